@@ -1,0 +1,130 @@
+#include "platform/ini_file.h"
+
+#define SI_NO_CONVERSION  // values stay UTF-8 bytes; names compare case-insensitively
+#include <SimpleIni.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/codepage.h"
+#include "platform/text.h"
+
+namespace platform {
+
+struct IniFile::Impl {
+  CSimpleIniA ini{true, false, false};  // UTF-8, single keys, no multi-line values
+};
+
+IniFile::IniFile(std::filesystem::path file, bool writeThrough)
+    : file_(std::move(file)), writeThrough_(writeThrough), impl_(std::make_unique<Impl>()) {
+  std::ifstream in(file_, std::ios::binary);
+  if (!in) return;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string data = ss.str();
+  if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
+  if (!isValidUtf8(data)) data = cp1252ToUtf8(data);
+  impl_->ini.LoadData(data);
+}
+
+IniFile::~IniFile() = default;
+
+std::string IniFile::readString(const std::string& section, const std::string& key,
+                                const std::string& def) const {
+  const char* v = impl_->ini.GetValue(section.c_str(), key.c_str(), nullptr);
+  return v ? trim(v) : def;
+}
+
+long long IniFile::readInteger(const std::string& section, const std::string& key, long long def) const {
+  auto v = parseInt(readString(section, key));
+  return v ? *v : def;
+}
+
+bool IniFile::readBool(const std::string& section, const std::string& key, bool def) const {
+  return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+double IniFile::readFloat(const std::string& section, const std::string& key, double def) const {
+  std::string s = readString(section, key);
+  if (s.empty()) return def;
+  if (auto v = parseFloatBr(s)) return *v;
+  try {
+    size_t used = 0;
+    double d = std::stod(s, &used);
+    return used == s.size() ? d : def;
+  } catch (...) {
+    return def;
+  }
+}
+
+void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
+  impl_->ini.SetValue(section.c_str(), key.c_str(), value.c_str());
+  changed();
+}
+
+void IniFile::writeInteger(const std::string& section, const std::string& key, long long value) {
+  writeString(section, key, std::to_string(value));
+}
+
+void IniFile::writeBool(const std::string& section, const std::string& key, bool value) {
+  writeString(section, key, value ? "1" : "0");
+}
+
+bool IniFile::sectionExists(const std::string& section) const {
+  return impl_->ini.GetSection(section.c_str()) != nullptr;
+}
+
+bool IniFile::valueExists(const std::string& section, const std::string& key) const {
+  return impl_->ini.GetValue(section.c_str(), key.c_str(), nullptr) != nullptr;
+}
+
+std::vector<std::string> IniFile::sections() const {
+  CSimpleIniA::TNamesDepend names;
+  impl_->ini.GetAllSections(names);
+  names.sort(CSimpleIniA::Entry::LoadOrder());
+  std::vector<std::string> out;
+  for (auto& n : names) out.emplace_back(n.pItem);
+  return out;
+}
+
+std::vector<std::string> IniFile::keys(const std::string& section) const {
+  CSimpleIniA::TNamesDepend names;
+  impl_->ini.GetAllKeys(section.c_str(), names);
+  names.sort(CSimpleIniA::Entry::LoadOrder());
+  std::vector<std::string> out;
+  for (auto& n : names) out.emplace_back(n.pItem);
+  return out;
+}
+
+void IniFile::eraseSection(const std::string& section) {
+  impl_->ini.Delete(section.c_str(), nullptr);
+  changed();
+}
+
+void IniFile::deleteKey(const std::string& section, const std::string& key) {
+  impl_->ini.Delete(section.c_str(), key.c_str());
+  changed();
+}
+
+void IniFile::updateFile() {
+  std::string data;
+  impl_->ini.Save(data);
+  std::error_code ec;
+  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+  std::filesystem::path tmp = file_;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << data;
+    if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + file_.string());
+  }
+  std::filesystem::rename(tmp, file_, ec);
+  if (ec) throw std::runtime_error("Não foi possível gravar o arquivo " + file_.string());
+}
+
+void IniFile::changed() {
+  if (writeThrough_) updateFile();
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+// Settings files with the semantics of Windows INI files: section and key names compare without
+// regard to case, the file keeps its order, values are trimmed, missing values give the caller's
+// default. Writes go to the file at once (as the Windows API does) unless the object is told not to.
+// Files are read as UTF-8; a file that is not valid UTF-8 is read as Windows-1252.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class IniFile {
+ public:
+  explicit IniFile(std::filesystem::path file, bool writeThrough = true);
+  ~IniFile();
+  IniFile(const IniFile&) = delete;
+  IniFile& operator=(const IniFile&) = delete;
+
+  const std::filesystem::path& fileName() const { return file_; }
+
+  std::string readString(const std::string& section, const std::string& key,
+                         const std::string& def = {}) const;
+  // Windows reads integers leniently: a value that is not a number gives the default.
+  long long readInteger(const std::string& section, const std::string& key, long long def = 0) const;
+  // Like ReadBool: a number other than zero is true; non-numbers give the default.
+  bool readBool(const std::string& section, const std::string& key, bool def = false) const;
+  // Reads a double written with a point or a comma.
+  double readFloat(const std::string& section, const std::string& key, double def = 0) const;
+
+  void writeString(const std::string& section, const std::string& key, const std::string& value);
+  void writeInteger(const std::string& section, const std::string& key, long long value);
+  void writeBool(const std::string& section, const std::string& key, bool value);
+
+  bool sectionExists(const std::string& section) const;
+  bool valueExists(const std::string& section, const std::string& key) const;
+  std::vector<std::string> sections() const;
+  std::vector<std::string> keys(const std::string& section) const;
+  void eraseSection(const std::string& section);
+  void deleteKey(const std::string& section, const std::string& key);
+
+  // Writes pending changes (needed only when writeThrough is off). Throws std::runtime_error
+  // when the file cannot be written.
+  void updateFile();
+
+ private:
+  struct Impl;
+  std::filesystem::path file_;
+  bool writeThrough_;
+  std::unique_ptr<Impl> impl_;
+  void changed();
+};
+
+}  // namespace platform

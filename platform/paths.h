@@ -1,0 +1,38 @@
+#pragma once
+// Where the program's files live on this machine. The Windows places the program was built around
+// map to one root folder:
+//   "C:\Corvanex\" (the install folder) -> root, its sub-folders under it with the same names;
+//   the Windows folder (home of corvanex.ini)  -> root;
+//   the public documents folder                -> <root>/Public.
+// The root is $CORVANEX_ROOT, or ~/Corvanex.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform::paths {
+
+std::filesystem::path root();
+std::filesystem::path installFolder();
+// A sub-folder of the install folder ("Docs", "PDF", "ZIP", "Backup", ...).
+std::filesystem::path installSubfolder(std::string_view name);
+std::filesystem::path windowsFolder();
+std::filesystem::path publicDocuments();
+
+// Maps a Windows path of the program ("C:\Corvanex\Docs\a.xml", "C:\Users\Public\Documents\x")
+// to this machine; other absolute Windows paths go under the root by their drive-less path,
+// relative paths and POSIX paths are returned unchanged (with '\' read as '/').
+std::filesystem::path fromWindows(std::string_view windowsPath);
+
+// The running executable: full path, folder and name without extension ("vondrel").
+std::filesystem::path executablePath();
+std::filesystem::path executableFolder();
+std::string executableName();
+// A file named after the executable, in its folder: executableSibling("script.sql") gives
+// <folder>/vondrelscript.sql, as "X.exe" gives "Xscript.sql" on Windows.
+std::filesystem::path executableSibling(std::string_view suffix);
+
+// Overrides the executable path (tests, and tools that act for the program).
+void setExecutablePathForTesting(const std::filesystem::path& p);
+
+}  // namespace platform::paths

@@ -1,0 +1,82 @@
+#pragma once
+// pt-BR numbers and dates, rounding and small text helpers. Nothing here reads the process locale:
+// the decimal comma and the thousands point are fixed, as Brazilian Windows settings give them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/datetime.h"
+
+namespace platform {
+
+// A finite double written as its shortest round-trip decimal digits: value = 0.d1d2d3... × 10^exponent.
+// Rounding works on these digits, so 1.005 rounds to 1.01 (its decimal form), never to 1.00
+// (the nearest binary value's expansion).
+struct DecimalDigits {
+  bool negative = false;
+  std::string digits;  // no leading zeros; empty for zero
+  int exponent = 0;
+
+  static DecimalDigits of(double value);
+  // Rounds half away from zero, keeping `places` digits after the decimal point.
+  void roundTo(int places);
+  bool isZero() const { return digits.empty(); }
+  // Integer part and fraction part as digit strings (integer part "0" when < 1; fraction of exactly
+  // `places` digits).
+  std::string integerDigits() const;
+  std::string fractionDigits(int places) const;
+};
+
+// Rounds half away from zero on the value's decimal digits.
+double roundHalfAway(double value, int places);
+
+// Fixed notation with exactly `places` decimals, rounded half away from zero; no thousands separator.
+// formatFixed(1.005, 2) == "1.01"; formatFixed(0, 4) == "0.0000"; formatFixed(-0.001, 2) == "0.00".
+std::string formatFixed(double value, int places, char decimalSeparator = '.');
+
+// Delphi-style FormatFloat with pt-BR separators: ',' is the decimal separator in the output and
+// '.' the thousands separator. Pattern syntax: '0' digit, '#' optional digit, '.' decimal point,
+// ',' thousands grouping, "..."/'...' literal text, ';' separates the positive;negative;zero sections;
+// "E+00"/"E-00" scientific notation. formatFloat(",0.00", 1234.5) == "1.234,50".
+std::string formatFloat(std::string_view pattern, double value);
+std::string formatFloat(std::string_view pattern, double value, char decimalSeparator,
+                        char thousandSeparator);
+
+// Shortest text of a double with a decimal comma (FloatToStr): 12.5 -> "12,5", 3 -> "3".
+std::string floatToStr(double value);
+
+// Parses pt-BR number text: optional sign, digits with '.' thousands groups, ',' decimals
+// ("1.234,56", "-0,5", "12"). Blanks around are allowed. Anything else yields nothing.
+std::optional<double> parseFloatBr(std::string_view text);
+// Parses an integer (optional sign and blanks around).
+std::optional<int64_t> parseInt(std::string_view text);
+
+// Delphi-style FormatDateTime: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz,
+// '/' and ':' as the pt-BR date and time separators, "..." and '...' literals.
+// Month and day names are Portuguese.
+std::string formatDateTime(std::string_view pattern, const DateTime& dt);
+inline std::string formatDate(const Date& d) { return formatDateTime("dd/mm/yyyy", DateTime(d)); }
+
+// Parses the pt-BR short date "dd/mm/yyyy" (also d/m/yy, two-digit years as 2000-2049 / 1950-1999).
+std::optional<Date> parseDateBr(std::string_view text);
+// Parses "dd/mm/yyyy hh:nn[:ss]" or a bare date.
+std::optional<DateTime> parseDateTimeBr(std::string_view text);
+// Parses "hh:nn[:ss]".
+std::optional<Time> parseTimeBr(std::string_view text);
+
+// Text helpers.
+std::string trim(std::string_view s);
+std::string upper(std::string_view s);  // ASCII letters and Latin-1 accented letters in UTF-8
+std::string lower(std::string_view s);
+bool equalsIgnoreCase(std::string_view a, std::string_view b);  // ASCII letters only
+std::string onlyDigits(std::string_view s);
+// Number of characters (code points) of UTF-8 text.
+size_t utf8Length(std::string_view s);
+// The first n characters (code points) of UTF-8 text.
+std::string utf8Left(std::string_view s, size_t n);
+// Replaces every occurrence of `from` by `to`.
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
+
+}  // namespace platform
