@@ -1,0 +1,52 @@
+#include "platform/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+
+using platform::IniFile;
+using testsupport::TempDir;
+
+TEST(IniFile, ReadsLikeWindowsIgnoringCaseAndTrimming) {
+  TempDir dir;
+  testsupport::writeFile(dir / "a.ini", "[Vondrel]\r\nCaption = Loja do Zé \r\nPorta=3306\r\nFlag=x\r\n");
+  IniFile ini(dir / "a.ini");
+  EXPECT_EQ(ini.readString("VONDREL", "caption"), "Loja do Zé");
+  EXPECT_EQ(ini.readString("vondrel", "missing", "def"), "def");
+  EXPECT_EQ(ini.readString("nosection", "caption"), "");
+  EXPECT_EQ(ini.readInteger("vondrel", "porta"), 3306);
+  EXPECT_EQ(ini.readInteger("vondrel", "flag", 7), 7);
+  EXPECT_TRUE(ini.sectionExists("VonDrel"));
+  EXPECT_FALSE(ini.valueExists("vondrel", "nada"));
+}
+
+TEST(IniFile, AMissingFileReadsAsEmpty) {
+  TempDir dir;
+  IniFile ini(dir / "none.ini");
+  EXPECT_EQ(ini.readString("s", "k", "d"), "d");
+  EXPECT_TRUE(ini.sections().empty());
+}
+
+TEST(IniFile, WritesThroughAndKeepsTheFileOrder) {
+  TempDir dir;
+  testsupport::writeFile(dir / "b.ini", "[Z]\nb=1\na=2\n[A]\nx=3\n");
+  {
+    IniFile ini(dir / "b.ini");
+    ini.writeString("z", "A", "20");
+    ini.writeString("New", "k", "v");
+    ini.deleteKey("A", "x");
+  }
+  IniFile again(dir / "b.ini");
+  EXPECT_EQ(again.sections(), (std::vector<std::string>{"Z", "A", "New"}));
+  EXPECT_EQ(again.keys("Z"), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(again.readString("Z", "a"), "20");
+  EXPECT_EQ(again.readString("New", "K"), "v");
+  EXPECT_FALSE(again.valueExists("A", "x"));
+}
+
+TEST(IniFile, ReadsSingleByteFilesAsWindows1252) {
+  TempDir dir;
+  testsupport::writeFile(dir / "c.ini", "[s]\nnome=Jo\xE3o\n");
+  IniFile ini(dir / "c.ini");
+  EXPECT_EQ(ini.readString("s", "nome"), "João");
+}
