@@ -1,0 +1,242 @@
+#include "app/dm_db.h"
+
+#include <QSqlRecord>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/functions_u.h"
+#include "platform/db/sql_script.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+using platform::db::DbError;
+using platform::db::fromQ;
+using platform::db::toQ;
+
+const char* const DmDb::kTraceFileName = "qry.txt";
+
+namespace {
+std::string nextConnectionName() {
+  static std::atomic<int> n{0};
+  return "dmDb-" + std::to_string(n++);
+}
+
+std::string readWholeFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw std::runtime_error("Não foi possível abrir o arquivo " + p.string());
+  std::stringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) throw std::runtime_error("Não foi possível ler o arquivo " + p.string());
+  return ss.str();
+}
+}  // namespace
+
+DmDb::DmDb() : DmDb(platform::db::ConnectionSettings::fromEnvironment()) {}
+
+DmDb::DmDb(platform::db::ConnectionSettings settings)
+    : session_(std::make_unique<platform::db::DbSession>(std::move(settings), nextConnectionName())) {
+  std::string erro;
+  if (!session_->open(&erro)) throw DbError(erro);
+  LerParametros();
+  LoadInitFile();
+}
+
+DmDb::~DmDb() = default;
+
+void DmDb::LerParametros(bool doDialogo) {
+  LeitorCB = getParametro("leitorcodigobarra") == "S";
+  insereQuantidade = !(getParametro("umnota") == "1");
+  nomeimpressora = getParametro("impressora");
+  imprimecnpj = getParametro("imprimicnpj") == "S";
+  largbobina = getParametro("tipoimpressora") == "0" ? (doDialogo ? 290 : 280) : 180;
+}
+
+void DmDb::LoadInitFile() {
+  platform::IniFile ini(platform::paths::windowsFolder() / "corvanex.ini", false);
+  const std::string s = "vondrel";
+  sServidor = ini.readString(s, "SERVIDOR");
+  sBanco = ini.readString(s, "BANCO");
+  sArquivo = ini.readString(s, "ARQUIVO");
+  sSenha = ini.readString(s, "SENHA");
+  sPorta = ini.readString(s, "PORTA");
+  sUserDb = ini.readString(s, "USERDB");
+  sDir = ini.readString(s, "DIR");
+  StrCaption = ini.readString(s, "CAPTION");
+  StrAuxCaption = ini.readString(s, "AUXCAPTION");
+  sCidade = ini.readString(s, "CIDADE");
+  sPdv = ini.readString(s, "PDV");
+  sEndereco = ini.readString(s, "ENDNOTA");
+  sPorta1 = ini.readString(s, "PORTA1");
+  sImagens = ini.readString(s, "IMAGENS");
+  sBackup = ini.readString(s, "BACKUP");
+  sTelefone = ini.readString(s, "TELNOTA");
+  sDataUltimaParcela = ini.readString(s, "DATAULTIMAPARCELA");
+}
+
+void DmDb::gravaTrace(const std::string& sql) {
+  auto file = platform::paths::installFolder() / kTraceFileName;
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (out) out << sql;
+  if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + file.string());
+}
+
+void DmDb::executarSql(const std::string& comando_sql) {
+  gravaTrace(comando_sql);
+  try {
+    session_->exec(comando_sql);
+  } catch (const DbError& e) {
+    throw DbError(std::string("ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n") + e.what());
+  }
+}
+
+int DmDb::GetAutoIncremento(const std::string& tabela) {
+  // The server keeps table names in lower case; the program names tables in any case.
+  QVariant v = session_->scalar("select auto_increment from information_schema.tables where table_name = " +
+                                FunctionsU::Aspas(platform::lower(tabela)) +
+                                "and table_schema = " + FunctionsU::Aspas(databaseName()));
+  return v.isValid() ? v.toInt() : 0;
+}
+
+std::string DmDb::getCampoTabela(const std::string& sql) {
+  QVariant v = session_->scalar(sql);
+  return v.isValid() && !v.isNull() ? fromQ(v.toString()) : std::string();
+}
+
+std::string DmDb::getParametro(const std::string& campo) {
+  QSqlQuery q = session_->query("select * from parametros");
+  if (!q.next()) return {};
+  QSqlRecord r = q.record();
+  for (int i = 0; i < r.count(); ++i)
+    if (platform::equalsIgnoreCase(fromQ(r.fieldName(i)), campo))
+      return q.value(i).isNull() ? std::string() : fromQ(q.value(i).toString());
+  return {};
+}
+
+void DmDb::InsArquivoLog(const std::string& ACAO, const std::string& CAMPOSTRING, const std::string& CAMPOCHAR,
+                         int AGENTE_ID, int CAMPOID, double VALOR, double CAMPOFLOAT,
+                         const platform::DateTime& DATA, const platform::DateTime& HORA) {
+  auto data = [](const platform::DateTime& d) {
+    return d.date.isNull() ? QVariant() : QVariant(toQ(platform::toIsoDate(d.date)));
+  };
+  inserirRegistro("arquivolog", {{"AGENTE_ID", AGENTE_ID},
+                                 {"ACAO", toQ(ACAO)},
+                                 {"VALOR", VALOR},
+                                 {"CAMPOSTRING", toQ(CAMPOSTRING)},
+                                 {"CAMPOFLOAT", CAMPOFLOAT},
+                                 {"DATA", data(DATA)},
+                                 {"HORA", data(HORA)},
+                                 {"CAMPOCHAR", toQ(CAMPOCHAR)},
+                                 {"CAMPOID", CAMPOID}});
+}
+
+int DmDb::codIBGEtoIDcidade(const std::string& codibge) {
+  auto codigo = platform::parseInt(codibge);
+  if (!codigo) return 0;
+  QSqlQuery q = session_->execBound("select CIDADE_ID from cidades where COD_IBGE_CIDADE = ? limit 1",
+                                    {QVariant(static_cast<qlonglong>(*codigo))});
+  return q.next() ? q.value(0).toInt() : 0;
+}
+
+void DmDb::AtualizarValores() { session_->exec("call ATUALIZA_VALORES();"); }
+
+int DmDb::novoID() {
+  QVariant v = session_->scalar("select NOVACHAVE()");
+  return v.isValid() ? v.toInt() : 0;
+}
+
+bool DmDb::Conectar(std::string& ErroSTR) {
+  session_->close();
+  bool ok = session_->open(&ErroSTR);
+  try {
+    AtualizaBancoDados();
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string("Erro Ao Carregar script de atualização de dados.\r\n") + e.what());
+  }
+  return ok;
+}
+
+void DmDb::AtualizaBancoDados() {
+  auto script = platform::paths::executableSibling("script.sql");
+  std::error_code ec;
+  if (!std::filesystem::exists(script, ec)) return;
+  std::string texto = readWholeFile(script);
+  if (!session_->isOpen()) throw DbError("Sem conexão com o banco de dados.");
+  platform::db::runSqlScript(*session_, texto);
+  std::filesystem::remove(script);
+}
+
+const std::map<std::string, DmDb::ColumnInfo>& DmDb::colunas(const std::string& tabela) {
+  std::string chave = platform::lower(tabela);
+  auto it = colunas_.find(chave);
+  if (it != colunas_.end()) return it->second;
+  QSqlQuery q = session_->execBound(
+      "select column_name, character_maximum_length, is_nullable, column_default, extra "
+      "from information_schema.columns where table_schema = ? and table_name = ?",
+      {toQ(databaseName()), toQ(chave)});
+  std::map<std::string, ColumnInfo> info;
+  while (q.next()) {
+    ColumnInfo c;
+    c.maxChars = q.value(1).isNull() ? 0 : q.value(1).toLongLong();
+    bool semDefault = q.value(3).isNull() || fromQ(q.value(3).toString()) == "NULL";
+    c.required = q.value(2).toString() == "NO" && semDefault &&
+                 !q.value(4).toString().contains("auto_increment");
+    info[platform::lower(fromQ(q.value(0).toString()))] = c;
+  }
+  if (info.empty()) throw DbError("Tabela '" + tabela + "' não encontrada.");
+  return colunas_[chave] = std::move(info);
+}
+
+long long DmDb::inserirRegistro(const std::string& tabela, Row row, const std::string& keyColumn) {
+  const auto& cols = colunas(tabela);
+  auto find = [&](const std::string& nome) {
+    for (auto& kv : row)
+      if (platform::equalsIgnoreCase(kv.first, nome)) return &kv;
+    return static_cast<std::pair<std::string, QVariant>*>(nullptr);
+  };
+  long long chave = 0;
+  if (!keyColumn.empty()) {
+    if (auto* k = find(keyColumn)) {
+      chave = k->second.toLongLong();
+    } else {
+      chave = GetAutoIncremento(tabela);
+      row.emplace_back(keyColumn, QVariant(static_cast<qlonglong>(chave)));
+    }
+  }
+  std::string nomes, marcas;
+  std::vector<QVariant> valores;
+  for (auto& [nome, valor] : row) {
+    auto c = cols.find(platform::lower(nome));
+    if (c == cols.end()) throw DbError("Campo '" + nome + "' não encontrado na tabela " + tabela + ".");
+    if (c->second.maxChars > 0 && valor.typeId() == QMetaType::QString) {
+      QString t = valor.toString();
+      if (t.size() > c->second.maxChars) {
+        // Cut by characters, never in the middle of a surrogate pair.
+        qsizetype n = static_cast<qsizetype>(c->second.maxChars);
+        if (t.at(n - 1).isHighSurrogate()) --n;
+        valor = t.left(n);
+      }
+    }
+    if (!nomes.empty()) {
+      nomes += ", ";
+      marcas += ", ";
+    }
+    nomes += "`" + c->first + "`";
+    marcas += "?";
+    valores.push_back(valor);
+  }
+  for (auto& [nome, info] : cols) {
+    if (!info.required) continue;
+    auto* v = find(nome);
+    if (!v || v->second.isNull() || (v->second.typeId() == QMetaType::QString && v->second.toString().isEmpty()))
+      throw DbError("O campo '" + nome + "' deve ser preenchido.");
+  }
+  QSqlQuery q = session_->execBound("insert into `" + platform::lower(tabela) + "` (" + nomes + ") values (" + marcas + ")",
+                                    valores);
+  if (!keyColumn.empty()) return chave;
+  return q.lastInsertId().toLongLong();
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The database module: the program's one connection to MySQL/MariaDB, the values of the settings
+// file "corvanex.ini", the flags derived from the `parametros` row, and the shared SQL routines
+// every window and data module runs through.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/datetime.h"
+#include "platform/db/db_session.h"
+
+class DmDb {
+ public:
+  // Error raised by executarSql: "ERRO ao Executar Comando SQL" + CR LF + "Mensagem Original:" +
+  // CR LF + the server's message.
+  using DbError = platform::db::DbError;
+
+  // Creates the module and opens the connection with the program's fixed settings (overridable by
+  // the environment), then reads the parameter flags and the settings file. Throws DbError with the
+  // server's message when the database cannot be reached.
+  DmDb();
+  explicit DmDb(platform::db::ConnectionSettings settings);
+  ~DmDb();
+  DmDb(const DmDb&) = delete;
+  DmDb& operator=(const DmDb&) = delete;
+
+  // The connection every query of the program runs on.
+  QSqlDatabase SqlConnection() const { return session_->database(); }
+  platform::db::DbSession& session() { return *session_; }
+  const std::string& databaseName() const { return session_->settings().database; }
+
+  // Values of the settings file (section "vondrel"); empty when a key is missing.
+  std::string StrCaption, StrAuxCaption, sImagens, sEndereco, sTelefone;
+  std::string sServidor, sBanco, sArquivo, sSenha, sPorta, sUserDb, sDir, sCidade, sPdv, sPorta1,
+      sBackup, sDataUltimaParcela;
+
+  // Flags from `parametros`.
+  bool LeitorCB = false;
+  bool insereQuantidade = false;
+  std::string nomeimpressora;
+  bool imprimecnpj = false;
+  int largbobina = 180;
+
+  // Runs one statement that returns no rows; the statement is first written to the trace file
+  // "qry.txt" of the install folder (overwritten each time; if it cannot be written the statement
+  // is not run and the file error is raised).
+  void executarSql(const std::string& comando_sql);
+  // Next AUTO_INCREMENT value of a table (the name in any case).
+  int GetAutoIncremento(const std::string& tabela);
+  // First column of the first row as text; empty when there is no row.
+  std::string getCampoTabela(const std::string& sql);
+  // A column of the `parametros` row as text, read afresh; empty when there is no row or column.
+  std::string getParametro(const std::string& campo);
+  // Appends one audit row to `arquivolog`.
+  void InsArquivoLog(const std::string& ACAO, const std::string& CAMPOSTRING, const std::string& CAMPOCHAR,
+                     int AGENTE_ID, int CAMPOID, double VALOR, double CAMPOFLOAT,
+                     const platform::DateTime& DATA, const platform::DateTime& HORA);
+  // CIDADE_ID of the `cidades` row with the IBGE code; 0 when there is none.
+  int codIBGEtoIDcidade(const std::string& codibge);
+  // Runs the stored routine that brings `financeiro`.VALORTOTAL up to date.
+  void AtualizarValores();
+  // Reconnects and applies a pending update script. Returns false with the connection's message
+  // in ErroSTR when the connection fails; raises "Erro Ao Carregar script de atualização de dados."
+  // + CR LF + the cause when the script fails (the script file is then kept).
+  bool Conectar(std::string& ErroSTR);
+  int novoID();
+  // Applies the update script <executable>script.sql when present, deleting it only after every
+  // statement ran.
+  void AtualizaBancoDados();
+  void LoadInitFile();
+  // Reads the flags from `parametros`. The parameters dialog rereads them with `doDialogo` set,
+  // which gives the 80 mm receipt the width code 290 instead of 280.
+  void LerParametros(bool doDialogo = false);
+
+  // --- Writing rows as the program's datasets did -------------------------------------------
+  // Column values by name. Text longer than its column is cut to the column's length (counted in
+  // characters); a required column left empty is refused before anything reaches the database.
+  using Row = std::vector<std::pair<std::string, QVariant>>;
+  // Inserts one row through bound parameters. When `keyColumn` is given and absent from `row`,
+  // the table's next AUTO_INCREMENT value is read and written as the key explicitly, so the id the
+  // caller keeps is the id the row gets. Returns the row's key (or the database's insert id).
+  long long inserirRegistro(const std::string& tabela, Row row, const std::string& keyColumn = {});
+
+  // Transactions on the module's connection: a save that writes several tables lands whole or
+  // not at all.
+  platform::db::Transaction transacao() { return platform::db::Transaction(*session_); }
+
+  static const char* const kTraceFileName;  // "qry.txt"
+
+ private:
+  struct ColumnInfo {
+    long long maxChars = 0;  // 0 for non-text columns
+    bool required = false;
+  };
+  const std::map<std::string, ColumnInfo>& colunas(const std::string& tabela);
+  void gravaTrace(const std::string& sql);
+
+  std::unique_ptr<platform::db::DbSession> session_;
+  std::map<std::string, std::map<std::string, ColumnInfo>> colunas_;
+};
