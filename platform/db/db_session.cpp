@@ -1,0 +1,108 @@
+#include "platform/db/db_session.h"
+
+#include <QSqlError>
+
+namespace platform::db {
+
+QString toQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string fromQ(const QString& s) { return s.toStdString(); }
+
+namespace {
+std::string messageOf(const QSqlError& e) {
+  std::string msg = fromQ(e.databaseText());
+  if (msg.empty()) msg = fromQ(e.driverText());
+  if (msg.empty()) msg = fromQ(e.text());
+  return msg;
+}
+}  // namespace
+
+DbSession::DbSession(ConnectionSettings settings, std::string connectionName)
+    : settings_(std::move(settings)), name_(toQ(connectionName)) {
+  QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", name_);
+  db.setHostName(toQ(settings_.host));
+  db.setPort(settings_.port);
+  db.setUserName(toQ(settings_.user));
+  db.setPassword(toQ(settings_.password));
+  db.setDatabaseName(toQ(settings_.database));
+  QString options = "MYSQL_OPT_RECONNECT=0";
+  if (!settings_.socket.empty()) options += ";UNIX_SOCKET=" + toQ(settings_.socket);
+  db.setConnectOptions(options);
+}
+
+DbSession::~DbSession() {
+  {
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    if (db.isOpen()) db.close();
+  }
+  QSqlDatabase::removeDatabase(name_);
+}
+
+bool DbSession::open(std::string* error) {
+  QSqlDatabase db = QSqlDatabase::database(name_, false);
+  if (db.isOpen()) return true;
+  if (!db.open()) {
+    if (error) *error = messageOf(db.lastError());
+    return false;
+  }
+  // Text goes both ways as UTF-8; dates as the server's plain forms.
+  QSqlQuery q(db);
+  q.exec("SET NAMES utf8mb4 COLLATE utf8mb4_general_ci");
+  inTransaction_ = false;
+  return true;
+}
+
+void DbSession::close() {
+  QSqlDatabase db = QSqlDatabase::database(name_, false);
+  if (db.isOpen()) db.close();
+  inTransaction_ = false;
+}
+
+bool DbSession::isOpen() const { return QSqlDatabase::database(name_, false).isOpen(); }
+
+QSqlDatabase DbSession::database() const { return QSqlDatabase::database(name_, false); }
+
+void DbSession::exec(const std::string& sql) {
+  QSqlQuery q(database());
+  if (!q.exec(toQ(sql))) throw DbError(messageOf(q.lastError()));
+}
+
+QSqlQuery DbSession::execBound(const std::string& sql, const std::vector<QVariant>& params) {
+  QSqlQuery q(database());
+  if (!q.prepare(toQ(sql))) throw DbError(messageOf(q.lastError()));
+  for (size_t i = 0; i < params.size(); ++i) q.bindValue(static_cast<int>(i), params[i]);
+  if (!q.exec()) throw DbError(messageOf(q.lastError()));
+  return q;
+}
+
+QSqlQuery DbSession::query(const std::string& sql) {
+  QSqlQuery q(database());
+  q.setForwardOnly(true);
+  if (!q.exec(toQ(sql))) throw DbError(messageOf(q.lastError()));
+  return q;
+}
+
+QVariant DbSession::scalar(const std::string& sql) {
+  QSqlQuery q = query(sql);
+  if (!q.next()) return {};
+  return q.value(0);
+}
+
+void DbSession::begin() {
+  QSqlDatabase db = database();
+  if (!db.transaction()) throw DbError(messageOf(db.lastError()));
+  inTransaction_ = true;
+}
+
+void DbSession::commit() {
+  QSqlDatabase db = database();
+  inTransaction_ = false;
+  if (!db.commit()) throw DbError(messageOf(db.lastError()));
+}
+
+void DbSession::rollback() {
+  QSqlDatabase db = database();
+  inTransaction_ = false;
+  if (!db.rollback()) throw DbError(messageOf(db.lastError()));
+}
+
+}  // namespace platform::db

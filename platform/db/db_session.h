@@ -1,0 +1,85 @@
+#pragma once
+// One connection to the database over Qt Sql's QMYSQL driver, with the small set of operations the
+// program's database module builds on: run a statement, read values, transactions.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/db/connection_settings.h"
+
+namespace platform::db {
+
+// A database error, with the server's own message.
+class DbError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class DbSession {
+ public:
+  // `connectionName` must be unique among the sessions alive at once.
+  DbSession(ConnectionSettings settings, std::string connectionName);
+  ~DbSession();
+  DbSession(const DbSession&) = delete;
+  DbSession& operator=(const DbSession&) = delete;
+
+  const ConnectionSettings& settings() const { return settings_; }
+  // Opens the connection; false with the driver's message in `error` when it fails.
+  bool open(std::string* error = nullptr);
+  void close();
+  bool isOpen() const;
+  QSqlDatabase database() const;
+
+  // Runs one statement; throws DbError with the server's message when it fails.
+  void exec(const std::string& sql);
+  // Runs a statement with positional (?) parameters bound in order.
+  QSqlQuery execBound(const std::string& sql, const std::vector<QVariant>& params);
+  // Runs a query and returns it positioned before the first row.
+  QSqlQuery query(const std::string& sql);
+  // First column of the first row; an invalid QVariant when there is no row.
+  QVariant scalar(const std::string& sql);
+
+  void begin();
+  void commit();
+  void rollback();
+  bool inTransaction() const { return inTransaction_; }
+
+ private:
+  ConnectionSettings settings_;
+  QString name_;
+  bool inTransaction_ = false;
+};
+
+// Rolls back unless committed: a write that spans tables lands whole or not at all.
+class Transaction {
+ public:
+  explicit Transaction(DbSession& s) : s_(s) { s_.begin(); }
+  ~Transaction() {
+    if (!done_) {
+      try {
+        s_.rollback();
+      } catch (...) {
+      }
+    }
+  }
+  void commit() {
+    s_.commit();
+    done_ = true;
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+ private:
+  DbSession& s_;
+  bool done_ = false;
+};
+
+QString toQ(const std::string& s);
+std::string fromQ(const QString& s);
+
+}  // namespace platform::db

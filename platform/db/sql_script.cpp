@@ -1,0 +1,101 @@
+#include "platform/db/sql_script.h"
+
+#include "platform/db/db_session.h"
+#include "platform/text.h"
+
+namespace platform::db {
+
+namespace {
+bool startsWithDelimiterCommand(std::string_view s, size_t pos) {
+  static constexpr std::string_view kWord = "DELIMITER";
+  if (s.size() - pos < kWord.size() + 1) return false;
+  return equalsIgnoreCase(s.substr(pos, kWord.size()), kWord) &&
+         (s[pos + kWord.size()] == ' ' || s[pos + kWord.size()] == '\t');
+}
+}  // namespace
+
+std::vector<std::string> splitSqlScript(std::string_view s) {
+  std::vector<std::string> out;
+  std::string delimiter = ";";
+  std::string current;
+  bool atLineStart = true;
+  auto flush = [&] {
+    std::string t = trim(current);
+    if (!t.empty()) out.push_back(std::move(t));
+    current.clear();
+  };
+  size_t i = 0;
+  while (i < s.size()) {
+    char c = s[i];
+    if (atLineStart) {
+      size_t p = i;
+      while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) ++p;
+      if (trim(current).empty() && startsWithDelimiterCommand(s, p)) {
+        size_t eol = s.find('\n', p);
+        if (eol == std::string_view::npos) eol = s.size();
+        delimiter = trim(s.substr(p + 9, eol - p - 9));
+        if (delimiter.empty()) delimiter = ";";
+        current.clear();
+        i = eol + 1;
+        continue;
+      }
+    }
+    atLineStart = false;
+    if (c == '\'' || c == '"' || c == '`') {
+      size_t j = i + 1;
+      while (j < s.size()) {
+        if (s[j] == '\\' && c != '`') {
+          j += 2;
+          continue;
+        }
+        if (s[j] == c) {
+          if (j + 1 < s.size() && s[j + 1] == c) {  // doubled quote
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        ++j;
+      }
+      size_t end = std::min(j + 1, s.size());
+      current.append(s.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if ((c == '-' && i + 2 < s.size() + 1 && s.substr(i, 2) == "--" &&
+         (i + 2 == s.size() || s[i + 2] == ' ' || s[i + 2] == '\t' || s[i + 2] == '\n' || s[i + 2] == '\r')) ||
+        c == '#') {
+      size_t eol = s.find('\n', i);
+      i = eol == std::string_view::npos ? s.size() : eol;
+      continue;
+    }
+    if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+      size_t end = s.find("*/", i + 2);
+      end = end == std::string_view::npos ? s.size() : end + 2;
+      if (i + 2 < s.size() && s[i + 2] == '!') current.append(s.substr(i, end - i));  // versioned code
+      i = end;
+      continue;
+    }
+    if (s.compare(i, delimiter.size(), delimiter) == 0) {
+      flush();
+      i += delimiter.size();
+      continue;
+    }
+    current.push_back(c);
+    if (c == '\n') atLineStart = true;
+    ++i;
+  }
+  flush();
+  return out;
+}
+
+void runSqlScript(DbSession& session, std::string_view script,
+                  const std::function<void(size_t, size_t)>& progress) {
+  auto statements = splitSqlScript(script);
+  for (size_t i = 0; i < statements.size(); ++i) {
+    session.exec(statements[i]);
+    if (progress) progress(i + 1, statements.size());
+  }
+}
+
+}  // namespace platform::db

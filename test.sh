@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds the Debug build with AddressSanitizer and UBSan, and runs
+# every test with ctest. The tests start their own private MariaDB server in the build folder and
+# remove it afterwards. Extra arguments go to ctest (e.g. ./test.sh -L platform).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+
+BUILD=${VONDREL_TEST_BUILD:-build-test}
+JOBS=${VONDREL_JOBS:-$(nproc)}
+trap './scripts/dbserver.sh stop "$BUILD/testdb" --remove >/dev/null 2>&1 || true' EXIT
+
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVONDREL_SANITIZE=ON >/dev/null
+cmake --build "$BUILD" -j "$JOBS"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0}
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" "$@"

@@ -1,0 +1,315 @@
+#include "app/dm_db.h"
+
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/functions_u.h"
+#include "platform/paths.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::TestDatabase;
+using testsupport::writeFile;
+namespace fs = std::filesystem;
+
+class DmDbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestDatabase::programDatabase();
+    TestDatabase::truncate({"nota", "movimento_estoque", "estoque", "arquivolog", "financeiro"});
+    db = std::make_unique<DmDb>();
+  }
+  void TearDown() override { platform::paths::setExecutablePathForTesting({}); }
+
+  std::string scalar(const std::string& sql) { return db->getCampoTabela(sql); }
+
+  std::unique_ptr<DmDb> db;
+};
+
+TEST_F(DmDbTest, ExecutarSqlWrapsTheServersMessage) {
+  try {
+    db->executarSql("insert into tabela_que_nao_existe values (1)");
+    FAIL() << "no error";
+  } catch (const DmDb::DbError& e) {
+    std::string msg = e.what();
+    const std::string head = "ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n";
+    ASSERT_EQ(msg.substr(0, head.size()), head);
+    EXPECT_NE(msg.find("tabela_que_nao_existe' doesn't exist"), std::string::npos) << msg;
+  }
+  // The trace file holds the failing statement.
+  EXPECT_EQ(readFile(platform::paths::installFolder() / "qry.txt"), "insert into tabela_que_nao_existe values (1)");
+}
+
+TEST_F(DmDbTest, TheTraceFileHoldsOnlyTheLastStatement) {
+  db->executarSql("update parametros set certificadodia = 30");
+  db->executarSql("update parametros set certificadodia = 31");
+  EXPECT_EQ(readFile(platform::paths::installFolder() / "qry.txt"), "update parametros set certificadodia = 31");
+}
+
+TEST_F(DmDbTest, AStatementIsNotRunWhenItsTraceCannotBeWritten) {
+  const char* old = std::getenv("CORVANEX_ROOT");
+  std::string saved = old ? old : "";
+  TempDir dir;
+  writeFile(dir / "file", "x");
+  ::setenv("CORVANEX_ROOT", (dir.path() / "file" / "sub").c_str(), 1);  // a folder under a file
+  EXPECT_THROW(db->executarSql("insert into arquivolog (ACAO) values ('x')"), std::runtime_error);
+  ::setenv("CORVANEX_ROOT", saved.c_str(), 1);
+  EXPECT_EQ(scalar("select count(*) from arquivolog"), "0");
+}
+
+TEST_F(DmDbTest, GetAutoIncrementoReadsTheCounterInEitherCase) {
+  EXPECT_EQ(db->GetAutoIncremento("nota"), 1);
+  EXPECT_EQ(db->GetAutoIncremento("NOTA"), 1);  // no insert between: the same value again
+  db->executarSql("insert into nota (VALOR) values (10)");
+  EXPECT_EQ(db->GetAutoIncremento("Nota"), 2);
+  EXPECT_EQ(db->GetAutoIncremento("nota"), 2);
+  EXPECT_EQ(db->GetAutoIncremento("no_such_table"), 0);
+  EXPECT_EQ(db->GetAutoIncremento("x' or '1'='1"), 0);
+}
+
+TEST_F(DmDbTest, TableNamesResolveInAnyCase) {
+  EXPECT_EQ(scalar("select count(*) from USUARIO"), scalar("select count(*) from usuario"));
+  EXPECT_NE(scalar("select count(*) from Usuario"), "0");
+}
+
+TEST_F(DmDbTest, ReadsValuesAndParameters) {
+  EXPECT_EQ(scalar("select NOME from cadastro where CADASTRO_ID = -1"), "");
+  db->executarSql("update parametros set impressora = 'EPSON TM-T20', leitorcodigobarra = 'S'");
+  EXPECT_EQ(db->getParametro("IMPRESSORA"), "EPSON TM-T20");
+  EXPECT_EQ(db->getParametro("Impressora"), "EPSON TM-T20");
+  EXPECT_EQ(db->getParametro("coluna_que_nao_existe"), "");
+}
+
+struct FlagCase {
+  const char* leitor;
+  const char* umnota;
+  const char* tipo;
+  bool LeitorCB;
+  bool insereQuantidade;
+  int largura;
+  int larguraDialogo;
+};
+
+TEST_F(DmDbTest, DerivesTheFlagsFromParametros) {
+  const FlagCase cases[] = {
+      {"S", "1", "0", true, false, 280, 290},
+      {"s", "0", "1", false, true, 180, 180},
+      {"N", "", "", false, true, 180, 180},
+  };
+  for (auto& c : cases) {
+    db->executarSql(std::string("update parametros set leitorcodigobarra = '") + c.leitor + "', umnota = " +
+                    (*c.umnota ? c.umnota : "NULL") + ", tipoimpressora = " + (*c.tipo ? c.tipo : "NULL"));
+    DmDb fresh;
+    EXPECT_EQ(fresh.LeitorCB, c.LeitorCB) << c.leitor;
+    EXPECT_EQ(fresh.insereQuantidade, c.insereQuantidade) << c.umnota;
+    EXPECT_EQ(fresh.largbobina, c.largura) << c.tipo;
+    fresh.LerParametros(true);
+    EXPECT_EQ(fresh.largbobina, c.larguraDialogo) << c.tipo;
+  }
+}
+
+TEST_F(DmDbTest, AnEmptyParametrosTableGivesEmptyValues) {
+  db->executarSql("create temporary table parametros_salvos as select * from parametros");
+  db->executarSql("delete from parametros");
+  DmDb fresh;
+  EXPECT_FALSE(fresh.LeitorCB);
+  EXPECT_FALSE(fresh.imprimecnpj);
+  EXPECT_EQ(fresh.largbobina, 180);
+  EXPECT_EQ(fresh.getParametro("impressora"), "");
+  db->executarSql("insert into parametros select * from parametros_salvos");
+}
+
+TEST_F(DmDbTest, ReadsTheSettingsFileAndStartsWithoutIt) {
+  auto ini = platform::paths::windowsFolder() / "corvanex.ini";
+  fs::remove(ini);
+  {
+    DmDb semArquivo;
+    EXPECT_EQ(semArquivo.StrCaption, "");
+    EXPECT_EQ(semArquivo.sImagens, "");
+  }
+  writeFile(ini, "[outra]\nCAPTION=x\n");
+  {
+    DmDb semSecao;
+    EXPECT_EQ(semSecao.StrCaption, "");
+  }
+  writeFile(ini, "[Vondrel]\r\nCAPTION=Loja Modelo\r\nauxcaption= - Matriz\r\nIMAGENS=C:\\Corvanex\\Imagens\\\r\n"
+                 "ENDNOTA=Rua A, 1\r\nTELNOTA=(11) 5555-0000\r\n");
+  DmDb comArquivo;
+  EXPECT_EQ(comArquivo.StrCaption, "Loja Modelo");
+  EXPECT_EQ(comArquivo.StrAuxCaption, "- Matriz");
+  EXPECT_EQ(comArquivo.sImagens, "C:\\Corvanex\\Imagens\\");
+  EXPECT_EQ(comArquivo.sEndereco, "Rua A, 1");
+  EXPECT_EQ(comArquivo.sTelefone, "(11) 5555-0000");
+  fs::remove(ini);
+}
+
+TEST_F(DmDbTest, InsArquivoLogAppendsOneRowCuttingLongTexts) {
+  std::string longa(150, 'a');
+  db->InsArquivoLog(longa, "Nota 12 excluída", "c", 7, 12, 10.5, 1.25, platform::DateTime(2026, 12, 12, 10, 30),
+                    platform::DateTime(2026, 12, 12, 10, 30));
+  QSqlQuery q = db->session().query("select AGENTE_ID, ACAO, CAMPOSTRING, CAMPOID, VALOR, DATA from arquivolog");
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 7);
+  EXPECT_EQ(q.value(1).toString().size(), 100);
+  EXPECT_EQ(q.value(2).toString().toStdString(), "Nota 12 excluída");
+  EXPECT_EQ(q.value(3).toInt(), 12);
+  EXPECT_DOUBLE_EQ(q.value(4).toDouble(), 10.5);
+  EXPECT_EQ(q.value(5).toString().toStdString(), "2026-12-12");
+  EXPECT_FALSE(q.next());
+}
+
+TEST_F(DmDbTest, TranslatesIbgeCodesToCityIds) {
+  int sp = db->codIBGEtoIDcidade("3550308");
+  EXPECT_GT(sp, 0);
+  EXPECT_EQ(scalar("select NOME_CIDADE from cidades where CIDADE_ID = " + std::to_string(sp)), "São Paulo");
+  EXPECT_EQ(db->codIBGEtoIDcidade("9999999"), 0);
+  EXPECT_EQ(db->codIBGEtoIDcidade(""), 0);
+  EXPECT_EQ(db->codIBGEtoIDcidade("35' or 1=1"), 0);
+}
+
+TEST_F(DmDbTest, TriggersKeepTheStockInStepWithItsMovements) {
+  auto mov = [&](int produto, double qtd, const char* origem) {
+    db->executarSql("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) values (" +
+                    std::to_string(produto) + ", '2026-12-12', " + std::to_string(qtd) + ", '" + origem + "', '1')");
+  };
+  mov(10, 5, "NOTA_ENTRA");
+  mov(10, -2, "NOTA_SAIDA");
+  mov(11, 0, "PRODUTO_NO");
+  mov(11, 0, "PRODUTO_NO");
+  EXPECT_EQ(scalar("select qtd_estoque from estoque where PRODUTO_ID = 10"), "3");
+  EXPECT_EQ(scalar("select qtd_estoque from estoque where PRODUTO_ID = 11"), "0");
+  db->executarSql("delete from movimento_estoque where PRODUTO_ID = 10 and ORIGEM = 'NOTA_SAIDA'");
+  EXPECT_EQ(scalar("select qtd_estoque from estoque where PRODUTO_ID = 10"), "5");
+  db->executarSql("update movimento_estoque set QUANTIDADE = 8 where PRODUTO_ID = 10");
+  EXPECT_EQ(scalar("select qtd_estoque from estoque where PRODUTO_ID = 10"), "8");
+  db->executarSql("update movimento_estoque set PRODUTO_ID = 11 where PRODUTO_ID = 10");
+  EXPECT_EQ(scalar("select qtd_estoque from estoque where PRODUTO_ID = 10"), "0");
+  EXPECT_EQ(scalar("select qtd_estoque from estoque where PRODUTO_ID = 11"), "8");
+}
+
+TEST_F(DmDbTest, AtualizarValoresFillsTheTotals) {
+  db->executarSql(
+      "insert into financeiro (FINANCEIRO_ID, DE_ID, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI, VALOR, VALORJUROS, "
+      "VALORMULTA, VALORACRESCIMO, VALORDESCONTO) values (1, 1, '2026-12-12', '2026-12-12', 100, 1, 2, 3, 4)");
+  db->AtualizarValores();
+  EXPECT_EQ(scalar("select VALORTOTAL from financeiro where FINANCEIRO_ID = 1"), "102");
+}
+
+TEST_F(DmDbTest, InsertsWithAnExplicitKeySoChildRowsMatchTheirParent) {
+  db->executarSql("insert into nota (VALOR) values (1)");  // the counter moves past 1
+  int numero = db->GetAutoIncremento("nota");
+  long long id = db->inserirRegistro(
+      "nota", {{"NUM_NOTA", QString::number(numero)}, {"VALOR", 25.0}, {"TIPONOTA", -1}}, "NOTA_ID");
+  EXPECT_EQ(id, numero);
+  EXPECT_EQ(scalar("select NUM_NOTA from nota where NOTA_ID = " + std::to_string(id)), std::to_string(numero));
+}
+
+TEST_F(DmDbTest, InsertsCutTextAndRefuseMissingRequiredColumns) {
+  long long id = db->inserirRegistro("movimento_estoque", {{"PRODUTO_ID", 9},
+                                                           {"DATA", "2026-12-12"},
+                                                           {"QUANTIDADE", 1.0},
+                                                           {"ORIGEM", "NFE_PRODUTO_NOTA"},
+                                                           {"ORIGEM_ID", "5"}});
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(scalar("select ORIGEM from movimento_estoque where MOVIMENTO_ESTOQUE_ID = " + std::to_string(id)),
+            "NFE_PRODUT");
+  EXPECT_THROW(db->inserirRegistro("movimento_estoque", {{"PRODUTO_ID", 9}, {"DATA", "2026-12-12"}}),
+               DmDb::DbError);
+  EXPECT_THROW(db->inserirRegistro("movimento_estoque", {{"NAO_EXISTE", 1}}), DmDb::DbError);
+}
+
+TEST_F(DmDbTest, TextWithQuotesAndBackslashesReachesTheDatabaseIntact) {
+  db->executarSql("insert into nota (CAMPOC) values (" + FunctionsU::Aspas("O'Brien \\ d'Ávila") + ")");
+  EXPECT_EQ(scalar("select CAMPOC from nota"), "O'Brien \\ d'Ávila");
+}
+
+TEST_F(DmDbTest, AFailedMultiTableSaveLeavesNothing) {
+  try {
+    auto t = db->transacao();
+    db->executarSql("insert into nota (NOTA_ID, VALOR) values (500, 1)");
+    db->executarSql("insert into financeiro (FINANCEIRO_ID) values (1)");  // required columns missing
+    t.commit();
+    FAIL() << "no error";
+  } catch (const DmDb::DbError&) {
+  }
+  EXPECT_EQ(scalar("select count(*) from nota where NOTA_ID = 500"), "0");
+  {
+    auto t = db->transacao();
+    db->executarSql("insert into nota (NOTA_ID, VALOR) values (501, 1)");
+    t.commit();
+  }
+  EXPECT_EQ(scalar("select count(*) from nota where NOTA_ID = 501"), "1");
+}
+
+// --- The update script --------------------------------------------------------------------------
+
+class UpdateScriptTest : public DmDbTest {
+ protected:
+  void SetUp() override {
+    DmDbTest::SetUp();
+    platform::paths::setExecutablePathForTesting(dir.path() / "vondrel");
+    script = dir / "vondrelscript.sql";
+    db->executarSql("drop table if exists teste_script");
+  }
+  TempDir dir;
+  fs::path script;
+};
+
+TEST_F(UpdateScriptTest, ARunScriptIsDeleted) {
+  writeFile(script,
+            "create table teste_script (id int);\n"
+            "insert into teste_script values (1);  -- first row\n"
+            "insert into teste_script values (2);\n"
+            "DELIMITER //\n"
+            "create procedure teste_script_proc() begin select 1; end //\n"
+            "DELIMITER ;\n"
+            "drop procedure teste_script_proc;\n");
+  std::string erro;
+  EXPECT_TRUE(db->Conectar(erro));
+  EXPECT_FALSE(fs::exists(script));
+  EXPECT_EQ(scalar("select count(*) from teste_script"), "2");
+}
+
+TEST_F(UpdateScriptTest, AFailingScriptKeepsItsFileAndEarlierStatements) {
+  writeFile(script,
+            "create table teste_script (id int);\n"
+            "insert into teste_script values (1);\n"
+            "insert into tabela_inexistente values (2);\n"
+            "insert into teste_script values (3);\n");
+  std::string erro;
+  try {
+    db->Conectar(erro);
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    std::string msg = e.what();
+    EXPECT_EQ(msg.rfind("Erro Ao Carregar script de atualização de dados.\r\n", 0), 0u) << msg;
+    EXPECT_NE(msg.find("tabela_inexistente"), std::string::npos) << msg;
+  }
+  EXPECT_TRUE(fs::exists(script));
+  EXPECT_EQ(scalar("select count(*) from teste_script"), "1");
+}
+
+TEST_F(UpdateScriptTest, NoScriptMeansNothingToRun) {
+  std::string erro;
+  EXPECT_TRUE(db->Conectar(erro));
+  EXPECT_EQ(erro, "");
+}
+
+// --- A database that is down -------------------------------------------------------------------
+
+TEST(DmDbDown, ReportsTheServersMessageInsteadOfCrashing) {
+  auto settings = platform::db::ConnectionSettings::fromEnvironment();
+  settings.socket = "/nonexistent/mysql.sock";
+  try {
+    DmDb db(settings);
+    FAIL() << "connected";
+  } catch (const DmDb::DbError& e) {
+    EXPECT_NE(std::string(e.what()).find("Can't connect"), std::string::npos) << e.what();
+  }
+}
