@@ -1,0 +1,873 @@
+-- Schema of the program's database.
+--
+-- Loaded into the current database (the script names none, so it serves the installation's
+-- corvanexdb as well as the tests' own databases) by scripts/dbserver.sh and by the program's
+-- script runner, both of which read the DELIMITER lines as the mariadb client does.
+--
+-- The server runs with lower_case_table_names=1: the program's SQL writes table names in any case
+-- (nota, NOTA, Nota) and they are stored in lower case; column names never depend on case.
+-- Text is utf8mb4 with the case-insensitive utf8mb4_general_ci collation, so logins and searches
+-- compare without regard to letter case, as the program expects.
+--
+-- Keys: for the tables the program fills itself, it reads the next AUTO_INCREMENT value from
+-- information_schema just before the insert and writes it into the key; for the others it leaves
+-- the key to the database. Both kinds therefore carry AUTO_INCREMENT.
+--
+-- Text longer than a column is cut to the column's length by the program before it is stored
+-- (the stock origin codes rely on that); the server stays in strict mode and refuses anything
+-- longer.
+--
+-- No foreign keys: a product save stores its stock movement before the product row.
+
+-- ---------------------------------------------------------------------------------------------
+-- Configuration and users
+
+-- The single row of application parameters (the program always reads the first row).
+CREATE TABLE parametros (
+  ciarede INT,
+  ciaempresa INT,
+  idemitente INT,
+  leitorcodigobarra VARCHAR(1),
+  tipoimpressora INT,
+  umnota INT,
+  pesquisapreferencia INT,
+  imprimilogo VARCHAR(1),
+  imprimiCnpj VARCHAR(1),
+  confirmapagamento VARCHAR(1),
+  confirmacpfnota VARCHAR(1),
+  impressora VARCHAR(30),
+  certificadodia INT
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- ACESSO counts logins with "ACESSO = ACESSO + 1"; the user editor inserts new users without it,
+-- so it starts at 0 rather than NULL (NULL + 1 would stay NULL for ever).
+CREATE TABLE usuario (
+  USUARIO_ID INT NOT NULL AUTO_INCREMENT,
+  NOME_USER VARCHAR(95) NOT NULL,
+  LOGIN_USER VARCHAR(45),
+  SENHA_USER VARCHAR(45),
+  PERMISSAO INT,
+  ATIVO VARCHAR(1),
+  ACESSO INT DEFAULT 0,
+  FUNCIONARIO_ID INT,
+  CIAEMPRESA_ID INT,
+  CIAREDE INT,
+  PRIMARY KEY (USUARIO_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- The audit log: appended only.
+CREATE TABLE arquivolog (
+  ARQUIVOLOG_ID INT NOT NULL AUTO_INCREMENT,
+  AGENTE_ID INT,
+  ACAO VARCHAR(100),
+  VALOR DOUBLE,
+  CAMPOSTRING VARCHAR(900),
+  CAMPOFLOAT DOUBLE,
+  DATA DATE,
+  HORA DATE,
+  CAMPOCHAR VARCHAR(100),
+  CAMPOID INT,
+  PRIMARY KEY (ARQUIVOLOG_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- ---------------------------------------------------------------------------------------------
+-- People, places, issuer
+
+-- Ids below 5 are reserved rows (1 is the default customer of new notes).
+-- SOCPF defaults to 'S': the point of sale inserts the customers it knows only by a typed CPF
+-- without naming the column, while the person editor and the XML import always write 'N'.
+CREATE TABLE cadastro (
+  CADASTRO_ID INT NOT NULL AUTO_INCREMENT,
+  NOME VARCHAR(90) NOT NULL,
+  EST_CIVIL VARCHAR(20),
+  SEXO VARCHAR(20),
+  RG VARCHAR(20),
+  CPF_CNPJ VARCHAR(18) NOT NULL,
+  ENDERECO VARCHAR(100),
+  BAIRRO VARCHAR(45),
+  CIDADE_ID INT,
+  CEP VARCHAR(10),
+  TELEFONE VARCHAR(20),
+  EMAIL VARCHAR(90),
+  DATAEXP DATE,
+  NASCIMENTO DATE,
+  FICHATEC LONGBLOB,
+  CELULAR VARCHAR(15),
+  TELEFONE2 VARCHAR(20),
+  DATACAD DATE,
+  INSCEST VARCHAR(30),
+  ISUF VARCHAR(20),
+  LOGRADOURO VARCHAR(80),
+  NUMERO VARCHAR(10),
+  COMPLEMENTO VARCHAR(40),
+  INFO_COMP VARCHAR(230),
+  ATIVIDADE VARCHAR(45),
+  ATIVO VARCHAR(1),
+  FANTASIA VARCHAR(50),
+  TIPO_PESSOA SMALLINT,
+  SOCPF VARCHAR(1) DEFAULT 'S',
+  PRIMARY KEY (CADASTRO_ID),
+  -- duplicate check of the person editor, CPF look-up of the point of sale, supplier of an import
+  KEY idx_cadastro_cpf_cnpj (CPF_CNPJ)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- The municipalities (read only; CIDADE_ID in the order of the IBGE list).
+CREATE TABLE cidades (
+  CIDADE_ID INT NOT NULL,
+  NOME_CIDADE VARCHAR(120),
+  COD_IBGE_CIDADE INT,
+  UF_SIGLA VARCHAR(2),
+  UF_IBGE INT,
+  COD_PAIS INT,
+  PAIS VARCHAR(10),
+  NOME_UF VARCHAR(75),
+  PRIMARY KEY (CIDADE_ID),
+  -- IBGE code to city id (imports, postal-code look-up)
+  KEY idx_cidades_cod_ibge (COD_IBGE_CIDADE)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- The older city table of the people list and the person search (same ids as cidades).
+CREATE TABLE cidade (
+  CT_ID INT NOT NULL,
+  CT_NOME VARCHAR(120),
+  PRIMARY KEY (CT_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- The issuing company: row 1, edited but never inserted by the program.
+CREATE TABLE emitente (
+  NFE_EMITENTE_ID INT NOT NULL,
+  CPF_CNPJ VARCHAR(16),
+  INSC_EST VARCHAR(15),
+  RAZAO_SOCIAL VARCHAR(50),
+  FANTASIA VARCHAR(30),
+  TELEFONE VARCHAR(20),
+  CEP VARCHAR(10),
+  LOGRADOURO VARCHAR(30),
+  NUMERO VARCHAR(6),
+  COMPLEMENTO VARCHAR(40),
+  BAIRRO VARCHAR(35),
+  COD_CIDADE INT,
+  CIDADE VARCHAR(40),
+  UF VARCHAR(2),
+  COD_PAIS INT,
+  PAIS VARCHAR(6),
+  IEST VARCHAR(20),
+  CNAE INT,
+  CRT INT,
+  IM VARCHAR(20),
+  CERTIFICADO_NUMSERIE VARCHAR(30),
+  EMAIL VARCHAR(80),
+  TRIB_FED DOUBLE,
+  TRIB_EST DOUBLE,
+  INFO_COMP VARCHAR(120),
+  CONTADOR_CPFCNPJ VARCHAR(20),
+  LOGOMARCA VARCHAR(120),
+  PRIMARY KEY (NFE_EMITENTE_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Carriers of the fiscal documents.
+CREATE TABLE transportadora (
+  TRANSPORTADORA_ID INT NOT NULL AUTO_INCREMENT,
+  NOME VARCHAR(50),
+  CPF_CNPJ VARCHAR(20),
+  IE VARCHAR(11),
+  ENDERECO VARCHAR(50),
+  CIDADE VARCHAR(40),
+  UF VARCHAR(2),
+  VEI_PLACA VARCHAR(10),
+  VEI_UF VARCHAR(2),
+  VEI_RNTC VARCHAR(15),
+  CIOT VARCHAR(40),
+  TRACAO VARCHAR(20),
+  RENAVAM VARCHAR(20),
+  TARA INT,
+  CAPACIDADE_KG INT,
+  CAPACIDADE_M3 INT,
+  TIPO_ROD_MDFE INT,
+  TIPO_CAR_MDFE INT,
+  PRIMARY KEY (TRANSPORTADORA_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- ---------------------------------------------------------------------------------------------
+-- Products and stock
+
+-- Ids 1 to 5 are reserved rows. ativo defaults to 'S': the product editor and the XML import
+-- insert new products without it.
+CREATE TABLE produto (
+  produto_id INT NOT NULL AUTO_INCREMENT,
+  nItem VARCHAR(10),
+  cProd VARCHAR(5),
+  cEAN VARCHAR(30),
+  xProd VARCHAR(54),
+  NCM VARCHAR(8),
+  uCom VARCHAR(2),
+  qCom VARCHAR(7),
+  vUnCom DOUBLE,
+  vProd DOUBLE,
+  cEANTrib VARCHAR(30),
+  uTrib VARCHAR(2),
+  qTrib VARCHAR(7),
+  vUnTrib DOUBLE,
+  vOutro DOUBLE,
+  indTot VARCHAR(1),
+  xPed VARCHAR(9),
+  CEST VARCHAR(7),
+  ICMS_orig VARCHAR(2),
+  ICMS_CSON VARCHAR(10),
+  ICMS_CST VARCHAR(2),
+  ICMS_modBC VARCHAR(1),
+  ICMS_pRedBC VARCHAR(7),
+  ICMS_pICMS VARCHAR(7),
+  PIS_CST VARCHAR(2),
+  PISAliq_CST VARCHAR(2),
+  PIS_pPIS VARCHAR(6),
+  COFINSNT_CST VARCHAR(2),
+  COFINSAliq_CST VARCHAR(2),
+  COFINSAliq_vBC VARCHAR(5),
+  COFINS_pCOFINS VARCHAR(6),
+  cEnq VARCHAR(3),
+  IPITrib_CST VARCHAR(2),
+  IPITrib_vBC VARCHAR(5),
+  IPI_pIPI VARCHAR(6),
+  infAdProd VARCHAR(111),
+  DESCRICAO VARCHAR(25),
+  PRECO DOUBLE,
+  VALORCUSTO DOUBLE,
+  tributado VARCHAR(1),
+  grupo VARCHAR(20),
+  ativo VARCHAR(1) DEFAULT 'S',
+  PRIMARY KEY (produto_id),
+  -- product of an issued NFC-e found by its code
+  KEY idx_produto_cprod (cProd)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- The stock balance, one row per product: kept by the triggers below, only read by the program.
+CREATE TABLE estoque (
+  PRODUTO_ID INT NOT NULL,
+  qtd_estoque DOUBLE,
+  PRIMARY KEY (PRODUTO_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Stock movements: QUANTIDADE is signed (positive enters stock).
+CREATE TABLE movimento_estoque (
+  MOVIMENTO_ESTOQUE_ID INT NOT NULL AUTO_INCREMENT,
+  PRODUTO_ID INT NOT NULL,
+  DATA DATE NOT NULL,
+  QUANTIDADE DOUBLE NOT NULL,
+  ORIGEM VARCHAR(10) NOT NULL,
+  ORIGEM_ID VARCHAR(50) NOT NULL,
+  VALORCUSTO DOUBLE,
+  VALORVENDA DOUBLE,
+  PRIMARY KEY (MOVIMENTO_ESTOQUE_ID),
+  -- a product's history and its balance
+  KEY idx_movimento_estoque_produto (PRODUTO_ID),
+  -- the movements of a note (deleting a sale, goods history of a person)
+  KEY idx_movimento_estoque_origem (ORIGEM, ORIGEM_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- ---------------------------------------------------------------------------------------------
+-- Notes and finance
+
+-- Commercial notes: TIPONOTA -1 sale, 1 purchase, 0 quote.
+CREATE TABLE nota (
+  NOTA_ID INT NOT NULL AUTO_INCREMENT,
+  CADASTRO_ID INT,
+  AGENTE_ID INT,
+  CAMPOI INT,
+  CAMPOF DOUBLE,
+  VALOR DOUBLE,
+  DESCONTO DOUBLE,
+  DATA DATE,
+  DATA_SAIDA DATE,
+  TIPONOTA SMALLINT,
+  NUM_NOTA VARCHAR(12),
+  CAMPOC VARCHAR(50),
+  ABERTO VARCHAR(1),
+  PAGO VARCHAR(1),
+  TIPOPAG_ID INT,
+  PRIMARY KEY (NOTA_ID),
+  -- the notes of a month, the sales reports
+  KEY idx_nota_data (DATA),
+  -- search by number
+  KEY idx_nota_num_nota (NUM_NOTA)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Items of the note being entered and of quotes (NOTA_ID is the note's number).
+CREATE TABLE venda_temp (
+  VENDA_TEMP_ID INT NOT NULL AUTO_INCREMENT,
+  PRODUTO VARCHAR(80),
+  QUANTIDADE DOUBLE,
+  VALORUNIT DOUBLE,
+  DESCONTO DOUBLE,
+  PRODUTO_ID INT,
+  NOTA_ID INT,
+  PRIMARY KEY (VENDA_TEMP_ID),
+  KEY idx_venda_temp_nota (NOTA_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Saved items of sales and purchase notes.
+CREATE TABLE movimento (
+  MOVIMENTO_ID INT NOT NULL AUTO_INCREMENT,
+  NOTA_ID INT NOT NULL,
+  ORIGEM VARCHAR(10) NOT NULL,
+  ORIGEM_ID INT NOT NULL,
+  VALOR DOUBLE NOT NULL,
+  QUANTIDADE DOUBLE NOT NULL,
+  CHECKTIME SMALLINT,
+  PRIMARY KEY (MOVIMENTO_ID),
+  KEY idx_movimento_nota (NOTA_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Receivables (TIPO 1), payables (TIPO -1) and cash entries (TIPOPAG_ID 0 rows form the cash box).
+CREATE TABLE financeiro (
+  FINANCEIRO_ID INT NOT NULL AUTO_INCREMENT,
+  NOTA_ID INT,
+  CIAEMPRESA_ID INT,
+  USUARIO_ID INT,
+  TIPO INT,
+  DESCRICAO VARCHAR(50),
+  DE_ID INT NOT NULL,
+  DE VARCHAR(15),
+  ORIGEM VARCHAR(30),
+  ORIGEM_ID INT,
+  DATA_LANCAMENTO DATE,
+  DATA_VENCIMENTO DATE NOT NULL,
+  DATA_VENCIMENTO_ORI DATE NOT NULL,
+  DATA_PAGAMENTO DATE,
+  VALOR DOUBLE,
+  VALORDADO DOUBLE,
+  VALORJUROS DOUBLE,
+  VALORMULTA DOUBLE,
+  VALORACRESCIMO DOUBLE,
+  VALORDESCONTO DOUBLE,
+  VALORTOTAL DOUBLE,
+  VALORPAGO DOUBLE,
+  DETALHES LONGBLOB,
+  JUROS_ID INT,
+  TIPOPAG_ID INT,
+  CONTA_ID INT,
+  CADASTRO_ID INT,
+  PARCELA INT,
+  PRIMARY KEY (FINANCEIRO_ID),
+  -- the finance list's order
+  KEY idx_financeiro_vencimento (DATA_VENCIMENTO),
+  -- the day movement and the cash box of a date
+  KEY idx_financeiro_lancamento (DATA_LANCAMENTO),
+  -- the rows of a note or an NFC-e sale ("NOTA_SAIDA", "NFSE")
+  KEY idx_financeiro_origem (ORIGEM, ORIGEM_ID),
+  -- instalments of a note (receipt booklet, deleting a note)
+  KEY idx_financeiro_nota (NOTA_ID),
+  -- a person's finance
+  KEY idx_financeiro_cadastro (CADASTRO_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Payment types. The ids follow the NF-e payment-means codes (tPag), which the NFC-e sends as
+-- they are; id 0 is the cash of the commercial notes and the cash box.
+CREATE TABLE tipopag (
+  TIPOPAG_ID INT NOT NULL AUTO_INCREMENT,
+  DESCRICAO VARCHAR(45),
+  TIPO INT,
+  IDENTIFICA_CREDIARIO INT,
+  PARCELAS INT,
+  PRIMARY KEY (TIPOPAG_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- ---------------------------------------------------------------------------------------------
+-- Fiscal documents
+
+-- One row per NF-e (model 55) or NFC-e (model 65). EMITIDA: 'G' saved, 'N' key recorded and
+-- sending, 'S' authorised, 'E' sending failed, 'C' cancelled, 'I' number voided.
+CREATE TABLE nfe_dados (
+  NFE_DADOS_ID INT NOT NULL AUTO_INCREMENT,
+  NFE_EMITENTE_ID INT,
+  CADASTRO_ID INT,
+  NUMERO INT NOT NULL,
+  LOTE VARCHAR(10),
+  NATOP VARCHAR(50),
+  MODELO INT,
+  SERIE INT,
+  DATA_EMI DATE,
+  DATA_SAIDA DATE,
+  DATA_ENT DATE,
+  TIPONF INT,
+  TIPOEMISSAO INT,
+  TIPOAMB INT,
+  TIPOIMPRESSAO INT,
+  UF INT,
+  CODIBGE INT,
+  IND_PAG SMALLINT,
+  FINNFE INT,
+  ICMS_BC DOUBLE,
+  VALOR_ICMS DOUBLE,
+  ICMS_BCST DOUBLE,
+  VALOR_ICMSST DOUBLE,
+  VALOR_PRODUTOS DOUBLE,
+  VALOR_FRETE DOUBLE,
+  VALOR_SEGURO DOUBLE,
+  VALOR_DESCONTO DOUBLE,
+  VALOR_II DOUBLE,
+  VALOR_IPI DOUBLE,
+  VALOR_PIS DOUBLE,
+  VALOR_COFINS DOUBLE,
+  VALOR_OUTRO DOUBLE,
+  VALOR_NF DOUBLE,
+  MOD_FRETE SMALLINT,
+  IA_INFCPL VARCHAR(800),
+  IA_INFADFISCO VARCHAR(300),
+  IA_OBSCONT_CAMPO VARCHAR(30),
+  IA_OBSCONT_TEXTO VARCHAR(80),
+  IA_OBSFISCO_CAMPO VARCHAR(30),
+  IA_OBSFISCO_TEXTO VARCHAR(80),
+  DATA_CONTIG DATE,
+  JUST_CONTIG VARCHAR(50),
+  EMITIDA VARCHAR(1),
+  LOCALARQUIVO VARCHAR(100),
+  CHAVENFE VARCHAR(120),
+  EXPORTA_UF_SAIDA VARCHAR(10),
+  EXPORTA_LOCEXPORTA VARCHAR(60),
+  EXPORTA_LOCDESPACHO VARCHAR(60),
+  PROTOCOLO VARCHAR(20),
+  CANCELADA VARCHAR(1),
+  CH_NFE_REF VARCHAR(44),
+  PRIMARY KEY (NFE_DADOS_ID),
+  -- status updates and duplicate checks by access key
+  KEY idx_nfe_dados_chave (CHAVENFE),
+  -- browsers, reports, archives and the Sintegra file by issue date
+  KEY idx_nfe_dados_data_emi (DATA_EMI)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TABLE nfe_produto_nota (
+  NFE_PRODUTO_NOTA_ID INT NOT NULL AUTO_INCREMENT,
+  NFE_DADOS_ID INT,
+  NFE_PRODUTO_ID INT,
+  QUANT_TRIBUT DOUBLE,
+  VALOR_UND_TRIBUT DOUBLE,
+  VALOR_FRETE DOUBLE,
+  VALOR_SEGURO DOUBLE,
+  VALOR_DESCONTO DOUBLE,
+  QUANT_COM DOUBLE,
+  VALOR_UNIT_COM DOUBLE,
+  VALOR_TOTAL_COM DOUBLE,
+  ICMS_CST INT,
+  ICMS_ORIGEM INT,
+  ICMS_MODBC INT,
+  ICMS_VALOR_BC DOUBLE,
+  ICMS_ALIQUOTA DOUBLE,
+  ICMS_VALOR DOUBLE,
+  ICMS_SN VARCHAR(15),
+  ICMS_CSOSN VARCHAR(15),
+  PIS VARCHAR(15),
+  PIS_CST VARCHAR(15),
+  PIS_VALOR_BC DOUBLE,
+  PIS_ALIQUOTA DOUBLE,
+  PIS_VALOR DOUBLE,
+  COFINS VARCHAR(15),
+  COFINS_CST VARCHAR(15),
+  COFINS_VALOR_BC DOUBLE,
+  COFINS_ALIQUOTA DOUBLE,
+  COFINS_VALOR DOUBLE,
+  PROD_CFOP INT,
+  TOT_TRIB DOUBLE,
+  NITEMPED VARCHAR(20),
+  XPED VARCHAR(20),
+  PRIMARY KEY (NFE_PRODUTO_NOTA_ID),
+  KEY idx_nfe_produto_nota_dados (NFE_DADOS_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TABLE nfe_pagamento (
+  NFE_PAGAMENTO_ID INT NOT NULL AUTO_INCREMENT,
+  NFE_DADOS_ID INT NOT NULL,
+  NFE_TIPOPAG_ID INT,
+  VALOR DOUBLE,
+  PRIMARY KEY (NFE_PAGAMENTO_ID),
+  KEY idx_nfe_pagamento_dados (NFE_DADOS_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TABLE nfe_frete (
+  NFE_FRETE_ID INT NOT NULL AUTO_INCREMENT,
+  TRANSPORTADORA_ID INT,
+  NFE_DADOS_ID INT,
+  VEI_PLACA_NFE VARCHAR(10),
+  VEI_UF_NFE VARCHAR(2),
+  VEI_RNTC_NFE VARCHAR(15),
+  QTD_VOL INT,
+  ESPECIE VARCHAR(30),
+  MARCA VARCHAR(30),
+  NUM_VOL VARCHAR(20),
+  PESOL DOUBLE,
+  PESOB DOUBLE,
+  OBS VARCHAR(50),
+  VSERV DOUBLE,
+  VBCRET DOUBLE,
+  PICMSRET DOUBLE,
+  VICMSRET DOUBLE,
+  CFOP VARCHAR(20),
+  CMUNFG INT,
+  PRIMARY KEY (NFE_FRETE_ID),
+  KEY idx_nfe_frete_dados (NFE_DADOS_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TABLE nfe_fatura (
+  NFE_FATURA_ID INT NOT NULL AUTO_INCREMENT,
+  NFE_DADOS_ID INT,
+  NUM_FATURA VARCHAR(15),
+  VALOR_ORIG DOUBLE,
+  DESCONTO DOUBLE,
+  VALOR_LIQ DOUBLE,
+  PRIMARY KEY (NFE_FATURA_ID),
+  KEY idx_nfe_fatura_dados (NFE_DADOS_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TABLE nfe_duplicata (
+  NFE_DUPLICATA_ID INT NOT NULL AUTO_INCREMENT,
+  NFE_FATURA_ID INT,
+  NUM_DUPLICATA VARCHAR(15),
+  DATA_VENCIMENTO DATE,
+  VALOR_DUPLICATA DOUBLE,
+  PRIMARY KEY (NFE_DUPLICATA_ID),
+  KEY idx_nfe_duplicata_fatura (NFE_FATURA_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Per issuer and document kind (TIPOIMPRESSAO 1 NF-e, 4 NFC-e): the last number used and the
+-- defaults of a new document.
+CREATE TABLE nfe_info (
+  NFE_INFO_ID INT NOT NULL AUTO_INCREMENT,
+  NUMERO INT NOT NULL,
+  NATOP VARCHAR(50),
+  MODELO INT,
+  SERIE INT,
+  TIPONF INT,
+  TIPOEMISSAO INT,
+  IND_PAG SMALLINT,
+  FINNFE INT,
+  NFE_EMITENTE_ID INT,
+  ICMS_ALIQUOTA DOUBLE,
+  IPI_ALIQUOTA DOUBLE,
+  NATOP2 VARCHAR(50),
+  TIPOIMPRESSAO INT,
+  TIPOAMB INT,
+  TIPOPAG INT,
+  INFO_ICMS_ALIQ INT,
+  INFO_ICMS_CST INT,
+  INFO_ICMS_CSOSN INT,
+  INFO_IPI_ALIQ INT,
+  INFO_IPI_CST INT,
+  INFO_PIS_ALIQ INT,
+  INFO_PIS_CST INT,
+  INFO_COFINS_ALIQ INT,
+  INFO_COFINS_CST INT,
+  PRIMARY KEY (NFE_INFO_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Operation codes (CFOP) inside (DENTRO) and outside (FORA) the issuer's state.
+CREATE TABLE nfe_cfop (
+  NFE_CFOP_ID INT NOT NULL AUTO_INCREMENT,
+  TIPO INT,
+  DENTRO VARCHAR(10),
+  FORA VARCHAR(10),
+  PRIMARY KEY (NFE_CFOP_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TABLE nfe_produto_icms (
+  NFE_PRODUTO_ICMS_ID INT NOT NULL AUTO_INCREMENT,
+  NFE_PRODUTO_ID INT NOT NULL,
+  TIPO INT,
+  REGIME INT,
+  ORIGEM INT,
+  CST INT,
+  CSOSN INT,
+  MODBC INT,
+  MODBCST INT,
+  VALORBC DOUBLE,
+  PERC_ICMS DOUBLE,
+  PERC_CREDSN DOUBLE,
+  VALOR_CREDSN DOUBLE,
+  PERC_MVAST DOUBLE,
+  PERC_REDBCST DOUBLE,
+  VALOR_BCST DOUBLE,
+  PERC_ICMSST DOUBLE,
+  VALOR_ICMSST DOUBLE,
+  PERC_REDBC DOUBLE,
+  PRIMARY KEY (NFE_PRODUTO_ICMS_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- ---------------------------------------------------------------------------------------------
+-- Imported supplier notes: every value as text, each column named after the NF-e tag it holds.
+--
+-- The purchase posting copies some of these values into people, products, stock and payables.
+-- Those columns are at least as long as the NF-e 4.00 layout lets the value be (and as the column
+-- that receives it), since the program fits text to the column before storing it: the supplier's
+-- name, trade name, street, number, district, telephone and state registration, the note number,
+-- the complementary information; the item number, GTIN, description, quantity, other expenses and
+-- line value; an instalment's number and amount. Cut short, they would store a wrong registration,
+-- address, stock quantity, cost or payable. Columns nobody reads back keep their compact sizes.
+
+-- One row per imported note, identified by its access key.
+CREATE TABLE import_nfe_dados (
+  versao1 VARCHAR(4),
+  ds VARCHAR(34),
+  xsi VARCHAR(41),
+  versao2 VARCHAR(4),
+  infNFe_Id VARCHAR(47) NOT NULL,
+  cUF VARCHAR(2),
+  cNF VARCHAR(8),
+  natOp VARCHAR(10),
+  `mod` VARCHAR(2),
+  serie VARCHAR(1),
+  nNF VARCHAR(9),
+  dhEmi VARCHAR(25),
+  dhSaiEnt VARCHAR(25),
+  tpNF VARCHAR(1),
+  idDest VARCHAR(1),
+  cMunFG1 VARCHAR(7),
+  tpImp VARCHAR(1),
+  tpEmis VARCHAR(1),
+  cDV VARCHAR(1),
+  tpAmb1 VARCHAR(1),
+  finNFe VARCHAR(1),
+  indFinal VARCHAR(1),
+  indPres VARCHAR(1),
+  procEmi VARCHAR(1),
+  verProc VARCHAR(19),
+  emit_CNPJ VARCHAR(14),
+  emit_xNome VARCHAR(60),
+  xFant VARCHAR(60),
+  enderEmit_xLgr VARCHAR(60),
+  enderEmit_nro VARCHAR(60),
+  enderEmit_xBairro VARCHAR(60),
+  enderEmit_cMun VARCHAR(7),
+  enderEmit_xMun VARCHAR(20),
+  enderEmit_UF VARCHAR(2),
+  enderEmit_CEP VARCHAR(8),
+  enderEmit_cPais VARCHAR(4),
+  enderEmit_xPais VARCHAR(6),
+  enderEmit_fone VARCHAR(14),
+  emit_IE VARCHAR(14),
+  CRT VARCHAR(1),
+  dest_CNPJ VARCHAR(14),
+  dest_xNome VARCHAR(42),
+  enderDest_xLgr VARCHAR(17),
+  enderDest_nro VARCHAR(2),
+  enderDest_xBairro VARCHAR(6),
+  enderDest_cMun VARCHAR(7),
+  enderDest_xMun VARCHAR(20),
+  enderDest_UF VARCHAR(2),
+  enderDest_CEP VARCHAR(8),
+  enderDest_cPais VARCHAR(4),
+  enderDest_xPais VARCHAR(6),
+  enderDest_fone VARCHAR(10),
+  indIEDest VARCHAR(1),
+  dest_IE VARCHAR(8),
+  email VARCHAR(28),
+  autXML_CNPJ VARCHAR(14),
+  vBC VARCHAR(5),
+  vICMS VARCHAR(5),
+  vICMSDeson VARCHAR(4),
+  vFCPUFDest VARCHAR(4),
+  vICMSUFDest VARCHAR(4),
+  vICMSUFRemet VARCHAR(4),
+  vFCP VARCHAR(4),
+  vBCST VARCHAR(4),
+  vST VARCHAR(4),
+  vFCPST VARCHAR(4),
+  vFCPSTRet VARCHAR(4),
+  vProd VARCHAR(6),
+  vFrete VARCHAR(4),
+  vSeg VARCHAR(4),
+  ICMSTot_vDesc VARCHAR(4),
+  vII VARCHAR(4),
+  vIPI VARCHAR(4),
+  vIPIDevol VARCHAR(4),
+  vPIS VARCHAR(4),
+  vCOFINS VARCHAR(5),
+  vOutro VARCHAR(4),
+  vNF VARCHAR(7),
+  modFrete VARCHAR(1),
+  vServ VARCHAR(4),
+  vBCRet VARCHAR(4),
+  pICMSRet VARCHAR(4),
+  vICMSRet VARCHAR(4),
+  CFOP VARCHAR(4),
+  cMunFG2 VARCHAR(7),
+  qVol VARCHAR(1),
+  esp VARCHAR(8),
+  pesoL VARCHAR(6),
+  pesoB VARCHAR(6),
+  nFat VARCHAR(7),
+  vOrig VARCHAR(7),
+  fat_vDesc VARCHAR(4),
+  vLiq VARCHAR(7),
+  indPag VARCHAR(1),
+  tPag VARCHAR(2),
+  vPag VARCHAR(7),
+  vTroco VARCHAR(4),
+  infCpl VARCHAR(5000),
+  Algorithm1 VARCHAR(47),
+  SignatureMethod_Algorithm VARCHAR(47),
+  URI VARCHAR(48),
+  Algorithm2 VARCHAR(47),
+  DigestValue VARCHAR(28),
+  SignatureValue VARCHAR(344),
+  X509Certificate VARCHAR(2648),
+  versao3 VARCHAR(4),
+  infProt_Id VARCHAR(47),
+  tpAmb2 VARCHAR(1),
+  verAplic VARCHAR(3),
+  chNFe VARCHAR(44),
+  dhRecbto VARCHAR(25),
+  nProt VARCHAR(15),
+  digVal VARCHAR(28),
+  cStat VARCHAR(3),
+  xMotivo VARCHAR(24),
+  PRIMARY KEY (infNFe_Id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- One row per item of an imported note.
+CREATE TABLE import_nfe_det (
+  chNFe VARCHAR(44),
+  nItem VARCHAR(3),
+  cProd VARCHAR(5),
+  cEAN VARCHAR(14),
+  xProd VARCHAR(54),
+  NCM VARCHAR(8),
+  CFOP VARCHAR(4),
+  uCom VARCHAR(2),
+  qCom VARCHAR(16),
+  vUnCom VARCHAR(14),
+  cEANTrib VARCHAR(13),
+  uTrib VARCHAR(2),
+  qTrib VARCHAR(7),
+  vUnTrib VARCHAR(14),
+  vOutro VARCHAR(16),
+  indTot VARCHAR(1),
+  xPed VARCHAR(9),
+  CEST VARCHAR(7),
+  ICMS40_orig VARCHAR(1),
+  ICMS40_CST VARCHAR(2),
+  ICMS20_orig VARCHAR(1),
+  ICMS20_CST VARCHAR(2),
+  ICMS20_modBC VARCHAR(1),
+  pRedBC VARCHAR(7),
+  ICMS20_vBC VARCHAR(5),
+  ICMS20_pICMS VARCHAR(7),
+  ICMS20_vICMS VARCHAR(5),
+  ICMS00_orig VARCHAR(1),
+  ICMS00_CST VARCHAR(2),
+  ICMS00_modBC VARCHAR(1),
+  ICMS00_vBC VARCHAR(5),
+  ICMS00_pICMS VARCHAR(7),
+  ICMS00_vICMS VARCHAR(5),
+  ICMS60_orig VARCHAR(1),
+  ICMS60_CST VARCHAR(2),
+  PISNT_CST VARCHAR(2),
+  PISAliq_CST VARCHAR(2),
+  PISAliq_vBC VARCHAR(5),
+  pPIS VARCHAR(6),
+  vPIS VARCHAR(4),
+  COFINSNT_CST VARCHAR(2),
+  COFINSAliq_CST VARCHAR(2),
+  COFINSAliq_vBC VARCHAR(5),
+  pCOFINS VARCHAR(6),
+  vCOFINS VARCHAR(5),
+  cEnq VARCHAR(3),
+  IPITrib_CST VARCHAR(2),
+  IPITrib_vBC VARCHAR(5),
+  pIPI VARCHAR(6),
+  vIPI VARCHAR(4),
+  infAdProd VARCHAR(111),
+  ICMS_ORIG VARCHAR(50),
+  ICMS_CST VARCHAR(50),
+  ICMS_MODBC VARCHAR(50),
+  ICMS_VBC VARCHAR(50),
+  ICMS_PICMS VARCHAR(50),
+  ICMS_VICMS VARCHAR(50),
+  import_produto_id INT NOT NULL AUTO_INCREMENT,
+  selecionado VARCHAR(1),
+  RESUMIDO VARCHAR(20),
+  VALORVENDA DOUBLE,
+  ICMS_CSOSN VARCHAR(20),
+  vProd VARCHAR(16),
+  PRIMARY KEY (import_produto_id),
+  KEY idx_import_nfe_det_chave (chNFe)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Instalments of an imported note. No key of its own: rows are only appended and read back by the
+-- note's key, and a note may repeat an instalment number.
+CREATE TABLE import_nfe_dup (
+  nDup VARCHAR(60),
+  dVenc VARCHAR(10),
+  vDup VARCHAR(16),
+  chNfe VARCHAR(48),
+  KEY idx_import_nfe_dup_chave (chNfe)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- ---------------------------------------------------------------------------------------------
+-- Stored routines
+
+-- The numbers handed out by NOVACHAVE().
+CREATE SEQUENCE novachave_seq START WITH 1 INCREMENT BY 1 MINVALUE 1 MAXVALUE 2147483647 NOCACHE;
+
+DELIMITER //
+
+-- Sets a product's balance to the sum of its movements, creating its estoque row when missing.
+-- Summing afresh (rather than adding and subtracting each change) keeps the balance exactly the
+-- sum of the quantities: fractional quantities leave no rounding residue after deletions.
+CREATE PROCEDURE ATUALIZA_ESTOQUE_PRODUTO(IN p_produto_id INT)
+BEGIN
+  INSERT INTO estoque (PRODUTO_ID, qtd_estoque)
+    SELECT p_produto_id, COALESCE(SUM(QUANTIDADE), 0)
+      FROM movimento_estoque
+     WHERE PRODUTO_ID = p_produto_id
+  ON DUPLICATE KEY UPDATE qtd_estoque = VALUES(qtd_estoque);
+END //
+
+CREATE TRIGGER movimento_estoque_ai AFTER INSERT ON movimento_estoque
+FOR EACH ROW
+BEGIN
+  CALL ATUALIZA_ESTOQUE_PRODUTO(NEW.PRODUTO_ID);
+END //
+
+CREATE TRIGGER movimento_estoque_ad AFTER DELETE ON movimento_estoque
+FOR EACH ROW
+BEGIN
+  CALL ATUALIZA_ESTOQUE_PRODUTO(OLD.PRODUTO_ID);
+END //
+
+CREATE TRIGGER movimento_estoque_au AFTER UPDATE ON movimento_estoque
+FOR EACH ROW
+BEGIN
+  IF NOT (NEW.PRODUTO_ID <=> OLD.PRODUTO_ID) THEN
+    CALL ATUALIZA_ESTOQUE_PRODUTO(OLD.PRODUTO_ID);
+  END IF;
+  IF NOT (NEW.PRODUTO_ID <=> OLD.PRODUTO_ID AND NEW.QUANTIDADE <=> OLD.QUANTIDADE) THEN
+    CALL ATUALIZA_ESTOQUE_PRODUTO(NEW.PRODUTO_ID);
+  END IF;
+END //
+
+-- Brings financeiro.VALORTOTAL up to date on every row (run each time the finance list opens):
+--   VALORTOTAL = VALOR + VALORJUROS + VALORMULTA + VALORACRESCIMO, an empty value counting as 0.
+-- VALORDESCONTO is not subtracted: every writer stores VALOR already net of the discount (a
+-- note's instalment is the note's total after its discount divided by the number of instalments,
+-- and VALORDESCONTO repeats the note's whole discount on each one; the NFC-e sale even stores its
+-- total there), so subtracting it would count the discount again. No interest is computed from
+-- the days overdue: the database keeps no rate for it.
+-- One set-based statement; rows already right are not rewritten.
+CREATE PROCEDURE ATUALIZA_VALORES()
+BEGIN
+  UPDATE financeiro
+     SET VALORTOTAL = COALESCE(VALOR, 0) + COALESCE(VALORJUROS, 0)
+                      + COALESCE(VALORMULTA, 0) + COALESCE(VALORACRESCIMO, 0)
+   WHERE NOT (VALORTOTAL <=> COALESCE(VALOR, 0) + COALESCE(VALORJUROS, 0)
+                             + COALESCE(VALORMULTA, 0) + COALESCE(VALORACRESCIMO, 0));
+END //
+
+-- A new number from novachave_seq, 1, 2, 3, ... (never repeated; a value is used up even
+-- when the caller's transaction rolls back).
+CREATE FUNCTION NOVACHAVE() RETURNS INT
+  NOT DETERMINISTIC
+  MODIFIES SQL DATA
+BEGIN
+  RETURN NEXTVAL(novachave_seq);
+END //
+
+DELIMITER ;
