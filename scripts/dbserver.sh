@@ -67,11 +67,11 @@ server_pid() {
   local pid
   pid=$(<"$PIDFILE")
   [[ $pid =~ ^[0-9]+$ ]] || return 1
-  [[ -r /proc/$pid/comm ]] || return 1
-  case $(<"/proc/$pid/comm") in
-    mariadbd | mysqld) echo "$pid" ;;
-    *) return 1 ;;
-  esac
+  # The pid must still be this folder's server, not a process that reused the number.
+  local cmdline
+  cmdline=$(tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null) || return 1
+  grep -qxF -- "--datadir=$DATA" <<<"$cmdline" || return 1
+  echo "$pid"
 }
 
 # True while the process exists and is not a zombie.
@@ -186,7 +186,9 @@ secure_root() {
   {
     local host
     while IFS= read -r host; do
-      [[ -n $host ]] && printf "DROP USER IF EXISTS 'root'@'%s';\n" "${host//\'/\'\'}"
+      if [[ -n $host ]]; then
+        printf "DROP USER IF EXISTS 'root'@'%s';\n" "${host//\'/\'\'}"
+      fi
     done <<<"$others"
     for host in localhost 127.0.0.1 ::1; do
       printf "ALTER USER IF EXISTS 'root'@'%s' IDENTIFIED BY '%s';\n" "$host" "$ROOT_PASSWORD"
@@ -198,7 +200,13 @@ secure_root() {
 # The marker file is written last, so an interrupted load starts over at the next start.
 create_database() {
   local marker=$dir/.loaded-$DBNAME
-  [[ -e $marker ]] && return 0
+  if [[ -e $marker ]]; then
+    local present
+    present=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = '$DBNAME'") ||
+      die "cannot query the server"
+    [[ $present == 0 ]] || return 0
+    rm -f -- "$marker"
+  fi
   local file
   client -e "DROP DATABASE IF EXISTS \`$DBNAME\`;
              CREATE DATABASE \`$DBNAME\` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;" ||
