@@ -1,0 +1,87 @@
+#include "frontend/sintegra/atomic_file_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+
+namespace sintegra {
+
+namespace {
+
+constexpr size_t kBufferSize = 1 << 16;
+
+[[noreturn]] void fail(int error, const std::string& what, const std::filesystem::path& path) {
+  throw std::system_error(error, std::generic_category(), what + " \"" + path.string() + "\"");
+}
+
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {
+  static std::atomic<unsigned> counter{0};
+  const std::filesystem::path folder = target_.parent_path();
+  for (int attempt = 0; fd_ < 0; ++attempt) {
+    std::string name = "." + target_.filename().string() + "." + std::to_string(::getpid()) + "-" +
+                       std::to_string(counter++) + ".tmp";
+    temporary_ = folder / name;
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && (errno != EEXIST || attempt > 100))
+      fail(errno, "Não foi possível criar o arquivo", target_);
+  }
+  buffer_.reserve(kBufferSize);
+}
+
+AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+void AtomicFileWriter::write(std::string_view bytes) {
+  if (fd_ < 0) fail(EBADF, "Arquivo já fechado", target_);
+  if (buffer_.size() + bytes.size() > kBufferSize) flushBuffer();
+  if (bytes.size() >= kBufferSize) {
+    buffer_.assign(bytes);
+    flushBuffer();
+  } else {
+    buffer_.append(bytes);
+  }
+}
+
+void AtomicFileWriter::flushBuffer() {
+  const char* p = buffer_.data();
+  size_t left = buffer_.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd_, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, "Erro ao gravar o arquivo", target_);
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  buffer_.clear();
+}
+
+void AtomicFileWriter::commit() {
+  if (fd_ < 0) fail(EBADF, "Arquivo já fechado", target_);
+  flushBuffer();
+  if (::fsync(fd_) != 0) fail(errno, "Erro ao gravar o arquivo", target_);
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) fail(errno, "Erro ao fechar o arquivo", target_);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno, "Erro ao gravar o arquivo", target_);
+  temporary_.clear();
+}
+
+void AtomicFileWriter::discard() noexcept {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temporary_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(temporary_, ec);
+    temporary_.clear();
+  }
+}
+
+}  // namespace sintegra

@@ -1,0 +1,36 @@
+#pragma once
+// Writes a file so that it appears under its name only when it is whole: the bytes go to a temporary
+// file in the same folder, which replaces the target only at commit(). A writer destroyed without
+// commit() removes the temporary file and leaves the target as it was. Failures raise
+// std::system_error naming the file.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace sintegra {
+
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(std::filesystem::path target);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  void write(std::string_view bytes);
+  // Flushes, syncs and closes the temporary file, then renames it to the target.
+  void commit();
+
+  const std::filesystem::path& temporaryPath() const { return temporary_; }
+
+ private:
+  void flushBuffer();
+  void discard() noexcept;
+
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+}  // namespace sintegra

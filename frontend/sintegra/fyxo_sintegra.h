@@ -1,0 +1,93 @@
+#pragma once
+// The Sintegra file component: holds the records of one file in typed lists, one per register type,
+// and writes them in the order of the scheme (ICMS agreement 57/95), closing with the totals of
+// register 90. After every generation, successful or not, the lists are empty again; the single
+// records (10, 11, 88EC, 88SF) keep their values.
+
+#include <cstdint>
+#include <string>
+
+#include "frontend/sintegra/registros_complementares.h"
+#include "frontend/sintegra/registros_documentos.h"
+#include "frontend/sintegra/sintegra_types.h"
+
+namespace sintegra {
+
+class AtomicFileWriter;
+
+class FyxoSintegra {
+ public:
+  FyxoSintegra() = default;
+  FyxoSintegra(const FyxoSintegra&) = delete;
+  FyxoSintegra& operator=(const FyxoSintegra&) = delete;
+
+  std::string FileName;
+  sintegra::VersaoValidador VersaoValidador = vv524;
+  bool Informa88SME = false;   // write 88SME (no entries in the period)
+  bool Informa88SMS = false;   // write 88SMS (no outputs in the period)
+  bool Informa88EAN = false;   // write the 88EAN records
+  bool Informa88C = false;     // write the 88C, 88D, 88E and 88T records
+  bool InformaSapiMG = false;  // write the 88SP02 and 88SP03 records
+  bool Ativo = true;
+
+  std::string GetVersao() const { return "0.9.0a"; }
+
+  sintegra::Registro10 Registro10;
+  sintegra::Registro11 Registro11;
+  sintegra::Registro88EC Registro88EC;
+  sintegra::Registro88SF Registro88SF;
+
+  sintegra::Registros50 Registros50;
+  sintegra::Registros51 Registros51;
+  sintegra::Registros53 Registros53;
+  sintegra::Registros54 Registros54;
+  sintegra::Registros55 Registros55;
+  sintegra::Registros56 Registros56;
+  sintegra::Registros60M Registros60M;
+  sintegra::Registros60A Registros60A;
+  sintegra::Registros60D Registros60D;
+  sintegra::Registros60I Registros60I;
+  sintegra::Registros60R Registros60R;
+  sintegra::Registros61 Registros61;
+  sintegra::Registros61R Registros61R;
+  sintegra::Registros70 Registros70;
+  sintegra::Registros71 Registros71;
+  sintegra::Registros74 Registros74;
+  sintegra::Registros75 Registros75;
+  sintegra::Registros76 Registros76;
+  sintegra::Registros77 Registros77;
+  sintegra::Registros85 Registros85;
+  sintegra::Registros86 Registros86;
+  sintegra::Registros88Ean Registros88Ean;
+  sintegra::Registros88C Registros88C;
+  sintegra::Registros88D Registros88D;
+  sintegra::Registros88E Registros88E;
+  sintegra::Registros88T Registros88T;
+  sintegra::Registros88SP02 Registros88SP02;
+  sintegra::Registros88SP03 Registros88SP03;
+  sintegra::Registros88STES Registros88STES;
+  sintegra::Registros88STITNF Registros88STITNF;
+
+  // Writes the file named by FileName from the lists, then empties them (also when it fails). The
+  // file appears under its name only when it was written whole. Raises std::runtime_error with the
+  // component's messages, std::system_error for input/output failures.
+  void GeraArquivo();
+  // Empties every list.
+  void LimparRegistros();
+
+ private:
+  void WriteRecord(const std::string& linha, bool semValidar = false);
+  template <class Lista>
+  void GerarRegistros(const Lista& lista, bool semValidar = false);
+  void GerarRegistros54();
+  void GerarConjuntoRegistros60();
+  void GerarRegistros88();
+  void GerarRegistros90();
+  bool Informa88EC() const;
+  bool Informa88SF() const;
+
+  AtomicFileWriter* arquivo_ = nullptr;  // the open file while GeraArquivo runs
+  int64_t escritos56_ = 0;               // 56 lines written after their 54
+};
+
+}  // namespace sintegra

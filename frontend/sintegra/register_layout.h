@@ -1,0 +1,92 @@
+#pragma once
+// The layout of one Sintegra register as data: its fields in order, each with its position, width,
+// kind and the record property (or constant, or small computation) it is read from. A line is the
+// fields formatted one after the other by appendField.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "frontend/sintegra/field_format.h"
+#include "frontend/sintegra/sintegra_types.h"
+#include "platform/datetime.h"
+
+namespace sintegra {
+
+template <class R>
+struct Field {
+  using Computed = FieldValue (*)(const R&);
+  // Where the value comes from: nothing (spaces), a constant text, a property of the record, or a
+  // function of the record.
+  using Source = std::variant<std::monostate, std::string_view, std::string R::*, double R::*, int R::*,
+                              int64_t R::*, platform::DateTime R::*, TipoReceita R::*, VersaoEan R::*,
+                              Computed>;
+
+  Field(int position, int width, Fmt format, Source source)
+      : position(position), width(width), format(format), source(std::move(source)) {}
+  // A field of spaces.
+  Field(int position, int width, Fmt format) : Field(position, width, format, std::monostate{}) {}
+
+  int position;  // first position, counting from 1
+  int width;
+  Fmt format;
+  Source source;
+
+  FieldValue value(const R& r) const {
+    return std::visit(
+        [&r](const auto& s) -> FieldValue {
+          using S = std::decay_t<decltype(s)>;
+          if constexpr (std::is_same_v<S, std::monostate>) {
+            return std::monostate{};
+          } else if constexpr (std::is_same_v<S, std::string_view>) {
+            return s;
+          } else if constexpr (std::is_same_v<S, Computed>) {
+            return s(r);
+          } else {
+            const auto& v = r.*s;
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::string>)
+              return std::string_view(v);
+            else if constexpr (std::is_same_v<V, double> || std::is_same_v<V, platform::DateTime>)
+              return v;
+            else
+              return static_cast<int64_t>(v);
+          }
+        },
+        source);
+  }
+};
+
+// The shape of a layout: its positions and widths, to be checked against its line length.
+struct LayoutShape {
+  std::string_view type;
+  int length;
+  std::vector<std::pair<int, int>> fields;  // (position, width)
+};
+
+template <class R>
+struct Layout {
+  std::string_view type;  // register type, as written at the start of the line
+  int length;             // length of the line
+  std::vector<Field<R>> fields;
+
+  std::string format(const R& r) const {
+    std::string line;
+    line.reserve(static_cast<size_t>(length) + 2);
+    for (const Field<R>& f : fields) appendField(line, f.format, f.width, f.value(r));
+    return line;
+  }
+
+  LayoutShape shape() const {
+    LayoutShape out{type, length, {}};
+    out.fields.reserve(fields.size());
+    for (const Field<R>& f : fields) out.fields.emplace_back(f.position, f.width);
+    return out;
+  }
+};
+
+}  // namespace sintegra

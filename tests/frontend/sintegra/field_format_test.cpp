@@ -1,0 +1,105 @@
+#include "frontend/sintegra/field_format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace sintegra {
+namespace {
+
+using platform::DateTime;
+
+struct Caso {
+  const char* descricao;
+  Fmt formato;
+  int largura;
+  FieldValue valor;
+  std::string esperado;
+};
+
+std::string formata(Fmt f, int largura, const FieldValue& v) {
+  std::string linha;
+  appendField(linha, f, largura, v);
+  return linha;
+}
+
+TEST(SintegraFieldFormat, EveryKindFormatsItsValueAsTheLayoutsRequire) {
+  using SV = std::string_view;
+  const Caso casos[] = {
+      {"C constant", Fmt::C, 3, SV("60M"), "60M"},
+      {"N punctuated CNPJ", Fmt::N, 14, SV("12.345.678/0001-90"), "12345678000190"},
+      {"N short is zero-filled", Fmt::N, 5, SV("12 3"), "00123"},
+      {"N letters stay", Fmt::N, 14, SV("ISENTO"), "00000000ISENTO"},
+      {"N longer is written whole", Fmt::N, 14, SV("123456789012345"), "123456789012345"},
+      {"N cut keeps the first digits", Fmt::NCut, 10, SV("(11) 3333-44445"), "1133334444"},
+      {"N cut zero-fills a short one", Fmt::NCut, 10, SV("3333-4444"), "0033334444"},
+      {"Z zero-fills", Fmt::Z, 6, SV("12"), "000012"},
+      {"Z longer whole", Fmt::Z, 6, SV("1234567"), "1234567"},
+      {"Z keeps punctuation", Fmt::Z, 6, SV("1.2"), "0001.2"},
+      {"R keeps the last six", Fmt::R, 6, SV("1234567"), "234567"},
+      {"R zero-fills", Fmt::R, 6, SV("45"), "000045"},
+      {"X pads on the right", Fmt::X, 4, SV("ab"), "ab  "},
+      {"X cuts", Fmt::X, 4, SV("abcdef"), "abcd"},
+      {"X empty", Fmt::X, 3, SV(""), "   "},
+      {"X writes Windows-1252", Fmt::X, 5, SV("ação"), "a\xE7\xE3o "},
+      {"X cuts by character", Fmt::X, 3, SV("ãããã"), "\xE3\xE3\xE3"},
+      {"X foreign character becomes ?", Fmt::X, 3, SV("日本"), "?? "},
+      {"X line breaks become blanks", Fmt::X, 5, SV("a\r\nb"), "a  b "},
+      {"P ISENTO keeps its letters", Fmt::P, 14, SV("ISENTO"), "ISENTO        "},
+      {"P removes punctuation", Fmt::P, 14, SV("110.042.490.114"), "110042490114  "},
+      {"P cuts", Fmt::P, 4, SV("5.1020"), "5102"},
+      {"T trims", Fmt::T, 3, SV("  U  "), "U  "},
+      {"T cuts after trimming", Fmt::T, 2, SV(" 2DX"), "2D"},
+      {"L zero-fills", Fmt::L, 6, SV("32024"), "032024"},
+      {"L cuts", Fmt::L, 6, SV("1234567"), "123456"},
+      {"I zero-fills", Fmt::I, 3, int64_t{7}, "007"},
+      {"I cuts to its first digits", Fmt::I, 3, int64_t{1000}, "100"},
+      {"J longer whole", Fmt::J, 3, int64_t{1234}, "1234"},
+      {"J zero-fills", Fmt::J, 14, int64_t{7891234567895}, "07891234567895"},
+      {"K last six", Fmt::K, 6, int64_t{1234567}, "234567"},
+      {"K zero-fills", Fmt::K, 6, int64_t{12}, "000012"},
+      {"A two implied decimals", Fmt::A, 4, 18.0, "1800"},
+      {"A drops the sign", Fmt::A, 13, -12.5, "0000000001250"},
+      {"A rounds to hundredths", Fmt::A, 13, 1234567.891, "0000123456789"},
+      {"A 0.285 rounds up", Fmt::A, 4, 0.285, "0029"},
+      {"A 1.005 rounds up", Fmt::A, 4, 1.005, "0101"},
+      {"A 2.675 rounds up", Fmt::A, 4, 2.675, "0268"},
+      {"A negative half away from zero", Fmt::A, 4, -2.675, "0268"},
+      {"A zero", Fmt::A, 4, 0.0, "0000"},
+      {"A longer whole", Fmt::A, 4, 123456.78, "12345678"},
+      {"Q three implied decimals", Fmt::Q, 11, 50.0, "00000050000"},
+      {"Q rounds to thousandths", Fmt::Q, 11, 1.0005, "00000001001"},
+      {"D date", Fmt::D, 8, DateTime(2024, 3, 5, 13, 45), "20240305"},
+      {"D zero date is the start of the scale", Fmt::D, 8, DateTime(), "18991230"},
+      {"Y date", Fmt::Y, 8, DateTime(2024, 1, 2), "20240102"},
+      {"Y zero date", Fmt::Y, 8, DateTime(), "00000000"},
+      {"Y start of the scale", Fmt::Y, 8, DateTime(1899, 12, 30), "00000000"},
+      {"Y before the scale", Fmt::Y, 8, DateTime(1850, 1, 1), "00000000"},
+      {"G unchanged", Fmt::G, 2, SV("2"), "2"},
+      {"S spaces", Fmt::S, 3, std::monostate{}, "   "},
+      {"E position plus one", Fmt::E, 1, int64_t{1}, "2"},
+      {"H unfilled", Fmt::H, 1, int64_t{10}, "10"},
+      {"V unchanged", Fmt::V, 2, SV("08"), "08"},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(formata(c.formato, c.largura, c.valor), c.esperado) << c.descricao;
+}
+
+TEST(SintegraFieldFormat, ImpliedDecimalsRoundHalfAwayFromZeroOnTheDecimalDigits) {
+  EXPECT_EQ(impliedDecimalDigits(0.285, 2), "29");
+  EXPECT_EQ(impliedDecimalDigits(1.005, 2), "101");
+  EXPECT_EQ(impliedDecimalDigits(2.675, 2), "268");
+  EXPECT_EQ(impliedDecimalDigits(-0.005, 2), "1");
+  EXPECT_EQ(impliedDecimalDigits(0.004, 2), "");
+  EXPECT_EQ(impliedDecimalDigits(99.9995, 3), "100000");
+  EXPECT_EQ(impliedDecimalDigits(1e15, 2), "100000000000000000");
+}
+
+TEST(SintegraFieldFormat, FieldsAppendToTheLineBuiltSoFar) {
+  std::string linha = "50";
+  appendField(linha, Fmt::N, 4, std::string_view("1-2"));
+  appendField(linha, Fmt::A, 4, 1.5);
+  EXPECT_EQ(linha, "5000120150");
+}
+
+}  // namespace
+}  // namespace sintegra
