@@ -83,9 +83,13 @@ std::string ComandoCodBarrasEscPosNo128ABC(std::string_view tag, std::string_vie
 std::string ComandoImprimirImagemColumnStr(FyxoPosPrinterClass& printer, std::string_view raster, int width,
                                            int /*height: taken from the raster*/, bool lineFeed) {
   std::string out = printer.ComandoEspacoEntreLinhas(16);
-  for (const auto& band : RasterStrToColumnStr(raster, width, 3)) {
-    // The band holds three bytes per dot column; its column count is the width sent, so a width
-    // that is not a whole number of bytes still matches the data.
+  // ESC * 33 takes three bytes (24 dots) per column whatever the picture's height: a picture of
+  // one or two rows gets blank rows so that its band is not cut to one byte per column.
+  std::vector<std::string> linhas = RasterStrToAscII(raster, width, false);
+  if (!linhas.empty() && linhas.size() < 3) linhas.resize(3);
+  for (const auto& band : AscIIToColumnStr(linhas, 3).Bands) {
+    // Its column count is the width sent, so a width that is not a whole number of bytes still
+    // matches the data.
     out += "\x1B\x2A\x21"s + le16(static_cast<int64_t>(band.size() / 3)) + band;
     if (lineFeed) out += '\x0A';
   }
