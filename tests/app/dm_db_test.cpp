@@ -198,7 +198,9 @@ TEST_F(DmDbTest, AtualizarValoresFillsTheTotals) {
       "insert into financeiro (FINANCEIRO_ID, DE_ID, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI, VALOR, VALORJUROS, "
       "VALORMULTA, VALORACRESCIMO, VALORDESCONTO) values (1, 1, '2026-12-12', '2026-12-12', 100, 1, 2, 3, 4)");
   db->AtualizarValores();
-  EXPECT_EQ(scalar("select VALORTOTAL from financeiro where FINANCEIRO_ID = 1"), "102");
+  // VALOR is already net of the discount (every writer stores it so); interest, fine and
+  // additions come on top.
+  EXPECT_EQ(scalar("select VALORTOTAL from financeiro where FINANCEIRO_ID = 1"), "106");
 }
 
 TEST_F(DmDbTest, InsertsWithAnExplicitKeySoChildRowsMatchTheirParent) {
