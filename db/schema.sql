@@ -809,38 +809,48 @@ CREATE SEQUENCE novachave_seq START WITH 1 INCREMENT BY 1 MINVALUE 1 MAXVALUE 21
 
 DELIMITER //
 
--- Sets a product's balance to the sum of its movements, creating its estoque row when missing.
--- Summing afresh (rather than adding and subtracting each change) keeps the balance exactly the
--- sum of the quantities: fractional quantities leave no rounding residue after deletions.
-CREATE PROCEDURE ATUALIZA_ESTOQUE_PRODUTO(IN p_produto_id INT)
+-- Adds a movement's quantity to its product's balance. A product without an estoque row gets one
+-- holding the sum of all its movements, so the balance stays the sum of the quantities even for
+-- movements stored before the row existed. The balance is kept to 9 decimal places: quantities have
+-- at most 4, and the rounding keeps binary fractions from leaving residues (0.1 + 0.2 - 0.1 stays
+-- 0.2) as movements come and go. Adding the change, rather than summing the product's whole
+-- history each time, keeps every movement equally cheap however long the history grows.
+CREATE PROCEDURE ESTOQUE_MOVIMENTA(IN p_produto_id INT, IN p_quantidade DOUBLE)
 BEGIN
-  INSERT INTO estoque (PRODUTO_ID, qtd_estoque)
-    SELECT p_produto_id, COALESCE(SUM(QUANTIDADE), 0)
-      FROM movimento_estoque
-     WHERE PRODUTO_ID = p_produto_id
-  ON DUPLICATE KEY UPDATE qtd_estoque = VALUES(qtd_estoque);
+  IF EXISTS (SELECT 1 FROM estoque WHERE PRODUTO_ID = p_produto_id) THEN
+    UPDATE estoque
+       SET qtd_estoque = ROUND(COALESCE(qtd_estoque, 0) + p_quantidade, 9)
+     WHERE PRODUTO_ID = p_produto_id;
+  ELSE
+    INSERT INTO estoque (PRODUTO_ID, qtd_estoque)
+      SELECT p_produto_id, ROUND(COALESCE(SUM(QUANTIDADE), 0), 9)
+        FROM movimento_estoque
+       WHERE PRODUTO_ID = p_produto_id
+    ON DUPLICATE KEY UPDATE qtd_estoque = VALUES(qtd_estoque);
+  END IF;
 END //
 
+-- Each stored movement changes its product's balance by its quantity; a deleted one gives it back.
 CREATE TRIGGER movimento_estoque_ai AFTER INSERT ON movimento_estoque
 FOR EACH ROW
 BEGIN
-  CALL ATUALIZA_ESTOQUE_PRODUTO(NEW.PRODUTO_ID);
+  CALL ESTOQUE_MOVIMENTA(NEW.PRODUTO_ID, NEW.QUANTIDADE);
 END //
 
 CREATE TRIGGER movimento_estoque_ad AFTER DELETE ON movimento_estoque
 FOR EACH ROW
 BEGIN
-  CALL ATUALIZA_ESTOQUE_PRODUTO(OLD.PRODUTO_ID);
+  CALL ESTOQUE_MOVIMENTA(OLD.PRODUTO_ID, -OLD.QUANTIDADE);
 END //
 
 CREATE TRIGGER movimento_estoque_au AFTER UPDATE ON movimento_estoque
 FOR EACH ROW
 BEGIN
-  IF NOT (NEW.PRODUTO_ID <=> OLD.PRODUTO_ID) THEN
-    CALL ATUALIZA_ESTOQUE_PRODUTO(OLD.PRODUTO_ID);
-  END IF;
-  IF NOT (NEW.PRODUTO_ID <=> OLD.PRODUTO_ID AND NEW.QUANTIDADE <=> OLD.QUANTIDADE) THEN
-    CALL ATUALIZA_ESTOQUE_PRODUTO(NEW.PRODUTO_ID);
+  IF NEW.PRODUTO_ID <> OLD.PRODUTO_ID THEN
+    CALL ESTOQUE_MOVIMENTA(OLD.PRODUTO_ID, -OLD.QUANTIDADE);
+    CALL ESTOQUE_MOVIMENTA(NEW.PRODUTO_ID, NEW.QUANTIDADE);
+  ELSEIF NEW.QUANTIDADE <> OLD.QUANTIDADE THEN
+    CALL ESTOQUE_MOVIMENTA(NEW.PRODUTO_ID, NEW.QUANTIDADE - OLD.QUANTIDADE);
   END IF;
 END //
 

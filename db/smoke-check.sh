@@ -54,12 +54,15 @@ expect "next product id" 6 "$(next_id produto)"
 sql "INSERT INTO movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) VALUES
        (6, NOW(), 0, 'PRODUTO_NO', '0'), (6, CURDATE(), 0.1, 'NOTA_ENTRA', '2'),
        (6, CURDATE(), 0.2, 'NOTA_ENTRA', '2'), (7, CURDATE(), 5, 'MOV_PRODUT', '6')"
-expect "stock after inserts" "6 0.30000000000000004 7 5" "$(sql "SELECT * FROM estoque ORDER BY 1" | tr '\t\n' '  ' | sed 's/ $//')"
+expect "stock after inserts" "6 0.3 7 5" "$(sql "SELECT * FROM estoque ORDER BY 1" | tr '\t\n' '  ' | sed 's/ $//')"
 sql "DELETE FROM movimento_estoque WHERE QUANTIDADE = 0.1"
 expect "stock after a delete" "6 0.2 7 5" "$(sql "SELECT * FROM estoque ORDER BY 1" | tr '\t\n' '  ' | sed 's/ $//')"
 sql "UPDATE movimento_estoque SET QUANTIDADE = -2 WHERE PRODUTO_ID = 7"
 sql "UPDATE movimento_estoque SET PRODUTO_ID = 7 WHERE QUANTIDADE = 0.2"
 expect "stock after updates" "6 0 7 -1.8" "$(sql "SELECT * FROM estoque ORDER BY 1" | tr '\t\n' '  ' | sed 's/ $//')"
+sql "DELETE FROM estoque WHERE PRODUTO_ID = 7"
+sql "INSERT INTO movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) VALUES (7, CURDATE(), 1, 'X', '0')"
+expect "stock of a product whose balance row was missing" "-0.8" "$(sql "SELECT qtd_estoque FROM estoque WHERE PRODUTO_ID = 7")"
 
 expect "NOVACHAVE" "1 2" "$(sql "SELECT NOVACHAVE(), NOVACHAVE()" | tr '\t' ' ')"
 
