@@ -49,7 +49,8 @@ RasterStr BMPMonoToRasterStr(std::string_view s, bool invert) {
   const double x = static_cast<double>(imageSize) * 8.0 / static_cast<double>(height);
   const int64_t stored = static_cast<int64_t>(std::ceil(std::trunc(x) / 8.0));
   if (x != std::trunc(x)) imageSize = stored * height;
-  if (stored < u) throw EFyxoImage("Largura do Bitmap [" + std::to_string(width) + "] inválida");
+  // Stored rows shorter than the picture's rows: the header does not describe the data.
+  if (stored < u) throw EFyxoImage("Imagem BMP inválida");
 
   RasterStr r;
   r.Width = u * 8;
