@@ -14,7 +14,7 @@ namespace testsupport {
 class ScriptedUi : public Ui {
  public:
   struct Shown {
-    std::string kind;  // "message", "confirm", "input", "open", "save", "folder"
+    std::string kind;  // "message", "confirm", "input", "open", "save", "folder", "window"
     std::string text;
     Icon icon = Icon::Information;
   };
@@ -24,6 +24,18 @@ class ScriptedUi : public Ui {
   std::deque<std::optional<std::string>> answers;  // input boxes and file/folder choices
 
   std::vector<Shown> shown;
+
+  // Windows opened, in order, and the results they end with (consumed in order; a window without
+  // a scripted result ends with Cancel and no fields).
+  struct Opened {
+    std::string window;
+    WindowArgs args;
+  };
+  std::vector<Opened> windows;
+  std::deque<WindowResult> windowResults;
+
+  int busy = 0;           // depth of the hourglass now
+  int progressCalls = 0;  // progress reports seen
 
   void message(const std::string& text, Icon icon, const std::string&) override {
     shown.push_back({"message", text, icon});
@@ -50,6 +62,17 @@ class ScriptedUi : public Ui {
   std::optional<std::string> pickFolder(const std::string& caption, const std::string&) override {
     return next("folder", caption);
   }
+
+  WindowResult openWindow(const std::string& window, const WindowArgs& args) override {
+    shown.push_back({"window", window, Icon::Information});
+    windows.push_back({window, args});
+    if (windowResults.empty()) return {};
+    WindowResult r = windowResults.front();
+    windowResults.pop_front();
+    return r;
+  }
+  void setBusy(bool on) override { busy += on ? 1 : -1; }
+  void progress(const std::string&, int, int) override { ++progressCalls; }
 
   std::vector<std::string> messages() const {
     std::vector<std::string> out;

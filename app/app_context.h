@@ -1,0 +1,27 @@
+#pragma once
+// What every window reaches: the database module, the logged-in user (fields of the main window),
+// the clock, and the window factory through which windows open other windows. main() builds one
+// for the whole run and passes it in; nothing reaches these through globals.
+
+#include <string>
+
+class DmDb;
+class WindowFactory;
+namespace platform {
+class Clock;
+}
+
+// The logged-in user, as the main window keeps it after the login.
+struct UsuarioLogado {
+  std::string sUserLogin;  // LOGIN_USER
+  std::string sUserID;     // USUARIO_ID, decimal text
+  std::string sPermiID;    // PERMISSAO: "1" full, "2" partial, "3" point of sale
+  std::string sSenhaID;    // SENHA_USER
+};
+
+struct AppContext {
+  DmDb& dmDb;
+  const UsuarioLogado& usuario;
+  const platform::Clock& clock;
+  WindowFactory& janelas;
+};

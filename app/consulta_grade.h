@@ -1,0 +1,37 @@
+#pragma once
+// The query behind a list or search grid: a QSqlQueryModel opened on the module's connection, its
+// columns as the grid shows them, and the row operations the windows need (the current row's
+// fields, locating a row by a key column).
+
+#include <QSqlDatabase>
+#include <QSqlQueryModel>
+#include <QVariant>
+
+#include <string>
+#include <vector>
+
+#include "app/window_args.h"
+
+// One grid column: its title and the query field it shows. `checkBox` draws a flag column
+// ('S'/'N') as a check box.
+struct ColunaGrade {
+  std::string titulo;
+  std::string campo;
+  bool checkBox = false;
+};
+
+namespace consulta_grade {
+
+// Runs `sql` into `modelo` and fetches every row, so locating and counting see the whole result.
+// Throws platform::db::DbError with the server's message when the query fails.
+void abrir(QSqlQueryModel& modelo, const QSqlDatabase& conexao, const std::string& sql);
+// Index of the column named `campo` (any case); -1 when there is none.
+int coluna(const QSqlQueryModel& modelo, const std::string& campo);
+// The row whose column `campo` holds `valor`; -1 when none does.
+int localizar(const QSqlQueryModel& modelo, const std::string& campo, const QVariant& valor);
+// A field of a row; an invalid QVariant when the row or the column does not exist.
+QVariant valor(const QSqlQueryModel& modelo, int linha, const std::string& campo);
+// Every field of a row as text, by the query's column names (empty when there is no such row).
+WindowArgs campos(const QSqlQueryModel& modelo, int linha);
+
+}  // namespace consulta_grade

@@ -1,0 +1,125 @@
+#include "app/database_dump.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/db/db_session.h"
+#include "platform/text.h"
+
+namespace fs = std::filesystem;
+using platform::db::fromQ;
+using platform::db::toQ;
+
+namespace {
+
+bool existe(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Moves `de` to `para`; without `substituir` an existing `para` is left alone and the move fails.
+void mover(const fs::path& de, const fs::path& para, bool substituir) {
+  if (substituir) {
+    fs::rename(de, para);  // throws filesystem_error
+    return;
+  }
+  if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno == EEXIST) throw std::runtime_error("O arquivo " + para.string() + " já existe.");
+  if (errno != EINVAL && errno != ENOSYS)
+    throw std::runtime_error("Não foi possível gravar " + para.string() + ": " + std::strerror(errno));
+  // A file system without the no-replace move: a hard link fails when the target exists.
+  if (::link(de.c_str(), para.c_str()) != 0) {
+    if (errno == EEXIST) throw std::runtime_error("O arquivo " + para.string() + " já existe.");
+    throw std::runtime_error("Não foi possível gravar " + para.string() + ": " + std::strerror(errno));
+  }
+  std::error_code ec;
+  fs::remove(de, ec);
+}
+
+}  // namespace
+
+DatabaseDump::DatabaseDump(platform::db::ConnectionSettings conexao, std::string programa)
+    : conexao_(std::move(conexao)), programa_(std::move(programa)) {}
+
+DatabaseDump::~DatabaseDump() {
+  if (processo_) finish();
+}
+
+void DatabaseDump::start(const std::vector<std::string>& argumentos, const fs::path& destino,
+                         bool substituir) {
+  if (processo_) throw std::logic_error("dump already started");
+  destino_ = destino;
+  substituir_ = substituir;
+  if (!substituir && existe(destino)) throw std::runtime_error("O arquivo " + destino.string() + " já existe.");
+  temporario_ = destino.parent_path() / ("." + destino.filename().string() + ".parcial");
+  opcoes_ = std::make_unique<ClientOptionFile>(conexao_);
+
+  QStringList args;
+  args << toQ(opcoes_->argument());  // must come first
+  for (const auto& a : argumentos) args << toQ(a);
+  args << toQ("--result-file=" + temporario_.string());
+
+  processo_ = std::make_unique<QProcess>();
+  processo_->setProgram(toQ(programa_));
+  processo_->setArguments(args);
+  processo_->setStandardOutputFile(QProcess::nullDevice());
+  processo_->start();
+  if (!processo_->waitForStarted(-1)) {
+    std::string motivo = "Não foi possível executar " + programa_ + ": " + fromQ(processo_->errorString());
+    processo_.reset();
+    limpar();
+    throw std::runtime_error(motivo);
+  }
+}
+
+bool DatabaseDump::running() const { return processo_ && processo_->state() != QProcess::NotRunning; }
+
+std::string DatabaseDump::finish(const std::function<void()>& aguardando) {
+  if (!processo_) throw std::logic_error("dump not started");
+  while (!processo_->waitForFinished(100)) {
+    if (processo_->state() == QProcess::NotRunning) break;
+    if (aguardando) aguardando();
+  }
+  std::string motivo = motivoDaFalha();
+  if (motivo.empty()) {
+    try {
+      mover(temporario_, destino_, substituir_);
+    } catch (const std::exception& e) {
+      motivo = e.what();
+    }
+  }
+  processo_.reset();
+  if (!motivo.empty()) limpar();
+  opcoes_.reset();
+  return motivo;
+}
+
+std::string DatabaseDump::motivoDaFalha() const {
+  if (processo_->error() == QProcess::FailedToStart)
+    return "Não foi possível executar " + programa_ + ": " + fromQ(processo_->errorString());
+  // The tool's own messages, without the progress lines its verbose mode writes as comments.
+  std::istringstream saida(fromQ(QString::fromUtf8(processo_->readAllStandardError())));
+  std::string linha, mensagens;
+  while (std::getline(saida, linha)) {
+    linha = platform::trim(linha);
+    if (linha.empty() || linha.rfind("--", 0) == 0) continue;
+    mensagens += (mensagens.empty() ? "" : "\r\n") + linha;
+  }
+  if (processo_->exitStatus() != QProcess::NormalExit)
+    return programa_ + " terminou de forma anormal." + (mensagens.empty() ? "" : "\r\n" + mensagens);
+  if (processo_->exitCode() != 0)
+    return mensagens.empty() ? programa_ + " terminou com o código " + std::to_string(processo_->exitCode()) + "."
+                             : mensagens;
+  return {};
+}
+
+void DatabaseDump::limpar() {
+  std::error_code ec;
+  if (!temporario_.empty()) fs::remove(temporario_, ec);
+  opcoes_.reset();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// One run of the database's dump tool (mariadb-dump) into an SQL file. The tool is started with
+// an argument list, never through a shell; the connection settings reach it through a private
+// option file. It writes under a temporary name beside the target, and the file takes the
+// target's name only once the tool has ended with success, so a failed or cut dump never lies
+// under the name of a backup.
+
+#include <QProcess>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/client_option_file.h"
+#include "platform/db/connection_settings.h"
+
+class DatabaseDump {
+ public:
+  explicit DatabaseDump(platform::db::ConnectionSettings conexao, std::string programa = "mariadb-dump");
+  // A dump still running is waited for, so its files are settled before the object goes.
+  ~DatabaseDump();
+  DatabaseDump(const DatabaseDump&) = delete;
+  DatabaseDump& operator=(const DatabaseDump&) = delete;
+
+  // Starts the tool with `argumentos` (the dump options and the database; the connection comes
+  // from the option file) writing to a temporary file beside `destino`. With `substituir` false
+  // an existing `destino` is never replaced. Throws std::runtime_error when the dump cannot start
+  // (the target exists, the option file cannot be written, the tool cannot be run).
+  void start(const std::vector<std::string>& argumentos, const std::filesystem::path& destino,
+             bool substituir);
+  bool running() const;
+  // Waits for the tool to end, calling `aguardando` about every 100 ms meanwhile, and judges the
+  // run by the tool's exit status: on success the file takes its final name and the result is
+  // empty; otherwise the temporary file is removed and the result says why.
+  std::string finish(const std::function<void()>& aguardando = {});
+
+  const std::filesystem::path& destino() const { return destino_; }
+  const std::filesystem::path& temporario() const { return temporario_; }
+
+ private:
+  std::string motivoDaFalha() const;
+  void limpar();
+
+  platform::db::ConnectionSettings conexao_;
+  std::string programa_;
+  std::unique_ptr<ClientOptionFile> opcoes_;
+  std::unique_ptr<QProcess> processo_;
+  std::filesystem::path destino_, temporario_;
+  bool substituir_ = false;
+};

@@ -1,0 +1,88 @@
+#include "app/frm_login.h"
+
+#include <QSqlQuery>
+
+#include "app/dm_db.h"
+#include "app/ui.h"
+#include "platform/db/db_session.h"
+
+using platform::db::fromQ;
+using platform::db::toQ;
+
+void FrmLogin::FormCreate() {
+  loginCancelado = false;
+  caption = "Bem vindo ao Sistema  " + dmDb.StrCaption;
+}
+
+bool FrmLogin::Do_Login(const std::string& VLogin, const std::string& VSenha) {
+  BusyCursor busy(ui);
+  QSqlQuery q = dmDb.session().execBound(
+      "SELECT * FROM usuario WHERE ATIVO = 'S' AND LOGIN_USER = ?", {QVariant(toQ(VLogin))});
+  if (!q.next()) return false;
+  auto texto = [&](const char* campo) {
+    QVariant v = q.value(campo);
+    return v.isNull() ? std::string() : fromQ(v.toString());
+  };
+  encontrado_ = {texto("LOGIN_USER"), texto("USUARIO_ID"), texto("PERMISSAO"), texto("SENHA_USER")};
+  // The password must match exactly: letter case and blanks count.
+  return encontrado_.senha == VSenha;
+}
+
+void FrmLogin::BtnEntrarClick() {
+  LblHintVisible = false;
+  LblHint.clear();
+  LblConectandoVisible = true;
+  changed();
+  struct EscondeConectando {  // also when Conectar raises
+    FrmLogin& f;
+    ~EscondeConectando() {
+      f.LblConectandoVisible = false;
+      f.LblHintVisible = true;
+      f.changed();
+    }
+  };
+  std::string erro;
+  {
+    EscondeConectando esconde{*this};
+    if (!dmDb.Conectar(erro)) {
+      ui.error("Erro ao tentar conectar com o Banco de Dados\r\nMensagem Original:\r\n" + erro);
+      return;
+    }
+  }
+  bValidLogin = Do_Login(EdtLogin, EdtSenha);
+  if (bValidLogin) {
+    modalResult = ModalResult::Ok;
+    sLogin = encontrado_.login;
+    sID = encontrado_.id;
+    sPermi = encontrado_.permissao;
+    sSenha = encontrado_.senha;
+    dmDb.executarSql("UPDATE usuario SET ACESSO = ACESSO+1 WHERE USUARIO_ID = " + sID);
+    loginCancelado = false;
+  } else {
+    ui.error("O Login ou Senha digitados está inválido");
+    selecionarSenha = true;
+    changed();
+  }
+}
+
+void FrmLogin::BtnCancelarClick() {
+  bValidLogin = false;
+  loginCancelado = true;
+  modalResult = ModalResult::Cancel;
+}
+
+void FrmLogin::FormClose(ModalResult&) {
+  if (!bValidLogin) terminarAplicacao = true;
+}
+
+WindowResult FrmLogin::resultado() const {
+  WindowResult r;
+  r.accepted = bValidLogin;
+  r.fields = {{"bValidLogin", bValidLogin ? "1" : "0"},
+              {"loginCancelado", loginCancelado ? "1" : "0"},
+              {"sLogin", sLogin},
+              {"sID", sID},
+              {"sPermi", sPermi},
+              {"sSenha", sSenha}};
+  return r;
+}

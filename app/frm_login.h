@@ -1,0 +1,55 @@
+#pragma once
+// The login dialog shown at the main window's first display. Each attempt reconnects the database
+// (which applies a pending update script) and then checks the login name and password against the
+// active users; a valid login leaves the user's fields for the main window. Closing it without a
+// valid login ends the program.
+
+#include <string>
+
+#include "app/form_controller.h"
+#include "app/window_args.h"
+
+class DmDb;
+class Ui;
+
+class FrmLogin : public FormController {
+ public:
+  FrmLogin(DmDb& dmDb, Ui& ui) : dmDb(dmDb), ui(ui) {}
+
+  DmDb& dmDb;
+  Ui& ui;
+
+  // Public fields, read by the main window.
+  bool bValidLogin = false;
+  std::string sLogin, sID, sPermi, sSenha;
+  bool loginCancelado = false;  // set by "Cancelar"
+
+  // What the dialog shows.
+  std::string caption;           // "Bem vindo ao Sistema  " + the application caption
+  std::string EdtLogin, EdtSenha;
+  bool LblConectandoVisible = false;  // "Aguarde, Conectando com o Banco de Dados..." and its picture
+  bool LblHintVisible = true;
+  std::string LblHint;
+  bool selecionarSenha = false;  // the view focuses the password box and selects its text
+  bool terminarAplicacao = false;  // closed without a valid login: the program ends
+
+  static constexpr const char* kTitulo = "Acesso ao Sistema";
+  static constexpr const char* kConectando = "Aguarde, Conectando com o Banco de Dados...";
+
+  void FormCreate();
+  // True when an active user has this login and exactly this password.
+  bool Do_Login(const std::string& VLogin, const std::string& VSenha);
+  // "Login", and Enter in the password box.
+  void BtnEntrarClick();
+  // "Cancelar", and Escape.
+  void BtnCancelarClick();
+  void FormClose(ModalResult& result) override;
+
+  // The fields the main window reads back.
+  WindowResult resultado() const;
+
+ private:
+  struct Usuario {
+    std::string login, id, permissao, senha;
+  } encontrado_;
+};

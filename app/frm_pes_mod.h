@@ -1,0 +1,62 @@
+#pragma once
+// The search-and-pick dialog every search extends: a search text, the kind of match ("Parecido"
+// contains, "Identico" equal), the field to search chosen among the first grid columns, and a
+// grid. The derived dialog gives the query its text and the grid its columns and runs the search;
+// after OK its opener reads the picked row.
+
+#include <QSqlQueryModel>
+
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/consulta_grade.h"
+#include "app/form_controller.h"
+#include "app/window_args.h"
+
+class Ui;
+
+class FrmPesMod : public FormController {
+ public:
+  FrmPesMod(AppContext& ctx, Ui& ui) : ctx(ctx), ui(ui) {}
+
+  AppContext& ctx;
+  Ui& ui;
+
+  static constexpr const char* kParecido = "Parecido";
+  static constexpr const char* kIdentico = "Identico";
+
+  std::string lblCaptionForm = "  Consultar / Pesquisar  ";
+  std::string EdtTexto;                 // the search text
+  std::string CmbTPesq;                 // kParecido or kIdentico
+  std::vector<std::string> comboPes;    // "title<TAB>field" per offered column
+  int comboPesIndex = -1;
+  int quantPes = 0;                     // last grid column offered in comboPes
+
+  std::string textoConsulta;            // the stored text of qryModelo
+  std::vector<ColunaGrade> colunas;     // grid columns
+  QSqlQueryModel qryModelo;
+  int linhaAtual = -1;                  // current row of the grid
+
+  // Handlers; a derived dialog's handler calls the base one first.
+  virtual void FormCreate();
+  virtual void FormShow();
+  // The search; each derived dialog supplies it (F3 runs it too).
+  virtual void SpeedButton1Click() {}
+  void BtnGravarClick() { modalResult = ModalResult::Ok; }
+  void BtnCancelarClick() { modalResult = ModalResult::Cancel; }
+  void btnCloseFormClick() { modalResult = ModalResult::Cancel; }
+  void DBGrid1Enter() { modalResult = ModalResult::Ok; }
+  void DBGrid1DblClick() { modalResult = ModalResult::Ok; }
+
+  // The field chosen in comboPes; empty when none is.
+  std::string campoPesquisa() const;
+  // The search condition of the derived dialogs: `inicio` (" and Upper(" or " WHERE Upper(") +
+  // the field + ") " and, for "Identico", " = UPPER('text')", for "Parecido",
+  // " LIKE UPPER('%text%')".
+  std::string condicaoPesquisa(const std::string& inicio) const;
+  // Sets the query text and opens it.
+  void abrir(const std::string& sql);
+  // The picked row, by the query's column names.
+  WindowArgs linhaEscolhida() const;
+};

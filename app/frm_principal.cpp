@@ -1,0 +1,173 @@
+#include "app/frm_principal.h"
+
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+
+#include "app/database_dump.h"
+#include "app/dm_db.h"
+#include "app/internet_check.h"
+#include "app/janelas.h"
+#include "app/ui.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace fs = std::filesystem;
+
+const char* const FrmPrincipal::kMsgBackupOk = "Backup Efetuado Com Sucesso!";
+const char* const FrmPrincipal::kMsgBackupFalhou = "O Backup não foi Concluido corretamente!";
+
+FrmPrincipal::FrmPrincipal(DmDb& dmDb, Ui& ui, const platform::Clock& clock)
+    : dmDb(dmDb), ui(ui), clock(clock), urlConexao(internet_check::url()) {}
+
+FrmPrincipal::~FrmPrincipal() = default;
+
+void FrmPrincipal::FormCreate() {
+  caption = "CORVANEX aplicativos comerciais : vondrel ";
+  Label1 = platform::formatDate(clock.today());
+}
+
+int FrmPrincipal::tamanhoFonte(size_t caracteres) {
+  static const int porTamanho[] = {60, 48, 36, 30, 26, 24, 22, 20, 18};  // 3 .. 11 characters
+  if (caracteres < 3) return 60;
+  if (caracteres > 11) return 18;
+  return porTamanho[caracteres - 3];
+}
+
+void FrmPrincipal::FormShow() {
+  sCaption = dmDb.StrCaption;
+  caption = dmDb.StrCaption + " ::: " + dmDb.StrAuxCaption;
+  LblVisModelo = dmDb.StrCaption;
+  LblVisModeloFontSize = tamanhoFonte(platform::utf8Length(dmDb.StrCaption));
+  changed();
+
+  WindowResult login = ui.openWindow(janela::FrmLogin);
+  const bool cancelado = login.fields.flag("loginCancelado");
+  const bool valido = login.fields.flag("bValidLogin");
+  if (!cancelado && valido) {
+    sUserLogin = login.fields.text("sLogin");
+    sUserID = login.fields.text("sID");
+    sPermiID = login.fields.text("sPermi");
+    sSenhaID = login.fields.text("sSenha");
+    PnlUsuario = sUserLogin;
+    Label3 = sCaption;
+  }
+  if (!valido) {
+    // The login closed without a valid user: the program ends, no rule applies.
+    encerrar = true;
+    changed();
+    return;
+  }
+  menus();
+  changed();
+}
+
+void FrmPrincipal::menus() {
+  // A level that is not a number is treated as the most restricted one.
+  auto nivel = platform::parseInt(platform::trim(sPermiID));
+  btnUserEnabled = nivel && *nivel <= 2;
+}
+
+const std::vector<FrmPrincipal::Abertura>& FrmPrincipal::aberturas() {
+  using namespace janela;
+  static const std::vector<Abertura> tabela = {
+      // Speed bar.
+      {"btnUser", FrmVisUsuario, {}},
+      {"btnCadastro", FrmVisCadastro, {}},
+      {"btnProdutos", FrmVisProduto, {}},
+      {"btnFinanceiro", FrmVisFinanceiro, {}},
+      {"btnEstoque", FrmVisEstoque, {}},
+      {"BtnNotas", FrmVisNotaCompra, {{"tiponota", "-1"}}},
+      {"btnNfce", FrmVisNFCe, {}},
+      {"SpeedItem2", FrmVisNFe, {}},
+      {"btnXmlImport", FrmCadImportNota, {}},
+      // Window surface.
+      {"btnCadCadastro", FrmCadCadastro, {{"idcadastro", "0"}, {"tipoCadastro", "0"}}},
+      {"btnCadNfce", FrmCadNFSeDados, {{"modoNovo", "True"}, {"emit_nfce_id", "1"}}},
+      {"btnCadProduto", FrmCadProduto, {{"idproduto", "0"}}},
+      {"btnCadnotaSaida", FrmCadNotaSaida, {{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}}},
+      {"btnCadNfe", FrmCadNfeDados, {{"novo", "0"}}},
+      // Bottom panel.
+      {"btnAjustes", FrmConfigParametros, {}},
+      // Menu of the application label.
+      {"T1", FrmVisTipoPag, {}},
+      {"E1", FrmEtiqueta, {}},
+      {"N3", FrmMegaSena, {}},
+      {"C1", FrmCadCheque, {}},
+      {"N6", FrmConsulta, {}},
+      // Menu of the picture.
+      {"N5", FrmCadNotaSaida, {{"novo", "1"}, {"gera", "0"}, {"tiponota", "1"}, {"RxSpeedButton1.Visible", "False"}}},
+      {"V2", FrmVisNotaCompra, {{"tiponota", "1"}}},
+      {"N4", FrmCadNotaSaida, {{"novo", "1"}, {"tiponota", "0"}, {"gera", "0"}, {"RxSpeedButton1.Visible", "False"}}},
+      {"V1", FrmVisNotaCompra, {{"tiponota", "0"}}},
+      {"T2", FrmVisTipoPag, {}},
+      {"ComandasAbertas1", FrmVisComanda, {{"lblCaptionForm", "Comandas Abertas"}}},
+  };
+  return tabela;
+}
+
+void FrmPrincipal::abrir(const std::string& controle) {
+  for (const auto& a : aberturas()) {
+    if (controle == a.controle) {
+      ui.openWindow(a.janela, a.campos);
+      return;
+    }
+  }
+  throw std::out_of_range("no window opener for " + controle);
+}
+
+void FrmPrincipal::btnconexaoClick() { ui.message(CheckConect() ? "conectado" : "Desconectado"); }
+
+bool FrmPrincipal::CheckConect() { return internet_check::httpGetOk(urlConexao, 1000); }
+
+std::string FrmPrincipal::nomeBackupManual() const {
+  return "Backup" + platform::formatDateTime("ddmmyyyyhhnn", clock.now()) + ".sql";
+}
+
+std::string FrmPrincipal::nomeBackupAutomatico() const {
+  return "backup" + platform::formatDateTime("ddmmyyyy", clock.now()) + ".sql";
+}
+
+void FrmPrincipal::fazerbackup() {
+  auto pasta = ui.pickFolder("Selecione o local para gravar o Backup",
+                             platform::paths::installSubfolder("Aplicativo").string());
+  if (!pasta || platform::trim(*pasta).empty()) return;  // no folder chosen: no backup
+
+  BusyCursor busy(ui);
+  std::string motivo;
+  try {
+    DatabaseDump dump(dmDb.session().settings(), programaDump);
+    dump.start({"-c", "-e", "--routines", "--triggers", "--databases", dmDb.databaseName()},
+               fs::path(*pasta) / nomeBackupManual(), false);
+    int passos = 0;
+    motivo = dump.finish([&] { ui.progress("Aguarde, efetuando o Backup...", ++passos, 0); });
+  } catch (const std::exception& e) {
+    motivo = e.what();
+  }
+  ui.progressEnd();
+  if (motivo.empty())
+    ui.message(kMsgBackupOk);
+  else
+    ui.error(std::string(kMsgBackupFalhou) + "\r\n" + motivo);
+}
+
+void FrmPrincipal::backupAutomatico() {
+  try {
+    fs::path pasta = platform::paths::fromWindows("C:\\Corvanex\\Aplicativo\\Backup");
+    fs::create_directories(pasta);
+    backupSaida_ = std::make_unique<DatabaseDump>(dmDb.session().settings(), programaDump);
+    backupSaida_->start({dmDb.databaseName(), "--routines", "--triggers", "-v"},
+                        pasta / nomeBackupAutomatico(), true);
+  } catch (const std::exception& e) {
+    backupSaida_.reset();
+    std::cerr << "vondrel: backup automático não iniciado: " << e.what() << "\n";
+  }
+}
+
+void FrmPrincipal::aguardarBackupAutomatico() {
+  if (!backupSaida_) return;
+  std::string motivo = backupSaida_->finish();
+  if (!motivo.empty()) std::cerr << "vondrel: backup automático falhou: " << motivo << "\n";
+  backupSaida_.reset();
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The main window: the logged-in user's fields, the buttons and menus that open every working
+// window, the backups (manual on request, automatic at exit) and the internet connection check.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/form_controller.h"
+#include "app/window_args.h"
+
+class DatabaseDump;
+class DmDb;
+class Ui;
+namespace platform {
+class Clock;
+}
+
+class FrmPrincipal : public FormController, public UsuarioLogado {
+ public:
+  FrmPrincipal(DmDb& dmDb, Ui& ui, const platform::Clock& clock);
+  ~FrmPrincipal() override;
+
+  DmDb& dmDb;
+  Ui& ui;
+  const platform::Clock& clock;
+
+  // Public fields besides the user's (UsuarioLogado).
+  std::string sCaption;  // copy of the application caption
+
+  // What the window shows.
+  std::string caption;        // window caption
+  std::string Label1;         // today's date on the bottom panel
+  std::string Label3;         // title label
+  std::string PnlUsuario;     // bottom panel: the user's login
+  std::string LblVisModelo;   // application label on the speed bar
+  int LblVisModeloFontSize = 60;
+  bool btnUserEnabled = true;  // "Usuários"
+  bool encerrar = false;       // the application is to end (login not valid, "Sair")
+
+  // Where the dump tool and the connection check go; tests point them elsewhere.
+  std::string programaDump = "mariadb-dump";
+  std::string urlConexao;
+
+  void FormCreate();
+  // First display: caption, application label, login, menu rule.
+  void FormShow();
+  // "Usuários" only for levels 1 and 2.
+  void menus();
+  // Font size of the application label for a caption of `caracteres` characters.
+  static int tamanhoFonte(size_t caracteres);
+
+  // One opener of the window's buttons and menu items.
+  struct Abertura {
+    const char* controle;  // the control's name
+    const char* janela;    // the window it opens (app/janelas.h)
+    WindowArgs campos;     // public fields set before showing
+  };
+  static const std::vector<Abertura>& aberturas();
+  // Runs the opener of `controle`; throws std::out_of_range for a control that opens nothing.
+  void abrir(const std::string& controle);
+
+  void btnSairClick() { encerrar = true; }
+  // "conectado" or "Desconectado".
+  void btnconexaoClick();
+  // The internet connection check: a GET of one page within one second.
+  bool CheckConect();
+
+  // The manual backup into a folder the operator picks.
+  void fazerbackup();
+  // The exit backup: started as the window goes, not waited for by the window.
+  void backupAutomatico();
+  // Waits for the exit backup to settle (main() calls it last); its failure is only logged.
+  void aguardarBackupAutomatico();
+
+  // Backup file names.
+  std::string nomeBackupManual() const;      // "Backup" + ddmmyyyyhhnn + ".sql"
+  std::string nomeBackupAutomatico() const;  // "backup" + ddmmyyyy + ".sql"
+  static const char* const kMsgBackupOk;
+  static const char* const kMsgBackupFalhou;
+
+ private:
+  std::unique_ptr<DatabaseDump> backupSaida_;
+};

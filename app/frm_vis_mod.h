@@ -1,0 +1,53 @@
+#pragma once
+// The list window every list extends: "Novo", "Alterar", "Excluir", "Pesquisar" and "Sair" over a
+// read-only grid. A derived list sets the three parts of its query and the key column to return
+// to, opens the list, and opens its editors from the handlers.
+
+#include <QSqlQueryModel>
+
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/consulta_grade.h"
+#include "app/form_controller.h"
+
+class Ui;
+
+class FrmVisMod : public FormController {
+ public:
+  FrmVisMod(AppContext& ctx, Ui& ui) : ctx(ctx), ui(ui) {}
+
+  AppContext& ctx;
+  Ui& ui;
+
+  // The list query: select-and-join part, where part, order-by part.
+  std::string comandoCampos, comandowhere, comandoorder;
+  // Key column and value to return to after (re)opening; locat 0 or less: none.
+  std::string locate;
+  long long locat = 0;
+
+  std::string lblCaptionForm;             // title on the title panel
+  std::vector<ColunaGrade> colunas;       // grid columns; empty shows every query column
+  QSqlQueryModel DtsModelo;               // the grid's data
+  int linhaAtual = -1;                    // current row of the grid; -1 when there is none
+  bool BtnExcluirEnabled = true;
+
+  // Handlers; a derived list's handler calls the base one first.
+  virtual void FormCreate();
+  virtual void BtnNovoClick() {}
+  virtual void BtnAlterarClick();
+  virtual void BtnExcluirClick();
+  virtual void BtnPesquisarClick() {}
+  void btnSairClick() { modalResult = ModalResult::Cancel; }
+  void btnCloseFormClick() { modalResult = ModalResult::Cancel; }
+  // A double-click on a row runs the list's "Alterar".
+  void RxDBGrid1DblClick() { BtnAlterarClick(); }
+
+  // (Re)opens the list: comandoCampos + " " + comandowhere + " " + comandoorder, with the
+  // hourglass on, then returns to the row whose `locate` column holds `locat`.
+  void abrirLista();
+  bool temRegistro() const { return DtsModelo.rowCount() > 0; }
+  // A field of the current row.
+  QVariant campo(const std::string& nome) const;
+};

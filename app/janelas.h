@@ -1,0 +1,37 @@
+#pragma once
+// Names of the program's windows, as openers ask the window factory for them. The main window
+// and the lists open every other window only by these names, so a window can live in any library
+// (the fiscal windows live in frontend/) as long as main() registers it.
+
+namespace janela {
+
+// Application shell.
+inline constexpr char FrmLogin[] = "FrmLogin";
+
+// Records, notes, finance and the other business windows.
+inline constexpr char FrmVisUsuario[] = "FrmVisUsuario";
+inline constexpr char FrmVisCadastro[] = "FrmVisCadastro";
+inline constexpr char FrmCadCadastro[] = "FrmCadCadastro";
+inline constexpr char FrmVisProduto[] = "FrmVisProduto";
+inline constexpr char FrmCadProduto[] = "FrmCadProduto";
+inline constexpr char FrmVisEstoque[] = "FrmVisEstoque";
+inline constexpr char FrmVisFinanceiro[] = "FrmVisFinanceiro";
+inline constexpr char FrmVisNotaCompra[] = "FrmVisNotaCompra";
+inline constexpr char FrmCadNotaSaida[] = "FrmCadNotaSaida";
+inline constexpr char FrmConfigParametros[] = "FrmConfigParametros";
+inline constexpr char FrmVisTipoPag[] = "FrmVisTipoPag";
+inline constexpr char FrmEtiqueta[] = "FrmEtiqueta";
+inline constexpr char FrmMegaSena[] = "FrmMegaSena";
+inline constexpr char FrmCadCheque[] = "FrmCadCheque";
+inline constexpr char FrmConsulta[] = "FrmConsulta";
+inline constexpr char FrmVisComanda[] = "FrmVisComanda";
+
+// Fiscal front-end.
+inline constexpr char FrmCadNFSeDados[] = "FrmCadNFSeDados";
+inline constexpr char FrmCadNfeDados[] = "FrmCadNfeDados";
+inline constexpr char FrmVisNFCe[] = "FrmVisNFCe";
+inline constexpr char FrmVisNFe[] = "FrmVisNFe";
+inline constexpr char FrmCadImportNota[] = "FrmCadImportNota";
+inline constexpr char FrmVisNfeInfo[] = "FrmVisNfeInfo";
+
+}  // namespace janela

@@ -1,0 +1,31 @@
+#pragma once
+// The windows the program can open, by name. main() registers each window's opener once; the main
+// window and every other window open windows only through here (by way of the Ui port), so a
+// window may live in any library (the fiscal windows live in frontend/) without its openers
+// including it.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/window_args.h"
+
+class QWidget;
+
+class WindowFactory {
+ public:
+  // Creates the window owned by `dono`, sets its public fields from `args`, shows it modally,
+  // frees it and returns how it ended.
+  using Abridor = std::function<WindowResult(QWidget* dono, const WindowArgs& args)>;
+
+  // Registers (or replaces) the opener of a window.
+  void registrar(const std::string& janela, Abridor abridor);
+  bool registrada(const std::string& janela) const { return abridores_.count(janela) != 0; }
+  std::vector<std::string> janelas() const;
+  // Throws std::runtime_error for a window nobody registered.
+  WindowResult abrir(const std::string& janela, QWidget* dono, const WindowArgs& args) const;
+
+ private:
+  std::map<std::string, Abridor> abridores_;
+};

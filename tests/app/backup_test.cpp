@@ -1,0 +1,256 @@
+// Backups: the file names, the manual backup into a chosen folder, the exit backup, failing dumps,
+// and a restore of a backup that gives back the same database.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QSqlQuery>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+
+#include "app/client_option_file.h"
+#include "app/database_dump.h"
+#include "app/functions_u.h"
+#include "app/frm_principal.h"
+#include "platform/db/db_session.h"
+#include "platform/paths.h"
+#include "tests/app/app_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::TestDatabase;
+using testsupport::writeFile;
+
+namespace {
+
+// Files in a folder, by name.
+std::vector<std::string> arquivos(const fs::path& pasta) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(pasta)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// CHECKSUM TABLE of every table of the database, by table name.
+std::map<std::string, std::string> checksums(DmDb& db) {
+  std::map<std::string, std::string> out;
+  QSqlQuery tabelas = db.session().execBound(
+      "select table_name from information_schema.tables where table_schema = ? and table_type = 'BASE TABLE'",
+      {QVariant(QString::fromStdString(db.databaseName()))});
+  std::vector<std::string> nomes;
+  while (tabelas.next()) nomes.push_back(tabelas.value(0).toString().toStdString());
+  for (const auto& t : nomes) {
+    QSqlQuery q = db.session().query("CHECKSUM TABLE `" + t + "`");
+    EXPECT_TRUE(q.next()) << t;
+    out[t] = q.value(1).toString().toStdString();
+  }
+  return out;
+}
+
+// A stand-in for the dump tool: records its arguments and the mode of its option file, writes
+// part of a dump and fails as a dump cut off by the server would.
+fs::path ferramentaQueFalha(const fs::path& pasta) {
+  fs::path p = pasta / "dump-falha.sh";
+  writeFile(p,
+            "#!/bin/sh\n"
+            "for a in \"$@\"; do\n"
+            "  echo \"$a\" >> '" + (pasta / "args.txt").string() + "'\n"
+            "  case $a in\n"
+            "    --result-file=*) out=${a#--result-file=} ;;\n"
+            "    --defaults-extra-file=*) stat -c %a \"${a#--defaults-extra-file=}\" > '" + (pasta / "modo.txt").string() + "' ;;\n"
+            "  esac\n"
+            "done\n"
+            "printf 'CREATE TABLE `metade` (\\n' > \"$out\"\n"
+            "echo 'mariadb-dump: Error 2013: Lost connection to server during query' >&2\n"
+            "exit 2\n");
+  fs::permissions(p, fs::perms::owner_all);
+  return p;
+}
+
+// Runs the client on an SQL file, as an operator restoring a backup would.
+void restaurar(const platform::db::ConnectionSettings& conexao, const fs::path& arquivo) {
+  ClientOptionFile opcoes(conexao);
+  QProcess p;
+  p.setStandardInputFile(QString::fromStdString(arquivo.string()));
+  p.start("mariadb", {QString::fromStdString(opcoes.argument())});
+  ASSERT_TRUE(p.waitForFinished(-1));
+  ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+}  // namespace
+
+class BackupTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    principal = std::make_unique<FrmPrincipal>(*db, ui, clock);
+  }
+  std::unique_ptr<FrmPrincipal> principal;
+  TempDir pasta;
+};
+
+TEST_F(BackupTest, FileNamesCarryTheDateAndForTheManualBackupTheTime) {
+  EXPECT_EQ(principal->nomeBackupManual(), "Backup120120261530.sql");
+  EXPECT_EQ(principal->nomeBackupAutomatico(), "backup12012026.sql");
+  clock.set(platform::DateTime(2027, 11, 3, 9, 5, 0));
+  EXPECT_EQ(principal->nomeBackupManual(), "Backup031120270905.sql");
+  EXPECT_EQ(principal->nomeBackupAutomatico(), "backup03112027.sql");
+}
+
+TEST_F(BackupTest, AManualBackupWritesTheDumpUnderItsNameInTheChosenFolder) {
+  ui.answers.push_back(pasta.path().string());
+  principal->fazerbackup();
+
+  EXPECT_EQ(ui.shown[0].kind, "folder");
+  EXPECT_EQ(ui.shown[0].text, "Selecione o local para gravar o Backup");
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+  EXPECT_EQ(arquivos(pasta.path()), std::vector<std::string>{"Backup120120261530.sql"});
+  std::string sql = readFile(pasta / "Backup120120261530.sql");
+  EXPECT_NE(sql.find("CREATE DATABASE"), std::string::npos);
+  EXPECT_NE(sql.find("INSERT INTO `usuario` (`USUARIO_ID`"), std::string::npos);  // complete inserts
+  EXPECT_NE(sql.find("PROCEDURE `ATUALIZA_VALORES`"), std::string::npos);
+  EXPECT_NE(sql.find("-- Dump completed"), std::string::npos);
+  EXPECT_EQ(ui.busy, 0);
+}
+
+TEST_F(BackupTest, ACancelledFolderChoiceBacksUpNothing) {
+  for (std::optional<std::string> resposta : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    ui.shown.clear();
+    ui.answers.push_back(resposta);
+    principal->programaDump = (pasta / "nao-deve-rodar").string();
+    principal->fazerbackup();
+    EXPECT_EQ(ui.shown.size(), 1u);  // the folder question only: no message, nothing run
+    EXPECT_TRUE(arquivos(pasta.path()).empty());
+  }
+}
+
+TEST_F(BackupTest, ASecondBackupInTheSameMinuteIsRefusedAndKeepsTheFirst) {
+  writeFile(pasta / "Backup120120261530.sql", "primeiro");
+  ui.answers.push_back(pasta.path().string());
+  principal->fazerbackup();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"O Backup não foi Concluido corretamente!\r\nO arquivo " +
+                                                    (pasta / "Backup120120261530.sql").string() + " já existe."});
+  EXPECT_EQ(readFile(pasta / "Backup120120261530.sql"), "primeiro");
+  EXPECT_EQ(arquivos(pasta.path()), std::vector<std::string>{"Backup120120261530.sql"});
+}
+
+TEST_F(BackupTest, AFailingDumpSaysSoAndLeavesNoFileBehind) {
+  TempDir ferramenta;
+  principal->programaDump = ferramentaQueFalha(ferramenta.path()).string();
+  ui.answers.push_back(pasta.path().string());
+  principal->fazerbackup();
+
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"O Backup não foi Concluido corretamente!\r\n"
+                                                    "mariadb-dump: Error 2013: Lost connection to server during query"});
+  EXPECT_TRUE(arquivos(pasta.path()).empty());  // neither the final name nor the partial file
+
+  // The password went through a private option file, never on the command line.
+  std::string args = readFile(ferramenta / "args.txt");
+  EXPECT_EQ(args.rfind("--defaults-extra-file=", 0), 0u) << args;
+  EXPECT_EQ(args.find(db->session().settings().password), std::string::npos) << args;
+  EXPECT_EQ(readFile(ferramenta / "modo.txt"), "600\n");
+  std::string opcoes = args.substr(22, args.find('\n') - 22);
+  EXPECT_FALSE(fs::exists(opcoes));
+}
+
+TEST_F(BackupTest, ADumpOfAMissingDatabaseOrAMissingToolFails) {
+  const std::string nome = TestDatabase::programDatabase() + "_sumiu";
+  TestDatabase::create(nome);
+  DmDb outro(TestDatabase::settingsFor(nome));
+  TestDatabase::drop(nome);
+  FrmPrincipal p(outro, ui, clock);
+  ui.answers.push_back(pasta.path().string());
+  p.fazerbackup();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].rfind("O Backup não foi Concluido corretamente!\r\n", 0), 0u);
+  EXPECT_NE(ui.messages()[0].find("Unknown database '" + nome + "'"), std::string::npos) << ui.messages()[0];
+
+  ui.shown.clear();
+  p.programaDump = (pasta / "sem-ferramenta").string();
+  ui.answers.push_back(pasta.path().string());
+  p.fazerbackup();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].rfind("O Backup não foi Concluido corretamente!\r\nNão foi possível executar ", 0), 0u)
+      << ui.messages()[0];
+  EXPECT_TRUE(arquivos(pasta.path()).empty());
+}
+
+TEST_F(BackupTest, TheExitBackupGoesToTheBackupFolderAndReplacesThatDaysFile) {
+  fs::path destino = platform::paths::root() / "Aplicativo" / "Backup" / "backup12012026.sql";
+  std::error_code ec;
+  fs::remove(destino, ec);
+  for (int vez = 0; vez < 2; ++vez) {
+    principal->backupAutomatico();
+    principal->aguardarBackupAutomatico();
+    ASSERT_TRUE(fs::exists(destino));
+    std::string sql = readFile(destino);
+    EXPECT_EQ(sql.find("CREATE DATABASE"), std::string::npos);  // the database's tables only
+    EXPECT_NE(sql.find("PROCEDURE `ATUALIZA_VALORES`"), std::string::npos);
+    EXPECT_NE(sql.find("-- Dump completed"), std::string::npos);
+  }
+  EXPECT_EQ(arquivos(destino.parent_path()), std::vector<std::string>{"backup12012026.sql"});
+  EXPECT_TRUE(ui.shown.empty());  // the exit backup reports nothing
+}
+
+TEST_F(BackupTest, RestoringAManualBackupGivesBackTheSameDatabase) {
+  const std::string nome = TestDatabase::programDatabase() + "_restauro";
+  TestDatabase::create(nome);
+  auto conexao = TestDatabase::settingsFor(nome);
+  std::map<std::string, std::string> antes;
+  {
+    DmDb origem(conexao);
+    // Text that a careless dump would mangle: quotes, backslashes, accents, emoji, line breaks.
+    origem.InsArquivoLog("Excluir Nota", "O'Brien \\ \"aspas\" ção 😀\r\nlinha 2", "x", 1, 2, 3.25, -0.5,
+                         platform::DateTime(2026, 1, 12), platform::DateTime(2026, 1, 12));
+    origem.executarSql("insert into nota (VALOR) values (10.5)");
+    antes = checksums(origem);
+    FrmPrincipal p(origem, ui, clock);
+    ui.answers.push_back(pasta.path().string());
+    p.fazerbackup();
+    ASSERT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+  }
+  TestDatabase::drop(nome);
+
+  auto servidor = conexao;
+  servidor.database.clear();
+  restaurar(servidor, pasta / "Backup120120261530.sql");
+
+  DmDb restaurado(conexao);
+  EXPECT_EQ(checksums(restaurado), antes);
+  EXPECT_GT(antes.size(), 20u);
+  EXPECT_EQ(restaurado.getCampoTabela("select count(*) from information_schema.routines where routine_schema = '" +
+                                      nome + "' and routine_name = 'ATUALIZA_VALORES'"),
+            "1");
+  EXPECT_EQ(restaurado.getCampoTabela("select CAMPOSTRING from arquivolog"),
+            "O'Brien \\ \"aspas\" ção 😀\r\nlinha 2");
+  restaurado.AtualizarValores();  // the routine runs
+  TestDatabase::drop(nome);
+}
+
+TEST(ClientOptionFileTest, PasswordsWithSpecialCharactersReachTheServer) {
+  TestDatabase::programDatabase();
+  const std::string senha = "a#b\"c\\d e'f";
+  auto admin = TestDatabase::settingsFor(TestDatabase::programDatabase());
+  platform::db::DbSession s(admin, "option-file-admin");
+  ASSERT_TRUE(s.open());
+  s.exec("DROP USER IF EXISTS 'copia'@'localhost'");
+  s.exec("CREATE USER 'copia'@'localhost' IDENTIFIED BY " + FunctionsU::Aspas(senha));
+  s.exec("GRANT SELECT, SHOW VIEW, TRIGGER, LOCK TABLES ON *.* TO 'copia'@'localhost'");
+
+  auto conexao = admin;
+  conexao.user = "copia";
+  conexao.password = senha;
+  TempDir pasta;
+  {
+    DatabaseDump dump(conexao);
+    dump.start({"--no-data", conexao.database}, pasta / "estrutura.sql", false);
+    EXPECT_EQ(dump.finish(), "");
+  }
+  EXPECT_NE(readFile(pasta / "estrutura.sql").find("CREATE TABLE `usuario`"), std::string::npos);
+  s.exec("DROP USER 'copia'@'localhost'");
+}

@@ -1,0 +1,149 @@
+#include "app/frm_principal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/frm_login.h"
+#include "app/janelas.h"
+#include "tests/app/app_fixture.h"
+#include "tests/support/fake_http_server.h"
+
+class FrmPrincipalTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    db->StrCaption = "Vondrel";
+    db->StrAuxCaption = "Loja Centro";
+    principal = std::make_unique<FrmPrincipal>(*db, ui, clock);
+    principal->FormCreate();
+  }
+
+  static WindowResult loginValido(const std::string& permissao) {
+    return {true, {{"bValidLogin", "1"}, {"loginCancelado", "0"}, {"sLogin", "maria"}, {"sID", "7"},
+                   {"sPermi", permissao}, {"sSenha", "x"}}};
+  }
+
+  std::unique_ptr<FrmPrincipal> principal;
+};
+
+TEST_F(FrmPrincipalTest, CreationShowsTheFixedCaptionAndTodaysDate) {
+  EXPECT_EQ(principal->caption, "CORVANEX aplicativos comerciais : vondrel ");
+  EXPECT_EQ(principal->Label1, "12/01/2026");
+}
+
+TEST_F(FrmPrincipalTest, FirstDisplayLogsInAndCopiesTheUsersFields) {
+  ui.windowResults.push_back(loginValido("1"));
+  principal->FormShow();
+
+  ASSERT_EQ(ui.windows.size(), 1u);
+  EXPECT_EQ(ui.windows[0].window, janela::FrmLogin);
+  EXPECT_EQ(principal->caption, "Vondrel ::: Loja Centro");
+  EXPECT_EQ(principal->LblVisModelo, "Vondrel");
+  EXPECT_EQ(principal->sUserLogin, "maria");
+  EXPECT_EQ(principal->sUserID, "7");
+  EXPECT_EQ(principal->sPermiID, "1");
+  EXPECT_EQ(principal->sSenhaID, "x");
+  EXPECT_EQ(principal->PnlUsuario, "maria");
+  EXPECT_EQ(principal->Label3, "Vondrel");
+  EXPECT_FALSE(principal->encerrar);
+}
+
+TEST_F(FrmPrincipalTest, UsuariosIsOnlyForLevelsOneAndTwo) {
+  const std::pair<const char*, bool> casos[] = {{"1", true}, {"2", true}, {"3", false}, {"", false}, {"x", false}};
+  for (auto [nivel, habilitado] : casos) {
+    SCOPED_TRACE(nivel);
+    FrmPrincipal p(*db, ui, clock);
+    ui.windowResults.push_back(loginValido(nivel));
+    p.FormShow();
+    EXPECT_EQ(p.btnUserEnabled, habilitado);
+  }
+}
+
+TEST_F(FrmPrincipalTest, ALevelThreeLoginLosesUsuarios) {
+  db->executarSql("delete from usuario where USUARIO_ID > 1");
+  db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO) "
+                  "values (2, 'Caixa', 'caixa', 'pdv', 3, 'S', 0)");
+  FrmLogin login(*db, ui);
+  login.FormCreate();
+  login.EdtLogin = "caixa";
+  login.EdtSenha = "pdv";
+  login.BtnEntrarClick();
+  login.fecharSePedido();
+  ui.windowResults.push_back(login.resultado());
+
+  principal->FormShow();
+  EXPECT_EQ(principal->sPermiID, "3");
+  EXPECT_EQ(principal->sUserID, "2");
+  EXPECT_FALSE(principal->btnUserEnabled);
+}
+
+TEST_F(FrmPrincipalTest, ACancelledLoginEndsTheProgramWithoutApplyingTheRule) {
+  ui.windowResults.push_back({false, {{"bValidLogin", "0"}, {"loginCancelado", "1"}}});
+  principal->btnUserEnabled = true;
+  principal->FormShow();
+  EXPECT_TRUE(principal->encerrar);
+  EXPECT_TRUE(principal->sUserLogin.empty());
+  EXPECT_TRUE(principal->PnlUsuario.empty());
+}
+
+TEST_F(FrmPrincipalTest, TheApplicationLabelsFontFollowsTheCaptionsLength) {
+  const std::pair<const char*, int> casos[] = {
+      {"", 60},          {"AB", 60},         {"ABC", 60},         {"ABCD", 48},          {"ABCDE", 36},
+      {"ABCDEF", 30},    {"ABCDEFG", 26},    {"ABCDEFGH", 24},    {"ABCDEFGHI", 22},     {"ABCDEFGHIJ", 20},
+      {"ABCDEFGHIJK", 18}, {"ABCDEFGHIJKL", 18}, {"ABCDEFGHIJKLMNOPQRST", 18}, {"Pão&Cia", 26},  // characters, not bytes
+  };
+  for (auto [legenda, tamanho] : casos) {
+    SCOPED_TRACE(legenda);
+    db->StrCaption = legenda;
+    ui.windowResults.push_back(loginValido("1"));
+    principal->FormShow();
+    EXPECT_EQ(principal->LblVisModeloFontSize, tamanho);
+  }
+}
+
+TEST_F(FrmPrincipalTest, OpenersOpenTheirWindowWithTheFieldsSet) {
+  principal->abrir("btnCadnotaSaida");
+  principal->abrir("N5");
+  principal->abrir("V1");
+  principal->abrir("btnCadNfce");
+  ASSERT_EQ(ui.windows.size(), 4u);
+  EXPECT_EQ(ui.windows[0].window, janela::FrmCadNotaSaida);
+  EXPECT_EQ(ui.windows[0].args, (WindowArgs{{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}}));
+  EXPECT_EQ(ui.windows[1].window, janela::FrmCadNotaSaida);
+  EXPECT_EQ(ui.windows[1].args.integer("tiponota"), 1);
+  EXPECT_FALSE(ui.windows[1].args.flag("RxSpeedButton1.Visible", true));
+  EXPECT_EQ(ui.windows[2].window, janela::FrmVisNotaCompra);
+  EXPECT_EQ(ui.windows[2].args.integer("tiponota", -99), 0);
+  EXPECT_EQ(ui.windows[3].window, janela::FrmCadNFSeDados);
+  EXPECT_TRUE(ui.windows[3].args.flag("modoNovo"));
+  EXPECT_EQ(ui.windows[3].args.integer("emit_nfce_id"), 1);
+  EXPECT_THROW(principal->abrir("btnNada"), std::out_of_range);
+}
+
+TEST_F(FrmPrincipalTest, TheConnectionButtonReportsTheCheck) {
+  ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+  ::unsetenv("http_proxy");
+  ::unsetenv("HTTP_PROXY");
+  struct Caso {
+    int status;  // 0: the server never answers
+    const char* mensagem;
+  } casos[] = {{200, "conectado"}, {204, "conectado"}, {404, "Desconectado"}, {500, "Desconectado"},
+               {0, "Desconectado"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.status);
+    testsupport::FakeHttpServer servidor(c.status, "ok");
+    principal->urlConexao = servidor.url("/generate_204");
+    ui.shown.clear();
+    principal->btnconexaoClick();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+    EXPECT_EQ(servidor.requests(), 1);
+  }
+  int porta;
+  {
+    testsupport::FakeHttpServer fechado(200);
+    porta = fechado.port();
+  }
+  principal->urlConexao = "http://127.0.0.1:" + std::to_string(porta) + "/";
+  EXPECT_FALSE(principal->CheckConect());
+}
