@@ -1,5 +1,6 @@
 #include "frontend/sintegra/field_format.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/codepage.h"
