@@ -1,0 +1,65 @@
+#pragma once
+// HTTP(S) over libcurl: the one transport of every outside service (tax authority, postal-code and
+// city-list services, the connection check). Replies compressed with gzip or deflate are inflated.
+// TLS checks the peer against the system's CA store unless the request names a CA file or turns the
+// check off; a client certificate can be given as PEM text.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::net {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+  std::string method = "GET";  // GET, POST, PUT, DELETE, ...
+  std::string url;
+  Headers headers;
+  std::string body;
+  long timeoutMs = 30000;     // whole transfer; 0 = none
+  long connectTimeoutMs = 0;  // 0 = curl's default
+  bool verifyPeer = true;
+  std::string caFile;          // PEM bundle to trust instead of the system's store
+  std::string clientCertPem;   // client certificate chain (PEM text)
+  std::string clientKeyPem;    // its private key (PEM text)
+  std::string proxy;           // "host:port"; empty = none (environment proxies are ignored)
+  std::string proxyUserPwd;    // "user:password"
+  std::string userAgent;
+  // TLS version floor: 0 default, 10/11/12/13 for TLS 1.0 .. 1.3.
+  int minTlsVersion = 0;
+};
+
+struct HttpResponse {
+  long status = 0;          // HTTP status; 0 when the transfer failed
+  Headers headers;          // reply headers of the last response, names as sent
+  std::string body;         // decoded body
+  std::string error;        // transport error text (empty on success)
+  bool timedOut = false;
+
+  bool transferOk() const { return error.empty(); }
+  bool ok() const { return error.empty() && status >= 200 && status < 300; }
+  // First header with this name (case-insensitive); empty when missing.
+  std::string header(const std::string& name) const;
+};
+
+class HttpClient {
+ public:
+  HttpClient();
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  HttpResponse perform(const HttpRequest& request);
+  HttpResponse get(const std::string& url, long timeoutMs = 30000);
+  HttpResponse post(const std::string& url, const std::string& body, const std::string& contentType,
+                    long timeoutMs = 30000);
+
+ private:
+  void* curl_;  // one easy handle, reused so connections are kept alive between calls
+};
+
+// Percent-encodes text for a URL query component.
+std::string urlEncode(const std::string& text);
+
+}  // namespace platform::net

@@ -1,0 +1,76 @@
+#include "platform/net/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fake_http_server.h"
+
+using platform::net::HttpClient;
+using platform::net::HttpRequest;
+using testsupport::FakeHttpServer;
+
+TEST(HttpClient, PostsHeadersAndBodyAndReadsTheReply) {
+  FakeHttpServer server([](const FakeHttpServer::Request&) {
+    return FakeHttpServer::Reply{201, {{"X-Reply", "sim"}}, "<ok/>"};
+  });
+  HttpClient http;
+  HttpRequest r;
+  r.method = "POST";
+  r.url = server.url("/ws/servico?x=1");
+  r.headers = {{"Content-Type", "application/soap+xml; charset=utf-8"}, {"SOAPAction", "a"}};
+  r.body = "<envelope>ação</envelope>";
+  auto reply = http.perform(r);
+  EXPECT_TRUE(reply.ok()) << reply.error;
+  EXPECT_EQ(reply.status, 201);
+  EXPECT_EQ(reply.body, "<ok/>");
+  EXPECT_EQ(reply.header("x-reply"), "sim");
+  auto seen = server.requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].method, "POST");
+  EXPECT_EQ(seen[0].target, "/ws/servico?x=1");
+  EXPECT_EQ(seen[0].header("Content-Type"), "application/soap+xml; charset=utf-8");
+  EXPECT_EQ(seen[0].body, "<envelope>ação</envelope>");
+  EXPECT_EQ(seen[0].header("Expect"), "");
+}
+
+TEST(HttpClient, InflatesGzipBodies) {
+  const std::string json = R"({"cep":"01001-000","logradouro":"Praça da Sé"})";
+  FakeHttpServer server([&](const FakeHttpServer::Request&) {
+    return FakeHttpServer::Reply{200, {{"Content-Encoding", "gzip"}}, testsupport::gzipCompress(json)};
+  });
+  HttpClient http;
+  auto reply = http.get(server.url("/ws/01001000/json/"));
+  EXPECT_TRUE(reply.ok()) << reply.error;
+  EXPECT_EQ(reply.body, json);
+  EXPECT_NE(server.requests()[0].header("Accept-Encoding").find("gzip"), std::string::npos);
+}
+
+TEST(HttpClient, ReportsErrorStatusesTimeoutsAndRefusedConnections) {
+  FakeHttpServer server([](const FakeHttpServer::Request& r) {
+    FakeHttpServer::Reply reply;
+    if (r.target == "/hang") reply.hang = true;
+    else reply.status = 500, reply.body = "erro";
+    return reply;
+  });
+  HttpClient http;
+  auto e500 = http.get(server.url("/x"));
+  EXPECT_TRUE(e500.transferOk());
+  EXPECT_FALSE(e500.ok());
+  EXPECT_EQ(e500.status, 500);
+  auto slow = http.get(server.url("/hang"), 200);
+  EXPECT_FALSE(slow.transferOk());
+  EXPECT_TRUE(slow.timedOut);
+  EXPECT_EQ(slow.status, 0);
+  int freePort;
+  {
+    FakeHttpServer gone([](const FakeHttpServer::Request&) { return FakeHttpServer::Reply{}; });
+    freePort = gone.port();
+  }
+  auto refused = http.get("http://127.0.0.1:" + std::to_string(freePort) + "/");
+  EXPECT_FALSE(refused.transferOk());
+  EXPECT_FALSE(refused.error.empty());
+}
+
+TEST(UrlEncode, EscapesEverythingButUnreservedCharacters) {
+  EXPECT_EQ(platform::net::urlEncode("São Paulo/SP&x=1"), "S%C3%A3o%20Paulo%2FSP%26x%3D1");
+  EXPECT_EQ(platform::net::urlEncode("a-b_c.d~"), "a-b_c.d~");
+}
