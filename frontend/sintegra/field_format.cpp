@@ -79,7 +79,7 @@ platform::Date dateOf(const FieldValue& v) {
 // The zero date stands for the first day of the date-time scale, as the file has always shown it.
 void appendDate(std::string& line, platform::Date d) {
   if (d.isNull()) d = platform::Date(1899, 12, 30);
-  char buf[16];
+  char buf[48];  // room for any int fields, so the length returned is the length written
   int n = std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
   line.append(buf, static_cast<size_t>(n));
 }
