@@ -55,8 +55,11 @@ void FyxoValidador::setDocumento(std::string_view documento) {
 std::string FyxoValidador::LimpaDocto(std::string_view documento) const {
   if (tipoDocto_ == docEmail) return platform::trim(documento);
   std::string limpo;
-  for (auto c : texto::caracteres(documento))
+  for (size_t i = 0; i < documento.size();) {
+    const auto c = documento.substr(i, texto::tamanhoCaractere(documento[i]));
     if (!texto::contemCaractere(ignorarChar_, c)) limpo += c;
+    i += c.size();
+  }
   return platform::trim(platform::upper(limpo));
 }
 

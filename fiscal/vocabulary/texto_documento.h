@@ -40,14 +40,17 @@ inline std::string ajustarEsquerda(std::string_view s, size_t n) {
   return preencherEsquerda(s, n);
 }
 
+// Length in bytes of the UTF-8 character that starts with `c`.
+inline size_t tamanhoCaractere(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+}
+
 // The characters of a UTF-8 text, each as its one to four bytes.
 inline std::vector<std::string_view> caracteres(std::string_view s) {
   std::vector<std::string_view> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    n = std::min(n, s.size() - i);
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = std::min(tamanhoCaractere(s[i]), s.size() - i);
     out.push_back(s.substr(i, n));
     i += n;
   }
@@ -56,8 +59,11 @@ inline std::vector<std::string_view> caracteres(std::string_view s) {
 
 // True when the UTF-8 character `c` is one of the characters of `lista`.
 inline bool contemCaractere(std::string_view lista, std::string_view c) {
-  for (auto item : caracteres(lista))
-    if (item == c) return true;
+  for (size_t i = 0; i < lista.size();) {
+    const size_t n = std::min(tamanhoCaractere(lista[i]), lista.size() - i);
+    if (lista.substr(i, n) == c) return true;
+    i += n;
+  }
   return false;
 }
 
