@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
+#include "fiscal/vocabulary/fyxo_dfe_exception_no_private_key.h"
+#include "fiscal/vocabulary/fyxo_nfe_exception.h"
 
 namespace fiscal {
 namespace {
@@ -20,6 +22,16 @@ TEST(EFyxoDFeException, IsCaughtAsTheFamilyError) {
     EXPECT_STREQ(e.what(), "falhou");
   }
   EXPECT_THROW(throw EFyxoDFeException("x"), std::runtime_error);
+}
+
+TEST(EFyxoDFeException, FamilyErrorsDeriveFromIt) {
+  try {
+    throw EFyxoNFeException("Certificado não informado", 0);
+  } catch (const EFyxoDFeException& e) {
+    EXPECT_STREQ(e.what(), "Certificado não informado");
+  }
+  EXPECT_THROW(throw EFyxoDFeExceptionNoPrivateKey("Certificado não permite Exportar Chave Privada."),
+               EFyxoDFeException);
 }
 
 }  // namespace
