@@ -3,8 +3,8 @@
 // (layout code, enumeration value) read in both directions.
 //
 // - Code to value: every row whose code equals the text without regard to letter case matches and
-//   the LAST match wins; the text is compared as given (no trimming), so the empty text matches only
-//   an empty code. No match: `ok` is false and the first row's value is returned.
+//   the LAST match wins; the text is compared as given (no trimming), so the empty text matches
+//   only an empty code. No match: `ok` is false and the first row's value is returned.
 // - Value to code: the code of the LAST row holding the value; a value without a row gives "".
 //
 // Values are enumeration members, or 255 cast to the enumeration for the three tables that hold a

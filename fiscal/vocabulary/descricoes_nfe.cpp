@@ -82,8 +82,6 @@ std::string VeiculosTipoOperStr(TpcnTipoOperacao TtpOP) {
   return EnumeradoToStr(TtpOP, tabelas::VeiculosTipoOper);
 }
 
-std::string ArmaTipoStr(TpcnTipoArma TtpArma) {
-  return EnumeradoToStr(TtpArma, tabelas::ArmaTipo);
-}
+std::string ArmaTipoStr(TpcnTipoArma TtpArma) { return EnumeradoToStr(TtpArma, tabelas::ArmaTipo); }
 
 }  // namespace fiscal

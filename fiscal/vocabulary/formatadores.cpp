@@ -18,6 +18,7 @@ struct MascaraUF {
 };
 
 // States with one mask; PE, RN, RO, SP and TO choose between two (MascaraIE).
+// clang-format off
 constexpr MascaraUF kMascarasIE[] = {
     {"AC", "**.***.***/***-**"},
     {"AL AP ES MA PI", "*********"},
@@ -33,6 +34,7 @@ constexpr MascaraUF kMascarasIE[] = {
     {"RS", "***/*******"},
     {"SC", "***.***.***"},
 };
+// clang-format on
 
 bool listaContem(std::string_view lista, std::string_view uf) {
   for (size_t i = 0; i + 2 <= lista.size(); i += 3)
@@ -57,7 +59,7 @@ std::string FormatarFone(std::string_view AValue, std::string_view DDDPadrao) {
   std::string fone = platform::onlyDigits(AValue);
   const bool comecaComZero = !fone.empty() && fone[0] == '0';
   fone.erase(0, fone.find_first_not_of('0') == std::string::npos ? fone.size()
-                                                                   : fone.find_first_not_of('0'));
+                                                                 : fone.find_first_not_of('0'));
   if (fone.empty() || fone == "0") return {};
   if (fone.size() <= 9 && !DDDPadrao.empty()) fone = std::string(DDDPadrao.substr(0, 2)) + fone;
   if (fone.size() > 12) {
@@ -67,14 +69,22 @@ std::string FormatarFone(std::string_view AValue, std::string_view DDDPadrao) {
   }
   std::string_view mascara;
   switch (fone.size()) {
-    case 9: mascara = "*****-****"; break;
+    case 9:
+      mascara = "*****-****";
+      break;
     case 10:
       // 0800-type numbers: the dropped leading zero comes back as the mask's filler.
       mascara = comecaComZero && fone.substr(1, 2) == "00" ? "****-***-****" : "(**)****-****";
       break;
-    case 11: mascara = "(**)*****-****"; break;
-    case 12: mascara = "+**(**)****-****"; break;
-    default: mascara = fone.size() > 12 ? "+**(**)*****-****" : "****-****"; break;
+    case 11:
+      mascara = "(**)*****-****";
+      break;
+    case 12:
+      mascara = "+**(**)****-****";
+      break;
+    default:
+      mascara = fone.size() > 12 ? "+**(**)*****-****" : "****-****";
+      break;
   }
   return FormatarMascaraNumerica(fone, mascara);
 }
@@ -118,8 +128,7 @@ std::string MascaraIE(std::string_view AValue, std::string_view UF) {
   if (uf == "PE") return lenDoc > 9 ? "**.*.***.*******-*" : "*******-**";
   if (uf == "RN") return lenDoc > 9 ? "**.*.***.***-*" : "**.***.***-*";
   if (uf == "RO") return lenDoc > 13 ? "*************-*" : "***.*****-*";
-  if (uf == "SP")
-    return lenDoc >= 2 && ie[0] == 'P' ? "*-********.*/***" : "***.***.***.***";
+  if (uf == "SP") return lenDoc >= 2 && ie[0] == 'P' ? "*-********.*/***" : "***.***.***.***";
   if (uf == "TO") return lenDoc == 11 ? "**.**.******-*" : "**.***.***-*";
   return std::string(lenDoc, '*');
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Weighted check digits of digit strings (modulo 11 and modulo 10 families), as used by the Brazilian
-// document numbers, the NF-e access key and the cheque line.
+// Weighted check digits of digit strings (modulo 11 and modulo 10 families), as used by the
+// Brazilian document numbers, the NF-e access key and the cheque line.
 
 #include <string>
 #include <string_view>

@@ -86,16 +86,26 @@ bool FyxoValidador::Validar() {
 std::string FyxoValidador::Formatar() const {
   const std::string doc = LimpaDocto(documento_);
   switch (tipoDocto_) {
-    case docCPF: return FormatarCPF(doc);
-    case docCNPJ: return FormatarCNPJ(doc);
-    case docInscEst: return FormatarIE(doc, complemento_);
-    case docNumCheque: return FormatarCheque(doc);
-    case docPIS: return FormatarPIS(doc);
-    case docCEP: return FormatarCEP(doc);
-    case docSuframa: return FormatarSUFRAMA(doc);
-    case docCAEPF: return FormatarCAEPF(doc);
-    case docPlacaMercosul: return FormatarPlaca(doc);
-    default: return doc;
+    case docCPF:
+      return FormatarCPF(doc);
+    case docCNPJ:
+      return FormatarCNPJ(doc);
+    case docInscEst:
+      return FormatarIE(doc, complemento_);
+    case docNumCheque:
+      return FormatarCheque(doc);
+    case docPIS:
+      return FormatarPIS(doc);
+    case docCEP:
+      return FormatarCEP(doc);
+    case docSuframa:
+      return FormatarSUFRAMA(doc);
+    case docCAEPF:
+      return FormatarCAEPF(doc);
+    case docPlacaMercosul:
+      return FormatarPlaca(doc);
+    default:
+      return doc;
   }
 }
 
@@ -103,8 +113,7 @@ void FyxoValidador::ajustarTamanho(size_t tamanho) {
   if (ajustarTamanho_) doctoValidado_ = texto::preencherEsquerda(doctoValidado_, tamanho);
 }
 
-std::string FyxoValidador::comDigito(std::string_view mensagem,
-                                     std::string_view separador) const {
+std::string FyxoValidador::comDigito(std::string_view mensagem, std::string_view separador) const {
   std::string msg(mensagem);
   if (exibeDigitoCorreto_) msg += std::string(separador) + digitoCalculado_;
   return msg;
@@ -205,8 +214,7 @@ void FyxoValidador::RegraUF() { ufValida(doctoValidado_); }
 // ---------------------------------------------------------------------------------------------
 // Unit functions
 
-std::string FyxoValidador::ValidarDocumento(TFyxoValTipoDocto TipoDocto,
-                                            std::string_view Documento,
+std::string FyxoValidador::ValidarDocumento(TFyxoValTipoDocto TipoDocto, std::string_view Documento,
                                             std::string_view Complemento) {
   FyxoValidador validador;
   validador.setTipoDocto(TipoDocto);

@@ -16,8 +16,23 @@
 namespace fiscal {
 
 enum TFyxoValTipoDocto : int {
-  docCPF, docCNPJ, docUF, docInscEst, docNumCheque, docPIS, docCEP, docCartaoCredito, docSuframa,
-  docGTIN, docRenavam, docEmail, docCNH, docPrefixoGTIN, docCAEPF, docPlacaMercosul, docCNS
+  docCPF,
+  docCNPJ,
+  docUF,
+  docInscEst,
+  docNumCheque,
+  docPIS,
+  docCEP,
+  docCartaoCredito,
+  docSuframa,
+  docGTIN,
+  docRenavam,
+  docEmail,
+  docCNH,
+  docPrefixoGTIN,
+  docCAEPF,
+  docPlacaMercosul,
+  docCNS
 };
 
 using TFyxoValidadorMsg = std::function<void(const std::string& Mensagem)>;

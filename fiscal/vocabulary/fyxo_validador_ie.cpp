@@ -16,7 +16,7 @@ constexpr size_t kCampo = 14;  // the registration is right-aligned in 14 positi
 
 // A state's parameters after its special cases are applied.
 struct ParametrosIE {
-  int tamanho = 0;  // 0: the state has no rule
+  int tamanho = 0;                     // 0: the state has no rule
   std::vector<std::string> elementos;  // pattern elements from the left, one per character
   tabelas::PassoIE x{"E", 11, 1};
   tabelas::PassoIE y{};
@@ -97,7 +97,9 @@ bool prefixoGOValido(std::string_view ie) {
 }
 
 // The registration right-aligned in the 14-position field.
-std::string campo(std::string_view ie) { return std::string(kCampo - ie.size(), ' ') + std::string(ie); }
+std::string campo(std::string_view ie) {
+  return std::string(kCampo - ie.size(), ' ') + std::string(ie);
+}
 
 // Tests each character against its pattern element; "" when all fit. Stores the stated check
 // digits.
@@ -140,9 +142,12 @@ int digitoDoPasso(const std::string& campo, const tabelas::PassoIE& passo, int f
     soma += produto;
     dezenas += produto / 10;
   }
-  if (tem('A')) soma += dezenas;
-  else if (tem('B')) soma *= 10;
-  else if (tem('C')) soma += 5 + 4 * fatorF;
+  if (tem('A'))
+    soma += dezenas;
+  else if (tem('B'))
+    soma *= 10;
+  else if (tem('C'))
+    soma += 5 + 4 * fatorF;
   const int resto = soma % passo.modulo;
   int digito = tem('E') ? passo.modulo - resto : resto;
   if (digito == 10) digito = fatorG;
@@ -192,8 +197,7 @@ void FyxoValidador::RegraInscEst() {
   if (!falha.empty()) msgErro_ = falha;
 
   ie = platform::trim(ie);
-  if (!msgErro_.empty())
-    msgErro_ = "Insc.Estadual inválida para " + complemento_ + " " + msgErro_;
+  if (!msgErro_.empty()) msgErro_ = "Insc.Estadual inválida para " + complemento_ + " " + msgErro_;
 }
 
 }  // namespace fiscal

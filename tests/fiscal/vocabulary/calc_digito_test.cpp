@@ -63,10 +63,10 @@ TEST(FyxoCalcDigito, ReducesBySumAndFormula) {
       {"2", 12, 12, frModulo11, 24, 2, 9},     // 11 - 2
       {"1", 12, 12, frModulo10PIS, 12, 1, 0},  // 11 - 1 = 10, written 0
       {"1", 13, 13, frModulo10PIS, 13, 2, 9},
-      {"1", 20, 20, frModulo10, 2, 2, 8},      // product 20 folds to 2 + 0
-      {"7", 2, 2, frModulo10, 5, 5, 5},        // 7 x 2 = 14 adds 1 + 4
-      {"5", 2, 2, frModulo10, 1, 1, 9},        // 10 folds to 1
-      {"", 2, 9, frModulo10, 0, 0, 0},         // empty document: sum 0, 10 - 0 written 0
+      {"1", 20, 20, frModulo10, 2, 2, 8},  // product 20 folds to 2 + 0
+      {"7", 2, 2, frModulo10, 5, 5, 5},    // 7 x 2 = 14 adds 1 + 4
+      {"5", 2, 2, frModulo10, 1, 1, 9},    // 10 folds to 1
+      {"", 2, 9, frModulo10, 0, 0, 0},     // empty document: sum 0, 10 - 0 written 0
   };
   for (const auto& c : casos) {
     auto calc = calcular(c.documento, c.inicial, c.final_, c.formula);

@@ -1,6 +1,7 @@
+#include "fiscal/vocabulary/conversao_nfe.h"
+
 #include <gtest/gtest.h>
 
-#include "fiscal/vocabulary/conversao_nfe.h"
 #include "fiscal/vocabulary/conversao_nfe_tables.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "table_walk.h"
@@ -20,8 +21,8 @@ TEST(ConversaoNFe, EveryPairReadsItsWholeTableBothWays) {
   caminharTabela("CRT", tabelas::CRT, CRTToStr, StrToCRT, 4);
   caminharTabela("IndTot", tabelas::IndTot, indTotToStr, StrToindTot, 2);
   caminharTabela("ECFModRef", tabelas::ECFModRef, ECFModRefToStr, StrToECFModRef, 4);
-  caminharTabela("ISSQNcSitTrib", tabelas::ISSQNcSitTrib, ISSQNcSitTribToStr,
-                 StrToISSQNcSitTrib, 5);
+  caminharTabela("ISSQNcSitTrib", tabelas::ISSQNcSitTrib, ISSQNcSitTribToStr, StrToISSQNcSitTrib,
+                 5);
   caminharTabela("DestinoOperacao", tabelas::DestinoOperacao, DestinoOperacaoToStr,
                  StrToDestinoOperacao, 3);
   caminharTabela("ConsumidorFinal", tabelas::ConsumidorFinal, ConsumidorFinalToStr,
@@ -32,8 +33,8 @@ TEST(ConversaoNFe, EveryPairReadsItsWholeTableBothWays) {
                  StrToFormaPagamento, 21);
   caminharTabela("BandeiraCartao", tabelas::BandeiraCartao, BandeiraCartaoToStr,
                  StrToBandeiraCartao, 28);
-  caminharTabela("TipoViaTransp", tabelas::TipoViaTransp, TipoViaTranspToStr,
-                 StrToTipoViaTransp, 13);
+  caminharTabela("TipoViaTransp", tabelas::TipoViaTransp, TipoViaTranspToStr, StrToTipoViaTransp,
+                 13);
   caminharTabela("TipoIntermedio", tabelas::TipoIntermedio, TipoIntermedioToStr,
                  StrToTipoIntermedio, 3);
   caminharTabela("IndISS", tabelas::IndISS, indISSToStr, StrToindISS, 7);

@@ -1,8 +1,9 @@
+#include "fiscal/vocabulary/conversao.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_tables.h"
 #include "table_walk.h"
 
@@ -102,10 +103,10 @@ TEST(ConversaoGeral, GroupSuffixesAndIds) {
     TpcnCSOSNIcms csosn;
     const char* tagPos;
     const char* id;
-  } csosn[] = {{csosnVazio, "", ""},         {csosn101, "101", "10c"}, {csosn102, "102", "10d"},
-               {csosn103, "102", "10d"},     {csosn201, "201", "10e"}, {csosn202, "202", "10f"},
-               {csosn203, "202", "10f"},     {csosn300, "102", "10d"}, {csosn400, "102", "10d"},
-               {csosn500, "500", "10g"},     {csosn900, "900", "10h"}};
+  } csosn[] = {{csosnVazio, "", ""},     {csosn101, "101", "10c"}, {csosn102, "102", "10d"},
+               {csosn103, "102", "10d"}, {csosn201, "201", "10e"}, {csosn202, "202", "10f"},
+               {csosn203, "202", "10f"}, {csosn300, "102", "10d"}, {csosn400, "102", "10d"},
+               {csosn500, "500", "10g"}, {csosn900, "900", "10h"}};
   for (const auto& c : csosn) {
     EXPECT_EQ(CSOSNToStrTagPos(c.csosn), c.tagPos) << c.csosn;
     EXPECT_EQ(CSOSNToStrID(c.csosn), c.id) << c.csosn;
@@ -113,13 +114,13 @@ TEST(ConversaoGeral, GroupSuffixesAndIds) {
   const struct {
     TpcnCSTIcms cst;
     const char* tagPos;
-  } cst[] = {{cst00, "02"},     {cst10, "03"},     {cst20, "04"},     {cst30, "05"},
-             {cst40, "06"},     {cst41, "06"},     {cst45, ""},       {cst50, "06"},
-             {cst51, "07"},     {cst60, "08"},     {cst70, "09"},     {cst80, "10"},
-             {cst81, "11"},     {cst90, "12"},     {cstPart10, "10a"}, {cstPart90, "10a"},
-             {cstRep41, "10b"}, {cstVazio, ""},    {cstICMSOutraUF, ""}, {cstICMSSN, ""},
-             {cstRep60, "10b"}, {cst02, "13"},     {cst15, "14"},     {cst53, "15"},
-             {cst61, "16"},     {cst01, ""},       {cst74, ""}};
+  } cst[] = {{cst00, "02"},     {cst10, "03"},  {cst20, "04"},        {cst30, "05"},
+             {cst40, "06"},     {cst41, "06"},  {cst45, ""},          {cst50, "06"},
+             {cst51, "07"},     {cst60, "08"},  {cst70, "09"},        {cst80, "10"},
+             {cst81, "11"},     {cst90, "12"},  {cstPart10, "10a"},   {cstPart90, "10a"},
+             {cstRep41, "10b"}, {cstVazio, ""}, {cstICMSOutraUF, ""}, {cstICMSSN, ""},
+             {cstRep60, "10b"}, {cst02, "13"},  {cst15, "14"},        {cst53, "15"},
+             {cst61, "16"},     {cst01, ""},    {cst74, ""}};
   for (const auto& c : cst) EXPECT_EQ(CSTICMSToStrTagPos(c.cst), c.tagPos) << c.cst;
 }
 

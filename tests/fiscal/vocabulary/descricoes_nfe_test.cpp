@@ -1,7 +1,8 @@
+#include "fiscal/vocabulary/descricoes_nfe.h"
+
 #include <gtest/gtest.h>
 
 #include "fiscal/vocabulary/code_table.h"
-#include "fiscal/vocabulary/descricoes_nfe.h"
 
 namespace fiscal {
 namespace {

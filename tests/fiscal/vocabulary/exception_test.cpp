@@ -30,8 +30,9 @@ TEST(EFyxoDFeException, FamilyErrorsDeriveFromIt) {
   } catch (const EFyxoDFeException& e) {
     EXPECT_STREQ(e.what(), "Certificado não informado");
   }
-  EXPECT_THROW(throw EFyxoDFeExceptionNoPrivateKey("Certificado não permite Exportar Chave Privada."),
-               EFyxoDFeException);
+  EXPECT_THROW(
+      throw EFyxoDFeExceptionNoPrivateKey("Certificado não permite Exportar Chave Privada."),
+      EFyxoDFeException);
 }
 
 }  // namespace

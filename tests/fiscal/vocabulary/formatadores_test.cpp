@@ -1,6 +1,7 @@
+#include "fiscal/vocabulary/formatadores.h"
+
 #include <gtest/gtest.h>
 
-#include "fiscal/vocabulary/formatadores.h"
 #include "fiscal/vocabulary/fyxo_validador.h"
 
 namespace fiscal {

@@ -47,8 +47,10 @@ char mod11x10(int s) {
 std::string ap(std::string_view c) {
   const std::string corpo(c.substr(0, 8));
   int p = 0, d = 0;
-  if (corpo >= "03000001" && corpo <= "03017000") p = 5, d = 0;
-  else if (corpo >= "03017001" && corpo <= "03019022") p = 9, d = 1;
+  if (corpo >= "03000001" && corpo <= "03017000")
+    p = 5, d = 0;
+  else if (corpo >= "03017001" && corpo <= "03019022")
+    p = 9, d = 1;
   const int dv = 11 - (p + soma(corpo, {9, 8, 7, 6, 5, 4, 3, 2})) % 11;
   return corpo + dig(dv == 10 ? 0 : dv == 11 ? d : dv);
 }
@@ -71,10 +73,12 @@ std::string ba(std::string_view c) {
     return mod11(s);
   };
   int s2 = 0, s1 = 0;
-  for (size_t i = 0; i < corpo.size(); ++i) s2 += (corpo[i] - '0') * static_cast<int>(corpo.size() + 1 - i);
+  for (size_t i = 0; i < corpo.size(); ++i)
+    s2 += (corpo[i] - '0') * static_cast<int>(corpo.size() + 1 - i);
   const char d2 = dv(s2);
   const std::string comD2 = corpo + d2;
-  for (size_t i = 0; i < comD2.size(); ++i) s1 += (comD2[i] - '0') * static_cast<int>(comD2.size() + 1 - i);
+  for (size_t i = 0; i < comD2.size(); ++i)
+    s1 += (comD2[i] - '0') * static_cast<int>(comD2.size() + 1 - i);
   return corpo + dv(s1) + d2;
 }
 
@@ -193,7 +197,9 @@ std::string recalcularIE(std::string_view uf, std::string_view ie) {
   const size_t n = ie.size();
   if (uf == "AC") return n == 13 ? ac13(ie) : n == 9 ? padrao9(ie) : "";
   if (uf == "DF") return n == 13 ? ac13(ie) : "";
-  if (uf == "AL") return n == 9 ? std::string(ie.substr(0, 8)) + mod11x10(soma(ie, {9, 8, 7, 6, 5, 4, 3, 2})) : "";
+  if (uf == "AL")
+    return n == 9 ? std::string(ie.substr(0, 8)) + mod11x10(soma(ie, {9, 8, 7, 6, 5, 4, 3, 2}))
+                  : "";
   if (uf == "AP") return n == 9 ? ap(ie) : "";
   if (uf == "AM") return n == 9 ? am(ie) : "";
   if (uf == "BA") return n == 8 || n == 9 ? ba(ie) : "";
@@ -238,20 +244,23 @@ std::vector<std::string> gerarIEs(std::string_view uf, std::mt19937& rng) {
   }
   if (uf == "AM") {
     std::string ie;
-    do ie = com("", 9); while (soma(ie, {9, 8, 7, 6, 5, 4, 3, 2}) < 11);  // the common case
+    do ie = com("", 9);
+    while (soma(ie, {9, 8, 7, 6, 5, 4, 3, 2}) < 11);  // the common case
     return {ie};
   }
   if (uf == "BA") {
     // Modulus 10 and modulus 11 series, in both lengths.
-    return {com(std::string(1, escolher(rng, "0123458")), 8), com(std::string(1, escolher(rng, "679")), 8),
+    return {com(std::string(1, escolher(rng, "0123458")), 8),
+            com(std::string(1, escolher(rng, "679")), 8),
             com(aleatorio(rng, 1) + escolher(rng, "0123458"), 9),
             com(aleatorio(rng, 1) + escolher(rng, "679"), 9)};
   }
   if (uf == "CE") return {com("0", 9)};
   if (uf == "DF") return {com(std::string("0") + escolher(rng, "78"), 13)};
-  if (uf == "GO") return {com(std::string("1") + escolher(rng, "01"), 9),
-                          com(std::string("2") + escolher(rng, "0123456789"), 9),
-                          recalcularIE(uf, "101" + aleatorio(rng, 5) + "0")};
+  if (uf == "GO")
+    return {com(std::string("1") + escolher(rng, "01"), 9),
+            com(std::string("2") + escolher(rng, "0123456789"), 9),
+            recalcularIE(uf, "101" + aleatorio(rng, 5) + "0")};
   if (uf == "MA") return {com("12", 9)};
   if (uf == "MT") return {com("", 11)};
   if (uf == "MS") return {com("28", 9)};

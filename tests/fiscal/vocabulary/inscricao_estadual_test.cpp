@@ -27,15 +27,31 @@ struct Exemplo {
   const char* ie;
 };
 const Exemplo kExemplos[] = {
-    {"AC", "0100482300112"}, {"AL", "240000048"},     {"AP", "030123459"},
-    {"BA", "12345663"},      {"BA", "100000306"},     {"CE", "060000015"},
-    {"DF", "0730000100109"}, {"ES", "999999990"},     {"GO", "109876547"},
-    {"MA", "120000385"},     {"MT", "00130000019"},   {"PA", "159999995"},
-    {"PR", "1234567850"},    {"PE", "032141840"},
-    {"PE", "18100100000049"}, {"RJ", "99999993"},     {"RN", "200400401"},
-    {"RN", "2000400400"},    {"RS", "2243658792"},    {"RO", "101625213"},
-    {"RO", "00000000625213"}, {"RR", "240066281"},    {"SC", "251040852"},
-    {"SE", "271234563"},     {"TO", "29010227836"},
+    {"AC", "0100482300112"},
+    {"AL", "240000048"},
+    {"AP", "030123459"},
+    {"BA", "12345663"},
+    {"BA", "100000306"},
+    {"CE", "060000015"},
+    {"DF", "0730000100109"},
+    {"ES", "999999990"},
+    {"GO", "109876547"},
+    {"MA", "120000385"},
+    {"MT", "00130000019"},
+    {"PA", "159999995"},
+    {"PR", "1234567850"},
+    {"PE", "032141840"},
+    {"PE", "18100100000049"},
+    {"RJ", "99999993"},
+    {"RN", "200400401"},
+    {"RN", "2000400400"},
+    {"RS", "2243658792"},
+    {"RO", "101625213"},
+    {"RO", "00000000625213"},
+    {"RR", "240066281"},
+    {"SC", "251040852"},
+    {"SE", "271234563"},
+    {"TO", "29010227836"},
     // 1+3+0+0+24+14+32+90 = 164, 164 mod 11 = 10 -> 0 (ninth digit);
     // 3+2+0+0+32+14+24+45+0+3+2 = 125, 125 mod 11 = 4 (twelfth digit).
     {"SP", "110042490114"},
@@ -88,13 +104,15 @@ TEST(InscricaoEstadual, StateAndCharacterErrorsHaveNoPrefix) {
 
 TEST(InscricaoEstadual, LengthAndPatternMessages) {
   EXPECT_EQ(validarIE("0100482300", "AC"),
-            invalida("AC", "Tamanho inválido: Esperado 13 caracteres, mas foram digitados "
-                           "somente 10 caracteres."));
+            invalida("AC",
+                     "Tamanho inválido: Esperado 13 caracteres, mas foram digitados "
+                     "somente 10 caracteres."));
   EXPECT_EQ(validarIE("021234567", "AC"), invalida("AC", "Dígito 2 deveria ser 1 "));
   EXPECT_EQ(validarIE("110000001", "AC"), invalida("AC", "Dígito 1 deveria ser 0 "));
   EXPECT_EQ(validarIE("123456789", "EX"),
-            invalida("EX", "Tamanho inválido: Esperado 0 caracteres, mas foram digitados "
-                           "somente 9 caracteres."));
+            invalida("EX",
+                     "Tamanho inválido: Esperado 0 caracteres, mas foram digitados "
+                     "somente 9 caracteres."));
   EXPECT_EQ(validarIE("0930000100109", "DF"), invalida("DF", "Dígito 2 deveria ser 7,8 "));
   EXPECT_EQ(validarIE("P11004249", "SC"), invalida("SC", "Dígito 1 deveria ser 0-9 "));
   EXPECT_EQ(validarIE("18000100000049", "PE"), invalida("PE", "Dígito 3 deveria ser 1-9 "));
@@ -121,8 +139,9 @@ TEST(InscricaoEstadual, ShortRegistrationsArePaddedWhereTheStateSaysSo) {
   EXPECT_EQ(validarIE("130000019", "MT"), "");
   // SC pads only when asked.
   EXPECT_EQ(validarIE("1040852", "SC"),
-            invalida("SC", "Tamanho inválido: Esperado 9 caracteres, mas foram digitados "
-                           "somente 7 caracteres."));
+            invalida("SC",
+                     "Tamanho inválido: Esperado 9 caracteres, mas foram digitados "
+                     "somente 7 caracteres."));
   FyxoValidador v;
   v.setTipoDocto(docInscEst);
   v.setComplemento("SC");
@@ -173,8 +192,8 @@ TEST(InscricaoEstadual, GoiasRangeWritesRemainderOneAsOne) {
 
 TEST(InscricaoEstadual, AmapaRangesChangeTheConstants) {
   // 03.017.001..03.019.022 add 9 to the sum and write 11 as 1; later ones add nothing.
-  for (const char* corpo : {"03000100", "03017500", "03018888", "03019022", "03019023",
-                            "03025000", "03099999"}) {
+  for (const char* corpo :
+       {"03000100", "03017500", "03018888", "03019022", "03019023", "03025000", "03099999"}) {
     const std::string ie = recalcularIE("AP", std::string(corpo) + "0");
     EXPECT_EQ(validarIE(ie, "AP"), "") << ie;
   }

@@ -1,9 +1,10 @@
+#include "fiscal/vocabulary/layout_nfe.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "fiscal/vocabulary/layout_nfe.h"
 #include "fiscal/vocabulary/layout_nfe_tables.h"
 #include "table_walk.h"
 
@@ -36,16 +37,26 @@ TEST(LayoutNFe, SchemaOfEachService) {
   const struct {
     TLayOut layout;
     TSchemaNFe schema;
-  } casos[] = {{LayNfeRecepcao, schNfe},          {LayNfeRetRecepcao, schconsReciNFe},
-               {LayNfeCancelamento, schcancNFe},  {LayNfeInutilizacao, schInutNFe},
-               {LayNfeConsulta, schconsSitNFe},   {LayNfeStatusServico, schconsStatServ},
-               {LayNfeCadastro, schconsCad},      {LayNFeCCe, schenvEvento},
-               {LayNFeEvento, schenvEvento},      {LayNFeEventoAN, schenvEvento},
-               {LayNFeConsNFeDest, schconsNFeDest}, {LayNFeDownloadNFe, schdownloadNFe},
-               {LayNfeAutorizacao, schNfe},       {LayNfeRetAutorizacao, schretEnviNFe},
-               {LayAdministrarCSCNFCe, schadmCscNFCe}, {LayDistDFeInt, schdistDFeInt},
-               {LayNFCeEPEC, scheventoEPEC},      {LayNFeURLQRCode, schErro},
-               {LayURLConsultaNFe, schErro},      {LayURLConsultaNFCe, schErro}};
+  } casos[] = {{LayNfeRecepcao, schNfe},
+               {LayNfeRetRecepcao, schconsReciNFe},
+               {LayNfeCancelamento, schcancNFe},
+               {LayNfeInutilizacao, schInutNFe},
+               {LayNfeConsulta, schconsSitNFe},
+               {LayNfeStatusServico, schconsStatServ},
+               {LayNfeCadastro, schconsCad},
+               {LayNFeCCe, schenvEvento},
+               {LayNFeEvento, schenvEvento},
+               {LayNFeEventoAN, schenvEvento},
+               {LayNFeConsNFeDest, schconsNFeDest},
+               {LayNFeDownloadNFe, schdownloadNFe},
+               {LayNfeAutorizacao, schNfe},
+               {LayNfeRetAutorizacao, schretEnviNFe},
+               {LayAdministrarCSCNFCe, schadmCscNFCe},
+               {LayDistDFeInt, schdistDFeInt},
+               {LayNFCeEPEC, scheventoEPEC},
+               {LayNFeURLQRCode, schErro},
+               {LayURLConsultaNFe, schErro},
+               {LayURLConsultaNFCe, schErro}};
   for (const auto& c : casos) EXPECT_EQ(LayOutToSchema(c.layout), c.schema) << c.layout;
 }
 
@@ -96,9 +107,9 @@ TEST(LayoutNFe, NumberToVersionByRanges) {
   const struct {
     double numero;
     TpcnVersaoDF versao;
-  } casos[] = {{1.0, ve200}, {2.0, ve200}, {2.99, ve200}, {3.0, ve300}, {3.09, ve300},
-               {3.1, ve310}, {3.5, ve310}, {3.99, ve310}, {4.0, ve400}, {4.5, ve400},
-               {-1.0, ve200}};
+  } casos[] = {{1.0, ve200},  {2.0, ve200}, {2.99, ve200}, {3.0, ve300},
+               {3.09, ve300}, {3.1, ve310}, {3.5, ve310},  {3.99, ve310},
+               {4.0, ve400},  {4.5, ve400}, {-1.0, ve200}};
   for (const auto& c : casos) {
     bool ok = false;
     EXPECT_EQ(DblToVersaoDF(ok, c.numero), c.versao) << c.numero;

@@ -48,8 +48,11 @@ TEST(OutrosDocumentos, Pis) {
 }
 
 TEST(OutrosDocumentos, CepAndItsStateRanges) {
-  conferir(docCEP, {{"01310-100", ""}, {"01310100", ""}, {"00999999", "CEP inválido !"},
-                    {"78900000", "CEP inválido !"}, {"1310100", "CEP deve ter 8 dígitos. (Apenas números)"},
+  conferir(docCEP, {{"01310-100", ""},
+                    {"01310100", ""},
+                    {"00999999", "CEP inválido !"},
+                    {"78900000", "CEP inválido !"},
+                    {"1310100", "CEP deve ter 8 dígitos. (Apenas números)"},
                     {"0131010A", "CEP deve ter 8 dígitos. (Apenas números)"}});
   conferir(docCEP, {{"01310100", ""}, {"78999999", "CEP inválido para SP !"}}, "SP");
   conferir(docCEP, {{"01310100", "CEP inválido para RJ !"}, {"20040020", ""}}, "RJ");
@@ -91,45 +94,49 @@ TEST(OutrosDocumentos, CepAndItsStateRanges) {
 }
 
 TEST(OutrosDocumentos, PaymentCardCountsWeightsFromTheRight) {
-  conferir(docCartaoCredito, {{"4111111111111111", ""},
-                              {"4111111111111112", "Numero do Cartão Inválido."},
-                              {"5555555555554444", ""},
-                              // 15-digit card: the odd length is where counting from the left fails.
-                              {"378282246310005", ""},
-                              {"378282246310006", "Numero do Cartão Inválido."},
-                              {"4111 1111", "Cartão deve ter apenas Números"}});
+  conferir(docCartaoCredito,
+           {{"4111111111111111", ""},
+            {"4111111111111112", "Numero do Cartão Inválido."},
+            {"5555555555554444", ""},
+            // 15-digit card: the odd length is where counting from the left fails.
+            {"378282246310005", ""},
+            {"378282246310006", "Numero do Cartão Inválido."},
+            {"4111 1111", "Cartão deve ter apenas Números"}});
   EXPECT_EQ(comDigito(docCartaoCredito, "4111111111111112"),
             "Numero do Cartão Inválido... Dígito calculado: 1");
 }
 
 TEST(OutrosDocumentos, Suframa) {
   // 1x9 + 1x6 = 15, 15 mod 11 = 4 -> 7.
-  conferir(docSuframa, {{"100100007", ""},
-                        {"1001000079", ""},  // only the first nine count
-                        {"100100008", "Número SUFRAMA inválido."},
-                        {"10010000", "Código SUFRAMA deve ter no mínimo 9 dígitos. (Apenas números)"},
-                        {"10010000A", "Código SUFRAMA deve ter no mínimo 9 dígitos. (Apenas números)"}});
+  conferir(docSuframa,
+           {{"100100007", ""},
+            {"1001000079", ""},  // only the first nine count
+            {"100100008", "Número SUFRAMA inválido."},
+            {"10010000", "Código SUFRAMA deve ter no mínimo 9 dígitos. (Apenas números)"},
+            {"10010000A", "Código SUFRAMA deve ter no mínimo 9 dígitos. (Apenas números)"}});
   EXPECT_EQ(comDigito(docSuframa, "100100008"), "Número SUFRAMA inválido. Dígito calculado: 7");
 }
 
 TEST(OutrosDocumentos, Gtin) {
   // 0x3+7+8x3+9+1x3+0+0+0+3x3+1+5x3+5+0 = 73 -> 7.
-  conferir(docGTIN, {{"7891000315507", ""},
-                     {"17891000315504", ""},
-                     {"036000291452", ""},
-                     {"96385074", ""},
-                     {"7891000315508", "Código GTIN inválido."},
-                     {"78910003155", "Código GTIN inválido, o código GTIN deve ter 8, 12, 13 ou 14 caracteres."},
-                     {"789100031550A", "Código GTIN inválido, o código GTIN deve conter somente números."}});
+  conferir(
+      docGTIN,
+      {{"7891000315507", ""},
+       {"17891000315504", ""},
+       {"036000291452", ""},
+       {"96385074", ""},
+       {"7891000315508", "Código GTIN inválido."},
+       {"78910003155", "Código GTIN inválido, o código GTIN deve ter 8, 12, 13 ou 14 caracteres."},
+       {"789100031550A", "Código GTIN inválido, o código GTIN deve conter somente números."}});
   EXPECT_EQ(comDigito(docGTIN, "7891000315508"), "Código GTIN inválido. Dígito calculado: 7");
   EXPECT_EQ(FyxoValidador::ValidarGTIN("7891000315507"), "");
 }
 
 TEST(OutrosDocumentos, GtinPrefix) {
   EXPECT_EQ(FyxoValidador::ValidarPrefixoGTIN("7891000315507"), "");
-  EXPECT_EQ(FyxoValidador::ValidarPrefixoGTIN("96385074"), "");       // GTIN-8: its own 963
-  EXPECT_EQ(FyxoValidador::ValidarPrefixoGTIN("036000291452"), "");   // 003, GS1 US
-  EXPECT_EQ(FyxoValidador::ValidarPrefixoGTIN("17891000315504"), ""); // after the indicator: 789
+  EXPECT_EQ(FyxoValidador::ValidarPrefixoGTIN("96385074"), "");        // GTIN-8: its own 963
+  EXPECT_EQ(FyxoValidador::ValidarPrefixoGTIN("036000291452"), "");    // 003, GS1 US
+  EXPECT_EQ(FyxoValidador::ValidarPrefixoGTIN("17891000315504"), "");  // after the indicator: 789
   // 0x3 + 1 + 4x3 = 13 -> 7; prefix 140 has no range.
   EXPECT_EQ(FyxoValidador::ValidarPrefixoGTIN("1400000000007"),
             "Prefixo \"140\" do GTIN \"1400000000007\" informado inválido");
@@ -180,11 +187,12 @@ TEST(OutrosDocumentos, Cnh) {
 }
 
 TEST(OutrosDocumentos, MercosulPlate) {
-  conferir(docPlacaMercosul, {{"ABC1D23", ""},
-                              {"abc1234", ""},
-                              {"ABC-1D23", ""},
-                              {"AB1D23", "Placa deve ter 7 dígitos. (Somente letras e números)"},
-                              {"ABC 1D23", "Placa deve ter 7 dígitos. (Somente letras e números)"}});
+  conferir(docPlacaMercosul,
+           {{"ABC1D23", ""},
+            {"abc1234", ""},
+            {"ABC-1D23", ""},
+            {"AB1D23", "Placa deve ter 7 dígitos. (Somente letras e números)"},
+            {"ABC 1D23", "Placa deve ter 7 dígitos. (Somente letras e números)"}});
 }
 
 // A definitive card as the health ministry issues it: the PIS-like eleven digits, then "000" and

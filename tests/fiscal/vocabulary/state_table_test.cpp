@@ -1,8 +1,8 @@
+#include "fiscal/vocabulary/state_table.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-#include "fiscal/vocabulary/state_table.h"
 
 namespace fiscal {
 namespace {

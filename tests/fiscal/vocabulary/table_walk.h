@@ -58,8 +58,8 @@ void caminharEscrita(const char* nome, const CodeRow<E> (&rows)[N], ToStr paraTe
 
 // A converter pair over one table.
 template <typename E, size_t N, typename ToStr, typename StrTo>
-void caminharTabela(const char* nome, const CodeRow<E> (&rows)[N], ToStr paraTexto,
-                    StrTo deTexto, int membros, const std::set<int>& semLinha = {}) {
+void caminharTabela(const char* nome, const CodeRow<E> (&rows)[N], ToStr paraTexto, StrTo deTexto,
+                    int membros, const std::set<int>& semLinha = {}) {
   caminharLeitura(nome, rows, deTexto);
   caminharEscrita(nome, rows, paraTexto, membros, semLinha);
 }

@@ -1,10 +1,11 @@
+#include "fiscal/vocabulary/tp_evento.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "fiscal/vocabulary/layout_nfe.h"
 #include "fiscal/vocabulary/layout_nfe_tables.h"
-#include "fiscal/vocabulary/tp_evento.h"
 #include "fiscal/vocabulary/tp_evento_tables.h"
 
 namespace fiscal {
@@ -45,10 +46,10 @@ TEST(TpEvento, DescriptionIsTheNameWithoutPrefix) {
   EXPECT_EQ(TpEventoToDescStr(teautorizadoServMultimodal), "AutorizadoServMultimodal");
   EXPECT_EQ(TpEventoToDescStr(teCancSubst), "CancelamentoPorSubstituicao");
   EXPECT_EQ(TpEventoToDescStr(teNaoMapeado), "NaoMapeado");
-  for (auto semNome : {teComprEntrega, teCancComprEntrega, teInclusaoDFe,
-                       teAutorizadoSubstituicao, teAutorizadoAjuste, teLiberacaoPrazoCancelado,
-                       tePagamentoOperacao, teConfirmaServMDFe, teAlteracaoPagtoServMDFe,
-                       teInsucessoEntregaNFe, teCancInsucessoEntregaNFe})
+  for (auto semNome :
+       {teComprEntrega, teCancComprEntrega, teInclusaoDFe, teAutorizadoSubstituicao,
+        teAutorizadoAjuste, teLiberacaoPrazoCancelado, tePagamentoOperacao, teConfirmaServMDFe,
+        teAlteracaoPagtoServMDFe, teInsucessoEntregaNFe, teCancInsucessoEntregaNFe})
     EXPECT_EQ(TpEventoToDescStr(semNome), "") << semNome;
 }
 

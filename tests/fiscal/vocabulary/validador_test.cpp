@@ -196,8 +196,10 @@ TEST(FyxoValidador, StateAbbreviation) {
 TEST(FyxoValidador, CnpjOrCpfByTheNumberOfDigits) {
   EXPECT_EQ(FyxoValidador::ValidarCNPJouCPF("11.222.333/0001-81"), "");
   EXPECT_EQ(FyxoValidador::ValidarCNPJouCPF("529.982.247-25"), "");
-  EXPECT_EQ(FyxoValidador::ValidarCNPJouCPF("112223330001"), "CNPJ deve ter 14 dígitos. (Apenas números)");
-  EXPECT_EQ(FyxoValidador::ValidarCNPJouCPF("5299822472"), "CPF deve ter 11 dígitos. (Apenas números)");
+  EXPECT_EQ(FyxoValidador::ValidarCNPJouCPF("112223330001"),
+            "CNPJ deve ter 14 dígitos. (Apenas números)");
+  EXPECT_EQ(FyxoValidador::ValidarCNPJouCPF("5299822472"),
+            "CPF deve ter 11 dígitos. (Apenas números)");
 }
 
 TEST(FyxoValidador, IgnoredCharactersAreConfigurable) {
