@@ -1,4 +1,4 @@
-#include "frontend/sintegra/atomic_file_writer.h"
+#include "platform/atomic_file_writer.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace sintegra {
+namespace platform {
 
 namespace {
 
@@ -84,4 +84,4 @@ void AtomicFileWriter::discard() noexcept {
   }
 }
 
-}  // namespace sintegra
+}  // namespace platform

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace sintegra {
+namespace platform {
 
 class AtomicFileWriter {
  public:
@@ -33,4 +33,4 @@ class AtomicFileWriter {
   std::string buffer_;
 };
 
-}  // namespace sintegra
+}  // namespace platform

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/atomic_file_writer.h"
 #include "platform/codepage.h"
 #include "platform/text.h"
 
@@ -112,15 +113,9 @@ void IniFile::updateFile() {
   impl_->ini.Save(data);
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-  std::filesystem::path tmp = file_;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << data;
-    if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + file_.string());
-  }
-  std::filesystem::rename(tmp, file_, ec);
-  if (ec) throw std::runtime_error("Não foi possível gravar o arquivo " + file_.string());
+  AtomicFileWriter out(file_);
+  out.write(data);
+  out.commit();
 }
 
 void IniFile::changed() {

@@ -40,7 +40,7 @@ class IniFile {
   void eraseSection(const std::string& section);
   void deleteKey(const std::string& section, const std::string& key);
 
-  // Writes pending changes (needed only when writeThrough is off). Throws std::runtime_error
+  // Writes pending changes (needed only when writeThrough is off). Throws std::system_error
   // when the file cannot be written.
   void updateFile();
 

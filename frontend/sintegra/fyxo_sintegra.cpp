@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/sintegra/atomic_file_writer.h"
+#include "platform/atomic_file_writer.h"
 #include "frontend/sintegra/field_format.h"
 #include "frontend/sintegra/registro90.h"
 #include "frontend/sintegra/sintegra_layouts.h"
@@ -120,7 +120,7 @@ void FyxoSintegra::GeraArquivo() {
     }
   } limpeza{*this};
 
-  AtomicFileWriter arquivo(FileName);
+  platform::AtomicFileWriter arquivo(FileName);
   arquivo_ = &arquivo;
 
   WriteRecord(FormatRegistro(Registro10));

@@ -11,9 +11,12 @@
 #include "frontend/sintegra/registros_documentos.h"
 #include "frontend/sintegra/sintegra_types.h"
 
+namespace platform {
+class AtomicFileWriter;
+}
+
 namespace sintegra {
 
-class AtomicFileWriter;
 
 class FyxoSintegra {
  public:
@@ -86,7 +89,7 @@ class FyxoSintegra {
   bool Informa88EC() const;
   bool Informa88SF() const;
 
-  AtomicFileWriter* arquivo_ = nullptr;  // the open file while GeraArquivo runs
+  platform::AtomicFileWriter* arquivo_ = nullptr;  // the open file while GeraArquivo runs
   int64_t escritos56_ = 0;               // 56 lines written after their 54
 };
 

@@ -1,4 +1,4 @@
-#include "frontend/sintegra/atomic_file_writer.h"
+#include "platform/atomic_file_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "tests/support/temp_dir.h"
 
-namespace sintegra {
+namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,7 +21,7 @@ size_t arquivosNaPasta(const fs::path& pasta) {
   return n;
 }
 
-TEST(SintegraAtomicFileWriter, TheFileAppearsWholeOnlyAtCommit) {
+TEST(AtomicFileWriter, TheFileAppearsWholeOnlyAtCommit) {
   TempDir dir;
   const fs::path alvo = dir / "sintegra.txt";
   writeFile(alvo, "arquivo anterior");
@@ -38,7 +38,7 @@ TEST(SintegraAtomicFileWriter, TheFileAppearsWholeOnlyAtCommit) {
   EXPECT_EQ(arquivosNaPasta(dir.path()), 1u);
 }
 
-TEST(SintegraAtomicFileWriter, AnAbandonedWriteLeavesTheOldFileAndNoTemporaryBehind) {
+TEST(AtomicFileWriter, AnAbandonedWriteLeavesTheOldFileAndNoTemporaryBehind) {
   TempDir dir;
   const fs::path alvo = dir / "sintegra.txt";
   writeFile(alvo, "arquivo anterior");
@@ -53,7 +53,7 @@ TEST(SintegraAtomicFileWriter, AnAbandonedWriteLeavesTheOldFileAndNoTemporaryBeh
   EXPECT_FALSE(fs::exists(dir / "novo.txt"));
 }
 
-TEST(SintegraAtomicFileWriter, AFolderThatDoesNotExistIsAnInputOutputError) {
+TEST(AtomicFileWriter, AFolderThatDoesNotExistIsAnInputOutputError) {
   TempDir dir;
   try {
     AtomicFileWriter w(dir / "nao-existe" / "sintegra.txt");
@@ -64,7 +64,7 @@ TEST(SintegraAtomicFileWriter, AFolderThatDoesNotExistIsAnInputOutputError) {
   }
 }
 
-TEST(SintegraAtomicFileWriter, ATargetThatIsAFolderFailsAtCommitAndLeavesNothing) {
+TEST(AtomicFileWriter, ATargetThatIsAFolderFailsAtCommitAndLeavesNothing) {
   TempDir dir;
   fs::create_directory(dir / "pasta");
   writeFile(dir / "pasta" / "dentro.txt", "x");
@@ -78,4 +78,4 @@ TEST(SintegraAtomicFileWriter, ATargetThatIsAFolderFailsAtCommitAndLeavesNothing
 }
 
 }  // namespace
-}  // namespace sintegra
+}  // namespace platform
