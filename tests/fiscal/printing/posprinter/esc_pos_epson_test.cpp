@@ -11,6 +11,7 @@
 #include "fiscal/printing/posprinter/e_pos_printer_exception.h"
 #include "fiscal/printing/posprinter/esc_pos_builders.h"
 #include "fiscal/printing/posprinter/fyxo_esc_pos_epson.h"
+#include "fiscal/printing/posprinter/pos_tag_translator.h"
 
 namespace {
 
@@ -271,6 +272,39 @@ TEST(EscPosEpson, ChequeLineReadFromTheMagneticReader) {
     EXPECT_EQ(r.cmd.LeituraCheque(), c.esperado);
     EXPECT_EQ(r.porta.tempos.front(), 2000);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A model described as differences over the reference, as the printer families are: another beep,
+// a tag it cannot print, one it can, and a hook that sees each outermost piece of a print.
+class ModeloDeTeste : public FyxoEscPosEpson {
+ public:
+  explicit ModeloDeTeste(PosPrinterContext& ctx) : FyxoEscPosEpson(ctx) {
+    static constexpr PosComandoValor comandos[] = {{&FyxoPosComandos::Beep, "\x07"},
+                                                   {&FyxoPosComandos::LigaItalico, "\x1B\x34"}};
+    static constexpr std::string_view semSuporte[] = {"<code128c>"};
+    static constexpr std::string_view comSuporte[] = {"<i>"};
+    Aplicar({"EscTeste", comandos, semSuporte, comSuporte});
+  }
+  void AdicionarBlocoResposta(std::string_view bloco) override { blocos.emplace_back(bloco); }
+  std::vector<std::string> blocos;
+};
+
+TEST(EscPosEpson, AModelIsATableOfDifferencesOverTheReference) {
+  PosPrinterContext ctx;
+  ModeloDeTeste m(ctx);
+  EXPECT_EQ(m.ModeloStr, "EscTeste");
+  EXPECT_EQ(hex(m.Cmd.Beep), "07");
+  EXPECT_EQ(hex(m.Cmd.CorteTotal), "1D 56 00");  // the rest is the reference's
+  EXPECT_EQ(m.TagsNaoSuportadas, (std::vector<std::string>{"<msi>", "</i>", "<code128c>"}));
+
+  PosTagTranslator t(ctx, m);
+  EXPECT_EQ(hex(t.TagProcessor().DecodificarTagsFormatacao("</beep><i>x<code128c>12</code128c>")),
+            "07 1B 34 78 31 32");
+  EXPECT_EQ(m.blocos.size(), 4u);
 }
 
 }  // namespace

@@ -247,3 +247,27 @@ TEST(TagBytes, TranslationsAreLoggedWithControlBytesNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TagBytes, SwitchesOfTheTagTranslation) {
+  ReferencePrinter p;
+  p.tradutor.TagProcessor().IgnorarTags = true;
+  // Simple tags vanish; blocks keep their content as written, unpadded, without bar codes.
+  EXPECT_EQ(p.traduzir("<n>a<ce>b<n>c</ce><ean13>12</ean13><x>"), "ab<n>c12<x>");
+  p.tradutor.TagProcessor().IgnorarTags = false;
+  p.tradutor.TagProcessor().TraduzirTags = false;
+  EXPECT_EQ(p.traduzir("<n>a<ce>b</ce>"), "<n>a<ce>b</ce>");
+}
+
+TEST(TagBytes, ColumnsOfEachFont) {
+  ReferencePrinter p;
+  EXPECT_EQ(p.tradutor.ColunasFonteCondensada(), 64);
+  EXPECT_EQ(p.tradutor.ColunasFonteExpandida(), 24);
+  p.ctx.FonteStatus = {ftNormal, fiscal::printing::ftExpandido};
+  EXPECT_EQ(p.tradutor.Colunas(), 24);
+  p.ctx.FonteStatus.include(fiscal::printing::ftCondensado);
+  EXPECT_EQ(p.tradutor.Colunas(), 64);
+}
+
+}  // namespace
