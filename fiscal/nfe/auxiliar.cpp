@@ -1,0 +1,361 @@
+#include "fiscal/nfe/auxiliar.h"
+
+#include <array>
+#include <charconv>
+
+#include "fiscal/vocabulary/fyxo_validador.h"
+#include "platform/text.h"
+
+namespace fiscal::nfe {
+
+namespace {
+
+// Decodes one UTF-8 character at `i`; advances `i`. An ill-formed sequence gives -1 and skips one byte.
+int32_t decodificarUtf8(std::string_view s, size_t& i) {
+  const auto c0 = static_cast<unsigned char>(s[i]);
+  if (c0 < 0x80) {
+    ++i;
+    return c0;
+  }
+  int n = c0 >= 0xF0 && c0 < 0xF5 ? 3 : c0 >= 0xE0 ? 2 : c0 >= 0xC2 && c0 < 0xE0 ? 1 : -1;
+  if (n < 0 || i + static_cast<size_t>(n) >= s.size()) {
+    ++i;
+    return -1;
+  }
+  int32_t cp = c0 & (0x3F >> n);
+  for (int k = 1; k <= n; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c & 0xC0) != 0x80) {
+      ++i;
+      return -1;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  static constexpr int32_t minimo[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < minimo[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return -1;
+  }
+  i += n + 1;
+  return cp;
+}
+
+void codificarUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Plain letter of an accented Latin-1 letter (U+00C0..U+00FF), or 0 when it has none.
+char letraSemAcento(int32_t cp) {
+  static constexpr std::string_view tabela =
+      // C0..DF
+      "AAAAAA\0CEEEEIIII\0NOOOOO\0\0UUUUY\0\0"
+      // E0..FF
+      "aaaaaa\0ceeeeiiii\0nooooo\0\0uuuuy\0y";
+  if (cp < 0xC0 || cp > 0xFF) return 0;
+  return tabela[static_cast<size_t>(cp - 0xC0)];
+}
+
+// Characters a Windows-1252 text can hold (the conversion to the system's single-byte code page
+// keeps them; any other becomes "?").
+bool cabeEmCp1252(int32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return true;
+  static constexpr std::array<int32_t, 27> extras = {
+      0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+      0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
+  for (int32_t e : extras)
+    if (e == cp) return true;
+  return false;
+}
+
+// Control characters that XML 1.0 does not allow in a document.
+bool controleProibido(int32_t cp) { return cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r'; }
+
+bool ehBranco(unsigned char c) { return c <= ' '; }
+
+void escaparCaractere(std::string& out, char c) {
+  switch (c) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '"': out += "&quot;"; break;
+    case '\'': out += "&#39;"; break;
+    default: out.push_back(c);
+  }
+}
+
+// Trims `out` from position `inicio` on (characters up to blank, as the text routines do).
+void aparar(std::string& out, size_t inicio) {
+  size_t fim = out.size();
+  while (fim > inicio && ehBranco(static_cast<unsigned char>(out[fim - 1]))) --fim;
+  out.resize(fim);
+  size_t b = inicio;
+  while (b < out.size() && ehBranco(static_cast<unsigned char>(out[b]))) ++b;
+  if (b > inicio) out.erase(inicio, b - inicio);
+}
+
+std::string_view aparada(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && ehBranco(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && ehBranco(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+// Decodes the reference starting at s[i] == '&'; on success appends it and returns its length.
+size_t decodificarReferencia(std::string& out, std::string_view s, size_t i) {
+  const size_t fim = s.find(';', i + 1);
+  if (fim == std::string_view::npos || fim - i > 12) return 0;
+  const std::string_view nome = s.substr(i + 1, fim - i - 1);
+  static constexpr std::pair<std::string_view, char> nomeadas[] = {
+      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+  for (const auto& [n, c] : nomeadas)
+    if (nome == n) {
+      out.push_back(c);
+      return fim - i + 1;
+    }
+  if (nome.size() < 2 || nome[0] != '#') return 0;
+  const bool hex = nome[1] == 'x' || nome[1] == 'X';
+  const std::string_view digitos = nome.substr(hex ? 2 : 1);
+  if (digitos.empty()) return 0;
+  uint32_t cp = 0;
+  const auto [p, ec] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), cp, hex ? 16 : 10);
+  if (ec != std::errc() || p != digitos.data() + digitos.size()) return 0;
+  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  codificarUtf8(out, cp);
+  return fim - i + 1;
+}
+
+}  // namespace
+
+void FiltrarTextoXMLAppend(std::string& out, bool RetirarEspacos, std::string_view aTexto,
+                           bool RetirarAcentos, bool SubstituirQuebrasLinha,
+                           std::string_view QuebraLinha) {
+  const std::string_view texto = aparada(aTexto);
+  if (texto.empty()) return;
+  const size_t inicio = out.size();
+  bool ultimoBranco = false;
+  size_t i = 0;
+  while (i < texto.size()) {
+    const auto byte = static_cast<unsigned char>(texto[i]);
+    if (byte < 0x80) {  // the common case, one byte at a time
+      ++i;
+      if (byte == ' ') {
+        if (RetirarEspacos && ultimoBranco) continue;
+        ultimoBranco = true;
+        out.push_back(' ');
+        continue;
+      }
+      ultimoBranco = false;
+      if (SubstituirQuebrasLinha && (byte == '\r' || byte == '\n')) {
+        if (byte == '\r' && i < texto.size() && texto[i] == '\n') ++i;
+        out.append(QuebraLinha);
+        continue;
+      }
+      if (controleProibido(byte)) continue;
+      escaparCaractere(out, static_cast<char>(byte));
+      continue;
+    }
+    ultimoBranco = false;
+    const size_t antes = i;
+    const int32_t cp = decodificarUtf8(texto, i);
+    if (cp < 0 || !cabeEmCp1252(cp)) {
+      out.push_back('?');
+      continue;
+    }
+    if (RetirarAcentos) {
+      if (const char letra = letraSemAcento(cp)) {
+        out.push_back(letra);
+        continue;
+      }
+    }
+    out.append(texto.substr(antes, i - antes));
+  }
+  aparar(out, inicio);
+}
+
+std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool RetirarAcentos,
+                            bool SubstituirQuebrasLinha, std::string_view QuebraLinha) {
+  std::string out;
+  out.reserve(aTexto.size() + 8);
+  FiltrarTextoXMLAppend(out, RetirarEspacos, aTexto, RetirarAcentos, SubstituirQuebrasLinha, QuebraLinha);
+  return out;
+}
+
+std::string ReverterFiltroTextoXML(std::string_view aTexto) {
+  std::string out;
+  const size_t cdata = aTexto.find("<![CDATA[");
+  if (cdata != std::string_view::npos) {
+    out.assign(aTexto);
+    out.erase(cdata, 9);
+    const size_t fim = out.find("]]>");
+    if (fim != std::string::npos) out.erase(fim, 3);
+    return platform::trim(out);
+  }
+  out.reserve(aTexto.size());
+  size_t i = 0;
+  while (i < aTexto.size()) {
+    const size_t amp = aTexto.find('&', i);
+    if (amp == std::string_view::npos) {
+      out.append(aTexto.substr(i));
+      break;
+    }
+    out.append(aTexto.substr(i, amp - i));
+    const size_t n = decodificarReferencia(out, aTexto, amp);
+    if (n == 0) {
+      out.push_back('&');
+      i = amp + 1;
+    } else {
+      i = amp + n;
+    }
+  }
+  return platform::trim(out);
+}
+
+void EscaparTextoXMLAppend(std::string& out, std::string_view texto) {
+  for (char c : texto) escaparCaractere(out, c);
+}
+
+std::string EscaparTextoXML(std::string_view texto) {
+  std::string out;
+  out.reserve(texto.size());
+  EscaparTextoXMLAppend(out, texto);
+  return out;
+}
+
+std::string AtributoXML(std::string_view nome, std::string_view valor) {
+  std::string out;
+  out.reserve(nome.size() + valor.size() + 4);
+  out.push_back(' ');
+  out.append(nome);
+  out.append("=\"");
+  EscaparTextoXMLAppend(out, valor);
+  out.push_back('"');
+  return out;
+}
+
+std::string IntToStrZero(int64_t Numero, int tamanho) {
+  std::string s = std::to_string(Numero);
+  if (tamanho < 0) tamanho = 0;
+  const auto n = static_cast<size_t>(tamanho);
+  if (s.size() < n) return std::string(n - s.size(), '0') + s;
+  return s.substr(s.size() - n);
+}
+
+int RetornarPosEx(std::string_view procurado, std::string_view texto, int inicio) {
+  if (procurado.empty() || inicio < 1) return 0;
+  const size_t p = texto.find(procurado, static_cast<size_t>(inicio - 1));
+  return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+bool GerarDigito(int& digito, std::string_view chave) {
+  const std::string d = platform::onlyDigits(chave);
+  digito = 0;
+  if (d.size() != 43) return false;
+  int soma = 0;
+  int peso = 2;
+  for (size_t i = d.size(); i-- > 0;) {
+    soma += (d[i] - '0') * peso;
+    peso = peso == 9 ? 2 : peso + 1;
+  }
+  const int r = soma % 11;
+  digito = r <= 1 ? 0 : 11 - r;
+  return true;
+}
+
+bool ValidarNumeros(std::string_view texto) {
+  if (texto.empty()) return false;
+  for (char c : texto)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool ValidarAAMM(std::string_view AAMM) {
+  if (AAMM.size() != 4 || !ValidarNumeros(AAMM)) return false;
+  const int mes = (AAMM[2] - '0') * 10 + (AAMM[3] - '0');
+  return mes >= 1 && mes <= 12;
+}
+
+bool ValidarCodigoUF(int codigo) {
+  static constexpr int codigos[] = {12, 27, 16, 13, 29, 23, 53, 32, 52, 21, 51, 50, 31, 15, 25,
+                                    41, 26, 22, 33, 24, 43, 11, 14, 42, 35, 28, 17, 90, 91};
+  for (int c : codigos)
+    if (c == codigo) return true;
+  return false;
+}
+
+bool ValidarCNPJ(std::string_view cnpj) { return FyxoValidador::ValidarCNPJ(cnpj).empty(); }
+bool ValidarCPF(std::string_view cpf) { return FyxoValidador::ValidarCPF(cpf).empty(); }
+
+namespace {
+
+int numeroOuZero(std::string_view s) {
+  int v = 0;
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && p == s.data() + s.size() ? v : 0;
+}
+
+std::string_view trecho(std::string_view s, size_t posicao, size_t tamanho) {
+  if (posicao - 1 >= s.size()) return {};
+  return s.substr(posicao - 1, tamanho);
+}
+
+}  // namespace
+
+std::string ExtrairModeloChaveAcesso(std::string_view chave) { return std::string(trecho(chave, 21, 2)); }
+
+int ExtrairSerieChaveAcesso(std::string_view chave) {
+  const std::string d = platform::onlyDigits(chave);
+  if (trecho(d, 21, 2) == "59") return numeroOuZero(trecho(d, 23, 9));
+  return numeroOuZero(trecho(d, 23, 3));
+}
+
+int ExtrairTipoEmissaoChaveAcesso(std::string_view chave) {
+  const std::string d = platform::onlyDigits(chave);
+  if (trecho(d, 21, 2) == "59") return 0;
+  return numeroOuZero(trecho(d, 35, 1));
+}
+
+std::string ExtrairCNPJCPFChaveAcesso(std::string_view chave) {
+  const int modelo = numeroOuZero(trecho(chave, 21, 2));
+  const int serie = ExtrairSerieChaveAcesso(chave);
+  const int tpEmis = ExtrairTipoEmissaoChaveAcesso(chave);
+  const bool digito30e2 = trecho(chave, 30, 1) == "2";
+  bool cpf = false;
+  switch (modelo) {
+    case 55:
+    case 65:
+      cpf = tpEmis == 3 ? digito30e2 : serie >= 910 && serie <= 969;
+      break;
+    case 57: cpf = tpEmis == 3; break;
+    case 58: cpf = serie >= 920 && serie <= 969; break;
+    default: return std::string(trecho(platform::onlyDigits(chave), 7, 14));
+  }
+  return std::string(cpf ? trecho(chave, 10, 11) : trecho(chave, 7, 14));
+}
+
+bool ValidarChave(std::string_view chave) {
+  const std::string d = platform::onlyDigits(chave);
+  if (d.size() != 44) return false;
+  int digito = 0;
+  if (!GerarDigito(digito, std::string_view(d).substr(0, 43)) || digito != d[43] - '0') return false;
+  if (!ValidarCodigoUF(numeroOuZero(trecho(d, 1, 2)))) return false;
+  if (!ValidarAAMM(trecho(d, 3, 4))) return false;
+  const std::string doc = ExtrairCNPJCPFChaveAcesso(chave);
+  return doc.size() == 11 ? ValidarCPF(doc) : ValidarCNPJ(doc);
+}
+
+}  // namespace fiscal::nfe

@@ -1,0 +1,70 @@
+#pragma once
+// Plain routines shared by the field writer and the field reader: escaping a field text on its way
+// into XML and undoing it on the way back, a positional search, a zero-filled integer and the
+// checks of the 44-digit access key with the extractors they need. They keep no state and raise
+// nothing on bad input.
+//
+// The access key: cUF (2), AAMM (4), CNPJ or CPF (14; a CPF in the last 11), model (2), series (3),
+// number (9), emission type (1), numeric code (8), check digit (1). Positions count from 1.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fiscal::nfe {
+
+// The text ready to stand between two tags, in this order: accents and the cedilla replaced by
+// their plain letters (with RetirarAcentos); characters outside the Windows-1252 repertoire become
+// "?" and control characters that XML 1.0 forbids are dropped; the five XML special characters
+// escaped ("&amp;" "&lt;" "&gt;" "&quot;" "&#39;"); runs of blanks collapsed to one (with
+// RetirarEspacos); CR LF, CR and LF replaced by QuebraLinha (with SubstituirQuebrasLinha; an empty
+// QuebraLinha removes the breaks); the result trimmed. A blank text gives "".
+std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool RetirarAcentos,
+                            bool SubstituirQuebrasLinha, std::string_view QuebraLinha);
+// The same, appended to `out` (the field writer builds its document this way without a temporary).
+void FiltrarTextoXMLAppend(std::string& out, bool RetirarEspacos, std::string_view aTexto,
+                           bool RetirarAcentos, bool SubstituirQuebrasLinha,
+                           std::string_view QuebraLinha);
+
+// Undoes the escaping of a field text. A text that holds "<![CDATA[" loses the first "<![CDATA["
+// and the first "]]>" and nothing else changes. Otherwise every reference is decoded in one pass,
+// so "&amp;lt;" gives "&lt;" (one level undone, never two): the five named ones and numeric
+// references (decimal "&#233;" or hexadecimal "&#xE9;") as the Unicode characters they name, in
+// UTF-8. A reference that is not well formed stays as written. The result is trimmed.
+std::string ReverterFiltroTextoXML(std::string_view aTexto);
+
+// Escapes the five XML special characters and nothing else (attribute values, protocol texts).
+std::string EscaparTextoXML(std::string_view texto);
+void EscaparTextoXMLAppend(std::string& out, std::string_view texto);
+// ` name="value"` with the value escaped: an attribute ready to go inside a start tag.
+std::string AtributoXML(std::string_view nome, std::string_view valor);
+
+// Decimal text of Numero filled on the left with "0" to `tamanho` characters; of a longer text only
+// the rightmost `tamanho` characters remain (12345 with 3 gives "345").
+std::string IntToStrZero(int64_t Numero, int tamanho);
+// Position (from 1) of the first occurrence of `procurado` in `texto` at or after `inicio` (from 1);
+// 0 when there is none or `procurado` is empty.
+int RetornarPosEx(std::string_view procurado, std::string_view texto, int inicio = 1);
+
+// The access key's check digit: the first 43 digits weighted 2..9 from the right, modulo 11
+// (11 - r, or 0 when r is 0 or 1). True only when the key reduced to its digits has exactly 43.
+bool GerarDigito(int& digito, std::string_view chave);
+// 44 digits, the right check digit, a known state code, a valid year-month and a valid issuer
+// CPF or CNPJ, checked in this order.
+bool ValidarChave(std::string_view chave);
+// Four digits whose last two are a month 01..12.
+bool ValidarAAMM(std::string_view AAMM);
+bool ValidarCodigoUF(int codigo);
+bool ValidarCNPJ(std::string_view cnpj);
+bool ValidarCPF(std::string_view cpf);
+// Not empty and made only of the digits 0-9.
+bool ValidarNumeros(std::string_view texto);
+
+std::string ExtrairModeloChaveAcesso(std::string_view chave);
+int ExtrairSerieChaveAcesso(std::string_view chave);
+int ExtrairTipoEmissaoChaveAcesso(std::string_view chave);
+// The issuer's CNPJ (14 characters from position 7) or CPF (11 from position 10), as the model,
+// series and emission type of the key say.
+std::string ExtrairCNPJCPFChaveAcesso(std::string_view chave);
+
+}  // namespace fiscal::nfe

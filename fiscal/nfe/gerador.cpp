@@ -1,0 +1,563 @@
+#include "fiscal/nfe/gerador.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <limits>
+
+#include "fiscal/nfe/auxiliar.h"
+#include "fiscal/nfe/numero_decimal.h"
+#include "fiscal/vocabulary/fyxo_exception.h"
+#include "platform/text.h"
+
+namespace fiscal::nfe {
+
+namespace {
+
+std::string_view aparada(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+std::vector<std::string> lerLista(std::string_view lista) {
+  std::vector<std::string> entradas;
+  size_t i = 0;
+  while (i <= lista.size()) {
+    const size_t fim = lista.find('|', i);
+    const std::string_view entrada = lista.substr(i, fim == std::string_view::npos ? std::string_view::npos : fim - i);
+    if (!entrada.empty()) entradas.emplace_back(entrada);
+    if (fim == std::string_view::npos) break;
+    i = fim + 1;
+  }
+  return entradas;
+}
+
+void append2(std::string& s, int v) {
+  s.push_back(static_cast<char>('0' + (v / 10) % 10));
+  s.push_back(static_cast<char>('0' + v % 10));
+}
+
+void append4(std::string& s, int v) {
+  append2(s, (v / 100) % 100);
+  append2(s, v % 100);
+}
+
+bool ehDataZero(const platform::Date& d) { return d.isNull() || d == platform::Date(1899, 12, 30); }
+
+int numeroDeCasas(TpcnTipoCampo t) {
+  switch (t) {
+    case tcDe1: return 1;
+    case tcDe2: return 2;
+    case tcDe3: return 3;
+    case tcDe4: return 4;
+    case tcDe5: return 5;
+    case tcDe6: return 6;
+    case tcDe7: return 7;
+    case tcDe8: return 8;
+    case tcDe10: return 10;
+    default: return -1;
+  }
+}
+
+// Splits TXT text into its lines (each ended by CR LF).
+std::vector<std::string> linhasTXT(const std::string& texto) {
+  std::vector<std::string> linhas;
+  size_t i = 0;
+  while (i < texto.size()) {
+    const size_t fim = texto.find("\r\n", i);
+    if (fim == std::string::npos) {
+      linhas.push_back(texto.substr(i));
+      break;
+    }
+    linhas.push_back(texto.substr(i, fim - i));
+    i = fim + 2;
+  }
+  return linhas;
+}
+
+std::string juntarTXT(const std::vector<std::string>& linhas) {
+  std::string texto;
+  for (const auto& l : linhas) {
+    texto += l;
+    texto += "\r\n";
+  }
+  return texto;
+}
+
+constexpr std::string_view kTrema = "\xC2\xA8";  // "¨", the end of a TXT placeholder
+
+}  // namespace
+
+void Gerador::setIgnorarTagNivel(std::string_view lista) { ignorarTagNivel_ = lerLista(lista); }
+void Gerador::setIgnorarTagIdentacao(std::string_view lista) { ignorarTagIdentacao_ = lerLista(lista); }
+
+bool Gerador::casaLista(const std::vector<std::string>& lista, std::string_view tag) {
+  for (const auto& entrada : lista)
+    if (tag.starts_with(entrada)) return true;
+  return false;
+}
+
+void Gerador::identar() {
+  if (Opcoes.IdentarXML && nivelIdentacao_ > 0)
+    ArquivoFormatoXML.append(static_cast<size_t>(nivelIdentacao_ * Opcoes.TamanhoIdentacao), ' ');
+}
+
+// ---------------------------------------------------------------------------------------------
+// Groups
+
+void Gerador::atualizarTagNivel(std::string_view tag) {
+  if (casaLista(ignorarTagNivel_, tag)) return;
+  if (!tag.starts_with('/')) {
+    tagNivel_ += '<';
+    tagNivel_ += tag;
+    tagNivel_ += '>';
+    return;
+  }
+  const std::string_view nome = tag.substr(1);
+  if (nome == "det") {
+    // The item's start tag carries its nItem attribute: cut the path from the item on.
+    size_t p = tagNivel_.find("<det ");
+    if (p == std::string::npos) p = tagNivel_.find("<det>");
+    if (p != std::string::npos) tagNivel_.resize(p);
+    return;
+  }
+  std::string alvo;
+  alvo.reserve(nome.size() + 2);
+  alvo += '<';
+  alvo += nome;
+  alvo += '>';
+  const size_t p = tagNivel_.find(alvo);
+  if (p != std::string::npos) tagNivel_.erase(p, alvo.size());
+}
+
+void Gerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
+  tag_.clear();
+  const bool fecha = TAG.starts_with('/');
+  if (fecha) tag_ += '/';
+  tag_ += Prefixo;
+  tag_ += fecha ? TAG.substr(1) : TAG;
+
+  gtNivel(ID);
+  if (!LayoutArquivoTXT.empty()) {
+    // The group's first attribute also reaches the TXT record.
+    const size_t branco = tag_.find(' ');
+    if (branco != std::string::npos) {
+      const size_t igual = tag_.find('=', branco);
+      if (igual != std::string::npos) {
+        size_t aspas = igual + 1;
+        if (aspas < tag_.size() && tag_[aspas] == ' ') ++aspas;
+        if (aspas < tag_.size() && tag_[aspas] == '"') {
+          const size_t fimAspas = tag_.find('"', aspas + 1);
+          const std::string nome(aparada(std::string_view(tag_).substr(branco + 1, igual - branco - 1)));
+          const std::string valor = tag_.substr(aspas + 1, fimAspas == std::string::npos ? std::string::npos : fimAspas - aspas - 1);
+          gtCampo(nome, valor);
+        }
+      }
+    }
+  }
+  atualizarTagNivel(tag_);
+
+  if (fecha && Identar) --nivelIdentacao_;
+  if (casaLista(ignorarTagIdentacao_, tag_)) --nivelIdentacao_;
+  if (!Opcoes.SomenteValidar) {
+    identar();
+    ArquivoFormatoXML += '<';
+    ArquivoFormatoXML += tag_;
+    ArquivoFormatoXML += '>';
+    if (Opcoes.IdentarXML) ArquivoFormatoXML += "\r\n";
+  }
+  if (!fecha && Identar) ++nivelIdentacao_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields
+
+void Gerador::preencherZeros(int min) {
+  const size_t n = platform::utf8Length(campo_);
+  if (min > 0 && n < static_cast<size_t>(min)) campo_.insert(0, static_cast<size_t>(min) - n, '0');
+}
+
+void Gerador::formatarInteiro(const ValorCampo& valor, bool is64) {
+  int64_t numero = 0;
+  bool ok = false;
+  if (valor.tipo() == ValorCampo::Tipo::Inteiro) {
+    numero = valor.inteiro();
+    ok = true;
+  } else {
+    const std::string texto = valor.comoTexto();
+    std::string_view t = aparada(texto);
+    if (t.starts_with('+')) t.remove_prefix(1);
+    const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), numero);
+    ok = !t.empty() && ec == std::errc() && p == t.data() + t.size();
+  }
+  if (ok && !is64 && (numero < std::numeric_limits<int32_t>::min() || numero > std::numeric_limits<int32_t>::max()))
+    ok = false;
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, ok ? numero : 0);
+  campo_.assign(buf, r.ptr);
+}
+
+void Gerador::formatarDecimal(int casas, const ValorCampo& valor, bool& vazio, int ocorrencias) {
+  const bool suprimir = Opcoes.SuprimirDecimais;
+  if (valor.tipo() == ValorCampo::Tipo::Moeda) {
+    const int64_t raw = valor.inteiro();
+    const bool inteiro = raw % 10000 == 0;
+    AppendDecimalEscalado(campo_, raw, 4, suprimir && inteiro ? 0 : casas, Opcoes.DecimalChar);
+    vazio = raw == 0 && ocorrencias == 0;
+    return;
+  }
+  if (valor.tipo() == ValorCampo::Tipo::Inteiro) {
+    AppendDecimalEscalado(campo_, valor.inteiro(), 0, suprimir ? 0 : casas, Opcoes.DecimalChar);
+    vazio = valor.inteiro() == 0 && ocorrencias == 0;
+    return;
+  }
+  double numero = 0;
+  if (!valor.comoReal(numero) || !AppendDecimal(campo_, numero, suprimir && numero == static_cast<int64_t>(numero) ? 0 : casas, Opcoes.DecimalChar)) {
+    // A value that is no number: 0, written "0.00" whatever the kind and the separator.
+    campo_.assign("0.00");
+    numero = 0;
+  }
+  vazio = numero == 0 && ocorrencias == 0;
+}
+
+void Gerador::formatarData(TpcnTipoCampo Tipo, const ValorCampo& valor, bool& vazio) {
+  const platform::DateTime dt = valor.comoDataHora();
+  const platform::Date& d = dt.date;
+  const platform::Time& t = dt.time;
+  const bool dataZero = ehDataZero(d);
+  const bool horaZero = t.hour == 0 && t.minute == 0 && t.second == 0;
+  auto ymd = [&](bool separado) {
+    append4(campo_, d.year);
+    if (separado) campo_ += '-';
+    append2(campo_, d.month);
+    if (separado) campo_ += '-';
+    append2(campo_, d.day);
+  };
+  auto hms = [&](bool separado) {
+    append2(campo_, t.hour);
+    if (separado) campo_ += ':';
+    append2(campo_, t.minute);
+    if (separado) campo_ += ':';
+    append2(campo_, t.second);
+  };
+  switch (Tipo) {
+    case tcDat: ymd(true); vazio = dataZero; break;
+    case tcDatCFe: ymd(false); vazio = dataZero; break;
+    case tcDatHor: ymd(true); campo_ += 'T'; hms(true); vazio = dataZero; break;
+    case tcDatHorCFe: ymd(false); hms(false); vazio = dataZero; break;
+    case tcHor: hms(true); vazio = horaZero; break;
+    case tcHorCFe: hms(false); vazio = horaZero; break;
+    case tcDatVcto:
+      append2(campo_, d.day); campo_ += '/'; append2(campo_, d.month); campo_ += '/'; append4(campo_, d.year);
+      vazio = dataZero;
+      break;
+    case tcDatBol:
+      append2(campo_, d.day); append2(campo_, d.month); append4(campo_, d.year);
+      vazio = dataZero;
+      break;
+    default: break;
+  }
+}
+
+bool Gerador::formatar(TpcnTipoCampo Tipo, int& min, int& max, int ocorrencias, const ValorCampo& valor,
+                       std::string_view ID, std::string_view tag, std::string_view Descricao) {
+  campo_.clear();
+  bool vazio = false;
+  auto comoTexto = [&](bool aparar) {
+    if (valor.tipo() == ValorCampo::Tipo::Texto)
+      campo_.assign(aparar ? aparada(valor.texto()) : valor.texto());
+    else
+      campo_.assign(aparar ? std::string(aparada(valor.comoTexto())) : valor.comoTexto());
+  };
+  switch (Tipo) {
+    case tcStr:
+    case tcStrOrig:
+      comoTexto(Tipo == tcStr);
+      vazio = campo_.empty();
+      break;
+    case tcNumStr:
+      comoTexto(true);
+      vazio = campo_.empty();
+      preencherZeros(min);
+      break;
+    case tcEsp:
+      comoTexto(true);
+      vazio = campo_.empty();
+      if (!ValidarNumeros(campo_)) wAlerta(ID, tag, Descricao, ERR_MSG_INVALIDO);
+      break;
+    case tcInt:
+    case tcInt64:
+      formatarInteiro(valor, Tipo == tcInt64);
+      vazio = campo_ == "0" && ocorrencias == 0;
+      preencherZeros(min);
+      break;
+    case tcDat:
+    case tcDatCFe:
+    case tcDatHor:
+    case tcDatHorCFe:
+    case tcHor:
+    case tcHorCFe:
+    case tcDatVcto:
+    case tcDatBol:
+      formatarData(Tipo, valor, vazio);
+      break;
+    case tcBoolStr:
+      campo_.assign(valor.comoLogico() ? "true" : "false");
+      break;
+    default: {
+      const int casas = numeroDeCasas(Tipo);
+      if (casas < 0) break;
+      if (!Opcoes.SuprimirDecimais) {
+        ++min;
+        ++max;
+      }
+      formatarDecimal(casas, valor, vazio, ocorrencias);
+      preencherZeros(min);
+    }
+  }
+  return vazio;
+}
+
+void Gerador::escreverAtributo(std::string_view Atributo) {
+  if (Atributo.empty()) return;
+  ArquivoFormatoXML += ' ';
+  const size_t igual = Atributo.find('=');
+  if (igual == std::string_view::npos) {
+    ArquivoFormatoXML += Atributo;
+    return;
+  }
+  std::string_view valor = aparada(Atributo.substr(igual + 1));
+  if (valor.size() >= 2 && (valor.front() == '"' || valor.front() == '\'') && valor.back() == valor.front())
+    valor = valor.substr(1, valor.size() - 2);
+  ArquivoFormatoXML += aparada(Atributo.substr(0, igual));
+  ArquivoFormatoXML += "=\"";
+  EscaparTextoXMLAppend(ArquivoFormatoXML, valor);
+  ArquivoFormatoXML += '"';
+}
+
+void Gerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
+                     int ocorrencias, const ValorCampo& valor, std::string_view Descricao,
+                     bool ParseTextoXML, std::string_view Atributo) {
+  if (ocorrencias < 0) return;
+  ID = aparada(ID);
+  Atributo = aparada(Atributo);
+  tag_.assign(Prefixo);
+  tag_ += aparada(TAG);
+
+  const bool vazio = formatar(Tipo, min, max, ocorrencias, valor, ID, tag_, Descricao);
+
+  const size_t tamanho = platform::utf8Length(campo_);
+  std::string_view alerta;
+  if (ocorrencias == 1 && vazio && min > 0)
+    alerta = ERR_MSG_VAZIO;
+  else if (tamanho > 0 && tamanho < static_cast<size_t>(std::max(min, 0)))
+    alerta = ERR_MSG_MENOR;
+  if (tamanho > static_cast<size_t>(std::max(max, 0))) alerta = ERR_MSG_MAIOR;
+  if (!alerta.empty()) {
+    if (alerta != ERR_MSG_VAZIO && !vazio)
+      wAlerta(ID, tag_, Descricao, std::string(alerta) + " [" + valor.comoTexto() + "]");
+    else
+      wAlerta(ID, tag_, Descricao, alerta);
+  }
+
+  if (Opcoes.SomenteValidar) return;
+  gtCampo(tag_, vazio ? std::string_view() : std::string_view(campo_));
+
+  if (ocorrencias != 1 && vazio) return;
+  identar();
+  ArquivoFormatoXML += '<';
+  ArquivoFormatoXML += tag_;
+  escreverAtributo(Atributo);
+  if (ocorrencias == 1 && vazio) {
+    if (Opcoes.TagVaziaNoFormatoResumido) {
+      ArquivoFormatoXML += "/>";
+    } else {
+      ArquivoFormatoXML += "></";
+      ArquivoFormatoXML += tag_;
+      ArquivoFormatoXML += '>';
+    }
+  } else {
+    ArquivoFormatoXML += '>';
+    if (ParseTextoXML)
+      FiltrarTextoXMLAppend(ArquivoFormatoXML, Opcoes.RetirarEspacos, campo_, Opcoes.RetirarAcentos, true,
+                            Opcoes.QuebraLinha);
+    else
+      ArquivoFormatoXML += campo_;
+    ArquivoFormatoXML += "</";
+    ArquivoFormatoXML += tag_;
+    ArquivoFormatoXML += '>';
+  }
+  if (Opcoes.IdentarXML) ArquivoFormatoXML += "\r\n";
+}
+
+void Gerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
+                            bool obrigatorio, bool PreencheZeros) {
+  std::string valor = platform::onlyDigits(aparada(CNPJCPF));
+  const int ocorrencias = obrigatorio ? 1 : 0;
+  if (!valor.empty() && valor.size() <= 11) {
+    if (PreencheZeros && valor.size() != 11) valor.insert(0, 11 - valor.size(), '0');
+    wCampo(tcStr, ID2, "CPF", 0, 11, ocorrencias, valor);
+    if (!ValidarCPF(valor)) wAlerta(ID2, "CPF", "CPF", ERR_MSG_INVALIDO);
+  } else {
+    if (PreencheZeros && valor.size() != 14 && (obrigatorio || !valor.empty())) {
+      if (valor.size() > 14)
+        valor.resize(14);
+      else
+        valor.insert(0, 14 - valor.size(), '0');
+    }
+    wCampo(tcStr, ID1, "CNPJ", 0, 14, ocorrencias, valor);
+    if (!valor.empty() && !ValidarCNPJ(valor)) wAlerta(ID1, "CNPJ", "CNPJ", ERR_MSG_INVALIDO);
+  }
+  if (valor.size() != 0 && valor.size() != 11 && valor.size() != 14)
+    wAlerta(std::string(ID1) + "-" + std::string(ID2), "CNPJ-CPF", "CNPJ/CPF", ERR_MSG_INVALIDO);
+}
+
+void Gerador::wCampoCNPJ(std::string_view ID, std::string_view CNPJ, int cPais, bool obrigatorio) {
+  if (cPais != 1058) {
+    wCampo(tcStr, ID, "CNPJ", 0, 0, 1, "");
+    return;
+  }
+  const std::string valor = platform::onlyDigits(CNPJ);
+  wCampo(tcEsp, ID, "CNPJ", 14, 14, obrigatorio ? 1 : 0, valor, "CNPJ(MF)");
+  if (!valor.empty() && !ValidarCNPJ(valor)) wAlerta(ID, "CNPJ", "CNPJ(MF)", ERR_MSG_INVALIDO);
+}
+
+void Gerador::wCampoCPF(std::string_view ID, std::string_view CPF, int cPais, bool obrigatorio) {
+  if (cPais != 1058) {
+    wCampo(tcStr, ID, "CPF", 0, 0, 1, "");
+    return;
+  }
+  const std::string valor = platform::onlyDigits(CPF);
+  wCampo(tcEsp, ID, "CPF", 11, 11, obrigatorio ? 1 : 0, valor, "CPF");
+  if (!valor.empty() && !ValidarCPF(valor)) wAlerta(ID, "CPF", "CPF", ERR_MSG_INVALIDO);
+}
+
+void Gerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
+                      std::string_view Alerta) {
+  if (aparada(Alerta).empty()) return;
+  static constexpr std::string_view marcas[] = {"%TAGNIVEL%", "%TAG%", "%ID%", "%MSG%", "%DESCRICAO%"};
+  const std::string_view valores[] = {tagNivel_, TAG, ID, Alerta, aparada(Descricao)};
+  const std::string& modelo = Opcoes.FormatoAlerta;
+  std::string linha;
+  linha.reserve(modelo.size() + tagNivel_.size() + Alerta.size() + Descricao.size() + 16);
+  size_t i = 0;
+  while (i < modelo.size()) {
+    bool trocou = false;
+    if (modelo[i] == '%') {
+      for (size_t k = 0; k < std::size(marcas); ++k) {
+        if (std::string_view(modelo).substr(i).starts_with(marcas[k])) {
+          linha += valores[k];
+          i += marcas[k].size();
+          trocou = true;
+          break;
+        }
+      }
+    }
+    if (!trocou) linha += modelo[i++];
+  }
+  ListaDeAlertas.push_back(std::move(linha));
+}
+
+void Gerador::wTexto(std::string_view Texto) {
+  if (!Opcoes.SomenteValidar) ArquivoFormatoXML += Texto;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TXT output
+
+void Gerador::setLayoutArquivoTXT(std::string_view texto) {
+  LayoutArquivoTXT.clear();
+  size_t i = 0;
+  while (i < texto.size()) {
+    size_t fim = texto.find_first_of("\r\n", i);
+    if (fim == std::string_view::npos) fim = texto.size();
+    if (fim > i) LayoutArquivoTXT.emplace_back(texto.substr(i, fim - i));
+    i = fim + 1;
+  }
+}
+
+void Gerador::gtNivel(std::string_view ID) {
+  IDNivel = platform::upper(ID);
+  if (LayoutArquivoTXT.empty() || ID.empty() || Opcoes.SomenteValidar) return;
+  const std::string marca = "<" + IDNivel + ">";
+  for (const auto& linha : LayoutArquivoTXT)
+    if (linha.find(marca) != std::string::npos) {
+      ArquivoFormatoTXT += linha;
+      ArquivoFormatoTXT += "\r\n";
+    }
+}
+
+void Gerador::gtCampo(std::string_view Tag, std::string_view ConteudoProcessado) {
+  if (LayoutArquivoTXT.empty() || ArquivoFormatoTXT.empty()) return;
+  const std::string marca = "<" + IDNivel + ">";
+  const std::string placeholder = "|" + platform::upper(aparada(Tag)) + std::string(kTrema);
+  auto linhas = linhasTXT(ArquivoFormatoTXT);
+  bool mudou = false;
+  for (auto& linha : linhas) {
+    if (linha.find(marca) == std::string::npos) continue;
+    const size_t p = linha.find(placeholder);
+    if (p == std::string::npos) continue;
+    linha.replace(p, placeholder.size(), "|" + std::string(ConteudoProcessado));
+    mudou = true;
+  }
+  if (mudou) ArquivoFormatoTXT = juntarTXT(linhas);
+}
+
+void Gerador::gtAjustarRegistros(std::string_view ID) {
+  if (LayoutArquivoTXT.empty()) return;
+  // Every placeholder of the layout, in layout order.
+  std::vector<std::string> placeholders;
+  for (const auto& linha : LayoutArquivoTXT) {
+    size_t i = linha.find('|');
+    while (i != std::string::npos) {
+      const size_t fim = linha.find(kTrema, i + 1);
+      const size_t proxima = linha.find('|', i + 1);
+      if (fim == std::string::npos) break;
+      if (proxima == std::string::npos || fim < proxima) {
+        std::string ph = linha.substr(i, fim + kTrema.size() - i);
+        if (std::find(placeholders.begin(), placeholders.end(), ph) == placeholders.end())
+          placeholders.push_back(std::move(ph));
+      }
+      i = proxima;
+    }
+  }
+  std::vector<std::string> resultado;
+  for (auto& linha : linhasTXT(ArquivoFormatoTXT)) {
+    // (a) a record none of whose fields was written
+    if (linha.find(kTrema) != std::string::npos &&
+        std::find(LayoutArquivoTXT.begin(), LayoutArquivoTXT.end(), linha) != LayoutArquivoTXT.end())
+      continue;
+    // (b) the document's Id
+    const size_t id = linha.find("^ID^", 1);
+    if (id != std::string::npos) linha.replace(id, 4, ID);
+    // (c) placeholders left empty
+    for (const auto& ph : placeholders) {
+      const size_t p = linha.find(ph);
+      if (p != std::string::npos) linha.replace(p, ph.size(), "|");
+    }
+    // (d) the record id
+    const size_t gt = linha.find('>');
+    if (gt != std::string::npos) linha = platform::trim(std::string_view(linha).substr(gt + 1));
+    // (e) the record name's last letter back in lower case ("B12A" -> "B12a")
+    const size_t barra = linha.find('|');
+    const size_t fimNome = barra == std::string::npos ? linha.size() : barra;
+    if (fimNome > 2 && linha.compare(0, fimNome, "NOTA FISCAL") != 0) {
+      char& ultima = linha[fimNome - 1];
+      if (ultima >= 'A' && ultima <= 'Z') ultima = static_cast<char>(ultima - 'A' + 'a');
+    }
+    resultado.push_back(std::move(linha));
+  }
+  ArquivoFormatoTXT = juntarTXT(resultado);
+}
+
+bool Gerador::SalvarArquivo(const std::string& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao) const {
+  std::ofstream arquivo(CaminhoArquivo, std::ios::binary | std::ios::trunc);
+  const std::string& texto = FormatoGravacao == fgTXT ? ArquivoFormatoTXT : ArquivoFormatoXML;
+  if (arquivo) arquivo << texto << "\r\n";
+  if (!arquivo) throw EFyxoException("Não foi possível gravar o arquivo \"" + CaminhoArquivo + "\"");
+  return true;
+}
+
+}  // namespace fiscal::nfe
