@@ -235,8 +235,7 @@ long long DmDb::inserirRegistro(const std::string& tabela, Row row, const std::s
     if (!v || v->second.isNull() || (v->second.typeId() == QMetaType::QString && v->second.toString().isEmpty()))
       throw DbError("O campo '" + nome + "' deve ser preenchido.");
   }
-  QSqlQuery q = session_->execBound("insert into `" + platform::lower(tabela) + "` (" + nomes + ") values (" + marcas + ")",
-                                    valores);
-  if (!keyColumn.empty()) return chave;
-  return q.lastInsertId().toLongLong();
+  QVariant id = session_->execPrepared(
+      "insert into `" + platform::lower(tabela) + "` (" + nomes + ") values (" + marcas + ")", valores);
+  return keyColumn.empty() ? id.toLongLong() : chave;
 }

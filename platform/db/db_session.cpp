@@ -30,6 +30,7 @@ DbSession::DbSession(ConnectionSettings settings, std::string connectionName)
 }
 
 DbSession::~DbSession() {
+  prepared_.clear();
   {
     QSqlDatabase db = QSqlDatabase::database(name_, false);
     if (db.isOpen()) db.close();
@@ -52,6 +53,7 @@ bool DbSession::open(std::string* error) {
 }
 
 void DbSession::close() {
+  prepared_.clear();
   QSqlDatabase db = QSqlDatabase::database(name_, false);
   if (db.isOpen()) db.close();
   inTransaction_ = false;
@@ -72,6 +74,25 @@ QSqlQuery DbSession::execBound(const std::string& sql, const std::vector<QVarian
   for (size_t i = 0; i < params.size(); ++i) q.bindValue(static_cast<int>(i), params[i]);
   if (!q.exec()) throw DbError(messageOf(q.lastError()));
   return q;
+}
+
+QVariant DbSession::execPrepared(const std::string& sql, const std::vector<QVariant>& params) {
+  auto it = prepared_.find(sql);
+  if (it == prepared_.end()) {
+    QSqlQuery q(database());
+    if (!q.prepare(toQ(sql))) throw DbError(messageOf(q.lastError()));
+    it = prepared_.emplace(sql, std::move(q)).first;
+  }
+  QSqlQuery& q = it->second;
+  for (size_t i = 0; i < params.size(); ++i) q.bindValue(static_cast<int>(i), params[i]);
+  if (!q.exec()) {
+    std::string msg = messageOf(q.lastError());
+    prepared_.erase(it);
+    throw DbError(msg);
+  }
+  QVariant id = q.lastInsertId();
+  q.finish();
+  return id;
 }
 
 QSqlQuery DbSession::query(const std::string& sql) {

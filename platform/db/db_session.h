@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ class DbSession {
   void exec(const std::string& sql);
   // Runs a statement with positional (?) parameters bound in order.
   QSqlQuery execBound(const std::string& sql, const std::vector<QVariant>& params);
+  // Runs a statement that returns no rows through a prepared statement kept for the session, so a
+  // statement repeated with other values (row inserts) is parsed by the server once. Returns the
+  // row id the database generated, when it generated one.
+  QVariant execPrepared(const std::string& sql, const std::vector<QVariant>& params);
   // Runs a query and returns it positioned before the first row.
   QSqlQuery query(const std::string& sql);
   // First column of the first row; an invalid QVariant when there is no row.
@@ -53,6 +58,7 @@ class DbSession {
   ConnectionSettings settings_;
   QString name_;
   bool inTransaction_ = false;
+  std::map<std::string, QSqlQuery> prepared_;
 };
 
 // Rolls back unless committed: a write that spans tables lands whole or not at all.
