@@ -134,9 +134,9 @@ void FrmPrincipal::fazerbackup() {
                              platform::paths::installSubfolder("Aplicativo").string());
   if (!pasta || platform::trim(*pasta).empty()) return;  // no folder chosen: no backup
 
-  BusyCursor busy(ui);
   std::string motivo;
   try {
+    BusyCursor busy(ui);
     DatabaseDump dump(dmDb.session().settings(), programaDump);
     dump.start({"-c", "-e", "--routines", "--triggers", "--databases", dmDb.databaseName()},
                fs::path(*pasta) / nomeBackupManual(), false);

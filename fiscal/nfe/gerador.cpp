@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "fiscal/nfe/auxiliar.h"
-#include "fiscal/nfe/numero_decimal.h"
+#include "fiscal/nfe/formatador_campo.h"
 #include "fiscal/vocabulary/fyxo_exception.h"
 #include "platform/text.h"
 
@@ -32,33 +32,6 @@ std::vector<std::string> lerLista(std::string_view lista) {
     i = fim + 1;
   }
   return entradas;
-}
-
-void append2(std::string& s, int v) {
-  s.push_back(static_cast<char>('0' + (v / 10) % 10));
-  s.push_back(static_cast<char>('0' + v % 10));
-}
-
-void append4(std::string& s, int v) {
-  append2(s, (v / 100) % 100);
-  append2(s, v % 100);
-}
-
-bool ehDataZero(const platform::Date& d) { return d.isNull() || d == platform::Date(1899, 12, 30); }
-
-int numeroDeCasas(TpcnTipoCampo t) {
-  switch (t) {
-    case tcDe1: return 1;
-    case tcDe2: return 2;
-    case tcDe3: return 3;
-    case tcDe4: return 4;
-    case tcDe5: return 5;
-    case tcDe6: return 6;
-    case tcDe7: return 7;
-    case tcDe8: return 8;
-    case tcDe10: return 10;
-    default: return -1;
-  }
 }
 
 // Splits TXT text into its lines (each ended by CR LF).
@@ -174,152 +147,6 @@ void Gerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
 // ---------------------------------------------------------------------------------------------
 // Fields
 
-void Gerador::preencherZeros(int min) {
-  const size_t n = platform::utf8Length(campo_);
-  if (min > 0 && n < static_cast<size_t>(min)) campo_.insert(0, static_cast<size_t>(min) - n, '0');
-}
-
-void Gerador::formatarInteiro(const ValorCampo& valor, bool is64) {
-  int64_t numero = 0;
-  bool ok = false;
-  if (valor.tipo() == ValorCampo::Tipo::Inteiro) {
-    numero = valor.inteiro();
-    ok = true;
-  } else {
-    const std::string texto = valor.comoTexto();
-    std::string_view t = aparada(texto);
-    if (t.starts_with('+')) t.remove_prefix(1);
-    const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), numero);
-    ok = !t.empty() && ec == std::errc() && p == t.data() + t.size();
-  }
-  if (ok && !is64 && (numero < std::numeric_limits<int32_t>::min() || numero > std::numeric_limits<int32_t>::max()))
-    ok = false;
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, ok ? numero : 0);
-  campo_.assign(buf, r.ptr);
-}
-
-void Gerador::formatarDecimal(int casas, const ValorCampo& valor, bool& vazio, int ocorrencias) {
-  const bool suprimir = Opcoes.SuprimirDecimais;
-  if (valor.tipo() == ValorCampo::Tipo::Moeda) {
-    const int64_t raw = valor.inteiro();
-    const bool inteiro = raw % 10000 == 0;
-    AppendDecimalEscalado(campo_, raw, 4, suprimir && inteiro ? 0 : casas, Opcoes.DecimalChar);
-    vazio = raw == 0 && ocorrencias == 0;
-    return;
-  }
-  if (valor.tipo() == ValorCampo::Tipo::Inteiro) {
-    AppendDecimalEscalado(campo_, valor.inteiro(), 0, suprimir ? 0 : casas, Opcoes.DecimalChar);
-    vazio = valor.inteiro() == 0 && ocorrencias == 0;
-    return;
-  }
-  double numero = 0;
-  if (!valor.comoReal(numero) || !AppendDecimal(campo_, numero, suprimir && numero == static_cast<int64_t>(numero) ? 0 : casas, Opcoes.DecimalChar)) {
-    // A value that is no number: 0, written "0.00" whatever the kind and the separator.
-    campo_.assign("0.00");
-    numero = 0;
-  }
-  vazio = numero == 0 && ocorrencias == 0;
-}
-
-void Gerador::formatarData(TpcnTipoCampo Tipo, const ValorCampo& valor, bool& vazio) {
-  const platform::DateTime dt = valor.comoDataHora();
-  const platform::Date& d = dt.date;
-  const platform::Time& t = dt.time;
-  const bool dataZero = ehDataZero(d);
-  const bool horaZero = t.hour == 0 && t.minute == 0 && t.second == 0;
-  auto ymd = [&](bool separado) {
-    append4(campo_, d.year);
-    if (separado) campo_ += '-';
-    append2(campo_, d.month);
-    if (separado) campo_ += '-';
-    append2(campo_, d.day);
-  };
-  auto hms = [&](bool separado) {
-    append2(campo_, t.hour);
-    if (separado) campo_ += ':';
-    append2(campo_, t.minute);
-    if (separado) campo_ += ':';
-    append2(campo_, t.second);
-  };
-  switch (Tipo) {
-    case tcDat: ymd(true); vazio = dataZero; break;
-    case tcDatCFe: ymd(false); vazio = dataZero; break;
-    case tcDatHor: ymd(true); campo_ += 'T'; hms(true); vazio = dataZero; break;
-    case tcDatHorCFe: ymd(false); hms(false); vazio = dataZero; break;
-    case tcHor: hms(true); vazio = horaZero; break;
-    case tcHorCFe: hms(false); vazio = horaZero; break;
-    case tcDatVcto:
-      append2(campo_, d.day); campo_ += '/'; append2(campo_, d.month); campo_ += '/'; append4(campo_, d.year);
-      vazio = dataZero;
-      break;
-    case tcDatBol:
-      append2(campo_, d.day); append2(campo_, d.month); append4(campo_, d.year);
-      vazio = dataZero;
-      break;
-    default: break;
-  }
-}
-
-bool Gerador::formatar(TpcnTipoCampo Tipo, int& min, int& max, int ocorrencias, const ValorCampo& valor,
-                       std::string_view ID, std::string_view tag, std::string_view Descricao) {
-  campo_.clear();
-  bool vazio = false;
-  auto comoTexto = [&](bool aparar) {
-    if (valor.tipo() == ValorCampo::Tipo::Texto)
-      campo_.assign(aparar ? aparada(valor.texto()) : valor.texto());
-    else
-      campo_.assign(aparar ? std::string(aparada(valor.comoTexto())) : valor.comoTexto());
-  };
-  switch (Tipo) {
-    case tcStr:
-    case tcStrOrig:
-      comoTexto(Tipo == tcStr);
-      vazio = campo_.empty();
-      break;
-    case tcNumStr:
-      comoTexto(true);
-      vazio = campo_.empty();
-      preencherZeros(min);
-      break;
-    case tcEsp:
-      comoTexto(true);
-      vazio = campo_.empty();
-      if (!ValidarNumeros(campo_)) wAlerta(ID, tag, Descricao, ERR_MSG_INVALIDO);
-      break;
-    case tcInt:
-    case tcInt64:
-      formatarInteiro(valor, Tipo == tcInt64);
-      vazio = campo_ == "0" && ocorrencias == 0;
-      preencherZeros(min);
-      break;
-    case tcDat:
-    case tcDatCFe:
-    case tcDatHor:
-    case tcDatHorCFe:
-    case tcHor:
-    case tcHorCFe:
-    case tcDatVcto:
-    case tcDatBol:
-      formatarData(Tipo, valor, vazio);
-      break;
-    case tcBoolStr:
-      campo_.assign(valor.comoLogico() ? "true" : "false");
-      break;
-    default: {
-      const int casas = numeroDeCasas(Tipo);
-      if (casas < 0) break;
-      if (!Opcoes.SuprimirDecimais) {
-        ++min;
-        ++max;
-      }
-      formatarDecimal(casas, valor, vazio, ocorrencias);
-      preencherZeros(min);
-    }
-  }
-  return vazio;
-}
-
 void Gerador::escreverAtributo(std::string_view Atributo) {
   if (Atributo.empty()) return;
   ArquivoFormatoXML += ' ';
@@ -346,15 +173,11 @@ void Gerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view T
   tag_.assign(Prefixo);
   tag_ += aparada(TAG);
 
-  const bool vazio = formatar(Tipo, min, max, ocorrencias, valor, ID, tag_, Descricao);
-
-  const size_t tamanho = platform::utf8Length(campo_);
-  std::string_view alerta;
-  if (ocorrencias == 1 && vazio && min > 0)
-    alerta = ERR_MSG_VAZIO;
-  else if (tamanho > 0 && tamanho < static_cast<size_t>(std::max(min, 0)))
-    alerta = ERR_MSG_MENOR;
-  if (tamanho > static_cast<size_t>(std::max(max, 0))) alerta = ERR_MSG_MAIOR;
+  const CampoFormatado f = FormatarCampo(FormaDoTipo(Tipo), valor, min, max, ocorrencias, Opcoes.DecimalChar,
+                                         Opcoes.SuprimirDecimais, campo_);
+  const bool vazio = f.vazio;
+  if (f.digitosInvalidos) wAlerta(ID, tag_, Descricao, ERR_MSG_INVALIDO);
+  const std::string_view alerta = AlertaDoCampo(campo_, vazio, min, max, ocorrencias);
   if (!alerta.empty()) {
     if (alerta != ERR_MSG_VAZIO && !vazio)
       wAlerta(ID, tag_, Descricao, std::string(alerta) + " [" + valor.comoTexto() + "]");

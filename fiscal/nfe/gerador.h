@@ -84,13 +84,6 @@ class Gerador {
   bool SalvarArquivo(const std::string& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao = fgXML) const;
 
  private:
-  // Formats the value into campo_ and tells whether it counts as empty.
-  bool formatar(TpcnTipoCampo Tipo, int& min, int& max, int ocorrencias, const ValorCampo& valor,
-                std::string_view ID, std::string_view tag, std::string_view Descricao);
-  void formatarDecimal(int casas, const ValorCampo& valor, bool& vazio, int ocorrencias);
-  void formatarInteiro(const ValorCampo& valor, bool is64);
-  void formatarData(TpcnTipoCampo Tipo, const ValorCampo& valor, bool& vazio);
-  void preencherZeros(int min);
   void identar();
   void escreverAtributo(std::string_view Atributo);
   void atualizarTagNivel(std::string_view tag);

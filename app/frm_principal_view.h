@@ -1,0 +1,62 @@
+#pragma once
+// The main window: a borderless window dragged by its surface, with the title label, the picture
+// whose right-click menu holds the less used entries, the speed bar with the application label
+// (its click pops up the other menu), the buttons of the window's surface and the bottom panel
+// with the user, the date, the settings and connection buttons and a clock. Every button and
+// menu entry runs the controller's opener of the same name.
+
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+
+#include <map>
+#include <string>
+
+#include "app/frm_principal.h"
+#include "app/qt_ui.h"
+
+class FrmPrincipalView : public QWidget {
+ public:
+  FrmPrincipalView(FrmPrincipal& controller, QtUi& ui);
+  ~FrmPrincipalView() override;
+
+  // The control (button or menu entry) of that name; nullptr when there is none.
+  QObject* controle(const std::string& nome) const;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  bool eventFilter(QObject* alvo, QEvent* e) override;
+
+ private:
+  template <class F>
+  void rodar(F&& handler) {
+    protegido(ui_, handler);
+    atualizar();
+  }
+  void atualizar();
+  QWidget* criarBarra();
+  QWidget* criarSuperficie();
+  QWidget* criarRodape();
+  void criarMenus();
+  QToolButton* item(QWidget* pai, const char* nome, const QString& texto, int icone);
+  QAction* entrada(QMenu* menu, const char* nome, const QString& texto);
+  void ligar(QObject* controle, const std::string& nome);
+
+  FrmPrincipal& c;
+  QtUi& ui_;
+  bool mostrado_ = false;
+  std::map<std::string, QObject*> controles_;
+  QLabel* Label3 = nullptr;
+  QLabel* Image1 = nullptr;
+  QLabel* LblVisModelo = nullptr;
+  QLabel* PnlUsuario = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* relogio = nullptr;
+  QToolButton* btnUser = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QMenu* PopupMenu2 = nullptr;
+  QTimer timerRelogio;
+};

@@ -1,0 +1,67 @@
+// vondrel: the program's entry. Here the parts meet: the start-up creates the database module,
+// the data modules and the main window in their order behind the splash, fills the window factory
+// (the one place that may see every library: the fiscal front-end registers its windows here),
+// runs the window loop, and at the end starts the exit backup as the main window goes and closes
+// the database module last.
+#include <QMessageBox>
+
+#include <memory>
+
+#include "app/app_context.h"
+#include "app/app_windows.h"
+#include "app/dm_db.h"
+#include "app/frm_principal.h"
+#include "app/frm_principal_view.h"
+#include "app/frm_splash.h"
+#include "app/qt_ui.h"
+#include "app/vondrel_application.h"
+#include "app/window_factory.h"
+#include "platform/clock.h"
+
+int main(int argc, char** argv) {
+  VondrelApplication app(argc, argv);
+  const platform::Clock& clock = platform::SystemClock::instance();
+
+  auto splash = std::make_unique<FrmSplash>();
+  splash->show();
+  splash->repaint();
+  QApplication::processEvents();
+
+  std::unique_ptr<DmDb> dmDb;
+  try {
+    dmDb = std::make_unique<DmDb>();
+  } catch (const std::exception& e) {
+    splash.reset();
+    QMessageBox::critical(nullptr, app.applicationDisplayName(),
+                          QString("Erro ao tentar conectar com o Banco de Dados\nMensagem Original:\n") +
+                              QString::fromUtf8(e.what()));
+    return 1;
+  }
+  splash->avancar();
+
+  // The data modules of the users, finance, fiscal, notes, imports, products, people and issuer
+  // windows come with those windows; each keeps its step of the gauge in its place in the order.
+  const char* const modulos[] = {"dmUsuario", "dmFinanceiro", "dmNFE",      "dmNota",
+                                 "dmImportNFe", "dmProduto",  "dmCadastro", "dmEmitente"};
+  for ([[maybe_unused]] const char* modulo : modulos) splash->avancar();
+
+  WindowFactory janelas;
+  QtUi ui(janelas);
+  FrmPrincipal frmPrincipal(*dmDb, ui, clock);
+  AppContext ctx{*dmDb, frmPrincipal, clock, janelas};
+  registrarJanelasApp(janelas, ctx);
+  auto principal = std::make_unique<FrmPrincipalView>(frmPrincipal, ui);
+  splash->avancar();
+  splash.reset();
+
+  principal->show();
+  int rc = app.exec();
+
+  frmPrincipal.backupAutomatico();
+  principal.reset();
+  // The window is gone; the program's process stays until the exit backup has settled, so the
+  // day's file is whole, and closes the database module last.
+  frmPrincipal.aguardarBackupAutomatico();
+  dmDb.reset();
+  return rc;
+}
