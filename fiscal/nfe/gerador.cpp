@@ -82,27 +82,31 @@ void Gerador::identar() {
 
 void Gerador::atualizarTagNivel(std::string_view tag) {
   if (casaLista(ignorarTagNivel_, tag)) return;
+  if (tag.ends_with('/')) return;  // a self-closed element opens no group
   if (!tag.starts_with('/')) {
     tagNivel_ += '<';
     tagNivel_ += tag;
     tagNivel_ += '>';
     return;
   }
+  // A closing tag removes its group, the latest one of that name, attributes and all (the item's
+  // start tag carries its nItem attribute, the Reference its URI).
   const std::string_view nome = tag.substr(1);
-  if (nome == "det") {
-    // The item's start tag carries its nItem attribute: cut the path from the item on.
-    size_t p = tagNivel_.find("<det ");
-    if (p == std::string::npos) p = tagNivel_.find("<det>");
-    if (p != std::string::npos) tagNivel_.resize(p);
-    return;
-  }
   std::string alvo;
   alvo.reserve(nome.size() + 2);
   alvo += '<';
   alvo += nome;
-  alvo += '>';
-  const size_t p = tagNivel_.find(alvo);
-  if (p != std::string::npos) tagNivel_.erase(p, alvo.size());
+  size_t p = std::string::npos;
+  for (size_t q = tagNivel_.rfind(alvo); q != std::string::npos; q = q == 0 ? std::string::npos : tagNivel_.rfind(alvo, q - 1)) {
+    const char seguinte = q + alvo.size() < tagNivel_.size() ? tagNivel_[q + alvo.size()] : '\0';
+    if (seguinte == '>' || seguinte == ' ') {
+      p = q;
+      break;
+    }
+  }
+  if (p == std::string::npos) return;
+  const size_t fim = tagNivel_.find('>', p);
+  tagNivel_.erase(p, fim == std::string::npos ? std::string::npos : fim - p + 1);
 }
 
 void Gerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {

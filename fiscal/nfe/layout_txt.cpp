@@ -183,11 +183,20 @@ constexpr std::string_view kCamposB310 =
 
 class Construtor {
  public:
-  void linha(std::string_view id, std::string_view nome, std::string_view campos) {
+  // A record's name ends in the eleventh column when its id leaves room for that.
+  static std::string inicio(std::string_view id, std::string_view nome) {
     std::string l = "<" + std::string(id) + ">";
     const size_t ocupado = l.size() + nome.size();
     if (ocupado < 11) l.append(11 - ocupado, ' ');
     l += nome;
+    return l;
+  }
+  // A line of fixed values ("A|4.00|^id^").
+  void fixa(std::string_view id, std::string_view nome, std::string_view valores) {
+    LoadLayout(inicio(id, nome) + std::string(valores));
+  }
+  void linha(std::string_view id, std::string_view nome, std::string_view campos) {
+    std::string l = inicio(id, nome);
     if (campos == "|") {
       l += '|';
     } else {
@@ -232,9 +241,9 @@ std::string layoutAntigo(std::string_view versao, std::string_view registros, st
     const std::string_view nome = entrada.substr(0, par);
     const std::string_view id = par == std::string_view::npos ? nome : entrada.substr(par + 1, entrada.size() - par - 2);
     if (nome == "NOTA FISCAL")
-      c.LoadLayout("<" + std::string(id) + ">" + std::string(nome) + "|1");
+      c.fixa(id, nome, "|1");
     else if (nome == "A")
-      c.LoadLayout("<" + std::string(id) + ">          A|" + std::string(versao) + "|^id^");
+      c.fixa(id, nome, "|" + std::string(versao) + "|^id^");
     else if (nome == "B")
       c.linha(id, nome, camposB);
     else
@@ -251,8 +260,8 @@ std::string CarregarLayoutTXT(std::string_view Versao) {
   if (Versao == "3.10") return layoutAntigo(Versao, kRegistros310, kCamposB310);
   if (Versao != "4.00") return {};
   Construtor c;
-  c.LoadLayout("<B>NOTA FISCAL|1");
-  c.LoadLayout("<B01>      A|4.00|^id^");
+  c.fixa("B", "NOTA FISCAL", "|1");
+  c.fixa("B01", "A", "|4.00|^id^");
   for (const auto& r : kLayout400) c.linha(r.id, r.nome, r.campos);
   return std::move(c).texto();
 }
