@@ -94,9 +94,12 @@ void FormView::showEvent(QShowEvent* e) {
 
 bool FormView::eventFilter(QObject* alvo, QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
-    // A key not used by its control travels up to the parents; handle it once, where it began.
+    // Keys reach the focused control first; one it does not use travels up to the window. The
+    // window's keys are handled at the focused control, and again at the window for keys that
+    // did not start there (FormShortCut leaves a key it did not use untouched, so a second look
+    // changes nothing).
     QWidget* foco = focusWidget() ? focusWidget() : this;
-    if (alvo == foco) {
+    if (alvo == foco || alvo == this) {
       bool usada = false;
       protegido(ui_, [&] { usada = FormShortCut(static_cast<QKeyEvent*>(e)); });
       if (usada) return true;

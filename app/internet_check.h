@@ -1,6 +1,5 @@
 #pragma once
-// The internet connection check: an HTTP GET of one page within a time limit. (A small libcurl
-// client; general enough to live in platform/net.)
+// The internet connection check: an HTTP GET of one page within a time limit.
 
 #include <string>
 

@@ -122,9 +122,6 @@ TEST_F(FrmPrincipalTest, OpenersOpenTheirWindowWithTheFieldsSet) {
 }
 
 TEST_F(FrmPrincipalTest, TheConnectionButtonReportsTheCheck) {
-  ::setenv("no_proxy", "127.0.0.1,localhost", 1);
-  ::unsetenv("http_proxy");
-  ::unsetenv("HTTP_PROXY");
   struct Caso {
     int status;  // 0: the server never answers
     const char* mensagem;
@@ -132,18 +129,36 @@ TEST_F(FrmPrincipalTest, TheConnectionButtonReportsTheCheck) {
                {0, "Desconectado"}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.status);
-    testsupport::FakeHttpServer servidor(c.status, "ok");
+    testsupport::FakeHttpServer servidor([&](const testsupport::FakeHttpServer::Request&) {
+      testsupport::FakeHttpServer::Reply r;
+      r.status = c.status;
+      r.hang = c.status == 0;
+      r.body = "ok";
+      return r;
+    });
     principal->urlConexao = servidor.url("/generate_204");
     ui.shown.clear();
     principal->btnconexaoClick();
     EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
-    EXPECT_EQ(servidor.requests(), 1);
+    ASSERT_EQ(servidor.requests().size(), 1u);
+    EXPECT_EQ(servidor.requests()[0].method, "GET");
+    EXPECT_EQ(servidor.requests()[0].target, "/generate_204");
   }
   int porta;
   {
-    testsupport::FakeHttpServer fechado(200);
+    testsupport::FakeHttpServer fechado([](const testsupport::FakeHttpServer::Request&) {
+      return testsupport::FakeHttpServer::Reply{};
+    });
     porta = fechado.port();
   }
   principal->urlConexao = "http://127.0.0.1:" + std::to_string(porta) + "/";
   EXPECT_FALSE(principal->CheckConect());
+}
+
+TEST_F(FrmPrincipalTest, TheCheckedPageCanBeConfigured) {
+  ::setenv("CORVANEX_CHECK_URL", "http://127.0.0.1:9/pagina", 1);
+  FrmPrincipal p(*db, ui, clock);
+  ::unsetenv("CORVANEX_CHECK_URL");
+  EXPECT_EQ(p.urlConexao, "http://127.0.0.1:9/pagina");
+  EXPECT_EQ(FrmPrincipal(*db, ui, clock).urlConexao, "http://www.gstatic.com/generate_204");
 }

@@ -1,0 +1,283 @@
+// Offscreen checks of the windows' key handling and wiring: Enter, Escape, F3 and the apostrophe
+// as the base windows and the login handle them, the list's access rule and double-click, and
+// the main window's buttons and menus reaching their windows through the factory.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "app/frm_cad_mod_view.h"
+#include "app/frm_login.h"
+#include "app/frm_login_view.h"
+#include "app/frm_pes_mod_view.h"
+#include "app/frm_principal_view.h"
+#include "app/frm_vis_mod_view.h"
+#include "app/janelas.h"
+#include "tests/app/app_fixture.h"
+#include "tests/support/qt_app_environment.h"
+
+namespace {
+
+// Shows a window and makes it the active one, so keys reach its focused control.
+void mostrar(QWidget& w) {
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+// Any message box that opens is recorded and closed, so a failing check cannot hang the test.
+class FechaMensagens {
+ public:
+  FechaMensagens() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible()) {
+          textos.push_back(m->text().toStdString());
+          m->done(0);
+        }
+    });
+    timer_.start(20);
+  }
+  std::vector<std::string> textos;
+
+ private:
+  QTimer timer_;
+};
+
+class Editor : public FrmCadModView {
+ public:
+  Editor(FrmCadMod& c, QtUi& ui) : FrmCadModView(c, ui, nullptr) {
+    auto* l = new QVBoxLayout(corpo);
+    nome = new QLineEdit(corpo);
+    obs = new QPlainTextEdit(corpo);
+    fone = new QLineEdit(corpo);
+    l->addWidget(nome);
+    l->addWidget(obs);
+    l->addWidget(fone);
+  }
+  QLineEdit* nome;
+  QPlainTextEdit* obs;
+  QLineEdit* fone;
+};
+
+class Pesquisa : public FrmPesMod {
+ public:
+  using FrmPesMod::FrmPesMod;
+  int buscas = 0;
+  void FormCreate() override {
+    FrmPesMod::FormCreate();
+    textoConsulta = "select USUARIO_ID, NOME_USER, LOGIN_USER from usuario order by USUARIO_ID";
+    colunas = {{"Nome", "NOME_USER"}, {"Login", "LOGIN_USER"}};
+    quantPes = 1;
+  }
+  void SpeedButton1Click() override { ++buscas; }
+};
+
+class PesquisaView : public FrmPesModView {
+ public:
+  using FrmPesModView::FrmPesModView;
+  QLineEdit* texto() { return EdtTexto; }
+  QTableView* grade() { return DBGrid1; }
+};
+
+class Lista : public FrmVisMod {
+ public:
+  using FrmVisMod::FrmVisMod;
+  int alterar = 0;
+  void FormCreate() override {
+    FrmVisMod::FormCreate();
+    comandoCampos = "select USUARIO_ID, NOME_USER, ATIVO from usuario";
+    colunas = {{"Nome", "NOME_USER"}, {"Ativo", "ATIVO", true}};
+    abrirLista();
+  }
+  void BtnAlterarClick() override {
+    FrmVisMod::BtnAlterarClick();
+    ++alterar;
+  }
+};
+
+class ListaView : public FrmVisModView {
+ public:
+  using FrmVisModView::FrmVisModView;
+  QToolButton* excluir() { return BtnExcluir; }
+  QTableView* grade() { return RxDBGrid1; }
+};
+
+}  // namespace
+
+class WindowTest : public AppFixture {
+ protected:
+  QtUi qtui{janelas};
+};
+
+TEST_F(WindowTest, EnterInAnEditorMovesToTheNextBoxButStaysALineBreakInAMemo) {
+  FrmCadMod c(*ctx);
+  c.FormCreate();
+  Editor v(c, qtui);
+  mostrar(v);
+  v.nome->setFocus();
+  QTest::keyClick(v.nome, Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), v.obs);
+  QTest::keyClicks(v.obs, "a");
+  QTest::keyClick(v.obs, Qt::Key_Return);
+  QTest::keyClicks(v.obs, "b");
+  EXPECT_EQ(v.obs->toPlainText(), "a\nb");
+  EXPECT_EQ(QApplication::focusWidget(), v.obs);
+  v.fone->setFocus();
+  QTest::keyClick(v.fone, Qt::Key_Enter);
+  EXPECT_NE(QApplication::focusWidget(), v.fone);
+  EXPECT_TRUE(v.isVisible());  // Enter never saves
+
+  QTest::keyClick(v.nome, Qt::Key_Escape);
+  EXPECT_TRUE(v.isVisible());  // Escape does nothing in an editor
+  QTest::mouseClick(v.findChild<QPushButton*>("BtnGravar"), Qt::LeftButton);
+  EXPECT_FALSE(v.isVisible());
+  EXPECT_EQ(v.result(), QDialog::Accepted);
+}
+
+TEST_F(WindowTest, TheEditorsXClosesWithCancel) {
+  FrmCadMod c(*ctx);
+  c.FormCreate();
+  Editor v(c, qtui);
+  mostrar(v);
+  QTest::mouseClick(v.findChild<QPushButton*>("btnCloseForm"), Qt::LeftButton);
+  EXPECT_FALSE(v.isVisible());
+  EXPECT_EQ(v.result(), QDialog::Rejected);
+}
+
+TEST_F(WindowTest, F3SearchesAndTheApostropheCannotBeTyped) {
+  Pesquisa c(*ctx, qtui);
+  c.FormCreate();
+  PesquisaView v(c, qtui, nullptr);
+  mostrar(v);
+  EXPECT_EQ(QApplication::focusWidget(), v.texto());
+  QTest::keyClicks(v.texto(), "d'av'");
+  EXPECT_EQ(v.texto()->text(), "dav");
+  EXPECT_EQ(c.EdtTexto, "dav");
+  QTest::keyClick(v.texto(), Qt::Key_F3);
+  EXPECT_EQ(c.buscas, 1);
+  v.grade()->setFocus();
+  QTest::keyClick(v.grade(), Qt::Key_F3);
+  EXPECT_EQ(c.buscas, 2);
+  v.texto()->setFocus();
+  QTest::keyClick(v.texto(), Qt::Key_Return);
+  EXPECT_TRUE(v.isVisible());  // Enter in the search text picks nothing
+  QTest::keyClick(v.texto(), Qt::Key_Escape);
+  EXPECT_TRUE(v.isVisible());
+}
+
+TEST_F(WindowTest, EnterOnTheSearchGridPicksTheRow) {
+  Pesquisa c(*ctx, qtui);
+  c.FormCreate();
+  PesquisaView v(c, qtui, nullptr);
+  mostrar(v);
+  ASSERT_GT(c.qryModelo.rowCount(), 0);
+  v.grade()->setFocus();
+  v.grade()->selectRow(0);
+  QTest::keyClick(v.grade(), Qt::Key_Return);
+  EXPECT_FALSE(v.isVisible());
+  EXPECT_EQ(v.result(), QDialog::Accepted);
+  EXPECT_EQ(c.linhaEscolhida().text("LOGIN_USER"), "admin");
+}
+
+TEST_F(WindowTest, TheListFollowsTheAccessLevelAndADoubleClickAlters) {
+  for (const char* nivel : {"1", "2"}) {
+    SCOPED_TRACE(nivel);
+    usuario.sPermiID = nivel;
+    Lista c(*ctx, qtui);
+    c.FormCreate();
+    ListaView v(c, qtui, nullptr);
+    mostrar(v);
+    EXPECT_EQ(v.excluir()->isEnabled(), std::string(nivel) == "1");
+    ASSERT_GT(c.DtsModelo.rowCount(), 0);
+    QRect celula = v.grade()->visualRect(c.DtsModelo.index(0, 1));
+    QTest::mouseClick(v.grade()->viewport(), Qt::LeftButton, {}, celula.center());
+    QTest::mouseDClick(v.grade()->viewport(), Qt::LeftButton, {}, celula.center());
+    EXPECT_EQ(c.alterar, 1);
+    QTest::keyClick(v.grade(), Qt::Key_Escape);
+    EXPECT_TRUE(v.isVisible());
+  }
+}
+
+TEST_F(WindowTest, EnterInTheLoginBoxMovesOnAndInThePasswordBoxLogsIn) {
+  FechaMensagens mensagens;
+  FrmLogin c(*db, qtui);
+  c.FormCreate();
+  FrmLoginView v(c, qtui, nullptr);
+  mostrar(v);
+  auto* login = v.findChild<QLineEdit*>("EdtLogin");
+  auto* senha = v.findChild<QLineEdit*>("EdtSenha");
+  login->setFocus();
+  QTest::keyClicks(login, "admin");
+  QTest::keyClick(login, Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), senha);
+  EXPECT_FALSE(c.bValidLogin);  // no attempt yet
+  QTest::keyClicks(senha, "admin");
+  QTest::keyClick(senha, Qt::Key_Return);
+  EXPECT_TRUE(mensagens.textos.empty());
+  EXPECT_TRUE(c.bValidLogin);
+  EXPECT_FALSE(v.isVisible());
+  EXPECT_EQ(v.result(), QDialog::Accepted);
+  EXPECT_FALSE(c.terminarAplicacao);
+}
+
+TEST_F(WindowTest, EscapeCancelsTheLogin) {
+  FrmLogin c(*db, qtui);
+  c.FormCreate();
+  FrmLoginView v(c, qtui, nullptr);
+  mostrar(v);
+  QTest::keyClick(v.findChild<QLineEdit*>("EdtLogin"), Qt::Key_Escape);
+  EXPECT_FALSE(v.isVisible());
+  EXPECT_TRUE(c.loginCancelado);
+  EXPECT_TRUE(c.terminarAplicacao);
+}
+
+TEST_F(WindowTest, EveryButtonAndMenuEntryOfTheMainWindowOpensItsWindow) {
+  struct Aberta {
+    std::string janela;
+    WindowArgs args;
+  };
+  std::vector<Aberta> abertas;
+  auto registra = [&](const std::string& nome) {
+    janelas.registrar(nome, [&abertas, nome](QWidget*, const WindowArgs& a) {
+      abertas.push_back({nome, a});
+      return WindowResult{};
+    });
+  };
+  for (const auto& a : FrmPrincipal::aberturas()) registra(a.janela);
+  janelas.registrar(janela::FrmLogin, [](QWidget*, const WindowArgs&) {
+    return WindowResult{true, {{"bValidLogin", "1"}, {"loginCancelado", "0"}, {"sLogin", "caixa"},
+                               {"sID", "2"}, {"sPermi", "3"}, {"sSenha", "x"}}};
+  });
+
+  FrmPrincipal c(*db, qtui, clock);
+  FrmPrincipalView v(c, qtui);
+  mostrar(v);
+  QCoreApplication::processEvents();  // the login runs from the event loop after the first show
+  EXPECT_EQ(c.sUserLogin, "caixa");
+  auto* usuarios = qobject_cast<QAbstractButton*>(v.controle("btnUser"));
+  ASSERT_NE(usuarios, nullptr);
+  EXPECT_FALSE(usuarios->isEnabled());  // level 3
+
+  for (const auto& a : FrmPrincipal::aberturas()) {
+    SCOPED_TRACE(a.controle);
+    QObject* controle = v.controle(a.controle);
+    ASSERT_NE(controle, nullptr);
+    abertas.clear();
+    if (auto* b = qobject_cast<QAbstractButton*>(controle)) {
+      b->setEnabled(true);
+      b->click();
+    } else {
+      qobject_cast<QAction*>(controle)->trigger();
+    }
+    ASSERT_EQ(abertas.size(), 1u);
+    EXPECT_EQ(abertas[0].janela, a.janela);
+    EXPECT_EQ(abertas[0].args, a.campos);
+  }
+  v.close();
+}
