@@ -3,6 +3,7 @@
 // the clock, and the window factory through which windows open other windows. main() builds one
 // for the whole run and passes it in; nothing reaches these through globals.
 
+#include <functional>
 #include <string>
 
 class DmDb;
@@ -24,4 +25,6 @@ struct AppContext {
   const UsuarioLogado& usuario;
   const platform::Clock& clock;
   WindowFactory& janelas;
+  // The main window's internet connection check (the NFC-e sale asks it before sending).
+  std::function<bool()> CheckConect = [] { return false; };
 };

@@ -51,6 +51,8 @@ GradeDelegate* criarGrade(QTableView* grade, QSqlQueryModel* modelo, bool coresA
   }
   auto* d = new GradeDelegate(grade);
   grade->setItemDelegate(d);
+  // Each (re)opened query gets columns as wide as what they show; the operator may resize them.
+  QObject::connect(modelo, &QAbstractItemModel::modelReset, grade, [grade] { grade->resizeColumnsToContents(); });
   return d;
 }
 

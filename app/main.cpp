@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   WindowFactory janelas;
   QtUi ui(janelas);
   FrmPrincipal frmPrincipal(*dmDb, ui, clock);
-  AppContext ctx{*dmDb, frmPrincipal, clock, janelas};
+  AppContext ctx{*dmDb, frmPrincipal, clock, janelas, [&frmPrincipal] { return frmPrincipal.CheckConect(); }};
   registrarJanelasApp(janelas, ctx);
   auto principal = std::make_unique<FrmPrincipalView>(frmPrincipal, ui);
   splash->avancar();
