@@ -1,6 +1,8 @@
 // bench_vocabulary [mode [args]]: measures the fiscal vocabulary on input read from stdin.
 //   validate (default)  lines KIND<TAB>STATE<TAB>VALUE -> "OK" or the validator's message
 //   sample N            N input lines for validate
+//   key                 43-digit key bodies -> the full 44-digit keys
+//   keysample N         N key bodies for key
 // Results go to stdout, timings to stderr.
 
 #include <iostream>
@@ -20,6 +22,8 @@ struct ModeEntry {
 constexpr ModeEntry kModes[] = {
     {"validate", bench::validateMode},
     {"sample", bench::sampleMode},
+    {"key", bench::keyMode},
+    {"keysample", bench::keySampleMode},
 };
 
 }  // namespace
