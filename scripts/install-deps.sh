@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libqt6opengl6-dev qt6-translations-l10n
   mariadb-server mariadb-client
   libssl-dev libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1
   libcurl4-openssl-dev zlib1g-dev libzip-dev
