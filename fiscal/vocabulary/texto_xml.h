@@ -12,4 +12,7 @@ namespace fiscal {
 // the first closing tag of that name. Empty when there is no such element or it is empty.
 std::string ConteudoElementoXml(std::string_view xml, std::string_view nome);
 
+// The five XML special characters escaped, for values put into a request document.
+std::string EscaparXml(std::string_view texto);
+
 }  // namespace fiscal

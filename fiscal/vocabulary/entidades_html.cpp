@@ -1,0 +1,85 @@
+#include "fiscal/vocabulary/entidades_html.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace fiscal {
+
+namespace {
+
+struct Entidade {
+  std::string_view nome;
+  uint32_t codigo;
+};
+
+constexpr Entidade Entidades[] = {
+    {"amp", '&'},       {"lt", '<'},        {"gt", '>'},        {"quot", '"'},      {"apos", '\''},
+    {"nbsp", 0xA0},     {"ordf", 0xAA},     {"ordm", 0xBA},     {"deg", 0xB0},      {"Agrave", 0xC0},
+    {"Aacute", 0xC1},   {"Acirc", 0xC2},    {"Atilde", 0xC3},   {"Auml", 0xC4},     {"Ccedil", 0xC7},
+    {"Egrave", 0xC8},   {"Eacute", 0xC9},   {"Ecirc", 0xCA},    {"Euml", 0xCB},     {"Igrave", 0xCC},
+    {"Iacute", 0xCD},   {"Icirc", 0xCE},    {"Iuml", 0xCF},     {"Ntilde", 0xD1},   {"Ograve", 0xD2},
+    {"Oacute", 0xD3},   {"Ocirc", 0xD4},    {"Otilde", 0xD5},   {"Ouml", 0xD6},     {"Ugrave", 0xD9},
+    {"Uacute", 0xDA},   {"Ucirc", 0xDB},    {"Uuml", 0xDC},     {"agrave", 0xE0},   {"aacute", 0xE1},
+    {"acirc", 0xE2},    {"atilde", 0xE3},   {"auml", 0xE4},     {"ccedil", 0xE7},   {"egrave", 0xE8},
+    {"eacute", 0xE9},   {"ecirc", 0xEA},    {"euml", 0xEB},     {"igrave", 0xEC},   {"iacute", 0xED},
+    {"icirc", 0xEE},    {"iuml", 0xEF},     {"ntilde", 0xF1},   {"ograve", 0xF2},   {"oacute", 0xF3},
+    {"ocirc", 0xF4},    {"otilde", 0xF5},   {"ouml", 0xF6},     {"ugrave", 0xF9},   {"uacute", 0xFA},
+    {"ucirc", 0xFB},    {"uuml", 0xFC},
+};
+
+void utf8(uint32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// The code point a reference body ("eacute", "#233", "#xE9") names; 0 when none.
+uint32_t codigoDe(std::string_view corpo) {
+  if (corpo.size() > 1 && corpo[0] == '#') {
+    const bool hexa = corpo[1] == 'x' || corpo[1] == 'X';
+    const std::string_view num = corpo.substr(hexa ? 2 : 1);
+    uint32_t cp = 0;
+    const auto [p, ec] = std::from_chars(num.data(), num.data() + num.size(), cp, hexa ? 16 : 10);
+    if (ec != std::errc() || p != num.data() + num.size() || num.empty()) return 0;
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return cp;
+  }
+  for (const auto& e : Entidades)
+    if (e.nome == corpo) return e.codigo;
+  return 0;
+}
+
+}  // namespace
+
+std::string DecodificarEntidadesHTML(std::string_view texto) {
+  std::string out;
+  out.reserve(texto.size());
+  for (size_t i = 0; i < texto.size(); ++i) {
+    if (texto[i] == '&') {
+      const size_t fim = texto.find(';', i + 1);
+      if (fim != std::string_view::npos && fim - i <= 10) {
+        if (const uint32_t cp = codigoDe(texto.substr(i + 1, fim - i - 1))) {
+          utf8(cp, out);
+          i = fim;
+          continue;
+        }
+      }
+    }
+    out.push_back(texto[i]);
+  }
+  return out;
+}
+
+}  // namespace fiscal

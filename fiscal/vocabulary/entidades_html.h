@@ -1,0 +1,13 @@
+#pragma once
+// HTML character references in a service's reply ("&aacute;", "&#233;", "&#xE9;", "&amp;")
+// replaced by the characters they name, in UTF-8. A reference that is not known or not well
+// formed stays as written.
+
+#include <string>
+#include <string_view>
+
+namespace fiscal {
+
+std::string DecodificarEntidadesHTML(std::string_view texto);
+
+}  // namespace fiscal
