@@ -7,5 +7,6 @@
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/data_hora_dfe.h"
 #include "fiscal/vocabulary/hash_csrt.h"
+#include "fiscal/vocabulary/municipios_dfe.h"
 #include "fiscal/vocabulary/validadores_campo.h"
 #include "fiscal/vocabulary/xml_dfe.h"
