@@ -11,6 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "fiscal/vocabulary/chave_acesso.h"
+#include "fiscal/vocabulary/validadores_campo.h"
+
 namespace fiscal::nfe {
 
 // The text ready to stand between two tags, in this order: accents and the cedilla replaced by
@@ -46,25 +49,17 @@ std::string IntToStrZero(int64_t Numero, int tamanho);
 // 0 when there is none or `procurado` is empty.
 int RetornarPosEx(std::string_view procurado, std::string_view texto, int inicio = 1);
 
-// The access key's check digit: the first 43 digits weighted 2..9 from the right, modulo 11
-// (11 - r, or 0 when r is 0 or 1). True only when the key reduced to its digits has exactly 43.
-bool GerarDigito(int& digito, std::string_view chave);
-// 44 digits, the right check digit, a known state code, a valid year-month and a valid issuer
-// CPF or CNPJ, checked in this order.
-bool ValidarChave(std::string_view chave);
-// Four digits whose last two are a month 01..12.
-bool ValidarAAMM(std::string_view AAMM);
-bool ValidarCodigoUF(int codigo);
-bool ValidarCNPJ(std::string_view cnpj);
-bool ValidarCPF(std::string_view cpf);
-// Not empty and made only of the digits 0-9.
-bool ValidarNumeros(std::string_view texto);
-
-std::string ExtrairModeloChaveAcesso(std::string_view chave);
-int ExtrairSerieChaveAcesso(std::string_view chave);
-int ExtrairTipoEmissaoChaveAcesso(std::string_view chave);
-// The issuer's CNPJ (14 characters from position 7) or CPF (11 from position 10), as the model,
-// series and emission type of the key say.
-std::string ExtrairCNPJCPFChaveAcesso(std::string_view chave);
+// The access-key routines are the vocabulary's: they read every field from the key's digits.
+using fiscal::ExtrairCNPJCPFChaveAcesso;
+using fiscal::ExtrairModeloChaveAcesso;
+using fiscal::ExtrairSerieChaveAcesso;
+using fiscal::ExtrairTipoEmissaoChaveAcesso;
+using fiscal::GerarDigito;
+using fiscal::ValidarAAMM;
+using fiscal::ValidarChave;
+using fiscal::ValidarCNPJ;
+using fiscal::ValidarCodigoUF;
+using fiscal::ValidarCPF;
+using fiscal::ValidarNumeros;
 
 }  // namespace fiscal::nfe

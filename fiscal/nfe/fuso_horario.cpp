@@ -1,15 +1,13 @@
 #include "fiscal/nfe/fuso_horario.h"
 
 #include "fiscal/vocabulary/state_table.h"
+#include "fiscal/vocabulary/time_zone_conf.h"
 #include "platform/text.h"
 
 namespace fiscal::nfe {
 
 std::string FusoHorarioUF(std::string_view UF, const platform::DateTime& /*momento*/) {
-  const std::string uf = platform::upper(UF);
-  if (uf == "AC") return "-05:00";
-  if (uf == "AM" || uf == "MT" || uf == "MS" || uf == "RO" || uf == "RR") return "-04:00";
-  return "-03:00";
+  return TimeZoneDaUF(platform::upper(UF));
 }
 
 std::string FusoHorarioCUF(int cUF, const platform::DateTime& momento) {
