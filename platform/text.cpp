@@ -618,6 +618,37 @@ std::string utf8Left(std::string_view s, size_t n) {
   return std::string(s);
 }
 
+char plainLetter(uint32_t codePoint) {
+  using namespace std::string_view_literals;
+  // U+00C0..U+00FF; '\0' where the letter has no plain form (Æ, Ð, ×, Ø, Þ, ß, æ, ð, ÷, ø, þ).
+  static constexpr std::string_view kPlain =
+      "AAAAAA\0CEEEEIIII\0NOOOOO\0\0UUUUY\0\0"
+      "aaaaaa\0ceeeeiiii\0nooooo\0\0uuuuy\0y"sv;
+  static_assert(kPlain.size() == 64);
+  if (codePoint < 0xC0 || codePoint > 0xFF) return 0;
+  return kPlain[codePoint - 0xC0];
+}
+
+std::string removeAccents(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == 0xC3 && i + 1 < s.size()) {
+      const auto next = static_cast<unsigned char>(s[i + 1]);
+      if (next >= 0x80 && next <= 0xBF) {
+        if (char plain = plainLetter(0xC0u + (next - 0x80u))) {
+          out.push_back(plain);
+          ++i;
+          continue;
+        }
+      }
+    }
+    out.push_back(static_cast<char>(c));
+  }
+  return out;
+}
+
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to) {
   if (from.empty()) return std::string(s);
   std::string out;

@@ -76,6 +76,12 @@ std::string onlyDigits(std::string_view s);
 size_t utf8Length(std::string_view s);
 // The first n characters (code points) of UTF-8 text.
 std::string utf8Left(std::string_view s, size_t n);
+// The plain letter of an accented Latin-1 letter (U+00C0..U+00FF: "ç" -> 'c', "Ã" -> 'A'), or 0
+// when the code point has none.
+char plainLetter(uint32_t codePoint);
+// UTF-8 text with its accented Latin-1 letters replaced by their plain letters ("São Paulo" ->
+// "Sao Paulo"); every other character is kept.
+std::string removeAccents(std::string_view s);
 // Replaces every occurrence of `from` by `to`.
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
 

@@ -58,17 +58,6 @@ void codificarUtf8(std::string& out, uint32_t cp) {
   }
 }
 
-// Plain letter of an accented Latin-1 letter (U+00C0..U+00FF), or 0 when it has none.
-char letraSemAcento(int32_t cp) {
-  static constexpr std::string_view tabela =
-      // C0..DF
-      "AAAAAA\0CEEEEIIII\0NOOOOO\0\0UUUUY\0\0"
-      // E0..FF
-      "aaaaaa\0ceeeeiiii\0nooooo\0\0uuuuy\0y";
-  if (cp < 0xC0 || cp > 0xFF) return 0;
-  return tabela[static_cast<size_t>(cp - 0xC0)];
-}
-
 // Characters a Windows-1252 text can hold (the conversion to the system's single-byte code page
 // keeps them; any other becomes "?").
 bool cabeEmCp1252(int32_t cp) {
@@ -177,7 +166,7 @@ void FiltrarTextoXMLAppend(std::string& out, bool RetirarEspacos, std::string_vi
       continue;
     }
     if (RetirarAcentos) {
-      if (const char letra = letraSemAcento(cp)) {
+      if (const char letra = platform::plainLetter(cp)) {
         out.push_back(letra);
         continue;
       }

@@ -114,4 +114,8 @@ TEST(TextHelpers, HandleUtf8Text) {
   EXPECT_EQ(trim("  a b \r\n"), "a b");
   EXPECT_TRUE(equalsIgnoreCase("Vondrel", "VONDREL"));
   EXPECT_EQ(replaceAll("a.b.c", ".", ""), "abc");
+  EXPECT_EQ(removeAccents("São Paulo, AÇÚCAR, Pão de Açúcar ÿ"), "Sao Paulo, ACUCAR, Pao de Acucar y");
+  EXPECT_EQ(removeAccents("Æ ß ø € 中"), "Æ ß ø € 中");  // letters without a plain form stay
+  EXPECT_EQ(plainLetter(0xE7), 'c');
+  EXPECT_EQ(plainLetter(0x41), 0);
 }
