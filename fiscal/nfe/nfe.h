@@ -26,6 +26,9 @@ class NFe {
 
   // Copies the whole tree from `source`.
   void Assign(const NFe& source) { *this = source; }
+  // Reads a note's XML text (UTF-8, or a single-byte text) into this tree with the NF-e reader
+  // (nfe_r.h); reading errors reach the caller.
+  void SetXMLString(const std::string& AValue);
 
   nfe::InfNFe infNFe;
   nfe::Ide Ide;
