@@ -356,6 +356,29 @@ TEST(NFeWriter, TypographicMarksBecomeTheirPlainLookalikes) {
   esperarValida(e);
 }
 
+TEST(NFeWriter, IndentedOutputIsStillValid) {
+  NFe n = NotaMaxima();
+  NFeW w(n);
+  w.Gerador.Opcoes.IdentarXML = true;
+  w.GerarXml();
+  EXPECT_NE(w.XML().find("\r\n   <infNFe versao"), std::string::npos);
+  EXPECT_EQ(SchemaNFe().Erros(w.XML()), "");
+}
+
+TEST(NFeWriter, TxtOutputIsFilledOnlyWhenAsked) {
+  NFe n = NotaValida();
+  NFeW w(n);
+  w.GerarXml();
+  EXPECT_EQ(w.Gerador.ArquivoFormatoTXT, "");
+  w.Opcoes.GerarTXTSimultaneamente = true;
+  w.GerarXml();
+  const std::string& txt = w.Gerador.ArquivoFormatoTXT;
+  EXPECT_TRUE(txt.starts_with("A|4.00|NFe" + w.ChaveNFe() + "\r\nB|35|12345678|VENDA DE MERCADORIA|55|1|1234|")) << txt;
+  EXPECT_NE(txt.find("\r\nC02|11222333000181\r\n"), std::string::npos);
+  EXPECT_NE(txt.find("\r\nH|1|\r\n"), std::string::npos);
+  EXPECT_NE(txt.find("\r\nN02|0|00|3|3.00|18.0000|0.54||\r\n"), std::string::npos);
+}
+
 // --- golden files ------------------------------------------------------------------------------
 
 // NFE_W_REGRAVAR_GOLDEN=1 rewrites the files from the current output (then review the diff).
