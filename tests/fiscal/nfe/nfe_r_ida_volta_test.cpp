@@ -1,0 +1,117 @@
+// The NF-e reader against the writer: every golden note of the writer, read into a new tree and
+// written again, gives the same XML; and the same note in the textual forms other issuers use
+// (pretty-printed, CR LF, single quotes, namespace prefixes, XML declaration, processed note)
+// reads to the same tree.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fiscal/nfe/nfe_r.h"
+#include "fiscal/nfe/nfe_w.h"
+#include "nfe_factory.h"
+#include "nfe_r_textos.h"
+#include "schema_validation.h"
+
+using namespace fiscal;
+using namespace fiscal::nfe;
+using namespace nfetest;
+
+namespace {
+
+NFe Ler(const std::string& xml) {
+  NFe n;
+  NFeR r(n);
+  r.Leitor.setArquivo(xml);
+  EXPECT_TRUE(r.LerXml());
+  return n;
+}
+
+// The writer's text of a tree (written from a copy: the writer writes back into its tree).
+std::string Reescrever(const NFe& n) {
+  NFe copia = n;
+  NFeW w(copia);
+  w.GerarXml();
+  return w.XML();
+}
+
+std::string SemFimDeLinha(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+class IdaEVoltaDoEscritor : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { UsarFusoDoEstado(); }
+};
+
+TEST_P(IdaEVoltaDoEscritor, NotaLidaEReescritaDaOMesmoXml) {
+  const std::string xml = SemFimDeLinha(lerFixture(GetParam()));
+  ASSERT_FALSE(xml.empty());
+  EXPECT_EQ(Reescrever(Ler(xml)), xml);
+}
+
+INSTANTIATE_TEST_SUITE_P(FixturesDoEscritor, IdaEVoltaDoEscritor,
+                         testing::Values("nfe_w_nota.xml", "nfe_w_nfce.xml", "nfe_w_maxima.xml"));
+
+TEST(IdaEVoltaDoEscritor, NotaMaximaDaFabricaVoltaIgual) {
+  UsarFusoDoEstado();
+  NFe n = NotaMaxima();
+  const std::string xml = Escrever(n).xml;
+  EXPECT_EQ(Reescrever(Ler(xml)), xml);
+}
+
+// --- the same note in other textual forms ------------------------------------------------------
+
+struct Forma {
+  const char* nome;
+  std::string (*transformar)(const std::string&);
+};
+
+std::string Identada(const std::string& x) { return leituratest::Identar(x, "\n"); }
+std::string IdentadaCRLF(const std::string& x) { return leituratest::Identar(x, "\r\n"); }
+std::string Declarada(const std::string& x) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + x; }
+std::string Aspas(const std::string& x) { return leituratest::AspasSimples(x); }
+std::string Prefixada(const std::string& x) { return leituratest::ComPrefixos(x); }
+std::string TudoJunto(const std::string& x) {
+  return Declarada(leituratest::Identar(leituratest::AspasSimples(leituratest::ComPrefixos(x)), "\r\n"));
+}
+
+class FormasTextuais : public testing::TestWithParam<Forma> {
+ protected:
+  void SetUp() override { UsarFusoDoEstado(); }
+};
+
+TEST_P(FormasTextuais, LeemAMesmaArvore) {
+  for (const char* fixture : {"nfe_w_maxima.xml", "nfe_w_nfce.xml"}) {
+    const std::string xml = SemFimDeLinha(lerFixture(fixture));
+    const std::string outra = GetParam().transformar(xml);
+    ASSERT_NE(outra, xml);
+    EXPECT_EQ(Reescrever(Ler(outra)), xml) << fixture;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formas, FormasTextuais,
+                         testing::Values(Forma{"Identada", Identada}, Forma{"IdentadaCRLF", IdentadaCRLF},
+                                         Forma{"Declarada", Declarada}, Forma{"AspasSimples", Aspas},
+                                         Forma{"Prefixada", Prefixada}, Forma{"TudoJunto", TudoJunto}),
+                         [](const testing::TestParamInfo<Forma>& i) { return std::string(i.param.nome); });
+
+TEST(FormasTextuais, NotaProcessadaLeANotaEOProtocolo) {
+  UsarFusoDoEstado();
+  const std::string nota = SemFimDeLinha(lerFixture("nfe_w_maxima.xml"));
+  const std::string proc = leituratest::Processada(nota, "135240000012345", 100, "2024-05-10T10:25:01-03:00");
+  for (const std::string& xml : {proc, leituratest::Identar(leituratest::ComPrefixos(proc), "\r\n")}) {
+    const NFe n = Ler(xml);
+    EXPECT_EQ(n.procNFe.nProt, "135240000012345");
+    EXPECT_EQ(n.procNFe.cStat, 100);
+    EXPECT_EQ(n.procNFe.dhRecbto, platform::DateTime(2024, 5, 10, 10, 25, 1));
+    EXPECT_EQ(n.procNFe.tpAmb, taProducao);
+    EXPECT_EQ(n.procNFe.xMotivo, "Autorizado o uso da NF-e");
+    NFe semProtocolo = n;
+    semProtocolo.procNFe = ProcNFe();
+    EXPECT_EQ(Reescrever(semProtocolo), nota);
+  }
+}
+
+}  // namespace
