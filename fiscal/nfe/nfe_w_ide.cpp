@@ -4,6 +4,7 @@
 #include "fiscal/nfe/auxiliar.h"
 #include "fiscal/nfe/nfe_w_grupos.h"
 #include "fiscal/vocabulary/chave_acesso.h"
+#include "fiscal/vocabulary/municipios_dfe.h"
 #include "fiscal/vocabulary/validadores_campo.h"
 #include "platform/text.h"
 
@@ -151,10 +152,14 @@ void AjustarMunicipioUF(const ContextoNFeW& c, std::string& xUF, std::string& xM
   }
   if (!c.Opcoes.NormatizarMunicipios) return;
   const ConsultaMunicipios& m = c.Opcoes.Municipios;
+  const std::string& path = c.Opcoes.PathArquivoMunicipios;
   if (cMun == 0 && xMun != "EXTERIOR") {
-    if (m.ObterCodigoMunicipio) cMun = m.ObterCodigoMunicipio(xMun, xUF, c.Opcoes.PathArquivoMunicipios);
+    cMun = m.ObterCodigoMunicipio ? m.ObterCodigoMunicipio(xMun, xUF, path)
+                                  : fiscal::ObterCodigoMunicipio(xMun, xUF, path);
   } else if (xMun.empty() && cMun != 9999999) {
-    if (m.ObterNomeMunicipio) xMun = m.ObterNomeMunicipio(cMun, xUF, c.Opcoes.PathArquivoMunicipios);
+    // The look-up's errors reach the caller.
+    xMun = m.ObterNomeMunicipio ? m.ObterNomeMunicipio(cMun, xUF, path)
+                                : fiscal::ObterNomeMunicipio(cMun, xUF, path, true);
   }
 }
 

@@ -11,8 +11,9 @@
 
 namespace fiscal::nfe {
 
-// The city table the municipality adjustment consults (NormatizarMunicipios). The component plugs
-// in the city-code look-up; without it the adjustment leaves codes and names as they are.
+// Stand-ins for the city table the municipality adjustment consults (NormatizarMunicipios). Left
+// empty, the adjustment uses the shared city-code look-up of the vocabulary (municipios_dfe.h)
+// with its cache file in PathArquivoMunicipios; tests put local answers here.
 struct ConsultaMunicipios {
   // The IBGE code of a municipality by name and state; 0 when it is not in the table.
   std::function<int(std::string_view xMun, std::string_view UF, const std::string& PathArquivoMunicipios)>
