@@ -19,13 +19,7 @@ using namespace nfetest;
 
 namespace {
 
-NFe Ler(const std::string& xml) {
-  NFe n;
-  NFeR r(n);
-  r.Leitor.setArquivo(xml);
-  EXPECT_TRUE(r.LerXml());
-  return n;
-}
+using leituratest::Ler;
 
 // The writer's text of a tree (written from a copy: the writer writes back into its tree).
 std::string Reescrever(const NFe& n) {

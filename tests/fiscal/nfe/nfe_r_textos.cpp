@@ -1,6 +1,9 @@
 #include "nfe_r_textos.h"
 
+#include <stdexcept>
 #include <string_view>
+
+#include "fiscal/nfe/nfe_r.h"
 
 namespace leituratest {
 
@@ -102,6 +105,32 @@ std::string Processada(const std::string& nota, const std::string& nProt, int cS
          "<chNFe>" + chave + "</chNFe><dhRecbto>" + dhRecbto + "</dhRecbto><nProt>" + nProt +
          "</nProt><digVal>vFL68WETQ+mvj1aJAMDx+oVi928=</digVal><cStat>" + std::to_string(cStat) +
          "</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>";
+}
+
+std::string Nota(const std::string& conteudo, const std::string& versao) {
+  return "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"" + versao + "\" Id=\"" + kId + "\">" +
+         conteudo + "</infNFe></NFe>";
+}
+
+void Ler(const std::string& xml, fiscal::nfe::NFe& n) {
+  fiscal::nfe::NFeR r(n);
+  r.Leitor.setArquivo(xml);
+  r.LerXml();
+}
+
+fiscal::nfe::NFe Ler(const std::string& xml) {
+  fiscal::nfe::NFe n;
+  Ler(xml, n);
+  return n;
+}
+
+std::string ErroAoLer(const std::string& xml, fiscal::nfe::NFe& n) {
+  try {
+    Ler(xml, n);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
 }
 
 }  // namespace leituratest

@@ -5,7 +5,19 @@
 
 #include <string>
 
+#include "fiscal/nfe/nfe.h"
+
 namespace leituratest {
+
+inline constexpr const char* kId = "NFe35240511222333000181550010000012341123456780";
+
+// A bare NFe document of layout `versao` whose infNFe holds `conteudo`.
+std::string Nota(const std::string& conteudo, const std::string& versao = "4.00");
+// Reads `xml` into `n` (the tree is not reset first).
+void Ler(const std::string& xml, fiscal::nfe::NFe& n);
+fiscal::nfe::NFe Ler(const std::string& xml);
+// The message of the error reading `xml` raises ("" when it raises none).
+std::string ErroAoLer(const std::string& xml, fiscal::nfe::NFe& n);
 
 // A line break (`quebra`) and two blanks per level before every tag that follows another tag.
 std::string Identar(const std::string& xml, const std::string& quebra);
