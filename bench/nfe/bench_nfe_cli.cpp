@@ -5,6 +5,9 @@
 //       (to DIR when given, one file per note named by its key with "-nfe.xml"), validates each
 //       against the NF-e schema, parsed once beforehand, and prints the time per note for writing
 //       and for validating separately. Exit status 1 when a note is invalid or raised alerts.
+//
+//   read DIR [--out DIR2] [--repeat N]
+//       reads every note file of DIR with the NF-e reader (modo_read.h), timed per note and item.
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +22,7 @@
 #include "fiscal/nfe/nfe_w.h"
 #include "fiscal/nfe/validador_schema.h"
 #include "fiscal/vocabulary/time_zone_conf.h"
+#include "modo_read.h"
 #include "nota_exemplo.h"
 
 namespace {
@@ -127,6 +131,8 @@ int main(int argc, char** argv) {
   std::span<char*> args(argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0));
   const std::string_view modo = args.empty() ? "" : args[0];
   if (modo == "write") return modoWrite(args.subspan(1));
-  std::cerr << "usage: bench_nfe_cli write --notes N --items M [--out DIR] [--schema FILE]\n";
+  if (modo == "read") return bench::ModoRead(args.subspan(1));
+  std::cerr << "usage: bench_nfe_cli write --notes N --items M [--out DIR] [--schema FILE]\n"
+               "       bench_nfe_cli read DIR [--out DIR2] [--repeat N]\n";
   return 2;
 }
