@@ -9,7 +9,8 @@ namespace fiscal::nfe {
 
 namespace {
 
-constexpr size_t npos = std::string_view::npos;
+// Not found, for text positions (IndiceXml::npos is for element numbers).
+constexpr size_t kSemPosicao = std::string_view::npos;
 // Below this many elements a range is searched element by element rather than through the names.
 constexpr uint32_t kBuscaLinear = 48;
 
@@ -28,7 +29,7 @@ bool terminaNome(char c) { return ehEspaco(c) || c == '>' || c == '/'; }
 // The local part of a qualified name.
 std::string_view nomeLocal(std::string_view nome) {
   const size_t p = nome.rfind(':');
-  return p == npos ? nome : nome.substr(p + 1);
+  return p == kSemPosicao ? nome : nome.substr(p + 1);
 }
 
 // Offset of the ">" that closes the tag opened at `de`, skipping quoted attribute values.
@@ -44,7 +45,7 @@ size_t fimDaTag(std::string_view t, size_t de) {
       return i;
     }
   }
-  return npos;
+  return kSemPosicao;
 }
 
 // Offset just past a "<!" declaration (DOCTYPE and the like) opened at `de`, with its internal
@@ -66,12 +67,12 @@ size_t fimDaDeclaracao(std::string_view t, size_t de) {
       return i + 1;
     }
   }
-  return npos;
+  return kSemPosicao;
 }
 
 size_t depoisDe(std::string_view t, size_t de, std::string_view marca) {
   const size_t p = t.find(marca, de);
-  return p == npos ? npos : p + marca.size();
+  return p == kSemPosicao ? kSemPosicao : p + marca.size();
 }
 
 }  // namespace
@@ -123,7 +124,7 @@ void IndiceXml::indexar() {
         pos = fimDaDeclaracao(t, lt);
     } else if (c == '/') {
       const size_t gt = t.find('>', lt + 2);
-      if (gt == npos) break;
+      if (gt == kSemPosicao) break;
       size_t fimNome = lt + 2;
       while (fimNome < gt && !ehEspaco(t[fimNome])) ++fimNome;
       const std::string_view nome = nomeLocal(t.substr(lt + 2, fimNome - lt - 2));
@@ -145,7 +146,7 @@ void IndiceXml::indexar() {
         continue;
       }
       const size_t gt = fimDaTag(t, fimNome);
-      if (gt == npos) break;
+      if (gt == kSemPosicao) break;
       if (t[gt - 1] != '/') {
         Elemento e;
         e.nome = nomeLocal(t.substr(lt + 1, fimNome - lt - 1));
@@ -219,7 +220,7 @@ std::optional<std::string_view> IndiceXml::Atributo(uint32_t i, std::string_view
     if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) break;
     const char aspas = tag[p];
     const size_t fecha = tag.find(aspas, p + 1);
-    if (fecha == npos) break;
+    if (fecha == kSemPosicao) break;
     if (atributo == nome) return tag.substr(p + 1, fecha - p - 1);
     p = fecha + 1;
   }

@@ -307,6 +307,42 @@ TEST(Arvore, DataImpossivelFalhaComOsGruposAnterioresLidos) {
   EXPECT_EQ(n.Ide.cUF, 35);
 }
 
+// --- texts of other issuing programs ------------------------------------------------------------
+
+TEST(TextoDeOutrosEmissores, ComentariosInstrucoesECDATANaoConfundemOsGrupos) {
+  const NFe n = Ler("<?xml version='1.0'?><!-- <ide><cUF>99</cUF></ide> -->" +
+                    Nota("<?gerador <ide>?><ide><cUF>35</cUF><!-- <cUF>98</cUF> -->"
+                         "<natOp><![CDATA[<b>VENDA</b> & </natOp>]]></natOp><mod>55</mod></ide>"));
+  EXPECT_EQ(n.Ide.cUF, 35);
+  EXPECT_EQ(n.Ide.natOp, "<b>VENDA</b> & </natOp>");
+  EXPECT_EQ(n.Ide.modelo, 55);
+}
+
+TEST(TextoDeOutrosEmissores, DoctypeNaoEExpandido) {
+  const NFe n = Ler("<!DOCTYPE NFe [<!ENTITY x \"EXPANDIDO\"> <!ELEMENT a (#PCDATA)>]>" +
+                    Nota("<ide><natOp>&x; &#233;</natOp></ide>"));
+  EXPECT_EQ(n.Ide.natOp, "&x; \xC3\xA9");
+}
+
+TEST(TextoDeOutrosEmissores, SinalDeMaiorDentroDeAtributo) {
+  const NFe n = Ler(Nota("<infAdic><obsCont xCampo=\"a>b\"><xTexto>T</xTexto></obsCont></infAdic>"));
+  ASSERT_EQ(n.InfAdic.obsCont.Count(), 1);
+  EXPECT_EQ(n.InfAdic.obsCont[0].xCampo, "a>b");
+  EXPECT_EQ(n.InfAdic.obsCont[0].xTexto, "T");
+}
+
+TEST(TextoDeOutrosEmissores, MarcacaoQuebradaNaoDerrubaALeitura) {
+  const NFe n = Ler("<NFe><infNFe versao=\"4.00\" Id=\"NFe35\"><ide></foo><cUF>35</cUF><serie>2</ide>"
+                    "<emit><xNome>LOJA</xNome><enderEmit><xLgr>RUA");
+  EXPECT_EQ(n.Ide.cUF, 35);
+  EXPECT_EQ(n.Ide.serie, 2);
+  EXPECT_EQ(n.Emit.xNome, "LOJA");
+  for (const char* texto : {"", "<", "<NFe", "<NFe><infNFe Id=\"", "<<>>", "</a></b>", "<!--", "<![CDATA[x"}) {
+    NFe vazia;
+    EXPECT_EQ(ErroAoLer(texto, vazia), "Não encontrei o atributo: Id") << texto;
+  }
+}
+
 TEST(Arvore, SetXMLStringLeNaPropriaArvore) {
   NFe n;
   n.SetXMLString(Nota("<ide><natOp>DEVOLU\xC7\xC3O</natOp></ide>"));  // single-byte text
