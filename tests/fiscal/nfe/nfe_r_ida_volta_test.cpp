@@ -9,6 +9,7 @@
 
 #include "fiscal/nfe/nfe_r.h"
 #include "fiscal/nfe/nfe_w.h"
+#include "fiscal/vocabulary/fyxo_exception.h"
 #include "nfe_factory.h"
 #include "nfe_r_textos.h"
 #include "schema_validation.h"
@@ -106,6 +107,27 @@ TEST(FormasTextuais, NotaProcessadaLeANotaEOProtocolo) {
     semProtocolo.procNFe = ProcNFe();
     EXPECT_EQ(Reescrever(semProtocolo), nota);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A note cut short anywhere (a file copied in part, a download that stopped) reads what it holds
+// or fails with the reader's own error; it never crashes or hangs.
+TEST(NotaTruncada, CadaPrefixoLeOuFalhaComErroDoLeitor) {
+  UsarFusoDoEstado();
+  const std::string xml = SemFimDeLinha(lerFixture("nfe_w_nfce.xml"));
+  int lidas = 0;
+  for (size_t tamanho = 0; tamanho <= xml.size(); tamanho += 3) {
+    NFe n;
+    try {
+      leituratest::Ler(xml.substr(0, tamanho), n);
+      ++lidas;
+    } catch (const EFyxoException&) {
+    }
+  }
+  EXPECT_GT(lidas, 0);
 }
 
 }  // namespace
