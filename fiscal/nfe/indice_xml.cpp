@@ -89,7 +89,7 @@ bool IndiceXml::IgualSemCaixa::operator()(std::string_view a, std::string_view b
 
 IndiceXml::IndiceXml(std::string_view texto) : texto_(texto) {
   if (texto.size() >= UINT32_MAX) throw EFyxoException("Documento XML grande demais");
-  elementos_.reserve(texto.size() / 48 + 16);
+  elementos_.reserve(texto.size() / 16 + 16);  // about one element per 20 bytes in a note
   indexar();
 }
 
