@@ -12,6 +12,7 @@
 // named in the group readers), an absent tag gives its kind's empty value, and a code without a
 // row in its converter's table gives the table's fallback value. The tree is not reset first: a
 // caller that wants a clean result reads into a new tree. Lists that are read are emptied first.
+// Decimals are read as written, with "." or "," as separator (Leitor.FloatIsIntString plays no part).
 //
 // Usage, as the fiscal component does it:
 //   NFeR r(nota);                 // the tree is not owned

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fiscal/nfe/nfe_r.h"
 #include "fiscal/nfe/nfe_w.h"
@@ -35,7 +38,17 @@ std::string SemFimDeLinha(std::string s) {
   return s;
 }
 
-class IdaEVoltaDoEscritor : public testing::TestWithParam<const char*> {
+// Every golden note of the writer: the files named nfe_w_*.xml.
+std::vector<std::string> FixturesDoEscritor() {
+  std::vector<std::string> nomes;
+  for (const auto& e : std::filesystem::directory_iterator(caminhoFixture("")))
+    if (const std::string nome = e.path().filename().string(); nome.starts_with("nfe_w_") && nome.ends_with(".xml"))
+      nomes.push_back(nome);
+  std::sort(nomes.begin(), nomes.end());
+  return nomes;
+}
+
+class IdaEVoltaDoEscritor : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override { UsarFusoDoEstado(); }
 };
@@ -46,8 +59,12 @@ TEST_P(IdaEVoltaDoEscritor, NotaLidaEReescritaDaOMesmoXml) {
   EXPECT_EQ(Reescrever(Ler(xml)), xml);
 }
 
-INSTANTIATE_TEST_SUITE_P(FixturesDoEscritor, IdaEVoltaDoEscritor,
-                         testing::Values("nfe_w_nota.xml", "nfe_w_nfce.xml", "nfe_w_maxima.xml"));
+INSTANTIATE_TEST_SUITE_P(FixturesDoEscritor, IdaEVoltaDoEscritor, testing::ValuesIn(FixturesDoEscritor()),
+                         [](const testing::TestParamInfo<std::string>& i) {
+                           return i.param.substr(6, i.param.size() - 10);  // nfe_w_<nome>.xml
+                         });
+
+TEST(IdaEVoltaDoEscritor, HaFixturesDoEscritor) { EXPECT_GE(FixturesDoEscritor().size(), 3u); }
 
 TEST(IdaEVoltaDoEscritor, NotaMaximaDaFabricaVoltaIgual) {
   UsarFusoDoEstado();
