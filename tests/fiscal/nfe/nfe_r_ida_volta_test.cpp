@@ -73,6 +73,22 @@ TEST(IdaEVoltaDoEscritor, NotaMaximaDaFabricaVoltaIgual) {
   EXPECT_EQ(Reescrever(Ler(xml)), xml);
 }
 
+// The layout gates of the reader mirror the writer's: a note of every layout version, model 55 with
+// every group and model 65, reads back to the same XML.
+TEST(IdaEVoltaDoEscritor, NotasDeTodasAsVersoesVoltamIguais) {
+  UsarFusoDoEstado();
+  for (const double versao : {2.0, 3.0, 3.1, 4.0}) {
+    for (const int modelo : {55, 65}) {
+      NFe n = modelo == 55 ? NotaMaxima() : NFCeValida();
+      n.infNFe.Versao = versao;
+      // The 2.00 layout has no recipient IM, and the reader reads it from 3.00 only.
+      if (versao < 3.0) n.Dest.IM.clear();
+      const std::string xml = Reescrever(n);
+      EXPECT_EQ(Reescrever(Ler(xml)), xml) << "versao " << versao << ", modelo " << modelo;
+    }
+  }
+}
+
 // --- the same note in other textual forms ------------------------------------------------------
 
 struct Forma {
