@@ -8,6 +8,8 @@ namespace fiscal::nfe::nfer {
 
 namespace {
 
+// Each presumed credit takes its rate and value from its own gCred: a group that lacks them reads 0
+// rather than those of the next group.
 void lerCredPresumido(const Grupo& prod, Prod& p) {
   p.CredPresumido.Clear();
   prod.cada("gCred", [&](const Grupo& g) {
@@ -231,6 +233,8 @@ void LerItens(ContextoNFeR& c) {
     if (g.elemento() > total) return;
     const auto numero = c.indice.Atributo(g.elemento(), "nItem");
     if (!numero) return;
+    // The item keeps the number written in its attribute (not its position) and is read from its
+    // own element, also when the number carries leading zeros.
     const int32_t nItem = TextoParaInteiro(*numero);
     DetCollectionItem& item = det.New();
     item.Prod.nItem = nItem;
