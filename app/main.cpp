@@ -5,6 +5,7 @@
 // the database module last.
 #include <QMessageBox>
 
+#include <filesystem>
 #include <memory>
 
 #include "app/app_context.h"
@@ -17,10 +18,15 @@
 #include "app/vondrel_application.h"
 #include "app/window_factory.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 
 int main(int argc, char** argv) {
   VondrelApplication app(argc, argv);
   const platform::Clock& clock = platform::SystemClock::instance();
+  // The install folder holds the SQL trace and the program's files; on Windows the installer made
+  // it, here the first run does.
+  std::error_code semPasta;
+  std::filesystem::create_directories(platform::paths::installFolder(), semPasta);
 
   auto splash = std::make_unique<FrmSplash>();
   splash->show();
