@@ -47,7 +47,11 @@ bool DbSession::open(std::string* error) {
   }
   // Text goes both ways as UTF-8; dates as the server's plain forms.
   QSqlQuery q(db);
-  q.exec("SET NAMES utf8mb4 COLLATE utf8mb4_general_ci");
+  if (!q.exec("SET NAMES utf8mb4 COLLATE utf8mb4_general_ci")) {
+    if (error) *error = messageOf(q.lastError());
+    db.close();
+    return false;
+  }
   inTransaction_ = false;
   return true;
 }

@@ -61,12 +61,16 @@ class DbSession {
   std::map<std::string, QSqlQuery> prepared_;
 };
 
-// Rolls back unless committed: a write that spans tables lands whole or not at all.
+// Rolls back unless committed: a write that spans tables lands whole or not at all. A guard made
+// while the session is already inside a transaction joins it: only the outermost guard commits or
+// rolls back (the server would otherwise commit the outer work when the inner one begins).
 class Transaction {
  public:
-  explicit Transaction(DbSession& s) : s_(s) { s_.begin(); }
+  explicit Transaction(DbSession& s) : s_(s), owner_(!s.inTransaction()) {
+    if (owner_) s_.begin();
+  }
   ~Transaction() {
-    if (!done_) {
+    if (owner_ && !done_) {
       try {
         s_.rollback();
       } catch (...) {
@@ -74,7 +78,7 @@ class Transaction {
     }
   }
   void commit() {
-    s_.commit();
+    if (owner_) s_.commit();
     done_ = true;
   }
   Transaction(const Transaction&) = delete;
@@ -82,6 +86,7 @@ class Transaction {
 
  private:
   DbSession& s_;
+  bool owner_;
   bool done_ = false;
 };
 

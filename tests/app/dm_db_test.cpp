@@ -249,6 +249,23 @@ TEST_F(DmDbTest, AFailedMultiTableSaveLeavesNothing) {
   EXPECT_EQ(scalar("select count(*) from nota where NOTA_ID = 501"), "1");
 }
 
+TEST_F(DmDbTest, ANestedSaveJoinsTheOuterTransaction) {
+  try {
+    auto fora = db->transacao();
+    db->executarSql("insert into nota (NOTA_ID, VALOR) values (600, 1)");
+    {
+      auto dentro = db->transacao();  // e.g. a routine that saves its own rows
+      db->executarSql("insert into nota (NOTA_ID, VALOR) values (601, 1)");
+      dentro.commit();
+    }
+    db->executarSql("insert into tabela_que_nao_existe values (1)");
+    fora.commit();
+    FAIL() << "no error";
+  } catch (const DmDb::DbError&) {
+  }
+  EXPECT_EQ(scalar("select count(*) from nota where NOTA_ID in (600, 601)"), "0");
+}
+
 // --- The update script --------------------------------------------------------------------------
 
 class UpdateScriptTest : public DmDbTest {
