@@ -269,7 +269,7 @@ std::string layoutInteger(const Section& sec, std::string digits, char thousandS
     }
     int take = (slot == 0 && extra > 0) ? extra + 1 : 1;
     int posFromRight = slots - slot;  // this slot's place counted from the right
-    if (static_cast<int>(digits.size()) >= posFromRight || slot == 0) {
+    if (static_cast<int>(digits.size()) >= posFromRight) {
       for (int k = 0; k < take && next < digits.size(); ++k) out.push_back(digits[next++]);
     }
     ++slot;

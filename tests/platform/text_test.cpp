@@ -50,6 +50,8 @@ TEST(FormatFloat, FollowsThePatternsWithBrazilianSeparators) {
       {"0.00;-0.00;'zero'", 0, "zero"},
       {"0.00;-0.00;'zero'", 0.001, "zero"},
       {"000-000", 12345, "012-345"},
+      {"###-###", 12, "12"},
+      {"##-##", 123456, "1234-56"},
       {"0.00E+00", 1234.5, "1,23E+03"},
   };
   for (const auto& c : cases) EXPECT_EQ(formatFloat(c.pattern, c.value), c.expected) << c.pattern << " " << c.value;
