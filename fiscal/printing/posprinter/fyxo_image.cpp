@@ -38,11 +38,14 @@ RasterStr BMPMonoToRasterStr(std::string_view s, bool invert) {
   const int64_t height = static_cast<int32_t>(readLe32(s, 22));
   if (height < 1) throw EFyxoImage("Altura do Bitmap [" + std::to_string(height) + "] inválida");
   if (width < 1) throw EFyxoImage("Largura do Bitmap [" + std::to_string(width) + "] inválida");
+  // Not even one row of the picture fits in the pixel data: the header does not describe the
+  // data, and trusting its width would build rows out of nothing (or overflow the width).
+  const int64_t tamanho = static_cast<int64_t>(s.size());
+  if ((width + 7) / 8 > tamanho - offset) throw EFyxoImage("Imagem BMP inválida");
 
   const int u = bytesPorLinha(width);
   // Bits of a row's last byte that lie beyond the picture's width.
   const unsigned mascara = (1u << (u * 8 - width)) - 1;
-  const int64_t tamanho = static_cast<int64_t>(s.size());
   if (imageSize == 0) imageSize = tamanho - offset;
 
   // Stored row length, from the image size; rows are padded to 4 bytes in the file.

@@ -93,6 +93,20 @@ TEST(FyxoImage, TruncatedPixelDataGivesTheRowsThatArePresent) {
   EXPECT_EQ(erro([&] { BMPMonoToRasterStr(alto, false); }), "Imagem BMP inválida");
 }
 
+TEST(FyxoImage, AWidthBeyondThePixelDataIsRefusedBeforeAnyRowIsBuilt) {
+  // A few dozen bytes of Base64 in a "<bmp>" tag must not make the printer build rows of a
+  // quarter of a gigabyte (or overflow the width) because the header says so.
+  for (const int64_t largura : {int64_t{0x7FFFFFFF}, int64_t{0x7FFFFFF0}, int64_t{4096}}) {
+    std::string bmp = bmpMono(8, {"11110000", "00001111"}, 0xFFFFFFFF);
+    bmp.replace(18, 4, le32(largura));
+    EXPECT_EQ(erro([&] { BMPMonoToRasterStr(bmp, true); }), "Imagem BMP inválida") << largura;
+  }
+  // Pixel data that starts past the end of the file holds no row at all.
+  std::string semDados = bmpMono(8, {"11110000"});
+  semDados.replace(10, 4, le32(4096));
+  EXPECT_EQ(erro([&] { BMPMonoToRasterStr(semDados, true); }), "Imagem BMP inválida");
+}
+
 TEST(FyxoImage, ColourPicturesThresholdOnLuminance) {
   Bitmap b(10, 1, Bitmap::Formato::pf24bit);
   for (int x = 0; x < 10; ++x) b.SetPixel(x, 0, 0xFFFFFF);
