@@ -213,13 +213,14 @@ long long DmDb::inserirRegistro(const std::string& tabela, Row row, const std::s
     auto c = cols.find(platform::lower(nome));
     if (c == cols.end()) throw DbError("Campo '" + nome + "' não encontrado na tabela " + tabela + ".");
     if (c->second.maxChars > 0 && valor.typeId() == QMetaType::QString) {
+      // The server counts characters, and a character outside the basic plane is two UTF-16
+      // units in a QString: walk characters, so text that fits stays whole and a cut never
+      // splits a surrogate pair.
       QString t = valor.toString();
-      if (t.size() > c->second.maxChars) {
-        // Cut by characters, never in the middle of a surrogate pair.
-        qsizetype n = static_cast<qsizetype>(c->second.maxChars);
-        if (t.at(n - 1).isHighSurrogate()) --n;
-        valor = t.left(n);
-      }
+      qsizetype fim = 0;
+      for (long long caracteres = 0; fim < t.size() && caracteres < c->second.maxChars; ++caracteres)
+        fim += t.at(fim).isHighSurrogate() && fim + 1 < t.size() && t.at(fim + 1).isLowSurrogate() ? 2 : 1;
+      if (fim < t.size()) valor = t.left(fim);
     }
     if (!nomes.empty()) {
       nomes += ", ";

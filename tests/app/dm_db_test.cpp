@@ -226,6 +226,26 @@ TEST_F(DmDbTest, InsertsCutTextAndRefuseMissingRequiredColumns) {
   EXPECT_THROW(db->inserirRegistro("movimento_estoque", {{"NAO_EXISTE", 1}}), DmDb::DbError);
 }
 
+// Column lengths count characters, as the server does; a character outside the basic plane (an
+// emoji in a shop's name) is one character, though Qt holds it as two UTF-16 units.
+TEST_F(DmDbTest, TextIsCutByCharactersEvenOutsideTheBasicPlane) {
+  const QString pao = QString::fromUtf8("\xF0\x9F\x8D\x9E");  // one character, two UTF-16 units
+  struct Caso {
+    QString dado, gravado;
+  } casos[] = {
+      {QString(99, 'a') + pao, QString(99, 'a') + pao},  // 100 characters: fits whole
+      {pao.repeated(101), pao.repeated(100)},             // 101 characters: the last one goes
+      {QString(98, 'a') + pao + "bc", QString(98, 'a') + pao + "b"},
+  };
+  for (const Caso& c : casos) {
+    TestDatabase::truncate({"arquivolog"});
+    db->inserirRegistro("arquivolog", {{"ACAO", c.dado}});
+    QSqlQuery q = db->session().query("select ACAO from arquivolog");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString().toStdString(), c.gravado.toStdString());
+  }
+}
+
 TEST_F(DmDbTest, TextWithQuotesAndBackslashesReachesTheDatabaseIntact) {
   db->executarSql("insert into nota (CAMPOC) values (" + FunctionsU::Aspas("O'Brien \\ d'Ávila") + ")");
   EXPECT_EQ(scalar("select CAMPOC from nota"), "O'Brien \\ d'Ávila");
