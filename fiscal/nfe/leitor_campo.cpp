@@ -139,8 +139,13 @@ platform::Currency DecimalParaCurrency(std::string_view conteudo) {
   DecimalSimples d;
   // Up to 15 significant digits a decimal text and the shortest digits of the double it parses
   // to are the same digits, so rounding the text directly gives what the double would give.
-  if (!decimalSimples(conteudo, d) || d.inteiro.size() > 14 || d.inteiro.size() + d.fracao.size() > 15)
-    return platform::Currency::fromDouble(StringToFloatDef(conteudo, 0));
+  if (!decimalSimples(conteudo, d) || d.inteiro.size() > 14 || d.inteiro.size() + d.fracao.size() > 15) {
+    const double valor = StringToFloatDef(conteudo, 0);
+    // A fixed-point amount holds less than 922 337 203 685 477.5808; a larger one would wrap.
+    if (std::isfinite(valor) && std::fabs(valor) >= 922337203685477.0)
+      throw EFyxoException("'" + std::string(conteudo) + "' não é um valor decimal válido");
+    return platform::Currency::fromDouble(valor);
+  }
   int64_t raw = 0;
   for (char c : d.inteiro) raw = raw * 10 + (c - '0');
   for (size_t k = 0; k < 4; ++k) raw = raw * 10 + (k < d.fracao.size() ? d.fracao[k] - '0' : 0);

@@ -52,7 +52,8 @@ double DecimalParaDouble(std::string_view conteudo);
 
 // A decimal field read into a 4-place fixed-point amount: the same value as
 // Currency::fromDouble(StringToFloatDef(conteudo, 0)), without going through a double when the
-// text is a plain decimal.
+// text is a plain decimal. An amount beyond the fixed-point range raises EFyxoException
+// "'<texto>' não é um valor decimal válido".
 platform::Currency DecimalParaCurrency(std::string_view conteudo);
 
 }  // namespace fiscal::nfe
