@@ -30,13 +30,13 @@ std::string convertCodePage(std::string_view text, const char* from, const char*
     }
     // EILSEQ / EINVAL: a character the target cannot hold, or a broken input sequence.
     // Skip one input character and write '?' in its place.
+    // For UTF-8 input the unmappable character is the lead byte and the continuation bytes that
+    // actually follow it; a stray byte is skipped alone, so no good text after it is lost.
     size_t skip = 1;
     unsigned char c = static_cast<unsigned char>(*in);
     if (std::string_view(from) == "UTF-8") {
-      if (c >= 0xF0) skip = 4;
-      else if (c >= 0xE0) skip = 3;
-      else if (c >= 0xC0) skip = 2;
-      if (skip > inLeft) skip = inLeft;
+      size_t expected = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      while (skip < expected && skip < inLeft && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80) ++skip;
     }
     in += skip;
     inLeft -= skip;
