@@ -1,6 +1,8 @@
 #include "platform/currency.h"
 
 #include <cstdlib>
+#include <limits>
+#include <stdexcept>
 
 #include "platform/text.h"
 
@@ -12,7 +14,13 @@ Currency fromDigits(DecimalDigits d) {
   if (d.isZero()) return Currency();
   std::string i = d.integerDigits();
   std::string f = d.fractionDigits(4);
-  int64_t raw = std::strtoll(i.c_str(), nullptr, 10) * Currency::kScale + std::strtoll(f.c_str(), nullptr, 10);
+  // The raw count is an int64 of ten-thousandths (±922,337,203,685,477.5807).
+  if (i.size() > 15) throw std::out_of_range("Valor fora da faixa de valores monetários");
+  __int128 wide = static_cast<__int128>(std::strtoll(i.c_str(), nullptr, 10)) * Currency::kScale +
+                  std::strtoll(f.c_str(), nullptr, 10);
+  if (wide > std::numeric_limits<int64_t>::max())
+    throw std::out_of_range("Valor fora da faixa de valores monetários");
+  int64_t raw = static_cast<int64_t>(wide);
   return Currency::fromRaw(d.negative ? -raw : raw);
 }
 }  // namespace

@@ -19,6 +19,7 @@ class Currency {
     c.raw_ = raw;
     return c;
   }
+  // Throws std::out_of_range beyond ±922,337,203,685,477 (the range of the fixed-point count).
   static Currency fromDouble(double value);
   static constexpr Currency fromInt(int64_t units) { return fromRaw(units * kScale); }
   // Parses pt-BR text ("1.234,56"); more than four decimals round half away from zero.

@@ -26,3 +26,11 @@ TEST(Currency, RoundsAndParses) {
   EXPECT_FALSE(Currency::parse("12a"));
   EXPECT_EQ((Currency::fromDouble(2.5) * 3).toFixed(2), "7.50");
 }
+
+TEST(Currency, RefusesValuesBeyondItsRange) {
+  EXPECT_EQ(Currency::fromDouble(922337203685477.0).toFixed(0), "922337203685477");
+  EXPECT_THROW(Currency::fromDouble(922337203685478.0), std::out_of_range);
+  EXPECT_THROW(Currency::fromDouble(922337203685477.9), std::out_of_range);
+  EXPECT_THROW(Currency::fromDouble(-1e300), std::out_of_range);
+  EXPECT_THROW(Currency::parse("1.000.000.000.000.000,00"), std::out_of_range);
+}
