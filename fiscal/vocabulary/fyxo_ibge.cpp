@@ -187,7 +187,10 @@ void FyxoIBGE::ObterCidades() {
   ObterUFs();
   const bool falta = std::any_of(listaUFs_.begin(), listaUFs_.end(), [](const auto& uf) { return !uf.CidadesCarregadas; });
   if (!falta) return;
+  // The list is emptied before the request: until the download has come whole, no state has its
+  // municipalities in memory, so a failure does not leave states that answer "not found".
   listaCidades_.Clear();
+  for (auto& uf : listaUFs_) uf.CidadesCarregadas = false;
   baixarCidades(Servidor + std::string(CIBGE_URL_MUN));
   for (auto& uf : listaUFs_) uf.CidadesCarregadas = true;
   SalvarCache();

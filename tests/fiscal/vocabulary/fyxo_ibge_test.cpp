@@ -345,6 +345,28 @@ TEST(FyxoIBGE, ServiceFailures) {
   EXPECT_THROW(parado->BuscarPorCodigo(3550308), EFyxoHTTPException);
 }
 
+// A download of every municipality that fails has emptied the list: the states cached before
+// no longer have their municipalities in memory and are downloaded again when asked for, rather
+// than answering "not found" for the rest of the run.
+TEST(FyxoIBGE, FailedDownloadOfEveryMunicipalityLeavesNoStateMarkedLoaded) {
+  Cenario c;
+  writeFile(c.cache(), textoCache(vocabtest::linhasCache({"SP"})));
+  bool falhar = true;
+  c.servico.desvio = [&](const FakeHttpServer::Request& r, FakeHttpServer::Reply& reply) {
+    if (!falhar || r.target != "/api/v1/localidades/municipios") return false;
+    reply = {503, {}, ""};
+    return true;
+  };
+  auto ibge = c.novo();
+  EXPECT_THROW(ibge->BuscarPorNome("Campinas"), EFyxoHTTPException);
+  EXPECT_TRUE(ibge->ListaCidades().empty());
+
+  falhar = false;
+  ASSERT_EQ(ibge->BuscarPorCodigo(3509502), 1);
+  EXPECT_EQ(ibge->Cidades()[0].Municipio, "Campinas");
+  EXPECT_EQ(c.servico.alvos().back(), "/api/v1/localidades/estados/35/municipios");
+}
+
 TEST(FyxoIBGE, SavingNeedsTheListsAndRefusesToOverwrite) {
   Cenario c;
   auto ibge = c.novo();
