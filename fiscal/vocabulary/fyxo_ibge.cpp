@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "fiscal/vocabulary/fyxo_ibge_exception.h"
@@ -158,12 +159,16 @@ void FyxoIBGE::ObterUFs() {
   if (!cacheLido_) CarregarCache();
   if (listaUFs_.size() >= static_cast<size_t>(CIBGE_UF_COUNT)) return;
 
-  std::vector<std::string> carregadas;  // states whose municipalities came from the cache
-  for (const auto& uf : listaUFs_) carregadas.push_back(uf.UF);
+  // States whose municipalities are in memory (from the cache, or kept through a state list that
+  // failed to download): they stay loaded, so they are neither downloaded nor added twice.
+  std::set<std::string> carregadas;
+  for (const auto& uf : listaUFs_)
+    if (uf.CidadesCarregadas) carregadas.insert(uf.UF);
+  for (const auto& c : listaCidades_) carregadas.insert(c.UF);
   listaUFs_.Clear();
   baixarUFs();
   for (auto& uf : listaUFs_)
-    if (std::find(carregadas.begin(), carregadas.end(), uf.UF) != carregadas.end()) uf.CidadesCarregadas = true;
+    if (carregadas.count(uf.UF) > 0) uf.CidadesCarregadas = true;
 }
 
 void FyxoIBGE::baixarUFs() {

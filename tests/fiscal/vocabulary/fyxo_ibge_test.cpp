@@ -367,6 +367,27 @@ TEST(FyxoIBGE, FailedDownloadOfEveryMunicipalityLeavesNoStateMarkedLoaded) {
   EXPECT_EQ(c.servico.alvos().back(), "/api/v1/localidades/estados/35/municipios");
 }
 
+// After a failed download of the state list the municipalities read from the cache are still in
+// memory: once the list comes, their state counts as loaded and they are not added a second time.
+TEST(FyxoIBGE, FailedStateListKeepsCachedMunicipalitiesWithoutDuplicates) {
+  Cenario c;
+  writeFile(c.cache(), textoCache(vocabtest::linhasCache({"SP"})));
+  bool falhar = true;
+  c.servico.desvio = [&](const FakeHttpServer::Request& r, FakeHttpServer::Reply& reply) {
+    if (!falhar || r.target != kEstados) return false;
+    reply = {500, {}, ""};
+    return true;
+  };
+  auto ibge = c.novo();
+  EXPECT_THROW(ibge->BuscarPorCodigo(3509502), EFyxoHTTPException);
+
+  falhar = false;
+  EXPECT_EQ(ibge->BuscarPorCodigo(3509502), 1);
+  EXPECT_EQ(ibge->BuscarPorNome("Campinas", "SP"), 1);
+  EXPECT_EQ(ibge->ListaCidades().size(), 645u);
+  EXPECT_EQ(c.servico.alvos(), (std::vector<std::string>{kEstados, kEstados}));
+}
+
 TEST(FyxoIBGE, SavingNeedsTheListsAndRefusesToOverwrite) {
   Cenario c;
   auto ibge = c.novo();
