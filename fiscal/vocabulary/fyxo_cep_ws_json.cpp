@@ -4,6 +4,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "fiscal/vocabulary/entidades_html.h"
 #include "fiscal/vocabulary/fyxo_cep.h"
 #include "fiscal/vocabulary/fyxo_cep_exception.h"
 #include "fiscal/vocabulary/fyxo_cep_ws.h"
@@ -28,6 +29,12 @@ std::string texto(const json& objeto, std::initializer_list<const char*> caminho
   if (atual->is_null()) return {};
   if (atual->is_string()) return atual->get<std::string>();
   return atual->dump();
+}
+
+// The same with HTML character references decoded. They are decoded in the value read, never in
+// the reply text: a decoded quote or backslash would break the JSON around it.
+std::string textoHTML(const json& objeto, std::initializer_list<const char*> caminho) {
+  return DecodificarEntidadesHTML(texto(objeto, caminho));
 }
 
 // ViaCEP answers an unknown CEP with {"erro": true} (older replies: "true").
@@ -78,18 +85,18 @@ void FyxoWSViaCEP::BuscarPorLogradouro(const std::string& AMunicipio, const std:
 void FyxoWSViaCEP::ProcessaResposta() {
   lerEAvisar(
       [&] {
-        std::string t = platform::trim(Resposta(true, true));
+        std::string t = platform::trim(Resposta(true));
         if (t.rfind('[', 0) != 0) t = "[" + t + "]";  // one object or a list read alike
         for (const auto& o : json::parse(t)) {
           if (!o.is_object() || ehErro(o)) continue;
           FyxoCEPEndereco e;
-          e.CEP = texto(o, {"cep"});
-          e.Logradouro = texto(o, {"logradouro"});
-          e.Complemento = texto(o, {"complemento"});
-          e.Bairro = texto(o, {"bairro"});
-          e.Municipio = texto(o, {"localidade"});
-          e.UF = texto(o, {"uf"});
-          e.IBGE_Municipio = texto(o, {"ibge"});
+          e.CEP = textoHTML(o, {"cep"});
+          e.Logradouro = textoHTML(o, {"logradouro"});
+          e.Complemento = textoHTML(o, {"complemento"});
+          e.Bairro = textoHTML(o, {"bairro"});
+          e.Municipio = textoHTML(o, {"localidade"});
+          e.UF = textoHTML(o, {"uf"});
+          e.IBGE_Municipio = textoHTML(o, {"ibge"});
           Adicionar(e);
         }
       },
@@ -154,15 +161,15 @@ FyxoWSOpenCEP::FyxoWSOpenCEP(FyxoCEP& AOwner) : FyxoCEPWSServico(AOwner, wsOpenC
 void FyxoWSOpenCEP::BuscarPorCEP(const std::string& ACEP) {
   if (ACEP.empty()) faltaCEP();
   fOwner.HTTPGet(URL() + platform::onlyDigits(ACEP));
-  const json o = json::parse(Resposta(false, true));
+  const json o = json::parse(Resposta());
   FyxoCEPEndereco e;
-  e.CEP = texto(o, {"cep"});
-  e.Logradouro = texto(o, {"logradouro"});
-  e.Complemento = texto(o, {"complemento"});
-  e.Bairro = texto(o, {"bairro"});
-  e.Municipio = texto(o, {"localidade"});
-  e.UF = texto(o, {"uf"});
-  e.IBGE_Municipio = texto(o, {"ibge"});
+  e.CEP = textoHTML(o, {"cep"});
+  e.Logradouro = textoHTML(o, {"logradouro"});
+  e.Complemento = textoHTML(o, {"complemento"});
+  e.Bairro = textoHTML(o, {"bairro"});
+  e.Municipio = textoHTML(o, {"localidade"});
+  e.UF = textoHTML(o, {"uf"});
+  e.IBGE_Municipio = textoHTML(o, {"ibge"});
   Adicionar(e);
   BuscaEfetuada();
 }
@@ -175,16 +182,16 @@ FyxoWSBrasilAPI::FyxoWSBrasilAPI(FyxoCEP& AOwner)
 void FyxoWSBrasilAPI::BuscarPorCEP(const std::string& ACEP) {
   if (ACEP.empty()) faltaCEP();
   fOwner.HTTPGet(URL() + platform::onlyDigits(ACEP));
-  const json o = json::parse(Resposta(false, true));
+  const json o = json::parse(Resposta());
   FyxoCEPEndereco e;
-  e.CEP = texto(o, {"cep"});
-  e.Logradouro = texto(o, {"street"});
-  e.Complemento = texto(o, {"complemento"});
-  e.Bairro = texto(o, {"neighborhood"});
-  e.Municipio = texto(o, {"city"});
-  e.UF = texto(o, {"state"});
-  e.Longitude = texto(o, {"location", "coordinates", "longitude"});
-  e.Latitude = texto(o, {"location", "coordinates", "latitude"});
+  e.CEP = textoHTML(o, {"cep"});
+  e.Logradouro = textoHTML(o, {"street"});
+  e.Complemento = textoHTML(o, {"complemento"});
+  e.Bairro = textoHTML(o, {"neighborhood"});
+  e.Municipio = textoHTML(o, {"city"});
+  e.UF = textoHTML(o, {"state"});
+  e.Longitude = textoHTML(o, {"location", "coordinates", "longitude"});
+  e.Latitude = textoHTML(o, {"location", "coordinates", "latitude"});
   Adicionar(e);
   BuscaEfetuada();
 }

@@ -387,6 +387,28 @@ TEST(FyxoCEPProvedores, ViaCepRepliesOneOrManyCompressedOrNot) {
   EXPECT_TRUE(s.cep.Enderecos().empty());
 }
 
+// Services that escape their values as HTML escape quotes and backslashes too: the references are
+// decoded in the values read, so a decoded quote cannot end a JSON string early.
+TEST(FyxoCEPProvedores, HtmlReferencesInJsonValuesAreDecodedAfterParsing) {
+  struct Caso {
+    TFyxoCEPWebService ws;
+    std::string resposta;
+  };
+  const Caso casos[] = {
+      {wsViaCep, R"({"cep":"01001-000","logradouro":"Rua &quot;Nova&quot; &#92; B","localidade":"S&atilde;o Paulo"})"},
+      {wsOpenCep, R"({"cep":"01001-000","logradouro":"Rua &quot;Nova&quot; &#92; B","localidade":"S&atilde;o Paulo"})"},
+      {wsBrasilAPI, R"({"cep":"01001-000","street":"Rua &quot;Nova&quot; &#92; B","city":"S&atilde;o Paulo"})"},
+  };
+  for (const auto& c : casos) {
+    Cenario s(c.ws);
+    SCOPED_TRACE(s.cep.Provedor().ClassName());
+    s.servico.responder(c.resposta, "application/json; charset=utf-8");
+    ASSERT_EQ(s.cep.BuscarPorCEP("01001-000"), 1);
+    EXPECT_EQ(s.cep.Enderecos()[0].Logradouro, "Rua \"Nova\" \\ B");
+    EXPECT_EQ(s.cep.Enderecos()[0].Municipio, "São Paulo");
+  }
+}
+
 TEST(FyxoCEPProvedores, TextRepliesKeepOnlyGoodRecords) {
   Cenario b(wsBuscarCep);
   b.cep.ChaveAcesso = "K";
