@@ -76,9 +76,10 @@ void FyxoWSViaCEP::BuscarPorLogradouro(const std::string& AMunicipio, const std:
   if (platform::trim(AMunicipio).empty()) throw EFyxoCEPException("Município é obrigatório e deve ser informado!");
   if (platform::trim(ALogradouro).empty()) throw EFyxoCEPException("Logradouro é obrigatório e deve ser informado!");
   if (platform::trim(AUF).empty()) throw EFyxoCEPException("UF é obrigatório e deve ser informado!");
-  const auto ajustar = [](const std::string& s) { return platform::lower(TiraAcentos(platform::trim(s))); };
-  fOwner.HTTPGet(
-      FyxoHTTP::CodificarURL(URL() + ajustar(AUF) + "/" + ajustar(AMunicipio) + "/" + ajustar(ALogradouro) + "/json"));
+  // Each typed value is one path segment, encoded whole: a "/", "?", "#" or "%" in it stays part
+  // of the value.
+  const auto ajustar = [](const std::string& s) { return Par(platform::lower(TiraAcentos(platform::trim(s)))); };
+  fOwner.HTTPGet(URL() + ajustar(AUF) + "/" + ajustar(AMunicipio) + "/" + ajustar(ALogradouro) + "/json");
   ProcessaResposta();
 }
 

@@ -281,6 +281,16 @@ TEST(FyxoCEPProvedores, StreetSearchRequests) {
   }
 }
 
+// The typed values are path segments of ViaCEP's address: a "#", "?", "/" or "%" in them is
+// sent as part of the value, not read as the start of a fragment, a query or another segment.
+TEST(FyxoCEPProvedores, ViaCepStreetSearchEncodesEachTypedValueWhole) {
+  Cenario s(wsViaCep);
+  s.servico.responder("[]", "application/json");
+  s.cep.BuscarPorLogradouro("Santa Bárbara d'Oeste", "", "Rua 7 #2 / Fundos ?x 100%", "SP", "");
+  EXPECT_EQ(s.unico().target,
+            "/ws/sp/santa%20barbara%20d%27oeste/rua%207%20%232%20%2F%20fundos%20%3Fx%20100%25/json");
+}
+
 TEST(FyxoCEPProvedores, MissingKeyUserOrStreetDataStopsBeforeAnyRequest) {
   struct Caso {
     TFyxoCEPWebService ws;
