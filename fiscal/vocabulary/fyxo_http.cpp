@@ -74,8 +74,10 @@ std::string FyxoHTTP::RespostaTexto(bool forcarUTF8) const {
   std::string corpo = UnZipHttpDoc(resposta_.body);
   const std::string contentType = resposta_.header("Content-Type");
   const std::string charset = charsetDe(contentType);
-  if (forcarUTF8 || charset == "utf-8" || charset == "utf8" || (charset.empty() && ehJson(contentType)))
-    return corpo;
+  const bool utf8 = forcarUTF8 || charset == "utf-8" || charset == "utf8" || (charset.empty() && ehJson(contentType));
+  // A reply said to be UTF-8 whose bytes are not is read in the single-byte code page rather than
+  // let broken UTF-8 into the program's text.
+  if (utf8 && platform::isValidUtf8(corpo)) return corpo;
   return platform::cp1252ToUtf8(corpo);
 }
 

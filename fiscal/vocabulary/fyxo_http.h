@@ -40,7 +40,8 @@ class FyxoHTTP {
   const platform::net::HttpResponse& Resposta() const { return resposta_; }
   // The reply body as UTF-8 text: inflated when it came compressed (UnZipHttpDoc), then taken as
   // UTF-8 when the reply declares it (or is JSON, which is UTF-8 by definition) and otherwise
-  // converted from Windows-1252. `forcarUTF8` takes it as UTF-8 whatever the reply says.
+  // converted from Windows-1252. `forcarUTF8` takes it as UTF-8 whatever the reply says. Bytes
+  // that are not well-formed UTF-8 are always read as Windows-1252.
   std::string RespostaTexto(bool forcarUTF8 = false) const;
 
   // A query value: trimmed, converted to Windows-1252 and percent-encoded; "" stays "".

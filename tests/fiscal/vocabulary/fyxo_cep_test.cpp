@@ -419,6 +419,30 @@ TEST(FyxoCEPProvedores, HtmlReferencesInJsonValuesAreDecodedAfterParsing) {
   }
 }
 
+// Services that say UTF-8 and send Windows-1252 bytes: the text is read in the single-byte code
+// page, so no broken UTF-8 reaches an address (and the XML reply is not thrown away).
+TEST(FyxoCEPProvedores, ReplySaidToBeUtf8ButNotIsReadAsWindows1252) {
+  struct Caso {
+    TFyxoCEPWebService ws;
+    std::string resposta;
+  };
+  const Caso casos[] = {
+      {wsBuscarCep, "&cep=01001000&uf=SP&cidade=S\xE3o Paulo&logradouro=Pra\xE7" "a da S\xE9&resultado=1"},
+      {wsRNSolucoes, "<dados><dado><cep>01001000</cep><endereco>Pra\xE7" "a da S\xE9</endereco>"
+                     "<cidade>S\xE3o Paulo</cidade><uf>SP</uf></dado></dados>"},
+      {wsViaCep, "{\"cep\":\"01001-000\",\"logradouro\":\"Pra\xE7" "a da S\xE9\",\"localidade\":\"S\xE3o Paulo\"}"},
+  };
+  for (const auto& c : casos) {
+    Cenario s(c.ws);
+    SCOPED_TRACE(s.cep.Provedor().ClassName());
+    s.cep.ChaveAcesso = "K";
+    s.servico.responder(c.resposta, "text/plain; charset=utf-8");
+    ASSERT_EQ(s.cep.BuscarPorCEP("01001000"), 1);
+    EXPECT_EQ(s.cep.Enderecos()[0].Municipio, "São Paulo");
+    EXPECT_EQ(s.cep.Enderecos()[0].Logradouro, "Praça da Sé");
+  }
+}
+
 TEST(FyxoCEPProvedores, TextRepliesKeepOnlyGoodRecords) {
   Cenario b(wsBuscarCep);
   b.cep.ChaveAcesso = "K";
