@@ -15,8 +15,19 @@ void globalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct BodySink {
+  std::string* body;
+  size_t limit;
+  bool exceeded = false;
+};
+
 size_t onBody(char* data, size_t size, size_t n, void* user) {
-  static_cast<std::string*>(user)->append(data, size * n);
+  auto* sink = static_cast<BodySink*>(user);
+  if (sink->body->size() + size * n > sink->limit) {
+    sink->exceeded = true;
+    return 0;  // curl ends the transfer with a write error
+  }
+  sink->body->append(data, size * n);
   return size * n;
 }
 
@@ -69,7 +80,8 @@ HttpResponse HttpClient::perform(const HttpRequest& r) {
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // gzip and deflate, inflated by curl
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &out.body);
+  BodySink sink{&out.body, r.maxBodyBytes};
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &out.headers);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, r.timeoutMs);
@@ -114,7 +126,8 @@ HttpResponse HttpClient::perform(const HttpRequest& r) {
   CURLcode rc = curl_easy_perform(c);
   curl_slist_free_all(list);
   if (rc != CURLE_OK) {
-    out.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    out.error = sink.exceeded ? "Resposta maior que o limite de " + std::to_string(r.maxBodyBytes) + " bytes"
+                              : errbuf[0] ? errbuf : curl_easy_strerror(rc);
     out.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
     out.status = 0;
     return out;

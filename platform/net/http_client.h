@@ -28,6 +28,9 @@ struct HttpRequest {
   std::string userAgent;
   // TLS version floor: 0 default, 10/11/12/13 for TLS 1.0 .. 1.3.
   int minTlsVersion = 0;
+  // Largest decoded body accepted; a larger one (say a small gzip body that inflates without end)
+  // ends the transfer with an error.
+  size_t maxBodyBytes = 64u << 20;
 };
 
 struct HttpResponse {

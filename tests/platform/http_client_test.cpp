@@ -70,6 +70,22 @@ TEST(HttpClient, ReportsErrorStatusesTimeoutsAndRefusedConnections) {
   EXPECT_FALSE(refused.error.empty());
 }
 
+TEST(HttpClient, RefusesBodiesBeyondTheLimitEvenWhenTheyArriveCompressed) {
+  const std::string big(4u << 20, 'a');  // 4 MiB of one letter: a few KiB gzipped
+  FakeHttpServer server([&](const FakeHttpServer::Request&) {
+    return FakeHttpServer::Reply{200, {{"Content-Encoding", "gzip"}}, testsupport::gzipCompress(big)};
+  });
+  HttpClient http;
+  HttpRequest r;
+  r.url = server.url("/");
+  r.maxBodyBytes = 1u << 20;
+  auto reply = http.perform(r);
+  EXPECT_FALSE(reply.transferOk());
+  EXPECT_EQ(reply.error, "Resposta maior que o limite de 1048576 bytes");
+  r.maxBodyBytes = 8u << 20;
+  EXPECT_EQ(http.perform(r).body.size(), big.size());
+}
+
 TEST(UrlEncode, EscapesEverythingButUnreservedCharacters) {
   EXPECT_EQ(platform::net::urlEncode("São Paulo/SP&x=1"), "S%C3%A3o%20Paulo%2FSP%26x%3D1");
   EXPECT_EQ(platform::net::urlEncode("a-b_c.d~"), "a-b_c.d~");
