@@ -366,7 +366,8 @@ std::string formatFloat(std::string_view pattern, double value) {
 
 std::string floatToStr(double value) {
   DecimalDigits d = DecimalDigits::of(value);
-  d.roundTo(15);  // FloatToStr shows 15 significant digits at most; enough for money and quantities
+  // FloatToStr shows 15 significant digits at most; enough for money and quantities
+  d.roundTo(15 - d.exponent);
   if (d.isZero()) return "0";
   std::string out;
   if (d.negative) out.push_back('-');

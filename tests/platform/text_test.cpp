@@ -65,6 +65,17 @@ TEST(FloatToStr, WritesTheShortestFormWithAComma) {
   EXPECT_EQ(floatToStr(0), "0");
 }
 
+TEST(FloatToStr, KeepsFifteenSignificantDigitsWhateverTheMagnitude) {
+  // Sums and products of amounts leave a trace in the 17th digit; FloatToStr's 15 significant
+  // digits hide it in the integer part's magnitude too, not only below 1.
+  EXPECT_EQ(floatToStr(100.1 * 3), "300,3");               // 300.29999999999995
+  EXPECT_EQ(floatToStr(1234.5600000000002), "1234,56");
+  EXPECT_EQ(floatToStr(-1234.5600000000002), "-1234,56");
+  EXPECT_EQ(floatToStr(1.0 / 3), "0,333333333333333");
+  EXPECT_EQ(floatToStr(1000.0 / 3), "333,333333333333");
+  EXPECT_EQ(floatToStr(0.000123456789012345678), "0,000123456789012346");
+}
+
 TEST(ParseFloatBr, AcceptsBrazilianNumbersAndRefusesTheRest) {
   struct {
     const char* text;
