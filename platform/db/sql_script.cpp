@@ -33,7 +33,10 @@ std::vector<std::string> splitSqlScript(std::string_view s) {
       if (trim(current).empty() && startsWithDelimiterCommand(s, p)) {
         size_t eol = s.find('\n', p);
         if (eol == std::string_view::npos) eol = s.size();
-        delimiter = trim(s.substr(p + 9, eol - p - 9));
+        // The delimiter is the first word after the command; the rest of the line (a comment,
+        // a CR) is not part of it, as the client reads it.
+        std::string rest = trim(s.substr(p + 9, eol - p - 9));
+        delimiter = rest.substr(0, rest.find_first_of(" \t"));
         if (delimiter.empty()) delimiter = ";";
         current.clear();
         i = eol + 1;

@@ -1,0 +1,39 @@
+#include "platform/db/sql_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using platform::db::splitSqlScript;
+using Statements = std::vector<std::string>;
+
+struct ScriptCase {
+  const char* name;
+  std::string script;
+  Statements expected;
+};
+
+// Update scripts are written on Windows by hand or by tools: CR LF line ends, comments of every
+// kind, procedure bodies under a changed delimiter. They split as the mariadb client splits them.
+TEST(SplitSqlScript, SplitsRealWorldScriptsAsTheClientDoes) {
+  const ScriptCase cases[] = {
+      {"escaped quotes", "insert into t values ('it\\'s; ok');\ninsert into t values ('it''s; ok');",
+       {"insert into t values ('it\\'s; ok')", "insert into t values ('it''s; ok')"}},
+      {"double dash without blank is no comment", "update t set a=a--1;\nselect 1;-- fim;\nselect 2;",
+       {"update t set a=a--1", "select 1", "select 2"}},
+      {"hash and block comments", "select 1; # um; dois\n/* x; */ select 2;\n/*!40101 SET NAMES utf8 */;",
+       {"select 1", "select 2", "/*!40101 SET NAMES utf8 */"}},
+      {"quotes inside comments", "-- it's here\nselect 1;\n# don't\nselect 2;",
+       {"select 1", "select 2"}},
+      {"CR LF delimiter lines",
+       "DELIMITER $$\r\nCREATE PROCEDURE p() BEGIN select 1; END$$\r\nDELIMITER ;\r\nselect 9;\r\n",
+       {"CREATE PROCEDURE p() BEGIN select 1; END", "select 9"}},
+      {"no final delimiter", "select 1;\nselect 2", {"select 1", "select 2"}},
+      {"delimiter line with a trailing comment",
+       "DELIMITER $$ -- corpo da procedure\r\nCREATE PROCEDURE p() BEGIN select 1; select 2; END$$\r\n"
+       "DELIMITER ; # de volta\r\nselect 9;\r\n",
+       {"CREATE PROCEDURE p() BEGIN select 1; select 2; END", "select 9"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(splitSqlScript(c.script), c.expected) << c.name;
+}
