@@ -24,7 +24,8 @@ std::vector<std::string> splitSqlScript(std::string_view s) {
     if (!t.empty()) out.push_back(std::move(t));
     current.clear();
   };
-  size_t i = 0;
+  // Notepad starts a UTF-8 file with a byte order mark; the client skips it.
+  size_t i = s.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   while (i < s.size()) {
     char c = s[i];
     if (atLineStart) {

@@ -34,6 +34,11 @@ TEST(SplitSqlScript, SplitsRealWorldScriptsAsTheClientDoes) {
        "DELIMITER $$ -- corpo da procedure\r\nCREATE PROCEDURE p() BEGIN select 1; select 2; END$$\r\n"
        "DELIMITER ; # de volta\r\nselect 9;\r\n",
        {"CREATE PROCEDURE p() BEGIN select 1; select 2; END", "select 9"}},
+      {"byte order mark of a Notepad file", "\xEF\xBB\xBFselect 1;\r\nselect 2;\r\n",
+       {"select 1", "select 2"}},
+      {"byte order mark before a delimiter line",
+       "\xEF\xBB\xBF" "DELIMITER $$\r\nCREATE PROCEDURE p() BEGIN select 1; END$$\r\nDELIMITER ;\r\n",
+       {"CREATE PROCEDURE p() BEGIN select 1; END"}},
   };
   for (const auto& c : cases) EXPECT_EQ(splitSqlScript(c.script), c.expected) << c.name;
 }
