@@ -34,7 +34,12 @@ IniFile::~IniFile() = default;
 std::string IniFile::readString(const std::string& section, const std::string& key,
                                 const std::string& def) const {
   const char* v = impl_->ini.GetValue(section.c_str(), key.c_str(), nullptr);
-  return v ? trim(v) : def;
+  if (!v) return def;
+  std::string value = trim(v);
+  // Windows drops the quotes of a value written between a pair of them ("a; b" or 'a; b').
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  return value;
 }
 
 long long IniFile::readInteger(const std::string& section, const std::string& key, long long def) const {

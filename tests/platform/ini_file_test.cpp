@@ -50,3 +50,20 @@ TEST(IniFile, ReadsSingleByteFilesAsWindows1252) {
   IniFile ini(dir / "c.ini");
   EXPECT_EQ(ini.readString("s", "nome"), "João");
 }
+
+TEST(IniFile, ReadsValuesAsGetPrivateProfileStringReturnsThem) {
+  TempDir dir;
+  testsupport::writeFile(dir / "d.ini",
+                         "[vondrel]\r\nSENHA=a=b;c\r\nCAPTION=\"Loja; do Zé\"\r\nDIR=' C:\\Corvanex '\r\n"
+                         "MEIO=\"abc\r\nUM=\"\r\nMISTO=\"abc'\r\n");
+  IniFile ini(dir / "d.ini");
+  const std::pair<const char*, const char*> cases[] = {
+      {"SENHA", "a=b;c"},         // '=' and ';' inside a value are text
+      {"CAPTION", "Loja; do Zé"},  // surrounding quotes are dropped
+      {"DIR", " C:\\Corvanex "},   // what stands inside them is kept as is
+      {"MEIO", "\"abc"},           // a lone quote is text
+      {"UM", "\""},
+      {"MISTO", "\"abc'"},
+  };
+  for (const auto& [key, expected] : cases) EXPECT_EQ(ini.readString("vondrel", key), expected) << key;
+}
