@@ -14,7 +14,9 @@
 namespace platform {
 
 struct IniFile::Impl {
-  CSimpleIniA ini{true, false, false};  // UTF-8, single keys, no multi-line values
+  // UTF-8, no multi-line values. Repeated keys are all kept, so the first one is read (as Windows
+  // reads it) and a write replaces them by one at the first one's place.
+  CSimpleIniA ini{true, true, false};
 };
 
 IniFile::IniFile(std::filesystem::path file, bool writeThrough)
@@ -65,7 +67,13 @@ double IniFile::readFloat(const std::string& section, const std::string& key, do
 }
 
 void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
-  impl_->ini.SetValue(section.c_str(), key.c_str(), value.c_str());
+  // The key keeps the spelling it has in the file.
+  std::string name = key;
+  if (const auto* keys = impl_->ini.GetSection(section.c_str())) {
+    auto it = keys->find(CSimpleIniA::Entry(key.c_str()));
+    if (it != keys->end()) name = it->first.pItem;
+  }
+  impl_->ini.SetValue(section.c_str(), name.c_str(), value.c_str(), nullptr, true);
   changed();
 }
 

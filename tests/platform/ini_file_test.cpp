@@ -67,3 +67,18 @@ TEST(IniFile, ReadsValuesAsGetPrivateProfileStringReturnsThem) {
   };
   for (const auto& [key, expected] : cases) EXPECT_EQ(ini.readString("vondrel", key), expected) << key;
 }
+
+TEST(IniFile, TheFirstOfRepeatedKeysIsTheOneReadAndWritten) {
+  TempDir dir;
+  testsupport::writeFile(dir / "e.ini", "[vondrel]\r\nPORTA=3306\r\nCAPTION=x\r\nporta=3307\r\n[VONDREL]\r\nPorta=3308\r\n");
+  {
+    IniFile ini(dir / "e.ini");
+    EXPECT_EQ(ini.readInteger("vondrel", "PORTA"), 3306);
+    EXPECT_EQ(ini.keys("vondrel"), (std::vector<std::string>{"PORTA", "CAPTION"}));
+    ini.writeInteger("vondrel", "PORTA", 3310);
+    EXPECT_EQ(ini.readInteger("vondrel", "PORTA"), 3310);
+  }
+  IniFile again(dir / "e.ini");
+  EXPECT_EQ(again.readInteger("vondrel", "PORTA"), 3310);
+  EXPECT_EQ(again.keys("vondrel"), (std::vector<std::string>{"PORTA", "CAPTION"}));
+}
