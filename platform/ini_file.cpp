@@ -17,6 +17,8 @@ struct IniFile::Impl {
   // UTF-8, no multi-line values. Repeated keys are all kept, so the first one is read (as Windows
   // reads it) and a write replaces them by one at the first one's place.
   CSimpleIniA ini{true, true, false};
+  // Lines are written "key=value", as Windows writes them.
+  Impl() { ini.SetSpaces(false); }
 };
 
 IniFile::IniFile(std::filesystem::path file, bool writeThrough)

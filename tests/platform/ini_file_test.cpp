@@ -36,6 +36,7 @@ TEST(IniFile, WritesThroughAndKeepsTheFileOrder) {
     ini.writeString("New", "k", "v");
     ini.deleteKey("A", "x");
   }
+  EXPECT_NE(testsupport::readFile(dir / "b.ini").find("k=v"), std::string::npos);
   IniFile again(dir / "b.ini");
   EXPECT_EQ(again.sections(), (std::vector<std::string>{"Z", "A", "New"}));
   EXPECT_EQ(again.keys("Z"), (std::vector<std::string>{"b", "a"}));
