@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/functions_u.h"
+#include "platform/codepage.h"
 #include "platform/db/sql_script.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -165,6 +166,8 @@ void DmDb::AtualizaBancoDados() {
   std::error_code ec;
   if (!std::filesystem::exists(script, ec)) return;
   std::string texto = readWholeFile(script);
+  // Scripts saved by a Windows editor may be in Windows-1252; the connection speaks UTF-8.
+  if (!platform::isValidUtf8(texto)) texto = platform::cp1252ToUtf8(texto);
   if (!session_->isOpen()) throw DbError("Sem conexão com o banco de dados.");
   platform::db::runSqlScript(*session_, texto);
   std::filesystem::remove(script);

@@ -334,6 +334,15 @@ TEST_F(UpdateScriptTest, AFailingScriptKeepsItsFileAndEarlierStatements) {
   EXPECT_EQ(scalar("select count(*) from teste_script"), "1");
 }
 
+TEST_F(UpdateScriptTest, AScriptSavedAsWindows1252ReachesTheDatabaseAsText) {
+  writeFile(script,
+            "create table teste_script (nome varchar(20));\r\n"
+            "insert into teste_script values ('Jo\xE3o da Concei\xE7\xE3o');\r\n");
+  std::string erro;
+  EXPECT_TRUE(db->Conectar(erro));
+  EXPECT_EQ(scalar("select nome from teste_script"), "João da Conceição");
+}
+
 TEST_F(UpdateScriptTest, NoScriptMeansNothingToRun) {
   std::string erro;
   EXPECT_TRUE(db->Conectar(erro));
