@@ -68,6 +68,8 @@ std::optional<Time> parseTimeBr(std::string_view text);
 
 // Text helpers.
 std::string trim(std::string_view s);
+// The same as a view into `s` (no copy): blanks and control characters cut from both ends.
+std::string_view trimmed(std::string_view s);
 std::string upper(std::string_view s);  // ASCII letters and Latin-1 accented letters in UTF-8
 std::string lower(std::string_view s);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);  // ASCII letters only
@@ -76,6 +78,8 @@ std::string onlyDigits(std::string_view s);
 size_t utf8Length(std::string_view s);
 // The first n characters (code points) of UTF-8 text.
 std::string utf8Left(std::string_view s, size_t n);
+// Appends the UTF-8 bytes of a code point.
+void appendUtf8(std::string& out, uint32_t codePoint);
 // The plain letter of an accented Latin-1 letter (U+00C0..U+00FF: "ç" -> 'c', "Ã" -> 'A'), or 0
 // when the code point has none.
 char plainLetter(uint32_t codePoint);

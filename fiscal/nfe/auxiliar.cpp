@@ -40,24 +40,6 @@ int32_t decodificarUtf8(std::string_view s, size_t& i) {
   return cp;
 }
 
-void codificarUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // Characters a Windows-1252 text can hold (the conversion to the system's single-byte code page
 // keeps them; any other becomes "?").
 bool cabeEmCp1252(int32_t cp) {
@@ -97,13 +79,6 @@ void aparar(std::string& out, size_t inicio) {
   if (b > inicio) out.erase(inicio, b - inicio);
 }
 
-std::string_view aparada(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && ehBranco(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && ehBranco(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
-
 // Decodes the reference starting at s[i] == '&'; on success appends it and returns its length.
 size_t decodificarReferencia(std::string& out, std::string_view s, size_t i) {
   const size_t fim = s.find(';', i + 1);
@@ -124,7 +99,7 @@ size_t decodificarReferencia(std::string& out, std::string_view s, size_t i) {
   const auto [p, ec] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), cp, hex ? 16 : 10);
   if (ec != std::errc() || p != digitos.data() + digitos.size()) return 0;
   if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  codificarUtf8(out, cp);
+  platform::appendUtf8(out, cp);
   return fim - i + 1;
 }
 
@@ -133,7 +108,7 @@ size_t decodificarReferencia(std::string& out, std::string_view s, size_t i) {
 void FiltrarTextoXMLAppend(std::string& out, bool RetirarEspacos, std::string_view aTexto,
                            bool RetirarAcentos, bool SubstituirQuebrasLinha,
                            std::string_view QuebraLinha) {
-  const std::string_view texto = aparada(aTexto);
+  const std::string_view texto = platform::trimmed(aTexto);
   if (texto.empty()) return;
   const size_t inicio = out.size();
   bool ultimoBranco = false;
@@ -223,6 +198,16 @@ std::string EscaparTextoXML(std::string_view texto) {
   out.reserve(texto.size());
   EscaparTextoXMLAppend(out, texto);
   return out;
+}
+
+void ElementoXMLAppend(std::string& out, std::string_view tag, std::string_view valor) {
+  out += '<';
+  out += tag;
+  out += '>';
+  EscaparTextoXMLAppend(out, valor);
+  out += "</";
+  out += tag;
+  out += '>';
 }
 
 std::string AtributoXML(std::string_view nome, std::string_view valor) {

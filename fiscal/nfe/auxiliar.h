@@ -41,6 +41,8 @@ std::string EscaparTextoXML(std::string_view texto);
 void EscaparTextoXMLAppend(std::string& out, std::string_view texto);
 // ` name="value"` with the value escaped: an attribute ready to go inside a start tag.
 std::string AtributoXML(std::string_view nome, std::string_view valor);
+// Appends <tag>valor</tag> with the value escaped.
+void ElementoXMLAppend(std::string& out, std::string_view tag, std::string_view valor);
 
 // Decimal text of Numero filled on the left with "0" to `tamanho` characters; of a longer text only
 // the rightmost `tamanho` characters remain (12345 with 3 gives "345").

@@ -13,13 +13,6 @@ namespace fiscal::nfe {
 
 namespace {
 
-std::string_view aparada(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 void append2(std::string& s, int v) {
   s.push_back(static_cast<char>('0' + (v / 10) % 10));
   s.push_back(static_cast<char>('0' + v % 10));
@@ -39,9 +32,9 @@ void preencherZeros(std::string& out, int min) {
 
 void formatarTexto(const ValorCampo& valor, bool aparar, std::string& out) {
   if (valor.tipo() == ValorCampo::Tipo::Texto)
-    out.assign(aparar ? aparada(valor.texto()) : valor.texto());
+    out.assign(aparar ? platform::trimmed(valor.texto()) : valor.texto());
   else
-    out.assign(aparar ? std::string(aparada(valor.comoTexto())) : valor.comoTexto());
+    out.assign(aparar ? std::string(platform::trimmed(valor.comoTexto())) : valor.comoTexto());
 }
 
 void formatarInteiro(const ValorCampo& valor, bool is64, std::string& out) {
@@ -52,7 +45,7 @@ void formatarInteiro(const ValorCampo& valor, bool is64, std::string& out) {
     ok = true;
   } else {
     const std::string texto = valor.comoTexto();
-    std::string_view t = aparada(texto);
+    std::string_view t = platform::trimmed(texto);
     if (t.starts_with('+')) t.remove_prefix(1);
     const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), numero);
     ok = !t.empty() && ec == std::errc() && p == t.data() + t.size();

@@ -7,13 +7,6 @@ namespace fiscal::xmlbase {
 
 namespace {
 
-std::string_view aparada(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 nfe::TipoFormatado formaDe(TFyxoTipoCampo t) {
   using nfe::FormaCampo;
   switch (t) {
@@ -62,9 +55,9 @@ XmlNode FyxoXmlWriter::AddNode(TFyxoTipoCampo Tipo, std::string_view ID, std::st
                                bool ParseTextoXML, std::string_view Atributo) {
   if (ocorrencias < 0) return nullptr;
   FyxoXmlWriterOptions& opcoes = Opcoes();
-  ID = aparada(ID);
-  TAG = aparada(TAG);
-  Atributo = aparada(Atributo);
+  ID = platform::trimmed(ID);
+  TAG = platform::trimmed(TAG);
+  Atributo = platform::trimmed(Atributo);
 
   const nfe::CampoFormatado f =
       nfe::FormatarCampo(formaDe(Tipo), valor, min, max, ocorrencias, opcoes.DecimalChar, opcoes.SuprimirDecimais, campo_);
@@ -92,18 +85,18 @@ XmlNode FyxoXmlWriter::AddNode(TFyxoTipoCampo Tipo, std::string_view ID, std::st
   }
   if (!Atributo.empty()) {
     const size_t igual = Atributo.find('=');
-    std::string_view valorAtributo = igual == std::string_view::npos ? std::string_view() : aparada(Atributo.substr(igual + 1));
+    std::string_view valorAtributo = igual == std::string_view::npos ? std::string_view() : platform::trimmed(Atributo.substr(igual + 1));
     if (valorAtributo.size() >= 2 && (valorAtributo.front() == '"' || valorAtributo.front() == '\'') &&
         valorAtributo.back() == valorAtributo.front())
       valorAtributo = valorAtributo.substr(1, valorAtributo.size() - 2);
-    nfe::XmlDocument::SetAttribute(no, aparada(Atributo.substr(0, igual)), valorAtributo);
+    nfe::XmlDocument::SetAttribute(no, platform::trimmed(Atributo.substr(0, igual)), valorAtributo);
   }
   return no;
 }
 
 XmlNode FyxoXmlWriter::AddNodeCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
                                       bool obrigatorio, bool PreencheZeros) {
-  std::string valor = platform::onlyDigits(aparada(CNPJCPF));
+  std::string valor = platform::onlyDigits(platform::trimmed(CNPJCPF));
   const int ocorrencias = obrigatorio ? 1 : 0;
   XmlNode no = nullptr;
   if (!valor.empty() && valor.size() <= 11) {
@@ -127,13 +120,13 @@ XmlNode FyxoXmlWriter::AddNodeCNPJCPF(std::string_view ID1, std::string_view ID2
 
 void FyxoXmlWriter::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
                             std::string_view Alerta) {
-  if (aparada(Alerta).empty()) return;
+  if (platform::trimmed(Alerta).empty()) return;
   std::string linha = Opcoes().FormatoAlerta;
   linha = platform::replaceAll(linha, "%TAGNIVEL%", "");
   linha = platform::replaceAll(linha, "%TAG%", TAG);
   linha = platform::replaceAll(linha, "%ID%", ID);
   linha = platform::replaceAll(linha, "%MSG%", Alerta);
-  linha = platform::replaceAll(linha, "%DESCRICAO%", aparada(Descricao));
+  linha = platform::replaceAll(linha, "%DESCRICAO%", platform::trimmed(Descricao));
   ListaDeAlertas.push_back(std::move(linha));
 }
 

@@ -14,13 +14,6 @@ namespace fiscal::nfe {
 
 namespace {
 
-std::string_view aparada(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 std::vector<std::string> lerLista(std::string_view lista) {
   std::vector<std::string> entradas;
   size_t i = 0;
@@ -127,7 +120,7 @@ void Gerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
         if (aspas < tag_.size() && tag_[aspas] == ' ') ++aspas;
         if (aspas < tag_.size() && tag_[aspas] == '"') {
           const size_t fimAspas = tag_.find('"', aspas + 1);
-          const std::string nome(aparada(std::string_view(tag_).substr(branco + 1, igual - branco - 1)));
+          const std::string nome(platform::trimmed(std::string_view(tag_).substr(branco + 1, igual - branco - 1)));
           const std::string valor = tag_.substr(aspas + 1, fimAspas == std::string::npos ? std::string::npos : fimAspas - aspas - 1);
           gtCampo(nome, valor);
         }
@@ -159,10 +152,10 @@ void Gerador::escreverAtributo(std::string_view Atributo) {
     ArquivoFormatoXML += Atributo;
     return;
   }
-  std::string_view valor = aparada(Atributo.substr(igual + 1));
+  std::string_view valor = platform::trimmed(Atributo.substr(igual + 1));
   if (valor.size() >= 2 && (valor.front() == '"' || valor.front() == '\'') && valor.back() == valor.front())
     valor = valor.substr(1, valor.size() - 2);
-  ArquivoFormatoXML += aparada(Atributo.substr(0, igual));
+  ArquivoFormatoXML += platform::trimmed(Atributo.substr(0, igual));
   ArquivoFormatoXML += "=\"";
   EscaparTextoXMLAppend(ArquivoFormatoXML, valor);
   ArquivoFormatoXML += '"';
@@ -172,10 +165,10 @@ void Gerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view T
                      int ocorrencias, const ValorCampo& valor, std::string_view Descricao,
                      bool ParseTextoXML, std::string_view Atributo) {
   if (ocorrencias < 0) return;
-  ID = aparada(ID);
-  Atributo = aparada(Atributo);
+  ID = platform::trimmed(ID);
+  Atributo = platform::trimmed(Atributo);
   tag_.assign(Prefixo);
-  tag_ += aparada(TAG);
+  tag_ += platform::trimmed(TAG);
 
   const CampoFormatado f = FormatarCampo(FormaDoTipo(Tipo), valor, min, max, ocorrencias, Opcoes.DecimalChar,
                                          Opcoes.SuprimirDecimais, campo_);
@@ -221,7 +214,7 @@ void Gerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view T
 
 void Gerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
                             bool obrigatorio, bool PreencheZeros) {
-  std::string valor = platform::onlyDigits(aparada(CNPJCPF));
+  std::string valor = platform::onlyDigits(platform::trimmed(CNPJCPF));
   const int ocorrencias = obrigatorio ? 1 : 0;
   if (!valor.empty() && valor.size() <= 11) {
     if (PreencheZeros && valor.size() != 11) valor.insert(0, 11 - valor.size(), '0');
@@ -263,9 +256,9 @@ void Gerador::wCampoCPF(std::string_view ID, std::string_view CPF, int cPais, bo
 
 void Gerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
                       std::string_view Alerta) {
-  if (aparada(Alerta).empty()) return;
+  if (platform::trimmed(Alerta).empty()) return;
   static constexpr std::string_view marcas[] = {"%TAGNIVEL%", "%TAG%", "%ID%", "%MSG%", "%DESCRICAO%"};
-  const std::string_view valores[] = {tagNivel_, TAG, ID, Alerta, aparada(Descricao)};
+  const std::string_view valores[] = {tagNivel_, TAG, ID, Alerta, platform::trimmed(Descricao)};
   const std::string& modelo = Opcoes.FormatoAlerta;
   std::string linha;
   linha.reserve(modelo.size() + tagNivel_.size() + Alerta.size() + Descricao.size() + 16);
@@ -319,7 +312,7 @@ void Gerador::gtNivel(std::string_view ID) {
 void Gerador::gtCampo(std::string_view Tag, std::string_view ConteudoProcessado) {
   if (LayoutArquivoTXT.empty() || ArquivoFormatoTXT.empty()) return;
   const std::string marca = "<" + IDNivel + ">";
-  const std::string placeholder = "|" + platform::upper(aparada(Tag)) + std::string(kTrema);
+  const std::string placeholder = "|" + platform::upper(platform::trimmed(Tag)) + std::string(kTrema);
   auto linhas = linhasTXT(ArquivoFormatoTXT);
   bool mudou = false;
   for (auto& linha : linhas) {

@@ -24,16 +24,6 @@ int codigoTipoEmissao(TpcnTipoEmissao tpEmis) {
   return static_cast<int>(*numero);
 }
 
-void elemento(std::string& out, std::string_view tag, std::string_view valor) {
-  out += '<';
-  out += tag;
-  out += '>';
-  EscaparTextoXMLAppend(out, valor);
-  out += "</";
-  out += tag;
-  out += '>';
-}
-
 }  // namespace
 
 namespace nfew {
@@ -165,17 +155,17 @@ void NFeW::gerarProtocolo(const std::string& atributoVersao) {
   t += "<protNFe";
   t += atributoVersao;
   t += "><infProt>";
-  elemento(t, "tpAmb", TpAmbToStr(p.tpAmb));
-  elemento(t, "verAplic", p.verAplic);
-  elemento(t, "chNFe", p.chNFe);
-  elemento(t, "dhRecbto", dhRecbto);
-  elemento(t, "nProt", p.nProt);
-  elemento(t, "digVal", p.digVal);
-  elemento(t, "cStat", std::to_string(p.cStat));
-  elemento(t, "xMotivo", p.xMotivo);
+  ElementoXMLAppend(t, "tpAmb", TpAmbToStr(p.tpAmb));
+  ElementoXMLAppend(t, "verAplic", p.verAplic);
+  ElementoXMLAppend(t, "chNFe", p.chNFe);
+  ElementoXMLAppend(t, "dhRecbto", dhRecbto);
+  ElementoXMLAppend(t, "nProt", p.nProt);
+  ElementoXMLAppend(t, "digVal", p.digVal);
+  ElementoXMLAppend(t, "cStat", std::to_string(p.cStat));
+  ElementoXMLAppend(t, "xMotivo", p.xMotivo);
   if (p.cMsg > 0 || !p.xMsg.empty()) {
-    elemento(t, "cMsg", std::to_string(p.cMsg));
-    elemento(t, "xMsg", p.xMsg);
+    ElementoXMLAppend(t, "cMsg", std::to_string(p.cMsg));
+    ElementoXMLAppend(t, "xMsg", p.xMsg);
   }
   t += "</infProt></protNFe>";
   Gerador.wTexto(t);

@@ -59,16 +59,6 @@ bool existe(const std::string& caminho) {
   return std::filesystem::is_regular_file(caminho, ec);
 }
 
-void elemento(std::string& out, std::string_view tag, std::string_view valor) {
-  out += '<';
-  out += tag;
-  out += '>';
-  EscaparTextoXMLAppend(out, valor);
-  out += "</";
-  out += tag;
-  out += '>';
-}
-
 // The NFe element of a note text: "<NFe xmlns" through the next "</NFe>".
 std::string elementoNFe(std::string_view nota) {
   const size_t ini = nota.find("<NFe xmlns");
@@ -191,19 +181,19 @@ std::string ProcNFe::montarProtocolo() const {
   if (Versao >= "3.10") recebimento += FusoHorarioUF(uf, dhRecbto);
 
   std::string prot = "<protNFe" + AtributoXML("versao", Versao) + "><infProt" + AtributoXML("Id", id) + ">";
-  elemento(prot, "tpAmb", TpAmbToStr(tpAmb));
-  elemento(prot, "verAplic", verAplic);
-  elemento(prot, "chNFe", chNFe);
-  elemento(prot, "dhRecbto", recebimento);
-  elemento(prot, "nProt", nProt);
-  elemento(prot, "digVal", digVal);
-  elemento(prot, "cStat", std::to_string(cStat));
-  elemento(prot, "xMotivo", xMotivo);
+  ElementoXMLAppend(prot, "tpAmb", TpAmbToStr(tpAmb));
+  ElementoXMLAppend(prot, "verAplic", verAplic);
+  ElementoXMLAppend(prot, "chNFe", chNFe);
+  ElementoXMLAppend(prot, "dhRecbto", recebimento);
+  ElementoXMLAppend(prot, "nProt", nProt);
+  ElementoXMLAppend(prot, "digVal", digVal);
+  ElementoXMLAppend(prot, "cStat", std::to_string(cStat));
+  ElementoXMLAppend(prot, "xMotivo", xMotivo);
   // The authority's message is optional in the layout: an empty one is left out, as the note
   // writer does, so the document stays valid.
   if (cMsg > 0 || !xMsg.empty()) {
-    elemento(prot, "cMsg", std::to_string(cMsg));
-    elemento(prot, "xMsg", xMsg);
+    ElementoXMLAppend(prot, "cMsg", std::to_string(cMsg));
+    ElementoXMLAppend(prot, "xMsg", xMsg);
   }
   prot += "</infProt></protNFe>";
   return prot;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "platform/text.h"
+
 namespace fiscal {
 
 namespace {
@@ -26,24 +28,6 @@ constexpr Entidade Entidades[] = {
     {"ocirc", 0xF4},    {"otilde", 0xF5},   {"ouml", 0xF6},     {"ugrave", 0xF9},   {"uacute", 0xFA},
     {"ucirc", 0xFB},    {"uuml", 0xFC},
 };
-
-void utf8(uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 // The code point a reference body ("eacute", "#233", "#xE9") names; 0 when none.
 uint32_t codigoDe(std::string_view corpo) {
@@ -71,7 +55,7 @@ std::string DecodificarEntidadesHTML(std::string_view texto) {
       const size_t fim = texto.find(';', i + 1);
       if (fim != std::string_view::npos && fim - i <= 10) {
         if (const uint32_t cp = codigoDe(texto.substr(i + 1, fim - i - 1))) {
-          utf8(cp, out);
+          platform::appendUtf8(out, cp);
           i = fim;
           continue;
         }
