@@ -1,11 +1,13 @@
 #include "fiscal/vocabulary/fyxo_calc_digito.h"
 
+#include <stdexcept>
+
 namespace fiscal {
 
 namespace {
 
-// frModulo10 folds a two-digit product into the sum of its digits (14 counts 5).
-int dobraProduto(int produto) {
+// frModulo10 folds a product above 9 into the sum of its first two digits (14 counts 5).
+int64_t dobraProduto(int64_t produto) {
   if (produto <= 9) return produto;
   std::string texto = std::to_string(produto);
   return (texto[0] - '0') + (texto[1] - '0');
@@ -24,14 +26,19 @@ void FyxoCalcDigito::Calcular() {
   somaDigitos_ = 0;
   digitoFinal_ = 0;
   moduloFinal_ = 0;
+  if (Documento.size() > TamanhoMaximo)
+    throw std::length_error("Documento com " + std::to_string(Documento.size()) +
+                            " caracteres: o cálculo do dígito aceita até " +
+                            std::to_string(TamanhoMaximo) + ".");
 
   const bool crescente = MultiplicadorInicial <= MultiplicadorFinal;
   const bool atualNoCiclo =
       MultiplicadorInicial <= MultiplicadorAtual && MultiplicadorAtual <= MultiplicadorFinal;
-  int peso = atualNoCiclo ? MultiplicadorAtual : MultiplicadorInicial;
+  // 64-bit, so stepping past a bound at the top of the integer range does not wrap.
+  int64_t peso = atualNoCiclo ? MultiplicadorAtual : MultiplicadorInicial;
 
   for (auto it = Documento.rbegin(); it != Documento.rend(); ++it) {
-    int produto = (static_cast<unsigned char>(*it) - '0') * peso;
+    int64_t produto = (static_cast<unsigned char>(*it) - '0') * peso;
     if (FormulaDigito == frModulo10) produto = dobraProduto(produto);
     somaDigitos_ += produto;
     if (crescente) {
@@ -43,16 +50,16 @@ void FyxoCalcDigito::Calcular() {
 
   switch (FormulaDigito) {
     case frModulo11:
-      moduloFinal_ = somaDigitos_ % 11;
+      moduloFinal_ = static_cast<int>(somaDigitos_ % 11);
       digitoFinal_ = moduloFinal_ < 2 ? 0 : 11 - moduloFinal_;
       break;
     case frModulo10PIS:
-      moduloFinal_ = somaDigitos_ % 11;
+      moduloFinal_ = static_cast<int>(somaDigitos_ % 11);
       digitoFinal_ = 11 - moduloFinal_;
       if (digitoFinal_ > 9) digitoFinal_ = 0;
       break;
     case frModulo10:
-      moduloFinal_ = somaDigitos_ % 10;
+      moduloFinal_ = static_cast<int>(somaDigitos_ % 10);
       digitoFinal_ = 10 - moduloFinal_;
       if (digitoFinal_ > 9) digitoFinal_ = 0;
       break;

@@ -30,6 +30,10 @@ void FyxoValidador::RegraNumCheque() {
     msgErro_ = "Digite apenas os números do Cheque";
     return;
   }
+  if (doc.size() > FyxoCalcDigito::TamanhoMaximo) {
+    msgErro_ = "Número de Cheque inválido.";
+    return;
+  }
   modulo_.CalculoPadrao();
   modulo_.Documento = doc.substr(0, doc.size() - 1);
   modulo_.Calcular();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <stdexcept>
+
 #include "fiscal/vocabulary/fyxo_calc_digito.h"
 
 namespace fiscal {
@@ -83,7 +87,7 @@ TEST(FyxoCalcDigito, LetterWeighsAsItsCodeMinusZero) {
 
 TEST(FyxoCalcDigito, CalculoPadraoResetsTheSetupButKeepsDocumentAndResults) {
   auto calc = calcular("123456789", 1, 15, frModulo10, 4);
-  const int soma = calc.SomaDigitos();
+  const auto soma = calc.SomaDigitos();
   calc.CalculoPadrao();
   EXPECT_EQ(calc.MultiplicadorInicial, 2);
   EXPECT_EQ(calc.MultiplicadorFinal, 9);
@@ -93,6 +97,45 @@ TEST(FyxoCalcDigito, CalculoPadraoResetsTheSetupButKeepsDocumentAndResults) {
   EXPECT_EQ(calc.SomaDigitos(), soma);
   calc.Calcular();
   EXPECT_EQ(calc.DigitoFinal(), 7);
+}
+
+TEST(FyxoCalcDigito, SumsBeyondTheIntegerRangeExactly) {
+  // Products and sums past 2^31 once wrapped into negative remainders (and weights at the top of
+  // the integer range stepped past it).
+  struct Caso {
+    std::string documento;
+    int inicial, final_;
+    TFyxoCalcDigFormula formula;
+    int64_t soma;
+    int modulo, digito;
+  };
+  const std::string noves(1000, '9');
+  const Caso casos[] = {
+      // 9 x 2147483647 twice = 38654705646 = 11 x 3514064149 + 7.
+      {"99", INT_MAX, INT_MAX, frModulo11, 38654705646, 7, 4},
+      // A falling cycle from the top weight: 2147483647 + 2147483646 = 4294967293, mod 11 = 1.
+      {"11", INT_MAX, INT_MAX - 1, frModulo11, 4294967293, 1, 0},
+      // A thousand digits 9 weighed 1000000000: 9 x 10^12, mod 11 = 9.
+      {noves, 1000000000, 1000000000, frModulo11, 9000000000000, 9, 2},
+      // Under frModulo10 a product folds to the sum of its first two digits: 9000000000 adds 9.
+      {noves, 1000000000, 1000000000, frModulo10, 9000, 0, 0},
+  };
+  for (const auto& c : casos) {
+    auto calc = calcular(c.documento, c.inicial, c.final_, c.formula);
+    EXPECT_EQ(calc.SomaDigitos(), c.soma) << c.documento.size() << " x " << c.inicial;
+    EXPECT_EQ(calc.ModuloFinal(), c.modulo) << c.documento.size() << " x " << c.inicial;
+    EXPECT_EQ(calc.DigitoFinal(), c.digito) << c.documento.size() << " x " << c.inicial;
+  }
+}
+
+TEST(FyxoCalcDigito, RefusesATextLongerThanAnyDocument) {
+  FyxoCalcDigito calc;
+  calc.Documento = std::string(FyxoCalcDigito::TamanhoMaximo + 1, '9');
+  EXPECT_THROW(calc.Calcular(), std::length_error);
+  EXPECT_THROW(Modulo11(std::string(FyxoCalcDigito::TamanhoMaximo + 1, '9'), 2, 9),
+               std::length_error);
+  // The access key, the longest document weighed, is far inside the bound.
+  EXPECT_GT(FyxoCalcDigito::TamanhoMaximo, 44u);
 }
 
 TEST(Modulo11, GivesTheModulo11DigitAsText) {

@@ -35,6 +35,9 @@ TEST(OutrosDocumentos, ChequeNumber) {
                           {"1234561", "Número de Cheque inválido."},
                           {"12345A0", "Digite apenas os números do Cheque"}});
   EXPECT_EQ(comDigito(docNumCheque, "1234561"), "Número de Cheque inválido... Dígito correto: 0");
+  // Far longer than any cheque: refused as a number, never left to the check-digit sum.
+  EXPECT_EQ(FyxoValidador::ValidarDocumento(docNumCheque, std::string(100000, '9')),
+            "Número de Cheque inválido.");
 }
 
 TEST(OutrosDocumentos, Pis) {
