@@ -211,8 +211,6 @@ void FyxoValidador::RegraPlacaMercosul() {
 }
 
 void FyxoValidador::RegraCNS() {
-  // Definitive cards (first digit 1 or 2) and provisional ones (7, 8, 9) pass the same official
-  // check: the 15 digits weighed 15 down to 1 sum to a multiple of 11.
   ajustarTamanho(15);
   const std::string& cns = doctoValidado_;
   if (cns.size() != 15 || !texto::somenteDigitos(cns)) {
@@ -220,7 +218,23 @@ void FyxoValidador::RegraCNS() {
     return;
   }
   bool valido = false;
-  if (std::string_view("12789").find(cns[0]) != std::string_view::npos) {
+  if (cns[0] == '1' || cns[0] == '2') {
+    // A definitive card is rebuilt from its first eleven digits, weighed 15 down to 5: "000" and
+    // the modulo-11 digit; when 11 - remainder would be 10, "001" and the digit of the sum plus
+    // 2. Only that exact card is valid (the weighted sum of all fifteen digits is not enough).
+    modulo_.CalculoPadrao();
+    modulo_.MultiplicadorInicial = 5;
+    modulo_.MultiplicadorFinal = 15;
+    modulo_.Documento = cns.substr(0, 11);
+    modulo_.Calcular();
+    std::string esperado = modulo_.Documento;
+    if (modulo_.ModuloFinal() == 1)
+      esperado += "001" + digitoComoTexto(static_cast<int>(11 - (modulo_.SomaDigitos() + 2) % 11));
+    else
+      esperado += "000" + digitoComoTexto(modulo_.DigitoFinal());
+    valido = esperado == cns;
+  } else if (cns[0] == '7' || cns[0] == '8' || cns[0] == '9') {
+    // Provisional cards: the fifteen digits weighed 15 down to 1 sum to a multiple of 11.
     modulo_.CalculoPadrao();
     modulo_.MultiplicadorInicial = 1;
     modulo_.MultiplicadorFinal = 15;

@@ -247,6 +247,25 @@ TEST(OutrosDocumentos, HealthCardUsesTheOfficialWeightedSum) {
             "O número do Cartão Nacional do SUS deve ter 15 dígitos");
 }
 
+TEST(OutrosDocumentos, DefinitiveHealthCardIsRebuiltFromItsFirstElevenDigits) {
+  // The first eleven digits weighed 15..5 give the card's last four: "000" and 11 - remainder
+  // (0 for remainder 0), or, when that would be 10, "001" and 11 - ((sum + 2) mod 11).
+  const char* msg = "O número do Cartão Nacional do SUS informado é inválido!";
+  conferir(docCNS, {
+                       {"100000000000007", ""},  // 15: remainder 4 -> 7
+                       {"200000000000003", ""},  // 30: remainder 8 -> 3
+                       {"100000001000000", ""},  // 15 + 7 = 22: remainder 0 -> 0
+                       {"100000000100001", ""},  // 15 + 6 = 21: remainder 10 -> 1
+                       {"100000010000018", ""},  // 15 + 8 = 23: remainder 1 -> 25 -> 3 -> 8
+                       // The fifteen digits weighed 15..1 sum to a multiple of 11, but these
+                       // are not the cards their first eleven digits give.
+                       {"100000000001003", msg},  // 15 + 4 + 3 = 22
+                       {"100000000000031", msg},  // 15 + 6 + 1 = 22
+                       {"100000001001007", msg},  // 22 + 4 + 7 = 33
+                       {"100000010000000", msg},  // remainder 1 written as "0000"
+                   });
+}
+
 TEST(OutrosDocumentos, ShowingTheDigitNeverChangesTheResult) {
   for (const char* doc : {"1234560", "1234561"}) {
     FyxoValidador com, sem;
