@@ -90,6 +90,13 @@ ParametrosIE parametrosDaUF(std::string_view uf, std::string& ie) {
   return p;
 }
 
+// Zeros only, after the rural producer's "P": the zero sum fits most states' check digits, but
+// no state issues such a number.
+bool somenteZeros(std::string_view ie) {
+  if (!ie.empty() && ie[0] == 'P') ie.remove_prefix(1);
+  return ie.find_first_not_of('0') == std::string_view::npos;
+}
+
 bool prefixoGOValido(std::string_view ie) {
   const auto prefixo = platform::parseInt(ie.substr(0, 2));
   const int64_t n = prefixo.value_or(0);
@@ -194,6 +201,9 @@ void FyxoValidador::RegraInscEst() {
     if (declarado - '0' != digito)
       falha = comDigito("Dígito verificador inválido.", ".. Calculado: ");
   }
+  // Refused as a wrong check digit, as the states whose zero sum gives another digit refuse it;
+  // the computed digit is not shown, since the zeros fit it.
+  if (falha.empty() && somenteZeros(ie)) falha = "Dígito verificador inválido.";
   if (!falha.empty()) msgErro_ = falha;
 
   ie = platform::trim(ie);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "fiscal/vocabulary/fyxo_validador.h"
 #include "fiscal/vocabulary/state_table.h"
@@ -197,6 +198,71 @@ TEST(InscricaoEstadual, AmapaRangesChangeTheConstants) {
     const std::string ie = recalcularIE("AP", std::string(corpo) + "0");
     EXPECT_EQ(validarIE(ie, "AP"), "") << ie;
   }
+}
+
+TEST(InscricaoEstadual, NoStateAcceptsARegistrationOfZerosOnly) {
+  // A zero sum fits most states' check digits, but no state issues such a number. Every state,
+  // at every length it issues; where the layout already wants another digit, that is the message.
+  const std::string dv = "Dígito verificador inválido.";
+  const struct {
+    const char* uf;
+    const char* ie;
+    std::string msg;
+  } casos[] = {
+      {"AC", "000000000", "Dígito 2 deveria ser 1 "},
+      {"AC", "0000000000000", "Dígito 2 deveria ser 1 "},
+      {"AL", "000000000", "Dígito 1 deveria ser 2 "},
+      {"AP", "000000000", "Dígito 2 deveria ser 3 "},
+      {"AM", "000000000", dv},
+      {"BA", "000000000", dv},
+      {"BA", "0", dv},  // padded to nine
+      {"CE", "000000000", dv},
+      {"DF", "0000000000000", "Dígito 2 deveria ser 7,8 "},
+      {"ES", "000000000", dv},
+      {"GO", "000000000", "Dígito 1 deveria ser 1,2 "},
+      {"MA", "000000000", "Dígito 1 deveria ser 1 "},
+      {"MT", "00000000000", dv},
+      {"MT", "000000000", dv},  // padded to eleven
+      {"MS", "000000000", "Dígito 1 deveria ser 2 "},
+      {"MG", "0000000000000", dv},
+      {"PA", "000000000", "Dígito 1 deveria ser 1 "},
+      {"PB", "000000000", "Dígito 1 deveria ser 1 "},
+      {"PR", "0000000000", dv},
+      {"PE", "00000000000000", "Dígito 1 deveria ser 1 "},
+      {"PE", "000000000", dv},
+      {"PI", "000000000", "Dígito 1 deveria ser 1 "},
+      {"RJ", "00000000", "Dígito 1 deveria ser 1,7,8,9 "},
+      {"RN", "000000000", "Dígito 1 deveria ser 2 "},
+      {"RN", "0000000000", "Dígito 1 deveria ser 2 "},
+      {"RS", "0000000000", dv},
+      {"RO", "000000000", "Dígito 1 deveria ser 1-9 "},
+      {"RO", "00000000000000", dv},  // a zero sum gives 1 there
+      {"RR", "000000000", "Dígito 1 deveria ser 2 "},
+      {"SC", "000000000", dv},
+      {"SP", "000000000000", dv},
+      {"SP", "P000000000000", dv},
+      {"SE", "000000000", dv},
+      {"TO", "00000000000", "Dígito 1 deveria ser 2 "},
+      {"TO", "000000000", dv},
+  };
+  std::set<std::string_view> vistos;
+  for (const auto& c : casos) {
+    EXPECT_EQ(validarIE(c.ie, c.uf), invalida(c.uf, c.msg)) << c.uf << " " << c.ie;
+    vistos.insert(c.uf);
+  }
+  EXPECT_EQ(vistos, std::set<std::string_view>(DFeUF.begin(), DFeUF.end()));
+
+  // Padded when asked, and the computed digit (which the zeros do fit) is not offered.
+  FyxoValidador v;
+  v.setTipoDocto(docInscEst);
+  v.setComplemento("SC");
+  v.setAjustarTamanho(true);
+  v.setExibeDigitoCorreto(true);
+  v.setDocumento("0");
+  EXPECT_FALSE(v.Validar());
+  EXPECT_EQ(v.MsgErro(), invalida("SC", dv));
+  // A zero inside a real number is no concern.
+  EXPECT_EQ(validarIE("000000019", "SC"), "");
 }
 
 }  // namespace
