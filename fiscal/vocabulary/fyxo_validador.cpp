@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "fiscal/vocabulary/formatadores.h"
+#include "fiscal/vocabulary/state_table.h"
 #include "fiscal/vocabulary/texto_documento.h"
 #include "platform/text.h"
 
@@ -200,11 +201,7 @@ void FyxoValidador::RegraCAEPF() {
 
 bool FyxoValidador::ufValida(std::string_view uf) {
   // The 27 states and "EX" for abroad; letter case matters.
-  static constexpr std::string_view ufs[] = {
-      "AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
-      "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "EX"};
-  for (auto valida : ufs)
-    if (uf == valida) return true;
+  if (uf == UFExterior || UFtoCUF(uf) != -1) return true;
   msgErro_ = "UF inválido: " + std::string(uf);
   return false;
 }

@@ -17,6 +17,9 @@ inline constexpr std::array<int32_t, 27> DFeUFCodigo = {
     12, 27, 16, 13, 29, 23, 53, 32, 52, 21, 51, 50, 31, 15,
     25, 41, 26, 22, 33, 24, 43, 11, 14, 42, 35, 28, 17};
 
+// Stands for abroad where a state abbreviation is asked for; it has no state code.
+inline constexpr std::string_view UFExterior = "EX";
+
 // The IBGE code of an abbreviation, compared exactly (letter case matters); -1 when unknown.
 int32_t UFtoCUF(std::string_view UF);
 // The abbreviation of an IBGE state code; empty when unknown.

@@ -5,6 +5,7 @@
 
 #include "fiscal/vocabulary/fyxo_calc_digito.h"
 #include "fiscal/vocabulary/fyxo_validador.h"
+#include "fiscal/vocabulary/state_table.h"
 #include "fiscal/vocabulary/texto_documento.h"
 #include "fiscal/vocabulary/validadores_campo_tables.h"
 #include "platform/text.h"
@@ -32,11 +33,11 @@ int anoCorrente2(const platform::Clock& relogio) { return relogio.today().year %
 
 }  // namespace
 
-bool ValidarCodigoUF(int codigo) { return contem(tabelas::CodigosUF, codigo); }
-
-bool ValidarUF(std::string_view UF) {
-  return !UF.empty() && contem(tabelas::SiglasUF, UF);
+bool ValidarCodigoUF(int codigo) {
+  return !CUFtoUF(codigo).empty() || contem(tabelas::CodigosUFAlemDosEstados, codigo);
 }
+
+bool ValidarUF(std::string_view UF) { return UF == UFExterior || UFtoCUF(UF) != -1; }
 
 bool ValidarMunicipio(int Municipio) {
   if (Municipio == 9999999) return true;

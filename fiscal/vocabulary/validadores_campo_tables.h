@@ -5,14 +5,9 @@
 
 namespace fiscal::tabelas {
 
-// The 27 IBGE state codes (AC, AL, AP, AM, BA, CE, DF, ES, GO, MA, MT, MS, MG, PA, PB, PR, PE, PI,
-// RJ, RN, RS, RO, RR, SC, SP, SE, TO), then 90 and 91.
-inline constexpr int CodigosUF[] = {12, 27, 16, 13, 29, 23, 53, 32, 52, 21, 51, 50, 31, 15, 25,
-                                    41, 26, 22, 33, 24, 43, 11, 14, 42, 35, 28, 17, 90, 91};
-
-inline constexpr std::string_view SiglasUF[] = {
-    "AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
-    "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "EX"};
+// Codes a state-code field takes besides the 27 states' (state_table.h): 90 (SUFRAMA) and 91
+// (the national environment).
+inline constexpr int CodigosUFAlemDosEstados[] = {90, 91};
 
 // Municipalities created with a code whose seventh digit does not fit the check-digit rule.
 inline constexpr std::string_view MunicipiosSemDigito[] = {
