@@ -10,6 +10,10 @@ namespace fiscal {
 namespace {
 
 using testing::caminharTabela;
+using testing::conferirLinhas;
+
+template <typename E>
+constexpr E naoInformado = static_cast<E>(255);
 
 TEST(ConversaoNFe, EveryPairReadsItsWholeTableBothWays) {
   caminharTabela("Indpag", tabelas::Indpag, IndpagToStr, StrToIndpag, 4);
@@ -54,6 +58,137 @@ TEST(ConversaoNFe, EveryPairReadsItsWholeTableBothWays) {
   caminharTabela("IndImport", tabelas::IndImport, indImportToStr, StrToindImport, 2);
   caminharTabela("MotRedAdRem", tabelas::MotRedAdRem, motRedAdRemToStr, StrTomotRedAdRem, 2);
   caminharTabela("TpMotivo", tabelas::TpMotivo, tpMotivoToStr, StrTotpMotivo, 4);
+}
+
+TEST(ConversaoNFe, PublishedRowsOfEveryTable) {
+  // The first row (what an unknown code reads as), the last, and rows in between, irregular ones
+  // above all, as the layout publishes them.
+  conferirLinhas("Indpag", ipVista,
+                 {{"0", ipVista}, {"1", ipPrazo}, {"2", ipOutras}, {"", ipNenhum}}, IndpagToStr,
+                 StrToIndpag);
+  conferirLinhas("ModBC", dbiMargemValorAgregado,
+                 {{"0", dbiMargemValorAgregado}, {"2", dbiPrecoTabelado}, {"3", dbiValorOperacao},
+                  {"", dbiNenhum}},
+                 modBCToStr, StrTomodBC);
+  conferirLinhas("ModBCST", dbisPrecoTabelado,
+                 {{"0", dbisPrecoTabelado}, {"3", dbisListaNeutra}, {"4", dbisMargemValorAgregado},
+                  {"6", dbisValordaOperacao}, {"", naoInformado<TpcnDeterminacaoBaseIcmsST>}},
+                 modBCSTToStr, StrTomodBCST);
+  conferirLinhas("MotDesICMS", mdiTaxi,
+                 {{"1", mdiTaxi}, {"7", mdiSuframa}, {"9", mdiOutros},
+                  {"10", mdiDeficienteCondutor}, {"12", mdiOrgaoFomento},
+                  {"16", mdiOlimpiadaRio2016}, {"90", mdiSolicitadoFisco},
+                  {"", naoInformado<TpcnMotivoDesoneracaoICMS>}},
+                 motDesICMSToStr, StrTomotDesICMS);
+  conferirLinhas("CSTIPI", ipi00,
+                 {{"00", ipi00}, {"49", ipi49}, {"50", ipi50}, {"99", ipi99}, {"01", ipi01},
+                  {"05", ipi05}, {"51", ipi51}, {"53", ipi53}, {"55", ipi55}},
+                 CSTIPIToStr, StrToCSTIPI);
+  conferirLinhas("IndProc", ipSEFAZ,
+                 {{"0", ipSEFAZ}, {"1", ipJusticaFederal}, {"4", ipCONFAZ}, {"9", ipOutros}},
+                 indProcToStr, StrToindProc);
+  conferirLinhas("CRT", crtRegimeNormal,
+                 {{"1", crtSimplesNacional}, {"2", crtSimplesExcessoReceita},
+                  {"3", crtRegimeNormal}, {"4", crtMEI}},
+                 CRTToStr, StrToCRT);
+  conferirLinhas("IndTot", itNaoSomaTotalNFe, {{"0", itNaoSomaTotalNFe}, {"1", itSomaTotalNFe}},
+                 indTotToStr, StrToindTot);
+  conferirLinhas("ECFModRef", ECFModRefVazio,
+                 {{"", ECFModRefVazio}, {"2B", ECFModRef2B}, {"2C", ECFModRef2C},
+                  {"2D", ECFModRef2D}},
+                 ECFModRefToStr, StrToECFModRef);
+  conferirLinhas("ISSQNcSitTrib", ISSQNcSitTribVazio,
+                 {{"", ISSQNcSitTribVazio}, {"N", ISSQNcSitTribNORMAL}, {"R", ISSQNcSitTribRETIDA},
+                  {"S", ISSQNcSitTribSUBSTITUTA}, {"I", ISSQNcSitTribISENTA}},
+                 ISSQNcSitTribToStr, StrToISSQNcSitTrib);
+  conferirLinhas("DestinoOperacao", doInterna,
+                 {{"1", doInterna}, {"2", doInterestadual}, {"3", doExterior}},
+                 DestinoOperacaoToStr, StrToDestinoOperacao);
+  conferirLinhas("ConsumidorFinal", cfNao, {{"0", cfNao}, {"1", cfConsumidorFinal}},
+                 ConsumidorFinalToStr, StrToConsumidorFinal);
+  conferirLinhas("PresencaComprador", pcNao,
+                 {{"0", pcNao}, {"1", pcPresencial}, {"4", pcEntregaDomicilio},
+                  {"5", pcPresencialForaEstabelecimento}, {"9", pcOutros}},
+                 PresencaCompradorToStr, StrToPresencaComprador);
+  conferirLinhas("FormaPagamento", fpDinheiro,
+                 {{"01", fpDinheiro}, {"05", fpCreditoLoja}, {"10", fpValeAlimentacao},
+                  {"14", fpDuplicataMercantil}, {"17", fpPagamentoInstantaneo},
+                  {"19", fpProgramaFidelidade}, {"90", fpSemPagamento}, {"98", fpRegimeEspecial},
+                  {"99", fpOutro}, {"20", fpPagamentoInstantaneoEstatico},
+                  {"21", fpCreditoEmLojaPorDevolucao}, {"22", fpFalhaHardware}},
+                 FormaPagamentoToStr, StrToFormaPagamento);
+  conferirLinhas("BandeiraCartao", bcVisa,
+                 {{"01", bcVisa}, {"05", bcDinersClub}, {"09", bcCabal}, {"10", bcAlelo},
+                  {"18", bcJcB}, {"25", bcVerocheque}, {"27", bcTicket}, {"99", bcOutros},
+                  {"", naoInformado<TpcnBandeiraCartao>}},
+                 BandeiraCartaoToStr, StrToBandeiraCartao);
+  conferirLinhas("TipoViaTransp", tvMaritima,
+                 {{"1", tvMaritima}, {"5", tvPostal}, {"9", tvMeiosProprios},
+                  {"10", tvEntradaSaidaFicta}, {"12", tvEmMaos}, {"13", tvPorReboque}},
+                 TipoViaTranspToStr, StrToTipoViaTransp);
+  conferirLinhas("TipoIntermedio", tiContaPropria,
+                 {{"1", tiContaPropria}, {"2", tiContaOrdem}, {"3", tiEncomenda}},
+                 TipoIntermedioToStr, StrToTipoIntermedio);
+  conferirLinhas("IndISS", iiExigivel,
+                 {{"1", iiExigivel}, {"4", iiExportacao}, {"6", iiExigSuspDecisaoJudicial},
+                  {"7", iiExigSuspProcessoAdm}},
+                 indISSToStr, StrToindISS);
+  conferirLinhas("TipoAutor", taEmpresaEmitente,
+                 {{"1", taEmpresaEmitente}, {"3", taEmpresa}, {"5", taFisco}, {"6", taRFB},
+                  {"9", taOutros}},
+                 TipoAutorToStr, StrToTipoAutor);
+  conferirLinhas("IndOperacao", ioConsultaCSC,
+                 {{"1", ioConsultaCSC}, {"2", ioNovoCSC}, {"3", ioRevogaCSC}}, IndOperacaoToStr,
+                 StrToIndOperacao);
+  conferirLinhas("IndSomaPISST", ispNenhum,
+                 {{"", ispNenhum}, {"0", ispPISSTNaoCompoe}, {"1", ispPISSTCompoe}},
+                 indSomaPISSTToStr, StrToindSomaPISST);
+  conferirLinhas("IndSomaCOFINSST", iscNenhum,
+                 {{"", iscNenhum}, {"0", iscCOFINSSTNaoCompoe}, {"1", iscCOFINSSTCompoe}},
+                 indSomaCOFINSSTToStr, StrToindSomaCOFINSST);
+  conferirLinhas("TpOP", toVendaConcessionaria,
+                 {{"1", toVendaConcessionaria}, {"3", toVendaDireta}, {"0", toOutros}}, tpOPToStr,
+                 StrTotpOP);
+  conferirLinhas("CondVeic", cvAcabado,
+                 {{"1", cvAcabado}, {"2", cvInacabado}, {"3", cvSemiAcabado}}, condVeicToStr,
+                 StrTocondVeic);
+  conferirLinhas("TpArma", taUsoPermitido, {{"0", taUsoPermitido}, {"1", taUsoRestrito}},
+                 tpArmaToStr, StrTotpArma);
+  conferirLinhas("IndEscala", ieRelevante,
+                 {{"S", ieRelevante}, {"N", ieNaoRelevante}, {"", ieNenhum}}, IndEscalaToStr,
+                 StrToIndEscala);
+  conferirLinhas("ModFrete", mfContaEmitente,
+                 {{"0", mfContaEmitente}, {"2", mfContaTerceiros}, {"4", mfProprioDestinatario},
+                  {"9", mfSemFrete}},
+                 modFreteToStr, StrTomodFrete);
+  conferirLinhas("Autorizacao", taNaoPermite,
+                 {{"0", taNaoPermite}, {"1", taPermite}, {"", taNaoInformar}}, AutorizacaoToStr,
+                 StrToAutorizacao);
+  conferirLinhas("IndIntermed", iiSemOperacao,
+                 {{"", iiSemOperacao}, {"0", iiOperacaoSemIntermediador},
+                  {"1", iiOperacaoComIntermediador}},
+                 IndIntermedToStr, StrToIndIntermed);
+  conferirLinhas("TpAto", taNenhum,
+                 {{"", taNenhum}, {"08", taTermoAcordo}, {"10", taRegimeEspecial},
+                  {"14", taAjusteSNIEF}, {"15", taConvenioICMS}},
+                 tpAtoToStr, StrTotpAto);
+  conferirLinhas("IndImport", iiNacional, {{"0", iiNacional}, {"1", iiImportado}},
+                 indImportToStr, StrToindImport);
+  conferirLinhas("MotRedAdRem", motTranspColetivo, {{"1", motTranspColetivo}, {"9", motOutros}},
+                 motRedAdRemToStr, StrTomotRedAdRem);
+  conferirLinhas("TpMotivo", tmNaoEncontrado,
+                 {{"1", tmNaoEncontrado}, {"2", tmRecusa}, {"4", tmOutro}}, tpMotivoToStr,
+                 StrTotpMotivo);
+  // Index table: every entry, as published.
+  const struct {
+    TtpGuia guia;
+    const char* codigo;
+  } guias[] = {{tpgNenhum, ""}, {tpgGTA, "1"}, {tpgTTA, "2"}, {tpgDTA, "3"},
+               {tpgATV, "4"},   {tpgPTV, "5"}, {tpgGTV, "6"}, {tpgGuiaFlorestal, "7"}};
+  for (const auto& g : guias) {
+    EXPECT_EQ(TtpGuiaToStr(g.guia), g.codigo);
+    EXPECT_EQ(StrToTtpGuia(g.codigo), g.guia);
+  }
 }
 
 TEST(ConversaoNFe, RegimeNormalIsReadFromTwoCodesAndWrittenAsThree) {

@@ -13,6 +13,8 @@ namespace {
 using testing::caminharEscrita;
 using testing::caminharLeitura;
 using testing::caminharTabela;
+using testing::conferirLeitura;
+using testing::conferirLinhas;
 
 TEST(ConversaoGeral, EveryPairReadsItsWholeTableBothWays) {
   caminharTabela("TpImp", tabelas::TpImp, TpImpToStr, StrToTpImp, 6);
@@ -29,6 +31,76 @@ TEST(ConversaoGeral, EveryPairReadsItsWholeTableBothWays) {
   caminharTabela("CSTPIS", tabelas::CSTPIS, CSTPISToStr, StrToCSTPIS, 33);
   caminharTabela("CSTCOFINS", tabelas::CSTCOFINS, CSTCOFINSToStr, StrToCSTCOFINS, 33);
   caminharTabela("CSOSNIcms", tabelas::CSOSNIcms, CSOSNIcmsToStr, StrToCSOSNIcms, 11);
+}
+
+TEST(ConversaoGeral, PublishedRowsOfEveryTable) {
+  // The first row (what an unknown code reads as), the last, and rows in between, irregular ones
+  // above all, as the layout publishes them.
+  conferirLinhas("TpImp", tiSemGeracao,
+                 {{"0", tiSemGeracao}, {"1", tiRetrato}, {"3", tiSimplificado}, {"4", tiNFCe},
+                  {"5", tiMsgEletronica}},
+                 TpImpToStr, StrToTpImp);
+  conferirLinhas("TpEmis", teNormal,
+                 {{"1", teNormal}, {"2", teContingencia}, {"5", teFSDA}, {"6", teSVCAN},
+                  {"8", teSVCSP}, {"9", teOffLine}},
+                 TpEmisToStr, StrToTpEmis);
+  conferirLinhas("TpAmb", taProducao, {{"1", taProducao}, {"2", taHomologacao}}, TpAmbToStr,
+                 StrToTpAmb);
+  conferirLinhas("ProcEmi", peAplicativoContribuinte,
+                 {{"0", peAplicativoContribuinte}, {"1", peAvulsaFisco},
+                  {"3", peContribuinteAplicativoFisco}},
+                 procEmiToStr, StrToprocEmi);
+  conferirLinhas("TpNF", tnEntrada, {{"0", tnEntrada}, {"1", tnSaida}}, tpNFToStr, StrToTpNF);
+  conferirLinhas("IndIEDest", inContribuinte,
+                 {{"1", inContribuinte}, {"2", inIsento}, {"9", inNaoContribuinte}},
+                 indIEDestToStr, StrToindIEDest);
+  conferirLinhas("IndIncentivo", iiSim, {{"1", iiSim}, {"2", iiNao}}, indIncentivoToStr,
+                 StrToindIncentivo);
+  conferirLinhas("RegTribISSQN", RTISSNenhum,
+                 {{"0", RTISSNenhum}, {"1", RTISSMicroempresaMunicipal},
+                  {"3", RTISSSociedadeProfissionais}, {"5", RTISSMEI}, {"6", RTISSMEEPP}},
+                 RegTribISSQNToStr, StrToRegTribISSQN);
+  conferirLinhas("TpIntegra", tiNaoInformado,
+                 {{"", tiNaoInformado}, {"1", tiPagIntegrado}, {"2", tiPagNaoIntegrado}},
+                 tpIntegraToStr, StrTotpIntegra);
+  conferirLinhas("IndicadorEx", tieNenhum, {{"", tieNenhum}, {"1", tieSim}, {"0", tieNao}},
+                 TIndicadorExToStr, StrToTIndicadorEx);
+  conferirLinhas("Orig", oeNacional,
+                 {{"0", oeNacional}, {"1", oeEstrangeiraImportacaoDireta},
+                  {"3", oeNacionalConteudoImportacaoSuperior40},
+                  {"5", oeNacionalConteudoImportacaoInferiorIgual40},
+                  {"7", oeEstrangeiraAdquiridaBrasilSemSimilar},
+                  {"8", oeNacionalConteudoImportacaoSuperior70}, {"9", oeReservadoParaUsoFuturo},
+                  {"", oeVazio}},
+                 OrigToStr, StrToOrig);
+  conferirLinhas("CSTPIS", pis01,
+                 {{"01", pis01}, {"09", pis09}, {"49", pis49}, {"50", pis50}, {"56", pis56},
+                  {"60", pis60}, {"67", pis67}, {"70", pis70}, {"75", pis75}, {"98", pis98},
+                  {"99", pis99}},
+                 CSTPISToStr, StrToCSTPIS);
+  conferirLinhas("CSTCOFINS", cof01,
+                 {{"01", cof01}, {"09", cof09}, {"49", cof49}, {"50", cof50}, {"56", cof56},
+                  {"60", cof60}, {"67", cof67}, {"70", cof70}, {"75", cof75}, {"98", cof98},
+                  {"99", cof99}},
+                 CSTCOFINSToStr, StrToCSTCOFINS);
+  conferirLinhas("CSOSNIcms", csosnVazio,
+                 {{"", csosnVazio}, {"101", csosn101}, {"103", csosn103}, {"203", csosn203},
+                  {"300", csosn300}, {"400", csosn400}, {"500", csosn500}, {"900", csosn900}},
+                 CSOSNIcmsToStr, StrToCSOSNIcms);
+  // ICMS CST: the rows both tables share; the five that differ are checked above.
+  conferirLinhas("CSTICMS", cstVazio,
+                 {{"", cstVazio}, {"00", cst00}, {"20", cst20}, {"41", cst41}, {"45", cst45},
+                  {"51", cst51}, {"81", cst81}, {"90", cst90}, {"SN", cstICMSSN}, {"02", cst02},
+                  {"15", cst15}, {"53", cst53}, {"61", cst61}},
+                 CSTICMSToStr, StrToCSTICMS);
+  conferirLeitura("SituacaoDFe", snAutorizado,
+                  {{"1", snAutorizado}, {"2", snDenegado}, {"3", snCancelado},
+                   {"4", snEncerrado}},
+                  StrToSituacaoDFe);
+  conferirLeitura("TpModal", mdRodoviario,
+                  {{"01", mdRodoviario}, {"02", mdAereo}, {"04", mdFerroviario},
+                   {"05", mdDutoviario}, {"06", mdMultimodal}},
+                  StrToTpModal);
 }
 
 TEST(ConversaoGeral, ReadOnlyTablesReadEveryCode) {
@@ -141,6 +213,11 @@ TEST(StrToSchemaDFe, ReadsTheSchemaAttributeByMemberName) {
   EXPECT_EQ(StrToSchemaDFe("procEventoNFe_v1.00.xsd"), schprocEventoNFe);
   EXPECT_EQ(StrToSchemaDFe("schprocnfe"), schprocNFe);
   EXPECT_EQ(StrToSchemaDFe("procGTVe_v4.00"), schprocGTVe);
+  EXPECT_EQ(StrToSchemaDFe("resCTe"), schresCTe);
+  EXPECT_EQ(StrToSchemaDFe("procCTeOS_v4.00.xsd"), schprocCTeOS);
+  EXPECT_EQ(StrToSchemaDFe("procEventoMDFe"), schprocEventoMDFe);
+  EXPECT_EQ(StrToSchemaDFe("resBPe"), schresBPe);
+  EXPECT_EQ(StrToSchemaDFe("procEventoBPe"), schprocEventoBPe);
 }
 
 TEST(StrToSchemaDFe, UnknownNameRaisesTheGeneralError) {

@@ -12,6 +12,54 @@ namespace fiscal {
 namespace {
 
 using testing::caminharTabela;
+using testing::conferirLinhas;
+
+TEST(LayoutNFe, PublishedRowsOfEveryTable) {
+  // The first row (what an unknown code reads as), the last, and rows in between; the three
+  // "RecepcaoEvento" rows are checked in ServiceNames.
+  conferirLinhas("LayOutServico", LayNfeRecepcao,
+                 {{"NfeRecepcao", LayNfeRecepcao},
+                  {"NfeInutilizacao", LayNfeInutilizacao},
+                  {"NfeConsultaCadastro", LayNfeCadastro},
+                  {"NfeConsultaDest", LayNFeConsNFeDest},
+                  {"NfeDownloadNF", LayNFeDownloadNFe},
+                  {"NfeRetAutorizacao", LayNfeRetAutorizacao},
+                  {"AdministrarCSCNFCe", LayAdministrarCSCNFCe},
+                  {"EventoEPEC", LayNFCeEPEC}},
+                 LayOutToServico, ServicoToLayOut);
+  conferirLinhas("ModeloDF", moNFe, {{"55", moNFe}, {"65", moNFCe}}, ModeloDFToStr, StrToModeloDF);
+  conferirLinhas("FinNFe", fnNormal,
+                 {{"1", fnNormal}, {"2", fnComplementar}, {"3", fnAjuste}, {"4", fnDevolucao}},
+                 FinNFeToStr, StrToFinNFe);
+
+  const struct {
+    TSchemaNFe schema;
+    const char* stem;
+    const char* evento;
+  } schemas[] = {{schcancNFe, "cancNFe", "e110111"},
+                 {schEnvEventoCancNFe, "EnvEventoCancNFe", ""},
+                 {schEnvEPEC, "EnvEPEC", "e110140"},
+                 {schCancSubst, "CancSubst", "e110112"},
+                 {schPedProrrog1, "PedProrrog1", "e111500"},
+                 {schCanPedProrrog2, "CanPedProrrog2", "e111503"},
+                 {schManifDestOperNaoRealizada, "ManifDestOperNaoRealizada", "e210240"},
+                 {schCompEntrega, "CompEntrega", "e110130"},
+                 {schAtorInteressadoNFe, "AtorInteressadoNFe", "e110150"},
+                 {schCancInsucessoEntregaNFe, "CancInsucessoEntregaNFe", "e110193"},
+                 {schConcFinanceira, "ConcFinanceira", "e110750"},
+                 {schdistDFeInt, "distDFeInt", ""}};
+  for (const auto& c : schemas) {
+    EXPECT_EQ(SchemaNFeToStr(c.schema), c.stem);
+    EXPECT_EQ(SchemaEventoToStr(c.schema), c.evento) << c.stem;
+  }
+  EXPECT_EQ(VersaoDFToStr(ve300), "3.00");
+  EXPECT_EQ(VersaoDFToDbl(ve200), 2.0);
+  EXPECT_EQ(VersaoDFToDbl(ve300), 3.0);
+  EXPECT_EQ(VersaoQrCodeToStr(veqr000), "0");
+  EXPECT_EQ(VersaoQrCodeToStr(veqr100), "1");
+  EXPECT_EQ(VersaoQrCodeToDbl(veqr000), 0.0);
+  EXPECT_EQ(VersaoQrCodeToDbl(veqr200), 2.0);
+}
 
 TEST(LayoutNFe, PairsReadTheirWholeTablesBothWays) {
   caminharTabela("LayOutServico", tabelas::LayOutServico, LayOutToServico, ServicoToLayOut, 20,

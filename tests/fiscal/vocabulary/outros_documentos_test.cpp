@@ -65,7 +65,10 @@ TEST(OutrosDocumentos, CepAndItsStateRanges) {
   // AM has two ranges around RR's.
   conferir(docCEP, {{"69000000", ""}, {"69899999", ""}, {"69300000", "CEP inválido para AM !"}},
            "AM");
-  conferir(docCEP, {{"76800000", ""}, {"78000000", "CEP inválido para RO !"}}, "RO");
+  conferir(docCEP, {{"76800000", ""}, {"76999999", ""}, {"78000000", "CEP inválido para RO !"}},
+           "RO");
+  conferir(docCEP, {{"69300000", ""}, {"69399999", ""}, {"69400000", "CEP inválido para RR !"}},
+           "RR");
   // Every bound of every state.
   const struct {
     const char* de;
@@ -144,6 +147,44 @@ TEST(OutrosDocumentos, GtinPrefix) {
   EXPECT_EQ(FyxoValidador::ValidarPrefixoGTIN("1400000000007"),
             "Prefixo \"140\" do GTIN \"1400000000007\" informado inválido");
   EXPECT_EQ(FyxoValidador::ValidarPrefixoGTIN("1400000000008"), "Código GTIN inválido.");
+}
+
+TEST(OutrosDocumentos, GtinPrefixRangesAsPublished) {
+  // GTIN-13s of each prefix followed by zeros and their check digit: the bounds of published
+  // ranges pass, the prefixes in the gaps between them do not.
+  const struct {
+    const char* gtin;
+    int prefixo;
+    bool valido;
+  } casos[] = {
+      {"0190000000008", 19, true},    // GS1 US, 0-19
+      {"1390000000001", 139, true},   // GS1 US, 60-139
+      {"1990000000003", 199, false},  // nothing between 140 and 199
+      {"2000000000008", 200, true},   // restricted circulation, 200-299
+      {"3790000000007", 379, true},   // GS1 France, 300-379
+      {"3810000000002", 381, false},  // between 380 and 383
+      {"3830000000000", 383, true},
+      {"4410000000003", 441, false},  // after 400-440
+      {"4500000000001", 450, true},   // 450-459
+      {"4700000000005", 470, true},
+      {"4720000000003", 472, false},  // between 471 and 474
+      {"7890000000000", 789, true},   // GS1 Brasil, 789-790
+      {"7900000000006", 790, true},
+      {"7910000000005", 791, false},
+      {"9500000000006", 950, true},   // GS1 Global Office
+      {"9520000000004", 952, false},
+      {"9760000000004", 976, false},
+      {"9770000000003", 977, true},   // ISSN
+      {"9850000000002", 985, false},  // after the coupon ranges 981-984
+      {"9900000000004", 990, true},   // coupons, 990-999
+      {"9990000000005", 999, true},
+  };
+  for (const auto& c : casos) {
+    const std::string esperado = c.valido ? "" : "Prefixo \"" + std::to_string(c.prefixo) +
+                                                     "\" do GTIN \"" + c.gtin +
+                                                     "\" informado inválido";
+    EXPECT_EQ(FyxoValidador::ValidarPrefixoGTIN(c.gtin), esperado) << c.gtin;
+  }
 }
 
 TEST(OutrosDocumentos, Renavam) {

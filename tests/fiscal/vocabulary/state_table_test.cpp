@@ -32,6 +32,25 @@ TEST(StateTable, KnownPairsFromTheIbgeList) {
   EXPECT_EQ(CUFtoUF(31), "MG");
 }
 
+TEST(StateTable, EveryStateAsPublished) {
+  // Abbreviation, IBGE code, in the table's order.
+  const struct {
+    const char* uf;
+    int32_t codigo;
+  } estados[] = {{"AC", 12}, {"AL", 27}, {"AP", 16}, {"AM", 13}, {"BA", 29}, {"CE", 23},
+                 {"DF", 53}, {"ES", 32}, {"GO", 52}, {"MA", 21}, {"MT", 51}, {"MS", 50},
+                 {"MG", 31}, {"PA", 15}, {"PB", 25}, {"PR", 41}, {"PE", 26}, {"PI", 22},
+                 {"RJ", 33}, {"RN", 24}, {"RS", 43}, {"RO", 11}, {"RR", 14}, {"SC", 42},
+                 {"SP", 35}, {"SE", 28}, {"TO", 17}};
+  ASSERT_EQ(std::size(estados), DFeUF.size());
+  for (size_t i = 0; i < std::size(estados); ++i) {
+    EXPECT_EQ(DFeUF[i], estados[i].uf) << i;
+    EXPECT_EQ(DFeUFCodigo[i], estados[i].codigo) << i;
+    EXPECT_EQ(UFtoCUF(estados[i].uf), estados[i].codigo);
+    EXPECT_EQ(CUFtoUF(estados[i].codigo), estados[i].uf);
+  }
+}
+
 TEST(StateTable, UnknownOrWrongCaseGivesMinusOneOrEmpty) {
   EXPECT_EQ(UFtoCUF("sp"), -1);
   EXPECT_EQ(UFtoCUF("EX"), -1);

@@ -1,8 +1,11 @@
 #pragma once
-// Walks a whole code table through its converters, both ways.
+// Walks a whole code table through its converters, both ways, and checks rows typed from the
+// published layout against it: the walk alone takes its expectations from the table, so only the
+// typed rows catch a wrong row.
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <string_view>
@@ -62,6 +65,42 @@ void caminharTabela(const char* nome, const CodeRow<E> (&rows)[N], ToStr paraTex
                     int membros, const std::set<int>& semLinha = {}) {
   caminharLeitura(nome, rows, deTexto);
   caminharEscrita(nome, rows, paraTexto, membros, semLinha);
+}
+
+// A row as the layout publishes it: code and member.
+template <typename E>
+struct Linha {
+  const char* codigo;
+  E membro;
+};
+
+// Each typed row's code reads as its member with ok set (in any letter case) and, unless
+// `somenteLeitura`, its member writes as the code; a code without a row reads as `primeiro`, the
+// member the layout puts in the first row, with ok cleared.
+template <typename E, typename StrTo>
+void conferirLeitura(const char* nome, E primeiro, std::initializer_list<Linha<E>> linhas,
+                     StrTo deTexto) {
+  SCOPED_TRACE(nome);
+  for (const auto& l : linhas) {
+    for (const std::string& codigo : {std::string(l.codigo), platform::lower(l.codigo)}) {
+      bool ok = false;
+      EXPECT_EQ(static_cast<int>(deTexto(ok, codigo)), static_cast<int>(l.membro))
+          << "code \"" << codigo << "\"";
+      EXPECT_TRUE(ok) << "code \"" << codigo << "\"";
+    }
+  }
+  bool ok = true;
+  EXPECT_EQ(static_cast<int>(deTexto(ok, "?x?")), static_cast<int>(primeiro));
+  EXPECT_FALSE(ok);
+}
+
+template <typename E, typename ToStr, typename StrTo>
+void conferirLinhas(const char* nome, E primeiro, std::initializer_list<Linha<E>> linhas,
+                    ToStr paraTexto, StrTo deTexto) {
+  conferirLeitura(nome, primeiro, linhas, deTexto);
+  SCOPED_TRACE(nome);
+  for (const auto& l : linhas)
+    EXPECT_EQ(paraTexto(l.membro), l.codigo) << "member " << static_cast<int>(l.membro);
 }
 
 }  // namespace fiscal::testing

@@ -70,6 +70,66 @@ TEST(StrToTpEventoNFe, ReadsBackEveryCodeOfItsTableAsWritten) {
   EXPECT_FALSE(ok);
 }
 
+TEST(TpEvento, PublishedCodesNamesAndNFeReadings) {
+  // Members from the whole declaration, the irregular ones above all, with their published code
+  // and folder name ("" where the member has none).
+  const struct {
+    TpcnTpEvento evento;
+    const char* codigo;
+    const char* nome;
+  } casos[] = {
+      {teManifDestConfirmacao, "210200", "ManifDestConfirmacao"},
+      {teManifDestOperNaoRealizada, "210240", "ManifDestOperNaoRealizada"},
+      {teEncerramento, "110112", "Encerramento"},
+      {teEPEC, "110113", "EPEC"},
+      {teRegistroPassagemBRId, "510620", "RegistroPassagemBRId"},
+      {teRegistroPassagemNFeRFID, "610550", "RegistroPassagemNFeRFID"},
+      {teVistoriaSuframa, "990900", "VistoriaSuframa"},
+      {teEventoFiscoCPP2, "411503", "EventoFiscoCPP2"},
+      {teCTeAutorizado, "000000", "CTeAutorizado"},
+      {teGTV, "110170", "GTV"},
+      {teMDFeAutorizado2, "310610", "MDFeAutorizado2"},
+      {teNaoEmbarque, "110115", "NaoEmbarque"},
+      {teRegPasNfeProMDFeCte, "610514", "RegPasNfeProMDFeCte"},
+      {teAverbacaoExportacao, "790700", "AverbacaoExportacao"},
+      {teLiberacaoPrazoCanc, "240170", "LiberacaoPrazoCanc"},
+      {teautorizadoServMultimodal, "440160", "AutorizadoServMultimodal"},
+      {teCancSubst, "110112", "CancelamentoPorSubstituicao"},
+      {teComprEntrega, "110180", ""},
+      {teCancComprEntrega, "110181", ""},
+      {teAutorizadoAjuste, "240150", ""},
+      {teExcessoBagagem, "110117", "ExcessoBagagem"},
+      {teEncerramentoFisco, "310112", "EncerramentoFisco"},
+      {teCancComprEntregaCTe, "610131", "CancComprEntregaCTe"},
+      {teAlteracaoPagtoServMDFe, "110118", ""},
+      {teCancPrestDesacordo, "610111", "CancPrestDesacordo"},
+      {teCancInsucessoEntregaCTe, "110191", "CancInsucessoEntregaCTe"},
+      {teCancInsucessoEntregaNFe, "110193", ""},
+      {teConcFinanceira, "110750", "ConcFinanceira"},
+      {teRegistroPassagemMDFe, "510630", "RegistroPassagemMDFe"},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(TpEventoToStr(c.evento), c.codigo) << c.evento;
+    EXPECT_EQ(TpEventoToDescStr(c.evento), c.nome) << c.evento;
+  }
+
+  // The NF-e family's reading: first row, last row and rows in between.
+  const struct {
+    const char* codigo;
+    TpcnTpEvento evento;
+  } leituras[] = {{"-99999", teNaoMapeado},          {"110140", teEPECNFe},
+                  {"111503", teCanPedProrrog2},      {"610614", teMDFeAutorizadoComCTe},
+                  {"990910", teConfInternalizacao},  {"110180", teComprEntrega},
+                  {"610554", teRegPasAutMDFeComCte}, {"610610", teMDFeAutorizado},
+                  {"610601", teCTeCancelado},        {"110192", teInsucessoEntregaNFe},
+                  {"610500", teRegistroPassagemNFe}, {"510630", teRegistroPassagemMDFe}};
+  for (const auto& l : leituras) {
+    bool ok = false;
+    EXPECT_EQ(StrToTpEventoNFe(ok, l.codigo), l.evento) << l.codigo;
+    EXPECT_TRUE(ok) << l.codigo;
+  }
+}
+
 TEST(TpEventoRegistry, AfterStartHoldsOnlyTheNFeConverter) {
   const auto& lista = StrToTpEventoDFeList();
   ASSERT_EQ(lista.size(), 1u);

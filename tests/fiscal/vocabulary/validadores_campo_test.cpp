@@ -63,6 +63,9 @@ TEST(ValidadoresCampo, CountryCodes) {
   EXPECT_EQ(ValidarCodigoPais(1058), 1);   // Brazil
   EXPECT_EQ(ValidarCodigoPais(132), 1);    // 0132, written without its zero
   EXPECT_EQ(ValidarCodigoPais(8958), 1);   // last of the list
+  // The first of the list and others along it.
+  for (int listado : {9946, 2291, 7889, 5118, 1508, 9903, 699, 5517, 6653})
+    EXPECT_EQ(ValidarCodigoPais(listado), 1) << listado;
   // 1236: 1x4 + 2x3 + 3x2 = 16, 16 mod 11 = 5, 11 - 5 = 6.
   EXPECT_EQ(ValidarCodigoPais(1236), 0);
   EXPECT_EQ(ValidarCodigoPais(1235), -1);
@@ -88,6 +91,10 @@ TEST(ValidadoresCampo, YearMonthNumbersModelAndServiceList) {
   EXPECT_TRUE(ValidarCListServ(101));
   EXPECT_TRUE(ValidarCListServ(1401));
   EXPECT_TRUE(ValidarCListServ(4001));
+  for (int item : {108, 201, 423, 713, 716, 1010, 1217, 1302, 1518, 1724, 2504, 3901})
+    EXPECT_TRUE(ValidarCListServ(item)) << item;
+  for (int ausente : {109, 202, 301, 424, 1218, 1301, 1707, 4002, 0})
+    EXPECT_FALSE(ValidarCListServ(ausente)) << ausente;
   EXPECT_FALSE(ValidarCListServ(714));
   EXPECT_FALSE(ValidarCListServ(715));
   EXPECT_FALSE(ValidarCListServ(301));
