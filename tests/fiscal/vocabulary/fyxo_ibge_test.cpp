@@ -402,6 +402,11 @@ TEST(FyxoIBGE, HostileRepliesAreRefusedAsInvalid) {
     EXPECT_EQ(msg.substr(0, c.mensagem.size()), c.mensagem) << msg;
   }
 
+  // 64 levels, the outer array and object included, are read; one more is refused.
+  const auto aninhar = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+  EXPECT_EQ(ibge_json::LerUFs(R"([{"id":35,"nome":)" + aninhar(62) + "}]").size(), 1u);
+  EXPECT_EQ(mensagemDe([&] { ibge_json::LerUFs(R"([{"id":35,"nome":)" + aninhar(63) + "}]"); }), aninhado);
+
   // Through the look-up: the error reaches the caller and nothing is loaded.
   Cenario l;
   l.servico.desvio = [&](const FakeHttpServer::Request&, FakeHttpServer::Reply& reply) {
