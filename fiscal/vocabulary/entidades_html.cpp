@@ -52,8 +52,10 @@ std::string DecodificarEntidadesHTML(std::string_view texto) {
   out.reserve(texto.size());
   for (size_t i = 0; i < texto.size(); ++i) {
     if (texto[i] == '&') {
-      const size_t fim = texto.find(';', i + 1);
-      if (fim != std::string_view::npos && fim - i <= 10) {
+      // The ";" is looked for only as far as the longest reference reaches: a search to the end
+      // of the text for every "&" would make a text of many of them quadratic.
+      const size_t fim = texto.substr(0, i + 11).find(';', i + 1);
+      if (fim != std::string_view::npos) {
         if (const uint32_t cp = codigoDe(texto.substr(i + 1, fim - i - 1))) {
           platform::appendUtf8(out, cp);
           i = fim;

@@ -1,5 +1,6 @@
 // Providers whose services answer in JSON: ViaCEP, CEP Aberto, OpenCEP and BrasilAPI. A reply
-// that is not JSON raises the parser's error.
+// that is not JSON raises EFyxoCEPException with the parser's message; so does one nested far
+// deeper than any reply (LerJson).
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include "fiscal/vocabulary/fyxo_cep.h"
 #include "fiscal/vocabulary/fyxo_cep_exception.h"
 #include "fiscal/vocabulary/fyxo_cep_ws.h"
+#include "fiscal/vocabulary/leitor_json.h"
 #include "fiscal/vocabulary/remover_acentos.h"
 #include "platform/text.h"
 
@@ -17,7 +19,10 @@ namespace {
 
 using nlohmann::json;
 
-// The member at the end of `caminho` as text: "" when absent or null, numbers as written.
+json analisar(std::string_view texto) { return LerJson<json, EFyxoCEPException>(texto, ""); }
+
+// The member at the end of `caminho` as text: strings as they are, numbers as written; anything
+// else (absent, null, true/false, an array or an object) reads as "".
 std::string texto(const json& objeto, std::initializer_list<const char*> caminho) {
   const json* atual = &objeto;
   for (const char* nome : caminho) {
@@ -26,9 +31,9 @@ std::string texto(const json& objeto, std::initializer_list<const char*> caminho
     if (it == atual->end()) return {};
     atual = &*it;
   }
-  if (atual->is_null()) return {};
   if (atual->is_string()) return atual->get<std::string>();
-  return atual->dump();
+  if (atual->is_number()) return atual->dump();
+  return {};
 }
 
 // The same with HTML character references decoded. They are decoded in the value read, never in
@@ -88,7 +93,7 @@ void FyxoWSViaCEP::ProcessaResposta() {
       [&] {
         std::string t = platform::trim(Resposta(true));
         if (t.rfind('[', 0) != 0) t = "[" + t + "]";  // one object or a list read alike
-        for (const auto& o : json::parse(t)) {
+        for (const auto& o : analisar(t)) {
           if (!o.is_object() || ehErro(o)) continue;
           FyxoCEPEndereco e;
           e.CEP = textoHTML(o, {"cep"});
@@ -138,7 +143,7 @@ void FyxoWSCEPAberto::BuscarPorLogradouro(const std::string& AMunicipio, const s
 }
 
 void FyxoWSCEPAberto::ProcessaResposta() {
-  const json o = json::parse(Resposta());
+  const json o = analisar(Resposta());
   if (!texto(o, {"cep"}).empty()) {
     FyxoCEPEndereco e;
     e.CEP = texto(o, {"cep"});
@@ -162,7 +167,7 @@ FyxoWSOpenCEP::FyxoWSOpenCEP(FyxoCEP& AOwner) : FyxoCEPWSServico(AOwner, wsOpenC
 void FyxoWSOpenCEP::BuscarPorCEP(const std::string& ACEP) {
   if (ACEP.empty()) faltaCEP();
   fOwner.HTTPGet(URL() + platform::onlyDigits(ACEP));
-  const json o = json::parse(Resposta());
+  const json o = analisar(Resposta());
   FyxoCEPEndereco e;
   e.CEP = textoHTML(o, {"cep"});
   e.Logradouro = textoHTML(o, {"logradouro"});
@@ -183,7 +188,7 @@ FyxoWSBrasilAPI::FyxoWSBrasilAPI(FyxoCEP& AOwner)
 void FyxoWSBrasilAPI::BuscarPorCEP(const std::string& ACEP) {
   if (ACEP.empty()) faltaCEP();
   fOwner.HTTPGet(URL() + platform::onlyDigits(ACEP));
-  const json o = json::parse(Resposta());
+  const json o = analisar(Resposta());
   FyxoCEPEndereco e;
   e.CEP = textoHTML(o, {"cep"});
   e.Logradouro = textoHTML(o, {"street"});

@@ -1,6 +1,9 @@
 #pragma once
 // Reading the statistics office's JSON replies into records. Members the service did not send
-// give empty texts and zeros; a text that is not JSON raises EFyxoIBGEException.
+// give empty texts and zeros, as do texts and numbers sent as anything other than a string or a
+// number. A text that is not JSON, nests deeper than any reply of the service, or holds a number
+// that cannot be the code, area or population of a place (beyond the range of the field that
+// keeps it) raises EFyxoIBGEException.
 
 #include <cstdint>
 #include <string_view>

@@ -16,11 +16,15 @@ bool mesmoNome(xmlNode* n, std::string_view nome) {
          platform::equalsIgnoreCase(reinterpret_cast<const char*>(n->name), nome);
 }
 
+// Depth first below `de`; the recursion is bounded by the parser's own limit on nesting. An element
+// found is not searched further: the elements collected hold no other one of that name, so their
+// subtrees are apart and searching each of them again costs no more than the document once.
 void coletar(xmlNode* de, std::string_view nome, std::vector<xmlNode*>& out, bool soPrimeiro) {
   for (xmlNode* n = de ? de->children : nullptr; n; n = n->next) {
     if (mesmoNome(n, nome)) {
       out.push_back(n);
       if (soPrimeiro) return;
+      continue;
     }
     coletar(n, nome, out, soPrimeiro);
     if (soPrimeiro && !out.empty()) return;
@@ -63,7 +67,10 @@ std::vector<LeitorXml::No> LeitorXml::todos(std::string_view nome, No de) const 
   if (!doc_) return out;
   if (!de) {
     xmlNode* r = raiz();
-    if (mesmoNome(r, nome)) out.push_back(r);
+    if (mesmoNome(r, nome)) {
+      out.push_back(r);
+      return out;
+    }
     de = r;
   }
   coletar(de, nome, out, false);

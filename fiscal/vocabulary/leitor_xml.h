@@ -28,7 +28,9 @@ class LeitorXml {
   // The first element named `nome` below `de` (depth first, `de` itself excluded); nullptr when
   // none. `de` nullptr means the whole document, its root included.
   No primeiro(std::string_view nome, No de = nullptr) const;
-  // Every element named `nome` below `de` (the whole document when nullptr), in document order.
+  // Every element named `nome` below `de` (the whole document when nullptr), in document order,
+  // except those inside another one of them: a record nested in a record belongs to the outer
+  // one, and reading each record found never walks the same part of the document twice.
   std::vector<No> todos(std::string_view nome, No de = nullptr) const;
   // The text of the first element named `nome` (as primeiro); "" when there is none.
   std::string texto(std::string_view nome, No de = nullptr) const;

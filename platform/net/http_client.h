@@ -4,6 +4,7 @@
 // TLS checks the peer against the system's CA store unless the request names a CA file or turns the
 // check off; a client certificate can be given as PEM text.
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,11 @@
 namespace platform::net {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// Largest decoded reply body taken by default: far past any reply of the services the program
+// talks to, well short of what a small compressed body that inflates without end could grow to.
+// Bodies inflated after the transfer (compressed without saying so) are held to it too.
+inline constexpr size_t kMaxDecodedBodyBytes = 64u << 20;
 
 struct HttpRequest {
   std::string method = "GET";  // GET, POST, PUT, DELETE, ...
@@ -30,7 +36,7 @@ struct HttpRequest {
   int minTlsVersion = 0;
   // Largest decoded body accepted; a larger one (say a small gzip body that inflates without end)
   // ends the transfer with an error.
-  size_t maxBodyBytes = 64u << 20;
+  size_t maxBodyBytes = kMaxDecodedBodyBytes;
 };
 
 struct HttpResponse {

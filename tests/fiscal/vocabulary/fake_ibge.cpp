@@ -1,9 +1,11 @@
 #include "fake_ibge.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 #include "fiscal/vocabulary/state_table.h"
 
@@ -79,6 +81,32 @@ std::string semEscape(std::string s) {
 }
 
 }  // namespace
+
+std::string zerosCompactados(size_t tamanho, int janela) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, janela, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflateInit2");
+  static const std::string zeros(1 << 16, '\0');
+  std::string saida;
+  char bloco[1 << 16];
+  size_t restante = tamanho;
+  int rc = Z_OK;
+  while (rc != Z_STREAM_END) {
+    const size_t n = std::min(restante, zeros.size());
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    z.avail_in = static_cast<uInt>(n);
+    restante -= n;
+    const int flush = restante == 0 ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(bloco);
+      z.avail_out = sizeof bloco;
+      rc = deflate(&z, flush);
+      saida.append(bloco, sizeof bloco - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return saida;
+}
 
 double areaMunicipio(int codigo) { return 100.0 + (codigo % 1000) / 8.0; }
 long populacaoMunicipio(int codigo) { return 1000 + codigo % 100000; }

@@ -45,6 +45,11 @@ class FakeIbge {
   testsupport::FakeHttpServer server_;
 };
 
+// `tamanho` zero bytes deflated with the zlib window setting `janela` (16+15 gzip, 15 zlib, -15
+// raw), fed in blocks so that the plain data never sits in memory whole: a small body that
+// inflates to any size asked for.
+std::string zerosCompactados(size_t tamanho, int janela);
+
 // Area and population the fake service reports for a municipality and for a state.
 double areaMunicipio(int codigo);
 long populacaoMunicipio(int codigo);

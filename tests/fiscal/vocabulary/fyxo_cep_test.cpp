@@ -392,9 +392,90 @@ TEST(FyxoCEPProvedores, ViaCepRepliesOneOrManyCompressedOrNot) {
   // A reply that is not JSON: the parser's error, the event all the same, no address left.
   s.servico.responder("<html>erro</html>", "text/html");
   const int antes = s.eventos;
-  EXPECT_THROW(s.cep.BuscarPorCEP("01001000"), std::exception);
+  EXPECT_THROW(s.cep.BuscarPorCEP("01001000"), EFyxoCEPException);
   EXPECT_EQ(s.eventos, antes + 1);
   EXPECT_TRUE(s.cep.Enderecos().empty());
+}
+
+// A shop's network and a provider's server are not to be trusted: a value nested far past any
+// reply (which took the process down when it was read back as text), a number no double holds,
+// or no JSON at all come back from every JSON provider as the look-up's own error, with no
+// address.
+TEST(FyxoCEPProvedores, HostileJsonRepliesRaiseTheLookupsOwnError) {
+  const std::string fundo = std::string(100000, '[') + std::string(100000, ']');
+  const std::string aninhado = "JSON com mais de 64 níveis de aninhamento";
+  struct Caso {
+    const char* nome;
+    std::string resposta;
+    std::string mensagem;  // "" for the parser's own message
+  };
+  // "cep" is read by every provider.
+  const Caso casos[] = {
+      {"street nested without end", R"({"cep":"01310-100","logradouro":)" + fundo + "}", aninhado},
+      {"CEP nested without end", R"({"cep":)" + fundo + "}", aninhado},
+      {"objects nested without end", R"({"cep":)" + [] {
+         std::string t;
+         for (int i = 0; i < 100000; ++i) t += R"({"a":)";
+         return t + "1" + std::string(100000, '}');
+       }() + "}",
+       aninhado},
+      {"nested and cut short", R"({"cep":"01310-100","logradouro":)" + std::string(100000, '['), aninhado},
+      {"number beyond a double", R"({"cep":"01310-100","ibge":1e999,"altitude":1e999})", ""},
+      {"not JSON", "<html>erro</html>", ""},
+  };
+  for (const auto ws : {wsViaCep, wsCepAberto, wsOpenCep, wsBrasilAPI}) {
+    for (const auto& c : casos) {
+      Cenario s(ws);
+      SCOPED_TRACE(s.cep.Provedor().ClassName() + ": " + c.nome);
+      s.cep.ChaveAcesso = "K";
+      s.servico.responder(c.resposta, "application/json");
+      try {
+        s.cep.BuscarPorCEP("01310100");
+        ADD_FAILURE() << "no error";
+      } catch (const EFyxoCEPException& e) {
+        if (!c.mensagem.empty()) {
+          EXPECT_EQ(e.what(), c.mensagem);
+        } else {
+          EXPECT_STRNE(e.what(), "");
+        }
+      }
+      EXPECT_TRUE(s.cep.Enderecos().empty());
+    }
+  }
+}
+
+// Only strings and numbers are values of an address: an array, an object, true or null where a
+// value should be reads as empty rather than as its JSON text.
+TEST(FyxoCEPProvedores, JsonValuesOtherThanStringsAndNumbersReadAsEmpty) {
+  Cenario v(wsViaCep);
+  v.servico.responder(R"({"cep":"01310-100","logradouro":[["Avenida Paulista"]],"complemento":true,
+                          "bairro":{"nome":"Bela Vista"},"localidade":null,"uf":"SP","ibge":3550308})",
+                      "application/json");
+  ASSERT_EQ(v.cep.BuscarPorCEP("01310100"), 1);
+  EXPECT_EQ(linha(v.cep.Enderecos()[0]), "01310-100||||||SP|3550308|||");
+
+  Cenario a(wsCepAberto);
+  a.cep.ChaveAcesso = "K";
+  a.servico.responder(R"({"cep":"01310100","logradouro":false,"altitude":760.5,"latitude":-23.5,
+                          "longitude":[-46.6],"cidade":{"nome":{"x":"São Paulo"},"ibge":3550308},
+                          "estado":{"sigla":["SP"]}})",
+                      "application/json");
+  ASSERT_EQ(a.cep.BuscarPorCEP("01310100"), 1);
+  EXPECT_EQ(linha(a.cep.Enderecos()[0]), "01310100|||||||3550308|760.5|-23.5|");
+
+  // A "cep" that is no text is no CEP: CEP Aberto reads no address at all.
+  a.servico.responder(R"({"cep":{"numero":"01310100"},"logradouro":"Avenida Paulista"})", "application/json");
+  EXPECT_EQ(a.cep.BuscarPorCEP("01310100"), 0);
+}
+
+// An HTML reference is at most a few characters long: a value made of millions of "&" is read in
+// one pass, not searched to its end once for each of them.
+TEST(FyxoCEPProvedores, ValueOfManyAmpersandsIsDecodedInOnePass) {
+  const std::string muitos(4000000, '&');
+  Cenario s(wsViaCep);
+  s.servico.responder(R"({"cep":"01310-100","logradouro":")" + muitos + R"(eacute;"})", "application/json");
+  ASSERT_EQ(s.cep.BuscarPorCEP("01310100"), 1);
+  EXPECT_EQ(s.cep.Enderecos()[0].Logradouro, std::string(muitos.size() - 1, '&') + "é");
 }
 
 // Services that escape their values as HTML escape quotes and backslashes too: the references are
@@ -515,6 +596,54 @@ TEST(FyxoCEPProvedores, XmlRepliesRecordsRefusalsAndUnsafeDocuments) {
   EXPECT_EQ(rv.cep.BuscarPorCEP("01001000"), 0);
   rv.servico.responder("<webservicecep><resultado>1<", "text/xml");
   EXPECT_EQ(rv.cep.BuscarPorCEP("01001000"), 0);
+}
+
+// The XML parser refuses a document nested past its depth limit instead of following it down: the
+// reply is not well-formed for the reader and gives no address.
+TEST(FyxoCEPProvedores, XmlRepliesNestedWithoutEndGiveNoAddress) {
+  const auto fundo = [](const std::string& dentro) {
+    std::string t;
+    for (int i = 0; i < 100000; ++i) t += "<a>";
+    t += dentro;
+    for (int i = 0; i < 100000; ++i) t += "</a>";
+    return t;
+  };
+  struct Caso {
+    TFyxoCEPWebService ws;
+    std::string resposta;
+  };
+  const Caso casos[] = {
+      {wsRepublicaVirtual, "<webservicecep><resultado>1</resultado>" + fundo("<uf>SP</uf>") + "</webservicecep>"},
+      {wsKingHost, "<webservicecep><resultado>1</resultado><uf>SP</uf>" + fundo("") + "</webservicecep>"},
+      {wsWSCep, "<cep><cep>01310100</cep>" + fundo("<uf>SP</uf>") + "</cep>"},
+      {wsRNSolucoes, "<dados><dado><cep>01310100</cep>" + fundo("<uf>SP</uf>") + "</dado></dados>"},
+      {wsCorreiosSIGEP, "<return><cep>01310100</cep>" + fundo("<uf>SP</uf>") + "</return>"},
+  };
+  for (const auto& c : casos) {
+    Cenario s(c.ws);
+    SCOPED_TRACE(s.cep.Provedor().ClassName());
+    s.cep.ChaveAcesso = "K";
+    s.cep.PesquisarIBGE = false;
+    s.servico.responder(c.resposta, "text/xml; charset=utf-8");
+    EXPECT_EQ(s.cep.BuscarPorCEP("01310100"), 0);
+    EXPECT_EQ(s.eventos, 1);
+  }
+}
+
+// Records nested in records as deep as the parser allows, over a long run of elements: each
+// record's fields used to be searched for through every record inside it, so a reply of a few
+// megabytes took many minutes (and gave one address per level). The outer record is read, once.
+TEST(FyxoCEPProvedores, RnSolucoesRecordNestedInRecordsIsReadOnce) {
+  std::string t = "<dados>";
+  for (int i = 0; i < 250; ++i) t += "<dado>";
+  for (int i = 0; i < 1000000; ++i) t += "<x/>";
+  t += "<cep>01310100</cep><uf>SP</uf>";
+  for (int i = 0; i < 250; ++i) t += "</dado>";
+  t += "</dados>";
+  Cenario s(wsRNSolucoes);
+  s.servico.responder(t, "text/xml; charset=utf-8");
+  ASSERT_EQ(s.cep.BuscarPorCEP("01310100"), 1);
+  EXPECT_EQ(linha(s.cep.Enderecos()[0]), "01310100||||||SP||||");
 }
 
 TEST(FyxoCEPProvedores, ServiceErrorsReachTheCallerAsEachProviderSays) {

@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "fake_ibge.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "fiscal/vocabulary/fyxo_http_exception.h"
 #include "fiscal/vocabulary/fyxo_ibge.h"
 #include "fiscal/vocabulary/fyxo_ibge_exception.h"
+#include "fiscal/vocabulary/fyxo_ibge_json.h"
 #include "fiscal/vocabulary/municipios_dfe.h"
 #include "fiscal/vocabulary/state_table.h"
 #include "platform/codepage.h"
+#include "platform/net/http_client.h"
 #include "platform/paths.h"
 #include "tests/support/temp_dir.h"
 
@@ -343,6 +347,115 @@ TEST(FyxoIBGE, ServiceFailures) {
   auto parado = e.novo();
   parado->TimeOut = 300;
   EXPECT_THROW(parado->BuscarPorCodigo(3550308), EFyxoHTTPException);
+}
+
+// The service's replies cross a network that is not trusted. A reply nested far past any real one
+// (which took the process down when a value was read back as text), a number beyond a double, or
+// a code, area or population out of the range of the field that keeps it (which was converted
+// with undefined behaviour) is refused as an invalid reply.
+TEST(FyxoIBGE, HostileRepliesAreRefusedAsInvalid) {
+  const std::string fundo = std::string(100000, '[') + std::string(100000, ']');
+  const std::string invalida = "Resposta inválida do serviço do IBGE: ";
+  const std::string aninhado = invalida + "JSON com mais de 64 níveis de aninhamento";
+  const auto fora = [&](const char* membro) { return invalida + "número fora do intervalo em \"" + membro + "\""; };
+  struct Caso {
+    const char* nome;
+    std::function<void(std::string_view)> ler;
+    std::string resposta;
+    std::string mensagem;  // a prefix: the parser's own words may follow
+  };
+  const auto ufs = [](std::string_view t) { ibge_json::LerUFs(t); };
+  const auto cidades = [](std::string_view t) { ibge_json::LerCidades(t); };
+  const auto estatisticas = [](std::string_view t) { ibge_json::LerEstatisticas(t); };
+  const Caso casos[] = {
+      {"state name nested without end", ufs, R"([{"id":35,"sigla":"SP","nome":)" + fundo + "}]", aninhado},
+      {"state list nested without end", ufs, fundo, aninhado},
+      {"nested and cut short", cidades, R"([{"id":3550308,"nome":)" + std::string(100000, '['), aninhado},
+      {"number beyond a double", ufs, R"([{"id":1e999,"sigla":"SP"}])", invalida + "[json.exception.out_of_range.406]"},
+      {"state code beyond an int", ufs, R"([{"id":1e300,"sigla":"SP"}])", fora("id")},
+      {"state code one past an int", ufs, R"([{"id":2147483648,"sigla":"SP"}])", fora("id")},
+      {"state code far below an int", ufs, R"([{"id":-1e19,"sigla":"SP"}])", fora("id")},
+      {"municipality code in a string beyond a double", cidades, R"([{"id":"1e999","nome":"X"}])", fora("id")},
+      {"municipality code infinite", cidades, R"([{"id":"inf","nome":"X"}])", fora("id")},
+      {"municipality code not a number", cidades, R"([{"id":"nan","nome":"X"}])", fora("id")},
+      {"state of a municipality beyond an int", cidades,
+       R"([{"id":3550308,"microrregiao":{"mesorregiao":{"UF":{"id":18446744073709551615}}}}])", fora("id")},
+      {"indicator beyond an int", estatisticas, R"([{"id":1e300,"res":[]}])", fora("id")},
+      {"place beyond an int", estatisticas, R"([{"id":29167,"res":[{"localidade":"99999999999","res":{}}]}])",
+       fora("localidade")},
+      {"population beyond an int64", estatisticas,
+       R"([{"id":29171,"res":[{"localidade":"355030","res":{"2010":"1","2021":"1e300"}}]}])", fora("res")},
+      {"area infinite", estatisticas, R"([{"id":29167,"res":[{"localidade":"355030","res":{"2021":"-inf"}}]}])",
+       fora("res")},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::string msg = mensagemDe([&] {
+      try {
+        c.ler(c.resposta);
+      } catch (const EFyxoIBGEException&) {
+        throw;
+      } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("not the look-up's error: ") + e.what());
+      }
+    });
+    EXPECT_EQ(msg.substr(0, c.mensagem.size()), c.mensagem) << msg;
+  }
+
+  // 64 levels, the outer array and object included, are read; one more is refused.
+  const auto aninhar = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+  EXPECT_EQ(ibge_json::LerUFs(R"([{"id":35,"nome":)" + aninhar(62) + "}]").size(), 1u);
+  EXPECT_EQ(mensagemDe([&] { ibge_json::LerUFs(R"([{"id":35,"nome":)" + aninhar(63) + "}]"); }), aninhado);
+
+  // Through the look-up: the error reaches the caller and nothing is loaded.
+  Cenario l;
+  l.servico.desvio = [&](const FakeHttpServer::Request&, FakeHttpServer::Reply& reply) {
+    reply = {200, {{"Content-Type", "application/json"}}, R"([{"id":35,"sigla":)" + fundo + "}]"};
+    return true;
+  };
+  auto ibge = l.novo();
+  EXPECT_EQ(mensagemDe([&] { ibge->BuscarPorCodigo(3550308); }), aninhado);
+  EXPECT_TRUE(ibge->ListaUFs().empty());
+}
+
+// Texts read from the service are strings or numbers; any other value where a text should be is
+// read as empty, not as its JSON text. The largest values that fit are still read.
+TEST(FyxoIBGE, RepliesReadOnlyStringsAndNumbersAsTexts) {
+  const auto ufs = ibge_json::LerUFs(
+      R"([{"id":35,"sigla":["SP"],"nome":{"a":"São Paulo"},"regiao":{"sigla":true,"nome":"Sudeste"}},
+          {"id":-2147483648,"sigla":33,"nome":null,"regiao":[]},
+          {"id":2147483647.9,"sigla":"XX"}])");
+  ASSERT_EQ(ufs.size(), 3u);
+  EXPECT_EQ(ufs[0].AsString(), "35||||Sudeste|0|0");
+  EXPECT_EQ(ufs[1].AsString(), "-2147483648|33||||0|0");
+  EXPECT_EQ(ufs[2].CodUF, 2147483647);
+
+  const auto est = ibge_json::LerEstatisticas(
+      R"([{"id":29171,"res":[{"localidade":355030,"res":{"2021":9.2e18}},{"localidade":"1","res":{"2021":[1]}}]}])");
+  ASSERT_EQ(est.size(), 2u);
+  EXPECT_EQ(est[0].localidade, 355030);
+  EXPECT_EQ(est[0].valor, 9.2e18);
+  EXPECT_EQ(est[1].valor, 0);
+}
+
+// A body that arrives compressed without saying so is inflated after the transfer, held to the
+// same limit as a body the transport inflates.
+TEST(FyxoIBGE, CompressedReplyThatInflatesPastTheLimitIsAnError) {
+  const size_t limite = platform::net::kMaxDecodedBodyBytes;
+  const std::string bomba = vocabtest::zerosCompactados(limite + 1, 16 + MAX_WBITS);
+  Cenario c;
+  c.servico.desvio = [&](const FakeHttpServer::Request&, FakeHttpServer::Reply& reply) {
+    reply = {200, {{"Content-Type", "application/json"}}, bomba};  // no Content-Encoding
+    return true;
+  };
+  auto ibge = c.novo();
+  try {
+    ibge->ObterUFs();
+    ADD_FAILURE() << "the reply was read";
+  } catch (const EFyxoHTTPException& e) {
+    EXPECT_EQ(std::string(e.what()), "Resposta maior que o limite de " + std::to_string(limite) + " bytes");
+  }
+  EXPECT_TRUE(ibge->ListaUFs().empty());
 }
 
 // A download of every municipality that fails has emptied the list: the states cached before
