@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -41,6 +43,16 @@ void mover(const fs::path& de, const fs::path& para, bool substituir) {
   fs::remove(de, ec);
 }
 
+// Creates `p` empty, readable and writable by its owner only; a file left there by an earlier run
+// is replaced.
+void criarPrivado(const fs::path& p) {
+  std::error_code ec;
+  fs::remove(p, ec);
+  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("Não foi possível gravar " + p.string() + ": " + std::strerror(errno));
+  ::close(fd);
+}
+
 }  // namespace
 
 DatabaseDump::DatabaseDump(platform::db::ConnectionSettings conexao, std::string programa)
@@ -57,7 +69,15 @@ void DatabaseDump::start(const std::vector<std::string>& argumentos, const fs::p
   substituir_ = substituir;
   if (!substituir && existe(destino)) throw std::runtime_error("O arquivo " + destino.string() + " já existe.");
   temporario_ = destino.parent_path() / ("." + destino.filename().string() + ".parcial");
-  opcoes_ = std::make_unique<ClientOptionFile>(conexao_);
+  opcoes_ = std::make_unique<platform::db::ClientOptionFile>(conexao_);
+  // A backup holds the users' passwords: the file is its owner's alone from its first byte. The
+  // tool writes into the file made here, and anything it creates itself gets the same mode.
+  try {
+    criarPrivado(temporario_);
+  } catch (...) {
+    opcoes_.reset();
+    throw;
+  }
 
   QStringList args;
   args << toQ(opcoes_->argument());  // must come first
@@ -68,6 +88,7 @@ void DatabaseDump::start(const std::vector<std::string>& argumentos, const fs::p
   processo_->setProgram(toQ(programa_));
   processo_->setArguments(args);
   processo_->setStandardOutputFile(QProcess::nullDevice());
+  processo_->setChildProcessModifier([] { ::umask(077); });
   processo_->start();
   if (!processo_->waitForStarted(-1)) {
     std::string motivo = "Não foi possível executar " + programa_ + ": " + fromQ(processo_->errorString());

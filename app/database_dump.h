@@ -3,7 +3,8 @@
 // an argument list, never through a shell; the connection settings reach it through a private
 // option file. It writes under a temporary name beside the target, and the file takes the
 // target's name only once the tool has ended with success, so a failed or cut dump never lies
-// under the name of a backup.
+// under the name of a backup. The dump holds the users' passwords: both files are readable by
+// their owner only (mode 600) from the moment they exist.
 
 #include <QProcess>
 
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/client_option_file.h"
+#include "platform/db/client_option_file.h"
 #include "platform/db/connection_settings.h"
 
 class DatabaseDump {
@@ -45,7 +46,7 @@ class DatabaseDump {
 
   platform::db::ConnectionSettings conexao_;
   std::string programa_;
-  std::unique_ptr<ClientOptionFile> opcoes_;
+  std::unique_ptr<platform::db::ClientOptionFile> opcoes_;
   std::unique_ptr<QProcess> processo_;
   std::filesystem::path destino_, temporario_;
   bool substituir_ = false;

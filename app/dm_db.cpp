@@ -2,7 +2,12 @@
 
 #include <QSqlRecord>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,19 +40,46 @@ std::string readWholeFile(const std::filesystem::path& p) {
   if (in.bad()) throw std::runtime_error("Não foi possível ler o arquivo " + p.string());
   return ss.str();
 }
+
+// True when a server listens on the Unix socket.
+bool socketAnswers(const std::string& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof(addr.sun_path)) return false;
+  std::memcpy(addr.sun_path, path.data(), path.size());
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return ok;
+}
 }  // namespace
+
+std::string DmDb::msgServidorParado(const std::string& socket) {
+  return "O servidor de banco de dados do programa não está em execução (" + socket +
+         ").\r\nInicie-o com \"scripts/dbserver.sh start\" ou abra o programa por \"./run.sh\".";
+}
 
 DmDb::DmDb() : DmDb(platform::db::ConnectionSettings::fromEnvironment()) {}
 
 DmDb::DmDb(platform::db::ConnectionSettings settings)
     : session_(std::make_unique<platform::db::DbSession>(std::move(settings), nextConnectionName())) {
   std::string erro;
-  if (!session_->open(&erro)) throw DbError(erro);
+  if (!abrir(erro)) throw DbError(erro);
   LerParametros();
   LoadInitFile();
 }
 
 DmDb::~DmDb() = default;
+
+bool DmDb::abrir(std::string& erro) {
+  if (session_->open(&erro)) return true;
+  // The driver would only name a socket; the operator needs to know it is the program's own
+  // server that is down and how to bring it up.
+  const auto& s = session_->settings();
+  if (s.privateServer && !socketAnswers(s.socket)) erro = msgServidorParado(s.socket);
+  return false;
+}
 
 void DmDb::LerParametros(bool doDialogo) {
   LeitorCB = getParametro("leitorcodigobarra") == "S";
@@ -152,7 +184,7 @@ int DmDb::novoID() {
 
 bool DmDb::Conectar(std::string& ErroSTR) {
   session_->close();
-  bool ok = session_->open(&ErroSTR);
+  bool ok = abrir(ErroSTR);
   try {
     AtualizaBancoDados();
   } catch (const std::exception& e) {

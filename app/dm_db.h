@@ -23,7 +23,8 @@ class DmDb {
 
   // Creates the module and opens the connection with the program's fixed settings (overridable by
   // the environment), then reads the parameter flags and the settings file. Throws DbError with the
-  // server's message when the database cannot be reached.
+  // server's message when the database cannot be reached, or with msgServidorParado when the
+  // program's own server was chosen and does not run.
   DmDb();
   explicit DmDb(platform::db::ConnectionSettings settings);
   ~DmDb();
@@ -66,7 +67,7 @@ class DmDb {
   // Runs the stored routine that brings `financeiro`.VALORTOTAL up to date.
   void AtualizarValores();
   // Reconnects and applies a pending update script. Returns false with the connection's message
-  // in ErroSTR when the connection fails; raises "Erro Ao Carregar script de atualização de dados."
+  // (or msgServidorParado) in ErroSTR when the connection fails; raises "Erro Ao Carregar script de atualização de dados."
   // + CR LF + the cause when the script fails (the script file is then kept).
   bool Conectar(std::string& ErroSTR);
   int novoID();
@@ -92,6 +93,8 @@ class DmDb {
   platform::db::Transaction transacao() { return platform::db::Transaction(*session_); }
 
   static const char* const kTraceFileName;  // "qry.txt"
+  // "The program's database server is not running (<socket>)", and how to start it.
+  static std::string msgServidorParado(const std::string& socket);
 
  private:
   struct ColumnInfo {
@@ -100,6 +103,9 @@ class DmDb {
   };
   const std::map<std::string, ColumnInfo>& colunas(const std::string& tabela);
   void gravaTrace(const std::string& sql);
+  // Opens the session; false with the reason in `erro` (msgServidorParado for the program's own
+  // server when it does not run).
+  bool abrir(std::string& erro);
 
   std::unique_ptr<platform::db::DbSession> session_;
   std::map<std::string, std::map<std::string, ColumnInfo>> colunas_;

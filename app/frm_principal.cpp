@@ -129,9 +129,18 @@ std::string FrmPrincipal::nomeBackupAutomatico() const {
   return "backup" + platform::formatDateTime("ddmmyyyy", clock.now()) + ".sql";
 }
 
+fs::path FrmPrincipal::pastaInicialBackup() {
+  // On a fresh install nothing has made the program's folder yet, and a picker started in a folder
+  // that does not exist offers nothing to choose.
+  fs::path pasta = platform::paths::installSubfolder("Aplicativo");
+  std::error_code ec;
+  fs::create_directories(pasta, ec);
+  while (!fs::is_directory(pasta, ec) && pasta.has_relative_path()) pasta = pasta.parent_path();
+  return pasta;
+}
+
 void FrmPrincipal::fazerbackup() {
-  auto pasta = ui.pickFolder("Selecione o local para gravar o Backup",
-                             platform::paths::installSubfolder("Aplicativo").string());
+  auto pasta = ui.pickFolder("Selecione o local para gravar o Backup", pastaInicialBackup().string());
   if (!pasta || platform::trim(*pasta).empty()) return;  // no folder chosen: no backup
 
   std::string motivo;

@@ -2,6 +2,7 @@
 // The main window: the logged-in user's fields, the buttons and menus that open every working
 // window, the backups (manual on request, automatic at exit) and the internet connection check.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
 
   // The manual backup into a folder the operator picks.
   void fazerbackup();
+  // Where the folder choice starts: the program's folder "Aplicativo", made when missing, or the
+  // nearest folder above it that exists when it cannot be made.
+  static std::filesystem::path pastaInicialBackup();
   // The exit backup: started as the window goes, not waited for by the window.
   void backupAutomatico();
   // Waits for the exit backup to settle (main() calls it last); its failure is only logged.

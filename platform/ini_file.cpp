@@ -3,6 +3,7 @@
 #define SI_NO_CONVERSION  // values stay UTF-8 bytes; names compare case-insensitively
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -29,8 +30,11 @@ IniFile::IniFile(std::filesystem::path file, bool writeThrough)
   ss << in.rdbuf();
   std::string data = ss.str();
   if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
+  // The parser stops at a NUL byte. A NUL (a stray byte, or the zeros a crash leaves in a file cut
+  // short) ends its line instead, so every line after it is still read.
+  std::replace(data.begin(), data.end(), '\0', '\n');
   if (!isValidUtf8(data)) data = cp1252ToUtf8(data);
-  impl_->ini.LoadData(data);
+  if (impl_->ini.LoadData(data) < 0) throw std::runtime_error("Não foi possível ler o arquivo " + file_.string());
 }
 
 IniFile::~IniFile() = default;

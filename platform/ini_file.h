@@ -2,7 +2,8 @@
 // Settings files with the semantics of Windows INI files: section and key names compare without
 // regard to case, the file keeps its order, values are trimmed, missing values give the caller's
 // default. Writes go to the file at once (as the Windows API does) unless the object is told not to.
-// Files are read as UTF-8; a file that is not valid UTF-8 is read as Windows-1252.
+// Files are read as UTF-8; a file that is not valid UTF-8 is read as Windows-1252. A NUL byte ends
+// its line, so the lines after it are still read.
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@ namespace platform {
 
 class IniFile {
  public:
+  // A missing file reads as empty; throws std::runtime_error when the file cannot be held in memory.
   explicit IniFile(std::filesystem::path file, bool writeThrough = true);
   ~IniFile();
   IniFile(const IniFile&) = delete;

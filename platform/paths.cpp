@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -31,20 +32,32 @@ fs::path publicDocuments() { return root() / "Public"; }
 
 fs::path fromWindows(std::string_view windowsPath) {
   std::string p = replaceAll(windowsPath, "\\", "/");
-  auto startsWithCi = [&](std::string_view prefix) {
-    return p.size() >= prefix.size() && equalsIgnoreCase(std::string_view(p).substr(0, prefix.size()), prefix);
+  const bool drive = p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]));
+  if (!drive) return fs::path(p);
+  // Compared name by name, as Windows compares them (without regard to case; repeated separators
+  // count as one), so "C:\CorvanexBackup" is not inside "C:\Corvanex".
+  std::vector<std::string_view> names;
+  for (size_t i = 2; i < p.size();) {
+    size_t end = p.find('/', i);
+    if (end == std::string::npos) end = p.size();
+    if (end > i) names.push_back(std::string_view(p).substr(i, end - i));
+    i = end + 1;
+  }
+  auto below = [&](fs::path base, size_t from) {
+    for (size_t i = from; i < names.size(); ++i) base /= std::string(names[i]);
+    return base;
   };
-  auto rest = [&](size_t n) {
-    std::string r = p.substr(n);
-    while (!r.empty() && r.front() == '/') r.erase(0, 1);
-    return r;
+  auto inside = [&](std::initializer_list<std::string_view> folder) {
+    if (!equalsIgnoreCase(p.substr(0, 1), "c") || names.size() < folder.size()) return false;
+    size_t i = 0;
+    for (std::string_view name : folder)
+      if (!equalsIgnoreCase(names[i++], name)) return false;
+    return true;
   };
-  if (startsWithCi("c:/corvanex")) return root() / rest(11);
-  if (startsWithCi("c:/users/public/documents")) return publicDocuments() / rest(25);
-  if (startsWithCi("c:/windows")) return windowsFolder() / rest(10);
-  if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0])))
-    return root() / rest(2);
-  return fs::path(p);
+  if (inside({"corvanex"})) return below(root(), 1);
+  if (inside({"users", "public", "documents"})) return below(publicDocuments(), 3);
+  if (inside({"windows"})) return below(windowsFolder(), 1);
+  return below(root(), 0);
 }
 
 fs::path executablePath() {

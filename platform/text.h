@@ -36,10 +36,14 @@ double roundHalfAway(double value, int places);
 // formatFixed(1.005, 2) == "1.01"; formatFixed(0, 4) == "0.0000"; formatFixed(-0.001, 2) == "0.00".
 std::string formatFixed(double value, int places, char decimalSeparator = '.');
 
-// Delphi-style FormatFloat with pt-BR separators: ',' is the decimal separator in the output and
-// '.' the thousands separator. Pattern syntax: '0' digit, '#' optional digit, '.' decimal point,
-// ',' thousands grouping, "..."/'...' literal text, ';' separates the positive;negative;zero sections;
-// "E+00"/"E-00" scientific notation. formatFloat(",0.00", 1234.5) == "1.234,50".
+// A number written by a picture pattern, with pt-BR separators in the output (',' decimal, '.'
+// thousands). In the pattern, '0' is a digit always written, '#' a digit written only when
+// significant, the first '.' marks the decimal point, a ',' anywhere groups the integer digits in
+// thousands; text in "..." or '...' is copied without its quotes, any other character as it
+// stands. ';' separates up to three sections: positive; negative (written without a sign of its
+// own); zero (for a value that rounds to zero). "E+00"/"E-00" write scientific notation with at
+// least as many exponent digits as zeros ("E+" shows the sign of positive exponents too).
+// Decimals round half away from zero. formatFloat(",0.00", 1234.5) == "1.234,50".
 std::string formatFloat(std::string_view pattern, double value);
 std::string formatFloat(std::string_view pattern, double value, char decimalSeparator,
                         char thousandSeparator);
@@ -53,9 +57,12 @@ std::optional<double> parseFloatBr(std::string_view text);
 // Parses an integer (optional sign and blanks around).
 std::optional<int64_t> parseInt(std::string_view text);
 
-// Delphi-style FormatDateTime: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz,
-// '/' and ':' as the pt-BR date and time separators, "..." and '...' literals.
-// Month and day names are Portuguese.
+// A date and time written by a pattern, its letters in either case: d dd (day), ddd dddd (short
+// and long day name), m mm (month; minutes when it follows an hour with only ':' or blanks between),
+// mmm mmmm (short and long month name), yy yyyy (year), h hh (hour), n nn (minute), s ss (second),
+// z zzz (milliseconds); the longer forms of the numbers pad with zeros. Text in "..." or '...' is
+// copied without its quotes and any other character as it stands, so '/' and ':' give the pt-BR
+// date and time separators. Month and day names are Portuguese.
 std::string formatDateTime(std::string_view pattern, const DateTime& dt);
 inline std::string formatDate(const Date& d) { return formatDateTime("dd/mm/yyyy", DateTime(d)); }
 

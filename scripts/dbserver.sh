@@ -8,6 +8,7 @@
 # DIR defaults to $CORVANEX_ROOT/mysql (~/Corvanex/mysql). It holds the data folder DIR/data, the
 # Unix socket DIR/mysql.sock, the pid file, the error log and the client option file client.cnf
 # (mode 600; the script connects through it so the password never shows on a command line).
+# DIR itself is mode 700: only its owner reaches the socket.
 # The server listens on the socket only, unless CORVANEX_DB_PORT is set: then also on
 # 127.0.0.1:$CORVANEX_DB_PORT. Table names are stored in lower case (lower_case_table_names=1)
 # because the program's SQL writes them in any case; text is utf8mb4 with a case-insensitive
@@ -229,8 +230,12 @@ start() {
     stop_server
     remove_dir
   fi
+  # The socket lets anyone who reaches it log in as root with the fixed password: the folder that
+  # holds it (and the data) is its owner's alone. A folder made by an older version is tightened
+  # here too, also under a server that already runs.
+  mkdir -p -- "$dir"
+  chmod 700 -- "$dir" || die "cannot make $dir private"
   if ! server_pid >/dev/null; then
-    mkdir -p "$dir"
     [[ -d $DATA/mysql ]] || init_data
     launch
   fi

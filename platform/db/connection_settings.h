@@ -4,9 +4,18 @@
 // point the program elsewhere:
 //   CORVANEX_DB_SOCKET, CORVANEX_DB_HOST, CORVANEX_DB_PORT, CORVANEX_DB_USER, CORVANEX_DB_PASSWORD,
 //   CORVANEX_DB_NAME.
-// Without CORVANEX_DB_SOCKET, the socket of the private server under the root folder is used when
-// it exists (scripts/dbserver.sh), otherwise TCP to host:port.
+// The server is chosen in this order:
+//   CORVANEX_DB_SOCKET            that Unix socket;
+//   CORVANEX_DB_HOST              that host (and CORVANEX_DB_PORT, or 3306), as the client library
+//                                 reads a host: "localhost" is the system's default local socket;
+//   CORVANEX_DB_PORT alone        TCP to 127.0.0.1 on that port;
+//   none of them                  the program's own server when the root folder holds one
+//                                 (<root>/mysql, made by scripts/dbserver.sh): its socket only,
+//                                 whether or not the server runs, so a stopped private server
+//                                 never lets the program open another server's database;
+//                                 otherwise the fixed settings (the system's local server).
 
+#include <filesystem>
 #include <string>
 
 namespace platform::db {
@@ -14,13 +23,19 @@ namespace platform::db {
 struct ConnectionSettings {
   std::string host = "localhost";
   int port = 3306;
-  std::string socket;  // Unix socket; empty for TCP
+  std::string socket;  // Unix socket; empty for a host
   std::string user = "root";
   std::string password = "302219";
   std::string database = "corvanexdb";
+  // The socket is the one of the program's own server under the root folder.
+  bool privateServer = false;
 
-  // The program's fixed settings with the environment's overrides applied.
+  // The program's fixed settings with the environment's overrides applied. Throws
+  // std::invalid_argument when CORVANEX_DB_PORT is not a port number.
   static ConnectionSettings fromEnvironment();
+  // The folder of the program's own server under the root folder, and its socket.
+  static std::filesystem::path privateServerFolder();
+  static std::filesystem::path privateServerSocket();
 };
 
 }  // namespace platform::db

@@ -53,6 +53,7 @@ bool DbSession::open(std::string* error) {
     return false;
   }
   inTransaction_ = false;
+  rollbackOnly_ = false;
   return true;
 }
 
@@ -61,6 +62,7 @@ void DbSession::close() {
   QSqlDatabase db = QSqlDatabase::database(name_, false);
   if (db.isOpen()) db.close();
   inTransaction_ = false;
+  rollbackOnly_ = false;
 }
 
 bool DbSession::isOpen() const { return QSqlDatabase::database(name_, false).isOpen(); }
@@ -112,13 +114,26 @@ QVariant DbSession::scalar(const std::string& sql) {
   return q.value(0);
 }
 
+const char* const DbSession::kMsgDesfeita =
+    "A gravação foi desfeita: uma parte dela falhou e não foi concluída.";
+
 void DbSession::begin() {
   QSqlDatabase db = database();
   if (!db.transaction()) throw DbError(messageOf(db.lastError()));
   inTransaction_ = true;
+  rollbackOnly_ = false;
 }
 
 void DbSession::commit() {
+  if (rollbackOnly_) {
+    try {
+      rollback();
+    } catch (const DbError&) {
+      // A rollback fails only with the connection lost, and the server then drops the work
+      // itself; the caller must hear why its commit did not happen.
+    }
+    throw DbError(kMsgDesfeita);
+  }
   QSqlDatabase db = database();
   inTransaction_ = false;
   if (!db.commit()) throw DbError(messageOf(db.lastError()));
@@ -127,7 +142,12 @@ void DbSession::commit() {
 void DbSession::rollback() {
   QSqlDatabase db = database();
   inTransaction_ = false;
+  rollbackOnly_ = false;
   if (!db.rollback()) throw DbError(messageOf(db.lastError()));
+}
+
+void DbSession::setRollbackOnly() {
+  if (inTransaction_) rollbackOnly_ = true;
 }
 
 }  // namespace platform::db

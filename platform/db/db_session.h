@@ -50,33 +50,50 @@ class DbSession {
   QVariant scalar(const std::string& sql);
 
   void begin();
+  // Commits; a transaction marked rollback-only is rolled back instead and DbError(kMsgDesfeita)
+  // is thrown.
   void commit();
   void rollback();
   bool inTransaction() const { return inTransaction_; }
+  // Marks the open transaction so that it can only end in a rollback: part of its work failed.
+  void setRollbackOnly();
+  bool rollbackOnly() const { return rollbackOnly_; }
+
+  // The refusal of a commit whose transaction lost a part.
+  static const char* const kMsgDesfeita;
 
  private:
   ConnectionSettings settings_;
   QString name_;
   bool inTransaction_ = false;
+  bool rollbackOnly_ = false;
   std::map<std::string, QSqlQuery> prepared_;
 };
 
 // Rolls back unless committed: a write that spans tables lands whole or not at all. A guard made
 // while the session is already inside a transaction joins it: only the outermost guard commits or
-// rolls back (the server would otherwise commit the outer work when the inner one begins).
+// rolls back (the server would otherwise commit the outer work when the inner one begins). A
+// joined guard that ends without its commit (its error caught further up) leaves the transaction
+// rollback-only, so the outer commit refuses and undoes everything rather than landing the outer
+// work with half of the inner's: a save lands whole or not at all, however it is split into
+// routines.
 class Transaction {
  public:
   explicit Transaction(DbSession& s) : s_(s), owner_(!s.inTransaction()) {
     if (owner_) s_.begin();
   }
   ~Transaction() {
-    if (owner_ && !done_) {
-      try {
-        s_.rollback();
-      } catch (...) {
-      }
+    if (done_) return;
+    if (!owner_) {
+      s_.setRollbackOnly();
+      return;
+    }
+    try {
+      s_.rollback();
+    } catch (...) {
     }
   }
+  // Throws DbError when the outermost commit fails or finds the transaction rollback-only.
   void commit() {
     if (owner_) s_.commit();
     done_ = true;

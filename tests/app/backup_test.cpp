@@ -8,12 +8,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
-#include "app/client_option_file.h"
 #include "app/database_dump.h"
-#include "app/functions_u.h"
 #include "app/frm_principal.h"
+#include "platform/db/client_option_file.h"
 #include "platform/db/db_session.h"
 #include "platform/paths.h"
 #include "tests/app/app_fixture.h"
@@ -71,9 +71,41 @@ fs::path ferramentaQueFalha(const fs::path& pasta) {
   return p;
 }
 
+// A stand-in for the dump tool that writes a small whole dump into its result file, as the real
+// tool does (opening it for writing, creating it when missing), and records the file's mode while
+// the dump is still partial.
+fs::path ferramentaQueAnotaOModo(const fs::path& pasta) {
+  fs::path p = pasta / "dump-anota.sh";
+  writeFile(p,
+            "#!/bin/sh\n"
+            "for a in \"$@\"; do\n"
+            "  case $a in --result-file=*) out=${a#--result-file=} ;; esac\n"
+            "done\n"
+            "printf -- '-- senhas dos usuarios\\n' > \"$out\"\n"
+            "stat -c %a \"$out\" > '" + (pasta / "modo-parcial.txt").string() + "'\n"
+            "printf -- '-- Dump completed\\n' >> \"$out\"\n");
+  fs::permissions(p, fs::perms::owner_all);
+  return p;
+}
+
+unsigned modo(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// The process's umask for the life of the object; the tool inherits it.
+class Umask {
+ public:
+  explicit Umask(mode_t m) : antes_(::umask(m)) {}
+  ~Umask() { ::umask(antes_); }
+
+ private:
+  mode_t antes_;
+};
+
 // Runs the client on an SQL file, as an operator restoring a backup would.
 void restaurar(const platform::db::ConnectionSettings& conexao, const fs::path& arquivo) {
-  ClientOptionFile opcoes(conexao);
+  platform::db::ClientOptionFile opcoes(conexao);
   QProcess p;
   p.setStandardInputFile(QString::fromStdString(arquivo.string()));
   p.start("mariadb", {QString::fromStdString(opcoes.argument())});
@@ -111,11 +143,77 @@ TEST_F(BackupTest, AManualBackupWritesTheDumpUnderItsNameInTheChosenFolder) {
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
   EXPECT_EQ(arquivos(pasta.path()), std::vector<std::string>{"Backup120120261530.sql"});
   std::string sql = readFile(pasta / "Backup120120261530.sql");
+  EXPECT_EQ(modo(pasta / "Backup120120261530.sql"), 0600u);
   EXPECT_NE(sql.find("CREATE DATABASE"), std::string::npos);
   EXPECT_NE(sql.find("INSERT INTO `usuario` (`USUARIO_ID`"), std::string::npos);  // complete inserts
   EXPECT_NE(sql.find("PROCEDURE `ATUALIZA_VALORES`"), std::string::npos);
   EXPECT_NE(sql.find("-- Dump completed"), std::string::npos);
   EXPECT_EQ(ui.busy, 0);
+}
+
+TEST_F(BackupTest, BackupsAreReadableByTheirOwnerOnlyFromTheirFirstByte) {
+  Umask comum(022);  // as a desktop session has it: new files readable by every account
+  TempDir ferramenta;
+  principal->programaDump = ferramentaQueAnotaOModo(ferramenta.path()).string();
+  const fs::path diaria = platform::paths::root() / "Aplicativo" / "Backup" / "backup12012026.sql";
+  struct Caso {
+    const char* nome;
+    std::function<void()> executar;
+    fs::path arquivo;
+  } casos[] = {
+      {"manual backup",
+       [&] {
+         ui.answers.push_back(pasta.path().string());
+         principal->fazerbackup();
+         EXPECT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+       },
+       pasta / "Backup120120261530.sql"},
+      {"exit backup replacing that day's readable file",
+       [&] {
+         fs::create_directories(diaria.parent_path());
+         writeFile(diaria, "antigo");
+         fs::permissions(diaria, fs::perms(0644));
+         principal->backupAutomatico();
+         principal->aguardarBackupAutomatico();
+       },
+       diaria},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ui.shown.clear();
+    fs::remove(ferramenta / "modo-parcial.txt");
+    c.executar();
+    EXPECT_EQ(readFile(ferramenta / "modo-parcial.txt"), "600\n");
+    EXPECT_EQ(readFile(c.arquivo), "-- senhas dos usuarios\n-- Dump completed\n");
+    EXPECT_EQ(modo(c.arquivo), 0600u);
+  }
+}
+
+TEST_F(BackupTest, TheFolderChoiceStartsInAFolderThatExists) {
+  const fs::path raizNormal = platform::paths::root();
+  TempDir outra;
+  writeFile(outra / "arquivo", "x");
+  struct Caso {
+    const char* nome;
+    fs::path raiz;
+    fs::path inicio;  // where the choice starts
+  } casos[] = {
+      // A fresh install: the program's folder is made.
+      {"fresh root", outra / "Corvanex", outra / "Corvanex" / "Aplicativo"},
+      // A root that cannot be made (under a file): the nearest folder that exists.
+      {"root under a file", outra / "arquivo" / "Corvanex", outra.path()},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ::setenv("CORVANEX_ROOT", c.raiz.c_str(), 1);
+    ui.startFolders.clear();
+    ui.answers.push_back(std::nullopt);
+    principal->fazerbackup();
+    ::setenv("CORVANEX_ROOT", raizNormal.c_str(), 1);
+    ASSERT_EQ(ui.startFolders.size(), 1u);
+    EXPECT_EQ(fs::path(ui.startFolders[0]), c.inicio);
+    EXPECT_TRUE(fs::is_directory(ui.startFolders[0]));
+  }
 }
 
 TEST_F(BackupTest, ACancelledFolderChoiceBacksUpNothing) {
@@ -194,6 +292,7 @@ TEST_F(BackupTest, TheExitBackupGoesToTheBackupFolderAndReplacesThatDaysFile) {
     EXPECT_NE(sql.find("-- Dump completed"), std::string::npos);
   }
   EXPECT_EQ(arquivos(destino.parent_path()), std::vector<std::string>{"backup12012026.sql"});
+  EXPECT_EQ(modo(destino), 0600u);
   EXPECT_TRUE(ui.shown.empty());  // the exit backup reports nothing
 }
 
@@ -230,27 +329,4 @@ TEST_F(BackupTest, RestoringAManualBackupGivesBackTheSameDatabase) {
             "O'Brien \\ \"aspas\" ção 😀\r\nlinha 2");
   restaurado.AtualizarValores();  // the routine runs
   TestDatabase::drop(nome);
-}
-
-TEST(ClientOptionFileTest, PasswordsWithSpecialCharactersReachTheServer) {
-  TestDatabase::programDatabase();
-  const std::string senha = "a#b\"c\\d e'f";
-  auto admin = TestDatabase::settingsFor(TestDatabase::programDatabase());
-  platform::db::DbSession s(admin, "option-file-admin");
-  ASSERT_TRUE(s.open());
-  s.exec("DROP USER IF EXISTS 'copia'@'localhost'");
-  s.exec("CREATE USER 'copia'@'localhost' IDENTIFIED BY " + FunctionsU::Aspas(senha));
-  s.exec("GRANT SELECT, SHOW VIEW, TRIGGER, LOCK TABLES ON *.* TO 'copia'@'localhost'");
-
-  auto conexao = admin;
-  conexao.user = "copia";
-  conexao.password = senha;
-  TempDir pasta;
-  {
-    DatabaseDump dump(conexao);
-    dump.start({"--no-data", conexao.database}, pasta / "estrutura.sql", false);
-    EXPECT_EQ(dump.finish(), "");
-  }
-  EXPECT_NE(readFile(pasta / "estrutura.sql").find("CREATE TABLE `usuario`"), std::string::npos);
-  s.exec("DROP USER 'copia'@'localhost'");
 }

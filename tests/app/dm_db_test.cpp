@@ -4,15 +4,22 @@
 
 #include <QSqlQuery>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "app/functions_u.h"
 #include "platform/paths.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
 using testsupport::readFile;
+using testsupport::ScopedEnv;
 using testsupport::TempDir;
 using testsupport::TestDatabase;
 using testsupport::writeFile;
@@ -360,4 +367,58 @@ TEST(DmDbDown, ReportsTheServersMessageInsteadOfCrashing) {
   } catch (const DmDb::DbError& e) {
     EXPECT_NE(std::string(e.what()).find("Can't connect"), std::string::npos) << e.what();
   }
+}
+
+TEST(DmDbDown, AStoppedPrivateServerIsReportedWithHowToStartIt) {
+  TestDatabase::programDatabase();
+  const std::string servidorDeTeste = std::getenv("CORVANEX_DB_SOCKET");
+  ScopedEnv semSocket("CORVANEX_DB_SOCKET", nullptr);
+  ScopedEnv semHost("CORVANEX_DB_HOST", nullptr);
+  ScopedEnv semPorta("CORVANEX_DB_PORT", nullptr);
+  TempDir raiz;
+  ScopedEnv root("CORVANEX_ROOT", raiz.path().c_str());
+  fs::create_directories(raiz / "mysql");
+  const fs::path socket = raiz / "mysql" / "mysql.sock";
+  const std::string parado = "O servidor de banco de dados do programa não está em execução (" + socket.string() +
+                             ").\r\nInicie-o com \"scripts/dbserver.sh start\" ou abra o programa por \"./run.sh\".";
+  auto erroAoAbrir = [] {
+    try {
+      DmDb db;
+      return std::string("connected to ") + db.SqlConnection().connectOptions().toStdString();
+    } catch (const DmDb::DbError& e) {
+      return std::string(e.what());
+    }
+  };
+
+  // Stopped: no socket at all.
+  EXPECT_EQ(erroAoAbrir(), parado);
+
+  // Killed: the socket file is left behind, nothing listens on it.
+  {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(socket.string().size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, socket.c_str(), socket.string().size());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << std::strerror(errno);
+    ::close(fd);
+  }
+  ASSERT_TRUE(fs::exists(socket));
+  EXPECT_EQ(erroAoAbrir(), parado);
+
+  // Running: the program connects through it, and a refusal of the server keeps the server's words.
+  fs::remove(socket);
+  fs::create_symlink(servidorDeTeste, socket);
+  EXPECT_EQ(erroAoAbrir().rfind("connected to ", 0), 0u);
+  {
+    ScopedEnv senhaErrada("CORVANEX_DB_PASSWORD", "nao-e-esta");
+    EXPECT_NE(erroAoAbrir().find("Access denied"), std::string::npos);
+  }
+
+  // Stopped after the start: the login's reconnection says the same.
+  DmDb db;
+  fs::remove(socket);
+  std::string erro;
+  EXPECT_FALSE(db.Conectar(erro));
+  EXPECT_EQ(erro, parado);
 }

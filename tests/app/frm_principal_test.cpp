@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
+#include <stdexcept>
 
 #include "app/frm_login.h"
 #include "app/janelas.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/main_window_openers.h"
 #include "tests/support/fake_http_server.h"
 
 class FrmPrincipalTest : public AppFixture {
@@ -102,23 +105,22 @@ TEST_F(FrmPrincipalTest, TheApplicationLabelsFontFollowsTheCaptionsLength) {
   }
 }
 
-TEST_F(FrmPrincipalTest, OpenersOpenTheirWindowWithTheFieldsSet) {
-  principal->abrir("btnCadnotaSaida");
-  principal->abrir("N5");
-  principal->abrir("V1");
-  principal->abrir("btnCadNfce");
-  ASSERT_EQ(ui.windows.size(), 4u);
-  EXPECT_EQ(ui.windows[0].window, janela::FrmCadNotaSaida);
-  EXPECT_EQ(ui.windows[0].args, (WindowArgs{{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}}));
-  EXPECT_EQ(ui.windows[1].window, janela::FrmCadNotaSaida);
-  EXPECT_EQ(ui.windows[1].args.integer("tiponota"), 1);
-  EXPECT_FALSE(ui.windows[1].args.flag("RxSpeedButton1.Visible", true));
-  EXPECT_EQ(ui.windows[2].window, janela::FrmVisNotaCompra);
-  EXPECT_EQ(ui.windows[2].args.integer("tiponota", -99), 0);
-  EXPECT_EQ(ui.windows[3].window, janela::FrmCadNFSeDados);
-  EXPECT_TRUE(ui.windows[3].args.flag("modoNovo"));
-  EXPECT_EQ(ui.windows[3].args.integer("emit_nfce_id"), 1);
-  EXPECT_THROW(principal->abrir("btnNada"), std::out_of_range);
+TEST_F(FrmPrincipalTest, EveryOpenerOpensItsWindowWithTheFieldsSet) {
+  for (const auto& a : aberturasDaJanelaPrincipal()) {
+    SCOPED_TRACE(a.controle);
+    ui.windows.clear();
+    principal->abrir(a.controle);
+    ASSERT_EQ(ui.windows.size(), 1u);
+    EXPECT_EQ(ui.windows[0].window, a.janela);
+    EXPECT_EQ(ui.windows[0].args, a.campos);
+  }
+  // No other control opens a window.
+  std::set<std::string> esperados, doCodigo;
+  for (const auto& a : aberturasDaJanelaPrincipal()) esperados.insert(a.controle);
+  for (const auto& a : FrmPrincipal::aberturas()) doCodigo.insert(a.controle);
+  EXPECT_EQ(doCodigo, esperados);
+  for (const char* outro : {"btnSair", "btnconexao", "b1", "LblVisModelo", "btnNada"})
+    EXPECT_THROW(principal->abrir(outro), std::out_of_range) << outro;
 }
 
 TEST_F(FrmPrincipalTest, TheConnectionButtonReportsTheCheck) {

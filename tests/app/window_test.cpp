@@ -19,6 +19,7 @@
 #include "app/frm_vis_mod_view.h"
 #include "app/janelas.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/main_window_openers.h"
 #include "tests/support/qt_app_environment.h"
 
 namespace {
@@ -249,7 +250,7 @@ TEST_F(WindowTest, EveryButtonAndMenuEntryOfTheMainWindowOpensItsWindow) {
       return WindowResult{};
     });
   };
-  for (const auto& a : FrmPrincipal::aberturas()) registra(a.janela);
+  for (const auto& a : aberturasDaJanelaPrincipal()) registra(a.janela);
   janelas.registrar(janela::FrmLogin, [](QWidget*, const WindowArgs&) {
     return WindowResult{true, {{"bValidLogin", "1"}, {"loginCancelado", "0"}, {"sLogin", "caixa"},
                                {"sID", "2"}, {"sPermi", "3"}, {"sSenha", "x"}}};
@@ -264,16 +265,24 @@ TEST_F(WindowTest, EveryButtonAndMenuEntryOfTheMainWindowOpensItsWindow) {
   ASSERT_NE(usuarios, nullptr);
   EXPECT_FALSE(usuarios->isEnabled());  // level 3
 
-  for (const auto& a : FrmPrincipal::aberturas()) {
+  for (const auto& a : aberturasDaJanelaPrincipal()) {
     SCOPED_TRACE(a.controle);
     QObject* controle = v.controle(a.controle);
     ASSERT_NE(controle, nullptr);
     abertas.clear();
     if (auto* b = qobject_cast<QAbstractButton*>(controle)) {
+      if (a.legenda) {
+        EXPECT_EQ(b->text().toStdString(), a.legenda);
+      }
       b->setEnabled(true);
       b->click();
     } else {
-      qobject_cast<QAction*>(controle)->trigger();
+      auto* acao = qobject_cast<QAction*>(controle);
+      ASSERT_NE(acao, nullptr);
+      if (a.legenda) {
+        EXPECT_EQ(acao->text().toStdString(), a.legenda);
+      }
+      acao->trigger();
     }
     ASSERT_EQ(abertas.size(), 1u);
     EXPECT_EQ(abertas[0].janela, a.janela);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/support/temp_dir.h"
 
 using platform::IniFile;
@@ -82,4 +86,26 @@ TEST(IniFile, TheFirstOfRepeatedKeysIsTheOneReadAndWritten) {
   IniFile again(dir / "e.ini");
   EXPECT_EQ(again.readInteger("vondrel", "PORTA"), 3310);
   EXPECT_EQ(again.keys("vondrel"), (std::vector<std::string>{"PORTA", "CAPTION"}));
+}
+
+TEST(IniFile, ANulByteEndsItsLineAndTheKeysAfterItAreRead) {
+  using namespace std::string_literals;
+  struct Caso {
+    const char* nome;
+    std::string texto;
+    std::vector<std::pair<const char*, const char*>> lidos;  // key of section "s" -> value
+  } casos[] = {
+      {"zeros between lines", "[s]\r\nA=1\r\n\0\0\0\0B=2\r\n"s, {{"A", "1"}, {"B", "2"}}},
+      {"zeros left inside a line by a crash", "[s]\r\nA=1\0\0\0\0B=2\r\nC=3\r\n"s, {{"A", "1"}, {"B", "2"}, {"C", "3"}}},
+      {"a stray byte inside a value", "[s]\r\nA=ab\0cd\r\nB=2\r\n"s, {{"A", "ab"}, {"B", "2"}}},
+      {"zeros before a section", "[t]\r\nX=1\0\0[s]\r\nA=1\r\n"s, {{"A", "1"}}},
+      {"a single-byte file", "[s]\r\nA=S\xE3o\0B=2\r\n"s, {{"A", "São"}, {"B", "2"}}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TempDir dir;
+    testsupport::writeFile(dir / "nul.ini", c.texto);
+    IniFile ini(dir / "nul.ini");
+    for (auto [chave, valor] : c.lidos) EXPECT_EQ(ini.readString("s", chave, "(missing)"), valor) << chave;
+  }
 }

@@ -9,11 +9,31 @@ namespace paths = platform::paths;
 TEST(Paths, MapTheWindowsPlacesUnderTheRoot) {
   std::filesystem::path root = std::getenv("CORVANEX_ROOT");
   EXPECT_EQ(paths::root(), root);
-  EXPECT_EQ(paths::fromWindows("C:\\Corvanex\\Docs\\a-nfe.xml"), root / "Docs" / "a-nfe.xml");
-  EXPECT_EQ(paths::fromWindows("c:\\corvanex\\qry.txt"), root / "qry.txt");
-  EXPECT_EQ(paths::fromWindows("C:\\Users\\Public\\Documents\\ppla.txt"), root / "Public" / "ppla.txt");
-  EXPECT_EQ(paths::fromWindows("D:\\Backup\\x.sql"), root / "Backup" / "x.sql");
-  EXPECT_EQ(paths::fromWindows("/tmp/x"), std::filesystem::path("/tmp/x"));
+  const std::pair<const char*, std::filesystem::path> casos[] = {
+      {"C:\\Corvanex\\Docs\\a-nfe.xml", root / "Docs" / "a-nfe.xml"},
+      {"c:\\corvanex\\qry.txt", root / "qry.txt"},
+      {"C:\\CORVANEX", root},
+      {"C:/Corvanex/Aplicativo/Backup", root / "Aplicativo" / "Backup"},
+      {"C:\\Corvanex\\\\Docs\\", root / "Docs"},  // repeated and trailing separators
+      {"C:\\Users\\Public\\Documents\\ppla.txt", root / "Public" / "ppla.txt"},
+      {"c:\\users\\PUBLIC\\documents", root / "Public"},
+      {"C:\\Windows\\corvanex.ini", root / "corvanex.ini"},
+      // A name that only begins like a program folder is a folder of its own.
+      {"C:\\CorvanexBackup\\x.sql", root / "CorvanexBackup" / "x.sql"},
+      {"C:\\Corvanex2\\Docs", root / "Corvanex2" / "Docs"},
+      {"C:\\Users\\Public\\DocumentsOld\\a.txt", root / "Users" / "Public" / "DocumentsOld" / "a.txt"},
+      {"C:\\Users\\PublicX\\Documents\\a.txt", root / "Users" / "PublicX" / "Documents" / "a.txt"},
+      {"C:\\WindowsApps\\a.ini", root / "WindowsApps" / "a.ini"},
+      // Another drive is not drive C.
+      {"D:\\Corvanex\\x.sql", root / "Corvanex" / "x.sql"},
+      {"D:\\Backup\\x.sql", root / "Backup" / "x.sql"},
+      {"/tmp/x", "/tmp/x"},
+      {"Docs\\a.xml", "Docs/a.xml"},
+  };
+  for (const auto& [windows, aqui] : casos) {
+    SCOPED_TRACE(windows);
+    EXPECT_EQ(paths::fromWindows(windows), aqui);
+  }
 }
 
 TEST(Paths, NameFilesAfterTheExecutable) {

@@ -34,6 +34,8 @@ class ScriptedUi : public Ui {
   std::vector<Opened> windows;
   std::deque<WindowResult> windowResults;
 
+  std::vector<std::string> startFolders;  // where each folder choice started
+
   int busy = 0;           // depth of the hourglass now
   int progressCalls = 0;  // progress reports seen
 
@@ -59,7 +61,8 @@ class ScriptedUi : public Ui {
                                           const std::string&) override {
     return next("save", caption);
   }
-  std::optional<std::string> pickFolder(const std::string& caption, const std::string&) override {
+  std::optional<std::string> pickFolder(const std::string& caption, const std::string& folder) override {
+    startFolders.push_back(folder);
     return next("folder", caption);
   }
 

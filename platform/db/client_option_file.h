@@ -3,17 +3,18 @@
 // tools the program runs (the dump tool). It lives in a private temporary folder (mode 700), the
 // file itself mode 600, and both go when the object goes. The tools read it through
 // --defaults-extra-file, so the password never shows on a command line or in the process list.
-// (General enough to live beside the database session in platform/db.)
 
 #include <filesystem>
 #include <string>
 
 #include "platform/db/connection_settings.h"
 
+namespace platform::db {
+
 class ClientOptionFile {
  public:
   // Throws std::runtime_error when the folder or the file cannot be written.
-  explicit ClientOptionFile(const platform::db::ConnectionSettings& conexao);
+  explicit ClientOptionFile(const ConnectionSettings& conexao);
   ~ClientOptionFile();
   ClientOptionFile(const ClientOptionFile&) = delete;
   ClientOptionFile& operator=(const ClientOptionFile&) = delete;
@@ -29,3 +30,5 @@ class ClientOptionFile {
  private:
   std::filesystem::path folder_, file_;
 };
+
+}  // namespace platform::db

@@ -1,4 +1,4 @@
-#include "app/client_option_file.h"
+#include "platform/db/client_option_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,6 +9,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+namespace platform::db {
 
 namespace {
 [[noreturn]] void falha(const std::string& oque) {
@@ -31,7 +33,7 @@ std::string ClientOptionFile::quoted(const std::string& value) {
   return out + "\"";
 }
 
-ClientOptionFile::ClientOptionFile(const platform::db::ConnectionSettings& conexao) {
+ClientOptionFile::ClientOptionFile(const ConnectionSettings& conexao) {
   std::string modelo = (fs::temp_directory_path() / "vondrel-XXXXXX").string();
   std::vector<char> nome(modelo.begin(), modelo.end());
   nome.push_back('\0');
@@ -77,3 +79,5 @@ ClientOptionFile::~ClientOptionFile() {
   std::error_code ec;
   fs::remove_all(folder_, ec);
 }
+
+}  // namespace platform::db

@@ -1,0 +1,108 @@
+#include "platform/db/db_session.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tests/support/test_database.h"
+
+using platform::db::DbError;
+using platform::db::DbSession;
+using platform::db::Transaction;
+using testsupport::TestDatabase;
+
+class TransactionTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    s = std::make_unique<DbSession>(TestDatabase::settingsFor(TestDatabase::programDatabase()), "transaction-test");
+    ASSERT_TRUE(s->open());
+    s->exec("CREATE TABLE IF NOT EXISTS guarda (id INT PRIMARY KEY) ENGINE=InnoDB");
+    s->exec("DELETE FROM guarda");
+  }
+
+  std::string linhas() {
+    auto q = s->query("SELECT GROUP_CONCAT(id ORDER BY id) FROM guarda");
+    return q.next() ? q.value(0).toString().toStdString() : "";
+  }
+  void inserir(int id) { s->exec("INSERT INTO guarda VALUES (" + std::to_string(id) + ")"); }
+
+  std::unique_ptr<DbSession> s;
+};
+
+// A routine that saves its own rows in a guard of its own and fails half-way: the caller catches
+// its error and goes on.
+TEST_F(TransactionTest, AnAbandonedInnerGuardMakesTheOuterCommitRefuseAndRollBack) {
+  struct Caso {
+    const char* nome;
+    std::function<void(TransactionTest&)> dentro;  // runs inside the outer guard; may throw
+  } casos[] = {
+      {"inner guard fails after its first row",
+       [](TransactionTest& t) {
+         Transaction dentro(*t.s);
+         t.inserir(2);
+         t.inserir(1);  // duplicate key
+         dentro.commit();
+       }},
+      {"innermost of two fails, the middle one commits",
+       [](TransactionTest& t) {
+         Transaction meio(*t.s);
+         t.inserir(2);
+         try {
+           Transaction fundo(*t.s);
+           t.inserir(3);
+           throw std::runtime_error("parou");
+         } catch (const std::runtime_error&) {
+         }
+         meio.commit();
+       }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    s->exec("DELETE FROM guarda");
+    Transaction fora(*s);
+    inserir(1);
+    try {
+      c.dentro(*this);
+    } catch (const std::exception&) {
+    }
+    inserir(4);  // the outer work goes on after the caught error
+    try {
+      fora.commit();
+      FAIL() << "committed";
+    } catch (const DbError& e) {
+      EXPECT_EQ(std::string(e.what()), "A gravação foi desfeita: uma parte dela falhou e não foi concluída.");
+    }
+    EXPECT_FALSE(s->inTransaction());
+    EXPECT_EQ(linhas(), "");
+  }
+
+  // The session is sound afterwards: the next transaction commits.
+  {
+    Transaction t(*s);
+    inserir(7);
+    t.commit();
+  }
+  EXPECT_EQ(linhas(), "7");
+}
+
+TEST_F(TransactionTest, InnerGuardsThatCommitLandWithTheOuterOneOrNotAtAll) {
+  for (bool foraConfirma : {true, false}) {
+    SCOPED_TRACE(foraConfirma);
+    s->exec("DELETE FROM guarda");
+    {
+      Transaction fora(*s);
+      inserir(1);
+      {
+        Transaction dentro(*s);
+        inserir(2);
+        dentro.commit();
+      }
+      EXPECT_TRUE(s->inTransaction());  // the inner commit did not end the outer transaction
+      inserir(3);
+      if (foraConfirma) fora.commit();
+    }
+    EXPECT_EQ(linhas(), foraConfirma ? "1,2,3" : "");
+  }
+}
