@@ -125,6 +125,7 @@ QWidget* FrmPrincipalView::criarBarra() {
     const char* nome;
     const char* texto;
     QStyle::StandardPixmap icone;
+    const char* dica = nullptr;
   };
   const Item itens[] = {
       {"btnCadastro", "Cadastro", QStyle::SP_DirHomeIcon},
@@ -132,13 +133,14 @@ QWidget* FrmPrincipalView::criarBarra() {
       {"btnFinanceiro", "Financeiro", QStyle::SP_DialogSaveButton},
       {"btnEstoque", "Estoque", QStyle::SP_DriveHDIcon},
       {"BtnNotas", "Notas", QStyle::SP_FileDialogContentsView},
-      {"btnNfce", "NFC-e", QStyle::SP_FileIcon},
+      {"btnNfce", "NFC-e", QStyle::SP_FileIcon, "Emitir NFC-e"},
       {"SpeedItem2", "NF-e", QStyle::SP_FileLinkIcon},
       {"btnXmlImport", "XML import", QStyle::SP_ArrowDown},
       {"btnUser", "Usuários", QStyle::SP_DirLinkIcon},
   };
   for (const auto& i : itens) {
     QToolButton* b = item(barra, i.nome, i.texto, i.icone);
+    if (i.dica) b->setToolTip(i.dica);
     ligar(b, i.nome);
     linha->addWidget(b);
   }

@@ -264,6 +264,15 @@ TEST_F(WindowTest, EveryButtonAndMenuEntryOfTheMainWindowOpensItsWindow) {
   auto* usuarios = qobject_cast<QAbstractButton*>(v.controle("btnUser"));
   ASSERT_NE(usuarios, nullptr);
   EXPECT_FALSE(usuarios->isEnabled());  // level 3
+  const std::pair<const char*, const char*> dicas[] = {
+      {"btnNfce", "Emitir NFC-e"},
+      {"btnAjustes", "Clique aqui Pata Ajustes do Sistema"},
+  };
+  for (const auto& [nome, dica] : dicas) {
+    auto* b = qobject_cast<QAbstractButton*>(v.controle(nome));
+    ASSERT_NE(b, nullptr) << nome;
+    EXPECT_EQ(b->toolTip().toStdString(), dica) << nome;
+  }
 
   for (const auto& a : aberturasDaJanelaPrincipal()) {
     SCOPED_TRACE(a.controle);
