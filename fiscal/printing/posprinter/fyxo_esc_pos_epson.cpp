@@ -58,8 +58,9 @@ struct BitModo {
   FyxoPosTipoFonte tipo;
   uint8_t bit;
 };
+constexpr uint8_t kBitFonteB = 0x01;
 constexpr BitModo kBitsModo[] = {
-    {ftCondensado, 0x01}, {ftNegrito, 0x08}, {ftAlturaDupla, 0x10}, {ftExpandido, 0x20}, {ftSublinhado, 0x80},
+    {ftCondensado, kBitFonteB}, {ftNegrito, 0x08}, {ftAlturaDupla, 0x10}, {ftExpandido, 0x20}, {ftSublinhado, 0x80},
 };
 
 bool ehModoImpressao(FyxoPosTipoFonte tipo) {
@@ -130,6 +131,9 @@ std::string FyxoEscPosEpson::ComandoFonte(FyxoPosTipoFonte tipo, bool ligar) {
   uint8_t n = 0;
   for (const auto& b : kBitsModo)
     if (fonte.contains(b.tipo)) n |= b.bit;
+  // Bit 0 also chooses the character font: sent clear while font B is on, it would bring font A
+  // back with any other attribute.
+  if (fonte.contains(ftFonteB)) n |= kBitFonteB;
   std::string out = "\x1B\x21"s + static_cast<char>(n);
   if (fonte.contains(ftInvertido)) out += Cmd.LigaInvertido;
   if (fonte.contains(ftItalico)) out += Cmd.LigaItalico;

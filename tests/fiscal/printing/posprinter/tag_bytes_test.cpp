@@ -63,6 +63,22 @@ TEST(TagBytes, TextModesReSendTheAttributesThatStayOn) {
   });
 }
 
+TEST(TagBytes, FontBStaysOnWhileTheTextModesChange) {
+  // Bit 0 of ESC ! chooses the character font: while font B is on, every print-mode command keeps
+  // it set, the closing tags included; after font A (or the normal font) it is clear again.
+  verificar({
+      {"</fb><n>X</n>", "1B 4D 01 1B 21 09 'X' 1B 21 01"},
+      {"</fb><e>X</e>", "1B 4D 01 1B 21 21 'X' 1B 21 01"},
+      {"</fb><a>X</a>", "1B 4D 01 1B 21 11 'X' 1B 21 01"},
+      {"</fb><s>X</s>", "1B 4D 01 1B 21 81 'X' 1B 21 01"},
+      {"</fb><c>X</c>", "1B 4D 01 1B 21 01 'X' 1B 21 01"},
+      {"</fb><n><e>X</n>Y</e>", "1B 4D 01 1B 21 09 1B 21 29 'X' 1B 21 21 'Y' 1B 21 01"},
+      {"</fb><n>X</fa></n>", "1B 4D 01 1B 21 09 'X' 1B 4D 00 1B 21 00"},
+      {"</fb>X</fa><n>Y</n>", "1B 4D 01 'X' 1B 4D 00 1B 21 08 'Y' 1B 21 00"},
+      {"</fb></fn><n>X", "1B 4D 01 1B 21 00 1B 21 08 'X'"},
+  });
+}
+
 TEST(TagBytes, FontStateFollowsTheTags) {
   ReferencePrinter p;
   p.traduzir("<n><e><c>");
