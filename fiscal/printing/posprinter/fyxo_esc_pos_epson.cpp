@@ -96,6 +96,7 @@ std::string FyxoEscPosEpson::ComandoCodBarras(std::string_view tag, std::string_
 
 std::string FyxoEscPosEpson::ComandoQrCode(std::string_view dados) {
   const auto& q = PosPrinter.ConfigQRCode;
+  VerificarTamanhoQrCode(dados, q.ErrorLevel());
   return "\x1D\x28\x6B\x04\x00\x31\x41"s + digito(q.Tipo()) + '\x00' +
          "\x1D\x28\x6B\x03\x00\x31\x43"s + static_cast<char>(q.LarguraModulo()) +
          "\x1D\x28\x6B\x03\x00\x31\x45"s + digito(q.ErrorLevel()) +
@@ -253,6 +254,8 @@ std::string FyxoEscPosEpson::LeituraCheque() {
 std::string FyxoEscPosEpson::ComandoImprimirImagemRasterStr(std::string_view raster, int width, int height) {
   if (!UsaKeyCodes()) return ComandoImprimirImagemColumnStr(*this, raster, width, height, true);
   // Raster into the graphics buffer, then print the buffer.
+  VerificarTamanhoImagem("Largura", width, kMaximoCampo16);
+  VerificarTamanhoImagem("Altura", height, kMaximoCampo16);
   const std::string corpo = "\x30\x70\x30\x01\x01\x31"s + le16(width) + le16(height) + std::string(raster);
   return EmbrulharComandoGrafico(corpo) + "\x1D\x28\x4C\x02\x00\x30\x32"s;
 }
@@ -280,6 +283,8 @@ std::string FyxoEscPosEpson::ComandoGravarLogoRasterStr(std::string_view raster,
   const auto& l = PosPrinter.ConfigLogo;
   if (!UsaKeyCodes()) return ComandoGravarLogoColumnStr(raster, width, height, AjustarKeyCodeUnico(l.KeyCode1));
   VerificarKeyCodes();
+  VerificarTamanhoImagem("Largura", width, kMaximoCampo16);
+  VerificarTamanhoImagem("Altura", height, kMaximoCampo16);
   const std::string corpo = "\x30\x43\x30"s + static_cast<char>(l.KeyCode1) + static_cast<char>(l.KeyCode2) +
                             '\x01' + le16(width) + le16(height) + '\x31' + std::string(raster) + '\x01';
   return EmbrulharComandoGrafico(corpo);

@@ -190,6 +190,19 @@ TEST(TagBytes, QrCodeUsesTheQrSettings) {
   });
 }
 
+TEST(TagBytes, AQrCodeTooLongForItsLengthFieldIsRefusedBeforeAnyByteOfItGoesOut) {
+  // 65,536 bytes would be stored with a length of 3: the rest, a paper cut among it, would reach
+  // the printer as commands.
+  ReferencePrinter p;
+  const std::string texto = "<qrcode>" + std::string(65536, 'A') + std::string("\x1D\x56\x00", 3) + "</qrcode>";
+  try {
+    p.traduzir(texto);
+    FAIL() << "sem erro";
+  } catch (const fiscal::printing::EPosPrinterException& e) {
+    EXPECT_STREQ(e.what(), "QRCode muito grande");
+  }
+}
+
 TEST(TagBytes, CutsFeedTheLinesBetweenReceiptsFirst) {
   verificar({
       {"</corte_total>", kAvanco21 + "1D 56 00"},
