@@ -1,7 +1,8 @@
 // bench_posprinter: translates tagged receipt text into the reference (ESC/POS) command set.
 //
 //   bench_posprinter [--hex] [--repeat N] < receipt.txt > receipt.bin
-//   bench_posprinter --sample DIR      writes DIR/logo.bmp and DIR/receipt.txt (300 lines)
+//   bench_posprinter --sample DIR      writes DIR/logo.bmp and DIR/receipt.txt (300 lines), and
+//                                      DIR/unclosed_ce.txt (80 KB of "<ce>" never closed)
 //
 // The bytes of one print go to standard output (as hex text with --hex); standard error gets the
 // time of one translation (best of N, default 200) and the time per kilobyte of input.
@@ -56,7 +57,9 @@ int writeSample(const std::filesystem::path& dir) {
   const auto logo = std::filesystem::absolute(dir / "logo.bmp");
   std::ofstream(logo, std::ios::binary) << bench_posprinter::logoBmp();
   std::ofstream(dir / "receipt.txt", std::ios::binary) << bench_posprinter::sampleReceipt(logo.string());
+  std::ofstream(dir / "unclosed_ce.txt", std::ios::binary) << bench_posprinter::unclosedBlocks();
   std::cerr << "wrote " << logo.string() << " and " << (dir / "receipt.txt").string() << "\n";
+  std::cerr << "wrote " << (dir / "unclosed_ce.txt").string() << "\n";
   return 0;
 }
 

@@ -67,4 +67,11 @@ std::string sampleReceipt(const std::string& logoPath) {
   return t;
 }
 
+std::string unclosedBlocks() {
+  std::string t;
+  t.reserve(80000);
+  for (int i = 0; i < 20000; ++i) t += "<ce>";
+  return t;
+}
+
 }  // namespace bench_posprinter

@@ -50,6 +50,26 @@ bool ehCode128(std::string_view tag) {
   return tag == "<code128>" || tag == "<code128a>" || tag == "<code128b>" || tag == "<code128c>";
 }
 
+// What a QR symbol of the largest version (40) holds at the error levels L, M, Q and H: in digits,
+// in characters of the alphanumeric set, and in bytes. Type 1 symbols hold less, but data past
+// these fits no symbol of either type.
+enum ModoQr { qrNumerico, qrAlfanumerico, qrBytes };
+constexpr size_t kCapacidadeQr[3][4] = {
+    {7089, 5596, 3993, 3057},
+    {4296, 3391, 2420, 1852},
+    {2953, 2331, 1663, 1273},
+};
+
+// The densest mode that takes every character of the data.
+ModoQr modoQr(std::string_view dados) {
+  const auto digito = [](char c) { return c >= '0' && c <= '9'; };
+  if (std::all_of(dados.begin(), dados.end(), digito)) return qrNumerico;
+  const auto alfanumerico = [&](char c) {
+    return digito(c) || (c >= 'A' && c <= 'Z') || std::string_view(" $%*+-./:").find(c) != std::string_view::npos;
+  };
+  return std::all_of(dados.begin(), dados.end(), alfanumerico) ? qrAlfanumerico : qrBytes;
+}
+
 }  // namespace
 
 std::string ComandoCodBarrasEscPosEpson(std::string_view tag, std::string_view codigo, bool mostrarCodigo,
@@ -82,6 +102,8 @@ std::string ComandoCodBarrasEscPosNo128ABC(std::string_view tag, std::string_vie
 
 std::string ComandoImprimirImagemColumnStr(FyxoPosPrinterClass& printer, std::string_view raster, int width,
                                            int /*height: taken from the raster*/, bool lineFeed) {
+  // Every band has as many columns as the width rounded up to whole bytes.
+  VerificarTamanhoImagem("Largura", width, kMaximoCampo16 / 8 * 8);
   std::string out = printer.ComandoEspacoEntreLinhas(16);
   // ESC * 33 takes three bytes (24 dots) per column whatever the picture's height: a picture of
   // one or two rows gets blank rows so that its band is not cut to one byte per column.
@@ -100,6 +122,9 @@ std::string ComandoGravarLogoColumnStr(std::string_view raster, int width, int h
   if (keyCode != 1)
     throw EPosPrinterException(
         "FyxoPosPrinter gravando Logo em modo Legado (FS q), somente aceita a posição \"1\"");
+  // The height travels in bytes of eight dots.
+  VerificarTamanhoImagem("Largura", width, kMaximoCampo16);
+  VerificarTamanhoImagem("Altura", height, kMaximoCampo16 * 8);
   const int r = (height + 7) / 8;
   std::string colunas;
   if (!raster.empty())
@@ -117,6 +142,17 @@ std::string EmbrulharComandoGrafico(std::string_view corpo) {
   const auto n = static_cast<int64_t>(corpo.size());
   if (n > 65535) return "\x1D\x38\x4C"s + le32(n) + std::string(corpo);
   return "\x1D\x28\x4C"s + le16(n) + std::string(corpo);
+}
+
+void VerificarTamanhoQrCode(std::string_view dados, int errorLevel) {
+  const size_t capacidade = kCapacidadeQr[modoQr(dados)][std::clamp(errorLevel, 0, 3)];
+  if (dados.size() > capacidade) throw EPosPrinterException("QRCode muito grande");
+}
+
+void VerificarTamanhoImagem(std::string_view dimensao, int64_t pontos, int64_t maximo) {
+  if (pontos > maximo)
+    throw EPosPrinterException("Imagem muito grande: " + std::string(dimensao) + " [" + std::to_string(pontos) +
+                               "], máximo " + std::to_string(maximo));
 }
 
 }  // namespace fiscal::printing

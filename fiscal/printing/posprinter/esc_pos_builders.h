@@ -35,4 +35,16 @@ uint8_t AjustarKeyCodeUnico(uint8_t keyCode);
 // GS ( L / GS 8 L: a graphics body with its length, the long form when above 65535 bytes.
 std::string EmbrulharComandoGrafico(std::string_view corpo);
 
+// QR data that no symbol holds at the error level (0..3: L, M, Q, H) raises EPosPrinterException
+// "QRCode muito grande": sent all the same, it would print no code, or, past the two bytes of the
+// length, reach the printer as commands.
+void VerificarTamanhoQrCode(std::string_view dados, int errorLevel);
+
+// A picture's width or height ("Largura", "Altura"), in dots, above what its command's size field
+// can say raises EPosPrinterException: the field would wrap round and the picture's bytes would
+// be read as commands.
+void VerificarTamanhoImagem(std::string_view dimensao, int64_t pontos, int64_t maximo);
+// The largest number of a two-byte size field.
+constexpr int64_t kMaximoCampo16 = 0xFFFF;
+
 }  // namespace fiscal::printing

@@ -58,8 +58,9 @@ struct BitModo {
   FyxoPosTipoFonte tipo;
   uint8_t bit;
 };
+constexpr uint8_t kBitFonteB = 0x01;
 constexpr BitModo kBitsModo[] = {
-    {ftCondensado, 0x01}, {ftNegrito, 0x08}, {ftAlturaDupla, 0x10}, {ftExpandido, 0x20}, {ftSublinhado, 0x80},
+    {ftCondensado, kBitFonteB}, {ftNegrito, 0x08}, {ftAlturaDupla, 0x10}, {ftExpandido, 0x20}, {ftSublinhado, 0x80},
 };
 
 bool ehModoImpressao(FyxoPosTipoFonte tipo) {
@@ -95,6 +96,7 @@ std::string FyxoEscPosEpson::ComandoCodBarras(std::string_view tag, std::string_
 
 std::string FyxoEscPosEpson::ComandoQrCode(std::string_view dados) {
   const auto& q = PosPrinter.ConfigQRCode;
+  VerificarTamanhoQrCode(dados, q.ErrorLevel());
   return "\x1D\x28\x6B\x04\x00\x31\x41"s + digito(q.Tipo()) + '\x00' +
          "\x1D\x28\x6B\x03\x00\x31\x43"s + static_cast<char>(q.LarguraModulo()) +
          "\x1D\x28\x6B\x03\x00\x31\x45"s + digito(q.ErrorLevel()) +
@@ -130,6 +132,9 @@ std::string FyxoEscPosEpson::ComandoFonte(FyxoPosTipoFonte tipo, bool ligar) {
   uint8_t n = 0;
   for (const auto& b : kBitsModo)
     if (fonte.contains(b.tipo)) n |= b.bit;
+  // Bit 0 also chooses the character font: sent clear while font B is on, it would bring font A
+  // back with any other attribute.
+  if (fonte.contains(ftFonteB)) n |= kBitFonteB;
   std::string out = "\x1B\x21"s + static_cast<char>(n);
   if (fonte.contains(ftInvertido)) out += Cmd.LigaInvertido;
   if (fonte.contains(ftItalico)) out += Cmd.LigaItalico;
@@ -249,6 +254,8 @@ std::string FyxoEscPosEpson::LeituraCheque() {
 std::string FyxoEscPosEpson::ComandoImprimirImagemRasterStr(std::string_view raster, int width, int height) {
   if (!UsaKeyCodes()) return ComandoImprimirImagemColumnStr(*this, raster, width, height, true);
   // Raster into the graphics buffer, then print the buffer.
+  VerificarTamanhoImagem("Largura", width, kMaximoCampo16);
+  VerificarTamanhoImagem("Altura", height, kMaximoCampo16);
   const std::string corpo = "\x30\x70\x30\x01\x01\x31"s + le16(width) + le16(height) + std::string(raster);
   return EmbrulharComandoGrafico(corpo) + "\x1D\x28\x4C\x02\x00\x30\x32"s;
 }
@@ -276,6 +283,8 @@ std::string FyxoEscPosEpson::ComandoGravarLogoRasterStr(std::string_view raster,
   const auto& l = PosPrinter.ConfigLogo;
   if (!UsaKeyCodes()) return ComandoGravarLogoColumnStr(raster, width, height, AjustarKeyCodeUnico(l.KeyCode1));
   VerificarKeyCodes();
+  VerificarTamanhoImagem("Largura", width, kMaximoCampo16);
+  VerificarTamanhoImagem("Altura", height, kMaximoCampo16);
   const std::string corpo = "\x30\x43\x30"s + static_cast<char>(l.KeyCode1) + static_cast<char>(l.KeyCode2) +
                             '\x01' + le16(width) + le16(height) + '\x31' + std::string(raster) + '\x01';
   return EmbrulharComandoGrafico(corpo);

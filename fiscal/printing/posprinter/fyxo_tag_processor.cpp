@@ -1,5 +1,7 @@
 #include "fiscal/printing/posprinter/fyxo_tag_processor.h"
 
+#include <unordered_set>
+
 namespace fiscal::printing {
 
 namespace {
@@ -53,6 +55,10 @@ std::string FyxoTagProcessor::DecodificarTagsFormatacao(std::string_view texto) 
 
   std::string saida;
   saida.reserve(texto.size() + texto.size() / 2);
+  // Closing tags searched for in vain. The search only moves forward, through the same tags the
+  // decoding meets, so one missing from here on is missing for every later block of its name:
+  // a text full of unclosed blocks is then searched to its end once per name, not once per block.
+  std::unordered_set<std::string> semFechamento;
   size_t p = 0;
   while (const auto achada = AcharProximaTag(texto, p)) {
     emitir(saida, texto.substr(p, achada->Inicio - p));
@@ -65,15 +71,20 @@ std::string FyxoTagProcessor::DecodificarTagsFormatacao(std::string_view texto) 
     } else if (registrada->EhBloco) {
       // The first closing tag ends the block: blocks of one name do not nest. Without a closing tag
       // the opening tag vanishes and what follows is decoded as ordinary text.
-      const std::string fechamento = "</" + tag.substr(1);
-      size_t q = consumido;
-      while (const auto prox = AcharProximaTag(texto, q)) {
-        if (mesmaTag(texto.substr(prox->Inicio, prox->Tamanho), fechamento)) {
-          emitir(saida, TraduzirTagBloco(tag, texto.substr(consumido, prox->Inicio - consumido)));
-          consumido = prox->Fim();
-          break;
+      std::string fechamento = "</" + tag.substr(1);
+      if (!semFechamento.contains(fechamento)) {
+        bool achou = false;
+        size_t q = consumido;
+        while (const auto prox = AcharProximaTag(texto, q)) {
+          if (mesmaTag(texto.substr(prox->Inicio, prox->Tamanho), fechamento)) {
+            emitir(saida, TraduzirTagBloco(tag, texto.substr(consumido, prox->Inicio - consumido)));
+            consumido = prox->Fim();
+            achou = true;
+            break;
+          }
+          q = prox->Fim();
         }
-        q = prox->Fim();
+        if (!achou) semFechamento.insert(std::move(fechamento));
       }
     } else {
       emitir(saida, TraduzirTag(tag));

@@ -25,11 +25,17 @@ std::string PosTextPipeline::CodificarPaginaCodigo(std::string_view texto, bool 
   std::string out;
   size_t convertido = 0;  // text before this position is in `out`
   size_t p = 0;
+  // As the parser does: a closing tag missing after one block is missing after every later one,
+  // so it is searched for once, not once per block left open.
+  bool bmpSemFim = false, ignorarSemFim = false;
   while (const auto tag = AcharProximaTag(texto, p)) {
     const std::string nome = minusculasAscii(texto.substr(tag->Inicio, tag->Tamanho));
     p = tag->Fim();
     if (nome != "<bmp>" && nome != "<ignorar_tags>") continue;
+    bool& semFim = nome == "<bmp>" ? bmpSemFim : ignorarSemFim;
+    if (semFim) continue;
     const auto fim = fechamento(texto, *tag, nome);
+    semFim = !fim;
     if (!fim) continue;
     p = fim->Fim();
     if (nome == "<ignorar_tags>") continue;  // printed as text: converted with the rest

@@ -95,6 +95,17 @@ TEST(BmpTag, AMissingFileIsReportedByName) {
   }
 }
 
+TEST(BmpTag, APictureWiderThanItsCommandCanSayIsRefused) {
+  // 65,536 dots would go out as a width of 0 followed by the picture's bytes, read as commands.
+  ReferencePrinter p;
+  try {
+    p.traduzir("<bmp>" + std::string(65536, '1') + "</bmp>");
+    FAIL() << "sem erro";
+  } catch (const fiscal::printing::EPosPrinterException& e) {
+    EXPECT_STREQ(e.what(), "Imagem muito grande: Largura [65536], máximo 65535");
+  }
+}
+
 TEST(BmpTag, EmptyContentPrintsNothing) {
   ReferencePrinter p;
   EXPECT_EQ(p.traduzir("<bmp>  </bmp>"), "");

@@ -95,6 +95,110 @@ TEST(EscPosEpson, QrCodeStoresTheDataLengthPlusThree) {
   EXPECT_EQ(hex(out.substr(25, 8)), "1D 28 6B 67 00 31 50 30");
 }
 
+TEST(EscPosEpson, QrCodeDataIsHeldToWhatTheLargestSymbolCarriesAtItsErrorLevel) {
+  // Version 40 holds 7089 digits, 4296 characters of the alphanumeric set or 2953 bytes at level
+  // L (0), less at M, Q and H; one character outside a set takes the data to the next mode.
+  struct Caso {
+    int nivel;
+    std::string dados;
+    bool aceito;
+  };
+  const std::string alfa = "HTTP://A.B/C D$%*+-0";  // 20 characters, all alphanumeric
+  auto alfanumerico = [&](size_t n) {
+    std::string s;
+    while (s.size() < n) s += alfa;
+    return s.substr(0, n);
+  };
+  for (const auto& c : std::vector<Caso>{
+           {0, std::string(2953, 'a'), true},
+           {0, std::string(2954, 'a'), false},
+           {1, std::string(2331, 'a'), true},
+           {1, std::string(2332, 'a'), false},
+           {2, std::string(1663, 'a'), true},
+           {2, std::string(1664, 'a'), false},
+           {3, std::string(1273, 'a'), true},
+           {3, std::string(1274, 'a'), false},
+           {0, std::string(7089, '7'), true},
+           {0, std::string(7090, '7'), false},
+           {3, std::string(3057, '7'), true},
+           {3, std::string(3058, '7'), false},
+           {0, alfanumerico(4296), true},
+           {0, alfanumerico(4297), false},
+           {1, alfanumerico(3391), true},
+           {1, alfanumerico(3392), false},
+           {0, std::string(2952, '7') + "a", true},
+           {0, std::string(2953, '7') + "a", false},
+           {0, alfanumerico(2953) + "a", false},
+           {0, std::string(65533, 'a'), false},
+       }) {
+    SCOPED_TRACE(std::to_string(c.nivel) + ": " + std::to_string(c.dados.size()) + " x " + c.dados.back());
+    Reference r;
+    r.ctx.ConfigQRCode.SetErrorLevel(c.nivel);
+    if (c.aceito) {
+      const std::string out = r.cmd.ComandoQrCode(c.dados);
+      const size_t n = c.dados.size() + 3;
+      const std::string tamanho{static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)};
+      EXPECT_EQ(hex(out.substr(25, 5)), hex("\x1D\x28\x6B" + tamanho));
+      EXPECT_EQ(out.size(), 25u + 8u + c.dados.size() + 8u);
+    } else {
+      try {
+        r.cmd.ComandoQrCode(c.dados);
+        ADD_FAILURE() << "sem erro";
+      } catch (const EPosPrinterException& e) {
+        EXPECT_STREQ(e.what(), "QRCode muito grande");
+      }
+    }
+  }
+}
+
+TEST(EscPosEpson, PicturesBeyondTheSizeFieldsOfTheirCommandAreRefused) {
+  // Raster graphics and stored logos carry width and height in two bytes each; column bands carry
+  // their column count (the width in whole bytes) in two; the legacy stored logo carries the
+  // height in two bytes of eight dots.
+  enum class Comando { Imprimir, GravarLogo };
+  struct Caso {
+    Comando comando;
+    uint8_t keyCode2;  // 0: column bands and the legacy logo
+    int largura, altura;
+    std::string campos;  // accepted: the command with its size fields, as found in the bytes
+    std::string erro;    // refused: the message
+  };
+  for (const auto& c : std::vector<Caso>{
+           {Comando::Imprimir, 32, 65535, 1, "30 70 30 01 01 31 FF FF 01 00", ""},
+           {Comando::Imprimir, 32, 65536, 1, "", "Imagem muito grande: Largura [65536], máximo 65535"},
+           {Comando::Imprimir, 32, 8, 65535, "30 70 30 01 01 31 08 00 FF FF", ""},
+           {Comando::Imprimir, 32, 8, 65536, "", "Imagem muito grande: Altura [65536], máximo 65535"},
+           {Comando::Imprimir, 0, 65528, 1, "1B 2A 21 F8 FF", ""},
+           {Comando::Imprimir, 0, 65529, 1, "", "Imagem muito grande: Largura [65529], máximo 65528"},
+           {Comando::GravarLogo, 32, 65535, 1, "30 43 30 20 20 01 FF FF 01 00 31", ""},
+           {Comando::GravarLogo, 32, 65536, 1, "", "Imagem muito grande: Largura [65536], máximo 65535"},
+           {Comando::GravarLogo, 32, 8, 65536, "", "Imagem muito grande: Altura [65536], máximo 65535"},
+           {Comando::GravarLogo, 0, 65535, 1, "1C 71 01 FF FF 01 00", ""},
+           {Comando::GravarLogo, 0, 65536, 1, "", "Imagem muito grande: Largura [65536], máximo 65535"},
+           {Comando::GravarLogo, 0, 1, 524281, "", "Imagem muito grande: Altura [524281], máximo 524280"},
+       }) {
+    SCOPED_TRACE(std::to_string(c.largura) + " x " + std::to_string(c.altura) + " kc2 " + std::to_string(c.keyCode2));
+    Reference r;
+    r.ctx.ConfigLogo.KeyCode2 = c.keyCode2;
+    if (c.keyCode2 == 0) r.ctx.ConfigLogo.KeyCode1 = 1;
+    const std::string raster(static_cast<size_t>((c.largura + 7) / 8) * static_cast<size_t>(c.altura), '\x80');
+    auto comando = [&] {
+      return c.comando == Comando::Imprimir ? r.cmd.ComandoImprimirImagemRasterStr(raster, c.largura, c.altura)
+                                             : r.cmd.ComandoGravarLogoRasterStr(raster, c.largura, c.altura);
+    };
+    if (c.erro.empty()) {
+      EXPECT_NE(comando().find(bytes(c.campos)), std::string::npos);
+      continue;
+    }
+    try {
+      comando();
+      ADD_FAILURE() << "sem erro";
+    } catch (const EPosPrinterException& e) {
+      EXPECT_EQ(std::string(e.what()), c.erro);
+    }
+  }
+}
+
 TEST(EscPosEpson, DrawerPulse) {
   Reference r;
   EXPECT_EQ(hex(r.cmd.ComandoGaveta(1)), "1B 70 00 32 C8");

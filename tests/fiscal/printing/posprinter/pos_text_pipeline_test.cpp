@@ -45,6 +45,21 @@ TEST(PosTextPipeline, TextInsideIgnoredTagsIsStillConverted) {
   EXPECT_EQ(hex(p.pipeline.Traduzir("<bmp>\xC3\xA7</bmp>", false, true, true)), hex("<bmp>\x87</bmp>"));
 }
 
+TEST(PosTextPipeline, PictureTagsLeftOpenAreReadInOnePass) {
+  // 50,000 picture and ignored-tags blocks without their closing tag: searched to the end of the
+  // text once per block, this would take many minutes. Their text is converted like the rest.
+  const int n = 50000;
+  std::string texto, convertido, impresso;
+  for (int i = 0; i < n; ++i) {
+    texto += i % 2 ? "<bmp>\xC3\xA7" : "<ignorar_tags>\xC3\xA7";
+    convertido += i % 2 ? "<bmp>\x87" : "<ignorar_tags>\x87";
+    impresso += '\x87';
+  }
+  ReferencePrinter p;
+  EXPECT_EQ(p.pipeline.CodificarPaginaCodigo(texto, true), convertido);
+  EXPECT_EQ(p.pipeline.Traduzir(texto, false, true, true), impresso);
+}
+
 TEST(PosTextPipeline, LineEndsBecomeTheModelLineFeed) {
   ReferencePrinter p;
   EXPECT_EQ(hex(p.pipeline.Traduzir("a\r\nb\rc\nd", true, false, false)), hex("a\nb\nc\nd\n"));

@@ -71,10 +71,40 @@ TEST(TagProcessor, TranslatesSimpleAndBlockTagsAndKeepsTheRest) {
            // A block without its closing tag vanishes; what follows is ordinary text.
            {"<ce>a<n>b", "a[<n>]b"},
            {"<CE>x</Ce>", "{<ce>:x}"},
+           // A block left open does not hide a later block of another name; a closed block does
+           // not close a later one of its name.
+           {"<ce>a<ignorar_tags><n></ignorar_tags>b<ce>c", "a<n>bc"},
+           {"<ce>a</ce><ce>b<n>", "{<ce>:a}b[<n>]"},
            // Tags inside "<ignorar_tags>" stay as written.
            {"<ignorar_tags><n>x</N></ignorar_tags>", "<n>x</N>"},
        }) {
     SCOPED_TRACE(c.texto);
+    Parser p;
+    EXPECT_EQ(p.p.DecodificarTagsFormatacao(c.texto), c.esperado);
+  }
+}
+
+std::string repetir(const std::string& s, int n) {
+  std::string out;
+  out.reserve(s.size() * static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST(TagProcessor, BlocksLeftOpenAreReadInOnePass) {
+  // 50,000 blocks without their closing tag, at the outermost level and inside a block: searched
+  // to the end of the text once per block, this would take many minutes.
+  const int n = 50000;
+  struct Caso {
+    std::string nome, texto, esperado;
+  };
+  for (const auto& c : std::vector<Caso>{
+           {"outermost", repetir("<ce>a<n>", n), repetir("a[<n>]", n)},
+           {"inside a block", "<ce>" + repetir("<ignorar_tags>a", n) + "</ce>", "{<ce>:" + repetir("a", n) + "}"},
+           {"inside a block of its name", "<ce>" + repetir("a<ce>", n) + "</ce>", "{<ce>:" + repetir("a", n) + "}"},
+           {"two names", repetir("<ignorar_tags><ce>x", n), repetir("x", n)},
+       }) {
+    SCOPED_TRACE(c.nome);
     Parser p;
     EXPECT_EQ(p.p.DecodificarTagsFormatacao(c.texto), c.esperado);
   }
