@@ -13,16 +13,9 @@ namespace fiscal::nfe::nfew {
 
 namespace {
 
-constexpr std::string_view kDescItem = "Numero do item";
 constexpr std::string_view kDescDrawback = "Número do Drawback";
 constexpr std::string_view kSemGTIN = "SEM GTIN";
 constexpr std::string_view kHomologacaoProd = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
-
-bool vazioAparado(std::string_view s) {
-  for (char ch : s)
-    if (static_cast<unsigned char>(ch) > ' ') return false;
-  return true;
-}
 
 // From layout 4.00 on a blank barcode is written, and kept in the tree, as "SEM GTIN".
 void semGTIN(const ContextoNFeW& c, std::string& codigo) {
