@@ -92,6 +92,13 @@ const CasoAlerta kValores[] = {
        n.Det[0].obsCont.xTexto = "TEXTO";
      },
      "TAG:<det nItem=\"1\"><obsItem> ID:VA03/xCampo(Identificação do Campo) - Tamanho maior que o máximo permitido."},
+    {"emission date empty", [](NFe& n) { n.Ide.dEmi = platform::DateTime(); },
+     "TAG:<ide> ID:B09/dhEmi(Data de emissão) - Nenhum valor informado."},
+    {"emission date with a time and no day",
+     [](NFe& n) { n.Ide.dEmi = platform::DateTime(platform::Date(), platform::Time{10, 30, 0}); },
+     "TAG:<ide> ID:B09/dhEmi(Data de emissão) - Nenhum valor informado."},
+    {"contingency reason without its date", [](NFe& n) { n.Ide.xJust = "SEM COMUNICACAO COM A SEFAZ"; },
+     "TAG:<ide> ID:B28/dhCont(Data e Hora da entrada em contingência) - Nenhum valor informado."},
 };
 
 class AlertaDeValor : public testing::TestWithParam<CasoAlerta> {};
@@ -217,6 +224,17 @@ TEST_P(ListaLonga, IsWrittenWholeWithOneAlertNamingTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Casos, ListaLonga, testing::ValuesIn(kListas),
                          [](const testing::TestParamInfo<CasoLista>& info) { return nomeDoCaso(info.param.nome); });
+
+TEST(NFeWriterAlerts, EmptyRequiredDatesAreWrittenEmptyNeverAsYearZero) {
+  NFe n = NotaValida();
+  n.Ide.dEmi = platform::DateTime();
+  n.Ide.xJust = "SEM COMUNICACAO COM A SEFAZ";
+  const Escrita e = Escrever(n);
+  EXPECT_EQ(Elemento(e.xml, "dhEmi"), "<dhEmi/>");
+  EXPECT_EQ(Elemento(e.xml, "dhCont"), "<dhCont/>");
+  EXPECT_EQ(e.xml.find("0000-00-00"), std::string::npos);
+  EXPECT_EQ(e.alertas.size(), 2u);
+}
 
 // The goods-specific groups of a product (vehicle, medicines, firearms, fuel, RECOPI number) are
 // one choice in the layout: given several, each is still written and one alert names them all.
