@@ -1,9 +1,13 @@
 // The text field writer on the point-of-sale path: one NFC-e item group (prod and imposto fields,
-// about 30 fields of every common kind) written per iteration into a reused writer.
+// about 30 fields of every common kind) written per iteration into a reused writer; and a whole
+// note written with the TXT layout filled at the same time, by number of items.
 
 #include <benchmark/benchmark.h>
 
 #include "fiscal/nfe/gerador.h"
+#include "fiscal/nfe/nfe_w.h"
+#include "fiscal/vocabulary/time_zone_conf.h"
+#include "nota_exemplo.h"
 #include "platform/currency.h"
 #include "platform/datetime.h"
 
@@ -72,6 +76,24 @@ void BM_GeradorNota50Itens(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GeradorNota50Itens);
+
+// The built-in note of bench_nfe_cli with the TXT layout filled along with the XML: the TXT text
+// grows with the items, so a fill that rescans it per field shows up at the layout's 990 items.
+void BM_NotaComTXT(benchmark::State& state) {
+  fiscal::TimeZoneConfGlobal().setModoDeteccao(fiscal::tzPCN);
+  NFe nota;
+  bench::MontarNotaExemplo(nota, 1, static_cast<int>(state.range(0)));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    NFeW w(nota);
+    w.Opcoes.GerarTXTSimultaneamente = true;
+    w.GerarXml();
+    bytes = w.Gerador.ArquivoFormatoTXT.size();
+    benchmark::DoNotOptimize(w.Gerador.ArquivoFormatoTXT.data());
+  }
+  state.counters["txt_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_NotaComTXT)->Arg(50)->Arg(990)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

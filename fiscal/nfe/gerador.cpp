@@ -4,6 +4,7 @@
 #include <charconv>
 #include <fstream>
 #include <limits>
+#include <unordered_set>
 
 #include "fiscal/nfe/auxiliar.h"
 #include "fiscal/nfe/formatador_campo.h"
@@ -41,15 +42,6 @@ std::vector<std::string> linhasTXT(const std::string& texto) {
     i = fim + 2;
   }
   return linhas;
-}
-
-std::string juntarTXT(const std::vector<std::string>& linhas) {
-  std::string texto;
-  for (const auto& l : linhas) {
-    texto += l;
-    texto += "\r\n";
-  }
-  return texto;
 }
 
 constexpr std::string_view kTrema = "\xC2\xA8";  // "¨", the end of a TXT placeholder
@@ -298,64 +290,137 @@ void Gerador::setLayoutArquivoTXT(std::string_view texto) {
   }
 }
 
+void Gerador::esquecerTXT() {
+  inicioLinhaTXT_.clear();
+  registrosTXT_.clear();
+  tamanhoTXT_ = ArquivoFormatoTXT.size();
+}
+
+// The text was cleared or changed from outside since the last TXT step: its lines and records are
+// found again (a record is a run of lines under the same leading "<id>"; the latest run counts).
+void Gerador::sincronizarTXT() {
+  if (ArquivoFormatoTXT.size() == tamanhoTXT_) return;
+  esquecerTXT();
+  const std::string_view texto = ArquivoFormatoTXT;
+  std::string_view idAnterior;
+  size_t i = 0;
+  while (i < texto.size()) {
+    const size_t fim = texto.find("\r\n", i);
+    const std::string_view linha = texto.substr(i, fim == std::string_view::npos ? fim : fim - i);
+    std::string_view id;
+    if (linha.starts_with('<')) {
+      const size_t gt = linha.find('>');
+      if (gt != std::string_view::npos) id = linha.substr(1, gt - 1);
+    }
+    const size_t k = inicioLinhaTXT_.size();
+    inicioLinhaTXT_.push_back(i);
+    if (!id.empty()) {
+      RegistroTXT& r = registrosTXT_[std::string(id)];
+      if (id != idAnterior || r.fim != k) r.primeira = k;
+      r.fim = k + 1;
+    }
+    idAnterior = id;
+    if (fim == std::string_view::npos) break;
+    i = fim + 2;
+  }
+}
+
 void Gerador::gtNivel(std::string_view ID) {
   IDNivel = platform::upper(ID);
   if (LayoutArquivoTXT.empty() || ID.empty() || Opcoes.SomenteValidar) return;
+  sincronizarTXT();
   const std::string marca = "<" + IDNivel + ">";
+  RegistroTXT registro;
+  registro.primeira = inicioLinhaTXT_.size();
   for (const auto& linha : LayoutArquivoTXT)
     if (linha.find(marca) != std::string::npos) {
+      inicioLinhaTXT_.push_back(ArquivoFormatoTXT.size());
       ArquivoFormatoTXT += linha;
       ArquivoFormatoTXT += "\r\n";
     }
+  registro.fim = inicioLinhaTXT_.size();
+  registrosTXT_[IDNivel] = registro;
+  tamanhoTXT_ = ArquivoFormatoTXT.size();
 }
 
+// Fills the field's placeholder in the lines of the latest record of IDNivel only: the same
+// record id recurs in every item, and an earlier item's line keeps what was written for it.
 void Gerador::gtCampo(std::string_view Tag, std::string_view ConteudoProcessado) {
   if (LayoutArquivoTXT.empty() || ArquivoFormatoTXT.empty()) return;
-  const std::string marca = "<" + IDNivel + ">";
-  const std::string placeholder = "|" + platform::upper(platform::trimmed(Tag)) + std::string(kTrema);
-  auto linhas = linhasTXT(ArquivoFormatoTXT);
-  bool mudou = false;
-  for (auto& linha : linhas) {
-    if (linha.find(marca) == std::string::npos) continue;
+  sincronizarTXT();
+  const auto it = registrosTXT_.find(IDNivel);
+  if (it == registrosTXT_.end()) return;
+  const RegistroTXT registro = it->second;
+  std::string placeholder = "|";
+  placeholder += platform::upper(platform::trimmed(Tag));
+  placeholder += kTrema;
+  for (size_t k = registro.primeira; k < registro.fim && k < inicioLinhaTXT_.size(); ++k) {
+    const size_t inicio = inicioLinhaTXT_[k];
+    const size_t fim = (k + 1 < inicioLinhaTXT_.size() ? inicioLinhaTXT_[k + 1] : ArquivoFormatoTXT.size()) - 2;
+    const std::string_view linha = std::string_view(ArquivoFormatoTXT).substr(inicio, fim - inicio);
     const size_t p = linha.find(placeholder);
-    if (p == std::string::npos) continue;
-    linha.replace(p, placeholder.size(), "|" + std::string(ConteudoProcessado));
-    mudou = true;
+    if (p == std::string_view::npos) continue;
+    // The "|" stays; the field name and its end mark give way to the value.
+    ArquivoFormatoTXT.replace(inicio + p + 1, placeholder.size() - 1, ConteudoProcessado);
+    const auto delta = static_cast<std::ptrdiff_t>(ConteudoProcessado.size()) -
+                       static_cast<std::ptrdiff_t>(placeholder.size() - 1);
+    for (size_t j = k + 1; j < inicioLinhaTXT_.size(); ++j)
+      inicioLinhaTXT_[j] = static_cast<size_t>(static_cast<std::ptrdiff_t>(inicioLinhaTXT_[j]) + delta);
   }
-  if (mudou) ArquivoFormatoTXT = juntarTXT(linhas);
+  tamanhoTXT_ = ArquivoFormatoTXT.size();
 }
 
 void Gerador::gtAjustarRegistros(std::string_view ID) {
   if (LayoutArquivoTXT.empty()) return;
-  // Every placeholder of the layout, in layout order.
-  std::vector<std::string> placeholders;
-  for (const auto& linha : LayoutArquivoTXT) {
+  // The template lines, and every placeholder of the layout ("|" + name + "¨").
+  std::unordered_set<std::string_view> modelos(LayoutArquivoTXT.begin(), LayoutArquivoTXT.end());
+  std::unordered_set<std::string_view> placeholders;
+  for (const std::string_view linha : LayoutArquivoTXT) {
     size_t i = linha.find('|');
-    while (i != std::string::npos) {
+    while (i != std::string_view::npos) {
       const size_t fim = linha.find(kTrema, i + 1);
       const size_t proxima = linha.find('|', i + 1);
-      if (fim == std::string::npos) break;
-      if (proxima == std::string::npos || fim < proxima) {
-        std::string ph = linha.substr(i, fim + kTrema.size() - i);
-        if (std::find(placeholders.begin(), placeholders.end(), ph) == placeholders.end())
-          placeholders.push_back(std::move(ph));
-      }
+      if (fim == std::string_view::npos) break;
+      if (proxima == std::string_view::npos || fim < proxima)
+        placeholders.insert(linha.substr(i, fim + kTrema.size() - i));
       i = proxima;
     }
   }
-  std::vector<std::string> resultado;
-  for (auto& linha : linhasTXT(ArquivoFormatoTXT)) {
+  std::string resultado;
+  resultado.reserve(ArquivoFormatoTXT.size());
+  std::vector<std::string_view> removidos;  // the placeholders already emptied in this line
+  std::string linha;
+  for (const std::string& original : linhasTXT(ArquivoFormatoTXT)) {
     // (a) a record none of whose fields was written
-    if (linha.find(kTrema) != std::string::npos &&
-        std::find(LayoutArquivoTXT.begin(), LayoutArquivoTXT.end(), linha) != LayoutArquivoTXT.end())
-      continue;
+    if (original.find(kTrema) != std::string::npos && modelos.contains(original)) continue;
+    linha = original;
     // (b) the document's Id
     const size_t id = linha.find("^ID^", 1);
     if (id != std::string::npos) linha.replace(id, 4, ID);
-    // (c) placeholders left empty
-    for (const auto& ph : placeholders) {
-      const size_t p = linha.find(ph);
-      if (p != std::string::npos) linha.replace(p, ph.size(), "|");
+    // (c) placeholders left empty: the first occurrence of each in the line keeps its bare "|"
+    if (linha.find(kTrema) != std::string::npos) {
+      removidos.clear();
+      std::string limpa;
+      limpa.reserve(linha.size());
+      size_t i = 0;
+      while (i < linha.size()) {
+        if (linha[i] == '|') {
+          const size_t fim = linha.find(kTrema, i + 1);
+          const size_t proxima = linha.find('|', i + 1);
+          if (fim != std::string::npos && (proxima == std::string::npos || fim < proxima)) {
+            const std::string_view ph = std::string_view(linha).substr(i, fim + kTrema.size() - i);
+            const bool primeira = std::find(removidos.begin(), removidos.end(), ph) == removidos.end();
+            if (placeholders.contains(ph) && primeira) {
+              removidos.push_back(ph);
+              limpa += '|';
+              i += ph.size();
+              continue;
+            }
+          }
+        }
+        limpa += linha[i++];
+      }
+      linha = std::move(limpa);
     }
     // (d) the record id
     const size_t gt = linha.find('>');
@@ -367,9 +432,11 @@ void Gerador::gtAjustarRegistros(std::string_view ID) {
       char& ultima = linha[fimNome - 1];
       if (ultima >= 'A' && ultima <= 'Z') ultima = static_cast<char>(ultima - 'A' + 'a');
     }
-    resultado.push_back(std::move(linha));
+    resultado += linha;
+    resultado += "\r\n";
   }
-  ArquivoFormatoTXT = juntarTXT(resultado);
+  ArquivoFormatoTXT = std::move(resultado);
+  esquecerTXT();
 }
 
 bool Gerador::SalvarArquivo(const std::string& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao) const {

@@ -4,7 +4,9 @@
 // checked for occurrence and size, escaped and appended to ArquivoFormatoXML. Bad data never stops
 // it: every violation becomes a line of ListaDeAlertas built from Opcoes.FormatoAlerta, and a
 // document is clean when that list stays empty. The same calls can fill a fixed TXT record layout
-// (LayoutArquivoTXT; empty means TXT output is off).
+// (LayoutArquivoTXT; empty means TXT output is off): each group appends its record's template
+// lines and each field fills its placeholder in the latest record of the current record id, so
+// the lines of earlier items keep their own values.
 //
 // Everything is appended to one std::string; a field costs no allocation of its own once the
 // writer's buffers have grown.
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "fiscal/nfe/gerador_opcoes.h"
@@ -72,7 +75,8 @@ class Gerador {
   // Appends a ready-made XML fragment unchanged.
   void wTexto(std::string_view Texto);
 
-  // TXT output steps.
+  // TXT output steps. ArquivoFormatoTXT may be cleared between documents; the writer notices any
+  // other change made to it from outside and finds its records again.
   void gtNivel(std::string_view ID);
   void gtCampo(std::string_view Tag, std::string_view ConteudoProcessado);
   void gtAjustarRegistros(std::string_view ID);
@@ -88,6 +92,18 @@ class Gerador {
   void escreverAtributo(std::string_view Atributo);
   void atualizarTagNivel(std::string_view tag);
   static bool casaLista(const std::vector<std::string>& lista, std::string_view tag);
+  void sincronizarTXT();
+  void esquecerTXT();
+
+  // Where the TXT lines written by gtNivel start in ArquivoFormatoTXT, and the lines [first, end)
+  // of the latest record of each record id; with them a field costs the length of its own record,
+  // however long the text has grown.
+  struct RegistroTXT {
+    size_t primeira = 0, fim = 0;
+  };
+  std::vector<size_t> inicioLinhaTXT_;
+  std::unordered_map<std::string, RegistroTXT> registrosTXT_;
+  size_t tamanhoTXT_ = 0;  // ArquivoFormatoTXT's size when the bookkeeping was last right
 
   std::vector<std::string> ignorarTagNivel_;
   std::vector<std::string> ignorarTagIdentacao_;

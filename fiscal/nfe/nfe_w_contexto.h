@@ -10,6 +10,7 @@
 #include "fiscal/nfe/gerador.h"
 #include "fiscal/nfe/nfe.h"
 #include "fiscal/nfe/nfe_w_opcoes.h"
+#include "platform/text.h"
 
 namespace fiscal::nfe {
 
@@ -22,6 +23,13 @@ inline constexpr std::string_view kMsgOcorrencias = "Número de ocorrências mai
 inline constexpr std::string_view kMsgPeriodoInvalido = "Periodo inválido";
 inline constexpr std::string_view kMsgModeloInvalido = "Modelo de documento inválido";
 inline constexpr std::string_view kMsgValorInvalido = "Valor inválido.";
+
+// Description of the occurrence alerts of the lists inside an item.
+inline constexpr std::string_view kDescItem = "Numero do item";
+
+// The small tests the group writers share: an amount above zero, a text of blanks only.
+inline bool positivo(Currency v) { return v > Currency(); }
+inline bool vazioAparado(std::string_view s) { return platform::trimmed(s).empty(); }
 
 class ContextoNFeW {
  public:

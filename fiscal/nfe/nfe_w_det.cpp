@@ -2,6 +2,8 @@
 // import declarations, export details and batches. The goods-specific groups are in
 // nfe_w_prod_especifico.cpp, the taxes in nfe_w_icms.cpp and nfe_w_tributos.cpp.
 
+#include <vector>
+
 #include "fiscal/nfe/auxiliar.h"
 #include "fiscal/nfe/nfe_w_grupos.h"
 #include "fiscal/vocabulary/chave_acesso.h"
@@ -13,16 +15,9 @@ namespace fiscal::nfe::nfew {
 
 namespace {
 
-constexpr std::string_view kDescItem = "Numero do item";
 constexpr std::string_view kDescDrawback = "Número do Drawback";
 constexpr std::string_view kSemGTIN = "SEM GTIN";
 constexpr std::string_view kHomologacaoProd = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
-
-bool vazioAparado(std::string_view s) {
-  for (char ch : s)
-    if (static_cast<unsigned char>(ch) > ' ') return false;
-  return true;
-}
 
 // From layout 4.00 on a blank barcode is written, and kept in the tree, as "SEM GTIN".
 void semGTIN(const ContextoNFeW& c, std::string& codigo) {
@@ -39,6 +34,38 @@ void gerarNDraw(ContextoNFeW& c, std::string_view ID, const std::string& nDraw) 
   c.Str(ID, "nDraw", 1, 20, kOpt, nDraw, kDescDrawback);
   if (!vazioAparado(nDraw) && !fiscal::ValidaDrawback(platform::trim(nDraw)))
     c.Alerta(ID, "nDraw", kDescDrawback, ERR_MSG_INVALIDO);
+}
+
+// The layout takes at most one of the goods-specific groups of a product: a vehicle, medicines,
+// firearms, a fuel or the RECOPI number. Given several, every one is still written (the XML stays
+// complete) and the alert names those that clash.
+void conferirProdutoEspecifico(ContextoNFeW& c, const Prod& p) {
+  struct Grupo {
+    std::string_view ID, TAG;
+    bool presente;
+  };
+  const Grupo grupos[] = {
+      {"J01", "veicProd", !vazioAparado(p.veicProd.chassi)},
+      {"K01", "med", !p.med.empty()},
+      {"L01", "arma", !p.arma.empty()},
+      {"LA01", "comb", p.comb.cProdANP > 0},
+      {"LB01", "nRECOPI", !vazioAparado(p.nRECOPI)},
+  };
+  std::vector<const Grupo*> presentes;
+  for (const Grupo& g : grupos)
+    if (g.presente) presentes.push_back(&g);
+  if (presentes.size() < 2) return;
+  // IDs and tags joined by "-" as the alerts of a pair of fields are; "<a>, <b> e <c>" in the text.
+  std::string ids, tags, nomes;
+  for (size_t k = 0; k < presentes.size(); ++k) {
+    const bool primeiro = k == 0;
+    ids += (primeiro ? "" : "-") + std::string(presentes[k]->ID);
+    tags += (primeiro ? "" : "-") + std::string(presentes[k]->TAG);
+    nomes += primeiro ? "" : k + 1 == presentes.size() ? " e " : ", ";
+    nomes += "<" + std::string(presentes[k]->TAG) + ">";
+  }
+  c.Alerta(ids, tags, "Informações específicas de produtos e serviços",
+           "As TAG " + nomes + " não podem ser informadas em conjunto");
 }
 
 void gerarAdi(ContextoNFeW& c, const AdiCollectionItem& a) {
@@ -133,6 +160,7 @@ void GerarDetProd(ContextoNFeW& c, int i) {
           "Item do Pedido de Compra da DI – adição");
   c.Campo(tcStr, "I70", "nFCI", 36, 36, kOpt, p.nFCI, "Número de Controle da FCI");
   if (c.v(4.0)) GerarDetProdRastro(c, i);
+  conferirProdutoEspecifico(c, p);
   GerarDetProdVeicProd(c, i);
   GerarDetProdMed(c, i);
   GerarDetProdArma(c, i);

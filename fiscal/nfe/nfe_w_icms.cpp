@@ -7,6 +7,8 @@
 
 #include <initializer_list>
 
+#include "fiscal/vocabulary/validadores_campo.h"
+
 namespace fiscal::nfe::nfew {
 
 namespace {
@@ -120,8 +122,10 @@ class EscritorIcms {
 
   // --- recurring blocks -------------------------------------------------------------------------
 
+  bool temFCP() const { return algum({icms_.vBCFCP, icms_.pFCP, icms_.vFCP}); }
+  bool temFCPST() const { return algum({icms_.vBCFCPST, icms_.pFCPST, icms_.vFCPST}); }
   void FCP(std::string_view a, std::string_view b, std::string_view cc) {
-    if (!algum({icms_.vBCFCP, icms_.pFCP, icms_.vFCP})) return;
+    if (!temFCP()) return;
     m(k_vBCFCP, a);
     m(k_pFCP, b);
     m(k_vFCP, cc);
@@ -135,7 +139,7 @@ class EscritorIcms {
     m(k_vICMSST, "N23");
   }
   void FCPST() {
-    if (!algum({icms_.vBCFCPST, icms_.pFCPST, icms_.vFCPST})) return;
+    if (!temFCPST()) return;
     m(k_vBCFCPST, "N23a");
     m(k_pFCPST, "N23b");
     m(k_vFCPST, "N23d");
@@ -151,10 +155,14 @@ class EscritorIcms {
     m(k_vICMSSTDeson, "N33a");
     codigo("N33b", "motDesICMSST", 1, 2, kReq, motDesICMSToStr(icms_.motDesICMSST), "Motivo da desoneração do ICMS- ST");
   }
+  // Both fields close every partition group (ICMSPart), zero or empty: an empty or unknown UF
+  // cannot make the group and raises its alert.
   void PARTILHA() {
-    if (icms_.UFST.empty() && icms_.pBCOp == Currency()) return;
+    constexpr std::string_view descUFST = "UF para qual é devido o ICMS ST";
     m(k_pBCOp, "N25");
-    codigo("N24", "UFST", 2, 2, kReq, icms_.UFST, "UF para qual é devido o ICMS ST");
+    codigo("N24", "UFST", 2, 2, kReq, icms_.UFST, descUFST);
+    if (!icms_.UFST.empty() && !fiscal::ValidarUF(icms_.UFST))
+      c_.Alerta("N24", "UFST", descUFST, ERR_MSG_INVALIDO);
   }
   void EFET() {
     if (!algum({icms_.pRedBCEfet, icms_.vBCEfet, icms_.pICMSEfet, icms_.vICMSEfet}) &&
@@ -316,19 +324,31 @@ class EscritorIcms {
     if (v4_) STDESON();
   }
 
-  // The operation's own ICMS and the ST of CST 90. Once a block is written all its fields are
-  // written: the layout takes the FCP and FCP-ST fields only as complete sets.
+  // The operation's own ICMS of CST 90 and CSOSN 900, when any of its amounts is set. The layout
+  // nests the FCP set inside it, so an FCP alone brings the own ICMS fields along, zero where zero.
+  void proprio(bool comFCP) {
+    const bool fcp = comFCP && v4_ && temFCP();
+    if (!algum({icms_.vBC, icms_.vICMS}) && !fcp) return;
+    modBC();
+    m(k_vBC, "N15");
+    m(k_pRedBC, "N14", kOpt);
+    m(k_pICMS, "N16");
+    m(k_vICMS, "N17");
+    if (fcp) FCP("N17a", "N17b", "N17c");
+  }
+  // The optional ST of CST 90 and CSOSN 900, likewise holding the FCP-ST set.
+  void STopcional() {
+    const bool fcpst = v4_ && temFCPST();
+    if (!algum({icms_.vBCST, icms_.vICMSST}) && !fcpst) return;
+    ST();
+    if (fcpst) FCPST();
+  }
+
+  // Once a block is written all its fields are written: the layout takes the FCP and FCP-ST
+  // fields only as complete sets.
   void cst90_() {
-    if (algum({icms_.vBC, icms_.vICMS})) {
-      modBC();
-      m(k_vBC, "N15");
-      m(k_pRedBC, "N14", kOpt);
-      m(k_pICMS, "N16");
-      m(k_vICMS, "N17");
-    }
-    if (v4_) FCP("N17a", "N17b", "N17c");
-    if (algum({icms_.vBCST, icms_.vICMSST})) ST();
-    if (v4_) FCPST();
+    proprio(true);
+    STopcional();
     if (v310_) DESON("N27a", "N28", "N28b");
     if (v4_) STDESON();
   }
@@ -428,15 +448,8 @@ class EscritorIcms {
   }
 
   void csosn900_() {
-    if (algum({icms_.vBC, icms_.vICMS})) {
-      modBC();
-      m(k_vBC, "N15");
-      m(k_pRedBC, "N14", kOpt);
-      m(k_pICMS, "N16");
-      m(k_vICMS, "N17");
-    }
-    if (algum({icms_.vBCST, icms_.vICMSST})) ST();
-    if (v4_) FCPST();
+    proprio(false);
+    STopcional();
     if (algum({icms_.pCredSN})) CRED();
   }
 

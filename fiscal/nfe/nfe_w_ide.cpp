@@ -24,7 +24,8 @@ constexpr std::string_view kDescSiglaUF = "Sigla da UF";
 constexpr std::string_view kDescPais = "Código do País";
 constexpr std::string_view kHomologacaoDest = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 
-bool temData(const DateTime& d) { return !d.isNull() && d.date != platform::Date(1899, 12, 30); }
+// A date-time whose date is the zero date (or the serial day 0) is empty, whatever its time.
+bool temData(const DateTime& d) { return !d.date.isNull() && d.date != platform::Date(1899, 12, 30); }
 
 // "ISENTO" as it is, any other registration as its digits.
 std::string inscricao(const std::string& IE) { return IE == "ISENTO" ? IE : platform::onlyDigits(IE); }
@@ -189,7 +190,9 @@ void GerarIde(ContextoNFeW& c) {
   constexpr std::string_view descEmi = "Data de emissão";
   constexpr std::string_view descSaiEnt = "Data de saída ou entrada da mercadoria/produto";
   if (c.v(3.0)) {
-    c.Campo(tcStr, "B09", "dhEmi", 25, 25, kReq, c.DataHoraZonada(ide.dEmi), descEmi);
+    // An empty required date is written empty and raises the required-field alert, never as the
+    // date-time of year zero.
+    c.Campo(tcStr, "B09", "dhEmi", 25, 25, kReq, temData(ide.dEmi) ? c.DataHoraZonada(ide.dEmi) : "", descEmi);
     if (ide.modelo == 55 && temData(ide.dSaiEnt))
       c.Campo(tcStr, "B10", "dhSaiEnt", 25, 25, kOpt, c.DataHoraZonada(ide.dSaiEnt), descSaiEnt);
   } else {
@@ -224,11 +227,12 @@ void GerarIde(ContextoNFeW& c) {
   c.Str("B27", "verProc", 1, 20, kReq, ide.verProc, "Versão do processo de emissão");
   if (temData(ide.dhCont) || !ide.xJust.empty()) {
     constexpr std::string_view descCont = "Data e Hora da entrada em contingência";
+    const bool temCont = temData(ide.dhCont);
     if (c.v(3.0))
-      c.Campo(tcStr, "B28", "dhCont", 25, 25, kReq, c.DataHoraZonada(ide.dhCont), descCont);
+      c.Campo(tcStr, "B28", "dhCont", 25, 25, kReq, temCont ? c.DataHoraZonada(ide.dhCont) : "", descCont);
     else
       c.Campo(tcStr, "B28", "dhCont", 19, 19, kReq,
-              platform::formatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", ide.dhCont), descCont);
+              temCont ? platform::formatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", ide.dhCont) : "", descCont);
     c.Str("B29", "xJust", 1, 256, kReq, ide.xJust, "Justificativa da entrada em contingência");
   }
   if (c.v(3.0)) {

@@ -12,8 +12,6 @@ namespace fiscal::nfe::nfew {
 
 namespace {
 
-bool vazioAparado(const std::string& s) { return platform::trim(s).empty(); }
-
 void gerarDetPag(ContextoNFeW& c, const pagCollectionItem& p) {
   c.Campo(tcStr, "YA02", "tPag", 2, 2, kReq, FormaPagamentoToStr(p.tPag), "Forma de Pagamento");
   c.Str("YA02a", "xPag", 2, 60, kOpt, p.xPag, "Descrição da forma de Pagamento");

@@ -10,11 +10,8 @@ namespace fiscal::nfe::nfew {
 
 namespace {
 
-constexpr std::string_view kDescItem = "Numero do item";
 constexpr std::string_view kDescUFCons = "Sigla da UF de consumo";
 constexpr int kCodigoGLP = 210203001;  // ANP code of liquefied petroleum gas
-
-bool positivo(Currency v) { return v > Currency(); }
 
 void gerarUFCons(ContextoNFeW& c, const std::string& UF) {
   c.Campo(tcStr, "L120", "UFCons", 2, 2, kReq, UF, kDescUFCons);

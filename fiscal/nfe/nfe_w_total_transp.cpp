@@ -9,9 +9,6 @@ namespace fiscal::nfe::nfew {
 
 namespace {
 
-bool positivo(Currency v) { return v > Currency(); }
-bool vazioAparado(const std::string& s) { return platform::trim(s).empty(); }
-
 // An amount of the totals: tcDe2, size 1-15.
 void total(ContextoNFeW& c, std::string_view ID, std::string_view TAG, int occ, Currency valor,
            std::string_view descricao) {

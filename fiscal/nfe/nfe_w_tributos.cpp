@@ -11,8 +11,6 @@ namespace fiscal::nfe::nfew {
 
 namespace {
 
-bool positivo(Currency v) { return v > Currency(); }
-
 // Names and IDs of the PIS or the COFINS groups.
 struct NomesContribuicao {
   std::string_view grupo, idGrupo;

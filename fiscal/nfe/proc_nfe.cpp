@@ -1,10 +1,12 @@
 #include "fiscal/nfe/proc_nfe.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "fiscal/nfe/arquivo_texto.h"
 #include "fiscal/nfe/auxiliar.h"
 #include "fiscal/nfe/fuso_horario.h"
+#include "fiscal/nfe/indice_xml.h"
 #include "fiscal/vocabulary/state_table.h"
 #include "platform/text.h"
 
@@ -14,44 +16,42 @@ namespace {
 
 constexpr std::string_view kArquivoNaoEncontrado = "Arquivo não encontrado";
 
-// The item-th element `tag` of `texto`, from its start tag through its end tag ("" when absent).
-// Occurrences are counted by end tags, as the fiscal text reader does.
-std::string_view extrairGrupo(std::string_view texto, std::string_view tag, int item) {
-  const std::string fim = "</" + std::string(tag) + ">";
-  for (int i = 1; i < item; ++i) {
-    const size_t p = texto.find(fim);
-    if (p == std::string_view::npos) return {};
-    texto.remove_prefix(p + fim.size());
-  }
-  const size_t pFim = texto.find(fim);
-  if (pFim == std::string_view::npos) return {};
-  const std::string_view antes = texto.substr(0, pFim + fim.size());
-  for (const char seguinte : {'>', ' ', ':'}) {
-    const size_t ini = antes.find("<" + std::string(tag) + seguinte);
-    if (ini != std::string_view::npos) return antes.substr(ini);
-  }
-  return {};
+bool ehEspaco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The name of element i as its start tag writes it, prefix included ("nfe:NFe").
+std::string_view nomeQualificado(const IndiceXml& x, uint32_t i) {
+  const std::string_view tag = x.TagInicio(i);
+  size_t fim = 1;
+  while (fim < tag.size() && !ehEspaco(tag[fim]) && tag[fim] != '>' && tag[fim] != '/') ++fim;
+  return tag.substr(1, fim - 1);
 }
 
-// The text between the first <tag> (or <tag ...>) and the first </tag> of `grupo`, as written.
-std::string_view conteudoBruto(std::string_view grupo, std::string_view tag) {
-  const std::string abre = "<" + std::string(tag);
-  size_t ini = 0;
-  while (true) {
-    ini = grupo.find(abre, ini);
-    if (ini == std::string_view::npos) return {};
-    const size_t depois = ini + abre.size();
-    if (depois < grupo.size() && (grupo[depois] == '>' || grupo[depois] == ' ')) break;
-    ini = depois;
-  }
-  const size_t gt = grupo.find('>', ini);
-  const size_t fim = grupo.find("</" + std::string(tag) + ">", gt);
-  if (gt == std::string_view::npos || fim == std::string_view::npos) return {};
-  return grupo.substr(gt + 1, fim - gt - 1);
+// The text of element i from its start tag through its own end tag, when it can stand alone in
+// another document: closed by an end tag of its own name, and with its namespace prefix, if any,
+// declared on itself. Empty otherwise (cut short, or bound to a prefix declared outside it).
+std::string_view elementoAutonomo(const IndiceXml& x, uint32_t i) {
+  const IndiceXml::Elemento& e = x[i];
+  const std::string_view nome = nomeQualificado(x, i);
+  const size_t doisPontos = nome.find(':');
+  if (doisPontos != std::string_view::npos &&
+      !x.Atributo(i, "xmlns:" + std::string(nome.substr(0, doisPontos))))
+    return {};
+  const std::string_view fim = x.Texto().substr(e.fimConteudo);
+  if (!fim.starts_with("</") || fim.substr(2, nome.size()) != nome) return {};
+  size_t p = 2 + nome.size();
+  while (p < fim.size() && ehEspaco(fim[p])) ++p;
+  if (p >= fim.size() || fim[p] != '>') return {};
+  return x.Texto().substr(e.inicio, e.fimConteudo + p + 1 - e.inicio);
 }
 
-std::string lerCampo(std::string_view grupo, std::string_view tag) {
-  return ReverterFiltroTextoXML(conteudoBruto(grupo, tag));
+// What the first element `tag` among the elements [de, ate) holds, as written ("" when absent).
+std::string_view conteudo(const IndiceXml& x, std::string_view tag, uint32_t de, uint32_t ate) {
+  const uint32_t i = x.Procurar(tag, de, ate, false);
+  return i == IndiceXml::npos ? std::string_view() : x.Conteudo(i);
+}
+
+std::string lerCampo(const IndiceXml& x, std::string_view tag, uint32_t de, uint32_t ate) {
+  return ReverterFiltroTextoXML(conteudo(x, tag, de, ate));
 }
 
 bool existe(const std::string& caminho) {
@@ -59,15 +59,11 @@ bool existe(const std::string& caminho) {
   return std::filesystem::is_regular_file(caminho, ec);
 }
 
-// The NFe element of a note text: "<NFe xmlns" through the next "</NFe>".
-std::string elementoNFe(std::string_view nota) {
-  const size_t ini = nota.find("<NFe xmlns");
-  std::string_view miolo;
-  if (ini != std::string_view::npos) {
-    const size_t fim = nota.find("</NFe>", ini);
-    miolo = nota.substr(ini + 10, fim == std::string_view::npos ? std::string_view::npos : fim - ini - 10);
-  }
-  return "<NFe xmlns" + std::string(miolo) + "</NFe>";
+// The note element of a note text, whatever namespace prefix it is written with; empty when the
+// text holds no complete one.
+std::string_view elementoNFe(const IndiceXml& nota) {
+  const uint32_t i = nota.Procurar("NFe", 0, nota.Quantidade(), false);
+  return i == IndiceXml::npos ? std::string_view() : elementoAutonomo(nota, i);
 }
 
 }  // namespace
@@ -100,12 +96,10 @@ void ProcNFe::lerNotaDoArquivo() {
     XML_NFe = CarregarArquivoTexto(PathNFe);
   }
   chNFe.clear();
-  const size_t p = XML_NFe.find("Id=\"NFe");
-  if (p != std::string::npos) {
-    const size_t ini = p + 7;
-    const size_t fim = XML_NFe.find('"', ini);
-    chNFe = XML_NFe.substr(ini, fim == std::string::npos ? std::string::npos : fim - ini);
-  }
+  const IndiceXml nota(XML_NFe);
+  const uint32_t inf = nota.Procurar("infNFe", 0, nota.Quantidade(), false);
+  const std::optional<std::string_view> id = inf == IndiceXml::npos ? std::nullopt : nota.Atributo(inf, "Id");
+  if (id && id->starts_with("NFe")) chNFe = std::string(id->substr(3));
   if (platform::trim(chNFe).empty())
     Gerador.wAlerta("XR01", "ID/NFE", "Numero da chave da NFe", ERR_MSG_VAZIO);
 }
@@ -116,19 +110,25 @@ void ProcNFe::lerProtocoloDoRecibo() {
     return;
   }
   const std::string resposta = CarregarArquivoTexto(PathRetConsReciNFe);
-  for (int item = 1;; ++item) {
-    const std::string_view prot = extrairGrupo(resposta, "protNFe", item);
-    if (prot.empty()) break;
+  const IndiceXml x(resposta);
+  bool passouAlgum = false;
+  for (uint32_t i = x.Procurar("protNFe", 0, x.Quantidade(), false); i != IndiceXml::npos;
+       i = x.Procurar("protNFe", x[i].fimSubarvore, x.Quantidade(), false)) {
+    const std::string_view prot = elementoAutonomo(x, i);
+    if (prot.empty()) continue;
     // Only the protocol of this note's key is taken, whatever nProt held before.
-    const bool mesmaChave = lerCampo(prot, "chNFe") == chNFe;
-    if (mesmaChave) nProt = lerCampo(prot, "nProt");
+    const bool mesmaChave = lerCampo(x, "chNFe", i + 1, x[i].fimSubarvore) == chNFe;
+    if (mesmaChave) nProt = lerCampo(x, "nProt", i + 1, x[i].fimSubarvore);
     if (mesmaChave && !platform::trim(nProt).empty()) {
       XML_prot = std::string(prot);
       Gerador.ListaDeAlertas.clear();
-      break;
+      return;
     }
     Gerador.wAlerta("XR01", "PROTOCOLO/NFe", "Numero do protocolo", ERR_MSG_VAZIO);
+    passouAlgum = true;
   }
+  // An answer without any protocol leaves nothing to wrap: that is no success either.
+  if (!passouAlgum) Gerador.wAlerta("XR01", "PROTOCOLO/NFe", "Numero do protocolo", ERR_MSG_VAZIO);
 }
 
 void ProcNFe::lerProtocoloDaSituacao() {
@@ -137,38 +137,47 @@ void ProcNFe::lerProtocoloDaSituacao() {
     return;
   }
   const std::string s = CarregarArquivoTexto(PathRetConsSitNFe);
-  const std::string stat = platform::trim(conteudoBruto(s, "cStat"));
+  const IndiceXml x(s);
+  const uint32_t todos = x.Quantidade();
+  const std::string stat = platform::trim(conteudo(x, "cStat", 0, todos));
   const bool cancelada = stat == "101" || stat == "151" || stat == "155";
-  const std::string_view abre = cancelada ? "<infCanc" : "<infProt";
-  const std::string_view fecha = cancelada ? "</infCanc>" : "</infProt>";
-  std::string_view parte;
-  const size_t ini = s.find(abre);
-  if (ini != std::string::npos) {
-    const size_t fim = s.find(fecha, ini);
-    parte = std::string_view(s).substr(ini, fim == std::string::npos ? std::string::npos : fim + fecha.size() - ini);
+  const uint32_t parte = x.Procurar(cancelada ? "infCanc" : "infProt", 0, todos, false);
+  const uint32_t deParte = parte == IndiceXml::npos ? 0 : parte + 1;
+  const uint32_t ateParte = parte == IndiceXml::npos ? 0 : x[parte].fimSubarvore;
+  // An answer without a protocol number (a note refused or not found) authorizes nothing.
+  const std::string numero = lerCampo(x, "nProt", deParte, ateParte);
+  if (platform::trimmed(numero).empty()) {
+    Gerador.wAlerta("XR01", "PROTOCOLO/NFe", "Numero do protocolo", ERR_MSG_VAZIO);
+    return;
   }
   // Each child is rebuilt from the answer's own text, which is already escaped.
-  auto filho = [](std::string& out, std::string_view tag, std::string_view origem) {
-    out += '<';
-    out += tag;
-    out += '>';
-    out += conteudoBruto(origem, tag);
-    out += "</";
-    out += tag;
-    out += '>';
-  };
   std::string prot = "<protNFe" + AtributoXML("versao", Versao) + "><infProt" +
-                     AtributoXML("Id", "ID" + ReverterFiltroTextoXML(conteudoBruto(parte, "nProt"))) + ">";
-  filho(prot, "tpAmb", s);
-  filho(prot, "verAplic", s);
-  filho(prot, "chNFe", s);
-  filho(prot, "dhRecbto", parte);
-  filho(prot, "nProt", parte);
-  filho(prot, "digVal", s);
-  filho(prot, "cStat", s);
-  filho(prot, "xMotivo", s);
-  filho(prot, "cMsg", s);
-  filho(prot, "xMsg", s);
+                     AtributoXML("Id", "ID" + numero) + ">";
+  auto filho = [&prot](std::string_view tag, std::string_view valor) {
+    prot += '<';
+    prot += tag;
+    prot += '>';
+    prot += valor;
+    prot += "</";
+    prot += tag;
+    prot += '>';
+  };
+  filho("tpAmb", conteudo(x, "tpAmb", 0, todos));
+  filho("verAplic", conteudo(x, "verAplic", 0, todos));
+  filho("chNFe", conteudo(x, "chNFe", 0, todos));
+  filho("dhRecbto", conteudo(x, "dhRecbto", deParte, ateParte));
+  filho("nProt", conteudo(x, "nProt", deParte, ateParte));
+  filho("digVal", conteudo(x, "digVal", 0, todos));
+  filho("cStat", conteudo(x, "cStat", 0, todos));
+  filho("xMotivo", conteudo(x, "xMotivo", 0, todos));
+  // The authority's message is optional in the layout: left out when the answer has none, as
+  // the other modes do, so the document stays valid.
+  const std::string_view codigoMensagem = conteudo(x, "cMsg", 0, todos);
+  const std::string_view textoMensagem = conteudo(x, "xMsg", 0, todos);
+  if (!platform::trimmed(codigoMensagem).empty() || !platform::trimmed(textoMensagem).empty()) {
+    filho("cMsg", codigoMensagem);
+    filho("xMsg", textoMensagem);
+  }
   prot += "</infProt></protNFe>";
   XML_prot = std::move(prot);
 }
@@ -218,10 +227,16 @@ bool ProcNFe::GerarXML() {
     }
   }
   if (Gerador.ListaDeAlertas.empty() && !XML_NFe.empty() && !XML_prot.empty()) {
+    const IndiceXml nota(XML_NFe);
+    const std::string_view nfe = elementoNFe(nota);
+    if (nfe.empty()) {
+      Gerador.wAlerta("XR04", "NFE", "NFE", ERR_MSG_INVALIDO);
+      return false;
+    }
     Gerador.ArquivoFormatoXML.clear();
     Gerador.wGrupo("?xml version=\"1.0\" encoding=\"UTF-8\"?", "", false);
     Gerador.wGrupo("nfeProc" + AtributoXML("versao", Versao) + AtributoXML("xmlns", kNFeNamespace));
-    Gerador.wTexto(elementoNFe(XML_NFe));
+    Gerador.wTexto(nfe);
     Gerador.wTexto(XML_prot);
     Gerador.wGrupo("/nfeProc");
   }

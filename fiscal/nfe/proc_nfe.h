@@ -8,8 +8,9 @@
 // - file mode: the note comes from PathNFe and the protocol from a receipt-query answer
 //   (PathRetConsReciNFe), from a protocol-query answer (PathRetConsSitNFe) or, with neither
 //   named, is composed from the fields of this object.
-// Missing files, key or protocol never raise: they are alerts, and nothing is written while an
-// alert stands.
+// The note element is found whatever namespace prefix it is written with, and is copied as it
+// stands. Missing files, key or protocol, and a note text without a complete note element, never
+// raise: they are alerts, and nothing is written while an alert stands.
 
 #include <cstdint>
 #include <string>

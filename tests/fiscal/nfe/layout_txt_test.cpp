@@ -73,4 +73,60 @@ TEST(LayoutTXT, DocumentIdGoesIntoTheSecondLine) {
   EXPECT_TRUE(g.ArquivoFormatoTXT.starts_with("NOTA FISCAL|1\r\nA|4.00|NFe35\r\n"));
 }
 
+// A field fills its placeholder in the latest record of its id only: an earlier item's line keeps
+// what was written for it, even where that left a field empty.
+TEST(LayoutTXT, AFieldFillsOnlyTheLatestRecordOfItsId) {
+  Gerador g;
+  g.setLayoutArquivoTXT(CarregarLayoutTXT("4.00"));
+  g.wGrupo("det nItem=\"1\"", "H01");
+  g.wGrupo("/det");
+  g.wGrupo("det nItem=\"2\"", "H01");
+  g.wGrupo("prod", "I01");
+  g.wCampo(tcStr, "I02", "cProd", 1, 60, 1, "P2");
+  g.wGrupo("/prod");
+  g.IDNivel = "H01";  // back to the item's own record, as the item writer does
+  g.wCampo(tcStr, "V01", "infAdProd", 1, 500, 0, "SO NO SEGUNDO");
+  g.wGrupo("/det");
+  g.gtAjustarRegistros("NFe1");
+  EXPECT_EQ(g.ArquivoFormatoTXT, "H|1|\r\nH|2|SO NO SEGUNDO\r\nI|P2||||||||||||||||||||||||\r\n");
+}
+
+// Sized so that rescanning the text for every field would take minutes; each record keeps its
+// own values.
+TEST(LayoutTXT, ManyRecordsAreFilledEachWithItsOwnValues) {
+  constexpr int kItens = 20000;
+  Gerador g;
+  g.setLayoutArquivoTXT(CarregarLayoutTXT("4.00"));
+  std::string esperado;
+  for (int i = 1; i <= kItens; ++i) {
+    const std::string n = std::to_string(i);
+    g.wGrupo("det nItem=\"" + n + "\"", "H01");
+    g.wCampo(tcStr, "V01", "infAdProd", 1, 500, 0, "ITEM " + n);
+    g.wGrupo("/det");
+    esperado += "H|" + n + "|ITEM " + n + "\r\n";
+  }
+  g.gtAjustarRegistros("NFe1");
+  EXPECT_EQ(g.ArquivoFormatoTXT, esperado);
+}
+
+// Between documents the caller clears the text; a text changed from outside while a document is
+// written is followed too (its records are found again from their ids).
+TEST(LayoutTXT, TheTextClearedOrChangedFromOutsideIsFollowed) {
+  Gerador g;
+  g.setLayoutArquivoTXT(CarregarLayoutTXT("4.00"));
+  g.wGrupo("emit", "C01");
+  g.wCampo(tcStr, "C03", "xNome", 1, 60, 1, "PRIMEIRA");
+  g.gtAjustarRegistros("NFe1");
+  g.ArquivoFormatoTXT.clear();
+
+  g.wGrupo("det nItem=\"1\"", "H01");
+  g.wGrupo("emit", "C01");
+  g.ArquivoFormatoTXT.insert(0, "<X>       X|FORA\r\n");
+  g.wCampo(tcStr, "C03", "xNome", 1, 60, 1, "SEGUNDA");
+  g.IDNivel = "H01";
+  g.wCampo(tcStr, "V01", "infAdProd", 1, 500, 0, "DEPOIS");
+  g.gtAjustarRegistros("NFe2");
+  EXPECT_EQ(g.ArquivoFormatoTXT, "X|FORA\r\nH|1|DEPOIS\r\nC|SEGUNDA||||||\r\n");
+}
+
 }  // namespace

@@ -92,6 +92,13 @@ const CasoAlerta kValores[] = {
        n.Det[0].obsCont.xTexto = "TEXTO";
      },
      "TAG:<det nItem=\"1\"><obsItem> ID:VA03/xCampo(Identificação do Campo) - Tamanho maior que o máximo permitido."},
+    {"emission date empty", [](NFe& n) { n.Ide.dEmi = platform::DateTime(); },
+     "TAG:<ide> ID:B09/dhEmi(Data de emissão) - Nenhum valor informado."},
+    {"emission date with a time and no day",
+     [](NFe& n) { n.Ide.dEmi = platform::DateTime(platform::Date(), platform::Time{10, 30, 0}); },
+     "TAG:<ide> ID:B09/dhEmi(Data de emissão) - Nenhum valor informado."},
+    {"contingency reason without its date", [](NFe& n) { n.Ide.xJust = "SEM COMUNICACAO COM A SEFAZ"; },
+     "TAG:<ide> ID:B28/dhCont(Data e Hora da entrada em contingência) - Nenhum valor informado."},
 };
 
 class AlertaDeValor : public testing::TestWithParam<CasoAlerta> {};
@@ -217,6 +224,63 @@ TEST_P(ListaLonga, IsWrittenWholeWithOneAlertNamingTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Casos, ListaLonga, testing::ValuesIn(kListas),
                          [](const testing::TestParamInfo<CasoLista>& info) { return nomeDoCaso(info.param.nome); });
+
+TEST(NFeWriterAlerts, EmptyRequiredDatesAreWrittenEmptyNeverAsYearZero) {
+  NFe n = NotaValida();
+  n.Ide.dEmi = platform::DateTime();
+  n.Ide.xJust = "SEM COMUNICACAO COM A SEFAZ";
+  const Escrita e = Escrever(n);
+  EXPECT_EQ(Elemento(e.xml, "dhEmi"), "<dhEmi/>");
+  EXPECT_EQ(Elemento(e.xml, "dhCont"), "<dhCont/>");
+  EXPECT_EQ(e.xml.find("0000-00-00"), std::string::npos);
+  EXPECT_EQ(e.alertas.size(), 2u);
+}
+
+// The goods-specific groups of a product (vehicle, medicines, firearms, fuel, RECOPI number) are
+// one choice in the layout: given several, each is still written and one alert names them all.
+struct CasoEspecifico {
+  const char* nome;
+  std::function<void(NFe&)> preparar;  // on NotaMaxima, whose items 2 to 6 hold one group each
+  int item;
+  std::vector<std::string> grupos;  // opening tags expected in that item
+  std::string alerta;
+};
+
+const CasoEspecifico kEspecificos[] = {
+    {"fuel with a RECOPI number", [](NFe& n) { n.Det[4].Prod.nRECOPI = n.Det[5].Prod.nRECOPI; }, 5,
+     {"<comb>", "<nRECOPI>"},
+     "TAG:<det nItem=\"5\"><prod> ID:LA01-LB01/comb-nRECOPI(Informações específicas de produtos e serviços) - "
+     "As TAG <comb> e <nRECOPI> não podem ser informadas em conjunto."},
+    {"vehicle with medicines and a firearm",
+     [](NFe& n) {
+       n.Det[1].Prod.med = n.Det[2].Prod.med;
+       n.Det[1].Prod.arma = n.Det[3].Prod.arma;
+     },
+     2, {"<veicProd>", "<med>", "<arma>"},
+     "TAG:<det nItem=\"2\"><prod> ID:J01-K01-L01/veicProd-med-arma(Informações específicas de produtos e "
+     "serviços) - As TAG <veicProd>, <med> e <arma> não podem ser informadas em conjunto."},
+};
+
+class ProdutoEspecifico : public testing::TestWithParam<CasoEspecifico> {};
+
+TEST_P(ProdutoEspecifico, GroupsThatClashAreAllWrittenWithOneAlertNamingThem) {
+  const CasoEspecifico& caso = GetParam();
+  NFe n = NotaMaxima();
+  caso.preparar(n);
+  const Escrita e = Escrever(n);
+  EXPECT_EQ(e.alertas, std::vector<std::string>{caso.alerta});
+  const std::string abertura = "<det nItem=\"" + std::to_string(caso.item) + "\">";
+  const size_t inicio = e.xml.find(abertura);
+  ASSERT_NE(inicio, std::string::npos);
+  const std::string det = e.xml.substr(inicio, e.xml.find("</det>", inicio) - inicio);
+  for (const std::string& grupo : caso.grupos) EXPECT_NE(det.find(grupo), std::string::npos) << grupo;
+  EXPECT_FALSE(e.limpa);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, ProdutoEspecifico, testing::ValuesIn(kEspecificos),
+                         [](const testing::TestParamInfo<CasoEspecifico>& info) {
+                           return nomeDoCaso(info.param.nome);
+                         });
 
 TEST(NFeWriterAlerts, ListAlertsOfTrailersAndCaneSuppliesComeBeforeTheirEntries) {
   NFe n = NotaValida();

@@ -240,6 +240,25 @@ const CasoIcms kCasos[] = {
      "<vBCFCP>0.10</vBCFCP><pFCP>2.0000</pFCP><vFCP>0.00</vFCP></ICMS90>"},
     {"90 without values", crtRegimeNormal, [](ICMS& i) { i.CST = cst90; },
      "<ICMS90><orig>0</orig><CST>90</CST></ICMS90>"},
+    {"90 with FCP but no own ICMS writes the own fields around it, zero where zero", crtRegimeNormal,
+     [](ICMS& i) {
+       i.CST = cst90;
+       i.modBC = dbiValorOperacao;
+       i.vBCFCP = C(100);
+       i.pFCP = C(2);
+       i.vFCP = C(2);
+     },
+     "<ICMS90><orig>0</orig><CST>90</CST><modBC>3</modBC><vBC>0.00</vBC><pICMS>0.0000</pICMS><vICMS>0.00</vICMS>"
+     "<vBCFCP>100.00</vBCFCP><pFCP>2.0000</pFCP><vFCP>2.00</vFCP></ICMS90>"},
+    {"90 with FCP-ST but no ST base writes the ST fields around it, zero where zero", crtRegimeNormal,
+     [](ICMS& i) {
+       i.CST = cst90;
+       i.modBCST = dbisMargemValorAgregado;
+       fcpst(i);
+     },
+     std::string("<ICMS90><orig>0</orig><CST>90</CST><modBCST>4</modBCST><vBCST>0.00</vBCST>"
+                 "<pICMSST>0.0000</pICMSST><vICMSST>0.00</vICMSST>") +
+         kFCPST + "</ICMS90>"},
     {"partition 90 with no own ICMS still holds the operation and ST fields", crtRegimeNormal,
      [](ICMS& i) {
        i.CST = cstPart90;
@@ -412,6 +431,15 @@ const CasoIcms kCasos[] = {
          kST + kFCPST + "<pCredSN>1.2500</pCredSN><vCredICMSSN>1.25</vCredICMSSN></ICMSSN900>"},
     {"SN 900 without values", crtSimplesNacional, [](ICMS& i) { i.CSOSN = csosn900; },
      "<ICMSSN900><orig>0</orig><CSOSN>900</CSOSN></ICMSSN900>"},
+    {"SN 900 with FCP-ST but no ST base writes the ST fields around it, zero where zero", crtSimplesNacional,
+     [](ICMS& i) {
+       i.CSOSN = csosn900;
+       i.modBCST = dbisMargemValorAgregado;
+       fcpst(i);
+     },
+     std::string("<ICMSSN900><orig>0</orig><CSOSN>900</CSOSN><modBCST>4</modBCST><vBCST>0.00</vBCST>"
+                 "<pICMSST>0.0000</pICMSST><vICMSST>0.00</vICMSST>") +
+         kFCPST + "</ICMSSN900>"},
     {"CST group of a Simples Nacional issuer over its revenue limit", crtSimplesExcessoReceita,
      [](ICMS& i) {
        i.CST = cst00;
@@ -438,6 +466,89 @@ TEST_P(IcmsVariante, IsWrittenAsItsGroupAndTheNoteValidates) {
 
 INSTANTIATE_TEST_SUITE_P(Casos, IcmsVariante, testing::ValuesIn(kCasos),
                          [](const testing::TestParamInfo<CasoIcms>& info) {
+                           std::string nome;
+                           for (const char* p = info.param.nome; *p; ++p)
+                             nome += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return nome;
+                         });
+
+// Data that cannot make a valid group: the group is still written whole, its missing fields
+// empty, and the alert of each stands, so the note is never reported clean.
+struct CasoIcmsIncompleto {
+  const char* nome;
+  TpcnCRT crt;
+  std::function<void(ICMS&)> preparar;
+  std::string esperado;  // the group inside ICMS
+  std::string alertas;   // one per line
+};
+
+const std::string kNivelICMS = "TAG:<det nItem=\"1\"><imposto><ICMS>";
+
+const CasoIcmsIncompleto kIncompletos[] = {
+    {"partition without UFST and with a zero pBCOp", crtRegimeNormal,
+     [](ICMS& i) {
+       i.CST = cstPart10;
+       icmsProprio(i, 100, 18, 18);
+       st(i);
+     },
+     std::string("<ICMSPart><orig>0</orig><CST>10</CST>") + kProprio + kST +
+         "<pBCOp>0.0000</pBCOp><UFST/></ICMSPart>",
+     kNivelICMS + "<ICMSPart> ID:N24/UFST(UF para qual é devido o ICMS ST) - Nenhum valor informado."},
+    {"partition with an unknown UFST", crtRegimeNormal,
+     [](ICMS& i) {
+       i.CST = cstPart90;
+       icmsProprio(i, 100, 18, 18);
+       st(i);
+       i.pBCOp = C(50);
+       i.UFST = "XX";
+     },
+     std::string("<ICMSPart><orig>0</orig><CST>90</CST>") + kProprio + kST +
+         "<pBCOp>50.0000</pBCOp><UFST>XX</UFST></ICMSPart>",
+     kNivelICMS + "<ICMSPart> ID:N24/UFST(UF para qual é devido o ICMS ST) - Conteúdo inválido."},
+    {"90 with FCP and no base mode", crtRegimeNormal,
+     [](ICMS& i) {
+       i.CST = cst90;
+       i.modBC = dbiNenhum;
+       i.vBCFCP = C(100);
+       i.pFCP = C(2);
+       i.vFCP = C(2);
+     },
+     "<ICMS90><orig>0</orig><CST>90</CST><modBC/><vBC>0.00</vBC><pICMS>0.0000</pICMS><vICMS>0.00</vICMS>"
+     "<vBCFCP>100.00</vBCFCP><pFCP>2.0000</pFCP><vFCP>2.00</vFCP></ICMS90>",
+     kNivelICMS + "<ICMS90> ID:N13/modBC(Modalidade de determinação da BC do ICMS) - Nenhum valor informado."},
+    {"SN 900 with FCP-ST and no ST base mode", crtSimplesNacional,
+     [](ICMS& i) {
+       i.CSOSN = csosn900;
+       bool ok = false;
+       i.modBCST = StrTomodBCST(ok, "");  // the code that is not informed
+       fcpst(i);
+     },
+     std::string("<ICMSSN900><orig>0</orig><CSOSN>900</CSOSN><modBCST/><vBCST>0.00</vBCST>"
+                 "<pICMSST>0.0000</pICMSST><vICMSST>0.00</vICMSST>") +
+         kFCPST + "</ICMSSN900>",
+     kNivelICMS +
+         "<ICMSSN900> ID:N18/modBCST(Modalidade de determinação da BC do ICMS ST) - Nenhum valor informado."},
+};
+
+class IcmsIncompleto : public testing::TestWithParam<CasoIcmsIncompleto> {};
+
+TEST_P(IcmsIncompleto, IsWrittenWholeWithTheAlertOfWhatIsMissing) {
+  const CasoIcmsIncompleto& caso = GetParam();
+  NFe n = NotaValida();
+  n.Emit.CRT = caso.crt;
+  ICMS& icms = n.Det[0].Imposto.ICMS;
+  icms = ICMS();
+  caso.preparar(icms);
+  const Escrita e = Escrever(n);
+  EXPECT_EQ(Elemento(e.xml, "ICMS"), "<ICMS>" + caso.esperado + "</ICMS>");
+  std::string alertas;
+  for (const std::string& a : e.alertas) alertas += (alertas.empty() ? "" : "\n") + a;
+  EXPECT_EQ(alertas, caso.alertas);
+  EXPECT_FALSE(e.limpa);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, IcmsIncompleto, testing::ValuesIn(kIncompletos),
+                         [](const testing::TestParamInfo<CasoIcmsIncompleto>& info) {
                            std::string nome;
                            for (const char* p = info.param.nome; *p; ++p)
                              nome += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

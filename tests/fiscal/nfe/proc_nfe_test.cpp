@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
+#include <regex>
+
 #include "fiscal/nfe/arquivo_texto.h"
 #include "schema_validation.h"
 #include "tests/support/temp_dir.h"
@@ -101,23 +105,179 @@ TEST(ProcNFe, ReceiptModeTakesTheProtocolOfTheNotesKey) {
   EXPECT_EQ(nfetest::validarContraSchema(p.Gerador.ArquivoFormatoXML, "procNFe_v4.00.xsd"), "");
 }
 
+constexpr const char* kSituacaoInicio =
+    "<retConsSitNFe versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>100</cStat>"
+    "<xMotivo>Autorizado</xMotivo><cUF>35</cUF><chNFe>";
+
+// A protocol-query answer; `mensagem` goes inside its infProt after cStat.
+std::string situacao(const std::string& mensagem = "") {
+  return std::string(kSituacaoInicio) + kChave +
+         "</chNFe><protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><dhRecbto>2024-01-15T10:31:00-03:00"
+         "</dhRecbto><nProt>135240000012345</nProt><digVal>abc=</digVal><cStat>100</cStat>" +
+         mensagem + "</infProt></protNFe></retConsSitNFe>";
+}
+
 TEST(ProcNFe, SituationModeRebuildsTheProtocol) {
   TempDir dir;
   writeFile(dir / "nfe.xml", nfetest::lerFixture("nfe_assinada.xml"));
-  writeFile(dir / "sit.xml",
-            std::string("<retConsSitNFe versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>100</cStat>"
-                        "<xMotivo>Autorizado</xMotivo><cUF>35</cUF><chNFe>") + kChave +
-                "</chNFe><protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><dhRecbto>2024-01-15T10:31:00-03:00"
-                "</dhRecbto><nProt>135240000012345</nProt><digVal>abc=</digVal><cStat>100</cStat></infProt>"
-                "</protNFe></retConsSitNFe>");
+  writeFile(dir / "sit.xml", situacao());
   ProcNFe p;
   p.Versao = "4.00";
   p.PathNFe = (dir / "nfe.xml").string();
   p.PathRetConsSitNFe = (dir / "sit.xml").string();
   ASSERT_TRUE(p.GerarXML());
-  EXPECT_TRUE(p.XML_prot.starts_with("<protNFe versao=\"4.00\"><infProt Id=\"ID135240000012345\"><tpAmb>2</tpAmb>"
-                                     "<verAplic>SP</verAplic><chNFe>35240111222333000181550010000001231123456780"
-                                     "</chNFe><dhRecbto>2024-01-15T10:31:00-03:00</dhRecbto>"));
+  // Without a message in the answer, cMsg and xMsg are left out.
+  EXPECT_EQ(p.XML_prot,
+            "<protNFe versao=\"4.00\"><infProt Id=\"ID135240000012345\"><tpAmb>2</tpAmb><verAplic>SP</verAplic>"
+            "<chNFe>35240111222333000181550010000001231123456780</chNFe><dhRecbto>2024-01-15T10:31:00-03:00"
+            "</dhRecbto><nProt>135240000012345</nProt><digVal>abc=</digVal><cStat>100</cStat><xMotivo>Autorizado"
+            "</xMotivo></infProt></protNFe>");
+  EXPECT_EQ(nfetest::validarContraSchema(p.Gerador.ArquivoFormatoXML, "procNFe_v4.00.xsd"), "");
+}
+
+// The note written with a namespace prefix on every element of its own (the signature keeps its
+// default namespace), as some issuing programs write it.
+std::string comPrefixo(const std::string& nota) {
+  const size_t assinatura = nota.find("<Signature");
+  std::string out;
+  for (size_t i = 0; i < nota.size(); ++i) {
+    out += nota[i];
+    if (nota[i] != '<' || (i >= assinatura && nota.compare(i, 6, "</NFe>") != 0)) continue;
+    if (nota[i + 1] == '/') out += nota[++i];
+    if (std::isalpha(static_cast<unsigned char>(nota[i + 1]))) out += "nfe:";
+  }
+  const std::string padrao = "xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
+  out.replace(out.find(padrao), padrao.size(), "xmlns:nfe=\"http://www.portalfiscal.inf.br/nfe\"");
+  return out;
+}
+
+// The note element of a note text: from its start tag through "NFe>" (prefix or not).
+std::string elementoDaNota(const std::string& nota) {
+  const size_t ini = nota.find(nota.find("<nfe:NFe") != std::string::npos ? "<nfe:NFe" : "<NFe");
+  const size_t fim = nota.rfind("NFe>");
+  return nota.substr(ini, fim + 4 - ini);
+}
+
+// Every mode of the builder, each over the note as the signer writes it and over the same note
+// written with a prefix: the document is valid against the official schema and carries the note
+// element byte for byte.
+struct ModoProc {
+  const char* nome;
+  std::function<void(ProcNFe&, const TempDir&, const std::string& nota)> preparar;
+};
+
+const ModoProc kModos[] = {
+    {"web services",
+     [](ProcNFe& p, const TempDir&, const std::string& nota) {
+       p.XML_NFe = nota;
+       p.XML_prot = protocolo(kChave, "135240000012345");
+     }},
+    {"fields",
+     [](ProcNFe& p, const TempDir& dir, const std::string& nota) {
+       writeFile(dir / "nfe.xml", nota);
+       p.PathNFe = (dir / "nfe.xml").string();
+       p.verAplic = "SP_NFE_PL009_V4";
+       p.nProt = "135240000012345";
+       p.dhRecbto = platform::DateTime(2024, 1, 15, 10, 31, 0);
+       p.cStat = 100;
+       p.xMotivo = "Autorizado o uso da NF-e";
+     }},
+    {"receipt query",
+     [](ProcNFe& p, const TempDir& dir, const std::string& nota) {
+       writeFile(dir / "nfe.xml", nota);
+       writeFile(dir / "ret.xml", "<retConsReciNFe>" + protocolo(kChave, "135240000012345") + "</retConsReciNFe>");
+       p.PathNFe = (dir / "nfe.xml").string();
+       p.PathRetConsReciNFe = (dir / "ret.xml").string();
+     }},
+    {"protocol query",
+     [](ProcNFe& p, const TempDir& dir, const std::string& nota) {
+       writeFile(dir / "nfe.xml", nota);
+       writeFile(dir / "sit.xml", situacao());
+       p.PathNFe = (dir / "nfe.xml").string();
+       p.PathRetConsSitNFe = (dir / "sit.xml").string();
+     }},
+    {"protocol query with the authority's message",
+     [](ProcNFe& p, const TempDir& dir, const std::string& nota) {
+       writeFile(dir / "nfe.xml", nota);
+       writeFile(dir / "sit.xml", situacao("<cMsg>7</cMsg><xMsg>Mensagem da SEFAZ</xMsg>"));
+       p.PathNFe = (dir / "nfe.xml").string();
+       p.PathRetConsSitNFe = (dir / "sit.xml").string();
+     }},
+};
+
+class ModoDoProcesso : public testing::TestWithParam<ModoProc> {};
+
+TEST_P(ModoDoProcesso, WritesAValidProcessedNoteWhateverTheNotesPrefix) {
+  const std::string assinada = nfetest::lerFixture("nfe_assinada.xml");
+  for (const std::string& nota : {assinada, comPrefixo(assinada)}) {
+    SCOPED_TRACE(nota.substr(0, 60));
+    TempDir dir;
+    ProcNFe p;
+    p.Versao = "4.00";
+    GetParam().preparar(p, dir, nota);
+    ASSERT_TRUE(p.GerarXML()) << p.Gerador.ListaDeAlertas.front();
+    const std::string& xml = p.Gerador.ArquivoFormatoXML;
+    EXPECT_EQ(nfetest::validarContraSchema(xml, "procNFe_v4.00.xsd"), "");
+    EXPECT_NE(xml.find(elementoDaNota(nota) + "<protNFe"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modos, ModoDoProcesso, testing::ValuesIn(kModos),
+                         [](const testing::TestParamInfo<ModoProc>& info) {
+                           std::string nome;
+                           for (const char* c = info.param.nome; *c; ++c)
+                             nome += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return nome;
+                         });
+
+// A note text that holds no note element able to stand inside nfeProc is an alert, never a
+// document built around a broken note.
+TEST(ProcNFe, ANoteTextWithoutACompleteNoteElementIsAnAlert) {
+  const std::string assinada = nfetest::lerFixture("nfe_assinada.xml");
+  const std::string prefixada = comPrefixo(assinada);
+  const std::string casos[] = {
+      assinada.substr(0, assinada.size() / 2),  // cut short
+      "<x:nfeProc xmlns:x=\"http://www.portalfiscal.inf.br/nfe\">" +
+          std::regex_replace(prefixada.substr(prefixada.find("<nfe:NFe")), std::regex("nfe:"), "x:") +
+          "</x:nfeProc>",  // the prefix is declared outside the note element
+      "<nota>sem NFe</nota>",
+  };
+  for (const std::string& nota : casos) {
+    SCOPED_TRACE(nota.substr(0, 60));
+    ProcNFe p;
+    p.Versao = "4.00";
+    p.XML_NFe = nota;
+    p.XML_prot = protocolo(kChave, "135240000012345");
+    EXPECT_FALSE(p.GerarXML());
+    EXPECT_EQ(p.Gerador.ListaDeAlertas, std::vector<std::string>{"TAG: ID:XR04/NFE(NFE) - Conteúdo inválido."});
+    EXPECT_EQ(p.Gerador.ArquivoFormatoXML, "");
+  }
+}
+
+// Answers that authorize nothing leave nothing to wrap: an alert, and no document.
+TEST(ProcNFe, AnswersWithoutAProtocolNumberAreAlerts) {
+  const struct {
+    const char* arquivo;
+    std::string resposta;
+  } casos[] = {
+      {"ret.xml", "<retConsReciNFe><cStat>104</cStat></retConsReciNFe>"},
+      {"sit.xml", std::string(kSituacaoInicio) + kChave + "</chNFe></retConsSitNFe>"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.arquivo);
+    TempDir dir;
+    writeFile(dir / "nfe.xml", nfetest::lerFixture("nfe_assinada.xml"));
+    writeFile(dir / caso.arquivo, caso.resposta);
+    ProcNFe p;
+    p.Versao = "4.00";
+    p.PathNFe = (dir / "nfe.xml").string();
+    (std::string(caso.arquivo) == "ret.xml" ? p.PathRetConsReciNFe : p.PathRetConsSitNFe) =
+        (dir / caso.arquivo).string();
+    EXPECT_FALSE(p.GerarXML());
+    EXPECT_EQ(p.Gerador.ListaDeAlertas,
+              std::vector<std::string>{"TAG: ID:XR01/PROTOCOLO/NFe(Numero do protocolo) - Nenhum valor informado."});
+    EXPECT_EQ(p.Gerador.ArquivoFormatoXML, "");
+  }
 }
 
 TEST(ProcNFe, MissingFilesAreAlertsAndNothingIsWritten) {
