@@ -18,4 +18,13 @@ inline std::string cp1252ToUtf8(std::string_view bytes) { return convertCodePage
 // True when the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
 
+// Text that is mostly UTF-8 with some single bytes of a Windows program in it (a file edited by
+// both, or one field pasted from elsewhere): every well-formed UTF-8 sequence is kept as it is, and
+// each byte that does not belong to one is read as a CP1252 character; the five bytes CP1252 leaves
+// undefined become '?'. Well-formed means no overlong forms, no surrogates and nothing past
+// U+10FFFF, so the result is always well-formed UTF-8. Plain UTF-8 comes back unchanged, plain
+// CP1252 text as cp1252ToUtf8 gives it (save for the rare byte pairs that also spell a UTF-8
+// character, such as "Ã©").
+std::string utf8OrCp1252ToUtf8(std::string_view bytes);
+
 }  // namespace platform

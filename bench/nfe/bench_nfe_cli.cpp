@@ -8,6 +8,9 @@
 //
 //   read DIR [--out DIR2] [--repeat N]
 //       reads every note file of DIR with the NF-e reader (modo_read.h), timed per note and item.
+//
+//   hostile DIR
+//       writes to DIR damaged and hostile note files for the read mode (modo_hostil.h).
 
 #include <chrono>
 #include <filesystem>
@@ -22,6 +25,7 @@
 #include "fiscal/nfe/nfe_w.h"
 #include "fiscal/nfe/validador_schema.h"
 #include "fiscal/vocabulary/time_zone_conf.h"
+#include "modo_hostil.h"
 #include "modo_read.h"
 #include "nota_exemplo.h"
 
@@ -132,7 +136,9 @@ int main(int argc, char** argv) {
   const std::string_view modo = args.empty() ? "" : args[0];
   if (modo == "write") return modoWrite(args.subspan(1));
   if (modo == "read") return bench::ModoRead(args.subspan(1));
+  if (modo == "hostile") return bench::ModoHostil(args.subspan(1));
   std::cerr << "usage: bench_nfe_cli write --notes N --items M [--out DIR] [--schema FILE]\n"
-               "       bench_nfe_cli read DIR [--out DIR2] [--repeat N]\n";
+               "       bench_nfe_cli read DIR [--out DIR2] [--repeat N]\n"
+               "       bench_nfe_cli hostile DIR\n";
   return 2;
 }

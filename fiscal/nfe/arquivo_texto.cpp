@@ -39,8 +39,7 @@ std::string TextoParaUtf8(std::string_view bytes) {
       // An encoding iconv does not know: fall through to the usual reading.
     }
   }
-  if (platform::isValidUtf8(bytes)) return std::string(bytes);
-  return platform::cp1252ToUtf8(bytes);
+  return platform::utf8OrCp1252ToUtf8(bytes);
 }
 
 std::string CarregarArquivoTexto(const std::string& caminho) {

@@ -1,8 +1,8 @@
 #pragma once
 // Reading a fiscal XML or text file into the program's UTF-8 text. A byte-order mark (UTF-8 or
 // UTF-16) decides; without one, an XML declaration naming another encoding is honoured; otherwise
-// the file is UTF-8, and a file that is not well-formed UTF-8 is read as Windows-1252 (old files
-// saved by single-byte programs).
+// the file is UTF-8, and each byte of it that is not part of well-formed UTF-8 is read as
+// Windows-1252 (old files saved by single-byte programs, or a field pasted from one).
 
 #include <string>
 #include <string_view>

@@ -93,18 +93,41 @@ IndiceXml::IndiceXml(std::string_view texto) : texto_(texto) {
   indexar();
 }
 
-uint32_t IndiceXml::idDoNome(std::string_view nome) {
-  const auto [it, novo] = ids_.try_emplace(nome, static_cast<uint32_t>(porNome_.size()));
-  if (novo) porNome_.emplace_back();
-  return it->second;
-}
-
 void IndiceXml::indexar() {
   const std::string_view t = texto_;
-  std::vector<uint32_t> abertos;
-  auto fechar = [&](uint32_t el, size_t fimConteudo) {
-    elementos_[el].fimConteudo = static_cast<uint32_t>(fimConteudo);
-    elementos_[el].fimSubarvore = static_cast<uint32_t>(elementos_.size());
+  // An end tag closes the innermost open element of exactly its name. So that an end tag matching
+  // nothing open, or one far out, costs no walk down the open elements, each open element records
+  // the next outer open element of its exact name, and each exact name its innermost open one.
+  // Exact names are numbered apart from the case-blind ids: the case-blind id when the name is
+  // spelt as its first occurrence was, else a number of its own spelling (a mark bit set).
+  constexpr uint32_t kNenhum = UINT32_MAX;
+  constexpr uint32_t kGrafia = 0x80000000u;
+  struct Aberto {
+    uint32_t elemento;
+    uint32_t nomeExato;
+    uint32_t anteriorMesmoNome;  // depth of the next outer open element of the same exact name
+  };
+  std::vector<Aberto> abertos;
+  std::vector<uint32_t> maisInternoPorId;       // by case-blind id: depth of the innermost, or kNenhum
+  std::vector<uint32_t> maisInternoPorGrafia;   // likewise for the other spellings
+  std::unordered_map<std::string_view, uint32_t> grafias;
+  auto maisInterno = [&](uint32_t exato) -> uint32_t& {
+    return exato & kGrafia ? maisInternoPorGrafia[exato & ~kGrafia] : maisInternoPorId[exato];
+  };
+  // The exact-name number of a name, nothing when no element of that spelling was opened.
+  auto nomeExatoExistente = [&](std::string_view nome) -> uint32_t {
+    const auto it = ids_.find(nome);
+    if (it == ids_.end()) return kNenhum;
+    if (it->first == nome) return it->second;
+    const auto g = grafias.find(nome);
+    return g == grafias.end() ? kNenhum : g->second;
+  };
+  auto fecharMaisInterno = [&](size_t fimConteudo) {
+    const Aberto& a = abertos.back();
+    elementos_[a.elemento].fimConteudo = static_cast<uint32_t>(fimConteudo);
+    elementos_[a.elemento].fimSubarvore = static_cast<uint32_t>(elementos_.size());
+    maisInterno(a.nomeExato) = a.anteriorMesmoNome;
+    abertos.pop_back();
   };
 
   size_t pos = 0;
@@ -129,13 +152,12 @@ void IndiceXml::indexar() {
       while (fimNome < gt && !ehEspaco(t[fimNome])) ++fimNome;
       const std::string_view nome = nomeLocal(t.substr(lt + 2, fimNome - lt - 2));
       // The innermost open element of that name closes, and with it those left open inside it.
-      for (size_t k = abertos.size(); k-- > 0;) {
-        if (elementos_[abertos[k]].nome != nome) continue;
-        while (abertos.size() > k) {
-          fechar(abertos.back(), lt);
-          abertos.pop_back();
-        }
-        break;
+      if (!abertos.empty() && elementos_[abertos.back().elemento].nome == nome) {
+        fecharMaisInterno(lt);
+      } else if (const uint32_t exato = nomeExatoExistente(nome); exato != kNenhum) {
+        const uint32_t profundidade = maisInterno(exato);
+        if (profundidade != kNenhum)
+          while (abertos.size() > profundidade) fecharMaisInterno(lt);
       }
       pos = gt + 1;
     } else {
@@ -150,21 +172,41 @@ void IndiceXml::indexar() {
       if (t[gt - 1] != '/') {
         Elemento e;
         e.nome = nomeLocal(t.substr(lt + 1, fimNome - lt - 1));
-        e.idNome = idDoNome(e.nome);
+        const auto [it, novo] = ids_.try_emplace(e.nome, static_cast<uint32_t>(porNome_.size()));
+        if (novo) {
+          porNome_.emplace_back();
+          maisInternoPorId.push_back(kNenhum);
+        }
+        e.idNome = it->second;
+        uint32_t exato = e.idNome;
+        if (it->first != e.nome) {
+          const auto [g, nova] = grafias.try_emplace(e.nome, static_cast<uint32_t>(maisInternoPorGrafia.size()) | kGrafia);
+          if (nova) maisInternoPorGrafia.push_back(kNenhum);
+          exato = g->second;
+        }
         e.inicio = static_cast<uint32_t>(lt);
         e.inicioConteudo = static_cast<uint32_t>(gt + 1);
         const auto indice = static_cast<uint32_t>(elementos_.size());
         porNome_[e.idNome].push_back(indice);
         elementos_.push_back(e);
-        abertos.push_back(indice);
+        uint32_t& interno = maisInterno(exato);
+        abertos.push_back({indice, exato, interno});
+        interno = static_cast<uint32_t>(abertos.size() - 1);
       }
       pos = gt + 1;
     }
   }
-  while (!abertos.empty()) {
-    fechar(abertos.back(), t.size());
-    abertos.pop_back();
-  }
+  while (!abertos.empty()) fecharMaisInterno(t.size());
+}
+
+bool IndiceXml::Fechado(uint32_t i) const {
+  const Elemento& e = elementos_[i];
+  // Closed by an end tag, at its "<": by its own when the tag's local name is the element's.
+  const std::string_view fim = texto_.substr(e.fimConteudo);
+  if (!fim.starts_with("</")) return false;
+  size_t fimNome = 2;
+  while (fimNome < fim.size() && fim[fimNome] != '>' && !ehEspaco(fim[fimNome])) ++fimNome;
+  return nomeLocal(fim.substr(2, fimNome - 2)) == e.nome;
 }
 
 std::string_view IndiceXml::TagInicio(uint32_t i) const {

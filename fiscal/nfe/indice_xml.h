@@ -9,7 +9,8 @@
 // CDATA sections and a DOCTYPE (never read, so nothing is expanded or loaded) are skipped. An
 // element written in the short empty form ("<x/>") is not listed: it has no content. An end tag
 // that matches no open element is ignored, one that matches an outer element also closes the
-// elements left open inside it, and elements still open at the end close there.
+// elements left open inside it, and elements still open at the end close there. The pass takes
+// time in proportion to the text, however the tags are mismatched.
 //
 // The index holds views into the text: the text must outlive it and stay unchanged.
 
@@ -46,6 +47,10 @@ class IndiceXml {
   // What stands between the start and end tags of element i, as written.
   std::string_view Conteudo(uint32_t i) const;
 
+  // True when element i ends at an end tag of its own name; false when an outer element's end tag
+  // or the end of the text closed it (a document cut short, or an end tag missing).
+  bool Fechado(uint32_t i) const;
+
   // The first element in [de, ate) named `nome` (exactly, or without regard to letter case);
   // npos when there is none.
   uint32_t Procurar(std::string_view nome, uint32_t de, uint32_t ate, bool ignorarCaixa) const;
@@ -62,11 +67,11 @@ class IndiceXml {
   };
 
   void indexar();
-  uint32_t idDoNome(std::string_view nome);
   const std::vector<uint32_t>* ocorrencias(std::string_view nome) const;
 
   std::string_view texto_;
   std::vector<Elemento> elementos_;
+  // Keyed by the first spelling met of each name.
   std::unordered_map<std::string_view, uint32_t, HashSemCaixa, IgualSemCaixa> ids_;
   std::vector<std::vector<uint32_t>> porNome_;  // elements of each name id, in document order
 };

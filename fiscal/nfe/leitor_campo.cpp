@@ -96,6 +96,24 @@ bool decimalSimples(std::string_view c, DecimalSimples& d) {
   return true;
 }
 
+// The spellings of a not-a-number and of an infinity that number conversions take ("NaN",
+// "nan(1)", "-inf", "+Infinity"): no field of a note holds one, and read as unreadable they would
+// silently turn into zero.
+bool naoFinito(std::string_view c) {
+  if (!c.empty() && (c.front() == '+' || c.front() == '-')) c.remove_prefix(1);
+  auto comeca = [&](std::string_view p) {
+    if (c.size() < p.size()) return false;
+    for (size_t i = 0; i < p.size(); ++i)
+      if ((c[i] | 0x20) != p[i]) return false;
+    return true;
+  };
+  return comeca("nan") || comeca("inf");
+}
+
+[[noreturn]] void decimalInvalido(std::string_view conteudo) {
+  throw EFyxoException("'" + std::string(conteudo) + "' não é um valor decimal válido");
+}
+
 }  // namespace
 
 std::string_view AparaConteudo(std::string_view c) {
@@ -126,10 +144,17 @@ int64_t LerInteiroCampo(std::string_view c, bool bits64) {
 double DecimalParaDouble(std::string_view conteudo) {
   DecimalSimples d;
   const std::string_view c = AparaConteudo(conteudo);
-  if (decimalSimples(c, d) && c.front() != '+' && c.find(',') == std::string_view::npos) {
-    double v = 0;
-    const auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), v, std::chars_format::fixed);
-    if (ec == std::errc() && p == c.data() + c.size()) return v;
+  if (decimalSimples(c, d)) {
+    // More than 308 whole digits is at or past the edge of what a double holds: no value a note
+    // carries, and unreadable it would silently be zero. (A fraction too small to hold is zero.)
+    if (d.inteiro.size() > 308) decimalInvalido(c);
+    if (c.front() != '+' && c.find(',') == std::string_view::npos) {
+      double v = 0;
+      const auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), v, std::chars_format::fixed);
+      if (ec == std::errc() && p == c.data() + c.size()) return v;
+    }
+  } else if (naoFinito(c)) {
+    decimalInvalido(c);
   }
   return StringToFloatDef(conteudo, 0);
 }
@@ -139,11 +164,14 @@ platform::Currency DecimalParaCurrency(std::string_view conteudo) {
   DecimalSimples d;
   // Up to 15 significant digits a decimal text and the shortest digits of the double it parses
   // to are the same digits, so rounding the text directly gives what the double would give.
-  if (!decimalSimples(conteudo, d) || d.inteiro.size() > 14 || d.inteiro.size() + d.fracao.size() > 15) {
+  const bool simples = decimalSimples(conteudo, d);
+  if (!simples && naoFinito(conteudo)) decimalInvalido(conteudo);
+  if (!simples || d.inteiro.size() > 14 || d.inteiro.size() + d.fracao.size() > 15) {
+    // A fixed-point amount holds less than 922 337 203 685 477.5808; a larger one would wrap. Whole
+    // digits past the range of a double read as unreadable text (zero), so they are counted first.
+    if (simples && d.inteiro.size() > 15) decimalInvalido(conteudo);
     const double valor = StringToFloatDef(conteudo, 0);
-    // A fixed-point amount holds less than 922 337 203 685 477.5808; a larger one would wrap.
-    if (std::isfinite(valor) && std::fabs(valor) >= 922337203685477.0)
-      throw EFyxoException("'" + std::string(conteudo) + "' não é um valor decimal válido");
+    if (std::fabs(valor) >= 922337203685477.0) decimalInvalido(conteudo);
     return platform::Currency::fromDouble(valor);
   }
   int64_t raw = 0;
@@ -161,6 +189,7 @@ ValorLido ConverterValorCampo(TpcnTipoCampo tipo, std::string_view tag, std::str
     case tcInt64: return LerInteiroCampo(c, tipo == tcInt64);
     case tcDe2: case tcDe3: case tcDe4: case tcDe5: case tcDe6: case tcDe7: case tcDe8: case tcDe10:
       if (c.empty()) return 0;
+      if (naoFinito(c)) decimalInvalido(c);
       return floatIsIntString ? decimalImplicito(c, casasDoTipo(tipo)) : DecimalParaDouble(c);
     case tcDat:
     case tcDatHor:

@@ -12,7 +12,9 @@
 //   "dd/mm/yyyy", tcDatHorCFe "yyyymmddhhnnss", tcDatBol "ddmmyyyy". A date or time part that is no
 //   number, and an impossible date or time, raise EFyxoException;
 // - tcDe2 ... tcDe10: a decimal with "." or "," as separator (StringToFloatDef, 0 when unreadable);
-//   with `floatIsIntString` a digit string with the kind's implied places;
+//   with `floatIsIntString` a digit string with the kind's implied places. A spelling of a
+//   not-a-number or an infinity ("NaN", "-inf", "Infinity", "nan(1)", any case) raises
+//   EFyxoException "'<texto>' não é um valor decimal válido";
 // - tcBoolStr, tcStrOrig, tcNumStr, tcDe1: not readable; always raise
 //   "Tag <TAG> com conteúdo inválido. " + the content.
 // An empty content of the numeric, date and time kinds is the integer 0 (the zero date, 0, "0").
@@ -47,13 +49,15 @@ platform::DateTime LerDataHoraCampo(TpcnTipoCampo tipo, std::string_view conteud
 // The value of tcInt (32 bits) or tcInt64: the content's digits, 0 when none or too big.
 int64_t LerInteiroCampo(std::string_view conteudo, bool bits64);
 
-// A decimal field as StringToFloatDef(conteudo, 0) reads it.
+// A decimal field as StringToFloatDef(conteudo, 0) reads it. A not-a-number or an infinity, and a
+// number of more than 308 whole digits, raise EFyxoException "'<texto>' não é um valor decimal
+// válido".
 double DecimalParaDouble(std::string_view conteudo);
 
 // A decimal field read into a 4-place fixed-point amount: the same value as
 // Currency::fromDouble(StringToFloatDef(conteudo, 0)), without going through a double when the
-// text is a plain decimal. An amount beyond the fixed-point range raises EFyxoException
-// "'<texto>' não é um valor decimal válido".
+// text is a plain decimal. An amount beyond the fixed-point range, a not-a-number and an infinity
+// raise EFyxoException "'<texto>' não é um valor decimal válido".
 platform::Currency DecimalParaCurrency(std::string_view conteudo);
 
 }  // namespace fiscal::nfe

@@ -17,7 +17,7 @@ namespace {
 void lerNFref(const Grupo& g, NFrefCollectionItem& ref) {
   ref.refNFe = g.bruto("refNFe");
   ref.refNFeSig = g.bruto("refNFeSig");
-  if (!g.bruto("refNF").empty()) {
+  if (g.preenchido("refNF")) {
     ref.RefNF.cUF = g.inteiro("cUF");
     ref.RefNF.AAMM = g.bruto("AAMM");
     ref.RefNF.CNPJ = g.bruto("CNPJ");
@@ -25,7 +25,7 @@ void lerNFref(const Grupo& g, NFrefCollectionItem& ref) {
     ref.RefNF.serie = g.inteiro("serie");
     ref.RefNF.nNF = g.inteiro("nNF");
   }
-  if (!g.bruto("refNFP").empty()) {
+  if (g.preenchido("refNFP")) {
     ref.RefNFP.cUF = g.inteiro("cUF");
     ref.RefNFP.AAMM = g.bruto("AAMM");
     ref.RefNFP.CNPJCPF = g.CNPJCPF();
@@ -189,10 +189,27 @@ void LerCabecalho(ContextoNFeR& c) {
 
 }  // namespace nfer
 
+namespace {
+
+// A document cut short reads as an error, never as a note with its last groups missing: the
+// parsed index closes what is left open at the end of the text, so the end tags are checked here.
+void exigirFechado(const IndiceXml& indice, uint32_t elemento) {
+  if (elemento != IndiceXml::npos && !indice.Fechado(elemento))
+    throw EFyxoException("Documento XML incompleto: não encontrei o fim do elemento " +
+                         std::string(indice[elemento].nome));
+}
+
+}  // namespace
+
 bool NFeR::LerXml() {
-  const IndiceXml indice(Leitor.Arquivo());
-  Leitor.setGrupo(Leitor.Arquivo());
-  nfer::ContextoNFeR c{indice, NFe, nfer::Grupo::Documento(indice)};
+  const std::string& texto = Leitor.Arquivo();
+  if (texto.size() > kTamanhoMaximo)
+    throw EFyxoException("Documento XML grande demais para uma NF-e: " + std::to_string(texto.size()) +
+                         " bytes (o limite é de " + std::to_string(kTamanhoMaximo) + " bytes)");
+  const IndiceXml indice(texto);
+  Leitor.setGrupo(texto);
+  nfer::LimiteDeEntradas limite{kMaximoEntradas};
+  nfer::ContextoNFeR c{indice, NFe, nfer::Grupo::Documento(indice, &limite)};
 
   const nfer::Grupo infNFe = c.grupo("infNFe");
   NFe.infNFe.ID = infNFe.atributo("Id");
@@ -200,6 +217,11 @@ bool NFeR::LerXml() {
   const double versao = StringToFloatDef(infNFe.atributo("versao"), -1);
   if (versao == -1) throw EFyxoException("Não encontrei o atributo: versao");
   NFe.infNFe.Versao = versao;
+
+  const uint32_t todos = indice.Quantidade();
+  const uint32_t nota = indice.Procurar("NFe", 0, todos, false);
+  exigirFechado(indice, nota != IndiceXml::npos ? nota : infNFe.elemento());
+  exigirFechado(indice, indice.Procurar("nfeProc", 0, todos, false));
 
   nfer::LerCabecalho(c);
   nfer::LerItens(c);

@@ -1,7 +1,9 @@
 // The NF-e reader's items: each det element with its product, the product's detail lists, the
 // item's taxes, returned goods and observations.
 
+#include "fiscal/nfe/nfe_r.h"
 #include "fiscal/nfe/nfe_r_grupos.h"
+#include "fiscal/vocabulary/fyxo_exception.h"
 #include "platform/text.h"
 
 namespace fiscal::nfe::nfer {
@@ -236,6 +238,8 @@ void LerItens(ContextoNFeR& c) {
     // The item keeps the number written in its attribute (not its position) and is read from its
     // own element, also when the number carries leading zeros.
     const int32_t nItem = TextoParaInteiro(*numero);
+    if (det.Count() >= NFeR::kMaximoItens)
+      throw EFyxoException("NF-e com itens demais: mais de " + std::to_string(NFeR::kMaximoItens) + " elementos det");
     DetCollectionItem& item = det.New();
     item.Prod.nItem = nItem;
     LerItem(c, g.SemCRLF(), item);

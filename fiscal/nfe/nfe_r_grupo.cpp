@@ -1,24 +1,37 @@
 #include "fiscal/nfe/nfe_r_grupo.h"
 
 #include "fiscal/nfe/auxiliar.h"
+#include "fiscal/vocabulary/fyxo_exception.h"
 #include "platform/text.h"
 
 namespace fiscal::nfe::nfer {
 
+void LimiteDeEntradas::contar() {
+  if (++lidas > maximo)
+    throw EFyxoException("NF-e com grupos repetidos demais: mais de " + std::to_string(maximo) +
+                         " entradas de listas (itens, referências, volumes, pagamentos...)");
+}
+
 Grupo::Grupo(const IndiceXml& indice, uint32_t elemento, uint32_t de, uint32_t ate, uint32_t deslocFilho,
-             bool semCRLF)
-    : indice_(&indice), elemento_(elemento), de_(de), ate_(ate), deslocFilho_(deslocFilho), semCRLF_(semCRLF) {}
+             bool semCRLF, LimiteDeEntradas* limite)
+    : indice_(&indice),
+      elemento_(elemento),
+      de_(de),
+      ate_(ate),
+      deslocFilho_(deslocFilho),
+      semCRLF_(semCRLF),
+      limite_(limite) {}
 
 Grupo::Grupo(const IndiceXml& indice, uint32_t elemento, bool semCRLF)
-    : Grupo(indice, elemento, 0, 0, 1, semCRLF) {
+    : Grupo(indice, elemento, 0, 0, 1, semCRLF, nullptr) {
   if (elemento != IndiceXml::npos) {
     de_ = elemento;
     ate_ = indice[elemento].fimSubarvore;
   }
 }
 
-Grupo Grupo::Documento(const IndiceXml& indice) {
-  return Grupo(indice, IndiceXml::npos, 0, indice.Quantidade(), 0, false);
+Grupo Grupo::Documento(const IndiceXml& indice, LimiteDeEntradas* limite) {
+  return Grupo(indice, IndiceXml::npos, 0, indice.Quantidade(), 0, false, limite);
 }
 
 Grupo Grupo::SemCRLF() const {
@@ -28,14 +41,20 @@ Grupo Grupo::SemCRLF() const {
 }
 
 Grupo Grupo::filho(std::string_view nome) const {
-  if (!achado()) return Grupo(*indice_, IndiceXml::npos, semCRLF_);
-  return Grupo(*indice_, indice_->Procurar(nome, de_ + deslocFilho_, ate_, false), semCRLF_);
+  Grupo g(*indice_, achado() ? indice_->Procurar(nome, de_ + deslocFilho_, ate_, false) : IndiceXml::npos, semCRLF_);
+  g.limite_ = limite_;
+  return g;
 }
 
 std::string_view Grupo::conteudo(std::string_view tag, std::string& copia) const {
   const uint32_t i = indice_->Procurar(tag, de_, ate_, true);
   if (i == IndiceXml::npos) return {};
-  std::string_view c = AparaConteudo(indice_->Conteudo(i));
+  std::string_view c = indice_->Conteudo(i);
+  // Markup is never part of a value; and a field left open would otherwise carry the rest of the
+  // document along, once for every group that reads it.
+  if ((*indice_)[i].fimSubarvore > i + 1)
+    c = c.substr(0, (*indice_)[i + 1].inicio - (*indice_)[i].inicioConteudo);
+  c = AparaConteudo(c);
   if (semCRLF_ && c.find("\r\n") != std::string_view::npos) {
     copia = platform::replaceAll(c, "\r\n", "");
     c = AparaConteudo(copia);
@@ -90,6 +109,11 @@ std::string Grupo::CNPJCPF() const {
   std::string valor = texto("CNPJ");
   if (platform::trim(valor).empty()) valor = texto("CPF");
   return valor;
+}
+
+bool Grupo::preenchido(std::string_view tag) const {
+  const uint32_t i = indice_->Procurar(tag, de_, ate_, true);
+  return i != IndiceXml::npos && !AparaConteudo(indice_->Conteudo(i)).empty();
 }
 
 std::string Grupo::atributo(std::string_view nome) const {

@@ -4,11 +4,15 @@
 // text reader's rules on the parsed index, without cutting text:
 // - a field is the first element of its name in the group, the group's own element included, with
 //   names compared without regard to letter case; its trimmed content is converted by kind, and an
-//   absent field (or any field of an absent group) gives its kind's empty value;
+//   absent field (or any field of an absent group) gives its kind's empty value. A field holds
+//   text only: when elements were left open inside it (broken markup), its text ends where the
+//   first of them begins;
 // - a child group is the first element of its name (exact case) below the group; a list is every
-//   such element, in document order.
+//   such element, in document order, each entry ending where the next one begins (an entry whose
+//   end tag is missing does not take in the entries after it).
 // Inside an item, CR LF pairs are removed from every field's content (the lines are joined).
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,10 +23,21 @@
 
 namespace fiscal::nfe::nfer {
 
+// The entries of lists (items, references, declarations, volumes, payments...) a reading may still
+// take: each costs the tree some hundreds of bytes, so a text of many small empty ones would
+// otherwise take memory far beyond its size.
+struct LimiteDeEntradas {
+  uint32_t maximo;
+  uint32_t lidas = 0;
+  // Raises EFyxoException once more than `maximo` entries were counted.
+  void contar();
+};
+
 class Grupo {
  public:
-  // The whole document.
-  static Grupo Documento(const IndiceXml& indice);
+  // The whole document; its lists, and those of every group below it, count against `limite`
+  // (none when null).
+  static Grupo Documento(const IndiceXml& indice, LimiteDeEntradas* limite = nullptr);
   // Element `elemento` of the index; absent when it is IndiceXml::npos.
   Grupo(const IndiceXml& indice, uint32_t elemento, bool semCRLF = false);
 
@@ -35,9 +50,14 @@ class Grupo {
   // Calls f(Grupo) for each element named `nome` below the group, in document order.
   template <typename F>
   void cada(std::string_view nome, F&& f) const {
-    for (uint32_t i = indice_->Procurar(nome, de_ + deslocFilho_, ate_, false); i != IndiceXml::npos;
-         i = indice_->Procurar(nome, i + 1, ate_, false))
-      f(Grupo(*indice_, i, semCRLF_));
+    uint32_t i = indice_->Procurar(nome, de_ + deslocFilho_, ate_, false);
+    while (i != IndiceXml::npos) {
+      const uint32_t seguinte = indice_->Procurar(nome, i + 1, ate_, false);
+      const uint32_t fim = std::min((*indice_)[i].fimSubarvore, seguinte);
+      if (limite_) limite_->contar();
+      f(Grupo(*indice_, i, i, fim, 1, semCRLF_, limite_));
+      i = seguinte;
+    }
   }
 
   std::string texto(std::string_view tag) const;  // tcStr
@@ -50,6 +70,8 @@ class Grupo {
   DateTime hora(std::string_view tag) const;      // tcHor
   // The text of CNPJ, or of CPF when that is blank.
   std::string CNPJCPF() const;
+  // True when the field (or group) `tag` is present with some content, text or elements.
+  bool preenchido(std::string_view tag) const;
   // An attribute of the group's own start tag, its escaping undone; "" when absent.
   std::string atributo(std::string_view nome) const;
   // A code through its converter; the converter's success flag is not consulted.
@@ -66,7 +88,8 @@ class Grupo {
   }
 
  private:
-  Grupo(const IndiceXml& indice, uint32_t elemento, uint32_t de, uint32_t ate, uint32_t deslocFilho, bool semCRLF);
+  Grupo(const IndiceXml& indice, uint32_t elemento, uint32_t de, uint32_t ate, uint32_t deslocFilho, bool semCRLF,
+        LimiteDeEntradas* limite);
   // The trimmed content of the field (a view into the document, or into `copia` when CR LF pairs
   // had to be removed).
   std::string_view conteudo(std::string_view tag, std::string& copia) const;
@@ -77,6 +100,7 @@ class Grupo {
   uint32_t ate_;
   uint32_t deslocFilho_;  // 1 for an element (its children start after it), 0 for the document
   bool semCRLF_;
+  LimiteDeEntradas* limite_;
 };
 
 // A decimal field of a tree group, for groups read as tables of amounts.

@@ -21,12 +21,20 @@ double StringToFloatDef(std::string_view texto, double padrao) {
     }
     limpo.push_back(c);
   }
-  double valor = 0;
   const char* ini = limpo.data();
-  if (*ini == '+') ++ini;
-  const auto [p, ec] = std::from_chars(ini, limpo.data() + limpo.size(), valor, std::chars_format::fixed);
-  if (ec != std::errc() || p != limpo.data() + limpo.size()) return padrao;
-  return valor;
+  const char* fim = ini + limpo.size();
+  if (*ini == '+' || *ini == '-') ++ini;
+  // Digits with at most one point: the conversion below would also take "nan", "inf" and the like.
+  bool digito = false;
+  for (const char* c = ini; c < fim; ++c) {
+    if (*c >= '0' && *c <= '9') digito = true;
+    else if (*c != '.') return padrao;
+  }
+  if (!digito) return padrao;
+  double valor = 0;
+  const auto [p, ec] = std::from_chars(ini, fim, valor, std::chars_format::fixed);
+  if (ec != std::errc() || p != fim) return padrao;
+  return limpo.front() == '-' ? -valor : valor;
 }
 
 std::string ValorLido::AsString() const {

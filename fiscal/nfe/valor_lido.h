@@ -37,7 +37,8 @@ class ValorLido {
 };
 
 // A decimal text with "." or "," as separator; when several separators occur only the last one
-// counts (the others are thousands separators). `padrao` when the text is empty or unreadable.
+// counts (the others are thousands separators). `padrao` when the text is empty or unreadable:
+// anything but a sign, digits and separators (so no exponent, hexadecimal form, "NaN" or "inf").
 double StringToFloatDef(std::string_view texto, double padrao);
 
 }  // namespace fiscal::nfe

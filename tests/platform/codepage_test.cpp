@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace platform;
 
 TEST(CodePage, ConvertsBetweenUtf8AndCp1252) {
@@ -22,4 +24,37 @@ TEST(CodePage, RecognisesUtf8) {
   EXPECT_TRUE(isValidUtf8(""));
   EXPECT_FALSE(isValidUtf8(std::string("a\xE7\xE3o")));
   EXPECT_FALSE(isValidUtf8(std::string("\xC3")));
+}
+
+struct MixedCase {
+  std::string bytes;
+  std::string utf8;
+};
+
+class MixedUtf8AndCp1252 : public testing::TestWithParam<MixedCase> {};
+
+TEST_P(MixedUtf8AndCp1252, KeepsUtf8SequencesAndReadsOnlyTheOtherBytesAsCp1252) {
+  EXPECT_EQ(utf8OrCp1252ToUtf8(GetParam().bytes), GetParam().utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixedUtf8AndCp1252,
+    testing::Values(
+        MixedCase{"ação 😀 €", "ação 😀 €"},                   // plain UTF-8 unchanged
+        MixedCase{"a\xE7\xE3o \x80", "ação €"},                // plain CP1252
+        MixedCase{"VENDA\xA0" "DE PE\xC3\x87" "AS", "VENDA\u00A0DE PEÇAS"},
+        MixedCase{"\x93" "aspas\x94 e a\xC3\xA7\xC3\xA3o", "\u201Caspas\u201D e ação"},
+        MixedCase{"x\xC3", "xÃ"},                              // a sequence cut at the end
+        MixedCase{"\xE2\x82" "b", "â‚b"},                      // ... or in the middle
+        MixedCase{"\xC0\x80", "À€"},                           // an overlong form
+        MixedCase{"\xED\xA0\x80", "í\u00A0€"},                 // a surrogate
+        MixedCase{"\xF4\x90\x80\x80", "ô?€€"},                 // past U+10FFFF
+        MixedCase{"\x81\x8D\x8F\x90\x9D", "?????"},            // bytes CP1252 leaves undefined
+        MixedCase{"", ""}));
+
+TEST(Utf8OrCp1252, ReadsEveryByteThatIsNotUtf8AsTheCodePageConversionDoes) {
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    EXPECT_EQ(utf8OrCp1252ToUtf8("a" + byte + "b"), cp1252ToUtf8("a" + byte + "b")) << b;
+  }
 }

@@ -80,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCampo{"<g><v>12,5</v></g>", tcDe10, "v", "", "12,5"},
         CasoCampo{"<g><v>-0.0001</v></g>", tcDe4, "v", "", "-0,0001"},
         CasoCampo{"<g><v>abc</v></g>", tcDe2, "v", "", "0"},
+        // an exponent or a hexadecimal form is no decimal of a note: unreadable, like any other
+        CasoCampo{"<g><v>0x1p3</v></g>", tcDe2, "v", "", "0"},
+        CasoCampo{"<g><v>1e3</v></g>", tcDe2, "v", "", "0"},
+        CasoCampo{"<g><v>+-5</v></g>", tcDe2, "v", "", "0"},
         CasoCampo{"<g></g>", tcDe2, "v", "", "0"},
         // dates and date-times as written, the zone offset ignored
         CasoCampo{"<g><d>2024-05-10</d></g>", tcDat, "d", "", "10/05/2024"},
@@ -115,6 +119,9 @@ TEST(LeituraDeCampo, DecimalComoInteiroComCasasImplicitas) {
   l.FloatIsIntString = true;
   EXPECT_DOUBLE_EQ(l.rCampo(tcDe2, "v").AsFloat(), 123.45);
   EXPECT_DOUBLE_EQ(l.rCampo(tcDe4, "v").AsFloat(), 1.2345);
+  l = ComGrupo("<g><v>INF</v></g>");
+  l.FloatIsIntString = true;
+  EXPECT_THROW(l.rCampo(tcDe2, "v"), EFyxoException);
 }
 
 struct CasoErro {
@@ -150,7 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoErro{"<g><campo>2024-13-01</campo></g>", tcDat, "Argumento inválido para codificar data"},
         CasoErro{"<g><campo>2023-02-29</campo></g>", tcDat, "Argumento inválido para codificar data"},
         CasoErro{"<g><campo>25:00:00</campo></g>", tcHor, "Argumento inválido para codificar hora"},
-        CasoErro{"<g><campo>2024-05-10</campo></g>", tcDatHor, "'' não é um valor inteiro válido"}));
+        CasoErro{"<g><campo>2024-05-10</campo></g>", tcDatHor, "'' não é um valor inteiro válido"},
+        // a not-a-number or an infinity in a decimal, in any spelling number conversions take
+        CasoErro{"<g><campo>NaN</campo></g>", tcDe2, "'NaN' não é um valor decimal válido"},
+        CasoErro{"<g><campo> -inf </campo></g>", tcDe4, "'-inf' não é um valor decimal válido"},
+        CasoErro{"<g><campo>+Infinity</campo></g>", tcDe10, "'+Infinity' não é um valor decimal válido"},
+        CasoErro{"<g><campo>nan(0x7)</campo></g>", tcDe2, "'nan(0x7)' não é um valor decimal válido"}));
 
 // --- rExtrai: groups by name, occurrence and level ---------------------------------------------
 

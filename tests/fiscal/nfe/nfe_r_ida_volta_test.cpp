@@ -146,21 +146,24 @@ TEST(FormasTextuais, NotaProcessadaLeANotaEOProtocolo) {
 
 namespace {
 
-// A note cut short anywhere (a file copied in part, a download that stopped) reads what it holds
-// or fails with the reader's own error; it never crashes or hangs.
-TEST(NotaTruncada, CadaPrefixoLeOuFalhaComErroDoLeitor) {
+// A note cut short anywhere (a file copied in part, a download that stopped) is refused with the
+// reader's own error, never read as a note whose last groups are missing; once its start tags are
+// whole, the error says the document is incomplete.
+TEST(NotaTruncada, EveryPrefixShortOfTheWholeNoteIsRefused) {
   UsarFusoDoEstado();
   const std::string xml = SemFimDeLinha(lerFixture("nfe_w_nfce.xml"));
-  int lidas = 0;
-  for (size_t tamanho = 0; tamanho <= xml.size(); tamanho += 3) {
+  const size_t depoisDoInfNFe = xml.find('>', xml.find("<infNFe")) + 1;
+  for (size_t tamanho = 0; tamanho < xml.size(); ++tamanho) {
     NFe n;
-    try {
-      leituratest::Ler(xml.substr(0, tamanho), n);
-      ++lidas;
-    } catch (const EFyxoException&) {
-    }
+    const std::string erro = leituratest::ErroAoLer(xml.substr(0, tamanho), n);
+    if (tamanho >= depoisDoInfNFe)
+      ASSERT_EQ(erro, "Documento XML incompleto: não encontrei o fim do elemento NFe") << tamanho;
+    else
+      ASSERT_FALSE(erro.empty()) << tamanho;
   }
-  EXPECT_GT(lidas, 0);
+  NFe inteira;
+  EXPECT_EQ(leituratest::ErroAoLer(xml, inteira), "");
+  EXPECT_GT(inteira.Det.Count(), 0);
 }
 
 }  // namespace

@@ -333,7 +333,7 @@ TEST(TextoDeOutrosEmissores, SinalDeMaiorDentroDeAtributo) {
 
 TEST(TextoDeOutrosEmissores, MarcacaoQuebradaNaoDerrubaALeitura) {
   const NFe n = Ler("<NFe><infNFe versao=\"4.00\" Id=\"NFe35\"><ide></foo><cUF>35</cUF><serie>2</ide>"
-                    "<emit><xNome>LOJA</xNome><enderEmit><xLgr>RUA");
+                    "<emit><xNome>LOJA</xNome><enderEmit><xLgr>RUA</infNFe></NFe>");
   EXPECT_EQ(n.Ide.cUF, 35);
   EXPECT_EQ(n.Ide.serie, 2);
   EXPECT_EQ(n.Emit.xNome, "LOJA");
