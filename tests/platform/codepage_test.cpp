@@ -24,6 +24,16 @@ TEST(CodePage, RecognisesUtf8) {
   EXPECT_TRUE(isValidUtf8(""));
   EXPECT_FALSE(isValidUtf8(std::string("a\xE7\xE3o")));
   EXPECT_FALSE(isValidUtf8(std::string("\xC3")));
+  EXPECT_TRUE(isValidUtf8("\xF4\x8F\xBF\xBF"));  // U+10FFFF, the last code point
+  // Byte sequences shaped like UTF-8 that encode nothing: a file holding them is not UTF-8 and
+  // must go through the code-page conversion instead of entering the program as broken text.
+  for (const char* falso : {"\xC0\xAF",                     // overlong '/'
+                            "\xE0\x80\xAF",                 // overlong, three bytes
+                            "\xED\xA0\x80",                 // a UTF-16 surrogate
+                            "\xF4\x90\x80\x80",             // past U+10FFFF
+                            "\xF8\x88\x80\x80\x80"}) {      // five-byte form
+    EXPECT_FALSE(isValidUtf8(std::string("a") + falso + "b")) << falso;
+  }
 }
 
 struct MixedCase {
