@@ -1,7 +1,7 @@
 #include "fiscal/nfe/arquivo_texto.h"
 
 #include <fstream>
-#include <sstream>
+#include <string>
 
 #include "fiscal/vocabulary/fyxo_exception.h"
 #include "platform/codepage.h"
@@ -28,7 +28,7 @@ std::string codificacaoDeclarada(std::string_view bytes) {
 }  // namespace
 
 std::string TextoParaUtf8(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) return std::string(bytes.substr(3));
+  if (bytes.starts_with("\xEF\xBB\xBF")) return platform::utf8OrCp1252ToUtf8(bytes.substr(3));
   if (bytes.starts_with("\xFF\xFE")) return platform::convertCodePage(bytes.substr(2), "UTF-16LE", "UTF-8");
   if (bytes.starts_with("\xFE\xFF")) return platform::convertCodePage(bytes.substr(2), "UTF-16BE", "UTF-8");
   const std::string declarada = codificacaoDeclarada(bytes);
@@ -43,11 +43,34 @@ std::string TextoParaUtf8(std::string_view bytes) {
 }
 
 std::string CarregarArquivoTexto(const std::string& caminho) {
-  std::ifstream arquivo(caminho, std::ios::binary);
+  std::ifstream arquivo(caminho, std::ios::binary | std::ios::ate);
   if (!arquivo) throw EFyxoException("Não foi possível abrir o arquivo \"" + caminho + "\"");
-  std::ostringstream conteudo;
-  conteudo << arquivo.rdbuf();
-  return TextoParaUtf8(conteudo.str());
+  // Sized before it is read: a file far past any fiscal document (a wrong file picked, a broken
+  // download) is refused instead of being taken into memory whole.
+  const std::streamoff tamanho = arquivo.tellg();
+  if (tamanho > static_cast<std::streamoff>(kTamanhoMaximoArquivo))
+    throw EFyxoException("Arquivo grande demais: \"" + caminho + "\" (" + std::to_string(tamanho) +
+                         " bytes; o limite é de " + std::to_string(kTamanhoMaximoArquivo) + " bytes)");
+  std::string conteudo;
+  if (tamanho > 0) {
+    conteudo.resize(static_cast<size_t>(tamanho));
+    arquivo.seekg(0);
+    arquivo.read(conteudo.data(), tamanho);
+    conteudo.resize(static_cast<size_t>(arquivo.gcount()));
+  } else {
+    // Not a regular file (a pipe, a device): its size is learnt by reading, up to the limit.
+    arquivo.clear();
+    arquivo.seekg(0);
+    arquivo.clear();
+    char bloco[65536];
+    while (arquivo.read(bloco, sizeof bloco) || arquivo.gcount() > 0) {
+      conteudo.append(bloco, static_cast<size_t>(arquivo.gcount()));
+      if (conteudo.size() > kTamanhoMaximoArquivo)
+        throw EFyxoException("Arquivo grande demais: \"" + caminho + "\" (o limite é de " +
+                             std::to_string(kTamanhoMaximoArquivo) + " bytes)");
+    }
+  }
+  return TextoParaUtf8(conteudo);
 }
 
 }  // namespace fiscal::nfe

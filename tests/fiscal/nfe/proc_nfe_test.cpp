@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <regex>
 
 #include "fiscal/nfe/arquivo_texto.h"
+#include "fiscal/vocabulary/fyxo_exception.h"
 #include "schema_validation.h"
 #include "tests/support/temp_dir.h"
 
@@ -314,6 +316,25 @@ TEST(ArquivoTexto, ReadsUtf8AndHonoursBomsAndDeclarations) {
   EXPECT_EQ(TextoParaUtf8("A\xE7\xE3o"), "Ação");  // not UTF-8: an old single-byte file
   EXPECT_EQ(TextoParaUtf8(std::string("\xFF\xFE" "A\0", 4)), "A");
   EXPECT_THROW(CarregarArquivoTexto("/no/such/file.xml"), std::exception);
+  // A marked UTF-8 file is held to UTF-8 too: a stray single-byte character inside it is read as
+  // Windows-1252 rather than kept as a broken byte.
+  EXPECT_EQ(TextoParaUtf8("\xEF\xBB\xBF" "A\xE7\xE3o \xC3\x89"), "Ação É");
+}
+
+TEST(ArquivoTexto, RefusesAFileLargerThanAnyFiscalDocumentBeforeReadingIt) {
+  TempDir dir;
+  const auto caminho = dir / "enorme.xml";
+  writeFile(caminho, "<NFe/>");
+  std::filesystem::resize_file(caminho, kTamanhoMaximoArquivo);  // sparse: no real disk use
+  EXPECT_EQ(CarregarArquivoTexto(caminho.string()).size(), kTamanhoMaximoArquivo);
+  std::filesystem::resize_file(caminho, kTamanhoMaximoArquivo + 1);
+  try {
+    CarregarArquivoTexto(caminho.string());
+    FAIL() << "a file past the limit was read";
+  } catch (const EFyxoException& e) {
+    EXPECT_EQ(std::string(e.what()), "Arquivo grande demais: \"" + caminho.string() + "\" (67108865 bytes; o limite "
+                                     "é de 67108864 bytes)");
+  }
 }
 
 }  // namespace
