@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "nfe_factory.h"
+#include "tests/support/case_name.h"
 
 using namespace fiscal;
 using namespace fiscal::nfe;
@@ -115,14 +116,8 @@ TEST_P(AlertaDeValor, IsRaisedWithItsExactTextAndTheNoteIsStillWritten) {
   EXPECT_TRUE(e.xml.ends_with("</NFe>"));
 }
 
-std::string nomeDoCaso(const char* p) {
-  std::string nome;
-  for (; *p; ++p) nome += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return nome;
-}
-
 INSTANTIATE_TEST_SUITE_P(Casos, AlertaDeValor, testing::ValuesIn(kValores),
-                         [](const testing::TestParamInfo<CasoAlerta>& info) { return nomeDoCaso(info.param.nome); });
+                         testsupport::nomeDoCaso<CasoAlerta>);
 
 // Lists longer than the layout allows: every entry is written, followed (or preceded, where the
 // layout says so) by one alert naming the limit.
@@ -223,7 +218,7 @@ TEST_P(ListaLonga, IsWrittenWholeWithOneAlertNamingTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, ListaLonga, testing::ValuesIn(kListas),
-                         [](const testing::TestParamInfo<CasoLista>& info) { return nomeDoCaso(info.param.nome); });
+                         testsupport::nomeDoCaso<CasoLista>);
 
 TEST(NFeWriterAlerts, EmptyRequiredDatesAreWrittenEmptyNeverAsYearZero) {
   NFe n = NotaValida();
@@ -278,9 +273,7 @@ TEST_P(ProdutoEspecifico, GroupsThatClashAreAllWrittenWithOneAlertNamingThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, ProdutoEspecifico, testing::ValuesIn(kEspecificos),
-                         [](const testing::TestParamInfo<CasoEspecifico>& info) {
-                           return nomeDoCaso(info.param.nome);
-                         });
+                         testsupport::nomeDoCaso<CasoEspecifico>);
 
 TEST(NFeWriterAlerts, ListAlertsOfTrailersAndCaneSuppliesComeBeforeTheirEntries) {
   NFe n = NotaValida();

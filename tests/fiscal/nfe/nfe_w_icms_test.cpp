@@ -9,6 +9,7 @@
 
 #include "fiscal/nfe/nfe_w_grupos.h"
 #include "nfe_factory.h"
+#include "tests/support/case_name.h"
 
 using namespace fiscal;
 using namespace fiscal::nfe;
@@ -465,12 +466,7 @@ TEST_P(IcmsVariante, IsWrittenAsItsGroupAndTheNoteValidates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, IcmsVariante, testing::ValuesIn(kCasos),
-                         [](const testing::TestParamInfo<CasoIcms>& info) {
-                           std::string nome;
-                           for (const char* p = info.param.nome; *p; ++p)
-                             nome += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return nome;
-                         });
+                         testsupport::nomeDoCaso<CasoIcms>);
 
 // Data that cannot make a valid group: the group is still written whole, its missing fields
 // empty, and the alert of each stands, so the note is never reported clean.
@@ -548,12 +544,7 @@ TEST_P(IcmsIncompleto, IsWrittenWholeWithTheAlertOfWhatIsMissing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, IcmsIncompleto, testing::ValuesIn(kIncompletos),
-                         [](const testing::TestParamInfo<CasoIcmsIncompleto>& info) {
-                           std::string nome;
-                           for (const char* p = info.param.nome; *p; ++p)
-                             nome += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return nome;
-                         });
+                         testsupport::nomeDoCaso<CasoIcmsIncompleto>);
 
 // --- the ICMS writer alone ---------------------------------------------------------------------
 

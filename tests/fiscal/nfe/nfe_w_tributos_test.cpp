@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "nfe_factory.h"
+#include "tests/support/case_name.h"
 
 using namespace fiscal;
 using namespace fiscal::nfe;
@@ -268,12 +269,7 @@ TEST_P(Tributo, IsWrittenAsItsGroupAndTheNoteValidates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, Tributo, testing::ValuesIn(kCasos),
-                         [](const testing::TestParamInfo<CasoTributo>& info) {
-                           std::string nome;
-                           for (const char* p = info.param.nome; *p; ++p)
-                             nome += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return nome;
-                         });
+                         testsupport::nomeDoCaso<CasoTributo>);
 
 TEST(TributoWriter, AnEmptyLegalCodeBecomes999InTheTree) {
   NFe n = NotaValida();

@@ -14,6 +14,7 @@
 #include "fiscal/vocabulary/fyxo_exception.h"
 #include "schema_validation.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/case_name.h"
 
 using namespace fiscal;
 using namespace fiscal::nfe;
@@ -225,12 +226,7 @@ TEST_P(ModoDoProcesso, WritesAValidProcessedNoteWhateverTheNotesPrefix) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modos, ModoDoProcesso, testing::ValuesIn(kModos),
-                         [](const testing::TestParamInfo<ModoProc>& info) {
-                           std::string nome;
-                           for (const char* c = info.param.nome; *c; ++c)
-                             nome += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                           return nome;
-                         });
+                         testsupport::nomeDoCaso<ModoProc>);
 
 // A note text that holds no note element able to stand inside nfeProc is an alert, never a
 // document built around a broken note.
