@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -309,6 +310,16 @@ TEST_F(FyxoSintegraTest, TheLengthMessageQuotesTheLineAsText) {
   EXPECT_NE(mensagem.find("\rRegistro: 10123456789000190ISENTO        Pão "), std::string::npos) << mensagem;
   EXPECT_NE(mensagem.find("possui 127 posições."), std::string::npos) << mensagem;
   EXPECT_FALSE(fs::exists(arquivo));
+}
+
+TEST_F(FyxoSintegraTest, AnAmountThatIsNoNumberStopsGenerationWithoutLeavingAFile) {
+  Registro50 semValor = registro50();
+  semValor.Icms = std::numeric_limits<double>::quiet_NaN();
+  sintegra.Registros50.Add(novo(registro50()));
+  sintegra.Registros50.Add(novo(semValor));
+  EXPECT_EQ(falha(), "Registro 50 inválido!\rCampo Icms: valor não numérico.");
+  EXPECT_FALSE(fs::exists(arquivo));
+  EXPECT_EQ(sintegra.Registros50.Count(), 0);
 }
 
 TEST_F(FyxoSintegraTest, WithValidator524EveryPrinterRecordNeedsItsDaysTotals) {
