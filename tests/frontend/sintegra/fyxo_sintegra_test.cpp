@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -535,6 +536,73 @@ TEST(SintegraRegistroList, ListsAddReplaceAndRefuseIndexesOutsideThem) {
   EXPECT_THROW(lista.GetObject(-1), std::out_of_range);
   EXPECT_THROW(lista.SetObject(5, novo(outro)), std::out_of_range);
   EXPECT_THROW(lista.Add(nullptr), std::invalid_argument);
+}
+
+TEST(SintegraRegistroList, ProductTablesFindTheFirstRecordOfACodeAfterSortingReplacingAndClearing) {
+  auto produto = [](const char* codigo) {
+    Registro75 r = registro75();
+    r.Codigo = codigo;
+    return novo(r);
+  };
+  Registros75 lista;
+  EXPECT_EQ(lista.Add(produto("B")), 0);
+  EXPECT_EQ(lista.Add(produto("A")), 1);
+  EXPECT_EQ(lista.Add(produto("C")), 2);
+  EXPECT_EQ(lista.Add(produto("A")), 1);
+  EXPECT_EQ(lista.Count(), 3);
+
+  lista.Sort([](const Registro75& a, const Registro75& b) { return a.Codigo < b.Codigo; });
+  EXPECT_EQ(lista.GetRegistroExiste(std::string("A")), 0);
+  EXPECT_EQ(lista.GetRegistroExiste(std::string("C")), 2);
+  EXPECT_EQ(lista.Add(produto("B")), 1);
+
+  lista.SetObject(0, produto("D"));  // A leaves the list
+  EXPECT_EQ(lista.GetRegistroExiste(std::string("A")), -1);
+  EXPECT_EQ(lista.GetRegistroExiste(std::string("D")), 0);
+  EXPECT_EQ(lista.Add(produto("A")), 3);
+  lista.SetObject(2, produto("D"));  // a second D, behind the first
+  EXPECT_EQ(lista.GetRegistroExiste(std::string("D")), 0);
+  lista.SetObject(0, produto("E"));
+  EXPECT_EQ(lista.GetRegistroExiste(std::string("D")), 2);
+  EXPECT_EQ(lista.GetRegistroExiste(std::string("C")), -1);
+
+  std::vector<std::string> codigos;
+  for (const auto& r : lista) codigos.push_back(r->Codigo);
+  EXPECT_EQ(codigos, (std::vector<std::string>{"E", "B", "D", "A"}));
+
+  lista.Clear();
+  EXPECT_EQ(lista.GetRegistroExiste(std::string("B")), -1);
+  EXPECT_EQ(lista.Add(produto("B")), 0);
+
+  Registros88Ean eans;
+  Registro88Ean ean = registro88Ean();
+  EXPECT_EQ(eans.Add(novo(ean)), 0);
+  ean.Codigo = 7;
+  EXPECT_EQ(eans.Add(novo(ean)), 1);
+  EXPECT_EQ(eans.GetRegistroExiste(7), 1);
+  eans.SetObject(1, novo(registro88Ean()));
+  EXPECT_EQ(eans.GetRegistroExiste(7), -1);
+  EXPECT_EQ(eans.GetRegistroExiste(registro88Ean().Codigo), 0);
+}
+
+// Sized so that searching the whole list on every Add would take minutes.
+TEST(SintegraRegistroList, AProductTableOfManyCodesIsFilledWithoutSearchingItOnEveryAdd) {
+  constexpr int kProdutos = 200000;
+  Registros75 lista;
+  Registro75 r = registro75();
+  char codigo[16];
+  for (int p = 0; p < kProdutos; ++p) {
+    std::snprintf(codigo, sizeof codigo, "P%06d", p);
+    r.Codigo = codigo;
+    ASSERT_EQ(lista.Add(novo(r)), p);
+  }
+  for (int p = 0; p < kProdutos; p += 997) {
+    std::snprintf(codigo, sizeof codigo, "P%06d", p);
+    r.Codigo = codigo;
+    EXPECT_EQ(lista.Add(novo(r)), p);
+  }
+  EXPECT_EQ(lista.Count(), kProdutos);
+  EXPECT_EQ(lista.GetObject(kProdutos - 1).Codigo, "P199999");
 }
 
 }  // namespace
