@@ -17,8 +17,6 @@ namespace sintegra {
 
 namespace {
 
-constexpr size_t kTamanhoRegistro = 126;
-
 int64_t numeroDocumento(const std::string& numero) { return platform::parseInt(numero).value_or(0); }
 
 // Orderings of the lists, applied while writing.
@@ -153,19 +151,19 @@ void FyxoSintegra::GeraArquivo() {
   arquivo.commit();
 }
 
-void FyxoSintegra::WriteRecord(const std::string& linha, bool semValidar) {
+void FyxoSintegra::WriteRecord(const std::string& linha, int tamanho) {
   // The line is in the file's code page: one byte per character.
-  if (!semValidar && linha.size() != kTamanhoRegistro)
-    throw std::runtime_error("Registro inválido!\rDeve conter 126 posições. \rRegistro: " +
-                             platform::cp1252ToUtf8(linha) + "\rpossui " + std::to_string(linha.size()) +
-                             " posições.");
+  if (linha.size() != static_cast<size_t>(tamanho))
+    throw std::runtime_error("Registro inválido!\rDeve conter " + std::to_string(tamanho) +
+                             " posições. \rRegistro: " + platform::cp1252ToUtf8(linha) + "\rpossui " +
+                             std::to_string(linha.size()) + " posições.");
   arquivo_->write(linha);
   arquivo_->write("\r\n");
 }
 
 template <class Lista>
-void FyxoSintegra::GerarRegistros(const Lista& lista, bool semValidar) {
-  for (const auto& registro : lista) WriteRecord(FormatRegistro(*registro), semValidar);
+void FyxoSintegra::GerarRegistros(const Lista& lista, int tamanho) {
+  for (const auto& registro : lista) WriteRecord(FormatRegistro(*registro), tamanho);
 }
 
 void FyxoSintegra::GerarRegistros54() {
@@ -241,13 +239,12 @@ void FyxoSintegra::GerarRegistros88() {
     GerarRegistros(Registros88E);
     GerarRegistros(Registros88T);
   }
-  // These lines have lengths of their own (157, 144, 79 and 237 characters).
   if (InformaSapiMG) {
-    GerarRegistros(Registros88SP02, true);
-    GerarRegistros(Registros88SP03, true);
+    GerarRegistros(Registros88SP02, kTamanho88SP02);
+    GerarRegistros(Registros88SP03, kTamanho88SP03);
   }
-  GerarRegistros(Registros88STES, true);
-  GerarRegistros(Registros88STITNF, true);
+  GerarRegistros(Registros88STES, kTamanho88STES);
+  GerarRegistros(Registros88STITNF, kTamanho88STITNF);
 }
 
 void FyxoSintegra::GerarRegistros90() {

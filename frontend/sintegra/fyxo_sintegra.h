@@ -9,6 +9,7 @@
 
 #include "frontend/sintegra/registros_complementares.h"
 #include "frontend/sintegra/registros_documentos.h"
+#include "frontend/sintegra/sintegra_layouts.h"
 #include "frontend/sintegra/sintegra_types.h"
 
 namespace platform {
@@ -79,9 +80,10 @@ class FyxoSintegra {
   void LimparRegistros();
 
  private:
-  void WriteRecord(const std::string& linha, bool semValidar = false);
+  // Writes the line after checking that it has the length of its layout.
+  void WriteRecord(const std::string& linha, int tamanho = kTamanhoRegistro);
   template <class Lista>
-  void GerarRegistros(const Lista& lista, bool semValidar = false);
+  void GerarRegistros(const Lista& lista, int tamanho = kTamanhoRegistro);
   void GerarRegistros54();
   void GerarConjuntoRegistros60();
   void GerarRegistros88();

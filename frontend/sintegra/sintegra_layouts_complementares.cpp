@@ -289,7 +289,7 @@ const Layout<Registro88T> kLayout88T{"88T", 126, {
     {99, 28, F::S},
 }};
 
-const Layout<Registro88SP02> kLayout88SP02{"88SP02", 157, {
+const Layout<Registro88SP02> kLayout88SP02{"88SP02", kTamanho88SP02, {
     {1, 6, F::C, "88SP02"},
     {7, 8, F::D, &Registro88SP02::DataEstoque, "DataEstoque"},
     {15, 14, F::X, &Registro88SP02::CodProduto, "CodProduto"},
@@ -304,7 +304,7 @@ const Layout<Registro88SP02> kLayout88SP02{"88SP02", 157, {
     {156, 2, F::X, &Registro88SP02::Uf, "Uf"},
 }};
 
-const Layout<Registro88SP03> kLayout88SP03{"88SP03", 144, {
+const Layout<Registro88SP03> kLayout88SP03{"88SP03", kTamanho88SP03, {
     {1, 6, F::C, "88SP03"},
     {7, 14, F::N, &Registro88SP03::Cnpj, "Cnpj"},
     {21, 14, F::P, &Registro88SP03::Ie, "Ie"},
@@ -329,7 +329,7 @@ const Layout<Registro88SP03> kLayout88SP03{"88SP03", 144, {
 }};
 
 // Quantities of the two 88ST registers carry two implied decimals, not three.
-const Layout<Registro88STES> kLayout88STES{"88STES", 79, {
+const Layout<Registro88STES> kLayout88STES{"88STES", kTamanho88STES, {
     {1, 6, F::C, "88STES"},
     {7, 14, F::N, &Registro88STES::CNPJ, "CNPJ"},
     {21, 8, F::D, &Registro88STES::DataInventario, "DataInventario"},
@@ -339,7 +339,7 @@ const Layout<Registro88STES> kLayout88STES{"88STES", 79, {
     {68, 12, F::A, &Registro88STES::VlrICMSOP, "VlrICMSOP"},
 }};
 
-const Layout<Registro88STITNF> kLayout88STITNF{"88STITNF", 237, {
+const Layout<Registro88STITNF> kLayout88STITNF{"88STITNF", kTamanho88STITNF, {
     {1, 8, F::C, "88STITNF"},
     {9, 14, F::N, &Registro88STITNF::CNPJ, "CNPJ"},
     {23, 2, F::X, &Registro88STITNF::Modelo, "Modelo"},

@@ -304,6 +304,44 @@ TEST_F(FyxoSintegraTest, ALineOfTheWrongLengthStopsGenerationWithoutLeavingAPart
   EXPECT_EQ(sintegra.Registros60M.Count(), 0);
 }
 
+TEST_F(FyxoSintegraTest, The88LinesOfOtherLengthsAreCheckedAgainstTheirOwnLengths) {
+  struct Caso {
+    std::function<std::string(FyxoSintegra&)> adiciona;  // answers the faulty line
+    int comprimento;
+    size_t possui;
+  };
+  auto adiciona = [](auto FyxoSintegra::*lista, auto registro) {
+    return [=](FyxoSintegra& s) {
+      (s.*lista).Add(novo(registro));
+      return FormatRegistro(registro);
+    };
+  };
+  Registro88SP02 cnpjLongo = registro88SP02();
+  cnpjLongo.Cnpj = "123456789012345";
+  Registro88SP03 numeroLongo = registro88SP03();
+  numeroLongo.Numero = "12345678";
+  Registro88STES codigoLongo = registro88STES();
+  codigoLongo.CodigoProduto = "1234567890123456789";
+  Registro88STITNF chaveLonga = registro88STITNF();
+  chaveLonga.ChaveNFE += "999999";
+  Registro88STES codigoCurto = registro88STES();  // 79: shorter than the common 126 and right for its layout
+  const Caso casos[] = {
+      {adiciona(&FyxoSintegra::Registros88SP02, cnpjLongo), 157, 158},
+      {adiciona(&FyxoSintegra::Registros88SP03, numeroLongo), 144, 146},
+      {adiciona(&FyxoSintegra::Registros88STES, codigoLongo), 79, 84},
+      {adiciona(&FyxoSintegra::Registros88STITNF, chaveLonga), 237, 243},
+  };
+  for (const Caso& c : casos) {
+    sintegra.InformaSapiMG = true;
+    sintegra.Registros88STES.Add(novo(codigoCurto));
+    const std::string linha = c.adiciona(sintegra);
+    EXPECT_EQ(falha(), "Registro inválido!\rDeve conter " + std::to_string(c.comprimento) +
+                           " posições. \rRegistro: " + linha + "\rpossui " + std::to_string(c.possui) +
+                           " posições.");
+    EXPECT_FALSE(fs::exists(arquivo));
+  }
+}
+
 TEST_F(FyxoSintegraTest, TheLengthMessageQuotesTheLineAsText) {
   sintegra.Registro10.CNPJ = "123.456.789/0001-90";
   sintegra.Registro10.RazaoSocial = "Pão";
