@@ -272,9 +272,10 @@ void FyxoSintegra::GerarRegistros90() {
       total("54", Registros54.Count()),
       total("55", Registros55.Count()),
       total("56", escritos56_),
-      // The 60 and 61 pairs go with their main registers: 60M, and 61 itself.
-      {"60", total60, !Registros60M.empty()},
-      {"61", Registros61.Count() + Registros61R.Count(), !Registros61.empty()},
+      // Register 90 totals by register type: 60R lines (and under 5.2.3 the 60A, 60D and 60I lines)
+      // are type 60 and 61R lines type 61, whether or not a 60M or a 61 stands beside them.
+      total("60", total60),
+      total("61", Registros61.Count() + Registros61R.Count()),
       total("70", Registros70.Count()),
       total("71", Registros71.Count()),
       total("74", Registros74.Count()),

@@ -458,15 +458,46 @@ TEST_F(FyxoSintegraTest, WithValidator523AllTotalsComeFirstAndPrinterRecordsNeed
   EXPECT_EQ(l[7], linha90("6000000005", '2'));
 }
 
-TEST_F(FyxoSintegraTest, WithoutMainRegistersThe60And61PairsAreMissingButTheGrandTotalCountsTheLines) {
-  sintegra.VersaoValidador = vv523;
-  sintegra.Registros60A.Add(novo(registro60A()));
-  sintegra.Registros60R.Add(novo(registro60R()));
-  sintegra.Registros61R.Add(novo(registro61R()));
-  sintegra.GeraArquivo();
-  const auto l = linhas();
-  ASSERT_EQ(l.size(), 6u);
-  EXPECT_EQ(l[5], linha90("9900000006", '1'));
+// Whatever register stands beside them, the pairs of register 90 add up to the lines of the file.
+TEST_F(FyxoSintegraTest, WithoutMainRegistersThe60And61PairsStillCountTheirLines) {
+  struct Caso {
+    const char* descricao;
+    std::function<void(FyxoSintegra&)> adiciona;
+    std::string pares;
+    std::string total;
+  };
+  const Caso casos[] = {
+      {"61R alone",
+       [](FyxoSintegra& s) {
+         s.Registros61R.Add(novo(registro61R()));
+         s.Registros61R.Add(novo(registro61R()));
+       },
+       "6100000002", "9900000006"},
+      {"61R beside 61",
+       [](FyxoSintegra& s) {
+         s.Registros61.Add(novo(registro61()));
+         s.Registros61R.Add(novo(registro61R()));
+       },
+       "6100000002", "9900000006"},
+      {"60R alone", [](FyxoSintegra& s) { s.Registros60R.Add(novo(registro60R())); }, "6000000001", "9900000005"},
+      {"60A alone under 5.2.3, 60R and 61R",
+       [](FyxoSintegra& s) {
+         s.VersaoValidador = vv523;
+         s.Registros60A.Add(novo(registro60A()));
+         s.Registros60R.Add(novo(registro60R()));
+         s.Registros61R.Add(novo(registro61R()));
+       },
+       "6000000002" "6100000001", "9900000007"},
+  };
+  for (const Caso& c : casos) {
+    sintegra.VersaoValidador = vv524;
+    c.adiciona(sintegra);
+    sintegra.GeraArquivo();
+    const auto l = linhas();
+    ASSERT_GE(l.size(), 2u) << c.descricao;
+    EXPECT_EQ(l[l.size() - 2], linha90(c.pares, '2')) << c.descricao;
+    EXPECT_EQ(l.back(), linha90(c.total, '2')) << c.descricao;
+  }
 }
 
 TEST_F(FyxoSintegraTest, ProductTablesKeepOneRecordPerCode) {
