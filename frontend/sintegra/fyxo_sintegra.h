@@ -5,7 +5,9 @@
 // records (10, 11, 88EC, 88SF) keep their values.
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "frontend/sintegra/registros_complementares.h"
 #include "frontend/sintegra/registros_documentos.h"
@@ -82,17 +84,23 @@ class FyxoSintegra {
  private:
   // Writes the line after checking that it has the length of its layout.
   void WriteRecord(const std::string& linha, int tamanho = kTamanhoRegistro);
-  template <class Lista>
-  void GerarRegistros(const Lista& lista, int tamanho = kTamanhoRegistro);
+  // Writes the line and counts it under its register type for register 90 (none: the header and
+  // address, counted only in the grand total).
+  void Escreve(const std::string& linha, std::string_view tipo90, int tamanho = kTamanhoRegistro);
+  // The lines of one list, as its description in the component's table of lists says.
+  template <class Descricao>
+  void GerarLista(const Descricao& descricao);
+  template <class Lista, class Descricao>
+  void GerarRegistros(const Lista& lista, const Descricao& descricao);
   void GerarRegistros54();
   void GerarConjuntoRegistros60();
-  void GerarRegistros88();
+  void GerarRegistros88Unicos();
   void GerarRegistros90();
   bool Informa88EC() const;
   bool Informa88SF() const;
 
-  platform::AtomicFileWriter* arquivo_ = nullptr;  // the open file while GeraArquivo runs
-  int64_t escritos56_ = 0;               // 56 lines written after their 54
+  platform::AtomicFileWriter* arquivo_ = nullptr;   // the open file while GeraArquivo runs
+  std::map<std::string_view, int64_t> linhasPorTipo_;  // lines written, by register type
 };
 
 }  // namespace sintegra
