@@ -155,8 +155,9 @@ void FyxoSintegra::GeraArquivo() {
   arquivo_ = &arquivo;
   linhasPorTipo_.clear();
 
-  Escreve(FormatRegistro(Registro10), {});
-  Escreve(FormatRegistro(Registro11), {});
+  WriteRecord(FormatRegistro(Registro10));
+  WriteRecord(FormatRegistro(Registro11));
+  linhasPorTipo_[{}] += 2;
   std::apply([this](const auto&... d) { (GerarLista(d), ...); }, kListas);
   GerarRegistros90();
 
@@ -171,11 +172,6 @@ void FyxoSintegra::WriteRecord(const std::string& linha, int tamanho) {
                              std::to_string(linha.size()) + " posições.");
   arquivo_->write(linha);
   arquivo_->write("\r\n");
-}
-
-void FyxoSintegra::Escreve(const std::string& linha, std::string_view tipo90, int tamanho) {
-  WriteRecord(linha, tamanho);
-  ++linhasPorTipo_[tipo90];
 }
 
 template <class Descricao>
@@ -200,7 +196,11 @@ void FyxoSintegra::GerarLista(const Descricao& d) {
 
 template <class Lista, class Descricao>
 void FyxoSintegra::GerarRegistros(const Lista& lista, const Descricao& d) {
-  for (const auto& registro : lista) Escreve(FormatRegistro(*registro), d.tipo90, d.tamanho);
+  int64_t& linhas = linhasPorTipo_[d.tipo90];
+  for (const auto& registro : lista) {
+    WriteRecord(FormatRegistro(*registro), d.tamanho);
+    ++linhas;
+  }
 }
 
 void FyxoSintegra::GerarRegistros54() {
@@ -213,12 +213,18 @@ void FyxoSintegra::GerarRegistros54() {
     for (const auto& r : Registros56)
       itens56[chaveItem(r->Cnpj, r->Cfop, r->Modelo, r->Serie, r->Numero, r->NumeroItem)].push_back(r.get());
   }
+  int64_t& linhas54 = linhasPorTipo_[d54.tipo90];
+  int64_t& linhas56 = linhasPorTipo_[d56.tipo90];
   for (const auto& r54 : Registros54) {
-    Escreve(FormatRegistro(*r54), d54.tipo90);
+    WriteRecord(FormatRegistro(*r54), d54.tamanho);
+    ++linhas54;
     if (itens56.empty()) continue;
     auto it = itens56.find(chaveItem(r54->CPFCNPJ, r54->CFOP, r54->Modelo, r54->Serie, r54->Numero, r54->NumeroItem));
     if (it == itens56.end()) continue;
-    for (const Registro56* r56 : it->second) Escreve(FormatRegistro(*r56), d56.tipo90);
+    for (const Registro56* r56 : it->second) {
+      WriteRecord(FormatRegistro(*r56), d56.tamanho);
+      ++linhas56;
+    }
   }
 }
 
@@ -255,8 +261,10 @@ void FyxoSintegra::GerarConjuntoRegistros60() {
 
   Registros60M.Sort(d60M.ordem);
 
+  int64_t& linhas60M = linhasPorTipo_[d60M.tipo90];
   for (const auto& m : Registros60M) {
-    Escreve(FormatRegistro(*m), d60M.tipo90);
+    WriteRecord(FormatRegistro(*m), d60M.tamanho);
+    ++linhas60M;
     GerarRegistros(m->Regs60A, d60A);
     GerarRegistros(m->Regs60D, d60D);
     GerarRegistros(m->Regs60I, d60I);
@@ -267,22 +275,26 @@ bool FyxoSintegra::Informa88EC() const { return !platform::trim(Registro88EC.Nom
 bool FyxoSintegra::Informa88SF() const { return !platform::trim(Registro88SF.NomeEmpresa).empty(); }
 
 void FyxoSintegra::GerarRegistros88Unicos() {
-  if (Informa88EC()) Escreve(FormatRegistro(Registro88EC), "88");
-  if (Informa88SF()) Escreve(FormatRegistro(Registro88SF), "88");
-  if (Informa88SME) Escreve(FormatRegistro88SME(Registro10), "88");
-  if (Informa88SMS) Escreve(FormatRegistro88SMS(Registro10), "88");
+  auto escreve = [this](const std::string& linha) {
+    WriteRecord(linha);
+    ++linhasPorTipo_["88"];
+  };
+  if (Informa88EC()) escreve(FormatRegistro(Registro88EC));
+  if (Informa88SF()) escreve(FormatRegistro(Registro88SF));
+  if (Informa88SME) escreve(FormatRegistro88SME(Registro10));
+  if (Informa88SMS) escreve(FormatRegistro88SMS(Registro10));
 }
 
 void FyxoSintegra::GerarRegistros90() {
-  // One pair per register type written, in the order of the types ("50" < "51" < ... < "88"); the
-  // header and address lines count only in the grand total.
+  // One pair per register type with lines in the file, in the order of the types ("50" < "51" < ...
+  // < "88"); the header and address lines count only in the grand total.
   std::vector<TotalRegistro90> totais;
   int64_t outrasLinhas = 0;
   for (const auto& [tipo, linhas] : linhasPorTipo_) {
     if (tipo.empty())
       outrasLinhas += linhas;
     else
-      totais.push_back({tipo, linhas, true});
+      totais.push_back({tipo, linhas, linhas > 0});
   }
   for (const std::string& linha : LinhasRegistro90(FormatInicioRegistro90(Registro10), totais, outrasLinhas))
     WriteRecord(linha);

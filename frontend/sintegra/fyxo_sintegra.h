@@ -84,9 +84,6 @@ class FyxoSintegra {
  private:
   // Writes the line after checking that it has the length of its layout.
   void WriteRecord(const std::string& linha, int tamanho = kTamanhoRegistro);
-  // Writes the line and counts it under its register type for register 90 (none: the header and
-  // address, counted only in the grand total).
-  void Escreve(const std::string& linha, std::string_view tipo90, int tamanho = kTamanhoRegistro);
   // The lines of one list, as its description in the component's table of lists says.
   template <class Descricao>
   void GerarLista(const Descricao& descricao);
@@ -99,8 +96,10 @@ class FyxoSintegra {
   bool Informa88EC() const;
   bool Informa88SF() const;
 
-  platform::AtomicFileWriter* arquivo_ = nullptr;   // the open file while GeraArquivo runs
-  std::map<std::string_view, int64_t> linhasPorTipo_;  // lines written, by register type
+  platform::AtomicFileWriter* arquivo_ = nullptr;  // the open file while GeraArquivo runs
+  // Lines written, by the register type register 90 totals them under (none: the header and the
+  // address, counted only in the grand total).
+  std::map<std::string_view, int64_t> linhasPorTipo_;
 };
 
 }  // namespace sintegra

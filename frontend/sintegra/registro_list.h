@@ -17,6 +17,7 @@ namespace sintegra {
 namespace detail {
 
 // The index of a list that refuses duplicate codes: each code with the position of its first record.
+// Once the records move (Sort) or one is replaced (SetObject) it is built again, when next needed.
 // Lists that keep every record carry nothing.
 template <class R, bool PorCodigo>
 struct IndiceCodigos {};
@@ -25,6 +26,7 @@ template <class R>
 struct IndiceCodigos<R, true> {
   using Codigo = std::remove_cvref_t<decltype(std::declval<R&>().Codigo)>;
   std::unordered_map<Codigo, int> primeiro;
+  bool emDia = true;
 };
 
 }  // namespace detail
@@ -43,7 +45,7 @@ class RegistroList {
   int Add(Ptr registro) {
     if (!registro) throw std::invalid_argument("Registro nulo não pode ser adicionado à lista.");
     if constexpr (RefusesDuplicateCodes) {
-      auto [it, novo] = indice_.primeiro.try_emplace(registro->Codigo, Count());
+      auto [it, novo] = indice().try_emplace(registro->Codigo, Count());
       if (!novo) return it->second;
     }
     items_.push_back(std::move(registro));
@@ -54,8 +56,9 @@ class RegistroList {
   template <class Codigo>
     requires RefusesDuplicateCodes
   int GetRegistroExiste(const Codigo& codigo) const {
-    auto it = indice_.primeiro.find(codigo);
-    return it == indice_.primeiro.end() ? -1 : it->second;
+    const auto& porCodigo = indice();
+    auto it = porCodigo.find(codigo);
+    return it == porCodigo.end() ? -1 : it->second;
   }
 
   // The record at the index; std::out_of_range for an index outside the list.
@@ -64,14 +67,17 @@ class RegistroList {
   void SetObject(int index, Ptr registro) {
     if (!registro) throw std::invalid_argument("Registro nulo não pode ser adicionado à lista.");
     items_.at(checked(index)) = std::move(registro);
-    reindexa();
+    if constexpr (RefusesDuplicateCodes) indice_.emDia = false;
   }
 
   int Count() const { return static_cast<int>(items_.size()); }
   bool empty() const { return items_.empty(); }
   void Clear() {
     items_.clear();
-    if constexpr (RefusesDuplicateCodes) indice_.primeiro.clear();
+    if constexpr (RefusesDuplicateCodes) {
+      indice_.primeiro.clear();
+      indice_.emDia = true;
+    }
   }
 
   // Orders the list itself by `less` over the records.
@@ -79,7 +85,7 @@ class RegistroList {
   void Sort(Less less) {
     std::stable_sort(items_.begin(), items_.end(),
                      [&less](const Ptr& a, const Ptr& b) { return less(*a, *b); });
-    reindexa();
+    if constexpr (RefusesDuplicateCodes) indice_.emDia = false;
   }
 
   auto begin() const { return items_.begin(); }
@@ -91,16 +97,20 @@ class RegistroList {
     return static_cast<size_t>(index);
   }
 
-  // After the records moved or one was replaced: the first position of every code again.
-  void reindexa() {
-    if constexpr (RefusesDuplicateCodes) {
+  // The first position of every code, built again after the records moved or one was replaced.
+  auto& indice() const
+    requires RefusesDuplicateCodes
+  {
+    if (!indice_.emDia) {
       indice_.primeiro.clear();
       for (size_t i = 0; i < items_.size(); ++i) indice_.primeiro.try_emplace(items_[i]->Codigo, static_cast<int>(i));
+      indice_.emDia = true;
     }
+    return indice_.primeiro;
   }
 
   std::vector<Ptr> items_;
-  [[no_unique_address]] detail::IndiceCodigos<R, RefusesDuplicateCodes> indice_;
+  [[no_unique_address]] mutable detail::IndiceCodigos<R, RefusesDuplicateCodes> indice_;
 };
 
 }  // namespace sintegra
