@@ -1,12 +1,12 @@
 // Writes the Sintegra file of one year of a small shop and prints how long it took.
 //
-//   bench_sintegra [--items N] [--out FILE]
+//   bench_sintegra [--items N] [--products P] [--out FILE]
 //
 // N item lines (register 54, default 100000) are spread over notes of one to eight items and over
 // the days of 2024; around them the year holds every other register type the component writes:
 // IPI and tax substitution of some notes, vehicles, payment guides, a fiscal printer's daily totals,
-// the NFC-e day and month summaries, transport, inventory, the product table, service notes,
-// exports and the 88 family.
+// the NFC-e day and month summaries, transport, inventory, the product table (P products, default
+// N/50 held between 50 and 2000), service notes, exports and the 88 family.
 
 #include <algorithm>
 #include <chrono>
@@ -503,20 +503,23 @@ double ms(std::chrono::steady_clock::duration d) {
 
 int main(int argc, char** argv) {
   int itens = 100000;
+  int produtos = 0;  // 0: from the number of items
   std::string saida = "bench_sintegra.txt";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--items" && i + 1 < argc) {
       itens = std::atoi(argv[++i]);
+    } else if (a == "--products" && i + 1 < argc) {
+      produtos = std::max(std::atoi(argv[++i]), 1);
     } else if (a == "--out" && i + 1 < argc) {
       saida = argv[++i];
     } else {
-      std::cerr << "usage: bench_sintegra [--items N] [--out FILE]\n";
+      std::cerr << "usage: bench_sintegra [--items N] [--products P] [--out FILE]\n";
       return 2;
     }
   }
   if (itens < 1) itens = 1;
-  const int produtos = std::clamp(itens / 50, 50, 2000);
+  if (produtos == 0) produtos = std::clamp(itens / 50, 50, 2000);
 
   Rng rng(20240101);
   FyxoSintegra s;

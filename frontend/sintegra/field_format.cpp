@@ -1,6 +1,7 @@
 #include "frontend/sintegra/field_format.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/codepage.h"
@@ -66,14 +67,24 @@ int64_t integerOf(const FieldValue& v) {
 }
 
 double numberOf(const FieldValue& v) {
-  if (const auto* d = std::get_if<double>(&v)) return *d;
-  if (const auto* i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
-  return 0;
+  double n = 0;
+  if (const auto* d = std::get_if<double>(&v)) n = *d;
+  if (const auto* i = std::get_if<int64_t>(&v)) n = static_cast<double>(*i);
+  if (std::isnan(n)) throw ValorInvalido("valor não numérico");
+  if (std::isinf(n)) throw ValorInvalido("valor infinito");
+  return n;
 }
 
+// The date of the value; the zero date stays as it is, every other date must exist.
 platform::Date dateOf(const FieldValue& v) {
-  if (const auto* d = std::get_if<platform::DateTime>(&v)) return d->date;
-  return {};
+  platform::Date d;
+  if (const auto* dt = std::get_if<platform::DateTime>(&v)) d = dt->date;
+  if (!d.isNull() && !d.isValid()) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "data inexistente (%02d/%02d/%d)", d.day, d.month, d.year);
+    throw ValorInvalido(buf);
+  }
+  return d;
 }
 
 // The zero date stands for the first day of the date-time scale, as the file has always shown it.

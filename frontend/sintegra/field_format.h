@@ -4,6 +4,7 @@
 // built in Windows-1252, one byte per character, ready for the file.
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -39,9 +40,17 @@ enum class Fmt {
 // The value of one field, as read from a record.
 using FieldValue = std::variant<std::monostate, std::string_view, double, int64_t, platform::DateTime>;
 
+// A value no field can hold: an amount that is not a number or is infinite, a date that does not
+// exist. what() says which, in the component's language ("valor não numérico").
+class ValorInvalido : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Appends the field to the line (Windows-1252 bytes). Text values are UTF-8; a character the code
 // page cannot hold becomes '?', and control characters become blanks so a value can never break the
-// file's line structure.
+// file's line structure. Raises ValorInvalido, leaving the line as it was, for a value no field can
+// hold (an amount could otherwise be written as zero and a date as digits of no day).
 void appendField(std::string& line, Fmt format, int width, const FieldValue& value);
 
 // The text with the characters the digits fields drop (blanks and ( ) , - . /) removed.

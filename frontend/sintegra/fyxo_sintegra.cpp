@@ -2,6 +2,9 @@
 
 #include <map>
 #include <stdexcept>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -16,8 +19,6 @@
 namespace sintegra {
 
 namespace {
-
-constexpr size_t kTamanhoRegistro = 126;
 
 int64_t numeroDocumento(const std::string& numero) { return platform::parseInt(numero).value_or(0); }
 
@@ -68,6 +69,65 @@ std::string dataCurta(const DateTime& data) {
   return platform::formatDate(data.date.isNull() ? platform::Date(1899, 12, 30) : data.date);
 }
 
+// How the component handles one of its lists: the register type under which register 90 totals its
+// lines, the order they are written in (none: as added), the switch that lets them be written (none:
+// always written) and the length of each line.
+template <class L>
+struct DescricaoLista {
+  using Lista = L;
+  using Registro = typename L::Registro;
+  L FyxoSintegra::*lista;
+  std::string_view tipo90;
+  bool (*ordem)(const Registro&, const Registro&) = nullptr;
+  bool FyxoSintegra::*chave = nullptr;
+  int tamanho = kTamanhoRegistro;
+};
+
+// The thirty lists, in the order of the file. Clearing, writing and the totals of register 90 all
+// go by this table. The 56 lines are written after the 54 of their item, the 60A, 60D and 60I lines
+// with their 60M (GerarConjuntoRegistros60), and the single 88 registers after the 88EAN lines.
+using FS = FyxoSintegra;
+const std::tuple kListas{
+    DescricaoLista{&FS::Registros50, "50"},
+    DescricaoLista{&FS::Registros51, "51", &Sort51},
+    DescricaoLista{&FS::Registros53, "53"},
+    DescricaoLista{&FS::Registros54, "54", &Sort54},
+    DescricaoLista{&FS::Registros56, "56", &Sort56},
+    DescricaoLista{&FS::Registros55, "55"},
+    DescricaoLista{&FS::Registros60M, "60", &Sort60M},
+    DescricaoLista{&FS::Registros60A, "60"},
+    DescricaoLista{&FS::Registros60D, "60"},
+    DescricaoLista{&FS::Registros60I, "60"},
+    DescricaoLista{&FS::Registros60R, "60"},
+    DescricaoLista{&FS::Registros61, "61"},
+    DescricaoLista{&FS::Registros61R, "61"},
+    DescricaoLista{&FS::Registros70, "70", &Sort70},
+    DescricaoLista{&FS::Registros71, "71", &Sort71},
+    DescricaoLista{&FS::Registros74, "74"},
+    DescricaoLista{&FS::Registros75, "75", &Sort75},
+    DescricaoLista{&FS::Registros76, "76"},
+    DescricaoLista{&FS::Registros77, "77"},
+    DescricaoLista{&FS::Registros85, "85"},
+    DescricaoLista{&FS::Registros86, "86", &Sort86},
+    DescricaoLista{&FS::Registros88Ean, "88", nullptr, &FS::Informa88EAN},
+    DescricaoLista{&FS::Registros88C, "88", nullptr, &FS::Informa88C},
+    DescricaoLista{&FS::Registros88D, "88", nullptr, &FS::Informa88C},
+    DescricaoLista{&FS::Registros88E, "88", nullptr, &FS::Informa88C},
+    DescricaoLista{&FS::Registros88T, "88", nullptr, &FS::Informa88C},
+    DescricaoLista{&FS::Registros88SP02, "88", nullptr, &FS::InformaSapiMG, kTamanho88SP02},
+    DescricaoLista{&FS::Registros88SP03, "88", nullptr, &FS::InformaSapiMG, kTamanho88SP03},
+    DescricaoLista{&FS::Registros88STES, "88", nullptr, nullptr, kTamanho88STES},
+    DescricaoLista{&FS::Registros88STITNF, "88", nullptr, nullptr, kTamanho88STITNF},
+};
+
+template <class Lista>
+const DescricaoLista<Lista>& descricao() {
+  return std::get<DescricaoLista<Lista>>(kListas);
+}
+
+template <class Lista, class... Outras>
+constexpr bool umaDe = (std::is_same_v<Lista, Outras> || ...);
+
 }  // namespace
 
 void FyxoSintegra::LimparRegistros() {
@@ -76,36 +136,7 @@ void FyxoSintegra::LimparRegistros() {
     m->Regs60D.Clear();
     m->Regs60I.Clear();
   }
-  Registros50.Clear();
-  Registros51.Clear();
-  Registros53.Clear();
-  Registros54.Clear();
-  Registros55.Clear();
-  Registros56.Clear();
-  Registros60M.Clear();
-  Registros60A.Clear();
-  Registros60D.Clear();
-  Registros60I.Clear();
-  Registros60R.Clear();
-  Registros61.Clear();
-  Registros61R.Clear();
-  Registros70.Clear();
-  Registros71.Clear();
-  Registros74.Clear();
-  Registros75.Clear();
-  Registros76.Clear();
-  Registros77.Clear();
-  Registros85.Clear();
-  Registros86.Clear();
-  Registros88Ean.Clear();
-  Registros88C.Clear();
-  Registros88D.Clear();
-  Registros88E.Clear();
-  Registros88T.Clear();
-  Registros88SP02.Clear();
-  Registros88SP03.Clear();
-  Registros88STES.Clear();
-  Registros88STITNF.Clear();
+  std::apply([this](const auto&... d) { ((this->*d.lista).Clear(), ...); }, kListas);
 }
 
 void FyxoSintegra::GeraArquivo() {
@@ -122,80 +153,92 @@ void FyxoSintegra::GeraArquivo() {
 
   platform::AtomicFileWriter arquivo(FileName);
   arquivo_ = &arquivo;
+  linhasPorTipo_.clear();
 
   WriteRecord(FormatRegistro(Registro10));
   WriteRecord(FormatRegistro(Registro11));
-  GerarRegistros(Registros50);
-  Registros51.Sort(Sort51);
-  GerarRegistros(Registros51);
-  GerarRegistros(Registros53);
-  GerarRegistros54();
-  GerarRegistros(Registros55);
-  GerarConjuntoRegistros60();
-  GerarRegistros(Registros60R);
-  GerarRegistros(Registros61);
-  GerarRegistros(Registros61R);
-  Registros70.Sort(Sort70);
-  GerarRegistros(Registros70);
-  Registros71.Sort(Sort71);
-  GerarRegistros(Registros71);
-  GerarRegistros(Registros74);
-  Registros75.Sort(Sort75);
-  GerarRegistros(Registros75);
-  GerarRegistros(Registros76);
-  GerarRegistros(Registros77);
-  GerarRegistros(Registros85);
-  Registros86.Sort(Sort86);
-  GerarRegistros(Registros86);
-  GerarRegistros88();
+  linhasPorTipo_[{}] += 2;
+  std::apply([this](const auto&... d) { (GerarLista(d), ...); }, kListas);
   GerarRegistros90();
 
   arquivo.commit();
 }
 
-void FyxoSintegra::WriteRecord(const std::string& linha, bool semValidar) {
+void FyxoSintegra::WriteRecord(const std::string& linha, int tamanho) {
   // The line is in the file's code page: one byte per character.
-  if (!semValidar && linha.size() != kTamanhoRegistro)
-    throw std::runtime_error("Registro inválido!\rDeve conter 126 posições. \rRegistro: " +
-                             platform::cp1252ToUtf8(linha) + "\rpossui " + std::to_string(linha.size()) +
-                             " posições.");
+  if (linha.size() != static_cast<size_t>(tamanho))
+    throw std::runtime_error("Registro inválido!\rDeve conter " + std::to_string(tamanho) +
+                             " posições. \rRegistro: " + platform::cp1252ToUtf8(linha) + "\rpossui " +
+                             std::to_string(linha.size()) + " posições.");
   arquivo_->write(linha);
   arquivo_->write("\r\n");
 }
 
-template <class Lista>
-void FyxoSintegra::GerarRegistros(const Lista& lista, bool semValidar) {
-  for (const auto& registro : lista) WriteRecord(FormatRegistro(*registro), semValidar);
+template <class Descricao>
+void FyxoSintegra::GerarLista(const Descricao& d) {
+  using Lista = typename Descricao::Lista;
+  // The list types are named in full: inside the component their names are those of its members.
+  if constexpr (umaDe<Lista, sintegra::Registros56, sintegra::Registros60A, sintegra::Registros60D,
+                      sintegra::Registros60I>) {
+    return;  // written with their 54 and with their 60M
+  } else if constexpr (std::is_same_v<Lista, sintegra::Registros54>) {
+    GerarRegistros54();
+  } else if constexpr (std::is_same_v<Lista, sintegra::Registros60M>) {
+    GerarConjuntoRegistros60();
+  } else {
+    if (!d.chave || this->*d.chave) {
+      if (d.ordem) (this->*d.lista).Sort(d.ordem);
+      GerarRegistros(this->*d.lista, d);
+    }
+    if constexpr (std::is_same_v<Lista, sintegra::Registros88Ean>) GerarRegistros88Unicos();
+  }
+}
+
+template <class Lista, class Descricao>
+void FyxoSintegra::GerarRegistros(const Lista& lista, const Descricao& d) {
+  int64_t& linhas = linhasPorTipo_[d.tipo90];
+  for (const auto& registro : lista) {
+    WriteRecord(FormatRegistro(*registro), d.tamanho);
+    ++linhas;
+  }
 }
 
 void FyxoSintegra::GerarRegistros54() {
-  escritos56_ = 0;
-  Registros54.Sort(Sort54);
+  const auto& d54 = descricao<sintegra::Registros54>();
+  const auto& d56 = descricao<sintegra::Registros56>();
+  Registros54.Sort(d54.ordem);
   std::unordered_map<std::string, std::vector<const Registro56*>> itens56;
   if (!Registros56.empty()) {
-    Registros56.Sort(Sort56);
+    Registros56.Sort(d56.ordem);
     for (const auto& r : Registros56)
       itens56[chaveItem(r->Cnpj, r->Cfop, r->Modelo, r->Serie, r->Numero, r->NumeroItem)].push_back(r.get());
   }
+  int64_t& linhas54 = linhasPorTipo_[d54.tipo90];
+  int64_t& linhas56 = linhasPorTipo_[d56.tipo90];
   for (const auto& r54 : Registros54) {
-    WriteRecord(FormatRegistro(*r54));
+    WriteRecord(FormatRegistro(*r54), d54.tamanho);
+    ++linhas54;
     if (itens56.empty()) continue;
     auto it = itens56.find(chaveItem(r54->CPFCNPJ, r54->CFOP, r54->Modelo, r54->Serie, r54->Numero, r54->NumeroItem));
     if (it == itens56.end()) continue;
     for (const Registro56* r56 : it->second) {
-      WriteRecord(FormatRegistro(*r56));
-      ++escritos56_;
+      WriteRecord(FormatRegistro(*r56), d56.tamanho);
+      ++linhas56;
     }
   }
 }
 
 void FyxoSintegra::GerarConjuntoRegistros60() {
+  const auto& d60M = descricao<sintegra::Registros60M>();
+  const auto& d60A = descricao<sintegra::Registros60A>();
+  const auto& d60D = descricao<sintegra::Registros60D>();
+  const auto& d60I = descricao<sintegra::Registros60I>();
   if (VersaoValidador == vv523) {
-    Registros60M.Sort(Sort60M);
-    GerarRegistros(Registros60M);
-    GerarRegistros(Registros60A);
-    GerarRegistros(Registros60D);
-    GerarRegistros(Registros60I);
+    Registros60M.Sort(d60M.ordem);
+    GerarRegistros(Registros60M, d60M);
+    GerarRegistros(Registros60A, d60A);
+    GerarRegistros(Registros60D, d60D);
+    GerarRegistros(Registros60I, d60I);
     return;
   }
 
@@ -216,79 +259,45 @@ void FyxoSintegra::GerarConjuntoRegistros60() {
   agrupa(Registros60D, &Registro60M::Regs60D, "60D");
   agrupa(Registros60I, &Registro60M::Regs60I, "60I");
 
-  Registros60M.Sort(Sort60M);
+  Registros60M.Sort(d60M.ordem);
 
+  int64_t& linhas60M = linhasPorTipo_[d60M.tipo90];
   for (const auto& m : Registros60M) {
-    WriteRecord(FormatRegistro(*m));
-    GerarRegistros(m->Regs60A);
-    GerarRegistros(m->Regs60D);
-    GerarRegistros(m->Regs60I);
+    WriteRecord(FormatRegistro(*m), d60M.tamanho);
+    ++linhas60M;
+    GerarRegistros(m->Regs60A, d60A);
+    GerarRegistros(m->Regs60D, d60D);
+    GerarRegistros(m->Regs60I, d60I);
   }
 }
 
 bool FyxoSintegra::Informa88EC() const { return !platform::trim(Registro88EC.NomeContabilista).empty(); }
 bool FyxoSintegra::Informa88SF() const { return !platform::trim(Registro88SF.NomeEmpresa).empty(); }
 
-void FyxoSintegra::GerarRegistros88() {
-  if (Informa88EAN) GerarRegistros(Registros88Ean);
-  if (Informa88EC()) WriteRecord(FormatRegistro(Registro88EC));
-  if (Informa88SF()) WriteRecord(FormatRegistro(Registro88SF));
-  if (Informa88SME) WriteRecord(FormatRegistro88SME(Registro10));
-  if (Informa88SMS) WriteRecord(FormatRegistro88SMS(Registro10));
-  if (Informa88C) {
-    GerarRegistros(Registros88C);
-    GerarRegistros(Registros88D);
-    GerarRegistros(Registros88E);
-    GerarRegistros(Registros88T);
-  }
-  // These lines have lengths of their own (157, 144, 79 and 237 characters).
-  if (InformaSapiMG) {
-    GerarRegistros(Registros88SP02, true);
-    GerarRegistros(Registros88SP03, true);
-  }
-  GerarRegistros(Registros88STES, true);
-  GerarRegistros(Registros88STITNF, true);
+void FyxoSintegra::GerarRegistros88Unicos() {
+  auto escreve = [this](const std::string& linha) {
+    WriteRecord(linha);
+    ++linhasPorTipo_["88"];
+  };
+  if (Informa88EC()) escreve(FormatRegistro(Registro88EC));
+  if (Informa88SF()) escreve(FormatRegistro(Registro88SF));
+  if (Informa88SME) escreve(FormatRegistro88SME(Registro10));
+  if (Informa88SMS) escreve(FormatRegistro88SMS(Registro10));
 }
 
 void FyxoSintegra::GerarRegistros90() {
-  int64_t total60 = Registros60M.Count() + Registros60R.Count();
-  if (VersaoValidador == vv524) {
-    for (const auto& m : Registros60M) total60 += m->Regs60A.Count() + m->Regs60D.Count() + m->Regs60I.Count();
-  } else {
-    total60 += Registros60A.Count() + Registros60D.Count() + Registros60I.Count();
+  // One pair per register type with lines in the file, in the order of the types ("50" < "51" < ...
+  // < "88"); the header and address lines count only in the grand total.
+  std::vector<TotalRegistro90> totais;
+  int64_t outrasLinhas = 0;
+  for (const auto& [tipo, linhas] : linhasPorTipo_) {
+    if (tipo.empty())
+      outrasLinhas += linhas;
+    else
+      totais.push_back({tipo, linhas, linhas > 0});
   }
-
-  int64_t total88 = Registros88STES.Count() + Registros88STITNF.Count() + (Informa88EC() ? 1 : 0) +
-                    (Informa88SF() ? 1 : 0) + (Informa88SME ? 1 : 0) + (Informa88SMS ? 1 : 0);
-  if (Informa88EAN) total88 += Registros88Ean.Count();
-  if (Informa88C)
-    total88 += Registros88C.Count() + Registros88D.Count() + Registros88E.Count() + Registros88T.Count();
-  if (InformaSapiMG) total88 += Registros88SP02.Count() + Registros88SP03.Count();
-
-  auto total = [](std::string_view tipo, int64_t quantidade) {
-    return TotalRegistro90{tipo, quantidade, quantidade > 0};
-  };
-  const std::vector<TotalRegistro90> totais = {
-      total("50", Registros50.Count()),
-      total("51", Registros51.Count()),
-      total("53", Registros53.Count()),
-      total("54", Registros54.Count()),
-      total("55", Registros55.Count()),
-      total("56", escritos56_),
-      // The 60 and 61 pairs go with their main registers: 60M, and 61 itself.
-      {"60", total60, !Registros60M.empty()},
-      {"61", Registros61.Count() + Registros61R.Count(), !Registros61.empty()},
-      total("70", Registros70.Count()),
-      total("71", Registros71.Count()),
-      total("74", Registros74.Count()),
-      total("75", Registros75.Count()),
-      total("76", Registros76.Count()),
-      total("77", Registros77.Count()),
-      total("85", Registros85.Count()),
-      total("86", Registros86.Count()),
-      total("88", total88),
-  };
-  for (const std::string& linha : LinhasRegistro90(FormatInicioRegistro90(Registro10), totais, 2)) WriteRecord(linha);
+  for (const std::string& linha : LinhasRegistro90(FormatInicioRegistro90(Registro10), totais, outrasLinhas))
+    WriteRecord(linha);
 }
 
 }  // namespace sintegra

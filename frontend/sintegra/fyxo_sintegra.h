@@ -5,10 +5,13 @@
 // records (10, 11, 88EC, 88SF) keep their values.
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "frontend/sintegra/registros_complementares.h"
 #include "frontend/sintegra/registros_documentos.h"
+#include "frontend/sintegra/sintegra_layouts.h"
 #include "frontend/sintegra/sintegra_types.h"
 
 namespace platform {
@@ -79,18 +82,24 @@ class FyxoSintegra {
   void LimparRegistros();
 
  private:
-  void WriteRecord(const std::string& linha, bool semValidar = false);
-  template <class Lista>
-  void GerarRegistros(const Lista& lista, bool semValidar = false);
+  // Writes the line after checking that it has the length of its layout.
+  void WriteRecord(const std::string& linha, int tamanho = kTamanhoRegistro);
+  // The lines of one list, as its description in the component's table of lists says.
+  template <class Descricao>
+  void GerarLista(const Descricao& descricao);
+  template <class Lista, class Descricao>
+  void GerarRegistros(const Lista& lista, const Descricao& descricao);
   void GerarRegistros54();
   void GerarConjuntoRegistros60();
-  void GerarRegistros88();
+  void GerarRegistros88Unicos();
   void GerarRegistros90();
   bool Informa88EC() const;
   bool Informa88SF() const;
 
   platform::AtomicFileWriter* arquivo_ = nullptr;  // the open file while GeraArquivo runs
-  int64_t escritos56_ = 0;               // 56 lines written after their 54
+  // Lines written, by the register type register 90 totals them under (none: the header and the
+  // address, counted only in the grand total).
+  std::map<std::string_view, int64_t> linhasPorTipo_;
 };
 
 }  // namespace sintegra

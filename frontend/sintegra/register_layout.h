@@ -4,6 +4,7 @@
 // fields formatted one after the other by appendField.
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -26,8 +27,8 @@ struct Field {
                               int64_t R::*, platform::DateTime R::*, TipoReceita R::*, VersaoEan R::*,
                               Computed>;
 
-  Field(int position, int width, Fmt format, Source source)
-      : position(position), width(width), format(format), source(std::move(source)) {}
+  Field(int position, int width, Fmt format, Source source, std::string_view name = {})
+      : position(position), width(width), format(format), source(std::move(source)), name(name) {}
   // A field of spaces.
   Field(int position, int width, Fmt format) : Field(position, width, format, std::monostate{}) {}
 
@@ -35,6 +36,7 @@ struct Field {
   int width;
   Fmt format;
   Source source;
+  std::string_view name;  // the record property it is read from, for the messages
 
   FieldValue value(const R& r) const {
     return std::visit(
@@ -61,11 +63,19 @@ struct Field {
   }
 };
 
-// The shape of a layout: its positions and widths, to be checked against its line length.
+// The shape of a layout, to be checked: its positions and widths against its line length, and the
+// names its messages give.
+struct FieldShape {
+  int position;
+  int width;
+  Fmt format;
+  std::string_view name;
+};
+
 struct LayoutShape {
   std::string_view type;
   int length;
-  std::vector<std::pair<int, int>> fields;  // (position, width)
+  std::vector<FieldShape> fields;
 };
 
 template <class R>
@@ -74,17 +84,26 @@ struct Layout {
   int length;             // length of the line
   std::vector<Field<R>> fields;
 
+  // The line of the record. A value the line cannot hold raises std::runtime_error naming the
+  // register and the field.
   std::string format(const R& r) const {
     std::string line;
     line.reserve(static_cast<size_t>(length) + 2);
-    for (const Field<R>& f : fields) appendField(line, f.format, f.width, f.value(r));
+    for (const Field<R>& f : fields) {
+      try {
+        appendField(line, f.format, f.width, f.value(r));
+      } catch (const ValorInvalido& e) {
+        throw std::runtime_error("Registro " + std::string(type) + " inválido!\rCampo " + std::string(f.name) + ": " +
+                                 e.what() + ".");
+      }
+    }
     return line;
   }
 
   LayoutShape shape() const {
     LayoutShape out{type, length, {}};
     out.fields.reserve(fields.size());
-    for (const Field<R>& f : fields) out.fields.emplace_back(f.position, f.width);
+    for (const Field<R>& f : fields) out.fields.push_back({f.position, f.width, f.format, f.name});
     return out;
   }
 };

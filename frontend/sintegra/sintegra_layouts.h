@@ -13,6 +13,14 @@
 
 namespace sintegra {
 
+// Lengths of the lines: 126 characters, but for four registers of the 88 family whose layouts have
+// lengths of their own.
+inline constexpr int kTamanhoRegistro = 126;
+inline constexpr int kTamanho88SP02 = 157;
+inline constexpr int kTamanho88SP03 = 144;
+inline constexpr int kTamanho88STES = 79;
+inline constexpr int kTamanho88STITNF = 237;
+
 std::string FormatRegistro(const Registro10& r);
 std::string FormatRegistro(const Registro11& r);
 std::string FormatRegistro(const Registro50& r);

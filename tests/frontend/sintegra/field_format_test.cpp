@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace sintegra {
@@ -82,6 +83,45 @@ TEST(SintegraFieldFormat, EveryKindFormatsItsValueAsTheLayoutsRequire) {
       {"V unchanged", Fmt::V, 2, SV("08"), "08"},
   };
   for (const Caso& c : casos) EXPECT_EQ(formata(c.formato, c.largura, c.valor), c.esperado) << c.descricao;
+}
+
+TEST(SintegraFieldFormat, AmountsThatAreNoNumberAndDatesOfNoDayAreRefusedLeavingTheLineAsItWas) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Caso casos[] = {
+      {"A not a number", Fmt::A, 13, nan, "valor não numérico"},
+      {"A infinite", Fmt::A, 13, inf, "valor infinito"},
+      {"A minus infinite", Fmt::A, 4, -inf, "valor infinito"},
+      {"Q not a number", Fmt::Q, 11, -nan, "valor não numérico"},
+      {"Q infinite", Fmt::Q, 13, inf, "valor infinito"},
+      {"D year -1", Fmt::D, 8, DateTime(-1, 6, 15), "data inexistente (15/06/-1)"},
+      {"D year 0", Fmt::D, 8, DateTime(0, 1, 1), "data inexistente (01/01/0)"},
+      {"D year 10000", Fmt::D, 8, DateTime(10000, 1, 1), "data inexistente (01/01/10000)"},
+      {"D month 13", Fmt::D, 8, DateTime(2024, 13, 1), "data inexistente (01/13/2024)"},
+      {"D month 0", Fmt::D, 8, DateTime(2024, 0, 10), "data inexistente (10/00/2024)"},
+      {"D day 32", Fmt::D, 8, DateTime(2024, 1, 32), "data inexistente (32/01/2024)"},
+      {"D day 0", Fmt::D, 8, DateTime(2024, 5, 0), "data inexistente (00/05/2024)"},
+      {"D 30 February", Fmt::D, 8, DateTime(2024, 2, 30), "data inexistente (30/02/2024)"},
+      {"D 29 February of a common year", Fmt::D, 8, DateTime(2023, 2, 29), "data inexistente (29/02/2023)"},
+      {"D 31 April", Fmt::D, 8, DateTime(2024, 4, 31), "data inexistente (31/04/2024)"},
+      {"Y month 13", Fmt::Y, 8, DateTime(2024, 13, 1), "data inexistente (01/13/2024)"},
+      {"Y year -1", Fmt::Y, 8, DateTime(-1, 1, 1), "data inexistente (01/01/-1)"},
+  };
+  for (const Caso& c : casos) {
+    std::string linha = "50";
+    try {
+      appendField(linha, c.formato, c.largura, c.valor);
+      ADD_FAILURE() << c.descricao << ": written as " << linha;
+    } catch (const ValorInvalido& e) {
+      EXPECT_EQ(std::string(e.what()), c.esperado) << c.descricao;
+    }
+    EXPECT_EQ(linha, "50") << c.descricao;
+  }
+  // Days that exist at the edges stay as they were.
+  EXPECT_EQ(formata(Fmt::D, 8, DateTime(2024, 2, 29)), "20240229");
+  EXPECT_EQ(formata(Fmt::D, 8, DateTime(9999, 12, 31)), "99991231");
+  EXPECT_EQ(formata(Fmt::Y, 8, DateTime(1, 1, 1)), "00000000");
+  EXPECT_EQ(formata(Fmt::A, 4, -0.0), "0000");
 }
 
 TEST(SintegraFieldFormat, ImpliedDecimalsRoundHalfAwayFromZeroOnTheDecimalDigits) {

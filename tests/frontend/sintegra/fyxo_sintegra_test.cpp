@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -302,6 +304,44 @@ TEST_F(FyxoSintegraTest, ALineOfTheWrongLengthStopsGenerationWithoutLeavingAPart
   EXPECT_EQ(sintegra.Registros60M.Count(), 0);
 }
 
+TEST_F(FyxoSintegraTest, The88LinesOfOtherLengthsAreCheckedAgainstTheirOwnLengths) {
+  struct Caso {
+    std::function<std::string(FyxoSintegra&)> adiciona;  // answers the faulty line
+    int comprimento;
+    size_t possui;
+  };
+  auto adiciona = [](auto FyxoSintegra::*lista, auto registro) {
+    return [=](FyxoSintegra& s) {
+      (s.*lista).Add(novo(registro));
+      return FormatRegistro(registro);
+    };
+  };
+  Registro88SP02 cnpjLongo = registro88SP02();
+  cnpjLongo.Cnpj = "123456789012345";
+  Registro88SP03 numeroLongo = registro88SP03();
+  numeroLongo.Numero = "12345678";
+  Registro88STES codigoLongo = registro88STES();
+  codigoLongo.CodigoProduto = "1234567890123456789";
+  Registro88STITNF chaveLonga = registro88STITNF();
+  chaveLonga.ChaveNFE += "999999";
+  Registro88STES codigoCurto = registro88STES();  // 79: shorter than the common 126 and right for its layout
+  const Caso casos[] = {
+      {adiciona(&FyxoSintegra::Registros88SP02, cnpjLongo), 157, 158},
+      {adiciona(&FyxoSintegra::Registros88SP03, numeroLongo), 144, 146},
+      {adiciona(&FyxoSintegra::Registros88STES, codigoLongo), 79, 84},
+      {adiciona(&FyxoSintegra::Registros88STITNF, chaveLonga), 237, 243},
+  };
+  for (const Caso& c : casos) {
+    sintegra.InformaSapiMG = true;
+    sintegra.Registros88STES.Add(novo(codigoCurto));
+    const std::string linha = c.adiciona(sintegra);
+    EXPECT_EQ(falha(), "Registro inválido!\rDeve conter " + std::to_string(c.comprimento) +
+                           " posições. \rRegistro: " + linha + "\rpossui " + std::to_string(c.possui) +
+                           " posições.");
+    EXPECT_FALSE(fs::exists(arquivo));
+  }
+}
+
 TEST_F(FyxoSintegraTest, TheLengthMessageQuotesTheLineAsText) {
   sintegra.Registro10.CNPJ = "123.456.789/0001-90";
   sintegra.Registro10.RazaoSocial = "Pão";
@@ -309,6 +349,16 @@ TEST_F(FyxoSintegraTest, TheLengthMessageQuotesTheLineAsText) {
   EXPECT_NE(mensagem.find("\rRegistro: 10123456789000190ISENTO        Pão "), std::string::npos) << mensagem;
   EXPECT_NE(mensagem.find("possui 127 posições."), std::string::npos) << mensagem;
   EXPECT_FALSE(fs::exists(arquivo));
+}
+
+TEST_F(FyxoSintegraTest, AnAmountThatIsNoNumberStopsGenerationWithoutLeavingAFile) {
+  Registro50 semValor = registro50();
+  semValor.Icms = std::numeric_limits<double>::quiet_NaN();
+  sintegra.Registros50.Add(novo(registro50()));
+  sintegra.Registros50.Add(novo(semValor));
+  EXPECT_EQ(falha(), "Registro 50 inválido!\rCampo Icms: valor não numérico.");
+  EXPECT_FALSE(fs::exists(arquivo));
+  EXPECT_EQ(sintegra.Registros50.Count(), 0);
 }
 
 TEST_F(FyxoSintegraTest, WithValidator524EveryPrinterRecordNeedsItsDaysTotals) {
@@ -408,15 +458,46 @@ TEST_F(FyxoSintegraTest, WithValidator523AllTotalsComeFirstAndPrinterRecordsNeed
   EXPECT_EQ(l[7], linha90("6000000005", '2'));
 }
 
-TEST_F(FyxoSintegraTest, WithoutMainRegistersThe60And61PairsAreMissingButTheGrandTotalCountsTheLines) {
-  sintegra.VersaoValidador = vv523;
-  sintegra.Registros60A.Add(novo(registro60A()));
-  sintegra.Registros60R.Add(novo(registro60R()));
-  sintegra.Registros61R.Add(novo(registro61R()));
-  sintegra.GeraArquivo();
-  const auto l = linhas();
-  ASSERT_EQ(l.size(), 6u);
-  EXPECT_EQ(l[5], linha90("9900000006", '1'));
+// Whatever register stands beside them, the pairs of register 90 add up to the lines of the file.
+TEST_F(FyxoSintegraTest, WithoutMainRegistersThe60And61PairsStillCountTheirLines) {
+  struct Caso {
+    const char* descricao;
+    std::function<void(FyxoSintegra&)> adiciona;
+    std::string pares;
+    std::string total;
+  };
+  const Caso casos[] = {
+      {"61R alone",
+       [](FyxoSintegra& s) {
+         s.Registros61R.Add(novo(registro61R()));
+         s.Registros61R.Add(novo(registro61R()));
+       },
+       "6100000002", "9900000006"},
+      {"61R beside 61",
+       [](FyxoSintegra& s) {
+         s.Registros61.Add(novo(registro61()));
+         s.Registros61R.Add(novo(registro61R()));
+       },
+       "6100000002", "9900000006"},
+      {"60R alone", [](FyxoSintegra& s) { s.Registros60R.Add(novo(registro60R())); }, "6000000001", "9900000005"},
+      {"60A alone under 5.2.3, 60R and 61R",
+       [](FyxoSintegra& s) {
+         s.VersaoValidador = vv523;
+         s.Registros60A.Add(novo(registro60A()));
+         s.Registros60R.Add(novo(registro60R()));
+         s.Registros61R.Add(novo(registro61R()));
+       },
+       "6000000002" "6100000001", "9900000007"},
+  };
+  for (const Caso& c : casos) {
+    sintegra.VersaoValidador = vv524;
+    c.adiciona(sintegra);
+    sintegra.GeraArquivo();
+    const auto l = linhas();
+    ASSERT_GE(l.size(), 2u) << c.descricao;
+    EXPECT_EQ(l[l.size() - 2], linha90(c.pares, '2')) << c.descricao;
+    EXPECT_EQ(l.back(), linha90(c.total, '2')) << c.descricao;
+  }
 }
 
 TEST_F(FyxoSintegraTest, ProductTablesKeepOneRecordPerCode) {
@@ -524,6 +605,73 @@ TEST(SintegraRegistroList, ListsAddReplaceAndRefuseIndexesOutsideThem) {
   EXPECT_THROW(lista.GetObject(-1), std::out_of_range);
   EXPECT_THROW(lista.SetObject(5, novo(outro)), std::out_of_range);
   EXPECT_THROW(lista.Add(nullptr), std::invalid_argument);
+}
+
+TEST(SintegraRegistroList, ProductTablesFindTheFirstRecordOfACodeAfterSortingReplacingAndClearing) {
+  auto produto = [](const char* codigo) {
+    Registro75 r = registro75();
+    r.Codigo = codigo;
+    return novo(r);
+  };
+  Registros75 lista;
+  EXPECT_EQ(lista.Add(produto("B")), 0);
+  EXPECT_EQ(lista.Add(produto("A")), 1);
+  EXPECT_EQ(lista.Add(produto("C")), 2);
+  EXPECT_EQ(lista.Add(produto("A")), 1);
+  EXPECT_EQ(lista.Count(), 3);
+
+  lista.Sort([](const Registro75& a, const Registro75& b) { return a.Codigo < b.Codigo; });
+  EXPECT_EQ(lista.GetRegistroExiste(std::string("A")), 0);
+  EXPECT_EQ(lista.GetRegistroExiste(std::string("C")), 2);
+  EXPECT_EQ(lista.Add(produto("B")), 1);
+
+  lista.SetObject(0, produto("D"));  // A leaves the list
+  EXPECT_EQ(lista.GetRegistroExiste(std::string("A")), -1);
+  EXPECT_EQ(lista.GetRegistroExiste(std::string("D")), 0);
+  EXPECT_EQ(lista.Add(produto("A")), 3);
+  lista.SetObject(2, produto("D"));  // a second D, behind the first
+  EXPECT_EQ(lista.GetRegistroExiste(std::string("D")), 0);
+  lista.SetObject(0, produto("E"));
+  EXPECT_EQ(lista.GetRegistroExiste(std::string("D")), 2);
+  EXPECT_EQ(lista.GetRegistroExiste(std::string("C")), -1);
+
+  std::vector<std::string> codigos;
+  for (const auto& r : lista) codigos.push_back(r->Codigo);
+  EXPECT_EQ(codigos, (std::vector<std::string>{"E", "B", "D", "A"}));
+
+  lista.Clear();
+  EXPECT_EQ(lista.GetRegistroExiste(std::string("B")), -1);
+  EXPECT_EQ(lista.Add(produto("B")), 0);
+
+  Registros88Ean eans;
+  Registro88Ean ean = registro88Ean();
+  EXPECT_EQ(eans.Add(novo(ean)), 0);
+  ean.Codigo = 7;
+  EXPECT_EQ(eans.Add(novo(ean)), 1);
+  EXPECT_EQ(eans.GetRegistroExiste(7), 1);
+  eans.SetObject(1, novo(registro88Ean()));
+  EXPECT_EQ(eans.GetRegistroExiste(7), -1);
+  EXPECT_EQ(eans.GetRegistroExiste(registro88Ean().Codigo), 0);
+}
+
+// Sized so that searching the whole list on every Add would take minutes.
+TEST(SintegraRegistroList, AProductTableOfManyCodesIsFilledWithoutSearchingItOnEveryAdd) {
+  constexpr int kProdutos = 200000;
+  Registros75 lista;
+  Registro75 r = registro75();
+  char codigo[16];
+  for (int p = 0; p < kProdutos; ++p) {
+    std::snprintf(codigo, sizeof codigo, "P%06d", p);
+    r.Codigo = codigo;
+    ASSERT_EQ(lista.Add(novo(r)), p);
+  }
+  for (int p = 0; p < kProdutos; p += 997) {
+    std::snprintf(codigo, sizeof codigo, "P%06d", p);
+    r.Codigo = codigo;
+    EXPECT_EQ(lista.Add(novo(r)), p);
+  }
+  EXPECT_EQ(lista.Count(), kProdutos);
+  EXPECT_EQ(lista.GetObject(kProdutos - 1).Codigo, "P199999");
 }
 
 }  // namespace

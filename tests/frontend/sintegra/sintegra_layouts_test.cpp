@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "sintegra_fixtures.h"
@@ -43,10 +46,15 @@ TEST(SintegraLayouts, EveryLayoutCoversItsLineWithoutGapOrOverlap) {
     EXPECT_TRUE(vistos.insert(tipo).second) << "layout twice: " << tipo;
     EXPECT_EQ(s.length, comprimentos.at(tipo)) << tipo;
     int proxima = 1;
-    for (auto [posicao, largura] : s.fields) {
-      EXPECT_EQ(posicao, proxima) << tipo << " field at " << posicao;
-      EXPECT_GT(largura, 0) << tipo;
-      proxima = posicao + largura;
+    for (const FieldShape& f : s.fields) {
+      EXPECT_EQ(f.position, proxima) << tipo << " field at " << f.position;
+      EXPECT_GT(f.width, 0) << tipo;
+      proxima = f.position + f.width;
+      // Amounts and dates can be refused, and the message names the field.
+      const bool recusavel = f.format == Fmt::A || f.format == Fmt::Q || f.format == Fmt::D || f.format == Fmt::Y;
+      if (recusavel) {
+        EXPECT_FALSE(f.name.empty()) << tipo << " field at " << f.position << " has no name";
+      }
     }
     EXPECT_EQ(proxima - 1, s.length) << tipo;
   }
@@ -219,6 +227,50 @@ TEST(SintegraLayouts, EmptyDatesAreTheStartOfTheScaleExceptWhereTheLayoutAsksFor
   EXPECT_EQ(linha.substr(34, 8), "00000000");  // registration date, never set
   EXPECT_EQ(linha.substr(58, 8), "00000000");  // bill of lading date
   EXPECT_EQ(linha.substr(80, 8), "18991230");  // endorsement date: plain date field
+}
+
+TEST(SintegraLayouts, AnAmountThatIsNoNumberOrADateOfNoDayIsRefusedNamingTheRegisterAndTheField) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Caso {
+    std::function<std::string()> linha;
+    std::string mensagem;
+  };
+  auto com = [](auto registro, auto campo, auto valor) {
+    return [=]() mutable {
+      registro.*campo = valor;
+      return FormatRegistro(registro);
+    };
+  };
+  const Caso casos[] = {
+      {com(registro50(), &Registro50::ValorContabil, nan),
+       "Registro 50 inválido!\rCampo ValorContabil: valor não numérico."},
+      {com(registro50(), &Registro50::DataDocumento, DateTime(2024, 2, 30)),
+       "Registro 50 inválido!\rCampo DataDocumento: data inexistente (30/02/2024)."},
+      {com(registro54(), &Registro54::Quantidade, inf), "Registro 54 inválido!\rCampo Quantidade: valor infinito."},
+      {com(registro60M(), &Registro60M::Emissao, DateTime(2024, 13, 1)),
+       "Registro 60M inválido!\rCampo Emissao: data inexistente (01/13/2024)."},
+      {com(registro61(), &Registro61::Aliquota, -inf), "Registro 61 inválido!\rCampo Aliquota: valor infinito."},
+      {com(registro61R(), &Registro61R::Qtd, nan), "Registro 61R inválido!\rCampo Qtd: valor não numérico."},
+      {com(registro75(), &Registro75::DataFinal, DateTime(2024, 12, 32)),
+       "Registro 75 inválido!\rCampo DataFinal: data inexistente (32/12/2024)."},
+      {com(registro85(), &Registro85::DataConhecimento, DateTime(-1, 7, 3)),
+       "Registro 85 inválido!\rCampo DataConhecimento: data inexistente (03/07/-1)."},
+      {com(registro88SP03(), &Registro88SP03::AliquotaInterna, nan),
+       "Registro 88SP03 inválido!\rCampo AliquotaInterna: valor não numérico."},
+      {com(registro88STES(), &Registro88STES::DataInventario, DateTime(2023, 2, 29)),
+       "Registro 88STES inválido!\rCampo DataInventario: data inexistente (29/02/2023)."},
+      {com(registro88STITNF(), &Registro88STITNF::VlrIPI, inf),
+       "Registro 88STITNF inválido!\rCampo VlrIPI: valor infinito."},
+  };
+  for (const Caso& c : casos) {
+    try {
+      const std::string linha = c.linha();
+      ADD_FAILURE() << "written: " << linha;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.mensagem);
+    }
+  }
 }
 
 TEST(SintegraLayouts, BarCodeVersionFollowsTheSettingOrElseTheLengthOfTheBarCode) {
