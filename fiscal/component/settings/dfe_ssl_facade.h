@@ -1,0 +1,40 @@
+#pragma once
+// What the settings (and the fiscal component) reach of the security facade: the setters of the
+// values it keeps and the CNPJ of its certificate. The facade itself lives with the web services;
+// this interface is where the two meet, so neither includes the other's internals.
+
+#include <string>
+
+#include "fiscal/vocabulary/ssl_tipos.h"
+
+namespace fiscal {
+
+class DFeSSLFacade {
+ public:
+  virtual ~DFeSSLFacade() = default;
+
+  virtual void setSSLCryptLib(TSSLCryptLib valor) = 0;
+  virtual void setSSLHttpLib(TSSLHttpLib valor) = 0;
+  virtual void setSSLXmlSignLib(TSSLXmlSignLib valor) = 0;
+  virtual void setURLPFX(const std::string& valor) = 0;
+  virtual void setArquivoPFX(const std::string& valor) = 0;
+  // The PFX file's bytes.
+  virtual void setDadosPFX(const std::string& valor) = 0;
+  virtual void setNumeroSerie(const std::string& valor) = 0;
+  // The plain password; the facade keeps it scrambled.
+  virtual void setSenha(const std::string& valor) = 0;
+  virtual void setNameSpaceURI(const std::string& valor) = 0;
+  virtual void setProxyHost(const std::string& valor) = 0;
+  virtual void setProxyPort(const std::string& valor) = 0;
+  virtual void setProxyUser(const std::string& valor) = 0;
+  virtual void setProxyPass(const std::string& valor) = 0;
+  virtual void setTimeOut(int valor) = 0;
+  virtual void setTimeOutPorThread(bool valor) = 0;
+  virtual void setSSLType(TSSLType valor) = 0;
+
+  // The CNPJ of the configured certificate; reading it loads the certificate when needed, so it
+  // raises the facade's errors (bad password, unreadable file).
+  virtual std::string CertCNPJ() = 0;
+};
+
+}  // namespace fiscal
