@@ -1,0 +1,39 @@
+// bench_component MODE [args]: drives the fiscal component from the command line.
+//   settings write|show   the settings root written to an INI file, or listed
+//   path                  the folder a document of the NF-e root is saved in
+// Results go to stdout, timings to stderr.
+
+#include <iostream>
+#include <span>
+#include <string_view>
+
+#include "modes.h"
+
+namespace {
+
+struct ModeEntry {
+  std::string_view name;
+  bench::Mode run;
+};
+
+// New modes join here.
+constexpr ModeEntry kModes[] = {
+    {"settings", bench::settingsMode},
+    {"path", bench::pathMode},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  std::span<char*> args(argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0));
+  if (!args.empty()) {
+    const std::string_view modo = args[0];
+    for (const auto& entry : kModes)
+      if (entry.name == modo) return entry.run(args.subspan(1), std::cout, std::cerr);
+  }
+  std::cerr << "usage: bench_component MODE [args]; modes:";
+  for (const auto& entry : kModes) std::cerr << ' ' << entry.name;
+  std::cerr << '\n';
+  return 2;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The modes of bench_component; each reads its own arguments. Results go to `out`, timings to `err`.
+
+#include <iosfwd>
+#include <span>
+
+namespace bench {
+
+using Mode = int (*)(std::span<char*> args, std::ostream& out, std::ostream& err);
+
+// settings write FILE [--section S] [--chave KEY] [--set Group.Setting=VALUE]...
+// settings show [--ini FILE] [--chave KEY] [--set Group.Setting=VALUE]...
+int settingsMode(std::span<char*> args, std::ostream& out, std::ostream& err);
+// path --kind nfe|evento|inu|download [--cnpj X] [--ie Y] [--modelo 0|55|65] [--data YYYY-MM-DD]
+//      [--switches cnpj,ie,modelo,ano,mes,dia,literal] [--tpevento CODE] [--nome XNOME]
+//      [--separar-por-nome]
+int pathMode(std::span<char*> args, std::ostream& out, std::ostream& err);
+
+}  // namespace bench
