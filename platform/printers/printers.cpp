@@ -37,7 +37,10 @@ class DeviceCanvas final : public Canvas {
     const QSizeF mm = device_.pageLayout().fullRect(QPageLayout::Millimeter).size();
     return {0, 0, mm.width() / 25.4 * dpi_, mm.height() / 25.4 * dpi_};
   }
-  void newPage() override { device_.newPage(); }
+  void newPage(QSizeF pageMm) override {
+    if (pageMm.isValid() && !pageMm.isEmpty()) device_.setPageLayout(layoutOf(pageMm));
+    device_.newPage();
+  }
 
  private:
   QPagedPaintDevice& device_;
@@ -107,7 +110,8 @@ bool Printers::print(const report::PreparedReport& report, const report::FontTab
   return paint(job, sizeOf(report.pages.front()), [&](Canvas& canvas) {
     for (size_t i = 0; i < report.pages.size(); ++i) {
       const report::PreparedPage& p = report.pages[i];
-      if (i > 0) canvas.newPage();
+      // A page of another size (a chained report on other paper) changes the paper with it.
+      if (i > 0) canvas.newPage(sizeOf(p));
       const double dpi = canvas.dotsPerInch();
       const double perInch = p.units.perInch();
       painter.paint(canvas.painter(), p, QRectF(0, 0, p.width / perInch * dpi, p.height / perInch * dpi), dpi);
@@ -133,7 +137,7 @@ bool Printers::paint(const PrintJob& job, QSizeF pageMm, const std::function<voi
       if (!painter.begin(&writer)) throw PrinterError("Impressora \"" + name + "\": arquivo PDF não pôde ser iniciado");
       DeviceCanvas canvas(writer, painter, writer.resolution());
       for (int c = 0; c < copies; ++c) {
-        if (c > 0) writer.newPage();
+        if (c > 0) canvas.newPage(pageMm);
         draw(canvas);
       }
       painter.end();

@@ -34,14 +34,14 @@ struct PrintJob {
 };
 
 // What a simple printout draws on: the painter of the current page, the device's resolution, the
-// page in device dots.
+// page in device dots. A new page keeps the size of the last one unless given another (millimetres).
 class Canvas {
  public:
   virtual ~Canvas() = default;
   virtual QPainter& painter() = 0;
   virtual double dotsPerInch() const = 0;
   virtual QRectF page() const = 0;
-  virtual void newPage() = 0;
+  virtual void newPage(QSizeF pageMm = {}) = 0;
 };
 
 class Printers {

@@ -50,6 +50,9 @@ struct Band;
 
 // What a handler receives: the band (whose elements and height it may change; changes stay for
 // later prints), the page on which the band is about to print, and whether it prints this time.
+// The before-print handler runs before the band is measured, so a band that then proves too tall
+// for the rest of the page prints on the next page although its handler was told the current one;
+// headers and footers always learn their own page.
 struct BandEvent {
   Band& band;
   int page;

@@ -37,6 +37,11 @@ class FontTable {
   // expected to scale report units to device dots).
   QFont qfont(const FontSpec& spec, double emSize, double dotsPerInch) const;
 
+  // The width of a text in a report's units: what layouts fit their texts with.
+  double width(const FontSpec& spec, const Units& units, std::string_view text) const {
+    return width(spec, spec.sizeInUnits(units), text);
+  }
+
   // Measures in the units of the em size given.
   double width(const FontSpec& spec, double emSize, std::string_view text) const;
   double width(const FontSpec& spec, double emSize, const QString& text) const;

@@ -77,6 +77,23 @@ TEST(Printers, ASimplePrintoutPaintsOnANamedPrinter) {
   EXPECT_EQ(run("pdftotext '" + path + "' -"), "RECIBO 001\n\n\fRECIBO 002\n\n\f");
 }
 
+TEST(Printers, ChainedReportsOnOtherPaperPrintEachPageOnItsOwnSize) {
+  testsupport::TempDir dir;
+  const Printers printers("Laser=" + (dir / "laser.pdf").string());
+  report::FontTable fonts;
+  report::BandReport a4 = report::testing::plainReport(210, 297), receipt = report::testing::plainReport(80, 100);
+  a4.addBand(report::BandKind::Detail, "D", 10);
+  receipt.addBand(report::BandKind::Detail, "D", 10);
+  const report::PreparedReport chain =
+      report::ReportPreparer(fonts, kClock).prepare(std::vector<report::BandReport*>{&a4, &receipt});
+  ASSERT_TRUE(printers.print(chain, fonts, {"Laser", 2, false, ""}));
+  const std::string info = run("pdfinfo -f 1 -l 4 '" + (dir / "laser.pdf").string() + "'");
+  EXPECT_NE(info.find("Page    1 size:  595 x 842 pts"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page    2 size:  227 x 283 pts"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page    3 size:  595 x 842 pts"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page    4 size:  227 x 283 pts"), std::string::npos) << info;
+}
+
 TEST(Printers, ListsMappedPrintersFirst) {
   const Printers printers("B=/tmp/b.pdf;A=/tmp/a.pdf;;=x;C=");
   const std::vector<std::string> names = printers.names();
