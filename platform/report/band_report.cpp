@@ -53,4 +53,10 @@ Band& BandReport::band(std::string_view name) {
   throw std::out_of_range("report has no band " + std::string(name));
 }
 
+PageDecoration& BandReport::decoration(std::string_view name) {
+  for (PageDecoration& d : decorations)
+    if (d.name == name) return d;
+  throw std::out_of_range("report has no decoration " + std::string(name));
+}
+
 }  // namespace platform::report

@@ -129,6 +129,8 @@ class BandReport {
   Band& addBand(BandKind kind, std::string name, double height);
   // The band of that name in any of the report's lists; throws std::out_of_range when none.
   Band& band(std::string_view name);
+  // The decoration of that name; throws std::out_of_range when none.
+  PageDecoration& decoration(std::string_view name);
 
   double pageWidth() const { return units.fromMillimetres(page.widthMm); }
   double pageHeight() const { return units.fromMillimetres(page.heightMm); }

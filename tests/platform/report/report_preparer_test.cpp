@@ -223,6 +223,35 @@ TEST(ReportPreparer, AFooterPrintedOnPage1ChangesTheLayoutOfTheLaterPages) {
   EXPECT_EQ(p.pages[1].items[1].rect, QRectF(0, 0, 90, 5));
 }
 
+TEST(ReportPreparer, DecorationsStandAtFixedPagePositionsBehindOrOverTheBands) {
+  FontTable fonts;
+  ReportPreparer preparer(fonts, kClock);
+  BandReport r = plainReport();
+  r.page.marginTopMm = 10;
+  Counter c{4};
+  r.nextRecord = c.source();
+  r.addBand(BandKind::Detail, "D", 40);
+  r.decorations.push_back({"marca", false, true, true, {Element::label("agua", 20, 50, 60, 10, "SEM VALOR")}});
+  r.decorations.push_back({"canhoto", false, false, true, {Element::frame("faixa", 0, 0, 8, 100)}});
+  r.decorations.push_back({"primeira", true, false, true, {Element::label("so1", 10, 0, 60, 5, "primeira")}});
+  // The stub strip goes away once page 1 is done, as a footer handler of the landscape DANFE does.
+  r.onNewPage = [&r](int page) {
+    if (page > 1) r.decoration("canhoto").visible = false;
+  };
+  const std::string dump = preparer.prepare(r).textDump();
+  EXPECT_EQ(dump,
+            "page 1/2 report 1 100x100\n"
+            "    text agua 20,50 60x10 \"SEM VALOR\"\n"
+            "  band detail D 0,10 100x40\n"
+            "  band detail D 0,50 100x40\n"
+            "    frame faixa 0,0 8x100\n"
+            "    text so1 10,0 60x5 \"primeira\"\n"
+            "page 2/2 report 1 100x100\n"
+            "    text agua 20,50 60x10 \"SEM VALOR\"\n"
+            "  band detail D 0,10 100x40\n"
+            "  band detail D 0,50 100x40\n");
+}
+
 TEST(ReportPreparer, AMemoGrowsItsBandByTheLinesOfItsMeasuredText) {
   FontTable fonts;
   ReportPreparer preparer(fonts, kClock);
