@@ -200,6 +200,30 @@ TEST(ReportPreparer, HandlersHideABandOnPage1OnlyOrFromPage2On) {
             "p4/4 Later@0+10 D@10+30 D@40+30\n");
 }
 
+TEST(ReportPreparer, RunsTheReportHandlerOncePerPreparationAndTellsEachNewPageAndTheProgress) {
+  FontTable fonts;
+  ReportPreparer preparer(fonts, kClock);
+  std::vector<int> progress;
+  preparer.onProgress([&](int pages) { progress.push_back(pages); });
+  BandReport r = plainReport();
+  Counter c;
+  int preparations = 0;
+  std::vector<int> newPages;
+  r.beforePrint = [&](BandReport&) {
+    ++preparations;
+    c = Counter{5};
+  };
+  r.nextRecord = [&] { return c.source()(); };
+  r.onNewPage = [&](int page) { newPages.push_back(page); };
+  r.addBand(BandKind::Detail, "D", 40);
+  preparer.prepare(r);
+  const PreparedReport again = preparer.prepare(r);
+  EXPECT_EQ(preparations, 2);
+  EXPECT_EQ(again.pages.size(), 3u);
+  EXPECT_EQ(newPages, (std::vector<int>{1, 2, 3, 1, 2, 3}));
+  EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 1, 2, 3}));
+}
+
 TEST(ReportPreparer, AFooterPrintedOnPage1ChangesTheLayoutOfTheLaterPages) {
   FontTable fonts;
   ReportPreparer preparer(fonts, kClock);
@@ -352,6 +376,64 @@ TEST(ReportPreparer, TheTextDumpGivesPagesBandsElementsRectanglesAndTexts) {
             "    frame caixa 37.8,37.8 718.11x30\n"
             "    turned tCanhoto 10,100 20x300 \"RECEBEMOS\"\n");
 }
+
+// Dark columns of a page painted at 96 dpi in pixel units: first and last.
+std::pair<int, int> inkColumns(const FontTable& fonts, const PreparedPage& page) {
+  QImage img(static_cast<int>(page.width), static_cast<int>(page.height), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter painter(&img);
+    ReportPainter(fonts).paint(painter, page, QRectF(0, 0, img.width(), img.height()), 96);
+  }
+  int first = img.width(), last = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 160) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  return {first, last};
+}
+
+struct LabelCase {
+  const char* nome;
+  Align align;
+  bool autoSize;
+  const char* text;
+  int firstMin, firstMax, lastMin, lastMax;  // where the ink of the label may begin and end
+};
+
+class LabelPlacementTest : public ::testing::TestWithParam<LabelCase> {};
+
+// A label 100 wide at x = 50 on a page 300 wide.
+TEST_P(LabelPlacementTest, DrawsTheTextWhereItsAlignmentPutsIt) {
+  const LabelCase& c = GetParam();
+  FontTable fonts;
+  ReportPreparer preparer(fonts, kClock);
+  BandReport r;
+  r.page = PageSetup::custom(300 * 25.4 / 96, 40 * 25.4 / 96);
+  r.page.setMargins(0);
+  Element e = Element::label("l", 50, 10, 100, 20, c.text, {"Arial", 0, 16, true}, c.align);
+  e.autoSize = c.autoSize;
+  r.addBand(BandKind::Detail, "D", 40).add(e);
+  const auto [first, last] = inkColumns(fonts, preparer.prepare(r).pages[0]);
+  EXPECT_GE(first, c.firstMin);
+  EXPECT_LE(first, c.firstMax);
+  EXPECT_GE(last, c.lastMin);
+  EXPECT_LE(last, c.lastMax);
+}
+
+const LabelCase kLabels[] = {
+    {"left starts at the left edge", Align::Left, false, "HH", 50, 53, 60, 80},
+    {"right ends at the right edge", Align::Right, false, "HH", 120, 140, 146, 150},
+    {"centre sits in the middle", Align::Centre, false, "HH", 85, 95, 105, 115},
+    {"a text wider than the label is clipped at its edges", Align::Left, false,
+     "HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH", 50, 53, 146, 149},
+    {"an auto sized label grows to its text", Align::Left, true, "HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH", 50, 53, 200, 299},
+    {"an auto sized right aligned label grows to the left", Align::Right, true, "HHHHHHHHHHHHHHHH", 0, 49, 146, 150},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LabelPlacementTest, ::testing::ValuesIn(kLabels), testsupport::nomeDoCaso<LabelCase>);
 
 TEST(ReportPainter, TurnedTextReadsFromBottomToTop) {
   FontTable fonts;
