@@ -435,6 +435,46 @@ const LabelCase kLabels[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LabelPlacementTest, ::testing::ValuesIn(kLabels), testsupport::nomeDoCaso<LabelCase>);
 
+struct PictureCase {
+  const char* nome;
+  PictureMode mode;
+  QRect red;  // where the picture's red lands on a page of 200 x 200 pixels
+};
+
+class PicturePlacementTest : public ::testing::TestWithParam<PictureCase> {};
+
+// A red picture of 40 x 20 pixels in a rectangle of 100 x 100 at (50, 50).
+TEST_P(PicturePlacementTest, PlacesThePictureByItsMode) {
+  FontTable fonts;
+  ReportPreparer preparer(fonts, kClock);
+  BandReport r;
+  r.page = PageSetup::custom(200 * 25.4 / 96, 200 * 25.4 / 96);
+  r.page.setMargins(0);
+  auto red = std::make_shared<QImage>(40, 20, QImage::Format_RGB32);
+  red->fill(Qt::red);
+  r.addBand(BandKind::Detail, "D", 200).add(Element::picture("p", 50, 50, 100, 100, red, GetParam().mode));
+  QImage img(200, 200, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter painter(&img);
+    ReportPainter(fonts).paint(painter, preparer.prepare(r).pages[0], QRectF(0, 0, 200, 200), 96);
+  }
+  QRect found;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (qRed(img.pixel(x, y)) > 200 && qGreen(img.pixel(x, y)) < 60) found |= QRect(x, y, 1, 1);
+  EXPECT_EQ(found, GetParam().red);
+}
+
+const PictureCase kPictures[] = {
+    {"scaled keeps its proportions and is centred", PictureMode::Scale, QRect(50, 75, 100, 50)},
+    {"stretched fills the rectangle", PictureMode::Stretch, QRect(50, 50, 100, 100)},
+    {"centred keeps its own size", PictureMode::Centre, QRect(80, 90, 40, 20)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PicturePlacementTest, ::testing::ValuesIn(kPictures),
+                         testsupport::nomeDoCaso<PictureCase>);
+
 TEST(ReportPainter, TurnedTextReadsFromBottomToTop) {
   FontTable fonts;
   ReportPreparer preparer(fonts, kClock);
