@@ -7,6 +7,7 @@
 
 #include <array>
 #include <filesystem>
+#include <mutex>
 
 namespace platform::report {
 
@@ -45,6 +46,28 @@ char32_t nextCodePoint(std::string_view s, size_t& i) {
   }
   i += len;
   return cp;
+}
+
+// The family's files join the program's fonts once per process (Qt's font list is the process's
+// own); the name Qt gives back is the one to ask for.
+QString registeredFamily(const std::string& folder, const std::string& family) {
+  static std::mutex mutex;
+  static std::map<std::string, QString> registered;
+  const std::lock_guard<std::mutex> lock(mutex);
+  const std::string key = folder + "|" + family;
+  auto it = registered.find(key);
+  if (it != registered.end()) return it->second;
+  QString qtFamily = QString::fromStdString(family);
+  for (const auto& f : kFamilies) {
+    if (family != f.family || folder.empty()) continue;
+    for (const char* style : {"Regular", "Bold", "Italic", "BoldItalic"}) {
+      const auto path = std::filesystem::path(folder) / (std::string(f.stem) + "-" + style + ".ttf");
+      const int id = QFontDatabase::addApplicationFont(QString::fromStdString(path.string()));
+      if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
+        qtFamily = QFontDatabase::applicationFontFamilies(id).front();
+    }
+  }
+  return registered.emplace(key, qtFamily).first->second;
 }
 
 std::string upperAscii(std::string_view s) {
@@ -104,21 +127,8 @@ FontTable::Face& FontTable::face(const FontSpec& spec) const {
   auto it = faces_.find(key);
   if (it != faces_.end()) return *it->second;
 
-  // The family's files join the program's fonts once; the name Qt gives back is the one to ask for.
   auto loaded = loadedFamilies_.find(family);
-  if (loaded == loadedFamilies_.end()) {
-    QString qtFamily = QString::fromStdString(family);
-    for (const auto& f : kFamilies) {
-      if (family != f.family || folder_.empty()) continue;
-      for (const char* style : {"Regular", "Bold", "Italic", "BoldItalic"}) {
-        const auto path = std::filesystem::path(folder_) / (std::string(f.stem) + "-" + style + ".ttf");
-        const int id = QFontDatabase::addApplicationFont(QString::fromStdString(path.string()));
-        if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
-          qtFamily = QFontDatabase::applicationFontFamilies(id).front();
-      }
-    }
-    loaded = loadedFamilies_.emplace(family, qtFamily).first;
-  }
+  if (loaded == loadedFamilies_.end()) loaded = loadedFamilies_.emplace(family, registeredFamily(folder_, family)).first;
 
   auto f = std::make_unique<Face>();
   f->font = QFont(loaded->second);

@@ -49,7 +49,8 @@ std::string PreparedReport::textDump() const {
         continue;
       }
       out += "    " + std::string(kindName(it.kind)) + " " + it.element + " " + rect(it.rect);
-      if (it.kind == DrawItem::Kind::Text || it.kind == DrawItem::Kind::TurnedText)
+      if (it.kind == DrawItem::Kind::Text || it.kind == DrawItem::Kind::TurnedText ||
+          it.kind == DrawItem::Kind::Modules)
         out += " \"" + it.text + "\"";
       out += "\n";
     }

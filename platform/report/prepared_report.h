@@ -55,7 +55,8 @@ struct PreparedReport {
   Units units;
   std::vector<PreparedPage> pages;
 
-  // One line per page, band and item: kind, names, rectangle (left, top, width, height) and text,
+  // One line per page, band and item: kind, names, rectangle (left, top, width, height) and text
+  // (of a code, the encoded text),
   // numbers with at most two decimals, so layout tests can assert positions exactly.
   std::string textDump() const;
 };

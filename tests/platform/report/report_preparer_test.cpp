@@ -368,12 +368,14 @@ TEST(ReportPreparer, TheTextDumpGivesPagesBandsElementsRectanglesAndTexts) {
   BandReport r;  // A4 portrait in pixels, margins of 10 mm
   r.addBand(BandKind::Title, "titulo", 30).add(Element::label("lTitulo", 0, 4, 300, 20, "Relatório"));
   r.band("titulo").add(Element::frame("caixa", 0, 0, 718.11, 30, Side::Top | Side::Bottom));
+  r.band("titulo").add(Element::qrCode("qr", 600, 0, 30, "https://example.com.br"));
   r.decorations.push_back({"canhoto", true, false, true, {Element::turnedText("tCanhoto", 10, 100, 20, 300, "RECEBEMOS")}});
   EXPECT_EQ(preparer.prepare(r).textDump(),
             "page 1/1 report 1 793.7x1122.52\n"
             "  band title titulo 37.8,37.8 718.11x30\n"
             "    text lTitulo 37.8,41.8 300x20 \"Relatório\"\n"
             "    frame caixa 37.8,37.8 718.11x30\n"
+            "    code qr 637.8,37.8 30x30 \"https://example.com.br\"\n"
             "    turned tCanhoto 10,100 20x300 \"RECEBEMOS\"\n");
 }
 
