@@ -60,9 +60,10 @@ void ReportPainter::paint(QPainter& painter, const PreparedPage& page, const QRe
   painter.save();
   painter.translate(target.topLeft());
   painter.scale(target.width() / page.width, target.height() / page.height);
-  // A font sizes itself in device dots before the scale applies: a point size of em * 72 / dpi
-  // makes its em `em` report units after scaling.
-  const double fontDpi = dotsPerInch;
+  // A font sizes itself by the device's own resolution before the scale applies: a point size of
+  // em * 72 / dpi makes its em `em` report units after scaling.
+  const QPaintDevice* device = painter.device();
+  const double fontDpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : dotsPerInch;
   const double unitsPer96 = page.units.perInch() / 96.0;
   for (const DrawItem& it : page.items) {
     if (it.kind == DrawItem::Kind::Band) continue;

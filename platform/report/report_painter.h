@@ -13,8 +13,8 @@ class ReportPainter {
  public:
   explicit ReportPainter(const FontTable& fonts) : fonts_(fonts) {}
 
-  // Paints the page so that it fills `target` (device coordinates of the painter); `dotsPerInch`
-  // is the painter device's resolution, which fonts need to size themselves.
+  // Paints the page so that it fills `target` (device coordinates of the painter), at any scale.
+  // `dotsPerInch` is the device's resolution, used when the painter has no device to ask.
   void paint(QPainter& painter, const PreparedPage& page, const QRectF& target, double dotsPerInch) const;
 
  private:

@@ -41,6 +41,18 @@ PreparedReport threePages(const FontTable& fonts) {
   return ReportPreparer(fonts, kClock).prepare(r);
 }
 
+// From the first to the last dark column of a page image.
+int inkWidth(const QImage& img) {
+  int first = img.width(), last = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 160) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  return last - first;
+}
+
 template <class W>
 W* child(QWidget& parent, const char* name) {
   W* w = parent.findChild<W*>(name);
@@ -69,10 +81,12 @@ TEST(ReportPreviewDialog, ShowsThePagesOneAtATimeWithNextAndPrevious) {
   QTest::mouseClick(previous, Qt::LeftButton);
   EXPECT_EQ(label->text(), "Página 2 de 3");
 
-  // 100 x 50 mm at 96 dpi, then twice as large.
+  // 100 x 50 mm at 96 dpi, then twice as large, texts included.
   EXPECT_EQ(dialog.pageImage().size(), QSize(378, 189));
+  const int inkAtFull = inkWidth(dialog.pageImage());
   dialog.setZoom(2.0);
   EXPECT_EQ(dialog.pageImage().size(), QSize(756, 378));
+  EXPECT_NEAR(inkWidth(dialog.pageImage()), 2 * inkAtFull, 4);
   EXPECT_EQ(dialog.currentPage(), 1);
 }
 
