@@ -120,6 +120,9 @@ class ReportPreparer::Run {
     if (flow_.needsNewPage(h, band.newPageBefore)) {
       finishPage();
       startPage();
+      // Its texts were laid out for the page before; {page} now reads the new one.
+      laid.clear();
+      h = measure(band, flow_.page(), laid);
     }
     emitBand(band, flow_.placeFlow(h), laid);
     after(band, flow_.page());

@@ -170,14 +170,16 @@ TEST(ReportPreparer, FillsPageFieldsAndThePrintDateInsideLabelTexts) {
   BandReport r = plainReport();
   Counter c{12};
   r.nextRecord = c.source();
-  r.addBand(BandKind::Detail, "D", 20);
+  r.addBand(BandKind::Detail, "D", 20).add(Element::label("folha", 0, 0, 60, 5, "na folha {page}"));
   Band& footer = r.addBand(BandKind::PageFooter, "F", 10);
   footer.add(Element::label("fl", 0, 0, 60, 5, "fl. {page}/{lastpage}", {}, Align::Right));
   footer.add(Element::label("when", 0, 5, 60, 5, "Impresso em {now}"));
   const PreparedReport p = preparer.prepare(r);
   ASSERT_EQ(p.pages.size(), 3u);
-  EXPECT_EQ(pageTexts(p.pages[0]), "fl. 1/3|Impresso em 09/03/2026 14:05:07");
-  EXPECT_EQ(pageTexts(p.pages[2]), "fl. 3/3|Impresso em 09/03/2026 14:05:07");
+  const std::string rows1 = "na folha 1|na folha 1|na folha 1|na folha 1|";
+  EXPECT_EQ(pageTexts(p.pages[0]), rows1 + "fl. 1/3|Impresso em 09/03/2026 14:05:07");
+  const std::string rows2 = "na folha 2|na folha 2|na folha 2|na folha 2|";
+  EXPECT_EQ(pageTexts(p.pages[1]), rows2 + "fl. 2/3|Impresso em 09/03/2026 14:05:07");
   // A right-aligned field keeps its right edge once the count is known.
   const DrawItem& fl = p.pages[2].items[p.pages[2].items.size() - 2];
   EXPECT_DOUBLE_EQ(fl.textWidth, fonts.width(fl.font, fl.emSize, std::string("fl. 3/3")));
