@@ -253,6 +253,8 @@ class ReportPreparer::Run {
           DrawItem line = it;
           line.kind = DrawItem::Kind::Text;
           line.rect = QRectF(it.rect.left(), it.rect.top() + lh * static_cast<double>(i), e.width, lh);
+          // Lines below the end of a cut band would never show.
+          if (!clip.isNull() && line.rect.top() >= clip.bottom()) break;
           textItem(line, e, l.lines[i]);
           p.items.push_back(std::move(line));
         }

@@ -307,6 +307,22 @@ TEST(ReportPreparer, AMemoGrowsItsBandByTheLinesOfItsMeasuredText) {
   EXPECT_NEAR(p.pages[0].items[0].rect.height(), 8 + lines.size() * lh - 4, 1e-9);
 }
 
+TEST(ReportPreparer, AMemoFarTallerThanAPageTakesOnePageCutAtItsEnd) {
+  FontTable fonts;
+  ReportPreparer preparer(fonts, kClock);
+  BandReport r = plainReport();
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "palavra ";
+  text += std::string(200000, 'x');  // one word far wider than the memo
+  r.addBand(BandKind::Detail, "A", 10);
+  r.addBand(BandKind::Detail, "D", 8).add(Element::memo("m", 0, 0, 50, 5, text, {"Arial", 9}));
+  r.addBand(BandKind::Detail, "B", 10);
+  const PreparedReport p = preparer.prepare(r);
+  EXPECT_EQ(bandLayout(p), "p1/3 A@0+10\np2/3 D@0+100\np3/3 B@0+10\n");
+  // Only the lines that can show are kept: the page holds about 100 / 4 of them.
+  EXPECT_LT(p.pages[1].items.size(), 40u);
+}
+
 TEST(ReportPreparer, AShortMemoKeepsItsBandHeight) {
   FontTable fonts;
   ReportPreparer preparer(fonts, kClock);
