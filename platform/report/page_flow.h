@@ -1,0 +1,60 @@
+#pragma once
+// Where bands go on pages, from their measured heights alone: no drawing, no fonts. The preparer
+// asks it before placing each band; tests drive it with tables of heights.
+
+namespace platform::report {
+
+// The body of a page, in report units from the page's top edge: bands go from `top` down to
+// `bottom`, less what the page footers take. On continuous paper there is no bottom: the page is
+// as tall as its content.
+struct PageFrame {
+  double top = 0;
+  double bottom = 0;
+  bool continuous = false;
+};
+
+struct BandSlot {
+  int page = 0;
+  double y = 0;
+  double height = 0;     // as placed: cut at the body's end when the band is taller than the room
+  bool cut = false;
+};
+
+class PageFlow {
+ public:
+  explicit PageFlow(PageFrame frame) : frame_(frame) {}
+
+  // Starts the next page; the footers' room is reserved separately.
+  void openPage();
+  // Keeps room at the bottom of this page for its footers.
+  void reserveFooters(double height) { reserved_ = height; }
+
+  bool pageOpen() const { return page_ > 0; }
+  int page() const { return page_; }
+  double cursor() const { return cursor_; }
+  // The last line bands may reach on this page.
+  double limit() const;
+
+  // A header, title or column header: placed at the cursor and never the cause of a page break.
+  BandSlot placeFixed(double height);
+  // Whether a flowing band of this height needs a fresh page first. A band that does not fit goes
+  // to a fresh page; on a page that holds no flowing band yet it stays (and is cut), so a band
+  // taller than a page body takes one page instead of starting page after page.
+  bool needsNewPage(double height, bool newPageBefore) const;
+  // A flowing band at the cursor, cut at the limit.
+  BandSlot placeFlow(double height);
+  // Where the footers of this page begin: above the bottom on paged paper, under the content on
+  // continuous paper.
+  double footerTop(double footersHeight) const;
+
+ private:
+  BandSlot place(double height);
+
+  PageFrame frame_;
+  int page_ = 0;
+  double cursor_ = 0;
+  double reserved_ = 0;
+  bool hasFlow_ = false;
+};
+
+}  // namespace platform::report

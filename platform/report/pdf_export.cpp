@@ -1,0 +1,156 @@
+#include "platform/report/pdf_export.h"
+
+#include "platform/atomic_file_writer.h"
+#include "platform/report/report_painter.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace platform::report {
+
+namespace {
+
+constexpr int kResolution = 1200;
+
+// A PDF text string in UTF-16 with its byte-order mark, as hexadecimal.
+QByteArray pdfText(const std::string& utf8) {
+  QByteArray out = "<FEFF";
+  for (QChar c : QString::fromStdString(utf8)) {
+    char buf[5];
+    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(c.unicode()));
+    out += buf;
+  }
+  return out + ">";
+}
+
+QString xmlEscaped(const std::string& utf8) { return QString::fromStdString(utf8).toHtmlEscaped(); }
+
+QByteArray xmpPacket(const PdfInfo& info) {
+  const QString xmp =
+      QStringLiteral(
+          "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+          "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+          " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+          "  <rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+          "    xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
+          "   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>\n"
+          "   <dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>\n"
+          "   <pdf:Keywords>%3</pdf:Keywords>\n"
+          "   <xmp:CreatorTool>%4</xmp:CreatorTool>\n"
+          "  </rdf:Description>\n"
+          " </rdf:RDF>\n"
+          "</x:xmpmeta>\n"
+          "<?xpacket end=\"w\"?>")
+          .arg(xmlEscaped(info.title), xmlEscaped(info.author), xmlEscaped(info.keywords),
+               xmlEscaped(info.creator));
+  return xmp.toUtf8();
+}
+
+}  // namespace
+
+QByteArray addDocumentInfo(const QByteArray& pdf, const PdfInfo& info) {
+  const qsizetype trailerAt = pdf.lastIndexOf("trailer");
+  const qsizetype startAt = pdf.lastIndexOf("startxref");
+  if (trailerAt < 0 || startAt < trailerAt) throw std::runtime_error("PDF without a trailer");
+  const QString trailer = QString::fromLatin1(pdf.mid(trailerAt, startAt - trailerAt));
+  const QString tail = QString::fromLatin1(pdf.mid(startAt));
+  const auto size = QRegularExpression(QStringLiteral("/Size\\s+(\\d+)")).match(trailer);
+  const auto root = QRegularExpression(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)")).match(trailer);
+  const auto prev = QRegularExpression(QStringLiteral("startxref\\s+(\\d+)")).match(tail);
+  if (!size.hasMatch() || !root.hasMatch() || !prev.hasMatch())
+    throw std::runtime_error("PDF trailer without size, root or cross-reference offset");
+
+  // The creation date of the original information object is kept.
+  QByteArray created;
+  const auto oldInfo = QRegularExpression(QStringLiteral("/Info\\s+(\\d+)\\s+(\\d+)\\s+R")).match(trailer);
+  if (oldInfo.hasMatch()) {
+    const QByteArray head = (oldInfo.captured(1) + " " + oldInfo.captured(2) + " obj").toLatin1();
+    const qsizetype objAt = pdf.indexOf(head);
+    const qsizetype endAt = objAt < 0 ? -1 : pdf.indexOf("endobj", objAt);
+    if (endAt > 0) {
+      const auto date = QRegularExpression(QStringLiteral("/CreationDate\\s*(\\([^)]*\\))"))
+                            .match(QString::fromLatin1(pdf.mid(objAt, endAt - objAt)));
+      if (date.hasMatch()) created = date.captured(1).toLatin1();
+    }
+  }
+
+  const long long number = size.captured(1).toLongLong();
+  QByteArray out = pdf;
+  if (!out.endsWith('\n')) out += '\n';
+  const qsizetype objectAt = out.size();
+  out += QByteArray::number(number) + " 0 obj\n<<\n/Title " + pdfText(info.title) + "\n/Author " +
+         pdfText(info.author) + "\n/Keywords " + pdfText(info.keywords) + "\n/Creator " + pdfText(info.creator) +
+         "\n/Producer " + pdfText(info.creator) + "\n";
+  if (!created.isEmpty()) out += "/CreationDate " + created + "\n";
+  out += ">>\nendobj\n";
+  const qsizetype xrefAt = out.size();
+  char entry[32];
+  std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(objectAt));
+  out += "xref\n" + QByteArray::number(number) + " 1\n" + entry;
+  out += "trailer\n<<\n/Size " + QByteArray::number(number + 1) + "\n/Root " + root.captured(1).toLatin1() +
+         "\n/Info " + QByteArray::number(number) + " 0 R\n/Prev " + prev.captured(1).toLatin1() + "\n>>\n";
+  out += "startxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
+  return out;
+}
+
+QByteArray PdfExport::render(const PreparedReport& report, const PdfInfo& info, int copies) const {
+  if (report.pages.empty()) throw std::invalid_argument("a report without pages has no PDF");
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(kResolution);
+    writer.setTitle(QString::fromStdString(info.title));
+    writer.setCreator(QString::fromStdString(info.creator));
+    writer.setDocumentXmpMetadata(xmpPacket(info));
+
+    auto pageSize = [](const PreparedPage& p) {
+      const double perInch = p.units.perInch();
+      return QPageSize(QSizeF(p.width / perInch * 25.4, p.height / perInch * 25.4), QPageSize::Millimeter,
+                       QString(), QPageSize::ExactMatch);
+    };
+    writer.setPageLayout(QPageLayout(pageSize(report.pages.front()), QPageLayout::Portrait, QMarginsF()));
+
+    QPainter painter;
+    ReportPainter paint(fonts_);
+    bool first = true;
+    for (int copy = 0; copy < std::max(1, copies); ++copy) {
+      for (const PreparedPage& p : report.pages) {
+        if (!first) {
+          writer.setPageLayout(QPageLayout(pageSize(p), QPageLayout::Portrait, QMarginsF()));
+          writer.newPage();
+        }
+        if (first && !painter.begin(&writer)) throw std::runtime_error("PDF writer cannot start");
+        first = false;
+        const double perInch = p.units.perInch();
+        paint.paint(painter, p, QRectF(0, 0, p.width / perInch * kResolution, p.height / perInch * kResolution),
+                    kResolution);
+      }
+    }
+    painter.end();
+  }
+  return addDocumentInfo(bytes, info);
+}
+
+void PdfExport::write(const PreparedReport& report, const PdfInfo& info, QIODevice& out) const {
+  const QByteArray bytes = render(report, info);
+  if (out.write(bytes) != bytes.size()) throw std::runtime_error("PDF stream refused the bytes");
+}
+
+void PdfExport::save(const PreparedReport& report, const PdfInfo& info, const std::filesystem::path& file,
+                     int copies) const {
+  const QByteArray bytes = render(report, info, copies);
+  platform::AtomicFileWriter out(file);
+  out.write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  out.commit();
+}
+
+}  // namespace platform::report

@@ -1,0 +1,26 @@
+#pragma once
+// How callers show a prepared report to the operator. Windows get the dialog port; controller
+// tests get a port that only records what would have been shown.
+
+#include "platform/printers/printers.h"
+#include "platform/report/pdf_export.h"
+#include "platform/report/prepared_report.h"
+
+#include <string>
+
+namespace platform::report {
+
+struct PreviewOptions {
+  std::string caption = "Visualização";
+  PdfInfo pdfInfo;            // for "Salvar PDF"
+  printers::PrintJob printJob;  // for "Imprimir"
+};
+
+class PreviewPort {
+ public:
+  virtual ~PreviewPort() = default;
+  // Shows the pages modally; the operator may print them or save them as PDF from there.
+  virtual void preview(const PreparedReport& report, const PreviewOptions& options) = 0;
+};
+
+}  // namespace platform::report

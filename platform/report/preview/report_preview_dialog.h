@@ -1,0 +1,76 @@
+#pragma once
+// The preview window: the pages rendered to images, one at a time, with page navigation, zoom,
+// "Imprimir" and "Salvar PDF".
+
+#include "platform/printers/printers.h"
+#include "platform/report/font_table.h"
+#include "platform/report/preview/preview_port.h"
+
+#include <QDialog>
+#include <QImage>
+
+#include <functional>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace platform::report {
+
+class ReportPreviewDialog : public QDialog {
+ public:
+  ReportPreviewDialog(const PreparedReport& report, const FontTable& fonts, const printers::Printers& printers,
+                      PreviewOptions options, QWidget* parent = nullptr);
+
+  int pageCount() const { return static_cast<int>(report_.pages.size()); }
+  int currentPage() const { return current_; }  // from 0
+  double zoom() const { return zoom_; }
+  const QImage& pageImage() const { return image_; }
+
+  void showPage(int index);
+  void setZoom(double zoom);
+  // Where "Salvar PDF" writes; returns empty when the operator gives up. Defaults to a file dialog.
+  void setPdfPathChooser(std::function<std::string()> chooser) { choosePdfPath_ = std::move(chooser); }
+
+  void print();
+  void savePdf();
+
+ private:
+  void render();
+  void showError(const std::string& text);
+
+  const PreparedReport& report_;
+  const FontTable& fonts_;
+  const printers::Printers& printers_;
+  PreviewOptions options_;
+  std::function<std::string()> choosePdfPath_;
+  int current_ = 0;
+  double zoom_ = 1.0;
+  QImage image_;
+
+  QScrollArea* scroll_ = nullptr;
+  QLabel* pageView_ = nullptr;
+  QLabel* pageLabel_ = nullptr;
+  QPushButton* first_ = nullptr;
+  QPushButton* previous_ = nullptr;
+  QPushButton* next_ = nullptr;
+  QPushButton* last_ = nullptr;
+  QComboBox* zoomBox_ = nullptr;
+};
+
+// The port of the windows: the dialog, modal, over `parent`.
+class DialogPreviewPort final : public PreviewPort {
+ public:
+  DialogPreviewPort(const FontTable& fonts, const printers::Printers& printers, QWidget* parent = nullptr)
+      : fonts_(fonts), printers_(printers), parent_(parent) {}
+  void preview(const PreparedReport& report, const PreviewOptions& options) override;
+
+ private:
+  const FontTable& fonts_;
+  const printers::Printers& printers_;
+  QWidget* parent_;
+};
+
+}  // namespace platform::report

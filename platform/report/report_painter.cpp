@@ -1,0 +1,143 @@
+#include "platform/report/report_painter.h"
+
+#include <QPen>
+
+#include <cmath>
+
+namespace platform::report {
+
+namespace {
+
+void drawModules(QPainter& painter, const DrawItem& it) {
+  const BarcodeModules& m = *it.modules;
+  if (m.width == 0 || m.height == 0) return;
+  const bool qr = m.height > 1;
+  double mw = it.rect.width() / m.width;
+  double mh = qr ? it.rect.height() / m.height : it.rect.height();
+  if (qr) mw = mh = std::min(mw, mh);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Qt::black);
+  for (int y = 0; y < m.height; ++y) {
+    // Runs of dark modules become one rectangle, so no hairline shows between neighbours.
+    for (int x = 0; x < m.width;) {
+      if (!m.at(x, y)) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < m.width && m.at(end, y)) ++end;
+      painter.drawRect(QRectF(it.rect.left() + x * mw, it.rect.top() + y * mh, (end - x) * mw, mh));
+      x = end;
+    }
+  }
+  painter.restore();
+}
+
+void drawPicture(QPainter& painter, const DrawItem& it, double unitsPer96) {
+  const QImage& img = *it.image;
+  QRectF target = it.rect;
+  if (it.pictureMode == PictureMode::Scale) {
+    QSizeF s = QSizeF(img.size()).scaled(it.rect.size(), Qt::KeepAspectRatio);
+    target = QRectF(QPointF(0, 0), s);
+    target.moveCenter(it.rect.center());
+  } else if (it.pictureMode == PictureMode::Centre) {
+    // One picture pixel per 1/96 inch, whatever the report's unit.
+    target = QRectF(QPointF(0, 0), QSizeF(img.width() * unitsPer96, img.height() * unitsPer96));
+    target.moveCenter(it.rect.center());
+  }
+  painter.save();
+  painter.setClipRect(it.rect, Qt::IntersectClip);
+  painter.drawImage(target, img);
+  painter.restore();
+}
+
+}  // namespace
+
+void ReportPainter::paint(QPainter& painter, const PreparedPage& page, const QRectF& target,
+                          double dotsPerInch) const {
+  painter.save();
+  painter.translate(target.topLeft());
+  painter.scale(target.width() / page.width, target.height() / page.height);
+  // A font sizes itself by the device's own resolution before the scale applies: a point size of
+  // em * 72 / dpi makes its em `em` report units after scaling.
+  const QPaintDevice* device = painter.device();
+  const double fontDpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : dotsPerInch;
+  const double unitsPer96 = page.units.perInch() / 96.0;
+  for (const DrawItem& it : page.items) {
+    if (it.kind == DrawItem::Kind::Band) continue;
+    if (!it.clipRect.isNull()) {
+      painter.save();
+      painter.setClipRect(it.clipRect, Qt::IntersectClip);
+      item(painter, it, fontDpi, unitsPer96);
+      painter.restore();
+    } else {
+      item(painter, it, fontDpi, unitsPer96);
+    }
+  }
+  painter.restore();
+}
+
+void ReportPainter::item(QPainter& painter, const DrawItem& it, double fontDpi, double unitsPer96) const {
+  switch (it.kind) {
+    case DrawItem::Kind::Band: return;
+    case DrawItem::Kind::Text: {
+      painter.setFont(fonts_.qfont(it.font, it.emSize, fontDpi));
+      painter.setPen(it.colour);
+      double x = it.rect.left();
+      if (it.align == Align::Right) x = it.rect.right() - it.textWidth;
+      if (it.align == Align::Centre) x = it.rect.left() + (it.rect.width() - it.textWidth) / 2;
+      if (it.clip) {
+        painter.save();
+        painter.setClipRect(it.rect, Qt::IntersectClip);
+      }
+      painter.drawText(QPointF(x, it.rect.top() + it.ascent), QString::fromStdString(it.text));
+      if (it.clip) painter.restore();
+      return;
+    }
+    case DrawItem::Kind::TurnedText: {
+      painter.save();
+      if (it.clip) painter.setClipRect(it.rect, Qt::IntersectClip);
+      painter.setFont(fonts_.qfont(it.font, it.emSize, fontDpi));
+      painter.setPen(it.colour);
+      double along = 0;  // from the bottom edge upward
+      if (it.align == Align::Right) along = it.rect.height() - it.textWidth;
+      if (it.align == Align::Centre) along = (it.rect.height() - it.textWidth) / 2;
+      painter.translate(it.rect.left() + it.ascent, it.rect.bottom() - along);
+      painter.rotate(-90);
+      painter.drawText(QPointF(0, 0), QString::fromStdString(it.text));
+      painter.restore();
+      return;
+    }
+    case DrawItem::Kind::Line:
+      painter.setPen(QPen(it.colour, it.penWidth));
+      painter.drawLine(it.rect.topLeft(), it.rect.bottomRight());
+      return;
+    case DrawItem::Kind::Frame: {
+      painter.setPen(QPen(it.colour, it.penWidth));
+      const QRectF& r = it.rect;
+      if (it.sides == 15) {
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r);
+        return;
+      }
+      if (it.sides & static_cast<unsigned>(Side::Left)) painter.drawLine(r.topLeft(), r.bottomLeft());
+      if (it.sides & static_cast<unsigned>(Side::Top)) painter.drawLine(r.topLeft(), r.topRight());
+      if (it.sides & static_cast<unsigned>(Side::Right)) painter.drawLine(r.topRight(), r.bottomRight());
+      if (it.sides & static_cast<unsigned>(Side::Bottom)) painter.drawLine(r.bottomLeft(), r.bottomRight());
+      return;
+    }
+    case DrawItem::Kind::Fill:
+      painter.fillRect(it.rect, it.colour);
+      return;
+    case DrawItem::Kind::Picture:
+      if (it.image) drawPicture(painter, it, unitsPer96);
+      return;
+    case DrawItem::Kind::Modules:
+      if (it.modules) drawModules(painter, it);
+      return;
+  }
+}
+
+}  // namespace platform::report

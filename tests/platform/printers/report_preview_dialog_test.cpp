@@ -1,0 +1,134 @@
+// The preview window, offscreen: page count, navigation, zoom and "Salvar PDF".
+
+#include "platform/report/preview/report_preview_dialog.h"
+
+#include "platform/report/report_preparer.h"
+#include "tests/platform/report/report_test_support.h"
+#include "tests/support/qt_app_environment.h"
+#include "tests/support/recording_preview.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+
+namespace platform::report {
+namespace {
+
+const platform::FixedClock kClock(platform::DateTime(2026, 3, 9, 14, 5, 7));
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+PreparedReport threePages(const FontTable& fonts) {
+  BandReport r = testing::plainReport(100, 50);
+  testing::Counter rows{3};
+  r.nextRecord = rows.source();
+  r.addBand(BandKind::Detail, "D", 40).add(Element::label("l", 0, 0, 90, 10, "Página da nota", {"Arial", 14}));
+  r.addBand(BandKind::PageFooter, "F", 10).add(Element::label("fl", 0, 0, 90, 8, "fl. {page}/{lastpage}", {"Arial", 9}));
+  return ReportPreparer(fonts, kClock).prepare(r);
+}
+
+// From the first to the last dark column of a page image.
+int inkWidth(const QImage& img) {
+  int first = img.width(), last = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 160) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  return last - first;
+}
+
+template <class W>
+W* child(QWidget& parent, const char* name) {
+  W* w = parent.findChild<W*>(name);
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
+
+TEST(ReportPreviewDialog, ShowsThePagesOneAtATimeWithNextAndPrevious) {
+  FontTable fonts;
+  const printers::Printers printers("");
+  const PreparedReport report = threePages(fonts);
+  ReportPreviewDialog dialog(report, fonts, printers, {"DANFe", {}, {}});
+  EXPECT_EQ(dialog.windowTitle(), "DANFe");
+  EXPECT_EQ(dialog.pageCount(), 3);
+  auto* label = child<QLabel>(dialog, "lblPagina");
+  auto* next = child<QPushButton>(dialog, "btnProxima");
+  auto* previous = child<QPushButton>(dialog, "btnAnterior");
+  EXPECT_EQ(label->text(), "Página 1 de 3");
+  EXPECT_FALSE(previous->isEnabled());
+
+  QTest::mouseClick(next, Qt::LeftButton);
+  QTest::mouseClick(next, Qt::LeftButton);
+  EXPECT_EQ(dialog.currentPage(), 2);
+  EXPECT_EQ(label->text(), "Página 3 de 3");
+  EXPECT_FALSE(next->isEnabled());
+  QTest::mouseClick(previous, Qt::LeftButton);
+  EXPECT_EQ(label->text(), "Página 2 de 3");
+
+  // 100 x 50 mm at 96 dpi, then twice as large, texts included.
+  EXPECT_EQ(dialog.pageImage().size(), QSize(378, 189));
+  const int inkAtFull = inkWidth(dialog.pageImage());
+  dialog.setZoom(2.0);
+  EXPECT_EQ(dialog.pageImage().size(), QSize(756, 378));
+  EXPECT_NEAR(inkWidth(dialog.pageImage()), 2 * inkAtFull, 4);
+  EXPECT_EQ(dialog.currentPage(), 1);
+}
+
+TEST(ReportPreviewDialog, SalvarPdfWritesTheSamePages) {
+  testsupport::TempDir dir;
+  FontTable fonts;
+  const printers::Printers printers("");
+  const PreparedReport report = threePages(fonts);
+  ReportPreviewDialog dialog(report, fonts, printers, {"DANFe", {"Nota", "Vondrel", "", "Vondrel"}, {}});
+  const auto file = dir / "salvo.pdf";
+  dialog.setPdfPathChooser([&] { return file.string(); });
+  QTest::mouseClick(child<QPushButton>(dialog, "btnSalvarPdf"), Qt::LeftButton);
+  const std::string info = run("pdfinfo '" + file.string() + "'");
+  EXPECT_NE(info.find("Pages:           3\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Title:           Nota\n"), std::string::npos) << info;
+  const std::string text = run("pdftotext '" + file.string() + "' -");
+  EXPECT_EQ(text,
+            "Página da nota\n\nfl. 1/3\n\n\fPágina da nota\n\nfl. 2/3\n\n\fPágina da nota\n\nfl. 3/3\n\n\f");
+
+  dialog.setPdfPathChooser([] { return std::string(); });  // the operator gave up: nothing written
+  std::filesystem::remove(file);
+  QTest::mouseClick(child<QPushButton>(dialog, "btnSalvarPdf"), Qt::LeftButton);
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(ReportPreviewDialog, ImprimirPrintsOnThePrinterOfTheJob) {
+  testsupport::TempDir dir;
+  FontTable fonts;
+  const printers::Printers printers("Laser=" + (dir / "laser.pdf").string());
+  const PreparedReport report = threePages(fonts);
+  ReportPreviewDialog dialog(report, fonts, printers, {"DANFe", {}, {"Laser", 1, false, "DANFe"}});
+  QTest::mouseClick(child<QPushButton>(dialog, "btnImprimir"), Qt::LeftButton);
+  EXPECT_NE(run("pdfinfo '" + (dir / "laser.pdf").string() + "'").find("Pages:           3\n"), std::string::npos);
+}
+
+TEST(RecordingPreview, RecordsThePreviewInsteadOfOpeningAWindow) {
+  FontTable fonts;
+  testsupport::RecordingPreview port;
+  PreviewPort& asPort = port;
+  asPort.preview(threePages(fonts), {"DANFe", {}, {}});
+  EXPECT_EQ(port.shown, (std::vector<std::string>{"DANFe: preview of 3 pages"}));
+}
+
+}  // namespace
+}  // namespace platform::report

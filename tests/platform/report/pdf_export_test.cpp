@@ -1,0 +1,153 @@
+// PDF output of prepared reports, read back with the poppler tools and a bar-code reader.
+
+#include "platform/report/pdf_export.h"
+
+#include "platform/report/report_preparer.h"
+#include "tests/platform/report/report_test_support.h"
+#include "tests/support/qt_app_environment.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#define ZX_USE_UTF8
+#include <ZXing/ReadBarcode.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace platform::report {
+namespace {
+
+const platform::FixedClock kClock(platform::DateTime(2026, 3, 9, 14, 5, 7));
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+const PdfInfo kInfo{"Relatório de demonstração", "Vondrel", "bandas; demonstração", "Vondrel"};
+
+BandReport sampleReport(testing::Counter& rows) {
+  BandReport r;
+  r.title = "Relatório de demonstração";
+  r.nextRecord = rows.source();
+  r.addBand(BandKind::Title, "titulo", 40).add(Element::label("t", 0, 0, 400, 20, "Relatório de demonstração", {"Arial", 14, 0, true}));
+  r.addBand(BandKind::Detail, "linha", 20).add(Element::label("l", 0, 0, 300, 16, "Linha", {"Arial", 9}));
+  r.band("linha").beforePrint = [&rows](BandEvent& e) { e.band.element("l").text = "Linha " + std::to_string(rows.current); };
+  r.addBand(BandKind::PageFooter, "rodape", 20).add(Element::label("fl", 0, 0, 718, 16, "fl. {page}/{lastpage}", {"Arial", 9}, Align::Right));
+  return r;
+}
+
+TEST(PdfExport, WritesTitleAuthorKeywordsAndCreatorThatPdfinfoReads) {
+  testsupport::TempDir dir;
+  FontTable fonts;
+  ReportPreparer preparer(fonts, kClock);
+  testing::Counter rows{60};
+  BandReport r = sampleReport(rows);
+  const PreparedReport p = preparer.prepare(r);
+  const auto file = dir / "relatorio.pdf";
+  PdfExport(fonts).save(p, kInfo, file);
+
+  const std::string info = run("pdfinfo '" + file.string() + "' 2>&1");
+  EXPECT_NE(info.find("Title:           Relatório de demonstração\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Author:          Vondrel\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Keywords:        bandas; demonstração\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Creator:         Vondrel\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Pages:           " + std::to_string(p.pages.size()) + "\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page size:       595 x 842 pts (A4)"), std::string::npos) << info;
+  EXPECT_EQ(info.find("Syntax Error"), std::string::npos) << info;
+
+  const std::string text = run("pdftotext -layout -f 2 -l 2 '" + file.string() + "' - 2>&1");
+  EXPECT_NE(text.find("Linha 50"), std::string::npos) << text;
+  EXPECT_NE(text.find("fl. 2/2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Relatório de demonstração"), std::string::npos) << "the title band is on page 1 only";
+  EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path().filename(), "relatorio.pdf");
+}
+
+TEST(PdfExport, AStreamReceivesTheSameDocument) {
+  FontTable fonts;
+  ReportPreparer preparer(fonts, kClock);
+  testing::Counter rows{3};
+  BandReport r = sampleReport(rows);
+  const PreparedReport p = preparer.prepare(r);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  PdfExport(fonts).write(p, kInfo, buffer);
+  EXPECT_TRUE(bytes.startsWith("%PDF-"));
+  EXPECT_TRUE(bytes.endsWith("%%EOF\n"));
+  EXPECT_TRUE(bytes.contains("/Prev "));
+}
+
+TEST(PdfExport, AFolderThatCannotBeWrittenIsAnErrorAndLeavesNoFile) {
+  FontTable fonts;
+  ReportPreparer preparer(fonts, kClock);
+  testing::Counter rows{1};
+  BandReport r = sampleReport(rows);
+  const PreparedReport p = preparer.prepare(r);
+  for (const char* where : {"no/x.pdf", "plain-file/x.pdf"}) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "plain-file", "not a folder");
+    EXPECT_THROW(PdfExport(fonts).save(p, kInfo, dir / where), std::system_error) << where;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << where;
+  }
+}
+
+TEST(PdfExport, DocumentInformationIsAnIncrementalUpdateOverTheOriginalTrailer) {
+  const QByteArray original =
+      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n2 0 obj\n<<\n/Creator (x)\n/CreationDate (D:20260309140507)\n>>\n"
+      "endobj\nxref\n0 3\n0000000000 65535 f \n0000000009 00000 n \n0000000048 00000 n \ntrailer\n<<\n/Size 3\n"
+      "/Info 2 0 R\n/Root 1 0 R\n>>\nstartxref\n120\n%%EOF\n";
+  const QByteArray updated = addDocumentInfo(original, {"T", "A", "K", "C"});
+  ASSERT_TRUE(updated.startsWith(original));
+  const QByteArray tail = updated.mid(original.size());
+  EXPECT_TRUE(tail.startsWith("3 0 obj\n<<\n/Title <FEFF0054>\n/Author <FEFF0041>\n/Keywords <FEFF004B>\n"));
+  EXPECT_TRUE(tail.contains("/CreationDate (D:20260309140507)\n"));
+  EXPECT_TRUE(tail.contains("xref\n3 1\n" + QByteArray::number(original.size()).rightJustified(10, '0') + " 00000 n \n"));
+  EXPECT_TRUE(tail.contains("/Size 4\n/Root 1 0 R\n/Info 3 0 R\n/Prev 120\n"));
+  const qsizetype xrefAt = updated.lastIndexOf("xref\n3 1");
+  EXPECT_TRUE(tail.endsWith("startxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n"));
+  EXPECT_THROW(addDocumentInfo("%PDF-1.4\nnot a pdf", {}), std::runtime_error);
+}
+
+TEST(PdfExport, CodesAreReadBackFromA300DpiRendering) {
+  testsupport::TempDir dir;
+  FontTable fonts;
+  ReportPreparer preparer(fonts, kClock);
+  const std::string key = "35250193623057000128550010000012261197086947";
+  const std::string url = "https://www.example.com.br/nfce?p=" + key + "|2|1|1|0123456789ABCDEF0123456789ABCDEF01234567";
+  BandReport r;
+  Band& t = r.addBand(BandKind::Title, "titulo", 300);
+  t.add(Element::code128("barras", 0, 0, 400, 50, key));
+  t.add(Element::qrCode("qr", 0, 100, 150, url));
+  const auto file = dir / "codes.pdf";
+  PdfExport(fonts).save(preparer.prepare(r), kInfo, file);
+  run("pdftoppm -r 300 -gray -png -singlefile '" + file.string() + "' '" + (dir / "page").string() + "'");
+  QImage page(QString::fromStdString((dir / "page.png").string()));
+  ASSERT_FALSE(page.isNull());
+  page = page.convertToFormat(QImage::Format_Grayscale8);
+  // Each code is read from its own part of the page: 300 / 96 pixels per report unit.
+  auto read = [&](QRectF units, ZXing::BarcodeFormat format) {
+    const QImage part = page.copy(QRectF(units.topLeft() * 300 / 96, units.size() * 300 / 96).toRect());
+    ZXing::DecodeHints hints;
+    hints.setFormats(format);
+    const auto res = ZXing::ReadBarcode(
+        ZXing::ImageView(part.constBits(), part.width(), part.height(), ZXing::ImageFormat::Lum, part.bytesPerLine()),
+        hints);
+    return res.isValid() ? res.text() : std::string("(unread)");
+  };
+  EXPECT_EQ(read(QRectF(20, 55, 450, 15), ZXing::BarcodeFormat::Code128), key);
+  EXPECT_EQ(read(QRectF(20, 120, 200, 190), ZXing::BarcodeFormat::QRCode), url);
+}
+
+}  // namespace
+}  // namespace platform::report
