@@ -114,7 +114,16 @@ long long EditDataset::post() {
       if (c < 0) throw DmDb::DbError("Campo '" + chave_ + "' não encontrado na consulta de " + tabela_ + ".");
       valorChave = original_[c];
     }
-    db_.atualizarRegistro(tabela_, std::move(mudados), chave_, valorChave, antigos);
+    const bool haMudanca = !mudados.empty();
+    long long alteradas = db_.atualizarRegistro(tabela_, std::move(mudados), chave_, valorChave, antigos);
+    // The server counts only rows whose values changed: no row changed is either a row that
+    // already held these values or a row deleted since it was read, which must not pass as saved.
+    if (haMudanca && alteradas == 0 && !chave_.empty()) {
+      QSqlQuery q = db_.session().execBound(
+          "select count(*) from `" + platform::lower(tabela_) + "` where `" + chave_ + "` = ?", {valorChave});
+      if (!q.next() || q.value(0).toLongLong() == 0)
+        throw DmDb::DbError("O registro de " + tabela_ + " não existe mais; as alterações não foram gravadas.");
+    }
     chave = valorChave.toLongLong();
   }
   original_.clear();

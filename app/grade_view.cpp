@@ -24,6 +24,12 @@ void GradeDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIn
   }
 }
 
+QString GradeDelegate::textoDaCelula(const QModelIndex& index) const {
+  QStyleOptionViewItem opcao;
+  initStyleOption(&opcao, index);
+  return opcao.text;
+}
+
 void GradeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   if (std::find(colunasCheckBox.begin(), colunasCheckBox.end(), index.column()) == colunasCheckBox.end()) {
     QStyledItemDelegate::paint(painter, option, index);

@@ -22,6 +22,8 @@ class GradeDelegate : public QStyledItemDelegate {
   std::map<int, std::string> formatos;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The text the grid shows in a cell (formatted numbers and dates included).
+  QString textoDaCelula(const QModelIndex& index) const;
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

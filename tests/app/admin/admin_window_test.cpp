@@ -10,10 +10,14 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
+#include <QHeaderView>
+#include <QToolButton>
 
 #include "app/admin/frm_cad_forma_pagamento_view.h"
 #include "app/admin/frm_consulta_view.h"
+#include "app/admin/frm_vis_comanda_view.h"
 #include "app/admin/frm_vis_usuario_view.h"
+#include "app/grade_view.h"
 #include "tests/app/admin/admin_fixture.h"
 #include "tests/support/qt_app_environment.h"
 
@@ -95,4 +99,34 @@ TEST_F(AdminWindowTest, EnterInThePaymentDialogsAmountClosesItWithOk) {
   EXPECT_FALSE(v.isVisible());
   EXPECT_EQ(v.result(), QDialog::Accepted);
   EXPECT_EQ(c.resultado(), (WindowArgs{{"edtValor", "30,00"}, {"edtTipopag", "17"}}));
+}
+
+TEST_F(AdminWindowTest, TheOpenTabsGridShowsItsColumnsWithDatesAndAmountsInPtBr) {
+  testsupport::TestDatabase::truncate({"nota"});
+  db->executarSql("insert into nota (NOTA_ID, CADASTRO_ID, VALOR, DATA, TIPONOTA, NUM_NOTA, ABERTO, PAGO) "
+                  "values (2, 1, 1234.5, '2026-01-12', -1, '2', 'S', 'N')");
+  FrmVisComanda c(*ctx, qtui);
+  c.FormCreate();
+  FrmVisComandaView v(c, qtui, nullptr);
+  mostrar(v);
+  auto* grade = v.findChild<QTableView*>("RxDBGrid1");
+  ASSERT_EQ(c.DtsModelo.rowCount(), 1);
+  QStringList titulos, textos;
+  auto* cab = grade->horizontalHeader();
+  for (int visual = 0; visual < cab->count(); ++visual) {
+    int coluna = cab->logicalIndex(visual);
+    if (grade->isColumnHidden(coluna)) continue;
+    titulos << c.DtsModelo.headerData(coluna, Qt::Horizontal).toString();
+    auto* d = dynamic_cast<GradeDelegate*>(grade->itemDelegate());
+    ASSERT_NE(d, nullptr);
+    textos << d->textoDaCelula(c.DtsModelo.index(0, coluna));
+  }
+  EXPECT_EQ(titulos, (QStringList{"DATA", "NUM_NOTA", "VALOR", "NOME"}));
+  EXPECT_EQ(textos, (QStringList{"12/01/2026", "2", "1.234,50", "CONSUMIDOR FINAL"}));
+  auto* pesquisar = v.findChild<QToolButton*>("BtnPesquisar");
+  ASSERT_NE(pesquisar->menu(), nullptr);
+  QStringList menu;
+  for (QAction* a : pesquisar->menu()->actions()) menu << a->text();
+  EXPECT_EQ(menu, (QStringList{"Abertas", "Concluidas", "Todas", "Dia", "Mes", "Ano"}));
+  v.close();
 }
