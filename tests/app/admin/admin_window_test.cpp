@@ -17,6 +17,7 @@
 #include "app/admin/frm_consulta_view.h"
 #include "app/admin/frm_vis_comanda_view.h"
 #include "app/admin/frm_vis_usuario_view.h"
+#include "app/admin/admin_windows.h"
 #include "app/grade_view.h"
 #include "tests/app/admin/admin_fixture.h"
 #include "tests/support/qt_app_environment.h"
@@ -129,4 +130,13 @@ TEST_F(AdminWindowTest, TheOpenTabsGridShowsItsColumnsWithDatesAndAmountsInPtBr)
   for (QAction* a : pesquisar->menu()->actions()) menu << a->text();
   EXPECT_EQ(menu, (QStringList{"Abertas", "Concluidas", "Todas", "Dia", "Mes", "Ano"}));
   v.close();
+}
+
+TEST_F(AdminWindowTest, EveryWindowOfTheseRecordsIsRegisteredInTheFactory) {
+  WindowFactory f;
+  registrarJanelasAdmin(f, *ctx);
+  for (const char* nome : {"FrmVisUsuario", "FrmCadUsuario", "FrmCadUpdUsuario", "FrmVisTipoPag", "FrmCadTipopag",
+                           "FrmCadFormaPagamento", "FrmCadEmitente", "FrmConfigParametros", "FrmMegaSena",
+                           "FrmConsulta", "FrmVisComanda"})
+    EXPECT_TRUE(f.registrada(nome)) << nome;
 }
