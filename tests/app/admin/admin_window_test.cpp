@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QHeaderView>
 #include <QToolButton>
 
@@ -19,6 +20,8 @@
 #include "app/admin/frm_vis_usuario_view.h"
 #include "app/admin/admin_windows.h"
 #include "app/grade_view.h"
+#include "app/janelas.h"
+#include "app/window_factory.h"
 #include "tests/app/admin/admin_fixture.h"
 #include "tests/support/qt_app_environment.h"
 
@@ -139,4 +142,34 @@ TEST_F(AdminWindowTest, EveryWindowOfTheseRecordsIsRegisteredInTheFactory) {
                            "FrmCadFormaPagamento", "FrmCadEmitente", "FrmConfigParametros", "FrmMegaSena",
                            "FrmConsulta", "FrmVisComanda"})
     EXPECT_TRUE(f.registrada(nome)) << nome;
+}
+
+TEST_F(AdminWindowTest, ThePaymentDialogsOpenerSetsTheAmountAndReadsTheAmountAndTypeBack) {
+  WindowFactory f;
+  registrarJanelasAdmin(f, *ctx);
+  std::string avisoMostrado;
+  QTimer operador;
+  QObject::connect(&operador, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* valor = w->findChild<QLineEdit*>("edtValor");
+      if (!w->isVisible() || !valor) continue;
+      operador.stop();
+      avisoMostrado = w->findChild<QLabel*>("lblAvisaResto")->text().toStdString();
+      EXPECT_EQ(valor->text(), "25,90");
+      auto* tipo = w->findChild<QComboBox*>("edtTipopag");
+      int cheque = tipo->findText("Cheque");
+      tipo->setCurrentIndex(cheque);
+      emit tipo->activated(cheque);
+      QApplication::setActiveWindow(w);
+      valor->setFocus();
+      QTest::keyClick(valor, Qt::Key_Enter);
+      return;
+    }
+  });
+  operador.start(10);
+  WindowResult r = f.abrir(janela::FrmCadFormaPagamento, nullptr,
+                           {{"edtValor", "25,90"}, {"lblAvisaResto", " Falta :  25,90  Para o Total"}});
+  EXPECT_EQ(avisoMostrado, " Falta :  25,90  Para o Total");
+  EXPECT_TRUE(r.accepted);
+  EXPECT_EQ(r.fields, (WindowArgs{{"edtValor", "25,90"}, {"edtTipopag", "2"}}));
 }
