@@ -48,5 +48,6 @@ WindowArgs FrmCadFormaPagamento::resultado() const {
 
 std::string FrmCadFormaPagamento::descricaoTipopag(const std::string& id) const {
   int linha = consulta_grade::localizar(qryLookFormaPag, "tipopag_id", QString::fromStdString(id));
-  return linha < 0 ? std::string() : consulta_grade::valor(qryLookFormaPag, linha, "descricao").toString().toStdString();
+  if (linha < 0) return {};
+  return consulta_grade::valor(qryLookFormaPag, linha, "descricao").toString().toStdString();
 }

@@ -21,9 +21,9 @@ class FrmConsulta : public FormController {
   std::string Memo1;
   QSqlQueryModel minhaqry;
 
-  // Enter in the memo: runs its text, one statement (a text of several is refused). A failing statement (an empty memo included) shows the
-  // database's message and leaves the grid empty; a statement that ran without rows to show
-  // says so.
+  // Enter in the memo: runs its text, one statement (a text of several is refused). A failing
+  // statement (an empty memo included) shows the database's message and leaves the grid empty;
+  // a statement that ran without rows to show says so.
   void Memo1Enter();
   // Closing drops the result.
   void FormClose(ModalResult& result) override;

@@ -17,7 +17,8 @@ FrmConsultaView::FrmConsultaView(FrmConsulta& c, QtUi& ui, QWidget* dono) : Form
   criarGrade(grade_, &c.minhaqry, true);
   tudo->addWidget(grade_, 2);
   connect(memo_, &QPlainTextEdit::textChanged, this, [this] { c_.Memo1 = memo_->toPlainText().toStdString(); });
-  connect(btnCloseForm, &QPushButton::clicked, this, [this] { rodar([this] { c_.modalResult = ModalResult::Cancel; }); });
+  connect(btnCloseForm, &QPushButton::clicked, this,
+          [this] { rodar([this] { c_.modalResult = ModalResult::Cancel; }); });
   resize(780, 520);
 }
 

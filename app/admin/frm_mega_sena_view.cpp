@@ -35,7 +35,8 @@ FrmMegaSenaView::FrmMegaSenaView(FrmMegaSena& c, QtUi& ui, QWidget* dono) : Form
     connect(b, &QPushButton::clicked, this, [this, h = handler] { rodar([this, h] { (c_.*h)(); }); });
   }
   tudo->addLayout(botoes);
-  connect(btnCloseForm, &QPushButton::clicked, this, [this] { rodar([this] { c_.modalResult = ModalResult::Cancel; }); });
+  connect(btnCloseForm, &QPushButton::clicked, this,
+          [this] { rodar([this] { c_.modalResult = ModalResult::Cancel; }); });
 }
 
 void FrmMegaSenaView::atualizar() {
