@@ -7,6 +7,9 @@
 #include <string>
 
 class DmDb;
+class DmEmitente;
+class DmFinanceiro;
+class DmUsuario;
 class WindowFactory;
 namespace platform {
 class Clock;
@@ -27,4 +30,8 @@ struct AppContext {
   WindowFactory& janelas;
   // The main window's internet connection check (the NFC-e sale asks it before sending).
   std::function<bool()> CheckConect = [] { return false; };
+  // The data modules of the users, the payment types and the issuer (main() creates them).
+  DmUsuario* dmUsuario = nullptr;
+  DmFinanceiro* dmFinanceiro = nullptr;
+  DmEmitente* dmEmitente = nullptr;
 };

@@ -13,11 +13,12 @@
 #include "app/window_args.h"
 
 // One grid column: its title and the query field it shows. `checkBox` draws a flag column
-// ('S'/'N') as a check box.
+// ('S'/'N') as a check box; `formato` writes a number by a pt-BR pattern ("#,##0.00").
 struct ColunaGrade {
   std::string titulo;
   std::string campo;
   bool checkBox = false;
+  std::string formato = {};
 };
 
 namespace consulta_grade {

@@ -226,6 +226,31 @@ const std::map<std::string, DmDb::ColumnInfo>& DmDb::colunas(const std::string& 
   return colunas_[chave] = std::move(info);
 }
 
+void DmDb::prepararValores(const std::string& tabela, Row& row) {
+  const auto& cols = colunas(tabela);
+  for (auto& [nome, valor] : row) {
+    auto c = cols.find(platform::lower(nome));
+    if (c == cols.end()) throw DbError("Campo '" + nome + "' não encontrado na tabela " + tabela + ".");
+    nome = c->first;
+    if (c->second.maxChars > 0 && valor.typeId() == QMetaType::QString) {
+      // The server counts characters, and a character outside the basic plane is two UTF-16
+      // units in a QString: walk characters, so text that fits stays whole and a cut never
+      // splits a surrogate pair.
+      QString t = valor.toString();
+      qsizetype fim = 0;
+      for (long long caracteres = 0; fim < t.size() && caracteres < c->second.maxChars; ++caracteres)
+        fim += t.at(fim).isHighSurrogate() && fim + 1 < t.size() && t.at(fim + 1).isLowSurrogate() ? 2 : 1;
+      if (fim < t.size()) valor = t.left(fim);
+    }
+  }
+}
+
+namespace {
+bool vazio(const QVariant& v) {
+  return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+}  // namespace
+
 long long DmDb::inserirRegistro(const std::string& tabela, Row row, const std::string& keyColumn) {
   const auto& cols = colunas(tabela);
   auto find = [&](const std::string& nome) {
@@ -242,36 +267,56 @@ long long DmDb::inserirRegistro(const std::string& tabela, Row row, const std::s
       row.emplace_back(keyColumn, QVariant(static_cast<qlonglong>(chave)));
     }
   }
+  prepararValores(tabela, row);
   std::string nomes, marcas;
   std::vector<QVariant> valores;
   for (auto& [nome, valor] : row) {
-    auto c = cols.find(platform::lower(nome));
-    if (c == cols.end()) throw DbError("Campo '" + nome + "' não encontrado na tabela " + tabela + ".");
-    if (c->second.maxChars > 0 && valor.typeId() == QMetaType::QString) {
-      // The server counts characters, and a character outside the basic plane is two UTF-16
-      // units in a QString: walk characters, so text that fits stays whole and a cut never
-      // splits a surrogate pair.
-      QString t = valor.toString();
-      qsizetype fim = 0;
-      for (long long caracteres = 0; fim < t.size() && caracteres < c->second.maxChars; ++caracteres)
-        fim += t.at(fim).isHighSurrogate() && fim + 1 < t.size() && t.at(fim + 1).isLowSurrogate() ? 2 : 1;
-      if (fim < t.size()) valor = t.left(fim);
-    }
     if (!nomes.empty()) {
       nomes += ", ";
       marcas += ", ";
     }
-    nomes += "`" + c->first + "`";
+    nomes += "`" + nome + "`";
     marcas += "?";
     valores.push_back(valor);
   }
   for (auto& [nome, info] : cols) {
     if (!info.required) continue;
     auto* v = find(nome);
-    if (!v || v->second.isNull() || (v->second.typeId() == QMetaType::QString && v->second.toString().isEmpty()))
-      throw DbError("O campo '" + nome + "' deve ser preenchido.");
+    if (!v || vazio(v->second)) throw DbError("O campo '" + nome + "' deve ser preenchido.");
   }
   QVariant id = session_->execPrepared(
       "insert into `" + platform::lower(tabela) + "` (" + nomes + ") values (" + marcas + ")", valores);
   return keyColumn.empty() ? id.toLongLong() : chave;
+}
+
+long long DmDb::atualizarRegistro(const std::string& tabela, Row row, const std::string& keyColumn,
+                                  const QVariant& keyValue, const Row& where) {
+  if (row.empty()) return 0;
+  prepararValores(tabela, row);
+  const auto& cols = colunas(tabela);
+  std::string sets;
+  std::vector<QVariant> valores;
+  for (auto& [nome, valor] : row) {
+    if (cols.at(nome).required && vazio(valor)) throw DbError("O campo '" + nome + "' deve ser preenchido.");
+    sets += (sets.empty() ? "`" : ", `") + nome + "` = ?";
+    valores.push_back(valor);
+  }
+  std::string condicao;
+  if (!keyColumn.empty()) {
+    Row chave{{keyColumn, keyValue}};
+    prepararValores(tabela, chave);
+    condicao = "`" + chave[0].first + "` = ?";
+    valores.push_back(keyValue);
+  } else {
+    Row antigos = where;
+    prepararValores(tabela, antigos);
+    for (auto& [nome, valor] : antigos) {
+      condicao += (condicao.empty() ? "`" : " and `") + nome + "` <=> ?";
+      valores.push_back(valor);
+    }
+    if (condicao.empty()) throw DbError("Registro de " + tabela + " sem chave para alterar.");
+  }
+  QSqlQuery q = session_->execBound(
+      "update `" + platform::lower(tabela) + "` set " + sets + " where " + condicao + " limit 1", valores);
+  return q.numRowsAffected();
 }

@@ -87,6 +87,13 @@ class DmDb {
   // the table's next AUTO_INCREMENT value is read and written as the key explicitly, so the id the
   // caller keeps is the id the row gets. Returns the row's key (or the database's insert id).
   long long inserirRegistro(const std::string& tabela, Row row, const std::string& keyColumn = {});
+  // Updates one row through bound parameters, with the insert's rules (text cut to the column,
+  // a required column may not be emptied): the row whose `keyColumn` holds `keyValue`. A table
+  // without a key (`keyColumn` empty) names its row by every column's old value in `where`
+  // (NULL matching NULL). Returns the number of rows changed (0 when the row is gone or already
+  // held these values).
+  long long atualizarRegistro(const std::string& tabela, Row row, const std::string& keyColumn,
+                              const QVariant& keyValue, const Row& where = {});
 
   // Transactions on the module's connection: a save that writes several tables lands whole or
   // not at all.
@@ -102,6 +109,8 @@ class DmDb {
     bool required = false;
   };
   const std::map<std::string, ColumnInfo>& colunas(const std::string& tabela);
+  // Checks each column of `row` against the table and cuts text to its column's length.
+  void prepararValores(const std::string& tabela, Row& row);
   void gravaTrace(const std::string& sql);
   // Opens the session; false with the reason in `erro` (msgServidorParado for the program's own
   // server when it does not run).

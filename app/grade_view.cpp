@@ -1,17 +1,33 @@
 #include "app/grade_view.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QHeaderView>
 #include <QPainter>
 #include <QSqlQueryModel>
 
+#include "platform/text.h"
+
 void GradeDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
+  const QVariant v = index.data();
+  if (auto f = formatos.find(index.column()); f != formatos.end() && !v.isNull()) {
+    option->text = QString::fromStdString(platform::formatFloat(f->second, v.toDouble()));
+    option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+  } else if (v.typeId() == QMetaType::QDate && v.toDate().isValid()) {
+    option->text = v.toDate().toString("dd/MM/yyyy");
+  }
   if (option->state & QStyle::State_Selected) {
     option->font.setBold(true);
     option->palette.setColor(QPalette::Highlight, QColor(0, 0, 128));
     option->palette.setColor(QPalette::HighlightedText, Qt::white);
   }
+}
+
+QString GradeDelegate::textoDaCelula(const QModelIndex& index) const {
+  QStyleOptionViewItem opcao;
+  initStyleOption(&opcao, index);
+  return opcao.text;
 }
 
 void GradeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -60,6 +76,7 @@ void mostrarGrade(QTableView* grade, GradeDelegate* delegate, QSqlQueryModel& mo
                   const std::vector<ColunaGrade>& colunas, int linha) {
   const int total = modelo.columnCount();
   delegate->colunasCheckBox.clear();
+  delegate->formatos.clear();
   if (!colunas.empty()) {
     std::vector<bool> mostrada(total, false);
     QHeaderView* cab = grade->horizontalHeader();
@@ -71,6 +88,7 @@ void mostrarGrade(QTableView* grade, GradeDelegate* delegate, QSqlQueryModel& mo
       modelo.setHeaderData(i, Qt::Horizontal, QString::fromStdString(c.titulo));
       cab->moveSection(cab->visualIndex(i), posicao++);
       if (c.checkBox) delegate->colunasCheckBox.push_back(i);
+      if (!c.formato.empty()) delegate->formatos[i] = c.formato;
     }
     for (int i = 0; i < total; ++i) grade->setColumnHidden(i, !mostrada[i]);
   }

@@ -5,6 +5,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "app/consulta_grade.h"
@@ -16,8 +18,12 @@ class GradeDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
   // Columns (of the model) drawn as check boxes, checked when the value is 'S'.
   std::vector<int> colunasCheckBox;
+  // Columns (of the model) whose numbers are written by a pt-BR pattern.
+  std::map<int, std::string> formatos;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The text the grid shows in a cell (formatted numbers and dates included).
+  QString textoDaCelula(const QModelIndex& index) const;
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

@@ -25,6 +25,11 @@ inline constexpr char FrmMegaSena[] = "FrmMegaSena";
 inline constexpr char FrmCadCheque[] = "FrmCadCheque";
 inline constexpr char FrmConsulta[] = "FrmConsulta";
 inline constexpr char FrmVisComanda[] = "FrmVisComanda";
+inline constexpr char FrmCadUsuario[] = "FrmCadUsuario";
+inline constexpr char FrmCadUpdUsuario[] = "FrmCadUpdUsuario";
+inline constexpr char FrmCadTipopag[] = "FrmCadTipopag";
+inline constexpr char FrmCadFormaPagamento[] = "FrmCadFormaPagamento";
+inline constexpr char FrmCadEmitente[] = "FrmCadEmitente";
 
 // Fiscal front-end.
 inline constexpr char FrmCadNFSeDados[] = "FrmCadNFSeDados";

@@ -6,11 +6,16 @@
 #include <QMessageBox>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
+#include "app/admin/admin_windows.h"
 #include "app/app_context.h"
 #include "app/app_windows.h"
 #include "app/dm_db.h"
+#include "app/dm_emitente.h"
+#include "app/dm_financeiro.h"
+#include "app/dm_usuario.h"
 #include "app/frm_principal.h"
 #include "app/frm_principal_view.h"
 #include "app/frm_splash.h"
@@ -45,17 +50,35 @@ int main(int argc, char** argv) {
   }
   splash->avancar();
 
-  // The data modules of the users, finance, fiscal, notes, imports, products, people and issuer
-  // windows come with those windows; each keeps its step of the gauge in its place in the order.
-  const char* const modulos[] = {"dmUsuario", "dmFinanceiro", "dmNFE",      "dmNota",
-                                 "dmImportNFe", "dmProduto",  "dmCadastro", "dmEmitente"};
-  for ([[maybe_unused]] const char* modulo : modulos) splash->avancar();
+  // The data modules, in their order, each a step of the gauge; those of windows still to come
+  // keep their step in their place.
+  std::unique_ptr<DmUsuario> dmUsuario;
+  std::unique_ptr<DmFinanceiro> dmFinanceiro;
+  std::unique_ptr<DmEmitente> dmEmitente;
+  const std::pair<const char*, std::function<void()>> modulos[] = {
+      {"dmUsuario", [&] { dmUsuario = std::make_unique<DmUsuario>(*dmDb); }},
+      {"dmFinanceiro", [&] { dmFinanceiro = std::make_unique<DmFinanceiro>(*dmDb); }},
+      {"dmNFE", {}},
+      {"dmNota", {}},
+      {"dmImportNFe", {}},
+      {"dmProduto", {}},
+      {"dmCadastro", {}},
+      {"dmEmitente", [&] { dmEmitente = std::make_unique<DmEmitente>(*dmDb); }},
+  };
+  for (const auto& [nome, criar] : modulos) {
+    if (criar) criar();
+    splash->avancar();
+  }
 
   WindowFactory janelas;
   QtUi ui(janelas);
   FrmPrincipal frmPrincipal(*dmDb, ui, clock);
   AppContext ctx{*dmDb, frmPrincipal, clock, janelas, [&frmPrincipal] { return frmPrincipal.CheckConect(); }};
+  ctx.dmUsuario = dmUsuario.get();
+  ctx.dmFinanceiro = dmFinanceiro.get();
+  ctx.dmEmitente = dmEmitente.get();
   registrarJanelasApp(janelas, ctx);
+  registrarJanelasAdmin(janelas, ctx);
   auto principal = std::make_unique<FrmPrincipalView>(frmPrincipal, ui);
   splash->avancar();
   splash.reset();
@@ -68,6 +91,9 @@ int main(int argc, char** argv) {
   // The window is gone; the program's process stays until the exit backup has settled, so the
   // day's file is whole, and closes the database module last.
   frmPrincipal.aguardarBackupAutomatico();
+  dmEmitente.reset();
+  dmFinanceiro.reset();
+  dmUsuario.reset();
   dmDb.reset();
   return rc;
 }

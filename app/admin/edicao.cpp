@@ -1,0 +1,53 @@
+#include "app/admin/edicao.h"
+
+#include <stdexcept>
+
+#include "app/ui.h"
+#include "platform/db/db_session.h"
+#include "platform/text.h"
+
+namespace edicao {
+
+std::optional<long long> editarNoDialogo(Ui& ui, EditDataset& qry, const std::string& janela,
+                                         const WindowArgs& args, const std::function<void()>& antesDeGravar) {
+  WindowResult r;
+  try {
+    r = ui.openWindow(janela, args);
+    if (!r.accepted) {
+      qry.cancel();
+      return std::nullopt;
+    }
+    if (antesDeGravar) antesDeGravar();
+    return qry.post();
+  } catch (...) {
+    qry.cancel();
+    throw;
+  }
+}
+
+std::string msgNaoInteiro(const std::string& rotulo, const std::string& texto) {
+  return "O campo \"" + rotulo + "\" deve ser um número inteiro: " + texto;
+}
+
+bool inteiroOuVazio(const std::string& texto) {
+  std::string t = platform::trim(texto);
+  if (t.empty()) return true;
+  auto v = platform::parseInt(t);
+  return v && *v >= INT32_MIN && *v <= INT32_MAX;
+}
+
+QVariant valorDoTexto(const std::string& texto, bool numerico, const std::string& rotulo) {
+  if (!numerico) return QVariant(platform::db::toQ(texto));
+  std::string t = platform::trim(texto);
+  if (t.empty()) return QVariant();
+  if (!inteiroOuVazio(t)) throw std::runtime_error(msgNaoInteiro(rotulo, texto));
+  return QVariant(static_cast<int>(*platform::parseInt(t)));
+}
+
+void gravarCampo(EditDataset& qry, const std::string& campo, const std::string& texto, bool numerico,
+                 const std::string& rotulo) {
+  if (texto == qry.text(campo)) return;
+  qry.setField(campo, valorDoTexto(texto, numerico, rotulo.empty() ? campo : rotulo));
+}
+
+}  // namespace edicao

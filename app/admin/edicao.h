@@ -1,0 +1,38 @@
+#pragma once
+// What the editors of users, payment types, the issuer and the parameters share: an edit set
+// worked on by a dialog opened from a list, and the typed text of a box turned into a field.
+
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/edit_dataset.h"
+#include "app/window_args.h"
+
+class Ui;
+
+namespace edicao {
+
+// Opens the dialog `janela` on the row the edit set is inserting or editing. On OK runs
+// `antesDeGravar` (the fields the list sets itself) and writes the row; returns its key. On
+// Cancel, or when writing fails, the set's changes are dropped (a failure is raised again).
+std::optional<long long> editarNoDialogo(Ui& ui, EditDataset& qry, const std::string& janela,
+                                         const WindowArgs& args = {},
+                                         const std::function<void()>& antesDeGravar = {});
+
+// The message for a box that should hold a whole number: "O campo "<rotulo>" deve ser um número
+// inteiro: <texto>".
+std::string msgNaoInteiro(const std::string& rotulo, const std::string& texto);
+// True when `texto` is empty or a whole number.
+bool inteiroOuVazio(const std::string& texto);
+// The field value of a box: the text as typed; for a numeric box the number, NULL when empty
+// (throws with msgNaoInteiro when it is no whole number).
+QVariant valorDoTexto(const std::string& texto, bool numerico, const std::string& rotulo = {});
+// Puts a box's text into the field being edited, unless the field already shows that text (an
+// untouched box leaves its field, NULL included, as it was).
+void gravarCampo(EditDataset& qry, const std::string& campo, const std::string& texto, bool numerico = false,
+                 const std::string& rotulo = {});
+
+}  // namespace edicao

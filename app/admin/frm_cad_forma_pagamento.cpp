@@ -1,0 +1,53 @@
+#include "app/admin/frm_cad_forma_pagamento.h"
+
+#include "app/consulta_grade.h"
+#include "app/dm_db.h"
+#include "app/ui.h"
+#include "platform/text.h"
+
+void FrmCadFormaPagamento::definirCampos(const WindowArgs& args) {
+  edtValor = args.text("edtValor", edtValor);
+  lblAvisaResto = args.text("lblAvisaResto", lblAvisaResto);
+  edtTipopag = args.text("edtTipopag", edtTipopag);
+}
+
+void FrmCadFormaPagamento::FormCreate() {
+  FrmCadMod::FormCreate();
+  lblCaptionForm = "Forma de Pagamento";
+  consulta_grade::abrir(qryLookFormaPag, ctx.dmDb.SqlConnection(), kQryLookFormaPag);
+}
+
+bool FrmCadFormaPagamento::FormCloseQuery() {
+  if (!bSaveOnClose) return true;
+  auto valor = platform::parseFloatBr(edtValor);
+  if (!valor) {
+    foco = "edtValor";
+    changed();
+    ui.error(platform::trim(edtValor).empty() ? std::string(kMsgValor)
+                                              : "O valor digitado não é um número: " + edtValor);
+    return false;
+  }
+  if (edtTipopag.empty() ||
+      consulta_grade::localizar(qryLookFormaPag, "tipopag_id", QString::fromStdString(edtTipopag)) < 0) {
+    foco = "edtTipopag";
+    changed();
+    ui.error(kMsgTipo);
+    return false;
+  }
+  return true;
+}
+
+void FrmCadFormaPagamento::FormClose(ModalResult& result) {
+  FrmCadMod::FormClose(result);
+  if (result == ModalResult::Ok) edtValor = platform::trim(edtValor);
+}
+
+WindowArgs FrmCadFormaPagamento::resultado() const {
+  return {{"edtValor", edtValor}, {"edtTipopag", edtTipopag}};
+}
+
+std::string FrmCadFormaPagamento::descricaoTipopag(const std::string& id) const {
+  int linha = consulta_grade::localizar(qryLookFormaPag, "tipopag_id", QString::fromStdString(id));
+  if (linha < 0) return {};
+  return consulta_grade::valor(qryLookFormaPag, linha, "descricao").toString().toStdString();
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The payment type editor: description and the most instalments, on the type the list is adding
+// or changing (DmFinanceiro::qryEditTipopag).
+
+#include <string>
+
+#include "app/frm_cad_mod.h"
+
+class Ui;
+
+class FrmCadTipopag : public FrmCadMod {
+ public:
+  FrmCadTipopag(AppContext& ctx, Ui& ui) : FrmCadMod(ctx), ui(ui) {}
+  Ui& ui;
+
+  std::string DESCRICAO;  // "Descrição"
+  std::string PARCELAS;   // "Parcelas Max"
+  std::string foco;
+
+  void FormCreate() override;
+  // Closing to save with "Parcelas Max" not a whole number is refused with a message.
+  bool FormCloseQuery() override;
+  void FormClose(ModalResult& result) override;
+
+  static constexpr const char* kRotuloParcelas = "Parcelas Max";
+};

@@ -1,0 +1,25 @@
+#include "app/admin/frm_cad_upd_usuario_view.h"
+
+#include "app/admin/admin_views.h"
+
+FrmCadUpdUsuarioView::FrmCadUpdUsuarioView(FrmCadUpdUsuario& c, QtUi& ui, QWidget* dono)
+    : FrmCadModView(c, ui, dono), c_(c) {
+  auto* form = new QFormLayout(corpo);
+  nome_ = admin_views::caixa(form, "edtNome", "Nome Completo ", &c.edtNome);
+  login_ = admin_views::caixa(form, "edtLogin", "Login", &c.edtLogin);
+  senhaAnt_ = admin_views::caixa(form, "EdtSenhaAnt", "Senha Atual", &c.EdtSenhaAnt, true);
+  senha_ = admin_views::caixa(form, "EdtSenha", "Nova Senha", &c.EdtSenha, true);
+  cSenha_ = admin_views::caixa(form, "EdtCSenha", "Confirma Nova Senha :", &c.EdtCSenha, true);
+  cSenha_->setToolTip("Confirme a Senha do Agente/Usuário");
+  resize(420, 240);
+}
+
+void FrmCadUpdUsuarioView::atualizar() {
+  FrmCadModView::atualizar();
+  mostrarTexto(nome_, c_.edtNome);
+  mostrarTexto(login_, c_.edtLogin);
+  mostrarTexto(senhaAnt_, c_.EdtSenhaAnt);
+  mostrarTexto(senha_, c_.EdtSenha);
+  mostrarTexto(cSenha_, c_.EdtCSenha);
+  admin_views::focar(this, c_.foco);
+}

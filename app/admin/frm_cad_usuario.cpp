@@ -1,0 +1,50 @@
+#include "app/admin/frm_cad_usuario.h"
+
+#include "app/admin/edicao.h"
+#include "app/dm_usuario.h"
+#include "app/ui.h"
+
+void FrmCadUsuario::FormCreate() {
+  FrmCadMod::FormCreate();
+  lblCaptionForm = "  Usuários do Sistema ";
+  EditDataset& q = ctx.dmUsuario->qryEditUsuario;
+  NOME_USER = q.text("NOME_USER");
+  LOGIN_USER = q.text("LOGIN_USER");
+  SENHA_USER = q.text("SENHA_USER");
+  PERMISSAO = q.text("PERMISSAO");
+  ATIVO = q.text("ATIVO") == "S";
+}
+
+bool FrmCadUsuario::FormCloseQuery() {
+  if (!bSaveOnClose) return true;
+  if (NOME_USER.empty()) {
+    foco = "NOME_USER";
+    changed();
+    ui.error(kMsgNome);
+    return false;
+  }
+  if (LOGIN_USER.empty()) {
+    foco = "LOGIN_USER";
+    changed();
+    ui.error(kMsgLogin);
+    return false;
+  }
+  if (!edicao::inteiroOuVazio(PERMISSAO)) {
+    foco = "PERMISSAO";
+    changed();
+    ui.error(edicao::msgNaoInteiro(kRotuloNivel, PERMISSAO));
+    return false;
+  }
+  return true;
+}
+
+void FrmCadUsuario::FormClose(ModalResult& result) {
+  FrmCadMod::FormClose(result);
+  if (result != ModalResult::Ok) return;
+  EditDataset& q = ctx.dmUsuario->qryEditUsuario;
+  edicao::gravarCampo(q, "NOME_USER", NOME_USER);
+  edicao::gravarCampo(q, "LOGIN_USER", LOGIN_USER);
+  edicao::gravarCampo(q, "SENHA_USER", SENHA_USER);
+  edicao::gravarCampo(q, "PERMISSAO", PERMISSAO, true, kRotuloNivel);
+  if (ATIVO != (q.text("ATIVO") == "S")) q.setField("ATIVO", ATIVO ? "S" : "N");
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The new-user dialog: name, login, password, level and "Ativo", on the user the list is adding
+// (DmUsuario::qryEditUsuario). Saving needs a name and a login.
+
+#include <string>
+
+#include "app/frm_cad_mod.h"
+
+class Ui;
+
+class FrmCadUsuario : public FrmCadMod {
+ public:
+  FrmCadUsuario(AppContext& ctx, Ui& ui) : FrmCadMod(ctx), ui(ui) {}
+  Ui& ui;
+
+  // The boxes: "Nome Completo ", "Login", "Senha", "Nivel" and "Ativo".
+  std::string NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO;
+  bool ATIVO = false;
+  std::string foco;  // the box a refused closing focuses
+
+  void FormCreate() override;
+  // Only when closing to save: an empty name, then an empty login, refuse with their messages; a
+  // level that is not a whole number refuses too.
+  bool FormCloseQuery() override;
+  // Closing to save puts the boxes into the user being added.
+  void FormClose(ModalResult& result) override;
+
+  static constexpr const char* kMsgNome = "Digite o NOME do Usuário";
+  static constexpr const char* kMsgLogin = "Digite o LOGIN do Usuário";
+  static constexpr const char* kRotuloNivel = "Nivel";
+};

@@ -1,0 +1,30 @@
+#include "app/admin/frm_cad_usuario_view.h"
+
+#include <QIntValidator>
+
+#include "app/admin/admin_views.h"
+
+FrmCadUsuarioView::FrmCadUsuarioView(FrmCadUsuario& c, QtUi& ui, QWidget* dono)
+    : FrmCadModView(c, ui, dono), c_(c) {
+  auto* form = new QFormLayout(corpo);
+  nome_ = admin_views::caixa(form, "NOME_USER", "Nome Completo ", &c.NOME_USER);
+  login_ = admin_views::caixa(form, "LOGIN_USER", "Login", &c.LOGIN_USER);
+  senha_ = admin_views::caixa(form, "SENHA_USER", "Senha", &c.SENHA_USER, true);
+  nivel_ = admin_views::caixa(form, "PERMISSAO", "Nivel", &c.PERMISSAO);
+  nivel_->setValidator(new QIntValidator(nivel_));
+  ativo_ = new QCheckBox("Ativo", corpo);
+  ativo_->setObjectName("ATIVO");
+  form->addRow(QString(), ativo_);
+  connect(ativo_, &QCheckBox::toggled, this, [this](bool on) { c_.ATIVO = on; });
+  resize(420, 220);
+}
+
+void FrmCadUsuarioView::atualizar() {
+  FrmCadModView::atualizar();
+  mostrarTexto(nome_, c_.NOME_USER);
+  mostrarTexto(login_, c_.LOGIN_USER);
+  mostrarTexto(senha_, c_.SENHA_USER);
+  mostrarTexto(nivel_, c_.PERMISSAO);
+  ativo_->setChecked(c_.ATIVO);
+  admin_views::focar(this, c_.foco);
+}

@@ -1,0 +1,83 @@
+#include "app/admin/frm_config_parametros.h"
+
+#include "app/admin/edicao.h"
+#include "app/dm_db.h"
+#include "app/ui.h"
+
+FrmConfigParametros::FrmConfigParametros(AppContext& ctx, Ui& ui)
+    : ctx(ctx), ui(ui), qryConfigParams(ctx.dmDb, "parametros", "", "select * from parametros") {}
+
+const std::vector<FrmConfigParametros::Item>& FrmConfigParametros::listaPesquisaPreferencia() {
+  static const std::vector<Item> l = {{"Código de Barras", "0"}, {"Descrição", "1"}};
+  return l;
+}
+
+const std::vector<FrmConfigParametros::Item>& FrmConfigParametros::listaTipoImpressora() {
+  static const std::vector<Item> l = {{"Texto 80mm", "0"}, {"Texto 58mm", "1"}};
+  return l;
+}
+
+const std::vector<FrmConfigParametros::Ligacao>& FrmConfigParametros::ligacoes() {
+  using F = FrmConfigParametros;
+  static const std::vector<Ligacao> l = {
+      {"impressora", &F::impressora, false},
+      {"idemitente", &F::idemitente, true},
+      {"leitorcodigobarra", &F::leitorcodigobarra, false},
+      {"umnota", &F::umnota, true},
+      {"pesquisapreferencia", &F::pesquisapreferencia, true},
+      {"imprimilogo", &F::imprimilogo, false},
+      {"imprimiCnpj", &F::imprimiCnpj, false},
+      {"confirmapagamento", &F::confirmapagamento, false},
+      {"confirmacpfnota", &F::confirmacpfnota, false},
+      {"tipoimpressora", &F::tipoimpressora, true},
+  };
+  return l;
+}
+
+void FrmConfigParametros::FormActivate() {
+  if (qryConfigParams.active()) return;
+  qryConfigParams.open();
+  // The row must exist; a database without it gets it when the dialog closes.
+  if (qryConfigParams.isEmpty())
+    qryConfigParams.insert();
+  else
+    qryConfigParams.edit();
+  for (const Ligacao& l : ligacoes()) this->*l.controle = qryConfigParams.text(l.coluna);
+  changed();
+}
+
+bool FrmConfigParametros::FormCloseQuery() {
+  if (edicao::inteiroOuVazio(idemitente)) return true;
+  foco = "idemitente";
+  changed();
+  ui.error(edicao::msgNaoInteiro("Emitente", idemitente));
+  return false;
+}
+
+namespace {
+// Runs one step of the closing; its failure is shown and the closing goes on.
+template <class F>
+void passo(Ui& ui, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    ui.error(e.what());
+  }
+}
+}  // namespace
+
+void FrmConfigParametros::FormClose(ModalResult&) {
+  // The dialog closes in any case; a row that cannot be stored is reported, not kept open.
+  passo(ui, [this] {
+    if (!qryConfigParams.active()) return;
+    struct Fecha {
+      EditDataset& q;
+      ~Fecha() { q.close(); }
+    } fecha{qryConfigParams};
+    for (const Ligacao& l : ligacoes()) edicao::gravarCampo(qryConfigParams, l.coluna, this->*l.controle, l.numerico);
+    qryConfigParams.post();
+  });
+  passo(ui, [this] { atualizaDm(); });
+}
+
+void FrmConfigParametros::atualizaDm() { ctx.dmDb.LerParametros(true); }

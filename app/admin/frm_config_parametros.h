@@ -1,0 +1,64 @@
+#pragma once
+// The parameters dialog: the one row of `parametros`. It has no save or cancel button: however it
+// is closed it stores the row, then the database module reads its flags again (the 80 mm receipt
+// then has the width code 290).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/edit_dataset.h"
+#include "app/form_controller.h"
+
+class Ui;
+
+class FrmConfigParametros : public FormController {
+ public:
+  FrmConfigParametros(AppContext& ctx, Ui& ui);
+  AppContext& ctx;
+  Ui& ui;
+
+  std::string caption = "Parametros";
+
+  // The database module's query of the parameters row.
+  EditDataset qryConfigParams;
+
+  // The controls, each holding its column's stored text: the check boxes 'S'/'N' (umnota
+  // "1"/"0"), the lists their values ("0", "1"), empty where the row holds nothing.
+  std::string impressora;           // "Nome da Impressora"
+  std::string idemitente;           // "Emitente"
+  std::string leitorcodigobarra;    // "Leitor Codigo Barra"
+  std::string umnota;               // "Um Item na Nota"
+  std::string pesquisapreferencia;  // "Código de Barras" 0, "Descrição" 1
+  std::string imprimilogo;          // "Imprimir Logomarca"
+  std::string imprimiCnpj;          // "Imprimir Razão e CNPJ"
+  std::string confirmapagamento;    // "Confirma Pagamento"
+  std::string confirmacpfnota;      // "Confirma CPF na Nota"
+  std::string tipoimpressora;       // "Texto 80mm" 0, "Texto 58mm" 1
+  std::string foco;
+
+  // A list control: its items' texts and stored values.
+  struct Item {
+    const char* texto;
+    const char* valor;
+  };
+  static const std::vector<Item>& listaPesquisaPreferencia();
+  static const std::vector<Item>& listaTipoImpressora();
+
+  // Opens the row and starts editing it (the dialog's first activation).
+  void FormActivate();
+  // "Emitente" must be a whole number (or empty) for the row to be stored.
+  bool FormCloseQuery() override;
+  // Stores the row whatever closed the dialog, closes the query and refreshes the flags.
+  void FormClose(ModalResult& result) override;
+  void atualizaDm();
+
+ private:
+  struct Ligacao {
+    const char* coluna;
+    std::string FrmConfigParametros::*controle;
+    bool numerico;
+  };
+  static const std::vector<Ligacao>& ligacoes();
+};

@@ -1,0 +1,35 @@
+#pragma once
+// The parameters dialog's window: a plain window with a caption and no buttons; closing it
+// stores the row.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "app/admin/frm_config_parametros.h"
+#include "app/form_view.h"
+
+class FrmConfigParametrosView : public FormView {
+ public:
+  FrmConfigParametrosView(FrmConfigParametros& c, QtUi& ui, QWidget* dono);
+
+ protected:
+  void atualizar() override;
+  void aoMostrar() override { c_.FormActivate(); }
+
+ private:
+  struct Caixa {
+    QCheckBox* caixa;
+    std::string* campo;
+    const char* marcado;
+    const char* desmarcado;
+  };
+  struct Lista {
+    QComboBox* lista;
+    std::string* campo;
+  };
+  FrmConfigParametros& c_;
+  QLineEdit *impressora_, *emitente_;
+  std::vector<Caixa> caixas_;
+  std::vector<Lista> listas_;
+};

@@ -1,0 +1,47 @@
+#include "app/admin/frm_vis_tipo_pag.h"
+
+#include "app/admin/edicao.h"
+#include "app/dm_db.h"
+#include "app/dm_financeiro.h"
+#include "app/janelas.h"
+
+void FrmVisTipoPag::FormCreate() {
+  FrmVisMod::FormCreate();
+  lblCaptionForm = "Tipos de Pagamentos";
+  comandoCampos = DmFinanceiro::kQryPesTipopag;
+  comandowhere.clear();
+  comandoorder.clear();
+  locate = "TIPOPAG_ID";
+  colunas = {{"Descrição do Pagamento", "DESCRICAO"}, {"Max. Parcelas", "PARCELAS"}};
+  abrirLista();
+}
+
+void FrmVisTipoPag::FormDestroy() { DtsModelo.clear(); }
+
+void FrmVisTipoPag::BtnNovoClick() {
+  FrmVisMod::BtnNovoClick();
+  EditDataset& q = ctx.dmFinanceiro->qryEditTipopag;
+  q.open();
+  q.insert();
+  auto id = edicao::editarNoDialogo(ui, q, janela::FrmCadTipopag, {}, [&] {
+    q.setField("TIPOPAG_ID", ctx.dmDb.GetAutoIncremento("tipopag"));
+    q.setField("TIPO", 1);
+    q.setField("IDENTIFICA_CREDIARIO", 0);
+  });
+  if (!id) return;
+  locat = *id;
+  abrirLista();
+}
+
+void FrmVisTipoPag::BtnAlterarClick() {
+  FrmVisMod::BtnAlterarClick();
+  const QVariant id = campo("TIPOPAG_ID");
+  EditDataset& q = ctx.dmFinanceiro->qryEditTipopag;
+  q.sql = "SELECT * FROM TIPOPAG where tipopag_id= " + id.toString().toStdString();
+  q.open();
+  if (!q.locate("TIPOPAG_ID", id)) return;
+  q.edit();
+  if (!edicao::editarNoDialogo(ui, q, janela::FrmCadTipopag)) return;
+  locat = id.toLongLong();
+  abrirLista();
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The payment types list: "Novo" and "Alterar" open the payment type editor on
+// DmFinanceiro::qryEditTipopag; a new type is always of TIPO 1 and not store credit.
+
+#include "app/frm_vis_mod.h"
+
+class FrmVisTipoPag : public FrmVisMod {
+ public:
+  using FrmVisMod::FrmVisMod;
+
+  void FormCreate() override;
+  void FormDestroy();
+  void BtnNovoClick() override;
+  void BtnAlterarClick() override;
+};

@@ -1,0 +1,69 @@
+#include "app/admin/frm_vis_usuario.h"
+
+#include "app/admin/edicao.h"
+#include "app/dm_db.h"
+#include "app/dm_usuario.h"
+#include "app/janelas.h"
+#include "app/ui.h"
+#include "platform/text.h"
+
+void FrmVisUsuario::FormCreate() {
+  FrmVisMod::FormCreate();
+  lblCaptionForm = " Usuários do sistema ";
+  comandoCampos = "SELECT * FROM USUARIO";
+  comandowhere.clear();
+  comandoorder = "ORDER BY LOGIN_USER";
+  locate = "USUARIO_ID";
+  colunas = {{"Código", "USUARIO_ID"},
+             {"Nome", "NOME_USER"},
+             {"Login", "LOGIN_USER"},
+             {"Nivel", "PERMISSAO"},
+             {"Acessos", "ACESSO"},
+             {"Ativo", "ATIVO", true}};
+  abrirLista();
+}
+
+void FrmVisUsuario::FormDestroy() { DtsModelo.clear(); }
+
+void FrmVisUsuario::BtnNovoClick() {
+  FrmVisMod::BtnNovoClick();
+  EditDataset& q = ctx.dmUsuario->qryEditUsuario;
+  q.open();
+  q.insert();
+  auto id = edicao::editarNoDialogo(ui, q, janela::FrmCadUsuario, {}, [&] {
+    q.setField("USUARIO_ID", ctx.dmDb.GetAutoIncremento("USUARIO"));
+    q.setField("FUNCIONARIO_ID", 0);
+    q.setField("CIAEMPRESA_ID", 0);
+    q.setField("CIAREDE", 0);
+    q.setField("ATIVO", "S");
+  });
+  if (!id) return;
+  locat = *id;
+  abrirLista();
+}
+
+void FrmVisUsuario::BtnAlterarClick() {
+  FrmVisMod::BtnAlterarClick();
+  const QVariant id = campo("USUARIO_ID");
+  EditDataset& q = ctx.dmUsuario->qryEditUsuario;
+  q.sql = "select * from usuario where USUARIO_ID =" + id.toString().toStdString();
+  q.open();
+  if (!q.locate("USUARIO_ID", id)) return;  // gone since the list was read
+  q.edit();
+  WindowArgs args{{"senha", campo("SENHA_USER").toString().toStdString()}};
+  if (!edicao::editarNoDialogo(ui, q, janela::FrmCadUpdUsuario, args)) return;
+  locat = id.toLongLong();
+  abrirLista();
+}
+
+bool FrmVisUsuario::PopupMenu1Popup() const {
+  auto nivel = platform::parseInt(platform::trim(ctx.usuario.sPermiID));
+  return nivel && *nivel <= 1;
+}
+
+void FrmVisUsuario::mudarPermissao(int nivel) {
+  const QVariant id = campo("USUARIO_ID");
+  if (!id.isValid() || id.isNull()) return;
+  ctx.dmDb.executarSql("UPDATE USUARIO SET PERMISSAO = " + std::to_string(nivel) +
+                       " WHERE USUARIO_ID = " + id.toString().toStdString());
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The users list: "Novo" and "Alterar" open the user dialogs on DmUsuario::qryEditUsuario; users
+// are never deleted (the "Ativo" box deactivates them). The popup "Permissão" sets a user's level
+// and is offered only to level 1 users.
+
+#include "app/frm_vis_mod.h"
+
+class FrmVisUsuario : public FrmVisMod {
+ public:
+  using FrmVisMod::FrmVisMod;
+
+  void FormCreate() override;
+  void FormDestroy();
+  void BtnNovoClick() override;
+  void BtnAlterarClick() override;
+
+  // Whether the popup "Permissão" opens: not for a logged-in level greater than 1.
+  bool PopupMenu1Popup() const;
+  // Its items "Total", "Parcial" and "PDV": the current user's level becomes 1, 2 or 3. The list
+  // is not read again.
+  void Total1Click() { mudarPermissao(1); }
+  void Parcial1Click() { mudarPermissao(2); }
+  void PDV1Click() { mudarPermissao(3); }
+
+ private:
+  void mudarPermissao(int nivel);
+};

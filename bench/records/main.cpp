@@ -1,0 +1,33 @@
+// bench_records: the record windows' controllers driven as an operator would, without a window.
+// It connects as the program does (the CORVANEX_DB_* variables and the root folder). The first
+// argument is the mode; README.md lists the modes and their output.
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/records/modes.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const std::map<std::string, int (*)(const std::vector<std::string>&)> modos = {
+      {"users", &modoUsers},
+      {"megasena", &modoMegasena},
+  };
+  auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
+  if (modo == modos.end()) {
+    std::fprintf(stderr, "usage: bench_records <mode> [options]; modes:");
+    for (const auto& [nome, _] : modos) std::fprintf(stderr, " %s", nome.c_str());
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
+  try {
+    return modo->second(std::vector<std::string>(argv + 2, argv + argc));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_records: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The modes of bench_records; each takes the arguments after its name and returns the exit code.
+
+#include <string>
+#include <vector>
+
+int modoUsers(const std::vector<std::string>& args);
+int modoMegasena(const std::vector<std::string>& args);

@@ -1,0 +1,175 @@
+// Offscreen checks of the windows' keys and wiring: the users list's popup by access level, Enter
+// in the free query's memo, Enter in the payment dialog's amount.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QHeaderView>
+#include <QToolButton>
+
+#include "app/admin/frm_cad_forma_pagamento_view.h"
+#include "app/admin/frm_consulta_view.h"
+#include "app/admin/frm_vis_comanda_view.h"
+#include "app/admin/frm_vis_usuario_view.h"
+#include "app/admin/admin_windows.h"
+#include "app/grade_view.h"
+#include "app/janelas.h"
+#include "app/window_factory.h"
+#include "tests/app/admin/admin_fixture.h"
+#include "tests/support/qt_app_environment.h"
+
+namespace {
+
+void mostrar(QWidget& w) {
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+}  // namespace
+
+class AdminWindowTest : public AdminFixture {
+ protected:
+  QtUi qtui{janelas};
+};
+
+TEST_F(AdminWindowTest, TheUsersListsPermissionPopupOpensForLevelOneOnly) {
+  for (const char* nivel : {"2", "1"}) {
+    SCOPED_TRACE(nivel);
+    usuario.sPermiID = nivel;
+    FrmVisUsuario c(*ctx, qtui);
+    c.FormCreate();
+    FrmVisUsuarioView v(c, qtui, nullptr);
+    mostrar(v);
+    auto* grade = v.findChild<QTableView*>("RxDBGrid1");
+    auto* menu = v.findChild<QMenu*>("PopupMenu1");
+    ASSERT_NE(grade, nullptr);
+    ASSERT_NE(menu, nullptr);
+    QPoint p = grade->visualRect(c.DtsModelo.index(0, 1)).center();
+    QContextMenuEvent ev(QContextMenuEvent::Mouse, p, grade->viewport()->mapToGlobal(p));
+    QApplication::sendEvent(grade->viewport(), &ev);
+    EXPECT_EQ(menu->isVisible(), std::string(nivel) == "1");
+    QStringList itens;
+    for (QAction* a : menu->actions()) itens << a->text();
+    EXPECT_EQ(itens, (QStringList{"Total", "Parcial", "PDV"}));
+    menu->close();
+    v.close();
+  }
+}
+
+TEST_F(AdminWindowTest, EnterInTheFreeQuerysMemoRunsItAndStaysALineBreak) {
+  FrmConsulta c(*ctx, qtui);
+  FrmConsultaView v(c, qtui, nullptr);
+  mostrar(v);
+  auto* memo = v.findChild<QPlainTextEdit*>("Memo1");
+  ASSERT_NE(memo, nullptr);
+  memo->setFocus();
+  QTest::keyClicks(memo, "select DESCRICAO from tipopag where TIPOPAG_ID = 17");
+  QTest::keyClick(memo, Qt::Key_Return);
+  EXPECT_EQ(memo->toPlainText(), "select DESCRICAO from tipopag where TIPOPAG_ID = 17\n");
+  ASSERT_EQ(c.minhaqry.rowCount(), 1);
+  auto* grade = v.findChild<QTableView*>("DBGrid1");
+  EXPECT_EQ(grade->model()->index(0, 0).data().toString(), "Pagamento Instantâneo (PIX)");
+  EXPECT_TRUE(v.isVisible());
+  v.close();
+}
+
+TEST_F(AdminWindowTest, EnterInThePaymentDialogsAmountClosesItWithOk) {
+  FrmCadFormaPagamento c(*ctx, qtui);
+  c.FormCreate();
+  c.definirCampos({{"lblAvisaResto", " Falta :  30,00  Para o Total"}});
+  FrmCadFormaPagamentoView v(c, qtui, nullptr);
+  mostrar(v);
+  EXPECT_EQ(v.findChild<QPushButton*>("BtnGravar")->text(), "OK");
+  EXPECT_EQ(v.findChild<QPushButton*>("BtnCancelar")->text(), "Calcel");
+  EXPECT_EQ(v.findChild<QLabel*>("lblAvisaResto")->text(), " Falta :  30,00  Para o Total");
+  auto* tipo = v.findChild<QComboBox*>("edtTipopag");
+  int pix = tipo->findText("Pagamento Instantâneo (PIX)");
+  ASSERT_GE(pix, 0);
+  tipo->setFocus();
+  tipo->setCurrentIndex(pix);
+  emit tipo->activated(pix);
+  auto* valor = v.findChild<QLineEdit*>("edtValor");
+  valor->setFocus();
+  QTest::keyClicks(valor, "30,00");
+  QTest::keyClick(valor, Qt::Key_Return);
+  EXPECT_FALSE(v.isVisible());
+  EXPECT_EQ(v.result(), QDialog::Accepted);
+  EXPECT_EQ(c.resultado(), (WindowArgs{{"edtValor", "30,00"}, {"edtTipopag", "17"}}));
+}
+
+TEST_F(AdminWindowTest, TheOpenTabsGridShowsItsColumnsWithDatesAndAmountsInPtBr) {
+  testsupport::TestDatabase::truncate({"nota"});
+  db->executarSql("insert into nota (NOTA_ID, CADASTRO_ID, VALOR, DATA, TIPONOTA, NUM_NOTA, ABERTO, PAGO) "
+                  "values (2, 1, 1234.5, '2026-01-12', -1, '2', 'S', 'N')");
+  FrmVisComanda c(*ctx, qtui);
+  c.FormCreate();
+  FrmVisComandaView v(c, qtui, nullptr);
+  mostrar(v);
+  auto* grade = v.findChild<QTableView*>("RxDBGrid1");
+  ASSERT_EQ(c.DtsModelo.rowCount(), 1);
+  QStringList titulos, textos;
+  auto* cab = grade->horizontalHeader();
+  for (int visual = 0; visual < cab->count(); ++visual) {
+    int coluna = cab->logicalIndex(visual);
+    if (grade->isColumnHidden(coluna)) continue;
+    titulos << c.DtsModelo.headerData(coluna, Qt::Horizontal).toString();
+    auto* d = dynamic_cast<GradeDelegate*>(grade->itemDelegate());
+    ASSERT_NE(d, nullptr);
+    textos << d->textoDaCelula(c.DtsModelo.index(0, coluna));
+  }
+  EXPECT_EQ(titulos, (QStringList{"DATA", "NUM_NOTA", "VALOR", "NOME"}));
+  EXPECT_EQ(textos, (QStringList{"12/01/2026", "2", "1.234,50", "CONSUMIDOR FINAL"}));
+  auto* pesquisar = v.findChild<QToolButton*>("BtnPesquisar");
+  ASSERT_NE(pesquisar->menu(), nullptr);
+  QStringList menu;
+  for (QAction* a : pesquisar->menu()->actions()) menu << a->text();
+  EXPECT_EQ(menu, (QStringList{"Abertas", "Concluidas", "Todas", "Dia", "Mes", "Ano"}));
+  v.close();
+}
+
+TEST_F(AdminWindowTest, EveryWindowOfTheseRecordsIsRegisteredInTheFactory) {
+  WindowFactory f;
+  registrarJanelasAdmin(f, *ctx);
+  for (const char* nome : {"FrmVisUsuario", "FrmCadUsuario", "FrmCadUpdUsuario", "FrmVisTipoPag", "FrmCadTipopag",
+                           "FrmCadFormaPagamento", "FrmCadEmitente", "FrmConfigParametros", "FrmMegaSena",
+                           "FrmConsulta", "FrmVisComanda"})
+    EXPECT_TRUE(f.registrada(nome)) << nome;
+}
+
+TEST_F(AdminWindowTest, ThePaymentDialogsOpenerSetsTheAmountAndReadsTheAmountAndTypeBack) {
+  WindowFactory f;
+  registrarJanelasAdmin(f, *ctx);
+  std::string avisoMostrado;
+  QTimer operador;
+  QObject::connect(&operador, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* valor = w->findChild<QLineEdit*>("edtValor");
+      if (!w->isVisible() || !valor) continue;
+      operador.stop();
+      avisoMostrado = w->findChild<QLabel*>("lblAvisaResto")->text().toStdString();
+      EXPECT_EQ(valor->text(), "25,90");
+      auto* tipo = w->findChild<QComboBox*>("edtTipopag");
+      int cheque = tipo->findText("Cheque");
+      tipo->setCurrentIndex(cheque);
+      emit tipo->activated(cheque);
+      QApplication::setActiveWindow(w);
+      valor->setFocus();
+      QTest::keyClick(valor, Qt::Key_Enter);
+      return;
+    }
+  });
+  operador.start(10);
+  WindowResult r = f.abrir(janela::FrmCadFormaPagamento, nullptr,
+                           {{"edtValor", "25,90"}, {"lblAvisaResto", " Falta :  25,90  Para o Total"}});
+  EXPECT_EQ(avisoMostrado, " Falta :  25,90  Para o Total");
+  EXPECT_TRUE(r.accepted);
+  EXPECT_EQ(r.fields, (WindowArgs{{"edtValor", "25,90"}, {"edtTipopag", "2"}}));
+}

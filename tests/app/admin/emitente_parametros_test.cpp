@@ -1,0 +1,139 @@
+// The issuer editor (row 1, stored only after "Salvar") and the parameters dialog (always stored,
+// the flags read again with the 290 rule).
+#include <gtest/gtest.h>
+
+#include "app/admin/frm_cad_emitente.h"
+#include "app/admin/frm_config_parametros.h"
+#include "tests/app/admin/admin_fixture.h"
+
+class EmitenteTest : public AdminFixture {
+ protected:
+  void SetUp() override {
+    AdminFixture::SetUp();
+    original = linha();
+  }
+  void TearDown() override {
+    db->executarSql("update emitente set RAZAO_SOCIAL = 'EMPRESA DEMONSTRACAO LTDA', CRT = 1, "
+                    "CIDADE = 'São Paulo', CNAE = 4789099, NUMERO = '100' where NFE_EMITENTE_ID = 1");
+    AdminFixture::TearDown();
+  }
+  std::string linha() {
+    return scalar("select concat_ws('|', RAZAO_SOCIAL, CRT, CIDADE, CNAE, NUMERO) from emitente "
+                  "where NFE_EMITENTE_ID = 1");
+  }
+  std::string original;
+};
+
+TEST_F(EmitenteTest, TheEditorOpensOnIssuerOneWithItsCityList) {
+  FrmCadEmitente e(*ctx, op);
+  e.FormCreate();
+  EXPECT_EQ(e.lblCaptionForm, "Emitente");
+  EXPECT_EQ(e.valores["RAZAO_SOCIAL"], "EMPRESA DEMONSTRACAO LTDA");
+  EXPECT_EQ(e.valores["CNAE"], "4789099");
+  EXPECT_EQ(e.CRT, 1);
+  EXPECT_EQ(e.CIDADE, "São Paulo");
+  auto cidades = e.nomesCidades();
+  EXPECT_EQ(cidades.size(), std::stoul(scalar("select count(*) from cidades")));
+  ASSERT_FALSE(cidades.empty());
+  EXPECT_EQ(cidades.front(), scalar("select NOME_CIDADE from cidades order by NOME_CIDADE limit 1"));
+  std::vector<std::pair<std::string, int>> crt;
+  for (const auto& i : FrmCadEmitente::listaCrt()) crt.emplace_back(i.texto, i.valor);
+  EXPECT_EQ(crt, (std::vector<std::pair<std::string, int>>{
+                     {"Simples Nacional", 1}, {"Simples Nacional - SUB", 2}, {"Regime Normal ", 3}}));
+  e.FormDestroy();
+}
+
+TEST_F(EmitenteTest, CancelarLeavesTheIssuerAsItWasAndSalvarStoresIt) {
+  auto editar = [&](auto botao) {
+    FrmCadEmitente e(*ctx, op);
+    e.FormCreate();
+    e.valores["RAZAO_SOCIAL"] = "Loja d'Água \\ Ltda";
+    e.valores["NUMERO"] = "12A";
+    e.CRT = 3;
+    e.CIDADE = "Campinas";
+    bool ok = fechar(e, botao);
+    e.FormDestroy();
+    return ok;
+  };
+  EXPECT_FALSE(editar(&FrmCadEmitente::BtnCancelarClick));
+  EXPECT_EQ(linha(), original);
+  EXPECT_FALSE(editar(&FrmCadEmitente::btnCloseFormClick));
+  EXPECT_EQ(linha(), original);
+  EXPECT_TRUE(editar(&FrmCadEmitente::BtnGravarClick));
+  EXPECT_EQ(linha(), "Loja d'Água \\ Ltda|3|Campinas|4789099|12A");
+}
+
+TEST_F(EmitenteTest, ANumberBoxHoldingNoWholeNumberKeepsTheEditorOpenAndStoresNothing) {
+  FrmCadEmitente e(*ctx, op);
+  e.FormCreate();
+  e.valores["RAZAO_SOCIAL"] = "Outra";
+  e.valores["CNAE"] = "47.89-0";
+  EXPECT_FALSE(fechar(e));
+  EXPECT_EQ(op.messages(), std::vector<std::string>{"O campo \"CNAE\" deve ser um número inteiro: 47.89-0"});
+  EXPECT_EQ(e.foco, "CNAE");
+  fechar(e, &FrmCadEmitente::BtnCancelarClick);
+  e.FormDestroy();
+  EXPECT_EQ(linha(), original);
+}
+
+class ParametrosTest : public AdminFixture {
+ protected:
+  void TearDown() override {
+    db->executarSql("update parametros set tipoimpressora = 0, impressora = '', leitorcodigobarra = 'N', "
+                    "umnota = 0, idemitente = 1");
+    AdminFixture::TearDown();
+  }
+  // Opens the dialog, lets `mexer` change its controls and closes it with the window's "X".
+  void abrirEFechar(const std::function<void(FrmConfigParametros&)>& mexer) {
+    FrmConfigParametros p(*ctx, op);
+    p.FormActivate();
+    mexer(p);
+    EXPECT_EQ(p.fechar(), ModalResult::Cancel);
+  }
+};
+
+TEST_F(ParametrosTest, ThePaperWidthCodeIs280AtStart290AfterTheDialogWith80mmAnd180With58mm) {
+  EXPECT_EQ(db->largbobina, 280);
+  abrirEFechar([](FrmConfigParametros& p) { EXPECT_EQ(p.tipoimpressora, "0"); });
+  EXPECT_EQ(db->largbobina, 290);
+  abrirEFechar([](FrmConfigParametros& p) { p.tipoimpressora = "1"; });
+  EXPECT_EQ(db->largbobina, 180);
+  EXPECT_EQ(scalar("select tipoimpressora from parametros"), "1");
+  abrirEFechar([](FrmConfigParametros& p) { p.tipoimpressora = "0"; });
+  EXPECT_EQ(db->largbobina, 290);
+  // A restart reads 280 again.
+  DmDb outro;
+  EXPECT_EQ(outro.largbobina, 280);
+}
+
+TEST_F(ParametrosTest, ClosingStoresTheRowAndRefreshesTheFlags) {
+  abrirEFechar([](FrmConfigParametros& p) {
+    EXPECT_EQ(p.caption, "Parametros");
+    EXPECT_EQ(p.leitorcodigobarra, "N");
+    EXPECT_EQ(p.umnota, "0");
+    p.impressora = "Térmica d'Balcão";
+    p.leitorcodigobarra = "S";
+    p.umnota = "1";
+    p.idemitente = "2";
+  });
+  EXPECT_EQ(scalar("select concat_ws('|', impressora, leitorcodigobarra, umnota, idemitente, imprimiCnpj, "
+                   "certificadodia) from parametros"),
+            "Térmica d'Balcão|S|1|2|N|30");
+  EXPECT_EQ(scalar("select count(*) from parametros"), "1");
+  EXPECT_EQ(db->nomeimpressora, "Térmica d'Balcão");
+  EXPECT_TRUE(db->LeitorCB);
+  EXPECT_FALSE(db->insereQuantidade);
+}
+
+TEST_F(ParametrosTest, AnIssuerThatIsNoNumberKeepsTheDialogOpen) {
+  FrmConfigParametros p(*ctx, op);
+  p.FormActivate();
+  p.idemitente = "um";
+  p.impressora = "X";
+  EXPECT_EQ(p.fechar(), ModalResult::None);
+  EXPECT_EQ(op.messages(), std::vector<std::string>{"O campo \"Emitente\" deve ser um número inteiro: um"});
+  EXPECT_EQ(scalar("select impressora from parametros"), "");
+  p.idemitente = "1";
+  EXPECT_EQ(p.fechar(), ModalResult::Cancel);
+  EXPECT_EQ(scalar("select impressora from parametros"), "X");
+}

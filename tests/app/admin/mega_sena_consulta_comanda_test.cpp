@@ -1,0 +1,170 @@
+// The lottery draw with a seeded source, the free query on the module's connection and the open
+// tabs list.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <set>
+
+#include "app/admin/frm_consulta.h"
+#include "app/admin/frm_mega_sena.h"
+#include "app/admin/frm_vis_comanda.h"
+#include "tests/app/admin/admin_fixture.h"
+
+namespace {
+
+// A source that answers from a list, for draws whose every digit the test chooses.
+FrmMegaSena::Aleatorio roteiro(std::deque<int> digitos) {
+  auto d = std::make_shared<std::deque<int>>(std::move(digitos));
+  return [d](int n) {
+    if (d->empty()) throw std::logic_error("draw past the script");
+    int v = d->front();
+    d->pop_front();
+    EXPECT_LT(v, n);
+    return v;
+  };
+}
+
+}  // namespace
+
+TEST(MegaSenaTest, ManySeededBetsOfEightHoldEightDistinctNumbersFrom01To60) {
+  bool viu60 = false, viu01 = false;
+  for (uint32_t semente : {1u, 2u, 42u, 2026u}) {
+    FrmMegaSena m(FrmMegaSena::gerador(semente));
+    for (int aposta = 0; aposta < 500; ++aposta) {
+      std::array<std::string, 8> antes = m.Edit;
+      m.btnApostar8Click();
+      std::set<std::string> distintos(m.Edit.begin(), m.Edit.end());
+      ASSERT_EQ(distintos.size(), 8u);
+      for (size_t i = 0; i < m.Edit.size(); ++i) {
+        const std::string& n = m.Edit[i];
+        ASSERT_EQ(n.size(), 2u);
+        ASSERT_TRUE(n >= "01" && n <= "60") << n;
+        // A box also avoided the boxes after it that still held the bet before ("Apostar 6"
+        // clears Edit7 and Edit8 first).
+        for (size_t j = i + 1; j < 6; ++j) ASSERT_NE(n, antes[j]);
+      }
+      viu60 = viu60 || distintos.count("60");
+      viu01 = viu01 || distintos.count("01");
+    }
+  }
+  EXPECT_TRUE(viu60);
+  EXPECT_TRUE(viu01);
+}
+
+TEST(MegaSenaTest, ZeroZeroBecomesSixty) {
+  FrmMegaSena m(roteiro({0, 0}));
+  EXPECT_EQ(m.sortearDezena(), "60");
+}
+
+TEST(MegaSenaTest, ARedrawAlsoAvoidsTheBoxesBeforeTheClash) {
+  // 07 clashes with Edit2; the redraw 05 clashes with Edit1, an earlier box; then 09.
+  FrmMegaSena m(roteiro({0, 7, 0, 5, 0, 9}));
+  m.Edit[0] = "05";
+  m.Edit[1] = "07";
+  EXPECT_EQ(m.sortearDezena(), "09");
+}
+
+TEST(MegaSenaTest, BetsOfSixAndSevenClearTheBoxesAfterThem) {
+  FrmMegaSena m(FrmMegaSena::gerador(7));
+  m.btnApostar8Click();
+  m.btnApostar6Click();
+  EXPECT_EQ(m.Edit[6], "");
+  EXPECT_EQ(m.Edit[7], "");
+  for (int i = 0; i < 6; ++i) EXPECT_FALSE(m.Edit[i].empty());
+  m.btnApostar7Click();
+  EXPECT_FALSE(m.Edit[6].empty());
+  EXPECT_EQ(m.Edit[7], "");
+  std::set<std::string> distintos(m.Edit.begin(), m.Edit.begin() + 7);
+  EXPECT_EQ(distintos.size(), 7u);
+}
+
+class ConsultaTest : public AdminFixture {};
+
+TEST_F(ConsultaTest, ASelectFillsTheGrid) {
+  FrmConsulta c(*ctx, op);
+  EXPECT_EQ(c.lblCaptionForm, "Consulta  ao banco de dados");
+  c.Memo1 = "select TIPOPAG_ID, DESCRICAO\nfrom tipopag\nwhere TIPOPAG_ID in (2, 17) order by 1";
+  c.Memo1Enter();
+  EXPECT_TRUE(op.messages().empty());
+  ASSERT_EQ(c.minhaqry.rowCount(), 2);
+  EXPECT_EQ(c.minhaqry.columnCount(), 2);
+  EXPECT_EQ(c.minhaqry.data(c.minhaqry.index(1, 1)).toString().toStdString(), "Pagamento Instantâneo (PIX)");
+  ModalResult r = ModalResult::Cancel;
+  c.FormClose(r);
+  EXPECT_EQ(c.minhaqry.rowCount(), 0);
+}
+
+TEST_F(ConsultaTest, ASyntaxErrorOrAnEmptyMemoShowsTheDatabasesMessageAndLeavesTheGridEmpty) {
+  struct Caso {
+    const char* texto;
+    const char* trecho;  // part of the server's message
+  };
+  const Caso casos[] = {
+      {"selec * from tipopag", "You have an error in your SQL syntax"},
+      {"", "Query was empty"},
+      {"select * from tipopag; drop table tipopag", "Digite um só comando SQL por consulta."},
+      {"  -- nada\n", "Query was empty"},
+      {"select * from tabela_que_nao_existe", "tabela_que_nao_existe' doesn't exist"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.texto);
+    op.shown.clear();
+    FrmConsulta c(*ctx, op);
+    c.Memo1 = "select * from tipopag";
+    c.Memo1Enter();
+    ASSERT_GT(c.minhaqry.rowCount(), 0);
+    c.Memo1 = caso.texto;
+    c.Memo1Enter();
+    ASSERT_EQ(op.messages().size(), 1u);
+    EXPECT_NE(op.messages()[0].find(caso.trecho), std::string::npos) << op.messages()[0];
+    EXPECT_EQ(op.shown.back().icon, Ui::Icon::Error);
+    EXPECT_EQ(c.minhaqry.rowCount(), 0);
+    EXPECT_EQ(c.minhaqry.columnCount(), 0);
+  }
+}
+
+TEST_F(ConsultaTest, AStatementThatRanWithoutRowsToShowSaysSo) {
+  FrmConsulta c(*ctx, op);
+  c.Memo1 = "update tipopag set PARCELAS = PARCELAS where TIPOPAG_ID in (2, 3)";
+  c.Memo1Enter();
+  EXPECT_EQ(op.messages(), std::vector<std::string>{FrmConsulta::msgSemResultado(0)});
+  op.shown.clear();
+  c.Memo1 = "select * from tipopag where TIPOPAG_ID = -1";
+  c.Memo1Enter();
+  EXPECT_EQ(op.messages(), std::vector<std::string>{"A consulta não retornou registros."});
+  EXPECT_EQ(c.minhaqry.rowCount(), 0);
+}
+
+class ComandaTest : public AdminFixture {
+ protected:
+  void SetUp() override {
+    AdminFixture::SetUp();
+    testsupport::TestDatabase::truncate({"nota"});
+    db->executarSql(
+        "insert into nota (NOTA_ID, CADASTRO_ID, VALOR, DATA, TIPONOTA, NUM_NOTA, ABERTO, PAGO) values "
+        "(2, 1, 10.5, '2026-01-10', -1, '2', 'S', 'N'),"
+        "(3, 1, 1234.5, '2026-01-12', -1, '3', 'S', 'N'),"
+        "(4, 1, 7, '2026-01-12', -1, '4', 'S', 'S'),"
+        "(5, 1, 8, '2026-01-12', -1, '5', 'N', 'N'),"
+        "(6, 1, 9, '2026-01-12', -1, '6', NULL, NULL),"
+        "(7, 1, 3, '2026-01-12', -1, '7', 'S', 'N'),"
+        "(8, 1, 4, '2026-01-11', -1, '8', 's', 'n')");
+  }
+};
+
+TEST_F(ComandaTest, TheOpenTabsAreTheOpenUnpaidNotesNewestFirst) {
+  FrmVisComanda l(*ctx, op);
+  l.FormCreate();
+  std::vector<std::string> notas;
+  for (int i = 0; i < l.DtsModelo.rowCount(); ++i) {
+    l.linhaAtual = i;
+    notas.push_back(l.campo("NUM_NOTA").toString().toStdString());
+  }
+  // The server compares flags without regard to case, as it does names.
+  EXPECT_EQ(notas, (std::vector<std::string>{"7", "3", "8", "2"}));
+  l.linhaAtual = 1;
+  EXPECT_EQ(l.campo("NOME").toString().toStdString(), "CONSUMIDOR FINAL");
+  EXPECT_EQ(l.colunas[2].formato, "#,##0.00");
+  std::vector<std::string> menu(FrmVisComanda::menuPesquisar().begin(), FrmVisComanda::menuPesquisar().end());
+  EXPECT_EQ(menu, (std::vector<std::string>{"Abertas", "Concluidas", "Todas", "Dia", "Mes", "Ano"}));
+}

@@ -1,0 +1,297 @@
+// The users list and its two dialogs, driven as an operator would against the test database: the
+// fields a new user gets, the dialogs' checks in their order and texts, the permission menu.
+#include <gtest/gtest.h>
+
+#include "app/admin/frm_cad_upd_usuario.h"
+#include "app/admin/frm_cad_usuario.h"
+#include "app/admin/frm_vis_usuario.h"
+#include "app/janelas.h"
+#include "tests/app/admin/admin_fixture.h"
+
+namespace {
+
+struct Digitado {
+  std::string nome, login, senha, nivel;
+};
+
+}  // namespace
+
+class UsuariosTest : public AdminFixture {
+ protected:
+  void SetUp() override {
+    AdminFixture::SetUp();
+    db->executarSql("delete from usuario where USUARIO_ID > 1");
+    db->executarSql("update usuario set PERMISSAO = 1, SENHA_USER = 'admin' where USUARIO_ID = 1");
+  }
+
+  // The operator types into the new-user dialog and presses "Salvar"; the dialog stays open on a
+  // refusal, and the operator then gives up with "Cancelar".
+  void digitarNovo(const Digitado& d, bool ativo = false) {
+    op.maos[janela::FrmCadUsuario] = [this, d, ativo](const WindowArgs&) {
+      FrmCadUsuario dlg(*ctx, op);
+      dlg.FormCreate();
+      dlg.NOME_USER = d.nome;
+      dlg.LOGIN_USER = d.login;
+      dlg.SENHA_USER = d.senha;
+      dlg.PERMISSAO = d.nivel;
+      dlg.ATIVO = ativo;
+      if (fechar(dlg)) return WindowResult{true, {}};
+      focoRecusado = dlg.foco;
+      fechar(dlg, &FrmCadUsuario::BtnCancelarClick);
+      return WindowResult{};
+    };
+  }
+
+  std::string focoRecusado;
+};
+
+TEST_F(UsuariosTest, ANewUserGetsTheIdReadBeforeTheInsertZerosAndAtivoS) {
+  FrmVisUsuario lista(*ctx, op);
+  lista.FormCreate();
+  const int esperado = db->GetAutoIncremento("USUARIO");
+  digitarNovo({"Maria da Silva", "maria", "Segredo", "2"}, /*ativo=*/false);
+  lista.BtnNovoClick();
+
+  EXPECT_TRUE(op.messages().empty());
+  EXPECT_EQ(lista.locat, esperado);
+  EXPECT_EQ(lista.campo("LOGIN_USER").toString().toStdString(), "maria");  // the list stands on it
+  EXPECT_EQ(scalar("select concat_ws('|', NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, FUNCIONARIO_ID, "
+                   "CIAEMPRESA_ID, CIAREDE, ACESSO) from usuario where USUARIO_ID = " + std::to_string(esperado)),
+            "Maria da Silva|maria|Segredo|2|S|0|0|0|0");
+}
+
+TEST_F(UsuariosTest, NamesLoginsAndPasswordsAreStoredExactlyAsTyped) {
+  const Digitado casos[] = {
+      {"Joana D'Arc", "jo'ana", "a'b\"c", "3"},
+      {"Barra \\ invertida", "bar\\ra", "\\'; drop table usuario; --", "1"},
+      {"José Ção Ümlaut 🙂", "josé", "Ñ%_*", ""},
+      {"' OR '1'='1", "x' OR 'x'='x", "' OR ''='", "2"},
+  };
+  for (const Digitado& d : casos) {
+    SCOPED_TRACE(d.nome);
+    FrmVisUsuario lista(*ctx, op);
+    lista.FormCreate();
+    digitarNovo(d);
+    lista.BtnNovoClick();
+    ASSERT_GT(lista.locat, 1);
+    const std::string id = std::to_string(lista.locat);
+    EXPECT_EQ(scalar("select NOME_USER from usuario where USUARIO_ID = " + id), d.nome);
+    EXPECT_EQ(scalar("select LOGIN_USER from usuario where USUARIO_ID = " + id), d.login);
+    EXPECT_EQ(scalar("select SENHA_USER from usuario where USUARIO_ID = " + id), d.senha);
+    EXPECT_EQ(scalar("select ifnull(PERMISSAO, 'nulo') from usuario where USUARIO_ID = " + id),
+              d.nivel.empty() ? "nulo" : d.nivel);
+  }
+  EXPECT_EQ(scalar("select count(*) from usuario"), "5");
+}
+
+TEST_F(UsuariosTest, TheNewUserDialogRefusesAnEmptyNameThenAnEmptyLoginOrALevelThatIsNoNumber) {
+  struct Caso {
+    Digitado d;
+    const char* mensagem;
+    const char* foco;
+  };
+  const Caso casos[] = {
+      {{"", "", "x", "1"}, "Digite o NOME do Usuário", "NOME_USER"},
+      {{"Ana", "", "x", "1"}, "Digite o LOGIN do Usuário", "LOGIN_USER"},
+      {{"Ana", "ana", "", "dois"}, "O campo \"Nivel\" deve ser um número inteiro: dois", "PERMISSAO"},
+      {{"Ana", "ana", "", "1,5"}, "O campo \"Nivel\" deve ser um número inteiro: 1,5", "PERMISSAO"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.mensagem);
+    op.shown.clear();
+    FrmVisUsuario lista(*ctx, op);
+    lista.FormCreate();
+    digitarNovo(c.d);
+    lista.BtnNovoClick();
+    ASSERT_EQ(op.messages().size(), 1u);
+    EXPECT_EQ(op.messages()[0], c.mensagem);
+    EXPECT_EQ(op.shown.back().icon, Ui::Icon::Error);
+    EXPECT_EQ(focoRecusado, c.foco);
+    EXPECT_EQ(lista.locat, 0);
+  }
+  EXPECT_EQ(scalar("select count(*) from usuario"), "1");
+  // There is no password rule for new users.
+  FrmVisUsuario lista(*ctx, op);
+  lista.FormCreate();
+  digitarNovo({"Ana", "ana", "", "1"});
+  lista.BtnNovoClick();
+  EXPECT_EQ(scalar("select count(*) from usuario where LOGIN_USER = 'ana' and ifnull(SENHA_USER, '') = ''"), "1");
+}
+
+TEST_F(UsuariosTest, CancellingTheNewUserDialogWritesNothing) {
+  FrmVisUsuario lista(*ctx, op);
+  lista.FormCreate();
+  const int antes = db->GetAutoIncremento("USUARIO");
+  op.maos[janela::FrmCadUsuario] = [this](const WindowArgs&) {
+    FrmCadUsuario dlg(*ctx, op);
+    dlg.FormCreate();
+    dlg.NOME_USER = "Desistente";
+    dlg.LOGIN_USER = "des";
+    return WindowResult{fechar(dlg, &FrmCadUsuario::BtnCancelarClick), {}};
+  };
+  lista.BtnNovoClick();
+  EXPECT_EQ(scalar("select count(*) from usuario"), "1");
+  EXPECT_EQ(db->GetAutoIncremento("USUARIO"), antes);
+}
+
+TEST_F(UsuariosTest, ThePermissionMenuOpensOnlyForLevelOne) {
+  const std::pair<const char*, bool> casos[] = {{"1", true}, {"2", false}, {"3", false}, {"", false}, {"x", false}};
+  for (auto [nivel, abre] : casos) {
+    SCOPED_TRACE(nivel);
+    usuario.sPermiID = nivel;
+    FrmVisUsuario lista(*ctx, op);
+    lista.FormCreate();
+    EXPECT_EQ(lista.PopupMenu1Popup(), abre);
+  }
+}
+
+TEST_F(UsuariosTest, PermissionItemsSetTheLevelOfTheCurrentUser) {
+  db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO) "
+                  "values (7, 'Caixa', 'caixa', 'c', 1, 'S')");
+  FrmVisUsuario lista(*ctx, op);
+  lista.FormCreate();
+  lista.locat = 7;
+  lista.abrirLista();
+  ASSERT_EQ(lista.campo("USUARIO_ID").toInt(), 7);
+
+  lista.PDV1Click();
+  EXPECT_EQ(trace(), "UPDATE USUARIO SET PERMISSAO = 3 WHERE USUARIO_ID = 7");
+  EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = 7"), "3");
+  EXPECT_EQ(lista.campo("PERMISSAO").toInt(), 1);  // the list is not read again
+
+  lista.Parcial1Click();
+  EXPECT_EQ(trace(), "UPDATE USUARIO SET PERMISSAO = 2 WHERE USUARIO_ID = 7");
+  lista.Total1Click();
+  EXPECT_EQ(trace(), "UPDATE USUARIO SET PERMISSAO = 1 WHERE USUARIO_ID = 7");
+  EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = 7"), "1");
+  EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = 1"), "1");
+}
+
+class AlterarUsuarioTest : public UsuariosTest {
+ protected:
+  void SetUp() override {
+    UsuariosTest::SetUp();
+    db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO) "
+                    "values (9, 'Pedro', 'pedro', 'SENHA', 2, 'S')");
+  }
+
+  // Opens "Alterar" on user 9; `digitar` types into the dialog, which is then saved.
+  std::string alterar(const std::function<void(FrmCadUpdUsuario&)>& digitar) {
+    std::string foco;
+    op.maos[janela::FrmCadUpdUsuario] = [&](const WindowArgs& args) {
+      FrmCadUpdUsuario dlg(*ctx, op);
+      dlg.FormCreate();
+      dlg.senha = args.text("senha");
+      digitar(dlg);
+      if (fechar(dlg)) return WindowResult{true, {}};
+      foco = dlg.foco;
+      fechar(dlg, &FrmCadUpdUsuario::btnCloseFormClick);
+      return WindowResult{};
+    };
+    FrmVisUsuario lista(*ctx, op);
+    lista.FormCreate();
+    lista.locat = 9;
+    lista.abrirLista();
+    lista.BtnAlterarClick();
+    return foco;
+  }
+  std::string linha() {
+    return scalar("select concat_ws('|', NOME_USER, LOGIN_USER, SENHA_USER) from usuario where USUARIO_ID = 9");
+  }
+};
+
+TEST_F(AlterarUsuarioTest, TheEditDialogChecksNameLoginCurrentPasswordAndConfirmationInThatOrder) {
+  struct Caso {
+    const char *nome, *login, *atual, *nova, *confirma;
+    const char* mensagem;
+    const char* foco;
+  };
+  const Caso casos[] = {
+      {"", "", "errada", "a", "b", "Digite o NOME do Usuário", "edtNome"},
+      {"Pedro", "", "errada", "a", "b", "Digite o LOGIN do Usuário", "edtLogin"},
+      {"Pedro", "pedro", "errada", "a", "b", "A Senha atual esta errada", "EdtSenhaAnt"},
+      {"Pedro", "pedro", "", "SENHA", "SENHA", "A Senha atual esta errada", "EdtSenhaAnt"},
+      {"Pedro", "pedro", "senha", "nova", "velha", "As Senhas digitadas estão diferentes", "EdtSenha"},
+      {"Pedro", "pedro", "senha", "nova", "", "As Senhas digitadas estão diferentes", "EdtSenha"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.mensagem);
+    op.shown.clear();
+    std::string foco = alterar([&](FrmCadUpdUsuario& d) {
+      d.edtNome = c.nome;
+      d.edtLogin = c.login;
+      d.EdtSenhaAnt = c.atual;
+      d.EdtSenha = c.nova;
+      d.EdtCSenha = c.confirma;
+    });
+    ASSERT_EQ(op.messages().size(), 1u);
+    EXPECT_EQ(op.messages()[0], c.mensagem);
+    EXPECT_EQ(foco, c.foco);
+    EXPECT_EQ(linha(), "Pedro|pedro|SENHA");
+  }
+}
+
+TEST_F(AlterarUsuarioTest, TheCurrentPasswordIsAcceptedInAnyCaseAndTheNewOneStoredAsTyped) {
+  alterar([](FrmCadUpdUsuario& d) {
+    EXPECT_EQ(d.senha, "SENHA");
+    EXPECT_EQ(d.EdtSenha, "SENHA");  // "Nova Senha" starts with the stored password
+    d.edtNome = "Pedro Alves";
+    d.EdtSenhaAnt = "senha";
+    d.EdtSenha = "NoVa'\\";
+    d.EdtCSenha = "nova'\\";
+  });
+  EXPECT_TRUE(op.messages().empty());
+  EXPECT_EQ(linha(), "Pedro Alves|pedro|NoVa'\\");
+}
+
+TEST_F(AlterarUsuarioTest, SavingWithoutAPasswordChangeNeedsTheCurrentOneAndItsConfirmation) {
+  alterar([](FrmCadUpdUsuario& d) {
+    d.edtLogin = "pedro2";
+    d.EdtSenhaAnt = "Senha";
+    d.EdtCSenha = "SENHA";
+  });
+  EXPECT_TRUE(op.messages().empty());
+  EXPECT_EQ(linha(), "Pedro|pedro2|SENHA");
+}
+
+TEST_F(AlterarUsuarioTest, CancelLeavesTheUserAsItWas) {
+  op.maos[janela::FrmCadUpdUsuario] = [this](const WindowArgs&) {
+    FrmCadUpdUsuario dlg(*ctx, op);
+    dlg.FormCreate();
+    dlg.edtNome = "Outro";
+    return WindowResult{fechar(dlg, &FrmCadUpdUsuario::BtnCancelarClick), {}};
+  };
+  FrmVisUsuario lista(*ctx, op);
+  lista.FormCreate();
+  lista.locat = 9;
+  lista.abrirLista();
+  lista.BtnAlterarClick();
+  EXPECT_EQ(linha(), "Pedro|pedro|SENHA");
+  EXPECT_EQ(dmUsuario->qryEditUsuario.state(), EditDataset::Estado::Navegando);
+}
+
+TEST_F(AlterarUsuarioTest, AUserGoneSinceTheListWasReadStopsSilently) {
+  FrmVisUsuario lista(*ctx, op);
+  lista.FormCreate();
+  lista.locat = 9;
+  lista.abrirLista();
+  db->executarSql("delete from usuario where USUARIO_ID = 9");
+  lista.BtnAlterarClick();
+  EXPECT_TRUE(op.windows.empty());
+  EXPECT_TRUE(op.messages().empty());
+}
+
+TEST_F(UsuariosTest, AlterarOnAnEmptyListRaisesTheBaseMessage) {
+  db->executarSql("delete from usuario");
+  FrmVisUsuario lista(*ctx, op);
+  lista.FormCreate();
+  try {
+    lista.BtnAlterarClick();
+    FAIL() << "no exception";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Não foi encontrado nenhum registro para ser alterado");
+  }
+  db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO, "
+                  "FUNCIONARIO_ID, CIAEMPRESA_ID, CIAREDE) values (1, 'Administrador', 'admin', 'admin', 1, 'S', "
+                  "0, 0, 0, 0)");
+}
