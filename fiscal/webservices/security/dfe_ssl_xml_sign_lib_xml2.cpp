@@ -36,7 +36,7 @@ Documento lerDocumento(std::string_view xml) {
   if (xml.size() > static_cast<size_t>(INT_MAX)) return nullptr;
   xmlResetLastError();
   return Documento(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT));
 }
 
 std::string TentaPegarMensagemErroDetalhada(const std::string& msg) {
@@ -108,14 +108,63 @@ int visivel(void* raiz, xmlNode* no, xmlNode* pai) {
   return 0;
 }
 
-// Canonical XML 1.0 without comments of the element taken as a document subset (the namespaces
-// in scope rendered on it), or of the whole document when the element is none or the root.
+// True when the element's subtree has at most `restante` nodes.
+bool pequeno(const xmlNode* no, int& restante) {
+  for (const xmlNode* c = no->children; c; c = c->next)
+    if (--restante < 0 || (c->children && !pequeno(c, restante))) return false;
+  return true;
+}
+
+// A document holding a copy of the element that declares, on the copy, every namespace in scope
+// at the element and carries the xml: attributes it inherits: its canonical form is that of the
+// element taken as a document subset.
+Documento copiaComEscopo(xmlDoc* doc, xmlNode* no) {
+  Documento copia(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+  xmlNode* raiz = copia ? xmlDocCopyNode(no, copia.get(), 1) : nullptr;
+  if (!raiz) throw EFyxoDFeException("Erro ao selecionar os elementos do XML.");
+  xmlDocSetRootElement(copia.get(), raiz);
+  if (xmlNs** emEscopo = xmlGetNsList(doc, no)) {
+    for (xmlNs** ns = emEscopo; *ns; ++ns) {
+      bool declarado = false;
+      for (xmlNs* d = raiz->nsDef; d && !declarado; d = d->next) declarado = xmlStrEqual(d->prefix, (*ns)->prefix);
+      if (!declarado) xmlNewNs(raiz, (*ns)->href, (*ns)->prefix);
+    }
+    xmlFree(emEscopo);
+  }
+  for (xmlNode* a = no->parent; a && a->type == XML_ELEMENT_NODE; a = a->parent)
+    for (xmlAttr* at = a->properties; at; at = at->next)
+      if (at->ns && xmlStrEqual(at->ns->href, XML_XML_NAMESPACE) && !xmlHasNsProp(raiz, at->name, XML_XML_NAMESPACE)) {
+        xmlChar* v = xmlNodeGetContent(reinterpret_cast<xmlNode*>(at));
+        xmlSetNsProp(raiz, xmlSearchNsByHref(copia.get(), raiz, XML_XML_NAMESPACE), at->name, v);
+        xmlFree(v);
+      }
+  return copia;
+}
+
+// Canonical XML 1.0 without comments of the element taken as a document subset (the namespaces in
+// scope rendered on it), or of the whole document when the element is none or the root. A small
+// element (SignedInfo) is copied into a document of its own, which is cheaper than asking for every
+// node of the whole document whether it belongs to the subset; a large one (the signed group) is
+// canonicalised in place, which is cheaper than copying it. Both give the same bytes.
 std::string canonico(xmlDoc* doc, xmlNode* no) {
   std::string saida;
+  Documento copia;
+  xmlDoc* alvo = doc;
+  xmlC14NIsVisibleCallback filtro = nullptr;
+  void* raiz = nullptr;
+  if (no && no != xmlDocGetRootElement(doc)) {
+    int limite = 64;
+    if (pequeno(no, limite)) {
+      copia = copiaComEscopo(doc, no);
+      alvo = copia.get();
+    } else {
+      filtro = visivel;
+      raiz = no;
+    }
+  }
   xmlOutputBuffer* buf = xmlOutputBufferCreateIO(anexar, nullptr, &saida, nullptr);
   if (!buf) throw EFyxoDFeException("Erro ao aplicar transformação C14N");
-  const bool inteiro = !no || no == xmlDocGetRootElement(doc);
-  const int r = xmlC14NExecute(doc, inteiro ? nullptr : visivel, inteiro ? nullptr : no, XML_C14N_1_0, nullptr, 0, buf);
+  const int r = xmlC14NExecute(alvo, filtro, raiz, XML_C14N_1_0, nullptr, 0, buf);
   const int fechado = xmlOutputBufferClose(buf);
   if (r < 0 || fechado < 0 || saida.empty()) throw EFyxoDFeException("Erro ao aplicar transformação C14N");
   return saida;

@@ -78,6 +78,14 @@ const std::string kEvento =
     "<nProt>135240000000001</nProt><xJust>Cancelamento por erro de digitação &amp; &lt;valor&gt;</xJust>"
     "</detEvento></infEvento></evento>";
 
+// More in scope than the document's own namespace: a prefixed declaration and an xml: attribute
+// on the root, which Canonical XML carries onto the signed element and onto SignedInfo.
+const std::string kEventoComEscopo =
+    std::string(kDecl) + "<evento xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xml:lang=\"pt-BR\" versao=\"1.00\">"
+    "<infEvento Id=\"ID110110\" b=\"2\" a=\"1\"><xCorrecao>Texto com \"aspas\" e tab\tfim</xCorrecao>"
+    "<vazio></vazio></infEvento></evento>";
+
 const std::string kInutilizacao =
     std::string(kDecl) + "<inutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
     "<infInut Id=\"ID35241122233300018155001000000001000000010\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ>"
@@ -140,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoDocumento{"NFCeWithInfNFeSuplBeforeTheSignature", nfe("nfe_w_nfce.xml"), "NFe", "infNFe",
                                     dgstSHA1},
                       CasoDocumento{"Evento", kEvento, "evento", "infEvento", dgstSHA1},
+                      CasoDocumento{"EventoWithMoreInScope", kEventoComEscopo, "evento", "infEvento", dgstSHA1},
                       CasoDocumento{"EventoInSHA256", kEvento, "evento", "infEvento", dgstSHA256},
                       CasoDocumento{"InutNFeInSHA512", kInutilizacao, "inutNFe", "infInut", dgstSHA512}),
     [](const auto& info) { return info.param.nome; });
