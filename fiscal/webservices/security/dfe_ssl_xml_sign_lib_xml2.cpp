@@ -14,6 +14,7 @@
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "fiscal/vocabulary/xml_dfe.h"
 #include "fiscal/webservices/security/base64.h"
+#include "fiscal/webservices/security/c14n_subconjunto.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "platform/codepage.h"
 #include "platform/text.h"
@@ -99,72 +100,14 @@ int anexar(void* contexto, const char* buffer, int tamanho) {
   return tamanho;
 }
 
-// Visible when the node (or, for attributes and namespace nodes, their element) lies in the
-// subtree of `raiz`: the document subset the reference names.
-int visivel(void* raiz, xmlNode* no, xmlNode* pai) {
-  const xmlNode* atual = (no && no->type != XML_NAMESPACE_DECL) ? no : pai;
-  for (; atual; atual = atual->parent)
-    if (atual == raiz) return 1;
-  return 0;
-}
-
-// True when the element's subtree has at most `restante` nodes.
-bool pequeno(const xmlNode* no, int& restante) {
-  for (const xmlNode* c = no->children; c; c = c->next)
-    if (--restante < 0 || (c->children && !pequeno(c, restante))) return false;
-  return true;
-}
-
-// A document holding a copy of the element that declares, on the copy, every namespace in scope
-// at the element and carries the xml: attributes it inherits: its canonical form is that of the
-// element taken as a document subset.
-Documento copiaComEscopo(xmlDoc* doc, xmlNode* no) {
-  Documento copia(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
-  xmlNode* raiz = copia ? xmlDocCopyNode(no, copia.get(), 1) : nullptr;
-  if (!raiz) throw EFyxoDFeException("Erro ao selecionar os elementos do XML.");
-  xmlDocSetRootElement(copia.get(), raiz);
-  if (xmlNs** emEscopo = xmlGetNsList(doc, no)) {
-    for (xmlNs** ns = emEscopo; *ns; ++ns) {
-      bool declarado = false;
-      for (xmlNs* d = raiz->nsDef; d && !declarado; d = d->next) declarado = xmlStrEqual(d->prefix, (*ns)->prefix);
-      if (!declarado) xmlNewNs(raiz, (*ns)->href, (*ns)->prefix);
-    }
-    xmlFree(emEscopo);
-  }
-  for (xmlNode* a = no->parent; a && a->type == XML_ELEMENT_NODE; a = a->parent)
-    for (xmlAttr* at = a->properties; at; at = at->next)
-      if (at->ns && xmlStrEqual(at->ns->href, XML_XML_NAMESPACE) && !xmlHasNsProp(raiz, at->name, XML_XML_NAMESPACE)) {
-        xmlChar* v = xmlNodeGetContent(reinterpret_cast<xmlNode*>(at));
-        xmlSetNsProp(raiz, xmlSearchNsByHref(copia.get(), raiz, XML_XML_NAMESPACE), at->name, v);
-        xmlFree(v);
-      }
-  return copia;
-}
-
 // Canonical XML 1.0 without comments of the element taken as a document subset (the namespaces in
-// scope rendered on it), or of the whole document when the element is none or the root. A small
-// element (SignedInfo) is copied into a document of its own, which is cheaper than asking for every
-// node of the whole document whether it belongs to the subset; a large one (the signed group) is
-// canonicalised in place, which is cheaper than copying it. Both give the same bytes.
+// scope rendered on it), or of the whole document when the element is none or the root.
 std::string canonico(xmlDoc* doc, xmlNode* no) {
+  if (no && no != xmlDocGetRootElement(doc)) return CanonicoSubconjunto(no);
   std::string saida;
-  Documento copia;
-  xmlDoc* alvo = doc;
-  xmlC14NIsVisibleCallback filtro = nullptr;
-  void* raiz = nullptr;
-  if (no && no != xmlDocGetRootElement(doc)) {
-    int limite = 64;
-    if (pequeno(no, limite)) {
-      copia = copiaComEscopo(doc, no);
-      alvo = copia.get();
-    } else {
-      filtro = visivel;
-      raiz = no;
-    }
-  }
   xmlOutputBuffer* buf = xmlOutputBufferCreateIO(anexar, nullptr, &saida, nullptr);
   if (!buf) throw EFyxoDFeException("Erro ao aplicar transformação C14N");
-  const int r = xmlC14NExecute(alvo, filtro, raiz, XML_C14N_1_0, nullptr, 0, buf);
+  const int r = xmlC14NExecute(doc, nullptr, nullptr, XML_C14N_1_0, nullptr, 0, buf);
   const int fechado = xmlOutputBufferClose(buf);
   if (r < 0 || fechado < 0 || saida.empty()) throw EFyxoDFeException("Erro ao aplicar transformação C14N");
   return saida;
