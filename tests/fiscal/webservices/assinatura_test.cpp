@@ -316,29 +316,70 @@ TEST(LibXml2, EntitiesAreNeitherExpandedNorFetched) {
   testsupport::TempDir tmp;
   testsupport::writeFile(tmp / "segredo.txt", "SEGREDO-LOCAL");
   std::string bomba = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE evento [<!ENTITY a \"aaaaaaaaaa\">";
-  char anterior = 'a';
-  for (char e = 'b'; e <= 'k'; ++e, ++anterior)
-    bomba += std::string("<!ENTITY ") + e + " \"" + std::string(10, '&') + "\">";
-  // Each entity refers ten times to the one before it.
-  bomba = std::regex_replace(bomba, std::regex("<!ENTITY ([b-k]) \"&&&&&&&&&&\">"), "<!ENTITY $1 \"&X;&X;&X;&X;&X;&X;&X;&X;&X;&X;\">");
+  // Each entity refers ten times to the one before it: 10^11 characters when expanded.
   for (char e = 'b'; e <= 'k'; ++e) {
-    const std::string marca = std::string("<!ENTITY ") + e + " \"&X;";
-    const size_t p = bomba.find(marca);
-    std::string corpo = bomba.substr(p, bomba.find("\">", p) - p);
-    std::string novo = std::regex_replace(corpo, std::regex("&X;"), std::string("&") + char(e - 1) + ";");
-    bomba.replace(p, corpo.size(), novo);
+    bomba += std::string("<!ENTITY ") + e + " \"";
+    for (int i = 0; i < 10; ++i) bomba += std::string("&") + static_cast<char>(e - 1) + ";";
+    bomba += "\">";
   }
   bomba += "<!ENTITY ext SYSTEM \"file://" + (tmp / "segredo.txt").string() + "\">]>"
            "<evento><infEvento Id=\"ID1\"><x>&k;</x><y>&ext;</y></infEvento></evento>";
-  std::string assinado;
-  try {
-    assinado = ssl->Assinar(bomba, "evento", "infEvento");
-  } catch (const EFyxoDFeException&) {
-    return;  // refusing the document is as good as leaving the entities alone
+  // The parser refuses the bomb itself (its expansion would loop past any limit); references that
+  // stay unexpanded have no canonical form here. Either way the document is refused, and nothing
+  // was read from the file or multiplied.
+  for (const std::string& doc :
+       {bomba, std::string("<!DOCTYPE evento [<!ENTITY a \"aaaaaaaaaa\">]><evento><infEvento Id=\"ID1\">&a;</infEvento></evento>")}) {
+    try {
+      ssl->Assinar(doc, "evento", "infEvento");
+      ADD_FAILURE() << "a document with entity references in the signed element was signed";
+    } catch (const EFyxoDFeException& e) {
+      const std::string msg = e.what();
+      EXPECT_TRUE(msg == "Erro ao aplicar transformação C14N" ||
+                  msg == "Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> 89 - Detected an entity reference loop\n")
+          << msg;
+    }
   }
-  EXPECT_LT(assinado.size(), 10000u);
-  EXPECT_EQ(assinado.find("SEGREDO-LOCAL"), std::string::npos);
-  EXPECT_EQ(assinado.find("aaaaaaaaaaaaaaaaaaaa"), std::string::npos);
+  // Outside the signed element they are written back as references.
+  const std::string fora = ssl->Assinar(
+      "<!DOCTYPE evento [<!ENTITY e SYSTEM \"file://" + (tmp / "segredo.txt").string() +
+          "\">]><evento><infEvento Id=\"ID1\">x</infEvento><extra>&e;</extra></evento>",
+      "evento", "infEvento");
+  EXPECT_EQ(fora.find("SEGREDO-LOCAL"), std::string::npos);
+  EXPECT_NE(fora.find("<extra>&e;</extra>"), std::string::npos);
 }
+
+struct CasoHostil {
+  std::string nome;
+  std::string xml;
+  std::string mensagem;  // the start of MsgErro
+};
+
+std::string aninhado(int niveis) {
+  std::string s;
+  for (int i = 0; i < niveis; ++i) s += "<a>";
+  for (int i = 0; i < niveis; ++i) s += "</a>";
+  return s;
+}
+
+class DocumentosHostis : public ::testing::TestWithParam<CasoHostil> {};
+
+TEST_P(DocumentosHostis, AreAnsweredWithAMessageWhenCheckedAndValidated) {
+  auto ssl = pkitest::Facade();
+  std::string msg;
+  EXPECT_FALSE(ssl->VerificarAssinatura(GetParam().xml, msg, "infNFe"));
+  EXPECT_EQ(msg.rfind(GetParam().mensagem, 0), 0u) << msg.substr(0, 200);
+  EXPECT_FALSE(ssl->Validar(GetParam().xml, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/nfe_v4.00.xsd", msg));
+  EXPECT_FALSE(msg.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LibXml2, DocumentosHostis,
+    ::testing::Values(
+        CasoHostil{"Truncated", nfe("nfe_w_nota.xml").substr(0, 2000), "Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> "},
+        CasoHostil{"NestedPastAnyRealDepth", aninhado(100000), "Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> "},
+        CasoHostil{"BytesThatAreNotUtf8", std::string(kDecl) + "<NFe>\xC3\x28</NFe>",
+                   "Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> "},
+        CasoHostil{"Unsigned", nfe("nfe_w_nota.xml"), "Erro: Falha ao localizar o nó de Assinatura"}),
+    [](const auto& info) { return info.param.nome; });
 
 }  // namespace
