@@ -16,6 +16,7 @@
 #include "fiscal/webservices/security/base64.h"
 #include "fiscal/webservices/security/c14n_subconjunto.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
+#include "fiscal/webservices/security/escritor_xml.h"
 #include "platform/codepage.h"
 #include "platform/text.h"
 
@@ -192,6 +193,7 @@ std::string conteudo(xmlNode* no) {
 }
 
 std::string escreverDocumento(xmlDoc* doc) {
+  if (auto rapido = EscreverDocumentoUtf8(doc)) return std::move(*rapido);
   std::string saida;
   xmlSaveCtxt* ctx = xmlSaveToIO(anexar, nullptr, &saida, "UTF-8", XML_SAVE_NO_EMPTY);
   if (!ctx) throw EFyxoDFeException("Erro ao gravar o XML assinado");
