@@ -7,6 +7,8 @@
 #include <functional>
 #include <regex>
 
+#include <libxml/globals.h>
+
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "fiscal/vocabulary/xml_dfe.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
@@ -346,6 +348,9 @@ TEST(LibXml2, EntitiesAreNeitherExpandedNorFetched) {
       "evento", "infEvento");
   EXPECT_EQ(fora.find("SEGREDO-LOCAL"), std::string::npos);
   EXPECT_NE(fora.find("<extra>&e;</extra>"), std::string::npos);
+  // The process-wide parser defaults are left as they were, so later parses stay safe too.
+  EXPECT_EQ(xmlSubstituteEntitiesDefaultValue, 0);
+  EXPECT_EQ(xmlLoadExtDtdDefaultValue, 0);
 }
 
 struct CasoHostil {
