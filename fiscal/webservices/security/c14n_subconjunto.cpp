@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
+#include "fiscal/webservices/security/escapar.h"
 
 namespace fiscal::webservices {
 
@@ -19,42 +20,31 @@ std::string_view sv(const xmlChar* s) {
 
 [[noreturn]] void falhar() { throw EFyxoDFeException("Erro ao aplicar transformação C14N"); }
 
+// Canonical XML 1.0 escapes: text and attribute values.
 void escaparTexto(std::string& out, std::string_view t) {
-  size_t inicio = 0;
-  for (size_t i = 0; i < t.size(); ++i) {
-    const char* troca = nullptr;
-    switch (t[i]) {
-      case '&': troca = "&amp;"; break;
-      case '<': troca = "&lt;"; break;
-      case '>': troca = "&gt;"; break;
-      case '\r': troca = "&#xD;"; break;
-      default: continue;
+  Escapar(out, t, [](char c) -> const char* {
+    switch (c) {
+      case '&': return "&amp;";
+      case '<': return "&lt;";
+      case '>': return "&gt;";
+      case '\r': return "&#xD;";
+      default: return nullptr;
     }
-    out.append(t.data() + inicio, i - inicio);
-    out += troca;
-    inicio = i + 1;
-  }
-  out.append(t.data() + inicio, t.size() - inicio);
+  });
 }
 
 void escaparAtributo(std::string& out, std::string_view t) {
-  size_t inicio = 0;
-  for (size_t i = 0; i < t.size(); ++i) {
-    const char* troca = nullptr;
-    switch (t[i]) {
-      case '&': troca = "&amp;"; break;
-      case '<': troca = "&lt;"; break;
-      case '"': troca = "&quot;"; break;
-      case '\t': troca = "&#x9;"; break;
-      case '\n': troca = "&#xA;"; break;
-      case '\r': troca = "&#xD;"; break;
-      default: continue;
+  Escapar(out, t, [](char c) -> const char* {
+    switch (c) {
+      case '&': return "&amp;";
+      case '<': return "&lt;";
+      case '"': return "&quot;";
+      case '\t': return "&#x9;";
+      case '\n': return "&#xA;";
+      case '\r': return "&#xD;";
+      default: return nullptr;
     }
-    out.append(t.data() + inicio, i - inicio);
-    out += troca;
-    inicio = i + 1;
-  }
-  out.append(t.data() + inicio, t.size() - inicio);
+  });
 }
 
 struct Namespace {

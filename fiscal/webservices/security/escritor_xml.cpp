@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "fiscal/webservices/security/escapar.h"
+
 namespace fiscal::webservices {
 
 namespace {
@@ -13,43 +15,32 @@ std::string_view sv(const xmlChar* s) {
   return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
 }
 
+// libxml2's escapes when it saves a UTF-8 document: text and attribute values.
 void escaparTexto(std::string& out, std::string_view t) {
-  size_t inicio = 0;
-  for (size_t i = 0; i < t.size(); ++i) {
-    const char* troca;
-    switch (t[i]) {
-      case '<': troca = "&lt;"; break;
-      case '>': troca = "&gt;"; break;
-      case '&': troca = "&amp;"; break;
-      case '\r': troca = "&#13;"; break;
-      default: continue;
+  Escapar(out, t, [](char c) -> const char* {
+    switch (c) {
+      case '<': return "&lt;";
+      case '>': return "&gt;";
+      case '&': return "&amp;";
+      case '\r': return "&#13;";
+      default: return nullptr;
     }
-    out.append(t.data() + inicio, i - inicio);
-    out += troca;
-    inicio = i + 1;
-  }
-  out.append(t.data() + inicio, t.size() - inicio);
+  });
 }
 
 void escaparAtributo(std::string& out, std::string_view t) {
-  size_t inicio = 0;
-  for (size_t i = 0; i < t.size(); ++i) {
-    const char* troca;
-    switch (t[i]) {
-      case '<': troca = "&lt;"; break;
-      case '>': troca = "&gt;"; break;
-      case '&': troca = "&amp;"; break;
-      case '"': troca = "&quot;"; break;
-      case '\n': troca = "&#10;"; break;
-      case '\r': troca = "&#13;"; break;
-      case '\t': troca = "&#9;"; break;
-      default: continue;
+  Escapar(out, t, [](char c) -> const char* {
+    switch (c) {
+      case '<': return "&lt;";
+      case '>': return "&gt;";
+      case '&': return "&amp;";
+      case '"': return "&quot;";
+      case '\n': return "&#10;";
+      case '\r': return "&#13;";
+      case '\t': return "&#9;";
+      default: return nullptr;
     }
-    out.append(t.data() + inicio, i - inicio);
-    out += troca;
-    inicio = i + 1;
-  }
-  out.append(t.data() + inicio, t.size() - inicio);
+  });
 }
 
 class Escritor {
