@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libqt6opengl6-dev qt6-translations-l10n
   mariadb-server mariadb-client
-  libssl-dev libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1
+  libssl-dev libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1 openssl tzdata
   libcurl4-openssl-dev zlib1g-dev libzip-dev
   libzxing-dev nlohmann-json3-dev libsimpleini-dev
   fonts-liberation2 poppler-utils xvfb xauth

@@ -79,11 +79,21 @@ bool ValidadorSchema::Validar(std::string_view xml, std::string& erros) const {
     return false;
   }
   xmlFreeParserCtxt(pctx);
+  const bool valido = ValidarDocumento(doc, erros);
+  xmlFreeDoc(doc);
+  return valido;
+}
+
+bool ValidadorSchema::ValidarDocumento(xmlDoc* doc, std::string& erros) const {
+  erros.clear();
   xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(schema_);
+  if (!vctx) {
+    erros = "Sem memória para validar o documento";
+    return false;
+  }
   xmlSchemaSetValidErrors(vctx, acumular, acumular, &erros);
   const int r = xmlSchemaValidateDoc(vctx, doc);
   xmlSchemaFreeValidCtxt(vctx);
-  xmlFreeDoc(doc);
   if (r != 0 && erros.empty()) erros = "Documento inválido";
   return r == 0;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 struct _xmlSchema;
+struct _xmlDoc;
 
 namespace fiscal::nfe {
 
@@ -25,6 +26,8 @@ class ValidadorSchema {
   // True when the document is well formed and valid; otherwise false with libxml2's messages, one
   // per line, in `erros`.
   bool Validar(std::string_view xml, std::string& erros) const;
+  // The same for a document already parsed (it is not changed).
+  bool ValidarDocumento(_xmlDoc* doc, std::string& erros) const;
   // "" when the document is valid, else the messages.
   std::string Erros(std::string_view xml) const;
 

@@ -1,0 +1,251 @@
+// bench_dfe MODE [options]: the security facade (OpenSSL back-end, libxml2 signer) from the command
+// line, for outside checkers and for timing. Errors go to standard error with exit status 1.
+//
+//   cert --pfx FILE --password TEXT
+//       one Name=value line per certificate datum.
+//   hash --pfx FILE --password TEXT --digest md5|sha1|sha256|sha512 [--sign] [--base64] FILE
+//       CalcHash of the file's bytes, upper-case hexadecimal (or Base64).
+//   sign --pfx FILE --password TEXT --doc NAME --inf NAME [--digest sha1|sha256|sha512] [--out FILE] INPUT
+//       exactly the bytes Assinar returns.
+//   verify --inf NAME INPUT
+//       OK (exit 0), or FALHOU and MsgErro on a second line when not empty (exit 1).
+//   validate --schema FILE INPUT
+//       OK (exit 0) or MsgErro (exit 1).
+//   batch --pfx FILE --password TEXT --notes N --items M [--out DIR] [--schema FILE]
+//       N realistic notes of M items built, signed and validated, timed per note.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fiscal/nfe/nfe_w.h"
+#include "fiscal/vocabulary/time_zone_conf.h"
+#include "fiscal/webservices/security/dfe_ssl.h"
+#include "nota_exemplo.h"
+#include "platform/text.h"
+
+using namespace fiscal;
+using namespace fiscal::webservices;
+
+namespace {
+
+struct Argumentos {
+  std::map<std::string, std::string> opcoes;
+  std::set<std::string> chaves;
+  std::vector<std::string> posicionais;
+
+  bool tem(const std::string& o) const { return opcoes.count(o) > 0; }
+  std::string valor(const std::string& o, const std::string& padrao = {}) const {
+    auto it = opcoes.find(o);
+    return it == opcoes.end() ? padrao : it->second;
+  }
+  std::string exigir(const std::string& o) const {
+    if (!tem(o)) throw std::runtime_error("missing option " + o);
+    return valor(o);
+  }
+  std::string entrada() const {
+    if (posicionais.size() != 1) throw std::runtime_error("exactly one input file expected");
+    return posicionais[0];
+  }
+};
+
+// Options that take no value.
+const std::set<std::string> kChaves = {"--sign", "--base64"};
+
+Argumentos lerArgumentos(int argc, char** argv) {
+  Argumentos a;
+  for (int i = 2; i < argc; ++i) {
+    const std::string s = argv[i];
+    if (kChaves.count(s)) {
+      a.chaves.insert(s);
+    } else if (s.rfind("--", 0) == 0) {
+      if (i + 1 >= argc) throw std::runtime_error("missing value for " + s);
+      a.opcoes[s] = argv[++i];
+    } else {
+      a.posicionais.push_back(s);
+    }
+  }
+  return a;
+}
+
+std::string lerArquivo(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  if (!f) throw std::runtime_error("cannot read " + caminho);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void gravarArquivo(const std::filesystem::path& caminho, const std::string& bytes) {
+  std::ofstream f(caminho, std::ios::binary | std::ios::trunc);
+  f << bytes;
+  if (!f) throw std::runtime_error("cannot write " + caminho.string());
+}
+
+TSSLDgst digest(const std::string& nome) {
+  if (nome == "md5") return dgstMD5;
+  if (nome == "sha1") return dgstSHA1;
+  if (nome == "sha256") return dgstSHA256;
+  if (nome == "sha512") return dgstSHA512;
+  throw std::runtime_error("unknown digest " + nome);
+}
+
+void configurar(DFeSSL& ssl) {
+  ssl.SetSSLCryptLib(cryOpenSSL);
+  ssl.SetSSLXmlSignLib(xsLibXml2);
+}
+
+void comCertificado(DFeSSL& ssl, const Argumentos& a) {
+  configurar(ssl);
+  ssl.SetArquivoPFX(a.exigir("--pfx"));
+  ssl.SetSenha(a.exigir("--password"));
+}
+
+std::string data(const platform::DateTime& d) { return platform::formatDateTime("dd/mm/yyyy hh:nn:ss", d); }
+
+int modoCert(const Argumentos& a) {
+  DFeSSL ssl;
+  comCertificado(ssl, a);
+  ssl.CarregarCertificado();
+  const DadosCertificado& d = ssl.DadosCertificado();
+  std::cout << "NumeroSerie=" << d.NumeroSerie << "\nThumbPrint=" << d.ThumbPrint << "\nSubjectName=" << d.SubjectName()
+            << "\nRazaoSocial=" << d.RazaoSocial << "\nCNPJ=" << d.CNPJ << "\nIssuerName=" << d.IssuerName()
+            << "\nCertificadora=" << d.Certificadora << "\nDataInicioValidade=" << data(d.DataInicioValidade)
+            << "\nDataVenc=" << data(d.DataVenc)
+            << "\nTipo=" << (d.Tipo == tpcA1 ? "A1" : d.Tipo == tpcA3 ? "A3" : "") << "\n";
+  return 0;
+}
+
+int modoHash(const Argumentos& a) {
+  DFeSSL ssl;
+  comCertificado(ssl, a);
+  std::cout << ssl.CalcHashArquivo(a.entrada(), digest(a.exigir("--digest")),
+                                   a.chaves.count("--base64") ? outBase64 : outHexa, a.chaves.count("--sign") > 0)
+            << "\n";
+  return 0;
+}
+
+int modoSign(const Argumentos& a) {
+  DFeSSL ssl;
+  comCertificado(ssl, a);
+  ssl.SSLDgst = digest(a.valor("--digest", "sha1"));
+  const std::string assinado = ssl.Assinar(lerArquivo(a.entrada()), a.exigir("--doc"), a.exigir("--inf"));
+  if (a.tem("--out"))
+    gravarArquivo(a.valor("--out"), assinado);
+  else
+    std::cout << assinado << std::flush;
+  return 0;
+}
+
+int modoVerify(const Argumentos& a) {
+  DFeSSL ssl;
+  configurar(ssl);
+  std::string msg;
+  if (ssl.VerificarAssinatura(lerArquivo(a.entrada()), msg, a.exigir("--inf"))) {
+    std::cout << "OK\n";
+    return 0;
+  }
+  std::cout << "FALHOU\n";
+  if (!msg.empty()) std::cout << msg << (msg.back() == '\n' ? "" : "\n");
+  return 1;
+}
+
+int modoValidate(const Argumentos& a) {
+  DFeSSL ssl;
+  configurar(ssl);
+  std::string msg;
+  if (ssl.Validar(lerArquivo(a.entrada()), a.exigir("--schema"), msg)) {
+    std::cout << "OK\n";
+    return 0;
+  }
+  std::cout << msg << (!msg.empty() && msg.back() == '\n' ? "" : "\n");
+  return 1;
+}
+
+using Relogio = std::chrono::steady_clock;
+double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int modoBatch(const Argumentos& a) {
+  const int notas = std::stoi(a.exigir("--notes"));
+  const int itens = std::stoi(a.exigir("--items"));
+  if (notas < 1 || itens < 1) throw std::runtime_error("--notes and --items must be at least 1");
+  const std::string schema = a.valor("--schema", std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/nfe_v4.00.xsd");
+  if (a.tem("--out")) std::filesystem::create_directories(a.valor("--out"));
+  // Zoned date-times with the state's legal offset, whatever this machine's zone.
+  TimeZoneConfGlobal().setModoDeteccao(tzPCN);
+
+  DFeSSL ssl;
+  comCertificado(ssl, a);
+  const auto t0 = Relogio::now();
+  ssl.CarregarCertificado();
+  const auto t1 = Relogio::now();
+  std::string msg;
+  ssl.Validar("<carga/>", schema, msg);  // parses the schema, kept for every note
+  const auto t2 = Relogio::now();
+  std::printf("pfx load %.3f ms, schema parse %.3f ms\n", ms(t1 - t0), ms(t2 - t1));
+
+  std::vector<double> construir, assinar, validar, total;
+  size_t bytes = 0;
+  bool falhou = false;
+  nfe::NFe nota;
+  for (int n = 1; n <= notas; ++n) {
+    bench::MontarNotaExemplo(nota, n, itens);
+    nfe::NFeW w(nota);
+    const auto a0 = Relogio::now();
+    const bool limpa = w.GerarXml();
+    const auto a1 = Relogio::now();
+    const std::string assinado = ssl.Assinar(w.XML(), "NFe", "infNFe");
+    const auto a2 = Relogio::now();
+    const bool valido = ssl.Validar(assinado, schema, msg);
+    const auto a3 = Relogio::now();
+    construir.push_back(ms(a1 - a0));
+    assinar.push_back(ms(a2 - a1));
+    validar.push_back(ms(a3 - a2));
+    total.push_back(ms(a3 - a0));
+    bytes += assinado.size();
+    std::printf("nota %d build %.3f sign %.3f validate %.3f total %.3f\n", n, construir.back(), assinar.back(),
+                validar.back(), total.back());
+    if (!limpa) std::cerr << "note " << n << " alert: " << w.Alertas().front() << '\n';
+    if (!valido) std::cerr << "note " << n << " invalid: " << msg << '\n';
+    falhou = falhou || !limpa || !valido;
+    if (a.tem("--out")) gravarArquivo(std::filesystem::path(a.valor("--out")) / w.ObterNomeArquivo(), assinado);
+  }
+  std::printf("median build %.3f sign %.3f validate %.3f total %.3f per note (%d items, %zu bytes)\n",
+              mediana(construir), mediana(assinar), mediana(validar), mediana(total), itens,
+              bytes / static_cast<size_t>(notas));
+  return falhou ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string modo = argc > 1 ? argv[1] : "";
+  try {
+    const Argumentos a = lerArgumentos(argc, argv);
+    if (modo == "cert") return modoCert(a);
+    if (modo == "hash") return modoHash(a);
+    if (modo == "sign") return modoSign(a);
+    if (modo == "verify") return modoVerify(a);
+    if (modo == "validate") return modoValidate(a);
+    if (modo == "batch") return modoBatch(a);
+    std::cerr << "usage: bench_dfe cert|hash|sign|verify|validate|batch [options] (see bench/dfe/README.md)\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+    return 1;
+  }
+}

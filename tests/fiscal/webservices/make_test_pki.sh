@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Makes the test PKI of the security tests in the folder given: two certification authorities
+# (one whose name ends in "RFB ...", one without), end-entity certificates of fictitious holders
+# in PFX files, and the facts the tests compare with (serial numbers and fingerprints as the
+# openssl command prints them). Nothing here is a real company's key; everything is made anew.
+#
+#   make_test_pki.sh DIR
+#
+# Files (password "senha123" for every PFX; the CA certificates in ca-rfb.pem and ca-outra.pem):
+#   empresa.pfx         CN "EMPRESA AÇÚCAR TESTE LTDA:11222333000181", CNPJ also in the otherName
+#   empresa-legacy.pfx  the same certificate and key, exported with RC2-40 (-legacy)
+#   somente_oid.pfx     CN without colon, CNPJ 11444777000161 only in the otherName 2.16.76.1.3.3
+#   cpf.pfx             CN "JOAO DA SILVA:52998224725", issued by the CA without "RFB"
+#   vencido.pfx         expired in 2020
+#   anos90.pfx          valid from 1999 (UTCTime)
+#   apos2050.pfx        valid until 2055 (GeneralizedTime)
+#   NAME.key, NAME.crt  the key and certificate (PEM) of each PFX
+set -euo pipefail
+
+dir=${1:?usage: make_test_pki.sh DIR}
+rm -rf "$dir"
+mkdir -p "$dir/novos"
+cd "$dir"
+: > index.txt
+export PKI_DIR=$PWD
+
+cat > ca.cnf <<'CNF'
+[ ca ]
+default_ca = CA_default
+[ CA_default ]
+dir = $ENV::PKI_DIR
+database = $dir/index.txt
+new_certs_dir = $dir/novos
+serial = $dir/serial
+default_md = sha256
+policy = policy_any
+unique_subject = no
+email_in_dn = no
+[ policy_any ]
+countryName = optional
+organizationName = optional
+organizationalUnitName = optional
+commonName = supplied
+[ req ]
+distinguished_name = dn
+[ dn ]
+[ ext_ca ]
+basicConstraints = critical, CA:TRUE
+keyUsage = critical, keyCertSign, cRLSign
+subjectKeyIdentifier = hash
+[ ext_empresa ]
+basicConstraints = CA:FALSE
+keyUsage = digitalSignature, nonRepudiation, keyEncipherment
+subjectAltName = otherName:2.16.76.1.3.4;OCTETSTRING:01011980529982247250000000000000000000000000000, otherName:2.16.76.1.3.2;OCTETSTRING:RESPONSAVEL TESTE, otherName:2.16.76.1.3.3;OCTETSTRING:11222333000181
+[ ext_somente_oid ]
+basicConstraints = CA:FALSE
+keyUsage = digitalSignature, nonRepudiation, keyEncipherment
+subjectAltName = otherName:2.16.76.1.3.3;OCTETSTRING:11444777000161
+[ ext_cpf ]
+basicConstraints = CA:FALSE
+keyUsage = digitalSignature, nonRepudiation, keyEncipherment
+subjectAltName = otherName:2.16.76.1.3.1;OCTETSTRING:0101198052998224725000000000000000000000000000
+[ ext_simples ]
+basicConstraints = CA:FALSE
+keyUsage = digitalSignature, nonRepudiation, keyEncipherment
+CNF
+
+ca() {  # name, CN
+  openssl req -x509 -config ca.cnf -extensions ext_ca -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.pem" \
+    -days 12000 -utf8 -subj "/C=BR/O=ICP-Brasil/OU=Autoridade Certificadora Teste/CN=$2" 2>/dev/null
+}
+ca ca-rfb "AC TESTE RFB G5"
+ca ca-outra "AC CERTIFICADORA TESTE"
+
+# name, CA, extensions, start, end, subject
+emitir() {
+  openssl req -new -config ca.cnf -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.csr" -utf8 -subj "$6" 2>/dev/null
+  # Serials with the top bit set: their DER content starts with a zero byte the text form omits.
+  echo "9$(openssl rand -hex 9 | cut -c2-)" > serial
+  openssl ca -config ca.cnf -batch -notext -preserveDN -utf8 -cert "$2.pem" -keyfile "$2.key" \
+    -extensions "$3" -startdate "$4" -enddate "$5" -in "$1.csr" -out "$1.crt" 2>/dev/null
+  openssl pkcs12 -export -inkey "$1.key" -in "$1.crt" -passout pass:senha123 -out "$1.pfx"
+  openssl x509 -in "$1.crt" -noout -serial | sed 's/^serial=//' > "$1.serial"
+  openssl x509 -in "$1.crt" -noout -fingerprint -sha1 | sed 's/^.*=//; s/://g' > "$1.sha1"
+}
+emitir empresa ca-rfb ext_empresa 240101000000Z 341231235959Z \
+  "/C=BR/ST=SP/L=SAO PAULO/O=ICP-Brasil/OU=Certificado PJ A1/CN=EMPRESA AÇÚCAR TESTE LTDA:11222333000181"
+emitir somente_oid ca-outra ext_somente_oid 240101000000Z 341231235959Z \
+  "/C=BR/O=ICP-Brasil/OU=Certificado PJ A1/CN=EMPRESA SOMENTE OID LTDA"
+emitir cpf ca-outra ext_cpf 240101000000Z 341231235959Z \
+  "/C=BR/O=ICP-Brasil/OU=Certificado PF A1/CN=JOAO DA SILVA:52998224725"
+emitir vencido ca-rfb ext_simples 180101000000Z 200101120000Z \
+  "/C=BR/O=ICP-Brasil/CN=EMPRESA VENCIDA LTDA:11222333000181"
+emitir anos90 ca-rfb ext_simples 990110123456Z 341231235959Z \
+  "/C=BR/O=ICP-Brasil/CN=EMPRESA ANTIGA LTDA:11222333000181"
+emitir apos2050 ca-rfb ext_simples 20240101000000Z 20550630153000Z \
+  "/C=BR/O=ICP-Brasil/CN=EMPRESA FUTURA LTDA:11222333000181"
+openssl pkcs12 -export -legacy -inkey empresa.key -in empresa.crt -passout pass:senha123 -out empresa-legacy.pfx
+rm -f ./*.csr
+echo ok > pronto

@@ -1,0 +1,45 @@
+#include "pki.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/support/temp_dir.h"
+
+namespace pkitest {
+
+std::filesystem::path Pasta() {
+  const char* p = std::getenv("VONDREL_TEST_PKI");
+  return p ? std::filesystem::path(p) : std::filesystem::path();
+}
+
+std::string Arquivo(const std::string& nome) { return (Pasta() / nome).string(); }
+
+std::string Fato(const std::string& nome) {
+  std::string s = testsupport::readFile(Pasta() / nome);
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+Saida Executar(const std::string& comando) {
+  Saida r;
+  FILE* f = popen(comando.c_str(), "r");
+  if (!f) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) r.texto.append(buf.data(), n);
+  const int status = pclose(f);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::unique_ptr<fiscal::webservices::DFeSSL> Facade(const std::string& nome) {
+  auto ssl = std::make_unique<fiscal::webservices::DFeSSL>();
+  ssl->SetSSLCryptLib(fiscal::cryOpenSSL);
+  ssl->SetSSLXmlSignLib(fiscal::xsLibXml2);
+  ssl->SetArquivoPFX(Arquivo(nome));
+  ssl->SetSenha(kSenha);
+  return ssl;
+}
+
+}  // namespace pkitest
