@@ -16,7 +16,8 @@
 #include <mutex>
 
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
-#include "fiscal/webservices/security/base64.h"
+#include "fiscal/vocabulary/base64_dfe.h"
+#include "fiscal/webservices/security/hexa.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "platform/text.h"
 
@@ -220,7 +221,7 @@ void DFeOpenSSL::GetCertInfo(X509* cert) {
   const int tamDer = i2d_X509(cert, &der);
   if (tamDer > 0) {
     FpDadosCertificado.DERBase64 =
-        CodificarBase64(std::string_view(reinterpret_cast<const char*>(der), static_cast<size_t>(tamDer)));
+        EncodeBase64(std::string_view(reinterpret_cast<const char*>(der), static_cast<size_t>(tamDer)));
     OPENSSL_free(der);
   }
   FpDadosCertificado.Tipo = tpcA1;
@@ -228,7 +229,7 @@ void DFeOpenSSL::GetCertInfo(X509* cert) {
 
 bool DFeOpenSSL::CarregarCertificadoPublico(std::string_view DadosX509Base64) {
   DescarregarCertificado();
-  const auto der = DecodificarBase64(DadosX509Base64);
+  const auto der = DecodeBase64(DadosX509Base64);
   if (!der || der->empty()) return false;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(der->data());
   X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der->size()));

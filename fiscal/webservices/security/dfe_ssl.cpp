@@ -7,7 +7,8 @@
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "fiscal/vocabulary/fyxo_validador.h"
 #include "fiscal/vocabulary/str_crypt.h"
-#include "fiscal/webservices/security/base64.h"
+#include "fiscal/vocabulary/base64_dfe.h"
+#include "fiscal/webservices/security/hexa.h"
 #include "fiscal/webservices/security/dfe_open_ssl.h"
 #include "fiscal/webservices/security/dfe_ssl_crypt_class.h"
 #include "fiscal/webservices/security/dfe_ssl_xml_sign_class.h"
@@ -245,7 +246,7 @@ std::string DFeSSL::CalcHash(std::string_view BinaryString, TSSLDgst Digest, TSS
   const std::string binario = FSSLCryptClass->CalcHash(BinaryString, Digest, Assina);
   switch (ModoSaida) {
     case outHexa: return ParaHexa(binario);
-    case outBase64: return CodificarBase64(binario);
+    case outBase64: return EncodeBase64(binario);
     case outBinary: break;
   }
   return binario;

@@ -23,10 +23,6 @@ namespace fiscal::webservices {
 class DFeSSLCryptClass;
 class DFeSSLXmlSignClass;
 
-enum TSSLStoreLocation : int { slMemory, slLocalMachine, slCurrentUser, slActiveDirectory, slSmartCard };
-
-enum TSSLHashOutput : int { outHexa, outBase64, outBinary };
-
 // Called before each signature with a copy of the document; a copy that comes back changed is the
 // signed result and the signature back-end is not called.
 using TDFeSSLAntesDeAssinar =

@@ -13,7 +13,8 @@
 #include "fiscal/nfe/validador_schema.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "fiscal/vocabulary/xml_dfe.h"
-#include "fiscal/webservices/security/base64.h"
+#include "fiscal/vocabulary/base64_dfe.h"
+#include "fiscal/webservices/security/hexa.h"
 #include "fiscal/webservices/security/c14n_subconjunto.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "fiscal/webservices/security/escritor_xml.h"
@@ -341,14 +342,14 @@ bool DFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, s
     if (f != std::string::npos) URI = textoAssinatura.substr(inicio, f - inicio);
   }
   const TSSLDgst algoritmo = GetSignDigestAlgorithm(textoAssinatura);
-  const auto digest = DecodificarBase64(conteudo(procurar(assinatura, "DigestValue", kXmlDSig)));
+  const auto digest = DecodeBase64(conteudo(procurar(assinatura, "DigestValue", kXmlDSig)));
   xmlNode* signedInfo = procurar(assinatura, "SignedInfo", kXmlDSig);
   if (!signedInfo) {
     MsgErro = "Node SignedInfo não encontrado";
     return false;
   }
   const std::string canonicoSignedInfo = canonico(doc.get(), signedInfo);
-  const auto valor = DecodificarBase64(conteudo(procurar(assinatura, "SignatureValue", kXmlDSig)));
+  const auto valor = DecodeBase64(conteudo(procurar(assinatura, "SignatureValue", kXmlDSig)));
   const std::string certificado = conteudo(procurar(assinatura, "X509Certificate", kXmlDSig));
 
   std::string entrada;
