@@ -227,8 +227,10 @@ TEST(FyxoMailSend, DeliveryConfirmationNeedsAServerThatAnnouncesDsn) {
   configure(mail, without);
   mail.DeliveryConfirmation = true;
   EXPECT_EQ(failure(mail), "SMTP Error: The SMTP Server does not support Delivery Status Notification");
-  ASSERT_EQ(without.connections().size(), 1u);  // not tried again
-  EXPECT_EQ(without.connections()[0].data, "");
+  const auto tried = without.connections();
+  ASSERT_EQ(tried.size(), 1u);  // not tried again
+  EXPECT_EQ(tried[0].data, "");
+  for (const auto& cmd : tried[0].commands) EXPECT_NE(cmd, "DATA");
   EXPECT_TRUE(without.messages().empty());
 
   SmtpSink::Options o;
