@@ -6,10 +6,12 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 #include "platform/text.h"
@@ -204,6 +206,8 @@ class SmtpSink::Session {
   void record(Connection& c) {
     std::lock_guard<std::mutex> lock(sink_.mutex_);
     sink_.connections_.push_back(std::move(c));
+    sink_.active_ = false;
+    sink_.idle_.notify_all();
   }
 
   SmtpSink& sink_;
@@ -239,6 +243,7 @@ SmtpSink::SmtpSink(Options options) : options_(std::move(options)) {
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 16) != 0)
     throw std::runtime_error("smtp sink: cannot listen");
+  ::fcntl(listenFd_, F_SETFL, ::fcntl(listenFd_, F_GETFL) | O_NONBLOCK);
   socklen_t len = sizeof addr;
   ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
   port_ = ntohs(addr.sin_port);
@@ -270,13 +275,23 @@ bool SmtpSink::scripted(const std::string& command, std::string& reply) {
   return false;
 }
 
+void SmtpSink::waitIdle(std::unique_lock<std::mutex>& lock) const {
+  auto pending = [this] {
+    pollfd p{listenFd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+  };
+  idle_.wait_for(lock, std::chrono::seconds(30), [&] { return !active_ && !pending(); });
+}
+
 std::vector<SmtpSink::Connection> SmtpSink::connections() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  waitIdle(lock);
   return connections_;
 }
 
 std::vector<std::string> SmtpSink::messages() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  waitIdle(lock);
   std::vector<std::string> out;
   for (const auto& c : connections_)
     if (c.dataAccepted) out.push_back(c.data);
@@ -287,7 +302,13 @@ void SmtpSink::serve() {
   while (!stopping_) {
     pollfd p{listenFd_, POLLIN, 0};
     if (::poll(&p, 1, 100) <= 0) continue;
-    int fd = ::accept(listenFd_, nullptr, nullptr);
+    int fd;
+    {
+      // Taken off the queue and marked as served in one step, so a reader never sees it in neither.
+      std::lock_guard<std::mutex> lock(mutex_);
+      fd = ::accept(listenFd_, nullptr, nullptr);
+      active_ = fd >= 0;
+    }
     if (fd < 0) continue;
     Session(*this, fd).run();
   }

@@ -6,6 +6,7 @@
 // dot-stuffing undone). Connections are served one at a time.
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -46,6 +47,8 @@ class SmtpSink {
   void script(const std::string& prefix, const std::string& reply, int times = -1);
 
   int port() const { return port_; }
+  // Both wait until every connection made so far has been served (a client may return before the
+  // sink has read its last bytes).
   std::string host() const { return "127.0.0.1"; }
   std::vector<Connection> connections() const;
   // Data of the messages the sink accepted, in order.
@@ -60,6 +63,7 @@ class SmtpSink {
   class Session;
   void serve();
   bool scripted(const std::string& command, std::string& reply);
+  void waitIdle(std::unique_lock<std::mutex>& lock) const;
 
   Options options_;
   void* tls_ = nullptr;  // SSL_CTX
@@ -67,6 +71,8 @@ class SmtpSink {
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
+  mutable std::condition_variable idle_;
+  bool active_ = false;  // a connection is being served
   std::vector<Rule> rules_;
   std::vector<Connection> connections_;
   std::thread thread_;

@@ -196,6 +196,8 @@ void FyxoMail::SendMail() {
   envelope.recipients.insert(envelope.recipients.end(), cc.begin(), cc.end());
   envelope.recipients.insert(envelope.recipients.end(), bcc.begin(), bcc.end());
 
+  if (envelope.recipients.empty()) SmtpError("SMTP Error: Unable to send MailTo.\r\nNo recipient address");
+
   // Notifications come from inside the transfer; a callback that fails stops it, and its
   // exception is raised once the transfer has ended.
   std::exception_ptr callbackFailure;

@@ -39,9 +39,9 @@ void SmtpDialogue::commandSent(std::string_view line) {
     signal(pmsStartSends);
   } else if (verb == "RCPT") {
     size_t i = rcptSent_++;
+    signal(pmsSendTo);  // reached even when the To list is empty and the first address is a copy
     if (i < toCount_) {
       step_ = Step::MailTo;
-      signal(pmsSendTo);
     } else if (i < toCount_ + ccCount_) {
       step_ = Step::CC;
       signal(pmsSendCC);

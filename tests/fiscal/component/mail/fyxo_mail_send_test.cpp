@@ -221,6 +221,24 @@ TEST(FyxoMailSend, AnEmptyHostIsAnSmtpErrorAndClearsTheMessage) {
   EXPECT_EQ(statuses.back(), pmsError);
 }
 
+TEST(FyxoMailSend, OnlyBlindCopiesStillPassTheToStepAndNoRecipientIsRefusedBeforeConnecting) {
+  SmtpSink sink;
+  FyxoMail mail;
+  configure(mail, sink);
+  mail.Clear();
+  mail.AddBCC("oculto@exemplo.com.br");
+  std::vector<TMailStatus> statuses;
+  mail.OnMailProcess = [&](FyxoMail&, TMailStatus s) { statuses.push_back(s); };
+  mail.Send();
+  EXPECT_EQ(sink.messages().size(), 1u);
+  EXPECT_EQ(statuses, (std::vector<TMailStatus>{pmsStartProcess, pmsConfigHeaders, pmsAddingMimeParts, pmsLoginSMTP,
+                                                pmsStartSends, pmsSendTo, pmsSendBCC, pmsSendData, pmsLogoutSMTP,
+                                                pmsDone}));
+  mail.AddAddress(" ; ");
+  EXPECT_EQ(failure(mail), "SMTP Error: Unable to send MailTo.\r\nNo recipient address");
+  EXPECT_EQ(sink.connections().size(), 1u);
+}
+
 TEST(FyxoMailSend, DeliveryConfirmationNeedsAServerThatAnnouncesDsn) {
   SmtpSink without;
   FyxoMail mail;
