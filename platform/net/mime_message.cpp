@@ -216,7 +216,6 @@ std::string MimeMessage::encode() const {
   curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, fields.get());
   curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 1L << 20);
   CURLcode rc = curl_easy_perform(c);
   handle.reset();  // closes curl's end, so the responder sees the end of the dialogue
   stop = true;  // ends a responder still waiting for curl to connect

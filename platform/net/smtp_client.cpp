@@ -126,23 +126,23 @@ SmtpResult SmtpClient::send(const SmtpEnvelope& envelope, std::string_view data,
     curl_easy_setopt(c, CURLOPT_PASSWORD, settings.password.c_str());
   }
   curl_easy_setopt(c, CURLOPT_MAIL_FROM, ("<" + envelope.from + ">").c_str());
-  std::unique_ptr<curl_slist, SlistDeleter> rcpt;
+  curl_slist* list = nullptr;
   for (const auto& r : envelope.recipients) {
-    curl_slist* next = curl_slist_append(rcpt.get(), r.c_str());
+    curl_slist* next = curl_slist_append(list, r.c_str());
     if (!next) {
+      curl_slist_free_all(list);
       out.error = "Out of memory";
       return out;
     }
-    (void)rcpt.release();
-    rcpt.reset(next);
+    list = next;
   }
+  std::unique_ptr<curl_slist, SlistDeleter> rcpt(list);
   curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
   Upload up{data, 0, observer};
   curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(c, CURLOPT_READFUNCTION, onRead);
   curl_easy_setopt(c, CURLOPT_READDATA, &up);
   curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
-  curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 1L << 20);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, observer);

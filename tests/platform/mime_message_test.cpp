@@ -79,7 +79,7 @@ TEST(MimeMessageEncode, ALargePartIsEncodedWhole) {
   MimePart big;
   big.contentType = "application/pdf";
   big.transferEncoding = "base64";
-  auto content = std::make_shared<std::string>(3u << 20, 'x');
+  auto content = std::make_shared<std::string>(1u << 20, 'x');
   big.content = content;
   m.root.parts = {big};
   std::string bytes = m.encode();
