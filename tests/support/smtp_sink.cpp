@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -62,7 +63,7 @@ class SmtpSink::Session {
       c.commands.push_back(line);
       std::string reply;
       if (sink_.scripted(line, reply)) {
-        send(reply);
+        if (!reply.empty()) send(reply);
         if (startsWithNoCase(line, "DATA") && reply.rfind("354", 0) == 0 && !readData(c)) break;
         continue;
       }
@@ -129,7 +130,7 @@ class SmtpSink::Session {
     std::string reply;
     if (!sink_.scripted(".", reply)) reply = "250 2.0.0 queued";
     c.dataAccepted = reply.rfind("2", 0) == 0;
-    return send(reply);
+    return reply.empty() || send(reply);
   }
 
   bool auth(Connection& c, const std::string& args) {
@@ -310,6 +311,9 @@ void SmtpSink::serve() {
       active_ = fd >= 0;
     }
     if (fd < 0) continue;
+    // A client that stops talking mid-dialogue cannot hold the sink (and its destructor) for ever.
+    timeval limit{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     Session(*this, fd).run();
   }
 }

@@ -43,7 +43,8 @@ class SmtpSink {
   SmtpSink& operator=(const SmtpSink&) = delete;
 
   // Answers a command that starts with `prefix` (letter case ignored) with `reply` instead of the
-  // usual answer, the first `times` times (-1: always). The prefix "." is the end of the data.
+  // usual answer, the first `times` times (-1: always). The prefix "." is the end of the data and
+  // the empty prefix the greeting; an empty reply is no answer at all.
   void script(const std::string& prefix, const std::string& reply, int times = -1);
 
   int port() const { return port_; }

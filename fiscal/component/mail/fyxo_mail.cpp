@@ -1,5 +1,6 @@
 #include "fiscal/component/mail/fyxo_mail.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

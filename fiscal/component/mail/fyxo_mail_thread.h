@@ -15,7 +15,9 @@ class FyxoMailThread {
  public:
   // Starts a worker that owns `clone` and frees it (and itself) when the send ends.
   static void Start(std::unique_ptr<FyxoMail> clone);
-  // Blocks until no threaded send is running (the program waits for them before it ends).
+  // Blocks until no threaded send is running (the program waits for them before it ends). A send
+  // waits for its callbacks to run on the dispatcher's thread, so that thread keeps running them
+  // while it waits here.
   static void WaitForAll();
   // The lock that lets one threaded send run at a time.
   static std::mutex& MailLock();

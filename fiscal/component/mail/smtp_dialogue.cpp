@@ -4,6 +4,12 @@
 
 namespace fiscal::mail {
 
+namespace {
+// A server that talks without end gets no more of our memory than a real one would need.
+constexpr size_t kMaxCapabilities = 256;
+constexpr size_t kMaxLine = 1024;
+}  // namespace
+
 SmtpDialogue::SmtpDialogue(size_t toCount, size_t ccCount, size_t bccCount, bool requireDsn,
                            std::function<void(TMailStatus)> notify, std::set<TMailStatus>& signalled)
     : toCount_(toCount),
@@ -63,7 +69,8 @@ void SmtpDialogue::replyReceived(std::string_view line) {
   const bool last = !(line.size() >= 4 && line[3] == '-');
   if (inEhlo_) {
     // The first line names the server; the others announce one capability each.
-    if (!ehloFirstLine_ && line.size() > 4) capabilities_.emplace_back(platform::trim(line.substr(4)));
+    if (!ehloFirstLine_ && line.size() > 4 && capabilities_.size() < kMaxCapabilities)
+      capabilities_.emplace_back(platform::trim(line.substr(4, kMaxLine)));
     ehloFirstLine_ = false;
     if (last) {
       inEhlo_ = false;
@@ -71,7 +78,7 @@ void SmtpDialogue::replyReceived(std::string_view line) {
     }
   }
   if (!last || quitting_) return;
-  lastReply_ = std::string(line);
+  lastReply_ = std::string(line.substr(0, kMaxLine));
   if (step_ == Step::Data) {
     if (!dataStarted_) {
       dataStarted_ = line.rfind("354", 0) == 0;

@@ -171,6 +171,19 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"DataRefused", ".", "554 5.7.1 spam", "SMTP Error: Unable to send Mail data.\r\n554 5.7.1 spam", 2}),
     [](const auto& info) { return info.param.name; });
 
+TEST(FyxoMailSend, DataLeftWithoutAnAnswerIsNeverSentAgain) {
+  SmtpSink sink;
+  sink.script(".", "");  // takes the data and never answers
+  FyxoMail mail;
+  configure(mail, sink);
+  mail.TimeOut = 200;
+  std::string msg = failure(mail);
+  EXPECT_EQ(msg.rfind("SMTP Error: Unable to send Mail data.\r\n", 0), 0u) << msg;
+  auto conns = sink.connections();
+  ASSERT_EQ(conns.size(), 1u);  // Attempts is 3, but the server may hold the message
+  EXPECT_FALSE(conns[0].data.empty());
+}
+
 TEST(FyxoMailSend, ALoginRefusedGivesTheReplyAndTheTransportsError) {
   SmtpSink::Options o;
   o.capabilities = {"AUTH PLAIN LOGIN"};
