@@ -61,7 +61,6 @@ long sslVersion(SmtpTlsVersion v) {
     case SmtpTlsVersion::Tls1_1: return static_cast<long>(CURL_SSLVERSION_TLSv1_1) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_1);
     case SmtpTlsVersion::Tls1_2: return static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2);
     case SmtpTlsVersion::Tls1_3: return static_cast<long>(CURL_SSLVERSION_TLSv1_3) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3);
-    case SmtpTlsVersion::Unsupported: return CURL_SSLVERSION_SSLv3;
     case SmtpTlsVersion::Any: break;
   }
   return CURL_SSLVERSION_DEFAULT;

@@ -15,9 +15,8 @@ namespace platform::net {
 // Read time-out of the dialogue and connection time-out when the caller gives none.
 inline constexpr long kDefaultSmtpTimeoutMs = 60000;
 
-// TLS versions the client may be pinned to; Unsupported stands for protocols this build does not
-// speak (SSL 2 and 3), which fail the connection when TLS is used.
-enum class SmtpTlsVersion { Any, Tls1_0, Tls1_1, Tls1_2, Tls1_3, Unsupported };
+// TLS versions the client may be pinned to (Any: whatever client and server agree on).
+enum class SmtpTlsVersion { Any, Tls1_0, Tls1_1, Tls1_2, Tls1_3 };
 
 struct SmtpSettings {
   std::string host;

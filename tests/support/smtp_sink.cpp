@@ -223,6 +223,7 @@ SmtpSink::SmtpSink(Options options) : options_(std::move(options)) {
   if (options_.security != Security::Plain) {
     const auto& cert = loopbackCertificate();
     SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    if (options_.tls12Only) SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
     std::unique_ptr<BIO, decltype(&BIO_free)> c(BIO_new_mem_buf(cert.certPem.data(), static_cast<int>(cert.certPem.size())), BIO_free);
     std::unique_ptr<BIO, decltype(&BIO_free)> k(BIO_new_mem_buf(cert.keyPem.data(), static_cast<int>(cert.keyPem.size())), BIO_free);
     X509* x = PEM_read_bio_X509(c.get(), nullptr, nullptr, nullptr);

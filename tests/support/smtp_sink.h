@@ -25,6 +25,7 @@ class SmtpSink {
     std::string user;      // credentials AUTH must give; empty: any AUTH is refused
     std::string password;
     bool silent = false;   // accept connections but never greet (a server that does not answer)
+    bool tls12Only = false;  // TLS 1.2 at most
   };
   struct Connection {
     std::vector<std::string> commands;  // every command line as received ("." ends the data)

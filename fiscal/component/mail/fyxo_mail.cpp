@@ -33,19 +33,21 @@ const char* stepMessage(Step step) {
   return "SMTP Error: Unable to send Mail data.";
 }
 
+// SSL 2 and 3 are gone from the TLS library, and SSH is no TLS protocol: those settings connect
+// with whatever TLS version client and server agree on, as LT_all does.
 platform::net::SmtpTlsVersion tlsVersion(TSSLType type) {
   using V = platform::net::SmtpTlsVersion;
   switch (type) {
-    case LT_all: return V::Any;
     case LT_TLSv1: return V::Tls1_0;
     case LT_TLSv1_1: return V::Tls1_1;
     case LT_TLSv1_2: return V::Tls1_2;
     case LT_TLSv1_3: return V::Tls1_3;
+    case LT_all:
     case LT_SSLv2:
     case LT_SSLv3:
     case LT_SSHv2: break;
   }
-  return V::Unsupported;
+  return V::Any;
 }
 
 // Adds a reply or error text to a send's error text: trimmed, only when not empty and not there

@@ -328,6 +328,34 @@ INSTANTIATE_TEST_SUITE_P(Security, OverTls,
                                          TlsCase{"ImplicitTls", SmtpSink::Security::ImplicitTls, "PLAIN LOGIN"}),
                          [](const auto& info) { return info.param.name; });
 
+TEST(FyxoMailSend, SslTypePinsTheProtocolOfTheConnection) {
+  testsupport::TempDir dir;
+  const std::string ca = testsupport::writeLoopbackCaFile(dir / "ca.pem");
+  // Against a server that speaks TLS 1.2 at most; SSL 3 is not offered by the TLS library, so it
+  // connects as LT_all does.
+  const std::pair<TSSLType, bool> cases[] = {
+      {LT_all, true}, {LT_TLSv1_2, true}, {LT_TLSv1_3, false}, {LT_SSLv3, true}};
+  for (auto [type, delivers] : cases) {
+    SCOPED_TRACE(type);
+    SmtpSink::Options o;
+    o.security = SmtpSink::Security::ImplicitTls;
+    o.tls12Only = true;
+    SmtpSink sink(o);
+    FyxoMail mail;
+    configure(mail, sink);
+    mail.setCAFile(ca);
+    mail.setSetSSL(true);
+    mail.setSSLType(type);
+    mail.setAttempts(1);
+    std::string msg = failure(mail);
+    EXPECT_EQ(msg == "(sent)", delivers) << msg;
+    if (!delivers) {
+      EXPECT_EQ(msg.rfind("SMTP Error: Unable to Login.\r\n", 0), 0u);
+    }
+    EXPECT_EQ(sink.messages().size(), delivers ? 1u : 0u);
+  }
+}
+
 TEST(FyxoMailSend, RequiredTlsIsNeitherSkippedNorGivenToAnUntrustedServer) {
   testsupport::TempDir dir;
   SmtpSink plainOnly;
