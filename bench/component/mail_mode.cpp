@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -46,44 +48,53 @@ int mailMode(std::span<char*> args, std::ostream& out, std::ostream& err) {
   std::vector<std::string> attachments;
   auto started = std::chrono::steady_clock::now();
   try {
+    using Setter = std::function<void(const std::string&)>;
+    const std::map<std::string, Setter> valued = {
+        {"--host", [&](const std::string& v) { mail.setHost(v); }},
+        {"--port", [&](const std::string& v) { mail.setPort(v); }},
+        {"--tls", [&](const std::string& v) { tls = v; }},
+        {"--cafile", [&](const std::string& v) { mail.setCAFile(v); }},
+        {"--user", [&](const std::string& v) { mail.setUsername(v); }},
+        {"--password", [&](const std::string& v) { mail.setPassword(v); }},
+        {"--from", [&](const std::string& v) { mail.From = v; }},
+        {"--from-name", [&](const std::string& v) { mail.FromName = v; }},
+        {"--to", [&](const std::string& v) { mail.AddAddress(v); }},
+        {"--cc", [&](const std::string& v) { mail.AddCC(v); }},
+        {"--bcc", [&](const std::string& v) { mail.AddBCC(v); }},
+        {"--reply-to", [&](const std::string& v) { mail.AddReplyTo(v); }},
+        {"--subject", [&](const std::string& v) { mail.Subject = v; }},
+        {"--body-file", [&](const std::string& v) { mail.Body() = fileLines(v); }},
+        {"--alt-file", [&](const std::string& v) { mail.AltBody() = fileLines(v); }},
+        {"--attach", [&](const std::string& v) { attachments.push_back(v); }},
+        {"--attempts", [&](const std::string& v) { mail.setAttempts(std::stoi(v)); }},
+        {"--save", [&](const std::string& v) { save = v; }},
+    };
     for (size_t i = 0; i < args.size(); ++i) {
       const std::string opt = args[i];
-      auto value = [&]() -> std::string {
+      if (opt == "--html") {
+        mail.IsHTML = true;
+      } else if (opt == "--delivery-confirmation") {
+        mail.DeliveryConfirmation = true;
+      } else if (auto it = valued.find(opt); it != valued.end()) {
         if (i + 1 >= args.size()) throw std::runtime_error("missing value after " + opt);
-        return args[++i];
-      };
-      if (opt == "--host") mail.setHost(value());
-      else if (opt == "--port") mail.setPort(value());
-      else if (opt == "--tls") tls = value();
-      else if (opt == "--cafile") mail.setCAFile(value());
-      else if (opt == "--user") mail.setUsername(value());
-      else if (opt == "--password") mail.setPassword(value());
-      else if (opt == "--from") mail.From = value();
-      else if (opt == "--from-name") mail.FromName = value();
-      else if (opt == "--to") mail.AddAddress(value());
-      else if (opt == "--cc") mail.AddCC(value());
-      else if (opt == "--bcc") mail.AddBCC(value());
-      else if (opt == "--reply-to") mail.AddReplyTo(value());
-      else if (opt == "--subject") mail.Subject = value();
-      else if (opt == "--body-file") mail.Body() = fileLines(value());
-      else if (opt == "--alt-file") mail.AltBody() = fileLines(value());
-      else if (opt == "--html") mail.IsHTML = true;
-      else if (opt == "--attach") attachments.push_back(value());
-      else if (opt == "--attempts") mail.setAttempts(std::stoi(value()));
-      else if (opt == "--delivery-confirmation") mail.DeliveryConfirmation = true;
-      else if (opt == "--save") save = value();
-      else throw std::runtime_error("unknown option " + opt);
+        it->second(args[++i]);
+      } else {
+        throw std::runtime_error("unknown option " + opt);
+      }
     }
-    if (tls == "starttls") mail.setSetTLS(true);
-    else if (tls == "ssl") mail.setSetSSL(true);
-    else if (tls != "none") throw std::runtime_error("--tls takes none, starttls or ssl");
-    for (const auto& spec : attachments) {
+    if (tls == "starttls")
+      mail.setSetTLS(true);
+    else if (tls == "ssl")
+      mail.setSetSSL(true);
+    else if (tls != "none")
+      throw std::runtime_error("--tls takes none, starttls or ssl");
+    for (const auto& given : attachments) {
       // FILE[:DESCRIPTION[:inline]]
-      std::string file = spec, description;
+      std::string file = given, description;
       auto disposition = fiscal::mail::adAttachment;
-      if (size_t c = spec.find(':'); c != std::string::npos) {
-        file = spec.substr(0, c);
-        description = spec.substr(c + 1);
+      if (size_t c = given.find(':'); c != std::string::npos) {
+        file = given.substr(0, c);
+        description = given.substr(c + 1);
         if (size_t d = description.rfind(':'); d != std::string::npos && description.substr(d + 1) == "inline") {
           disposition = fiscal::mail::adInline;
           description.resize(d);

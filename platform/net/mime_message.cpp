@@ -88,8 +88,8 @@ void sendAll(int fd, std::string_view text) {
   }
 }
 
-// The other end of the loopback connection: just enough of an SMTP server to take one message, keeping its
-// data with the dot-stuffing undone.
+// The other end of the local connection: just enough of an SMTP server to take one message,
+// keeping its data with the dot-stuffing undone.
 void respond(int fd, std::string& data) {
   std::string buf;
   size_t start = 0;
@@ -218,7 +218,7 @@ std::string MimeMessage::encode() const {
   curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
   CURLcode rc = curl_easy_perform(c);
   handle.reset();  // closes curl's end, so the responder sees the end of the dialogue
-  stop = true;  // ends a responder still waiting for curl to connect
+  stop = true;     // ends a responder still waiting for curl to connect
   responder.join();
   ::close(listener);
   if (rc != CURLE_OK)

@@ -49,24 +49,34 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
   if (!observer) return 0;
   std::string_view text(data, size);
   if (type == CURLINFO_HEADER_OUT)
-    eachLine(text, [&](std::string_view line) { if (!line.empty()) observer->commandSent(line); });
+    eachLine(text, [&](std::string_view line) {
+      if (!line.empty()) observer->commandSent(line);
+    });
   else if (type == CURLINFO_HEADER_IN)
-    eachLine(text, [&](std::string_view line) { if (!line.empty()) observer->replyReceived(line); });
+    eachLine(text, [&](std::string_view line) {
+      if (!line.empty()) observer->replyReceived(line);
+    });
   return 0;
 }
 
 long sslVersion(SmtpTlsVersion v) {
   switch (v) {
-    case SmtpTlsVersion::Tls1_0: return static_cast<long>(CURL_SSLVERSION_TLSv1_0) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_0);
-    case SmtpTlsVersion::Tls1_1: return static_cast<long>(CURL_SSLVERSION_TLSv1_1) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_1);
-    case SmtpTlsVersion::Tls1_2: return static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2);
-    case SmtpTlsVersion::Tls1_3: return static_cast<long>(CURL_SSLVERSION_TLSv1_3) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3);
+    case SmtpTlsVersion::Tls1_0:
+      return static_cast<long>(CURL_SSLVERSION_TLSv1_0) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_0);
+    case SmtpTlsVersion::Tls1_1:
+      return static_cast<long>(CURL_SSLVERSION_TLSv1_1) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_1);
+    case SmtpTlsVersion::Tls1_2:
+      return static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2);
+    case SmtpTlsVersion::Tls1_3:
+      return static_cast<long>(CURL_SSLVERSION_TLSv1_3) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3);
     case SmtpTlsVersion::Any: break;
   }
   return CURL_SSLVERSION_DEFAULT;
 }
 
-bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n", 0) != std::string_view::npos || s.find('\0') != std::string_view::npos; }
+bool hasLineBreak(std::string_view s) {
+  return s.find_first_of("\r\n", 0) != std::string_view::npos || s.find('\0') != std::string_view::npos;
+}
 
 struct CurlDeleter {
   void operator()(CURL* c) const { curl_easy_cleanup(c); }
@@ -114,8 +124,8 @@ SmtpResult SmtpClient::send(const SmtpEnvelope& envelope, std::string_view data,
   curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);  // a peer that stops reading the data
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, seconds);
-  curl_easy_setopt(c, CURLOPT_USE_SSL, settings.startTls ? static_cast<long>(CURLUSESSL_ALL)
-                                                         : static_cast<long>(CURLUSESSL_NONE));
+  curl_easy_setopt(c, CURLOPT_USE_SSL,
+                   settings.startTls ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_NONE));
   curl_easy_setopt(c, CURLOPT_SSLVERSION, sslVersion(settings.tlsVersion));
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, settings.verifyPeer ? 1L : 0L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, settings.verifyPeer ? 2L : 0L);

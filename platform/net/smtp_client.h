@@ -20,14 +20,14 @@ enum class SmtpTlsVersion { Any, Tls1_0, Tls1_1, Tls1_2, Tls1_3 };
 
 struct SmtpSettings {
   std::string host;
-  std::string port;        // empty: the scheme's own (25, or 465 with implicit TLS)
-  std::string username;    // empty: no AUTH
+  std::string port;      // empty: the scheme's own (25, or 465 with implicit TLS)
+  std::string username;  // empty: no AUTH
   std::string password;
   bool implicitTls = false;  // TLS from the first byte (smtps://)
   bool startTls = false;     // STARTTLS, required: a server that does not offer it fails the login
   SmtpTlsVersion tlsVersion = SmtpTlsVersion::Any;
-  long timeoutMs = 0;        // connection and reply time-out; 0 = kDefaultSmtpTimeoutMs
-  std::string caFile;        // PEM bundle to trust instead of the system's store
+  long timeoutMs = 0;  // connection and reply time-out; 0 = kDefaultSmtpTimeoutMs
+  std::string caFile;  // PEM bundle to trust instead of the system's store
   bool verifyPeer = true;
 };
 

@@ -1,12 +1,12 @@
 #include "tests/support/smtp_sink.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -88,7 +88,8 @@ class SmtpSink::Session {
       std::vector<std::string> caps = sink_.options_.capabilities;
       if (sink_.options_.security == Security::StartTls && !c.tls) caps.push_back("STARTTLS");
       std::string reply = caps.empty() ? "250 sink" : "250-sink";
-      for (size_t i = 0; i < caps.size(); ++i) reply += "\r\n" + std::string(i + 1 < caps.size() ? "250-" : "250 ") + caps[i];
+      for (size_t i = 0; i < caps.size(); ++i)
+        reply += "\r\n" + std::string(i + 1 < caps.size() ? "250-" : "250 ") + caps[i];
       return send(reply);
     }
     if (startsWithNoCase(line, "STARTTLS")) {
@@ -224,8 +225,10 @@ SmtpSink::SmtpSink(Options options) : options_(std::move(options)) {
     const auto& cert = loopbackCertificate();
     SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
     if (options_.tls12Only) SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
-    std::unique_ptr<BIO, decltype(&BIO_free)> c(BIO_new_mem_buf(cert.certPem.data(), static_cast<int>(cert.certPem.size())), BIO_free);
-    std::unique_ptr<BIO, decltype(&BIO_free)> k(BIO_new_mem_buf(cert.keyPem.data(), static_cast<int>(cert.keyPem.size())), BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> c(
+        BIO_new_mem_buf(cert.certPem.data(), static_cast<int>(cert.certPem.size())), BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> k(
+        BIO_new_mem_buf(cert.keyPem.data(), static_cast<int>(cert.keyPem.size())), BIO_free);
     X509* x = PEM_read_bio_X509(c.get(), nullptr, nullptr, nullptr);
     EVP_PKEY* key = PEM_read_bio_PrivateKey(k.get(), nullptr, nullptr, nullptr);
     bool ok = x && key && SSL_CTX_use_certificate(ctx, x) == 1 && SSL_CTX_use_PrivateKey(ctx, key) == 1;

@@ -22,16 +22,16 @@ class SmtpSink {
     // EHLO lines after the server name, such as "SIZE 52428800", "DSN", "AUTH PLAIN LOGIN";
     // "STARTTLS" is offered by itself before TLS when the security is StartTls.
     std::vector<std::string> capabilities;
-    std::string user;      // credentials AUTH must give; empty: any AUTH is refused
+    std::string user;  // credentials AUTH must give; empty: any AUTH is refused
     std::string password;
-    bool silent = false;   // accept connections but never greet (a server that does not answer)
+    bool silent = false;     // accept connections but never greet (a server that does not answer)
     bool tls12Only = false;  // TLS 1.2 at most
   };
   struct Connection {
-    std::vector<std::string> commands;  // every command line as received ("." ends the data)
-    std::string mailFrom;               // argument of MAIL FROM, as sent ("<a@x> SIZE=123")
+    std::vector<std::string> commands;    // every command line as received ("." ends the data)
+    std::string mailFrom;                 // argument of MAIL FROM, as sent ("<a@x> SIZE=123")
     std::vector<std::string> recipients;  // arguments of RCPT TO, as sent
-    std::string data;                   // message data, dot-stuffing undone
+    std::string data;                     // message data, dot-stuffing undone
     bool tls = false;
     std::string authenticatedUser;
     bool dataAccepted = false;

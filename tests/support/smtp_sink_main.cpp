@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
   auto messages = sink.messages();
   for (size_t i = 0; i < messages.size(); ++i) {
     std::cerr << "message " << i + 1 << ": " << messages[i].size() << " bytes\n";
-    if (!saveDir.empty()) std::ofstream(saveDir + "/message-" + std::to_string(i + 1) + ".eml", std::ios::binary) << messages[i];
+    if (!saveDir.empty())
+      std::ofstream(saveDir + "/message-" + std::to_string(i + 1) + ".eml", std::ios::binary) << messages[i];
   }
   return 0;
 }

@@ -88,12 +88,14 @@ void FyxoMail::Clear() {
 void FyxoMail::AddEntries(std::vector<std::string>& list, std::string_view text, std::string_view name) {
   // A line break would end the header line or the SMTP command and start one of the caller's.
   if (HasLineBreak(text))
-    DoException(std::make_exception_ptr(
-        EFyxoMailException("Invalid e-mail address: an address cannot hold a line break")));
+    DoException(
+        std::make_exception_ptr(EFyxoMailException("Invalid e-mail address: an address cannot hold a line break")));
   for (auto& e : SplitAddresses(text, name)) list.push_back(std::move(e));
 }
 
-void FyxoMail::AddAddress(std::string_view aEmail, std::string_view aName) { AddEntries(header_.ToList, aEmail, aName); }
+void FyxoMail::AddAddress(std::string_view aEmail, std::string_view aName) {
+  AddEntries(header_.ToList, aEmail, aName);
+}
 void FyxoMail::AddCC(std::string_view aEmail, std::string_view aName) { AddEntries(header_.CCList, aEmail, aName); }
 void FyxoMail::AddReplyTo(std::string_view aEmail, std::string_view aName) { AddEntries(replyTo_, aEmail, aName); }
 void FyxoMail::AddBCC(std::string_view aEmail) { AddEntries(bcc_, aEmail, {}); }
@@ -121,8 +123,7 @@ void FyxoMail::AddAttachment(std::istream* aStream, const std::string& aDescript
                              TMailAttachmentDisposition aDisposition) {
   if (!aStream) DoException(std::make_exception_ptr(EFyxoMailException("Add Attachment: Access Violation.")));
   std::string description = aDescription;
-  if (platform::trim(description).empty())
-    description = "file_" + platform::formatDateTime("hhnnsszzz", clock_->now());
+  if (platform::trim(description).empty()) description = "file_" + platform::formatDateTime("hhnnsszzz", clock_->now());
   aStream->clear();
   aStream->seekg(0);
   std::ostringstream bytes;
@@ -229,8 +230,7 @@ void FyxoMail::SendMail() {
       sent = true;
       break;
     }
-    if (dialogue.dsnMissing())
-      SmtpError("SMTP Error: The SMTP Server does not support Delivery Status Notification");
+    if (dialogue.dsnMissing()) SmtpError("SMTP Error: The SMTP Server does not support Delivery Status Notification");
     failedStep = dialogue.step();
     collect(errors, dialogue.lastReply());
     if (failedStep == Step::Login) collect(errors, result.error);

@@ -26,12 +26,23 @@ struct MediaType {
 
 // Media types of the files the program mails, by extension; anything else is octet-stream.
 constexpr MediaType kMediaTypes[] = {
-    {"pdf", "application/pdf"},  {"xml", "text/xml"},        {"zip", "application/zip"},
-    {"txt", "text/plain"},       {"htm", "text/html"},       {"html", "text/html"},
-    {"csv", "text/csv"},         {"json", "application/json"}, {"png", "image/png"},
-    {"jpg", "image/jpeg"},       {"jpeg", "image/jpeg"},     {"gif", "image/gif"},
-    {"bmp", "image/bmp"},        {"gz", "application/gzip"}, {"7z", "application/x-7z-compressed"},
-    {"rar", "application/vnd.rar"}, {"p7s", "application/pkcs7-signature"},
+    {"pdf", "application/pdf"},
+    {"xml", "text/xml"},
+    {"zip", "application/zip"},
+    {"txt", "text/plain"},
+    {"htm", "text/html"},
+    {"html", "text/html"},
+    {"csv", "text/csv"},
+    {"json", "application/json"},
+    {"png", "image/png"},
+    {"jpg", "image/jpeg"},
+    {"jpeg", "image/jpeg"},
+    {"gif", "image/gif"},
+    {"bmp", "image/bmp"},
+    {"gz", "application/gzip"},
+    {"7z", "application/x-7z-compressed"},
+    {"rar", "application/vnd.rar"},
+    {"p7s", "application/pkcs7-signature"},
 };
 
 std::string mediaType(const std::string& fileName) {
@@ -47,8 +58,7 @@ std::string mediaType(const std::string& fileName) {
 // RFC 5322 date with the local offset of that moment.
 std::string rfc5322Date(const platform::DateTime& dt) {
   static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   std::tm tm{};
   tm.tm_year = dt.date.year - 1900;
   tm.tm_mon = dt.date.month - 1;
@@ -64,9 +74,9 @@ std::string rfc5322Date(const platform::DateTime& dt) {
   char sign = offset < 0 ? '-' : '+';
   offset = offset < 0 ? -offset : offset;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
-                days[(dt.date.dayOfWeek() + 6) % 7], dt.date.day, months[(dt.date.month + 11) % 12], dt.date.year,
-                dt.time.hour, dt.time.minute, dt.time.second, sign, offset / 60, offset % 60);
+  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", days[(dt.date.dayOfWeek() + 6) % 7],
+                dt.date.day, months[(dt.date.month + 11) % 12], dt.date.year, dt.time.hour, dt.time.minute,
+                dt.time.second, sign, offset / 60, offset % 60);
   return buf;
 }
 
@@ -128,8 +138,8 @@ void FyxoMail::BuildMimeMess() {
   };
 
   if (HasLineBreak(From))
-    DoException(std::make_exception_ptr(
-        EFyxoMailException("Invalid e-mail address: an address cannot hold a line break")));
+    DoException(
+        std::make_exception_ptr(EFyxoMailException("Invalid e-mail address: an address cannot hold a line break")));
   const std::string from =
       platform::trim(FromName).empty() ? From : HeaderAddress("\"" + FromName + "\" <" + From + ">", iconv, charset);
   header_.Date = clock_->now();
@@ -139,7 +149,8 @@ void FyxoMail::BuildMimeMess() {
   std::erase_if(header_.CustomHeaders, [](const std::string& h) {
     return h.rfind("Disposition-Notification-To:", 0) == 0 || h.rfind("Return-Receipt-To:", 0) == 0;
   });
-  if (ReadingConfirmation) header_.CustomHeaders.insert(header_.CustomHeaders.begin(), "Disposition-Notification-To: " + from);
+  if (ReadingConfirmation)
+    header_.CustomHeaders.insert(header_.CustomHeaders.begin(), "Disposition-Notification-To: " + from);
   if (DeliveryConfirmation) header_.CustomHeaders.insert(header_.CustomHeaders.begin(), "Return-Receipt-To: " + from);
 
   platform::net::MimeMessage mess;
@@ -162,7 +173,8 @@ void FyxoMail::BuildMimeMess() {
 
   MailProcess(pmsAddingMimeParts);
   const bool alternative = IsHTML && !body_.empty() && !altBody_.empty();
-  mess.root.contentType = std::string(alternative ? "multipart/alternative" : "multipart/mixed") + "; charset=" + charset;
+  mess.root.contentType =
+      std::string(alternative ? "multipart/alternative" : "multipart/mixed") + "; charset=" + charset;
   auto textPart = [&](const char* type, const char* description, const std::vector<std::string>& lines) {
     MimePart p;
     p.contentType = std::string(type) + "; charset=" + charset;

@@ -7,8 +7,7 @@
 namespace fiscal::mail {
 
 std::vector<std::string> SplitAddresses(std::string_view text, std::string_view name) {
-  if (!platform::trimmed(name).empty())
-    return {"\"" + std::string(name) + "\" <" + std::string(text) + ">"};
+  if (!platform::trimmed(name).empty()) return {"\"" + std::string(name) + "\" <" + std::string(text) + ">"};
   std::string t = platform::trim(text);
   char delimiter = 0;
   for (char d : {';', ',', '|'})
@@ -55,14 +54,17 @@ std::string EnvelopeAddress(std::string_view entry) {
   return platform::trim(entry);
 }
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+bool HasLineBreak(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 std::string HeaderAddress(std::string_view entry, const char* iconvCharset, const std::string& mimeCharset) {
   std::string address = EnvelopeAddress(entry);
   if (address.empty()) return {};
   size_t open = entry.rfind('<');
   std::string display = open == std::string_view::npos ? std::string() : platform::trim(entry.substr(0, open));
-  if (display.size() >= 2 && display.front() == '"' && display.back() == '"') display = display.substr(1, display.size() - 2);
+  if (display.size() >= 2 && display.front() == '"' && display.back() == '"')
+    display = display.substr(1, display.size() - 2);
   if (display.empty()) return address;
   if (platform::net::needsHeaderEncoding(display)) {
     std::string converted = platform::convertCodePage(display, "UTF-8", iconvCharset);

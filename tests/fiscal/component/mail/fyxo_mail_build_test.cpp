@@ -65,19 +65,42 @@ TEST_P(PartTree, FollowsTheBodiesAndTheHtmlSwitch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PartTree,
-    testing::Values(
-        TreeCase{"OnlyAltBodyNotHtml", false, {}, {"texto simples"}, false, "multipart/mixed[text/plain]",
-                 {"texto simples\r\n"}},
-        TreeCase{"OnlyBodyNotHtmlBecomesTheTextPart", false, {"linha 1", "linha 2"}, {}, false,
-                 "multipart/mixed[text/plain]", {"linha 1\r\nlinha 2\r\n"}},
-        TreeCase{"BothBodiesNotHtmlSendsTheAltBody", false, {"corpo"}, {"alternativo"}, true,
-                 "multipart/mixed[text/plain,application/pdf]", {"alternativo\r\n"}},
-        TreeCase{"HtmlWithBothBodiesAndAnAttachment", true, {"<p>Olá</p>"}, {"Olá"}, true,
-                 "multipart/alternative[text/plain,multipart/related[text/html,application/pdf]]",
-                 {"Olá\r\n", "<p>Olá</p>\r\n"}},
-        TreeCase{"HtmlWithoutAltBody", true, {"<b>x</b>"}, {}, true, "multipart/mixed[text/html,application/pdf]",
-                 {"<b>x</b>\r\n"}},
-        TreeCase{"NoBodyOnlyAnAttachment", false, {}, {}, true, "multipart/mixed[application/pdf]", {}}),
+    testing::Values(TreeCase{"OnlyAltBodyNotHtml",
+                             false,
+                             {},
+                             {"texto simples"},
+                             false,
+                             "multipart/mixed[text/plain]",
+                             {"texto simples\r\n"}},
+                    TreeCase{"OnlyBodyNotHtmlBecomesTheTextPart",
+                             false,
+                             {"linha 1", "linha 2"},
+                             {},
+                             false,
+                             "multipart/mixed[text/plain]",
+                             {"linha 1\r\nlinha 2\r\n"}},
+                    TreeCase{"BothBodiesNotHtmlSendsTheAltBody",
+                             false,
+                             {"corpo"},
+                             {"alternativo"},
+                             true,
+                             "multipart/mixed[text/plain,application/pdf]",
+                             {"alternativo\r\n"}},
+                    TreeCase{"HtmlWithBothBodiesAndAnAttachment",
+                             true,
+                             {"<p>Olá</p>"},
+                             {"Olá"},
+                             true,
+                             "multipart/alternative[text/plain,multipart/related[text/html,application/pdf]]",
+                             {"Olá\r\n", "<p>Olá</p>\r\n"}},
+                    TreeCase{"HtmlWithoutAltBody",
+                             true,
+                             {"<b>x</b>"},
+                             {},
+                             true,
+                             "multipart/mixed[text/html,application/pdf]",
+                             {"<b>x</b>\r\n"}},
+                    TreeCase{"NoBodyOnlyAnAttachment", false, {}, {}, true, "multipart/mixed[application/pdf]", {}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(FyxoMailParts, TextPartsCarryTheirDescriptionDispositionCharsetAndBase64) {
@@ -111,7 +134,8 @@ TEST(FyxoMailParts, TextIsConvertedToTheDeclaredCharset) {
   ReadPart m = built(mail);
   EXPECT_EQ(m.parts.at(0).field("content-type"), "text/plain; charset=windows-1252");
   EXPECT_EQ(m.parts.at(0).decoded(), platform::utf8ToCp1252("ação\r\n"));
-  EXPECT_EQ(m.field("subject"), "=?windows-1252?B?" + platform::net::base64Encode(platform::utf8ToCp1252("Situação")) + "?=");
+  EXPECT_EQ(m.field("subject"),
+            "=?windows-1252?B?" + platform::net::base64Encode(platform::utf8ToCp1252("Situação")) + "?=");
 }
 
 TEST(FyxoMailParts, AttachmentsTakeTheirNameMediaTypeDispositionAndContent) {
@@ -259,12 +283,12 @@ TEST(FyxoMailHeader, EncodesNonAsciiWordsAndKeepsLineBreaksOutOfTheHeader) {
   ReadPart m = built(mail);
   EXPECT_EQ(m.field("bcc"), "");
   EXPECT_EQ(m.field("subject"), "=?UTF-8?B?" + platform::net::base64Encode("Nota\r\nBcc: intruso@exemplo.com") + "?=");
-  EXPECT_EQ(m.field("from"), "=?UTF-8?B?" + platform::net::base64Encode("Padaria São João") + "?= <loja@exemplo.com.br>");
+  EXPECT_EQ(m.field("from"),
+            "=?UTF-8?B?" + platform::net::base64Encode("Padaria São João") + "?= <loja@exemplo.com.br>");
   EXPECT_EQ(m.field("to"), "=?UTF-8?B?" + platform::net::base64Encode("José") + "?= <cliente@exemplo.com.br>");
 
   for (auto add : {+[](FyxoMail& f) { f.AddAddress("a@x.com\r\nRCPT TO:<b@y.com>"); },
-                   +[](FyxoMail& f) { f.AddCC("a@x.com\n", "Nome"); },
-                   +[](FyxoMail& f) { f.AddBCC("a@x.com\rb"); }}) {
+                   +[](FyxoMail& f) { f.AddCC("a@x.com\n", "Nome"); }, +[](FyxoMail& f) { f.AddBCC("a@x.com\rb"); }}) {
     FyxoMail f;
     EXPECT_THROW(add(f), EFyxoMailException);
     EXPECT_TRUE(f.MIMEMess().ToList.empty() && f.MIMEMess().CCList.empty() && f.BCC().empty());

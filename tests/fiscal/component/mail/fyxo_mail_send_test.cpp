@@ -77,9 +77,8 @@ TEST(FyxoMailSend, DeliversToEveryRecipientSignallingEachStepOnceAndClearsTheMes
   auto conns = sink.connections();
   ASSERT_EQ(conns.size(), 1u);
   EXPECT_EQ(conns[0].mailFrom, "<loja@exemplo.com.br>");
-  EXPECT_EQ(conns[0].recipients,
-            (std::vector<std::string>{"<cliente@exemplo.com.br>", "<outro@exemplo.com.br>", "<contador@exemplo.com.br>",
-                                      "<arquivo@exemplo.com.br>"}));
+  EXPECT_EQ(conns[0].recipients, (std::vector<std::string>{"<cliente@exemplo.com.br>", "<outro@exemplo.com.br>",
+                                                           "<contador@exemplo.com.br>", "<arquivo@exemplo.com.br>"}));
   ASSERT_TRUE(conns[0].dataAccepted);
   EXPECT_EQ(conns[0].data, sentBytes(mail));  // exactly the message as last built
   auto m = testsupport::readMime(conns[0].data);
@@ -158,18 +157,19 @@ TEST_P(RefusedStep, GivesTheStepsMessageAndTheReply) {
   EXPECT_TRUE(sink.messages().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, RefusedStep,
-    testing::Values(
-        StepCase{"MailFrom", "MAIL FROM", "553 5.1.8 sender refused",
-                 "SMTP Error: Unable to send MailFrom.\r\n553 5.1.8 sender refused", 2},
-        StepCase{"CC", "RCPT TO:<cc@", "550 5.1.1 no cc", "SMTP Error: Unable to send CC list.\r\n550 5.1.1 no cc", 2},
-        StepCase{"BCC", "RCPT TO:<bcc@", "550 5.1.1 no bcc", "SMTP Error: Unable to send BCC list.\r\n550 5.1.1 no bcc",
-                 2},
-        StepCase{"DataCommand", "DATA", "554 5.5.1 no data", "SMTP Error: Unable to send Mail data.\r\n554 5.5.1 no data",
-                 2},
-        StepCase{"DataRefused", ".", "554 5.7.1 spam", "SMTP Error: Unable to send Mail data.\r\n554 5.7.1 spam", 2}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Steps, RefusedStep,
+                         testing::Values(StepCase{"MailFrom", "MAIL FROM", "553 5.1.8 sender refused",
+                                                  "SMTP Error: Unable to send MailFrom.\r\n553 5.1.8 sender refused",
+                                                  2},
+                                         StepCase{"CC", "RCPT TO:<cc@", "550 5.1.1 no cc",
+                                                  "SMTP Error: Unable to send CC list.\r\n550 5.1.1 no cc", 2},
+                                         StepCase{"BCC", "RCPT TO:<bcc@", "550 5.1.1 no bcc",
+                                                  "SMTP Error: Unable to send BCC list.\r\n550 5.1.1 no bcc", 2},
+                                         StepCase{"DataCommand", "DATA", "554 5.5.1 no data",
+                                                  "SMTP Error: Unable to send Mail data.\r\n554 5.5.1 no data", 2},
+                                         StepCase{"DataRefused", ".", "554 5.7.1 spam",
+                                                  "SMTP Error: Unable to send Mail data.\r\n554 5.7.1 spam", 2}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(FyxoMailSend, DataLeftWithoutAnAnswerIsNeverSentAgain) {
   SmtpSink sink;
@@ -244,9 +244,9 @@ TEST(FyxoMailSend, OnlyBlindCopiesStillPassTheToStepAndNoRecipientIsRefusedBefor
   mail.OnMailProcess = [&](FyxoMail&, TMailStatus s) { statuses.push_back(s); };
   mail.Send();
   EXPECT_EQ(sink.messages().size(), 1u);
-  EXPECT_EQ(statuses, (std::vector<TMailStatus>{pmsStartProcess, pmsConfigHeaders, pmsAddingMimeParts, pmsLoginSMTP,
-                                                pmsStartSends, pmsSendTo, pmsSendBCC, pmsSendData, pmsLogoutSMTP,
-                                                pmsDone}));
+  EXPECT_EQ(statuses,
+            (std::vector<TMailStatus>{pmsStartProcess, pmsConfigHeaders, pmsAddingMimeParts, pmsLoginSMTP,
+                                      pmsStartSends, pmsSendTo, pmsSendBCC, pmsSendData, pmsLogoutSMTP, pmsDone}));
   mail.AddAddress(" ; ");
   EXPECT_EQ(failure(mail), "SMTP Error: Unable to send MailTo.\r\nNo recipient address");
   EXPECT_EQ(sink.connections().size(), 1u);
@@ -333,8 +333,7 @@ TEST(FyxoMailSend, SslTypePinsTheProtocolOfTheConnection) {
   const std::string ca = testsupport::writeLoopbackCaFile(dir / "ca.pem");
   // Against a server that speaks TLS 1.2 at most; SSL 3 is not offered by the TLS library, so it
   // connects as LT_all does.
-  const std::pair<TSSLType, bool> cases[] = {
-      {LT_all, true}, {LT_TLSv1_2, true}, {LT_TLSv1_3, false}, {LT_SSLv3, true}};
+  const std::pair<TSSLType, bool> cases[] = {{LT_all, true}, {LT_TLSv1_2, true}, {LT_TLSv1_3, false}, {LT_SSLv3, true}};
   for (auto [type, delivers] : cases) {
     SCOPED_TRACE(type);
     SmtpSink::Options o;

@@ -87,7 +87,7 @@ TEST(FyxoMailThread, AFailedLoginCallsTheHandlerOnTheDispatchersThreadAndRaisesN
   FyxoMailThread::WaitForAll();
   EXPECT_EQ(handlerThread, std::this_thread::get_id());
   EXPECT_EQ(message.rfind("SMTP Error: Unable to Login.\r\n535", 0), 0u) << message;
-  EXPECT_NE(handlerMail, &mail);  // the clone
+  EXPECT_NE(handlerMail, &mail);    // the clone
   EXPECT_EQ(mail.Subject, "Nota");  // the caller's component keeps its message
   EXPECT_EQ(mail.MIMEMess().ToList.size(), 1u);
 }

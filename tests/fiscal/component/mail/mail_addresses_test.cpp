@@ -32,8 +32,12 @@ TEST(MailAddresses, SplitsAtTheFirstDelimiterFoundAndKeepsThePieces) {
 
 TEST(MailAddresses, TheEnvelopeTakesTheTrimmedAddressBetweenAngleBrackets) {
   const std::pair<std::string, std::string> cases[] = {
-      {"\"Fulano\" <a@x.com>", "a@x.com"}, {" b@y.com ", "b@y.com"}, {"Nome < c@z.com >", "c@z.com"},
-      {"", ""},                            {"   ", ""},                 {"<>", ""},
+      {"\"Fulano\" <a@x.com>", "a@x.com"},
+      {" b@y.com ", "b@y.com"},
+      {"Nome < c@z.com >", "c@z.com"},
+      {"", ""},
+      {"   ", ""},
+      {"<>", ""},
   };
   for (const auto& [entry, address] : cases) EXPECT_EQ(EnvelopeAddress(entry), address) << entry;
 }
