@@ -57,10 +57,21 @@ void FyxoMailThread::WaitForAll() {
 FyxoMailThread::FyxoMailThread(std::unique_ptr<FyxoMail> clone) : FFyxoMail(std::move(clone)) {}
 
 void FyxoMailThread::RunOnUi(const std::function<void()>& task) {
+  // A callback that fails must not unwind through the user-interface thread's event loop: its
+  // exception comes back here and ends the send on the worker.
+  std::exception_ptr failure;
+  auto guarded = [&] {
+    try {
+      task();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
   if (FFyxoMail->Dispatcher)
-    FFyxoMail->Dispatcher->Run(task);
+    FFyxoMail->Dispatcher->Run(guarded);
   else
-    task();
+    guarded();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void FyxoMailThread::Execute() {

@@ -133,6 +133,30 @@ TEST(FyxoMailThread, AFailureWithoutAHandlerIsWrittenToStandardError) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("SMTP Error: Server not informed"), std::string::npos);
 }
 
+TEST(FyxoMailThread, ACallbackThatFailsEndsTheSendWithoutReachingTheDispatchersThread) {
+  SmtpSink sink;
+  TestThreadDispatcher ui;
+  FyxoMail mail;
+  mail.Dispatcher = &ui;
+  mail.setHost(sink.host());
+  mail.setPort(std::to_string(sink.port()));
+  mail.From = "loja@exemplo.com.br";
+  mail.AddAddress("cliente@exemplo.com.br");
+  bool failed = false;
+  mail.OnMailProcess = [&](FyxoMail&, TMailStatus s) {
+    if (s == pmsSendTo) {
+      failed = true;
+      throw std::runtime_error("janela fechada");
+    }
+  };
+  testing::internal::CaptureStderr();
+  mail.Send(true);
+  EXPECT_NO_THROW(ui.PumpUntil([&] { return failed; }));
+  FyxoMailThread::WaitForAll();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("janela fechada"), std::string::npos);
+  EXPECT_TRUE(sink.messages().empty());
+}
+
 TEST(FyxoMailThread, SendingNoComponentIsRefused) {
   try {
     SendEmailByThread(nullptr);
