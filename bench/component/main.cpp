@@ -1,6 +1,7 @@
 // bench_component MODE [args]: drives the fiscal component from the command line.
 //   settings write|show   the settings root written to an INI file, or listed
 //   path                  the folder a document of the NF-e root is saved in
+//   mail                  a message built with the e-mail component and sent (or saved)
 // Results go to stdout, timings to stderr.
 
 #include <iostream>
@@ -20,6 +21,7 @@ struct ModeEntry {
 constexpr ModeEntry kModes[] = {
     {"settings", bench::settingsMode},
     {"path", bench::pathMode},
+    {"mail", bench::mailMode},
 };
 
 }  // namespace

@@ -15,5 +15,7 @@ int settingsMode(std::span<char*> args, std::ostream& out, std::ostream& err);
 //      [--switches cnpj,ie,modelo,ano,mes,dia,literal] [--tpevento CODE] [--nome XNOME]
 //      [--separar-por-nome]
 int pathMode(std::span<char*> args, std::ostream& out, std::ostream& err);
+// mail: builds a message with the e-mail component and sends or saves it.
+int mailMode(std::span<char*> args, std::ostream& out, std::ostream& err);
 
 }  // namespace bench

@@ -3,18 +3,13 @@
 #include <curl/curl.h>
 
 #include <cctype>
-#include <mutex>
 
+#include "platform/net/curl_global.h"
 #include "platform/text.h"
 
 namespace platform::net {
 
 namespace {
-void globalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct BodySink {
   std::string* body;
   size_t limit;
@@ -60,7 +55,7 @@ std::string HttpResponse::header(const std::string& name) const {
 }
 
 HttpClient::HttpClient() {
-  globalInit();
+  ensureCurlGlobalInit();
   curl_ = curl_easy_init();
 }
 
