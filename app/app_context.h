@@ -7,6 +7,9 @@
 #include <string>
 
 class DmDb;
+class DmCadastro;
+class DmProduto;
+class ConsultaCEP;
 class WindowFactory;
 namespace platform {
 class Clock;
@@ -27,4 +30,8 @@ struct AppContext {
   WindowFactory& janelas;
   // The main window's internet connection check (the NFC-e sale asks it before sending).
   std::function<bool()> CheckConect = [] { return false; };
+  // The people's and products' data modules and the postal-code look-up, which main() creates.
+  DmCadastro* dmCadastro = nullptr;
+  DmProduto* dmProduto = nullptr;
+  ConsultaCEP* consultaCEP = nullptr;
 };

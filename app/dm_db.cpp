@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -226,27 +227,17 @@ const std::map<std::string, DmDb::ColumnInfo>& DmDb::colunas(const std::string& 
   return colunas_[chave] = std::move(info);
 }
 
-long long DmDb::inserirRegistro(const std::string& tabela, Row row, const std::string& keyColumn) {
+void DmDb::prepararValores(const std::string& tabela, Row& row, bool exigirTodos) {
   const auto& cols = colunas(tabela);
   auto find = [&](const std::string& nome) {
     for (auto& kv : row)
       if (platform::equalsIgnoreCase(kv.first, nome)) return &kv;
     return static_cast<std::pair<std::string, QVariant>*>(nullptr);
   };
-  long long chave = 0;
-  if (!keyColumn.empty()) {
-    if (auto* k = find(keyColumn)) {
-      chave = k->second.toLongLong();
-    } else {
-      chave = GetAutoIncremento(tabela);
-      row.emplace_back(keyColumn, QVariant(static_cast<qlonglong>(chave)));
-    }
-  }
-  std::string nomes, marcas;
-  std::vector<QVariant> valores;
   for (auto& [nome, valor] : row) {
     auto c = cols.find(platform::lower(nome));
     if (c == cols.end()) throw DbError("Campo '" + nome + "' não encontrado na tabela " + tabela + ".");
+    nome = c->first;
     if (c->second.maxChars > 0 && valor.typeId() == QMetaType::QString) {
       // The server counts characters, and a character outside the basic plane is two UTF-16
       // units in a QString: walk characters, so text that fits stays whole and a cut never
@@ -257,21 +248,64 @@ long long DmDb::inserirRegistro(const std::string& tabela, Row row, const std::s
         fim += t.at(fim).isHighSurrogate() && fim + 1 < t.size() && t.at(fim + 1).isLowSurrogate() ? 2 : 1;
       if (fim < t.size()) valor = t.left(fim);
     }
-    if (!nomes.empty()) {
-      nomes += ", ";
-      marcas += ", ";
-    }
-    nomes += "`" + c->first + "`";
-    marcas += "?";
-    valores.push_back(valor);
   }
   for (auto& [nome, info] : cols) {
     if (!info.required) continue;
     auto* v = find(nome);
+    // An update leaves the columns it does not name as they are; a column it names must hold a value.
+    if (!v && !exigirTodos) continue;
     if (!v || v->second.isNull() || (v->second.typeId() == QMetaType::QString && v->second.toString().isEmpty()))
       throw DbError("O campo '" + nome + "' deve ser preenchido.");
+  }
+}
+
+long long DmDb::inserirRegistro(const std::string& tabela, Row row, const std::string& keyColumn) {
+  long long chave = 0;
+  if (!keyColumn.empty()) {
+    auto k = std::find_if(row.begin(), row.end(),
+                          [&](const auto& kv) { return platform::equalsIgnoreCase(kv.first, keyColumn); });
+    if (k != row.end()) {
+      chave = k->second.toLongLong();
+    } else {
+      chave = GetAutoIncremento(tabela);
+      row.emplace_back(keyColumn, QVariant(static_cast<qlonglong>(chave)));
+    }
+  }
+  prepararValores(tabela, row, true);
+  std::string nomes, marcas;
+  std::vector<QVariant> valores;
+  for (auto& [nome, valor] : row) {
+    if (!nomes.empty()) {
+      nomes += ", ";
+      marcas += ", ";
+    }
+    nomes += "`" + nome + "`";
+    marcas += "?";
+    valores.push_back(valor);
   }
   QVariant id = session_->execPrepared(
       "insert into `" + platform::lower(tabela) + "` (" + nomes + ") values (" + marcas + ")", valores);
   return keyColumn.empty() ? id.toLongLong() : chave;
+}
+
+void DmDb::atualizarRegistro(const std::string& tabela, Row row, const std::string& keyColumn,
+                             const QVariant& chave) {
+  row.erase(std::remove_if(row.begin(), row.end(),
+                           [&](const auto& kv) { return platform::equalsIgnoreCase(kv.first, keyColumn); }),
+            row.end());
+  if (row.empty()) return;
+  prepararValores(tabela, row, false);
+  Row so{{keyColumn, chave}};
+  prepararValores(tabela, so, false);
+  std::string sets;
+  std::vector<QVariant> valores;
+  for (auto& [nome, valor] : row) {
+    if (!sets.empty()) sets += ", ";
+    sets += "`" + nome + "` = ?";
+    valores.push_back(valor);
+  }
+  valores.push_back(chave);
+  session_->execPrepared("update `" + platform::lower(tabela) + "` set " + sets + " where `" + so.front().first +
+                             "` = ?",
+                         valores);
 }

@@ -87,6 +87,10 @@ class DmDb {
   // the table's next AUTO_INCREMENT value is read and written as the key explicitly, so the id the
   // caller keeps is the id the row gets. Returns the row's key (or the database's insert id).
   long long inserirRegistro(const std::string& tabela, Row row, const std::string& keyColumn = {});
+  // The update twin of inserirRegistro: writes the columns of `row` into the one row whose
+  // `keyColumn` holds `chave`, with the same cut to length; a required column it names must hold
+  // a value, the columns it does not name stay as they are.
+  void atualizarRegistro(const std::string& tabela, Row row, const std::string& keyColumn, const QVariant& chave);
 
   // Transactions on the module's connection: a save that writes several tables lands whole or
   // not at all.
@@ -102,6 +106,9 @@ class DmDb {
     bool required = false;
   };
   const std::map<std::string, ColumnInfo>& colunas(const std::string& tabela);
+  // Names the row's columns as the table does, cuts text to its column and refuses a required
+  // column left empty (every required column when `exigirTodos`).
+  void prepararValores(const std::string& tabela, Row& row, bool exigirTodos);
   void gravaTrace(const std::string& sql);
   // Opens the session; false with the reason in `erro` (msgServidorParado for the program's own
   // server when it does not run).

@@ -25,7 +25,7 @@ void FrmVisMod::abrirLista() {
   linhaAtual = -1;
   try {
     consulta_grade::abrir(DtsModelo, ctx.dmDb.SqlConnection(),
-                          comandoCampos + " " + comandowhere + " " + comandoorder);
+                          comandoCampos + " " + comandowhere + " " + comandoorder, valoresWhere);
   } catch (...) {
     changed();
     throw;

@@ -23,6 +23,8 @@ class FrmVisMod : public FormController {
 
   // The list query: select-and-join part, where part, order-by part.
   std::string comandoCampos, comandowhere, comandoorder;
+  // Values bound, in order, to the `?` marks of comandowhere (typed filters).
+  std::vector<QVariant> valoresWhere;
   // Key column and value to return to after (re)opening; locat 0 or less: none.
   std::string locate;
   long long locat = 0;

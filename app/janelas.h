@@ -26,6 +26,17 @@ inline constexpr char FrmCadCheque[] = "FrmCadCheque";
 inline constexpr char FrmConsulta[] = "FrmConsulta";
 inline constexpr char FrmVisComanda[] = "FrmVisComanda";
 
+// People and products.
+inline constexpr char FrmPesCadastro[] = "FrmPesCadastro";
+inline constexpr char FrmVisCidade[] = "FrmVisCidade";
+inline constexpr char FrmVisCompraCadastro[] = "FrmVisCompraCadastro";
+inline constexpr char FrmPesProduto[] = "FrmPesProduto";
+inline constexpr char FrmCadModifProduto[] = "FrmCadModifProduto";
+inline constexpr char FrmVisHistoricoProduto[] = "FrmVisHistoricoProduto";
+// Opened from the people list; their own windows come with the issuer and finance windows.
+inline constexpr char FrmCadEmitente[] = "FrmCadEmitente";
+inline constexpr char FrmVisFinCadastro[] = "FrmVisFinCadastro";
+
 // Fiscal front-end.
 inline constexpr char FrmCadNFSeDados[] = "FrmCadNFSeDados";
 inline constexpr char FrmCadNfeDados[] = "FrmCadNfeDados";
