@@ -47,6 +47,7 @@ const char* const kPendentes[] = {
     janela::FrmMegaSena,     janela::FrmCadCheque,      janela::FrmConsulta,      janela::FrmVisComanda,
     janela::FrmCadNFSeDados, janela::FrmCadNfeDados,    janela::FrmVisNFCe,       janela::FrmVisNFe,
     janela::FrmCadImportNota, janela::FrmVisNfeInfo,
+    janela::FrmCadEmitente,  janela::FrmVisFinCadastro,
 };
 
 }  // namespace

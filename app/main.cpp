@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include <filesystem>
+#include <string_view>
 #include <memory>
 
 #include "app/app_context.h"
@@ -14,9 +15,13 @@
 #include "app/frm_principal.h"
 #include "app/frm_principal_view.h"
 #include "app/frm_splash.h"
+#include "app/records/dm_cadastro.h"
+#include "app/records/dm_produto.h"
+#include "app/records/records_windows.h"
 #include "app/qt_ui.h"
 #include "app/vondrel_application.h"
 #include "app/window_factory.h"
+#include "frontend/cep/consulta_cep_fyxo.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 
@@ -49,13 +54,24 @@ int main(int argc, char** argv) {
   // windows come with those windows; each keeps its step of the gauge in its place in the order.
   const char* const modulos[] = {"dmUsuario", "dmFinanceiro", "dmNFE",      "dmNota",
                                  "dmImportNFe", "dmProduto",  "dmCadastro", "dmEmitente"};
-  for ([[maybe_unused]] const char* modulo : modulos) splash->avancar();
+  std::unique_ptr<DmProduto> dmProduto;
+  std::unique_ptr<DmCadastro> dmCadastro;
+  for (const char* modulo : modulos) {
+    if (std::string_view(modulo) == "dmProduto") dmProduto = std::make_unique<DmProduto>(*dmDb, clock);
+    if (std::string_view(modulo) == "dmCadastro") dmCadastro = std::make_unique<DmCadastro>(*dmDb);
+    splash->avancar();
+  }
+  ConsultaCEPFyxo consultaCEP;
 
   WindowFactory janelas;
   QtUi ui(janelas);
   FrmPrincipal frmPrincipal(*dmDb, ui, clock);
   AppContext ctx{*dmDb, frmPrincipal, clock, janelas, [&frmPrincipal] { return frmPrincipal.CheckConect(); }};
+  ctx.dmCadastro = dmCadastro.get();
+  ctx.dmProduto = dmProduto.get();
+  ctx.consultaCEP = &consultaCEP;
   registrarJanelasApp(janelas, ctx);
+  registrarJanelasCadastros(janelas, ctx);
   auto principal = std::make_unique<FrmPrincipalView>(frmPrincipal, ui);
   splash->avancar();
   splash.reset();
@@ -68,6 +84,8 @@ int main(int argc, char** argv) {
   // The window is gone; the program's process stays until the exit backup has settled, so the
   // day's file is whole, and closes the database module last.
   frmPrincipal.aguardarBackupAutomatico();
+  dmCadastro.reset();
+  dmProduto.reset();
   dmDb.reset();
   return rc;
 }
