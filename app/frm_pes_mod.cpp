@@ -37,11 +37,9 @@ QVariant FrmPesMod::valorPesquisa() const {
   return QString::fromStdString(CmbTPesq == kIdentico ? EdtTexto : consulta_grade::padraoContem(EdtTexto));
 }
 
-namespace {
-std::string comLimite(const std::string& sql, int limite) {
+std::string FrmPesMod::comLimite(const std::string& sql, int limite) const {
   return limite > 0 ? sql + " LIMIT " + std::to_string(limite) : sql;
 }
-}  // namespace
 
 void FrmPesMod::abrir(const std::string& sql, std::vector<QVariant> valores) {
   BusyCursor busy(ui);

@@ -66,6 +66,8 @@ class FrmPesMod : public FormController {
   // Sets the query text and the values of its marks, and opens it (its first page when the
   // dialog pages).
   void abrir(const std::string& sql, std::vector<QVariant> valores = {});
+  // The text of `sql` that asks for its first `limite` rows (all of them for 0).
+  virtual std::string comLimite(const std::string& sql, int limite) const;
   // The next rows of a paged result, after those held.
   void carregarMais();
   // Rows of the whole result of the query held (asked of the server, not fetched).

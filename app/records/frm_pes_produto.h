@@ -22,7 +22,11 @@ class FrmPesProduto : public FrmPesMod {
   void EdtTextoChange(const std::string& texto);
   void btnEstadoClick();
 
-  // The query of a state: products with their stock balance. The products are read first and
-  // each finds its balance by key (the stock table holds one row per product), in product order.
-  std::string consulta() const;
+  // The query of a state and a search condition: products with their stock balance, in product
+  // order. The inner select scans the products alone, reading only the searched column, and stops
+  // at the page's last row; the whole rows are read for that page only. Each product finds its
+  // balance by key (the stock table holds one row per product).
+  std::string consulta(const std::string& condicao) const;
+  // The page's limit goes inside, where the scan stops.
+  std::string comLimite(const std::string& sql, int limite) const override;
 };

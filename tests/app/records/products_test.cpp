@@ -302,6 +302,9 @@ TEST_F(ProductsTest, TheSearchOpensOnActiveProductsAPageAtATime) {
   std::vector<long long> todos;
   for (int i = 0; i < 130; ++i) todos.push_back(novoProduto("Item " + std::to_string(i)));
   db->session().exec("update produto set ativo = 'N' where produto_id = " + std::to_string(todos[0]));
+  // A product without a stock row is not in the search.
+  db->session().exec("insert into produto (produto_id, xProd, DESCRICAO, ativo) values (900, 'Item sem estoque', "
+                     "'Item sem estoque', 'S')");
   FrmPesProduto p(*ctx, ui);
   p.FormCreate();
   p.FormShow();
