@@ -293,6 +293,23 @@ TEST_F(PeopleTest, TheCityPickerFiltersByStateAndName) {
   ASSERT_EQ(cidades, std::vector<std::string>{"Campinas"});
   c.cmbUFChange("UF");
   EXPECT_EQ(c.DtsModelo.rowCount(), 3);
+  // Typed text is a value: quotes, wildcards and backslashes are matched as they are.
+  const struct {
+    const char* nome;
+    const char* uf;
+    std::string linhas;
+  } casos[] = {
+      {"d'oeste", "UF", scalar("select count(*) from cidades where NOME_CIDADE like '%d''oeste%'")},
+      {"são paulo", "SP", "1"}, {"' OR '1'='1", "UF", "0"}, {"%", "UF", "0"}, {"_", "UF", "0"}, {"\\", "UF", "0"},
+  };
+  ASSERT_NE(casos[0].linhas, "0");
+  for (const auto& caso : casos) {
+    c.edtCidade = caso.nome;
+    c.cmbUFChange(caso.uf);
+    EXPECT_EQ(std::to_string(c.DtsModelo.rowCount()), caso.linhas) << caso.nome;
+  }
+  c.edtCidade = "campinas";
+  c.cmbUFChange("SP");
   c.linhaMudou(0);
   EXPECT_EQ(c.uf, "SP");
   EXPECT_EQ(c.pais, "BRASIL");
