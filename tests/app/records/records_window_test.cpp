@@ -3,11 +3,16 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTableView>
 #include <QTest>
 
 #include "app/records/people_views.h"
+#include "app/janelas.h"
 #include "app/records/product_views.h"
+#include "app/records/records_windows.h"
+#include "app/window_factory.h"
 #include "tests/app/records/records_fixture.h"
 
 namespace {
@@ -93,6 +98,61 @@ TEST_F(RecordsWindowTest, AtivarIsOfferedOnlyOnAnInactivePerson) {
   c.SpeedButton1Click();
   ASSERT_EQ(c.linhaEscolhida().text("NOME"), "Inativo");
   EXPECT_EQ(acoes(), std::vector<std::string>{"Ativar"});
+}
+
+}  // namespace
+
+namespace {
+
+// Opens each window through the factory, as its openers do, and closes it once shown; any message
+// box that opens on the way is recorded and closed.
+TEST_F(RecordsWindowTest, EveryWindowOpensThroughTheFactoryWithoutAnError) {
+  registrarJanelasCadastros(janelas, *ctx);
+  long long produto = 0;
+  {
+    FrmCadProduto e(*ctx, qtui);
+    e.FormCreate();
+    e.FormActivate();
+    e.qryEditProduto.set("xProd", "Produto da janela");
+    e.BtnGravarClick();
+    produto = e.idproduto;
+  }
+  std::vector<std::string> mensagens;
+  QTimer fechar;
+  QObject::connect(&fechar, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (auto* m = qobject_cast<QMessageBox*>(w)) {
+      mensagens.push_back(m->text().toStdString());
+      m->done(0);
+    } else if (w && w->isVisible()) {
+      w->close();
+    }
+  });
+  fechar.start(50);
+  const std::pair<const char*, WindowArgs> janelasAbertas[] = {
+      {janela::FrmVisCadastro, {}},
+      {janela::FrmCadCadastro, {{"idcadastro", "0"}, {"tipoCadastro", "1"}}},
+      {janela::FrmCadCadastro, {{"idcadastro", "1"}, {"tipoCadastro", "0"}}},
+      {janela::FrmPesCadastro, {}},
+      {janela::FrmVisCidade, {}},
+      {janela::FrmVisCompraCadastro, {{"idcadastro", "1"}, {"lblCaptionForm", "Compras de : X"}}},
+      {janela::FrmVisProduto, {}},
+      {janela::FrmCadProduto, {{"idproduto", "0"}}},
+      {janela::FrmCadProduto, {{"idproduto", std::to_string(produto)}}},
+      {janela::FrmPesProduto, {}},
+      {janela::FrmCadModifProduto, {{"idProdutoSai", std::to_string(produto)}}},
+      {janela::FrmVisEstoque, {}},
+      {janela::FrmVisHistoricoProduto, {{"produto_id", std::to_string(produto)}, {"DESCRICAO", "X"}}},
+  };
+  for (const auto& [nome, args] : janelasAbertas) {
+    SCOPED_TRACE(nome);
+    WindowResult r = janelas.abrir(nome, nullptr, args);
+    // The city picker always ends with OK; the others were closed, which is Cancel.
+    EXPECT_EQ(r.accepted, std::string(nome) == janela::FrmVisCidade);
+  }
+  EXPECT_TRUE(mensagens.empty()) << mensagens.front();
+  // Closing an editor saves nothing.
+  EXPECT_EQ(scalar("select count(*) from cadastro where CADASTRO_ID > 4"), "0");
 }
 
 }  // namespace
