@@ -14,6 +14,7 @@ void FrmVisCadastro::FormCreate() {
       "select c.*, cd.`CT_NOME` nomecidade from cadastro c left join cidade cd on (c.`CIDADE_ID` = cd.`CT_ID`) ";
   comandowhere = "where ativo = 'S'";
   comandoorder = "order by NOME";
+  limiteLinhas = 100;  // a page at a time: the table may hold many thousands of rows
   colunas = {{"Código", "CADASTRO_ID"}, {"Nome", "NOME"},         {"CPF/CNPJ", "CPF_CNPJ"},
              {"Telefone", "TELEFONE"},  {"Cidade", "nomecidade"}, {"Fantasia", "FANTASIA"}};
 }

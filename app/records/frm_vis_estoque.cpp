@@ -12,6 +12,7 @@ void FrmVisEstoque::FormCreate() {
       "produto p on(e.PRODUTO_ID=p.produto_id)";
   comandowhere = "where p.ativo = 'S'";
   comandoorder = "order by p.descricao";
+  limiteLinhas = 100;  // a page at a time: the table may hold many thousands of rows
   colunas = {{"Código", "produto_id"},        {"Nome Resumido", "DESCRICAO"}, {"Descrição", "xProd"},
              {"Codigo Barras", "cEAN"},        {"Estoque", "qtd_estoque"},     {"Preço", "PRECO"},
              {"Referência", "xPed"}};

@@ -24,6 +24,7 @@ void FrmVisProduto::FormCreate() {
   comandoCampos = "select * from produto";
   comandowhere = kOndeAtivos;
   comandoorder = "order by xprod";
+  limiteLinhas = 100;  // a page at a time: the table may hold many thousands of rows
   colunas = {{"Resumido", "DESCRICAO"},      {"Descrição", "xProd"},   {"Referência", "xPed"},
              {"Cod. Produto", "cProd"},      {"Código de Barras", "cEAN"}, {"Preço", "PRECO"},
              {"NCM", "NCM"},                 {"Grupo", "grupo"},       {"Tributado", "tributado", true}};

@@ -322,6 +322,32 @@ TEST_F(ProductsTest, TheSearchOpensOnActiveProductsAPageAtATime) {
   EXPECT_EQ(consulta_grade::valor(p.qryModelo, 0, "qtd_estoque").toString().toStdString(), "0");
 }
 
+TEST_F(ProductsTest, TheListHoldsAPageAndPagesOnToLocateARow) {
+  std::vector<long long> todos;
+  for (int i = 0; i < 250; ++i) {
+    char nome[16];
+    std::snprintf(nome, sizeof nome, "Item %03d", i);
+    todos.push_back(novoProduto(nome));
+  }
+  FrmVisProduto l(*ctx, ui);
+  l.FormCreate();
+  l.FormActivate();
+  EXPECT_EQ(ids(l.DtsModelo), std::vector<long long>(todos.begin(), todos.begin() + 100));
+  EXPECT_TRUE(l.maisLinhas);
+  l.linhaAtual = 42;
+  l.carregarMais();
+  EXPECT_EQ(l.DtsModelo.rowCount(), 200);
+  EXPECT_EQ(l.linhaAtual, 42);
+  // "Alterar" on the last product comes back to it.
+  l.locat = todos.back();
+  l.abrirLista();
+  EXPECT_EQ(l.campo("produto_id").toLongLong(), todos.back());
+  EXPECT_FALSE(l.maisLinhas);
+  l.locat = 999999;  // gone: the list ends, the first row is current
+  l.abrirLista();
+  EXPECT_EQ(l.linhaAtual, 0);
+}
+
 TEST_F(ProductsTest, TheStockListOpensAProductsHistory) {
   long long id = novoProduto("Cola");
   dmProduto->LancaEstoque("NOTA_SAIDA", id, 77, -2, 1, 2);
