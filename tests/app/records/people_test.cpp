@@ -169,6 +169,45 @@ TEST_F(PeopleTest, SavingWithoutANameOrWithABadDateNamesTheFieldAndWritesNothing
   EXPECT_EQ(scalar("select NASCIMENTO from cadastro where NOME = 'Data Ruim'"), "2020-02-29");
 }
 
+TEST_F(PeopleTest, EditingAPersonWritesWhatChangedAndKeepsTheRest) {
+  long long id = novaPessoa("Carlos Dias", "11144477735");
+  db->session().exec("update cadastro set DATACAD = '2025-03-04', FANTASIA = 'Carlão' where CADASTRO_ID = " +
+                     std::to_string(id));
+  FrmCadCadastro e(*ctx, ui);
+  e.idcadastro = id;
+  e.FormCreate();
+  e.FormActivate();
+  EXPECT_EQ(e.qryEditCadastro.texto("DATACAD"), "04/03/2025");
+  e.qryEditCadastro.set("TELEFONE", "(11) 5555-0000");
+  e.qryEditCadastro.set("NOME", "Carlos Dias Filho");
+  e.BtnGravarClick();
+  EXPECT_EQ(scalar("select concat_ws('|', NOME, CPF_CNPJ, TELEFONE, FANTASIA, DATACAD) from cadastro where "
+                   "CADASTRO_ID = " + std::to_string(id)),
+            "Carlos Dias Filho|11144477735|(11) 5555-0000|Carlão|2025-03-04");
+  EXPECT_EQ(scalar("select count(*) from cadastro where CADASTRO_ID > 4"), "1");
+  // A person whose row has gone opens an empty editor.
+  FrmCadCadastro g(*ctx, ui);
+  g.idcadastro = 4321;
+  g.FormCreate();
+  g.FormActivate();
+  EXPECT_FALSE(g.qryEditCadastro.aberto());
+  g.BtnGravarClick();
+  EXPECT_EQ(scalar("select count(*) from cadastro where CADASTRO_ID = 4321"), "0");
+}
+
+TEST_F(PeopleTest, ValidarCPFSaysWhenTheDocumentIsValid) {
+  FrmCadCadastro e(*ctx, ui);
+  e.FormCreate();
+  e.FormActivate();
+  e.qryEditCadastro.set("CPF_CNPJ", "11144477735");
+  e.ValidarCPFClick();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"CPF Válido"});
+  e.qryEditCadastro.set("CPF_CNPJ", "11144477736");
+  e.ValidarCPFClick();
+  ASSERT_EQ(ui.messages().size(), 2u);
+  EXPECT_NE(ui.messages().back(), "CPF Válido");
+}
+
 TEST_F(PeopleTest, TheDocumentTypeSetsTheLabels) {
   const struct {
     int tipo;

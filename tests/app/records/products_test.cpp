@@ -74,6 +74,37 @@ TEST_F(ProductsTest, ANewProductGetsItsDefaultsAndTwoSavesTwoZeroMovements) {
   EXPECT_EQ(saldo(id), "0");
 }
 
+TEST_F(ProductsTest, SalvarEContinuarSavesAndStartsTheNextProduct) {
+  FrmCadProduto e(*ctx, ui);
+  e.FormCreate();
+  e.FormActivate();
+  const long long primeiro = e.idproduto;
+  e.qryEditProduto.set("xProd", "Primeiro");
+  e.btnsaveGoClick();
+  EXPECT_EQ(e.modalResult, ModalResult::None);
+  EXPECT_EQ(e.idproduto, primeiro + 1);
+  EXPECT_EQ(e.qryEditProduto.texto("cProd"), std::to_string(primeiro + 1));
+  EXPECT_EQ(e.qryEditProduto.texto("xProd"), "");
+  e.qryEditProduto.set("xProd", "Segundo");
+  e.BtnGravarClick();
+  EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
+  EXPECT_EQ(scalar("select group_concat(xProd order by produto_id) from produto where produto_id > 5"),
+            "Primeiro,Segundo");
+  EXPECT_EQ(e.resultado().integer("idproduto"), primeiro + 1);
+}
+
+TEST_F(ProductsTest, TheSplitsHintFollowsTheLeavingQuantity) {
+  FrmCadModifProduto s(*ctx, ui);
+  s.FormCreate();
+  EXPECT_TRUE(s.dicaVisivel);
+  for (const auto& [quantidade, visivel] :
+       std::vector<std::pair<std::string, bool>>{{"0", false}, {"2,5", true}, {"-1", false}, {"x", false}, {"1", true}}) {
+    s.edtQsai = quantidade;
+    s.edtQsaiExit();
+    EXPECT_EQ(s.dicaVisivel, visivel) << quantidade;
+  }
+}
+
 TEST_F(ProductsTest, TheIssuersCrtChoosesTheIcmsList) {
   const struct {
     int crt;
