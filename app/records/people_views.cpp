@@ -124,9 +124,9 @@ void FrmCadCadastroView::atualizar() {
       CIDADE_ID->addItem(QString::fromStdString(cidade.DESCRICAO_MUNICIPIO), QVariant(cidade.CIDADE_ID));
   }
   campos.atualizar();
-  CIDADE_ID->setCurrentIndex(CIDADE_ID->findData(cc.qryEditCadastro.texto("CIDADE_ID").empty()
-                                                     ? QVariant()
-                                                     : QVariant(std::stoll(cc.qryEditCadastro.texto("CIDADE_ID")))));
+  bool temCidade = false;
+  const qlonglong cidade = QString::fromStdString(cc.qryEditCadastro.texto("CIDADE_ID")).toLongLong(&temCidade);
+  CIDADE_ID->setCurrentIndex(temCidade ? CIDADE_ID->findData(QVariant(cidade)) : -1);
   mostrarTexto(EdtCidade, cc.EdtCidade);
   mostrarTexto(EdtUf, cc.EdtUf);
   mostrarTexto(edtCodCidade, cc.edtCodCidade);

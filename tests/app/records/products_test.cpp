@@ -235,6 +235,18 @@ TEST_F(ProductsTest, ASplitThatFailsLeavesNothingBehind) {
               "Nenhum produto de entrada: escolha \"Copiar\", \"Editar\" ou \"Novo\".");
     EXPECT_EQ(s.modalResult, ModalResult::None);
   }
+  for (const auto& [entra, sai] : std::vector<std::pair<std::string, std::string>>{{"doze", "1"}, {"12", "1,2,3"}}) {
+    // A quantity that does not parse.
+    FrmCadModifProduto s(*ctx, ui);
+    s.idProdutoSai = caixa;
+    s.FormCreate();
+    s.FormShow();
+    s.rgOpcoesClick(FrmCadModifProduto::Novo);
+    s.edtQentra = entra;
+    s.edtQsai = sai;
+    EXPECT_NE(erroDe([&] { s.BtnGravarClick(); }).find("não é uma quantidade"), std::string::npos);
+  }
+  EXPECT_EQ(scalar("select count(*) from produto where produto_id > " + std::to_string(caixa)), "0");
   // The second movement (the leaving one) is refused by the database.
   db->session().exec(
       "create trigger falha_saida before insert on movimento_estoque for each row begin "
