@@ -10,6 +10,9 @@ class DmDb;
 class DmEmitente;
 class DmFinanceiro;
 class DmUsuario;
+class DmCadastro;
+class DmProduto;
+class ConsultaCEP;
 class WindowFactory;
 namespace platform {
 class Clock;
@@ -34,4 +37,8 @@ struct AppContext {
   DmUsuario* dmUsuario = nullptr;
   DmFinanceiro* dmFinanceiro = nullptr;
   DmEmitente* dmEmitente = nullptr;
+  // The people's and products' data modules and the postal-code look-up, which main() creates.
+  DmCadastro* dmCadastro = nullptr;
+  DmProduto* dmProduto = nullptr;
+  ConsultaCEP* consultaCEP = nullptr;
 };

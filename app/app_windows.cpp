@@ -41,12 +41,9 @@ class JanelaPendenteView : public FormView {
 };
 
 const char* const kPendentes[] = {
-    janela::FrmVisUsuario,   janela::FrmVisCadastro,    janela::FrmCadCadastro,   janela::FrmVisProduto,
-    janela::FrmCadProduto,   janela::FrmVisEstoque,     janela::FrmVisFinanceiro, janela::FrmVisNotaCompra,
-    janela::FrmCadNotaSaida, janela::FrmConfigParametros, janela::FrmVisTipoPag,  janela::FrmEtiqueta,
-    janela::FrmMegaSena,     janela::FrmCadCheque,      janela::FrmConsulta,      janela::FrmVisComanda,
-    janela::FrmCadNFSeDados, janela::FrmCadNfeDados,    janela::FrmVisNFCe,       janela::FrmVisNFe,
-    janela::FrmCadImportNota, janela::FrmVisNfeInfo,
+    janela::FrmVisFinanceiro, janela::FrmVisNotaCompra, janela::FrmCadNotaSaida,  janela::FrmEtiqueta,
+    janela::FrmCadCheque,     janela::FrmCadNFSeDados,  janela::FrmCadNfeDados,   janela::FrmVisNFCe,
+    janela::FrmVisNFe,        janela::FrmCadImportNota, janela::FrmVisNfeInfo,    janela::FrmVisFinCadastro,
 };
 
 }  // namespace

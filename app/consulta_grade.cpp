@@ -13,8 +13,21 @@ using platform::db::toQ;
 namespace consulta_grade {
 
 void abrir(QSqlQueryModel& modelo, const QSqlDatabase& conexao, const std::string& sql) {
+  abrir(modelo, conexao, sql, {});
+}
+
+void abrir(QSqlQueryModel& modelo, const QSqlDatabase& conexao, const std::string& sql,
+           const std::vector<QVariant>& valores) {
   QSqlQuery q(conexao);
-  if (!q.exec(toQ(sql))) {
+  bool ok;
+  if (valores.empty()) {
+    ok = q.exec(toQ(sql));
+  } else {
+    ok = q.prepare(toQ(sql));
+    for (const QVariant& v : valores) q.addBindValue(v);
+    ok = ok && q.exec();
+  }
+  if (!ok) {
     QSqlError e = q.lastError();
     std::string msg = fromQ(e.databaseText());
     if (msg.empty()) msg = fromQ(e.text());
@@ -23,6 +36,15 @@ void abrir(QSqlQueryModel& modelo, const QSqlDatabase& conexao, const std::strin
   }
   modelo.setQuery(std::move(q));
   while (modelo.canFetchMore()) modelo.fetchMore();
+}
+
+std::string padraoContem(const std::string& texto) {
+  std::string p = "%";
+  for (char ch : texto) {
+    if (ch == '\\' || ch == '%' || ch == '_') p += '\\';
+    p += ch;
+  }
+  return p + "%";
 }
 
 int coluna(const QSqlQueryModel& modelo, const std::string& campo) {

@@ -26,6 +26,13 @@ namespace consulta_grade {
 // Runs `sql` into `modelo` and fetches every row, so locating and counting see the whole result.
 // Throws platform::db::DbError with the server's message when the query fails.
 void abrir(QSqlQueryModel& modelo, const QSqlDatabase& conexao, const std::string& sql);
+// The same with `valores` bound in order to the `?` marks of `sql`: typed text travels beside the
+// query, never inside it.
+void abrir(QSqlQueryModel& modelo, const QSqlDatabase& conexao, const std::string& sql,
+           const std::vector<QVariant>& valores);
+// The pattern that makes LIKE find `texto` anywhere, each character as typed: the escape
+// character, "%" and "_" are escaped, so they match only themselves.
+std::string padraoContem(const std::string& texto);
 // Index of the column named `campo` (any case); -1 when there is none.
 int coluna(const QSqlQueryModel& modelo, const std::string& campo);
 // The row whose column `campo` holds `valor`; -1 when none does.

@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -226,48 +227,59 @@ const std::map<std::string, DmDb::ColumnInfo>& DmDb::colunas(const std::string& 
   return colunas_[chave] = std::move(info);
 }
 
-void DmDb::prepararValores(const std::string& tabela, Row& row) {
+void DmDb::nomearColunas(const std::string& tabela, Row& row) {
   const auto& cols = colunas(tabela);
   for (auto& [nome, valor] : row) {
     auto c = cols.find(platform::lower(nome));
     if (c == cols.end()) throw DbError("Campo '" + nome + "' não encontrado na tabela " + tabela + ".");
     nome = c->first;
-    if (c->second.maxChars > 0 && valor.typeId() == QMetaType::QString) {
+  }
+}
+
+void DmDb::prepararValores(const std::string& tabela, Row& row, bool exigirTodos) {
+  nomearColunas(tabela, row);
+  const auto& cols = colunas(tabela);
+  for (auto& [nome, valor] : row) {
+    const ColumnInfo& c = cols.at(nome);
+    if (c.maxChars > 0 && valor.typeId() == QMetaType::QString) {
       // The server counts characters, and a character outside the basic plane is two UTF-16
       // units in a QString: walk characters, so text that fits stays whole and a cut never
       // splits a surrogate pair.
       QString t = valor.toString();
       qsizetype fim = 0;
-      for (long long caracteres = 0; fim < t.size() && caracteres < c->second.maxChars; ++caracteres)
+      for (long long caracteres = 0; fim < t.size() && caracteres < c.maxChars; ++caracteres)
         fim += t.at(fim).isHighSurrogate() && fim + 1 < t.size() && t.at(fim + 1).isLowSurrogate() ? 2 : 1;
       if (fim < t.size()) valor = t.left(fim);
     }
   }
-}
-
-namespace {
-bool vazio(const QVariant& v) {
-  return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
-}
-}  // namespace
-
-long long DmDb::inserirRegistro(const std::string& tabela, Row row, const std::string& keyColumn) {
-  const auto& cols = colunas(tabela);
   auto find = [&](const std::string& nome) {
     for (auto& kv : row)
-      if (platform::equalsIgnoreCase(kv.first, nome)) return &kv;
+      if (kv.first == nome) return &kv;
     return static_cast<std::pair<std::string, QVariant>*>(nullptr);
   };
+  for (auto& [nome, info] : cols) {
+    if (!info.required) continue;
+    auto* v = find(nome);
+    // An update leaves the columns it does not name as they are; a column it names must hold a value.
+    if (!v && !exigirTodos) continue;
+    if (!v || v->second.isNull() || (v->second.typeId() == QMetaType::QString && v->second.toString().isEmpty()))
+      throw DbError("O campo '" + nome + "' deve ser preenchido.");
+  }
+}
+
+long long DmDb::inserirRegistro(const std::string& tabela, Row row, const std::string& keyColumn) {
   long long chave = 0;
   if (!keyColumn.empty()) {
-    if (auto* k = find(keyColumn)) {
+    auto k = std::find_if(row.begin(), row.end(),
+                          [&](const auto& kv) { return platform::equalsIgnoreCase(kv.first, keyColumn); });
+    if (k != row.end()) {
       chave = k->second.toLongLong();
     } else {
       chave = GetAutoIncremento(tabela);
       row.emplace_back(keyColumn, QVariant(static_cast<qlonglong>(chave)));
     }
   }
-  prepararValores(tabela, row);
+  prepararValores(tabela, row, true);
   std::string nomes, marcas;
   std::vector<QVariant> valores;
   for (auto& [nome, valor] : row) {
@@ -279,11 +291,6 @@ long long DmDb::inserirRegistro(const std::string& tabela, Row row, const std::s
     marcas += "?";
     valores.push_back(valor);
   }
-  for (auto& [nome, info] : cols) {
-    if (!info.required) continue;
-    auto* v = find(nome);
-    if (!v || vazio(v->second)) throw DbError("O campo '" + nome + "' deve ser preenchido.");
-  }
   QVariant id = session_->execPrepared(
       "insert into `" + platform::lower(tabela) + "` (" + nomes + ") values (" + marcas + ")", valores);
   return keyColumn.empty() ? id.toLongLong() : chave;
@@ -291,25 +298,27 @@ long long DmDb::inserirRegistro(const std::string& tabela, Row row, const std::s
 
 long long DmDb::atualizarRegistro(const std::string& tabela, Row row, const std::string& keyColumn,
                                   const QVariant& keyValue, const Row& where) {
+  if (!keyColumn.empty())
+    row.erase(std::remove_if(row.begin(), row.end(),
+                             [&](const auto& kv) { return platform::equalsIgnoreCase(kv.first, keyColumn); }),
+              row.end());
   if (row.empty()) return 0;
-  prepararValores(tabela, row);
-  const auto& cols = colunas(tabela);
+  prepararValores(tabela, row, false);
   std::string sets;
   std::vector<QVariant> valores;
   for (auto& [nome, valor] : row) {
-    if (cols.at(nome).required && vazio(valor)) throw DbError("O campo '" + nome + "' deve ser preenchido.");
     sets += (sets.empty() ? "`" : ", `") + nome + "` = ?";
     valores.push_back(valor);
   }
   std::string condicao;
   if (!keyColumn.empty()) {
     Row chave{{keyColumn, keyValue}};
-    prepararValores(tabela, chave);
+    nomearColunas(tabela, chave);
     condicao = "`" + chave[0].first + "` = ?";
     valores.push_back(keyValue);
   } else {
     Row antigos = where;
-    prepararValores(tabela, antigos);
+    nomearColunas(tabela, antigos);
     for (auto& [nome, valor] : antigos) {
       condicao += (condicao.empty() ? "`" : " and `") + nome + "` <=> ?";
       valores.push_back(valor);

@@ -88,10 +88,11 @@ class DmDb {
   // caller keeps is the id the row gets. Returns the row's key (or the database's insert id).
   long long inserirRegistro(const std::string& tabela, Row row, const std::string& keyColumn = {});
   // Updates one row through bound parameters, with the insert's rules (text cut to the column,
-  // a required column may not be emptied): the row whose `keyColumn` holds `keyValue`. A table
-  // without a key (`keyColumn` empty) names its row by every column's old value in `where`
-  // (NULL matching NULL). Returns the number of rows changed (0 when the row is gone or already
-  // held these values).
+  // a required column may not be emptied; the columns `row` does not name stay as they are): the
+  // row whose `keyColumn` holds `keyValue` (the key itself is never rewritten). A table without a
+  // key (`keyColumn` empty) names its row by every column's old value in `where` (NULL matching
+  // NULL). Returns the number of rows changed (0 when the row is gone or already held these
+  // values).
   long long atualizarRegistro(const std::string& tabela, Row row, const std::string& keyColumn,
                               const QVariant& keyValue, const Row& where = {});
 
@@ -109,8 +110,11 @@ class DmDb {
     bool required = false;
   };
   const std::map<std::string, ColumnInfo>& colunas(const std::string& tabela);
-  // Checks each column of `row` against the table and cuts text to its column's length.
-  void prepararValores(const std::string& tabela, Row& row);
+  // Names the row's columns as the table does, cuts text to its column and refuses a required
+  // column left empty (every required column when `exigirTodos`, else those the row names).
+  void prepararValores(const std::string& tabela, Row& row, bool exigirTodos);
+  // Names the row's columns as the table does, values untouched (rows that find a row).
+  void nomearColunas(const std::string& tabela, Row& row);
   void gravaTrace(const std::string& sql);
   // Opens the session; false with the reason in `erro` (msgServidorParado for the program's own
   // server when it does not run).

@@ -4,10 +4,15 @@
 #include "app/functions_u.h"
 #include "app/ui.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
 void FrmPesMod::FormCreate() { CmbTPesq = kParecido; }
 
 void FrmPesMod::FormShow() {
-  abrir(textoConsulta);
+  abrir(textoConsulta, valoresConsulta);
   comboPes.clear();
   for (int i = 0; i <= quantPes && i < static_cast<int>(colunas.size()); ++i)
     comboPes.push_back(colunas[i].titulo + "\t" + colunas[i].campo);
@@ -24,22 +29,53 @@ std::string FrmPesMod::campoPesquisa() const {
 
 std::string FrmPesMod::condicaoPesquisa(const std::string& inicio) const {
   std::string s = inicio + campoPesquisa() + ") ";
-  if (CmbTPesq == kIdentico) return s + " = UPPER(" + FunctionsU::Aspas(EdtTexto) + ")";
-  return s + " LIKE UPPER(" + FunctionsU::Aspas("%" + EdtTexto + "%") + ")";
+  if (CmbTPesq == kIdentico) return s + " = UPPER(?)";
+  return s + " LIKE UPPER(?)";
 }
 
-void FrmPesMod::abrir(const std::string& sql) {
+QVariant FrmPesMod::valorPesquisa() const {
+  return QString::fromStdString(CmbTPesq == kIdentico ? EdtTexto : consulta_grade::padraoContem(EdtTexto));
+}
+
+std::string FrmPesMod::comLimite(const std::string& sql, int limite) const {
+  return limite > 0 ? sql + " LIMIT " + std::to_string(limite) : sql;
+}
+
+void FrmPesMod::abrir(const std::string& sql, std::vector<QVariant> valores) {
   BusyCursor busy(ui);
   textoConsulta = sql;
+  valoresConsulta = std::move(valores);
   linhaAtual = -1;
+  maisLinhas = false;
   try {
-    consulta_grade::abrir(qryModelo, ctx.dmDb.SqlConnection(), sql);
+    consulta_grade::abrir(qryModelo, ctx.dmDb.SqlConnection(), comLimite(sql, limiteLinhas), valoresConsulta);
   } catch (...) {
     changed();
     throw;
   }
+  maisLinhas = limiteLinhas > 0 && qryModelo.rowCount() >= limiteLinhas;
   if (qryModelo.rowCount() > 0) linhaAtual = 0;
   changed();
+}
+
+void FrmPesMod::carregarMais() {
+  if (!maisLinhas) return;
+  BusyCursor busy(ui);
+  // Each call doubles what is held, so reaching row n costs a few queries of at most 2n rows.
+  int limite = std::max(limiteLinhas, qryModelo.rowCount() * 2);
+  int linha = linhaAtual;
+  consulta_grade::abrir(qryModelo, ctx.dmDb.SqlConnection(), comLimite(textoConsulta, limite), valoresConsulta);
+  maisLinhas = qryModelo.rowCount() >= limite;
+  linhaAtual = linha < qryModelo.rowCount() ? linha : (qryModelo.rowCount() > 0 ? 0 : -1);
+  changed();
+}
+
+long long FrmPesMod::contarLinhas() {
+  QSqlQuery q(ctx.dmDb.SqlConnection());
+  q.prepare(QString::fromStdString("select count(*) from (" + textoConsulta + ") contagem"));
+  for (const QVariant& v : valoresConsulta) q.addBindValue(v);
+  if (!q.exec() || !q.next()) throw platform::db::DbError(q.lastError().databaseText().toStdString());
+  return q.value(0).toLongLong();
 }
 
 WindowArgs FrmPesMod::linhaEscolhida() const { return consulta_grade::campos(qryModelo, linhaAtual); }

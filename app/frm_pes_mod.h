@@ -34,6 +34,11 @@ class FrmPesMod : public FormController {
   int quantPes = 0;                     // last grid column offered in comboPes
 
   std::string textoConsulta;            // the stored text of qryModelo
+  std::vector<QVariant> valoresConsulta;  // the values bound to its `?` marks, in order
+  // Rows asked of the server at a time; 0 fetches the whole result. A big table's dialog shows
+  // its first page at once and asks for more as the grid scrolls (carregarMais).
+  int limiteLinhas = 0;
+  bool maisLinhas = false;  // the last page came full: the server may hold more rows
   std::vector<ColunaGrade> colunas;     // grid columns
   QSqlQueryModel qryModelo;
   int linhaAtual = -1;                  // current row of the grid
@@ -52,11 +57,21 @@ class FrmPesMod : public FormController {
   // The field chosen in comboPes; empty when none is.
   std::string campoPesquisa() const;
   // The search condition of the derived dialogs: `inicio` (" and Upper(" or " WHERE Upper(") +
-  // the field + ") " and, for "Identico", " = UPPER('text')", for "Parecido",
-  // " LIKE UPPER('%text%')".
+  // the field + ") " and, for "Identico", " = UPPER(?)", for "Parecido", " LIKE UPPER(?)"; the
+  // typed text is the value of valorPesquisa(), bound to the mark.
   std::string condicaoPesquisa(const std::string& inicio) const;
-  // Sets the query text and opens it.
-  void abrir(const std::string& sql);
+  // The value of the search condition's mark: the text as typed for "Identico", the text between
+  // "%" signs for "Parecido" (its own "%", "_" and backslashes matching only themselves).
+  QVariant valorPesquisa() const;
+  // Sets the query text and the values of its marks, and opens it (its first page when the
+  // dialog pages).
+  void abrir(const std::string& sql, std::vector<QVariant> valores = {});
+  // The text of `sql` that asks for its first `limite` rows (all of them for 0).
+  virtual std::string comLimite(const std::string& sql, int limite) const;
+  // The next rows of a paged result, after those held.
+  void carregarMais();
+  // Rows of the whole result of the query held (asked of the server, not fetched).
+  long long contarLinhas();
   // The picked row, by the query's column names.
   WindowArgs linhaEscolhida() const;
 };

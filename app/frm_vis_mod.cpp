@@ -1,5 +1,6 @@
 #include "app/frm_vis_mod.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/dm_db.h"
@@ -23,18 +24,45 @@ void FrmVisMod::BtnExcluirClick() {
 void FrmVisMod::abrirLista() {
   BusyCursor busy(ui);
   linhaAtual = -1;
+  maisLinhas = false;
+  const std::string sql = comandoCampos + " " + comandowhere + " " + comandoorder;
+  int limite = limiteLinhas;
   try {
-    consulta_grade::abrir(DtsModelo, ctx.dmDb.SqlConnection(),
-                          comandoCampos + " " + comandowhere + " " + comandoorder);
+    for (;;) {
+      consulta_grade::abrir(DtsModelo, ctx.dmDb.SqlConnection(),
+                            limite > 0 ? sql + " LIMIT " + std::to_string(limite) : sql, valoresWhere);
+      maisLinhas = limite > 0 && DtsModelo.rowCount() >= limite;
+      if (temRegistro()) linhaAtual = 0;
+      if (locat <= 0) break;
+      int linha = consulta_grade::localizar(DtsModelo, locate, QVariant(locat));
+      if (linha >= 0) {
+        linhaAtual = linha;
+        break;
+      }
+      // Not among the rows held: page on (doubling, so a far row costs a few queries) until the
+      // row is found or the list ends.
+      if (!maisLinhas) break;
+      limite *= 2;
+    }
   } catch (...) {
     changed();
     throw;
   }
-  if (temRegistro()) linhaAtual = 0;
-  if (locat > 0) {
-    int linha = consulta_grade::localizar(DtsModelo, locate, QVariant(locat));
-    if (linha >= 0) linhaAtual = linha;
-  }
+  paginaAtual_ = limite;
+  changed();
+}
+
+void FrmVisMod::carregarMais() {
+  if (!maisLinhas) return;
+  BusyCursor busy(ui);
+  const int linha = linhaAtual;
+  const int limite = std::max(limiteLinhas, paginaAtual_ * 2);
+  consulta_grade::abrir(DtsModelo, ctx.dmDb.SqlConnection(),
+                        comandoCampos + " " + comandowhere + " " + comandoorder + " LIMIT " + std::to_string(limite),
+                        valoresWhere);
+  paginaAtual_ = limite;
+  maisLinhas = DtsModelo.rowCount() >= limite;
+  linhaAtual = linha < DtsModelo.rowCount() ? linha : (temRegistro() ? 0 : -1);
   changed();
 }
 

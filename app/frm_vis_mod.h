@@ -23,6 +23,13 @@ class FrmVisMod : public FormController {
 
   // The list query: select-and-join part, where part, order-by part.
   std::string comandoCampos, comandowhere, comandoorder;
+  // Values bound, in order, to the `?` marks of comandowhere (typed filters).
+  std::vector<QVariant> valoresWhere;
+  // Rows asked of the server at a time; 0 fetches the whole list. A list over a big table holds
+  // its first rows and asks for more as the grid scrolls (carregarMais); locating a row pages on
+  // until it is held.
+  int limiteLinhas = 0;
+  bool maisLinhas = false;  // the last page came full: the server may hold more rows
   // Key column and value to return to after (re)opening; locat 0 or less: none.
   std::string locate;
   long long locat = 0;
@@ -47,7 +54,12 @@ class FrmVisMod : public FormController {
   // (Re)opens the list: comandoCampos + " " + comandowhere + " " + comandoorder, with the
   // hourglass on, then returns to the row whose `locate` column holds `locat`.
   void abrirLista();
+  // The next rows of a paged list, after those held; the current row stays.
+  void carregarMais();
   bool temRegistro() const { return DtsModelo.rowCount() > 0; }
   // A field of the current row.
   QVariant campo(const std::string& nome) const;
+
+ private:
+  int paginaAtual_ = 0;  // rows asked for by the last (re)opening
 };

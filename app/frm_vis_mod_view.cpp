@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStyle>
 
 namespace {
@@ -58,6 +59,10 @@ FrmVisModView::FrmVisModView(FrmVisMod& controller, QtUi& ui, QWidget* dono)
   connect(btnSair, &QToolButton::clicked, this, [this] { rodar([this] { c.btnSairClick(); }); });
   connect(btnCloseForm, &QPushButton::clicked, this, [this] { rodar([this] { c.btnCloseFormClick(); }); });
   connect(RxDBGrid1, &QTableView::doubleClicked, this, [this] { rodar([this] { c.RxDBGrid1DblClick(); }); });
+  // A paged list asks for its next rows as the grid scrolls to the last ones it holds.
+  connect(RxDBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (c.maisLinhas && v >= RxDBGrid1->verticalScrollBar()->maximum() - 2) rodar([this] { c.carregarMais(); });
+  });
   connect(RxDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& atual) { c.linhaAtual = atual.isValid() ? atual.row() : -1; });
 }

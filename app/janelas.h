@@ -31,6 +31,16 @@ inline constexpr char FrmCadTipopag[] = "FrmCadTipopag";
 inline constexpr char FrmCadFormaPagamento[] = "FrmCadFormaPagamento";
 inline constexpr char FrmCadEmitente[] = "FrmCadEmitente";
 
+// People and products.
+inline constexpr char FrmPesCadastro[] = "FrmPesCadastro";
+inline constexpr char FrmVisCidade[] = "FrmVisCidade";
+inline constexpr char FrmVisCompraCadastro[] = "FrmVisCompraCadastro";
+inline constexpr char FrmPesProduto[] = "FrmPesProduto";
+inline constexpr char FrmCadModifProduto[] = "FrmCadModifProduto";
+inline constexpr char FrmVisHistoricoProduto[] = "FrmVisHistoricoProduto";
+// Opened from the people list; its own window comes with the finance windows.
+inline constexpr char FrmVisFinCadastro[] = "FrmVisFinCadastro";
+
 // Fiscal front-end.
 inline constexpr char FrmCadNFSeDados[] = "FrmCadNFSeDados";
 inline constexpr char FrmCadNfeDados[] = "FrmCadNfeDados";

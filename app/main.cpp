@@ -19,9 +19,13 @@
 #include "app/frm_principal.h"
 #include "app/frm_principal_view.h"
 #include "app/frm_splash.h"
+#include "app/records/dm_cadastro.h"
+#include "app/records/dm_produto.h"
+#include "app/records/records_windows.h"
 #include "app/qt_ui.h"
 #include "app/vondrel_application.h"
 #include "app/window_factory.h"
+#include "frontend/cep/consulta_cep_fyxo.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 
@@ -54,6 +58,8 @@ int main(int argc, char** argv) {
   // keep their step in their place.
   std::unique_ptr<DmUsuario> dmUsuario;
   std::unique_ptr<DmFinanceiro> dmFinanceiro;
+  std::unique_ptr<DmProduto> dmProduto;
+  std::unique_ptr<DmCadastro> dmCadastro;
   std::unique_ptr<DmEmitente> dmEmitente;
   const std::pair<const char*, std::function<void()>> modulos[] = {
       {"dmUsuario", [&] { dmUsuario = std::make_unique<DmUsuario>(*dmDb); }},
@@ -61,14 +67,15 @@ int main(int argc, char** argv) {
       {"dmNFE", {}},
       {"dmNota", {}},
       {"dmImportNFe", {}},
-      {"dmProduto", {}},
-      {"dmCadastro", {}},
+      {"dmProduto", [&] { dmProduto = std::make_unique<DmProduto>(*dmDb, clock); }},
+      {"dmCadastro", [&] { dmCadastro = std::make_unique<DmCadastro>(*dmDb); }},
       {"dmEmitente", [&] { dmEmitente = std::make_unique<DmEmitente>(*dmDb); }},
   };
   for (const auto& [nome, criar] : modulos) {
     if (criar) criar();
     splash->avancar();
   }
+  ConsultaCEPFyxo consultaCEP;
 
   WindowFactory janelas;
   QtUi ui(janelas);
@@ -77,8 +84,12 @@ int main(int argc, char** argv) {
   ctx.dmUsuario = dmUsuario.get();
   ctx.dmFinanceiro = dmFinanceiro.get();
   ctx.dmEmitente = dmEmitente.get();
+  ctx.dmCadastro = dmCadastro.get();
+  ctx.dmProduto = dmProduto.get();
+  ctx.consultaCEP = &consultaCEP;
   registrarJanelasApp(janelas, ctx);
   registrarJanelasAdmin(janelas, ctx);
+  registrarJanelasCadastros(janelas, ctx);
   auto principal = std::make_unique<FrmPrincipalView>(frmPrincipal, ui);
   splash->avancar();
   splash.reset();
@@ -92,6 +103,8 @@ int main(int argc, char** argv) {
   // day's file is whole, and closes the database module last.
   frmPrincipal.aguardarBackupAutomatico();
   dmEmitente.reset();
+  dmCadastro.reset();
+  dmProduto.reset();
   dmFinanceiro.reset();
   dmUsuario.reset();
   dmDb.reset();

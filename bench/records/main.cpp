@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
   const std::map<std::string, int (*)(const std::vector<std::string>&)> modos = {
       {"users", &modoUsers},
       {"megasena", &modoMegasena},
+      {"products", &modoProducts},
+      {"people", &modoPeople},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

@@ -6,3 +6,5 @@
 
 int modoUsers(const std::vector<std::string>& args);
 int modoMegasena(const std::vector<std::string>& args);
+int modoProducts(const std::vector<std::string>& args);
+int modoPeople(const std::vector<std::string>& args);

@@ -45,7 +45,8 @@ class PesquisaUsuarios : public FrmPesMod {
     quantPes = 4;
   }
   void SpeedButton1Click() override {
-    abrir("select * from usuario where ATIVO = 'S'" + condicaoPesquisa(" and Upper(") + " order by NOME_USER");
+    abrir("select * from usuario where ATIVO = 'S'" + condicaoPesquisa(" and Upper(") + " order by NOME_USER",
+          {valorPesquisa()});
   }
 };
 
@@ -182,10 +183,14 @@ TEST_F(BaseWindowsTest, TheSearchConditionFollowsTheMatchKind) {
   p.FormCreate();
   p.FormShow();
   p.EdtTexto = "ze";
-  EXPECT_EQ(p.condicaoPesquisa(" and Upper("), " and Upper(NOME_USER)  LIKE UPPER('%ze%')");
+  EXPECT_EQ(p.condicaoPesquisa(" and Upper("), " and Upper(NOME_USER)  LIKE UPPER(?)");
+  EXPECT_EQ(p.valorPesquisa().toString().toStdString(), "%ze%");
+  p.EdtTexto = "5%_a\\";
+  EXPECT_EQ(p.valorPesquisa().toString().toStdString(), "%5\\%\\_a\\\\%");
   p.CmbTPesq = FrmPesMod::kIdentico;
   p.comboPesIndex = 1;
-  EXPECT_EQ(p.condicaoPesquisa(" WHERE Upper("), " WHERE Upper(LOGIN_USER)  = UPPER('ze')");
+  EXPECT_EQ(p.condicaoPesquisa(" WHERE Upper("), " WHERE Upper(LOGIN_USER)  = UPPER(?)");
+  EXPECT_EQ(p.valorPesquisa().toString().toStdString(), "5%_a\\");
 }
 
 TEST_F(BaseWindowsTest, TheSearchFindsAndHandsBackThePickedRow) {

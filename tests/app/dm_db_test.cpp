@@ -233,6 +233,28 @@ TEST_F(DmDbTest, InsertsCutTextAndRefuseMissingRequiredColumns) {
   EXPECT_THROW(db->inserirRegistro("movimento_estoque", {{"NAO_EXISTE", 1}}), DmDb::DbError);
 }
 
+TEST_F(DmDbTest, UpdatesOneRowByItsKeyWithTheInsertsRules) {
+  long long a = db->inserirRegistro("movimento_estoque", {{"PRODUTO_ID", 9}, {"DATA", "2026-12-12"},
+                                                          {"QUANTIDADE", 1.0}, {"ORIGEM", "A"}, {"ORIGEM_ID", "1"}});
+  long long b = db->inserirRegistro("movimento_estoque", {{"PRODUTO_ID", 9}, {"DATA", "2026-12-12"},
+                                                          {"QUANTIDADE", 2.0}, {"ORIGEM", "B"}, {"ORIGEM_ID", "2"}});
+  db->atualizarRegistro("movimento_estoque", {{"ORIGEM", "NFE_PRODUTO_NOTA"}, {"VALORVENDA", 7.5}},
+                        "MOVIMENTO_ESTOQUE_ID", QVariant(a));
+  auto linha = [&](long long id) {
+    return scalar("select concat(ORIGEM, ' ', QUANTIDADE, ' ', ifnull(VALORVENDA, '-')) from movimento_estoque "
+                  "where MOVIMENTO_ESTOQUE_ID = " + std::to_string(id));
+  };
+  EXPECT_EQ(linha(a), "NFE_PRODUT 1 7.5");  // cut to the column; the columns not named stay
+  EXPECT_EQ(linha(b), "B 2 -");             // the other row is untouched
+  // A required column named must hold a value; nothing is written then.
+  EXPECT_THROW(db->atualizarRegistro("movimento_estoque", {{"VALORVENDA", 1.0}, {"ORIGEM", ""}},
+                                     "MOVIMENTO_ESTOQUE_ID", QVariant(a)),
+               DmDb::DbError);
+  EXPECT_EQ(linha(a), "NFE_PRODUT 1 7.5");
+  EXPECT_THROW(db->atualizarRegistro("movimento_estoque", {{"NAO_EXISTE", 1}}, "MOVIMENTO_ESTOQUE_ID", QVariant(a)),
+               DmDb::DbError);
+}
+
 // Column lengths count characters, as the server does; a character outside the basic plane (an
 // emoji in a shop's name) is one character, though Qt holds it as two UTF-16 units.
 TEST_F(DmDbTest, TextIsCutByCharactersEvenOutsideTheBasicPlane) {

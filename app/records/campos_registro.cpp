@@ -1,0 +1,52 @@
+#include "app/records/campos_registro.h"
+
+#include "app/form_view.h"
+
+QLineEdit* CamposRegistro::texto(const std::string& coluna, QWidget* pai, bool somenteLeitura) {
+  auto* e = new QLineEdit(pai);
+  e->setObjectName(QString::fromStdString(coluna));
+  e->setReadOnly(somenteLeitura);
+  QObject::connect(e, &QLineEdit::textEdited, e, [this, coluna](const QString& t) { r_.set(coluna, t.toStdString()); });
+  mostrar_.push_back([this, e, coluna] { mostrarTexto(e, r_.texto(coluna)); });
+  return e;
+}
+
+QComboBox* CamposRegistro::lista(const std::string& coluna, const Itens& itens, QWidget* pai, bool editavel) {
+  auto* c = new QComboBox(pai);
+  c->setObjectName(QString::fromStdString(coluna));
+  c->setEditable(editavel);
+  for (const auto& [texto, valor] : itens) c->addItem(QString::fromStdString(texto), QString::fromStdString(valor));
+  QObject::connect(c, &QComboBox::activated, c, [this, c, coluna](int i) {
+    r_.set(coluna, c->itemData(i).toString().toStdString());
+  });
+  if (editavel)
+    QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c,
+                     [this, coluna](const QString& t) { r_.set(coluna, t.toStdString()); });
+  mostrar_.push_back([this, c, coluna, editavel] {
+    const QString v = QString::fromStdString(r_.texto(coluna));
+    int i = c->findData(v);
+    if (i >= 0) c->setCurrentIndex(i);
+    else if (editavel) c->setEditText(v);
+    else c->setCurrentIndex(-1);
+  });
+  return c;
+}
+
+QCheckBox* CamposRegistro::flag(const std::string& coluna, const QString& titulo, const std::string& sim,
+                                const std::string& nao, QWidget* pai) {
+  auto* b = new QCheckBox(titulo, pai);
+  b->setObjectName(QString::fromStdString(coluna));
+  QObject::connect(b, &QCheckBox::clicked, b, [this, coluna, sim, nao](bool on) { r_.set(coluna, on ? sim : nao); });
+  mostrar_.push_back([this, b, coluna, sim] { b->setChecked(r_.texto(coluna) == sim); });
+  return b;
+}
+
+void CamposRegistro::atualizar() {
+  for (auto& m : mostrar_) m();
+}
+
+CamposRegistro::Itens CamposRegistro::itensDe(const std::vector<std::string>& valores) {
+  Itens out;
+  for (const auto& v : valores) out.emplace_back(v, v);
+  return out;
+}

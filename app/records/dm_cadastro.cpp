@@ -1,0 +1,47 @@
+#include "app/records/dm_cadastro.h"
+
+#include "app/dm_db.h"
+#include "platform/db/db_session.h"
+
+using platform::db::fromQ;
+using platform::db::toQ;
+
+bool DmCadastro::ConsultaCPFCNPJcadastrado(const std::string& documento) {
+  return qryConsultaCPFCNPJ(documento).has_value();
+}
+
+std::optional<DmCadastro::PessoaDocumento> DmCadastro::qryConsultaCPFCNPJ(const std::string& documento) {
+  // A binary comparison: the column's collation would take "a" for "A" and ignore trailing blanks.
+  QSqlQuery q = dmDb.session().execBound(
+      "select CADASTRO_ID, NOME, CPF_CNPJ from CADASTRO where CPF_CNPJ = ? and CPF_CNPJ = binary ? "
+      "order by CADASTRO_ID limit 1",
+      {toQ(documento), toQ(documento)});
+  if (!q.next()) return std::nullopt;
+  return PessoaDocumento{q.value(0).toLongLong(), fromQ(q.value(1).toString()), fromQ(q.value(2).toString())};
+}
+
+std::vector<DmCadastro::Cidade> DmCadastro::qryLookCidade() {
+  QSqlQuery q = dmDb.session().query(
+      "select CIDADE_ID, NOME_CIDADE, COD_IBGE_CIDADE, UF_SIGLA, COD_PAIS, PAIS, "
+      "concat(NOME_CIDADE,'-',UF_SIGLA,' - ',COD_IBGE_CIDADE) DESCRICAO_MUNICIPIO from cidades order by NOME_CIDADE");
+  std::vector<Cidade> out;
+  while (q.next())
+    out.push_back({q.value(0).toLongLong(), fromQ(q.value(1).toString()), fromQ(q.value(2).toString()),
+                   fromQ(q.value(3).toString()), fromQ(q.value(4).toString()), fromQ(q.value(5).toString()),
+                   fromQ(q.value(6).toString())});
+  return out;
+}
+
+// A fiscal item's stock row names the document's item row (nfe_produto_nota), not the document:
+// the item row leads to its document. UNION ALL: two equal lines of one note are two items.
+const char* const DmCadastro::qryMercadoriaCadastro =
+    "select n.CADASTRO_ID, n.DATA, n.NUM_NOTA NUMERO, 'NOTA SAIDA' TIPO, n.VALOR, p.DESCRICAO, "
+    "me.QUANTIDADE * -1 QTD, me.VALORVENDA "
+    "from nota n join movimento_estoque me on (me.ORIGEM = 'NOTA_SAIDA' and me.ORIGEM_ID = cast(n.NOTA_ID as char)) "
+    "join produto p on (p.produto_id = me.PRODUTO_ID) where n.CADASTRO_ID = ? "
+    "union all "
+    "select d.CADASTRO_ID, d.DATA_EMI, d.NUMERO, 'NOTA FISCAL', d.VALOR_NF, p.DESCRICAO, "
+    "me.QUANTIDADE * -1, me.VALORVENDA "
+    "from nfe_dados d join nfe_produto_nota i on (i.NFE_DADOS_ID = d.NFE_DADOS_ID) "
+    "join movimento_estoque me on (me.ORIGEM = 'NFE_PRODUT' and me.ORIGEM_ID = cast(i.NFE_PRODUTO_NOTA_ID as char)) "
+    "join produto p on (p.produto_id = me.PRODUTO_ID) where d.CADASTRO_ID = ?";

@@ -1,0 +1,41 @@
+#pragma once
+// The people's data module: the queries and routines of the person records, shared by the people
+// windows and the fiscal front-end (which checks documents and inserts people through it).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/records/registro.h"
+
+class DmDb;
+
+class DmCadastro {
+ public:
+  explicit DmCadastro(DmDb& db) : dmDb(db) {}
+  DmDb& dmDb;
+
+  struct PessoaDocumento {
+    long long CADASTRO_ID = 0;
+    std::string NOME;
+    std::string CPF_CNPJ;
+  };
+  struct Cidade {
+    long long CIDADE_ID = 0;
+    std::string NOME_CIDADE, COD_IBGE_CIDADE, UF_SIGLA, COD_PAIS, PAIS, DESCRICAO_MUNICIPIO;
+  };
+
+  // Whether some person holds exactly this document (the database's text comparison: a document
+  // typed with punctuation does not match one stored without).
+  bool ConsultaCPFCNPJcadastrado(const std::string& documento);
+  // The first person holding the document.
+  std::optional<PessoaDocumento> qryConsultaCPFCNPJ(const std::string& documento);
+  // Every city, by name, with "name-UF - IBGE code" as its description.
+  std::vector<Cidade> qryLookCidade();
+  // The edit set of the person editor (and of the front-end's new people).
+  Registro qryEditCadastro() { return Registro(dmDb, "cadastro", "CADASTRO_ID"); }
+
+  // The goods history of one person: items of the person's sales notes and of the fiscal
+  // documents issued to the person, the person's id bound twice.
+  static const char* const qryMercadoriaCadastro;
+};

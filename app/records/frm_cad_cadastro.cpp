@@ -1,0 +1,140 @@
+#include "app/records/frm_cad_cadastro.h"
+
+#include <stdexcept>
+
+#include "app/dm_db.h"
+#include "app/functions_u.h"
+#include "app/janelas.h"
+#include "app/records/consulta_cep.h"
+#include "app/ui.h"
+#include "platform/text.h"
+
+FrmCadCadastro::FrmCadCadastro(AppContext& ctx, Ui& ui)
+    : FrmCadMod(ctx), ui(ui), qryEditCadastro(ctx.dmDb, "cadastro", "CADASTRO_ID") {}
+
+DmCadastro& FrmCadCadastro::dm() {
+  if (!ctx.dmCadastro) throw std::logic_error("dmCadastro não foi criado");
+  return *ctx.dmCadastro;
+}
+
+void FrmCadCadastro::FormCreate() {
+  FrmCadMod::FormCreate();
+  lblCaptionForm = "  Cadastro de Clientes / Fornecedores";
+}
+
+void FrmCadCadastro::FormActivate() {
+  pagina = 0;
+  qryLookCidade = dm().qryLookCidade();
+  if (idcadastro <= 0) {
+    checaDuplicado = true;
+    idcadastro = ctx.dmDb.GetAutoIncremento("cadastro");
+    qryEditCadastro.novo(idcadastro);
+    qryEditCadastro.set("TIPO_PESSOA", std::to_string(tipoCadastro));
+    qryEditCadastro.set("ATIVO", "S");
+    qryEditCadastro.set("SOCPF", "N");
+  } else {
+    checaDuplicado = false;
+    // A row that has disappeared leaves the editor empty.
+    qryEditCadastro.abrir(idcadastro);
+  }
+  aplicarRotulos();
+  changed();
+}
+
+void FrmCadCadastro::TIPO_PESSOAChange(int tipo) {
+  qryEditCadastro.set("TIPO_PESSOA", std::to_string(tipo));
+  aplicarRotulos();
+  changed();
+}
+
+void FrmCadCadastro::aplicarRotulos() {
+  int tipo = static_cast<int>(platform::parseInt(qryEditCadastro.texto("TIPO_PESSOA")).value_or(tipoCadastro));
+  if (tipo == 1)
+    rotulos = {"CNPJ", "numero Conta", "Insc. Municipal", "Fundação", "Web site", "Insc. Estadual",
+               "Ramo de Atividade", "Nome Fantasia", 1};
+  else
+    rotulos = {"CPF", "Sexo", "RG", "Anivesário", "Estado Civil", "Titulo Eleitor", "Profissão", "Apelido",
+               tipo == 2 ? 2 : 0};
+}
+
+void FrmCadCadastro::CPF_CNPJExit() {
+  if (!checaDuplicado || !qryEditCadastro.aberto()) return;
+  const std::string documento = qryEditCadastro.texto("CPF_CNPJ");
+  if (documento.empty() || !dm().ConsultaCPFCNPJcadastrado(documento)) return;
+  auto achado = dm().qryConsultaCPFCNPJ(documento);
+  if (!achado) return;
+  if (!ui.confirm("O CPF/CNPJ : " + achado->CPF_CNPJ + " Encontra-se Cadastrado: \r" + "NOME : " + achado->NOME +
+                  "\r" + "Deseja Continuar?")) {
+    qryEditCadastro.descartar();
+    bSaveOnClose = false;
+    modalResult = ModalResult::Cancel;
+  }
+}
+
+void FrmCadCadastro::CEPExit() {
+  const std::string cep = qryEditCadastro.texto("CEP");
+  // Passing through an empty box asks nothing of the service.
+  if (platform::onlyDigits(cep).empty()) return;
+  if (!ctx.consultaCEP) throw std::runtime_error("Consulta de CEP não disponível.");
+  // The service answers first; only then the editor takes its fields, so a failure leaves what
+  // was typed.
+  std::vector<EnderecoCEP> enderecos = ctx.consultaCEP->BuscarPorCEP(cep);
+  for (const EnderecoCEP& e : enderecos) {
+    qryEditCadastro.set("CEP", e.CEP);
+    qryEditCadastro.set("LOGRADOURO", e.Logradouro);
+    qryEditCadastro.set("COMPLEMENTO", e.Complemento);
+    EdtCidade = e.Municipio;
+    EdtUf = e.UF;
+    qryEditCadastro.set("BAIRRO", e.Bairro);
+    qryEditCadastro.set("ENDERECO", e.Tipo_Logradouro + " " + e.Logradouro + ", " + e.Complemento);
+    edtCodCidade = e.IBGE_Municipio;
+  }
+  localizarCidade();
+  changed();
+}
+
+void FrmCadCadastro::localizarCidade() {
+  for (const auto& c : qryLookCidade) {
+    if (c.COD_IBGE_CIDADE == edtCodCidade && !edtCodCidade.empty()) {
+      qryEditCadastro.set("CIDADE_ID", std::to_string(c.CIDADE_ID));
+      edtPais = c.PAIS;
+      edtCodPais = c.COD_PAIS;
+      return;
+    }
+  }
+}
+
+void FrmCadCadastro::btnCidadeClick() {
+  WindowResult r = ui.openWindow(janela::FrmVisCidade);
+  if (!r.accepted) return;
+  EdtCidade = r.fields.text("cidade");
+  edtCodCidade = r.fields.text("codigo");
+  EdtUf = r.fields.text("uf");
+  changed();
+}
+
+void FrmCadCadastro::ValidarCPFClick() {
+  if (FunctionsU::CheckCPF(qryEditCadastro.texto("CPF_CNPJ"), ui)) ui.message("CPF Válido");
+}
+
+void FrmCadCadastro::CIDADE_IDChange(long long cidadeId) {
+  qryEditCadastro.set("CIDADE_ID", std::to_string(cidadeId));
+}
+
+void FrmCadCadastro::BtnGravarClick() {
+  if (qryEditCadastro.aberto()) {
+    if (qryEditCadastro.vazio("CPF_CNPJ")) qryEditCadastro.set("CPF_CNPJ", "00000000000");
+    qryEditCadastro.gravar();
+  }
+  FrmCadMod::BtnGravarClick();
+}
+
+void FrmCadCadastro::BtnCancelarClick() {
+  FrmCadMod::BtnCancelarClick();
+  qryEditCadastro.descartar();
+}
+
+void FrmCadCadastro::FormClose(ModalResult& result) {
+  FrmCadMod::FormClose(result);
+  qryLookCidade.clear();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The person editor: a new person (idcadastro 0 or less) gets the id the table hands out next and
+// a duplicate check of its document; the postal-code look-up fills the address and the city.
+
+#include <string>
+#include <vector>
+
+#include "app/frm_cad_mod.h"
+#include "app/window_args.h"
+#include "app/records/dm_cadastro.h"
+#include "app/records/registro.h"
+
+class Ui;
+
+class FrmCadCadastro : public FrmCadMod {
+ public:
+  FrmCadCadastro(AppContext& ctx, Ui& ui);
+
+  Ui& ui;
+  long long idcadastro = 0;  // 0 or less: a new person
+  int tipoCadastro = 0;      // TIPO_PESSOA of a new person
+
+  Registro qryEditCadastro;
+  std::vector<DmCadastro::Cidade> qryLookCidade;
+  int pagina = 0;  // "Dados", "Mais Informações", "Ficha Tecnica", "Foto"
+
+  // The unbound boxes the postal-code look-up and the city button fill.
+  std::string EdtCidade, EdtUf, edtCodCidade, edtPais, edtCodPais;
+
+  // The labels that follow the document type.
+  struct Rotulos {
+    std::string documento, sexo, rg, nascimento, estCivil, titulo, atividade, fantasia;
+    int figura = 0;  // which of the three pictures marks the type (the type itself)
+  } rotulos;
+  static constexpr const char* kTipos[] = {"CPF", "CNPJ", "Estrangeiro"};
+
+  bool checaDuplicado = false;  // the document box's exit runs the duplicate check (new people)
+
+  void FormCreate() override;
+  // The editor's first activation.
+  void FormActivate();
+  void TIPO_PESSOAChange(int tipo);
+  void CPF_CNPJExit();
+  void CEPExit();
+  void btnCidadeClick();
+  void ValidarCPFClick();
+  // CIDADE_ID from the lookup list.
+  void CIDADE_IDChange(long long cidadeId);
+  void BtnGravarClick() override;
+  void BtnCancelarClick() override;
+  void FormClose(ModalResult& result) override;
+
+  // What the opener reads back.
+  WindowArgs resultado() const { return {{"idcadastro", std::to_string(idcadastro)}}; }
+
+ private:
+  DmCadastro& dm();
+  void aplicarRotulos();
+  void localizarCidade();
+};

@@ -1,0 +1,109 @@
+#include "app/records/frm_cad_produto.h"
+
+#include <stdexcept>
+
+#include "app/dm_db.h"
+#include "app/records/dm_produto.h"
+#include "app/ui.h"
+#include "platform/text.h"
+
+const FrmCadProduto::Itens FrmCadProduto::kCSOSN = {
+    {"Vazio", "0"}, {"101", "1"}, {"102", "2"}, {"103", "3"}, {"201", "4"}, {"202", "5"},
+    {"203", "6"},   {"300", "7"}, {"400", "8"}, {"500", "9"}, {"900", "10"}};
+const FrmCadProduto::Itens FrmCadProduto::kCST = {
+    {"00 - Tributada Integralmente", "0"}, {"10 - Tributada po ST", "1"}, {"20", "2"}, {"30", "3"},
+    {"40", "4"}, {"41", "5"}, {"45", "6"}, {"50", "7"}, {"51 - Diferimento", "8"}, {"60", "9"},
+    {"70", "10"}, {"80", "11"}};
+const FrmCadProduto::Itens FrmCadProduto::kOrigem = {
+    {"Nacional", "0"}, {"Importação Direta", "1"}, {"Importação Adq Brasil", "2"}, {"Nacional processo basico", "4"}};
+const FrmCadProduto::Itens FrmCadProduto::kModBC = {
+    {"Margem Valor Agregado", "0"}, {"Pauta (Valor)", "1"}, {"Preço Tabelado Max. (vr)", "2"}, {"Valor da operação", "3"}};
+const std::vector<std::string> FrmCadProduto::kPIS_CST = {"01", "06", "08", "09", "99"};
+const std::vector<std::string> FrmCadProduto::kCOFINS_CST = {"01", "06", "08", "09", "99"};
+const std::vector<std::string> FrmCadProduto::kIPI_CST = {"00", "01", "02", "03", "04", "05", "49",
+                                                           "50", "51", "52", "53", "54", "55", "99"};
+
+FrmCadProduto::FrmCadProduto(AppContext& ctx, Ui& ui)
+    : FrmCadMod(ctx), ui(ui), qryEditProduto(ctx.dmDb, "produto", "produto_id") {}
+
+void FrmCadProduto::FormCreate() {
+  FrmCadMod::FormCreate();
+  lblCaptionForm = "  Cadastro de Produtos";
+}
+
+void FrmCadProduto::FormActivate() {
+  crt = static_cast<int>(
+      platform::parseInt(ctx.dmDb.getCampoTabela("select CRT from emitente where nfe_emitente_id = 1")).value_or(0));
+  if (ctx.dmProduto) qryLookGrupo = ctx.dmProduto->qryLookGrupo();
+  edtCSONVisible = edtCSTVisible = false;
+  if (idproduto <= 0) {
+    novoProduto();
+  } else if (qryEditProduto.abrir(idproduto)) {
+    btnsaveGoVisible = false;
+  } else {
+    btnsaveGoVisible = false;
+  }
+  if (crt == 1) {
+    edtCSONVisible = true;
+    if (qryEditProduto.aberto()) {
+      qryEditProduto.set("ICMS_pICMS", "");
+      qryEditProduto.set("ICMS_modBC", "");
+    }
+    edtAliquotaEnabled = edtModBCEnabled = false;
+  } else if (crt == 2 || crt == 3) {
+    edtCSTVisible = true;
+    edtAliquotaEnabled = edtModBCEnabled = true;
+  }
+  changed();
+}
+
+void FrmCadProduto::novoProduto() {
+  idproduto = ctx.dmDb.GetAutoIncremento("produto");
+  qryEditProduto.novo(idproduto);
+  const std::string id = std::to_string(idproduto);
+  for (const auto& [campo, valor] : std::initializer_list<std::pair<const char*, std::string>>{
+           {"nItem", "0"}, {"cProd", id}, {"tributado", "N"}, {"uCom", "UN"}, {"uTrib", "UN"},
+           {"indTot", "1"}, {"xPed", id}, {"grupo", "Geral"}})
+    qryEditProduto.set(campo, valor);
+}
+
+void FrmCadProduto::Gravar() {
+  if (!qryEditProduto.aberto()) return;
+  Registro& p = qryEditProduto;
+  if (p.vazio("DESCRICAO") && !p.vazio("xProd")) p.set("DESCRICAO", p.texto("xProd"));
+  else if (!p.vazio("DESCRICAO") && p.vazio("xProd")) p.set("xProd", p.texto("DESCRICAO"));
+  if (!p.vazio("vUnCom")) p.set("vUnCom", p.texto("vProd"));
+  if (p.texto("cEANTrib") != p.texto("cEAN")) p.set("cEANTrib", p.texto("cEAN"));
+  if (!ctx.dmProduto) throw std::logic_error("dmProduto não foi criado");
+  // Values that do not parse stop the save here, before anything is written.
+  const double custo = p.numero("VALORCUSTO");
+  const double preco = p.numero("PRECO");
+  // A save undone by the database leaves the editor as it was before it, still to be written.
+  const Registro antes = p;
+  try {
+    auto t = ctx.dmDb.transacao();
+    p.gravar();
+    ctx.dmProduto->LancaEstoque("PRODUTO_NOTA", p.id(), notaid, 0, custo, preco);
+    t.commit();
+  } catch (...) {
+    p = antes;
+    throw;
+  }
+}
+
+void FrmCadProduto::BtnGravarClick() {
+  // The save comes first: a save that fails keeps the editor open with what was typed.
+  Gravar();
+  FrmCadMod::BtnGravarClick();
+}
+
+void FrmCadProduto::btnsaveGoClick() {
+  Gravar();
+  novoProduto();
+  changed();
+}
+
+void FrmCadProduto::BtnCancelarClick() {
+  FrmCadMod::BtnCancelarClick();
+  qryEditProduto.descartar();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The person search: by name, document, phone, trade name or postal code, among the active, the
+// inactive or the CPF-only people; an inactive person found can be activated again from here.
+
+#include "app/frm_pes_mod.h"
+
+class FrmPesCadastro : public FrmPesMod {
+ public:
+  using FrmPesMod::FrmPesMod;
+
+  static constexpr const char* kAtivos = "Ativos";
+  static constexpr const char* kDesativados = "Desativados";
+  static constexpr const char* kApenasCPF = "Apenas CPF";
+  static constexpr const char* kEstados[] = {kAtivos, kDesativados, kApenasCPF};
+
+  std::string estado = kAtivos;
+  bool painelEstadoVisivel = false;
+
+  void FormCreate() override;
+  void SpeedButton1Click() override;
+  // The button that shows or hides the state panel; the choice goes back to "Ativos".
+  void btnEstadoClick();
+  // The grid popup's "Ativar" is offered only on an inactive person.
+  bool AtivarVisivel() const;
+  void AtivarClick();
+
+ private:
+  std::string condicaoEstado() const;
+};

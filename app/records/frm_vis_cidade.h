@@ -1,0 +1,33 @@
+#pragma once
+// The city picker: the cities of Brazil, filtered by state and by part of the name; the current
+// row is the pick, and the picker always closes with OK.
+
+#include "app/frm_vis_mod.h"
+
+class FrmVisCidade : public FrmVisMod {
+ public:
+  using FrmVisMod::FrmVisMod;
+
+  static constexpr const char* kTodas = "UF";
+  static constexpr const char* kUFs[] = {"UF", "AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO",
+                                         "MA", "MT", "MS", "MG", "PA", "PB", "PR", "PE", "PI", "RJ",
+                                         "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
+
+  std::string edtCidade;
+  std::string cmbUF = kTodas;
+  // The pick.
+  std::string cidade, codigo, uf, pais, cod_pais;
+
+  void FormCreate() override;
+  void cmbUFChange(const std::string& estado);
+  void BtnPesquisarClick() override;
+  // The current row changed (or a row was double-clicked): it becomes the pick.
+  void linhaMudou(int linha);
+  void FormClose(ModalResult& result) override { result = ModalResult::Ok; }
+
+  WindowArgs resultado() const {
+    return {{"cidade", cidade}, {"codigo", codigo}, {"uf", uf}, {"pais", pais}, {"cod_pais", cod_pais}};
+  }
+
+  void carregar();
+};

@@ -1,0 +1,147 @@
+#include "app/records/registro.h"
+
+#include <QDate>
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "app/dm_db.h"
+#include "platform/datetime.h"
+#include "platform/db/db_session.h"
+#include "platform/text.h"
+
+using platform::db::fromQ;
+using platform::db::toQ;
+
+Registro::Registro(DmDb& db, std::string tabela, std::string chave)
+    : db_(&db), tabela_(std::move(tabela)), chave_(std::move(chave)) {}
+
+Registro::Tipo Registro::tipo(const std::string& coluna) const {
+  auto it = tipos_.find(platform::lower(coluna));
+  return it == tipos_.end() ? Tipo::Texto : it->second;
+}
+
+std::string Registro::chaveDe(const std::string& coluna) const {
+  auto it = nomes_.find(platform::lower(coluna));
+  return it == nomes_.end() ? coluna : it->second;
+}
+
+bool Registro::abrir(long long id) {
+  descartar();
+  QSqlQuery q = db_->session().execBound(
+      "select * from " + tabela_ + " where " + chave_ + " = ?", {QVariant(static_cast<qlonglong>(id))});
+  QSqlRecord r = q.record();
+  for (int i = 0; i < r.count(); ++i) {
+    std::string nome = fromQ(r.fieldName(i));
+    std::string k = platform::lower(nome);
+    nomes_[k] = nome;
+    switch (r.field(i).metaType().id()) {
+      case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+      case QMetaType::Short: case QMetaType::UShort: tipos_[k] = Tipo::Inteiro; break;
+      case QMetaType::Double: case QMetaType::Float: tipos_[k] = Tipo::Decimal; break;
+      case QMetaType::QDate: case QMetaType::QDateTime: tipos_[k] = Tipo::Data; break;
+      case QMetaType::QByteArray: tipos_[k] = Tipo::Binario; break;
+      default: tipos_[k] = Tipo::Texto;
+    }
+  }
+  if (id < 0 || !q.next()) return false;
+  for (int i = 0; i < r.count(); ++i) {
+    std::string k = platform::lower(fromQ(r.fieldName(i)));
+    QVariant v = q.value(i);
+    if (v.isNull()) continue;
+    switch (tipos_[k]) {
+      case Tipo::Decimal: valores_[k] = platform::floatToStr(v.toDouble()); break;
+      case Tipo::Data: {
+        QDate d = v.toDate();
+        valores_[k] = d.isValid() ? fromQ(d.toString("dd/MM/yyyy")) : std::string();
+        break;
+      }
+      case Tipo::Binario: break;  // pictures are not edited as text
+      default: valores_[k] = fromQ(v.toString());
+    }
+  }
+  if (q.next()) {
+    valores_.clear();
+    return false;
+  }
+  aberto_ = true;
+  id_ = id;
+  return true;
+}
+
+void Registro::novo(long long id) {
+  abrir(-1);  // reads the columns and their types
+  aberto_ = true;
+  inserindo_ = true;
+  id_ = id;
+  set(chave_, std::to_string(id));
+}
+
+void Registro::descartar() {
+  valores_.clear();
+  alterados_.clear();
+  aberto_ = inserindo_ = false;
+  id_ = 0;
+}
+
+std::string Registro::texto(const std::string& coluna) const {
+  auto it = valores_.find(platform::lower(coluna));
+  return it == valores_.end() ? std::string() : it->second;
+}
+
+void Registro::set(const std::string& coluna, const std::string& texto) {
+  std::string k = platform::lower(coluna);
+  if (std::find(alterados_.begin(), alterados_.end(), k) == alterados_.end()) alterados_.push_back(k);
+  valores_[k] = texto;
+}
+
+double Registro::numero(const std::string& coluna) const {
+  QVariant v = valor(coluna);
+  return v.isNull() ? 0 : v.toDouble();
+}
+
+QVariant Registro::valor(const std::string& coluna) const {
+  const std::string t = platform::trim(texto(coluna));
+  const std::string nome = chaveDe(coluna);
+  switch (tipo(coluna)) {
+    case Tipo::Inteiro: {
+      if (t.empty()) return QVariant(QMetaType(QMetaType::LongLong));
+      auto n = platform::parseInt(t);
+      if (!n) throw std::runtime_error("\"" + t + "\" não é um número inteiro válido para o campo " + nome + ".");
+      return QVariant(static_cast<qlonglong>(*n));
+    }
+    case Tipo::Decimal: {
+      if (t.empty()) return QVariant(QMetaType(QMetaType::Double));
+      auto n = platform::parseFloatBr(t);
+      if (!n) throw std::runtime_error("\"" + t + "\" não é um valor válido para o campo " + nome + ".");
+      return QVariant(*n);
+    }
+    case Tipo::Data: {
+      if (t.empty()) return QVariant(QMetaType(QMetaType::QDate));
+      auto d = platform::parseDateBr(t);
+      if (!d) throw std::runtime_error("\"" + t + "\" não é uma data válida para o campo " + nome + ".");
+      return QVariant(toQ(platform::toIsoDate(*d)));
+    }
+    default: return QVariant(toQ(texto(coluna)));
+  }
+}
+
+void Registro::gravar() {
+  if (!aberto_) throw std::runtime_error("Não há registro aberto para gravar.");
+  DmDb::Row row;
+  for (const std::string& k : alterados_) {
+    if (tipo(k) == Tipo::Binario) continue;
+    // An empty text column of a new row is left to the table's default, as an untouched one is.
+    if (inserindo_ && tipo(k) == Tipo::Texto && texto(k).empty()) continue;
+    row.emplace_back(chaveDe(k), valor(k));
+  }
+  if (inserindo_) {
+    db_->inserirRegistro(tabela_, row, chave_);
+    inserindo_ = false;
+  } else {
+    db_->atualizarRegistro(tabela_, row, chave_, QVariant(static_cast<qlonglong>(id_)));
+  }
+  alterados_.clear();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// One row of a table as an editor holds it: each column's value as the operator sees and types it
+// (numbers in pt-BR form, dates as dd/mm/yyyy), read from the row of a key or started empty for a
+// row to insert under a key read beforehand. Saving turns the texts back into typed values, refuses
+// a number or date that does not parse (naming the column) before anything is written, and writes
+// through the database module's bound insert or update.
+
+#include <QVariant>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class DmDb;
+
+class Registro {
+ public:
+  Registro(DmDb& db, std::string tabela, std::string chave);
+
+  // Loads the row whose key is `id`; false, leaving the record closed, when there is not exactly
+  // one such row.
+  bool abrir(long long id);
+  // An empty row to insert with the key `id`.
+  void novo(long long id);
+  // Drops the row and what was typed into it.
+  void descartar();
+
+  bool aberto() const { return aberto_; }
+  bool inserindo() const { return inserindo_; }
+  long long id() const { return id_; }
+
+  // A column's text; empty for a column not set.
+  std::string texto(const std::string& coluna) const;
+  void set(const std::string& coluna, const std::string& texto);
+  bool vazio(const std::string& coluna) const { return texto(coluna).empty(); }
+  // A numeric column's value (0 when empty); throws the save's message when it does not parse.
+  double numero(const std::string& coluna) const;
+
+  // Writes the row: an insert of the columns set, or an update of the columns changed since it
+  // was opened. The record stays open on the row it wrote. Throws with a message naming the column
+  // for a value that does not parse or a required column left empty; nothing is written then.
+  void gravar();
+
+ private:
+  enum class Tipo { Texto, Inteiro, Decimal, Data, Binario };
+  Tipo tipo(const std::string& coluna) const;
+  QVariant valor(const std::string& coluna) const;
+  std::string chaveDe(const std::string& coluna) const;  // the table's own spelling of a column
+
+  DmDb* db_;
+  std::string tabela_, chave_;
+  std::map<std::string, Tipo> tipos_;    // by lower-case name
+  std::map<std::string, std::string> nomes_;  // lower-case name -> the table's spelling
+  std::map<std::string, std::string> valores_;  // by lower-case name
+  std::vector<std::string> alterados_;    // lower-case names, in the order first changed
+  bool aberto_ = false;
+  bool inserindo_ = false;
+  long long id_ = 0;
+};

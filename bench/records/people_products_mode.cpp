@@ -1,0 +1,217 @@
+// Times the people and products windows' controllers against the program's own database, connected
+// as the program connects (the CORVANEX_DB_* variables, or the private server under the root
+// folder). No window opens.
+//
+//   bench_records products --count N [--search TEXT]...
+//     makes sure the database holds N active products with stock rows (adding the missing ones in
+//     bulk), then times the product search's opening and each search ("Parecido" on "Nome
+//     Resumido") until its first page is held; the rows of each result are counted afterwards.
+//   bench_records people < names
+//     saves one new person per line through the person editor (the name, no document, the city of
+//     IBGE code 3550308), then runs the person search ("Ativos", Nome, "Identico") for the same
+//     line; prints the new id, a TAB and the ids found.
+#include <algorithm>
+#include <functional>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/consulta_grade.h"
+#include "app/dm_db.h"
+#include "app/records/dm_cadastro.h"
+#include "app/records/dm_produto.h"
+#include "app/records/frm_cad_cadastro.h"
+#include "app/records/frm_pes_cadastro.h"
+#include "app/records/frm_pes_produto.h"
+#include "app/ui.h"
+#include "app/window_factory.h"
+#include "bench/records/modes.h"
+#include "platform/clock.h"
+#include "platform/db/db_session.h"
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// No operator: messages go to the error stream, questions are answered No.
+class UiSilenciosa : public Ui {
+ public:
+  void message(const std::string& text, Icon, const std::string&) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  bool confirm(const std::string& text, const std::string&) override {
+    std::fprintf(stderr, "%s (Não)\n", text.c_str());
+    return false;
+  }
+  std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
+  std::optional<std::string> pickOpenFile(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
+  std::optional<std::string> pickSaveFile(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
+  std::optional<std::string> pickFolder(const std::string&, const std::string&) override { return {}; }
+  WindowResult openWindow(const std::string&, const WindowArgs&) override { return {}; }
+};
+
+int uso() {
+  std::fprintf(stderr,
+               "uso: bench_records products --count N [--search TEXT]...\n"
+               "     bench_records people < nomes\n");
+  return 2;
+}
+
+// Adds active products with stock rows until there are `n`, a thousand rows per statement.
+void garantirProdutos(DmDb& db, long long n) {
+  const long long existentes = std::stoll(db.getCampoTabela(
+      "select count(*) from produto p join estoque e on (e.PRODUTO_ID = p.produto_id) where p.produto_id > 5 and "
+      "p.ativo = 'S'"));
+  if (existentes >= n) return;
+  static const char* const nomes[] = {"PARAFUSO", "PORCA", "ARRUELA", "CABO", "TOMADA", "LAMPADA", "CANO",
+                                      "JOELHO", "TINTA", "PINCEL", "LIXA", "MARTELO", "SERROTE", "TRENA",
+                                      "FITA", "COLA", "PREGO", "BROCA", "CHAVE", "ALICATE"};
+  static const char* const tipos[] = {"INOX", "ZINCADO", "PVC", "COBRE", "ACO", "LATAO", "BRANCO", "PRETO"};
+  long long base = std::stoll(db.getCampoTabela("select coalesce(max(produto_id), 5) from produto"));
+  const long long faltam = n - existentes;
+  auto t = db.transacao();
+  for (long long feitos = 0; feitos < faltam;) {
+    std::string produtos =
+        "insert into produto (produto_id, nItem, cProd, cEAN, xProd, NCM, uCom, uTrib, indTot, xPed, DESCRICAO, "
+        "PRECO, VALORCUSTO, tributado, grupo, ativo) values ";
+    std::string movimentos =
+        "insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, VALORVENDA) "
+        "values ";
+    const long long lote = std::min<long long>(1000, faltam - feitos);
+    for (long long i = 0; i < lote; ++i) {
+      const long long id = base + 1;
+      ++base;
+      const std::string sid = std::to_string(id);
+      const std::string nome = std::string(nomes[id % 20]) + " " + tipos[(id / 20) % 8] + " " + std::to_string(id % 997);
+      const std::string preco = std::to_string(1 + id % 500) + "." + std::to_string(id % 100);
+      if (i) {
+        produtos += ',';
+        movimentos += ',';
+      }
+      produtos += "(" + sid + ",'0','" + sid.substr(0, 5) + "','789" + std::to_string(1000000000 + id) + "','" +
+                  nome + " " + std::to_string(id) + "','" + std::to_string(73181500 + id % 100) +
+                  "','UN','UN','1','" + sid.substr(0, 9) + "','" + nome.substr(0, 25) + "'," + preco + ",1,'N','Geral','S')";
+      movimentos += "(" + sid + ",curdate()," + std::to_string(id % 50) + ",'PRODUTO_NO','0',1," + preco + ")";
+    }
+    db.session().exec(produtos);
+    db.session().exec(movimentos);
+    feitos += lote;
+  }
+  t.commit();
+}
+
+int produtos(AppContext& ctx, Ui& ui, const std::vector<std::string>& args) {
+  long long n = -1;
+  std::vector<std::string> buscas;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--count" && i + 1 < args.size()) n = std::atoll(args[++i].c_str());
+    else if (args[i] == "--search" && i + 1 < args.size()) buscas.push_back(args[++i]);
+    else return uso();
+  }
+  if (n < 0) return uso();
+  garantirProdutos(ctx.dmDb, n);
+
+  FrmPesProduto p(ctx, ui);
+  p.FormCreate();
+  auto t0 = Relogio::now();
+  p.FormShow();
+  const double abrir = ms(Relogio::now() - t0);
+  std::printf("open: %.1f ms\n", abrir);
+  std::vector<double> tempos;
+  for (const std::string& texto : buscas) {
+    p.CmbTPesq = FrmPesMod::kParecido;
+    p.comboPesIndex = 0;  // "Nome Resumido"
+    t0 = Relogio::now();
+    p.EdtTextoChange(texto);
+    tempos.push_back(ms(Relogio::now() - t0));
+    const long long linhas = p.contarLinhas();
+    std::printf("search \"%s\": %.1f ms, %lld rows\n", texto.c_str(), tempos.back(), linhas);
+  }
+  double mediana = 0;
+  if (!tempos.empty()) {
+    std::vector<double> s = tempos;
+    std::sort(s.begin(), s.end());
+    mediana = s.size() % 2 ? s[s.size() / 2] : (s[s.size() / 2 - 1] + s[s.size() / 2]) / 2;
+  }
+  std::printf("products: %lld products, open %.1f ms, search median %.1f ms\n", n, abrir, mediana);
+  return 0;
+}
+
+int pessoas(AppContext& ctx, Ui& ui) {
+  std::string linha;
+  int rc = 0;
+  while (std::getline(std::cin, linha)) {
+    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+    std::string novo;
+    try {
+      FrmCadCadastro e(ctx, ui);
+      e.idcadastro = 0;
+      e.tipoCadastro = 0;
+      e.FormCreate();
+      e.FormActivate();
+      e.qryEditCadastro.set("NOME", linha);
+      e.CPF_CNPJExit();
+      for (const auto& c : e.qryLookCidade)
+        if (c.COD_IBGE_CIDADE == "3550308") e.CIDADE_IDChange(c.CIDADE_ID);
+      e.BtnGravarClick();
+      novo = std::to_string(e.idcadastro);
+    } catch (const std::exception& ex) {
+      std::fprintf(stderr, "%s\n", ex.what());
+      rc = 1;
+    }
+    std::vector<long long> ids;
+    try {
+      FrmPesCadastro p(ctx, ui);
+      p.FormCreate();
+      p.FormShow();
+      p.estado = FrmPesCadastro::kAtivos;
+      p.comboPesIndex = 0;  // Nome
+      p.CmbTPesq = FrmPesMod::kIdentico;
+      p.EdtTexto = linha;
+      p.SpeedButton1Click();
+      for (int i = 0; i < p.qryModelo.rowCount(); ++i)
+        ids.push_back(consulta_grade::valor(p.qryModelo, i, "CADASTRO_ID").toLongLong());
+    } catch (const std::exception& ex) {
+      std::fprintf(stderr, "%s\n", ex.what());
+      rc = 1;
+    }
+    std::sort(ids.begin(), ids.end());
+    std::string achados;
+    for (long long id : ids) achados += (achados.empty() ? "" : ",") + std::to_string(id);
+    std::printf("%s\t%s\n", novo.c_str(), achados.c_str());
+    std::fflush(stdout);
+  }
+  return rc;
+}
+
+// Connects as the program does and runs `modo` with the windows' data modules in place.
+int comModulos(const std::function<int(AppContext&, Ui&)>& modo) {
+  DmDb db;
+  DmCadastro dmCadastro(db);
+  DmProduto dmProduto(db, platform::SystemClock::instance());
+  UsuarioLogado usuario;
+  WindowFactory janelas;
+  AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
+  ctx.dmCadastro = &dmCadastro;
+  ctx.dmProduto = &dmProduto;
+  UiSilenciosa ui;
+  return modo(ctx, ui);
+}
+
+}  // namespace
+
+int modoProducts(const std::vector<std::string>& args) {
+  return comModulos([&](AppContext& ctx, Ui& ui) { return produtos(ctx, ui, args); });
+}
+
+int modoPeople(const std::vector<std::string>& args) {
+  if (!args.empty()) return uso();
+  return comModulos([](AppContext& ctx, Ui& ui) { return pessoas(ctx, ui); });
+}

@@ -1,0 +1,439 @@
+// The people windows: list, editor, search, city picker and goods history, driven with a scripted
+// operator against the test database.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <tuple>
+
+#include "app/janelas.h"
+#include "app/records/frm_cad_cadastro.h"
+#include "app/records/frm_pes_cadastro.h"
+#include "app/records/frm_vis_cadastro.h"
+#include "app/records/frm_vis_cidade.h"
+#include "app/records/frm_vis_compra_cadastro.h"
+#include "frontend/cep/consulta_cep_fyxo.h"
+#include "tests/app/records/records_fixture.h"
+#include "tests/support/fake_http_server.h"
+
+namespace {
+
+class PeopleTest : public RecordsFixture {
+ protected:
+  // A person saved through the editor as the people list's "Novo" opens it.
+  long long novaPessoa(const std::string& nome, const std::string& documento = "") {
+    FrmCadCadastro e(*ctx, ui);
+    e.FormCreate();
+    e.FormActivate();
+    e.qryEditCadastro.set("NOME", nome);
+    e.qryEditCadastro.set("CPF_CNPJ", documento);
+    e.CPF_CNPJExit();
+    e.CIDADE_IDChange(cidadeSaoPaulo(e));
+    e.BtnGravarClick();
+    EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
+    return e.idcadastro;
+  }
+  static long long cidadeSaoPaulo(const FrmCadCadastro& e) {
+    for (const auto& c : e.qryLookCidade)
+      if (c.COD_IBGE_CIDADE == "3550308") return c.CIDADE_ID;
+    return 0;
+  }
+  std::vector<std::string> nomes(const QSqlQueryModel& m) {
+    std::vector<std::string> out;
+    for (int i = 0; i < m.rowCount(); ++i)
+      out.push_back(consulta_grade::valor(m, i, "NOME").toString().toStdString());
+    return out;
+  }
+  std::unique_ptr<FrmPesCadastro> pesquisa(const std::string& estado, const std::string& tipo,
+                                           const std::string& texto, int campo = 0) {
+    auto ptr = std::make_unique<FrmPesCadastro>(*ctx, ui);
+    FrmPesCadastro& p = *ptr;
+    p.FormCreate();
+    p.FormShow();
+    p.estado = estado;
+    p.CmbTPesq = tipo;
+    p.comboPesIndex = campo;
+    p.EdtTexto = texto;
+    p.SpeedButton1Click();
+    return ptr;
+  }
+};
+
+TEST_F(PeopleTest, ReservedIdsAreRefusedAndNothingRuns) {
+  FrmVisCadastro l(*ctx, ui);
+  l.FormCreate();
+  l.FormActivate();
+  ASSERT_EQ(l.campo("CADASTRO_ID").toLongLong(), 1);  // CONSUMIDOR FINAL, the only active person
+  marcarTrace();
+  l.BtnAlterarClick();
+  l.BtnExcluirClick();
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Operação não permitida, registro reservado ao sistema",
+                                                      "Operação não permitida, registro reservado ao sistema"}));
+  EXPECT_TRUE(ui.windows.empty());
+  EXPECT_EQ(trace(), "do 0");
+}
+
+TEST_F(PeopleTest, ExcluirDeactivatesAndTheSearchActivatesAgain) {
+  long long id = novaPessoa("Joana Prado");
+  FrmVisCadastro l(*ctx, ui);
+  l.FormCreate();
+  l.locat = id;
+  l.FormActivate();
+  ASSERT_EQ(l.campo("CADASTRO_ID").toLongLong(), id);
+  ui.confirms = {true};
+  l.BtnExcluirClick();
+  EXPECT_EQ(ui.shown.back().text, "Deseja realmente excluir o cadastro selecionado ?");
+  EXPECT_EQ(trace(), "update cadastro set ativo = 'N' where cadastro_id = " + std::to_string(id));
+  EXPECT_EQ(nomes(l.DtsModelo), std::vector<std::string>{"CONSUMIDOR FINAL"});
+
+  EXPECT_TRUE(nomes(pesquisa(FrmPesCadastro::kAtivos, FrmPesMod::kParecido, "joana")->qryModelo).empty());
+  auto pp = pesquisa(FrmPesCadastro::kDesativados, FrmPesMod::kParecido, "joana");
+  FrmPesCadastro& p = *pp;
+  ASSERT_EQ(nomes(p.qryModelo), std::vector<std::string>{"Joana Prado"});
+  EXPECT_TRUE(p.AtivarVisivel());
+  p.painelEstadoVisivel = true;
+  p.AtivarClick();
+  EXPECT_EQ(trace(), "update cadastro set Ativo='S' where cadastro_id = " + std::to_string(id));
+  EXPECT_EQ(p.estado, "Ativos");
+  EXPECT_FALSE(p.painelEstadoVisivel);
+  EXPECT_EQ(consulta_grade::valor(p.qryModelo, p.linhaAtual, "CADASTRO_ID").toLongLong(), id);
+  EXPECT_FALSE(p.AtivarVisivel());
+}
+
+TEST_F(PeopleTest, ADuplicateDocumentAsksAndNoLeavesNoRow) {
+  long long primeiro = novaPessoa("Ana Lima", "12345678909");
+  const std::string pergunta =
+      "O CPF/CNPJ : 12345678909 Encontra-se Cadastrado: \rNOME : Ana Lima\rDeseja Continuar?";
+  {
+    FrmCadCadastro e(*ctx, ui);
+    e.FormCreate();
+    e.FormActivate();
+    e.qryEditCadastro.set("NOME", "Outra Ana");
+    e.qryEditCadastro.set("CPF_CNPJ", "12345678909");
+    ui.confirms = {false};
+    e.CPF_CNPJExit();
+    EXPECT_EQ(ui.shown.back().text, pergunta);
+    EXPECT_EQ(e.fecharSePedido(), ModalResult::Cancel);
+    EXPECT_FALSE(e.qryEditCadastro.aberto());
+  }
+  EXPECT_EQ(scalar("select count(*) from cadastro where CPF_CNPJ = '12345678909'"), "1");
+  {
+    FrmCadCadastro e(*ctx, ui);
+    e.FormCreate();
+    e.FormActivate();
+    e.qryEditCadastro.set("NOME", "Outra Ana");
+    e.qryEditCadastro.set("CPF_CNPJ", "12345678909");
+    ui.confirms = {true};
+    e.CPF_CNPJExit();
+    EXPECT_EQ(ui.shown.back().text, pergunta);
+    e.BtnGravarClick();
+    EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
+    EXPECT_NE(e.idcadastro, primeiro);
+  }
+  EXPECT_EQ(scalar("select count(*) from cadastro where CPF_CNPJ = '12345678909'"), "2");
+  // Editing an existing person never asks (the scripted operator has no answer left).
+  FrmCadCadastro e(*ctx, ui);
+  e.idcadastro = primeiro;
+  e.FormCreate();
+  e.FormActivate();
+  e.CPF_CNPJExit();
+  EXPECT_EQ(e.modalResult, ModalResult::None);
+}
+
+TEST_F(PeopleTest, ANewPersonGetsTheIdReadWhenTheEditorOpenedAndAnEmptyDocumentAsZeros) {
+  FrmCadCadastro e(*ctx, ui);
+  e.FormCreate();
+  e.FormActivate();
+  const long long esperado = e.idcadastro;
+  EXPECT_EQ(e.qryEditCadastro.texto("CADASTRO_ID"), std::to_string(esperado));
+  e.qryEditCadastro.set("NOME", "Sem Documento");
+  e.BtnGravarClick();
+  EXPECT_EQ(scalar("select concat(CPF_CNPJ, '|', ATIVO, '|', SOCPF, '|', TIPO_PESSOA) from cadastro where "
+                   "CADASTRO_ID = " + std::to_string(esperado)),
+            "00000000000|S|N|0");
+  EXPECT_EQ(e.resultado().integer("idcadastro"), esperado);
+}
+
+TEST_F(PeopleTest, SavingWithoutANameOrWithABadDateNamesTheFieldAndWritesNothing) {
+  FrmCadCadastro e(*ctx, ui);
+  e.FormCreate();
+  e.FormActivate();
+  EXPECT_EQ(erroDe([&] { e.BtnGravarClick(); }), "O campo 'nome' deve ser preenchido.");
+  e.qryEditCadastro.set("NOME", "Data Ruim");
+  e.qryEditCadastro.set("NASCIMENTO", "31/02/2020");
+  EXPECT_EQ(erroDe([&] { e.BtnGravarClick(); }), "\"31/02/2020\" não é uma data válida para o campo NASCIMENTO.");
+  EXPECT_EQ(e.modalResult, ModalResult::None);
+  EXPECT_EQ(scalar("select count(*) from cadastro where CADASTRO_ID > 4"), "0");
+  e.qryEditCadastro.set("NASCIMENTO", "29/02/2020");
+  e.BtnGravarClick();
+  EXPECT_EQ(scalar("select NASCIMENTO from cadastro where NOME = 'Data Ruim'"), "2020-02-29");
+}
+
+TEST_F(PeopleTest, EditingAPersonWritesWhatChangedAndKeepsTheRest) {
+  long long id = novaPessoa("Carlos Dias", "11144477735");
+  db->session().exec("update cadastro set DATACAD = '2025-03-04', FANTASIA = 'Carlão' where CADASTRO_ID = " +
+                     std::to_string(id));
+  FrmCadCadastro e(*ctx, ui);
+  e.idcadastro = id;
+  e.FormCreate();
+  e.FormActivate();
+  EXPECT_EQ(e.qryEditCadastro.texto("DATACAD"), "04/03/2025");
+  e.qryEditCadastro.set("TELEFONE", "(11) 5555-0000");
+  e.qryEditCadastro.set("NOME", "Carlos Dias Filho");
+  e.BtnGravarClick();
+  EXPECT_EQ(scalar("select concat_ws('|', NOME, CPF_CNPJ, TELEFONE, FANTASIA, DATACAD) from cadastro where "
+                   "CADASTRO_ID = " + std::to_string(id)),
+            "Carlos Dias Filho|11144477735|(11) 5555-0000|Carlão|2025-03-04");
+  EXPECT_EQ(scalar("select count(*) from cadastro where CADASTRO_ID > 4"), "1");
+  // A person whose row has gone opens an empty editor.
+  FrmCadCadastro g(*ctx, ui);
+  g.idcadastro = 4321;
+  g.FormCreate();
+  g.FormActivate();
+  EXPECT_FALSE(g.qryEditCadastro.aberto());
+  g.BtnGravarClick();
+  EXPECT_EQ(scalar("select count(*) from cadastro where CADASTRO_ID = 4321"), "0");
+}
+
+TEST_F(PeopleTest, ValidarCPFSaysWhenTheDocumentIsValid) {
+  FrmCadCadastro e(*ctx, ui);
+  e.FormCreate();
+  e.FormActivate();
+  e.qryEditCadastro.set("CPF_CNPJ", "11144477735");
+  e.ValidarCPFClick();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"CPF Válido"});
+  e.qryEditCadastro.set("CPF_CNPJ", "11144477736");
+  e.ValidarCPFClick();
+  ASSERT_EQ(ui.messages().size(), 2u);
+  EXPECT_NE(ui.messages().back(), "CPF Válido");
+}
+
+TEST_F(PeopleTest, TheDocumentTypeSetsTheLabels) {
+  const struct {
+    int tipo;
+    FrmCadCadastro::Rotulos r;
+  } casos[] = {
+      {0, {"CPF", "Sexo", "RG", "Anivesário", "Estado Civil", "Titulo Eleitor", "Profissão", "Apelido", 0}},
+      {1, {"CNPJ", "numero Conta", "Insc. Municipal", "Fundação", "Web site", "Insc. Estadual", "Ramo de Atividade",
+           "Nome Fantasia", 1}},
+      {2, {"CPF", "Sexo", "RG", "Anivesário", "Estado Civil", "Titulo Eleitor", "Profissão", "Apelido", 2}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tipo);
+    FrmCadCadastro e(*ctx, ui);
+    e.tipoCadastro = c.tipo;
+    e.FormCreate();
+    e.FormActivate();
+    const auto& r = e.rotulos;
+    EXPECT_EQ(std::tie(r.documento, r.sexo, r.rg, r.nascimento, r.estCivil, r.titulo, r.atividade, r.fantasia, r.figura),
+              std::tie(c.r.documento, c.r.sexo, c.r.rg, c.r.nascimento, c.r.estCivil, c.r.titulo, c.r.atividade,
+                       c.r.fantasia, c.r.figura));
+    e.TIPO_PESSOAChange(c.tipo == 1 ? 0 : 1);
+    EXPECT_EQ(e.rotulos.documento, c.tipo == 1 ? "CPF" : "CNPJ");
+  }
+}
+
+// A ViaCEP service on loopback, with the editor's look-up pointed at it.
+struct ViaCepFalso {
+  std::mutex m;
+  testsupport::FakeHttpServer::Reply resposta;
+  testsupport::FakeHttpServer server{[this](const testsupport::FakeHttpServer::Request&) {
+    std::lock_guard<std::mutex> l(m);
+    return resposta;
+  }};
+  ConsultaCEPFyxo cep;
+  ViaCepFalso() {
+    cep.componente().setServidor(fiscal::wsViaCep, "http://127.0.0.1:" + std::to_string(server.port()));
+    cep.componente().TimeOut = 10000;
+  }
+  void responder(int status, std::string corpo) {
+    std::lock_guard<std::mutex> l(m);
+    resposta = {status, {{"Content-Type", "application/json; charset=utf-8"}}, std::move(corpo)};
+  }
+};
+
+TEST_F(PeopleTest, ThePostalCodeLookUpFillsTheEditorAndTheCity) {
+  ViaCepFalso via;
+  ctx->consultaCEP = &via.cep;
+  via.responder(200, R"({"cep": "13015-904", "logradouro": "Rua Barão de Jaguara", "complemento": "de 1202 a 1500",
+    "bairro": "Centro", "localidade": "Campinas", "uf": "SP", "ibge": "3509502"})");
+  FrmCadCadastro e(*ctx, ui);
+  e.FormCreate();
+  e.FormActivate();
+  e.qryEditCadastro.set("NOME", "Com CEP");
+  e.qryEditCadastro.set("CEP", "13015904");
+  e.CEPExit();
+  const auto& r = e.qryEditCadastro;
+  EXPECT_EQ(r.texto("CEP"), "13015-904");
+  EXPECT_EQ(r.texto("LOGRADOURO"), "Rua Barão de Jaguara");
+  EXPECT_EQ(r.texto("COMPLEMENTO"), "de 1202 a 1500");
+  EXPECT_EQ(r.texto("BAIRRO"), "Centro");
+  EXPECT_EQ(r.texto("ENDERECO"), " Rua Barão de Jaguara, de 1202 a 1500");
+  EXPECT_EQ(e.EdtCidade, "Campinas");
+  EXPECT_EQ(e.EdtUf, "SP");
+  EXPECT_EQ(e.edtCodCidade, "3509502");
+  EXPECT_EQ(e.edtPais, "BRASIL");
+  EXPECT_EQ(e.edtCodPais, "1058");
+  EXPECT_EQ(r.texto("CIDADE_ID"), scalar("select CIDADE_ID from cidades where COD_IBGE_CIDADE = 3509502"));
+  e.BtnGravarClick();
+  EXPECT_EQ(scalar("select concat(CEP, '|', BAIRRO, '|', CIDADE_ID) from cadastro where NOME = 'Com CEP'"),
+            "13015-904|Centro|" + scalar("select CIDADE_ID from cidades where COD_IBGE_CIDADE = 3509502"));
+}
+
+TEST_F(PeopleTest, AFailingPostalCodeServiceShowsItsMessageAndKeepsWhatWasTyped) {
+  ViaCepFalso via;
+  ctx->consultaCEP = &via.cep;
+  const struct {
+    int status;
+    const char* corpo;
+    bool erro;  // an error shown; otherwise nothing was found and nothing changes
+  } casos[] = {
+      {500, "", true}, {500, "{\"erro\": true}", true}, {404, "not found", true},
+      {200, "not json", true}, {200, "{\"erro\": true}", false}, {200, "", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(c.status) + " " + c.corpo);
+    via.responder(c.status, c.corpo);
+    FrmCadCadastro e(*ctx, ui);
+    e.FormCreate();
+    e.FormActivate();
+    e.qryEditCadastro.set("CEP", "01310-100");
+    e.qryEditCadastro.set("LOGRADOURO", "Digitado");
+    std::string erro = erroDe([&] { e.CEPExit(); });
+    EXPECT_EQ(erro != "(nenhum erro)", c.erro) << erro;
+    EXPECT_EQ(e.qryEditCadastro.texto("LOGRADOURO"), "Digitado");
+    EXPECT_EQ(e.qryEditCadastro.texto("CEP"), "01310-100");
+    EXPECT_EQ(e.qryEditCadastro.texto("CIDADE_ID"), "");
+  }
+}
+
+TEST_F(PeopleTest, TheCityButtonTakesThePickersCity) {
+  FrmCadCadastro e(*ctx, ui);
+  e.FormCreate();
+  e.FormActivate();
+  ui.windowResults.push_back({true, {{"cidade", "Campinas"}, {"codigo", "3509502"}, {"uf", "SP"}}});
+  e.btnCidadeClick();
+  EXPECT_EQ(ui.windows.back().window, janela::FrmVisCidade);
+  EXPECT_EQ(std::tie(e.EdtCidade, e.edtCodCidade, e.EdtUf),
+            std::make_tuple(std::string("Campinas"), std::string("3509502"), std::string("SP")));
+}
+
+TEST_F(PeopleTest, TheCityPickerFiltersByStateAndName) {
+  FrmVisCidade c(*ctx, ui);
+  c.FormCreate();
+  EXPECT_EQ(c.lblCaptionForm, "Cidades do Brasil");
+  EXPECT_EQ(c.DtsModelo.rowCount(), 5570);
+  c.edtCidade = "campinas";
+  c.cmbUFChange("SP");
+  std::vector<std::string> cidades;
+  for (int i = 0; i < c.DtsModelo.rowCount(); ++i)
+    cidades.push_back(consulta_grade::valor(c.DtsModelo, i, "NOME_CIDADE").toString().toStdString());
+  // "Campinas do Piauí" and "Campinas do Sul" are of other states.
+  ASSERT_EQ(cidades, std::vector<std::string>{"Campinas"});
+  c.cmbUFChange("UF");
+  EXPECT_EQ(c.DtsModelo.rowCount(), 3);
+  // Typed text is a value: quotes, wildcards and backslashes are matched as they are.
+  const struct {
+    const char* nome;
+    const char* uf;
+    std::string linhas;
+  } casos[] = {
+      {"d'oeste", "UF", scalar("select count(*) from cidades where NOME_CIDADE like '%d''oeste%'")},
+      {"são paulo", "SP", "1"}, {"' OR '1'='1", "UF", "0"}, {"%", "UF", "0"}, {"_", "UF", "0"}, {"\\", "UF", "0"},
+  };
+  ASSERT_NE(casos[0].linhas, "0");
+  for (const auto& caso : casos) {
+    c.edtCidade = caso.nome;
+    c.cmbUFChange(caso.uf);
+    EXPECT_EQ(std::to_string(c.DtsModelo.rowCount()), caso.linhas) << caso.nome;
+  }
+  c.edtCidade = "campinas";
+  c.cmbUFChange("SP");
+  c.linhaMudou(0);
+  EXPECT_EQ(c.uf, "SP");
+  EXPECT_EQ(c.pais, "BRASIL");
+  EXPECT_EQ(c.cod_pais, "1058");
+  ModalResult r = c.fechar();
+  EXPECT_EQ(r, ModalResult::Ok);
+  EXPECT_EQ(c.resultado().text("cidade"), cidades.front());
+}
+
+TEST_F(PeopleTest, TheGoodsHistoryShowsEachItemUnderItsOwnDocument) {
+  long long pessoa = novaPessoa("Cliente Historico");
+  auto& s = db->session();
+  s.exec("insert into produto (produto_id, DESCRICAO, xProd) values (40, 'Parafuso', 'Parafuso'), "
+         "(41, 'Porca', 'Porca'), (42, 'Arruela', 'Arruela')");
+  s.exec("insert into nota (NOTA_ID, CADASTRO_ID, VALOR, DATA, TIPONOTA, NUM_NOTA) values (70, " +
+         std::to_string(pessoa) + ", 30, '2026-01-05', -1, '70')");
+  s.exec("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORVENDA) values "
+         "(40, '2026-01-05', -3, 'NOTA_SAIDA', '70', 10)");
+  // Two fiscal documents whose item rows' ids are not their own ids: an item row leads to its note.
+  s.exec("insert into nfe_dados (NFE_DADOS_ID, CADASTRO_ID, NUMERO, DATA_EMI, VALOR_NF) values (5, " +
+         std::to_string(pessoa) + ", 501, '2026-01-06', 100), (6, " + std::to_string(pessoa) +
+         ", 502, '2026-01-07', 200)");
+  s.exec("insert into nfe_produto_nota (NFE_PRODUTO_NOTA_ID, NFE_DADOS_ID) values (6, 5), (5, 6)");
+  s.exec("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORVENDA) values "
+         "(41, '2026-01-06', -2, 'NFE_PRODUT', '6', 50), (42, '2026-01-07', -4, 'NFE_PRODUT', '5', 50)");
+  FrmVisCompraCadastro h(*ctx, ui);
+  h.idcadastro = pessoa;
+  h.FormCreate();
+  h.FormShow();
+  std::vector<std::string> linhas;
+  for (int i = 0; i < h.DtsModelo.rowCount(); ++i) {
+    auto v = [&](const char* c) { return consulta_grade::valor(h.DtsModelo, i, c).toString().toStdString(); };
+    linhas.push_back(v("TIPO") + " " + v("NUMERO") + " " + v("DESCRICAO") + " " + v("QTD"));
+  }
+  EXPECT_EQ(linhas, (std::vector<std::string>{"NOTA SAIDA 70 Parafuso 3", "NOTA FISCAL 501 Porca 2",
+                                              "NOTA FISCAL 502 Arruela 4"}));
+}
+
+TEST_F(PeopleTest, HostileTextsAreStoredAndFoundAsTyped) {
+  const std::string textos[] = {
+      "O'Brien", "D''Avila \\ barra", "' OR '1'='1", "100% certo", "a_b", "Jo\\'ão; drop table cadastro;--",
+      "Çãõ É ü", "Loja 🛒 Feliz",
+  };
+  for (const auto& t : textos) {
+    SCOPED_TRACE(t);
+    long long id = novaPessoa(t);
+    EXPECT_EQ(scalar("select NOME from cadastro where CADASTRO_ID = " + std::to_string(id)), t);
+    for (const char* tipo : {FrmPesMod::kParecido, FrmPesMod::kIdentico}) {
+      auto p = pesquisa(FrmPesCadastro::kAtivos, tipo, t);
+      EXPECT_EQ(nomes(p->qryModelo), std::vector<std::string>{t}) << tipo;
+    }
+  }
+  // "%" and "_" match only themselves.
+  EXPECT_EQ(nomes(pesquisa(FrmPesCadastro::kAtivos, FrmPesMod::kParecido, "%")->qryModelo),
+            std::vector<std::string>{"100% certo"});
+  EXPECT_EQ(nomes(pesquisa(FrmPesCadastro::kAtivos, FrmPesMod::kParecido, "_")->qryModelo),
+            std::vector<std::string>{"a_b"});
+  // Text past its column is cut to it, whole characters kept.
+  long long longo = novaPessoa(std::string(85, 'x') + "🛒🛒🛒🛒🛒🛒");
+  EXPECT_EQ(scalar("select NOME from cadastro where CADASTRO_ID = " + std::to_string(longo)),
+            std::string(85, 'x') + "🛒🛒🛒🛒🛒");
+}
+
+TEST_F(PeopleTest, TheListOpensTheEditorAndReturnsToTheSavedRow) {
+  long long id = novaPessoa("Bruno Alves");
+  FrmVisCadastro l(*ctx, ui);
+  l.FormCreate();
+  l.FormActivate();
+  ui.windowResults.push_back({true, {{"idcadastro", std::to_string(id)}}});
+  l.BtnNovoClick();
+  EXPECT_EQ(ui.windows.back().args, (WindowArgs{{"idcadastro", "0"}, {"tipoCadastro", "0"}}));
+  EXPECT_EQ(l.campo("CADASTRO_ID").toLongLong(), id);
+  ui.windowResults.push_back({true, {{"CADASTRO_ID", "1"}}});
+  l.BtnPesquisarClick();
+  EXPECT_EQ(ui.windows.back().window, janela::FrmPesCadastro);
+  EXPECT_EQ(l.campo("CADASTRO_ID").toLongLong(), 1);
+  l.locat = id;
+  l.abrirLista();
+  l.BtnAlterarClick();
+  EXPECT_EQ(ui.windows.back().args, (WindowArgs{{"idcadastro", std::to_string(id)}, {"tipoCadastro", "0"}}));
+  l.MercadoriasClick();
+  EXPECT_EQ(ui.windows.back().window, janela::FrmVisCompraCadastro);
+  EXPECT_EQ(ui.windows.back().args.text("lblCaptionForm"), "Compras de : Bruno Alves");
+  l.FinanceiroClick();
+  EXPECT_EQ(ui.windows.back().args.text("lblCaptionForm"), "Financeiro de : Bruno Alves");
+}
+
+}  // namespace

@@ -1,0 +1,413 @@
+// The product windows: list, editor, search, split, stock list and history, driven with a scripted
+// operator against the test database.
+#include <gtest/gtest.h>
+
+#include "app/janelas.h"
+#include "app/records/frm_cad_modif_produto.h"
+#include "app/records/frm_cad_produto.h"
+#include "app/records/frm_pes_produto.h"
+#include "app/records/frm_vis_estoque.h"
+#include "app/records/frm_vis_produto.h"
+#include "tests/app/records/records_fixture.h"
+
+namespace {
+
+class ProductsTest : public RecordsFixture {
+ protected:
+  void SetUp() override {
+    RecordsFixture::SetUp();
+    db->session().exec("update emitente set CRT = 1 where nfe_emitente_id = 1");
+  }
+  // A product saved through the editor as the product list's "Novo" opens it.
+  long long novoProduto(const std::string& descricao, const std::string& preco = "10,5",
+                        const std::string& custo = "4,25") {
+    FrmCadProduto e(*ctx, ui);
+    e.FormCreate();
+    e.FormActivate();
+    e.qryEditProduto.set("xProd", descricao);
+    e.qryEditProduto.set("PRECO", preco);
+    e.qryEditProduto.set("VALORCUSTO", custo);
+    e.BtnGravarClick();
+    EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
+    return e.idproduto;
+  }
+  std::string saldo(long long id) {
+    return scalar("select qtd_estoque from estoque where PRODUTO_ID = " + std::to_string(id));
+  }
+  static std::vector<long long> ids(const QSqlQueryModel& m, const char* coluna = "produto_id") {
+    std::vector<long long> out;
+    for (int i = 0; i < m.rowCount(); ++i) out.push_back(consulta_grade::valor(m, i, coluna).toLongLong());
+    return out;
+  }
+};
+
+TEST_F(ProductsTest, ANewProductGetsItsDefaultsAndTwoSavesTwoZeroMovements) {
+  FrmCadProduto e(*ctx, ui);
+  e.notaid = 321;
+  e.FormCreate();
+  e.FormActivate();
+  const long long id = e.idproduto;
+  const std::string sid = std::to_string(id);
+  for (const auto& [campo, valor] : std::vector<std::pair<std::string, std::string>>{
+           {"produto_id", sid}, {"nItem", "0"}, {"cProd", sid}, {"tributado", "N"}, {"uCom", "UN"},
+           {"uTrib", "UN"}, {"indTot", "1"}, {"xPed", sid}, {"grupo", "Geral"}})
+    EXPECT_EQ(e.qryEditProduto.texto(campo), valor) << campo;
+  EXPECT_TRUE(e.btnsaveGoVisible);
+  e.qryEditProduto.set("xProd", "Caixa de parafusos");
+  e.qryEditProduto.set("PRECO", "1.234,5");
+  e.qryEditProduto.set("VALORCUSTO", "800");
+  e.BtnGravarClick();
+  EXPECT_EQ(scalar("select concat(cProd, '|', xPed, '|', ativo, '|', DESCRICAO, '|', PRECO) from produto where "
+                   "produto_id = " + sid),
+            sid + "|" + sid + "|S|Caixa de parafusos|1234.5");
+
+  FrmCadProduto a(*ctx, ui);
+  a.idproduto = id;
+  a.FormCreate();
+  a.FormActivate();
+  EXPECT_FALSE(a.btnsaveGoVisible);
+  a.BtnGravarClick();
+  EXPECT_EQ(scalar("select group_concat(concat(ORIGEM, ' ', ORIGEM_ID, ' ', QUANTIDADE, ' ', VALORCUSTO, ' ', "
+                   "VALORVENDA, ' ', DATA) order by MOVIMENTO_ESTOQUE_ID separator '; ') from movimento_estoque "
+                   "where PRODUTO_ID = " + sid),
+            "PRODUTO_NO 321 0 800 1234.5 2026-01-12; PRODUTO_NO 0 0 800 1234.5 2026-01-12");
+  EXPECT_EQ(saldo(id), "0");
+}
+
+TEST_F(ProductsTest, SalvarEContinuarSavesAndStartsTheNextProduct) {
+  FrmCadProduto e(*ctx, ui);
+  e.FormCreate();
+  e.FormActivate();
+  const long long primeiro = e.idproduto;
+  e.qryEditProduto.set("xProd", "Primeiro");
+  e.btnsaveGoClick();
+  EXPECT_EQ(e.modalResult, ModalResult::None);
+  EXPECT_EQ(e.idproduto, primeiro + 1);
+  EXPECT_EQ(e.qryEditProduto.texto("cProd"), std::to_string(primeiro + 1));
+  EXPECT_EQ(e.qryEditProduto.texto("xProd"), "");
+  e.qryEditProduto.set("xProd", "Segundo");
+  e.BtnGravarClick();
+  EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
+  EXPECT_EQ(scalar("select group_concat(xProd order by produto_id) from produto where produto_id > 5"),
+            "Primeiro,Segundo");
+  EXPECT_EQ(e.resultado().integer("idproduto"), primeiro + 1);
+}
+
+TEST_F(ProductsTest, TheSplitsHintFollowsTheLeavingQuantity) {
+  FrmCadModifProduto s(*ctx, ui);
+  s.FormCreate();
+  EXPECT_TRUE(s.dicaVisivel);
+  for (const auto& [quantidade, visivel] :
+       std::vector<std::pair<std::string, bool>>{{"0", false}, {"2,5", true}, {"-1", false}, {"x", false}, {"1", true}}) {
+    s.edtQsai = quantidade;
+    s.edtQsaiExit();
+    EXPECT_EQ(s.dicaVisivel, visivel) << quantidade;
+  }
+}
+
+TEST_F(ProductsTest, TheIssuersCrtChoosesTheIcmsList) {
+  const struct {
+    int crt;
+    bool csosn, cst, aliquota;
+  } casos[] = {{1, true, false, false}, {2, false, true, true}, {3, false, true, true}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.crt);
+    db->session().exec("update emitente set CRT = " + std::to_string(c.crt) + " where nfe_emitente_id = 1");
+    FrmCadProduto e(*ctx, ui);
+    e.FormCreate();
+    e.FormActivate();
+    EXPECT_EQ(e.crt, c.crt);
+    EXPECT_EQ(e.edtCSONVisible, c.csosn);
+    EXPECT_EQ(e.edtCSTVisible, c.cst);
+    EXPECT_EQ(e.edtAliquotaEnabled, c.aliquota);
+    EXPECT_EQ(e.edtModBCEnabled, c.aliquota);
+  }
+}
+
+TEST_F(ProductsTest, SavingNormalisesTheDescriptionsPricesAndBarCodes) {
+  const struct {
+    const char *DESCRICAO, *xProd, *vUnCom, *vProd, *cEAN, *cEANTrib;
+    const char* esperado;  // DESCRICAO|xProd|vUnCom|cEANTrib
+  } casos[] = {
+      {"", "Martelo grande", "", "3", "789", "", "Martelo grande|Martelo grande||789"},
+      {"Martelo", "", "2", "3", "", "111", "Martelo|Martelo|3|"},
+      {"Curto", "Longo", "5", "", "1", "1", "Curto|Longo||1"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.esperado);
+    FrmCadProduto e(*ctx, ui);
+    e.FormCreate();
+    e.FormActivate();
+    for (const auto& [k, v] : {std::pair{"DESCRICAO", c.DESCRICAO}, {"xProd", c.xProd}, {"vUnCom", c.vUnCom},
+                               {"vProd", c.vProd}, {"cEAN", c.cEAN}, {"cEANTrib", c.cEANTrib}})
+      e.qryEditProduto.set(k, v);
+    e.BtnGravarClick();
+    EXPECT_EQ(scalar("select concat_ws('|', ifnull(DESCRICAO,''), ifnull(xProd,''), ifnull(vUnCom,''), "
+                     "ifnull(cEANTrib,'')) from produto where produto_id = " + std::to_string(e.idproduto)),
+              c.esperado);
+  }
+}
+
+TEST_F(ProductsTest, ANumberThatDoesNotParseStopsTheSaveAndWritesNothing) {
+  for (const char* preco : {"12,3,4", "abc", "1e5", "12.34"}) {
+    SCOPED_TRACE(preco);
+    FrmCadProduto e(*ctx, ui);
+    e.FormCreate();
+    e.FormActivate();
+    e.qryEditProduto.set("xProd", "Preço ruim");
+    e.qryEditProduto.set("PRECO", preco);
+    EXPECT_EQ(erroDe([&] { e.BtnGravarClick(); }),
+              std::string("\"") + preco + "\" não é um valor válido para o campo PRECO.");
+    EXPECT_EQ(e.modalResult, ModalResult::None);
+  }
+  EXPECT_EQ(scalar("select count(*) from produto where produto_id > 5"), "0");
+  EXPECT_EQ(scalar("select count(*) from movimento_estoque"), "0");
+}
+
+TEST_F(ProductsTest, SplittingOneBoxIntoTwelveUnitsMovesBothBalances) {
+  long long caixa = novoProduto("Caixa 12 latas", "60", "36");
+  long long lata = novoProduto("Lata", "6", "3");
+  FrmCadModifProduto s(*ctx, ui);
+  s.idProdutoSai = caixa;
+  s.FormCreate();
+  s.FormShow();
+  EXPECT_EQ(s.lblCaptionForm, " Desmembrar Produto  ");
+  EXPECT_EQ(s.produtoSai["xProd"], "Caixa 12 latas");
+  EXPECT_EQ(s.edtQsai, "1");
+  s.edtLookProdutoChange(lata);
+  s.rgOpcoesClick(FrmCadModifProduto::Editar);
+  ASSERT_TRUE(s.qryLookEditProduto.aberto());
+  s.edtQentra = "12";
+  s.BtnGravarClick();
+  EXPECT_EQ(s.fecharSePedido(), ModalResult::Ok);
+  EXPECT_EQ(saldo(caixa), "-1");
+  EXPECT_EQ(saldo(lata), "12");
+  EXPECT_EQ(scalar("select group_concat(concat(PRODUTO_ID, ' ', ORIGEM, ' ', ORIGEM_ID, ' ', QUANTIDADE, ' ', "
+                   "VALORCUSTO, ' ', VALORVENDA) order by MOVIMENTO_ESTOQUE_ID separator '; ') from movimento_estoque "
+                   "where ORIGEM = 'MOV_PRODUT'"),
+            std::to_string(lata) + " MOV_PRODUT " + std::to_string(caixa) + " 12 3 6; " + std::to_string(caixa) +
+                " MOV_PRODUT " + std::to_string(lata) + " -1 36 60");
+  EXPECT_EQ(s.resultado().integer("idProdutoEntra"), lata);
+}
+
+TEST_F(ProductsTest, ASplitIntoANewProductCopiesTheLeavingOne) {
+  long long caixa = novoProduto("Caixa 6 sucos", "30", "18");
+  db->session().exec("update produto set NCM = '22029900', cEAN = '7890001', grupo = 'Bebidas' where produto_id = " +
+                     std::to_string(caixa));
+  FrmCadModifProduto s(*ctx, ui);
+  s.idProdutoSai = caixa;
+  s.FormCreate();
+  s.FormShow();
+  s.rgOpcoesClick(FrmCadModifProduto::Novo);
+  const long long novo = s.idProdutoEntra;
+  EXPECT_GT(novo, caixa);
+  auto& p = s.qryLookEditProduto;
+  EXPECT_EQ(p.texto("DESCRICAO"), "Caixa 6 sucos");
+  EXPECT_EQ(p.texto("NCM"), "22029900");
+  EXPECT_EQ(p.texto("cEAN"), "");
+  EXPECT_EQ(p.texto("uCom"), "UN");
+  EXPECT_EQ(p.texto("cProd"), std::to_string(novo));
+  EXPECT_TRUE(s.edtLookProdutoReadOnly);
+  p.set("DESCRICAO", "Suco");
+  p.set("PRECO", "5,5");
+  s.edtQentra = "6";
+  s.BtnGravarClick();
+  EXPECT_EQ(scalar("select concat(xProd, '|', grupo, '|', PRECO, '|', ativo) from produto where produto_id = " +
+                   std::to_string(novo)),
+            "Suco|Bebidas|5.5|S");
+  EXPECT_EQ(saldo(novo), "6");
+  EXPECT_EQ(saldo(caixa), "-1");
+}
+
+TEST_F(ProductsTest, ASplitThatFailsLeavesNothingBehind) {
+  long long caixa = novoProduto("Caixa", "60", "36");
+  db->session().exec("delete from movimento_estoque");
+  db->session().exec("delete from estoque");
+  {
+    // No entering product chosen.
+    FrmCadModifProduto s(*ctx, ui);
+    s.idProdutoSai = caixa;
+    s.FormCreate();
+    s.FormShow();
+    s.rgOpcoesClick(FrmCadModifProduto::Editar);
+    s.edtQentra = "12";
+    EXPECT_EQ(erroDe([&] { s.BtnGravarClick(); }),
+              "Nenhum produto de entrada: escolha \"Copiar\", \"Editar\" ou \"Novo\".");
+    EXPECT_EQ(s.modalResult, ModalResult::None);
+  }
+  for (const auto& [entra, sai] : std::vector<std::pair<std::string, std::string>>{{"doze", "1"}, {"12", "1,2,3"}}) {
+    // A quantity that does not parse.
+    FrmCadModifProduto s(*ctx, ui);
+    s.idProdutoSai = caixa;
+    s.FormCreate();
+    s.FormShow();
+    s.rgOpcoesClick(FrmCadModifProduto::Novo);
+    s.edtQentra = entra;
+    s.edtQsai = sai;
+    EXPECT_NE(erroDe([&] { s.BtnGravarClick(); }).find("não é uma quantidade"), std::string::npos);
+  }
+  EXPECT_EQ(scalar("select count(*) from produto where produto_id > " + std::to_string(caixa)), "0");
+  // The second movement (the leaving one) is refused by the database.
+  db->session().exec(
+      "create trigger falha_saida before insert on movimento_estoque for each row begin "
+      "if NEW.QUANTIDADE < 0 then signal sqlstate '45000' set message_text = 'saida recusada'; end if; end");
+  FrmCadModifProduto s(*ctx, ui);
+  s.idProdutoSai = caixa;
+  s.FormCreate();
+  s.FormShow();
+  s.edtLookProdutoChange(caixa);
+  s.rgOpcoesClick(FrmCadModifProduto::Copiar);
+  const long long novo = s.idProdutoEntra;
+  s.qryLookEditProduto.set("DESCRICAO", "Unidade");
+  s.edtQentra = "12";
+  EXPECT_NE(erroDe([&] { s.BtnGravarClick(); }).find("saida recusada"), std::string::npos);
+  db->session().exec("drop trigger falha_saida");
+  EXPECT_EQ(scalar("select count(*) from produto where produto_id = " + std::to_string(novo)), "0");
+  EXPECT_EQ(scalar("select count(*) from movimento_estoque"), "0");
+  EXPECT_EQ(scalar("select count(*) from estoque"), "0");
+  // The editor still holds the entering product, so the save can be tried again.
+  EXPECT_TRUE(s.qryLookEditProduto.inserindo());
+  s.BtnGravarClick();
+  EXPECT_EQ(saldo(novo), "12");
+  EXPECT_EQ(saldo(caixa), "-1");
+}
+
+TEST_F(ProductsTest, TheListHidesTheReservedIdsAndOrdersByTheChoice) {
+  db->session().exec("update produto set ativo = 'S' where produto_id <= 5");
+  long long b = novoProduto("Bbb");
+  long long a = novoProduto("Aaa");
+  long long c = novoProduto("Ccc");
+  db->session().exec("update produto set xPed = case produto_id when " + std::to_string(a) + " then '3' when " +
+                     std::to_string(b) + " then '1' else '2' end, cProd = case produto_id when " + std::to_string(a) +
+                     " then '1' when " + std::to_string(b) + " then '3' else '2' end where produto_id > 5");
+  FrmVisProduto l(*ctx, ui);
+  l.FormCreate();
+  l.FormActivate();
+  EXPECT_EQ(ids(l.DtsModelo), (std::vector<long long>{a, b, c}));
+  const struct {
+    const char* ordem;
+    std::vector<long long> esperado;
+  } casos[] = {{"Referência", {b, c, a}}, {"Código", {a, c, b}}, {"Descrição", {a, b, c}}};
+  for (const auto& caso : casos) {
+    l.Ordenar = caso.ordem;
+    l.reabrir();
+    EXPECT_EQ(ids(l.DtsModelo), caso.esperado) << caso.ordem;
+  }
+  EXPECT_EQ(l.camposNomes, (std::vector<std::string>{"DESCRICAO", "xProd", "xPed", "cProd", "cEAN"}));
+  // Reserved products cannot be deactivated.
+  FrmVisProduto r(*ctx, ui);
+  r.FormCreate();
+  r.comandowhere = "where produto_id = 3";
+  r.abrirLista();
+  marcarTrace();
+  r.BtnExcluirClick();
+  EXPECT_EQ(ui.messages().back(), "Operação não permitida, registro reservado ao sistema");
+  EXPECT_EQ(trace(), "do 0");
+  ui.confirms = {true};
+  l.locat = c;
+  l.abrirLista();
+  l.BtnExcluirClick();
+  EXPECT_EQ(trace(), "update produto set ativo = 'N' where produto_id = " + std::to_string(c));
+}
+
+TEST_F(ProductsTest, HostileTextsAreStoredAndFoundAsTyped) {
+  const std::string textos[] = {"O'Brien", "barra \\ dupla", "' OR '1'='1", "50% off", "a_b",
+                                "x; drop table produto;--", "Pão de açúcar", "Café ☕ 🛒"};
+  std::map<std::string, long long> id;
+  for (const auto& t : textos) id[t] = novoProduto(t);
+  for (const auto& t : textos) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(scalar("select xProd from produto where produto_id = " + std::to_string(id[t])), t);
+    FrmPesProduto p(*ctx, ui);
+    p.FormCreate();
+    p.FormShow();
+    p.EdtTextoChange(t);
+    EXPECT_EQ(ids(p.qryModelo), std::vector<long long>{id[t]});
+    p.CmbTPesq = FrmPesMod::kIdentico;
+    p.comboPesIndex = 1;
+    p.SpeedButton1Click();
+    EXPECT_EQ(ids(p.qryModelo), std::vector<long long>{id[t]});
+    FrmVisProduto l(*ctx, ui);
+    l.FormCreate();
+    l.FormActivate();
+    l.edtPesquisa2 = t;
+    l.BtnPesquisarClick();
+    EXPECT_EQ(ids(l.DtsModelo), std::vector<long long>{id[t]});
+  }
+  // Over-long text is cut to its column (DESCRICAO holds 25 characters).
+  long long longo = novoProduto(std::string(60, 'y'));
+  EXPECT_EQ(scalar("select concat(char_length(xProd), ' ', char_length(DESCRICAO)) from produto where produto_id = " +
+                   std::to_string(longo)),
+            "54 25");
+}
+
+TEST_F(ProductsTest, TheSearchOpensOnActiveProductsAPageAtATime) {
+  std::vector<long long> todos;
+  for (int i = 0; i < 130; ++i) todos.push_back(novoProduto("Item " + std::to_string(i)));
+  db->session().exec("update produto set ativo = 'N' where produto_id = " + std::to_string(todos[0]));
+  // A product without a stock row is not in the search.
+  db->session().exec("insert into produto (produto_id, xProd, DESCRICAO, ativo) values (900, 'Item sem estoque', "
+                     "'Item sem estoque', 'S')");
+  FrmPesProduto p(*ctx, ui);
+  p.FormCreate();
+  p.FormShow();
+  EXPECT_EQ(p.qryModelo.rowCount(), 100);
+  EXPECT_TRUE(p.maisLinhas);
+  EXPECT_EQ(p.contarLinhas(), 129);
+  EXPECT_EQ(ids(p.qryModelo).front(), todos[1]);
+  p.carregarMais();
+  EXPECT_EQ(ids(p.qryModelo), std::vector<long long>(todos.begin() + 1, todos.end()));
+  EXPECT_FALSE(p.maisLinhas);
+  p.btnEstadoClick();
+  p.estado = FrmPesProduto::kDesativados;
+  p.EdtTextoChange("item");
+  EXPECT_EQ(ids(p.qryModelo), std::vector<long long>{todos[0]});
+  EXPECT_EQ(consulta_grade::valor(p.qryModelo, 0, "qtd_estoque").toString().toStdString(), "0");
+}
+
+TEST_F(ProductsTest, TheListHoldsAPageAndPagesOnToLocateARow) {
+  std::vector<long long> todos;
+  for (int i = 0; i < 250; ++i) {
+    char nome[16];
+    std::snprintf(nome, sizeof nome, "Item %03d", i);
+    todos.push_back(novoProduto(nome));
+  }
+  FrmVisProduto l(*ctx, ui);
+  l.FormCreate();
+  l.FormActivate();
+  EXPECT_EQ(ids(l.DtsModelo), std::vector<long long>(todos.begin(), todos.begin() + 100));
+  EXPECT_TRUE(l.maisLinhas);
+  l.linhaAtual = 42;
+  l.carregarMais();
+  EXPECT_EQ(l.DtsModelo.rowCount(), 200);
+  EXPECT_EQ(l.linhaAtual, 42);
+  // "Alterar" on the last product comes back to it.
+  l.locat = todos.back();
+  l.abrirLista();
+  EXPECT_EQ(l.campo("produto_id").toLongLong(), todos.back());
+  EXPECT_FALSE(l.maisLinhas);
+  l.locat = 999999;  // gone: the list ends, the first row is current
+  l.abrirLista();
+  EXPECT_EQ(l.linhaAtual, 0);
+}
+
+TEST_F(ProductsTest, TheStockListOpensAProductsHistory) {
+  long long id = novoProduto("Cola");
+  dmProduto->LancaEstoque("NOTA_SAIDA", id, 77, -2, 1, 2);
+  FrmVisEstoque l(*ctx, ui);
+  l.FormCreate();
+  l.FormActivate();
+  ASSERT_EQ(l.DtsModelo.rowCount(), 1);
+  EXPECT_EQ(l.campo("qtd_estoque").toString().toStdString(), "-2");
+  l.HistoricoProdutoClick();
+  EXPECT_EQ(ui.windows.back().window, janela::FrmVisHistoricoProduto);
+  FrmVisHistoricoProduto h(*ctx, ui);
+  h.produto_id = ui.windows.back().args.integer("produto_id");
+  h.DESCRICAO = ui.windows.back().args.text("DESCRICAO");
+  h.FormCreate();
+  h.FormShow();
+  EXPECT_EQ(h.lblCaptionForm, "Cola");
+  EXPECT_EQ(h.DtsModelo.rowCount(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// Offscreen checks of the people and products windows' key handling and wiring.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTableView>
+#include <QTest>
+
+#include "app/records/people_views.h"
+#include "app/janelas.h"
+#include "app/records/product_views.h"
+#include "app/records/records_windows.h"
+#include "app/window_factory.h"
+#include "tests/app/records/records_fixture.h"
+
+namespace {
+
+void mostrar(QWidget& w) {
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+class RecordsWindowTest : public RecordsFixture {
+ protected:
+  QtUi qtui{janelas};
+};
+
+TEST_F(RecordsWindowTest, EnterOnThePersonSearchsGridGivesOk) {
+  FrmPesCadastro c(*ctx, qtui);
+  c.FormCreate();
+  FrmPesCadastroView v(c, qtui, nullptr);
+  mostrar(v);
+  auto* grade = v.findChild<QTableView*>("DBGrid1");
+  ASSERT_GT(c.qryModelo.rowCount(), 0);  // CONSUMIDOR FINAL
+  grade->setFocus();
+  grade->selectRow(0);
+  QTest::keyClick(grade, Qt::Key_Return);
+  EXPECT_FALSE(v.isVisible());
+  EXPECT_EQ(v.result(), QDialog::Accepted);
+  EXPECT_EQ(c.linhaEscolhida().text("NOME"), "CONSUMIDOR FINAL");
+}
+
+TEST_F(RecordsWindowTest, TheDownArrowInTheProductSearchsBoxMovesToTheGrid) {
+  FrmPesProduto c(*ctx, qtui);
+  c.FormCreate();
+  FrmPesProdutoView v(c, qtui, nullptr);
+  mostrar(v);
+  auto* texto = v.findChild<QLineEdit*>("EdtTexto");
+  EXPECT_EQ(QApplication::focusWidget(), texto);
+  QTest::keyClick(texto, Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), v.findChild<QTableView*>("DBGrid1"));
+  // Typing searches at once.
+  texto->setFocus();
+  QTest::keyClicks(texto, "zz");
+  EXPECT_EQ(c.EdtTexto, "zz");
+  EXPECT_EQ(c.textoConsulta.find("LIKE UPPER(?)") != std::string::npos, true);
+}
+
+TEST_F(RecordsWindowTest, TheIssuersCrtShowsTheCsosnOrTheCstList) {
+  for (int crt : {1, 3}) {
+    SCOPED_TRACE(crt);
+    db->session().exec("update emitente set CRT = " + std::to_string(crt) + " where nfe_emitente_id = 1");
+    FrmCadProduto c(*ctx, qtui);
+    c.FormCreate();
+    FrmCadProdutoView v(c, qtui, nullptr);
+    mostrar(v);
+    EXPECT_EQ(v.findChild<QComboBox*>("edtCSON")->isVisibleTo(&v), crt == 1);
+    EXPECT_EQ(v.findChild<QComboBox*>("edtCST")->isVisibleTo(&v), crt == 3);
+    EXPECT_EQ(v.findChild<QLineEdit*>("edtAliquota")->isEnabled(), crt == 3);
+    EXPECT_EQ(v.findChild<QPushButton*>("btnsaveGo")->isVisibleTo(&v), true);  // a new product
+    v.findChild<QLineEdit*>("xProd")->setFocus();
+    QTest::keyClicks(v.findChild<QLineEdit*>("xProd"), "Digitado");
+    EXPECT_EQ(c.qryEditProduto.texto("xProd"), "Digitado");
+    v.close();
+  }
+}
+
+TEST_F(RecordsWindowTest, AtivarIsOfferedOnlyOnAnInactivePerson) {
+  db->session().exec("insert into cadastro (CADASTRO_ID, NOME, CPF_CNPJ, CIDADE_ID, ATIVO) values "
+                     "(20, 'Inativo', '', 1, 'N')");
+  FrmPesCadastro c(*ctx, qtui);
+  c.FormCreate();
+  FrmPesCadastroView v(c, qtui, nullptr);
+  mostrar(v);
+  auto acoes = [&] {
+    QMenu m;
+    v.menuGrade(m);
+    std::vector<std::string> out;
+    for (QAction* a : m.actions()) out.push_back(a->text().toStdString());
+    return out;
+  };
+  c.linhaAtual = 0;  // CONSUMIDOR FINAL, active
+  EXPECT_TRUE(acoes().empty());
+  c.estado = FrmPesCadastro::kDesativados;
+  c.SpeedButton1Click();
+  ASSERT_EQ(c.linhaEscolhida().text("NOME"), "Inativo");
+  EXPECT_EQ(acoes(), std::vector<std::string>{"Ativar"});
+}
+
+}  // namespace
+
+namespace {
+
+// Opens each window through the factory, as its openers do, and closes it once shown; any message
+// box that opens on the way is recorded and closed.
+TEST_F(RecordsWindowTest, EveryWindowOpensThroughTheFactoryWithoutAnError) {
+  registrarJanelasCadastros(janelas, *ctx);
+  long long produto = 0;
+  {
+    FrmCadProduto e(*ctx, qtui);
+    e.FormCreate();
+    e.FormActivate();
+    e.qryEditProduto.set("xProd", "Produto da janela");
+    e.BtnGravarClick();
+    produto = e.idproduto;
+  }
+  std::vector<std::string> mensagens;
+  QTimer fechar;
+  QObject::connect(&fechar, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (auto* m = qobject_cast<QMessageBox*>(w)) {
+      mensagens.push_back(m->text().toStdString());
+      m->done(0);
+    } else if (w && w->isVisible()) {
+      w->close();
+    }
+  });
+  fechar.start(50);
+  const std::pair<const char*, WindowArgs> janelasAbertas[] = {
+      {janela::FrmVisCadastro, {}},
+      {janela::FrmCadCadastro, {{"idcadastro", "0"}, {"tipoCadastro", "1"}}},
+      {janela::FrmCadCadastro, {{"idcadastro", "1"}, {"tipoCadastro", "0"}}},
+      {janela::FrmPesCadastro, {}},
+      {janela::FrmVisCidade, {}},
+      {janela::FrmVisCompraCadastro, {{"idcadastro", "1"}, {"lblCaptionForm", "Compras de : X"}}},
+      {janela::FrmVisProduto, {}},
+      {janela::FrmCadProduto, {{"idproduto", "0"}}},
+      {janela::FrmCadProduto, {{"idproduto", std::to_string(produto)}}},
+      {janela::FrmPesProduto, {}},
+      {janela::FrmCadModifProduto, {{"idProdutoSai", std::to_string(produto)}}},
+      {janela::FrmVisEstoque, {}},
+      {janela::FrmVisHistoricoProduto, {{"produto_id", std::to_string(produto)}, {"DESCRICAO", "X"}}},
+  };
+  for (const auto& [nome, args] : janelasAbertas) {
+    SCOPED_TRACE(nome);
+    WindowResult r = janelas.abrir(nome, nullptr, args);
+    // The city picker always ends with OK; the others were closed, which is Cancel.
+    EXPECT_EQ(r.accepted, std::string(nome) == janela::FrmVisCidade);
+  }
+  EXPECT_TRUE(mensagens.empty()) << mensagens.front();
+  // Closing an editor saves nothing.
+  EXPECT_EQ(scalar("select count(*) from cadastro where CADASTRO_ID > 4"), "0");
+}
+
+}  // namespace
