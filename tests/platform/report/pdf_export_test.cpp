@@ -6,6 +6,7 @@
 #include "tests/platform/report/report_test_support.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/run_command.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,7 @@ namespace {
 
 const platform::FixedClock kClock(platform::DateTime(2026, 3, 9, 14, 5, 7));
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
+std::string run(const std::string& command) { return testsupport::runCommand(command).output; }
 
 const PdfInfo kInfo{"Relatório de demonstração", "Vondrel", "bandas; demonstração", "Vondrel"};
 
