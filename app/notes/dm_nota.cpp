@@ -15,7 +15,8 @@ QVariant comecaCom(const std::string& texto) { return q(consulta_grade::padraoCo
 
 }  // namespace
 
-void DmNota::abreVendaTemp(const std::string& id) {
+void DmNota::abreVendaTemp(const std::string& idTexto) {
+  const std::string id = idTexto;  // may be vendaTempId itself, cleared below
   qryVendaTemp.clear();
   vendaTempId.clear();
   QSqlQuery r = dmDb.session().execBound(
