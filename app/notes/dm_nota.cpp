@@ -4,6 +4,9 @@
 
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
+#include "platform/text.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -12,6 +15,13 @@ std::string s(const QVariant& v) { return v.toString().toStdString(); }
 
 // LIKE pattern of the text typed from the start of the column; its own wildcards match themselves.
 QVariant comecaCom(const std::string& texto) { return q(consulta_grade::padraoContem(texto).substr(1)); }
+
+// A note's number as the working items store it.
+long long numeroDe(const std::string& id) {
+  auto n = platform::parseInt(id);
+  if (!n) throw std::runtime_error("'" + id + "' não é um número de nota válido");
+  return *n;
+}
 
 }  // namespace
 
@@ -22,7 +32,7 @@ void DmNota::abreVendaTemp(const std::string& idTexto) {
   QSqlQuery r = dmDb.session().execBound(
       "select VENDA_TEMP_ID, DESCONTO, PRODUTO, PRODUTO_ID, QUANTIDADE, VALORUNIT, NOTA_ID from VENDA_TEMP where "
       "NOTA_ID = ? order by PRODUTO, VENDA_TEMP_ID",
-      {QVariant::fromValue(std::stoll(id))});
+      {QVariant::fromValue(numeroDe(id))});
   while (r.next())
     qryVendaTemp.push_back({r.value(0).toLongLong(), r.value(1).toDouble(), s(r.value(2)), r.value(3).toLongLong(),
                             r.value(4).toDouble(), r.value(5).toDouble(), r.value(6).toLongLong()});
@@ -30,7 +40,7 @@ void DmNota::abreVendaTemp(const std::string& idTexto) {
 }
 
 void DmNota::limpaVendaTemp(const std::string& id) {
-  dmDb.executarSql("delete from venda_temp where nota_id = " + std::to_string(std::stoll(id)));
+  dmDb.executarSql("delete from venda_temp where nota_id = " + std::to_string(numeroDe(id)));
 }
 
 long long DmNota::SQLInserirVT(const std::string& produto, long long notaId, long long produtoId, double valorUnit,

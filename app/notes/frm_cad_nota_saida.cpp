@@ -27,6 +27,12 @@ constexpr std::size_t kOrigemEstoque = 10;
 
 FrmCadNotaSaida::FrmCadNotaSaida(AppContext& c, Ui& u) : ctx(c), dmNota(*c.dmNota), ui(u) {}
 
+long long FrmCadNotaSaida::numeroNota() const {
+  // An opened note written by an older version may hold a number that is not an integer: its
+  // items then live under its id, as the grid opened them.
+  return platform::parseInt(qryEditNota.NUM_NOTA).value_or(qryEditNota.NOTA_ID);
+}
+
 double FrmCadNotaSaida::numero(const std::string& t) const {
   auto v = platform::parseFloatBr(t);
   if (!v || !std::isfinite(*v)) throw std::runtime_error("'" + t + "' não é um valor numérico válido");
@@ -62,10 +68,10 @@ void FrmCadNotaSaida::FormShow() {
   else
     alterNota();
   if (tiponota != 0) {
-    dmNota.limpaVendaTemp(qryEditNota.NUM_NOTA);
+    dmNota.limpaVendaTemp(std::to_string(numeroNota()));
     // A new note starts empty: rows left under its number by an earlier run are gone from the
     // grid too. An opened sale or purchase keeps showing the copy it has already read.
-    if (novo) dmNota.abreVendaTemp(qryEditNota.NUM_NOTA);
+    if (novo) dmNota.abreVendaTemp(std::to_string(numeroNota()));
   }
   // A quote's "Gravar e Continuar" would write stock movements and receivables for it.
   if (tiponota == 0) RxSpeedButton1Visible = false;
@@ -89,7 +95,7 @@ void FrmCadNotaSaida::novaNota() {
   RxDBCalcEdit2 = valor(0);
   Memo1.clear();
   gravada_ = false;
-  dmNota.abreVendaTemp(qryEditNota.NUM_NOTA);
+  dmNota.abreVendaTemp(std::to_string(numeroNota()));
 }
 
 void FrmCadNotaSaida::alterNota() {
@@ -184,8 +190,17 @@ void FrmCadNotaSaida::mostrarFoto() {
   if (!qryLookEstoque) return;
   const std::filesystem::path pasta = platform::paths::fromWindows(ctx.dmDb.sImagens);
   const auto foto = pasta / ("pro" + std::to_string(qryLookEstoque->produto_id) + ".jpg");
+  const auto falha = pasta / "failure.jpg";
   std::error_code ec;
-  Image1 = (std::filesystem::exists(foto, ec) ? foto : pasta / "failure.jpg").string();
+  if (std::filesystem::exists(foto, ec)) {
+    Image1 = foto.string();
+  } else if (std::filesystem::exists(falha, ec) || ctx.dmDb.sImagens.empty()) {
+    // Without an images folder in the settings there is no photo to show and nothing to report.
+    Image1 = ctx.dmDb.sImagens.empty() ? std::string() : falha.string();
+  } else {
+    Image1.clear();
+    ui.error("Não foi possível abrir o arquivo \"" + falha.string() + "\"");
+  }
 }
 
 void FrmCadNotaSaida::btnInserirProdClick() {
@@ -201,10 +216,10 @@ void FrmCadNotaSaida::btnInserirProdClick() {
     ui.error(e.what());
     return;
   }
-  const long long id = dmNota.SQLInserirVT(qryLookEstoque->DESCRICAO, std::stoll(qryEditNota.NUM_NOTA),
+  const long long id = dmNota.SQLInserirVT(qryLookEstoque->DESCRICAO, numeroNota(),
                                            qryLookEstoque->produto_id, preco, 0, qtd);
   edtqtd = "1";
-  dmNota.abreVendaTemp(qryEditNota.NUM_NOTA);
+  dmNota.abreVendaTemp(std::to_string(numeroNota()));
   CalculaTotal();
   for (size_t i = 0; i < itens().size(); ++i)
     if (itens()[i].VENDA_TEMP_ID == id) linhaGrade = static_cast<int>(i);
@@ -366,7 +381,7 @@ void FrmCadNotaSaida::GravarNota() {
   if (!gravada_) {
     // The note's id is its number, so the items, stock and instalments stored under the number
     // always name this note; a number taken meanwhile by another station fails the save whole.
-    row.insert(row.begin(), {"NOTA_ID", std::stoll(qryEditNota.NUM_NOTA)});
+    row.insert(row.begin(), {"NOTA_ID", numeroNota()});
     qryEditNota.NOTA_ID = ctx.dmDb.inserirRegistro("nota", row, "NOTA_ID");
   } else {
     ctx.dmDb.atualizarRegistro("nota", row, "NOTA_ID", qryEditNota.NOTA_ID);
@@ -375,15 +390,15 @@ void FrmCadNotaSaida::GravarNota() {
 
 void FrmCadNotaSaida::InserirMovimento() {
   if (itens().empty()) return;
-  const long long numeroNota = std::stoll(qryEditNota.NUM_NOTA);
+  const long long nNota = numeroNota();
   const std::string origem = platform::utf8Left(tiponota > 0 ? "NOTA_ENTRADA" : "NOTA_SAIDA", kOrigemEstoque);
   const QVariant hoje = data(ctx.clock.today());
   long long id = ctx.dmDb.GetAutoIncremento("movimento");
   std::vector<std::vector<QVariant>> movimentos, estoque;
   for (const auto& i : itens()) {
-    movimentos.push_back({id++, numeroNota, "PRODUTOS", i.PRODUTO_ID, i.QUANTIDADE * i.VALORUNIT - i.DESCONTO,
+    movimentos.push_back({id++, nNota, "PRODUTOS", i.PRODUTO_ID, i.QUANTIDADE * i.VALORUNIT - i.DESCONTO,
                           i.QUANTIDADE});
-    estoque.push_back({i.PRODUTO_ID, hoje, i.QUANTIDADE * tiponota, texto(origem), texto(qryEditNota.NUM_NOTA),
+    estoque.push_back({i.PRODUTO_ID, hoje, i.QUANTIDADE * tiponota, texto(origem), texto(std::to_string(nNota)),
                        tiponota > 0 ? i.VALORUNIT : 0.0, tiponota < 0 ? i.VALORUNIT : 0.0});
   }
   dmNota.inserirLinhas("movimento", {"MOVIMENTO_ID", "NOTA_ID", "ORIGEM", "ORIGEM_ID", "VALOR", "QUANTIDADE"},
@@ -413,7 +428,7 @@ void FrmCadNotaSaida::financeiro() {
   const int n = edtParcelas.empty() ? 0 : edtParcelasIndex + 1;
   iparcelas = n;
   if (n <= 0) return;
-  const long long numeroNota = std::stoll(qryEditNota.NUM_NOTA);
+  const long long nNota = numeroNota();
   // A purchase is money owed to the supplier, as the payables of imported purchases are.
   const int tipo = tiponota > 0 ? -1 : 1;
   const double parcela = edtTotalNota / n;
@@ -421,9 +436,9 @@ void FrmCadNotaSaida::financeiro() {
   std::vector<std::vector<QVariant>> linhas;
   for (int k = 1; k <= n; ++k) {
     const QVariant vencimento = data(datainicio.addMonths(k - 1));
-    linhas.push_back({id++, numeroNota, 1, qryEditNota.AGENTE_ID, tipo,
+    linhas.push_back({id++, nNota, 1, qryEditNota.AGENTE_ID, tipo,
                       texto(platform::utf8Left("Nota de saida " + qryEditNota.NUM_NOTA, 50)), qryEditNota.CADASTRO_ID,
-                      "CADASTRO", "NOTA_SAIDA", numeroNota, data(qryEditNota.DATA), vencimento, vencimento, parcela,
+                      "CADASTRO", "NOTA_SAIDA", nNota, data(qryEditNota.DATA), vencimento, vencimento, parcela,
                       parcela, 0.0, 0.0, 0.0, qryEditNota.DESCONTO, QByteArray::fromStdString(Memo1), 1,
                       qryEditNota.TIPOPAG_ID, 1, k, qryEditNota.CADASTRO_ID});
   }
@@ -497,7 +512,7 @@ bool FrmCadNotaSaida::gravar(bool continuar) {
       InserirMovimento();
       financeiro();
     }
-    if (tiponota != 0 && movimento) dmNota.limpaVendaTemp(qryEditNota.NUM_NOTA);
+    if (tiponota != 0 && movimento) dmNota.limpaVendaTemp(std::to_string(numeroNota()));
     t.commit();
   } catch (const std::exception& e) {
     qryEditNota = antes;
@@ -512,6 +527,8 @@ bool FrmCadNotaSaida::gravar(bool continuar) {
 }
 
 void FrmCadNotaSaida::btnGravarClick() {
+  // An opened sale or purchase is shown, not saved again: its grid holds a copy of its items.
+  if (!btnGravarVisible) return;
   const bool eraNova = !gravada_;
   const bool quoteNova = eraNova && tiponota == 0;
   if (!gravar(false)) return;
@@ -531,7 +548,7 @@ void FrmCadNotaSaida::limparSeTrabalho() {
   // note's, whose items would otherwise start with these. An opened quote's items are the saved
   // quote's and stay.
   if (qryEditNota.NUM_NOTA.empty()) return;
-  if (tiponota != 0 || !gravada_) dmNota.limpaVendaTemp(qryEditNota.NUM_NOTA);
+  if (tiponota != 0 || !gravada_) dmNota.limpaVendaTemp(std::to_string(numeroNota()));
 }
 
 void FrmCadNotaSaida::FormClose(ModalResult&) {

@@ -114,6 +114,7 @@ class FrmCadNotaSaida : public FormController {
   // The first due date, asked before anything is written; nothing when the answer is not a date.
   std::optional<platform::Date> primeiroVencimento();
   double numero(const std::string& texto) const;  // throws the conversion message
+  long long numeroNota() const;  // the number items, stock and instalments are stored under
   DadosReciboNota dadosRecibo() const;
   void imprimirRecibo();
   void limparSeTrabalho();

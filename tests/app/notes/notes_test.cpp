@@ -2,7 +2,11 @@
 // test database.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/janelas.h"
+#include "platform/paths.h"
 #include "tests/app/notes/notes_fixture.h"
 
 namespace {
@@ -516,6 +520,40 @@ TEST_F(NotesTest, TheLookUpsFetchWhatIsTypedAndOnlyActiveProductsWithStock) {
   EXPECT_EQ(nomes(dmNota->produtosPorCodigo("78900000000")), "PARAFUSO;PARAFUSO 5%;");
   EXPECT_FALSE(dmNota->produtoPorEAN("7890000000028"));
   EXPECT_EQ(dmNota->clientesPorNome("CONSUMIDOR").size(), 1u);
+}
+
+TEST_F(NotesTest, AProductsPhotoComesFromTheImagesFolderWithFailureJpgAsFallback) {
+  namespace fs = std::filesystem;
+  const fs::path pasta = platform::paths::root() / "Imagens";
+  fs::remove_all(pasta);
+  fs::create_directories(pasta);
+  db->sImagens = "C:\\Corvanex\\Imagens";
+  auto c = janela(-1);
+  std::ofstream(pasta / ("pro" + std::to_string(parafuso) + ".jpg")) << "x";
+  c->escolherProduto(*dmNota->produtoPorId(parafuso));
+  EXPECT_EQ(c->Image1, (pasta / ("pro" + std::to_string(parafuso) + ".jpg")).string());
+  std::ofstream(pasta / "failure.jpg") << "x";
+  c->escolherProduto(*dmNota->produtoPorId(porca));
+  EXPECT_EQ(c->Image1, (pasta / "failure.jpg").string());
+  EXPECT_TRUE(ui.messages().empty());
+  fs::remove(pasta / "failure.jpg");
+  c->escolherProduto(*dmNota->produtoPorId(porca));
+  EXPECT_EQ(c->Image1, "");
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Não foi possível abrir o arquivo \"" + (pasta / "failure.jpg").string() + "\""});
+  fs::remove_all(pasta);
+}
+
+TEST_F(NotesTest, AnOpenedSaleIsNotSavedAgainEvenWhenAskedTo) {
+  auto c = janela(-1);
+  item(*c, "7890000000011", "2");
+  descontoDaLinha(*c, 0, "1,00");
+  ui.confirms.push_back(false);
+  c->btnGravarClick();
+  const std::string n = c->qryEditNota.NUM_NOTA;
+  auto a = janela(-1, false, std::stoll(n));
+  a->btnGravarClick();
+  EXPECT_EQ(a->modalResult, ModalResult::None);
+  EXPECT_EQ(scalar("select VALOR from nota where NOTA_ID = " + n), "19");
 }
 
 }  // namespace
