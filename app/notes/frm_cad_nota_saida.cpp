@@ -67,11 +67,14 @@ void FrmCadNotaSaida::FormShow() {
     novaNota();
   else
     alterNota();
-  if (tiponota != 0) {
+  if (novo) {
+    // A new note's number is above every saved note's, so rows under it were left by a run that
+    // ended without closing the window: a new note of any type starts without them.
     dmNota.limpaVendaTemp(std::to_string(numeroNota()));
-    // A new note starts empty: rows left under its number by an earlier run are gone from the
-    // grid too. An opened sale or purchase keeps showing the copy it has already read.
-    if (novo) dmNota.abreVendaTemp(std::to_string(numeroNota()));
+    dmNota.abreVendaTemp(std::to_string(numeroNota()));
+  } else if (tiponota != 0) {
+    // An opened sale or purchase keeps showing the copy its grid has already read.
+    dmNota.limpaVendaTemp(std::to_string(numeroNota()));
   }
   // A quote's "Gravar e Continuar" would write stock movements and receivables for it.
   if (tiponota == 0) RxSpeedButton1Visible = false;

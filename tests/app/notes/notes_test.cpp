@@ -380,9 +380,14 @@ TEST_F(NotesTest, ClosingANewUnsavedNoteClearsItsWorkingItems) {
     EXPECT_EQ(venda_temp(n), "0");
     EXPECT_EQ(restos(n), "0 0 0 0");
   }
-  // The next new quote starts empty under the same number.
+  // Rows a killed run left under the next number are not taken into the next new note.
+  const std::string proximo = std::to_string(db->GetAutoIncremento("nota"));
+  db->session().exec("insert into venda_temp (PRODUTO, QUANTIDADE, VALORUNIT, DESCONTO, PRODUTO_ID, NOTA_ID) values "
+                     "('PARAFUSO', 1, 10, 0, " + std::to_string(parafuso) + ", " + proximo + ")");
   auto c = janela(0);
+  EXPECT_EQ(c->qryEditNota.NUM_NOTA, proximo);
   EXPECT_TRUE(c->itens().empty());
+  EXPECT_EQ(venda_temp(proximo), "0");
 }
 
 TEST_F(NotesTest, ThePercentageDiscountAppliesTheAnswerAndCancellingChangesNothing) {
