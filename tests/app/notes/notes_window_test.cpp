@@ -67,6 +67,27 @@ TEST_F(NotesWindowTest, EnterInTheBarCodeBoxInsertsTheItem) {
   EXPECT_EQ(venda_temp(c->qryEditNota.NUM_NOTA), "0");
 }
 
+TEST_F(NotesWindowTest, TheNameBoxOffersWhatIsTypedAndEnterInsertsTheChosenProduct) {
+  produto("PARAFUSO", "7890000000011", 10, 4);
+  produto("PORCA", "7890000000028", 2, 0.5);
+  auto c = controlador({{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}});
+  FrmCadNotaSaidaView v(*c, qtui, nullptr);
+  mostrar(v);
+  auto* nome = v.findChild<QComboBox*>("edtProduto");
+  nome->setFocus();
+  QTest::keyClicks(nome->lineEdit(), "POR");
+  ASSERT_EQ(nome->count(), 1);
+  EXPECT_EQ(nome->itemText(0), "PORCA");
+  nome->hidePopup();
+  nome->activated(0);
+  EXPECT_EQ(v.findChild<QLineEdit*>("edtvalorunit")->text(), "2,00");
+  nome->setFocus();
+  QTest::keyClick(nome, Qt::Key_Return);
+  ASSERT_EQ(c->itens().size(), 1u);
+  EXPECT_EQ(c->itens()[0].PRODUTO, "PORCA");
+  fechar(*c, v);
+}
+
 TEST_F(NotesWindowTest, TheGridsAlterarIsDisabledAboveLevelOne) {
   for (const char* nivel : {"1", "2"}) {
     SCOPED_TRACE(nivel);
