@@ -13,6 +13,8 @@ class DmUsuario;
 class DmCadastro;
 class DmProduto;
 class ConsultaCEP;
+class DmNota;
+class ServicoReciboNota;
 class WindowFactory;
 namespace platform {
 class Clock;
@@ -41,4 +43,8 @@ struct AppContext {
   DmCadastro* dmCadastro = nullptr;
   DmProduto* dmProduto = nullptr;
   ConsultaCEP* consultaCEP = nullptr;
+  // The notes' data module, and the service that prints a saved note's receipt (none: nothing is
+  // printed).
+  DmNota* dmNota = nullptr;
+  ServicoReciboNota* reciboNota = nullptr;
 };

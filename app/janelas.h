@@ -18,6 +18,7 @@ inline constexpr char FrmVisEstoque[] = "FrmVisEstoque";
 inline constexpr char FrmVisFinanceiro[] = "FrmVisFinanceiro";
 inline constexpr char FrmVisNotaCompra[] = "FrmVisNotaCompra";
 inline constexpr char FrmCadNotaSaida[] = "FrmCadNotaSaida";
+inline constexpr char FrmCadVendaTemp[] = "FrmCadVendaTemp";
 inline constexpr char FrmConfigParametros[] = "FrmConfigParametros";
 inline constexpr char FrmVisTipoPag[] = "FrmVisTipoPag";
 inline constexpr char FrmEtiqueta[] = "FrmEtiqueta";

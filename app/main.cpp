@@ -19,6 +19,8 @@
 #include "app/frm_principal.h"
 #include "app/frm_principal_view.h"
 #include "app/frm_splash.h"
+#include "app/notes/dm_nota.h"
+#include "app/notes/notes_windows.h"
 #include "app/records/dm_cadastro.h"
 #include "app/records/dm_produto.h"
 #include "app/records/records_windows.h"
@@ -61,11 +63,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<DmProduto> dmProduto;
   std::unique_ptr<DmCadastro> dmCadastro;
   std::unique_ptr<DmEmitente> dmEmitente;
+  std::unique_ptr<DmNota> dmNota;
   const std::pair<const char*, std::function<void()>> modulos[] = {
       {"dmUsuario", [&] { dmUsuario = std::make_unique<DmUsuario>(*dmDb); }},
       {"dmFinanceiro", [&] { dmFinanceiro = std::make_unique<DmFinanceiro>(*dmDb); }},
       {"dmNFE", {}},
-      {"dmNota", {}},
+      {"dmNota", [&] { dmNota = std::make_unique<DmNota>(*dmDb); }},
       {"dmImportNFe", {}},
       {"dmProduto", [&] { dmProduto = std::make_unique<DmProduto>(*dmDb, clock); }},
       {"dmCadastro", [&] { dmCadastro = std::make_unique<DmCadastro>(*dmDb); }},
@@ -87,9 +90,11 @@ int main(int argc, char** argv) {
   ctx.dmCadastro = dmCadastro.get();
   ctx.dmProduto = dmProduto.get();
   ctx.consultaCEP = &consultaCEP;
+  ctx.dmNota = dmNota.get();
   registrarJanelasApp(janelas, ctx);
   registrarJanelasAdmin(janelas, ctx);
   registrarJanelasCadastros(janelas, ctx);
+  registrarJanelasNotas(janelas, ctx);
   auto principal = std::make_unique<FrmPrincipalView>(frmPrincipal, ui);
   splash->avancar();
   splash.reset();
@@ -103,6 +108,7 @@ int main(int argc, char** argv) {
   // day's file is whole, and closes the database module last.
   frmPrincipal.aguardarBackupAutomatico();
   dmEmitente.reset();
+  dmNota.reset();
   dmCadastro.reset();
   dmProduto.reset();
   dmFinanceiro.reset();

@@ -108,7 +108,9 @@ CREATE TABLE cadastro (
   SOCPF VARCHAR(1) DEFAULT 'S',
   PRIMARY KEY (CADASTRO_ID),
   -- duplicate check of the person editor, CPF look-up of the point of sale, supplier of an import
-  KEY idx_cadastro_cpf_cnpj (CPF_CNPJ)
+  KEY idx_cadastro_cpf_cnpj (CPF_CNPJ),
+  -- the note window's customer look-up, in name order
+  KEY idx_cadastro_nome (NOME)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- The municipalities (read only; CIDADE_ID in the order of the IBGE list).
@@ -238,7 +240,11 @@ CREATE TABLE produto (
   ativo VARCHAR(1) DEFAULT 'S',
   PRIMARY KEY (produto_id),
   -- product of an issued NFC-e found by its code
-  KEY idx_produto_cprod (cProd)
+  KEY idx_produto_cprod (cProd),
+  -- a scanned bar code, and the note window's code look-up
+  KEY idx_produto_cean (cEAN),
+  -- the note window's name look-up, in name order
+  KEY idx_produto_descricao (DESCRICAO)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- The stock balance, one row per product: kept by the triggers below, only read by the program.

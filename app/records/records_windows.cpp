@@ -52,6 +52,7 @@ void registrarJanelasCadastros(WindowFactory& janelas, AppContext& ctx) {
       [](FrmCadProduto& c, const WindowArgs& a) {
         c.idproduto = a.integer("idproduto");
         c.notaid = a.integer("notaid");
+        if (a.has("btnsaveGo.Visible")) c.btnsaveGoVisible = a.flag("btnsaveGo.Visible");
       },
       resultadoProprio);
   registrar<FrmPesProduto, FrmPesProdutoView>(janelas, ctx, janela::FrmPesProduto, semCampos, linhaEscolhida);

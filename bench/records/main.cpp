@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
       {"megasena", &modoMegasena},
       {"products", &modoProducts},
       {"people", &modoPeople},
+      {"notes", &modoNotes},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

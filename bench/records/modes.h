@@ -8,3 +8,8 @@ int modoUsers(const std::vector<std::string>& args);
 int modoMegasena(const std::vector<std::string>& args);
 int modoProducts(const std::vector<std::string>& args);
 int modoPeople(const std::vector<std::string>& args);
+int modoNotes(const std::vector<std::string>& args);
+
+class DmDb;
+// Adds active products with stock rows (as the products mode makes them) until there are `n`.
+void garantirProdutos(DmDb& db, long long n);

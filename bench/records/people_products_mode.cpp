@@ -64,6 +64,8 @@ int uso() {
   return 2;
 }
 
+}  // namespace
+
 // Adds active products with stock rows until there are `n`, a thousand rows per statement.
 void garantirProdutos(DmDb& db, long long n) {
   const long long existentes = std::stoll(db.getCampoTabela(
@@ -106,6 +108,8 @@ void garantirProdutos(DmDb& db, long long n) {
   }
   t.commit();
 }
+
+namespace {
 
 int produtos(AppContext& ctx, Ui& ui, const std::vector<std::string>& args) {
   long long n = -1;

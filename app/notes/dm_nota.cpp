@@ -1,0 +1,163 @@
+#include "app/notes/dm_nota.h"
+
+#include <QSqlQuery>
+
+#include "app/consulta_grade.h"
+#include "app/dm_db.h"
+#include "platform/text.h"
+
+#include <stdexcept>
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+std::string s(const QVariant& v) { return v.toString().toStdString(); }
+
+// LIKE pattern of the text typed from the start of the column; its own wildcards match themselves.
+QVariant comecaCom(const std::string& texto) { return q(consulta_grade::padraoContem(texto).substr(1)); }
+
+// A note's number as the working items store it.
+long long numeroDe(const std::string& id) {
+  auto n = platform::parseInt(id);
+  if (!n) throw std::runtime_error("'" + id + "' não é um número de nota válido");
+  return *n;
+}
+
+}  // namespace
+
+void DmNota::abreVendaTemp(const std::string& idTexto) {
+  const std::string id = idTexto;  // may be vendaTempId itself, cleared below
+  qryVendaTemp.clear();
+  vendaTempId.clear();
+  QSqlQuery r = dmDb.session().execBound(
+      "select VENDA_TEMP_ID, DESCONTO, PRODUTO, PRODUTO_ID, QUANTIDADE, VALORUNIT, NOTA_ID from VENDA_TEMP where "
+      "NOTA_ID = ? order by PRODUTO, VENDA_TEMP_ID",
+      {QVariant::fromValue(numeroDe(id))});
+  while (r.next())
+    qryVendaTemp.push_back({r.value(0).toLongLong(), r.value(1).toDouble(), s(r.value(2)), r.value(3).toLongLong(),
+                            r.value(4).toDouble(), r.value(5).toDouble(), r.value(6).toLongLong()});
+  vendaTempId = id;
+}
+
+void DmNota::limpaVendaTemp(const std::string& id) {
+  dmDb.executarSql("delete from venda_temp where nota_id = " + std::to_string(numeroDe(id)));
+}
+
+long long DmNota::SQLInserirVT(const std::string& produto, long long notaId, long long produtoId, double valorUnit,
+                               double desconto, double quantidade) {
+  return dmDb.inserirRegistro("venda_temp",
+                              {{"PRODUTO", q(produto)},
+                               {"QUANTIDADE", quantidade},
+                               {"VALORUNIT", valorUnit},
+                               {"DESCONTO", desconto},
+                               {"PRODUTO_ID", produtoId},
+                               {"NOTA_ID", notaId}},
+                              "VENDA_TEMP_ID");
+}
+
+void DmNota::SQLUpdateVT(const std::string&, long long id, double valorUnit, double desconto, double quantidade) {
+  dmDb.atualizarRegistro("venda_temp", {{"QUANTIDADE", quantidade}, {"VALORUNIT", valorUnit}, {"DESCONTO", desconto}},
+                         "VENDA_TEMP_ID", id);
+}
+
+void DmNota::SQLDeleteVT(long long id) {
+  dmDb.session().execBound("delete from venda_temp where venda_temp_id = ?", {id});
+}
+
+std::vector<ProdutoEstoque> DmNota::produtos(const std::string& condicao, const std::vector<QVariant>& valores,
+                                             const std::string& ordem, int limite) {
+  std::string sql =
+      "select p.produto_id, p.DESCRICAO, p.cEAN, p.PRECO, p.VALORCUSTO, e.qtd_estoque from produto p join estoque e "
+      "on (e.PRODUTO_ID = p.produto_id) where p.ativo = 'S' and " +
+      condicao + (ordem.empty() ? "" : " order by " + ordem) + " limit " + std::to_string(limite);
+  QSqlQuery r = dmDb.session().execBound(sql, valores);
+  std::vector<ProdutoEstoque> out;
+  while (r.next())
+    out.push_back({r.value(0).toLongLong(), s(r.value(1)), s(r.value(2)), r.value(3).toDouble(), r.value(4).toDouble(),
+                   r.value(5).toDouble()});
+  return out;
+}
+
+std::vector<ProdutoEstoque> DmNota::produtosPorNome(const std::string& texto, int limite) {
+  return produtos("p.DESCRICAO like ?", {comecaCom(texto)}, "p.DESCRICAO, p.produto_id", limite);
+}
+
+std::vector<ProdutoEstoque> DmNota::produtosPorCodigo(const std::string& texto, int limite) {
+  return produtos("p.cEAN like ?", {comecaCom(texto)}, "p.cEAN, p.produto_id", limite);
+}
+
+std::optional<ProdutoEstoque> DmNota::produtoPorEAN(const std::string& cEAN) {
+  // The first comparison finds the rows through the bar-code index under the column's
+  // case-insensitive collation; the binary one keeps only the exact text.
+  auto r = produtos("p.cEAN = ? and binary p.cEAN = binary ?", {q(cEAN), q(cEAN)}, "p.DESCRICAO", 1);
+  if (r.empty()) return std::nullopt;
+  return r.front();
+}
+
+std::optional<ProdutoEstoque> DmNota::produtoPorId(long long id) {
+  auto r = produtos("p.produto_id = ?", {id}, "", 1);
+  if (r.empty()) return std::nullopt;
+  return r.front();
+}
+
+std::vector<ClienteNota> DmNota::clientesPorNome(const std::string& texto, int limite) {
+  QSqlQuery r = dmDb.session().execBound(
+      "select CADASTRO_ID, NOME, CPF_CNPJ from cadastro where ATIVO = 'S' and NOME like ? order by NOME, CADASTRO_ID "
+      "limit " + std::to_string(limite),
+      {comecaCom(texto)});
+  std::vector<ClienteNota> out;
+  while (r.next()) out.push_back({r.value(0).toLongLong(), s(r.value(1)), s(r.value(2))});
+  return out;
+}
+
+std::optional<ClienteNota> DmNota::clientePorId(long long id) {
+  QSqlQuery r = dmDb.session().execBound(
+      "select CADASTRO_ID, NOME, CPF_CNPJ from cadastro where ATIVO = 'S' and CADASTRO_ID = ?", {id});
+  if (!r.next()) return std::nullopt;
+  return ClienteNota{r.value(0).toLongLong(), s(r.value(1)), s(r.value(2))};
+}
+
+std::vector<UsuarioNota> DmNota::qryLookUsuario() {
+  QSqlQuery r = dmDb.session().query("select USUARIO_ID, LOGIN_USER from usuario where ATIVO = 'S' order by LOGIN_USER");
+  std::vector<UsuarioNota> out;
+  while (r.next()) out.push_back({r.value(0).toLongLong(), s(r.value(1))});
+  return out;
+}
+
+std::vector<TipoPagNota> DmNota::qryLookTipoPag() {
+  QSqlQuery r = dmDb.session().query("select TIPOPAG_ID, DESCRICAO, PARCELAS from tipopag order by TIPOPAG_ID");
+  std::vector<TipoPagNota> out;
+  while (r.next()) out.push_back({r.value(0).toLongLong(), s(r.value(1)), r.value(2).toInt()});
+  return out;
+}
+
+std::vector<MovimentoNota> DmNota::qryPesMovimento(long long notaid) {
+  QSqlQuery r = dmDb.session().execBound(
+      "select p.DESCRICAO, m.QUANTIDADE, m.VALOR, p.produto_id, n.NOTA_ID from movimento m join produto p on "
+      "(m.ORIGEM_ID = p.produto_id) join nota n on (n.NOTA_ID = m.NOTA_ID) where m.ORIGEM = 'PRODUTOS' and "
+      "m.NOTA_ID = ? order by m.MOVIMENTO_ID",
+      {notaid});
+  std::vector<MovimentoNota> out;
+  while (r.next())
+    out.push_back({s(r.value(0)), r.value(1).toDouble(), r.value(2).toDouble(), r.value(3).toLongLong(),
+                   r.value(4).toLongLong()});
+  return out;
+}
+
+void DmNota::inserirLinhas(const std::string& tabela, const std::vector<std::string>& colunas,
+                           const std::vector<std::vector<QVariant>>& linhas) {
+  if (linhas.empty()) return;
+  std::string marcas = "(";
+  for (size_t i = 0; i < colunas.size(); ++i) marcas += i ? ",?" : "?";
+  marcas += ")";
+  std::string sql = "insert into " + tabela + " (";
+  for (size_t i = 0; i < colunas.size(); ++i) sql += (i ? "," : "") + colunas[i];
+  sql += ") values ";
+  std::vector<QVariant> valores;
+  valores.reserve(linhas.size() * colunas.size());
+  for (size_t l = 0; l < linhas.size(); ++l) {
+    sql += l ? "," + marcas : marcas;
+    valores.insert(valores.end(), linhas[l].begin(), linhas[l].end());
+  }
+  dmDb.session().execBound(sql, valores);
+}

@@ -1,0 +1,560 @@
+#include "app/notes/frm_cad_nota_saida.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/dm_db.h"
+#include "app/janelas.h"
+#include "app/ui.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace {
+
+QVariant data(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
+QVariant texto(const std::string& s) { return QString::fromStdString(s); }
+std::string valor(double v) { return platform::formatFloat(FrmCadNotaSaida::kPadraoValor, v); }
+
+// movimento_estoque.ORIGEM holds ten characters: a purchase stores "NOTA_ENTRA".
+constexpr std::size_t kOrigemEstoque = 10;
+
+}  // namespace
+
+FrmCadNotaSaida::FrmCadNotaSaida(AppContext& c, Ui& u) : ctx(c), dmNota(*c.dmNota), ui(u) {}
+
+long long FrmCadNotaSaida::numeroNota() const {
+  // An opened note written by an older version may hold a number that is not an integer: its
+  // items then live under its id, as the grid opened them.
+  return platform::parseInt(qryEditNota.NUM_NOTA).value_or(qryEditNota.NOTA_ID);
+}
+
+double FrmCadNotaSaida::numero(const std::string& t) const {
+  auto v = platform::parseFloatBr(t);
+  if (!v || !std::isfinite(*v)) throw std::runtime_error("'" + t + "' não é um valor numérico válido");
+  return *v;
+}
+
+void FrmCadNotaSaida::FormCreate() {
+  QSqlQuery e = ctx.dmDb.session().query(
+      "select LOGRADOURO, NUMERO, BAIRRO, CIDADE, UF, CPF_CNPJ, RAZAO_SOCIAL from emitente limit 1");
+  if (e.next()) {
+    auto c = [&](int i) { return e.value(i).toString().toStdString(); };
+    linhaend1 = c(0) + ", " + c(1);
+    linhaend2 = c(2);
+    cidadefone = c(3) + "-" + c(4);
+    cnpj = c(5);
+    razao = c(6);
+  }
+  qryLookUsuario = dmNota.qryLookUsuario();
+  qryLookTipoPag = dmNota.qryLookTipoPag();
+  edtParcelas.clear();
+  for (int i = 1; i <= 12; ++i) edtParcelas.push_back(std::to_string(i));
+  edtParcelasIndex = 0;
+  edtPesEanVisible = ctx.dmDb.LeitorCB;
+  edtCodigoVisible = !edtPesEanVisible;
+  Alterar1Enabled = platform::parseInt(ctx.usuario.sPermiID).value_or(99) <= 1;
+}
+
+void FrmCadNotaSaida::FormShow() {
+  if (mostrada_) return;
+  mostrada_ = true;
+  if (novo)
+    novaNota();
+  else
+    alterNota();
+  if (novo) {
+    // A new note's number is above every saved note's, so rows under it were left by a run that
+    // ended without closing the window: a new note of any type starts without them.
+    dmNota.limpaVendaTemp(std::to_string(numeroNota()));
+    dmNota.abreVendaTemp(std::to_string(numeroNota()));
+  } else if (tiponota != 0) {
+    // An opened sale or purchase keeps showing the copy its grid has already read.
+    dmNota.limpaVendaTemp(std::to_string(numeroNota()));
+  }
+  // A quote's "Gravar e Continuar" would write stock movements and receivables for it.
+  if (tiponota == 0) RxSpeedButton1Visible = false;
+  changed();
+}
+
+void FrmCadNotaSaida::novaNota() {
+  edtqtd = "1";
+  edtSubTotal = 0;
+  edtTotalNota = 0;
+  cbPrint = tiponota < 0;
+  foco = edtPesEanVisible ? "edtPesEan" : "edtProduto";
+  qryEditNota = Nota{};
+  qryEditNota.NUM_NOTA = std::to_string(ctx.dmDb.GetAutoIncremento("nota"));
+  qryEditNota.CADASTRO_ID = 1;
+  qryEditNota.AGENTE_ID = platform::parseInt(ctx.usuario.sUserID).value_or(0);
+  qryEditNota.DATA = qryEditNota.DATA_SAIDA = ctx.clock.today();
+  qryEditNota.TIPONOTA = tiponota;
+  qryEditNota.TIPOPAG_ID = 0;
+  qryLookCliente = dmNota.clientePorId(1);
+  RxDBCalcEdit2 = valor(0);
+  Memo1.clear();
+  gravada_ = false;
+  dmNota.abreVendaTemp(std::to_string(numeroNota()));
+}
+
+void FrmCadNotaSaida::alterNota() {
+  QSqlQuery r = ctx.dmDb.session().execBound(
+      "select NOTA_ID, NUM_NOTA, CADASTRO_ID, AGENTE_ID, VALOR, DESCONTO, DATA, DATA_SAIDA, TIPONOTA, CAMPOC, "
+      "TIPOPAG_ID from nota where nota_id = ?",
+      {idNota});
+  if (!r.next()) throw std::runtime_error("Nota " + std::to_string(idNota) + " não encontrada");
+  auto d = [&](int i) {
+    QDate q = r.value(i).toDate();
+    return q.isValid() ? platform::Date(q.year(), q.month(), q.day()) : platform::Date();
+  };
+  qryEditNota.NOTA_ID = r.value(0).toLongLong();
+  qryEditNota.NUM_NOTA = r.value(1).toString().toStdString();
+  if (qryEditNota.NUM_NOTA.empty()) qryEditNota.NUM_NOTA = std::to_string(qryEditNota.NOTA_ID);
+  qryEditNota.CADASTRO_ID = r.value(2).toLongLong();
+  qryEditNota.AGENTE_ID = r.value(3).toLongLong();
+  qryEditNota.VALOR = r.value(4).toDouble();
+  qryEditNota.DESCONTO = r.value(5).toDouble();
+  qryEditNota.DATA = d(6);
+  qryEditNota.DATA_SAIDA = d(7);
+  qryEditNota.TIPONOTA = r.value(8).toInt();
+  qryEditNota.CAMPOC = r.value(9).toString().toStdString();
+  qryEditNota.TIPOPAG_ID = r.value(10).toLongLong();
+  qryLookCliente = dmNota.clientePorId(qryEditNota.CADASTRO_ID);
+  RxDBCalcEdit2 = valor(qryEditNota.DESCONTO);
+  edtTotalNota = qryEditNota.VALOR;
+  Memo1 = qryEditNota.CAMPOC;
+  const std::string id = std::to_string(qryEditNota.NOTA_ID);
+  if (tiponota == 0) {
+    dmNota.abreVendaTemp(id);
+    cbPrintEnabled = false;
+  } else {
+    dmNota.limpaVendaTemp(id);
+    for (const MovimentoNota& m : dmNota.qryPesMovimento(qryEditNota.NOTA_ID))
+      dmNota.SQLInserirVT(m.DESCRICAO, m.NOTA_ID, m.produto_id, m.VALOR, 0, m.QUANTIDADE);
+    dmNota.abreVendaTemp(id);
+    btnGravarVisible = false;
+  }
+  edtSubTotal = 0;
+  for (const auto& i : itens()) edtSubTotal += std::fabs(i.QUANTIDADE) * i.VALORUNIT - i.DESCONTO;
+  RxSpeedButton1Visible = false;
+  gravada_ = true;
+}
+
+void FrmCadNotaSaida::precoDoProduto() {
+  if (!qryLookEstoque) return;
+  edtvalorunit = valor(tiponota < 1 ? qryLookEstoque->PRECO : qryLookEstoque->VALORCUSTO);
+}
+
+void FrmCadNotaSaida::inserirOuFocar() {
+  if (ctx.dmDb.insereQuantidade) {
+    foco = "edtqtd";
+  } else {
+    btnInserirProdClick();
+    edtPesEan.clear();
+  }
+}
+
+void FrmCadNotaSaida::edtPesEanKeyPress(const std::string& t) {
+  edtPesEan = t;
+  edtPesEanSelecionado = false;
+  auto p = dmNota.produtoPorEAN(t);
+  if (!p) {
+    ui.message("Produto não Cadastrado");
+    edtPesEanSelecionado = true;
+    changed();
+    return;
+  }
+  qryLookEstoque = *p;
+  precoDoProduto();
+  if (ctx.dmDb.insereQuantidade) {
+    foco = "edtqtd";
+  } else {
+    btnInserirProdClick();
+    edtPesEan.clear();
+    foco = "edtPesEan";
+  }
+  changed();
+}
+
+void FrmCadNotaSaida::escolherProduto(const ProdutoEstoque& p) {
+  qryLookEstoque = p;
+  edtProduto = p.DESCRICAO;
+  edtCodigo = p.cEAN;
+  precoDoProduto();
+  mostrarFoto();
+  changed();
+}
+
+void FrmCadNotaSaida::mostrarFoto() {
+  if (!qryLookEstoque) return;
+  const std::filesystem::path pasta = platform::paths::fromWindows(ctx.dmDb.sImagens);
+  const auto foto = pasta / ("pro" + std::to_string(qryLookEstoque->produto_id) + ".jpg");
+  const auto falha = pasta / "failure.jpg";
+  std::error_code ec;
+  if (std::filesystem::exists(foto, ec)) {
+    Image1 = foto.string();
+  } else if (std::filesystem::exists(falha, ec) || ctx.dmDb.sImagens.empty()) {
+    // Without an images folder in the settings there is no photo to show and nothing to report.
+    Image1 = ctx.dmDb.sImagens.empty() ? std::string() : falha.string();
+  } else {
+    Image1.clear();
+    ui.error("Não foi possível abrir o arquivo \"" + falha.string() + "\"");
+  }
+}
+
+void FrmCadNotaSaida::btnInserirProdClick() {
+  if (!qryLookEstoque) {
+    ui.message("Produto não Cadastrado");
+    return;
+  }
+  double qtd = 0, preco = 0;
+  try {
+    qtd = numero(edtqtd);
+    preco = numero(edtvalorunit);
+  } catch (const std::exception& e) {
+    ui.error(e.what());
+    return;
+  }
+  const long long id = dmNota.SQLInserirVT(qryLookEstoque->DESCRICAO, numeroNota(),
+                                           qryLookEstoque->produto_id, preco, 0, qtd);
+  edtqtd = "1";
+  dmNota.abreVendaTemp(std::to_string(numeroNota()));
+  CalculaTotal();
+  for (size_t i = 0; i < itens().size(); ++i)
+    if (itens()[i].VENDA_TEMP_ID == id) linhaGrade = static_cast<int>(i);
+  edtProduto.clear();
+  edtCodigo.clear();
+  edtPesEan.clear();
+  foco = "edtProduto";
+  changed();
+}
+
+void FrmCadNotaSaida::Pesquisar1Click() {
+  WindowResult r = ui.openWindow(janela::FrmPesProduto);
+  if (!r.accepted) return;
+  ui.message(r.fields.text("xProd") + " : " + r.fields.text("xPed"));
+  auto p = dmNota.produtoPorId(r.fields.integer("produto_id"));
+  if (!p) return;
+  qryLookEstoque = *p;
+  precoDoProduto();
+  inserirOuFocar();
+  changed();
+}
+
+void FrmCadNotaSaida::Adicionar1Click() {
+  WindowResult r = ui.openWindow(
+      janela::FrmCadProduto,
+      {{"idproduto", "0"}, {"notaid", qryEditNota.NUM_NOTA}, {"btnsaveGo.Visible", "False"}});
+  if (!r.accepted) return;
+  auto p = dmNota.produtoPorId(r.fields.integer("idproduto"));
+  if (!p) return;
+  qryLookEstoque = *p;
+  precoDoProduto();
+  if (tiponota <= 0 && !ctx.dmDb.insereQuantidade) {
+    btnInserirProdClick();
+    edtPesEan.clear();
+  } else {
+    foco = "edtqtd";
+    edtProduto = p->DESCRICAO;
+    edtPesEan = p->cEAN;
+  }
+  changed();
+}
+
+void FrmCadNotaSaida::Alterar1Click() {
+  if (!Alterar1Enabled || dmNota.vendaTempId.empty()) return;
+  if (linhaGrade < 0 || linhaGrade >= static_cast<int>(itens().size())) return;
+  const ItemVendaTemp item = itens()[linhaGrade];
+  WindowResult r = ui.openWindow(janela::FrmCadVendaTemp, {{"lblCaptionForm", item.PRODUTO},
+                                                           {"edtQtd", platform::formatFloat(",0.00", item.QUANTIDADE)},
+                                                           {"edtDesconto", valor(item.DESCONTO)},
+                                                           {"edtValorUnit", valor(item.VALORUNIT)}});
+  if (!r.accepted) return;
+  double qtd = 0, desconto = 0, preco = 0;
+  try {
+    qtd = numero(r.fields.text("edtQtd"));
+    desconto = numero(r.fields.text("edtDesconto"));
+    preco = numero(r.fields.text("edtValorUnit"));
+  } catch (const std::exception& e) {
+    ui.error(e.what());
+    return;
+  }
+  dmNota.SQLUpdateVT(item.PRODUTO, item.VENDA_TEMP_ID, preco, desconto, qtd);
+  dmNota.abreVendaTemp(dmNota.vendaTempId);
+  CalculaTotal();
+  changed();
+}
+
+void FrmCadNotaSaida::Excluir1Click() {
+  if (linhaGrade < 0 || linhaGrade >= static_cast<int>(itens().size())) return;
+  dmNota.SQLDeleteVT(itens()[linhaGrade].VENDA_TEMP_ID);
+  dmNota.abreVendaTemp(dmNota.vendaTempId);
+  CalculaTotal();
+  changed();
+}
+
+void FrmCadNotaSaida::CalculaTotal() {
+  double subtotal = 0;
+  for (const auto& i : itens()) subtotal += std::fabs(i.QUANTIDADE) * i.VALORUNIT - i.DESCONTO;
+  edtSubTotal = subtotal;
+  qryEditNota.VALOR = subtotal - qryEditNota.DESCONTO;
+  edtTotalNota = qryEditNota.VALOR;
+  linhaGrade = itens().empty() ? -1 : 0;
+}
+
+void FrmCadNotaSaida::RxDBCalcEdit2Change(const std::string& t) {
+  try {
+    qryEditNota.DESCONTO = numero(t);
+  } catch (const std::exception& e) {
+    ui.error(e.what());
+    RxDBCalcEdit2 = valor(qryEditNota.DESCONTO);
+    changed();
+    return;
+  }
+  RxDBCalcEdit2 = t;
+  // The totals follow the discount at once, so the note is never saved with a total and
+  // instalments that ignore it.
+  CalculaTotal();
+  changed();
+}
+
+void FrmCadNotaSaida::btnPercentClick() {
+  auto r = ui.inputBox("Desconto", "Digite o porcentual", "5");
+  if (!r) return;
+  auto p = platform::parseFloatBr(*r);
+  if (!p || !std::isfinite(*p)) {
+    ui.message("Erro na fórmula percentual");
+    return;
+  }
+  qryEditNota.DESCONTO = edtSubTotal * *p / 100;
+  RxDBCalcEdit2 = valor(qryEditNota.DESCONTO);
+  CalculaTotal();
+  changed();
+}
+
+void FrmCadNotaSaida::edtTipoPagChange(long long id) {
+  qryEditNota.TIPOPAG_ID = id;
+  setParcelas();
+  changed();
+}
+
+void FrmCadNotaSaida::setParcelas() {
+  int parcelas = 0;
+  for (const auto& t : qryLookTipoPag)
+    if (t.TIPOPAG_ID == qryEditNota.TIPOPAG_ID) parcelas = t.PARCELAS;
+  edtParcelas.clear();
+  for (int i = 1; i <= parcelas; ++i) edtParcelas.push_back(std::to_string(i));
+  edtParcelasIndex = edtParcelas.empty() ? -1 : 0;
+}
+
+void FrmCadNotaSaida::escolherCliente(const ClienteNota& c) {
+  qryEditNota.CADASTRO_ID = c.CADASTRO_ID;
+  qryLookCliente = c;
+  changed();
+}
+
+void FrmCadNotaSaida::btnAddFornecedorClick() {
+  WindowResult r = ui.openWindow(janela::FrmCadCadastro, {{"tipoCadastro", "0"}, {"idcadastro", "0"}});
+  if (!r.accepted) return;
+  if (auto c = dmNota.clientePorId(r.fields.integer("idcadastro"))) escolherCliente(*c);
+}
+
+// --- Saving ------------------------------------------------------------------------------------
+
+void FrmCadNotaSaida::GravarNota() {
+  qryEditNota.CAMPOC = Memo1;
+  if (gera && tiponota == 0) {
+    qryEditNota.TIPONOTA = -1;
+    tiponota = -1;
+  }
+  DmDb::Row row = {{"NUM_NOTA", texto(qryEditNota.NUM_NOTA)},
+                   {"CADASTRO_ID", qryEditNota.CADASTRO_ID},
+                   {"AGENTE_ID", qryEditNota.AGENTE_ID},
+                   {"VALOR", qryEditNota.VALOR},
+                   {"DESCONTO", qryEditNota.DESCONTO},
+                   {"DATA", data(qryEditNota.DATA)},
+                   {"DATA_SAIDA", data(qryEditNota.DATA_SAIDA)},
+                   {"TIPONOTA", qryEditNota.TIPONOTA},
+                   {"CAMPOC", texto(qryEditNota.CAMPOC)},
+                   {"TIPOPAG_ID", qryEditNota.TIPOPAG_ID}};
+  if (!gravada_) {
+    // The note's id is its number, so the items, stock and instalments stored under the number
+    // always name this note; a number taken meanwhile by another station fails the save whole.
+    row.insert(row.begin(), {"NOTA_ID", numeroNota()});
+    qryEditNota.NOTA_ID = ctx.dmDb.inserirRegistro("nota", row, "NOTA_ID");
+  } else {
+    ctx.dmDb.atualizarRegistro("nota", row, "NOTA_ID", qryEditNota.NOTA_ID);
+  }
+}
+
+void FrmCadNotaSaida::InserirMovimento() {
+  if (itens().empty()) return;
+  const long long nNota = numeroNota();
+  const std::string origem = platform::utf8Left(tiponota > 0 ? "NOTA_ENTRADA" : "NOTA_SAIDA", kOrigemEstoque);
+  const QVariant hoje = data(ctx.clock.today());
+  long long id = ctx.dmDb.GetAutoIncremento("movimento");
+  std::vector<std::vector<QVariant>> movimentos, estoque;
+  for (const auto& i : itens()) {
+    movimentos.push_back({id++, nNota, "PRODUTOS", i.PRODUTO_ID, i.QUANTIDADE * i.VALORUNIT - i.DESCONTO,
+                          i.QUANTIDADE});
+    estoque.push_back({i.PRODUTO_ID, hoje, i.QUANTIDADE * tiponota, texto(origem), texto(std::to_string(nNota)),
+                       tiponota > 0 ? i.VALORUNIT : 0.0, tiponota < 0 ? i.VALORUNIT : 0.0});
+  }
+  dmNota.inserirLinhas("movimento", {"MOVIMENTO_ID", "NOTA_ID", "ORIGEM", "ORIGEM_ID", "VALOR", "QUANTIDADE"},
+                       movimentos);
+  dmNota.inserirLinhas("movimento_estoque",
+                       {"PRODUTO_ID", "DATA", "QUANTIDADE", "ORIGEM", "ORIGEM_ID", "VALORCUSTO", "VALORVENDA"},
+                       estoque);
+}
+
+std::optional<platform::Date> FrmCadNotaSaida::primeiroVencimento() {
+  platform::Date d = qryEditNota.DATA;
+  if (qryEditNota.TIPOPAG_ID == 5 && qryEditNota.CADASTRO_ID > 1) {
+    auto r = ui.inputBox("1° Vencimento", "Informe o primeiro vencimento", platform::formatDate(d));
+    if (r) {
+      auto lida = platform::parseDateBr(*r);
+      if (!lida) {
+        ui.error("'" + *r + "' não é uma data válida");
+        return std::nullopt;
+      }
+      d = *lida;
+    }
+  }
+  return d;
+}
+
+void FrmCadNotaSaida::financeiro() {
+  const int n = edtParcelas.empty() ? 0 : edtParcelasIndex + 1;
+  iparcelas = n;
+  if (n <= 0) return;
+  const long long nNota = numeroNota();
+  // A purchase is money owed to the supplier, as the payables of imported purchases are.
+  const int tipo = tiponota > 0 ? -1 : 1;
+  const double parcela = edtTotalNota / n;
+  long long id = ctx.dmDb.GetAutoIncremento("financeiro");
+  std::vector<std::vector<QVariant>> linhas;
+  for (int k = 1; k <= n; ++k) {
+    const QVariant vencimento = data(datainicio.addMonths(k - 1));
+    linhas.push_back({id++, nNota, 1, qryEditNota.AGENTE_ID, tipo,
+                      texto(platform::utf8Left("Nota de saida " + qryEditNota.NUM_NOTA, 50)), qryEditNota.CADASTRO_ID,
+                      "CADASTRO", "NOTA_SAIDA", nNota, data(qryEditNota.DATA), vencimento, vencimento, parcela,
+                      parcela, 0.0, 0.0, 0.0, qryEditNota.DESCONTO, QByteArray::fromStdString(Memo1), 1,
+                      qryEditNota.TIPOPAG_ID, 1, k, qryEditNota.CADASTRO_ID});
+  }
+  dmNota.inserirLinhas("financeiro",
+                       {"FINANCEIRO_ID", "NOTA_ID", "CIAEMPRESA_ID", "USUARIO_ID", "TIPO", "DESCRICAO", "DE_ID", "DE",
+                        "ORIGEM", "ORIGEM_ID", "DATA_LANCAMENTO", "DATA_VENCIMENTO", "DATA_VENCIMENTO_ORI", "VALOR",
+                        "VALORDADO", "VALORJUROS", "VALORMULTA", "VALORACRESCIMO", "VALORDESCONTO", "DETALHES",
+                        "JUROS_ID", "TIPOPAG_ID", "CONTA_ID", "PARCELA", "CADASTRO_ID"},
+                       linhas);
+}
+
+void FrmCadNotaSaida::Troco() {
+  if (qryEditNota.TIPOPAG_ID != 0) return;
+  if (!ui.confirm("Deseja calcular o troco ?")) return;
+  auto r = ui.inputBox("Dinheiro", "Informe o valor entregue", valor(edtTotalNota));
+  if (!r) return;
+  auto dado = platform::parseFloatBr(*r);
+  if (!dado || !std::isfinite(*dado)) {
+    ui.error("'" + *r + "' não é um valor numérico válido");
+    return;
+  }
+  if (*dado >= edtTotalNota)
+    ui.message("Valor do Troco :  " + platform::formatFloat("##.#0,00", *dado - edtTotalNota));
+  else
+    ui.message("O valor em Dinheiro esta menor que o valor total da nota.");
+}
+
+DadosReciboNota FrmCadNotaSaida::dadosRecibo() const {
+  DadosReciboNota d;
+  d.linhaend1 = linhaend1;
+  d.linhaend2 = linhaend2;
+  d.cidadefone = cidadefone;
+  d.cnpj = cnpj;
+  d.razao = razao;
+  d.data = qryEditNota.DATA;
+  d.numero = qryEditNota.NUM_NOTA;
+  d.CADASTRO_ID = qryEditNota.CADASTRO_ID;
+  if (qryLookCliente) d.NOME = qryLookCliente->NOME;
+  d.itens = itens();
+  d.total = edtTotalNota;
+  d.TIPOPAG_ID = qryEditNota.TIPOPAG_ID;
+  for (const auto& t : qryLookTipoPag)
+    if (t.TIPOPAG_ID == qryEditNota.TIPOPAG_ID) d.tipoPagDescricao = t.DESCRICAO;
+  d.memo = Memo1;
+  d.iparcelas = iparcelas;
+  d.datainicio = datainicio;
+  d.larguraMm = ctx.dmDb.largbobina <= 200 ? 58 : 80;
+  return d;
+}
+
+void FrmCadNotaSaida::imprimirRecibo() {
+  if (cbPrint && ctx.reciboNota) ctx.reciboNota->imprimir(dadosRecibo());
+}
+
+bool FrmCadNotaSaida::gravar(bool continuar) {
+  // The total saved is the one the items and the discount give now.
+  CalculaTotal();
+  const bool novaNota_ = !gravada_;
+  const bool movimento = continuar || (novaNota_ ? tiponota != 0 : gera && tiponota == 0);
+  if (movimento) {
+    auto d = primeiroVencimento();
+    if (!d) return false;
+    datainicio = *d;
+  }
+  const Nota antes = qryEditNota;
+  const int tipoAntes = tiponota;
+  try {
+    auto t = ctx.dmDb.transacao();
+    GravarNota();
+    if (movimento) {
+      InserirMovimento();
+      financeiro();
+    }
+    if (tiponota != 0 && movimento) dmNota.limpaVendaTemp(std::to_string(numeroNota()));
+    t.commit();
+  } catch (const std::exception& e) {
+    qryEditNota = antes;
+    tiponota = tipoAntes;
+    ui.error(e.what());
+    return false;
+  }
+  gravada_ = true;
+  movimentoFeito_ = movimento;
+  if (movimento) Troco();
+  return true;
+}
+
+void FrmCadNotaSaida::btnGravarClick() {
+  // An opened sale or purchase is shown, not saved again: its grid holds a copy of its items.
+  if (!btnGravarVisible) return;
+  const bool eraNova = !gravada_;
+  const bool quoteNova = eraNova && tiponota == 0;
+  if (!gravar(false)) return;
+  if (!quoteNova) imprimirRecibo();
+  modalResult = ModalResult::Ok;
+}
+
+void FrmCadNotaSaida::RxSpeedButton1Click() {
+  if (!gravar(true)) return;
+  imprimirRecibo();
+  novaNota();
+  changed();
+}
+
+void FrmCadNotaSaida::limparSeTrabalho() {
+  // A new note closed unsaved leaves nothing behind, a quote included: its number is the next
+  // note's, whose items would otherwise start with these. An opened quote's items are the saved
+  // quote's and stay.
+  if (qryEditNota.NUM_NOTA.empty()) return;
+  if (tiponota != 0 || !gravada_) dmNota.limpaVendaTemp(std::to_string(numeroNota()));
+}
+
+void FrmCadNotaSaida::FormClose(ModalResult&) {
+  qryLookEstoque.reset();
+  limparSeTrabalho();
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The entry window of sales, purchase and quote notes. Items are kept as working rows
+// (`venda_temp`) under the note's number while it is entered; saving writes the note, its items,
+// stock movements and instalments, and clears the working rows of a sale or purchase, all in one
+// transaction. The questions of the save come before anything is written (the first due date) or
+// after the commit (the change), so an answer the program cannot read never leaves half a note.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/form_controller.h"
+#include "app/notes/dm_nota.h"
+#include "app/notes/recibo_nota.h"
+#include "platform/datetime.h"
+
+class Ui;
+
+class FrmCadNotaSaida : public FormController {
+ public:
+  FrmCadNotaSaida(AppContext& ctx, Ui& ui);
+
+  AppContext& ctx;
+  DmNota& dmNota;
+  Ui& ui;
+
+  // Public fields, set by the opener.
+  bool novo = false;
+  bool gera = false;
+  int tiponota = 0;  // -1 sale, 1 purchase, 0 quote
+  long long idNota = 0;
+  // Set by the save, read by the receipt.
+  int iparcelas = 0;
+  platform::Date datainicio;
+  std::string linhaend1, linhaend2, cidadefone, cnpj, razao;
+
+  // The note row being entered (qryEditNota).
+  struct Nota {
+    long long NOTA_ID = 0;
+    std::string NUM_NOTA;
+    long long CADASTRO_ID = 1;
+    long long AGENTE_ID = 0;
+    double VALOR = 0, DESCONTO = 0;
+    platform::Date DATA, DATA_SAIDA;
+    int TIPONOTA = 0;
+    std::string CAMPOC;
+    long long TIPOPAG_ID = 0;
+  } qryEditNota;
+
+  // Controls.
+  bool edtPesEanVisible = false, edtCodigoVisible = true;
+  std::string edtPesEan, edtCodigo, edtProduto;  // texts of the bar-code, code and name boxes
+  bool edtPesEanSelecionado = false;             // text selected for retyping
+  std::string edtqtd = "1", edtvalorunit = "0,00";
+  double edtSubTotal = 0, edtTotalNota = 0;
+  std::string RxDBCalcEdit2 = "0,00";  // "Desconto"
+  std::vector<std::string> edtParcelas;
+  int edtParcelasIndex = -1;
+  std::string Memo1;
+  bool cbPrint = true, cbPrintEnabled = true;
+  bool btnGravarVisible = true, RxSpeedButton1Visible = true;
+  bool Alterar1Enabled = false;
+  std::string Image1;      // the photo's file
+  std::string foco;        // the control with the focus: "edtPesEan", "edtProduto", "edtqtd"
+  int linhaGrade = -1;     // current row of the item grid
+  // The current rows of the look-ups.
+  std::optional<ProdutoEstoque> qryLookEstoque;
+  std::optional<ClienteNota> qryLookCliente;
+  std::vector<UsuarioNota> qryLookUsuario;
+  std::vector<TipoPagNota> qryLookTipoPag;
+
+  const std::vector<ItemVendaTemp>& itens() const { return dmNota.qryVendaTemp; }
+
+  // Handlers, in the order the operator meets them.
+  void FormCreate();
+  void FormShow();  // once per showing
+  void novaNota();
+  void alterNota();
+  void edtPesEanKeyPress(const std::string& texto);  // Enter in the bar-code box
+  void escolherProduto(const ProdutoEstoque& p);    // a row chosen in the code or name box
+  void btnInserirProdClick();
+  void Pesquisar1Click();
+  void Adicionar1Click();
+  void Alterar1Click();
+  void Excluir1Click();
+  void CalculaTotal();
+  void RxDBCalcEdit2Change(const std::string& texto);
+  void btnPercentClick();
+  void edtTipoPagChange(long long tipopagId);
+  void setParcelas();
+  void escolherCliente(const ClienteNota& c);
+  void btnAddFornecedorClick();
+  void btnGravarClick();
+  void RxSpeedButton1Click();
+  void btnCancelarClick() { modalResult = ModalResult::Cancel; }
+  void FormClose(ModalResult& result) override;
+
+  // Steps of the save.
+  void GravarNota();
+  void InserirMovimento();
+  void financeiro();
+  void Troco();
+
+  static constexpr const char* kPadraoValor = "#,##0.00";
+
+ private:
+  // The save of both roads; false when nothing was written.
+  bool gravar(bool continuar);
+  void precoDoProduto();
+  void inserirOuFocar();
+  // The photo of the current product.
+  void mostrarFoto();
+  // The first due date, asked before anything is written; nothing when the answer is not a date.
+  std::optional<platform::Date> primeiroVencimento();
+  double numero(const std::string& texto) const;  // throws the conversion message
+  long long numeroNota() const;  // the number items, stock and instalments are stored under
+  DadosReciboNota dadosRecibo() const;
+  void imprimirRecibo();
+  void limparSeTrabalho();
+
+  bool mostrada_ = false;
+  bool gravada_ = false;
+  bool movimentoFeito_ = false;  // steps B to D ran in the last save
+};

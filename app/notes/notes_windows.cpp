@@ -1,0 +1,38 @@
+#include "app/notes/notes_windows.h"
+
+#include "app/app_context.h"
+#include "app/janelas.h"
+#include "app/notes/note_views.h"
+#include "app/qt_ui.h"
+#include "app/window_factory.h"
+
+// The fields the note window's openers set: `novo`, `gera`, `tiponota`, `idNota`, and the
+// visibility of its two saving buttons ("btnGravar.Visible", "RxSpeedButton1.Visible").
+void prepararNotaSaida(FrmCadNotaSaida& c, const WindowArgs& a) {
+  c.novo = a.flag("novo");
+  c.gera = a.flag("gera");
+  c.tiponota = static_cast<int>(a.integer("tiponota"));
+  c.idNota = a.integer("idNota");
+  if (a.has("RxSpeedButton1.Visible")) c.RxSpeedButton1Visible = a.flag("RxSpeedButton1.Visible");
+  if (a.has("btnGravar.Visible")) c.btnGravarVisible = a.flag("btnGravar.Visible");
+}
+
+void registrarJanelasNotas(WindowFactory& janelas, AppContext& ctx) {
+  janelas.registrar(janela::FrmCadNotaSaida, [&ctx](QWidget* dono, const WindowArgs& args) {
+    QtUi ui(ctx.janelas);
+    FrmCadNotaSaida c(ctx, ui);
+    c.FormCreate();
+    prepararNotaSaida(c, args);
+    FrmCadNotaSaidaView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  janelas.registrar(janela::FrmCadVendaTemp, [&ctx](QWidget* dono, const WindowArgs& args) {
+    QtUi ui(ctx.janelas);
+    FrmCadVendaTemp c(ctx);
+    c.FormCreate();
+    c.preencher(args);
+    FrmCadVendaTempView v(c, ui, dono);
+    bool ok = v.executar() == ModalResult::Ok;
+    return WindowResult{ok, ok ? c.resultado() : WindowArgs{}};
+  });
+}

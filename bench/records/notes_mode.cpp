@@ -1,0 +1,194 @@
+// Enters notes through the note window's controller against the program's own database, as an
+// operator would, and times each save from "Gravar" to its commit. No window opens.
+//
+//   bench_records notes --notes N --items M [--type sale|purchase|quote] [--customer ID]
+//     [--payment ID] [--instalments K] [--discount X] [--first-due dd/mm/yyyy] [--change AMOUNT]
+//     [--products P]
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/dm_db.h"
+#include "app/janelas.h"
+#include "app/notes/dm_nota.h"
+#include "app/notes/frm_cad_nota_saida.h"
+#include "app/notes/notes_windows.h"
+#include "app/ui.h"
+#include "app/window_factory.h"
+#include "bench/records/modes.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Opcoes {
+  long long notas = -1, itens = -1, produtos = -1;
+  std::string tipo = "sale";
+  long long cliente = 1, pagamento = 0;
+  int parcelas = 1;
+  std::string desconto = "0";
+  std::optional<std::string> primeiroVencimento, troco;
+};
+
+// The operator of the bench: the first due date and the change as asked on the command line, the
+// item dialog answered with the line discount of 0,50; messages go to the error stream.
+class UiOperador : public Ui {
+ public:
+  explicit UiOperador(const Opcoes& o) : o_(o) {}
+  void message(const std::string& text, Icon, const std::string&) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  bool confirm(const std::string&, const std::string&) override { return o_.troco.has_value(); }
+  std::optional<std::string> inputBox(const std::string& caption, const std::string&, const std::string&) override {
+    if (caption == "Dinheiro") return o_.troco;
+    if (caption == "1° Vencimento") return o_.primeiroVencimento;
+    return {};
+  }
+  std::optional<std::string> pickOpenFile(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
+  std::optional<std::string> pickSaveFile(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
+  std::optional<std::string> pickFolder(const std::string&, const std::string&) override { return {}; }
+  WindowResult openWindow(const std::string& janela, const WindowArgs& args) override {
+    if (janela != janela::FrmCadVendaTemp) return {};
+    return {true,
+            {{"edtQtd", args.text("edtQtd")}, {"edtDesconto", "0,50"}, {"edtValorUnit", args.text("edtValorUnit")}}};
+  }
+
+ private:
+  const Opcoes& o_;
+};
+
+int uso() {
+  std::fprintf(stderr,
+               "uso: bench_records notes --notes N --items M [--type sale|purchase|quote] [--customer ID] "
+               "[--payment ID] [--instalments K] [--discount X] [--first-due dd/mm/yyyy] [--change AMOUNT] "
+               "[--products P]\n");
+  return 2;
+}
+
+std::optional<Opcoes> lerOpcoes(const std::vector<std::string>& args) {
+  Opcoes o;
+  const std::map<std::string, std::function<bool(const std::string&)>> leitores = {
+      {"--notes", [&](const std::string& v) { return (o.notas = std::atoll(v.c_str())) > 0; }},
+      {"--items", [&](const std::string& v) { return (o.itens = std::atoll(v.c_str())) >= 0; }},
+      {"--products", [&](const std::string& v) { return (o.produtos = std::atoll(v.c_str())) >= 0; }},
+      {"--type", [&](const std::string& v) { return (o.tipo = v) == "sale" || v == "purchase" || v == "quote"; }},
+      {"--customer", [&](const std::string& v) { return (o.cliente = std::atoll(v.c_str())) > 0; }},
+      {"--payment", [&](const std::string& v) { return (o.pagamento = std::atoll(v.c_str())) >= 0; }},
+      {"--instalments", [&](const std::string& v) { return (o.parcelas = std::atoi(v.c_str())) >= 1; }},
+      {"--discount", [&](const std::string& v) { return platform::parseFloatBr(o.desconto = v).has_value(); }},
+      {"--first-due", [&](const std::string& v) { return platform::parseDateBr(*(o.primeiroVencimento = v)).has_value(); }},
+      {"--change", [&](const std::string& v) { return platform::parseFloatBr(*(o.troco = v)).has_value(); }},
+  };
+  for (size_t i = 0; i < args.size(); i += 2) {
+    auto l = leitores.find(args[i]);
+    if (l == leitores.end() || i + 1 >= args.size() || !l->second(args[i + 1])) return std::nullopt;
+  }
+  if (o.notas < 0 || o.itens < 0) return std::nullopt;
+  if (o.produtos < 0) o.produtos = o.itens;
+  return o;
+}
+
+// The fields the main window's opener sets for the type.
+WindowArgs abertura(const std::string& tipo) {
+  if (tipo == "purchase") return {{"novo", "1"}, {"gera", "0"}, {"tiponota", "1"}, {"RxSpeedButton1.Visible", "False"}};
+  if (tipo == "quote") return {{"novo", "1"}, {"tiponota", "0"}, {"gera", "0"}, {"RxSpeedButton1.Visible", "False"}};
+  return {{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}};
+}
+
+double percentil(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+  return v[std::min(i, v.size() - 1)];
+}
+
+}  // namespace
+
+int modoNotes(const std::vector<std::string>& args) {
+  const auto opcoes = lerOpcoes(args);
+  if (!opcoes) return uso();
+  const Opcoes& o = *opcoes;
+  DmDb db;
+  DmNota dmNota(db);
+  UsuarioLogado usuario;
+  usuario.sUserID = "1";
+  usuario.sPermiID = "1";
+  WindowFactory janelas;
+  AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
+  ctx.dmNota = &dmNota;
+  UiOperador ui(o);
+
+  garantirProdutos(db, o.produtos);
+  std::vector<long long> ids;
+  {
+    QSqlQuery r = db.session().query(
+        "select p.produto_id from produto p join estoque e on (e.PRODUTO_ID = p.produto_id) where p.ativo = 'S' "
+        "order by p.produto_id limit " + std::to_string(o.itens));
+    while (r.next()) ids.push_back(r.value(0).toLongLong());
+  }
+  if (static_cast<long long>(ids.size()) < o.itens) {
+    std::fprintf(stderr, "bench_records: only %zu active products with stock\n", ids.size());
+    return 1;
+  }
+
+  std::vector<double> tempos;
+  for (long long n = 0; n < o.notas; ++n) {
+    auto t0 = Relogio::now();
+    FrmCadNotaSaida c(ctx, ui);
+    c.FormCreate();
+    prepararNotaSaida(c, abertura(o.tipo));
+    c.FormShow();
+    if (n == 0) std::printf("open: %.1f ms (%lld products)\n", ms(Relogio::now() - t0), o.produtos);
+
+    auto cliente = dmNota.clientePorId(o.cliente);
+    if (!cliente) {
+      std::fprintf(stderr, "bench_records: no active person %lld\n", o.cliente);
+      return 1;
+    }
+    c.escolherCliente(*cliente);
+    for (long long i = 0; i < o.itens; ++i) {
+      auto p = dmNota.produtoPorId(ids[i]);
+      if (!p) return 1;
+      c.escolherProduto(*p);
+      c.edtqtd = std::to_string(1 + i % 4);
+      c.btnInserirProdClick();
+      if ((i + 1) % 5 == 0) c.Alterar1Click();  // the new row is the grid's current one
+    }
+    c.RxDBCalcEdit2Change(o.desconto);
+    c.edtTipoPagChange(o.pagamento);
+    if (o.parcelas > static_cast<int>(c.edtParcelas.size())) {
+      std::fprintf(stderr, "bench_records: payment type %lld offers %zu instalments\n", o.pagamento,
+                   c.edtParcelas.size());
+      return 1;
+    }
+    c.edtParcelasIndex = o.parcelas - 1;
+    t0 = Relogio::now();
+    c.btnGravarClick();
+    const double t = ms(Relogio::now() - t0);
+    if (c.modalResult != ModalResult::Ok) return 1;
+    tempos.push_back(t);
+    std::printf("nota %lld total %s save %.1f ms\n", c.qryEditNota.NOTA_ID,
+                platform::formatFixed(c.qryEditNota.VALOR, 2).c_str(), t);
+    std::fflush(stdout);
+    ModalResult r = ModalResult::Ok;
+    c.FormClose(r);
+  }
+  std::printf("notes: %lld notes of %lld items, save median %.1f ms, p95 %.1f ms\n", o.notas, o.itens,
+              percentil(tempos, 0.5), percentil(tempos, 0.95));
+  return 0;
+}

@@ -1,0 +1,564 @@
+// The note entry window's controller and its saving, driven with a scripted operator against the
+// test database.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/janelas.h"
+#include "platform/paths.h"
+#include "tests/app/notes/notes_fixture.h"
+
+namespace {
+
+class NotesTest : public NotesFixture {
+ protected:
+  void SetUp() override {
+    NotesFixture::SetUp();
+    parafuso = produto("PARAFUSO", "7890000000011", 10, 4);
+    porca = produto("PORCA", "7890000000028", 2, 0.5);
+  }
+  long long parafuso = 0, porca = 0;
+};
+
+TEST_F(NotesTest, LineAndNoteDiscountsGiveTheSubtotalAndTheTotal) {
+  auto c = janela(-1);
+  item(*c, "7890000000011", "3");
+  item(*c, "7890000000028", "1");
+  ASSERT_EQ(c->itens().size(), 2u);
+  descontoDaLinha(*c, 0, "5,00");  // PARAFUSO, first in product order
+  EXPECT_EQ(ui.windows.back().window, janela::FrmCadVendaTemp);
+  EXPECT_EQ(ui.windows.back().args.text("lblCaptionForm"), "PARAFUSO");
+  EXPECT_DOUBLE_EQ(c->edtSubTotal, 27);
+  c->RxDBCalcEdit2Change("2,00");
+  // The typed discount reaches the totals at once, not at the next item.
+  EXPECT_DOUBLE_EQ(c->edtSubTotal, 27);
+  EXPECT_DOUBLE_EQ(c->edtTotalNota, 25);
+  EXPECT_DOUBLE_EQ(c->qryEditNota.VALOR, 25);
+}
+
+TEST_F(NotesTest, ANegativeQuantityCountsWithItsAbsoluteValue) {
+  auto c = janela(-1);
+  item(*c, "7890000000011", "-2");
+  EXPECT_DOUBLE_EQ(c->edtSubTotal, 20);
+}
+
+TEST_F(NotesTest, ABarCodeIsFoundOnlyAsStoredLetterCaseIncluded) {
+  produto("ETIQUETA", "ABC123x", 1, 1);
+  auto c = janela(-1);
+  for (const char* digitado : {"abc123X", "ABC123", "ABC123x "}) {
+    SCOPED_TRACE(digitado);
+    ui.shown.clear();
+    c->edtPesEanKeyPress(digitado);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Produto não Cadastrado"});
+    EXPECT_TRUE(c->edtPesEanSelecionado);
+    EXPECT_EQ(c->edtPesEan, digitado);
+  }
+  EXPECT_TRUE(c->itens().empty());
+  c->edtPesEanKeyPress("ABC123x");
+  ASSERT_EQ(c->itens().size(), 1u);
+  EXPECT_EQ(c->itens()[0].PRODUTO, "ETIQUETA");
+}
+
+TEST_F(NotesTest, AScannedBarCodeIsInsertedAtOnceOrWaitsForTheQuantity) {
+  auto c = janela(-1);
+  c->edtPesEanKeyPress("7890000000011");
+  ASSERT_EQ(c->itens().size(), 1u);
+  EXPECT_DOUBLE_EQ(c->itens()[0].QUANTIDADE, 1);
+  EXPECT_DOUBLE_EQ(c->itens()[0].VALORUNIT, 10);
+  EXPECT_EQ(c->edtqtd, "1");
+  EXPECT_EQ(c->edtPesEan, "");
+  EXPECT_EQ(c->foco, "edtPesEan");
+  EXPECT_EQ(venda_temp(c->qryEditNota.NUM_NOTA), "1");
+
+  db->insereQuantidade = true;
+  c->edtPesEanKeyPress("7890000000028");
+  EXPECT_EQ(c->itens().size(), 1u);
+  EXPECT_EQ(c->foco, "edtqtd");
+  EXPECT_EQ(c->edtvalorunit, "2,00");
+  c->edtqtd = "4";
+  c->btnInserirProdClick();
+  ASSERT_EQ(c->itens().size(), 2u);
+  EXPECT_DOUBLE_EQ(c->itens()[1].QUANTIDADE, 4);
+}
+
+TEST_F(NotesTest, APurchaseTakesTheCostAndASaleOrQuoteThePrice) {
+  for (int tipo : {-1, 0, 1}) {
+    SCOPED_TRACE(tipo);
+    auto c = janela(tipo);
+    c->escolherProduto(*dmNota->produtoPorId(parafuso));
+    EXPECT_EQ(c->edtvalorunit, tipo == 1 ? "4,00" : "10,00");
+    ModalResult r = ModalResult::Cancel;
+    c->FormClose(r);
+  }
+}
+
+TEST_F(NotesTest, QuantitiesAndPricesThatAreNotNumbersWriteNothing) {
+  auto c = janela(-1);
+  c->escolherProduto(*dmNota->produtoPorId(parafuso));
+  for (const auto& [qtd, preco] : std::vector<std::pair<std::string, std::string>>{{"x", "10"}, {"1", "1,2,3"}, {"", "1"}}) {
+    ui.shown.clear();
+    c->edtqtd = qtd;
+    c->edtvalorunit = preco;
+    c->btnInserirProdClick();
+    EXPECT_EQ(ui.messages().size(), 1u);
+  }
+  EXPECT_EQ(venda_temp(c->qryEditNota.NUM_NOTA), "0");
+}
+
+TEST_F(NotesTest, ThePaymentTypesInstalmentsFillTheList) {
+  db->session().exec("insert into tipopag (TIPOPAG_ID, DESCRICAO, TIPO, IDENTIFICA_CREDIARIO, PARCELAS) values "
+                     "(90, 'Três vezes', 1, 0, 3), (91, 'Sem parcelas', 1, 0, 0)");
+  auto c = janela(-1);
+  c->FormCreate();
+  c->edtTipoPagChange(90);
+  EXPECT_EQ(c->edtParcelas, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(c->edtParcelasIndex, 0);
+  c->edtTipoPagChange(91);
+  EXPECT_TRUE(c->edtParcelas.empty());
+}
+
+TEST_F(NotesTest, APaymentTypeWithoutInstalmentsWritesNone) {
+  db->session().exec("insert into tipopag (TIPOPAG_ID, DESCRICAO, TIPO, IDENTIFICA_CREDIARIO, PARCELAS) values "
+                     "(91, 'Sem parcelas', 1, 0, 0)");
+  auto c = janela(-1);
+  c->FormCreate();
+  item(*c, "7890000000011");
+  c->edtTipoPagChange(91);
+  c->btnGravarClick();
+  const std::string n = c->qryEditNota.NUM_NOTA;
+  EXPECT_EQ(restos(n), "1 1 1 0");
+  EXPECT_EQ(c->iparcelas, 0);
+}
+
+TEST_F(NotesTest, SavingASaleAndAPurchaseWritesTheirRows) {
+  const struct {
+    int tipo;
+    const char* qtd;
+    const char* descontoLinha;
+    const char* nota;
+    const char* movimento;
+    const char* estoque;
+    const char* financeiro;
+    const char* saldo;
+  } casos[] = {
+      {-1, "2", "1,00", "-1 19 0 1 1", "PRODUTOS 2 19", "-2 NOTA_SAIDA 0 10", "1 19 0 Nota de saida", "-2"},
+      {1, "3", "0", "1 12 0 1 1", "PRODUTOS 3 12", "3 NOTA_ENTRA 4 0", "-1 12 0 Nota de saida", "3"},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.tipo);
+    db->session().exec("delete from movimento_estoque where ORIGEM <> 'PRODUTO_NO'");
+    auto c = janela(k.tipo);
+    if (k.tipo == 1) c->escolherProduto(*dmNota->produtoPorId(parafuso));
+    c->edtqtd = k.qtd;
+    if (k.tipo == 1) {
+      c->edtvalorunit = "4,00";
+      c->btnInserirProdClick();
+    } else {
+      item(*c, "7890000000011", k.qtd);
+      descontoDaLinha(*c, 0, k.descontoLinha);
+    }
+    ui.confirms.push_back(false);  // cash: no change
+    c->btnGravarClick();
+    EXPECT_EQ(c->modalResult, ModalResult::Ok);
+    const std::string n = c->qryEditNota.NUM_NOTA;
+    EXPECT_EQ(scalar("select NOTA_ID from nota where NUM_NOTA = '" + n + "'"), n);
+    EXPECT_EQ(scalar("select concat(TIPONOTA, ' ', VALOR, ' ', DESCONTO, ' ', CADASTRO_ID, ' ', AGENTE_ID) from nota "
+                     "where NOTA_ID = " + n),
+              k.nota);
+    EXPECT_EQ(scalar("select concat(ORIGEM, ' ', QUANTIDADE, ' ', VALOR) from movimento where NOTA_ID = " + n +
+                     " and ORIGEM_ID = " + std::to_string(parafuso)),
+              k.movimento);
+    EXPECT_EQ(scalar("select concat(QUANTIDADE, ' ', ORIGEM, ' ', VALORCUSTO, ' ', VALORVENDA, ' ', DATA) from "
+                     "movimento_estoque where ORIGEM_ID = '" + n + "'"),
+              std::string(k.estoque) + " 2026-01-12");
+    EXPECT_EQ(scalar("select concat(TIPO, ' ', VALOR, ' ', VALORDESCONTO, ' ', DESCRICAO, ' ', NOTA_ID, ' ', "
+                     "ORIGEM, ' ', ORIGEM_ID, ' ', DE, ' ', DE_ID, ' ', DATA_VENCIMENTO, ' ', PARCELA) from "
+                     "financeiro where NOTA_ID = " + n),
+              std::string(k.financeiro) + " " + n + " " + n + " NOTA_SAIDA " + n + " CADASTRO 1 2026-01-12 1");
+    EXPECT_EQ(scalar("select qtd_estoque from estoque where PRODUTO_ID = " + std::to_string(parafuso)), k.saldo);
+    EXPECT_EQ(venda_temp(n), "0");
+    ModalResult r = ModalResult::Ok;
+    c->FormClose(r);
+  }
+}
+
+TEST_F(NotesTest, InstalmentsFallDueByCalendarMonthsWithTheDayClamped) {
+  db->session().exec("update cadastro set ATIVO = 'S' where CADASTRO_ID = 2");
+  const struct {
+    const char* primeiro;
+    const char* vencimentos;
+  } casos[] = {
+      {"31/01/2024", "2024-01-31 2024-02-29 2024-03-31"},
+      {"31/01/2025", "2025-01-31 2025-02-28 2025-03-31"},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.primeiro);
+    auto c = janela(-1);
+    c->escolherProduto(*dmNota->produtoPorId(parafuso));
+    c->edtqtd = "10";
+    c->btnInserirProdClick();
+    c->escolherCliente(*dmNota->clientePorId(2));
+    c->edtTipoPagChange(5);
+    c->edtParcelasIndex = 2;
+    ui.answers.push_back(std::string(k.primeiro));
+    c->btnGravarClick();
+    const std::string n = c->qryEditNota.NUM_NOTA;
+    EXPECT_EQ(ui.shown.back().text, "1° Vencimento: Informe o primeiro vencimento");
+    EXPECT_EQ(scalar("select group_concat(DATA_VENCIMENTO order by PARCELA separator ' ') from financeiro where "
+                     "NOTA_ID = " + n),
+              k.vencimentos);
+    EXPECT_EQ(scalar("select group_concat(DATA_VENCIMENTO_ORI order by PARCELA separator ' ') from financeiro where "
+                     "NOTA_ID = " + n),
+              k.vencimentos);
+    EXPECT_EQ(scalar("select count(*) from financeiro where NOTA_ID = " + n + " and abs(VALOR - 100/3) < 1e-9 and "
+                     "VALOR = VALORDADO and DE_ID = 2 and CADASTRO_ID = 2 and TIPOPAG_ID = 5"),
+              "3");
+    EXPECT_EQ(c->iparcelas, 3);
+    ModalResult r = ModalResult::Ok;
+    c->FormClose(r);
+  }
+}
+
+TEST_F(NotesTest, StoreCreditAsksTheFirstDueDateOnlyForACustomerAboveOne) {
+  db->session().exec("update cadastro set ATIVO = 'S' where CADASTRO_ID = 2");
+  for (long long cliente : {1, 2}) {
+    SCOPED_TRACE(cliente);
+    ui.shown.clear();
+    auto c = janela(-1);
+    item(*c, "7890000000011");
+    c->escolherCliente(*dmNota->clientePorId(cliente));
+    c->edtTipoPagChange(5);
+    if (cliente > 1) ui.answers.push_back(std::nullopt);  // cancelled: the note's date stays
+    c->btnGravarClick();
+    EXPECT_EQ(ui.shown.size(), cliente > 1 ? 1u : 0u);
+    EXPECT_EQ(c->datainicio, platform::Date(2026, 1, 12));
+    EXPECT_EQ(c->modalResult, ModalResult::Ok);
+  }
+}
+
+TEST_F(NotesTest, AFirstDueDateThatIsNotADateWritesNothingAndTheNoteCanBeSavedAgain) {
+  db->session().exec("update cadastro set ATIVO = 'S' where CADASTRO_ID = 2");
+  auto c = janela(-1);
+  item(*c, "7890000000011");
+  c->escolherCliente(*dmNota->clientePorId(2));
+  c->edtTipoPagChange(5);
+  const std::string n = c->qryEditNota.NUM_NOTA;
+  ui.answers.push_back(std::string("31/02/2026"));
+  c->btnGravarClick();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"'31/02/2026' não é uma data válida"});
+  EXPECT_EQ(c->modalResult, ModalResult::None);
+  EXPECT_EQ(restos(n), "0 0 0 0");
+  EXPECT_EQ(venda_temp(n), "1");
+  ui.answers.push_back(std::string("28/02/2026"));
+  c->btnGravarClick();
+  EXPECT_EQ(restos(n), "1 1 1 1");
+  EXPECT_EQ(scalar("select DATA_VENCIMENTO from financeiro where NOTA_ID = " + n), "2026-02-28");
+}
+
+TEST_F(NotesTest, TheChangeDialogShowsTheChangeOrSaysTheAmountIsShort) {
+  const struct {
+    bool calcular;
+    const char* dado;
+    std::vector<std::string> mensagens;
+  } casos[] = {
+      {true, "25", {"Valor do Troco :  5,0000"}},
+      {true, "1.020,5", {"Valor do Troco :  1.000,5000"}},
+      {true, "19,99", {"O valor em Dinheiro esta menor que o valor total da nota."}},
+      {true, "vinte", {"'vinte' não é um valor numérico válido"}},
+      {false, nullptr, {}},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.dado ? k.dado : "-");
+    ui.shown.clear();
+    auto c = janela(-1);
+    item(*c, "7890000000011", "2");
+    ui.confirms.push_back(k.calcular);
+    if (k.dado) ui.answers.push_back(std::string(k.dado));
+    c->btnGravarClick();
+    EXPECT_EQ(ui.shown.front().text, "Deseja calcular o troco ?");
+    EXPECT_EQ(ui.messages(), k.mensagens);
+    EXPECT_EQ(restos(c->qryEditNota.NUM_NOTA), "1 1 1 1");
+  }
+}
+
+TEST_F(NotesTest, AFailingInstalmentInsertLeavesNothingOfTheNoteAndKeepsItsItems) {
+  db->session().exec(
+      "create trigger recusa_parcela before insert on financeiro for each row "
+      "signal sqlstate '45000' set message_text = 'parcela recusada'");
+  auto c = janela(-1);
+  item(*c, "7890000000011", "2");
+  item(*c, "7890000000028");
+  const std::string n = c->qryEditNota.NUM_NOTA;
+  c->btnGravarClick();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_NE(ui.messages()[0].find("parcela recusada"), std::string::npos);
+  EXPECT_EQ(c->modalResult, ModalResult::None);
+  EXPECT_EQ(restos(n), "0 0 0 0");
+  EXPECT_EQ(scalar("select qtd_estoque from estoque where PRODUTO_ID = " + std::to_string(parafuso)), "0");
+  EXPECT_EQ(venda_temp(n), "2");
+  EXPECT_TRUE(recibo->chamadas.empty());
+
+  db->session().exec("drop trigger recusa_parcela");
+  ui.confirms.push_back(false);
+  c->btnGravarClick();
+  EXPECT_EQ(c->modalResult, ModalResult::Ok);
+  EXPECT_EQ(restos(n), "1 2 2 1");
+}
+
+TEST_F(NotesTest, AQuoteKeepsItsItemsAndBecomesASaleThroughTheSameWindow) {
+  auto q = janela(0);
+  EXPECT_FALSE(q->RxSpeedButton1Visible);
+  EXPECT_FALSE(q->cbPrint);
+  item(*q, "7890000000011", "2");
+  item(*q, "7890000000028", "3");
+  const std::string n = q->qryEditNota.NUM_NOTA;
+  q->btnGravarClick();
+  ModalResult r = ModalResult::Ok;
+  q->FormClose(r);
+  EXPECT_EQ(restos(n), "1 0 0 0");
+  EXPECT_EQ(venda_temp(n), "2");
+  EXPECT_EQ(scalar("select concat(TIPONOTA, ' ', VALOR) from nota where NOTA_ID = " + n), "0 26");
+  EXPECT_TRUE(recibo->chamadas.empty());
+
+  // Opened and closed again: the quote's items stay.
+  auto aberta = janela(0, false, std::stoll(n));
+  EXPECT_EQ(aberta->itens().size(), 2u);
+  EXPECT_FALSE(aberta->cbPrintEnabled);
+  EXPECT_FALSE(aberta->RxSpeedButton1Visible);
+  r = ModalResult::Cancel;
+  aberta->FormClose(r);
+  EXPECT_EQ(venda_temp(n), "2");
+
+  auto g = janela(0, false, std::stoll(n), true);
+  ui.confirms.push_back(false);
+  g->btnGravarClick();
+  EXPECT_EQ(g->tiponota, -1);
+  r = ModalResult::Ok;
+  g->FormClose(r);
+  EXPECT_EQ(scalar("select TIPONOTA from nota where NOTA_ID = " + n), "-1");
+  EXPECT_EQ(restos(n), "1 2 2 1");
+  EXPECT_EQ(linhas("select concat(PRODUTO_ID, ':', QUANTIDADE) x from movimento_estoque where ORIGEM_ID = '" + n +
+                   "' order by PRODUTO_ID"),
+            std::to_string(parafuso) + ":-2; " + std::to_string(porca) + ":-3");
+  EXPECT_EQ(venda_temp(n), "0");
+  // The quote's print box stayed ticked: the sale's receipt, after the commit.
+  ASSERT_EQ(recibo->chamadas.size(), 1u);
+  EXPECT_EQ(recibo->chamadas[0].notaGravada, n + " -1");
+}
+
+TEST_F(NotesTest, AnOpenedSaleShowsItsSavedValuesAndCannotBeSavedAgain) {
+  auto c = janela(-1);
+  item(*c, "7890000000011", "2");
+  descontoDaLinha(*c, 0, "1,00");
+  ui.confirms.push_back(false);
+  c->btnGravarClick();
+  const std::string n = c->qryEditNota.NUM_NOTA;
+  ModalResult r = ModalResult::Ok;
+  c->FormClose(r);
+
+  auto a = janela(-1, false, std::stoll(n));
+  ASSERT_EQ(a->itens().size(), 1u);
+  EXPECT_EQ(a->itens()[0].PRODUTO, "PARAFUSO");
+  EXPECT_DOUBLE_EQ(a->itens()[0].QUANTIDADE, 2);
+  EXPECT_DOUBLE_EQ(a->itens()[0].VALORUNIT, 19);
+  EXPECT_DOUBLE_EQ(a->itens()[0].DESCONTO, 0);
+  EXPECT_FALSE(a->btnGravarVisible);
+  EXPECT_FALSE(a->RxSpeedButton1Visible);
+  EXPECT_EQ(venda_temp(n), "0");
+}
+
+TEST_F(NotesTest, ClosingANewUnsavedNoteClearsItsWorkingItems) {
+  for (int tipo : {-1, 0, 1}) {
+    SCOPED_TRACE(tipo);
+    auto c = janela(tipo);
+    item(*c, "7890000000011");
+    const std::string n = c->qryEditNota.NUM_NOTA;
+    EXPECT_EQ(venda_temp(n), "1");
+    c->btnCancelarClick();
+    EXPECT_EQ(c->fecharSePedido(), ModalResult::Cancel);
+    EXPECT_EQ(venda_temp(n), "0");
+    EXPECT_EQ(restos(n), "0 0 0 0");
+  }
+  // Rows a killed run left under the next number are not taken into the next new note.
+  const std::string proximo = std::to_string(db->GetAutoIncremento("nota"));
+  db->session().exec("insert into venda_temp (PRODUTO, QUANTIDADE, VALORUNIT, DESCONTO, PRODUTO_ID, NOTA_ID) values "
+                     "('PARAFUSO', 1, 10, 0, " + std::to_string(parafuso) + ", " + proximo + ")");
+  auto c = janela(0);
+  EXPECT_EQ(c->qryEditNota.NUM_NOTA, proximo);
+  EXPECT_TRUE(c->itens().empty());
+  EXPECT_EQ(venda_temp(proximo), "0");
+}
+
+TEST_F(NotesTest, ThePercentageDiscountAppliesTheAnswerAndCancellingChangesNothing) {
+  auto c = janela(-1);
+  item(*c, "7890000000011", "3");
+  const struct {
+    std::optional<std::string> resposta;
+    double desconto;
+    std::vector<std::string> mensagens;
+  } casos[] = {
+      {std::nullopt, 0, {}},
+      {std::string("10"), 3, {}},
+      {std::string("dez"), 3, {"Erro na fórmula percentual"}},
+      {std::string("12,5"), 3.75, {}},
+  };
+  for (const auto& k : casos) {
+    ui.shown.clear();
+    ui.answers.push_back(k.resposta);
+    c->btnPercentClick();
+    EXPECT_EQ(ui.shown.front().text, "Desconto: Digite o porcentual");
+    EXPECT_DOUBLE_EQ(c->qryEditNota.DESCONTO, k.desconto);
+    EXPECT_DOUBLE_EQ(c->edtTotalNota, 30 - k.desconto);
+    EXPECT_EQ(ui.messages(), k.mensagens);
+  }
+}
+
+TEST_F(NotesTest, ADiscountThatIsNotANumberIsRefusedAndTheLastOneStays) {
+  auto c = janela(-1);
+  item(*c, "7890000000011", "3");
+  c->RxDBCalcEdit2Change("4,5");
+  c->RxDBCalcEdit2Change("quatro");
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"'quatro' não é um valor numérico válido"});
+  EXPECT_DOUBLE_EQ(c->edtTotalNota, 25.5);
+  EXPECT_EQ(c->RxDBCalcEdit2, "4,50");
+}
+
+TEST_F(NotesTest, TheReceiptIsHandedTheWindowsStateAfterTheCommitAndNotForANewQuote) {
+  db->largbobina = 180;
+  auto c = janela(-1);
+  c->Memo1 = "entregar à tarde";
+  item(*c, "7890000000011", "2");
+  c->RxDBCalcEdit2Change("1,00");
+  ui.confirms.push_back(false);
+  c->btnGravarClick();
+  ASSERT_EQ(recibo->chamadas.size(), 1u);
+  const auto& ch = recibo->chamadas[0];
+  EXPECT_FALSE(ch.emTransacao);
+  EXPECT_EQ(ch.notaGravada, c->qryEditNota.NUM_NOTA + " -1");
+  EXPECT_EQ(ch.dados.numero, c->qryEditNota.NUM_NOTA);
+  EXPECT_EQ(ch.dados.CADASTRO_ID, 1);
+  EXPECT_EQ(ch.dados.NOME, "CONSUMIDOR FINAL");
+  ASSERT_EQ(ch.dados.itens.size(), 1u);
+  EXPECT_DOUBLE_EQ(ch.dados.itens[0].QUANTIDADE, 2);
+  EXPECT_DOUBLE_EQ(ch.dados.total, 19);
+  EXPECT_EQ(ch.dados.TIPOPAG_ID, 0);
+  EXPECT_EQ(ch.dados.tipoPagDescricao, "Dinheiro");
+  EXPECT_EQ(ch.dados.memo, "entregar à tarde");
+  EXPECT_EQ(ch.dados.iparcelas, 1);
+  EXPECT_EQ(ch.dados.datainicio, platform::Date(2026, 1, 12));
+  EXPECT_EQ(ch.dados.data, platform::Date(2026, 1, 12));
+  EXPECT_EQ(ch.dados.larguraMm, 58);
+  EXPECT_EQ(ch.dados.razao, c->razao);
+
+  auto q = janela(0);
+  q->cbPrint = true;
+  item(*q, "7890000000011");
+  q->btnGravarClick();
+  EXPECT_EQ(recibo->chamadas.size(), 1u);
+
+  db->largbobina = 280;
+  auto p = janela(1);
+  p->cbPrint = true;
+  item(*p, "7890000000028");
+  ui.confirms.push_back(false);
+  p->btnGravarClick();
+  ASSERT_EQ(recibo->chamadas.size(), 2u);
+  EXPECT_EQ(recibo->chamadas[1].dados.larguraMm, 80);
+}
+
+TEST_F(NotesTest, GravarEContinuarSavesAndStartsTheNextNoteOfTheSameType) {
+  auto c = janela(-1);
+  EXPECT_TRUE(c->RxSpeedButton1Visible);
+  item(*c, "7890000000011");
+  const std::string n = c->qryEditNota.NUM_NOTA;
+  ui.confirms.push_back(false);
+  c->RxSpeedButton1Click();
+  EXPECT_EQ(c->modalResult, ModalResult::None);
+  EXPECT_EQ(restos(n), "1 1 1 1");
+  EXPECT_EQ(c->qryEditNota.NUM_NOTA, std::to_string(std::stoll(n) + 1));
+  EXPECT_TRUE(c->itens().empty());
+  EXPECT_EQ(c->tiponota, -1);
+  item(*c, "7890000000028");
+  c->btnCancelarClick();
+  c->fecharSePedido();
+  EXPECT_EQ(restos(std::to_string(std::stoll(n) + 1)), "0 0 0 0");
+  EXPECT_EQ(venda_temp(std::to_string(std::stoll(n) + 1)), "0");
+}
+
+TEST_F(NotesTest, ANewPersonAndANewProductAreTakenIntoTheNote) {
+  db->session().exec("update cadastro set ATIVO = 'S' where CADASTRO_ID = 2");
+  auto c = janela(-1);
+  ui.windowResults.push_back({true, {{"idcadastro", "2"}}});
+  c->btnAddFornecedorClick();
+  EXPECT_EQ(ui.windows.back().window, janela::FrmCadCadastro);
+  EXPECT_EQ(ui.windows.back().args.text("tipoCadastro"), "0");
+  EXPECT_EQ(c->qryEditNota.CADASTRO_ID, 2);
+
+  ui.windowResults.push_back({true, {{"idproduto", std::to_string(porca)}}});
+  c->Adicionar1Click();
+  EXPECT_EQ(ui.windows.back().window, janela::FrmCadProduto);
+  EXPECT_EQ(ui.windows.back().args.text("notaid"), c->qryEditNota.NUM_NOTA);
+  ASSERT_EQ(c->itens().size(), 1u);
+  EXPECT_EQ(c->itens()[0].PRODUTO_ID, porca);
+
+  ui.windowResults.push_back({true, {{"produto_id", std::to_string(parafuso)}, {"xProd", "PARAFUSO"}, {"xPed", "R1"}}});
+  c->Pesquisar1Click();
+  EXPECT_EQ(ui.messages().back(), "PARAFUSO : R1");
+  EXPECT_EQ(c->itens().size(), 2u);
+}
+
+TEST_F(NotesTest, TheLookUpsFetchWhatIsTypedAndOnlyActiveProductsWithStock) {
+  produto("PARAFUSO 5%", "7890000000035", 1, 1);
+  db->session().exec("insert into produto (produto_id, nItem, cProd, DESCRICAO, ativo) values (900, '0', '900', "
+                     "'PARAFUSO SEM ESTOQUE', 'S')");
+  db->session().execBound("update produto set ativo = 'N' where produto_id = ?", {porca});
+  auto nomes = [](const std::vector<ProdutoEstoque>& v) {
+    std::string out;
+    for (const auto& p : v) out += p.DESCRICAO + ";";
+    return out;
+  };
+  EXPECT_EQ(nomes(dmNota->produtosPorNome("paraf")), "PARAFUSO;PARAFUSO 5%;");
+  EXPECT_EQ(nomes(dmNota->produtosPorNome("PARAFUSO 5%")), "PARAFUSO 5%;");
+  EXPECT_EQ(nomes(dmNota->produtosPorNome("PARAFUSO _")), "");
+  EXPECT_EQ(nomes(dmNota->produtosPorNome("POR")), "");
+  EXPECT_EQ(nomes(dmNota->produtosPorCodigo("78900000000")), "PARAFUSO;PARAFUSO 5%;");
+  EXPECT_FALSE(dmNota->produtoPorEAN("7890000000028"));
+  EXPECT_EQ(dmNota->clientesPorNome("CONSUMIDOR").size(), 1u);
+}
+
+TEST_F(NotesTest, AProductsPhotoComesFromTheImagesFolderWithFailureJpgAsFallback) {
+  namespace fs = std::filesystem;
+  const fs::path pasta = platform::paths::root() / "Imagens";
+  fs::remove_all(pasta);
+  fs::create_directories(pasta);
+  db->sImagens = "C:\\Corvanex\\Imagens";
+  auto c = janela(-1);
+  std::ofstream(pasta / ("pro" + std::to_string(parafuso) + ".jpg")) << "x";
+  c->escolherProduto(*dmNota->produtoPorId(parafuso));
+  EXPECT_EQ(c->Image1, (pasta / ("pro" + std::to_string(parafuso) + ".jpg")).string());
+  std::ofstream(pasta / "failure.jpg") << "x";
+  c->escolherProduto(*dmNota->produtoPorId(porca));
+  EXPECT_EQ(c->Image1, (pasta / "failure.jpg").string());
+  EXPECT_TRUE(ui.messages().empty());
+  fs::remove(pasta / "failure.jpg");
+  c->escolherProduto(*dmNota->produtoPorId(porca));
+  EXPECT_EQ(c->Image1, "");
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Não foi possível abrir o arquivo \"" + (pasta / "failure.jpg").string() + "\""});
+  fs::remove_all(pasta);
+}
+
+TEST_F(NotesTest, AnOpenedSaleIsNotSavedAgainEvenWhenAskedTo) {
+  auto c = janela(-1);
+  item(*c, "7890000000011", "2");
+  descontoDaLinha(*c, 0, "1,00");
+  ui.confirms.push_back(false);
+  c->btnGravarClick();
+  const std::string n = c->qryEditNota.NUM_NOTA;
+  auto a = janela(-1, false, std::stoll(n));
+  a->btnGravarClick();
+  EXPECT_EQ(a->modalResult, ModalResult::None);
+  EXPECT_EQ(scalar("select VALOR from nota where NOTA_ID = " + n), "19");
+}
+
+}  // namespace

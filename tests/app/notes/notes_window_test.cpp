@@ -1,0 +1,127 @@
+// Offscreen checks of the note window's wiring: which code box shows, Enter in the bar-code box,
+// the grid popup's access rule and the quote's saving buttons.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/notes/note_views.h"
+#include "app/notes/notes_windows.h"
+#include "app/qt_ui.h"
+#include "tests/app/notes/notes_fixture.h"
+
+namespace {
+
+void mostrar(QWidget& w) {
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+class NotesWindowTest : public NotesFixture {
+ protected:
+  QtUi qtui{janelas};
+  std::unique_ptr<FrmCadNotaSaida> controlador(const WindowArgs& args) {
+    auto c = std::make_unique<FrmCadNotaSaida>(*ctx, qtui);
+    c->FormCreate();
+    prepararNotaSaida(*c, args);
+    return c;
+  }
+  static void fechar(FrmCadNotaSaida& c, FrmCadNotaSaidaView& v) {
+    c.btnCancelarClick();
+    v.rodar([] {});
+  }
+};
+
+TEST_F(NotesWindowTest, LeitorCBShowsTheBarCodeBoxOrTheCodeBox) {
+  for (bool leitor : {true, false}) {
+    SCOPED_TRACE(leitor);
+    db->LeitorCB = leitor;
+    auto c = controlador({{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}});
+    FrmCadNotaSaidaView v(*c, qtui, nullptr);
+    mostrar(v);
+    EXPECT_EQ(v.findChild<QLineEdit*>("edtPesEan")->isVisible(), leitor);
+    EXPECT_EQ(v.findChild<QComboBox*>("edtCodigo")->isVisible(), !leitor);
+    fechar(*c, v);
+  }
+}
+
+TEST_F(NotesWindowTest, EnterInTheBarCodeBoxInsertsTheItem) {
+  produto("PARAFUSO", "7890000000011", 10, 4);
+  auto c = controlador({{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}});
+  FrmCadNotaSaidaView v(*c, qtui, nullptr);
+  mostrar(v);
+  auto* ean = v.findChild<QLineEdit*>("edtPesEan");
+  ean->setFocus();
+  QTest::keyClicks(ean, "7890000000011");
+  QTest::keyClick(ean, Qt::Key_Return);
+  ASSERT_EQ(c->itens().size(), 1u);
+  EXPECT_EQ(c->itens()[0].PRODUTO, "PARAFUSO");
+  EXPECT_EQ(ean->text(), "");
+  EXPECT_EQ(v.findChild<QLineEdit*>("edtTotalNota")->text(), "10,00");
+  fechar(*c, v);
+  EXPECT_EQ(venda_temp(c->qryEditNota.NUM_NOTA), "0");
+}
+
+TEST_F(NotesWindowTest, TheNameBoxOffersWhatIsTypedAndEnterInsertsTheChosenProduct) {
+  produto("PARAFUSO", "7890000000011", 10, 4);
+  produto("PORCA", "7890000000028", 2, 0.5);
+  auto c = controlador({{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}});
+  FrmCadNotaSaidaView v(*c, qtui, nullptr);
+  mostrar(v);
+  auto* nome = v.findChild<QComboBox*>("edtProduto");
+  nome->setFocus();
+  QTest::keyClicks(nome->lineEdit(), "POR");
+  ASSERT_EQ(nome->count(), 1);
+  EXPECT_EQ(nome->itemText(0), "PORCA");
+  nome->hidePopup();
+  nome->activated(0);
+  EXPECT_EQ(v.findChild<QLineEdit*>("edtvalorunit")->text(), "2,00");
+  nome->setFocus();
+  QTest::keyClick(nome, Qt::Key_Return);
+  ASSERT_EQ(c->itens().size(), 1u);
+  EXPECT_EQ(c->itens()[0].PRODUTO, "PORCA");
+  fechar(*c, v);
+}
+
+TEST_F(NotesWindowTest, TheGridsAlterarIsDisabledAboveLevelOne) {
+  for (const char* nivel : {"1", "2"}) {
+    SCOPED_TRACE(nivel);
+    usuario.sPermiID = nivel;
+    auto c = controlador({{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}});
+    FrmCadNotaSaidaView v(*c, qtui, nullptr);
+    mostrar(v);
+    EXPECT_EQ(v.findChild<QAction*>("Alterar1")->isEnabled(), std::string(nivel) == "1");
+    EXPECT_TRUE(v.findChild<QAction*>("Excluir1")->isEnabled());
+    fechar(*c, v);
+  }
+}
+
+TEST_F(NotesWindowTest, GravarEContinuarIsHiddenForQuotesWhereverTheWindowOpens) {
+  const struct {
+    const char* caso;
+    WindowArgs args;
+    bool continuar;
+  } casos[] = {
+      {"main window, new sale", {{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}}, true},
+      {"main window, new quote",
+       {{"novo", "1"}, {"tiponota", "0"}, {"gera", "0"}, {"RxSpeedButton1.Visible", "False"}},
+       false},
+      {"notes browse, Novo", {{"novo", "1"}}, false},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.caso);
+    auto c = controlador(k.args);
+    FrmCadNotaSaidaView v(*c, qtui, nullptr);
+    mostrar(v);
+    EXPECT_EQ(v.findChild<QPushButton*>("RxSpeedButton1")->isVisible(), k.continuar);
+    EXPECT_TRUE(v.findChild<QPushButton*>("btnGravar")->isVisible());
+    fechar(*c, v);
+  }
+}
+
+}  // namespace
