@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes resources/FyxoNFeServicos.ini, the web-service address table, from the public facts in
-../shared/data/sefaz (endpoints.json, authorizers.json, nfce-urlchave.json).
+tests/fixtures/sefaz (a copy of the authorities' lists: endpoints.json, authorizers.json, nfce-urlchave.json).
 
   scripts/make-service-table.py [DATA_DIR] [OUTPUT]
 
@@ -114,7 +114,7 @@ def render(sections):
 
 
 def main():
-    data_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "..", "shared", "data", "sefaz")
+    data_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "tests", "fixtures", "sefaz")
     output = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "resources", "FyxoNFeServicos.ini")
     text = render(build(data_dir))
     with open(output, "wb") as f:

@@ -342,8 +342,11 @@ void FyxoDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::string
   const auto lerSessao = [&] {
     versaoTrabalho = Versao;
     LerServicoChaveDeParams(sessao, NomeServico, URL, versaoTrabalho);
-    LerDeParams(iniParams_.readString(sessao, "WSDL"), NomeServico, Servico, versaoTrabalho);
-    LerDeParams(iniParams_.readString(sessao, "SoapAction"), NomeServico, SoapAction, versaoTrabalho);
+    // Name and action are looked up at the address key's version; they do not change the version
+    // reported, which is that of the address (or of the schema, below).
+    double versaoNome = versaoTrabalho, versaoAcao = versaoTrabalho;
+    LerDeParams(iniParams_.readString(sessao, "WSDL"), NomeServico, Servico, versaoNome);
+    LerDeParams(iniParams_.readString(sessao, "SoapAction"), NomeServico, SoapAction, versaoAcao);
   };
   lerSessao();
 
