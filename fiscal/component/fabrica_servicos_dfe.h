@@ -11,10 +11,37 @@
 
 namespace fiscal {
 
+class FyxoNFe;
+
+// What the NF-e component owns of the web-service side, each behind its own small interface: the
+// correction-letter holder, the event batch, the number-voiding request and the services
+// container. The web-service side derives its classes from these.
+class CartaCorrecaoNFe {
+ public:
+  virtual ~CartaCorrecaoNFe() = default;
+};
+class EventoNFeLote {
+ public:
+  virtual ~EventoNFeLote() = default;
+};
+class InutNFeRequisicao {
+ public:
+  virtual ~InutNFeRequisicao() = default;
+};
+class WebServicesNFe {
+ public:
+  virtual ~WebServicesNFe() = default;
+};
+
 class FabricaServicosDFe {
  public:
   virtual ~FabricaServicosDFe() = default;
   virtual std::unique_ptr<DFeSSLFacade> CriarSSL() = 0;
+  // The NF-e component's parts; without the web-service side there are none.
+  virtual std::unique_ptr<CartaCorrecaoNFe> CriarCartaCorrecao(FyxoNFe&) { return nullptr; }
+  virtual std::unique_ptr<EventoNFeLote> CriarEventoNFe(FyxoNFe&) { return nullptr; }
+  virtual std::unique_ptr<InutNFeRequisicao> CriarInutNFe(FyxoNFe&) { return nullptr; }
+  virtual std::unique_ptr<WebServicesNFe> CriarWebServices(FyxoNFe&) { return nullptr; }
 
   // The factory components use when they are given none; null restores the value-keeping one.
   // Registered once at start-up, before any component is made.

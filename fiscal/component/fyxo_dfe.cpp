@@ -69,9 +69,10 @@ std::string comDelimitador(std::string pasta) {
 
 FyxoDFe::FyxoDFe(FabricaServicosDFe* fabrica) : FyxoDFe(&FyxoDFe::CreateConfiguracoes, fabrica) {}
 
-FyxoDFe::FyxoDFe(CriarConfiguracoesFn criar, FabricaServicosDFe* fabrica) {
+FyxoDFe::FyxoDFe(CriarConfiguracoesFn criar, FabricaServicosDFe* fabrica)
+    : fabrica_(fabrica ? *fabrica : FabricaServicosDFe::Registrada()) {
   configuracoes_ = criar(*this);
-  ssl_ = (fabrica ? *fabrica : FabricaServicosDFe::Registrada()).CriarSSL();
+  ssl_ = fabrica_.CriarSSL();
 
   // The facade starts with the settings' values; later changes reach it through the setters.
   const auto& cert = configuracoes_->Certificados();

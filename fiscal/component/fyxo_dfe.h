@@ -47,6 +47,8 @@ class FyxoDFe : public platform::Linkable, public ConfiguracoesOwner, public Con
   fiscal::Configuracoes& Configuracoes() { return *configuracoes_; }
   const fiscal::Configuracoes& Configuracoes() const { return *configuracoes_; }
   DFeSSLFacade& SSL() override { return *ssl_; }
+  // The factory this component was made with.
+  FabricaServicosDFe& Fabrica() const { return fabrica_; }
 
   fiscal::mail::FyxoMail* MAIL() const { return mail_.get(); }
   void SetMAIL(fiscal::mail::FyxoMail* Value) { mail_.set(Value); }
@@ -57,6 +59,9 @@ class FyxoDFe : public platform::Linkable, public ConfiguracoesOwner, public Con
   TFyxoDFeOnTransmitError OnTransmitError;
   std::function<void(FyxoDFe&)> OnStatusChange;
   TFyxoGravarLog OnGerarLog;
+  // Kept on the facade, which runs it before each signature.
+  DFeSSLFacade::AntesDeAssinarFn OnAntesDeAssinar() const { return ssl_->AntesDeAssinar(); }
+  void SetOnAntesDeAssinar(DFeSSLFacade::AntesDeAssinarFn Value) { ssl_->setAntesDeAssinar(std::move(Value)); }
 
   // Model prefix of the address table's sections and of folder names; empty in the base.
   std::string GetNomeModeloDFe() const override;
@@ -121,6 +126,7 @@ class FyxoDFe : public platform::Linkable, public ConfiguracoesOwner, public Con
   void lerDeParamsChave(const std::string& NomeSessao, const std::string& NomeServico, std::string& Valor,
                         double& Versao);
 
+  FabricaServicosDFe& fabrica_;
   std::unique_ptr<fiscal::Configuracoes> configuracoes_;
   platform::Link<fiscal::mail::FyxoMail> mail_;
   platform::Link<FyxoIntegrador> integrador_;

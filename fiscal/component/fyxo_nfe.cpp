@@ -9,9 +9,20 @@ FyxoNFe::FyxoNFe(FabricaServicosDFe* fabrica)
     : FyxoDFe(&FyxoNFe::CriarConfiguracoesNFe, fabrica) {
   // The facade took the base's (empty) namespace while the base was being made.
   SSL().setNameSpaceURI(GetNameSpaceURI());
+  cartaCorrecao_ = Fabrica().CriarCartaCorrecao(*this);
+  eventoNFe_ = Fabrica().CriarEventoNFe(*this);
+  inutNFe_ = Fabrica().CriarInutNFe(*this);
+  webServices_ = Fabrica().CriarWebServices(*this);
 }
 
-FyxoNFe::~FyxoNFe() { SetDANFE(nullptr); }
+FyxoNFe::~FyxoNFe() {
+  SetDANFE(nullptr);
+  // Freed in the order they were made, before the base's parts.
+  cartaCorrecao_.reset();
+  eventoNFe_.reset();
+  inutNFe_.reset();
+  webServices_.reset();
+}
 
 std::unique_ptr<Configuracoes> FyxoNFe::CriarConfiguracoesNFe(FyxoDFe& dono) {
   return std::make_unique<ConfiguracoesNFe>(&dono);

@@ -39,6 +39,12 @@ class FyxoNFe : public FyxoDFe {
   std::string GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico);
   std::string GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico);
 
+  // Parts the web-service side supplies; null while it is not present.
+  CartaCorrecaoNFe* CartaCorrecao() const { return cartaCorrecao_.get(); }
+  EventoNFeLote* EventoNFe() const { return eventoNFe_.get(); }
+  InutNFeRequisicao* InutNFe() const { return inutNFe_.get(); }
+  WebServicesNFe* WebServices() const { return webServices_.get(); }
+
   TStatusFyxoNFe Status() const { return status_; }
   void SetStatus(TStatusFyxoNFe stNewStatus);
 
@@ -70,6 +76,10 @@ class FyxoNFe : public FyxoDFe {
  private:
   static std::unique_ptr<fiscal::Configuracoes> CriarConfiguracoesNFe(FyxoDFe& dono);
 
+  std::unique_ptr<CartaCorrecaoNFe> cartaCorrecao_;
+  std::unique_ptr<EventoNFeLote> eventoNFe_;
+  std::unique_ptr<InutNFeRequisicao> inutNFe_;
+  std::unique_ptr<WebServicesNFe> webServices_;
   TStatusFyxoNFe status_ = stIdle;
   platform::Link<FyxoDFeDANFeReport> danfe_;
 };
