@@ -89,7 +89,9 @@ int addrMode(std::span<char*> args, std::ostream& out, std::ostream& err) {
     nfe.LerParamsIni(true);
     const auto t1 = Relogio::now();
 
-    std::chrono::nanoseconds emBusca{0};
+    // The first lookup also lists the schema folder once; the rest are timed apart.
+    std::chrono::nanoseconds emBusca{0}, primeira{0};
+    bool ePrimeira = true;
     for (const auto& p : pedidos) {
       out << p.modelo << '\t' << p.autoridade << '\t' << p.ambiente << '\t' << p.servico << '\t' << p.versao << '\t';
       double versao = platform::parseFloatBr(platform::replaceAll(p.versao, ".", ",")).value_or(0);
@@ -99,16 +101,22 @@ int addrMode(std::span<char*> args, std::ostream& out, std::ostream& err) {
         nfe.Configuracoes().Geral().setModeloDF(p.modelo == "NFCe" ? fiscal::moNFCe : fiscal::moNFe);
         nfe.LerServicoDeParams(p.modelo, p.autoridade, p.ambiente == "P" ? fiscal::taProducao : fiscal::taHomologacao,
                                p.servico, versao, url, servico, soap);
-        emBusca += Relogio::now() - a;
+        (ePrimeira ? primeira : emBusca) += Relogio::now() - a;
+        ePrimeira = false;
         out << platform::formatFixed(versao, 2, '.') << '\t' << url << '\t' << servico << '\t' << soap << '\n';
       } catch (const std::exception& e) {
-        emBusca += Relogio::now() - a;
+        (ePrimeira ? primeira : emBusca) += Relogio::now() - a;
+        ePrimeira = false;
         out << "ERRO\t" << platform::replaceAll(platform::replaceAll(e.what(), "\r\n", " "), "\t", " ") << '\n';
       }
     }
     const auto us = [](auto d) { return std::chrono::duration<double, std::micro>(d).count(); };
-    err << "table loaded and parsed: " << us(t1 - t0) / 1000 << " ms; " << pedidos.size()
-        << " lookups, " << us(emBusca) / static_cast<double>(pedidos.size()) << " us per lookup\n";
+    err << "table loaded and parsed: " << us(t1 - t0) / 1000 << " ms; first lookup (lists the schema folder): "
+        << us(primeira) << " us";
+    if (pedidos.size() > 1)
+      err << "; " << pedidos.size() - 1 << " more lookups, " << us(emBusca) / static_cast<double>(pedidos.size() - 1)
+          << " us per lookup";
+    err << '\n';
     return 0;
   } catch (const std::exception& e) {
     err << e.what() << '\n';
