@@ -7,6 +7,7 @@
 #include "fiscal/component/settings/configuracoes.h"
 #include "fiscal/component/settings/ini_conf.h"
 #include "fiscal/vocabulary/base64_dfe.h"
+#include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "fiscal/vocabulary/state_table.h"
 #include "fiscal/vocabulary/str_crypt.h"
 #include "platform/codepage.h"
@@ -172,6 +173,12 @@ std::string WebServicesConf::LerParamsIniServicos() {
   const std::string nome = platform::trim(configuracoes_.Arquivos().IniServicos());
   std::error_code ec;
   if (nome.empty() || !std::filesystem::is_regular_file(nome, ec)) return {};
+  // The shipped table is under 100 kB; a file far past any real table is refused whole rather
+  // than read into memory.
+  constexpr std::uintmax_t TamanhoMaximo = 64u << 20;
+  const auto tamanho = std::filesystem::file_size(nome, ec);
+  if (!ec && tamanho > TamanhoMaximo)
+    throw EFyxoDFeException("Arquivo de serviços grande demais (" + std::to_string(tamanho) + " bytes): " + nome);
   std::ifstream in(nome, std::ios::binary);
   if (!in) return {};
   std::ostringstream bytes;

@@ -278,6 +278,22 @@ TEST_F(CarregarTabela, AnExternalFileReplacesTheResourceAndAnEmptyOneLeavesItInF
             (std::vector<std::string>{"[NFCe_SP_P]", "URL-QRCode=https://local/qr"}));
 }
 
+TEST_F(CarregarTabela, AnExternalFileFarPastAnyRealTableIsRefusedWithoutReadingIt) {
+  const auto arquivo = raiz / "enorme.ini";
+  writeFile(arquivo, "[A]\r\n");
+  std::filesystem::resize_file(arquivo, (64u << 20) + 1);  // sparse: nothing is written
+  auto& ws = nfe.Configuracoes().WebServices();
+  nfe.Configuracoes().Arquivos().setIniServicos(arquivo.string());
+  ws.setParams({"[B]"});
+  try {
+    ws.LerParams();
+    FAIL() << "no exception";
+  } catch (const EFyxoDFeException& e) {
+    EXPECT_EQ(std::string(e.what()), "Arquivo de serviços grande demais (67108865 bytes): " + arquivo.string());
+  }
+  EXPECT_EQ(ws.Params(), std::vector<std::string>{"[B]"});
+}
+
 TEST_F(CarregarTabela, AMissingResourceRaisesAndKeepsTheLines) {
   auto& ws = nfe.Configuracoes().WebServices();
   ws.setResourceName("NaoExiste");
