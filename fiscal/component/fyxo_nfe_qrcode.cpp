@@ -22,7 +22,7 @@ std::string zerosEsquerda(std::string s, size_t n) {
   return s;
 }
 
-// Ten-thousandths to cents, halves to the even cent (as the key's specification rounds).
+// Ten-thousandths to cents; a half goes to the even cent (1.005 is 100, 1.015 is 102).
 int64_t centavosPar(platform::Currency valor) {
   const int64_t raw = valor.raw();
   int64_t cents = raw / 100;
