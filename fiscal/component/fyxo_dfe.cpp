@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+#include <unordered_set>
 
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "platform/atomic_file_writer.h"
@@ -351,12 +352,13 @@ void FyxoDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::string
   };
   lerSessao();
 
-  std::vector<std::string> visitadas;
+  // A set, so a table with a long chain of redirections is still followed in linear time.
+  std::unordered_set<std::string> visitadas;
   while (URL.empty()) {
-    if (std::find(visitadas.begin(), visitadas.end(), sessao) != visitadas.end())
+    if (visitadas.count(sessao))
       throw EFyxoDFeException("Redirecionamento circular detectado: Sessão \"" + sessao + "\" no arquivo \"" +
                               recurso + "\"");
-    visitadas.push_back(sessao);
+    visitadas.insert(sessao);
     if (!iniParams_.sectionExists(sessao))
       throw EFyxoDFeException("Sessão \"" + sessao + "\", não encontrada no arquivo \"" + recurso + "\"");
     const std::string usar = iniParams_.readString(sessao, "Usar");

@@ -75,6 +75,9 @@ NfeAutorizacao_4.00=https://semurl/aut
 
 [NFe_RS_P]
 NFeAutorizacao_4.00=https://rs/aut
+
+[NFe_RED_P]
+Usar=NFe_NADA_P
 )";
 
 std::vector<std::string> linhas(const std::string& texto) {
@@ -184,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoErro{"empty authority", "NFe", "", "NfeAutorizacao", "UF não pode ser vazia"},
         CasoErro{"missing section", "NFe", "QQ", "NfeAutorizacao",
                  "Sessão \"NFe_QQ_P\", não encontrada no arquivo \"FyxoNFeServicos\""},
+        CasoErro{"redirection to a missing section", "NFe", "RED", "NfeAutorizacao",
+                 "Sessão \"NFe_NADA_P\", não encontrada no arquivo \"FyxoNFeServicos\""},
         CasoErro{"no URL and no Usar", "NFe", "SEMURL", "NfeStatusServico",
                  "URL para o serviço \"NfeStatusServico\" não encontrada na sessão \"NFe_SEMURL_P\" no arquivo "
                  "\"FyxoNFeServicos\""},
