@@ -2,6 +2,9 @@
 //   settings write|show   the settings root written to an INI file, or listed
 //   path                  the folder a document of the NF-e root is saved in
 //   mail                  a message built with the e-mail component and sent (or saved)
+//   addr                  web-service address lookups of a new NF-e component
+//   qrcode                NFC-e QR-code texts and consultation addresses
+//   contingencia          contingency keys of NF-e files
 // Results go to stdout, timings to stderr.
 
 #include <iostream>
@@ -22,6 +25,9 @@ constexpr ModeEntry kModes[] = {
     {"settings", bench::settingsMode},
     {"path", bench::pathMode},
     {"mail", bench::mailMode},
+    {"addr", bench::addrMode},
+    {"qrcode", bench::qrcodeMode},
+    {"contingencia", bench::contingenciaMode},
 };
 
 }  // namespace

@@ -17,5 +17,11 @@ int settingsMode(std::span<char*> args, std::ostream& out, std::ostream& err);
 int pathMode(std::span<char*> args, std::ostream& out, std::ostream& err);
 // mail: builds a message with the e-mail component and sends or saves it.
 int mailMode(std::span<char*> args, std::ostream& out, std::ostream& err);
+// addr [--ini FILE] [--schemas DIR] (--all | MODEL AUTHORITY ENV SERVICE VERSION)
+int addrMode(std::span<char*> args, std::ostream& out, std::ostream& err);
+// qrcode [--tz ±hh:mm] [--ini FILE] < lines of the NFC-e's fields
+int qrcodeMode(std::span<char*> args, std::ostream& out, std::ostream& err);
+// contingencia FILE...
+int contingenciaMode(std::span<char*> args, std::ostream& out, std::ostream& err);
 
 }  // namespace bench

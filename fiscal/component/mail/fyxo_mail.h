@@ -18,6 +18,7 @@
 #include "fiscal/component/mail/mail_dispatcher.h"
 #include "fiscal/component/mail/mail_types.h"
 #include "fiscal/vocabulary/fyxo_exception.h"
+#include "platform/linkable.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/net/smtp_client.h"
@@ -45,7 +46,7 @@ struct MimeMessHeader {
   void Clear() { *this = MimeMessHeader{}; }
 };
 
-class FyxoMail {
+class FyxoMail : public platform::Linkable {
  public:
   explicit FyxoMail(const platform::Clock& clock = platform::SystemClock::instance());
   FyxoMail(const FyxoMail&) = delete;

@@ -3,6 +3,7 @@
 // values it keeps and the CNPJ of its certificate. The facade itself lives with the web services;
 // this interface is where the two meet, so neither includes the other's internals.
 
+#include <functional>
 #include <string>
 
 #include "fiscal/vocabulary/ssl_tipos.h"
@@ -35,6 +36,19 @@ class DFeSSLFacade {
   // The CNPJ of the configured certificate; reading it loads the certificate when needed, so it
   // raises the facade's errors (bad password, unreadable file).
   virtual std::string CertCNPJ() = 0;
+
+  // Run before each signature with a copy of the document (a copy that comes back changed is the
+  // signed result). The component's OnAntesDeAssinar reads and writes it here; a facade without a
+  // signer only keeps it.
+  using AntesDeAssinarFn =
+      std::function<void(std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
+                         const std::string& SignatureNode, const std::string& SelectionNamespaces,
+                         const std::string& IdSignature)>;
+  virtual void setAntesDeAssinar(AntesDeAssinarFn valor) { antesDeAssinar_ = std::move(valor); }
+  virtual AntesDeAssinarFn AntesDeAssinar() const { return antesDeAssinar_; }
+
+ private:
+  AntesDeAssinarFn antesDeAssinar_;
 };
 
 }  // namespace fiscal

@@ -1,11 +1,17 @@
 #include "fiscal/component/settings/web_services_conf.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "fiscal/component/settings/configuracoes.h"
 #include "fiscal/component/settings/ini_conf.h"
 #include "fiscal/vocabulary/base64_dfe.h"
+#include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "fiscal/vocabulary/state_table.h"
 #include "fiscal/vocabulary/str_crypt.h"
 #include "platform/codepage.h"
+#include "platform/resources.h"
 #include "platform/text.h"
 
 namespace fiscal {
@@ -161,6 +167,44 @@ void WebServicesConf::LerIni(platform::IniFile& ini) {
   setTentativas(lerInt32(ini, s, "Tentativas", tentativas_));
   setSSLType(lerEnum(ini, s, "SSLType", sslType_, LT_SSHv2));
   quebradeLinha_ = ini.readString(s, "QuebradeLinha", quebradeLinha_);
+}
+
+std::string WebServicesConf::LerParamsIniServicos() {
+  const std::string nome = platform::trim(configuracoes_.Arquivos().IniServicos());
+  std::error_code ec;
+  if (nome.empty() || !std::filesystem::is_regular_file(nome, ec)) return {};
+  // The shipped table is under 100 kB; a file far past any real table is refused whole rather
+  // than read into memory.
+  constexpr std::uintmax_t TamanhoMaximo = 64u << 20;
+  const auto tamanho = std::filesystem::file_size(nome, ec);
+  if (!ec && tamanho > TamanhoMaximo)
+    throw EFyxoDFeException("Arquivo de serviços grande demais (" + std::to_string(tamanho) + " bytes): " + nome);
+  std::ifstream in(nome, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string WebServicesConf::LerParamsInterno() { return std::string(platform::resource(resourceName_)); }
+
+void WebServicesConf::LerParams() {
+  std::string bytes = LerParamsIniServicos();
+  if (bytes.empty()) bytes = LerParamsInterno();
+  // The table is ASCII; a single-byte file edited by hand still reads as the code page it was
+  // written in.
+  const std::string texto = platform::utf8OrCp1252ToUtf8(bytes);
+  std::vector<std::string> linhas;
+  size_t pos = 0;
+  while (pos < texto.size()) {
+    size_t fim = texto.find_first_of("\r\n", pos);
+    if (fim == std::string::npos) fim = texto.size();
+    linhas.push_back(texto.substr(pos, fim - pos));
+    pos = fim;
+    if (pos < texto.size() && texto[pos] == '\r') ++pos;
+    if (pos < texto.size() && texto[pos] == '\n') ++pos;
+  }
+  params_ = std::move(linhas);
 }
 
 }  // namespace fiscal

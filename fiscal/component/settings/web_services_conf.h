@@ -27,6 +27,15 @@ class WebServicesConf {
   virtual void GravarIni(platform::IniFile& ini);
   virtual void LerIni(platform::IniFile& ini);
 
+  // The address table's text: the bytes of the file named by the file group's IniServicos when it
+  // exists (empty otherwise), and of the program's embedded resource named ResourceName (a missing
+  // resource raises).
+  virtual std::string LerParamsIniServicos();
+  virtual std::string LerParamsInterno();
+  // Fills Params from the external file when it holds anything, else from the resource. On a
+  // failure Params keeps its lines.
+  virtual void LerParams();
+
   bool Visualizar() const { return visualizar_; }
   void setVisualizar(bool valor) { visualizar_ = valor; }
   const std::string& UF() const { return uf_; }

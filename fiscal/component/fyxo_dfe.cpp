@@ -1,0 +1,432 @@
+#include "fiscal/component/fyxo_dfe.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <unordered_set>
+
+#include "fiscal/vocabulary/fyxo_dfe_exception.h"
+#include "platform/atomic_file_writer.h"
+#include "platform/codepage.h"
+#include "platform/text.h"
+
+namespace fiscal {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// A text declares UTF-8 when, within its first 50 characters in lower case, "encoding" occurs
+// and "utf-8" after it.
+bool declaraUTF8(const std::string& texto) {
+  const std::string inicio = platform::lower(texto.substr(0, 50));
+  const size_t enc = inicio.find("encoding");
+  return enc != std::string::npos && inicio.find("utf-8", enc) != std::string::npos;
+}
+
+// The text without a leading XML declaration of its own (one that does not say UTF-8), so the
+// UTF-8 one put in front is the only one.
+std::string semDeclaracao(const std::string& texto) {
+  size_t i = 0;
+  while (i < texto.size() && (texto[i] == ' ' || texto[i] == '\t' || texto[i] == '\r' || texto[i] == '\n')) ++i;
+  if (texto.compare(i, 5, "<?xml") != 0) return texto;
+  const size_t fim = texto.find("?>", i);
+  if (fim == std::string::npos) return texto;
+  return texto.substr(fim + 2);
+}
+
+// Tags out, text kept: the plain alternative of an HTML body.
+std::string semTagsHTML(const std::string& html) {
+  std::string out;
+  bool emTag = false;
+  for (char c : html) {
+    if (c == '<') emTag = true;
+    else if (c == '>' && emTag) emTag = false;
+    else if (!emTag) out += c;
+  }
+  return out;
+}
+
+std::string juntarLinhas(const std::vector<std::string>& linhas) {
+  std::string out;
+  for (size_t i = 0; i < linhas.size(); ++i) {
+    if (i) out += "\r\n";
+    out += linhas[i];
+  }
+  return out;
+}
+
+std::string comDelimitador(std::string pasta) {
+  if (!pasta.empty() && pasta.back() != '/' && pasta.back() != '\\') pasta += '/';
+  return pasta;
+}
+
+}  // namespace
+
+// ---- creation and destruction ----
+
+FyxoDFe::FyxoDFe(FabricaServicosDFe* fabrica) : FyxoDFe(&FyxoDFe::CreateConfiguracoes, fabrica) {}
+
+FyxoDFe::FyxoDFe(CriarConfiguracoesFn criar, FabricaServicosDFe* fabrica)
+    : fabrica_(fabrica ? *fabrica : FabricaServicosDFe::Registrada()) {
+  configuracoes_ = criar(*this);
+  ssl_ = fabrica_.CriarSSL();
+
+  // The facade starts with the settings' values; later changes reach it through the setters.
+  const auto& cert = configuracoes_->Certificados();
+  ssl_->setURLPFX(cert.URLPFX());
+  ssl_->setArquivoPFX(cert.ArquivoPFX());
+  ssl_->setDadosPFX(cert.DadosPFX());
+  ssl_->setNameSpaceURI(GetNameSpaceURI());
+  ssl_->setNumeroSerie(cert.NumeroSerie());
+  ssl_->setSenha(cert.Senha());
+  const auto& ws = configuracoes_->WebServices();
+  ssl_->setProxyHost(ws.ProxyHost());
+  ssl_->setProxyPass(ws.ProxyPass());
+  ssl_->setProxyPort(ws.ProxyPort());
+  ssl_->setProxyUser(ws.ProxyUser());
+  ssl_->setTimeOut(ws.TimeOut());
+  ssl_->setTimeOutPorThread(ws.TimeOutPorThread());
+  const auto& geral = configuracoes_->Geral();
+  ssl_->setSSLCryptLib(geral.SSLCryptLib());
+  ssl_->setSSLHttpLib(geral.SSLHttpLib());
+  ssl_->setSSLXmlSignLib(geral.SSLXmlSignLib());
+}
+
+FyxoDFe::~FyxoDFe() {
+  ssl_.reset();
+  listaDeSchemas_.clear();
+  configuracoes_.reset();
+  iniParams_.clear();
+}
+
+std::unique_ptr<Configuracoes> FyxoDFe::CreateConfiguracoes(FyxoDFe& dono) {
+  return std::make_unique<fiscal::Configuracoes>(&dono);
+}
+
+// ---- model questions of the base ----
+
+std::string FyxoDFe::GetNomeModeloDFe() const { return {}; }
+std::string FyxoDFe::GetNameSpaceURI() const { return {}; }
+std::string FyxoDFe::NomeServicoToNomeSchema(const std::string&) const { return {}; }
+
+const TimeZoneConf& FyxoDFe::WebServicesTimeZoneConf() const { return configuracoes_->WebServices().TimeZoneConf(); }
+std::string FyxoDFe::WebServicesUF() const { return configuracoes_->WebServices().UF(); }
+
+// ---- Gravar ----
+
+bool FyxoDFe::Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath,
+                     bool ConteudoEhUTF8) {
+  try {
+    const fs::path nome(NomeArquivo);
+    const std::string arquivo = nome.filename().string();
+    if (arquivo.empty()) throw EFyxoDFeException("Nome de arquivo não informado");
+
+    std::string pasta = nome.parent_path().string();
+    if (pasta.empty()) pasta = aPath;
+    if (pasta.empty()) pasta = configuracoes_->Arquivos().PathSalvar();
+    pasta = comDelimitador(pasta);
+
+    std::string texto = platform::replaceAll(ConteudoXML, "<-><->", "");
+    if (!declaraUTF8(texto)) {
+      // A declaration of its own that does not say UTF-8 is replaced, never doubled.
+      texto = semDeclaracao(texto);
+      if (!ConteudoEhUTF8) texto = platform::cp1252ToUtf8(texto);
+      texto = kDeclaracaoUTF8 + texto;
+    }
+
+    fs::create_directories(pasta);
+    platform::AtomicFileWriter out(fs::path(pasta) / arquivo);
+    out.write(texto);
+    out.commit();
+    return true;
+  } catch (const std::exception& e) {
+    GerarException("Erro ao salvar.", &e);
+    return false;
+  }
+}
+
+// ---- e-mail ----
+
+void FyxoDFe::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                          const std::vector<std::string>* sMensagem, const std::vector<std::string>* sCC,
+                          const std::vector<std::string>* Anexos, std::istream* StreamNFe, const std::string& NomeArq,
+                          const std::vector<std::string>* sReplyTo, const std::vector<std::string>* sBCC) {
+  auto* mail = mail_.get();
+  if (!mail) throw EFyxoDFeException("Componente FyxoMail não associado");
+
+  mail->Clear();
+  mail->AddAddress(sPara);
+  mail->Subject = sAssunto;
+  if (sMensagem) {
+    mail->Body() = *sMensagem;
+    mail->AltBody().clear();
+    std::istringstream semTags(semTagsHTML(juntarLinhas(*sMensagem)));
+    for (std::string linha; std::getline(semTags, linha);) {
+      if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+      mail->AltBody().push_back(linha);
+    }
+  }
+
+  mail->ClearAttachments();
+  if (StreamNFe) mail->AddAttachment(StreamNFe, NomeArq, fiscal::mail::adAttachment);
+  if (Anexos)
+    for (const auto& anexo : *Anexos)
+      mail->AddAttachment(anexo, fs::path(anexo).filename().string(), fiscal::mail::adAttachment);
+
+  if (sCC)
+    for (const auto& e : *sCC) mail->AddCC(e);
+  if (sBCC)
+    for (const auto& e : *sBCC) mail->AddBCC(e);
+  if (sReplyTo)
+    for (const auto& e : *sReplyTo) mail->AddReplyTo(e);
+
+  mail->Send();
+}
+
+// ---- schema files ----
+
+std::string FyxoDFe::ExtrairVersaoNomeArquivoSchema(const std::string& ArqSchema) const {
+  const size_t v = ArqSchema.find(separadorVersaoSchema_);
+  if (v == std::string::npos) return {};
+  const size_t inicio = v + separadorVersaoSchema_.size();
+  const size_t fim = ArqSchema.find(".xsd", inicio);
+  return ArqSchema.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+}
+
+std::string FyxoDFe::VersaoSchemaDoubleToString(double AVersao) const {
+  if (AVersao <= 0) return {};
+  return platform::formatFixed(AVersao, 2, '.');
+}
+
+double FyxoDFe::VersaoSchemaStringToDouble(const std::string& AVersaoStr) const {
+  std::string s = platform::trim(AVersaoStr);
+  if (s.empty()) return 0;
+  // The last point or comma is the decimal separator; any other is a thousands mark.
+  const size_t sep = s.find_last_of(".,");
+  std::string normal;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '.' || s[i] == ',') {
+      if (i == sep) normal += '.';
+      continue;
+    }
+    if (!(std::isdigit(static_cast<unsigned char>(s[i])) || (i == 0 && (s[i] == '-' || s[i] == '+')))) return 0;
+    normal += s[i];
+  }
+  if (normal.empty() || normal == "." || normal == "-" || normal == "+") return 0;
+  try {
+    return std::stod(normal);
+  } catch (...) {
+    return 0;
+  }
+}
+
+void FyxoDFe::AchaArquivoSchema(const std::string& NomeSchema, double& AVersao, std::string& ArqSchema) {
+  if (NomeSchema.empty()) return;
+  ArqSchema.clear();
+
+  const std::string pasta = configuracoes_->Arquivos().PathSchemas();
+  if (pasta != pathSchemas_) {
+    listaDeSchemas_.clear();
+    pathSchemas_ = pasta;
+  }
+  if (listaDeSchemas_.empty()) {
+    std::error_code ec;
+    for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+      const std::string nome = it->path().filename().string();
+      if (nome.size() >= 4 && platform::equalsIgnoreCase(nome.substr(nome.size() - 4), ".xsd"))
+        listaDeSchemas_.push_back(nome);
+    }
+    std::sort(listaDeSchemas_.begin(), listaDeSchemas_.end());
+    if (listaDeSchemas_.empty())
+      throw EFyxoDFeException("Nenhum arquivo de Schema encontrado na pasta: \r\n" + pasta);
+  }
+
+  const std::string procurado = AVersao != 0
+                                    ? NomeSchema + separadorVersaoSchema_ + VersaoSchemaDoubleToString(AVersao) + ".xsd"
+                                    : NomeSchema + ".xsd";
+  auto exato = std::find_if(listaDeSchemas_.begin(), listaDeSchemas_.end(),
+                            [&](const std::string& n) { return platform::equalsIgnoreCase(n, procurado); });
+  if (exato != listaDeSchemas_.end()) {
+    ArqSchema = *exato;
+  } else {
+    double achada = 0;
+    if (AVersao > 0) {
+      const std::string prefixo = NomeSchema + separadorVersaoSchema_;
+      for (const auto& nome : listaDeSchemas_) {
+        if (nome.compare(0, prefixo.size(), prefixo) != 0) continue;
+        const double v = VersaoSchemaStringToDouble(ExtrairVersaoNomeArquivoSchema(nome));
+        if (v > 0 && v > achada && v <= AVersao) {
+          achada = v;
+          ArqSchema = nome;
+        }
+      }
+    }
+    AVersao = achada;
+  }
+  if (!ArqSchema.empty()) ArqSchema = comDelimitador(pasta) + ArqSchema;
+}
+
+// ---- error path ----
+
+void FyxoDFe::FazerLog(const std::string& Msg, bool& Tratado) {
+  Tratado = false;
+  if (!Msg.empty() && OnGerarLog) OnGerarLog(Msg, Tratado);
+}
+
+void FyxoDFe::GerarException(const std::string& Msg, const std::exception* E) {
+  std::string mensagem = Msg;
+  if (E) mensagem += std::string("\r\n") + E->what();
+  bool tratado = false;
+  FazerLog("ERRO: " + mensagem, tratado);
+  if (!tratado) throw EFyxoDFeException(mensagem);
+}
+
+// ---- address table ----
+
+void FyxoDFe::LerParamsIni(bool ApenasSeNaoLido) {
+  if (ApenasSeNaoLido && iniParamsCarregado_) return;
+  auto& ws = configuracoes_->WebServices();
+  if (ws.Params().empty()) ws.LerParams();
+  iniParams_.loadText(juntarLinhas(ws.Params()));
+  iniParamsCarregado_ = true;
+}
+
+void FyxoDFe::LerServicoChaveDeParams(const std::string& NomeSessao, const std::string& NomeServico,
+                                      std::string& URL, double& Versao) {
+  URL.clear();
+  LerParamsIni(true);
+  lerDeParamsChave(NomeSessao, NomeServico, URL, Versao);
+}
+
+void FyxoDFe::LerDeParams(const std::string& NomeSessao, const std::string& NomeServico, std::string& Servico,
+                          double& Versao) {
+  Servico.clear();
+  LerParamsIni(true);
+  lerDeParamsChave(NomeSessao, NomeServico, Servico, Versao);
+}
+
+void FyxoDFe::lerDeParamsChave(const std::string& NomeSessao, const std::string& NomeServico, std::string& Valor,
+                               double& Versao) {
+  if (!iniParams_.sectionExists(NomeSessao)) return;
+  const std::string base = platform::upper(NomeServico + "_");
+  const std::string* exato = iniParams_.value(NomeSessao, base + platform::formatFixed(Versao, 2, '.'));
+  if (exato && !exato->empty()) {
+    Valor = *exato;
+    return;
+  }
+  double achada = 0;
+  const std::string* escolhida = nullptr;
+  for (const auto& e : iniParams_.entries(NomeSessao)) {
+    if (e.key.size() < base.size() || platform::upper(e.key.substr(0, base.size())) != base) continue;
+    const double v = VersaoSchemaStringToDouble(e.key.substr(base.size()));
+    if (v > achada && v <= Versao) {
+      achada = v;
+      escolhida = &e.value;
+    }
+  }
+  Versao = achada;
+  Valor = achada > 0 ? *escolhida : iniParams_.readString(NomeSessao, NomeServico);
+}
+
+void FyxoDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF, TpcnTipoAmbiente TipoAmbiente,
+                                 const std::string& NomeServico, double& Versao, std::string& URL,
+                                 std::string& Servico, std::string& SoapAction) {
+  if (ModeloDFe.empty()) throw EFyxoDFeException("ModeloDFe não pode ser vazio");
+  if (UF.empty()) throw EFyxoDFeException("UF não pode ser vazia");
+  const std::string& recurso = configuracoes_->WebServices().ResourceName();
+
+  std::string sessao = ModeloDFe + "_" + UF + "_" + (TipoAmbiente == taProducao ? "P" : "H");
+  double versaoTrabalho = Versao;
+  const auto lerSessao = [&] {
+    versaoTrabalho = Versao;
+    LerServicoChaveDeParams(sessao, NomeServico, URL, versaoTrabalho);
+    // Name and action are looked up at the address key's version; they do not change the version
+    // reported, which is that of the address (or of the schema, below).
+    double versaoNome = versaoTrabalho, versaoAcao = versaoTrabalho;
+    LerDeParams(iniParams_.readString(sessao, "WSDL"), NomeServico, Servico, versaoNome);
+    LerDeParams(iniParams_.readString(sessao, "SoapAction"), NomeServico, SoapAction, versaoAcao);
+  };
+  lerSessao();
+
+  // A set, so a table with a long chain of redirections is still followed in linear time.
+  std::unordered_set<std::string> visitadas;
+  while (URL.empty()) {
+    if (visitadas.count(sessao))
+      throw EFyxoDFeException("Redirecionamento circular detectado: Sessão \"" + sessao + "\" no arquivo \"" +
+                              recurso + "\"");
+    visitadas.insert(sessao);
+    if (!iniParams_.sectionExists(sessao))
+      throw EFyxoDFeException("Sessão \"" + sessao + "\", não encontrada no arquivo \"" + recurso + "\"");
+    const std::string usar = iniParams_.readString(sessao, "Usar");
+    if (usar.empty())
+      throw EFyxoDFeException("URL para o serviço \"" + NomeServico + "\" não encontrada na sessão \"" + sessao +
+                              "\" no arquivo \"" + recurso + "\"");
+    sessao = usar;
+    lerSessao();
+  }
+
+  const std::string schema = NomeServicoToNomeSchema(NomeServico);
+  if (!schema.empty()) {
+    double versaoSchema = Versao;
+    std::string arquivo;
+    AchaArquivoSchema(schema, versaoSchema, arquivo);
+    if (versaoSchema > 0) versaoTrabalho = versaoSchema;
+  }
+  if (versaoTrabalho > 0) Versao = versaoTrabalho;
+}
+
+void FyxoDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF, TpcnTipoAmbiente TipoAmbiente,
+                                 const std::string& NomeServico, double& Versao, std::string& URL) {
+  std::string servico, soapAction;
+  LerServicoDeParams(ModeloDFe, UF, TipoAmbiente, NomeServico, Versao, URL, servico, soapAction);
+}
+
+double FyxoDFe::LerVersaoDeParams(const std::string& ModeloDFe, const std::string& UF, TpcnTipoAmbiente TipoAmbiente,
+                                  const std::string& NomeServico, double VersaoBase) {
+  double versao = VersaoBase;
+  std::string url;
+  LerServicoDeParams(ModeloDFe, UF, TipoAmbiente, NomeServico, versao, url);
+  return versao;
+}
+
+std::string FyxoDFe::LerURLDeParams(const std::string& ModeloDFe, const std::string& UF,
+                                    TpcnTipoAmbiente TipoAmbiente, const std::string& NomeServico,
+                                    double VersaoBase) {
+  double versao = VersaoBase;
+  std::string url;
+  LerServicoDeParams(ModeloDFe, UF, TipoAmbiente, NomeServico, versao, url);
+  return url;
+}
+
+// ---- factory of the web-service side ----
+
+namespace {
+
+class FabricaValores : public FabricaServicosDFe {
+ public:
+  std::unique_ptr<DFeSSLFacade> CriarSSL() override { return std::make_unique<DFeSSLValores>(); }
+};
+
+FabricaServicosDFe*& fabricaRegistrada() {
+  static FabricaServicosDFe* fabrica = nullptr;
+  return fabrica;
+}
+
+}  // namespace
+
+void FabricaServicosDFe::Registrar(FabricaServicosDFe* fabrica) { fabricaRegistrada() = fabrica; }
+
+FabricaServicosDFe& FabricaServicosDFe::Registrada() {
+  static FabricaValores valores;
+  return fabricaRegistrada() ? *fabricaRegistrada() : valores;
+}
+
+std::string DFeSSLValores::CertCNPJ() {
+  throw EFyxoDFeException("Certificado digital não disponível: o componente não tem o módulo de segurança");
+}
+
+}  // namespace fiscal

@@ -1,0 +1,141 @@
+#pragma once
+// The base of the fiscal-document components: it owns the settings root, the security facade,
+// the list of schema files and the web-service address table, links an e-mail component and a
+// fiscal integrator without owning them, and gives the family its common services: writing a
+// document to a file, e-mailing it, finding a schema file, looking an address up and the one
+// error path of every service.
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fiscal/component/fabrica_servicos_dfe.h"
+#include "fiscal/component/mail/fyxo_mail.h"
+#include "fiscal/component/settings/configuracoes.h"
+#include "fiscal/vocabulary/conversao.h"
+#include "fiscal/vocabulary/data_hora_dfe.h"
+#include "platform/ini_text.h"
+#include "platform/linkable.h"
+
+namespace fiscal {
+
+// The fiscal integrator; only the link lives here.
+class FyxoIntegrador : public platform::Linkable {
+ public:
+  ~FyxoIntegrador() override = default;
+};
+
+using TFyxoDFeOnTransmit = std::function<void(const std::string& Dados, const std::string& URL,
+                                              const std::string& SoapAction, const std::string& MimeType,
+                                              std::string& Resposta, int& HTTPResultCode,
+                                              int& InternalErrorCode)>;
+using TFyxoDFeOnTransmitError =
+    std::function<void(int HttpError, int InternalError, const std::string& URL,
+                       const std::string& DadosEnviados, const std::string& SoapAction, bool& Retentar,
+                       bool& Tratado)>;
+using TFyxoGravarLog = std::function<void(const std::string& ALogLine, bool& Tratado)>;
+
+class FyxoDFe : public platform::Linkable, public ConfiguracoesOwner, public ConfTimeZoneDFe {
+ public:
+  // Without a factory, the one registered by the web-service side (or the value-keeping one).
+  explicit FyxoDFe(FabricaServicosDFe* fabrica = nullptr);
+  ~FyxoDFe() override;
+
+  fiscal::Configuracoes& Configuracoes() { return *configuracoes_; }
+  const fiscal::Configuracoes& Configuracoes() const { return *configuracoes_; }
+  DFeSSLFacade& SSL() override { return *ssl_; }
+  // The factory this component was made with.
+  FabricaServicosDFe& Fabrica() const { return fabrica_; }
+
+  fiscal::mail::FyxoMail* MAIL() const { return mail_.get(); }
+  void SetMAIL(fiscal::mail::FyxoMail* Value) { mail_.set(Value); }
+  FyxoIntegrador* Integrador() const { return integrador_.get(); }
+  void SetIntegrador(FyxoIntegrador* Value) { integrador_.set(Value); }
+
+  TFyxoDFeOnTransmit OnTransmit;
+  TFyxoDFeOnTransmitError OnTransmitError;
+  std::function<void(FyxoDFe&)> OnStatusChange;
+  TFyxoGravarLog OnGerarLog;
+  // Kept on the facade, which runs it before each signature.
+  DFeSSLFacade::AntesDeAssinarFn OnAntesDeAssinar() const { return ssl_->AntesDeAssinar(); }
+  void SetOnAntesDeAssinar(DFeSSLFacade::AntesDeAssinarFn Value) { ssl_->setAntesDeAssinar(std::move(Value)); }
+
+  // Model prefix of the address table's sections and of folder names; empty in the base.
+  std::string GetNomeModeloDFe() const override;
+  virtual std::string GetNameSpaceURI() const;
+  // Schema name of an address-table service name; empty (no schema) in the base.
+  virtual std::string NomeServicoToNomeSchema(const std::string& NomeServico) const;
+
+  // ConfTimeZoneDFe
+  const TimeZoneConf& WebServicesTimeZoneConf() const override;
+  std::string WebServicesUF() const override;
+
+  // Writes a document to a file, whole or not at all; see the source for the folder and byte rules.
+  bool Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath = {},
+              bool ConteudoEhUTF8 = true);
+
+  virtual void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                           const std::vector<std::string>* sMensagem = nullptr,
+                           const std::vector<std::string>* sCC = nullptr,
+                           const std::vector<std::string>* Anexos = nullptr, std::istream* StreamNFe = nullptr,
+                           const std::string& NomeArq = {}, const std::vector<std::string>* sReplyTo = nullptr,
+                           const std::vector<std::string>* sBCC = nullptr);
+
+  // Schema files: name + "_v" + version "9.99" + ".xsd".
+  virtual std::string ExtrairVersaoNomeArquivoSchema(const std::string& ArqSchema) const;
+  virtual std::string VersaoSchemaDoubleToString(double AVersao) const;
+  virtual double VersaoSchemaStringToDouble(const std::string& AVersaoStr) const;
+  // The schema file of a schema name at a version, or the best lower version; AVersao becomes the
+  // version found (0 when none) and ArqSchema its full path (empty when none).
+  virtual void AchaArquivoSchema(const std::string& NomeSchema, double& AVersao, std::string& ArqSchema);
+
+  // The error path: FazerLog hands a line to OnGerarLog; GerarException logs "ERRO: " + message and
+  // raises EFyxoDFeException unless the handler marked it handled.
+  void FazerLog(const std::string& Msg, bool& Tratado);
+  void GerarException(const std::string& Msg, const std::exception* E = nullptr);
+
+  // The address table.
+  void LerParamsIni(bool ApenasSeNaoLido);
+  void LerServicoChaveDeParams(const std::string& NomeSessao, const std::string& NomeServico, std::string& URL,
+                               double& Versao);
+  void LerDeParams(const std::string& NomeSessao, const std::string& NomeServico, std::string& Servico,
+                   double& Versao);
+  void LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF, TpcnTipoAmbiente TipoAmbiente,
+                          const std::string& NomeServico, double& Versao, std::string& URL, std::string& Servico,
+                          std::string& SoapAction);
+  void LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF, TpcnTipoAmbiente TipoAmbiente,
+                          const std::string& NomeServico, double& Versao, std::string& URL);
+  virtual double LerVersaoDeParams(const std::string& ModeloDFe, const std::string& UF,
+                                   TpcnTipoAmbiente TipoAmbiente, const std::string& NomeServico,
+                                   double VersaoBase);
+  virtual std::string LerURLDeParams(const std::string& ModeloDFe, const std::string& UF,
+                                     TpcnTipoAmbiente TipoAmbiente, const std::string& NomeServico,
+                                     double VersaoBase);
+  const platform::IniText& IniParams() const { return iniParams_; }
+
+ protected:
+  using CriarConfiguracoesFn = std::unique_ptr<fiscal::Configuracoes> (*)(FyxoDFe& dono);
+  // For the components of a document kind, which make their own settings root.
+  FyxoDFe(CriarConfiguracoesFn CreateConfiguracoes, FabricaServicosDFe* fabrica);
+
+ private:
+  static std::unique_ptr<fiscal::Configuracoes> CreateConfiguracoes(FyxoDFe& dono);
+  void lerDeParamsChave(const std::string& NomeSessao, const std::string& NomeServico, std::string& Valor,
+                        double& Versao);
+
+  FabricaServicosDFe& fabrica_;
+  std::unique_ptr<fiscal::Configuracoes> configuracoes_;
+  platform::Link<fiscal::mail::FyxoMail> mail_;
+  platform::Link<FyxoIntegrador> integrador_;
+  std::unique_ptr<DFeSSLFacade> ssl_;
+  std::vector<std::string> listaDeSchemas_;
+  std::string pathSchemas_;
+  platform::IniText iniParams_;
+  bool iniParamsCarregado_ = false;
+  const std::string separadorVersaoSchema_ = "_v";
+};
+
+}  // namespace fiscal

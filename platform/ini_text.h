@@ -1,0 +1,55 @@
+#pragma once
+// An INI text held in memory: the in-memory form of the settings files, for tables that the
+// program carries as text (the web-service address table). Section and key names compare without
+// regard to ASCII case and keep their file order; values are read as written (only the blanks
+// around them are dropped, quotes stay). Look-ups are hashed, so tables of thousands of sections
+// answer as quickly as small ones. Lines beginning with ";" are comments; a key that occurs twice
+// in a section keeps its first value, and a section written twice gathers the keys of both.
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+class IniText {
+ public:
+  struct Entry {
+    std::string key;
+    std::string value;
+  };
+
+  IniText() = default;
+  explicit IniText(std::string_view text) { loadText(text); }
+
+  // Replaces the whole content by the text (line breaks CR LF, LF or CR).
+  void loadText(std::string_view text);
+  void clear();
+  // The content as INI text with CR LF line breaks.
+  std::string text() const;
+
+  bool sectionExists(std::string_view section) const { return find(section) != nullptr; }
+  // Null when the section or the key is missing.
+  const std::string* value(std::string_view section, std::string_view key) const;
+  std::string readString(std::string_view section, std::string_view key, std::string_view def = {}) const;
+  // The keys and values of a section in file order; empty for a missing section.
+  const std::vector<Entry>& entries(std::string_view section) const;
+  std::vector<std::string> keys(std::string_view section) const;
+  std::vector<std::string> sections() const;
+
+ private:
+  struct Section {
+    std::string name;
+    std::vector<Entry> entries;
+    std::unordered_map<std::string, size_t> index;  // upper-case key -> entry
+  };
+  const Section* find(std::string_view section) const;
+  Section& add(std::string_view name);
+
+  std::vector<Section> sections_;
+  std::unordered_map<std::string, size_t> index_;  // upper-case section -> section
+};
+
+}  // namespace platform

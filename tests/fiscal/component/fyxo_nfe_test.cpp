@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+#include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/vocabulary/fyxo_nfe_exception.h"
+#include "tests/support/case_name.h"
+
+namespace fiscal {
+namespace {
+
+// A DANFE printer that records what it is asked to print.
+class ImpressoraGravadora : public FyxoDFeDANFeReport {
+ public:
+  std::vector<std::string> chamadas;
+  void ImprimirDANFE(const nfe::NFe*) override { chamadas.push_back("ImprimirDANFE"); }
+  void ImprimirDANFECancelado(const nfe::NFe*) override { chamadas.push_back("ImprimirDANFECancelado"); }
+  void ImprimirDANFEResumido(const nfe::NFe*) override { chamadas.push_back("ImprimirDANFEResumido"); }
+  void ImprimirDANFEPDF(const nfe::NFe*) override { chamadas.push_back("ImprimirDANFEPDF"); }
+  void ImprimirDANFEPDF(std::ostream&, const nfe::NFe*) override { chamadas.push_back("ImprimirDANFEPDF(stream)"); }
+  void ImprimirDANFEResumidoPDF(const nfe::NFe*) override { chamadas.push_back("ImprimirDANFEResumidoPDF"); }
+  void ImprimirDANFEResumidoPDF(std::ostream&, const nfe::NFe*) override {}
+  void ImprimirEVENTO(const nfe::NFe*) override {}
+  void ImprimirEVENTOPDF(const nfe::NFe*) override {}
+  void ImprimirEVENTOPDF(std::ostream&, const nfe::NFe*) override {}
+  void ImprimirINUTILIZACAO(const nfe::NFe*) override {}
+  void ImprimirINUTILIZACAOPDF(const nfe::NFe*) override {}
+  void ImprimirINUTILIZACAOPDF(std::ostream&, const nfe::NFe*) override {}
+  std::string ArquivoPDF() const override { return "/tmp/x.pdf"; }
+  TpcnTipoImpressao TipoDANFE() const override { return tiRetrato; }
+};
+
+TEST(FyxoNFeModelo, TheModelPrefixFollowsTheSettingsAndTheNamespaceIsTheNationalOne) {
+  FyxoNFe nfe;
+  EXPECT_EQ(nfe.GetNomeModeloDFe(), "NFe");
+  nfe.Configuracoes().Geral().setModeloDF(moNFCe);
+  EXPECT_EQ(nfe.GetNomeModeloDFe(), "NFCe");
+  EXPECT_EQ(nfe.GetNameSpaceURI(), "http://www.portalfiscal.inf.br/nfe");
+  EXPECT_EQ(nfe.Configuracoes().WebServices().ResourceName(), "FyxoNFeServicos");
+}
+
+struct CasoAutorizacao {
+  const char* nome;
+  TpcnVersaoDF versao;
+  TpcnModeloDF modelo;
+  int uf;
+  bool esperado;
+};
+
+class EhAutorizacao : public testing::TestWithParam<CasoAutorizacao> {};
+
+TEST_P(EhAutorizacao, TellsWhetherTheAuthorisationServiceApplies) {
+  FyxoNFe nfe;
+  const auto& c = GetParam();
+  EXPECT_EQ(nfe.EhAutorizacao(c.versao, c.modelo, c.uf), c.esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, EhAutorizacao,
+                         testing::Values(CasoAutorizacao{"NFCe 3.10 in AM", ve310, moNFCe, 13, false},
+                                         CasoAutorizacao{"NFCe 3.10 in SP", ve310, moNFCe, 35, true},
+                                         CasoAutorizacao{"NFe 3.10 in AM", ve310, moNFe, 13, true},
+                                         CasoAutorizacao{"NFCe 4.00 in AM", ve400, moNFCe, 13, true},
+                                         CasoAutorizacao{"3.00", ve300, moNFe, 35, false},
+                                         CasoAutorizacao{"2.00", ve200, moNFe, 35, false}),
+                         testsupport::nomeDoCaso<CasoAutorizacao>);
+
+TEST(FyxoNFeCstat, StatusClassesAreTheAuthorisedAndCancelledCodes) {
+  FyxoNFe nfe;
+  for (int c = 0; c < 1000; ++c) {
+    EXPECT_EQ(nfe.CstatConfirmada(c), c == 100 || c == 150) << c;
+    EXPECT_EQ(nfe.CstatProcessado(c), c == 100 || c == 150) << c;
+    EXPECT_EQ(nfe.CstatCancelada(c), c == 101 || c == 135 || c == 151 || c == 155) << c;
+  }
+}
+
+struct CasoSchema {
+  const char* nome;
+  std::string xml;
+  TSchemaNFe esperado;
+};
+
+class IdentificaSchema : public testing::TestWithParam<CasoSchema> {};
+
+TEST_P(IdentificaSchema, PicksTheSchemaOfTheText) {
+  FyxoNFe nfe;
+  EXPECT_EQ(nfe.IdentificaSchema(GetParam().xml), GetParam().esperado);
+}
+
+std::string evento(const char* tp) { return std::string("<evento><infEvento><tpEvento> ") + tp + " </tpEvento>"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, IdentificaSchema,
+    testing::Values(CasoSchema{"note", "<NFe><infNFe Id=\"x\">", schNfe},
+                    CasoSchema{"cancellation", "<cancNFe><infCanc>", schcancNFe},
+                    CasoSchema{"voiding", "<inutNFe><infInut>", schInutNFe},
+                    CasoSchema{"correction letter", evento("110110"), schEnvCCe},
+                    CasoSchema{"cancellation event", evento("110111"), schEnvEventoCancNFe},
+                    CasoSchema{"recipient confirmation", evento("210210"), schEnvConfRecebto},
+                    CasoSchema{"recipient unknown", evento("210220"), schEnvConfRecebto},
+                    CasoSchema{"EPEC", evento("110140"), schEnvEPEC},
+                    CasoSchema{"note and event", "<infNFe/>" + evento("110111"), schNfe},
+                    CasoSchema{"upper case marker is not the element", "<INFEVENTO>", schNfe},
+                    CasoSchema{"nothing", "<x/>", schNfe}),
+    testsupport::nomeDoCaso<CasoSchema>);
+
+TEST(FyxoNFeSchemas, EventSchemaNamesCarryTheModelOnlyForEPEC) {
+  FyxoNFe nfe;
+  nfe.Configuracoes().Arquivos().setPathSchemas("/esquemas");
+  nfe.Configuracoes().Geral().setModeloDF(moNFCe);
+  EXPECT_EQ(nfe.GerarNomeArqSchemaEvento(schEnvEPEC, 1), "/esquemas/e110140NFCe_v1.00.xsd");
+  EXPECT_EQ(nfe.GerarNomeArqSchemaEvento(schcancNFe, 1), "/esquemas/e110111_v1.00.xsd");
+  EXPECT_EQ(nfe.GerarNomeArqSchemaEvento(schEnvCCe, 0), "");
+  EXPECT_EQ(nfe.NomeServicoToNomeSchema("nfeautorizacao"), "Nfe");
+  EXPECT_EQ(nfe.NomeServicoToNomeSchema("RecepcaoEvento"), "envEvento");
+  EXPECT_EQ(nfe.NomeServicoToNomeSchema("URL-QRCode"), "");
+}
+
+TEST(FyxoNFeSchemas, GerarNomeArqSchemaFindsTheFileOfTheLayout) {
+  FyxoNFe nfe;
+  nfe.Configuracoes().Arquivos().setPathSchemas(VONDREL_SOURCE_ROOT "/schemas/nfe");
+  EXPECT_EQ(nfe.GerarNomeArqSchema(LayNfeStatusServico, 4), VONDREL_SOURCE_ROOT "/schemas/nfe/consStatServ_v4.00.xsd");
+  EXPECT_EQ(nfe.GerarNomeArqSchema(LayNFeURLQRCode, 4), "");
+}
+
+TEST(FyxoNFeStatus, EachChangeFiresOnStatusChangeOnce) {
+  FyxoNFe nfe;
+  int vezes = 0;
+  nfe.OnStatusChange = [&](FyxoDFe& c) {
+    EXPECT_EQ(&c, &nfe);
+    ++vezes;
+  };
+  nfe.SetStatus(stNFeRecepcao);
+  nfe.SetStatus(stNFeRecepcao);
+  EXPECT_EQ(vezes, 1);
+  nfe.SetStatus(stIdle);
+  EXPECT_EQ(vezes, 2);
+}
+
+TEST(FyxoNFeDANFE, LinkingASecondPrinterUnlinksTheFirstAndDestroyingItClearsTheLink) {
+  FyxoNFe nfe;
+  ImpressoraGravadora a;
+  nfe.SetDANFE(&a);
+  EXPECT_EQ(nfe.DANFE(), &a);
+  EXPECT_EQ(a.FyxoNFE(), &nfe);
+  {
+    ImpressoraGravadora b;
+    nfe.SetDANFE(&b);
+    EXPECT_EQ(a.FyxoNFE(), nullptr);
+    EXPECT_EQ(b.FyxoNFE(), &nfe);
+    EXPECT_EQ(nfe.DANFE(), &b);
+  }
+  EXPECT_EQ(nfe.DANFE(), nullptr);
+
+  // From the printer's side.
+  a.SetFyxoNFE(&nfe);
+  EXPECT_EQ(nfe.DANFE(), &a);
+  nfe.DANFE()->ImprimirDANFE();
+  EXPECT_EQ(a.chamadas, std::vector<std::string>{"ImprimirDANFE"});
+  a.SetFyxoNFE(nullptr);
+  EXPECT_EQ(nfe.DANFE(), nullptr);
+}
+
+TEST(FyxoNFeDANFE, APrinterOutlivesItsComponentAndRefusesAComponentOfAnotherKind) {
+  ImpressoraGravadora impressora;
+  {
+    FyxoNFe nfe;
+    impressora.SetFyxoNFE(&nfe);
+  }
+  EXPECT_EQ(impressora.FyxoNFE(), nullptr);
+
+  FyxoDFe base;
+  try {
+    impressora.SetFyxoNFE(&base);
+    FAIL() << "no exception";
+  } catch (const EFyxoNFeException& e) {
+    EXPECT_STREQ(e.what(), "FyxoDANFE.NFE deve ser do tipo TFyxoNFe");
+  }
+}
+
+}  // namespace
+}  // namespace fiscal
