@@ -27,12 +27,16 @@
 #include "app/qt_ui.h"
 #include "app/vondrel_application.h"
 #include "app/window_factory.h"
+#include "fiscal/webservices/security/fabrica_dfe_ssl.h"
 #include "frontend/cep/consulta_cep_fyxo.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 
 int main(int argc, char** argv) {
   VondrelApplication app(argc, argv);
+  // The fiscal components get their security facade from the web-service side.
+  fiscal::webservices::FabricaDFeSSL fabricaDFe;
+  fiscal::FabricaServicosDFe::Registrar(&fabricaDFe);
   const platform::Clock& clock = platform::SystemClock::instance();
   // The install folder holds the SQL trace and the program's files; on Windows the installer made
   // it, here the first run does.
@@ -114,5 +118,6 @@ int main(int argc, char** argv) {
   dmFinanceiro.reset();
   dmUsuario.reset();
   dmDb.reset();
+  fiscal::FabricaServicosDFe::Registrar(nullptr);
   return rc;
 }
