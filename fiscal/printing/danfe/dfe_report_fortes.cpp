@@ -50,9 +50,17 @@ void DFeReportFortes::AjustarFiltroStream(PdfFilter& filter, const FyxoDFeReport
 bool DFeReportFortes::CarregarLogo(QImage& image, const std::string& logo) {
   image = QImage();
   if (platform::trim(logo).empty()) return false;
+  // The settings may name the logo by its Windows path ("C:\\Corvanex\\logo.bmp").
   std::error_code ec;
-  if (logo.size() < 4096 && fs::is_regular_file(fs::path(logo), ec)) {
-    if (image.load(QString::fromStdString(logo))) return true;
+  fs::path arquivo;
+  if (logo.size() < 4096) {
+    if (fs::is_regular_file(fs::path(logo), ec))
+      arquivo = logo;
+    else if (logo.find(":\\") == 1 && fs::is_regular_file(platform::paths::fromWindows(logo), ec))
+      arquivo = platform::paths::fromWindows(logo);
+  }
+  if (!arquivo.empty()) {
+    if (image.load(QString::fromStdString(arquivo.string()))) return true;
     image = QImage();
     return false;
   }

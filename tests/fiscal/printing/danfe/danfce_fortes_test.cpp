@@ -35,6 +35,7 @@ struct Recibo {
   std::map<std::string, std::string> textos;
   std::map<std::string, QColor> cores;
   std::set<std::string> codigos;  // the texts of the QR codes drawn
+  std::map<std::string, QRectF> posicoes;  // the first rectangle of each element
   double alturaPagina = 0;
   size_t paginas = 0;
 
@@ -52,6 +53,7 @@ Recibo ler(const platform::report::PreparedReport& r) {
     out.alturaPagina = page.height;
     for (const auto& it : page.items) {
       using K = platform::report::DrawItem::Kind;
+      if (!it.element.empty()) out.posicoes.emplace(it.element, it.rect);
       if (it.kind == K::Band) {
         out.bandas.insert(it.band.substr(it.band.find(' ') + 1));
       } else if (it.kind == K::Text) {
@@ -269,6 +271,30 @@ TEST(DanfceFortes, TheTaxLineFollowsImprimeTributos) {
   });
   EXPECT_EQ(obs["lObservacoes"], "Vendedor: Ana Obrigado");
   EXPECT_EQ(obs["lSistema"], "Vondrel");
+}
+
+TEST(DanfceFortes, TheLogoSitsOnTopOrBesideTheIssuer) {
+  QImage img(20, 10, QImage::Format_RGB32);
+  img.fill(Qt::black);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, "PNG");
+
+  const Recibo topo = preparar([&](auto& p, auto&) { p.Logo = png.toStdString(); });
+  ASSERT_TRUE(topo.posicoes.count("imgLogo"));
+  EXPECT_EQ(topo.posicoes.at("imgLogo").size(), QSizeF(77, 50));
+  EXPECT_GE(topo.posicoes.at("lRazaoSocial").top(), topo.posicoes.at("imgLogo").bottom());
+
+  const Recibo lado = preparar([&](auto& p, auto&) {
+    p.Logo = png.toStdString();
+    p.ImprimeLogoLateral = true;
+  });
+  EXPECT_GE(lado.posicoes.at("lRazaoSocial").left(), lado.posicoes.at("imgLogo").right());
+  EXPECT_LT(lado.posicoes.at("lRazaoSocial").top(), lado.posicoes.at("imgLogo").bottom());
+
+  const Recibo semLogo = preparar([&](auto& p, auto&) { p.Logo = "not a picture"; });
+  EXPECT_FALSE(semLogo.posicoes.count("imgLogo"));
 }
 
 TEST(DanfceFortes, SummaryReceiptsPrintNoItemLinesButTheTotals) {

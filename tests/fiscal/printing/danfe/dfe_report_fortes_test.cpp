@@ -61,6 +61,7 @@ TEST(DFeReportFortes, PdfFileNamesAreCheckedAndTheirFolderCreated) {
 
 TEST(DFeReportFortes, TheLogoComesFromAFileFromDataOrNotAtAll) {
   testsupport::TempDir dir;
+  testsupport::ScopedEnv env("CORVANEX_ROOT", dir.path().c_str());
   const std::string png = pngBytes();
   std::ofstream(dir / "logo.png", std::ios::binary) << png;
   std::ofstream(dir / "lixo.png", std::ios::binary) << "not an image";
@@ -70,6 +71,7 @@ TEST(DFeReportFortes, TheLogoComesFromAFileFromDataOrNotAtAll) {
     bool loads;
   } cases[] = {
       {"file", (dir / "logo.png").string(), true},
+      {"file by its Windows path", "C:\\Corvanex\\logo.png", true},
       {"image data", png, true},
       {"garbage text", "garbage that is not a picture", false},
       {"a file that is no picture", (dir / "lixo.png").string(), false},
