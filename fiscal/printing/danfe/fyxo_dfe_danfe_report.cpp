@@ -4,7 +4,6 @@
 #include "fiscal/vocabulary/descricoes_nfe.h"
 #include "fiscal/vocabulary/formatadores.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
-#include "platform/clock.h"
 #include "platform/text.h"
 
 namespace fiscal::printing {
@@ -90,7 +89,7 @@ std::string FyxoDFeDANFeReport::GetSeparadorPathPDF(const std::string& folder) {
   if (index < 0 || index >= fyxoNFe_->NotasFiscaisCount()) index = 0;
   const nfe::NFe& nota = fyxoNFe_->NotaFiscal(index);
   const platform::DateTime data =
-      fyxoNFe_->EmissaoPathNFe() ? nota.Ide.dEmi : platform::SystemClock::instance().now();
+      fyxoNFe_->EmissaoPathNFe() ? nota.Ide.dEmi : Relogio().now();
   std::string modelo;
   switch (nota.Ide.modelo) {
     case 55: modelo = "NFe"; break;

@@ -4,6 +4,8 @@
 // the item columns. Layouts are always drawn in report pixels of 1/96 inch, so the rescaling
 // switches (AlterarEscalaPadrao, NovaEscala) are kept as settings but change no output.
 
+#include "platform/clock.h"
+
 #include <string>
 
 namespace fiscal::printing {
@@ -90,6 +92,10 @@ class FyxoDFeReport {
   // The files the last PDF operation wrote, joined by CR LF.
   const std::string& ArquivoPDF() const { return arquivoPDF_; }
 
+  // The clock that dates document sub-folders and the receipts' fields; the system's by default.
+  const platform::Clock& Relogio() const { return *relogio_; }
+  void setRelogio(const platform::Clock& relogio) { relogio_ = &relogio; }
+
   virtual std::string GetSeparadorPathPDF(const std::string& folder) { return folder; }
   virtual std::string FormatarQuantidade(double value, bool forcarDecimais = true) const;
   virtual std::string FormatarValorUnitario(double value) const;
@@ -101,6 +107,7 @@ class FyxoDFeReport {
   void setArquivoPDF(std::string v) { arquivoPDF_ = std::move(v); }
 
  private:
+  const platform::Clock* relogio_ = &platform::SystemClock::instance();
   int numCopias_ = 1;
   std::string pathPDF_;
   std::string nomeDocumento_;

@@ -4,7 +4,6 @@
 #include "fiscal/printing/danfe/dfe_report_fortes.h"
 #include "fiscal/printing/danfe/fyxo_nfe_link.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
-#include "platform/clock.h"
 #include "platform/report/pdf_export.h"
 #include "platform/report/preview/preview_port.h"
 #include "platform/report/report_preparer.h"
@@ -65,7 +64,7 @@ platform::report::PreparedReport FyxoNFeDANFCeFortes::prepararInterno(bool cance
     layout.montarCancelamento(report);
   else
     layout.montarVenda(report);
-  platform::report::ReportPreparer preparer(*fonts_, platform::SystemClock::instance());
+  platform::report::ReportPreparer preparer(*fonts_, Relogio());
   return preparer.prepare(report);
 }
 
