@@ -12,6 +12,11 @@
 #include "tests/support/temp_dir.h"
 
 #include <QBuffer>
+#include <QImage>
+
+// The reader's texts as UTF-8, as every test of this program reads them.
+#define ZX_USE_UTF8
+#include <ZXing/ReadBarcode.h>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +70,17 @@ Recibo ler(const platform::report::PreparedReport& r) {
       }
     }
   }
+  return out;
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
   return out;
 }
 
@@ -382,6 +398,30 @@ TEST(DanfceFortes, PdfFilesAreNamedByTheKeyAndLandInPathPDF) {
   buffer.open(QIODevice::WriteOnly);
   f.recibo.ImprimirDANFEResumidoPDF(&buffer);
   EXPECT_TRUE(bytes.startsWith("%PDF"));
+}
+
+TEST(DanfceFortes, ThePdfReadsBackItsTextsItemFontAndQrCode) {
+  testsupport::TempDir dir;
+  Fixture f;
+  f.recibo.setPathPDF(dir.path().string());
+  NFe n = testsupport::notaNFCe();
+  f.recibo.ImprimirDANFEPDF(&n);
+  const std::string pdf = f.recibo.ArquivoPDF();
+  const std::string texto = run("pdftotext '" + pdf + "' -");
+  EXPECT_NE(texto.find("Consulte pela Chave de Acesso em"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("3524 0112 3456 7800 0195 6500 1000 0012 3410 0001 2345"), std::string::npos) << texto;
+  EXPECT_NE(run("pdffonts '" + pdf + "'").find("LiberationMono"), std::string::npos) << "the item font";
+
+  run("pdftoppm -r 200 -gray -png -singlefile '" + pdf + "' '" + (dir / "pagina").string() + "'");
+  QImage pagina(QString::fromStdString((dir / "pagina.png").string()));
+  ASSERT_FALSE(pagina.isNull());
+  pagina = pagina.convertToFormat(QImage::Format_Grayscale8);
+  const auto lido = ZXing::ReadBarcode(
+      ZXing::ImageView(pagina.constBits(), pagina.width(), pagina.height(), ZXing::ImageFormat::Lum, pagina.bytesPerLine()),
+      ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
+  ASSERT_TRUE(lido.isValid());
+  EXPECT_EQ(lido.text(), n.infNFeSupl.qrCode);
+  EXPECT_EQ(lido.ecLevel(), "L");
 }
 
 TEST(DanfceFortes, AReceiptWithoutANoteNeedsALinkedComponentHoldingOne) {
