@@ -1,6 +1,8 @@
 #pragma once
 // What a layout places in a band: texts, shapes, pictures and codes, in the report's units.
 
+#include "platform/barcode.h"
+
 #include <QColor>
 #include <QImage>
 
@@ -92,6 +94,10 @@ struct Element {
   std::string file;
   std::string bytes;
   PictureMode pictureMode = PictureMode::Scale;
+
+  // QR codes: how the text's bytes are declared, and the quiet zone in modules.
+  QrCharset qrCharset = QrCharset::Auto;
+  int qrMargin = 0;
 
   static Element label(std::string name, double left, double top, double width, double height,
                        std::string text, FontSpec font = {}, Align align = Align::Left);

@@ -358,12 +358,16 @@ std::shared_ptr<const QImage> ReportPreparer::pictureOf(const Element& e) {
 }
 
 std::shared_ptr<const BarcodeModules> ReportPreparer::modulesOf(const Element& e) {
-  const std::string key = (e.kind == ElementKind::QrCode ? "qr:" : "128:") + e.text;
+  const std::string key =
+      (e.kind == ElementKind::QrCode
+           ? "qr" + std::to_string(static_cast<int>(e.qrCharset)) + "/" + std::to_string(e.qrMargin) + ":"
+           : "128:") +
+      e.text;
   auto it = codes_.find(key);
   if (it != codes_.end()) return it->second;
   try {
     auto m = std::make_shared<const BarcodeModules>(e.kind == ElementKind::QrCode
-                                                        ? encodeQrCode(e.text, QrCharset::Auto, 0)
+                                                        ? encodeQrCode(e.text, e.qrCharset, e.qrMargin)
                                                         : encodeCode128(e.text));
     codes_.emplace(key, m);
     return m;

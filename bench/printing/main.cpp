@@ -1,0 +1,194 @@
+// bench_printing: the NFC-e receipt written as PDF for each note file (or for the realistic note
+// of bench/nfe issued as an NFC-e), timed per receipt with the note already read. See README.md.
+//
+//   bench_printing nfce [--cancelado] [--resumido] [--continuo] [--largura PX]
+//                       [--uma-linha | --duas-linhas] [--qr-lateral] [--logo FILE] [--repeat N]
+//                       --out DIR (FILE... | --items M)
+
+#include "fiscal/nfe/nfe_r.h"
+#include "fiscal/printing/danfe/fyxo_nfe_danfce_fortes.h"
+#include "fiscal/printing/danfe/fyxo_nfe_link.h"
+#include "fiscal/vocabulary/chave_acesso.h"
+#include "nfe/nota_exemplo.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using fiscal::nfe::NFe;
+using fiscal::printing::FyxoDFeDANFeReport;
+
+int usage() {
+  std::cerr << "usage: bench_printing nfce [--cancelado] [--resumido] [--continuo] [--largura PX]\n"
+               "                           [--uma-linha | --duas-linhas] [--qr-lateral] [--logo FILE] [--repeat N]\n"
+               "                           --out DIR (FILE... | --items M)\n";
+  return 2;
+}
+
+// The component the receipt printer is linked to: it holds the one note being printed.
+class NotaUnica final : public fiscal::printing::FyxoNFeLink {
+ public:
+  FyxoDFeDANFeReport* DANFE() const override { return danfe_; }
+  void SetDANFE(FyxoDFeDANFeReport* value) override {
+    if (value == danfe_) return;
+    FyxoDFeDANFeReport* old = danfe_;
+    danfe_ = value;
+    if (old && old->FyxoNFe() == this) old->SetFyxoNFE(nullptr);
+    if (value) value->SetFyxoNFE(this);
+  }
+  int NotasFiscaisCount() const override { return nota ? 1 : 0; }
+  const NFe& NotaFiscal(int) const override { return *nota; }
+  std::string QuebradeLinha() const override { return "|"; }
+  std::string GetNomeModeloDFe() const override { return "NFCe"; }
+  std::string GetURLQRCode(int, fiscal::TpcnTipoAmbiente, const std::string& chave, const std::string&,
+                           const platform::DateTime&, platform::Currency, platform::Currency, const std::string&,
+                           double) override {
+    return "https://www.nfce.fazenda.sp.gov.br/qrcode?p=" + chave + "|2|1|1|0123456789ABCDEF0123456789ABCDEF01234567";
+  }
+  std::string GetURLConsultaNFCe(int, fiscal::TpcnTipoAmbiente, double) override {
+    return "https://www.nfce.fazenda.sp.gov.br/consulta";
+  }
+  bool EmissaoPathNFe() const override { return false; }
+  bool AdicionarLiteral() const override { return false; }
+  std::string GetPath(const std::string& pasta, const std::string&, const std::string&, const std::string&,
+                      const platform::DateTime&, const std::string&) override {
+    return pasta;
+  }
+  const NFe* nota = nullptr;
+
+ private:
+  FyxoDFeDANFeReport* danfe_ = nullptr;
+};
+
+struct Opcoes {
+  bool cancelado = false, resumido = false, continuo = false, umaLinha = false, duasLinhas = false, qrLateral = false;
+  int largura = 302, repeat = 1, items = 0;
+  std::string logo, out;
+  std::vector<std::string> arquivos;
+};
+
+bool lerOpcoes(int argc, char** argv, Opcoes& o) {
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool mais = i + 1 < argc;
+    if (a == "--cancelado") o.cancelado = true;
+    else if (a == "--resumido") o.resumido = true;
+    else if (a == "--continuo") o.continuo = true;
+    else if (a == "--uma-linha") o.umaLinha = true;
+    else if (a == "--duas-linhas") o.duasLinhas = true;
+    else if (a == "--qr-lateral") o.qrLateral = true;
+    else if (a == "--largura" && mais) o.largura = std::atoi(argv[++i]);
+    else if (a == "--repeat" && mais) o.repeat = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--items" && mais) o.items = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--logo" && mais) o.logo = argv[++i];
+    else if (a == "--out" && mais) o.out = argv[++i];
+    else if (!a.empty() && a[0] != '-') o.arquivos.push_back(a);
+    else return false;
+  }
+  if (o.umaLinha && o.duasLinhas) return false;
+  return !o.out.empty() && (o.items > 0) != !o.arquivos.empty();
+}
+
+// The realistic note of bench/nfe as an NFC-e: model 65 in the key and a QR code.
+NFe notaExemplo(int itens) {
+  NFe n;
+  bench::MontarNotaExemplo(n, 1, itens);
+  n.Ide.modelo = 65;
+  const std::string chave = fiscal::GerarChaveAcesso(n.Ide.cUF, n.Ide.dEmi, n.Emit.CNPJCPF, n.Ide.serie, n.Ide.nNF,
+                                                     static_cast<int>(n.Ide.tpEmis) + 1, n.Ide.cNF, 65);
+  n.infNFe.ID = "NFe" + chave;
+  n.infNFeSupl.qrCode = "https://www.nfce.fazenda.sp.gov.br/qrcode?p=" + chave + "|2|1|1|0123456789ABCDEF0123456789ABCDEF01234567";
+  n.infNFeSupl.urlChave = "https://www.nfce.fazenda.sp.gov.br/consulta";
+  n.procNFe.nProt = "135240000000001";
+  n.procNFe.cStat = 100;
+  n.procNFe.dhRecbto = n.Ide.dEmi;
+  return n;
+}
+
+NFe lerNota(const std::string& arquivo) {
+  std::ifstream in(arquivo, std::ios::binary);
+  if (!in) throw std::runtime_error("Arquivo não encontrado: " + arquivo);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  NFe n;
+  fiscal::nfe::NFeR r(n);
+  r.Leitor.setArquivo(ss.str());
+  r.LerXml();
+  return n;
+}
+
+double ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || std::string(argv[1]) != "nfce") return usage();
+  Opcoes o;
+  if (!lerOpcoes(argc, argv, o)) return usage();
+  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+
+  std::vector<std::pair<std::string, NFe>> notas;
+  int falhas = 0;
+  if (o.items > 0) {
+    notas.emplace_back("--items " + std::to_string(o.items), notaExemplo(o.items));
+  } else {
+    for (const auto& a : o.arquivos) {
+      try {
+        notas.emplace_back(a, lerNota(a));
+      } catch (const std::exception& e) {
+        std::cerr << a << ": " << e.what() << "\n";
+        ++falhas;
+      }
+    }
+  }
+
+  NotaUnica componente;
+  fiscal::printing::FyxoNFeDANFCeFortes recibo;
+  recibo.SetFyxoNFE(&componente);
+  recibo.setPathPDF(o.out);
+  recibo.FormularioContinuo = o.continuo;
+  recibo.LarguraBobina = o.largura;
+  if (o.umaLinha) recibo.setImprimeEmUmaLinha(true);
+  if (o.duasLinhas) recibo.setImprimeEmDuasLinhas(true);
+  recibo.ImprimeQRCodeLateral = o.qrLateral;
+  if (!o.logo.empty()) recibo.Logo = o.logo;
+
+  std::vector<double> tempos;
+  for (const auto& [nome, nota] : notas) {
+    componente.nota = &nota;
+    for (int i = 0; i < o.repeat; ++i) {
+      try {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (o.cancelado)
+          recibo.ImprimirEVENTOPDF();
+        else if (o.resumido)
+          recibo.ImprimirDANFEResumidoPDF();
+        else
+          recibo.ImprimirDANFEPDF();
+        const double t = ms(std::chrono::steady_clock::now() - t0);
+        tempos.push_back(t);
+        std::cerr << nome << ": " << t << " ms -> " << recibo.ArquivoPDF() << "\n";
+      } catch (const std::exception& e) {
+        std::cerr << nome << ": " << e.what() << "\n";
+        ++falhas;
+        break;
+      }
+    }
+  }
+  if (!tempos.empty()) {
+    std::sort(tempos.begin(), tempos.end());
+    const size_t m = tempos.size() / 2;
+    const double mediana = tempos.size() % 2 ? tempos[m] : (tempos[m - 1] + tempos[m]) / 2;
+    std::cerr << "recibos: " << tempos.size() << ", mediana: " << mediana << " ms\n";
+  }
+  return falhas == 0 ? 0 : 1;
+}
