@@ -1,0 +1,61 @@
+#pragma once
+// What the fiscal windows use of their own fiscal-document component while reading the settings
+// file: its settings groups, its security facade's certificate release, and the DANFE printer
+// linked to it. Each window makes its own (criarComponenteFiscal), with the design values of that
+// window.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "fiscal/component/settings/configuracoes_nfe.h"
+#include "frontend/config/janela_fiscal.h"
+
+namespace frontend {
+
+// The DANFE printer a window links to its component: the A4 DANFE or the NFC-e receipt report,
+// with the properties the settings reader sets.
+struct ImpressoraDANFE {
+  enum class Classe { A4, NFCe };
+  Classe classe = Classe::A4;
+  fiscal::TpcnTipoImpressao TipoDANFE = fiscal::tiRetrato;
+  std::string Logo;
+  std::string Impressora;  // empty: the system's default printer
+  int LarguraBobina = 180;
+};
+
+class ComponenteFiscal {
+ public:
+  ComponenteFiscal() = default;
+  virtual ~ComponenteFiscal() = default;
+  ComponenteFiscal(const ComponenteFiscal&) = delete;
+  ComponenteFiscal& operator=(const ComponenteFiscal&) = delete;
+
+  fiscal::ConfiguracoesNFe& Configuracoes() { return configuracoes_; }
+  const fiscal::ConfiguracoesNFe& Configuracoes() const { return configuracoes_; }
+
+  // The printer placed on the window; linked to the component by the settings reader.
+  ImpressoraDANFE& impressoraDaJanela() { return impressora_; }
+  // The printer linked to the component, or null.
+  ImpressoraDANFE* DANFE() { return ligada_ ? &impressora_ : nullptr; }
+  const ImpressoraDANFE* DANFE() const { return ligada_ ? &impressora_ : nullptr; }
+  void ligarDANFE() { ligada_ = true; }
+
+  // Releases the certificate the security facade holds, so new settings take effect.
+  virtual void DescarregarCertificado() { ++descarregamentos_; }
+  int descarregamentos() const { return descarregamentos_; }
+
+ private:
+  fiscal::ConfiguracoesNFe configuracoes_;
+  ImpressoraDANFE impressora_;
+  bool ligada_ = false;
+  int descarregamentos_ = 0;
+};
+
+// A window's component with the window's design values (state "RS" in the NF-e and settings
+// windows, "BA" at the point of sale; the settings window's Windows back-ends, NFC-e model and
+// time-out 20000) and its placed printer (the A4 DANFE in the NF-e window and browser, the NFC-e
+// receipt report in the others).
+std::unique_ptr<ComponenteFiscal> criarComponenteFiscal(JanelaFiscal janela);
+
+}  // namespace frontend
