@@ -41,6 +41,10 @@ class ComponenteFiscal {
   const ImpressoraDANFE* DANFE() const { return ligada_ ? &impressora_ : nullptr; }
   void ligarDANFE() { ligada_ = true; }
 
+  // An extra CA file the component trusts for the tax-authority servers; empty: the system's.
+  const std::string& arquivoCA() const { return arquivoCA_; }
+  void setArquivoCA(std::string arquivo) { arquivoCA_ = std::move(arquivo); }
+
   // Releases the certificate the security facade holds, so new settings take effect.
   virtual void DescarregarCertificado() { ++descarregamentos_; }
   int descarregamentos() const { return descarregamentos_; }
@@ -49,6 +53,7 @@ class ComponenteFiscal {
   fiscal::ConfiguracoesNFe configuracoes_;
   ImpressoraDANFE impressora_;
   bool ligada_ = false;
+  std::string arquivoCA_;
   int descarregamentos_ = 0;
 };
 
