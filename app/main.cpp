@@ -26,6 +26,10 @@
 #include "app/vondrel_application.h"
 #include "app/window_factory.h"
 #include "frontend/cep/consulta_cep_fyxo.h"
+#include "frontend/config/fabrica_componente_fiscal.h"
+#include "frontend/dados/dm_nfe.h"
+#include "frontend/fiscal_context.h"
+#include "frontend/fiscal_windows.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 
@@ -61,10 +65,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<DmProduto> dmProduto;
   std::unique_ptr<DmCadastro> dmCadastro;
   std::unique_ptr<DmEmitente> dmEmitente;
+  std::unique_ptr<DmNFE> dmNFE;
   const std::pair<const char*, std::function<void()>> modulos[] = {
       {"dmUsuario", [&] { dmUsuario = std::make_unique<DmUsuario>(*dmDb); }},
       {"dmFinanceiro", [&] { dmFinanceiro = std::make_unique<DmFinanceiro>(*dmDb); }},
-      {"dmNFE", {}},
+      {"dmNFE", [&] { dmNFE = std::make_unique<DmNFE>(*dmDb); }},
       {"dmNota", {}},
       {"dmImportNFe", {}},
       {"dmProduto", [&] { dmProduto = std::make_unique<DmProduto>(*dmDb, clock); }},
@@ -90,6 +95,9 @@ int main(int argc, char** argv) {
   registrarJanelasApp(janelas, ctx);
   registrarJanelasAdmin(janelas, ctx);
   registrarJanelasCadastros(janelas, ctx);
+  frontend::FabricaComponenteFiscal componentesFiscais(*dmDb);
+  FiscalContext fiscalCtx{ctx, *dmNFE, componentesFiscais};
+  registrarJanelasFiscais(janelas, fiscalCtx);
   auto principal = std::make_unique<FrmPrincipalView>(frmPrincipal, ui);
   splash->avancar();
   splash.reset();
@@ -105,6 +113,7 @@ int main(int argc, char** argv) {
   dmEmitente.reset();
   dmCadastro.reset();
   dmProduto.reset();
+  dmNFE.reset();
   dmFinanceiro.reset();
   dmUsuario.reset();
   dmDb.reset();
