@@ -9,6 +9,9 @@
 #include <string>
 
 #include "fiscal/component/settings/configuracoes_nfe.h"
+#include "fiscal/component/settings/configuracoes_owner.h"
+#include "fiscal/webservices/security/dfe_ssl.h"
+#include "fiscal/webservices/security/dfe_ssl_componente.h"
 #include "frontend/config/janela_fiscal.h"
 
 namespace frontend {
@@ -24,10 +27,25 @@ struct ImpressoraDANFE {
   int LarguraBobina = 180;
 };
 
-class ComponenteFiscal {
+// The facade as the settings reach it. The Windows store back-ends the settings may name (the
+// design value of some windows) have no counterpart on this machine: the facade then runs without
+// a cryptographic back-end, and a certificate operation answers with the facade's message instead
+// of the settings failing to load.
+class FacadeDoComponente : public fiscal::webservices::DFeSSLComponente {
+ public:
+  using DFeSSLComponente::DFeSSLComponente;
+  void setSSLCryptLib(fiscal::TSSLCryptLib valor) override {
+    const bool semSuporte = valor == fiscal::cryCapicom || valor == fiscal::cryWinCrypt;
+    DFeSSLComponente::setSSLCryptLib(semSuporte ? fiscal::cryNone : valor);
+  }
+};
+
+// The window's component: its settings root, owned so the settings keep its security facade in
+// step and its folders take the component's defaults.
+class ComponenteFiscal : public fiscal::ConfiguracoesOwner {
  public:
   ComponenteFiscal() = default;
-  virtual ~ComponenteFiscal() = default;
+  ~ComponenteFiscal() override = default;
   ComponenteFiscal(const ComponenteFiscal&) = delete;
   ComponenteFiscal& operator=(const ComponenteFiscal&) = delete;
 
@@ -45,12 +63,24 @@ class ComponenteFiscal {
   const std::string& arquivoCA() const { return arquivoCA_; }
   void setArquivoCA(std::string arquivo) { arquivoCA_ = std::move(arquivo); }
 
+  // The security facade (certificate data, the certificate store).
+  fiscal::webservices::DFeSSL& SSL_() { return ssl_; }
+  fiscal::DFeSSLFacade& SSL() override { return facade_; }
+  std::string GetNomeModeloDFe() const override {
+    return fiscal::ModeloDFToPrefixo(configuracoes_.Geral().ModeloDF());
+  }
+
   // Releases the certificate the security facade holds, so new settings take effect.
-  virtual void DescarregarCertificado() { ++descarregamentos_; }
+  void DescarregarCertificado() {
+    ++descarregamentos_;
+    ssl_.DescarregarCertificado();
+  }
   int descarregamentos() const { return descarregamentos_; }
 
  private:
-  fiscal::ConfiguracoesNFe configuracoes_;
+  fiscal::webservices::DFeSSL ssl_;
+  FacadeDoComponente facade_{ssl_};
+  fiscal::ConfiguracoesNFe configuracoes_{this};
   ImpressoraDANFE impressora_;
   bool ligada_ = false;
   std::string arquivoCA_;

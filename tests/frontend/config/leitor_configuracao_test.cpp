@@ -70,8 +70,8 @@ TEST_F(LeitorConfiguracao, NoFileGivesEachWindowItsDefaults) {
     EXPECT_EQ(cfg.WebServices().Tentativas(), c.tentativas);
     EXPECT_EQ(cfg.WebServices().TimeOut(), c.timeOut);
     EXPECT_TRUE(cfg.WebServices().Salvar());
-    // The component keeps a folder with its final delimiter.
-    EXPECT_EQ(cfg.Arquivos().PathSalvar(), c.pathSalvar.empty() ? "" : c.pathSalvar + "/");
+    // The component keeps a folder with its final delimiter; none named is its documents folder.
+    EXPECT_EQ(cfg.Arquivos().PathSalvar(), (c.pathSalvar.empty() ? r + "Docs" : c.pathSalvar) + "/");
     // No folder named: the schemas shipped with the program.
     EXPECT_EQ(cfg.Arquivos().PathSchemas(),
               (c.pathSchemas.empty() ? pastaSchemasDoPrograma().string() : c.pathSchemas) + "/");
