@@ -27,16 +27,20 @@ struct ImpressoraDANFE {
   int LarguraBobina = 180;
 };
 
-// The facade as the settings reach it. The Windows store back-ends the settings may name (the
-// design value of some windows) have no counterpart on this machine: the facade then runs without
-// a cryptographic back-end, and a certificate operation answers with the facade's message instead
-// of the settings failing to load.
+// The facade as the settings reach it. The Windows back-ends the settings may name (the design
+// value of some windows) have no counterpart on this machine: the facade then runs without that
+// back-end, and an operation needing it answers with the facade's message instead of the settings
+// failing to load.
 class FacadeDoComponente : public fiscal::webservices::DFeSSLComponente {
  public:
   using DFeSSLComponente::DFeSSLComponente;
   void setSSLCryptLib(fiscal::TSSLCryptLib valor) override {
     const bool semSuporte = valor == fiscal::cryCapicom || valor == fiscal::cryWinCrypt;
     DFeSSLComponente::setSSLCryptLib(semSuporte ? fiscal::cryNone : valor);
+  }
+  void setSSLXmlSignLib(fiscal::TSSLXmlSignLib valor) override {
+    const bool semSuporte = valor == fiscal::xsXmlSec || valor == fiscal::xsMsXml || valor == fiscal::xsMsXmlCapicom;
+    DFeSSLComponente::setSSLXmlSignLib(semSuporte ? fiscal::xsNone : valor);
   }
 };
 
