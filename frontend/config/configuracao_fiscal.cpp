@@ -5,6 +5,10 @@
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/text.h"
+
+#include <cstdint>
+#include <stdexcept>
 
 namespace frontend {
 
@@ -211,6 +215,42 @@ void gravarArquivoConfiguracao(const std::filesystem::path& arquivo, const Confi
     escreverChave(ini, k, cfg);
   }
   ini.updateFile();
+}
+
+void definirControle(ConfiguracaoFiscal& cfg, const std::string& secao, const std::string& chave,
+                     const std::string& valor) {
+  const std::string s = platform::lower(secao), k = platform::lower(chave);
+  if (s == "email" && k == "mensagem") {
+    std::vector<std::string> linhas;
+    size_t inicio = 0;
+    while (true) {
+      const size_t fim = valor.find("\\n", inicio);
+      linhas.push_back(valor.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio));
+      if (fim == std::string::npos) break;
+      inicio = fim + 2;
+    }
+    if (valor.empty()) linhas.clear();
+    cfg.EmailMsg = std::move(linhas);
+    return;
+  }
+  for (const Chave& c : chaves()) {
+    if (platform::lower(c.secao) != s || platform::lower(c.nome) != k) continue;
+    switch (c.tipo) {
+      case Chave::Texto: cfg.*c.texto = valor; return;
+      case Chave::Inteiro: {
+        const auto n = platform::parseInt(valor);
+        if (!n || *n < INT32_MIN || *n > INT32_MAX)
+          throw std::invalid_argument(secao + "." + chave + ": '" + valor + "' is not an item index");
+        cfg.*c.inteiro = static_cast<int>(*n);
+        return;
+      }
+      case Chave::Booleano:
+        if (valor != "0" && valor != "1") throw std::invalid_argument(secao + "." + chave + ": '" + valor + "' is not 0 or 1");
+        cfg.*c.booleano = valor == "1";
+        return;
+    }
+  }
+  throw std::invalid_argument("unknown settings key: " + secao + "." + chave);
 }
 
 std::optional<JanelaFiscal> janelaFiscalDeNome(std::string_view nome) {

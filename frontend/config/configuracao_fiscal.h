@@ -63,6 +63,12 @@ ConfiguracaoFiscal lerArquivoConfiguracao(const std::filesystem::path& arquivo, 
 // SMTP passwords, so it is readable by its owner only, and it appears whole or not at all.
 void gravarArquivoConfiguracao(const std::filesystem::path& arquivo, const ConfiguracaoFiscal& cfg);
 
+// Types `valor` into the control of the file key `secao`.`chave` (any letter case): combo boxes and
+// radio groups by index, check boxes 0/1, the message memo's lines separated by "\n". Throws
+// std::invalid_argument for an unknown key or a value the control cannot take.
+void definirControle(ConfiguracaoFiscal& cfg, const std::string& secao, const std::string& chave,
+                     const std::string& valor);
+
 // The e-mail message as the file keeps it: two hexadecimal digits per byte of the lines in
 // Windows-1252, each line ended by CR LF. Decoding accepts either letter case and reads bytes that
 // are not hexadecimal pairs as an empty message.
