@@ -4,6 +4,7 @@
 #include "app/janelas.h"
 #include "app/qt_ui.h"
 #include "app/window_factory.h"
+#include "frontend/config/frm_config_nfe_view.h"
 #include "frontend/fiscal_context.h"
 #include "frontend/info/frm_cad_nfe_info_view.h"
 #include "frontend/info/frm_vis_nfe_info.h"
@@ -14,6 +15,15 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     FrmVisNfeInfo c(fctx, ui);
     c.FormCreate();
     FrmVisModView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  janelas.registrar(janela::FrmConfigNfe, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    FrmConfigNfe c(fctx, ui);
+    c.FormCreate();
+    FrmConfigNfeView v(c, ui, dono);
+    // A value of the file the reader could not convert is shown as the window opens.
+    if (!c.erroLeitura.empty()) ui.error(c.erroLeitura);
     return WindowResult{v.executar() == ModalResult::Ok, {}};
   });
   janelas.registrar(janela::FrmCadNfeInfo, [&fctx](QWidget* dono, const WindowArgs& args) {
