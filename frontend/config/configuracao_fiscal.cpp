@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "frontend/config/pastas_fiscais.h"
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -126,7 +127,7 @@ void escreverChave(platform::IniFile& ini, const Chave& k, const ConfiguracaoFis
 
 }  // namespace
 
-std::filesystem::path arquivoConfiguracaoFiscal() { return platform::paths::root() / "vondrel.ini"; }
+std::filesystem::path arquivoConfiguracaoFiscal() { return pastas::pastaDoPrograma() / "vondrel.ini"; }
 
 std::string mensagemParaHex(const std::vector<std::string>& linhas) {
   std::string texto;
@@ -190,7 +191,7 @@ ConfiguracaoFiscal lerArquivoConfiguracao(const std::filesystem::path& arquivo, 
   cfg.EmailMsg = mensagemDeHex(ini.readString("Email", "Mensagem"));
   if (janela == JanelaFiscal::ConfigNfe) {
     // The settings window shows where its logs and schemas go when the file names no folder.
-    const std::string base = platform::paths::root().string() + "/";
+    const std::string base = pastas::pastaDoPrograma().string() + "/";
     if (!ini.valueExists("Geral", "PathSalvar")) cfg.PathSalvar = base + "Logs";
     if (!ini.valueExists("Geral", "PathSchemas")) {
       // The member's name of the chosen version, as the version box lists it.

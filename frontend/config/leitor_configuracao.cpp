@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "fiscal/vocabulary/conversao.h"
+#include "frontend/config/pastas_fiscais.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -173,7 +174,7 @@ std::unique_ptr<ComponenteFiscal> criarComponenteFiscal(JanelaFiscal janela) {
       cfg.WebServices().setUF("RS");
       break;
     case JanelaFiscal::CadNFSe: {
-      const std::string raiz = platform::paths::root().string() + "/";
+      const std::string raiz = pastas::pastaDoPrograma().string() + "/";
       cfg.Geral().setSSLLib(fiscal::libWinCrypt);
       cfg.Geral().setFormatoAlerta(kFormatoAlertaPadrao);
       cfg.Geral().setModeloDF(fiscal::moNFCe);
@@ -187,7 +188,7 @@ std::unique_ptr<ComponenteFiscal> criarComponenteFiscal(JanelaFiscal janela) {
       cfg.WebServices().setTentativas(10);
       cfg.WebServices().setAjustaAguardaConsultaRet(true);
       cfg.WebServices().setTimeOut(20000);
-      impressora.Logo = raiz + "Imagens/logo.bmp";
+      impressora.Logo = pastas::arquivo(pastas::Imagens(), "logo.bmp").string();
       break;
     }
     case JanelaFiscal::ConfigNfe:
