@@ -1,5 +1,6 @@
 #include "frontend/config/leitor_configuracao.h"
 
+#include <cstdint>
 #include <limits>
 
 #include "fiscal/vocabulary/conversao.h"
@@ -11,10 +12,12 @@ namespace frontend {
 
 namespace {
 
-// A whole number as the edits' conversion reads it: blanks around it allowed, nothing else.
+// A whole number as the edits' conversion reads it: blanks around it allowed, nothing else, and
+// within the 32-bit range the settings hold.
 long long inteiro(const std::string& texto) {
   const auto n = platform::parseInt(platform::trim(texto));
-  if (!n) throw ErroConversao("'" + texto + "' não é um valor inteiro válido");
+  if (!n || *n < std::numeric_limits<int32_t>::min() || *n > std::numeric_limits<int32_t>::max())
+    throw ErroConversao("'" + texto + "' não é um valor inteiro válido");
   return *n;
 }
 
@@ -110,10 +113,7 @@ void aplicarConfiguracao(JanelaFiscal janela, ComponenteFiscal& componente, Conf
   else
     c.Aguardar = std::to_string(ws.AguardarConsultaRet());
   if (!platform::trim(c.Tentativas).empty()) {
-    const long long n = inteiro(c.Tentativas);
-    ws.setTentativas(n > std::numeric_limits<int>::max() || n < std::numeric_limits<int>::min()
-                         ? 0
-                         : static_cast<int>(n));
+    ws.setTentativas(static_cast<int>(inteiro(c.Tentativas)));
   } else {
     c.Tentativas = std::to_string(ws.Tentativas());
   }

@@ -190,12 +190,14 @@ TEST_F(LeitorConfiguracao, QRCodeVersionIsSetExceptInTheSettingsWindow) {
 TEST_F(LeitorConfiguracao, ANonNumericValueStopsTheReaderWithTheSettingsAppliedUpToIt) {
   struct Caso {
     const char* chave;
-  } casos[] = {{"Aguardar"}, {"Tentativas"}, {"Intervalo"}};
+    const char* valor;
+  } casos[] = {{"Aguardar", "12a"}, {"Tentativas", "12a"}, {"Intervalo", "12a"}, {"Aguardar", "99999999999"},
+               {"Tentativas", "-99999999999"}, {"Intervalo", "1.5"}};
   for (const auto& c : casos) {
-    SCOPED_TRACE(c.chave);
+    SCOPED_TRACE(std::string(c.chave) + "=" + c.valor);
     auto j = ler(JanelaFiscal::CadNfe, std::string("[WebService]\nUF=PR\nAmbiente=1\nTimeOut=9000\n") + c.chave +
-                                           "=12a\n[Arquivos]\nPathNFe=/notas\n");
-    EXPECT_EQ(j.erro, "'12a' não é um valor inteiro válido");
+                                           "=" + c.valor + "\n[Arquivos]\nPathNFe=/notas\n");
+    EXPECT_EQ(j.erro, std::string("'") + c.valor + "' não é um valor inteiro válido");
     auto& cfg = j.componente->Configuracoes();
     EXPECT_EQ(cfg.WebServices().UF(), "PR");
     EXPECT_EQ(cfg.WebServices().Ambiente(), fiscal::taHomologacao);
