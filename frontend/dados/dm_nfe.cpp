@@ -89,6 +89,45 @@ const char* const DmNFE::kQryRelNfce_total_tipopag =
     "group by tp.`DESCRICAO`, nf.`DATA_EMI`\n"
     "order by nf.data_emi desc, tp.`DESCRICAO`";
 
+const char* const DmNFE::kQryPesNfeDados =
+    "select nd.*, ne.RAZAO_SOCIAL, fo.NOME, fo.CPF_CNPJ, "
+    "case when nd.TIPONF = 0 then 'Entrada' else 'Saida' end as ENTRADA_SAIDA "
+    "from nfe_dados nd "
+    "join emitente ne on (ne.NFE_EMITENTE_ID = nd.NFE_EMITENTE_ID) "
+    "join cadastro fo on (fo.CADASTRO_ID = nd.CADASTRO_ID) "
+    "order by nd.NUMERO desc";
+const char* const DmNFE::kQryLookProdutoNota =
+    "select pn.*, pn.prod_cfop as cfop, p.DESCRICAO, p.NCM, p.uCom, p.uTrib, p.cProd, p.cEAN, p.cEANTrib, "
+    "p.infAdProd "
+    "from nfe_produto_nota pn join produto p on (p.produto_id = pn.NFE_PRODUTO_ID) "
+    "where pn.NFE_DADOS_ID = ? order by pn.NFE_PRODUTO_NOTA_ID";
+const char* const DmNFE::kQryLookdestinatarioCliente =
+    "select c.CPF_CNPJ, c.NOME, c.CADASTRO_ID, ci.UF_SIGLA, ci.NOME_CIDADE, ci.COD_IBGE_CIDADE, c.CEP, "
+    "c.LOGRADOURO, c.BAIRRO, c.INFO_COMP, c.TIPO_PESSOA "
+    "from cadastro c join cidades ci on (ci.CIDADE_ID = c.CIDADE_ID) order by c.NOME";
+const char* const DmNFE::kQryLookDestinatario =
+    "select c.CPF_CNPJ, c.NOME, c.CADASTRO_ID, ci.UF_SIGLA, ci.NOME_CIDADE, ci.COD_IBGE_CIDADE, ci.CIDADE_ID, "
+    "c.CEP, c.LOGRADOURO, c.BAIRRO, c.INFO_COMP, c.TIPO_PESSOA "
+    "from cadastro c join cidades ci on (ci.CIDADE_ID = c.CIDADE_ID) where c.ATIVO = 'S' order by c.NOME";
+const char* const DmNFE::kQryLookProduto =
+    "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
+    "ICMS_pICMS, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST "
+    "from produto where ativo = 'S' and descricao <>'' order by DESCRICAO";
+const char* const DmNFE::kQryLookProdutoCon =
+    "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
+    "ICMS_pICMS, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST, PRECO "
+    "from produto where ativo = 'S' order by DESCRICAO";
+const char* const DmNFE::kQryLookTipoPag =
+    "select TIPOPAG_ID, DESCRICAO, TIPO, IDENTIFICA_CREDIARIO, PARCELAS from tipopag";
+const char* const DmNFE::kQryLookCidadeTransICms =
+    "select CIDADE_ID, COD_IBGE_CIDADE, NOME_CIDADE, UF_SIGLA, UF_IBGE, NOME_UF, "
+    "concat(NOME_CIDADE, ' - ', UF_SIGLA) as CIDADE_UF from cidades order by NOME_CIDADE";
+const char* const DmNFE::kQryPesTransportadora = "select * from TRANSPORTADORA";
+const char* const DmNFE::kQryLookFrete = "select * from NFE_FRETE";
+const char* const DmNFE::kQryPagamentosDaNota =
+    "select pg.*, tp.DESCRICAO from nfe_pagamento pg join tipopag tp on (tp.TIPOPAG_ID = pg.NFE_TIPOPAG_ID) "
+    "where pg.NFE_DADOS_ID = ?";
+
 namespace {
 
 QVariant data(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
@@ -146,6 +185,10 @@ void DmNFE::abrirPesNfe() {
 }
 void DmNFE::abrirLookEmitente() { consulta_grade::abrir(qryLookEmitente, dmDb_.SqlConnection(), kQryLookEmitente); }
 void DmNFE::abrirLookFormaPag() { consulta_grade::abrir(qryLookFormaPag, dmDb_.SqlConnection(), kQryLookFormaPag); }
+
+void DmNFE::abrir(QSqlQueryModel& consulta, const std::string& sql, const std::vector<QVariant>& valores) {
+  consulta_grade::abrir(consulta, dmDb_.SqlConnection(), sql, valores);
+}
 
 void DmNFE::ApplyUpdates(EditDataset& q) {
   if (q.state() == EditDataset::Estado::Inserindo || q.state() == EditDataset::Estado::Editando) q.post();

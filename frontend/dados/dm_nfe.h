@@ -56,6 +56,22 @@ class DmNFE {
   QSqlQueryModel qryLookFormaPag;
   void abrirLookFormaPag();
 
+  // The look-ups and lists of the issuing windows and browsers, held open between windows; each
+  // opens with abrir(query, its text, the values of its `?` marks).
+  QSqlQueryModel qryPesNfeDados;            // notes with issuer, recipient and "Entrada"/"Saida"
+  QSqlQueryModel qryLookProdutoNota;        // items of a note (?: NFE_DADOS_ID) with their products
+  QSqlQueryModel qryLookdestinatarioCliente;  // every person with a city
+  QSqlQueryModel qryLookDestinatario;       // the active people with a city
+  QSqlQueryModel qryLookProduto;            // active products with a description
+  QSqlQueryModel qryLookProdutoCon;         // active products, with price
+  QSqlQueryModel qryLookTipoPag;            // payment types
+  QSqlQueryModel qryLookCidadeTransICms;    // cities
+  QSqlQueryModel qryPesTransportadora;      // transporters
+  QSqlQueryModel qryLookFrete;              // freight rows; its text is replaced by its users
+  QSqlQueryModel qryPesPagamento;           // payments of a note (?: NFE_DADOS_ID)
+  QSqlQueryModel qryLookPagamento;          // payments of a note (?: NFE_DADOS_ID)
+  void abrir(QSqlQueryModel& consulta, const std::string& sql, const std::vector<QVariant>& valores = {});
+
   // --- Reports and exports ------------------------------------------------------------------
   // Authorised NFC-e of the period per issue date: DATA_EMI, total, highest and lowest number.
   std::vector<QSqlRecord> qryRegistro61(const platform::Date& dataini, const platform::Date& datafim);
@@ -96,6 +112,17 @@ class DmNFE {
   static const char* const kQryRegistro61R;
   static const char* const kQryNfeZip;
   static const char* const kQryRelNfce_total_tipopag;
+  static const char* const kQryPesNfeDados;
+  static const char* const kQryLookProdutoNota;
+  static const char* const kQryLookdestinatarioCliente;
+  static const char* const kQryLookDestinatario;
+  static const char* const kQryLookProduto;
+  static const char* const kQryLookProdutoCon;
+  static const char* const kQryLookTipoPag;
+  static const char* const kQryLookCidadeTransICms;
+  static const char* const kQryPesTransportadora;
+  static const char* const kQryLookFrete;
+  static const char* const kQryPagamentosDaNota;
 
  private:
   int proximoNumero(const char* sql, int emitente);

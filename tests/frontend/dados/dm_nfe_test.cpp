@@ -137,6 +137,60 @@ TEST_F(DmNFETest, AStockMovementPostedAsAnItemLeavingReadsBackAsNFE_PRODUT) {
   db->executarSql("delete from movimento_estoque where ORIGEM_ID = '21'");
 }
 
+TEST_F(DmNFETest, EveryLookUpAndListOpensOnTheSchema) {
+  const std::pair<QSqlQueryModel*, const char*> consultas[] = {
+      {&dmNFE->qryPesNfeDados, DmNFE::kQryPesNfeDados},
+      {&dmNFE->qryLookProdutoNota, DmNFE::kQryLookProdutoNota},
+      {&dmNFE->qryLookdestinatarioCliente, DmNFE::kQryLookdestinatarioCliente},
+      {&dmNFE->qryLookDestinatario, DmNFE::kQryLookDestinatario},
+      {&dmNFE->qryLookProduto, DmNFE::kQryLookProduto},
+      {&dmNFE->qryLookProdutoCon, DmNFE::kQryLookProdutoCon},
+      {&dmNFE->qryLookTipoPag, DmNFE::kQryLookTipoPag},
+      {&dmNFE->qryLookCidadeTransICms, DmNFE::kQryLookCidadeTransICms},
+      {&dmNFE->qryPesTransportadora, DmNFE::kQryPesTransportadora},
+      {&dmNFE->qryLookFrete, DmNFE::kQryLookFrete},
+      {&dmNFE->qryPesPagamento, DmNFE::kQryPagamentosDaNota},
+  };
+  for (const auto& [consulta, sql] : consultas) {
+    SCOPED_TRACE(sql);
+    const std::string texto = sql;
+    EXPECT_NO_THROW(dmNFE->abrir(*consulta, texto,
+                                 texto.find('?') == std::string::npos ? std::vector<QVariant>{} : std::vector<QVariant>{1}));
+  }
+  EXPECT_NO_THROW(dmNFE->abrirPesNfe());
+  EXPECT_NO_THROW(dmNFE->abrirLookFormaPag());
+  EXPECT_EQ(dmNFE->qryLookDestinatario.rowCount(), 1);  // the seeded final consumer
+  const platform::Date de(2026, 1, 1), ate(2026, 1, 31);
+  EXPECT_NO_THROW(dmNFE->qryRegistro61(de, ate));
+  EXPECT_NO_THROW(dmNFE->qryRegistro61R(de, ate));
+  EXPECT_NO_THROW(dmNFE->qryNfeZip(de, ate));
+  EXPECT_NO_THROW(dmNFE->qryRelNfce_total_tipopag(de, ate));
+}
+
+TEST_F(DmNFETest, TheRegister61QueriesTotalTheAuthorisedNFCeOfThePeriod) {
+  db->executarSql(
+      "insert into produto (produto_id, cProd, DESCRICAO, NCM, ativo) values (7, 'C7', 'ARRUELA', '73182200', 'S')");
+  db->executarSql(
+      "insert into nfe_dados (NFE_DADOS_ID, NFE_EMITENTE_ID, CADASTRO_ID, NUMERO, MODELO, TIPOIMPRESSAO, EMITIDA, "
+      "DATA_EMI, VALOR_NF, CHAVENFE) values "
+      "(1, 1, 1, 10, 65, 4, 'S', '2026-01-05', 10, 'K1'), (2, 1, 1, 12, 65, 4, 'S', '2026-01-05', 15, 'K2'),"
+      "(3, 1, 1, 11, 65, 4, 'E', '2026-01-05', 99, 'K3'), (4, 1, 1, 13, 65, 4, 'S', '2026-02-01', 7, 'K4')");
+  db->executarSql(
+      "insert into nfe_produto_nota (NFE_PRODUTO_NOTA_ID, NFE_DADOS_ID, NFE_PRODUTO_ID, QUANT_COM, VALOR_TOTAL_COM) "
+      "values (1, 1, 7, 2, 10), (2, 2, 7, 3, 15), (3, 3, 7, 9, 99)");
+  const platform::Date de(2026, 1, 1), ate(2026, 1, 31);
+  const auto r61 = dmNFE->qryRegistro61(de, ate);
+  ASSERT_EQ(r61.size(), 1u);
+  EXPECT_DOUBLE_EQ(r61[0].value("VALOR_NF").toDouble(), 25.0);
+  EXPECT_EQ(campo(r61[0], "NUMERO_MAX"), "12");
+  EXPECT_EQ(campo(r61[0], "NUMERO_MIN"), "10");
+  const auto r61r = dmNFE->qryRegistro61R(de, ate);
+  ASSERT_EQ(r61r.size(), 1u);
+  EXPECT_DOUBLE_EQ(r61r[0].value("QUANT_COM").toDouble(), 5.0);
+  EXPECT_EQ(campo(r61r[0], "NCM"), "73182200");
+  EXPECT_EQ(dmNFE->qryNfeZip(de, ate).size(), 2u);
+}
+
 TEST(MemProdutosTest, HoldsTheItemsWithACurrentRowAndShowsAmountsWithThousandsAndTwoPlaces) {
   MemProdutos m;
   ItemNota a;
