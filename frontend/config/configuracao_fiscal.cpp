@@ -182,9 +182,12 @@ ConfiguracaoFiscal lerArquivoConfiguracao(const std::filesystem::path& arquivo, 
   for (const Chave& k : chaves()) {
     switch (k.tipo) {
       case Chave::Texto: cfg.*k.texto = ini.readString(k.secao, k.nome, cfg.*k.texto); break;
-      case Chave::Inteiro:
-        cfg.*k.inteiro = static_cast<int>(ini.readInteger(k.secao, k.nome, cfg.*k.inteiro));
+      case Chave::Inteiro: {
+        // A number past the 32-bit range reads as the default, as a number that is not one does.
+        const long long n = ini.readInteger(k.secao, k.nome, cfg.*k.inteiro);
+        if (n >= INT32_MIN && n <= INT32_MAX) cfg.*k.inteiro = static_cast<int>(n);
         break;
+      }
       case Chave::Booleano: cfg.*k.booleano = ini.readBool(k.secao, k.nome, cfg.*k.booleano); break;
     }
   }

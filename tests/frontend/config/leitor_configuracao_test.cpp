@@ -319,6 +319,25 @@ TEST_F(LeitorConfiguracao, AFileAsTheOriginalProgramWritesItReadsRight) {
   EXPECT_EQ(c.EmailMsg, (std::vector<std::string>{"Olá", "Mundo"}));
 }
 
+TEST_F(LeitorConfiguracao, HostileValuesReadAsDefaultsOrWholeWithoutHarm) {
+  // Numbers past any range, an index outside its list, a message far past any real one.
+  std::string mensagem;
+  for (int i = 0; i < 200000; ++i) mensagem += "4C696E68610D0A";  // "Linha" CR LF
+  testsupport::writeFile(arquivo, "[Certificado]\nSSLLib=99999999999\nCryptLib=-7\n[WebService]\nTimeOut=4294967296\n"
+                                  "SSLType=42\n[Geral]\nFormaEmissao=9\n[Email]\nMensagem=" + mensagem + "\n");
+  const auto c = lerArquivoConfiguracao(arquivo, JanelaFiscal::VisNFe);
+  EXPECT_EQ(c.SSLLib, 0);
+  EXPECT_EQ(c.TimeOut, 5000);
+  EXPECT_EQ(c.EmailMsg.size(), 200000u);
+  EXPECT_EQ(c.EmailMsg.back(), "Linha");
+  auto j = abrirComponenteDaJanela(JanelaFiscal::VisNFe, arquivo, impressoraBanco);
+  EXPECT_EQ(j.erro, "");
+  const auto& g = j.componente->Configuracoes().Geral();
+  EXPECT_EQ(g.SSLCryptLib(), fiscal::cryNone);
+  EXPECT_EQ(g.FormaEmissao(), fiscal::teNormal);
+  EXPECT_EQ(j.componente->Configuracoes().WebServices().SSLType(), fiscal::LT_TLSv1_2);
+}
+
 TEST(MensagemEmHex, EncodesWindows1252BytesAndDecodesEitherCase) {
   EXPECT_EQ(mensagemParaHex({"Olá", "Mundo"}), "4F6CE10D0A4D756E646F0D0A");
   EXPECT_EQ(mensagemDeHex("4f6ce10d0a4d756e646f0d0a"), (std::vector<std::string>{"Olá", "Mundo"}));
