@@ -49,5 +49,7 @@ inline constexpr char FrmVisNFCe[] = "FrmVisNFCe";
 inline constexpr char FrmVisNFe[] = "FrmVisNFe";
 inline constexpr char FrmCadImportNota[] = "FrmCadImportNota";
 inline constexpr char FrmVisNfeInfo[] = "FrmVisNfeInfo";
+inline constexpr char FrmCadNfeInfo[] = "FrmCadNfeInfo";
+inline constexpr char FrmConfigNfe[] = "FrmConfigNfe";
 
 }  // namespace janela

@@ -29,6 +29,10 @@
 #include "app/window_factory.h"
 #include "fiscal/webservices/security/fabrica_dfe_ssl.h"
 #include "frontend/cep/consulta_cep_fyxo.h"
+#include "frontend/config/fabrica_componente_fiscal.h"
+#include "frontend/dados/dm_nfe.h"
+#include "frontend/fiscal_context.h"
+#include "frontend/fiscal_windows.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 
@@ -68,10 +72,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<DmCadastro> dmCadastro;
   std::unique_ptr<DmEmitente> dmEmitente;
   std::unique_ptr<DmNota> dmNota;
+  std::unique_ptr<DmNFE> dmNFE;
   const std::pair<const char*, std::function<void()>> modulos[] = {
       {"dmUsuario", [&] { dmUsuario = std::make_unique<DmUsuario>(*dmDb); }},
       {"dmFinanceiro", [&] { dmFinanceiro = std::make_unique<DmFinanceiro>(*dmDb); }},
-      {"dmNFE", {}},
+      {"dmNFE", [&] { dmNFE = std::make_unique<DmNFE>(*dmDb); }},
       {"dmNota", [&] { dmNota = std::make_unique<DmNota>(*dmDb); }},
       {"dmImportNFe", {}},
       {"dmProduto", [&] { dmProduto = std::make_unique<DmProduto>(*dmDb, clock); }},
@@ -99,6 +104,9 @@ int main(int argc, char** argv) {
   registrarJanelasAdmin(janelas, ctx);
   registrarJanelasCadastros(janelas, ctx);
   registrarJanelasNotas(janelas, ctx);
+  frontend::FabricaComponenteFiscal componentesFiscais(*dmDb);
+  FiscalContext fiscalCtx{ctx, *dmNFE, componentesFiscais};
+  registrarJanelasFiscais(janelas, fiscalCtx);
   auto principal = std::make_unique<FrmPrincipalView>(frmPrincipal, ui);
   splash->avancar();
   splash.reset();
@@ -115,6 +123,7 @@ int main(int argc, char** argv) {
   dmNota.reset();
   dmCadastro.reset();
   dmProduto.reset();
+  dmNFE.reset();
   dmFinanceiro.reset();
   dmUsuario.reset();
   dmDb.reset();

@@ -1,6 +1,7 @@
 #include "platform/atomic_file_writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,16 +20,24 @@ constexpr size_t kBufferSize = 1 << 16;
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, unsigned mode)
+    : target_(std::move(target)) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path folder = target_.parent_path();
   for (int attempt = 0; fd_ < 0; ++attempt) {
     std::string name = "." + target_.filename().string() + "." + std::to_string(::getpid()) + "-" +
                        std::to_string(counter++) + ".tmp";
     temporary_ = folder / name;
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                 static_cast<mode_t>(mode));
     if (fd_ < 0 && (errno != EEXIST || attempt > 100))
       fail(errno, "Não foi possível criar o arquivo", target_);
+  }
+  // The process's umask may only narrow the mode; a narrower mode asked for is set exactly.
+  if (mode != 0666 && ::fchmod(fd_, static_cast<mode_t>(mode)) != 0) {
+    const int erro = errno;
+    discard();
+    fail(erro, "Não foi possível criar o arquivo", target_);
   }
   buffer_.reserve(kBufferSize);
 }

@@ -12,7 +12,8 @@ namespace platform {
 
 class AtomicFileWriter {
  public:
-  explicit AtomicFileWriter(std::filesystem::path target);
+  // `mode` is the new file's permission bits (a settings file holding passwords passes 0600).
+  explicit AtomicFileWriter(std::filesystem::path target, unsigned mode = 0666);
   ~AtomicFileWriter();
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;

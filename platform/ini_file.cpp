@@ -132,7 +132,7 @@ void IniFile::updateFile() {
   impl_->ini.Save(data);
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-  AtomicFileWriter out(file_);
+  AtomicFileWriter out(file_, fileMode_);
   out.write(data);
   out.commit();
 }

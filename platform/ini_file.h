@@ -42,6 +42,10 @@ class IniFile {
   void eraseSection(const std::string& section);
   void deleteKey(const std::string& section, const std::string& key);
 
+  // Permission bits the file is written with (default 0666 less the umask); a file holding
+  // passwords is written 0600.
+  void setFileMode(unsigned mode) { fileMode_ = mode; }
+
   // Writes pending changes (needed only when writeThrough is off). Throws std::system_error
   // when the file cannot be written.
   void updateFile();
@@ -50,6 +54,7 @@ class IniFile {
   struct Impl;
   std::filesystem::path file_;
   bool writeThrough_;
+  unsigned fileMode_ = 0666;
   std::unique_ptr<Impl> impl_;
   void changed();
 };

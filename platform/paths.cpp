@@ -60,6 +60,33 @@ fs::path fromWindows(std::string_view windowsPath) {
   return below(root(), 0);
 }
 
+fs::path findAnyCase(const fs::path& p) {
+  std::error_code ec;
+  if (fs::exists(p, ec)) return p;
+  fs::path atual = p.root_path();
+  bool achando = true;
+  for (const fs::path& nome : p.relative_path()) {
+    if (achando) {
+      const fs::path exato = (atual.empty() ? fs::path(".") : atual) / nome;
+      if (!fs::exists(exato, ec)) {
+        achando = false;
+        for (fs::directory_iterator it(atual.empty() ? fs::path(".") : atual, ec), fim; !ec && it != fim;
+             it.increment(ec)) {
+          const fs::path candidato = it->path().filename();
+          if (equalsIgnoreCase(candidato.string(), nome.string())) {
+            atual /= candidato;
+            achando = true;
+            break;
+          }
+        }
+        if (achando) continue;
+      }
+    }
+    atual /= nome;
+  }
+  return atual;
+}
+
 fs::path executablePath() {
   if (!exeOverride().empty()) return exeOverride();
   static fs::path self = [] {

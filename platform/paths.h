@@ -24,6 +24,11 @@ std::filesystem::path publicDocuments();
 // relative paths and POSIX paths are returned unchanged (with '\' read as '/').
 std::filesystem::path fromWindows(std::string_view windowsPath);
 
+// The file as Windows would find it, letter case aside: `p` itself when it exists, else the
+// existing entry whose names match `p`'s without regard to case ("Logo.bmp" finds "logo.bmp");
+// where no entry matches, the rest of `p` as given.
+std::filesystem::path findAnyCase(const std::filesystem::path& p);
+
 // The running executable: full path, folder and name without extension ("vondrel").
 std::filesystem::path executablePath();
 std::filesystem::path executableFolder();

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "tests/support/temp_dir.h"
+
 namespace paths = platform::paths;
 
 TEST(Paths, MapTheWindowsPlacesUnderTheRoot) {
@@ -43,4 +45,21 @@ TEST(Paths, NameFilesAfterTheExecutable) {
   paths::setExecutablePathForTesting("/w/Corvanex.exe");
   EXPECT_EQ(paths::executableName(), "Corvanex");
   paths::setExecutablePathForTesting({});
+}
+
+TEST(Paths, FindFilesWithoutRegardToLetterCase) {
+  testsupport::TempDir d;
+  std::filesystem::create_directories(d / "Imagens");
+  testsupport::writeFile(d / "Imagens" / "logo.bmp", "x");
+  testsupport::writeFile(d / "Imagens" / "PRO12.JPG", "y");
+  const std::pair<std::filesystem::path, std::filesystem::path> casos[] = {
+      {d / "Imagens" / "logo.bmp", d / "Imagens" / "logo.bmp"},
+      {d / "Imagens" / "Logo.bmp", d / "Imagens" / "logo.bmp"},
+      {d / "imagens" / "LOGO.BMP", d / "Imagens" / "logo.bmp"},
+      {d / "IMAGENS" / "pro12.jpg", d / "Imagens" / "PRO12.JPG"},
+      // Nothing matches: the rest as given.
+      {d / "imagens" / "outro.bmp", d / "Imagens" / "outro.bmp"},
+      {d / "Fotos" / "a.jpg", d / "Fotos" / "a.jpg"},
+  };
+  for (const auto& [pedido, achado] : casos) EXPECT_EQ(paths::findAnyCase(pedido), achado) << pedido;
 }

@@ -1,0 +1,119 @@
+#include "programa.h"
+
+#include <cstdio>
+
+#include "platform/text.h"
+
+namespace benchfe {
+
+OpcoesComuns lerOpcoesComuns(std::vector<std::string>& args) {
+  OpcoesComuns o;
+  std::vector<std::string> resto;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool comum = a == "--ini" || a == "--ca" || a == "--default-printer" || a == "--user" || a == "--resposta";
+    if (!comum) {
+      resto.push_back(a);
+      continue;
+    }
+    if (i + 1 >= args.size()) throw Uso(a + " wants a value");
+    const std::string& v = args[++i];
+    if (a == "--ini") o.ini = v;
+    else if (a == "--ca") o.ca = v;
+    else if (a == "--default-printer") o.impressoraPadrao = v;
+    else if (a == "--user") o.usuario = v;
+    else o.respostas.push_back(v);
+  }
+  args = std::move(resto);
+  return o;
+}
+
+std::string linha(const std::string& texto) {
+  std::string r;
+  r.reserve(texto.size());
+  for (size_t i = 0; i < texto.size(); ++i) {
+    if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') continue;
+    if (texto[i] == '\n' || texto[i] == '\r') r += "\\n";
+    else r += texto[i];
+  }
+  return r;
+}
+
+void imprimir(const std::string& texto) {
+  std::fwrite(texto.data(), 1, texto.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+void UiLinha::message(const std::string& text, Icon, const std::string&) { imprimir("mensagem: " + linha(text)); }
+
+bool UiLinha::confirm(const std::string& text, const std::string&) {
+  const auto r = proxima();
+  const bool sim = r && (platform::lower(*r) == "sim" || *r == "1" || platform::lower(*r) == "s");
+  imprimir("pergunta: " + linha(text) + " -> " + (sim ? "Sim" : "Não"));
+  return sim;
+}
+
+std::optional<std::string> UiLinha::inputBox(const std::string& caption, const std::string& prompt,
+                                             const std::string&) {
+  const auto r = proxima();
+  imprimir("entrada: " + linha(caption) + ": " + linha(prompt) + " -> " + (r ? linha(*r) : "cancelado"));
+  return r;
+}
+
+std::optional<std::string> UiLinha::arquivo(const std::string& caption) {
+  auto r = proxima();
+  if (r && r->empty()) r.reset();
+  imprimir("arquivo: " + linha(caption) + " -> " + (r ? linha(*r) : "cancelado"));
+  return r;
+}
+
+std::optional<std::string> UiLinha::pickOpenFile(const std::string& caption, const std::string&, const std::string&) {
+  return arquivo(caption);
+}
+std::optional<std::string> UiLinha::pickSaveFile(const std::string& caption, const std::string&, const std::string&) {
+  return arquivo(caption);
+}
+std::optional<std::string> UiLinha::pickFolder(const std::string& caption, const std::string&) { return arquivo(caption); }
+
+WindowResult UiLinha::openWindow(const std::string& window, const WindowArgs& args) {
+  if (!abrir) throw std::runtime_error("janela não disponível neste programa: " + window);
+  return abrir(window, args);
+}
+
+std::optional<std::string> UiLinha::proxima() {
+  if (respostas_.empty()) return std::nullopt;
+  std::string r = respostas_.front();
+  respostas_.pop_front();
+  return r;
+}
+
+Programa::Programa(const OpcoesComuns& o) : ui(o.respostas) {
+  dmDb = std::make_unique<DmDb>();
+  QSqlQuery q = dmDb->session().execBound(
+      "select USUARIO_ID, PERMISSAO, SENHA_USER, LOGIN_USER from usuario where LOGIN_USER = ?",
+      {QString::fromStdString(o.usuario)});
+  if (!q.next()) throw std::runtime_error("Usuário não encontrado: " + o.usuario);
+  usuario.sUserID = q.value(0).toString().toStdString();
+  usuario.sPermiID = q.value(1).toString().toStdString();
+  usuario.sSenhaID = q.value(2).toString().toStdString();
+  usuario.sUserLogin = q.value(3).toString().toStdString();
+  // The data modules in the program's start-up order.
+  dmUsuario = std::make_unique<DmUsuario>(*dmDb);
+  dmFinanceiro = std::make_unique<DmFinanceiro>(*dmDb);
+  dmNFE = std::make_unique<DmNFE>(*dmDb);
+  dmProduto = std::make_unique<DmProduto>(*dmDb, platform::SystemClock::instance());
+  dmCadastro = std::make_unique<DmCadastro>(*dmDb);
+  dmEmitente = std::make_unique<DmEmitente>(*dmDb);
+  ctx = std::make_unique<AppContext>(AppContext{*dmDb, usuario, platform::SystemClock::instance(), janelas});
+  ctx->dmUsuario = dmUsuario.get();
+  ctx->dmFinanceiro = dmFinanceiro.get();
+  ctx->dmEmitente = dmEmitente.get();
+  ctx->dmCadastro = dmCadastro.get();
+  ctx->dmProduto = dmProduto.get();
+  componentes = std::make_unique<frontend::FabricaComponenteFiscal>(*dmDb);
+  if (!o.ini.empty()) componentes->setArquivoIni(o.ini);
+  componentes->setArquivoCA(o.ca);
+  fctx = std::make_unique<FiscalContext>(FiscalContext{*ctx, *dmNFE, *componentes});
+}
+
+}  // namespace benchfe

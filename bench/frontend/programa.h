@@ -1,0 +1,101 @@
+#pragma once
+// What every mode of bench_frontend shares: the options common to all modes, the operator on the
+// command line, and the program's start-up (database module, logged-in user, data modules in
+// their order, the fiscal context).
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/dm_db.h"
+#include "app/dm_emitente.h"
+#include "app/dm_financeiro.h"
+#include "app/dm_usuario.h"
+#include "app/records/dm_cadastro.h"
+#include "app/records/dm_produto.h"
+#include "app/ui.h"
+#include "app/window_factory.h"
+#include "frontend/config/fabrica_componente_fiscal.h"
+#include "frontend/dados/dm_nfe.h"
+#include "frontend/fiscal_context.h"
+#include "platform/clock.h"
+
+namespace benchfe {
+
+// A wrong command line (exit status 2).
+class Uso : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+struct OpcoesComuns {
+  std::string ini;             // --ini: the fiscal settings file; empty: the program's own
+  std::string ca;              // --ca: extra CA file for the tax-authority servers
+  std::string impressoraPadrao;  // --default-printer
+  std::string usuario = "admin";  // --user
+  std::deque<std::string> respostas;  // --resposta: the operator's answers, in order
+};
+
+// Takes the common options out of `args` (leaving the mode's own).
+OpcoesComuns lerOpcoesComuns(std::vector<std::string>& args);
+
+// One line of output: line breaks inside a text written as "\n".
+std::string linha(const std::string& texto);
+void imprimir(const std::string& texto);
+
+// The operator on the command line: every text shown is printed; questions, input boxes and file
+// choices take the next --resposta (none left: "Não" or cancel).
+class UiLinha : public Ui {
+ public:
+  explicit UiLinha(std::deque<std::string> respostas) : respostas_(std::move(respostas)) {}
+  void message(const std::string& text, Icon icon, const std::string& caption) override;
+  bool confirm(const std::string& text, const std::string& caption) override;
+  std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
+                                      const std::string& value) override;
+  std::optional<std::string> pickOpenFile(const std::string& caption, const std::string& filter,
+                                          const std::string& folder) override;
+  std::optional<std::string> pickSaveFile(const std::string& caption, const std::string& filter,
+                                          const std::string& fileName) override;
+  std::optional<std::string> pickFolder(const std::string& caption, const std::string& folder) override;
+  WindowResult openWindow(const std::string& window, const WindowArgs& args) override;
+
+  // Windows opened by name; a mode registers the ones its windows open.
+  WindowFactory* janelas = nullptr;
+  std::function<WindowResult(const std::string&, const WindowArgs&)> abrir;
+
+ private:
+  std::optional<std::string> proxima();
+  std::optional<std::string> arquivo(const std::string& caption);
+  std::deque<std::string> respostas_;
+};
+
+// The program as the login window leaves it.
+class Programa {
+ public:
+  explicit Programa(const OpcoesComuns& opcoes);
+
+  UiLinha ui;
+  std::unique_ptr<DmDb> dmDb;
+  UsuarioLogado usuario;
+  WindowFactory janelas;
+  std::unique_ptr<DmUsuario> dmUsuario;
+  std::unique_ptr<DmFinanceiro> dmFinanceiro;
+  std::unique_ptr<DmNFE> dmNFE;
+  std::unique_ptr<DmProduto> dmProduto;
+  std::unique_ptr<DmCadastro> dmCadastro;
+  std::unique_ptr<DmEmitente> dmEmitente;
+  std::unique_ptr<AppContext> ctx;
+  std::unique_ptr<frontend::FabricaComponenteFiscal> componentes;
+  std::unique_ptr<FiscalContext> fctx;
+};
+
+}  // namespace benchfe
+
+int modoSettings(std::vector<std::string> args);
+int modoConfig(std::vector<std::string> args);
+int modoNumero(std::vector<std::string> args);
+int modoNfeInfo(std::vector<std::string> args);

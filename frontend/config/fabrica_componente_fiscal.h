@@ -1,0 +1,35 @@
+#pragma once
+// Makes each fiscal window's own component: the window's design values, the settings file read
+// in the window's variant, the database module's receipt printer where the window copies it.
+// An extra CA file, when given, is what the components trust for the tax-authority servers
+// (a loopback authority in tests and checks), without the tolerant server setting.
+
+#include <filesystem>
+#include <string>
+
+#include "frontend/config/leitor_configuracao.h"
+
+class DmDb;
+
+namespace frontend {
+
+class FabricaComponenteFiscal {
+ public:
+  explicit FabricaComponenteFiscal(DmDb& dmDb, std::filesystem::path arquivoIni = arquivoConfiguracaoFiscal())
+      : dmDb_(dmDb), arquivoIni_(std::move(arquivoIni)) {}
+
+  const std::filesystem::path& arquivoIni() const { return arquivoIni_; }
+  void setArquivoIni(std::filesystem::path arquivo) { arquivoIni_ = std::move(arquivo); }
+  const std::string& arquivoCA() const { return arquivoCA_; }
+  void setArquivoCA(std::string arquivo) { arquivoCA_ = std::move(arquivo); }
+
+  // The component of `janela`, as the window's creation makes it.
+  ComponenteDaJanela criar(JanelaFiscal janela) const;
+
+ private:
+  DmDb& dmDb_;
+  std::filesystem::path arquivoIni_;
+  std::string arquivoCA_;
+};
+
+}  // namespace frontend

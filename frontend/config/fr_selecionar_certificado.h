@@ -1,0 +1,30 @@
+#pragma once
+// The certificate list: a grid of the store's certificates that carry a CNPJ, with OK and cancel.
+// It serves the settings window's store button and the security facade's certificate picker.
+
+#include <string>
+#include <vector>
+
+#include "app/form_controller.h"
+
+namespace fiscal::webservices {
+class ListaCertificados;
+}
+
+class FrSelecionarCertificado : public FormController {
+ public:
+  // Header row and column widths of the grid.
+  static const std::vector<std::string>& titulos();  // "Num.Série", "Razão Social", "CNPJ", "Validade", "Certificadora"
+  static const std::vector<int>& larguras();         // 220, 250, 120, 80, 150
+
+  // The grid's rows below the header: one empty row at start; the first certificate with a CNPJ
+  // fills it and each further one adds a row (serial, company, CNPJ, expiry "dd/mm/yyyy", issuer).
+  std::vector<std::vector<std::string>> linhas{std::vector<std::string>(5)};
+  int linhaSelecionada = 0;
+
+  void preencher(fiscal::webservices::ListaCertificados& lista);
+  void btnOKClick() { modalResult = ModalResult::Ok; }
+  void btnCancelarClick() { modalResult = ModalResult::Cancel; }
+  // The serial number in the first column of the selected row.
+  std::string numeroSerieSelecionado() const;
+};

@@ -1,0 +1,199 @@
+#include "frontend/dados/dm_nfe.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+#include "app/consulta_grade.h"
+#include "app/dm_db.h"
+
+const char* const DmNFE::kQryGetNumNota =
+    "select NUMERO from NFE_INFO where NFE_EMITENTE_ID = ? and tipoimpressao=1";
+const char* const DmNFE::kQryGetNumNotaCon =
+    "select NUMERO from NFE_INFO where NFE_EMITENTE_ID = ? and tipoimpressao=4";
+const char* const DmNFE::kQryPesNfeInfo =
+    "select NI.*, NE.RAZAO_SOCIAL from NFE_INFO NI join EMITENTE NE ON (NI.NFE_EMITENTE_ID = NE.NFE_EMITENTE_ID)";
+const char* const DmNFE::kQryPesNfe =
+    "select nd.*, fo.NOME, fo.CPF_CNPJ, ne.CPF_CNPJ as EMI_CNPJ, tp.DESCRICAO as TIPOPAG_DESCRICAO "
+    "from nfe_dados nd "
+    "left join cadastro fo on (fo.CADASTRO_ID = nd.CADASTRO_ID) "
+    "left join emitente ne on (ne.NFE_EMITENTE_ID = nd.NFE_EMITENTE_ID) "
+    "left join tipopag tp on (tp.TIPOPAG_ID = nd.IND_PAG)";
+const char* const DmNFE::kQryLookEmitente =
+    "select NFE_EMITENTE_ID, RAZAO_SOCIAL, COD_CIDADE, CRT, INFO_COMP, TRIB_EST, TRIB_FED, UF from EMITENTE";
+const char* const DmNFE::kQryLookFormaPag = "select descricao, tipopag_id from `tipopag`";
+
+const char* const DmNFE::kQryNfeEnvia =
+    "select nd.numero, nd.natop, nd.ind_pag, nd.modelo, nd.serie, nd.data_emi, nd.data_saida, nd.data_ent, "
+    "nd.tipoemissao, nd.tipoamb, nd.uf, nd.codibge, nd.finnfe, nd.mod_frete, nd.data_contig, nd.just_contig, "
+    "nd.emitida, nd.tiponf, nd.tipoimpressao, nd.ch_nfe_ref, nd.exporta_locdespacho, nd.exporta_locexporta, "
+    "nd.exporta_uf_saida, "
+    "nd.ia_infadfisco, nd.ia_infcpl, nd.ia_obscont_campo, nd.ia_obscont_texto, nd.ia_obsfisco_campo, "
+    "nd.ia_obsfisco_texto, "
+    "ne.cpf_cnpj emi_cnpj, ne.insc_est emi_ie, ne.razao_social emi_razao, ne.fantasia emi_fantasia, "
+    "ne.telefone emi_tel, ne.crt emi_crt, ne.cep emi_cep, ne.logradouro emi_log, ne.numero emi_num, "
+    "ne.complemento emi_compl, ne.bairro emi_bairro, ne.cod_cidade emi_codcid, ne.cidade emi_cidade, "
+    "ne.uf emi_uf, ne.pais emi_pais, ne.cod_pais emi_codpais, ne.im emi_im, ne.cnae emi_cnae, "
+    "ne.nfe_emitente_id, ne.contador_cpfcnpj, ne.info_comp, ne.trib_est, ne.trib_fed, "
+    "fo.cpf_cnpj dest_cnpj, fo.rg dest_ie, fo.isuf dest_isuf, fo.nome dest_razao, fo.telefone dest_telefone, "
+    "fo.cep dest_cep, fo.logradouro dest_lograd, fo.numero dest_num, fo.complemento dest_complem, "
+    "fo.bairro dest_bairro, fo.info_comp info_comp_forn, fo.tipo_pessoa dest_tipopessoa, "
+    "cc.COD_IBGE_CIDADE dest_codcidade, cc.NOME_CIDADE dest_cidade, cc.UF_SIGLA dest_uf, cc.PAIS dest_pais, "
+    "cc.COD_PAIS dest_codpais, "
+    "np.cprod prod_cod, np.cean prod_ean, np.descricao prod_desc, np.ncm prod_ncm, '' prod_extipi, "
+    "npn.prod_cfop, np.uCom prod_ucom, npn.quant_com prod_qcom, npn.valor_unit_com prod_vuncom, "
+    "npn.valor_total_com prod_vprod, np.ceantrib prod_eantrib, np.uTrib prod_utrib, "
+    "npn.quant_tribut prod_qtrib, npn.valor_und_tribut prod_vuntrib, npn.valor_frete prod_vfrete, "
+    "npn.valor_seguro prod_vseg, npn.valor_desconto prod_vdesc, np.infAdProd prod_info, "
+    "npn.icms_cst, npn.icms_origem, npn.icms_modbc, npn.icms_valor_bc, npn.icms_aliquota, npn.icms_valor, "
+    "npn.icms_sn, npn.icms_csosn, npn.pis, npn.pis_cst, npn.pis_valor_bc, npn.pis_aliquota, npn.pis_valor, "
+    "npn.cofins, npn.cofins_cst, npn.cofins_valor_bc, npn.cofins_aliquota, npn.cofins_valor, '' icms, "
+    "nd.icms_bc tot_vbc, nd.valor_icms tot_vicms, nd.icms_bcst tot_bcst, nd.valor_icmsst tot_vst, "
+    "nd.valor_produtos tot_vprod, nd.valor_frete tot_vfrete, nd.valor_seguro tot_vseg, "
+    "nd.valor_desconto tot_vdesc, nd.valor_ii tot_vii, nd.valor_ipi tot_vipi, nd.valor_pis tot_vpis, "
+    "nd.valor_cofins tot_vcofins, nd.valor_outro tot_voutro, nd.valor_ii tot_trib, "
+    "nd.valor_produtos - coalesce( nd.valor_desconto,0) + coalesce(nd.valor_icms,0) + "
+    "coalesce(nd.valor_frete,0) + coalesce(nd.valor_seguro,0) + coalesce(nd.valor_outro,0) + "
+    "coalesce(nd.valor_ii,0) + coalesce(nd.valor_ipi,0) tot_vnf "
+    "from nfe_dados nd "
+    "join emitente ne on (ne.nfe_emitente_id = nd.nfe_emitente_id) "
+    "join cadastro fo on (fo.CADASTRO_ID = nd.CADASTRO_ID) "
+    "left join cidades cc on (cc.CIDADE_ID = fo.CIDADE_ID) "
+    "join nfe_produto_nota npn on (npn.nfe_dados_id = nd.nfe_dados_id) "
+    "join produto np on (npn.nfe_produto_id = np.produto_id) "
+    "where nd.nfe_dados_id = ? "
+    // Items in the order they were written, so item numbers follow the operator's entry.
+    "order by npn.NFE_PRODUTO_NOTA_ID";
+
+const char* const DmNFE::kQryRegistro61 =
+    "select nd.DATA_EMI, sum(nd.VALOR_NF) VALOR_NF, max(nd.NUMERO) NUMERO_MAX, min(nd.NUMERO) NUMERO_MIN "
+    "from nfe_dados nd "
+    "where nd.TIPOIMPRESSAO = 4 and nd.EMITIDA = 'S' and nd.DATA_EMI between ? and ? "
+    "group by nd.DATA_EMI order by nd.DATA_EMI";
+const char* const DmNFE::kQryRegistro61R =
+    "select month(nd.DATA_EMI) MES, year(nd.DATA_EMI) ANO, np.NCM, sum(npn.VALOR_TOTAL_COM) VALOR_TOTAL_COM, "
+    "sum(npn.QUANT_COM) QUANT_COM "
+    "from nfe_dados nd "
+    "join nfe_produto_nota npn on (npn.NFE_DADOS_ID = nd.NFE_DADOS_ID) "
+    "join produto np on (np.produto_id = npn.NFE_PRODUTO_ID) "
+    "where nd.TIPOIMPRESSAO = 4 and nd.EMITIDA = 'S' and nd.DATA_EMI between ? and ? "
+    "group by month(nd.DATA_EMI), year(nd.DATA_EMI), np.NCM order by MES, ANO, np.NCM";
+const char* const DmNFE::kQryNfeZip =
+    "select DATA_EMI, CHAVENFE from nfe_dados where EMITIDA = 'S' and DATA_EMI between ? and ?";
+const char* const DmNFE::kQryRelNfce_total_tipopag =
+    "select count(nf.`NFE_DADOS_ID`) contnota, SUM(`fi`.`VALORDADO`) valor, \n"
+    "tp.`DESCRICAO` tippag, nf.`DATA_EMI` \n"
+    "from nfe_dados nf \n"
+    "join financeiro fi on (`fi`.`ORIGEM_ID` = nf.`NFE_DADOS_ID` and fi.`ORIGEM` = 'NFSE') \n"
+    "join `tipopag` tp on (fi.`TIPOPAG_ID` = tp.`TIPOPAG_ID`)\n"
+    "where nf.`DATA_EMI` between ? and ?\n"
+    "group by tp.`DESCRICAO`, nf.`DATA_EMI`\n"
+    "order by nf.data_emi desc, tp.`DESCRICAO`";
+
+const char* const DmNFE::kQryPesNfeDados =
+    "select nd.*, ne.RAZAO_SOCIAL, fo.NOME, fo.CPF_CNPJ, "
+    "case when nd.TIPONF = 0 then 'Entrada' else 'Saida' end as ENTRADA_SAIDA "
+    "from nfe_dados nd "
+    "join emitente ne on (ne.NFE_EMITENTE_ID = nd.NFE_EMITENTE_ID) "
+    "join cadastro fo on (fo.CADASTRO_ID = nd.CADASTRO_ID) "
+    "order by nd.NUMERO desc";
+const char* const DmNFE::kQryLookProdutoNota =
+    "select pn.*, pn.prod_cfop as cfop, p.DESCRICAO, p.NCM, p.uCom, p.uTrib, p.cProd, p.cEAN, p.cEANTrib, "
+    "p.infAdProd "
+    "from nfe_produto_nota pn join produto p on (p.produto_id = pn.NFE_PRODUTO_ID) "
+    "where pn.NFE_DADOS_ID = ? order by pn.NFE_PRODUTO_NOTA_ID";
+const char* const DmNFE::kQryLookdestinatarioCliente =
+    "select c.CPF_CNPJ, c.NOME, c.CADASTRO_ID, ci.UF_SIGLA, ci.NOME_CIDADE, ci.COD_IBGE_CIDADE, c.CEP, "
+    "c.LOGRADOURO, c.BAIRRO, c.INFO_COMP, c.TIPO_PESSOA "
+    "from cadastro c join cidades ci on (ci.CIDADE_ID = c.CIDADE_ID) order by c.NOME";
+const char* const DmNFE::kQryLookDestinatario =
+    "select c.CPF_CNPJ, c.NOME, c.CADASTRO_ID, ci.UF_SIGLA, ci.NOME_CIDADE, ci.COD_IBGE_CIDADE, ci.CIDADE_ID, "
+    "c.CEP, c.LOGRADOURO, c.BAIRRO, c.INFO_COMP, c.TIPO_PESSOA "
+    "from cadastro c join cidades ci on (ci.CIDADE_ID = c.CIDADE_ID) where c.ATIVO = 'S' order by c.NOME";
+const char* const DmNFE::kQryLookProduto =
+    "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
+    "ICMS_pICMS, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST "
+    "from produto where ativo = 'S' and descricao <>'' order by DESCRICAO";
+const char* const DmNFE::kQryLookProdutoCon =
+    "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
+    "ICMS_pICMS, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST, PRECO "
+    "from produto where ativo = 'S' order by DESCRICAO";
+const char* const DmNFE::kQryLookTipoPag =
+    "select TIPOPAG_ID, DESCRICAO, TIPO, IDENTIFICA_CREDIARIO, PARCELAS from tipopag";
+const char* const DmNFE::kQryLookCidadeTransICms =
+    "select CIDADE_ID, COD_IBGE_CIDADE, NOME_CIDADE, UF_SIGLA, UF_IBGE, NOME_UF, "
+    "concat(NOME_CIDADE, ' - ', UF_SIGLA) as CIDADE_UF from cidades order by NOME_CIDADE";
+const char* const DmNFE::kQryPesTransportadora = "select * from TRANSPORTADORA";
+const char* const DmNFE::kQryLookFrete = "select * from NFE_FRETE";
+const char* const DmNFE::kQryPagamentosDaNota =
+    "select pg.*, tp.DESCRICAO from nfe_pagamento pg join tipopag tp on (tp.TIPOPAG_ID = pg.NFE_TIPOPAG_ID) "
+    "where pg.NFE_DADOS_ID = ?";
+
+namespace {
+
+QVariant data(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
+
+}  // namespace
+
+DmNFE::DmNFE(DmDb& dmDb)
+    : qryPesNfeInfoSql(kQryPesNfeInfo),
+      qryPesNfeSql(kQryPesNfe),
+      qryEditNfeDados(dmDb, "nfe_dados", "NFE_DADOS_ID", "select * from NFE_DADOS"),
+      qryEditNfeNotaProduto(dmDb, "nfe_produto_nota", "NFE_PRODUTO_NOTA_ID", "select * from NFE_PRODUTO_NOTA"),
+      qryEditFrete(dmDb, "nfe_frete", "NFE_FRETE_ID", "select * from NFE_FRETE"),
+      qryEditFatura(dmDb, "nfe_fatura", "NFE_FATURA_ID", "select * from NFE_FATURA"),
+      qryEditDuplicata(dmDb, "nfe_duplicata", "NFE_DUPLICATA_ID", "select * from NFE_DUPLICATA"),
+      qryEditNfeInfo(dmDb, "nfe_info", "NFE_INFO_ID", "select * from NFE_INFO"),
+      qryEditPagamento(dmDb, "nfe_pagamento", "NFE_PAGAMENTO_ID", "select * from nfe_pagamento"),
+      qryEditMovimentoEstoque(dmDb, "movimento_estoque", "MOVIMENTO_ESTOQUE_ID",
+                              "SELECT *  FROM movimento_estoque where MOVIMENTO_ESTOQUE_ID = 0"),
+      dmDb_(dmDb) {}
+
+int DmNFE::proximoNumero(const char* sql, int emitente) {
+  QSqlQuery q = dmDb_.session().execBound(sql, {emitente});
+  const int numero = q.next() ? q.value(0).toInt() : 0;
+  return numero + 1;
+}
+
+int DmNFE::GetNumNota(int emitente) { return proximoNumero(kQryGetNumNota, emitente); }
+int DmNFE::GetNumNotaCon(int emitente) { return proximoNumero(kQryGetNumNotaCon, emitente); }
+
+std::vector<QSqlRecord> DmNFE::linhas(const std::string& sql, const std::vector<QVariant>& valores) {
+  QSqlQuery q = dmDb_.session().execBound(sql, valores);
+  std::vector<QSqlRecord> r;
+  while (q.next()) r.push_back(q.record());
+  return r;
+}
+
+std::vector<QSqlRecord> DmNFE::qryNfeEnvia(int nfid) { return linhas(kQryNfeEnvia, {nfid}); }
+
+std::vector<QSqlRecord> DmNFE::qryRegistro61(const platform::Date& dataini, const platform::Date& datafim) {
+  return linhas(kQryRegistro61, {data(dataini), data(datafim)});
+}
+std::vector<QSqlRecord> DmNFE::qryRegistro61R(const platform::Date& dataini, const platform::Date& datafim) {
+  return linhas(kQryRegistro61R, {data(dataini), data(datafim)});
+}
+std::vector<QSqlRecord> DmNFE::qryNfeZip(const platform::Date& dataini, const platform::Date& datafim) {
+  return linhas(kQryNfeZip, {data(dataini), data(datafim)});
+}
+std::vector<QSqlRecord> DmNFE::qryRelNfce_total_tipopag(const platform::Date& data1, const platform::Date& data2) {
+  return linhas(kQryRelNfce_total_tipopag, {data(data1), data(data2)});
+}
+
+void DmNFE::abrirPesNfeInfo() { consulta_grade::abrir(qryPesNfeInfo, dmDb_.SqlConnection(), qryPesNfeInfoSql); }
+void DmNFE::abrirPesNfe() {
+  consulta_grade::abrir(qryPesNfe, dmDb_.SqlConnection(), qryPesNfeSql, qryPesNfeParametros);
+}
+void DmNFE::abrirLookEmitente() { consulta_grade::abrir(qryLookEmitente, dmDb_.SqlConnection(), kQryLookEmitente); }
+void DmNFE::abrirLookFormaPag() { consulta_grade::abrir(qryLookFormaPag, dmDb_.SqlConnection(), kQryLookFormaPag); }
+
+void DmNFE::abrir(QSqlQueryModel& consulta, const std::string& sql, const std::vector<QVariant>& valores) {
+  consulta_grade::abrir(consulta, dmDb_.SqlConnection(), sql, valores);
+}
+
+void DmNFE::ApplyUpdates(EditDataset& q) {
+  if (q.state() == EditDataset::Estado::Inserindo || q.state() == EditDataset::Estado::Editando) q.post();
+}
+
+void DmNFE::CancelUpdates(EditDataset& q) {
+  if (q.state() == EditDataset::Estado::Inserindo || q.state() == EditDataset::Estado::Editando) q.cancel();
+}

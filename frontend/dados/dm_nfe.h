@@ -1,0 +1,131 @@
+#pragma once
+// The fiscal data module: the queries through which the fiscal windows read and write the fiscal
+// tables, the one query every NF-e and NFC-e is built from (qryNfeEnvia), the items of the note
+// being edited (MemProdutos) and the next-number routines. It owns no connection: every query runs
+// on the database module's. main() creates it once, after the finance module, and it lives to the
+// end; the windows reach it through their FiscalContext.
+
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+#include <string>
+#include <vector>
+
+#include "app/edit_dataset.h"
+#include "frontend/dados/mem_produtos.h"
+#include "platform/datetime.h"
+
+class DmDb;
+
+class DmNFE {
+ public:
+  explicit DmNFE(DmDb& dmDb);
+  DmNFE(const DmNFE&) = delete;
+  DmNFE& operator=(const DmNFE&) = delete;
+
+  DmDb& dmDb() { return dmDb_; }
+
+  // --- Next numbers ---------------------------------------------------------------------------
+  // NUMERO + 1 of the issuer's NF-e (GetNumNota) or NFC-e (GetNumNotaCon) row of NFE_INFO; 1 when
+  // the issuer has none. Neither writes: a number counts as used once its document is sent.
+  int GetNumNota(int emitente);
+  int GetNumNotaCon(int emitente);
+
+  // --- The rows every document is built from ------------------------------------------------
+  // One row per item of note `nfid`: header, issuer, recipient and totals repeated on every row,
+  // the items in the order they were written. A note without items gives no row; a recipient
+  // without a city gives empty city columns.
+  std::vector<QSqlRecord> qryNfeEnvia(int nfid);
+
+  // --- Lists the windows show -----------------------------------------------------------------
+  // The per-issuer defaults; the issuing windows narrow its text to one issuer and kind and leave
+  // it so, the defaults list restores it.
+  std::string qryPesNfeInfoSql;
+  QSqlQueryModel qryPesNfeInfo;
+  void abrirPesNfeInfo();
+  // The notes with recipient and issuer; the browsers, the NF-e list report and the accountant
+  // export replace the condition, and the last text stays for the next of them.
+  std::string qryPesNfeSql;
+  std::vector<QVariant> qryPesNfeParametros;
+  QSqlQueryModel qryPesNfe;
+  void abrirPesNfe();
+  // Issuers with the columns the fiscal windows read (CRT for the tax situation lists).
+  QSqlQueryModel qryLookEmitente;
+  void abrirLookEmitente();
+  // The payment types as the payment dialog lists them.
+  QSqlQueryModel qryLookFormaPag;
+  void abrirLookFormaPag();
+
+  // The look-ups and lists of the issuing windows and browsers, held open between windows; each
+  // opens with abrir(query, its text, the values of its `?` marks).
+  QSqlQueryModel qryPesNfeDados;            // notes with issuer, recipient and "Entrada"/"Saida"
+  QSqlQueryModel qryLookProdutoNota;        // items of a note (?: NFE_DADOS_ID) with their products
+  QSqlQueryModel qryLookdestinatarioCliente;  // every person with a city
+  QSqlQueryModel qryLookDestinatario;       // the active people with a city
+  QSqlQueryModel qryLookProduto;            // active products with a description
+  QSqlQueryModel qryLookProdutoCon;         // active products, with price
+  QSqlQueryModel qryLookTipoPag;            // payment types
+  QSqlQueryModel qryLookCidadeTransICms;    // cities
+  QSqlQueryModel qryPesTransportadora;      // transporters
+  QSqlQueryModel qryLookFrete;              // freight rows; its text is replaced by its users
+  QSqlQueryModel qryPesPagamento;           // payments of a note (?: NFE_DADOS_ID)
+  QSqlQueryModel qryLookPagamento;          // payments of a note (?: NFE_DADOS_ID)
+  void abrir(QSqlQueryModel& consulta, const std::string& sql, const std::vector<QVariant>& valores = {});
+
+  // --- Reports and exports ------------------------------------------------------------------
+  // Authorised NFC-e of the period per issue date: DATA_EMI, total, highest and lowest number.
+  std::vector<QSqlRecord> qryRegistro61(const platform::Date& dataini, const platform::Date& datafim);
+  // The same notes' items per month, year and NCM.
+  std::vector<QSqlRecord> qryRegistro61R(const platform::Date& dataini, const platform::Date& datafim);
+  // Issue date and key of the authorised notes of the period.
+  std::vector<QSqlRecord> qryNfeZip(const platform::Date& dataini, const platform::Date& datafim);
+  // NFC-e receivables per issue date and payment type, newest date first.
+  std::vector<QSqlRecord> qryRelNfce_total_tipopag(const platform::Date& data1, const platform::Date& data2);
+
+  // --- Edit sets (rows written when posted) ---------------------------------------------------
+  EditDataset qryEditNfeDados;
+  EditDataset qryEditNfeNotaProduto;
+  EditDataset qryEditFrete;
+  EditDataset qryEditFatura;
+  EditDataset qryEditDuplicata;
+  EditDataset qryEditNfeInfo;
+  EditDataset qryEditPagamento;
+  EditDataset qryEditMovimentoEstoque;
+
+  // "Apply updates": writes the set's pending insert or edit (nothing when none is pending).
+  // "Cancel updates": drops it. Rows already written stay either way.
+  static void ApplyUpdates(EditDataset& q);
+  static void CancelUpdates(EditDataset& q);
+
+  // The items of the note being edited.
+  MemProdutos memProdutos;
+
+  // SQL texts the windows and tests share.
+  static const char* const kQryGetNumNota;
+  static const char* const kQryGetNumNotaCon;
+  static const char* const kQryPesNfeInfo;
+  static const char* const kQryPesNfe;
+  static const char* const kQryLookEmitente;
+  static const char* const kQryLookFormaPag;
+  static const char* const kQryNfeEnvia;
+  static const char* const kQryRegistro61;
+  static const char* const kQryRegistro61R;
+  static const char* const kQryNfeZip;
+  static const char* const kQryRelNfce_total_tipopag;
+  static const char* const kQryPesNfeDados;
+  static const char* const kQryLookProdutoNota;
+  static const char* const kQryLookdestinatarioCliente;
+  static const char* const kQryLookDestinatario;
+  static const char* const kQryLookProduto;
+  static const char* const kQryLookProdutoCon;
+  static const char* const kQryLookTipoPag;
+  static const char* const kQryLookCidadeTransICms;
+  static const char* const kQryPesTransportadora;
+  static const char* const kQryLookFrete;
+  static const char* const kQryPagamentosDaNota;
+
+ private:
+  int proximoNumero(const char* sql, int emitente);
+  std::vector<QSqlRecord> linhas(const std::string& sql, const std::vector<QVariant>& valores);
+  DmDb& dmDb_;
+};

@@ -1,0 +1,37 @@
+#include "frontend/fiscal_windows.h"
+
+#include "app/frm_vis_mod_view.h"
+#include "app/janelas.h"
+#include "app/qt_ui.h"
+#include "app/window_factory.h"
+#include "frontend/config/frm_config_nfe_view.h"
+#include "frontend/fiscal_context.h"
+#include "frontend/info/frm_cad_nfe_info_view.h"
+#include "frontend/info/frm_vis_nfe_info.h"
+
+void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
+  janelas.registrar(janela::FrmVisNfeInfo, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    FrmVisNfeInfo c(fctx, ui);
+    c.FormCreate();
+    FrmVisModView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  janelas.registrar(janela::FrmConfigNfe, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    FrmConfigNfe c(fctx, ui);
+    c.FormCreate();
+    FrmConfigNfeView v(c, ui, dono);
+    // A value of the file the reader could not convert is shown as the window opens.
+    if (!c.erroLeitura.empty()) ui.error(c.erroLeitura);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  janelas.registrar(janela::FrmCadNfeInfo, [&fctx](QWidget* dono, const WindowArgs& args) {
+    QtUi ui(fctx.app.janelas);
+    FrmCadNfeInfo c(fctx, ui);
+    c.FormCreate();
+    c.idnfeinfo = static_cast<int>(args.integer("idnfeinfo", 0));
+    FrmCadNfeInfoView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+}

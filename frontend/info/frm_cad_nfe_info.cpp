@@ -1,0 +1,178 @@
+#include "frontend/info/frm_cad_nfe_info.h"
+
+#include <stdexcept>
+
+#include "app/consulta_grade.h"
+#include "frontend/dados/dm_nfe.h"
+#include "platform/text.h"
+
+namespace {
+
+using Opcao = FrmCadNfeInfo::Opcao;
+
+const std::map<std::string, std::vector<Opcao>>& listas() {
+  static const std::vector<Opcao> kCofinsPis = {{"01", 1}, {"06", 6}, {"08", 8}, {"09", 9}, {"99", 99}};
+  static const std::map<std::string, std::vector<Opcao>> tabela = {
+      {"TIPONF", {{"Entrada", 0}, {"Saida", 1}}},
+      {"TIPOEMISSAO", {{"Normal", 0}, {"Contigência", 1}, {"SCAN", 2}, {"DPEC", 3}, {"FSDA", 4}}},
+      {"FINNFE", {{"Normal", 0}, {"Complementar", 1}, {"Ajuste", 2}}},
+      {"IND_PAG", {{"A Vista", 0}, {"A Prazo", 1}, {"Outras", 2}}},
+      {"TIPOPAG",
+       {{"Dinheiro", 1},
+        {"Cheque", 2},
+        {"Cartão Credito", 3},
+        {"Cartão Débito", 4},
+        {"Credito Loja", 5},
+        {"Vale Alimentação", 10},
+        {"Vale Refeição", 11},
+        {"Vale Presente", 12},
+        {"Vale Combustível", 13},
+        {"Duplicata Mercantil", 14},
+        {"Boleto Bancário", 15},
+        {"Depósito Bancário", 16},
+        {"Pagamento Instantâneo (PIX)", 17},
+        {"Transferência bancária, Carteira Digital", 18},
+        {"Prog. fidelidade, Cashback, Créd Virtual", 19},
+        {"Sem Pagamento", 90},
+        {"Outros", 99}}},
+      {"TIPOAMB", {{"Produção", 0}, {"Homologação", 1}}},
+      {"TIPOIMPRESSAO",
+       {{"Sem Geração", 0}, {"Retrato", 1}, {"Paisagem", 2}, {"Simplificado", 3}, {"NFC-e", 4}, {"Msg Eletrônica", 5}}},
+      {"INFO_ICMS_CST",
+       {{"00 - Tributada Integralmente", 0},
+        {"10", 1},
+        {"20", 2},
+        {"30", 3},
+        {"40", 4},
+        {"41", 5},
+        {"45", 6},
+        {"50", 7},
+        {"51", 8},
+        {"60", 9},
+        {"70", 10},
+        {"80", 11}}},
+      {"INFO_ICMS_CSOSN",
+       {{"Vazio", 0},
+        {"101", 1},
+        {"102", 2},
+        {"103", 3},
+        {"201", 4},
+        {"202", 5},
+        {"203", 6},
+        {"300", 7},
+        {"400", 8},
+        {"500", 9},
+        {"900", 10}}},
+      // The situation boxes without a mapping store the chosen text in the integer column.
+      {"INFO_IPI_CST",
+       {{"00", 0},
+        {"01", 1},
+        {"02", 2},
+        {"03", 3},
+        {"04", 4},
+        {"05", 5},
+        {"49", 49},
+        {"50", 50},
+        {"51", 51},
+        {"52", 52},
+        {"53", 53},
+        {"54", 54},
+        {"55", 55},
+        {"99", 99}}},
+      {"INFO_COFINS_CST", kCofinsPis},
+      {"INFO_PIS_CST", kCofinsPis},
+  };
+  return tabela;
+}
+
+// Columns holding whole numbers (the rest are text).
+bool inteira(const std::string& coluna) { return coluna != "NATOP"; }
+
+}  // namespace
+
+const std::vector<std::string>& FrmCadNfeInfo::colunas() {
+  static const std::vector<std::string> kColunas = {
+      "NUMERO",       "NATOP",         "MODELO",          "SERIE",           "NFE_EMITENTE_ID",
+      "TIPONF",       "TIPOEMISSAO",   "FINNFE",          "IND_PAG",         "TIPOPAG",
+      "TIPOAMB",      "TIPOIMPRESSAO", "INFO_ICMS_CST",   "INFO_ICMS_CSOSN", "INFO_ICMS_ALIQ",
+      "INFO_IPI_ALIQ", "INFO_IPI_CST", "INFO_COFINS_ALIQ", "INFO_COFINS_CST", "INFO_PIS_ALIQ",
+      "INFO_PIS_CST",
+  };
+  return kColunas;
+}
+
+const std::vector<FrmCadNfeInfo::Opcao>& FrmCadNfeInfo::opcoes(const std::string& coluna) {
+  static const std::vector<Opcao> kNenhuma;
+  auto it = listas().find(coluna);
+  return it == listas().end() ? kNenhuma : it->second;
+}
+
+void FrmCadNfeInfo::FormCreate() {
+  FrmCadMod::FormCreate();
+  lblCaptionForm = "  Informações da NF-e";
+  fctx.dmNFE.abrirLookEmitente();
+}
+
+void FrmCadNfeInfo::FormShow() {
+  edtCSTVisivel = false;
+  edtCSONVisivel = true;
+  Label11 = "CSOSN";
+  if (idnfeinfo <= 0) return;
+  EditDataset& q = fctx.dmNFE.qryEditNfeInfo;
+  q.sql = "select * from NFE_INFO where NFE_INFO_ID = " + std::to_string(idnfeinfo);
+  q.open();
+  if (!q.locate("NFE_INFO_ID", idnfeinfo)) return;
+  q.edit();
+  for (const std::string& coluna : colunas()) valores[coluna] = q.text(coluna);
+  RxDBLookupCombo1Change();
+  changed();
+}
+
+void FrmCadNfeInfo::setValor(const std::string& coluna, const std::string& valor) {
+  if (std::find(colunas().begin(), colunas().end(), coluna) == colunas().end())
+    throw std::invalid_argument("Campo desconhecido: " + coluna);
+  valores[coluna] = valor;
+  if (coluna == "NFE_EMITENTE_ID") RxDBLookupCombo1Change();
+}
+
+void FrmCadNfeInfo::RxDBLookupCombo1Change() {
+  const QSqlQueryModel& emitentes = fctx.dmNFE.qryLookEmitente;
+  const int linha = consulta_grade::localizar(emitentes, "NFE_EMITENTE_ID",
+                                              QString::fromStdString(valores["NFE_EMITENTE_ID"]));
+  const bool regimeNormal = linha >= 0 && consulta_grade::valor(emitentes, linha, "CRT").toInt() == 3;
+  edtCSTVisivel = regimeNormal;
+  edtCSONVisivel = !regimeNormal;
+  Label11 = regimeNormal ? "CST" : "CSOSN";
+  changed();
+}
+
+void FrmCadNfeInfo::BtnGravarClick() {
+  EditDataset& q = fctx.dmNFE.qryEditNfeInfo;
+  if (q.state() == EditDataset::Estado::Editando) {
+    // The row is written before the window closes, so a value the database refuses keeps the
+    // editor open with its message instead of closing as if saved.
+    for (const std::string& coluna : colunas()) {
+      const std::string texto = platform::trim(valores[coluna]);
+      if (texto.empty()) {
+        q.setField(coluna, QVariant());
+      } else if (inteira(coluna)) {
+        const auto n = platform::parseInt(texto);
+        if (!n || *n < INT32_MIN || *n > INT32_MAX)
+          throw std::runtime_error("'" + texto + "' não é um valor inteiro válido");
+        q.setField(coluna, static_cast<int>(*n));
+      } else {
+        q.setField(coluna, QString::fromStdString(valores[coluna]));
+      }
+    }
+    DmNFE::ApplyUpdates(q);
+  }
+  FrmCadMod::BtnGravarClick();
+}
+
+void FrmCadNfeInfo::FormClose(ModalResult& result) {
+  FrmCadMod::FormClose(result);
+  // Closing without "Salvar" drops the changes.
+  DmNFE::CancelUpdates(fctx.dmNFE.qryEditNfeInfo);
+  fctx.dmNFE.qryEditNfeInfo.close();
+  fctx.dmNFE.qryLookEmitente.clear();
+}

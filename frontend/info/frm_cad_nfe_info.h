@@ -1,0 +1,49 @@
+#pragma once
+// The per-issuer fiscal defaults editor ("  Informações da NF-e"): changes one NFE_INFO row (the
+// last number used and the defaults of a new note). The ICMS situation list follows the chosen
+// issuer's tax regime: CST for the normal regime (CRT 3), CSOSN otherwise.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/frm_cad_mod.h"
+#include "frontend/fiscal_context.h"
+
+class Ui;
+
+class FrmCadNfeInfo : public FrmCadMod {
+ public:
+  FrmCadNfeInfo(FiscalContext& fctx, Ui& ui) : FrmCadMod(fctx.app), fctx(fctx), ui(ui) {}
+
+  FiscalContext& fctx;
+  Ui& ui;
+
+  int idnfeinfo = 0;  // the NFE_INFO_ID to change
+
+  // One item of a list box: the text shown and the value the column stores.
+  struct Opcao {
+    const char* texto;
+    int valor;
+  };
+  // The editor's controls by the column they edit, holding the column's value as text (empty:
+  // NULL). List boxes hold the stored value of the chosen item.
+  static const std::vector<std::string>& colunas();
+  // The items of a list box column; empty for a plain edit or the issuer lookup.
+  static const std::vector<Opcao>& opcoes(const std::string& coluna);
+  std::map<std::string, std::string> valores;
+
+  // The ICMS situation boxes and their label.
+  bool edtCSTVisivel = false;
+  bool edtCSONVisivel = true;
+  std::string Label11 = "CSOSN";
+
+  void FormCreate() override;
+  // Activation: loads the row and applies the issuer rule.
+  void FormShow();
+  // Sets a control's value (the issuer box runs the issuer rule).
+  void setValor(const std::string& coluna, const std::string& valor);
+  void RxDBLookupCombo1Change();
+  void BtnGravarClick() override;
+  void FormClose(ModalResult& result) override;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The per-issuer fiscal defaults list ("Informações da NF-e"): one row per issuer and document
+// kind of NFE_INFO; "Alterar" opens the defaults editor on the current row. Rows are neither
+// added nor removed here.
+
+#include "app/frm_vis_mod.h"
+#include "frontend/fiscal_context.h"
+
+class FrmVisNfeInfo : public FrmVisMod {
+ public:
+  FrmVisNfeInfo(FiscalContext& fctx, Ui& ui) : FrmVisMod(fctx.app, ui), fctx(fctx) {}
+
+  FiscalContext& fctx;
+
+  // Lists every row: an issuing window may have narrowed the shared query to one issuer and
+  // kind, so the full text is put back each time the list opens.
+  void FormCreate() override;
+  void BtnAlterarClick() override;
+  void FormClose(ModalResult& result) override;
+};

@@ -1,0 +1,160 @@
+// The fiscal settings window through its controller: the back-end box, "Gravar", the certificate
+// buttons over the test PKI, the certificate file choice and the store list.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "fiscal/webservices/security/dados_certificado.h"
+#include "frontend/config/frm_config_nfe.h"
+#include "tests/frontend/fiscal_fixture.h"
+
+namespace {
+
+std::filesystem::path pki(const std::string& nome) {
+  const char* pasta = std::getenv("VONDREL_TEST_PKI");
+  return std::filesystem::path(pasta ? pasta : "") / nome;
+}
+
+class FrmConfigNfeTest : public FiscalFixture {
+ protected:
+  std::unique_ptr<FrmConfigNfe> abrir(const std::string& ini) {
+    testsupport::writeFile(componentes->arquivoIni(), ini);
+    auto janela = std::make_unique<FrmConfigNfe>(*fctx, ui);
+    janela->FormCreate();
+    return janela;
+  }
+};
+
+TEST_F(FrmConfigNfeTest, ClickingTheBackEndBoxShowsTheChosenTrioAndEnablesTheTLSVersionOnlyForItsHttpBackEnds) {
+  auto janela = abrir("");
+  struct Caso {
+    int lib;
+    int crypt, http, xmlSign;
+    bool sslType;
+  } casos[] = {
+      {fiscal::libWinCrypt, fiscal::cryWinCrypt, fiscal::httpWinHttp, fiscal::xsLibXml2, true},
+      {fiscal::libCapicom, fiscal::cryCapicom, fiscal::httpWinINet, fiscal::xsMsXmlCapicom, false},
+      {fiscal::libOpenSSL, fiscal::cryOpenSSL, fiscal::httpOpenSSL, fiscal::xsLibXml2, true},
+      {fiscal::libNone, fiscal::cryNone, fiscal::httpNone, fiscal::xsNone, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.lib);
+    janela->cbSSLLibClick(c.lib);
+    EXPECT_EQ(janela->controles.SSLLib, c.lib);
+    EXPECT_EQ(janela->controles.CryptLib, c.crypt);
+    EXPECT_EQ(janela->controles.HttpLib, c.http);
+    EXPECT_EQ(janela->controles.XmlSignLib, c.xmlSign);
+    EXPECT_EQ(janela->cbSSLTypeHabilitado, c.sslType);
+  }
+  // No item selected: the boxes show the component's choice again.
+  janela->controles.CryptLib = 2;
+  janela->cbSSLLibClick(-1);
+  EXPECT_EQ(janela->controles.CryptLib, fiscal::cryNone);
+}
+
+TEST_F(FrmConfigNfeTest, GravarWritesEveryValueAndTheWindowKeepsItsComponent) {
+  auto janela = abrir("[Certificado]\nSenha=antiga\n[WebService]\nUF=SC\n");
+  EXPECT_EQ(janela->controles.Senha, "antiga");
+  janela->controles.Senha.clear();
+  janela->controles.UF = "AM";
+  janela->controles.EmailMsg = {"linha 1", "linha 2"};
+  janela->btnGravarClick();
+  const auto lido = frontend::lerArquivoConfiguracao(componentes->arquivoIni(), frontend::JanelaFiscal::ConfigNfe);
+  EXPECT_EQ(lido, janela->controles);
+  const std::string texto = testsupport::readFile(componentes->arquivoIni());
+  EXPECT_NE(texto.find("Senha=\n"), std::string::npos);
+  // The component keeps the values read at creation.
+  EXPECT_EQ(janela->FyxoNFe1->Configuracoes().WebServices().UF(), "SC");
+  EXPECT_TRUE(janela->FyxoNFe1->Configuracoes().WebServices().Salvar());
+}
+
+TEST_F(FrmConfigNfeTest, TheCertificateButtonsShowItsExpiryDateAndCNPJ) {
+  auto janela = abrir("[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
+                      pki("empresa.pfx").string() + "\nSenha=senha123\n");
+  janela->Button1Click();
+  janela->Button4Click();
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"31/12/2034", "11222333000181"}));
+}
+
+TEST_F(FrmConfigNfeTest, ACertificateThatCannotBeOpenedGivesTheFacadesMessageAndTheWindowStaysOpen) {
+  auto janela = abrir("[Certificado]\nSSLLib=1\nCryptLib=1\nCaminho=" + pki("empresa.pfx").string() +
+                      "\nSenha=errada\n");
+  EXPECT_EQ(janela->erroLeitura, "");
+  EXPECT_THROW(janela->Button1Click(), std::exception);
+  EXPECT_EQ(janela->modalResult, ModalResult::None);
+  // On a back-end this machine does not have, the facade says so.
+  auto windows = abrir("[Certificado]\nSSLLib=4\nCryptLib=3\n");
+  EXPECT_THROW(windows->Button4Click(), std::exception);
+}
+
+TEST_F(FrmConfigNfeTest, ANonNumericWaitIsReportedAndTheWindowOpensWithWhatWasRead) {
+  auto janela = abrir("[WebService]\nUF=PA\nAguardar=dez\n");
+  EXPECT_EQ(janela->erroLeitura, "'dez' não é um valor inteiro válido");
+  EXPECT_EQ(janela->controles.UF, "PA");
+  EXPECT_EQ(janela->FyxoNFe1->Configuracoes().WebServices().UF(), "PA");
+}
+
+TEST_F(FrmConfigNfeTest, TheCertificateFileChoiceFillsThePathAndCancelLeavesIt) {
+  auto janela = abrir("[Certificado]\nCaminho=/velho.pfx\n");
+  ui.answers = {std::nullopt, std::string("/certs/novo.pfx")};
+  janela->sbtnCaminhoCertClick();
+  EXPECT_EQ(janela->controles.Caminho, "/velho.pfx");
+  janela->sbtnCaminhoCertClick();
+  EXPECT_EQ(janela->controles.Caminho, "/certs/novo.pfx");
+  ASSERT_EQ(ui.shown.size(), 2u);
+  EXPECT_EQ(ui.shown[0].text, "Selecione o Certificado");
+}
+
+TEST_F(FrmConfigNfeTest, TheStoreListShowsOnlyCertificatesWithACNPJAndOKCopiesTheSelectedSerial) {
+  fiscal::webservices::ListaCertificados lista;
+  auto& semCnpj = lista.New();
+  semCnpj.NumeroSerie = "AA01";
+  semCnpj.RazaoSocial = "SEM CNPJ";
+  auto& comCnpj = lista.New();
+  comCnpj.NumeroSerie = "BB02";
+  comCnpj.RazaoSocial = "EMPRESA TESTE";
+  comCnpj.CNPJ = "11222333000181";
+  comCnpj.DataVenc = platform::DateTime(2034, 12, 31, 20, 59, 59);
+  comCnpj.Certificadora = "AC TESTE";
+  fiscal::webservices::ListaCertificados vazia;
+
+  auto janela = abrir("[Certificado]\nNumSerie=ANTIGO\n");
+  std::vector<std::vector<std::string>> visto;
+  struct Caso {
+    fiscal::webservices::ListaCertificados* lista;
+    bool ok;
+    std::vector<std::vector<std::string>> linhas;
+    std::string numSerie;
+  } casos[] = {
+      {&lista, false, {{"BB02", "EMPRESA TESTE", "11222333000181", "31/12/2034", "AC TESTE"}}, "ANTIGO"},
+      {&lista, true, {{"BB02", "EMPRESA TESTE", "11222333000181", "31/12/2034", "AC TESTE"}}, "BB02"},
+      {&vazia, true, {{"", "", "", "", ""}}, ""},
+  };
+  for (const auto& c : casos) {
+    janela->lerStore = [&]() -> fiscal::webservices::ListaCertificados& { return *c.lista; };
+    janela->mostrarLista = [&](FrSelecionarCertificado& l) {
+      visto = l.linhas;
+      return c.ok;
+    };
+    janela->SpeedButton1Click();
+    EXPECT_EQ(visto, c.linhas);
+    EXPECT_EQ(janela->controles.NumSerie, c.numSerie);
+  }
+  EXPECT_EQ(FrSelecionarCertificado::titulos(),
+            (std::vector<std::string>{"Num.Série", "Razão Social", "CNPJ", "Validade", "Certificadora"}));
+  EXPECT_EQ(FrSelecionarCertificado::larguras(), (std::vector<int>{220, 250, 120, 80, 150}));
+}
+
+TEST_F(FrmConfigNfeTest, TheEnumerationBoxesListTheirMembersInOrdinalOrder) {
+  EXPECT_EQ(FrmConfigNfe::itens("cbSSLLib")[fiscal::libWinCrypt], "libWinCrypt");
+  EXPECT_EQ(FrmConfigNfe::itens("cbCryptLib")[fiscal::cryWinCrypt], "cryWinCrypt");
+  EXPECT_EQ(FrmConfigNfe::itens("cbHttpLib")[fiscal::httpWinHttp], "httpWinHttp");
+  EXPECT_EQ(FrmConfigNfe::itens("cbXmlSignLib")[fiscal::xsLibXml2], "xsLibXml2");
+  EXPECT_EQ(FrmConfigNfe::itens("cbSSLType")[fiscal::LT_TLSv1_2], "LT_TLSv1_2");
+  EXPECT_EQ(FrmConfigNfe::itens("cbFormaEmissao")[fiscal::teOffLine], "teOffLine");
+  EXPECT_EQ(FrmConfigNfe::itens("cbVersaoDF")[fiscal::ve400], "ve400");
+  EXPECT_EQ(FrmConfigNfe::ufs().size(), 27u);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Offscreen checks of the fiscal settings window and the per-issuer defaults editor: the pages and
+// boxes as the windows fill them, and the wiring of the boxes that drive the controllers.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/consulta_grade.h"
+#include "frontend/config/frm_config_nfe_view.h"
+#include "frontend/info/frm_cad_nfe_info_view.h"
+#include "tests/frontend/fiscal_fixture.h"
+#include "tests/support/qt_app_environment.h"
+
+namespace {
+
+class FiscalWindowsTest : public FiscalFixture {
+ protected:
+  QtUi qtui{janelas};
+};
+
+TEST_F(FiscalWindowsTest, TheSettingsWindowHasItsPagesAndFillsItsBoxesInOrdinalOrder) {
+  testsupport::writeFile(componentes->arquivoIni(), "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\n"
+                                                    "[WebService]\nUF=PE\nSSLType=5\n[Geral]\nFormaEmissao=8\n");
+  FrmConfigNfe c(*fctx, ui);
+  c.FormCreate();
+  FrmConfigNfeView v(c, qtui, nullptr);
+  v.show();
+
+  std::vector<std::string> paginas;
+  for (auto* abas : v.findChildren<QTabWidget*>())
+    for (int i = 0; i < abas->count(); ++i) paginas.push_back(abas->tabText(i).toStdString());
+  for (const char* p : {"Configurações", "Certificado", "Geral", "WebService", "Emitente", "Arquivos", "DANFe", "Email"})
+    EXPECT_NE(std::find(paginas.begin(), paginas.end(), p), paginas.end()) << p;
+
+  for (const char* nome :
+       {"cbSSLLib", "cbCryptLib", "cbHttpLib", "cbXmlSignLib", "cbSSLType", "cbFormaEmissao", "cbModeloDF", "cbVersaoDF"}) {
+    SCOPED_TRACE(nome);
+    auto* cb = v.findChild<QComboBox*>(nome);
+    ASSERT_NE(cb, nullptr);
+    const auto& itens = FrmConfigNfe::itens(nome);
+    ASSERT_EQ(cb->count(), static_cast<int>(itens.size()));
+    for (int i = 0; i < cb->count(); ++i) EXPECT_EQ(cb->itemText(i).toStdString(), itens[static_cast<size_t>(i)]);
+  }
+  EXPECT_EQ(v.findChild<QComboBox*>("cbSSLLib")->currentText(), "libOpenSSL");
+  EXPECT_EQ(v.findChild<QComboBox*>("cbFormaEmissao")->currentText(), "teOffLine");
+  EXPECT_EQ(v.findChild<QComboBox*>("cbUF")->currentText(), "PE");
+  EXPECT_EQ(v.findChild<QComboBox*>("cbUF")->count(), 27);
+
+  // Choosing libWinCrypt in the back-end box shows its trio and enables the TLS version.
+  auto* lib = v.findChild<QComboBox*>("cbSSLLib");
+  lib->setCurrentIndex(fiscal::libNone);
+  emit lib->activated(fiscal::libNone);
+  EXPECT_FALSE(v.findChild<QComboBox*>("cbSSLType")->isEnabled());
+  lib->setCurrentIndex(fiscal::libWinCrypt);
+  emit lib->activated(fiscal::libWinCrypt);
+  EXPECT_EQ(v.findChild<QComboBox*>("cbCryptLib")->currentText(), "cryWinCrypt");
+  EXPECT_EQ(v.findChild<QComboBox*>("cbHttpLib")->currentText(), "httpWinHttp");
+  EXPECT_EQ(v.findChild<QComboBox*>("cbXmlSignLib")->currentText(), "xsLibXml2");
+  EXPECT_TRUE(v.findChild<QComboBox*>("cbSSLType")->isEnabled());
+}
+
+TEST_F(FiscalWindowsTest, TheDefaultsEditorsLabelSwitchesBetweenCSTAndCSOSNWithTheIssuer) {
+  db->executarSql("delete from emitente where NFE_EMITENTE_ID > 1");
+  db->executarSql(
+      "insert into emitente (NFE_EMITENTE_ID, CPF_CNPJ, RAZAO_SOCIAL, CRT) values (2, '11444777000161', 'NORMAL LTDA', 3)");
+  FrmCadNfeInfo c(*fctx, ui);
+  c.FormCreate();
+  c.idnfeinfo = 1;
+  FrmCadNfeInfoView v(c, qtui, nullptr);
+  v.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+  EXPECT_EQ(v.Label11->text().toStdString(), "CSOSN");
+  EXPECT_TRUE(v.edtCSON->isVisible());
+  EXPECT_FALSE(v.edtCST->isVisible());
+
+  const int normal = consulta_grade::localizar(dmNFE->qryLookEmitente, "NFE_EMITENTE_ID", 2);
+  ASSERT_GE(normal, 0);
+  v.RxDBLookupCombo1->setCurrentIndex(normal);
+  emit v.RxDBLookupCombo1->activated(normal);
+  EXPECT_EQ(v.Label11->text().toStdString(), "CST");
+  EXPECT_TRUE(v.edtCST->isVisible());
+  EXPECT_FALSE(v.edtCSON->isVisible());
+  EXPECT_EQ(v.edtCST->itemText(0).toStdString(), "00 - Tributada Integralmente");
+  v.close();
+  db->executarSql("delete from emitente where NFE_EMITENTE_ID > 1");
+}
+
+}  // namespace
