@@ -21,6 +21,7 @@
 #include "app/frm_splash.h"
 #include "app/notes/dm_nota.h"
 #include "app/notes/notes_windows.h"
+#include "app/notes/recibo_impresso.h"
 #include "app/records/dm_cadastro.h"
 #include "app/records/dm_produto.h"
 #include "app/records/records_windows.h"
@@ -30,6 +31,8 @@
 #include "frontend/cep/consulta_cep_fyxo.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/printers/printers.h"
+#include "platform/report/font_table.h"
 
 int main(int argc, char** argv) {
   VondrelApplication app(argc, argv);
@@ -91,6 +94,10 @@ int main(int argc, char** argv) {
   ctx.dmProduto = dmProduto.get();
   ctx.consultaCEP = &consultaCEP;
   ctx.dmNota = dmNota.get();
+  const auto impressoras = platform::printers::Printers::fromEnvironment();
+  const platform::report::FontTable fontesRecibo;
+  ServicoReciboNotaImpresso reciboNota(*dmDb, impressoras, fontesRecibo, ui);
+  ctx.reciboNota = &reciboNota;
   registrarJanelasApp(janelas, ctx);
   registrarJanelasAdmin(janelas, ctx);
   registrarJanelasCadastros(janelas, ctx);
