@@ -31,6 +31,7 @@ struct Tamanhos {
 };
 constexpr Tamanhos kTamanhos58{8, 11, 22};
 constexpr Tamanhos kTamanhos80{10, 12, 24};
+constexpr Tamanhos kTamanhosReimpressao80{10, 13, 24};
 
 std::string valor(double v) { return platform::formatFloat("#,##0.00", v); }
 
@@ -54,7 +55,7 @@ class Desenho {
   void texto(int y, std::string t) { texto(1, y, std::move(t)); }
 
   // Heads at y, then the item lines from y + 2h; answers the y after the last item.
-  int itens(int y, const Colunas& c, const std::vector<ItemVendaTemp>& itens, int tracos) {
+  int itens(int y, const Colunas& c, const std::vector<LinhaItemRecibo>& itens, int tracos) {
     texto(1, y, "Mercadoria");
     texto(c.cabUnit, y, "V.Unit");
     texto(c.cabQuant, y, "Quant");
@@ -62,12 +63,12 @@ class Desenho {
     texto(y + h, std::string(tracos, '-'));
     y += 2 * h;
     for (const auto& it : itens) {
-      const std::string unit = valor(it.VALORUNIT);
-      const std::string total = valor(it.VALORTOTAL());
-      const std::string qtdSinal = platform::formatFloat("#0", it.QUANTIDADE);
-      texto(1, y, it.PRODUTO);
+      const std::string unit = valor(it.unitario);
+      const std::string total = valor(it.total);
+      const std::string qtdSinal = platform::formatFloat("#0", it.quantidade);
+      texto(1, y, it.descricao);
       texto(c.fimUnit - 10 * largura(unit), y, unit);
-      texto(c.fimQuant - largura(qtdSinal), y, platform::formatFloat("#0", std::abs(it.QUANTIDADE)));
+      texto(c.fimQuant - largura(qtdSinal), y, platform::formatFloat("#0", std::abs(it.quantidade)));
       texto(c.fimTotal - 10 * largura(total), y, total);
       y += h;
     }
@@ -95,6 +96,8 @@ std::vector<DocumentoRecibo> desenhaReciboNota(const DadosReciboNota& d, bool im
   const bool cliente = d.CADASTRO_ID > 1;
   const std::string linhaTotal = AjustaString("Valor Total da nota: R$ " + valor(d.total), 48);
   const std::string linhaPagamento = AjustaString("Pagamento: " + d.tipoPagDescricao, 48);
+  std::vector<LinhaItemRecibo> itens;
+  for (const auto& it : d.itens) itens.push_back({it.PRODUTO, it.QUANTIDADE, it.VALORUNIT, it.VALORTOTAL()});
 
   std::vector<DocumentoRecibo> docs;
   Desenho r(altura, tam.corpo);
@@ -118,7 +121,7 @@ std::vector<DocumentoRecibo> desenhaReciboNota(const DadosReciboNota& d, bool im
   y += 3 * h;
   linhaCliente(r, y);
   r.texto(y, std::string(70, '_'));
-  y = r.itens(y + h, col, d.itens, 82);
+  y = r.itens(y + h, col, itens, 82);
   r.texto(y, std::string(62, '-'));
   r.texto(y + h, linhaTotal);
   r.texto(y + 2 * h, linhaPagamento);
@@ -147,7 +150,7 @@ std::vector<DocumentoRecibo> desenhaReciboNota(const DadosReciboNota& d, bool im
   y += 3 * h;
   linhaCliente(b, y);
   b.texto(y, std::string(54, '_'));
-  y = b.itens(y + h, col, d.itens, 56);
+  y = b.itens(y + h, col, itens, 56);
   b.texto(y, std::string(62, '-'));
   b.texto(y + h, linhaTotal);
   b.texto(y + 2 * h, linhaPagamento);
@@ -175,6 +178,124 @@ std::vector<DocumentoRecibo> desenhaReciboNota(const DadosReciboNota& d, bool im
   }
   docs.push_back(std::move(b.doc));
   return docs;
+}
+
+std::vector<DocumentoRecibo> desenhaReimpressao(const NotaReimpressa& n, const AlturaTexto& altura) {
+  const bool estreito = n.larguraMm == 58;
+  const Colunas& col = estreito ? kColunas58 : kColunas80;
+  const Tamanhos& tam = estreito ? kTamanhos58 : kTamanhosReimpressao80;
+  Desenho r(altura, tam.corpo);
+  const int h = r.h;
+  if (n.cabecalho) {
+    r.texto(r.linha(0), n.RAZAO_SOCIAL);
+    r.texto(r.linha(1), "CNPJ: " + n.CPF_CNPJ_EMITENTE);
+    r.texto(r.linha(2), n.endereco);
+    r.texto(r.linha(3), n.cidadeUf);
+  }
+  int y = n.cabecalho ? r.linha(3) : r.linha(0);
+  r.texto(y + h, std::string(58, '_'));
+  r.texto(y + 2 * h, "Data: " + platform::formatDate(n.DATA) + "    Nota nº: " + n.NUM_NOTA);
+  y += 3 * h;
+  if (n.CADASTRO_ID > 1) {
+    r.texto(y, "Cliente : " + platform::utf8Left(n.NOME, 50));
+    y += h;
+    if (!n.CPF_CNPJ.empty() && n.CPF_CNPJ != "00000000000") r.texto(y, "CPF : " + n.CPF_CNPJ);
+  }
+  r.texto(y, std::string(70, '_'));
+  y = r.itens(y + h, col, n.linhas, 82);
+  r.texto(y, std::string(estreito ? 62 : 82, '-'));
+  r.texto(y + h, "Valor Total da nota: R$ " + valor(n.VALOR));
+  y += 2 * h;
+  if (n.tipopag_id == 5 && n.CADASTRO_ID > 1) {
+    r.texto(y, "Pagamento: " + n.tipoPag + "   Parcelas: " + std::to_string(n.parcelas.size()));
+    r.texto(y + h, n.CAMPOC);
+    r.texto(y + 2 * h, " ");
+    r.texto(y + 3 * h, std::string(estreito ? 56 : 83, '-'));
+    y += 4 * h;
+    r.tamanho_(9);
+    r.texto(y, "Descriminação das prestações da nota:" + n.NUM_NOTA);
+    r.texto(y + r.h, std::string(estreito ? 56 : 83, '-'));
+    y += 2 * r.h;
+    int k = 0;
+    for (const auto& p : n.parcelas) {
+      r.tamanho_(tam.parcelas);
+      r.texto(y, "Parcela : " + std::to_string(++k));
+      r.texto(y += r.h, "Data de Vencimento : " + platform::formatDate(p.DATA_VENCIMENTO));
+      r.texto(y += r.h, "Valor :    R$ " + valor(p.VALOR));
+      r.texto(y += r.h, "Data de pagameto : ");
+      y += r.h;
+      r.tamanho_(tam.branco);
+      r.texto(y, p.DATA_PAGAMENTO.isNull() ? "      /       /        " : platform::formatDate(p.DATA_PAGAMENTO));
+      r.texto(y += r.h, ".    " + std::string(4, ' '));
+      r.texto(y += r.h, std::string(estreito ? 56 : 82, '-'));
+      y += r.h;
+    }
+  } else {
+    r.texto(y, "Pagamento: " + n.tipoPag);
+    r.texto(y + h, n.CAMPOC);
+  }
+  return {std::move(r.doc)};
+}
+
+std::vector<DocumentoRecibo> desenhaReciboPagamento(const PagamentoParcela& p, const AlturaTexto& altura) {
+  using namespace FunctionsU;
+  Desenho r(altura, 10);
+  const auto data = [](const platform::Date& d) { return d.isNull() ? std::string() : platform::formatDate(d); };
+  r.texto(r.linha(0), AjustaString(p.sEndereco, 80));
+  r.texto(r.linha(1), AjustaCenter(p.sEndereco, 80));
+  r.texto(r.linha(2), AjustaCenter(p.sTelefone, 80));
+  r.texto(r.linha(3), std::string(58, '_'));
+  r.texto(r.linha(4), "Comprovante de Pagamento n°: " + std::to_string(p.FINANCEIRO_ID) +
+                          platform::formatDateTime("ddmmyyyyhhnn", p.agora));
+  r.texto(r.linha(5), "Compra : " + p.DESCRICAO + "    DATA : " + data(p.DATA_LANCAMENTO));
+  r.texto(r.linha(6), "Parcela : " + p.PARCELA);
+  r.texto(r.linha(7), "Vencimento " + data(p.DATA_VENCIMENTO));
+  r.texto(r.linha(8), "Valor " + platform::floatToStr(p.VALORTOTAL));
+  r.texto(r.linha(9), "Data do Pagamento : " + data(p.DATA_PAGAMENTO));
+  r.texto(r.linha(10), "Valor Pago : " + platform::floatToStr(p.VALORPAGO));
+  return {std::move(r.doc)};
+}
+
+std::vector<DocumentoRecibo> desenhaVendasDia(const platform::Date& dia, const std::vector<VendaDiaTipoPag>& linhas,
+                                              const AlturaTexto& altura) {
+  Desenho r(altura, 10);
+  r.texto(r.linha(0), "Relatório vendas : " + platform::formatDateTime("ddmmyyyy", platform::DateTime(dia)));
+  int k = 2;
+  double soma = 0;
+  for (const auto& l : linhas) {
+    r.texto(r.linha(k++), l.TIPOPAG + "(" + std::to_string(l.qtdnota) + ") =  " + valor(l.total));
+    soma += l.total;
+  }
+  r.texto(r.linha(k + 1), "Total das vendas : " + valor(soma));
+  return {std::move(r.doc)};
+}
+
+std::vector<DocumentoRecibo> desenhaRelatorioDiario(const platform::Date& inicio,
+                                                    const std::vector<VendaDiaTipoPag>& linhas,
+                                                    const AlturaTexto& altura) {
+  Desenho r(altura, 10);
+  const int h10 = r.h;
+  r.texto(r.linha(0), "Relatório vendas : " + platform::formatDate(inicio));
+  int y = r.linha(2);
+  r.tamanho_(9);
+  double dia = 0, periodo = 0;
+  for (size_t i = 0; i < linhas.size(); ++i) {
+    const auto& l = linhas[i];
+    r.texto(y, platform::formatDate(l.DATA) + "   " + l.TIPOPAG + "(" + std::to_string(l.qtdnota) + ") =  " +
+                   valor(l.total));
+    y += r.h;
+    dia += l.total;
+    periodo += l.total;
+    if (i + 1 == linhas.size() || linhas[i + 1].DATA != l.DATA) {
+      r.texto(y, "TOTAL DO DIA  " + platform::formatDate(l.DATA) + " =  " + valor(dia));
+      y += r.h;
+      dia = 0;
+    }
+  }
+  r.tamanho_(10);
+  r.texto(y + 3 * h10, "TOTAL DO PERIODO : " + valor(periodo));
+  r.texto(y + 6 * h10, "--             ---         --");
+  return {std::move(r.doc)};
 }
 
 int ImpressoraRecibo::alturaTexto(int tamanho) const {

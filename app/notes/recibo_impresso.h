@@ -45,6 +45,59 @@ constexpr double kPontosPorPolegada = 203;
 std::vector<DocumentoRecibo> desenhaReciboNota(const DadosReciboNota& dados, bool imprimiCnpj,
                                                const AlturaTexto& h);
 
+// A line of a note's item table.
+struct LinhaItemRecibo {
+  std::string descricao;
+  double quantidade = 0;  // signed; printed without its sign
+  double unitario = 0;
+  double total = 0;
+};
+
+// A saved note as its reprint reads it: the note, its customer, user and payment type, its sales
+// stock movements and its instalments; the issuer's texts when its header is printed.
+struct NotaReimpressa {
+  bool cabecalho = false;
+  std::string RAZAO_SOCIAL, CPF_CNPJ_EMITENTE, endereco, cidadeUf;
+  long long NOTA_ID = 0;
+  std::string NUM_NOTA, CAMPOC, NOME, CPF_CNPJ, tipoPag;
+  platform::Date DATA;
+  double VALOR = 0;
+  long long CADASTRO_ID = 0, tipopag_id = 0;
+  std::vector<LinhaItemRecibo> linhas;
+  struct Parcela {
+    platform::Date DATA_VENCIMENTO, DATA_PAGAMENTO;  // a null payment date: not paid
+    double VALOR = 0;
+  };
+  std::vector<Parcela> parcelas;
+  int larguraMm = 80;
+};
+std::vector<DocumentoRecibo> desenhaReimpressao(const NotaReimpressa& nota, const AlturaTexto& h);
+
+// The receipt of an instalment paid in a person's finance.
+struct PagamentoParcela {
+  std::string sEndereco, sTelefone;
+  long long FINANCEIRO_ID = 0;
+  platform::DateTime agora;
+  std::string DESCRICAO, PARCELA;
+  platform::Date DATA_LANCAMENTO, DATA_VENCIMENTO, DATA_PAGAMENTO;
+  double VALORTOTAL = 0, VALORPAGO = 0;
+};
+std::vector<DocumentoRecibo> desenhaReciboPagamento(const PagamentoParcela& p, const AlturaTexto& h);
+
+// One row of the sales per day and payment type.
+struct VendaDiaTipoPag {
+  platform::Date DATA;
+  long long qtdnota = 0;
+  double total = 0;
+  std::string TIPOPAG;
+};
+// The day's sales per payment type, headed with the day "DDMMYYYY".
+std::vector<DocumentoRecibo> desenhaVendasDia(const platform::Date& dia, const std::vector<VendaDiaTipoPag>& linhas,
+                                              const AlturaTexto& h);
+// The daily sales report of a period, headed with its start date, rows ordered by date.
+std::vector<DocumentoRecibo> desenhaRelatorioDiario(const platform::Date& inicio,
+                                                    const std::vector<VendaDiaTipoPag>& linhas, const AlturaTexto& h);
+
 // Sends documents to the printer named `nomeimpressora`, each one page of continuous paper as
 // long as its texts, with the logo at (1, 1) one image pixel to one dot. Shows the printer name
 // followed by " não existe" when it is not installed, and the image loader's message when the

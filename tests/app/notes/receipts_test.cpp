@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/notes/recibo_impresso.h"
+#include "app/notes/relatorio_vendas.h"
 #include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
 #include "tests/app/notes/notes_fixture.h"
@@ -178,8 +179,117 @@ TEST_P(ReceiptLayout, StoreCreditToCustomerOnePrintsNeitherSignatureNorBooklet) 
   EXPECT_EQ(acha(docs[0], "Pagamento: CREDIARIO")->texto.size(), 48u);
 }
 
+NotaReimpressa vendaSalva(int largura, long long cliente, long long tipoPag) {
+  NotaReimpressa n;
+  n.NUM_NOTA = "77";
+  n.DATA = {2026, 3, 10};
+  n.VALOR = 1250;
+  n.CAMPOC = "OBS";
+  n.CADASTRO_ID = cliente;
+  n.NOME = "CLIENTE DE TESTE";
+  n.CPF_CNPJ = "12345678909";
+  n.tipoPag = tipoPag == 5 ? "Crédito Loja" : "Dinheiro";
+  n.tipopag_id = tipoPag;
+  n.linhas = {{"SERRA", -2, 625, 1250}};
+  n.parcelas = {{{2026, 4, 10}, {2026, 4, 12}, 625}, {{2026, 5, 10}, {}, 625}};
+  n.larguraMm = largura;
+  return n;
+}
+
+TEST_P(ReceiptLayout, TheReprintShowsTheSavedNoteAndItsBookletWithPaidDates) {
+  const auto& L = GetParam();
+  const auto docs = desenhaReimpressao(vendaSalva(L.mm, 9, 5), alturaFixa);
+  ASSERT_EQ(docs.size(), 1u);  // the booklet follows in the same document
+  const auto& d = docs[0];
+  const int h = 3 * L.corpo, y0 = 7 * h + 1;
+  EXPECT_EQ(d.textos[0], (TextoRecibo{std::string(58, '_'), 1, y0 + h, L.corpo}));
+  EXPECT_EQ(d.textos[1].texto, "Data: 10/03/2026    Nota nº: 77");
+  EXPECT_EQ(acha(d, "Cliente : ")->y, y0 + 3 * h);
+  // The CPF shares its line with the underscores.
+  EXPECT_EQ(acha(d, "CPF : 12345678909")->y, y0 + 4 * h);
+  EXPECT_EQ(exato(d, std::string(70, '_'))->y, y0 + 4 * h);
+  // -2 prints "2", placed by the length of "-2".
+  const auto* qtd = exato(d, "2");
+  ASSERT_NE(qtd, nullptr);
+  EXPECT_EQ(qtd->x, (L.mm == 58 ? 305 : 450) - 2);
+  EXPECT_EQ(acha(d, "Pagamento: Crédito Loja   Parcelas: 2")->tamanho, L.corpo);
+  const auto parcelas = todos(d, "Parcela : ");
+  ASSERT_EQ(parcelas.size(), 2u);
+  EXPECT_EQ(parcelas[0].tamanho, L.mm == 58 ? 11 : 13);
+  EXPECT_NE(exato(d, "12/04/2026"), nullptr);  // paid: its date in the blank's place
+  EXPECT_EQ(todos(d, "      /       /        ").size(), 1u);
+  EXPECT_EQ(todos(d, "Data de Vencimento : ")[1].texto, "Data de Vencimento : 10/05/2026");
+}
+
+TEST_P(ReceiptLayout, AReprintWithoutStoreCreditOrWithAnEmptyDocumentHasNoBookletNorCpf) {
+  auto n = vendaSalva(GetParam().mm, 9, 1);
+  n.CPF_CNPJ = "00000000000";
+  const auto d = desenhaReimpressao(n, alturaFixa)[0];
+  EXPECT_EQ(acha(d, "CPF"), nullptr);
+  EXPECT_EQ(acha(d, "Parcela"), nullptr);
+  EXPECT_EQ(acha(d, "Pagamento: Dinheiro")->texto, "Pagamento: Dinheiro");
+  EXPECT_EQ(exato(d, "OBS")->y, acha(d, "Pagamento")->y + 3 * GetParam().corpo);
+  // Customer 1 on store credit: neither the customer nor the booklet.
+  const auto c1 = desenhaReimpressao(vendaSalva(GetParam().mm, 1, 5), alturaFixa)[0];
+  EXPECT_EQ(acha(c1, "Cliente"), nullptr);
+  EXPECT_EQ(acha(c1, "Parcela"), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWidths, ReceiptLayout, testing::ValuesIn(kLarguras),
                          [](const auto& info) { return "Paper" + std::to_string(info.param.mm) + "mm"; });
+
+TEST(SalesPrintouts, TheDailyReportTotalsEachDayAfterItsRowsAndThenThePeriod) {
+  const std::vector<VendaDiaTipoPag> linhas = {
+      {{2026, 5, 2}, 2, 15.5, "Dinheiro"}, {{2026, 5, 2}, 1, 1000, "Cheque"}, {{2026, 5, 3}, 3, 30, "Dinheiro"}};
+  const auto d = desenhaRelatorioDiario({2026, 5, 1}, linhas, alturaFixa)[0];
+  const int h10 = 30, h9 = 27, y0 = 7 * h10 + 1;
+  std::vector<std::string> textos;
+  for (const auto& t : d.textos) textos.push_back(t.texto);
+  EXPECT_EQ(textos, (std::vector<std::string>{
+                        "Relatório vendas : 01/05/2026",
+                        "02/05/2026   Dinheiro(2) =  15,50",
+                        "02/05/2026   Cheque(1) =  1.000,00",
+                        "TOTAL DO DIA  02/05/2026 =  1.015,50",
+                        "03/05/2026   Dinheiro(3) =  30,00",
+                        "TOTAL DO DIA  03/05/2026 =  30,00",
+                        "TOTAL DO PERIODO : 1.045,50",
+                        "--             ---         --",
+                    }));
+  EXPECT_EQ(d.textos[1], (TextoRecibo{textos[1], 1, y0 + 2 * h10, 9}));
+  EXPECT_EQ(d.textos[5].y, y0 + 2 * h10 + 4 * h9);
+  EXPECT_EQ(d.textos[6], (TextoRecibo{textos[6], 1, y0 + 2 * h10 + 5 * h9 + 3 * h10, 10}));
+  EXPECT_EQ(d.textos[7].y, d.textos[6].y + 3 * h10);
+}
+
+TEST(SalesPrintouts, TheDaysSalesAndThePaymentReceiptWriteTheirLines) {
+  const auto v = desenhaVendasDia({2026, 5, 2}, {{{2026, 5, 2}, 2, 15.5, "Dinheiro"}, {{2026, 5, 2}, 1, 4, "Pix"}},
+                                  alturaFixa)[0];
+  const int h = 30, y0 = 7 * h + 1;
+  ASSERT_EQ(v.textos.size(), 4u);
+  EXPECT_EQ(v.textos[0], (TextoRecibo{"Relatório vendas : 02052026", 1, y0, 10}));
+  EXPECT_EQ(v.textos[1], (TextoRecibo{"Dinheiro(2) =  15,50", 1, y0 + 2 * h, 10}));
+  EXPECT_EQ(v.textos[3], (TextoRecibo{"Total das vendas : 19,50", 1, y0 + 5 * h, 10}));
+
+  PagamentoParcela p;
+  p.sEndereco = "RUA B, 2";
+  p.sTelefone = "5555-0000";
+  p.FINANCEIRO_ID = 31;
+  p.agora = platform::DateTime(2026, 6, 7, 9, 5);
+  p.DESCRICAO = "Nota 77";
+  p.PARCELA = "2";
+  p.DATA_LANCAMENTO = {2026, 3, 10};
+  p.DATA_VENCIMENTO = {2026, 5, 10};
+  p.DATA_PAGAMENTO = {2026, 6, 7};
+  p.VALORTOTAL = 625;
+  p.VALORPAGO = 630.5;
+  const auto r = desenhaReciboPagamento(p, alturaFixa)[0];
+  ASSERT_EQ(r.textos.size(), 11u);
+  EXPECT_EQ(r.textos[4], (TextoRecibo{"Comprovante de Pagamento n°: 31070620260905", 1, y0 + 4 * h, 10}));
+  EXPECT_EQ(r.textos[5].texto, "Compra : Nota 77    DATA : 10/03/2026");
+  EXPECT_EQ(r.textos[7].texto, "Vencimento 10/05/2026");
+  EXPECT_EQ(r.textos[8].texto, "Valor 625");
+  EXPECT_EQ(r.textos[10], (TextoRecibo{"Valor Pago : 630,5", 1, y0 + 10 * h, 10}));
+}
 
 class ReceiptPrintingTest : public NotesFixture {
  protected:
