@@ -7,7 +7,13 @@
 
 #include <filesystem>
 
+#include <regex>
+
+#include "app/notes/frm_fil_nota.h"
+#include "app/notes/relatorio_mensal.h"
 #include "app/notes/relatorio_vendas.h"
+#include "platform/report/report_preparer.h"
+#include "tests/support/recording_preview.h"
 #include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
 #include "tests/app/notes/notes_fixture.h"
@@ -95,6 +101,61 @@ TEST_F(SalesReportsTest, TheReportsCountTheFilteredNotesAndOrcamentoMeansQuotesO
   ASSERT_EQ(mensal.size(), 3u);
   EXPECT_EQ(mensal.back().mes, 6);
   EXPECT_EQ(mensal.back().ano, 2026);
+}
+
+// The texts of the prepared report's lines of one band name, in order.
+std::vector<std::string> textosDe(const std::string& dump, const std::string& elemento) {
+  std::vector<std::string> out;
+  const std::regex linha("    text " + elemento + " [^\"]*\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(dump.begin(), dump.end(), linha); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1]);
+  return out;
+}
+
+TEST_F(SalesReportsTest, TheMonthlyReportGroupsByMonthWithFooterTotalsEqualToTheNotes) {
+  nota(-1, "2026-05-02", 10, 0);
+  nota(-1, "2026-05-09", 5.25, 0);
+  nota(-1, "2026-05-20", 20, 2);
+  nota(-1, "2026-06-01", 1000, 0);
+  nota(0, "2026-06-02", 7, 0);
+  RelatorioMensal rel(relatorioMensal(*db, {"Saida", "01/01/2026", "31/12/2026", ""}));
+  platform::report::FontTable fontes;
+  platform::report::ReportPreparer preparer(fontes, clock);
+  const std::string dump = preparer.prepare(rel.report).textDump();
+  EXPECT_EQ(textosDe(dump, "QRLabel1"), (std::vector<std::string>{"Relatório Anual "}));
+  EXPECT_EQ(textosDe(dump, "QRDBText2"), (std::vector<std::string>{"5", "6"}));
+  EXPECT_EQ(textosDe(dump, "QRDBText1"), (std::vector<std::string>{"2026", "2026"}));
+  EXPECT_EQ(textosDe(dump, "QRDBText3"), (std::vector<std::string>{"Cheque", "Dinheiro", "Dinheiro"}));
+  EXPECT_EQ(textosDe(dump, "QRDBText4"), (std::vector<std::string>{"1", "2", "1"}));
+  EXPECT_EQ(textosDe(dump, "QRLabel5"), (std::vector<std::string>{"5", "6"}));
+  EXPECT_EQ(textosDe(dump, "QRExpr1"), (std::vector<std::string>{"35,25", "1.000,00"}));
+}
+
+TEST_F(SalesReportsTest, TheFilterDialogHandsTheFilterBackOrPreviewsTheMonthlyReport) {
+  platform::report::FontTable fontes;
+  testsupport::RecordingPreview preview;
+  FrmFilNota f(*ctx, ui, fontes, &preview, nullptr);
+  f.FormCreate();
+  EXPECT_EQ(f.edtTipoNota, "Entrada");
+  EXPECT_EQ(f.edtIni, "01/01/2026");
+  EXPECT_EQ(f.edtFim, "31/01/2026");
+
+  f.BtnGravarClick();  // no option: closes with Cancel, nothing else
+  EXPECT_EQ(f.modalResult, ModalResult::Cancel);
+  f.RadioGroup1 = FrmFilNota::PesquisarEmTela;
+  f.BtnGravarClick();
+  EXPECT_EQ(f.modalResult, ModalResult::Ok);
+  EXPECT_EQ(f.resultado().text("edtIni"), "01/01/2026");
+
+  nota(-1, "2026-01-05", 10, 0);
+  f.RadioGroup1 = FrmFilNota::RelatorioMesAno;
+  f.BtnGravarClick();  // purchases of the month: none
+  EXPECT_EQ(f.modalResult, ModalResult::Cancel);
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Não existem dados suficientes pata gerar relatório"}));
+  EXPECT_TRUE(preview.shown.empty());
+  f.edtTipoNota = "Saida";
+  f.BtnGravarClick();
+  EXPECT_EQ(preview.shown, (std::vector<std::string>{"Relatório Anual : preview of 1 pages"}));
 }
 
 class SalesPrintingTest : public SalesReportsTest {
