@@ -22,6 +22,7 @@
 #include "app/notes/dm_nota.h"
 #include "app/notes/notes_windows.h"
 #include "app/notes/recibo_impresso.h"
+#include "app/notes/relatorio_vendas.h"
 #include "app/records/dm_cadastro.h"
 #include "app/records/dm_produto.h"
 #include "app/records/records_windows.h"
@@ -33,6 +34,7 @@
 #include "platform/paths.h"
 #include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
+#include "platform/report/preview/report_preview_dialog.h"
 
 int main(int argc, char** argv) {
   VondrelApplication app(argc, argv);
@@ -98,6 +100,12 @@ int main(int argc, char** argv) {
   const platform::report::FontTable fontesRecibo;
   ServicoReciboNotaImpresso reciboNota(*dmDb, impressoras, fontesRecibo, ui);
   ctx.reciboNota = &reciboNota;
+  ImpressoraRecibo impressoraRecibo(impressoras, fontesRecibo, ui);
+  ImpressosVendas impressosVendas(*dmDb, impressoraRecibo, ui);
+  platform::report::DialogPreviewPort previewRelatorio(fontesRecibo, impressoras);
+  ctx.impressosVendas = &impressosVendas;
+  ctx.fontesRelatorio = &fontesRecibo;
+  ctx.previewRelatorio = &previewRelatorio;
   registrarJanelasApp(janelas, ctx);
   registrarJanelasAdmin(janelas, ctx);
   registrarJanelasCadastros(janelas, ctx);
