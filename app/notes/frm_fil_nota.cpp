@@ -20,10 +20,11 @@ void FrmFilNota::FormCreate() {
 }
 
 void FrmFilNota::BtnGravarClick() {
+  // A typed date that is not a date stops here with its message, the dialog still open.
+  if (RadioGroup1 >= PesquisarEmTela && RadioGroup1 <= RelatorioMesAno) condicaoFiltro(filtro());
   modalResult = ModalResult::Cancel;
   switch (RadioGroup1) {
     case PesquisarEmTela:
-      condicaoFiltro(filtro());  // a typed date that is not a date stops here, with its message
       modalResult = ModalResult::Ok;
       break;
     case RelatorioDiaMes:

@@ -142,7 +142,12 @@ TEST_F(SalesReportsTest, TheFilterDialogHandsTheFilterBackOrPreviewsTheMonthlyRe
 
   f.BtnGravarClick();  // no option: closes with Cancel, nothing else
   EXPECT_EQ(f.modalResult, ModalResult::Cancel);
+  f.modalResult = ModalResult::None;
   f.RadioGroup1 = FrmFilNota::PesquisarEmTela;
+  f.edtFim = "32/01/2026";
+  EXPECT_THROW(f.BtnGravarClick(), std::invalid_argument);
+  EXPECT_EQ(f.modalResult, ModalResult::None);  // stays open
+  f.edtFim = "31/01/2026";
   f.BtnGravarClick();
   EXPECT_EQ(f.modalResult, ModalResult::Ok);
   EXPECT_EQ(f.resultado().text("edtIni"), "01/01/2026");
@@ -208,6 +213,21 @@ TEST_F(SalesPrintingTest, TheReprintReadsTheSavedSaleItsItemsAndInstalments) {
   for (const char* esperado : {"Nota nº: ", "MARIA COMPRADORA", "SERRA CIRCULAR", "1.250,00", "Parcelas: 2",
                                "Descriminação das prestações da nota:", "10/05/2026", "Data de pagameto"})
     EXPECT_NE(t.find(esperado), std::string::npos) << esperado << "\n" << t;
+}
+
+TEST_F(SalesPrintingTest, LargbobinaUpTo200ChoosesThe58mmPaper) {
+  const long long id = nota(-1, "2026-03-10", 12, 0);
+  const struct {
+    int largbobina;
+    const char* largura;  // the page width in points
+  } casos[] = {{180, "164 x"}, {200, "164 x"}, {280, "227 x"}, {290, "227 x"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.largbobina);
+    db->largbobina = c.largbobina;
+    ASSERT_TRUE(impressos().imprimeNota(id));
+    const auto info = testsupport::runCommand("pdfinfo '" + pdf.string() + "'");
+    EXPECT_NE(info.output.find(std::string("Page size:       ") + c.largura), std::string::npos) << info.output;
+  }
 }
 
 TEST_F(SalesPrintingTest, ThePaymentReceiptReadsTheInstalmentRow) {
