@@ -15,10 +15,15 @@ class DmProduto;
 class ConsultaCEP;
 class DmNota;
 class ServicoReciboNota;
+class ImpressosVendas;
 class WindowFactory;
 namespace platform {
 class Clock;
 }
+namespace platform::report {
+class FontTable;
+class PreviewPort;
+}  // namespace platform::report
 
 // The logged-in user, as the main window keeps it after the login.
 struct UsuarioLogado {
@@ -47,4 +52,9 @@ struct AppContext {
   // printed).
   DmNota* dmNota = nullptr;
   ServicoReciboNota* reciboNota = nullptr;
+  // The receipt printouts of the notes browse and the finance, and the reports' fonts and preview
+  // (none: nothing is printed or previewed).
+  ImpressosVendas* impressosVendas = nullptr;
+  const platform::report::FontTable* fontesRelatorio = nullptr;
+  platform::report::PreviewPort* previewRelatorio = nullptr;
 };

@@ -41,7 +41,7 @@ class JanelaPendenteView : public FormView {
 };
 
 const char* const kPendentes[] = {
-    janela::FrmVisFinanceiro, janela::FrmVisNotaCompra,  janela::FrmEtiqueta,
+    janela::FrmVisFinanceiro, janela::FrmEtiqueta,
     janela::FrmCadCheque,     janela::FrmCadNFSeDados,  janela::FrmCadNfeDados,   janela::FrmVisNFCe,
     janela::FrmVisNFe,        janela::FrmCadImportNota, janela::FrmVisNfeInfo,    janela::FrmVisFinCadastro,
 };

@@ -17,6 +17,7 @@ inline constexpr char FrmCadProduto[] = "FrmCadProduto";
 inline constexpr char FrmVisEstoque[] = "FrmVisEstoque";
 inline constexpr char FrmVisFinanceiro[] = "FrmVisFinanceiro";
 inline constexpr char FrmVisNotaCompra[] = "FrmVisNotaCompra";
+inline constexpr char FrmFilNota[] = "FrmFilNota";
 inline constexpr char FrmCadNotaSaida[] = "FrmCadNotaSaida";
 inline constexpr char FrmCadVendaTemp[] = "FrmCadVendaTemp";
 inline constexpr char FrmConfigParametros[] = "FrmConfigParametros";

@@ -21,6 +21,8 @@
 #include "app/frm_splash.h"
 #include "app/notes/dm_nota.h"
 #include "app/notes/notes_windows.h"
+#include "app/notes/recibo_impresso.h"
+#include "app/notes/relatorio_vendas.h"
 #include "app/records/dm_cadastro.h"
 #include "app/records/dm_produto.h"
 #include "app/records/records_windows.h"
@@ -35,6 +37,9 @@
 #include "frontend/fiscal_windows.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/printers/printers.h"
+#include "platform/report/font_table.h"
+#include "platform/report/preview/report_preview_dialog.h"
 
 int main(int argc, char** argv) {
   VondrelApplication app(argc, argv);
@@ -100,6 +105,16 @@ int main(int argc, char** argv) {
   ctx.dmProduto = dmProduto.get();
   ctx.consultaCEP = &consultaCEP;
   ctx.dmNota = dmNota.get();
+  const auto impressoras = platform::printers::Printers::fromEnvironment();
+  const platform::report::FontTable fontesRecibo;
+  ServicoReciboNotaImpresso reciboNota(*dmDb, impressoras, fontesRecibo, ui);
+  ctx.reciboNota = &reciboNota;
+  ImpressoraRecibo impressoraRecibo(impressoras, fontesRecibo, ui);
+  ImpressosVendas impressosVendas(*dmDb, impressoraRecibo, ui);
+  platform::report::DialogPreviewPort previewRelatorio(fontesRecibo, impressoras);
+  ctx.impressosVendas = &impressosVendas;
+  ctx.fontesRelatorio = &fontesRecibo;
+  ctx.previewRelatorio = &previewRelatorio;
   registrarJanelasApp(janelas, ctx);
   registrarJanelasAdmin(janelas, ctx);
   registrarJanelasCadastros(janelas, ctx);

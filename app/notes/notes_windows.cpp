@@ -3,8 +3,10 @@
 #include "app/app_context.h"
 #include "app/janelas.h"
 #include "app/notes/note_views.h"
+#include "app/notes/notes_browse_views.h"
 #include "app/qt_ui.h"
 #include "app/window_factory.h"
+#include "platform/report/font_table.h"
 
 // The fields the note window's openers set: `novo`, `gera`, `tiponota`, `idNota`, and the
 // visibility of its two saving buttons ("btnGravar.Visible", "RxSpeedButton1.Visible").
@@ -25,6 +27,23 @@ void registrarJanelasNotas(WindowFactory& janelas, AppContext& ctx) {
     prepararNotaSaida(c, args);
     FrmCadNotaSaidaView v(c, ui, dono);
     return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  janelas.registrar(janela::FrmVisNotaCompra, [&ctx](QWidget* dono, const WindowArgs& args) {
+    QtUi ui(ctx.janelas);
+    FrmVisNotaCompra c(ctx, ui, static_cast<int>(args.integer("tiponota", -1)), ctx.impressosVendas);
+    c.FormCreate();
+    FrmVisNotaCompraView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  janelas.registrar(janela::FrmFilNota, [&ctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(ctx.janelas);
+    const platform::report::FontTable semTabela;
+    FrmFilNota c(ctx, ui, ctx.fontesRelatorio ? *ctx.fontesRelatorio : semTabela, ctx.previewRelatorio,
+                 ctx.impressosVendas);
+    c.FormCreate();
+    FrmFilNotaView v(c, ui, dono);
+    bool ok = v.executar() == ModalResult::Ok;
+    return WindowResult{ok, ok ? c.resultado() : WindowArgs{}};
   });
   janelas.registrar(janela::FrmCadVendaTemp, [&ctx](QWidget* dono, const WindowArgs& args) {
     QtUi ui(ctx.janelas);

@@ -1,5 +1,6 @@
 #pragma once
-// Registers the note entry window and its item dialog in the window factory.
+// Registers the note entry window, its item dialog, the notes browse and its filter dialog in the
+// window factory.
 
 class WindowFactory;
 struct AppContext;

@@ -1,9 +1,10 @@
 // bench_records: the record windows' controllers driven as an operator would, without a window.
 // It connects as the program does (the CORVANEX_DB_* variables and the root folder). The first
 // argument is the mode; README.md lists the modes and their output.
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <string>
@@ -12,13 +13,19 @@
 #include "bench/records/modes.h"
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The printouts paint text, which needs the GUI application; no display is needed.
+  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
   const std::map<std::string, int (*)(const std::vector<std::string>&)> modos = {
       {"users", &modoUsers},
       {"megasena", &modoMegasena},
       {"products", &modoProducts},
       {"people", &modoPeople},
       {"notes", &modoNotes},
+      {"receipt", &modoReceipt},
+      {"year", &modoYear},
+      {"report", &modoReport},
+      {"delete-note", &modoDeleteNote},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

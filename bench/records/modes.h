@@ -9,6 +9,10 @@ int modoMegasena(const std::vector<std::string>& args);
 int modoProducts(const std::vector<std::string>& args);
 int modoPeople(const std::vector<std::string>& args);
 int modoNotes(const std::vector<std::string>& args);
+int modoReceipt(const std::vector<std::string>& args);
+int modoYear(const std::vector<std::string>& args);
+int modoReport(const std::vector<std::string>& args);
+int modoDeleteNote(const std::vector<std::string>& args);
 
 class DmDb;
 // Adds active products with stock rows (as the products mode makes them) until there are `n`.

@@ -23,6 +23,9 @@
 #include "app/notes/dm_nota.h"
 #include "app/notes/frm_cad_nota_saida.h"
 #include "app/notes/notes_windows.h"
+#include "app/notes/recibo_impresso.h"
+#include "platform/printers/printers.h"
+#include "platform/report/font_table.h"
 #include "app/ui.h"
 #include "app/window_factory.h"
 #include "bench/records/modes.h"
@@ -41,6 +44,31 @@ struct Opcoes {
   int parcelas = 1;
   std::string desconto = "0";
   std::optional<std::string> primeiroVencimento, troco;
+  std::string pastaImpressao;  // --print-dir: each note's receipt as DIR/<NUM_NOTA>.pdf
+};
+
+// The receipt printer mapped to files of a folder: the receipt as <NUM_NOTA>.pdf and the booklet,
+// its second document, as <NUM_NOTA>-2.pdf.
+class ReciboEmPasta : public ServicoReciboNota {
+ public:
+  ReciboEmPasta(DmDb& db, Ui& ui, std::string pasta) : db_(db), ui_(ui), pasta_(std::move(pasta)) {}
+  void imprimir(const DadosReciboNota& d) override {
+    const platform::printers::Printers medida;
+    const ImpressoraRecibo medidor(medida, fontes_, ui_);
+    const auto docs = desenhaReciboNota(d, db_.getParametro("imprimiCnpj") == "S", medidor.medidor());
+    for (size_t i = 0; i < docs.size(); ++i) {
+      const std::string arquivo = pasta_ + "/" + d.numero + (i == 0 ? "" : "-" + std::to_string(i + 1)) + ".pdf";
+      const platform::printers::Printers impressoras("Recibo=" + arquivo);
+      ImpressoraRecibo(impressoras, fontes_, ui_).imprimir("Recibo", db_.sImagens + "/logo.bmp", d.larguraMm,
+                                                           {docs[i]}, "Nota " + d.numero);
+    }
+  }
+
+ private:
+  DmDb& db_;
+  Ui& ui_;
+  std::string pasta_;
+  const platform::report::FontTable fontes_;
 };
 
 // The operator of the bench: the first due date and the change as asked on the command line, the
@@ -76,7 +104,7 @@ int uso() {
   std::fprintf(stderr,
                "uso: bench_records notes --notes N --items M [--type sale|purchase|quote] [--customer ID] "
                "[--payment ID] [--instalments K] [--discount X] [--first-due dd/mm/yyyy] [--change AMOUNT] "
-               "[--products P]\n");
+               "[--products P] [--print-dir DIR]\n");
   return 2;
 }
 
@@ -93,6 +121,7 @@ std::optional<Opcoes> lerOpcoes(const std::vector<std::string>& args) {
       {"--discount", [&](const std::string& v) { return platform::parseFloatBr(o.desconto = v).has_value(); }},
       {"--first-due", [&](const std::string& v) { return platform::parseDateBr(*(o.primeiroVencimento = v)).has_value(); }},
       {"--change", [&](const std::string& v) { return platform::parseFloatBr(*(o.troco = v)).has_value(); }},
+      {"--print-dir", [&](const std::string& v) { return !(o.pastaImpressao = v).empty(); }},
   };
   for (size_t i = 0; i < args.size(); i += 2) {
     auto l = leitores.find(args[i]);
@@ -132,6 +161,11 @@ int modoNotes(const std::vector<std::string>& args) {
   AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
   ctx.dmNota = &dmNota;
   UiOperador ui(o);
+  std::optional<ReciboEmPasta> recibo;
+  if (!o.pastaImpressao.empty()) {
+    recibo.emplace(db, ui, o.pastaImpressao);
+    ctx.reciboNota = &*recibo;
+  }
 
   garantirProdutos(db, o.produtos);
   std::vector<long long> ids;
@@ -152,6 +186,7 @@ int modoNotes(const std::vector<std::string>& args) {
     FrmCadNotaSaida c(ctx, ui);
     c.FormCreate();
     prepararNotaSaida(c, abertura(o.tipo));
+    c.cbPrint = recibo.has_value();
     c.FormShow();
     if (n == 0) std::printf("open: %.1f ms (%lld products)\n", ms(Relogio::now() - t0), o.produtos);
 

@@ -24,7 +24,17 @@ constexpr FamilyFiles kFamilies[] = {
     {"Liberation Sans", "LiberationSans"},
     {"Liberation Serif", "LiberationSerif"},
     {"Liberation Mono", "LiberationMono"},
+    {"Liberation Sans Narrow", "LiberationSansNarrow"},
 };
+
+// The narrow face ships only in the first generation of the Liberation fonts, which Debian keeps
+// in a folder of its own beside the table's.
+std::filesystem::path fontFile(const std::filesystem::path& folder, const std::string& file) {
+  auto path = folder / file;
+  if (std::filesystem::exists(path)) return path;
+  auto sibling = folder.parent_path() / "liberation" / file;
+  return std::filesystem::exists(sibling) ? sibling : path;
+}
 
 // Decodes one code point of UTF-8; a byte that does not start a well-formed sequence reads as
 // U+FFFD and moves one byte.
@@ -61,7 +71,7 @@ QString registeredFamily(const std::string& folder, const std::string& family) {
   for (const auto& f : kFamilies) {
     if (family != f.family || folder.empty()) continue;
     for (const char* style : {"Regular", "Bold", "Italic", "BoldItalic"}) {
-      const auto path = std::filesystem::path(folder) / (std::string(f.stem) + "-" + style + ".ttf");
+      const auto path = fontFile(folder, std::string(f.stem) + "-" + style + ".ttf");
       const int id = QFontDatabase::addApplicationFont(QString::fromStdString(path.string()));
       if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
         qtFamily = QFontDatabase::applicationFontFamilies(id).front();
@@ -109,6 +119,7 @@ FontTable::FontTable(std::string fontFolder) : folder_(std::move(fontFolder)) {
   alias("Times New Roman", "Liberation Serif");
   alias("Courier New", "Liberation Mono");
   alias("Lucida Console", "Liberation Mono");
+  alias("Arial Narrow", "Liberation Sans Narrow");
   for (const auto& f : kFamilies) alias(f.family, f.family);
 }
 

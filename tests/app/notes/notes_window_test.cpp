@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
 #include "app/notes/note_views.h"
+#include "app/notes/notes_browse_views.h"
 #include "app/notes/notes_windows.h"
 #include "app/qt_ui.h"
 #include "tests/app/notes/notes_fixture.h"
@@ -121,6 +123,52 @@ TEST_F(NotesWindowTest, GravarEContinuarIsHiddenForQuotesWhereverTheWindowOpens)
     EXPECT_EQ(v.findChild<QPushButton*>("RxSpeedButton1")->isVisible(), k.continuar);
     EXPECT_TRUE(v.findChild<QPushButton*>("btnGravar")->isVisible());
     fechar(*c, v);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class NotesBrowseWindowTest : public NotesFixture {
+ protected:
+  QtUi qtui{janelas};
+};
+
+TEST_F(NotesBrowseWindowTest, TheNumberBoxRefusesALetterAndThePopupFollowsTheRow) {
+  usuario.sPermiID = "1";
+  produto("PARAFUSO", "7890000000011", 10, 4);
+  // A sale and a quote of this month.
+  for (int tipo : {-1, 0}) {
+    auto c = janela(tipo);
+    item(*c, "7890000000011", "1");
+    if (tipo == -1) ui.confirms.push_back(false);
+    c->btnGravarClick();
+    ModalResult r = ModalResult::Ok;
+    c->FormClose(r);
+  }
+  for (int tipo : {-1, 0}) {
+    SCOPED_TRACE(tipo);
+    FrmVisNotaCompra c(*ctx, qtui, tipo);
+    c.FormCreate();
+    FrmVisNotaCompraView v(c, qtui, nullptr);
+    mostrar(v);
+    auto* num = v.findChild<QLineEdit*>("edtNumNota");
+    num->setFocus();
+    QTest::keyClicks(num, "1a2");
+    EXPECT_EQ(num->text(), "12");
+    EXPECT_EQ(c.edtNumNota, "12");
+    ASSERT_TRUE(c.temRegistro());
+    QMenu menu;
+    v.montarMenu(menu);
+    std::vector<std::string> itens;
+    for (QAction* a : menu.actions()) itens.push_back(a->text().toStdString() + (a->isEnabled() ? "" : " (off)"));
+    if (tipo == -1)
+      EXPECT_EQ(itens, (std::vector<std::string>{"Imprimir", "Devolução (off)"}));
+    else
+      EXPECT_EQ(itens, (std::vector<std::string>{"Imprimir", "Devolução (off)", "Gerar Nota de Saida"}));
+    c.btnSairClick();
+    v.rodar([] {});
   }
 }
 

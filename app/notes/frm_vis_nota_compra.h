@@ -1,0 +1,51 @@
+#pragma once
+// The notes browse: the notes of one type (sales -1, quotes 0, purchases 1) of the current month,
+// newest first; a search by number or through the notes filter dialog; a note opened, deleted
+// with its instalments and stock movements, a quote turned into a sale, a note reprinted on the
+// receipt printer, and the footer of the day's sales per payment type.
+
+#include <string>
+
+#include "app/frm_vis_mod.h"
+#include "app/notes/relatorio_vendas.h"
+#include "platform/datetime.h"
+
+class FrmVisNotaCompra : public FrmVisMod {
+ public:
+  // `impressos` prints the reprint and the footer; none: those print nothing.
+  FrmVisNotaCompra(AppContext& ctx, Ui& ui, int notatipo, ImpressosVendas* impressos = nullptr);
+
+  const int notatipo;
+  std::string edtNumNota;  // "Nº Nota"
+  platform::Date dataRodape;
+  std::string lblRodape;
+  bool Devolucao1Enabled = false;
+
+  void FormCreate() override;
+  void FormShow();
+  void BtnNovoClick() override;
+  void BtnAlterarClick() override;
+  void BtnExcluirClick() override;
+  void BtnPesquisarClick() override;
+
+  // The number box takes digits, backspace, tab, line feed and Enter only.
+  static bool edtNumNotaAceita(char tecla);
+  void btnPesquisaNumeroClick();
+
+  // "Gerar Nota de Saida" is offered on quotes only.
+  bool GerarNotadeSaida1Visible() const;
+  void GerarNotadeSaida1Click();
+  void Imprimir1Click();
+
+  void TotalizaRodape();
+  void dataRodapeChange(const platform::Date& d);
+  void btnPrintRodapeClick();
+
+  // The filter dialog's values applied to the list, as "Pesquisar em tela" does.
+  void aplicarFiltro(const FiltroNotas& filtro);
+
+ private:
+  int tipoNota() const;
+  void abrirNota(const WindowArgs& args, long long notaId);
+  ImpressosVendas* impressos_;
+};

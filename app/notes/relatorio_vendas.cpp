@@ -1,0 +1,204 @@
+#include "app/notes/relatorio_vendas.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+#include <stdexcept>
+
+#include "app/dm_db.h"
+#include "app/ui.h"
+#include "platform/db/db_session.h"
+#include "platform/text.h"
+
+namespace {
+
+std::string texto(const QVariant& v) { return v.toString().toStdString(); }
+
+platform::Date data(const QVariant& v) {
+  const QDate q = v.toDate();
+  return q.isValid() ? platform::Date(q.year(), q.month(), q.day()) : platform::Date();
+}
+
+QVariant data(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
+
+// A typed date, none for an empty box or its empty mask.
+std::optional<platform::Date> dataDigitada(const std::string& t) {
+  if (platform::trimmed(t).empty() || t == "  /  /    ") return std::nullopt;
+  auto d = platform::parseDateBr(platform::trimmed(t));
+  if (!d) throw std::invalid_argument("'" + t + "' não é uma data válida");
+  return d;
+}
+
+const char* kRelDiario =
+    "select  n.`DATA`,COUNT(n.nota_id) qtdnota, sum(n.`VALOR`) total, T.`DESCRICAO` TIPOPAG from nota n join "
+    "`tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) where n.nota_id > 1";
+const char* kRelMensal =
+    "select  month(n.`DATA`)mes , year(n.`DATA`)ano ,COUNT(n.nota_id) qtdnota, sum(n.`VALOR`) total, T.`DESCRICAO` "
+    "TIPOPAG from nota n join `tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) where n.nota_id > 1";
+
+}  // namespace
+
+CondicaoSql condicaoFiltro(const FiltroNotas& f) {
+  CondicaoSql c;
+  if (f.tipoNota == "Entrada") c.sql += " and n.`TIPONOTA` = 1";
+  if (f.tipoNota == "Saida") c.sql += " and n.`TIPONOTA` = -1";
+  if (f.tipoNota == "Orçamento") c.sql += " and n.`TIPONOTA` = 0";
+  const auto inicio = dataDigitada(f.inicio);
+  const auto fim = dataDigitada(f.fim);
+  if (inicio && !fim) {
+    c.sql += " and n.DATA = ?";
+    c.valores.push_back(data(*inicio));
+  } else if (inicio && fim) {
+    c.sql += " and n.`DATA` between ? and ?";
+    c.valores.push_back(data(*inicio));
+    c.valores.push_back(data(*fim));
+  }
+  if (!f.tipoPag.empty()) {
+    c.sql += " and T.`DESCRICAO` = ?";
+    c.valores.push_back(QString::fromStdString(f.tipoPag));
+  }
+  return c;
+}
+
+std::vector<VendaDiaTipoPag> vendasDoDia(DmDb& db, const platform::Date& dia) {
+  QSqlQuery q = db.session().execBound(
+      "select  n.DATA,COUNT(n.nota_id) qtdnota, sum(n.VALOR) total, T.DESCRICAO TIPOPAG from nota n join tipopag t "
+      "on (n.TIPOPAG_ID = t.TIPOPAG_ID) where n.TIPONOTA = -1 and n.DATA = ? group by n.DATA, t.DESCRICAO order by "
+      "t.DESCRICAO",
+      {data(dia)});
+  std::vector<VendaDiaTipoPag> out;
+  while (q.next()) out.push_back({data(q.value(0)), q.value(1).toLongLong(), q.value(2).toDouble(), texto(q.value(3))});
+  return out;
+}
+
+std::string textoRodape(const std::vector<VendaDiaTipoPag>& linhas) {
+  std::string out;
+  for (const auto& l : linhas)
+    out += l.TIPOPAG + "(" + std::to_string(l.qtdnota) + ") = " + platform::formatFloat("#,##0.00", l.total) + "   ";
+  return out;
+}
+
+std::vector<VendaDiaTipoPag> relatorioDiario(DmDb& db, const FiltroNotas& filtro) {
+  const auto c = condicaoFiltro(filtro);
+  QSqlQuery q = db.session().execBound(
+      std::string(kRelDiario) + c.sql + " group by n.`DATA`, t.`DESCRICAO` order by n.`DATA`", c.valores);
+  std::vector<VendaDiaTipoPag> out;
+  while (q.next()) out.push_back({data(q.value(0)), q.value(1).toLongLong(), q.value(2).toDouble(), texto(q.value(3))});
+  return out;
+}
+
+std::vector<VendaMesTipoPag> relatorioMensal(DmDb& db, const FiltroNotas& filtro) {
+  const auto c = condicaoFiltro(filtro);
+  QSqlQuery q = db.session().execBound(std::string(kRelMensal) + c.sql +
+                                           " group by month(n.`DATA`), year(n.`DATA`), t.`DESCRICAO` "
+                                           " order by  year(n.`DATA`), month(n.`DATA`)",
+                                       c.valores);
+  std::vector<VendaMesTipoPag> out;
+  while (q.next())
+    out.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toDouble(),
+                   texto(q.value(4))});
+  return out;
+}
+
+NotaReimpressa leNotaReimpressa(DmDb& db, long long notaId, int larguraMm) {
+  NotaReimpressa n;
+  n.larguraMm = larguraMm;
+  n.NOTA_ID = notaId;
+  // The note with its customer, user and payment type; inner joins, as the printout reads them.
+  QSqlQuery q = db.session().execBound(
+      "select n.NUM_NOTA, n.DATA, n.VALOR, n.CAMPOC, n.TIPONOTA, c.NOME, c.CADASTRO_ID, c.CPF_CNPJ, t.DESCRICAO, "
+      "n.TIPOPAG_ID from nota n join cadastro c on (n.CADASTRO_ID = c.CADASTRO_ID) join usuario u on "
+      "(n.AGENTE_ID = u.USUARIO_ID) join tipopag t on (n.TIPOPAG_ID = t.TIPOPAG_ID) where n.NOTA_ID = ?",
+      {notaId});
+  if (!q.next()) throw std::runtime_error("Nota " + std::to_string(notaId) + " não encontrada");
+  n.NUM_NOTA = texto(q.value(0));
+  n.DATA = data(q.value(1));
+  n.VALOR = q.value(2).toDouble();
+  n.CAMPOC = texto(q.value(3));
+  const double tiponota = q.value(4).toDouble();
+  n.NOME = texto(q.value(5));
+  n.CADASTRO_ID = q.value(6).toLongLong();
+  n.CPF_CNPJ = texto(q.value(7));
+  n.tipoPag = texto(q.value(8));
+  n.tipopag_id = q.value(9).toLongLong();
+  QSqlQuery m = db.session().execBound(
+      "select p.DESCRICAO, m.QUANTIDADE, m.VALORVENDA from movimento_estoque m join produto p on (m.PRODUTO_ID = "
+      "p.produto_id) where m.ORIGEM = 'NOTA_SAIDA' and m.ORIGEM_ID = ? order by m.MOVIMENTO_ESTOQUE_ID",
+      {notaId});
+  while (m.next()) {
+    const double qtd = m.value(1).toDouble(), unit = m.value(2).toDouble();
+    n.linhas.push_back({texto(m.value(0)), qtd, unit, qtd * unit * tiponota});
+  }
+  QSqlQuery f = db.session().execBound(
+      "select DATA_VENCIMENTO, VALOR, DATA_PAGAMENTO from financeiro where NOTA_ID = ? order by FINANCEIRO_ID",
+      {notaId});
+  while (f.next()) n.parcelas.push_back({data(f.value(0)), data(f.value(2)), f.value(1).toDouble()});
+  n.cabecalho = db.imprimecnpj;
+  if (n.cabecalho) {
+    QSqlQuery e = db.session().query(
+        "select RAZAO_SOCIAL, CPF_CNPJ, LOGRADOURO, NUMERO, BAIRRO, CIDADE, UF from emitente where NFE_EMITENTE_ID = 1");
+    if (e.next()) {
+      n.RAZAO_SOCIAL = texto(e.value(0));
+      n.CPF_CNPJ_EMITENTE = texto(e.value(1));
+      n.endereco = texto(e.value(2)) + "," + texto(e.value(3)) + " - " + texto(e.value(4));
+      n.cidadeUf = texto(e.value(5)) + " - " + texto(e.value(6));
+    }
+  }
+  return n;
+}
+
+PagamentoParcela leParcelaPaga(DmDb& db, long long financeiroId, const platform::DateTime& agora) {
+  QSqlQuery q = db.session().execBound(
+      "select DESCRICAO, DATA_LANCAMENTO, PARCELA, DATA_VENCIMENTO, VALORTOTAL, DATA_PAGAMENTO, VALORPAGO from "
+      "financeiro where FINANCEIRO_ID = ?",
+      {financeiroId});
+  if (!q.next()) throw std::runtime_error("Parcela " + std::to_string(financeiroId) + " não encontrada");
+  PagamentoParcela p;
+  p.sEndereco = db.sEndereco;
+  p.sTelefone = db.sTelefone;
+  p.FINANCEIRO_ID = financeiroId;
+  p.agora = agora;
+  p.DESCRICAO = texto(q.value(0));
+  p.DATA_LANCAMENTO = data(q.value(1));
+  p.PARCELA = texto(q.value(2));
+  p.DATA_VENCIMENTO = data(q.value(3));
+  p.VALORTOTAL = q.value(4).toDouble();
+  p.DATA_PAGAMENTO = data(q.value(5));
+  p.VALORPAGO = q.value(6).toDouble();
+  return p;
+}
+
+namespace {
+// The paper on the receipt printer; the printouts of one layout only draw within 58 mm.
+int larguraBobina(const DmDb& db) { return db.largbobina <= 200 ? 58 : 80; }
+}  // namespace
+
+bool ImpressosVendas::imprimir(const std::vector<DocumentoRecibo>& docs, int larguraMm, const std::string& titulo) {
+  return impressora_.imprimir(db_.nomeimpressora, db_.sImagens + "/logo.bmp", larguraMm, docs, titulo);
+}
+
+bool ImpressosVendas::imprimeNota(long long notaId) {
+  const int largura = larguraBobina(db_);
+  const auto nota = leNotaReimpressa(db_, notaId, largura);
+  return imprimir(desenhaReimpressao(nota, impressora_.medidor()), largura, "Nota " + nota.NUM_NOTA);
+}
+
+bool ImpressosVendas::imprimeRecibo(long long financeiroId, const platform::DateTime& agora) {
+  const auto p = leParcelaPaga(db_, financeiroId, agora);
+  return imprimir(desenhaReciboPagamento(p, impressora_.medidor()), larguraBobina(db_), "Recibo " + std::to_string(financeiroId));
+}
+
+bool ImpressosVendas::imprimeVendasDia(const platform::Date& dia) {
+  return imprimir(desenhaVendasDia(dia, vendasDoDia(db_, dia), impressora_.medidor()), larguraBobina(db_), "Vendas do dia");
+}
+
+bool ImpressosVendas::imprimeRelatorioDiario(const FiltroNotas& filtro) {
+  const auto linhas = relatorioDiario(db_, filtro);
+  if (linhas.empty()) {
+    ui_.message(kSemDadosRelatorio);
+    return false;
+  }
+  const platform::Date inicio = linhas.front().DATA;
+  auto d = platform::parseDateBr(platform::trimmed(filtro.inicio));
+  return imprimir(desenhaRelatorioDiario(d ? *d : inicio, linhas, impressora_.medidor()), larguraBobina(db_), "Relatório vendas");
+}

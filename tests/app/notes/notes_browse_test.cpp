@@ -1,0 +1,191 @@
+// The notes browse's controller on the test database: the month's list of its type, the number
+// search and the filter, quotes turned into sales, deleting a sale or a purchase with its rows
+// and one audit row, and the footer of the day's sales.
+#include <gtest/gtest.h>
+
+#include "app/janelas.h"
+#include "app/notes/frm_vis_nota_compra.h"
+#include "tests/app/notes/notes_fixture.h"
+
+namespace {
+
+class NotesBrowseTest : public NotesFixture {
+ protected:
+  void SetUp() override {
+    NotesFixture::SetUp();
+    usuario.sPermiID = "1";
+    parafuso = produto("PARAFUSO", "7890000000011", 10, 4);
+    db->session().exec("delete from arquivolog");
+  }
+  // A note saved through the note window: type, quantity of the screw, cash.
+  std::string salva(int tipo, const std::string& qtd) {
+    auto c = janela(tipo);
+    if (tipo == 1) {
+      c->escolherProduto(*dmNota->produtoPorId(parafuso));
+      c->edtqtd = qtd;
+      c->edtvalorunit = "4,00";
+      c->btnInserirProdClick();
+    } else {
+      item(*c, "7890000000011", qtd);
+    }
+    ui.confirms.push_back(false);  // cash: no change
+    c->btnGravarClick();
+    const std::string n = c->qryEditNota.NUM_NOTA;
+    ModalResult r = ModalResult::Ok;
+    c->FormClose(r);
+    return n;
+  }
+  std::unique_ptr<FrmVisNotaCompra> browse(int tipo) {
+    auto b = std::make_unique<FrmVisNotaCompra>(*ctx, ui, tipo);
+    b->FormCreate();
+    b->FormShow();
+    return b;
+  }
+  std::vector<std::string> numeros(FrmVisNotaCompra& b) {
+    std::vector<std::string> out;
+    for (int i = 0; i < b.DtsModelo.rowCount(); ++i) {
+      b.linhaAtual = i;
+      out.push_back(b.campo("NUM_NOTA").toString().toStdString());
+    }
+    b.linhaAtual = b.temRegistro() ? 0 : -1;
+    return out;
+  }
+  void selecionar(FrmVisNotaCompra& b, const std::string& num) {
+    for (int i = 0; i < b.DtsModelo.rowCount(); ++i)
+      if (b.DtsModelo.data(b.DtsModelo.index(i, 1)).toString().toStdString() == num) b.linhaAtual = i;
+  }
+  long long parafuso = 0;
+};
+
+TEST_F(NotesBrowseTest, TheListOpensOnTheCurrentMonthsNotesOfItsTypeNewestFirst) {
+  const auto v1 = salva(-1, "1");
+  const auto v2 = salva(-1, "2");
+  const auto compra = salva(1, "3");
+  const auto antiga = salva(-1, "1");
+  db->session().exec("update nota set DATA = '2025-12-31' where NOTA_ID = " + antiga);
+  db->session().exec("update nota set DATA = '2026-01-05' where NOTA_ID = " + v2);
+
+  auto vendas = browse(-1);
+  EXPECT_EQ(vendas->lblCaptionForm, " Notas cadastradas : Saida ");
+  EXPECT_EQ(numeros(*vendas), (std::vector<std::string>{v1, v2}));
+  EXPECT_EQ(numeros(*browse(1)), (std::vector<std::string>{compra}));
+
+  // The number search ignores the type and the month; an empty box runs nothing.
+  vendas->edtNumNota = antiga;
+  vendas->btnPesquisaNumeroClick();
+  EXPECT_EQ(numeros(*vendas), (std::vector<std::string>{antiga}));
+  vendas->edtNumNota.clear();
+  vendas->btnPesquisaNumeroClick();
+  EXPECT_EQ(numeros(*vendas), (std::vector<std::string>{antiga}));
+  EXPECT_TRUE(ui.messages().empty());
+
+  // The filter dialog's values, through "Pesquisar em tela".
+  ui.windowResults.push_back({true, {{"edtTipoNota", "Todas"}, {"edtIni", "01/12/2025"}, {"edtFim", "05/01/2026"},
+                                     {"edtTipoPag", "Dinheiro"}}});
+  vendas->BtnPesquisarClick();
+  EXPECT_EQ(ui.windows.back().window, janela::FrmFilNota);
+  EXPECT_EQ(vendas->comandowhere, "where n.nota_id > 1  and n.`DATA` between ? and ? and T.`DESCRICAO` = ?");
+  EXPECT_EQ(numeros(*vendas), (std::vector<std::string>{v2, antiga}));
+}
+
+TEST_F(NotesBrowseTest, TheNumberBoxTakesDigitsAndControlKeysOnly) {
+  for (char c : std::string("0123456789\b\t\n\r")) EXPECT_TRUE(FrmVisNotaCompra::edtNumNotaAceita(c)) << int(c);
+  for (char c : std::string("a,.- ")) EXPECT_FALSE(FrmVisNotaCompra::edtNumNotaAceita(c)) << c;
+}
+
+TEST_F(NotesBrowseTest, GerarNotaDeSaidaIsOfferedOnQuotesAndOpensTheQuoteToBeSold) {
+  const auto venda = salva(-1, "1");
+  auto vendas = browse(-1);
+  EXPECT_FALSE(vendas->GerarNotadeSaida1Visible());
+  EXPECT_FALSE(vendas->Devolucao1Enabled);
+
+  auto c = janela(0);
+  item(*c, "7890000000011", "2");
+  c->btnGravarClick();
+  const std::string orcamento = c->qryEditNota.NUM_NOTA;
+  ModalResult r = ModalResult::Ok;
+  c->FormClose(r);
+  auto orcamentos = browse(0);
+  ASSERT_TRUE(orcamentos->GerarNotadeSaida1Visible());
+  ui.windowResults.push_back({true, {}});
+  orcamentos->GerarNotadeSaida1Click();
+  ASSERT_FALSE(ui.windows.empty());
+  const auto& aberta = ui.windows.back();
+  EXPECT_EQ(aberta.window, janela::FrmCadNotaSaida);
+  EXPECT_EQ(aberta.args, (WindowArgs{{"novo", "False"}, {"tiponota", "0"}, {"gera", "True"},
+                                     {"btnGravar.Visible", "True"}, {"idNota", orcamento}}));
+  EXPECT_EQ(orcamentos->locat, std::stoll(orcamento));
+  (void)venda;
+}
+
+TEST_F(NotesBrowseTest, DeletingASaleRemovesItsRowsAndLogsOnceKeepingTheNfceReceivable) {
+  const auto n = salva(-1, "2");
+  // An NFC-e receivable that happens to carry the same note id.
+  db->session().exec(
+      "insert into financeiro (NOTA_ID, TIPO, DE_ID, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI, VALOR, ORIGEM) values (" +
+      n + ", 1, 1, '2026-01-12', '2026-01-12', 7, 'NFSE')");
+  auto vendas = browse(-1);
+  selecionar(*vendas, n);
+  ui.confirms.push_back(true);
+  vendas->BtnExcluirClick();
+  EXPECT_EQ(ui.shown.back().text,
+            "Ao Excluir uma nota, haverá alterações em financeiro e estoque\nDeseja realmente excluir a nota ?");
+  EXPECT_EQ(scalar("select count(*) from nota where NOTA_ID = " + n), "0");
+  EXPECT_EQ(scalar("select count(*) from movimento_estoque where ORIGEM_ID = '" + n + "' and ORIGEM = 'NOTA_SAIDA'"),
+            "0");
+  EXPECT_EQ(scalar("select group_concat(ORIGEM) from financeiro where NOTA_ID = " + n), "NFSE");
+  EXPECT_EQ(scalar("select count(*) from movimento where NOTA_ID = " + n), "1");  // kept, as ever
+  EXPECT_EQ(scalar("select concat(ACAO, '|', CAMPOSTRING, '|', CAMPOCHAR, '|', CAMPOID, '|', VALOR, '|', AGENTE_ID) "
+                   "from arquivolog"),
+            "Excluir Nota|PARAFUSO = 2 ID=" + std::to_string(parafuso) + " R$=20,00000 \\r\\n|Num=" + n + "|" + n +
+                "|20|1");
+
+  // Still listed: deleting it again says there is nothing and logs nothing.
+  EXPECT_THROW(vendas->BtnExcluirClick(), std::runtime_error);
+  EXPECT_EQ(scalar("select count(*) from arquivolog"), "1");
+}
+
+TEST_F(NotesBrowseTest, DeletingAPurchaseRemovesItsStockEntries) {
+  const auto n = salva(1, "3");
+  ASSERT_EQ(scalar("select count(*) from movimento_estoque where ORIGEM = 'NOTA_ENTRA' and ORIGEM_ID = '" + n + "'"),
+            "1");
+  auto compras = browse(1);
+  selecionar(*compras, n);
+  ui.confirms.push_back(true);
+  compras->BtnExcluirClick();
+  EXPECT_EQ(scalar("select count(*) from movimento_estoque where ORIGEM_ID = '" + n + "' and ORIGEM <> 'PRODUTO_NO'"),
+            "0");
+  EXPECT_EQ(scalar("select qtd_estoque from estoque where PRODUTO_ID = " + std::to_string(parafuso)), "0");
+  EXPECT_EQ(scalar("select count(*) from financeiro where NOTA_ID = " + n), "0");
+}
+
+TEST_F(NotesBrowseTest, AFailingDeleteLeavesTheNoteItsRowsAndTheLogAsTheyWere) {
+  const auto n = salva(-1, "1");
+  db->session().exec(
+      "create trigger recusa_exclusao before delete on nota for each row signal sqlstate '45000' set message_text = "
+      "'exclusao recusada'");
+  auto vendas = browse(-1);
+  selecionar(*vendas, n);
+  ui.confirms.push_back(true);
+  EXPECT_THROW(vendas->BtnExcluirClick(), std::exception);
+  db->session().exec("drop trigger recusa_exclusao");
+  EXPECT_EQ(restos(n), "1 1 1 1");
+  EXPECT_EQ(scalar("select count(*) from arquivolog"), "0");
+  // Answering No deletes nothing either.
+  ui.confirms.push_back(false);
+  vendas->BtnExcluirClick();
+  EXPECT_EQ(restos(n), "1 1 1 1");
+}
+
+TEST_F(NotesBrowseTest, TheFooterShowsTheDaysSalesPerPaymentType) {
+  auto vendas = browse(-1);
+  EXPECT_EQ(vendas->lblRodape, "");
+  for (const char* qtd : {"1", "3"}) salva(-1, qtd);
+  db->session().exec("update nota set VALOR = 5.5 where VALOR = 30");
+  vendas->dataRodapeChange({2026, 1, 12});
+  EXPECT_EQ(vendas->lblRodape, "Dinheiro(2) = 15,50   ");
+  vendas->dataRodapeChange({2026, 1, 11});
+  EXPECT_EQ(vendas->lblRodape, "");
+}
+
+}  // namespace
