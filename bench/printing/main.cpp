@@ -5,9 +5,9 @@
 //                       [--uma-linha | --duas-linhas] [--qr-lateral] [--logo FILE] [--repeat N]
 //                       --out DIR (FILE... | --items M)
 
+#include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/nfe/nfe_r.h"
 #include "fiscal/printing/danfe/fyxo_nfe_danfce_fortes.h"
-#include "fiscal/printing/danfe/fyxo_nfe_link.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "nfe/nota_exemplo.h"
 
@@ -24,7 +24,6 @@
 namespace {
 
 using fiscal::nfe::NFe;
-using fiscal::printing::FyxoDFeDANFeReport;
 
 int usage() {
   std::cerr << "usage: bench_printing nfce [--cancelado] [--resumido] [--continuo] [--largura PX]\n"
@@ -33,39 +32,12 @@ int usage() {
   return 2;
 }
 
-// The component the receipt printer is linked to: it holds the one note being printed.
-class NotaUnica final : public fiscal::printing::FyxoNFeLink {
+// What the component holds: the one note being printed.
+class NotaUnica final : public fiscal::NotasCarregadas {
  public:
-  FyxoDFeDANFeReport* DANFE() const override { return danfe_; }
-  void SetDANFE(FyxoDFeDANFeReport* value) override {
-    if (value == danfe_) return;
-    FyxoDFeDANFeReport* old = danfe_;
-    danfe_ = value;
-    if (old && old->FyxoNFe() == this) old->SetFyxoNFE(nullptr);
-    if (value) value->SetFyxoNFE(this);
-  }
-  int NotasFiscaisCount() const override { return nota ? 1 : 0; }
-  const NFe& NotaFiscal(int) const override { return *nota; }
-  std::string QuebradeLinha() const override { return "|"; }
-  std::string GetNomeModeloDFe() const override { return "NFCe"; }
-  std::string GetURLQRCode(int, fiscal::TpcnTipoAmbiente, const std::string& chave, const std::string&,
-                           const platform::DateTime&, platform::Currency, platform::Currency, const std::string&,
-                           double) override {
-    return "https://www.nfce.fazenda.sp.gov.br/qrcode?p=" + chave + "|2|1|1|0123456789ABCDEF0123456789ABCDEF01234567";
-  }
-  std::string GetURLConsultaNFCe(int, fiscal::TpcnTipoAmbiente, double) override {
-    return "https://www.nfce.fazenda.sp.gov.br/consulta";
-  }
-  bool EmissaoPathNFe() const override { return false; }
-  bool AdicionarLiteral() const override { return false; }
-  std::string GetPath(const std::string& pasta, const std::string&, const std::string&, const std::string&,
-                      const platform::DateTime&, const std::string&) override {
-    return pasta;
-  }
-  const NFe* nota = nullptr;
-
- private:
-  FyxoDFeDANFeReport* danfe_ = nullptr;
+  int Count() const override { return nota ? 1 : 0; }
+  const fiscal::nfe::NFe& NFe(int) const override { return *nota; }
+  const fiscal::nfe::NFe* nota = nullptr;
 };
 
 struct Opcoes {
@@ -151,7 +123,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  NotaUnica componente;
+  // A note without its QR code gets the component's, made with the bench's own security code.
+  NotaUnica nota;
+  fiscal::FyxoNFe componente;
+  componente.Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
+  componente.Configuracoes().Geral().setIdCSC("1");
+  componente.Configuracoes().Geral().setCSC("0123456789ABCDEF0123456789ABCDEF0123");
+  componente.SetNotas(&nota);
   fiscal::printing::FyxoNFeDANFCeFortes recibo;
   recibo.SetFyxoNFE(&componente);
   recibo.setPathPDF(o.out);
@@ -163,8 +141,8 @@ int main(int argc, char** argv) {
   if (!o.logo.empty()) recibo.Logo = o.logo;
 
   std::vector<double> tempos;
-  for (const auto& [nome, nota] : notas) {
-    componente.nota = &nota;
+  for (const auto& [nome, nfe] : notas) {
+    nota.nota = &nfe;
     for (int i = 0; i < o.repeat; ++i) {
       try {
         const auto t0 = std::chrono::steady_clock::now();

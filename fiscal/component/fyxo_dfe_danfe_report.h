@@ -1,9 +1,10 @@
 #pragma once
 // The DANFE printer as the NF-e component sees it: the printing operations the component and its
 // notes call, the PDF the last PDF operation wrote, the printer's layout kind, and the link back
-// to the component. The printers themselves live with the printing side, which implements these
+// to the component. The printers live with the printing side, whose DANFE base implements these
 // operations; a null note stands for every note of the linked component (or its event batch or
-// voiding result).
+// voiding result). Both halves of the two-way link (this class's SetFyxoNFE and the component's
+// SetDANFE) live with the component, so the printing side never keeps a link of its own.
 
 #include <iosfwd>
 #include <string>

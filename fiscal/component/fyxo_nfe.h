@@ -8,6 +8,7 @@
 
 #include "fiscal/component/fyxo_dfe.h"
 #include "fiscal/component/fyxo_dfe_danfe_report.h"
+#include "fiscal/component/notas_carregadas.h"
 #include "fiscal/component/settings/configuracoes_nfe.h"
 #include "fiscal/nfe/nfe.h"
 #include "fiscal/vocabulary/layout_nfe.h"
@@ -51,6 +52,11 @@ class FyxoNFe : public FyxoDFe {
   FyxoDFeDANFeReport* DANFE() const { return danfe_.get(); }
   void SetDANFE(FyxoDFeDANFeReport* Value);
 
+  // The notes the linked printer prints when asked for no single note; none while no source is
+  // set. Not owned: a source that goes away leaves the component without notes.
+  NotasCarregadas* Notas() const { return notas_.get(); }
+  void SetNotas(NotasCarregadas* Value) { notas_.set(Value); }
+
   void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
                    const std::vector<std::string>* sMensagem = nullptr, const std::vector<std::string>* sCC = nullptr,
                    const std::vector<std::string>* Anexos = nullptr, std::istream* StreamNFe = nullptr,
@@ -82,6 +88,7 @@ class FyxoNFe : public FyxoDFe {
   std::unique_ptr<WebServicesNFe> webServices_;
   TStatusFyxoNFe status_ = stIdle;
   platform::Link<FyxoDFeDANFeReport> danfe_;
+  platform::Link<NotasCarregadas> notas_;
 };
 
 }  // namespace fiscal

@@ -2,7 +2,7 @@
 
 #include "fiscal/printing/danfe/dfe_report_fortes.h"
 #include "fiscal/printing/danfe/fyxo_nfe_danfce_fortes.h"
-#include "fiscal/printing/danfe/fyxo_nfe_link.h"
+#include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/formatadores.h"
 #include "platform/text.h"
@@ -74,7 +74,7 @@ std::string documentoConsumidor(const nfe::Dest& d) {
 
 }  // namespace
 
-DanfceTextos danfceTextos(const FyxoNFeDANFCeFortes& p, const nfe::NFe& n, FyxoNFeLink* link) {
+DanfceTextos danfceTextos(const FyxoNFeDANFCeFortes& p, const nfe::NFe& n, fiscal::FyxoNFe* componente) {
   DanfceTextos t;
   t.numero = p.FormatarNumeroDocumento ? digitos(n.Ide.nNF, 9) : std::to_string(n.Ide.nNF);
   t.serie = digitos(n.Ide.serie, 3);
@@ -83,13 +83,15 @@ DanfceTextos danfceTextos(const FyxoNFeDANFCeFortes& p, const nfe::NFe& n, FyxoN
     t.via = std::string(" Via ") + (p.ViaConsumidor ? "Consumidor" : "Empresa");
   const std::string chave = platform::onlyDigits(n.infNFe.ID);
   t.urlConsulta = n.infNFeSupl.urlChave;
-  if (t.urlConsulta.empty() && link) t.urlConsulta = link->GetURLConsultaNFCe(n.Ide.cUF, n.Ide.tpAmb, n.infNFe.Versao);
+  if (t.urlConsulta.empty() && componente)
+    t.urlConsulta = componente->GetURLConsultaNFCe(n.Ide.cUF, n.Ide.tpAmb, n.infNFe.Versao);
   t.qrCode = platform::trim(n.infNFeSupl.qrCode);
-  if (t.qrCode.empty() && link) {
+  if (t.qrCode.empty() && componente) {
     const std::string destinatario =
         !n.Dest.idEstrangeiro.empty() ? n.Dest.idEstrangeiro : platform::onlyDigits(n.Dest.CNPJCPF);
-    t.qrCode = link->GetURLQRCode(n.Ide.cUF, n.Ide.tpAmb, chave, destinatario, n.Ide.dEmi, n.Total.ICMSTot.vNF,
-                                  n.Total.ICMSTot.vICMS, n.signature.DigestValue, n.infNFe.Versao);
+    t.qrCode = componente->GetURLQRCode(n.Ide.cUF, n.Ide.tpAmb, chave, destinatario, n.Ide.dEmi,
+                                        n.Total.ICMSTot.vNF, n.Total.ICMSTot.vICMS, n.signature.DigestValue,
+                                        n.infNFe.Versao);
   }
   t.naoEnviada = n.Ide.tpEmis == teNormal && n.procNFe.cStat == 0;
   t.chave = FormatarChaveAcesso(chave);
@@ -122,9 +124,10 @@ DanfceTextos danfceTextos(const FyxoNFeDANFCeFortes& p, const nfe::NFe& n, FyxoN
   return t;
 }
 
-DanfceFortesLayout::DanfceFortesLayout(const FyxoNFeDANFCeFortes& printer, const nfe::NFe& nfe, FyxoNFeLink* link,
-                                       const platform::report::FontTable& fonts, bool resumido)
-    : p_(printer), n_(nfe), link_(link), fonts_(fonts), resumido_(resumido), t_(danfceTextos(printer, nfe, link)) {}
+DanfceFortesLayout::DanfceFortesLayout(const FyxoNFeDANFCeFortes& printer, const nfe::NFe& nfe,
+                                       fiscal::FyxoNFe* componente, const platform::report::FontTable& fonts,
+                                       bool resumido)
+    : p_(printer), n_(nfe), fonts_(fonts), resumido_(resumido), t_(danfceTextos(printer, nfe, componente)) {}
 
 double DanfceFortesLayout::alturaTexto(const Element& e) const {
   const double em = e.font.sizeInUnits(units_);

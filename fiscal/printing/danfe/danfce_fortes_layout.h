@@ -12,10 +12,13 @@
 #include <memory>
 #include <string>
 
+namespace fiscal {
+class FyxoNFe;
+}
+
 namespace fiscal::printing {
 
 class FyxoNFeDANFCeFortes;
-class FyxoNFeLink;
 
 // Texts of the receipts that do not depend on the band being printed.
 struct DanfceTextos {
@@ -24,11 +27,13 @@ struct DanfceTextos {
   bool naoEnviada = false;
 };
 
-DanfceTextos danfceTextos(const FyxoNFeDANFCeFortes& printer, const nfe::NFe& nfe, FyxoNFeLink* link);
+// The consultation address and the QR code come from the note, or from the component when the
+// note carries none.
+DanfceTextos danfceTextos(const FyxoNFeDANFCeFortes& printer, const nfe::NFe& nfe, fiscal::FyxoNFe* componente);
 
 class DanfceFortesLayout {
  public:
-  DanfceFortesLayout(const FyxoNFeDANFCeFortes& printer, const nfe::NFe& nfe, FyxoNFeLink* link,
+  DanfceFortesLayout(const FyxoNFeDANFCeFortes& printer, const nfe::NFe& nfe, fiscal::FyxoNFe* componente,
                      const platform::report::FontTable& fonts, bool resumido);
 
   // The page setup and margins must be set on `report` before the bands are built, since the
@@ -52,7 +57,6 @@ class DanfceFortesLayout {
 
   const FyxoNFeDANFCeFortes& p_;
   const nfe::NFe& n_;
-  FyxoNFeLink* link_;
   const platform::report::FontTable& fonts_;
   bool resumido_;
   DanfceTextos t_;

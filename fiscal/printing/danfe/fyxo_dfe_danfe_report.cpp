@@ -1,10 +1,12 @@
 #include "fiscal/printing/danfe/fyxo_dfe_danfe_report.h"
 
-#include "fiscal/printing/danfe/fyxo_nfe_link.h"
+#include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/vocabulary/descricoes_nfe.h"
 #include "fiscal/vocabulary/formatadores.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
 #include "platform/text.h"
+
+#include <stdexcept>
 
 namespace fiscal::printing {
 
@@ -34,22 +36,16 @@ std::string substituirSemCaixa(const std::string& text, const std::string& mark,
 std::string textoMonetario(double value) { return platform::formatFloat(",0.00", value); }
 std::string textoMonetario(platform::Currency value) { return textoMonetario(value.toDouble()); }
 
-FyxoDFeDANFeReport::~FyxoDFeDANFeReport() {
-  if (fyxoNFe_ && fyxoNFe_->DANFE() == this) fyxoNFe_->SetDANFE(nullptr);
+int FyxoDFeDANFeReport::NotasCarregadasCount() const {
+  const fiscal::FyxoNFe* componente = FyxoNFE();
+  const NotasCarregadas* notas = componente ? componente->Notas() : nullptr;
+  return notas ? notas->Count() : 0;
 }
 
-void FyxoDFeDANFeReport::SetFyxoNFE(FyxoNFeLink* value) {
-  if (value == fyxoNFe_) return;
-  FyxoNFeLink* old = fyxoNFe_;
-  fyxoNFe_ = value;
-  // Only this printer is released on the old component: one that has meanwhile taken another
-  // printer keeps it.
-  if (old && old->DANFE() == this) old->SetDANFE(nullptr);
-  if (value) value->SetDANFE(this);
-}
-
-void FyxoDFeDANFeReport::Notification(FyxoNFeLink* removed) {
-  if (removed && removed == fyxoNFe_) fyxoNFe_ = nullptr;
+const nfe::NFe& FyxoDFeDANFeReport::NotaCarregada(int index) const {
+  if (index < 0 || index >= NotasCarregadasCount())
+    throw std::out_of_range("no loaded note at position " + std::to_string(index));
+  return FyxoNFE()->Notas()->NFe(index);
 }
 
 void FyxoDFeDANFeReport::ErroAbstract(const std::string& operacao) const {
@@ -69,39 +65,42 @@ void FyxoDFeDANFeReport::ImprimirDANFECancelado(const nfe::NFe* nfe) {
 }
 void FyxoDFeDANFeReport::ImprimirDANFEResumido(const nfe::NFe*) { ErroAbstract("ImprimirDANFEResumido"); }
 void FyxoDFeDANFeReport::ImprimirDANFEPDF(const nfe::NFe*) { ErroAbstract("ImprimirDANFEPDF"); }
-void FyxoDFeDANFeReport::ImprimirDANFEPDF(QIODevice*, const nfe::NFe*) { ErroAbstract("ImprimirDANFEPDF"); }
+void FyxoDFeDANFeReport::ImprimirDANFEPDF(std::ostream&, const nfe::NFe*) { ErroAbstract("ImprimirDANFEPDF"); }
 void FyxoDFeDANFeReport::ImprimirDANFEResumidoPDF(const nfe::NFe*) { ErroAbstract("ImprimirDANFEResumidoPDF"); }
-void FyxoDFeDANFeReport::ImprimirDANFEResumidoPDF(QIODevice*, const nfe::NFe*) {
+void FyxoDFeDANFeReport::ImprimirDANFEResumidoPDF(std::ostream&, const nfe::NFe*) {
   ErroAbstract("ImprimirDANFEResumidoPDF");
 }
 void FyxoDFeDANFeReport::ImprimirEVENTO(const nfe::NFe*) { ErroAbstract("ImprimirEVENTO"); }
 void FyxoDFeDANFeReport::ImprimirEVENTOPDF(const nfe::NFe*) { ErroAbstract("ImprimirEVENTOPDF"); }
-void FyxoDFeDANFeReport::ImprimirEVENTOPDF(QIODevice*, const nfe::NFe*) { ErroAbstract("ImprimirEVENTOPDF"); }
+void FyxoDFeDANFeReport::ImprimirEVENTOPDF(std::ostream&, const nfe::NFe*) { ErroAbstract("ImprimirEVENTOPDF"); }
 void FyxoDFeDANFeReport::ImprimirINUTILIZACAO(const nfe::NFe*) { ErroAbstract("ImprimirINUTILIZACAO"); }
 void FyxoDFeDANFeReport::ImprimirINUTILIZACAOPDF(const nfe::NFe*) { ErroAbstract("ImprimirINUTILIZACAOPDF"); }
-void FyxoDFeDANFeReport::ImprimirINUTILIZACAOPDF(QIODevice*, const nfe::NFe*) {
+void FyxoDFeDANFeReport::ImprimirINUTILIZACAOPDF(std::ostream&, const nfe::NFe*) {
   ErroAbstract("ImprimirINUTILIZACAOPDF");
 }
 
 std::string FyxoDFeDANFeReport::GetSeparadorPathPDF(const std::string& folder) {
-  if (!fyxoNFe_ || fyxoNFe_->NotasFiscaisCount() <= 0) return folder;
+  const int notas = NotasCarregadasCount();
+  if (notas <= 0) return folder;
   int index = IndexImpressaoIndividual;
-  if (index < 0 || index >= fyxoNFe_->NotasFiscaisCount()) index = 0;
-  const nfe::NFe& nota = fyxoNFe_->NotaFiscal(index);
-  const platform::DateTime data =
-      fyxoNFe_->EmissaoPathNFe() ? nota.Ide.dEmi : Relogio().now();
+  if (index < 0 || index >= notas) index = 0;
+  const nfe::NFe& nota = NotaCarregada(index);
+  fiscal::FyxoNFe& componente = *FyxoNFE();
+  ArquivosConfNFe& arquivos = componente.Configuracoes().Arquivos();
+  const platform::DateTime data = arquivos.EmissaoPathNFe() ? nota.Ide.dEmi : Relogio().now();
   std::string modelo;
   switch (nota.Ide.modelo) {
     case 55: modelo = "NFe"; break;
     case 65: modelo = "NFCe"; break;
-    default: modelo = fyxoNFe_->GetNomeModeloDFe(); break;
+    default: modelo = componente.GetNomeModeloDFe(); break;
   }
-  const std::string literal = fyxoNFe_->AdicionarLiteral() ? modelo : std::string();
-  return fyxoNFe_->GetPath(folder, literal, nota.Emit.CNPJCPF, nota.Emit.IE, data, modelo);
+  const std::string literal = arquivos.AdicionarLiteral() ? modelo : std::string();
+  return arquivos.GetPath(folder, literal, nota.Emit.CNPJCPF, nota.Emit.IE, data, modelo);
 }
 
 std::string FyxoDFeDANFeReport::CaractereQuebraDeLinha() const {
-  return fyxoNFe_ ? fyxoNFe_->QuebradeLinha() : std::string("|");
+  const fiscal::FyxoNFe* componente = FyxoNFE();
+  return componente ? componente->Configuracoes().WebServices().QuebradeLinha() : std::string("|");
 }
 
 std::string FyxoDFeDANFeReport::SeparadorDetalhamentos() const {

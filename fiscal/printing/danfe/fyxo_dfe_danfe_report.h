@@ -1,21 +1,20 @@
 #pragma once
-// The DANFE printer base: the link to the fiscal-document component, the DANFE options, the
-// printing operations through which the component prints (each refused here; the concrete
-// printers answer theirs), and the text rules the layouts ask for item, detail and
-// additional-information texts.
+// The DANFE printer base: the DANFE options, the printing operations through which the fiscal
+// component prints (each refused here; the concrete printers answer theirs), and the text rules
+// the layouts ask for item, detail and additional-information texts. It is the printing side of
+// the component's view of a DANFE printer (fiscal::FyxoDFeDANFeReport), which also holds the
+// two-way link to the component.
 
+#include "fiscal/component/fyxo_dfe_danfe_report.h"
 #include "fiscal/nfe/nfe.h"
 #include "fiscal/printing/danfe/fyxo_dfe_report.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_nfe.h"
 
-#include <QIODevice>
-
+#include <ostream>
 #include <string>
 
 namespace fiscal::printing {
-
-class FyxoNFeLink;
 
 enum TpcnTributos { trbNenhum, trbNormal, trbSeparadamente };
 enum TinfAdcProd { infNenhum, infDescricao, infSeparadamente };
@@ -28,20 +27,12 @@ inline constexpr unsigned kValorLiquidoTodos = TVLFrete | TVLDesconto | TVLOutro
 std::string textoMonetario(double value);
 std::string textoMonetario(platform::Currency value);
 
-class FyxoDFeDANFeReport : public FyxoDFeReport {
+class FyxoDFeDANFeReport : public FyxoDFeReport, public fiscal::FyxoDFeDANFeReport {
  public:
-  FyxoDFeDANFeReport() = default;
-  ~FyxoDFeDANFeReport() override;
-
   std::string ClassName() const override { return "TFyxoDFeDANFeReport"; }
 
-  // Link to the fiscal component; either side's writer links both (see FyxoNFeLink::SetDANFE).
-  FyxoNFeLink* FyxoNFe() const { return fyxoNFe_; }
-  void SetFyxoNFE(FyxoNFeLink* value);
-  // The component is going away: drop the link without calling it back.
-  void Notification(FyxoNFeLink* removed);
-
-  TpcnTipoImpressao TipoDANFE() const { return tipoDANFE_; }
+  std::string ArquivoPDF() const override { return FyxoDFeReport::ArquivoPDF(); }
+  TpcnTipoImpressao TipoDANFE() const override { return tipoDANFE_; }
   virtual void SetTipoDANFE(TpcnTipoImpressao value) { tipoDANFE_ = value; }
 
   bool QuebraLinhaEmDetalhamentos = true;
@@ -60,19 +51,19 @@ class FyxoDFeDANFeReport : public FyxoDFeReport {
   std::string FonteTributos, ChaveTributos;
 
   // Printing operations; a null note stands for every note of the linked component.
-  virtual void ImprimirDANFE(const nfe::NFe* nfe = nullptr);
-  virtual void ImprimirDANFECancelado(const nfe::NFe* nfe = nullptr);
-  virtual void ImprimirDANFEResumido(const nfe::NFe* nfe = nullptr);
-  virtual void ImprimirDANFEPDF(const nfe::NFe* nfe = nullptr);
-  virtual void ImprimirDANFEPDF(QIODevice* stream, const nfe::NFe* nfe = nullptr);
-  virtual void ImprimirDANFEResumidoPDF(const nfe::NFe* nfe = nullptr);
-  virtual void ImprimirDANFEResumidoPDF(QIODevice* stream, const nfe::NFe* nfe = nullptr);
-  virtual void ImprimirEVENTO(const nfe::NFe* nfe = nullptr);
-  virtual void ImprimirEVENTOPDF(const nfe::NFe* nfe = nullptr);
-  virtual void ImprimirEVENTOPDF(QIODevice* stream, const nfe::NFe* nfe = nullptr);
-  virtual void ImprimirINUTILIZACAO(const nfe::NFe* nfe = nullptr);
-  virtual void ImprimirINUTILIZACAOPDF(const nfe::NFe* nfe = nullptr);
-  virtual void ImprimirINUTILIZACAOPDF(QIODevice* stream, const nfe::NFe* nfe = nullptr);
+  void ImprimirDANFE(const nfe::NFe* nfe = nullptr) override;
+  void ImprimirDANFECancelado(const nfe::NFe* nfe = nullptr) override;
+  void ImprimirDANFEResumido(const nfe::NFe* nfe = nullptr) override;
+  void ImprimirDANFEPDF(const nfe::NFe* nfe = nullptr) override;
+  void ImprimirDANFEPDF(std::ostream& stream, const nfe::NFe* nfe = nullptr) override;
+  void ImprimirDANFEResumidoPDF(const nfe::NFe* nfe = nullptr) override;
+  void ImprimirDANFEResumidoPDF(std::ostream& stream, const nfe::NFe* nfe = nullptr) override;
+  void ImprimirEVENTO(const nfe::NFe* nfe = nullptr) override;
+  void ImprimirEVENTOPDF(const nfe::NFe* nfe = nullptr) override;
+  void ImprimirEVENTOPDF(std::ostream& stream, const nfe::NFe* nfe = nullptr) override;
+  void ImprimirINUTILIZACAO(const nfe::NFe* nfe = nullptr) override;
+  void ImprimirINUTILIZACAOPDF(const nfe::NFe* nfe = nullptr) override;
+  void ImprimirINUTILIZACAOPDF(std::ostream& stream, const nfe::NFe* nfe = nullptr) override;
 
   // The document sub-folder of the note being written, when the component holds notes.
   std::string GetSeparadorPathPDF(const std::string& folder) override;
@@ -110,10 +101,12 @@ class FyxoDFeDANFeReport : public FyxoDFeReport {
  protected:
   // Raises the refusal of an operation this class does not supply.
   [[noreturn]] void ErroAbstract(const std::string& operacao) const;
+  // The notes the linked component holds (none without a component), and one of them by position.
+  int NotasCarregadasCount() const;
+  const nfe::NFe& NotaCarregada(int index) const;
   static bool itemValido(const nfe::NFe& nfe, int item) { return item >= 0 && item < nfe.Det.Count(); }
 
  private:
-  FyxoNFeLink* fyxoNFe_ = nullptr;
   TpcnTipoImpressao tipoDANFE_ = tiRetrato;
 };
 

@@ -2,7 +2,7 @@
 
 #include "fiscal/printing/danfe/danfce_fortes_layout.h"
 #include "fiscal/printing/danfe/dfe_report_fortes.h"
-#include "fiscal/printing/danfe/fyxo_nfe_link.h"
+#include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
 #include "platform/report/pdf_export.h"
 #include "platform/report/preview/preview_port.h"
@@ -39,10 +39,10 @@ void FyxoNFeDANFCeFortes::AtribuirNFe(const nfe::NFe* nfe) {
     FpNFe = nfe;
     return;
   }
-  if (!FyxoNFe()) throw std::runtime_error("Componente FyxoNFe não atribuído");
+  if (!FyxoNFE()) throw std::runtime_error("Componente FyxoNFe não atribuído");
   // Reading a note the component does not hold would print garbage: refuse instead.
-  if (FyxoNFe()->NotasFiscaisCount() <= 0) throw EFyxoNFeException("Nenhuma NF-e carregada para impressão");
-  FpNFe = &FyxoNFe()->NotaFiscal(0);
+  if (NotasCarregadasCount() <= 0) throw EFyxoNFeException("Nenhuma NF-e carregada para impressão");
+  FpNFe = &NotaCarregada(0);
 }
 
 platform::report::PreparedReport FyxoNFeDANFCeFortes::prepararInterno(bool cancelado, bool resumido,
@@ -59,7 +59,7 @@ platform::report::PreparedReport FyxoNFeDANFCeFortes::prepararInterno(bool cance
                                    : platform::report::PageSetup::custom(larguraMm, 400);
   DFeReportFortes::AjustarMargem(report, *this);
 
-  DanfceFortesLayout layout(*this, n, FyxoNFe(), *fonts_, resumido || !ImprimeItens);
+  DanfceFortesLayout layout(*this, n, FyxoNFE(), *fonts_, resumido || !ImprimeItens);
   if (cancelado)
     layout.montarCancelamento(report);
   else
@@ -75,7 +75,7 @@ platform::report::PreparedReport FyxoNFeDANFCeFortes::Preparar(const nfe::NFe* n
 }
 
 void FyxoNFeDANFCeFortes::ImprimirInterno(bool cancelado, bool resumido, TFyxoNFeDANFCeFiltro filtro,
-                                          QIODevice* stream) {
+                                          std::ostream* stream) {
   ReportJob job;
   DFeReportFortes::AjustarReport(job, *this);
   std::string titulo;
@@ -99,7 +99,9 @@ void FyxoNFeDANFCeFortes::ImprimirInterno(bool cancelado, bool resumido, TFyxoNF
   PdfFilter filter;
   if (stream) {
     DFeReportFortes::AjustarFiltroStream(filter, *this);
-    pdf.write(preparado, infoPdf(titulo), *stream);
+    const QByteArray bytes = pdf.render(preparado, infoPdf(titulo));
+    stream->write(bytes.constData(), bytes.size());
+    if (!*stream) throw std::runtime_error("PDF stream refused the bytes");
     return;
   }
   const size_t ponto = titulo.rfind('.');
@@ -124,9 +126,9 @@ void FyxoNFeDANFCeFortes::ImprimirDANFEPDF(const nfe::NFe* nfe) {
   ImprimirInterno(false, false, fiPDF, nullptr);
 }
 
-void FyxoNFeDANFCeFortes::ImprimirDANFEPDF(QIODevice* stream, const nfe::NFe* nfe) {
+void FyxoNFeDANFCeFortes::ImprimirDANFEPDF(std::ostream& stream, const nfe::NFe* nfe) {
   AtribuirNFe(nfe);
-  ImprimirInterno(false, false, fiPDF, stream);
+  ImprimirInterno(false, false, fiPDF, &stream);
 }
 
 void FyxoNFeDANFCeFortes::ImprimirDANFEResumidoPDF(const nfe::NFe* nfe) {
@@ -134,9 +136,9 @@ void FyxoNFeDANFCeFortes::ImprimirDANFEResumidoPDF(const nfe::NFe* nfe) {
   ImprimirInterno(false, true, fiPDF, nullptr);
 }
 
-void FyxoNFeDANFCeFortes::ImprimirDANFEResumidoPDF(QIODevice* stream, const nfe::NFe* nfe) {
+void FyxoNFeDANFCeFortes::ImprimirDANFEResumidoPDF(std::ostream& stream, const nfe::NFe* nfe) {
   AtribuirNFe(nfe);
-  ImprimirInterno(false, true, fiPDF, stream);
+  ImprimirInterno(false, true, fiPDF, &stream);
 }
 
 void FyxoNFeDANFCeFortes::ImprimirDANFECancelado(const nfe::NFe* nfe) {
@@ -151,9 +153,9 @@ void FyxoNFeDANFCeFortes::ImprimirEVENTOPDF(const nfe::NFe* nfe) {
   ImprimirInterno(true, true, fiPDF, nullptr);
 }
 
-void FyxoNFeDANFCeFortes::ImprimirEVENTOPDF(QIODevice* stream, const nfe::NFe* nfe) {
+void FyxoNFeDANFCeFortes::ImprimirEVENTOPDF(std::ostream& stream, const nfe::NFe* nfe) {
   AtribuirNFe(nfe);
-  ImprimirInterno(true, true, fiPDF, stream);
+  ImprimirInterno(true, true, fiPDF, &stream);
 }
 
 }  // namespace fiscal::printing

@@ -38,13 +38,13 @@ class FyxoNFeDANFCeFortes : public FyxoNFeDANFCEClass {
   void ImprimirDANFE(const nfe::NFe* nfe = nullptr) override;
   void ImprimirDANFEResumido(const nfe::NFe* nfe = nullptr) override;
   void ImprimirDANFEPDF(const nfe::NFe* nfe = nullptr) override;
-  void ImprimirDANFEPDF(QIODevice* stream, const nfe::NFe* nfe = nullptr) override;
+  void ImprimirDANFEPDF(std::ostream& stream, const nfe::NFe* nfe = nullptr) override;
   void ImprimirDANFEResumidoPDF(const nfe::NFe* nfe = nullptr) override;
-  void ImprimirDANFEResumidoPDF(QIODevice* stream, const nfe::NFe* nfe = nullptr) override;
+  void ImprimirDANFEResumidoPDF(std::ostream& stream, const nfe::NFe* nfe = nullptr) override;
   void ImprimirDANFECancelado(const nfe::NFe* nfe = nullptr) override;
   void ImprimirEVENTO(const nfe::NFe* nfe = nullptr) override;
   void ImprimirEVENTOPDF(const nfe::NFe* nfe = nullptr) override;
-  void ImprimirEVENTOPDF(QIODevice* stream, const nfe::NFe* nfe = nullptr) override;
+  void ImprimirEVENTOPDF(std::ostream& stream, const nfe::NFe* nfe = nullptr) override;
 
   // The receipt as the engine prepares it, for the given note or the first loaded one.
   platform::report::PreparedReport Preparar(const nfe::NFe* nfe, bool cancelado, bool resumido);
@@ -54,7 +54,7 @@ class FyxoNFeDANFCeFortes : public FyxoNFeDANFCEClass {
 
  private:
   void AtribuirNFe(const nfe::NFe* nfe);
-  void ImprimirInterno(bool cancelado, bool resumido, TFyxoNFeDANFCeFiltro filtro, QIODevice* stream);
+  void ImprimirInterno(bool cancelado, bool resumido, TFyxoNFeDANFCeFiltro filtro, std::ostream* stream);
   platform::report::PreparedReport prepararInterno(bool cancelado, bool resumido, std::string& titulo);
 
   std::shared_ptr<platform::report::FontTable> fonts_;

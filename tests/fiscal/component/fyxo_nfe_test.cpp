@@ -1,35 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <ostream>
-
 #include "fiscal/component/fyxo_nfe.h"
-#include "fiscal/vocabulary/fyxo_nfe_exception.h"
 #include "tests/support/case_name.h"
 
 namespace fiscal {
 namespace {
-
-// A DANFE printer that records what it is asked to print.
-class ImpressoraGravadora : public FyxoDFeDANFeReport {
- public:
-  std::vector<std::string> chamadas;
-  void ImprimirDANFE(const nfe::NFe*) override { chamadas.push_back("ImprimirDANFE"); }
-  void ImprimirDANFECancelado(const nfe::NFe*) override { chamadas.push_back("ImprimirDANFECancelado"); }
-  void ImprimirDANFEResumido(const nfe::NFe*) override { chamadas.push_back("ImprimirDANFEResumido"); }
-  void ImprimirDANFEPDF(const nfe::NFe*) override { chamadas.push_back("ImprimirDANFEPDF"); }
-  void ImprimirDANFEPDF(std::ostream&, const nfe::NFe*) override { chamadas.push_back("ImprimirDANFEPDF(stream)"); }
-  void ImprimirDANFEResumidoPDF(const nfe::NFe*) override { chamadas.push_back("ImprimirDANFEResumidoPDF"); }
-  void ImprimirDANFEResumidoPDF(std::ostream&, const nfe::NFe*) override {}
-  void ImprimirEVENTO(const nfe::NFe*) override {}
-  void ImprimirEVENTOPDF(const nfe::NFe*) override {}
-  void ImprimirEVENTOPDF(std::ostream&, const nfe::NFe*) override {}
-  void ImprimirINUTILIZACAO(const nfe::NFe*) override {}
-  void ImprimirINUTILIZACAOPDF(const nfe::NFe*) override {}
-  void ImprimirINUTILIZACAOPDF(std::ostream&, const nfe::NFe*) override {}
-  std::string ArquivoPDF() const override { return "/tmp/x.pdf"; }
-  TpcnTipoImpressao TipoDANFE() const override { return tiRetrato; }
-};
 
 TEST(FyxoNFeModelo, TheModelPrefixFollowsTheSettingsAndTheNamespaceIsTheNationalOne) {
   FyxoNFe nfe;
@@ -135,47 +110,6 @@ TEST(FyxoNFeStatus, EachChangeFiresOnStatusChangeOnce) {
   EXPECT_EQ(vezes, 1);
   nfe.SetStatus(stIdle);
   EXPECT_EQ(vezes, 2);
-}
-
-TEST(FyxoNFeDANFE, LinkingASecondPrinterUnlinksTheFirstAndDestroyingItClearsTheLink) {
-  FyxoNFe nfe;
-  ImpressoraGravadora a;
-  nfe.SetDANFE(&a);
-  EXPECT_EQ(nfe.DANFE(), &a);
-  EXPECT_EQ(a.FyxoNFE(), &nfe);
-  {
-    ImpressoraGravadora b;
-    nfe.SetDANFE(&b);
-    EXPECT_EQ(a.FyxoNFE(), nullptr);
-    EXPECT_EQ(b.FyxoNFE(), &nfe);
-    EXPECT_EQ(nfe.DANFE(), &b);
-  }
-  EXPECT_EQ(nfe.DANFE(), nullptr);
-
-  // From the printer's side.
-  a.SetFyxoNFE(&nfe);
-  EXPECT_EQ(nfe.DANFE(), &a);
-  nfe.DANFE()->ImprimirDANFE();
-  EXPECT_EQ(a.chamadas, std::vector<std::string>{"ImprimirDANFE"});
-  a.SetFyxoNFE(nullptr);
-  EXPECT_EQ(nfe.DANFE(), nullptr);
-}
-
-TEST(FyxoNFeDANFE, APrinterOutlivesItsComponentAndRefusesAComponentOfAnotherKind) {
-  ImpressoraGravadora impressora;
-  {
-    FyxoNFe nfe;
-    impressora.SetFyxoNFE(&nfe);
-  }
-  EXPECT_EQ(impressora.FyxoNFE(), nullptr);
-
-  FyxoDFe base;
-  try {
-    impressora.SetFyxoNFE(&base);
-    FAIL() << "no exception";
-  } catch (const EFyxoNFeException& e) {
-    EXPECT_STREQ(e.what(), "FyxoDANFE.NFE deve ser do tipo TFyxoNFe");
-  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The NFC-e receipt, read from the prepared report: which bands print and what their texts say,
 // for the notes and settings that change them; and the receipt as PDF and on a printer by name.
 
-#include "tests/fiscal/printing/danfe/fake_fyxo_nfe.h"
+#include "tests/fiscal/printing/danfe/componente_nfce.h"
 #include "tests/fiscal/printing/danfe/nota_nfce.h"
 
 #include "fiscal/printing/danfe/fyxo_nfe_danfce_fortes.h"
@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -85,9 +86,9 @@ std::string run(const std::string& command) {
 }
 
 struct Fixture {
-  testsupport::FakeFyxoNFe nfe;
+  testsupport::ComponenteNFCe componente;
   FyxoNFeDANFCeFortes recibo;
-  Fixture() { recibo.SetFyxoNFE(&nfe); }
+  Fixture() { recibo.SetFyxoNFE(&componente.nfe); }
 };
 
 Recibo preparar(const std::function<void(FyxoNFeDANFCeFortes&, NFe&)>& arrange, bool cancelado = false,
@@ -333,9 +334,46 @@ TEST(DanfceFortes, TheQrCodeBesideTheConsumerData) {
   EXPECT_EQ(r["lConsumidor1"], "CONSUMIDOR CPF: 123.456.789-09");
   // Four lines, the last (the via) empty for an authorised note.
   EXPECT_EQ(r["lNumeroSerie1"], "NFC-e nº 000001234 Série 001 15/01/2024 10:30:00 ");
-  EXPECT_EQ(r["lURLConsulta"], "https://consulta.example/35/0") << "the component's address";
-  EXPECT_EQ(r.codigos,
-            std::set<std::string>{"https://qr.example/35/0?p=" + std::string(testsupport::kChaveNFCe) + "|12345678909"});
+  EXPECT_EQ(r["lURLConsulta"], testsupport::kURLConsultaSP) << "the component's address";
+  EXPECT_EQ(r.codigos, std::set<std::string>{testsupport::kURLQRCodeSP + std::string(testsupport::kChaveNFCe) +
+                                             "|2|1|1|6ED4B7C60B9120A0D3CC599CD87730E2663D3053"});
+}
+
+// QR texts worked out apart: the key, "|2|", the environment, "|", then for an offline note the
+// day, total and digest in hexadecimal; the token id, "|", and the SHA-1 of all that before the
+// token followed by the token id and the security code.
+TEST(DanfceFortes, WithoutItsOwnQrCodeTheReceiptPrintsTheComponents) {
+  const std::string online = testsupport::kChaveNFCe;
+  const std::string offline = "35240112345678000195650010000012349000012345";
+  struct Case {
+    const char* name;
+    std::function<void(NFe&)> arrange;
+    std::string qrCode, consulta;
+  } cases[] = {
+      {"the note's own texts", [](NFe&) {}, testsupport::notaNFCe().infNFeSupl.qrCode,
+       testsupport::notaNFCe().infNFeSupl.urlChave},
+      {"online note",
+       [](NFe& n) { n.infNFeSupl = {}; },
+       testsupport::kURLQRCodeSP + online + "|2|1|1|6ED4B7C60B9120A0D3CC599CD87730E2663D3053",
+       testsupport::kURLConsultaSP},
+      {"offline note carries its day, total and digest",
+       [&](NFe& n) {
+         n.infNFeSupl = {};
+         n.infNFe.ID = "NFe" + offline;
+         n.Ide.tpEmis = fiscal::teOffLine;
+         n.signature.DigestValue = "abc=";
+       },
+       testsupport::kURLQRCodeSP + offline + "|2|1|15|20.00|6162633d|1|D700957900F86613BA2D2DA91315B82A0347E917",
+       testsupport::kURLConsultaSP},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    NFe n = testsupport::notaNFCe(2);
+    c.arrange(n);
+    const Recibo r = ler(f.recibo.Preparar(&n, false, false));
+    EXPECT_EQ(r.codigos, std::set<std::string>{c.qrCode}) << c.name;
+    EXPECT_EQ(r["lURLConsulta"], c.consulta) << c.name;
+  }
 }
 
 TEST(DanfceFortes, TheCancellationReceipt) {
@@ -377,9 +415,10 @@ TEST(DanfceFortes, PaperIsLarguraBobinaWideAndContinuousPaperIsOnePage) {
 TEST(DanfceFortes, PdfFilesAreNamedByTheKeyAndLandInPathPDF) {
   testsupport::TempDir dir;
   Fixture f;
-  f.nfe.notas.push_back(testsupport::notaNFCe());
-  f.nfe.notas.push_back(testsupport::notaNFCe());
-  f.nfe.notas[1].infNFe.ID = "NFe35240112345678000195650010000099991000099990";
+  auto& notas = f.componente.notas.notas;
+  notas.push_back(testsupport::notaNFCe());
+  notas.push_back(testsupport::notaNFCe());
+  notas[1].infNFe.ID = "NFe35240112345678000195650010000099991000099990";
   f.recibo.setPathPDF((dir / "pdf").string());
   f.recibo.ImprimirDANFEPDF();
   const std::string venda = (dir / "pdf" / (std::string(testsupport::kChaveNFCe) + "-nfe.pdf")).string();
@@ -393,11 +432,12 @@ TEST(DanfceFortes, PdfFilesAreNamedByTheKeyAndLandInPathPDF) {
   for (const auto& e : fs::directory_iterator(dir / "pdf"))
     EXPECT_EQ(e.path().extension(), ".pdf") << "no temporary file is left: " << e.path();
 
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  f.recibo.ImprimirDANFEResumidoPDF(&buffer);
-  EXPECT_TRUE(bytes.startsWith("%PDF"));
+  std::ostringstream stream;
+  f.recibo.ImprimirDANFEResumidoPDF(stream);
+  EXPECT_EQ(stream.str().rfind("%PDF", 0), 0u);
+  std::ostringstream recusa;
+  recusa.setstate(std::ios::badbit);
+  EXPECT_THROW(f.recibo.ImprimirDANFEPDF(recusa), std::runtime_error) << "a stream that takes nothing";
 }
 
 TEST(DanfceFortes, ThePdfReadsBackItsTextsItemFontAndQrCode) {
@@ -443,6 +483,17 @@ TEST(DanfceFortes, AReceiptWithoutANoteNeedsALinkedComponentHoldingOne) {
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
   EXPECT_EQ(f.recibo.ArquivoPDF(), "");
+
+  // Notes that went away leave the component holding none, not a dangling source.
+  fiscal::FyxoNFe componente;
+  {
+    testsupport::NotasEmMemoria notas;
+    notas.notas.push_back(testsupport::notaNFCe());
+    componente.SetNotas(&notas);
+  }
+  EXPECT_EQ(componente.Notas(), nullptr);
+  solto.SetFyxoNFE(&componente);
+  EXPECT_THROW(solto.ImprimirDANFEPDF(), fiscal::EFyxoNFeException);
 }
 
 TEST(DanfceFortes, AReceiptPrintedOnAMappedPrinterAndPreviewed) {

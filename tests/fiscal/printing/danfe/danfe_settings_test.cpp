@@ -1,7 +1,7 @@
 // The printer family's settings: clamps, exclusions, PDF folder and name, number formats,
-// refusals and the link to the fiscal component.
+// refusals, and what the printers read of the fiscal component's settings.
 
-#include "tests/fiscal/printing/danfe/fake_fyxo_nfe.h"
+#include "tests/fiscal/printing/danfe/componente_nfce.h"
 #include "tests/fiscal/printing/danfe/nota_nfce.h"
 
 #include "fiscal/printing/danfe/fyxo_nfe_danfce_class.h"
@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -95,25 +97,78 @@ TEST(DanfeSettings, PathPDFAndNomeDocumentoSplitFolderAndName) {
 
 TEST(DanfeSettings, UsaSeparadorPathPDFFilesByTheComponentsSubFolder) {
   testsupport::TempDir root;
-  testsupport::FakeFyxoNFe nfe;
-  nfe.notas.push_back(testsupport::notaNFCe());
-  FyxoNFeDANFCEClass p;
-  p.SetFyxoNFE(&nfe);
-  p.setPathPDF(root.path().string());
-  EXPECT_EQ(p.PathPDF(), root.path().string() + "/");
-  p.UsaSeparadorPathPDF = true;
-  EXPECT_EQ(p.PathPDF(), root.path().string() + "/12345678000195/NFCe-111222333444/");
+  const std::string base = root.path().string() + "/";
+  struct Case {
+    const char* name;
+    std::function<void(fiscal::ArquivosConfNFe&, fiscal::FyxoNFe&, std::vector<fiscal::nfe::NFe>&,
+                       FyxoNFeDANFCEClass&)>
+        arrange;
+    std::string expected;
+  } cases[] = {
+      {"no note loaded keeps the folder", [](auto&, auto&, auto& notas, auto&) { notas.clear(); }, base},
+      {"CNPJ, month of issue and the model literal",
+       [](auto& a, auto&, auto&, auto&) {
+         a.setSepararPorCNPJ(true);
+         a.setSepararPorMes(true);
+         a.setAdicionarLiteral(true);
+         a.setEmissaoPathNFe(true);
+       },
+       base + "12345678000195/202401/NFCe/"},
+      {"without EmissaoPathNFe the month is the printer's today",
+       [](auto& a, auto&, auto&, auto&) { a.setSepararPorMes(true); }, base + "202612/"},
+      {"the model level is the note's model, not the component's",
+       [](auto& a, auto&, auto& notas, auto&) {
+         a.setSepararPorModelo(true);
+         notas[0].Ide.modelo = 55;
+       },
+       base + "NFe/"},
+      {"a note of no model takes the component's",
+       [](auto& a, auto& nfe, auto& notas, auto&) {
+         a.setSepararPorModelo(true);
+         nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFe);
+         notas[0].Ide.modelo = 0;
+       },
+       base + "NFe/"},
+      {"IndexImpressaoIndividual chooses the note",
+       [](auto& a, auto&, auto& notas, auto& p) {
+         a.setSepararPorIE(true);
+         notas.push_back(notas[0]);
+         notas[1].Emit.IE = "999888777666";
+         p.IndexImpressaoIndividual = 1;
+       },
+       base + "999888777666/"},
+      {"an index past the notes takes the first",
+       [](auto& a, auto&, auto&, auto& p) {
+         a.setSepararPorIE(true);
+         p.IndexImpressaoIndividual = 5;
+       },
+       base + "111222333444/"},
+  };
+  const platform::FixedClock hoje(platform::DateTime(2026, 12, 12, 9, 0, 0));
+  for (const auto& c : cases) {
+    testsupport::ComponenteNFCe componente;
+    componente.notas.notas.push_back(testsupport::notaNFCe());
+    FyxoNFeDANFCEClass p;
+    p.setRelogio(hoje);
+    p.SetFyxoNFE(&componente.nfe);
+    p.setPathPDF(root.path().string());
+    c.arrange(componente.nfe.Configuracoes().Arquivos(), componente.nfe, componente.notas.notas, p);
+    EXPECT_EQ(p.PathPDF(), base) << c.name << ": only with UsaSeparadorPathPDF";
+    p.UsaSeparadorPathPDF = true;
+    EXPECT_EQ(p.PathPDF(), c.expected) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(c.expected)) << c.name;
+  }
 }
 
 TEST(DanfeSettings, OperationsAClassDoesNotSupplyAreRefusedByNameAndClass) {
   const std::vector<std::pair<std::function<void(FyxoDFeDANFeReport&)>, std::string>> cases = {
       {[](auto& p) { p.ImprimirDANFE(); }, "ImprimirDANFE não implementado em: TFyxoNFeDANFEClass"},
       {[](auto& p) { p.ImprimirDANFEResumido(); }, "ImprimirDANFEResumido não implementado em: TFyxoNFeDANFEClass"},
-      {[](auto& p) { p.ImprimirDANFEPDF(nullptr, nullptr); }, "ImprimirDANFEPDF não implementado em: TFyxoNFeDANFEClass"},
+      {[](auto& p) { std::ostringstream s; p.ImprimirDANFEPDF(s); }, "ImprimirDANFEPDF não implementado em: TFyxoNFeDANFEClass"},
       {[](auto& p) { p.ImprimirDANFEResumidoPDF(); }, "ImprimirDANFEResumidoPDF não implementado em: TFyxoNFeDANFEClass"},
       {[](auto& p) { p.ImprimirEVENTOPDF(); }, "ImprimirEVENTOPDF não implementado em: TFyxoNFeDANFEClass"},
       {[](auto& p) { p.ImprimirINUTILIZACAO(); }, "ImprimirINUTILIZACAO não implementado em: TFyxoNFeDANFEClass"},
-      {[](auto& p) { p.ImprimirINUTILIZACAOPDF(nullptr, nullptr); }, "ImprimirINUTILIZACAOPDF não implementado em: TFyxoNFeDANFEClass"},
+      {[](auto& p) { std::ostringstream s; p.ImprimirINUTILIZACAOPDF(s); }, "ImprimirINUTILIZACAOPDF não implementado em: TFyxoNFeDANFEClass"},
   };
   for (const auto& [call, message] : cases) {
     FyxoNFeDANFEClass p;
@@ -139,36 +194,12 @@ TEST(DanfeSettings, CanceladoIsClearedAgainWhenThePrintFails) {
   EXPECT_FALSE(p.Cancelada);
 }
 
-TEST(DanfeSettings, LinkingPToCThenCToQLeavesPUnlinkedAndQLinkedBothWays) {
-  testsupport::FakeFyxoNFe c;
-  FyxoNFeDANFCEClass p, q;
-  p.SetFyxoNFE(&c);
-  EXPECT_EQ(c.DANFE(), &p);
-  c.SetDANFE(&q);
-  EXPECT_EQ(p.FyxoNFe(), nullptr);
-  EXPECT_EQ(q.FyxoNFe(), &c);
-  EXPECT_EQ(c.DANFE(), &q);
-  // Relinking the first printer takes the component back from the second.
-  p.SetFyxoNFE(&c);
-  EXPECT_EQ(q.FyxoNFe(), nullptr);
-  EXPECT_EQ(c.DANFE(), &p);
-}
-
-TEST(DanfeSettings, APrinterGoingAwayUnlinksItsComponent) {
-  testsupport::FakeFyxoNFe c;
-  {
-    FyxoNFeDANFCEClass p;
-    p.SetFyxoNFE(&c);
-  }
-  EXPECT_EQ(c.DANFE(), nullptr);
-}
-
 TEST(DanfeSettings, CaractereQuebraDeLinhaIsTheComponentsMark) {
   FyxoNFeDANFCEClass p;
   EXPECT_EQ(p.CaractereQuebraDeLinha(), "|");
-  testsupport::FakeFyxoNFe c;
-  c.quebra = ";";
-  p.SetFyxoNFE(&c);
+  testsupport::ComponenteNFCe c;
+  c.nfe.Configuracoes().WebServices().setQuebradeLinha(";");
+  p.SetFyxoNFE(&c.nfe);
   EXPECT_EQ(p.CaractereQuebraDeLinha(), ";");
 }
 

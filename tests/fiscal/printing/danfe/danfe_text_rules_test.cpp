@@ -1,7 +1,6 @@
 // The DANFE text rules: item texts, details, referenced documents, contingency, payments and the
 // additional-information block, each over the edge cases that change its text.
 
-#include "tests/fiscal/printing/danfe/fake_fyxo_nfe.h"
 #include "tests/fiscal/printing/danfe/nota_nfce.h"
 
 #include "fiscal/printing/danfe/fyxo_nfe_danfce_class.h"
