@@ -41,6 +41,8 @@ class DFeSSL {
   DFeSSL(const DFeSSL&) = delete;
   DFeSSL& operator=(const DFeSSL&) = delete;
 
+  const platform::Clock& Relogio() const { return clock_; }
+
   // Back to the defaults, with the base back-ends (every operation raises its not-supported text).
   void Clear();
 
