@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -133,6 +134,9 @@ std::string FakeSefaz::Request::header(const std::string& name) const {
 }
 
 FakeSefaz::FakeSefaz(Config config) : config_(std::move(config)) {
+  // A client that gave up leaves a closed socket behind; writing to it must fail, not end the
+  // process.
+  std::signal(SIGPIPE, SIG_IGN);
   ctx_ = SSL_CTX_new(TLS_server_method());
   if (!ctx_ || SSL_CTX_use_certificate_chain_file(ctx_, config_.certFile.c_str()) != 1 ||
       SSL_CTX_use_PrivateKey_file(ctx_, config_.keyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
