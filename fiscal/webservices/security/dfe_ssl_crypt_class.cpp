@@ -87,34 +87,39 @@ void DFeSSLCryptClass::CarregarCertificadoDeURLPFX() {
     if (dias > 15 || hoje <= dataDoArquivo(cache)) return;
   }
 
-  std::string dados;
-  {
-    SemCertificadoHTTP semCertificado(FpDFeSSL);
-    dados = FpDFeSSL.HTTPGet(url);
-    const int codigo = FpDFeSSL.HTTPResultCode();
-    if (codigo < 200 || codigo > 202)
-      throw EFyxoDFeException(formatar("Http erro %d, baixando Certificado de %s", url, codigo));
-  }
-  if (dados.empty()) throw EFyxoDFeException(formatar("Certificado obtido de %s é inválido", url));
-  // A refused download must not stay behind as the facade's certificate: the address and the
-  // local copy become the sources again, so the next load does not take another company's PFX.
-  auto recusar = [&](const char* modelo) {
+  // A refused download must not leave the cached or the downloaded PFX behind as the facade's
+  // source: the address and the local copy become the sources again, so the next load tries
+  // again instead of taking another company's PFX.
+  auto recusar = [&](const std::string& mensagem) {
     DescarregarCertificado();
     FpDFeSSL.SetDadosPFX({});
     FpDFeSSL.SetURLPFX(url);
     FpDFeSSL.SetArquivoPFX(cache);
-    throw EFyxoDFeException(formatar(modelo, url));
+    throw EFyxoDFeException(mensagem);
   };
+  std::string dados;
+  int codigo = 0;
+  {
+    SemCertificadoHTTP semCertificado(FpDFeSSL);
+    try {
+      dados = FpDFeSSL.HTTPGet(url);
+    } catch (const std::exception& e) {
+      recusar(e.what());
+    }
+    codigo = FpDFeSSL.HTTPResultCode();
+  }
+  if (codigo < 200 || codigo > 202) recusar(formatar("Http erro %d, baixando Certificado de %s", url, codigo));
+  if (dados.empty()) recusar(formatar("Certificado obtido de %s é inválido", url));
   try {
     FpDFeSSL.SetDadosPFX(dados);
     DescarregarCertificado();
     CarregarCertificadoDeDadosPFX();
   } catch (const std::exception&) {
-    recusar("Certificado obtido de %s é inválido");
+    recusar(formatar("Certificado obtido de %s é inválido", url));
   }
   LerInfoCertificadoCarregado();
   if (!cnpjAnterior.empty() && FpDadosCertificado.CNPJ != cnpjAnterior)
-    recusar("CNPJ do Certificado obtido de %s é diferente do CNPJ atual");
+    recusar(formatar("CNPJ do Certificado obtido de %s é diferente do CNPJ atual", url));
   if (!cache.empty()) {
     // Written beside the old copy and renamed over it: a failed write keeps the old file.
     platform::AtomicFileWriter arquivo(cache);
