@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -134,6 +135,8 @@ std::string FakeSefaz::Request::header(const std::string& name) const {
 }
 
 FakeSefaz::FakeSefaz(Config config) : config_(std::move(config)) {
+  if (config_.schemasDir.empty()) config_.schemasDir = std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe";
+  if (config_.signatureCaFile.empty()) config_.signatureCaFile = config_.clientCaFile;
   // A client that gave up leaves a closed socket behind; writing to it must fail, not end the
   // process.
   std::signal(SIGPIPE, SIG_IGN);
@@ -241,10 +244,52 @@ void FakeSefaz::record(Request request) {
     line["clientSerial"] = request.clientSerial;
     line["clientSubject"] = request.clientSubject;
     line["status"] = request.status;
+    const RequestChecks& c = request.checks;
+    line["root"] = c.root;
+    line["schema"] = c.schema;
+    line["schemaValid"] = c.schemaValid;
+    line["schemaErrors"] = c.schemaErrors;
+    nlohmann::json sigs = nlohmann::json::array();
+    for (const auto& sg : c.signatures) sigs.push_back({{"element", sg.element}, {"id", sg.id}, {"valid", sg.valid}});
+    line["signatures"] = sigs;
     std::ofstream(config_.logFile, std::ios::app) << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                                                   << "\n";
   }
   requests_.push_back(std::move(request));
+}
+
+std::string FakeSefaz::fill(const std::string& body, const Request& request) {
+  if (body.find('{') == std::string::npos) return body;
+  const std::string& msg = request.checks.message;
+  auto first = [&](const std::string& tag) {
+    const size_t a = msg.find("<" + tag + ">");
+    if (a == std::string::npos) return std::string();
+    const size_t b = msg.find("</" + tag + ">", a);
+    return b == std::string::npos ? std::string() : msg.substr(a + tag.size() + 2, b - a - tag.size() - 2);
+  };
+  std::string chave;
+  if (const size_t p = msg.find("Id=\"NFe"); p != std::string::npos) chave = msg.substr(p + 7, 44);
+  long long seq;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    seq = ++sequence_;
+  }
+  char numero[32];
+  std::snprintf(numero, sizeof numero, "%015lld", 350000000000000LL + seq);
+  const std::time_t agora = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&agora, &local);
+  char dh[40];
+  std::strftime(dh, sizeof dh, "%Y-%m-%dT%H:%M:%S-03:00", &local);
+  const std::pair<std::string, std::string> values[] = {
+      {"{cUF}", first("cUF")}, {"{tpAmb}", first("tpAmb")}, {"{idLote}", first("idLote")},
+      {"{chNFe}", chave.empty() ? first("chNFe") : chave}, {"{digVal}", first("DigestValue")},
+      {"{nRec}", numero}, {"{nProt}", numero}, {"{dhRecbto}", dh}};
+  std::string out = body;
+  for (const auto& [key, value] : values)
+    for (size_t p = out.find(key); p != std::string::npos; p = out.find(key, p + value.size()))
+      out.replace(p, key.size(), value);
+  return out;
 }
 
 bool FakeSefaz::sleepUnlessStopping(int ms) {
@@ -307,7 +352,9 @@ void FakeSefaz::serve(int fd) {
       const size_t n = std::strtoul(len.c_str(), nullptr, 10);
       if (n > kMaxBodyBytes || !in.exactly(n, req.body)) break;
     }
-    const Reply reply = replyFor(req.path);
+    req.checks = checkRequest(req.body, config_.schemasDir, config_.signatureCaFile);
+    Reply reply = replyFor(req.path);
+    reply.body = fill(reply.body, req);
     if (reply.neverAnswer) {
       record(req);
       std::unique_lock<std::mutex> lock(mutex_);

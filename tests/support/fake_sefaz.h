@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/sefaz_checks.h"
+
 typedef struct ssl_ctx_st SSL_CTX;
 
 namespace testsupport {
@@ -28,6 +30,8 @@ class FakeSefaz {
     Tls tls = Tls::any;
     int port = 0;                   // 0 = ephemeral
     std::string logFile;            // one JSON object a line per request; empty = none
+    std::string schemasDir;         // official schemas; empty = the source tree's schemas/nfe
+    std::string signatureCaFile;    // CA signatures must chain to; empty = clientCaFile
   };
 
   struct Reply {
@@ -47,6 +51,7 @@ class FakeSefaz {
     std::string clientSerial;   // upper-case hexadecimal, as the openssl command prints it
     std::string clientSubject;  // one-line distinguished name
     int status = 0;             // status answered; 0 when none was
+    RequestChecks checks;       // recorded, never failing the request by themselves
     std::string header(const std::string& name) const;
   };
 
@@ -58,6 +63,8 @@ class FakeSefaz {
   int port() const { return port_; }
   std::string url(const std::string& path = "/") const;
 
+  // Body templates are filled from the request: {cUF}, {tpAmb}, {idLote}, {chNFe} and {digVal} (of
+  // the first note), {nRec} and {nProt} (running 15-digit numbers), {dhRecbto} (the time now).
   // Replies of a route, used in order, the last one repeating. A route without script answers 404.
   void script(const std::string& path, std::vector<Reply> replies);
   // Routes and replies from a JSON scenario: {"routes": {"/path": [{"status": 200, "headers":
@@ -73,6 +80,7 @@ class FakeSefaz {
   void acceptLoop();
   void serve(int fd);
   Reply replyFor(const std::string& path);
+  std::string fill(const std::string& body, const Request& request);
   void record(Request request);
   bool sleepUnlessStopping(int ms);
 
@@ -86,6 +94,7 @@ class FakeSefaz {
   std::condition_variable wake_;
   std::map<std::string, std::pair<std::vector<Reply>, size_t>> routes_;
   std::vector<Request> requests_;
+  long long sequence_ = 0;
   std::vector<int> connections_;
   std::vector<std::thread> workers_;
   std::thread acceptor_;
