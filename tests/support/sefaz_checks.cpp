@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 #include <xmlsec/crypto.h>
+#include <xmlsec/errors.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
@@ -18,7 +19,7 @@ namespace testsupport {
 namespace {
 
 constexpr const char* kSoap12 = "http://www.w3.org/2003/05/soap-envelope";
-constexpr int kParseOptions = XML_PARSE_NONET;
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 struct DocFree {
   void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
@@ -61,7 +62,6 @@ std::string alone(xmlNode* n) {
   Doc d(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
   xmlNode* copy = xmlDocCopyNode(n, d.get(), 1);
   xmlDocSetRootElement(d.get(), copy);
-  xmlReconciliateNs(d.get(), copy);
   xmlChar* out = nullptr;
   int size = 0;
   xmlDocDumpMemoryEnc(d.get(), &out, &size, "UTF-8");
@@ -123,6 +123,8 @@ void xmlsecInitOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     xmlSecInit();
+    // A refused signature is a recorded result, not something to print.
+    xmlSecErrorsDefaultCallbackEnableOutput(0);
     xmlSecCryptoAppInit(nullptr);
     xmlSecCryptoInit();
   });
