@@ -1,5 +1,6 @@
 // The security facade's transport: the HTTP back-end choice and the sends through it.
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -66,7 +67,12 @@ std::string DFeSSL::EnviarPorThread(const std::string& ConteudoXML, const std::s
   const auto prazo = Relogio::now() + std::chrono::milliseconds(TimeOut);
   DFeSendThread thread(NovoHttp(FSSLHttpLib, [fixa] { return *fixa; }), FHttpSendCriticalSection,
                        std::move(pedido));
-  while (!thread.Done() && Relogio::now() <= prazo) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Checked at least every 50 ms; a reply that arrives between two checks is taken at once.
+  while (!thread.Done()) {
+    const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(prazo - Relogio::now()).count();
+    if (falta < 0) break;
+    thread.Esperar(static_cast<int>(std::min<long long>(falta + 1, 50)));
+  }
   if (!thread.Done()) throw EFyxoDFeException("Timeout - Não foi possível obter a resposta do servidor");
   const std::string erro = thread.ExceptMessage();
   if (!erro.empty()) throw EFyxoDFeException("Erro na thread de envio: " + erro);

@@ -1,5 +1,7 @@
 #include "fiscal/webservices/transport/dfe_send_thread.h"
 
+#include <chrono>
+
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 
 namespace fiscal::webservices {
@@ -14,6 +16,8 @@ struct DFeSendThread::Estado {
   Pedido pedido;
   std::atomic<bool> done{false};
   std::atomic<bool> abortado{false};
+  std::mutex espera;
+  std::condition_variable terminou;
   // Written by the worker before done is set, read by the caller after it saw done.
   std::string resposta;
   std::string erro;
@@ -41,7 +45,11 @@ DFeSendThread::DFeSendThread(std::unique_ptr<DFeSSLHttpClass> http, std::shared_
           if (estado->erro.empty()) estado->erro = "Erro desconhecido";
         }
       }
-      estado->done = true;
+      {
+        std::lock_guard<std::mutex> aviso(estado->espera);
+        estado->done = true;
+      }
+      estado->terminou.notify_all();
     }
     estado.reset();  // the transport goes before the worker counts as ended
     --emAndamento;
@@ -60,6 +68,11 @@ DFeSendThread::~DFeSendThread() {
 }
 
 bool DFeSendThread::Done() const { return estado_->done; }
+
+bool DFeSendThread::Esperar(int ms) const {
+  std::unique_lock<std::mutex> lock(estado_->espera);
+  return estado_->terminou.wait_for(lock, std::chrono::milliseconds(ms), [this] { return estado_->done.load(); });
+}
 std::string DFeSendThread::Resposta() const { return estado_->done ? estado_->resposta : std::string(); }
 std::string DFeSendThread::ExceptMessage() const { return estado_->done ? estado_->erro : std::string(); }
 

@@ -4,6 +4,7 @@
 // on is aborted and left to end by itself; its reply is discarded.
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +30,8 @@ class DFeSendThread {
 
   // The worker has a reply or an error.
   bool Done() const;
+  // Waits at most `ms` for the worker to finish; true when it has.
+  bool Esperar(int ms) const;
   // Valid once Done.
   std::string Resposta() const;
   std::string ExceptMessage() const;
