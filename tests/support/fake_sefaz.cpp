@@ -208,6 +208,8 @@ void FakeSefaz::loadScenario(const std::string& text) {
       reply.close = r.value("close", false);
       reply.neverAnswer = r.value("neverAnswer", false);
       reply.chunked = r.value("chunked", false);
+      reply.invalidStatus = r.value("invalidStatus", 0);
+      reply.invalidBody = r.value("invalidBody", "");
       if (r.contains("headers"))
         for (const auto& [k, v] : r.at("headers").items()) reply.headers.emplace_back(k, v.get<std::string>());
       replies.push_back(std::move(reply));
@@ -260,36 +262,61 @@ void FakeSefaz::record(Request request) {
 
 std::string FakeSefaz::fill(const std::string& body, const Request& request) {
   if (body.find('{') == std::string::npos) return body;
-  const std::string& msg = request.checks.message;
+  const RequestChecks& c = request.checks;
+  const std::string& msg = c.message;
   auto first = [&](const std::string& tag) {
     const size_t a = msg.find("<" + tag + ">");
     if (a == std::string::npos) return std::string();
     const size_t b = msg.find("</" + tag + ">", a);
     return b == std::string::npos ? std::string() : msg.substr(a + tag.size() + 2, b - a - tag.size() - 2);
   };
-  std::string chave;
-  if (const size_t p = msg.find("Id=\"NFe"); p != std::string::npos) chave = msg.substr(p + 7, 44);
-  long long seq;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    seq = ++sequence_;
+  auto numero = [this] {
+    long long seq;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      seq = ++sequence_;
+    }
+    char n[32];
+    std::snprintf(n, sizeof n, "%015lld", 350000000000000LL + seq);
+    return std::string(n);
+  };
+  auto substituir = [](std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [key, value] : values)
+      for (size_t p = text.find(key); p != std::string::npos; p = text.find(key, p + value.size()))
+        text.replace(p, key.size(), value);
+    return text;
+  };
+  std::string out = body;
+  const size_t a = out.find("{#each}"), b = out.find("{/each}");
+  if (a != std::string::npos && b != std::string::npos && b > a) {
+    const std::string bloco = out.substr(a + 7, b - a - 7);
+    std::string repetido;
+    for (const auto& item : c.items) {
+      auto campo = [&](const char* k) {
+        auto it = item.find(k);
+        return it == item.end() ? std::string() : it->second;
+      };
+      repetido += substituir(bloco, {{"{chNFe}", campo("chNFe")}, {"{digVal}", campo("digVal")},
+                                     {"{tpEvento}", campo("tpEvento")}, {"{nSeqEvento}", campo("nSeqEvento")},
+                                     {"{nProt}", numero()}});
+    }
+    out.replace(a, b + 7 - a, repetido);
   }
-  char numero[32];
-  std::snprintf(numero, sizeof numero, "%015lld", 350000000000000LL + seq);
   const std::time_t agora = std::time(nullptr);
   std::tm local{};
   localtime_r(&agora, &local);
   char dh[40];
   std::strftime(dh, sizeof dh, "%Y-%m-%dT%H:%M:%S-03:00", &local);
-  const std::pair<std::string, std::string> values[] = {
-      {"{cUF}", first("cUF")}, {"{tpAmb}", first("tpAmb")}, {"{idLote}", first("idLote")},
-      {"{chNFe}", chave.empty() ? first("chNFe") : chave}, {"{digVal}", first("DigestValue")},
-      {"{nRec}", numero}, {"{nProt}", numero}, {"{dhRecbto}", dh}};
-  std::string out = body;
-  for (const auto& [key, value] : values)
-    for (size_t p = out.find(key); p != std::string::npos; p = out.find(key, p + value.size()))
-      out.replace(p, key.size(), value);
-  return out;
+  const auto* primeiro = c.items.empty() ? nullptr : &c.items.front();
+  auto doPrimeiro = [&](const char* k) {
+    if (!primeiro) return first(k);
+    auto it = primeiro->find(k);
+    return it == primeiro->end() ? std::string() : it->second;
+  };
+  const std::string n = numero();
+  return substituir(out, {{"{cUF}", first("cUF")}, {"{tpAmb}", first("tpAmb")}, {"{idLote}", first("idLote")},
+                          {"{chNFe}", doPrimeiro("chNFe")}, {"{digVal}", doPrimeiro("digVal")},
+                          {"{nRec}", n}, {"{nProt}", n}, {"{dhRecbto}", dh}});
 }
 
 bool FakeSefaz::sleepUnlessStopping(int ms) {
@@ -354,6 +381,12 @@ void FakeSefaz::serve(int fd) {
     }
     req.checks = checkRequest(req.body, config_.schemasDir, config_.signatureCaFile);
     Reply reply = replyFor(req.path);
+    bool invalid = !req.checks.schema.empty() && !req.checks.schemaValid;
+    for (const auto& sg : req.checks.signatures) invalid = invalid || !sg.valid;
+    if (reply.invalidStatus != 0 && invalid) {
+      reply.status = reply.invalidStatus;
+      reply.body = reply.invalidBody;
+    }
     reply.body = fill(reply.body, req);
     if (reply.neverAnswer) {
       record(req);

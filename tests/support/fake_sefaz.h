@@ -42,6 +42,10 @@ class FakeSefaz {
     bool close = false;     // close the connection without answering
     bool neverAnswer = false;
     bool chunked = false;   // send the body with chunked transfer coding
+    // When set, a request whose message fails its schema or carries a signature that does not
+    // verify gets this status and body instead.
+    int invalidStatus = 0;
+    std::string invalidBody = {};
   };
 
   struct Request {
@@ -64,12 +68,14 @@ class FakeSefaz {
   std::string url(const std::string& path = "/") const;
 
   // Body templates are filled from the request: {cUF}, {tpAmb}, {idLote}, {chNFe} and {digVal} (of
-  // the first note), {nRec} and {nProt} (running 15-digit numbers), {dhRecbto} (the time now).
+  // the first note), {nRec} and {nProt} (running 15-digit numbers), {dhRecbto} (the time now). The
+  // text between {#each} and {/each} is repeated for each note or event of the request, with that
+  // one's {chNFe}, {digVal}, {tpEvento}, {nSeqEvento} and a {nProt} of its own.
   // Replies of a route, used in order, the last one repeating. A route without script answers 404.
   void script(const std::string& path, std::vector<Reply> replies);
   // Routes and replies from a JSON scenario: {"routes": {"/path": [{"status": 200, "headers":
   // {"Name": "value"}, "body": "...", "delayMs": 0, "close": false, "neverAnswer": false,
-  // "chunked": false}, ...]}}.
+  // "chunked": false, "invalidStatus": 0, "invalidBody": ""}, ...]}}.
   void loadScenario(const std::string& json);
 
   std::vector<Request> requests() const;

@@ -232,6 +232,36 @@ RequestChecks checkRequest(const std::string& body, const std::string& schemasDi
   }
   std::vector<xmlNode*> signedElements;
   findSigned(message, signedElements);
+  auto descendant = [](xmlNode* n, const std::string& nm) {
+    std::vector<xmlNode*> stack{n};
+    while (!stack.empty()) {
+      xmlNode* x = stack.back();
+      stack.pop_back();
+      for (xmlNode* c = x->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        if (name(c) == nm) return content(c);
+        stack.push_back(c);
+      }
+    }
+    return std::string();
+  };
+  for (xmlNode* s : signedElements) {
+    const std::string nm = name(s);
+    if (nm == "NFe" || nm == "evento") {
+      std::map<std::string, std::string> item;
+      xmlNode* inf = firstElement(s);
+      item["digVal"] = descendant(s, "DigestValue");
+      if (nm == "NFe") {
+        const std::string id = inf ? attr(inf, "Id") : "";
+        item["chNFe"] = id.rfind("NFe", 0) == 0 ? id.substr(3) : id;
+      } else {
+        item["chNFe"] = content(child(inf, "chNFe"));
+        item["tpEvento"] = content(child(inf, "tpEvento"));
+        item["nSeqEvento"] = content(child(inf, "nSeqEvento"));
+      }
+      r.items.push_back(std::move(item));
+    }
+  }
   for (xmlNode* s : signedElements) {
     SignatureCheck c;
     c.element = name(s);

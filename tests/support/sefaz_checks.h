@@ -5,6 +5,7 @@
 // document of its own, its certificate required to chain to the test CA. The signature check
 // shares no code with the program's signer.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct RequestChecks {
   bool schemaValid = false;
   std::vector<std::string> schemaErrors;
   std::vector<SignatureCheck> signatures;
+  // One entry per note or event of the message, for replies with one result each: chNFe and
+  // digVal (the signature's DigestValue); events also tpEvento and nSeqEvento.
+  std::vector<std::map<std::string, std::string>> items;
 };
 
 // `schemasDir` holds the official schemas; `caFile` the CA signatures must chain to.

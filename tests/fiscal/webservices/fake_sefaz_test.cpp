@@ -227,6 +227,36 @@ TEST(FakeSefaz, FillsScenarioRepliesThatValidateAgainstTheirReplySchemas) {
   EXPECT_EQ(j.at("status"), 200);
 }
 
+TEST(FakeSefaz, AnswersOneProtocolPerNoteThatValidatesAgainstRetEnviNFe) {
+  FakeSefaz sefaz(configuracao());
+  FakeSefaz::Reply lote;
+  lote.body =
+      "<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>{tpAmb}</tpAmb>"
+      "<verAplic>SP_NFE_PL009</verAplic><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
+      "<dhRecbto>{dhRecbto}</dhRecbto><protNFe versao=\"4.00\">{#each}<infProt><tpAmb>2</tpAmb>"
+      "<verAplic>SP_NFE_PL009</verAplic><chNFe>{chNFe}</chNFe><dhRecbto>{dhRecbto}</dhRecbto><nProt>{nProt}</nProt>"
+      "<digVal>{digVal}</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt>{/each}"
+      "</protNFe></retEnviNFe>";
+  lote.invalidStatus = 500;
+  lote.invalidBody = "<invalido/>";
+  sefaz.script("/autorizacao", {lote});
+  auto ssl = cliente();
+  const std::string nota = nfeAssinada();
+  const std::string resposta = ssl->Enviar(
+      envelope("<enviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><idLote>1</idLote><indSinc>1</indSinc>" + nota +
+               "</enviNFe>"),
+      sefaz.url("/autorizacao"), "");
+  EXPECT_EQ(testsupport::validateAgainst(resposta, kSchemas + "/retEnviNFe_v4.00.xsd"), std::vector<std::string>{});
+  const size_t dv = nota.find("<DigestValue>") + 13;
+  EXPECT_NE(resposta.find("<digVal>" + nota.substr(dv, nota.find('<', dv) - dv) + "</digVal>"), std::string::npos);
+  EXPECT_NE(resposta.find("<chNFe>35240511222333000181550010000012341123456789</chNFe>"), std::string::npos);
+  // A batch that fails its schema gets the scenario's answer for invalid requests.
+  EXPECT_EQ(ssl->Enviar(envelope("<enviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><idLote>x</idLote><indSinc>1</indSinc>" +
+                                 nota + "</enviNFe>"),
+                        sefaz.url("/autorizacao"), "", "", "", false),
+            "<invalido/>");
+}
+
 TEST(FakeSefaz, DelaysClosesNeverAnswersOrSendsChunkedAsScripted) {
   FakeSefaz sefaz(configuracao());
   sefaz.script("/atraso", {{200, {}, "<atrasada/>", 300}});
