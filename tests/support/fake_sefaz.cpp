@@ -208,6 +208,7 @@ void FakeSefaz::loadScenario(const std::string& text) {
       reply.close = r.value("close", false);
       reply.neverAnswer = r.value("neverAnswer", false);
       reply.chunked = r.value("chunked", false);
+      reply.chunkDelayMs = r.value("chunkDelayMs", 0);
       reply.invalidStatus = r.value("invalidStatus", 0);
       reply.invalidBody = r.value("invalidBody", "");
       if (r.contains("headers"))
@@ -406,22 +407,28 @@ void FakeSefaz::serve(int fd) {
       hasType = hasType || iequals(k, "Content-Type");
     }
     if (!hasType) out += "Content-Type: application/soap+xml; charset=utf-8\r\n";
+    std::vector<std::string> pieces;
     if (reply.chunked) {
       out += "Transfer-Encoding: chunked\r\n\r\n";
       for (size_t off = 0; off < reply.body.size(); off += 7) {
         const std::string piece = reply.body.substr(off, 7);
         char size[16];
         std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-        out += size + piece + "\r\n";
+        pieces.push_back(size + piece + "\r\n");
       }
-      out += "0\r\n\r\n";
+      pieces.push_back("0\r\n\r\n");
     } else {
       out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body;
     }
     req.status = reply.status;
     const bool close = iequals(req.header("Connection"), "close");
     record(std::move(req));
-    if (!writeAll(ssl, out) || close) break;
+    bool sent = writeAll(ssl, out);
+    for (size_t i = 0; sent && i < pieces.size(); ++i) {
+      if (reply.chunkDelayMs > 0 && i > 0 && !sleepUnlessStopping(reply.chunkDelayMs)) sent = false;
+      if (sent) sent = writeAll(ssl, pieces[i]);
+    }
+    if (!sent || close) break;
   }
   SSL_shutdown(ssl);
   SSL_free(ssl);

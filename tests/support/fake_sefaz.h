@@ -42,6 +42,7 @@ class FakeSefaz {
     bool close = false;     // close the connection without answering
     bool neverAnswer = false;
     bool chunked = false;   // send the body with chunked transfer coding
+    int chunkDelayMs = 0;   // with chunked: wait between pieces (a slow but live reply)
     // When set, a request whose message fails its schema or carries a signature that does not
     // verify gets this status and body instead.
     int invalidStatus = 0;
@@ -75,7 +76,7 @@ class FakeSefaz {
   void script(const std::string& path, std::vector<Reply> replies);
   // Routes and replies from a JSON scenario: {"routes": {"/path": [{"status": 200, "headers":
   // {"Name": "value"}, "body": "...", "delayMs": 0, "close": false, "neverAnswer": false,
-  // "chunked": false, "invalidStatus": 0, "invalidBody": ""}, ...]}}.
+  // "chunked": false, "chunkDelayMs": 0, "invalidStatus": 0, "invalidBody": ""}, ...]}}.
   void loadScenario(const std::string& json);
 
   std::vector<Request> requests() const;

@@ -108,6 +108,7 @@ void DFeHttpCurl::Execute() {
 std::string DFeHttpCurl::GetLastErrorDesc() { return detalhe_.empty() ? FLastErrorMsg : detalhe_; }
 
 std::string DFeHttpCurl::TextoErro(int codigo, long verificacao, const std::string& detalhe) {
+  if (codigo == 0) return detalhe.empty() ? std::string() : "Erro: " + detalhe;
   std::string texto;
   switch (codigo) {
     case CURLE_OPERATION_TIMEDOUT: texto = "TimeOut de Requisição"; break;
@@ -134,7 +135,7 @@ std::string DFeHttpCurl::TextoErro(int codigo, long verificacao, const std::stri
   }
   // curl's own words follow the fixed text, since they name what the peer said.
   if (texto != detalhe && !detalhe.empty()) texto += " (" + detalhe + ")";
-  return codigo == 0 ? texto : "Erro: " + std::to_string(codigo) + " - " + texto;
+  return "Erro: " + std::to_string(codigo) + " - " + texto;
 }
 
 }  // namespace fiscal::webservices

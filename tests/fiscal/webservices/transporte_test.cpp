@@ -14,6 +14,7 @@
 #include "fiscal/webservices/transport/dfe_send_thread.h"
 #include "pki.h"
 #include "tests/support/fake_sefaz.h"
+#include "tests/support/scoped_env.h"
 
 using namespace fiscal;
 using namespace fiscal::webservices;
@@ -147,6 +148,57 @@ TEST(Transporte, TheTimeOutLimitsEachIdleStretchNotTheWholeTransfer) {
   EXPECT_TRUE(comeca(msg, "Erro Interno: 28\r\n")) << msg;
   EXPECT_NE(msg.find("Erro: 28 - TimeOut de Requisição"), std::string::npos) << msg;
 }
+
+TEST(Transporte, ASlowReplyThatKeepsArrivingIsNotCutByTheTimeOut) {
+  FakeSefaz sefaz(configuracao());
+  FakeSefaz::Reply aos_poucos{200, {}, std::string(35, 'x')};
+  aos_poucos.chunked = true;
+  aos_poucos.chunkDelayMs = 300;  // 6 pieces: about 1.5 s in all, never 0.6 s idle
+  sefaz.script("/aos-poucos", {aos_poucos});
+  auto ssl = facade();
+  ssl->TimeOut = 600;
+  EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/aos-poucos"), ""), std::string(35, 'x'));
+}
+
+TEST(Transporte, IgnoresTheEnvironmentsProxiesAndUsesTheFacadesOwn) {
+  FakeSefaz sefaz(configuracao());
+  sefaz.script("/x", {{200, {}, "<ok/>"}});
+  testsupport::ScopedEnv https("https_proxy", "http://127.0.0.1:1");
+  testsupport::ScopedEnv todos("ALL_PROXY", "http://127.0.0.1:1");
+  auto ssl = facade();
+  EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/x"), ""), "<ok/>");
+  ssl->ProxyHost = "127.0.0.1";
+  ssl->ProxyPort = "1";
+  EXPECT_TRUE(comeca(mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/x"), ""); }), "Erro Interno: 7\r\n"));
+}
+
+struct CasoTexto {
+  int codigo;
+  long verificacao;
+  std::string detalhe, texto;
+};
+
+class TextoDeErro : public ::testing::TestWithParam<CasoTexto> {};
+
+TEST_P(TextoDeErro, NamesTheCodeAndThePortugueseTextWithCurlsWords) {
+  const auto& c = GetParam();
+  EXPECT_EQ(DFeHttpCurl::TextoErro(c.codigo, c.verificacao, c.detalhe), c.texto);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transporte, TextoDeErro,
+    ::testing::Values(
+        CasoTexto{28, 0, "", "Erro: 28 - TimeOut de Requisição"},
+        CasoTexto{6, 0, "Could not resolve host: x", "Erro: 6 - O nome do servidor não pode ser resolvido (Could not resolve host: x)"},
+        CasoTexto{7, 0, "", "Erro: 7 - Conexão com o Servidor falhou"},
+        CasoTexto{56, 0, "", "Erro: 56 - A conexão com o servidor foi redefinida"},
+        CasoTexto{35, 0, "", "Erro: 35 - Erro relacionado ao Canal Seguro"},
+        CasoTexto{58, 0, "", "Erro: 58 - Falha ao obter a Chave Privada do Certificado para comunicação segura"},
+        CasoTexto{60, 20, "", "Erro: 60 - Certificado raiz não é confiável pelo provedor de confiança"},
+        CasoTexto{60, 10, "", "Erro: 60 - A data do certificado do servidor é inválida"},
+        CasoTexto{60, 62, "", "Erro: 60 - O nome do certificado do servidor não confere com o endereço"},
+        CasoTexto{3, 0, "URL using bad/illegal format", "Erro: 3 - URL using bad/illegal format"},
+        CasoTexto{0, 0, "", ""}));
 
 TEST(Transporte, AbortarEndsATransferRunningOnAnotherThread) {
   FakeSefaz sefaz(configuracao());
