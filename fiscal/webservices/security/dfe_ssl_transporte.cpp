@@ -74,6 +74,8 @@ std::string DFeSSL::EnviarPorThread(const std::string& ConteudoXML, const std::s
     thread.Esperar(static_cast<int>(std::min<long long>(falta + 1, 50)));
   }
   if (!thread.Done()) throw EFyxoDFeException("Timeout - Não foi possível obter a resposta do servidor");
+  // The service layer reads the codes from the facade after every send, threaded or not.
+  FSSLHttpClass->DefinirCodigos(thread.HTTPResultCode(), thread.InternalErrorCode());
   const std::string erro = thread.ExceptMessage();
   if (!erro.empty()) throw EFyxoDFeException("Erro na thread de envio: " + erro);
   return thread.Resposta();

@@ -76,6 +76,9 @@ bool DFeSendThread::Esperar(int ms) const {
 std::string DFeSendThread::Resposta() const { return estado_->done ? estado_->resposta : std::string(); }
 std::string DFeSendThread::ExceptMessage() const { return estado_->done ? estado_->erro : std::string(); }
 
+int DFeSendThread::HTTPResultCode() const { return estado_->done ? estado_->http->HTTPResultCode() : 0; }
+int DFeSendThread::InternalErrorCode() const { return estado_->done ? estado_->http->InternalErrorCode() : 0; }
+
 int DFeSendThread::EmAndamento() { return emAndamento; }
 
 }  // namespace fiscal::webservices

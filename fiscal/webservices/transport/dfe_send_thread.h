@@ -35,6 +35,9 @@ class DFeSendThread {
   // Valid once Done.
   std::string Resposta() const;
   std::string ExceptMessage() const;
+  // The worker's transport codes; valid once Done.
+  int HTTPResultCode() const;
+  int InternalErrorCode() const;
 
   // Workers still running in the process (abandoned ones included).
   static int EmAndamento();

@@ -47,6 +47,11 @@ class DFeSSLHttpClass {
   int HTTPResultCode() const { return FpHTTPResultCode; }
   int InternalErrorCode() const { return FpInternalErrorCode; }
   std::string LastErrorDesc() { return GetLastErrorDesc(); }
+  // The codes of an exchange another transport made on this one's behalf (a send worker's).
+  void DefinirCodigos(int httpResultCode, int internalErrorCode) {
+    FpHTTPResultCode = httpResultCode;
+    FpInternalErrorCode = internalErrorCode;
+  }
 
  protected:
   ConfiguracaoHTTP Configuracao() const { return fonte_(); }

@@ -228,6 +228,7 @@ TEST(Transporte, TheThreadedSendAnswersAQuickReplyAndGivesUpOnASlowOne) {
   EXPECT_EQ(sefaz.requests().at(0).header("Authorization"), "Basic abc");
   EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/vazio"), ""), "");
   EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/falha"), "", "", "", false), kFault);
+  EXPECT_EQ(ssl->HTTPResultCode(), 500);
   EXPECT_TRUE(comeca(mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/falha"), ""); }),
                      "Erro na thread de envio: Erro Interno: 0\r\nErro HTTP: 500\r\n"));
   const auto inicio = Relogio::now();
