@@ -144,7 +144,8 @@ bool verifySignature(const std::string& xml, const std::string& caFile, std::str
   if (!sig) return false;
   xmlSecKeysMngrPtr mngr = xmlSecKeysMngrCreate();
   bool ok = mngr && xmlSecCryptoAppDefaultKeysMngrInit(mngr) >= 0 &&
-            xmlSecCryptoAppKeysMngrCertLoad(mngr, caFile.c_str(), xmlSecKeyDataFormatPem, xmlSecKeyDataTypeTrusted) >= 0;
+            xmlSecCryptoAppKeysMngrCertLoad(mngr, caFile.c_str(), xmlSecKeyDataFormatPem,
+                                            xmlSecKeyDataTypeTrusted) >= 0;
   if (ok) {
     xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(mngr);
     ok = ctx && xmlSecDSigCtxVerify(ctx, sig) >= 0 && ctx->status == xmlSecDSigStatusSucceeded;
@@ -223,7 +224,8 @@ RequestChecks checkRequest(const std::string& body, const std::string& schemasDi
         xmlNode* det = child(inf, "detEvento");
         const std::string tp = content(child(inf, "tpEvento"));
         if (!det) continue;
-        for (auto& e : validateAgainst(alone(det), (std::filesystem::path(schemasDir) / ("e" + tp + "_v1.00.xsd")).string()))
+        const auto esquema = std::filesystem::path(schemasDir) / ("e" + tp + "_v1.00.xsd");
+        for (auto& e : validateAgainst(alone(det), esquema.string()))
           r.schemaErrors.push_back("detEvento " + tp + ": " + e);
       }
     r.schemaValid = r.schemaErrors.empty();

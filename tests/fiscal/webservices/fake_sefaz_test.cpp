@@ -49,16 +49,19 @@ std::string assinar(const std::string& xml, const std::string& doc, const std::s
 }
 
 std::string nfeAssinada() {
-  std::string xml = testsupport::readFile(std::filesystem::path(VONDREL_SOURCE_ROOT) / "tests/fixtures/nfe/nfe_w_nota.xml");
+  std::string xml =
+      testsupport::readFile(std::filesystem::path(VONDREL_SOURCE_ROOT) / "tests/fixtures/nfe/nfe_w_nota.xml");
   const size_t p = xml.find("<Signature"), f = xml.find("</Signature>");
   if (p != std::string::npos) xml.erase(p, f + 12 - p);
   return assinar(semDeclaracao(xml), "NFe", "infNFe");
 }
 
 std::string evento(const std::string& xJust) {
-  return assinar("<evento xmlns=\"" + kNs + "\" versao=\"1.00\"><infEvento Id=\"ID1101113524011122233300018155001000000123112345678001\">"
+  return assinar("<evento xmlns=\"" + kNs + "\" versao=\"1.00\">"
+                 "<infEvento Id=\"ID1101113524011122233300018155001000000123112345678001\">"
                  "<cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ>"
-                 "<chNFe>35240111222333000181550010000001231123456780</chNFe><dhEvento>2024-01-15T10:30:00-03:00</dhEvento>"
+                 "<chNFe>35240111222333000181550010000001231123456780</chNFe>"
+                 "<dhEvento>2024-01-15T10:30:00-03:00</dhEvento>"
                  "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
                  "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>135240000000001</nProt>"
                  "<xJust>" + xJust + "</xJust></detEvento></infEvento></evento>",
@@ -66,7 +69,8 @@ std::string evento(const std::string& xJust) {
 }
 
 std::string inutilizacao(const std::string& xJust) {
-  return assinar("<inutNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><infInut Id=\"ID35241122233300018155001000000001000000010\">"
+  return assinar("<inutNFe xmlns=\"" + kNs + "\" versao=\"4.00\">"
+                 "<infInut Id=\"ID35241122233300018155001000000001000000010\">"
                  "<tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>35</cUF><ano>24</ano><CNPJ>11222333000181</CNPJ>"
                  "<mod>55</mod><serie>1</serie><nNFIni>1</nNFIni><nNFFin>10</nNFFin><xJust>" + xJust +
                  "</xJust></infInut></inutNFe>",
@@ -96,31 +100,57 @@ TEST_P(PedidoDoFisco, IsValidatedAgainstTheSchemaItsRootAndVersionCallFor) {
 }
 
 const std::string kStatus = "<consStatServ xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>";
-const std::string kSit = "<consSitNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><xServ>CONSULTAR</xServ><chNFe>";
+const std::string kSit =
+    "<consSitNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><xServ>CONSULTAR</xServ><chNFe>";
 const std::string kReci = "<consReciNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><nRec>";
 const std::string kCad = "<ConsCad xmlns=\"" + kNs + "\" versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>";
 const std::string kDist = "<distDFeInt xmlns=\"" + kNs + "\" versao=\"1.01\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor>"
                           "<CNPJ>11222333000181</CNPJ>";
 
+std::string loteEvento(const std::string& xJust) {
+  return "<envEvento xmlns=\"" + kNs + "\" versao=\"1.00\"><idLote>1</idLote>" + evento(xJust) + "</envEvento>";
+}
+
+std::string loteNFe(const std::string& idLote) {
+  return "<enviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><idLote>" + idLote + "</idLote><indSinc>1</indSinc>" +
+         nfeAssinada() + "</enviNFe>";
+}
+
+const std::string kChave = "35240111222333000181550010000001231123456780";
+const std::string kJustificativa = "Numeracao pulada por falha no sistema";
+
 INSTANTIATE_TEST_SUITE_P(
     FakeSefaz, PedidoDoFisco,
     ::testing::Values(
-        CasoPedido{"StatusValido", [] { return kStatus + "STATUS</xServ></consStatServ>"; }, "consStatServ", "consStatServ_v4.00.xsd", true},
-        CasoPedido{"StatusInvalido", [] { return kStatus + "X</xServ></consStatServ>"; }, "consStatServ", "consStatServ_v4.00.xsd", false},
-        CasoPedido{"SitValido", [] { return kSit + "35240111222333000181550010000001231123456780</chNFe></consSitNFe>"; }, "consSitNFe", "consSitNFe_v4.00.xsd", true},
-        CasoPedido{"SitInvalido", [] { return kSit + "3524</chNFe></consSitNFe>"; }, "consSitNFe", "consSitNFe_v4.00.xsd", false},
-        CasoPedido{"ReciValido", [] { return kReci + "351000000000001</nRec></consReciNFe>"; }, "consReciNFe", "consReciNFe_v4.00.xsd", true},
-        CasoPedido{"ReciInvalido", [] { return kReci + "12</nRec></consReciNFe>"; }, "consReciNFe", "consReciNFe_v4.00.xsd", false},
-        CasoPedido{"CadValido", [] { return kCad + "SP</UF><CNPJ>11222333000181</CNPJ></infCons></ConsCad>"; }, "ConsCad", "consCad_v2.00.xsd", true},
-        CasoPedido{"CadInvalido", [] { return kCad + "XX</UF><CNPJ>11222333000181</CNPJ></infCons></ConsCad>"; }, "ConsCad", "consCad_v2.00.xsd", false},
-        CasoPedido{"DistValido", [] { return kDist + "<distNSU><ultNSU>000000000000000</ultNSU></distNSU></distDFeInt>"; }, "distDFeInt", "distDFeInt_v1.01.xsd", true},
-        CasoPedido{"DistInvalido", [] { return kDist + "</distDFeInt>"; }, "distDFeInt", "distDFeInt_v1.01.xsd", false},
-        CasoPedido{"InutValido", [] { return inutilizacao("Numeracao pulada por falha no sistema"); }, "inutNFe", "inutNFe_v4.00.xsd", true},
+        CasoPedido{"StatusValido", [] { return kStatus + "STATUS</xServ></consStatServ>"; }, "consStatServ",
+                   "consStatServ_v4.00.xsd", true},
+        CasoPedido{"StatusInvalido", [] { return kStatus + "X</xServ></consStatServ>"; }, "consStatServ",
+                   "consStatServ_v4.00.xsd", false},
+        CasoPedido{"SitValido", [] { return kSit + kChave + "</chNFe></consSitNFe>"; }, "consSitNFe",
+                   "consSitNFe_v4.00.xsd", true},
+        CasoPedido{"SitInvalido", [] { return kSit + "3524</chNFe></consSitNFe>"; }, "consSitNFe",
+                   "consSitNFe_v4.00.xsd", false},
+        CasoPedido{"ReciValido", [] { return kReci + "351000000000001</nRec></consReciNFe>"; }, "consReciNFe",
+                   "consReciNFe_v4.00.xsd", true},
+        CasoPedido{"ReciInvalido", [] { return kReci + "12</nRec></consReciNFe>"; }, "consReciNFe",
+                   "consReciNFe_v4.00.xsd", false},
+        CasoPedido{"CadValido", [] { return kCad + "SP</UF><CNPJ>11222333000181</CNPJ></infCons></ConsCad>"; },
+                   "ConsCad", "consCad_v2.00.xsd", true},
+        CasoPedido{"CadInvalido", [] { return kCad + "XX</UF><CNPJ>11222333000181</CNPJ></infCons></ConsCad>"; },
+                   "ConsCad", "consCad_v2.00.xsd", false},
+        CasoPedido{"DistValido",
+                   [] { return kDist + "<distNSU><ultNSU>000000000000000</ultNSU></distNSU></distDFeInt>"; },
+                   "distDFeInt", "distDFeInt_v1.01.xsd", true},
+        CasoPedido{"DistInvalido", [] { return kDist + "</distDFeInt>"; }, "distDFeInt", "distDFeInt_v1.01.xsd",
+                   false},
+        CasoPedido{"InutValido", [] { return inutilizacao(kJustificativa); }, "inutNFe", "inutNFe_v4.00.xsd", true},
         CasoPedido{"InutInvalido", [] { return inutilizacao("curta"); }, "inutNFe", "inutNFe_v4.00.xsd", false},
-        CasoPedido{"EventoValido", [] { return "<envEvento xmlns=\"" + kNs + "\" versao=\"1.00\"><idLote>1</idLote>" + evento("Cancelamento por erro de digitacao") + "</envEvento>"; }, "envEvento", "envEvento_v1.00.xsd", true},
-        CasoPedido{"EventoComDetalheInvalido", [] { return "<envEvento xmlns=\"" + kNs + "\" versao=\"1.00\"><idLote>1</idLote>" + evento("curta") + "</envEvento>"; }, "envEvento", "envEvento_v1.00.xsd", false},
-        CasoPedido{"LoteValido", [] { return "<enviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><idLote>1</idLote><indSinc>1</indSinc>" + nfeAssinada() + "</enviNFe>"; }, "enviNFe", "enviNFe_v4.00.xsd", true},
-        CasoPedido{"LoteInvalido", [] { return "<enviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><idLote>abc</idLote><indSinc>1</indSinc>" + nfeAssinada() + "</enviNFe>"; }, "enviNFe", "enviNFe_v4.00.xsd", false}),
+        CasoPedido{"EventoValido", [] { return loteEvento("Cancelamento por erro de digitacao"); }, "envEvento",
+                   "envEvento_v1.00.xsd", true},
+        CasoPedido{"EventoComDetalheInvalido", [] { return loteEvento("curta"); }, "envEvento",
+                   "envEvento_v1.00.xsd", false},
+        CasoPedido{"LoteValido", [] { return loteNFe("1"); }, "enviNFe", "enviNFe_v4.00.xsd", true},
+        CasoPedido{"LoteInvalido", [] { return loteNFe("abc"); }, "enviNFe", "enviNFe_v4.00.xsd", false}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(FakeSefaz, VerifiesEachSignatureAndRefusesAnAlteredOne) {
@@ -194,7 +224,8 @@ TEST(FakeSefaz, RefusesAClientCertificateOfAnotherCA) {
   FakeSefaz sefaz(configuracao());
   sefaz.script("/x", {{200, {}, "<ok/>"}});
   auto ssl = cliente("cpf.pfx");
-  EXPECT_THROW(ssl->Enviar(envelope(kStatus + "STATUS</xServ></consStatServ>"), sefaz.url("/x"), ""), EFyxoDFeException);
+  EXPECT_THROW(ssl->Enviar(envelope(kStatus + "STATUS</xServ></consStatServ>"), sefaz.url("/x"), ""),
+               EFyxoDFeException);
   EXPECT_TRUE(sefaz.requests().empty());
   EXPECT_GE(sefaz.refusedHandshakes(), 1);
 }
@@ -212,7 +243,8 @@ TEST(FakeSefaz, FillsScenarioRepliesThatValidateAgainstTheirReplySchemas) {
     const std::string resposta = ssl->Enviar(pedido, sefaz.url("/status"), "");
     EXPECT_NE(resposta.find(std::string("<cStat>") + cStat), std::string::npos) << resposta;
     EXPECT_NE(resposta.find("<cUF>35</cUF>"), std::string::npos);
-    EXPECT_EQ(testsupport::validateAgainst(resposta, kSchemas + "/retConsStatServ_v4.00.xsd"), std::vector<std::string>{});
+    EXPECT_EQ(testsupport::validateAgainst(resposta, kSchemas + "/retConsStatServ_v4.00.xsd"),
+              std::vector<std::string>{});
   }
   std::ifstream in(log);
   std::string linha;
@@ -251,8 +283,8 @@ TEST(FakeSefaz, AnswersOneProtocolPerNoteThatValidatesAgainstRetEnviNFe) {
   EXPECT_NE(resposta.find("<digVal>" + nota.substr(dv, nota.find('<', dv) - dv) + "</digVal>"), std::string::npos);
   EXPECT_NE(resposta.find("<chNFe>35240511222333000181550010000012341123456789</chNFe>"), std::string::npos);
   // A batch that fails its schema gets the scenario's answer for invalid requests.
-  EXPECT_EQ(ssl->Enviar(envelope("<enviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><idLote>x</idLote><indSinc>1</indSinc>" +
-                                 nota + "</enviNFe>"),
+  EXPECT_EQ(ssl->Enviar(envelope("<enviNFe xmlns=\"" + kNs +
+                                 "\" versao=\"4.00\"><idLote>x</idLote><indSinc>1</indSinc>" + nota + "</enviNFe>"),
                         sefaz.url("/autorizacao"), "", "", "", false),
             "<invalido/>");
 }

@@ -189,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
     Transporte, TextoDeErro,
     ::testing::Values(
         CasoTexto{28, 0, "", "Erro: 28 - TimeOut de Requisição"},
-        CasoTexto{6, 0, "Could not resolve host: x", "Erro: 6 - O nome do servidor não pode ser resolvido (Could not resolve host: x)"},
+        CasoTexto{6, 0, "Could not resolve host: x",
+                  "Erro: 6 - O nome do servidor não pode ser resolvido (Could not resolve host: x)"},
         CasoTexto{7, 0, "", "Erro: 7 - Conexão com o Servidor falhou"},
         CasoTexto{56, 0, "", "Erro: 56 - A conexão com o servidor foi redefinida"},
         CasoTexto{35, 0, "", "Erro: 35 - Erro relacionado ao Canal Seguro"},
@@ -206,7 +207,8 @@ TEST(Transporte, AbortarEndsATransferRunningOnAnotherThread) {
   auto ssl = facade();
   ssl->TimeOut = 60000;
   ssl->CarregarCertificado();
-  auto envio = std::async(std::launch::async, [&] { return mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/nunca"), ""); }); });
+  auto envio = std::async(std::launch::async,
+                          [&] { return mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/nunca"), ""); }); });
   while (sefaz.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const auto inicio = Relogio::now();
   ssl->SSLHttpClass().Abortar();
