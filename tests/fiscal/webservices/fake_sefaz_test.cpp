@@ -11,6 +11,11 @@
 #include <fstream>
 #include <map>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "fiscal/vocabulary/base64_dfe.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
@@ -326,6 +331,53 @@ TEST(FakeSefaz, ReadsAChunkedRequestBody) {
   http.HTTPMethod("POST", sefaz.url("/x"));
   EXPECT_EQ(http.HTTPResultCode(), 200);
   EXPECT_EQ(sefaz.requests().at(0).body, std::string(70000, 'a'));
+}
+
+// The program form: "port=N" first, a request served and logged, ended by SIGTERM.
+TEST(FakeSefaz, TheProgramPrintsItsPortServesAndLogsUntilTerminated) {
+  testsupport::TempDir pasta;
+  const std::string log = (pasta / "log.jsonl").string();
+  const std::string cert = pkitest::Arquivo("servidor.crt"), key = pkitest::Arquivo("servidor.key"),
+                    ca = pkitest::Arquivo("ca-rfb.pem");
+  const char* args[] = {VONDREL_FAKE_SEFAZ, "--cert", cert.c_str(), "--key", key.c_str(), "--client-ca", ca.c_str(),
+                        "--log", log.c_str(), "--tls", "1.3", nullptr};
+  // Ends the program however the test ends, so it never outlives the run.
+  struct Programa {
+    pid_t pid = 0;
+    int status = -1;
+    void encerrar() {
+      if (pid <= 0) return;
+      kill(pid, SIGTERM);
+      waitpid(pid, &status, 0);
+      pid = 0;
+    }
+    ~Programa() { encerrar(); }
+  } programa;
+  int saida[2];
+  ASSERT_EQ(pipe(saida), 0);
+  posix_spawn_file_actions_t acoes;
+  posix_spawn_file_actions_init(&acoes);
+  posix_spawn_file_actions_adddup2(&acoes, saida[1], 1);
+  posix_spawn_file_actions_addclose(&acoes, saida[0]);
+  pid_t& pid = programa.pid;
+  ASSERT_EQ(posix_spawn(&pid, VONDREL_FAKE_SEFAZ, &acoes, nullptr, const_cast<char* const*>(args), environ), 0);
+  posix_spawn_file_actions_destroy(&acoes);
+  close(saida[1]);
+  std::string linha;
+  char c;
+  while (read(saida[0], &c, 1) == 1 && c != '\n') linha += c;
+  close(saida[0]);
+  ASSERT_EQ(linha.rfind("port=", 0), 0u) << linha;
+  auto ssl = cliente();
+  ssl->SSLType = LT_TLSv1_3;
+  const std::string url = "https://127.0.0.1:" + linha.substr(5) + "/sem-roteiro";
+  EXPECT_EQ(ssl->Enviar("<x/>", url, "", "", "", false), "rota sem roteiro: /sem-roteiro");
+  EXPECT_EQ(ssl->HTTPResultCode(), 404);
+  programa.encerrar();
+  EXPECT_TRUE(WIFEXITED(programa.status) && WEXITSTATUS(programa.status) == 0);
+  std::ifstream in(log);
+  std::getline(in, linha);
+  EXPECT_EQ(nlohmann::json::parse(linha).at("path"), "/sem-roteiro");
 }
 
 }  // namespace
