@@ -13,6 +13,12 @@
 //       OK (exit 0) or MsgErro (exit 1).
 //   batch --pfx FILE --password TEXT --notes N --items M [--out DIR] [--schema FILE]
 //       N realistic notes of M items built, signed and validated, timed per note.
+//   send --url URL [--body FILE] [--action TEXT] [--mime TEXT] [--auth TEXT]
+//        (--pfx FILE --password TEXT | --no-cert) [--ca FILE] [--insecure] [--timeout MS]
+//        [--ssl-type NAME] [--thread] [--no-check] [--repeat N]
+//       the facade's Enviar (HTTPGet without --body): the reply body to standard output,
+//       "http=CODE internal=CODE" to standard error; with --repeat, N sends and a last line
+//       "per request MS" (the mean after the first, which opens the connection).
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +35,7 @@
 #include "fiscal/nfe/nfe_w.h"
 #include "fiscal/vocabulary/time_zone_conf.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
+#include "fiscal/webservices/transport/dfe_ssl_http_class.h"
 #include "nota_exemplo.h"
 #include "platform/text.h"
 
@@ -58,7 +65,7 @@ struct Argumentos {
 };
 
 // Options that take no value.
-const std::set<std::string> kChaves = {"--sign", "--base64"};
+const std::set<std::string> kChaves = {"--sign", "--base64", "--no-cert", "--insecure", "--thread", "--no-check"};
 
 Argumentos lerArgumentos(int argc, char** argv) {
   Argumentos a;
@@ -230,6 +237,63 @@ int modoBatch(const Argumentos& a) {
   return falhou ? 1 : 0;
 }
 
+TSSLType tipoSSL(const std::string& nome) {
+  static const std::map<std::string, TSSLType> tipos = {
+      {"LT_all", LT_all},         {"LT_SSLv2", LT_SSLv2},     {"LT_SSLv3", LT_SSLv3},
+      {"LT_TLSv1", LT_TLSv1},     {"LT_TLSv1_1", LT_TLSv1_1}, {"LT_TLSv1_2", LT_TLSv1_2},
+      {"LT_TLSv1_3", LT_TLSv1_3}, {"LT_SSHv2", LT_SSHv2}};
+  auto it = tipos.find(nome);
+  if (it == tipos.end()) throw std::runtime_error("unknown SSL type " + nome);
+  return it->second;
+}
+
+int modoSend(const Argumentos& a) {
+  DFeSSL ssl;
+  ssl.SetSSLHttpLib(httpOpenSSL);
+  if (a.chaves.count("--no-cert")) {
+    ssl.UseCertificateHTTP = false;
+  } else {
+    ssl.SetSSLCryptLib(cryOpenSSL);
+    ssl.SetArquivoPFX(a.exigir("--pfx"));
+    ssl.SetSenha(a.exigir("--password"));
+  }
+  ssl.ArquivoCAServidor = a.valor("--ca");
+  ssl.VerificarServidor = !a.chaves.count("--insecure");
+  if (a.tem("--timeout")) ssl.TimeOut = std::stoi(a.valor("--timeout"));
+  if (a.tem("--ssl-type")) ssl.SSLType = tipoSSL(a.valor("--ssl-type"));
+  ssl.TimeOutPorThread = a.chaves.count("--thread") > 0;
+  const std::string corpo = a.tem("--body") ? lerArquivo(a.valor("--body")) : std::string();
+  const int vezes = a.tem("--repeat") ? std::max(1, std::stoi(a.valor("--repeat"))) : 1;
+  const std::string url = a.exigir("--url");
+  std::string resposta;
+  std::vector<double> tempos;
+  for (int i = 0; i < vezes; ++i) {
+    const auto inicio = std::chrono::steady_clock::now();
+    try {
+      if (corpo.empty()) {
+        if (ssl.UseCertificateHTTP) ssl.CarregarCertificadoSeNecessario();
+        resposta = ssl.HTTPGet(url);
+      } else {
+        resposta = ssl.Enviar(corpo, url, a.valor("--action"), a.valor("--mime"), a.valor("--auth"),
+                              !a.chaves.count("--no-check"));
+      }
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << "\nhttp=" << ssl.HTTPResultCode() << " internal=" << ssl.InternalErrorCode() << '\n';
+      return 1;
+    }
+    tempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count());
+  }
+  std::fwrite(resposta.data(), 1, resposta.size(), stdout);
+  std::cerr << "http=" << ssl.HTTPResultCode() << " internal=" << ssl.InternalErrorCode() << '\n';
+  if (a.tem("--repeat")) {
+    double soma = 0;
+    for (size_t i = 1; i < tempos.size(); ++i) soma += tempos[i];
+    const double media = tempos.size() > 1 ? soma / static_cast<double>(tempos.size() - 1) : tempos[0];
+    std::fprintf(stderr, "per request %.3f\n", media);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,7 +306,8 @@ int main(int argc, char** argv) {
     if (modo == "verify") return modoVerify(a);
     if (modo == "validate") return modoValidate(a);
     if (modo == "batch") return modoBatch(a);
-    std::cerr << "usage: bench_dfe cert|hash|sign|verify|validate|batch [options] (see bench/dfe/README.md)\n";
+    if (modo == "send") return modoSend(a);
+    std::cerr << "usage: bench_dfe cert|hash|sign|verify|validate|batch|send [options] (see bench/dfe/README.md)\n";
     return 1;
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';

@@ -1,8 +1,12 @@
 #include "platform/net/http_client.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 
 #include "platform/net/curl_global.h"
 #include "platform/text.h"
@@ -46,6 +50,30 @@ long tlsFlag(int v) {
     default: return CURL_SSLVERSION_DEFAULT;
   }
 }
+
+long tlsMaxFlag(int v) {
+  switch (v) {
+    case 10: return CURL_SSLVERSION_MAX_TLSv1_0;
+    case 11: return CURL_SSLVERSION_MAX_TLSv1_1;
+    case 12: return CURL_SSLVERSION_MAX_TLSv1_2;
+    case 13: return CURL_SSLVERSION_MAX_TLSv1_3;
+    default: return CURL_SSLVERSION_MAX_DEFAULT;
+  }
+}
+
+// Puts the caller's certificate and key, and the CAs trusted besides the store curl loaded, into
+// each TLS context curl makes.
+CURLcode onSslContext(CURL*, void* sslctx, void* user) {
+  const auto* r = static_cast<const HttpRequest*>(user);
+  auto* ctx = static_cast<SSL_CTX*>(sslctx);
+  if (r->clientCert && r->clientKey &&
+      (SSL_CTX_use_certificate(ctx, r->clientCert) != 1 || SSL_CTX_use_PrivateKey(ctx, r->clientKey) != 1 ||
+       SSL_CTX_check_private_key(ctx) != 1))
+    return CURLE_SSL_CERTPROBLEM;
+  if (!r->extraCaFile.empty() && X509_STORE_load_file(SSL_CTX_get_cert_store(ctx), r->extraCaFile.c_str()) != 1)
+    return CURLE_SSL_CACERT_BADFILE;
+  return CURLE_OK;
+}
 }  // namespace
 
 std::string HttpResponse::header(const std::string& name) const {
@@ -57,14 +85,24 @@ std::string HttpResponse::header(const std::string& name) const {
 HttpClient::HttpClient() {
   ensureCurlGlobalInit();
   curl_ = curl_easy_init();
+  multi_ = curl_multi_init();
 }
 
-HttpClient::~HttpClient() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
+HttpClient::~HttpClient() {
+  curl_easy_cleanup(static_cast<CURL*>(curl_));
+  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+void HttpClient::abort() {
+  abort_ = true;
+  if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
 
 HttpResponse HttpClient::perform(const HttpRequest& r) {
   HttpResponse out;
   CURL* c = static_cast<CURL*>(curl_);
-  if (!c) {
+  CURLM* m = static_cast<CURLM*>(multi_);
+  if (!c || !m) {
     out.error = "curl não pôde ser iniciado";
     return out;
   }
@@ -86,7 +124,15 @@ HttpResponse HttpClient::perform(const HttpRequest& r) {
   if (!r.userAgent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, r.userAgent.c_str());
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, r.verifyPeer ? 1L : 0L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, r.verifyPeer ? 2L : 0L);
-  curl_easy_setopt(c, CURLOPT_SSLVERSION, tlsFlag(r.minTlsVersion));
+  curl_easy_setopt(c, CURLOPT_SSLVERSION, tlsFlag(r.minTlsVersion) | tlsMaxFlag(r.maxTlsVersion));
+  if ((r.clientCert && r.clientKey) || !r.extraCaFile.empty()) {
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &r);
+  }
+  if (r.maxRedirects > 0) {
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, r.maxRedirects);
+  }
   if (!r.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, r.caFile.c_str());
   curl_blob cert{const_cast<char*>(r.clientCertPem.data()), r.clientCertPem.size(), CURL_BLOB_COPY};
   curl_blob key{const_cast<char*>(r.clientKeyPem.data()), r.clientKeyPem.size(), CURL_BLOB_COPY};
@@ -118,17 +164,80 @@ HttpResponse HttpClient::perform(const HttpRequest& r) {
   if (!hasExpect) list = curl_slist_append(list, "Expect:");  // no 100-continue round trip
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
 
-  CURLcode rc = curl_easy_perform(c);
+  const auto rc = static_cast<CURLcode>(run(c, m, r.idleTimeoutMs, out.aborted));
   curl_slist_free_all(list);
+  out.curlCode = rc;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);
+  curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &out.sslVerifyResult);
   if (rc != CURLE_OK) {
     out.error = sink.exceeded ? "Resposta maior que o limite de " + std::to_string(r.maxBodyBytes) + " bytes"
-                              : errbuf[0] ? errbuf : curl_easy_strerror(rc);
+                : out.aborted  ? "Transferência abortada"
+                : rc == CURLE_OPERATION_TIMEDOUT && !errbuf[0] ? "Tempo de espera esgotado"
+                : errbuf[0]    ? errbuf
+                               : curl_easy_strerror(rc);
     out.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
-    out.status = 0;
     return out;
   }
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);
   return out;
+}
+
+int HttpClient::run(void* easy, void* multi, long idleTimeoutMs, bool& aborted) {
+  using Clock = std::chrono::steady_clock;
+  CURL* c = static_cast<CURL*>(easy);
+  CURLM* m = static_cast<CURLM*>(multi);
+  // An abort asked for while no transfer ran ends this one before it sends anything.
+  if (abort_.exchange(false)) {
+    aborted = true;
+    return CURLE_ABORTED_BY_CALLBACK;
+  }
+  curl_multi_add_handle(m, c);
+  CURLcode rc = CURLE_OK;
+  bool connected = false;
+  curl_off_t lastBytes = -1;
+  auto lastMove = Clock::now();
+  const int pollMs = idleTimeoutMs > 0 ? static_cast<int>(std::clamp(idleTimeoutMs / 4, 5L, 100L)) : 1000;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(m, &running) != CURLM_OK) {
+      rc = CURLE_FAILED_INIT;
+      break;
+    }
+    bool done = false;
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m, &queued))
+      if (msg->msg == CURLMSG_DONE) {
+        rc = msg->data.result;
+        done = true;
+      }
+    if (done) break;
+    if (abort_.exchange(false)) {
+      aborted = true;
+      rc = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    if (idleTimeoutMs > 0) {
+      curl_off_t ready = 0, up = 0, down = 0;
+      long head = 0;
+      curl_easy_getinfo(c, CURLINFO_PRETRANSFER_TIME_T, &ready);
+      curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &up);
+      curl_easy_getinfo(c, CURLINFO_SIZE_DOWNLOAD_T, &down);
+      curl_easy_getinfo(c, CURLINFO_HEADER_SIZE, &head);
+      const auto now = Clock::now();
+      const curl_off_t bytes = up + down + head;
+      if (ready > 0 && (!connected || bytes != lastBytes)) {
+        connected = true;
+        lastBytes = bytes;
+        lastMove = now;
+      } else if (connected &&
+                 std::chrono::duration_cast<std::chrono::milliseconds>(now - lastMove).count() >= idleTimeoutMs) {
+        rc = CURLE_OPERATION_TIMEDOUT;
+        break;
+      }
+    }
+    curl_multi_poll(m, nullptr, 0, pollMs, nullptr);
+  }
+  curl_multi_remove_handle(m, c);
+  return rc;
 }
 
 HttpResponse HttpClient::get(const std::string& url, long timeoutMs) {

@@ -2,12 +2,17 @@
 // HTTP(S) over libcurl: the one transport of every outside service (tax authority, postal-code and
 // city-list services, the connection check). Replies compressed with gzip or deflate are inflated.
 // TLS checks the peer against the system's CA store unless the request names a CA file or turns the
-// check off; a client certificate can be given as PEM text.
+// check off; a client certificate can be given as PEM text or as loaded OpenSSL objects (a key that
+// lives on a token never becomes text). A transfer can be ended from another thread at once.
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
+
+typedef struct x509_st X509;
+typedef struct evp_pkey_st EVP_PKEY;
 
 namespace platform::net {
 
@@ -27,13 +32,25 @@ struct HttpRequest {
   long connectTimeoutMs = 0;  // 0 = curl's default
   bool verifyPeer = true;
   std::string caFile;          // PEM bundle to trust instead of the system's store
+  std::string extraCaFile;     // PEM bundle trusted besides the system's store (or caFile)
   std::string clientCertPem;   // client certificate chain (PEM text)
   std::string clientKeyPem;    // its private key (PEM text)
+  // Client certificate and key as loaded objects, installed into each new TLS context; the caller
+  // keeps them alive for the length of the call. Both or neither.
+  X509* clientCert = nullptr;
+  EVP_PKEY* clientKey = nullptr;
   std::string proxy;           // "host:port"; empty = none (environment proxies are ignored)
   std::string proxyUserPwd;    // "user:password"
   std::string userAgent;
   // TLS version floor: 0 default, 10/11/12/13 for TLS 1.0 .. 1.3.
   int minTlsVersion = 0;
+  // TLS version ceiling, same codes; with the floor equal to it the version is pinned.
+  int maxTlsVersion = 0;
+  // Longest stretch without a byte moving once the connection is up (0 = no limit); unlike
+  // timeoutMs it lets a long but live transfer run.
+  long idleTimeoutMs = 0;
+  // Redirections followed (RFC 3986 resolution; 307 and 308 keep the method and the body).
+  long maxRedirects = 0;
   // Largest decoded body accepted; a larger one (say a small gzip body that inflates without end)
   // ends the transfer with an error.
   size_t maxBodyBytes = kMaxDecodedBodyBytes;
@@ -45,6 +62,9 @@ struct HttpResponse {
   std::string body;         // decoded body
   std::string error;        // transport error text (empty on success)
   bool timedOut = false;
+  bool aborted = false;     // ended by abort()
+  int curlCode = 0;         // libcurl's result code of the transfer
+  long sslVerifyResult = 0; // the peer check's X509 verification code (0 = passed or not done)
 
   bool transferOk() const { return error.empty(); }
   bool ok() const { return error.empty() && status >= 200 && status < 300; }
@@ -60,12 +80,20 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   HttpResponse perform(const HttpRequest& request);
+  // Ends the transfer in progress on another thread at once; when none runs, the next one ends
+  // before sending anything. Safe from any thread.
+  void abort();
   HttpResponse get(const std::string& url, long timeoutMs = 30000);
   HttpResponse post(const std::string& url, const std::string& body, const std::string& contentType,
                     long timeoutMs = 30000);
 
  private:
-  void* curl_;  // one easy handle, reused so connections are kept alive between calls
+  // Drives one transfer to its end, an abort or an idle time-out; returns the CURLcode.
+  int run(void* easy, void* multi, long idleTimeoutMs, bool& aborted);
+
+  void* curl_;   // one easy handle, reused so connections are kept alive between calls
+  void* multi_;  // drives it, so a wait can be woken by abort()
+  std::atomic<bool> abort_{false};
 };
 
 // Percent-encodes text for a URL query component.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/support/fake_http_server.h"
 
 using platform::net::HttpClient;
@@ -84,6 +87,51 @@ TEST(HttpClient, RefusesBodiesBeyondTheLimitEvenWhenTheyArriveCompressed) {
   EXPECT_EQ(reply.error, "Resposta maior que o limite de 1048576 bytes");
   r.maxBodyBytes = 8u << 20;
   EXPECT_EQ(http.perform(r).body.size(), big.size());
+}
+
+TEST(HttpClient, AbortEndsARunningTransferAtOnceAndOneAskedBeforehandSendsNothing) {
+  FakeHttpServer server([](const FakeHttpServer::Request& r) {
+    FakeHttpServer::Reply reply;
+    reply.hang = r.target == "/hang";
+    return reply;
+  });
+  HttpClient http;
+  HttpRequest r;
+  r.url = server.url("/hang");
+  r.timeoutMs = 0;
+  std::thread aborter([&] {
+    while (server.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    http.abort();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  auto reply = http.perform(r);
+  aborter.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_TRUE(reply.aborted);
+  EXPECT_EQ(reply.curlCode, 42);
+  // The hanging connection keeps that server busy: the rest goes to another.
+  FakeHttpServer other([](const FakeHttpServer::Request&) { return FakeHttpServer::Reply{}; });
+  http.abort();
+  r.url = other.url("/ok");
+  EXPECT_TRUE(http.perform(r).aborted);
+  EXPECT_TRUE(http.perform(r).ok());
+  EXPECT_EQ(other.requests().size(), 1u);
+}
+
+TEST(HttpClient, TheIdleLimitEndsAStalledReplyWithATimeOut) {
+  FakeHttpServer server([](const FakeHttpServer::Request&) {
+    FakeHttpServer::Reply reply;
+    reply.hang = true;
+    return reply;
+  });
+  HttpClient http;
+  HttpRequest r;
+  r.url = server.url("/");
+  r.timeoutMs = 0;
+  r.idleTimeoutMs = 300;
+  auto reply = http.perform(r);
+  EXPECT_TRUE(reply.timedOut);
+  EXPECT_EQ(reply.curlCode, 28);
 }
 
 TEST(UrlEncode, EscapesEverythingButUnreservedCharacters) {

@@ -28,6 +28,8 @@ class DFeOpenSSL : public DFeSSLCryptClass {
   bool ValidarHash(std::string_view dados, TSSLDgst Digest, std::string_view Hash, bool Assinado) override;
   void DescarregarCertificado() override;
   bool CarregarCertificadoPublico(std::string_view DadosX509Base64) override;
+  X509* CertificadoX509() const override { return FPrivKey ? FCert : nullptr; }
+  EVP_PKEY* ChavePrivada() const override { return FPrivKey; }
 
   std::string NomeClasse() const override { return "TDFeOpenSSL"; }
 

@@ -13,6 +13,7 @@
 #include "fiscal/webservices/security/dfe_ssl_crypt_class.h"
 #include "fiscal/webservices/security/dfe_ssl_xml_sign_class.h"
 #include "fiscal/webservices/security/dfe_ssl_xml_sign_lib_xml2.h"
+#include "fiscal/webservices/transport/dfe_ssl_http_class.h"
 #include "platform/text.h"
 
 namespace fiscal::webservices {
@@ -110,6 +111,10 @@ void DFeSSL::Clear() {
   if (FSSLCryptClass) FSSLCryptClass->DescarregarCertificado();
   FSSLCryptClass = std::make_unique<DFeSSLCryptClass>(*this);
   FSSLXmlSignClass = std::make_unique<DFeSSLXmlSignClass>(*this);
+  ArquivoCAServidor.clear();
+  VerificarServidor = true;
+  FSSLHttpClass.reset();
+  SetSSLHttpLib(httpNone);
 }
 
 void DFeSSL::SetSSLCryptLib(TSSLCryptLib value) {

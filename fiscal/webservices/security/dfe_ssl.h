@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +17,13 @@
 #include "fiscal/vocabulary/ssl_dgst.h"
 #include "fiscal/vocabulary/ssl_tipos.h"
 #include "fiscal/webservices/security/dados_certificado.h"
+#include "fiscal/webservices/transport/configuracao_http.h"
 #include "platform/clock.h"
 
 namespace fiscal::webservices {
 
 class DFeSSLCryptClass;
+class DFeSSLHttpClass;
 class DFeSSLXmlSignClass;
 
 // Called before each signature with a copy of the document; a copy that comes back changed is the
@@ -38,6 +41,8 @@ class DFeSSL {
   DFeSSL(const DFeSSL&) = delete;
   DFeSSL& operator=(const DFeSSL&) = delete;
 
+  const platform::Clock& Relogio() const { return clock_; }
+
   // Back to the defaults, with the base back-ends (every operation raises its not-supported text).
   void Clear();
 
@@ -45,7 +50,8 @@ class DFeSSL {
   TSSLCryptLib SSLCryptLib() const { return FSSLCryptLib; }
   void SetSSLCryptLib(TSSLCryptLib value);
   TSSLHttpLib SSLHttpLib() const { return FSSLHttpLib; }
-  void SetSSLHttpLib(TSSLHttpLib value) { FSSLHttpLib = value; }
+  // Every choice but httpNone makes the libcurl transport.
+  void SetSSLHttpLib(TSSLHttpLib value);
   TSSLXmlSignLib SSLXmlSignLib() const { return FSSLXmlSignLib; }
   void SetSSLXmlSignLib(TSSLXmlSignLib value);
 
@@ -59,6 +65,11 @@ class DFeSSL {
   std::string NameSpaceURI;
   bool UseCertificateHTTP = true;
   TDFeSSLAntesDeAssinar AntesDeAssinar;
+  // The tax authority's server is checked against the system's store plus this CA file (PEM),
+  // when one is named.
+  std::string ArquivoCAServidor;
+  // Off: any server certificate is accepted (for an authority whose chain this machine lacks).
+  bool VerificarServidor = true;
 
   // Certificate sources; a non-empty value clears the sources it excludes and unloads a loaded
   // certificate.
@@ -89,6 +100,7 @@ class DFeSSL {
   ::fiscal::webservices::ListaCertificados& ListaCertificados();
   DFeSSLCryptClass& SSLCryptClass() { return *FSSLCryptClass; }
   DFeSSLXmlSignClass& SSLXmlSignClass() { return *FSSLXmlSignClass; }
+  DFeSSLHttpClass& SSLHttpClass() { return *FSSLHttpClass; }
 
   void CarregarCertificado();
   void CarregarCertificadoSeNecessario();
@@ -124,8 +136,28 @@ class DFeSSL {
                            const std::string& SignatureNode = {}, const std::string& SelectionNamespaces = {},
                            const std::string& IdSignature = {}, const std::string& IdAttr = {});
 
+  // Transport.
+  // One exchange (a GET when ConteudoXML is empty), under the facade's lock or, with
+  // TimeOutPorThread, on a worker with a deadline of TimeOut ms. An empty AMimeType becomes
+  // "application/soap+xml; charset=utf-8"; the certificate is loaded first when UseCertificateHTTP.
+  std::string Enviar(const std::string& ConteudoXML, const std::string& AURL, const std::string& ASoapAction,
+                     const std::string& AMimeType = {}, const std::string& AAuthorizationHeader = {},
+                     bool AValidateReturnCode = true);
+  // Without the lock and without checking the result code.
+  void HTTPMethod(const std::string& AMethod, const std::string& AURL);
+  std::string HTTPGet(const std::string& AURL);
+  std::string HTTPPost(const std::string& ADataToSend, const std::string& AURL);
+  int HTTPResultCode() const;
+  int InternalErrorCode() const;
+  // The settings an exchange reads now.
+  ConfiguracaoHTTP ConfiguracaoAtualHTTP() const;
+
  private:
   void DescarregarSeLido();
+  std::unique_ptr<DFeSSLHttpClass> NovoHttp(TSSLHttpLib lib, std::function<ConfiguracaoHTTP()> fonte) const;
+  std::string EnviarPorThread(const std::string& ConteudoXML, const std::string& AURL,
+                              const std::string& ASoapAction, const std::string& AMimeType,
+                              const std::string& AAuthorizationHeader, bool AValidateReturnCode);
 
   const platform::Clock& clock_;
   std::string FURLPFX;
@@ -139,6 +171,9 @@ class DFeSSL {
   TSSLHttpLib FSSLHttpLib = httpNone;
   std::unique_ptr<DFeSSLXmlSignClass> FSSLXmlSignClass;
   TSSLXmlSignLib FSSLXmlSignLib = xsNone;
+  std::unique_ptr<DFeSSLHttpClass> FSSLHttpClass;
+  // Shared with send workers, which may outlive the facade after a time-out.
+  std::shared_ptr<std::mutex> FHttpSendCriticalSection = std::make_shared<std::mutex>();
 };
 
 }  // namespace fiscal::webservices

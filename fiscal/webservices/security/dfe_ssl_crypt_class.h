@@ -10,6 +10,9 @@
 #include "fiscal/vocabulary/ssl_dgst.h"
 #include "fiscal/webservices/security/dados_certificado.h"
 
+typedef struct x509_st X509;
+typedef struct evp_pkey_st EVP_PKEY;
+
 namespace fiscal::webservices {
 
 class DFeSSL;
@@ -40,6 +43,10 @@ class DFeSSLCryptClass {
   virtual std::string SelecionarCertificado();
   virtual void LerCertificadosStore();
   virtual bool CarregarCertificadoPublico(std::string_view DadosX509Base64);
+  // The loaded certificate and private key as OpenSSL objects, for the TLS client certificate;
+  // none when the back-end holds no key of its own.
+  virtual X509* CertificadoX509() const { return nullptr; }
+  virtual EVP_PKEY* ChavePrivada() const { return nullptr; }
 
   // Loads from the facade's configured source: URLPFX, then DadosPFX, ArquivoPFX, NumeroSerie.
   void CarregarCertificado();

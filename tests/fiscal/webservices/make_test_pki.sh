@@ -14,6 +14,9 @@
 #   vencido.pfx         expired in 2020
 #   anos90.pfx          valid from 1999 (UTCTime)
 #   apos2050.pfx        valid until 2055 (GeneralizedTime)
+#   servidor            the fake tax authority's TLS certificate for 127.0.0.1 and localhost
+#   servidor-outra      the same, issued by the CA without "RFB"
+#   servidor-vencido    the same as servidor, expired in 2020
 #   NAME.key, NAME.crt  the key and certificate (PEM) of each PFX
 set -euo pipefail
 
@@ -60,6 +63,11 @@ subjectAltName = otherName:2.16.76.1.3.3;OCTETSTRING:11444777000161
 basicConstraints = CA:FALSE
 keyUsage = digitalSignature, nonRepudiation, keyEncipherment
 subjectAltName = otherName:2.16.76.1.3.1;OCTETSTRING:0101198052998224725000000000000000000000000000
+[ ext_servidor ]
+basicConstraints = CA:FALSE
+keyUsage = digitalSignature, keyEncipherment
+extendedKeyUsage = serverAuth
+subjectAltName = IP:127.0.0.1, DNS:localhost
 [ ext_simples ]
 basicConstraints = CA:FALSE
 keyUsage = digitalSignature, nonRepudiation, keyEncipherment
@@ -95,6 +103,9 @@ emitir anos90 ca-rfb ext_simples 990110123456Z 341231235959Z \
   "/C=BR/O=ICP-Brasil/CN=EMPRESA ANTIGA LTDA:11222333000181"
 emitir apos2050 ca-rfb ext_simples 20240101000000Z 20550630153000Z \
   "/C=BR/O=ICP-Brasil/CN=EMPRESA FUTURA LTDA:11222333000181"
+emitir servidor ca-rfb ext_servidor 240101000000Z 341231235959Z "/C=BR/O=SEFAZ TESTE/CN=127.0.0.1"
+emitir servidor-outra ca-outra ext_servidor 240101000000Z 341231235959Z "/C=BR/O=OUTRA TESTE/CN=127.0.0.1"
+emitir servidor-vencido ca-rfb ext_servidor 180101000000Z 200101120000Z "/C=BR/O=SEFAZ TESTE/CN=127.0.0.1"
 openssl pkcs12 -export -legacy -inkey empresa.key -in empresa.crt -passout pass:senha123 -out empresa-legacy.pfx
 rm -f ./*.csr
 echo ok > pronto

@@ -1,0 +1,141 @@
+#include "fiscal/webservices/transport/dfe_http_curl.h"
+
+#include <curl/curl.h>
+#include <openssl/crypto.h>
+#include <openssl/x509_vfy.h>
+
+#include <cstdio>
+
+#include "fiscal/vocabulary/fyxo_dfe_exception.h"
+#include "platform/text.h"
+
+namespace fiscal::webservices {
+
+namespace {
+
+const char* nomeSSLType(TSSLType t) {
+  switch (t) {
+    case LT_all: return "LT_all";
+    case LT_SSLv2: return "LT_SSLv2";
+    case LT_SSLv3: return "LT_SSLv3";
+    case LT_TLSv1: return "LT_TLSv1";
+    case LT_TLSv1_1: return "LT_TLSv1_1";
+    case LT_TLSv1_2: return "LT_TLSv1_2";
+    case LT_TLSv1_3: return "LT_TLSv1_3";
+    case LT_SSHv2: return "LT_SSHv2";
+  }
+  return "?";
+}
+
+// The pinned TLS version (platform::net codes), 0 for any.
+int versaoFixa(TSSLType t) {
+  switch (t) {
+    case LT_TLSv1: return 10;
+    case LT_TLSv1_1: return 11;
+    case LT_TLSv1_2: return 12;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+DFeHttpCurl::DFeHttpCurl(FonteConfiguracao fonte) : DFeSSLHttpClass(std::move(fonte)) {}
+
+void DFeHttpCurl::Falhar(const std::string& texto) {
+  FLastErrorMsg = texto;
+  throw EFyxoDFeException(texto);
+}
+
+void DFeHttpCurl::ConfigConnection() {
+  DFeSSLHttpClass::ConfigConnection();
+  FLastErrorMsg.clear();
+  detalhe_.clear();
+  config_ = Configuracao();
+  // TLS has no SSL 2 or 3 to offer: refused before any traffic.
+  if (config_.SSLType == LT_SSLv2 || config_.SSLType == LT_SSLv3)
+    Falhar(std::string(OpenSSL_version(OPENSSL_VERSION)) + ", não suporta " + nomeSSLType(config_.SSLType));
+
+  platform::net::HttpRequest& r = requisicao_;
+  r = platform::net::HttpRequest{};
+  r.method = Method;
+  r.url = URL;
+  r.body = DataReq;
+  if (!MimeType.empty()) r.headers.emplace_back("Content-Type", MimeType);
+  if (!SoapAction.empty()) r.headers.emplace_back("SOAPAction", "\"" + SoapAction + "\"");
+  for (const auto& linha : HeaderReq.Linhas()) {
+    const size_t p = linha.find(':');
+    if (p == std::string::npos) continue;
+    r.headers.emplace_back(platform::trim(std::string_view(linha).substr(0, p)),
+                           platform::trim(std::string_view(linha).substr(p + 1)));
+  }
+  r.userAgent = "libcurl Fyxo/1.0";
+  if (!config_.ProxyHost.empty()) {
+    r.proxy = config_.ProxyPort.empty() ? config_.ProxyHost : config_.ProxyHost + ":" + config_.ProxyPort;
+    if (!config_.ProxyUser.empty()) r.proxyUserPwd = config_.ProxyUser + ":" + config_.ProxyPass;
+  }
+  if (config_.UseCertificateHTTP && config_.Certificado) {
+    r.clientCert = config_.Certificado->Cert();
+    r.clientKey = config_.Certificado->Chave();
+  }
+  r.minTlsVersion = r.maxTlsVersion = versaoFixa(config_.SSLType);
+  r.timeoutMs = 0;  // a long reply that keeps arriving is not cut
+  if (config_.TimeOut > 0) {
+    r.connectTimeoutMs = config_.TimeOut;
+    r.idleTimeoutMs = config_.TimeOut;
+  }
+  r.verifyPeer = config_.VerificarServidor;
+  r.extraCaFile = config_.ArquivoCAServidor;
+  r.maxRedirects = 10;
+}
+
+void DFeHttpCurl::Execute() {
+  ConfigConnection();
+  platform::net::HttpResponse resp = http_.perform(requisicao_);
+  FpHTTPResultCode = static_cast<int>(resp.status);
+  FpInternalErrorCode = resp.curlCode;
+  DataResp = std::move(resp.body);
+  HeaderResp.Clear();
+  for (const auto& [nome, valor] : resp.headers) HeaderResp.Add(nome + ": " + valor);
+  if (!resp.transferOk()) {
+    detalhe_ = TextoErro(resp.curlCode, resp.sslVerifyResult, resp.error);
+    char cabeca[96];
+    std::snprintf(cabeca, sizeof cabeca, "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", FpInternalErrorCode,
+                  FpHTTPResultCode);
+    Falhar(cabeca + URL + "\r\n" + detalhe_);
+  }
+}
+
+std::string DFeHttpCurl::GetLastErrorDesc() { return detalhe_.empty() ? FLastErrorMsg : detalhe_; }
+
+std::string DFeHttpCurl::TextoErro(int codigo, long verificacao, const std::string& detalhe) {
+  if (codigo == 0) return detalhe.empty() ? std::string() : "Erro: " + detalhe;
+  std::string texto;
+  switch (codigo) {
+    case CURLE_OPERATION_TIMEDOUT: texto = "TimeOut de Requisição"; break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: texto = "O nome do servidor não pode ser resolvido"; break;
+    case CURLE_COULDNT_CONNECT: texto = "Conexão com o Servidor falhou"; break;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR: texto = "A conexão com o servidor foi redefinida"; break;
+    case CURLE_SSL_CONNECT_ERROR: texto = "Erro relacionado ao Canal Seguro"; break;
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+      texto = "Falha ao obter a Chave Privada do Certificado para comunicação segura";
+      break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      if (verificacao == X509_V_ERR_CERT_HAS_EXPIRED || verificacao == X509_V_ERR_CERT_NOT_YET_VALID)
+        texto = "A data do certificado do servidor é inválida";
+      else if (verificacao == X509_V_ERR_HOSTNAME_MISMATCH || verificacao == X509_V_OK)
+        texto = "O nome do certificado do servidor não confere com o endereço";
+      else
+        texto = "Certificado raiz não é confiável pelo provedor de confiança";
+      break;
+    default: texto = detalhe.empty() ? curl_easy_strerror(static_cast<CURLcode>(codigo)) : detalhe; break;
+  }
+  // curl's own words follow the fixed text, since they name what the peer said.
+  if (texto != detalhe && !detalhe.empty()) texto += " (" + detalhe + ")";
+  return "Erro: " + std::to_string(codigo) + " - " + texto;
+}
+
+}  // namespace fiscal::webservices

@@ -1,0 +1,383 @@
+// The fake tax authority's own checks: every request kind validated against its official schema
+// (a valid and an invalid sample each), signatures verified and an altered one refused, zipped
+// batches unzipped, scenario replies valid against their reply schemas, the reply modes, and a
+// client certificate of another CA refused.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "fiscal/vocabulary/base64_dfe.h"
+#include "fiscal/vocabulary/fyxo_dfe_exception.h"
+#include "fiscal/webservices/security/dfe_ssl.h"
+#include "fiscal/webservices/transport/dfe_ssl_http_class.h"
+#include "pki.h"
+#include "platform/net/http_client.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/temp_dir.h"
+#include <nlohmann/json.hpp>
+
+using namespace fiscal;
+using namespace fiscal::webservices;
+using testsupport::FakeSefaz;
+
+namespace {
+
+const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
+const std::string kSchemas = std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe";
+
+std::string envelope(const std::string& mensagem, const std::string& corpo = "nfeDadosMsg") {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/"
+         "soap-envelope\"><soap12:Body><" + corpo + " xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/Servico4\">" +
+         mensagem + "</" + corpo + "></soap12:Body></soap12:Envelope>";
+}
+
+std::string semDeclaracao(const std::string& xml) {
+  const size_t p = xml.find("?>");
+  std::string r = xml.rfind("<?xml", 0) == 0 ? xml.substr(p + 2) : xml;
+  while (!r.empty() && (r.front() == '\n' || r.front() == '\r')) r.erase(0, 1);
+  return r;
+}
+
+std::string assinar(const std::string& xml, const std::string& doc, const std::string& inf) {
+  auto ssl = pkitest::Facade();
+  return semDeclaracao(ssl->Assinar("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + xml, doc, inf));
+}
+
+std::string nfeAssinada() {
+  std::string xml =
+      testsupport::readFile(std::filesystem::path(VONDREL_SOURCE_ROOT) / "tests/fixtures/nfe/nfe_w_nota.xml");
+  const size_t p = xml.find("<Signature"), f = xml.find("</Signature>");
+  if (p != std::string::npos) xml.erase(p, f + 12 - p);
+  return assinar(semDeclaracao(xml), "NFe", "infNFe");
+}
+
+std::string evento(const std::string& xJust) {
+  return assinar("<evento xmlns=\"" + kNs + "\" versao=\"1.00\">"
+                 "<infEvento Id=\"ID1101113524011122233300018155001000000123112345678001\">"
+                 "<cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ>"
+                 "<chNFe>35240111222333000181550010000001231123456780</chNFe>"
+                 "<dhEvento>2024-01-15T10:30:00-03:00</dhEvento>"
+                 "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
+                 "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>135240000000001</nProt>"
+                 "<xJust>" + xJust + "</xJust></detEvento></infEvento></evento>",
+                 "evento", "infEvento");
+}
+
+std::string inutilizacao(const std::string& xJust) {
+  return assinar("<inutNFe xmlns=\"" + kNs + "\" versao=\"4.00\">"
+                 "<infInut Id=\"ID35241122233300018155001000000001000000010\">"
+                 "<tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>35</cUF><ano>24</ano><CNPJ>11222333000181</CNPJ>"
+                 "<mod>55</mod><serie>1</serie><nNFIni>1</nNFIni><nNFFin>10</nNFFin><xJust>" + xJust +
+                 "</xJust></infInut></inutNFe>",
+                 "inutNFe", "infInut");
+}
+
+struct CasoPedido {
+  const char* nome;
+  std::function<std::string()> mensagem;
+  std::string raiz, esquema;
+  bool valido;
+};
+
+class PedidoDoFisco : public ::testing::TestWithParam<CasoPedido> {};
+
+TEST_P(PedidoDoFisco, IsValidatedAgainstTheSchemaItsRootAndVersionCallFor) {
+  const auto& c = GetParam();
+  const auto r = testsupport::checkRequest(envelope(c.mensagem()), kSchemas, pkitest::Arquivo("ca-rfb.pem"));
+  EXPECT_TRUE(r.wellFormed);
+  EXPECT_TRUE(r.soap12);
+  EXPECT_FALSE(r.hasHeader);
+  EXPECT_EQ(r.bodyElement, "nfeDadosMsg");
+  EXPECT_EQ(r.root, c.raiz);
+  EXPECT_EQ(r.schema, c.esquema);
+  EXPECT_EQ(r.schemaValid, c.valido) << (r.schemaErrors.empty() ? "" : r.schemaErrors[0]);
+  for (const auto& s : r.signatures) EXPECT_TRUE(s.valid) << s.element;
+}
+
+const std::string kStatus = "<consStatServ xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>";
+const std::string kSit =
+    "<consSitNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><xServ>CONSULTAR</xServ><chNFe>";
+const std::string kReci = "<consReciNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><nRec>";
+const std::string kCad = "<ConsCad xmlns=\"" + kNs + "\" versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>";
+const std::string kDist = "<distDFeInt xmlns=\"" + kNs + "\" versao=\"1.01\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor>"
+                          "<CNPJ>11222333000181</CNPJ>";
+
+std::string loteEvento(const std::string& xJust) {
+  return "<envEvento xmlns=\"" + kNs + "\" versao=\"1.00\"><idLote>1</idLote>" + evento(xJust) + "</envEvento>";
+}
+
+std::string loteNFe(const std::string& idLote) {
+  return "<enviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><idLote>" + idLote + "</idLote><indSinc>1</indSinc>" +
+         nfeAssinada() + "</enviNFe>";
+}
+
+const std::string kChave = "35240111222333000181550010000001231123456780";
+const std::string kJustificativa = "Numeracao pulada por falha no sistema";
+
+INSTANTIATE_TEST_SUITE_P(
+    FakeSefaz, PedidoDoFisco,
+    ::testing::Values(
+        CasoPedido{"StatusValido", [] { return kStatus + "STATUS</xServ></consStatServ>"; }, "consStatServ",
+                   "consStatServ_v4.00.xsd", true},
+        CasoPedido{"StatusInvalido", [] { return kStatus + "X</xServ></consStatServ>"; }, "consStatServ",
+                   "consStatServ_v4.00.xsd", false},
+        CasoPedido{"SitValido", [] { return kSit + kChave + "</chNFe></consSitNFe>"; }, "consSitNFe",
+                   "consSitNFe_v4.00.xsd", true},
+        CasoPedido{"SitInvalido", [] { return kSit + "3524</chNFe></consSitNFe>"; }, "consSitNFe",
+                   "consSitNFe_v4.00.xsd", false},
+        CasoPedido{"ReciValido", [] { return kReci + "351000000000001</nRec></consReciNFe>"; }, "consReciNFe",
+                   "consReciNFe_v4.00.xsd", true},
+        CasoPedido{"ReciInvalido", [] { return kReci + "12</nRec></consReciNFe>"; }, "consReciNFe",
+                   "consReciNFe_v4.00.xsd", false},
+        CasoPedido{"CadValido", [] { return kCad + "SP</UF><CNPJ>11222333000181</CNPJ></infCons></ConsCad>"; },
+                   "ConsCad", "consCad_v2.00.xsd", true},
+        CasoPedido{"CadInvalido", [] { return kCad + "XX</UF><CNPJ>11222333000181</CNPJ></infCons></ConsCad>"; },
+                   "ConsCad", "consCad_v2.00.xsd", false},
+        CasoPedido{"DistValido",
+                   [] { return kDist + "<distNSU><ultNSU>000000000000000</ultNSU></distNSU></distDFeInt>"; },
+                   "distDFeInt", "distDFeInt_v1.01.xsd", true},
+        CasoPedido{"DistInvalido", [] { return kDist + "</distDFeInt>"; }, "distDFeInt", "distDFeInt_v1.01.xsd",
+                   false},
+        CasoPedido{"InutValido", [] { return inutilizacao(kJustificativa); }, "inutNFe", "inutNFe_v4.00.xsd", true},
+        CasoPedido{"InutInvalido", [] { return inutilizacao("curta"); }, "inutNFe", "inutNFe_v4.00.xsd", false},
+        CasoPedido{"EventoValido", [] { return loteEvento("Cancelamento por erro de digitacao"); }, "envEvento",
+                   "envEvento_v1.00.xsd", true},
+        CasoPedido{"EventoComDetalheInvalido", [] { return loteEvento("curta"); }, "envEvento",
+                   "envEvento_v1.00.xsd", false},
+        CasoPedido{"LoteValido", [] { return loteNFe("1"); }, "enviNFe", "enviNFe_v4.00.xsd", true},
+        CasoPedido{"LoteInvalido", [] { return loteNFe("abc"); }, "enviNFe", "enviNFe_v4.00.xsd", false}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(FakeSefaz, VerifiesEachSignatureAndRefusesAnAlteredOne) {
+  const std::string lote = "<enviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><idLote>1</idLote><indSinc>0</indSinc>" +
+                           nfeAssinada() + nfeAssinada() + "</enviNFe>";
+  const auto ca = pkitest::Arquivo("ca-rfb.pem");
+  auto r = testsupport::checkRequest(envelope(lote), kSchemas, ca);
+  ASSERT_EQ(r.signatures.size(), 2u);
+  EXPECT_TRUE(r.signatures[0].valid);
+  EXPECT_EQ(r.signatures[0].element, "NFe");
+  EXPECT_EQ(r.signatures[0].id.rfind("NFe", 0), 0u);
+  std::string alterado = lote;
+  alterado.replace(alterado.find("<natOp>") + 7, 1, "X");
+  r = testsupport::checkRequest(envelope(alterado), kSchemas, ca);
+  EXPECT_FALSE(r.signatures.at(0).valid);
+  EXPECT_TRUE(r.signatures.at(1).valid);
+  // Signed by a certificate that does not chain to the CA the fake was given.
+  r = testsupport::checkRequest(envelope(inutilizacao("Numeracao pulada por falha no sistema")), kSchemas,
+                                pkitest::Arquivo("ca-outra.pem"));
+  EXPECT_FALSE(r.signatures.at(0).valid);
+}
+
+std::string gzip(const std::string& dados) {
+  z_stream z{};
+  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string out(compressBound(static_cast<uLong>(dados.size())) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
+  z.avail_in = static_cast<uInt>(dados.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+TEST(FakeSefaz, UnzipsABatchSentInNfeDadosMsgZipAndLogsAdmCscNFCeAsWithoutSchema) {
+  const std::string lote = "<enviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><idLote>7</idLote><indSinc>1</indSinc>" +
+                           nfeAssinada() + "</enviNFe>";
+  auto r = testsupport::checkRequest(envelope(fiscal::EncodeBase64(gzip(lote)), "nfeDadosMsgZip"), kSchemas,
+                                     pkitest::Arquivo("ca-rfb.pem"));
+  EXPECT_TRUE(r.zipped);
+  EXPECT_EQ(r.root, "enviNFe");
+  EXPECT_TRUE(r.schemaValid) << (r.schemaErrors.empty() ? "" : r.schemaErrors[0]);
+  EXPECT_TRUE(r.signatures.at(0).valid);
+  r = testsupport::checkRequest(envelope("<admCscNFCe xmlns=\"" + kNs + "\" versao=\"1.00\"><tpAmb>2</tpAmb>"
+                                         "<indOp>1</indOp><raizCNPJ>11222333</raizCNPJ></admCscNFCe>"),
+                                kSchemas, pkitest::Arquivo("ca-rfb.pem"));
+  EXPECT_EQ(r.schema, "");
+  EXPECT_FALSE(r.schemaValid);
+  EXPECT_EQ(r.schemaErrors, std::vector<std::string>{"admCscNFCe não tem esquema publicado"});
+}
+
+FakeSefaz::Config configuracao(const std::string& log = {}) {
+  FakeSefaz::Config c;
+  c.certFile = pkitest::Arquivo("servidor.crt");
+  c.keyFile = pkitest::Arquivo("servidor.key");
+  c.clientCaFile = pkitest::Arquivo("ca-rfb.pem");
+  c.logFile = log;
+  return c;
+}
+
+std::unique_ptr<DFeSSL> cliente(const std::string& pfx = "empresa.pfx") {
+  auto ssl = pkitest::Facade(pfx);
+  ssl->SetSSLHttpLib(httpOpenSSL);
+  ssl->ArquivoCAServidor = pkitest::Arquivo("ca-rfb.pem");
+  return ssl;
+}
+
+TEST(FakeSefaz, RefusesAClientCertificateOfAnotherCA) {
+  FakeSefaz sefaz(configuracao());
+  sefaz.script("/x", {{200, {}, "<ok/>"}});
+  auto ssl = cliente("cpf.pfx");
+  EXPECT_THROW(ssl->Enviar(envelope(kStatus + "STATUS</xServ></consStatServ>"), sefaz.url("/x"), ""),
+               EFyxoDFeException);
+  EXPECT_TRUE(sefaz.requests().empty());
+  EXPECT_GE(sefaz.refusedHandshakes(), 1);
+}
+
+TEST(FakeSefaz, FillsScenarioRepliesThatValidateAgainstTheirReplySchemas) {
+  testsupport::TempDir pasta;
+  const auto log = (pasta / "pedidos.jsonl").string();
+  FakeSefaz sefaz(configuracao(log));
+  sefaz.loadScenario(R"({"routes": {"/status": [
+    {"status": 200, "body": "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>{tpAmb}</tpAmb><verAplic>SP_NFE_PL009</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>{cUF}</cUF><dhRecbto>{dhRecbto}</dhRecbto><tMed>1</tMed></retConsStatServ>"},
+    {"status": 200, "body": "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>{tpAmb}</tpAmb><verAplic>SP_NFE_PL009</verAplic><cStat>108</cStat><xMotivo>Servico Paralisado</xMotivo><cUF>{cUF}</cUF><dhRecbto>{dhRecbto}</dhRecbto></retConsStatServ>"}]}})");
+  auto ssl = cliente();
+  const std::string pedido = envelope(kStatus + "STATUS</xServ></consStatServ>");
+  for (const char* cStat : {"107", "108", "108"}) {
+    const std::string resposta = ssl->Enviar(pedido, sefaz.url("/status"), "");
+    EXPECT_NE(resposta.find(std::string("<cStat>") + cStat), std::string::npos) << resposta;
+    EXPECT_NE(resposta.find("<cUF>35</cUF>"), std::string::npos);
+    EXPECT_EQ(testsupport::validateAgainst(resposta, kSchemas + "/retConsStatServ_v4.00.xsd"),
+              std::vector<std::string>{});
+  }
+  std::ifstream in(log);
+  std::string linha;
+  std::getline(in, linha);
+  const auto j = nlohmann::json::parse(linha);
+  EXPECT_EQ(j.at("path"), "/status");
+  EXPECT_EQ(j.at("method"), "POST");
+  EXPECT_EQ(j.at("body"), pedido);
+  EXPECT_EQ(j.at("clientSerial"), pkitest::Fato("empresa.serial"));
+  EXPECT_EQ(j.at("root"), "consStatServ");
+  EXPECT_EQ(j.at("schemaValid"), true);
+  EXPECT_EQ(j.at("status"), 200);
+}
+
+TEST(FakeSefaz, AnswersOneProtocolPerNoteThatValidatesAgainstRetEnviNFe) {
+  FakeSefaz sefaz(configuracao());
+  FakeSefaz::Reply lote;
+  lote.body =
+      "<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>{tpAmb}</tpAmb>"
+      "<verAplic>SP_NFE_PL009</verAplic><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
+      "<dhRecbto>{dhRecbto}</dhRecbto><protNFe versao=\"4.00\">{#each}<infProt><tpAmb>2</tpAmb>"
+      "<verAplic>SP_NFE_PL009</verAplic><chNFe>{chNFe}</chNFe><dhRecbto>{dhRecbto}</dhRecbto><nProt>{nProt}</nProt>"
+      "<digVal>{digVal}</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt>{/each}"
+      "</protNFe></retEnviNFe>";
+  lote.invalidStatus = 500;
+  lote.invalidBody = "<invalido/>";
+  sefaz.script("/autorizacao", {lote});
+  auto ssl = cliente();
+  const std::string nota = nfeAssinada();
+  const std::string resposta = ssl->Enviar(
+      envelope("<enviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><idLote>1</idLote><indSinc>1</indSinc>" + nota +
+               "</enviNFe>"),
+      sefaz.url("/autorizacao"), "");
+  EXPECT_EQ(testsupport::validateAgainst(resposta, kSchemas + "/retEnviNFe_v4.00.xsd"), std::vector<std::string>{});
+  const size_t dv = nota.find("<DigestValue>") + 13;
+  EXPECT_NE(resposta.find("<digVal>" + nota.substr(dv, nota.find('<', dv) - dv) + "</digVal>"), std::string::npos);
+  EXPECT_NE(resposta.find("<chNFe>35240511222333000181550010000012341123456789</chNFe>"), std::string::npos);
+  // A batch that fails its schema gets the scenario's answer for invalid requests.
+  EXPECT_EQ(ssl->Enviar(envelope("<enviNFe xmlns=\"" + kNs +
+                                 "\" versao=\"4.00\"><idLote>x</idLote><indSinc>1</indSinc>" + nota + "</enviNFe>"),
+                        sefaz.url("/autorizacao"), "", "", "", false),
+            "<invalido/>");
+}
+
+TEST(FakeSefaz, DelaysClosesNeverAnswersOrSendsChunkedAsScripted) {
+  FakeSefaz sefaz(configuracao());
+  sefaz.script("/atraso", {{200, {}, "<atrasada/>", 300}});
+  sefaz.script("/fecha", {{200, {}, "", 0, true}});
+  sefaz.script("/nunca", {{200, {}, "", 0, false, true}});
+  sefaz.script("/pedacos", {{200, {}, "<resposta em pedaços pequenos/>", 0, false, false, true}});
+  auto ssl = cliente();
+  ssl->TimeOut = 1000;
+  const std::string corpo = "<x/>";
+  const auto inicio = std::chrono::steady_clock::now();
+  EXPECT_EQ(ssl->Enviar(corpo, sefaz.url("/atraso"), ""), "<atrasada/>");
+  EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(300));
+  EXPECT_EQ(ssl->Enviar(corpo, sefaz.url("/pedacos"), ""), "<resposta em pedaços pequenos/>");
+  EXPECT_THROW(ssl->Enviar(corpo, sefaz.url("/fecha"), ""), EFyxoDFeException);
+  EXPECT_THROW(ssl->Enviar(corpo, sefaz.url("/nunca"), ""), EFyxoDFeException);
+  EXPECT_EQ(ssl->InternalErrorCode(), 28);
+  // curl sends again once when a kept-alive connection closes without an answer.
+  std::map<std::string, int> porRota;
+  for (const auto& p : sefaz.requests()) ++porRota[p.path];
+  EXPECT_EQ(porRota["/atraso"], 1);
+  EXPECT_EQ(porRota["/pedacos"], 1);
+  EXPECT_EQ(porRota["/nunca"], 1);
+  EXPECT_GE(porRota["/fecha"], 1);
+}
+
+TEST(FakeSefaz, ReadsAChunkedRequestBody) {
+  FakeSefaz sefaz(configuracao());
+  sefaz.script("/x", {{200, {}, "<ok/>"}});
+  auto ssl = cliente();
+  ssl->CarregarCertificado();
+  auto& http = ssl->SSLHttpClass();
+  http.Clear();
+  http.HeaderReq.AddHeader("Transfer-Encoding", "chunked");
+  http.DataReq = std::string(70000, 'a');
+  http.HTTPMethod("POST", sefaz.url("/x"));
+  EXPECT_EQ(http.HTTPResultCode(), 200);
+  EXPECT_EQ(sefaz.requests().at(0).body, std::string(70000, 'a'));
+}
+
+// The program form: "port=N" first, a request served and logged, ended by SIGTERM.
+TEST(FakeSefaz, TheProgramPrintsItsPortServesAndLogsUntilTerminated) {
+  testsupport::TempDir pasta;
+  const std::string log = (pasta / "log.jsonl").string();
+  const std::string cert = pkitest::Arquivo("servidor.crt"), key = pkitest::Arquivo("servidor.key"),
+                    ca = pkitest::Arquivo("ca-rfb.pem");
+  const char* args[] = {VONDREL_FAKE_SEFAZ, "--cert", cert.c_str(), "--key", key.c_str(), "--client-ca", ca.c_str(),
+                        "--log", log.c_str(), "--tls", "1.3", nullptr};
+  // Ends the program however the test ends, so it never outlives the run.
+  struct Programa {
+    pid_t pid = 0;
+    int status = -1;
+    void encerrar() {
+      if (pid <= 0) return;
+      kill(pid, SIGTERM);
+      waitpid(pid, &status, 0);
+      pid = 0;
+    }
+    ~Programa() { encerrar(); }
+  } programa;
+  int saida[2];
+  ASSERT_EQ(pipe(saida), 0);
+  posix_spawn_file_actions_t acoes;
+  posix_spawn_file_actions_init(&acoes);
+  posix_spawn_file_actions_adddup2(&acoes, saida[1], 1);
+  posix_spawn_file_actions_addclose(&acoes, saida[0]);
+  pid_t& pid = programa.pid;
+  ASSERT_EQ(posix_spawn(&pid, VONDREL_FAKE_SEFAZ, &acoes, nullptr, const_cast<char* const*>(args), environ), 0);
+  posix_spawn_file_actions_destroy(&acoes);
+  close(saida[1]);
+  std::string linha;
+  char c;
+  while (read(saida[0], &c, 1) == 1 && c != '\n') linha += c;
+  close(saida[0]);
+  ASSERT_EQ(linha.rfind("port=", 0), 0u) << linha;
+  auto ssl = cliente();
+  ssl->SSLType = LT_TLSv1_3;
+  const std::string url = "https://127.0.0.1:" + linha.substr(5) + "/sem-roteiro";
+  EXPECT_EQ(ssl->Enviar("<x/>", url, "", "", "", false), "rota sem roteiro: /sem-roteiro");
+  EXPECT_EQ(ssl->HTTPResultCode(), 404);
+  programa.encerrar();
+  EXPECT_TRUE(WIFEXITED(programa.status) && WEXITSTATUS(programa.status) == 0);
+  std::ifstream in(log);
+  std::getline(in, linha);
+  EXPECT_EQ(nlohmann::json::parse(linha).at("path"), "/sem-roteiro");
+}
+
+}  // namespace

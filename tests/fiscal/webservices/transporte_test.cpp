@@ -1,0 +1,334 @@
+// The facade's HTTPS transport against the fake tax authority on loopback: the company
+// certificate presented, the request as sent, the combined failure message with its codes, TLS
+// versions, per-phase time-outs, the threaded send, aborts, redirects and the server checks.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "fiscal/vocabulary/fyxo_dfe_exception.h"
+#include "fiscal/webservices/security/dfe_ssl.h"
+#include "fiscal/webservices/transport/dfe_http_curl.h"
+#include "fiscal/webservices/transport/dfe_send_thread.h"
+#include "pki.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/scoped_env.h"
+
+using namespace fiscal;
+using namespace fiscal::webservices;
+using testsupport::FakeSefaz;
+using Relogio = std::chrono::steady_clock;
+
+namespace {
+
+const std::string kEnvelope =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope "
+    "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg "
+    "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">Ação</nfeDadosMsg></soap12:Body>"
+    "</soap12:Envelope>";
+const std::string kFault =
+    "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><soap:Fault>"
+    "<soap:Reason><soap:Text>falha</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>";
+
+FakeSefaz::Config configuracao(const std::string& servidor = "servidor", FakeSefaz::Tls tls = FakeSefaz::Tls::any) {
+  FakeSefaz::Config c;
+  c.certFile = pkitest::Arquivo(servidor + ".crt");
+  c.keyFile = pkitest::Arquivo(servidor + ".key");
+  c.clientCaFile = pkitest::Arquivo("ca-rfb.pem");
+  c.tls = tls;
+  return c;
+}
+
+std::unique_ptr<DFeSSL> facade() {
+  auto ssl = pkitest::Facade();
+  ssl->SetSSLHttpLib(httpOpenSSL);
+  ssl->ArquivoCAServidor = pkitest::Arquivo("ca-rfb.pem");
+  return ssl;
+}
+
+std::string mensagemDe(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EFyxoDFeException& e) {
+    return e.what();
+  }
+  return "(nenhum erro)";
+}
+
+bool comeca(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
+
+TEST(Transporte, PresentsThePFXAndSendsMethodHeadersAndBodyAsGiven) {
+  FakeSefaz sefaz(configuracao());
+  sefaz.script("/ws/status", {{200, {}, "<ok/>"}});
+  for (TSSLHttpLib lib : {httpWinINet, httpWinHttp, httpOpenSSL, httpIndy}) {
+    auto ssl = facade();
+    ssl->SetSSLHttpLib(lib);
+    EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/ws/status"), "urn:acao", "", "Bearer xyz"), "<ok/>");
+    EXPECT_EQ(ssl->HTTPResultCode(), 200);
+    EXPECT_EQ(ssl->InternalErrorCode(), 0);
+  }
+  const auto pedidos = sefaz.requests();
+  ASSERT_EQ(pedidos.size(), 4u);
+  const auto& p = pedidos.back();
+  EXPECT_EQ(p.clientSerial, pkitest::Fato("empresa.serial"));
+  EXPECT_EQ(p.method, "POST");
+  EXPECT_EQ(p.body, kEnvelope);
+  EXPECT_EQ(p.header("Content-Type"), "application/soap+xml; charset=utf-8");
+  EXPECT_EQ(p.header("SOAPAction"), "\"urn:acao\"");
+  EXPECT_EQ(p.header("Authorization"), "Bearer xyz");
+  EXPECT_EQ(p.header("User-Agent"), "libcurl Fyxo/1.0");
+  EXPECT_EQ(p.header("Host"), "127.0.0.1:" + std::to_string(sefaz.port()));
+}
+
+TEST(Transporte, SendsNoSOAPActionNorAuthorizationWhenEmptyAndGetsWithoutBody) {
+  FakeSefaz sefaz(configuracao());
+  sefaz.script("/x", {{200, {}, "corpo"}});
+  auto ssl = facade();
+  EXPECT_EQ(ssl->Enviar("", sefaz.url("/x"), "", "text/xml"), "corpo");
+  const auto p = sefaz.requests().at(0);
+  EXPECT_EQ(p.method, "GET");
+  EXPECT_EQ(p.body, "");
+  EXPECT_EQ(p.header("SOAPAction"), "");
+  EXPECT_EQ(p.header("Authorization"), "");
+  EXPECT_EQ(p.header("Content-Type"), "text/xml");
+}
+
+TEST(Transporte, AClientWithoutCertificateIsRefusedWithTheCodesAndTheURL) {
+  FakeSefaz sefaz(configuracao());
+  sefaz.script("/x", {{200, {}, "<ok/>"}});
+  auto ssl = facade();
+  ssl->UseCertificateHTTP = false;
+  const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/x"), ""); });
+  EXPECT_TRUE(comeca(msg, "Erro Interno: ")) << msg;
+  EXPECT_NE(msg.find("URL: " + sefaz.url("/x") + "\r\n"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("Erro: " + std::to_string(ssl->InternalErrorCode()) + " - "), std::string::npos) << msg;
+  EXPECT_NE(ssl->InternalErrorCode(), 0);
+  EXPECT_TRUE(sefaz.requests().empty());
+}
+
+TEST(Transporte, AnErrorStatusFailsWithTheFaultBodyOnlyWhenTheCheckIsOn) {
+  FakeSefaz sefaz(configuracao());
+  sefaz.script("/falha", {{500, {}, kFault}});
+  sefaz.script("/aceito", {{202, {}, "aceito"}});
+  auto ssl = facade();
+  const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/falha"), "a"); });
+  EXPECT_EQ(msg, "Erro Interno: 0\r\nErro HTTP: 500\r\nURL: " + sefaz.url("/falha") + "\r\n\r\n" + kFault);
+  EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/falha"), "a", "", "", false), kFault);
+  EXPECT_EQ(ssl->HTTPResultCode(), 500);
+  EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/aceito"), "a"), "aceito");
+}
+
+TEST(Transporte, TheBaseTransportSendsNothingAndFailsWithBothCodesZero) {
+  auto ssl = pkitest::Facade();
+  EXPECT_EQ(mensagemDe([&] { ssl->Enviar(kEnvelope, "https://127.0.0.1:1/x", ""); }),
+            "Erro Interno: 0\r\nErro HTTP: 0\r\nURL: https://127.0.0.1:1/x\r\n\r\n");
+}
+
+TEST(Transporte, ARefusedConnectionGivesTheConnectionFailureText) {
+  int porta;
+  { porta = FakeSefaz(configuracao()).port(); }
+  auto ssl = facade();
+  const std::string url = "https://127.0.0.1:" + std::to_string(porta) + "/x";
+  const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, url, ""); });
+  EXPECT_TRUE(comeca(msg, "Erro Interno: 7\r\nErro HTTP: 0\r\nURL: " + url +
+                              "\r\nErro: 7 - Conexão com o Servidor falhou"))
+      << msg;
+}
+
+TEST(Transporte, TheTimeOutLimitsEachIdleStretchNotTheWholeTransfer) {
+  FakeSefaz sefaz(configuracao());
+  sefaz.script("/lento", {{200, {}, "<tarde/>", 5000}});
+  auto ssl = facade();
+  ssl->TimeOut = 1000;
+  const auto inicio = Relogio::now();
+  const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/lento"), ""); });
+  EXPECT_LT(Relogio::now() - inicio, std::chrono::milliseconds(2500));
+  EXPECT_TRUE(comeca(msg, "Erro Interno: 28\r\n")) << msg;
+  EXPECT_NE(msg.find("Erro: 28 - TimeOut de Requisição"), std::string::npos) << msg;
+}
+
+TEST(Transporte, ASlowReplyThatKeepsArrivingIsNotCutByTheTimeOut) {
+  FakeSefaz sefaz(configuracao());
+  FakeSefaz::Reply aos_poucos{200, {}, std::string(35, 'x')};
+  aos_poucos.chunked = true;
+  aos_poucos.chunkDelayMs = 300;  // 6 pieces: about 1.5 s in all, never 0.6 s idle
+  sefaz.script("/aos-poucos", {aos_poucos});
+  auto ssl = facade();
+  ssl->TimeOut = 600;
+  EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/aos-poucos"), ""), std::string(35, 'x'));
+}
+
+TEST(Transporte, IgnoresTheEnvironmentsProxiesAndUsesTheFacadesOwn) {
+  FakeSefaz sefaz(configuracao());
+  sefaz.script("/x", {{200, {}, "<ok/>"}});
+  testsupport::ScopedEnv https("https_proxy", "http://127.0.0.1:1");
+  testsupport::ScopedEnv todos("ALL_PROXY", "http://127.0.0.1:1");
+  auto ssl = facade();
+  EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/x"), ""), "<ok/>");
+  ssl->ProxyHost = "127.0.0.1";
+  ssl->ProxyPort = "1";
+  EXPECT_TRUE(comeca(mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/x"), ""); }), "Erro Interno: 7\r\n"));
+}
+
+struct CasoTexto {
+  int codigo;
+  long verificacao;
+  std::string detalhe, texto;
+};
+
+class TextoDeErro : public ::testing::TestWithParam<CasoTexto> {};
+
+TEST_P(TextoDeErro, NamesTheCodeAndThePortugueseTextWithCurlsWords) {
+  const auto& c = GetParam();
+  EXPECT_EQ(DFeHttpCurl::TextoErro(c.codigo, c.verificacao, c.detalhe), c.texto);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transporte, TextoDeErro,
+    ::testing::Values(
+        CasoTexto{28, 0, "", "Erro: 28 - TimeOut de Requisição"},
+        CasoTexto{6, 0, "Could not resolve host: x",
+                  "Erro: 6 - O nome do servidor não pode ser resolvido (Could not resolve host: x)"},
+        CasoTexto{7, 0, "", "Erro: 7 - Conexão com o Servidor falhou"},
+        CasoTexto{56, 0, "", "Erro: 56 - A conexão com o servidor foi redefinida"},
+        CasoTexto{35, 0, "", "Erro: 35 - Erro relacionado ao Canal Seguro"},
+        CasoTexto{58, 0, "", "Erro: 58 - Falha ao obter a Chave Privada do Certificado para comunicação segura"},
+        CasoTexto{60, 20, "", "Erro: 60 - Certificado raiz não é confiável pelo provedor de confiança"},
+        CasoTexto{60, 10, "", "Erro: 60 - A data do certificado do servidor é inválida"},
+        CasoTexto{60, 62, "", "Erro: 60 - O nome do certificado do servidor não confere com o endereço"},
+        CasoTexto{3, 0, "URL using bad/illegal format", "Erro: 3 - URL using bad/illegal format"},
+        CasoTexto{0, 0, "", ""}));
+
+TEST(Transporte, AbortarEndsATransferRunningOnAnotherThread) {
+  FakeSefaz sefaz(configuracao());
+  sefaz.script("/nunca", {{200, {}, "", 0, false, true}});
+  auto ssl = facade();
+  ssl->TimeOut = 60000;
+  ssl->CarregarCertificado();
+  auto envio = std::async(std::launch::async,
+                          [&] { return mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/nunca"), ""); }); });
+  while (sefaz.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto inicio = Relogio::now();
+  ssl->SSLHttpClass().Abortar();
+  const std::string msg = envio.get();
+  EXPECT_LT(Relogio::now() - inicio, std::chrono::milliseconds(1000));
+  EXPECT_TRUE(comeca(msg, "Erro Interno: 42\r\n")) << msg;
+}
+
+TEST(Transporte, TheThreadedSendAnswersAQuickReplyAndGivesUpOnASlowOne) {
+  FakeSefaz sefaz(configuracao());
+  sefaz.script("/rapido", {{200, {}, "<rapido/>"}});
+  sefaz.script("/vazio", {{200, {}, ""}});
+  sefaz.script("/lento", {{200, {}, "<lento/>", 3000}});
+  sefaz.script("/falha", {{500, {}, kFault}});
+  auto ssl = facade();
+  ssl->TimeOutPorThread = true;
+  ssl->TimeOut = 800;
+  EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/rapido"), "", "", "Basic abc"), "<rapido/>");
+  EXPECT_EQ(sefaz.requests().at(0).header("Authorization"), "Basic abc");
+  EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/vazio"), ""), "");
+  EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/falha"), "", "", "", false), kFault);
+  EXPECT_EQ(ssl->HTTPResultCode(), 500);
+  EXPECT_TRUE(comeca(mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/falha"), ""); }),
+                     "Erro na thread de envio: Erro Interno: 0\r\nErro HTTP: 500\r\n"));
+  const auto inicio = Relogio::now();
+  EXPECT_EQ(mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/lento"), ""); }),
+            "Timeout - Não foi possível obter a resposta do servidor");
+  EXPECT_LT(Relogio::now() - inicio, std::chrono::milliseconds(1500));
+  ssl.reset();  // the abandoned worker outlives the facade
+  while (DFeSendThread::EmAndamento() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+struct CasoVersao {
+  FakeSefaz::Tls oferta;
+  TSSLType pedido;
+  bool passa;
+};
+
+class VersaoTLS : public ::testing::TestWithParam<CasoVersao> {};
+
+TEST_P(VersaoTLS, IsPinnedOrLeftOpenAsSSLTypeSays) {
+  const auto& c = GetParam();
+  FakeSefaz sefaz(configuracao("servidor", c.oferta));
+  sefaz.script("/x", {{200, {}, "<ok/>"}});
+  auto ssl = facade();
+  ssl->SSLType = c.pedido;
+  const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/x"), ""); });
+  if (c.passa)
+    EXPECT_EQ(msg, "(nenhum erro)");
+  else
+    EXPECT_TRUE(comeca(msg, "Erro Interno: 35\r\n")) << msg;
+  EXPECT_EQ(sefaz.requests().size(), c.passa ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transporte, VersaoTLS,
+                         ::testing::Values(CasoVersao{FakeSefaz::Tls::v13, LT_TLSv1_2, false},
+                                           CasoVersao{FakeSefaz::Tls::v13, LT_all, true},
+                                           CasoVersao{FakeSefaz::Tls::v13, LT_TLSv1_3, true},
+                                           CasoVersao{FakeSefaz::Tls::v12, LT_TLSv1_2, true},
+                                           CasoVersao{FakeSefaz::Tls::v12, LT_SSHv2, true}));
+
+TEST(Transporte, SSLVersionsTheTLSLibraryLacksFailBeforeAnyTraffic) {
+  FakeSefaz sefaz(configuracao());
+  for (TSSLType tipo : {LT_SSLv2, LT_SSLv3}) {
+    auto ssl = facade();
+    ssl->SSLType = tipo;
+    const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/x"), ""); });
+    const std::string nome = tipo == LT_SSLv2 ? "LT_SSLv2" : "LT_SSLv3";
+    EXPECT_NE(msg.find("\r\nOpenSSL "), std::string::npos) << msg;
+    EXPECT_NE(msg.find(", não suporta " + nome + "\r\n"), std::string::npos) << msg;
+  }
+  EXPECT_TRUE(sefaz.requests().empty());
+  EXPECT_EQ(sefaz.refusedHandshakes(), 0);
+}
+
+TEST(Transporte, RedirectionsResolveRelativeAddressesAndA307KeepsTheBody) {
+  FakeSefaz sefaz(configuracao());
+  sefaz.script("/a/b", {{307, {{"Location", "../outro"}}, ""}});
+  sefaz.script("/outro", {{200, {}, "<fim/>"}});
+  auto ssl = facade();
+  EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/a/b"), "acao"), "<fim/>");
+  const auto pedidos = sefaz.requests();
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_EQ(pedidos[1].path, "/outro");
+  EXPECT_EQ(pedidos[1].method, "POST");
+  EXPECT_EQ(pedidos[1].body, kEnvelope);
+}
+
+struct CasoServidor {
+  std::string servidor;
+  std::string caExtra;  // empty = the system's store only
+  bool verificar;
+  std::string texto;    // empty = accepted
+};
+
+class ChecagemDoServidor : public ::testing::TestWithParam<CasoServidor> {};
+
+TEST_P(ChecagemDoServidor, RefusesAServerTheStoreAndTheCAFileDoNotTrustUnlessTolerant) {
+  const auto& c = GetParam();
+  FakeSefaz sefaz(configuracao(c.servidor));
+  sefaz.script("/x", {{200, {}, "<ok/>"}});
+  auto ssl = facade();
+  ssl->ArquivoCAServidor = c.caExtra.empty() ? "" : pkitest::Arquivo(c.caExtra);
+  ssl->VerificarServidor = c.verificar;
+  const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/x"), ""); });
+  if (c.texto.empty())
+    EXPECT_EQ(msg, "(nenhum erro)");
+  else
+    EXPECT_NE(msg.find("\r\nErro: 60 - " + c.texto), std::string::npos) << msg;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transporte, ChecagemDoServidor,
+    ::testing::Values(
+        CasoServidor{"servidor-outra", "", true, "Certificado raiz não é confiável pelo provedor de confiança"},
+        CasoServidor{"servidor-outra", "ca-rfb.pem", true,
+                     "Certificado raiz não é confiável pelo provedor de confiança"},
+        CasoServidor{"servidor-outra", "ca-outra.pem", true, ""},
+        CasoServidor{"servidor-outra", "", false, ""},
+        CasoServidor{"servidor-vencido", "ca-rfb.pem", true, "A data do certificado do servidor é inválida"},
+        CasoServidor{"servidor-vencido", "", false, ""}));
+
+}  // namespace

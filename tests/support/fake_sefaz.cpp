@@ -1,0 +1,442 @@
+#include "tests/support/fake_sefaz.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/bn.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <ctime>
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+// Far past any request the program sends; a longer header block or body ends the connection.
+constexpr size_t kMaxHeaderBytes = 64 * 1024;
+constexpr size_t kMaxBodyBytes = 32u << 20;
+
+bool iequals(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t\r") + 1 - b);
+}
+
+// Buffered reading from a TLS connection.
+class Leitor {
+ public:
+  explicit Leitor(SSL* ssl) : ssl_(ssl) {}
+  // Reads until `marker`; false at the end of the stream or past `limit` bytes.
+  bool until(const std::string& marker, size_t limit, std::string& out) {
+    for (;;) {
+      const size_t p = buf_.find(marker);
+      if (p != std::string::npos) {
+        out = buf_.substr(0, p);
+        buf_.erase(0, p + marker.size());
+        return true;
+      }
+      if (buf_.size() > limit || !fill()) return false;
+    }
+  }
+  bool exactly(size_t n, std::string& out) {
+    while (buf_.size() < n)
+      if (!fill()) return false;
+    out.append(buf_, 0, n);
+    buf_.erase(0, n);
+    return true;
+  }
+
+ private:
+  bool fill() {
+    char tmp[16384];
+    const int n = SSL_read(ssl_, tmp, sizeof tmp);
+    if (n <= 0) return false;
+    buf_.append(tmp, static_cast<size_t>(n));
+    return true;
+  }
+  SSL* ssl_;
+  std::string buf_;
+};
+
+bool writeAll(SSL* ssl, const std::string& data) {
+  size_t off = 0;
+  while (off < data.size()) {
+    const int n = SSL_write(ssl, data.data() + off, static_cast<int>(std::min<size_t>(data.size() - off, 1 << 20)));
+    if (n <= 0) return false;
+    off += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+const char* reason(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 202: return "Accepted";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+  }
+}
+
+std::string serialHex(X509* cert) {
+  BIGNUM* bn = ASN1_INTEGER_to_BN(X509_get_serialNumber(cert), nullptr);
+  char* hex = BN_bn2hex(bn);
+  std::string r = hex ? hex : "";
+  OPENSSL_free(hex);
+  BN_free(bn);
+  return r;
+}
+
+std::string subjectLine(X509* cert) {
+  char buf[1024];
+  X509_NAME_oneline(X509_get_subject_name(cert), buf, sizeof buf);
+  return buf;
+}
+
+bool readChunked(Leitor& in, std::string& body) {
+  for (;;) {
+    std::string sizeLine;
+    if (!in.until("\r\n", 64, sizeLine)) return false;
+    char* end = nullptr;
+    const size_t n = std::strtoul(sizeLine.c_str(), &end, 16);
+    if (end == sizeLine.c_str() || body.size() + n > kMaxBodyBytes) return false;
+    std::string piece;
+    if (!in.exactly(n + 2, piece)) return false;
+    if (n == 0) return true;
+    body.append(piece, 0, n);
+  }
+}
+
+}  // namespace
+
+std::string FakeSefaz::Request::header(const std::string& name) const {
+  for (const auto& [k, v] : headers)
+    if (iequals(k, name)) return v;
+  return {};
+}
+
+FakeSefaz::FakeSefaz(Config config) : config_(std::move(config)) {
+  if (config_.schemasDir.empty()) config_.schemasDir = std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe";
+  if (config_.signatureCaFile.empty()) config_.signatureCaFile = config_.clientCaFile;
+  // A client that gave up leaves a closed socket behind; writing to it must fail, not end the
+  // process.
+  std::signal(SIGPIPE, SIG_IGN);
+  ctx_ = SSL_CTX_new(TLS_server_method());
+  if (!ctx_ || SSL_CTX_use_certificate_chain_file(ctx_, config_.certFile.c_str()) != 1 ||
+      SSL_CTX_use_PrivateKey_file(ctx_, config_.keyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
+      SSL_CTX_load_verify_locations(ctx_, config_.clientCaFile.c_str(), nullptr) != 1) {
+    SSL_CTX_free(ctx_);
+    throw std::runtime_error("fake_sefaz: certificado, chave ou CA de clientes inválidos");
+  }
+  SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+  SSL_CTX_set_client_CA_list(ctx_, SSL_load_client_CA_file(config_.clientCaFile.c_str()));
+  SSL_CTX_set_session_id_context(ctx_, reinterpret_cast<const unsigned char*>("fake_sefaz"), 10);
+  const int minV = config_.tls == Tls::v13 ? TLS1_3_VERSION : TLS1_2_VERSION;
+  const int maxV = config_.tls == Tls::v12 ? TLS1_2_VERSION : TLS1_3_VERSION;
+  SSL_CTX_set_min_proto_version(ctx_, minV);
+  SSL_CTX_set_max_proto_version(ctx_, maxV);
+
+  listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  int one = 1;
+  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(config_.port));
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0) {
+    ::close(listenFd_);
+    SSL_CTX_free(ctx_);
+    throw std::runtime_error("fake_sefaz: porta indisponível");
+  }
+  socklen_t len = sizeof addr;
+  getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  acceptor_ = std::thread([this] { acceptLoop(); });
+}
+
+FakeSefaz::~FakeSefaz() {
+  stopping_ = true;
+  ::shutdown(listenFd_, SHUT_RDWR);
+  ::close(listenFd_);
+  acceptor_.join();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
+  }
+  wake_.notify_all();
+  for (auto& t : workers_) t.join();
+  SSL_CTX_free(ctx_);
+}
+
+std::string FakeSefaz::url(const std::string& path) const {
+  return "https://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void FakeSefaz::script(const std::string& path, std::vector<Reply> replies) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  routes_[path] = {std::move(replies), 0};
+}
+
+void FakeSefaz::loadScenario(const std::string& text) {
+  const auto json = nlohmann::json::parse(text);
+  for (const auto& [path, list] : json.at("routes").items()) {
+    std::vector<Reply> replies;
+    for (const auto& r : list) {
+      Reply reply;
+      reply.status = r.value("status", 200);
+      reply.body = r.value("body", "");
+      reply.delayMs = r.value("delayMs", 0);
+      reply.close = r.value("close", false);
+      reply.neverAnswer = r.value("neverAnswer", false);
+      reply.chunked = r.value("chunked", false);
+      reply.chunkDelayMs = r.value("chunkDelayMs", 0);
+      reply.invalidStatus = r.value("invalidStatus", 0);
+      reply.invalidBody = r.value("invalidBody", "");
+      if (r.contains("headers"))
+        for (const auto& [k, v] : r.at("headers").items()) reply.headers.emplace_back(k, v.get<std::string>());
+      replies.push_back(std::move(reply));
+    }
+    script(path, std::move(replies));
+  }
+}
+
+std::vector<FakeSefaz::Request> FakeSefaz::requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+FakeSefaz::Reply FakeSefaz::replyFor(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = routes_.find(path);
+  if (it == routes_.end() || it->second.first.empty()) return Reply{404, {}, "rota sem roteiro: " + path};
+  auto& [replies, next] = it->second;
+  const Reply r = replies[std::min(next, replies.size() - 1)];
+  ++next;
+  return r;
+}
+
+void FakeSefaz::record(Request request) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!config_.logFile.empty()) {
+    nlohmann::json line;
+    line["path"] = request.path;
+    line["method"] = request.method;
+    nlohmann::json headers = nlohmann::json::object();
+    for (const auto& [k, v] : request.headers) headers[k] = v;
+    line["headers"] = headers;
+    line["body"] = request.body;
+    line["clientSerial"] = request.clientSerial;
+    line["clientSubject"] = request.clientSubject;
+    line["status"] = request.status;
+    const RequestChecks& c = request.checks;
+    line["root"] = c.root;
+    line["schema"] = c.schema;
+    line["schemaValid"] = c.schemaValid;
+    line["schemaErrors"] = c.schemaErrors;
+    nlohmann::json sigs = nlohmann::json::array();
+    for (const auto& sg : c.signatures) sigs.push_back({{"element", sg.element}, {"id", sg.id}, {"valid", sg.valid}});
+    line["signatures"] = sigs;
+    std::ofstream(config_.logFile, std::ios::app) << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                                                  << "\n";
+  }
+  requests_.push_back(std::move(request));
+}
+
+std::string FakeSefaz::fill(const std::string& body, const Request& request) {
+  if (body.find('{') == std::string::npos) return body;
+  const RequestChecks& c = request.checks;
+  const std::string& msg = c.message;
+  auto first = [&](const std::string& tag) {
+    const size_t a = msg.find("<" + tag + ">");
+    if (a == std::string::npos) return std::string();
+    const size_t b = msg.find("</" + tag + ">", a);
+    return b == std::string::npos ? std::string() : msg.substr(a + tag.size() + 2, b - a - tag.size() - 2);
+  };
+  auto numero = [this] {
+    long long seq;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      seq = ++sequence_;
+    }
+    char n[32];
+    std::snprintf(n, sizeof n, "%015lld", 350000000000000LL + seq);
+    return std::string(n);
+  };
+  auto substituir = [](std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [key, value] : values)
+      for (size_t p = text.find(key); p != std::string::npos; p = text.find(key, p + value.size()))
+        text.replace(p, key.size(), value);
+    return text;
+  };
+  std::string out = body;
+  const size_t a = out.find("{#each}"), b = out.find("{/each}");
+  if (a != std::string::npos && b != std::string::npos && b > a) {
+    const std::string bloco = out.substr(a + 7, b - a - 7);
+    std::string repetido;
+    for (const auto& item : c.items) {
+      auto campo = [&](const char* k) {
+        auto it = item.find(k);
+        return it == item.end() ? std::string() : it->second;
+      };
+      repetido += substituir(bloco, {{"{chNFe}", campo("chNFe")}, {"{digVal}", campo("digVal")},
+                                     {"{tpEvento}", campo("tpEvento")}, {"{nSeqEvento}", campo("nSeqEvento")},
+                                     {"{nProt}", numero()}});
+    }
+    out.replace(a, b + 7 - a, repetido);
+  }
+  const std::time_t agora = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&agora, &local);
+  char dh[40];
+  std::strftime(dh, sizeof dh, "%Y-%m-%dT%H:%M:%S-03:00", &local);
+  const auto* primeiro = c.items.empty() ? nullptr : &c.items.front();
+  auto doPrimeiro = [&](const char* k) {
+    if (!primeiro) return first(k);
+    auto it = primeiro->find(k);
+    return it == primeiro->end() ? std::string() : it->second;
+  };
+  const std::string n = numero();
+  return substituir(out, {{"{cUF}", first("cUF")}, {"{tpAmb}", first("tpAmb")}, {"{idLote}", first("idLote")},
+                          {"{chNFe}", doPrimeiro("chNFe")}, {"{digVal}", doPrimeiro("digVal")},
+                          {"{nRec}", n}, {"{nProt}", n}, {"{dhRecbto}", dh}});
+}
+
+bool FakeSefaz::sleepUnlessStopping(int ms) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return !wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_.load(); });
+}
+
+void FakeSefaz::acceptLoop() {
+  for (;;) {
+    const int fd = ::accept(listenFd_, nullptr, nullptr);
+    if (fd < 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_) {
+      ::close(fd);
+      return;
+    }
+    connections_.push_back(fd);
+    workers_.emplace_back([this, fd] { serve(fd); });
+  }
+}
+
+void FakeSefaz::serve(int fd) {
+  SSL* ssl = SSL_new(ctx_);
+  SSL_set_fd(ssl, fd);
+  bool keep = SSL_accept(ssl) == 1;
+  if (!keep) ++refused_;
+  std::string serial, subject;
+  if (keep) {
+    if (X509* peer = SSL_get1_peer_certificate(ssl)) {
+      serial = serialHex(peer);
+      subject = subjectLine(peer);
+      X509_free(peer);
+    }
+  }
+  Leitor in(ssl);
+  while (keep && !stopping_) {
+    std::string head;
+    if (!in.until("\r\n\r\n", kMaxHeaderBytes, head)) break;
+    Request req;
+    req.clientSerial = serial;
+    req.clientSubject = subject;
+    const size_t eol = head.find("\r\n");
+    const std::string first = head.substr(0, eol);
+    const size_t s1 = first.find(' '), s2 = first.find(' ', s1 + 1);
+    if (s1 == std::string::npos || s2 == std::string::npos) break;
+    req.method = first.substr(0, s1);
+    req.path = first.substr(s1 + 1, s2 - s1 - 1);
+    size_t pos = eol == std::string::npos ? head.size() : eol + 2;
+    while (pos < head.size()) {
+      size_t e = head.find("\r\n", pos);
+      if (e == std::string::npos) e = head.size();
+      const std::string line = head.substr(pos, e - pos);
+      const size_t c = line.find(':');
+      if (c != std::string::npos) req.headers.emplace_back(trim(line.substr(0, c)), trim(line.substr(c + 1)));
+      pos = e + 2;
+    }
+    if (iequals(req.header("Transfer-Encoding"), "chunked")) {
+      if (!readChunked(in, req.body)) break;
+    } else if (const std::string len = req.header("Content-Length"); !len.empty()) {
+      const size_t n = std::strtoul(len.c_str(), nullptr, 10);
+      if (n > kMaxBodyBytes || !in.exactly(n, req.body)) break;
+    }
+    req.checks = checkRequest(req.body, config_.schemasDir, config_.signatureCaFile);
+    Reply reply = replyFor(req.path);
+    bool invalid = !req.checks.schema.empty() && !req.checks.schemaValid;
+    for (const auto& sg : req.checks.signatures) invalid = invalid || !sg.valid;
+    if (reply.invalidStatus != 0 && invalid) {
+      reply.status = reply.invalidStatus;
+      reply.body = reply.invalidBody;
+    }
+    reply.body = fill(reply.body, req);
+    if (reply.neverAnswer) {
+      record(req);
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_.load(); });
+      break;
+    }
+    if (reply.delayMs > 0 && !sleepUnlessStopping(reply.delayMs)) break;
+    if (reply.close) {
+      record(req);
+      break;
+    }
+    std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) + "\r\n";
+    bool hasType = false;
+    for (const auto& [k, v] : reply.headers) {
+      out += k + ": " + v + "\r\n";
+      hasType = hasType || iequals(k, "Content-Type");
+    }
+    if (!hasType) out += "Content-Type: application/soap+xml; charset=utf-8\r\n";
+    std::vector<std::string> pieces;
+    if (reply.chunked) {
+      out += "Transfer-Encoding: chunked\r\n\r\n";
+      for (size_t off = 0; off < reply.body.size(); off += 7) {
+        const std::string piece = reply.body.substr(off, 7);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        pieces.push_back(size + piece + "\r\n");
+      }
+      pieces.push_back("0\r\n\r\n");
+    } else {
+      out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body;
+    }
+    req.status = reply.status;
+    const bool close = iequals(req.header("Connection"), "close");
+    record(std::move(req));
+    bool sent = writeAll(ssl, out);
+    for (size_t i = 0; sent && i < pieces.size(); ++i) {
+      if (reply.chunkDelayMs > 0 && i > 0 && !sleepUnlessStopping(reply.chunkDelayMs)) sent = false;
+      if (sent) sent = writeAll(ssl, pieces[i]);
+    }
+    if (!sent || close) break;
+  }
+  SSL_shutdown(ssl);
+  SSL_free(ssl);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connections_.erase(std::remove(connections_.begin(), connections_.end(), fd), connections_.end());
+  }
+  ::close(fd);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,110 @@
+#pragma once
+// A fake tax authority for tests: HTTPS on 127.0.0.1 with an ephemeral port, its certificate from
+// the test CA, a client certificate required and checked against the CA it is given, the TLS
+// versions the test chooses, keep-alive, HTTP/1.1 request bodies with Content-Length or chunked.
+// Requests are routed by path to scripted replies (used in order, the last one repeating) and
+// logged in memory and, when asked, one JSON object a line in a file.
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/support/sefaz_checks.h"
+
+typedef struct ssl_ctx_st SSL_CTX;
+
+namespace testsupport {
+
+class FakeSefaz {
+ public:
+  enum class Tls { v12, v13, any };
+
+  struct Config {
+    std::string certFile, keyFile;  // the server's certificate (PEM) and key
+    std::string clientCaFile;       // CA that client certificates must chain to
+    Tls tls = Tls::any;
+    int port = 0;                   // 0 = ephemeral
+    std::string logFile;            // one JSON object a line per request; empty = none
+    std::string schemasDir;         // official schemas; empty = the source tree's schemas/nfe
+    std::string signatureCaFile;    // CA signatures must chain to; empty = clientCaFile
+  };
+
+  struct Reply {
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    int delayMs = 0;        // wait before answering
+    bool close = false;     // close the connection without answering
+    bool neverAnswer = false;
+    bool chunked = false;   // send the body with chunked transfer coding
+    int chunkDelayMs = 0;   // with chunked: wait between pieces (a slow but live reply)
+    // When set, a request whose message fails its schema or carries a signature that does not
+    // verify gets this status and body instead.
+    int invalidStatus = 0;
+    std::string invalidBody = {};
+  };
+
+  struct Request {
+    std::string method, path;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::string clientSerial;   // upper-case hexadecimal, as the openssl command prints it
+    std::string clientSubject;  // one-line distinguished name
+    int status = 0;             // status answered; 0 when none was
+    RequestChecks checks;       // recorded, never failing the request by themselves
+    std::string header(const std::string& name) const;
+  };
+
+  explicit FakeSefaz(Config config);
+  ~FakeSefaz();
+  FakeSefaz(const FakeSefaz&) = delete;
+  FakeSefaz& operator=(const FakeSefaz&) = delete;
+
+  int port() const { return port_; }
+  std::string url(const std::string& path = "/") const;
+
+  // Body templates are filled from the request: {cUF}, {tpAmb}, {idLote}, {chNFe} and {digVal} (of
+  // the first note), {nRec} and {nProt} (running 15-digit numbers), {dhRecbto} (the time now). The
+  // text between {#each} and {/each} is repeated for each note or event of the request, with that
+  // one's {chNFe}, {digVal}, {tpEvento}, {nSeqEvento} and a {nProt} of its own.
+  // Replies of a route, used in order, the last one repeating. A route without script answers 404.
+  void script(const std::string& path, std::vector<Reply> replies);
+  // Routes and replies from a JSON scenario: {"routes": {"/path": [{"status": 200, "headers":
+  // {"Name": "value"}, "body": "...", "delayMs": 0, "close": false, "neverAnswer": false,
+  // "chunked": false, "chunkDelayMs": 0, "invalidStatus": 0, "invalidBody": ""}, ...]}}.
+  void loadScenario(const std::string& json);
+
+  std::vector<Request> requests() const;
+  // TLS handshakes that failed (a client without certificate, or with one of another CA).
+  int refusedHandshakes() const { return refused_; }
+
+ private:
+  void acceptLoop();
+  void serve(int fd);
+  Reply replyFor(const std::string& path);
+  std::string fill(const std::string& body, const Request& request);
+  void record(Request request);
+  bool sleepUnlessStopping(int ms);
+
+  Config config_;
+  SSL_CTX* ctx_ = nullptr;
+  int listenFd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> refused_{0};
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::map<std::string, std::pair<std::vector<Reply>, size_t>> routes_;
+  std::vector<Request> requests_;
+  long long sequence_ = 0;
+  std::vector<int> connections_;
+  std::vector<std::thread> workers_;
+  std::thread acceptor_;
+};
+
+}  // namespace testsupport
