@@ -81,7 +81,8 @@ std::string textoRodape(const std::vector<VendaDiaTipoPag>& linhas) {
 std::vector<VendaDiaTipoPag> relatorioDiario(DmDb& db, const FiltroNotas& filtro) {
   const auto c = condicaoFiltro(filtro);
   QSqlQuery q = db.session().execBound(
-      std::string(kRelDiario) + c.sql + " group by n.`DATA`, t.`DESCRICAO` order by n.`DATA`", c.valores);
+      std::string(kRelDiario) + c.sql + " group by n.`DATA`, t.`DESCRICAO` order by n.`DATA`, t.`DESCRICAO`",
+      c.valores);
   std::vector<VendaDiaTipoPag> out;
   while (q.next()) out.push_back({data(q.value(0)), q.value(1).toLongLong(), q.value(2).toDouble(), texto(q.value(3))});
   return out;
@@ -91,7 +92,7 @@ std::vector<VendaMesTipoPag> relatorioMensal(DmDb& db, const FiltroNotas& filtro
   const auto c = condicaoFiltro(filtro);
   QSqlQuery q = db.session().execBound(std::string(kRelMensal) + c.sql +
                                            " group by month(n.`DATA`), year(n.`DATA`), t.`DESCRICAO` "
-                                           " order by  year(n.`DATA`), month(n.`DATA`)",
+                                           " order by  year(n.`DATA`), month(n.`DATA`), t.`DESCRICAO`",
                                        c.valores);
   std::vector<VendaMesTipoPag> out;
   while (q.next())
