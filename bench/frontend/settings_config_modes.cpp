@@ -25,12 +25,14 @@ void tempo(const char* modo, Relogio::time_point t0) {
 void imprimirComponente(frontend::ComponenteFiscal& c) {
   for (const auto& a : bench::ajustes()) imprimir(std::string(a.nome) + "=" + linha(a.ler(c.Configuracoes())));
   imprimir("SSL.SSLType=" + std::to_string(static_cast<int>(c.SSL_().SSLType)));
-  if (const frontend::ImpressoraDANFE* p = c.DANFE()) {
-    imprimir(std::string("DANFE.Classe=") + (p->classe == frontend::ImpressoraDANFE::Classe::A4 ? "A4" : "NFCe"));
-    imprimir("DANFE.TipoDANFE=" + std::to_string(static_cast<int>(p->TipoDANFE)));
+  if (const auto* p = c.DANFE()) {
+    imprimir(std::string("DANFE.Classe=") + (c.classeDaImpressora() == frontend::ClasseDANFE::A4 ? "A4" : "NFCe"));
+    imprimir("DANFE.TipoDANFE=" + std::to_string(static_cast<int>(p->TipoDANFE())));
     imprimir("DANFE.Logo=" + linha(p->Logo));
     imprimir("DANFE.Impressora=" + linha(p->Impressora));
-    imprimir("DANFE.LarguraBobina=" + std::to_string(p->LarguraBobina));
+    // The A4 DANFE has no paper width.
+    if (const auto* recibo = c.reciboDaJanela())
+      imprimir("DANFE.LarguraBobina=" + std::to_string(recibo->LarguraBobina));
   }
 }
 

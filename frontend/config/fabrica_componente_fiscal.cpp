@@ -5,9 +5,7 @@
 namespace frontend {
 
 ComponenteDaJanela FabricaComponenteFiscal::criar(JanelaFiscal janela) const {
-  ComponenteDaJanela r = abrirComponenteDaJanela(janela, arquivoIni_, {dmDb_.nomeimpressora, dmDb_.largbobina});
-  r.componente->setArquivoCA(arquivoCA_);
-  return r;
+  return abrirComponenteDaJanela(janela, arquivoIni_, {dmDb_.nomeimpressora, dmDb_.largbobina}, arquivoCA_);
 }
 
 }  // namespace frontend

@@ -4,8 +4,6 @@
 #include <limits>
 
 #include "fiscal/vocabulary/conversao.h"
-#include "frontend/config/pastas_fiscais.h"
-#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace frontend {
@@ -56,10 +54,9 @@ void aplicarConfiguracao(JanelaFiscal janela, ComponenteFiscal& componente, Conf
 
   // 2. The window's printer, and the database module's receipt printer where the window uses it.
   componente.ligarDANFE();
-  ImpressoraDANFE& impressora = componente.impressoraDaJanela();
-  if (ligaReciboDoBanco(janela) && impressora.classe == ImpressoraDANFE::Classe::NFCe) {
-    impressora.Impressora = impressoraBanco.nome;
-    impressora.LarguraBobina = impressoraBanco.largura;
+  if (auto* recibo = componente.reciboDaJanela(); recibo && ligaReciboDoBanco(janela)) {
+    recibo->Impressora = impressoraBanco.nome;
+    recibo->LarguraBobina = impressoraBanco.largura;
   }
 
   // 3. New back-ends take effect only on a certificate loaded afresh.
@@ -148,10 +145,10 @@ void aplicarConfiguracao(JanelaFiscal janela, ComponenteFiscal& componente, Conf
   a.setPathEvento(c.PathEvento);
 
   // 11. The linked printer's layout and logo.
-  if (ImpressoraDANFE* danfe = componente.DANFE()) {
+  if (fiscal::printing::FyxoDFeDANFeReport* danfe = componente.DANFE()) {
     bool tipoOk = false;
     const auto tipo = fiscal::StrToTpImp(tipoOk, std::to_string(c.TipoDanfe + 1));
-    if (tipoOk) danfe->TipoDANFE = tipo;
+    if (tipoOk) danfe->SetTipoDANFE(tipo);
     danfe->Logo = c.LogoMarca;
   }
 }
@@ -162,57 +159,14 @@ void LerConfiguracao(const std::filesystem::path& arquivo, JanelaFiscal janela, 
   aplicarConfiguracao(janela, componente, controles, impressoraBanco);
 }
 
-std::unique_ptr<ComponenteFiscal> criarComponenteFiscal(JanelaFiscal janela) {
-  auto componente = std::make_unique<ComponenteFiscal>();
-  auto& cfg = componente->Configuracoes();
-  ImpressoraDANFE& impressora = componente->impressoraDaJanela();
-  const bool a4 = janela == JanelaFiscal::CadNfe || janela == JanelaFiscal::VisNFe;
-  impressora.classe = a4 ? ImpressoraDANFE::Classe::A4 : ImpressoraDANFE::Classe::NFCe;
-  impressora.TipoDANFE = a4 ? fiscal::tiRetrato : fiscal::tiNFCe;
-  switch (janela) {
-    case JanelaFiscal::CadNfe:
-      cfg.WebServices().setUF("RS");
-      break;
-    case JanelaFiscal::CadNFSe: {
-      const std::string raiz = pastas::pastaDoPrograma().string() + "/";
-      cfg.Geral().setSSLLib(fiscal::libWinCrypt);
-      cfg.Geral().setFormatoAlerta(kFormatoAlertaPadrao);
-      cfg.Geral().setModeloDF(fiscal::moNFCe);
-      cfg.Geral().setAtualizarXMLCancelado(true);
-      cfg.Geral().setVersaoQRCode(fiscal::veqr000);
-      cfg.Arquivos().setPathSalvar(raiz + "Docs/");
-      cfg.Arquivos().setPathNFe(raiz + "Docs/");
-      cfg.Arquivos().setPathSchemas(raiz + "Schemas/NFe/");
-      cfg.WebServices().setUF("BA");
-      cfg.WebServices().setAguardarConsultaRet(15000);
-      cfg.WebServices().setTentativas(10);
-      cfg.WebServices().setAjustaAguardaConsultaRet(true);
-      cfg.WebServices().setTimeOut(20000);
-      impressora.Logo = pastas::arquivo(pastas::Imagens(), "logo.bmp").string();
-      break;
-    }
-    case JanelaFiscal::ConfigNfe:
-      cfg.Geral().setSSLLib(fiscal::libWinCrypt);
-      cfg.Geral().setFormatoAlerta(kFormatoAlertaPadrao);
-      cfg.Geral().setModeloDF(fiscal::moNFCe);
-      cfg.WebServices().setUF("RS");
-      cfg.WebServices().setTimeOut(20000);
-      break;
-    case JanelaFiscal::VisNFe:
-    case JanelaFiscal::VisNFCe:
-      break;
-  }
-  return componente;
-}
-
 }  // namespace frontend
 
 namespace frontend {
 
 ComponenteDaJanela abrirComponenteDaJanela(JanelaFiscal janela, const std::filesystem::path& arquivo,
-                                           const ImpressoraBanco& impressoraBanco) {
+                                           const ImpressoraBanco& impressoraBanco, const std::string& arquivoCA) {
   ComponenteDaJanela r;
-  r.componente = criarComponenteFiscal(janela);
+  r.componente = criarComponenteFiscal(janela, arquivoCA);
   try {
     LerConfiguracao(arquivo, janela, *r.componente, r.controles, impressoraBanco);
   } catch (const ErroConversao& e) {

@@ -48,14 +48,16 @@ CombosSSL AtualizaSSLLibsCombo(const ComponenteFiscal& componente);
 namespace frontend {
 
 // A window's component as its creation makes it: design values, the settings file read in the
-// window's variant, `WebServices.Salvar` set on. A conversion error of the reader is returned in
-// `erro` (the window shows it and opens with the settings applied up to it).
+// window's variant, `WebServices.Salvar` set on; `arquivoCA` as ComponenteFiscal takes it. A
+// conversion error of the reader is returned in `erro` (the window shows it and opens with the
+// settings applied up to it).
 struct ComponenteDaJanela {
   std::unique_ptr<ComponenteFiscal> componente;
   ConfiguracaoFiscal controles;
   std::string erro;
 };
 ComponenteDaJanela abrirComponenteDaJanela(JanelaFiscal janela, const std::filesystem::path& arquivo,
-                                           const ImpressoraBanco& impressoraBanco);
+                                           const ImpressoraBanco& impressoraBanco,
+                                           const std::string& arquivoCA = {});
 
 }  // namespace frontend

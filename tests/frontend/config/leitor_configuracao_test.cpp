@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/config/configuracao_fiscal.h"
+#include "fiscal/printing/danfe/fyxo_nfe_danfce_fortes.h"
 #include "frontend/config/leitor_configuracao.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -150,27 +151,68 @@ TEST_F(LeitorConfiguracao, SSLLibChoosesATrioWhichTheExplicitBackEndsOverride) {
 }
 
 TEST_F(LeitorConfiguracao, DANFETypeAndLogoGoToTheLinkedPrinterAndTheReceiptPrinterOnlyWhereTheWindowCopiesIt) {
+  const int larguraDoRecibo = fiscal::printing::FyxoNFeDANFCeFortes().LarguraBobina;
   struct Caso {
     JanelaFiscal janela;
-    ImpressoraDANFE::Classe classe;
+    const char* classe;
     bool copia;
   } casos[] = {
-      {JanelaFiscal::CadNfe, ImpressoraDANFE::Classe::A4, false},
-      {JanelaFiscal::CadNFSe, ImpressoraDANFE::Classe::NFCe, true},
-      {JanelaFiscal::VisNFe, ImpressoraDANFE::Classe::A4, false},
-      {JanelaFiscal::VisNFCe, ImpressoraDANFE::Classe::NFCe, true},
-      {JanelaFiscal::ConfigNfe, ImpressoraDANFE::Classe::NFCe, false},
+      {JanelaFiscal::CadNfe, "TFyxoNFeDANFEClass", false},
+      {JanelaFiscal::CadNFSe, "TFyxoNFeDANFCeFortes", true},
+      {JanelaFiscal::VisNFe, "TFyxoNFeDANFEClass", false},
+      {JanelaFiscal::VisNFCe, "TFyxoNFeDANFCeFortes", true},
+      {JanelaFiscal::ConfigNfe, "TFyxoNFeDANFCeFortes", false},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(static_cast<int>(c.janela));
     auto j = ler(c.janela, "[DANFE]\nTipo=1\nLogoMarca=/srv/logo.bmp\n");
-    const ImpressoraDANFE* p = j.componente->DANFE();
+    const fiscal::printing::FyxoDFeDANFeReport* p = j.componente->DANFE();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->classe, c.classe);
-    EXPECT_EQ(p->TipoDANFE, fiscal::tiPaisagem);
+    EXPECT_EQ(p->ClassName(), c.classe);
+    // Linked both ways: the component prints through this printer and the printer reads its notes.
+    EXPECT_EQ(j.componente->NFe().DANFE(), static_cast<const fiscal::FyxoDFeDANFeReport*>(p));
+    EXPECT_EQ(p->FyxoNFE(), &j.componente->NFe());
+    EXPECT_EQ(p->TipoDANFE(), fiscal::tiPaisagem);
     EXPECT_EQ(p->Logo, "/srv/logo.bmp");
     EXPECT_EQ(p->Impressora, c.copia ? "Balcao" : "");
-    EXPECT_EQ(p->LarguraBobina, c.copia ? 290 : 180);
+    if (const auto* recibo = j.componente->reciboDaJanela()) {
+      EXPECT_EQ(recibo->LarguraBobina, c.copia ? 290 : larguraDoRecibo);
+    }
+  }
+}
+
+TEST_F(LeitorConfiguracao, TheLinkedPrinterGivesNewNotesOfTheComponentItsLayout) {
+  struct Caso {
+    JanelaFiscal janela;
+    const char* arquivo;
+    fiscal::TpcnTipoImpressao tipo;
+  } casos[] = {
+      {JanelaFiscal::CadNfe, "[DANFE]\nTipo=0\n", fiscal::tiRetrato},
+      {JanelaFiscal::VisNFe, "[DANFE]\nTipo=1\n", fiscal::tiPaisagem},
+      // No type in the file is its first choice, portrait, on the receipt too.
+      {JanelaFiscal::VisNFCe, "", fiscal::tiRetrato},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.arquivo);
+    auto j = ler(c.janela, c.arquivo);
+    ASSERT_NE(j.componente->NFe().DANFE(), nullptr);
+    EXPECT_EQ(j.componente->NFe().DANFE()->TipoDANFE(), c.tipo);
+  }
+}
+
+TEST_F(LeitorConfiguracao, TheSettingsReachTheComponentsSecurityFacadeWithTheTrustedCAFile) {
+  testsupport::writeFile(arquivo,
+                         "[Certificado]\nCaminho=/certs/loja.pfx\n"
+                         "[Geral]\nModeloDF=1\n[WebService]\nTimeOut=12000\n[Proxy]\nHost=proxy.local\n");
+  for (const std::string ca : {"", "/pki/autoridade.pem"}) {
+    SCOPED_TRACE(ca);
+    auto j = abrirComponenteDaJanela(JanelaFiscal::VisNFCe, arquivo, impressoraBanco, ca);
+    fiscal::webservices::DFeSSL& ssl = j.componente->SSL_();
+    EXPECT_EQ(ssl.ArquivoPFX(), "/certs/loja.pfx");
+    EXPECT_EQ(ssl.TimeOut, 12000);
+    EXPECT_EQ(ssl.ProxyHost, "proxy.local");
+    EXPECT_EQ(ssl.ArquivoCAServidor, ca);
+    EXPECT_EQ(j.componente->NFe().GetNomeModeloDFe(), "NFCe");
   }
 }
 
