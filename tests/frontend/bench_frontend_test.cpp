@@ -64,6 +64,11 @@ TEST_F(BenchFrontendTest, SettingsPrintsTheAppliedValuesAndAConversionErrorFirst
                             "DANFE.Classe=NFCe\n", "DANFE.TipoDANFE=2\n", "DANFE.Logo=/l.bmp\n"})
     EXPECT_NE(boa.texto.find(linha), std::string::npos) << linha;
 
+  // The NF-e window links the A4 DANFE, which has no paper width.
+  const Saida a4 = rodar(bench("settings --window nfe --ini " + ini.string()));
+  EXPECT_NE(a4.texto.find("DANFE.Classe=A4\nDANFE.TipoDANFE=2\n"), std::string::npos) << a4.texto;
+  EXPECT_EQ(a4.texto.find("DANFE.LarguraBobina="), std::string::npos) << a4.texto;
+
   testsupport::writeFile(ini, "[WebService]\nUF=PE\nTentativas=x\n");
   const Saida ruim = rodar(bench("settings --window nfe --ini " + ini.string()));
   EXPECT_EQ(ruim.status, 1);
