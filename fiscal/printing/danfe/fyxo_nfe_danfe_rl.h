@@ -4,8 +4,18 @@
 // and the title and keywords its PDFs carry.
 
 #include "fiscal/printing/danfe/fyxo_nfe_danfe_class.h"
+#include "platform/printers/printers.h"
+#include "platform/report/font_table.h"
+#include "platform/report/prepared_report.h"
+
+#include <memory>
+#include <vector>
 
 #include <string>
+
+namespace platform::report {
+class PreviewPort;
+}
 
 namespace fiscal::printing {
 
@@ -38,6 +48,16 @@ InformacaoPDF AdicionaInformacaoPDF(const nfe::NFe& nfe, bool formatarNumeroDocu
 
 class FyxoNFeDANFeRL : public FyxoNFeDANFEClass {
  public:
+  // Fonts, printers and the preview come from outside; without them the printer uses a font
+  // table of its own, the printers of the environment, and cannot preview.
+  FyxoNFeDANFeRL();
+  explicit FyxoNFeDANFeRL(std::shared_ptr<platform::report::FontTable> fonts);
+  ~FyxoNFeDANFeRL() override;
+
+  void setPreviewPort(platform::report::PreviewPort* port) { preview_ = port; }
+  void setPrinters(platform::printers::Printers printers) { printers_ = std::move(printers); }
+  const platform::report::FontTable& fonts() const { return *fonts_; }
+
   std::string ClassName() const override { return "TFyxoNFeDANFeRL"; }
 
   std::string MarcadAgua;  // path of a watermark picture, drawn when the file exists
@@ -64,8 +84,25 @@ class FyxoNFeDANFeRL : public FyxoNFeDANFEClass {
   // Landscape and simplified by name; every other type prints the portrait layout.
   LayoutDANFe LayoutEscolhido() const;
 
+  // A null note stands for every note of the linked component: one print job (or preview) of
+  // them all, each counting its own pages; none loaded prints nothing.
+  void ImprimirDANFE(const nfe::NFe* nfe = nullptr) override;
+  // Without a note, one file per loaded note, their names joined by CR LF in ArquivoPDF.
+  void ImprimirDANFEPDF(const nfe::NFe* nfe = nullptr) override;
+  // The stream ends with the PDF of the given note, or of the last loaded one.
+  void ImprimirDANFEPDF(std::ostream& stream, const nfe::NFe* nfe = nullptr) override;
+
+  // The pages of the notes as one job, as printing prepares them.
+  platform::report::PreparedReport Preparar(const std::vector<const nfe::NFe*>& notas, bool pdf = false) const;
+
  private:
+  std::vector<const nfe::NFe*> NotasParaImprimir(const nfe::NFe* nfe) const;
+  void SalvarPDF(const nfe::NFe& nfe, std::ostream* stream);
+
   bool exibeEAN_ = false;
+  std::shared_ptr<platform::report::FontTable> fonts_;
+  platform::printers::Printers printers_;
+  platform::report::PreviewPort* preview_ = nullptr;
 };
 
 }  // namespace fiscal::printing
