@@ -183,6 +183,7 @@ void DanfeRetratoLayout::montar(BandReport& r) {
   DFeReportFortes::AjustarMargem(r, p_);
   criarCampos(r);
   preencherTextos(r);
+  montarGrades(r);
   montarItens(r);
   definirObservacoes(r);
   aplicarFontes(r);
@@ -204,7 +205,8 @@ void DanfeRetratoLayout::criarCampos(BandReport& r) {
   emitente.add(status);
 
   // Adding a band may move the others of its kind: take references once all are in.
-  for (const char* nome : {"rlbDestinatario", "rlbImposto", "rlbTransp"}) r.addBand(BandKind::Title, nome, 0);
+  for (const char* nome : {"rlbDestinatario", "rlbFatura", "rlbPagamentoReal", "rlbImposto", "rlbTransp"})
+    r.addBand(BandKind::Title, nome, 0);
   r.addBand(BandKind::PageFooter, "rlbDadosAdicionais", 0);
   Band& dest = r.band("rlbDestinatario");
   Band& imp = r.band("rlbImposto");
@@ -513,6 +515,62 @@ std::vector<Coluna> colunasItens(const FyxoNFeDANFeRL& p, const nfe::NFe& n) {
 }
 
 }  // namespace
+
+// A grid of four columns of slots, filled left to right and row by row, 13 units per row.
+void DanfeRetratoLayout::montarGrades(BandReport& r) {
+  const double coluna = retrato::kLarguraLinha / 4.0;
+  const auto grade = [&](Band& band, const char* titulo, int quantidade, int vagas,
+                         const std::vector<std::pair<double, double>>& campos, const std::vector<std::string>& legendas,
+                         const std::function<std::vector<std::string>(int)>& valores,
+                         const std::vector<std::string>& nomes) {
+    const retrato::Grade g = retrato::grade(quantidade, vagas);
+    band.add(Element::label(band.name + "Titulo", 0, 0, 300, 9, titulo, fontePorTag(kTagTitulo)));
+    band.add(Element::filledRect(band.name + "Fundo", 0, kTopoQuadro, retrato::kLarguraLinha, 10, kCinzaBarra));
+    band.add(Element::frame(band.name + "Quadro", 0, kTopoQuadro, retrato::kLarguraLinha, g.alturaQuadro));
+    for (int c = 1; c < 4; ++c)
+      band.add(Element::line(band.name + "Divisor" + std::to_string(c), c * coluna, kTopoQuadro, c * coluna,
+                             kTopoQuadro + g.alturaQuadro));
+    for (int c = 0; c < 4; ++c)
+      for (size_t k = 0; k < campos.size(); ++k)
+        band.add(Element::label(band.name + "Legenda" + std::to_string(c) + "_" + std::to_string(k),
+                                c * coluna + campos[k].first, kTopoQuadro + 1, campos[k].second, 8, legendas[k],
+                                fontePorTag(kTagLegenda), k + 1 == campos.size() ? Align::Right : Align::Left));
+    for (int i = 0; i < g.preenchidos; ++i) {
+      const double x = (i % 4) * coluna;
+      const double y = kTopoQuadro + 12 + 13 * (i / 4);
+      const auto textos = valores(i);
+      for (size_t k = 0; k < campos.size(); ++k)
+        band.add(Element::label(nomes[k] + std::to_string(vagas == retrato::kSlotsPagamentos ? i : i + 1),
+                                x + campos[k].first, y, campos[k].second, 12, textos[k], fontePorTag(kTagValor),
+                                k + 1 == campos.size() ? Align::Right : Align::Left));
+    }
+    band.height = g.alturaBanda;
+  };
+
+  Band& dup = r.band("rlbFatura");
+  const auto& dups = n_.Cobr.Dup;
+  dup.visible = dups.Count() > 0 && p_.ExibeCampoDuplicata;
+  if (dup.visible)
+    grade(dup, "DUPLICATAS", dups.Count(), retrato::kSlotsDuplicatas, {{3, 62}, {66, 52}, {120, 62}},
+          {"Nº DUPLICATA", "VENC.", "VALOR"},
+          [&](int i) {
+            const auto& d = dups[i];
+            return std::vector<std::string>{d.nDup, dataVazia(d.dVenc) ? "" : platform::formatDateTime("dd/mm/yyyy", d.dVenc),
+                                            dinheiro(d.vDup)};
+          },
+          {"rllFatNum", "rllFatData", "rllFatValor"});
+
+  Band& pag = r.band("rlbPagamentoReal");
+  pag.visible = p_.ExibeCampoDePagamento == eipQuadro && n_.pag.Count() > 0;
+  if (pag.visible)
+    grade(pag, "PAGAMENTO", n_.pag.Count(), retrato::kSlotsPagamentos, {{3, 110}, {115, 67}},
+          {"DESCRIÇÃO", "VALOR"},
+          [&](int i) {
+            const auto& pg = n_.pag[i];
+            return std::vector<std::string>{FormaPagamentoToDescricao(pg.tPag, pg.xPag), dinheiro(pg.vPag)};
+          },
+          {"RLPagDescricao", "RLPagValor"});
+}
 
 void DanfeRetratoLayout::montarItens(BandReport& r) {
   const auto colunas = colunasItens(p_, n_);

@@ -38,6 +38,7 @@ class DanfeRetratoLayout {
  private:
   void criarCampos(platform::report::BandReport& r);
   void preencherTextos(platform::report::BandReport& r);
+  void montarGrades(platform::report::BandReport& r);
   void montarItens(platform::report::BandReport& r);
   void definirObservacoes(platform::report::BandReport& r);
   void aplicarFontes(platform::report::BandReport& r);

@@ -265,6 +265,43 @@ TEST(DanfeRetrato, LongComplementaryInformationContinuesAfterTheItems) {
   }
 }
 
+TEST(DanfeRetrato, InstalmentAndPaymentGridsGrowByRowAndKeepTheirSlotLimit) {
+  const struct { int quantidade; double quadro, banda; int ultimo; } casos[] = {
+      {1, 27, 44, 1}, {5, 40, 57, 5}, {61, 209, 226, 60}};
+  for (const auto& c : casos) {
+    Fixture f;
+    NFe n = notaNFe(1);
+    for (int i = 0; i < c.quantidade; ++i) {
+      auto& d = n.Cobr.Dup.New();
+      d.nDup = std::to_string(i + 1);
+      d.dVenc = platform::DateTime(2024, 2, 15);
+      d.vDup = Currency::fromInt(10);
+    }
+    const Pagina p = f.preparar(n)[0];
+    EXPECT_DOUBLE_EQ(p.posicoes.at("rlbFatura").height(), c.banda) << c.quantidade;
+    EXPECT_DOUBLE_EQ(p.posicoes.at("rlbFaturaQuadro").height(), c.quadro) << c.quantidade;
+    EXPECT_EQ(p["rllFatNum" + std::to_string(c.ultimo)], std::to_string(c.ultimo));
+    EXPECT_EQ(p["rllFatNum" + std::to_string(c.ultimo + 1)], "(ausente)");
+    EXPECT_EQ(p["rllFatData1"], "15/02/2024");
+    EXPECT_EQ(p["rllFatValor1"], "10,00");
+  }
+
+  Fixture f;
+  NFe n = notaNFe(1);
+  for (int i = 0; i < 17; ++i) {
+    auto& pg = n.pag.New();
+    pg.tPag = fpDinheiro;
+    pg.vPag = Currency::fromInt(1);
+  }
+  EXPECT_FALSE(f.preparar(n)[0].bandas.count("rlbPagamentoReal")) << "payments show only as a grid";
+  f.danfe.ExibeCampoDePagamento = fiscal::printing::eipQuadro;
+  const Pagina p = f.preparar(n)[0];
+  EXPECT_DOUBLE_EQ(p.posicoes.at("rlbPagamentoRealQuadro").height(), 27 + 13 * 3);
+  EXPECT_EQ(p["RLPagValor15"], "1,00");
+  EXPECT_EQ(p["RLPagValor16"], "(ausente)");
+  EXPECT_EQ(p["RLPagDescricao0"], "Dinheiro");
+}
+
 TEST(DanfeRetrato, ThreeNotesPrintAsOneJobEachCountingItsOwnPages) {
   testsupport::TempDir dir;
   const std::string arquivo = (dir.path() / "laser.pdf").string();
