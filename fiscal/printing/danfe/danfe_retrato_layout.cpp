@@ -192,6 +192,7 @@ void DanfeRetratoLayout::montar(BandReport& r) {
 void DanfeRetratoLayout::criarCampos(BandReport& r) {
   const int h = p_.AltLinhaComun;
   const auto natureza = retrato::quadroNatureza(h);
+  if (p_.PosCanhoto != prRodape) montarCanhoto(r, BandKind::PageHeader);
   Band& emitente = r.addBand(BandKind::PageHeader, "rlbEmitente", kAlturaEmitente + natureza.altura + 2);
   emitente.add(Element::frame("rliEmitente", 0, 0, 300, kAlturaEmitente));
   emitente.add(Element::frame("rliDANFE", 302, 0, 122, kAlturaEmitente));
@@ -283,6 +284,7 @@ void DanfeRetratoLayout::criarCampos(BandReport& r) {
   dados.add(Element::label("rllSistema", 400, rodape, 342, 9, "", fontePorTag(kTagLegenda), Align::Right));
   dados.height = rodape + 10;
   dados.beforePrint = [](platform::report::BandEvent& ev) { ev.print = ev.page == 1; };
+  if (p_.PosCanhoto == prRodape) montarCanhoto(r, BandKind::PageFooter);
 }
 
 namespace {
@@ -307,6 +309,55 @@ std::string DanfeRetratoLayout::valorProtocolo() const {
       return platform::trimmed(n_.procNFe.nProt).empty() ? p_.Protocolo : protocolo();
     case teOffLine: return "";
     default: return !p_.Protocolo.empty() ? p_.Protocolo : protocolo();
+  }
+}
+
+// The receipt stub and its cut line, on page 1 only: above the issuer, or closing the page under
+// the additional data.
+void DanfeRetratoLayout::montarCanhoto(BandReport& r, BandKind tipo) {
+  const bool resumo = p_.ExibeResumoCanhoto;
+  const double linha = retrato::linhaCanhoto(resumo);
+  const double altura = linha + 28;
+  const auto somentePrimeira = [](platform::report::BandEvent& ev) { ev.print = ev.page == 1; };
+  const std::string frase = "RECEBEMOS DE " + n_.Emit.xNome +
+                            " OS PRODUTOS / SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADO AO LADO";
+  std::string textoResumo = p_.TextoResumoCanhoto;
+  if (textoResumo.empty())
+    textoResumo = "EMISSÃO: " + platform::formatDateTime("dd/mm/yyyy", n_.Ide.dEmi) + "  -  DEST. / REM.: " +
+                  n_.Dest.xNome + "  -  VALOR TOTAL: R$ " + dinheiro(n_.Total.ICMSTot.vNF);
+
+  Band canhoto("rlbReciboHeader", tipo, altura);
+  canhoto.add(Element::frame("rliCanhoto", 0, 0, retrato::kLarguraLinha, altura));
+  canhoto.add(Element::label("rllRecebemosDe", 3, 2, 612, 9, frase, {"Arial", 0, 7}));
+  Element r1 = Element::label("rllResumo", 3, 12, 612, 9, textoResumo, {"Arial", 0, 7});
+  r1.visible = resumo;
+  canhoto.add(r1);
+  canhoto.add(Element::line("rliCanhoto1", 0, linha, 620, linha));
+  canhoto.add(Element::line("rliCanhoto2", 150, linha, 150, altura));
+  canhoto.add(Element::line("rliCanhoto3", 620, 0, 620, altura));
+  canhoto.add(Element::label("rllDataRecebimento", 3, linha + 3, 140, 8, "DATA DE RECEBIMENTO", fontePorTag(kTagLegenda)));
+  canhoto.add(Element::label("rllIdentificacao2", 153, linha + 3, 300, 8, "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR",
+                             fontePorTag(kTagLegenda)));
+  canhoto.add(Element::label("rllNFe", 620, 4, 122, 14, "NF-e", {"Arial", 0, 14, true}, Align::Centre));
+  canhoto.add(Element::label("rllNumNF0", 620, 20, 122, 12, retrato::textoNumero(n_.Ide.nNF, p_.FormatarNumeroDocumento),
+                             fontePorTag(kTagValor), Align::Centre));
+  canhoto.add(Element::label("rllSERIE0", 620, 32, 122, 12, retrato::textoSerie(n_.Ide.serie), fontePorTag(kTagValor),
+                             Align::Centre));
+  canhoto.beforePrint = somentePrimeira;
+
+  Band corte("rlbDivisaoRecibo", tipo, 16);
+  Element pontilhado = Element::line("rliDivisao", 0, 8, retrato::kLarguraLinha, 8);
+  pontilhado.penWidth = 0.5;
+  corte.add(pontilhado);
+  corte.beforePrint = somentePrimeira;
+
+  auto& lista = tipo == BandKind::PageHeader ? r.pageHeaders : r.pageFooters;
+  if (tipo == BandKind::PageHeader) {
+    lista.push_back(std::move(canhoto));
+    lista.push_back(std::move(corte));
+  } else {
+    lista.push_back(std::move(corte));
+    lista.push_back(std::move(canhoto));
   }
 }
 

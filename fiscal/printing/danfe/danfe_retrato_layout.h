@@ -37,6 +37,7 @@ class DanfeRetratoLayout {
 
  private:
   void criarCampos(platform::report::BandReport& r);
+  void montarCanhoto(platform::report::BandReport& r, platform::report::BandKind tipo);
   void preencherTextos(platform::report::BandReport& r);
   void montarGrades(platform::report::BandReport& r);
   void montarItens(platform::report::BandReport& r);

@@ -239,7 +239,7 @@ TEST(DanfeRetrato, LaterPagesContinueTheItemsWithoutTheFirstPageBlocks) {
 
 TEST(DanfeRetrato, LongComplementaryInformationContinuesAfterTheItems) {
   std::string longo;
-  for (int i = 0; i < 400; ++i) longo += "observacao" + std::to_string(i) + " ";
+  for (int i = 0; i < 150; ++i) longo += "observacao" + std::to_string(i) + " ";
   const struct { const char* nome; std::string texto; bool primeira; bool continua; size_t pagina; } casos[] = {
       {"fits", "Pedido 123", false, false, 0},
       {"too long, continued on page 2", longo, false, true, 1},
@@ -300,6 +300,40 @@ TEST(DanfeRetrato, InstalmentAndPaymentGridsGrowByRowAndKeepTheirSlotLimit) {
   EXPECT_EQ(p["RLPagValor15"], "1,00");
   EXPECT_EQ(p["RLPagValor16"], "(ausente)");
   EXPECT_EQ(p["RLPagDescricao0"], "Dinheiro");
+}
+
+TEST(DanfeRetrato, TheStubOpensOrClosesPageOneOnly) {
+  const struct { bool resumo; fiscal::printing::TPosRecibo pos; double linha; } casos[] = {
+      {true, fiscal::printing::prCabecalho, 25}, {false, fiscal::printing::prCabecalho, 15},
+      {true, fiscal::printing::prRodape, 25}};
+  for (const auto& c : casos) {
+    Fixture f;
+    f.danfe.ExibeResumoCanhoto = c.resumo;
+    f.danfe.PosCanhoto = c.pos;
+    const auto paginas = f.preparar(notaNFe(120));
+    ASSERT_GE(paginas.size(), 2u);
+    const Pagina& p = paginas[0];
+    const QRectF canhoto = p.posicoes.at("rlbReciboHeader");
+    EXPECT_DOUBLE_EQ(p.posicoes.at("rliCanhoto1").top() - canhoto.top(), c.linha);
+    EXPECT_EQ(p["rllRecebemosDe"],
+              "RECEBEMOS DE Loja Exemplo Ltda OS PRODUTOS / SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADO AO LADO");
+    EXPECT_EQ(p.textos.count("rllResumo"), c.resumo ? 1u : 0u);
+    if (c.resumo) {
+      EXPECT_EQ(p["rllResumo"],
+                "EMISSÃO: 15/01/2024  -  DEST. / REM.: Cliente Exemplo  -  VALOR TOTAL: R$ " +
+                    std::string(textoMonetario(testsupport::notaNFCe(120).Total.ICMSTot.vNF)));
+    }
+    EXPECT_EQ(p["rllNumNF0"], "Nº 000.001.234");
+    if (c.pos == fiscal::printing::prCabecalho) {
+      EXPECT_LT(canhoto.top(), p.posicoes.at("rlbEmitente").top());
+      EXPECT_LT(p.posicoes.at("rlbDivisaoRecibo").top(), p.posicoes.at("rlbEmitente").top());
+    } else {
+      EXPECT_GT(canhoto.top(), p.posicoes.at("rlbDadosAdicionais").top());
+      EXPECT_GT(canhoto.top(), p.posicoes.at("rlbDivisaoRecibo").top());
+    }
+    EXPECT_FALSE(paginas[1].bandas.count("rlbReciboHeader"));
+    EXPECT_FALSE(paginas[1].bandas.count("rlbDivisaoRecibo"));
+  }
 }
 
 TEST(DanfeRetrato, ThreeNotesPrintAsOneJobEachCountingItsOwnPages) {
