@@ -10,6 +10,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 namespace fiscal::printing {
@@ -266,8 +267,36 @@ void DanfeRetratoLayout::criarCampos(BandReport& r) {
     band.add(Element::label(f.nome, f.x, f.y, f.largura, f.altura, f.texto, fonte, f.alinhamento));
   }
 
-  emitente.add(Element::memo("rlmEmitente", 4, 14, 292, 28, "", fontePorTag(kTagNome)));
-  emitente.add(Element::memo("rlmEndereco", 4, 44, 292, kAlturaEmitente - 44 - 15, "", {"Arial", 7}));
+  // With a logo the name and address stand to its right, or under it with LogoemCima; without
+  // one they take the whole box.
+  auto logo = std::make_shared<QImage>();
+  const bool temLogo = DFeReportFortes::CarregarLogo(*logo, p_.Logo);
+  if (temLogo && p_.LogoemCima) {
+    emitente.add(Element::picture("rliLogo", 8, 16, 258, 42, logo));
+    emitente.add(Element::memo("rlmEmitente", 8, 58, 255, 28, "", fontePorTag(kTagNome)));
+    emitente.add(Element::memo("rlmEndereco", 8, 80, 255, 25, "", {"Arial", 7}));
+  } else {
+    const double x = temLogo ? 98 : 4;
+    if (temLogo) emitente.add(Element::picture("rliLogo", 4, 14, 90, 90, logo));
+    emitente.add(Element::memo("rlmEmitente", x, 14, 296 - x, 28, "", fontePorTag(kTagNome)));
+    emitente.add(Element::memo("rlmEndereco", x, 44, 296 - x, kAlturaEmitente - 44 - 15, "", {"Arial", 7}));
+  }
+
+  // A watermark path that names no file is ignored.
+  std::error_code erro;
+  if (!p_.MarcadAgua.empty() && std::filesystem::is_regular_file(p_.MarcadAgua, erro)) {
+    auto marca = std::make_shared<QImage>(QString::fromStdString(p_.MarcadAgua));
+    if (!marca->isNull()) {
+      platform::report::PageDecoration d;
+      d.name = "rliMarcaDagua";
+      d.behindBands = true;
+      const double largura = std::min<double>(marca->width(), r.pageWidth());
+      const double altura = std::min<double>(marca->height(), r.pageHeight());
+      d.elements.push_back(Element::picture("rliMarcaDagua", (r.pageWidth() - largura) / 2,
+                                            (r.pageHeight() - altura) / 2, largura, altura, marca));
+      r.decorations.push_back(std::move(d));
+    }
+  }
 
   Band& dados = r.band("rlbDadosAdicionais");
   dados.add(Element::frame("rliDadosAdicionais", 0, kTopoQuadro, retrato::kLarguraLinha, kAlturaObservacoes + 12));

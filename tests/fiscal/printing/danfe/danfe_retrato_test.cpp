@@ -336,6 +336,37 @@ TEST(DanfeRetrato, TheStubOpensOrClosesPageOneOnly) {
   }
 }
 
+TEST(DanfeRetrato, LogoAndWatermarkFromTheirFilesOrNothing) {
+  testsupport::TempDir dir;
+  const std::string figura = (dir.path() / "logo.png").string();
+  QImage img(40, 20, QImage::Format_RGB32);
+  img.fill(Qt::blue);
+  ASSERT_TRUE(img.save(QString::fromStdString(figura)));
+  const struct {
+    const char* nome;
+    std::string logo, marca;
+    bool logoEmCima, temLogo, temMarca;
+    double nomeEsquerda;
+  } casos[] = {
+      {"none", "", "", false, false, false, 4},
+      {"logo beside the name", figura, "", false, true, false, 98},
+      {"logo above the name", figura, "", true, true, false, 8},
+      {"watermark path naming no file", "", (dir.path() / "nada.png").string(), false, false, false, 4},
+      {"watermark", "", figura, false, false, true, 4},
+  };
+  for (const auto& c : casos) {
+    Fixture f;
+    f.danfe.Logo = c.logo;
+    f.danfe.MarcadAgua = c.marca;
+    f.danfe.LogoemCima = c.logoEmCima;
+    const Pagina p = f.preparar(notaNFe(1))[0];
+    EXPECT_EQ(p.posicoes.count("rliLogo"), c.temLogo ? 1u : 0u) << c.nome;
+    EXPECT_EQ(p.posicoes.count("rliMarcaDagua"), c.temMarca ? 1u : 0u) << c.nome;
+    const double margem = p.posicoes.at("rlbEmitente").left();
+    EXPECT_DOUBLE_EQ(p.posicoes.at("rlmEmitente").left() - margem, c.nomeEsquerda) << c.nome;
+  }
+}
+
 TEST(DanfeRetrato, ThreeNotesPrintAsOneJobEachCountingItsOwnPages) {
   testsupport::TempDir dir;
   const std::string arquivo = (dir.path() / "laser.pdf").string();
