@@ -4,6 +4,7 @@
 #include "tests/fiscal/printing/danfe/componente_nfce.h"
 #include "tests/fiscal/printing/danfe/nota_nfce.h"
 
+#include "fiscal/printing/danfe/danfe_retrato_layout.h"
 #include "fiscal/printing/danfe/fyxo_nfe_danfe_rl.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
@@ -365,6 +366,32 @@ TEST(DanfeRetrato, LogoAndWatermarkFromTheirFilesOrNothing) {
     const double margem = p.posicoes.at("rlbEmitente").left();
     EXPECT_DOUBLE_EQ(p.posicoes.at("rlmEmitente").left() - margem, c.nomeEsquerda) << c.nome;
   }
+}
+
+TEST(DanfeRetrato, RoleTagsTakeTheirFontsFromFonte) {
+  using platform::report::FontSpec;
+  Fonte arial;
+  arial.Nome = nfArial;
+  arial.Negrito = true;
+  arial.TamanhoFonteDemaisCampos = 10;
+  arial.TamanhoFonteInformacoesComplementares = 6;
+  Fonte courier;
+  courier.Nome = nfCourierNew;
+  const struct {
+    const char* nome;
+    int tag;
+    FontSpec desenho;
+    Fonte fonte;
+    FontSpec esperada;
+  } casos[] = {
+      {"values take face, boldness and size", 703, {"Arial", 0, 11, true}, arial, {"Arial", 10, 0, true}},
+      {"values under Times are regular by default", 703, {"Arial", 0, 11, true}, Fonte{}, {"Times New Roman", 8, 0, false}},
+      {"complementary memos keep their face", 20, {"Times New Roman", 0, 9}, arial, {"Times New Roman", 6, 0}},
+      {"captions take the face only", 10, {"Arial", 0, 7}, Fonte{}, {"Times New Roman", 0, 7}},
+      {"Courier shrinks values one point", 703, {"Arial", 0, 11, true}, courier, {"Courier New", 7, 0, false}},
+      {"Courier reaches complementary memos too", 20, {"Times New Roman", 0, 9}, courier, {"Courier New", 8, 0}},
+  };
+  for (const auto& c : casos) EXPECT_EQ(fonteDoPapel(c.tag, c.desenho, c.fonte), c.esperada) << c.nome;
 }
 
 TEST(DanfeRetrato, ThreeNotesPrintAsOneJobEachCountingItsOwnPages) {
