@@ -1,0 +1,58 @@
+#pragma once
+// The portrait A4 DANFE on the band engine. Fields are rows of one table (band, position, size,
+// role tag, caption or value name) so the role fonts apply to all of them alike; the note's
+// texts are filled into them by name, and the rules that move or resize fields come from
+// danfe_retrato_regras.
+
+#include "fiscal/nfe/nfe.h"
+#include "fiscal/printing/danfe/fyxo_nfe_danfe_rl.h"
+#include "platform/report/band_report.h"
+#include "platform/report/font_table.h"
+
+#include <map>
+#include <string>
+
+namespace fiscal {
+class FyxoNFe;
+}
+
+namespace fiscal::printing {
+
+// The font a field of a role tag prints with under the printer's Fonte: values (703) take the
+// face, boldness and size of the other fields, complementary memos (20) their own size, and the
+// face applies to every field but the complementary memos (Courier New to all, one point less
+// for values and the key-area lines).
+platform::report::FontSpec fonteDoPapel(int tag, platform::report::FontSpec desenho, const Fonte& fonte);
+
+class DanfeRetratoLayout {
+ public:
+  // `pdf` narrows left-aligned values as a PDF needs; `componente` gives the contingency data
+  // code and may be null.
+  DanfeRetratoLayout(const FyxoNFeDANFeRL& printer, const nfe::NFe& nfe, const fiscal::FyxoNFe* componente,
+                     const platform::report::FontTable& fonts, bool pdf);
+
+  // The report's page and margins are set here; the report must outlive nothing of this object
+  // but the note and the printer.
+  void montar(platform::report::BandReport& report);
+
+ private:
+  void criarCampos(platform::report::BandReport& r);
+  void montarCanhoto(platform::report::BandReport& r, platform::report::BandKind tipo);
+  void preencherTextos(platform::report::BandReport& r);
+  void montarGrades(platform::report::BandReport& r);
+  void montarItens(platform::report::BandReport& r);
+  void definirObservacoes(platform::report::BandReport& r);
+  void aplicarFontes(platform::report::BandReport& r);
+  void textoItem(platform::report::Band& band) const;
+  std::string valorProtocolo() const;
+
+  const FyxoNFeDANFeRL& p_;
+  const nfe::NFe& n_;
+  const fiscal::FyxoNFe* componente_;
+  const platform::report::FontTable& fonts_;
+  bool pdf_;
+  int numItem_ = -1;
+  std::map<std::string, std::string> textos_;
+};
+
+}  // namespace fiscal::printing
