@@ -102,6 +102,12 @@ DFeSSL* DFeWebService::SSL() {
   return componente ? &componente->SSL() : nullptr;
 }
 
+const platform::Clock& DFeWebService::Relogio() {
+  if (relogio_) return *relogio_;
+  if (auto* ssl = SSL()) return ssl->Relogio();
+  return platform::SystemClock::instance();
+}
+
 bool DFeWebService::TemIntegrador() const { return FPDFeOwner.Integrador() != nullptr; }
 
 void DFeWebService::Clear() {
@@ -194,9 +200,7 @@ std::string DFeWebService::GerarUFSoap() {
 }
 
 std::string DFeWebService::GerarPrefixoArquivo() {
-  auto* ssl = SSL();
-  platform::DateTime agora =
-      ssl ? ssl->Relogio().now() : platform::SystemClock::instance().now();
+  platform::DateTime agora = Relogio().now();
   char texto[32];
   std::snprintf(texto, sizeof texto, "%04d%02d%02d%02d%02d%02d", agora.date.year, agora.date.month,
                 agora.date.day, agora.time.hour, agora.time.minute, agora.time.second);
@@ -239,7 +243,7 @@ void DFeWebService::verificarValidadeCertificado() {
   auto* ssl = SSL();
   if (!ssl) return;
   platform::DateTime venc = ssl->CertDataVenc();
-  if (ssl->Relogio().now() > venc) {
+  if (Relogio().now() > venc) {
     char data[16];
     std::snprintf(data, sizeof data, "%02d/%02d/%04d", venc.date.day, venc.date.month, venc.date.year);
     throw EFyxoDFeException(std::string("Data de Validade do Certificado já expirou: ") + data);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/clock.h"
+
 namespace fiscal {
 class FyxoDFe;
 class Configuracoes;
@@ -56,6 +58,11 @@ class DFeWebService {
 
   bool TemIntegrador() const;
 
+  // The clock of the file prefixes, the certificate's expiry and the reception-time check: the
+  // facade's when none is given.
+  void SetRelogio(const platform::Clock& relogio) { relogio_ = &relogio; }
+  const platform::Clock& Relogio();
+
   // The first non-empty content among the elements named, in the order given: names compared
   // without regard to letter case, with or without a namespace prefix, the content trimmed.
   static std::string ExtrairConteudo(const std::string& Texto, std::initializer_list<const char*> Nomes);
@@ -101,6 +108,7 @@ class DFeWebService {
   void transmitir();
 
   FyxoDFe& FPDFeOwner;
+  const platform::Clock* relogio_ = nullptr;
 };
 
 }  // namespace fiscal::webservices

@@ -72,8 +72,7 @@ void NFeStatusServico::DefinirDadosMsg() {
 
 platform::DateTime NFeStatusServico::corrigirRecebimentoSVRS(const platform::DateTime& recebido) {
   if (URL.find(HostSVRS) == std::string::npos || recebido.isNull()) return recebido;
-  auto* ssl = SSL();
-  platform::DateTime agora = ssl ? ssl->Relogio().now() : platform::SystemClock::instance().now();
+  platform::DateTime agora = Relogio().now();
   int64_t minutos = std::llabs(segundos(agora) - segundos(recebido)) / 60;
   if (minutos > 50 && !EstaNoHorarioDeVerao(recebido, CUFtoUF(cUF))) return recebido.addSeconds(-3600);
   return recebido;

@@ -176,3 +176,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace fiscal::webservices
+
+namespace fiscal::webservices {
+namespace {
+
+struct CasoSVRS {
+  const char* nome;
+  std::string url;
+  std::string dhRecbto;   // as the authority sent it
+  platform::DateTime agora;
+  platform::DateTime esperado;
+};
+class CorrecaoSVRS : public NFeStatusServicoTest, public testing::WithParamInterface<CasoSVRS> {};
+TEST_P(CorrecaoSVRS, TakesAnHourOffOnlyFromAnSVRSReplyMoreThan50MinutesAwayOutsideDaylightSaving) {
+  const auto& c = GetParam();
+  testsupport::writeFile(raiz / "servicos.ini", "[NFe_SP_H]\nNfeStatusServico_4.00=" + c.url + "\n");
+  resposta = "<nfeResultMsg><retConsStatServ versao=\"4.00\"><cStat>107</cStat><cUF>35</cUF><dhRecbto>" +
+             c.dhRecbto + "</dhRecbto></retConsStatServ></nfeResultMsg>";
+  platform::FixedClock relogio(c.agora);
+  NFeStatusServico servico(nfe);
+  servico.SetRelogio(relogio);
+  ASSERT_TRUE(servico.Executar());
+  EXPECT_EQ(servico.dhRecbto, c.esperado);
+}
+const std::string SVRS = "https://nfe-homologacao.svrs.rs.gov.br/ws/NfeStatusServico/NfeStatusServico4.asmx";
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CorrecaoSVRS,
+    testing::Values(
+        CasoSVRS{"51 minutes ahead", SVRS, "2026-03-10T11:00:00-03:00", {2026, 3, 10, 10, 9}, {2026, 3, 10, 10, 0}},
+        CasoSVRS{"51 minutes behind", SVRS, "2026-03-10T11:00:00-03:00", {2026, 3, 10, 11, 51}, {2026, 3, 10, 10, 0}},
+        CasoSVRS{"exactly 50 minutes", SVRS, "2026-03-10T11:00:00-03:00", {2026, 3, 10, 10, 10}, {2026, 3, 10, 11, 0}},
+        CasoSVRS{"another host", "https://127.0.0.1:9/ws", "2026-03-10T11:00:00-03:00", {2026, 3, 10, 10, 9},
+                 {2026, 3, 10, 11, 0}},
+        CasoSVRS{"a date in daylight saving", SVRS, "2015-01-10T11:00:00-02:00", {2015, 1, 10, 10, 9},
+                 {2015, 1, 10, 11, 0}}),
+    testsupport::nomeDoCaso<CasoSVRS>);
+
+}  // namespace
+}  // namespace fiscal::webservices
