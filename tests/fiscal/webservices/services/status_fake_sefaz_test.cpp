@@ -89,7 +89,9 @@ TEST_F(StatusContraSefaz, SendsAValidConsStatServAndReadsTheAnswer) {
 }
 
 TEST_F(StatusContraSefaz, SavesTheFourFilesEachWithTheUTF8Declaration) {
+  platform::FixedClock relogio({2026, 1, 2, 3, 4, 5});
   NFeStatusServico servico(nfe);
+  servico.SetRelogio(relogio);
   ASSERT_TRUE(servico.Executar());
   std::vector<std::string> nomes;
   for (const auto& f : fs::directory_iterator(raiz / "salvar")) {
@@ -98,7 +100,7 @@ TEST_F(StatusContraSefaz, SavesTheFourFilesEachWithTheUTF8Declaration) {
   }
   std::sort(nomes.begin(), nomes.end());
   ASSERT_EQ(nomes.size(), 4u);
-  const std::string prefixo = nomes[0].substr(0, 14);
+  const std::string prefixo = "20260102030405";
   EXPECT_EQ(nomes, (std::vector<std::string>{prefixo + "-ped-sta-soap.xml", prefixo + "-ped-sta.xml",
                                              prefixo + "-sta-soap.xml", prefixo + "-sta.xml"}));
 }
