@@ -12,6 +12,7 @@
 #include "fiscal/webservices/security/dfe_ssl_componente.h"
 #include "fiscal/webservices/security/fabrica_dfe_ssl.h"
 #include "fiscal/webservices/services/nfe_status_servico.h"
+#include "fiscal/webservices/services/web_services.h"
 #include "tests/fiscal/webservices/pki.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/scoped_env.h"
@@ -124,6 +125,22 @@ TEST_F(StatusContraSefaz, AnExpiredCertificateStopsTheCallBeforeAnythingIsSent) 
   }
   EXPECT_TRUE(sefaz.requests().empty());
   EXPECT_FALSE(eventoChamado);
+}
+
+}  // namespace
+}  // namespace fiscal::webservices
+
+namespace fiscal::webservices {
+namespace {
+
+TEST(WebServicesContainer, AComponentMadeWithTheFactoryOwnsItsServices) {
+  FabricaServicosNFe fabrica;
+  FyxoNFe nfe(&fabrica);
+  auto* ws = dynamic_cast<WebServices*>(nfe.WebServices());
+  ASSERT_NE(ws, nullptr);
+  EXPECT_EQ(ws->StatusServico().Status(), stNFeStatusServico);
+  EXPECT_EQ(ws->EnvioWebService().Status(), stEnvioWebService);
+  EXPECT_NE(dynamic_cast<DFeSSLComponente*>(&nfe.SSL()), nullptr);
 }
 
 }  // namespace
