@@ -67,6 +67,25 @@ TEST_F(NFeStatusServicoTest, TheLayout400EnvelopeIsExactlyOneLineWithoutHeader) 
   EXPECT_EQ(servico.URL, url);
 }
 
+TEST_F(NFeStatusServicoTest, TheLayout310EnvelopeCarriesCUFAndVersaoDadosInItsHeader) {
+  testsupport::writeFile(raiz / "servicos.ini", "[NFe_SP_H]\nNfeStatusServico_3.10=" + url + "\n");
+  nfe.Configuracoes().Geral().setVersaoDF(ve310);
+  NFeStatusServico servico(nfe);
+  ASSERT_TRUE(servico.Executar());
+  const std::string wsdl2 = "http://www.portalfiscal.inf.br/nfe/wsdl/NfeStatusServico2";
+  EXPECT_EQ(enviados.at(0),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+            "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Header><nfeCabecMsg xmlns=\"" + wsdl2 +
+                "\"><cUF>35</cUF><versaoDados>3.10</versaoDados></nfeCabecMsg></soap12:Header><soap12:Body>"
+                "<nfeDadosMsg xmlns=\"" + wsdl2 + "\"><consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+                "versao=\"3.10\"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ></nfeDadosMsg>"
+                "</soap12:Body></soap12:Envelope>");
+  EXPECT_EQ(servico.SoapAction, wsdl2);
+  // The header element is back for the next call.
+  EXPECT_EQ(servico.HeaderElement, "nfeCabecMsg");
+}
+
 TEST_F(NFeStatusServicoTest, TheStatusGoesToTheServiceAndBackToIdleOnceEach) {
   NFeStatusServico servico(nfe);
   ASSERT_TRUE(servico.Executar());
