@@ -29,7 +29,7 @@
 #include "app/qt_ui.h"
 #include "app/vondrel_application.h"
 #include "app/window_factory.h"
-#include "fiscal/webservices/security/fabrica_dfe_ssl.h"
+#include "fiscal/webservices/services/web_services.h"
 #include "frontend/cep/consulta_cep_fyxo.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
@@ -43,8 +43,8 @@
 
 int main(int argc, char** argv) {
   VondrelApplication app(argc, argv);
-  // The fiscal components get their security facade from the web-service side.
-  fiscal::webservices::FabricaDFeSSL fabricaDFe;
+  // The fiscal components get their security facade and their services from the web-service side.
+  fiscal::webservices::FabricaServicosNFe fabricaDFe;
   fiscal::FabricaServicosDFe::Registrar(&fabricaDFe);
   const platform::Clock& clock = platform::SystemClock::instance();
   // The install folder holds the SQL trace and the program's files; on Windows the installer made

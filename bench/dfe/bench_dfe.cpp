@@ -19,6 +19,8 @@
 //       the facade's Enviar (HTTPGet without --body): the reply body to standard output,
 //       "http=CODE internal=CODE" to standard error; with --repeat, N sends and a last line
 //       "per request MS" (the mean after the first, which opens the connection).
+//   ws status|raw [options]
+//       one service of the NF-e component against any address table (bench_dfe_ws.cpp).
 
 #include <algorithm>
 #include <chrono>
@@ -296,8 +298,11 @@ int modoSend(const Argumentos& a) {
 
 }  // namespace
 
+int modoWs(int argc, char** argv);
+
 int main(int argc, char** argv) {
   const std::string modo = argc > 1 ? argv[1] : "";
+  if (modo == "ws") return modoWs(argc, argv);
   try {
     const Argumentos a = lerArgumentos(argc, argv);
     if (modo == "cert") return modoCert(a);
@@ -307,7 +312,7 @@ int main(int argc, char** argv) {
     if (modo == "validate") return modoValidate(a);
     if (modo == "batch") return modoBatch(a);
     if (modo == "send") return modoSend(a);
-    std::cerr << "usage: bench_dfe cert|hash|sign|verify|validate|batch|send [options] (see bench/dfe/README.md)\n";
+    std::cerr << "usage: bench_dfe cert|hash|sign|verify|validate|batch|send|ws [options] (see bench/dfe/README.md)\n";
     return 1;
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';

@@ -1,0 +1,159 @@
+// bench_dfe ws SERVICE: one service of the NF-e component against any address table.
+//
+//   ws status|raw --services FILE [--uf XX] [--amb 1|2] [--model 55|65] [--versao 4.00|3.10]
+//      --pfx FILE --password TEXT [--ca FILE] [--insecure] [--schemas DIR] [--save DIR]
+//      [--timeout MS] [--repeat N]
+//   raw also takes --url URL --action TEXT --xml FILE and prints RetWS.
+// Prints the service's result fields as Name=value lines, then Msg= (CR LF written as \n).
+// Exit status 0 when Executar returned true, 1 when false, 2 when it raised.
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/webservices/security/dfe_ssl_componente.h"
+#include "fiscal/webservices/services/web_services.h"
+
+namespace {
+
+using namespace fiscal;
+using namespace fiscal::webservices;
+
+std::string dataHora(const platform::DateTime& d) {
+  if (d.isNull()) return {};
+  char t[32];
+  std::snprintf(t, sizeof t, "%04d-%02d-%02dT%02d:%02d:%02d", d.date.year, d.date.month, d.date.day, d.time.hour,
+                d.time.minute, d.time.second);
+  return t;
+}
+
+std::string linhaUnica(const std::string& s) {
+  std::string r;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+      r += "\\n";
+      ++i;
+    } else if (s[i] == '\n') {
+      r += "\\n";
+    } else {
+      r += s[i];
+    }
+  }
+  return r;
+}
+
+std::string lerArquivoWs(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  if (!f) throw std::runtime_error("cannot read " + caminho);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+int modoWs(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: bench_dfe ws status|raw [options]\n";
+    return 2;
+  }
+  const std::string servicoNome = argv[2];
+  std::map<std::string, std::string> op;
+  bool inseguro = false;
+  for (int i = 3; i < argc; ++i) {
+    std::string s = argv[i];
+    if (s == "--insecure") {
+      inseguro = true;
+    } else if (s.rfind("--", 0) == 0 && i + 1 < argc) {
+      op[s] = argv[++i];
+    } else {
+      std::cerr << "unexpected argument " << s << '\n';
+      return 2;
+    }
+  }
+  auto valor = [&](const std::string& k, const std::string& padrao = {}) {
+    auto it = op.find(k);
+    return it == op.end() ? padrao : it->second;
+  };
+
+  FabricaServicosNFe fabrica;
+  FyxoNFe nfe(&fabrica);
+  auto& conf = nfe.Configuracoes();
+  try {
+    conf.Arquivos().setIniServicos(valor("--services"));
+    conf.WebServices().setUF(valor("--uf", "SP"));
+    conf.WebServices().setAmbiente(valor("--amb", "2") == "1" ? taProducao : taHomologacao);
+    conf.Geral().setModeloDF(valor("--model", "55") == "65" ? moNFCe : moNFe);
+    const std::string versao = valor("--versao", "4.00");
+    conf.Geral().setVersaoDF(versao == "3.10" ? ve310 : versao == "3.00" ? ve300 : versao == "2.00" ? ve200 : ve400);
+    if (op.count("--schemas")) conf.Arquivos().setPathSchemas(valor("--schemas"));
+    const bool salvar = op.count("--save") > 0;
+    conf.Geral().setSalvar(salvar);
+    conf.WebServices().setSalvar(salvar);
+    conf.Arquivos().setSalvar(salvar);
+    conf.Arquivos().setSalvarEvento(salvar);
+    if (salvar) conf.Arquivos().setPathSalvar(valor("--save"));
+    DFeSSL& ssl = dynamic_cast<DFeSSLComponente&>(nfe.SSL()).SSL();
+    ssl.SetSSLCryptLib(cryOpenSSL);
+    ssl.SetSSLXmlSignLib(xsLibXml2);
+    ssl.SetSSLHttpLib(httpOpenSSL);
+    ssl.SetArquivoPFX(valor("--pfx"));
+    ssl.SetSenha(valor("--password"));
+    ssl.ArquivoCAServidor = valor("--ca");
+    ssl.VerificarServidor = !inseguro;
+    if (op.count("--timeout")) ssl.TimeOut = std::stoi(valor("--timeout"));
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+    return 2;
+  }
+
+  auto& ws = dynamic_cast<WebServices&>(*nfe.WebServices());
+  const int repeticoes = std::max(1, std::stoi(valor("--repeat", "1")));
+  std::vector<double> tempos;
+  bool resultado = false;
+  try {
+    for (int i = 0; i < repeticoes; ++i) {
+      auto inicio = std::chrono::steady_clock::now();
+      if (servicoNome == "status") {
+        resultado = ws.StatusServico().Executar();
+      } else if (servicoNome == "raw") {
+        auto& envio = ws.EnvioWebService();
+        envio.URLEnvio = valor("--url");
+        envio.SoapActionEnvio = valor("--action");
+        envio.XMLEnvio = lerArquivoWs(valor("--xml"));
+        resultado = envio.Executar();
+      } else {
+        std::cerr << "unknown service " << servicoNome << '\n';
+        return 2;
+      }
+      tempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count());
+    }
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+    return 2;
+  }
+
+  if (servicoNome == "status") {
+    auto& s = ws.StatusServico();
+    std::cout << "versao=" << s.versao << "\ntpAmb=" << TpAmbToStr(s.tpAmb) << "\nverAplic=" << s.verAplic
+              << "\ncStat=" << s.cStat << "\nxMotivo=" << s.xMotivo << "\ncUF=" << s.cUF
+              << "\ndhRecbto=" << dataHora(s.dhRecbto) << "\nTMed=" << s.TMed
+              << "\ndhRetorno=" << dataHora(s.dhRetorno) << "\nxObs=" << s.xObs << "\nMsg=" << linhaUnica(s.Msg)
+              << '\n';
+  } else {
+    auto& s = ws.EnvioWebService();
+    std::cout << "Versao=" << s.Versao() << "\nRetWS=" << linhaUnica(s.RetWS) << "\nMsg=" << linhaUnica(s.Msg) << '\n';
+  }
+  if (repeticoes > 1) {
+    double soma = 0;
+    for (size_t i = 1; i < tempos.size(); ++i) soma += tempos[i];
+    std::fprintf(stderr, "per call %.3f\n", soma / static_cast<double>(tempos.size() - 1));
+  }
+  return resultado ? 0 : 1;
+}

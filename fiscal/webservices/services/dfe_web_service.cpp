@@ -1,0 +1,355 @@
+#include "fiscal/webservices/services/dfe_web_service.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "fiscal/component/fyxo_dfe.h"
+#include "fiscal/vocabulary/fyxo_dfe_exception.h"
+#include "fiscal/webservices/security/dfe_ssl.h"
+#include "fiscal/webservices/security/dfe_ssl_componente.h"
+
+namespace fiscal::webservices {
+
+namespace {
+
+const char* const kDeclaracaoUTF8 = R"(<?xml version="1.0" encoding="UTF-8"?>)";
+
+std::string minusculas(std::string_view s) {
+  std::string r(s);
+  std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return r;
+}
+
+bool ehEspaco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool ehCaractereDeNome(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+std::string aparar(std::string_view s) {
+  size_t i = 0, f = s.size();
+  while (i < f && ehEspaco(s[i])) ++i;
+  while (f > i && ehEspaco(s[f - 1])) --f;
+  return std::string(s.substr(i, f - i));
+}
+
+bool ehXmlAssinado(const std::string& texto) { return minusculas(texto).find("<signature") != std::string::npos; }
+
+// The content of the first element called `nome` (lower case) in `baixo`, the lower-cased copy of
+// `texto`; found = false when no such element is complete.
+std::string conteudoDoElemento(const std::string& texto, const std::string& baixo, const std::string& nome,
+                               bool& achou) {
+  achou = false;
+  size_t de = 0;
+  while ((de = baixo.find(nome, de)) != std::string::npos) {
+    size_t fimNome = de + nome.size();
+    size_t inicio = de;
+    // The name must be a whole tag name, optionally after a prefix: "<name" or "<prefix:name".
+    bool valido = fimNome < baixo.size() && (ehEspaco(baixo[fimNome]) || baixo[fimNome] == '>' ||
+                                             baixo[fimNome] == '/');
+    if (valido && de > 0 && baixo[de - 1] == '<') {
+      inicio = de - 1;
+    } else if (valido && de > 0 && baixo[de - 1] == ':') {
+      size_t p = de - 1;
+      while (p > 0 && ehCaractereDeNome(baixo[p - 1])) --p;
+      valido = p > 0 && p < de - 1 && baixo[p - 1] == '<';
+      inicio = p - 1;
+    } else {
+      valido = false;
+    }
+    if (!valido || (inicio + 1 < baixo.size() && baixo[inicio + 1] == '/')) {
+      de = fimNome;
+      continue;
+    }
+    size_t fimAbertura = baixo.find('>', fimNome);
+    if (fimAbertura == std::string::npos) return {};
+    if (baixo[fimAbertura - 1] == '/') {
+      achou = true;
+      return {};
+    }
+    std::string fechamento = "</" + baixo.substr(inicio + 1, fimNome - inicio - 1);
+    size_t fim = fimAbertura + 1;
+    while ((fim = baixo.find(fechamento, fim)) != std::string::npos) {
+      size_t apos = fim + fechamento.size();
+      while (apos < baixo.size() && ehEspaco(baixo[apos])) ++apos;
+      if (apos < baixo.size() && baixo[apos] == '>') {
+        achou = true;
+        return aparar(std::string_view(texto).substr(fimAbertura + 1, fim - fimAbertura - 1));
+      }
+      fim = apos;
+    }
+    return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+DFeWebService::DFeWebService(FyxoDFe& AOwner) : FPDFeOwner(AOwner) {
+  SoapEnvelopeAtributtes =
+      R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:xsd="http://www.w3.org/2001/XMLSchema" )"
+      R"(xmlns:soap12="http://www.w3.org/2003/05/soap-envelope")";
+  // The most-derived Clear runs in each derived constructor; here only the base's own.
+  DFeWebService::Clear();
+}
+
+Configuracoes& DFeWebService::FPConfiguracoes() { return FPDFeOwner.Configuracoes(); }
+
+DFeSSL* DFeWebService::SSL() {
+  auto* componente = dynamic_cast<DFeSSLComponente*>(&FPDFeOwner.SSL());
+  return componente ? &componente->SSL() : nullptr;
+}
+
+const platform::Clock& DFeWebService::Relogio() {
+  if (relogio_) return *relogio_;
+  if (auto* ssl = SSL()) return ssl->Relogio();
+  return platform::SystemClock::instance();
+}
+
+bool DFeWebService::TemIntegrador() const { return FPDFeOwner.Integrador() != nullptr; }
+
+void DFeWebService::Clear() {
+  DadosMsg.clear();
+  RetornoWS.clear();
+  RetWS.clear();
+  Msg.clear();
+}
+
+void DFeWebService::FazerLog(const std::string& AMsg, bool Exibir) {
+  if (AMsg.empty()) return;
+  bool tratado = false;
+  FPDFeOwner.FazerLog(AMsg, tratado);
+  if (!tratado && Exibir && FPConfiguracoes().WebServices().Visualizar() && OnExibirMensagem) OnExibirMensagem(AMsg);
+}
+
+void DFeWebService::GerarException(const std::string& AMsg, const std::exception* E) {
+  FPDFeOwner.GerarException(AMsg, E);
+}
+
+void DFeWebService::InicializarServico() {
+  Clear();
+  DefinirURL();
+  if (URL.empty()) GerarException("URL não definida para: " + NomeClasse());
+  DefinirServicoEAction();
+  if (Servico.empty()) GerarException("Servico não definido para: " + NomeClasse());
+  if (SoapAction.empty()) GerarException("SoapAction não definido para: " + NomeClasse());
+  // The address table's way to say "no action".
+  if (SoapAction == "*") SoapAction.clear();
+}
+
+void DFeWebService::DefinirServicoEAction() {
+  Servico.clear();
+  SoapAction.clear();
+  GerarException("DefinirServicoEAction não implementado para: " + NomeClasse());
+}
+
+void DFeWebService::DefinirURL() { GerarException("DefinirURL não implementado para: " + NomeClasse()); }
+
+void DFeWebService::DefinirDadosMsg() {
+  DadosMsg.clear();
+  GerarException("DefinirDadosMsg não implementado para: " + NomeClasse());
+}
+
+std::string DFeWebService::SemDeclaracaoXml(const std::string& Xml) {
+  size_t i = 0;
+  if (Xml.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+  while (i < Xml.size() && ehEspaco(Xml[i])) ++i;
+  if (Xml.compare(i, 5, "<?xml") != 0 || (i + 5 < Xml.size() && !ehEspaco(Xml[i + 5]) && Xml[i + 5] != '?'))
+    return Xml;
+  size_t fim = Xml.find("?>", i);
+  if (fim == std::string::npos) return Xml;
+  fim += 2;
+  while (fim < Xml.size() && ehEspaco(Xml[fim])) ++fim;
+  return Xml.substr(fim);
+}
+
+void DFeWebService::DefinirEnvelopeSoap() {
+  std::string texto;
+  texto.reserve(DadosMsg.size() + 512);
+  texto += "<" + SoapVersion + ":Envelope " + SoapEnvelopeAtributtes + ">";
+  if (!HeaderElement.empty()) {
+    texto += "<" + SoapVersion + ":Header>";
+    texto += "<" + HeaderElement + " xmlns=\"" + Servico + "\">";
+    texto += GerarCabecalhoSoap();
+    texto += "</" + HeaderElement + ">";
+    texto += "</" + SoapVersion + ":Header>";
+  }
+  texto += "<" + SoapVersion + ":Body>";
+  texto += "<" + BodyElement + " xmlns=\"" + Servico + "\">";
+  texto += SemDeclaracaoXml(DadosMsg);
+  texto += "</" + BodyElement + ">";
+  texto += "</" + SoapVersion + ":Body>";
+  texto += "</" + SoapVersion + ":Envelope>";
+  EnvelopeSoap = std::move(texto);
+}
+
+std::string DFeWebService::GerarCabecalhoSoap() {
+  std::string versao = GerarVersaoDadosSoap();
+  return GerarUFSoap() + versao;
+}
+
+std::string DFeWebService::GerarVersaoDadosSoap() {
+  GerarException("GerarVersaoDadosSoap não implementado para: " + NomeClasse());
+  return {};
+}
+
+std::string DFeWebService::GerarUFSoap() {
+  return "<cUF>" + std::to_string(FPConfiguracoes().WebServices().UFCodigo()) + "</cUF>";
+}
+
+std::string DFeWebService::GerarPrefixoArquivo() {
+  platform::DateTime agora = Relogio().now();
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%04d%02d%02d%02d%02d%02d", agora.date.year, agora.date.month,
+                agora.date.day, agora.time.hour, agora.time.minute, agora.time.second);
+  return texto;
+}
+
+void DFeWebService::SalvarEnvio() {
+  if (ArqEnv.empty()) return;
+  std::string prefixo = GerarPrefixoArquivo();
+  if (FPConfiguracoes().Geral().Salvar())
+    FPDFeOwner.Gravar(prefixo + "-" + ArqEnv + ".xml", DadosMsg, {}, ehXmlAssinado(DadosMsg));
+  if (FPConfiguracoes().WebServices().Salvar())
+    FPDFeOwner.Gravar(prefixo + "-" + ArqEnv + "-soap.xml", EnvelopeSoap, {}, ehXmlAssinado(EnvelopeSoap));
+}
+
+void DFeWebService::SalvarResposta() {
+  if (ArqResp.empty()) return;
+  // Evaluated first: a service may change ArqResp while it makes the prefix.
+  std::string prefixo = GerarPrefixoArquivo();
+  if (FPConfiguracoes().Geral().Salvar()) FPDFeOwner.Gravar(prefixo + "-" + ArqResp + ".xml", RetWS, {}, true);
+  if (FPConfiguracoes().WebServices().Salvar())
+    FPDFeOwner.Gravar(prefixo + "-" + ArqResp + "-soap.xml", RetornoWS, {}, true);
+}
+
+std::string DFeWebService::PrepararUTF8(const std::string& Envelope, const std::string& MimeType) {
+  if (!(MimeType.empty() || minusculas(MimeType).find("xml") != std::string::npos)) return Envelope;
+  if (Envelope.empty() || ehXmlAssinado(Envelope)) return Envelope;
+  std::string inicio = minusculas(std::string_view(Envelope).substr(0, 50));
+  size_t encoding = inicio.find("encoding");
+  if (encoding != std::string::npos && inicio.find("utf-8", encoding) != std::string::npos) return Envelope;
+  // Text is held as UTF-8 inside the program, so only the declaration is missing.
+  return kDeclaracaoUTF8 + Envelope;
+}
+
+void DFeWebService::verificarValidadeCertificado() {
+  auto& certificados = FPConfiguracoes().Certificados();
+  bool configurado =
+      !certificados.NumeroSerie().empty() || !certificados.DadosPFX().empty() || !certificados.ArquivoPFX().empty();
+  if (!configurado || !certificados.VerificarValidade()) return;
+  auto* ssl = SSL();
+  if (!ssl) return;
+  platform::DateTime venc = ssl->CertDataVenc();
+  if (Relogio().now() > venc) {
+    char data[16];
+    std::snprintf(data, sizeof data, "%02d/%02d/%04d", venc.date.day, venc.date.month, venc.date.year);
+    throw EFyxoDFeException(std::string("Data de Validade do Certificado já expirou: ") + data);
+  }
+}
+
+void DFeWebService::transmitir() {
+  if (FPDFeOwner.OnTransmit) {
+    FPDFeOwner.OnTransmit(EnvelopeSoap, URL, SoapAction, MimeType, RetornoWS, httpResultCode_, internalErrorCode_);
+    if (internalErrorCode_ != 0) throw EFyxoDFeException("Erro ao Transmitir");
+    return;
+  }
+  auto* ssl = SSL();
+  if (!ssl) throw EFyxoDFeException("Erro ao Transmitir");
+  // The codes are read whether the send succeeds or fails.
+  struct LerCodigos {
+    DFeSSL& ssl;
+    DFeWebService& servico;
+    ~LerCodigos() {
+      servico.httpResultCode_ = ssl.HTTPResultCode();
+      servico.internalErrorCode_ = ssl.InternalErrorCode();
+    }
+  } lerCodigos{*ssl, *this};
+  RetornoWS = ssl->Enviar(EnvelopeSoap, URL, SoapAction, MimeType, AuthorizationHeader, ValidateReturnCode);
+}
+
+void DFeWebService::EnviarDados() {
+  RetWS.clear();
+  RetornoWS.clear();
+  verificarValidadeCertificado();
+  EnvelopeSoap = PrepararUTF8(EnvelopeSoap, MimeType);
+
+  bool retentar = false;
+  do {
+    retentar = false;
+    bool tratado = false;
+    RetWS.clear();
+    RetornoWS.clear();
+    httpResultCode_ = 0;
+    internalErrorCode_ = 0;
+    try {
+      transmitir();
+    } catch (const std::exception&) {
+      if (!FPDFeOwner.OnTransmitError) throw;
+      FPDFeOwner.OnTransmitError(httpResultCode_, internalErrorCode_, URL, EnvelopeSoap, SoapAction, retentar,
+                                 tratado);
+      if (!retentar && !tratado) throw;
+    }
+  } while (retentar);
+}
+
+bool DFeWebService::TratarResposta() {
+  GerarException("TratarResposta não implementado para: " + NomeClasse());
+  return false;
+}
+
+void DFeWebService::VerificarSemResposta() {
+  if (!RetWS.empty()) return;
+  std::string texto = "Erro ao obter resposta do webservice.";
+  if (!RetornoWS.empty()) texto += "\r\n" + RetornoWS;
+  throw EFyxoDFeException(texto);
+}
+
+std::string DFeWebService::GetUrlWsd() { return FPDFeOwner.GetNameSpaceURI() + "/wsdl/"; }
+
+std::string DFeWebService::ExtrairConteudo(const std::string& Texto, std::initializer_list<const char*> Nomes) {
+  std::string baixo = minusculas(Texto);
+  for (const char* nome : Nomes) {
+    bool achou = false;
+    std::string conteudo = conteudoDoElemento(Texto, baixo, minusculas(nome), achou);
+    if (achou && !conteudo.empty()) return conteudo;
+  }
+  return {};
+}
+
+bool DFeWebService::Executar() {
+  FazerLog("Inicio " + NomeClasse(), false);
+  InicializarServico();
+
+  bool resultado = false;
+  try {
+    DefinirDadosMsg();
+    if (TemIntegrador()) DefinirDadosIntegrador();
+    DefinirEnvelopeSoap();
+    SalvarEnvio();
+    try {
+      EnviarDados();
+      try {
+        resultado = TratarResposta();
+      } catch (...) {
+        FazerLog(GerarMsgLog(), true);
+        SalvarResposta();
+        throw;
+      }
+      FazerLog(GerarMsgLog(), true);
+      SalvarResposta();
+    } catch (const std::exception& E) {
+      resultado = false;
+      GerarException(GerarMsgErro(E), &E);
+    }
+  } catch (...) {
+    FinalizarServico();
+    throw;
+  }
+  FinalizarServico();
+  return resultado;
+}
+
+}  // namespace fiscal::webservices

@@ -1,0 +1,114 @@
+#pragma once
+// The base of every call to a tax-authority web service. One call is one run of Executar: a fixed
+// sequence of overridable steps that finds the address, builds the request, wraps it in a SOAP 1.2
+// envelope, saves it, sends it, reads the reply, logs and saves the reply and finally undoes what
+// the call changed outside the service. Failures go through the owning component's one error path.
+
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "platform/clock.h"
+
+namespace fiscal {
+class FyxoDFe;
+class Configuracoes;
+}  // namespace fiscal
+
+namespace fiscal::webservices {
+
+class DFeSSL;
+
+class DFeWebService {
+ public:
+  explicit DFeWebService(FyxoDFe& AOwner);
+  virtual ~DFeWebService() = default;
+  DFeWebService(const DFeWebService&) = delete;
+  DFeWebService& operator=(const DFeWebService&) = delete;
+
+  // The name the service reports in its log line and in its configuration messages.
+  virtual std::string NomeClasse() const { return "TDFeWebService"; }
+
+  virtual void Clear();
+  virtual bool Executar();
+
+  // Shows a logged line to the operator when WebServices.Visualizar is set; the application
+  // installs it (the fiscal code has no user interface of its own).
+  std::function<void(const std::string& Mensagem)> OnExibirMensagem;
+
+  std::string SoapVersion = "soap12";
+  std::string SoapEnvelopeAtributtes;
+  std::string HeaderElement = "nfeCabecMsg";
+  std::string BodyElement = "nfeDadosMsg";
+  std::string CabMsg;
+  std::string DadosMsg;
+  std::string EnvelopeSoap;
+  std::string RetornoWS;
+  std::string RetWS;
+  std::string Msg;
+  std::string URL;
+  std::string VersaoServico;
+  std::string ArqEnv;
+  std::string ArqResp;
+  std::string Servico;
+  std::string SoapAction;
+  std::string MimeType;
+  std::string AuthorizationHeader;
+  bool ValidateReturnCode = true;
+
+  bool TemIntegrador() const;
+
+  // The clock of the file prefixes, the certificate's expiry and the reception-time check: the
+  // facade's when none is given.
+  void SetRelogio(const platform::Clock& relogio) { relogio_ = &relogio; }
+  const platform::Clock& Relogio();
+
+  // The first non-empty content among the elements named, in the order given: names compared
+  // without regard to letter case, with or without a namespace prefix, the content trimmed.
+  static std::string ExtrairConteudo(const std::string& Texto, std::initializer_list<const char*> Nomes);
+  // A message as it goes into the envelope's body: without a leading XML declaration, which would
+  // make the envelope malformed.
+  static std::string SemDeclaracaoXml(const std::string& Xml);
+  // The envelope as it goes out: a signed text unchanged, any other XML with the UTF-8 declaration.
+  static std::string PrepararUTF8(const std::string& Envelope, const std::string& MimeType);
+
+ protected:
+  FyxoDFe& DFeOwner() { return FPDFeOwner; }
+  Configuracoes& FPConfiguracoes();
+  // The component's facade when it is the web-service side's own; null otherwise.
+  DFeSSL* SSL();
+
+  virtual void FazerLog(const std::string& AMsg, bool Exibir);
+  virtual void GerarException(const std::string& AMsg, const std::exception* E = nullptr);
+  virtual void InicializarServico();
+  virtual void DefinirServicoEAction();
+  virtual void DefinirURL();
+  virtual void DefinirDadosMsg();
+  // The integrator route comes with the fiscal integrator; without one there is nothing to set.
+  virtual void DefinirDadosIntegrador() {}
+  virtual void DefinirEnvelopeSoap();
+  virtual void SalvarEnvio();
+  virtual void EnviarDados();
+  virtual bool TratarResposta();
+  virtual void SalvarResposta();
+  virtual void FinalizarServico() {}
+  virtual void VerificarSemResposta();
+  virtual std::string GetUrlWsd();
+  virtual std::string GerarMsgLog() { return {}; }
+  virtual std::string GerarMsgErro(const std::exception&) { return {}; }
+  virtual std::string GerarCabecalhoSoap();
+  virtual std::string GerarVersaoDadosSoap();
+  virtual std::string GerarUFSoap();
+  virtual std::string GerarPrefixoArquivo();
+
+ private:
+  void verificarValidadeCertificado();
+  int httpResultCode_ = 0;
+  int internalErrorCode_ = 0;
+  void transmitir();
+
+  FyxoDFe& FPDFeOwner;
+  const platform::Clock* relogio_ = nullptr;
+};
+
+}  // namespace fiscal::webservices

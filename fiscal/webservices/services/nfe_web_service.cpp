@@ -1,0 +1,81 @@
+#include "fiscal/webservices/services/nfe_web_service.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/vocabulary/chave_acesso.h"
+#include "fiscal/webservices/security/dfe_ssl.h"
+
+namespace fiscal::webservices {
+
+namespace {
+
+std::string aparar(const std::string& s) {
+  size_t i = s.find_first_not_of(" \t\r\n");
+  if (i == std::string::npos) return {};
+  return s.substr(i, s.find_last_not_of(" \t\r\n") - i + 1);
+}
+
+}  // namespace
+
+NFeWebService::NFeWebService(FyxoNFe& AOwner) : DFeWebService(AOwner), FPNFeOwner(AOwner) {
+  FPLayout = LayNfeStatusServico;
+  NFeWebService::Clear();
+}
+
+ConfiguracoesNFe& NFeWebService::FPConfiguracoesNFe() { return FPNFeOwner.Configuracoes(); }
+
+void NFeWebService::Clear() {
+  DFeWebService::Clear();
+  FPStatus = stIdle;
+  // Every NF-e call authenticates with the client certificate.
+  if (auto* ssl = SSL()) ssl->UseCertificateHTTP = true;
+}
+
+void NFeWebService::InicializarServico() {
+  DFeWebService::InicializarServico();
+  auto* ssl = SSL();
+  if (ssl) FOldSSLType = ssl->SSLType;
+  FOldHeaderElement = HeaderElement;
+  // Layout 4.00 calls carry no SOAP header.
+  if (FPConfiguracoesNFe().Geral().VersaoDF() >= ve400) HeaderElement.clear();
+  FPNFeOwner.SetStatus(FPStatus);
+}
+
+void NFeWebService::DefinirURL() {
+  VersaoServico.clear();
+  URL.clear();
+  Servico.clear();
+  SoapAction.clear();
+  double versao = 0;
+  FPNFeOwner.LerServicoDeParams(FPLayout, versao, URL, Servico, SoapAction);
+  // "0.00" with a point whatever the process locale says.
+  long long centesimos = std::llround(versao * 100);
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%lld.%02lld", centesimos / 100, centesimos % 100);
+  VersaoServico = texto;
+}
+
+void NFeWebService::FinalizarServico() {
+  if (auto* ssl = SSL()) ssl->SSLType = FOldSSLType;
+  HeaderElement = FOldHeaderElement;
+  FPNFeOwner.SetStatus(stIdle);
+}
+
+std::string NFeWebService::GerarVersaoDadosSoap() {
+  if (VersaoServico.empty()) VersaoServico = FPNFeOwner.LerVersaoDeParams(FPLayout);
+  return "<versaoDados>" + VersaoServico + "</versaoDados>";
+}
+
+TpcnModeloDF NFeWebService::ModeloDFe(const std::string& Chave) {
+  std::string chave = aparar(Chave);
+  if (!chave.empty()) {
+    bool ok = false;
+    TpcnModeloDF modelo = StrToModeloDF(ok, ExtrairModeloChaveAcesso(chave));
+    if (ok) return modelo;
+  }
+  return FPConfiguracoesNFe().Geral().ModeloDF();
+}
+
+}  // namespace fiscal::webservices

@@ -1,0 +1,51 @@
+#pragma once
+// The NF-e layer of the SOAP services: the address and version come from the NF-e component's
+// address table by the service's layout, the component reports the service's status while a call
+// runs, and a call leaves the transport's TLS choice and the SOAP header element as it found them.
+
+#include <string>
+
+#include "fiscal/vocabulary/layout_nfe.h"
+#include "fiscal/vocabulary/ssl_tipos.h"
+#include "fiscal/webservices/services/dfe_web_service.h"
+
+namespace fiscal {
+class FyxoNFe;
+class ConfiguracoesNFe;
+}  // namespace fiscal
+
+namespace fiscal::webservices {
+
+class NFeWebService : public DFeWebService {
+ public:
+  explicit NFeWebService(FyxoNFe& AOwner);
+
+  std::string NomeClasse() const override { return "TNFeWebService"; }
+  void Clear() override;
+
+  TStatusFyxoNFe Status() const { return FPStatus; }
+  TLayOut Layout() const { return FPLayout; }
+
+  // The model of an access key's model digits; the configured model for an empty key or unknown
+  // digits.
+  TpcnModeloDF ModeloDFe(const std::string& Chave);
+
+ protected:
+  FyxoNFe& NFeOwner() { return FPNFeOwner; }
+  ConfiguracoesNFe& FPConfiguracoesNFe();
+
+  void InicializarServico() override;
+  void DefinirURL() override;
+  void FinalizarServico() override;
+  std::string GerarVersaoDadosSoap() override;
+
+  TStatusFyxoNFe FPStatus = stIdle;
+  TLayOut FPLayout = LayNfeStatusServico;
+
+ private:
+  FyxoNFe& FPNFeOwner;
+  TSSLType FOldSSLType = LT_TLSv1_2;
+  std::string FOldHeaderElement;
+};
+
+}  // namespace fiscal::webservices

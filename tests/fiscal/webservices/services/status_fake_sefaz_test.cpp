@@ -1,0 +1,147 @@
+// The status call end to end: the component's facade over HTTPS with the company certificate,
+// against the fake tax authority.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/vocabulary/fyxo_dfe_exception.h"
+#include "fiscal/webservices/security/dfe_ssl_componente.h"
+#include "fiscal/webservices/security/fabrica_dfe_ssl.h"
+#include "fiscal/webservices/services/nfe_status_servico.h"
+#include "fiscal/webservices/services/web_services.h"
+#include "tests/fiscal/webservices/pki.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+namespace fiscal::webservices {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::FakeSefaz;
+
+const std::string Decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+const std::string Wsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4";
+
+std::string respostaSefaz(const std::string& cStat) {
+  return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg xmlns=\"" +
+         Wsdl + "\"><retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>{tpAmb}"
+         "</tpAmb><verAplic>FAKE</verAplic><cStat>" + cStat + "</cStat><xMotivo>Servico em Operacao</xMotivo>"
+         "<cUF>{cUF}</cUF><dhRecbto>{dhRecbto}</dhRecbto><tMed>1</tMed></retConsStatServ></nfeResultMsg>"
+         "</soap:Body></soap:Envelope>";
+}
+
+class StatusContraSefaz : public testing::Test {
+ protected:
+  testsupport::TempDir raiz;
+  testsupport::ScopedEnv env{"CORVANEX_ROOT", raiz.path().c_str()};
+  FabricaDFeSSL fabrica;
+  FyxoNFe nfe{&fabrica};
+  FakeSefaz sefaz{configuracao()};
+
+  static FakeSefaz::Config configuracao() {
+    FakeSefaz::Config c;
+    c.certFile = pkitest::Arquivo("servidor.crt");
+    c.keyFile = pkitest::Arquivo("servidor.key");
+    c.clientCaFile = pkitest::Arquivo("ca-rfb.pem");
+    return c;
+  }
+
+  void SetUp() override {
+    testsupport::writeFile(raiz / "servicos.ini",
+                           "[NFe_SP_H]\nNfeStatusServico_4.00=" + sefaz.url("/ws/status") + "\n");
+    auto& conf = nfe.Configuracoes();
+    conf.Arquivos().setPathSchemas(std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe");
+    conf.Arquivos().setIniServicos((raiz / "servicos.ini").string());
+    conf.Arquivos().setPathSalvar((raiz / "salvar").string());
+    conf.WebServices().setUF("SP");
+    conf.WebServices().setAmbiente(taHomologacao);
+    conf.Geral().setSalvar(true);
+    conf.WebServices().setSalvar(true);
+    DFeSSL& ssl = dynamic_cast<DFeSSLComponente&>(nfe.SSL()).SSL();
+    ssl.SetSSLCryptLib(cryOpenSSL);
+    ssl.SetSSLXmlSignLib(xsLibXml2);
+    ssl.SetSSLHttpLib(httpOpenSSL);
+    ssl.SetArquivoPFX(pkitest::Arquivo("empresa.pfx"));
+    ssl.SetSenha(pkitest::kSenha);
+    ssl.ArquivoCAServidor = pkitest::Arquivo("ca-rfb.pem");
+    sefaz.script("/ws/status", {FakeSefaz::Reply{200, {}, respostaSefaz("107")}});
+  }
+};
+
+TEST_F(StatusContraSefaz, SendsAValidConsStatServAndReadsTheAnswer) {
+  NFeStatusServico servico(nfe);
+  ASSERT_TRUE(servico.Executar());
+  EXPECT_EQ(servico.cStat, 107);
+  EXPECT_EQ(servico.cUF, 35);
+
+  auto pedidos = sefaz.requests();
+  ASSERT_EQ(pedidos.size(), 1u);
+  const auto& p = pedidos[0];
+  EXPECT_TRUE(p.checks.schemaValid) << (p.checks.schemaErrors.empty() ? "" : p.checks.schemaErrors[0]);
+  EXPECT_EQ(p.checks.schema, "consStatServ_v4.00.xsd");
+  EXPECT_FALSE(p.checks.hasHeader);
+  EXPECT_EQ(p.header("SOAPAction"), "\"" + Wsdl + "/nfeStatusServicoNF\"");
+  EXPECT_EQ(p.header("Content-Type"), "application/soap+xml; charset=utf-8");
+}
+
+TEST_F(StatusContraSefaz, SavesTheFourFilesEachWithTheUTF8Declaration) {
+  platform::FixedClock relogio({2026, 1, 2, 3, 4, 5});
+  NFeStatusServico servico(nfe);
+  servico.SetRelogio(relogio);
+  ASSERT_TRUE(servico.Executar());
+  std::vector<std::string> nomes;
+  for (const auto& f : fs::directory_iterator(raiz / "salvar")) {
+    nomes.push_back(f.path().filename().string());
+    EXPECT_EQ(testsupport::readFile(f.path()).rfind(Decl, 0), 0u) << f.path();
+  }
+  std::sort(nomes.begin(), nomes.end());
+  ASSERT_EQ(nomes.size(), 4u);
+  const std::string prefixo = "20260102030405";
+  EXPECT_EQ(nomes, (std::vector<std::string>{prefixo + "-ped-sta-soap.xml", prefixo + "-ped-sta.xml",
+                                             prefixo + "-sta-soap.xml", prefixo + "-sta.xml"}));
+}
+
+TEST_F(StatusContraSefaz, AnExpiredCertificateStopsTheCallBeforeAnythingIsSent) {
+  nfe.Configuracoes().Certificados().setArquivoPFX(pkitest::Arquivo("empresa.pfx"));
+  nfe.Configuracoes().Certificados().setVerificarValidade(true);
+  platform::FixedClock depois({2099, 1, 1});
+  NFeStatusServico servico(nfe);
+  servico.SetRelogio(depois);
+  bool eventoChamado = false;
+  nfe.OnTransmitError = [&](int, int, const std::string&, const std::string&, const std::string&, bool&, bool&) {
+    eventoChamado = true;
+  };
+  try {
+    servico.Executar();
+    FAIL() << "nothing raised";
+  } catch (const EFyxoDFeException& e) {
+    EXPECT_NE(std::string(e.what()).find("Data de Validade do Certificado já expirou: "), std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(sefaz.requests().empty());
+  EXPECT_FALSE(eventoChamado);
+}
+
+}  // namespace
+}  // namespace fiscal::webservices
+
+namespace fiscal::webservices {
+namespace {
+
+TEST(WebServicesContainer, AComponentMadeWithTheFactoryOwnsItsServices) {
+  FabricaServicosNFe fabrica;
+  FyxoNFe nfe(&fabrica);
+  auto* ws = dynamic_cast<WebServices*>(nfe.WebServices());
+  ASSERT_NE(ws, nullptr);
+  EXPECT_EQ(ws->StatusServico().Status(), stNFeStatusServico);
+  EXPECT_EQ(ws->EnvioWebService().Status(), stEnvioWebService);
+  EXPECT_NE(dynamic_cast<DFeSSLComponente*>(&nfe.SSL()), nullptr);
+}
+
+}  // namespace
+}  // namespace fiscal::webservices
