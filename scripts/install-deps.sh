@@ -12,6 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev zlib1g-dev libzip-dev
   libzxing-dev nlohmann-json3-dev libsimpleini-dev
   fonts-liberation fonts-liberation2 poppler-utils xvfb xauth
+  libp11-dev p11-kit-modules softhsm2 opensc
 )
 
 missing=()

@@ -36,6 +36,7 @@
 
 #include "fiscal/nfe/nfe_w.h"
 #include "fiscal/vocabulary/time_zone_conf.h"
+#include "fiscal/webservices/security/dfe_pkcs11.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "fiscal/webservices/transport/dfe_ssl_http_class.h"
 #include "nota_exemplo.h"
@@ -112,10 +113,36 @@ void configurar(DFeSSL& ssl) {
   ssl.SetSSLXmlSignLib(xsLibXml2);
 }
 
+// The token back-end on the module given ("-" for the default module).
+void comToken(DFeSSL& ssl, const Argumentos& a) {
+  ssl.SetSSLCryptLib(cryWinCrypt);
+  if (const std::string modulo = a.exigir("--pkcs11"); modulo != "-")
+    dynamic_cast<DFePkcs11&>(ssl.SSLCryptClass()).SetModulo(modulo);
+}
+
 void comCertificado(DFeSSL& ssl, const Argumentos& a) {
   configurar(ssl);
+  if (a.tem("--pkcs11")) {
+    comToken(ssl, a);
+    ssl.SetNumeroSerie(a.exigir("--serial"));
+    ssl.SetSenha(a.exigir("--pin"));
+    return;
+  }
   ssl.SetArquivoPFX(a.exigir("--pfx"));
   ssl.SetSenha(a.exigir("--password"));
+}
+
+int modoCerts(const Argumentos& a) {
+  DFeSSL ssl;
+  comToken(ssl, a);
+  ssl.LerCertificadosStore();
+  auto& lista = ssl.ListaCertificados();
+  for (size_t i = 0; i < lista.Count(); ++i) {
+    const DadosCertificado& d = lista.Objects(i);
+    std::cout << d.NumeroSerie << '\t' << d.CNPJ << '\t' << d.RazaoSocial << '\t'
+              << platform::formatDateTime("dd/mm/yyyy hh:nn:ss", d.DataVenc) << '\t' << d.Certificadora << '\n';
+  }
+  return 0;
 }
 
 std::string data(const platform::DateTime& d) { return platform::formatDateTime("dd/mm/yyyy hh:nn:ss", d); }
@@ -255,9 +282,7 @@ int modoSend(const Argumentos& a) {
   if (a.chaves.count("--no-cert")) {
     ssl.UseCertificateHTTP = false;
   } else {
-    ssl.SetSSLCryptLib(cryOpenSSL);
-    ssl.SetArquivoPFX(a.exigir("--pfx"));
-    ssl.SetSenha(a.exigir("--password"));
+    comCertificado(ssl, a);
   }
   ssl.ArquivoCAServidor = a.valor("--ca");
   ssl.VerificarServidor = !a.chaves.count("--insecure");
@@ -305,6 +330,7 @@ int main(int argc, char** argv) {
   if (modo == "ws") return modoWs(argc, argv);
   try {
     const Argumentos a = lerArgumentos(argc, argv);
+    if (modo == "certs") return modoCerts(a);
     if (modo == "cert") return modoCert(a);
     if (modo == "hash") return modoHash(a);
     if (modo == "sign") return modoSign(a);
@@ -312,7 +338,8 @@ int main(int argc, char** argv) {
     if (modo == "validate") return modoValidate(a);
     if (modo == "batch") return modoBatch(a);
     if (modo == "send") return modoSend(a);
-    std::cerr << "usage: bench_dfe cert|hash|sign|verify|validate|batch|send|ws [options] (see bench/dfe/README.md)\n";
+    std::cerr << "usage: bench_dfe certs|cert|hash|sign|verify|validate|batch|send|ws [options] (see bench/dfe/README.md)
+";
     return 1;
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';

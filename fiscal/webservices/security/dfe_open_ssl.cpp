@@ -194,17 +194,22 @@ bool DFeOpenSSL::LerPFXInfo(std::string_view PFXData) {
 }
 
 void DFeOpenSSL::GetCertInfo(X509* cert) {
-  FpDadosCertificado.Clear();
+  LerDadosCertificado(cert, FpDadosCertificado);
+  FpDadosCertificado.Tipo = tpcA1;
+}
+
+void DFeOpenSSL::LerDadosCertificado(X509* cert, ::fiscal::webservices::DadosCertificado& dados) {
+  dados.Clear();
   const ASN1_INTEGER* serial = X509_get0_serialNumber(cert);
-  FpDadosCertificado.NumeroSerie =
+  dados.NumeroSerie =
       ParaHexa(std::string_view(reinterpret_cast<const char*>(ASN1_STRING_get0_data(serial)),
                                 static_cast<size_t>(ASN1_STRING_length(serial))));
   unsigned char sha1[EVP_MAX_MD_SIZE];
   unsigned int tamSha1 = 0;
   if (X509_digest(cert, EVP_sha1(), sha1, &tamSha1) == 1)
-    FpDadosCertificado.ThumbPrint = ParaHexa(std::string_view(reinterpret_cast<const char*>(sha1), tamSha1));
-  FpDadosCertificado.SetSubjectName(nomeImpresso(X509_get_subject_name(cert)));
-  if (FpDadosCertificado.CNPJ.empty()) {
+    dados.ThumbPrint = ParaHexa(std::string_view(reinterpret_cast<const char*>(sha1), tamSha1));
+  dados.SetSubjectName(nomeImpresso(X509_get_subject_name(cert)));
+  if (dados.CNPJ.empty()) {
     static const unsigned char kCnpj[4] = {0x01, 0x03, 0x03, 0xA0};
     static const unsigned char kPessoaFisica[4] = {0x01, 0x03, 0x01, 0xA0};
     std::string id = valorOutroNome(cert, kCnpj).substr(0, 14);
@@ -212,19 +217,26 @@ void DFeOpenSSL::GetCertInfo(X509* cert) {
       const std::string pf = valorOutroNome(cert, kPessoaFisica);
       if (pf.size() > 8) id = pf.substr(8, 11);
     }
-    FpDadosCertificado.CNPJ = id;
+    dados.CNPJ = id;
   }
-  FpDadosCertificado.DataVenc = dataLocal(X509_get0_notAfter(cert));
-  FpDadosCertificado.DataInicioValidade = dataLocal(X509_get0_notBefore(cert));
-  FpDadosCertificado.SetIssuerName(nomeImpresso(X509_get_issuer_name(cert)));
+  dados.DataVenc = dataLocal(X509_get0_notAfter(cert));
+  dados.DataInicioValidade = dataLocal(X509_get0_notBefore(cert));
+  dados.SetIssuerName(nomeImpresso(X509_get_issuer_name(cert)));
   unsigned char* der = nullptr;
   const int tamDer = i2d_X509(cert, &der);
   if (tamDer > 0) {
-    FpDadosCertificado.DERBase64 =
+    dados.DERBase64 =
         EncodeBase64(std::string_view(reinterpret_cast<const char*>(der), static_cast<size_t>(tamDer)));
     OPENSSL_free(der);
   }
-  FpDadosCertificado.Tipo = tpcA1;
+}
+
+void DFeOpenSSL::Adotar(X509* cert, EVP_PKEY* chave) {
+  DestroyKey();
+  DestroyCert();
+  FCert = cert;
+  FPrivKey = chave;
+  GetCertInfo(FCert);
 }
 
 bool DFeOpenSSL::CarregarCertificadoPublico(std::string_view DadosX509Base64) {

@@ -43,11 +43,18 @@ class DFeOpenSSL : public DFeSSLCryptClass {
   // Compares a dotted version with "1.1.0", component by component.
   static bool VersaoAntiga(std::string_view pontuada);
 
- private:
-  bool LerPFXInfo(std::string_view PFXData);
+ protected:
+  // Takes ownership of a certificate and its key (the key may live on a token) and reads the
+  // certificate's data.
+  void Adotar(X509* cert, EVP_PKEY* chave);
   void GetCertInfo(X509* cert);
+  // The data of a certificate into a record; Tipo stays as the record's Clear leaves it.
+  static void LerDadosCertificado(X509* cert, ::fiscal::webservices::DadosCertificado& dados);
   void DestroyKey();
   void DestroyCert();
+
+ private:
+  bool LerPFXInfo(std::string_view PFXData);
 
   EVP_PKEY* FPrivKey = nullptr;
   X509* FCert = nullptr;

@@ -10,6 +10,7 @@
 #include "fiscal/vocabulary/base64_dfe.h"
 #include "fiscal/webservices/security/hexa.h"
 #include "fiscal/webservices/security/dfe_open_ssl.h"
+#include "fiscal/webservices/security/dfe_pkcs11.h"
 #include "fiscal/webservices/security/dfe_ssl_crypt_class.h"
 #include "fiscal/webservices/security/dfe_ssl_xml_sign_class.h"
 #include "fiscal/webservices/security/dfe_ssl_xml_sign_lib_xml2.h"
@@ -119,13 +120,14 @@ void DFeSSL::Clear() {
 
 void DFeSSL::SetSSLCryptLib(TSSLCryptLib value) {
   if (value == FSSLCryptLib) return;
-  // The Windows store back-ends have no counterpart here; the token back-end will take
-  // cryWinCrypt's place.
-  if (value == cryCapicom || value == cryWinCrypt)
+  // The Windows store has no counterpart here: cryWinCrypt is served by the PKCS#11 token back-end.
+  if (value == cryCapicom)
     throw EFyxoDFeException(std::string("Suporte a ") + nomeCryptLib(value) + " não disponível");
   if (FSSLCryptClass) FSSLCryptClass->DescarregarCertificado();
   if (value == cryOpenSSL)
     FSSLCryptClass = std::make_unique<DFeOpenSSL>(*this);
+  else if (value == cryWinCrypt)
+    FSSLCryptClass = std::make_unique<DFePkcs11>(*this);
   else
     FSSLCryptClass = std::make_unique<DFeSSLCryptClass>(*this);
   FSSLCryptLib = value;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,11 @@ using TDFeSSLAntesDeAssinar =
     std::function<void(std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
                        const std::string& SignatureNode, const std::string& SelectionNamespaces,
                        const std::string& IdSignature)>;
+
+// The certificate picker the application installs: it shows the store's records under a title and
+// a prompt and answers the index of the chosen one, or none when the user cancels.
+using TDFeSSLSeletorCertificado = std::function<std::optional<size_t>(
+    const std::string& Titulo, const std::string& Prompt, ListaCertificados& Certificados)>;
 
 class DFeSSL {
  public:
@@ -65,6 +71,7 @@ class DFeSSL {
   std::string NameSpaceURI;
   bool UseCertificateHTTP = true;
   TDFeSSLAntesDeAssinar AntesDeAssinar;
+  TDFeSSLSeletorCertificado SeletorCertificado;
   // The tax authority's server is checked against the system's store plus this CA file (PEM),
   // when one is named.
   std::string ArquivoCAServidor;

@@ -174,11 +174,9 @@ TEST(DFeSSL, UnsupportedChoicesRaiseAndKeepThePreviousBackEnd) {
   ssl.SetSSLXmlSignLib(xsLibXml2);
   DFeSSLCryptClass* crypt = &ssl.SSLCryptClass();
   DFeSSLXmlSignClass* xml = &ssl.SSLXmlSignClass();
-  for (TSSLCryptLib escolha : {cryCapicom, cryWinCrypt}) {
-    EXPECT_THROW(ssl.SetSSLCryptLib(escolha), EFyxoDFeException);
-    EXPECT_EQ(ssl.SSLCryptLib(), cryOpenSSL);
-    EXPECT_EQ(&ssl.SSLCryptClass(), crypt);
-  }
+  EXPECT_THROW(ssl.SetSSLCryptLib(cryCapicom), EFyxoDFeException);
+  EXPECT_EQ(ssl.SSLCryptLib(), cryOpenSSL);
+  EXPECT_EQ(&ssl.SSLCryptClass(), crypt);
   for (TSSLXmlSignLib escolha : {xsXmlSec, xsMsXml, xsMsXmlCapicom}) {
     EXPECT_THROW(ssl.SetSSLXmlSignLib(escolha), EFyxoDFeException);
     EXPECT_EQ(ssl.SSLXmlSignLib(), xsLibXml2);
@@ -186,6 +184,8 @@ TEST(DFeSSL, UnsupportedChoicesRaiseAndKeepThePreviousBackEnd) {
   }
   EXPECT_EQ(mensagemDe([&] { ssl.SetSSLCryptLib(cryCapicom); }), "Suporte a cryCapicom não disponível");
   EXPECT_EQ(mensagemDe([&] { ssl.SetSSLXmlSignLib(xsMsXml); }), "Suporte a xsMsXml não disponível");
+  ssl.SetSSLCryptLib(cryWinCrypt);
+  EXPECT_EQ(ssl.SSLCryptClass().NomeClasse(), "TDFePkcs11");
   ssl.SetSSLCryptLib(cryNone);
   EXPECT_EQ(ssl.SSLCryptClass().NomeClasse(), "TDFeSSLCryptClass");
 }
