@@ -338,8 +338,7 @@ int main(int argc, char** argv) {
     if (modo == "validate") return modoValidate(a);
     if (modo == "batch") return modoBatch(a);
     if (modo == "send") return modoSend(a);
-    std::cerr << "usage: bench_dfe certs|cert|hash|sign|verify|validate|batch|send|ws [options] (see bench/dfe/README.md)
-";
+    std::cerr << "usage: bench_dfe certs|cert|hash|sign|verify|validate|batch|send|ws [options] (see bench/dfe/README.md)\n";
     return 1;
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';
