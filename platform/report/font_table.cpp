@@ -132,9 +132,9 @@ std::string FontTable::familyOf(std::string_view name) const {
   return it == aliases_.end() ? "Liberation Sans" : it->second;
 }
 
-FontTable::Face& FontTable::face(const FontSpec& spec) const {
-  const std::string family = familyOf(spec.name);
-  const std::string key = family + (spec.bold ? "|b" : "|") + (spec.italic ? "i" : "");
+FontTable::Face& FontTable::face(const FontSpec& style) const {
+  const std::string family = familyOf(style.name);
+  const std::string key = family + (style.bold ? "|b" : "|") + (style.italic ? "i" : "");
   auto it = faces_.find(key);
   if (it != faces_.end()) return *it->second;
 
@@ -143,8 +143,8 @@ FontTable::Face& FontTable::face(const FontSpec& spec) const {
 
   auto f = std::make_unique<Face>();
   f->font = QFont(loaded->second);
-  f->font.setBold(spec.bold);
-  f->font.setItalic(spec.italic);
+  f->font.setBold(style.bold);
+  f->font.setItalic(style.italic);
   f->font.setKerning(false);
   f->font.setHintingPreference(QFont::PreferNoHinting);
   f->font.setPixelSize(static_cast<int>(kMeasureSize));
@@ -155,32 +155,32 @@ FontTable::Face& FontTable::face(const FontSpec& spec) const {
   return *faces_.emplace(key, std::move(f)).first->second;
 }
 
-QFont FontTable::qfont(const FontSpec& spec, double emSize, double dotsPerInch) const {
-  QFont font = face(spec).font;
+QFont FontTable::qfont(const FontSpec& style, double emSize, double dotsPerInch) const {
+  QFont font = face(style).font;
   font.setPointSizeF(std::max(0.01, emSize * 72.0 / dotsPerInch));
   return font;
 }
 
-double FontTable::width(const FontSpec& spec, double emSize, std::string_view text) const {
-  Face& f = face(spec);
+double FontTable::width(const FontSpec& style, double emSize, std::string_view text) const {
+  Face& f = face(style);
   double w = 0;
   for (size_t i = 0; i < text.size();) w += f.advance(nextCodePoint(text, i));
   return w * emSize;
 }
 
-double FontTable::width(const FontSpec& spec, double emSize, const QString& text) const {
-  return width(spec, emSize, std::string_view(text.toStdString()));
+double FontTable::width(const FontSpec& style, double emSize, const QString& text) const {
+  return width(style, emSize, std::string_view(text.toStdString()));
 }
 
-double FontTable::ascent(const FontSpec& spec, double emSize) const { return face(spec).ascent * emSize; }
+double FontTable::ascent(const FontSpec& style, double emSize) const { return face(style).ascent * emSize; }
 
-double FontTable::lineHeight(const FontSpec& spec, double emSize) const {
-  return face(spec).lineHeight * emSize;
+double FontTable::lineHeight(const FontSpec& style, double emSize) const {
+  return face(style).lineHeight * emSize;
 }
 
-std::vector<std::string> FontTable::wrap(const FontSpec& spec, double emSize, std::string_view text,
+std::vector<std::string> FontTable::wrap(const FontSpec& style, double emSize, std::string_view text,
                                          double maxWidth) const {
-  Face& f = face(spec);
+  Face& f = face(style);
   const double limit = maxWidth / (emSize > 0 ? emSize : 1) + 1e-9;
   const double blank = f.advance(U' ');
   std::vector<std::string> lines;

@@ -35,28 +35,28 @@ class FontTable {
 
   // A font to draw with, its em `emSize` units of a device of `dotsPerInch` (the painter is
   // expected to scale report units to device dots).
-  QFont qfont(const FontSpec& spec, double emSize, double dotsPerInch) const;
+  QFont qfont(const FontSpec& style, double emSize, double dotsPerInch) const;
 
   // The width of a text in a report's units: what layouts fit their texts with.
-  double width(const FontSpec& spec, const Units& units, std::string_view text) const {
-    return width(spec, spec.sizeInUnits(units), text);
+  double width(const FontSpec& style, const Units& units, std::string_view text) const {
+    return width(style, style.sizeInUnits(units), text);
   }
 
   // Measures in the units of the em size given.
-  double width(const FontSpec& spec, double emSize, std::string_view text) const;
-  double width(const FontSpec& spec, double emSize, const QString& text) const;
-  double ascent(const FontSpec& spec, double emSize) const;
-  double lineHeight(const FontSpec& spec, double emSize) const;
+  double width(const FontSpec& style, double emSize, std::string_view text) const;
+  double width(const FontSpec& style, double emSize, const QString& text) const;
+  double ascent(const FontSpec& style, double emSize) const;
+  double lineHeight(const FontSpec& style, double emSize) const;
 
   // Splits a text into lines no wider than `width`: at line breaks (CR LF, CR or LF), and at
   // blanks when a line would be wider. A word wider than the whole width is broken between
   // characters.
-  std::vector<std::string> wrap(const FontSpec& spec, double emSize, std::string_view text,
+  std::vector<std::string> wrap(const FontSpec& style, double emSize, std::string_view text,
                                 double width) const;
 
  private:
   struct Face;
-  Face& face(const FontSpec& spec) const;
+  Face& face(const FontSpec& style) const;
 
   std::string folder_;
   std::map<std::string, std::string> aliases_;  // upper-case name -> family
