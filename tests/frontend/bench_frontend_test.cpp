@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "tests/frontend/fiscal_fixture.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
@@ -17,15 +18,8 @@ struct Saida {
 };
 
 Saida rodar(const std::string& comando) {
-  Saida s;
-  FILE* p = ::popen((comando + " 2>/dev/null").c_str(), "r");
-  if (!p) return s;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) s.texto.append(buf.data(), n);
-  const int w = ::pclose(p);
-  s.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
-  return s;
+  const testsupport::CommandResult r = testsupport::runCommand(comando + " 2>/dev/null");
+  return {r.status, r.output};
 }
 
 std::string bench(const std::string& args) { return std::string(BENCH_FRONTEND) + " " + args; }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/run_command.h"
 
 namespace pkitest {
 
@@ -22,15 +23,8 @@ std::string Fato(const std::string& nome) {
 }
 
 Saida Executar(const std::string& comando) {
-  Saida r;
-  FILE* f = popen(comando.c_str(), "r");
-  if (!f) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) r.texto.append(buf.data(), n);
-  const int status = pclose(f);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  const testsupport::CommandResult r = testsupport::runCommand(comando);
+  return {r.status, r.output};
 }
 
 std::unique_ptr<fiscal::webservices::DFeSSL> Facade(const std::string& nome) {

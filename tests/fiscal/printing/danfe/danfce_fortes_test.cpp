@@ -10,6 +10,7 @@
 #include "tests/support/recording_preview.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/run_command.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -74,16 +75,7 @@ Recibo ler(const platform::report::PreparedReport& r) {
   return out;
 }
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
+std::string run(const std::string& command) { return testsupport::runCommand(command).output; }
 
 struct Fixture {
   testsupport::ComponenteNFCe componente;

@@ -11,6 +11,7 @@
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/run_command.h"
 
 #include <QImage>
 
@@ -72,16 +73,7 @@ std::vector<Pagina> ler(const platform::report::PreparedReport& r) {
   return paginas;
 }
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
+std::string run(const std::string& command) { return testsupport::runCommand(command).output; }
 
 size_t contar(const std::string& texto, const std::string& trecho) {
   size_t n = 0;
