@@ -21,6 +21,10 @@
 //       "per request MS" (the mean after the first, which opens the connection).
 //   ws status|raw [options]
 //       one service of the NF-e component against any address table (bench_dfe_ws.cpp).
+//   certs [--pkcs11 [MODULE]]
+//       the tokens' certificates, one tab-separated line each.
+// In cert, hash, sign, batch and send, `--pkcs11 [MODULE] --pin PIN --serial HEX` may replace
+// `--pfx FILE --password TEXT` (opcoes_token.h).
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +44,7 @@
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "fiscal/webservices/transport/dfe_ssl_http_class.h"
 #include "nota_exemplo.h"
+#include "opcoes_token.h"
 #include "platform/text.h"
 
 using namespace fiscal;
@@ -72,10 +77,15 @@ const std::set<std::string> kChaves = {"--sign", "--base64", "--no-cert", "--ins
 
 Argumentos lerArgumentos(int argc, char** argv) {
   Argumentos a;
+  const std::string modo = argc > 1 ? argv[1] : "";
   for (int i = 2; i < argc; ++i) {
     const std::string s = argv[i];
     if (kChaves.count(s)) {
       a.chaves.insert(s);
+    } else if (s == "--pkcs11") {
+      // MODULE is optional; the last argument of a mode that reads an input file is that file.
+      const bool ultimoEhEntrada = (modo == "hash" || modo == "sign") && i + 1 == argc - 1;
+      a.opcoes[s] = i + 1 < argc && bench::ehModuloPkcs11(argv[i + 1]) && !ultimoEhEntrada ? argv[++i] : "-";
     } else if (s.rfind("--", 0) == 0) {
       if (i + 1 >= argc) throw std::runtime_error("missing value for " + s);
       a.opcoes[s] = argv[++i];
@@ -113,12 +123,8 @@ void configurar(DFeSSL& ssl) {
   ssl.SetSSLXmlSignLib(xsLibXml2);
 }
 
-// The token back-end on the module given ("-" for the default module).
-void comToken(DFeSSL& ssl, const Argumentos& a) {
-  ssl.SetSSLCryptLib(cryWinCrypt);
-  if (const std::string modulo = a.exigir("--pkcs11"); modulo != "-")
-    dynamic_cast<DFePkcs11&>(ssl.SSLCryptClass()).SetModulo(modulo);
-}
+// The token back-end on the module given (none or "-": the default module).
+void comToken(DFeSSL& ssl, const Argumentos& a) { bench::usarToken(ssl, a.valor("--pkcs11")); }
 
 void comCertificado(DFeSSL& ssl, const Argumentos& a) {
   configurar(ssl);

@@ -1,8 +1,8 @@
 // bench_dfe ws SERVICE: one service of the NF-e component against any address table.
 //
 //   ws status|raw --services FILE [--uf XX] [--amb 1|2] [--model 55|65] [--versao 4.00|3.10]
-//      --pfx FILE --password TEXT [--ca FILE] [--insecure] [--schemas DIR] [--save DIR]
-//      [--timeout MS] [--repeat N]
+//      (--pfx FILE --password TEXT | --pkcs11 [MODULE] --pin PIN --serial HEX) [--ca FILE] [--insecure]
+//      [--schemas DIR] [--save DIR] [--timeout MS] [--repeat N]
 //   raw also takes --url URL --action TEXT --xml FILE and prints RetWS.
 // Prints the service's result fields as Name=value lines, then Msg= (CR LF written as \n).
 // Exit status 0 when Executar returned true, 1 when false, 2 when it raised.
@@ -19,6 +19,7 @@
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/webservices/security/dfe_ssl_componente.h"
 #include "fiscal/webservices/services/web_services.h"
+#include "opcoes_token.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ int modoWs(int argc, char** argv) {
     std::string s = argv[i];
     if (s == "--insecure") {
       inseguro = true;
+    } else if (s == "--pkcs11") {
+      op[s] = i + 1 < argc && bench::ehModuloPkcs11(argv[i + 1]) ? argv[++i] : "-";
     } else if (s.rfind("--", 0) == 0 && i + 1 < argc) {
       op[s] = argv[++i];
     } else {
@@ -103,8 +106,14 @@ int modoWs(int argc, char** argv) {
     ssl.SetSSLCryptLib(cryOpenSSL);
     ssl.SetSSLXmlSignLib(xsLibXml2);
     ssl.SetSSLHttpLib(httpOpenSSL);
-    ssl.SetArquivoPFX(valor("--pfx"));
-    ssl.SetSenha(valor("--password"));
+    if (op.count("--pkcs11")) {
+      bench::usarToken(ssl, valor("--pkcs11"));
+      ssl.SetNumeroSerie(valor("--serial"));
+      ssl.SetSenha(valor("--pin"));
+    } else {
+      ssl.SetArquivoPFX(valor("--pfx"));
+      ssl.SetSenha(valor("--password"));
+    }
     ssl.ArquivoCAServidor = valor("--ca");
     ssl.VerificarServidor = !inseguro;
     if (op.count("--timeout")) ssl.TimeOut = std::stoi(valor("--timeout"));

@@ -11,6 +11,7 @@
 #include "fiscal/printing/danfe/fyxo_nfe_danfce_class.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "fiscal/webservices/security/fabrica_dfe_ssl.h"
+#include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/janela_fiscal.h"
 
 namespace frontend {
@@ -18,14 +19,14 @@ namespace frontend {
 // The DANFE printer placed on a window: the A4 DANFE or the NFC-e receipt report.
 enum class ClasseDANFE { A4, NFCe };
 
-// The component's security facade. The Windows back-ends the settings may name (the design value
-// of some windows) have no counterpart on this machine: the facade then runs without that
-// back-end, and an operation needing it answers with the facade's message instead of the settings
-// failing to load.
+// The component's security facade. The Windows back-ends the settings may name that have no
+// counterpart on this machine: the facade then runs without that back-end, and an operation
+// needing it answers with the facade's message instead of the settings failing to load. The
+// Windows store (cryWinCrypt, the design value of some windows) is served by the token back-end.
 class FacadeDoComponente : public fiscal::webservices::DFeSSLDoComponente {
  public:
   void setSSLCryptLib(fiscal::TSSLCryptLib valor) override {
-    const bool semSuporte = valor == fiscal::cryCapicom || valor == fiscal::cryWinCrypt;
+    const bool semSuporte = valor == fiscal::cryCapicom;
     DFeSSLDoComponente::setSSLCryptLib(semSuporte ? fiscal::cryNone : valor);
   }
   void setSSLXmlSignLib(fiscal::TSSLXmlSignLib valor) override {
@@ -34,9 +35,10 @@ class FacadeDoComponente : public fiscal::webservices::DFeSSLDoComponente {
   }
 };
 
-// The web-service side's services as the program registers them, with the window's facade, which
-// trusts an extra CA file for the tax-authority servers when one is given.
-class FabricaServicosDaJanela : public fiscal::webservices::FabricaDFeSSL {
+// The web-service side's services as the program registers them (the services container among
+// them), with the window's facade, which trusts an extra CA file for the tax-authority servers
+// when one is given.
+class FabricaServicosDaJanela : public fiscal::webservices::FabricaServicosNFe {
  public:
   explicit FabricaServicosDaJanela(std::string arquivoCA) : arquivoCA_(std::move(arquivoCA)) {}
   std::unique_ptr<fiscal::DFeSSLFacade> CriarSSL() override;

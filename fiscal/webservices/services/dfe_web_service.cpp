@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "fiscal/component/fyxo_dfe.h"
+#include "fiscal/nfe/fyxo_xml_writer.h"
+#include "fiscal/nfe/gerador_opcoes.h"
+#include "fiscal/vocabulary/time_zone_conf.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "fiscal/webservices/security/dfe_ssl_componente.h"
@@ -109,6 +112,25 @@ const platform::Clock& DFeWebService::Relogio() {
 }
 
 bool DFeWebService::TemIntegrador() const { return FPDFeOwner.Integrador() != nullptr; }
+
+void DFeWebService::AjustarOpcoes(nfe::GeradorOpcoes& Opcoes) {
+  auto& geral = FPConfiguracoes().Geral();
+  Opcoes.FormatoAlerta = geral.FormatoAlerta();
+  Opcoes.RetirarAcentos = geral.RetirarAcentos();
+  Opcoes.RetirarEspacos = geral.RetirarEspacos();
+  Opcoes.IdentarXML = geral.IdentarXML();
+  Opcoes.QuebraLinha = FPConfiguracoes().WebServices().QuebradeLinha();
+  TimeZoneConfGlobal().Assign(FPConfiguracoes().WebServices().TimeZoneConf());
+}
+
+void DFeWebService::AjustarOpcoes(xmlbase::FyxoXmlWriterOptions& Options) {
+  auto& geral = FPConfiguracoes().Geral();
+  Options.FormatoAlerta = geral.FormatoAlerta();
+  Options.RetirarAcentos = geral.RetirarAcentos();
+  Options.RetirarEspacos = geral.RetirarEspacos();
+  Options.IdentarXML = geral.IdentarXML();
+  Options.QuebraLinha = FPConfiguracoes().WebServices().QuebradeLinha();
+}
 
 void DFeWebService::Clear() {
   DadosMsg.clear();
@@ -308,6 +330,24 @@ void DFeWebService::VerificarSemResposta() {
 }
 
 std::string DFeWebService::GetUrlWsd() { return FPDFeOwner.GetNameSpaceURI() + "/wsdl/"; }
+
+void DFeWebService::AssinarXML(const std::string& AXML, const std::string& docElement, const std::string& infElement,
+                               const std::string& MsgErro, const std::string& SignatureNode,
+                               const std::string& SelectionNamespaces, const std::string& IdSignature) {
+  std::string falha;
+  try {
+    auto* ssl = SSL();
+    if (!ssl) throw EFyxoDFeException("Assinatura não disponível: o componente não tem o módulo de segurança");
+    DadosMsg = ssl->Assinar(AXML, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature, {}, {});
+    return;
+  } catch (const std::exception& E) {
+    falha = MsgErro;
+    if (!falha.empty()) falha += "\r\n";
+    falha += E.what();
+  }
+  // Raised outside the handler, so the component's error is the only one in flight.
+  GerarException(falha);
+}
 
 std::string DFeWebService::ExtrairConteudo(const std::string& Texto, std::initializer_list<const char*> Nomes) {
   std::string baixo = minusculas(Texto);

@@ -14,6 +14,12 @@ namespace fiscal {
 class FyxoDFe;
 class Configuracoes;
 }  // namespace fiscal
+namespace fiscal::nfe {
+struct GeradorOpcoes;
+}
+namespace fiscal::xmlbase {
+struct FyxoXmlWriterOptions;
+}
 
 namespace fiscal::webservices {
 
@@ -58,6 +64,11 @@ class DFeWebService {
 
   bool TemIntegrador() const;
 
+  // The owner's writing settings copied into a writer's options before a service writes an XML
+  // with it; the field writer's also sets the process-wide time zone from the settings.
+  void AjustarOpcoes(nfe::GeradorOpcoes& Opcoes);
+  void AjustarOpcoes(xmlbase::FyxoXmlWriterOptions& Options);
+
   // The clock of the file prefixes, the certificate's expiry and the reception-time check: the
   // facade's when none is given.
   void SetRelogio(const platform::Clock& relogio) { relogio_ = &relogio; }
@@ -94,6 +105,11 @@ class DFeWebService {
   virtual void FinalizarServico() {}
   virtual void VerificarSemResposta();
   virtual std::string GetUrlWsd();
+  // DadosMsg := AXML signed through the facade. A failure is reported through GerarException as
+  // MsgErro, a line break when MsgErro is not empty, and the failure's own message.
+  virtual void AssinarXML(const std::string& AXML, const std::string& docElement, const std::string& infElement,
+                          const std::string& MsgErro = {}, const std::string& SignatureNode = {},
+                          const std::string& SelectionNamespaces = {}, const std::string& IdSignature = {});
   virtual std::string GerarMsgLog() { return {}; }
   virtual std::string GerarMsgErro(const std::exception&) { return {}; }
   virtual std::string GerarCabecalhoSoap();

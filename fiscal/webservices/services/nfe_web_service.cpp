@@ -6,6 +6,7 @@
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
+#include "platform/linkable.h"
 
 namespace fiscal::webservices {
 
@@ -55,6 +56,23 @@ void NFeWebService::DefinirURL() {
   char texto[32];
   std::snprintf(texto, sizeof texto, "%lld.%02lld", centesimos / 100, centesimos % 100);
   VersaoServico = texto;
+}
+
+void NFeWebService::EnviarDados() {
+  FyxoIntegrador* integrador = FPNFeOwner.Integrador();
+  if (!integrador || FPConfiguracoesNFe().Geral().ModeloDF() != moNFe) {
+    DFeWebService::EnviarDados();
+    return;
+  }
+  // Held by a link of its own meanwhile, so an integrator freed during the send is not put back.
+  struct Religar {
+    Religar(FyxoNFe& d, FyxoIntegrador* i) : dono(d) { guardado.set(i); }
+    ~Religar() { dono.SetIntegrador(guardado.get()); }
+    FyxoNFe& dono;
+    platform::Link<FyxoIntegrador> guardado;
+  } religar(FPNFeOwner, integrador);
+  FPNFeOwner.SetIntegrador(nullptr);
+  DFeWebService::EnviarDados();
 }
 
 void NFeWebService::FinalizarServico() {

@@ -36,6 +36,9 @@ class NFeWebService : public DFeWebService {
 
   void InicializarServico() override;
   void DefinirURL() override;
+  // An NF-e (model 55) always goes over HTTPS: the component's integrator link is taken away for
+  // the send and put back afterwards, also when the send fails. Only an NFC-e keeps the link.
+  void EnviarDados() override;
   void FinalizarServico() override;
   std::string GerarVersaoDadosSoap() override;
 

@@ -84,7 +84,7 @@ TEST_F(FrmConfigNfeTest, ACertificateThatCannotBeOpenedGivesTheFacadesMessageAnd
   EXPECT_THROW(janela->Button1Click(), std::exception);
   EXPECT_EQ(janela->modalResult, ModalResult::None);
   // On a back-end this machine does not have, the facade says so.
-  auto windows = abrir("[Certificado]\nSSLLib=4\nCryptLib=3\n");
+  auto windows = abrir("[Certificado]\nSSLLib=2\nCryptLib=2\n");
   EXPECT_THROW(windows->Button4Click(), std::exception);
 }
 

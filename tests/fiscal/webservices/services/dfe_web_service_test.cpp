@@ -7,7 +7,13 @@
 #include <vector>
 
 #include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/nfe/fyxo_xml_writer.h"
+#include "fiscal/nfe/gerador_opcoes.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
+#include "fiscal/vocabulary/time_zone_conf.h"
+#include "fiscal/webservices/security/dfe_ssl_componente.h"
+#include "fiscal/webservices/security/fabrica_dfe_ssl.h"
+#include "tests/fiscal/webservices/pki.h"
 #include "tests/support/case_name.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -292,6 +298,119 @@ TEST_F(DFeWebServiceTest, SavesTheFourFilesOrOnlyTheSoapOnesWithGeralSalvarOff) 
   }
   EXPECT_EQ(readFile(pasta / "20260102030405-tst.xml"),
             Decl + "<retTeste><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo></retTeste>");
+}
+
+TEST_F(DFeWebServiceTest, AjustarOpcoesCopiesTheWritingSettingsAndOnlyTheFieldWriterSetsTheTimeZone) {
+  auto& geral = nfe.Configuracoes().Geral();
+  geral.setFormatoAlerta("%TAG% - %MSG%");
+  geral.setRetirarAcentos(false);
+  geral.setRetirarEspacos(false);
+  geral.setIdentarXML(true);
+  nfe.Configuracoes().WebServices().setQuebradeLinha("|");
+  nfe.Configuracoes().WebServices().TimeZoneConf().setModoDeteccao(tzManual);
+  nfe.Configuracoes().WebServices().TimeZoneConf().setTimeZoneStr("-05:00");
+  TimeZoneConf anterior;
+  anterior.Assign(TimeZoneConfGlobal());
+  TimeZoneConfGlobal().setModoDeteccao(tzSistema);
+
+  xmlbase::FyxoXmlWriterOptions arvore;
+  servico.AjustarOpcoes(arvore);
+  EXPECT_EQ(arvore.FormatoAlerta, "%TAG% - %MSG%");
+  EXPECT_FALSE(arvore.RetirarAcentos);
+  EXPECT_FALSE(arvore.RetirarEspacos);
+  EXPECT_TRUE(arvore.IdentarXML);
+  EXPECT_EQ(arvore.QuebraLinha, "|");
+  EXPECT_EQ(TimeZoneConfGlobal().ModoDeteccao(), tzSistema);
+
+  nfe::GeradorOpcoes campos;
+  servico.AjustarOpcoes(campos);
+  EXPECT_EQ(campos.FormatoAlerta, "%TAG% - %MSG%");
+  EXPECT_FALSE(campos.RetirarAcentos);
+  EXPECT_FALSE(campos.RetirarEspacos);
+  EXPECT_TRUE(campos.IdentarXML);
+  EXPECT_EQ(campos.QuebraLinha, "|");
+  EXPECT_EQ(TimeZoneConfGlobal().ModoDeteccao(), tzManual);
+  EXPECT_EQ(TimeZoneConfGlobal().TimeZoneStr(), "-05:00");
+  TimeZoneConfGlobal().Assign(anterior);
+}
+
+// A service whose request is signed before it goes out, as the voiding and event services do.
+class ServicoAssinado : public ServicoTeste {
+ public:
+  using ServicoTeste::ServicoTeste;
+  std::string msgErro = "Falha ao assinar o pedido";
+
+ protected:
+  void DefinirDadosMsg() override {
+    AssinarXML("<envTeste xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infTeste Id=\"ID1\"><x>1</x></infTeste>"
+               "</envTeste>",
+               "envTeste", "infTeste", msgErro);
+  }
+};
+
+class AssinarXMLTest : public DFeWebServiceTest {
+ protected:
+  FabricaDFeSSL fabrica;
+  FyxoNFe nfeAssina{&fabrica};
+  ServicoAssinado assinado{nfeAssina};
+
+  DFeSSL& ssl() { return dynamic_cast<DFeSSLComponente&>(nfeAssina.SSL()).SSL(); }
+
+  void SetUp() override {
+    DFeWebServiceTest::SetUp();
+    nfeAssina.Configuracoes().Arquivos().setPathSalvar((raiz / "salvar").string());
+    nfeAssina.Configuracoes().Geral().setSalvar(true);
+    nfeAssina.Configuracoes().WebServices().setSalvar(false);
+    nfeAssina.OnGerarLog = [this](const std::string& linha, bool&) { log.push_back(linha); };
+    nfeAssina.OnTransmit = nfe.OnTransmit;
+    assinado.HeaderElement.clear();
+    ssl().SetSSLCryptLib(cryOpenSSL);
+    ssl().SetSSLXmlSignLib(xsLibXml2);
+    ssl().SetArquivoPFX(pkitest::Arquivo("empresa.pfx"));
+  }
+};
+
+TEST_F(AssinarXMLTest, TheSignedRequestGoesOutWithoutADeclarationAndIsSavedAsItWasSigned) {
+  ssl().SetSenha(pkitest::kSenha);
+  ASSERT_TRUE(assinado.Executar());
+  ASSERT_NE(assinado.DadosMsg.find("<Signature"), std::string::npos);
+  // RSA PKCS#1 v1.5 is deterministic: the facade signs the same text to the same bytes.
+  const std::string esperado = ssl().Assinar(
+      "<envTeste xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infTeste Id=\"ID1\"><x>1</x></infTeste></envTeste>",
+      "envTeste", "infTeste");
+  EXPECT_EQ(assinado.DadosMsg, esperado);
+  ASSERT_EQ(enviados.size(), 1u);
+  EXPECT_EQ(enviados[0].rfind("<soap12:Envelope ", 0), 0u) << enviados[0].substr(0, 60);
+  EXPECT_EQ(testsupport::readFile(raiz / "salvar" / "20260102030405-ped-tst.xml"),
+            esperado.rfind("<?xml", 0) == 0 ? esperado : Decl + esperado);
+}
+
+TEST_F(AssinarXMLTest, AFailureToSignIsRaisedWithTheServicesTextBeforeTheFacadesAndNothingIsSent) {
+  struct Caso {
+    std::string msgErro;
+    std::string inicio;
+  } casos[] = {{"Falha ao assinar o pedido", "Falha ao assinar o pedido\r\n"}, {"", ""}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.msgErro);
+    ssl().SetSenha("errada");
+    assinado.msgErro = c.msgErro;
+    std::string mensagem = "(nothing raised)";
+    try {
+      assinado.Executar();
+    } catch (const EFyxoDFeException& e) {
+      mensagem = e.what();
+    }
+    std::string facade;
+    try {
+      ssl().CarregarCertificado();
+    } catch (const std::exception& e) {
+      facade = e.what();
+    }
+    ASSERT_FALSE(facade.empty());
+    EXPECT_EQ(mensagem, c.inicio + facade);
+    EXPECT_EQ(log.back(), "ERRO: " + mensagem);
+  }
+  EXPECT_TRUE(enviados.empty());
 }
 
 }  // namespace

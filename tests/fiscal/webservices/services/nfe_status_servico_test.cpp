@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,79 @@ TEST_F(NFeStatusServicoTest, TheLogLineFollowsTheTemplateWithItsBlanks) {
             "Status Descrição: Motivo 107\r\nUF: SP\r\nRecebimento: 02/01/2026 10:00:00\r\nTempo Médio: 3\r\n"
             "Retorno: \r\nObservação: \r\n");
 }
+
+struct CasoSalvar {
+  const char* nome;
+  const char* bloqueado;  // the saved file that cannot be written
+  bool enviado;
+  std::string inicio;     // how the message the caller gets begins
+};
+class FalhaAoSalvar : public NFeStatusServicoTest, public testing::WithParamInterface<CasoSalvar> {};
+TEST_P(FalhaAoSalvar, ReachesTheCallerAsErroAoSalvarAndTheStatusGoesBackToIdle) {
+  const auto& c = GetParam();
+  nfe.Configuracoes().Geral().setSalvar(true);
+  nfe.Configuracoes().Arquivos().setPathSalvar((raiz / "salvar").string());
+  // A folder where the file should go: the write cannot replace it, whoever runs the test.
+  std::filesystem::create_directories(raiz / "salvar" / (std::string("20260102030405-") + c.bloqueado));
+  std::vector<std::string> log;
+  nfe.OnGerarLog = [&](const std::string& linha, bool&) { log.push_back(linha); };
+  platform::FixedClock relogio({2026, 1, 2, 3, 4, 5});
+  NFeStatusServico servico(nfe);
+  servico.SetRelogio(relogio);
+  std::string mensagem = "(nothing raised)";
+  try {
+    servico.Executar();
+  } catch (const EFyxoDFeException& e) {
+    mensagem = e.what();
+  }
+  EXPECT_EQ(mensagem.rfind(c.inicio, 0), 0u) << mensagem;
+  EXPECT_GT(mensagem.size(), c.inicio.size()) << "the write's own reason follows";
+  EXPECT_EQ(log.back(), "ERRO: " + mensagem);
+  EXPECT_EQ(enviados.size(), c.enviado ? 1u : 0u);
+  EXPECT_EQ(nfe.Status(), stIdle);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Casos, FalhaAoSalvar,
+    testing::Values(CasoSalvar{"the request, before anything is sent", "ped-sta.xml", false, "Erro ao salvar.\r\n"},
+                    CasoSalvar{"the reply, after the status error text", "sta.xml", true,
+                               "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.\r\n"
+                               "Erro ao salvar.\r\n"}),
+    testsupport::nomeDoCaso<CasoSalvar>);
+
+struct CasoIntegrador {
+  const char* nome;
+  TpcnModeloDF modelo;
+  bool falhaNoEnvio;
+  bool ligadoNoEnvio;
+};
+class LigacaoDoIntegrador : public NFeStatusServicoTest, public testing::WithParamInterface<CasoIntegrador> {};
+TEST_P(LigacaoDoIntegrador, IsTakenAwayOnlyWhileAnNFeIsSentAndAlwaysPutBack) {
+  const auto& c = GetParam();
+  testsupport::writeFile(raiz / "servicos.ini", "[NFe_SP_H]\nNfeStatusServico_4.00=" + url +
+                                                    "\n[NFCe_SP_H]\nNfeStatusServico_4.00=" + url + "\n");
+  nfe.Configuracoes().Geral().setModeloDF(c.modelo);
+  FyxoIntegrador integrador;
+  nfe.SetIntegrador(&integrador);
+  FyxoIntegrador* noEnvio = &integrador;
+  nfe.OnTransmit = [&](const std::string&, const std::string&, const std::string&, const std::string&,
+                       std::string& r, int&, int& interno) {
+    noEnvio = nfe.Integrador();
+    if (c.falhaNoEnvio) interno = 12;
+    r = resposta;
+  };
+  NFeStatusServico servico(nfe);
+  if (c.falhaNoEnvio)
+    EXPECT_THROW(servico.Executar(), EFyxoDFeException);
+  else
+    EXPECT_TRUE(servico.Executar());
+  EXPECT_EQ(noEnvio, c.ligadoNoEnvio ? &integrador : nullptr);
+  EXPECT_EQ(nfe.Integrador(), &integrador);
+}
+INSTANTIATE_TEST_SUITE_P(Casos, LigacaoDoIntegrador,
+                         testing::Values(CasoIntegrador{"an NF-e goes over HTTPS", moNFe, false, false},
+                                         CasoIntegrador{"a failed NF-e send", moNFe, true, false},
+                                         CasoIntegrador{"an NFC-e keeps the link", moNFCe, false, true}),
+                         testsupport::nomeDoCaso<CasoIntegrador>);
 
 struct CasoVerao {
   const char* nome;

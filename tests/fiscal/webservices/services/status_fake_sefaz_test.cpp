@@ -127,6 +127,46 @@ TEST_F(StatusContraSefaz, AnExpiredCertificateStopsTheCallBeforeAnythingIsSent) 
   EXPECT_FALSE(eventoChamado);
 }
 
+TEST_F(StatusContraSefaz, AnHttp500WithASoapFaultIsReportedWithItsCodesAndTheFault) {
+  const std::string falha =
+      "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><soap:Fault><soap:Code>"
+      "<soap:Value>soap:Receiver</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang=\"pt\">Servidor "
+      "indisponivel</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>";
+  const std::string textoStatus = "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.\r\n";
+  sefaz.script("/ws/status", {FakeSefaz::Reply{500, {{"Content-Type", "application/soap+xml"}}, falha},
+                              FakeSefaz::Reply{500, {{"Content-Type", "application/soap+xml"}}, falha}});
+  std::vector<std::pair<int, int>> codigos;
+  nfe.OnTransmitError = [&](int http, int interno, const std::string&, const std::string&, const std::string&, bool&,
+                            bool&) { codigos.emplace_back(http, interno); };
+  NFeStatusServico servico(nfe);
+  std::string mensagem;
+  try {
+    servico.Executar();
+    FAIL() << "nothing raised";
+  } catch (const EFyxoDFeException& e) {
+    mensagem = e.what();
+  }
+  // The transport's text: its two codes, the address, then the body it received.
+  EXPECT_EQ(mensagem.rfind(textoStatus + "Erro Interno: 0\r\nErro HTTP: 500\r\nURL: " + sefaz.url("/ws/status") + "\r\n",
+                           0),
+            0u)
+      << mensagem;
+  EXPECT_EQ(mensagem.substr(mensagem.size() - falha.size()), falha);
+  EXPECT_EQ(codigos, (std::vector<std::pair<int, int>>{{500, 0}}));
+  EXPECT_EQ(nfe.Status(), stIdle);
+
+  // Without the HTTP status check, the fault is the reply, and it holds no result.
+  servico.ValidateReturnCode = false;
+  try {
+    servico.Executar();
+    FAIL() << "nothing raised";
+  } catch (const EFyxoDFeException& e) {
+    EXPECT_EQ(std::string(e.what()), textoStatus + "Erro ao obter resposta do webservice.\r\n" + falha);
+  }
+  EXPECT_EQ(servico.cStat, 0);
+  EXPECT_EQ(sefaz.requests().size(), 2u);
+}
+
 }  // namespace
 }  // namespace fiscal::webservices
 
