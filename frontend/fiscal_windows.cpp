@@ -4,12 +4,17 @@
 #include "app/janelas.h"
 #include "app/qt_ui.h"
 #include "app/window_factory.h"
+#include "frontend/config/fabrica_componente_fiscal.h"
+#include "frontend/config/fr_selecionar_certificado_view.h"
 #include "frontend/config/frm_config_nfe_view.h"
 #include "frontend/fiscal_context.h"
 #include "frontend/info/frm_cad_nfe_info_view.h"
 #include "frontend/info/frm_vis_nfe_info.h"
 
 void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
+  // The certificate list is the picker of every window component's security facade.
+  fctx.componentes.setMostrarListaCertificados(
+      [](FrSelecionarCertificado& lista) { return mostrarListaCertificados(nullptr, lista); });
   janelas.registrar(janela::FrmVisNfeInfo, [&fctx](QWidget* dono, const WindowArgs&) {
     QtUi ui(fctx.app.janelas);
     FrmVisNfeInfo c(fctx, ui);

@@ -5,7 +5,10 @@
 namespace frontend {
 
 ComponenteDaJanela FabricaComponenteFiscal::criar(JanelaFiscal janela) const {
-  return abrirComponenteDaJanela(janela, arquivoIni_, {dmDb_.nomeimpressora, dmDb_.largbobina}, arquivoCA_);
+  ComponenteDaJanela j =
+      abrirComponenteDaJanela(janela, arquivoIni_, {dmDb_.nomeimpressora, dmDb_.largbobina}, arquivoCA_);
+  if (mostrarLista_) j.componente->SSL_().SeletorCertificado = FrSelecionarCertificado::seletor(mostrarLista_);
+  return j;
 }
 
 }  // namespace frontend

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "frontend/config/fr_selecionar_certificado.h"
 #include "frontend/config/leitor_configuracao.h"
 
 class DmDb;
@@ -23,6 +24,10 @@ class FabricaComponenteFiscal {
   const std::string& arquivoCA() const { return arquivoCA_; }
   void setArquivoCA(std::string arquivo) { arquivoCA_ = std::move(arquivo); }
 
+  // How the certificate list shows when a component's security facade asks the operator to pick
+  // a store certificate; none: the facade has no picker.
+  void setMostrarListaCertificados(FrSelecionarCertificado::Mostrar mostrar) { mostrarLista_ = std::move(mostrar); }
+
   // The component of `janela`, as the window's creation makes it.
   ComponenteDaJanela criar(JanelaFiscal janela) const;
 
@@ -30,6 +35,7 @@ class FabricaComponenteFiscal {
   DmDb& dmDb_;
   std::filesystem::path arquivoIni_;
   std::string arquivoCA_;
+  FrSelecionarCertificado::Mostrar mostrarLista_;
 };
 
 }  // namespace frontend

@@ -1,10 +1,8 @@
 #include "frontend/config/frm_config_nfe_view.h"
 
-#include <QDialog>
-#include <QHeaderView>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "frontend/config/fr_selecionar_certificado_view.h"
 #include "ui_frm_config_nfe.h"
 
 namespace {
@@ -99,7 +97,7 @@ FrmConfigNfeView::FrmConfigNfeView(FrmConfigNfe& c, QtUi& ui, QWidget* dono)
     for (const auto& item : FrmConfigNfe::itens(l.itens)) ((*form_).*l.controle)->addItem(q(item));
   for (const auto& uf : FrmConfigNfe::ufs()) form_->cbUF->addItem(q(uf));
   ligar();
-  c_.mostrarLista = [this](FrSelecionarCertificado& lista) { return mostrarLista(lista); };
+  c_.mostrarLista = [this](FrSelecionarCertificado& lista) { return mostrarListaCertificados(this, lista); };
   connect(btnCloseForm, &QPushButton::clicked, this, [this] { rodar([this] { c_.modalResult = ModalResult::Cancel; }); });
   resize(640, 560);
 }
@@ -177,35 +175,3 @@ void FrmConfigNfeView::atualizar() {
   mostrando_ = false;
 }
 
-bool FrmConfigNfeView::mostrarLista(FrSelecionarCertificado& lista) {
-  QDialog janela(this);
-  auto* layout = new QVBoxLayout(&janela);
-  auto* StringGrid1 = new QTableWidget(static_cast<int>(lista.linhas.size()), 5, &janela);
-  StringGrid1->setObjectName("StringGrid1");
-  QStringList titulos;
-  for (const auto& t : FrSelecionarCertificado::titulos()) titulos << q(t);
-  StringGrid1->setHorizontalHeaderLabels(titulos);
-  StringGrid1->verticalHeader()->hide();
-  StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-  StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  for (int c = 0; c < 5; ++c) StringGrid1->setColumnWidth(c, FrSelecionarCertificado::larguras()[static_cast<size_t>(c)]);
-  for (size_t r = 0; r < lista.linhas.size(); ++r)
-    for (size_t c = 0; c < 5; ++c)
-      StringGrid1->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(q(lista.linhas[r][c])));
-  StringGrid1->selectRow(0);
-  layout->addWidget(StringGrid1, 1);
-  auto* botoes = new QHBoxLayout;
-  auto* cancelar = botao("Cancelar", &janela);
-  auto* ok = botao("OK", &janela);
-  botoes->addStretch();
-  botoes->addWidget(cancelar);
-  botoes->addWidget(ok);
-  layout->addLayout(botoes);
-  connect(ok, &QPushButton::clicked, &janela, &QDialog::accept);
-  connect(cancelar, &QPushButton::clicked, &janela, &QDialog::reject);
-  janela.resize(860, 300);
-  const bool aceito = janela.exec() == QDialog::Accepted;
-  lista.linhaSelecionada = StringGrid1->currentRow() < 0 ? 0 : StringGrid1->currentRow();
-  return aceito;
-}

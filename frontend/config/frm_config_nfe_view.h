@@ -25,7 +25,6 @@ class FrmConfigNfeView : public FormView {
 
  private:
   void ligar();
-  bool mostrarLista(FrSelecionarCertificado& lista);
 
   FrmConfigNfe& c_;
   std::unique_ptr<frontend::Ui::FrmConfigNfeForm> form_;

@@ -8,6 +8,7 @@
 #include "fiscal/webservices/security/dados_certificado.h"
 #include "frontend/config/frm_config_nfe.h"
 #include "tests/frontend/fiscal_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -144,6 +145,81 @@ TEST_F(FrmConfigNfeTest, TheStoreListShowsOnlyCertificatesWithACNPJAndOKCopiesTh
   EXPECT_EQ(FrSelecionarCertificado::titulos(),
             (std::vector<std::string>{"Num.Série", "Razão Social", "CNPJ", "Validade", "Certificadora"}));
   EXPECT_EQ(FrSelecionarCertificado::larguras(), (std::vector<int>{220, 250, 120, 80, 150}));
+}
+
+// The machine's tokens: a SoftHSM2 token holding empresa (with a CNPJ) and the tax authority's
+// server certificate (without one), or a token folder with no token at all.
+class LojaDeCertificados : public FrmConfigNfeTest {
+ protected:
+  static std::string token(const std::string& nome) {
+    const char* pasta = std::getenv("VONDREL_TEST_TOKEN");
+    return (std::filesystem::path(pasta ? pasta : "") / nome).string();
+  }
+  static std::string fato(const std::string& nome) {
+    std::string texto = testsupport::readFile(pki(nome));
+    while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
+    return texto;
+  }
+  testsupport::ScopedEnv modulo{"CORVANEX_PKCS11_MODULE", "/usr/lib/softhsm/libsofthsm2.so"};
+};
+
+TEST_F(LojaDeCertificados, TheStoreButtonListsTheTokensCertificatesWithACNPJOrOneEmptyRowWithoutAToken) {
+  const std::vector<std::string> empresa = {fato("empresa.serial"), "EMPRESA AÇÚCAR TESTE LTDA", "11222333000181",
+                                            "31/12/2034", "AC TESTE"};
+  struct Caso {
+    const char* nome;
+    std::string conf;
+    std::vector<std::vector<std::string>> linhas;
+  } casos[] = {
+      {"a token with two certificates", token("softhsm2.conf"), {empresa}},
+      {"no token", token("empty.conf"), {std::vector<std::string>(5)}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    testsupport::ScopedEnv conf{"SOFTHSM2_CONF", c.conf.c_str()};
+    // The Windows store, served by the token back-end.
+    auto janela = abrir("[Certificado]\nSSLLib=4\nCryptLib=3\nHttpLib=2\nXmlSignLib=4\nNumSerie=ANTIGO\n");
+    std::vector<std::vector<std::string>> visto;
+    janela->mostrarLista = [&](FrSelecionarCertificado& l) {
+      visto = l.linhas;
+      return true;
+    };
+    janela->SpeedButton1Click();
+    EXPECT_EQ(visto, c.linhas);
+    EXPECT_EQ(janela->controles.NumSerie, c.linhas[0][0]);
+  }
+}
+
+TEST_F(LojaDeCertificados, TheListIsTheFacadesPickerChoosingAndLoadingOrCancelling) {
+  testsupport::ScopedEnv conf{"SOFTHSM2_CONF", token("softhsm2.conf").c_str()};
+  testsupport::writeFile(componentes->arquivoIni(),
+                         "[Certificado]\nSSLLib=4\nCryptLib=3\nHttpLib=2\nXmlSignLib=4\nSenha=1234\n");
+  struct Caso {
+    const char* nome;
+    bool ok;
+    std::string serial;
+  } casos[] = {{"OK on the listed row", true, fato("empresa.serial")}, {"cancel", false, ""}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    FrSelecionarCertificado vista;
+    componentes->setMostrarListaCertificados([&](FrSelecionarCertificado& l) {
+      vista = l;
+      return c.ok;
+    });
+    auto j = componentes->criar(frontend::JanelaFiscal::ConfigNfe);
+    auto& ssl = j.componente->SSL_();
+    EXPECT_EQ(ssl.SelecionarCertificado(), c.serial);
+    EXPECT_EQ(vista.caption, "Selecione um Certificado");
+    EXPECT_EQ(vista.prompt, "Selecione o Certificado que deseja utilizar:");
+    ASSERT_EQ(vista.linhas.size(), 1u);
+    EXPECT_EQ(vista.linhas[0][2], "11222333000181");
+    EXPECT_EQ(ssl.NumeroSerie(), c.serial);
+    EXPECT_EQ(ssl.CertificadoLido(), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(ssl.CertCNPJ(), "11222333000181");
+    }
+    ssl.DescarregarCertificado();
+  }
 }
 
 TEST_F(FrmConfigNfeTest, TheEnumerationBoxesListTheirMembersInOrdinalOrder) {
