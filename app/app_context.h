@@ -17,6 +17,7 @@ class DmNota;
 class ServicoReciboNota;
 class ImpressosVendas;
 class WindowFactory;
+class QSqlQueryModel;
 namespace platform {
 class Clock;
 }
@@ -57,4 +58,7 @@ struct AppContext {
   ImpressosVendas* impressosVendas = nullptr;
   const platform::report::FontTable* fontesRelatorio = nullptr;
   platform::report::PreviewPort* previewRelatorio = nullptr;
+  // The fiscal data module's list of payment types, opened afresh, which the payment dialog shows
+  // (the fiscal side sets it when it registers its windows); none: the dialog opens its own.
+  std::function<QSqlQueryModel&()> lookFormaPag = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/config/fr_selecionar_certificado_view.h"
 #include "frontend/config/frm_config_nfe_view.h"
+#include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
 #include "frontend/info/frm_cad_nfe_info_view.h"
 #include "frontend/info/frm_vis_nfe_info.h"
@@ -15,6 +16,10 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
   // The certificate list is the picker of every window component's security facade.
   fctx.componentes.setMostrarListaCertificados(
       [](FrSelecionarCertificado& lista) { return mostrarListaCertificados(nullptr, lista); });
+  fctx.app.lookFormaPag = [&dm = fctx.dmNFE]() -> QSqlQueryModel& {
+    dm.abrirLookFormaPag();
+    return dm.qryLookFormaPag;
+  };
   janelas.registrar(janela::FrmVisNfeInfo, [&fctx](QWidget* dono, const WindowArgs&) {
     QtUi ui(fctx.app.janelas);
     FrmVisNfeInfo c(fctx, ui);

@@ -14,7 +14,12 @@ void FrmCadFormaPagamento::definirCampos(const WindowArgs& args) {
 void FrmCadFormaPagamento::FormCreate() {
   FrmCadMod::FormCreate();
   lblCaptionForm = "Forma de Pagamento";
-  consulta_grade::abrir(qryLookFormaPag, ctx.dmDb.SqlConnection(), kQryLookFormaPag);
+  if (ctx.lookFormaPag) {
+    lista_ = &ctx.lookFormaPag();
+  } else {
+    consulta_grade::abrir(proprio_, ctx.dmDb.SqlConnection(), kQryLookFormaPag);
+    lista_ = &proprio_;
+  }
 }
 
 bool FrmCadFormaPagamento::FormCloseQuery() {
@@ -28,7 +33,7 @@ bool FrmCadFormaPagamento::FormCloseQuery() {
     return false;
   }
   if (edtTipopag.empty() ||
-      consulta_grade::localizar(qryLookFormaPag, "tipopag_id", QString::fromStdString(edtTipopag)) < 0) {
+      consulta_grade::localizar(qryLookFormaPag(), "tipopag_id", QString::fromStdString(edtTipopag)) < 0) {
     foco = "edtTipopag";
     changed();
     ui.error(kMsgTipo);
@@ -47,7 +52,7 @@ WindowArgs FrmCadFormaPagamento::resultado() const {
 }
 
 std::string FrmCadFormaPagamento::descricaoTipopag(const std::string& id) const {
-  int linha = consulta_grade::localizar(qryLookFormaPag, "tipopag_id", QString::fromStdString(id));
+  int linha = consulta_grade::localizar(qryLookFormaPag(), "tipopag_id", QString::fromStdString(id));
   if (linha < 0) return {};
-  return consulta_grade::valor(qryLookFormaPag, linha, "descricao").toString().toStdString();
+  return consulta_grade::valor(qryLookFormaPag(), linha, "descricao").toString().toStdString();
 }

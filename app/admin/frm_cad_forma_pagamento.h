@@ -18,9 +18,10 @@ class FrmCadFormaPagamento : public FrmCadMod {
   FrmCadFormaPagamento(AppContext& ctx, Ui& ui) : FrmCadMod(ctx), ui(ui) {}
   Ui& ui;
 
-  // The fiscal data module's list of payment types (key tipopag_id, showing descricao).
+  // The fiscal data module's list of payment types (key tipopag_id, showing descricao), or the
+  // dialog's own with the same text when the context has none.
   static constexpr const char* kQryLookFormaPag = "select descricao, tipopag_id from `tipopag`";
-  QSqlQueryModel qryLookFormaPag;
+  QSqlQueryModel& qryLookFormaPag() const { return *lista_; }
 
   std::string edtValor;             // "Valor", pt-BR ("1.234,56")
   std::string edtTipopag;           // the chosen tipopag_id; empty while none is chosen
@@ -43,4 +44,8 @@ class FrmCadFormaPagamento : public FrmCadMod {
 
   static constexpr const char* kMsgValor = "Digite o Valor do pagamento";
   static constexpr const char* kMsgTipo = "Escolha a Forma de Pagamento";
+
+ private:
+  QSqlQueryModel proprio_;
+  QSqlQueryModel* lista_ = &proprio_;
 };

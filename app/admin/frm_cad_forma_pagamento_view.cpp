@@ -13,14 +13,14 @@ FrmCadFormaPagamentoView::FrmCadFormaPagamentoView(FrmCadFormaPagamento& c, QtUi
   valor_ = admin_views::caixa(form, "edtValor", "Valor", &c.edtValor);
   tipopag_ = new QComboBox(corpo);
   tipopag_->setObjectName("edtTipopag");
-  tipopag_->setModel(&c.qryLookFormaPag);
-  tipopag_->setModelColumn(std::max(0, consulta_grade::coluna(c.qryLookFormaPag, "descricao")));
+  tipopag_->setModel(&c.qryLookFormaPag());
+  tipopag_->setModelColumn(std::max(0, consulta_grade::coluna(c.qryLookFormaPag(), "descricao")));
   form->addRow("Forma de Pagamento", tipopag_);
   avisaResto_ = new QLabel(corpo);
   avisaResto_->setObjectName("lblAvisaResto");
   form->addRow(avisaResto_);
   connect(tipopag_, &QComboBox::activated, this, [this](int linha) {
-    c_.edtTipopag = consulta_grade::valor(c_.qryLookFormaPag, linha, "tipopag_id").toString().toStdString();
+    c_.edtTipopag = consulta_grade::valor(c_.qryLookFormaPag(), linha, "tipopag_id").toString().toStdString();
   });
   resize(400, 180);
 }
@@ -30,7 +30,7 @@ void FrmCadFormaPagamentoView::atualizar() {
   mostrarTexto(valor_, c_.edtValor);
   avisaResto_->setText(QString::fromStdString(c_.lblAvisaResto));
   int linha = c_.edtTipopag.empty() ? -1
-                                    : consulta_grade::localizar(c_.qryLookFormaPag, "tipopag_id",
+                                    : consulta_grade::localizar(c_.qryLookFormaPag(), "tipopag_id",
                                                                 QString::fromStdString(c_.edtTipopag));
   if (tipopag_->currentIndex() != linha) tipopag_->setCurrentIndex(linha);
   admin_views::focar(this, c_.foco);

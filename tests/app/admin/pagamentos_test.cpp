@@ -81,7 +81,7 @@ TEST_F(FormaPagamentoTest, ItListsThePaymentTypesAndShowsWhatTheOpenerSet) {
   dlg.FormCreate();
   EXPECT_EQ(dlg.lblCaptionForm, "Forma de Pagamento");
   EXPECT_EQ(dlg.lblAvisaResto, ">>>");
-  EXPECT_EQ(dlg.qryLookFormaPag.rowCount(), std::stoi(scalar("select count(*) from tipopag")));
+  EXPECT_EQ(dlg.qryLookFormaPag().rowCount(), std::stoi(scalar("select count(*) from tipopag")));
   EXPECT_EQ(dlg.descricaoTipopag("17"), "Pagamento Instantâneo (PIX)");
   dlg.definirCampos({{"edtValor", "12,50"}, {"lblAvisaResto", " Falta :  12,50  Para o Total"}});
   EXPECT_EQ(dlg.edtValor, "12,50");

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include "app/admin/frm_cad_forma_pagamento.h"
+#include "frontend/fiscal_windows.h"
 #include "tests/frontend/fiscal_fixture.h"
 
 namespace {
@@ -217,6 +219,30 @@ TEST(MemProdutosTest, HoldsTheItemsWithACurrentRowAndShowsAmountsWithThousandsAn
   m.Clear();
   EXPECT_TRUE(m.vazio());
   EXPECT_THROW(m.corrente(), std::out_of_range);
+}
+
+}  // namespace
+
+namespace {
+
+class ListaFormaPagTest : public FiscalFixture {};
+
+TEST_F(ListaFormaPagTest, ThePaymentDialogShowsTheFiscalModulesListOnceTheFiscalWindowsAreRegistered) {
+  {
+    FrmCadFormaPagamento propria(*ctx, ui);
+    propria.FormCreate();
+    EXPECT_NE(&propria.qryLookFormaPag(), &dmNFE->qryLookFormaPag);
+  }
+  registrarJanelasFiscais(janelas, *fctx);
+  db->executarSql("delete from tipopag where TIPOPAG_ID = 90");
+  db->executarSql("insert into tipopag (TIPOPAG_ID, DESCRICAO, TIPO, IDENTIFICA_CREDIARIO) values (90, 'Vale Teste', 1, 0)");
+  FrmCadFormaPagamento dlg(*ctx, ui);
+  dlg.FormCreate();
+  EXPECT_EQ(&dlg.qryLookFormaPag(), &dmNFE->qryLookFormaPag);
+  // Opened afresh for the dialog: a type added since is listed.
+  EXPECT_EQ(dlg.descricaoTipopag("90"), "Vale Teste");
+  EXPECT_EQ(dlg.qryLookFormaPag().rowCount(), std::stoi(scalar("select count(*) from tipopag")));
+  db->executarSql("delete from tipopag where TIPOPAG_ID = 90");
 }
 
 }  // namespace
