@@ -1,6 +1,7 @@
 #include "programa.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/text.h"
 
@@ -88,6 +89,9 @@ std::optional<std::string> UiLinha::proxima() {
 }
 
 Programa::Programa(const OpcoesComuns& o) : ui(o.respostas) {
+  // Every printer of the run (the windows' DANFE printers, the reports) reads its default here,
+  // so an empty printer name means this one, whatever the machine's default.
+  if (!o.impressoraPadrao.empty()) ::setenv("CORVANEX_DEFAULT_PRINTER", o.impressoraPadrao.c_str(), 1);
   dmDb = std::make_unique<DmDb>();
   QSqlQuery q = dmDb->session().execBound(
       "select USUARIO_ID, PERMISSAO, SENHA_USER, LOGIN_USER from usuario where LOGIN_USER = ?",

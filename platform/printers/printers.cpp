@@ -52,8 +52,12 @@ class DeviceCanvas final : public Canvas {
 
 Printers Printers::fromEnvironment() {
   const char* v = std::getenv("CORVANEX_PRINTERS");
-  return Printers(v ? v : "");
+  Printers printers(v ? v : "");
+  if (const char* padrao = std::getenv("CORVANEX_DEFAULT_PRINTER")) printers.setDefaultPrinter(padrao);
+  return printers;
 }
+
+void Printers::setDefaultPrinter(std::string_view name) { default_ = platform::trim(name); }
 
 Printers::Printers(std::string_view mapping) {
   size_t start = 0;
@@ -83,7 +87,10 @@ std::vector<std::string> Printers::names() const {
   return out;
 }
 
-std::string Printers::defaultPrinter() const { return QPrinterInfo::defaultPrinterName().toStdString(); }
+std::string Printers::defaultPrinter() const {
+  if (!default_.empty()) return default_;
+  return QPrinterInfo::defaultPrinterName().toStdString();
+}
 
 std::optional<std::filesystem::path> Printers::mappedFile(const std::string& name) const {
   auto it = mapped_.find(name);
@@ -96,7 +103,8 @@ std::string Printers::resolve(const std::string& name) const {
   if (wanted.empty()) {
     const std::string def = defaultPrinter();
     if (def.empty()) throw PrinterError("Nenhuma impressora padrão definida");
-    return def;
+    // A default named for the run must exist like any named printer.
+    return default_.empty() ? def : resolve(def);
   }
   if (mapped_.count(wanted)) return wanted;
   if (QPrinterInfo::printerInfo(QString::fromStdString(wanted)).isNull())

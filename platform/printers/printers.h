@@ -2,7 +2,9 @@
 // Printers reached by name: the CUPS queues of this machine, and names that the environment
 // variable CORVANEX_PRINTERS maps to PDF files ("Name=/path/a.pdf;Other=/path/b.pdf"), so tests
 // and headless runs print by name and read the result. A mapped name takes precedence over a
-// queue of the same name. An empty name means the default printer.
+// queue of the same name. An empty name means the default printer: the system's, or the one
+// CORVANEX_DEFAULT_PRINTER names for a run (a tool acting for the program on a machine whose
+// default it cannot change).
 
 #include "platform/report/font_table.h"
 #include "platform/report/pdf_export.h"
@@ -46,14 +48,16 @@ class Canvas {
 
 class Printers {
  public:
-  // The map of CORVANEX_PRINTERS, or none.
+  // The map of CORVANEX_PRINTERS, or none, and the default of CORVANEX_DEFAULT_PRINTER.
   static Printers fromEnvironment();
   explicit Printers(std::string_view mapping = {});
 
   // Mapped names first, then the installed queues.
   std::vector<std::string> names() const;
-  // The system's default queue; empty when there is none.
+  // The printer an empty name means: the one set for this run, else the system's default queue;
+  // empty when there is none.
   std::string defaultPrinter() const;
+  void setDefaultPrinter(std::string_view name);
   std::optional<std::filesystem::path> mappedFile(const std::string& name) const;
   // The name a job prints on: the given one, or the default for an empty name. Throws
   // PrinterError for a name neither mapped nor installed, or an empty name without default.
@@ -68,6 +72,7 @@ class Printers {
  private:
   std::map<std::string, std::filesystem::path> mapped_;
   std::vector<std::string> mappedOrder_;
+  std::string default_;
 };
 
 }  // namespace platform::printers

@@ -125,6 +125,26 @@ TEST(Printers, AnEmptyNameTakesTheDefaultPrinterOrSaysThereIsNone) {
   }
 }
 
+TEST(Printers, ADefaultNamedForTheRunTakesEmptyNamesAndMustExist) {
+  testsupport::TempDir dir;
+  const auto file = dir / "caixa.pdf";
+  testsupport::ScopedEnv mapa("CORVANEX_PRINTERS", ("Caixa=" + file.string()).c_str());
+  testsupport::ScopedEnv padrao("CORVANEX_DEFAULT_PRINTER", " Caixa ");
+  Printers printers = Printers::fromEnvironment();
+  EXPECT_EQ(printers.defaultPrinter(), "Caixa");
+  EXPECT_EQ(printers.resolve(""), "Caixa");
+  EXPECT_TRUE(printers.paint({"", 1, false, "Recibo"}, QSizeF(80, 100), [](Canvas&) {}));
+  EXPECT_TRUE(std::filesystem::exists(file));
+
+  printers.setDefaultPrinter("Sumida");
+  try {
+    printers.resolve("");
+    FAIL() << "resolved a default that leads nowhere";
+  } catch (const PrinterError& e) {
+    EXPECT_STREQ(e.what(), "Impressora \"Sumida\" não encontrada");
+  }
+}
+
 TEST(Printers, AMappedFileInAFolderThatCannotBeWrittenIsAnErrorNamingThePrinter) {
   testsupport::TempDir dir;
   testsupport::writeFile(dir / "plain", "x");
