@@ -1,5 +1,6 @@
 #include "fiscal/webservices/security/dfe_pkcs11.h"
 
+#include <dlfcn.h>
 #include <libp11.h>
 #include <p11-kit/pkcs11.h>
 #include <openssl/err.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
@@ -55,6 +57,22 @@ class ModuloPkcs11 {
   ModuloPkcs11& operator=(const ModuloPkcs11&) = delete;
 
   PKCS11_CTX* ctx() const { return ctx_; }
+
+  // The module's own information (C_GetInfo), asked through the module libp11 has loaded and
+  // initialised: the same library, reached by its file name without loading it again.
+  std::optional<CK_INFO> Info() const {
+    void* biblioteca = dlopen(caminho_.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!biblioteca) return std::nullopt;
+    std::optional<CK_INFO> resultado;
+    auto obterLista = reinterpret_cast<CK_C_GetFunctionList>(dlsym(biblioteca, "C_GetFunctionList"));
+    CK_FUNCTION_LIST_PTR funcoes = nullptr;
+    CK_INFO info{};
+    if (obterLista && obterLista(&funcoes) == CKR_OK && funcoes && funcoes->C_GetInfo &&
+        funcoes->C_GetInfo(&info) == CKR_OK)
+      resultado = info;
+    dlclose(biblioteca);
+    return resultado;
+  }
   // Calls into the module from different threads are taken one at a time.
   std::mutex& trava() { return trava_; }
 
@@ -110,6 +128,13 @@ std::string padraoModulo() {
     if (std::filesystem::exists(c, ec)) return c;
   }
   return "p11-kit-proxy.so";
+}
+
+// A fixed-length text of the module's information: padded with blanks, not terminated.
+std::string textoFixo(const unsigned char* bytes, size_t tamanho) {
+  std::string texto(reinterpret_cast<const char*>(bytes), tamanho);
+  const size_t fim = texto.find_last_not_of(" \0", std::string::npos, 2);
+  return fim == std::string::npos ? std::string() : texto.substr(0, fim + 1);
 }
 
 void removerTodas(std::string& texto, const std::string& trecho) {
@@ -270,9 +295,19 @@ std::string DFePkcs11::GetCertPFXData() {
 
 std::string DFePkcs11::Versao() {
   auto modulo = AbrirModulo();
+  std::lock_guard<std::mutex> g(modulo->trava());
   const PKCS11_CTX* ctx = modulo->ctx();
-  std::string texto = ctx->description ? ctx->description : "";
-  if (ctx->manufacturer && *ctx->manufacturer) texto += texto.empty() ? ctx->manufacturer : std::string(" - ") + ctx->manufacturer;
+  std::string descricao = ctx->description ? ctx->description : "";
+  std::string fabricante = ctx->manufacturer ? ctx->manufacturer : "";
+  std::string versao;
+  if (const auto info = modulo->Info()) {
+    descricao = textoFixo(info->libraryDescription, sizeof info->libraryDescription);
+    fabricante = textoFixo(info->manufacturerID, sizeof info->manufacturerID);
+    versao = std::to_string(info->libraryVersion.major) + "." + std::to_string(info->libraryVersion.minor);
+  }
+  std::string texto = descricao;
+  if (!fabricante.empty()) texto += texto.empty() ? fabricante : " - " + fabricante;
+  if (!versao.empty()) texto += texto.empty() ? versao : " " + versao;
   return texto;
 }
 

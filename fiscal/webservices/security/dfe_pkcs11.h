@@ -26,6 +26,7 @@ class DFePkcs11 : public DFeOpenSSL {
 
   std::string GetCertPFXData() override;
   void CarregarCertificadoDeNumeroSerie() override;
+  // The module's library description, maker and version, as the module itself reports them.
   std::string Versao() override;
   void DescarregarCertificado() override;
   std::string SelecionarCertificado() override;

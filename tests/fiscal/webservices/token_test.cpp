@@ -15,6 +15,7 @@
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "pki.h"
 #include "tests/support/fake_sefaz.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include <nlohmann/json.hpp>
 #include <p11-kit/pkcs11.h>
@@ -86,13 +87,37 @@ TEST(Pkcs11Token, LoadsByALowerCaseSerialAsAnA3CertificateWithItsKeyOnTheToken) 
   EXPECT_THROW(ssl->SSLCryptClass().GetCertPFXData(), EFyxoDFeExceptionNoPrivateKey);
   EXPECT_EQ(mensagemDe([&] { ssl->SSLCryptClass().GetCertPFXData(); }),
             "Certificado não permite Exportar Chave Privada.");
-  EXPECT_NE(ssl->SSLCryptClass().Versao(), "");
+}
+
+TEST(Pkcs11Token, VersaoGivesTheModulesDescriptionMakerAndVersion) {
+  // softhsm2-util prints the release ("2.6.1"); the module reports its major and minor numbers.
+  std::string release = pkitest::Executar("softhsm2-util --version").texto;
+  release = release.substr(0, release.find_last_of('.'));
+  DFeSSL ssl;
+  ssl.SetSSLCryptLib(cryWinCrypt);
+  EXPECT_EQ(ssl.SSLCryptClass().Versao(), "Implementation of PKCS11 - SoftHSM " + release);
 }
 
 TEST(Pkcs11Token, ASerialNoTokenHoldsIsNotFoundAndLeavesTheFacadeUnloaded) {
   auto ssl = facadeToken("abc123");
   EXPECT_EQ(mensagemDe([&] { ssl->CarregarCertificado(); }), "Certificado Série: \"ABC123\", não encontrado!");
   EXPECT_FALSE(ssl->CertificadoLido());
+}
+
+TEST(Pkcs11Token, ATokenPulledOutBetweenListingAndLoadingIsNotFoundAndNoTokenListsNothing) {
+  const std::string serial = pkitest::Fato("empresa.serial");
+  auto ssl = facadeToken(serial);
+  ssl->LerCertificadosStore();
+  ASSERT_EQ(ssl->ListaCertificados().Count(), 2u);
+  // The same module over a token folder without the token: as if it were pulled out.
+  const char* conf = std::getenv("SOFTHSM2_CONF");
+  ASSERT_NE(conf, nullptr);
+  const std::string semToken = (std::filesystem::path(conf).parent_path() / "empty.conf").string();
+  testsupport::ScopedEnv tirado("SOFTHSM2_CONF", semToken.c_str());
+  EXPECT_EQ(mensagemDe([&] { ssl->CarregarCertificado(); }), "Certificado Série: \"" + serial + "\", não encontrado!");
+  EXPECT_FALSE(ssl->CertificadoLido());
+  ssl->LerCertificadosStore();
+  EXPECT_EQ(ssl->ListaCertificados().Count(), 0u);
 }
 
 TEST(Pkcs11Token, AModuleThatCannotBeLoadedGivesAClearMessage) {
@@ -190,14 +215,17 @@ TEST(Pkcs11Token, ThePickerChoosesOrCancelsAndWithoutOneSelectingIsNotSupported)
   auto ssl = facadeToken("", kPin);
   EXPECT_EQ(mensagemDe([&] { ssl->SelecionarCertificado(); }),
             "\"SelecionarCertificado\" não suportado em: TDFePkcs11");
-  std::string titulo, prompt;
-  std::optional<size_t> resposta;
+  std::string titulo, prompt, escolhido;
   size_t vistos = 0;
-  ssl->SeletorCertificado = [&](const std::string& t, const std::string& p, ListaCertificados& l) {
+  // The operator picks by what the list shows, wherever the token puts that certificate.
+  ssl->SeletorCertificado = [&](const std::string& t, const std::string& p,
+                                ListaCertificados& l) -> std::optional<size_t> {
     titulo = t;
     prompt = p;
     vistos = l.Count();
-    return resposta;
+    for (size_t i = 0; i < l.Count(); ++i)
+      if (l.Objects(i).NumeroSerie == escolhido) return i;
+    return std::nullopt;
   };
   EXPECT_EQ(ssl->SelecionarCertificado(), "");
   EXPECT_EQ(titulo, "Selecione um Certificado");
@@ -205,11 +233,7 @@ TEST(Pkcs11Token, ThePickerChoosesOrCancelsAndWithoutOneSelectingIsNotSupported)
   EXPECT_EQ(vistos, 2u);
   EXPECT_FALSE(ssl->CertificadoLido());
 
-  ssl->LerCertificadosStore();
-  auto& lista = ssl->ListaCertificados();
-  for (size_t i = 0; i < lista.Count(); ++i)
-    if (lista.Objects(i).NumeroSerie == pkitest::Fato("cpf.serial")) resposta = i;
-  ASSERT_TRUE(resposta);
+  escolhido = pkitest::Fato("cpf.serial");
   EXPECT_EQ(ssl->SelecionarCertificado(), pkitest::Fato("cpf.serial"));
   EXPECT_EQ(ssl->NumeroSerie(), pkitest::Fato("cpf.serial"));
   EXPECT_TRUE(ssl->CertificadoLido());
