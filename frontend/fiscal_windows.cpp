@@ -16,6 +16,12 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
   // The certificate list is the picker of every window component's security facade.
   fctx.componentes.setMostrarListaCertificados(
       [](FrSelecionarCertificado& lista) { return mostrarListaCertificados(nullptr, lista); });
+  // The services' log, when the settings ask to see it, in a message box of the program's Ui port.
+  fctx.componentes.setExibirMensagem([&janelas = fctx.app.janelas](const std::string& mensagem) {
+    QtUi qt(janelas);
+    Ui& ui = qt;
+    ui.message(mensagem);
+  });
   fctx.app.lookFormaPag = [&dm = fctx.dmNFE]() -> QSqlQueryModel& {
     dm.abrirLookFormaPag();
     return dm.qryLookFormaPag;

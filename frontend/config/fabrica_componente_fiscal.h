@@ -5,6 +5,7 @@
 // (a loopback authority in tests and checks), without the tolerant server setting.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "frontend/config/fr_selecionar_certificado.h"
@@ -27,6 +28,9 @@ class FabricaComponenteFiscal {
   // How the certificate list shows when a component's security facade asks the operator to pick
   // a store certificate; none: the facade has no picker.
   void setMostrarListaCertificados(FrSelecionarCertificado::Mostrar mostrar) { mostrarLista_ = std::move(mostrar); }
+  // How a component's tax-authority services show their log to the operator when the settings
+  // ask for it (Visualizar); none: nothing is shown.
+  void setExibirMensagem(std::function<void(const std::string&)> exibir) { exibirMensagem_ = std::move(exibir); }
 
   // The component of `janela`, as the window's creation makes it.
   ComponenteDaJanela criar(JanelaFiscal janela) const;
@@ -36,6 +40,7 @@ class FabricaComponenteFiscal {
   std::filesystem::path arquivoIni_;
   std::string arquivoCA_;
   FrSelecionarCertificado::Mostrar mostrarLista_;
+  std::function<void(const std::string&)> exibirMensagem_;
 };
 
 }  // namespace frontend

@@ -143,7 +143,13 @@ void DFeWebService::FazerLog(const std::string& AMsg, bool Exibir) {
   if (AMsg.empty()) return;
   bool tratado = false;
   FPDFeOwner.FazerLog(AMsg, tratado);
-  if (!tratado && Exibir && FPConfiguracoes().WebServices().Visualizar() && OnExibirMensagem) OnExibirMensagem(AMsg);
+  if (!tratado && Exibir && FPConfiguracoes().WebServices().Visualizar()) ExibirMensagem(AMsg);
+}
+
+bool DFeWebService::ExibirMensagem(const std::string& AMsg) {
+  if (!OnExibirMensagem) return false;
+  OnExibirMensagem(AMsg);
+  return true;
 }
 
 void DFeWebService::GerarException(const std::string& AMsg, const std::exception* E) {

@@ -39,7 +39,8 @@ class DFeWebService {
   virtual bool Executar();
 
   // Shows a logged line to the operator when WebServices.Visualizar is set; the application
-  // installs it (the fiscal code has no user interface of its own).
+  // installs it (the fiscal code has no user interface of its own), here or on the services
+  // container for all its services.
   std::function<void(const std::string& Mensagem)> OnExibirMensagem;
 
   std::string SoapVersion = "soap12";
@@ -90,6 +91,8 @@ class DFeWebService {
   DFeSSL* SSL();
 
   virtual void FazerLog(const std::string& AMsg, bool Exibir);
+  // Shows AMsg through OnExibirMensagem; false when no one installed a way to show it.
+  virtual bool ExibirMensagem(const std::string& AMsg);
   virtual void GerarException(const std::string& AMsg, const std::exception* E = nullptr);
   virtual void InicializarServico();
   virtual void DefinirServicoEAction();

@@ -6,6 +6,7 @@
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
+#include "fiscal/webservices/services/web_services.h"
 #include "platform/linkable.h"
 
 namespace fiscal::webservices {
@@ -32,6 +33,14 @@ void NFeWebService::Clear() {
   FPStatus = stIdle;
   // Every NF-e call authenticates with the client certificate.
   if (auto* ssl = SSL()) ssl->UseCertificateHTTP = true;
+}
+
+bool NFeWebService::ExibirMensagem(const std::string& AMsg) {
+  if (DFeWebService::ExibirMensagem(AMsg)) return true;
+  auto* container = dynamic_cast<WebServices*>(FPNFeOwner.WebServices());
+  if (!container || !container->OnExibirMensagem) return false;
+  container->OnExibirMensagem(AMsg);
+  return true;
 }
 
 void NFeWebService::InicializarServico() {

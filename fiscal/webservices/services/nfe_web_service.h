@@ -34,6 +34,9 @@ class NFeWebService : public DFeWebService {
   FyxoNFe& NFeOwner() { return FPNFeOwner; }
   ConfiguracoesNFe& FPConfiguracoesNFe();
 
+  // The service's own way to show a line, else the one installed on the component's services
+  // container.
+  bool ExibirMensagem(const std::string& AMsg) override;
   void InicializarServico() override;
   void DefinirURL() override;
   // An NF-e (model 55) always goes over HTTPS: the component's integrator link is taken away for

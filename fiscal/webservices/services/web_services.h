@@ -2,7 +2,9 @@
 // The services the NF-e component owns, one instance of each, made with the component; and the
 // factory that gives each NF-e component its facade and its services.
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "fiscal/component/fabrica_servicos_dfe.h"
 #include "fiscal/webservices/security/fabrica_dfe_ssl.h"
@@ -18,6 +20,10 @@ class WebServices : public ::fiscal::WebServicesNFe {
   FyxoNFe& FyxoNFeOwner() { return FFyxoNFe; }
   NFeStatusServico& StatusServico() { return *FStatusServico; }
   NFeEnvioWebService& EnvioWebService() { return *FEnvioWebService; }
+
+  // How every service of the container shows a logged line to the operator when
+  // WebServices.Visualizar is set (a service's own OnExibirMensagem comes first).
+  std::function<void(const std::string& Mensagem)> OnExibirMensagem;
 
  private:
   FyxoNFe& FFyxoNFe;

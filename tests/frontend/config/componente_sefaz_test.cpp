@@ -115,4 +115,26 @@ TEST_F(ComponenteContraSefaz, WithoutTheExtraCAFileTheAuthorityIsNotTrustedAndNo
   EXPECT_EQ(j.componente->NFe().Status(), fiscal::stIdle);
 }
 
+TEST_F(ComponenteContraSefaz, TheServicesLogIsShownToTheOperatorOnlyWhenTheSettingsAskForIt) {
+  componentes->setArquivoCA(pki("ca-rfb.pem"));
+  std::vector<std::string> mostradas;
+  componentes->setExibirMensagem([&](const std::string& m) { mostradas.push_back(m); });
+  const std::string base = testsupport::readFile(componentes->arquivoIni());
+  for (const bool visualizar : {false, true}) {
+    SCOPED_TRACE(visualizar);
+    mostradas.clear();
+    testsupport::writeFile(componentes->arquivoIni(), base + (visualizar ? "Visualizar=1\n" : "Visualizar=0\n"));
+    auto j = componentes->criar(JanelaFiscal::CadNfe);
+    ASSERT_TRUE(servicos(*j.componente).StatusServico().Executar());
+    if (!visualizar) {
+      EXPECT_TRUE(mostradas.empty());
+      continue;
+    }
+    // The reply's log text, once; the start line is never shown.
+    ASSERT_EQ(mostradas.size(), 1u);
+    EXPECT_EQ(mostradas[0].rfind("Versão Layout: 4.00 \r\nAmbiente: 2\r\n", 0), 0u) << mostradas[0];
+    EXPECT_NE(mostradas[0].find("Status Código: 107\r\n"), std::string::npos);
+  }
+}
+
 }  // namespace
