@@ -67,9 +67,17 @@ class ModuloPkcs11 {
     auto obterLista = reinterpret_cast<CK_C_GetFunctionList>(dlsym(biblioteca, "C_GetFunctionList"));
     CK_FUNCTION_LIST_PTR funcoes = nullptr;
     CK_INFO info{};
-    if (obterLista && obterLista(&funcoes) == CKR_OK && funcoes && funcoes->C_GetInfo &&
-        funcoes->C_GetInfo(&info) == CKR_OK)
-      resultado = info;
+    if (obterLista && obterLista(&funcoes) == CKR_OK && funcoes && funcoes->C_GetInfo) {
+      CK_RV rv = funcoes->C_GetInfo(&info);
+      // p11-kit's proxy hands each caller a function list of its own, which that caller must
+      // initialise; doing so leaves the list libp11 works with as it was.
+      if (rv == CKR_CRYPTOKI_NOT_INITIALIZED && funcoes->C_Initialize && funcoes->C_Finalize &&
+          funcoes->C_Initialize(nullptr) == CKR_OK) {
+        rv = funcoes->C_GetInfo(&info);
+        funcoes->C_Finalize(nullptr);
+      }
+      if (rv == CKR_OK) resultado = info;
+    }
     dlclose(biblioteca);
     return resultado;
   }

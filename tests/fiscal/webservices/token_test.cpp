@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -96,6 +97,14 @@ TEST(Pkcs11Token, VersaoGivesTheModulesDescriptionMakerAndVersion) {
   DFeSSL ssl;
   ssl.SetSSLCryptLib(cryWinCrypt);
   EXPECT_EQ(ssl.SSLCryptClass().Versao(), "Implementation of PKCS11 - SoftHSM " + release);
+
+  // The default module, p11-kit's proxy, reports its own.
+  testsupport::ScopedEnv padrao("CORVANEX_PKCS11_MODULE", nullptr);
+  DFeSSL proxy;
+  proxy.SetSSLCryptLib(cryWinCrypt);
+  const std::string versao = proxy.SSLCryptClass().Versao();
+  EXPECT_EQ(versao.rfind("PKCS#11 Kit Proxy Module - PKCS#11 Kit ", 0), 0u) << versao;
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(versao.back()))) << versao;
 }
 
 TEST(Pkcs11Token, ASerialNoTokenHoldsIsNotFoundAndLeavesTheFacadeUnloaded) {
