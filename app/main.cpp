@@ -16,6 +16,7 @@
 #include "app/dm_emitente.h"
 #include "app/dm_financeiro.h"
 #include "app/dm_usuario.h"
+#include "app/finance/finance_windows.h"
 #include "app/frm_principal.h"
 #include "app/frm_principal_view.h"
 #include "app/frm_splash.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   registrarJanelasAdmin(janelas, ctx);
   registrarJanelasCadastros(janelas, ctx);
   registrarJanelasNotas(janelas, ctx);
+  registrarJanelasFinanceiro(janelas, ctx);
   frontend::FabricaComponenteFiscal componentesFiscais(*dmDb);
   FiscalContext fiscalCtx{ctx, *dmNFE, componentesFiscais};
   registrarJanelasFiscais(janelas, fiscalCtx);
