@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
       {"year", &modoYear},
       {"report", &modoReport},
       {"delete-note", &modoDeleteNote},
+      {"finance", &modoFinance},
+      {"pay", &modoPay},
+      {"person-finance", &modoPersonFinance},
+      {"cash", &modoCash},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {
