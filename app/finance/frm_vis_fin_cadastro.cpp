@@ -148,6 +148,9 @@ void FrmVisFinCadastro::PagamentoClick() {
   dm.pagarParcela(id, *valor, *data);
   locat = id;
   abrirLista();
+  // A row deleted meanwhile is not paid, and another row's receipt must not print in its place.
+  if (campo("FINANCEIRO_ID").toLongLong() != id)
+    throw std::runtime_error("Não foi encontrado nenhum registro para ser alterado");
   imprimeRecibo(std::to_string(id));
 }
 

@@ -437,6 +437,15 @@ TEST_F(InstalmentPayment, TypedAnswersAreReadAsPtBrAndBadOnesWriteNothing) {
   EXPECT_EQ(scalar("select count(*) from financeiro"), "5");
 }
 
+TEST_F(InstalmentPayment, AnInstalmentDeletedMeanwhileIsReportedAndNoOtherReceiptPrints) {
+  auto j = naParcela();
+  db->session().execBound("delete from financeiro where FINANCEIRO_ID = ?", {b});
+  operador.answers = {kPadrao, kPadrao};
+  EXPECT_EQ(erroDe([&] { j->PagamentoClick(); }), "Não foi encontrado nenhum registro para ser alterado");
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_EQ(scalar("select count(*) from financeiro where VALORPAGO is not null"), "0");
+}
+
 TEST_F(InstalmentPayment, AnEmptyListAsksNothing) {
   auto j = janela("51");
   j->edtDescricao = "não existe";
