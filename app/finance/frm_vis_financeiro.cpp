@@ -8,7 +8,7 @@
 void FrmVisFinanceiro::FormCreate() {
   FrmVisMod::FormCreate();
   comandoCampos = DmFinanceiro::kComandoCamposFinanceiro;
-  comandowhere = " ";
+  comandowhere.clear();  // the whole table
   comandoorder = DmFinanceiro::kComandoOrderFinanceiro;
   locate = "FINANCEIRO_ID";
   limiteLinhas = kPagina;
