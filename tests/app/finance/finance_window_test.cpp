@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QTableView>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -78,6 +81,39 @@ TEST_F(FinanceWindowTest, TheOpcoesButtonOpensTheDayMovementWhichOpensOnVencimen
   opcoes->click();
   EXPECT_EQ(abas, (std::vector<QString>{"Movimento do Dia ", "Caixa", "Vencimentos", ""}));
   EXPECT_EQ(abaAtual, 2);
+}
+
+TEST_F(FinanceWindowTest, ThePersonsFiltersAreTypedIntoTheControllerAndThePopupOffersPagamento) {
+  linha({50, 1, "Nota 1", "2026-02-05", "2026-03-10", "", 10, 5, 1});
+  const long long dentro = linha({50, 1, "Nota 2", "2026-02-05", "2026-04-10", "", 20, 5, 2});
+  linha({50, -1, "Compra", "2026-02-05", "2026-04-11", "", 30, 3, 1});
+  FrmVisFinCadastro c(*ctx, qtui, *dmFinanceiro);
+  c.FormCreate();
+  c.preencher({{"idcadastro", "50"}, {"lblCaptionForm", "Financeiro de : MARIA DA SILVA"}});
+  FrmVisFinCadastroView v(c, qtui, nullptr);
+  mostrar(v);
+  EXPECT_EQ(c.DtsModelo.rowCount(), 3);
+  EXPECT_EQ(v.findChild<QLabel*>("lblCaptionForm")->text(), "Financeiro de : MARIA DA SILVA");
+  for (const char* oculto : {"BtnNovo", "BtnAlterar", "BtnExcluir"})
+    EXPECT_FALSE(v.findChild<QToolButton*>(oculto)->isVisible()) << oculto;
+  // An untouched date box is empty; typed dates reach the filter whole.
+  auto* ini = v.findChild<QLineEdit*>("edtDataInicial");
+  ini->setFocus();
+  ini->setCursorPosition(0);
+  QTest::keyClicks(ini, "01042026");
+  auto* fim = v.findChild<QLineEdit*>("edtDataFinal");
+  fim->setFocus();
+  fim->setCursorPosition(0);
+  QTest::keyClicks(fim, "10042026");
+  v.findChild<QComboBox*>("cbContas")->setCurrentText("Receber");
+  v.findChild<QToolButton*>("BtnPesquisar")->click();
+  EXPECT_EQ(c.edtDataInicial, "01/04/2026");
+  ASSERT_EQ(c.DtsModelo.rowCount(), 1);
+  EXPECT_EQ(c.campo("FINANCEIRO_ID").toLongLong(), dentro);
+  QMenu menu;
+  v.montarMenu(menu);
+  ASSERT_EQ(menu.actions().size(), 1);
+  EXPECT_EQ(menu.actions()[0]->text(), "Pagamento");
 }
 
 }  // namespace
