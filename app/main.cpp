@@ -19,6 +19,7 @@
 #include "app/frm_principal.h"
 #include "app/frm_principal_view.h"
 #include "app/frm_splash.h"
+#include "app/labels/labels_windows.h"
 #include "app/notes/dm_nota.h"
 #include "app/notes/notes_windows.h"
 #include "app/notes/recibo_impresso.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   registrarJanelasAdmin(janelas, ctx);
   registrarJanelasCadastros(janelas, ctx);
   registrarJanelasNotas(janelas, ctx);
+  registrarJanelasEtiquetas(janelas, ctx);
   frontend::FabricaComponenteFiscal componentesFiscais(*dmDb);
   FiscalContext fiscalCtx{ctx, *dmNFE, componentesFiscais};
   registrarJanelasFiscais(janelas, fiscalCtx);
