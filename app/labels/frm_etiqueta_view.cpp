@@ -88,7 +88,8 @@ class ModeloEtiquetas : public QAbstractTableModel {
     return {};
   }
   bool setData(const QModelIndex& i, const QVariant& v, int role) override {
-    if (!i.isValid()) return false;
+    // An editor still open when the window closes commits after the list is gone.
+    if (!i.isValid() || static_cast<size_t>(i.row()) >= c_.linhas()) return false;
     const auto linha = static_cast<size_t>(i.row());
     if (i.column() == kColQtd && role == Qt::EditRole)
       c_.definirQuantidade(linha, v.toString().toStdString());
