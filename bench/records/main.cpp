@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
       {"year", &modoYear},
       {"report", &modoReport},
       {"delete-note", &modoDeleteNote},
+      {"labels", &modoLabels},
+      {"cheques", &modoCheques},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -13,6 +14,9 @@
 
 #include "app/labels/frm_cad_cheque_view.h"
 #include "app/labels/frm_etiqueta_view.h"
+#include "app/labels/labels_windows.h"
+#include "app/janelas.h"
+#include "app/window_factory.h"
 #include "tests/app/labels/labels_fixture.h"
 #include "tests/support/qt_app_environment.h"
 
@@ -113,6 +117,24 @@ TEST_F(JanelaEtiquetas, OkWithAQuantityThatIsNotAWholeNumberShowsItsMessage) {
   EXPECT_TRUE(c.RxMemoryData1.empty());
   EXPECT_TRUE(v.isVisible());
   v.close();
+}
+
+TEST_F(JanelaEtiquetas, BothWindowsOpenThroughTheWindowFactoryAndCloseWithCancel) {
+  registrarJanelasEtiquetas(janelas, *ctx);
+  std::vector<std::string> titulos;
+  QTimer fechar;
+  QObject::connect(&fechar, &QTimer::timeout, [&] {
+    if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible()) {
+      if (auto* t = w->findChild<QLabel*>("lblCaptionForm")) titulos.push_back(t->text().toStdString());
+      w->close();
+    }
+  });
+  fechar.start(20);
+  for (const char* nome : {janela::FrmEtiqueta, janela::FrmCadCheque}) {
+    SCOPED_TRACE(nome);
+    EXPECT_FALSE(janelas.abrir(nome, nullptr, {}).accepted);
+  }
+  EXPECT_EQ(titulos, (std::vector<std::string>{"Etiquetas", " Cheque   "}));
 }
 
 }  // namespace
