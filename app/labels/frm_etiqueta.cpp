@@ -1,12 +1,15 @@
 #include "app/labels/frm_etiqueta.h"
 
+#include <QImage>
 #include <QImageReader>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include "app/app_context.h"

@@ -109,6 +109,8 @@ int modoLabels(const std::vector<std::string>& args) {
   if (o->count("--note")) {
     c.edtPesquisa = o->at("--note");
     c.SpeedButton1Click();
+    // A note number the filter refused prints nothing.
+    if (ui.mensagens > 0) return 1;
   }
   const auto t1 = Relogio::now();
   protegido(ui, [&] { c.btnEnviarClick(); });
