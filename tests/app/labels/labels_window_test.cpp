@@ -72,7 +72,7 @@ TEST_F(JanelaEtiquetas, TheGridRefusesALetterAndTakesADigitIntoQtd) {
   EXPECT_EQ(c.linhas(), 0u);
 }
 
-TEST_F(JanelaEtiquetas, TheModeChoiceSwitchesTheFilterEntries) {
+TEST_F(JanelaEtiquetas, TheModeChoiceSwitchesTheFilterEntriesAndEnterInTheTextBoxSearches) {
   produto("Cola", "61", 3, 5);
   FrmEtiqueta c(*ctx, qtui, RecursosEtiqueta{chamadas, envio, fontes, impressoras});
   FrmEtiquetaView v(c, qtui, nullptr);
@@ -87,6 +87,18 @@ TEST_F(JanelaEtiquetas, TheModeChoiceSwitchesTheFilterEntries) {
   EXPECT_EQ(entradas(filtro), (QStringList{"Descrição", "Código"}));
   EXPECT_EQ(c.linhas(), 1u);
   EXPECT_EQ(v.findChild<QTableView*>("DBGrid1")->model()->rowCount(), 1);
+  // Enter in the text box searches.
+  LabelsFixture::produto("Grampo", "62", 1, 2);
+  QTest::mouseClick(pedido, Qt::LeftButton);
+  QTest::mouseClick(produto, Qt::LeftButton);
+  EXPECT_EQ(c.linhas(), 2u);
+  auto* texto = v.findChild<QLineEdit*>("Edit1");
+  texto->setFocus();
+  QTest::keyClicks(texto, "gra");
+  QTest::keyClick(texto, Qt::Key_Return);
+  ASSERT_EQ(c.linhas(), 1u);
+  EXPECT_EQ(c.linha(0).DESCRICAO, "Grampo");
+  EXPECT_TRUE(v.isVisible());
   QTest::mouseClick(pedido, Qt::LeftButton);
   EXPECT_EQ(entradas(filtro), QStringList{"Num. Pedido"});
   EXPECT_EQ(c.modo, FrmEtiqueta::Modo::Pedido);
