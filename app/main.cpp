@@ -20,6 +20,7 @@
 #include "app/frm_principal.h"
 #include "app/frm_principal_view.h"
 #include "app/frm_splash.h"
+#include "app/labels/labels_windows.h"
 #include "app/notes/dm_nota.h"
 #include "app/notes/notes_windows.h"
 #include "app/notes/recibo_impresso.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
   registrarJanelasCadastros(janelas, ctx);
   registrarJanelasNotas(janelas, ctx);
   registrarJanelasFinanceiro(janelas, ctx);
+  registrarJanelasEtiquetas(janelas, ctx);
   frontend::FabricaComponenteFiscal componentesFiscais(*dmDb);
   FiscalContext fiscalCtx{ctx, *dmNFE, componentesFiscais};
   registrarJanelasFiscais(janelas, fiscalCtx);

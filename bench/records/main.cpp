@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
       {"pay", &modoPay},
       {"person-finance", &modoPersonFinance},
       {"cash", &modoCash},
+      {"labels", &modoLabels},
+      {"cheques", &modoCheques},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {
