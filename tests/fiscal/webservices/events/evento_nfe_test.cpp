@@ -181,6 +181,8 @@ TEST_F(EscritorEvento, PlacesTheEPECAmountsByModel) {
   lote.Evento.Clear();
   novo(teEPECNFe, Chave(65)).detEvento.dest.CNPJCPF = "529.982.247-25";
   EXPECT_NE(gerar().find("<dest><UF>SP</UF><CPF>52998224725</CPF></dest><vNF>"), std::string::npos) << lote.XmlEnvio;
+  EXPECT_EQ(testsupport::validateAgainst(DetalheAvulso(Eventos(lote.XmlEnvio).at(0)), SchemaDetalhe(teEPECNFe, "65")),
+            std::vector<std::string>{});
 }
 
 TEST_F(EscritorEvento, WritesTheInterestedPartysPermissionTextOnlyWhenItMayAuthoriseOthers) {
