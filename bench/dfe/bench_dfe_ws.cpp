@@ -124,6 +124,8 @@ int modoWs(int argc, char** argv) {
   if (servicoNome == "event") {
     try {
       lote.LerFromIni(valor("--ini"), cartaCorrecao);
+      // The INI carries no environment: the settings' one, as the component's event call sets it.
+      for (auto& e : lote.Evento) e.InfEvento.tpAmb = conf.WebServices().Ambiente();
       ws.EnvEvento().idLote = lote.idLote;
     } catch (const std::exception& e) {
       std::cerr << e.what() << '\n';
