@@ -219,7 +219,8 @@ void NFeEnvEvento::DefinirURL() {
   double versao = VersaoDFToDbl(geral.VersaoDF());
 
   const InfEvento& primeiro = primeiroEvento();
-  FTpAmb = primeiro.tpAmb;
+  // An empty batch keeps the settings' environment; it fails its schema before anything is sent.
+  if (!FEvento.Evento.empty()) FTpAmb = primeiro.tpAmb;
   const std::string modelo = ModeloDFToPrefixo(ModeloDFe(primeiro.chNFe));
   std::string autoridade;
   if (geral.FormaEmissao() == teSVCAN)

@@ -230,8 +230,9 @@ TEST_F(EventoContraSefaz, SendsEachTypeToTheAuthorityItsFirstEventCallsFor) {
     EXPECT_EQ(pedidos.back().path, c.rota) << c.nome;
     // The fake checks every EPEC detail against the NF-e's schema; the service checked the NFC-e's
     // against its own before sending.
-    if (c.modelo == 55)
+    if (c.modelo == 55) {
       EXPECT_TRUE(pedidos.back().checks.schemaValid) << testing::PrintToString(pedidos.back().checks.schemaErrors);
+    }
     EXPECT_EQ(batch().Evento.Items(0).RetInfEvento.cStat, 135) << c.nome;
   }
 }
@@ -243,6 +244,7 @@ TEST_F(EventoContraSefaz, StopsBeforeSendingWhenTheBatchOrADetailBreaksItsSchema
     std::string inicio;
   };
   const Caso casos[] = {
+      {"an empty batch", [](EventoContraSefaz&) {}, "Falha na validação da Mensagem do Evento: "},
       {"a type without detail schema",
        [](EventoContraSefaz& t) { t.novo(teNaoMapeado, Chave()); }, "Falha na validação da Mensagem do Evento: "},
       {"a correction too short for its schema",
