@@ -57,7 +57,9 @@ TEST(InfEvento, GivesEachTypeItsCodeAndBothDescriptions) {
   for (const auto& c : casos) {
     InfEvento e;
     e.tpEvento = c.tipo;
-    if (*c.codigo) EXPECT_EQ(e.TipoEvento(), c.codigo) << c.curta;
+    if (*c.codigo) {
+      EXPECT_EQ(e.TipoEvento(), c.codigo) << c.curta;
+    }
     EXPECT_EQ(e.DescEvento(), c.curta) << c.codigo;
     EXPECT_EQ(InfEvento::DescricaoTipoEvento(c.tipo), c.longa) << c.codigo;
   }
