@@ -264,6 +264,7 @@ void NFeEnvEvento::DefinirServicoEAction() {
   if (SoapAction.empty()) SoapAction = Servico + "/nfeRecepcaoEvento";
 }
 
+// The writer options every generated message takes from the settings.
 void NFeEnvEvento::ajustarOpcoes(xmlbase::FyxoXmlWriterOptions& opcoes) {
   auto& conf = FPConfiguracoesNFe();
   opcoes.FormatoAlerta = conf.Geral().FormatoAlerta();
@@ -318,20 +319,24 @@ void NFeEnvEvento::DefinirDadosMsg() {
 
   const size_t inicioEventos = xmlSemAssinatura.find("<evento ");
   std::string cabecalho = xmlSemAssinatura.substr(0, inicioEventos);
+  std::string declaracao;
   std::string assinados;
   if (inicioEventos != std::string::npos) {
     const size_t fimLote = xmlSemAssinatura.rfind("</envEvento>");
-    const std::string_view corpo =
-        std::string_view(xmlSemAssinatura).substr(inicioEventos, fimLote == std::string::npos ? std::string::npos
-                                                                                             : fimLote - inicioEventos);
+    const size_t tamanho = fimLote == std::string::npos ? std::string::npos : fimLote - inicioEventos;
     // Each event is signed on its own: its Signature goes inside its evento and refers to its Id.
-    for (std::string_view evento : cortarEventos(corpo)) assinados += assinarEvento(std::string(evento));
+    for (std::string_view evento : cortarEventos(std::string_view(xmlSemAssinatura).substr(inicioEventos, tamanho))) {
+      std::string assinado = assinarEvento(std::string(evento));
+      // A declaration the signer puts in front goes before the whole message, never inside it.
+      const size_t fimDeclaracao = assinado.rfind("<?xml", 0) == 0 ? assinado.find("?>") : std::string::npos;
+      if (fimDeclaracao != std::string::npos) {
+        if (declaracao.empty()) declaracao = assinado.substr(0, fimDeclaracao + 2);
+        assinado.erase(0, fimDeclaracao + 2);
+      }
+      assinados += assinado;
+    }
   }
-  const size_t declaracao = assinados.find("?>");
-  if (declaracao != std::string::npos) {
-    cabecalho = assinados.substr(0, declaracao + 2) + cabecalho;
-    assinados.erase(0, declaracao + 2);
-  }
+  cabecalho = declaracao + cabecalho;
   DadosMsg = cabecalho + assinados + "</envEvento>";
 
   DFeSSL* ssl = SSL();
