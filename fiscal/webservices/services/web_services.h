@@ -6,6 +6,11 @@
 
 #include "fiscal/component/fabrica_servicos_dfe.h"
 #include "fiscal/webservices/security/fabrica_dfe_ssl.h"
+#include "fiscal/webservices/services/administrar_csc_nfce.h"
+#include "fiscal/webservices/services/distribuicao_dfe.h"
+#include "fiscal/webservices/services/inut_nfe.h"
+#include "fiscal/webservices/services/nfe_consulta_cadastro.h"
+#include "fiscal/webservices/services/nfe_inutilizacao.h"
 #include "fiscal/webservices/services/nfe_envio_web_service.h"
 #include "fiscal/webservices/services/nfe_status_servico.h"
 
@@ -18,11 +23,24 @@ class WebServices : public ::fiscal::WebServicesNFe {
   FyxoNFe& FyxoNFeOwner() { return FFyxoNFe; }
   NFeStatusServico& StatusServico() { return *FStatusServico; }
   NFeEnvioWebService& EnvioWebService() { return *FEnvioWebService; }
+  NFeInutilizacao& Inutilizacao() { return *FInutilizacao; }
+  NFeConsultaCadastro& ConsultaCadastro() { return *FConsultaCadastro; }
+  fiscal::webservices::AdministrarCSCNFCe& AdministrarCSCNFCe() { return *FAdministrarCSCNFCe; }
+  fiscal::webservices::DistribuicaoDFe& DistribuicaoDFe() { return *FDistribuicaoDFe; }
+
+  // Voids a range of numbers: the issuer's digits must be a valid CNPJ or CPF ("CNPJ: <digits>,
+  // inválido." otherwise, nothing sent); a run that returns false raises the service's Msg.
+  void Inutiliza(const std::string& ACNPJ, const std::string& AJustificativa, int Ano, int Modelo, int Serie,
+                 int NumeroInicial, int NumeroFinal);
 
  private:
   FyxoNFe& FFyxoNFe;
   // Made in the order the component expects; freed in the reverse.
   std::unique_ptr<NFeStatusServico> FStatusServico;
+  std::unique_ptr<NFeInutilizacao> FInutilizacao;
+  std::unique_ptr<NFeConsultaCadastro> FConsultaCadastro;
+  std::unique_ptr<fiscal::webservices::AdministrarCSCNFCe> FAdministrarCSCNFCe;
+  std::unique_ptr<fiscal::webservices::DistribuicaoDFe> FDistribuicaoDFe;
   std::unique_ptr<NFeEnvioWebService> FEnvioWebService;
 };
 
@@ -33,6 +51,7 @@ class FabricaServicosNFe : public FabricaDFeSSL {
   std::unique_ptr<::fiscal::WebServicesNFe> CriarWebServices(FyxoNFe& nfe) override {
     return std::make_unique<WebServices>(nfe);
   }
+  std::unique_ptr<::fiscal::InutNFeRequisicao> CriarInutNFe(FyxoNFe&) override { return std::make_unique<InutNFe>(); }
 };
 
 }  // namespace fiscal::webservices
