@@ -4,6 +4,7 @@
 //      --pfx FILE --password TEXT [--ca FILE] [--insecure] [--schemas DIR] [--save DIR]
 //      [--timeout MS] [--repeat N]
 //   raw also takes --url URL --action TEXT --xml FILE and prints RetWS.
+//   void, registry, csc and dist: bench_dfe_ws_servicos.cpp.
 // Prints the service's result fields as Name=value lines, then Msg= (CR LF written as \n).
 // Exit status 0 when Executar returned true, 1 when false, 2 when it raised.
 
@@ -19,6 +20,7 @@
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/webservices/security/dfe_ssl_componente.h"
 #include "fiscal/webservices/services/web_services.h"
+#include "bench_dfe_ws_servicos.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ std::string lerArquivoWs(const std::string& caminho) {
 
 int modoWs(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: bench_dfe ws status|raw [options]\n";
+    std::cerr << "usage: bench_dfe ws status|raw|void|registry|csc|dist [options]\n";
     return 2;
   }
   const std::string servicoNome = argv[2];
@@ -113,6 +115,7 @@ int modoWs(int argc, char** argv) {
     return 2;
   }
 
+  if (EhServicoWsDocumentos(servicoNome)) return ModoWsDocumentos(servicoNome, nfe, op);
   auto& ws = dynamic_cast<WebServices&>(*nfe.WebServices());
   const int repeticoes = std::max(1, std::stoi(valor("--repeat", "1")));
   std::vector<double> tempos;
