@@ -134,12 +134,20 @@ bool RetDistDFeInt::LerXml() {
     ultNSU = plano(Leitor, "ultNSU");
     maxNSU = plano(Leitor, "maxNSU");
 
+    size_t decodificados = 0;
     paraCadaElemento(nivel1, "docZip", [&](std::string_view, std::string_view abertura, std::string_view conteudo) {
+      if (docZip_.size() >= kMaximoDocumentos)
+        throw EFyxoDFeException("Resposta com mais de " + std::to_string(kMaximoDocumentos) + " documentos");
       auto& item = *docZip_.emplace_back(std::make_unique<DocZipCollectionItem>());
       item.NSU = atributo(abertura, "NSU");
       item.schema = StrToSchemaDFe(atributo(abertura, "schema"));
       item.InfZip = std::string(conteudo);
-      lerDocumento(item, decodificar(item.InfZip, item.NSU));
+      std::string documento = decodificar(item.InfZip, item.NSU);
+      decodificados += documento.size();
+      if (decodificados > kTamanhoMaximoDocumentos)
+        throw EFyxoDFeException("Documentos da resposta maiores que o limite de " +
+                                std::to_string(kTamanhoMaximoDocumentos) + " bytes");
+      lerDocumento(item, std::move(documento));
     });
   } catch (const EFyxoDFeException&) {
     throw;

@@ -130,6 +130,10 @@ class RetDistDFeInt {
 
   // Largest decoded document: far past any real note, so a hostile docZip cannot take the memory.
   static constexpr size_t kTamanhoMaximoDocumento = 10u * 1024 * 1024;
+  // The authority sends at most 50 documents a reply; these bound what a hostile one can make the
+  // reader hold: the documents of one reply and their decoded bytes together.
+  static constexpr size_t kMaximoDocumentos = 1000;
+  static constexpr size_t kTamanhoMaximoDocumentos = 64u * 1024 * 1024;
 
   nfe::Leitor Leitor;
   std::string versao;
@@ -145,8 +149,9 @@ class RetDistDFeInt {
   std::string tpDFe;
 
   // False without a retDistDFeInt element. A schema that names no kind, a docZip that is not
-  // Base64, not compressed, larger than kTamanhoMaximoDocumento decoded or cut short raise
-  // EFyxoDFeException; the entries read before it stay.
+  // Base64, not compressed, larger than kTamanhoMaximoDocumento decoded or cut short, and a reply
+  // past kMaximoDocumentos or kTamanhoMaximoDocumentos raise EFyxoDFeException; the entries read
+  // before it stay.
   bool LerXml();
   // Loads the file's text, then LerXml.
   bool LerXMLFromFile(const std::string& CaminhoArquivo);

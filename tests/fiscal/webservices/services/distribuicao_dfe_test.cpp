@@ -297,6 +297,30 @@ TEST_F(DistribuicaoContraSefaz, AReplyThatCannotBeReadFailsWithTheServicesText) 
   EXPECT_FALSE(fs::exists(down()));
 }
 
+TEST(RetDistDFeIntReply, AReplyOfManyLargeDocumentsIsRefusedBeforeItTakesTheMemory) {
+  // Each document decodes to 9 MiB: eight of them pass the limit of the documents together.
+  const std::string grande = docZip("1", "resNFe_v1.01.xsd", "<x>" + std::string(9u << 20, 'a') + "</x>");
+  std::string docs;
+  for (int i = 0; i < 8; ++i) docs += grande;
+  RetDistDFeInt ret;
+  ret.Leitor.setArquivo(retDist("138", "ok", docs));
+  try {
+    ret.LerXml();
+    FAIL() << "nothing raised";
+  } catch (const EFyxoDFeException& e) {
+    EXPECT_STREQ(e.what(), "Documentos da resposta maiores que o limite de 67108864 bytes");
+  }
+  EXPECT_EQ(ret.docZip().size(), 8u);
+
+  std::string muitos;
+  const std::string pequeno = docZip("1", "resNFe_v1.01.xsd", "<x/>");
+  for (size_t i = 0; i <= RetDistDFeInt::kMaximoDocumentos; ++i) muitos += pequeno;
+  RetDistDFeInt ret2;
+  ret2.Leitor.setArquivo(retDist("138", "ok", muitos));
+  EXPECT_THROW(ret2.LerXml(), EFyxoDFeException);
+  EXPECT_EQ(ret2.docZip().size(), RetDistDFeInt::kMaximoDocumentos);
+}
+
 TEST_F(DistribuicaoContraSefaz, AConsumptionLimitIsAFailedRunWithTheAuthoritysReason) {
   Responder("nfeResultMsg", retDist("656", "Rejeicao: Consumo Indevido", ""));
   EXPECT_FALSE(servico().Executar());

@@ -244,6 +244,21 @@ TEST_F(InutilizacaoContraSefaz, TheYear2005GoesOutWithTheTwoDigitsTheSchemaWants
       << (pedidos[0].checks.schemaErrors.empty() ? "" : pedidos[0].checks.schemaErrors[0]);
 }
 
+TEST_F(InutilizacaoContraSefaz, ASigningFailureIsReportedWithItsTextAndNothingIsSent) {
+  Responder("102", "ok");
+  DFeSSL& ssl = dynamic_cast<DFeSSLComponente&>(nfe.SSL()).SSL();
+  ssl.SetArquivoPFX(pkitest::Arquivo("nao-existe.pfx"));
+  try {
+    ws().Inutiliza(kCNPJ, kJust, 2024, 55, 1, 10, 12);
+    FAIL() << "nothing raised";
+  } catch (const EFyxoDFeException& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Falha ao assinar Inutilização Nota Fiscal Eletrônica \r\n", 0), 0u)
+        << e.what();
+  }
+  EXPECT_TRUE(sefaz.requests().empty());
+  EXPECT_EQ(nfe.Status(), stIdle);
+}
+
 TEST_F(InutilizacaoContraSefaz, AShortJustificationMarkedHandledIsKept) {
   TratarErros();
   auto& s = ws().Inutilizacao();
