@@ -264,9 +264,9 @@ void RetDistDFeInt::lerDocumento(DocZipCollectionItem& item, std::string documen
         d.CTe.dhRecbto = dataHora(doc, "dhRecbto");
       }
       if (!doc.rExtrai(3, "emit").empty()) {
-        d.emit.CNPJ = plano(doc, "CNPJ");
-        d.emit.IE = plano(doc, "IE");
-        d.emit.xNome = texto(doc, "xNome");
+        d.Emit.CNPJ = plano(doc, "CNPJ");
+        d.Emit.IE = plano(doc, "IE");
+        d.Emit.xNome = texto(doc, "xNome");
       }
       paraCadaElemento(det, "itensAverbados", [&](std::string_view elemento, std::string_view, std::string_view) {
         doc.setGrupo(elemento);

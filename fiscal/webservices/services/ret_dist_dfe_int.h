@@ -75,7 +75,8 @@ struct ProcEventoDetEvento {
   int tpAutor = 0;
   std::string verAplic;
   DetEventoCTe CTe;
-  DetEventoEmit emit;
+  // emit of the event (named like the note's Emit: Qt code defines emit as a keyword).
+  DetEventoEmit Emit;
   std::vector<ItensAverbadosCollectionItem> itensAverbados;
 };
 

@@ -71,7 +71,7 @@ TEST(RetConsCadReply, ReadsEveryRegistrationInOrderAndPadsShortNumbers) {
 }
 
 TEST(RetConsCadReply, AReplyThatDoesNotReadGivesFalseAndEmptyFields) {
-  for (const std::string texto : {std::string(), std::string("<retConsCad><infCons><cStat>111"),
+  for (const std::string& texto : {std::string(), std::string("<retConsCad><infCons><cStat>111"),
                                   retConsCad("111", "<infCad><dIniAtiv>2010-13-45</dIniAtiv></infCad>")}) {
     RetConsCad ret;
     ret.XmlRetorno = texto;
