@@ -321,6 +321,17 @@ TEST(RetDistDFeIntReply, AReplyOfManyLargeDocumentsIsRefusedBeforeItTakesTheMemo
   EXPECT_EQ(ret2.docZip().size(), RetDistDFeInt::kMaximoDocumentos);
 }
 
+TEST_F(DistribuicaoContraSefaz, LogsTheReplyInItsTemplate) {
+  nfe.OnGerarLog = [this](const std::string& linha, bool&) { logs.push_back(linha); };
+  Responder("nfeResultMsg", retDist("137", "Nenhum documento localizado", ""));
+  ASSERT_TRUE(servico().Executar());
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_EQ(logs[0], "Inicio TDistribuicaoDFe");
+  EXPECT_EQ(logs[1], "Versão Layout: 1.01 \r\nAmbiente: 2 \r\nVersão Aplicativo: FAKE-AN \r\nStatus Código: 137 \r\n"
+                     "Status Descrição: Nenhum documento localizado \r\nResposta: 02/01/2026 03:04:06 \r\n"
+                     "Último NSU: 000000000000004 \r\nMáximo NSU: 000000000000009 \r\n");
+}
+
 TEST_F(DistribuicaoContraSefaz, AConsumptionLimitIsAFailedRunWithTheAuthoritysReason) {
   Responder("nfeResultMsg", retDist("656", "Rejeicao: Consumo Indevido", ""));
   EXPECT_FALSE(servico().Executar());

@@ -259,6 +259,30 @@ TEST_F(InutilizacaoContraSefaz, ASigningFailureIsReportedWithItsTextAndNothingIs
   EXPECT_EQ(nfe.Status(), stIdle);
 }
 
+TEST_F(InutilizacaoContraSefaz, LogsTheReplyInItsTemplate) {
+  nfe.OnGerarLog = [this](const std::string& linha, bool&) { logs.push_back(linha); };
+  Responder("102", "Inutilizacao de numero homologado");
+  ws().Inutiliza(kCNPJ, kJust, 2024, 55, 1, 10, 12);
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_EQ(logs[0], "Inicio TNFeInutilizacao");
+  const std::string esperado = "Versão Layout: 4.00 \r\nAmbiente: 2 \r\nVersão Aplicativo: FAKE-1 \r\n"
+                               "Status Código: 102 \r\nStatus Descrição: Inutilizacao de numero homologado \r\n"
+                               "UF: SP \r\nRecebimento: ";
+  EXPECT_EQ(logs[1].substr(0, esperado.size()), esperado);
+  EXPECT_EQ(logs[1].size(), esperado.size() + 19 + 3);  // dd/mm/yyyy hh:nn:ss, a blank, CR LF
+}
+
+TEST(WebServicesContainer, TheComponentGetsItsVoidingRequestAndTheDocumentServices) {
+  FabricaServicosNFe fabrica;
+  FyxoNFe nfe(&fabrica);
+  EXPECT_NE(dynamic_cast<InutNFe*>(nfe.InutNFe()), nullptr);
+  auto& ws = dynamic_cast<WebServices&>(*nfe.WebServices());
+  EXPECT_EQ(ws.Inutilizacao().Status(), stNFeInutilizacao);
+  EXPECT_EQ(ws.ConsultaCadastro().Status(), stNFeCadastro);
+  EXPECT_EQ(ws.AdministrarCSCNFCe().Status(), stAdmCSCNFCe);
+  EXPECT_EQ(ws.DistribuicaoDFe().Status(), stDistDFeInt);
+}
+
 TEST_F(InutilizacaoContraSefaz, AShortJustificationMarkedHandledIsKept) {
   TratarErros();
   auto& s = ws().Inutilizacao();
