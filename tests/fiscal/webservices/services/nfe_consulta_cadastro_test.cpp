@@ -155,6 +155,25 @@ TEST_F(CadastroContraSefaz, MatoGrossoTakesTheMessageInsideConsultaCadastroAndTh
             std::string::npos);
 }
 
+TEST_F(CadastroContraSefaz, BelowLayout400TheHeaderCarriesTheQueriedStatesCode) {
+  nfe.Configuracoes().Geral().setVersaoDF(ve310);
+  Responder("consultaCadastro2Result", retConsCad("111", infCad("1", "11222333000181", "A")));
+  auto& s = ws().ConsultaCadastro();
+  s.UF = "MT";
+  s.SetIE("131234567");
+  ASSERT_TRUE(s.Executar());
+  auto pedidos = sefaz.requests();
+  ASSERT_EQ(pedidos.size(), 1u);
+  const std::string servico = "http://www.portalfiscal.inf.br/nfe/wsdl/CadConsultaCadastro2";
+  EXPECT_EQ(pedidos[0].header("SOAPAction"), "\"" + servico + "\"");
+  EXPECT_NE(pedidos[0].body.find("<nfeCabecMsg xmlns=\"" + servico + "\"><cUF>51</cUF><versaoDados>2.00"
+                                 "</versaoDados></nfeCabecMsg>"),
+            std::string::npos)
+      << pedidos[0].body;
+  // Only layout 4.00 nests Mato Grosso's message.
+  EXPECT_EQ(pedidos[0].checks.bodyElement, "nfeDadosMsg");
+}
+
 TEST_F(CadastroContraSefaz, AnyOtherStatusOrAnUnreadableReplyIsAFailedRun) {
   TratarErros();
   auto& s = ws().ConsultaCadastro();
