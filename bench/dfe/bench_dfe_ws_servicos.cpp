@@ -126,7 +126,7 @@ std::string respostaDistribuicao(int documentos, int itens) {
          "</nfeDistDFeInteresseResult></nfeDistDFeInteresseResponse></soap:Body></soap:Envelope>";
 }
 
-bool executar(const std::string& nome, FyxoNFe& nfe, WebServices& ws, const Opcoes& op) {
+bool executar(const std::string& nome, WebServices& ws, const Opcoes& op) {
   if (nome == "void") {
     auto& s = ws.Inutilizacao();
     try {
@@ -163,7 +163,6 @@ bool executar(const std::string& nome, FyxoNFe& nfe, WebServices& ws, const Opco
   s.ultNSU = valor(op, "--ult-nsu");
   s.NSU = valor(op, "--nsu");
   s.chNFe = valor(op, "--key");
-  (void)nfe;
   return s.Executar();
 }
 
@@ -226,7 +225,7 @@ int ModoWsDocumentos(const std::string& nome, FyxoNFe& nfe, const Opcoes& op) {
   try {
     for (int i = 0; i < repeticoes; ++i) {
       const auto inicio = std::chrono::steady_clock::now();
-      resultado = executar(nome, nfe, ws, op);
+      resultado = executar(nome, ws, op);
       tempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count());
     }
   } catch (const std::exception& e) {
