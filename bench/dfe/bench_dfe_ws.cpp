@@ -7,6 +7,7 @@
 //   event also takes --ini FILE [--cce]: the event batch as INI (every event a correction letter
 //   with --cce), sent with its idLote; after the service's fields one line per event:
 //   evento=ID cStat=N xMotivo=TEXT nProt=N arquivo=PATH (arquivo empty when no file was written).
+//   void, registry, csc and dist: bench_dfe_ws_servicos.cpp.
 // Prints the service's result fields as Name=value lines, then Msg= (CR LF written as \n).
 // Exit status 0 when Executar returned true, 1 when false, 2 when it raised.
 
@@ -22,6 +23,7 @@
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/webservices/security/dfe_ssl_componente.h"
 #include "fiscal/webservices/services/web_services.h"
+#include "bench_dfe_ws_servicos.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ std::string lerArquivoWs(const std::string& caminho) {
 
 int modoWs(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: bench_dfe ws status|raw|event [options]\n";
+    std::cerr << "usage: bench_dfe ws status|raw|event|void|registry|csc|dist [options]\n";
     return 2;
   }
   const std::string servicoNome = argv[2];
@@ -119,6 +121,7 @@ int modoWs(int argc, char** argv) {
     return 2;
   }
 
+  if (EhServicoWsDocumentos(servicoNome)) return ModoWsDocumentos(servicoNome, nfe, op);
   auto& ws = dynamic_cast<WebServices&>(*nfe.WebServices());
   auto& lote = *dynamic_cast<EventoNFe*>(nfe.EventoNFe());
   if (servicoNome == "event") {
