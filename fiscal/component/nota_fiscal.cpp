@@ -213,12 +213,25 @@ bool NotaFiscal::VerificarAssinatura() {
 
 bool NotaFiscal::LerXML(const std::string& AXML) {
   SetXMLOriginal(AXML);
+  lerTexto();
+  return true;
+}
+
+void NotaFiscal::lerXMLDoTexto(std::string_view pedaco) {
+  FXMLOriginal.clear();
+  FXMLOriginal.reserve(kDeclaracaoUTF8.size() + pedaco.size());
+  FXMLOriginal.append(kDeclaracaoUTF8).append(pedaco);
+  if (contemAssinatura(pedaco)) FXMLAssinado = FXMLOriginal;
+  else FXMLAssinado.clear();
+  lerTexto();
+}
+
+void NotaFiscal::lerTexto() {
   // The XML entities stay for the reader, which decodes each value once: decoding them here
   // would turn an escaped "<" of a product name into markup. Only the HTML names of accented
   // letters, which XML does not know, are replaced.
   FNFeR.Leitor.setArquivo(DecodificarEntidadesHTMLForaDoXML(FXMLOriginal));
   FNFeR.LerXml();
-  return true;
 }
 
 // ---- file names ----

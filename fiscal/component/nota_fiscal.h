@@ -9,6 +9,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fiscal/nfe/nfe.h"
@@ -97,6 +98,10 @@ class NotaFiscal {
   FyxoNFe& Componente() const;
 
  private:
+  friend class NotasFiscais;
+  // LerXML of a piece of a text the collection already holds as UTF-8 without declaration.
+  void lerXMLDoTexto(std::string_view pedaco);
+  void lerTexto();
   // GerarXML and GerarTXT: the writer run with the settings copied in.
   void gerar(bool txt);
   std::string textoParaValidar() const;

@@ -1,5 +1,7 @@
 #include "fiscal/component/notas_fiscais.h"
 
+#include <string.h>
+
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -41,15 +43,25 @@ class Proxima {
   size_t aPartirDe(size_t de) {
     if (buscado_ && (pos_ == std::string_view::npos || pos_ >= de)) return pos_;
     buscado_ = true;
-    pos_ = texto_.find(alvo_, de);
+    pos_ = procurar(de);
     // "<NFe" must open the NFe element itself, not "<NFeDFe" or another name it begins.
     while (inicioDeElemento_ && pos_ != std::string_view::npos) {
       const size_t depois = pos_ + alvo_.size();
       if (depois >= texto_.size() || ehBranco(texto_[depois]) || texto_[depois] == '>' || texto_[depois] == '/') break;
-      pos_ = texto_.find(alvo_, pos_ + 1);
+      pos_ = procurar(pos_ + 1);
     }
     return pos_;
   }
+
+ private:
+  // memmem skips the many "<" of the markup that a search by first character stops at.
+  size_t procurar(size_t de) const {
+    if (de >= texto_.size()) return std::string_view::npos;
+    const void* achado = memmem(texto_.data() + de, texto_.size() - de, alvo_.data(), alvo_.size());
+    return achado ? static_cast<size_t>(static_cast<const char*>(achado) - texto_.data()) : std::string_view::npos;
+  }
+
+ public:
 
  private:
   std::string_view texto_;
@@ -143,10 +155,10 @@ int NotasFiscais::carregarTexto(const std::string& texto, bool AGerarNFe) {
       if (w1 != std::string_view::npos && w1 < proxima) fim = w1 + 10;
       else if (w2 != std::string_view::npos && w2 < proxima) fim = w2 + 10;
 
-      const std::string pedaco(t.substr(p, fim - p));
+      const std::string_view pedaco = t.substr(p, fim - p);
       p = pularBrancos(t, fim);
       NotaFiscal& nota = Add();
-      nota.LerXML(pedaco);
+      nota.lerXMLDoTexto(pedaco);
       if (AGerarNFe) nota.GerarXML();
     }
   } catch (...) {
