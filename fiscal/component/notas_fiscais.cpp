@@ -26,6 +26,11 @@ constexpr std::streamoff kTamanhoMaximoTexto = 512LL * 1024 * 1024;
   throw EFyxoNFeException("Arquivo grande demais para carregar: " + origem);
 }
 
+// The most notes one text adds. Even an empty note takes some kilobytes in memory (its tree,
+// writer and reader), so a text of many tiny notes would take memory far beyond its size; real
+// files hold one note, a batch at most 50, a month's file some thousands.
+constexpr size_t kMaximoNotasPorTexto = 10000;
+
 bool ehBranco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 size_t pularBrancos(std::string_view texto, size_t p) {
@@ -155,6 +160,9 @@ int NotasFiscais::carregarTexto(const std::string& texto, bool AGerarNFe) {
       if (w1 != std::string_view::npos && w1 < proxima) fim = w1 + 10;
       else if (w2 != std::string_view::npos && w2 < proxima) fim = w2 + 10;
 
+      if (FItens.size() - antes >= kMaximoNotasPorTexto)
+        throw EFyxoNFeException("Texto com mais de " + std::to_string(kMaximoNotasPorTexto) +
+                                " notas: carregue-o em partes");
       const std::string_view pedaco = t.substr(p, fim - p);
       p = pularBrancos(t, fim);
       NotaFiscal& nota = Add();

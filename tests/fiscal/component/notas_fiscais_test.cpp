@@ -130,6 +130,18 @@ TEST_F(NotasFiscaisTest, ANoteCutShortRaisesAndLeavesNoNoteOfItsText) {
   EXPECT_EQ(notas.Count(), 1);
 }
 
+TEST_F(NotasFiscaisTest, ATextOfTooManyNotesIsRefusedWhole) {
+  const std::string minima =
+      "<NFe><infNFe versao=\"4.00\" Id=\"NFe35240511222333000181550010000000011100000014\"></infNFe></NFe>";
+  std::string texto;
+  for (int i = 0; i < 10001; ++i) texto += minima;
+  EXPECT_EQ(mensagemDe([&] { nfe.NotasFiscais().LoadFromString(texto); }),
+            "Texto com mais de 10000 notas: carregue-o em partes");
+  EXPECT_EQ(nfe.NotasFiscais().Count(), 0);
+  EXPECT_TRUE(nfe.NotasFiscais().LoadFromString(texto.substr(0, minima.size() * 3)));
+  EXPECT_EQ(nfe.NotasFiscais().Count(), 3);
+}
+
 TEST_F(NotasFiscaisTest, AnUnreadableFileRaisesWithItsName) {
   const std::string arquivo = (raiz / "nao-existe.xml").string();
   EXPECT_EQ(mensagemDe([&] { nfe.NotasFiscais().LoadFromFile(arquivo); }),
