@@ -26,16 +26,24 @@ class CupsRawChannel : public PortChannel {
       ~Closer() { httpClose(h); }
     } closer{http};
 
-    const int job = cupsCreateJob(http, queue_.c_str(), "Vondrel", 0, nullptr);
-    if (job <= 0) throw PortError(failure("Erro ao criar o trabalho de impressão"));
-    if (cupsStartDocument(http, queue_.c_str(), job, "Vondrel", CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
+    // One Print-Job request carries the document: the queue prints it as it came.
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     queue_.c_str());
+    const std::string resource = "/printers/" + queue_;
+    ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "Vondrel");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_RAW);
+    // The length covers the request and the document after it.
+    http_status_t st = cupsSendRequest(http, request, resource.c_str(), ippLength(request) + bytes.size());
+    if (st == HTTP_STATUS_CONTINUE && !bytes.empty()) st = cupsWriteRequestData(http, bytes.data(), bytes.size());
+    ipp_t* reply = st == HTTP_STATUS_CONTINUE ? cupsGetResponse(http, resource.c_str()) : nullptr;
+    ippDelete(request);
+    ippDelete(reply);
+    if (st != HTTP_STATUS_CONTINUE || !reply || cupsLastError() > IPP_STATUS_OK_CONFLICTING)
       throw PortError(failure("Erro ao enviar o trabalho de impressão"));
-    if (!bytes.empty() && cupsWriteRequestData(http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
-      cupsFinishDocument(http, queue_.c_str());
-      throw PortError(failure("Erro ao enviar o trabalho de impressão"));
-    }
-    if (cupsFinishDocument(http, queue_.c_str()) > IPP_STATUS_OK_CONFLICTING)
-      throw PortError(failure("Erro ao concluir o trabalho de impressão"));
   }
 
   std::string read(int, int, std::optional<uint8_t>) override {
