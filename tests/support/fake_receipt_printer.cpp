@@ -205,3 +205,12 @@ bool FakeSerialPrinter::waitForBytes(size_t n) const {
 }
 
 }  // namespace testsupport
+
+namespace testsupport {
+
+bool FakeSerialPrinter::waitForPart(const std::string& part) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, kWait, [&] { return received_.find(part) != std::string::npos; });
+}
+
+}  // namespace testsupport

@@ -73,6 +73,8 @@ class FakeSerialPrinter {
   std::string received() const;
   // Waits (at most five seconds) until at least `n` bytes were received.
   bool waitForBytes(size_t n) const;
+  // Waits (at most five seconds) until the bytes received hold `part`.
+  bool waitForPart(const std::string& part) const;
 
  private:
   void serve();
