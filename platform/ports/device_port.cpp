@@ -52,6 +52,7 @@ void DevicePort::setPort(std::string port) {
   if (port == port_) return;
   close();
   port_ = std::move(port);
+  kind_ = kindOf(port_);
 }
 
 PortKind DevicePort::kindOf(std::string_view port) {
@@ -79,6 +80,7 @@ std::string DevicePort::devicePath(std::string_view port) {
 
 void DevicePort::open() {
   if (open_) return;
+  kind_ = kindOf(port_);
   const std::string path = devicePath(port_);
   switch (kind()) {
     case PortKind::None:

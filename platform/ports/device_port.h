@@ -74,7 +74,8 @@ class DevicePort {
   const std::string& port() const { return port_; }
   // A new name closes the port first.
   void setPort(std::string port);
-  PortKind kind() const { return kindOf(port_); }
+  // Deduced when the name is set and again at each opening (a device may appear after the name).
+  PortKind kind() const { return kind_; }
   static PortKind kindOf(std::string_view port);
   // The device file a serial, parallel or USB name stands for ("COM3" -> /dev/ttyS2).
   static std::string devicePath(std::string_view port);
@@ -111,6 +112,7 @@ class DevicePort {
 
   Sleeper& sleeper_;
   std::string port_;
+  PortKind kind_ = PortKind::None;
   bool open_ = false;
   std::unique_ptr<PortChannel> channel_;
   int timeoutMs_ = 3000;

@@ -93,7 +93,9 @@ FyxoPosPonto LerPontoCheque(std::string_view texto) {
 
 std::string_view FyxoPosCheques::TextoPadrao() { return kTextoPadrao; }
 
-FyxoPosCheques::FyxoPosCheques() : fileName_((platform::paths::installFolder() / "FyxoPosCheque.ini").string()) {}
+FyxoPosCheques::FyxoPosCheques(const std::filesystem::path& pastaPrograma)
+    : fileName_(((pastaPrograma.empty() ? platform::paths::installFolder() : pastaPrograma) / "FyxoPosCheque.ini")
+                    .string()) {}
 
 void FyxoPosCheques::limpar() {
   itens_.clear();

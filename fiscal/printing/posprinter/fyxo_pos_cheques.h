@@ -28,8 +28,9 @@ struct FyxoPosCheque {
 
 class FyxoPosCheques {
  public:
-  // The layout file defaults to "FyxoPosCheque.ini" in the program's (install) folder.
-  FyxoPosCheques();
+  // The layout file defaults to "FyxoPosCheque.ini" in the program's folder (the install folder
+  // when none is given).
+  explicit FyxoPosCheques(const std::filesystem::path& pastaPrograma = {});
 
   // Reads the file, or the built-in table when the file is absent ("Erro ao carregar Posições de
   // Cheques" when neither can be read). A BancoPadrao without a layout becomes the first bank;

@@ -61,7 +61,8 @@ FyxoPosPrinter::FyxoPosPrinter(Dependencias d)
       proprio_(CriarComandos(ppTexto, ctx_, this)),
       comandos_(proprio_.get()),
       tradutor_(ctx_, *proprio_),
-      pipeline_(ctx_, tradutor_) {
+      pipeline_(ctx_, tradutor_),
+      cheques_(pastaPrograma_) {
   device_.setTimeoutMs(300);
   tradutor_.OnGravarLog = [this](const std::string& linha) { GravarLog(linha); };
   buffer_.aoMudar_ = [this] { aoMudarBuffer(); };
