@@ -34,7 +34,8 @@ int remainingMs(Clock::time_point deadline) {
 // until the count or the terminator within the time-out.
 class FdChannel : public PortChannel {
  public:
-  FdChannel(int fd, std::string port, bool readable) : fd_(fd), port_(std::move(port)), readable_(readable) {}
+  FdChannel(int fd, std::string port, bool readable, bool socket = false)
+      : fd_(fd), port_(std::move(port)), readable_(readable), socket_(socket) {}
   ~FdChannel() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -43,7 +44,10 @@ class FdChannel : public PortChannel {
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      // A printer that closed its connection is an error of this send, not a signal that ends
+      // the program.
+      const ssize_t n = socket_ ? ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL)
+                                : ::write(fd_, bytes.data() + done, bytes.size() - done);
       if (n > 0) {
         done += static_cast<size_t>(n);
         continue;
@@ -51,8 +55,11 @@ class FdChannel : public PortChannel {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
         throw PortError("Erro ao enviar dados para a porta " + port_ + ": " + reason(errno));
+      // Some devices report room they do not have: the time-out counts whatever poll says.
+      const int left = remainingMs(deadline);
+      if (left == 0) throw PortError("Tempo esgotado ao enviar dados para a porta " + port_);
       pollfd p{fd_, POLLOUT, 0};
-      const int r = ::poll(&p, 1, remainingMs(deadline));
+      const int r = ::poll(&p, 1, left);
       if (r == 0) throw PortError("Tempo esgotado ao enviar dados para a porta " + port_);
       if (r < 0 && errno != EINTR) throw PortError("Erro ao enviar dados para a porta " + port_ + ": " + reason(errno));
     }
@@ -121,6 +128,7 @@ class FdChannel : public PortChannel {
   int fd_;
   std::string port_;
   bool readable_;
+  bool socket_;
   std::string pending_;
 };
 
@@ -288,7 +296,7 @@ std::unique_ptr<PortChannel> openSerialChannel(const std::string& port, const st
 std::unique_ptr<PortChannel> openTcpChannel(const std::string& port, int timeoutMs) {
   const auto [host, service] = hostAndPort(port);
   if (host.empty()) throw PortError("Porta " + port + " sem endereço do servidor");
-  return std::make_unique<FdChannel>(connectWithin(host, service, timeoutMs), port, true);
+  return std::make_unique<FdChannel>(connectWithin(host, service, timeoutMs), port, true, true);
 }
 
 std::unique_ptr<PortChannel> openHookChannel(const std::string& port, const SerialSettings& settings,

@@ -159,6 +159,32 @@ TEST(DevicePort, ATcpPrinterThatRefusesOrStaysSilentIsNamedInTheError) {
   }
 }
 
+TEST(DevicePort, APrinterThatHangsUpMakesTheSendFailInsteadOfEndingTheProgram) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(s, 1), 0);
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  DevicePort d;
+  d.setPort("TCP:127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+  d.open();
+  ::close(::accept(s, nullptr, nullptr));
+  ::close(s);
+  bool falhou = false;
+  for (int i = 0; i < 50 && !falhou; ++i) {
+    try {
+      d.send(std::string(4096, 'x'));
+    } catch (const PortError& e) {
+      falhou = true;
+      EXPECT_NE(std::string(e.what()).find("Erro ao enviar dados para a porta TCP:127.0.0.1:"), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(falhou);
+}
+
 TEST(DevicePort, AnAnswerThatNeverEndsIsCutOff) {
   testsupport::FakeTcpPrinter printer;
   printer.answers().add("?", std::string(70 * 1024, 'x'));

@@ -138,6 +138,20 @@ TEST(FyxoPosPrinterHook, LibrariesThatAreMissingOrUnknownOrIncompleteAreRefused)
   }
 }
 
+TEST(FyxoPosPrinterHook, ALibraryThatCannotCreateItsPrinterOrOpenItsPortIsReported) {
+  ComponenteDeTeste c;
+  Elgin elgin(c.pasta.path());
+  elgin.lib.funcao<void (*)(int, int, int)>("FakeHprt_Configurar")(7, 0, 0);
+  c.p.SetPorta("DLL:ELGIN");
+  EXPECT_EQ(mensagem([&] { c.p.Ativar(); }), "Erro ao criar instância do Objeto da impressora ELGIN: 7");
+  elgin.lib.funcao<void (*)(int, int, int)>("FakeHprt_Configurar")(0, 1, 0);
+  EXPECT_EQ(mensagem([&] { c.p.Ativar(); }), "Erro ao Abrir porta USB da impressora ELGIN");
+  EXPECT_FALSE(c.p.Ativo());
+  elgin.lib.funcao<void (*)(int, int, int)>("FakeHprt_Configurar")(0, 0, 0);
+  c.p.Ativar();
+  EXPECT_TRUE(c.p.Hook()->Connected());
+}
+
 TEST(FyxoPosPrinterHook, TheEpsonLibraryAnswersStatusAndIdentificationItself) {
   ComponenteDeTeste c;
   Epson epson(c.pasta.path());

@@ -266,6 +266,33 @@ TEST(FyxoPosPrinter, ImprimirTagsPrintsTheHelpCondensedAndLiterallyThenCuts) {
   EXPECT_EQ(hex(saida.substr(saida.size() - 3)), "1D 56 00");
 }
 
+TEST(FyxoPosPrinter, PicturesAndStoredLogosAreLoggedAndSent) {
+  ComponenteDeTeste c;
+  const std::string arquivo = c.usarArquivo();
+  c.p.SetModelo(ppEscPosEpson);
+  c.p.Ativar();
+  c.p.Inicializar();
+  std::string antes = readFile(arquivo);
+  struct Caso {
+    std::function<void()> operacao;
+    std::string log, bytes;
+  };
+  for (const auto& caso : std::vector<Caso>{
+           {[&] { c.p.ImprimirLogo(49, 0, 2, 1); }, "ImprimirLogo( 49, 0, 2, 1 )", "1C 70 01 01"},
+           {[&] { c.p.ImprimirLogo(48, 49, -1, -1); }, "ImprimirLogo( 48, 49, -1, -1 )",
+            "1D 28 4C 06 00 30 45 30 31 02 01"},
+           {[&] { c.p.ApagarLogo(); }, "ApagarLogo( -1, -1 )", "1D 28 4C 04 00 30 42 30 31"},
+           {[&] { c.p.ImprimirImagemRasterStr(bytes("81"), 8, 1); }, "ImprimirImagemRasterStr( 1 bytes, 8, 1 )",
+            "1D 28 4C 0B 00 30 70 30 01 01 31 08 00 01 00 81 1D 28 4C 02 00 30 32"},
+       }) {
+    caso.operacao();
+    EXPECT_TRUE(c.registrou(caso.log)) << caso.log;
+    const std::string agora = readFile(arquivo);
+    EXPECT_EQ(hex(agora.substr(antes.size())), hex(bytes(caso.bytes))) << caso.log;
+    antes = agora;
+  }
+}
+
 TEST(FyxoPosPrinter, AnInvalidPictureFileIsOnlyLogged) {
   ComponenteDeTeste c;
   const std::string arquivo = c.usarArquivo();
