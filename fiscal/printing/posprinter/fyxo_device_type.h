@@ -10,6 +10,9 @@ namespace fiscal::printing {
 
 enum FyxoDeviceType { dtNenhum, dtFile, dtSerial, dtParallel, dtTCP, dtRawPrinter, dtHook, dtUSB, dtBlueTooth };
 
+static_assert(static_cast<int>(platform::ports::PortKind::Hook) == dtHook &&
+              static_cast<int>(platform::ports::PortKind::Bluetooth) == dtBlueTooth);
+
 inline FyxoDeviceType DeviceTypeDe(platform::ports::PortKind kind) {
   return static_cast<FyxoDeviceType>(static_cast<int>(kind));  // the two lists share their order
 }

@@ -38,11 +38,6 @@ void FyxoPosBuffer::Add(std::string linha) {
   if (aoMudar_) aoMudar_();
 }
 
-void FyxoPosBuffer::Insert(size_t posicao, std::string linha) {
-  linhas_.insert(linhas_.begin() + static_cast<std::ptrdiff_t>(std::min(posicao, linhas_.size())), std::move(linha));
-  if (aoMudar_) aoMudar_();
-}
-
 void FyxoPosBuffer::Clear() {
   linhas_.clear();
   if (aoMudar_) aoMudar_();

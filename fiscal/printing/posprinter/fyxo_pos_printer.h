@@ -32,7 +32,6 @@ enum FyxoPosOperacaoCheque { agcCancelado, agcConcluido, agcSleep, agcImpressao,
 class FyxoPosBuffer {
  public:
   void Add(std::string linha);
-  void Insert(size_t posicao, std::string linha);
   void Clear();
   size_t Count() const { return linhas_.size(); }
   const std::vector<std::string>& Linhas() const { return linhas_; }
