@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-liberation fonts-liberation2 poppler-utils xvfb xauth
   libp11-dev p11-kit-modules softhsm2 opensc
   cups-client
+  libcups2-dev
 )
 
 missing=()
