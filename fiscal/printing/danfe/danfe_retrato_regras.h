@@ -32,7 +32,7 @@ struct ColunasCodigo {
   int legendaCodigoAltura = 0;
   Legenda legendaDescricao;
 };
-inline constexpr int kDivisorNCM = 290;  // left edge of the "NCM / SH" column
+inline constexpr int kDivisorNCM = 232;  // left edge of the "NCM / SH" column
 ColunasCodigo colunasCodigo(int larguraCodProd, int divisorNCM = kDivisorNCM);
 
 // The quantity, unit value and total columns, with or without the discount column beside them.
