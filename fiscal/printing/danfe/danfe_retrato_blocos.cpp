@@ -123,7 +123,8 @@ void DanfeRetratoLayout::montarFaturaReal(BandReport& r) {
 void DanfeRetratoLayout::montarGrades(BandReport& r) {
   const double coluna = kLarguraLinha / 4.0;
   const auto grade = [&](Band& band, const char* titulo, int quantidade, int vagas,
-                         const std::vector<std::pair<double, double>>& campos, const std::vector<std::string>& legendas,
+                         const std::vector<std::pair<double, double>>& campos, const std::vector<Align>& alinhamentos,
+                         const std::vector<std::string>& legendas,
                          const std::function<std::vector<std::string>(int)>& valores,
                          const std::vector<std::string>& nomes) {
     const Grade g = retrato::grade(quantidade, vagas);
@@ -136,15 +137,14 @@ void DanfeRetratoLayout::montarGrades(BandReport& r) {
     for (int c = 0; c < 4; ++c)
       for (size_t k = 0; k < campos.size(); ++k)
         rotulo(band, band.name + "Legenda" + std::to_string(c) + "_" + std::to_string(k), c * coluna + campos[k].first,
-               kTopoQuadro + 1, campos[k].second, 8, legendas[k], kTagLegenda,
-               k + 1 == campos.size() ? Align::Right : Align::Left);
+               kTopoQuadro + 1, campos[k].second, 8, legendas[k], kTagLegenda, alinhamentos[k]);
     for (int i = 0; i < g.preenchidos; ++i) {
       const double x = (i % 4) * coluna;
       const double y = kTopoQuadro + 12 + 13 * (i / 4);
       const auto textos = valores(i);
       for (size_t k = 0; k < campos.size(); ++k)
         rotulo(band, nomes[k] + std::to_string(vagas == kSlotsPagamentos ? i : i + 1), x + campos[k].first, y,
-               campos[k].second, 12, textos[k], kTagValor, k + 1 == campos.size() ? Align::Right : Align::Left);
+               campos[k].second, 12, textos[k], kTagValor, alinhamentos[k]);
     }
     band.height = g.alturaBanda;
   };
@@ -153,8 +153,8 @@ void DanfeRetratoLayout::montarGrades(BandReport& r) {
   const auto& dups = n_.Cobr.Dup;
   dup.visible = dups.Count() > 0 && p_.ExibeCampoDuplicata;
   if (dup.visible)
-    grade(dup, "DUPLICATAS", dups.Count(), kSlotsDuplicatas, {{3, 62}, {66, 52}, {120, 62}},
-          {"Nº DUPLICATA", "VENC.", "VALOR"},
+    grade(dup, "DUPLICATAS", dups.Count(), kSlotsDuplicatas, {{3, 58}, {62, 60}, {123, 59}},
+          {Align::Left, Align::Centre, Align::Right}, {"Nº DUPLICATA", "VENC.", "VALOR"},
           [&](int i) {
             const auto& d = dups[i];
             return std::vector<std::string>{d.nDup, d.dVenc.isNull() ? "" : platform::formatDateTime("dd/mm/yyyy", d.dVenc),
@@ -165,7 +165,8 @@ void DanfeRetratoLayout::montarGrades(BandReport& r) {
   Band& pag = r.band("rlbPagamentoReal");
   pag.visible = p_.ExibeCampoDePagamento == eipQuadro && n_.pag.Count() > 0;
   if (pag.visible)
-    grade(pag, "PAGAMENTO", n_.pag.Count(), kSlotsPagamentos, {{3, 110}, {115, 67}}, {"DESCRIÇÃO", "VALOR"},
+    grade(pag, "PAGAMENTO", n_.pag.Count(), kSlotsPagamentos, {{3, 110}, {115, 67}},
+          {Align::Left, Align::Right}, {"DESCRIÇÃO", "VALOR"},
           [&](int i) {
             const auto& pg = n_.pag[i];
             return std::vector<std::string>{FormaPagamentoToDescricao(pg.tPag, pg.xPag), dinheiro(pg.vPag)};

@@ -42,8 +42,9 @@ inline platform::report::FontSpec fontePorTag(int tag) {
   }
 }
 
+// The street and its number; a number "0" (or none) is left out.
 inline std::string enderecoComNumero(const std::string& lgr, const std::string& nro) {
-  return std::string(platform::trimmed(lgr)) + (nro == "0" ? std::string() : ", " + nro);
+  return std::string(platform::trimmed(lgr)) + (nro.empty() || nro == "0" ? std::string() : ", " + nro);
 }
 
 }  // namespace fiscal::printing::retrato

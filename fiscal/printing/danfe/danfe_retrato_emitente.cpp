@@ -51,7 +51,7 @@ const std::unordered_set<std::string> kImpressosNoFormulario = {
     "rliCanhoto", "rliCanhoto1", "rliCanhoto2", "rliCanhoto3", "rllRecebemosDe", "rllResumo", "rllDataRecebimento",
     "rllIdentificacao2", "rllNFe", "rliCanhotoBarra", "rliCanhotoBarra1", "rliCanhotoBarra2", "rliCanhotoBarra3",
     "rllRecebemosDeBarra", "rllResumoBarra", "rllDataRecebimentoBarra", "rllIdentificacaoBarra", "rllNFeBarra",
-    "rliDivisao", "rllDANFE", "rllDocumento1", "rllDocumento2", "rllTipoEntrada", "rllTipoSaida", "rliEntradaSaida",
+    "rliDivisao", "rllDANFE", "rliDANFE", "rllDocumento1", "rllDocumento2", "rllTipoEntrada", "rllTipoSaida", "rliEntradaSaida",
     "rllIdentificacao", "rliLogo", "rlmEmitente", "rlmEndereco", "rliEmitente", "rllTituloChave", "rliChave",
 };
 

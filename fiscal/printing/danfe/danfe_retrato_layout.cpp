@@ -555,6 +555,8 @@ void DanfeRetratoLayout::montarItens(BandReport& r) {
     }
     if (c.legendaDuasLinhas && linhas.size() == 1) {
       linhas = fonts_.wrap(fonteLegenda, fonteLegenda.sizeInUnits(r.units), c.legenda, c.legendaLargura);
+      // A face too wide for two lines keeps the rest on the second, clipped at the column.
+      for (size_t i = 2; i < linhas.size(); ++i) linhas[1] += " " + linhas[i];
       if (linhas.size() > 2) linhas.resize(2);
     }
     if (!c.legendaDuasLinhas || linhas.size() < 2) linhas = {platform::replaceAll(c.legenda, "\n", " ")};
