@@ -1,6 +1,7 @@
 #include "platform/report/report_painter.h"
 
 #include <QPen>
+#include <QVarLengthArray>
 
 #include <cmath>
 
@@ -65,8 +66,24 @@ void ReportPainter::paint(QPainter& painter, const PreparedPage& page, const QRe
   const QPaintDevice* device = painter.device();
   const double fontDpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : dotsPerInch;
   const double unitsPer96 = page.units.perInch() / 96.0;
-  for (const DrawItem& it : page.items) {
+  const auto& items = page.items;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& it = items[i];
     if (it.kind == DrawItem::Kind::Band) continue;
+    // Neighbouring lines of one pen go out as one call: a page of item rows holds hundreds of
+    // column dividers, and each call of its own costs the PDF writer as much as a text.
+    if (it.kind == DrawItem::Kind::Line && it.clipRect.isNull()) {
+      QVarLengthArray<QLineF, 32> lines;
+      size_t j = i;
+      for (; j < items.size() && items[j].kind == DrawItem::Kind::Line && items[j].clipRect.isNull() &&
+             items[j].colour == it.colour && items[j].penWidth == it.penWidth;
+           ++j)
+        lines.append(QLineF(items[j].rect.topLeft(), items[j].rect.bottomRight()));
+      painter.setPen(QPen(it.colour, it.penWidth));
+      painter.drawLines(lines.constData(), static_cast<int>(lines.size()));
+      i = j - 1;
+      continue;
+    }
     if (!it.clipRect.isNull()) {
       painter.save();
       painter.setClipRect(it.clipRect, Qt::IntersectClip);
@@ -83,6 +100,7 @@ void ReportPainter::item(QPainter& painter, const DrawItem& it, double fontDpi, 
   switch (it.kind) {
     case DrawItem::Kind::Band: return;
     case DrawItem::Kind::Text: {
+      if (it.text.empty()) return;
       painter.setFont(fonts_.qfont(it.font, it.emSize, fontDpi));
       painter.setPen(it.colour);
       double x = it.rect.left();

@@ -583,8 +583,10 @@ void DanfeRetratoLayout::montarItens(BandReport& r) {
   itens.add(fundo);
   itens.add(Element::line("rliItemEsquerda", 0, 0, 0, itens.height));
   itens.add(Element::line("rliItemDireita", kLarguraLinha, 0, kLarguraLinha, itens.height));
-  for (const auto& c : colunas) {
+  // The dividers first, one run of lines the painter draws at once; then the values.
+  for (const auto& c : colunas)
     if (c.divisor > 0) itens.add(Element::line(c.valor + "Divisor", c.divisor, 0, c.divisor, itens.height));
+  for (const auto& c : colunas) {
     const FontSpec fonte = fontePorTag(kTagItem);
     itens.add(c.valor == "txtDescricao"
                   ? Element::memo(c.valor, c.valorEsquerda, 1, c.valorLargura, itens.height - 1, "", fonte)
