@@ -1,5 +1,6 @@
 #include "platform/report/report_painter.h"
 
+#include <QGlyphRun>
 #include <QPen>
 #include <QVarLengthArray>
 
@@ -101,7 +102,8 @@ void ReportPainter::item(QPainter& painter, const DrawItem& it, double fontDpi, 
     case DrawItem::Kind::Band: return;
     case DrawItem::Kind::Text: {
       if (it.text.empty()) return;
-      painter.setFont(fonts_.qfont(it.font, it.emSize, fontDpi));
+      const QFont font = fonts_.qfont(it.font, it.emSize, fontDpi);
+      painter.setFont(font);
       painter.setPen(it.colour);
       double x = it.rect.left();
       if (it.align == Align::Right) x = it.rect.right() - it.textWidth;
@@ -110,7 +112,9 @@ void ReportPainter::item(QPainter& painter, const DrawItem& it, double fontDpi, 
         painter.save();
         painter.setClipRect(it.rect, Qt::IntersectClip);
       }
-      painter.drawText(QPointF(x, it.rect.top() + it.ascent), QString::fromStdString(it.text));
+      const QPointF origin(x, it.rect.top() + it.ascent);
+      const QString text = QString::fromStdString(it.text);
+      if (!drawRun(painter, font, it.emSize, unitsPer96, origin, text)) painter.drawText(origin, text);
       if (it.clip) painter.restore();
       return;
     }
@@ -156,6 +160,49 @@ void ReportPainter::item(QPainter& painter, const DrawItem& it, double fontDpi, 
       if (it.modules) drawModules(painter, it);
       return;
   }
+}
+
+bool ReportPainter::drawRun(QPainter& painter, const QFont& font, double emSize, double unitsPer96, QPointF origin,
+                            const QString& text) const {
+  // The face is sized in pixels of 1/96 inch, whatever the report's unit: a face of a few pixels
+  // (a millimetre report) would reach the PDF writer as outlines instead of text.
+  const double pixels = emSize / unitsPer96;
+  auto key = std::make_pair(font.key(), pixels);
+  auto found = rawFonts_.find(key);
+  if (found == rawFonts_.end()) {
+    QFont sized = font;
+    sized.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
+    QRawFont raw = QRawFont::fromFont(sized);
+    if (raw.isValid()) raw.setPixelSize(pixels);
+    found = rawFonts_.emplace(std::move(key), raw).first;
+  }
+  const QRawFont& raw = found->second;
+  if (!raw.isValid()) return false;
+  const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+  if (glyphs.size() != text.size()) return false;
+  for (qsizetype i = 0; i < glyphs.size(); ++i)
+    if (glyphs[i] == 0 || text[i].isSurrogate() || text[i].category() == QChar::Mark_NonSpacing) return false;
+  const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+  QList<QPointF> positions(glyphs.size());
+  QPointF at(0, 0);
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    positions[i] = at;
+    at += advances[i];
+  }
+  QGlyphRun run;
+  run.setRawFont(raw);
+  run.setGlyphIndexes(glyphs);
+  run.setPositions(positions);
+  if (unitsPer96 == 1) {
+    painter.drawGlyphRun(origin, run);
+    return true;
+  }
+  painter.save();
+  painter.translate(origin);
+  painter.scale(unitsPer96, unitsPer96);
+  painter.drawGlyphRun(QPointF(0, 0), run);
+  painter.restore();
+  return true;
 }
 
 }  // namespace platform::report
