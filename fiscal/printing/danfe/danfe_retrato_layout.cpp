@@ -234,7 +234,6 @@ void DanfeRetratoLayout::criarCampos(BandReport& r) {
   r.addBand(BandKind::PageFooter, "rlbDadosAdicionais", 0);
   Band& dest = r.band("rlbDestinatario");
   Band& imp = r.band("rlbImposto");
-  Band& transp = r.band("rlbTransp");
   const struct { Band* band; double topo; Quadro quadro; } quadros[] = {
       {&emitente, kAlturaEmitente, natureza},
       {&dest, kTopoQuadro, quadroDestinatario(h)},
@@ -275,7 +274,6 @@ void DanfeRetratoLayout::criarCampos(BandReport& r) {
 
   for (const Fixo& f : kFixos)
     rotulo(r.band(f.banda), f.nome, f.x, f.y, f.largura, f.altura, f.texto, f.tag, f.alinhamento);
-  (void)transp;
 
   montarLogo(emitente);
 
