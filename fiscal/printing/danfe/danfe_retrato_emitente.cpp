@@ -139,13 +139,10 @@ void DanfeRetratoLayout::montarLogo(Band& emitente) {
     campo(emitente, Element::memo("rlmEndereco", 8, 80, 255, 25, "", endereco), 0).visible = false;
     return;
   }
-  Element* figura = nullptr;
-  Element* memoNome = nullptr;
-  Element* memoEndereco = nullptr;
   if (temLogo && p_.LogoemCima) {
-    figura = &emitente.add(Element::picture("rliLogo", 8, 16, 258, 42, logo));
-    memoNome = &campo(emitente, Element::memo("rlmEmitente", 8, 58, 255, 28, "", nome), kTagNome);
-    memoEndereco = &campo(emitente, Element::memo("rlmEndereco", 8, 80, 255, 25, "", endereco), 0);
+    emitente.add(Element::picture("rliLogo", 8, 16, 258, 42, logo));
+    campo(emitente, Element::memo("rlmEmitente", 8, 58, 255, 28, "", nome), kTagNome);
+    campo(emitente, Element::memo("rlmEndereco", 8, 80, 255, 25, "", endereco), 0);
   } else {
     // Beside the logo, or across the whole box without one. TamanhoLogo* size the logo and the
     // texts stand to its right.
@@ -153,23 +150,26 @@ void DanfeRetratoLayout::montarLogo(Band& emitente) {
     if (temLogo) {
       const double largura = p_.TamanhoLogoWidth > 0 ? std::min(p_.TamanhoLogoWidth, 200) : 90;
       const double altura = p_.TamanhoLogoHeight > 0 ? std::min(p_.TamanhoLogoHeight, 105) : 90;
-      figura = &emitente.add(Element::picture("rliLogo", 4, 14, largura, altura, logo));
+      emitente.add(Element::picture("rliLogo", 4, 14, largura, altura, logo));
       x = 4 + largura + 4;
     }
-    memoNome = &campo(emitente, Element::memo("rlmEmitente", x, 14, 296 - x, 28, "", nome), kTagNome);
-    memoEndereco =
-        &campo(emitente, Element::memo("rlmEndereco", x, 44, 296 - x, kAlturaEmitente - 44 - 15, "", endereco), 0);
+    campo(emitente, Element::memo("rlmEmitente", x, 14, 296 - x, 28, "", nome), kTagNome);
+    campo(emitente, Element::memo("rlmEndereco", x, 44, 296 - x, kAlturaEmitente - 44 - 15, "", endereco), 0);
   }
-  // Indents move each part right inside the box, its right edge kept.
-  const auto recuar = [](Element* e, int recuo) {
-    if (!e || recuo <= 0) return;
-    const double r = std::min<double>(recuo, e->width);
-    e->left += r;
-    e->width -= r;
+  // Indents move each part right inside the box, its right edge kept (the logo keeps its size).
+  const auto recuar = [&emitente](const char* nome, int recuo) {
+    if (recuo <= 0) return;
+    Element& e = emitente.element(nome);
+    const double r = std::min<double>(recuo, e.width);
+    e.left += r;
+    e.width -= r;
   };
-  if (figura && p_.RecuoLogo > 0) figura->left = std::min<double>(figura->left + p_.RecuoLogo, 296 - figura->width);
-  recuar(memoNome, p_.RecuoEmpresa);
-  recuar(memoEndereco, p_.RecuoEndereco);
+  recuar("rlmEmitente", p_.RecuoEmpresa);
+  recuar("rlmEndereco", p_.RecuoEndereco);
+  if (temLogo && p_.RecuoLogo > 0) {
+    Element& figura = emitente.element("rliLogo");
+    figura.left = std::min<double>(figura.left + p_.RecuoLogo, 296 - figura.width);
+  }
 }
 
 void DanfeRetratoLayout::aplicarFormularioContinuo(BandReport& r) {

@@ -198,8 +198,9 @@ TEST(DanfeRetratoLayout, TheLogoAboveOrFillingTheIssuerBox) {
   f.danfe.TamanhoLogoWidth = 120;
   f.danfe.TamanhoLogoHeight = 60;
   f.danfe.RecuoEmpresa = 10;
+  f.danfe.RecuoLogo = 6;
   const Pagina p = f.preparar(notaNFe(1))[0];
-  EXPECT_EQ(caixa(p.naBanda.at("rliLogo")), (std::vector<double>{4, 14, 120, 60}));
+  EXPECT_EQ(caixa(p.naBanda.at("rliLogo")), (std::vector<double>{4 + 6, 14, 120, 60}));
   EXPECT_DOUBLE_EQ(p.naBanda.at("rlmEmitente").left(), 4 + 120 + 4 + 10);
   EXPECT_DOUBLE_EQ(p.naBanda.at("rlmEndereco").left(), 4 + 120 + 4);
 }
