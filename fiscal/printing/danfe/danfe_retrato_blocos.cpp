@@ -48,7 +48,7 @@ void DanfeRetratoLayout::montarLocais(BandReport& r) {
       {1, 432, 80, "CEP", "CEP"},                      {1, 512, 190, "MUNICÍPIO", "Cidade"},
       {1, 702, 40, "UF", "UF"},
   };
-  const int h = p_.AltLinhaComun;
+  const int h = h_;
   for (const auto& l : locais) {
     Band& band = r.band(l.banda);
     band.visible = !l.local.xLgr.empty();
@@ -92,7 +92,7 @@ void DanfeRetratoLayout::montarFaturaReal(BandReport& r) {
     }
   }
   if (!band.visible) return;
-  const int h = p_.AltLinhaComun;
+  const int h = h_;
   rotulo(band, "rllTituloFatura", 0, 0, 300, 9, "FATURA", kTagTitulo);
   band.add(Element::filledRect("rliFundoFatura", 0, kTopoQuadro, kLarguraLinha, 10, kCinzaBarra));
   const Quadro q = quadroFatura(h);
@@ -178,7 +178,7 @@ void DanfeRetratoLayout::montarGrades(BandReport& r) {
 // one in a copy of that row one label height lower, the frame growing to hold them.
 void DanfeRetratoLayout::montarVolumes(BandReport& r) {
   Band& band = r.band("rlbTransp");
-  const int h = p_.AltLinhaComun;
+  const int h = h_;
   const auto& vols = n_.Transp.Vol;
   const int extras = std::max(0, vols.Count() - 1);
   const Quadro q = quadroTransporte(h, extras, static_cast<int>(kAlturaValor));
@@ -231,7 +231,7 @@ void DanfeRetratoLayout::montarISSQN(BandReport& r) {
                  (iss.vServ + iss.vBC + iss.vISS > platform::Currency() && !platform::trimmed(n_.Emit.IM).empty());
   if (!band.visible) return;
   rotulo(band, "rllTituloISSQN", 0, 0, 300, 9, "CÁLCULO DO ISSQN", kTagTitulo);
-  const int h = p_.AltLinhaComun;
+  const int h = h_;
   quadro(band, 1, h);
   const struct { double x, largura; const char* legenda; const char* nome; std::string valor; Align alinhamento; }
       celulas[] = {

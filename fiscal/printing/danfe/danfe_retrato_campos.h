@@ -23,6 +23,10 @@ inline constexpr double kAlturaObservacoes = 120;
 // The tallest the complementary memo grows to when it expands with its text: past it the footer
 // would crowd the items off page 1.
 inline constexpr double kAlturaObservacoesExpandida = 480;
+// Bounds of the row height and the code column the settings may ask for: a row holds its caption
+// and its value, and the code column leaves the description some room.
+inline constexpr int kAlturaLinhaMinima = 14, kAlturaLinhaMaxima = 120;
+inline constexpr int kLarguraCodigoMinima = 20, kLarguraCodigoMaxima = 200;
 inline const QColor kCinzaBarra(221, 221, 221);
 inline const QColor kCinzaDestaque(229, 229, 229);
 

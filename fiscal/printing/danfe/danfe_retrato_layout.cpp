@@ -150,7 +150,9 @@ FontSpec fonteDoPapel(int tag, FontSpec desenho, const Fonte& fonte) {
 DanfeRetratoLayout::DanfeRetratoLayout(const FyxoNFeDANFeRL& printer, const nfe::NFe& nfe,
                                        const fiscal::FyxoNFe* componente,
                                        const platform::report::FontTable& fonts, bool pdf)
-    : p_(printer), n_(nfe), componente_(componente), fonts_(fonts), pdf_(pdf) {}
+    : p_(printer), n_(nfe), componente_(componente), fonts_(fonts), pdf_(pdf),
+      h_(std::clamp(printer.AltLinhaComun, kAlturaLinhaMinima, kAlturaLinhaMaxima)),
+      larguraCodigo_(std::clamp(printer.LarguraCodProd, kLarguraCodigoMinima, kLarguraCodigoMaxima)) {}
 
 Element& DanfeRetratoLayout::campo(Band& band, Element e, int tag) {
   tags_[e.name] = tag;
@@ -165,7 +167,7 @@ Element& DanfeRetratoLayout::rotulo(Band& band, std::string nome, double x, doub
 
 void DanfeRetratoLayout::celula(Band& band, double topo, int linha, double x, double largura, const std::string& legenda,
                                 const std::string& valor, Align alinhamento, double recuoValor) {
-  const int h = p_.AltLinhaComun;
+  const int h = h_;
   const double y = topo + linha * h;
   if (x > 0) band.add(Element::line(valor + "Divisor", x, y, x, y + h));
   rotulo(band, valor == "rllProtocolo" ? "rllTituloProtocolo" : valor + "Titulo", x + 3, y + 1, largura - 6, 8, legenda,
@@ -202,7 +204,7 @@ void DanfeRetratoLayout::montar(BandReport& r) {
 }
 
 void DanfeRetratoLayout::criarCampos(BandReport& r) {
-  const int h = p_.AltLinhaComun;
+  const int h = h_;
   const auto natureza = quadroNatureza(h);
   if (p_.PosCanhoto != prRodape) {
     if (p_.PosCanhotoLayout == prlBarra)
@@ -494,8 +496,8 @@ Coluna entre(double divisor, double proximo, std::string legenda, std::string va
           duas,     std::move(valor),    alinhamento};
 }
 
-std::vector<Coluna> colunasItens(const FyxoNFeDANFeRL& p, const nfe::NFe& n) {
-  const auto cod = colunasCodigo(p.LarguraCodProd);
+std::vector<Coluna> colunasItens(const FyxoNFeDANFeRL& p, const nfe::NFe& n, int larguraCodigo) {
+  const auto cod = colunasCodigo(larguraCodigo);
   const bool desconto = p.ManterColunaDesconto(n.Total.ICMSTot.vDesc.toDouble());
   const auto val = colunasValores(desconto);
   const bool simples = n.Emit.CRT == crtSimplesNacional || n.Emit.CRT == crtMEI;
@@ -532,7 +534,7 @@ std::vector<Coluna> colunasItens(const FyxoNFeDANFeRL& p, const nfe::NFe& n) {
 }  // namespace
 
 void DanfeRetratoLayout::montarItens(BandReport& r) {
-  const auto colunas = colunasItens(p_, n_);
+  const auto colunas = colunasItens(p_, n_, larguraCodigo_);
   const bool temItens = n_.Det.Count() > 0;
 
   Band& cab = r.addBand(BandKind::ColumnHeader, "rlbCabecalhoItens", 42);

@@ -79,6 +79,9 @@ class DanfeRetratoLayout {
   const fiscal::FyxoNFe* componente_;
   const platform::report::FontTable& fonts_;
   bool pdf_;
+  // The row height and code column width of the settings, kept within what the page can show.
+  int h_;
+  int larguraCodigo_;
   int numItem_ = -1;
   std::unordered_map<std::string, int> tags_;
 };

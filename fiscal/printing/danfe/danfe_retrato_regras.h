@@ -11,7 +11,9 @@
 
 namespace fiscal::printing::retrato {
 
-// An item line is never lower than 12, so two lines of the 8-unit item font do not overlap.
+// An item line is never lower than 12, so two lines of the 8-unit item font do not overlap, nor
+// taller than a sixth of a page.
+inline constexpr int kAlturaLinhaItemMaxima = 180;
 int alturaLinhaItem(int espacoEntreProdutos);
 
 struct Legenda {

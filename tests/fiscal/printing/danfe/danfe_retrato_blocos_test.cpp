@@ -437,4 +437,23 @@ TEST(DanfeRetratoLayout, LaterPagesGiveTheFirstPageFootersRoomToTheItems) {
   EXPECT_GT(paginas[1].vezes.at("txtCodigo"), paginas[0].vezes.at("txtCodigo") + 10);
 }
 
+TEST(DanfeRetratoLayout, SettingsPastAnyRealOneKeepThePageWhole) {
+  const struct { const char* nome; int linha, codigo, espaco; double altura, largura; } casos[] = {
+      {"below the bounds", -5, -1, -3, 14, 20},
+      {"far above them", 100000, 5000, 100000, 120, 200},
+  };
+  for (const auto& c : casos) {
+    Fixture f;
+    f.danfe.AltLinhaComun = c.linha;
+    f.danfe.LarguraCodProd = c.codigo;
+    f.danfe.EspacoEntreProdutos = c.espaco;
+    const auto paginas = f.preparar(notaNFe(10));
+    ASSERT_FALSE(paginas.empty()) << c.nome;
+    EXPECT_LE(paginas.size(), 10u) << c.nome;
+    EXPECT_DOUBLE_EQ(paginas[0].naBanda.at("rlbImpostoQuadro").height(), 2 * c.altura + 1) << c.nome;
+    EXPECT_DOUBLE_EQ(paginas[0].naBanda.at("txtCodigo").width(), c.largura) << c.nome;
+    EXPECT_EQ(paginas[0]["rllNumNF1"], "Nº 000.001.234") << c.nome;
+  }
+}
+
 }  // namespace
