@@ -1,7 +1,7 @@
 #include "frontend/config/componente_fiscal.h"
 
 #include "fiscal/printing/danfe/fyxo_nfe_danfce_fortes.h"
-#include "fiscal/printing/danfe/fyxo_nfe_danfe_class.h"
+#include "fiscal/printing/danfe/fyxo_nfe_danfe_rl.h"
 #include "frontend/config/configuracao_fiscal.h"
 #include "frontend/config/pastas_fiscais.h"
 
@@ -16,7 +16,7 @@ std::unique_ptr<fiscal::DFeSSLFacade> FabricaServicosDaJanela::CriarSSL() {
 namespace {
 
 std::unique_ptr<fiscal::printing::FyxoDFeDANFeReport> impressoraDaClasse(ClasseDANFE classe) {
-  if (classe == ClasseDANFE::A4) return std::make_unique<fiscal::printing::FyxoNFeDANFEClass>();
+  if (classe == ClasseDANFE::A4) return std::make_unique<fiscal::printing::FyxoNFeDANFeRL>();
   auto recibo = std::make_unique<fiscal::printing::FyxoNFeDANFCeFortes>();
   recibo->SetTipoDANFE(fiscal::tiNFCe);
   return recibo;

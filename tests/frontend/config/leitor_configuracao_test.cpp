@@ -157,9 +157,9 @@ TEST_F(LeitorConfiguracao, DANFETypeAndLogoGoToTheLinkedPrinterAndTheReceiptPrin
     const char* classe;
     bool copia;
   } casos[] = {
-      {JanelaFiscal::CadNfe, "TFyxoNFeDANFEClass", false},
+      {JanelaFiscal::CadNfe, "TFyxoNFeDANFeRL", false},
       {JanelaFiscal::CadNFSe, "TFyxoNFeDANFCeFortes", true},
-      {JanelaFiscal::VisNFe, "TFyxoNFeDANFEClass", false},
+      {JanelaFiscal::VisNFe, "TFyxoNFeDANFeRL", false},
       {JanelaFiscal::VisNFCe, "TFyxoNFeDANFCeFortes", true},
       {JanelaFiscal::ConfigNfe, "TFyxoNFeDANFCeFortes", false},
   };
