@@ -1,5 +1,6 @@
 #include "app/dm_db.h"
 
+#include <QDateTime>
 #include <QSqlRecord>
 
 #include <sys/socket.h>
@@ -123,6 +124,63 @@ void DmDb::executarSql(const std::string& comando_sql) {
   gravaTrace(comando_sql);
   try {
     session_->exec(comando_sql);
+  } catch (const DbError& e) {
+    throw DbError(std::string("ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n") + e.what());
+  }
+}
+
+namespace {
+// A bound value as the statement's text would carry it.
+std::string literalSql(const QVariant& v) {
+  if (v.isNull()) return "NULL";
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return platform::replaceAll(platform::floatToStr(v.toDouble()), ",", ".");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+      return v.toString().toStdString();
+    case QMetaType::Bool:
+      return v.toBool() ? "1" : "0";
+    case QMetaType::QDate:
+      return "'" + v.toDate().toString("yyyy-MM-dd").toStdString() + "'";
+    case QMetaType::QDateTime:
+      return "'" + v.toDateTime().toString("yyyy-MM-dd hh:mm:ss").toStdString() + "'";
+    default:
+      return FunctionsU::Aspas(v.toString().toStdString());
+  }
+}
+
+// The statement with each `?` outside quoted text replaced by its value's literal.
+std::string comValores(const std::string& sql, const std::vector<QVariant>& valores) {
+  std::string out;
+  size_t k = 0;
+  char aspa = 0;
+  for (size_t i = 0; i < sql.size(); ++i) {
+    const char c = sql[i];
+    if (aspa) {
+      out += c;
+      if (c == '\\' && i + 1 < sql.size()) out += sql[++i];
+      else if (c == aspa) aspa = 0;
+    } else if (c == '\'' || c == '"' || c == '`') {
+      aspa = c;
+      out += c;
+    } else if (c == '?' && k < valores.size()) {
+      out += literalSql(valores[k++]);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+void DmDb::executarSql(const std::string& comando_sql, const std::vector<QVariant>& valores) {
+  gravaTrace(comValores(comando_sql, valores));
+  try {
+    session_->execBound(comando_sql, valores);
   } catch (const DbError& e) {
     throw DbError(std::string("ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n") + e.what());
   }

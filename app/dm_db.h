@@ -52,6 +52,10 @@ class DmDb {
   // "qry.txt" of the install folder (overwritten each time; if it cannot be written the statement
   // is not run and the file error is raised).
   void executarSql(const std::string& comando_sql);
+  // The same for a statement with `?` marks: the values travel bound, never inside the text, and
+  // the trace holds the statement as it would read with them written in (numbers with a point,
+  // dates 'yyyy-mm-dd', text quoted by Aspas, NULL for none).
+  void executarSql(const std::string& comando_sql, const std::vector<QVariant>& valores);
   // Next AUTO_INCREMENT value of a table (the name in any case).
   int GetAutoIncremento(const std::string& tabela);
   // First column of the first row as text; empty when there is no row.

@@ -16,9 +16,11 @@
 #include "app/dm_emitente.h"
 #include "app/dm_financeiro.h"
 #include "app/dm_usuario.h"
+#include "app/finance/finance_windows.h"
 #include "app/frm_principal.h"
 #include "app/frm_principal_view.h"
 #include "app/frm_splash.h"
+#include "app/labels/labels_windows.h"
 #include "app/notes/dm_nota.h"
 #include "app/notes/notes_windows.h"
 #include "app/notes/recibo_impresso.h"
@@ -119,6 +121,8 @@ int main(int argc, char** argv) {
   registrarJanelasAdmin(janelas, ctx);
   registrarJanelasCadastros(janelas, ctx);
   registrarJanelasNotas(janelas, ctx);
+  registrarJanelasFinanceiro(janelas, ctx);
+  registrarJanelasEtiquetas(janelas, ctx);
   frontend::FabricaComponenteFiscal componentesFiscais(*dmDb);
   FiscalContext fiscalCtx{ctx, *dmNFE, componentesFiscais};
   registrarJanelasFiscais(janelas, fiscalCtx);

@@ -13,6 +13,8 @@ PACKAGES=(
   libzxing-dev nlohmann-json3-dev libsimpleini-dev
   fonts-liberation fonts-liberation2 poppler-utils xvfb xauth
   libp11-dev p11-kit-modules softhsm2 opensc
+  cups-client
+  libcups2-dev
 )
 
 missing=()

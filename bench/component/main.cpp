@@ -5,6 +5,7 @@
 //   addr                  web-service address lookups of a new NF-e component
 //   qrcode                NFC-e QR-code texts and consultation addresses
 //   contingencia          contingency keys of NF-e files
+//   load                  notes loaded from XML files into the notes collection
 // Results go to stdout, timings to stderr.
 
 #include <iostream>
@@ -28,6 +29,7 @@ constexpr ModeEntry kModes[] = {
     {"addr", bench::addrMode},
     {"qrcode", bench::qrcodeMode},
     {"contingencia", bench::contingenciaMode},
+    {"load", bench::loadMode},
 };
 
 }  // namespace

@@ -23,5 +23,7 @@ int addrMode(std::span<char*> args, std::ostream& out, std::ostream& err);
 int qrcodeMode(std::span<char*> args, std::ostream& out, std::ostream& err);
 // contingencia FILE...
 int contingenciaMode(std::span<char*> args, std::ostream& out, std::ostream& err);
+// load [--gerar] [--repeat N] [--out DIR] PATH...
+int loadMode(std::span<char*> args, std::ostream& out, std::ostream& err);
 
 }  // namespace bench

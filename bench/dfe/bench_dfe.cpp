@@ -19,7 +19,7 @@
 //       the facade's Enviar (HTTPGet without --body): the reply body to standard output,
 //       "http=CODE internal=CODE" to standard error; with --repeat, N sends and a last line
 //       "per request MS" (the mean after the first, which opens the connection).
-//   ws status|raw [options]
+//   ws status|raw|event [options]
 //       one service of the NF-e component against any address table (bench_dfe_ws.cpp).
 //   certs [--pkcs11 [MODULE]]
 //       the tokens' certificates, one tab-separated line each.

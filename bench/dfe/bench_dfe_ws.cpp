@@ -4,6 +4,10 @@
 //      (--pfx FILE --password TEXT | --pkcs11 [MODULE] --pin PIN --serial HEX) [--ca FILE] [--insecure]
 //      [--schemas DIR] [--save DIR] [--timeout MS] [--repeat N]
 //   raw also takes --url URL --action TEXT --xml FILE and prints RetWS.
+//   event also takes --ini FILE [--cce]: the event batch as INI (every event a correction letter
+//   with --cce), sent with its idLote; after the service's fields one line per event:
+//   evento=ID cStat=N xMotivo=TEXT nProt=N arquivo=PATH (arquivo empty when no file was written).
+//   void, registry, csc and dist: bench_dfe_ws_servicos.cpp.
 // Prints the service's result fields as Name=value lines, then Msg= (CR LF written as \n).
 // Exit status 0 when Executar returned true, 1 when false, 2 when it raised.
 
@@ -19,6 +23,7 @@
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/webservices/security/dfe_ssl_componente.h"
 #include "fiscal/webservices/services/web_services.h"
+#include "bench_dfe_ws_servicos.h"
 #include "opcoes_token.h"
 
 namespace {
@@ -61,18 +66,21 @@ std::string lerArquivoWs(const std::string& caminho) {
 
 int modoWs(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: bench_dfe ws status|raw [options]\n";
+    std::cerr << "usage: bench_dfe ws status|raw|event|void|registry|csc|dist [options]\n";
     return 2;
   }
   const std::string servicoNome = argv[2];
   std::map<std::string, std::string> op;
   bool inseguro = false;
+  bool cartaCorrecao = false;
   for (int i = 3; i < argc; ++i) {
     std::string s = argv[i];
     if (s == "--insecure") {
       inseguro = true;
     } else if (s == "--pkcs11") {
       op[s] = i + 1 < argc && bench::ehModuloPkcs11(argv[i + 1]) ? argv[++i] : "-";
+    } else if (s == "--cce") {
+      cartaCorrecao = true;
     } else if (s.rfind("--", 0) == 0 && i + 1 < argc) {
       op[s] = argv[++i];
     } else {
@@ -122,7 +130,20 @@ int modoWs(int argc, char** argv) {
     return 2;
   }
 
+  if (EhServicoWsDocumentos(servicoNome)) return ModoWsDocumentos(servicoNome, nfe, op);
   auto& ws = dynamic_cast<WebServices&>(*nfe.WebServices());
+  auto& lote = *dynamic_cast<EventoNFe*>(nfe.EventoNFe());
+  if (servicoNome == "event") {
+    try {
+      lote.LerFromIni(valor("--ini"), cartaCorrecao);
+      // The INI carries no environment: the settings' one, as the component's event call sets it.
+      for (auto& e : lote.Evento) e.InfEvento.tpAmb = conf.WebServices().Ambiente();
+      ws.EnvEvento().idLote = lote.idLote;
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << '\n';
+      return 2;
+    }
+  }
   const int repeticoes = std::max(1, std::stoi(valor("--repeat", "1")));
   std::vector<double> tempos;
   bool resultado = false;
@@ -137,6 +158,8 @@ int modoWs(int argc, char** argv) {
         envio.SoapActionEnvio = valor("--action");
         envio.XMLEnvio = lerArquivoWs(valor("--xml"));
         resultado = envio.Executar();
+      } else if (servicoNome == "event") {
+        resultado = ws.EnvEvento().Executar();
       } else {
         std::cerr << "unknown service " << servicoNome << '\n';
         return 2;
@@ -155,6 +178,15 @@ int modoWs(int argc, char** argv) {
               << "\ndhRecbto=" << dataHora(s.dhRecbto) << "\nTMed=" << s.TMed
               << "\ndhRetorno=" << dataHora(s.dhRetorno) << "\nxObs=" << s.xObs << "\nMsg=" << linhaUnica(s.Msg)
               << '\n';
+  } else if (servicoNome == "event") {
+    auto& s = ws.EnvEvento();
+    std::cout << "idLote=" << s.idLote << "\ntpAmb=" << TpAmbToStr(s.TpAmb()) << "\ncStat=" << s.cStat()
+              << "\nxMotivo=" << s.xMotivo() << "\nMsg=" << linhaUnica(s.Msg) << '\n';
+    for (const auto& e : lote.Evento) {
+      const auto& r = e.RetInfEvento;
+      std::cout << "evento=" << e.InfEvento.id << " cStat=" << r.cStat << " xMotivo=" << linhaUnica(r.xMotivo)
+                << " nProt=" << r.nProt << " arquivo=" << r.NomeArquivo << '\n';
+    }
   } else {
     auto& s = ws.EnvioWebService();
     std::cout << "Versao=" << s.Versao() << "\nRetWS=" << linhaUnica(s.RetWS) << "\nMsg=" << linhaUnica(s.Msg) << '\n';

@@ -26,6 +26,12 @@ int main(int argc, char** argv) {
       {"year", &modoYear},
       {"report", &modoReport},
       {"delete-note", &modoDeleteNote},
+      {"finance", &modoFinance},
+      {"pay", &modoPay},
+      {"person-finance", &modoPersonFinance},
+      {"cash", &modoCash},
+      {"labels", &modoLabels},
+      {"cheques", &modoCheques},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

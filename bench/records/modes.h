@@ -13,6 +13,12 @@ int modoReceipt(const std::vector<std::string>& args);
 int modoYear(const std::vector<std::string>& args);
 int modoReport(const std::vector<std::string>& args);
 int modoDeleteNote(const std::vector<std::string>& args);
+int modoFinance(const std::vector<std::string>& args);
+int modoPay(const std::vector<std::string>& args);
+int modoPersonFinance(const std::vector<std::string>& args);
+int modoCash(const std::vector<std::string>& args);
+int modoLabels(const std::vector<std::string>& args);
+int modoCheques(const std::vector<std::string>& args);
 
 class DmDb;
 // Adds active products with stock rows (as the products mode makes them) until there are `n`.

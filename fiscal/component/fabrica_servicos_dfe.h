@@ -7,31 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "fiscal/component/servicos_nfe.h"
 #include "fiscal/component/settings/dfe_ssl_facade.h"
 
 namespace fiscal {
 
 class FyxoNFe;
-
-// What the NF-e component owns of the web-service side, each behind its own small interface: the
-// correction-letter holder, the event batch, the number-voiding request and the services
-// container. The web-service side derives its classes from these.
-class CartaCorrecaoNFe {
- public:
-  virtual ~CartaCorrecaoNFe() = default;
-};
-class EventoNFeLote {
- public:
-  virtual ~EventoNFeLote() = default;
-};
-class InutNFeRequisicao {
- public:
-  virtual ~InutNFeRequisicao() = default;
-};
-class WebServicesNFe {
- public:
-  virtual ~WebServicesNFe() = default;
-};
 
 class FabricaServicosDFe {
  public:

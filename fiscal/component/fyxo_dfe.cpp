@@ -6,6 +6,7 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "fiscal/component/xml_utf8.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "platform/atomic_file_writer.h"
 #include "platform/codepage.h"
@@ -16,27 +17,6 @@ namespace fiscal {
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-
-// A text declares UTF-8 when, within its first 50 characters in lower case, "encoding" occurs
-// and "utf-8" after it.
-bool declaraUTF8(const std::string& texto) {
-  const std::string inicio = platform::lower(texto.substr(0, 50));
-  const size_t enc = inicio.find("encoding");
-  return enc != std::string::npos && inicio.find("utf-8", enc) != std::string::npos;
-}
-
-// The text without a leading XML declaration of its own (one that does not say UTF-8), so the
-// UTF-8 one put in front is the only one.
-std::string semDeclaracao(const std::string& texto) {
-  size_t i = 0;
-  while (i < texto.size() && (texto[i] == ' ' || texto[i] == '\t' || texto[i] == '\r' || texto[i] == '\n')) ++i;
-  if (texto.compare(i, 5, "<?xml") != 0) return texto;
-  const size_t fim = texto.find("?>", i);
-  if (fim == std::string::npos) return texto;
-  return texto.substr(fim + 2);
-}
 
 // Tags out, text kept: the plain alternative of an HTML body.
 std::string semTagsHTML(const std::string& html) {
@@ -120,6 +100,24 @@ std::string FyxoDFe::WebServicesUF() const { return configuracoes_->WebServices(
 
 bool FyxoDFe::Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath,
                      bool ConteudoEhUTF8) {
+  return gravarBytes(NomeArquivo, aPath, [&] {
+    std::string texto = platform::replaceAll(ConteudoXML, "<-><->", "");
+    if (!DeclaraUTF8(texto)) {
+      // A declaration of its own that does not say UTF-8 is replaced, never doubled.
+      if (const size_t fim = FimDaDeclaracao(texto)) texto.erase(0, fim);
+      if (!ConteudoEhUTF8) texto = platform::cp1252ToUtf8(texto);
+      texto.insert(0, kDeclaracaoUTF8);
+    }
+    return texto;
+  });
+}
+
+bool FyxoDFe::GravarTexto(const std::string& NomeArquivo, const std::string& Bytes, const std::string& aPath) {
+  return gravarBytes(NomeArquivo, aPath, [&] { return Bytes; });
+}
+
+bool FyxoDFe::gravarBytes(const std::string& NomeArquivo, const std::string& aPath,
+                          const std::function<std::string()>& bytes) {
   try {
     const fs::path nome(NomeArquivo);
     const std::string arquivo = nome.filename().string();
@@ -130,14 +128,7 @@ bool FyxoDFe::Gravar(const std::string& NomeArquivo, const std::string& Conteudo
     if (pasta.empty()) pasta = configuracoes_->Arquivos().PathSalvar();
     pasta = comDelimitador(pasta);
 
-    std::string texto = platform::replaceAll(ConteudoXML, "<-><->", "");
-    if (!declaraUTF8(texto)) {
-      // A declaration of its own that does not say UTF-8 is replaced, never doubled.
-      texto = semDeclaracao(texto);
-      if (!ConteudoEhUTF8) texto = platform::cp1252ToUtf8(texto);
-      texto = kDeclaracaoUTF8 + texto;
-    }
-
+    const std::string texto = bytes();
     fs::create_directories(pasta);
     platform::AtomicFileWriter out(fs::path(pasta) / arquivo);
     out.write(texto);

@@ -76,6 +76,9 @@ class FyxoDFe : public platform::Linkable, public ConfiguracoesOwner, public Con
   // Writes a document to a file, whole or not at all; see the source for the folder and byte rules.
   bool Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath = {},
               bool ConteudoEhUTF8 = true);
+  // Writes the bytes as they are (no declaration, no conversion) by the same folder rules and
+  // error path: for the TXT forms of the notes.
+  bool GravarTexto(const std::string& NomeArquivo, const std::string& Bytes, const std::string& aPath = {});
 
   virtual void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
                            const std::vector<std::string>* sMensagem = nullptr,
@@ -123,6 +126,8 @@ class FyxoDFe : public platform::Linkable, public ConfiguracoesOwner, public Con
 
  private:
   static std::unique_ptr<fiscal::Configuracoes> CreateConfiguracoes(FyxoDFe& dono);
+  bool gravarBytes(const std::string& NomeArquivo, const std::string& aPath,
+                   const std::function<std::string()>& bytes);
   void lerDeParamsChave(const std::string& NomeSessao, const std::string& NomeServico, std::string& Valor,
                         double& Versao);
 

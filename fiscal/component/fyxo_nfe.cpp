@@ -9,6 +9,7 @@ FyxoNFe::FyxoNFe(FabricaServicosDFe* fabrica)
     : FyxoDFe(&FyxoNFe::CriarConfiguracoesNFe, fabrica) {
   // The facade took the base's (empty) namespace while the base was being made.
   SSL().setNameSpaceURI(GetNameSpaceURI());
+  notasFiscais_ = std::make_unique<fiscal::NotasFiscais>(*this);
   cartaCorrecao_ = Fabrica().CriarCartaCorrecao(*this);
   eventoNFe_ = Fabrica().CriarEventoNFe(*this);
   inutNFe_ = Fabrica().CriarInutNFe(*this);
@@ -18,6 +19,7 @@ FyxoNFe::FyxoNFe(FabricaServicosDFe* fabrica)
 FyxoNFe::~FyxoNFe() {
   SetDANFE(nullptr);
   // Freed in the order they were made, before the base's parts.
+  notasFiscais_.reset();
   cartaCorrecao_.reset();
   eventoNFe_.reset();
   inutNFe_.reset();
@@ -86,6 +88,11 @@ std::string FyxoNFe::GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, doubl
   if (!pasta.empty() && pasta.back() != '/' && pasta.back() != '\\') pasta += '/';
   return pasta + SchemaEventoToStr(ASchemaEventoNFe) + (ASchemaEventoNFe == schEnvEPEC ? GetNomeModeloDFe() : "") +
          "_v" + platform::formatFixed(VersaoServico, 2, '.') + ".xsd";
+}
+
+NotasCarregadas* FyxoNFe::Notas() const {
+  if (NotasCarregadas* fonte = notas_.get()) return fonte;
+  return notasFiscais_ && notasFiscais_->Count() > 0 ? notasFiscais_.get() : nullptr;
 }
 
 void FyxoNFe::SetStatus(TStatusFyxoNFe stNewStatus) {

@@ -30,7 +30,12 @@ constexpr Entidade Entidades[] = {
 };
 
 // The code point a reference body ("eacute", "#233", "#xE9") names; 0 when none.
-uint32_t codigoDe(std::string_view corpo) {
+uint32_t codigoDe(std::string_view corpo, bool foraDoXML) {
+  if (foraDoXML) {
+    if (corpo.empty() || corpo[0] == '#') return 0;
+    for (std::string_view xml : {"amp", "lt", "gt", "quot", "apos"})
+      if (corpo == xml) return 0;
+  }
   if (corpo.size() > 1 && corpo[0] == '#') {
     const bool hexa = corpo[1] == 'x' || corpo[1] == 'X';
     const std::string_view num = corpo.substr(hexa ? 2 : 1);
@@ -45,27 +50,34 @@ uint32_t codigoDe(std::string_view corpo) {
   return 0;
 }
 
-}  // namespace
-
-std::string DecodificarEntidadesHTML(std::string_view texto) {
+std::string decodificar(std::string_view texto, bool foraDoXML) {
   std::string out;
   out.reserve(texto.size());
-  for (size_t i = 0; i < texto.size(); ++i) {
-    if (texto[i] == '&') {
-      // The ";" is looked for only as far as the longest reference reaches: a search to the end
-      // of the text for every "&" would make a text of many of them quadratic.
-      const size_t fim = texto.substr(0, i + 11).find(';', i + 1);
-      if (fim != std::string_view::npos) {
-        if (const uint32_t cp = codigoDe(texto.substr(i + 1, fim - i - 1))) {
-          platform::appendUtf8(out, cp);
-          i = fim;
-          continue;
-        }
+  size_t i = 0;
+  while (i < texto.size()) {
+    const size_t amp = texto.find('&', i);
+    if (amp == std::string_view::npos) break;
+    out.append(texto, i, amp - i);
+    i = amp + 1;
+    // The ";" is looked for only as far as the longest reference reaches: a search to the end
+    // of the text for every "&" would make a text of many of them quadratic.
+    const size_t fim = texto.substr(0, amp + 11).find(';', amp + 1);
+    if (fim != std::string_view::npos) {
+      if (const uint32_t cp = codigoDe(texto.substr(amp + 1, fim - amp - 1), foraDoXML)) {
+        platform::appendUtf8(out, cp);
+        i = fim + 1;
+        continue;
       }
     }
-    out.push_back(texto[i]);
+    out.push_back('&');
   }
+  out.append(texto, i);
   return out;
 }
+
+}  // namespace
+
+std::string DecodificarEntidadesHTML(std::string_view texto) { return decodificar(texto, false); }
+std::string DecodificarEntidadesHTMLForaDoXML(std::string_view texto) { return decodificar(texto, true); }
 
 }  // namespace fiscal

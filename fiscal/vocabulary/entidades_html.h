@@ -10,4 +10,9 @@ namespace fiscal {
 
 std::string DecodificarEntidadesHTML(std::string_view texto);
 
+// Only the named references XML itself does not know ("&atilde;", "&ccedil;", "&nbsp;"...), for
+// XML text written by programs that escape accented letters the HTML way: the five XML entities
+// and the numeric references stay for the XML reader, which decodes each value once.
+std::string DecodificarEntidadesHTMLForaDoXML(std::string_view texto);
+
 }  // namespace fiscal

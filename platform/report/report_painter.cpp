@@ -1,6 +1,8 @@
 #include "platform/report/report_painter.h"
 
+#include <QGlyphRun>
 #include <QPen>
+#include <QVarLengthArray>
 
 #include <cmath>
 
@@ -65,8 +67,24 @@ void ReportPainter::paint(QPainter& painter, const PreparedPage& page, const QRe
   const QPaintDevice* device = painter.device();
   const double fontDpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : dotsPerInch;
   const double unitsPer96 = page.units.perInch() / 96.0;
-  for (const DrawItem& it : page.items) {
+  const auto& items = page.items;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& it = items[i];
     if (it.kind == DrawItem::Kind::Band) continue;
+    // Neighbouring lines of one pen go out as one call: a page of item rows holds hundreds of
+    // column dividers, and each call of its own costs the PDF writer as much as a text.
+    if (it.kind == DrawItem::Kind::Line && it.clipRect.isNull()) {
+      QVarLengthArray<QLineF, 32> lines;
+      size_t j = i;
+      for (; j < items.size() && items[j].kind == DrawItem::Kind::Line && items[j].clipRect.isNull() &&
+             items[j].colour == it.colour && items[j].penWidth == it.penWidth;
+           ++j)
+        lines.append(QLineF(items[j].rect.topLeft(), items[j].rect.bottomRight()));
+      painter.setPen(QPen(it.colour, it.penWidth));
+      painter.drawLines(lines.constData(), static_cast<int>(lines.size()));
+      i = j - 1;
+      continue;
+    }
     if (!it.clipRect.isNull()) {
       painter.save();
       painter.setClipRect(it.clipRect, Qt::IntersectClip);
@@ -83,7 +101,9 @@ void ReportPainter::item(QPainter& painter, const DrawItem& it, double fontDpi, 
   switch (it.kind) {
     case DrawItem::Kind::Band: return;
     case DrawItem::Kind::Text: {
-      painter.setFont(fonts_.qfont(it.font, it.emSize, fontDpi));
+      if (it.text.empty()) return;
+      const QFont font = fonts_.qfont(it.font, it.emSize, fontDpi);
+      painter.setFont(font);
       painter.setPen(it.colour);
       double x = it.rect.left();
       if (it.align == Align::Right) x = it.rect.right() - it.textWidth;
@@ -92,7 +112,9 @@ void ReportPainter::item(QPainter& painter, const DrawItem& it, double fontDpi, 
         painter.save();
         painter.setClipRect(it.rect, Qt::IntersectClip);
       }
-      painter.drawText(QPointF(x, it.rect.top() + it.ascent), QString::fromStdString(it.text));
+      const QPointF origin(x, it.rect.top() + it.ascent);
+      const QString text = QString::fromStdString(it.text);
+      if (!drawRun(painter, font, it.emSize, unitsPer96, origin, text)) painter.drawText(origin, text);
       if (it.clip) painter.restore();
       return;
     }
@@ -138,6 +160,49 @@ void ReportPainter::item(QPainter& painter, const DrawItem& it, double fontDpi, 
       if (it.modules) drawModules(painter, it);
       return;
   }
+}
+
+bool ReportPainter::drawRun(QPainter& painter, const QFont& font, double emSize, double unitsPer96, QPointF origin,
+                            const QString& text) const {
+  // The face is sized in pixels of 1/96 inch, whatever the report's unit: a face of a few pixels
+  // (a millimetre report) would reach the PDF writer as outlines instead of text.
+  const double pixels = emSize / unitsPer96;
+  auto key = std::make_pair(font.key(), pixels);
+  auto found = rawFonts_.find(key);
+  if (found == rawFonts_.end()) {
+    QFont sized = font;
+    sized.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
+    QRawFont raw = QRawFont::fromFont(sized);
+    if (raw.isValid()) raw.setPixelSize(pixels);
+    found = rawFonts_.emplace(std::move(key), raw).first;
+  }
+  const QRawFont& raw = found->second;
+  if (!raw.isValid()) return false;
+  const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+  if (glyphs.size() != text.size()) return false;
+  for (qsizetype i = 0; i < glyphs.size(); ++i)
+    if (glyphs[i] == 0 || text[i].isSurrogate() || text[i].category() == QChar::Mark_NonSpacing) return false;
+  const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+  QList<QPointF> positions(glyphs.size());
+  QPointF at(0, 0);
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    positions[i] = at;
+    at += advances[i];
+  }
+  QGlyphRun run;
+  run.setRawFont(raw);
+  run.setGlyphIndexes(glyphs);
+  run.setPositions(positions);
+  if (unitsPer96 == 1) {
+    painter.drawGlyphRun(origin, run);
+    return true;
+  }
+  painter.save();
+  painter.translate(origin);
+  painter.scale(unitsPer96, unitsPer96);
+  painter.drawGlyphRun(QPointF(0, 0), run);
+  painter.restore();
+  return true;
 }
 
 }  // namespace platform::report

@@ -6,6 +6,10 @@
 #include "platform/report/prepared_report.h"
 
 #include <QPainter>
+#include <QRawFont>
+
+#include <map>
+#include <utility>
 
 namespace platform::report {
 
@@ -19,8 +23,15 @@ class ReportPainter {
 
  private:
   void item(QPainter& painter, const DrawItem& it, double fontDpi, double unitsPer96) const;
+  // Draws the text as a run of the face's own glyphs at their design advances, as the font table
+  // measured it, without shaping it again; false when the face lacks a character, so the caller
+  // draws it through the painter's font fallback.
+  bool drawRun(QPainter& painter, const QFont& font, double emSize, double unitsPer96, QPointF origin,
+               const QString& text) const;
 
   const FontTable& fonts_;
+  // One raw face per font and size for the pages this painter draws.
+  mutable std::map<std::pair<QString, double>, QRawFont> rawFonts_;
 };
 
 }  // namespace platform::report

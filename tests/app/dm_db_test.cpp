@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QSqlQuery>
 
 #include <sys/socket.h>
@@ -57,6 +58,20 @@ TEST_F(DmDbTest, TheTraceFileHoldsOnlyTheLastStatement) {
   db->executarSql("update parametros set certificadodia = 30");
   db->executarSql("update parametros set certificadodia = 31");
   EXPECT_EQ(readFile(platform::paths::installFolder() / "qry.txt"), "update parametros set certificadodia = 31");
+}
+
+TEST_F(DmDbTest, ABoundStatementRunsWithItsValuesAndTracesThemWrittenIn) {
+  db->executarSql(
+      "insert into arquivolog (ACAO, CAMPOSTRING, VALOR, CAMPOID, DATA, CAMPOCHAR) values (?, '?', ?, ?, ?, ?)",
+      {QString("O'Brien \\ ?"), 1234.5, 7, QDate(2026, 3, 15), QVariant(QMetaType(QMetaType::QString))});
+  EXPECT_EQ(readFile(platform::paths::installFolder() / "qry.txt"),
+            "insert into arquivolog (ACAO, CAMPOSTRING, VALOR, CAMPOID, DATA, CAMPOCHAR) values ('O''Brien \\\\ ?', "
+            "'?', 1234.5, 7, '2026-03-15', NULL)");
+  EXPECT_EQ(scalar("select concat_ws('|', ACAO, CAMPOSTRING, VALOR, CAMPOID, DATA, coalesce(CAMPOCHAR, 'null')) "
+                   "from arquivolog"),
+            "O'Brien \\ ?|?|1234.5|7|2026-03-15|null");
+  // A failing one is wrapped as the plain statement's error.
+  EXPECT_THROW(db->executarSql("update tabela_que_nao_existe set x = ?", {1}), DmDb::DbError);
 }
 
 TEST_F(DmDbTest, AStatementIsNotRunWhenItsTraceCannotBeWritten) {

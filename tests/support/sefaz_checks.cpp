@@ -210,6 +210,11 @@ RequestChecks checkRequest(const std::string& body, const std::string& schemasDi
     message = own ? xmlDocGetRootElement(own.get()) : nullptr;
   } else {
     message = firstElement(element);
+    // The distribution service and Mato Grosso's registry query take the message one level
+    // deeper, inside nfeDadosMsg.
+    if (message && (r.bodyElement == "nfeDistDFeInteresse" || r.bodyElement == "consultaCadastro") &&
+        name(message) == "nfeDadosMsg")
+      message = firstElement(message);
     if (message) r.message = alone(message);
   }
   if (!message) return r;

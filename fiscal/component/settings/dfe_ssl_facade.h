@@ -37,6 +37,21 @@ class DFeSSLFacade {
   // raises the facade's errors (bad password, unreadable file).
   virtual std::string CertCNPJ() = 0;
 
+  // Signing and checking of documents, as the notes use them. The facade of the web-service side
+  // does the work; the base raises "<operation> não implementado em: TDFeSSL", so a component
+  // without that side fails clearly.
+  // Raises when the document's CNPJ does not belong to the certificate's company.
+  virtual void ValidarCNPJCertificado(const std::string& CNPJDocumento);
+  // The document signed (enveloped signature over infElement), as one UTF-8 line.
+  virtual std::string Assinar(const std::string& ConteudoXML, const std::string& docElement,
+                              const std::string& infElement, const std::string& SignatureNode = {},
+                              const std::string& SelectionNamespaces = {}, const std::string& IdSignature = {});
+  // Schema validation; false with the validator's message in MsgErro.
+  virtual bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
+  // Signature check of infElement; false with the reason in MsgErro.
+  virtual bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
+                                   const std::string& infElement = {});
+
   // Run before each signature with a copy of the document (a copy that comes back changed is the
   // signed result). The component's OnAntesDeAssinar reads and writes it here; a facade without a
   // signer only keeps it.

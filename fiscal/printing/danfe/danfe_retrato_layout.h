@@ -9,7 +9,7 @@
 #include "platform/report/band_report.h"
 #include "platform/report/font_table.h"
 
-#include <map>
+#include <unordered_map>
 #include <string>
 
 namespace fiscal {
@@ -36,23 +36,54 @@ class DanfeRetratoLayout {
   void montar(platform::report::BandReport& report);
 
  private:
+  // A field of a role tag: the font rules find it by its name.
+  platform::report::Element& campo(platform::report::Band& band, platform::report::Element e, int tag);
+  platform::report::Element& rotulo(platform::report::Band& band, std::string nome, double x, double y,
+                                    double largura, double altura, std::string texto, int tag,
+                                    platform::report::Align alinhamento = platform::report::Align::Left);
+  // A boxed cell of row `linha` of a frame whose top is `topo`: the divider at its left (none at
+  // the frame's edge), the caption 3 right of it and 1 below the row's line, the value ending at
+  // the row's bottom line.
+  void celula(platform::report::Band& band, double topo, int linha, double x, double largura,
+              const std::string& legenda, const std::string& valor, platform::report::Align alinhamento,
+              double recuoValor = 3);
+
+  // danfe_retrato_layout.cpp
   void criarCampos(platform::report::BandReport& r);
-  void montarCanhoto(platform::report::BandReport& r, platform::report::BandKind tipo);
   void preencherTextos(platform::report::BandReport& r);
-  void montarGrades(platform::report::BandReport& r);
   void montarItens(platform::report::BandReport& r);
   void definirObservacoes(platform::report::BandReport& r);
   void aplicarFontes(platform::report::BandReport& r);
   void textoItem(platform::report::Band& band) const;
   std::string valorProtocolo() const;
 
+  // danfe_retrato_blocos.cpp: the blocks between the recipient and the items, and the ISSQN.
+  void montarLocais(platform::report::BandReport& r);
+  void montarFaturaReal(platform::report::BandReport& r);
+  void montarGrades(platform::report::BandReport& r);
+  void montarVolumes(platform::report::BandReport& r);
+  void montarISSQN(platform::report::BandReport& r);
+
+  // danfe_retrato_emitente.cpp: the stubs, the logo, the pre-printed form and the watermark.
+  void montarCanhoto(platform::report::BandReport& r, platform::report::BandKind tipo);
+  void montarCanhotoBarra(platform::report::BandReport& r, platform::report::BandKind tipo);
+  void montarLogo(platform::report::Band& emitente);
+  void aplicarFormularioContinuo(platform::report::BandReport& r);
+  void montarMarcaDagua(platform::report::BandReport& r);
+  void posicionarMarcaDagua(platform::report::BandReport& r);
+  std::string fraseCanhoto() const;
+  std::string resumoCanhoto() const;
+
   const FyxoNFeDANFeRL& p_;
   const nfe::NFe& n_;
   const fiscal::FyxoNFe* componente_;
   const platform::report::FontTable& fonts_;
   bool pdf_;
+  // The row height and code column width of the settings, kept within what the page can show.
+  int h_;
+  int larguraCodigo_;
   int numItem_ = -1;
-  std::map<std::string, std::string> textos_;
+  std::unordered_map<std::string, int> tags_;
 };
 
 }  // namespace fiscal::printing

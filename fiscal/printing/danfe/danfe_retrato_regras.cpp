@@ -6,7 +6,9 @@
 
 namespace fiscal::printing::retrato {
 
-int alturaLinhaItem(int espacoEntreProdutos) { return espacoEntreProdutos >= 13 ? espacoEntreProdutos : 12; }
+int alturaLinhaItem(int espacoEntreProdutos) {
+  return espacoEntreProdutos >= 13 ? std::min(espacoEntreProdutos, kAlturaLinhaItemMaxima) : 12;
+}
 
 ColunasCodigo colunasCodigo(int larguraCodProd, int divisorNCM) {
   ColunasCodigo c;

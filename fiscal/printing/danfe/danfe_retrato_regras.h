@@ -11,7 +11,9 @@
 
 namespace fiscal::printing::retrato {
 
-// An item line is never lower than 12, so two lines of the 8-unit item font do not overlap.
+// An item line is never lower than 12, so two lines of the 8-unit item font do not overlap, nor
+// taller than a sixth of a page.
+inline constexpr int kAlturaLinhaItemMaxima = 180;
 int alturaLinhaItem(int espacoEntreProdutos);
 
 struct Legenda {
@@ -32,7 +34,7 @@ struct ColunasCodigo {
   int legendaCodigoAltura = 0;
   Legenda legendaDescricao;
 };
-inline constexpr int kDivisorNCM = 290;  // left edge of the "NCM / SH" column
+inline constexpr int kDivisorNCM = 232;  // left edge of the "NCM / SH" column
 ColunasCodigo colunasCodigo(int larguraCodProd, int divisorNCM = kDivisorNCM);
 
 // The quantity, unit value and total columns, with or without the discount column beside them.

@@ -48,11 +48,22 @@ std::string PosTextPipeline::CodificarPaginaCodigo(std::string_view texto, bool 
 }
 
 std::string PosTextPipeline::AjustarFinsDeLinha(std::string_view bytes) const {
+  // One scan: CR LF, a lone CR and a lone LF each become one line feed of the model, so a model
+  // whose line feed is itself CR LF does not get it doubled by a later pass.
   const std::string& lf = tradutor_.Comandos().Cmd.PuloDeLinha;
-  std::string out(bytes);
-  if (lf != "\r\n") out = platform::replaceAll(out, "\r\n", lf);
-  if (lf != "\r") out = platform::replaceAll(out, "\r", lf);
-  if (lf != "\n") out = platform::replaceAll(out, "\n", lf);
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r') {
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      out += lf;
+    } else if (c == '\n') {
+      out += lf;
+    } else {
+      out += c;
+    }
+  }
   return out;
 }
 

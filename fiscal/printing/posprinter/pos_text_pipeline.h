@@ -18,7 +18,7 @@ class PosTextPipeline {
   // The bytes of one print, before initialisation:
   // 1. with codificarPagina, the text in the printer's code page (the content of "<bmp>" blocks
   //    stays as written when tags are translated: it may name a file, which opens by its own name);
-  // 2. every CR LF, CR and LF becomes the model's line feed;
+  // 2. every CR LF, lone CR and lone LF becomes the model's line feed, in one scan;
   // 3. with pularLinha, one more line feed at the end;
   // 4. with decodificarTags, the tags translated (between the model's before and after hooks).
   std::string Traduzir(std::string_view texto, bool pularLinha, bool decodificarTags, bool codificarPagina);

@@ -1,10 +1,38 @@
 #include "fiscal/webservices/services/web_services.h"
 
+#include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/vocabulary/fyxo_nfe_exception.h"
+#include "fiscal/vocabulary/validadores_campo.h"
+#include "platform/text.h"
+
 namespace fiscal::webservices {
 
 WebServices::WebServices(FyxoNFe& AOwner)
     : FFyxoNFe(AOwner),
       FStatusServico(std::make_unique<NFeStatusServico>(AOwner)),
-      FEnvioWebService(std::make_unique<NFeEnvioWebService>(AOwner)) {}
+      FInutilizacao(std::make_unique<NFeInutilizacao>(AOwner)),
+      FConsultaCadastro(std::make_unique<NFeConsultaCadastro>(AOwner)),
+      FAdministrarCSCNFCe(std::make_unique<fiscal::webservices::AdministrarCSCNFCe>(AOwner)),
+      FDistribuicaoDFe(std::make_unique<fiscal::webservices::DistribuicaoDFe>(AOwner)),
+      FEnvioWebService(std::make_unique<NFeEnvioWebService>(AOwner)) {
+  auto* evento = dynamic_cast<EventoNFe*>(AOwner.EventoNFe());
+  if (!evento) evento = (FEventoProprio = std::make_unique<EventoNFe>()).get();
+  FEnvEvento = std::make_unique<NFeEnvEvento>(AOwner, *evento);
+}
+
+void WebServices::Inutiliza(const std::string& ACNPJ, const std::string& AJustificativa, int Ano, int Modelo,
+                            int Serie, int NumeroInicial, int NumeroFinal) {
+  const std::string CNPJ = platform::onlyDigits(ACNPJ);
+  if (!ValidarCNPJouCPF(CNPJ)) throw EFyxoNFeException("CNPJ: " + CNPJ + ", inválido.");
+  auto& servico = *FInutilizacao;
+  servico.CNPJ = CNPJ;
+  servico.Modelo = Modelo;
+  servico.Serie = Serie;
+  servico.Ano = Ano;
+  servico.NumeroInicial = NumeroInicial;
+  servico.NumeroFinal = NumeroFinal;
+  servico.SetJustificativa(AJustificativa);
+  if (!servico.Executar()) FFyxoNFe.GerarException(servico.Msg);
+}
 
 }  // namespace fiscal::webservices

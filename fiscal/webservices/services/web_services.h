@@ -7,7 +7,13 @@
 #include <string>
 
 #include "fiscal/component/fabrica_servicos_dfe.h"
+#include "fiscal/webservices/events/nfe_env_evento.h"
 #include "fiscal/webservices/security/fabrica_dfe_ssl.h"
+#include "fiscal/webservices/services/administrar_csc_nfce.h"
+#include "fiscal/webservices/services/distribuicao_dfe.h"
+#include "fiscal/webservices/services/inut_nfe.h"
+#include "fiscal/webservices/services/nfe_consulta_cadastro.h"
+#include "fiscal/webservices/services/nfe_inutilizacao.h"
 #include "fiscal/webservices/services/nfe_envio_web_service.h"
 #include "fiscal/webservices/services/nfe_status_servico.h"
 
@@ -20,6 +26,16 @@ class WebServices : public ::fiscal::WebServicesNFe {
   FyxoNFe& FyxoNFeOwner() { return FFyxoNFe; }
   NFeStatusServico& StatusServico() { return *FStatusServico; }
   NFeEnvioWebService& EnvioWebService() { return *FEnvioWebService; }
+  NFeEnvEvento& EnvEvento() { return *FEnvEvento; }
+  NFeInutilizacao& Inutilizacao() { return *FInutilizacao; }
+  NFeConsultaCadastro& ConsultaCadastro() { return *FConsultaCadastro; }
+  fiscal::webservices::AdministrarCSCNFCe& AdministrarCSCNFCe() { return *FAdministrarCSCNFCe; }
+  fiscal::webservices::DistribuicaoDFe& DistribuicaoDFe() { return *FDistribuicaoDFe; }
+
+  // Voids a range of numbers: the issuer's digits must be a valid CNPJ or CPF ("CNPJ: <digits>,
+  // inválido." otherwise, nothing sent); a run that returns false raises the service's Msg.
+  void Inutiliza(const std::string& ACNPJ, const std::string& AJustificativa, int Ano, int Modelo, int Serie,
+                 int NumeroInicial, int NumeroFinal);
 
   // How every service of the container shows a logged line to the operator when
   // WebServices.Visualizar is set (a service's own OnExibirMensagem comes first).
@@ -29,7 +45,14 @@ class WebServices : public ::fiscal::WebServicesNFe {
   FyxoNFe& FFyxoNFe;
   // Made in the order the component expects; freed in the reverse.
   std::unique_ptr<NFeStatusServico> FStatusServico;
+  std::unique_ptr<NFeInutilizacao> FInutilizacao;
+  std::unique_ptr<NFeConsultaCadastro> FConsultaCadastro;
+  std::unique_ptr<fiscal::webservices::AdministrarCSCNFCe> FAdministrarCSCNFCe;
+  std::unique_ptr<fiscal::webservices::DistribuicaoDFe> FDistribuicaoDFe;
   std::unique_ptr<NFeEnvioWebService> FEnvioWebService;
+  // The event service sends the component's event batch; a component without one gets one here.
+  std::unique_ptr<EventoNFe> FEventoProprio;
+  std::unique_ptr<NFeEnvEvento> FEnvEvento;
 };
 
 // Registered once by main(): every component gets the web-service side's facade and, for NF-e,
@@ -39,6 +62,8 @@ class FabricaServicosNFe : public FabricaDFeSSL {
   std::unique_ptr<::fiscal::WebServicesNFe> CriarWebServices(FyxoNFe& nfe) override {
     return std::make_unique<WebServices>(nfe);
   }
+  std::unique_ptr<::fiscal::EventoNFeLote> CriarEventoNFe(FyxoNFe&) override { return std::make_unique<EventoNFe>(); }
+  std::unique_ptr<::fiscal::InutNFeRequisicao> CriarInutNFe(FyxoNFe&) override { return std::make_unique<InutNFe>(); }
 };
 
 }  // namespace fiscal::webservices

@@ -141,5 +141,44 @@ TEST(PdfExport, CodesAreReadBackFromA300DpiRendering) {
   EXPECT_EQ(read(QRectF(20, 120, 200, 190), ZXing::BarcodeFormat::QRCode), url);
 }
 
+TEST(PdfExport, TextsKeepTheirCharactersAndWidthsWhateverTheUnitAndTheFace) {
+  // Texts go out as runs of the face's glyphs; a character the face lacks, or a combining mark,
+  // goes through the painter's font fallback instead, and a millimetre report keeps real text.
+  const struct { const char* nome; Units units; double largura; } casos[] = {
+      {"pixels", Units::pixels(), 700}, {"millimetres", Units::millimetres(), 180}};
+  for (const auto& c : casos) {
+    testsupport::TempDir dir;
+    FontTable fonts;
+    BandReport r;
+    r.units = c.units;
+    Band& b = r.addBand(BandKind::Detail, "d", c.units.fromMillimetres(30));
+    const double linha = c.units.fromMillimetres(8);
+    b.add(Element::label("a", 0, 0, c.largura, linha, "Ação de teste: R$ 1.234,56", {"Arial", 12}));
+    b.add(Element::label("b", 0, linha, c.largura, linha, "Seta \u2192 e marca \u2713", {"Times New Roman", 12}));
+    b.add(Element::label("c", 0, 2 * linha, c.largura, linha, "DIREITA", {"Arial", 12}, Align::Right));
+    const PreparedReport p = ReportPreparer(fonts, kClock).prepare(r);
+    const auto file = dir / "textos.pdf";
+    PdfExport(fonts).save(p, kInfo, file);
+    const std::string text = run("pdftotext '" + file.string() + "' - 2>&1");
+    EXPECT_NE(text.find("Ação de teste: R$ 1.234,56"), std::string::npos) << c.nome << text;
+    EXPECT_NE(text.find("marca \u2713"), std::string::npos) << c.nome << text;
+    const std::string faces = run("pdffonts '" + file.string() + "' 2>&1");
+    EXPECT_NE(faces.find("LiberationSans"), std::string::npos) << c.nome << faces;
+    // The right-aligned text ends at its box's right edge, as measured.
+    run("pdftoppm -r 96 -gray -png -singlefile '" + file.string() + "' '" + (dir / "pagina").string() + "'");
+    const QImage page(QString::fromStdString((dir / "pagina.png").string()));
+    ASSERT_FALSE(page.isNull());
+    const double escala = 96.0 / c.units.perInch();
+    const double margem = c.units.fromMillimetres(r.page.marginTopMm);
+    const int topo = static_cast<int>((margem + 2 * linha) * escala), fundo = static_cast<int>((margem + 3 * linha) * escala);
+    int direita = -1;
+    for (int y = topo; y < fundo && y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x)
+        if (qGray(page.pixel(x, y)) < 128) direita = std::max(direita, x);
+    const double esperado = (r.bandLeft() + c.largura) * escala;
+    EXPECT_NEAR(direita, esperado, 2.5) << c.nome;
+  }
+}
+
 }  // namespace
 }  // namespace platform::report

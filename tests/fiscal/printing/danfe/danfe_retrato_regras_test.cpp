@@ -13,7 +13,7 @@ using namespace fiscal;
 using namespace fiscal::printing::retrato;
 
 TEST(DanfeRetratoRegras, ItemLinesAreAtLeastTwelveHighAndFollowALargerSpace) {
-  const struct { int espaco, altura; } casos[] = {{7, 12}, {0, 12}, {12, 12}, {13, 13}, {20, 20}};
+  const struct { int espaco, altura; } casos[] = {{7, 12}, {0, 12}, {-5, 12}, {12, 12}, {13, 13}, {20, 20}, {100000, 180}};
   for (const auto& c : casos) EXPECT_EQ(alturaLinhaItem(c.espaco), c.altura) << c.espaco;
 }
 

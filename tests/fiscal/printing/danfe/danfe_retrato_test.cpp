@@ -1,8 +1,7 @@
 // The portrait A4 DANFE read from the prepared pages (which bands print, what their fields say,
 // where they stand) and from the PDFs and print jobs the A4 printer writes.
 
-#include "tests/fiscal/printing/danfe/componente_nfce.h"
-#include "tests/fiscal/printing/danfe/nota_nfce.h"
+#include "tests/fiscal/printing/danfe/danfe_retrato_paginas.h"
 
 #include "fiscal/printing/danfe/danfe_retrato_layout.h"
 #include "fiscal/printing/danfe/fyxo_nfe_danfe_rl.h"
@@ -34,44 +33,10 @@ using fiscal::nfe::NFe;
 using platform::Currency;
 namespace fs = std::filesystem;
 
-struct Pagina {
-  std::set<std::string> bandas;
-  std::map<std::string, std::string> textos;
-  std::map<std::string, QRectF> posicoes;  // first rectangle of each element or band
-  std::map<std::string, int> vezes;        // how many times each element prints
-  std::set<std::string> codigos;
-
-  std::string operator[](const std::string& e) const {
-    auto it = textos.find(e);
-    return it == textos.end() ? std::string("(ausente)") : it->second;
-  }
-};
-
-std::vector<Pagina> ler(const platform::report::PreparedReport& r) {
-  std::vector<Pagina> paginas;
-  for (const auto& page : r.pages) {
-    Pagina& p = paginas.emplace_back();
-    for (const auto& it : page.items) {
-      using K = platform::report::DrawItem::Kind;
-      if (it.kind == K::Band) {
-        const std::string nome = it.band.substr(it.band.find(' ') + 1);
-        p.bandas.insert(nome);
-        p.posicoes.emplace(nome, it.rect);
-        continue;
-      }
-      if (it.element.empty()) continue;
-      p.posicoes.emplace(it.element, it.rect);
-      ++p.vezes[it.element];
-      if (it.kind == K::Text) {
-        std::string& t = p.textos[it.element];
-        t += (t.empty() ? "" : " ") + it.text;
-      } else if (it.kind == K::Modules) {
-        p.codigos.insert(it.text);
-      }
-    }
-  }
-  return paginas;
-}
+using testsupport::Pagina;
+using testsupport::ler;
+using testsupport::notaNFe;
+using Fixture = testsupport::DanfeRetratoFixture;
 
 std::string run(const std::string& command) { return testsupport::runCommand(command).output; }
 
@@ -80,26 +45,6 @@ size_t contar(const std::string& texto, const std::string& trecho) {
   for (size_t pos = texto.find(trecho); pos != std::string::npos; pos = texto.find(trecho, pos + 1)) ++n;
   return n;
 }
-
-NFe notaNFe(int itens = 3) {
-  NFe n = testsupport::notaNFCe(itens);
-  n.Ide.modelo = 55;
-  n.Ide.natOp = "VENDA DE MERCADORIA";
-  n.Ide.tpNF = tnSaida;
-  n.Dest.xNome = "Cliente Exemplo";
-  n.Dest.CNPJCPF = "98765432000110";
-  n.procNFe.cStat = 100;
-  n.procNFe.nProt = "135240000012345";
-  n.procNFe.dhRecbto = platform::DateTime(2024, 1, 15, 10, 31, 0);
-  return n;
-}
-
-struct Fixture {
-  testsupport::ComponenteNFCe componente;
-  FyxoNFeDANFeRL danfe;
-  Fixture() { danfe.SetFyxoNFE(&componente.nfe); }
-  std::vector<Pagina> preparar(const NFe& n) { return ler(danfe.Preparar({&n})); }
-};
 
 TEST(DanfeRetrato, TheHeaderShowsNumberSeriesKeyAndProtocol) {
   Fixture f;

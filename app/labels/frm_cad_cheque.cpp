@@ -1,0 +1,55 @@
+#include "app/labels/frm_cad_cheque.h"
+
+#include <cmath>
+
+#include "app/app_context.h"
+#include "app/ui.h"
+#include "platform/clock.h"
+#include "platform/report/preview/preview_port.h"
+#include "platform/report/report_preparer.h"
+#include "platform/text.h"
+
+FrmCadCheque::FrmCadCheque(AppContext& ctx, Ui& ui, const platform::report::FontTable& fontes,
+                           platform::report::PreviewPort* preview)
+    : FrmCadMod(ctx), ui_(ui), fontes_(fontes), preview_(preview) {}
+
+void FrmCadCheque::FormCreate() {
+  FrmCadMod::FormCreate();
+  lblCaptionForm = " Cheque   ";
+  edtValor = "0,00";
+  edtData = platform::formatDate(ctx.clock.today());
+}
+
+void FrmCadCheque::Button1Click() {
+  RxMemoryData1.clear();
+  const auto n = platform::parseInt(edtQuantidade);
+  if (!n) {
+    ui_.message("'" + edtQuantidade + "' não é um valor inteiro válido");
+    return;
+  }
+  const auto valor = platform::parseFloatBr(edtValor);
+  if (!valor || !std::isfinite(*valor)) {
+    ui_.message("'" + edtValor + "' não é um valor numérico válido");
+    return;
+  }
+  const auto data = platform::parseDateBr(edtData);
+  if (!data) {
+    ui_.message("'" + edtData + "' não é uma data válida");
+    return;
+  }
+  if (*n > kMaxCheques) {
+    ui_.message("A quantidade de cheques deve ser de no máximo " + std::to_string(kMaxCheques) + ".");
+    return;
+  }
+  // Ascending: one month after "Vencimento 1" first; no cheque carries that date itself.
+  for (int k = 1; k <= *n; ++k) RxMemoryData1.push_back({data->addMonths(k), *valor, edtNominal, edtLocal});
+
+  RelatorioCheque relatorio(RxMemoryData1, fontes_);
+  const auto pronto = platform::report::ReportPreparer(fontes_, ctx.clock).prepare(relatorio.report);
+  if (!preview_) return;
+  platform::report::PreviewOptions opcoes;
+  opcoes.caption = "Cheque";
+  opcoes.pdfInfo.title = "Cheque";
+  opcoes.printJob.title = "Cheque";
+  preview_->preview(pronto, opcoes);
+}

@@ -1,0 +1,123 @@
+#pragma once
+// One NF-e or NFC-e of the NF-e component's notes: its object tree with the tree's writer and
+// reader, and the texts the document goes through (the XML as generated or loaded, the signed XML,
+// the writer's alerts, the validation errors and the file it was saved to or loaded from). It
+// generates, signs (adding the NFC-e QR code), validates, verifies, saves, prints and e-mails
+// itself, and reports the status of its authorisation protocol.
+//
+// XML texts are held as UTF-8 behind the UTF-8 declaration (xml_utf8.h).
+
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fiscal/nfe/nfe.h"
+#include "fiscal/nfe/nfe_r.h"
+#include "fiscal/nfe/nfe_w.h"
+
+namespace fiscal {
+
+class FyxoNFe;
+class NotasFiscais;
+class ConfiguracoesNFe;
+
+class NotaFiscal {
+ public:
+  // A new note preset from the component's settings (and its DANFE printer's layout kind).
+  explicit NotaFiscal(NotasFiscais& Collection);
+  NotaFiscal(const NotaFiscal&) = delete;
+  NotaFiscal& operator=(const NotaFiscal&) = delete;
+
+  nfe::NFe& NFe() { return FNFe; }
+  const nfe::NFe& NFe() const { return FNFe; }
+
+  const std::string& NomeArq() const { return FNomeArq; }
+  void SetNomeArq(const std::string& Value) { FNomeArq = Value; }
+
+  // XML reads the note's XML; writing it reads the text into the tree (LerXML).
+  const std::string& XML() const { return FXMLOriginal; }
+  void SetXML(const std::string& Value) { LerXML(Value); }
+  const std::string& XMLOriginal() const { return FXMLOriginal; }
+  // Stores the text as UTF-8; a signed text is also the signed XML, any other empties it.
+  void SetXMLOriginal(const std::string& Value);
+  // Signs the note first when it has no signed XML.
+  const std::string& XMLAssinado();
+  void SetXMLAssinado(const std::string& Value) { FXMLAssinado = Value; }
+
+  // From the protocol part of the tree.
+  bool Confirmada() const;
+  bool Processada() const;
+  bool Cancelada() const;
+  int cStat() const;
+  std::string Msg() const;
+  // The digits of infNFe's Id: the 44-digit access key.
+  std::string NumID() const;
+
+  const std::string& Alertas() const { return FAlertas; }
+  const std::string& ErroValidacao() const { return FErroValidacao; }
+  const std::string& ErroValidacaoCompleto() const { return FErroValidacaoCompleto; }
+  const std::string& ErroRegrasdeNegocios() const { return FErroRegrasdeNegocios; }
+
+  // Writes the tree with the settings' writer options; the XML becomes XMLOriginal.
+  std::string GerarXML();
+  // Writes the tree in the TXT layout (the XML written beside it becomes XMLOriginal).
+  std::string GerarTXT();
+  // Checks the certificate's company (unless a before-signing handler is set), generates, signs,
+  // reads the signature back, adds the NFC-e QR code and consultation address, and saves when
+  // the file settings ask for it.
+  void Assinar();
+  // Schema validation of the signed (or else original) XML; raises EFyxoNFeException.
+  void Validar();
+  // False with ErroValidacao filled when the signature does not hold; never raises.
+  bool VerificarAssinatura();
+  // Reads an XML text (a note or a processed note) into the tree and keeps it as XMLOriginal.
+  bool LerXML(const std::string& AXML);
+
+  bool GravarXML(const std::string& NomeArquivo = {}, const std::string& PathArquivo = {});
+  bool GravarTXT(const std::string& NomeArquivo = {}, const std::string& PathArquivo = {});
+  // Empties the stream and writes XMLOriginal (generated first when empty) into it.
+  bool GravarStream(std::stringstream& AStream);
+
+  void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                   const std::vector<std::string>* sMensagem = nullptr, bool EnviaPDF = true,
+                   const std::vector<std::string>* sCC = nullptr, const std::vector<std::string>* Anexos = nullptr,
+                   const std::vector<std::string>* sReplyTo = nullptr);
+
+  // DANFE printing through the component's printer.
+  void Imprimir();
+  void ImprimirPDF();
+  bool ImprimirPDF(std::stringstream& AStream);
+
+  // NumID + "-nfe.xml"; raises "ID Inválido. Impossível Salvar XML" without a key.
+  std::string CalcularNomeArquivo() const;
+  // The notes folder of the file settings, ending with a delimiter (created when missing).
+  std::string CalcularPathArquivo();
+  std::string CalcularNomeArquivoCompleto(std::string NomeArquivo = {}, std::string PathArquivo = {});
+
+  FyxoNFe& Componente() const;
+
+ private:
+  friend class NotasFiscais;
+  // LerXML of a piece of a text the collection already holds as UTF-8 without declaration.
+  void lerXMLDoTexto(std::string_view pedaco);
+  void lerTexto();
+  // GerarXML and GerarTXT: the writer run with the settings copied in.
+  void gerar(bool txt);
+  std::string textoParaValidar() const;
+  ConfiguracoesNFe& conf() const;
+
+  NotasFiscais& FColecao;
+  nfe::NFe FNFe;
+  nfe::NFeW FNFeW;
+  nfe::NFeR FNFeR;
+  std::string FXMLAssinado;
+  std::string FXMLOriginal;
+  std::string FAlertas;
+  std::string FErroValidacao;
+  std::string FErroValidacaoCompleto;
+  std::string FErroRegrasdeNegocios;
+  std::string FNomeArq;
+};
+
+}  // namespace fiscal

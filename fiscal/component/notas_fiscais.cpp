@@ -1,0 +1,293 @@
+#include "fiscal/component/notas_fiscais.h"
+
+#include <string.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string_view>
+
+#include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/component/xml_utf8.h"
+#include "fiscal/vocabulary/fyxo_nfe_exception.h"
+#include "platform/codepage.h"
+
+namespace fiscal {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The largest text the collection loads: hundreds of notes of a real batch or month take tens of
+// megabytes; a larger file is refused before it is read rather than held whole in memory.
+constexpr std::streamoff kTamanhoMaximoTexto = 512LL * 1024 * 1024;
+
+[[noreturn]] void grandeDemais(const std::string& origem) {
+  throw EFyxoNFeException("Arquivo grande demais para carregar: " + origem);
+}
+
+// The most notes one text adds. Even an empty note takes some kilobytes in memory (its tree,
+// writer and reader), so a text of many tiny notes would take memory far beyond its size; real
+// files hold one note, a batch at most 50, a month's file some thousands.
+constexpr size_t kMaximoNotasPorTexto = 10000;
+
+bool ehBranco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+size_t pularBrancos(std::string_view texto, size_t p) {
+  while (p < texto.size() && ehBranco(texto[p])) ++p;
+  return p;
+}
+
+// The next occurrence of a tag at or after a position that only grows between calls, so every
+// search of a text goes over it once however many notes it holds.
+class Proxima {
+ public:
+  Proxima(std::string_view texto, std::string_view alvo, bool inicioDeElemento = false)
+      : texto_(texto), alvo_(alvo), inicioDeElemento_(inicioDeElemento) {}
+
+  size_t aPartirDe(size_t de) {
+    if (buscado_ && (pos_ == std::string_view::npos || pos_ >= de)) return pos_;
+    buscado_ = true;
+    pos_ = procurar(de);
+    // "<NFe" must open the NFe element itself, not "<NFeDFe" or another name it begins.
+    while (inicioDeElemento_ && pos_ != std::string_view::npos) {
+      const size_t depois = pos_ + alvo_.size();
+      if (depois >= texto_.size() || ehBranco(texto_[depois]) || texto_[depois] == '>' || texto_[depois] == '/') break;
+      pos_ = procurar(pos_ + 1);
+    }
+    return pos_;
+  }
+
+ private:
+  // memmem skips the many "<" of the markup that a search by first character stops at.
+  size_t procurar(size_t de) const {
+    if (de >= texto_.size()) return std::string_view::npos;
+    const void* achado = memmem(texto_.data() + de, texto_.size() - de, alvo_.data(), alvo_.size());
+    return achado ? static_cast<size_t>(static_cast<const char*>(achado) - texto_.data()) : std::string_view::npos;
+  }
+
+ public:
+
+ private:
+  std::string_view texto_;
+  std::string_view alvo_;
+  bool inicioDeElemento_;
+  bool buscado_ = false;
+  size_t pos_ = std::string_view::npos;
+};
+
+// The text held as UTF-8 (Windows-1252 when its bytes are not UTF-8) without its declaration.
+std::string textoSemDeclaracao(std::string texto) {
+  if (!platform::isValidUtf8(texto)) texto = platform::utf8OrCp1252ToUtf8(texto);
+  if (const size_t fim = FimDaDeclaracao(texto)) texto.erase(0, fim);
+  return texto;
+}
+
+}  // namespace
+
+NotasFiscais::NotasFiscais(FyxoNFe& AOwner) : FFyxoNFe(AOwner) {}
+
+NotasFiscais::~NotasFiscais() = default;
+
+NotaFiscal& NotasFiscais::Add() {
+  FItens.push_back(std::make_unique<NotaFiscal>(*this));
+  return *FItens.back();
+}
+
+NotaFiscal& NotasFiscais::Insert(int Index) {
+  if (Index < 0 || Index > Count()) throw std::out_of_range("no position " + std::to_string(Index) + " for a note");
+  auto it = FItens.insert(FItens.begin() + Index, std::make_unique<NotaFiscal>(*this));
+  return **it;
+}
+
+NotaFiscal& NotasFiscais::Items(int Index) {
+  if (Index < 0 || Index >= Count()) throw std::out_of_range("no note at position " + std::to_string(Index));
+  return *FItens[static_cast<size_t>(Index)];
+}
+
+const NotaFiscal& NotasFiscais::Items(int Index) const {
+  return const_cast<NotasFiscais*>(this)->Items(Index);
+}
+
+void NotasFiscais::Clear() { FItens.clear(); }
+
+void NotasFiscais::GerarNFe() {
+  for (auto& n : FItens) n->GerarXML();
+}
+
+void NotasFiscais::Assinar() {
+  for (auto& n : FItens) n->Assinar();
+}
+
+void NotasFiscais::Validar() {
+  for (auto& n : FItens) n->Validar();
+}
+
+bool NotasFiscais::VerificarAssinatura(std::string& Erros) {
+  Erros.clear();
+  if (FItens.empty()) {
+    Erros = "Nenhuma " + ModeloDFToPrefixo(FFyxoNFe.Configuracoes().Geral().ModeloDF()) + " carregada";
+    return false;
+  }
+  bool todas = true;
+  for (auto& n : FItens) {
+    if (n->VerificarAssinatura()) continue;
+    Erros += n->ErroValidacao() + "\r\n";
+    todas = false;
+  }
+  return todas;
+}
+
+// ---- loading ----
+
+int NotasFiscais::carregarTexto(const std::string& texto, bool AGerarNFe) {
+  const std::string_view t(texto);
+  Proxima fimNFe(t, "</NFe>");
+  Proxima inicioNFe(t, "<NFe", true);
+  Proxima fimNfeProc(t, "</nfeProc>");
+  Proxima fimProcNFe(t, "</procNFe>");
+
+  const size_t antes = FItens.size();
+  try {
+    size_t p = pularBrancos(t, 0);
+    for (size_t e = fimNFe.aPartirDe(p); e != std::string_view::npos; e = fimNFe.aPartirDe(p)) {
+      size_t fim = e + 6;
+      // A processed note ends at its wrapper's closing tag, but only when that tag comes before
+      // the next note begins: a bare note followed by a wrapped one are two notes.
+      const size_t proxima = inicioNFe.aPartirDe(fim);
+      const size_t w1 = fimNfeProc.aPartirDe(fim);
+      const size_t w2 = fimProcNFe.aPartirDe(fim);
+      if (w1 != std::string_view::npos && w1 < proxima) fim = w1 + 10;
+      else if (w2 != std::string_view::npos && w2 < proxima) fim = w2 + 10;
+
+      if (FItens.size() - antes >= kMaximoNotasPorTexto)
+        throw EFyxoNFeException("Texto com mais de " + std::to_string(kMaximoNotasPorTexto) +
+                                " notas: carregue-o em partes");
+      const std::string_view pedaco = t.substr(p, fim - p);
+      p = pularBrancos(t, fim);
+      NotaFiscal& nota = Add();
+      nota.lerXMLDoTexto(pedaco);
+      if (AGerarNFe) nota.GerarXML();
+    }
+  } catch (...) {
+    // Nothing half-read stays: the notes of this text leave with the one that failed.
+    FItens.erase(FItens.begin() + static_cast<std::ptrdiff_t>(antes), FItens.end());
+    throw;
+  }
+  return static_cast<int>(FItens.size() - antes);
+}
+
+bool NotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe) {
+  carregarTexto(textoSemDeclaracao(AXMLString), AGerarNFe);
+  return !FItens.empty();
+}
+
+bool NotasFiscais::LoadFromStream(std::istream& AStream, bool AGerarNFe) {
+  AStream.clear();
+  AStream.seekg(0, std::ios::beg);
+  std::string bytes;
+  char bloco[65536];
+  while (AStream.read(bloco, sizeof bloco) || AStream.gcount() > 0) {
+    bytes.append(bloco, static_cast<size_t>(AStream.gcount()));
+    if (static_cast<std::streamoff>(bytes.size()) > kTamanhoMaximoTexto) grandeDemais("stream");
+  }
+  if (AStream.bad()) throw EFyxoNFeException("Erro ao ler o XML do stream");
+  // Read as UTF-8, like a file, and as Windows-1252 only when the bytes are not UTF-8.
+  return LoadFromString(bytes, AGerarNFe);
+}
+
+bool NotasFiscais::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe) {
+  std::error_code ec;
+  std::ifstream in;
+  if (!fs::is_directory(CaminhoArquivo, ec)) in.open(CaminhoArquivo, std::ios::binary);
+  std::string bytes;
+  if (in) {
+    in.seekg(0, std::ios::end);
+    const std::streamoff tamanho = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (tamanho > kTamanhoMaximoTexto) grandeDemais(CaminhoArquivo);
+    if (tamanho > 0) {
+      bytes.resize(static_cast<size_t>(tamanho));
+      in.read(bytes.data(), tamanho);
+    }
+  }
+  if (!in) throw EFyxoNFeException("Não foi possível ler o arquivo: " + CaminhoArquivo);
+
+  const size_t antes = FItens.size();
+  carregarTexto(textoSemDeclaracao(std::move(bytes)), AGerarNFe);
+  for (size_t i = antes; i < FItens.size(); ++i) FItens[i]->SetNomeArq(CaminhoArquivo);
+  return !FItens.empty();
+}
+
+// ---- saving ----
+
+bool NotasFiscais::GravarXML(const std::string& APathNomeArquivo) {
+  const fs::path caminho(APathNomeArquivo);
+  const std::string nome = caminho.filename().string();
+  const std::string pasta = caminho.parent_path().string();
+  for (auto& n : FItens)
+    if (!n->GravarXML(nome, pasta)) return false;
+  return true;
+}
+
+bool NotasFiscais::GravarTXT(const std::string& APathNomeArquivo) {
+  if (FItens.empty()) return false;
+  std::string texto = "NOTA FISCAL|" + std::to_string(Count()) + "\r\n";
+  for (auto& n : FItens) {
+    std::string entrada = n->GerarTXT();
+    // Each note's records already end with their line breaks; one break closes the entry.
+    while (!entrada.empty() && (entrada.back() == '\r' || entrada.back() == '\n')) entrada.pop_back();
+    if (entrada.empty()) continue;
+    texto.append(entrada).append("\r\n");
+  }
+  std::string arquivo = APathNomeArquivo;
+  if (arquivo.empty()) {
+    std::string pasta = FFyxoNFe.Configuracoes().Arquivos().PathSalvar();
+    if (!pasta.empty() && pasta.back() != '/' && pasta.back() != '\\') pasta += '/';
+    arquivo = pasta + "NFe.TXT";
+  }
+  return FFyxoNFe.GravarTexto(arquivo, platform::utf8ToCp1252(texto));
+}
+
+// ---- printing ----
+
+void NotasFiscais::VerificarDANFE() const {
+  if (!FFyxoNFe.DANFE()) throw EFyxoNFeException("Componente DANFE não associado.");
+}
+
+void NotasFiscais::Imprimir() {
+  VerificarDANFE();
+  FFyxoNFe.DANFE()->ImprimirDANFE(nullptr);
+}
+
+void NotasFiscais::ImprimirCancelado() {
+  VerificarDANFE();
+  FFyxoNFe.DANFE()->ImprimirDANFECancelado(nullptr);
+}
+
+void NotasFiscais::ImprimirResumido() {
+  VerificarDANFE();
+  FFyxoNFe.DANFE()->ImprimirDANFEResumido(nullptr);
+}
+
+void NotasFiscais::ImprimirPDF() {
+  VerificarDANFE();
+  FFyxoNFe.DANFE()->ImprimirDANFEPDF(nullptr);
+}
+
+void NotasFiscais::ImprimirPDF(std::stringstream& AStream) {
+  VerificarDANFE();
+  FFyxoNFe.DANFE()->ImprimirDANFEPDF(AStream, nullptr);
+}
+
+void NotasFiscais::ImprimirResumidoPDF() {
+  VerificarDANFE();
+  FFyxoNFe.DANFE()->ImprimirDANFEResumidoPDF(nullptr);
+}
+
+void NotasFiscais::ImprimirResumidoPDF(std::stringstream& AStream) {
+  VerificarDANFE();
+  FFyxoNFe.DANFE()->ImprimirDANFEResumidoPDF(AStream, nullptr);
+}
+
+}  // namespace fiscal

@@ -1,0 +1,74 @@
+#pragma once
+// The NF-e component's ordered collection of notes. The fiscal windows clear it, add notes and
+// fill their trees, or load notes from XML texts; the component signs, validates and sends them
+// through it, the services apply protocols to them, and the DANFE printers read them when asked
+// for no single note. It splits a text holding several NF-e documents into notes and writes all
+// notes as XML files or as one TXT file.
+
+#include <istream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fiscal/component/nota_fiscal.h"
+#include "fiscal/component/notas_carregadas.h"
+
+namespace fiscal {
+
+class FyxoNFe;
+
+class NotasFiscais : public NotasCarregadas {
+ public:
+  explicit NotasFiscais(FyxoNFe& AOwner);
+  ~NotasFiscais() override;
+
+  FyxoNFe& FyxoNFeOwner() const { return FFyxoNFe; }
+
+  NotaFiscal& Add();
+  // Inserts a new note at a position from 0 to Count().
+  NotaFiscal& Insert(int Index);
+  // Raises std::out_of_range for a position outside the collection.
+  NotaFiscal& Items(int Index);
+  const NotaFiscal& Items(int Index) const;
+  int Count() const override { return static_cast<int>(FItens.size()); }
+  void Clear();
+
+  // NotasCarregadas: the tree of each note, for the printers.
+  const nfe::NFe& NFe(int index) const override { return Items(index).NFe(); }
+
+  void GerarNFe();
+  void Assinar();
+  // The first invalid note raises; the notes after it are not validated.
+  void Validar();
+  // Gathers each failing note's error in Erros; never raises.
+  bool VerificarAssinatura(std::string& Erros);
+
+  // Add the notes found in a text; true when the collection holds any note afterwards. A note
+  // that cannot be read raises, and the notes this call added are taken out again.
+  bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe = false);
+  bool LoadFromStream(std::istream& AStream, bool AGerarNFe = false);
+  bool LoadFromString(const std::string& AXMLString, bool AGerarNFe = false);
+
+  bool GravarXML(const std::string& APathNomeArquivo = {});
+  bool GravarTXT(const std::string& APathNomeArquivo = {});
+
+  // Raises "Componente DANFE não associado." without a printer.
+  void VerificarDANFE() const;
+  void Imprimir();
+  void ImprimirCancelado();
+  void ImprimirResumido();
+  void ImprimirPDF();
+  void ImprimirPDF(std::stringstream& AStream);
+  void ImprimirResumidoPDF();
+  void ImprimirResumidoPDF(std::stringstream& AStream);
+
+ private:
+  // The notes of a text already held as UTF-8 without declaration; returns how many were added.
+  int carregarTexto(const std::string& texto, bool AGerarNFe);
+
+  FyxoNFe& FFyxoNFe;
+  std::vector<std::unique_ptr<NotaFiscal>> FItens;
+};
+
+}  // namespace fiscal

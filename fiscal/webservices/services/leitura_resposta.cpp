@@ -1,0 +1,52 @@
+#include "fiscal/webservices/services/leitura_resposta.h"
+
+#include <cstdio>
+
+#include "fiscal/nfe/fyxo_xml_base.h"
+#include "fiscal/nfe/leitor_campo.h"
+
+namespace fiscal::webservices::resposta {
+
+XmlNode Filho(XmlNode pai, std::string_view nome) { return xmlbase::ObterFilho(pai, nome); }
+
+std::string Texto(XmlNode pai, std::string_view nome) {
+  return xmlbase::ObterConteudoTag(Filho(pai, nome), xmlbase::tcStr).AsString();
+}
+
+int Inteiro(XmlNode pai, std::string_view nome) {
+  return static_cast<int>(nfe::LerInteiroCampo(Texto(pai, nome), false));
+}
+
+platform::DateTime DataHora(XmlNode pai, std::string_view nome) {
+  return nfe::LerDataHoraCampo(tcDatHor, Texto(pai, nome));
+}
+
+platform::DateTime Data(XmlNode pai, std::string_view nome) { return nfe::LerDataHoraCampo(tcDat, Texto(pai, nome)); }
+
+std::string Atributo(XmlNode no, std::string_view nome) {
+  if (!no) return {};
+  return xmlbase::ObterConteudoTag(xmlHasProp(no, BAD_CAST std::string(nome).c_str()));
+}
+
+std::string DataHoraLog(const platform::DateTime& d) {
+  if (d.isNull()) return {};
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%02d/%02d/%04d %02d:%02d:%02d", d.date.day, d.date.month, d.date.year,
+                d.time.hour, d.time.minute, d.time.second);
+  return texto;
+}
+
+std::string LinhaLog(std::string_view rotulo, std::string_view valor) {
+  std::string linha(rotulo);
+  linha += ": ";
+  linha += valor;
+  linha += " \r\n";
+  return linha;
+}
+
+std::string CompletarZeros(const std::string& texto, size_t largura) {
+  if (texto.empty() || texto.size() >= largura) return texto;
+  return std::string(largura - texto.size(), '0') + texto;
+}
+
+}  // namespace fiscal::webservices::resposta

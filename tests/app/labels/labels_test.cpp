@@ -1,0 +1,374 @@
+// The label window's controller: the working list by note and by product, the print list, the
+// library's calls of both passes and the sending of the command file.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/labels/labels_fixture.h"
+#include "platform/text.h"
+#include "tests/support/run_command.h"
+
+namespace {
+
+std::string aspas(const std::string& s) { return "\"" + s + "\""; }
+
+// The calls one label makes in a pass, from the layout table: bar code, description, price.
+struct ColunaEsperada {
+  int x, xPreco, narrow, wide, altura;
+};
+const ColunaEsperada kColunas[3] = {{15, 100, 3, 3, 20}, {150, 235, 4, 4, 30}, {285, 370, 5, 5, 40}};
+
+struct Rotulo {
+  std::string codigo, descricao, preco;
+};
+
+std::vector<std::string> passagem(bool primeira, const std::string& arquivo, const std::vector<Rotulo>& rotulos) {
+  std::vector<std::string> c;
+  if (!primeira) c.push_back("A_GetUSBBufferLen()");
+  c.push_back("A_CreateUSBPort(11)");
+  c.push_back("A_CreatePrn(0," + aspas(arquivo) + ")");
+  if (primeira) c.push_back("A_Set_Darkness(17)");
+  for (size_t i = 0; i < rotulos.size(); ++i) {
+    const ColunaEsperada& k = kColunas[i % 3];
+    const Rotulo& r = rotulos[i];
+    const std::string x = std::to_string(k.x), xp = std::to_string(k.xPreco);
+    if (primeira) {
+      c.push_back("A_Prn_Barcode(" + x + ",2,1,'D',0,0,20,'b',1," + aspas(r.codigo) + ")");
+      c.push_back("A_Prn_Text(" + x + ",35,1,9,1,1,1,'n',1," + aspas(r.descricao) + ")");
+      c.push_back("A_Prn_Text(" + xp + ",1,1,9,3,1,1,'n',1," + aspas(r.preco) + ")");
+    } else {
+      c.push_back("A_Prn_Barcode(" + x + ",2,1,'D'," + std::to_string(k.narrow) + "," + std::to_string(k.wide) + "," +
+                  std::to_string(k.altura) + ",'n',1," + aspas(r.codigo) + ")");
+      c.push_back("A_Prn_Text(" + x + ",35,1,9,2,1,1,'n',1," + aspas(r.descricao) + ")");
+      c.push_back("A_Prn_Text(" + xp + ",1,1,9,2,1,1,'n',1," + aspas(r.preco) + ")");
+    }
+    if (i % 3 == 2 || i + 1 == rotulos.size()) c.push_back("A_Print_Out(1,1,1,1)");
+  }
+  if (primeira) c.push_back("A_Set_Cutting(2)");
+  c.push_back("A_ClosePrn()");
+  return c;
+}
+
+class Etiquetas : public LabelsFixture {
+ protected:
+  std::string arquivo() const { return (pasta / "ppla.txt").string(); }
+  // Presses "Enviar para impressão" and " Imprimir".
+  void imprimir(FrmEtiqueta& c) {
+    rodar([&] { c.btnEnviarClick(); });
+    rodar([&] { c.btnImprimirClick(); });
+  }
+};
+
+TEST_F(Etiquetas, SevenLabelsPrintAsRowsOfThreeThreeAndOneInBothPasses) {
+  const char* const nomes[] = {"Arroz", "Batata", "Cafe", "Doce", "Ervilha", "Farinha", "Goma"};
+  std::vector<Rotulo> rotulos;
+  for (int i = 0; i < 7; ++i) {
+    const std::string codigo = "C" + std::to_string(i + 1);
+    item(40, produto(nomes[i], codigo, 1.5 + i), 1);
+    rotulos.push_back({codigo, nomes[i], platform::formatFloat("#,##0.00", 1.5 + i)});
+  }
+  auto c = janela();
+  ASSERT_EQ(c->linhas(), 7u);
+  imprimir(*c);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+  std::vector<std::string> esperado = passagem(true, arquivo(), rotulos);
+  const auto segunda = passagem(false, arquivo(), rotulos);
+  esperado.insert(esperado.end(), segunda.begin(), segunda.end());
+  EXPECT_EQ(chamadas.calls, esperado);
+  EXPECT_TRUE(c->memApoio.empty());
+}
+
+TEST_F(Etiquetas, ANoteItemsQuantityRoundsToTheNearestCountWithHalvesToEven) {
+  const std::pair<double, size_t> casos[] = {{2.6, 3}, {2.4, 2}, {2.5, 2}, {3.5, 4}, {0, 0}, {0.5, 0}, {-2, 0}};
+  for (const auto& [quantidade, etiquetas] : casos) {
+    SCOPED_TRACE(quantidade);
+    db->session().exec("delete from movimento");
+    item(41, produto("Sabao", "77", 3), quantidade);
+    auto c = janela();
+    rodar([&] { c->btnEnviarClick(); });
+    EXPECT_EQ(c->memApoio.size(), etiquetas);
+    EXPECT_EQ(c->aba, 1);
+  }
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+}
+
+TEST_F(Etiquetas, TheWindowOpensOnTheItemsOfTheHighestNote) {
+  const long long sal = produto("Sal", "10", 2), oleo = produto("Oleo", "11", 8), acucar = produto("Acucar", "12", 4);
+  item(50, sal, 1);
+  item(52, oleo, 2);
+  item(52, acucar, 3);
+  item(51, sal, 5);
+  auto c = janela();
+  EXPECT_EQ(c->modo, FrmEtiqueta::Modo::Pedido);
+  EXPECT_EQ(c->itensFiltro, std::vector<std::string>{"Num. Pedido"});
+  EXPECT_EQ(c->edtPesquisa, "52");
+  ASSERT_EQ(c->linhas(), 2u);
+  EXPECT_EQ(c->linha(0).DESCRICAO, "Acucar");
+  EXPECT_EQ(c->linha(0).quantidade, 3);
+  EXPECT_EQ(c->linha(1).DESCRICAO, "Oleo");
+  rodar([&] { c->btnEnviarClick(); });
+  EXPECT_EQ(c->memApoio.size(), 5u);
+
+  // Another note typed into the filter.
+  c->edtPesquisa = "51";
+  c->SpeedButton1Click();
+  ASSERT_EQ(c->linhas(), 1u);
+  EXPECT_EQ(c->linha(0).quantidade, 5);
+  // A filter that is not a number is told and changes nothing.
+  c->edtPesquisa = "5x";
+  c->SpeedButton1Click();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"'5x' não é um número de pedido válido."});
+  EXPECT_EQ(c->linhas(), 1u);
+}
+
+TEST_F(Etiquetas, TheProductModeListsActiveProductsWithStockAndFiltersTheFetchedRows) {
+  produto("Parafuso Inox", "200", 0.3, 12);
+  produto("parafuso zinco", "201", 0.2, 7.5);
+  produto("Prego", "300", 0.1, 40);
+  produto("Inativo", "400", 1, 3, "N");
+  auto c = janela();
+  c->modo = FrmEtiqueta::Modo::Produto;
+  c->RadioGroup1Click();
+  EXPECT_EQ(c->itensFiltro, (std::vector<std::string>{"Descrição", "Código"}));
+  EXPECT_EQ(c->edtPesquisa, "");
+  ASSERT_EQ(c->linhas(), 3u);
+  EXPECT_EQ(c->linha(2).DESCRICAO, "Prego");
+  EXPECT_EQ(c->linha(2).quantidade, 40);
+
+  const struct {
+    int filtro;
+    const char* texto;
+    std::vector<std::string> achados;
+  } casos[] = {
+      {0, "PARAFUSO", {"Parafuso Inox", "parafuso zinco"}},
+      {0, "inox", {"Parafuso Inox"}},
+      {0, "%", {}},
+      {1, "20", {"Parafuso Inox", "parafuso zinco"}},
+      {1, "3", {"Prego"}},
+      {0, "", {"Parafuso Inox", "parafuso zinco", "Prego"}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.texto);
+    c->filtro = caso.filtro;
+    c->edtPesquisa = caso.texto;
+    c->SpeedButton1Click();
+    std::vector<std::string> achados;
+    for (size_t i = 0; i < c->linhas(); ++i) achados.push_back(c->linha(i).DESCRICAO);
+    EXPECT_EQ(achados, caso.achados);
+  }
+
+  // Back to the notes, as at opening.
+  item(60, produto("Lixa", "500", 1), 2);
+  c->modo = FrmEtiqueta::Modo::Pedido;
+  c->RadioGroup1Click();
+  EXPECT_EQ(c->itensFiltro, std::vector<std::string>{"Num. Pedido"});
+  EXPECT_EQ(c->edtPesquisa, "60");
+  ASSERT_EQ(c->linhas(), 1u);
+  EXPECT_EQ(c->linha(0).DESCRICAO, "Lixa");
+}
+
+TEST_F(Etiquetas, SendingTwiceDoublesThePrintListAndTheTickColumnChangesNothingPrinted) {
+  item(70, produto("Vela", "31", 2.25), 2);
+  auto c = janela();
+  rodar([&] { c->btnEnviarClick(); });
+  rodar([&] { c->btnEnviarClick(); });
+  ASSERT_EQ(c->memApoio.size(), 4u);
+  EXPECT_EQ(c->memApoio[3], (Etiqueta{"Vela", "31", "2,25", 2.25}));
+  rodar([&] { c->btnImprimirClick(); });
+  const auto semMarcar = chamadas.calls;
+
+  chamadas.calls.clear();
+  for (bool marcado : {true, false, true}) {
+    c->selecionarTodos = marcado;
+    c->chkSelecionarTodosClick();
+    EXPECT_EQ(c->linha(0).sel, marcado ? "S" : "N");
+    EXPECT_EQ(c->linhaAtual, 0);
+  }
+  c->definirSel(0, false);
+  rodar([&] { c->btnEnviarClick(); });
+  rodar([&] { c->btnEnviarClick(); });
+  rodar([&] { c->btnImprimirClick(); });
+  EXPECT_EQ(chamadas.calls, semMarcar);
+}
+
+TEST_F(Etiquetas, APriceOfThousandsIsPrintedWholeFromTheNumberBesideItsText) {
+  item(80, produto("Bicicleta", "90", 1500), 1);
+  item(80, produto("Carro", "91", 1234567.891), 1);
+  auto c = janela();
+  rodar([&] { c->btnEnviarClick(); });
+  ASSERT_EQ(c->memApoio.size(), 2u);
+  EXPECT_EQ(c->memApoio[0].CAMPO3, "1.500,00");
+  EXPECT_EQ(c->memApoio[1].CAMPO3, "1.234.567,");  // the print list's column keeps ten characters
+  rodar([&] { c->btnImprimirClick(); });
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+  for (const char* preco : {"1.500,00", "1.234.567,89"}) {
+    const std::string texto = ",1,1,9,2,1,1,'n',1,\"" + std::string(preco) + "\")";
+    EXPECT_NE(std::find_if(chamadas.calls.begin(), chamadas.calls.end(),
+                           [&](const std::string& s) { return s.find(texto) != std::string::npos; }),
+              chamadas.calls.end())
+        << preco;
+  }
+}
+
+TEST_F(Etiquetas, BadCountsAndEmptyListsAreToldAndNothingIsPrinted) {
+  const long long pano = produto("Pano", "40", 5, 0);
+  auto c = janela();
+  // No note has items: the list is empty.
+  EXPECT_EQ(c->linhas(), 0u);
+  rodar([&] { c->btnEnviarClick(); });
+  rodar([&] { c->btnImprimirClick(); });
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Nenhum item foi solecionado para impressão",
+                                                     "Não existem dados Suficiente para imprimir Etiquetas",
+                                                     "Não existem dados Suficiente para imprimir Etiquetas"}));
+  EXPECT_TRUE(chamadas.calls.empty());
+  EXPECT_FALSE(std::filesystem::exists(pasta / "Turbo.BAT"));
+
+  // A count emptied in the grid cannot be read; the rows before it add nothing either.
+  ui.shown.clear();
+  item(90, produto("Balde", "41", 9), 2);
+  item(90, pano, 3);
+  c = janela();
+  ASSERT_EQ(c->linhas(), 2u);
+  c->definirQuantidade(1, "");
+  rodar([&] { c->btnEnviarClick(); });
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"erro na quantidade de etiqueta digita pelo usuario"});
+  EXPECT_TRUE(c->memApoio.empty());
+  EXPECT_EQ(c->aba, 0);
+  c->definirQuantidade(1, "4");
+  rodar([&] { c->btnEnviarClick(); });
+  EXPECT_EQ(c->memApoio.size(), 6u);
+
+  // A count past any real print list.
+  ui.shown.clear();
+  c->definirQuantidade(0, "999999999999");
+  rodar([&] { c->btnEnviarClick(); });
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"A lista de impressão não pode passar de 100000 etiquetas."});
+  EXPECT_EQ(c->memApoio.size(), 6u);
+
+  // "&Cancelar" empties the print list and closes.
+  c->btnCancelarClick();
+  EXPECT_TRUE(c->memApoio.empty());
+  EXPECT_EQ(c->fecharSePedido(), ModalResult::Cancel);
+}
+
+TEST_F(Etiquetas, PrintingSendsTheSecondPassOnlyWaitsForTheSendAndDeletesBothFiles) {
+  ReportLabelPrinter ppla(fontes, clock);
+  LabelCallRecorder gravador(&ppla);
+  for (int i = 0; i < 4; ++i) item(95, produto("Caneta " + std::to_string(i), std::to_string(700 + i), 2000 + i), 1);
+  auto c = janela(&gravador);
+  imprimir(*c);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(pasta / "ppla.txt"));
+  EXPECT_FALSE(std::filesystem::exists(pasta / "Turbo.BAT"));
+  ASSERT_TRUE(std::filesystem::exists(impressora));
+  // Two rows (3 + 1 labels), each label once.
+  const auto info = testsupport::runCommand("pdfinfo '" + impressora + "'");
+  EXPECT_NE(info.output.find("Pages:           2\n"), std::string::npos) << info.output;
+  const auto texto = testsupport::runCommand("pdftotext -layout '" + impressora + "' -").output;
+  for (const char* t : {"Caneta 0", "2.000,00", "Caneta 3", "2.003,00"}) {
+    EXPECT_NE(texto.find(t), std::string::npos) << t;
+    EXPECT_EQ(texto.find(t), texto.rfind(t)) << t;
+  }
+}
+
+TEST_F(Etiquetas, ASlowSendIsWaitedForAndAFailingOrStuckSendIsTold) {
+  ReportLabelPrinter ppla(fontes, clock);
+  item(96, produto("Pilha", "800", 7), 1);
+
+  // A batch already there is used as it stands: this one takes its time.
+  const auto copia = pasta / "copia.pdf";
+  std::ofstream(pasta / "Turbo.BAT") << "sleep 0.3; cp '" << (pasta / "ppla.txt").string() << "' '" << copia.string()
+                                     << "'\n";
+  auto c = janela(&ppla);
+  imprimir(*c);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::exists(copia));
+  EXPECT_FALSE(std::filesystem::exists(pasta / "ppla.txt"));
+  EXPECT_FALSE(std::filesystem::exists(pasta / "Turbo.BAT"));
+
+  // A printer path that cannot be written.
+  EnvioEtiquetas semPasta(pasta.path(), (pasta / "nao-existe" / "lp0").string());
+  FrmEtiqueta falha(*ctx, ui, RecursosEtiqueta{ppla, semPasta, fontes, impressoras});
+  falha.FormShow();
+  imprimir(falha);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].rfind("Não foi possível enviar as etiquetas para a impressora: ", 0), 0u)
+      << ui.messages()[0];
+  EXPECT_NE(ui.messages()[0].find("nao-existe/lp0"), std::string::npos) << ui.messages()[0];
+  EXPECT_FALSE(std::filesystem::exists(pasta / "ppla.txt"));
+  EXPECT_FALSE(std::filesystem::exists(pasta / "Turbo.BAT"));
+
+  // A send that never ends is stopped at the limit.
+  ui.shown.clear();
+  EnvioEtiquetas lento(pasta.path(), impressora, std::chrono::milliseconds(200));
+  std::ofstream(pasta / "Turbo.BAT") << "sleep 30\n";
+  FrmEtiqueta parado(*ctx, ui, RecursosEtiqueta{ppla, lento, fontes, impressoras});
+  parado.FormShow();
+  const auto inicio = std::chrono::steady_clock::now();
+  imprimir(parado);
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(10));
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"A impressora de etiquetas não respondeu em 0,2 segundos; as "
+                                                    "etiquetas não foram impressas."});
+  EXPECT_FALSE(std::filesystem::exists(pasta / "Turbo.BAT"));
+}
+
+TEST_F(Etiquetas, TheBenchTestButtonsPrintTheirSamples) {
+  auto c = janela();
+  // "GP-3100" prints on its own printer only.
+  c->btnGP3100Click();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"BTP-L42(U) não existe"});
+
+  const auto gp = pasta / "gp3100.pdf";
+  const platform::printers::Printers mapeada("BTP-L42(U)=" + gp.string());
+  FrmEtiqueta comImpressora(*ctx, ui, RecursosEtiqueta{chamadas, envio, fontes, mapeada});
+  db->sImagens = (pasta / "Imagens").string();
+  std::filesystem::create_directories(db->sImagens);
+  ui.shown.clear();
+  comImpressora.btnGP3100Click();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].rfind("Não foi possível abrir o arquivo \"" + db->sImagens + "/barcode.bmp\"", 0), 0u)
+      << ui.messages()[0];
+  EXPECT_FALSE(std::filesystem::exists(gp));
+  QImage barras(120, 40, QImage::Format_RGB32);
+  barras.fill(Qt::white);
+  ASSERT_TRUE(barras.save(QString::fromStdString(db->sImagens + "/BarCode.bmp"), "BMP"));
+  ui.shown.clear();
+  comImpressora.btnGP3100Click();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+  const std::string texto = testsupport::runCommand("pdftotext '" + gp.string() + "' -").output;
+  EXPECT_NE(texto.find("GP-3100"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("R$ 1.234,00"), std::string::npos) << texto;
+  EXPECT_TRUE(chamadas.calls.empty());
+
+  // "Button1" writes the library's sample label and sends it.
+  c->Button1Click();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+  ASSERT_FALSE(chamadas.calls.empty());
+  EXPECT_EQ(chamadas.calls.front(), "A_CreateUSBPort(11)");
+  EXPECT_EQ(chamadas.calls.back(), "A_ClosePrn()");
+  EXPECT_NE(std::find(chamadas.calls.begin(), chamadas.calls.end(),
+                      "A_Prn_Barcode(420,8,1,'W',4,4,0,'N',1,\"PPLA Lib Example\")"),
+            chamadas.calls.end());
+  EXPECT_NE(testsupport::runCommand("pdftotext '" + impressora + "' -").output.find("PPLA Lib Example"),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(pasta / "ppla.txt"));
+}
+
+TEST(EnvioEtiquetas, TheBatchLineHandsTheFileToACupsQueueOrAPath) {
+  const std::string arquivo = "'/p/ppla.txt'";
+  const std::pair<const char*, std::string> casos[] = {
+      {"", "lp " + arquivo},
+      {"Zebra", "lp -d 'Zebra' " + arquivo},
+      {"BTP-L42(U)", "lp -d 'BTP-L42(U)' " + arquivo},
+      {"/dev/usb/lp0", "cat " + arquivo + " > '/dev/usb/lp0'"},
+      {"/tmp/it's here.pdf", "cat " + arquivo + " > '/tmp/it'\\''s here.pdf'"},
+  };
+  for (const auto& [impressora, linha] : casos) EXPECT_EQ(EnvioEtiquetas("/p", impressora).linhaLote(), linha);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The notes signed and checked by the web-service side's real facade (OpenSSL and libxml2, the
+// test PKI's company certificate), reached through the component's facade interface as the
+// fiscal windows reach it.
+
+#include <gtest/gtest.h>
+
+#include "fiscal/vocabulary/fyxo_dfe_exception.h"
+#include "fiscal/webservices/security/fabrica_dfe_ssl.h"
+#include "tests/fiscal/component/componente_teste.h"
+#include "tests/fiscal/webservices/pki.h"
+
+namespace fiscal::teste {
+namespace {
+
+// The component's facade with the signing operations passed to the real one.
+class FacadeReal : public webservices::DFeSSLDoComponente {
+ public:
+  void ValidarCNPJCertificado(const std::string& CNPJDocumento) override { SSL().ValidarCNPJCertificado(CNPJDocumento); }
+  std::string Assinar(const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
+                      const std::string& SignatureNode, const std::string& SelectionNamespaces,
+                      const std::string& IdSignature) override {
+    return SSL().Assinar(ConteudoXML, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
+  }
+  bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) override {
+    return SSL().Validar(ConteudoXML, ArqSchema, MsgErro);
+  }
+  bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
+                           const std::string& infElement) override {
+    return SSL().VerificarAssinatura(ConteudoXML, MsgErro, infElement);
+  }
+};
+
+class FabricaReal : public FabricaFicticia {
+ public:
+  std::unique_ptr<DFeSSLFacade> CriarSSL() override { return std::make_unique<FacadeReal>(); }
+};
+
+class AssinaturaReal : public testing::Test {
+ protected:
+  testsupport::TempDir raiz;
+  testsupport::ScopedEnv env{"CORVANEX_ROOT", raiz.path().c_str()};
+  FabricaReal fabrica;
+  FyxoNFe nfe{&fabrica};
+
+  void SetUp() override {
+    nfetest::UsarFusoDoEstado();
+    auto& c = nfe.Configuracoes();
+    c.Geral().setSSLCryptLib(cryOpenSSL);
+    c.Geral().setSSLXmlSignLib(xsLibXml2);
+    c.Certificados().setArquivoPFX(pkitest::Arquivo("empresa.pfx"));
+    c.Certificados().setSenha(pkitest::kSenha);
+    c.Arquivos().setPathSchemas(pastaSchemas());
+    c.Arquivos().setPathNFe((raiz / "notas").string());
+    c.Arquivos().setSalvar(true);
+    c.WebServices().setUF("SP");
+    c.WebServices().setAmbiente(taHomologacao);
+    c.WebServices().TimeZoneConf().setModoDeteccao(tzPCN);
+    c.Geral().setIdCSC("1");
+    c.Geral().setCSC("123456789012345678901234567890123456");
+  }
+};
+
+TEST_F(AssinaturaReal, AnNFCeSignedWithItsQRCodeKeepsAValidSignatureAndPassesTheSchema) {
+  nfe.Configuracoes().Geral().setModeloDF(moNFCe);
+  NotaFiscal& n = nfe.NotasFiscais().Add();
+  n.NFe() = nfetest::NFCeValida();
+  n.NFe().infNFeSupl = {};
+  n.NFe().signature = {};
+
+  n.Assinar();
+  EXPECT_FALSE(n.NFe().infNFeSupl.qrCode.empty());
+  EXPECT_FALSE(n.NFe().infNFeSupl.urlChave.empty());
+  EXPECT_TRUE(n.VerificarAssinatura()) << n.ErroValidacao();
+  EXPECT_NO_THROW(n.Validar());
+  EXPECT_EQ(testsupport::readFile(n.CalcularNomeArquivoCompleto()), n.XMLAssinado());
+
+  // A note changed after signing no longer verifies.
+  NotaFiscal& alterada = nfe.NotasFiscais().Add();
+  alterada.SetXMLOriginal(platform::replaceAll(n.XMLAssinado(), "<nNF>", "<nNF>9"));
+  EXPECT_FALSE(alterada.VerificarAssinatura());
+}
+
+TEST_F(AssinaturaReal, ANoteOfAnotherCompanyIsNotSignedWithTheCertificate) {
+  NotaFiscal& n = nfe.NotasFiscais().Add();
+  n.NFe() = nfetest::NotaValida();
+  n.NFe().Emit.CNPJCPF = nfetest::kCNPJDestinatario;
+  try {
+    n.Assinar();
+    FAIL() << "no exception";
+  } catch (const EFyxoDFeException& e) {
+    EXPECT_STREQ(e.what(), "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
+  }
+  EXPECT_TRUE(n.XMLOriginal().empty());
+}
+
+}  // namespace
+}  // namespace fiscal::teste

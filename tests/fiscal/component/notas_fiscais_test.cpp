@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "fiscal/component/xml_utf8.h"
+#include "platform/codepage.h"
+#include "tests/fiscal/component/componente_teste.h"
+#include "tests/support/case_name.h"
+
+namespace fiscal::teste {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+const std::string Decl(kDeclaracaoUTF8);
+
+using NotasFiscaisTest = ComponenteTeste;
+
+template <class F>
+std::string mensagemDe(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no exception)";
+}
+
+// How a text reaches the collection.
+enum Via { viaTexto, viaArquivo, viaStream };
+const char* nomeVia(Via v) { return v == viaTexto ? "string" : v == viaArquivo ? "file" : "stream"; }
+
+struct CasoCarga {
+  const char* nome;
+  std::vector<int> cStat;  // one document per entry, numbered from 1; 0: a bare NFe, else processed
+  std::vector<bool> confirmada;
+};
+
+class Carga : public ComponenteTeste, public testing::WithParamInterface<CasoCarga> {
+ protected:
+  bool carregar(Via via, const std::string& texto, const std::string& arquivo) {
+    auto& notas = nfe.NotasFiscais();
+    switch (via) {
+      case viaTexto: return notas.LoadFromString(texto);
+      case viaArquivo:
+        writeFile(arquivo, texto);
+        return notas.LoadFromFile(arquivo);
+      case viaStream: {
+        std::istringstream in(texto);
+        return notas.LoadFromStream(in);
+      }
+    }
+    return false;
+  }
+};
+
+TEST_P(Carga, SplitsTheTextIntoItsNotesWhicheverWayItArrives) {
+  const auto& c = GetParam();
+  std::vector<std::string> documentos;
+  std::string texto;
+  for (size_t i = 0; i < c.cStat.size(); ++i) {
+    documentos.push_back(xmlNota(static_cast<int>(i) + 1, c.cStat[i]));
+    texto += (texto.empty() ? "" : "\r\n  ") + documentos.back();
+  }
+  for (Via via : {viaTexto, viaArquivo, viaStream}) {
+    SCOPED_TRACE(nomeVia(via));
+    nfe.NotasFiscais().Clear();
+    const std::string arquivo = (raiz / "entrada.xml").string();
+    EXPECT_EQ(carregar(via, texto, arquivo), !c.cStat.empty());
+    auto& notas = nfe.NotasFiscais();
+    ASSERT_EQ(notas.Count(), static_cast<int>(c.cStat.size()));
+    for (int i = 0; i < notas.Count(); ++i) {
+      const NotaFiscal& n = notas.Items(i);
+      EXPECT_EQ(n.cStat(), c.cStat[i]) << i;
+      EXPECT_EQ(n.Confirmada(), c.confirmada[i]) << i;
+      EXPECT_EQ(n.NFe().Ide.nNF, i + 1) << i;
+      EXPECT_EQ(n.NomeArq(), via == viaArquivo ? arquivo : "") << i;
+      EXPECT_EQ(n.XMLOriginal(), Decl + documentos[i]) << i;  // each piece exactly its document
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Carga,
+    testing::Values(CasoCarga{"one NFe without declaration", {0}, {false}},
+                    CasoCarga{"two NFe one after the other", {0, 0}, {false, false}},
+                    CasoCarga{"a processed note with status 100", {100}, {true}},
+                    CasoCarga{"a bare NFe then a processed note", {0, 150}, {false, true}},
+                    CasoCarga{"a processed note then a bare NFe", {100, 0}, {true, false}},
+                    CasoCarga{"an empty text", {}, {}}),
+    testsupport::nomeDoCaso<CasoCarga>);
+
+TEST_F(NotasFiscaisTest, ATextWithoutNotesAddsNoneAndTellsWhetherNotesWereHeld) {
+  auto& notas = nfe.NotasFiscais();
+  EXPECT_FALSE(notas.LoadFromString(""));
+  EXPECT_FALSE(notas.LoadFromString("<nfeProc><protNFe/></nfeProc>"));
+  notaValida();
+  EXPECT_TRUE(notas.LoadFromString(""));
+  EXPECT_EQ(notas.Count(), 1);
+}
+
+TEST_F(NotasFiscaisTest, ADeclaredTextLosesItsDeclarationAndGetsTheUTF8One) {
+  auto& notas = nfe.NotasFiscais();
+  const std::string nota = xmlNota(1);
+  ASSERT_TRUE(notas.LoadFromString("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + nota));
+  EXPECT_EQ(notas.Items(0).XMLOriginal(), Decl + nota);
+}
+
+TEST_F(NotasFiscaisTest, AStreamThatIsNotUTF8IsReadAsWindows1252) {
+  std::string xml = xmlNota(1);
+  const std::string produto = "<xProd>CANETA ESFEROGRAFICA AZUL</xProd>";
+  xml.replace(xml.find(produto), produto.size(), "<xProd>MAÇÃ</xProd>");
+  std::istringstream in(platform::utf8ToCp1252(xml));
+  ASSERT_TRUE(nfe.NotasFiscais().LoadFromStream(in));
+  EXPECT_EQ(nfe.NotasFiscais().Items(0).NFe().Det[0].Prod.xProd, "MAÇÃ");
+
+  std::istringstream utf8(xml);
+  ASSERT_TRUE(nfe.NotasFiscais().LoadFromStream(utf8));
+  EXPECT_EQ(nfe.NotasFiscais().Items(1).NFe().Det[0].Prod.xProd, "MAÇÃ");
+}
+
+TEST_F(NotasFiscaisTest, ANoteCutShortRaisesAndLeavesNoNoteOfItsText) {
+  auto& notas = nfe.NotasFiscais();
+  notaValida();
+  const std::string semId = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\"></infNFe></NFe>";
+  EXPECT_THROW(notas.LoadFromString(xmlNota(1) + semId), std::exception);
+  EXPECT_EQ(notas.Count(), 1);
+}
+
+TEST_F(NotasFiscaisTest, ATextOfTooManyNotesIsRefusedWhole) {
+  const std::string minima =
+      "<NFe><infNFe versao=\"4.00\" Id=\"NFe35240511222333000181550010000000011100000014\"></infNFe></NFe>";
+  std::string texto;
+  for (int i = 0; i < 10001; ++i) texto += minima;
+  EXPECT_EQ(mensagemDe([&] { nfe.NotasFiscais().LoadFromString(texto); }),
+            "Texto com mais de 10000 notas: carregue-o em partes");
+  EXPECT_EQ(nfe.NotasFiscais().Count(), 0);
+  EXPECT_TRUE(nfe.NotasFiscais().LoadFromString(texto.substr(0, minima.size() * 3)));
+  EXPECT_EQ(nfe.NotasFiscais().Count(), 3);
+}
+
+TEST_F(NotasFiscaisTest, AnUnreadableFileRaisesWithItsName) {
+  const std::string arquivo = (raiz / "nao-existe.xml").string();
+  EXPECT_EQ(mensagemDe([&] { nfe.NotasFiscais().LoadFromFile(arquivo); }),
+            "Não foi possível ler o arquivo: " + arquivo);
+  EXPECT_EQ(mensagemDe([&] { nfe.NotasFiscais().LoadFromFile(raiz.path().string()); }),
+            "Não foi possível ler o arquivo: " + raiz.path().string());
+}
+
+TEST_F(NotasFiscaisTest, LoadingWithGerarRewritesTheXMLFromTheTree) {
+  auto& notas = nfe.NotasFiscais();
+  const std::string nota = xmlNota(1);
+  // The same note pretty-printed comes back as the writer writes it.
+  const std::string indentada = platform::replaceAll(nota, "><", ">\r\n   <");
+  ASSERT_TRUE(notas.LoadFromString(indentada, true));
+  EXPECT_EQ(notas.Items(0).XMLOriginal(), Decl + nota);
+}
+
+TEST_F(NotasFiscaisTest, GravarTXTWritesTheHeaderAndEveryNoteInWindows1252) {
+  auto& notas = nfe.NotasFiscais();
+  EXPECT_FALSE(notas.GravarTXT());
+  notaValida(1).NFe().Emit.xNome = "PAPELARIA AÇÃO";
+  notaValida(2);
+  nfe.Configuracoes().Geral().setRetirarAcentos(false);
+  ASSERT_TRUE(notas.GravarTXT());
+
+  std::string esperado = "NOTA FISCAL|2\r\n";
+  for (int i = 0; i < 2; ++i) {
+    std::string txt = notas.Items(i).GerarTXT();
+    while (!txt.empty() && (txt.back() == '\r' || txt.back() == '\n')) txt.pop_back();
+    esperado += txt + "\r\n";
+  }
+  const std::string escrito = readFile(raiz / "salvar" / "NFe.TXT");
+  EXPECT_EQ(escrito, platform::utf8ToCp1252(esperado));
+  EXPECT_NE(escrito.find("PAPELARIA A\xC7\xC3O"), std::string::npos);
+}
+
+TEST_F(NotasFiscaisTest, GravarXMLWritesEachNoteUnderItsKeyOrAllUnderOneName) {
+  auto& notas = nfe.NotasFiscais();
+  notaValida(1);
+  notaValida(2);
+  ASSERT_TRUE(notas.GravarXML());
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(readFile(notas.Items(i).NomeArq()), notas.Items(i).XMLOriginal());
+  EXPECT_NE(notas.Items(0).NomeArq(), notas.Items(1).NomeArq());
+
+  const std::string um = (raiz / "um" / "todas.xml").string();
+  ASSERT_TRUE(notas.GravarXML(um));
+  EXPECT_EQ(readFile(um), notas.Items(1).XMLOriginal());
+}
+
+TEST_F(NotasFiscaisTest, VerificarAssinaturaOfAnEmptyCollectionNamesTheModel) {
+  nfe.Configuracoes().Geral().setModeloDF(moNFCe);
+  std::string erros = "antigo";
+  EXPECT_FALSE(nfe.NotasFiscais().VerificarAssinatura(erros));
+  EXPECT_EQ(erros, "Nenhuma NFCe carregada");
+
+  NotaFiscal& boa = notaValida(1);
+  boa.Assinar();
+  NotaFiscal& sem = notaValida(2);
+  sem.SetXMLOriginal("<x/>");
+  EXPECT_FALSE(nfe.NotasFiscais().VerificarAssinatura(erros));
+  EXPECT_EQ(erros, "Falha na validação da assinatura da nota: 2\r\nNFe não encontrada no XML\r\n");
+}
+
+TEST_F(NotasFiscaisTest, TheCollectionPrintsEveryNoteThroughThePrinterAndIsWhatThePrinterReads) {
+  auto& notas = nfe.NotasFiscais();
+  EXPECT_EQ(mensagemDe([&] { notas.Imprimir(); }), "Componente DANFE não associado.");
+  EXPECT_EQ(nfe.Notas(), nullptr);
+  notaValida(4);
+  EXPECT_EQ(nfe.Notas(), &notas);
+  nfe.SetDANFE(&impressora);
+  notas.Imprimir();
+  notas.ImprimirCancelado();
+  notas.ImprimirResumidoPDF();
+  std::stringstream s;
+  notas.ImprimirPDF(s);
+  EXPECT_EQ(impressora.chamadas, (std::vector<std::string>{"ImprimirDANFE *", "ImprimirDANFECancelado *",
+                                                           "ImprimirDANFEResumidoPDF *",
+                                                           "ImprimirDANFEPDF(stream) *"}));
+  nfe.SetDANFE(nullptr);
+}
+
+TEST_F(NotasFiscaisTest, InsertPlacesANewPresetNoteAtItsPosition) {
+  auto& notas = nfe.NotasFiscais();
+  notaValida(1);
+  notaValida(2);
+  NotaFiscal& meio = notas.Insert(1);
+  EXPECT_EQ(&notas.Items(1), &meio);
+  EXPECT_EQ(meio.NFe().Ide.verProc, "FyxoNFe");
+  EXPECT_EQ(notas.Items(2).NFe().Ide.nNF, 2);
+  EXPECT_THROW(notas.Items(3), std::out_of_range);
+  EXPECT_THROW(notas.Insert(5), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace fiscal::teste
