@@ -22,6 +22,8 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     Ui& ui = qt;
     ui.message(mensagem);
   });
+  // A note printed from a fiscal window is previewed in the same dialog as the program's reports.
+  fctx.componentes.setPreview(fctx.app.previewRelatorio);
   fctx.app.lookFormaPag = [&dm = fctx.dmNFE]() -> QSqlQueryModel& {
     dm.abrirLookFormaPag();
     return dm.qryLookFormaPag;

@@ -13,6 +13,10 @@
 
 class DmDb;
 
+namespace platform::report {
+class PreviewPort;
+}
+
 namespace frontend {
 
 class FabricaComponenteFiscal {
@@ -32,6 +36,10 @@ class FabricaComponenteFiscal {
   // ask for it (Visualizar); none: nothing is shown.
   void setExibirMensagem(std::function<void(const std::string&)> exibir) { exibirMensagem_ = std::move(exibir); }
 
+  // Where the window's DANFE printer shows a note when the settings ask for a preview
+  // (MostraPreview); none: such a print fails with the printer's own message.
+  void setPreview(platform::report::PreviewPort* preview) { preview_ = preview; }
+
   // The component of `janela`, as the window's creation makes it.
   ComponenteDaJanela criar(JanelaFiscal janela) const;
 
@@ -41,6 +49,7 @@ class FabricaComponenteFiscal {
   std::string arquivoCA_;
   FrSelecionarCertificado::Mostrar mostrarLista_;
   std::function<void(const std::string&)> exibirMensagem_;
+  platform::report::PreviewPort* preview_ = nullptr;
 };
 
 }  // namespace frontend
