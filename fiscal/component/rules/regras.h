@@ -82,6 +82,11 @@ int codigoUF(std::string_view UF);
 bool difereMaisQue(double a, double b, double t);
 bool difereMaisQue(Currency a, Currency b, double t);
 inline bool maiorQueZero(Currency c) { return c.raw() > 0; }
+// Sums and differences of amounts held at the ends of the fixed-point range rather than wrapped:
+// a note's values each fit, but hundreds of items at the limit would not.
+Currency mais(Currency a, Currency b);
+Currency menos(Currency a, Currency b);
+inline void somar(Currency& a, Currency b) { a = mais(a, b); }
 bool comecaCom(std::string_view s, std::string_view prefixo);
 
 // ---- the tables ----

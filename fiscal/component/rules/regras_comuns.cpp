@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "fiscal/component/rules/regras.h"
 #include "fiscal/vocabulary/chave_acesso.h"
@@ -56,13 +57,26 @@ int codigoUF(std::string_view UF) {
 bool difereMaisQue(double a, double b, double t) {
   // Compared in billionths, so the rounding to nine decimals is exact and a difference of just T
   // (0.01 as 0.0100000000000000089) is not taken for more than T.
-  return std::llround(std::fabs(a - b) * 1e9) > std::llround(t * 1e9);
+  const double d = std::fabs(a - b);
+  if (!(d < 1e9)) return true;  // far beyond any tolerance, or not a number
+  return std::llround(d * 1e9) > std::llround(t * 1e9);
 }
 
 bool difereMaisQue(Currency a, Currency b, double t) {
-  const int64_t d = a.raw() - b.raw();
-  return std::llabs(d) > std::llround(t * Currency::kScale);
+  const __int128 d = static_cast<__int128>(a.raw()) - b.raw();
+  return (d < 0 ? -d : d) > std::llround(t * Currency::kScale);
 }
+
+namespace {
+Currency saturado(__int128 v) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  return Currency::fromRaw(v > kMax ? kMax : v < kMin ? kMin : static_cast<int64_t>(v));
+}
+}  // namespace
+
+Currency mais(Currency a, Currency b) { return saturado(static_cast<__int128>(a.raw()) + b.raw()); }
+Currency menos(Currency a, Currency b) { return saturado(static_cast<__int128>(a.raw()) - b.raw()); }
 
 bool comecaCom(std::string_view s, std::string_view prefixo) { return s.substr(0, prefixo.size()) == prefixo; }
 

@@ -199,7 +199,7 @@ constexpr Regra kFatura[] = {
     {895, "895-Rejeição: Valor do Desconto da Fatura maior que Valor Original da Fatura",
      [](const Contexto& c) { return c.n.Cobr.Fat.vOrig < c.n.Cobr.Fat.vDesc; }},
     {896, "896-Rejeição: Valor Liquido da Fatura difere do Valor Original menos o Valor do Desconto",
-     [](const Contexto& c) { return c.n.Cobr.Fat.vLiq != c.n.Cobr.Fat.vOrig - c.n.Cobr.Fat.vDesc; }},
+     [](const Contexto& c) { return c.n.Cobr.Fat.vLiq != menos(c.n.Cobr.Fat.vOrig, c.n.Cobr.Fat.vDesc); }},
 };
 
 // Each parcel, after its value joined the running sum and before its due date becomes the previous.
@@ -219,7 +219,7 @@ constexpr Regra kParcelasSoma[] = {
      [](const Contexto& c) {
        const Fat& f = c.n.Cobr.Fat;
        return c.n.Cobr.Dup.Count() > 0 &&
-              ((maiorQueZero(f.vLiq) && f.vLiq > c.somaParcelas) || c.somaParcelas < f.vOrig - f.vDesc);
+              ((maiorQueZero(f.vLiq) && f.vLiq > c.somaParcelas) || c.somaParcelas < menos(f.vOrig, f.vDesc));
      }},
 };
 

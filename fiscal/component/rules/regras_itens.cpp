@@ -184,7 +184,7 @@ constexpr Regra kCombustivel[] = {
      "855-Rejeição: Somatório percentuais de GLP derivado do petróleo, GLGNn e GLGNi diferente de 100 [nItem: ",
      [](const Contexto& c) {
        const Comb& k = prod(c).comb;
-       return k.cProdANP == kGLP && k.pGLP + k.pGNn + k.pGNi != Currency::fromInt(100);
+       return k.cProdANP == kGLP && mais(mais(k.pGLP, k.pGNn), k.pGNi) != Currency::fromInt(100);
      }},
 };
 
@@ -239,7 +239,7 @@ constexpr Regra kTotais[] = {
      [](const Contexto& c) {
        const Currency vNF = T(c).vNF;
        return !c.importacao && c.totalEsperado != vNF && difereMaisQue(c.totalEsperado, vNF, 0.009) &&
-              difereMaisQue(c.totalEsperado + c.s.vICMSDeson, vNF, 0.009);
+              difereMaisQue(mais(c.totalEsperado, c.s.vICMSDeson), vNF, 0.009);
      }},
     {685, "685-Rejeição: Total do Valor Aproximado dos Tributos difere do somatório dos itens",
      [](const Contexto& c) { return c.s.vTotTrib != T(c).vTotTrib; }},
@@ -274,7 +274,7 @@ constexpr Regra kPagamento[] = {
     {869, "869-Rejeição: Valor do troco incorreto",
      [](const Contexto& c) {
        return pagamentosDaVenda(c) && maiorQueZero(c.n.pag.vTroco) &&
-              T(c).vNF != c.totalPagamentos - c.n.pag.vTroco;
+              T(c).vNF != menos(c.totalPagamentos, c.n.pag.vTroco);
      }},
 };
 

@@ -57,7 +57,7 @@ class Validacao {
     c_.vencimentoAnterior = msData(n.Ide.dEmi);
     for (const DupCollectionItem& d : n.Cobr.Dup) {
       c_.parcela = &d;
-      c_.somaParcelas += d.vDup;
+      somar(c_.somaParcelas, d.vDup);
       rodar(regrasParcela());
       c_.vencimentoAnterior = ms(d.dVenc);
     }
@@ -91,36 +91,36 @@ class Validacao {
     }
     c_.med = nullptr;
     rodarItem(regrasCombustivel());
-    somar(d);
+    somarItem(d);
   }
 
-  void somar(const DetCollectionItem& d) {
+  void somarItem(const DetCollectionItem& d) {
     const Prod& p = d.Prod;
     const Imposto& i = d.Imposto;
     Somas& s = c_.s;
-    s.vTotTrib += i.vTotTrib;
-    s.vFrete += p.vFrete;
-    s.vSeg += p.vSeg;
-    s.vOutro += p.vOutro;
-    s.vDesc += p.vDesc;
-    s.vII += i.II.vII;
-    s.vIPI += i.IPI.vIPI;
-    s.vIPIDevol += d.vIPIDevol;
-    s.vICMSDeson += i.ICMS.vICMSDeson;
-    (c_.servico ? s.vPISServ : s.vPIS) += i.PIS.vPIS;
-    (c_.servico ? s.vCOFINSServ : s.vCOFINS) += i.COFINS.vCOFINS;
+    somar(s.vTotTrib, i.vTotTrib);
+    somar(s.vFrete, p.vFrete);
+    somar(s.vSeg, p.vSeg);
+    somar(s.vOutro, p.vOutro);
+    somar(s.vDesc, p.vDesc);
+    somar(s.vII, i.II.vII);
+    somar(s.vIPI, i.IPI.vIPI);
+    somar(s.vIPIDevol, d.vIPIDevol);
+    somar(s.vICMSDeson, i.ICMS.vICMSDeson);
+    somar(c_.servico ? s.vPISServ : s.vPIS, i.PIS.vPIS);
+    somar(c_.servico ? s.vCOFINSServ : s.vCOFINS, i.COFINS.vCOFINS);
     if (p.IndTot == itSomaTotalNFe) {
-      s.vBC += i.ICMS.vBC;
-      s.vICMS += i.ICMS.vICMS;
-      s.vBCST += i.ICMS.vBCST;
-      s.vST += i.ICMS.vICMSST;
-      s.vFCP += i.ICMS.vFCP;
-      s.vFCPST += i.ICMS.vFCPST;
-      s.vFCPSTRet += i.ICMS.vFCPSTRet;
-      s.vICMSMonoReten += i.ICMS.vICMSMonoReten;
-      if (i.PISST.indSomaPISST == ispPISSTCompoe) s.vPISST += i.PISST.vPIS;
-      if (i.COFINSST.indSomaCOFINSST == iscCOFINSSTCompoe) s.vCOFINSST += i.COFINSST.vCOFINS;
-      if (!c_.servico || c_.n.Ide.finNFe == fnAjuste) s.vProd += p.vProd;
+      somar(s.vBC, i.ICMS.vBC);
+      somar(s.vICMS, i.ICMS.vICMS);
+      somar(s.vBCST, i.ICMS.vBCST);
+      somar(s.vST, i.ICMS.vICMSST);
+      somar(s.vFCP, i.ICMS.vFCP);
+      somar(s.vFCPST, i.ICMS.vFCPST);
+      somar(s.vFCPSTRet, i.ICMS.vFCPSTRet);
+      somar(s.vICMSMonoReten, i.ICMS.vICMSMonoReten);
+      if (i.PISST.indSomaPISST == ispPISSTCompoe) somar(s.vPISST, i.PISST.vPIS);
+      if (i.COFINSST.indSomaCOFINSST == iscCOFINSSTCompoe) somar(s.vCOFINSST, i.COFINSST.vCOFINS);
+      if (!c_.servico || c_.n.Ide.finNFe == fnAjuste) somar(s.vProd, p.vProd);
     }
     if (p.veicProd.tpOP == toFaturamentoDireto) c_.faturamentoDireto = true;
     if (comecaCom(p.CFOP, "3")) c_.importacao = true;
@@ -130,14 +130,17 @@ class Validacao {
     const Somas& s = c_.s;
     rodar(regrasUFConsumo());
     const Currency servicos = c_.n.Total.ISSQNtot.vServ;
-    const Currency comum = s.vProd + s.vFrete + s.vSeg + s.vOutro + s.vII + s.vIPI + servicos + s.vPISST +
-                           s.vCOFINSST - (s.vDesc + s.vICMSDeson);
-    c_.totalEsperado = c_.faturamentoDireto ? comum : comum + s.vST + s.vFCPST + s.vICMSMonoReten + s.vIPIDevol;
+    Currency total;
+    for (Currency v : {s.vProd, s.vFrete, s.vSeg, s.vOutro, s.vII, s.vIPI, servicos, s.vPISST, s.vCOFINSST})
+      somar(total, v);
+    if (!c_.faturamentoDireto)
+      for (Currency v : {s.vST, s.vFCPST, s.vICMSMonoReten, s.vIPIDevol}) somar(total, v);
+    c_.totalEsperado = menos(total, mais(s.vDesc, s.vICMSDeson));
     rodar(regrasTotais());
   }
 
   void pagamentos() {
-    for (const pagCollectionItem& p : c_.n.pag) c_.totalPagamentos += p.vPag;
+    for (const pagCollectionItem& p : c_.n.pag) somar(c_.totalPagamentos, p.vPag);
     rodar(regrasPagamento());
     for (const pagCollectionItem& p : c_.n.pag) {
       c_.pagamento = &p;

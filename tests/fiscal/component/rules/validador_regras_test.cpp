@@ -110,6 +110,26 @@ TEST_F(Validador, ANoteWithNothingInItIsJudgedByWhatEachRuleFinds) {
   EXPECT_EQ(codigos(texto), (std::vector<int>{857, 894, 867, 325, 777, 889}));
 }
 
+TEST_F(Validador, AmountsAtTheEndsOfTheFixedPointRangeAreSummedWithoutWrapping) {
+  NFe n = nfeValida();
+  const platform::Currency maximo = platform::Currency::fromRaw(9223372036854775807LL);
+  for (int i = 0; i < 3; ++i) {
+    nfe::DetCollectionItem& d = n.Det.New() = n.Det[0];
+    d.Prod.nItem = i + 2;
+    d.Prod.vProd = d.Prod.vFrete = d.Imposto.ICMS.vICMSDeson = maximo;
+    d.Prod.vUnCom = d.Prod.vUnTrib = 1e300;
+  }
+  n.Cobr.Fat.vOrig = maximo;
+  n.Cobr.Fat.vDesc = -maximo;
+  n.Cobr.Dup.New().vDup = maximo;
+  n.Cobr.Dup.New().vDup = maximo;
+  n.pag.New().vPag = maximo;
+  std::string texto;
+  ASSERT_NO_THROW(texto = validar(n));
+  for (int codigo : {564, 535, 795, 610, 629, 896, 866})
+    EXPECT_NE(texto.find("\r\n" + std::to_string(codigo) + "-"), std::string::npos) << codigo;
+}
+
 TEST_F(Validador, ItemMessagesNameTheirItem) {
   NFe n = nfeValida();
   n.Det.New() = n.Det[0];
