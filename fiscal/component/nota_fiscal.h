@@ -71,6 +71,12 @@ class NotaFiscal {
   void Validar();
   // False with ErroValidacao filled when the signature does not hold; never raises.
   bool VerificarAssinatura();
+  // The tax authority's business rules applied to the tree (rules/validador_regras.h) at the
+  // component's current time in its web-service time zone; true when every rule passed.
+  // ErroRegrasdeNegocios is left holding the failed rules' messages (empty on success).
+  bool ValidarRegrasdeNegocios();
+  // True when the access key in infNFe.ID agrees with the note's fields.
+  bool ValidarConcatChave() const;
   // Reads an XML text (a note or a processed note) into the tree and keeps it as XMLOriginal.
   bool LerXML(const std::string& AXML);
 

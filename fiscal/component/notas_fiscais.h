@@ -43,6 +43,9 @@ class NotasFiscais : public NotasCarregadas {
   void Validar();
   // Gathers each failing note's error in Erros; never raises.
   bool VerificarAssinatura(std::string& Erros);
+  // Applies the business rules to every note in order; Erros gathers each failing note's text
+  // once (a text already there is not added again). True when every note passed.
+  bool ValidarRegrasdeNegocios(std::string& Erros);
 
   // Add the notes found in a text; true when the collection holds any note afterwards. A note
   // that cannot be read raises, and the notes this call added are taken out again.

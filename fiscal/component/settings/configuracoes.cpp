@@ -29,7 +29,7 @@ Configuracoes::Configuracoes(ConfiguracoesOwner* owner, const std::string& sessa
 
 Configuracoes::Configuracoes(ConfiguracoesOwner* owner, const platform::Clock& clock,
                              Grupos (*criarGrupos)(Configuracoes&))
-    : owner_(owner), clock_(clock) {
+    : owner_(owner), clock_(&clock) {
   Grupos grupos = criarGrupos(*this);
   geral_ = std::move(grupos.geral);
   webServices_ = std::make_unique<WebServicesConf>(*this);

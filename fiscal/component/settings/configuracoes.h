@@ -55,7 +55,9 @@ class Configuracoes {
   ConfiguracoesOwner* Owner() const { return owner_; }
   // The owner's facade; null without owner, so the setters then only store.
   DFeSSLFacade* SSL() const { return owner_ ? &owner_->SSL() : nullptr; }
-  const platform::Clock& Clock() const { return clock_; }
+  const platform::Clock& Clock() const { return *clock_; }
+  // Another clock for the component from now on; it must outlive the settings.
+  void setClock(const platform::Clock& clock) { clock_ = &clock; }
 
   // The general and file groups, which a root of a document kind makes of its own classes.
   struct Grupos {
@@ -71,7 +73,7 @@ class Configuracoes {
 
  private:
   ConfiguracoesOwner* owner_;
-  const platform::Clock& clock_;
+  const platform::Clock* clock_;
   std::unique_ptr<GeralConf> geral_;
   std::unique_ptr<WebServicesConf> webServices_;
   std::unique_ptr<CertificadosConf> certificados_;

@@ -1,0 +1,303 @@
+// The rules of each item (by model and layout, with its batches, medicines and fuel), of the
+// note's totals against the items' running sums, and of the payments.
+
+#include "fiscal/component/rules/regras.h"
+#include "fiscal/vocabulary/validadores_campo.h"
+#include "platform/text.h"
+
+namespace fiscal::regras {
+
+using namespace fiscal::nfe;
+
+namespace {
+
+constexpr int kGLP = 210203001;  // ANP code of liquefied petroleum gas
+
+// Exactly 8 characters of SEM GTIN: a GTIN field holding it names no code.
+bool comGTIN(const std::string& g) { return !branco(g) && g != "SEM GTIN"; }
+bool semGTIN(const std::string& g) {
+  const std::string_view t = platform::trimmed(g);
+  return t.empty() || t == "SEM GTIN";
+}
+
+bool ehCST(TpcnCSTIcms cst, std::initializer_list<TpcnCSTIcms> l) {
+  for (TpcnCSTIcms e : l)
+    if (cst == e) return true;
+  return false;
+}
+
+// The CFOPs an NFC-e may carry, compared whole.
+bool cfopNFCe(std::string_view cfop) {
+  static constexpr std::string_view kCFOPs[] = {"5101", "5102", "5103", "5104", "5115",
+                                                "5405", "5656", "5667", "5933", "5949"};
+  const std::string d = platform::onlyDigits(cfop);
+  for (std::string_view c : kCFOPs)
+    if (d == c) return true;
+  return false;
+}
+
+bool ehUmDe(std::string_view s, std::initializer_list<std::string_view> l) {
+  for (std::string_view e : l)
+    if (s == e) return true;
+  return false;
+}
+
+const Prod& prod(const Contexto& c) { return c.item->Prod; }
+const Imposto& imp(const Contexto& c) { return c.item->Imposto; }
+
+constexpr Regra kItemTodos[] = {
+    {777, "777-Rejeição: Obrigatória a informação do NCM completo [nItem: ",
+     [](const Contexto& c) { return !c.servico && platform::trimmed(prod(c).NCM).size() < 8; }},
+};
+
+constexpr Regra kItemNFCe[] = {
+    {383, "383-Rejeição: NFC-e Item com CSOSN indevido [nItem: ",
+     [](const Contexto& c) {
+       const TpcnCSOSNIcms s = imp(c).ICMS.CSOSN;
+       return s == csosn101 || s == csosn201 || s == csosn202 || s == csosn203;
+     }},
+    {766, "766-Rejeição: NFC-e Item com CST indevido [nItem: ",
+     [](const Contexto& c) { return ehCST(imp(c).ICMS.CST, {cst10, cst30, cst50, cst51, cst70}); }},
+    {725, "725-Rejeição: NFC-e com CFOP inválido [nItem: ", [](const Contexto& c) { return !cfopNFCe(prod(c).CFOP); }},
+    {774, "774-Rejeição: NFC-e com indicador de item não participante do total [nItem: ",
+     [](const Contexto& c) { return prod(c).IndTot == itNaoSomaTotalNFe; }},
+    {736, "736-Rejeição: NFC-e com grupo de Veículos novos [nItem: ",
+     [](const Contexto& c) { return !prod(c).veicProd.chassi.empty(); }},
+    {737, "737-Rejeição: NFC-e com grupo de Medicamentos [nItem: ", [](const Contexto& c) { return prod(c).med.Count() > 0; }},
+    {738, "738-Rejeição: NFC-e com grupo de Armamentos [nItem: ", [](const Contexto& c) { return prod(c).arma.Count() > 0; }},
+    {348, "348-Rejeição: NFC-e com grupo RECOPI [nItem: ", [](const Contexto& c) { return !prod(c).nRECOPI.empty(); }},
+    {740, "740-Rejeição: NFC-e com CST 51-Diferimento [nItem: ", [](const Contexto& c) { return imp(c).ICMS.CST == cst51; }},
+    {741, "741-Rejeição: NFC-e com Partilha de ICMS entre UF [nItem: ",
+     [](const Contexto& c) { return ehCST(imp(c).ICMS.CST, {cstPart10, cstPart90}); }},
+    {742, "742-Rejeição: NFC-e com grupo do IPI [nItem: ",
+     [](const Contexto& c) {
+       const IPI& i = imp(c).IPI;
+       const Currency z;
+       return !i.cEnq.empty() || i.vBC != z || i.qUnid != z || i.vUnid != z || i.pIPI != z || i.vIPI != z;
+     }},
+    {743, "743-Rejeição: NFC-e com grupo do II [nItem: ",
+     [](const Contexto& c) {
+       const II& i = imp(c).II;
+       return maiorQueZero(i.vBc) || maiorQueZero(i.vDespAdu) || maiorQueZero(i.vII) || maiorQueZero(i.vIOF) ||
+              comecaCom(prod(c).CFOP, "3");
+     }},
+    {746, "746-Rejeição: NFC-e com grupo do PIS-ST [nItem: ",
+     [](const Contexto& c) {
+       const PISST& i = imp(c).PISST;
+       return maiorQueZero(i.vBc) || maiorQueZero(i.pPis) || maiorQueZero(i.qBCProd) || maiorQueZero(i.vAliqProd) ||
+              maiorQueZero(i.vPIS);
+     }},
+    {749, "749-Rejeição: NFC-e com grupo da COFINS-ST [nItem: ",
+     [](const Contexto& c) {
+       const COFINSST& i = imp(c).COFINSST;
+       return maiorQueZero(i.vBC) || maiorQueZero(i.pCOFINS) || maiorQueZero(i.qBCProd) ||
+              maiorQueZero(i.vAliqProd) || maiorQueZero(i.vCOFINS);
+     }},
+};
+
+constexpr Regra kItem[] = {
+    {629,
+     "629-Rejeição: Valor do Produto difere do produto Valor Unitário de Comercialização e Quantidade Comercial "
+     "[nItem: ",
+     [](const Contexto& c) {
+       const Prod& p = prod(c);
+       return c.n.Ide.finNFe == fnNormal && difereMaisQue(p.vUnCom * p.qCom.toDouble(), p.vProd.toDouble(), 0.01);
+     }},
+    {630,
+     "630-Rejeição: Valor do Produto difere do produto Valor Unitário de Tributação e Quantidade Tributável [nItem: ",
+     [](const Contexto& c) {
+       const Prod& p = prod(c);
+       return c.n.Ide.finNFe == fnNormal && difereMaisQue(p.vUnTrib * p.qTrib.toDouble(), p.vProd.toDouble(), 0.01);
+     }},
+    {528, "528-Rejeição: Valor do ICMS difere do produto BC e Alíquota [nItem: ",
+     [](const Contexto& c) {
+       const ICMS& i = imp(c).ICMS;
+       return ehCST(i.CST, {cst00, cst10, cst20, cst70}) && c.n.Ide.finNFe == fnNormal &&
+              difereMaisQue(i.pICMS.toDouble() / 100 * i.vBC.toDouble(), i.vICMS.toDouble(), 0.01);
+     }},
+    {625, "625-Rejeição: Inscrição SUFRAMA deve ser informada na venda com isenção para ZFM [nItem: ",
+     [](const Contexto& c) { return imp(c).ICMS.motDesICMS == mdiSuframa && c.n.Dest.ISUF.empty(); }},
+    {530, "530-Rejeição: Operação com tributação de ISSQN sem informar a Inscrição Municipal [nItem: ",
+     [](const Contexto& c) {
+       const ISSQN& i = imp(c).ISSQN;
+       return c.n.Emit.IM.empty() && (maiorQueZero(i.vBC) || maiorQueZero(i.vAliq) || maiorQueZero(i.vISSQN) ||
+                                      i.cMunFG > 0 || !i.cListServ.empty());
+     }},
+    {287, "287-Rejeição: Código Município do FG - ISSQN: dígito inválido [nItem: ",
+     [](const Contexto& c) { return imp(c).ISSQN.cMunFG > 0 && !ValidarMunicipio(imp(c).ISSQN.cMunFG); }},
+};
+
+// Layout 4.00 or more.
+constexpr Regra kItem400[] = {
+    {611, "611-Rejeição: GTIN (cEAN) inválido [nItem: ",
+     [](const Contexto& c) { return comGTIN(prod(c).cEAN) && !ValidarGTIN(prod(c).cEAN); }},
+    {882, "882-Rejeição: GTIN (cEAN) com prefixo inválido [nItem: ",
+     [](const Contexto& c) { return comGTIN(prod(c).cEAN) && !ValidarPrefixoGTIN(prod(c).cEAN); }},
+    {885, "885-Rejeição: GTIN informado, mas não informado o GTIN da unidade tributável [nItem: ",
+     [](const Contexto& c) { return comGTIN(prod(c).cEAN) && semGTIN(prod(c).cEANTrib); }},
+    {612, "612-Rejeição: GTIN da unidade tributável (cEANTrib) inválido [nItem: ",
+     [](const Contexto& c) { return comGTIN(prod(c).cEANTrib) && !ValidarGTIN(prod(c).cEANTrib); }},
+    {884, "884-Rejeição: GTIN da unidade tributável (cEANTrib) com prefixo inválido [nItem: ",
+     [](const Contexto& c) { return comGTIN(prod(c).cEANTrib) && !ValidarPrefixoGTIN(prod(c).cEANTrib); }},
+    {886, "886-Rejeição: GTIN da unidade tributável informado, mas não informado o GTIN [nItem: ",
+     [](const Contexto& c) { return comGTIN(prod(c).cEANTrib) && semGTIN(prod(c).cEAN); }},
+    {889, "889-Rejeição: Obrigatória a informação do GTIN para o produto [nItem: ",
+     [](const Contexto& c) { return branco(prod(c).cEAN); }},
+    {879,
+     "879-Rejeição: Informado item Produzido em Escala NÃO Relevante e não informado CNPJ do Fabricante [nItem: ",
+     [](const Contexto& c) { return prod(c).indEscala == ieNaoRelevante && prod(c).CNPJFab.empty(); }},
+    {489, "489-Rejeição: CNPJFab informado inválido (DV ou zeros) [nItem: ",
+     [](const Contexto& c) { return !prod(c).CNPJFab.empty() && !ValidarCNPJ(prod(c).CNPJFab); }},
+    {854, "854-Rejeição: Unidade Tributável (tag:uTrib) incompatível com produto informado [nItem: ",
+     [](const Contexto& c) { return prod(c).comb.cProdANP == kGLP && platform::upper(prod(c).uTrib) != "KG"; }},
+};
+
+// Each batch of the item.
+constexpr Regra kLote[] = {
+    {877, "877-Rejeição: Data de fabricação maior que a data de processamento [nItem: ",
+     [](const Contexto& c) { return ms(c.lote->dFab) > ms(c.n.Ide.dEmi); }},
+    {870, "870-Rejeição: Data de validade incompatível com data de fabricação [nItem: ",
+     [](const Contexto& c) { return ms(c.lote->dFab) > ms(c.lote->dVal); }},
+};
+
+// Each medicine of the item.
+constexpr Regra kMedicamento[] = {
+    {873, "873-Rejeição: Operação com medicamentos e não informado os campos de rastreabilidade [nItem: ",
+     [](const Contexto& c) {
+       const Ide& ide = c.n.Ide;
+       return !c.med->cProdANVISA.empty() && prod(c).rastro.Count() == 0 && ide.finNFe == fnNormal &&
+              ide.indPres != pcInternet && ide.indPres != pcTeleatendimento &&
+              !ehUmDe(prod(c).CFOP, {"5922", "6922", "5118", "6118", "5119", "6119", "5120", "6120"}) &&
+              ide.tpNF == tnSaida;
+     }},
+};
+
+constexpr Regra kCombustivel[] = {
+    {461,
+     "461-Rejeição: Informado campos de percentual de GLP e/ou GLGNn e/ou GLGNi para produto diferente de GLP "
+     "[nItem: ",
+     [](const Contexto& c) {
+       const Comb& k = prod(c).comb;
+       return k.cProdANP != kGLP && (maiorQueZero(k.pGLP) || maiorQueZero(k.pGNn) || maiorQueZero(k.pGNi));
+     }},
+    {855,
+     "855-Rejeição: Somatório percentuais de GLP derivado do petróleo, GLGNn e GLGNi diferente de 100 [nItem: ",
+     [](const Contexto& c) {
+       const Comb& k = prod(c).comb;
+       return k.cProdANP == kGLP && mais(mais(k.pGLP, k.pGNn), k.pGNi) != Currency::fromInt(100);
+     }},
+};
+
+constexpr Regra kUFConsumo[] = {
+    {772, "772-Rejeição: Operação Interestadual e UF de destino igual à UF do emitente",
+     [](const Contexto& c) {
+       const std::string& uf = c.n.Emit.EnderEmit.UF;
+       return !c.combustivelOutraUF && c.n.Ide.idDest == doInterestadual && c.n.Dest.EnderDest.UF == uf &&
+              c.n.Dest.CNPJCPF != c.n.Emit.CNPJCPF && c.n.Entrega.UF == uf;
+     }},
+};
+
+const ICMSTot& T(const Contexto& c) { return c.n.Total.ICMSTot; }
+bool modelo55(const Contexto& c) { return c.n.Ide.modelo == 55; }
+
+constexpr Regra kTotais[] = {
+    {531, "531-Rejeição: Total da BC ICMS difere do somatório dos itens", [](const Contexto& c) { return c.s.vBC != T(c).vBC; }},
+    {532, "532-Rejeição: Total do ICMS difere do somatório dos itens",
+     [](const Contexto& c) { return c.s.vICMS != T(c).vICMS; }},
+    {795, "795-Rejeição: Total do ICMS desonerado difere do somatório dos itens",
+     [](const Contexto& c) { return c.s.vICMSDeson != T(c).vICMSDeson; }},
+    {533, "533-Rejeição: Total da BC ICMS-ST difere do somatório dos itens",
+     [](const Contexto& c) { return c.s.vBCST != T(c).vBCST; }},
+    {534, "534-Rejeição: Total do ICMS-ST difere do somatório dos itens", [](const Contexto& c) { return c.s.vST != T(c).vST; }},
+    {564, "564-Rejeição: Total do Produto / Serviço difere do somatório dos itens",
+     [](const Contexto& c) { return difereMaisQue(c.s.vProd, T(c).vProd, 0.009); }},
+    {535, "535-Rejeição: Total do Frete difere do somatório dos itens",
+     [](const Contexto& c) { return c.s.vFrete != T(c).vFrete; }},
+    {536, "536-Rejeição: Total do Seguro difere do somatório dos itens", [](const Contexto& c) { return c.s.vSeg != T(c).vSeg; }},
+    {537, "537-Rejeição: Total do Desconto difere do somatório dos itens",
+     [](const Contexto& c) { return c.s.vDesc != T(c).vDesc; }},
+    {601, "601-Rejeição: Total do II difere do somatório dos itens", [](const Contexto& c) { return c.s.vII != T(c).vII; }},
+    {538, "538-Rejeição: Total do IPI difere do somatório dos itens", [](const Contexto& c) { return c.s.vIPI != T(c).vIPI; }},
+    {602, "602-Rejeição: Total do PIS difere do somatório dos itens sujeitos ao ICMS",
+     [](const Contexto& c) { return c.s.vPIS != T(c).vPIS; }},
+    {603, "603-Rejeição: Total da COFINS difere do somatório dos itens sujeitos ao ICMS",
+     [](const Contexto& c) { return c.s.vCOFINS != T(c).vCOFINS; }},
+    {604, "604-Rejeição: Total do vOutro difere do somatório dos itens",
+     [](const Contexto& c) { return c.s.vOutro != T(c).vOutro; }},
+    {608, "608-Rejeição: Total do PIS difere do somatório dos itens sujeitos ao ISSQN",
+     [](const Contexto& c) { return c.s.vPISServ != c.n.Total.ISSQNtot.vPIS; }},
+    {609, "609-Rejeição: Total da COFINS difere do somatório dos itens sujeitos ao ISSQN",
+     [](const Contexto& c) { return c.s.vCOFINSServ != c.n.Total.ISSQNtot.vCOFINS; }},
+    {861, "861-Rejeição: Total do FCP difere do somatório dos itens", [](const Contexto& c) { return c.s.vFCP != T(c).vFCP; }},
+    {862, "862-Rejeição: Total do FCP ST difere do somatório dos itens",
+     [](const Contexto& c) { return modelo55(c) && c.s.vFCPST != T(c).vFCPST; }},
+    {859, "859-Rejeição: Total do FCP retido anteriormente por Substituição Tributária difere do somatório dos itens",
+     [](const Contexto& c) { return modelo55(c) && c.s.vFCPSTRet != T(c).vFCPSTRet; }},
+    {863, "863-Rejeição: Total do IPI devolvido difere do somatório dos itens",
+     [](const Contexto& c) { return modelo55(c) && c.s.vIPIDevol != T(c).vIPIDevol; }},
+    {610, "610-Rejeição: Total da NF difere do somatório dos Valores compõe o valor Total da NF.",
+     [](const Contexto& c) {
+       const Currency vNF = T(c).vNF;
+       return !c.importacao && c.totalEsperado != vNF && difereMaisQue(c.totalEsperado, vNF, 0.009) &&
+              difereMaisQue(mais(c.totalEsperado, c.s.vICMSDeson), vNF, 0.009);
+     }},
+    {685, "685-Rejeição: Total do Valor Aproximado dos Tributos difere do somatório dos itens",
+     [](const Contexto& c) { return c.s.vTotTrib != T(c).vTotTrib; }},
+};
+
+bool nfce(const Contexto& c) { return c.n.Ide.modelo == 65; }
+bool layout400(const Contexto& c) { return c.n.infNFe.Versao >= 4.0; }
+// Normal and complementary notes of layout 4.00 or more.
+bool pagamentosDaVenda(const Contexto& c) {
+  return layout400(c) && (c.n.Ide.finNFe == fnNormal || c.n.Ide.finNFe == fnComplementar);
+}
+bool algumSemPagamento(const Contexto& c) {
+  for (const pagCollectionItem& p : c.n.pag)
+    if (p.tPag == fpSemPagamento) return true;
+  return false;
+}
+
+// Each row carries its branch: an NFC-e below layout 4.00 has only 767; from 4.00 on, sales
+// (normal or complementary) the rest, returns the per-payment 871, adjustments none.
+constexpr Regra kPagamento[] = {
+    {767, "767-Rejeição: NFC-e com somatório dos pagamentos diferente do total da Nota Fiscal",
+     [](const Contexto& c) { return nfce(c) && !layout400(c) && c.totalPagamentos != T(c).vNF; }},
+    {899, "899-Rejeição: Informado incorretamente o campo meio de pagamento",
+     [](const Contexto& c) { return nfce(c) && pagamentosDaVenda(c) && algumSemPagamento(c); }},
+    {865, "865-Rejeição: Total dos pagamentos menor que o total da nota",
+     [](const Contexto& c) { return nfce(c) && pagamentosDaVenda(c) && T(c).vNF > c.totalPagamentos; }},
+    {866, "866-Rejeição: Ausência de troco quando o valor dos pagamentos informados for maior que o total da nota",
+     [](const Contexto& c) {
+       return pagamentosDaVenda(c) && c.n.pag.vTroco == Currency() &&
+              c.totalPagamentos > T(c).vNF;
+     }},
+    {869, "869-Rejeição: Valor do troco incorreto",
+     [](const Contexto& c) {
+       return pagamentosDaVenda(c) && maiorQueZero(c.n.pag.vTroco) &&
+              T(c).vNF != menos(c.totalPagamentos, c.n.pag.vTroco);
+     }},
+};
+
+// Each payment.
+constexpr Regra kPagamentoCada[] = {
+    {871, "871-Rejeição: O campo Meio de Pagamento deve ser preenchido com a opção Sem Pagamento",
+     [](const Contexto& c) {
+       return layout400(c) && c.n.Ide.finNFe == fnDevolucao && c.pagamento->tPag != fpSemPagamento;
+     }},
+};
+
+}  // namespace
+
+Tabela regrasItemTodos() { return kItemTodos; }
+Tabela regrasItemNFCe() { return kItemNFCe; }
+Tabela regrasItem() { return kItem; }
+Tabela regrasItem400() { return kItem400; }
+Tabela regrasLote() { return kLote; }
+Tabela regrasMedicamento() { return kMedicamento; }
+Tabela regrasCombustivel() { return kCombustivel; }
+Tabela regrasUFConsumo() { return kUFConsumo; }
+Tabela regrasTotais() { return kTotais; }
+Tabela regrasPagamento() { return kPagamento; }
+Tabela regrasPagamentoCada() { return kPagamentoCada; }
+
+}  // namespace fiscal::regras

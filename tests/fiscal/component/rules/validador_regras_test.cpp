@@ -1,0 +1,281 @@
+// The validator's frame and the cases where several rules meet: the header and order of the
+// lines, the collection's text, the running sums behind the totals, the change of an NFC-e, home
+// delivery, the complementary note's references, the access-key check, and notes with nothing in
+// them.
+
+#include <regex>
+#include <vector>
+
+#include "fiscal/component/rules/validador_regras.h"
+#include "tests/fiscal/component/rules/regras_teste.h"
+
+namespace fiscal::teste {
+namespace {
+
+using nfe::NFe;
+
+// The rule codes of a text's lines, in order.
+std::vector<int> codigos(const std::string& texto) {
+  std::vector<int> r;
+  static const std::regex kLinha("\r\n(\\d{3})-");
+  for (auto it = std::sregex_iterator(texto.begin(), texto.end(), kLinha); it != std::sregex_iterator(); ++it)
+    r.push_back(std::stoi((*it)[1]));
+  return r;
+}
+
+class Validador : public RegrasTeste {};
+
+TEST_F(Validador, TheValidNFeAndNFCePassEveryRuleWithAnEmptyText) {
+  for (const NFe& n : {nfeValida(), nfceValida()}) {
+    bool ok = false;
+    EXPECT_EQ(validar(n, &ok), "");
+    EXPECT_TRUE(ok);
+  }
+  componente.NotasFiscais().Clear();
+  componente.NotasFiscais().Add().NFe() = nfeValida();
+  componente.NotasFiscais().Add().NFe() = nfceValida();
+  std::string erros = "antes";
+  EXPECT_TRUE(componente.NotasFiscais().ValidarRegrasdeNegocios(erros));
+  EXPECT_EQ(erros, "");
+}
+
+TEST_F(Validador, TheHeaderNamesTheNoteAndTheLinesFollowTheRulesOrder) {
+  NFe n = nfeValida();
+  n.Ide.nNF = 123;
+  n.Emit.IE = "";
+  rechavear(n);
+  componente.Configuracoes().WebServices().setAmbiente(taHomologacao);
+  EXPECT_EQ(validar(n), std::string("Erro(s) nas Regras de negócios da nota: 123\r\n") +
+                            "252-Rejeição: Ambiente informado diverge do Ambiente de recebimento (Tipo do ambiente "
+                            "da NF-e difere do ambiente do Web Service)\r\n" +
+                            "229-Rejeição: IE do emitente não informada\r\n" +
+                            "209-Rejeição: IE do emitente inválida \r\n");
+}
+
+TEST_F(Validador, EachValidationLeavesOnlyItsOwnText) {
+  NotaFiscal& nota = componente.NotasFiscais().Add();
+  nota.NFe() = nfeValida();
+  nota.NFe().Emit.IE = "";
+  EXPECT_FALSE(nota.ValidarRegrasdeNegocios());
+  EXPECT_NE(nota.ErroRegrasdeNegocios(), "");
+  nota.NFe().Emit.IE = "110.042.490.114";
+  EXPECT_TRUE(nota.ValidarRegrasdeNegocios());
+  EXPECT_EQ(nota.ErroRegrasdeNegocios(), "");
+}
+
+TEST_F(Validador, TheCollectionGathersEachFailingNotesTextOnce) {
+  NotasFiscais& notas = componente.NotasFiscais();
+  NFe ruim = nfeValida();
+  ruim.Emit.IE = "";
+  NFe outra = nfeValida();
+  outra.Ide.nNF = 55;
+  outra.Dest.xNome = "";
+  rechavear(outra);
+  notas.Add().NFe() = ruim;
+  notas.Add().NFe() = nfeValida();
+  notas.Add().NFe() = ruim;
+  notas.Add().NFe() = outra;
+  std::string erros = "texto de antes";
+  EXPECT_FALSE(notas.ValidarRegrasdeNegocios(erros));
+  EXPECT_EQ(erros, notas.Items(0).ErroRegrasdeNegocios() + "\r\n" + notas.Items(3).ErroRegrasdeNegocios() + "\r\n");
+  EXPECT_EQ(notas.Items(2).ErroRegrasdeNegocios(), notas.Items(0).ErroRegrasdeNegocios());
+  EXPECT_EQ(notas.Items(1).ErroRegrasdeNegocios(), "");
+}
+
+TEST_F(Validador, TheReferenceTimeFollowsTheComponentsClock) {
+  const NFe n = nfeValida();  // issued an hour before the fixed now
+  EXPECT_EQ(validar(n), "");
+  relogio.set(kAgora.addSeconds(-66 * 60));
+  EXPECT_EQ(codigos(validar(n)), std::vector<int>{703});
+  relogio.set(diasDeAgora(31));
+  EXPECT_EQ(codigos(validar(n)), std::vector<int>{228});
+}
+
+TEST_F(Validador, ANoteWithNothingInItIsJudgedByWhatEachRuleFinds) {
+  NFe vazia;
+  std::string texto;
+  ASSERT_NO_THROW(texto = validar(vazia));
+  EXPECT_EQ(texto.rfind(std::string(kCabecalho) + "0\r\n", 0), 0u);
+  EXPECT_EQ(codigos(texto), (std::vector<int>{701, 502, 897, 226, 228, 253, 270, 207, 272, 229, 209}));
+
+  // Items, parcels, batches and payments with nothing in them either.
+  NFe oca = nfeValida();
+  oca.Det.New();
+  oca.Det[1].Prod.rastro.New();
+  oca.Det[1].Prod.med.New();
+  oca.Cobr.Dup.New();
+  oca.pag.New();
+  oca.autXML.New();
+  ASSERT_NO_THROW(texto = validar(oca));
+  EXPECT_EQ(codigos(texto), (std::vector<int>{857, 894, 867, 325, 777, 889}));
+}
+
+TEST_F(Validador, AmountsAtTheEndsOfTheFixedPointRangeAreSummedWithoutWrapping) {
+  NFe n = nfeValida();
+  const platform::Currency maximo = platform::Currency::fromRaw(9223372036854775807LL);
+  for (int i = 0; i < 3; ++i) {
+    nfe::DetCollectionItem& d = n.Det.New() = n.Det[0];
+    d.Prod.nItem = i + 2;
+    d.Prod.vProd = d.Prod.vFrete = d.Imposto.ICMS.vICMSDeson = maximo;
+    d.Prod.vUnCom = d.Prod.vUnTrib = 1e300;
+  }
+  n.Cobr.Fat.vOrig = maximo;
+  n.Cobr.Fat.vDesc = -maximo;
+  n.Cobr.Dup.New().vDup = maximo;
+  n.Cobr.Dup.New().vDup = maximo;
+  n.pag.New().vPag = maximo;
+  std::string texto;
+  ASSERT_NO_THROW(texto = validar(n));
+  for (int codigo : {564, 535, 795, 610, 629, 896, 866})
+    EXPECT_NE(texto.find("\r\n" + std::to_string(codigo) + "-"), std::string::npos) << codigo;
+}
+
+TEST_F(Validador, ItemMessagesNameTheirItem) {
+  NFe n = nfeValida();
+  n.Det.New() = n.Det[0];
+  n.Det[1].Prod.nItem = 2;
+  n.Det[1].Prod.NCM = "123";
+  n.Det[1].Prod.vProd = C(0);
+  n.Det[1].Prod.vUnCom = n.Det[1].Prod.vUnTrib = 0;
+  n.Det[1].Imposto = nfe::Imposto();
+  EXPECT_EQ(validar(n), texto(1234, {"777-Rejeição: Obrigatória a informação do NCM completo [nItem: 2]"}));
+}
+
+TEST_F(Validador, AnItemOutsideTheTotalAddsOnlyItsCostsTaxesAndDiscounts) {
+  NFe n = nfeValida();
+  nfe::DetCollectionItem& d = n.Det.New() = n.Det[0];
+  d.Prod.nItem = 2;
+  d.Prod.IndTot = itNaoSomaTotalNFe;
+  d.Prod.vFrete = d.Prod.vSeg = d.Prod.vOutro = d.Prod.vDesc = C(1);
+  d.Imposto.II.vII = d.Imposto.IPI.vIPI = d.Imposto.ICMS.vICMSDeson = C(1);
+  d.Imposto.ICMS.vBCST = d.Imposto.ICMS.vICMSST = d.Imposto.ICMS.vFCP = C(1);
+  d.Imposto.PISST.vPIS = C(1);
+  d.Imposto.PISST.indSomaPISST = ispPISSTCompoe;
+  nfe::ICMSTot& t = n.Total.ICMSTot;
+  t.vFrete = t.vSeg = t.vOutro = t.vDesc = t.vII = t.vIPI = t.vICMSDeson = C(1);
+  t.vPIS = C(0.10);
+  t.vCOFINS = C(0.46);
+  t.vNF = C(3 + 1 + 1 + 1 + 1 + 1 - 1 - 1);
+  n.pag[0].vPag = t.vNF;
+  EXPECT_EQ(validar(n), "");
+}
+
+TEST_F(Validador, TheNoteTotalLeavesTheDesoneratedICMSAsideAndIsNotCheckedForAnImport) {
+  struct Caso {
+    const char* cfop;
+    double vNF;
+    bool falha610;
+  };
+  for (const Caso c : {Caso{"5102", 2.5, false}, Caso{"5102", 3, false}, Caso{"5102", 2.4, true},
+                       Caso{"3102", 10, false}}) {
+    SCOPED_TRACE(std::string(c.cfop) + " " + std::to_string(c.vNF));
+    NFe n = nfeValida();
+    n.Det[0].Prod.CFOP = c.cfop;
+    n.Det[0].Imposto.ICMS.vICMSDeson = C(0.5);
+    n.Total.ICMSTot.vICMSDeson = C(0.5);
+    n.Total.ICMSTot.vNF = C(c.vNF);
+    n.pag[0].vPag = C(c.vNF);
+    EXPECT_EQ(codigos(validar(n)), c.falha610 ? std::vector<int>{610} : std::vector<int>{});
+  }
+}
+
+TEST_F(Validador, DirectBillingLeavesTheSTOutOfTheNoteTotal) {
+  for (const bool direto : {true, false}) {
+    NFe n = nfeValida();
+    n.Det[0].Imposto.ICMS.vICMSST = C(1);
+    n.Total.ICMSTot.vST = C(1);
+    if (direto) n.Det[0].Prod.veicProd.tpOP = toFaturamentoDireto;
+    EXPECT_EQ(codigos(validar(n)), direto ? std::vector<int>{} : std::vector<int>{610}) << direto;
+  }
+}
+
+TEST_F(Validador, AServiceItemGoesToTheServiceSumsAndItsValueOnlyIntoAnAdjustment) {
+  for (const TpcnFinalidadeNFe fin : {fnNormal, fnAjuste}) {
+    NFe n = nfeValida();
+    n.Ide.finNFe = fin;
+    n.Det[0].Prod.NCM = "00";
+    nfe::ICMSTot& t = n.Total.ICMSTot;
+    t.vProd = t.vNF = fin == fnAjuste ? C(3) : C(0);
+    t.vPIS = t.vCOFINS = C(0);
+    n.Total.ISSQNtot.vPIS = C(0.05);
+    n.Total.ISSQNtot.vCOFINS = C(0.23);
+    n.pag[0].vPag = t.vNF;
+    EXPECT_EQ(validar(n), "") << fin;
+  }
+}
+
+TEST_F(Validador, TheChangeOfAnNFCeOf40PaidWith50) {
+  struct Caso {
+    double troco;
+    std::vector<int> regras;
+  };
+  for (const Caso& c : {Caso{10, {}}, Caso{0, {866}}, Caso{5, {869}}}) {
+    NFe n = nfceValida();
+    nfe::Prod& p = n.Det[0].Prod;
+    p.qCom = p.qTrib = C(1);
+    p.vUnCom = p.vUnTrib = 40;
+    p.vProd = n.Total.ICMSTot.vProd = n.Total.ICMSTot.vNF = C(40);
+    n.pag[0].vPag = C(50);
+    n.pag.vTroco = C(c.troco);
+    EXPECT_EQ(codigos(validar(n)), c.regras) << c.troco;
+  }
+}
+
+TEST_F(Validador, AnNFCeDeliveredAtHomeMayCarryFreightAndItsCarrier) {
+  NFe n = nfceValida();
+  n.Ide.indPres = pcEntregaDomicilio;
+  n.Transp.modFrete = mfContaDestinatario;
+  n.Transp.Transporta.CNPJCPF = nfetest::kCNPJDestinatario;
+  n.Transp.Transporta.xNome = "TRANSPORTES LTDA";
+  n.Transp.Transporta.xEnder = "RUA DA TRANSPORTADORA";
+  n.Entrega.xLgr = "RUA DA ENTREGA";
+  EXPECT_EQ(validar(n), "");
+}
+
+TEST_F(Validador, AComplementaryNoteGetsOneLineWhenBothReferencesDiffer) {
+  NFe n = nfeValida();
+  n.Ide.finNFe = fnComplementar;
+  nfe::NFrefCollectionItem& r = n.Ide.NFref.New();
+  r.RefNF.CNPJ = nfetest::kCNPJDestinatario;
+  r.RefNFP.CNPJCPF = nfetest::kCPFValido;
+  r.RefNF.nNF = r.RefNFP.nNF = 9;
+  r.RefNF.cUF = 33;
+  r.RefNFP.cUF = 31;
+  EXPECT_EQ(codigos(validar(n)), (std::vector<int>{269, 678}));
+}
+
+TEST_F(Validador, TheKeyMustAgreeWithEachOfItsFields) {
+  using Mudanca = void (*)(NFe&);
+  const std::vector<std::pair<const char*, Mudanca>> casos = {
+      {"cUF", [](NFe& n) { n.Ide.cUF = 33; }},
+      {"year", [](NFe& n) { n.Ide.dEmi.date.year -= 1; }},
+      {"month", [](NFe& n) { n.Ide.dEmi.date.month = n.Ide.dEmi.date.month % 12 + 1; }},
+      {"CNPJ", [](NFe& n) { n.Emit.CNPJCPF = nfetest::kCNPJDestinatario; }},
+      {"modelo", [](NFe& n) { n.Ide.modelo = 65; }},
+      {"serie", [](NFe& n) { n.Ide.serie = 2; }},
+      {"nNF", [](NFe& n) { n.Ide.nNF = 1; }},
+      {"tpEmis", [](NFe& n) { n.Ide.tpEmis = teContingencia; }},
+      {"cNF", [](NFe& n) { n.Ide.cNF = 1; }},
+      {"a key cut short", [](NFe& n) { n.infNFe.ID.resize(30); }},
+      {"no key", [](NFe& n) { n.infNFe.ID.clear(); }},
+  };
+  const NFe valida = nfeValida();
+  EXPECT_TRUE(regras::ValidarConcatChave(valida));
+  for (const auto& [nome, mudar] : casos) {
+    NFe n = valida;
+    mudar(n);
+    EXPECT_FALSE(regras::ValidarConcatChave(n)) << nome;
+  }
+  // An issuer's CPF is filled with zeros on the left; the check digit is not compared.
+  NFe cpf = valida;
+  cpf.Emit.CNPJCPF = nfetest::kCPFValido;
+  rechavear(cpf);
+  EXPECT_TRUE(regras::ValidarConcatChave(cpf));
+  cpf.infNFe.ID.back() = cpf.infNFe.ID.back() == '0' ? '1' : '0';
+  NotaFiscal& nota = componente.NotasFiscais().Add();
+  nota.NFe() = cpf;
+  EXPECT_TRUE(nota.ValidarConcatChave());
+}
+
+}  // namespace
+}  // namespace fiscal::teste
