@@ -163,6 +163,8 @@ class FyxoPosPrinter : public PosPrinterIO {
   bool PodeLerDaPorta() const;
   void VerificaPodeLerDaPorta() const;
   int TimeOutMilissegundos() const override { return device_.timeoutMs(); }
+  FyxoDeviceType TipoDevice() const override { return DeviceType(); }
+  void EnviarDireto(std::string_view bytes) override;
 
   // --- Cheques ---
   void ImprimirCheque(int codBanco, double valor, const platform::Date& dataEmissao, const std::string& favorecido,
