@@ -21,6 +21,7 @@
 #include "fiscal/printing/posprinter/pos_text_pipeline.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "platform/linkable.h"
 #include "platform/ports/device_port.h"
 #include "platform/ports/sleeper.h"
 
@@ -42,7 +43,7 @@ class FyxoPosBuffer {
   std::function<void()> aoMudar_;
 };
 
-class FyxoPosPrinter : public PosPrinterIO {
+class FyxoPosPrinter : public PosPrinterIO, public platform::Linkable {
  public:
   struct Dependencias {
     const platform::Clock* clock = nullptr;            // the system clock when null
