@@ -139,13 +139,13 @@ std::string PadSpace(std::string_view texto, int n, char separador, char preench
   for (size_t i = 1; i < partes.size(); ++i) resto += largura(partes[i]);
   std::string primeira(partes[0]);
   size_t larguraPrimeira = largura(primeira);
-  if (larguraPrimeira + resto + separadores > un) {
-    const size_t cabe = un > resto + separadores ? un - resto - separadores : 0;
+  if (larguraPrimeira + resto > un) {
+    const size_t cabe = un > resto ? un - resto : 0;
     primeira = primeira.substr(0, posicaoDoCaractere(primeira, cabe));
     larguraPrimeira = std::min(larguraPrimeira, cabe);
   }
   const size_t total = larguraPrimeira + resto;
-  const size_t brancos = un > total ? un - total : separadores;
+  const size_t brancos = un > total ? un - total : 0;
   const size_t cada = brancos / separadores, sobra = brancos % separadores;
   std::string out = primeira;
   for (size_t i = 1; i < partes.size(); ++i) {

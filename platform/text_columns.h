@@ -15,9 +15,9 @@ std::string QuebraLinhas(std::string_view texto, int n);
 
 // Lays the parts of a text separated by `separador` over exactly n characters: the blanks left
 // over are shared among the separators, the first ones taking the odd blanks, so the first part
-// starts the line and the last one ends it. Every separator gets at least one blank; when the parts
-// do not fit, the first part is cut so the later ones (the values) stay whole. A text without
-// separators is padded with blanks to n, or cut to n.
+// starts the line and the last one ends it. When the parts alone do not fit, the first part is cut
+// so the later ones (the values) stay whole. A text without separators is padded with blanks to n,
+// or cut to n.
 std::string PadSpace(std::string_view texto, int n, char separador = '|', char preenchimento = ' ');
 
 // Filled on the right to n characters, or cut to its first n.
