@@ -120,7 +120,8 @@ std::string FyxoEscDaruma::ComandoInicializa() {
 
 void FyxoEscDaruma::Configurar() {
   Configurado = false;
-  PosPrinterIO& io = Porta();
+  if (!IO) return;  // a command set without a printer to ask configures itself on initialisation
+  PosPrinterIO& io = *IO;
   const FyxoDeviceType tipo = io.TipoDevice();
   if (tipo != dtSerial && tipo != dtTCP && tipo != dtHook) return;
   LerInfo();
