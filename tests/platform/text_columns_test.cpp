@@ -29,6 +29,15 @@ TEST(TextColumns, QuebraLinhasBreaksAtBlanksWithinTheWidth) {
   for (const auto& c : casos) EXPECT_EQ(QuebraLinhas(c.texto, c.n), c.esperado) << c.texto << " / " << c.n;
 }
 
+TEST(TextColumns, AVeryLongWordIsCutIntoWholeLines) {
+  const std::string palavra(100000, 'x');
+  const std::string t = QuebraLinhas(palavra + " fim", 48);
+  size_t linhas = 1;
+  for (size_t p = t.find("\r\n"); p != std::string::npos; p = t.find("\r\n", p + 2)) ++linhas;
+  EXPECT_EQ(linhas, 100000u / 48 + 1);
+  EXPECT_TRUE(t.ends_with(std::string(100000 % 48, 'x') + " fim"));
+}
+
 TEST(TextColumns, PadSpaceSpreadsThePartsOverTheWidth) {
   struct Caso {
     std::string texto;

@@ -244,6 +244,45 @@ TEST(DanfeEscPos, DiscountFreightAndSurchargeOnItemsAndTotals) {
   EXPECT_TRUE(contem(c.montar(d), "</ae>Desconto           -1,00                    9,00"));
 }
 
+TEST(DanfeEscPos, MessagesTaxesAndChange) {
+  Cenario c;
+  c.recibo.Sistema.clear();
+  c.recibo.Site = "www.loja.example";
+  c.recibo.vTroco = Currency::fromInt(5);
+  NFe n = nota(1);
+  n.InfAdic.infAdFisco = "Fisco linha 1|Fisco linha 2";
+  n.procNFe.xMsg = "Mensagem da SEFAZ";
+  auto& obs = n.InfAdic.obsCont.New();
+  obs.xCampo = " Pedido ";
+  obs.xTexto = " 123 ";
+  n.InfAdic.infCpl = "Volte sempre|Obrigado";
+  n.Total.ICMSTot.vTotTrib = Currency::fromDouble(3.21);
+  auto linhas = c.montar(n);
+  for (const char* l : {"Troco R$                                    5,00", "Fisco linha 1", "Fisco linha 2",
+                        "Mensagem da SEFAZ", "Pedido: 123", "Volte sempre", "Obrigado",
+                        "Tributos Totais Incidentes(Lei Federal\r\n12.741/12): R$ 3,21", "</ce>www.loja.example"})
+    EXPECT_TRUE(contem(linhas, l) || juntar(linhas).find(std::string(l) + "\r\n") != std::string::npos ||
+                juntar(linhas).find(std::string("\r\n") + l) != std::string::npos)
+        << l << "\n" << juntar(linhas);
+
+  // Taxes by sphere, when the printer is given them; the note's change wins over the printer's.
+  c.recibo.ImprimeTributos = trbSeparadamente;
+  c.recibo.vTribFed = Currency::fromInt(1);
+  c.recibo.vTribEst = Currency::fromInt(2);
+  n.pag.vTroco = Currency::fromInt(7);
+  const std::string t = juntar(c.montar(n));
+  EXPECT_NE(t.find("Tributos Incidentes Lei Federal 12.741/12 -\r\nTotal R$ 3,00 Federal R$ 1,00 Estadual R$ 2,00\r\n"
+                   "Municipal R$ 0,00"),
+            std::string::npos)
+      << t;
+  EXPECT_NE(t.find("Troco R$                                    7,00"), std::string::npos);
+  c.recibo.ImprimeTributos = trbNenhum;
+  c.recibo.ImprimeInfContr = false;
+  const std::string sem = juntar(c.montar(n));
+  EXPECT_EQ(sem.find("Tributos"), std::string::npos);
+  EXPECT_EQ(sem.find("Pedido: 123"), std::string::npos);
+}
+
 TEST(DanfeEscPos, ItemLayoutsAt48And42Columns) {
   struct Caso {
     int colunas;
@@ -428,6 +467,17 @@ TEST(DanfeEscPos, TheEventReceiptPadsItsLabelsTo11) {
         "</fn></ae>Cliente desistiu da compra\n", "</ce>Consulta via leitor de QR Code\n"})
     EXPECT_NE(t.find(linha), std::string::npos) << linha << "\n" << t;
   EXPECT_EQ(ocorrencias(t, "CONSUMIDOR NÃO IDENTIFICADO"), 1u);
+
+  // A correction letter shows its correction instead.
+  auto& ev = dynamic_cast<fiscal::webservices::EventoNFe&>(*c.nfe.EventoNFe()).Evento[0].InfEvento;
+  ev.tpEvento = fiscal::teCCe;
+  ev.detEvento.xJust.clear();
+  ev.detEvento.xCorrecao = "Endereço de entrega corrigido";
+  c.enviado.clear();
+  c.recibo.ImprimirEVENTO(&n);
+  EXPECT_NE(c.enviado.find("</fn></ce><n>CORREÇÃO</n>\n</fn></ae>Endereço de entrega corrigido\n"), std::string::npos)
+      << c.enviado;
+  EXPECT_NE(c.enviado.find("Evento:    110110\n"), std::string::npos);
 }
 
 TEST(DanfeEscPos, TheVoidingReceiptPadsItsLabelsTo18AndPrintsWithoutBeingActivated) {
