@@ -7,6 +7,7 @@
 //                    < receipt.txt
 //   bench_posprinter --port PORT --status [--tries N] [--model NAME] [--log FILE]
 //   bench_posprinter --port PORT --info [--model NAME] [--log FILE]
+//   bench_posprinter nfce ...          the NFC-e receipt through the component (nfce_mode.cpp)
 //   bench_posprinter --sample DIR      writes DIR/logo.bmp and DIR/receipt.txt (300 lines), and
 //                                      DIR/unclosed_ce.txt (80 KB of "<ce>" never closed)
 //
@@ -33,6 +34,7 @@
 #include "fiscal/printing/posprinter/pos_printer_modelos.h"
 #include "fiscal/printing/posprinter/pos_tag_translator.h"
 #include "fiscal/printing/posprinter/pos_text_pipeline.h"
+#include "nfce_mode.h"
 #include "sample_receipt.h"
 
 namespace {
@@ -153,6 +155,9 @@ int usage() {
                "                        [--log FILE] < receipt.txt\n"
                "       bench_posprinter --port PORT --status [--tries N] [--model NAME] [--log FILE]\n"
                "       bench_posprinter --port PORT --info [--model NAME] [--log FILE]\n"
+               "       bench_posprinter nfce [--model NAME] [--cols N] [--tags] [--sem-condensado]\n"
+               "                        [--uma-linha | --duas-linhas] [--port PORT] [--hex] FILE.xml\n"
+               "       bench_posprinter nfce --items M [--repeat N] [same options]\n"
                "       bench_posprinter --sample DIR\n";
   return 2;
 }
@@ -160,6 +165,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "nfce") return bench_posprinter::ModoNfce(argc, argv);
   bool comoHex = false;
   int repeticoes = 200;
   Options o;

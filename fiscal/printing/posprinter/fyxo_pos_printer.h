@@ -21,6 +21,7 @@
 #include "fiscal/printing/posprinter/pos_text_pipeline.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "platform/linkable.h"
 #include "platform/ports/device_port.h"
 #include "platform/ports/sleeper.h"
 
@@ -42,7 +43,7 @@ class FyxoPosBuffer {
   std::function<void()> aoMudar_;
 };
 
-class FyxoPosPrinter : public PosPrinterIO {
+class FyxoPosPrinter : public PosPrinterIO, public platform::Linkable {
  public:
   struct Dependencias {
     const platform::Clock* clock = nullptr;            // the system clock when null
@@ -163,6 +164,8 @@ class FyxoPosPrinter : public PosPrinterIO {
   bool PodeLerDaPorta() const;
   void VerificaPodeLerDaPorta() const;
   int TimeOutMilissegundos() const override { return device_.timeoutMs(); }
+  FyxoDeviceType TipoDevice() const override { return DeviceType(); }
+  void EnviarDireto(std::string_view bytes) override;
 
   // --- Cheques ---
   void ImprimirCheque(int codBanco, double valor, const platform::Date& dataEmissao, const std::string& favorecido,

@@ -65,6 +65,12 @@ std::string FyxoPosPrinter::TxRx(std::string_view comando, uint8_t bytesToRead, 
   return resposta;
 }
 
+void FyxoPosPrinter::EnviarDireto(std::string_view bytes) {
+  abrirPorta();
+  GravarLog("EnviarDireto(" + std::string(bytes) + ")", true);
+  device_.send(bytes);
+}
+
 void FyxoPosPrinter::restaurarAtivo(bool eraAtivo) {
   try {
     SetAtivo(eraAtivo);

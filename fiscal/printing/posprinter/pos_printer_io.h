@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "fiscal/printing/posprinter/fyxo_device_type.h"
+
 namespace fiscal::printing {
 
 class PosPrinterIO {
@@ -22,6 +24,10 @@ class PosPrinterIO {
   virtual int TemCheque() = 0;
   // The device's read time-out in milliseconds.
   virtual int TimeOutMilissegundos() const = 0;
+  // The kind of the device port; a read side without a device has none.
+  virtual FyxoDeviceType TipoDevice() const { return dtNenhum; }
+  // Sends bytes straight to the device, outside any print (a model's configuration command).
+  virtual void EnviarDireto(std::string_view) {}
 };
 
 // Answers to identification requests end with a NUL byte.

@@ -1,6 +1,10 @@
 #include "fiscal/printing/posprinter/pos_printer_modelos.h"
 
+#include "fiscal/printing/posprinter/fyxo_esc_bematech.h"
+#include "fiscal/printing/posprinter/fyxo_esc_daruma.h"
+#include "fiscal/printing/posprinter/fyxo_esc_epson_p2.h"
 #include "fiscal/printing/posprinter/fyxo_esc_pos_epson.h"
+#include "fiscal/printing/posprinter/fyxo_esc_variantes_epson.h"
 
 namespace fiscal::printing {
 
@@ -29,6 +33,17 @@ std::unique_ptr<FyxoPosPrinterClass> criarTexto(PosPrinterContext& ctx, PosPrint
 constexpr LinhaModelo kModelos[] = {
     {ppTexto, criarTexto},
     {ppEscPosEpson, criar<FyxoEscPosEpson>},
+    {ppEscBematech, criar<FyxoEscBematech>},
+    {ppEscDaruma, criar<FyxoEscDaruma>},
+    {ppEscVox, criar<FyxoEscElgin>},
+    {ppEscDiebold, criar<FyxoEscDiebold>},
+    {ppEscEpsonP2, criar<FyxoEscEpsonP2>},
+    {ppCustomPos, criar<FyxoEscCustomPos>},
+    {ppEscPosStar, criar<FyxoEscPosStar>},
+    {ppEscZJiang, criar<FyxoEscZJiang>},
+    {ppEscGPrinter, criar<FyxoEscGPrinter>},
+    {ppEscDatecs, criar<FyxoEscDatecs>},
+    {ppEscSunmi, criar<FyxoEscSunmi>},
 };
 
 }  // namespace
