@@ -12,27 +12,9 @@
 namespace fiscal::teste {
 namespace {
 
-// The component's facade with the signing operations passed to the real one.
-class FacadeReal : public webservices::DFeSSLDoComponente {
- public:
-  void ValidarCNPJCertificado(const std::string& CNPJDocumento) override { SSL().ValidarCNPJCertificado(CNPJDocumento); }
-  std::string Assinar(const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
-                      const std::string& SignatureNode, const std::string& SelectionNamespaces,
-                      const std::string& IdSignature) override {
-    return SSL().Assinar(ConteudoXML, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
-  }
-  bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) override {
-    return SSL().Validar(ConteudoXML, ArqSchema, MsgErro);
-  }
-  bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
-                           const std::string& infElement) override {
-    return SSL().VerificarAssinatura(ConteudoXML, MsgErro, infElement);
-  }
-};
-
 class FabricaReal : public FabricaFicticia {
  public:
-  std::unique_ptr<DFeSSLFacade> CriarSSL() override { return std::make_unique<FacadeReal>(); }
+  std::unique_ptr<DFeSSLFacade> CriarSSL() override { return std::make_unique<webservices::DFeSSLDoComponente>(); }
 };
 
 class AssinaturaReal : public testing::Test {
