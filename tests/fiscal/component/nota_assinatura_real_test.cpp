@@ -12,6 +12,7 @@
 namespace fiscal::teste {
 namespace {
 
+// The web-service side's facade; the other parts stay the fakes.
 class FabricaReal : public FabricaFicticia {
  public:
   std::unique_ptr<DFeSSLFacade> CriarSSL() override { return std::make_unique<webservices::DFeSSLDoComponente>(); }
@@ -73,6 +74,22 @@ TEST_F(AssinaturaReal, ANoteOfAnotherCompanyIsNotSignedWithTheCertificate) {
     EXPECT_STREQ(e.what(), "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
   }
   EXPECT_TRUE(n.XMLOriginal().empty());
+}
+
+TEST_F(AssinaturaReal, TheComponentsHandlerRunsInsideTheFacadeBeforeEachSignature) {
+  std::vector<std::string> vistos;
+  nfe.SetOnAntesDeAssinar([&](std::string& xml, const std::string& doc, const std::string& inf, const std::string&,
+                              const std::string&, const std::string&) {
+    vistos.push_back(doc + " " + inf + " " + (xml.find("<infNFe") != std::string::npos ? "com infNFe" : "vazio"));
+  });
+  // With a handler the note is not checked against the certificate's company; a handler that
+  // leaves the copy as it was lets the certificate sign.
+  NotaFiscal& n = nfe.NotasFiscais().Add();
+  n.NFe() = nfetest::NotaValida();
+  n.NFe().Emit.CNPJCPF = nfetest::kCNPJDestinatario;
+  n.Assinar();
+  EXPECT_EQ(vistos, std::vector<std::string>{"NFe infNFe com infNFe"});
+  EXPECT_TRUE(n.VerificarAssinatura()) << n.ErroValidacao();
 }
 
 }  // namespace
