@@ -132,7 +132,7 @@ int modoWs(int argc, char** argv) {
 
   if (EhServicoWsDocumentos(servicoNome)) return ModoWsDocumentos(servicoNome, nfe, op);
   auto& ws = dynamic_cast<WebServices&>(*nfe.WebServices());
-  auto& lote = *dynamic_cast<EventoNFe*>(nfe.EventoNFe());
+  auto& lote = dynamic_cast<EventoNFeComponente&>(*nfe.EventoNFe()).Modelo();
   if (servicoNome == "event") {
     try {
       lote.LerFromIni(valor("--ini"), cartaCorrecao);

@@ -18,12 +18,13 @@ FyxoNFe::FyxoNFe(FabricaServicosDFe* fabrica)
 
 FyxoNFe::~FyxoNFe() {
   SetDANFE(nullptr);
-  // Freed in the order they were made, before the base's parts.
-  notasFiscais_.reset();
-  cartaCorrecao_.reset();
-  eventoNFe_.reset();
-  inutNFe_.reset();
+  // Freed in the reverse of the order they were made, before the base's parts: the services
+  // container refers to the notes and the event batch, so it goes first.
   webServices_.reset();
+  inutNFe_.reset();
+  eventoNFe_.reset();
+  cartaCorrecao_.reset();
+  notasFiscais_.reset();
 }
 
 std::unique_ptr<Configuracoes> FyxoNFe::CriarConfiguracoesNFe(FyxoDFe& dono) {

@@ -3,19 +3,19 @@
 // message of the national NF-e layout. Bad or missing data never stops the writer: it records
 // alert lines in ListaDeAlertas and writes the message all the same (the event service validates
 // it against the schemas instead). The loaders fill the batch from an event file, an event text
-// or a whole batch described as INI text.
+// or a whole batch described as INI text. The NF-e component reaches it through
+// EventoNFeComponente.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "fiscal/component/fabrica_servicos_dfe.h"
 #include "fiscal/nfe/fyxo_xml_writer.h"
 #include "fiscal/webservices/events/inf_evento.h"
 
 namespace fiscal::webservices {
 
-class EventoNFe : public xmlbase::FyxoXmlWriter, public ::fiscal::EventoNFeLote {
+class EventoNFe : public xmlbase::FyxoXmlWriter {
  public:
   // The national NF-e namespace, declared on envEvento and on each evento.
   static constexpr const char* kNameSpace = "http://www.portalfiscal.inf.br/nfe";

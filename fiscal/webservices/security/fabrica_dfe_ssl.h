@@ -24,8 +24,6 @@ struct DonoDFeSSL {
 class DFeSSLDoComponente : private detalhe::DonoDFeSSL, public DFeSSLComponente {
  public:
   DFeSSLDoComponente() : DFeSSLComponente(*detalhe::DonoDFeSSL::ssl) {}
-  void setAntesDeAssinar(AntesDeAssinarFn valor) override { SSL().AntesDeAssinar = std::move(valor); }
-  AntesDeAssinarFn AntesDeAssinar() const override { return detalhe::DonoDFeSSL::ssl->AntesDeAssinar; }
 };
 
 class FabricaDFeSSL : public ::fiscal::FabricaServicosDFe {

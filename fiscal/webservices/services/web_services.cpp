@@ -15,8 +15,8 @@ WebServices::WebServices(FyxoNFe& AOwner)
       FAdministrarCSCNFCe(std::make_unique<fiscal::webservices::AdministrarCSCNFCe>(AOwner)),
       FDistribuicaoDFe(std::make_unique<fiscal::webservices::DistribuicaoDFe>(AOwner)),
       FEnvioWebService(std::make_unique<NFeEnvioWebService>(AOwner)) {
-  auto* evento = dynamic_cast<EventoNFe*>(AOwner.EventoNFe());
-  if (!evento) evento = (FEventoProprio = std::make_unique<EventoNFe>()).get();
+  auto* lote = dynamic_cast<EventoNFeComponente*>(AOwner.EventoNFe());
+  EventoNFe* evento = lote ? &lote->Modelo() : (FEventoProprio = std::make_unique<EventoNFe>()).get();
   FEnvEvento = std::make_unique<NFeEnvEvento>(AOwner, *evento);
 }
 
@@ -33,6 +33,25 @@ void WebServices::Inutiliza(const std::string& ACNPJ, const std::string& AJustif
   servico.NumeroFinal = NumeroFinal;
   servico.SetJustificativa(AJustificativa);
   if (!servico.Executar()) FFyxoNFe.GerarException(servico.Msg);
+}
+
+void WebServices::SetAdministrarCSCNFCe(const std::string& RaizCNPJ, TpcnIndOperacao indOp, int IdCSC,
+                                        const std::string& CodigoCSC) {
+  auto& servico = *FAdministrarCSCNFCe;
+  servico.RaizCNPJ = RaizCNPJ;
+  servico.indOP = indOp;
+  servico.idCsc = IdCSC;
+  servico.codigoCsc = CodigoCSC;
+}
+
+void WebServices::SetDistribuicaoDFe(int cUFAutor, const std::string& CNPJCPF, const std::string& ultNSU,
+                                     const std::string& NSU, const std::string& chNFe) {
+  auto& servico = *FDistribuicaoDFe;
+  servico.cUFAutor = cUFAutor;
+  servico.CNPJCPF = CNPJCPF;
+  servico.ultNSU = ultNSU;
+  servico.NSU = NSU;
+  servico.chNFe = chNFe;
 }
 
 }  // namespace fiscal::webservices

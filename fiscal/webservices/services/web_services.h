@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fiscal/component/fabrica_servicos_dfe.h"
+#include "fiscal/webservices/events/evento_nfe_componente.h"
 #include "fiscal/webservices/events/nfe_env_evento.h"
 #include "fiscal/webservices/security/fabrica_dfe_ssl.h"
 #include "fiscal/webservices/services/administrar_csc_nfce.h"
@@ -35,7 +36,21 @@ class WebServices : public ::fiscal::WebServicesNFe {
   // Voids a range of numbers: the issuer's digits must be a valid CNPJ or CPF ("CNPJ: <digits>,
   // inválido." otherwise, nothing sent); a run that returns false raises the service's Msg.
   void Inutiliza(const std::string& ACNPJ, const std::string& AJustificativa, int Ano, int Modelo, int Serie,
-                 int NumeroInicial, int NumeroFinal);
+                 int NumeroInicial, int NumeroFinal) override;
+
+  // The component's event, security-code and distribution operations run these services.
+  void SetEnvEventoIdLote(int64_t idLote) override { FEnvEvento->idLote = idLote; }
+  bool EnvEventoExecutar() override { return FEnvEvento->Executar(); }
+  std::string EnvEventoMsg() const override { return FEnvEvento->Msg; }
+  std::string EnvEventoRetornoXMotivo() const override { return FEnvEvento->EventoRetorno().xMotivo; }
+  void SetAdministrarCSCNFCe(const std::string& RaizCNPJ, TpcnIndOperacao indOp, int IdCSC,
+                             const std::string& CodigoCSC) override;
+  bool AdministrarCSCNFCeExecutar() override { return FAdministrarCSCNFCe->Executar(); }
+  std::string AdministrarCSCNFCeMsg() const override { return FAdministrarCSCNFCe->Msg; }
+  void SetDistribuicaoDFe(int cUFAutor, const std::string& CNPJCPF, const std::string& ultNSU, const std::string& NSU,
+                          const std::string& chNFe) override;
+  bool DistribuicaoDFeExecutar() override { return FDistribuicaoDFe->Executar(); }
+  std::string DistribuicaoDFeMsg() const override { return FDistribuicaoDFe->Msg; }
 
   // How every service of the container shows a logged line to the operator when
   // WebServices.Visualizar is set (a service's own OnExibirMensagem comes first).
@@ -62,7 +77,12 @@ class FabricaServicosNFe : public FabricaDFeSSL {
   std::unique_ptr<::fiscal::WebServicesNFe> CriarWebServices(FyxoNFe& nfe) override {
     return std::make_unique<WebServices>(nfe);
   }
-  std::unique_ptr<::fiscal::EventoNFeLote> CriarEventoNFe(FyxoNFe&) override { return std::make_unique<EventoNFe>(); }
+  std::unique_ptr<::fiscal::EventoNFeLote> CriarEventoNFe(FyxoNFe&) override {
+    return std::make_unique<EventoNFeComponente>();
+  }
+  std::unique_ptr<::fiscal::CartaCorrecaoNFe> CriarCartaCorrecao(FyxoNFe&) override {
+    return std::make_unique<CartaCorrecao>();
+  }
   std::unique_ptr<::fiscal::InutNFeRequisicao> CriarInutNFe(FyxoNFe&) override { return std::make_unique<InutNFe>(); }
 };
 

@@ -39,7 +39,7 @@ class FabricaDiario : public FabricaServicosDFe {
   }
 };
 
-TEST(FabricaServicos, TheNFeComponentMakesAndFreesTheWebServicePartsInTheirOrder) {
+TEST(FabricaServicos, TheNFeComponentMakesTheWebServicePartsInTheirOrderAndFreesTheContainerFirst) {
   std::vector<std::string> d;
   diario = &d;
   FabricaDiario fabrica;
@@ -50,8 +50,8 @@ TEST(FabricaServicos, TheNFeComponentMakesAndFreesTheWebServicePartsInTheirOrder
   }
   diario = nullptr;
   EXPECT_EQ(d, (std::vector<std::string>{"cria SSL", "cria CartaCorrecao", "cria EventoNFe", "cria InutNFe",
-                                         "cria WebServices", "libera CartaCorrecao", "libera EventoNFe",
-                                         "libera InutNFe", "libera WebServices"}));
+                                         "cria WebServices", "libera WebServices", "libera InutNFe",
+                                         "libera EventoNFe", "libera CartaCorrecao"}));
 }
 
 TEST(FabricaServicos, WithoutTheWebServiceSideTheComponentHasNoServiceParts) {

@@ -12,27 +12,10 @@
 namespace fiscal::teste {
 namespace {
 
-// The component's facade with the signing operations passed to the real one.
-class FacadeReal : public webservices::DFeSSLDoComponente {
- public:
-  void ValidarCNPJCertificado(const std::string& CNPJDocumento) override { SSL().ValidarCNPJCertificado(CNPJDocumento); }
-  std::string Assinar(const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
-                      const std::string& SignatureNode, const std::string& SelectionNamespaces,
-                      const std::string& IdSignature) override {
-    return SSL().Assinar(ConteudoXML, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
-  }
-  bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) override {
-    return SSL().Validar(ConteudoXML, ArqSchema, MsgErro);
-  }
-  bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
-                           const std::string& infElement) override {
-    return SSL().VerificarAssinatura(ConteudoXML, MsgErro, infElement);
-  }
-};
-
+// The web-service side's facade; the other parts stay the fakes.
 class FabricaReal : public FabricaFicticia {
  public:
-  std::unique_ptr<DFeSSLFacade> CriarSSL() override { return std::make_unique<FacadeReal>(); }
+  std::unique_ptr<DFeSSLFacade> CriarSSL() override { return std::make_unique<webservices::DFeSSLDoComponente>(); }
 };
 
 class AssinaturaReal : public testing::Test {
@@ -91,6 +74,22 @@ TEST_F(AssinaturaReal, ANoteOfAnotherCompanyIsNotSignedWithTheCertificate) {
     EXPECT_STREQ(e.what(), "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
   }
   EXPECT_TRUE(n.XMLOriginal().empty());
+}
+
+TEST_F(AssinaturaReal, TheComponentsHandlerRunsInsideTheFacadeBeforeEachSignature) {
+  std::vector<std::string> vistos;
+  nfe.SetOnAntesDeAssinar([&](std::string& xml, const std::string& doc, const std::string& inf, const std::string&,
+                              const std::string&, const std::string&) {
+    vistos.push_back(doc + " " + inf + " " + (xml.find("<infNFe") != std::string::npos ? "com infNFe" : "vazio"));
+  });
+  // With a handler the note is not checked against the certificate's company; a handler that
+  // leaves the copy as it was lets the certificate sign.
+  NotaFiscal& n = nfe.NotasFiscais().Add();
+  n.NFe() = nfetest::NotaValida();
+  n.NFe().Emit.CNPJCPF = nfetest::kCNPJDestinatario;
+  n.Assinar();
+  EXPECT_EQ(vistos, std::vector<std::string>{"NFe infNFe com infNFe"});
+  EXPECT_TRUE(n.VerificarAssinatura()) << n.ErroValidacao();
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ class EventoContraSefaz : public testing::Test {
     nfe.OnGerarLog = [this](const std::string& linha, bool&) { log.push_back(linha); };
   }
 
-  EventoNFe& batch() { return *dynamic_cast<EventoNFe*>(nfe.EventoNFe()); }
+  EventoNFe& batch() { return dynamic_cast<EventoNFeComponente&>(*nfe.EventoNFe()).Modelo(); }
   NFeEnvEvento& servico() { return dynamic_cast<WebServices&>(*nfe.WebServices()).EnvEvento(); }
   InfEventoCollectionItem& novo(TpcnTpEvento tipo, const std::string& chave) {
     InfEventoCollectionItem& entrada = batch().Evento.New();
@@ -300,7 +300,7 @@ TEST_F(EventoContraSefaz, ChangesNothingWhenTheBatchIsRefusedOrTheReplyIsNotXML)
 TEST(WebServicesContainer, HandsTheComponentsEventBatchToTheEventService) {
   FabricaServicosNFe fabrica;
   FyxoNFe nfe(&fabrica);
-  auto* lote = dynamic_cast<EventoNFe*>(nfe.EventoNFe());
+  auto* lote = dynamic_cast<EventoNFeComponente*>(nfe.EventoNFe());
   ASSERT_NE(lote, nullptr);
   auto& ws = dynamic_cast<WebServices&>(*nfe.WebServices());
   EXPECT_EQ(ws.EnvEvento().Status(), stNFeEvento);
