@@ -12,6 +12,7 @@
 #include "fiscal/vocabulary/formatadores.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
 #include "fiscal/webservices/events/evento_nfe.h"
+#include "fiscal/webservices/events/evento_nfe_componente.h"
 #include "fiscal/webservices/services/inut_nfe.h"
 #include "platform/text.h"
 #include "platform/text_columns.h"
@@ -500,7 +501,9 @@ void FyxoNFeDANFeESCPOS::ImprimirEvento(const nfe::NFe* nfe) {
       throw std::runtime_error("XML da NFe não informado, obrigatório para o modelo ESCPOS");
   }
   const nfe::NFe& n = nfe ? *nfe : NotaCarregada(0);
-  const auto* lote = componente ? dynamic_cast<const webservices::EventoNFe*>(componente->EventoNFe()) : nullptr;
+  const auto* adaptador =
+      componente ? dynamic_cast<const webservices::EventoNFeComponente*>(componente->EventoNFe()) : nullptr;
+  const webservices::EventoNFe* lote = adaptador ? &adaptador->Modelo() : nullptr;
   if (!lote) throw std::runtime_error("Arquivo de Evento não informado!");
 
   AtivarPosPrinter();

@@ -13,6 +13,7 @@
 #include "fiscal/component/settings/dfe_ssl_facade.h"
 #include "fiscal/printing/posprinter/fyxo_nfe_danfe_escpos.h"
 #include "fiscal/printing/posprinter/pos_nomes.h"
+#include "fiscal/webservices/events/evento_nfe_componente.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
 #include "fiscal/webservices/events/evento_nfe.h"
 #include "fiscal/webservices/services/inut_nfe.h"
@@ -31,7 +32,7 @@ class FabricaComEventos : public fiscal::FabricaServicosDFe {
  public:
   std::unique_ptr<fiscal::DFeSSLFacade> CriarSSL() override { return std::make_unique<fiscal::DFeSSLValores>(); }
   std::unique_ptr<fiscal::EventoNFeLote> CriarEventoNFe(fiscal::FyxoNFe&) override {
-    return std::make_unique<fiscal::webservices::EventoNFe>();
+    return std::make_unique<fiscal::webservices::EventoNFeComponente>();
   }
   std::unique_ptr<fiscal::InutNFeRequisicao> CriarInutNFe(fiscal::FyxoNFe&) override {
     return std::make_unique<fiscal::webservices::InutNFe>();
@@ -434,7 +435,7 @@ TEST(DanfeEscPos, TheReceiptReachesThePrinterAsTheModelsBytes) {
 
 // The event batch holding one cancellation with its result.
 void cancelamento(fiscal::FyxoNFe& nfe) {
-  auto& lote = dynamic_cast<fiscal::webservices::EventoNFe&>(*nfe.EventoNFe());
+  auto& lote = dynamic_cast<fiscal::webservices::EventoNFeComponente&>(*nfe.EventoNFe()).Modelo();
   auto& e = lote.Evento.New();
   e.InfEvento.tpEvento = fiscal::teCancelamento;
   e.InfEvento.chNFe = testsupport::kChaveNFCe;
@@ -469,7 +470,7 @@ TEST(DanfeEscPos, TheEventReceiptPadsItsLabelsTo11) {
   EXPECT_EQ(ocorrencias(t, "CONSUMIDOR NÃO IDENTIFICADO"), 1u);
 
   // A correction letter shows its correction instead.
-  auto& ev = dynamic_cast<fiscal::webservices::EventoNFe&>(*c.nfe.EventoNFe()).Evento[0].InfEvento;
+  auto& ev = dynamic_cast<fiscal::webservices::EventoNFeComponente&>(*c.nfe.EventoNFe()).Modelo().Evento[0].InfEvento;
   ev.tpEvento = fiscal::teCCe;
   ev.detEvento.xJust.clear();
   ev.detEvento.xCorrecao = "Endereço de entrega corrigido";
