@@ -1,6 +1,7 @@
 #include "fiscal/printing/danfe/fyxo_nfe_danfe_rl.h"
 
 #include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/printing/danfe/danfe_paisagem_layout.h"
 #include "fiscal/printing/danfe/danfe_retrato_layout.h"
 #include "fiscal/printing/danfe/danfe_simplificado_layout.h"
 #include "fiscal/printing/danfe/dfe_report_fortes.h"
@@ -70,6 +71,9 @@ platform::report::PreparedReport FyxoNFeDANFeRL::Preparar(const std::vector<cons
   };
   for (size_t i = 0; i < notas.size(); ++i) {
     switch (LayoutEscolhido()) {
+      case LayoutDANFe::Paisagem:
+        montar(std::make_shared<DanfePaisagemLayout>(*this, *notas[i], FyxoNFE(), *fonts_, pdf), reports[i]);
+        break;
       case LayoutDANFe::Simplificado:
         montar(std::make_shared<DanfeSimplificadoLayout>(*this, *notas[i], *fonts_), reports[i]);
         break;
