@@ -106,7 +106,9 @@ void DanfeSimplificadoLayout::chave(BandReport& r) {
   barras.visible = digitos.size() == 44;
   b.add(barras);
   b.add(rotulo("rllTituloChave", 0, 56, kLargura, 11, "CHAVE DE ACESSO", kNegrito, Align::Centre));
-  b.add(rotulo("rllChave", 0, 68, kLargura, 11, FormatarChaveAcesso(n_.infNFe.ID), kTexto, Align::Centre));
+  // The key's eleven groups fit the band in a smaller face.
+  b.add(rotulo("rllChave", 0, 68, kLargura, 11, FormatarChaveAcesso(n_.infNFe.ID), {"Times New Roman", 0, 9},
+               Align::Centre));
   b.add(rotulo("rllTituloProtocolo", 0, 80, kLargura, 11,
                legendaProtocoloSimplificado(n_.Ide.tpEmis, n_.procNFe.cStat), kNegrito, Align::Centre));
   const std::string recebimento = n_.procNFe.dhRecbto.isNull()
@@ -147,8 +149,8 @@ void DanfeSimplificadoLayout::dadosGerais(BandReport& r) {
   const auto& ide = n_.Ide;
   const bool fsda = ide.tpEmis == teContingencia || ide.tpEmis == teFSDA;
   b.add(Element::line("rliDadosGerais", 0, 0, kLargura, 0));
-  b.add(rotulo("rllTipoEmissao", 0, 2, 170, 12, fsda ? "CONTINGENCIA FS-DA" : "EMISSÃO NORMAL", kNegrito));
-  b.add(rotulo("rllTituloEntradaSaida", 150, 2, 96, 12, "0 - ENTRADA / 1 - SAÍDA", kTexto, Align::Right));
+  b.add(rotulo("rllTipoEmissao", 0, 2, 110, 12, fsda ? "CONTINGENCIA FS-DA" : "EMISSÃO NORMAL", kNegrito));
+  b.add(rotulo("rllTituloEntradaSaida", 110, 2, 136, 12, "0 - ENTRADA / 1 - SAÍDA", kTexto, Align::Right));
   b.add(rotulo("rllEntradaSaida", 248, 2, 16, 12, tpNFToStr(ide.tpNF), kNegrito, Align::Centre));
   char serie[16];
   std::snprintf(serie, sizeof serie, "%03d", ide.serie);
