@@ -101,8 +101,12 @@ std::vector<Band*> todasAsBandas(BandReport& r) {
 void turnedTitle(Band& band, double x, double topo, double altura, const std::vector<std::string>& linhas,
                  const std::string& nome) {
   for (size_t i = 0; i < linhas.size(); ++i)
-    band.add(Element::turnedText(nome + (i ? std::to_string(i + 1) : std::string()), x + 1 + 9 * double(i), topo, 9,
-                                 std::max(1.0, altura), linhas[i], kFonteTitulo));
+  {
+    Element e = Element::turnedText(nome + (i ? std::to_string(i + 1) : std::string()), x + 1 + 9 * double(i), topo, 9,
+                                    std::max(1.0, altura), linhas[i], kFonteTitulo);
+    e.align = Align::Centre;
+    band.add(std::move(e));
+  }
 }
 
 std::string dinheiro(platform::Currency v) { return textoMonetario(v); }
@@ -245,6 +249,17 @@ void DanfePaisagemLayout::textos(BandReport& r) {
   endereco.text = platform::replaceAll(endereco.text, " - CEP:", " CEP:");
   emitente.element("rllMsgAutenticidade2").text = "www.nfe.fazenda.gov.br/portal ou no site da Sefaz autorizadora";
   emitente.element("rllMsgAutenticidade3").visible = false;
+  // The cancelled codes show their label but no grey bar here; the printer's cancelled flag and
+  // the denied codes keep it.
+  const int cStat = n_.procNFe.cStat;
+  if (!p_.Cancelada && (cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155))
+    r.band("rlbCanceladaDenegada").visible = false;
+  // A note not yet sent carries no not-protocolled warning in its additional data.
+  Element& aviso = r.band("rlbDadosAdicionais").element("rllHomologacao");
+  if (aviso.text == "NF-e NÃO PROTOCOLADA NA SEFAZ - SEM VALOR FISCAL") {
+    aviso.visible = n_.Ide.tpAmb == taHomologacao;
+    aviso.text = "AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL";
+  }
   for (Element& e : r.band("rlbImposto").elements)
     for (const auto& [curta, longa] : kLegendasLongas)
       if (e.text == curta) e.text = longa;

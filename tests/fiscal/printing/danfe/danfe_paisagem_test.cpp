@@ -177,3 +177,28 @@ TEST(DanfePaisagem, APercentageDiscountLeavesTheNetTotalSettingAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DanfePaisagem, CancelledCodesShowNoGreyBarUnlessTheNoteIsMarkedCancelled) {
+  const struct {
+    bool cancelada;
+    int cStat;
+    bool barra;
+  } casos[] = {{false, 101, false}, {false, 135, false}, {false, 155, false}, {true, 100, true}, {false, 110, true}};
+  for (const auto& c : casos) {
+    Paisagem f;
+    f.danfe.Cancelada = c.cancelada;
+    NFe n = testsupport::notaNFe(1);
+    n.procNFe.cStat = c.cStat;
+    const Pagina p = testsupport::ler(f.preparado(n))[0];
+    EXPECT_EQ(p.bandas.count("rlbCanceladaDenegada"), c.barra ? 1u : 0u) << c.cStat << " " << c.cancelada;
+  }
+  Paisagem f;
+  NFe n = testsupport::notaNFe(1);
+  n.procNFe.cStat = 0;
+  EXPECT_FALSE(testsupport::ler(f.preparado(n))[0].textos.count("rllHomologacao"))
+      << "no not-protocolled warning in the additional data";
+}
+
+}  // namespace
