@@ -13,9 +13,11 @@
 #include "fiscal/webservices/services/inut_nfe.h"
 #include "fiscal/webservices/services/web_services.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 namespace bench {
 
@@ -59,6 +61,7 @@ int benchEvento(const OpcoesEvento& o, const std::function<fiscal::nfe::NFe(cons
                 << " não pôde ser lido do arquivo\n";
       return 1;
     }
+    std::vector<double> tempos;
     for (int i = 0; i < o.repeat; ++i) {
       const auto t0 = std::chrono::steady_clock::now();
       if (o.inutilizacao)
@@ -67,7 +70,12 @@ int benchEvento(const OpcoesEvento& o, const std::function<fiscal::nfe::NFe(cons
         danfe.ImprimirEVENTOPDF();
       const double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       std::cerr << o.arquivo << ": " << t << " ms -> " << danfe.ArquivoPDF() << "\n";
+      tempos.push_back(t);
     }
+    std::sort(tempos.begin(), tempos.end());
+    const size_t m = tempos.size() / 2;
+    std::cerr << (o.inutilizacao ? "inutilizações" : "eventos") << ": " << tempos.size() << ", mediana: "
+              << (tempos.size() % 2 ? tempos[m] : (tempos[m - 1] + tempos[m]) / 2) << " ms\n";
   } catch (const std::exception& e) {
     std::cerr << o.arquivo << ": " << e.what() << "\n";
     return 1;

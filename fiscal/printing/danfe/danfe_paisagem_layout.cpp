@@ -228,7 +228,10 @@ void DanfePaisagemLayout::titulosGirados(BandReport& r) {
       if (e.top >= kTopoTituloRetrato) e.top -= kTopoTituloRetrato;
     }
     band->height = std::max(0.0, band->height - kTopoTituloRetrato);
-    turnedTitle(*band, 0, 1, band->height - 4, t.linhas, t.elemento);
+    // A box that grows with its text keeps the short title.
+    const bool adicionaisExpandidos = p_.ExpandirDadosAdicionaisAuto && band->name == "rlbDadosAdicionais";
+    turnedTitle(*band, 0, 1, band->height - 4, adicionaisExpandidos ? std::vector<std::string>{"DADOS", "ADIC."} : t.linhas,
+                t.elemento);
   }
 }
 
@@ -260,6 +263,8 @@ void DanfePaisagemLayout::textos(BandReport& r) {
     aviso.visible = n_.Ide.tpAmb == taHomologacao;
     aviso.text = "AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL";
   }
+  for (Element& e : r.band("rlbFaturaReal").elements)
+    if (e.text == "PAGAMENTO A VISTA") e.text = "PAGAMENTO À VISTA";
   for (Element& e : r.band("rlbImposto").elements)
     for (const auto& [curta, longa] : kLegendasLongas)
       if (e.text == curta) e.text = longa;

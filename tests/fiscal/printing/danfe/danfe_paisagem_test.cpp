@@ -202,3 +202,16 @@ TEST(DanfePaisagem, CancelledCodesShowNoGreyBarUnlessTheNoteIsMarkedCancelled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DanfePaisagem, OlderLayoutsPrintCashPaymentWithItsAccent) {
+  Paisagem f;
+  NFe n = testsupport::notaNFe(1);
+  n.infNFe.Versao = 3.10;
+  n.Ide.indPag = ipVista;
+  const Pagina p = testsupport::ler(f.preparado(n))[0];
+  EXPECT_EQ(p["rllFaturaDados"], "PAGAMENTO À VISTA");
+}
+
+}  // namespace
