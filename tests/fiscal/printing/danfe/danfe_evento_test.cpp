@@ -360,3 +360,43 @@ TEST(RelatorioInutilizacao, WithoutAVoidingLoadedTheComponentSaysSo) {
 }
 
 }  // namespace
+
+#include "tests/support/scoped_env.h"
+
+namespace {
+
+TEST(RelatorioEvento, AKeyTooShortPrintsWhatItHoldsWithoutABarCode) {
+  Cenario c;
+  EventoImpressao e;
+  e.tpEvento = teCCe;
+  e.chNFe = "352401123";  // an odd count of digits: set C cannot hold it
+  const auto paginas = testsupport::ler(c.danfe.PrepararEvento(e, nullptr));
+  ASSERT_EQ(paginas.size(), 1u);
+  EXPECT_EQ(paginas[0]["rllModelo"], "");
+  EXPECT_EQ(paginas[0]["rllNumNFe"], "..");
+  EXPECT_EQ(paginas[0]["rllEmissao"], "01/24");
+  EXPECT_TRUE(paginas[0].codigos.empty());
+  EXPECT_EQ(identificacaoDaChave("").numero, "..");
+}
+
+TEST(RelatorioEvento, PrintingSendsEachEventToThePrinterWithItsNote) {
+  testsupport::TempDir dir;
+  const std::string arquivo = (dir.path() / "laser.pdf").string();
+  const std::string mapa = "Laser=" + arquivo;
+  testsupport::ScopedEnv env("CORVANEX_PRINTERS", mapa.c_str());
+  Cenario c;
+  c.danfe.setPrinters(platform::printers::Printers::fromEnvironment());
+  c.danfe.Impressora = "Laser";
+  ASSERT_TRUE(c.eventos().LerXMLFromString(kCCe));
+  c.notas.notas.push_back(notaDaChave());
+  c.danfe.ImprimirEVENTO();
+  const std::string texto = run("pdftotext '" + arquivo + "' -");
+  EXPECT_NE(texto.find("CARTA DE CORREÇÃO ELETRÔNICA"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("Loja Exemplo Ltda"), std::string::npos) << "the note of the event's key";
+
+  ASSERT_TRUE(c.inutilizacao().LerXMLFromString(procInut(1, "Falha no sistema de numeracao")));
+  c.danfe.ImprimirINUTILIZACAO();
+  EXPECT_NE(run("pdftotext '" + arquivo + "' -").find("15 a 20"), std::string::npos);
+}
+
+}  // namespace
