@@ -263,6 +263,14 @@ void DanfePaisagemLayout::textos(BandReport& r) {
     aviso.visible = n_.Ide.tpAmb == taHomologacao;
     aviso.text = "AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL";
   }
+  // Values print one point larger than the other fields, in every face; the key keeps its fitted size.
+  for (Band* b : todasAsBandas(r))
+    for (Element& e : b->elements)
+      if (retrato_.tagDoCampo(e.name) == retrato::kTagValor && e.name != "rllChave") {
+        e.font.points = p_.Fonte.TamanhoFonteDemaisCampos + 1;
+        e.font.height = 0;
+        e.font.bold = p_.Fonte.Negrito;
+      }
   for (Element& e : r.band("rlbFaturaReal").elements)
     if (e.text == "PAGAMENTO A VISTA") e.text = "PAGAMENTO À VISTA";
   for (Element& e : r.band("rlbImposto").elements)

@@ -14,6 +14,7 @@
 #include "fiscal/webservices/services/web_services.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/run_command.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -360,8 +361,6 @@ TEST(RelatorioInutilizacao, WithoutAVoidingLoadedTheComponentSaysSo) {
 }
 
 }  // namespace
-
-#include "tests/support/scoped_env.h"
 
 namespace {
 

@@ -215,3 +215,20 @@ TEST(DanfePaisagem, OlderLayoutsPrintCashPaymentWithItsAccent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DanfePaisagem, ValuesPrintOnePointAboveTheOtherFieldsInEveryFace) {
+  for (TNomeFonte nome : {nfTimesNewRoman, nfCourierNew, nfArial}) {
+    Paisagem f;
+    f.danfe.Fonte.Nome = nome;
+    f.danfe.Fonte.Negrito = true;
+    const Pagina p = testsupport::ler(f.preparado(testsupport::notaNFe(1)))[0];
+    const auto fonte = p.fontes.at("rllDestNome");
+    EXPECT_EQ(fonte.points, 9) << nome;
+    EXPECT_TRUE(fonte.bold) << nome;
+    EXPECT_EQ(fonte.name, nomeDaFonte(nome));
+  }
+}
+
+}  // namespace
