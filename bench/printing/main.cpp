@@ -4,8 +4,10 @@
 //   bench_printing nfce [--cancelado] [--resumido] [--continuo] [--largura PX]
 //                       [--uma-linha | --duas-linhas] [--qr-lateral] [--logo FILE] [--repeat N]
 //                       --out DIR (FILE... | --items M)
-//   bench_printing danfe [--layout retrato] [--cancelada] [--logo FILE] [--repeat N]
-//                        --out DIR (FILE... | --items M [--notes N])
+//   bench_printing danfe [--layout retrato|paisagem|simplificado] [--etiqueta] [--cancelada] [--logo FILE]
+//                        [--repeat N] --out DIR (FILE... | --items M [--notes N])
+//   bench_printing evento [--repeat N] --out DIR EVENT.xml [NOTE.xml]
+//   bench_printing inutilizacao [--repeat N] --out DIR INUT.xml [NOTE.xml]
 
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/nfe/nfe_r.h"
@@ -13,6 +15,7 @@
 #include "fiscal/printing/danfe/fyxo_nfe_danfe_rl.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "nfe/nota_exemplo.h"
+#include "printing/eventos.h"
 
 #include <QApplication>
 
@@ -32,8 +35,10 @@ int usage() {
   std::cerr << "usage: bench_printing nfce [--cancelado] [--resumido] [--continuo] [--largura PX]\n"
                "                           [--uma-linha | --duas-linhas] [--qr-lateral] [--logo FILE] [--repeat N]\n"
                "                           --out DIR (FILE... | --items M)\n"
-               "       bench_printing danfe [--layout retrato] [--cancelada] [--logo FILE] [--repeat N]\n"
-               "                            --out DIR (FILE... | --items M [--notes N])\n";
+               "       bench_printing danfe [--layout retrato|paisagem|simplificado] [--etiqueta] [--cancelada]\n"
+               "                            [--logo FILE] [--repeat N] --out DIR (FILE... | --items M [--notes N])\n"
+               "       bench_printing evento [--repeat N] --out DIR EVENT.xml [NOTE.xml]\n"
+               "       bench_printing inutilizacao [--repeat N] --out DIR INUT.xml [NOTE.xml]\n";
   return 2;
 }
 
@@ -48,6 +53,8 @@ class NotaUnica final : public fiscal::NotasCarregadas {
 struct Opcoes {
   bool cancelado = false, resumido = false, continuo = false, umaLinha = false, duasLinhas = false, qrLateral = false;
   bool danfe = false;
+  bool etiqueta = false;
+  fiscal::TpcnTipoImpressao tipo = fiscal::tiRetrato;
   int largura = 302, repeat = 1, items = 0, notes = 1;
   std::string logo, out;
   std::vector<std::string> arquivos;
@@ -59,7 +66,14 @@ bool lerOpcoes(int argc, char** argv, Opcoes& o) {
     const bool mais = i + 1 < argc;
     if (a == "--cancelado" && !o.danfe) o.cancelado = true;
     else if (a == "--cancelada" && o.danfe) o.cancelado = true;
-    else if (a == "--layout" && mais && o.danfe && std::string(argv[i + 1]) == "retrato") ++i;
+    else if (a == "--layout" && mais && o.danfe) {
+      const std::string layout = argv[++i];
+      if (layout == "retrato") o.tipo = fiscal::tiRetrato;
+      else if (layout == "paisagem") o.tipo = fiscal::tiPaisagem;
+      else if (layout == "simplificado") o.tipo = fiscal::tiSimplificado;
+      else return false;
+    }
+    else if (a == "--etiqueta" && o.danfe) o.etiqueta = true;
     else if (a == "--notes" && mais && o.danfe) o.notes = std::max(1, std::atoi(argv[++i]));
     else if (a == "--resumido") o.resumido = true;
     else if (a == "--continuo") o.continuo = true;
@@ -152,6 +166,8 @@ int benchDanfe(const Opcoes& o) {
   fiscal::printing::FyxoNFeDANFeRL danfe;
   danfe.SetFyxoNFE(&componente);
   danfe.setPathPDF(o.out);
+  danfe.SetTipoDANFE(o.tipo);
+  danfe.Etiqueta = o.etiqueta;
   if (!o.logo.empty()) danfe.Logo = o.logo;
 
   std::vector<double> tempos;
@@ -189,6 +205,24 @@ int benchDanfe(const Opcoes& o) {
 
 int main(int argc, char** argv) {
   const std::string modo = argc >= 2 ? argv[1] : "";
+  if (modo == "evento" || modo == "inutilizacao") {
+    bench::OpcoesEvento e;
+    e.inutilizacao = modo == "inutilizacao";
+    std::vector<std::string> arquivos;
+    for (int i = 2; i < argc; ++i) {
+      const std::string a = argv[i];
+      if (a == "--out" && i + 1 < argc) e.out = argv[++i];
+      else if (a == "--repeat" && i + 1 < argc) e.repeat = std::max(1, std::atoi(argv[++i]));
+      else if (!a.empty() && a[0] != '-') arquivos.push_back(a);
+      else return usage();
+    }
+    if (e.out.empty() || arquivos.empty() || arquivos.size() > 2) return usage();
+    e.arquivo = arquivos[0];
+    if (arquivos.size() == 2) e.nota = arquivos[1];
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    return bench::benchEvento(e, lerNota);
+  }
   if (modo != "nfce" && modo != "danfe") return usage();
   Opcoes o;
   o.danfe = modo == "danfe";

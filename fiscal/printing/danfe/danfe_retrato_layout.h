@@ -35,6 +35,12 @@ class DanfeRetratoLayout {
   // but the note and the printer.
   void montar(platform::report::BandReport& report);
 
+  // The role tag a field was made with (0 for none), for layouts built on this one.
+  int tagDoCampo(const std::string& nome) const {
+    auto it = tags_.find(nome);
+    return it == tags_.end() ? 0 : it->second;
+  }
+
  private:
   // A field of a role tag: the font rules find it by its name.
   platform::report::Element& campo(platform::report::Band& band, platform::report::Element e, int tag);

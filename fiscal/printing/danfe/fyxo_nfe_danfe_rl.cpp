@@ -1,7 +1,9 @@
 #include "fiscal/printing/danfe/fyxo_nfe_danfe_rl.h"
 
 #include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/printing/danfe/danfe_paisagem_layout.h"
 #include "fiscal/printing/danfe/danfe_retrato_layout.h"
+#include "fiscal/printing/danfe/danfe_simplificado_layout.h"
 #include "fiscal/printing/danfe/dfe_report_fortes.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
@@ -59,13 +61,26 @@ std::vector<const nfe::NFe*> FyxoNFeDANFeRL::NotasParaImprimir(const nfe::NFe* n
 }
 
 platform::report::PreparedReport FyxoNFeDANFeRL::Preparar(const std::vector<const nfe::NFe*>& notas, bool pdf) const {
-  // The landscape and simplified forms are drawn by the portrait layout until they have their own.
+  // The layouts keep the cursors their bands' handlers read: they live until the pages are made.
   std::vector<platform::report::BandReport> reports(notas.size());
-  std::vector<std::unique_ptr<DanfeRetratoLayout>> layouts;
+  std::vector<std::shared_ptr<void>> layouts;
   std::vector<platform::report::BandReport*> cadeia;
+  const auto montar = [&](auto layout, platform::report::BandReport& report) {
+    layout->montar(report);
+    layouts.push_back(std::move(layout));
+  };
   for (size_t i = 0; i < notas.size(); ++i) {
-    layouts.push_back(std::make_unique<DanfeRetratoLayout>(*this, *notas[i], FyxoNFE(), *fonts_, pdf));
-    layouts.back()->montar(reports[i]);
+    switch (LayoutEscolhido()) {
+      case LayoutDANFe::Paisagem:
+        montar(std::make_shared<DanfePaisagemLayout>(*this, *notas[i], FyxoNFE(), *fonts_, pdf), reports[i]);
+        break;
+      case LayoutDANFe::Simplificado:
+        montar(std::make_shared<DanfeSimplificadoLayout>(*this, *notas[i], *fonts_), reports[i]);
+        break;
+      default:
+        montar(std::make_shared<DanfeRetratoLayout>(*this, *notas[i], FyxoNFE(), *fonts_, pdf), reports[i]);
+        break;
+    }
     cadeia.push_back(&reports[i]);
   }
   platform::report::ReportPreparer preparer(*fonts_, Relogio());

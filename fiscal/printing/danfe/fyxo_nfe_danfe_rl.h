@@ -3,6 +3,7 @@
 // spacing and colours, logo placement, watermark picture), the layout it chooses by TipoDANFE,
 // and the title and keywords its PDFs carry.
 
+#include "fiscal/printing/danfe/evento_impressao.h"
 #include "fiscal/printing/danfe/fyxo_nfe_danfe_class.h"
 #include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
@@ -45,6 +46,11 @@ struct InformacaoPDF {
 // Title "DANFE - Nota fiscal nº " + number (000.001.234 when formatted) and the keywords with
 // number, emission date, recipient, CNPJ and total.
 InformacaoPDF AdicionaInformacaoPDF(const nfe::NFe& nfe, bool formatarNumeroDocumento);
+// An event's PDF: "Evento - Nota fiscal nº " + number, keywords as the DANFE's.
+InformacaoPDF InformacaoPDFEvento(const nfe::NFe& nfe, bool formatarNumeroDocumento);
+// A voiding's PDF: "Inutilização - Nota fiscal nº " + number always grouped (000.001.234), and the
+// keywords without the total.
+InformacaoPDF InformacaoPDFInutilizacao(const nfe::NFe& nfe);
 
 class FyxoNFeDANFeRL : public FyxoNFeDANFEClass {
  public:
@@ -95,14 +101,46 @@ class FyxoNFeDANFeRL : public FyxoNFeDANFEClass {
   // The pages of the notes as one job, as printing prepares them.
   platform::report::PreparedReport Preparar(const std::vector<const nfe::NFe*>& notas, bool pdf = false) const;
 
+  // Where the event and voiding reports find the component's events and voiding; without one set,
+  // the component's own view of its events (no results, no voiding).
+  void setFonteEventos(std::shared_ptr<const FonteEventosImpressao> fonte) { fonteEventos_ = std::move(fonte); }
+
+  // One report per event of the component's batch. Without a note and with notes loaded, each
+  // event goes with the first note of its key (or none); otherwise with the given note.
+  void ImprimirEVENTO(const nfe::NFe* nfe = nullptr) override;
+  // One file per event, digits of its Id + "-procEventoNFe.pdf", the names joined by CR LF.
+  void ImprimirEVENTOPDF(const nfe::NFe* nfe = nullptr) override;
+  // With a note, the first event of its key (or the first event without note data); without,
+  // each event with its note, the stream ending with the last; with no note loaded at all, the
+  // first event without note data.
+  void ImprimirEVENTOPDF(std::ostream& stream, const nfe::NFe* nfe = nullptr) override;
+  void ImprimirINUTILIZACAO(const nfe::NFe* nfe = nullptr) override;
+  // Digits of the voiding's ID + "-procInutNFe.pdf".
+  void ImprimirINUTILIZACAOPDF(const nfe::NFe* nfe = nullptr) override;
+  void ImprimirINUTILIZACAOPDF(std::ostream& stream, const nfe::NFe* nfe = nullptr) override;
+
+  platform::report::PreparedReport PrepararEvento(const EventoImpressao& evento, const nfe::NFe* nfe) const;
+  platform::report::PreparedReport PrepararInutilizacao(const InutilizacaoImpressao& inutilizacao,
+                                                        const nfe::NFe* nfe) const;
+
  private:
   std::vector<const nfe::NFe*> NotasParaImprimir(const nfe::NFe* nfe) const;
   void SalvarPDF(const nfe::NFe& nfe, std::ostream* stream);
+  std::vector<EventoImpressao> Eventos() const;
+  InutilizacaoImpressao Inutilizacao() const;
+  // The first loaded note whose key is the event's, or null.
+  const nfe::NFe* NotaDoEvento(const EventoImpressao& evento) const;
+  void ImprimirRelatorio(const platform::report::PreparedReport& preparado, const InformacaoPDF& info);
+  void SalvarPDFEvento(const EventoImpressao& evento, const nfe::NFe* nfe, std::ostream* stream);
+  void SalvarPDFInutilizacao(const InutilizacaoImpressao& inutilizacao, const nfe::NFe* nfe, std::ostream* stream);
+  void GravarPDF(const platform::report::PreparedReport& preparado, const InformacaoPDF& info,
+                 const std::string& nomePadrao, std::ostream* stream);
 
   bool exibeEAN_ = false;
   std::shared_ptr<platform::report::FontTable> fonts_;
   platform::printers::Printers printers_;
   platform::report::PreviewPort* preview_ = nullptr;
+  std::shared_ptr<const FonteEventosImpressao> fonteEventos_;
 };
 
 }  // namespace fiscal::printing
