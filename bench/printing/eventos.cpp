@@ -10,6 +10,7 @@
 #include "fiscal/printing/danfe/fonte_eventos_web_services.h"
 #include "fiscal/printing/danfe/fyxo_nfe_danfe_rl.h"
 #include "fiscal/webservices/events/evento_nfe.h"
+#include "fiscal/webservices/events/evento_nfe_componente.h"
 #include "fiscal/webservices/services/inut_nfe.h"
 #include "fiscal/webservices/services/web_services.h"
 
@@ -53,7 +54,7 @@ int benchEvento(const OpcoesEvento& o, const std::function<fiscal::nfe::NFe(cons
     if (o.inutilizacao) {
       lido = dynamic_cast<fiscal::webservices::InutNFe&>(*componente.InutNFe()).LerXML(o.arquivo);
     } else {
-      auto& lote = dynamic_cast<fiscal::webservices::EventoNFe&>(*componente.EventoNFe());
+      auto& lote = dynamic_cast<fiscal::webservices::EventoNFeComponente&>(*componente.EventoNFe()).Modelo();
       lido = lote.LerXML(o.arquivo);
     }
     if (!lido) {

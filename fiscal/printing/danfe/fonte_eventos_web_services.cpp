@@ -2,6 +2,7 @@
 
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/webservices/events/evento_nfe.h"
+#include "fiscal/webservices/events/evento_nfe_componente.h"
 #include "fiscal/webservices/services/inut_nfe.h"
 
 namespace fiscal::printing {
@@ -64,8 +65,9 @@ InutilizacaoImpressao FonteEventosWebServices::converter(const fiscal::webservic
 }
 
 std::vector<EventoImpressao> FonteEventosWebServices::Eventos(const fiscal::FyxoNFe& componente) const {
-  const auto* lote = dynamic_cast<const fiscal::webservices::EventoNFe*>(componente.EventoNFe());
-  if (!lote) return FonteEventosImpressao::Eventos(componente);
+  const auto* adaptador = dynamic_cast<const fiscal::webservices::EventoNFeComponente*>(componente.EventoNFe());
+  if (!adaptador) return FonteEventosImpressao::Eventos(componente);
+  const fiscal::webservices::EventoNFe* lote = &adaptador->Modelo();
   std::vector<EventoImpressao> eventos;
   for (int k = 0; k < lote->Evento.Count(); ++k) eventos.push_back(converter(lote->Evento.Items(k)));
   return eventos;

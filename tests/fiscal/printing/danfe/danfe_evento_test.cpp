@@ -10,6 +10,7 @@
 #include "fiscal/printing/danfe/fyxo_nfe_danfe_rl.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
 #include "fiscal/webservices/events/evento_nfe.h"
+#include "fiscal/webservices/events/evento_nfe_componente.h"
 #include "fiscal/webservices/services/inut_nfe.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "tests/support/qt_app_environment.h"
@@ -80,7 +81,9 @@ struct Cenario {
     danfe.setFonteEventos(std::make_shared<FonteEventosWebServices>());
     danfe.MostraPreview = false;
   }
-  fiscal::webservices::EventoNFe& eventos() { return dynamic_cast<fiscal::webservices::EventoNFe&>(*componente.EventoNFe()); }
+  fiscal::webservices::EventoNFe& eventos() {
+    return dynamic_cast<fiscal::webservices::EventoNFeComponente&>(*componente.EventoNFe()).Modelo();
+  }
   fiscal::webservices::InutNFe& inutilizacao() { return dynamic_cast<fiscal::webservices::InutNFe&>(*componente.InutNFe()); }
   EventoImpressao carregar(const std::string& xml) {
     eventos().Evento.Clear();
