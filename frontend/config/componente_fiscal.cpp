@@ -1,5 +1,6 @@
 #include "frontend/config/componente_fiscal.h"
 
+#include "fiscal/printing/danfe/fonte_eventos_web_services.h"
 #include "fiscal/printing/danfe/fyxo_nfe_danfce_fortes.h"
 #include "fiscal/printing/danfe/fyxo_nfe_danfe_rl.h"
 #include "frontend/config/configuracao_fiscal.h"
@@ -16,7 +17,12 @@ std::unique_ptr<fiscal::DFeSSLFacade> FabricaServicosDaJanela::CriarSSL() {
 namespace {
 
 std::unique_ptr<fiscal::printing::FyxoDFeDANFeReport> impressoraDaClasse(ClasseDANFE classe) {
-  if (classe == ClasseDANFE::A4) return std::make_unique<fiscal::printing::FyxoNFeDANFeRL>();
+  if (classe == ClasseDANFE::A4) {
+    auto a4 = std::make_unique<fiscal::printing::FyxoNFeDANFeRL>();
+    // Event and voiding reports print the authority's results the web-service models hold.
+    a4->setFonteEventos(std::make_shared<fiscal::printing::FonteEventosWebServices>());
+    return a4;
+  }
   auto recibo = std::make_unique<fiscal::printing::FyxoNFeDANFCeFortes>();
   recibo->SetTipoDANFE(fiscal::tiNFCe);
   return recibo;

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "fiscal/webservices/services/inut_nfe.h"
 #include "tests/fiscal/printing/danfe/nota_nfce.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/support/qt_app_environment.h"
@@ -43,6 +44,23 @@ TEST_F(ImpressaoDaJanela, WithoutAPreviewThePrintFailsWithThePrintersMessage) {
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "Visualização não disponível");
   }
+}
+
+TEST_F(ImpressaoDaJanela, TheNFeWindowsPrinterPrintsTheVoidingTheComponentHolds) {
+  testsupport::RecordingPreview preview;
+  componentes->setPreview(&preview);
+  auto j = componentes->criar(JanelaFiscal::CadNfe);
+  auto& inut = dynamic_cast<fiscal::webservices::InutNFe&>(*j.componente->NFe().InutNFe());
+  ASSERT_TRUE(inut.LerXMLFromString(
+      "<ProcInutNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><inutNFe versao=\"4.00\"><infInut "
+      "Id=\"ID352412345678000195550010000000150000000020\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>35</cUF>"
+      "<ano>24</ano><CNPJ>12345678000195</CNPJ><mod>55</mod><serie>1</serie><nNFIni>15</nNFIni><nNFFin>20</nNFFin>"
+      "<xJust>Falha no sistema de numeracao</xJust></infInut></inutNFe><retInutNFe versao=\"4.00\"><infInut>"
+      "<tpAmb>2</tpAmb><verAplic>SP_1</verAplic><cStat>102</cStat><xMotivo>Inutilizacao de numero homologado"
+      "</xMotivo><cUF>35</cUF><dhRecbto>2024-01-20T11:12:13-03:00</dhRecbto><nProt>135240000000099</nProt>"
+      "</infInut></retInutNFe></ProcInutNFe>"));
+  j.componente->impressoraDaJanela().ImprimirINUTILIZACAO();
+  EXPECT_EQ(preview.shown.size(), 1u);
 }
 
 }  // namespace
