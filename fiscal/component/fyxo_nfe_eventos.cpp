@@ -110,6 +110,13 @@ bool FyxoNFe::Cancelamento(const std::string& AJustificativa, int64_t ALote) {
       falha = motivo.empty() ? ex.what() : motivo;
     }
     if (!falha.empty()) GerarException(falha);
+    // A processed batch may still refuse the event inside it (a duplicate, a note past its
+    // deadline): only a registered cancellation counts, whatever the batch status said.
+    const DadosEventoNFe resultado = eventos.Evento(0);
+    const bool registrado = resultado.retcStat == 135 || resultado.retcStat == 136 || resultado.retcStat == 155;
+    if (resultado.retcStat != 0 && !registrado)
+      GerarException(resultado.retxMotivo.empty() ? "Cancelamento não registrado: " + std::to_string(resultado.retcStat)
+                                                  : resultado.retxMotivo);
   }
   return true;
 }

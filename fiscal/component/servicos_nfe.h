@@ -38,6 +38,10 @@ struct DadosEventoNFe {
   std::string xCondUso;
   std::string nProt;
   std::string xJust;
+  // The authority's result for this event once a reply was read (retEvento); 0 and empty before.
+  // Read only: SetEvento leaves the result as it is.
+  int retcStat = 0;
+  std::string retxMotivo;
 };
 
 // The event batch (the envEvento message's list of events).

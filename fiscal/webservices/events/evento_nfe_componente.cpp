@@ -20,6 +20,9 @@ namespace fiscal::webservices {
   d.xCondUso = de.detEvento.xCondUso();
   d.nProt = de.detEvento.nProt;
   d.xJust = de.detEvento.xJust;
+  const RetInfEvento& ret = modelo_.Evento.Items(i).RetInfEvento;
+  d.retcStat = ret.cStat;
+  d.retxMotivo = ret.xMotivo;
   return d;
 }
 

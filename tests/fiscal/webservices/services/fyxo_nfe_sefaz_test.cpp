@@ -125,15 +125,17 @@ class ComponenteContraSefaz : public testing::Test {
   }
 
   // The event batch's reply: the batch status and, when processed, a result 135 for each event.
-  void ResponderEventos(const std::string& cStat = "128", const std::string& xMotivo = "Lote de Evento Processado") {
+  void ResponderEventos(const std::string& cStat = "128", const std::string& xMotivo = "Lote de Evento Processado",
+                        const std::string& resultado =
+                            "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>") {
     Responder("nfeResultMsg",
               "<retEnvEvento versao=\"1.00\" xmlns=\"" + kNs + "\"><idLote>{idLote}</idLote><tpAmb>2</tpAmb>"
               "<verAplic>FAKE-1.0</verAplic><cOrgao>35</cOrgao><cStat>" + cStat + "</cStat><xMotivo>" + xMotivo +
               "</xMotivo>" +
               (cStat != "128" ? std::string()
                               : "{#each}<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>FAKE-1.0"
-                                "</verAplic><cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e "
-                                "vinculado a NF-e</xMotivo><chNFe>{chNFe}</chNFe><tpEvento>{tpEvento}</tpEvento>"
+                                "</verAplic><cOrgao>35</cOrgao>" +
+                                    resultado + "<chNFe>{chNFe}</chNFe><tpEvento>{tpEvento}</tpEvento>"
                                 "<nSeqEvento>{nSeqEvento}</nSeqEvento><dhRegEvento>2026-01-02T03:04:06-03:00"
                                 "</dhRegEvento><nProt>{nProt}</nProt></infEvento></retEvento>{/each}") +
               "</retEnvEvento>");
@@ -259,6 +261,12 @@ TEST_F(ComponenteContraSefaz, ACancellationFailureReportsTheReplysReasonOrElseTh
   ResponderEventos("580", "Rejeicao: O evento exige uma NF-e autorizada");
   EXPECT_EQ(mensagemDe([&] { nfe.Cancelamento("Venda desfeita a pedido do cliente"); }),
             "Rejeicao: O evento exige uma NF-e autorizada");
+
+  // A processed batch whose cancellation the authority refused is a failure with the event's reason.
+  ResponderEventos("128", "Lote de Evento Processado",
+                   "<cStat>573</cStat><xMotivo>Rejeicao: Duplicidade de evento</xMotivo>");
+  EXPECT_EQ(mensagemDe([&] { nfe.Cancelamento("Venda desfeita a pedido do cliente"); }),
+            "Rejeicao: Duplicidade de evento");
 
   // A connection closed without an answer leaves no reply to read: the transport's own failure.
   Responder("nfeResultMsg", "", true);
