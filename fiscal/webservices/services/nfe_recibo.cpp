@@ -1,0 +1,26 @@
+#include "fiscal/webservices/services/nfe_recibo.h"
+
+namespace fiscal::webservices {
+
+NFeRecibo::NFeRecibo(FyxoNFe& AOwner, NotasFiscais& ANotasFiscais) : ReciboNFeWebService(AOwner, ANotasFiscais) {
+  NFeRecibo::Clear();
+}
+
+void NFeRecibo::Clear() {
+  NFeWebService::Clear();
+  FPStatus = stNFeRecibo;
+  FPLayout = LayNfeRetRecepcao;
+  ArqEnv = "ped-rec";
+  ArqResp = "pro-rec";
+  limparResposta();
+}
+
+bool NFeRecibo::TratarResposta() {
+  lerResposta();
+  Msg = FxMotivo;
+  return FcStat == 104;
+}
+
+std::string NFeRecibo::GerarMsgLog() { return logComum(); }
+
+}  // namespace fiscal::webservices
