@@ -76,6 +76,9 @@ void NFeConsulta::SetNFeChave(const std::string& AValue) {
 void NFeConsulta::DefinirURL() {
   VersaoServico.clear();
   URL.clear();
+  // Whatever the table does not give is completed afresh, never kept from the last call.
+  Servico.clear();
+  SoapAction.clear();
   auto& conf = FPConfiguracoesNFe();
   const std::string modelo = ModeloDFToPrefixo(ModeloDFe(FNFeChave));
   FcUF = ExtrairUFChaveAcesso(FNFeChave);

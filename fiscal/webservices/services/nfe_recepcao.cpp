@@ -137,6 +137,9 @@ void NFeRecepcao::DefinirURL() {
   FTpAmb = conf.WebServices().Ambiente();
   VersaoServico.clear();
   URL.clear();
+  // Whatever the table does not give is completed afresh, never kept from the last call.
+  Servico.clear();
+  SoapAction.clear();
   FPLayout = NFeOwner().EhAutorizacao(FVersaoDF, modelo, FcUF) ? LayNfeAutorizacao : LayNfeRecepcao;
 
   std::string uf;

@@ -1,5 +1,7 @@
 #include "fiscal/webservices/services/nfe_recibo.h"
 
+#include "fiscal/component/fyxo_nfe.h"
+
 namespace fiscal::webservices {
 
 NFeRecibo::NFeRecibo(FyxoNFe& AOwner, NotasFiscais& ANotasFiscais) : ReciboNFeWebService(AOwner, ANotasFiscais) {
@@ -19,6 +21,11 @@ bool NFeRecibo::TratarResposta() {
   lerResposta();
   Msg = FxMotivo;
   return FcStat == 104;
+}
+
+void NFeRecibo::FinalizarServico() {
+  ReciboNFeWebService::FinalizarServico();
+  NFeOwner().SetStatus(stIdle);
 }
 
 std::string NFeRecibo::GerarMsgLog() { return logComum(); }

@@ -15,6 +15,8 @@ class NFeRecibo : public ReciboNFeWebService {
 
  protected:
   bool TratarResposta() override;
+  // Unlike the polling service, a single query gives the component back its idle status.
+  void FinalizarServico() override;
   std::string GerarMsgLog() override;
 };
 

@@ -72,6 +72,9 @@ void ReciboNFeWebService::DefinirURL() {
   FTpAmb = conf.WebServices().Ambiente();
   VersaoServico.clear();
   URL.clear();
+  // Whatever the table does not give is completed afresh, never kept from the last call.
+  Servico.clear();
+  SoapAction.clear();
   FPLayout = NFeOwner().EhAutorizacao(FVersaoDF, modelo, FcUF) ? LayNfeRetAutorizacao : LayNfeRetRecepcao;
   std::string uf;
   switch (conf.Geral().FormaEmissao()) {

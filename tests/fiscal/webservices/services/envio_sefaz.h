@@ -54,6 +54,9 @@ class EnvioContraSefaz : public ServicoContraSefaz {
     ws().Recibo().SetRelogio(relogio);
     ws().Consulta().SetRelogio(relogio);
     ws().Retorno().SetEspera(espera);
+    // The fake checks every signature of a batch with libxmlsec1; under the sanitizers on a busy
+    // machine fifty of them take longer than the default time-out.
+    dynamic_cast<DFeSSLComponente&>(nfe.SSL()).SSL().TimeOut = 120000;
   }
 
   // A note of the test company in homologation, numbered nNF, not yet signed.

@@ -118,8 +118,12 @@ TEST_F(EnvioNotas, AnAsynchronousBatchIsPolledUntilProcessedAndListsTheNotesNotC
   sefaz.script("/ws", {Resposta(Recebido()), Resposta(RetConsReci(105, "Lote em processamento")),
                        Resposta(RetConsReci(105, "Lote em processamento")),
                        Resposta(RetConsReci(104, "Lote processado", protocolos))});
+  std::vector<TStatusFyxoNFe> estados;
+  nfe.OnStatusChange = [&](FyxoDFe&) { estados.push_back(nfe.Status()); };
   EXPECT_TRUE(ws().Envia(int64_t{5}, false, false));
 
+  // The polling holds its status over all its queries and waits.
+  EXPECT_EQ(estados, (std::vector<TStatusFyxoNFe>{stNFeRecepcao, stIdle, stNFeRetRecepcao, stIdle}));
   EXPECT_EQ(sefaz.requests().size(), 4u);
   EXPECT_EQ(espera.esperas, (std::vector<uint32_t>{3000, 1000, 1000}));
   EXPECT_EQ(relogio.now(), platform::DateTime(2026, 1, 2, 3, 4, 10));
@@ -329,6 +333,7 @@ TEST_F(EnvioNotas, TheSingleReceiptQueryReportsWithoutTouchingTheNotes) {
   EXPECT_EQ(r.NFeRetorno().ProtDFe.Items(0).chDFe, n.NumID());
   EXPECT_EQ(r.NFeRetorno().ProtDFe.Items(0).cStat, 100);
   EXPECT_EQ(n.cStat(), 0);
+  EXPECT_EQ(nfe.Status(), stIdle);
   EXPECT_TRUE(fs::exists(raiz / "salvar" / "20260102030405-ped-rec.xml"));
   EXPECT_TRUE(fs::exists(raiz / "salvar" / "20260102030405-pro-rec.xml"));
 }
