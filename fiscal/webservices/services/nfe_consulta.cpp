@@ -281,15 +281,16 @@ void NFeConsulta::atualizarNota(NotaFiscal& nota, const RetConsSitNFe& ret) {
   if (ExtrairEventos) SalvarEventos(eventos);
 }
 
-void NFeConsulta::SalvarEventos(std::string eventos) {
+void NFeConsulta::SalvarEventos(const std::string& eventos) {
   FyxoNFe& c = NFeOwner();
   auto& arquivos = FPConfiguracoesNFe().Arquivos();
   const std::string abertura = "<procEventoNFe", fechamento = "</procEventoNFe>";
-  for (size_t de = eventos.find(abertura); de != std::string::npos; de = eventos.find(abertura)) {
+  // One pass: each event is cut where it stands and the search goes on after it.
+  for (size_t de = eventos.find(abertura); de != std::string::npos; de = eventos.find(abertura, de)) {
     const size_t fim = eventos.find(fechamento, de);
     if (fim == std::string::npos) break;
     const std::string evento = eventos.substr(de, fim + fechamento.size() - de);
-    eventos.erase(0, fim + fechamento.size());
+    de = fim + fechamento.size();
 
     const std::string texto = "<procEventoNFe versao=\"" + Fversao + "\" xmlns=\"" + std::string(nfe::kNFeNamespace) +
                               "\">" + ExtrairConteudo(evento, {"procEventoNFe"}) + "</procEventoNFe>";

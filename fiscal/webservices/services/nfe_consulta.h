@@ -56,7 +56,7 @@ class NFeConsulta : public NFeWebService {
   // Applies the reply to the queried note and saves what the settings ask for.
   void atualizarNota(NotaFiscal& nota, const RetConsSitNFe& ret);
   // Every procEventoNFe of the events text as a file of its own in the events folder.
-  void SalvarEventos(std::string eventos);
+  void SalvarEventos(const std::string& eventos);
   std::string textoDosEventos() const;
 
   NotasFiscais& FNotasFiscais;

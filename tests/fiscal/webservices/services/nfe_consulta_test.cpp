@@ -84,8 +84,16 @@ class ConsultaProtocolo : public EnvioContraSefaz {
 
 TEST_F(ConsultaProtocolo, AnAuthorisedNoteWithoutEventsIsRebuiltAsAProcessedNoteAndSaved) {
   NotaFiscal& n = NotaAssinada();
+  std::string log;
+  nfe.OnGerarLog = [&](const std::string& linha, bool&) { log += linha; };
   sefaz.script("/ws", {Resposta(RetConsSit(100, "Autorizado o uso da NF-e", true))});
   ASSERT_TRUE(Consultar());
+  EXPECT_NE(log.find("Versão Layout: 4.00 \r\nIdentificador: " + chave + " \r\nAmbiente: 2 \r\nVersão Aplicativo: "
+                     "SP_NFE_PL009 \r\nStatus Código: 100 \r\nStatus Descrição: Autorizado o uso da NF-e \r\nUF: SP "
+                     "\r\nChave Acesso: " + chave + " \r\nRecebimento: 10/05/2024 10:21:00 \r\nProtocolo: " +
+                     kProtAutorizacao + " \r\nDigest Value:  \r\n"),
+            std::string::npos)
+      << log;
 
   const auto pedidos = sefaz.requests();
   ASSERT_EQ(pedidos.size(), 1u);

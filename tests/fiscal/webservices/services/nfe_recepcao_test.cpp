@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -316,6 +317,42 @@ TEST_F(EnvioNotas, AnAsynchronousReplyDeliveredAsEscapedTextIsReadOnceDecoded) {
   EXPECT_TRUE(s.Executar());
   EXPECT_EQ(s.cStat(), 103);
   EXPECT_EQ(s.Recibo().size(), 15u);
+}
+
+TEST_F(EnvioNotas, EachCallLogsItsTemplateWithTheReplysValues) {
+  std::vector<std::string> linhas;
+  nfe.OnGerarLog = [&](const std::string& linha, bool&) { linhas.push_back(linha); };
+  auto fixo = [](std::string texto) {
+    for (size_t p = texto.find("{dhRecbto}"); p != std::string::npos; p = texto.find("{dhRecbto}", p))
+      texto.replace(p, 10, "2024-05-10T10:21:00-03:00");
+    return texto;
+  };
+  Nota(1);
+  sefaz.script("/ws", {Resposta(fixo(RetEnvi(104, "Lote processado",
+                                             "{#each}" + Protocolo(100, "Autorizado o uso da NF-e") + "{/each}"))),
+                       Resposta(fixo(Recebido())), Resposta(fixo(RetConsReci(105, "Lote em processamento")))});
+  ASSERT_TRUE(ws().Envia("1", true, false));
+  auto& s = ws().Enviar();
+  s.Sincrono = false;
+  ASSERT_TRUE(s.Executar());
+  auto& r = ws().Retorno();
+  r.Clear();
+  r.SetRecibo(s.Recibo());
+  nfe.Configuracoes().WebServices().setTentativas(1);
+  EXPECT_FALSE(r.Executar());
+
+  const std::vector<std::string> esperados = {
+      "Versão Layout: 4.00 \r\nAmbiente: 2 \r\nVersão Aplicativo: SP_NFE_PL009 \r\nStatus Código: 100 \r\n"
+      "Status Descrição: Autorizado o uso da NF-e \r\nUF: SP \r\ndhRecbto: 10/05/2024 10:21:00 \r\nchNFe:  \r\n",
+      "Versão Layout: 4.00 \r\nAmbiente: 2 \r\nVersão Aplicativo: SP_NFE_PL009 \r\nStatus Código: 103 \r\n"
+      "Status Descrição: Lote recebido com sucesso \r\nUF: SP \r\nRecibo: " + s.Recibo() +
+          " \r\nRecebimento: 10/05/2024 10:21:00 \r\nTempo Médio: 1 \r\n",
+      "Versão Layout: 4.00 \r\nAmbiente: 2 \r\nVersão Aplicativo: SP_NFE_PL009 \r\nRecibo: 351000000000001 \r\n"
+      "Status Código: 105 \r\nStatus Descrição: Lote em processamento \r\nUF: SP \r\ncMsg: 0 \r\nxMsg:  \r\n"};
+  for (const auto& esperado : esperados)
+    EXPECT_NE(std::find(linhas.begin(), linhas.end(), esperado), linhas.end()) << esperado;
+  // Each query of the loop logs its own text.
+  EXPECT_EQ(std::count(linhas.begin(), linhas.end(), esperados[2]), 2);
 }
 
 TEST_F(EnvioNotas, TheSingleReceiptQueryReportsWithoutTouchingTheNotes) {
