@@ -19,31 +19,35 @@ bool RetConsReciDFe::LerXML() {
     const std::string raiz = "retConsReci" + FtagGrupoMsg;
     const std::string_view resposta = Leitor.rExtrai(1, raiz);
     if (resposta.empty()) return false;
-    // The reply's own fields stop where the first protocol begins, which carries namesakes.
-    const std::string prot = "prot" + FtagGrupoMsg;
     versao = Leitor.rAtributo("versao", raiz);
+    // The reply's own fields are read before the first protocol, which carries namesakes.
+    const std::string prot = "prot" + FtagGrupoMsg;
+    const std::string abre = "<" + prot, fecha = "</" + prot + ">";
+    size_t primeiro = resposta.find(abre);
+    while (primeiro != std::string_view::npos && !inicioDeTag(resposta, primeiro, abre.size()))
+      primeiro = resposta.find(abre, primeiro + 1);
+    Leitor.setGrupo(resposta.substr(0, primeiro));
     bool ok = false;
-    const TpcnTipoAmbiente amb = StrToTpAmb(ok, Leitor.rCampo(tcStr, "tpAmb", prot).AsString());
+    const TpcnTipoAmbiente amb = StrToTpAmb(ok, Leitor.rCampo(tcStr, "tpAmb").AsString());
     if (ok) tpAmb = amb;
-    verAplic = Leitor.rCampo(tcStr, "verAplic", prot).AsString();
-    nRec = Leitor.rCampo(tcStr, "nRec", prot).AsString();
-    cStat = static_cast<int32_t>(Leitor.rCampo(tcInt, "cStat", prot).AsInteger());
-    xMotivo = Leitor.rCampo(tcStr, "xMotivo", prot).AsString();
-    cUF = static_cast<int32_t>(Leitor.rCampo(tcInt, "cUF", prot).AsInteger());
-    cMsg = static_cast<int32_t>(Leitor.rCampo(tcInt, "cMsg", prot).AsInteger());
-    xMsg = Leitor.rCampo(tcStr, "xMsg", prot).AsString();
+    verAplic = Leitor.rCampo(tcStr, "verAplic").AsString();
+    nRec = Leitor.rCampo(tcStr, "nRec").AsString();
+    cStat = static_cast<int32_t>(Leitor.rCampo(tcInt, "cStat").AsInteger());
+    xMotivo = Leitor.rCampo(tcStr, "xMotivo").AsString();
+    cUF = static_cast<int32_t>(Leitor.rCampo(tcInt, "cUF").AsInteger());
+    cMsg = static_cast<int32_t>(Leitor.rCampo(tcInt, "cMsg").AsInteger());
+    xMsg = Leitor.rCampo(tcStr, "xMsg").AsString();
     if (cStat != 104) return true;
 
     // One pass over the reply: each protocol element is cut where it stands and read alone.
-    const std::string abre = "<" + prot, fecha = "</" + prot + ">";
-    const std::string texto(resposta);
-    for (size_t p = texto.find(abre); p != std::string::npos && ProtDFe.Count() < kMaximoProtocolos;
+    const std::string_view texto = resposta;
+    for (size_t p = primeiro; p != std::string::npos && ProtDFe.Count() < kMaximoProtocolos;
          p = texto.find(abre, p + 1)) {
       if (!inicioDeTag(texto, p, abre.size())) continue;
       const size_t fim = texto.find(fecha, p);
       if (fim == std::string::npos) break;
       ProtDFeCollectionItem& item = ProtDFe.New();
-      item.XMLprotDFe = texto.substr(p, fim + fecha.size() - p);
+      item.XMLprotDFe = std::string(texto.substr(p, fim + fecha.size() - p));
       p = fim;
       const size_t inf = item.XMLprotDFe.find("<infProt");
       if (inf == std::string::npos) continue;
