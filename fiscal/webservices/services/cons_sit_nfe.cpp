@@ -6,10 +6,14 @@
 namespace fiscal::webservices {
 
 std::string ConsSitNFe::GerarXML() const {
-  return "<consSitNFe xmlns=\"" + std::string(nfe::kNFeNamespace) + "\" versao=\"" + Versao + "\"><tpAmb>" +
-         TpAmbToStr(tpAmb) + "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + chNFe + "</chNFe></consSitNFe>";
+  return "<consSitNFe xmlns=\"" + std::string(nfe::kNFeNamespace) +
+         "\" versao=\"" + Versao + "\"><tpAmb>" + TpAmbToStr(tpAmb) +
+         "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + chNFe +
+         "</chNFe></consSitNFe>";
 }
 
-std::string ConsSitNFe::ObterNomeArquivo() const { return platform::onlyDigits(chNFe) + "-ped-sit.xml"; }
+std::string ConsSitNFe::ObterNomeArquivo() const {
+  return platform::onlyDigits(chNFe) + "-ped-sit.xml";
+}
 
-}  // namespace fiscal::webservices
+} // namespace fiscal::webservices

@@ -1,5 +1,6 @@
 #pragma once
-// The protocol-query request (consSitNFe): one line, no declaration, the key as set.
+// The protocol-query request (consSitNFe): one line, no declaration, the key as
+// set.
 
 #include <string>
 
@@ -8,7 +9,7 @@
 namespace fiscal::webservices {
 
 class ConsSitNFe {
- public:
+public:
   TpcnTipoAmbiente tpAmb = taProducao;
   std::string chNFe;
   std::string Versao;
@@ -18,4 +19,4 @@ class ConsSitNFe {
   std::string ObterNomeArquivo() const;
 };
 
-}  // namespace fiscal::webservices
+} // namespace fiscal::webservices

@@ -6,12 +6,13 @@
 namespace fiscal::webservices {
 
 void EsperaDoSistema::Aguardar(uint32_t milissegundos) {
-  if (milissegundos > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milissegundos));
+  if (milissegundos > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(milissegundos));
 }
 
-EsperaDoSistema& EsperaDoSistema::instancia() {
+EsperaDoSistema &EsperaDoSistema::instancia() {
   static EsperaDoSistema espera;
   return espera;
 }
 
-}  // namespace fiscal::webservices
+} // namespace fiscal::webservices

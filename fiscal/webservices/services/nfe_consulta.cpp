@@ -17,31 +17,36 @@ namespace fiscal::webservices {
 
 namespace {
 
-constexpr const char* kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+constexpr const char *kDeclaracao =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 std::string comDelimitador(std::string pasta) {
-  if (!pasta.empty() && pasta.back() != '/' && pasta.back() != '\\') pasta += '/';
+  if (!pasta.empty() && pasta.back() != '/' && pasta.back() != '\\')
+    pasta += '/';
   return pasta;
 }
 
 bool soDigitos(std::string_view s) {
   for (char c : s)
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9')
+      return false;
   return !s.empty();
 }
 
 // The text between the first "<tag>" and the next "</tag>"; "" when absent.
-std::string conteudoLiteral(const std::string& texto, const std::string& tag) {
+std::string conteudoLiteral(const std::string &texto, const std::string &tag) {
   const size_t a = texto.find("<" + tag + ">");
-  if (a == std::string::npos) return {};
+  if (a == std::string::npos)
+    return {};
   const size_t inicio = a + tag.size() + 2;
   const size_t b = texto.find("</" + tag + ">", inicio);
-  return b == std::string::npos ? std::string() : texto.substr(inicio, b - inicio);
+  return b == std::string::npos ? std::string()
+                                : texto.substr(inicio, b - inicio);
 }
 
-}  // namespace
+} // namespace
 
-NFeConsulta::NFeConsulta(FyxoNFe& AOwner, NotasFiscais& ANotasFiscais)
+NFeConsulta::NFeConsulta(FyxoNFe &AOwner, NotasFiscais &ANotasFiscais)
     : NFeWebService(AOwner), FNotasFiscais(ANotasFiscais) {
   NFeConsulta::Clear();
 }
@@ -66,40 +71,53 @@ void NFeConsulta::Clear() {
   FprocEventoNFe.Clear();
 }
 
-void NFeConsulta::SetNFeChave(const std::string& AValue) {
-  if (AValue == FNFeChave) return;
+void NFeConsulta::SetNFeChave(const std::string &AValue) {
+  if (AValue == FNFeChave)
+    return;
   const std::string digitos = platform::onlyDigits(AValue);
-  if (!ValidarChave(digitos)) throw EFyxoNFeException("Chave \"" + AValue + "\" inválida.");
+  if (!ValidarChave(digitos))
+    throw EFyxoNFeException("Chave \"" + AValue + "\" inválida.");
   FNFeChave = digitos;
 }
 
 void NFeConsulta::DefinirURL() {
   VersaoServico.clear();
   URL.clear();
-  // Whatever the table does not give is completed afresh, never kept from the last call.
+  // Whatever the table does not give is completed afresh, never kept from the
+  // last call.
   Servico.clear();
   SoapAction.clear();
-  auto& conf = FPConfiguracoesNFe();
+  auto &conf = FPConfiguracoesNFe();
   const std::string modelo = ModeloDFToPrefixo(ModeloDFe(FNFeChave));
   FcUF = ExtrairUFChaveAcesso(FNFeChave);
   double versao = VersaoDFToDbl(conf.Geral().VersaoDF());
-  FTpAmb = FNotasFiscais.Count() > 0 ? FNotasFiscais.Items(0).NFe().Ide.tpAmb : conf.WebServices().Ambiente();
+  FTpAmb = FNotasFiscais.Count() > 0 ? FNotasFiscais.Items(0).NFe().Ide.tpAmb
+                                     : conf.WebServices().Ambiente();
   std::string uf;
   switch (conf.Geral().FormaEmissao()) {
-    case teSVCAN: uf = "SVC-AN"; break;
-    case teSVCRS: uf = "SVC-RS"; break;
-    default: uf = CUFtoUF(FcUF); break;
+  case teSVCAN:
+    uf = "SVC-AN";
+    break;
+  case teSVCRS:
+    uf = "SVC-RS";
+    break;
+  default:
+    uf = CUFtoUF(FcUF);
+    break;
   }
-  NFeOwner().LerServicoDeParams(modelo, uf, FTpAmb, LayOutToServico(FPLayout), versao, URL, Servico, SoapAction);
+  NFeOwner().LerServicoDeParams(modelo, uf, FTpAmb, LayOutToServico(FPLayout),
+                                versao, URL, Servico, SoapAction);
   VersaoServico = platform::formatFixed(versao, 2, '.');
 }
 
 void NFeConsulta::DefinirServicoEAction() {
-  auto& conf = FPConfiguracoesNFe();
+  auto &conf = FPConfiguracoesNFe();
   const TpcnVersaoDF versao = conf.Geral().VersaoDF();
   if (versao >= ve400) {
-    if (Servico.empty()) Servico = GetUrlWsd() + "NFeConsultaProtocolo4";
-    if (SoapAction.empty()) SoapAction = Servico + "/nfeConsultaNF";
+    if (Servico.empty())
+      Servico = GetUrlWsd() + "NFeConsultaProtocolo4";
+    if (SoapAction.empty())
+      SoapAction = Servico + "/nfeConsultaNF";
   } else if (versao == ve310 && FcUF == 29 && ModeloDFe(FNFeChave) == moNFe &&
              conf.Geral().FormaEmissao() == teNormal) {
     Servico = GetUrlWsd() + "NfeConsulta";
@@ -118,19 +136,26 @@ void NFeConsulta::DefinirDadosMsg() {
   DadosMsg = pedido.GerarXML();
 }
 
-std::string NFeConsulta::GerarUFSoap() { return "<cUF>" + std::to_string(FcUF) + "</cUF>"; }
+std::string NFeConsulta::GerarUFSoap() {
+  return "<cUF>" + std::to_string(FcUF) + "</cUF>";
+}
 
-std::string NFeConsulta::GerarPrefixoArquivo() { return platform::trim(FNFeChave); }
+std::string NFeConsulta::GerarPrefixoArquivo() {
+  return platform::trim(FNFeChave);
+}
 
 std::string NFeConsulta::textoDosEventos() const {
   const size_t de = RetWS.find("<procEventoNFe");
-  if (de == std::string::npos) return {};
+  if (de == std::string::npos)
+    return {};
   const size_t ate = RetWS.find("</retConsSitNFe", de);
-  return RetWS.substr(de, ate == std::string::npos ? std::string::npos : ate - de);
+  return RetWS.substr(de,
+                      ate == std::string::npos ? std::string::npos : ate - de);
 }
 
 bool NFeConsulta::TratarResposta() {
-  RetWS = ExtrairConteudo(RetornoWS, {"NfeConsultaNF2Result", "NfeConsultaNFResult", "nfeResultMsg"});
+  RetWS = ExtrairConteudo(RetornoWS, {"NfeConsultaNF2Result",
+                                      "NfeConsultaNFResult", "nfeResultMsg"});
   VerificarSemResposta();
 
   RetConsSitNFe ret(VersaoServico);
@@ -154,7 +179,7 @@ bool NFeConsulta::TratarResposta() {
     achouProtocolo = true;
   }
 
-  const ProcDFe& p = ret.protNFe;
+  const ProcDFe &p = ret.protNFe;
   FprotNFe.PathNFe = p.PathDFe;
   FprotNFe.PathRetConsReciNFe = p.PathRetConsReciDFe;
   FprotNFe.PathRetConsSitNFe = p.PathRetConsSitDFe;
@@ -172,15 +197,17 @@ bool NFeConsulta::TratarResposta() {
 
   if (ret.procEventoNFe && ret.procEventoNFe->Count() > 0) {
     FprocEventoNFe = *ret.procEventoNFe;
-    for (auto& item : FprocEventoNFe) {
-      // An empty conditions-of-use text becomes the fixed one, as the event model writes it.
-      DetEvento& det = item.RetEventoNFe.InfEvento.detEvento;
+    for (auto &item : FprocEventoNFe) {
+      // An empty conditions-of-use text becomes the fixed one, as the event
+      // model writes it.
+      DetEvento &det = item.RetEventoNFe.InfEvento.detEvento;
       det.setxCondUso(det.xCondUso());
     }
-    for (const auto& item : FprocEventoNFe)
-      for (const auto& r : item.RetEventoNFe.retEvento) {
-        const RetInfEvento& inf = r.RetInfEvento;
-        if (inf.tpEvento != teCancelamento && inf.tpEvento != teCancSubst) continue;
+    for (const auto &item : FprocEventoNFe)
+      for (const auto &r : item.RetEventoNFe.retEvento) {
+        const RetInfEvento &inf = r.RetInfEvento;
+        if (inf.tpEvento != teCancelamento && inf.tpEvento != teCancSubst)
+          continue;
         achouProtocolo = true;
         FProtocolo = inf.nProt;
         FDhRecbto = inf.dhRegEvento;
@@ -194,35 +221,40 @@ bool NFeConsulta::TratarResposta() {
     Msg = p.xMotivo;
   }
 
-  FyxoNFe& c = NFeOwner();
+  FyxoNFe &c = NFeOwner();
   const bool resultado = c.CstatProcessado(FcStat) || c.CstatCancelada(FcStat);
-  if (!resultado) return false;
+  if (!resultado)
+    return false;
 
-  auto& arquivos = FPConfiguracoesNFe().Arquivos();
+  auto &arquivos = FPConfiguracoesNFe().Arquivos();
   if (FNotasFiscais.Count() == 0) {
     const std::string eventos = textoDosEventos();
-    if (ExtrairEventos && arquivos.Salvar() && !ExtrairConteudo(RetWS, {"procEventoNFe"}).empty())
+    if (ExtrairEventos && arquivos.Salvar() &&
+        !ExtrairConteudo(RetWS, {"procEventoNFe"}).empty())
       SalvarEventos(eventos);
     return resultado;
   }
 
-  NotaFiscal* nota = protocolo::NotaDaChave(FNotasFiscais, FNFeChave);
-  if (nota) atualizarNota(*nota, ret);
+  NotaFiscal *nota = protocolo::NotaDaChave(FNotasFiscais, FNFeChave);
+  if (nota)
+    atualizarNota(*nota, ret);
   return resultado;
 }
 
-void NFeConsulta::atualizarNota(NotaFiscal& nota, const RetConsSitNFe& ret) {
-  FyxoNFe& c = NFeOwner();
-  auto& conf = FPConfiguracoesNFe();
+void NFeConsulta::atualizarNota(NotaFiscal &nota, const RetConsSitNFe &ret) {
+  FyxoNFe &c = NFeOwner();
+  auto &conf = FPConfiguracoesNFe();
   const bool atualizarCancelado = conf.Geral().AtualizarXMLCancelado();
   const bool cancelada = c.CstatCancelada(FcStat);
   bool atualizar = !platform::trimmed(ret.XMLprotNFe).empty();
-  if (cancelada && !atualizarCancelado) atualizar = false;
-  if (c.CstatProcessado(ret.protNFe.cStat)) atualizar = true;
+  if (cancelada && !atualizarCancelado)
+    atualizar = false;
+  if (c.CstatProcessado(ret.protNFe.cStat))
+    atualizar = true;
 
   protocolo::VerificarDigest(c, nota, ret.protNFe.digVal, nota.NumID(), true);
 
-  nfe::ProcNFe& registro = nota.NFe().procNFe;
+  nfe::ProcNFe &registro = nota.NFe().procNFe;
   registro.cStat = FcStat;
 
   if (atualizar) {
@@ -238,7 +270,7 @@ void NFeConsulta::atualizarNota(NotaFiscal& nota, const RetConsSitNFe& ret) {
       registro.Versao = ret.versao;
       nota.GerarXML();
     } else {
-      const ProcDFe& p = ret.protNFe;
+      const ProcDFe &p = ret.protNFe;
       registro.tpAmb = static_cast<TpcnTipoAmbiente>(p.tpAmb);
       registro.verAplic = p.verAplic;
       registro.chNFe = p.chDFe;
@@ -250,8 +282,9 @@ void NFeConsulta::atualizarNota(NotaFiscal& nota, const RetConsSitNFe& ret) {
       registro.cMsg = p.cMsg;
       registro.xMsg = p.xMsg;
       registro.Versao = ret.versao;
-      // The protocol element was written again by the XML layer, so its attributes are in double
-      // quotes and its texts (an apostrophe in xMotivo) are as the authority sent them.
+      // The protocol element was written again by the XML layer, so its
+      // attributes are in double quotes and its texts (an apostrophe in
+      // xMotivo) are as the authority sent them.
       protocolo::MontarNFeProc(c, nota, nota.XMLOriginal(), ret.XMLprotNFe,
                                ret.versao.empty() ? VersaoServico : ret.versao);
     }
@@ -260,68 +293,93 @@ void NFeConsulta::atualizarNota(NotaFiscal& nota, const RetConsSitNFe& ret) {
   FRetNFeDFe.clear();
   const std::string eventos = textoDosEventos();
   if (!eventos.empty() && !ExtrairConteudo(RetWS, {"procEventoNFe"}).empty()) {
-    const std::string procNFe = ExtrairConteudo(nota.XMLOriginal(), {"nfeProc"});
-    FRetNFeDFe = std::string(kDeclaracao) + "<NFeDFe><procNFe versao=\"" + ret.versao + "\">" + procNFe +
-                 "</procNFe><procEventoNFe versao=\"" + ret.versao + "\">" + eventos + "</procEventoNFe></NFeDFe>";
+    const std::string procNFe =
+        ExtrairConteudo(nota.XMLOriginal(), {"nfeProc"});
+    FRetNFeDFe = std::string(kDeclaracao) + "<NFeDFe><procNFe versao=\"" +
+                 ret.versao + "\">" + procNFe +
+                 "</procNFe><procEventoNFe versao=\"" + ret.versao + "\">" +
+                 eventos + "</procEventoNFe></NFeDFe>";
   }
 
-  if (!conf.Arquivos().Salvar() || !atualizar) return;
-  const nfe::NFe& arvore = nota.NFe();
-  const platform::DateTime data = conf.Arquivos().EmissaoPathNFe() ? arvore.Ide.dEmi : Relogio().now();
-  const std::string pasta =
-      comDelimitador(conf.Arquivos().GetPathNFe(data, arvore.Emit.CNPJCPF, arvore.Emit.IE, arvore.Ide.modelo));
-  if (!FRetNFeDFe.empty()) c.Gravar(FNFeChave + "-NFeDFe.xml", FRetNFeDFe, pasta, true);
+  if (!conf.Arquivos().Salvar() || !atualizar)
+    return;
+  const nfe::NFe &arvore = nota.NFe();
+  const platform::DateTime data =
+      conf.Arquivos().EmissaoPathNFe() ? arvore.Ide.dEmi : Relogio().now();
+  const std::string pasta = comDelimitador(conf.Arquivos().GetPathNFe(
+      data, arvore.Emit.CNPJCPF, arvore.Emit.IE, arvore.Ide.modelo));
+  if (!FRetNFeDFe.empty())
+    c.Gravar(FNFeChave + "-NFeDFe.xml", FRetNFeDFe, pasta, true);
   std::string gravado;
   std::error_code ec;
-  if (!nota.NomeArq().empty() && std::filesystem::is_regular_file(nota.NomeArq(), ec)) {
+  if (!nota.NomeArq().empty() &&
+      std::filesystem::is_regular_file(nota.NomeArq(), ec)) {
     c.Gravar(nota.NomeArq(), nota.XMLOriginal(), {}, true);
     gravado = nota.NomeArq();
   }
-  if (gravado != nota.CalcularNomeArquivoCompleto()) nota.GravarXML();
-  if (ExtrairEventos) SalvarEventos(eventos);
+  if (gravado != nota.CalcularNomeArquivoCompleto())
+    nota.GravarXML();
+  if (ExtrairEventos)
+    SalvarEventos(eventos);
 }
 
-void NFeConsulta::SalvarEventos(const std::string& eventos) {
-  FyxoNFe& c = NFeOwner();
-  auto& arquivos = FPConfiguracoesNFe().Arquivos();
-  const std::string abertura = "<procEventoNFe", fechamento = "</procEventoNFe>";
-  // One pass: each event is cut where it stands and the search goes on after it.
-  for (size_t de = eventos.find(abertura); de != std::string::npos; de = eventos.find(abertura, de)) {
+void NFeConsulta::SalvarEventos(const std::string &eventos) {
+  FyxoNFe &c = NFeOwner();
+  auto &arquivos = FPConfiguracoesNFe().Arquivos();
+  const std::string abertura = "<procEventoNFe",
+                    fechamento = "</procEventoNFe>";
+  // One pass: each event is cut where it stands and the search goes on after
+  // it.
+  for (size_t de = eventos.find(abertura); de != std::string::npos;
+       de = eventos.find(abertura, de)) {
     const size_t fim = eventos.find(fechamento, de);
-    if (fim == std::string::npos) break;
+    if (fim == std::string::npos)
+      break;
     const std::string evento = eventos.substr(de, fim + fechamento.size() - de);
     de = fim + fechamento.size();
 
-    const std::string texto = "<procEventoNFe versao=\"" + Fversao + "\" xmlns=\"" + std::string(nfe::kNFeNamespace) +
-                              "\">" + ExtrairConteudo(evento, {"procEventoNFe"}) + "</procEventoNFe>";
-    // The name comes from the reply: only an Id of 52 digits (type, key, sequence) names a file,
-    // so a garbled reply can never put a folder or ".." into the path.
+    const std::string texto =
+        "<procEventoNFe versao=\"" + Fversao + "\" xmlns=\"" +
+        std::string(nfe::kNFeNamespace) + "\">" +
+        ExtrairConteudo(evento, {"procEventoNFe"}) + "</procEventoNFe>";
+    // The name comes from the reply: only an Id of 52 digits (type, key,
+    // sequence) names a file, so a garbled reply can never put a folder or ".."
+    // into the path.
     std::string nome;
     const size_t id = texto.find("Id=");
-    if (id != std::string::npos && id + 6 + 52 <= texto.size() && soDigitos(std::string_view(texto).substr(id + 6, 52)))
+    if (id != std::string::npos && id + 6 + 52 <= texto.size() &&
+        soDigitos(std::string_view(texto).substr(id + 6, 52)))
       nome = texto.substr(id + 6, 52);
     if (nome.empty()) {
       const platform::DateTime agora = Relogio().now();
       char carimbo[32];
-      std::snprintf(carimbo, sizeof carimbo, "%04d%02d%02d%02d%02d%02d", agora.date.year, agora.date.month,
-                    agora.date.day, agora.time.hour, agora.time.minute, agora.time.second);
+      std::snprintf(carimbo, sizeof carimbo, "%04d%02d%02d%02d%02d%02d",
+                    agora.date.year, agora.date.month, agora.date.day,
+                    agora.time.hour, agora.time.minute, agora.time.second);
       nome = carimbo;
     }
     bool ok = false;
-    const TpcnTpEvento tipo = StrToTpEventoNFe(ok, conteudoLiteral(texto, "tpEvento"));
-    const std::string pasta = comDelimitador(arquivos.GetPathEvento(tipo, conteudoLiteral(texto, "CNPJ")));
-    if (!texto.empty()) c.Gravar(nome + "-procEventoNFe.xml", texto, pasta, true);
+    const TpcnTpEvento tipo =
+        StrToTpEventoNFe(ok, conteudoLiteral(texto, "tpEvento"));
+    const std::string pasta = comDelimitador(
+        arquivos.GetPathEvento(tipo, conteudoLiteral(texto, "CNPJ")));
+    if (!texto.empty())
+      c.Gravar(nome + "-procEventoNFe.xml", texto, pasta, true);
   }
 }
 
 std::string NFeConsulta::GerarMsgLog() {
   using resposta::LinhaLog;
-  return LinhaLog("Versão Layout", Fversao) + LinhaLog("Identificador", FNFeChave) +
-         LinhaLog("Ambiente", TpAmbToStr(FTpAmb)) + LinhaLog("Versão Aplicativo", FverAplic) +
-         LinhaLog("Status Código", std::to_string(FcStat)) + LinhaLog("Status Descrição", FXMotivo) +
+  return LinhaLog("Versão Layout", Fversao) +
+         LinhaLog("Identificador", FNFeChave) +
+         LinhaLog("Ambiente", TpAmbToStr(FTpAmb)) +
+         LinhaLog("Versão Aplicativo", FverAplic) +
+         LinhaLog("Status Código", std::to_string(FcStat)) +
+         LinhaLog("Status Descrição", FXMotivo) +
          LinhaLog("UF", CUFtoUF(FcUF)) + LinhaLog("Chave Acesso", FNFeChave) +
-         LinhaLog("Recebimento", resposta::DataHoraLog(FDhRecbto)) + LinhaLog("Protocolo", FProtocolo) +
+         LinhaLog("Recebimento", resposta::DataHoraLog(FDhRecbto)) +
+         LinhaLog("Protocolo", FProtocolo) +
          LinhaLog("Digest Value", FprotNFe.digVal);
 }
 
-}  // namespace fiscal::webservices
+} // namespace fiscal::webservices

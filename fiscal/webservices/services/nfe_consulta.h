@@ -1,8 +1,9 @@
 #pragma once
-// The protocol query: the situation of one NF-e or NFC-e by its access key (consSitNFe). The reply
-// gives the authorisation protocol, an old layout's cancellation record and the events registered
-// for the note; when the note is loaded in the component, the protocol goes into it, its XML is
-// rebuilt as a processed note and the files the settings ask for are saved.
+// The protocol query: the situation of one NF-e or NFC-e by its access key
+// (consSitNFe). The reply gives the authorisation protocol, an old layout's
+// cancellation record and the events registered for the note; when the note is
+// loaded in the component, the protocol goes into it, its XML is rebuilt as a
+// processed note and the files the settings ask for are saved.
 
 #include <cstdint>
 #include <string>
@@ -14,36 +15,37 @@
 namespace fiscal {
 class NotasFiscais;
 class NotaFiscal;
-}  // namespace fiscal
+} // namespace fiscal
 
 namespace fiscal::webservices {
 
 class NFeConsulta : public NFeWebService {
- public:
-  NFeConsulta(FyxoNFe& AOwner, NotasFiscais& ANotasFiscais);
+public:
+  NFeConsulta(FyxoNFe &AOwner, NotasFiscais &ANotasFiscais);
 
   std::string NomeClasse() const override { return "TNFeConsulta"; }
   void Clear() override;
 
-  const std::string& NFeChave() const { return FNFeChave; }
-  // Keeps the digits of a valid key; raises EFyxoNFeException "Chave "<text>" inválida." otherwise.
-  void SetNFeChave(const std::string& AValue);
+  const std::string &NFeChave() const { return FNFeChave; }
+  // Keeps the digits of a valid key; raises EFyxoNFeException "Chave "<text>"
+  // inválida." otherwise.
+  void SetNFeChave(const std::string &AValue);
   bool ExtrairEventos = false;
 
-  const std::string& Protocolo() const { return FProtocolo; }
-  const platform::DateTime& DhRecbto() const { return FDhRecbto; }
-  const std::string& XMotivo() const { return FXMotivo; }
-  const std::string& versao() const { return Fversao; }
+  const std::string &Protocolo() const { return FProtocolo; }
+  const platform::DateTime &DhRecbto() const { return FDhRecbto; }
+  const std::string &XMotivo() const { return FXMotivo; }
+  const std::string &versao() const { return Fversao; }
   TpcnTipoAmbiente TpAmb() const { return FTpAmb; }
-  const std::string& verAplic() const { return FverAplic; }
+  const std::string &verAplic() const { return FverAplic; }
   int32_t cStat() const { return FcStat; }
   int32_t cUF() const { return FcUF; }
-  const std::string& RetNFeDFe() const { return FRetNFeDFe; }
-  const nfe::ProcNFe& protNFe() const { return FprotNFe; }
-  const webservices::RetCancNFe& retCancNFe() const { return FretCancNFe; }
-  const RetEventoNFeCollection& procEventoNFe() const { return FprocEventoNFe; }
+  const std::string &RetNFeDFe() const { return FRetNFeDFe; }
+  const nfe::ProcNFe &protNFe() const { return FprotNFe; }
+  const webservices::RetCancNFe &retCancNFe() const { return FretCancNFe; }
+  const RetEventoNFeCollection &procEventoNFe() const { return FprocEventoNFe; }
 
- protected:
+protected:
   void DefinirServicoEAction() override;
   void DefinirURL() override;
   void DefinirDadosMsg() override;
@@ -52,14 +54,15 @@ class NFeConsulta : public NFeWebService {
   std::string GerarUFSoap() override;
   std::string GerarPrefixoArquivo() override;
 
- private:
+private:
   // Applies the reply to the queried note and saves what the settings ask for.
-  void atualizarNota(NotaFiscal& nota, const RetConsSitNFe& ret);
-  // Every procEventoNFe of the events text as a file of its own in the events folder.
-  void SalvarEventos(const std::string& eventos);
+  void atualizarNota(NotaFiscal &nota, const RetConsSitNFe &ret);
+  // Every procEventoNFe of the events text as a file of its own in the events
+  // folder.
+  void SalvarEventos(const std::string &eventos);
   std::string textoDosEventos() const;
 
-  NotasFiscais& FNotasFiscais;
+  NotasFiscais &FNotasFiscais;
   std::string FNFeChave;
   std::string FProtocolo;
   platform::DateTime FDhRecbto;
@@ -75,4 +78,4 @@ class NFeConsulta : public NFeWebService {
   RetEventoNFeCollection FprocEventoNFe;
 };
 
-}  // namespace fiscal::webservices
+} // namespace fiscal::webservices

@@ -1,7 +1,8 @@
 #pragma once
-// Batch sending (enviNFe): the component's signed notes go to the authority as one batch,
-// synchronously (the protocol comes back in the same call and is applied to its note) or
-// asynchronously (a receipt number comes back for the receipt polling), plain or gzip-compressed.
+// Batch sending (enviNFe): the component's signed notes go to the authority as
+// one batch, synchronously (the protocol comes back in the same call and is
+// applied to its note) or asynchronously (a receipt number comes back for the
+// receipt polling), plain or gzip-compressed.
 
 #include <cstdint>
 #include <memory>
@@ -18,33 +19,34 @@ class NotasFiscais;
 namespace fiscal::webservices {
 
 class NFeRecepcao : public NFeWebService {
- public:
-  // The longest message the authorities take (the text sent, so the Base64 of a zipped batch).
+public:
+  // The longest message the authorities take (the text sent, so the Base64 of a
+  // zipped batch).
   static constexpr size_t kTamanhoMaximoDados = 512000;
 
-  NFeRecepcao(FyxoNFe& AOwner, NotasFiscais& ANotasFiscais);
+  NFeRecepcao(FyxoNFe &AOwner, NotasFiscais &ANotasFiscais);
 
   std::string NomeClasse() const override { return "TNFeRecepcao"; }
   void Clear() override;
 
   // The caller's input; survives Clear.
   std::string Lote() const;
-  void SetLote(const std::string& Valor) { FLote = Valor; }
+  void SetLote(const std::string &Valor) { FLote = Valor; }
   bool Sincrono = false;
   bool Zipado = false;
 
   std::string Recibo() const;
-  const std::string& versao() const { return Fversao; }
+  const std::string &versao() const { return Fversao; }
   TpcnTipoAmbiente TpAmb() const { return FTpAmb; }
-  const std::string& verAplic() const { return FverAplic; }
+  const std::string &verAplic() const { return FverAplic; }
   int32_t cStat() const { return FcStat; }
   int32_t cUF() const { return FcUF; }
-  const std::string& xMotivo() const { return FxMotivo; }
-  const platform::DateTime& dhRecbto() const { return FdhRecbto; }
+  const std::string &xMotivo() const { return FxMotivo; }
+  const platform::DateTime &dhRecbto() const { return FdhRecbto; }
   int32_t TMed() const { return FTMed; }
-  const std::string& Protocolo() const { return FProtocolo; }
+  const std::string &Protocolo() const { return FProtocolo; }
 
- protected:
+protected:
   void InicializarServico() override;
   void DefinirServicoEAction() override;
   void DefinirURL() override;
@@ -53,13 +55,13 @@ class NFeRecepcao : public NFeWebService {
   std::string GerarMsgLog() override;
   std::string GerarPrefixoArquivo() override;
 
- private:
+private:
   bool leituraSincrona();
-  void aplicarProtocolo(const std::string& ChaveNFe);
+  void aplicarProtocolo(const std::string &ChaveNFe);
 
   std::string FLote;
   std::string FRecibo;
-  NotasFiscais& FNotasFiscais;
+  NotasFiscais &FNotasFiscais;
   std::string Fversao;
   TpcnTipoAmbiente FTpAmb = taProducao;
   std::string FverAplic;
@@ -74,7 +76,8 @@ class NFeRecepcao : public NFeWebService {
   std::unique_ptr<RetEnvNFe> FNFeRetorno;
 };
 
-// The standard Base64 of the gzip compression of the bytes; the zipped batches travel so.
-std::string CompactarGZipBase64(const std::string& bytes);
+// The standard Base64 of the gzip compression of the bytes; the zipped batches
+// travel so.
+std::string CompactarGZipBase64(const std::string &bytes);
 
-}  // namespace fiscal::webservices
+} // namespace fiscal::webservices

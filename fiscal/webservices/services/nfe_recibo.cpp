@@ -4,7 +4,8 @@
 
 namespace fiscal::webservices {
 
-NFeRecibo::NFeRecibo(FyxoNFe& AOwner, NotasFiscais& ANotasFiscais) : ReciboNFeWebService(AOwner, ANotasFiscais) {
+NFeRecibo::NFeRecibo(FyxoNFe &AOwner, NotasFiscais &ANotasFiscais)
+    : ReciboNFeWebService(AOwner, ANotasFiscais) {
   NFeRecibo::Clear();
 }
 
@@ -30,4 +31,4 @@ void NFeRecibo::FinalizarServico() {
 
 std::string NFeRecibo::GerarMsgLog() { return logComum(); }
 
-}  // namespace fiscal::webservices
+} // namespace fiscal::webservices

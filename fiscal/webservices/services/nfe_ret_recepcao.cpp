@@ -17,10 +17,13 @@ namespace fiscal::webservices {
 
 // ---- shared by the polling service and the single query ----
 
-ReciboNFeWebService::ReciboNFeWebService(FyxoNFe& AOwner, NotasFiscais& ANotasFiscais)
+ReciboNFeWebService::ReciboNFeWebService(FyxoNFe &AOwner,
+                                         NotasFiscais &ANotasFiscais)
     : NFeWebService(AOwner), FNotasFiscais(ANotasFiscais) {}
 
-std::string ReciboNFeWebService::Recibo() const { return platform::trim(FRecibo); }
+std::string ReciboNFeWebService::Recibo() const {
+  return platform::trim(FRecibo);
+}
 
 void ReciboNFeWebService::limparResposta() {
   FverAplic.clear();
@@ -35,56 +38,72 @@ void ReciboNFeWebService::limparResposta() {
 }
 
 void ReciboNFeWebService::InicializarServico() {
-  auto& conf = FPConfiguracoesNFe();
+  auto &conf = FPConfiguracoesNFe();
   if (FNotasFiscais.Count() > 0) {
     bool ok = false;
     FVersaoDF = DblToVersaoDF(ok, FNotasFiscais.Items(0).NFe().infNFe.Versao);
   } else {
     FVersaoDF = conf.Geral().VersaoDF();
   }
-  // Kept here, since the polling service restores them without touching the component's status.
-  if (DFeSSL* ssl = SSL()) sslAntes_ = ssl->SSLType;
+  // Kept here, since the polling service restores them without touching the
+  // component's status.
+  if (DFeSSL *ssl = SSL())
+    sslAntes_ = ssl->SSLType;
   cabecalhoAntes_ = HeaderElement;
   NFeWebService::InicializarServico();
   HeaderElement = FVersaoDF >= ve400 ? std::string() : cabecalhoAntes_;
 }
 
 void ReciboNFeWebService::FinalizarServico() {
-  if (DFeSSL* ssl = SSL()) ssl->SSLType = sslAntes_;
+  if (DFeSSL *ssl = SSL())
+    ssl->SSLType = sslAntes_;
   HeaderElement = cabecalhoAntes_;
 }
 
 void ReciboNFeWebService::DefinirURL() {
-  auto& conf = FPConfiguracoesNFe();
+  auto &conf = FPConfiguracoesNFe();
   TpcnModeloDF modelo = conf.Geral().ModeloDF();
   if (FNotasFiscais.Count() > 0) {
-    const nfe::NFe& primeira = FNotasFiscais.Items(0).NFe();
+    const nfe::NFe &primeira = FNotasFiscais.Items(0).NFe();
     bool ok = false;
-    const TpcnModeloDF daNota = StrToModeloDF(ok, std::to_string(primeira.Ide.modelo));
-    if (ok) modelo = daNota;
+    const TpcnModeloDF daNota =
+        StrToModeloDF(ok, std::to_string(primeira.Ide.modelo));
+    if (ok)
+      modelo = daNota;
     FcUF = primeira.Ide.cUF;
     if (primeira.Ide.tpAmb != conf.WebServices().Ambiente())
       throw EFyxoNFeException(
-          "Ambiente do XML (tpAmb) é diferente do configurado no Componente (Configuracoes.WebServices.Ambiente)");
+          "Ambiente do XML (tpAmb) é diferente do configurado no Componente "
+          "(Configuracoes.WebServices.Ambiente)");
   } else {
     FcUF = conf.WebServices().UFCodigo();
   }
   FTpAmb = conf.WebServices().Ambiente();
   VersaoServico.clear();
   URL.clear();
-  // Whatever the table does not give is completed afresh, never kept from the last call.
+  // Whatever the table does not give is completed afresh, never kept from the
+  // last call.
   Servico.clear();
   SoapAction.clear();
-  FPLayout = NFeOwner().EhAutorizacao(FVersaoDF, modelo, FcUF) ? LayNfeRetAutorizacao : LayNfeRetRecepcao;
+  FPLayout = NFeOwner().EhAutorizacao(FVersaoDF, modelo, FcUF)
+                 ? LayNfeRetAutorizacao
+                 : LayNfeRetRecepcao;
   std::string uf;
   switch (conf.Geral().FormaEmissao()) {
-    case teSVCAN: uf = "SVC-AN"; break;
-    case teSVCRS: uf = "SVC-RS"; break;
-    default: uf = CUFtoUF(FcUF); break;
+  case teSVCAN:
+    uf = "SVC-AN";
+    break;
+  case teSVCRS:
+    uf = "SVC-RS";
+    break;
+  default:
+    uf = CUFtoUF(FcUF);
+    break;
   }
   double versao = VersaoDFToDbl(FVersaoDF);
-  NFeOwner().LerServicoDeParams(ModeloDFToPrefixo(modelo), uf, FTpAmb, LayOutToServico(FPLayout), versao, URL,
-                                Servico, SoapAction);
+  NFeOwner().LerServicoDeParams(ModeloDFToPrefixo(modelo), uf, FTpAmb,
+                                LayOutToServico(FPLayout), versao, URL, Servico,
+                                SoapAction);
   VersaoServico = platform::formatFixed(versao, 2, '.');
 }
 
@@ -96,13 +115,17 @@ void ReciboNFeWebService::DefinirServicoEAction() {
     Servico = GetUrlWsd() + "NfeRetAutorizacao";
     SoapAction = Servico;
   } else {
-    if (Servico.empty()) Servico = GetUrlWsd() + "NFeRetAutorizacao4";
-    if (SoapAction.empty()) SoapAction = Servico + "/nfeRetAutorizacaoLote";
+    if (Servico.empty())
+      Servico = GetUrlWsd() + "NFeRetAutorizacao4";
+    if (SoapAction.empty())
+      SoapAction = Servico + "/nfeRetAutorizacaoLote";
   }
 }
 
 void ReciboNFeWebService::DefinirDadosMsg() {
-  ConsReciDFe pedido(VersaoServico, "xmlns=\"" + std::string(nfe::kNFeNamespace) + "\"", "NFe");
+  ConsReciDFe pedido(VersaoServico,
+                     "xmlns=\"" + std::string(nfe::kNFeNamespace) + "\"",
+                     "NFe");
   pedido.tpAmb = FTpAmb;
   pedido.nRec = FRecibo;
   protocolo::AjustarOpcoes(NFeOwner(), pedido.Gerador.Opcoes);
@@ -111,10 +134,11 @@ void ReciboNFeWebService::DefinirDadosMsg() {
 }
 
 void ReciboNFeWebService::lerResposta() {
-  RetWS = ExtrairConteudo(RetornoWS, {"nfeRetAutorizacaoResult", "nfeRetAutorizacaoLoteResult", "nfeResultMsg",
-                                      "nfeRetRecepcao2Result"});
+  RetWS = ExtrairConteudo(RetornoWS, {"nfeRetAutorizacaoResult",
+                                      "nfeRetAutorizacaoLoteResult",
+                                      "nfeResultMsg", "nfeRetRecepcao2Result"});
   VerificarSemResposta();
-  RetConsReciDFe& ret = *FNFeRetorno;
+  RetConsReciDFe &ret = *FNFeRetorno;
   // A result delivered as escaped text becomes markup again.
   ret.Leitor.setArquivo(DecodificarEntidadesHTML(RetWS));
   ret.LerXML();
@@ -130,16 +154,19 @@ void ReciboNFeWebService::lerResposta() {
 
 std::string ReciboNFeWebService::logComum() const {
   using resposta::LinhaLog;
-  const RetConsReciDFe& r = *FNFeRetorno;
-  return LinhaLog("Versão Layout", r.versao) + LinhaLog("Ambiente", TpAmbToStr(r.tpAmb)) +
-         LinhaLog("Versão Aplicativo", r.verAplic) + LinhaLog("Recibo", r.nRec) +
-         LinhaLog("Status Código", std::to_string(r.cStat)) + LinhaLog("Status Descrição", r.xMotivo) +
+  const RetConsReciDFe &r = *FNFeRetorno;
+  return LinhaLog("Versão Layout", r.versao) +
+         LinhaLog("Ambiente", TpAmbToStr(r.tpAmb)) +
+         LinhaLog("Versão Aplicativo", r.verAplic) +
+         LinhaLog("Recibo", r.nRec) +
+         LinhaLog("Status Código", std::to_string(r.cStat)) +
+         LinhaLog("Status Descrição", r.xMotivo) +
          LinhaLog("UF", CUFtoUF(r.cUF));
 }
 
 // ---- the polling service ----
 
-NFeRetRecepcao::NFeRetRecepcao(FyxoNFe& AOwner, NotasFiscais& ANotasFiscais)
+NFeRetRecepcao::NFeRetRecepcao(FyxoNFe &AOwner, NotasFiscais &ANotasFiscais)
     : ReciboNFeWebService(AOwner, ANotasFiscais) {
   NFeRetRecepcao::Clear();
 }
@@ -150,12 +177,14 @@ void NFeRetRecepcao::Clear() {
   FPLayout = LayNfeRetRecepcao;
   ArqEnv = "ped-rec";
   ArqResp = "pro-rec";
-  // The protocol fields an earlier reply put into its notes are wiped before the next query.
+  // The protocol fields an earlier reply put into its notes are wiped before
+  // the next query.
   if (FNFeRetorno) {
-    for (const auto& prot : FNFeRetorno->ProtDFe) {
-      NotaFiscal* nota = protocolo::NotaDaChave(FNotasFiscais, prot.chDFe);
-      if (!nota || platform::onlyDigits(prot.chDFe).empty()) continue;
-      nfe::ProcNFe& p = nota->NFe().procNFe;
+    for (const auto &prot : FNFeRetorno->ProtDFe) {
+      NotaFiscal *nota = protocolo::NotaDaChave(FNotasFiscais, prot.chDFe);
+      if (!nota || platform::onlyDigits(prot.chDFe).empty())
+        continue;
+      nfe::ProcNFe &p = nota->NFe().procNFe;
       p.verAplic.clear();
       p.chNFe.clear();
       p.dhRecbto = {};
@@ -179,12 +208,13 @@ bool NFeRetRecepcao::TratarResposta() {
 
 bool NFeRetRecepcao::Executar() {
   bool resultado = false;
-  FyxoNFe& c = NFeOwner();
-  auto& ws = FPConfiguracoesNFe().WebServices();
+  FyxoNFe &c = NFeOwner();
+  auto &ws = FPConfiguracoesNFe().WebServices();
   c.SetStatus(stNFeRetRecepcao);
   try {
     espera_->Aguardar(ws.AguardarConsultaRet());
-    const uint32_t intervalo = std::max<uint32_t>(1000, ws.IntervaloTentativas());
+    const uint32_t intervalo =
+        std::max<uint32_t>(1000, ws.IntervaloTentativas());
     int tentativas = 0;
     bool denovo = NFeWebService::Executar();
     while (denovo && tentativas < ws.Tentativas()) {
@@ -192,7 +222,8 @@ bool NFeRetRecepcao::Executar() {
       espera_->Aguardar(intervalo);
       denovo = NFeWebService::Executar();
     }
-    if (FcStat == 104) resultado = TratarRespostaFinal();
+    if (FcStat == 104)
+      resultado = TratarRespostaFinal();
   } catch (...) {
     c.SetStatus(stIdle);
     throw;
@@ -202,17 +233,18 @@ bool NFeRetRecepcao::Executar() {
 }
 
 bool NFeRetRecepcao::TratarRespostaFinal() {
-  FyxoNFe& c = NFeOwner();
-  const ProtDFeCollection& protocolos = FNFeRetorno->ProtDFe;
+  FyxoNFe &c = NFeOwner();
+  const ProtDFeCollection &protocolos = FNFeRetorno->ProtDFe;
   if (protocolos.Count() > 0) {
     Msg = protocolos.Items(0).xMotivo;
     FxMotivo = Msg;
   }
-  for (const auto& prot : protocolos) {
-    NotaFiscal* nota = protocolo::NotaDaChave(FNotasFiscais, prot.chDFe);
-    if (!nota || platform::onlyDigits(prot.chDFe).empty()) continue;
+  for (const auto &prot : protocolos) {
+    NotaFiscal *nota = protocolo::NotaDaChave(FNotasFiscais, prot.chDFe);
+    if (!nota || platform::onlyDigits(prot.chDFe).empty())
+      continue;
     protocolo::VerificarDigest(c, *nota, prot.digVal, nota->NumID());
-    nfe::ProcNFe& p = nota->NFe().procNFe;
+    nfe::ProcNFe &p = nota->NFe().procNFe;
     p.tpAmb = prot.tpAmb;
     p.verAplic = prot.verAplic;
     p.chNFe = prot.chDFe;
@@ -225,22 +257,27 @@ bool NFeRetRecepcao::TratarRespostaFinal() {
     p.xMsg = prot.xMsg;
     p.XML_prot = prot.XMLprotDFe;
     if (c.CstatProcessado(prot.cStat)) {
-      protocolo::MontarNFeProc(c, *nota, nota->XMLAssinado(), prot.XMLprotDFe, VersaoServico);
+      protocolo::MontarNFeProc(c, *nota, nota->XMLAssinado(), prot.XMLprotDFe,
+                               VersaoServico);
       protocolo::SalvarNotaProcessada(c, *nota);
     }
   }
 
   bool algumaConfirmada = false, algumaPendente = false;
   for (int i = 0; i < FNotasFiscais.Count(); ++i) {
-    if (FNotasFiscais.Items(i).Confirmada()) algumaConfirmada = true;
-    else algumaPendente = true;
+    if (FNotasFiscais.Items(i).Confirmada())
+      algumaConfirmada = true;
+    else
+      algumaPendente = true;
   }
   if (algumaPendente) {
     Msg = "Nota(s) não confirmadas:\r\n";
     for (int i = 0; i < FNotasFiscais.Count(); ++i) {
-      const NotaFiscal& nota = FNotasFiscais.Items(i);
-      if (nota.Confirmada()) continue;
-      Msg += std::to_string(nota.NFe().Ide.nNF) + "->" + std::to_string(nota.cStat()) + "-" + nota.Msg() + "\r\n";
+      const NotaFiscal &nota = FNotasFiscais.Items(i);
+      if (nota.Confirmada())
+        continue;
+      Msg += std::to_string(nota.NFe().Ide.nNF) + "->" +
+             std::to_string(nota.cStat()) + "-" + nota.Msg() + "\r\n";
     }
   }
   if (protocolos.Count() > 0) {
@@ -253,10 +290,11 @@ bool NFeRetRecepcao::TratarRespostaFinal() {
 
 std::string NFeRetRecepcao::GerarMsgLog() {
   using resposta::LinhaLog;
-  const RetConsReciDFe& r = *FNFeRetorno;
-  return logComum() + LinhaLog("cMsg", std::to_string(r.cMsg)) + LinhaLog("xMsg", r.xMsg);
+  const RetConsReciDFe &r = *FNFeRetorno;
+  return logComum() + LinhaLog("cMsg", std::to_string(r.cMsg)) +
+         LinhaLog("xMsg", r.xMsg);
 }
 
 std::string NFeRetRecepcao::GerarPrefixoArquivo() { return Recibo(); }
 
-}  // namespace fiscal::webservices
+} // namespace fiscal::webservices

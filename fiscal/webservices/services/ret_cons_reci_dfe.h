@@ -1,7 +1,8 @@
 #pragma once
-// The receipt-query reply (retConsReci + group suffix) with the protocols of the batch's notes,
-// read by text search once the caller has put the reply into Leitor.Arquivo. A reply without its
-// root element gives false; the protocols are read only for a processed batch (cStat 104).
+// The receipt-query reply (retConsReci + group suffix) with the protocols of
+// the batch's notes, read by text search once the caller has put the reply into
+// Leitor.Arquivo. A reply without its root element gives false; the protocols
+// are read only for a processed batch (cStat 104).
 
 #include <cstdint>
 #include <string>
@@ -14,7 +15,7 @@
 namespace fiscal::webservices {
 
 class ProtDFeCollectionItem {
- public:
+public:
   std::string Id;
   TpcnTipoAmbiente tpAmb = taProducao;
   std::string verAplic;
@@ -30,17 +31,19 @@ class ProtDFeCollectionItem {
 };
 
 class ProtDFeCollection : public nfe::FyxoObjectList<ProtDFeCollectionItem> {
- public:
-  ProtDFeCollectionItem& Items(int Index) { return GetItem(Index); }
-  const ProtDFeCollectionItem& Items(int Index) const { return GetItem(Index); }
+public:
+  ProtDFeCollectionItem &Items(int Index) { return GetItem(Index); }
+  const ProtDFeCollectionItem &Items(int Index) const { return GetItem(Index); }
 };
 
 class RetConsReciDFe {
- public:
-  // More protocols than any batch holds (50 notes) are not read: a hostile reply stays bounded.
+public:
+  // More protocols than any batch holds (50 notes) are not read: a hostile
+  // reply stays bounded.
   static constexpr int kMaximoProtocolos = 1000;
 
-  explicit RetConsReciDFe(std::string AtagGrupoMsg) : FtagGrupoMsg(std::move(AtagGrupoMsg)) {}
+  explicit RetConsReciDFe(std::string AtagGrupoMsg)
+      : FtagGrupoMsg(std::move(AtagGrupoMsg)) {}
 
   nfe::Leitor Leitor;
   std::string versao;
@@ -56,8 +59,8 @@ class RetConsReciDFe {
 
   bool LerXML();
 
- private:
+private:
   std::string FtagGrupoMsg;
 };
 
-}  // namespace fiscal::webservices
+} // namespace fiscal::webservices

@@ -13,7 +13,7 @@ namespace {
 using resposta::XmlNode;
 
 struct LiberarDocumento {
-  void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+  void operator()(xmlDoc *d) const { xmlFreeDoc(d); }
 };
 
 TpcnTipoAmbiente ambiente(XmlNode pai) {
@@ -23,42 +23,50 @@ TpcnTipoAmbiente ambiente(XmlNode pai) {
 }
 
 // A date-time that does not read is the zero date: the reader never raises.
-platform::DateTime dataHora(XmlNode pai, const char* nome) {
+platform::DateTime dataHora(XmlNode pai, const char *nome) {
   try {
     return resposta::DataHora(pai, nome);
-  } catch (const std::exception&) {
+  } catch (const std::exception &) {
     return {};
   }
 }
 
 bool ehUm(int valor, std::initializer_list<int> codigos) {
   for (int c : codigos)
-    if (c == valor) return true;
+    if (c == valor)
+      return true;
   return false;
 }
 
-}  // namespace
+} // namespace
 
-RetConsSitNFe::RetConsSitNFe(const std::string& AVersao)
-    : protNFe(AVersao, "xmlns=\"" + std::string(nfe::kNFeNamespace) + "\"", "nfeProc", "NFe") {}
+RetConsSitNFe::RetConsSitNFe(const std::string &AVersao)
+    : protNFe(AVersao, "xmlns=\"" + std::string(nfe::kNFeNamespace) + "\"",
+              "nfeProc", "NFe") {}
 
 bool RetConsSitNFe::LerXml() {
-  if (XmlRetorno.empty() || XmlRetorno.size() > kTamanhoMaximo) return false;
-  // No entities expanded, no DTD, nothing from the network; libxml2's own nesting limit holds.
-  std::unique_ptr<xmlDoc, LiberarDocumento> doc(
-      xmlReadMemory(XmlRetorno.data(), static_cast<int>(XmlRetorno.size()), nullptr, "UTF-8",
-                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-  if (!doc) return false;
+  if (XmlRetorno.empty() || XmlRetorno.size() > kTamanhoMaximo)
+    return false;
+  // No entities expanded, no DTD, nothing from the network; libxml2's own
+  // nesting limit holds.
+  std::unique_ptr<xmlDoc, LiberarDocumento> doc(xmlReadMemory(
+      XmlRetorno.data(), static_cast<int>(XmlRetorno.size()), nullptr, "UTF-8",
+      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  if (!doc)
+    return false;
   XmlNode raiz = xmlDocGetRootElement(doc.get());
-  if (!raiz) return false;
+  if (!raiz)
+    return false;
   try {
     versao = resposta::Atributo(raiz, "versao");
     verAplic = resposta::Texto(raiz, "verAplic");
     tpAmb = ambiente(raiz);
     cUF = resposta::Inteiro(raiz, "cUF");
     nRec = resposta::Texto(raiz, "nRec");
-    // A batch answered "received, to be processed" carries its receipt inside infRec.
-    if (nRec.empty()) nRec = resposta::Texto(resposta::Filho(raiz, "infRec"), "nRec");
+    // A batch answered "received, to be processed" carries its receipt inside
+    // infRec.
+    if (nRec.empty())
+      nRec = resposta::Texto(resposta::Filho(raiz, "infRec"), "nRec");
     cStat = resposta::Inteiro(raiz, "cStat");
     xMotivo = resposta::Texto(raiz, "xMotivo");
     dhRecbto = dataHora(raiz, "dhRecbto");
@@ -68,7 +76,8 @@ bool RetConsSitNFe::LerXml() {
       if (XmlNode prot = resposta::Filho(raiz, "protNFe")) {
         XMLprotNFe = nfe::XmlDocument::Xml(prot);
         if (XmlNode inf = resposta::Filho(prot, "infProt")) {
-          protNFe.tpAmb = static_cast<xmlbase::TFyxoTipoAmbiente>(ambiente(inf));
+          protNFe.tpAmb =
+              static_cast<xmlbase::TFyxoTipoAmbiente>(ambiente(inf));
           protNFe.verAplic = resposta::Texto(inf, "verAplic");
           protNFe.chDFe = resposta::Texto(inf, "chNFe");
           protNFe.dhRecbto = dataHora(inf, "dhRecbto");
@@ -96,16 +105,18 @@ bool RetConsSitNFe::LerXml() {
 
     procEventoNFe = std::make_unique<RetEventoNFeCollection>();
     for (XmlNode n = raiz->children; n; n = n->next) {
-      if (n->type != XML_ELEMENT_NODE || xmlStrcmp(n->name, BAD_CAST "procEventoNFe") != 0) continue;
-      RetEventoNFe& evento = procEventoNFe->New().RetEventoNFe;
+      if (n->type != XML_ELEMENT_NODE ||
+          xmlStrcmp(n->name, BAD_CAST "procEventoNFe") != 0)
+        continue;
+      RetEventoNFe &evento = procEventoNFe->New().RetEventoNFe;
       evento.XmlRetorno = nfe::XmlDocument::Xml(n);
       evento.XML = evento.XmlRetorno;
       evento.LerXml();
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception &) {
     return false;
   }
   return true;
 }
 
-}  // namespace fiscal::webservices
+} // namespace fiscal::webservices

@@ -1,8 +1,9 @@
 #pragma once
-// The protocol-query reply (retConsSitNFe): the situation of one note with its authorisation
-// protocol, the cancellation record of old layouts and every event registered for the note. The
-// batch service reads a synchronous authorisation reply with it too, renamed. Lenient: missing or
-// unreadable values read as empty or 0, and a text that is not XML gives false.
+// The protocol-query reply (retConsSitNFe): the situation of one note with its
+// authorisation protocol, the cancellation record of old layouts and every
+// event registered for the note. The batch service reads a synchronous
+// authorisation reply with it too, renamed. Lenient: missing or unreadable
+// values read as empty or 0, and a text that is not XML gives false.
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +18,7 @@
 namespace fiscal::webservices {
 
 class RetCancNFe {
- public:
+public:
   std::string versao;
   TpcnTipoAmbiente tpAmb = taProducao;
   platform::DateTime dhRecbto;
@@ -30,22 +31,25 @@ class RetCancNFe {
 };
 
 class RetEventoNFeCollectionItem {
- public:
+public:
   webservices::RetEventoNFe RetEventoNFe;
 };
 
-class RetEventoNFeCollection : public nfe::FyxoObjectList<RetEventoNFeCollectionItem> {
- public:
-  RetEventoNFeCollectionItem& Items(int Index) { return GetItem(Index); }
-  const RetEventoNFeCollectionItem& Items(int Index) const { return GetItem(Index); }
+class RetEventoNFeCollection
+    : public nfe::FyxoObjectList<RetEventoNFeCollectionItem> {
+public:
+  RetEventoNFeCollectionItem &Items(int Index) { return GetItem(Index); }
+  const RetEventoNFeCollectionItem &Items(int Index) const {
+    return GetItem(Index);
+  }
 };
 
 class RetConsSitNFe {
- public:
+public:
   // Far past any real reply; a longer text is refused before it is parsed.
   static constexpr size_t kTamanhoMaximo = 16u << 20;
 
-  explicit RetConsSitNFe(const std::string& AVersao);
+  explicit RetConsSitNFe(const std::string &AVersao);
 
   std::string versao;
   TpcnTipoAmbiente tpAmb = taProducao;
@@ -66,4 +70,4 @@ class RetConsSitNFe {
   bool LerXml();
 };
 
-}  // namespace fiscal::webservices
+} // namespace fiscal::webservices

@@ -1,7 +1,8 @@
 #pragma once
-// The batch reply (retEnviNFe) of an asynchronous batch: the authority's status and, when the batch
-// was received, its receipt number. Read by text search, so a reply delivered as escaped markup is
-// read once decoded; a reply without retEnviNFe gives false.
+// The batch reply (retEnviNFe) of an asynchronous batch: the authority's status
+// and, when the batch was received, its receipt number. Read by text search, so
+// a reply delivered as escaped markup is read once decoded; a reply without
+// retEnviNFe gives false.
 
 #include <cstdint>
 #include <string>
@@ -13,14 +14,14 @@
 namespace fiscal::webservices {
 
 class InfREC {
- public:
+public:
   std::string nRec;
   platform::DateTime dhRecbto;
   int32_t tMed = 0;
 };
 
 class RetEnvNFe {
- public:
+public:
   std::string versao;
   TpcnTipoAmbiente tpAmb = taProducao;
   int32_t cStat = 0;
@@ -33,4 +34,4 @@ class RetEnvNFe {
   bool LerXml();
 };
 
-}  // namespace fiscal::webservices
+} // namespace fiscal::webservices

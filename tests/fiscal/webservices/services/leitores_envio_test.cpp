@@ -1,5 +1,6 @@
-// The readers and the request writer of sending and polling, on their own: hostile replies stay
-// bounded and answer false or empty fields, and a receipt number of the wrong length is an alert.
+// The readers and the request writer of sending and polling, on their own:
+// hostile replies stay bounded and answer false or empty fields, and a receipt
+// number of the wrong length is an alert.
 
 #include <gtest/gtest.h>
 
@@ -16,17 +17,23 @@ namespace {
 const std::string kNs = "xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
 
 std::string protocolo(int i) {
-  return "<protNFe versao=\"4.00\"><infProt Id=\"ID" + std::to_string(i) + "\"><chNFe>" + std::to_string(i) +
+  return "<protNFe versao=\"4.00\"><infProt Id=\"ID" + std::to_string(i) +
+         "\"><chNFe>" + std::to_string(i) +
          "</chNFe><cStat>100</cStat><nProt>1</nProt></infProt></protNFe>";
 }
 
 TEST(RetConsReciDFeReader, ReadsTheBatchFieldsApartFromTheProtocolsNamesakes) {
   RetConsReciDFe r("NFe");
-  r.Leitor.setArquivo("<retConsReciNFe " + kNs + " versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><nRec>"
-                      "351000000000001</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>" +
-                      protocolo(1) + "<protNFe versao=\"4.00\"></protNFe>" +
-                      "<protNFe versao=\"4.00\"><infProt><cMsg>7</cMsg><xMsg>aviso</xMsg></infProt></protNFe>"
-                      "</retConsReciNFe>");
+  r.Leitor.setArquivo(
+      "<retConsReciNFe " + kNs +
+      " versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><nRec>"
+      "351000000000001</nRec><cStat>104</cStat><xMotivo>Lote "
+      "processado</xMotivo><cUF>35</cUF>" +
+      protocolo(1) + "<protNFe versao=\"4.00\"></protNFe>" +
+      "<protNFe "
+      "versao=\"4.00\"><infProt><cMsg>7</cMsg><xMsg>aviso</xMsg></infProt></"
+      "protNFe>"
+      "</retConsReciNFe>");
   ASSERT_TRUE(r.LerXML());
   EXPECT_EQ(r.versao, "4.00");
   EXPECT_EQ(r.tpAmb, taHomologacao);
@@ -45,16 +52,18 @@ TEST(RetConsReciDFeReader, ReadsTheBatchFieldsApartFromTheProtocolsNamesakes) {
 
 TEST(RetConsReciDFeReader, HostileRepliesStayBounded) {
   std::string muitos = "<retConsReciNFe><cStat>104</cStat>";
-  for (int i = 0; i < 100000; ++i) muitos += protocolo(i);
+  for (int i = 0; i < 100000; ++i)
+    muitos += protocolo(i);
   muitos += "</retConsReciNFe>";
   RetConsReciDFe r("NFe");
   r.Leitor.setArquivo(muitos);
   EXPECT_TRUE(r.LerXML());
   EXPECT_EQ(r.ProtDFe.Count(), RetConsReciDFe::kMaximoProtocolos);
 
-  for (const std::string& texto : {std::string("<retConsReciNFe><cStat>104</cStat><protNFe><infProt>"),
-                                  std::string("<retConsReciNFe"), std::string("\xff\xfe<\x00r", 5),
-                                  std::string(100000, '<')}) {
+  for (const std::string &texto :
+       {std::string("<retConsReciNFe><cStat>104</cStat><protNFe><infProt>"),
+        std::string("<retConsReciNFe"), std::string("\xff\xfe<\x00r", 5),
+        std::string(100000, '<')}) {
     RetConsReciDFe h("NFe");
     h.Leitor.setArquivo(texto);
     h.LerXML();
@@ -64,11 +73,15 @@ TEST(RetConsReciDFeReader, HostileRepliesStayBounded) {
 
 TEST(RetConsSitNFeReader, HostileRepliesReadAsFalse) {
   std::string fundo;
-  for (int i = 0; i < 100000; ++i) fundo += "<a>";
-  const std::string grande = "<retConsSitNFe><xMotivo>" + std::string(RetConsSitNFe::kTamanhoMaximo, 'x') +
+  for (int i = 0; i < 100000; ++i)
+    fundo += "<a>";
+  const std::string grande = "<retConsSitNFe><xMotivo>" +
+                             std::string(RetConsSitNFe::kTamanhoMaximo, 'x') +
                              "</xMotivo></retConsSitNFe>";
-  for (const std::string& texto : {std::string(), fundo, grande, std::string("<retConsSitNFe><cStat>100"),
-                                   std::string("<!DOCTYPE r [<!ENTITY e \"x\">]><retConsSitNFe>&e;</retConsSitNFe>")}) {
+  for (const std::string &texto :
+       {std::string(), fundo, grande, std::string("<retConsSitNFe><cStat>100"),
+        std::string("<!DOCTYPE r [<!ENTITY e "
+                    "\"x\">]><retConsSitNFe>&e;</retConsSitNFe>")}) {
     RetConsSitNFe r("4.00");
     r.XmlRetorno = texto;
     EXPECT_FALSE(r.LerXml() && r.cStat != 0) << texto.substr(0, 40);
@@ -78,8 +91,10 @@ TEST(RetConsSitNFeReader, HostileRepliesReadAsFalse) {
 
 TEST(RetConsSitNFeReader, ReadsTheReceiptOfABatchOnlyReceived) {
   RetConsSitNFe r("4.00");
-  r.XmlRetorno = "<retConsSitNFe " + kNs + " versao=\"4.00\"><cStat>103</cStat><infRec><nRec>351000000000009</nRec>"
-                 "</infRec></retConsSitNFe>";
+  r.XmlRetorno =
+      "<retConsSitNFe " + kNs +
+      " versao=\"4.00\"><cStat>103</cStat><infRec><nRec>351000000000009</nRec>"
+      "</infRec></retConsSitNFe>";
   ASSERT_TRUE(r.LerXml());
   EXPECT_EQ(r.nRec, "351000000000009");
   EXPECT_TRUE(r.XMLprotNFe.empty());
@@ -88,7 +103,8 @@ TEST(RetConsSitNFeReader, ReadsTheReceiptOfABatchOnlyReceived) {
 }
 
 TEST(RetEnvNFeReader, AReplyWithoutItsRootReadsNothing) {
-  for (const char* texto : {"", "<outro><cStat>103</cStat></outro>", "<retEnviNFe><cStat>103"}) {
+  for (const char *texto :
+       {"", "<outro><cStat>103</cStat></outro>", "<retEnviNFe><cStat>103"}) {
     RetEnvNFe r;
     r.Leitor.setArquivo(texto);
     EXPECT_FALSE(r.LerXml()) << texto;
@@ -96,18 +112,22 @@ TEST(RetEnvNFeReader, AReplyWithoutItsRootReadsNothing) {
   }
 }
 
-TEST(ConsReciDFeRequest, AReceiptOfTheWrongLengthIsAnAlertAndTheTextIsWrittenAnyway) {
+TEST(ConsReciDFeRequest,
+     AReceiptOfTheWrongLengthIsAnAlertAndTheTextIsWrittenAnyway) {
   ConsReciDFe c("4.00", kNs, "NFe");
   c.tpAmb = taHomologacao;
   c.nRec = "351000000000001";
   EXPECT_TRUE(c.GerarXML());
-  EXPECT_EQ(c.Gerador.ArquivoFormatoXML, "<consReciNFe " + kNs + " versao=\"4.00\"><tpAmb>2</tpAmb><nRec>"
-                                         "351000000000001</nRec></consReciNFe>");
+  EXPECT_EQ(c.Gerador.ArquivoFormatoXML,
+            "<consReciNFe " + kNs +
+                " versao=\"4.00\"><tpAmb>2</tpAmb><nRec>"
+                "351000000000001</nRec></consReciNFe>");
   EXPECT_EQ(c.ObterNomeArquivo(), "351000000000001-ped-rec.xml");
   c.nRec = "123";
   EXPECT_FALSE(c.GerarXML());
-  EXPECT_NE(c.Gerador.ArquivoFormatoXML.find("<nRec>123</nRec>"), std::string::npos);
+  EXPECT_NE(c.Gerador.ArquivoFormatoXML.find("<nRec>123</nRec>"),
+            std::string::npos);
 }
 
-}  // namespace
-}  // namespace fiscal::webservices
+} // namespace
+} // namespace fiscal::webservices
