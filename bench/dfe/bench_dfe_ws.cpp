@@ -8,6 +8,7 @@
 //   with --cce), sent with its idLote; after the service's fields one line per event:
 //   evento=ID cStat=N xMotivo=TEXT nProt=N arquivo=PATH (arquivo empty when no file was written).
 //   void, registry, csc and dist: bench_dfe_ws_servicos.cpp.
+//   send, receipt and query: bench_dfe_ws_envio.cpp.
 // Prints the service's result fields as Name=value lines, then Msg= (CR LF written as \n).
 // Exit status 0 when Executar returned true, 1 when false, 2 when it raised.
 
@@ -16,13 +17,16 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/webservices/security/dfe_ssl_componente.h"
+#include "fiscal/webservices/security/fabrica_dfe_ssl.h"
 #include "fiscal/webservices/services/web_services.h"
+#include "bench_dfe_ws_envio.h"
 #include "bench_dfe_ws_servicos.h"
 #include "opcoes_token.h"
 
@@ -62,6 +66,25 @@ std::string lerArquivoWs(const std::string& caminho) {
   return s.str();
 }
 
+// A facade that signs notes with the certificate given, so an unsigned note can be sent.
+class FacadeQueAssina : public DFeSSLDoComponente {
+ public:
+  void ValidarCNPJCertificado(const std::string& CNPJDocumento) override { SSL().ValidarCNPJCertificado(CNPJDocumento); }
+  std::string Assinar(const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
+                      const std::string& SignatureNode, const std::string& SelectionNamespaces,
+                      const std::string& IdSignature) override {
+    return SSL().Assinar(ConteudoXML, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
+  }
+  bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) override {
+    return SSL().Validar(ConteudoXML, ArqSchema, MsgErro);
+  }
+};
+
+class FabricaQueAssina : public FabricaServicosNFe {
+ public:
+  std::unique_ptr<DFeSSLFacade> CriarSSL() override { return std::make_unique<FacadeQueAssina>(); }
+};
+
 }  // namespace
 
 int modoWs(int argc, char** argv) {
@@ -73,6 +96,8 @@ int modoWs(int argc, char** argv) {
   std::map<std::string, std::string> op;
   bool inseguro = false;
   bool cartaCorrecao = false;
+  std::set<std::string> opcoes;
+  std::vector<std::string> arquivos;
   for (int i = 3; i < argc; ++i) {
     std::string s = argv[i];
     if (s == "--insecure") {
@@ -81,6 +106,10 @@ int modoWs(int argc, char** argv) {
       op[s] = i + 1 < argc && bench::ehModuloPkcs11(argv[i + 1]) ? argv[++i] : "-";
     } else if (s == "--cce") {
       cartaCorrecao = true;
+    } else if (s == "--sync" || s == "--zip" || s == "--events") {
+      opcoes.insert(s);
+    } else if (servicoNome == "send" && s.rfind("--", 0) != 0) {
+      arquivos.push_back(s);
     } else if (s.rfind("--", 0) == 0 && i + 1 < argc) {
       op[s] = argv[++i];
     } else {
@@ -93,7 +122,7 @@ int modoWs(int argc, char** argv) {
     return it == op.end() ? padrao : it->second;
   };
 
-  FabricaServicosNFe fabrica;
+  FabricaQueAssina fabrica;
   FyxoNFe nfe(&fabrica);
   auto& conf = nfe.Configuracoes();
   try {
@@ -131,6 +160,7 @@ int modoWs(int argc, char** argv) {
   }
 
   if (EhServicoWsDocumentos(servicoNome)) return ModoWsDocumentos(servicoNome, nfe, op);
+  if (EhServicoWsEnvio(servicoNome)) return ModoWsEnvio(servicoNome, nfe, op, opcoes, arquivos);
   auto& ws = dynamic_cast<WebServices&>(*nfe.WebServices());
   auto& lote = dynamic_cast<EventoNFeComponente&>(*nfe.EventoNFe()).Modelo();
   if (servicoNome == "event") {

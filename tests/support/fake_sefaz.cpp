@@ -288,11 +288,20 @@ std::string FakeSefaz::fill(const std::string& body, const Request& request) {
     return text;
   };
   std::string out = body;
+  // A receipt query answers for the notes of the batch that received that receipt number.
+  const std::vector<std::map<std::string, std::string>>* itens = &c.items;
+  std::vector<std::map<std::string, std::string>> doLote;
+  if (c.root == "consReciNFe") {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = batches_.find(first("nRec"));
+    if (it != batches_.end()) doLote = it->second;
+    itens = &doLote;
+  }
   const size_t a = out.find("{#each}"), b = out.find("{/each}");
   if (a != std::string::npos && b != std::string::npos && b > a) {
     const std::string bloco = out.substr(a + 7, b - a - 7);
     std::string repetido;
-    for (const auto& item : c.items) {
+    for (const auto& item : *itens) {
       auto campo = [&](const char* k) {
         auto it = item.find(k);
         return it == item.end() ? std::string() : it->second;
@@ -308,13 +317,17 @@ std::string FakeSefaz::fill(const std::string& body, const Request& request) {
   localtime_r(&agora, &local);
   char dh[40];
   std::strftime(dh, sizeof dh, "%Y-%m-%dT%H:%M:%S-03:00", &local);
-  const auto* primeiro = c.items.empty() ? nullptr : &c.items.front();
+  const auto* primeiro = itens->empty() ? nullptr : &itens->front();
   auto doPrimeiro = [&](const char* k) {
     if (!primeiro) return first(k);
     auto it = primeiro->find(k);
     return it == primeiro->end() ? std::string() : it->second;
   };
   const std::string n = numero();
+  if (c.root == "enviNFe" && body.find("{nRec}") != std::string::npos) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    batches_[n] = c.items;
+  }
   return substituir(out, {{"{cUF}", first("cUF")}, {"{tpAmb}", first("tpAmb")}, {"{idLote}", first("idLote")},
                           {"{chNFe}", doPrimeiro("chNFe")}, {"{digVal}", doPrimeiro("digVal")},
                           {"{nRec}", n}, {"{nProt}", n}, {"{dhRecbto}", dh}});

@@ -72,6 +72,8 @@ class FakeSefaz {
   // the first note), {nRec} and {nProt} (running 15-digit numbers), {dhRecbto} (the time now). The
   // text between {#each} and {/each} is repeated for each note or event of the request, with that
   // one's {chNFe}, {digVal}, {tpEvento}, {nSeqEvento} and a {nProt} of its own.
+  // A batch (enviNFe) answered with a {nRec} is remembered under that number: a receipt query
+  // (consReciNFe) of it fills {#each}, {chNFe} and {digVal} from that batch's notes.
   // Replies of a route, used in order, the last one repeating. A route without script answers 404.
   void script(const std::string& path, std::vector<Reply> replies);
   // Routes and replies from a JSON scenario: {"routes": {"/path": [{"status": 200, "headers":
@@ -102,6 +104,7 @@ class FakeSefaz {
   std::map<std::string, std::pair<std::vector<Reply>, size_t>> routes_;
   std::vector<Request> requests_;
   long long sequence_ = 0;
+  std::map<std::string, std::vector<std::map<std::string, std::string>>> batches_;
   std::vector<int> connections_;
   std::vector<std::thread> workers_;
   std::thread acceptor_;

@@ -142,16 +142,32 @@ bool verifySignature(const std::string& xml, const std::string& caFile, std::str
   xmlSecAddIDs(d.get(), root, ids);
   xmlNode* sig = xmlSecFindNode(root, xmlSecNodeSignature, xmlSecDSigNs);
   if (!sig) return false;
-  xmlSecKeysMngrPtr mngr = xmlSecKeysMngrCreate();
-  bool ok = mngr && xmlSecCryptoAppDefaultKeysMngrInit(mngr) >= 0 &&
-            xmlSecCryptoAppKeysMngrCertLoad(mngr, caFile.c_str(), xmlSecKeyDataFormatPem,
-                                            xmlSecKeyDataTypeTrusted) >= 0;
-  if (ok) {
-    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(mngr);
-    ok = ctx && xmlSecDSigCtxVerify(ctx, sig) >= 0 && ctx->status == xmlSecDSigStatusSucceeded;
-    if (ctx) xmlSecDSigCtxDestroy(ctx);
+  // A keys manager loads the system's trust store as it starts, which costs far more than a
+  // verification: each serving thread keeps one per CA file.
+  struct Gerentes {
+    std::map<std::string, xmlSecKeysMngrPtr> porCa;
+    ~Gerentes() {
+      for (auto& [ca, m] : porCa) xmlSecKeysMngrDestroy(m);
+    }
+  };
+  thread_local Gerentes gerentes;
+  xmlSecKeysMngrPtr& mngr = gerentes.porCa[caFile];
+  if (!mngr) {
+    mngr = xmlSecKeysMngrCreate();
+    if (mngr && (xmlSecCryptoAppDefaultKeysMngrInit(mngr) < 0 ||
+                 xmlSecCryptoAppKeysMngrCertLoad(mngr, caFile.c_str(), xmlSecKeyDataFormatPem,
+                                                 xmlSecKeyDataTypeTrusted) < 0)) {
+      xmlSecKeysMngrDestroy(mngr);
+      mngr = nullptr;
+    }
   }
-  if (mngr) xmlSecKeysMngrDestroy(mngr);
+  if (!mngr) {
+    gerentes.porCa.erase(caFile);
+    return false;
+  }
+  xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(mngr);
+  const bool ok = ctx && xmlSecDSigCtxVerify(ctx, sig) >= 0 && ctx->status == xmlSecDSigStatusSucceeded;
+  if (ctx) xmlSecDSigCtxDestroy(ctx);
   return ok;
 }
 
@@ -164,25 +180,35 @@ void findSigned(xmlNode* n, std::vector<xmlNode*>& out) {
   }
 }
 
+// Each schema file is parsed once and kept for the life of the program: parsing the NF-e layout
+// takes far longer than validating a message against it. A parsed schema is only read while
+// documents are validated, so one may serve several threads.
+xmlSchemaPtr schemaOf(const std::string& schemaFile) {
+  static std::mutex mutex;
+  static std::map<std::string, xmlSchemaPtr>* parsed = new std::map<std::string, xmlSchemaPtr>();
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = parsed->find(schemaFile);
+  if (it != parsed->end()) return it->second;
+  xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(schemaFile.c_str());
+  xmlSchemaPtr schema = pctx ? xmlSchemaParse(pctx) : nullptr;
+  if (pctx) xmlSchemaFreeParserCtxt(pctx);
+  if (schema) (*parsed)[schemaFile] = schema;
+  return schema;
+}
+
 }  // namespace
 
 std::vector<std::string> validateAgainst(const std::string& xml, const std::string& schemaFile) {
   std::vector<std::string> errors;
-  xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(schemaFile.c_str());
-  xmlSchemaPtr schema = pctx ? xmlSchemaParse(pctx) : nullptr;
-  if (pctx) xmlSchemaFreeParserCtxt(pctx);
+  xmlSchemaPtr schema = schemaOf(schemaFile);
   if (!schema) return {"esquema ilegível: " + schemaFile};
   Doc d = parse(xml);
-  if (!d) {
-    xmlSchemaFree(schema);
-    return {"documento mal formado"};
-  }
+  if (!d) return {"documento mal formado"};
   xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(schema);
   xmlSchemaSetValidStructuredErrors(vctx, reinterpret_cast<xmlStructuredErrorFunc>(collectErrors), &errors);
   const int rc = xmlSchemaValidateDoc(vctx, d.get());
   if (rc != 0 && errors.empty()) errors.push_back("documento inválido");
   xmlSchemaFreeValidCtxt(vctx);
-  xmlSchemaFree(schema);
   return errors;
 }
 

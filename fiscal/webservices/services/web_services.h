@@ -17,6 +17,10 @@
 #include "fiscal/webservices/services/nfe_inutilizacao.h"
 #include "fiscal/webservices/services/nfe_envio_web_service.h"
 #include "fiscal/webservices/services/nfe_status_servico.h"
+#include "fiscal/webservices/services/nfe_consulta.h"
+#include "fiscal/webservices/services/nfe_recepcao.h"
+#include "fiscal/webservices/services/nfe_recibo.h"
+#include "fiscal/webservices/services/nfe_ret_recepcao.h"
 
 namespace fiscal::webservices {
 
@@ -26,6 +30,10 @@ class WebServices : public ::fiscal::WebServicesNFe {
 
   FyxoNFe& FyxoNFeOwner() { return FFyxoNFe; }
   NFeStatusServico& StatusServico() { return *FStatusServico; }
+  NFeRecepcao& Enviar() { return *FEnviar; }
+  NFeRetRecepcao& Retorno() { return *FRetorno; }
+  NFeRecibo& Recibo() { return *FRecibo; }
+  NFeConsulta& Consulta() { return *FConsulta; }
   NFeEnvioWebService& EnvioWebService() { return *FEnvioWebService; }
   NFeEnvEvento& EnvEvento() { return *FEnvEvento; }
   NFeInutilizacao& Inutilizacao() { return *FInutilizacao; }
@@ -35,6 +43,20 @@ class WebServices : public ::fiscal::WebServicesNFe {
 
   // Voids a range of numbers: the issuer's digits must be a valid CNPJ or CPF ("CNPJ: <digits>,
   // inválido." otherwise, nothing sent); a run that returns false raises the service's Msg.
+  // Sends the component's notes as one batch and, for a batch answered with a receipt, polls for
+  // the protocols. Raises the authority's reason (or the list of notes not confirmed) unless the
+  // component's log marks it handled.
+  bool Envia(const std::string& ALote, bool ASincrono, bool AZipado) override;
+  bool Envia(int64_t ALote, bool ASincrono, bool AZipado);
+  void EnviarClear() override { FEnviar->Clear(); }
+  void RetornoClear() override { FRetorno->Clear(); }
+
+  void SetConsultaNFeChave(const std::string& NFeChave) override { FConsulta->SetNFeChave(NFeChave); }
+  void SetConsultaExtrairEventos(bool ExtrairEventos) override { FConsulta->ExtrairEventos = ExtrairEventos; }
+  bool ConsultaExecutar() override { return FConsulta->Executar(); }
+  std::string ConsultaProtocolo() const override { return FConsulta->Protocolo(); }
+  std::string ConsultaMsg() const override { return FConsulta->Msg; }
+
   void Inutiliza(const std::string& ACNPJ, const std::string& AJustificativa, int Ano, int Modelo, int Serie,
                  int NumeroInicial, int NumeroFinal) override;
 
@@ -60,6 +82,10 @@ class WebServices : public ::fiscal::WebServicesNFe {
   FyxoNFe& FFyxoNFe;
   // Made in the order the component expects; freed in the reverse.
   std::unique_ptr<NFeStatusServico> FStatusServico;
+  std::unique_ptr<NFeRecepcao> FEnviar;
+  std::unique_ptr<NFeRetRecepcao> FRetorno;
+  std::unique_ptr<NFeRecibo> FRecibo;
+  std::unique_ptr<NFeConsulta> FConsulta;
   std::unique_ptr<NFeInutilizacao> FInutilizacao;
   std::unique_ptr<NFeConsultaCadastro> FConsultaCadastro;
   std::unique_ptr<fiscal::webservices::AdministrarCSCNFCe> FAdministrarCSCNFCe;

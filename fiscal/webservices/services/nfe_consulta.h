@@ -1,0 +1,81 @@
+#pragma once
+// The protocol query: the situation of one NF-e or NFC-e by its access key
+// (consSitNFe). The reply gives the authorisation protocol, an old layout's
+// cancellation record and the events registered for the note; when the note is
+// loaded in the component, the protocol goes into it, its XML is rebuilt as a
+// processed note and the files the settings ask for are saved.
+
+#include <cstdint>
+#include <string>
+
+#include "fiscal/nfe/proc_nfe.h"
+#include "fiscal/webservices/services/nfe_web_service.h"
+#include "fiscal/webservices/services/ret_cons_sit_nfe.h"
+
+namespace fiscal {
+class NotasFiscais;
+class NotaFiscal;
+} // namespace fiscal
+
+namespace fiscal::webservices {
+
+class NFeConsulta : public NFeWebService {
+public:
+  NFeConsulta(FyxoNFe &AOwner, NotasFiscais &ANotasFiscais);
+
+  std::string NomeClasse() const override { return "TNFeConsulta"; }
+  void Clear() override;
+
+  const std::string &NFeChave() const { return FNFeChave; }
+  // Keeps the digits of a valid key; raises EFyxoNFeException "Chave "<text>"
+  // inválida." otherwise.
+  void SetNFeChave(const std::string &AValue);
+  bool ExtrairEventos = false;
+
+  const std::string &Protocolo() const { return FProtocolo; }
+  const platform::DateTime &DhRecbto() const { return FDhRecbto; }
+  const std::string &XMotivo() const { return FXMotivo; }
+  const std::string &versao() const { return Fversao; }
+  TpcnTipoAmbiente TpAmb() const { return FTpAmb; }
+  const std::string &verAplic() const { return FverAplic; }
+  int32_t cStat() const { return FcStat; }
+  int32_t cUF() const { return FcUF; }
+  const std::string &RetNFeDFe() const { return FRetNFeDFe; }
+  const nfe::ProcNFe &protNFe() const { return FprotNFe; }
+  const webservices::RetCancNFe &retCancNFe() const { return FretCancNFe; }
+  const RetEventoNFeCollection &procEventoNFe() const { return FprocEventoNFe; }
+
+protected:
+  void DefinirServicoEAction() override;
+  void DefinirURL() override;
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
+  std::string GerarMsgLog() override;
+  std::string GerarUFSoap() override;
+  std::string GerarPrefixoArquivo() override;
+
+private:
+  // Applies the reply to the queried note and saves what the settings ask for.
+  void atualizarNota(NotaFiscal &nota, const RetConsSitNFe &ret);
+  // Every procEventoNFe of the events text as a file of its own in the events
+  // folder.
+  void SalvarEventos(const std::string &eventos);
+  std::string textoDosEventos() const;
+
+  NotasFiscais &FNotasFiscais;
+  std::string FNFeChave;
+  std::string FProtocolo;
+  platform::DateTime FDhRecbto;
+  std::string FXMotivo;
+  std::string Fversao;
+  TpcnTipoAmbiente FTpAmb = taProducao;
+  std::string FverAplic;
+  int32_t FcStat = 0;
+  int32_t FcUF = 0;
+  std::string FRetNFeDFe;
+  nfe::ProcNFe FprotNFe;
+  webservices::RetCancNFe FretCancNFe;
+  RetEventoNFeCollection FprocEventoNFe;
+};
+
+} // namespace fiscal::webservices
