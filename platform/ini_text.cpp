@@ -78,7 +78,10 @@ const IniText::Section* IniText::find(std::string_view section) const {
 }
 
 const std::string* IniText::value(std::string_view section, std::string_view key) const {
-  const Section* s = find(section);
+  return value(find(section), key);
+}
+
+const std::string* IniText::value(const Section* s, std::string_view key) {
   if (!s) return nullptr;
   auto it = s->index.find(upperAscii(key));
   return it == s->index.end() ? nullptr : &s->entries[it->second].value;

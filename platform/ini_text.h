@@ -39,12 +39,17 @@ class IniText {
   std::vector<std::string> keys(std::string_view section) const;
   std::vector<std::string> sections() const;
 
- private:
   struct Section {
     std::string name;
     std::vector<Entry> entries;
     std::unordered_map<std::string, size_t> index;  // upper-case key -> entry
   };
+  // A section found once, for readers that ask it for many keys; null when missing.
+  const Section* section(std::string_view name) const { return find(name); }
+  // The value of a key of a section found with section(); null when either is missing.
+  static const std::string* value(const Section* section, std::string_view key);
+
+ private:
   const Section* find(std::string_view section) const;
   Section& add(std::string_view name);
 
