@@ -115,10 +115,11 @@ const Campo<Dest> kDest[] = {
     {"Email", {"Email"}, &Dest::Email},
 };
 
-// Pick-up and delivery places; the document number is read by code (CNPJ, CPF, CNPJCPF).
+// Pick-up and delivery places; the document number is read by code (CNPJ, CPF, CNPJCPF). The
+// writer writes every key the reader reads, the name and contacts after the address, so a place
+// keeps its name, postal code, phone, e-mail and registration.
 const Campo<Local> kLocal[] = {
     {"CNPJCPF", {}, &Local::CNPJCPF},
-    {"", {"xNome"}, &Local::xNome},
     {"xLgr", {"xLgr"}, &Local::xLgr},
     {"nro", {"nro"}, &Local::nro},
     {"xCpl", {"xCpl"}, &Local::xCpl},
@@ -126,12 +127,13 @@ const Campo<Local> kLocal[] = {
     {"cMun", {"cMun"}, &Local::cMun},
     {"xMun", {"xMun"}, &Local::xMun},
     {"UF", {"UF"}, &Local::UF},
-    {"", {"CEP"}, &Local::CEP},
-    {"", {"cPais", "PaisCod"}, &Local::cPais, "1058"},
-    {"", {"xPais", "Pais"}, &Local::xPais, "BRASIL"},
-    {"", {"Fone"}, &Local::fone},
-    {"", {"Email"}, &Local::Email},
-    {"", {"IE"}, &Local::IE},
+    {"xNome", {"xNome"}, &Local::xNome},
+    {"CEP", {"CEP"}, &Local::CEP},
+    {"cPais", {"cPais", "PaisCod"}, &Local::cPais, "1058"},
+    {"xPais", {"xPais", "Pais"}, &Local::xPais, "BRASIL"},
+    {"Fone", {"Fone"}, &Local::fone},
+    {"Email", {"Email"}, &Local::Email},
+    {"IE", {"IE"}, &Local::IE},
 };
 
 bool vazio(const std::string& s) { return platform::trimmed(s).empty(); }
@@ -204,7 +206,6 @@ void lerReferencias(const platform::IniText& ini, Ide& ide) {
 void escreverLocal(EscritorIni& w, std::string_view secao, const Local& l) {
   if (l.CNPJCPF.empty()) return;
   w.secao(secao);
-  w.chave("CNPJCPF", l.CNPJCPF);
   w.campos(kLocal, l);
 }
 

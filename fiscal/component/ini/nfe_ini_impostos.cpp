@@ -226,7 +226,8 @@ void EscreverImpostos(EscritorIni& w, const DetCollectionItem& det, int i) {
     default:
       break;
   }
-  if (im.PISST.vBc > kZero) {
+  // Written by base or by quantity, as the reader reads it: a group by quantity is not lost.
+  if (im.PISST.vBc > kZero || im.PISST.qBCProd > kZero) {
     w.secao(NomeSecao("PISST", {{i, 3}}));
     w.campos(kPISST, im.PISST);
   }
@@ -248,7 +249,7 @@ void EscreverImpostos(EscritorIni& w, const DetCollectionItem& det, int i) {
     default:
       break;
   }
-  if (im.COFINSST.vBC > kZero) {
+  if (im.COFINSST.vBC > kZero || im.COFINSST.qBCProd > kZero) {
     w.secao(NomeSecao("COFINSST", {{i, 3}}));
     w.campos(kCOFINSST, im.COFINSST);
   }

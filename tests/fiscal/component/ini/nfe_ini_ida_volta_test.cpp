@@ -49,8 +49,30 @@ TEST_P(IdaVolta, TheTextReadBackWritesTheSameTextAndTheOriginalInfNFe) {
 INSTANTIATE_TEST_SUITE_P(Notas, IdaVolta,
                          testing::Values(CasoIdaVolta{"the writer's NF-e", "nfe_w_nota.xml", moNFe},
                                          CasoIdaVolta{"the writer's NFC-e", "nfe_w_nfce.xml", moNFCe},
+                                         CasoIdaVolta{"the writer's note with every group", "nfe_w_maxima.xml", moNFe},
                                          CasoIdaVolta{"the bench's built-in note", "", moNFe}),
                          testsupport::nomeDoCaso<CasoIdaVolta>);
+
+using IdaVoltaProcessada = IniTeste;
+
+TEST_F(IdaVoltaProcessada, TheProtocolIsWrittenButNotReadBack) {
+  ASSERT_TRUE(nfe.NotasFiscais().LoadFromString(xmlNota(3, 100)));
+  const std::string ini1 = nfe.NotasFiscais().GerarIni();
+  EXPECT_EQ(linhas(ini1, "procNFe"),
+            (std::vector<std::string>{"tpAmb=1", "verAplic=SP_NFE_PL_009_V4",
+                                      "chNFe=",
+                                      "dhRecbto=01/12/2026 10:00:00", "nProt=135200000000123",
+                                      "digVal=" + std::string(kDigestFixo), "cStat=100",
+                                      "xMotivo=Autorizado o uso da NF-e"}));
+  EXPECT_TRUE(ini1.ends_with("xMotivo=Autorizado o uso da NF-e\r\n"));
+
+  NotaFiscal& lida = ler(ini1);
+  EXPECT_EQ(lida.cStat(), 0);
+  EXPECT_TRUE(lida.NFe().procNFe.nProt.empty());
+  const std::string ini2 = nfe.NotasFiscais().Items(1).GerarNFeIni();
+  EXPECT_EQ(semSecao(ini2, "procNFe"), semSecao(ini1, "procNFe"));
+  EXPECT_NE(ini2, ini1);
+}
 
 }  // namespace
 }  // namespace fiscal::teste
