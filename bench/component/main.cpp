@@ -6,6 +6,7 @@
 //   qrcode                NFC-e QR-code texts and consultation addresses
 //   contingencia          contingency keys of NF-e files
 //   load                  notes loaded from XML files into the notes collection
+//   ini                   notes written as INI text and read back
 // Results go to stdout, timings to stderr.
 
 #include <iostream>
@@ -30,6 +31,7 @@ constexpr ModeEntry kModes[] = {
     {"qrcode", bench::qrcodeMode},
     {"contingencia", bench::contingenciaMode},
     {"load", bench::loadMode},
+    {"ini", bench::iniMode},
 };
 
 }  // namespace

@@ -25,5 +25,7 @@ int qrcodeMode(std::span<char*> args, std::ostream& out, std::ostream& err);
 int contingenciaMode(std::span<char*> args, std::ostream& out, std::ostream& err);
 // load [--gerar] [--repeat N] [--out DIR] PATH...
 int loadMode(std::span<char*> args, std::ostream& out, std::ostream& err);
+// ini [--from-ini] [--repeat N] --out DIR PATH...
+int iniMode(std::span<char*> args, std::ostream& out, std::ostream& err);
 
 }  // namespace bench
