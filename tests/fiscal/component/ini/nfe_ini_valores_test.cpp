@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fiscal/component/ini/nfe_ini_motor.h"
 #include "fiscal/component/ini/nfe_ini_valores.h"
 #include "platform/conversion_error.h"
 #include "tests/fiscal/component/ini/ini_teste.h"
@@ -113,6 +114,44 @@ TEST_F(TextoOuArquivo, AFileNameIsReadWithItsByteOrderMarkOrAsUTF8OrWindows1252)
   const char utf16[] = "\xFF\xFE[\0I\0d\0e\0]\0\r\0\n\0n\0a\0t\0O\0p\0=\0\xC7\0\r\0\n\0";
   testsupport::writeFile(arquivo, std::string(utf16, sizeof utf16 - 1));
   EXPECT_EQ(ler(arquivo).NFe().Ide.natOp, "Ç");
+}
+
+using Hostil = IniTeste;
+
+TEST_F(Hostil, ValuesOutOfRangeTakeTheirDefaultsAndBytesOutsideUTF8ReadAsWindows1252) {
+  const nfe::NFe& n = ler(
+      "[Identificacao]\r\nnNF=99999999999\r\nnatOp=PRODU\xC7\xC3O\r\nSerie=-\r\n"
+      "[Produto001]\r\ncProd=1\r\nqCom=1e300\r\nvUnCom=1e400\r\nvProd=NaN\r\n"
+      "[Total]\r\nvNF=922337203685477,5808\r\n[ICMS0")
+                          .NFe();
+  EXPECT_EQ(n.Ide.nNF, 0);
+  EXPECT_EQ(n.Ide.natOp, "PRODUÇÃO");
+  EXPECT_EQ(n.Ide.serie, 1);
+  ASSERT_EQ(n.Det.Count(), 1);
+  EXPECT_EQ(n.Det[0].Prod.qCom, Currency());
+  EXPECT_EQ(n.Det[0].Prod.vUnCom, 0);
+  EXPECT_EQ(n.Det[0].Prod.vProd, Currency());
+  EXPECT_EQ(n.Total.ICMSTot.vNF, Currency());
+}
+
+TEST_F(Hostil, ATextFarBeyondAnyNoteIsRefusedBeforeItIsRead) {
+  std::string texto(ini::kTamanhoMaximoIni + 1, ' ');
+  texto.replace(0, 6, "[a]\nb=");
+  EXPECT_EQ(mensagemDe([&] { nfe.NotasFiscais().LoadFromIni(texto); }),
+            "String INI grande demais: 67108865 bytes (o limite é de 67108864 bytes)");
+}
+
+TEST_F(Hostil, ListsEndAtTheirCounterWhateverTheTextHolds) {
+  // 999 items, each claiming nine presumed credits and 999 seals of a volume that is not there.
+  std::string texto;
+  for (int i = 1; i <= 1000; ++i) {
+    const std::string n = ini::NomeSecao("", {{i, 3}});
+    texto += "[Produto" + n + "]\ncProd=" + std::to_string(i) + "\n[gCred" + n + "9]\ncCredPresumido=X\n";
+  }
+  const nfe::NFe& n = ler(texto).NFe();
+  EXPECT_EQ(n.Det.Count(), 999);
+  EXPECT_EQ(n.Det[998].Prod.cProd, "999");
+  EXPECT_EQ(n.Det[0].Prod.CredPresumido.Count(), 0);
 }
 
 struct CasoErro {
