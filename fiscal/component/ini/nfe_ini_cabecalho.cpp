@@ -248,7 +248,7 @@ void EscreverCabecalho(EscritorIni& w, const NFe& n) {
 
 void LerCabecalho(const platform::IniText& ini, NFe& n, const PadroesLeitura& padroes) {
   const SecaoIni inf(ini, "infNFe");
-  n.infNFe.Versao = StringToFloatDef(inf.texto({"Versao"}, padroes.versao), 0);
+  n.infNFe.Versao = StringToFloatDef(inf.texto({"Versao"}), StringToFloatDef(padroes.versao, 0));
 
   const SecaoIni ide(ini, ini.sectionExists("Identificacao") ? "Identificacao" : "ide");
   ide.ler(kIde, n.Ide);

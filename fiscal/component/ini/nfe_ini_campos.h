@@ -43,9 +43,6 @@ struct Campo {
   FormaData forma = FormaData::DataHora;
 };
 
-// Shorthand for the reader's keys when they are the written key alone.
-#define INI_MESMA(k) k, { k }
-
 // A code field of group G: member, value-to-code and code-to-value converters. The reader ignores
 // the converter's success flag.
 #define INI_COD(G, membro, ParaTexto, DeTexto)                                          \

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "fiscal/component/ini/nfe_ini_campos.h"
 #include "fiscal/component/ini/nfe_ini_valores.h"

@@ -27,7 +27,7 @@ int hexa(char c) {
 }
 
 bool iniciaEscape(std::string_view t, size_t i) {
-  return i + 3 < t.size() + 0 && t[i] == '\\' && (t[i + 1] == 'x' || t[i + 1] == 'X') && hexa(t[i + 2]) >= 0 &&
+  return i + 3 < t.size() && t[i] == '\\' && (t[i + 1] == 'x' || t[i + 1] == 'X') && hexa(t[i + 2]) >= 0 &&
          hexa(t[i + 3]) >= 0;
 }
 
@@ -243,7 +243,8 @@ void LerIniArquivoOuString(const std::string& texto, platform::IniText& ini) {
     if (texto.size() > kTamanhoMaximoIni)
       throw std::runtime_error("String INI grande demais: " + std::to_string(texto.size()) +
                                " bytes (o limite é de " + std::to_string(kTamanhoMaximoIni) + " bytes)");
-    ini.loadText(platform::isValidUtf8(texto) ? std::string_view(texto) : platform::utf8OrCp1252ToUtf8(texto));
+    if (platform::isValidUtf8(texto)) ini.loadText(texto);
+    else ini.loadText(platform::utf8OrCp1252ToUtf8(texto));
     return;
   }
   if (texto.empty() || platform::utf8Length(texto) > 254 ||

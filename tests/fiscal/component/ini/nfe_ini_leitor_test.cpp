@@ -44,6 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(n.Ide.verProc, "FyxoNFe");
                       EXPECT_EQ(n.infNFe.Versao, 4.0);
                     }},
+        CasoLeitura{"a version that is no number takes the settings' version", "[infNFe]|Versao=abc",
+                    [](N n) { EXPECT_EQ(n.infNFe.Versao, 4.0); }},
+        CasoLeitura{"a version written with a comma", "[infNFe]|Versao=3,10",
+                    [](N n) { EXPECT_EQ(n.infNFe.Versao, 3.1); }},
         CasoLeitura{"section ide when Identificacao is missing", "[ide]|natOp=VENDA|Numero=12|Emissao=01/02/2024 10:00",
                     [](N n) {
                       EXPECT_EQ(n.Ide.natOp, "VENDA");

@@ -170,7 +170,9 @@ TEST_P(ErrosIni, EndTheReadingWithTheExactMessageAndKeepTheNoteWithWhatWasRead) 
   auto& notas = nfe.NotasFiscais();
   EXPECT_EQ(mensagemDe([&] { notas.LoadFromIni(texto); }), platform::replaceAll(c.mensagem, "$AUSENTE", ausente));
   ASSERT_EQ(notas.Count(), 1);
-  if (texto.find("nNF=77") != std::string::npos) EXPECT_EQ(notas.Items(0).NFe().Ide.nNF, 77);
+  if (texto.find("nNF=77") != std::string::npos) {
+    EXPECT_EQ(notas.Items(0).NFe().Ide.nNF, 77);
+  }
   EXPECT_TRUE(notas.Items(0).XMLOriginal().empty());  // the XML is not generated
 }
 
@@ -183,6 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoErro{"markup", "<NFe>nada</NFe>", "String INI informada não é válida."},
         CasoErro{"a name of 255 characters", std::string(255, 'a'), "String INI informada não é válida."},
         CasoErro{"a missing file", "$AUSENTE", "Arquivo: $AUSENTE não encontrado."},
+        CasoErro{"a name of 254 characters", std::string(254, 'a'),
+                 "Arquivo: " + std::string(254, 'a') + " não encontrado."},
         CasoErro{"a date in another order", kCabecalho + "dhEmi=2024-05-10\r\n",
                  "'2024-05-10' não é uma data e hora válida"},
         CasoErro{"a letter in nAdicao",
