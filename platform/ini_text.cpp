@@ -4,12 +4,7 @@ namespace platform {
 
 namespace {
 
-std::string upperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string_view trimBlanks(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -22,13 +17,26 @@ const std::vector<IniText::Entry> kNoEntries;
 
 }  // namespace
 
+size_t IniText::NoCaseHash::operator()(std::string_view s) const {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (char c : s) h = (h ^ static_cast<unsigned char>(upperAscii(c))) * 1099511628211ull;
+  return static_cast<size_t>(h);
+}
+
+bool IniText::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (upperAscii(a[i]) != upperAscii(b[i])) return false;
+  return true;
+}
+
 void IniText::clear() {
   sections_.clear();
   index_.clear();
 }
 
 IniText::Section& IniText::add(std::string_view name) {
-  auto [it, novo] = index_.try_emplace(upperAscii(name), sections_.size());
+  auto [it, novo] = index_.try_emplace(std::string(name), sections_.size());
   if (novo) sections_.push_back(Section{std::string(name), {}, {}});
   return sections_[it->second];
 }
@@ -57,7 +65,7 @@ void IniText::loadText(std::string_view text) {
     if (igual == std::string_view::npos) continue;
     std::string_view chave = trimBlanks(linha.substr(0, igual));
     if (chave.empty()) continue;
-    auto [it, novo] = atual->index.try_emplace(upperAscii(chave), atual->entries.size());
+    auto [it, novo] = atual->index.try_emplace(std::string(chave), atual->entries.size());
     if (novo) atual->entries.push_back(Entry{std::string(chave), std::string(trimBlanks(linha.substr(igual + 1)))});
   }
 }
@@ -73,14 +81,17 @@ std::string IniText::text() const {
 }
 
 const IniText::Section* IniText::find(std::string_view section) const {
-  auto it = index_.find(upperAscii(section));
+  auto it = index_.find(section);
   return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
 const std::string* IniText::value(std::string_view section, std::string_view key) const {
-  const Section* s = find(section);
+  return value(find(section), key);
+}
+
+const std::string* IniText::value(const Section* s, std::string_view key) {
   if (!s) return nullptr;
-  auto it = s->index.find(upperAscii(key));
+  auto it = s->index.find(key);
   return it == s->index.end() ? nullptr : &s->entries[it->second].value;
 }
 

@@ -39,17 +39,33 @@ class IniText {
   std::vector<std::string> keys(std::string_view section) const;
   std::vector<std::string> sections() const;
 
- private:
+  // Names hashed and compared without regard to ASCII case, looked up without a copy.
+  struct NoCaseHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const;
+  };
+  struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  using NameIndex = std::unordered_map<std::string, size_t, NoCaseHash, NoCaseEqual>;
+
   struct Section {
     std::string name;
     std::vector<Entry> entries;
-    std::unordered_map<std::string, size_t> index;  // upper-case key -> entry
+    NameIndex index;  // key -> entry
   };
+  // A section found once, for readers that ask it for many keys; null when missing.
+  const Section* section(std::string_view name) const { return find(name); }
+  // The value of a key of a section found with section(); null when either is missing.
+  static const std::string* value(const Section* section, std::string_view key);
+
+ private:
   const Section* find(std::string_view section) const;
   Section& add(std::string_view name);
 
   std::vector<Section> sections_;
-  std::unordered_map<std::string, size_t> index_;  // upper-case section -> section
+  NameIndex index_;  // section name -> section
 };
 
 }  // namespace platform

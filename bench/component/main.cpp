@@ -7,6 +7,7 @@
 //   contingencia          contingency keys of NF-e files
 //   load                  notes loaded from XML files into the notes collection
 //   rules                 notes checked against the authority's business rules
+//   ini                   notes written as INI text and read back
 // Results go to stdout, timings to stderr.
 
 #include <iostream>
@@ -32,6 +33,7 @@ constexpr ModeEntry kModes[] = {
     {"contingencia", bench::contingenciaMode},
     {"load", bench::loadMode},
     {"rules", bench::rulesMode},
+    {"ini", bench::iniMode},
 };
 
 }  // namespace

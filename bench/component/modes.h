@@ -28,5 +28,7 @@ int loadMode(std::span<char*> args, std::ostream& out, std::ostream& err);
 // rules [--now YYYY-MM-DDThh:mm:ss] [--uf UF] [--ambiente 1|2] [--forma N] [--repeat N] FILE...
 //       (no FILE: lines FILE<TAB>NOW<TAB>UF<TAB>AMBIENTE<TAB>FORMA from standard input)
 int rulesMode(std::span<char*> args, std::ostream& out, std::ostream& err);
+// ini [--from-ini] [--repeat N] --out DIR PATH...
+int iniMode(std::span<char*> args, std::ostream& out, std::ostream& err);
 
 }  // namespace bench

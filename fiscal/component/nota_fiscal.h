@@ -80,6 +80,12 @@ class NotaFiscal {
   // Reads an XML text (a note or a processed note) into the tree and keeps it as XMLOriginal.
   bool LerXML(const std::string& AXML);
 
+  // The NF-e as INI text (fiscal/component/ini): reads the text (or the file it names) into the
+  // tree and generates the XML; every failure is raised and leaves what was read.
+  bool LerArqIni(const std::string& AIniString);
+  // The INI text of the tree; raises EFyxoNFeException without a valid access key.
+  std::string GerarNFeIni() const;
+
   bool GravarXML(const std::string& NomeArquivo = {}, const std::string& PathArquivo = {});
   bool GravarTXT(const std::string& NomeArquivo = {}, const std::string& PathArquivo = {});
   // Empties the stream and writes XMLOriginal (generated first when empty) into it.

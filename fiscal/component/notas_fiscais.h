@@ -53,6 +53,12 @@ class NotasFiscais : public NotasCarregadas {
   bool LoadFromStream(std::istream& AStream, bool AGerarNFe = false);
   bool LoadFromString(const std::string& AXMLString, bool AGerarNFe = false);
 
+  // Appends a note read from an INI text (or the file it names); true when the collection holds
+  // any note. A failure of the reader propagates and the appended note stays.
+  bool LoadFromIni(const std::string& AIniString);
+  // The INI text of the first note; empty text when there is none.
+  std::string GerarIni() const;
+
   bool GravarXML(const std::string& APathNomeArquivo = {});
   bool GravarTXT(const std::string& APathNomeArquivo = {});
 
