@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include <signal.h>
 #include <spawn.h>
@@ -232,6 +233,9 @@ TEST(FakeSefaz, RefusesAClientCertificateOfAnotherCA) {
   EXPECT_THROW(ssl->Enviar(envelope(kStatus + "STATUS</xServ></consStatServ>"), sefaz.url("/x"), ""),
                EFyxoDFeException);
   EXPECT_TRUE(sefaz.requests().empty());
+  // The client can see the refusal before the server's thread has counted it.
+  for (int i = 0; i < 500 && sefaz.refusedHandshakes() < 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_GE(sefaz.refusedHandshakes(), 1);
 }
 

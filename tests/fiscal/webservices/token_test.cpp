@@ -213,6 +213,9 @@ TEST(Pkcs11Token, TheTokenKeyIsTheTlsClientCertificate) {
   auto ssl = facadeToken(pkitest::Fato("empresa.serial"));
   ssl->SetSSLHttpLib(httpOpenSSL);
   ssl->ArquivoCAServidor = pkitest::Arquivo("ca-rfb.pem");
+  // The software token signs the handshake slowly on a loaded machine under the sanitizers; the
+  // default five seconds is what the program gives a real server, not what this test checks.
+  ssl->TimeOut = 60000;
   EXPECT_EQ(ssl->Enviar("<x/>", sefaz.url("/x"), "", "", "", false), "<ok/>");
   std::ifstream in(log);
   std::string linha;
