@@ -8,18 +8,23 @@
 
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/component/mail/fyxo_mail.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "fiscal/webservices/security/dfe_ssl_componente.h"
 #include "fiscal/webservices/services/web_services.h"
+#include "tests/fiscal/component/fakes_nfe.h"
+#include "tests/fiscal/component/mail/mime_reader.h"
 #include "tests/fiscal/nfe/nfe_factory.h"
 #include "tests/fiscal/webservices/events/eventos_teste.h"
 #include "tests/fiscal/webservices/pki.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/smtp_sink.h"
 #include "tests/support/temp_dir.h"
 
 namespace fiscal::webservices {
@@ -366,6 +371,44 @@ TEST_F(ComponenteContraSefaz, EnviarCartaCorrecaoSendsTheHoldersLettersWithTheLe
   cartas.SetEvento(0, curta);
   EXPECT_EQ(mensagemDe([&] { nfe.EnviarCartaCorrecao(5); }).rfind("Falha na validação dos dados do Evento: ", 0), 0u);
   EXPECT_EQ(sefaz.requests().size(), 1u);
+}
+
+TEST_F(ComponenteContraSefaz, EnviarEmailEventoMailsTheSentBatchUnderTheEventsIdWithItsPDF) {
+  NotaFiscal& n = nota(1, "135260000000001");
+  nfe.EventoNFe()->Adicionar(evento(teCancelamento));
+  ResponderEventos();
+  ASSERT_TRUE(nfe.EnviarEvento(1));
+
+  testsupport::SmtpSink sink;
+  mail::FyxoMail correio;
+  correio.setHost(sink.host());
+  correio.setPort(std::to_string(sink.port()));
+  correio.From = "loja@exemplo.com.br";
+  teste::ImpressoraGravadora impressora;
+  impressora.pastaPDF = raiz.path().string();
+  nfe.SetMAIL(&correio);
+  nfe.SetDANFE(&impressora);
+  nfe.EnviarEmailEvento("cliente@exemplo.com.br", "Cancelamento");
+  nfe.SetDANFE(nullptr);
+  nfe.SetMAIL(nullptr);
+
+  EXPECT_EQ(impressora.chamadas, std::vector<std::string>{"ImprimirEVENTOPDF *"});
+  const auto conexoes = sink.connections();
+  ASSERT_EQ(conexoes.size(), 1u);
+  std::map<std::string, std::string> anexos;  // by file name
+  std::function<void(const testsupport::ReadPart&)> colher = [&](const testsupport::ReadPart& p) {
+    const std::string nome = p.param("content-disposition", "filename");
+    if (!nome.empty()) anexos[nome] = p.decoded();
+    for (const auto& filha : p.parts) colher(filha);
+  };
+  colher(testsupport::readMime(conexoes[0].data));
+  std::stringstream lote;
+  nfe.GravarStream(lote);
+  const std::string nomeXML = "110111" + n.NumID() + "01-procEventoNFe.xml";
+  ASSERT_EQ(anexos.count(nomeXML), 1u) << testing::PrintToString(anexos);
+  EXPECT_EQ(anexos[nomeXML], lote.str());
+  EXPECT_NE(lote.str().find("Id=\"ID110111" + n.NumID() + "01\""), std::string::npos);
+  EXPECT_EQ(anexos.count("ImprimirEVENTOPDF.pdf"), 1u);
 }
 
 // ---- voiding, security code, distribution ----
