@@ -180,5 +180,28 @@ TEST_F(EnviarComponente, ARefusalReachesTheCallerWithTheAuthoritysReasonAndNothi
   }
 }
 
+TEST_F(EnviarComponente, ANoteTheCompanysFacadeRefusesToSignOrFindsInvalidStopsTheBatchBeforeItIsSent) {
+  struct Caso {
+    const char* nome;
+    std::function<void(nfe::NFe&)> estragar;
+    std::string inicio;  // of the message raised
+  } casos[] = {
+      {"another company's note", [](nfe::NFe& n) { n.Emit.CNPJCPF = "11444777000161"; },
+       "O CNPJ do Documento é diferente do CNPJ do Certificado Digital"},
+      {"a note its schema refuses", [](nfe::NFe& n) { n.Emit.xNome.clear(); },
+       "Falha na validação dos dados da nota: 2"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    nfe.NotasFiscais().Clear();
+    Nota(1);
+    c.estragar(Nota(2).NFe());
+    sefaz.script("/ws", {Resposta(Recebido())});
+    EXPECT_EQ(mensagem([&] { nfe.Enviar("1", true, false, false); }).rfind(c.inicio, 0), 0u);
+    EXPECT_TRUE(sefaz.requests().empty());
+    EXPECT_TRUE(impressora.chamadas.empty());
+  }
+}
+
 }  // namespace
 }  // namespace fiscal::webservices::testes
