@@ -24,7 +24,6 @@
 
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/webservices/security/dfe_ssl_componente.h"
-#include "fiscal/webservices/security/fabrica_dfe_ssl.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "bench_dfe_ws_envio.h"
 #include "bench_dfe_ws_servicos.h"
@@ -66,25 +65,6 @@ std::string lerArquivoWs(const std::string& caminho) {
   return s.str();
 }
 
-// A facade that signs notes with the certificate given, so an unsigned note can be sent.
-class FacadeQueAssina : public DFeSSLDoComponente {
- public:
-  void ValidarCNPJCertificado(const std::string& CNPJDocumento) override { SSL().ValidarCNPJCertificado(CNPJDocumento); }
-  std::string Assinar(const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
-                      const std::string& SignatureNode, const std::string& SelectionNamespaces,
-                      const std::string& IdSignature) override {
-    return SSL().Assinar(ConteudoXML, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
-  }
-  bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) override {
-    return SSL().Validar(ConteudoXML, ArqSchema, MsgErro);
-  }
-};
-
-class FabricaQueAssina : public FabricaServicosNFe {
- public:
-  std::unique_ptr<DFeSSLFacade> CriarSSL() override { return std::make_unique<FacadeQueAssina>(); }
-};
-
 }  // namespace
 
 int modoWs(int argc, char** argv) {
@@ -122,7 +102,7 @@ int modoWs(int argc, char** argv) {
     return it == op.end() ? padrao : it->second;
   };
 
-  FabricaQueAssina fabrica;
+  FabricaServicosNFe fabrica;
   FyxoNFe nfe(&fabrica);
   auto& conf = nfe.Configuracoes();
   try {

@@ -1,6 +1,6 @@
 // The NF-e component's own operations run through the web-service side's real services: events,
-// cancellation, correction letters, number voiding, the NFC-e security code and distribution,
-// over HTTPS with the company certificate against the fake tax authority, which checks each
+// cancellation, correction letters, the protocol query, number voiding, the NFC-e security code
+// and distribution, over HTTPS with the company certificate against the fake tax authority, which checks each
 // message against its schema and verifies every signature with libxmlsec1. Failures reach the
 // caller with the component's messages.
 
@@ -8,18 +8,23 @@
 
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/component/mail/fyxo_mail.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "fiscal/webservices/security/dfe_ssl_componente.h"
 #include "fiscal/webservices/services/web_services.h"
+#include "tests/fiscal/component/fakes_nfe.h"
+#include "tests/fiscal/component/mail/mime_reader.h"
 #include "tests/fiscal/nfe/nfe_factory.h"
 #include "tests/fiscal/webservices/events/eventos_teste.h"
 #include "tests/fiscal/webservices/pki.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/smtp_sink.h"
 #include "tests/support/temp_dir.h"
 
 namespace fiscal::webservices {
@@ -28,37 +33,8 @@ namespace {
 using testsupport::FakeSefaz;
 
 const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
-
-// The protocol query is not among these services yet: it answers each key with the protocol the
-// test gives it and records the keys it was asked for.
-class WebServicesComConsulta : public WebServices {
- public:
-  using WebServices::WebServices;
-  std::map<std::string, std::string> protocolos;
-  std::vector<std::string> consultadas;
-
-  void SetConsultaNFeChave(const std::string& chave) override { chave_ = chave; }
-  void SetConsultaExtrairEventos(bool) override {}
-  bool ConsultaExecutar() override {
-    consultadas.push_back(chave_);
-    return protocolos.count(chave_) > 0;
-  }
-  std::string ConsultaProtocolo() const override {
-    const auto p = protocolos.find(chave_);
-    return p == protocolos.end() ? std::string() : p->second;
-  }
-  std::string ConsultaMsg() const override { return "Rejeicao: NF-e nao consta na base de dados da SEFAZ"; }
-
- private:
-  std::string chave_;
-};
-
-class FabricaComConsulta : public FabricaServicosNFe {
- public:
-  std::unique_ptr<::fiscal::WebServicesNFe> CriarWebServices(FyxoNFe& nfe) override {
-    return std::make_unique<WebServicesComConsulta>(nfe);
-  }
-};
+const std::string kConsulta = "/consulta";
+const std::string kNaoConsta = "Rejeicao: NF-e nao consta na base de dados da SEFAZ";
 
 template <class F>
 std::string mensagemDe(F&& f) {
@@ -75,7 +51,7 @@ class ComponenteContraSefaz : public testing::Test {
   eventostest::FusoDoEstado fuso;
   testsupport::TempDir raiz;
   testsupport::ScopedEnv env{"CORVANEX_ROOT", raiz.path().c_str()};
-  FabricaComConsulta fabrica;
+  FabricaServicosNFe fabrica;
   FyxoNFe nfe{&fabrica};
   FakeSefaz sefaz{configuracao()};
 
@@ -89,8 +65,11 @@ class ComponenteContraSefaz : public testing::Test {
 
   void SetUp() override {
     const std::string url = sefaz.url("/ws");
+    // The protocol query answers on an address of its own, so a test scripts it apart from the
+    // service that runs after it.
     testsupport::writeFile(raiz / "servicos.ini",
                            "[NFe_SP_H]\nRecepcaoEvento_1.00=" + url + "\nNfeInutilizacao_4.00=" + url +
+                               "\nNfeConsultaProtocolo_4.00=" + sefaz.url(kConsulta) +
                                "\n[NFCe_SP_H]\nNfeInutilizacao_4.00=" + url + "\nAdministrarCSCNFCe_1.00=" + url +
                                "\n[NFe_AN_H]\nNFeDistribuicaoDFe_1.01=" + url + "\n");
     auto& conf = nfe.Configuracoes();
@@ -111,17 +90,61 @@ class ComponenteContraSefaz : public testing::Test {
     ssl.ArquivoCAServidor = pkitest::Arquivo("ca-rfb.pem");
   }
 
-  WebServicesComConsulta& ws() { return dynamic_cast<WebServicesComConsulta&>(*nfe.WebServices()); }
+  WebServices& ws() { return dynamic_cast<WebServices&>(*nfe.WebServices()); }
   EventoNFe& modelo() { return dynamic_cast<EventoNFeComponente&>(*nfe.EventoNFe()).Modelo(); }
 
   // The fake's reply: a SOAP 1.2 envelope whose body holds `conteudo` inside `resultado`.
+  static FakeSefaz::Reply Envelope(const std::string& resultado, const std::string& conteudo) {
+    return {200, {},
+            "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><" + resultado +
+                " xmlns=\"" + kNs + "/wsdl/X\">" + conteudo + "</" + resultado + "></soap:Body></soap:Envelope>"};
+  }
   void Responder(const std::string& resultado, const std::string& conteudo, bool fechar = false) {
-    FakeSefaz::Reply r{200, {},
-                       "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><" +
-                           resultado + " xmlns=\"" + kNs + "/wsdl/X\">" + conteudo + "</" + resultado +
-                           "></soap:Body></soap:Envelope>"};
+    FakeSefaz::Reply r = Envelope(resultado, conteudo);
     r.close = fechar;
     sefaz.script("/ws", {r});
+  }
+
+  // The protocol query's replies, one a query in order (the last one repeating): the note
+  // authorised under each protocol given, or not known to the authority for an empty one.
+  void ResponderConsultas(const std::vector<std::string>& protocolos) {
+    std::vector<FakeSefaz::Reply> respostas;
+    for (const std::string& nProt : protocolos) {
+      const bool autorizada = !nProt.empty();
+      respostas.push_back(Envelope(
+          "nfeResultMsg",
+          "<retConsSitNFe versao=\"4.00\" xmlns=\"" + kNs + "\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009</verAplic>"
+          "<cStat>" + (autorizada ? "100" : "217") + "</cStat><xMotivo>" +
+              (autorizada ? "Autorizado o uso da NF-e" : kNaoConsta) +
+              "</xMotivo><cUF>35</cUF><dhRecbto>{dhRecbto}</dhRecbto><chNFe>{chNFe}</chNFe>" +
+              (autorizada ? "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009</verAplic>"
+                            "<chNFe>{chNFe}</chNFe><dhRecbto>{dhRecbto}</dhRecbto><nProt>" + nProt +
+                                "</nProt><digVal></digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e"
+                                "</xMotivo></infProt></protNFe>"
+                          : std::string()) +
+              "</retConsSitNFe>"));
+    }
+    sefaz.script(kConsulta, respostas);
+  }
+
+  // The requests the fake received on one address, in order.
+  std::vector<FakeSefaz::Request> pedidos(const std::string& rota = "/ws") const {
+    std::vector<FakeSefaz::Request> r;
+    for (auto& p : sefaz.requests())
+      if (p.path == rota) r.push_back(std::move(p));
+    return r;
+  }
+  // The keys the protocol query was asked for, each request checked against its schema.
+  std::vector<std::string> chavesConsultadas() const {
+    std::vector<std::string> chaves;
+    for (const auto& p : pedidos(kConsulta)) {
+      EXPECT_EQ(p.checks.root, "consSitNFe");
+      EXPECT_TRUE(p.checks.schemaValid) << testing::PrintToString(p.checks.schemaErrors);
+      const std::string& m = p.checks.message;
+      const size_t a = m.find("<chNFe>"), b = m.find("</chNFe>");
+      chaves.push_back(a == std::string::npos || b == std::string::npos ? std::string() : m.substr(a + 7, b - a - 7));
+    }
+    return chaves;
   }
 
   // The event batch's reply: the batch status and, when processed, a result 135 for each event.
@@ -141,11 +164,12 @@ class ComponenteContraSefaz : public testing::Test {
               "</retEnvEvento>");
   }
 
-  // A note of the test company, its key computed, with an authorisation protocol when given.
+  // A note of the test company in homologation, its key computed, with an authorisation protocol when given.
   NotaFiscal& nota(int nNF, const std::string& nProt = {}) {
     NotaFiscal& n = nfe.NotasFiscais().Add();
     n.NFe() = nfetest::NotaValida();
     n.NFe().Ide.nNF = nNF;
+    n.NFe().Ide.tpAmb = taHomologacao;
     n.GerarXML();
     n.NFe().procNFe.nProt = nProt;
     return n;
@@ -162,10 +186,10 @@ class ComponenteContraSefaz : public testing::Test {
 
   // The one request the fake received since `antes`, checked valid and signed where signed.
   FakeSefaz::Request unicoPedido(size_t antes = 0) {
-    const auto pedidos = sefaz.requests();
-    EXPECT_EQ(pedidos.size(), antes + 1);
-    if (pedidos.size() != antes + 1) return {};
-    const auto& p = pedidos.back();
+    const auto recebidos = pedidos();
+    EXPECT_EQ(recebidos.size(), antes + 1);
+    if (recebidos.size() != antes + 1) return {};
+    const auto& p = recebidos.back();
     EXPECT_TRUE(p.checks.schemaValid) << testing::PrintToString(p.checks.schemaErrors);
     for (const auto& s : p.checks.signatures) EXPECT_TRUE(s.valid) << s.id;
     return p;
@@ -180,7 +204,7 @@ class ComponenteContraSefaz : public testing::Test {
 TEST_F(ComponenteContraSefaz, EnviarEventoCompletesTheEventsFromTheLoadedNotesAndSendsThemSigned) {
   NotaFiscal& autorizada = nota(1, "135260000000001");
   NotaFiscal& semProtocolo = nota(2);
-  ws().protocolos[semProtocolo.NumID()] = "135260000000002";
+  ResponderConsultas({"135260000000002"});
   EventoNFeLote& lote = *nfe.EventoNFe();
   lote.Adicionar(evento(teCancelamento));
   lote.Adicionar(evento(teCancelamento, semProtocolo.NumID()));
@@ -198,7 +222,7 @@ TEST_F(ComponenteContraSefaz, EnviarEventoCompletesTheEventsFromTheLoadedNotesAn
   EXPECT_TRUE(contem(p, "<nProt>135260000000001</nProt>"));
   EXPECT_TRUE(contem(p, "<nProt>135260000000002</nProt>"));
   // Only the note without a protocol was queried.
-  EXPECT_EQ(ws().consultadas, std::vector<std::string>{semProtocolo.NumID()});
+  EXPECT_EQ(chavesConsultadas(), std::vector<std::string>{semProtocolo.NumID()});
 
   // The component reads the identifiers the writer computed; the model holds each result and its
   // filed processed event.
@@ -229,17 +253,16 @@ TEST_F(ComponenteContraSefaz, EnviarEventoReportsTheServicesMessageAndSendsNothi
 TEST_F(ComponenteContraSefaz, CancelamentoSendsEachNoteInABatchOfItsOwnWithTheQueriedProtocol) {
   NotaFiscal& a = nota(1);
   NotaFiscal& b = nota(2);
-  ws().protocolos[a.NumID()] = "135260000000011";
-  ws().protocolos[b.NumID()] = "135260000000012";
+  ResponderConsultas({"135260000000011", "135260000000012"});
   ResponderEventos();
 
   ASSERT_TRUE(nfe.Cancelamento("Venda desfeita a pedido do cliente", 3));
-  EXPECT_EQ(ws().consultadas, (std::vector<std::string>{a.NumID(), b.NumID()}));
-  const auto pedidos = sefaz.requests();
-  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_EQ(chavesConsultadas(), (std::vector<std::string>{a.NumID(), b.NumID()}));
+  const auto eventos = pedidos();
+  ASSERT_EQ(eventos.size(), 2u);
   const NotaFiscal* notas[] = {&a, &b};
   for (size_t i = 0; i < 2; ++i) {
-    const auto& p = pedidos[i];
+    const auto& p = eventos[i];
     SCOPED_TRACE(i);
     EXPECT_TRUE(p.checks.schemaValid) << testing::PrintToString(p.checks.schemaErrors);
     ASSERT_EQ(p.checks.signatures.size(), 1u);
@@ -255,8 +278,8 @@ TEST_F(ComponenteContraSefaz, CancelamentoSendsEachNoteInABatchOfItsOwnWithTheQu
 }
 
 TEST_F(ComponenteContraSefaz, ACancellationFailureReportsTheReplysReasonOrElseTheTransportFailure) {
-  NotaFiscal& n = nota(1);
-  ws().protocolos[n.NumID()] = "135260000000011";
+  nota(1);
+  ResponderConsultas({"135260000000011"});
 
   ResponderEventos("580", "Rejeicao: O evento exige uma NF-e autorizada");
   EXPECT_EQ(mensagemDe([&] { nfe.Cancelamento("Venda desfeita a pedido do cliente"); }),
@@ -274,12 +297,53 @@ TEST_F(ComponenteContraSefaz, ACancellationFailureReportsTheReplysReasonOrElseTh
   EXPECT_EQ(falha.rfind("\r\n", 0), 0u) << falha;
   EXPECT_NE(falha.find("URL: " + sefaz.url("/ws")), std::string::npos) << falha;
 
-  // A failed query stops the cancellation before any event is sent.
-  const size_t enviados = sefaz.requests().size();
-  ws().protocolos.clear();
-  EXPECT_EQ(mensagemDe([&] { nfe.Cancelamento("Venda desfeita a pedido do cliente"); }),
-            "Rejeicao: NF-e nao consta na base de dados da SEFAZ");
-  EXPECT_EQ(sefaz.requests().size(), enviados);
+  // A query the authority refuses stops the cancellation before any event is sent.
+  const size_t enviados = pedidos().size();
+  ResponderConsultas({""});
+  EXPECT_EQ(mensagemDe([&] { nfe.Cancelamento("Venda desfeita a pedido do cliente"); }), kNaoConsta);
+  EXPECT_EQ(pedidos().size(), enviados);
+}
+
+TEST_F(ComponenteContraSefaz, ConsultarQueriesEachLoadedNoteOrEmptiesTheNotesAndQueriesTheKeyGiven) {
+  NotaFiscal& a = nota(1);
+  NotaFiscal& b = nota(2);
+  nfe.NotasFiscais().Assinar();
+  ResponderConsultas({"135260000000021", "135260000000022"});
+
+  ASSERT_TRUE(nfe.Consultar(""));
+  EXPECT_EQ(chavesConsultadas(), (std::vector<std::string>{a.NumID(), b.NumID()}));
+  // Each note takes its own protocol and becomes a processed note.
+  const NotaFiscal* notas[] = {&a, &b};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(notas[i]->NFe().procNFe.nProt, "13526000000002" + std::to_string(i + 1));
+    EXPECT_TRUE(notas[i]->Confirmada());
+    EXPECT_NE(notas[i]->XMLOriginal().find("<nfeProc"), std::string::npos);
+  }
+
+  const std::string chave = a.NumID();
+  ResponderConsultas({"135260000000023"});
+  ASSERT_TRUE(nfe.Consultar(chave));
+  EXPECT_EQ(nfe.NotasFiscais().Count(), 0);
+  EXPECT_EQ(chavesConsultadas().size(), 3u);
+  EXPECT_EQ(chavesConsultadas().back(), chave);
+  EXPECT_EQ(ws().Consulta().Protocolo(), "135260000000023");
+
+  // The query's own result is not the operation's: a key the authority does not know is left in
+  // the service for the caller to read...
+  ResponderConsultas({""});
+  EXPECT_TRUE(nfe.Consultar(chave));
+  EXPECT_EQ(ws().Consulta().cStat(), 217);
+  EXPECT_EQ(ws().Consulta().Msg, kNaoConsta);
+  // ...while a failed transport raises.
+  FakeSefaz::Reply fechada;
+  fechada.close = true;
+  sefaz.script(kConsulta, {fechada});
+  EXPECT_NE(mensagemDe([&] { nfe.Consultar(chave); }).find("URL: " + sefaz.url(kConsulta)), std::string::npos);
+
+  const size_t antes = pedidos(kConsulta).size();
+  EXPECT_EQ(mensagemDe([&] { nfe.Consultar(""); }), "ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
+  EXPECT_EQ(pedidos(kConsulta).size(), antes);
 }
 
 TEST_F(ComponenteContraSefaz, EnviarCartaCorrecaoSendsTheHoldersLettersWithTheLegalConditionsOfUse) {
@@ -307,6 +371,44 @@ TEST_F(ComponenteContraSefaz, EnviarCartaCorrecaoSendsTheHoldersLettersWithTheLe
   cartas.SetEvento(0, curta);
   EXPECT_EQ(mensagemDe([&] { nfe.EnviarCartaCorrecao(5); }).rfind("Falha na validação dos dados do Evento: ", 0), 0u);
   EXPECT_EQ(sefaz.requests().size(), 1u);
+}
+
+TEST_F(ComponenteContraSefaz, EnviarEmailEventoMailsTheSentBatchUnderTheEventsIdWithItsPDF) {
+  NotaFiscal& n = nota(1, "135260000000001");
+  nfe.EventoNFe()->Adicionar(evento(teCancelamento));
+  ResponderEventos();
+  ASSERT_TRUE(nfe.EnviarEvento(1));
+
+  testsupport::SmtpSink sink;
+  mail::FyxoMail correio;
+  correio.setHost(sink.host());
+  correio.setPort(std::to_string(sink.port()));
+  correio.From = "loja@exemplo.com.br";
+  teste::ImpressoraGravadora impressora;
+  impressora.pastaPDF = raiz.path().string();
+  nfe.SetMAIL(&correio);
+  nfe.SetDANFE(&impressora);
+  nfe.EnviarEmailEvento("cliente@exemplo.com.br", "Cancelamento");
+  nfe.SetDANFE(nullptr);
+  nfe.SetMAIL(nullptr);
+
+  EXPECT_EQ(impressora.chamadas, std::vector<std::string>{"ImprimirEVENTOPDF *"});
+  const auto conexoes = sink.connections();
+  ASSERT_EQ(conexoes.size(), 1u);
+  std::map<std::string, std::string> anexos;  // by file name
+  std::function<void(const testsupport::ReadPart&)> colher = [&](const testsupport::ReadPart& p) {
+    const std::string nome = p.param("content-disposition", "filename");
+    if (!nome.empty()) anexos[nome] = p.decoded();
+    for (const auto& filha : p.parts) colher(filha);
+  };
+  colher(testsupport::readMime(conexoes[0].data));
+  std::stringstream lote;
+  nfe.GravarStream(lote);
+  const std::string nomeXML = "110111" + n.NumID() + "01-procEventoNFe.xml";
+  ASSERT_EQ(anexos.count(nomeXML), 1u) << testing::PrintToString(anexos);
+  EXPECT_EQ(anexos[nomeXML], lote.str());
+  EXPECT_NE(lote.str().find("Id=\"ID110111" + n.NumID() + "01\""), std::string::npos);
+  EXPECT_EQ(anexos.count("ImprimirEVENTOPDF.pdf"), 1u);
 }
 
 // ---- voiding, security code, distribution ----

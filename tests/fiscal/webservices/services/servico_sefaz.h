@@ -9,7 +9,6 @@
 
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/webservices/security/dfe_ssl_componente.h"
-#include "fiscal/webservices/security/fabrica_dfe_ssl.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "platform/clock.h"
 #include "tests/fiscal/webservices/pki.h"
@@ -19,35 +18,11 @@
 
 namespace fiscal::webservices::testes {
 
-// The services' factory with a facade that signs, validates and checks signatures with the real
-// one, so the notes a test sends carry real signatures the fake authority verifies.
-class FacadeQueAssina : public DFeSSLDoComponente {
- public:
-  void ValidarCNPJCertificado(const std::string& CNPJDocumento) override { SSL().ValidarCNPJCertificado(CNPJDocumento); }
-  std::string Assinar(const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
-                      const std::string& SignatureNode, const std::string& SelectionNamespaces,
-                      const std::string& IdSignature) override {
-    return SSL().Assinar(ConteudoXML, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
-  }
-  bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) override {
-    return SSL().Validar(ConteudoXML, ArqSchema, MsgErro);
-  }
-  bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
-                           const std::string& infElement) override {
-    return SSL().VerificarAssinatura(ConteudoXML, MsgErro, infElement);
-  }
-};
-
-class FabricaQueAssina : public FabricaServicosNFe {
- public:
-  std::unique_ptr<::fiscal::DFeSSLFacade> CriarSSL() override { return std::make_unique<FacadeQueAssina>(); }
-};
-
 class ServicoContraSefaz : public testing::Test {
  protected:
   testsupport::TempDir raiz;
   testsupport::ScopedEnv env{"CORVANEX_ROOT", raiz.path().c_str()};
-  FabricaQueAssina fabrica;
+  FabricaServicosNFe fabrica;
   FyxoNFe nfe{&fabrica};
   testsupport::FakeSefaz sefaz{configuracao()};
   platform::FixedClock relogio{platform::DateTime(2026, 1, 2, 3, 4, 5)};
