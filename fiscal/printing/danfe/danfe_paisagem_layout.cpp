@@ -67,6 +67,7 @@ constexpr double kColunaTitulo = kColunaTituloPaisagem * retrato::kLarguraLinha 
 constexpr double kTopoTituloRetrato = 10;
 constexpr double kAlturaCabecalhoSeguintes = 35;
 constexpr double kLarguraLogoExpandido = 450;
+constexpr double kDiferencaPDF = 10;
 
 // The portrait's block titles and their turned forms.
 struct TituloGirado {
@@ -126,6 +127,9 @@ DanfePaisagemLayout::DanfePaisagemLayout(const FyxoNFeDANFeRL& printer, const nf
 
 void DanfePaisagemLayout::montar(BandReport& r) {
   retrato_.montar(r);
+  // The portrait narrowed its left-aligned values for a PDF: they are stretched at their design
+  // width here and narrowed by the PDF's difference once laid out.
+  if (pdf_) larguraPDF(r, kDiferencaPDF);
   r.title = "Danfe Paisagem";
   r.page = platform::report::PageSetup::a4Landscape();
   DFeReportFortes::AjustarMargem(r, p_);
@@ -361,23 +365,23 @@ void DanfePaisagemLayout::alturas(BandReport& r) {
   }
 }
 
+void DanfePaisagemLayout::larguraPDF(BandReport& r, double diferenca) const {
+  for (Band* b : todasAsBandas(r))
+    for (Element& e : b->elements)
+      if (retrato_.tagDoCampo(e.name) == retrato::kTagValor && e.align == Align::Left)
+        e.width = std::max(0.0, e.width + diferenca);
+}
+
 // What the landscape's font rules give beyond the values' size: the address memo (tag 3) bold with
 // the values, the pick-up and delivery values in the recipient name's font, the DANFE box number
 // two points smaller under Courier New, and in a PDF the left-aligned values and the address
 // narrower by the PDF's difference, their left edge kept.
 void DanfePaisagemLayout::fontes(BandReport& r) {
-  constexpr double kDiferencaPDF = 10;
-  const double k = kLarguraBanda / retrato::kLarguraLinha;
   Band& emitente = r.band("rlbEmitente");
   Element& endereco = emitente.element("rlmEndereco");
   endereco.font.bold = p_.Fonte.Negrito;
   if (pdf_ && endereco.align == Align::Left) endereco.width = std::max(0.0, endereco.width - kDiferencaPDF);
-  if (pdf_)
-    // The portrait narrowed them before they were stretched: the difference is the PDF's, not stretched.
-    for (Band* b : todasAsBandas(r))
-      for (Element& e : b->elements)
-        if (retrato_.tagDoCampo(e.name) == retrato::kTagValor && e.align == Align::Left)
-          e.width += kDiferencaPDF * k - kDiferencaPDF;
+  if (pdf_) larguraPDF(r, -kDiferencaPDF);
   if (p_.Fonte.Nome == nfCourierNew) {
     // Two points smaller, one down (the portrait moved it down already).
     Element& numero = emitente.element("rllNumNF1");

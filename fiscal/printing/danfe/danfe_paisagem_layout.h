@@ -108,6 +108,8 @@ class DanfePaisagemLayout {
   void fontes(platform::report::BandReport& r);
   void logo(platform::report::BandReport& r);
   void dadosAdicionaisExpandidos(platform::report::BandReport& r);
+  // Widens (or narrows, with a negative difference) the left-aligned values.
+  void larguraPDF(platform::report::BandReport& r, double diferenca) const;
   void textoItem(platform::report::Band& band) const;
 
   const FyxoNFeDANFeRL& p_;

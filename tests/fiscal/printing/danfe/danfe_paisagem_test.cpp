@@ -447,3 +447,20 @@ TEST(DanfePaisagem, ExpandedAdditionalDataBoxesEndTwoUnderTheMemo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DanfePaisagem, APdfNarrowsTheLeftAlignedValuesAndTheAddressByItsDifference) {
+  Paisagem f;
+  const NFe n = testsupport::notaNFe(1);
+  const Pagina tela = testsupport::ler(f.danfe.Preparar({&n}, false))[0];
+  const Pagina pdf = testsupport::ler(f.danfe.Preparar({&n}, true))[0];
+  for (const char* e : {"rllDestNome", "rllNatOperacao", "rlmEndereco"}) {
+    EXPECT_EQ(pdf.naBanda.at(e).left(), tela.naBanda.at(e).left()) << e;
+    EXPECT_NEAR(tela.naBanda.at(e).width() - pdf.naBanda.at(e).width(), 10, 0.01) << e;
+  }
+  // Right-aligned values keep their width.
+  EXPECT_EQ(pdf.naBanda.at("rllValorTotal").width(), tela.naBanda.at("rllValorTotal").width());
+}
+
+}  // namespace
