@@ -278,6 +278,8 @@ void DanfePaisagemLayout::textos(BandReport& r) {
       }
   for (Element& e : r.band("rlbFaturaReal").elements)
     if (e.text == "PAGAMENTO A VISTA") e.text = "PAGAMENTO À VISTA";
+  // A transporter's document of blanks is left empty, never formatted.
+  if (platform::trimmed(n_.Transp.Transporta.CNPJCPF).empty()) r.band("rlbTransp").element("rllTransCNPJ").text.clear();
   for (Element& e : r.band("rlbImposto").elements)
     for (const auto& [curta, longa] : kLegendasLongas)
       if (e.text == curta) e.text = longa;

@@ -217,6 +217,21 @@ TEST(DanfePaisagem, OlderLayoutsPrintCashPaymentWithItsAccent) {
   EXPECT_EQ(p["rllFaturaDados"], "PAGAMENTO À VISTA");
 }
 
+TEST(DanfePaisagem, ATransporterDocumentIsFormattedOnlyWhenNotBlank) {
+  const struct {
+    const char* documento;
+    const char* impresso;
+  } casos[] = {{"   ", ""}, {"", ""}, {"12345678000195", "12.345.678/0001-95"}};
+  for (const auto& c : casos) {
+    Paisagem f;
+    NFe n = testsupport::notaNFe(1);
+    n.Transp.Transporta.xNome = "Transportes";
+    n.Transp.Transporta.CNPJCPF = c.documento;
+    const Pagina p = testsupport::ler(f.preparado(n))[0];
+    EXPECT_EQ(p.textos.count("rllTransCNPJ") ? p["rllTransCNPJ"] : "", c.impresso) << "'" << c.documento << "'";
+  }
+}
+
 }  // namespace
 
 namespace {
