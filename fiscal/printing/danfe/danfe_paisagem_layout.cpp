@@ -510,6 +510,7 @@ void DanfePaisagemLayout::itens(BandReport& r) {
   const ColunasItens layout = colunasItens(o);
   const auto& colunas = layout.colunas;
   const double inicioDireita = layout.painelDireito;
+  painelDireito_ = inicioDireita;
   const double larguraDireita = kLarguraBanda - inicioDireita;
 
   // The column headers: the caption panel starts 11 down, under the block's title.
@@ -648,7 +649,10 @@ void DanfePaisagemLayout::textoItem(Band& band) const {
   band.element("rliFundoItemDireita").visible = destaque;
 }
 
-// Page 1's footers print once; after them the stub strip is gone and the bands take its width.
+// Page 1's footers print once; after them the stub strip is gone and the bands take its width w:
+// the key box, the nature-of-operation frame, the continuation frame, the item header and the
+// items' left panels grow by w, the right panels move w right, and the authenticity lines, the
+// key's bar code and the status label move by half of it, to stay centred in the wider key box.
 void DanfePaisagemLayout::paginasSeguintes(BandReport& r) {
   std::vector<Band*> primeiraPagina;
   for (Band& b : r.pageFooters)
@@ -659,17 +663,31 @@ void DanfePaisagemLayout::paginasSeguintes(BandReport& r) {
   for (auto& s : r.subDetails)
     for (Band& b : s.bands) repetidas.push_back(&b);
   const double deslocamento = canhoto_.deslocamentoBandas;
-  const double escala = (kLarguraBanda + kLarguraCanhoto + kLarguraDivisao) / kLarguraBanda;
+  const double painel = painelDireito_;
   auto alargado = std::make_shared<bool>(false);
-  r.onNewPage = [primeiraPagina, repetidas, deslocamento, escala, alargado](int pagina) {
+  r.onNewPage = [primeiraPagina, repetidas, deslocamento, painel, alargado](int pagina) {
     for (Band* b : primeiraPagina) b->visible = pagina == 1;
     if (pagina == 1 || *alargado) return;
     *alargado = true;
-    for (Band* b : repetidas)
+    constexpr double w = kLarguraCanhoto + kLarguraDivisao;
+    constexpr double metade = int(w) / 2;
+    static const std::unordered_map<std::string, double> kAlargar{
+        {"rliChave", w}, {"rlbEmitenteQuadro", w}, {"rlbEmitenteLinha1", w}, {"rliContinuacao", w},
+        {"rliCabecalhoItens", w}, {"rliFundoItens", w}, {"rliFundoItemEsquerda", w}, {"txtDescricaoTitulo", w},
+        {"txtDescricao", w}, {"rlmObsItem", w}};
+    static const std::unordered_map<std::string, double> kMover{
+        {"rllMsgAutenticidade1", metade}, {"rllMsgAutenticidade2", metade}, {"rlbCodigoBarras", metade},
+        {"rllXmotivo", metade}, {"rliInfAdDireita", w}};
+    for (Band* b : repetidas) {
+      const bool paineis = b->name == "rlbCabecalhoItens" || b->name == "rlbItens";
       for (Element& e : b->elements) {
-        e.left = (e.left - deslocamento) * escala;
-        if (e.kind != ElementKind::TurnedText) e.width *= escala;
+        e.left -= deslocamento;
+        if (auto it = kAlargar.find(e.name); it != kAlargar.end()) e.width += it->second;
+        if (auto it = kMover.find(e.name); it != kMover.end()) e.left += it->second;
+        // The right panels' fields, captions and dividers follow the panel.
+        if (paineis && e.left >= painel - 0.5) e.left += w;
       }
+    }
   };
 }
 

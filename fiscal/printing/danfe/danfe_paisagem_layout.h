@@ -118,6 +118,7 @@ class DanfePaisagemLayout {
   DanfeRetratoLayout retrato_;
   paisagem::PosicaoCanhoto canhoto_;
   bool pdf_ = false;
+  double painelDireito_ = 0;  // the item block's right panel, from the band's left
   // The net total of the settings for this print: a percentage discount column turns it off
   // here, never on the printer, so the next print keeps the operator's setting.
   bool totalLiquido_ = false;

@@ -479,3 +479,42 @@ TEST(DanfePaisagem, APdfNarrowsTheLeftAlignedValuesAndTheAddressByItsDifference)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DanfePaisagem, LaterPagesTakeTheStubsWidthWhereThePartsOfTheHeaderSayTheyDo) {
+  Paisagem f;
+  NFe n = testsupport::notaNFe(90);
+  const auto paginas = testsupport::ler(f.preparado(n));
+  ASSERT_GT(paginas.size(), 1u);
+  const Pagina& um = paginas[0];
+  const Pagina& dois = paginas[1];
+  constexpr double w = 73, metade = 36;
+  // Everything moves left with the band, where the strip stood.
+  const auto r1 = [&](const char* e) { return um.posicoes.at(e); };
+  const auto r2 = [&](const char* e) { return dois.posicoes.at(e); };
+  EXPECT_NEAR(r2("rliEmitente").left(), r1("rliEmitente").left() - w, 0.01);
+  EXPECT_NEAR(r2("rliEmitente").width(), r1("rliEmitente").width(), 0.01);
+  const struct {
+    const char* elemento;
+    double move, alarga;
+  } casos[] = {
+      {"rliChave", -w, w},
+      {"rlbEmitenteQuadro", -w, w},
+      {"rllMsgAutenticidade1", metade - w, 0},
+      {"rlbCodigoBarras", metade - w, 0},
+      {"rliCabecalhoItens", -w, w},
+      {"txtDescricaoTitulo", -w, w},
+      {"txtNCMTitulo", 0, 0},
+      {"pnlCabecalho2", 0, 0},
+      {"txtCodigo", -w, 0},
+      {"txtDescricao", -w, w},
+      {"txtValorIPI", 0, 0},
+  };
+  for (const auto& c : casos) {
+    EXPECT_NEAR(r2(c.elemento).left(), r1(c.elemento).left() + c.move, 0.01) << c.elemento;
+    EXPECT_NEAR(r2(c.elemento).width(), r1(c.elemento).width() + c.alarga, 0.01) << c.elemento;
+  }
+}
+
+}  // namespace
