@@ -60,8 +60,14 @@ using namespace paisagem;
 
 namespace {
 
-constexpr double kColunaTitulo = 20;   // the turned titles' column, at each block's left
+// The turned titles' column at each block's left: 27 across the landscape, given in the
+// portrait's units since the blocks are laid out there before they are stretched.
+constexpr double kColunaTituloPaisagem = 27;
+constexpr double kColunaTitulo = kColunaTituloPaisagem * retrato::kLarguraLinha / kLarguraBanda;
 constexpr double kTopoTituloRetrato = 10;
+constexpr double kAlturaCabecalhoSeguintes = 35;
+constexpr double kLarguraLogoExpandido = 450;
+constexpr double kDiferencaPDF = 10;
 
 // The portrait's block titles and their turned forms.
 struct TituloGirado {
@@ -111,25 +117,19 @@ void turnedTitle(Band& band, double x, double topo, double altura, const std::ve
 
 std::string dinheiro(platform::Currency v) { return textoMonetario(v); }
 
-// One item column in the landscape's coordinates (from the band's left).
-struct Coluna {
-  std::string valor;
-  std::string linha1, linha2;
-  double x, largura;
-  Align alinhamento;
-  bool painelEsquerdo;
-};
-
 }  // namespace
 
 DanfePaisagemLayout::DanfePaisagemLayout(const FyxoNFeDANFeRL& printer, const nfe::NFe& nfe,
                                          const fiscal::FyxoNFe* componente, const platform::report::FontTable& fonts,
                                          bool pdf)
-    : p_(printer), n_(nfe), fonts_(fonts), retrato_(printer, nfe, componente, fonts, pdf),
+    : p_(printer), n_(nfe), fonts_(fonts), retrato_(printer, nfe, componente, fonts, pdf), pdf_(pdf),
       totalLiquido_(printer.ImprimeTotalLiquido && !printer.ImprimeDescPorPercentual) {}
 
 void DanfePaisagemLayout::montar(BandReport& r) {
   retrato_.montar(r);
+  // The portrait narrowed its left-aligned values for a PDF: they are stretched at their design
+  // width here and narrowed by the PDF's difference once laid out.
+  if (pdf_) larguraPDF(r, kDiferencaPDF);
   r.title = "Danfe Paisagem";
   r.page = platform::report::PageSetup::a4Landscape();
   DFeReportFortes::AjustarMargem(r, p_);
@@ -138,8 +138,13 @@ void DanfePaisagemLayout::montar(BandReport& r) {
   titulosGirados(r);
   espalhar(r);
   textos(r);
+  impostos(r);
+  alturas(r);
   grades(r);
   itens(r);
+  fontes(r);
+  logo(r);
+  dadosAdicionaisExpandidos(r);
   paginasSeguintes(r);
   for (auto& d : r.decorations)
     if (d.name == "rliMarcaDagua" && !d.elements.empty()) {
@@ -273,16 +278,179 @@ void DanfePaisagemLayout::textos(BandReport& r) {
       }
   for (Element& e : r.band("rlbFaturaReal").elements)
     if (e.text == "PAGAMENTO A VISTA") e.text = "PAGAMENTO À VISTA";
+  // A transporter's document of blanks is left empty, never formatted.
+  if (platform::trimmed(n_.Transp.Transporta.CNPJCPF).empty()) r.band("rlbTransp").element("rllTransCNPJ").text.clear();
   for (Element& e : r.band("rlbImposto").elements)
     for (const auto& [curta, longa] : kLegendasLongas)
       if (e.text == curta) e.text = longa;
 }
 
+// The first row of the taxes in the landscape's own widths, the note total below the products
+// total; the other cells keep the portrait's proportions.
+void DanfePaisagemLayout::impostos(BandReport& r) {
+  Band& imp = r.band("rlbImposto");
+  const double x0 = canhoto_.deslocamentoBandas;
+  const int quadro = int(std::lround(imp.element("rlbImpostoQuadro").left - x0));
+  const bool tributos = n_.Total.ICMSTot.vTotTrib > platform::Currency() && p_.ImprimeTributos == trbNormal;
+  const auto celulas = linhaImpostos(tributos, quadro);
+  std::vector<std::string> valores{"rllBaseICMS", "rllValorICMS", "rllBaseICMSST", "rllValorICMSST"};
+  if (tributos) valores.push_back("rllTotalTributos");
+  valores.push_back("rllTotalProdutos");
+  const auto posicionar = [&](const std::string& valor, double divisor, double direita) {
+    for (Element& e : imp.elements) {
+      if (e.name == valor + "Divisor") {
+        e.left = x0 + divisor;
+      } else if (e.name == valor + "Titulo") {
+        e.left = x0 + divisor + 3;
+        e.width = direita - divisor - 6;
+      } else if (e.name == valor) {
+        e.left = x0 + divisor + 7;
+        e.width = direita - divisor - 10;
+      }
+    }
+  };
+  for (size_t i = 0; i < valores.size() && i < celulas.size(); ++i) {
+    const double direita = i + 1 < celulas.size() ? celulas[i + 1].divisor : kLarguraBanda;
+    posicionar(valores[i], celulas[i].divisor, direita);
+  }
+  // A cell whose divider is the frame's line draws none of its own.
+  for (Element& e : imp.elements)
+    if (e.name == valores.front() + "Divisor") e.visible = false;
+  // The note total stands under the products total, its grey with it.
+  const Element& ipi = imp.element("rllValorIPIDivisor");
+  posicionar("rllValorIPI", ipi.left - x0, kDivisorTotalProdutos);
+  posicionar("rllValorTotal", kDivisorTotalProdutos, kLarguraBanda);
+  Element& fundo = imp.element("rliFundoTotal");
+  fundo.left = x0 + kDivisorTotalProdutos;
+  fundo.width = kLarguraBanda - kDivisorTotalProdutos;
+}
+
+// The boxed blocks' frames for the common line height, their bands just around them, and each
+// turned title 1 below its frame's top and 3 shorter than it.
+void DanfePaisagemLayout::alturas(BandReport& r) {
+  const int h = std::clamp(p_.AltLinhaComun, retrato::kAlturaLinhaMinima, retrato::kAlturaLinhaMaxima);
+  const auto quadroDe = [&r](const char* banda) -> Element* {
+    for (Band* b : todasAsBandas(r))
+      if (b->name == banda)
+        for (Element& e : b->elements)
+          if (e.name == b->name + "Quadro") return &e;
+    return nullptr;
+  };
+  const struct {
+    const char* banda;
+    int altura;  // 0 keeps the frame's
+    int folga;   // band below the frame
+  } blocos[] = {
+      {"rlbDestinatario", quadroDestinatario(h).altura, 2},
+      {"rlbFaturaReal", quadroFatura(h).altura, 2},
+      {"rlbImposto", quadroImposto(h).altura, 1},
+      // The extra volumes' rows stay as the portrait adds them.
+      {"rlbTransp", 0, 2},
+  };
+  for (const auto& b : blocos) {
+    Element* quadro = quadroDe(b.banda);
+    if (!quadro) continue;
+    if (b.altura > 0)
+      quadro->height = b.altura;
+    else
+      quadro->height += quadroTransporte(h, 0, 0).altura - retrato::quadroTransporte(h, 0, 0).altura;
+    r.band(b.banda).height = quadro->top + quadro->height + b.folga;
+  }
+  for (const TituloGirado& t : kTitulos) {
+    Element* quadro = quadroDe(t.banda);
+    if (!quadro) continue;
+    for (Element& e : r.band(t.banda).elements)
+      if (e.kind == ElementKind::TurnedText && e.name.rfind(t.elemento, 0) == 0) {
+        e.top = quadro->top + 1;
+        e.height = std::max(1.0, quadro->height - 3);
+      }
+  }
+}
+
+void DanfePaisagemLayout::larguraPDF(BandReport& r, double diferenca) const {
+  for (Band* b : todasAsBandas(r))
+    for (Element& e : b->elements)
+      if (retrato_.tagDoCampo(e.name) == retrato::kTagValor && e.align == Align::Left)
+        e.width = std::max(0.0, e.width + diferenca);
+}
+
+// What the landscape's font rules give beyond the values' size: the address memo (tag 3) bold with
+// the values, the pick-up and delivery values in the recipient name's font, the DANFE box number
+// two points smaller under Courier New, and in a PDF the left-aligned values and the address
+// narrower by the PDF's difference, their left edge kept.
+void DanfePaisagemLayout::fontes(BandReport& r) {
+  Band& emitente = r.band("rlbEmitente");
+  Element& endereco = emitente.element("rlmEndereco");
+  endereco.font.bold = p_.Fonte.Negrito;
+  if (pdf_ && endereco.align == Align::Left) endereco.width = std::max(0.0, endereco.width - kDiferencaPDF);
+  if (pdf_) larguraPDF(r, -kDiferencaPDF);
+  if (p_.Fonte.Nome == nfCourierNew) {
+    // Two points smaller, one down (the portrait moved it down already).
+    Element& numero = emitente.element("rllNumNF1");
+    if (numero.font.height > 0)
+      numero.font.height = std::max(1.0, numero.font.height - 2 * 96.0 / 72.0);
+    else
+      numero.font.points = std::max(1.0, numero.font.points + 1);  // the portrait took three points off
+  }
+  const FontSpec nome = r.band("rlbDestinatario").element("rllDestNome").font;
+  for (const char* banda : {"rlbRetirada", "rlbEntrega"})
+    for (Element& e : r.band(banda).elements)
+      if (retrato_.tagDoCampo(e.name) == retrato::kTagValor) e.font = nome;
+}
+
+// An expanded logo is 450 wide over its design place, unless its own settings place it.
+void DanfePaisagemLayout::logo(BandReport& r) {
+  if (!p_.ExpandeLogoMarca) return;
+  for (Element& e : r.band("rlbEmitente").elements) {
+    if (e.name != "rliLogo") continue;
+    e.width = kLarguraLogoExpandido;
+    const auto& c = p_.ExpandeLogoMarcaConfig;
+    DFeReportFortes::AjustarLogo(e, c);
+    if (c.Altura > 0 || c.Esquerda > 0 || c.Topo > 0 || c.Largura > 0) e.left += canhoto_.deslocamentoBandas;
+  }
+}
+
+// The expanded additional data: both boxes end 2 under the memo, the short turned title centred
+// 2 inside the box.
+void DanfePaisagemLayout::dadosAdicionaisExpandidos(BandReport& r) {
+  if (!p_.ExpandirDadosAdicionaisAuto) return;
+  Band& dados = r.band("rlbDadosAdicionais");
+  // The portrait measured the texts at its narrower width: they take fewer lines here.
+  const auto alturaTexto = [&](const Element& e) {
+    const double em = e.font.sizeInUnits(r.units);
+    return double(fonts_.wrap(e.font, em, e.text, e.width).size()) * fonts_.lineHeight(e.font, em);
+  };
+  Element& memo = dados.element("rlmDadosAdicionais");
+  Element& fisco = dados.element("rlmReservadoFisco");
+  memo.height = std::min(retrato::kAlturaObservacoesExpandida, std::max(alturaTexto(memo), alturaTexto(fisco)));
+  fisco.height = memo.height;
+  const double caixa = memo.top + memo.height - dados.element("rllTituloInfCompl").top + 2;
+  Element& quadro = dados.element("rliDadosAdicionais");
+  quadro.height = caixa;
+  dados.element("rliDivisorFisco").height = caixa;
+  const double rodape = quadro.top + caixa + 2;
+  dados.element("rllUsuario").top = rodape;
+  dados.element("rllSistema").top = rodape;
+  dados.height = rodape + 10;
+  for (Element& e : dados.elements)
+    if (e.kind == ElementKind::TurnedText && e.name.rfind("rllTituloDadosAdicionais", 0) == 0) {
+      e.top = quadro.top + 2;
+      e.height = std::max(1.0, caixa - 4);
+      e.align = Align::Centre;
+    }
+}
+
 void DanfePaisagemLayout::grades(BandReport& r) {
-  const double x0 = canhoto_.deslocamentoBandas + kColunaTitulo;
-  const double coluna = (kLarguraBanda - kColunaTitulo) / 5;
+  const double x0 = canhoto_.deslocamentoBandas + kColunaTituloPaisagem;
+  const double coluna = (kLarguraBanda - kColunaTituloPaisagem) / 5;
   const FontSpec legenda = fonteDoPapel(retrato::kTagLegenda, retrato::fontePorTag(retrato::kTagLegenda), p_.Fonte);
-  const FontSpec valor{"Arial", 0, 9};
+  // The grid values take the face; a design size above the other fields' + 1 comes down to it.
+  FontSpec valor{nomeDaFonte(p_.Fonte.Nome), 0, 9};
+  if (valor.height * 72 / 96 > p_.Fonte.TamanhoFonteDemaisCampos + 1) {
+    valor.points = p_.Fonte.TamanhoFonteDemaisCampos + 1;
+    valor.height = 0;
+    valor.bold = p_.Fonte.Negrito;
+  }
   const auto montarGrade = [&](Band& band, int quantidade, const char* longo, const char* curto,
                                const std::vector<std::pair<double, double>>& campos,
                                const std::vector<Align>& alinhamentos, const std::vector<std::string>& legendas,
@@ -292,7 +460,7 @@ void DanfePaisagemLayout::grades(BandReport& r) {
     if (!band.visible) return;
     const GradePaisagem g = grade(quantidade);
     band.height = g.alturaBanda;
-    band.add(Element::frame(band.name + "Quadro", x0, 0, kLarguraBanda - kColunaTitulo, g.alturaQuadro));
+    band.add(Element::frame(band.name + "Quadro", x0, 0, kLarguraBanda - kColunaTituloPaisagem, g.alturaQuadro));
     for (int c = 1; c < 5; ++c)
       band.add(Element::line(band.name + "Coluna" + std::to_string(c), x0 + c * coluna, 0, x0 + c * coluna, g.alturaQuadro));
     turnedTitle(band, canhoto_.deslocamentoBandas, 1, g.alturaBanda - 3, {g.tituloCurto ? curto : longo},
@@ -332,77 +500,60 @@ void DanfePaisagemLayout::grades(BandReport& r) {
 
 void DanfePaisagemLayout::itens(BandReport& r) {
   const double x0 = canhoto_.deslocamentoBandas;
-  const int lc = std::clamp(p_.LarguraCodProd, retrato::kLarguraCodigoMinima, retrato::kLarguraCodigoMaxima);
-  const bool ean = p_.ExibeEAN();
-  const bool desconto = p_.ManterColunaDesconto(n_.Total.ICMSTot.vDesc.toDouble());
-  const bool simples = n_.Emit.CRT == crtSimplesNacional || n_.Emit.CRT == crtMEI;
-  const std::string linha1Desconto = p_.ImprimeDescPorPercentual ? "PERC.(%)" : "VALOR";
+  OpcoesColunas o;
+  o.larguraCodProd = std::clamp(p_.LarguraCodProd, retrato::kLarguraCodigoMinima, retrato::kLarguraCodigoMaxima);
+  o.ean = p_.ExibeEAN();
+  o.desconto = p_.ManterColunaDesconto(n_.Total.ICMSTot.vDesc.toDouble());
+  o.simplesNacional = n_.Emit.CRT == crtSimplesNacional || n_.Emit.CRT == crtMEI;
+  o.descontoPercentual = p_.ImprimeDescPorPercentual;
+  o.totalLiquido = totalLiquido_;
+  const ColunasItens layout = colunasItens(o);
+  const auto& colunas = layout.colunas;
+  const double inicioDireita = layout.painelDireito;
+  painelDireito_ = inicioDireita;
+  const double larguraDireita = kLarguraBanda - inicioDireita;
 
-  struct Direita {
-    const char* valor;
-    std::string l1, l2;
-    double largura;
-    Align a;
-  };
-  std::vector<Direita> direita{
-      {"txtNCM", "NCM / SH", "", 50, Align::Centre},
-      {"txtCST", simples ? "CSOSN" : "CST", simples ? "/ CST" : "", 28, Align::Centre},
-      {"txtCFOP", "CFOP", "", 28, Align::Centre},
-      {"txtUnidade", "UNID.", "", 28, Align::Centre},
-      {"txtQuantidade", "QUANTIDADE", "", 51, Align::Right},
-      {"txtValorUnitario", "VALOR", "UNITÁRIO", 62, Align::Right},
-      {"txtValorTotal", "VALOR", totalLiquido_ ? "DESCONTO" : "TOTAL", 55, Align::Right},
-      {"txtValorDesconto", linha1Desconto, totalLiquido_ ? "LÍQUIDO" : "DESCONTO", 50, Align::Right},
-      {"txtBaseICMS", "BASE", "CÁLC. ICMS", 55, Align::Right},
-      {"txtValorICMS", "VALOR", "I.C.M.S.", 50, Align::Right},
-      {"txtBaseICMSST", "BASE CALC", "ICMS S.T.", 55, Align::Right},
-      {"txtValorICMSST", "VALOR", "ICMS S.T.", 50, Align::Right},
-      {"txtValorIPI", "VALOR", "I.P.I.", 45, Align::Right},
-      {"txtAliqICMS", "ALÍQUOTAS", "ICMS", 32, Align::Right},
-      {"txtAliqIPI", "", "IPI", 32, Align::Right},
-  };
-  if (!desconto) direita.erase(direita.begin() + 7);
-  double larguraDireita = 0;
-  for (const auto& d : direita) larguraDireita += d.largura;
-  const double inicioDireita = kLarguraBanda - larguraDireita;
-
-  std::vector<Coluna> colunas;
-  colunas.push_back({"txtCodigo", lc < 91 ? "CÓDIGO DO" : "CÓDIGO DO PRODUTO / SERVIÇO", lc < 91 ? "PRODUTO / SERVIÇO" : "",
-                     0, double(lc), Align::Left, true});
-  double x = lc + 2;
-  if (ean) {
-    colunas.push_back({"txtEAN", "EAN", "", x, 70, Align::Centre, true});
-    x += 72;
-  }
-  const double larguraDescricao = inicioDireita - x - 1;
-  colunas.push_back({"txtDescricao", "DESCRIÇÃO DO PRODUTO / SERVIÇO", "", x, larguraDescricao, Align::Left, true});
-  double xd = inicioDireita;
-  for (const auto& d : direita) {
-    colunas.push_back({d.valor, d.l1, d.l2, xd, d.largura, d.a, false});
-    xd += d.largura;
-  }
-
-  // The column headers.
+  // The column headers: the caption panel starts 11 down, under the block's title.
+  constexpr double kPainel = 11;
   Band& cab = r.band("rlbCabecalhoItens");
   cab.elements.clear();
-  const FontSpec fonteLegenda = fonteDoPapel(retrato::kTagLegenda, retrato::fontePorTag(retrato::kTagLegenda), p_.Fonte);
+  // The captions inside the panels take the face; under Courier New, one point less.
+  FontSpec fonteLegenda = fonteDoPapel(retrato::kTagLegenda, retrato::fontePorTag(retrato::kTagLegenda), p_.Fonte);
+  if (p_.Fonte.Nome == nfCourierNew) fonteLegenda.height = std::max(1.0, fonteLegenda.height - 96.0 / 72.0);
   cab.add(Element::label("lblDadosDoProduto", x0, 1, 500, 9, "DADOS DO PRODUTO / SERVIÇOS",
                          fonteDoPapel(retrato::kTagTitulo, retrato::fontePorTag(retrato::kTagTitulo), p_.Fonte)));
-  cab.add(Element::filledRect("rliFundoItens", x0, 11, kLarguraBanda, 30, retrato::kCinzaBarra));
-  cab.add(Element::frame("rliCabecalhoItens", x0, 11, kLarguraBanda, 31));
+  cab.add(Element::filledRect("rliFundoItens", x0, kPainel, kLarguraBanda, 30, retrato::kCinzaBarra));
+  cab.add(Element::frame("rliCabecalhoItens", x0, kPainel, kLarguraBanda, 31));
   // The right caption panel stands 1 right of the left panel's edge.
-  cab.add(Element::line("pnlCabecalho2", x0 + inicioDireita, 11, x0 + inicioDireita, 42));
+  cab.add(Element::line("pnlCabecalho2", x0 + inicioDireita, kPainel, x0 + inicioDireita, kPainel + 31));
   for (const auto& c : colunas) {
-    if (c.x > 0) cab.add(Element::line(c.valor + "Divisor", x0 + c.x - 1, 11, x0 + c.x - 1, 42));
-    FontSpec f = fonteLegenda;
-    if (c.valor == "txtCST") f.height = 0, f.points = c.linha1 == "CST" ? 5 : 4;
-    if (c.linha2.empty()) {
-      cab.add(Element::label(c.valor + "Titulo", x0 + c.x + 1, 18, c.largura - 2, 7, c.linha1, f, Align::Centre));
+    if (c.divisor > 0) {
+      // The two rates share the upper half under their one caption.
+      const double topo = c.nome == "txtAliqIPI" ? kPainel + 10 : kPainel;
+      cab.add(Element::line(c.nome + "Divisor", x0 + c.divisor, topo, x0 + c.divisor, kPainel + 31));
+    }
+    std::vector<std::string> linhas;
+    if (const size_t quebra = c.legenda.find('\n'); quebra != std::string::npos) {
+      linhas = {c.legenda.substr(0, quebra), c.legenda.substr(quebra + 1)};
+    } else if (c.legendaDuasLinhas) {
+      linhas = fonts_.wrap(fonteLegenda, fonteLegenda.sizeInUnits(r.units), c.legenda, c.legendaLargura);
+      for (size_t i = 2; i < linhas.size(); ++i) linhas[1] += " " + linhas[i];
+      if (linhas.size() > 2) linhas.resize(2);
     } else {
-      cab.add(Element::label(c.valor + "Titulo", x0 + c.x + 1, 14, c.largura - 2, 7, c.linha1, f, Align::Centre));
-      cab.add(Element::label(c.valor + "Titulo", x0 + c.x + 1, 24, c.largura - 2, 7, c.linha2, f, Align::Centre));
+      linhas = {c.legenda};
+    }
+    for (size_t i = 0; i < linhas.size(); ++i) {
+      if (linhas[i].empty()) continue;
+      FontSpec f = fonteLegenda;
+      if (c.nome == "txtCST") f.height = 0, f.points = linhas.size() == 1 ? 5 : 4;
+      cab.add(Element::label(c.nome + "Titulo", x0 + c.legendaX, kPainel + c.legendaTopo + 7 * double(i),
+                             c.legendaLargura, 7, linhas[i], f, Align::Centre));
     }
   }
+  for (const auto& c : colunas)
+    if (c.nome == "txtAliqICMS")
+      cab.add(Element::label("txtAliquotasTitulo", x0 + c.legendaX, kPainel + 3, 2 * c.legendaLargura + 4, 7,
+                             "ALÍQUOTAS", fonteLegenda, Align::Centre));
   const bool temItens = n_.Det.Count() > 0;
   cab.beforePrint = [temItens](platform::report::BandEvent& ev) {
     if (ev.page > 1 && !temItens) {
@@ -411,6 +562,12 @@ void DanfePaisagemLayout::itens(BandReport& r) {
     }
     ev.band.element("lblDadosDoProduto").text =
         ev.page > 1 ? "CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS" : "DADOS DO PRODUTO / SERVIÇOS";
+    if (ev.page > 1 && ev.band.height != kAlturaCabecalhoSeguintes) {
+      // The later pages' header is 35 high and grows no more: the panel ends at its bottom.
+      ev.band.height = kAlturaCabecalhoSeguintes;
+      for (Element& e : ev.band.elements)
+        if (e.top + e.height > kAlturaCabecalhoSeguintes) e.height = std::max(0.0, kAlturaCabecalhoSeguintes - e.top);
+    }
   };
 
   // The item lines: a left and a right panel, each with its own highlight.
@@ -425,14 +582,13 @@ void DanfePaisagemLayout::itens(BandReport& r) {
   linha.add(Element::line("rliItemEsquerda", x0, 0, x0, h));
   linha.add(Element::line("rliItemDireita", x0 + kLarguraBanda, 0, x0 + kLarguraBanda, h));
   for (const auto& c : colunas)
-    if (c.x > 0) linha.add(Element::line(c.valor + "Divisor", x0 + c.x - 1, 0, x0 + c.x - 1, h));
+    if (c.divisor > 0) linha.add(Element::line(c.nome + "Divisor", x0 + c.divisor, 0, x0 + c.divisor, h));
+  linha.add(Element::line("pnlItem2", x0 + inicioDireita, 0, x0 + inicioDireita, h));
+  // The item fields keep their design font, whatever the settings give the other fields.
   const FontSpec fonteItem = retrato::fontePorTag(retrato::kTagItem);
-  for (const auto& c : colunas) {
-    // The description ends 22 before the right panel in the caption's stead, as its design does.
-    const double largura = c.valor == "txtDescricao" ? std::max(10.0, c.largura - 21) : c.largura - 2;
-    linha.add(c.valor == "txtDescricao" ? Element::memo(c.valor, x0 + c.x + 1, 0, largura, h, "", fonteItem)
-                                        : Element::label(c.valor, x0 + c.x + 1, 0, largura, h, "", fonteItem, c.alinhamento));
-  }
+  for (const auto& c : colunas)
+    linha.add(c.nome == "txtDescricao" ? Element::memo(c.nome, x0 + c.x, 0, c.largura, h, "", fonteItem)
+                                       : Element::label(c.nome, x0 + c.x, 0, c.largura, h, "", fonteItem, c.alinhamento));
   linha.beforePrint = [this](platform::report::BandEvent& ev) { textoItem(ev.band); };
 
   Band infAd("RLBandInfAd", BandKind::SubDetail, 10);
@@ -493,7 +649,10 @@ void DanfePaisagemLayout::textoItem(Band& band) const {
   band.element("rliFundoItemDireita").visible = destaque;
 }
 
-// Page 1's footers print once; after them the stub strip is gone and the bands take its width.
+// Page 1's footers print once; after them the stub strip is gone and the bands take its width w:
+// the key box, the nature-of-operation frame, the continuation frame, the item header and the
+// items' left panels grow by w, the right panels move w right, and the authenticity lines, the
+// key's bar code and the status label move by half of it, to stay centred in the wider key box.
 void DanfePaisagemLayout::paginasSeguintes(BandReport& r) {
   std::vector<Band*> primeiraPagina;
   for (Band& b : r.pageFooters)
@@ -504,17 +663,31 @@ void DanfePaisagemLayout::paginasSeguintes(BandReport& r) {
   for (auto& s : r.subDetails)
     for (Band& b : s.bands) repetidas.push_back(&b);
   const double deslocamento = canhoto_.deslocamentoBandas;
-  const double escala = (kLarguraBanda + kLarguraCanhoto + kLarguraDivisao) / kLarguraBanda;
+  const double painel = painelDireito_;
   auto alargado = std::make_shared<bool>(false);
-  r.onNewPage = [primeiraPagina, repetidas, deslocamento, escala, alargado](int pagina) {
+  r.onNewPage = [primeiraPagina, repetidas, deslocamento, painel, alargado](int pagina) {
     for (Band* b : primeiraPagina) b->visible = pagina == 1;
     if (pagina == 1 || *alargado) return;
     *alargado = true;
-    for (Band* b : repetidas)
+    constexpr double w = kLarguraCanhoto + kLarguraDivisao;
+    constexpr double metade = int(w) / 2;
+    static const std::unordered_map<std::string, double> kAlargar{
+        {"rliChave", w}, {"rlbEmitenteQuadro", w}, {"rlbEmitenteLinha1", w}, {"rliContinuacao", w},
+        {"rliCabecalhoItens", w}, {"rliFundoItens", w}, {"rliFundoItemEsquerda", w}, {"txtDescricaoTitulo", w},
+        {"txtDescricao", w}, {"rlmObsItem", w}};
+    static const std::unordered_map<std::string, double> kMover{
+        {"rllMsgAutenticidade1", metade}, {"rllMsgAutenticidade2", metade}, {"rlbCodigoBarras", metade},
+        {"rllXmotivo", metade}, {"rliInfAdDireita", w}};
+    for (Band* b : repetidas) {
+      const bool paineis = b->name == "rlbCabecalhoItens" || b->name == "rlbItens";
       for (Element& e : b->elements) {
-        e.left = (e.left - deslocamento) * escala;
-        if (e.kind != ElementKind::TurnedText) e.width *= escala;
+        e.left -= deslocamento;
+        if (auto it = kAlargar.find(e.name); it != kAlargar.end()) e.width += it->second;
+        if (auto it = kMover.find(e.name); it != kMover.end()) e.left += it->second;
+        // The right panels' fields, captions and dividers follow the panel.
+        if (paineis && e.left >= painel - 0.5) e.left += w;
       }
+    }
   };
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 namespace fiscal::printing {
 
@@ -69,6 +70,15 @@ std::string textoTributosSimplificado(platform::Currency vTotTrib, platform::Cur
 DanfeSimplificadoLayout::DanfeSimplificadoLayout(const FyxoNFeDANFeRL& printer, const nfe::NFe& nfe,
                                                  const platform::report::FontTable& fonts)
     : p_(printer), n_(nfe), fonts_(fonts) {}
+
+DanfeSimplificadoLayout::DanfeSimplificadoLayout(FyxoNFeDANFeRL& printer, const nfe::NFe& nfe,
+                                                 const platform::report::FontTable& fonts)
+    : p_(printer), gravavel_(&printer), n_(nfe), fonts_(fonts) {}
+
+void DanfeSimplificadoLayout::ProtocoloNFE(const std::string& texto) {
+  if (!gravavel_) throw std::logic_error("DanfeSimplificadoLayout::ProtocoloNFE: the printer is read-only here");
+  gravavel_->Protocolo = texto;
+}
 
 std::string DanfeSimplificadoLayout::numero() const {
   const std::string n = std::to_string(n_.Ide.nNF);

@@ -24,7 +24,13 @@ std::string textoTributosSimplificado(platform::Currency vTotTrib, platform::Cur
 class DanfeSimplificadoLayout {
  public:
   DanfeSimplificadoLayout(const FyxoNFeDANFeRL& printer, const nfe::NFe& nfe, const platform::report::FontTable& fonts);
+  // A layout that may also write the printer's settings back (ProtocoloNFE).
+  DanfeSimplificadoLayout(FyxoNFeDANFeRL& printer, const nfe::NFe& nfe, const platform::report::FontTable& fonts);
   void montar(platform::report::BandReport& report);
+
+  // Stores a protocol text into the printer's ProtocoloNFE setting, which the key band prints in
+  // place of the note's own protocol. Only a layout made over a writable printer can do it.
+  void ProtocoloNFE(const std::string& texto);
 
  private:
   void chave(platform::report::BandReport& r);
@@ -42,6 +48,7 @@ class DanfeSimplificadoLayout {
                        const std::string& mun, const std::string& uf) const;
 
   const FyxoNFeDANFeRL& p_;
+  FyxoNFeDANFeRL* gravavel_ = nullptr;
   const nfe::NFe& n_;
   const platform::report::FontTable& fonts_;
   int numItem_ = -1;

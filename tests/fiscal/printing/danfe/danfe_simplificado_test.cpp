@@ -160,3 +160,24 @@ TEST(DanfeSimplificado, ItemsPastThePageContinueOnPagesOfTheSameSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DanfeSimplificado, ProtocoloNFEStoresTheTextTheKeyBandPrintsInsteadOfTheNotesProtocol) {
+  Simplificado f;
+  const NFe n = testsupport::notaNFe(1);
+  platform::report::FontTable fontes;
+  DanfeSimplificadoLayout layout(f.danfe, n, fontes);
+  layout.ProtocoloNFE("999999999999999 01/02/2024 08:00:00");
+  EXPECT_EQ(f.danfe.Protocolo, "999999999999999 01/02/2024 08:00:00");
+  EXPECT_EQ(testsupport::ler(f.preparado(n))[0]["rllProtocolo"], "999999999999999 01/02/2024 08:00:00");
+
+  layout.ProtocoloNFE("");
+  EXPECT_EQ(testsupport::ler(f.preparado(n))[0]["rllProtocolo"], "135240000012345 15/01/2024 10:31:00");
+
+  const FyxoNFeDANFeRL& somenteLeitura = f.danfe;
+  DanfeSimplificadoLayout leitura(somenteLeitura, n, fontes);
+  EXPECT_THROW(leitura.ProtocoloNFE("1"), std::logic_error);
+}
+
+}  // namespace
