@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/loopback_listener.h"
+
 namespace testsupport {
 
 class FakeIppPrinter {
@@ -24,7 +26,7 @@ class FakeIppPrinter {
   FakeIppPrinter(const FakeIppPrinter&) = delete;
   FakeIppPrinter& operator=(const FakeIppPrinter&) = delete;
 
-  std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::string server() const { return "127.0.0.1:" + std::to_string(listener_.port()); }
   std::vector<Document> documents() const;
   // The IPP operation codes received, in order (2 = Print-Job, 5 = Create-Job, 6 = Send-Document).
   std::vector<int> operations() const;
@@ -33,9 +35,7 @@ class FakeIppPrinter {
   void serve();
   bool handle(int fd, std::string& buffer, bool& continued);
 
-  int listenFd_ = -1;
-  int port_ = 0;
-  int wakeFd_[2] = {-1, -1};
+  LoopbackListener listener_{"fake IPP printer"};
   int nextJob_ = 1;
   mutable std::mutex mutex_;
   std::vector<Document> documents_;

@@ -68,39 +68,24 @@ std::string ScriptedAnswers::feed(const std::string& bytes) {
 
 // --- FakeTcpPrinter ---
 
-FakeTcpPrinter::FakeTcpPrinter() {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listenFd_, 16) != 0 || ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-    throw std::runtime_error("fake TCP printer: cannot listen");
-  port_ = ntohs(addr.sin_port);
-  if (::pipe2(wakeFd_, O_CLOEXEC) != 0) throw std::runtime_error("fake TCP printer: pipe");
-  thread_ = std::thread([this] { serve(); });
-}
+FakeTcpPrinter::FakeTcpPrinter() { thread_ = std::thread([this] { serve(); }); }
 
 FakeTcpPrinter::~FakeTcpPrinter() {
-  (void)!::write(wakeFd_[1], "x", 1);
+  listener_.wake();
   thread_.join();
-  ::close(listenFd_);
-  ::close(wakeFd_[0]);
-  ::close(wakeFd_[1]);
 }
 
-std::string FakeTcpPrinter::portName() const { return "TCP:127.0.0.1:" + std::to_string(port_); }
+std::string FakeTcpPrinter::portName() const { return "TCP:127.0.0.1:" + std::to_string(listener_.port()); }
 
 void FakeTcpPrinter::serve() {
   std::vector<std::pair<int, size_t>> clients;  // fd, index of its connection
   while (true) {
-    std::vector<pollfd> fds{{wakeFd_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
+    std::vector<pollfd> fds{{listener_.wakeFd(), POLLIN, 0}, {listener_.fd(), POLLIN, 0}};
     for (const auto& c : clients) fds.push_back({c.first, POLLIN, 0});
     if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
     if (fds[0].revents) break;
     if (fds[1].revents & POLLIN) {
-      const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+      const int fd = ::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
       if (fd >= 0) {
         std::lock_guard lock(mutex_);
         connections_.emplace_back();

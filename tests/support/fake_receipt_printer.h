@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/loopback_listener.h"
+
 namespace testsupport {
 
 class ScriptedAnswers {
@@ -36,7 +38,7 @@ class FakeTcpPrinter {
   FakeTcpPrinter(const FakeTcpPrinter&) = delete;
   FakeTcpPrinter& operator=(const FakeTcpPrinter&) = delete;
 
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
   // "TCP:127.0.0.1:<port>"
   std::string portName() const;
   ScriptedAnswers& answers() { return answers_; }
@@ -49,9 +51,7 @@ class FakeTcpPrinter {
  private:
   void serve();
 
-  int listenFd_ = -1;
-  int port_ = 0;
-  int wakeFd_[2] = {-1, -1};
+  LoopbackListener listener_{"fake TCP printer"};
   ScriptedAnswers answers_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
