@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ class IntegradorContraSefaz : public EnvioContraSefaz {
     for (const char* secao : {"NFe_SP_H", "NFCe_SP_H"})
       tabela += std::string("[") + secao +
                 "]\nNfeStatusServico_4.00={url}\nNfeAutorizacao_4.00={url}\nNfeRetAutorizacao_4.00={url}"
-                "\nNfeConsultaProtocolo_4.00={url}\nRecepcaoEvento_1.00={url}\n";
+                "\nNfeConsultaProtocolo_4.00={url}\nRecepcaoEvento_1.00={url}\nNfeInutilizacao_4.00={url}"
+                "\nNfeConsultaCadastro_2.00={url}\n";
     Enderecos(tabela + "URL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
                        "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n");
     integrador.SetRelogio(relogioIntegrador);
@@ -142,6 +144,58 @@ TEST_F(IntegradorContraSefaz, SendsAnNFCeBatchWithTheNotesDataAndCancelsItThroug
   ASSERT_EQ(pedidos[1].checks.signatures.size(), 1u);
   EXPECT_TRUE(pedidos[1].checks.signatures[0].valid);
 }
+
+// Every service names its method for the integrator, in its homologation form here, under the
+// component name of the model; whatever the authority answers.
+struct CasoMetodo {
+  const char* nome;
+  std::function<void(WebServices&)> executar;
+  std::string metodo;
+};
+class MetodoDoServico : public IntegradorContraSefaz, public testing::WithParamInterface<CasoMetodo> {};
+TEST_P(MetodoDoServico, GoesIntoTheCommandWithTheModelsComponentName) {
+  const auto& c = GetParam();
+  sefaz.script("/ws", {Resposta(kStatus)});
+  nfe.Configuracoes().Geral().setModeloDF(moNFCe);
+  try {
+    c.executar(ws());
+  } catch (const std::exception&) {
+    // The status reply is not what these services read; the command is what counts here.
+  }
+  ASSERT_EQ(fake.comandos().size(), 1u);
+  const std::string frame = fake.comandos()[0];
+  EXPECT_NE(frame.find("<Componente Nome=\"NFCE\"><Metodo Nome=\"H" + c.metodo + "\">"), std::string::npos) << frame;
+  EXPECT_EQ(FakeIntegrador::Parametro(frame, "versaoDados"), "4.00");
+  EXPECT_EQ(FakeIntegrador::Parametro(frame, "cUF"), "35");
+  EXPECT_EQ(sefaz.requests().size(), 1u);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Casos, MetodoDoServico,
+    testing::Values(
+        CasoMetodo{"protocol query",
+                   [](WebServices& w) {
+                     w.Consulta().SetNFeChave("35260111222333000181650010000000771000000772");
+                     w.Consulta().Executar();
+                   },
+                   "NfeConsulta2Soap12"},
+        CasoMetodo{"receipt query",
+                   [](WebServices& w) {
+                     w.Recibo().SetRecibo("351000000000001");
+                     w.Recibo().Executar();
+                   },
+                   "NfeRetAutorizacaoLote12"},
+        CasoMetodo{"voiding",
+                   [](WebServices& w) {
+                     w.Inutiliza("11222333000181", "Numeracao pulada por falha no sistema", 2026, 65, 1, 10, 12);
+                   },
+                   "NfeInutilizacao2Soap12"},
+        CasoMetodo{"registry query",
+                   [](WebServices& w) {
+                     w.ConsultaCadastro().SetCNPJ("11222333000181");
+                     w.ConsultaCadastro().Executar();
+                   },
+                   "CadConsultaCadastro2Soap12"}),
+    testsupport::nomeDoCaso<CasoMetodo>);
 
 // The integrator's own answer without the authority's reply: a short reply names its failure in
 // its third field; a shorter one is no reply at all.
