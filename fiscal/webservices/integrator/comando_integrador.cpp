@@ -174,23 +174,24 @@ void ComandoIntegrador::BackupArquivo(const std::string& NomeArquivo, const std:
   escritor.commit();
 }
 
-bool ComandoIntegrador::lerArquivo(const fs::path& arquivo, std::string& texto) {
+ComandoIntegrador::Leitura ComandoIntegrador::lerArquivo(const fs::path& arquivo, std::string& texto) {
   std::error_code ec;
   auto tamanho = fs::file_size(arquivo, ec);
-  if (ec || tamanho > kTamanhoMaximoResposta) return false;
+  if (ec) return Leitura::Falhou;
+  if (tamanho > kTamanhoMaximoResposta) return Leitura::Grande;
   std::ifstream entrada(arquivo, std::ios::binary);
-  if (!entrada) return false;
+  if (!entrada) return Leitura::Falhou;
   std::string bytes;
   bytes.resize(static_cast<size_t>(tamanho));
   entrada.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<size_t>(entrada.gcount()));
-  if (entrada.bad()) return false;
+  if (entrada.bad()) return Leitura::Falhou;
   try {
     texto = linhasCRLF(decodificar(bytes));
   } catch (const std::exception&) {
-    return false;
+    return Leitura::Falhou;
   }
-  return true;
+  return Leitura::Lido;
 }
 
 std::string ComandoIntegrador::AguardaArqResposta(int32_t numeroSessao) {
@@ -211,12 +212,13 @@ std::string ComandoIntegrador::AguardaArqResposta(int32_t numeroSessao) {
 
   for (const fs::path& arquivo : arquivos) {
     std::string texto;
-    bool lido = lerArquivo(arquivo, texto);
-    for (int tentativa = 0; !lido && tentativa < 5; ++tentativa) {
+    Leitura leitura = lerArquivo(arquivo, texto);
+    // The integrator may still hold the file open for writing: give it a moment.
+    for (int tentativa = 0; leitura == Leitura::Falhou && tentativa < 5; ++tentativa) {
       FOwner.Aguardar().Aguardar(500);
-      lido = lerArquivo(arquivo, texto);
+      leitura = lerArquivo(arquivo, texto);
     }
-    if (!lido) continue;
+    if (leitura != Leitura::Lido) continue;
     if (texto.find("<Identificador") == std::string::npos) continue;
     nfe::Leitor leitor;
     leitor.setArquivo(texto);

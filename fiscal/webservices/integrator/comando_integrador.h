@@ -64,12 +64,13 @@ class ComandoIntegrador {
   // The reply's retorno, else its Resposta; an Erro element goes into Erro.
   std::string PegaResposta(const std::string& Resp);
 
-  // The largest reply file read; bigger ones are skipped as unreadable.
+  // The largest reply file read; bigger ones are skipped at once, with no retries.
   static constexpr std::uintmax_t kTamanhoMaximoResposta = 32u * 1024 * 1024;
 
  private:
   [[noreturn]] void falhar(const std::string& texto);
-  bool lerArquivo(const std::filesystem::path& arquivo, std::string& texto);
+  enum class Leitura { Lido, Falhou, Grande };
+  Leitura lerArquivo(const std::filesystem::path& arquivo, std::string& texto);
 
   FyxoIntegrador& FOwner;
   std::string FPastaInput;

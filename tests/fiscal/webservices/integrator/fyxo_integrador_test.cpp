@@ -186,6 +186,18 @@ TEST_F(IntegradorTest, LeavesRepliesOfOtherSessionsInTheFolder) {
   EXPECT_EQ(arquivos(raiz / "out"), (std::vector<std::string>{"a-outra.xml", "b-lixo.xml"}));
 }
 
+TEST_F(IntegradorTest, SkipsRepliesTooBigOrCutShortAndTakesTheSessionsOwn) {
+  // Sparse: the size is past any real reply without writing it.
+  testsupport::writeFile(raiz / "out" / "a-enorme.xml", "<Integrador><Identificador><Valor>4321</Valor>");
+  fs::resize_file(raiz / "out" / "a-enorme.xml", ComandoIntegrador::kTamanhoMaximoResposta + 1);
+  testsupport::writeFile(raiz / "out" / "b-cortada.xml", "<Integrador><Identificador><Valor>43");
+  Status();
+  EXPECT_NO_THROW(integrador.Enviar(true));
+  EXPECT_EQ(integrador.Respostas().size(), 7u);
+  EXPECT_EQ(arquivos(raiz / "out"), (std::vector<std::string>{"a-enorme.xml", "b-cortada.xml"}));
+  EXPECT_LT(espera.total, 500) << "no retries of a file too big to read";
+}
+
 TEST_F(IntegradorTest, TakesAReplyWhoseSessionIsWrittenWithLeadingZeros) {
   fake.zerosAEsquerda = true;
   Status();
