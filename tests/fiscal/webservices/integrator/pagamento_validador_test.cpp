@@ -117,6 +117,21 @@ TEST(PagamentoValidador, WritesTheValidatorCheckAndTheFiscalAnswerWithTheirOwnNa
                       p("NumeroDocumento", "3")));
 }
 
+TEST(PagamentoValidador, AnEmptyOrTooLongValueOnlyRaisesAnAlertAndIsStillWritten) {
+  auto e = pagamento(Chave);
+  EXPECT_TRUE(EnviarPagamentoW(e).GerarXml());
+  e.OrigemPagamento = std::string(120, 'x');
+  EnviarPagamentoW longo(e);
+  EXPECT_FALSE(longo.GerarXml());
+  ASSERT_EQ(longo.Gerador.ListaDeAlertas.size(), 1u);
+  EXPECT_NE(longo.Gerador.ListaDeAlertas[0].find("Tamanho maior que o máximo permitido"), std::string::npos);
+  EXPECT_NE(e.AsXMLString().find(p("OrigemPagamento", std::string(120, 'x'))), std::string::npos);
+  StatusPagamento s;
+  StatusPagamentoW vazio(s);
+  EXPECT_FALSE(vazio.GerarXml());
+  EXPECT_NE(vazio.Gerador.ListaDeAlertas[0].find("Nenhum valor informado"), std::string::npos);
+}
+
 TEST(PagamentoValidador, ClearKeepsTheTillsFlagsCurrencyAndOrigin) {
   auto e = pagamento(Chave);
   e.Clear();
