@@ -2,7 +2,9 @@
 //
 //   ws status|raw --services FILE [--uf XX] [--amb 1|2] [--model 55|65] [--versao 4.00|3.10]
 //      (--pfx FILE --password TEXT | --pkcs11 [MODULE] --pin PIN --serial HEX) [--ca FILE] [--insecure]
-//      [--schemas DIR] [--save DIR] [--timeout MS] [--repeat N]
+//      [--schemas DIR] [--save DIR] [--timeout MS] [--repeat N] [--integrador DIR [--integrador-timeout S]]
+//   --integrador links the component to an integrator whose folders are DIR/Input, DIR/Output and
+//   DIR/Backup: NFC-e requests (--model 65) of every service go through it instead of HTTPS.
 //   raw also takes --url URL --action TEXT --xml FILE and prints RetWS.
 //   event also takes --ini FILE [--cce]: the event batch as INI (every event a correction letter
 //   with --cce), sent with its idLote; after the service's fields one line per event:
@@ -17,12 +19,14 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/webservices/integrator/fyxo_integrador.h"
 #include "fiscal/webservices/security/dfe_ssl_componente.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "bench_dfe_ws_envio.h"
@@ -103,6 +107,7 @@ int modoWs(int argc, char** argv) {
   };
 
   FabricaServicosNFe fabrica;
+  std::unique_ptr<FyxoIntegrador> integrador;
   FyxoNFe nfe(&fabrica);
   auto& conf = nfe.Configuracoes();
   try {
@@ -134,6 +139,16 @@ int modoWs(int argc, char** argv) {
     ssl.ArquivoCAServidor = valor("--ca");
     ssl.VerificarServidor = !inseguro;
     if (op.count("--timeout")) ssl.TimeOut = std::stoi(valor("--timeout"));
+    if (op.count("--integrador")) {
+      // The integrator program's folders under DIR; NFC-e requests go through them.
+      const std::string pasta = valor("--integrador");
+      integrador = std::make_unique<FyxoIntegrador>();
+      integrador->SetPastaInput(pasta + "/Input");
+      integrador->SetPastaOutput(pasta + "/Output");
+      integrador->SetPastaBackup(pasta + "/Backup");
+      if (op.count("--integrador-timeout")) integrador->SetTimeout(std::stoi(valor("--integrador-timeout")));
+      nfe.SetIntegrador(integrador.get());
+    }
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';
     return 2;

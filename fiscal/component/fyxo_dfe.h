@@ -22,10 +22,22 @@
 
 namespace fiscal {
 
-// The fiscal integrator; only the link lives here.
-class FyxoIntegrador : public platform::Linkable {
+// What the services hand to a fiscal integrator linked to the component: the next command's
+// component, method and parameters, the send, and the fields of its reply. The folder exchange
+// itself lives on the web-service side (fiscal/webservices/integrator).
+class IntegradorDFe : public platform::Linkable {
  public:
-  ~FyxoIntegrador() override = default;
+  ~IntegradorDFe() override = default;
+  // Forgets the command: session, method, component and parameters.
+  virtual void Clear() = 0;
+  // The method name, with the "H" of homologation before it when Homologacao.
+  virtual void SetNomeMetodo(const std::string& NomeMetodo, bool Homologacao) = 0;
+  virtual void SetNomeComponente(const std::string& NomeComponente) = 0;
+  // A parameter of the command: a name set again keeps its place and takes the new value.
+  virtual void DefinirParametro(const std::string& Nome, const std::string& Valor) = 0;
+  // Sends the command and returns the reply text, split at "|" into Respostas.
+  virtual std::string Enviar(bool AdicionarNumeroSessao) = 0;
+  virtual const std::vector<std::string>& Respostas() const = 0;
 };
 
 using TFyxoDFeOnTransmit = std::function<void(const std::string& Dados, const std::string& URL,
@@ -52,8 +64,8 @@ class FyxoDFe : public platform::Linkable, public ConfiguracoesOwner, public Con
 
   fiscal::mail::FyxoMail* MAIL() const { return mail_.get(); }
   void SetMAIL(fiscal::mail::FyxoMail* Value) { mail_.set(Value); }
-  FyxoIntegrador* Integrador() const { return integrador_.get(); }
-  void SetIntegrador(FyxoIntegrador* Value) { integrador_.set(Value); }
+  IntegradorDFe* Integrador() const { return integrador_.get(); }
+  void SetIntegrador(IntegradorDFe* Value) { integrador_.set(Value); }
 
   TFyxoDFeOnTransmit OnTransmit;
   TFyxoDFeOnTransmitError OnTransmitError;
@@ -134,7 +146,7 @@ class FyxoDFe : public platform::Linkable, public ConfiguracoesOwner, public Con
   FabricaServicosDFe& fabrica_;
   std::unique_ptr<fiscal::Configuracoes> configuracoes_;
   platform::Link<fiscal::mail::FyxoMail> mail_;
-  platform::Link<FyxoIntegrador> integrador_;
+  platform::Link<IntegradorDFe> integrador_;
   std::unique_ptr<DFeSSLFacade> ssl_;
   std::vector<std::string> listaDeSchemas_;
   std::string pathSchemas_;

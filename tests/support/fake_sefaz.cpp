@@ -352,6 +352,30 @@ void FakeSefaz::acceptLoop() {
   }
 }
 
+FakeSefaz::Reply FakeSefaz::prepare(Request& req) {
+  req.checks = checkRequest(req.body, config_.schemasDir, config_.signatureCaFile);
+  Reply reply = replyFor(req.path);
+  bool invalid = !req.checks.schema.empty() && !req.checks.schemaValid;
+  for (const auto& sg : req.checks.signatures) invalid = invalid || !sg.valid;
+  if (reply.invalidStatus != 0 && invalid) {
+    reply.status = reply.invalidStatus;
+    reply.body = reply.invalidBody;
+  }
+  reply.body = fill(reply.body, req);
+  return reply;
+}
+
+std::string FakeSefaz::handle(const std::string& path, const std::string& body, const std::string& method) {
+  Request req;
+  req.method = method;
+  req.path = path;
+  req.body = body;
+  Reply reply = prepare(req);
+  req.status = reply.status;
+  record(req);
+  return reply.body;
+}
+
 void FakeSefaz::serve(int fd) {
   SSL* ssl = SSL_new(ctx_);
   SSL_set_fd(ssl, fd);
@@ -393,15 +417,7 @@ void FakeSefaz::serve(int fd) {
       const size_t n = std::strtoul(len.c_str(), nullptr, 10);
       if (n > kMaxBodyBytes || !in.exactly(n, req.body)) break;
     }
-    req.checks = checkRequest(req.body, config_.schemasDir, config_.signatureCaFile);
-    Reply reply = replyFor(req.path);
-    bool invalid = !req.checks.schema.empty() && !req.checks.schemaValid;
-    for (const auto& sg : req.checks.signatures) invalid = invalid || !sg.valid;
-    if (reply.invalidStatus != 0 && invalid) {
-      reply.status = reply.invalidStatus;
-      reply.body = reply.invalidBody;
-    }
-    reply.body = fill(reply.body, req);
+    Reply reply = prepare(req);
     if (reply.neverAnswer) {
       record(req);
       std::unique_lock<std::mutex> lock(mutex_);

@@ -82,6 +82,9 @@ class FakeSefaz {
   void loadScenario(const std::string& json);
 
   std::vector<Request> requests() const;
+  // A request handed over without the network (by a fake integrator, say): checked, answered from
+  // the route's script and logged as one that came over HTTPS; its method is `method`.
+  std::string handle(const std::string& path, const std::string& body, const std::string& method = "POST");
   // TLS handshakes that failed (a client without certificate, or with one of another CA).
   int refusedHandshakes() const { return refused_; }
 
@@ -89,6 +92,7 @@ class FakeSefaz {
   void acceptLoop();
   void serve(int fd);
   Reply replyFor(const std::string& path);
+  Reply prepare(Request& req);
   std::string fill(const std::string& body, const Request& request);
   void record(Request request);
   bool sleepUnlessStopping(int ms);

@@ -457,4 +457,14 @@ std::string NFeEnvEvento::GerarMsgLog() {
   return log;
 }
 
+void NFeEnvEvento::DefinirDadosIntegrador() {
+  NFeWebService::DefinirDadosIntegrador();
+  auto* integrador = NFeOwner().Integrador();
+  if (!integrador) return;
+  // A cancellation tells the integrator which NFC-e it undoes.
+  if (!FEvento.Evento.empty() && primeiroEvento().tpEvento == teCancelamento && NFeOwner().NotasFiscais().Count() > 0)
+    DefinirDadosNotaIntegrador(NFeOwner().NotasFiscais().Items(0).NFe());
+  integrador->SetNomeMetodo("RecepcaoEvento", FPConfiguracoesNFe().WebServices().Ambiente() == taHomologacao);
+}
+
 }  // namespace fiscal::webservices

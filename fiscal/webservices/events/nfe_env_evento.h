@@ -39,6 +39,7 @@ class NFeEnvEvento : public NFeWebService {
   void DefinirServicoEAction() override;
   void DefinirURL() override;
   void DefinirDadosMsg() override;
+  void DefinirDadosIntegrador() override;
   bool TratarResposta() override;
   std::string GerarMsgLog() override;
   std::string GerarPrefixoArquivo() override;

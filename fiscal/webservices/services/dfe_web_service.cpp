@@ -8,6 +8,7 @@
 #include "fiscal/nfe/fyxo_xml_writer.h"
 #include "fiscal/nfe/gerador_opcoes.h"
 #include "fiscal/vocabulary/time_zone_conf.h"
+#include "fiscal/vocabulary/base64_dfe.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "fiscal/webservices/security/dfe_ssl_componente.h"
@@ -137,6 +138,15 @@ void DFeWebService::Clear() {
   RetornoWS.clear();
   RetWS.clear();
   Msg.clear();
+  if (auto* integrador = FPDFeOwner.Integrador()) integrador->Clear();
+}
+
+void DFeWebService::DefinirDadosIntegrador() {
+  auto* integrador = FPDFeOwner.Integrador();
+  if (!integrador) return;
+  integrador->Clear();
+  integrador->DefinirParametro("versaoDados", VersaoServico);
+  integrador->DefinirParametro("cUF", std::to_string(FPConfiguracoes().WebServices().UFCodigo()));
 }
 
 void DFeWebService::FazerLog(const std::string& AMsg, bool Exibir) {
@@ -284,6 +294,10 @@ void DFeWebService::transmitir() {
     if (internalErrorCode_ != 0) throw EFyxoDFeException("Erro ao Transmitir");
     return;
   }
+  if (auto* integrador = FPDFeOwner.Integrador()) {
+    transmitirPeloIntegrador(*integrador);
+    return;
+  }
   auto* ssl = SSL();
   if (!ssl) throw EFyxoDFeException("Erro ao Transmitir");
   // The codes are read whether the send succeeds or fails.
@@ -296,6 +310,23 @@ void DFeWebService::transmitir() {
     }
   } lerCodigos{*ssl, *this};
   RetornoWS = ssl->Enviar(EnvelopeSoap, URL, SoapAction, MimeType, AuthorizationHeader, ValidateReturnCode);
+}
+
+void DFeWebService::transmitirPeloIntegrador(IntegradorDFe& integrador) {
+  // The envelope declares UTF-8, so its UTF-8 bytes are what the integrator passes on.
+  integrador.DefinirParametro("dados", EncodeBase64(EnvelopeSoap));
+  integrador.Enviar(true);
+  const auto& respostas = integrador.Respostas();
+  // A full reply carries the authority's reply in its seventh field; a shorter one of at least
+  // three fields is the integrator's error, told in the third.
+  if (respostas.size() >= 7) {
+    auto decodificado = DecodeBase64(respostas[6]);
+    RetornoWS = decodificado ? *decodificado : respostas[6];
+  } else if (respostas.size() >= 3) {
+    throw EFyxoDFeException(respostas[2]);
+  } else {
+    throw EFyxoDFeException("Resposta do Integrador inválida");
+  }
 }
 
 void DFeWebService::EnviarDados() {

@@ -13,6 +13,7 @@
 namespace fiscal {
 class FyxoDFe;
 class Configuracoes;
+class IntegradorDFe;
 }  // namespace fiscal
 namespace fiscal::nfe {
 struct GeradorOpcoes;
@@ -98,8 +99,9 @@ class DFeWebService {
   virtual void DefinirServicoEAction();
   virtual void DefinirURL();
   virtual void DefinirDadosMsg();
-  // The integrator route comes with the fiscal integrator; without one there is nothing to set.
-  virtual void DefinirDadosIntegrador() {}
+  // The command data of the fiscal integrator linked to the component: cleared, then the
+  // "versaoDados" and "cUF" parameters; services add their method name and their own data.
+  virtual void DefinirDadosIntegrador();
   virtual void DefinirEnvelopeSoap();
   virtual void SalvarEnvio();
   virtual void EnviarDados();
@@ -125,6 +127,7 @@ class DFeWebService {
   int httpResultCode_ = 0;
   int internalErrorCode_ = 0;
   void transmitir();
+  void transmitirPeloIntegrador(IntegradorDFe& integrador);
 
   FyxoDFe& FPDFeOwner;
   const platform::Clock* relogio_ = nullptr;

@@ -382,4 +382,9 @@ std::string NFeConsulta::GerarMsgLog() {
          LinhaLog("Digest Value", FprotNFe.digVal);
 }
 
+void NFeConsulta::DefinirDadosIntegrador() {
+  NFeWebService::DefinirDadosIntegrador();
+  DefinirMetodoIntegrador("NfeConsulta2Soap12", VersaoDFToStr(FPConfiguracoesNFe().Geral().VersaoDF()));
+}
+
 } // namespace fiscal::webservices

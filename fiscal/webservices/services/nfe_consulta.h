@@ -49,6 +49,7 @@ protected:
   void DefinirServicoEAction() override;
   void DefinirURL() override;
   void DefinirDadosMsg() override;
+  void DefinirDadosIntegrador() override;
   bool TratarResposta() override;
   std::string GerarMsgLog() override;
   std::string GerarUFSoap() override;

@@ -127,4 +127,9 @@ std::string NFeConsultaCadastro::GerarMsgLog() {
          r::LinhaLog("Consulta", r::DataHoraLog(FRetConsCad.dhCons));
 }
 
+void NFeConsultaCadastro::DefinirDadosIntegrador() {
+  NFeWebService::DefinirDadosIntegrador();
+  DefinirMetodoIntegrador("CadConsultaCadastro2Soap12", VersaoDFToStr(FPConfiguracoesNFe().Geral().VersaoDF()));
+}
+
 }  // namespace fiscal::webservices

@@ -40,6 +40,7 @@ class NFeConsultaCadastro : public NFeWebService {
   void DefinirServicoEAction() override;
   void DefinirURL() override;
   void DefinirDadosMsg() override;
+  void DefinirDadosIntegrador() override;
   bool TratarResposta() override;
   void FinalizarServico() override;
   std::string GerarMsgLog() override;

@@ -157,4 +157,9 @@ std::string NFeInutilizacao::GerarMsgLog() {
          r::LinhaLog("Recebimento", r::DataHoraLog(FdhRecbto));
 }
 
+void NFeInutilizacao::DefinirDadosIntegrador() {
+  NFeWebService::DefinirDadosIntegrador();
+  DefinirMetodoIntegrador("NfeInutilizacao2Soap12", VersaoDFToStr(FPConfiguracoesNFe().Geral().VersaoDF()));
+}
+
 }  // namespace fiscal::webservices

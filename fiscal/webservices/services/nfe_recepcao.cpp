@@ -353,4 +353,12 @@ std::string NFeRecepcao::GerarMsgLog() {
          LinhaLog("Tempo Médio", std::to_string(r.infRec.tMed));
 }
 
+void NFeRecepcao::DefinirDadosIntegrador() {
+  NFeWebService::DefinirDadosIntegrador();
+  if (!NFeOwner().Integrador()) return;
+  DefinirMetodoIntegrador("NfeAutorizacaoLote12", VersaoDFToStr(FPConfiguracoesNFe().Geral().VersaoDF()));
+  // The batch's own version, from its first note, replaces the configured one.
+  if (FNotasFiscais.Count() > 0) DefinirDadosNotaIntegrador(FNotasFiscais.Items(0).NFe());
+}
+
 } // namespace fiscal::webservices

@@ -297,4 +297,9 @@ std::string NFeRetRecepcao::GerarMsgLog() {
 
 std::string NFeRetRecepcao::GerarPrefixoArquivo() { return Recibo(); }
 
+void ReciboNFeWebService::DefinirDadosIntegrador() {
+  NFeWebService::DefinirDadosIntegrador();
+  DefinirMetodoIntegrador("NfeRetAutorizacaoLote12", VersaoDFToStr(FPConfiguracoesNFe().Geral().VersaoDF()));
+}
+
 } // namespace fiscal::webservices

@@ -42,6 +42,7 @@ protected:
   void DefinirServicoEAction() override;
   void DefinirURL() override;
   void DefinirDadosMsg() override;
+  void DefinirDadosIntegrador() override;
   void FinalizarServico() override;
 
   // The reply fields emptied and a new reader (each service's Clear).

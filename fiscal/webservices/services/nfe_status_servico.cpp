@@ -115,4 +115,9 @@ std::string NFeStatusServico::GerarMsgErro(const std::exception&) {
   return "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.";
 }
 
+void NFeStatusServico::DefinirDadosIntegrador() {
+  NFeWebService::DefinirDadosIntegrador();
+  DefinirMetodoIntegrador("NfeStatusServico2Soap12", VersaoDFToStr(FPConfiguracoesNFe().Geral().VersaoDF()));
+}
+
 }  // namespace fiscal::webservices

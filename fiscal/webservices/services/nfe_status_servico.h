@@ -34,6 +34,7 @@ class NFeStatusServico : public NFeWebService {
  protected:
   void DefinirServicoEAction() override;
   void DefinirDadosMsg() override;
+  void DefinirDadosIntegrador() override;
   bool TratarResposta() override;
   std::string GerarMsgLog() override;
   std::string GerarMsgErro(const std::exception&) override;

@@ -1,9 +1,11 @@
 #include "fiscal/webservices/services/nfe_web_service.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
 #include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/nfe/nfe.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "fiscal/webservices/services/web_services.h"
@@ -68,20 +70,53 @@ void NFeWebService::DefinirURL() {
 }
 
 void NFeWebService::EnviarDados() {
-  FyxoIntegrador* integrador = FPNFeOwner.Integrador();
+  IntegradorDFe* integrador = FPNFeOwner.Integrador();
   if (!integrador || FPConfiguracoesNFe().Geral().ModeloDF() != moNFe) {
     DFeWebService::EnviarDados();
     return;
   }
   // Held by a link of its own meanwhile, so an integrator freed during the send is not put back.
   struct Religar {
-    Religar(FyxoNFe& d, FyxoIntegrador* i) : dono(d) { guardado.set(i); }
+    Religar(FyxoNFe& d, IntegradorDFe* i) : dono(d) { guardado.set(i); }
     ~Religar() { dono.SetIntegrador(guardado.get()); }
     FyxoNFe& dono;
-    platform::Link<FyxoIntegrador> guardado;
+    platform::Link<IntegradorDFe> guardado;
   } religar(FPNFeOwner, integrador);
   FPNFeOwner.SetIntegrador(nullptr);
   DFeWebService::EnviarDados();
+}
+
+void NFeWebService::DefinirDadosIntegrador() {
+  DFeWebService::DefinirDadosIntegrador();
+  auto* integrador = FPNFeOwner.Integrador();
+  if (!integrador) return;
+  std::string prefixo = ModeloDFToPrefixo(FPConfiguracoesNFe().Geral().ModeloDF());
+  for (char& c : prefixo) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  integrador->SetNomeComponente(prefixo);
+}
+
+void NFeWebService::DefinirMetodoIntegrador(const std::string& Metodo, const std::string& versaoDados) {
+  auto* integrador = FPNFeOwner.Integrador();
+  if (!integrador) return;
+  integrador->DefinirParametro("versaoDados", versaoDados);
+  integrador->SetNomeMetodo(Metodo, FPConfiguracoesNFe().WebServices().Ambiente() == taHomologacao);
+}
+
+void NFeWebService::DefinirDadosNotaIntegrador(const nfe::NFe& Nota) {
+  auto* integrador = FPNFeOwner.Integrador();
+  if (!integrador) return;
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%.2f", Nota.infNFe.Versao);
+  integrador->DefinirParametro("versaoDados", texto);
+  std::string digitos;
+  for (char c : Nota.infNFe.ID)
+    if (c >= '0' && c <= '9') digitos += c;
+  integrador->DefinirParametro("NumeroNFCe", digitos);
+  const auto& e = Nota.Ide.dEmi;
+  std::snprintf(texto, sizeof texto, "%04d%02d%02d%02d%02d%02d", e.date.year, e.date.month, e.date.day, e.time.hour,
+                e.time.minute, e.time.second);
+  integrador->DefinirParametro("DataHoraNFCeGerado", texto);
+  integrador->DefinirParametro("ValorNFCe", Nota.Total.ICMSTot.vNF.toFixed(2, '.'));
 }
 
 void NFeWebService::FinalizarServico() {

@@ -11,6 +11,9 @@
 
 namespace fiscal {
 class FyxoNFe;
+namespace nfe {
+class NFe;
+}
 class ConfiguracoesNFe;
 }  // namespace fiscal
 
@@ -44,6 +47,13 @@ class NFeWebService : public DFeWebService {
   void EnviarDados() override;
   void FinalizarServico() override;
   std::string GerarVersaoDadosSoap() override;
+  // The base's data and the component name: the model prefix in upper case ("NFCE").
+  void DefinirDadosIntegrador() override;
+  // A service's method name, in its homologation form in homologation, and its "versaoDados",
+  // for the integrator linked to the component; nothing without one.
+  void DefinirMetodoIntegrador(const std::string& Metodo, const std::string& versaoDados);
+  // The integrator's data of a note sent: its version, number, issue time and total.
+  void DefinirDadosNotaIntegrador(const nfe::NFe& Nota);
 
   TStatusFyxoNFe FPStatus = stIdle;
   TLayOut FPLayout = LayNfeStatusServico;

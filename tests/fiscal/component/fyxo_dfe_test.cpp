@@ -263,7 +263,15 @@ TEST(FyxoDFeLinks, DestroyingTheMailComponentOrTheIntegratorClearsTheLink) {
   }
   EXPECT_EQ(dfe.MAIL(), nullptr);
   {
-    FyxoIntegrador integrador;
+    struct Integrador : IntegradorDFe {
+      void Clear() override {}
+      void SetNomeMetodo(const std::string&, bool) override {}
+      void SetNomeComponente(const std::string&) override {}
+      void DefinirParametro(const std::string&, const std::string&) override {}
+      std::string Enviar(bool) override { return {}; }
+      const std::vector<std::string>& Respostas() const override { return respostas; }
+      std::vector<std::string> respostas;
+    } integrador;
     dfe.SetIntegrador(&integrador);
     EXPECT_EQ(dfe.Integrador(), &integrador);
   }

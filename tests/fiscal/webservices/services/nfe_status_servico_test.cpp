@@ -8,6 +8,7 @@
 
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
+#include "fiscal/webservices/integrator/fyxo_integrador.h"
 #include "fiscal/webservices/services/cons_stat_serv.h"
 #include "fiscal/webservices/services/horario_verao.h"
 #include "tests/support/case_name.h"
@@ -223,7 +224,7 @@ TEST_P(LigacaoDoIntegrador, IsTakenAwayOnlyWhileAnNFeIsSentAndAlwaysPutBack) {
   nfe.Configuracoes().Geral().setModeloDF(c.modelo);
   FyxoIntegrador integrador;
   nfe.SetIntegrador(&integrador);
-  FyxoIntegrador* noEnvio = &integrador;
+  IntegradorDFe* noEnvio = &integrador;
   nfe.OnTransmit = [&](const std::string&, const std::string&, const std::string&, const std::string&,
                        std::string& r, int&, int& interno) {
     noEnvio = nfe.Integrador();
