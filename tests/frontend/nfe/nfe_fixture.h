@@ -20,6 +20,8 @@ class NfeFixture : public FiscalFixture {
     db->executarSql("delete from cadastro where CADASTRO_ID >= 10");
     db->executarSql("update nfe_info set NUMERO = 0");
     db->executarSql("delete from nfe_info where NFE_INFO_ID > 2");
+    db->executarSql("update nfe_info set TIPOIMPRESSAO = 1, TIPONF = 1, FINNFE = 0 where NFE_INFO_ID = 1");
+    db->executarSql("drop trigger if exists recusa_lapis");
     db->executarSql("update emitente set CRT = 1, CEP = '01001000', CONTADOR_CPFCNPJ = '', UF = 'SP', "
                     "TRIB_FED = 0, TRIB_EST = 0, INFO_COMP = '' where NFE_EMITENTE_ID = 1");
     db->executarSql(
