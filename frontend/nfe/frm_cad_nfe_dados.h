@@ -17,10 +17,14 @@
 
 #include "app/edit_dataset.h"
 #include "frontend/dados/mem_produtos.h"
+#include "frontend/config/leitor_configuracao.h"
 #include "frontend/fiscal_context.h"
 #include "platform/datetime.h"
 
 class DmNFE;
+namespace fiscal {
+class NotaFiscal;
+}
 class Ui;
 
 class FrmCadNfeDados {
@@ -105,6 +109,21 @@ class FrmCadNfeDados {
   // The instalments of `valor` in cents, the first taking what the division leaves.
   static std::vector<double> parcelas(int n, double valor);
 
+  // --- Sending, recording the key, preview ----------------------------------------------------
+  static constexpr const char* kPerguntaVisualizar = "Deseja visualizar a nota ?";
+  std::string memoresp;       // the reply memo
+  std::string arquivoResposta;  // the reply file the browser control shows
+  bool fechar = false;        // the window closes (after an authorised sending)
+  // The window's component, made as the window's creation makes it (the SOAP envelopes always
+  // saved).
+  frontend::ComponenteFiscal& componente();
+  void BtnGravarEnviarClick();  // "&Gravar e Enviar"
+  void BtnGravarClick();        // "Gravar"
+  void btnVisualizarpreimpresssaoClick();  // "Visualizar"
+  bool CriarEnviarNFe();
+  void CriarVisualizarNFe();
+  void LoadXML(const std::string& xml);
+
   // True once the note has been written; a later save changes that row.
   bool gravada() const { return gravada_; }
 
@@ -118,6 +137,10 @@ class FrmCadNfeDados {
   void gravarNova();
   void gravarAlteracao();
   bool conferirCfops();
+  bool destinatarioInformado();
+  bool gerar();
+  void gravarProcessada(fiscal::NotaFiscal& nota);
+  std::optional<frontend::ComponenteDaJanela> componente_;
   long long gravarItem(const ItemNota& item, std::optional<long long> id);
   void movimentarEstoque(int produto, double quantidade, long long itemId, double valor);
   void gravarDuplicatas(long long fatura);
