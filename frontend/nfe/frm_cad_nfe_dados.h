@@ -114,6 +114,9 @@ class FrmCadNfeDados {
   std::string memoresp;       // the reply memo
   std::string arquivoResposta;  // the reply file the browser control shows
   bool fechar = false;        // the window closes (after an authorised sending)
+  bool envioFalhou = false;   // the last sending was refused or failed
+  // How long the last action's save and its document work (build, send, record) took, in ms.
+  double msGravar = 0, msEnviar = 0;
   // The window's component, made as the window's creation makes it (the SOAP envelopes always
   // saved).
   frontend::ComponenteFiscal& componente();

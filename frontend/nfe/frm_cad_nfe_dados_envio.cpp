@@ -3,6 +3,7 @@
 
 #include <QSqlQuery>
 
+#include <chrono>
 #include <filesystem>
 
 #include "app/dm_db.h"
@@ -23,6 +24,21 @@
 
 namespace {
 QVariant q(const std::string& s) { return QString::fromStdString(s); }
+
+using Relogio = std::chrono::steady_clock;
+double ms(Relogio::time_point desde) { return std::chrono::duration<double, std::milli>(Relogio::now() - desde).count(); }
+
+// Times a step into `destino`, also when it ends by an exception.
+template <typename F>
+auto cronometrar(double& destino, F&& f) {
+  const auto t0 = Relogio::now();
+  struct Fim {
+    double& d;
+    Relogio::time_point t;
+    ~Fim() { d = ms(t); }
+  } fim{destino, t0};
+  return f();
+}
 }  // namespace
 
 frontend::ComponenteFiscal& FrmCadNfeDados::componente() {
@@ -49,12 +65,15 @@ bool FrmCadNfeDados::gerar() {
 }
 
 void FrmCadNfeDados::BtnGravarEnviarClick() {
-  if (!destinatarioInformado() || !Gravar()) return;
-  CriarEnviarNFe();
+  msGravar = msEnviar = 0;
+  if (!destinatarioInformado() || !cronometrar(msGravar, [&] { return Gravar(); })) return;
+  envioFalhou = !cronometrar(msEnviar, [&] { return CriarEnviarNFe(); });
 }
 
 void FrmCadNfeDados::BtnGravarClick() {
-  if (!destinatarioInformado() || !Gravar() || !gerar()) return;
+  msGravar = msEnviar = 0;
+  if (!destinatarioInformado() || !cronometrar(msGravar, [&] { return Gravar(); })) return;
+  if (!cronometrar(msEnviar, [&] { return gerar(); })) return;
   fiscal::NotaFiscal& nf = componente().NFe().NotasFiscais().Items(0);
   fctx_.app.dmDb.executarSql("update nfe_dados set emitida = 'N', chavenfe = ?, PROTOCOLO = ? where nfe_dados_id = ?",
                              {q(platform::onlyDigits(nf.NFe().infNFe.ID)), q(nf.NFe().procNFe.nProt), idnfe});
@@ -62,8 +81,9 @@ void FrmCadNfeDados::BtnGravarClick() {
 }
 
 void FrmCadNfeDados::btnVisualizarpreimpresssaoClick() {
-  if (!destinatarioInformado() || !Gravar()) return;
-  CriarVisualizarNFe();
+  msGravar = msEnviar = 0;
+  if (!destinatarioInformado() || !cronometrar(msGravar, [&] { return Gravar(); })) return;
+  cronometrar(msEnviar, [&] { CriarVisualizarNFe(); });
 }
 
 void FrmCadNfeDados::CriarVisualizarNFe() {
