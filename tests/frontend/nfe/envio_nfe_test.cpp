@@ -12,6 +12,7 @@
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/recording_preview.h"
+#include "tests/support/run_command.h"
 #include "tests/support/sefaz_checks.h"
 
 namespace {
@@ -134,6 +135,11 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFiledAndShown) {
   EXPECT_NE(salvo.find("<nfeProc"), std::string::npos);
   const auto erros = testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
   EXPECT_TRUE(erros.empty()) << erros.front();
+  // Its signature, checked by a verifier that shares nothing with the signer.
+  const auto xmlsec = testsupport::runCommand("xmlsec1 --verify --trusted-pem '" + pki("ca-rfb.pem") +
+                                              "' --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe '" + arquivo +
+                                              "' 2>&1");
+  EXPECT_EQ(xmlsec.status, 0) << xmlsec.output;
 }
 
 TEST_F(EnvioNfeTest, APrinterThatFailsAfterTheAuthorisationLeavesTheNoteRecorded) {
