@@ -3,22 +3,31 @@
 // program does (the CORVANEX_DB_* variables, the root folder $CORVANEX_ROOT). README.md lists the
 // modes, the options every mode takes and the output.
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "programa.h"
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The NF-e window prints its DANFE, which draws text: that mode needs the GUI application (on
+  // the off-screen platform when no display is named).
+  const bool desenha = argc > 1 && std::string(argv[1]) == "nfe";
+  if (desenha && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::unique_ptr<QCoreApplication> app =
+      desenha ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
   const std::map<std::string, int (*)(std::vector<std::string>)> modos = {
       {"settings", &modoSettings},
       {"config", &modoConfig},
       {"numero", &modoNumero},
       {"nfe-info", &modoNfeInfo},
+      {"nfe", &modoNfe},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

@@ -99,3 +99,4 @@ int modoSettings(std::vector<std::string> args);
 int modoConfig(std::vector<std::string> args);
 int modoNumero(std::vector<std::string> args);
 int modoNfeInfo(std::vector<std::string> args);
+int modoNfe(std::vector<std::string> args);

@@ -89,3 +89,33 @@ TEST_F(BenchFrontendTest, AFileWrittenThroughConfigGravarReadsWithConfigparser) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BenchFrontendTest, NfeEntersAndSavesANoteAndPrintsItsRow) {
+  testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_frete", "nfe_fatura", "nfe_duplicata",
+                                       "movimento_estoque"});
+  db->executarSql("delete from produto where produto_id >= 6");
+  db->executarSql(
+      "insert into produto (produto_id, cProd, DESCRICAO, NCM, uCom, uTrib, ativo, ICMS_orig, ICMS_CSON, ICMS_CST, "
+      "ICMS_pICMS, PIS_CST, PIS_pPIS, COFINSNT_CST, COFINS_pCOFINS, PRECO) values "
+      "(10, 'C10', 'CANETA AZUL', '96081000', 'UN', 'UN', 'S', '0', '2', '0', '18', '01', '1.65', '01', '7.6', 2.5)");
+  const Saida s = rodar(bench("nfe --customer 1 --item 10:3::10 --cfop 5102 --instalments 3 --first-due 10/01/2026 "
+                              "--action save --view no"));
+  EXPECT_EQ(s.status, 0) << s.texto;
+  const std::string id = scalar("select max(NFE_DADOS_ID) from nfe_dados");
+  const std::string chave = scalar("select CHAVENFE from nfe_dados");
+  EXPECT_EQ(chave.size(), 44u);
+  EXPECT_NE(s.texto.find("nfe NFE_DADOS_ID=" + id + " NUMERO=42 EMITIDA=N CHAVENFE=" + chave +
+                         " PROTOCOLO= VALOR_NF=6.75\n"),
+            std::string::npos)
+      << s.texto;
+  EXPECT_EQ(scalar("select group_concat(VALOR_DUPLICATA order by NFE_DUPLICATA_ID) from nfe_duplicata"),
+            "2.25,2.25,2.25");
+  EXPECT_EQ(scalar("select sum(QUANTIDADE) from movimento_estoque"), "-3");
+  // A wrong command line is refused before anything is written.
+  EXPECT_EQ(rodar(bench("nfe --item 10:x --action save")).status, 2);
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
+}
+
+}  // namespace

@@ -1,0 +1,748 @@
+#include "frontend/nfe/frm_cad_nfe_dados.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+#include <cmath>
+#include <map>
+#include <stdexcept>
+
+#include "app/dm_db.h"
+#include "app/ui.h"
+#include "fiscal/printing/posprinter/round_abnt.h"
+#include "fiscal/vocabulary/state_table.h"
+#include "frontend/dados/dm_nfe.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+
+using fiscal::printing::RoundABNT;
+
+namespace {
+
+std::string texto(const QVariant& v) { return v.isNull() ? std::string() : v.toString().toStdString(); }
+QVariant q(const std::string& s) { return QString::fromStdString(s); }
+
+// A rate typed or stored as text ("18", "1,65", "7.6"); nothing when it is not a number.
+std::optional<double> numeroDoTexto(const std::string& bruto) {
+  std::string t = platform::trim(bruto);
+  for (char& c : t)
+    if (c == ',') c = '.';
+  if (t.empty()) return std::nullopt;
+  size_t usado = 0;
+  try {
+    const double v = std::stod(t, &usado);
+    if (usado != t.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+int inteiroDoTexto(const std::string& t) {
+  const std::string d = platform::onlyDigits(t);
+  return d.empty() || d.size() > 9 || d.size() != platform::trim(t).size() ? 0 : std::stoi(d);
+}
+
+double centavos(double v) { return platform::roundHalfAway(v, 2); }
+
+constexpr int kIdProvisorio = 1000;  // an item added in the window and not yet saved
+
+}  // namespace
+
+FrmCadNfeDados::FrmCadNfeDados(FiscalContext& fctx, Ui& ui) : fctx_(fctx), ui_(ui), dm_(fctx.dmNFE) {
+  DmDb& db = fctx.app.dmDb;
+  nota_.emplace(db, "nfe_dados", "NFE_DADOS_ID", "select * from NFE_DADOS where NFE_DADOS_ID = 0");
+  frete_.emplace(db, "nfe_frete", "NFE_FRETE_ID", "select * from NFE_FRETE where NFE_FRETE_ID = 0");
+  fatura_.emplace(db, "nfe_fatura", "NFE_FATURA_ID", "select * from NFE_FATURA where NFE_FATURA_ID = 0");
+}
+
+FrmCadNfeDados::~FrmCadNfeDados() = default;
+
+std::vector<ItemNota>& FrmCadNfeDados::itens() { return const_cast<std::vector<ItemNota>&>(dm_.memProdutos.linhas()); }
+
+void FrmCadNfeDados::setCampo(EditDataset& conjunto, const std::string& campo, const QVariant& valor) {
+  if (conjunto.state() == EditDataset::Estado::Navegando) conjunto.edit();
+  conjunto.setField(campo, valor);
+}
+
+// --- Opening ---------------------------------------------------------------------------------
+
+void FrmCadNfeDados::FormActivate() {
+  emit_nfe_id = 1;
+  if (vezactive != 0) return;
+  vezactive = 1;
+  if (novo == 0)
+    novaNFE();
+  else if (novo > 0)
+    AlteraNfe();
+  // A redirected note (novo < 0) is prepared by the redirect loader.
+}
+
+void FrmCadNfeDados::abrirLinha(EditDataset& conjunto, const char* tabela, const char* chave, int id) {
+  conjunto.sql = std::string("select * from ") + tabela + " where " + chave + " = " + std::to_string(id);
+  conjunto.open();
+}
+
+void FrmCadNfeDados::novaNFE() {
+  DmDb& db = fctx_.app.dmDb;
+  const platform::DateTime agora = fctx_.app.clock.now();
+  Label14 = "Cliente";
+  edtClienteVisivel = true;
+
+  nota().open();
+  nota().insert();
+  idnfe = db.GetAutoIncremento("NFE_DADOS");
+  nota().setField("NFE_DADOS_ID", idnfe);
+  nota().setField("DATA_EMI", QDate(agora.date.year, agora.date.month, agora.date.day));
+  nota().setField("DATA_SAIDA", QDate(agora.date.year, agora.date.month, agora.date.day));
+  nota().setField("DATA_ENT", QDate(agora.date.year, agora.date.month, agora.date.day));
+  nota().setField("MOD_FRETE", 0);
+
+  frete().open();
+  frete().insert();
+  frete().setField("NFE_FRETE_ID", db.GetAutoIncremento("NFE_FRETE"));
+  frete().setField("NFE_DADOS_ID", idnfe);
+
+  fatura().open();
+  fatura().insert();
+  const int idFatura = db.GetAutoIncremento("NFE_FATURA");
+  fatura().setField("NFE_FATURA_ID", idFatura);
+  fatura().setField("NFE_DADOS_ID", idnfe);
+  fatura().setField("NUM_FATURA", q(std::to_string(idFatura) + std::to_string(idnfe)));
+  EdtVencimento = agora.date.addDays(5);
+
+  dm_.memProdutos.Clear();
+  nota().setField("NFE_EMITENTE_ID", emit_nfe_id);
+  if (!setNfeInfo()) return;
+  numnfe = dm_.GetNumNota(emit_nfe_id);
+  nota().setField("NUMERO", numnfe);
+  copiarPadroes(true);
+  nota().setField("EMITIDA", q("G"));
+  SetCFOP();
+}
+
+std::optional<QSqlRecord> FrmCadNfeDados::emitente() const {
+  const int id = nota_->fieldByName("NFE_EMITENTE_ID").toInt();
+  QSqlQuery r = fctx_.app.dmDb.session().execBound(std::string(DmNFE::kQryLookEmitente) + " where NFE_EMITENTE_ID = ?", {id});
+  if (!r.next()) return std::nullopt;
+  return r.record();
+}
+
+bool FrmCadNfeDados::setNfeInfo() {
+  nfeInfo_.reset();
+  const int escolhido = nota().fieldByName("NFE_EMITENTE_ID").toInt();
+  // The defaults are those of the window's issuer; any other issuer has none here.
+  QSqlQuery r = fctx_.app.dmDb.session().execBound(
+      "select NI.*, NE.RAZAO_SOCIAL from NFE_INFO NI join EMITENTE NE ON (NI.NFE_EMITENTE_ID = NE.NFE_EMITENTE_ID) "
+      "where NI.TIPOIMPRESSAO = 1 and NI.NFE_EMITENTE_ID = ?",
+      {emit_nfe_id});
+  if (escolhido == emit_nfe_id && r.next()) {
+    nfeInfo_ = r.record();
+    return true;
+  }
+  ui_.message(kMsgEmitenteInvalido, Ui::Icon::Warning);
+  return false;
+}
+
+void FrmCadNfeDados::copiarPadroes(bool comImpressao) {
+  const QSqlRecord& ni = *nfeInfo_;
+  for (const char* c : {"NATOP", "MODELO", "SERIE", "TIPONF", "TIPOEMISSAO", "TIPOAMB", "FINNFE", "IND_PAG"})
+    setCampo(nota(), c, ni.value(c));
+  if (comImpressao) setCampo(nota(), "TIPOIMPRESSAO", ni.value("TIPOIMPRESSAO"));
+  if (const auto e = emitente()) {
+    setCampo(nota(), "UF", fiscal::UFtoCUF(texto(e->value("UF"))));
+    setCampo(nota(), "CODIBGE", e->value("COD_CIDADE"));
+    setCampo(nota(), "IA_INFCPL", e->value("INFO_COMP"));
+  }
+}
+
+void FrmCadNfeDados::RxDBLookupCombo3Change() {
+  if (!setNfeInfo()) return;
+  setCampo(nota(), "NUMERO", dm_.GetNumNota(nota().fieldByName("NFE_EMITENTE_ID").toInt()));
+  copiarPadroes(false);
+  SetCFOP();
+}
+
+std::string FrmCadNfeDados::ufDestinatario() const {
+  QSqlQuery r = fctx_.app.dmDb.session().execBound(
+      "select ci.UF_SIGLA from cadastro c join cidades ci on (ci.CIDADE_ID = c.CIDADE_ID) where c.CADASTRO_ID = ?",
+      {nota_->fieldByName("CADASTRO_ID")});
+  return r.next() ? texto(r.value(0)) : std::string();
+}
+
+bool FrmCadNfeDados::mesmoEstado() const {
+  const auto e = emitente();
+  return e && ufDestinatario() == texto(e->value("UF"));
+}
+
+void FrmCadNfeDados::SetCFOP() {
+  edfCfop.clear();
+  const bool dentro = mesmoEstado();
+  if (nota().fieldByName("FINNFE").toInt() == 3) {
+    edfCfop = dentro ? "5202" : "6202";
+    return;
+  }
+  // The note's own direction, which starts as the issuer's default: an entry note chosen in the
+  // window proposes an entry CFOP.
+  const int direcao = nota().fieldByName("TIPONF").toInt();
+  if (direcao == 0)
+    edfCfop = dentro ? "1102" : "2102";
+  else
+    edfCfop = dentro ? "5102" : "6102";
+}
+
+void FrmCadNfeDados::edtClienteChange() { SetCFOP(); }
+
+void FrmCadNfeDados::wwDBComboBox2Exit() {
+  if (texto(nota().fieldByName("TIPONF")) == "1") {
+    setCampo(nota(), "NATOP", q("VENDA DE MERCADORIA"));
+    Label14 = "Cliente";
+  } else {
+    setCampo(nota(), "NATOP", q("COMPRA DE MERCADORIA"));
+    Label14 = "Fornecedor";
+  }
+  edtClienteVisivel = true;
+  SetCFOP();
+}
+
+void FrmCadNfeDados::wwDBComboBox5Exit() {
+  if (nota().fieldByName("FINNFE").toInt() != 3) return;
+  setCampo(nota(), "NATOP", q("DEVOLUCAO DE MERCADORIA"));
+  SetCFOP();
+}
+
+// --- Items -----------------------------------------------------------------------------------
+
+void FrmCadNfeDados::Button1Click() {
+  QSqlQuery p = fctx_.app.dmDb.session().execBound(
+      "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
+      "ICMS_pICMS, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST from produto "
+      "where produto_id = ?",
+      {produtoSelecionado});
+  if (!p.next()) {
+    ui_.message("Escolha o produto a inserir.", Ui::Icon::Warning);
+    return;
+  }
+  const auto campo = [&](const char* c) { return texto(p.value(c)); };
+  const double qtd = edtQuant, u = edtValorUnit, d = edtDesconti;
+  ItemNota item;
+  item.nfe_produto_nota_id = kIdProvisorio;
+  item.nfe_dados_id = idnfe;
+  item.produto_id = produtoSelecionado;
+  item.quant_tribut = qtd;
+  item.valor_und_tribut = u;
+  item.valor_desconto = d == 0 ? 0 : d / 100 * qtd * u;
+  item.quant_com = qtd;
+  item.valor_unit_com = u;
+  item.valor_total_com = RoundABNT(qtd * u, 2);
+  item.descricao = campo("DESCRICAO");
+  item.ncm = campo("NCM");
+  item.ucom = campo("uCom");
+  item.utrib = campo("uTrib");
+  item.cprod = campo("cProd");
+  item.cean = campo("cEAN");
+  item.ceantrib = campo("cEANTrib");
+  item.infAdProd = campo("infAdProd");
+  item.cfop = edfCfop;
+
+  const auto e = emitente();
+  if (e && e->value("CRT").toInt() == 1 && mesmoEstado()) {
+    item.icms_origem = 0;
+    item.icms_cst = 0;
+    item.icms_cson = campo("ICMS_CSON").empty() ? "" : "2";
+    item.pis_ppis = "0";
+    item.cofins_pcofins = "0";
+    item.pis_cst = "0";
+    item.cofinsnt_cst = "0";
+  } else {
+    // A rate the item's taxes are computed from must be a number: nothing is added otherwise.
+    const auto icms = numeroDoTexto(campo("ICMS_pICMS"));
+    const auto cofins = numeroDoTexto(campo("COFINS_pCOFINS"));
+    for (const auto& [valor, nome, textoLido] :
+         {std::tuple{icms, "ICMS", campo("ICMS_pICMS")}, std::tuple{cofins, "COFINS", campo("COFINS_pCOFINS")}}) {
+      if (!valor) {
+        ui_.error(std::string("A alíquota de ") + nome + " do produto não é um número: '" + textoLido + "'");
+        return;
+      }
+    }
+    const double base = qtd * u;
+    const double pis = numeroDoTexto(campo("PIS_pPIS")).value_or(0);
+    item.icms_origem = inteiroDoTexto(campo("ICMS_orig"));
+    item.icms_cst = inteiroDoTexto(campo("ICMS_CST"));
+    item.icms_cson = campo("ICMS_CSON");
+    item.icms_modbc = inteiroDoTexto(campo("ICMS_modBC"));
+    item.icms_aliquota = *icms;
+    item.icms_valor_bc = base;
+    item.icms_valor = base * *icms / 100;
+    item.pis_ppis = platform::formatFixed(pis, 4);
+    item.pis_cst = campo("PIS_CST");
+    item.pis_valor_bc = base;
+    item.pis_valor = base * pis / 100;
+    item.cofins_pcofins = platform::formatFixed(*cofins, 4);
+    item.cofinsnt_cst = campo("COFINSNT_CST");
+    item.cofins_valor_bc = base;
+    item.cofins_valor = base * *cofins / 100;
+  }
+  dm_.memProdutos.append(std::move(item));
+  totalizaNota();
+  edtQuant = 0;
+  edtValorUnit = 0;
+}
+
+void FrmCadNfeDados::RxDBGrid1KeyPress(char key) {
+  if (key != 13 || dm_.memProdutos.vazio()) return;
+  ItemNota& i = dm_.memProdutos.corrente();
+  i.valor_total_com = RoundABNT(i.quant_com * i.valor_unit_com, 2);
+  i.quant_tribut = i.quant_com;
+  i.valor_und_tribut = i.valor_unit_com;
+  totalizaNota();
+}
+
+void FrmCadNfeDados::Button2Click() {
+  if (dm_.memProdutos.vazio()) return;
+  dm_.memProdutos.remover();
+  totalizaNota();
+}
+
+void FrmCadNfeDados::PageControl1Change(int novaPagina) {
+  pagina = novaPagina;
+  if (novaPagina != 1) return;
+  if (!dm_.memProdutos.vazio()) {
+    lblMercadoria = dm_.memProdutos.corrente().descricao;
+    return;
+  }
+  ui_.message(kMsgSemProdutos);
+  pagina = 0;
+}
+
+void FrmCadNfeDados::DBEdit20Exit() {
+  if (dm_.memProdutos.vazio()) return;
+  ItemNota& i = dm_.memProdutos.corrente();
+  i.icms_valor = i.icms_aliquota * i.icms_valor_bc / 100;
+  totalizaNota();
+}
+
+void FrmCadNfeDados::DBEdit36Exit() {
+  if (dm_.memProdutos.vazio()) return;
+  ItemNota& i = dm_.memProdutos.corrente();
+  if (const auto taxa = numeroDoTexto(i.pis_ppis)) i.pis_valor = *taxa * i.pis_valor_bc / 100;
+  totalizaNota();
+}
+
+void FrmCadNfeDados::DBEdit39Exit() {
+  if (dm_.memProdutos.vazio()) return;
+  ItemNota& i = dm_.memProdutos.corrente();
+  if (const auto taxa = numeroDoTexto(i.cofins_pcofins)) i.cofins_valor = *taxa * i.cofins_valor_bc / 100;
+  totalizaNota();
+}
+
+namespace {
+
+// The rate of situation "01": the item's saved rate when it was saved, else its product's.
+std::string taxaDoProduto(DmDb& db, const ItemNota& i, const char* colunaItem, const char* colunaProduto) {
+  QSqlQuery r = db.session().execBound(std::string("select ") + colunaItem +
+                                           " from nfe_produto_nota where NFE_PRODUTO_NOTA_ID = ?",
+                                       {i.nfe_produto_nota_id});
+  if (r.next() && !r.value(0).isNull()) return platform::formatFixed(r.value(0).toDouble(), 4);
+  QSqlQuery p = db.session().execBound(std::string("select ") + colunaProduto + " from produto where produto_id = ?",
+                                       {i.produto_id});
+  return p.next() ? p.value(0).toString().toStdString() : std::string("0");
+}
+
+}  // namespace
+
+void FrmCadNfeDados::wwDBComboBox9Change(const std::string& situacao) {
+  if (dm_.memProdutos.vazio()) return;
+  ItemNota& i = dm_.memProdutos.corrente();
+  i.pis_cst = situacao;
+  if (situacao != "01") {
+    i.pis_ppis = "0";
+    i.pis_valor_bc = 0;
+    return;
+  }
+  i.pis_ppis = taxaDoProduto(fctx_.app.dmDb, i, "PIS_ALIQUOTA", "PIS_pPIS");
+  i.pis_valor_bc = i.valor_total_com;
+}
+
+void FrmCadNfeDados::wwDBComboBox7Change(const std::string& situacao) {
+  if (dm_.memProdutos.vazio()) return;
+  ItemNota& i = dm_.memProdutos.corrente();
+  i.cofinsnt_cst = situacao;
+  if (situacao != "01") {
+    i.cofins_pcofins = "0";
+    i.cofins_valor_bc = 0;
+    return;
+  }
+  i.cofins_pcofins = taxaDoProduto(fctx_.app.dmDb, i, "COFINS_ALIQUOTA", "COFINS_pCOFINS");
+  i.cofins_valor_bc = i.valor_total_com;
+}
+
+void FrmCadNfeDados::wwDBLookupCombo1Change() {
+  if (!transportadoraSelecionada) return;
+  setCampo(frete(), "TRANSPORTADORA_ID", *transportadoraSelecionada);
+  QSqlQuery t = fctx_.app.dmDb.session().execBound(
+      "select VEI_PLACA, VEI_UF, VEI_RNTC from transportadora where TRANSPORTADORA_ID = ?", {*transportadoraSelecionada});
+  if (!t.next()) return;
+  setCampo(frete(), "VEI_PLACA_NFE", t.value(0));
+  setCampo(frete(), "VEI_UF_NFE", t.value(1));
+  setCampo(frete(), "VEI_RNTC_NFE", t.value(2));
+}
+
+void FrmCadNfeDados::edtAliquotafreteExit() {
+  if (edtBaseFrete > 0 && edtAliquotafrete > 0)
+    setCampo(frete(), "VICMSRET",
+             frete().fieldByName("PICMSRET").toDouble() * frete().fieldByName("VBCRET").toDouble() / 100);
+  totalizaNota();
+}
+
+// --- Totals and instalments ------------------------------------------------------------------
+
+void FrmCadNfeDados::totalizaNota() {
+  ui_.setBusy(true);
+  double p = 0, icms = 0, pis = 0, cofins = 0, desconto = 0;
+  for (const ItemNota& i : dm_.memProdutos.linhas()) {
+    p += i.valor_total_com;
+    icms += i.icms_valor;
+    pis += i.pis_valor;
+    cofins += i.cofins_valor;
+    desconto += i.valor_desconto;
+  }
+  setCampo(nota(), "VALOR_PRODUTOS", p);
+  setCampo(nota(), "VALOR_ICMS", icms);
+  setCampo(nota(), "VALOR_PIS", pis);
+  setCampo(nota(), "VALOR_COFINS", cofins);
+  setCampo(nota(), "VALOR_DESCONTO", desconto);
+  // Compared in cents: 1.00 stored as 0.99999... is still 1.00.
+  setCampo(nota(), "ICMS_BC", centavos(icms) <= 1 ? 0.0 : p);
+  setCampo(nota(), "VALOR_NF", p - desconto);
+  if (frete().active() && !frete().isEmpty()) {
+    setCampo(frete(), "PESOL", 0.0);
+    setCampo(frete(), "PESOB", 0.0);
+    setCampo(frete(), "ESPECIE", q(dm_.memProdutos.vazio() ? std::string() : dm_.memProdutos.linhas().back().ucom));
+    setCampo(frete(), "QTD_VOL", 1);
+  }
+  if (fatura().active() && !fatura().isEmpty()) {
+    setCampo(fatura(), "VALOR_ORIG", p - desconto);
+    setCampo(fatura(), "VALOR_LIQ", p - desconto - fatura().fieldByName("DESCONTO").toDouble());
+  }
+  ui_.setBusy(false);
+}
+
+platform::Date FrmCadNfeDados::data_vencimento(int i) const {
+  const int passo = (i - 1) * edtInc;
+  if (edtTempo == "Dia") return EdtVencimento.addDays(passo);
+  if (edtTempo == "Mês") return EdtVencimento.addMonths(passo);
+  if (edtTempo == "Ano") return EdtVencimento.addMonths(passo * 12);
+  return {};
+}
+
+std::vector<double> FrmCadNfeDados::parcelas(int n, double valor) {
+  if (n <= 0) return {};
+  const long long total = std::llround(valor * 100);
+  const long long parte = total / n;
+  std::vector<double> r(static_cast<size_t>(n), static_cast<double>(parte) / 100);
+  r[0] = static_cast<double>(total - parte * (n - 1)) / 100;
+  return r;
+}
+
+// --- Saving ----------------------------------------------------------------------------------
+
+int FrmCadNfeDados::sinalDaDirecao() const { return nota_->fieldByName("TIPONF").toInt() == 0 ? 1 : -1; }
+
+bool FrmCadNfeDados::conferirCfops() {
+  int n = 0;
+  for (const ItemNota& i : dm_.memProdutos.linhas()) {
+    ++n;
+    const std::string cfop = platform::trim(i.cfop);
+    if (cfop.empty() || platform::onlyDigits(cfop) != cfop || cfop.size() > 9) {
+      ui_.error("O CFOP do item " + std::to_string(n) + " (" + i.descricao + ") não é um número: '" + i.cfop +
+                "'. A nota não foi gravada.");
+      return false;
+    }
+  }
+  return true;
+}
+
+long long FrmCadNfeDados::gravarItem(const ItemNota& i, std::optional<long long> id) {
+  DmDb::Row row = {
+      {"NFE_DADOS_ID", idnfe},
+      {"NFE_PRODUTO_ID", i.produto_id},
+      {"QUANT_TRIBUT", i.quant_tribut},
+      {"VALOR_UND_TRIBUT", i.valor_und_tribut},
+      {"VALOR_FRETE", i.valor_frete},
+      {"VALOR_SEGURO", i.valor_seguro},
+      {"VALOR_DESCONTO", i.valor_desconto},
+      {"QUANT_COM", i.quant_com},
+      {"VALOR_UNIT_COM", i.valor_unit_com},
+      {"VALOR_TOTAL_COM", RoundABNT(i.valor_total_com, 2)},
+      {"ICMS_CST", i.icms_cst},
+      {"ICMS_ORIGEM", i.icms_origem},
+      {"ICMS_MODBC", i.icms_modbc},
+      {"ICMS_VALOR_BC", i.icms_valor_bc},
+      {"ICMS_ALIQUOTA", i.icms_aliquota},
+      {"ICMS_VALOR", i.icms_valor},
+      {"ICMS_CSOSN", q(i.icms_cson)},
+      {"ICMS_SN", q(std::to_string(i.icms_origem))},
+      {"PIS_ALIQUOTA", numeroDoTexto(i.pis_ppis).value_or(0)},
+      {"PIS_CST", q(i.pis_cst)},
+      {"PIS_VALOR", i.pis_valor},
+      {"PIS_VALOR_BC", i.pis_valor_bc},
+      {"COFINS_ALIQUOTA", numeroDoTexto(i.cofins_pcofins).value_or(0)},
+      {"COFINS_CST", q(i.cofinsnt_cst)},
+      {"COFINS_VALOR", i.cofins_valor},
+      {"COFINS_VALOR_BC", i.cofins_valor_bc},
+      {"PROD_CFOP", std::stoi(platform::trim(i.cfop))},
+  };
+  if (id) {
+    row.emplace_back("NFE_PRODUTO_NOTA_ID", *id);
+    return fctx_.app.dmDb.inserirRegistro("nfe_produto_nota", std::move(row), "NFE_PRODUTO_NOTA_ID");
+  }
+  // Without a key the server numbers the row: safe however many saves run at once.
+  return fctx_.app.dmDb.inserirRegistro("nfe_produto_nota", std::move(row));
+}
+
+void FrmCadNfeDados::movimentarEstoque(int produto, double quantidade, long long itemId, double valor) {
+  if (quantidade == 0) return;
+  const platform::Date hoje = fctx_.app.clock.today();
+  fctx_.app.dmDb.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", produto},
+                                                       {"DATA", QDate(hoje.year, hoje.month, hoje.day)},
+                                                       {"QUANTIDADE", quantidade},
+                                                       // "NFE_PRODUTO_NOTA" as the column's ten characters keep it.
+                                                       {"ORIGEM", q("NFE_PRODUT")},
+                                                       {"ORIGEM_ID", q(std::to_string(itemId))},
+                                                       {"VALORCUSTO", valor},
+                                                       {"VALORVENDA", valor}});
+}
+
+void FrmCadNfeDados::gravarDuplicatas(long long idFatura) {
+  const auto valores = parcelas(edtParcelas, fatura().fieldByName("VALOR_LIQ").toDouble());
+  for (int i = 1; i <= static_cast<int>(valores.size()); ++i) {
+    const platform::Date venc = data_vencimento(i);
+    const long long id = fctx_.app.dmDb.inserirRegistro(
+        "nfe_duplicata", {{"NFE_FATURA_ID", idFatura},
+                          {"DATA_VENCIMENTO", venc.isNull() ? QVariant() : QVariant(QDate(venc.year, venc.month, venc.day))},
+                          {"VALOR_DUPLICATA", valores[static_cast<size_t>(i - 1)]}});
+    // The number is the instalment's own id, "_" and its position.
+    fctx_.app.dmDb.executarSql("update nfe_duplicata set NUM_DUPLICATA = ? where NFE_DUPLICATA_ID = ?",
+                               {q(std::to_string(id) + "_" + std::to_string(i)), id});
+  }
+}
+
+bool FrmCadNfeDados::Gravar() {
+  if (!conferirCfops()) return false;
+  // What the window holds stays pending until the whole note is written, so a save that fails
+  // can be repeated as it was.
+  const EditDataset notaAntes = *nota_, freteAntes = *frete_, faturaAntes = *fatura_;
+  try {
+    auto transacao = fctx_.app.dmDb.transacao();
+    if (gravada_ || novo > 0)
+      gravarAlteracao();
+    else
+      gravarNova();
+    transacao.commit();
+  } catch (...) {
+    nota_.emplace(notaAntes);
+    frete_.emplace(freteAntes);
+    fatura_.emplace(faturaAntes);
+    throw;
+  }
+  gravada_ = true;
+  reabrir();
+  return true;
+}
+
+void FrmCadNfeDados::gravarNova() {
+  DmNFE::ApplyUpdates(nota());
+  const int sinal = sinalDaDirecao();
+  std::vector<long long> ids;
+  for (const ItemNota& i : dm_.memProdutos.linhas()) {
+    const long long id = gravarItem(i, std::nullopt);
+    ids.push_back(id);
+    movimentarEstoque(i.produto_id, sinal * i.quant_com, id, i.valor_unit_com);
+  }
+  if (texto(frete().fieldByName("TRANSPORTADORA_ID")).empty()) frete().setField("TRANSPORTADORA_ID", 0);
+  DmNFE::ApplyUpdates(frete());
+  if (cbDuplicatas) {
+    const long long idFatura = fatura().post();
+    gravarDuplicatas(idFatura);
+  } else {
+    DmNFE::CancelUpdates(fatura());
+  }
+  // The items now have their rows: a later save keeps them.
+  for (size_t k = 0; k < ids.size(); ++k) itens()[k].nfe_produto_nota_id = static_cast<int>(ids[k]);
+}
+
+void FrmCadNfeDados::gravarAlteracao() {
+  DmDb& db = fctx_.app.dmDb;
+  // What the stock holds for the note now: each saved item's quantity with the saved direction.
+  struct Salvo {
+    int produto;
+    double movimento;
+    double valor;
+  };
+  std::map<long long, Salvo> salvos;
+  QSqlQuery r = db.session().execBound(
+      "select npn.NFE_PRODUTO_NOTA_ID, npn.NFE_PRODUTO_ID, npn.QUANT_COM, npn.VALOR_UNIT_COM, nd.TIPONF "
+      "from nfe_produto_nota npn join nfe_dados nd on (nd.NFE_DADOS_ID = npn.NFE_DADOS_ID) "
+      "where npn.NFE_DADOS_ID = ?",
+      {idnfe});
+  while (r.next()) {
+    const int sinal = r.value(4).toInt() == 0 ? 1 : -1;
+    salvos[r.value(0).toLongLong()] = {r.value(1).toInt(), sinal * r.value(2).toDouble(), r.value(3).toDouble()};
+  }
+  db.executarSql("delete from nfe_produto_nota where nfe_dados_id = ?", {idnfe});
+  DmNFE::ApplyUpdates(nota());
+  const int sinal = sinalDaDirecao();
+  std::vector<long long> ids;
+  for (const ItemNota& i : dm_.memProdutos.linhas()) {
+    const auto salvo = salvos.find(i.nfe_produto_nota_id);
+    const bool mantido = i.nfe_produto_nota_id != kIdProvisorio && salvo != salvos.end();
+    const long long id = gravarItem(i, mantido ? std::optional<long long>(i.nfe_produto_nota_id) : std::nullopt);
+    ids.push_back(id);
+    double anterior = 0;
+    if (mantido) {
+      // A kept item whose product changed returns the old product and takes the new one.
+      if (salvo->second.produto != i.produto_id)
+        movimentarEstoque(salvo->second.produto, -salvo->second.movimento, id, salvo->second.valor);
+      else
+        anterior = salvo->second.movimento;
+      salvos.erase(salvo);
+    }
+    movimentarEstoque(i.produto_id, sinal * i.quant_com - anterior, id, i.valor_unit_com);
+  }
+  // Items removed give their goods back.
+  for (const auto& [id, s] : salvos) movimentarEstoque(s.produto, -s.movimento, id, s.valor);
+  if (texto(frete().fieldByName("TRANSPORTADORA_ID")).empty()) setCampo(frete(), "TRANSPORTADORA_ID", 0);
+  DmNFE::ApplyUpdates(frete());
+  // An invoice the note never had is written only when instalments are asked for.
+  if (fatura().state() == EditDataset::Estado::Inserindo && !cbDuplicatas)
+    DmNFE::CancelUpdates(fatura());
+  else
+    DmNFE::ApplyUpdates(fatura());
+  for (size_t k = 0; k < ids.size(); ++k) itens()[k].nfe_produto_nota_id = static_cast<int>(ids[k]);
+}
+
+// After a save the window edits the rows it wrote.
+void FrmCadNfeDados::reabrir() {
+  abrirLinha(nota(), "NFE_DADOS", "NFE_DADOS_ID", idnfe);
+  if (!nota().isEmpty()) nota().edit();
+  const auto porNota = [&](EditDataset& conjunto, const char* tabela, const char* chave) {
+    const long long id = conjunto.isEmpty() ? 0 : conjunto.fieldByName(chave).toLongLong();
+    abrirLinha(conjunto, tabela, chave, static_cast<int>(id));
+    if (!conjunto.isEmpty()) conjunto.edit();
+  };
+  porNota(frete(), "NFE_FRETE", "NFE_FRETE_ID");
+  porNota(fatura(), "NFE_FATURA", "NFE_FATURA_ID");
+}
+
+// --- A saved note ----------------------------------------------------------------------------
+
+void FrmCadNfeDados::AlteraNfe() {
+  DmDb& db = fctx_.app.dmDb;
+  idnfe = novo;
+  abrirLinha(nota(), "NFE_DADOS", "NFE_DADOS_ID", idnfe);
+  if (nota().isEmpty()) {
+    ui_.error("A nota " + std::to_string(idnfe) + " não existe.");
+    return;
+  }
+  nota().edit();
+  // A note without a freight or invoice row gets new ones of its own, never another note's.
+  const auto daNota = [&](EditDataset& conjunto, const char* tabela) {
+    conjunto.sql = std::string("select * from ") + tabela + " where NFE_DADOS_ID = " + std::to_string(idnfe);
+    conjunto.open();
+    if (conjunto.isEmpty()) {
+      conjunto.insert();
+      conjunto.setField("NFE_DADOS_ID", idnfe);
+    } else {
+      conjunto.edit();
+    }
+  };
+  daNota(frete(), "NFE_FRETE");
+  daNota(fatura(), "NFE_FATURA");
+  if (fatura().state() == EditDataset::Estado::Inserindo) {
+    const int idFatura = db.GetAutoIncremento("NFE_FATURA");
+    fatura().setField("NFE_FATURA_ID", idFatura);
+    fatura().setField("NUM_FATURA", q(std::to_string(idFatura) + std::to_string(idnfe)));
+  }
+  if (frete().state() == EditDataset::Estado::Inserindo) frete().setField("NFE_FRETE_ID", db.GetAutoIncremento("NFE_FRETE"));
+
+  dm_.memProdutos.Clear();
+  QSqlQuery r = db.session().execBound(DmNFE::kQryLookProdutoNota, {idnfe});
+  while (r.next()) {
+    const auto c = [&](const char* nome) { return r.value(nome); };
+    ItemNota i;
+    i.nfe_produto_nota_id = c("NFE_PRODUTO_NOTA_ID").toInt();
+    i.nfe_dados_id = c("NFE_DADOS_ID").toInt();
+    i.produto_id = c("NFE_PRODUTO_ID").toInt();
+    i.quant_tribut = c("QUANT_TRIBUT").toDouble();
+    i.valor_und_tribut = c("VALOR_UND_TRIBUT").toDouble();
+    i.valor_frete = c("VALOR_FRETE").toDouble();
+    i.valor_seguro = c("VALOR_SEGURO").toDouble();
+    i.valor_desconto = c("VALOR_DESCONTO").toDouble();
+    i.quant_com = c("QUANT_COM").toDouble();
+    i.valor_unit_com = c("VALOR_UNIT_COM").toDouble();
+    i.valor_total_com = c("VALOR_TOTAL_COM").toDouble();
+    i.icms_cst = c("ICMS_CST").toInt();
+    i.icms_origem = c("ICMS_ORIGEM").toInt();
+    i.icms_modbc = c("ICMS_MODBC").toInt();
+    i.icms_valor_bc = c("ICMS_VALOR_BC").toDouble();
+    i.icms_aliquota = c("ICMS_ALIQUOTA").toDouble();
+    i.icms_valor = c("ICMS_VALOR").toDouble();
+    i.descricao = texto(c("DESCRICAO"));
+    i.ncm = texto(c("NCM"));
+    i.cfop = texto(c("cfop"));
+    i.ucom = texto(c("uCom"));
+    i.utrib = i.ucom;
+    i.cprod = texto(c("cProd"));
+    i.cean = texto(c("cEAN"));
+    i.ceantrib = texto(c("cEANTrib"));
+    i.infAdProd = texto(c("infAdProd"));
+    i.icms_cson = texto(c("ICMS_CSOSN"));
+    i.pis_ppis = texto(c("PIS_ALIQUOTA"));
+    i.pis_cst = texto(c("PIS_CST"));
+    i.pis_valor = c("PIS_VALOR").toDouble();
+    i.pis_valor_bc = c("PIS_VALOR_BC").toDouble();
+    i.cofins_pcofins = texto(c("COFINS_ALIQUOTA"));
+    i.cofinsnt_cst = texto(c("COFINS_CST"));
+    i.cofins_valor = c("COFINS_VALOR").toDouble();
+    i.cofins_valor_bc = c("COFINS_VALOR_BC").toDouble();
+    dm_.memProdutos.append(std::move(i));
+  }
+  numnfe = 0;
+  edfCfop.clear();
+  gravada_ = true;
+}
+
+// --- Complementary text and closing ----------------------------------------------------------
+
+std::string FrmCadNfeDados::GetinfoComplementar() {
+  const auto e = emitente();
+  if (!e) return {};
+  QSqlQuery d = fctx_.app.dmDb.session().execBound("select INFO_COMP, TIPO_PESSOA from cadastro where CADASTRO_ID = ?",
+                                                    {nota().fieldByName("CADASTRO_ID")});
+  const bool temPessoa = d.next();
+  const std::string infoPessoa = temPessoa ? texto(d.value(0)) : std::string();
+  const std::string tipoPessoa = temPessoa ? texto(d.value(1)) : std::string();
+  std::string r = texto(e->value("INFO_COMP")) + "; " + infoPessoa + "\r";
+  if (e->value("CRT").toInt() == 3 && texto(nota().fieldByName("TIPONF")) == "1" && tipoPessoa != "2")
+    r += " \"SUSPENSÃO DE PIS E COFINS CONFORME LEI Nº 11.196,DE 2005, ART 48\"\r";
+  if (tipoPessoa != "2") {
+    const double valorNF = nota().fieldByName("VALOR_NF").toDouble();
+    const double f = valorNF * e->value("TRIB_FED").toDouble() / 100;
+    const double est = valorNF * e->value("TRIB_EST").toDouble() / 100;
+    r += "Trib aprox: " + platform::formatFloat("#,##0.00", f) + " Fed.     " + platform::formatFloat("#,##0.00", est) +
+         " Est.   0,00 Mun.     Fonte: IBPT";
+  }
+  return r;
+}
+
+void FrmCadNfeDados::Label54DblClick() { ui_.message(GetinfoComplementar()); }
+
+void FrmCadNfeDados::FormDestroy() {
+  // Pending rows are dropped: a note never saved leaves nothing behind.
+  for (EditDataset* c : {&nota(), &frete(), &fatura()}) {
+    DmNFE::CancelUpdates(*c);
+    c->close();
+  }
+  dm_.memProdutos.Clear();
+}

@@ -1,0 +1,159 @@
+#pragma once
+// The NF-e issuing window ("Emissão de Nota Fiscal Eletrônica :: NF-e"): the operator writes one
+// note (header, items with their taxes, freight, invoice and instalments) and saves it. A new
+// note lives only in the window (pending header, freight and invoice rows and the items list)
+// until it is saved; every save writes the whole note in one transaction, with the stock
+// movements its items cause.
+//
+// The view binds its controls to the header, freight and invoice edit sets of the fiscal data
+// module and to the items list; the handlers below are its events.
+
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/edit_dataset.h"
+#include "frontend/dados/mem_produtos.h"
+#include "frontend/config/leitor_configuracao.h"
+#include "frontend/fiscal_context.h"
+#include "platform/datetime.h"
+
+class DmNFE;
+namespace fiscal {
+class NotaFiscal;
+}
+class Ui;
+
+class FrmCadNfeDados {
+ public:
+  FrmCadNfeDados(FiscalContext& fctx, Ui& ui);
+  ~FrmCadNfeDados();
+  FrmCadNfeDados(const FrmCadNfeDados&) = delete;
+  FrmCadNfeDados& operator=(const FrmCadNfeDados&) = delete;
+
+  static constexpr const char* kCaption = "Emissão de Nota Fiscal Eletrônica :: NF-e";
+  static constexpr const char* kMsgSemDestinatario = "Informe o Destinatário da nota";
+  static constexpr const char* kMsgEmitenteInvalido = "Emitente inválido";
+  static constexpr const char* kMsgSemProdutos = "Ainda não existe nenhum produto na nota";
+
+  // The opener's request: 0 a new note, > 0 the saved note to change, < 0 a note redirected
+  // from another document (prepared by its own loader; nothing here).
+  int novo = 0;
+  int idnfe = 0;
+  int numnfe = 0;
+  int emit_nfe_id = 1;
+  int vezactive = 0;
+
+  // --- Controls that are not bound to a row -------------------------------------------------
+  int pagina = 0;                       // the page shown ("Mercadorias da NFE" is 0, "Impostos" 1)
+  std::string Label14 = "Cliente";      // "Cliente" or "Fornecedor"
+  bool edtClienteVisivel = true;
+  std::string edfCfop;                  // the CFOP of the items added next
+  int produtoSelecionado = 0;           // PRODUTO_ID chosen in the product lookup
+  double edtQuant = 0, edtValorUnit = 0, edtDesconti = 0;  // discount in percent
+  std::string lblMercadoria;
+  // The invoice page's instalments.
+  int edtParcelas = 1;
+  platform::Date EdtVencimento;
+  int edtInc = 1;
+  std::string edtTempo = "Mês";         // "Dia", "Mês" or "Ano"
+  bool cbDuplicatas = false;
+  // The freight page's retention group (not stored, as the window keeps it).
+  double edtBaseFrete = 0, edtAliquotafrete = 0;
+  std::optional<int> transportadoraSelecionada;
+
+  // --- The note's rows ------------------------------------------------------------------------
+  // The window's header, freight and invoice rows, read and written as the data module's edit
+  // sets are; held by the window so that a save that fails leaves them pending as they were.
+  EditDataset& nota() { return *nota_; }
+  EditDataset& frete() { return *frete_; }
+  EditDataset& fatura() { return *fatura_; }
+  // Sets a column of the header, freight or invoice row, starting its edit when needed.
+  void setCampo(EditDataset& conjunto, const std::string& campo, const QVariant& valor);
+  std::vector<ItemNota>& itens();
+
+  // --- Handlers -------------------------------------------------------------------------------
+  void FormActivate();
+  void RxDBLookupCombo3Change();        // issuer chosen (NFE_EMITENTE_ID already set)
+  void edtClienteChange();              // recipient chosen (CADASTRO_ID already set)
+  void wwDBComboBox2Exit();             // direction
+  void wwDBComboBox5Exit();             // purpose
+  void Button1Click();                  // "Inserir"
+  void Button2Click();                  // "Delete"
+  void RxDBGrid1KeyPress(char key);
+  void PageControl1Change(int novaPagina);
+  void DBEdit20Exit();                  // ICMS rate of the current item
+  void DBEdit36Exit();                  // PIS rate
+  void DBEdit39Exit();                  // COFINS rate
+  void wwDBComboBox9Change(const std::string& situacao);  // PIS situation
+  void wwDBComboBox7Change(const std::string& situacao);  // COFINS situation
+  void wwDBLookupCombo1Change();        // transporter
+  void edtAliquotafreteExit();
+  void Label54DblClick();
+  // "Gravar": saves the note (the document and its key are the sending side's).
+  bool Gravar();
+  void FormDestroy();
+
+  // --- Rules the handlers share ---------------------------------------------------------------
+  void novaNFE();
+  void AlteraNfe();
+  bool setNfeInfo();
+  void SetCFOP();
+  void totalizaNota();
+  std::string GetinfoComplementar();
+  // The due date of instalment i (from 1); an empty date for an unknown unit.
+  platform::Date data_vencimento(int i) const;
+  // The instalments of `valor` in cents, the first taking what the division leaves.
+  static std::vector<double> parcelas(int n, double valor);
+
+  // --- Sending, recording the key, preview ----------------------------------------------------
+  static constexpr const char* kPerguntaVisualizar = "Deseja visualizar a nota ?";
+  std::string memoresp;       // the reply memo
+  std::string arquivoResposta;  // the reply file the browser control shows
+  bool fechar = false;        // the window closes (after an authorised sending)
+  bool envioFalhou = false;   // the last sending was refused or failed
+  // How long the last action's save and its document work (build, send, record) took, in ms.
+  double msGravar = 0, msEnviar = 0;
+  // The window's component, made as the window's creation makes it (the SOAP envelopes always
+  // saved).
+  frontend::ComponenteFiscal& componente();
+  void BtnGravarEnviarClick();  // "&Gravar e Enviar"
+  void BtnGravarClick();        // "Gravar"
+  void btnVisualizarpreimpresssaoClick();  // "Visualizar"
+  bool CriarEnviarNFe();
+  void CriarVisualizarNFe();
+  void LoadXML(const std::string& xml);
+
+  // True once the note has been written; a later save changes that row.
+  bool gravada() const { return gravada_; }
+
+ private:
+  // The issuer chosen in the header, as the issuer lookup lists it.
+  std::optional<QSqlRecord> emitente() const;
+  std::string ufDestinatario() const;
+  bool mesmoEstado() const;
+  void copiarPadroes(bool comImpressao);
+  void abrirLinha(EditDataset& conjunto, const char* tabela, const char* chave, int id);
+  void gravarNova();
+  void gravarAlteracao();
+  bool conferirCfops();
+  bool destinatarioInformado();
+  bool gerar();
+  void gravarProcessada(fiscal::NotaFiscal& nota);
+  std::optional<frontend::ComponenteDaJanela> componente_;
+  long long gravarItem(const ItemNota& item, std::optional<long long> id);
+  void movimentarEstoque(int produto, double quantidade, long long itemId, double valor);
+  void gravarDuplicatas(long long fatura);
+  void reabrir();
+  int sinalDaDirecao() const;
+
+  std::optional<EditDataset> nota_, frete_, fatura_;
+  FiscalContext& fctx_;
+  Ui& ui_;
+  DmNFE& dm_;
+  bool gravada_ = false;
+  std::optional<QSqlRecord> nfeInfo_;  // the issuer's NF-e defaults (NFE_INFO, kind 1)
+};

@@ -1,0 +1,217 @@
+// The NF-e window's sending against the fake tax authority with the test company's certificate:
+// the authorised note recorded and filed, the key recorded without sending, and failures that
+// leave the saved rows as they were.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "tests/frontend/nfe/nfe_fixture.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/qt_app_environment.h"
+#include "tests/support/recording_preview.h"
+#include "tests/support/run_command.h"
+#include "tests/support/sefaz_checks.h"
+
+namespace {
+
+using testsupport::FakeSefaz;
+using Reply = FakeSefaz::Reply;
+
+std::string pki(const std::string& nome) {
+  const char* pasta = std::getenv("VONDREL_TEST_PKI");
+  return (std::filesystem::path(pasta ? pasta : "") / nome).string();
+}
+
+Reply resposta(const std::string& conteudo) {
+  return {200,
+          {},
+          "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg "
+          "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/X\">" +
+              conteudo + "</nfeResultMsg></soap:Body></soap:Envelope>"};
+}
+const std::string kNs = " xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"";
+std::string protocolo(int cStat, const std::string& xMotivo) {
+  return "<protNFe versao=\"4.00\"><infProt Id=\"ID{nProt}\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009</verAplic>"
+         "<chNFe>{chNFe}</chNFe><dhRecbto>{dhRecbto}</dhRecbto><nProt>{nProt}</nProt><digVal>{digVal}</digVal>"
+         "<cStat>" +
+         std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo></infProt></protNFe>";
+}
+std::string retEnvi(int cStat, const std::string& xMotivo, const std::string& resto = {}) {
+  return "<retEnviNFe" + kNs + "><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009</verAplic><cStat>" + std::to_string(cStat) +
+         "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF><dhRecbto>{dhRecbto}</dhRecbto>" + resto +
+         "</retEnviNFe>";
+}
+std::string retConsReci(int cStat, const std::string& xMotivo, const std::string& protocolos = {}) {
+  return "<retConsReciNFe" + kNs + "><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009</verAplic><nRec>351000000000001</nRec>"
+         "<cStat>" +
+         std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF><dhRecbto>{dhRecbto}" +
+         "</dhRecbto>" + protocolos + "</retConsReciNFe>";
+}
+const Reply kRecebido =
+    resposta(retEnvi(103, "Lote recebido com sucesso", "<infRec><nRec>{nRec}</nRec><tMed>1</tMed></infRec>"));
+const Reply kEmProcessamento = resposta(retConsReci(105, "Lote em processamento"));
+
+class EnvioNfeTest : public NfeFixture {
+ protected:
+  FakeSefaz sefaz{configuracao()};
+  testsupport::RecordingPreview preview;
+  std::unique_ptr<FrmCadNfeDados> janela;
+
+  static FakeSefaz::Config configuracao() {
+    FakeSefaz::Config c;
+    c.certFile = pki("servidor.crt");
+    c.keyFile = pki("servidor.key");
+    c.clientCaFile = pki("ca-rfb.pem");
+    return c;
+  }
+
+  void SetUp() override {
+    NfeFixture::SetUp();
+    testsupport::writeFile(raiz / "FyxoNFeServicos.ini", "[NFe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfe") +
+                                                             "\nNfeRetAutorizacao_4.00=" + sefaz.url("/ws/nfe") +
+                                                             "\n");
+    testsupport::writeFile(componentes->arquivoIni(),
+                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
+                               "\nSenha=senha123\n[Geral]\nModeloDF=0\nVersaoDF=3\nPathSchemas=\n"
+                               "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=120000\n");
+    componentes->setArquivoCA(pki("ca-rfb.pem"));
+    componentes->setPreview(&preview);
+  }
+  void TearDown() override {
+    if (janela) janela->FormDestroy();
+    janela.reset();
+    NfeFixture::TearDown();
+  }
+
+  FrmCadNfeDados& notaPronta() {
+    janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+    janela->FormActivate();
+    janela->setCampo(janela->nota(), "CADASTRO_ID", kClienteSP);
+    janela->edtClienteChange();
+    janela->produtoSelecionado = kCaneta;
+    janela->edtQuant = 3;
+    janela->edtValorUnit = 2.5;
+    janela->Button1Click();
+    return *janela;
+  }
+  std::string coluna(const std::string& c) {
+    return scalar("select " + c + " from nfe_dados where NFE_DADOS_ID = " + std::to_string(janela->idnfe));
+  }
+};
+
+TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFiledAndShown) {
+  sefaz.script("/ws/nfe", {kRecebido, kEmProcessamento,
+                           resposta(retConsReci(104, "Lote processado",
+                                                "{#each}" + protocolo(100, "Autorizado o uso da NF-e") + "{/each}"))});
+  db->executarSql("update nfe_info set NUMERO = 56 where NFE_INFO_ID = 1");
+  auto& j = notaPronta();
+  j.BtnGravarEnviarClick();
+  ASSERT_TRUE(j.fechar) << (ui.messages().empty() ? "" : ui.messages().back());
+
+  const auto pedidos = sefaz.requests();
+  ASSERT_EQ(pedidos.size(), 3u);
+  EXPECT_TRUE(pedidos[0].checks.schemaValid)
+      << (pedidos[0].checks.schemaErrors.empty() ? "" : pedidos[0].checks.schemaErrors[0]);
+  ASSERT_EQ(pedidos[0].checks.signatures.size(), 1u);
+  EXPECT_TRUE(pedidos[0].checks.signatures[0].valid);
+  EXPECT_NE(pedidos[0].checks.message.find("<idLote>1</idLote><indSinc>0</indSinc>"), std::string::npos);
+
+  const std::string chave = coluna("CHAVENFE");
+  EXPECT_EQ(chave.size(), 44u);
+  EXPECT_EQ(coluna("EMITIDA"), "S");
+  EXPECT_EQ(coluna("PROTOCOLO").size(), 15u);
+  EXPECT_EQ(coluna("VALOR_NF"), "7.5");
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), "57");
+  EXPECT_EQ(j.memoresp, chave);
+  // The DANFE of the confirmed note, once recorded.
+  EXPECT_EQ(preview.shown.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(raiz / "temp.xml"));
+
+  const std::string arquivo = (raiz / "Docs" / (chave + "-nfe.xml")).string();
+  const std::string salvo = testsupport::readFile(arquivo);
+  EXPECT_NE(salvo.find("<nfeProc"), std::string::npos);
+  const auto erros = testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
+  EXPECT_TRUE(erros.empty()) << erros.front();
+  // Its signature, checked by a verifier that shares nothing with the signer.
+  const auto xmlsec = testsupport::runCommand("xmlsec1 --verify --trusted-pem '" + pki("ca-rfb.pem") +
+                                              "' --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe '" + arquivo +
+                                              "' 2>&1");
+  EXPECT_EQ(xmlsec.status, 0) << xmlsec.output;
+}
+
+TEST_F(EnvioNfeTest, APrinterThatFailsAfterTheAuthorisationLeavesTheNoteRecorded) {
+  sefaz.script("/ws/nfe", {kRecebido, resposta(retConsReci(104, "Lote processado",
+                                                           "{#each}" + protocolo(100, "Autorizado") + "{/each}"))});
+  componentes->setPreview(nullptr);
+  auto& j = notaPronta();
+  j.BtnGravarEnviarClick();
+  EXPECT_TRUE(j.fechar);
+  EXPECT_EQ(coluna("EMITIDA"), "S");
+  EXPECT_EQ(coluna("PROTOCOLO").size(), 15u);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0], "Visualização não disponível");
+}
+
+TEST_F(EnvioNfeTest, SendingAnOlderNoteLeavesTheIssuersLastNumberWhereItWas) {
+  sefaz.script("/ws/nfe", {kRecebido, resposta(retConsReci(104, "Lote processado",
+                                                           "{#each}" + protocolo(100, "Autorizado") + "{/each}"))});
+  auto& j = notaPronta();
+  db->executarSql("update nfe_info set NUMERO = 90 where NFE_INFO_ID = 1");
+  j.BtnGravarEnviarClick();
+  ASSERT_TRUE(j.fechar);
+  EXPECT_EQ(coluna("NUMERO"), "1");
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), "90");
+}
+
+TEST_F(EnvioNfeTest, ARejectionOrAServerErrorLeavesTheSavedRowsAndTheWindowOpen) {
+  const std::vector<Reply> casos[] = {
+      {kRecebido, resposta(retConsReci(104, "Lote processado",
+                                       "{#each}" + protocolo(539, "Rejeicao: Duplicidade de NF-e") + "{/each}"))},
+      {Reply{500, {}, "erro interno"}},
+  };
+  for (const auto& respostas : casos) {
+    sefaz.script("/ws/nfe", respostas);
+    ui.shown.clear();
+    auto& j = notaPronta();
+    j.BtnGravarEnviarClick();
+    EXPECT_FALSE(j.fechar);
+    EXPECT_EQ(coluna("EMITIDA"), "G");
+    EXPECT_EQ(coluna("CHAVENFE"), "");
+    EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), "0");
+    ASSERT_FALSE(ui.messages().empty());
+  }
+}
+
+TEST_F(EnvioNfeTest, GravarRecordsAFreshKeyEachTimeWithoutSending) {
+  auto& j = notaPronta();
+  ui.confirms = {false, false};
+  j.BtnGravarClick();
+  const std::string primeira = coluna("CHAVENFE");
+  EXPECT_EQ(coluna("EMITIDA"), "N");
+  EXPECT_EQ(primeira.size(), 44u);
+  j.BtnGravarClick();
+  EXPECT_EQ(coluna("EMITIDA"), "N");
+  EXPECT_NE(coluna("CHAVENFE"), primeira);
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
+  EXPECT_TRUE(sefaz.requests().empty());
+  ASSERT_EQ(ui.shown.size(), 2u);
+  EXPECT_EQ(ui.shown[0].text, "Deseja visualizar a nota ?");
+}
+
+TEST_F(EnvioNfeTest, NothingIsSavedWithoutARecipient) {
+  janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+  janela->FormActivate();
+  for (auto acao : {&FrmCadNfeDados::BtnGravarClick, &FrmCadNfeDados::BtnGravarEnviarClick,
+                    &FrmCadNfeDados::btnVisualizarpreimpresssaoClick}) {
+    ui.shown.clear();
+    (janela.get()->*acao)();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0], "Informe o Destinatário da nota");
+  }
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+}
+
+}  // namespace

@@ -1,0 +1,333 @@
+// The NF-e issuing window driven as the operator drives it, on the test database: the new note's
+// defaults, the CFOP proposed, items with their taxes and totals, instalments, and saving with the
+// stock movements, whole or not at all.
+
+#include <gtest/gtest.h>
+
+#include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "tests/frontend/nfe/nfe_fixture.h"
+
+namespace {
+
+class FrmCadNfeDadosTest : public NfeFixture {
+ protected:
+  std::unique_ptr<FrmCadNfeDados> janela;
+
+  void TearDown() override {
+    if (janela) janela->FormDestroy();
+    janela.reset();
+    NfeFixture::TearDown();
+  }
+
+  FrmCadNfeDados& abrir(int novo = 0) {
+    if (janela) janela->FormDestroy();
+    janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+    janela->novo = novo;
+    janela->FormActivate();
+    return *janela;
+  }
+  void cliente(int id) {
+    janela->setCampo(janela->nota(), "CADASTRO_ID", id);
+    janela->edtClienteChange();
+  }
+  void direcao(int tiponf) {
+    janela->setCampo(janela->nota(), "TIPONF", tiponf);
+    janela->wwDBComboBox2Exit();
+  }
+  void inserir(int produto, double q, double u, double desconto = 0) {
+    janela->produtoSelecionado = produto;
+    janela->edtQuant = q;
+    janela->edtValorUnit = u;
+    janela->edtDesconti = desconto;
+    janela->Button1Click();
+  }
+  double campo(const char* nome) { return janela->nota().fieldByName(nome).toDouble(); }
+  std::string linhas(const std::string& tabela) { return scalar("select count(*) from " + tabela); }
+  // The stock movements, "produto:quantidade" in the order they were written.
+  std::string movimentos() {
+    return scalar(
+        "select group_concat(concat(PRODUTO_ID, ':', QUANTIDADE) order by MOVIMENTO_ESTOQUE_ID separator ' ') "
+        "from movimento_estoque where ORIGEM = 'NFE_PRODUT'");
+  }
+};
+
+TEST_F(FrmCadNfeDadosTest, ANewNoteTakesTheIssuersDefaultsAndNextNumber) {
+  db->executarSql("update nfe_info set NUMERO = 57 where NFE_INFO_ID = 1");
+  auto& j = abrir();
+  EXPECT_EQ(j.numnfe, 58);
+  EXPECT_EQ(j.nota().text("NUMERO"), "58");
+  EXPECT_EQ(j.nota().text("EMITIDA"), "G");
+  EXPECT_EQ(j.nota().text("NATOP"), "VENDA DE MERCADORIA");
+  EXPECT_EQ(j.nota().text("UF"), "35");
+  EXPECT_EQ(j.nota().text("CODIBGE"), "3550308");
+  EXPECT_EQ(j.nota().text("MOD_FRETE"), "0");
+  EXPECT_EQ(j.EdtVencimento, platform::Date(2026, 1, 17));
+  EXPECT_EQ(j.fatura().text("NUM_FATURA"), j.fatura().text("NFE_FATURA_ID") + std::to_string(j.idnfe));
+  // Nothing reaches the database before the note is saved.
+  EXPECT_EQ(linhas("nfe_dados"), "0");
+}
+
+TEST_F(FrmCadNfeDadosTest, TheCfopProposedFollowsDirectionPurposeAndTheRecipientsState) {
+  struct Caso {
+    int cliente, tiponf, finnfe;
+    const char* cfop;
+    const char* natop;
+  } casos[] = {
+      {kClienteSP, 1, 0, "5102", "VENDA DE MERCADORIA"},   {kClienteRJ, 1, 0, "6102", "VENDA DE MERCADORIA"},
+      {kClienteSP, 0, 0, "1102", "COMPRA DE MERCADORIA"},  {kClienteRJ, 0, 0, "2102", "COMPRA DE MERCADORIA"},
+      {kClienteSP, 1, 3, "5202", "DEVOLUCAO DE MERCADORIA"}, {kClienteRJ, 0, 3, "6202", "DEVOLUCAO DE MERCADORIA"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.cfop);
+    abrir();
+    cliente(c.cliente);
+    direcao(c.tiponf);
+    janela->setCampo(janela->nota(), "FINNFE", c.finnfe);
+    janela->wwDBComboBox5Exit();
+    EXPECT_EQ(janela->edfCfop, c.cfop);
+    EXPECT_EQ(janela->nota().text("NATOP"), c.natop);
+    EXPECT_EQ(janela->Label14, c.tiponf == 1 ? "Cliente" : "Fornecedor");
+  }
+}
+
+TEST_F(FrmCadNfeDadosTest, InserirComputesDiscountTotalAndTheTaxesByRegimeAndState) {
+  // Simples Nacional inside its state: no tax at all, CST 00.
+  abrir();
+  cliente(kClienteSP);
+  inserir(kCaneta, 3, 2.5, 10);
+  ASSERT_EQ(janela->itens().size(), 1u);
+  const ItemNota& i = janela->itens()[0];
+  EXPECT_DOUBLE_EQ(i.valor_desconto, 0.75);
+  EXPECT_DOUBLE_EQ(i.valor_total_com, 7.5);
+  EXPECT_EQ(i.icms_cst, 0);
+  EXPECT_EQ(i.icms_cson, "2");
+  EXPECT_EQ(i.icms_valor, 0);
+  EXPECT_EQ(i.pis_valor, 0);
+  EXPECT_EQ(i.cfop, "5102");
+  EXPECT_DOUBLE_EQ(campo("VALOR_NF"), 6.75);
+  EXPECT_DOUBLE_EQ(campo("VALOR_DESCONTO"), 0.75);
+  EXPECT_EQ(janela->edtQuant, 0);
+
+  // Across states the product's rates apply, on q × u before the discount.
+  abrir();
+  cliente(kClienteRJ);
+  inserir(kCaneta, 3, 2.5, 10);
+  const ItemNota& fora = janela->itens()[0];
+  EXPECT_DOUBLE_EQ(fora.icms_valor_bc, 7.5);
+  EXPECT_DOUBLE_EQ(fora.icms_valor, 1.35);
+  EXPECT_DOUBLE_EQ(fora.cofins_valor, 0.57);
+  EXPECT_EQ(fora.cfop, "6102");
+}
+
+TEST_F(FrmCadNfeDadosTest, TheIcmsBaseIsTheProductsValueOnlyAboveOneReal) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  for (const auto& [aliquota, base] : {std::pair{"10", 0.0}, std::pair{"10.1", 10.0}}) {
+    SCOPED_TRACE(aliquota);
+    db->executarSql("update produto set ICMS_pICMS = ? where produto_id = ?", {QString(aliquota), kCaneta});
+    abrir();
+    cliente(kClienteSP);
+    inserir(kCaneta, 4, 2.5);
+    EXPECT_DOUBLE_EQ(campo("ICMS_BC"), base);
+  }
+}
+
+TEST_F(FrmCadNfeDadosTest, AProductRateThatIsNoNumberAddsNothing) {
+  abrir();
+  cliente(kClienteRJ);
+  inserir(kLapis, 1, 1);
+  EXPECT_TRUE(janela->itens().empty());
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0], "A alíquota de ICMS do produto não é um número: 'x'");
+}
+
+TEST_F(FrmCadNfeDadosTest, EnterInTheGridRecomputesTheLineAndTheTotals) {
+  abrir();
+  cliente(kClienteSP);
+  inserir(kCaneta, 1, 2.5);
+  ItemNota& i = janela->itens()[0];
+  i.quant_com = 3;
+  janela->RxDBGrid1KeyPress('a');
+  EXPECT_DOUBLE_EQ(i.valor_total_com, 2.5);
+  janela->RxDBGrid1KeyPress(13);
+  EXPECT_DOUBLE_EQ(i.valor_total_com, 7.5);
+  EXPECT_DOUBLE_EQ(i.quant_tribut, 3);
+  EXPECT_DOUBLE_EQ(campo("VALOR_PRODUTOS"), 7.5);
+  janela->Button2Click();
+  EXPECT_DOUBLE_EQ(campo("VALOR_PRODUTOS"), 0);
+}
+
+TEST_F(FrmCadNfeDadosTest, TheTaxPageWithoutItemsReturnsToTheFirstPage) {
+  abrir();
+  janela->PageControl1Change(1);
+  EXPECT_EQ(janela->pagina, 0);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0], "Ainda não existe nenhum produto na nota");
+  inserir(kCaneta, 1, 2.5);
+  janela->PageControl1Change(1);
+  EXPECT_EQ(janela->pagina, 1);
+  EXPECT_EQ(janela->lblMercadoria, "CANETA AZUL");
+}
+
+TEST_F(FrmCadNfeDadosTest, InstalmentsAreCentsWithTheRemainderFirstAndDueByTheStep) {
+  const auto p = FrmCadNfeDados::parcelas(3, 100);
+  EXPECT_EQ(p, (std::vector<double>{33.34, 33.33, 33.33}));
+  EXPECT_EQ(FrmCadNfeDados::parcelas(3, 0.02), (std::vector<double>{0.02, 0, 0}));
+  abrir();
+  struct Caso {
+    platform::Date primeiro;
+    const char* unidade;
+    int passo, parcela;
+    platform::Date esperado;
+  } casos[] = {
+      {{2026, 1, 10}, "Mês", 1, 1, {2026, 1, 10}}, {{2026, 1, 10}, "Mês", 1, 3, {2026, 3, 10}},
+      {{2026, 1, 31}, "Mês", 1, 2, {2026, 2, 28}}, {{2026, 1, 10}, "Dia", 15, 3, {2026, 2, 9}},
+      {{2026, 1, 10}, "Ano", 1, 2, {2027, 1, 10}}, {{2026, 1, 10}, "", 1, 2, {}},
+  };
+  for (const auto& c : casos) {
+    janela->EdtVencimento = c.primeiro;
+    janela->edtTempo = c.unidade;
+    janela->edtInc = c.passo;
+    EXPECT_EQ(janela->data_vencimento(c.parcela), c.esperado) << c.unidade << " " << c.parcela;
+  }
+}
+
+TEST_F(FrmCadNfeDadosTest, SavingWritesTheNoteItsItemsFreightAndInstalmentsWhenAskedFor) {
+  abrir();
+  cliente(kClienteSP);
+  inserir(kCaneta, 40, 2.5);  // 100.00
+  janela->cbDuplicatas = true;
+  janela->edtParcelas = 3;
+  janela->EdtVencimento = {2026, 1, 10};
+  ASSERT_TRUE(janela->Gravar());
+  const std::string id = std::to_string(janela->idnfe);
+  EXPECT_EQ(scalar("select concat(NUMERO, ' ', EMITIDA, ' ', VALOR_NF) from nfe_dados where NFE_DADOS_ID = " + id),
+            "1 G 100");
+  EXPECT_EQ(linhas("nfe_produto_nota where NFE_DADOS_ID = " + id), "1");
+  EXPECT_EQ(scalar("select concat(QTD_VOL, ' ', ESPECIE, ' ', TRANSPORTADORA_ID) from nfe_frete where NFE_DADOS_ID = " +
+                   id),
+            "1 UN 0");
+  EXPECT_EQ(scalar("select VALOR_LIQ from nfe_fatura where NFE_DADOS_ID = " + id), "100");
+  EXPECT_EQ(scalar("select group_concat(concat(NUM_DUPLICATA = concat(NFE_DUPLICATA_ID, '_', "
+                   "substring_index(NUM_DUPLICATA, '_', -1)), ' ', substring_index(NUM_DUPLICATA, '_', -1), ' ', "
+                   "DATA_VENCIMENTO, ' ', VALOR_DUPLICATA) order by NFE_DUPLICATA_ID separator '; ') from nfe_duplicata"),
+            "1 1 2026-01-10 33.34; 1 2 2026-02-10 33.33; 1 3 2026-03-10 33.33");
+
+  // Without "Gerar Duplicatas" the note has no invoice.
+  testsupport::TestDatabase::truncate({"nfe_dados", "nfe_fatura", "nfe_duplicata"});
+  abrir();
+  cliente(kClienteSP);
+  inserir(kCaneta, 1, 2.5);
+  ASSERT_TRUE(janela->Gravar());
+  EXPECT_EQ(linhas("nfe_dados"), "1");
+  EXPECT_EQ(linhas("nfe_fatura"), "0");
+  EXPECT_EQ(linhas("nfe_duplicata"), "0");
+}
+
+TEST_F(FrmCadNfeDadosTest, StockMovesOutOnAnExitInOnAnEntryAndOnlyByTheDifferenceOnAChange) {
+  abrir();
+  cliente(kClienteSP);
+  inserir(kCaneta, 3, 2.5);
+  inserir(kCaderno, 2, 10);
+  ASSERT_TRUE(janela->Gravar());
+  EXPECT_EQ(movimentos(), "10:-3 11:-2");
+  // Saving again writes nothing twice.
+  ASSERT_TRUE(janela->Gravar());
+  EXPECT_EQ(movimentos(), "10:-3 11:-2");
+  EXPECT_EQ(linhas("nfe_produto_nota"), "2");
+  EXPECT_EQ(linhas("nfe_dados"), "1");
+
+  // Changed in another opening: one more pen, the notebook removed, a pencil added.
+  const int id = janela->idnfe;
+  abrir(id);
+  ASSERT_EQ(janela->itens().size(), 2u);
+  janela->itens()[0].quant_com = 4;
+  janela->RxDBGrid1KeyPress(13);
+  janela->itens();
+  janela->PageControl1Change(0);
+  // The notebook is the current item after the load; make it current and delete it.
+  janela->Button2Click();
+  janela->edfCfop = "5102";
+  db->executarSql("update produto set ICMS_pICMS = '18' where produto_id = ?", {kLapis});
+  inserir(kLapis, 5, 1);
+  ASSERT_TRUE(janela->Gravar());
+  EXPECT_EQ(movimentos(), "10:-3 11:-2 10:-1 12:-5 11:2");
+  EXPECT_EQ(scalar("select group_concat(NFE_PRODUTO_ID order by NFE_PRODUTO_NOTA_ID) from nfe_produto_nota"), "10,12");
+
+  // An entry note brings the goods in.
+  testsupport::TestDatabase::truncate({"movimento_estoque"});
+  abrir();
+  cliente(kClienteSP);
+  direcao(0);
+  inserir(kCaneta, 3, 2.5);
+  ASSERT_TRUE(janela->Gravar());
+  EXPECT_EQ(movimentos(), "10:3");
+}
+
+TEST_F(FrmCadNfeDadosTest, ASaveThatFailsAtItsLastItemLeavesNoRowAndCanBeRepeated) {
+  db->executarSql("drop trigger if exists recusa_lapis");
+  db->executarSql(
+      "create trigger recusa_lapis before insert on nfe_produto_nota for each row "
+      "begin if new.NFE_PRODUTO_ID = 12 then signal sqlstate '45000' set message_text = 'recusado'; end if; end");
+  abrir();
+  cliente(kClienteSP);
+  inserir(kCaneta, 3, 2.5);
+  inserir(kLapis, 1, 1);
+  janela->cbDuplicatas = true;
+  EXPECT_THROW(janela->Gravar(), std::exception);
+  db->executarSql("drop trigger recusa_lapis");
+  for (const char* t : {"nfe_dados", "nfe_produto_nota", "nfe_frete", "nfe_fatura", "nfe_duplicata", "movimento_estoque"})
+    EXPECT_EQ(linhas(t), "0") << t;
+  // The window still holds the note and saves it whole.
+  ASSERT_TRUE(janela->Gravar());
+  EXPECT_EQ(linhas("nfe_dados"), "1");
+  EXPECT_EQ(linhas("nfe_produto_nota"), "2");
+  EXPECT_EQ(movimentos(), "10:-3 12:-1");
+}
+
+TEST_F(FrmCadNfeDadosTest, AnItemWithoutANumericCfopStopsTheSaveBeforeAnythingIsWritten) {
+  for (const char* cfop : {"", "51O2"}) {
+    SCOPED_TRACE(cfop);
+    abrir();
+    cliente(kClienteSP);
+    janela->edfCfop = cfop;
+    inserir(kCaneta, 1, 2.5);
+    ui.shown.clear();
+    EXPECT_FALSE(janela->Gravar());
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0], std::string("O CFOP do item 1 (CANETA AZUL) não é um número: '") + cfop +
+                                    "'. A nota não foi gravada.");
+    EXPECT_EQ(linhas("nfe_dados"), "0");
+  }
+}
+
+TEST_F(FrmCadNfeDadosTest, ANewNoteClosedUnsavedWritesNothing) {
+  abrir();
+  cliente(kClienteSP);
+  inserir(kCaneta, 1, 2.5);
+  janela->FormDestroy();
+  janela.reset();
+  for (const char* t : {"nfe_dados", "nfe_produto_nota", "nfe_frete", "nfe_fatura", "movimento_estoque"})
+    EXPECT_EQ(linhas(t), "0") << t;
+}
+
+TEST_F(FrmCadNfeDadosTest, TheSuggestedComplementaryTextKeepsItsBlanks) {
+  db->executarSql("update emitente set CRT = 3, INFO_COMP = 'EMPRESA', TRIB_FED = 10, TRIB_EST = 5 "
+                  "where NFE_EMITENTE_ID = 1");
+  abrir();
+  cliente(kClienteSP);
+  db->executarSql("update produto set ICMS_pICMS = '0' where produto_id = ?", {kCaneta});
+  inserir(kCaneta, 4, 2.5);  // VALOR_NF 10.00
+  EXPECT_EQ(janela->GetinfoComplementar(),
+            "EMPRESA; CLIENTE SP\r \"SUSPENSÃO DE PIS E COFINS CONFORME LEI Nº 11.196,DE 2005, ART 48\"\r"
+            "Trib aprox: 1,00 Fed.     0,50 Est.   0,00 Mun.     Fonte: IBPT");
+}
+
+TEST_F(FrmCadNfeDadosTest, AnIssuerWithoutDefaultsIsRefused) {
+  db->executarSql("update nfe_info set TIPOIMPRESSAO = 9 where NFE_INFO_ID = 1");
+  abrir();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0], "Emitente inválido");
+  db->executarSql("update nfe_info set TIPOIMPRESSAO = 1 where NFE_INFO_ID = 1");
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// The NF-e built from the rows of a saved note: the layout values each database code becomes,
+// totals that add up to what the items carry, and a document valid against the official schema.
+
+#include <gtest/gtest.h>
+
+#include "fiscal/component/nota_fiscal.h"
+#include "fiscal/component/notas_fiscais.h"
+#include "fiscal/nfe/validador_schema.h"
+#include "frontend/config/componente_fiscal.h"
+#include "frontend/nfe/nfe_do_banco.h"
+#include "tests/frontend/nfe/nfe_fixture.h"
+
+namespace {
+
+using namespace fiscal;
+using namespace fiscal::nfe;
+using platform::Currency;
+
+struct Item {
+  int produto;
+  double q, u, desconto;
+  int cst = 0;
+  std::string csosn = "2";
+  double icmsBC = 0, icmsAliquota = 0, icms = 0;
+};
+
+class NfeDoBancoTest : public NfeFixture {
+ protected:
+  // A saved note as the window writes it; returns its id.
+  int nota(int id, int cliente, const std::vector<Item>& itens, double frete = 0, int finnfe = 0,
+           const std::string& chaveRef = "") {
+    db->executarSql(
+        "insert into nfe_dados (NFE_DADOS_ID, NFE_EMITENTE_ID, CADASTRO_ID, NUMERO, NATOP, MODELO, SERIE, TIPONF, "
+        "TIPOEMISSAO, TIPOAMB, TIPOIMPRESSAO, UF, CODIBGE, IND_PAG, FINNFE, MOD_FRETE, VALOR_FRETE, VALOR_SEGURO, "
+        "VALOR_OUTRO, VALOR_II, VALOR_IPI, IA_INFCPL, CH_NFE_REF, EMITIDA) values (?, 1, ?, ?, "
+        "'VENDA DE MERCADORIA', 55, 7, 1, 0, 1, 1, 35, 3550308, 0, ?, 9, ?, 0, 0, 3, 4, 'obs \\\\ \"x\"', ?, 'G')",
+        {id, cliente, 100 + id, finnfe, frete, QString::fromStdString(chaveRef)});
+    int n = 0;
+    for (const Item& i : itens) {
+      const double total = i.q * i.u;
+      db->executarSql(
+          "insert into nfe_produto_nota (NFE_PRODUTO_NOTA_ID, NFE_DADOS_ID, NFE_PRODUTO_ID, QUANT_COM, VALOR_UNIT_COM, "
+          "VALOR_TOTAL_COM, QUANT_TRIBUT, VALOR_UND_TRIBUT, VALOR_DESCONTO, VALOR_FRETE, VALOR_SEGURO, PROD_CFOP, "
+          "ICMS_CST, ICMS_ORIGEM, ICMS_MODBC, ICMS_CSOSN, ICMS_VALOR_BC, ICMS_ALIQUOTA, ICMS_VALOR, PIS_CST, "
+          "PIS_VALOR_BC, PIS_ALIQUOTA, PIS_VALOR, COFINS_CST, COFINS_VALOR_BC, COFINS_ALIQUOTA, COFINS_VALOR) "
+          "values (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 5102, ?, 0, 3, ?, ?, ?, ?, '01', ?, 1.65, ?, '01', ?, 7.6, ?)",
+          {id * 100 + ++n, id, i.produto, i.q, i.u, total, i.q, i.u, i.desconto, i.cst, QString::fromStdString(i.csosn),
+           i.icmsBC, i.icmsAliquota, i.icms, total, total * 0.0165, total, total * 0.076});
+    }
+    db->executarSql("insert into nfe_frete (NFE_DADOS_ID, TRANSPORTADORA_ID, QTD_VOL, NUM_VOL, PESOL, PESOB) "
+                    "values (?, 0, 1, '7', 1.5, 2)",
+                    {id});
+    return id;
+  }
+
+  NFe montar(int id) {
+    NFe n;
+    frontend::montarNFe(dmNFE->qryNfeEnvia(id), std::nullopt, n, {clock.now(), {}});
+    return n;
+  }
+
+  // The component's document for note `id`, given a stand-in signature so that the schema, which
+  // asks for one, can judge the rest.
+  std::string documentoValido(int id, fiscal::FyxoNFe& componente) {
+    componente.NotasFiscais().Clear();
+    EXPECT_TRUE(frontend::GerarNFe(*dmNFE, componente, id, ui, {clock.now(), {}}));
+    NotaFiscal& nf = componente.NotasFiscais().Items(0);
+    nf.NFe().signature.DigestValue = "ZGlnZXN0ZGlnZXN0ZGlnZXN0ZGk=";
+    nf.NFe().signature.SignatureValue = "c2lnbmF0dXJlc2lnbmF0dXJlc2lnbmF0dXJl";
+    nf.NFe().signature.X509Certificate = "Y2VydGlmaWNhdGVjZXJ0aWZpY2F0ZQ==";
+    const std::string xml = nf.GerarXML();
+    static const fiscal::nfe::ValidadorSchema schema(std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/nfe_v4.00.xsd");
+    EXPECT_EQ(schema.Erros(xml), "") << xml;
+    return xml;
+  }
+};
+
+TEST_F(NfeDoBancoTest, ASimplesNacionalNoteSendsSemGtinCsosnAndTheIssuersCepDigits) {
+  db->executarSql("update emitente set CEP = '01001-000' where NFE_EMITENTE_ID = 1");
+  // The pen has CSOSN 102 ("2"), the notebook none.
+  nota(1, kClienteSP, {{kCaneta, 3, 2.5, 0.75}, {kCaderno, 1, 10, 0, 0, ""}});
+  const NFe n = montar(1);
+  ASSERT_EQ(n.Det.Count(), 2);
+  EXPECT_EQ(n.Emit.CRT, crtSimplesNacional);
+  EXPECT_EQ(n.Emit.EnderEmit.CEP, 1001000);
+  EXPECT_EQ(n.Det[0].Prod.cEAN, "SEM GTIN");
+  EXPECT_EQ(n.Det[0].Prod.cEANTrib, "SEM GTIN");
+  EXPECT_EQ(n.Det[1].Prod.cEAN, "7891000053508");
+  EXPECT_EQ(n.Det[0].Imposto.ICMS.CSOSN, csosn102);
+  EXPECT_EQ(n.Det[1].Imposto.ICMS.CSOSN, csosn103);
+  EXPECT_EQ(n.Det[0].Imposto.ICMS.vICMS, Currency());
+  EXPECT_EQ(n.Det[0].Prod.nItem, 1);
+  EXPECT_EQ(n.Det[1].Prod.nItem, 2);
+  EXPECT_EQ(n.Det[0].infAdProd, "tinta \"gel\"");
+  // Series and dates follow the build, not the row.
+  EXPECT_EQ(n.Ide.serie, 1);
+  EXPECT_EQ(n.Ide.dEmi, clock.now());
+  EXPECT_EQ(n.Ide.idDest, doInterna);
+  EXPECT_EQ(n.Ide.indFinal, cfConsumidorFinal);
+  EXPECT_EQ(n.Ide.indPres, pcPresencial);
+  EXPECT_EQ(n.Transp.modFrete, mfSemFrete);
+  EXPECT_EQ(n.InfAdic.infCpl, "obs \\ \"x\"");
+  // Nobody but the parties may read the note when the issuer names no accountant.
+  EXPECT_TRUE(n.autXML.empty());
+  // Values the row holds but no item carries are not sent: 6.75 + 10.00.
+  EXPECT_EQ(n.Total.ICMSTot.vNF, Currency::fromDouble(16.75));
+  EXPECT_EQ(n.Total.ICMSTot.vII, Currency());
+  EXPECT_EQ(n.Total.ICMSTot.vIPI, Currency());
+  EXPECT_EQ(n.Total.ICMSTot.vTotTrib, Currency());
+
+  auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
+  documentoValido(1, componente->NFe());
+}
+
+TEST_F(NfeDoBancoTest, FreightIsSpreadOverTheItemsAndTheTotalsAreWhatTheItemsCarryInEitherRegime) {
+  for (int crt : {3, 1}) {
+    SCOPED_TRACE(crt);
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_frete"});
+    db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {crt});
+    // Products 100.00 in three thirds, discount 5.00, freight 10.00.
+    nota(2, kClienteSP,
+         {{kCaneta, 1, 33.33, 5, 0, "2", 33.33, 18, 6.0}, {kCaderno, 1, 33.33, 0, 0, "2", 33.33, 18, 6.0},
+          {kLapis, 1, 33.34, 0, 0, "2", 33.34, 18, 6.0}},
+         10);
+    const NFe n = montar(2);
+    const ICMSTot& t = n.Total.ICMSTot;
+    EXPECT_EQ(t.vProd, Currency::fromInt(100));
+    EXPECT_EQ(t.vDesc, Currency::fromInt(5));
+    EXPECT_EQ(t.vFrete, Currency::fromInt(10));
+    EXPECT_EQ(t.vNF, Currency::fromInt(105));
+    ASSERT_EQ(n.pag.Count(), 1);
+    EXPECT_EQ(n.pag[0].vPag, Currency::fromInt(105));
+    EXPECT_EQ(n.pag[0].tPag, fpDinheiro);
+    Currency fretes, icms;
+    for (const DetCollectionItem& d : n.Det) {
+      fretes = fretes + d.Prod.vFrete;
+      icms = icms + d.Imposto.ICMS.vICMS;
+    }
+    EXPECT_EQ(fretes, Currency::fromInt(10));
+    EXPECT_EQ(n.Det[0].Prod.vFrete, Currency::fromDouble(3.33));
+    EXPECT_EQ(n.Det[2].Prod.vFrete, Currency::fromDouble(3.34));
+    EXPECT_EQ(t.vICMS, icms);
+    if (crt == 3) {
+      EXPECT_EQ(n.Emit.CRT, crtRegimeNormal);
+      EXPECT_EQ(n.Det[0].Imposto.ICMS.CST, cst00);
+      EXPECT_EQ(t.vICMS, Currency::fromInt(18));
+      EXPECT_EQ(t.vBC, Currency::fromInt(100));
+    } else {
+      EXPECT_EQ(t.vICMS, Currency());
+    }
+    EXPECT_EQ(n.Det[0].Imposto.IPI.CST, ipi53);
+    EXPECT_EQ(n.Det[0].Imposto.IPI.cEnq, "999");
+    auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
+    documentoValido(2, componente->NFe());
+  }
+}
+
+TEST_F(NfeDoBancoTest, AReturnNoteReferencesItsKeyAndIsNeitherForAFinalConsumerNorInPerson) {
+  const std::string chave = "35260111222333000181550010000000011000000015";
+  nota(3, kClienteRJ, {{kCaneta, 1, 10, 0}}, 0, 3, chave);
+  const NFe n = montar(3);
+  EXPECT_EQ(n.Ide.finNFe, fnDevolucao);
+  ASSERT_EQ(n.Ide.NFref.Count(), 1);
+  EXPECT_EQ(n.Ide.NFref[0].refNFe, chave);
+  EXPECT_EQ(n.Ide.indFinal, cfNao);
+  EXPECT_EQ(n.Ide.indPres, pcNao);
+  EXPECT_EQ(n.Ide.idDest, doInterestadual);
+  EXPECT_EQ(n.Dest.indIEDest, inContribuinte);
+  EXPECT_EQ(n.Dest.EnderDest.CEP, 20040020);
+  EXPECT_EQ(n.Dest.EnderDest.cMun, 3304557);
+  auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
+  documentoValido(3, componente->NFe());
+}
+
+TEST_F(NfeDoBancoTest, AForeignRecipientIsAnOperationAbroadWithoutStateRegistration) {
+  nota(4, kEstrangeiro, {{kCaneta, 1, 10, 0}});
+  const NFe n = montar(4);
+  EXPECT_EQ(n.Ide.idDest, doExterior);
+  EXPECT_EQ(n.Dest.indIEDest, inNaoContribuinte);
+  EXPECT_EQ(n.Dest.EnderDest.CEP, 0);
+}
+
+TEST_F(NfeDoBancoTest, TheAccountantIsTheOnlyAuthorisedReaderAndEveryBuildDrawsANewKey) {
+  db->executarSql("update emitente set CONTADOR_CPFCNPJ = '11.444.777/0001-61' where NFE_EMITENTE_ID = 1");
+  nota(5, kClienteSP, {{kCaneta, 2, 2.5, 0}});
+  auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
+  documentoValido(5, componente->NFe());
+  const NFe& n = componente->NFe().NotasFiscais().Items(0).NFe();
+  ASSERT_EQ(n.autXML.Count(), 1);
+  EXPECT_EQ(n.autXML[0].CNPJCPF, "11444777000161");
+  const std::string primeira = n.infNFe.ID;
+  documentoValido(5, componente->NFe());
+  const std::string segunda = componente->NFe().NotasFiscais().Items(0).NFe().infNFe.ID;
+  EXPECT_EQ(primeira.size(), 47u);
+  EXPECT_NE(primeira, segunda);
+}
+
+TEST_F(NfeDoBancoTest, ANoteWithoutItemsIsNotBuiltAndTheOperatorIsToldToStartAgain) {
+  nota(6, kClienteSP, {});
+  auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
+  EXPECT_FALSE(frontend::GerarNFe(*dmNFE, componente->NFe(), 6, ui, {clock.now(), {}}));
+  EXPECT_EQ(componente->NFe().NotasFiscais().Count(), 0);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0],
+            "Edição da NF-e não foi iniciada Corretamente. \r\nTente sair do aplicativo e repetir a operação.");
+}
+
+}  // namespace
