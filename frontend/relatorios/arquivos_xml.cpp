@@ -1,0 +1,46 @@
+#include "frontend/relatorios/arquivos_xml.h"
+
+#include "app/ui.h"
+#include "frontend/config/pastas_fiscais.h"
+#include "frontend/relatorios/criar_zip_file.h"
+#include "platform/text.h"
+
+namespace frontend::arquivos_xml {
+
+namespace {
+
+std::string mes(const char* padrao, const platform::Date& d) { return platform::formatDateTime(padrao, platform::DateTime(d)); }
+
+}  // namespace
+
+std::filesystem::path nomeZipContabil(const platform::Date& d) { return pastas::ZIP() / ("NFC-e_" + mes("mmyyyy", d) + ".zip"); }
+std::filesystem::path nomeZipJanela(const platform::Date& d) { return pastas::ZIP() / ("NFC-e_" + mes("mm_yyyy", d) + ".zip"); }
+std::filesystem::path nomePdfContabil(const platform::Date& d) {
+  return pastas::PDF() / ("Rel_NFC-e_" + mes("MMYYYY", d) + ".pdf");
+}
+
+std::vector<std::filesystem::path> arquivosDasChaves(const std::vector<std::string>& chaves) {
+  std::vector<std::filesystem::path> arquivos;
+  const std::filesystem::path docs = pastas::Docs();
+  for (const std::string& chave : chaves) {
+    // A key is digits only; anything else in the column cannot name a file of the folder.
+    const std::string limpa = platform::trim(chave);
+    if (limpa.empty() || limpa.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code erro;
+    const std::filesystem::path arquivo = pastas::arquivo(docs, limpa + "-nfe.xml");
+    if (std::filesystem::is_regular_file(arquivo, erro)) arquivos.push_back(arquivo);
+  }
+  return arquivos;
+}
+
+int arquivarXml(const std::filesystem::path& arquivoZip, const std::vector<std::string>& chaves, Ui& ui) {
+  ui.progress("Procurando os arquivos XML", 0, 0);
+  const auto arquivos = arquivosDasChaves(chaves);
+  std::filesystem::create_directories(arquivoZip.parent_path());
+  ui.progress("Gravando " + arquivoZip.filename().string(), 0, static_cast<int>(arquivos.size()));
+  const int n = CriarZipFile(arquivoZip, arquivos);
+  ui.progressEnd();
+  return n;
+}
+
+}  // namespace frontend::arquivos_xml
