@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/form_controller.h"
 #include "platform/datetime.h"
 #include "platform/report/band_report.h"
 
@@ -52,7 +53,7 @@ class RelNfceLayout {
   double total_ = 0;
 };
 
-class FrmRelNfce {
+class FrmRelNfce : public FormController {
  public:
   FrmRelNfce(DmNFE& dmNFE, const platform::Clock& clock, const platform::printers::Printers& impressoras,
              const platform::report::FontTable& fontes);

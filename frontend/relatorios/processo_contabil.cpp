@@ -7,10 +7,13 @@
 #include "app/ui.h"
 #include "fiscal/component/mail/fyxo_mail.h"
 #include "frontend/config/configuracao_fiscal.h"
+#include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/fiscal_context.h"
 #include "frontend/relatorios/arquivos_xml.h"
 #include "frontend/relatorios/frm_rel_nfe.h"
 #include "platform/clock.h"
+#include "platform/report/font_table.h"
 #include "platform/text.h"
 
 namespace frontend {
@@ -72,6 +75,14 @@ ResultadoContabil processoContabil(const ContextoContabil& c) {
 
   c.ui.message("e-mail enviado com sucesso para : " + r.email);
   return r;
+}
+
+ResultadoContabil processoContabil(FiscalContext& fctx, Ui& ui) {
+  const ConfiguracaoFiscal cfg = lerArquivoConfiguracao(fctx.componentes.arquivoIni(), JanelaFiscal::VisNFCe);
+  std::unique_ptr<platform::report::FontTable> propria;
+  if (!fctx.app.fontesRelatorio) propria = std::make_unique<platform::report::FontTable>();
+  const auto& fontes = fctx.app.fontesRelatorio ? *fctx.app.fontesRelatorio : *propria;
+  return processoContabil({fctx.dmNFE, ui, fctx.app.clock, fontes, cfg, fctx.app.dmDb.StrCaption, ""});
 }
 
 }  // namespace frontend

@@ -16,6 +16,7 @@ class Clock;
 namespace platform::report {
 class FontTable;
 }
+struct FiscalContext;
 namespace frontend {
 struct ConfiguracaoFiscal;
 }
@@ -45,5 +46,8 @@ struct ContextoContabil {
 // Runs the export; throws with the database's, the report's, the archive's or the e-mail
 // component's message. The success message is shown only after the e-mail went.
 ResultadoContabil processoContabil(const ContextoContabil& c);
+// As the NFC-e browser's "Contábil" runs it: the settings file its components read, the program's
+// report fonts and caption.
+ResultadoContabil processoContabil(FiscalContext& fctx, Ui& ui);
 
 }  // namespace frontend

@@ -5,6 +5,10 @@
 
 #include <zip.h>
 
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
 #include <map>
 
 #include "frontend/config/configuracao_fiscal.h"
@@ -12,7 +16,9 @@
 #include "frontend/relatorios/frm_cad_zip_file.h"
 #include "frontend/relatorios/frm_rel_nfce.h"
 #include "frontend/relatorios/frm_rel_nfe.h"
+#include "frontend/relatorios/frm_sintegra.h"
 #include "frontend/relatorios/processo_contabil.h"
+#include "frontend/relatorios/relatorios_views.h"
 #include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
 #include "platform/report/report_preparer.h"
@@ -296,6 +302,44 @@ TEST_F(ContabilTest, ARefusingServerGivesItsMessageAndLeavesThePdfAndZipWritten)
   EXPECT_EQ(ui.busy, 0);
   EXPECT_TRUE(std::filesystem::exists(raiz.path() / "PDF" / "Rel_NFC-e_052026.pdf"));
   EXPECT_TRUE(std::filesystem::exists(raiz.path() / "ZIP" / "NFC-e_052026.zip"));
+}
+
+}  // namespace
+
+namespace {
+
+// --- The Sintegra window's widgets ------------------------------------------------------------------
+
+class SintegraViewTest : public RelatoriosFixture {
+ protected:
+  QtUi qtui{janelas};
+};
+
+TEST_F(SintegraViewTest, TheRegistersWithoutRecordsCannotBeTickedAndGerarChecksTheTypedName) {
+  FrmSintegra c(*dmNFE, ui, clock);
+  c.FormCreate();
+  FrmSintegraView v(c, qtui, nullptr);
+  v.show();
+  auto* lista = v.findChild<QListWidget*>();
+  ASSERT_NE(lista, nullptr);
+  ASSERT_EQ(lista->count(), 10);
+  for (int i = 0; i < lista->count(); ++i) {
+    const auto* item = lista->item(i);
+    const std::string texto = item->text().toStdString();
+    SCOPED_TRACE(texto);
+    const bool doBanco = texto == "Gerar 61" || texto == "Gerar 61R";
+    EXPECT_EQ(item->checkState() == Qt::Checked, doBanco);
+    const bool fixo = texto == "Gerar 50" || texto == "Gerar 54" || texto.rfind("Gerar 60", 0) == 0;
+    EXPECT_EQ(item->flags().testFlag(Qt::ItemIsEnabled), !fixo);
+  }
+  QPushButton* gerar = nullptr;
+  for (auto* b : v.findChildren<QPushButton*>())
+    if (b->text() == "Gerar") gerar = b;
+  ASSERT_NE(gerar, nullptr);
+  lista->item(9)->setCheckState(Qt::Unchecked);  // "Gerar 61R"
+  QTest::mouseClick(gerar, Qt::LeftButton);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Informe o nome do responsável"});
+  EXPECT_FALSE(c.CheckListBox1[9].marcado);
 }
 
 }  // namespace
