@@ -202,7 +202,6 @@ void FrmSintegra::GerarRegistro61() {
     r->ValorIcms = numero(l, "VALOR_ICMS");
     r->BaseDeCalculo = r->ValorIcms == 0 ? 0 : numero(l, "ICMS_BC");
     r->Aliquota = aliquota(r->ValorIcms, r->BaseDeCalculo);
-    if (r->Aliquota == 0) r->BaseDeCalculo = r->ValorIcms = 0;
     r->Isentas = 0;
     r->Outras = 0;
     FyxoSintegra.Registros61.Add(std::move(r));
@@ -221,7 +220,6 @@ void FrmSintegra::GerarRegistro61R() {
     const double icms = numero(l, "ICMS_VALOR");
     r->BaseDeCalculo = icms == 0 ? 0 : numero(l, "ICMS_VALOR_BC");
     r->Aliquota = aliquota(icms, r->BaseDeCalculo);
-    if (r->Aliquota == 0) r->BaseDeCalculo = 0;
     FyxoSintegra.Registros61R.Add(std::move(r));
   }
 }

@@ -208,7 +208,9 @@ TEST_F(RelatoriosTest, TheZipWindowArchivesTheAuthorisedNotesOfTheStartMonth) {
   clock.set(platform::DateTime(2026, 5, 20, 10, 0, 0));
   inserirNotas({{1, 10, "2026-05-02", 10}, {2, 300, "2026-05-03", 50, "S", 1}, {3, 11, "2026-05-04", 10, "E"},
                 {4, 12, "2026-05-31", 10}, {5, 13, "2026-06-01", 10}, {6, 14, "2026-05-10", 10}});
-  for (int id : {1, 2, 3, 5, 6}) escreverXml(id);  // 4 has no file
+  for (int id : {1, 2, 3, 5}) escreverXml(id);  // 4 has no file
+  // A file written in another letter case is found, as on Windows.
+  std::filesystem::rename(escreverXml(6), raiz.path() / "Docs" / (chave(6) + "-NFE.XML"));
   FrmCadZipFile janela(*ctx, *dmNFE, ui);
   janela.FormCreate();
   EXPECT_EQ(janela.lblCaptionForm, "NFC-e   .   ZIP");
@@ -220,7 +222,7 @@ TEST_F(RelatoriosTest, TheZipWindowArchivesTheAuthorisedNotesOfTheStartMonth) {
   std::map<std::string, int> nomes;
   for (const auto& e : entradasDo(janela.arquivoZip)) ++nomes[e.nome];
   EXPECT_EQ(nomes, (std::map<std::string, int>{{chave(1) + "-nfe.xml", 1}, {chave(2) + "-nfe.xml", 1},
-                                                {chave(6) + "-nfe.xml", 1}}));
+                                                {chave(6) + "-NFE.XML", 1}}));
   EXPECT_TRUE(ui.messages().empty());
 }
 
