@@ -1,24 +1,19 @@
-// report-nfe (--nfe | --nfce) [--from dd/mm/yyyy --to dd/mm/yyyy] --out
-// FILE.pdf
-//   The browser's list (every row of the kind, or a search of the period) as
-//   the NF-e list report.
+// report-nfe (--nfe | --nfce) [--from dd/mm/yyyy --to dd/mm/yyyy] --out FILE.pdf
+//   The browser's list (every row of the kind, or a search of the period) as the NF-e list report.
 // report-nfce --tipo dia|mes|periodo [--from dd/mm/yyyy --to dd/mm/yyyy]
-//   The NFC-e sales report window, printed on the receipt printer of the
-//   parameters.
+//   The NFC-e sales report window, printed on the receipt printer of the parameters.
 // export
 //   The accountant export as the NFC-e browser's "Contábil" runs it.
 // zip [--from dd/mm/yyyy --to dd/mm/yyyy]
 //   The ZIP window, "Salvar".
-// sintegra [--from] [--to] [--responsavel] [--convenio] [--natureza]
-// [--finalidade] [--versao]
+// sintegra [--from] [--to] [--responsavel] [--convenio] [--natureza] [--finalidade] [--versao]
 //          [--gerar 61,61R,...] [--out FILE]
-//   The Sintegra window, the values typed, "Gerar", the save dialog answered
-//   with FILE.
+//   The Sintegra window, the values typed, "Gerar", the save dialog answered with FILE.
 // sintegra-bench --items N [--year YYYY]
-//   A year of authorised NFC-e whose items add up to N, then the window's
-//   "Gerar" for the year.
+//   A year of authorised NFC-e whose items add up to N, then the window's "Gerar" for the year.
 #include <QDate>
 #include <QSqlRecord>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -47,15 +42,15 @@ namespace {
 using Relogio = std::chrono::steady_clock;
 
 double ms(Relogio::time_point t0) { return std::chrono::duration<double, std::milli>(Relogio::now() - t0).count(); }
-void tempo(const char *modo, Relogio::time_point t0) { std::fprintf(stderr, "%s: %.1f ms\n", modo, ms(t0)); }
+void tempo(const char* modo, Relogio::time_point t0) { std::fprintf(stderr, "%s: %.1f ms\n", modo, ms(t0)); }
 
 // The mode's own options as name -> value; flags take no value.
-std::map<std::string, std::string> opcoes(const std::vector<std::string> &args,
-                                          const std::vector<std::string> &comValor,
-                                          const std::vector<std::string> &flags) {
+std::map<std::string, std::string> opcoes(const std::vector<std::string>& args,
+                                          const std::vector<std::string>& comValor,
+                                          const std::vector<std::string>& flags) {
   std::map<std::string, std::string> r;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string &a = args[i];
+    const std::string& a = args[i];
     if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
       r[a] = "";
     } else if (std::find(comValor.begin(), comValor.end(), a) != comValor.end()) {
@@ -68,7 +63,7 @@ std::map<std::string, std::string> opcoes(const std::vector<std::string> &args,
   return r;
 }
 
-platform::Date data(const std::map<std::string, std::string> &o, const char *nome, platform::Date padrao) {
+platform::Date data(const std::map<std::string, std::string>& o, const char* nome, platform::Date padrao) {
   auto it = o.find(nome);
   if (it == o.end()) return padrao;
   const auto d = platform::parseDateBr(it->second);
@@ -76,7 +71,7 @@ platform::Date data(const std::map<std::string, std::string> &o, const char *nom
   return *d;
 }
 
-QDate qdate(const platform::Date &d) { return QDate(d.year, d.month, d.day); }
+QDate qdate(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 
 // A number of SQL text, two places.
 std::string sqlNum(double v) { return platform::formatFloat("0.00", v, '.', ','); }
@@ -87,12 +82,10 @@ int modoReportNfe(std::vector<std::string> args) {
   const OpcoesComuns comuns = lerOpcoesComuns(args);
   const auto o = opcoes(args, {"--from", "--to", "--out"}, {"--nfe", "--nfce"});
   if (o.count("--nfe") == o.count("--nfce") || !o.count("--out") || o.count("--from") != o.count("--to"))
-    throw Uso(
-        "report-nfe (--nfe | --nfce) [--from dd/mm/yyyy --to dd/mm/yyyy] "
-        "--out FILE.pdf");
+    throw Uso("report-nfe (--nfe | --nfce) [--from dd/mm/yyyy --to dd/mm/yyyy] --out FILE.pdf");
   const auto t0 = Relogio::now();
   Programa p(comuns);
-  DmNFE &dm = *p.dmNFE;
+  DmNFE& dm = *p.dmNFE;
   // The browser's list: every row of its kind, or its search of a period.
   std::string sql = std::string(DmNFE::kQryPesNfe) +
                     (o.count("--nfce") ? " where nd.TIPOIMPRESSAO = 4" : " where coalesce(nd.TIPOIMPRESSAO, 0) <> 4");
@@ -118,9 +111,7 @@ int modoReportNfce(std::vector<std::string> args) {
   const auto o = opcoes(args, {"--tipo", "--from", "--to"}, {});
   const std::map<std::string, int> tipos = {{"dia", 0}, {"mes", 1}, {"periodo", 2}};
   if (!o.count("--tipo") || !tipos.count(o.at("--tipo")) || o.count("--from") != o.count("--to"))
-    throw Uso(
-        "report-nfce --tipo dia|mes|periodo [--from dd/mm/yyyy --to "
-        "dd/mm/yyyy]");
+    throw Uso("report-nfce --tipo dia|mes|periodo [--from dd/mm/yyyy --to dd/mm/yyyy]");
   const auto t0 = Relogio::now();
   Programa p(comuns);
   platform::report::FontTable fontes;
@@ -170,11 +161,11 @@ int modoZip(std::vector<std::string> args) {
 namespace {
 
 // Types the options into the window as the operator would.
-void preencherSintegra(FrmSintegra &j, const std::map<std::string, std::string> &o) {
+void preencherSintegra(FrmSintegra& j, const std::map<std::string, std::string>& o) {
   if (o.count("--from")) j.MaskEdit1 = o.at("--from");
   if (o.count("--to")) j.MaskEdit2 = o.at("--to");
   if (o.count("--responsavel")) j.Edit1 = o.at("--responsavel");
-  auto indice = [&](const char *nome, const std::vector<std::string> &valores, int &campo) {
+  auto indice = [&](const char* nome, const std::vector<std::string>& valores, int& campo) {
     if (!o.count(nome)) return;
     const auto it = std::find(valores.begin(), valores.end(), o.at(nome));
     if (it == valores.end()) throw Uso(std::string(nome) + ": not one of its values");
@@ -185,7 +176,7 @@ void preencherSintegra(FrmSintegra &j, const std::map<std::string, std::string> 
   indice("--finalidade", {"1", "2", "5"}, j.ComboBox3);
   indice("--versao", {"5.2.3", "5.2.4"}, j.ComboBox5);
   if (o.count("--gerar")) {
-    for (auto &item : j.CheckListBox1) item.marcado = false;
+    for (auto& item : j.CheckListBox1) item.marcado = false;
     std::istringstream lista(o.at("--gerar"));
     for (std::string r; std::getline(lista, r, ',');)
       if (!r.empty() && !j.marcar(r, true)) throw Uso("--gerar: no enabled item \"Gerar " + r + "\"");
@@ -220,33 +211,26 @@ int modoSintegraBench(std::vector<std::string> args) {
   const int ano = o.count("--year") ? static_cast<int>(platform::parseInt(o.at("--year")).value_or(0))
                                     : platform::SystemClock::instance().today().year;
   if (!itens || *itens < 1 || *itens > 10'000'000 || ano < 2000 || ano > platform::SystemClock::instance().today().year)
-    throw Uso(
-        "sintegra-bench --items N [--year YYYY] (a year up to the "
-        "current one)");
+    throw Uso("sintegra-bench --items N [--year YYYY] (a year up to the current one)");
   const std::string saida =
       o.count("--out") ? o.at("--out") : (std::filesystem::temp_directory_path() / "sintegra-bench.txt").string();
   comuns.respostas.push_back(saida);
   Programa p(comuns);
-  auto &s = p.dmDb->session();
+  auto& s = p.dmDb->session();
 
-  // A year of authorised NFC-e, five items a note, over the year's days and 300
-  // NCM (fixed seed).
+  // A year of authorised NFC-e, five items a note, over the year's days and 300 NCM (fixed seed).
   const auto tInsercao = Relogio::now();
   {
     platform::db::Transaction t(s);
-    auto maximo = [&](const char *sql) {
+    auto maximo = [&](const char* sql) {
       QSqlQuery q = s.execBound(sql, {});
       return q.next() ? q.value(0).toLongLong() : 0;
     };
     const long long produto0 = maximo("select coalesce(max(produto_id), 0) + 1 from produto");
     const long long nota0 = maximo("select coalesce(max(NFE_DADOS_ID), 0) + 1 from nfe_dados");
-    const long long numero0 = maximo(
-        "select coalesce(max(NUMERO), 0) + 1 from "
-        "nfe_dados where TIPOIMPRESSAO = 4");
+    const long long numero0 = maximo("select coalesce(max(NUMERO), 0) + 1 from nfe_dados where TIPOIMPRESSAO = 4");
     constexpr int kNcm = 300;
-    std::string sql =
-        "insert into produto (produto_id, cProd, DESCRICAO, NCM, "
-        "ativo) values ";
+    std::string sql = "insert into produto (produto_id, cProd, DESCRICAO, NCM, ativo) values ";
     for (int i = 0; i < kNcm; ++i)
       sql += (i ? "," : "") + std::string("(") + std::to_string(produto0 + i) + ", 'B" + std::to_string(i) +
              "', 'PRODUTO', '" + std::to_string(84710000 + i * 37) + "', 'N')";
@@ -259,15 +243,12 @@ int modoSintegraBench(std::vector<std::string> args) {
     auto despejar = [&] {
       if (!sqlNotas.empty())
         s.exec(
-            "insert into nfe_dados (NFE_DADOS_ID, NFE_EMITENTE_ID, "
-            "CADASTRO_ID, NUMERO, MODELO, SERIE, TIPOIMPRESSAO, "
-            "EMITIDA, DATA_EMI, VALOR_NF, VALOR_ICMS, ICMS_BC, CHAVENFE) "
-            "values " +
+            "insert into nfe_dados (NFE_DADOS_ID, NFE_EMITENTE_ID, CADASTRO_ID, NUMERO, MODELO, SERIE, TIPOIMPRESSAO, "
+            "EMITIDA, DATA_EMI, VALOR_NF, VALOR_ICMS, ICMS_BC, CHAVENFE) values " +
             sqlNotas);
       if (!sqlItens.empty())
         s.exec(
-            "insert into nfe_produto_nota (NFE_DADOS_ID, NFE_PRODUTO_ID, "
-            "QUANT_COM, VALOR_TOTAL_COM, ICMS_VALOR_BC, "
+            "insert into nfe_produto_nota (NFE_DADOS_ID, NFE_PRODUTO_ID, QUANT_COM, VALOR_TOTAL_COM, ICMS_VALOR_BC, "
             "ICMS_VALOR) values " +
             sqlItens);
       sqlNotas.clear();

@@ -13,32 +13,30 @@ namespace frontend::arquivos_xml {
 
 namespace {
 
-std::string mes(const char *padrao, const platform::Date &d) {
+std::string mes(const char* padrao, const platform::Date& d) {
   return platform::formatDateTime(padrao, platform::DateTime(d));
 }
 
 }  // namespace
 
-std::filesystem::path nomeZipContabil(const platform::Date &d) {
+std::filesystem::path nomeZipContabil(const platform::Date& d) {
   return pastas::ZIP() / ("NFC-e_" + mes("mmyyyy", d) + ".zip");
 }
-std::filesystem::path nomeZipJanela(const platform::Date &d) {
+std::filesystem::path nomeZipJanela(const platform::Date& d) {
   return pastas::ZIP() / ("NFC-e_" + mes("mm_yyyy", d) + ".zip");
 }
-std::filesystem::path nomePdfContabil(const platform::Date &d) {
+std::filesystem::path nomePdfContabil(const platform::Date& d) {
   return pastas::PDF() / ("Rel_NFC-e_" + mes("MMYYYY", d) + ".pdf");
 }
 
-std::vector<std::filesystem::path> arquivosDasChaves(const std::vector<std::string> &chaves) {
+std::vector<std::filesystem::path> arquivosDasChaves(const std::vector<std::string>& chaves) {
   std::vector<std::filesystem::path> arquivos;
   const std::filesystem::path docs = platform::paths::findAnyCase(pastas::Docs());
-  // Names in another letter case are looked up in one listing of the folder,
-  // made on the first miss: a month of notes without files costs one pass over
-  // the folder, not one per note.
+  // Names in another letter case are looked up in one listing of the folder, made on the first
+  // miss: a month of notes without files costs one pass over the folder, not one per note.
   std::optional<std::unordered_map<std::string, std::filesystem::path>> porNome;
-  for (const std::string &chave : chaves) {
-    // A key is digits only; anything else in the column cannot name a file of
-    // the folder.
+  for (const std::string& chave : chaves) {
+    // A key is digits only; anything else in the column cannot name a file of the folder.
     const std::string limpa = platform::trim(chave);
     if (limpa.empty() || limpa.find_first_not_of("0123456789") != std::string::npos) continue;
     const std::string nome = limpa + "-nfe.xml";
@@ -58,7 +56,7 @@ std::vector<std::filesystem::path> arquivosDasChaves(const std::vector<std::stri
   return arquivos;
 }
 
-int arquivarXml(const std::filesystem::path &arquivoZip, const std::vector<std::string> &chaves, Ui &ui) {
+int arquivarXml(const std::filesystem::path& arquivoZip, const std::vector<std::string>& chaves, Ui& ui) {
   ui.progress("Procurando os arquivos XML", 0, 0);
   const auto arquivos = arquivosDasChaves(chaves);
   std::filesystem::create_directories(arquivoZip.parent_path());

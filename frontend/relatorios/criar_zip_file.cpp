@@ -9,15 +9,14 @@ namespace frontend {
 
 namespace {
 
-[[noreturn]] void falhar(const std::string &oque, zip_error_t *erro) {
+[[noreturn]] void falhar(const std::string& oque, zip_error_t* erro) {
   const std::string msg = oque + ": " + zip_error_strerror(erro);
   throw std::runtime_error(msg);
 }
 
-// The archive open for writing; discarded unless closed, so a failure leaves
-// the old archive.
+// The archive open for writing; discarded unless closed, so a failure leaves the old archive.
 struct Arquivo {
-  zip_t *za = nullptr;
+  zip_t* za = nullptr;
   ~Arquivo() {
     if (za) zip_discard(za);
   }
@@ -25,7 +24,7 @@ struct Arquivo {
 
 }  // namespace
 
-int CriarZipFile(const std::filesystem::path &arquivoZip, const std::vector<std::filesystem::path> &arquivos) {
+int CriarZipFile(const std::filesystem::path& arquivoZip, const std::vector<std::filesystem::path>& arquivos) {
   int codigo = 0;
   Arquivo a;
   a.za = zip_open(arquivoZip.c_str(), ZIP_CREATE, &codigo);
@@ -36,8 +35,8 @@ int CriarZipFile(const std::filesystem::path &arquivoZip, const std::vector<std:
     zip_error_fini(&erro);
     throw std::runtime_error(msg);
   }
-  for (const auto &arquivo : arquivos) {
-    zip_source_t *fonte = zip_source_file(a.za, arquivo.c_str(), 0, -1);
+  for (const auto& arquivo : arquivos) {
+    zip_source_t* fonte = zip_source_file(a.za, arquivo.c_str(), 0, -1);
     if (!fonte) falhar("Não foi possível ler " + arquivo.string(), zip_get_error(a.za));
     const std::string nome = arquivo.filename().string();
     const zip_int64_t indice = zip_file_add(a.za, nome.c_str(), fonte, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);

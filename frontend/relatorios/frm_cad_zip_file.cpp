@@ -23,7 +23,7 @@ void FrmCadZipFile::BtnGravarClick() {
 void FrmCadZipFile::CriarARquivoZip() {
   BusyCursor ampulheta(ui_);
   std::vector<std::string> chaves;
-  for (const QSqlRecord &r : dmNFE_.qryNfeZip(DateEdit1, DateEdit2))
+  for (const QSqlRecord& r : dmNFE_.qryNfeZip(DateEdit1, DateEdit2))
     chaves.push_back(r.value("CHAVENFE").toString().toStdString());
   arquivoZip = frontend::arquivos_xml::nomeZipJanela(DateEdit1);
   entradas = frontend::arquivos_xml::arquivarXml(arquivoZip, chaves, ui_);

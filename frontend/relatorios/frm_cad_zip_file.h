@@ -1,8 +1,7 @@
 #pragma once
-// The ZIP window: collects the XML files of the authorised notes (NF-e and
-// NFC-e) of a period into "NFC-e_" + the start date's "mm_yyyy" + ".zip" in the
-// root folder's "ZIP". The archive is named after the start date's month even
-// when the period spans several months.
+// The ZIP window: collects the XML files of the authorised notes (NF-e and NFC-e) of a period into
+// "NFC-e_" + the start date's "mm_yyyy" + ".zip" in the root folder's "ZIP". The archive is named
+// after the start date's month even when the period spans several months.
 
 #include <filesystem>
 #include <string>
@@ -15,7 +14,7 @@ class Ui;
 
 class FrmCadZipFile : public FrmCadMod {
  public:
-  FrmCadZipFile(AppContext &ctx, DmNFE &dmNFE, Ui &ui) : FrmCadMod(ctx), dmNFE_(dmNFE), ui_(ui) {}
+  FrmCadZipFile(AppContext& ctx, DmNFE& dmNFE, Ui& ui) : FrmCadMod(ctx), dmNFE_(dmNFE), ui_(ui) {}
 
   platform::Date DateEdit1;    // "Data Inicio"
   platform::Date DateEdit2;    // "Data Fim"
@@ -30,6 +29,6 @@ class FrmCadZipFile : public FrmCadMod {
   void CriarARquivoZip();
 
  private:
-  DmNFE &dmNFE_;
-  Ui &ui_;
+  DmNFE& dmNFE_;
+  Ui& ui_;
 };

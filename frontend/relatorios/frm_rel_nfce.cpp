@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QSqlRecord>
+
 #include <algorithm>
 #include <system_error>
 
@@ -19,8 +20,7 @@ namespace {
 
 constexpr char kDinheiro[] = "#,##0.00";
 
-// What differs between the two layouts: the strip's width and the sizes of the
-// texts.
+// What differs between the two layouts: the strip's width and the sizes of the texts.
 struct Medidas {
   double largura;
   double titulo, grupo, detalhe, rodape, somaCaption, somaValor;
@@ -39,7 +39,7 @@ RelNfceLayout::RelNfceLayout(Largura largura, std::vector<VendaNfceTipoPag> linh
 
 void RelNfceLayout::montar(Largura largura) {
   const Medidas m = largura == Largura::Larga ? kLarga : kEstreita;
-  BandReport &r = report;
+  BandReport& r = report;
   r.title = "Relatório de Vendas por período";
   r.page = PageSetup::a4Portrait();
   r.page.marginLeftMm = r.page.marginTopMm = r.page.marginBottomMm = 10;
@@ -49,14 +49,14 @@ void RelNfceLayout::montar(Largura largura) {
   const auto dados = [](double pt) { return FontSpec{"Lato", pt}; };
   const auto rotulo = [](double pt, bool negrito = false) { return FontSpec{"Arial", pt, 0, negrito}; };
 
-  r.beforePrint = [this](BandReport &) {
+  r.beforePrint = [this](BandReport&) {
     linha_ = -1;
     totalGrupo_ = total_ = 0;
   };
   r.nextRecord = [this] { return ++linha_ < static_cast<int>(linhas_.size()); };
 
   const double logoAlt = logo_.empty() ? 0 : 15;
-  Band &titulo = r.addBand(BandKind::Title, largura == Largura::Larga ? "QRBand5" : "QRBand1", 0);
+  Band& titulo = r.addBand(BandKind::Title, largura == Largura::Larga ? "QRBand5" : "QRBand1", 0);
   double y = 0;
   if (!logo_.empty()) {
     Element logo = Element::picture("QRImage1", 0, 0, w, logoAlt, nullptr);
@@ -77,31 +77,30 @@ void RelNfceLayout::montar(Largura largura) {
   g.header = Band("QRGroup1", BandKind::GroupHeader, altura(m.grupo) + 1);
   g.header->add(Element::label("QRLabel3", 0, 0.5, w * 0.3, altura(m.grupo), "Data", rotulo(m.grupo, true)));
   g.header->add(Element::label("QRDBText1", w * 0.3, 0.5, w * 0.7, altura(m.grupo), "", dados(m.grupo)));
-  g.header->beforePrint = [this](BandEvent &e) {
+  g.header->beforePrint = [this](BandEvent& e) {
     dataGrupo_ = atual().DATA_EMI;
     totalGrupo_ = 0;
     e.band.element("QRDBText1").text = platform::formatDate(dataGrupo_);
   };
-  // The footer's handler already sees the next group's record: the date and its
-  // sum are kept.
+  // The footer's handler already sees the next group's record: the date and its sum are kept.
   g.footer = Band("QRBand3", BandKind::GroupFooter, altura(m.rodape) + 1);
   g.footer->add(Element::label("QRLabel4", 0, 0.5, w * 0.3, altura(m.rodape), "Total Em  ", rotulo(m.rodape, true)));
   g.footer->add(Element::label("QRLabel5", w * 0.3, 0.5, w * 0.35, altura(m.rodape), "", dados(m.rodape)));
   g.footer->add(
       Element::label("QRExpr1", w * 0.65, 0.5, w * 0.35, altura(m.rodape), "", dados(m.rodape), Align::Right));
-  g.footer->beforePrint = [this](BandEvent &e) {
+  g.footer->beforePrint = [this](BandEvent& e) {
     e.band.element("QRLabel5").text = platform::formatDate(dataGrupo_);
     e.band.element("QRExpr1").text = platform::formatFloat(kDinheiro, totalGrupo_);
   };
   r.groups.push_back(std::move(g));
 
-  Band &detalhe = r.addBand(BandKind::Detail, "QRBand2", altura(m.detalhe) + 0.5);
+  Band& detalhe = r.addBand(BandKind::Detail, "QRBand2", altura(m.detalhe) + 0.5);
   detalhe.add(Element::label("QRDBText2", 0, 0.25, w * 0.12, altura(m.detalhe), "", dados(m.detalhe), Align::Right));
   detalhe.add(Element::label("QRDBText3", w * 0.15, 0.25, w * 0.5, altura(m.detalhe), "", dados(m.detalhe)));
   detalhe.add(
       Element::label("QRDBText4", w * 0.65, 0.25, w * 0.35, altura(m.detalhe), "", dados(m.detalhe), Align::Right));
-  detalhe.beforePrint = [this](BandEvent &e) {
-    const VendaNfceTipoPag &l = atual();
+  detalhe.beforePrint = [this](BandEvent& e) {
+    const VendaNfceTipoPag& l = atual();
     e.band.element("QRDBText2").text = std::to_string(l.contnota);
     e.band.element("QRDBText3").text = l.tippag;
     e.band.element("QRDBText4").text = platform::formatFloat(kDinheiro, l.valor);
@@ -110,26 +109,26 @@ void RelNfceLayout::montar(Largura largura) {
   };
 
   const double hs = altura(std::max(m.somaCaption, m.somaValor));
-  Band &soma = r.addBand(BandKind::Summary, "QRBand4", hs + altura(m.somaCaption) + 2);
+  Band& soma = r.addBand(BandKind::Summary, "QRBand4", hs + altura(m.somaCaption) + 2);
   soma.add(Element::label("QRLabel6", 0, 1, w * 0.6, hs, "Soma Total: R$ ", rotulo(m.somaCaption, true)));
   soma.add(Element::label("QRExpr2", w * 0.6, 1, w * 0.4, hs, "", dados(m.somaValor), Align::Right));
   soma.add(Element::label("QRLabel7", 0, hs + 1.5, w, altura(m.somaCaption), "-", rotulo(m.somaCaption)));
-  soma.beforePrint = [this](BandEvent &e) {
+  soma.beforePrint = [this](BandEvent& e) {
     e.band.element("QRExpr2").text = platform::formatFloat(kDinheiro, total_);
   };
 }
 
-FrmRelNfce::FrmRelNfce(DmNFE &dmNFE, const platform::Clock &clock, const platform::printers::Printers &impressoras,
-                       const FontTable &fontes)
+FrmRelNfce::FrmRelNfce(DmNFE& dmNFE, const platform::Clock& clock, const platform::printers::Printers& impressoras,
+                       const FontTable& fontes)
     : dmNFE_(dmNFE), clock_(clock), impressoras_(impressoras), fontes_(fontes) {}
 
 RelNfceLayout::Largura FrmRelNfce::larguraDe(int largbobina) {
   return largbobina > 200 ? RelNfceLayout::Largura::Larga : RelNfceLayout::Largura::Estreita;
 }
 
-std::vector<VendaNfceTipoPag> FrmRelNfce::linhas(const platform::Date &de, const platform::Date &ate) {
+std::vector<VendaNfceTipoPag> FrmRelNfce::linhas(const platform::Date& de, const platform::Date& ate) {
   std::vector<VendaNfceTipoPag> r;
-  for (const QSqlRecord &q : dmNFE_.qryRelNfce_total_tipopag(de, ate)) {
+  for (const QSqlRecord& q : dmNFE_.qryRelNfce_total_tipopag(de, ate)) {
     const QDate d = q.value("DATA_EMI").toDate();
     r.push_back({q.value("contnota").toLongLong(), q.value("valor").toDouble(),
                  q.value("tippag").toString().toStdString(),
@@ -139,7 +138,7 @@ std::vector<VendaNfceTipoPag> FrmRelNfce::linhas(const platform::Date &de, const
 }
 
 std::string FrmRelNfce::impressora() const {
-  const std::string &nome = dmNFE_.dmDb().nomeimpressora;
+  const std::string& nome = dmNFE_.dmDb().nomeimpressora;
   const auto nomes = impressoras_.names();
   return std::find(nomes.begin(), nomes.end(), nome) != nomes.end() ? nome : std::string();
 }

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -16,45 +17,44 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 
-const std::array<const char *, 3> FrmSintegra::kConvenios = {"1 - Convênio 57/95 Versão 31/99 Alt. 30/02",
-                                                             "2 - Convênio 57/95 Versão 69/02 Alt. 142/02  ",
-                                                             "3 - Convênio 57/95 Alt. 76/03"};
-const std::array<const char *, 3> FrmSintegra::kNaturezas = {
-    "1 - Interestaduais - Somente operações sujeitas ao regime de Substituição "
-    "Tributária",
+const std::array<const char*, 3> FrmSintegra::kConvenios = {"1 - Convênio 57/95 Versão 31/99 Alt. 30/02",
+                                                            "2 - Convênio 57/95 Versão 69/02 Alt. 142/02  ",
+                                                            "3 - Convênio 57/95 Alt. 76/03"};
+const std::array<const char*, 3> FrmSintegra::kNaturezas = {
+    "1 - Interestaduais - Somente operações sujeitas ao regime de Substituição Tributária",
     "2 - Interestaduais - Operações com ou sem Substituição Tributária", "3 - Totalidade das operações do informante"};
-const std::array<const char *, 3> FrmSintegra::kFinalidades = {"1 - Normal", "2 - Retificação Total de Arquivo",
-                                                               "5 - Desfazimento de Arquivo"};
-const std::array<const char *, 2> FrmSintegra::kVersoes = {"5.2.3", "5.2.4"};
+const std::array<const char*, 3> FrmSintegra::kFinalidades = {"1 - Normal", "2 - Retificação Total de Arquivo",
+                                                              "5 - Desfazimento de Arquivo"};
+const std::array<const char*, 2> FrmSintegra::kVersoes = {"5.2.3", "5.2.4"};
 
 namespace {
 
-std::string texto(const QSqlRecord &r, const char *campo) {
+std::string texto(const QSqlRecord& r, const char* campo) {
   const QVariant v = r.value(campo);
   return v.isNull() ? std::string() : v.toString().toStdString();
 }
-double numero(const QSqlRecord &r, const char *campo) { return r.value(campo).toDouble(); }
+double numero(const QSqlRecord& r, const char* campo) { return r.value(campo).toDouble(); }
 
-// The rate the notes charged: their ICMS over their base, in percent with two
-// places (none without a base, as a shop under the Simples Nacional declares).
+// The rate the notes charged: their ICMS over their base, in percent with two places (none
+// without a base, as a shop under the Simples Nacional declares).
 double aliquota(double icms, double base) {
   if (base == 0 || icms == 0) return 0;
   return std::round(icms / base * 100.0 * 100.0) / 100.0;
 }
 
-platform::Date dataDe(const QVariant &v) {
+platform::Date dataDe(const QVariant& v) {
   const QDate d = v.toDate();
   return d.isValid() ? platform::Date(d.year(), d.month(), d.day()) : platform::Date();
 }
 
 }  // namespace
 
-FrmSintegra::FrmSintegra(DmNFE &dmNFE, Ui &ui, const platform::Clock &clock) : dmNFE_(dmNFE), ui_(ui), clock_(clock) {}
+FrmSintegra::FrmSintegra(DmNFE& dmNFE, Ui& ui, const platform::Clock& clock) : dmNFE_(dmNFE), ui_(ui), clock_(clock) {}
 
 void FrmSintegra::FormCreate() {
   // Registers without a source in the shop's records cannot be ticked.
   CheckListBox1.clear();
-  for (const char *t : {"Gerar 50", "Gerar 51", "Gerar 53", "Gerar 54", "Gerar 60M", "Gerar 60A", "Gerar 60D",
+  for (const char* t : {"Gerar 50", "Gerar 51", "Gerar 53", "Gerar 54", "Gerar 60M", "Gerar 60A", "Gerar 60D",
                         "Gerar 70", "Gerar 61", "Gerar 61R"}) {
     const std::string s = t;
     const bool doBanco = s == "Gerar 61" || s == "Gerar 61R";
@@ -86,8 +86,8 @@ void FrmSintegra::lerEmitente() {
   cep_ = texto(r, "CEP");
 }
 
-bool FrmSintegra::marcar(const std::string &registro, bool marcado) {
-  for (auto &item : CheckListBox1)
+bool FrmSintegra::marcar(const std::string& registro, bool marcado) {
+  for (auto& item : CheckListBox1)
     if (item.texto == "Gerar " + registro && item.habilitado) {
       item.marcado = marcado;
       return true;
@@ -95,8 +95,8 @@ bool FrmSintegra::marcar(const std::string &registro, bool marcado) {
   return false;
 }
 
-bool FrmSintegra::marcadoItem(const std::string &texto) const {
-  for (const auto &item : CheckListBox1)
+bool FrmSintegra::marcadoItem(const std::string& texto) const {
+  for (const auto& item : CheckListBox1)
     if (item.texto == texto) return item.marcado && item.habilitado;
   return false;
 }
@@ -119,8 +119,7 @@ void FrmSintegra::Button1Click() {
     foco = "MaskEdit2";
     return;
   }
-  // The initial date is the one compared with today: the proposed month passes
-  // on every day.
+  // The initial date is the one compared with today: the proposed month passes on every day.
   if (*ini > clock_.today()) {
     ui_.message("Data Final não pode ser maior que a data atual", Ui::Icon::Error, "Erro");
     foco = "MaskEdit2";
@@ -137,8 +136,7 @@ void FrmSintegra::Button1Click() {
   std::filesystem::path arquivo(*escolhido);
   if (!arquivo.has_extension()) arquivo += ".txt";
 
-  // After a confirmed dialog the window closes, whether the file was written or
-  // not.
+  // After a confirmed dialog the window closes, whether the file was written or not.
   modalResult = ModalResult::Ok;
   try {
     if (vcl) {
@@ -151,7 +149,7 @@ void FrmSintegra::Button1Click() {
       FyxoSintegra.GeraArquivo();
     }
     ui_.message("Geração concluída", Ui::Icon::Information, "Informação");
-  } catch (const std::exception &e) {
+  } catch (const std::exception& e) {
     FyxoSintegra.LimparRegistros();
     ui_.message(std::string("Erro ao gerar arquivo do sintegra!") + "\r" + "Erro: " + e.what(), Ui::Icon::Error,
                 "Erro");
@@ -163,7 +161,7 @@ void FrmSintegra::Button2Click() {
 }
 
 void FrmSintegra::GerarRegistro10() {
-  auto &r = FyxoSintegra.Registro10;
+  auto& r = FyxoSintegra.Registro10;
   r.CNPJ = cnpj_;
   r.Inscricao = ie_;
   r.RazaoSocial = razao_;
@@ -178,20 +176,19 @@ void FrmSintegra::GerarRegistro10() {
 }
 
 void FrmSintegra::GerarRegistro11() {
-  auto &r = FyxoSintegra.Registro11;
+  auto& r = FyxoSintegra.Registro11;
   r.Endereco = logradouro_;
   r.Numero = numero_;
   r.Complemento.clear();
   r.Bairro = bairro_;
   r.Cep = cep_;
-  // The contact is the person the operator named, reached at the issuer's
-  // telephone.
+  // The contact is the person the operator named, reached at the issuer's telephone.
   r.Responsavel = Edit1;
   r.Telefone = telefone_;
 }
 
 void FrmSintegra::GerarRegistro61() {
-  for (const QSqlRecord &l : dmNFE_.qryRegistro61(inicial_, final_)) {
+  for (const QSqlRecord& l : dmNFE_.qryRegistro61(inicial_, final_)) {
     auto r = std::make_shared<sintegra::Registro61>();
     r->Emissao = platform::DateTime(dataDe(l.value("DATA_EMI")));
     r->Modelo = "02";
@@ -210,7 +207,7 @@ void FrmSintegra::GerarRegistro61() {
 }
 
 void FrmSintegra::GerarRegistro61R() {
-  for (const QSqlRecord &l : dmNFE_.qryRegistro61R(inicial_, final_)) {
+  for (const QSqlRecord& l : dmNFE_.qryRegistro61R(inicial_, final_)) {
     auto r = std::make_shared<sintegra::Registro61R>();
     std::string mes = std::to_string(l.value("MES").toInt());
     if (mes.size() < 2) mes.insert(0, 2 - mes.size(), '0');

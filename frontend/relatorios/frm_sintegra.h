@@ -1,11 +1,10 @@
 #pragma once
-// The Sintegra window: the operator names the person responsible, the period
-// and the agreement's codes, and the window fills the Sintegra component from
-// the issuer and the authorised NFC-e of the period (registers 10, 11, 61 and
-// 61R; the component adds 90), asks for the file name and lets the component
-// write it. Nothing of this system records purchase notes or fiscal printers,
-// so the registers 50, 54, 60M, 60A and 60D are listed but cannot be ticked:
-// the file holds only what the shop's records declare.
+// The Sintegra window: the operator names the person responsible, the period and the agreement's
+// codes, and the window fills the Sintegra component from the issuer and the authorised NFC-e of
+// the period (registers 10, 11, 61 and 61R; the component adds 90), asks for the file name and
+// lets the component write it. Nothing of this system records purchase notes or fiscal printers,
+// so the registers 50, 54, 60M, 60A and 60D are listed but cannot be ticked: the file holds only
+// what the shop's records declare.
 
 #include <array>
 #include <string>
@@ -23,7 +22,7 @@ class Clock;
 
 class FrmSintegra : public FormController {
  public:
-  FrmSintegra(DmNFE &dmNFE, Ui &ui, const platform::Clock &clock);
+  FrmSintegra(DmNFE& dmNFE, Ui& ui, const platform::Clock& clock);
 
   // One line of " Gerar registros ".
   struct ItemGerar {
@@ -32,10 +31,10 @@ class FrmSintegra : public FormController {
     bool habilitado = true;
   };
 
-  static const std::array<const char *, 3> kConvenios;
-  static const std::array<const char *, 3> kNaturezas;
-  static const std::array<const char *, 3> kFinalidades;
-  static const std::array<const char *, 2> kVersoes;
+  static const std::array<const char*, 3> kConvenios;
+  static const std::array<const char*, 3> kNaturezas;
+  static const std::array<const char*, 3> kFinalidades;
+  static const std::array<const char*, 2> kVersoes;
 
   // Controls.
   std::string Edit2;                 // CNPJ, shown only
@@ -56,9 +55,9 @@ class FrmSintegra : public FormController {
   void Button1Click();  // "Gerar"
   void Button2Click();  // "Versão"
 
-  // Ticks an enabled item by its text after "Gerar " ("61", "61R"); false when
-  // there is no such enabled item.
-  bool marcar(const std::string &registro, bool marcado);
+  // Ticks an enabled item by its text after "Gerar " ("61", "61R"); false when there is no such
+  // enabled item.
+  bool marcar(const std::string& registro, bool marcado);
 
   void GerarRegistro10();
   void GerarRegistro11();
@@ -66,12 +65,12 @@ class FrmSintegra : public FormController {
   void GerarRegistro61R();
 
  private:
-  bool marcadoItem(const std::string &texto) const;
+  bool marcadoItem(const std::string& texto) const;
   void lerEmitente();
 
-  DmNFE &dmNFE_;
-  Ui &ui_;
-  const platform::Clock &clock_;
+  DmNFE& dmNFE_;
+  Ui& ui_;
+  const platform::Clock& clock_;
   platform::Date inicial_, final_;
   // The issuer's row, read when the window is created.
   std::string cnpj_, ie_, razao_, cidade_, uf_, telefone_, logradouro_, numero_, bairro_, cep_;

@@ -18,11 +18,11 @@
 
 namespace frontend {
 
-std::string GetEmail(DmNFE &dmNFE) {
+std::string GetEmail(DmNFE& dmNFE) {
   return dmNFE.dmDb().getCampoTabela("select email from emitente where nfe_emitente_id = 1");
 }
 
-ResultadoContabil processoContabil(const ContextoContabil &c) {
+ResultadoContabil processoContabil(const ContextoContabil& c) {
   BusyCursor ampulheta(c.ui);
   ResultadoContabil r;
   const platform::Date hoje = c.clock.today().addMonths(-1);
@@ -31,10 +31,9 @@ ResultadoContabil processoContabil(const ContextoContabil &c) {
   const platform::DateTime mes(inicio);
 
   // The browser keeps showing this list afterwards.
-  DmNFE &dm = c.dmNFE;
+  DmNFE& dm = c.dmNFE;
   dm.qryPesNfeSql = std::string(DmNFE::kQryPesNfe) +
-                    " where nd.TIPOIMPRESSAO = 4 and nd.EMITIDA = 'S' and "
-                    "nd.DATA_EMI between ? and ?"
+                    " where nd.TIPOIMPRESSAO = 4 and nd.EMITIDA = 'S' and nd.DATA_EMI between ? and ?"
                     " order by nd.DATA_EMI, nd.NUMERO";
   dm.qryPesNfeParametros = {QDate(inicio.year, inicio.month, inicio.day), QDate(fim.year, fim.month, fim.day)};
   dm.abrirPesNfe();
@@ -78,11 +77,11 @@ ResultadoContabil processoContabil(const ContextoContabil &c) {
   return r;
 }
 
-ResultadoContabil processoContabil(FiscalContext &fctx, Ui &ui) {
+ResultadoContabil processoContabil(FiscalContext& fctx, Ui& ui) {
   const ConfiguracaoFiscal cfg = lerArquivoConfiguracao(fctx.componentes.arquivoIni(), JanelaFiscal::VisNFCe);
   std::unique_ptr<platform::report::FontTable> propria;
   if (!fctx.app.fontesRelatorio) propria = std::make_unique<platform::report::FontTable>();
-  const auto &fontes = fctx.app.fontesRelatorio ? *fctx.app.fontesRelatorio : *propria;
+  const auto& fontes = fctx.app.fontesRelatorio ? *fctx.app.fontesRelatorio : *propria;
   return processoContabil({fctx.dmNFE, ui, fctx.app.clock, fontes, cfg, fctx.app.dmDb.StrCaption, ""});
 }
 

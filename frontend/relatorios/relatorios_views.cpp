@@ -18,18 +18,18 @@
 
 namespace {
 
-QDate paraQDate(const platform::Date &d) { return d.isNull() ? QDate::currentDate() : QDate(d.year, d.month, d.day); }
-platform::Date deQDate(const QDate &d) { return {d.year(), d.month(), d.day()}; }
+QDate paraQDate(const platform::Date& d) { return d.isNull() ? QDate::currentDate() : QDate(d.year, d.month, d.day); }
+platform::Date deQDate(const QDate& d) { return {d.year(), d.month(), d.day()}; }
 
 template <size_t N>
-QComboBox *lista(const std::array<const char *, N> &itens, QWidget *pai) {
-  auto *cb = new QComboBox(pai);
-  for (const char *t : itens) cb->addItem(QString::fromUtf8(t));
+QComboBox* lista(const std::array<const char*, N>& itens, QWidget* pai) {
+  auto* cb = new QComboBox(pai);
+  for (const char* t : itens) cb->addItem(QString::fromUtf8(t));
   return cb;
 }
 
-QDateEdit *campoData(QWidget *pai) {
-  auto *d = new QDateEdit(pai);
+QDateEdit* campoData(QWidget* pai) {
+  auto* d = new QDateEdit(pai);
   d->setCalendarPopup(true);
   d->setDisplayFormat("dd/MM/yyyy");
   return d;
@@ -37,21 +37,20 @@ QDateEdit *campoData(QWidget *pai) {
 
 }  // namespace
 
-// --- Sintegra
-// ------------------------------------------------------------------------------------
+// --- Sintegra ------------------------------------------------------------------------------------
 
-FrmSintegraView::FrmSintegraView(FrmSintegra &c, QtUi &ui, QWidget *dono) : FormView(c, ui, dono), c_(c) {
+FrmSintegraView::FrmSintegraView(FrmSintegra& c, QtUi& ui, QWidget* dono) : FormView(c, ui, dono), c_(c) {
   setWindowTitle("FyxoSintegra");
-  auto *raiz = new QVBoxLayout(this);
+  auto* raiz = new QVBoxLayout(this);
   raiz->addWidget(criarPainelTitulo());
   lblCaptionForm->setText("FyxoSintegra");
-  auto *form = new QFormLayout;
+  auto* form = new QFormLayout;
   raiz->addLayout(form);
   auto edit = [this](bool maiusculas) {
-    auto *e = new QLineEdit(this);
+    auto* e = new QLineEdit(this);
     e->setMaxLength(28);
     if (maiusculas)
-      connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
+      connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
         if (t != t.toUpper()) e->setText(t.toUpper());
       });
     return e;
@@ -72,38 +71,38 @@ FrmSintegraView::FrmSintegraView(FrmSintegra &c, QtUi &ui, QWidget *dono) : Form
   form->addRow(QString::fromUtf8("Responsável"), Edit1);
   MaskEdit1 = new QLineEdit(this);
   MaskEdit2 = new QLineEdit(this);
-  for (auto *m : {MaskEdit1, MaskEdit2}) m->setInputMask("99/99/9999;_");
+  for (auto* m : {MaskEdit1, MaskEdit2}) m->setInputMask("99/99/9999;_");
   form->addRow("Inicial", MaskEdit1);
   form->addRow("Final", MaskEdit2);
-  auto *grupo = new QGroupBox(" Gerar registros ", this);
-  auto *g = new QVBoxLayout(grupo);
+  auto* grupo = new QGroupBox(" Gerar registros ", this);
+  auto* g = new QVBoxLayout(grupo);
   CheckListBox1 = new QListWidget(grupo);
   CheckListBox1->setFlow(QListView::LeftToRight);
   CheckListBox1->setWrapping(true);
   CheckListBox1->setGridSize(QSize(110, 22));
   g->addWidget(CheckListBox1);
   raiz->addWidget(grupo);
-  auto *form2 = new QFormLayout;
+  auto* form2 = new QFormLayout;
   raiz->addLayout(form2);
-  ComboBox4 = lista(std::array<const char *, 1>{"VCL"}, this);
+  ComboBox4 = lista(std::array<const char*, 1>{"VCL"}, this);
   ComboBox5 = lista(FrmSintegra::kVersoes, this);
   form2->addRow(QString::fromUtf8("Engine de geração"), ComboBox4);
   form2->addRow(QString::fromUtf8("Versão do validador"), ComboBox5);
-  auto *botoes = new QHBoxLayout;
-  auto *gerar = botao("Gerar", this);
-  auto *versao = botao(QString::fromUtf8("Versão"), this);
+  auto* botoes = new QHBoxLayout;
+  auto* gerar = botao("Gerar", this);
+  auto* versao = botao(QString::fromUtf8("Versão"), this);
   botoes->addStretch();
   botoes->addWidget(gerar);
   botoes->addWidget(versao);
   raiz->addLayout(botoes);
-  for (const auto &item : c_.CheckListBox1) {
-    auto *it = new QListWidgetItem(QString::fromStdString(item.texto), CheckListBox1);
+  for (const auto& item : c_.CheckListBox1) {
+    auto* it = new QListWidgetItem(QString::fromStdString(item.texto), CheckListBox1);
     it->setFlags(item.habilitado ? (Qt::ItemIsUserCheckable | Qt::ItemIsEnabled) : Qt::NoItemFlags);
   }
   connect(gerar, &QPushButton::clicked, this, [this] {
     lerControles();
     rodar([this] { c_.Button1Click(); });
-    QWidget *foco = c_.foco == "Edit1"       ? Edit1
+    QWidget* foco = c_.foco == "Edit1"       ? Edit1
                     : c_.foco == "MaskEdit1" ? MaskEdit1
                     : c_.foco == "MaskEdit2" ? MaskEdit2
                                              : nullptr;
@@ -145,31 +144,30 @@ void FrmSintegraView::atualizar() {
                                                                                            : Qt::Unchecked);
 }
 
-// --- NFC-e sales report
-// ----------------------------------------------------------------------------
+// --- NFC-e sales report ----------------------------------------------------------------------------
 
-FrmRelNfceView::FrmRelNfceView(FrmRelNfce &c, QtUi &ui, QWidget *dono) : FormView(c, ui, dono), c_(c) {
+FrmRelNfceView::FrmRelNfceView(FrmRelNfce& c, QtUi& ui, QWidget* dono) : FormView(c, ui, dono), c_(c) {
   setWindowTitle(QString::fromUtf8(FrmRelNfce::kCaption));
-  auto *raiz = new QVBoxLayout(this);
+  auto* raiz = new QVBoxLayout(this);
   raiz->addWidget(criarPainelTitulo());
   lblCaptionForm->setText(QString::fromUtf8(FrmRelNfce::kCaption));
-  auto *grupo = new QGroupBox(QString::fromUtf8("Tipo do relatório"), this);
-  auto *g = new QHBoxLayout(grupo);
+  auto* grupo = new QGroupBox(QString::fromUtf8("Tipo do relatório"), this);
+  auto* g = new QHBoxLayout(grupo);
   RadioGroup1 = new QButtonGroup(this);
   int i = 0;
-  for (const char *t : FrmRelNfce::kItens) {
-    auto *r = new QRadioButton(QString::fromUtf8(t), grupo);
+  for (const char* t : FrmRelNfce::kItens) {
+    auto* r = new QRadioButton(QString::fromUtf8(t), grupo);
     RadioGroup1->addButton(r, i++);
     g->addWidget(r);
   }
   raiz->addWidget(grupo);
-  auto *form = new QFormLayout;
+  auto* form = new QFormLayout;
   edtIni = campoData(this);
   edtFim = campoData(this);
   form->addRow("Data Inicial", edtIni);
   form->addRow("Data Final", edtFim);
   raiz->addLayout(form);
-  auto *imprimir = botao("Imprimir", this);
+  auto* imprimir = botao("Imprimir", this);
   raiz->addWidget(imprimir);
   connect(RadioGroup1, &QButtonGroup::idClicked, this, [this](int id) {
     c_.edtIni = deQDate(edtIni->date());
@@ -189,21 +187,20 @@ void FrmRelNfceView::atualizar() {
   edtFim->setDate(paraQDate(c_.edtFim));
 }
 
-// --- ZIP
-// -----------------------------------------------------------------------------------------
+// --- ZIP -----------------------------------------------------------------------------------------
 
-FrmCadZipFileView::FrmCadZipFileView(FrmCadZipFile &c, QtUi &ui, QWidget *dono) : FrmCadModView(c, ui, dono), c_(c) {
-  auto *form = new QFormLayout(corpo);
+FrmCadZipFileView::FrmCadZipFileView(FrmCadZipFile& c, QtUi& ui, QWidget* dono) : FrmCadModView(c, ui, dono), c_(c) {
+  auto* form = new QFormLayout(corpo);
   DateEdit1 = campoData(corpo);
   DateEdit2 = campoData(corpo);
   DirectoryEdit1 = new QLineEdit(corpo);
   form->addRow("Data Inicio", DateEdit1);
   form->addRow("Data Fim", DateEdit2);
   form->addRow("", DirectoryEdit1);
-  connect(DateEdit1, &QDateEdit::dateChanged, this, [this](const QDate &d) { c_.DateEdit1 = deQDate(d); });
-  connect(DateEdit2, &QDateEdit::dateChanged, this, [this](const QDate &d) { c_.DateEdit2 = deQDate(d); });
+  connect(DateEdit1, &QDateEdit::dateChanged, this, [this](const QDate& d) { c_.DateEdit1 = deQDate(d); });
+  connect(DateEdit2, &QDateEdit::dateChanged, this, [this](const QDate& d) { c_.DateEdit2 = deQDate(d); });
   connect(DirectoryEdit1, &QLineEdit::textEdited, this,
-          [this](const QString &t) { c_.DirectoryEdit1 = t.toStdString(); });
+          [this](const QString& t) { c_.DirectoryEdit1 = t.toStdString(); });
   atualizar();
 }
 

@@ -1,10 +1,9 @@
-// The Sintegra window: its checks and messages, the save dialog, and the file
-// made from the issuer and the authorised NFC-e of the period only.
-
-#include "frontend/relatorios/frm_sintegra.h"
+// The Sintegra window: its checks and messages, the save dialog, and the file made from the
+// issuer and the authorised NFC-e of the period only.
 
 #include <gtest/gtest.h>
 
+#include "frontend/relatorios/frm_sintegra.h"
 #include "tests/frontend/relatorios/relatorios_fixture.h"
 
 namespace {
@@ -16,7 +15,7 @@ class FrmSintegraTest : public RelatoriosFixture {
     janela = std::make_unique<FrmSintegra>(*dmNFE, ui, clock);
     janela->FormCreate();
   }
-  std::vector<std::string> linhasDo(const std::filesystem::path &arquivo) {
+  std::vector<std::string> linhasDo(const std::filesystem::path& arquivo) {
     std::vector<std::string> linhas;
     std::istringstream in(ler(arquivo));
     for (std::string l; std::getline(in, l);) {
@@ -25,16 +24,16 @@ class FrmSintegraTest : public RelatoriosFixture {
     }
     return linhas;
   }
-  static std::vector<std::string> doTipo(const std::vector<std::string> &linhas, const std::string &tipo) {
+  static std::vector<std::string> doTipo(const std::vector<std::string>& linhas, const std::string& tipo) {
     std::vector<std::string> r;
-    for (const auto &l : linhas)
+    for (const auto& l : linhas)
       if (l.rfind(tipo, 0) == 0 && (tipo.size() == 3 || l.compare(0, 3, tipo + "R") != 0)) r.push_back(l);
     return r;
   }
   // The field at its 1-based position of the layout.
-  static std::string campo(const std::string &linha, size_t pos, size_t tam) { return linha.substr(pos - 1, tam); }
+  static std::string campo(const std::string& linha, size_t pos, size_t tam) { return linha.substr(pos - 1, tam); }
 
-  std::filesystem::path gerar(const std::string &inicial, const std::string &final) {
+  std::filesystem::path gerar(const std::string& inicial, const std::string& final) {
     janela->Edit1 = "MARIA DA SILVA";
     janela->MaskEdit1 = inicial;
     janela->MaskEdit2 = final;
@@ -56,11 +55,10 @@ TEST_F(FrmSintegraTest, OpensWithTheIssuerTheMonthAndOnlyTheRegistersTheRecordsC
   EXPECT_EQ(FrmSintegra::kFinalidades[static_cast<size_t>(janela->ComboBox3)], std::string("1 - Normal"));
   EXPECT_EQ(FrmSintegra::kVersoes[static_cast<size_t>(janela->ComboBox5)], std::string("5.2.3"));
   std::string estado;
-  for (const auto &i : janela->CheckListBox1)
+  for (const auto& i : janela->CheckListBox1)
     estado += i.texto + (i.marcado ? "+" : "-") + (i.habilitado ? "" : "x") + " ";
   EXPECT_EQ(estado,
-            "Gerar 50-x Gerar 51- Gerar 53- Gerar 54-x Gerar 60M-x "
-            "Gerar 60A-x Gerar 60D-x Gerar 70- Gerar 61+ "
+            "Gerar 50-x Gerar 51- Gerar 53- Gerar 54-x Gerar 60M-x Gerar 60A-x Gerar 60D-x Gerar 70- Gerar 61+ "
             "Gerar 61R+ ");
   EXPECT_FALSE(janela->marcar("54", true));
   EXPECT_TRUE(janela->marcar("61R", false));
@@ -70,12 +68,12 @@ TEST_F(FrmSintegraTest, OpensWithTheIssuerTheMonthAndOnlyTheRegistersTheRecordsC
 
 TEST_F(FrmSintegraTest, RefusedChecksShowTheirMessageInOrderAndWriteNothing) {
   struct Caso {
-    const char *responsavel;
-    const char *inicial;
-    const char *final;
-    const char *mensagem;
-    const char *caption;
-    const char *foco;
+    const char* responsavel;
+    const char* inicial;
+    const char* final;
+    const char* mensagem;
+    const char* caption;
+    const char* foco;
   } casos[] = {
       {"", "01/01/2026", "31/01/2026", "Informe o nome do responsável", "Informação", "Edit1"},
       {"", "31/02/2026", "01/01/2026", "Informe o nome do responsável", "Informação", "Edit1"},
@@ -84,7 +82,7 @@ TEST_F(FrmSintegraTest, RefusedChecksShowTheirMessageInOrderAndWriteNothing) {
       {"ANA", "10/01/2026", "09/01/2026", "Data Final não pode ser menor que a inicial", "Erro", "MaskEdit2"},
       {"ANA", "13/01/2026", "31/01/2026", "Data Final não pode ser maior que a data atual", "Erro", "MaskEdit2"},
   };
-  for (const auto &c : casos) {
+  for (const auto& c : casos) {
     SCOPED_TRACE(c.mensagem + std::string(" ") + c.inicial);
     ui.shown.clear();
     janela->Edit1 = c.responsavel;
@@ -129,13 +127,13 @@ TEST_F(FrmSintegraTest, DaysOfAuthorisedNFCeGiveA61EachWithTheICMSTheNotesCharge
   const auto r61 = doTipo(linhas, "61");
   ASSERT_EQ(r61.size(), 3u);
   struct Esperado {
-    const char *data;
-    const char *ini;
-    const char *fim;
-    const char *valor;
-    const char *base;
-    const char *icms;
-    const char *aliquota;
+    const char* data;
+    const char* ini;
+    const char* fim;
+    const char* valor;
+    const char* base;
+    const char* icms;
+    const char* aliquota;
   } esperados[] = {
       {"20260105", "000010", "000012", "0000000100000", "0000000000000", "000000000000", "0000"},
       {"20260106", "000013", "000014", "0000000030000", "0000000020000", "000000003600", "1800"},
@@ -152,9 +150,8 @@ TEST_F(FrmSintegraTest, DaysOfAuthorisedNFCeGiveA61EachWithTheICMSTheNotesCharge
     EXPECT_EQ(campo(r61[i], 84, 12), esperados[i].icms);
     EXPECT_EQ(campo(r61[i], 122, 4), esperados[i].aliquota);
   }
-  // Only records made from the database: no sample note, item, product or
-  // fiscal printer.
-  for (const char *tipo : {"50", "51", "53", "54", "60", "70", "75"}) EXPECT_TRUE(doTipo(linhas, tipo).empty()) << tipo;
+  // Only records made from the database: no sample note, item, product or fiscal printer.
+  for (const char* tipo : {"50", "51", "53", "54", "60", "70", "75"}) EXPECT_TRUE(doTipo(linhas, tipo).empty()) << tipo;
   ASSERT_FALSE(linhas.empty());
   EXPECT_EQ(linhas.front().substr(0, 2), "10");
   EXPECT_EQ(linhas.back().substr(0, 2), "90");
@@ -163,19 +160,16 @@ TEST_F(FrmSintegraTest, DaysOfAuthorisedNFCeGiveA61EachWithTheICMSTheNotesCharge
 TEST_F(FrmSintegraTest, ThreeNCMOfOneMonthGiveThree61RAndRegister11NamesTheResponsible) {
   inserirNotas({{1, 10, "2026-01-05", 60, "S", 4, 5.4, 30}, {2, 11, "2026-01-06", 40}});
   db->executarSql(
-      "insert into produto (produto_id, cProd, DESCRICAO, NCM, ativo) values "
-      "(100, 'A', 'A', '73181500', 'S'), "
+      "insert into produto (produto_id, cProd, DESCRICAO, NCM, ativo) values (100, 'A', 'A', '73181500', 'S'), "
       "(101, 'B', 'B', '73181600', 'S'), (102, 'C', 'C', '73182200', 'S')");
   db->executarSql(
-      "insert into nfe_produto_nota (NFE_DADOS_ID, NFE_PRODUTO_ID, "
-      "QUANT_COM, VALOR_TOTAL_COM, ICMS_VALOR_BC, "
-      "ICMS_VALOR) values (1, 100, 2, 30, 30, 5.4), (1, 101, 1, "
-      "30, 0, 0), (2, 101, 1, 10, 0, 0), "
+      "insert into nfe_produto_nota (NFE_DADOS_ID, NFE_PRODUTO_ID, QUANT_COM, VALOR_TOTAL_COM, ICMS_VALOR_BC, "
+      "ICMS_VALOR) values (1, 100, 2, 30, 30, 5.4), (1, 101, 1, 30, 0, 0), (2, 101, 1, 10, 0, 0), "
       "(2, 102, 3, 30, 0, 0)");
   const auto linhas = linhasDo(gerar("01/01/2026", "12/01/2026"));
   const auto r61r = doTipo(linhas, "61R");
   ASSERT_EQ(r61r.size(), 3u);
-  const char *ncm[] = {"73181500      ", "73181600      ", "73182200      "};
+  const char* ncm[] = {"73181500      ", "73181600      ", "73182200      "};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(campo(r61r[i], 4, 6), "012026");
     EXPECT_EQ(campo(r61r[i], 10, 14), ncm[i]);
@@ -184,8 +178,7 @@ TEST_F(FrmSintegraTest, ThreeNCMOfOneMonthGiveThree61RAndRegister11NamesTheRespo
   EXPECT_EQ(campo(r61r[0], 37, 16), "0000000000003000");
   EXPECT_EQ(campo(r61r[0], 53, 16), "0000000000003000");  // ICMS 5,40 on 30,00
   EXPECT_EQ(campo(r61r[0], 69, 4), "1800");
-  EXPECT_EQ(campo(r61r[1], 37, 16),
-            "0000000000004000");                            // one NCM over two days
+  EXPECT_EQ(campo(r61r[1], 37, 16), "0000000000004000");    // one NCM over two days
   EXPECT_EQ(campo(r61r[1], 53, 20), std::string(20, '0'));  // no ICMS: no base, no rate
   const auto r11 = doTipo(linhas, "11");
   ASSERT_EQ(r11.size(), 1u);
@@ -212,8 +205,7 @@ TEST_F(FrmSintegraTest, AFileThatCannotBeWrittenGivesTheSintegraErrorAndNoFile) 
   EXPECT_EQ(ui.messages()[0].rfind("Erro ao gerar arquivo do sintegra!\rErro: ", 0), 0u) << ui.messages()[0];
   EXPECT_EQ(ui.shown.back().icon, Ui::Icon::Error);
   EXPECT_FALSE(std::filesystem::exists(arquivo));
-  EXPECT_EQ(janela->modalResult,
-            ModalResult::Ok);  // the window closes all the same
+  EXPECT_EQ(janela->modalResult, ModalResult::Ok);  // the window closes all the same
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
-// The NF-e list report, the NFC-e sales report, the XML archives (routine and
-// window) and the accountant export against the loopback SMTP sink.
+// The NF-e list report, the NFC-e sales report, the XML archives (routine and window) and the
+// accountant export against the loopback SMTP sink.
 
 #include <gtest/gtest.h>
+
 #include <zip.h>
 
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+
 #include <map>
 
 #include "frontend/config/configuracao_fiscal.h"
@@ -34,16 +36,16 @@ struct Entrada {
   std::string conteudo;
 };
 
-std::vector<Entrada> entradasDo(const std::filesystem::path &arquivo) {
+std::vector<Entrada> entradasDo(const std::filesystem::path& arquivo) {
   int erro = 0;
-  zip_t *za = zip_open(arquivo.c_str(), ZIP_RDONLY, &erro);
+  zip_t* za = zip_open(arquivo.c_str(), ZIP_RDONLY, &erro);
   if (!za) throw std::runtime_error("not a ZIP: " + arquivo.string());
   std::vector<Entrada> r;
   for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
     zip_stat_t st;
     zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
     std::string dados(st.size, '\0');
-    zip_file_t *f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+    zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
     zip_fread(f, dados.data(), st.size);
     zip_fclose(f);
     r.push_back({st.name, st.comp_method, dados});
@@ -52,7 +54,7 @@ std::vector<Entrada> entradasDo(const std::filesystem::path &arquivo) {
   return r;
 }
 
-std::string textoPdf(const std::filesystem::path &pdf) {
+std::string textoPdf(const std::filesystem::path& pdf) {
   return testsupport::runCommand("pdftotext -layout '" + pdf.string() + "' -").output;
 }
 
@@ -61,8 +63,7 @@ class RelatoriosTest : public RelatoriosFixture {
   platform::report::FontTable fontes;
 };
 
-// --- The NF-e list report
-// ----------------------------------------------------------------------
+// --- The NF-e list report ----------------------------------------------------------------------
 
 TEST_F(RelatoriosTest, TheListReportShowsEachNoteOfTheListAndTheirSum) {
   inserirNotas({{1, 101, "2026-01-05", 1234.56, "S", 1, 0, 0, "VENDA DE MERCADORIA"},
@@ -73,13 +74,12 @@ TEST_F(RelatoriosTest, TheListReportShowsEachNoteOfTheListAndTheirSum) {
   rel.lbltextRelatorio = "Relatório de NF-e";
   rel.lblPeriodo = "01/2026";
   const std::string dump = rel.preparar(fontes, clock).textDump();
-  for (const std::string &texto : std::vector<std::string>{
+  for (const std::string& texto : std::vector<std::string>{
            "\"Relatório de NF-e\"", "\"01/2026\"", "\"Data \"", "\"Num. Nota\"", "\"Valor\"", "\"Chave NF-e\"",
            "\"Natureza da Operação \"", "\"05/01/2026\"", "\"101\"", "\"" + chave(1) + "\"", "\"1.234,56\"",
            "\"VENDA DE MERCADORIA\"", "\"10,00\"", "\"DEVOLUCAO\"", "\"Total : \"", "\"1.244,56\""})
     EXPECT_NE(dump.find(texto), std::string::npos) << texto << "\n" << dump;
-  // Cancelled notes are listed and summed as the browser selected them; one
-  // page, A4.
+  // Cancelled notes are listed and summed as the browser selected them; one page, A4.
   EXPECT_EQ(dump.rfind("page 1/1", 0), 0u);
 
   const auto pdf = raiz.path() / "rel.pdf";
@@ -101,23 +101,18 @@ TEST_F(RelatoriosTest, AnEmptyListPrintsTheTitleAndAZeroTotal) {
   EXPECT_EQ(dump.find("QRBand2"), std::string::npos);
 }
 
-// --- The NFC-e sales report
-// ---------------------------------------------------------------------
+// --- The NFC-e sales report ---------------------------------------------------------------------
 
 class RelNfceTest : public RelatoriosTest {
  protected:
   void SetUp() override {
     RelatoriosTest::SetUp();
     inserirNotas({{1, 10, "2026-01-12", 10}, {2, 11, "2026-01-12", 15}, {3, 12, "2026-01-02", 7, "E"}});
-    // Cash for the first sale; the second was split, its receivable under the
-    // selected card type.
+    // Cash for the first sale; the second was split, its receivable under the selected card type.
     db->executarSql(
-        "insert into financeiro (DE_ID, ORIGEM, ORIGEM_ID, "
-        "TIPOPAG_ID, VALORDADO, DATA_VENCIMENTO, "
-        "DATA_VENCIMENTO_ORI) values (1, 'NFSE', 1, 1, 10, "
-        "'2026-01-12', '2026-01-12'), "
-        "(1, 'NFSE', 2, 3, 15, '2026-01-12', '2026-01-12'), (1, "
-        "'NFSE', 3, 1, 7, '2026-01-02', '2026-01-02'), "
+        "insert into financeiro (DE_ID, ORIGEM, ORIGEM_ID, TIPOPAG_ID, VALORDADO, DATA_VENCIMENTO, "
+        "DATA_VENCIMENTO_ORI) values (1, 'NFSE', 1, 1, 10, '2026-01-12', '2026-01-12'), "
+        "(1, 'NFSE', 2, 3, 15, '2026-01-12', '2026-01-12'), (1, 'NFSE', 3, 1, 7, '2026-01-02', '2026-01-02'), "
         "(1, 'NOTA', 1, 1, 99, '2026-01-12', '2026-01-12')");
     db->nomeimpressora = "Caixa";
   }
@@ -135,7 +130,7 @@ class RelNfceTest : public RelatoriosTest {
 TEST_F(RelNfceTest, TwoSalesOfADayPrintOneGroupWithALinePerPaymentTypeAndTheDaysTotal) {
   const std::string texto = imprimir(0, 180);  // "Dia": today, printed at once
   ASSERT_FALSE(texto.empty());
-  for (const char *t : {"Relatório de Vendas por período", "-----", "Data", "12/01/2026", "Dinheiro (NFC-e)",
+  for (const char* t : {"Relatório de Vendas por período", "-----", "Data", "12/01/2026", "Dinheiro (NFC-e)",
                         "Cartão de Crédito", "10,00", "15,00", "Total Em", "25,00", "Soma Total: R$"})
     EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
   EXPECT_EQ(texto.find("7,00"), std::string::npos);
@@ -158,7 +153,7 @@ TEST_F(RelNfceTest, AnEmptyPeriodPrintsTheTitleAndAZeroTotal) {
   EXPECT_TRUE(linhas.empty());
   RelNfceLayout layout(RelNfceLayout::Largura::Larga, linhas, "");
   const std::string dump = platform::report::ReportPreparer(fontes, clock).prepare(layout.report).textDump();
-  for (const char *t : {"\"Relatório de Vendas por período\"", "\"Soma Total: R$ \"", "\"0,00\"", "\"-\""})
+  for (const char* t : {"\"Relatório de Vendas por período\"", "\"Soma Total: R$ \"", "\"0,00\"", "\"-\""})
     EXPECT_NE(dump.find(t), std::string::npos) << t << "\n" << dump;
   EXPECT_EQ(dump.find("QRGroup1"), std::string::npos);
 }
@@ -202,8 +197,7 @@ TEST_F(RelNfceTest, AnUnknownPrinterNamePrintsOnTheDefaultPrinter) {
   EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
-// --- The XML archives
-// ----------------------------------------------------------------------------
+// --- The XML archives ----------------------------------------------------------------------------
 
 TEST_F(RelatoriosTest, TheArchiveStoresBareNamesWithDeflateAndAnotherRunReplacesTheEntries) {
   const auto a = escreverXml(1, std::string(4000, 'a'));
@@ -218,8 +212,7 @@ TEST_F(RelatoriosTest, TheArchiveStoresBareNamesWithDeflateAndAnotherRunReplaces
   EXPECT_EQ(entradas[0].metodo, ZIP_CM_DEFLATE);
   EXPECT_EQ(entradas[0].conteudo, ler(a));
   EXPECT_EQ(entradas[1].conteudo, "changed");
-  // A file gone before the archive is written is an error and the archive stays
-  // as it was.
+  // A file gone before the archive is written is an error and the archive stays as it was.
   EXPECT_THROW(frontend::CriarZipFile(zip, {raiz.path() / "nenhum.xml"}), std::runtime_error);
   EXPECT_EQ(entradasDo(zip).size(), 2u);
 }
@@ -244,23 +237,20 @@ TEST_F(RelatoriosTest, TheZipWindowArchivesTheAuthorisedNotesOfTheStartMonth) {
   EXPECT_EQ(janela.fecharSePedido(), ModalResult::Ok);
   EXPECT_EQ(janela.arquivoZip, raiz.path() / "ZIP" / "NFC-e_05_2026.zip");
   std::map<std::string, int> nomes;
-  for (const auto &e : entradasDo(janela.arquivoZip)) ++nomes[e.nome];
+  for (const auto& e : entradasDo(janela.arquivoZip)) ++nomes[e.nome];
   EXPECT_EQ(nomes, (std::map<std::string, int>{
                        {chave(1) + "-nfe.xml", 1}, {chave(2) + "-nfe.xml", 1}, {chave(6) + "-NFE.XML", 1}}));
   EXPECT_TRUE(ui.messages().empty());
 }
 
-// --- The accountant export
-// ---------------------------------------------------------------------
+// --- The accountant export ---------------------------------------------------------------------
 
 class ContabilTest : public RelatoriosTest {
  protected:
   void SetUp() override {
     RelatoriosTest::SetUp();
     clock.set(platform::DateTime(2026, 6, 15, 9, 0, 0));
-    db->executarSql(
-        "update emitente set EMAIL = 'loja@example.com' where "
-        "NFE_EMITENTE_ID = 1");
+    db->executarSql("update emitente set EMAIL = 'loja@example.com' where NFE_EMITENTE_ID = 1");
     inserirNotas({{1, 10, "2026-05-02", 1234.56},
                   {2, 11, "2026-05-31", 10},
                   {3, 12, "2026-05-10", 5, "E"},
@@ -294,7 +284,7 @@ TEST_F(ContabilTest, ThePreviousMonthsAuthorisedNFCeGoAsPdfAndZipToTheIssuersAdd
   EXPECT_NE(pdf.find("05/2026"), std::string::npos);
   EXPECT_NE(pdf.find("1.247,56"), std::string::npos) << pdf;
   std::vector<std::string> nomes;
-  for (const auto &e : entradasDo(r.zip)) {
+  for (const auto& e : entradasDo(r.zip)) {
     nomes.push_back(e.nome);
     EXPECT_EQ(e.metodo, ZIP_CM_DEFLATE);
   }
@@ -304,7 +294,7 @@ TEST_F(ContabilTest, ThePreviousMonthsAuthorisedNFCeGoAsPdfAndZipToTheIssuersAdd
   ASSERT_EQ(conexoes.size(), 1u);
   EXPECT_EQ(conexoes[0].recipients, std::vector<std::string>{"<loja@example.com>"});
   EXPECT_EQ(conexoes[0].authenticatedUser, "loja@example.com");
-  const std::string &msg = conexoes[0].data;
+  const std::string& msg = conexoes[0].data;
   EXPECT_NE(msg.find("Subject: NFC-e 052026"), std::string::npos) << msg;
   EXPECT_NE(msg.find("Vondrel"), std::string::npos);
   EXPECT_EQ(msg.find("Bcc"), std::string::npos);
@@ -313,8 +303,7 @@ TEST_F(ContabilTest, ThePreviousMonthsAuthorisedNFCeGoAsPdfAndZipToTheIssuersAdd
   ASSERT_NE(zipAnexo, std::string::npos);
   EXPECT_LT(pdfAnexo, zipAnexo);
   EXPECT_NE(msg.find("inline"), std::string::npos);
-  // The plain-text body: its three lines, the middle one a lone carriage
-  // return.
+  // The plain-text body: its three lines, the middle one a lone carriage return.
   const size_t texto = msg.find("Content-Description: Message text");
   ASSERT_NE(texto, std::string::npos);
   const size_t inicio =
@@ -323,8 +312,7 @@ TEST_F(ContabilTest, ThePreviousMonthsAuthorisedNFCeGoAsPdfAndZipToTheIssuersAdd
           : msg.find("\n\n", texto) + 2;
   const std::string base64 = msg.substr(inicio, msg.find("\n--", inicio) - inicio);
   EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(base64)).toStdString(),
-            "Segue anexo relatótio das NFC-e em PDF\r\n\r\r\nSegue anexo ZIP com XML "
-            "das NFC-e Emitidas\r\n");
+            "Segue anexo relatótio das NFC-e em PDF\r\n\r\r\nSegue anexo ZIP com XML das NFC-e Emitidas\r\n");
 
   // Run again in the month: the archive keeps one entry per file.
   exportar();
@@ -344,8 +332,7 @@ TEST_F(ContabilTest, ARefusingServerGivesItsMessageAndLeavesThePdfAndZipWritten)
 
 namespace {
 
-// --- The Sintegra window's widgets
-// ------------------------------------------------------------------
+// --- The Sintegra window's widgets ------------------------------------------------------------------
 
 class SintegraViewTest : public RelatoriosFixture {
  protected:
@@ -357,11 +344,11 @@ TEST_F(SintegraViewTest, TheRegistersWithoutRecordsCannotBeTickedAndGerarChecksT
   c.FormCreate();
   FrmSintegraView v(c, qtui, nullptr);
   v.show();
-  auto *lista = v.findChild<QListWidget *>();
+  auto* lista = v.findChild<QListWidget*>();
   ASSERT_NE(lista, nullptr);
   ASSERT_EQ(lista->count(), 10);
   for (int i = 0; i < lista->count(); ++i) {
-    const auto *item = lista->item(i);
+    const auto* item = lista->item(i);
     const std::string texto = item->text().toStdString();
     SCOPED_TRACE(texto);
     const bool doBanco = texto == "Gerar 61" || texto == "Gerar 61R";
@@ -369,8 +356,8 @@ TEST_F(SintegraViewTest, TheRegistersWithoutRecordsCannotBeTickedAndGerarChecksT
     const bool fixo = texto == "Gerar 50" || texto == "Gerar 54" || texto.rfind("Gerar 60", 0) == 0;
     EXPECT_EQ(item->flags().testFlag(Qt::ItemIsEnabled), !fixo);
   }
-  QPushButton *gerar = nullptr;
-  for (auto *b : v.findChildren<QPushButton *>())
+  QPushButton* gerar = nullptr;
+  for (auto* b : v.findChildren<QPushButton*>())
     if (b->text() == "Gerar") gerar = b;
   ASSERT_NE(gerar, nullptr);
   lista->item(9)->setCheckState(Qt::Unchecked);  // "Gerar 61R"
