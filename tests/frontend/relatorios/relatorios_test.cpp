@@ -5,7 +5,9 @@
 
 #include <zip.h>
 
+#include <QDateEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTest>
 
@@ -364,6 +366,58 @@ TEST_F(SintegraViewTest, TheRegistersWithoutRecordsCannotBeTickedAndGerarChecksT
   QTest::mouseClick(gerar, Qt::LeftButton);
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Informe o nome do responsável"});
   EXPECT_FALSE(c.CheckListBox1[9].marcado);
+}
+
+}  // namespace
+
+namespace {
+
+class RelatoriosViewsTest : public RelatoriosFixture {
+ protected:
+  QtUi qtui{janelas};
+  platform::report::FontTable fontes;
+};
+
+TEST_F(RelatoriosViewsTest, TheSalesReportStartsWithNoItemChosenAndDiaPrintsAtOnce) {
+  const auto pdf = raiz.path() / "caixa.pdf";
+  db->nomeimpressora = "Caixa";
+  platform::printers::Printers impressoras("Caixa=" + pdf.string());
+  FrmRelNfce c(*dmNFE, clock, impressoras, fontes);
+  FrmRelNfceView v(c, qtui, nullptr);
+  v.show();
+  const QList<QRadioButton*> itens = v.findChildren<QRadioButton*>();
+  ASSERT_EQ(itens.size(), 3);
+  std::string textos;
+  for (auto* r : itens) {
+    textos += r->text().toStdString() + " ";
+    EXPECT_FALSE(r->isChecked());
+  }
+  EXPECT_EQ(textos, "Dia Mês Período ");
+  itens[2]->click();  // "Período": the operator sets the dates first
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  itens[0]->click();
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(c.edtIni, platform::Date(2026, 1, 12));
+}
+
+TEST_F(RelatoriosViewsTest, TheZipWindowShowsTheMonthAndSalvarWritesTheArchive) {
+  inserirNotas({{1, 10, "2026-01-05", 10}});
+  escreverXml(1);
+  FrmCadZipFile c(*ctx, *dmNFE, ui);
+  c.FormCreate();
+  FrmCadZipFileView v(c, qtui, nullptr);
+  v.show();
+  auto datas = v.findChildren<QDateEdit*>();
+  ASSERT_EQ(datas.size(), 2);
+  EXPECT_EQ(datas[0]->date(), QDate(2026, 1, 1));
+  EXPECT_EQ(datas[1]->date(), QDate(2026, 1, 31));
+  QPushButton* salvar = nullptr;
+  for (auto* b : v.findChildren<QPushButton*>())
+    if (b->text() == "Salvar") salvar = b;
+  ASSERT_NE(salvar, nullptr);
+  QTest::mouseClick(salvar, Qt::LeftButton);
+  EXPECT_TRUE(std::filesystem::exists(raiz.path() / "ZIP" / "NFC-e_01_2026.zip"));
+  EXPECT_EQ(c.entradas, 1);
 }
 
 }  // namespace
