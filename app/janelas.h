@@ -54,5 +54,8 @@ inline constexpr char FrmCadImportNota[] = "FrmCadImportNota";
 inline constexpr char FrmVisNfeInfo[] = "FrmVisNfeInfo";
 inline constexpr char FrmCadNfeInfo[] = "FrmCadNfeInfo";
 inline constexpr char FrmConfigNfe[] = "FrmConfigNfe";
+inline constexpr char FrmSintegra[] = "FrmSintegra";
+inline constexpr char FrmRelNfce[] = "FrmRelNfce";
+inline constexpr char FrmCadZipFile[] = "FrmCadZipFile";
 
 }  // namespace janela

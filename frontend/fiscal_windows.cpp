@@ -11,6 +11,12 @@
 #include "frontend/fiscal_context.h"
 #include "frontend/info/frm_cad_nfe_info_view.h"
 #include "frontend/info/frm_vis_nfe_info.h"
+#include "frontend/relatorios/frm_cad_zip_file.h"
+#include "frontend/relatorios/frm_rel_nfce.h"
+#include "frontend/relatorios/frm_sintegra.h"
+#include "frontend/relatorios/relatorios_views.h"
+#include "platform/printers/printers.h"
+#include "platform/report/font_table.h"
 
 void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
   // The certificate list is the picker of every window component's security facade.
@@ -50,6 +56,31 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     c.FormCreate();
     c.idnfeinfo = static_cast<int>(args.integer("idnfeinfo", 0));
     FrmCadNfeInfoView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  // The Sintegra file (the NF-e browser's "Sintegra"), the NFC-e sales report and the ZIP archive.
+  janelas.registrar(janela::FrmSintegra, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    FrmSintegra c(fctx.dmNFE, ui, fctx.app.clock);
+    c.FormCreate();
+    FrmSintegraView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  janelas.registrar(janela::FrmRelNfce, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    std::unique_ptr<platform::report::FontTable> propria;
+    if (!fctx.app.fontesRelatorio) propria = std::make_unique<platform::report::FontTable>();
+    const auto impressoras = platform::printers::Printers::fromEnvironment();
+    FrmRelNfce c(fctx.dmNFE, fctx.app.clock, impressoras,
+                 fctx.app.fontesRelatorio ? *fctx.app.fontesRelatorio : *propria);
+    FrmRelNfceView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  janelas.registrar(janela::FrmCadZipFile, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    FrmCadZipFile c(fctx.app, fctx.dmNFE, ui);
+    c.FormCreate();
+    FrmCadZipFileView v(c, ui, dono);
     return WindowResult{v.executar() == ModalResult::Ok, {}};
   });
 }

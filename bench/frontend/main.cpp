@@ -15,9 +15,11 @@
 #include "programa.h"
 
 int main(int argc, char** argv) {
-  // The NF-e window prints its DANFE, which draws text: that mode needs the GUI application (on
-  // the off-screen platform when no display is named).
-  const bool desenha = argc > 1 && std::string(argv[1]) == "nfe";
+  // The NF-e window prints its DANFE and the reports measure and draw their texts with Qt's fonts:
+  // those modes need the GUI application (on the off-screen platform when no display is named);
+  // the other modes need only the core one.
+  const std::string primeiro = argc > 1 ? argv[1] : "";
+  const bool desenha = primeiro == "nfe" || primeiro == "report-nfe" || primeiro == "report-nfce" || primeiro == "export";
   if (desenha && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   std::unique_ptr<QCoreApplication> app =
@@ -28,6 +30,12 @@ int main(int argc, char** argv) {
       {"numero", &modoNumero},
       {"nfe-info", &modoNfeInfo},
       {"nfe", &modoNfe},
+      {"report-nfe", &modoReportNfe},
+      {"report-nfce", &modoReportNfce},
+      {"export", &modoExport},
+      {"zip", &modoZip},
+      {"sintegra", &modoSintegra},
+      {"sintegra-bench", &modoSintegraBench},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

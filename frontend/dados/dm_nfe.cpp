@@ -66,12 +66,16 @@ const char* const DmNFE::kQryNfeEnvia =
 
 const char* const DmNFE::kQryRegistro61 =
     "select nd.DATA_EMI, sum(nd.VALOR_NF) VALOR_NF, max(nd.NUMERO) NUMERO_MAX, min(nd.NUMERO) NUMERO_MIN "
+    // The ICMS the notes charged, and the base of those that charged it.
+    ", sum(coalesce(nd.VALOR_ICMS, 0)) VALOR_ICMS, "
+    "sum(case when coalesce(nd.VALOR_ICMS, 0) <> 0 then coalesce(nd.ICMS_BC, 0) else 0 end) ICMS_BC "
     "from nfe_dados nd "
     "where nd.TIPOIMPRESSAO = 4 and nd.EMITIDA = 'S' and nd.DATA_EMI between ? and ? "
     "group by nd.DATA_EMI order by nd.DATA_EMI";
 const char* const DmNFE::kQryRegistro61R =
     "select month(nd.DATA_EMI) MES, year(nd.DATA_EMI) ANO, np.NCM, sum(npn.VALOR_TOTAL_COM) VALOR_TOTAL_COM, "
-    "sum(npn.QUANT_COM) QUANT_COM "
+    "sum(npn.QUANT_COM) QUANT_COM, sum(coalesce(npn.ICMS_VALOR, 0)) ICMS_VALOR, "
+    "sum(case when coalesce(npn.ICMS_VALOR, 0) <> 0 then coalesce(npn.ICMS_VALOR_BC, 0) else 0 end) ICMS_VALOR_BC "
     "from nfe_dados nd "
     "join nfe_produto_nota npn on (npn.NFE_DADOS_ID = nd.NFE_DADOS_ID) "
     "join produto np on (np.produto_id = npn.NFE_PRODUTO_ID) "

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/support/run_command.h"
@@ -116,6 +117,58 @@ TEST_F(BenchFrontendTest, NfeEntersAndSavesANoteAndPrintsItsRow) {
   // A wrong command line is refused before anything is written.
   EXPECT_EQ(rodar(bench("nfe --item 10:x --action save")).status, 2);
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
+
+class BenchRelatoriosTest : public FiscalFixture {
+ protected:
+  void SetUp() override {
+    FiscalFixture::SetUp();
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "financeiro"});
+    db->executarSql(
+        "insert into nfe_dados (NFE_DADOS_ID, NFE_EMITENTE_ID, CADASTRO_ID, NUMERO, MODELO, TIPOIMPRESSAO, EMITIDA, "
+        "DATA_EMI, VALOR_NF, CHAVENFE) values (1, 1, 1, 7, 65, 4, 'S', '2025-03-04', 1234.56, '111'), "
+        "(2, 1, 1, 8, 65, 4, 'S', '2025-03-05', 10, '222'), (3, 1, 1, 90, 55, 1, 'S', '2025-03-05', 99, '333')");
+    std::filesystem::create_directories(raiz.path() / "Docs");
+    std::ofstream(raiz.path() / "Docs" / "111-nfe.xml") << "<nfeProc/>";
+    std::ofstream(raiz.path() / "Docs" / "333-nfe.xml") << "<nfeProc/>";
+  }
+  void TearDown() override {
+    testsupport::TestDatabase::truncate({"nfe_dados"});
+    FiscalFixture::TearDown();
+  }
+};
+
+TEST_F(BenchRelatoriosTest, SintegraWritesTheFileOfThePeriodAndACancelledDialogLeavesTheWindowOpen) {
+  const auto arquivo = raiz.path() / "s.txt";
+  const Saida s = rodar(bench("sintegra --from 01/03/2025 --to 31/03/2025 --responsavel ANA --gerar 61 --out " +
+                              arquivo.string()));
+  EXPECT_EQ(s.status, 0) << s.texto;
+  EXPECT_NE(s.texto.find("mensagem: Geração concluída\n"), std::string::npos) << s.texto;
+  std::ifstream in(arquivo);
+  std::string tipos;
+  for (std::string l; std::getline(in, l);) tipos += l.substr(0, 2) + " ";
+  EXPECT_EQ(tipos.substr(0, 12), "10 11 61 61 ");
+  const Saida cancelada = rodar(bench("sintegra --responsavel ANA"));
+  EXPECT_EQ(cancelada.status, 1);
+  EXPECT_NE(cancelada.texto.find("arquivo: Salvar Arquivo -> cancelado\njanela=aberta\n"), std::string::npos)
+      << cancelada.texto;
+  EXPECT_EQ(rodar(bench("sintegra --gerar 54")).status, 2);  // an item that cannot be ticked
+}
+
+TEST_F(BenchRelatoriosTest, ReportNfeZipAndReportNfcePrintWhatTheyWrote) {
+  const auto pdf = raiz.path() / "lista.pdf";
+  const Saida r = rodar(bench("report-nfe --nfce --out " + pdf.string()));
+  EXPECT_EQ(r.texto, "pdf=" + pdf.string() + " linhas=2\n");
+  EXPECT_NE(testsupport::runCommand("pdftotext '" + pdf.string() + "' -").output.find("1.244,56"), std::string::npos);
+
+  const Saida z = rodar(bench("zip --from 01/03/2025 --to 31/03/2025"));
+  EXPECT_EQ(z.texto, "zip=" + (raiz.path() / "ZIP" / "NFC-e_03_2025.zip").string() + " entradas=2\n");
+
+  db->nomeimpressora = "";
+  const auto caixa = raiz.path() / "caixa.pdf";
+  testsupport::ScopedEnv mapa("CORVANEX_PRINTERS", ("Caixa=" + caixa.string()).c_str());
+  const Saida n = rodar(bench("report-nfce --tipo periodo --from 01/03/2025 --to 31/03/2025 --default-printer Caixa"));
+  EXPECT_EQ(n.status, 0) << n.texto;
+  EXPECT_TRUE(std::filesystem::exists(caixa));
 }
 
 }  // namespace

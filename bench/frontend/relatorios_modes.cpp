@@ -1,0 +1,298 @@
+// report-nfe (--nfe | --nfce) [--from dd/mm/yyyy --to dd/mm/yyyy] --out FILE.pdf
+//   The browser's list (every row of the kind, or a search of the period) as the NF-e list report.
+// report-nfce --tipo dia|mes|periodo [--from dd/mm/yyyy --to dd/mm/yyyy]
+//   The NFC-e sales report window, printed on the receipt printer of the parameters.
+// export
+//   The accountant export as the NFC-e browser's "Contábil" runs it.
+// zip [--from dd/mm/yyyy --to dd/mm/yyyy]
+//   The ZIP window, "Salvar".
+// sintegra [--from] [--to] [--responsavel] [--convenio] [--natureza] [--finalidade] [--versao]
+//          [--gerar 61,61R,...] [--out FILE]
+//   The Sintegra window, the values typed, "Gerar", the save dialog answered with FILE.
+// sintegra-bench --items N [--year YYYY]
+//   A year of authorised NFC-e whose items add up to N, then the window's "Gerar" for the year.
+#include <QDate>
+#include <QSqlRecord>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "app/ui.h"
+#include "frontend/dados/dm_nfe.h"
+#include "frontend/relatorios/frm_cad_zip_file.h"
+#include "frontend/relatorios/frm_rel_nfce.h"
+#include "frontend/relatorios/frm_rel_nfe.h"
+#include "frontend/relatorios/frm_sintegra.h"
+#include "frontend/relatorios/processo_contabil.h"
+#include "platform/clock.h"
+#include "platform/db/db_session.h"
+#include "platform/printers/printers.h"
+#include "platform/report/font_table.h"
+#include "platform/text.h"
+#include "programa.h"
+
+using namespace benchfe;
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+double ms(Relogio::time_point t0) { return std::chrono::duration<double, std::milli>(Relogio::now() - t0).count(); }
+void tempo(const char* modo, Relogio::time_point t0) { std::fprintf(stderr, "%s: %.1f ms\n", modo, ms(t0)); }
+
+// The mode's own options as name -> value; flags take no value.
+std::map<std::string, std::string> opcoes(const std::vector<std::string>& args,
+                                          const std::vector<std::string>& comValor,
+                                          const std::vector<std::string>& flags) {
+  std::map<std::string, std::string> r;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
+      r[a] = "";
+    } else if (std::find(comValor.begin(), comValor.end(), a) != comValor.end()) {
+      if (i + 1 >= args.size()) throw Uso(a + " wants a value");
+      r[a] = args[++i];
+    } else {
+      throw Uso("unknown option: " + a);
+    }
+  }
+  return r;
+}
+
+platform::Date data(const std::map<std::string, std::string>& o, const char* nome, platform::Date padrao) {
+  auto it = o.find(nome);
+  if (it == o.end()) return padrao;
+  const auto d = platform::parseDateBr(it->second);
+  if (!d || !d->isValid()) throw Uso(std::string(nome) + " wants a date dd/mm/yyyy");
+  return *d;
+}
+
+QDate qdate(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
+
+// A number of SQL text, two places.
+std::string sqlNum(double v) { return platform::formatFloat("0.00", v, '.', ','); }
+
+}  // namespace
+
+int modoReportNfe(std::vector<std::string> args) {
+  const OpcoesComuns comuns = lerOpcoesComuns(args);
+  const auto o = opcoes(args, {"--from", "--to", "--out"}, {"--nfe", "--nfce"});
+  if (o.count("--nfe") == o.count("--nfce") || !o.count("--out") || o.count("--from") != o.count("--to"))
+    throw Uso("report-nfe (--nfe | --nfce) [--from dd/mm/yyyy --to dd/mm/yyyy] --out FILE.pdf");
+  const auto t0 = Relogio::now();
+  Programa p(comuns);
+  DmNFE& dm = *p.dmNFE;
+  // The browser's list: every row of its kind, or its search of a period.
+  std::string sql = std::string(DmNFE::kQryPesNfe) +
+                    (o.count("--nfce") ? " where nd.TIPOIMPRESSAO = 4" : " where coalesce(nd.TIPOIMPRESSAO, 0) <> 4");
+  dm.qryPesNfeParametros.clear();
+  if (o.count("--from")) {
+    sql += " and nd.DATA_EMI between ? and ?";
+    dm.qryPesNfeParametros = {qdate(data(o, "--from", {})), qdate(data(o, "--to", {}))};
+  }
+  dm.qryPesNfeSql = sql + " order by nd.NUMERO desc";
+  dm.abrirPesNfe();
+  FrmRelNfe rel(FrmRelNfe::linhasDe(dm.qryPesNfe));
+  rel.lbltextRelatorio = "Relatório de NF-e";
+  rel.lblPeriodo = "";
+  platform::report::FontTable fontes;
+  rel.exportarPdf(o.at("--out"), fontes, platform::SystemClock::instance());
+  imprimir("pdf=" + o.at("--out") + " linhas=" + std::to_string(dm.qryPesNfe.rowCount()));
+  tempo("report-nfe", t0);
+  return 0;
+}
+
+int modoReportNfce(std::vector<std::string> args) {
+  const OpcoesComuns comuns = lerOpcoesComuns(args);
+  const auto o = opcoes(args, {"--tipo", "--from", "--to"}, {});
+  const std::map<std::string, int> tipos = {{"dia", 0}, {"mes", 1}, {"periodo", 2}};
+  if (!o.count("--tipo") || !tipos.count(o.at("--tipo")) || o.count("--from") != o.count("--to"))
+    throw Uso("report-nfce --tipo dia|mes|periodo [--from dd/mm/yyyy --to dd/mm/yyyy]");
+  const auto t0 = Relogio::now();
+  Programa p(comuns);
+  platform::report::FontTable fontes;
+  const auto impressoras = platform::printers::Printers::fromEnvironment();
+  FrmRelNfce janela(*p.dmNFE, platform::SystemClock::instance(), impressoras, fontes);
+  const int tipo = tipos.at(o.at("--tipo"));
+  janela.RadioGroup1Click(tipo);
+  if (tipo == 2) {
+    const platform::Date hoje = platform::SystemClock::instance().today();
+    janela.edtIni = data(o, "--from", hoje);
+    janela.edtFim = data(o, "--to", hoje);
+    janela.BitBtn1Click();
+  }
+  imprimir("impressora=" + janela.impressora() + " de=" + platform::formatDate(janela.edtIni) +
+           " ate=" + platform::formatDate(janela.edtFim));
+  tempo("report-nfce", t0);
+  return 0;
+}
+
+int modoExport(std::vector<std::string> args) {
+  const OpcoesComuns comuns = lerOpcoesComuns(args);
+  if (!args.empty()) throw Uso("export takes no options of its own");
+  const auto t0 = Relogio::now();
+  Programa p(comuns);
+  const auto r = frontend::processoContabil(*p.fctx, p.ui);
+  imprimir("pdf=" + r.pdf.string() + " zip=" + r.zip.string());
+  tempo("export", t0);
+  return 0;
+}
+
+int modoZip(std::vector<std::string> args) {
+  const OpcoesComuns comuns = lerOpcoesComuns(args);
+  const auto o = opcoes(args, {"--from", "--to"}, {});
+  const auto t0 = Relogio::now();
+  Programa p(comuns);
+  FrmCadZipFile janela(*p.ctx, *p.dmNFE, p.ui);
+  janela.FormCreate();
+  janela.DateEdit1 = data(o, "--from", janela.DateEdit1);
+  janela.DateEdit2 = data(o, "--to", janela.DateEdit2);
+  janela.BtnGravarClick();
+  janela.fecharSePedido();
+  imprimir("zip=" + janela.arquivoZip.string() + " entradas=" + std::to_string(janela.entradas));
+  tempo("zip", t0);
+  return 0;
+}
+
+namespace {
+
+// Types the options into the window as the operator would.
+void preencherSintegra(FrmSintegra& j, const std::map<std::string, std::string>& o) {
+  if (o.count("--from")) j.MaskEdit1 = o.at("--from");
+  if (o.count("--to")) j.MaskEdit2 = o.at("--to");
+  if (o.count("--responsavel")) j.Edit1 = o.at("--responsavel");
+  auto indice = [&](const char* nome, const std::vector<std::string>& valores, int& campo) {
+    if (!o.count(nome)) return;
+    const auto it = std::find(valores.begin(), valores.end(), o.at(nome));
+    if (it == valores.end()) throw Uso(std::string(nome) + ": not one of its values");
+    campo = static_cast<int>(it - valores.begin());
+  };
+  indice("--convenio", {"1", "2", "3"}, j.ComboBox1);
+  indice("--natureza", {"1", "2", "3"}, j.ComboBox2);
+  indice("--finalidade", {"1", "2", "5"}, j.ComboBox3);
+  indice("--versao", {"5.2.3", "5.2.4"}, j.ComboBox5);
+  if (o.count("--gerar")) {
+    for (auto& item : j.CheckListBox1) item.marcado = false;
+    std::istringstream lista(o.at("--gerar"));
+    for (std::string r; std::getline(lista, r, ',');)
+      if (!r.empty() && !j.marcar(r, true)) throw Uso("--gerar: no enabled item \"Gerar " + r + "\"");
+  }
+}
+
+}  // namespace
+
+int modoSintegra(std::vector<std::string> args) {
+  OpcoesComuns comuns = lerOpcoesComuns(args);
+  const auto o = opcoes(
+      args,
+      {"--from", "--to", "--responsavel", "--convenio", "--natureza", "--finalidade", "--versao", "--gerar", "--out"},
+      {});
+  // The save dialog's answer: the file, or a cancel.
+  comuns.respostas.push_back(o.count("--out") ? o.at("--out") : "");
+  const auto t0 = Relogio::now();
+  Programa p(comuns);
+  FrmSintegra janela(*p.dmNFE, p.ui, platform::SystemClock::instance());
+  janela.FormCreate();
+  preencherSintegra(janela, o);
+  janela.Button1Click();
+  imprimir(std::string("janela=") + (janela.modalResult == ModalResult::None ? "aberta" : "fechada"));
+  tempo("sintegra", t0);
+  return janela.modalResult == ModalResult::None ? 1 : 0;
+}
+
+int modoSintegraBench(std::vector<std::string> args) {
+  OpcoesComuns comuns = lerOpcoesComuns(args);
+  const auto o = opcoes(args, {"--items", "--year", "--out"}, {});
+  const auto itens = o.count("--items") ? platform::parseInt(o.at("--items")) : std::nullopt;
+  const int ano = o.count("--year") ? static_cast<int>(platform::parseInt(o.at("--year")).value_or(0))
+                                    : platform::SystemClock::instance().today().year;
+  if (!itens || *itens < 1 || *itens > 10'000'000 || ano < 2000 || ano > platform::SystemClock::instance().today().year)
+    throw Uso("sintegra-bench --items N [--year YYYY] (a year up to the current one)");
+  const std::string saida =
+      o.count("--out") ? o.at("--out") : (std::filesystem::temp_directory_path() / "sintegra-bench.txt").string();
+  comuns.respostas.push_back(saida);
+  Programa p(comuns);
+  auto& s = p.dmDb->session();
+
+  // A year of authorised NFC-e, five items a note, over the year's days and 300 NCM (fixed seed).
+  const auto tInsercao = Relogio::now();
+  {
+    platform::db::Transaction t(s);
+    auto maximo = [&](const char* sql) {
+      QSqlQuery q = s.execBound(sql, {});
+      return q.next() ? q.value(0).toLongLong() : 0;
+    };
+    const long long produto0 = maximo("select coalesce(max(produto_id), 0) + 1 from produto");
+    const long long nota0 = maximo("select coalesce(max(NFE_DADOS_ID), 0) + 1 from nfe_dados");
+    const long long numero0 = maximo("select coalesce(max(NUMERO), 0) + 1 from nfe_dados where TIPOIMPRESSAO = 4");
+    constexpr int kNcm = 300;
+    std::string sql = "insert into produto (produto_id, cProd, DESCRICAO, NCM, ativo) values ";
+    for (int i = 0; i < kNcm; ++i)
+      sql += (i ? "," : "") + std::string("(") + std::to_string(produto0 + i) + ", 'B" + std::to_string(i) +
+             "', 'PRODUTO', '" + std::to_string(84710000 + i * 37) + "', 'N')";
+    s.exec(sql);
+    std::mt19937 aleatorio(2026);
+    const int dias = platform::Date(ano, 12, 31).serial() - platform::Date(ano, 1, 1).serial() + 1;
+    const long long notas = (*itens + 4) / 5;
+    long long restantes = *itens;
+    std::string sqlNotas, sqlItens;
+    auto despejar = [&] {
+      if (!sqlNotas.empty())
+        s.exec(
+            "insert into nfe_dados (NFE_DADOS_ID, NFE_EMITENTE_ID, CADASTRO_ID, NUMERO, MODELO, SERIE, TIPOIMPRESSAO, "
+            "EMITIDA, DATA_EMI, VALOR_NF, VALOR_ICMS, ICMS_BC, CHAVENFE) values " +
+            sqlNotas);
+      if (!sqlItens.empty())
+        s.exec(
+            "insert into nfe_produto_nota (NFE_DADOS_ID, NFE_PRODUTO_ID, QUANT_COM, VALOR_TOTAL_COM, ICMS_VALOR_BC, "
+            "ICMS_VALOR) values " +
+            sqlItens);
+      sqlNotas.clear();
+      sqlItens.clear();
+    };
+    for (long long n = 0; n < notas; ++n) {
+      const long long id = nota0 + n;
+      const platform::Date dia = platform::Date(ano, 1, 1).addDays(n * dias / notas);
+      const int nItens = static_cast<int>(std::min<long long>(5, restantes));
+      restantes -= nItens;
+      double total = 0, icms = 0;
+      for (int i = 0; i < nItens; ++i) {
+        const double valor = 1 + static_cast<double>(aleatorio() % 10000) / 100.0;
+        const bool tributado = aleatorio() % 4 == 0;
+        total += valor;
+        if (tributado) icms += valor * 0.18;
+        sqlItens += std::string(sqlItens.empty() ? "" : ",") + "(" + std::to_string(id) + "," +
+                    std::to_string(produto0 + static_cast<long long>(aleatorio() % kNcm)) + ",1," + sqlNum(valor) +
+                    "," + (tributado ? sqlNum(valor) : "0") + "," + (tributado ? sqlNum(valor * 0.18) : "0") + ")";
+      }
+      std::string chave = std::to_string(id);
+      chave = "35" + std::string(42 - chave.size(), '0') + chave;
+      sqlNotas += std::string(sqlNotas.empty() ? "" : ",") + "(" + std::to_string(id) + ",1,1," +
+                  std::to_string(numero0 + n) + ",65,1,4,'S','" + platform::toIsoDate(dia) + "'," + sqlNum(total) +
+                  "," + sqlNum(icms) + "," + sqlNum(icms > 0 ? icms / 0.18 : 0) + ",'" + chave + "')";
+      if (sqlItens.size() > 500'000) despejar();
+    }
+    despejar();
+    t.commit();
+  }
+  std::fprintf(stderr, "inserção: %.1f ms\n", ms(tInsercao));
+
+  FrmSintegra janela(*p.dmNFE, p.ui, platform::SystemClock::instance());
+  janela.FormCreate();
+  janela.Edit1 = "RESPONSAVEL DO BENCH";
+  janela.MaskEdit1 = "01/01/" + std::to_string(ano);
+  janela.MaskEdit2 = "31/12/" + std::to_string(ano);
+  const auto t0 = Relogio::now();
+  janela.Button1Click();
+  const double gerar = ms(t0);
+  long long linhas = 0;
+  std::ifstream in(saida, std::ios::binary);
+  for (std::string l; std::getline(in, l);) ++linhas;
+  imprimir("sintegra itens=" + std::to_string(*itens) + " linhas=" + std::to_string(linhas) +
+           " gerar=" + platform::formatFloat("0", gerar, '.', ',') + " ms");
+  return janela.modalResult == ModalResult::Ok ? 0 : 1;
+}

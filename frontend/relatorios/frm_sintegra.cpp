@@ -1,0 +1,223 @@
+#include "frontend/relatorios/frm_sintegra.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "app/dm_db.h"
+#include "app/ui.h"
+#include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/dm_nfe.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+
+const std::array<const char*, 3> FrmSintegra::kConvenios = {"1 - Convênio 57/95 Versão 31/99 Alt. 30/02",
+                                                            "2 - Convênio 57/95 Versão 69/02 Alt. 142/02  ",
+                                                            "3 - Convênio 57/95 Alt. 76/03"};
+const std::array<const char*, 3> FrmSintegra::kNaturezas = {
+    "1 - Interestaduais - Somente operações sujeitas ao regime de Substituição Tributária",
+    "2 - Interestaduais - Operações com ou sem Substituição Tributária", "3 - Totalidade das operações do informante"};
+const std::array<const char*, 3> FrmSintegra::kFinalidades = {"1 - Normal", "2 - Retificação Total de Arquivo",
+                                                              "5 - Desfazimento de Arquivo"};
+const std::array<const char*, 2> FrmSintegra::kVersoes = {"5.2.3", "5.2.4"};
+
+namespace {
+
+std::string texto(const QSqlRecord& r, const char* campo) {
+  const QVariant v = r.value(campo);
+  return v.isNull() ? std::string() : v.toString().toStdString();
+}
+double numero(const QSqlRecord& r, const char* campo) { return r.value(campo).toDouble(); }
+
+// The rate the notes charged: their ICMS over their base, in percent with two places (none
+// without a base, as a shop under the Simples Nacional declares).
+double aliquota(double icms, double base) {
+  if (base == 0 || icms == 0) return 0;
+  return std::round(icms / base * 100.0 * 100.0) / 100.0;
+}
+
+platform::Date dataDe(const QVariant& v) {
+  const QDate d = v.toDate();
+  return d.isValid() ? platform::Date(d.year(), d.month(), d.day()) : platform::Date();
+}
+
+}  // namespace
+
+FrmSintegra::FrmSintegra(DmNFE& dmNFE, Ui& ui, const platform::Clock& clock) : dmNFE_(dmNFE), ui_(ui), clock_(clock) {}
+
+void FrmSintegra::FormCreate() {
+  // Registers without a source in the shop's records cannot be ticked.
+  CheckListBox1.clear();
+  for (const char* t : {"Gerar 50", "Gerar 51", "Gerar 53", "Gerar 54", "Gerar 60M", "Gerar 60A", "Gerar 60D",
+                        "Gerar 70", "Gerar 61", "Gerar 61R"}) {
+    const std::string s = t;
+    const bool doBanco = s == "Gerar 61" || s == "Gerar 61R";
+    const bool vazio = s == "Gerar 51" || s == "Gerar 53" || s == "Gerar 70";
+    CheckListBox1.push_back({s, doBanco, doBanco || vazio});
+  }
+  FyxoSintegra.VersaoValidador = sintegra::vv523;
+  lerEmitente();
+  Edit2 = cnpj_;
+  Edit3 = ie_;
+  const platform::Date hoje = clock_.today();
+  MaskEdit1 = platform::formatDate(platform::Date(hoje.year, hoje.month, 1));
+  MaskEdit2 = platform::formatDate(platform::Date(hoje.year, hoje.month, platform::daysInMonth(hoje.year, hoje.month)));
+}
+
+void FrmSintegra::lerEmitente() {
+  QSqlQuery q = dmNFE_.dmDb().session().execBound("select * from EMITENTE order by NFE_EMITENTE_ID", {});
+  if (!q.next()) return;
+  const QSqlRecord r = q.record();
+  cnpj_ = texto(r, "CPF_CNPJ");
+  ie_ = texto(r, "INSC_EST");
+  razao_ = texto(r, "RAZAO_SOCIAL");
+  cidade_ = texto(r, "CIDADE");
+  uf_ = texto(r, "UF");
+  telefone_ = texto(r, "TELEFONE");
+  logradouro_ = texto(r, "LOGRADOURO");
+  numero_ = texto(r, "NUMERO");
+  bairro_ = texto(r, "BAIRRO");
+  cep_ = texto(r, "CEP");
+}
+
+bool FrmSintegra::marcar(const std::string& registro, bool marcado) {
+  for (auto& item : CheckListBox1)
+    if (item.texto == "Gerar " + registro && item.habilitado) {
+      item.marcado = marcado;
+      return true;
+    }
+  return false;
+}
+
+bool FrmSintegra::marcadoItem(const std::string& texto) const {
+  for (const auto& item : CheckListBox1)
+    if (item.texto == texto) return item.marcado && item.habilitado;
+  return false;
+}
+
+void FrmSintegra::Button1Click() {
+  if (Edit1.empty()) {
+    ui_.message("Informe o nome do responsável", Ui::Icon::Information, "Informação");
+    foco = "Edit1";
+    return;
+  }
+  const auto fim = platform::parseDateBr(MaskEdit2);
+  const auto ini = platform::parseDateBr(MaskEdit1);
+  if (!fim || !ini) {
+    ui_.message("Intervalo de datas inválido.", Ui::Icon::Error, "Erro");
+    foco = "MaskEdit1";
+    return;
+  }
+  if (*fim < *ini) {
+    ui_.message("Data Final não pode ser menor que a inicial", Ui::Icon::Error, "Erro");
+    foco = "MaskEdit2";
+    return;
+  }
+  // The initial date is the one compared with today: the proposed month passes on every day.
+  if (*ini > clock_.today()) {
+    ui_.message("Data Final não pode ser maior que a data atual", Ui::Icon::Error, "Erro");
+    foco = "MaskEdit2";
+    return;
+  }
+  inicial_ = *ini;
+  final_ = *fim;
+
+  const bool vcl = ComboBox4 == 0;
+  const std::string sugerido = vcl ? (frontend::pastas::pastaDoPrograma() / "ArquivoSintegraVCL").string()
+                                   : frontend::pastas::pastaDoPrograma().string() + "/";
+  auto escolhido = ui_.pickSaveFile("Salvar Arquivo", "Arquivos Texto (*.txt)", sugerido);
+  if (!escolhido || escolhido->empty()) return;
+  std::filesystem::path arquivo(*escolhido);
+  if (!arquivo.has_extension()) arquivo += ".txt";
+
+  // After a confirmed dialog the window closes, whether the file was written or not.
+  modalResult = ModalResult::Ok;
+  try {
+    if (vcl) {
+      FyxoSintegra.FileName = arquivo.string();
+      FyxoSintegra.VersaoValidador = ComboBox5 == 1 ? sintegra::vv524 : sintegra::vv523;
+      GerarRegistro10();
+      GerarRegistro11();
+      if (marcadoItem("Gerar 61")) GerarRegistro61();
+      if (marcadoItem("Gerar 61R")) GerarRegistro61R();
+      FyxoSintegra.GeraArquivo();
+    }
+    ui_.message("Geração concluída", Ui::Icon::Information, "Informação");
+  } catch (const std::exception& e) {
+    FyxoSintegra.LimparRegistros();
+    ui_.message(std::string("Erro ao gerar arquivo do sintegra!") + "\r" + "Erro: " + e.what(), Ui::Icon::Error,
+                "Erro");
+  }
+}
+
+void FrmSintegra::Button2Click() {
+  if (ComboBox4 == 0) ui_.message(FyxoSintegra.GetVersao());
+}
+
+void FrmSintegra::GerarRegistro10() {
+  auto& r = FyxoSintegra.Registro10;
+  r.CNPJ = cnpj_;
+  r.Inscricao = ie_;
+  r.RazaoSocial = razao_;
+  r.Cidade = cidade_;
+  r.Estado = uf_;
+  r.Telefone = telefone_;
+  r.DataInicial = platform::DateTime(inicial_);
+  r.DataFinal = platform::DateTime(final_);
+  r.CodigoConvenio = std::to_string(ComboBox1 + 1);
+  r.NaturezaInformacoes = std::to_string(ComboBox2 + 1);
+  r.FinalidadeArquivo = std::string(1, kFinalidades.at(static_cast<size_t>(ComboBox3))[0]);
+}
+
+void FrmSintegra::GerarRegistro11() {
+  auto& r = FyxoSintegra.Registro11;
+  r.Endereco = logradouro_;
+  r.Numero = numero_;
+  r.Complemento.clear();
+  r.Bairro = bairro_;
+  r.Cep = cep_;
+  // The contact is the person the operator named, reached at the issuer's telephone.
+  r.Responsavel = Edit1;
+  r.Telefone = telefone_;
+}
+
+void FrmSintegra::GerarRegistro61() {
+  for (const QSqlRecord& l : dmNFE_.qryRegistro61(inicial_, final_)) {
+    auto r = std::make_shared<sintegra::Registro61>();
+    r->Emissao = platform::DateTime(dataDe(l.value("DATA_EMI")));
+    r->Modelo = "02";
+    r->Serie = "U  ";
+    r->SubSerie = "  ";
+    r->NumOrdemInicial = l.value("NUMERO_MIN").toInt();
+    r->NumOrdemFinal = l.value("NUMERO_MAX").toInt();
+    r->Valor = numero(l, "VALOR_NF");
+    r->ValorIcms = numero(l, "VALOR_ICMS");
+    r->BaseDeCalculo = r->ValorIcms == 0 ? 0 : numero(l, "ICMS_BC");
+    r->Aliquota = aliquota(r->ValorIcms, r->BaseDeCalculo);
+    r->Isentas = 0;
+    r->Outras = 0;
+    FyxoSintegra.Registros61.Add(std::move(r));
+  }
+}
+
+void FrmSintegra::GerarRegistro61R() {
+  for (const QSqlRecord& l : dmNFE_.qryRegistro61R(inicial_, final_)) {
+    auto r = std::make_shared<sintegra::Registro61R>();
+    std::string mes = std::to_string(l.value("MES").toInt());
+    if (mes.size() < 2) mes.insert(0, 2 - mes.size(), '0');
+    r->MesAno = mes + std::to_string(l.value("ANO").toInt());
+    r->Codigo = texto(l, "NCM");
+    r->Qtd = numero(l, "QUANT_COM");
+    r->Valor = numero(l, "VALOR_TOTAL_COM");
+    const double icms = numero(l, "ICMS_VALOR");
+    r->BaseDeCalculo = icms == 0 ? 0 : numero(l, "ICMS_VALOR_BC");
+    r->Aliquota = aliquota(icms, r->BaseDeCalculo);
+    FyxoSintegra.Registros61R.Add(std::move(r));
+  }
+}

@@ -1,0 +1,88 @@
+#include "frontend/relatorios/processo_contabil.h"
+
+#include <QDate>
+#include <QSqlRecord>
+
+#include "app/dm_db.h"
+#include "app/ui.h"
+#include "fiscal/component/mail/fyxo_mail.h"
+#include "frontend/config/configuracao_fiscal.h"
+#include "frontend/config/fabrica_componente_fiscal.h"
+#include "frontend/dados/dm_nfe.h"
+#include "frontend/fiscal_context.h"
+#include "frontend/relatorios/arquivos_xml.h"
+#include "frontend/relatorios/frm_rel_nfe.h"
+#include "platform/clock.h"
+#include "platform/report/font_table.h"
+#include "platform/text.h"
+
+namespace frontend {
+
+std::string GetEmail(DmNFE& dmNFE) {
+  return dmNFE.dmDb().getCampoTabela("select email from emitente where nfe_emitente_id = 1");
+}
+
+ResultadoContabil processoContabil(const ContextoContabil& c) {
+  BusyCursor ampulheta(c.ui);
+  ResultadoContabil r;
+  const platform::Date hoje = c.clock.today().addMonths(-1);
+  const platform::Date inicio(hoje.year, hoje.month, 1);
+  const platform::Date fim(hoje.year, hoje.month, platform::daysInMonth(hoje.year, hoje.month));
+  const platform::DateTime mes(inicio);
+
+  // The browser keeps showing this list afterwards.
+  DmNFE& dm = c.dmNFE;
+  dm.qryPesNfeSql = std::string(DmNFE::kQryPesNfe) +
+                    " where nd.TIPOIMPRESSAO = 4 and nd.EMITIDA = 'S' and nd.DATA_EMI between ? and ?"
+                    " order by nd.DATA_EMI, nd.NUMERO";
+  dm.qryPesNfeParametros = {QDate(inicio.year, inicio.month, inicio.day), QDate(fim.year, fim.month, fim.day)};
+  dm.abrirPesNfe();
+
+  r.pdf = arquivos_xml::nomePdfContabil(inicio);
+  std::filesystem::create_directories(r.pdf.parent_path());
+  {
+    FrmRelNfe rel(FrmRelNfe::linhasDe(dm.qryPesNfe));
+    rel.lbltextRelatorio = "Relatório de NF-e";
+    rel.lblPeriodo = platform::formatDateTime("MM/YYYY", mes);
+    rel.exportarPdf(r.pdf, c.fontes, c.clock);
+  }
+
+  std::vector<std::string> chaves;
+  for (int i = 0; i < dm.qryPesNfe.rowCount(); ++i)
+    chaves.push_back(dm.qryPesNfe.record(i).value("CHAVENFE").toString().toStdString());
+  r.zip = arquivos_xml::nomeZipContabil(inicio);
+  r.entradasZip = arquivos_xml::arquivarXml(r.zip, chaves, c.ui);
+
+  r.email = GetEmail(dm);
+  fiscal::mail::FyxoMail mail(c.clock);
+  mail.Clear();
+  mail.setHost(c.configuracao.SmtpHost);
+  mail.setPort(c.configuracao.SmtpPort);
+  mail.setUsername(c.configuracao.SmtpUser);
+  mail.setPassword(c.configuracao.SmtpPass);
+  mail.setSetSSL(c.configuracao.EmailSSL);
+  mail.setSetTLS(c.configuracao.EmailSSL);
+  if (!c.arquivoCA.empty()) mail.setCAFile(c.arquivoCA);
+  mail.setAttempts(3);
+  mail.From = c.configuracao.SmtpUser;
+  mail.FromName = c.caption;
+  mail.Subject = "NFC-e " + platform::formatDateTime("mmyyyy", mes);
+  mail.AddAddress(r.email);
+  mail.Body() = {"Segue anexo relatótio das NFC-e em PDF", "\r", "Segue anexo ZIP com XML das NFC-e Emitidas"};
+  mail.AddAttachment(r.pdf.string(), "", fiscal::mail::adInline);
+  mail.AddAttachment(r.zip.string(), "", fiscal::mail::adInline);
+  mail.Send(false);
+
+  c.ui.message("e-mail enviado com sucesso para : " + r.email);
+  return r;
+}
+
+ResultadoContabil processoContabil(FiscalContext& fctx, Ui& ui) {
+  const ConfiguracaoFiscal cfg = lerArquivoConfiguracao(fctx.componentes.arquivoIni(), JanelaFiscal::VisNFCe);
+  std::unique_ptr<platform::report::FontTable> propria;
+  if (!fctx.app.fontesRelatorio) propria = std::make_unique<platform::report::FontTable>();
+  const auto& fontes = fctx.app.fontesRelatorio ? *fctx.app.fontesRelatorio : *propria;
+  return processoContabil({fctx.dmNFE, ui, fctx.app.clock, fontes, cfg, fctx.app.dmDb.StrCaption, ""});
+}
+
+}  // namespace frontend

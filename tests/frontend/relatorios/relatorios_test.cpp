@@ -1,0 +1,423 @@
+// The NF-e list report, the NFC-e sales report, the XML archives (routine and window) and the
+// accountant export against the loopback SMTP sink.
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <QDateEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QPushButton>
+#include <QTest>
+
+#include <map>
+
+#include "frontend/config/configuracao_fiscal.h"
+#include "frontend/relatorios/criar_zip_file.h"
+#include "frontend/relatorios/frm_cad_zip_file.h"
+#include "frontend/relatorios/frm_rel_nfce.h"
+#include "frontend/relatorios/frm_rel_nfe.h"
+#include "frontend/relatorios/frm_sintegra.h"
+#include "frontend/relatorios/processo_contabil.h"
+#include "frontend/relatorios/relatorios_views.h"
+#include "platform/printers/printers.h"
+#include "platform/report/font_table.h"
+#include "platform/report/report_preparer.h"
+#include "tests/frontend/relatorios/relatorios_fixture.h"
+#include "tests/support/qt_app_environment.h"
+#include "tests/support/recording_preview.h"
+#include "tests/support/run_command.h"
+#include "tests/support/smtp_sink.h"
+
+namespace {
+
+struct Entrada {
+  std::string nome;
+  int metodo;
+  std::string conteudo;
+};
+
+std::vector<Entrada> entradasDo(const std::filesystem::path& arquivo) {
+  int erro = 0;
+  zip_t* za = zip_open(arquivo.c_str(), ZIP_RDONLY, &erro);
+  if (!za) throw std::runtime_error("not a ZIP: " + arquivo.string());
+  std::vector<Entrada> r;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+    std::string dados(st.size, '\0');
+    zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+    zip_fread(f, dados.data(), st.size);
+    zip_fclose(f);
+    r.push_back({st.name, st.comp_method, dados});
+  }
+  zip_close(za);
+  return r;
+}
+
+std::string textoPdf(const std::filesystem::path& pdf) {
+  return testsupport::runCommand("pdftotext -layout '" + pdf.string() + "' -").output;
+}
+
+class RelatoriosTest : public RelatoriosFixture {
+ protected:
+  platform::report::FontTable fontes;
+};
+
+// --- The NF-e list report ----------------------------------------------------------------------
+
+TEST_F(RelatoriosTest, TheListReportShowsEachNoteOfTheListAndTheirSum) {
+  inserirNotas({{1, 101, "2026-01-05", 1234.56, "S", 1, 0, 0, "VENDA DE MERCADORIA"},
+                {2, 102, "2026-01-06", 10, "C", 1, 0, 0, "DEVOLUCAO"}});
+  dmNFE->qryPesNfeSql = std::string(DmNFE::kQryPesNfe) + " order by nd.NUMERO";
+  dmNFE->abrirPesNfe();
+  FrmRelNfe rel(FrmRelNfe::linhasDe(dmNFE->qryPesNfe));
+  rel.lbltextRelatorio = "Relatório de NF-e";
+  rel.lblPeriodo = "01/2026";
+  const std::string dump = rel.preparar(fontes, clock).textDump();
+  for (const std::string& texto : std::vector<std::string>{
+           "\"Relatório de NF-e\"", "\"01/2026\"", "\"Data \"", "\"Num. Nota\"", "\"Valor\"", "\"Chave NF-e\"",
+           "\"Natureza da Operação \"", "\"05/01/2026\"", "\"101\"", "\"" + chave(1) + "\"", "\"1.234,56\"",
+           "\"VENDA DE MERCADORIA\"", "\"10,00\"", "\"DEVOLUCAO\"", "\"Total : \"", "\"1.244,56\""})
+    EXPECT_NE(dump.find(texto), std::string::npos) << texto << "\n" << dump;
+  // Cancelled notes are listed and summed as the browser selected them; one page, A4.
+  EXPECT_EQ(dump.rfind("page 1/1", 0), 0u);
+
+  const auto pdf = raiz.path() / "rel.pdf";
+  rel.exportarPdf(pdf, fontes, clock);
+  const std::string texto = textoPdf(pdf);
+  EXPECT_NE(texto.find("1.234,56"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("1.244,56"), std::string::npos) << texto;
+}
+
+TEST_F(RelatoriosTest, AnEmptyListPrintsTheTitleAndAZeroTotal) {
+  FrmRelNfe rel({});
+  rel.lbltextRelatorio = "Relatório de NF-e";
+  testsupport::RecordingPreview preview;
+  rel.visualizar(preview, fontes, clock, "");
+  const std::string dump = rel.preparar(fontes, clock).textDump();
+  EXPECT_NE(dump.find("\"Relatório de NF-e\""), std::string::npos);
+  EXPECT_NE(dump.find("lblTotal"), std::string::npos);
+  EXPECT_NE(dump.find("\"0,00\""), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("QRBand2"), std::string::npos);
+}
+
+// --- The NFC-e sales report ---------------------------------------------------------------------
+
+class RelNfceTest : public RelatoriosTest {
+ protected:
+  void SetUp() override {
+    RelatoriosTest::SetUp();
+    inserirNotas({{1, 10, "2026-01-12", 10}, {2, 11, "2026-01-12", 15}, {3, 12, "2026-01-02", 7, "E"}});
+    // Cash for the first sale; the second was split, its receivable under the selected card type.
+    db->executarSql(
+        "insert into financeiro (DE_ID, ORIGEM, ORIGEM_ID, TIPOPAG_ID, VALORDADO, DATA_VENCIMENTO, "
+        "DATA_VENCIMENTO_ORI) values (1, 'NFSE', 1, 1, 10, '2026-01-12', '2026-01-12'), "
+        "(1, 'NFSE', 2, 3, 15, '2026-01-12', '2026-01-12'), (1, 'NFSE', 3, 1, 7, '2026-01-02', '2026-01-02'), "
+        "(1, 'NOTA', 1, 1, 99, '2026-01-12', '2026-01-12')");
+    db->nomeimpressora = "Caixa";
+  }
+  std::string imprimir(int item, int largbobina) {
+    db->largbobina = largbobina;
+    const auto pdf = raiz.path() / "caixa.pdf";
+    std::filesystem::remove(pdf);
+    platform::printers::Printers impressoras("Caixa=" + pdf.string());
+    FrmRelNfce janela(*dmNFE, clock, impressoras, fontes);
+    janela.RadioGroup1Click(item);
+    return std::filesystem::exists(pdf) ? textoPdf(pdf) : "";
+  }
+};
+
+TEST_F(RelNfceTest, TwoSalesOfADayPrintOneGroupWithALinePerPaymentTypeAndTheDaysTotal) {
+  const std::string texto = imprimir(0, 180);  // "Dia": today, printed at once
+  ASSERT_FALSE(texto.empty());
+  for (const char* t : {"Relatório de Vendas por período", "-----", "Data", "12/01/2026", "Dinheiro (NFC-e)",
+                        "Cartão de Crédito", "10,00", "15,00", "Total Em", "25,00", "Soma Total: R$"})
+    EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
+  EXPECT_EQ(texto.find("7,00"), std::string::npos);
+
+  FrmRelNfce janela(*dmNFE, clock, platform::printers::Printers(""), fontes);
+  const auto linhas = janela.linhas({2026, 1, 12}, {2026, 1, 12});
+  ASSERT_EQ(linhas.size(), 2u);
+  EXPECT_EQ(linhas[0].contnota, 1);
+  EXPECT_EQ(linhas[1].contnota, 1);
+  RelNfceLayout layout(RelNfceLayout::Largura::Estreita, linhas, "");
+  const std::string dump = platform::report::ReportPreparer(fontes, clock).prepare(layout.report).textDump();
+  EXPECT_NE(dump.find("QRExpr1"), std::string::npos);
+  EXPECT_NE(dump.find("\"25,00\""), std::string::npos) << dump;
+}
+
+TEST_F(RelNfceTest, AnEmptyPeriodPrintsTheTitleAndAZeroTotal) {
+  FrmRelNfce janela(*dmNFE, clock, platform::printers::Printers(""), fontes);
+  // Dates are compared as dates: a start after the end yields no row.
+  const auto linhas = janela.linhas({2026, 1, 13}, {2026, 1, 12});
+  EXPECT_TRUE(linhas.empty());
+  RelNfceLayout layout(RelNfceLayout::Largura::Larga, linhas, "");
+  const std::string dump = platform::report::ReportPreparer(fontes, clock).prepare(layout.report).textDump();
+  for (const char* t : {"\"Relatório de Vendas por período\"", "\"Soma Total: R$ \"", "\"0,00\"", "\"-\""})
+    EXPECT_NE(dump.find(t), std::string::npos) << t << "\n" << dump;
+  EXPECT_EQ(dump.find("QRGroup1"), std::string::npos);
+}
+
+TEST_F(RelNfceTest, ThePaperWidthChoosesTheLayoutAndTheMonthPrintsFromItsFirstToItsLastDay) {
+  EXPECT_EQ(FrmRelNfce::larguraDe(200), RelNfceLayout::Largura::Estreita);
+  EXPECT_EQ(FrmRelNfce::larguraDe(201), RelNfceLayout::Largura::Larga);
+  platform::printers::Printers nenhuma("");
+  FrmRelNfce janela(*dmNFE, clock, nenhuma, fontes);
+  EXPECT_EQ(janela.RadioGroup1, -1);
+  janela.RadioGroup1Click(2);  // "Período": nothing until "Imprimir"
+  EXPECT_TRUE(janela.edtIni.isNull());
+  const std::string mes = imprimir(1, 201);
+  EXPECT_NE(mes.find("7,00"), std::string::npos) << mes;  // a failed sale counts too
+  EXPECT_NE(mes.find("32,00"), std::string::npos) << mes;
+  // The two layouts place the same texts in strips of their own widths.
+  auto larguraDaFaixa = [&](RelNfceLayout::Largura l) {
+    RelNfceLayout layout(l, {}, "");
+    return layout.report.titles.at(0).element("QRLabel1").width;
+  };
+  EXPECT_LT(larguraDaFaixa(RelNfceLayout::Largura::Estreita), larguraDaFaixa(RelNfceLayout::Largura::Larga));
+}
+
+TEST_F(RelNfceTest, PrintsWithoutTheLogoWhenTheImagesFolderHasNoneAndWithItWhenItHasOne) {
+  EXPECT_FALSE(imprimir(0, 180).empty());
+  std::filesystem::create_directories(raiz.path() / "Imagens");
+  QImage logo(40, 20, QImage::Format_RGB32);
+  logo.fill(Qt::black);
+  ASSERT_TRUE(logo.save(QString::fromStdString((raiz.path() / "Imagens" / "LOGO.BMP").string()), "BMP"));
+  EXPECT_FALSE(imprimir(0, 180).empty());
+}
+
+TEST_F(RelNfceTest, AnUnknownPrinterNamePrintsOnTheDefaultPrinter) {
+  const auto pdf = raiz.path() / "padrao.pdf";
+  platform::printers::Printers impressoras("Outra=" + pdf.string());
+  impressoras.setDefaultPrinter("Outra");
+  db->nomeimpressora = "Não Instalada";
+  FrmRelNfce janela(*dmNFE, clock, impressoras, fontes);
+  EXPECT_EQ(janela.impressora(), "");
+  janela.RadioGroup1Click(0);
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+}
+
+// --- The XML archives ----------------------------------------------------------------------------
+
+TEST_F(RelatoriosTest, TheArchiveStoresBareNamesWithDeflateAndAnotherRunReplacesTheEntries) {
+  const auto a = escreverXml(1, std::string(4000, 'a'));
+  const auto b = escreverXml(2);
+  const auto zip = raiz.path() / "t.zip";
+  EXPECT_EQ(frontend::CriarZipFile(zip, {a, b}), 2);
+  std::ofstream(b) << "changed";
+  EXPECT_EQ(frontend::CriarZipFile(zip, {a, b}), 2);
+  const auto entradas = entradasDo(zip);
+  ASSERT_EQ(entradas.size(), 2u);
+  EXPECT_EQ(entradas[0].nome, chave(1) + "-nfe.xml");
+  EXPECT_EQ(entradas[0].metodo, ZIP_CM_DEFLATE);
+  EXPECT_EQ(entradas[0].conteudo, ler(a));
+  EXPECT_EQ(entradas[1].conteudo, "changed");
+  // A file gone before the archive is written is an error and the archive stays as it was.
+  EXPECT_THROW(frontend::CriarZipFile(zip, {raiz.path() / "nenhum.xml"}), std::runtime_error);
+  EXPECT_EQ(entradasDo(zip).size(), 2u);
+}
+
+TEST_F(RelatoriosTest, TheZipWindowArchivesTheAuthorisedNotesOfTheStartMonth) {
+  clock.set(platform::DateTime(2026, 5, 20, 10, 0, 0));
+  inserirNotas({{1, 10, "2026-05-02", 10},
+                {2, 300, "2026-05-03", 50, "S", 1},
+                {3, 11, "2026-05-04", 10, "E"},
+                {4, 12, "2026-05-31", 10},
+                {5, 13, "2026-06-01", 10},
+                {6, 14, "2026-05-10", 10}});
+  for (int id : {1, 2, 3, 5}) escreverXml(id);  // 4 has no file
+  // A file written in another letter case is found, as on Windows.
+  std::filesystem::rename(escreverXml(6), raiz.path() / "Docs" / (chave(6) + "-NFE.XML"));
+  FrmCadZipFile janela(*ctx, *dmNFE, ui);
+  janela.FormCreate();
+  EXPECT_EQ(janela.lblCaptionForm, "NFC-e   .   ZIP");
+  EXPECT_EQ(janela.DateEdit1, platform::Date(2026, 5, 1));
+  EXPECT_EQ(janela.DateEdit2, platform::Date(2026, 5, 31));
+  janela.BtnGravarClick();
+  EXPECT_EQ(janela.fecharSePedido(), ModalResult::Ok);
+  EXPECT_EQ(janela.arquivoZip, raiz.path() / "ZIP" / "NFC-e_05_2026.zip");
+  std::map<std::string, int> nomes;
+  for (const auto& e : entradasDo(janela.arquivoZip)) ++nomes[e.nome];
+  EXPECT_EQ(nomes, (std::map<std::string, int>{
+                       {chave(1) + "-nfe.xml", 1}, {chave(2) + "-nfe.xml", 1}, {chave(6) + "-NFE.XML", 1}}));
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+// --- The accountant export ---------------------------------------------------------------------
+
+class ContabilTest : public RelatoriosTest {
+ protected:
+  void SetUp() override {
+    RelatoriosTest::SetUp();
+    clock.set(platform::DateTime(2026, 6, 15, 9, 0, 0));
+    db->executarSql("update emitente set EMAIL = 'loja@example.com' where NFE_EMITENTE_ID = 1");
+    inserirNotas({{1, 10, "2026-05-02", 1234.56},
+                  {2, 11, "2026-05-31", 10},
+                  {3, 12, "2026-05-10", 5, "E"},
+                  {4, 300, "2026-05-10", 70, "S", 1},
+                  {5, 13, "2026-06-01", 9},
+                  {6, 14, "2026-05-20", 3}});
+    for (int id : {1, 2, 3, 4, 5}) escreverXml(id);  // 6 has no file
+    cfg.SmtpHost = sink.host();
+    cfg.SmtpPort = std::to_string(sink.port());
+    cfg.SmtpUser = "loja@example.com";
+    cfg.SmtpPass = "segredo";
+  }
+  frontend::ResultadoContabil exportar() {
+    return frontend::processoContabil({*dmNFE, ui, clock, fontes, cfg, "Vondrel", ""});
+  }
+  testsupport::SmtpSink sink{
+      {testsupport::SmtpSink::Security::Plain, {"AUTH PLAIN LOGIN"}, "loja@example.com", "segredo"}};
+  frontend::ConfiguracaoFiscal cfg;
+};
+
+TEST_F(ContabilTest, ThePreviousMonthsAuthorisedNFCeGoAsPdfAndZipToTheIssuersAddressOnly) {
+  const auto r = exportar();
+  EXPECT_EQ(r.pdf, raiz.path() / "PDF" / "Rel_NFC-e_052026.pdf");
+  EXPECT_EQ(r.zip, raiz.path() / "ZIP" / "NFC-e_052026.zip");
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"e-mail enviado com sucesso para : loja@example.com"});
+  EXPECT_EQ(ui.busy, 0);
+  // The browser keeps the list: the month's authorised NFC-e.
+  EXPECT_EQ(dmNFE->qryPesNfe.rowCount(), 3);
+  const std::string pdf = textoPdf(r.pdf);
+  EXPECT_NE(pdf.find("Relatório de NF-e"), std::string::npos);
+  EXPECT_NE(pdf.find("05/2026"), std::string::npos);
+  EXPECT_NE(pdf.find("1.247,56"), std::string::npos) << pdf;
+  std::vector<std::string> nomes;
+  for (const auto& e : entradasDo(r.zip)) {
+    nomes.push_back(e.nome);
+    EXPECT_EQ(e.metodo, ZIP_CM_DEFLATE);
+  }
+  EXPECT_EQ(nomes, (std::vector<std::string>{chave(1) + "-nfe.xml", chave(2) + "-nfe.xml"}));
+
+  const auto conexoes = sink.connections();
+  ASSERT_EQ(conexoes.size(), 1u);
+  EXPECT_EQ(conexoes[0].recipients, std::vector<std::string>{"<loja@example.com>"});
+  EXPECT_EQ(conexoes[0].authenticatedUser, "loja@example.com");
+  const std::string& msg = conexoes[0].data;
+  EXPECT_NE(msg.find("Subject: NFC-e 052026"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("Vondrel"), std::string::npos);
+  EXPECT_EQ(msg.find("Bcc"), std::string::npos);
+  const size_t pdfAnexo = msg.find("Rel_NFC-e_052026.pdf"), zipAnexo = msg.find("NFC-e_052026.zip\"");
+  ASSERT_NE(pdfAnexo, std::string::npos);
+  ASSERT_NE(zipAnexo, std::string::npos);
+  EXPECT_LT(pdfAnexo, zipAnexo);
+  EXPECT_NE(msg.find("inline"), std::string::npos);
+  // The plain-text body: its three lines, the middle one a lone carriage return.
+  const size_t texto = msg.find("Content-Description: Message text");
+  ASSERT_NE(texto, std::string::npos);
+  const size_t inicio =
+      msg.find("\n\r\n", texto) != std::string::npos && msg.find("\n\r\n", texto) < msg.find("\n\n", texto)
+          ? msg.find("\n\r\n", texto) + 3
+          : msg.find("\n\n", texto) + 2;
+  const std::string base64 = msg.substr(inicio, msg.find("\n--", inicio) - inicio);
+  EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(base64)).toStdString(),
+            "Segue anexo relatótio das NFC-e em PDF\r\n\r\r\nSegue anexo ZIP com XML das NFC-e Emitidas\r\n");
+
+  // Run again in the month: the archive keeps one entry per file.
+  exportar();
+  EXPECT_EQ(entradasDo(r.zip).size(), 2u);
+}
+
+TEST_F(ContabilTest, ARefusingServerGivesItsMessageAndLeavesThePdfAndZipWritten) {
+  cfg.SmtpPass = "errada";
+  EXPECT_ANY_THROW(exportar());
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_EQ(ui.busy, 0);
+  EXPECT_TRUE(std::filesystem::exists(raiz.path() / "PDF" / "Rel_NFC-e_052026.pdf"));
+  EXPECT_TRUE(std::filesystem::exists(raiz.path() / "ZIP" / "NFC-e_052026.zip"));
+}
+
+}  // namespace
+
+namespace {
+
+// --- The Sintegra window's widgets ------------------------------------------------------------------
+
+class SintegraViewTest : public RelatoriosFixture {
+ protected:
+  QtUi qtui{janelas};
+};
+
+TEST_F(SintegraViewTest, TheRegistersWithoutRecordsCannotBeTickedAndGerarChecksTheTypedName) {
+  FrmSintegra c(*dmNFE, ui, clock);
+  c.FormCreate();
+  FrmSintegraView v(c, qtui, nullptr);
+  v.show();
+  auto* lista = v.findChild<QListWidget*>();
+  ASSERT_NE(lista, nullptr);
+  ASSERT_EQ(lista->count(), 10);
+  for (int i = 0; i < lista->count(); ++i) {
+    const auto* item = lista->item(i);
+    const std::string texto = item->text().toStdString();
+    SCOPED_TRACE(texto);
+    const bool doBanco = texto == "Gerar 61" || texto == "Gerar 61R";
+    EXPECT_EQ(item->checkState() == Qt::Checked, doBanco);
+    const bool fixo = texto == "Gerar 50" || texto == "Gerar 54" || texto.rfind("Gerar 60", 0) == 0;
+    EXPECT_EQ(item->flags().testFlag(Qt::ItemIsEnabled), !fixo);
+  }
+  QPushButton* gerar = nullptr;
+  for (auto* b : v.findChildren<QPushButton*>())
+    if (b->text() == "Gerar") gerar = b;
+  ASSERT_NE(gerar, nullptr);
+  lista->item(9)->setCheckState(Qt::Unchecked);  // "Gerar 61R"
+  QTest::mouseClick(gerar, Qt::LeftButton);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Informe o nome do responsável"});
+  EXPECT_FALSE(c.CheckListBox1[9].marcado);
+}
+
+}  // namespace
+
+namespace {
+
+class RelatoriosViewsTest : public RelatoriosFixture {
+ protected:
+  QtUi qtui{janelas};
+  platform::report::FontTable fontes;
+};
+
+TEST_F(RelatoriosViewsTest, TheSalesReportStartsWithNoItemChosenAndDiaPrintsAtOnce) {
+  const auto pdf = raiz.path() / "caixa.pdf";
+  db->nomeimpressora = "Caixa";
+  platform::printers::Printers impressoras("Caixa=" + pdf.string());
+  FrmRelNfce c(*dmNFE, clock, impressoras, fontes);
+  FrmRelNfceView v(c, qtui, nullptr);
+  v.show();
+  const QList<QRadioButton*> itens = v.findChildren<QRadioButton*>();
+  ASSERT_EQ(itens.size(), 3);
+  std::string textos;
+  for (auto* r : itens) {
+    textos += r->text().toStdString() + " ";
+    EXPECT_FALSE(r->isChecked());
+  }
+  EXPECT_EQ(textos, "Dia Mês Período ");
+  itens[2]->click();  // "Período": the operator sets the dates first
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  itens[0]->click();
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(c.edtIni, platform::Date(2026, 1, 12));
+}
+
+TEST_F(RelatoriosViewsTest, TheZipWindowShowsTheMonthAndSalvarWritesTheArchive) {
+  inserirNotas({{1, 10, "2026-01-05", 10}});
+  escreverXml(1);
+  FrmCadZipFile c(*ctx, *dmNFE, ui);
+  c.FormCreate();
+  FrmCadZipFileView v(c, qtui, nullptr);
+  v.show();
+  auto datas = v.findChildren<QDateEdit*>();
+  ASSERT_EQ(datas.size(), 2);
+  EXPECT_EQ(datas[0]->date(), QDate(2026, 1, 1));
+  EXPECT_EQ(datas[1]->date(), QDate(2026, 1, 31));
+  QPushButton* salvar = nullptr;
+  for (auto* b : v.findChildren<QPushButton*>())
+    if (b->text() == "Salvar") salvar = b;
+  ASSERT_NE(salvar, nullptr);
+  QTest::mouseClick(salvar, Qt::LeftButton);
+  EXPECT_TRUE(std::filesystem::exists(raiz.path() / "ZIP" / "NFC-e_01_2026.zip"));
+  EXPECT_EQ(c.entradas, 1);
+}
+
+}  // namespace
