@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
   // those modes need the GUI application (on the off-screen platform when no display is named);
   // the other modes need only the core one.
   const std::string primeiro = argc > 1 ? argv[1] : "";
-  const bool desenha = primeiro == "nfe" || primeiro == "report-nfe" || primeiro == "report-nfce" || primeiro == "export";
+  const bool desenha =
+      primeiro == "nfe" || primeiro == "report-nfe" || primeiro == "report-nfce" || primeiro == "export";
   if (desenha && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   std::unique_ptr<QCoreApplication> app =

@@ -117,6 +117,7 @@ TEST_F(BenchFrontendTest, NfeEntersAndSavesANoteAndPrintsItsRow) {
   // A wrong command line is refused before anything is written.
   EXPECT_EQ(rodar(bench("nfe --item 10:x --action save")).status, 2);
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
+}
 
 class BenchRelatoriosTest : public FiscalFixture {
  protected:
