@@ -11,6 +11,7 @@
 #include "frontend/fiscal_context.h"
 #include "frontend/info/frm_cad_nfe_info_view.h"
 #include "frontend/info/frm_vis_nfe_info.h"
+#include "frontend/pdv/frm_cad_nfe_pagamento_view.h"
 
 void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
   // The certificate list is the picker of every window component's security facade.
@@ -50,6 +51,17 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     c.FormCreate();
     c.idnfeinfo = static_cast<int>(args.integer("idnfeinfo", 0));
     FrmCadNfeInfoView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  janelas.registrar(janela::FrmCadNfePagamento, [&fctx](QWidget* dono, const WindowArgs& args) {
+    QtUi ui(fctx.app.janelas);
+    FrmCadNfePagamento c(fctx.app, fctx.dmNFE, ui);
+    c.FormCreate();
+    c.iddanota = static_cast<int>(args.integer("iddanota"));
+    c.Lookidtipopag = static_cast<int>(args.integer("Lookidtipopag"));
+    c.edtNumNota = args.text("edtNumNota");
+    c.EdtTotal = platform::Currency::parse(args.text("EdtTotal")).value_or(platform::Currency());
+    FrmCadNfePagamentoView v(c, ui, dono);
     return WindowResult{v.executar() == ModalResult::Ok, {}};
   });
 }

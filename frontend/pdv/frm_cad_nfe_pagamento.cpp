@@ -2,7 +2,6 @@
 
 #include <QSqlQuery>
 #include <QVariant>
-
 #include <stdexcept>
 
 #include "app/dm_db.h"
@@ -13,7 +12,7 @@
 
 using platform::Currency;
 
-FrmCadNfePagamento::FrmCadNfePagamento(AppContext &ctx, DmNFE &dmNFE, Ui &ui)
+FrmCadNfePagamento::FrmCadNfePagamento(AppContext& ctx, DmNFE& dmNFE, Ui& ui)
     : FrmCadMod(ctx), dmNFE_(dmNFE), ui_(ui) {}
 
 void FrmCadNfePagamento::FormCreate() {
@@ -21,15 +20,11 @@ void FrmCadNfePagamento::FormCreate() {
   lblCaptionForm = kCaption;
 }
 
-std::string FrmCadNfePagamento::formatar(Currency valor) {
-  return platform::formatFloat("#,##0.00", valor.toDouble());
-}
+std::string FrmCadNfePagamento::formatar(Currency valor) { return platform::formatFloat("#,##0.00", valor.toDouble()); }
 
 void FrmCadNfePagamento::qryGrid() {
   QSqlQuery q = dmNFE_.dmDb().session().execBound(
-      std::string(DmNFE::kQryPagamentosDaNota) +
-          " order by pg.NFE_PAGAMENTO_ID",
-      {iddanota});
+      std::string(DmNFE::kQryPagamentosDaNota) + " order by pg.NFE_PAGAMENTO_ID", {iddanota});
   pagamentos.clear();
   while (q.next()) {
     Pagamento p;
@@ -46,8 +41,7 @@ void FrmCadNfePagamento::qryGrid() {
 
 Currency FrmCadNfePagamento::somaNota() const {
   Currency soma;
-  for (const auto &p : pagamentos)
-    soma += p.VALOR;
+  for (const auto& p : pagamentos) soma += p.VALOR;
   return soma;
 }
 
@@ -58,11 +52,9 @@ void FrmCadNfePagamento::btnAdicionarClick() {
     ui_.message(kMsgErroValores);
     return;
   }
-  WindowArgs args{
-      {"lblAvisaResto", " Falta :  " + formatar(EdtResto) + "  Para o Total"}};
+  WindowArgs args{{"lblAvisaResto", " Falta :  " + formatar(EdtResto) + "  Para o Total"}};
   WindowResult r = ui_.openWindow(janela::FrmCadFormaPagamento, args);
-  if (!r.accepted)
-    return;
+  if (!r.accepted) return;
   // The dialog refuses to close without an amount and a type; what it gives
   // back is checked again, so a value that is no amount never becomes a payment
   // row.
@@ -72,20 +64,17 @@ void FrmCadNfePagamento::btnAdicionarClick() {
     ui_.message(kMsgErroValores);
     return;
   }
-  dmNFE_.dmDb().inserirRegistro("nfe_pagamento",
-                                {{"NFE_DADOS_ID", iddanota},
-                                 {"NFE_TIPOPAG_ID", static_cast<int>(*tipo)},
-                                 {"VALOR", valor->toDouble()}},
-                                "NFE_PAGAMENTO_ID");
+  dmNFE_.dmDb().inserirRegistro(
+      "nfe_pagamento",
+      {{"NFE_DADOS_ID", iddanota}, {"NFE_TIPOPAG_ID", static_cast<int>(*tipo)}, {"VALOR", valor->toDouble()}},
+      "NFE_PAGAMENTO_ID");
   qryGrid();
 }
 
 void FrmCadNfePagamento::ExcluirPagamentoClick() {
-  if (linhaAtual < 0 || linhaAtual >= static_cast<int>(pagamentos.size()))
-    return;
-  dmNFE_.dmDb().executarSql(
-      "delete from nfe_pagamento where nfe_pagamento_id = ?",
-      {pagamentos[linhaAtual].NFE_PAGAMENTO_ID});
+  if (linhaAtual < 0 || linhaAtual >= static_cast<int>(pagamentos.size())) return;
+  dmNFE_.dmDb().executarSql("delete from nfe_pagamento where nfe_pagamento_id = ?",
+                            {pagamentos[linhaAtual].NFE_PAGAMENTO_ID});
   qryGrid();
 }
 
@@ -99,9 +88,8 @@ void FrmCadNfePagamento::BtnGravarClick() {
   FrmCadMod::BtnGravarClick();
 }
 
-void FrmCadNfePagamento::FormClose(ModalResult &result) {
+void FrmCadNfePagamento::FormClose(ModalResult& result) {
   FrmCadMod::FormClose(result);
   if (result != ModalResult::Ok)
-    dmNFE_.dmDb().executarSql(
-        "delete from nfe_pagamento where nfe_dados_id = ?", {iddanota});
+    dmNFE_.dmDb().executarSql("delete from nfe_pagamento where nfe_dados_id = ?", {iddanota});
 }

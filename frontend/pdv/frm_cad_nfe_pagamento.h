@@ -15,13 +15,13 @@ class DmNFE;
 class Ui;
 
 class FrmCadNfePagamento : public FrmCadMod {
-public:
-  FrmCadNfePagamento(AppContext &ctx, DmNFE &dmNFE, Ui &ui);
+ public:
+  FrmCadNfePagamento(AppContext& ctx, DmNFE& dmNFE, Ui& ui);
 
   // Set by the opener.
-  int iddanota = 0;       // NFE_DADOS_ID of the sale
-  int Lookidtipopag = 0;  // the sale's selected payment type (not read here)
-  std::string edtNumNota; // the sale's number, as its label shows it
+  int iddanota = 0;        // NFE_DADOS_ID of the sale
+  int Lookidtipopag = 0;   // the sale's selected payment type (not read here)
+  std::string edtNumNota;  // the sale's number, as its label shows it
   platform::Currency EdtTotal;
 
   struct Pagamento {
@@ -48,15 +48,15 @@ public:
   void ExcluirPagamentoClick();
   // "Continuar" refuses while the payments do not add up to the total.
   void BtnGravarClick() override;
-  void FormClose(ModalResult &result) override;
+  void FormClose(ModalResult& result) override;
 
   // "#,##0.00".
   static std::string formatar(platform::Currency valor);
 
-  static constexpr const char *kCaption = "  Formas de pagamento";
-  static constexpr const char *kMsgErroValores = "Erro com os valores";
+  static constexpr const char* kCaption = "  Formas de pagamento";
+  static constexpr const char* kMsgErroValores = "Erro com os valores";
 
-private:
-  DmNFE &dmNFE_;
-  Ui &ui_;
+ private:
+  DmNFE& dmNFE_;
+  Ui& ui_;
 };

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -25,68 +24,52 @@ using platform::Currency;
 
 namespace {
 
-std::string texto(const QVariant &v) {
-  return v.isNull() ? std::string() : v.toString().toStdString();
-}
+std::string texto(const QVariant& v) { return v.isNull() ? std::string() : v.toString().toStdString(); }
 
 // Rates and codes the product record keeps as text ("18", "18.00" or "18,00");
 // 0 when not a number.
-double numeroDoTexto(const QVariant &v) {
+double numeroDoTexto(const QVariant& v) {
   std::string t = platform::trim(texto(v));
-  for (char &c : t)
-    if (c == ',')
-      c = '.';
-  if (t.empty())
-    return 0;
-  char *fim = nullptr;
+  for (char& c : t)
+    if (c == ',') c = '.';
+  if (t.empty()) return 0;
+  char* fim = nullptr;
   double r = std::strtod(t.c_str(), &fim);
   return (fim && *fim == '\0' && std::isfinite(r)) ? r : 0;
 }
-int inteiroDoTexto(const QVariant &v) {
-  return static_cast<int>(numeroDoTexto(v));
-}
+int inteiroDoTexto(const QVariant& v) { return static_cast<int>(numeroDoTexto(v)); }
 
-std::string formatarPreco(double valor) {
-  return platform::formatFloat("0.00", valor);
-}
+std::string formatarPreco(double valor) { return platform::formatFloat("0.00", valor); }
 
-QDate qdata(const platform::Date &d) { return QDate(d.year, d.month, d.day); }
+QDate qdata(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 
 // A file name in the folder whatever the letter case of the name found there.
-std::optional<std::filesystem::path>
-acharSemCaixa(const std::filesystem::path &pasta, const std::string &nome) {
+std::optional<std::filesystem::path> acharSemCaixa(const std::filesystem::path& pasta, const std::string& nome) {
   std::error_code ec;
-  if (std::filesystem::exists(pasta / nome, ec))
-    return pasta / nome;
-  for (const auto &e : std::filesystem::directory_iterator(pasta, ec))
-    if (platform::lower(e.path().filename().string()) == platform::lower(nome))
-      return e.path();
+  if (std::filesystem::exists(pasta / nome, ec)) return pasta / nome;
+  for (const auto& e : std::filesystem::directory_iterator(pasta, ec))
+    if (platform::lower(e.path().filename().string()) == platform::lower(nome)) return e.path();
   return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
-FrmCadNFSeDados::FrmCadNFSeDados(FiscalContext &contexto, Ui &ui)
-    : fctx(contexto), dm_(contexto.dmNFE), ui_(ui) {
-  impressoraInstalada = [](const std::string &nome) {
-    for (const auto &n :
-         platform::printers::Printers::fromEnvironment().names())
-      if (n == nome)
-        return true;
+FrmCadNFSeDados::FrmCadNFSeDados(FiscalContext& contexto, Ui& ui) : fctx(contexto), dm_(contexto.dmNFE), ui_(ui) {
+  impressoraInstalada = [](const std::string& nome) {
+    for (const auto& n : platform::printers::Printers::fromEnvironment().names())
+      if (n == nome) return true;
     return false;
   };
 }
 
-QVariant FrmCadNFSeDados::campoNota(const std::string &coluna) const {
-  for (const auto &[c, v] : nota)
-    if (platform::equalsIgnoreCase(c, coluna))
-      return v;
+QVariant FrmCadNFSeDados::campoNota(const std::string& coluna) const {
+  for (const auto& [c, v] : nota)
+    if (platform::equalsIgnoreCase(c, coluna)) return v;
   return {};
 }
 
-void FrmCadNFSeDados::setCampoNota(const std::string &coluna,
-                                   const QVariant &valor) {
-  for (auto &[c, v] : nota)
+void FrmCadNFSeDados::setCampoNota(const std::string& coluna, const QVariant& valor) {
+  for (auto& [c, v] : nota)
     if (platform::equalsIgnoreCase(c, coluna)) {
       v = valor;
       return;
@@ -95,37 +78,34 @@ void FrmCadNFSeDados::setCampoNota(const std::string &coluna,
 }
 
 Currency FrmCadNFSeDados::totalItem(double q, double p, double d) {
-  return Currency::fromDouble(q * p).rounded(2) -
-         Currency::fromDouble(q * std::fabs(d)).rounded(2);
+  return Currency::fromDouble(q * p).rounded(2) - Currency::fromDouble(q * std::fabs(d)).rounded(2);
 }
 
 // --- Products
 // ---------------------------------------------------------------------------------
 
 void FrmCadNFSeDados::indexarProdutos() {
-  auto &lista = dm_.qryLookProdutoCon;
+  auto& lista = dm_.qryLookProdutoCon;
   porEan_.clear();
   porId_.clear();
   for (int i = 0; i < lista.rowCount(); ++i) {
     QSqlRecord r = lista.record(i);
     porEan_.emplace(texto(r.value("cEAN")),
-                    i); // the first of equal codes, as a locate finds it
+                    i);  // the first of equal codes, as a locate finds it
     porId_.emplace(r.value("produto_id").toInt(), i);
   }
   produtoAtual = lista.rowCount() > 0 ? 0 : -1;
 }
 
 QSqlRecord FrmCadNFSeDados::produto() const {
-  if (produtoAtual < 0)
-    return {};
+  if (produtoAtual < 0) return {};
   return dm_.qryLookProdutoCon.record(produtoAtual);
 }
 
 void FrmCadNFSeDados::mostrarFoto() {
   const std::filesystem::path pasta = fctx.app.dmDb.sImagens;
   const QSqlRecord p = produto();
-  const std::string nome =
-      "pro" + std::to_string(p.value("produto_id").toInt()) + ".jpg";
+  const std::string nome = "pro" + std::to_string(p.value("produto_id").toInt()) + ".jpg";
   if (auto f = acharSemCaixa(pasta, nome))
     imagemProduto = f->string();
   else if (auto falha = acharSemCaixa(pasta, "failure.jpg"))
@@ -142,23 +122,19 @@ void FrmCadNFSeDados::mostrarProduto() {
 
 void FrmCadNFSeDados::edtCodigoChange(int produtoId) {
   auto it = porId_.find(produtoId);
-  if (it == porId_.end())
-    return;
+  if (it == porId_.end()) return;
   produtoAtual = it->second;
   edtCodigo = texto(produto().value("cEAN"));
-  if (campopesq == 0)
-    edtProduto = texto(produto().value("DESCRICAO"));
+  if (campopesq == 0) edtProduto = texto(produto().value("DESCRICAO"));
   mostrarProduto();
 }
 
 void FrmCadNFSeDados::edtProdutoChange(int produtoId) {
   auto it = porId_.find(produtoId);
-  if (it == porId_.end())
-    return;
+  if (it == porId_.end()) return;
   produtoAtual = it->second;
   edtProduto = texto(produto().value("DESCRICAO"));
-  if (campopesq == 1)
-    edtCodigo = texto(produto().value("cEAN"));
+  if (campopesq == 1) edtCodigo = texto(produto().value("cEAN"));
   mostrarProduto();
 }
 
@@ -173,8 +149,7 @@ void FrmCadNFSeDados::FormCreate() {
 }
 
 void FrmCadNFSeDados::FormActivate() {
-  if (ativado_)
-    return; // back from the window's own dialogs: the sale goes on
+  if (ativado_) return;  // back from the window's own dialogs: the sale goes on
   ativado_ = true;
   if (modoNovo)
     novaNFCe();
@@ -192,7 +167,7 @@ void FrmCadNFSeDados::apagarPagamentosPendentes() {
 }
 
 void FrmCadNFSeDados::novaNFCe() {
-  DmDb &db = fctx.app.dmDb;
+  DmDb& db = fctx.app.dmDb;
   const platform::DateTime agora = fctx.app.clock.now();
   // 1. The boxes.
   edtProduto.clear();
@@ -223,29 +198,24 @@ void FrmCadNFSeDados::novaNFCe() {
   num_nfe = dm_.GetNumNotaCon(emit_nfce_id);
   setCampoNota("NUMERO", num_nfe);
   // 5. The issuer's NFC-e defaults.
-  dm_.qryPesNfeInfoSql =
-      std::string(
-          "select NI.*, NE.RAZAO_SOCIAL from NFE_INFO NI \n"
-          "join EMITENTE NE ON (NI.NFE_EMITENTE_ID = NE.NFE_EMITENTE_ID) \n"
-          "where ni.TIPOIMPRESSAO = 4 and ni.NFE_EMITENTE_ID = ") +
-      std::to_string(emit_nfce_id);
+  dm_.qryPesNfeInfoSql = std::string(
+                             "select NI.*, NE.RAZAO_SOCIAL from NFE_INFO NI \n"
+                             "join EMITENTE NE ON (NI.NFE_EMITENTE_ID = NE.NFE_EMITENTE_ID) \n"
+                             "where ni.TIPOIMPRESSAO = 4 and ni.NFE_EMITENTE_ID = ") +
+                         std::to_string(emit_nfce_id);
   dm_.abrirPesNfeInfo();
-  const QSqlRecord info = dm_.qryPesNfeInfo.rowCount() > 0
-                              ? dm_.qryPesNfeInfo.record(0)
-                              : QSqlRecord();
+  const QSqlRecord info = dm_.qryPesNfeInfo.rowCount() > 0 ? dm_.qryPesNfeInfo.record(0) : QSqlRecord();
   // 6. The default payment type.
   dm_.abrir(dm_.qryLookTipoPag, DmNFE::kQryLookTipoPag);
   tipoPagAtual = dm_.qryLookTipoPag.rowCount() > 0 ? 0 : -1;
   edtTipoPagChange(info.value("TIPOPAG").toInt());
   // 7. Kind, series and environment of the issuer's row.
-  for (const char *c : {"NATOP", "MODELO", "SERIE", "TIPONF", "TIPOEMISSAO",
-                        "TIPOIMPRESSAO", "TIPOAMB", "FINNFE"})
+  for (const char* c : {"NATOP", "MODELO", "SERIE", "TIPONF", "TIPOEMISSAO", "TIPOIMPRESSAO", "TIPOAMB", "FINNFE"})
     setCampoNota(c, info.value(c));
   edtcfop = info.value("TIPONF").toInt() == 1 ? "5102" : "1102";
   // 8. The issuer.
-  QSqlQuery emi = db.session().execBound(std::string(DmNFE::kQryLookEmitente) +
-                                             " where NFE_EMITENTE_ID = ?",
-                                         {emit_nfce_id});
+  QSqlQuery emi =
+      db.session().execBound(std::string(DmNFE::kQryLookEmitente) + " where NFE_EMITENTE_ID = ?", {emit_nfce_id});
   if (emi.next()) {
     setCampoNota("UF", fiscal::UFtoCUF(texto(emi.value("UF"))));
     setCampoNota("CODIBGE", emi.value("COD_CIDADE"));
@@ -253,13 +223,11 @@ void FrmCadNFSeDados::novaNFCe() {
   }
   // 9 and 10. Freight and invoice rows prepared as the issuing windows prepare
   // them; an NFC-e keeps neither, so they go with the sale.
-  frete = {{"NFE_FRETE_ID", db.GetAutoIncremento("nfe_frete")},
-           {"NFE_DADOS_ID", idnfe}};
+  frete = {{"NFE_FRETE_ID", db.GetAutoIncremento("nfe_frete")}, {"NFE_DADOS_ID", idnfe}};
   const int idFatura = db.GetAutoIncremento("nfe_fatura");
   fatura = {{"NFE_FATURA_ID", idFatura},
             {"NFE_DADOS_ID", idnfe},
-            {"NUM_FATURA", QString::fromStdString(std::to_string(idFatura) +
-                                                  std::to_string(num_nfe))}};
+            {"NUM_FATURA", QString::fromStdString(std::to_string(idFatura) + std::to_string(num_nfe))}};
   // 11. The status bar.
   lblData = platform::formatDate(agora.date);
   lblAgente = fctx.app.usuario.sUserLogin;
@@ -281,14 +249,12 @@ void FrmCadNFSeDados::carregarVendaGravada() {
       "left join cadastro c on (c.CADASTRO_ID = nd.CADASTRO_ID) where "
       "nd.NFE_DADOS_ID = ?",
       {idnfe});
-  if (!n.next())
-    return;
+  if (!n.next()) return;
   num_nfe = n.value("NUMERO").toInt();
   lblNumNota = std::to_string(num_nfe);
   edtCpf = texto(n.value("CPF_CNPJ"));
   lblNomeCadastro = texto(n.value("NOME"));
-  QSqlQuery itens =
-      fctx.app.dmDb.session().execBound(DmNFE::kQryLookProdutoNota, {idnfe});
+  QSqlQuery itens = fctx.app.dmDb.session().execBound(DmNFE::kQryLookProdutoNota, {idnfe});
   while (itens.next()) {
     ItemNota it;
     it.nfe_produto_nota_id = itens.value("NFE_PRODUTO_NOTA_ID").toInt();
@@ -313,8 +279,7 @@ void FrmCadNFSeDados::carregarVendaGravada() {
 // ------------------------------------------------------------------------------------
 
 void FrmCadNFSeDados::inseriVendaTemp() {
-  if (!vendaAberta || produtoAtual < 0)
-    return;
+  if (!vendaAberta || produtoAtual < 0) return;
   const auto q = platform::parseFloatBr(edtQuantidade);
   if (!q || *q <= 0) {
     ui_.message(kMsgQuantidade, Ui::Icon::Warning);
@@ -322,9 +287,7 @@ void FrmCadNFSeDados::inseriVendaTemp() {
     return;
   }
   // An empty price box is a price of 0, as the Part's add button takes it.
-  const auto p = platform::trim(edtvalorunit).empty()
-                     ? std::optional<double>(0)
-                     : platform::parseFloatBr(edtvalorunit);
+  const auto p = platform::trim(edtvalorunit).empty() ? std::optional<double>(0) : platform::parseFloatBr(edtvalorunit);
   if (!p || *p < 0) {
     ui_.message(kMsgPreco, Ui::Icon::Warning);
     foco = "edtvalorunit";
@@ -346,8 +309,8 @@ void FrmCadNFSeDados::inseriVendaTemp() {
   it.cean = texto(pr.value("cEAN"));
   it.ceantrib = texto(pr.value("cEANTrib"));
   it.cfop = edtcfop;
-  QSqlQuery emi = fctx.app.dmDb.session().execBound(
-      "select CRT from EMITENTE where NFE_EMITENTE_ID = ?", {emit_nfce_id});
+  QSqlQuery emi =
+      fctx.app.dmDb.session().execBound("select CRT from EMITENTE where NFE_EMITENTE_ID = ?", {emit_nfce_id});
   const int crt = emi.next() ? emi.value(0).toInt() : 1;
   const double base = *q * *p;
   if (crt >= 2) {
@@ -404,8 +367,7 @@ void FrmCadNFSeDados::edtPesEanKeyPress() {
 }
 
 void FrmCadNFSeDados::edtCodigoEnter() {
-  if (produtoAtual >= 0)
-    edtvalorunit = formatarPreco(produto().value("PRECO").toDouble());
+  if (produtoAtual >= 0) edtvalorunit = formatarPreco(produto().value("PRECO").toDouble());
   inseriVendaTemp();
 }
 
@@ -414,8 +376,7 @@ void FrmCadNFSeDados::edtProdutoEnter() { edtCodigoEnter(); }
 void FrmCadNFSeDados::btnPesProdutoClick() {
   WindowResult r = ui_.openWindow(janela::FrmPesProduto);
   if (r.accepted) {
-    auto it = porId_.find(static_cast<int>(
-        r.fields.integer("PRODUTO_ID", r.fields.integer("produto_id", -1))));
+    auto it = porId_.find(static_cast<int>(r.fields.integer("PRODUTO_ID", r.fields.integer("produto_id", -1))));
     if (it != porId_.end()) {
       produtoAtual = it->second;
       edtProduto = texto(produto().value("DESCRICAO"));
@@ -427,27 +388,21 @@ void FrmCadNFSeDados::btnPesProdutoClick() {
 }
 
 void FrmCadNFSeDados::A1Click() {
-  if (somenteLeitura || dm_.memProdutos.vazio())
-    return;
-  ItemNota &it = dm_.memProdutos.corrente();
+  if (somenteLeitura || dm_.memProdutos.vazio()) return;
+  ItemNota& it = dm_.memProdutos.corrente();
   WindowArgs args{{"lblCaptionForm", it.descricao},
                   {"edtQtd", platform::formatFloat("0.000", it.quant_com)},
                   {"edtDesconto", formatarPreco(it.valor_desconto)},
                   {"edtValorUnit", formatarPreco(it.valor_unit_com)}};
   WindowResult r = ui_.openWindow(janela::FrmCadVendaTemp, args);
-  if (!r.accepted)
-    return;
+  if (!r.accepted) return;
   const auto q = platform::parseFloatBr(r.fields.text("edtQtd"));
-  const std::string textoDesconto =
-      platform::trim(r.fields.text("edtDesconto"));
-  const auto d = textoDesconto.empty() ? std::optional<double>(0)
-                                       : platform::parseFloatBr(textoDesconto);
+  const std::string textoDesconto = platform::trim(r.fields.text("edtDesconto"));
+  const auto d = textoDesconto.empty() ? std::optional<double>(0) : platform::parseFloatBr(textoDesconto);
   const auto p = platform::parseFloatBr(r.fields.text("edtValorUnit"));
-  if (!q || *q <= 0)
-    return ui_.message(kMsgQuantidade, Ui::Icon::Warning);
-  if (!p || *p < 0 || !d)
-    return ui_.message(kMsgPreco, Ui::Icon::Warning);
-  ItemNota &alvo = dm_.memProdutos.corrente();
+  if (!q || *q <= 0) return ui_.message(kMsgQuantidade, Ui::Icon::Warning);
+  if (!p || *p < 0 || !d) return ui_.message(kMsgPreco, Ui::Icon::Warning);
+  ItemNota& alvo = dm_.memProdutos.corrente();
   alvo.quant_com = alvo.quant_tribut = *q;
   alvo.valor_desconto = *d;
   alvo.valor_unit_com = alvo.valor_und_tribut = *p;
@@ -457,21 +412,19 @@ void FrmCadNFSeDados::A1Click() {
 }
 
 void FrmCadNFSeDados::E1Click() {
-  if (somenteLeitura || dm_.memProdutos.vazio())
-    return;
+  if (somenteLeitura || dm_.memProdutos.vazio()) return;
   dm_.memProdutos.remover();
   totalizaNota();
   changed();
 }
 
 void FrmCadNFSeDados::totalizaNota() {
-  if (somenteLeitura)
-    return;
+  if (somenteLeitura) return;
   BusyCursor ampulheta(ui_);
   qtdItens = 0;
   double t = 0, i = 0, q = 0, p = 0, c = 0;
   Currency total;
-  for (const ItemNota &it : dm_.memProdutos.linhas()) {
+  for (const ItemNota& it : dm_.memProdutos.linhas()) {
     ++qtdItens;
     t += it.valor_total_com;
     i += it.icms_valor;
@@ -489,8 +442,7 @@ void FrmCadNFSeDados::totalizaNota() {
   setCampoNota("ICMS_BC", total.toDouble());
   setCampoNota("VALOR_NF", total.toDouble());
   frete.resize(2);
-  frete.insert(frete.end(),
-               {{"PESOL", q}, {"ESPECIE", "KG"}, {"PESOB", 0}, {"QTD_VOL", t}});
+  frete.insert(frete.end(), {{"PESOL", q}, {"ESPECIE", "KG"}, {"PESOB", 0}, {"QTD_VOL", t}});
   fatura.resize(3);
   fatura.insert(fatura.end(), {{"VALOR_ORIG", t}, {"VALOR_LIQ", t}});
   edtTotal = total;
@@ -499,29 +451,24 @@ void FrmCadNFSeDados::totalizaNota() {
 // --- Customer
 // -----------------------------------------------------------------------------------
 
-bool FrmCadNFSeDados::edtCpfKeyPress(char32_t tecla) {
-  return (tecla >= U'0' && tecla <= U'9') || tecla == U'\b';
-}
+bool FrmCadNFSeDados::edtCpfKeyPress(char32_t tecla) { return (tecla >= U'0' && tecla <= U'9') || tecla == U'\b'; }
 
-int FrmCadNFSeDados::inserirClienteCPFnovo(const std::string &documento) {
-  DmDb &db = fctx.app.dmDb;
+int FrmCadNFSeDados::inserirClienteCPFnovo(const std::string& documento) {
+  DmDb& db = fctx.app.dmDb;
   const int id = db.GetAutoIncremento("CADASTRO");
-  db.executarSql("INSERT INTO "
-                 "`cadastro`(`CADASTRO_ID`,`NOME`,`CPF_CNPJ`,`CIDADE_ID`,`"
-                 "DATACAD`,`TIPO_PESSOA`,`ATIVO`) "
-                 "VALUE ( ?,?,?,0, CURRENT_DATE(),?,?)",
-                 {id, QString("IDENTIFICADO CPF"),
-                  QString::fromStdString(documento), QString("0"),
-                  QString("N")});
+  db.executarSql(
+      "INSERT INTO "
+      "`cadastro`(`CADASTRO_ID`,`NOME`,`CPF_CNPJ`,`CIDADE_ID`,`"
+      "DATACAD`,`TIPO_PESSOA`,`ATIVO`) "
+      "VALUE ( ?,?,?,0, CURRENT_DATE(),?,?)",
+      {id, QString("IDENTIFICADO CPF"), QString::fromStdString(documento), QString("0"), QString("N")});
   return id;
 }
 
 void FrmCadNFSeDados::edtCpfExit() {
-  if (somenteLeitura)
-    return;
+  if (somenteLeitura) return;
   const std::string t = edtCpf;
-  if (t.empty())
-    return;
+  if (t.empty()) return;
   bool valido = false;
   // A document set by the person search may hold punctuation: it is no typed
   // CPF to check.
@@ -543,7 +490,7 @@ void FrmCadNFSeDados::edtCpfExit() {
   }
   if (valido) {
     DmCadastro local(fctx.app.dmDb);
-    DmCadastro &cad = fctx.app.dmCadastro ? *fctx.app.dmCadastro : local;
+    DmCadastro& cad = fctx.app.dmCadastro ? *fctx.app.dmCadastro : local;
     if (auto pessoa = cad.qryConsultaCPFCNPJ(t)) {
       setCampoNota("CADASTRO_ID", static_cast<int>(pessoa->CADASTRO_ID));
       lblNomeCadastro = pessoa->NOME;
@@ -555,14 +502,12 @@ void FrmCadNFSeDados::edtCpfExit() {
 }
 
 void FrmCadNFSeDados::btnPesCadastroClick() {
-  if (somenteLeitura)
-    return;
+  if (somenteLeitura) return;
   lblNomeCadastro.clear();
   WindowResult r = ui_.openWindow(janela::FrmPesCadastro);
   if (r.accepted) {
     edtCpf = r.fields.text("CPF_CNPJ");
-    setCampoNota("CADASTRO_ID",
-                 static_cast<int>(r.fields.integer("CADASTRO_ID", 1)));
+    setCampoNota("CADASTRO_ID", static_cast<int>(r.fields.integer("CADASTRO_ID", 1)));
     lblNomeCadastro = r.fields.text("NOME");
   }
   changed();
@@ -572,7 +517,7 @@ void FrmCadNFSeDados::btnPesCadastroClick() {
 // ------------------------------------------------------------------------------------
 
 void FrmCadNFSeDados::edtTipoPagChange(int tipopagId) {
-  auto &lista = dm_.qryLookTipoPag;
+  auto& lista = dm_.qryLookTipoPag;
   for (int i = 0; i < lista.rowCount(); ++i)
     if (lista.record(i).value("TIPOPAG_ID").toInt() == tipopagId) {
       tipoPagAtual = i;
@@ -582,16 +527,14 @@ void FrmCadNFSeDados::edtTipoPagChange(int tipopagId) {
 }
 
 int FrmCadNFSeDados::tipoPagSelecionado() const {
-  if (tipoPagAtual < 0 || tipoPagAtual >= dm_.qryLookTipoPag.rowCount())
-    return 0;
+  if (tipoPagAtual < 0 || tipoPagAtual >= dm_.qryLookTipoPag.rowCount()) return 0;
   return dm_.qryLookTipoPag.record(tipoPagAtual).value("TIPOPAG_ID").toInt();
 }
 
 void FrmCadNFSeDados::SpeedButton2Click() {
-  if (!vendaAberta)
-    return;
+  if (!vendaAberta) return;
   WindowArgs args{{"edtNumNota", lblNumNota},
-                  {"EdtTotal", edtTotal.toFixed(2)},
+                  {"EdtTotal", edtTotal.toFixed(2, ',')},
                   {"iddanota", std::to_string(idnfe)},
                   {"Lookidtipopag", std::to_string(tipoPagSelecionado())}};
   try {
@@ -621,27 +564,33 @@ void FrmCadNFSeDados::lblNumNotaDblClick() {
 // ----------------------------------------------------------------------------------
 
 bool FrmCadNFSeDados::RxSpeedButton2Click() {
-  if (!vendaAberta || somenteLeitura)
-    return false;
-  if (!fctx.app.CheckConect())
-    ui_.message(kMsgFalhaConexao, Ui::Icon::Warning);
-  const std::string &impressora = fctx.app.dmDb.nomeimpressora;
+  if (!vendaAberta || somenteLeitura) return false;
+  if (!fctx.app.CheckConect()) ui_.message(kMsgFalhaConexao, Ui::Icon::Warning);
+  const std::string& impressora = fctx.app.dmDb.nomeimpressora;
   if (!impressoraInstalada(impressora)) {
     ui_.message(impressora + kMsgNaoConectada, Ui::Icon::Warning);
+    return false;
+  }
+  // A split made before the items changed no longer covers the sale; the
+  // authority would refuse the note, so the operator splits again first.
+  QSqlQuery pg = fctx.app.dmDb.session().execBound(
+      "select count(*), coalesce(sum(VALOR), 0) from nfe_pagamento where "
+      "NFE_DADOS_ID = ?",
+      {idnfe});
+  if (pg.next() && pg.value(0).toInt() > 0 && Currency::fromDouble(pg.value(1).toDouble()).rounded(2) != edtTotal) {
+    ui_.message(kMsgErroValores);
     return false;
   }
   BusyCursor ampulheta(ui_);
   Gravar();
   vendaAberta = false;
-  if (CriarEnviarNFCe)
-    CriarEnviarNFCe(*this);
-  if (modalResult == ModalResult::None)
-    novaNFCe();
+  if (CriarEnviarNFCe) CriarEnviarNFCe(*this);
+  if (modalResult == ModalResult::None) novaNFCe();
   return true;
 }
 
 void FrmCadNFSeDados::Gravar() {
-  DmDb &db = fctx.app.dmDb;
+  DmDb& db = fctx.app.dmDb;
   const int tipopag = tipoPagSelecionado();
   const Currency total = edtTotal;
   auto t = db.transacao();
@@ -651,96 +600,86 @@ void FrmCadNFSeDados::Gravar() {
   db.inserirRegistro("nfe_dados", nota, "NFE_DADOS_ID");
   // 3. Items and, when asked, their stock movements.
   const QDate hoje = qdata(fctx.app.clock.today());
-  for (const ItemNota &it : dm_.memProdutos.linhas()) {
-    const long long idItem = db.inserirRegistro(
-        "nfe_produto_nota",
-        {{"NFE_DADOS_ID", idnfe},
-         {"NFE_PRODUTO_ID", it.produto_id},
-         {"QUANT_TRIBUT", it.quant_tribut},
-         {"VALOR_UND_TRIBUT", it.valor_und_tribut},
-         {"VALOR_FRETE", it.valor_frete},
-         {"VALOR_SEGURO", it.valor_seguro},
-         {"VALOR_DESCONTO", it.valor_desconto},
-         {"QUANT_COM", it.quant_com},
-         {"VALOR_UNIT_COM", it.valor_unit_com},
-         {"VALOR_TOTAL_COM", it.valor_total_com},
-         {"ICMS_CST", it.icms_cst},
-         {"ICMS_ORIGEM", it.icms_origem},
-         {"ICMS_MODBC", it.icms_modbc},
-         {"ICMS_VALOR_BC", it.icms_valor_bc},
-         {"ICMS_ALIQUOTA", it.icms_aliquota},
-         {"ICMS_VALOR", it.icms_valor},
-         {"ICMS_CSOSN", QString::fromStdString(it.icms_cson)},
-         {"ICMS_SN", QString::number(it.icms_origem)},
-         {"PIS_ALIQUOTA", numeroDoTexto(QString::fromStdString(it.pis_ppis))},
-         {"PIS_CST", QString::fromStdString(it.pis_cst)},
-         {"PIS_VALOR", it.pis_valor},
-         {"PIS_VALOR_BC", it.pis_valor_bc},
-         {"COFINS_ALIQUOTA",
-          numeroDoTexto(QString::fromStdString(it.cofins_pcofins))},
-         {"COFINS_CST", QString::fromStdString(it.cofinsnt_cst)},
-         {"COFINS_VALOR", it.cofins_valor},
-         {"COFINS_VALOR_BC", it.cofins_valor_bc},
-         {"PROD_CFOP", inteiroDoTexto(QString::fromStdString(it.cfop))}},
-        "NFE_PRODUTO_NOTA_ID");
+  for (const ItemNota& it : dm_.memProdutos.linhas()) {
+    const long long idItem =
+        db.inserirRegistro("nfe_produto_nota",
+                           {{"NFE_DADOS_ID", idnfe},
+                            {"NFE_PRODUTO_ID", it.produto_id},
+                            {"QUANT_TRIBUT", it.quant_tribut},
+                            {"VALOR_UND_TRIBUT", it.valor_und_tribut},
+                            {"VALOR_FRETE", it.valor_frete},
+                            {"VALOR_SEGURO", it.valor_seguro},
+                            {"VALOR_DESCONTO", it.valor_desconto},
+                            {"QUANT_COM", it.quant_com},
+                            {"VALOR_UNIT_COM", it.valor_unit_com},
+                            {"VALOR_TOTAL_COM", it.valor_total_com},
+                            {"ICMS_CST", it.icms_cst},
+                            {"ICMS_ORIGEM", it.icms_origem},
+                            {"ICMS_MODBC", it.icms_modbc},
+                            {"ICMS_VALOR_BC", it.icms_valor_bc},
+                            {"ICMS_ALIQUOTA", it.icms_aliquota},
+                            {"ICMS_VALOR", it.icms_valor},
+                            {"ICMS_CSOSN", QString::fromStdString(it.icms_cson)},
+                            {"ICMS_SN", QString::number(it.icms_origem)},
+                            {"PIS_ALIQUOTA", numeroDoTexto(QString::fromStdString(it.pis_ppis))},
+                            {"PIS_CST", QString::fromStdString(it.pis_cst)},
+                            {"PIS_VALOR", it.pis_valor},
+                            {"PIS_VALOR_BC", it.pis_valor_bc},
+                            {"COFINS_ALIQUOTA", numeroDoTexto(QString::fromStdString(it.cofins_pcofins))},
+                            {"COFINS_CST", QString::fromStdString(it.cofinsnt_cst)},
+                            {"COFINS_VALOR", it.cofins_valor},
+                            {"COFINS_VALOR_BC", it.cofins_valor_bc},
+                            {"PROD_CFOP", inteiroDoTexto(QString::fromStdString(it.cfop))}},
+                           "NFE_PRODUTO_NOTA_ID");
     if (cbIncrementoEstoque)
-      db.inserirRegistro("movimento_estoque",
-                         {{"PRODUTO_ID", it.produto_id},
-                          {"DATA", hoje},
-                          {"QUANTIDADE", it.quant_com * -1},
-                          {"ORIGEM", QString("NFE_PRODUTO_NOTA")},
-                          {"ORIGEM_ID", QString::number(idItem)},
-                          {"VALORCUSTO", it.valor_unit_com},
-                          {"VALORVENDA", it.valor_unit_com}});
+      db.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", it.produto_id},
+                                               {"DATA", hoje},
+                                               {"QUANTIDADE", it.quant_com * -1},
+                                               {"ORIGEM", QString("NFE_PRODUTO_NOTA")},
+                                               {"ORIGEM_ID", QString::number(idItem)},
+                                               {"VALORCUSTO", it.valor_unit_com},
+                                               {"VALORVENDA", it.valor_unit_com}});
   }
   // 4. The receivable, received in full on the sale's date.
-  const QDate dataVenda = platform::parseDateBr(lblData)
-                              ? qdata(*platform::parseDateBr(lblData))
-                              : hoje;
-  db.inserirRegistro(
-      "financeiro",
-      {{"NOTA_ID", idnfe},
-       {"CIAEMPRESA_ID", 1},
-       {"USUARIO_ID", QString::fromStdString(fctx.app.usuario.sUserID).toInt()},
-       {"TIPO", 1},
-       {"DESCRICAO",
-        QString::fromStdString("NFS-e " + std::to_string(num_nfe))},
-       {"DE_ID", campoNota("CADASTRO_ID")},
-       {"DE", QString("CADASTRO")},
-       {"ORIGEM", QString("NFSE")},
-       {"ORIGEM_ID", idnfe},
-       {"DATA_LANCAMENTO", dataVenda},
-       {"DATA_VENCIMENTO", dataVenda},
-       {"DATA_VENCIMENTO_ORI", dataVenda},
-       {"DATA_PAGAMENTO", dataVenda},
-       {"VALOR", total.toDouble()},
-       {"VALORDADO", total.toDouble()},
-       {"VALORTOTAL", total.toDouble()},
-       {"VALORPAGO", total.toDouble()},
-       {"VALORJUROS", 0},
-       {"VALORMULTA", 0},
-       {"VALORACRESCIMO", 0},
-       {"VALORDESCONTO", 0},
-       {"DETALHES", campoNota("IA_INFCPL")},
-       {"JUROS_ID", 1},
-       {"TIPOPAG_ID", tipopag},
-       {"CONTA_ID", 1}},
-      "FINANCEIRO_ID");
+  const QDate dataVenda = platform::parseDateBr(lblData) ? qdata(*platform::parseDateBr(lblData)) : hoje;
+  db.inserirRegistro("financeiro",
+                     {{"NOTA_ID", idnfe},
+                      {"CIAEMPRESA_ID", 1},
+                      {"USUARIO_ID", QString::fromStdString(fctx.app.usuario.sUserID).toInt()},
+                      {"TIPO", 1},
+                      {"DESCRICAO", QString::fromStdString("NFS-e " + std::to_string(num_nfe))},
+                      {"DE_ID", campoNota("CADASTRO_ID")},
+                      {"DE", QString("CADASTRO")},
+                      {"ORIGEM", QString("NFSE")},
+                      {"ORIGEM_ID", idnfe},
+                      {"DATA_LANCAMENTO", dataVenda},
+                      {"DATA_VENCIMENTO", dataVenda},
+                      {"DATA_VENCIMENTO_ORI", dataVenda},
+                      {"DATA_PAGAMENTO", dataVenda},
+                      {"VALOR", total.toDouble()},
+                      {"VALORDADO", total.toDouble()},
+                      {"VALORTOTAL", total.toDouble()},
+                      {"VALORPAGO", total.toDouble()},
+                      {"VALORJUROS", 0},
+                      {"VALORMULTA", 0},
+                      {"VALORACRESCIMO", 0},
+                      {"VALORDESCONTO", 0},
+                      {"DETALHES", campoNota("IA_INFCPL")},
+                      {"JUROS_ID", 1},
+                      {"TIPOPAG_ID", tipopag},
+                      {"CONTA_ID", 1}},
+                     "FINANCEIRO_ID");
   // 5. The default payment when the split left none.
-  QSqlQuery pg = db.session().execBound(
-      "select count(*) from nfe_pagamento where NFE_DADOS_ID = ?", {idnfe});
+  QSqlQuery pg = db.session().execBound("select count(*) from nfe_pagamento where NFE_DADOS_ID = ?", {idnfe});
   if (!pg.next() || pg.value(0).toInt() == 0)
     db.inserirRegistro("nfe_pagamento",
-                       {{"NFE_DADOS_ID", idnfe},
-                        {"NFE_TIPOPAG_ID", tipopag},
-                        {"VALOR", total.toDouble()}},
+                       {{"NFE_DADOS_ID", idnfe}, {"NFE_TIPOPAG_ID", tipopag}, {"VALOR", total.toDouble()}},
                        "NFE_PAGAMENTO_ID");
   t.commit();
 }
 
 void FrmCadNFSeDados::FormClose() {
-  if (vendaAberta)
-    apagarPagamentosPendentes();
+  if (vendaAberta) apagarPagamentosPendentes();
   vendaAberta = false;
   dm_.memProdutos.Clear();
   nota.clear();

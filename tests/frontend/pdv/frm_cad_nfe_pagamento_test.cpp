@@ -2,9 +2,10 @@
 // dialog, the amount still missing, deleting, and what "Continuar" and
 // "Cancelar" leave.
 
+#include "frontend/pdv/frm_cad_nfe_pagamento.h"
+
 #include <gtest/gtest.h>
 
-#include "frontend/pdv/frm_cad_nfe_pagamento.h"
 #include "tests/frontend/fiscal_fixture.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 using platform::Currency;
 
 class FrmCadNfePagamentoTest : public FiscalFixture {
-protected:
+ protected:
   void SetUp() override {
     FiscalFixture::SetUp();
     testsupport::TestDatabase::truncate({"nfe_pagamento"});
@@ -26,15 +27,15 @@ protected:
     split.reset();
     FiscalFixture::TearDown();
   }
-  void pagar(const char *tipo, const char *valor) {
-    ui.windowResults.push_back(
-        {true, {{"edtTipopag", tipo}, {"edtValor", valor}}});
+  void pagar(const char* tipo, const char* valor) {
+    ui.windowResults.push_back({true, {{"edtTipopag", tipo}, {"edtValor", valor}}});
     split->btnAdicionarClick();
   }
   std::string pagamentos() {
-    return scalar("select group_concat(concat(NFE_TIPOPAG_ID, ':', VALOR) "
-                  "order by NFE_PAGAMENTO_ID) "
-                  "from nfe_pagamento where NFE_DADOS_ID = 7");
+    return scalar(
+        "select group_concat(concat(NFE_TIPOPAG_ID, ':', VALOR) "
+        "order by NFE_PAGAMENTO_ID) "
+        "from nfe_pagamento where NFE_DADOS_ID = 7");
   }
 
   std::unique_ptr<FrmCadNfePagamento> split;
@@ -45,12 +46,10 @@ TEST_F(FrmCadNfePagamentoTest, PaymentsAddUpToTheTotalAndAThirdAddIsRefused) {
   EXPECT_EQ(split->EdtResto, Currency::fromInt(100));
   pagar("3", "60,00");
   EXPECT_EQ(ui.windows.back().window, "FrmCadFormaPagamento");
-  EXPECT_EQ(ui.windows.back().args.text("lblAvisaResto"),
-            " Falta :  100,00  Para o Total");
+  EXPECT_EQ(ui.windows.back().args.text("lblAvisaResto"), " Falta :  100,00  Para o Total");
   EXPECT_EQ(split->EdtResto, Currency::fromInt(40));
   pagar("4", "40,00");
-  EXPECT_EQ(ui.windows.back().args.text("lblAvisaResto"),
-            " Falta :  40,00  Para o Total");
+  EXPECT_EQ(ui.windows.back().args.text("lblAvisaResto"), " Falta :  40,00  Para o Total");
   EXPECT_EQ(split->EdtResto, Currency());
   ASSERT_EQ(split->pagamentos.size(), 2u);
   EXPECT_EQ(split->pagamentos[0].DESCRICAO, "Cartão de Crédito");
@@ -85,8 +84,7 @@ TEST_F(FrmCadNfePagamentoTest, ADialogCancelledOrGivingNoAmountWritesNothing) {
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Erro com os valores"});
 }
 
-TEST_F(FrmCadNfePagamentoTest,
-       ContinuarIsRefusedWhileThePaymentsDoNotMatchTheTotal) {
+TEST_F(FrmCadNfePagamentoTest, ContinuarIsRefusedWhileThePaymentsDoNotMatchTheTotal) {
   pagar("3", "30,00");
   split->BtnGravarClick();
   EXPECT_EQ(split->fecharSePedido(), ModalResult::None);
@@ -94,11 +92,11 @@ TEST_F(FrmCadNfePagamentoTest,
   EXPECT_EQ(pagamentos(), "3:30");
 }
 
-TEST_F(FrmCadNfePagamentoTest,
-       CancelarAndTheCloseButtonRemoveEveryPaymentOfTheSale) {
+TEST_F(FrmCadNfePagamentoTest, CancelarAndTheCloseButtonRemoveEveryPaymentOfTheSale) {
   // Also the rows of an earlier opening, and never another sale's.
-  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
-                  "VALOR) values (7, 1, 5), (8, 1, 9)");
+  db->executarSql(
+      "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
+      "VALOR) values (7, 1, 5), (8, 1, 9)");
   for (int botao = 0; botao < 2; ++botao) {
     SCOPED_TRACE(botao);
     split->FormActivate();
@@ -112,8 +110,7 @@ TEST_F(FrmCadNfePagamentoTest,
     EXPECT_EQ(pagamentos(), "");
     split->modalResult = ModalResult::None;
   }
-  EXPECT_EQ(scalar("select count(*) from nfe_pagamento where NFE_DADOS_ID = 8"),
-            "1");
+  EXPECT_EQ(scalar("select count(*) from nfe_pagamento where NFE_DADOS_ID = 8"), "1");
 }
 
-} // namespace
+}  // namespace

@@ -15,13 +15,9 @@ using platform::Currency;
 
 class FrmCadNFSeDadosTest : public PdvFixture {};
 
-const ItemNota &item(FrmCadNFSeDados &pdv, size_t i) {
-  return pdv.dmNFE().memProdutos.linhas().at(i);
-}
+const ItemNota& item(FrmCadNFSeDados& pdv, size_t i) { return pdv.dmNFE().memProdutos.linhas().at(i); }
 
-TEST_F(
-    FrmCadNFSeDadosTest,
-    ANewSaleTakesTheNextIdAndNumberTheIssuersDefaultsAndThePendingInvoiceNumber) {
+TEST_F(FrmCadNFSeDadosTest, ANewSaleTakesTheNextIdAndNumberTheIssuersDefaultsAndThePendingInvoiceNumber) {
   db->executarSql("alter table nfe_fatura auto_increment = 57");
   db->executarSql("update nfe_info set TIPOPAG = 4 where TIPOIMPRESSAO = 4");
   pdv->novaNFCe();
@@ -46,9 +42,9 @@ TEST_F(
 TEST_F(FrmCadNFSeDadosTest, TheIssuersKindOfNoteGivesNewItemsTheirCfop) {
   struct Caso {
     int tiponf;
-    const char *cfop;
+    const char* cfop;
   } casos[] = {{1, "5102"}, {0, "1102"}};
-  for (const auto &c : casos) {
+  for (const auto& c : casos) {
     SCOPED_TRACE(c.tiponf);
     db->executarSql("update nfe_info set TIPONF = " + std::to_string(c.tiponf));
     pdv->novaNFCe();
@@ -58,8 +54,7 @@ TEST_F(FrmCadNFSeDadosTest, TheIssuersKindOfNoteGivesNewItemsTheirCfop) {
   }
 }
 
-TEST_F(FrmCadNFSeDadosTest,
-       TheReaderFlagShowsEitherTheBarCodeBoxOrTheCodeLookup) {
+TEST_F(FrmCadNFSeDadosTest, TheReaderFlagShowsEitherTheBarCodeBoxOrTheCodeLookup) {
   for (bool leitor : {true, false}) {
     SCOPED_TRACE(leitor);
     db->LeitorCB = leitor;
@@ -70,8 +65,7 @@ TEST_F(FrmCadNFSeDadosTest,
   }
 }
 
-TEST_F(FrmCadNFSeDadosTest,
-       AnUnknownBarCodeAddsNothingAndKeepsTheCodeSelected) {
+TEST_F(FrmCadNFSeDadosTest, AnUnknownBarCodeAddsNothingAndKeepsTheCodeSelected) {
   escanear("999");
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Produto não Cadastrado"});
   EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
@@ -80,8 +74,7 @@ TEST_F(FrmCadNFSeDadosTest,
   EXPECT_EQ(pdv->foco, "edtPesEan");
 }
 
-TEST_F(FrmCadNFSeDadosTest,
-       AScannedCodeAddsTheItemAtOnceUnlessTheQuantityIsAsked) {
+TEST_F(FrmCadNFSeDadosTest, AScannedCodeAddsTheItemAtOnceUnlessTheQuantityIsAsked) {
   escanear("7891000000011");
   ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
   EXPECT_EQ(item(*pdv, 0).produto_id, 6);
@@ -101,23 +94,21 @@ TEST_F(FrmCadNFSeDadosTest,
   EXPECT_EQ(pdv->edtTotal, Currency::fromInt(18));
 }
 
-TEST_F(FrmCadNFSeDadosTest,
-       TheAddButtonWithNoProductChosenAddsTheCurrentProductAtThePriceShown) {
-  adicionar(6, "1"); // leaves the price box empty
+TEST_F(FrmCadNFSeDadosTest, TheAddButtonWithNoProductChosenAddsTheCurrentProductAtThePriceShown) {
+  adicionar(6, "1");  // leaves the price box empty
   pdv->inseriVendaTemp();
   ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 2u);
   EXPECT_EQ(item(*pdv, 1).produto_id, 6);
   EXPECT_DOUBLE_EQ(item(*pdv, 1).valor_unit_com, 0.0);
 }
 
-TEST_F(FrmCadNFSeDadosTest,
-       AQuantityOrPriceThatIsNoNumberAddsNothingAndSaysSo) {
+TEST_F(FrmCadNFSeDadosTest, AQuantityOrPriceThatIsNoNumberAddsNothingAndSaysSo) {
   struct Caso {
     const char *quantidade, *preco, *mensagem;
   } casos[] = {{"abc", "10,00", "Quantidade inválida"},
                {"0", "10,00", "Quantidade inválida"},
                {"1", "1x", "Valor unitário inválido"}};
-  for (const auto &c : casos) {
+  for (const auto& c : casos) {
     SCOPED_TRACE(c.quantidade + std::string(" ") + c.preco);
     ui.shown.clear();
     adicionar(6, c.quantidade, c.preco);
@@ -126,22 +117,17 @@ TEST_F(FrmCadNFSeDadosTest,
   }
 }
 
-TEST_F(
-    FrmCadNFSeDadosTest,
-    AChangedItemTakesTheDiscountOffEachUnitWhateverItsSignAndStoresItAsTyped) {
-  for (const char *desconto : {"1,00", "-1,00"}) {
+TEST_F(FrmCadNFSeDadosTest, AChangedItemTakesTheDiscountOffEachUnitWhateverItsSignAndStoresItAsTyped) {
+  for (const char* desconto : {"1,00", "-1,00"}) {
     SCOPED_TRACE(desconto);
     pdv->novaNFCe();
     adicionar(6, "1");
-    ui.windowResults.push_back({true,
-                                {{"edtQtd", "3"},
-                                 {"edtDesconto", desconto},
-                                 {"edtValorUnit", "10,00"}}});
+    ui.windowResults.push_back({true, {{"edtQtd", "3"}, {"edtDesconto", desconto}, {"edtValorUnit", "10,00"}}});
     pdv->A1Click();
     EXPECT_EQ(ui.windows.back().window, "FrmCadVendaTemp");
     EXPECT_EQ(ui.windows.back().args.text("lblCaptionForm"), "CANETA");
     EXPECT_EQ(ui.windows.back().args.text("edtQtd"), "1,000");
-    const ItemNota &it = item(*pdv, 0);
+    const ItemNota& it = item(*pdv, 0);
     EXPECT_DOUBLE_EQ(it.valor_total_com, 27.0);
     EXPECT_DOUBLE_EQ(it.valor_desconto, desconto[0] == '-' ? -1.0 : 1.0);
     EXPECT_DOUBLE_EQ(it.quant_tribut, 3.0);
@@ -156,25 +142,22 @@ TEST_F(FrmCadNFSeDadosTest, RemovingTheLastItemLeavesEveryTotalAtZero) {
   EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
   EXPECT_EQ(pdv->edtTotal, Currency());
   EXPECT_EQ(pdv->qtdItens, 0);
-  for (const char *c : {"VALOR_PRODUTOS", "VALOR_ICMS", "VALOR_PIS",
-                        "VALOR_COFINS", "ICMS_BC", "VALOR_NF"})
+  for (const char* c : {"VALOR_PRODUTOS", "VALOR_ICMS", "VALOR_PIS", "VALOR_COFINS", "ICMS_BC", "VALOR_NF"})
     EXPECT_EQ(pdv->campoNota(c).toDouble(), 0.0) << c;
 }
 
 TEST_F(FrmCadNFSeDadosTest, ItemTaxesFollowTheIssuersRegime) {
   // Simples Nacional: no tax values and the CSOSN text "0".
   adicionar(6, "2");
-  const ItemNota &sn = item(*pdv, 0);
+  const ItemNota& sn = item(*pdv, 0);
   EXPECT_EQ(sn.icms_cson, "0");
   EXPECT_EQ(sn.pis_cst, "0");
   EXPECT_EQ(sn.cofinsnt_cst, "0");
-  for (double v : {sn.icms_valor, sn.icms_valor_bc, sn.icms_aliquota,
-                   sn.pis_valor, sn.cofins_valor})
-    EXPECT_EQ(v, 0.0);
+  for (double v : {sn.icms_valor, sn.icms_valor_bc, sn.icms_aliquota, sn.pis_valor, sn.cofins_valor}) EXPECT_EQ(v, 0.0);
   // Normal regime: the product's rates on quantity × price.
   db->executarSql("update emitente set CRT = 3");
   adicionar(6, "2");
-  const ItemNota &rn = item(*pdv, 1);
+  const ItemNota& rn = item(*pdv, 1);
   EXPECT_EQ(rn.icms_cson, "102");
   EXPECT_EQ(rn.icms_modbc, 3);
   EXPECT_NEAR(rn.icms_valor_bc, 20.0, 1e-9);
@@ -188,19 +171,14 @@ TEST_F(FrmCadNFSeDadosTest, TheCpfBoxTakesOnlyDigitsAndBackspace) {
   struct Caso {
     char32_t tecla;
     bool passa;
-  } casos[] = {{U'0', true},  {U'9', true},  {U'\b', true}, {U'a', false},
-               {U'.', false}, {U'-', false}, {U'é', false}};
-  for (const auto &c : casos)
-    EXPECT_EQ(FrmCadNFSeDados::edtCpfKeyPress(c.tecla), c.passa)
-        << int(c.tecla);
+  } casos[] = {{U'0', true}, {U'9', true}, {U'\b', true}, {U'a', false}, {U'.', false}, {U'-', false}, {U'é', false}};
+  for (const auto& c : casos) EXPECT_EQ(FrmCadNFSeDados::edtCpfKeyPress(c.tecla), c.passa) << int(c.tecla);
 }
 
-TEST_F(FrmCadNFSeDadosTest,
-       AnUnknownValidCpfCreatesTheInactiveIdentifiedPersonOnce) {
+TEST_F(FrmCadNFSeDadosTest, AnUnknownValidCpfCreatesTheInactiveIdentifiedPersonOnce) {
   pdv->edtCpf = "52998224725";
   pdv->edtCpfExit();
-  const std::string id =
-      scalar("select CADASTRO_ID from cadastro where CPF_CNPJ = '52998224725'");
+  const std::string id = scalar("select CADASTRO_ID from cadastro where CPF_CNPJ = '52998224725'");
   ASSERT_FALSE(id.empty());
   EXPECT_EQ(scalar("select concat(NOME, '|', ATIVO, '|', TIPO_PESSOA, '|', "
                    "CIDADE_ID) from cadastro where CADASTRO_ID = " +
@@ -217,10 +195,8 @@ TEST_F(FrmCadNFSeDadosTest,
 TEST_F(FrmCadNFSeDadosTest, AnInvalidDocumentClearsTheNameAndKeepsTheCustomer) {
   struct Caso {
     const char *documento, *mensagem;
-  } casos[] = {{"52998224724", "CPF inválido"},
-               {"123", "CPF inválido"},
-               {"11222333000180", "CNPJ inválido"}};
-  for (const auto &c : casos) {
+  } casos[] = {{"52998224724", "CPF inválido"}, {"123", "CPF inválido"}, {"11222333000180", "CNPJ inválido"}};
+  for (const auto& c : casos) {
     SCOPED_TRACE(c.documento);
     ui.shown.clear();
     pdv->lblNomeCadastro = "ALGUEM";
@@ -235,12 +211,8 @@ TEST_F(FrmCadNFSeDadosTest, AnInvalidDocumentClearsTheNameAndKeepsTheCustomer) {
   EXPECT_EQ(linhas("cadastro", "NOME = 'IDENTIFICADO CPF'"), 0);
 }
 
-TEST_F(FrmCadNFSeDadosTest,
-       TheCustomerAndProductSearchesSetTheSaleWithoutAddingAnItem) {
-  ui.windowResults.push_back({true,
-                              {{"CADASTRO_ID", "1"},
-                               {"NOME", "CONSUMIDOR FINAL"},
-                               {"CPF_CNPJ", "00000000000"}}});
+TEST_F(FrmCadNFSeDadosTest, TheCustomerAndProductSearchesSetTheSaleWithoutAddingAnItem) {
+  ui.windowResults.push_back({true, {{"CADASTRO_ID", "1"}, {"NOME", "CONSUMIDOR FINAL"}, {"CPF_CNPJ", "00000000000"}}});
   pdv->btnPesCadastroClick();
   EXPECT_EQ(ui.windows.back().window, "FrmPesCadastro");
   EXPECT_EQ(pdv->lblNomeCadastro, "CONSUMIDOR FINAL");
@@ -255,8 +227,7 @@ TEST_F(FrmCadNFSeDadosTest,
   EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
 }
 
-TEST_F(FrmCadNFSeDadosTest,
-       TheProductPhotoIsFoundInAnyLetterCaseElseTheFailureImage) {
+TEST_F(FrmCadNFSeDadosTest, TheProductPhotoIsFoundInAnyLetterCaseElseTheFailureImage) {
   testsupport::TempDir imagens;
   db->sImagens = imagens.path().string();
   adicionar(6, "1");
@@ -288,24 +259,23 @@ TEST_F(FrmCadNFSeDadosTest, TheNumberLabelsDialogChangesOnlyTheLabel) {
 // --- Recording
 // ----------------------------------------------------------------------------------
 
-TEST_F(FrmCadNFSeDadosTest,
-       RecordingWritesTheNoteItemsMovementReceivableAndDefaultPayment) {
+TEST_F(FrmCadNFSeDadosTest, RecordingWritesTheNoteItemsMovementReceivableAndDefaultPayment) {
   adicionar(6, "3");
   int enviadas = 0;
-  pdv->CriarEnviarNFCe = [&](FrmCadNFSeDados &j) {
+  pdv->CriarEnviarNFCe = [&](FrmCadNFSeDados& j) {
     ++enviadas;
     EXPECT_EQ(j.idnfe, 1);
   };
   ASSERT_TRUE(pdv->RxSpeedButton2Click());
   EXPECT_EQ(enviadas, 1);
-  EXPECT_EQ(ui.messages(),
-            std::vector<std::string>{"Falha de conexao com a sefaz"});
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Falha de conexao com a sefaz"});
   EXPECT_EQ(scalar("select concat_ws('|', NUMERO, IND_PAG, VALOR_NF, "
                    "VALOR_PRODUTOS, MODELO, coalesce(EMITIDA, '-')) "
                    "from nfe_dados where NFE_DADOS_ID = 1"),
             "120|1|30|30|65|-");
-  const std::string idItem = scalar("select NFE_PRODUTO_NOTA_ID from "
-                                    "nfe_produto_nota where NFE_DADOS_ID = 1");
+  const std::string idItem = scalar(
+      "select NFE_PRODUTO_NOTA_ID from "
+      "nfe_produto_nota where NFE_DADOS_ID = 1");
   EXPECT_EQ(scalar("select concat_ws('|', NFE_PRODUTO_ID, QUANT_COM, "
                    "VALOR_UNIT_COM, VALOR_TOTAL_COM, PROD_CFOP, "
                    "ICMS_CSOSN, ICMS_SN) from nfe_produto_nota"),
@@ -339,16 +309,12 @@ TEST_F(FrmCadNFSeDadosTest, AnUntickedStockBoxWritesTheItemsWithoutMovements) {
   EXPECT_EQ(linhas("movimento_estoque"), 0);
 }
 
-TEST_F(FrmCadNFSeDadosTest,
-       AMissingReceiptPrinterRecordsNothingAndKeepsTheSale) {
-  pdv->impressoraInstalada = [](const std::string &nome) {
-    return nome == "Outra";
-  };
+TEST_F(FrmCadNFSeDadosTest, AMissingReceiptPrinterRecordsNothingAndKeepsTheSale) {
+  pdv->impressoraInstalada = [](const std::string& nome) { return nome == "Outra"; };
   adicionar(6, "3");
   EXPECT_FALSE(pdv->RxSpeedButton2Click());
   EXPECT_EQ(ui.messages().back(), "Caixa não esta conectada");
-  for (const char *t : {"nfe_dados", "nfe_produto_nota", "financeiro",
-                        "movimento_estoque", "nfe_pagamento"})
+  for (const char* t : {"nfe_dados", "nfe_produto_nota", "financeiro", "movimento_estoque", "nfe_pagamento"})
     EXPECT_EQ(linhas(t), 0) << t;
   EXPECT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
   EXPECT_TRUE(pdv->vendaAberta);
@@ -356,23 +322,19 @@ TEST_F(FrmCadNFSeDadosTest,
 
 TEST_F(FrmCadNFSeDadosTest, APrinterMappedByTheEnvironmentCountsAsInstalled) {
   testsupport::TempDir saida;
-  testsupport::ScopedEnv mapa{
-      "CORVANEX_PRINTERS",
-      ("Caixa=" + (saida.path() / "c.pdf").string()).c_str()};
+  testsupport::ScopedEnv mapa{"CORVANEX_PRINTERS", ("Caixa=" + (saida.path() / "c.pdf").string()).c_str()};
   FrmCadNFSeDados janela(*fctx, ui);
   EXPECT_TRUE(janela.impressoraInstalada("Caixa"));
   EXPECT_FALSE(janela.impressoraInstalada("Nenhuma Impressora Com Este Nome"));
 }
 
-TEST_F(FrmCadNFSeDadosTest,
-       ARecordingThatFailsAtTheReceivableLeavesNoRowAndKeepsTheSale) {
+TEST_F(FrmCadNFSeDadosTest, ARecordingThatFailsAtTheReceivableLeavesNoRowAndKeepsTheSale) {
   adicionar(6, "3");
   // A receivable without its person is refused by the data layer, after the
   // note and items.
   pdv->setCampoNota("CADASTRO_ID", QVariant());
   EXPECT_THROW(pdv->RxSpeedButton2Click(), std::exception);
-  for (const char *t : {"nfe_dados", "nfe_produto_nota", "financeiro",
-                        "movimento_estoque", "nfe_pagamento"})
+  for (const char* t : {"nfe_dados", "nfe_produto_nota", "financeiro", "movimento_estoque", "nfe_pagamento"})
     EXPECT_EQ(linhas(t), 0) << t;
   EXPECT_TRUE(pdv->vendaAberta);
   EXPECT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
@@ -383,33 +345,61 @@ TEST_F(FrmCadNFSeDadosTest,
   EXPECT_EQ(linhas("financeiro"), 1);
 }
 
-TEST_F(FrmCadNFSeDadosTest,
-       ASplitSaleGetsNoDefaultPaymentAndOneReceivableUnderTheSelectedType) {
+TEST_F(FrmCadNFSeDadosTest, ASplitSaleGetsNoDefaultPaymentAndOneReceivableUnderTheSelectedType) {
   adicionar(6, "10");
-  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
-                  "VALOR) values (1, 3, 60), (1, 4, 40)");
+  db->executarSql(
+      "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
+      "VALOR) values (1, 3, 60), (1, 4, 40)");
   pdv->setEdtTipoPag();
   EXPECT_TRUE(pdv->edtTipopag_variosVisible);
   EXPECT_FALSE(pdv->edtTipoPagVisible);
   ASSERT_TRUE(pdv->RxSpeedButton2Click());
   EXPECT_EQ(linhas("nfe_pagamento", "NFE_DADOS_ID = 1"), 2);
-  EXPECT_EQ(scalar("select concat_ws('|', VALOR, TIPOPAG_ID) from financeiro"),
-            "100|1");
+  EXPECT_EQ(scalar("select concat_ws('|', VALOR, TIPOPAG_ID) from financeiro"), "100|1");
 }
 
-TEST_F(FrmCadNFSeDadosTest,
-       AbandoningASaleRemovesItsSplitAndTheNextSaleStartsWithoutPayments) {
+TEST_F(FrmCadNFSeDadosTest, OutrasOpensTheSplitWithTheSaleAndThenShowsWhichPaymentBoxApplies) {
   adicionar(6, "10");
-  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
-                  "VALOR) values (1, 3, 100)");
+  pdv->edtTipoPagChange(4);
+  ui.windowResults.push_back({true, {}});
+  pdv->SpeedButton2Click();
+  ASSERT_EQ(ui.windows.size(), 1u);
+  EXPECT_EQ(ui.windows[0].window, "FrmCadNfePagamento");
+  EXPECT_EQ(ui.windows[0].args,
+            (WindowArgs{{"edtNumNota", "120"}, {"EdtTotal", "100,00"}, {"iddanota", "1"}, {"Lookidtipopag", "4"}}));
+  EXPECT_TRUE(pdv->edtTipoPagVisible);
+  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (1, 3, 100)");
+  pdv->SpeedButton2Click();
+  EXPECT_TRUE(pdv->edtTipopag_variosVisible);
+  EXPECT_FALSE(pdv->edtTipoPagVisible);
+}
+
+TEST_F(FrmCadNFSeDadosTest, ASplitThatNoLongerCoversTheItemsKeepsTheSaleUnrecorded) {
+  adicionar(6, "10");
+  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (1, 3, 100)");
+  adicionar(7, "1");
+  EXPECT_FALSE(pdv->RxSpeedButton2Click());
+  EXPECT_EQ(ui.messages().back(), "Erro com os valores");
+  EXPECT_EQ(linhas("nfe_dados"), 0);
+  pdv->E1Click();
+  EXPECT_TRUE(pdv->RxSpeedButton2Click());
+  EXPECT_EQ(linhas("nfe_dados"), 1);
+}
+
+TEST_F(FrmCadNFSeDadosTest, AbandoningASaleRemovesItsSplitAndTheNextSaleStartsWithoutPayments) {
+  adicionar(6, "10");
+  db->executarSql(
+      "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
+      "VALOR) values (1, 3, 100)");
   pdv->FormClose();
   EXPECT_EQ(linhas("nfe_pagamento"), 0);
   // Rows left under the next id by a program that stopped are not adopted
   // either.
-  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
-                  "VALOR) values (1, 3, 5)");
+  db->executarSql(
+      "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
+      "VALOR) values (1, 3, 5)");
   FrmCadNFSeDados janela(*fctx, ui);
-  janela.impressoraInstalada = [](const std::string &) { return true; };
+  janela.impressoraInstalada = [](const std::string&) { return true; };
   janela.modoNovo = true;
   janela.FormCreate();
   janela.FormActivate();
@@ -434,4 +424,4 @@ TEST_F(FrmCadNFSeDadosTest, AReopenedSaleShowsTheRecordedItemsReadOnly) {
   EXPECT_EQ(janela.dmNFE().memProdutos.linhas().size(), 1u);
 }
 
-} // namespace
+}  // namespace
