@@ -22,7 +22,7 @@ class PdvFixture : public FiscalFixture {
         "update nfe_info set NUMERO = 119, MODELO = 65 where "
         "TIPOIMPRESSAO = 4");
     db->executarSql("update nfe_info set TIPONF = 1, TIPOPAG = 1");
-    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    db->executarSql("update emitente set CRT = 1, CEP = '01001-000' where NFE_EMITENTE_ID = 1");
     db->executarSql(
         "insert into produto (produto_id, cProd, DESCRICAO, NCM, "
         "uCom, uTrib, cEAN, cEANTrib, PRECO, ativo, "
