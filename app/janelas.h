@@ -47,6 +47,7 @@ inline constexpr char FrmVisFinCadastro[] = "FrmVisFinCadastro";
 
 // Fiscal front-end.
 inline constexpr char FrmCadNFSeDados[] = "FrmCadNFSeDados";
+inline constexpr char FrmCadNfePagamento[] = "FrmCadNfePagamento";
 inline constexpr char FrmCadNfeDados[] = "FrmCadNfeDados";
 inline constexpr char FrmVisNFCe[] = "FrmVisNFCe";
 inline constexpr char FrmVisNFe[] = "FrmVisNFe";

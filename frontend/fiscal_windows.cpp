@@ -11,6 +11,7 @@
 #include "frontend/fiscal_context.h"
 #include "frontend/info/frm_cad_nfe_info_view.h"
 #include "frontend/info/frm_vis_nfe_info.h"
+#include "frontend/pdv/frm_cad_nfe_pagamento_view.h"
 #include "frontend/relatorios/frm_cad_zip_file.h"
 #include "frontend/relatorios/frm_rel_nfce.h"
 #include "frontend/relatorios/frm_sintegra.h"
@@ -81,6 +82,17 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     FrmCadZipFile c(fctx.app, fctx.dmNFE, ui);
     c.FormCreate();
     FrmCadZipFileView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  janelas.registrar(janela::FrmCadNfePagamento, [&fctx](QWidget* dono, const WindowArgs& args) {
+    QtUi ui(fctx.app.janelas);
+    FrmCadNfePagamento c(fctx.app, fctx.dmNFE, ui);
+    c.FormCreate();
+    c.iddanota = static_cast<int>(args.integer("iddanota"));
+    c.Lookidtipopag = static_cast<int>(args.integer("Lookidtipopag"));
+    c.edtNumNota = args.text("edtNumNota");
+    c.EdtTotal = platform::Currency::parse(args.text("EdtTotal")).value_or(platform::Currency());
+    FrmCadNfePagamentoView v(c, ui, dono);
     return WindowResult{v.executar() == ModalResult::Ok, {}};
   });
 }

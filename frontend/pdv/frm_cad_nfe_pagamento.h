@@ -1,0 +1,62 @@
+#pragma once
+// The payment split of a consumer sale: the payments recorded for the sale in
+// nfe_pagamento, an "Adiconar valores " that asks the payment dialog for one
+// more, a delete per row, and the amount of the sale still uncovered. The rows
+// are written as they are added; "Continuar" keeps them (only once they add up
+// to the sale's total), "Cancelar" and "X" remove every payment of the sale.
+
+#include <string>
+#include <vector>
+
+#include "app/frm_cad_mod.h"
+#include "platform/currency.h"
+
+class DmNFE;
+class Ui;
+
+class FrmCadNfePagamento : public FrmCadMod {
+ public:
+  FrmCadNfePagamento(AppContext& ctx, DmNFE& dmNFE, Ui& ui);
+
+  // Set by the opener.
+  int iddanota = 0;        // NFE_DADOS_ID of the sale
+  int Lookidtipopag = 0;   // the sale's selected payment type (not read here)
+  std::string edtNumNota;  // the sale's number, as its label shows it
+  platform::Currency EdtTotal;
+
+  struct Pagamento {
+    int NFE_PAGAMENTO_ID = 0;
+    int NFE_TIPOPAG_ID = 0;
+    std::string DESCRICAO;
+    platform::Currency VALOR;
+  };
+  // The grid: the sale's payments with their type's description, and the
+  // current row.
+  std::vector<Pagamento> pagamentos;
+  int linhaAtual = -1;
+  platform::Currency EdtResto;
+
+  void FormCreate() override;
+  void FormActivate();
+  void qryGrid();
+  platform::Currency somaNota() const;
+  bool taZerado() const { return EdtResto <= platform::Currency(); }
+
+  // "Adiconar valores ".
+  void btnAdicionarClick();
+  // "Excluir este Pagamento" on the current row.
+  void ExcluirPagamentoClick();
+  // "Continuar" refuses while the payments do not add up to the total.
+  void BtnGravarClick() override;
+  void FormClose(ModalResult& result) override;
+
+  // "#,##0.00".
+  static std::string formatar(platform::Currency valor);
+
+  static constexpr const char* kCaption = "  Formas de pagamento";
+  static constexpr const char* kMsgErroValores = "Erro com os valores";
+
+ private:
+  DmNFE& dmNFE_;
+  Ui& ui_;
+};

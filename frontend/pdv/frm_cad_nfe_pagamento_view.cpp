@@ -1,0 +1,85 @@
+#include "frontend/pdv/frm_cad_nfe_pagamento_view.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+
+QLineEdit* somenteLeitura(QWidget* pai, const char* nome) {
+  auto* e = new QLineEdit(pai);
+  e->setObjectName(nome);
+  e->setReadOnly(true);
+  e->setAlignment(Qt::AlignRight);
+  return e;
+}
+
+}  // namespace
+
+FrmCadNfePagamentoView::FrmCadNfePagamentoView(FrmCadNfePagamento& c, QtUi& ui, QWidget* dono)
+    : FrmCadModView(c, ui, dono), c_(c) {
+  BtnGravar->setText("Continuar");
+  BtnCancelar->setText("Cancelar");
+  auto* coluna = new QVBoxLayout(corpo);
+  auto* cabecalho = new QFormLayout();
+  numNota_ = somenteLeitura(corpo, "edtNumNota");
+  total_ = somenteLeitura(corpo, "EdtTotal");
+  cabecalho->addRow("Nota", numNota_);
+  cabecalho->addRow("Total", total_);
+  coluna->addLayout(cabecalho);
+
+  grade_ = new QTableWidget(0, 2, corpo);
+  grade_->setObjectName("RxDBGrid1");
+  grade_->setHorizontalHeaderLabels({"DESCRICAO", "VALOR"});
+  grade_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grade_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grade_->setSelectionMode(QAbstractItemView::SingleSelection);
+  grade_->setAlternatingRowColors(true);
+  grade_->horizontalHeader()->setStretchLastSection(true);
+  grade_->verticalHeader()->hide();
+  grade_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* excluir = new QAction("Excluir este Pagamento", grade_);
+  grade_->addAction(excluir);
+  connect(excluir, &QAction::triggered, this, [this] { rodar([this] { c_.ExcluirPagamentoClick(); }); });
+  connect(grade_, &QTableWidget::currentCellChanged, this, [this](int linha, int, int, int) {
+    if (linha >= 0) c_.linhaAtual = linha;
+  });
+  coluna->addWidget(grade_);
+
+  auto* rodape = new QHBoxLayout();
+  auto* adicionar = new QPushButton("Adiconar valores ", corpo);
+  adicionar->setObjectName("btnAdicionar");
+  adicionar->setAutoDefault(false);
+  connect(adicionar, &QPushButton::clicked, this, [this] { rodar([this] { c_.btnAdicionarClick(); }); });
+  rodape->addWidget(adicionar);
+  rodape->addStretch();
+  rodape->addWidget(new QLabel("Resto: ", corpo));
+  resto_ = somenteLeitura(corpo, "EdtResto");
+  rodape->addWidget(resto_);
+  coluna->addLayout(rodape);
+  resize(460, 360);
+}
+
+void FrmCadNfePagamentoView::aoMostrar() {
+  rodar([this] { c_.FormActivate(); });
+}
+
+void FrmCadNfePagamentoView::atualizar() {
+  FrmCadModView::atualizar();
+  mostrarTexto(numNota_, c_.edtNumNota.empty() ? "0" : c_.edtNumNota);
+  mostrarTexto(total_, FrmCadNfePagamento::formatar(c_.EdtTotal));
+  mostrarTexto(resto_, FrmCadNfePagamento::formatar(c_.EdtResto));
+  const QSignalBlocker calado(grade_);
+  grade_->setRowCount(static_cast<int>(c_.pagamentos.size()));
+  for (int i = 0; i < grade_->rowCount(); ++i) {
+    const auto& p = c_.pagamentos[static_cast<size_t>(i)];
+    grade_->setItem(i, 0, new QTableWidgetItem(QString::fromStdString(p.DESCRICAO)));
+    auto* valor = new QTableWidgetItem(QString::fromStdString(FrmCadNfePagamento::formatar(p.VALOR)));
+    valor->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grade_->setItem(i, 1, valor);
+  }
+  if (c_.linhaAtual >= 0 && c_.linhaAtual < grade_->rowCount()) grade_->setCurrentCell(c_.linhaAtual, 0);
+}

@@ -1,0 +1,688 @@
+#include "frontend/pdv/frm_cad_nfse_dados.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "app/functions_u.h"
+#include "app/janelas.h"
+#include "app/records/dm_cadastro.h"
+#include "app/ui.h"
+#include "fiscal/vocabulary/state_table.h"
+#include "frontend/dados/dm_nfe.h"
+#include "frontend/fiscal_context.h"
+#include "platform/clock.h"
+#include "platform/printers/printers.h"
+#include "platform/text.h"
+
+using platform::Currency;
+
+namespace {
+
+std::string texto(const QVariant& v) { return v.isNull() ? std::string() : v.toString().toStdString(); }
+
+// Rates and codes the product record keeps as text ("18", "18.00" or "18,00");
+// 0 when not a number.
+double numeroDoTexto(const QVariant& v) {
+  std::string t = platform::trim(texto(v));
+  for (char& c : t)
+    if (c == ',') c = '.';
+  if (t.empty()) return 0;
+  char* fim = nullptr;
+  double r = std::strtod(t.c_str(), &fim);
+  return (fim && *fim == '\0' && std::isfinite(r)) ? r : 0;
+}
+int inteiroDoTexto(const QVariant& v) { return static_cast<int>(numeroDoTexto(v)); }
+
+std::string formatarPreco(double valor) { return platform::formatFloat("0.00", valor); }
+
+QDate qdata(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
+
+// A file name in the folder whatever the letter case of the name found there.
+std::optional<std::filesystem::path> acharSemCaixa(const std::filesystem::path& pasta, const std::string& nome) {
+  std::error_code ec;
+  if (std::filesystem::exists(pasta / nome, ec)) return pasta / nome;
+  for (const auto& e : std::filesystem::directory_iterator(pasta, ec))
+    if (platform::lower(e.path().filename().string()) == platform::lower(nome)) return e.path();
+  return std::nullopt;
+}
+
+}  // namespace
+
+FrmCadNFSeDados::FrmCadNFSeDados(FiscalContext& contexto, Ui& ui) : fctx(contexto), dm_(contexto.dmNFE), ui_(ui) {
+  impressoraInstalada = [](const std::string& nome) {
+    for (const auto& n : platform::printers::Printers::fromEnvironment().names())
+      if (n == nome) return true;
+    return false;
+  };
+}
+
+QVariant FrmCadNFSeDados::campoNota(const std::string& coluna) const {
+  for (const auto& [c, v] : nota)
+    if (platform::equalsIgnoreCase(c, coluna)) return v;
+  return {};
+}
+
+void FrmCadNFSeDados::setCampoNota(const std::string& coluna, const QVariant& valor) {
+  for (auto& [c, v] : nota)
+    if (platform::equalsIgnoreCase(c, coluna)) {
+      v = valor;
+      return;
+    }
+  nota.emplace_back(coluna, valor);
+}
+
+Currency FrmCadNFSeDados::totalItem(double q, double p, double d) {
+  return Currency::fromDouble(q * p).rounded(2) - Currency::fromDouble(q * std::fabs(d)).rounded(2);
+}
+
+// --- Products
+// ---------------------------------------------------------------------------------
+
+void FrmCadNFSeDados::indexarProdutos() {
+  auto& lista = dm_.qryLookProdutoCon;
+  porEan_.clear();
+  porId_.clear();
+  for (int i = 0; i < lista.rowCount(); ++i) {
+    QSqlRecord r = lista.record(i);
+    porEan_.emplace(texto(r.value("cEAN")),
+                    i);  // the first of equal codes, as a locate finds it
+    porId_.emplace(r.value("produto_id").toInt(), i);
+  }
+  produtoAtual = lista.rowCount() > 0 ? 0 : -1;
+}
+
+QSqlRecord FrmCadNFSeDados::produto() const {
+  if (produtoAtual < 0) return {};
+  return dm_.qryLookProdutoCon.record(produtoAtual);
+}
+
+void FrmCadNFSeDados::mostrarFoto() {
+  const std::filesystem::path pasta = fctx.app.dmDb.sImagens;
+  const QSqlRecord p = produto();
+  const std::string nome = "pro" + std::to_string(p.value("produto_id").toInt()) + ".jpg";
+  if (auto f = acharSemCaixa(pasta, nome))
+    imagemProduto = f->string();
+  else if (auto falha = acharSemCaixa(pasta, "failure.jpg"))
+    imagemProduto = falha->string();
+  else
+    imagemProduto = (pasta / "failure.jpg").string();
+}
+
+void FrmCadNFSeDados::mostrarProduto() {
+  const QSqlRecord p = produto();
+  edtvalorunit = formatarPreco(p.value("PRECO").toDouble());
+  mostrarFoto();
+}
+
+void FrmCadNFSeDados::edtCodigoChange(int produtoId) {
+  auto it = porId_.find(produtoId);
+  if (it == porId_.end()) return;
+  produtoAtual = it->second;
+  edtCodigo = texto(produto().value("cEAN"));
+  if (campopesq == 0) edtProduto = texto(produto().value("DESCRICAO"));
+  mostrarProduto();
+}
+
+void FrmCadNFSeDados::edtProdutoChange(int produtoId) {
+  auto it = porId_.find(produtoId);
+  if (it == porId_.end()) return;
+  produtoAtual = it->second;
+  edtProduto = texto(produto().value("DESCRICAO"));
+  if (campopesq == 1) edtCodigo = texto(produto().value("cEAN"));
+  mostrarProduto();
+}
+
+// --- Creation and the new sale
+// ----------------------------------------------------------------
+
+void FrmCadNFSeDados::FormCreate() {
+  dm_.abrir(dm_.qryLookProdutoCon, DmNFE::kQryLookProdutoCon);
+  indexarProdutos();
+  edtPesEanVisible = fctx.app.dmDb.LeitorCB;
+  edtCodigoVisible = !edtPesEanVisible;
+}
+
+void FrmCadNFSeDados::FormActivate() {
+  if (ativado_) return;  // back from the window's own dialogs: the sale goes on
+  ativado_ = true;
+  if (modoNovo)
+    novaNFCe();
+  else
+    carregarVendaGravada();
+}
+
+void FrmCadNFSeDados::apagarPagamentosPendentes() {
+  // Only rows under an id no recorded sale holds: a split abandoned with its
+  // sale, or left by a sale that never reached the database.
+  fctx.app.dmDb.executarSql(
+      "delete from nfe_pagamento where NFE_DADOS_ID = ? and not exists "
+      "(select 1 from nfe_dados where NFE_DADOS_ID = ?)",
+      {idnfe, idnfe});
+}
+
+void FrmCadNFSeDados::novaNFCe() {
+  DmDb& db = fctx.app.dmDb;
+  const platform::DateTime agora = fctx.app.clock.now();
+  // 1. The boxes.
+  edtProduto.clear();
+  edtPesEan.clear();
+  foco = edtPesEanVisible ? "edtPesEan" : "edtProduto";
+  lblNomeCadastro.clear();
+  edtCpf.clear();
+  MemoResp.clear();
+  MemoRespWS.clear();
+  MemoDados.clear();
+  edtTotal = Currency();
+  // 2. The lists; the items emptied.
+  dm_.abrir(dm_.qryLookProdutoCon, DmNFE::kQryLookProdutoCon);
+  indexarProdutos();
+  dm_.memProdutos.Clear();
+  // 3. The pending note row.
+  nota.clear();
+  idnfe = db.GetAutoIncremento("nfe_dados");
+  apagarPagamentosPendentes();
+  setCampoNota("NFE_DADOS_ID", idnfe);
+  setCampoNota("NFE_EMITENTE_ID", emit_nfce_id);
+  setCampoNota("CADASTRO_ID", 1);
+  setCampoNota("DATA_EMI", qdata(agora.date));
+  setCampoNota("DATA_SAIDA", qdata(agora.date));
+  setCampoNota("DATA_ENT", qdata(agora.date));
+  setCampoNota("MOD_FRETE", 0);
+  // 4. The number.
+  num_nfe = dm_.GetNumNotaCon(emit_nfce_id);
+  setCampoNota("NUMERO", num_nfe);
+  // 5. The issuer's NFC-e defaults.
+  dm_.qryPesNfeInfoSql = std::string(
+                             "select NI.*, NE.RAZAO_SOCIAL from NFE_INFO NI \n"
+                             "join EMITENTE NE ON (NI.NFE_EMITENTE_ID = NE.NFE_EMITENTE_ID) \n"
+                             "where ni.TIPOIMPRESSAO = 4 and ni.NFE_EMITENTE_ID = ") +
+                         std::to_string(emit_nfce_id);
+  dm_.abrirPesNfeInfo();
+  const QSqlRecord info = dm_.qryPesNfeInfo.rowCount() > 0 ? dm_.qryPesNfeInfo.record(0) : QSqlRecord();
+  // 6. The default payment type.
+  dm_.abrir(dm_.qryLookTipoPag, DmNFE::kQryLookTipoPag);
+  tipoPagAtual = dm_.qryLookTipoPag.rowCount() > 0 ? 0 : -1;
+  edtTipoPagChange(info.value("TIPOPAG").toInt());
+  // 7. Kind, series and environment of the issuer's row.
+  for (const char* c : {"NATOP", "MODELO", "SERIE", "TIPONF", "TIPOEMISSAO", "TIPOIMPRESSAO", "TIPOAMB", "FINNFE"})
+    setCampoNota(c, info.value(c));
+  edtcfop = info.value("TIPONF").toInt() == 1 ? "5102" : "1102";
+  // 8. The issuer.
+  QSqlQuery emi =
+      db.session().execBound(std::string(DmNFE::kQryLookEmitente) + " where NFE_EMITENTE_ID = ?", {emit_nfce_id});
+  if (emi.next()) {
+    setCampoNota("UF", fiscal::UFtoCUF(texto(emi.value("UF"))));
+    setCampoNota("CODIBGE", emi.value("COD_CIDADE"));
+    setCampoNota("IA_INFCPL", emi.value("INFO_COMP"));
+  }
+  // 9 and 10. Freight and invoice rows prepared as the issuing windows prepare
+  // them; an NFC-e keeps neither, so they go with the sale.
+  frete = {{"NFE_FRETE_ID", db.GetAutoIncremento("nfe_frete")}, {"NFE_DADOS_ID", idnfe}};
+  const int idFatura = db.GetAutoIncremento("nfe_fatura");
+  fatura = {{"NFE_FATURA_ID", idFatura},
+            {"NFE_DADOS_ID", idnfe},
+            {"NUM_FATURA", QString::fromStdString(std::to_string(idFatura) + std::to_string(num_nfe))}};
+  // 11. The status bar.
+  lblData = platform::formatDate(agora.date);
+  lblAgente = fctx.app.usuario.sUserLogin;
+  lblNumNota = std::to_string(num_nfe);
+  edtTipoPagVisible = true;
+  edtTipopag_variosVisible = false;
+  vendaAberta = true;
+  totalizaNota();
+  changed();
+}
+
+void FrmCadNFSeDados::carregarVendaGravada() {
+  // A recorded sale is shown as it was recorded; nothing of it can change here.
+  somenteLeitura = true;
+  vendaAberta = false;
+  dm_.memProdutos.Clear();
+  QSqlQuery n = fctx.app.dmDb.session().execBound(
+      "select nd.NUMERO, nd.VALOR_NF, c.CPF_CNPJ, c.NOME from nfe_dados nd "
+      "left join cadastro c on (c.CADASTRO_ID = nd.CADASTRO_ID) where "
+      "nd.NFE_DADOS_ID = ?",
+      {idnfe});
+  if (!n.next()) return;
+  num_nfe = n.value("NUMERO").toInt();
+  lblNumNota = std::to_string(num_nfe);
+  edtCpf = texto(n.value("CPF_CNPJ"));
+  lblNomeCadastro = texto(n.value("NOME"));
+  QSqlQuery itens = fctx.app.dmDb.session().execBound(DmNFE::kQryLookProdutoNota, {idnfe});
+  while (itens.next()) {
+    ItemNota it;
+    it.nfe_produto_nota_id = itens.value("NFE_PRODUTO_NOTA_ID").toInt();
+    it.nfe_dados_id = idnfe;
+    it.produto_id = itens.value("NFE_PRODUTO_ID").toInt();
+    it.descricao = texto(itens.value("DESCRICAO"));
+    it.quant_com = itens.value("QUANT_COM").toDouble();
+    it.valor_unit_com = itens.value("VALOR_UNIT_COM").toDouble();
+    it.valor_total_com = itens.value("VALOR_TOTAL_COM").toDouble();
+    it.valor_desconto = itens.value("VALOR_DESCONTO").toDouble();
+    it.cfop = texto(itens.value("cfop"));
+    it.ucom = texto(itens.value("uCom"));
+    it.cean = texto(itens.value("cEAN"));
+    dm_.memProdutos.append(std::move(it));
+  }
+  edtTotal = Currency::fromDouble(n.value("VALOR_NF").toDouble());
+  qtdItens = static_cast<int>(dm_.memProdutos.linhas().size());
+  changed();
+}
+
+// --- Items
+// ------------------------------------------------------------------------------------
+
+void FrmCadNFSeDados::inseriVendaTemp() {
+  if (!vendaAberta || produtoAtual < 0) return;
+  const auto q = platform::parseFloatBr(edtQuantidade);
+  if (!q || *q <= 0) {
+    ui_.message(kMsgQuantidade, Ui::Icon::Warning);
+    foco = "edtQuantidade";
+    return;
+  }
+  // An empty price box is a price of 0, as the Part's add button takes it.
+  const auto p = platform::trim(edtvalorunit).empty() ? std::optional<double>(0) : platform::parseFloatBr(edtvalorunit);
+  if (!p || *p < 0) {
+    ui_.message(kMsgPreco, Ui::Icon::Warning);
+    foco = "edtvalorunit";
+    return;
+  }
+  const QSqlRecord pr = produto();
+  ItemNota it;
+  it.nfe_produto_nota_id = ++iditens;
+  it.nfe_dados_id = idnfe;
+  it.produto_id = pr.value("produto_id").toInt();
+  it.quant_com = it.quant_tribut = *q;
+  it.valor_unit_com = it.valor_und_tribut = *p;
+  it.valor_total_com = *q * *p;
+  it.cprod = texto(pr.value("cProd"));
+  it.descricao = texto(pr.value("DESCRICAO"));
+  it.ncm = texto(pr.value("NCM"));
+  it.ucom = texto(pr.value("uCom"));
+  it.utrib = texto(pr.value("uTrib"));
+  it.cean = texto(pr.value("cEAN"));
+  it.ceantrib = texto(pr.value("cEANTrib"));
+  it.cfop = edtcfop;
+  QSqlQuery emi =
+      fctx.app.dmDb.session().execBound("select CRT from EMITENTE where NFE_EMITENTE_ID = ?", {emit_nfce_id});
+  const int crt = emi.next() ? emi.value(0).toInt() : 1;
+  const double base = *q * *p;
+  if (crt >= 2) {
+    it.icms_cst = inteiroDoTexto(pr.value("ICMS_CST"));
+    it.icms_origem = inteiroDoTexto(pr.value("ICMS_orig"));
+    it.icms_modbc = inteiroDoTexto(pr.value("ICMS_modBC"));
+    it.icms_valor_bc = base;
+    it.icms_aliquota = numeroDoTexto(pr.value("ICMS_pICMS"));
+    it.icms_valor = base * it.icms_aliquota / 100;
+    it.icms_cson = texto(pr.value("ICMS_CSON"));
+    it.pis_ppis = texto(pr.value("PIS_pPIS"));
+    it.pis_cst = texto(pr.value("PIS_CST"));
+    it.pis_valor = base * numeroDoTexto(pr.value("PIS_pPIS")) / 100;
+    it.pis_valor_bc = base;
+    it.cofins_pcofins = texto(pr.value("COFINS_pCOFINS"));
+    it.cofinsnt_cst = texto(pr.value("COFINSNT_CST"));
+    it.cofins_valor = base * numeroDoTexto(pr.value("COFINS_pCOFINS")) / 100;
+    it.cofins_valor_bc = base;
+  } else {
+    it.icms_cson = "0";
+    it.pis_ppis = "0";
+    it.pis_cst = "0";
+    it.cofins_pcofins = "0";
+    it.cofinsnt_cst = "0";
+  }
+  dm_.memProdutos.append(std::move(it));
+  totalizaNota();
+  edtProduto.clear();
+  edtQuantidade = "1";
+  edtvalorunit.clear();
+  edtPesEan.clear();
+  foco = "edtProduto";
+  changed();
+}
+
+void FrmCadNFSeDados::edtPesEanKeyPress() {
+  auto it = porEan_.find(edtPesEan);
+  if (edtPesEan.empty() || it == porEan_.end()) {
+    ui_.message(kMsgProdutoNaoCadastrado);
+    foco = "edtPesEan";
+    selecionarTexto = true;
+    return;
+  }
+  selecionarTexto = false;
+  produtoAtual = it->second;
+  mostrarProduto();
+  if (fctx.app.dmDb.insereQuantidade) {
+    foco = "edtQuantidade";
+    return;
+  }
+  inseriVendaTemp();
+  edtPesEan.clear();
+  foco = "edtPesEan";
+}
+
+void FrmCadNFSeDados::edtCodigoEnter() {
+  if (produtoAtual >= 0) edtvalorunit = formatarPreco(produto().value("PRECO").toDouble());
+  inseriVendaTemp();
+}
+
+void FrmCadNFSeDados::edtProdutoEnter() { edtCodigoEnter(); }
+
+void FrmCadNFSeDados::btnPesProdutoClick() {
+  WindowResult r = ui_.openWindow(janela::FrmPesProduto);
+  if (r.accepted) {
+    auto it = porId_.find(static_cast<int>(r.fields.integer("PRODUTO_ID", r.fields.integer("produto_id", -1))));
+    if (it != porId_.end()) {
+      produtoAtual = it->second;
+      edtProduto = texto(produto().value("DESCRICAO"));
+      mostrarProduto();
+    }
+  }
+  foco = "edtProduto";
+  changed();
+}
+
+void FrmCadNFSeDados::A1Click() {
+  if (somenteLeitura || dm_.memProdutos.vazio()) return;
+  ItemNota& it = dm_.memProdutos.corrente();
+  WindowArgs args{{"lblCaptionForm", it.descricao},
+                  {"edtQtd", platform::formatFloat("0.000", it.quant_com)},
+                  {"edtDesconto", formatarPreco(it.valor_desconto)},
+                  {"edtValorUnit", formatarPreco(it.valor_unit_com)}};
+  WindowResult r = ui_.openWindow(janela::FrmCadVendaTemp, args);
+  if (!r.accepted) return;
+  const auto q = platform::parseFloatBr(r.fields.text("edtQtd"));
+  const std::string textoDesconto = platform::trim(r.fields.text("edtDesconto"));
+  const auto d = textoDesconto.empty() ? std::optional<double>(0) : platform::parseFloatBr(textoDesconto);
+  const auto p = platform::parseFloatBr(r.fields.text("edtValorUnit"));
+  if (!q || *q <= 0) return ui_.message(kMsgQuantidade, Ui::Icon::Warning);
+  if (!p || *p < 0 || !d) return ui_.message(kMsgPreco, Ui::Icon::Warning);
+  ItemNota& alvo = dm_.memProdutos.corrente();
+  alvo.quant_com = alvo.quant_tribut = *q;
+  alvo.valor_desconto = *d;
+  alvo.valor_unit_com = alvo.valor_und_tribut = *p;
+  alvo.valor_total_com = *q * (*p - std::fabs(*d));
+  totalizaNota();
+  changed();
+}
+
+void FrmCadNFSeDados::E1Click() {
+  if (somenteLeitura || dm_.memProdutos.vazio()) return;
+  dm_.memProdutos.remover();
+  totalizaNota();
+  changed();
+}
+
+void FrmCadNFSeDados::totalizaNota() {
+  if (somenteLeitura) return;
+  BusyCursor ampulheta(ui_);
+  qtdItens = 0;
+  double t = 0, i = 0, q = 0, p = 0, c = 0;
+  Currency total;
+  for (const ItemNota& it : dm_.memProdutos.linhas()) {
+    ++qtdItens;
+    t += it.valor_total_com;
+    i += it.icms_valor;
+    q += it.quant_com;
+    p += it.pis_valor;
+    c += it.cofins_valor;
+    total += totalItem(it.quant_com, it.valor_unit_com, it.valor_desconto);
+  }
+  // The products' and the note's value are what the document carries (cents per
+  // item), so the receivable and the payments match the authorised total.
+  setCampoNota("VALOR_PRODUTOS", total.toDouble());
+  setCampoNota("VALOR_ICMS", i);
+  setCampoNota("VALOR_PIS", p);
+  setCampoNota("VALOR_COFINS", c);
+  setCampoNota("ICMS_BC", total.toDouble());
+  setCampoNota("VALOR_NF", total.toDouble());
+  frete.resize(2);
+  frete.insert(frete.end(), {{"PESOL", q}, {"ESPECIE", "KG"}, {"PESOB", 0}, {"QTD_VOL", t}});
+  fatura.resize(3);
+  fatura.insert(fatura.end(), {{"VALOR_ORIG", t}, {"VALOR_LIQ", t}});
+  edtTotal = total;
+}
+
+// --- Customer
+// -----------------------------------------------------------------------------------
+
+bool FrmCadNFSeDados::edtCpfKeyPress(char32_t tecla) { return (tecla >= U'0' && tecla <= U'9') || tecla == U'\b'; }
+
+int FrmCadNFSeDados::inserirClienteCPFnovo(const std::string& documento) {
+  DmDb& db = fctx.app.dmDb;
+  const int id = db.GetAutoIncremento("CADASTRO");
+  db.executarSql(
+      "INSERT INTO "
+      "`cadastro`(`CADASTRO_ID`,`NOME`,`CPF_CNPJ`,`CIDADE_ID`,`"
+      "DATACAD`,`TIPO_PESSOA`,`ATIVO`) "
+      "VALUE ( ?,?,?,0, CURRENT_DATE(),?,?)",
+      {id, QString("IDENTIFICADO CPF"), QString::fromStdString(documento), QString("0"), QString("N")});
+  return id;
+}
+
+void FrmCadNFSeDados::edtCpfExit() {
+  if (somenteLeitura) return;
+  const std::string t = edtCpf;
+  if (t.empty()) return;
+  bool valido = false;
+  // A document set by the person search may hold punctuation: it is no typed
+  // CPF to check.
+  const bool soDigitos = platform::onlyDigits(t) == t;
+  if (t.size() <= 11) {
+    valido = soDigitos && FunctionsU::CheckCPF(t, ui_);
+    if (!valido) {
+      lblNomeCadastro.clear();
+      ui_.message(kMsgCpfInvalido);
+      selecionarTexto = true;
+    }
+  } else {
+    valido = soDigitos && FunctionsU::CheckCGC(t, ui_);
+    if (!valido) {
+      lblNomeCadastro.clear();
+      ui_.message(kMsgCnpjInvalido);
+      selecionarTexto = true;
+    }
+  }
+  if (valido) {
+    DmCadastro local(fctx.app.dmDb);
+    DmCadastro& cad = fctx.app.dmCadastro ? *fctx.app.dmCadastro : local;
+    if (auto pessoa = cad.qryConsultaCPFCNPJ(t)) {
+      setCampoNota("CADASTRO_ID", static_cast<int>(pessoa->CADASTRO_ID));
+      lblNomeCadastro = pessoa->NOME;
+    } else {
+      setCampoNota("CADASTRO_ID", inserirClienteCPFnovo(t));
+    }
+  }
+  changed();
+}
+
+void FrmCadNFSeDados::btnPesCadastroClick() {
+  if (somenteLeitura) return;
+  lblNomeCadastro.clear();
+  WindowResult r = ui_.openWindow(janela::FrmPesCadastro);
+  if (r.accepted) {
+    edtCpf = r.fields.text("CPF_CNPJ");
+    setCampoNota("CADASTRO_ID", static_cast<int>(r.fields.integer("CADASTRO_ID", 1)));
+    lblNomeCadastro = r.fields.text("NOME");
+  }
+  changed();
+}
+
+// --- Payment
+// ------------------------------------------------------------------------------------
+
+void FrmCadNFSeDados::edtTipoPagChange(int tipopagId) {
+  auto& lista = dm_.qryLookTipoPag;
+  for (int i = 0; i < lista.rowCount(); ++i)
+    if (lista.record(i).value("TIPOPAG_ID").toInt() == tipopagId) {
+      tipoPagAtual = i;
+      break;
+    }
+  changed();
+}
+
+int FrmCadNFSeDados::tipoPagSelecionado() const {
+  if (tipoPagAtual < 0 || tipoPagAtual >= dm_.qryLookTipoPag.rowCount()) return 0;
+  return dm_.qryLookTipoPag.record(tipoPagAtual).value("TIPOPAG_ID").toInt();
+}
+
+void FrmCadNFSeDados::SpeedButton2Click() {
+  if (!vendaAberta) return;
+  WindowArgs args{{"edtNumNota", lblNumNota},
+                  {"EdtTotal", edtTotal.toFixed(2, ',')},
+                  {"iddanota", std::to_string(idnfe)},
+                  {"Lookidtipopag", std::to_string(tipoPagSelecionado())}};
+  try {
+    ui_.openWindow(janela::FrmCadNfePagamento, args);
+  } catch (...) {
+    setEdtTipoPag();
+    throw;
+  }
+  setEdtTipoPag();
+}
+
+void FrmCadNFSeDados::setEdtTipoPag() {
+  dm_.abrir(dm_.qryPesPagamento, DmNFE::kQryPagamentosDaNota, {idnfe});
+  const bool temPagamentos = dm_.qryPesPagamento.rowCount() > 0;
+  edtTipopag_variosVisible = temPagamentos;
+  edtTipoPagVisible = !temPagamentos;
+  changed();
+}
+
+void FrmCadNFSeDados::lblNumNotaDblClick() {
+  auto r = ui_.inputBox("NOVO", "NUMERO");
+  lblNumNota = r ? *r : std::string();
+  changed();
+}
+
+// --- Recording
+// ----------------------------------------------------------------------------------
+
+bool FrmCadNFSeDados::RxSpeedButton2Click() {
+  if (!vendaAberta || somenteLeitura) return false;
+  if (!fctx.app.CheckConect()) ui_.message(kMsgFalhaConexao, Ui::Icon::Warning);
+  const std::string& impressora = fctx.app.dmDb.nomeimpressora;
+  if (!impressoraInstalada(impressora)) {
+    ui_.message(impressora + kMsgNaoConectada, Ui::Icon::Warning);
+    return false;
+  }
+  // A split made before the items changed no longer covers the sale; the
+  // authority would refuse the note, so the operator splits again first.
+  QSqlQuery pg = fctx.app.dmDb.session().execBound(
+      "select count(*), coalesce(sum(VALOR), 0) from nfe_pagamento where "
+      "NFE_DADOS_ID = ?",
+      {idnfe});
+  if (pg.next() && pg.value(0).toInt() > 0 && Currency::fromDouble(pg.value(1).toDouble()).rounded(2) != edtTotal) {
+    ui_.message(kMsgErroValores);
+    return false;
+  }
+  BusyCursor ampulheta(ui_);
+  Gravar();
+  vendaAberta = false;
+  if (CriarEnviarNFCe) CriarEnviarNFCe(*this);
+  if (modalResult == ModalResult::None) novaNFCe();
+  return true;
+}
+
+void FrmCadNFSeDados::Gravar() {
+  DmDb& db = fctx.app.dmDb;
+  const int tipopag = tipoPagSelecionado();
+  const Currency total = edtTotal;
+  auto t = db.transacao();
+  // 1 and 2. The note row first, so no receivable or item is ever left without
+  // its sale.
+  setCampoNota("IND_PAG", tipopag);
+  db.inserirRegistro("nfe_dados", nota, "NFE_DADOS_ID");
+  // 3. Items and, when asked, their stock movements.
+  const QDate hoje = qdata(fctx.app.clock.today());
+  for (const ItemNota& it : dm_.memProdutos.linhas()) {
+    const long long idItem =
+        db.inserirRegistro("nfe_produto_nota",
+                           {{"NFE_DADOS_ID", idnfe},
+                            {"NFE_PRODUTO_ID", it.produto_id},
+                            {"QUANT_TRIBUT", it.quant_tribut},
+                            {"VALOR_UND_TRIBUT", it.valor_und_tribut},
+                            {"VALOR_FRETE", it.valor_frete},
+                            {"VALOR_SEGURO", it.valor_seguro},
+                            {"VALOR_DESCONTO", it.valor_desconto},
+                            {"QUANT_COM", it.quant_com},
+                            {"VALOR_UNIT_COM", it.valor_unit_com},
+                            {"VALOR_TOTAL_COM", it.valor_total_com},
+                            {"ICMS_CST", it.icms_cst},
+                            {"ICMS_ORIGEM", it.icms_origem},
+                            {"ICMS_MODBC", it.icms_modbc},
+                            {"ICMS_VALOR_BC", it.icms_valor_bc},
+                            {"ICMS_ALIQUOTA", it.icms_aliquota},
+                            {"ICMS_VALOR", it.icms_valor},
+                            {"ICMS_CSOSN", QString::fromStdString(it.icms_cson)},
+                            {"ICMS_SN", QString::number(it.icms_origem)},
+                            {"PIS_ALIQUOTA", numeroDoTexto(QString::fromStdString(it.pis_ppis))},
+                            {"PIS_CST", QString::fromStdString(it.pis_cst)},
+                            {"PIS_VALOR", it.pis_valor},
+                            {"PIS_VALOR_BC", it.pis_valor_bc},
+                            {"COFINS_ALIQUOTA", numeroDoTexto(QString::fromStdString(it.cofins_pcofins))},
+                            {"COFINS_CST", QString::fromStdString(it.cofinsnt_cst)},
+                            {"COFINS_VALOR", it.cofins_valor},
+                            {"COFINS_VALOR_BC", it.cofins_valor_bc},
+                            {"PROD_CFOP", inteiroDoTexto(QString::fromStdString(it.cfop))}},
+                           "NFE_PRODUTO_NOTA_ID");
+    if (cbIncrementoEstoque)
+      db.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", it.produto_id},
+                                               {"DATA", hoje},
+                                               {"QUANTIDADE", it.quant_com * -1},
+                                               {"ORIGEM", QString("NFE_PRODUTO_NOTA")},
+                                               {"ORIGEM_ID", QString::number(idItem)},
+                                               {"VALORCUSTO", it.valor_unit_com},
+                                               {"VALORVENDA", it.valor_unit_com}});
+  }
+  // 4. The receivable, received in full on the sale's date.
+  const QDate dataVenda = platform::parseDateBr(lblData) ? qdata(*platform::parseDateBr(lblData)) : hoje;
+  db.inserirRegistro("financeiro",
+                     {{"NOTA_ID", idnfe},
+                      {"CIAEMPRESA_ID", 1},
+                      {"USUARIO_ID", QString::fromStdString(fctx.app.usuario.sUserID).toInt()},
+                      {"TIPO", 1},
+                      {"DESCRICAO", QString::fromStdString("NFS-e " + std::to_string(num_nfe))},
+                      {"DE_ID", campoNota("CADASTRO_ID")},
+                      {"DE", QString("CADASTRO")},
+                      {"ORIGEM", QString("NFSE")},
+                      {"ORIGEM_ID", idnfe},
+                      {"DATA_LANCAMENTO", dataVenda},
+                      {"DATA_VENCIMENTO", dataVenda},
+                      {"DATA_VENCIMENTO_ORI", dataVenda},
+                      {"DATA_PAGAMENTO", dataVenda},
+                      {"VALOR", total.toDouble()},
+                      {"VALORDADO", total.toDouble()},
+                      {"VALORTOTAL", total.toDouble()},
+                      {"VALORPAGO", total.toDouble()},
+                      {"VALORJUROS", 0},
+                      {"VALORMULTA", 0},
+                      {"VALORACRESCIMO", 0},
+                      {"VALORDESCONTO", 0},
+                      {"DETALHES", campoNota("IA_INFCPL")},
+                      {"JUROS_ID", 1},
+                      {"TIPOPAG_ID", tipopag},
+                      {"CONTA_ID", 1}},
+                     "FINANCEIRO_ID");
+  // 5. The default payment when the split left none.
+  QSqlQuery pg = db.session().execBound("select count(*) from nfe_pagamento where NFE_DADOS_ID = ?", {idnfe});
+  if (!pg.next() || pg.value(0).toInt() == 0)
+    db.inserirRegistro("nfe_pagamento",
+                       {{"NFE_DADOS_ID", idnfe}, {"NFE_TIPOPAG_ID", tipopag}, {"VALOR", total.toDouble()}},
+                       "NFE_PAGAMENTO_ID");
+  t.commit();
+}
+
+void FrmCadNFSeDados::FormClose() {
+  if (vendaAberta) apagarPagamentosPendentes();
+  vendaAberta = false;
+  dm_.memProdutos.Clear();
+  nota.clear();
+  frete.clear();
+  fatura.clear();
+}

@@ -1,0 +1,154 @@
+#pragma once
+// The point of sale of consumer notes (NFC-e): the operator rings up items by
+// bar code, code or description, names the customer by CPF/CNPJ or through the
+// person search, picks the payment type or splits the payment, and finishes
+// with "F9 - Concluir Venda", which records the sale (note row, items, stock
+// movements, receivable, payments: one transaction) and hands it to the sending
+// step. Plain controller: the view binds widgets to these fields and handlers.
+//
+// Until F9 the sale lives here only: the pending note row, the items (the
+// fiscal data module's MemProdutos), the customer and the payment type. Only
+// the payment split writes early (its rows under the sale's future id); closing
+// the window on an unrecorded sale removes them.
+
+#include <QSqlRecord>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/dm_db.h"
+#include "app/form_controller.h"
+#include "platform/currency.h"
+
+struct FiscalContext;
+class DmNFE;
+class Ui;
+
+class FrmCadNFSeDados : public FormController {
+ public:
+  FrmCadNFSeDados(FiscalContext& fctx, Ui& ui);
+
+  // --- Set by the opener
+  // ------------------------------------------------------------------------
+  bool modoNovo = false;
+  int emit_nfce_id = 1;
+  int idnfe = 0;
+
+  // --- State
+  // ------------------------------------------------------------------------------------
+  int campopesq = 0;  // 0 the code lookup, 1 the description lookup
+  int num_nfe = 0;
+  int qtdItens = 0;
+  int iditens = 0;              // never reset: provisional item ids stay unique for the window's life
+  bool vendaAberta = false;     // a pending sale exists (not yet recorded)
+  bool somenteLeitura = false;  // a recorded sale shown again
+
+  // --- Boxes and labels (texts as typed or shown)
+  // -----------------------------------------------
+  bool edtPesEanVisible = false, edtCodigoVisible = true;
+  std::string edtPesEan, edtProduto, edtCodigo;
+  std::string edtQuantidade = "1";
+  std::string edtvalorunit;
+  std::string edtCpf, lblNomeCadastro;
+  std::string edtcfop;
+  std::string lblData, lblAgente, lblNumNota;
+  std::string imagemProduto;     // path of the photo shown
+  std::string foco;              // the box that has the focus
+  bool selecionarTexto = false;  // the focused box's text is selected
+  platform::Currency edtTotal;
+  bool edtTipoPagVisible = true, edtTipopag_variosVisible = false;
+  bool cbIncrementoEstoque = true;
+  std::string MemoResp, MemoRespWS, MemoDados;
+
+  // --- The product list (active products with price) and the current product
+  // --------------------
+  int produtoAtual = -1;  // row in DmNFE::qryLookProdutoCon; -1 when the list is empty
+  // --- The payment type list (DmNFE::qryLookTipoPag) and the selected type
+  // ----------------------
+  int tipoPagAtual = -1;  // row in the list
+
+  // The pending note row (nfe_dados columns) and the prepared freight and
+  // invoice rows, which an NFC-e does not keep: they are dropped with the sale.
+  DmDb::Row nota, frete, fatura;
+  QVariant campoNota(const std::string& coluna) const;
+  void setCampoNota(const std::string& coluna, const QVariant& valor);
+
+  // --- Handlers
+  // ---------------------------------------------------------------------------------
+  void FormCreate();
+  void FormActivate();
+  void novaNFCe();
+  // Adds the current product with the quantity and price boxes (the add button,
+  // Enter in the lookups and the price box).
+  void inseriVendaTemp();
+  // Enter in the bar-code box.
+  void edtPesEanKeyPress();
+  // Enter in the code or description lookup: the product's price, then the
+  // item.
+  void edtCodigoEnter();
+  void edtProdutoEnter();
+  // The lookups' current product changed (by id); -1 rows are ignored.
+  void edtCodigoChange(int produtoId);
+  void edtProdutoChange(int produtoId);
+  void btnPesProdutoClick();  // F3
+  void A1Click();             // "Alterar" on the current item
+  void E1Click();             // "Excluir" on the current item
+  void totalizaNota();
+  // Whether a key typed into the CPF box reaches it (digits and backspace
+  // only).
+  static bool edtCpfKeyPress(char32_t tecla);
+  void edtCpfExit();
+  void btnPesCadastroClick();
+  // The payment type box positioned on a type id.
+  void edtTipoPagChange(int tipopagId);
+  int tipoPagSelecionado() const;
+  void SpeedButton2Click();  // "Outras"
+  void setEdtTipoPag();
+  void lblNumNotaDblClick();
+  // "F9 - Concluir Venda". Returns whether the sale was recorded.
+  bool RxSpeedButton2Click();
+  // Records the pending sale in one transaction; throws the data layer's error,
+  // leaving nothing.
+  void Gravar();
+  void FormClose();
+
+  // The sending of a recorded sale (built, sent, printed, statuses), run after
+  // the recording; it closes the window (modalResult) when the send fails.
+  // Unset: nothing is sent.
+  std::function<void(FrmCadNFSeDados&)> CriarEnviarNFCe;
+  // Whether a printer of this name is installed (mapped names count); the
+  // program's printers by default.
+  std::function<bool(const std::string&)> impressoraInstalada;
+
+  // The sale's total as the document carries it: per item, quantity × price
+  // less quantity × the per-unit discount, each rounded to cents.
+  static platform::Currency totalItem(double q, double p, double d);
+
+  static constexpr const char* kMsgProdutoNaoCadastrado = "Produto não Cadastrado";
+  static constexpr const char* kMsgCpfInvalido = "CPF inválido";
+  static constexpr const char* kMsgCnpjInvalido = "CNPJ inválido";
+  static constexpr const char* kMsgFalhaConexao = "Falha de conexao com a sefaz";
+  static constexpr const char* kMsgNaoConectada = " não esta conectada";
+  static constexpr const char* kMsgQuantidade = "Quantidade inválida";
+  static constexpr const char* kMsgPreco = "Valor unitário inválido";
+  static constexpr const char* kMsgErroValores = "Erro com os valores";
+
+  DmNFE& dmNFE() { return dm_; }
+  FiscalContext& fctx;
+
+ private:
+  QSqlRecord produto() const;  // the current product
+  void mostrarFoto();
+  void mostrarProduto();
+  void indexarProdutos();
+  void apagarPagamentosPendentes();
+  int inserirClienteCPFnovo(const std::string& documento);
+  void carregarVendaGravada();
+
+  DmNFE& dm_;
+  Ui& ui_;
+  bool ativado_ = false;
+  std::unordered_map<std::string, int> porEan_;
+  std::unordered_map<int, int> porId_;
+};

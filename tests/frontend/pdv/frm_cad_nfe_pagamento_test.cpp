@@ -1,0 +1,116 @@
+// The payment split of a sale on the test database: adding through the payment
+// dialog, the amount still missing, deleting, and what "Continuar" and
+// "Cancelar" leave.
+
+#include "frontend/pdv/frm_cad_nfe_pagamento.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/frontend/fiscal_fixture.h"
+
+namespace {
+
+using platform::Currency;
+
+class FrmCadNfePagamentoTest : public FiscalFixture {
+ protected:
+  void SetUp() override {
+    FiscalFixture::SetUp();
+    testsupport::TestDatabase::truncate({"nfe_pagamento"});
+    split = std::make_unique<FrmCadNfePagamento>(*ctx, *dmNFE, ui);
+    split->FormCreate();
+    split->iddanota = 7;
+    split->EdtTotal = Currency::fromInt(100);
+    split->FormActivate();
+  }
+  void TearDown() override {
+    split.reset();
+    FiscalFixture::TearDown();
+  }
+  void pagar(const char* tipo, const char* valor) {
+    ui.windowResults.push_back({true, {{"edtTipopag", tipo}, {"edtValor", valor}}});
+    split->btnAdicionarClick();
+  }
+  std::string pagamentos() {
+    return scalar(
+        "select group_concat(concat(NFE_TIPOPAG_ID, ':', VALOR) "
+        "order by NFE_PAGAMENTO_ID) "
+        "from nfe_pagamento where NFE_DADOS_ID = 7");
+  }
+
+  std::unique_ptr<FrmCadNfePagamento> split;
+};
+
+TEST_F(FrmCadNfePagamentoTest, PaymentsAddUpToTheTotalAndAThirdAddIsRefused) {
+  EXPECT_EQ(split->lblCaptionForm, "  Formas de pagamento");
+  EXPECT_EQ(split->EdtResto, Currency::fromInt(100));
+  pagar("3", "60,00");
+  EXPECT_EQ(ui.windows.back().window, "FrmCadFormaPagamento");
+  EXPECT_EQ(ui.windows.back().args.text("lblAvisaResto"), " Falta :  100,00  Para o Total");
+  EXPECT_EQ(split->EdtResto, Currency::fromInt(40));
+  pagar("4", "40,00");
+  EXPECT_EQ(ui.windows.back().args.text("lblAvisaResto"), " Falta :  40,00  Para o Total");
+  EXPECT_EQ(split->EdtResto, Currency());
+  ASSERT_EQ(split->pagamentos.size(), 2u);
+  EXPECT_EQ(split->pagamentos[0].DESCRICAO, "Cartão de Crédito");
+  EXPECT_EQ(pagamentos(), "3:60,4:40");
+
+  const size_t abertas = ui.windows.size();
+  split->btnAdicionarClick();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Erro com os valores"});
+  EXPECT_EQ(ui.windows.size(), abertas);
+  EXPECT_EQ(pagamentos(), "3:60,4:40");
+
+  split->BtnGravarClick();
+  ModalResult r = split->fecharSePedido();
+  EXPECT_EQ(r, ModalResult::Ok);
+  EXPECT_EQ(pagamentos(), "3:60,4:40");
+}
+
+TEST_F(FrmCadNfePagamentoTest, DeletingAPaymentBringsItsAmountBack) {
+  pagar("3", "60,00");
+  pagar("4", "40,00");
+  split->linhaAtual = 0;
+  split->ExcluirPagamentoClick();
+  EXPECT_EQ(split->EdtResto, Currency::fromInt(60));
+  EXPECT_EQ(pagamentos(), "4:40");
+}
+
+TEST_F(FrmCadNfePagamentoTest, ADialogCancelledOrGivingNoAmountWritesNothing) {
+  ui.windowResults.push_back({false, {}});
+  split->btnAdicionarClick();
+  pagar("3", "sessenta");
+  EXPECT_EQ(pagamentos(), "");
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Erro com os valores"});
+}
+
+TEST_F(FrmCadNfePagamentoTest, ContinuarIsRefusedWhileThePaymentsDoNotMatchTheTotal) {
+  pagar("3", "30,00");
+  split->BtnGravarClick();
+  EXPECT_EQ(split->fecharSePedido(), ModalResult::None);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Erro com os valores"});
+  EXPECT_EQ(pagamentos(), "3:30");
+}
+
+TEST_F(FrmCadNfePagamentoTest, CancelarAndTheCloseButtonRemoveEveryPaymentOfTheSale) {
+  // Also the rows of an earlier opening, and never another sale's.
+  db->executarSql(
+      "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
+      "VALOR) values (7, 1, 5), (8, 1, 9)");
+  for (int botao = 0; botao < 2; ++botao) {
+    SCOPED_TRACE(botao);
+    split->FormActivate();
+    pagar("3", "60,00");
+    pagar("4", "20,00");
+    if (botao == 0)
+      split->BtnCancelarClick();
+    else
+      split->btnCloseFormClick();
+    EXPECT_EQ(split->fecharSePedido(), ModalResult::Cancel);
+    EXPECT_EQ(pagamentos(), "");
+    split->modalResult = ModalResult::None;
+  }
+  EXPECT_EQ(scalar("select count(*) from nfe_pagamento where NFE_DADOS_ID = 8"), "1");
+}
+
+}  // namespace

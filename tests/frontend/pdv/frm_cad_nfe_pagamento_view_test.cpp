@@ -1,0 +1,55 @@
+// Offscreen check of the payment split's window: its captions, the grid the
+// controller fills and the popup's "Excluir este Pagamento".
+#include "frontend/pdv/frm_cad_nfe_pagamento_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "tests/frontend/fiscal_fixture.h"
+#include "tests/support/qt_app_environment.h"
+
+namespace {
+
+class SplitWindowTest : public FiscalFixture {
+ protected:
+  QtUi qtui{janelas};
+};
+
+TEST_F(SplitWindowTest, ShowsThePaymentsAndDeletesTheCurrentOneFromThePopup) {
+  testsupport::TestDatabase::truncate({"nfe_pagamento"});
+  db->executarSql(
+      "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
+      "VALOR) values (7, 3, 60), (7, 4, 15.5)");
+  FrmCadNfePagamento c(*ctx, *dmNFE, ui);
+  c.FormCreate();
+  c.iddanota = 7;
+  c.edtNumNota = "120";
+  c.EdtTotal = platform::Currency::fromInt(1000);
+  FrmCadNfePagamentoView v(c, qtui, nullptr);
+  v.show();
+
+  std::vector<std::string> botoes;
+  for (auto* b : v.findChildren<QPushButton*>()) botoes.push_back(b->text().toStdString());
+  for (const char* b : {"Continuar", "Cancelar", "Adiconar valores "})
+    EXPECT_NE(std::find(botoes.begin(), botoes.end(), b), botoes.end()) << b;
+  auto* grade = v.findChild<QTableWidget*>("RxDBGrid1");
+  ASSERT_NE(grade, nullptr);
+  ASSERT_EQ(grade->rowCount(), 2);
+  EXPECT_EQ(grade->item(1, 1)->text().toStdString(), "15,50");
+  EXPECT_EQ(v.findChild<QLineEdit*>("EdtResto")->text().toStdString(), "924,50");
+  EXPECT_EQ(v.findChild<QLineEdit*>("EdtTotal")->text().toStdString(), "1.000,00");
+
+  grade->setCurrentCell(1, 0);
+  ASSERT_EQ(grade->actions().size(), 1);
+  EXPECT_EQ(grade->actions()[0]->text().toStdString(), "Excluir este Pagamento");
+  grade->actions()[0]->trigger();
+  EXPECT_EQ(grade->rowCount(), 1);
+  EXPECT_EQ(v.findChild<QLineEdit*>("EdtResto")->text().toStdString(), "940,00");
+  v.close();
+}
+
+}  // namespace

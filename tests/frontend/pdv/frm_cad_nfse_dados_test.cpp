@@ -1,0 +1,427 @@
+// The point of sale on the test database: the new sale, item entry and change,
+// totals, the customer, and the recording of a sale with its items, movements,
+// receivable and payments.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "frontend/dados/dm_nfe.h"
+#include "tests/frontend/pdv/pdv_fixture.h"
+
+namespace {
+
+using platform::Currency;
+
+class FrmCadNFSeDadosTest : public PdvFixture {};
+
+const ItemNota& item(FrmCadNFSeDados& pdv, size_t i) { return pdv.dmNFE().memProdutos.linhas().at(i); }
+
+TEST_F(FrmCadNFSeDadosTest, ANewSaleTakesTheNextIdAndNumberTheIssuersDefaultsAndThePendingInvoiceNumber) {
+  db->executarSql("alter table nfe_fatura auto_increment = 57");
+  db->executarSql("update nfe_info set TIPOPAG = 4 where TIPOIMPRESSAO = 4");
+  pdv->novaNFCe();
+  EXPECT_EQ(pdv->idnfe, 1);
+  EXPECT_EQ(pdv->num_nfe, 120);
+  EXPECT_EQ(pdv->lblNumNota, "120");
+  EXPECT_EQ(pdv->lblData, "12/01/2026");
+  EXPECT_EQ(pdv->lblAgente, "caixa1");
+  EXPECT_EQ(pdv->tipoPagSelecionado(), 4);
+  EXPECT_EQ(pdv->campoNota("NUMERO").toInt(), 120);
+  EXPECT_EQ(pdv->campoNota("CADASTRO_ID").toInt(), 1);
+  EXPECT_EQ(pdv->campoNota("MODELO").toInt(), 65);
+  EXPECT_EQ(pdv->campoNota("TIPOIMPRESSAO").toInt(), 4);
+  EXPECT_EQ(pdv->campoNota("UF").toInt(), 35);
+  EXPECT_EQ(pdv->campoNota("CODIBGE").toInt(), 3550308);
+  ASSERT_GE(pdv->fatura.size(), 3u);
+  EXPECT_EQ(pdv->fatura[2].second.toString().toStdString(), "57120");
+  EXPECT_EQ(pdv->edtTotal, Currency());
+  EXPECT_EQ(pdv->foco, "edtPesEan");
+}
+
+TEST_F(FrmCadNFSeDadosTest, TheIssuersKindOfNoteGivesNewItemsTheirCfop) {
+  struct Caso {
+    int tiponf;
+    const char* cfop;
+  } casos[] = {{1, "5102"}, {0, "1102"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tiponf);
+    db->executarSql("update nfe_info set TIPONF = " + std::to_string(c.tiponf));
+    pdv->novaNFCe();
+    adicionar(7, "1");
+    EXPECT_EQ(pdv->edtcfop, c.cfop);
+    EXPECT_EQ(item(*pdv, 0).cfop, c.cfop);
+  }
+}
+
+TEST_F(FrmCadNFSeDadosTest, TheReaderFlagShowsEitherTheBarCodeBoxOrTheCodeLookup) {
+  for (bool leitor : {true, false}) {
+    SCOPED_TRACE(leitor);
+    db->LeitorCB = leitor;
+    FrmCadNFSeDados janela(*fctx, ui);
+    janela.FormCreate();
+    EXPECT_EQ(janela.edtPesEanVisible, leitor);
+    EXPECT_EQ(janela.edtCodigoVisible, !leitor);
+  }
+}
+
+TEST_F(FrmCadNFSeDadosTest, AnUnknownBarCodeAddsNothingAndKeepsTheCodeSelected) {
+  escanear("999");
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Produto não Cadastrado"});
+  EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
+  EXPECT_EQ(pdv->edtPesEan, "999");
+  EXPECT_TRUE(pdv->selecionarTexto);
+  EXPECT_EQ(pdv->foco, "edtPesEan");
+}
+
+TEST_F(FrmCadNFSeDadosTest, AScannedCodeAddsTheItemAtOnceUnlessTheQuantityIsAsked) {
+  escanear("7891000000011");
+  ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
+  EXPECT_EQ(item(*pdv, 0).produto_id, 6);
+  EXPECT_DOUBLE_EQ(item(*pdv, 0).valor_total_com, 10.0);
+  EXPECT_EQ(pdv->edtPesEan, "");
+  EXPECT_EQ(pdv->foco, "edtPesEan");
+
+  db->insereQuantidade = true;
+  escanear("7891000000028");
+  EXPECT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
+  EXPECT_EQ(pdv->foco, "edtQuantidade");
+  EXPECT_EQ(pdv->edtvalorunit, "4,00");
+  pdv->edtQuantidade = "2";
+  pdv->inseriVendaTemp();
+  ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 2u);
+  EXPECT_DOUBLE_EQ(item(*pdv, 1).valor_total_com, 8.0);
+  EXPECT_EQ(pdv->edtTotal, Currency::fromInt(18));
+}
+
+TEST_F(FrmCadNFSeDadosTest, TheAddButtonWithNoProductChosenAddsTheCurrentProductAtThePriceShown) {
+  adicionar(6, "1");  // leaves the price box empty
+  pdv->inseriVendaTemp();
+  ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 2u);
+  EXPECT_EQ(item(*pdv, 1).produto_id, 6);
+  EXPECT_DOUBLE_EQ(item(*pdv, 1).valor_unit_com, 0.0);
+}
+
+TEST_F(FrmCadNFSeDadosTest, AQuantityOrPriceThatIsNoNumberAddsNothingAndSaysSo) {
+  struct Caso {
+    const char *quantidade, *preco, *mensagem;
+  } casos[] = {{"abc", "10,00", "Quantidade inválida"},
+               {"0", "10,00", "Quantidade inválida"},
+               {"1", "1x", "Valor unitário inválido"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.quantidade + std::string(" ") + c.preco);
+    ui.shown.clear();
+    adicionar(6, c.quantidade, c.preco);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+    EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
+  }
+}
+
+TEST_F(FrmCadNFSeDadosTest, AChangedItemTakesTheDiscountOffEachUnitWhateverItsSignAndStoresItAsTyped) {
+  for (const char* desconto : {"1,00", "-1,00"}) {
+    SCOPED_TRACE(desconto);
+    pdv->novaNFCe();
+    adicionar(6, "1");
+    ui.windowResults.push_back({true, {{"edtQtd", "3"}, {"edtDesconto", desconto}, {"edtValorUnit", "10,00"}}});
+    pdv->A1Click();
+    EXPECT_EQ(ui.windows.back().window, "FrmCadVendaTemp");
+    EXPECT_EQ(ui.windows.back().args.text("lblCaptionForm"), "CANETA");
+    EXPECT_EQ(ui.windows.back().args.text("edtQtd"), "1,000");
+    const ItemNota& it = item(*pdv, 0);
+    EXPECT_DOUBLE_EQ(it.valor_total_com, 27.0);
+    EXPECT_DOUBLE_EQ(it.valor_desconto, desconto[0] == '-' ? -1.0 : 1.0);
+    EXPECT_DOUBLE_EQ(it.quant_tribut, 3.0);
+    EXPECT_EQ(pdv->edtTotal, Currency::fromInt(27));
+  }
+}
+
+TEST_F(FrmCadNFSeDadosTest, RemovingTheLastItemLeavesEveryTotalAtZero) {
+  adicionar(6, "2");
+  EXPECT_EQ(pdv->edtTotal, Currency::fromInt(20));
+  pdv->E1Click();
+  EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
+  EXPECT_EQ(pdv->edtTotal, Currency());
+  EXPECT_EQ(pdv->qtdItens, 0);
+  for (const char* c : {"VALOR_PRODUTOS", "VALOR_ICMS", "VALOR_PIS", "VALOR_COFINS", "ICMS_BC", "VALOR_NF"})
+    EXPECT_EQ(pdv->campoNota(c).toDouble(), 0.0) << c;
+}
+
+TEST_F(FrmCadNFSeDadosTest, ItemTaxesFollowTheIssuersRegime) {
+  // Simples Nacional: no tax values and the CSOSN text "0".
+  adicionar(6, "2");
+  const ItemNota& sn = item(*pdv, 0);
+  EXPECT_EQ(sn.icms_cson, "0");
+  EXPECT_EQ(sn.pis_cst, "0");
+  EXPECT_EQ(sn.cofinsnt_cst, "0");
+  for (double v : {sn.icms_valor, sn.icms_valor_bc, sn.icms_aliquota, sn.pis_valor, sn.cofins_valor}) EXPECT_EQ(v, 0.0);
+  // Normal regime: the product's rates on quantity × price.
+  db->executarSql("update emitente set CRT = 3");
+  adicionar(6, "2");
+  const ItemNota& rn = item(*pdv, 1);
+  EXPECT_EQ(rn.icms_cson, "102");
+  EXPECT_EQ(rn.icms_modbc, 3);
+  EXPECT_NEAR(rn.icms_valor_bc, 20.0, 1e-9);
+  EXPECT_NEAR(rn.icms_valor, 3.6, 1e-9);
+  EXPECT_NEAR(rn.pis_valor, 0.33, 1e-9);
+  EXPECT_NEAR(rn.cofins_valor, 1.52, 1e-9);
+  EXPECT_NEAR(pdv->campoNota("VALOR_ICMS").toDouble(), 3.6, 1e-9);
+}
+
+TEST_F(FrmCadNFSeDadosTest, TheCpfBoxTakesOnlyDigitsAndBackspace) {
+  struct Caso {
+    char32_t tecla;
+    bool passa;
+  } casos[] = {{U'0', true}, {U'9', true}, {U'\b', true}, {U'a', false}, {U'.', false}, {U'-', false}, {U'é', false}};
+  for (const auto& c : casos) EXPECT_EQ(FrmCadNFSeDados::edtCpfKeyPress(c.tecla), c.passa) << int(c.tecla);
+}
+
+TEST_F(FrmCadNFSeDadosTest, AnUnknownValidCpfCreatesTheInactiveIdentifiedPersonOnce) {
+  pdv->edtCpf = "52998224725";
+  pdv->edtCpfExit();
+  const std::string id = scalar("select CADASTRO_ID from cadastro where CPF_CNPJ = '52998224725'");
+  ASSERT_FALSE(id.empty());
+  EXPECT_EQ(scalar("select concat(NOME, '|', ATIVO, '|', TIPO_PESSOA, '|', "
+                   "CIDADE_ID) from cadastro where CADASTRO_ID = " +
+                   id),
+            "IDENTIFICADO CPF|N|0|0");
+  EXPECT_EQ(pdv->campoNota("CADASTRO_ID").toString().toStdString(), id);
+  EXPECT_EQ(pdv->lblNomeCadastro, "");
+  pdv->edtCpfExit();
+  EXPECT_EQ(linhas("cadastro", "CPF_CNPJ = '52998224725'"), 1);
+  EXPECT_EQ(pdv->lblNomeCadastro, "IDENTIFICADO CPF");
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(FrmCadNFSeDadosTest, AnInvalidDocumentClearsTheNameAndKeepsTheCustomer) {
+  struct Caso {
+    const char *documento, *mensagem;
+  } casos[] = {{"52998224724", "CPF inválido"}, {"123", "CPF inválido"}, {"11222333000180", "CNPJ inválido"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.documento);
+    ui.shown.clear();
+    pdv->lblNomeCadastro = "ALGUEM";
+    pdv->edtCpf = c.documento;
+    pdv->edtCpfExit();
+    ASSERT_FALSE(ui.messages().empty());
+    EXPECT_EQ(ui.messages().back(), c.mensagem);
+    EXPECT_EQ(pdv->lblNomeCadastro, "");
+    EXPECT_TRUE(pdv->selecionarTexto);
+    EXPECT_EQ(pdv->campoNota("CADASTRO_ID").toInt(), 1);
+  }
+  EXPECT_EQ(linhas("cadastro", "NOME = 'IDENTIFICADO CPF'"), 0);
+}
+
+TEST_F(FrmCadNFSeDadosTest, TheCustomerAndProductSearchesSetTheSaleWithoutAddingAnItem) {
+  ui.windowResults.push_back({true, {{"CADASTRO_ID", "1"}, {"NOME", "CONSUMIDOR FINAL"}, {"CPF_CNPJ", "00000000000"}}});
+  pdv->btnPesCadastroClick();
+  EXPECT_EQ(ui.windows.back().window, "FrmPesCadastro");
+  EXPECT_EQ(pdv->lblNomeCadastro, "CONSUMIDOR FINAL");
+  EXPECT_EQ(pdv->edtCpf, "00000000000");
+
+  ui.windowResults.push_back({true, {{"PRODUTO_ID", "8"}}});
+  pdv->btnPesProdutoClick();
+  EXPECT_EQ(ui.windows.back().window, "FrmPesProduto");
+  EXPECT_EQ(pdv->edtProduto, "LAPIS");
+  EXPECT_EQ(pdv->edtvalorunit, "4,00");
+  EXPECT_EQ(pdv->foco, "edtProduto");
+  EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
+}
+
+TEST_F(FrmCadNFSeDadosTest, TheProductPhotoIsFoundInAnyLetterCaseElseTheFailureImage) {
+  testsupport::TempDir imagens;
+  db->sImagens = imagens.path().string();
+  adicionar(6, "1");
+  pdv->edtProdutoChange(7);
+  EXPECT_EQ(pdv->imagemProduto, (imagens.path() / "failure.jpg").string());
+  std::ofstream(imagens.path() / "PRO7.JPG") << "x";
+  pdv->edtProdutoChange(7);
+  EXPECT_EQ(pdv->imagemProduto, (imagens.path() / "PRO7.JPG").string());
+}
+
+TEST_F(FrmCadNFSeDadosTest, ReturningFromTheWindowsDialogsStartsNoNewSale) {
+  adicionar(6, "1");
+  const int id = pdv->idnfe;
+  pdv->FormActivate();
+  EXPECT_EQ(pdv->idnfe, id);
+  EXPECT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
+}
+
+TEST_F(FrmCadNFSeDadosTest, TheNumberLabelsDialogChangesOnlyTheLabel) {
+  ui.answers = {std::string("77"), std::nullopt};
+  pdv->lblNumNotaDblClick();
+  EXPECT_EQ(ui.shown.back().text, "NOVO: NUMERO");
+  EXPECT_EQ(pdv->lblNumNota, "77");
+  pdv->lblNumNotaDblClick();
+  EXPECT_EQ(pdv->lblNumNota, "");
+  EXPECT_EQ(pdv->num_nfe, 120);
+}
+
+// --- Recording
+// ----------------------------------------------------------------------------------
+
+TEST_F(FrmCadNFSeDadosTest, RecordingWritesTheNoteItemsMovementReceivableAndDefaultPayment) {
+  adicionar(6, "3");
+  int enviadas = 0;
+  pdv->CriarEnviarNFCe = [&](FrmCadNFSeDados& j) {
+    ++enviadas;
+    EXPECT_EQ(j.idnfe, 1);
+  };
+  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  EXPECT_EQ(enviadas, 1);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Falha de conexao com a sefaz"});
+  EXPECT_EQ(scalar("select concat_ws('|', NUMERO, IND_PAG, VALOR_NF, "
+                   "VALOR_PRODUTOS, MODELO, coalesce(EMITIDA, '-')) "
+                   "from nfe_dados where NFE_DADOS_ID = 1"),
+            "120|1|30|30|65|-");
+  const std::string idItem = scalar(
+      "select NFE_PRODUTO_NOTA_ID from "
+      "nfe_produto_nota where NFE_DADOS_ID = 1");
+  EXPECT_EQ(scalar("select concat_ws('|', NFE_PRODUTO_ID, QUANT_COM, "
+                   "VALOR_UNIT_COM, VALOR_TOTAL_COM, PROD_CFOP, "
+                   "ICMS_CSOSN, ICMS_SN) from nfe_produto_nota"),
+            "6|3|10|30|5102|0|0");
+  EXPECT_EQ(scalar("select concat_ws('|', PRODUTO_ID, QUANTIDADE, ORIGEM, "
+                   "ORIGEM_ID, VALORCUSTO, VALORVENDA, DATA) "
+                   "from movimento_estoque"),
+            "6|-3|NFE_PRODUT|" + idItem + "|10|10|2026-01-12");
+  EXPECT_EQ(scalar("select concat_ws('|', DESCRICAO, TIPO, ORIGEM, ORIGEM_ID, "
+                   "NOTA_ID, USUARIO_ID, DE, DE_ID, VALOR, "
+                   "VALORPAGO, VALORDESCONTO, DATA_PAGAMENTO, TIPOPAG_ID) from "
+                   "financeiro"),
+            "NFS-e 120|1|NFSE|1|1|3|CADASTRO|1|30|30|0|2026-01-12|1");
+  EXPECT_EQ(scalar("select concat_ws('|', NFE_TIPOPAG_ID, VALOR) from "
+                   "nfe_pagamento where NFE_DADOS_ID = 1"),
+            "1|30");
+  EXPECT_EQ(linhas("nfe_frete"), 0);
+  EXPECT_EQ(linhas("nfe_fatura"), 0);
+  // The next sale is ready.
+  EXPECT_EQ(pdv->idnfe, 2);
+  EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
+  EXPECT_TRUE(pdv->vendaAberta);
+}
+
+TEST_F(FrmCadNFSeDadosTest, AnUntickedStockBoxWritesTheItemsWithoutMovements) {
+  adicionar(6, "3");
+  adicionar(7, "1");
+  pdv->cbIncrementoEstoque = false;
+  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  EXPECT_EQ(linhas("nfe_produto_nota"), 2);
+  EXPECT_EQ(linhas("movimento_estoque"), 0);
+}
+
+TEST_F(FrmCadNFSeDadosTest, AMissingReceiptPrinterRecordsNothingAndKeepsTheSale) {
+  pdv->impressoraInstalada = [](const std::string& nome) { return nome == "Outra"; };
+  adicionar(6, "3");
+  EXPECT_FALSE(pdv->RxSpeedButton2Click());
+  EXPECT_EQ(ui.messages().back(), "Caixa não esta conectada");
+  for (const char* t : {"nfe_dados", "nfe_produto_nota", "financeiro", "movimento_estoque", "nfe_pagamento"})
+    EXPECT_EQ(linhas(t), 0) << t;
+  EXPECT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
+  EXPECT_TRUE(pdv->vendaAberta);
+}
+
+TEST_F(FrmCadNFSeDadosTest, APrinterMappedByTheEnvironmentCountsAsInstalled) {
+  testsupport::TempDir saida;
+  testsupport::ScopedEnv mapa{"CORVANEX_PRINTERS", ("Caixa=" + (saida.path() / "c.pdf").string()).c_str()};
+  FrmCadNFSeDados janela(*fctx, ui);
+  EXPECT_TRUE(janela.impressoraInstalada("Caixa"));
+  EXPECT_FALSE(janela.impressoraInstalada("Nenhuma Impressora Com Este Nome"));
+}
+
+TEST_F(FrmCadNFSeDadosTest, ARecordingThatFailsAtTheReceivableLeavesNoRowAndKeepsTheSale) {
+  adicionar(6, "3");
+  // A receivable without its person is refused by the data layer, after the
+  // note and items.
+  pdv->setCampoNota("CADASTRO_ID", QVariant());
+  EXPECT_THROW(pdv->RxSpeedButton2Click(), std::exception);
+  for (const char* t : {"nfe_dados", "nfe_produto_nota", "financeiro", "movimento_estoque", "nfe_pagamento"})
+    EXPECT_EQ(linhas(t), 0) << t;
+  EXPECT_TRUE(pdv->vendaAberta);
+  EXPECT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
+  // Put right, the same sale records whole.
+  pdv->setCampoNota("CADASTRO_ID", 1);
+  EXPECT_TRUE(pdv->RxSpeedButton2Click());
+  EXPECT_EQ(linhas("nfe_dados"), 1);
+  EXPECT_EQ(linhas("financeiro"), 1);
+}
+
+TEST_F(FrmCadNFSeDadosTest, ASplitSaleGetsNoDefaultPaymentAndOneReceivableUnderTheSelectedType) {
+  adicionar(6, "10");
+  db->executarSql(
+      "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
+      "VALOR) values (1, 3, 60), (1, 4, 40)");
+  pdv->setEdtTipoPag();
+  EXPECT_TRUE(pdv->edtTipopag_variosVisible);
+  EXPECT_FALSE(pdv->edtTipoPagVisible);
+  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  EXPECT_EQ(linhas("nfe_pagamento", "NFE_DADOS_ID = 1"), 2);
+  EXPECT_EQ(scalar("select concat_ws('|', VALOR, TIPOPAG_ID) from financeiro"), "100|1");
+}
+
+TEST_F(FrmCadNFSeDadosTest, OutrasOpensTheSplitWithTheSaleAndThenShowsWhichPaymentBoxApplies) {
+  adicionar(6, "10");
+  pdv->edtTipoPagChange(4);
+  ui.windowResults.push_back({true, {}});
+  pdv->SpeedButton2Click();
+  ASSERT_EQ(ui.windows.size(), 1u);
+  EXPECT_EQ(ui.windows[0].window, "FrmCadNfePagamento");
+  EXPECT_EQ(ui.windows[0].args,
+            (WindowArgs{{"edtNumNota", "120"}, {"EdtTotal", "100,00"}, {"iddanota", "1"}, {"Lookidtipopag", "4"}}));
+  EXPECT_TRUE(pdv->edtTipoPagVisible);
+  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (1, 3, 100)");
+  pdv->SpeedButton2Click();
+  EXPECT_TRUE(pdv->edtTipopag_variosVisible);
+  EXPECT_FALSE(pdv->edtTipoPagVisible);
+}
+
+TEST_F(FrmCadNFSeDadosTest, ASplitThatNoLongerCoversTheItemsKeepsTheSaleUnrecorded) {
+  adicionar(6, "10");
+  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (1, 3, 100)");
+  adicionar(7, "1");
+  EXPECT_FALSE(pdv->RxSpeedButton2Click());
+  EXPECT_EQ(ui.messages().back(), "Erro com os valores");
+  EXPECT_EQ(linhas("nfe_dados"), 0);
+  pdv->E1Click();
+  EXPECT_TRUE(pdv->RxSpeedButton2Click());
+  EXPECT_EQ(linhas("nfe_dados"), 1);
+}
+
+TEST_F(FrmCadNFSeDadosTest, AbandoningASaleRemovesItsSplitAndTheNextSaleStartsWithoutPayments) {
+  adicionar(6, "10");
+  db->executarSql(
+      "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
+      "VALOR) values (1, 3, 100)");
+  pdv->FormClose();
+  EXPECT_EQ(linhas("nfe_pagamento"), 0);
+  // Rows left under the next id by a program that stopped are not adopted
+  // either.
+  db->executarSql(
+      "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
+      "VALOR) values (1, 3, 5)");
+  FrmCadNFSeDados janela(*fctx, ui);
+  janela.impressoraInstalada = [](const std::string&) { return true; };
+  janela.modoNovo = true;
+  janela.FormCreate();
+  janela.FormActivate();
+  EXPECT_EQ(janela.idnfe, 1);
+  EXPECT_EQ(linhas("nfe_pagamento"), 0);
+}
+
+TEST_F(FrmCadNFSeDadosTest, AReopenedSaleShowsTheRecordedItemsReadOnly) {
+  adicionar(6, "3");
+  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  FrmCadNFSeDados janela(*fctx, ui);
+  janela.modoNovo = false;
+  janela.idnfe = 1;
+  janela.FormCreate();
+  janela.FormActivate();
+  EXPECT_TRUE(janela.somenteLeitura);
+  ASSERT_EQ(janela.dmNFE().memProdutos.linhas().size(), 1u);
+  EXPECT_EQ(janela.edtTotal, Currency::fromInt(30));
+  EXPECT_EQ(janela.lblNumNota, "120");
+  EXPECT_FALSE(janela.RxSpeedButton2Click());
+  janela.E1Click();
+  EXPECT_EQ(janela.dmNFE().memProdutos.linhas().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The consumer note built from a sale recorded at the point of sale: identification, issuer,
+// recipient, items, totals and payments, read off the object tree.
+
+#include "frontend/pdv/gerar_nfce.h"
+
+#include <gtest/gtest.h>
+
+#include "frontend/dados/dm_nfe.h"
+#include "tests/frontend/pdv/pdv_fixture.h"
+
+namespace {
+
+using platform::Currency;
+
+class GerarNFCeTest : public PdvFixture {
+ protected:
+  // Records the sale on the screen and builds its note from the recorded rows.
+  fiscal::nfe::NFe gravarEGerar(std::vector<pdv::PagamentoNFCe> pagamentos = {}) {
+    const int id = pdv->idnfe;
+    EXPECT_TRUE(pdv->RxSpeedButton2Click());
+    if (pagamentos.empty()) {
+      QSqlQuery q =
+          db->session().execBound("select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ?", {id});
+      while (q.next()) pagamentos.push_back({q.value(0).toInt(), q.value(1).toDouble()});
+    }
+    fiscal::nfe::NFe nfe;
+    pdv::GerarNFCe(nfe, dmNFE->qryNfeEnvia(id), pagamentos, platform::DateTime(2026, 1, 12, 15, 30, 45),
+                   [](int limite) { return 31415926 % limite; });
+    return nfe;
+  }
+};
+
+TEST_F(GerarNFCeTest, ASaleOfTwoItemsGivesNumberedItemsWithCfop5102AndTheTotalAsOnePayment) {
+  db->executarSql("update nfe_info set TIPONF = 0");  // items stored with 1102
+  pdv->novaNFCe();
+  adicionar(7, "2");  // no EAN
+  adicionar(8, "1");  // EAN without a taxable EAN
+  const auto nfe = gravarEGerar();
+  EXPECT_EQ(nfe.Ide.modelo, 65);
+  EXPECT_EQ(nfe.Ide.serie, 1);
+  EXPECT_EQ(nfe.Ide.nNF, 120);
+  EXPECT_EQ(nfe.Ide.cUF, 35);
+  EXPECT_EQ(nfe.Ide.cMunFG, 3550308);
+  EXPECT_EQ(nfe.Ide.indFinal, fiscal::cfConsumidorFinal);
+  EXPECT_EQ(nfe.Ide.indPres, fiscal::pcPresencial);
+  EXPECT_EQ(nfe.Emit.EnderEmit.CEP, 1001000);
+  EXPECT_EQ(nfe.Dest.indIEDest, fiscal::inNaoContribuinte);
+  EXPECT_EQ(nfe.Dest.xNome, "CONSUMIDOR FINAL");
+  ASSERT_EQ(nfe.Det.Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(nfe.Det[i].Prod.nItem, i + 1);
+    EXPECT_EQ(nfe.Det[i].Prod.CFOP, "5102");
+    EXPECT_EQ(nfe.Det[i].Prod.IndTot, fiscal::itSomaTotalNFe);
+  }
+  EXPECT_EQ(nfe.Det[0].Prod.cEAN, "SEM GTIN");
+  EXPECT_EQ(nfe.Det[0].Prod.cEANTrib, "SEM GTIN");
+  EXPECT_EQ(nfe.Det[1].Prod.cEAN, "7891000000028");
+  EXPECT_EQ(nfe.Det[1].Prod.cEANTrib, "SEM GTIN");
+  EXPECT_EQ(nfe.Total.ICMSTot.vProd, Currency::fromInt(9));
+  EXPECT_EQ(nfe.Total.ICMSTot.vNF, Currency::fromInt(9));
+  EXPECT_EQ(nfe.Transp.modFrete, fiscal::mfSemFrete);
+  ASSERT_EQ(nfe.pag.Count(), 1);
+  EXPECT_EQ(nfe.pag[0].tPag, fiscal::fpDinheiro);
+  EXPECT_EQ(nfe.pag[0].vPag, Currency::fromInt(9));
+  EXPECT_EQ(nfe.Ide.cNF, 31415926);
+}
+
+TEST_F(GerarNFCeTest, PaymentTypesGiveTheirCodesOtherFormTextAndNonIntegratedCards) {
+  adicionar(6, "1");
+  const auto nfe = gravarEGerar({{99, 1}, {3, 2}, {17, 3}, {1, 4}});
+  struct Caso {
+    fiscal::TpcnFormaPagamento tPag;
+    const char* xPag;
+    fiscal::TtpIntegra tpIntegra;
+  } casos[] = {{fiscal::fpOutro, "Pagamento outra forma", fiscal::tiNaoInformado},
+               {fiscal::fpCartaoCredito, "", fiscal::tiPagNaoIntegrado},
+               {fiscal::fpPagamentoInstantaneo, "", fiscal::tiPagNaoIntegrado},
+               {fiscal::fpDinheiro, "", fiscal::tiNaoInformado}};
+  ASSERT_EQ(nfe.pag.Count(), 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(nfe.pag[i].tPag, casos[i].tPag);
+    EXPECT_EQ(nfe.pag[i].xPag, casos[i].xPag);
+    EXPECT_EQ(nfe.pag[i].tpIntegra, casos[i].tpIntegra);
+    EXPECT_EQ(nfe.pag[i].indPag, fiscal::ipVista);
+    EXPECT_EQ(nfe.pag[i].vPag, Currency::fromInt(i + 1));
+  }
+}
+
+TEST_F(GerarNFCeTest, TheStoredRegimeIsSentAsTheNFeBuilderReadsIt) {
+  struct Caso {
+    int crt;
+    fiscal::TpcnCRT enviado;
+    fiscal::TpcnCSOSNIcms csosn;
+  } casos[] = {{1, fiscal::crtSimplesNacional, fiscal::csosn103}, {3, fiscal::crtRegimeNormal, fiscal::csosn102}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.crt);
+    db->executarSql("update emitente set CRT = " + std::to_string(c.crt));
+    pdv->novaNFCe();
+    adicionar(6, "1");
+    const auto nfe = gravarEGerar();
+    EXPECT_EQ(nfe.Emit.CRT, c.enviado);
+    ASSERT_EQ(nfe.Det.Count(), 1);
+    EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CSOSN, c.csosn);
+    EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CST, fiscal::cst00);
+  }
+}
+
+TEST_F(GerarNFCeTest, ADiscountedItemCarriesItsGrossValueAndItsDiscountAndTheNoteTheNet) {
+  adicionar(6, "1");
+  ui.windowResults.push_back({true, {{"edtQtd", "3"}, {"edtDesconto", "-1,00"}, {"edtValorUnit", "10,00"}}});
+  pdv->A1Click();
+  adicionar(7, "1");
+  const auto nfe = gravarEGerar();
+  EXPECT_EQ(scalar("select VALOR_DESCONTO from nfe_produto_nota order by NFE_PRODUTO_NOTA_ID limit 1"), "-1");
+  const auto& p = nfe.Det[0].Prod;
+  EXPECT_EQ(p.qCom, Currency::fromInt(3));
+  EXPECT_DOUBLE_EQ(p.vUnCom, 10.0);
+  EXPECT_EQ(p.vProd, Currency::fromInt(30));
+  EXPECT_EQ(p.vDesc, Currency::fromInt(3));
+  const auto& t = nfe.Total.ICMSTot;
+  EXPECT_EQ(t.vProd, Currency::fromDouble(32.5));
+  EXPECT_EQ(t.vDesc, Currency::fromInt(3));
+  EXPECT_EQ(t.vNF, Currency::fromDouble(29.5));
+  ASSERT_EQ(nfe.pag.Count(), 1);
+  EXPECT_EQ(nfe.pag[0].vPag, t.vNF);
+}
+
+TEST_F(GerarNFCeTest, NoRecordedRowsOrAnIssuerPostalCodeWithoutDigitsStopTheBuild) {
+  fiscal::nfe::NFe nfe;
+  try {
+    pdv::GerarNFCe(nfe, {}, {}, platform::DateTime(2026, 1, 12));
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), pdv::kMsgEdicaoNaoIniciada);
+  }
+  db->executarSql("update emitente set CEP = 'sem cep'");
+  adicionar(6, "1");
+  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  EXPECT_THROW(pdv::GerarNFCe(nfe, dmNFE->qryNfeEnvia(1), {}, platform::DateTime(2026, 1, 12)), std::runtime_error);
+}
+
+}  // namespace
