@@ -104,6 +104,7 @@ void FrmRelNfe::visualizar(PreviewPort& preview, const FontTable& fontes, const 
   opcoes.pdfInfo.title = lbltextRelatorio;
   opcoes.printJob.printer = impressora;
   opcoes.printJob.title = lbltextRelatorio;
+  opcoes.maximised = true;  // the preview's zoom starts at 100 %
   preview.preview(pronto, opcoes);
 }
 

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QSqlRecord>
 
+#include <stdexcept>
+
 #include "app/dm_db.h"
 #include "app/ui.h"
 #include "fiscal/component/mail/fyxo_mail.h"
@@ -52,6 +54,12 @@ ResultadoContabil processoContabil(const ContextoContabil& c) {
     chaves.push_back(dm.qryPesNfe.record(i).value("CHAVENFE").toString().toStdString());
   r.zip = arquivos_xml::nomeZipContabil(inicio);
   r.entradasZip = arquivos_xml::arquivarXml(r.zip, chaves, c.ui);
+  // A month without any XML file leaves no archive to attach: say so plainly instead of letting
+  // the e-mail fail on a missing attachment; the report stays written.
+  if (r.entradasZip == 0)
+    throw std::runtime_error("Nenhum arquivo XML de NFC-e de " + platform::formatDateTime("MM/YYYY", mes) +
+                             " foi encontrado; o e-mail não foi enviado. O relatório foi gravado em " +
+                             r.pdf.string() + ".");
 
   r.email = GetEmail(dm);
   fiscal::mail::FyxoMail mail(c.clock);

@@ -4,6 +4,7 @@
 // their XML files in "<root>/ZIP/NFC-e_mmyyyy.zip", and both files e-mailed to the issuing
 // company's own address through the SMTP account of the fiscal settings file ([Email]). Nothing
 // goes to any other address. The steps done stay done: a refused e-mail leaves both files written.
+// A month without any XML file sends nothing: the PDF is written and the operator told why.
 
 #include <filesystem>
 #include <string>

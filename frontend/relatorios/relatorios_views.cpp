@@ -72,6 +72,9 @@ FrmSintegraView::FrmSintegraView(FrmSintegra& c, QtUi& ui, QWidget* dono) : Form
   MaskEdit1 = new QLineEdit(this);
   MaskEdit2 = new QLineEdit(this);
   for (auto* m : {MaskEdit1, MaskEdit2}) m->setInputMask("99/99/9999;_");
+  Edit1->setObjectName("Edit1");
+  MaskEdit1->setObjectName("MaskEdit1");
+  MaskEdit2->setObjectName("MaskEdit2");
   form->addRow("Inicial", MaskEdit1);
   form->addRow("Final", MaskEdit2);
   auto* grupo = new QGroupBox(" Gerar registros ", this);
@@ -164,6 +167,8 @@ FrmRelNfceView::FrmRelNfceView(FrmRelNfce& c, QtUi& ui, QWidget* dono) : FormVie
   auto* form = new QFormLayout;
   edtIni = campoData(this);
   edtFim = campoData(this);
+  edtIni->setObjectName("edtIni");
+  edtFim->setObjectName("edtFim");
   form->addRow("Data Inicial", edtIni);
   form->addRow("Data Final", edtFim);
   raiz->addLayout(form);

@@ -1,6 +1,6 @@
 #pragma once
-// A preview port for controller tests: records "preview of N pages" (and the caption) instead of
-// opening a window.
+// A preview port for controller tests: records "preview of N pages" (and the caption) and the
+// options asked for instead of opening a window.
 
 #include "platform/report/preview/preview_port.h"
 
@@ -14,8 +14,10 @@ class RecordingPreview final : public platform::report::PreviewPort {
   void preview(const platform::report::PreparedReport& report,
                const platform::report::PreviewOptions& options) override {
     shown.push_back(options.caption + ": preview of " + std::to_string(report.pages.size()) + " pages");
+    this->options.push_back(options);
   }
   std::vector<std::string> shown;
+  std::vector<platform::report::PreviewOptions> options;  // as each preview was asked for
 };
 
 }  // namespace testsupport

@@ -14,6 +14,7 @@ struct PreviewOptions {
   std::string caption = "Visualização";
   PdfInfo pdfInfo;            // for "Salvar PDF"
   printers::PrintJob printJob;  // for "Imprimir"
+  bool maximised = false;       // open filling the screen (the page still at 100 %)
 };
 
 class PreviewPort {

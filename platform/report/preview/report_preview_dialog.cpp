@@ -26,6 +26,7 @@ ReportPreviewDialog::ReportPreviewDialog(const PreparedReport& report, const Fon
   setWindowTitle(QString::fromStdString(options_.caption));
   setModal(true);
   resize(900, 1000);
+  if (options_.maximised) setWindowState(windowState() | Qt::WindowMaximized);
 
   auto* bar = new QHBoxLayout;
   auto button = [&](const char* name, const QString& text) {

@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QPushButton>
@@ -95,7 +96,13 @@ TEST_F(RelatoriosTest, AnEmptyListPrintsTheTitleAndAZeroTotal) {
   FrmRelNfe rel({});
   rel.lbltextRelatorio = "Relatório de NF-e";
   testsupport::RecordingPreview preview;
-  rel.visualizar(preview, fontes, clock, "");
+  rel.visualizar(preview, fontes, clock, "Laser");
+  // Previewed maximised (the preview starts at 100 %), its caption and printer from the caller.
+  ASSERT_EQ(preview.options.size(), 1u);
+  EXPECT_TRUE(preview.options[0].maximised);
+  EXPECT_EQ(preview.options[0].caption, "Relatório de NF-e");
+  EXPECT_EQ(preview.options[0].printJob.printer, "Laser");
+  EXPECT_EQ(preview.shown, std::vector<std::string>{"Relatório de NF-e: preview of 1 pages"});
   const std::string dump = rel.preparar(fontes, clock).textDump();
   EXPECT_NE(dump.find("\"Relatório de NF-e\""), std::string::npos);
   EXPECT_NE(dump.find("lblTotal"), std::string::npos);
@@ -330,6 +337,37 @@ TEST_F(ContabilTest, ARefusingServerGivesItsMessageAndLeavesThePdfAndZipWritten)
   EXPECT_TRUE(std::filesystem::exists(raiz.path() / "ZIP" / "NFC-e_052026.zip"));
 }
 
+TEST_F(ContabilTest, AMonthWithoutXmlFilesSendsNothingAndSaysWhyLeavingThePdfWritten) {
+  struct Caso {
+    const char* nome;
+    platform::DateTime hoje;  // the export takes the month before
+    bool semDocs;
+    const char* periodo;
+    const char* pdf;
+  };
+  for (const Caso& caso : {Caso{"a month without NFC-e", platform::DateTime(2026, 4, 10, 9, 0, 0), false, "03/2026",
+                                "Rel_NFC-e_032026.pdf"},
+                           Caso{"notes whose files are gone", platform::DateTime(2026, 6, 15, 9, 0, 0), true,
+                                "05/2026", "Rel_NFC-e_052026.pdf"}}) {
+    SCOPED_TRACE(caso.nome);
+    clock.set(caso.hoje);
+    if (caso.semDocs) std::filesystem::remove_all(raiz.path() / "Docs");
+    try {
+      exportar();
+      ADD_FAILURE() << "the export went on without an archive";
+    } catch (const std::runtime_error& e) {
+      const std::string msg = e.what();
+      EXPECT_NE(msg.find(std::string("Nenhum arquivo XML de NFC-e de ") + caso.periodo), std::string::npos) << msg;
+      EXPECT_NE(msg.find("o e-mail não foi enviado"), std::string::npos) << msg;
+    }
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(ui.busy, 0);
+    EXPECT_TRUE(sink.connections().empty());
+    EXPECT_TRUE(std::filesystem::exists(raiz.path() / "PDF" / caso.pdf));
+    EXPECT_TRUE(std::filesystem::is_empty(raiz.path() / "ZIP"));
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -368,6 +406,80 @@ TEST_F(SintegraViewTest, TheRegistersWithoutRecordsCannotBeTickedAndGerarChecksT
   EXPECT_FALSE(c.CheckListBox1[9].marcado);
 }
 
+template <class W>
+W* filho(QWidget& janela, const char* nome) {
+  W* w = janela.findChild<W*>(nome);
+  EXPECT_NE(w, nullptr) << nome;
+  return w;
+}
+
+QPushButton* botaoDe(QWidget& janela, const QString& texto) {
+  for (auto* b : janela.findChildren<QPushButton*>())
+    if (b->text() == texto) return b;
+  ADD_FAILURE() << texto.toStdString();
+  return nullptr;
+}
+
+// Types into a masked edit from its first position, as the operator does after clearing it.
+void digitar(QLineEdit* edit, const char* texto) {
+  edit->clear();
+  edit->setCursorPosition(0);
+  QTest::keyClicks(edit, texto);
+}
+
+TEST_F(SintegraViewTest, TheMaskedDatesTakeDigitsOnlyAndEachRefusedCheckPutsTheFocusOnItsControl) {
+  FrmSintegra c(*dmNFE, ui, clock);
+  c.FormCreate();
+  FrmSintegraView v(c, qtui, nullptr);
+  v.show();
+  auto* responsavel = filho<QLineEdit>(v, "Edit1");
+  auto* inicial = filho<QLineEdit>(v, "MaskEdit1");
+  auto* final = filho<QLineEdit>(v, "MaskEdit2");
+  QPushButton* gerar = botaoDe(v, "Gerar");
+  ASSERT_TRUE(responsavel && inicial && final && gerar);
+  EXPECT_EQ(inicial->text(), "01/01/2026");
+  EXPECT_EQ(final->text(), "31/01/2026");
+  // Letters and a ninth digit are refused; the separators are the mask's own.
+  digitar(inicial, "a1b5012026x7");
+  EXPECT_EQ(inicial->text(), "15/01/2026");
+  // A name typed in lower case is taken in upper case.
+  digitar(responsavel, "joao");
+  EXPECT_EQ(responsavel->text(), "JOAO");
+
+  struct Caso {
+    const char* nome;
+    const char* responsavel;
+    const char* inicial;
+    const char* final;
+    const char* mensagem;
+    const char* foco;
+  };
+  const Caso casos[] = {
+      {"no name", "", "01012026", "12012026", "Informe o nome do responsável", "Edit1"},
+      {"an incomplete initial date", "joao", "3101", "12012026", "Intervalo de datas inválido.", "MaskEdit1"},
+      {"a final date that does not exist", "joao", "01012026", "31022026", "Intervalo de datas inválido.",
+       "MaskEdit1"},
+      {"the final date before the initial", "joao", "10012026", "05012026",
+       "Data Final não pode ser menor que a inicial", "MaskEdit2"},
+      {"an initial date after today", "joao", "13012026", "20012026",
+       "Data Final não pode ser maior que a data atual", "MaskEdit2"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    digitar(responsavel, caso.responsavel);
+    digitar(inicial, caso.inicial);
+    digitar(final, caso.final);
+    v.findChild<QListWidget*>()->setFocus();
+    const size_t antes = ui.messages().size();
+    QTest::mouseClick(gerar, Qt::LeftButton);
+    ASSERT_EQ(ui.messages().size(), antes + 1);
+    EXPECT_EQ(ui.messages().back(), caso.mensagem);
+    ASSERT_NE(v.focusWidget(), nullptr);
+    EXPECT_EQ(v.focusWidget()->objectName().toStdString(), caso.foco);
+  }
+  EXPECT_EQ(c.Edit1, "JOAO");
+}
+
 }  // namespace
 
 namespace {
@@ -398,6 +510,45 @@ TEST_F(RelatoriosViewsTest, TheSalesReportStartsWithNoItemChosenAndDiaPrintsAtOn
   itens[0]->click();
   EXPECT_TRUE(std::filesystem::exists(pdf));
   EXPECT_EQ(c.edtIni, platform::Date(2026, 1, 12));
+}
+
+TEST_F(RelatoriosViewsTest, MesShowsTheMonthInTheDateEditsAndImprimirPrintsTheTypedPeriod) {
+  const auto pdf = raiz.path() / "caixa.pdf";
+  db->nomeimpressora = "Caixa";
+  platform::printers::Printers impressoras("Caixa=" + pdf.string());
+  FrmRelNfce c(*dmNFE, clock, impressoras, fontes);
+  FrmRelNfceView v(c, qtui, nullptr);
+  v.show();
+  auto* ini = filho<QDateEdit>(v, "edtIni");
+  auto* fim = filho<QDateEdit>(v, "edtFim");
+  ASSERT_TRUE(ini && fim);
+  const QList<QRadioButton*> itens = v.findChildren<QRadioButton*>();
+  ASSERT_EQ(itens.size(), 3);
+  itens[1]->click();  // "Mês"
+  EXPECT_EQ(ini->date(), QDate(2026, 1, 1));
+  EXPECT_EQ(fim->date(), QDate(2026, 1, 31));
+  EXPECT_EQ(ini->text(), "01/01/2026");
+  std::filesystem::remove(pdf);
+
+  // Typed a section at a time, as the operator types a date.
+  auto digitarData = [](QDateEdit* d, const char* dia, const char* mes, const char* ano) {
+    d->setFocus();
+    d->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(d, dia);
+    d->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(d, mes);
+    d->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(d, ano);
+  };
+  itens[2]->click();  // "Período"
+  digitarData(ini, "05", "12", "2025");
+  digitarData(fim, "10", "01", "2026");
+  EXPECT_EQ(ini->date(), QDate(2025, 12, 5));
+  EXPECT_EQ(fim->date(), QDate(2026, 1, 10));
+  QTest::mouseClick(botaoDe(v, "Imprimir"), Qt::LeftButton);
+  EXPECT_EQ(c.edtIni, platform::Date(2025, 12, 5));
+  EXPECT_EQ(c.edtFim, platform::Date(2026, 1, 10));
+  EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
 TEST_F(RelatoriosViewsTest, TheZipWindowShowsTheMonthAndSalvarWritesTheArchive) {

@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -114,12 +117,43 @@ TEST(ReportPreviewDialog, ImprimirPrintsOnThePrinterOfTheJob) {
   EXPECT_NE(run("pdfinfo '" + (dir / "laser.pdf").string() + "'").find("Pages:           3\n"), std::string::npos);
 }
 
+TEST(ReportPreviewDialog, TheMaximisedOptionOpensThePortsWindowMaximisedAtOneHundredPercent) {
+  FontTable fonts;
+  const printers::Printers printers("");
+  const PreparedReport report = threePages(fonts);
+  for (const bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised);
+    PreviewOptions options{"Relatório", {}, {}};
+    options.maximised = maximised;
+    // The port's dialog is modal: look at it once it is up, then close it.
+    bool seen = false;
+    Qt::WindowStates state;
+    QString zoom;
+    QTimer::singleShot(0, [&] {
+      QWidget* shown = QApplication::activeModalWidget();
+      ASSERT_NE(shown, nullptr);
+      seen = true;
+      state = shown->windowState();
+      zoom = child<QComboBox>(*shown, "cbZoom")->currentText();
+      EXPECT_EQ(static_cast<ReportPreviewDialog*>(shown)->zoom(), 1.0);
+      shown->close();
+    });
+    DialogPreviewPort(fonts, printers).preview(report, options);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(state.testFlag(Qt::WindowMaximized), maximised);
+    EXPECT_EQ(zoom, "100%");
+  }
+}
+
 TEST(RecordingPreview, RecordsThePreviewInsteadOfOpeningAWindow) {
   FontTable fonts;
   testsupport::RecordingPreview port;
   PreviewPort& asPort = port;
   asPort.preview(threePages(fonts), {"DANFe", {}, {}});
   EXPECT_EQ(port.shown, (std::vector<std::string>{"DANFe: preview of 3 pages"}));
+  ASSERT_EQ(port.options.size(), 1u);
+  EXPECT_EQ(port.options[0].caption, "DANFe");
+  EXPECT_FALSE(port.options[0].maximised);
 }
 
 }  // namespace
