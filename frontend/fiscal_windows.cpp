@@ -11,6 +11,7 @@
 #include "frontend/fiscal_context.h"
 #include "frontend/info/frm_cad_nfe_info_view.h"
 #include "frontend/info/frm_vis_nfe_info.h"
+#include "frontend/nfe/frm_cad_nfe_dados_view.h"
 #include "frontend/pdv/frm_cad_nfe_pagamento_view.h"
 #include "frontend/relatorios/frm_cad_zip_file.h"
 #include "frontend/relatorios/frm_rel_nfce.h"
@@ -58,6 +59,16 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     c.idnfeinfo = static_cast<int>(args.integer("idnfeinfo", 0));
     FrmCadNfeInfoView v(c, ui, dono);
     return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  // The NF-e issuing window; `novo` is the note to change (0 a new note).
+  janelas.registrar(janela::FrmCadNfeDados, [&fctx](QWidget* dono, const WindowArgs& args) {
+    QtUi ui(fctx.app.janelas);
+    FrmCadNfeDados c(fctx, ui);
+    c.novo = static_cast<int>(args.integer("novo", 0));
+    FrmCadNfeDadosView v(c, fctx.dmNFE, ui, dono);
+    const bool ok = v.executar() == ModalResult::Ok;
+    c.FormDestroy();
+    return WindowResult{ok, {}};
   });
   // The Sintegra file (the NF-e browser's "Sintegra"), the NFC-e sales report and the ZIP archive.
   janelas.registrar(janela::FrmSintegra, [&fctx](QWidget* dono, const WindowArgs&) {

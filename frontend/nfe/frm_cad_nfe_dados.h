@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/edit_dataset.h"
+#include "app/form_controller.h"
 #include "frontend/dados/mem_produtos.h"
 #include "frontend/config/leitor_configuracao.h"
 #include "frontend/fiscal_context.h"
@@ -27,10 +28,10 @@ class NotaFiscal;
 }
 class Ui;
 
-class FrmCadNfeDados {
+class FrmCadNfeDados : public FormController {
  public:
   FrmCadNfeDados(FiscalContext& fctx, Ui& ui);
-  ~FrmCadNfeDados();
+  ~FrmCadNfeDados() override;
   FrmCadNfeDados(const FrmCadNfeDados&) = delete;
   FrmCadNfeDados& operator=(const FrmCadNfeDados&) = delete;
 

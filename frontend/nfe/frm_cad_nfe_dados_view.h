@@ -1,0 +1,45 @@
+#pragma once
+// The NF-e issuing window: its header, pages and controls come from frm_cad_nfe_dados.ui; the view
+// shows the note's rows and the items list, writes what the operator types back into them and
+// runs the controller's handlers.
+
+#include <memory>
+
+#include "app/form_view.h"
+#include "frontend/nfe/frm_cad_nfe_dados.h"
+
+class DmNFE;
+class QAction;
+
+namespace frontend::Ui {
+class FrmCadNfeDadosForm;
+}
+
+class FrmCadNfeDadosView : public FormView {
+ public:
+  FrmCadNfeDadosView(FrmCadNfeDados& c, DmNFE& dm, QtUi& ui, QWidget* dono);
+  ~FrmCadNfeDadosView() override;
+
+  frontend::Ui::FrmCadNfeDadosForm& form() { return *form_; }
+  // The menu's "&Gravar" (F2) and "&Cancelar" (F3): present, with no action.
+  QAction* menuGravar = nullptr;
+  QAction* menuCancelar = nullptr;
+
+ protected:
+  void atualizar() override;
+  void aoMostrar() override;
+  bool FormShortCut(QKeyEvent* e) override;
+  bool eventFilter(QObject* alvo, QEvent* e) override;
+
+ private:
+  void ligar();
+  void ligarCabecalho();
+  void ligarItem();
+  void mostrarCabecalho();
+  void mostrarItem();
+
+  FrmCadNfeDados& c_;
+  DmNFE& dm_;
+  std::unique_ptr<frontend::Ui::FrmCadNfeDadosForm> form_;
+  bool mostrando_ = false;  // atualizar() is filling the controls: their signals are not typing
+};

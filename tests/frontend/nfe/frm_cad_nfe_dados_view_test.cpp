@@ -1,0 +1,131 @@
+// Offscreen checks of the NF-e issuing window's widgets: Enter in the items grid, the tax page of a
+// note without items, the menu's items that do nothing, and the controls the window fills as it
+// opens.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include "frontend/config/frm_config_nfe.h"
+#include "frontend/nfe/frm_cad_nfe_dados_view.h"
+#include "tests/frontend/nfe/nfe_fixture.h"
+
+namespace {
+
+class FrmCadNfeDadosViewTest : public NfeFixture {
+ protected:
+  QtUi qtui{janelas};
+  std::unique_ptr<FrmCadNfeDados> janela;
+  std::unique_ptr<FrmCadNfeDadosView> view;
+
+  void SetUp() override {
+    NfeFixture::SetUp();
+    janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+    view = std::make_unique<FrmCadNfeDadosView>(*janela, *dmNFE, qtui, nullptr);
+    view->show();  // the first showing activates the window: a new note
+  }
+  void TearDown() override {
+    view.reset();
+    janela->FormDestroy();
+    janela.reset();
+    NfeFixture::TearDown();
+  }
+  template <class W>
+  W* controle(const char* nome) {
+    auto* w = view->findChild<W*>(nome);
+    EXPECT_NE(w, nullptr) << nome;
+    return w;
+  }
+  void inserir(int produto, double q, double u) {
+    janela->setCampo(janela->nota(), "CADASTRO_ID", kClienteRJ);
+    janela->edtClienteChange();
+    janela->produtoSelecionado = produto;
+    janela->edtQuant = q;
+    janela->edtValorUnit = u;
+    view->rodar([this] { janela->Button1Click(); });
+  }
+};
+
+TEST_F(FrmCadNfeDadosViewTest, OpensANewNoteWithItsCaptionPagesAndTheSettingsBoxesFilled) {
+  EXPECT_EQ(view->windowTitle().toStdString(), FrmCadNfeDados::kCaption);
+  EXPECT_EQ(view->height(), 596);
+  EXPECT_GT(janela->idnfe, 0);
+  auto* paginas = controle<QTabWidget>("PageControl1");
+  std::vector<std::string> titulos;
+  for (int i = 0; i < paginas->count(); ++i) titulos.push_back(paginas->tabText(i).toStdString());
+  EXPECT_EQ(titulos, (std::vector<std::string>{"Mercadorias da NFE", "Impostos", " Frete   ", "Faturamento   ",
+                                               "Informações", "Contingência", "Exportação"}));
+  EXPECT_EQ(paginas->currentIndex(), 0);
+  for (const char* nome :
+       {"cbSSLLib", "cbCryptLib", "cbHttpLib", "cbXmlSignLib", "cbSSLType", "cbFormaEmissao", "cbModeloDF", "cbVersaoDF"}) {
+    SCOPED_TRACE(nome);
+    auto* cb = controle<QComboBox>(nome);
+    const auto& itens = FrmConfigNfe::itens(nome);
+    ASSERT_EQ(cb->count(), static_cast<int>(itens.size()));
+    EXPECT_EQ(cb->itemText(cb->count() - 1).toStdString(), itens.back());
+    EXPECT_EQ(cb->currentIndex(), 0);
+    EXPECT_FALSE(cb->isVisibleTo(view.get()));
+  }
+  // The boxes whose index is the stored code list their items in code order.
+  EXPECT_EQ(controle<QComboBox>("wwDBComboBox3")->itemText(8), "off-line");
+  EXPECT_EQ(controle<QComboBox>("wwDBComboBox10")->itemText(12), "Outros");
+  EXPECT_EQ(controle<QComboBox>("wwDBComboBox5")->itemText(3), "Devolução");
+  EXPECT_FALSE(controle<QWidget>("btnVisualizarpreimpresssao")->isVisibleTo(view.get()));
+}
+
+TEST_F(FrmCadNfeDadosViewTest, EnterInTheGridRecomputesTheCurrentLineAndTheTotals) {
+  inserir(kCaneta, 3, 2.5);
+  ASSERT_EQ(janela->itens().size(), 1u);
+  EXPECT_EQ(controle<QLineEdit>("RxDBCalcEdit15")->text(), "7,50");
+  // The quantity and price changed in the item; only Enter settles the line.
+  ItemNota& item = janela->itens()[0];
+  item.quant_com = 4;
+  item.valor_unit_com = 1.255;
+  auto* grade = controle<QTableView>("RxDBGrid1");
+  grade->setFocus();
+  QTest::keyClick(grade, Qt::Key_A);
+  EXPECT_DOUBLE_EQ(item.valor_total_com, 7.5);
+  QTest::keyClick(grade, Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(item.valor_total_com, 5.02);
+  EXPECT_DOUBLE_EQ(item.quant_tribut, 4);
+  EXPECT_DOUBLE_EQ(item.valor_und_tribut, 1.255);
+  EXPECT_DOUBLE_EQ(janela->nota().fieldByName("VALOR_PRODUTOS").toDouble(), 5.02);
+  EXPECT_EQ(controle<QLineEdit>("RxDBCalcEdit15")->text(), "5,02");
+  EXPECT_EQ(grade->focusWidget(), grade);  // Enter in the grid does not move to the next control
+}
+
+TEST_F(FrmCadNfeDadosViewTest, TheTaxPageWithoutItemsWarnsAndReturnsToTheFirstPage) {
+  auto* paginas = controle<QTabWidget>("PageControl1");
+  paginas->setCurrentIndex(1);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmCadNfeDados::kMsgSemProdutos});
+  EXPECT_EQ(paginas->currentIndex(), 0);
+
+  // With an item the page opens on it.
+  inserir(kCaderno, 2, 10);
+  paginas->setCurrentIndex(1);
+  EXPECT_EQ(paginas->currentIndex(), 1);
+  EXPECT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(controle<QLabel>("lblMercadoria")->text(), "CADERNO");
+}
+
+TEST_F(FrmCadNfeDadosViewTest, TheMenusGravarAndCancelarDoNothing) {
+  ASSERT_NE(view->menuGravar, nullptr);
+  ASSERT_NE(view->menuCancelar, nullptr);
+  EXPECT_EQ(view->menuGravar->shortcut(), QKeySequence(Qt::Key_F2));
+  EXPECT_EQ(view->menuCancelar->shortcut(), QKeySequence(Qt::Key_F3));
+  janela->setCampo(janela->nota(), "CADASTRO_ID", kClienteSP);
+  view->menuGravar->trigger();
+  view->menuCancelar->trigger();
+  QTest::keyClick(view.get(), Qt::Key_F2);
+  QTest::keyClick(view.get(), Qt::Key_F3);
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_FALSE(janela->gravada());
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+}  // namespace
