@@ -12,6 +12,7 @@
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
 #include "fiscal/vocabulary/state_table.h"
+#include "fiscal/webservices/services/endereco_lote.h"
 #include "fiscal/webservices/services/leitura_resposta.h"
 #include "fiscal/webservices/services/protocolo_nota.h"
 #include "platform/text.h"
@@ -131,51 +132,14 @@ void NFeRecepcao::InicializarServico() {
 }
 
 void NFeRecepcao::DefinirURL() {
-  auto &conf = FPConfiguracoesNFe();
-  TpcnModeloDF modelo = conf.Geral().ModeloDF();
-  if (FNotasFiscais.Count() > 0) {
-    const nfe::NFe &primeira = FNotasFiscais.Items(0).NFe();
-    bool ok = false;
-    const TpcnModeloDF daNota =
-        StrToModeloDF(ok, std::to_string(primeira.Ide.modelo));
-    if (ok)
-      modelo = daNota;
-    FcUF = primeira.Ide.cUF;
-    if (primeira.Ide.tpAmb != conf.WebServices().Ambiente())
-      throw EFyxoNFeException(
-          "Ambiente do XML (tpAmb) é diferente do configurado no Componente "
-          "(Configuracoes.WebServices.Ambiente)");
-  } else {
-    FcUF = conf.WebServices().UFCodigo();
-  }
-  FTpAmb = conf.WebServices().Ambiente();
-  VersaoServico.clear();
-  URL.clear();
-  // Whatever the table does not give is completed afresh, never kept from the
-  // last call.
-  Servico.clear();
-  SoapAction.clear();
-  FPLayout = NFeOwner().EhAutorizacao(FVersaoDF, modelo, FcUF)
-                 ? LayNfeAutorizacao
-                 : LayNfeRecepcao;
-
-  std::string uf;
-  switch (conf.Geral().FormaEmissao()) {
-  case teSVCAN:
-    uf = "SVC-AN";
-    break;
-  case teSVCRS:
-    uf = "SVC-RS";
-    break;
-  default:
-    uf = CUFtoUF(FcUF);
-    break;
-  }
-  double versao = VersaoDFToDbl(FVersaoDF);
-  NFeOwner().LerServicoDeParams(ModeloDFToPrefixo(modelo), uf, FTpAmb,
-                                LayOutToServico(FPLayout), versao, URL, Servico,
-                                SoapAction);
-  VersaoServico = platform::formatFixed(versao, 2, '.');
+  EnderecoLote e = enderecoDoLote(NFeOwner(), FNotasFiscais, FVersaoDF, LayNfeAutorizacao, LayNfeRecepcao);
+  FcUF = e.cUF;
+  FTpAmb = e.tpAmb;
+  FPLayout = e.layout;
+  URL = std::move(e.URL);
+  Servico = std::move(e.Servico);
+  SoapAction = std::move(e.SoapAction);
+  VersaoServico = std::move(e.VersaoServico);
 }
 
 void NFeRecepcao::DefinirServicoEAction() {
