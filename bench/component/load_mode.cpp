@@ -17,6 +17,7 @@
 
 #include "fiscal/component/fyxo_nfe.h"
 #include "modes.h"
+#include "opcoes_arquivos.h"
 #include "platform/text.h"
 
 namespace bench {
@@ -26,54 +27,15 @@ namespace {
 namespace fs = std::filesystem;
 using Relogio = std::chrono::steady_clock;
 
-std::vector<std::string> arquivosDe(const std::vector<std::string>& caminhos) {
-  std::vector<std::string> out;
-  for (const auto& c : caminhos) {
-    std::error_code ec;
-    if (!fs::is_directory(c, ec)) {
-      out.push_back(c);
-      continue;
-    }
-    std::vector<std::string> daPasta;
-    for (const auto& e : fs::directory_iterator(c, ec))
-      if (e.is_regular_file(ec) && platform::lower(e.path().extension().string()) == ".xml")
-        daPasta.push_back(e.path().string());
-    std::sort(daPasta.begin(), daPasta.end());
-    out.insert(out.end(), daPasta.begin(), daPasta.end());
-  }
-  return out;
-}
-
 }  // namespace
 
 int loadMode(std::span<char*> args, std::ostream& out, std::ostream& err) {
-  bool gerar = false;
-  int repeticoes = 1;
-  std::string pastaSaida;
-  std::vector<std::string> caminhos;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string a = args[i];
-    if (a == "--gerar") {
-      gerar = true;
-    } else if (a == "--repeat" || a == "--out") {
-      if (i + 1 >= args.size()) {
-        err << a << " wants a value\n";
-        return 2;
-      }
-      const std::string v = args[++i];
-      if (a == "--out") {
-        pastaSaida = v;
-      } else {
-        repeticoes = std::atoi(v.c_str());
-        if (repeticoes < 1) {
-          err << "--repeat wants a number of at least 1\n";
-          return 2;
-        }
-      }
-    } else {
-      caminhos.push_back(a);
-    }
-  }
+  OpcoesArquivos opcoes;
+  if (!lerOpcoesArquivos(args, "--gerar", opcoes, err)) return 2;
+  const bool gerar = opcoes.chave;
+  const int repeticoes = opcoes.repeticoes;
+  const std::string& pastaSaida = opcoes.pastaSaida;
+  const std::vector<std::string>& caminhos = opcoes.caminhos;
   if (caminhos.empty()) {
     err << "usage: bench_component load [--gerar] [--repeat N] [--out DIR] PATH...\n";
     return 2;
@@ -83,7 +45,7 @@ int loadMode(std::span<char*> args, std::ostream& out, std::ostream& err) {
   long notas = 0;
   double segundos = 0;
   double bytes = 0;
-  for (const std::string& arquivo : arquivosDe(caminhos)) {
+  for (const std::string& arquivo : arquivosDe(caminhos, ".xml")) {
     double melhor = -1;
     std::unique_ptr<fiscal::FyxoNFe> nfe;
     try {
