@@ -11,6 +11,8 @@
 #include "app/ui.h"
 #include "fiscal/printing/posprinter/round_abnt.h"
 #include "fiscal/vocabulary/state_table.h"
+#include "fiscal/webservices/security/dfe_ssl.h"
+#include "frontend/config/componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -69,6 +71,7 @@ void FrmCadNfeDados::setCampo(EditDataset& conjunto, const std::string& campo, c
 
 void FrmCadNfeDados::FormActivate() {
   emit_nfe_id = 1;
+  checkCertificado();
   if (vezactive != 0) return;
   vezactive = 1;
   if (novo == 0)
@@ -76,6 +79,26 @@ void FrmCadNfeDados::FormActivate() {
   else if (novo > 0)
     AlteraNfe();
   // A redirected note (novo < 0) is prepared by the redirect loader.
+}
+
+void FrmCadNfeDados::checkCertificado() {
+  platform::DateTime vencimento;
+  int dias = 0;
+  // A certificate that cannot be read, or a warning period that is no number, is reported but
+  // must not keep the operator from writing the note.
+  try {
+    vencimento = componente().SSL_().CertDataVenc();
+    const std::string texto = fctx_.app.dmDb.getParametro("certificadodia");
+    std::size_t lidos = 0;
+    dias = std::stoi(texto, &lidos);
+    if (lidos != texto.size()) throw std::invalid_argument("'" + texto + "' is not a valid integer value");
+  } catch (const std::exception& e) {
+    ui_.error(e.what());
+    return;
+  }
+  const platform::DateTime agora = fctx_.app.clock.now();
+  if (platform::DateTime(agora.date.addDays(dias), agora.time) > vencimento)
+    ui_.message(kMsgCertificadoVence + platform::formatDateTime("dd/mm/yyyy", vencimento));
 }
 
 void FrmCadNfeDados::abrirLinha(EditDataset& conjunto, const char* tabela, const char* chave, int id) {

@@ -39,6 +39,7 @@ class FrmCadNfeDados : public FormController {
   static constexpr const char* kMsgSemDestinatario = "Informe o Destinatário da nota";
   static constexpr const char* kMsgEmitenteInvalido = "Emitente inválido";
   static constexpr const char* kMsgSemProdutos = "Ainda não existe nenhum produto na nota";
+  static constexpr const char* kMsgCertificadoVence = "O Certificado digital vence em: ";
 
   // The opener's request: 0 a new note, > 0 the saved note to change, < 0 a note redirected
   // from another document (prepared by its own loader; nothing here).
@@ -105,6 +106,8 @@ class FrmCadNfeDados : public FormController {
   void SetCFOP();
   void totalizaNota();
   std::string GetinfoComplementar();
+  // Warns when the certificate expires within the days `parametros` names.
+  void checkCertificado();
   // The due date of instalment i (from 1); an empty date for an unknown unit.
   platform::Date data_vencimento(int i) const;
   // The instalments of `valor` in cents, the first taking what the division leaves.

@@ -1,11 +1,14 @@
 #include "frontend/nfe/frm_cad_nfe_dados_view.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "frontend/config/frm_config_nfe.h"
@@ -82,6 +85,23 @@ void lookup(QComboBox* cb, QSqlQueryModel& modelo, const char* coluna) {
   if (c >= 0) cb->setModelColumn(c);
 }
 
+// A lookup whose list shows several columns; the box itself shows the first of them.
+void lookup(QComboBox* cb, QSqlQueryModel& modelo, std::initializer_list<const char*> colunas) {
+  auto* lista = new QTableView(cb);
+  lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lista->verticalHeader()->hide();
+  lista->horizontalHeader()->hide();
+  cb->setView(lista);
+  lookup(cb, modelo, *colunas.begin());
+  const QSqlRecord r = modelo.record();
+  for (int c = 0; c < r.count(); ++c) {
+    bool mostrada = false;
+    for (const char* nome : colunas) mostrada = mostrada || r.fieldName(c) == QLatin1String(nome);
+    lista->setColumnHidden(c, !mostrada);
+  }
+  lista->resizeColumnsToContents();
+}
+
 QVariant idDaLinha(QSqlQueryModel& modelo, int linha, const char* chave) {
   if (linha < 0 || linha >= modelo.rowCount()) return {};
   return modelo.record(linha).value(chave);
@@ -135,7 +155,7 @@ FrmCadNfeDadosView::FrmCadNfeDadosView(FrmCadNfeDados& c, DmNFE& dm, QtUi& ui, Q
   dm_.abrir(dm_.qryLookProduto, DmNFE::kQryLookProduto);
   dm_.abrir(dm_.qryPesTransportadora, DmNFE::kQryPesTransportadora);
   lookup(form_->RxDBLookupCombo3, dm_.qryLookEmitente, "RAZAO_SOCIAL");
-  lookup(form_->edtCliente, dm_.qryLookdestinatarioCliente, "NOME");
+  lookup(form_->edtCliente, dm_.qryLookdestinatarioCliente, {"NOME", "UF_SIGLA"});
   lookup(form_->wwDBLookupCombo3, dm_.qryLookProduto, "DESCRICAO");
   lookup(form_->wwDBLookupCombo1, dm_.qryPesTransportadora, "NOME");
   ligar();
@@ -149,6 +169,24 @@ void FrmCadNfeDadosView::aoMostrar() {
   c_.FormActivate();
   // The window's height after its activation.
   resize(width(), 596);
+  mostrada_ = true;
+}
+
+void FrmCadNfeDadosView::changeEvent(QEvent* e) {
+  FormView::changeEvent(e);
+  if (e->type() != QEvent::ActivationChange || !mostrada_) return;
+  if (!isActiveWindow()) {
+    // A box or window this one opened (the activation's own warning among them) hands the
+    // activation back when it closes: that is no new activation.
+    // A modal box is on the modal stack before this window loses the activation to it.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* ativa = QApplication::activeWindow();
+    saiu_ = !((modal && modal != this) || (ativa && isAncestorOf(ativa)));
+  } else if (saiu_) {
+    saiu_ = false;
+    rodar([this] { c_.FormActivate(); });
+    resize(width(), 596);
+  }
 }
 
 bool FrmCadNfeDadosView::FormShortCut(QKeyEvent* e) {

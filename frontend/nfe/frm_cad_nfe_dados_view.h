@@ -28,6 +28,8 @@ class FrmCadNfeDadosView : public FormView {
  protected:
   void atualizar() override;
   void aoMostrar() override;
+  // Every later activation from another window runs the controller's activation again.
+  void changeEvent(QEvent* e) override;
   bool FormShortCut(QKeyEvent* e) override;
   bool eventFilter(QObject* alvo, QEvent* e) override;
 
@@ -41,5 +43,7 @@ class FrmCadNfeDadosView : public FormView {
   FrmCadNfeDados& c_;
   DmNFE& dm_;
   std::unique_ptr<frontend::Ui::FrmCadNfeDadosForm> form_;
+  bool mostrada_ = false;  // the first activation has run
+  bool saiu_ = false;      // the operator left for a window this one did not open
   bool mostrando_ = false;  // atualizar() is filling the controls: their signals are not typing
 };

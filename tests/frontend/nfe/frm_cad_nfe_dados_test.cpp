@@ -330,4 +330,53 @@ TEST_F(FrmCadNfeDadosTest, AnIssuerWithoutDefaultsIsRefused) {
   db->executarSql("update nfe_info set TIPOIMPRESSAO = 1 where NFE_INFO_ID = 1");
 }
 
+// The fixture's settings file names the test PKI's company certificate, valid until 31/12/2034.
+class FrmCadNfeDadosCertificadoTest : public FrmCadNfeDadosTest {
+ protected:
+  void TearDown() override {
+    db->executarSql("update parametros set certificadodia = 30");
+    FrmCadNfeDadosTest::TearDown();
+  }
+};
+
+TEST_F(FrmCadNfeDadosCertificadoTest, EveryActivationWarnsOnceWhenTheCertificateExpiresWithinTheDaysOfParametros) {
+  struct Caso {
+    platform::DateTime agora;
+    const char* certificadodia;
+    bool avisa;
+  } casos[] = {
+      {platform::DateTime(2034, 12, 10, 9, 0, 0), "30", true},
+      {platform::DateTime(2034, 11, 1, 9, 0, 0), "30", false},
+      {platform::DateTime(2034, 11, 1, 9, 0, 0), "90", true},
+      {platform::DateTime(2035, 1, 5, 9, 0, 0), "0", true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.certificadodia);
+    clock.set(c.agora);
+    db->executarSql(std::string("update parametros set certificadodia = ") + c.certificadodia);
+    ui.shown.clear();
+    auto& j = abrir();
+    const std::vector<std::string> aviso =
+        c.avisa ? std::vector<std::string>{"O Certificado digital vence em: 31/12/2034"} : std::vector<std::string>{};
+    EXPECT_EQ(ui.messages(), aviso);
+    // A later activation warns again and sets the issuer back, but keeps the note being written.
+    const int id = j.idnfe;
+    j.emit_nfe_id = 2;
+    ui.shown.clear();
+    j.FormActivate();
+    EXPECT_EQ(ui.messages(), aviso);
+    EXPECT_EQ(j.emit_nfe_id, 1);
+    EXPECT_EQ(j.idnfe, id);
+    EXPECT_EQ(j.nota().state(), EditDataset::Estado::Inserindo);
+  }
+}
+
+TEST_F(FrmCadNfeDadosCertificadoTest, AWarningPeriodThatIsNoNumberIsReportedAndTheNoteStillOpens) {
+  db->executarSql("update parametros set certificadodia = null");
+  auto& j = abrir();
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].icon, Ui::Icon::Error);
+  EXPECT_EQ(j.nota().text("EMITIDA"), "G");
+}
+
 }  // namespace

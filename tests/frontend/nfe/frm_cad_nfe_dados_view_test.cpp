@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -126,6 +128,43 @@ TEST_F(FrmCadNfeDadosViewTest, TheMenusGravarAndCancelarDoNothing) {
   EXPECT_FALSE(janela->gravada());
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
   EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(FrmCadNfeDadosViewTest, TheRecipientListShowsNameAndState) {
+  auto* cb = controle<QComboBox>("edtCliente");
+  auto* lista = qobject_cast<QTableView*>(cb->view());
+  ASSERT_NE(lista, nullptr);
+  std::vector<std::string> colunas;
+  for (int c = 0; c < cb->model()->columnCount(); ++c)
+    if (!lista->isColumnHidden(c)) colunas.push_back(cb->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+  EXPECT_EQ(colunas, (std::vector<std::string>{"NOME", "UF_SIGLA"}));
+  const int linha = cb->findText(QStringLiteral("CLIENTE CARIOCA LTDA"));
+  ASSERT_GE(linha, 0);
+}
+
+TEST_F(FrmCadNfeDadosViewTest, ComingBackFromAnotherWindowActivatesItAgainButNotFromABoxItOpened) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  const int id = janela->idnfe;
+  janela->emit_nfe_id = 2;
+  QWidget outra;
+  outra.show();
+  outra.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  EXPECT_EQ(janela->emit_nfe_id, 1);
+  EXPECT_EQ(janela->idnfe, id);
+  // A modal box of its own hands the activation back without a new one.
+  janela->emit_nfe_id = 2;
+  QDialog caixa(view.get());
+  QTimer::singleShot(0, &caixa, [&] {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&caixa));
+    caixa.accept();
+  });
+  caixa.exec();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(janela->emit_nfe_id, 2);
 }
 
 }  // namespace

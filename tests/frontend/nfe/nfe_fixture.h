@@ -3,6 +3,8 @@
 // Nacional, São Paulo) of the seed data, recipients inside and outside its state and abroad, and
 // products with and without GTIN, CSOSN and rates.
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/frontend/fiscal_fixture.h"
@@ -14,6 +16,13 @@ class NfeFixture : public FiscalFixture {
 
   void SetUp() override {
     FiscalFixture::SetUp();
+    // The window reads its certificate as it activates: the test PKI's company certificate,
+    // valid until 31/12/2034.
+    const char* pki = std::getenv("VONDREL_TEST_PKI");
+    testsupport::writeFile(componentes->arquivoIni(),
+                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
+                               (std::filesystem::path(pki ? pki : "") / "empresa.pfx").string() +
+                               "\nSenha=senha123\n");
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_frete", "nfe_fatura",
                                          "nfe_duplicata", "movimento_estoque"});
     db->executarSql("delete from produto where produto_id >= 6");
