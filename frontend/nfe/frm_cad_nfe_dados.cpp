@@ -90,7 +90,11 @@ void FrmCadNfeDados::checkCertificado() {
     vencimento = componente().SSL_().CertDataVenc();
     const std::string texto = fctx_.app.dmDb.getParametro("certificadodia");
     std::size_t lidos = 0;
-    dias = std::stoi(texto, &lidos);
+    try {
+      dias = std::stoi(texto, &lidos);
+    } catch (const std::logic_error&) {
+      lidos = std::string::npos;
+    }
     if (lidos != texto.size()) throw std::invalid_argument("'" + texto + "' is not a valid integer value");
   } catch (const std::exception& e) {
     ui_.error(e.what());
