@@ -95,7 +95,7 @@ void FrmCadNfeDados::checkCertificado() {
     } catch (const std::logic_error&) {
       lidos = std::string::npos;
     }
-    if (lidos != texto.size()) throw std::invalid_argument("'" + texto + "' is not a valid integer value");
+    if (lidos != texto.size()) throw std::invalid_argument("'" + texto + "' não é um valor inteiro válido");
   } catch (const std::exception& e) {
     ui_.error(e.what());
     return;

@@ -376,7 +376,7 @@ TEST_F(FrmCadNfeDadosCertificadoTest, AWarningPeriodThatIsNoNumberIsReportedAndT
   auto& j = abrir();
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].icon, Ui::Icon::Error);
-  EXPECT_EQ(ui.shown[0].text, "'' is not a valid integer value");
+  EXPECT_EQ(ui.shown[0].text, "'' não é um valor inteiro válido");
   EXPECT_EQ(j.nota().text("EMITIDA"), "G");
 }
 
