@@ -264,16 +264,6 @@ void NFeEnvEvento::DefinirServicoEAction() {
   if (SoapAction.empty()) SoapAction = Servico + "/nfeRecepcaoEvento";
 }
 
-// The writer options every generated message takes from the settings.
-void NFeEnvEvento::ajustarOpcoes(xmlbase::FyxoXmlWriterOptions& opcoes) {
-  auto& conf = FPConfiguracoesNFe();
-  opcoes.FormatoAlerta = conf.Geral().FormatoAlerta();
-  opcoes.RetirarAcentos = conf.Geral().RetirarAcentos();
-  opcoes.RetirarEspacos = conf.Geral().RetirarEspacos();
-  opcoes.IdentarXML = conf.Geral().IdentarXML();
-  opcoes.QuebraLinha = conf.WebServices().QuebradeLinha();
-}
-
 std::string NFeEnvEvento::assinarEvento(const std::string& evento) {
   try {
     DFeSSL* ssl = SSL();
@@ -310,7 +300,7 @@ void NFeEnvEvento::DefinirDadosMsg() {
       if (schemas.back() != schErro) schemaLote = schemas.back();
     }
     lote.Versao = VersaoServico;
-    ajustarOpcoes(lote.Opcoes());
+    AjustarOpcoes(lote.Opcoes());
     lote.GerarXml();
     xmlSemAssinatura = lote.XmlEnvio;
     for (int i = 0; i < lote.Evento.Count() && i < FEvento.Evento.Count(); ++i)

@@ -46,7 +46,6 @@ class NFeEnvEvento : public NFeWebService {
 
  private:
   const InfEvento& primeiroEvento() const;
-  void ajustarOpcoes(xmlbase::FyxoXmlWriterOptions& opcoes);
   std::string assinarEvento(const std::string& evento);
   void validarDetalhes(const std::string& xmlSemAssinatura, const std::vector<TSchemaNFe>& schemas);
   std::string montarProcEvento(int indiceEvento, const std::string& infEventoRetorno);

@@ -71,6 +71,7 @@ void DistribuicaoDFe::DefinirDadosMsg() {
   pedido.ultNSU = platform::trim(ultNSU);
   pedido.NSU = platform::trim(NSU);
   pedido.Chave = platform::trim(chNFe);
+  AjustarOpcoes(pedido.Gerador.Opcoes);
   // Alerts do not stop the request: the authority says what it refuses.
   pedido.GerarXML();
   DadosMsg = pedido.Gerador.ArquivoFormatoXML;

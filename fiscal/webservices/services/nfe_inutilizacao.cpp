@@ -79,21 +79,6 @@ void NFeInutilizacao::DefinirServicoEAction() {
   }
 }
 
-void NFeInutilizacao::AssinarXML(const std::string& AXML, const std::string& docElement,
-                                 const std::string& infElement, const std::string& MsgErro,
-                                 const std::string& SignatureNode, const std::string& SelectionNamespaces,
-                                 const std::string& IdSignature) {
-  try {
-    auto* ssl = SSL();
-    if (!ssl) throw EFyxoDFeException("O componente não tem o módulo de segurança que assina documentos");
-    DadosMsg = ssl->Assinar(AXML, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature, {}, {});
-  } catch (const std::exception& E) {
-    std::string texto = MsgErro;
-    if (!texto.empty()) texto += "\r\n";
-    GerarException(texto + E.what());
-  }
-}
-
 void NFeInutilizacao::DefinirDadosMsg() {
   auto& ws = FPConfiguracoesNFe().WebServices();
   InutNFe pedido;

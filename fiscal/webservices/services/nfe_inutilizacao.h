@@ -51,11 +51,6 @@ class NFeInutilizacao : public NFeWebService {
   bool TratarResposta() override;
   std::string GerarMsgLog() override;
   std::string GerarPrefixoArquivo() override;
-  // Signs AXML through the facade into DadosMsg; a failure goes to the error path as MsgErro, a
-  // line break and the signer's message.
-  virtual void AssinarXML(const std::string& AXML, const std::string& docElement, const std::string& infElement,
-                          const std::string& MsgErro, const std::string& SignatureNode = {},
-                          const std::string& SelectionNamespaces = {}, const std::string& IdSignature = {});
 
  private:
   std::string FJustificativa;
