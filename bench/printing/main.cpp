@@ -15,6 +15,7 @@
 #include "fiscal/printing/danfe/fyxo_nfe_danfe_rl.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "nfe/nota_exemplo.h"
+#include "nfe/nota_nfce_exemplo.h"
 #include "printing/eventos.h"
 
 #include <QApplication>
@@ -105,33 +106,9 @@ NFe notaExemploNFe(int itens, int numero) {
   return n;
 }
 
-// The realistic note of bench/nfe as an NFC-e: model 65 in the key and a QR code.
-NFe notaExemplo(int itens) {
-  NFe n;
-  bench::MontarNotaExemplo(n, 1, itens);
-  n.Ide.modelo = 65;
-  const std::string chave = fiscal::GerarChaveAcesso(n.Ide.cUF, n.Ide.dEmi, n.Emit.CNPJCPF, n.Ide.serie, n.Ide.nNF,
-                                                     static_cast<int>(n.Ide.tpEmis) + 1, n.Ide.cNF, 65);
-  n.infNFe.ID = "NFe" + chave;
-  n.infNFeSupl.qrCode = "https://www.nfce.fazenda.sp.gov.br/qrcode?p=" + chave + "|2|1|1|0123456789ABCDEF0123456789ABCDEF01234567";
-  n.infNFeSupl.urlChave = "https://www.nfce.fazenda.sp.gov.br/consulta";
-  n.procNFe.nProt = "135240000000001";
-  n.procNFe.cStat = 100;
-  n.procNFe.dhRecbto = n.Ide.dEmi;
-  return n;
-}
+NFe notaExemplo(int itens) { return bench::NotaNFCeExemplo(itens); }
 
-NFe lerNota(const std::string& arquivo) {
-  std::ifstream in(arquivo, std::ios::binary);
-  if (!in) throw std::runtime_error("Arquivo não encontrado: " + arquivo);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  NFe n;
-  fiscal::nfe::NFeR r(n);
-  r.Leitor.setArquivo(ss.str());
-  r.LerXml();
-  return n;
-}
+NFe lerNota(const std::string& arquivo) { return bench::LerNotaDoArquivo(arquivo); }
 
 double ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
