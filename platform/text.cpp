@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
+
+#include "platform/conversion_error.h"
 
 namespace platform {
 
@@ -416,13 +419,24 @@ std::optional<double> parseFloatBr(std::string_view text) {
 }
 
 std::optional<int64_t> parseInt(std::string_view text) {
-  std::string t = trim(text);
-  if (!t.empty() && t[0] == '+') t.erase(0, 1);
+  std::string_view t = trimmed(text);
+  // One sign at most: a '+' is dropped for from_chars, which must then not find a '-' behind it.
+  if (!t.empty() && t[0] == '+') {
+    t.remove_prefix(1);
+    if (!t.empty() && t[0] == '-') return std::nullopt;
+  }
   if (t.empty()) return std::nullopt;
   int64_t v = 0;
   auto res = std::from_chars(t.data(), t.data() + t.size(), v);
   if (res.ec != std::errc() || res.ptr != t.data() + t.size()) return std::nullopt;
   return v;
+}
+
+int32_t parseIntStrict(std::string_view text) {
+  const std::optional<int64_t> v = parseInt(text);
+  if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max())
+    throw ConversionError("'" + std::string(text) + "' não é um valor inteiro válido");
+  return static_cast<int32_t>(*v);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -56,6 +56,10 @@ std::string floatToStr(double value);
 std::optional<double> parseFloatBr(std::string_view text);
 // Parses an integer (optional sign and blanks around).
 std::optional<int64_t> parseInt(std::string_view text);
+// A whole number within 32 bits, as parseInt reads it, for the readers that refuse a value rather
+// than take a default: anything else raises ConversionError "'<text>' não é um valor inteiro
+// válido", quoting `text` as given.
+int32_t parseIntStrict(std::string_view text);
 
 // A date and time written by a pattern, its letters in either case: d dd (day), ddd dddd (short
 // and long day name), m mm (month; minutes when it follows an hour with only ':' or blanks between),

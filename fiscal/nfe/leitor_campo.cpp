@@ -6,6 +6,7 @@
 
 #include "fiscal/nfe/auxiliar.h"
 #include "fiscal/vocabulary/fyxo_exception.h"
+#include "platform/conversion_error.h"
 #include "platform/text.h"
 
 namespace fiscal::nfe {
@@ -123,10 +124,11 @@ std::string_view AparaConteudo(std::string_view c) {
 }
 
 int32_t TextoParaInteiro(std::string_view texto) {
-  const auto v = platform::parseInt(texto);
-  if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max())
-    throw EFyxoException("'" + std::string(texto) + "' não é um valor inteiro válido");
-  return static_cast<int32_t>(*v);
+  try {
+    return platform::parseIntStrict(texto);
+  } catch (const platform::ConversionError& e) {
+    throw EFyxoException(e.what());
+  }
 }
 
 int64_t LerInteiroCampo(std::string_view c, bool bits64) {

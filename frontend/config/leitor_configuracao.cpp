@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "fiscal/vocabulary/conversao.h"
+#include "platform/conversion_error.h"
 #include "platform/text.h"
 
 namespace frontend {
@@ -13,10 +14,11 @@ namespace {
 // A whole number as the edits' conversion reads it: blanks around it allowed, nothing else, and
 // within the 32-bit range the settings hold.
 long long inteiro(const std::string& texto) {
-  const auto n = platform::parseInt(platform::trim(texto));
-  if (!n || *n < std::numeric_limits<int32_t>::min() || *n > std::numeric_limits<int32_t>::max())
-    throw ErroConversao("'" + texto + "' não é um valor inteiro válido");
-  return *n;
+  try {
+    return platform::parseIntStrict(texto);
+  } catch (const platform::ConversionError& e) {
+    throw ErroConversao(e.what());
+  }
 }
 
 // Aguardar and Intervalo: a number above 999 is milliseconds, otherwise seconds.

@@ -156,10 +156,7 @@ void FrmCadNfeInfo::BtnGravarClick() {
       if (texto.empty()) {
         q.setField(coluna, QVariant());
       } else if (inteira(coluna)) {
-        const auto n = platform::parseInt(texto);
-        if (!n || *n < INT32_MIN || *n > INT32_MAX)
-          throw std::runtime_error("'" + texto + "' não é um valor inteiro válido");
-        q.setField(coluna, static_cast<int>(*n));
+        q.setField(coluna, platform::parseIntStrict(texto));
       } else {
         q.setField(coluna, QString::fromStdString(valores[coluna]));
       }

@@ -88,14 +88,7 @@ void FrmCadNfeDados::checkCertificado() {
   // must not keep the operator from writing the note.
   try {
     vencimento = componente().SSL_().CertDataVenc();
-    const std::string texto = fctx_.app.dmDb.getParametro("certificadodia");
-    std::size_t lidos = 0;
-    try {
-      dias = std::stoi(texto, &lidos);
-    } catch (const std::logic_error&) {
-      lidos = std::string::npos;
-    }
-    if (lidos != texto.size()) throw std::invalid_argument("'" + texto + "' não é um valor inteiro válido");
+    dias = platform::parseIntStrict(fctx_.app.dmDb.getParametro("certificadodia"));
   } catch (const std::exception& e) {
     ui_.error(e.what());
     return;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "platform/conversion_error.h"
+
 using namespace platform;
 
 struct FixedCase {
@@ -87,6 +91,33 @@ TEST(ParseFloatBr, AcceptsBrazilianNumbersAndRefusesTheRest) {
       {"1.23,4", std::nullopt}, {"1'; drop table x", std::nullopt}, {",", std::nullopt}, {"1e5", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parseFloatBr(c.text), c.expected) << c.text;
+}
+
+TEST(ParseIntStrict, ReadsWholeNumbersWithin32BitsAndRefusesTheRestQuotingTheText) {
+  struct {
+    const char* text;
+    std::optional<int32_t> expected;  // nothing: refused
+  } cases[] = {
+      {"30", 30}, {" 30 ", 30}, {"\t-7\r\n", -7}, {"+5", 5}, {"007", 7},
+      {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt}, {"-2147483649", std::nullopt}, {"99999999999999999999", std::nullopt},
+      {"", std::nullopt}, {"   ", std::nullopt}, {"12x", std::nullopt}, {"1 2", std::nullopt},
+      {"1,5", std::nullopt}, {"1.000", std::nullopt}, {"+-5", std::nullopt}, {"--5", std::nullopt},
+      {"+", std::nullopt}, {"-", std::nullopt}, {"0x10", std::nullopt}, {"dez", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (c.expected) {
+      EXPECT_EQ(parseIntStrict(c.text), *c.expected);
+      continue;
+    }
+    try {
+      parseIntStrict(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const ConversionError& e) {
+      EXPECT_EQ(e.what(), std::string("'") + c.text + "' não é um valor inteiro válido");
+    }
+  }
 }
 
 TEST(FormatDateTime, WritesTheBrazilianForms) {

@@ -200,7 +200,7 @@ void LerFecho(const platform::IniText& ini, NFe& n) {
     const SecaoIni s(ini, NomeSecao("forDia", {{i, 3}}));
     if (!s.definido("dia")) break;
     ForDiaCollectionItem& d = n.cana.fordia.New();
-    d.dia = InteiroEstrito(*s.valor("dia"));
+    d.dia = platform::parseIntStrict(*s.valor("dia"));
     s.ler(kForDia, d);
   }
   for (int i = 1; i <= kLimite3; ++i) {

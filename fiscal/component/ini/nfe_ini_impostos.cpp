@@ -2,6 +2,7 @@
 // IPI, import tax, PIS, PIS-ST, COFINS, COFINS-ST and ISSQN.
 
 #include "fiscal/component/ini/nfe_ini_secoes.h"
+#include "platform/text.h"
 
 namespace fiscal::ini {
 
@@ -296,7 +297,7 @@ void LerImpostos(const platform::IniText& ini, DetCollectionItem& det, int i) {
     if (SecaoIni::Definido(base) && StringToFloatDef(*base, 0) > 0) {
       im.ISSQN.vBC = DecimalDef(*base);
       const std::string* municipio = s.primeiro({"cMunFG", "MunicipioFatoGerador"});
-      im.ISSQN.cMunFG = InteiroEstrito(municipio ? std::string_view(*municipio) : std::string_view());
+      im.ISSQN.cMunFG = platform::parseIntStrict(municipio ? std::string_view(*municipio) : std::string_view());
       s.ler(kISSQN, im.ISSQN);
     }
   }

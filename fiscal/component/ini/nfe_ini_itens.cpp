@@ -349,7 +349,7 @@ void lerDI(const platform::IniText& ini, Prod& p, int i) {
       const std::string* numero = a.primeiro({"nAdicao", "NumeroAdicao"});
       if (!SecaoIni::Definido(numero)) break;
       AdiCollectionItem& adi = di.adi.New();
-      adi.nAdicao = InteiroEstrito(*numero);
+      adi.nAdicao = platform::parseIntStrict(*numero);
       const std::string* seq = a.valor("nSeqAdi");
       adi.nSeqAdi = InteiroDef(seq ? std::string_view(*seq) : std::string_view(), k);
       a.ler(kAdi, adi);

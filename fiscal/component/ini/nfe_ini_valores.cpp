@@ -192,13 +192,6 @@ int32_t InteiroDef(std::string_view texto, int32_t padrao) {
   return static_cast<int32_t>(*v);
 }
 
-int32_t InteiroEstrito(std::string_view texto) {
-  const std::optional<int64_t> v = platform::parseInt(texto);
-  if (!v || *v < INT32_MIN || *v > INT32_MAX)
-    throw platform::ConversionError("'" + std::string(texto) + "' não é um valor inteiro válido");
-  return static_cast<int32_t>(*v);
-}
-
 std::string OnlyNumber(std::string_view texto) { return platform::onlyDigits(texto); }
 
 int32_t UFparaCodigoUF(std::string_view uf) {

@@ -41,8 +41,6 @@ platform::Currency DecimalDef(std::string_view texto, platform::Currency padrao 
 platform::DateTime StringToDateTime(std::string_view texto);
 // A whole number, or the default for a missing, empty or non-numeric text.
 int32_t InteiroDef(std::string_view texto, int32_t padrao);
-// A whole number, or platform::ConversionError "'<texto>' não é um valor inteiro válido".
-int32_t InteiroEstrito(std::string_view texto);
 // The digits of the text.
 std::string OnlyNumber(std::string_view texto);
 // The two-digit state code of a state abbreviation; 0 for one not among the 27 states.

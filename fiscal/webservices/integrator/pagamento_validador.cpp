@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "fiscal/nfe/leitor.h"
-#include "platform/conversion_error.h"
+#include "platform/text.h"
 
 namespace fiscal::webservices {
 
@@ -170,16 +170,7 @@ std::string StatusPagamento::AsXMLString() const {
 
 void EnviarPagamento::SetAsXMLString(const std::string& XML) {
   LeitorTexto l(XML);
-  std::string id = l.texto("identificador");
-  size_t usados = 0;
-  int valor = 0;
-  try {
-    valor = std::stoi(id, &usados);
-  } catch (const std::exception&) {
-    usados = 0;
-  }
-  if (id.empty() || usados != id.size()) throw platform::ConversionError("'" + id + "' não é um valor inteiro válido");
-  Identificador = valor;
+  Identificador = platform::parseIntStrict(l.texto("identificador"));
   ChaveAcessoValidador = l.texto("chaveAcessoValidador");
   ChaveRequisicao = l.texto("chaveRequisicao");
   Estabelecimento = l.texto("Estabelecimento");
