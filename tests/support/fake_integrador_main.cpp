@@ -4,15 +4,12 @@
 // authority (the scenario's route --path, default "/ws"; checked and logged as over HTTPS); prints
 // "ready" as its first line and serves until it is terminated (SIGTERM or SIGINT).
 
-#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "tests/support/fake_integrador.h"
-#include "tests/support/fake_sefaz.h"
+#include "tests/support/fake_sefaz_program.h"
 
 int main(int argc, char** argv) {
   testsupport::FakeSefaz::Config c;
@@ -46,19 +43,9 @@ int main(int argc, char** argv) {
                  "[--delay PASSES]\n";
     return 2;
   }
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);  // before any thread starts, so all inherit it
   try {
-    testsupport::FakeSefaz sefaz(c);
-    if (!scenario.empty()) {
-      std::ifstream in(scenario);
-      std::stringstream text;
-      text << in.rdbuf();
-      sefaz.loadScenario(text.str());
-    }
+    testsupport::FakeSefazProgram programa(c, scenario);
+    testsupport::FakeSefaz& sefaz = programa.sefaz();
     testsupport::FakeIntegrador integrador(std::filesystem::path(dir) / "Input", std::filesystem::path(dir) / "Output",
                                            [&](const std::string& envelope) {
                                              return sefaz.handle(path, envelope, "INTEGRADOR");
@@ -71,8 +58,7 @@ int main(int argc, char** argv) {
     integrador.atraso = delay;
     integrador.Iniciar();
     std::cout << "ready" << std::endl;
-    int sig = 0;
-    sigwait(&set, &sig);
+    programa.waitForStop();
     integrador.Parar();
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";

@@ -3,13 +3,10 @@
 // Runs the fake tax authority: prints "port=N" as its first line and serves until it is
 // terminated (SIGTERM or SIGINT).
 
-#include <csignal>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
-#include "tests/support/fake_sefaz.h"
+#include "tests/support/fake_sefaz_program.h"
 
 int main(int argc, char** argv) {
   testsupport::FakeSefaz::Config c;
@@ -42,22 +39,10 @@ int main(int argc, char** argv) {
                  "[--log FILE] [--schemas DIR] [--tls 1.2|1.3|any]\n";
     return 2;
   }
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);  // before any thread starts, so all inherit it
   try {
-    testsupport::FakeSefaz sefaz(c);
-    if (!scenario.empty()) {
-      std::ifstream in(scenario);
-      std::stringstream text;
-      text << in.rdbuf();
-      sefaz.loadScenario(text.str());
-    }
-    std::cout << "port=" << sefaz.port() << std::endl;
-    int sig = 0;
-    sigwait(&set, &sig);
+    testsupport::FakeSefazProgram programa(c, scenario);
+    std::cout << "port=" << programa.sefaz().port() << std::endl;
+    programa.waitForStop();
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;
