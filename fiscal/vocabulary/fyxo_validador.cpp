@@ -120,6 +120,15 @@ std::string FyxoValidador::comDigito(std::string_view mensagem, std::string_view
   return msg;
 }
 
+std::array<int, 2> FyxoValidador::doisDigitos(std::string_view base) {
+  modulo_.Documento = std::string(base);
+  modulo_.Calcular();
+  const int dv1 = modulo_.DigitoFinal();
+  modulo_.Documento += static_cast<char>('0' + dv1);
+  modulo_.Calcular();
+  return {dv1, modulo_.DigitoFinal()};
+}
+
 // ---------------------------------------------------------------------------------------------
 // CPF, CNPJ, CAEPF and the state abbreviation
 
@@ -136,14 +145,9 @@ void FyxoValidador::RegraCPF() {
   }
   modulo_.CalculoPadrao();
   modulo_.MultiplicadorFinal = 11;
-  modulo_.Documento = doc.substr(0, 9);
-  modulo_.Calcular();
-  const char dv1 = static_cast<char>('0' + modulo_.DigitoFinal());
-  modulo_.Documento += dv1;
-  modulo_.Calcular();
-  const char dv2 = static_cast<char>('0' + modulo_.DigitoFinal());
-  digitoCalculado_ = {dv1, dv2};
-  if (dv1 != doc[9] || dv2 != doc[10])
+  const auto [dv1, dv2] = doisDigitos(std::string_view(doc).substr(0, 9));
+  digitoCalculado_ = {static_cast<char>('0' + dv1), static_cast<char>('0' + dv2)};
+  if (doc.compare(9, 2, digitoCalculado_) != 0)
     msgErro_ = comDigito("CPF inválido.", ".. Dígito calculado: ");
 }
 
@@ -162,14 +166,9 @@ void FyxoValidador::RegraCNPJ() {
     return;
   }
   modulo_.CalculoPadrao();
-  modulo_.Documento = doc.substr(0, 12);
-  modulo_.Calcular();
-  const char dv1 = static_cast<char>('0' + modulo_.DigitoFinal());
-  modulo_.Documento += dv1;
-  modulo_.Calcular();
-  const char dv2 = static_cast<char>('0' + modulo_.DigitoFinal());
-  digitoCalculado_ = {dv1, dv2};
-  if (dv1 != doc[12] || dv2 != doc[13])
+  const auto [dv1, dv2] = doisDigitos(std::string_view(doc).substr(0, 12));
+  digitoCalculado_ = {static_cast<char>('0' + dv1), static_cast<char>('0' + dv2)};
+  if (doc.compare(12, 2, digitoCalculado_) != 0)
     msgErro_ = comDigito("CNPJ inválido.", ".. Digito calculado: ");
 }
 
@@ -186,12 +185,7 @@ void FyxoValidador::RegraCAEPF() {
   }
   // The CNPJ digits of the first twelve characters, plus 12 (modulo 100).
   modulo_.CalculoPadrao();
-  modulo_.Documento = doc.substr(0, 12);
-  modulo_.Calcular();
-  const int dv1 = modulo_.DigitoFinal();
-  modulo_.Documento += static_cast<char>('0' + dv1);
-  modulo_.Calcular();
-  const int dv2 = modulo_.DigitoFinal();
+  const auto [dv1, dv2] = doisDigitos(std::string_view(doc).substr(0, 12));
   int v = dv1 * 10 + dv2 + 12;
   if (v >= 100) v -= 100;
   digitoCalculado_ = {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};

@@ -7,6 +7,7 @@
 // yes or no and leaves the Portuguese message in MsgErro. The static functions validate with a
 // temporary validator and return "" for a valid document, else the message.
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -102,6 +103,9 @@ class FyxoValidador {
   void ajustarTamanho(size_t tamanho);
   // The message of a failed check digit, with the computed digit when ExibeDigitoCorreto is set.
   std::string comDigito(std::string_view mensagem, std::string_view separador) const;
+  // The two check digits of `base` with the digit calculator as set up: the first over `base`,
+  // the second over `base` and the first, which the calculator's Documento keeps afterwards.
+  std::array<int, 2> doisDigitos(std::string_view base);
   bool ufValida(std::string_view uf);
 
   void RegraCPF();
