@@ -35,18 +35,24 @@ void registrarSimples(WindowFactory& janelas, AppContext& ctx, const char* nome)
   });
 }
 
-}  // namespace
-
-void registrarJanelasAdmin(WindowFactory& janelas, AppContext& ctx) {
-  janelas.registrar(janela::FrmVisUsuario, [&ctx](QWidget* dono, const WindowArgs&) {
+// The same for a list window, whose controller clears its list in FormDestroy on closing.
+template <class C, class View>
+void registrarLista(WindowFactory& janelas, AppContext& ctx, const char* nome) {
+  janelas.registrar(nome, [&ctx](QWidget* dono, const WindowArgs&) {
     QtUi ui(ctx.janelas);
-    FrmVisUsuario c(ctx, ui);
+    C c(ctx, ui);
     c.FormCreate();
-    FrmVisUsuarioView v(c, ui, dono);
+    View v(c, ui, dono);
     WindowResult r = mostrar(v);
     c.FormDestroy();
     return r;
   });
+}
+
+}  // namespace
+
+void registrarJanelasAdmin(WindowFactory& janelas, AppContext& ctx) {
+  registrarLista<FrmVisUsuario, FrmVisUsuarioView>(janelas, ctx, janela::FrmVisUsuario);
   registrarSimples<FrmCadUsuario, FrmCadUsuarioView>(janelas, ctx, janela::FrmCadUsuario);
   janelas.registrar(janela::FrmCadUpdUsuario, [&ctx](QWidget* dono, const WindowArgs& args) {
     QtUi ui(ctx.janelas);
@@ -56,15 +62,7 @@ void registrarJanelasAdmin(WindowFactory& janelas, AppContext& ctx) {
     FrmCadUpdUsuarioView v(c, ui, dono);
     return mostrar(v);
   });
-  janelas.registrar(janela::FrmVisTipoPag, [&ctx](QWidget* dono, const WindowArgs&) {
-    QtUi ui(ctx.janelas);
-    FrmVisTipoPag c(ctx, ui);
-    c.FormCreate();
-    FrmVisModView v(c, ui, dono);
-    WindowResult r = mostrar(v);
-    c.FormDestroy();
-    return r;
-  });
+  registrarLista<FrmVisTipoPag, FrmVisModView>(janelas, ctx, janela::FrmVisTipoPag);
   registrarSimples<FrmCadTipopag, FrmCadTipopagView>(janelas, ctx, janela::FrmCadTipopag);
   janelas.registrar(janela::FrmCadFormaPagamento, [&ctx](QWidget* dono, const WindowArgs& args) {
     QtUi ui(ctx.janelas);
