@@ -211,10 +211,7 @@ TEST(FakeSefaz, UnzipsABatchSentInNfeDadosMsgZipAndLogsAdmCscNFCeAsWithoutSchema
 }
 
 FakeSefaz::Config configuracao(const std::string& log = {}) {
-  FakeSefaz::Config c;
-  c.certFile = pkitest::Arquivo("servidor.crt");
-  c.keyFile = pkitest::Arquivo("servidor.key");
-  c.clientCaFile = pkitest::Arquivo("ca-rfb.pem");
+  FakeSefaz::Config c = pkitest::ConfigSefaz();
   c.logFile = log;
   return c;
 }

@@ -36,4 +36,12 @@ std::unique_ptr<fiscal::webservices::DFeSSL> Facade(const std::string& nome) {
   return ssl;
 }
 
+testsupport::FakeSefaz::Config ConfigSefaz(const std::string& servidor) {
+  testsupport::FakeSefaz::Config c;
+  c.certFile = Arquivo(servidor + ".crt");
+  c.keyFile = Arquivo(servidor + ".key");
+  c.clientCaFile = Arquivo("ca-rfb.pem");
+  return c;
+}
+
 }  // namespace pkitest

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fiscal/webservices/security/dfe_ssl.h"
+#include "tests/support/fake_sefaz.h"
 
 namespace pkitest {
 
@@ -26,5 +27,9 @@ Saida Executar(const std::string& comando);
 
 // A facade on OpenSSL and libxml2 holding the PFX file `nome` with the test password.
 std::unique_ptr<fiscal::webservices::DFeSSL> Facade(const std::string& nome = "empresa.pfx");
+
+// The fake tax authority on the test PKI: the certificate and key `servidor`.crt and .key, and
+// client certificates that chain to the test CA.
+testsupport::FakeSefaz::Config ConfigSefaz(const std::string& servidor = "servidor");
 
 }  // namespace pkitest

@@ -203,10 +203,7 @@ TEST(Pkcs11Token, AnXmlSignatureMadeOnTheTokenIsTheOneMadeWithThePfxAndXmlsecAcc
 TEST(Pkcs11Token, TheTokenKeyIsTheTlsClientCertificate) {
   testsupport::TempDir pasta;
   const auto log = (pasta / "pedidos.jsonl").string();
-  testsupport::FakeSefaz::Config c;
-  c.certFile = pkitest::Arquivo("servidor.crt");
-  c.keyFile = pkitest::Arquivo("servidor.key");
-  c.clientCaFile = pkitest::Arquivo("ca-rfb.pem");
+  testsupport::FakeSefaz::Config c = pkitest::ConfigSefaz();
   c.logFile = log;
   testsupport::FakeSefaz sefaz(c);
   sefaz.script("/x", {{200, {}, "<ok/>"}});

@@ -33,10 +33,7 @@ const std::string kFault =
     "<soap:Reason><soap:Text>falha</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>";
 
 FakeSefaz::Config configuracao(const std::string& servidor = "servidor", FakeSefaz::Tls tls = FakeSefaz::Tls::any) {
-  FakeSefaz::Config c;
-  c.certFile = pkitest::Arquivo(servidor + ".crt");
-  c.keyFile = pkitest::Arquivo(servidor + ".key");
-  c.clientCaFile = pkitest::Arquivo("ca-rfb.pem");
+  FakeSefaz::Config c = pkitest::ConfigSefaz(servidor);
   c.tls = tls;
   return c;
 }

@@ -60,16 +60,8 @@ class EventoContraSefaz : public testing::Test {
   testsupport::ScopedEnv env{"CORVANEX_ROOT", raiz.path().c_str()};
   FabricaServicosNFe fabrica;
   FyxoNFe nfe{&fabrica};
-  FakeSefaz sefaz{configuracao()};
+  FakeSefaz sefaz{pkitest::ConfigSefaz()};
   std::vector<std::string> log;
-
-  static FakeSefaz::Config configuracao() {
-    FakeSefaz::Config c;
-    c.certFile = pkitest::Arquivo("servidor.crt");
-    c.keyFile = pkitest::Arquivo("servidor.key");
-    c.clientCaFile = pkitest::Arquivo("ca-rfb.pem");
-    return c;
-  }
 
   void SetUp() override {
     testsupport::writeFile(raiz / "servicos.ini",

@@ -53,15 +53,7 @@ class ComponenteContraSefaz : public testing::Test {
   testsupport::ScopedEnv env{"CORVANEX_ROOT", raiz.path().c_str()};
   FabricaServicosNFe fabrica;
   FyxoNFe nfe{&fabrica};
-  FakeSefaz sefaz{configuracao()};
-
-  static FakeSefaz::Config configuracao() {
-    FakeSefaz::Config c;
-    c.certFile = pkitest::Arquivo("servidor.crt");
-    c.keyFile = pkitest::Arquivo("servidor.key");
-    c.clientCaFile = pkitest::Arquivo("ca-rfb.pem");
-    return c;
-  }
+  FakeSefaz sefaz{pkitest::ConfigSefaz()};
 
   void SetUp() override {
     const std::string url = sefaz.url("/ws");

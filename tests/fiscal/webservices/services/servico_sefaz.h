@@ -24,16 +24,8 @@ class ServicoContraSefaz : public testing::Test {
   testsupport::ScopedEnv env{"CORVANEX_ROOT", raiz.path().c_str()};
   FabricaServicosNFe fabrica;
   FyxoNFe nfe{&fabrica};
-  testsupport::FakeSefaz sefaz{configuracao()};
+  testsupport::FakeSefaz sefaz{pkitest::ConfigSefaz()};
   platform::FixedClock relogio{platform::DateTime(2026, 1, 2, 3, 4, 5)};
-
-  static testsupport::FakeSefaz::Config configuracao() {
-    testsupport::FakeSefaz::Config c;
-    c.certFile = pkitest::Arquivo("servidor.crt");
-    c.keyFile = pkitest::Arquivo("servidor.key");
-    c.clientCaFile = pkitest::Arquivo("ca-rfb.pem");
-    return c;
-  }
 
   WebServices& ws() { return dynamic_cast<WebServices&>(*nfe.WebServices()); }
   std::string schemas() const { return std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe"; }

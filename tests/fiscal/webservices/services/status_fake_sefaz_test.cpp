@@ -41,15 +41,7 @@ class StatusContraSefaz : public testing::Test {
   testsupport::ScopedEnv env{"CORVANEX_ROOT", raiz.path().c_str()};
   FabricaDFeSSL fabrica;
   FyxoNFe nfe{&fabrica};
-  FakeSefaz sefaz{configuracao()};
-
-  static FakeSefaz::Config configuracao() {
-    FakeSefaz::Config c;
-    c.certFile = pkitest::Arquivo("servidor.crt");
-    c.keyFile = pkitest::Arquivo("servidor.key");
-    c.clientCaFile = pkitest::Arquivo("ca-rfb.pem");
-    return c;
-  }
+  FakeSefaz sefaz{pkitest::ConfigSefaz()};
 
   void SetUp() override {
     testsupport::writeFile(raiz / "servicos.ini",
