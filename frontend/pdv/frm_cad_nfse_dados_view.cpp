@@ -433,7 +433,11 @@ void FrmCadNFSeDadosView::atualizar() {
 
   mostrarTexto(f.edtPesEan, c_.edtPesEan);
   if (digitando_ != f.edtCodigo) mostrarEdicao(f.edtCodigo, c_.edtCodigo);
-  if (digitando_ != f.edtProduto) mostrarEdicao(f.edtProduto, c_.edtProduto);
+  if (digitando_ != f.edtProduto) {
+    // A description the controller set (or cleared, the item added) closes the list of the typing.
+    if (f.edtProduto->lineEdit()->text() != q(c_.edtProduto)) f.edtProduto->completer()->popup()->hide();
+    mostrarEdicao(f.edtProduto, c_.edtProduto);
+  }
   mostrarTexto(f.edtQuantidade,
                f.edtQuantidade->hasFocus() ? c_.edtQuantidade : formatado("#,###0.000", c_.edtQuantidade));
   mostrarTexto(f.edtvalorunit, c_.edtvalorunit);

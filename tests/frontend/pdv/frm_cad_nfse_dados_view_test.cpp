@@ -10,9 +10,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -22,6 +25,7 @@
 #include "frontend/fiscal_windows.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 #include "tests/support/qt_app_environment.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -117,6 +121,16 @@ TEST_F(FrmCadNFSeDadosViewTest, TheReaderFlagShowsTheBarCodeBoxOrTheCodeLookup) 
     // The new sale starts in the box the operator types into.
     EXPECT_EQ(v.focusWidget(), leitor ? static_cast<QWidget*>(v.findChild<QLineEdit*>("edtPesEan"))
                                       : static_cast<QWidget*>(v.findChild<QComboBox*>("edtProduto")));
+    if (!leitor) {
+      // The code typed finds its product; Enter adds it at its price.
+      auto* codigo = v.findChild<QComboBox*>("edtCodigo");
+      codigo->setFocus();
+      QTest::keyClicks(codigo, "7891000000028");
+      EXPECT_EQ(v.findChild<QLineEdit*>("edtvalorunit")->text(), "4,00");
+      QTest::keyClick(codigo, Qt::Key_Return);
+      ASSERT_EQ(c.dmNFE().memProdutos.linhas().size(), 1u);
+      EXPECT_EQ(c.dmNFE().memProdutos.linhas()[0].descricao, "LAPIS");
+    }
     c.FormClose();
   }
 }
@@ -178,6 +192,98 @@ TEST_F(FrmCadNFSeDadosViewTest, F3OpensTheProductSearchAndShowsTheChosenProductW
   QTest::keyClick(produto, Qt::Key_Return);
   ASSERT_EQ(itens(), 1);
   EXPECT_EQ(celula(0, 0), "LAPIS");
+}
+
+TEST_F(FrmCadNFSeDadosViewTest, TypingADescriptionFindsTheProductAndEnterAddsIt) {
+  auto* produto = controle<QComboBox>("edtProduto");
+  auto* lista = produto->completer()->popup();
+  produto->setFocus();
+  QTest::keyClicks(produto, "bor");
+  EXPECT_EQ(produto->currentText(), "bor");
+  EXPECT_EQ(texto("edtvalorunit"), "2,50");
+  EXPECT_TRUE(lista->isVisible());
+  EXPECT_EQ(pdv->campopesq, 1);
+  QTest::keyClick(produto, Qt::Key_Return);
+  ASSERT_EQ(itens(), 1);
+  EXPECT_EQ(celula(0, 0), "BORRACHA");
+  EXPECT_EQ(produto->currentText(), "");
+  EXPECT_FALSE(lista->isVisible());
+
+  // Enter in the open list adds the product highlighted there.
+  QTest::keyClicks(produto, "L");
+  ASSERT_TRUE(lista->isVisible());
+  QTest::keyClick(lista, Qt::Key_Down);
+  QTest::keyClick(lista, Qt::Key_Return);
+  ASSERT_EQ(itens(), 2);
+  EXPECT_EQ(celula(1, 0), "LAPIS");
+  EXPECT_EQ(texto("edtTotal"), "6,50");
+  EXPECT_FALSE(lista->isVisible());
+}
+
+TEST_F(FrmCadNFSeDadosViewTest, TheProductPhotoIsShownOrClearedWithTheCurrentProduct) {
+  testsupport::TempDir imagens;
+  QImage foto(20, 10, QImage::Format_RGB32);
+  foto.fill(Qt::red);
+  ASSERT_TRUE(foto.save(QString::fromStdString((imagens.path() / "PRO6.JPG").string()), "JPG"));
+  db->sImagens = imagens.path().string();
+  auto* imagem = controle<QLabel>("Image1");
+  db->insereQuantidade = true;
+  bipar("7891000000011");
+  EXPECT_FALSE(imagem->pixmap().isNull());
+  controle<QLineEdit>("edtPesEan")->clear();
+  bipar("7891000000028");
+  EXPECT_TRUE(imagem->pixmap().isNull());
+}
+
+TEST_F(FrmCadNFSeDadosViewTest, ThePaymentTypeChosenIsRecordedAndASplitShowsItsPaymentsBox) {
+  auto* tipo = controle<QComboBox>("edtTipoPag");
+  EXPECT_EQ(tipo->currentText(), "Dinheiro (NFC-e)");
+  const int cartao = tipo->findText(QStringLiteral("Cartão de Débito"));
+  ASSERT_GE(cartao, 0);
+  tipo->setCurrentIndex(cartao);
+  emit tipo->activated(cartao);
+  EXPECT_EQ(pdv->tipoPagSelecionado(), 4);
+
+  bipar("7891000000011");
+  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (1, 3, 10)");
+  controle<QPushButton>("SpeedButton2")->click();
+  EXPECT_EQ(ui.windows.back().window, "FrmCadNfePagamento");
+  auto* varios = controle<QComboBox>("edtTipopag_varios");
+  EXPECT_TRUE(varios->isVisible());
+  EXPECT_FALSE(tipo->isVisible());
+  EXPECT_EQ(varios->currentText(), "Cartão de Crédito");
+
+  QTest::keyClick(controle<QLineEdit>("edtPesEan"), Qt::Key_F9);
+  EXPECT_EQ(scalar("select IND_PAG from nfe_dados"), "4");
+  EXPECT_EQ(scalar("select group_concat(NFE_TIPOPAG_ID) from nfe_pagamento"), "3");
+  // The next sale starts with the single type's box.
+  EXPECT_TRUE(tipo->isVisible());
+  EXPECT_FALSE(varios->isVisible());
+}
+
+TEST_F(FrmCadNFSeDadosViewTest, AReopenedSaleIsShownWithItsEntryAndF9Disabled) {
+  bipar("7891000000011");
+  QTest::keyClick(controle<QLineEdit>("edtPesEan"), Qt::Key_F9);
+  ASSERT_EQ(linhas("nfe_dados"), 1);
+  view.reset();
+  FrmCadNFSeDados c(*fctx, ui);
+  c.modoNovo = false;
+  c.idnfe = 1;
+  c.FormCreate();
+  FrmCadNFSeDadosView v(c, qtui, nullptr);
+  v.show();
+  auto* grade = v.findChild<QTableView*>("DbgVendaTemp");
+  ASSERT_EQ(grade->model()->rowCount(), 1);
+  EXPECT_EQ(grade->model()->index(0, 0).data().toString(), "CANETA");
+  EXPECT_EQ(v.findChild<QLineEdit*>("edtTotal")->text(), "10,00");
+  EXPECT_EQ(v.findChild<QLabel*>("lblNumNota")->text(), "120");
+  for (const char* nome : {"edtPesEan", "edtProduto", "btnInserirItem", "SpeedButton2", "RxSpeedButton2"})
+    EXPECT_FALSE(v.findChild<QWidget*>(nome)->isEnabled()) << nome;
+  EXPECT_TRUE(v.findChild<QLineEdit*>("edtCpf")->isReadOnly());
+  for (QAction* a : grade->actions()) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+  QTest::keyClick(&v, Qt::Key_F9);
+  EXPECT_EQ(linhas("nfe_dados"), 1);
+  c.FormClose();
 }
 
 TEST_F(FrmCadNFSeDadosViewTest, F9RecordsTheSaleAndTheNextSaleIsReady) {
