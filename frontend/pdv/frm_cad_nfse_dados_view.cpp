@@ -328,6 +328,11 @@ bool FrmCadNFSeDadosView::FormShortCut(QKeyEvent* e) {
   if (ehEnter(e)) {
     if (enterNaEntrada(foco)) return true;
     if (foco == f.DbgVendaTemp) return true;
+    // Enter on a focused button presses it (the add button, the customer search).
+    if (auto* b = qobject_cast<QPushButton*>(foco)) {
+      b->click();
+      return true;
+    }
     return enterParaProximo(e);
   }
   // Only digits and backspace reach the CPF box; keys that type nothing (arrows, Delete) and the

@@ -192,6 +192,16 @@ TEST_F(FrmCadNFSeDadosViewTest, F3OpensTheProductSearchAndShowsTheChosenProductW
   QTest::keyClick(produto, Qt::Key_Return);
   ASSERT_EQ(itens(), 1);
   EXPECT_EQ(celula(0, 0), "LAPIS");
+
+  // Or Enter on the add button.
+  ui.windowResults.push_back({true, {{"PRODUTO_ID", "7"}}});
+  QTest::keyClick(produto, Qt::Key_F3);
+  auto* inserir = controle<QPushButton>("btnInserirItem");
+  EXPECT_EQ(inserir->toolTip(), "Inserir produto na Nota ");
+  inserir->setFocus();
+  QTest::keyClick(inserir, Qt::Key_Return);
+  ASSERT_EQ(itens(), 2);
+  EXPECT_EQ(celula(1, 0), "BORRACHA");
 }
 
 TEST_F(FrmCadNFSeDadosViewTest, TypingADescriptionFindsTheProductAndEnterAddsIt) {
