@@ -13,6 +13,7 @@
 #include "frontend/info/frm_vis_nfe_info.h"
 #include "frontend/nfe/frm_cad_nfe_dados_view.h"
 #include "frontend/pdv/frm_cad_nfe_pagamento_view.h"
+#include "frontend/pdv/frm_cad_nfse_dados_view.h"
 #include "frontend/relatorios/frm_cad_zip_file.h"
 #include "frontend/relatorios/frm_rel_nfce.h"
 #include "frontend/relatorios/frm_sintegra.h"
@@ -94,6 +95,22 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     c.FormCreate();
     FrmCadZipFileView v(c, ui, dono);
     return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  // The point of sale: a new sale when `modoNovo`, else the recorded sale `idnfe` shown again. An
+  // unrecorded sale is dropped as the window closes.
+  janelas.registrar(janela::FrmCadNFSeDados, [&fctx](QWidget* dono, const WindowArgs& args) {
+    QtUi ui(fctx.app.janelas);
+    FrmCadNFSeDados c(fctx, ui);
+    c.modoNovo = args.flag("modoNovo");
+    c.emit_nfce_id = static_cast<int>(args.integer("emit_nfce_id", 1));
+    c.idnfe = static_cast<int>(args.integer("idnfe", 0));
+    c.FormCreate();
+    {
+      FrmCadNFSeDadosView v(c, ui, dono);
+      v.executar();
+    }
+    c.FormClose();
+    return WindowResult{};
   });
   janelas.registrar(janela::FrmCadNfePagamento, [&fctx](QWidget* dono, const WindowArgs& args) {
     QtUi ui(fctx.app.janelas);

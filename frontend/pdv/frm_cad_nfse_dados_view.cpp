@@ -1,0 +1,478 @@
+#include "frontend/pdv/frm_cad_nfse_dados_view.h"
+
+#include <QAbstractProxyModel>
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QCompleter>
+#include <QFont>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "frontend/dados/dm_nfe.h"
+#include "platform/text.h"
+#include "ui_frm_cad_nfse_dados_view.h"
+
+namespace {
+
+using F = frontend::Ui::FrmCadNFSeDadosForm;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+bool ehEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+
+// A number the controller keeps as typed, shown in the box's format while the box is not being
+// typed in; a text that is no number is shown as it is.
+std::string formatado(const char* formato, const std::string& texto) {
+  const auto v = platform::parseFloatBr(texto);
+  return v ? platform::formatFloat(formato, *v) : texto;
+}
+
+void mostrarEdicao(QComboBox* cb, const std::string& texto) {
+  if (cb->lineEdit() && cb->lineEdit()->text() != q(texto)) cb->lineEdit()->setText(q(texto));
+}
+
+void usarColuna(QComboBox* cb, const QSqlQueryModel& modelo, const char* coluna) {
+  const int c = modelo.record().indexOf(coluna);
+  if (c >= 0 && cb->modelColumn() != c) cb->setModelColumn(c);
+}
+
+}  // namespace
+
+// The items as the grid lists them: "Produto", "Quant", "Vr. Unit", "Vr. Total", "CFOP", "Un",
+// "Codigo Barras", over the fiscal data module's item list, whose row changes it follows; the
+// current item's row drawn in bold.
+class FrmCadNFSeDadosView::GradeVenda : public QAbstractTableModel {
+ public:
+  explicit GradeVenda(MemProdutos& itens) : itens_(itens) {
+    connect(&itens, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex&, int a, int b) {
+      mudando_ = true;
+      beginInsertRows({}, a, b);
+    });
+    connect(&itens, &QAbstractItemModel::rowsInserted, this, [this] {
+      endInsertRows();
+      mudando_ = false;
+    });
+    connect(&itens, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int a, int b) {
+      mudando_ = true;
+      beginRemoveRows({}, a, b);
+    });
+    connect(&itens, &QAbstractItemModel::rowsRemoved, this, [this] {
+      endRemoveRows();
+      mudando_ = false;
+    });
+    connect(&itens, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+      mudando_ = true;
+      beginResetModel();
+    });
+    connect(&itens, &QAbstractItemModel::modelReset, this, [this] {
+      endResetModel();
+      mudando_ = false;
+    });
+  }
+
+  // Rows are being added or removed: the grid moving its current row then is no choice of the
+  // operator's (the item list is mid-change and keeps its own current item).
+  bool mudando() const { return mudando_; }
+
+  // The items' values change in place (an item altered, the current one moved).
+  void mostrarDeNovo() {
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, kColunas - 1));
+  }
+
+  int rowCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : itens_.rowCount(); }
+  int columnCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : kColunas; }
+
+  QVariant data(const QModelIndex& indice, int papel) const override {
+    if (!indice.isValid() || indice.row() >= rowCount()) return {};
+    const ItemNota& i = itens_.linhas()[static_cast<size_t>(indice.row())];
+    if (papel == Qt::FontRole && indice.row() == itens_.atual()) {
+      QFont negrito;
+      negrito.setBold(true);
+      return negrito;
+    }
+    if (papel == Qt::TextAlignmentRole && indice.column() >= 1 && indice.column() <= 3)
+      return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (papel != Qt::DisplayRole) return {};
+    switch (indice.column()) {
+      case 0: return q(i.descricao);
+      case 1: return q(platform::formatFloat("#,##0.000", i.quant_com));
+      case 2: return q(platform::formatFloat("#,##0.00", i.valor_unit_com));
+      case 3: return q(platform::formatFloat("#,##0.00", i.valor_total_com));
+      case 4: return q(i.cfop);
+      case 5: return q(i.ucom);
+      default: return q(i.cean);
+    }
+  }
+
+  QVariant headerData(int secao, Qt::Orientation o, int papel) const override {
+    static const char* const kTitulos[kColunas] = {"Produto", "Quant", "Vr. Unit", "Vr. Total",
+                                                   "CFOP",    "Un",    "Codigo Barras"};
+    if (o == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < kColunas)
+      return QString::fromUtf8(kTitulos[secao]);
+    return QAbstractTableModel::headerData(secao, o, papel);
+  }
+
+ private:
+  static constexpr int kColunas = 7;
+  MemProdutos& itens_;
+  bool mudando_ = false;
+};
+
+FrmCadNFSeDadosView::FrmCadNFSeDadosView(FrmCadNFSeDados& c, QtUi& ui, QWidget* dono)
+    : FormView(c, ui, dono), c_(c), dm_(c.dmNFE()), form_(std::make_unique<F>()) {
+  auto* tudo = new QVBoxLayout(this);
+  tudo->setContentsMargins(0, 0, 0, 0);
+  tudo->setSpacing(0);
+  tudo->addWidget(criarPainelTitulo());
+  lblCaptionForm->setText(q(kCaption));
+  setWindowTitle(q(kCaption));
+  auto* pagina = new QWidget(this);
+  form_->setupUi(pagina);
+  tudo->addWidget(pagina, 1);
+
+  F& f = *form_;
+  grade_ = std::make_unique<GradeVenda>(dm_.memProdutos);
+  f.DbgVendaTemp->setModel(grade_.get());
+  f.DbgVendaTemp->setSelectionBehavior(QAbstractItemView::SelectRows);
+  f.DbgVendaTemp->setSelectionMode(QAbstractItemView::SingleSelection);
+  f.DbgVendaTemp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  f.DbgVendaTemp->verticalHeader()->hide();
+  f.DbgVendaTemp->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  // The highlighted row in white on navy blue (bold through the grid's model).
+  QPalette cores = f.DbgVendaTemp->palette();
+  for (auto grupo : {QPalette::Active, QPalette::Inactive}) {
+    cores.setColor(grupo, QPalette::Highlight, QColor(0, 0, 128));
+    cores.setColor(grupo, QPalette::HighlightedText, Qt::white);
+  }
+  f.DbgVendaTemp->setPalette(cores);
+  f.DbgVendaTemp->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+  f.edtTipoPag->setModel(&dm_.qryLookTipoPag);
+  f.edtTipopag_varios->setModel(&dm_.qryPesPagamento);
+  auto* pagamentos = new QTableView(f.edtTipopag_varios);
+  pagamentos->setSelectionBehavior(QAbstractItemView::SelectRows);
+  pagamentos->verticalHeader()->hide();
+  f.edtTipopag_varios->setView(pagamentos);
+  f.edtTipopag_varios->setVisible(false);
+  ligarLookups();
+  ligar();
+  resize(kLargura, kAltura);
+}
+
+FrmCadNFSeDadosView::~FrmCadNFSeDadosView() {
+  // The controls outlive this part of the window by a moment: nothing they still signal may reach
+  // it. The grid lets go of its model, which goes first.
+  for (QObject* o : findChildren<QObject*>()) o->disconnect(this);
+  form_->DbgVendaTemp->setModel(nullptr);
+}
+
+void FrmCadNFSeDadosView::ligarLookups() {
+  F& f = *form_;
+  f.edtCodigo->setModel(&dm_.qryLookProdutoCon);
+  f.edtProduto->setModel(&dm_.qryLookProdutoCon);
+  usarColuna(f.edtCodigo, dm_.qryLookProdutoCon, "cEAN");
+  usarColuna(f.edtProduto, dm_.qryLookProdutoCon, "DESCRICAO");
+  // The description list drops down as the operator types.
+  f.edtProduto->completer()->setCompletionMode(QCompleter::PopupCompletion);
+  f.edtProduto->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+  f.edtProduto->completer()->popup()->installEventFilter(this);
+  f.edtCodigo->view()->parentWidget()->installEventFilter(this);
+  f.edtProduto->view()->parentWidget()->installEventFilter(this);
+
+  // A product chosen in a list, and the product the typing has reached so far.
+  for (QComboBox* cb : {f.edtCodigo, f.edtProduto}) {
+    connect(cb, QOverload<int>::of(&QComboBox::activated), this, [this, cb](int linha) {
+      if (!mostrando_) escolherProduto(cb, linha);
+    });
+    connect(cb->lineEdit(), &QLineEdit::textEdited, this, [this, cb](const QString& t) {
+      if (mostrando_) return;
+      const bool codigo = cb == form_->edtCodigo;
+      (codigo ? c_.edtCodigo : c_.edtProduto) = t.toStdString();
+      const int linha = t.isEmpty() ? -1 : linhaPorPrefixo(codigo ? "cEAN" : "DESCRICAO", t);
+      digitando_ = cb;
+      if (linha >= 0) escolherProduto(cb, linha);
+      digitando_ = nullptr;
+    });
+  }
+  connect(f.edtTipoPag, QOverload<int>::of(&QComboBox::activated), this, [this](int linha) {
+    if (mostrando_ || linha < 0 || linha >= dm_.qryLookTipoPag.rowCount()) return;
+    const int id = dm_.qryLookTipoPag.record(linha).value("TIPOPAG_ID").toInt();
+    rodar([this, id] { c_.edtTipoPagChange(id); });
+  });
+}
+
+void FrmCadNFSeDadosView::ligar() {
+  F& f = *form_;
+  const std::pair<QLineEdit*, std::string FrmCadNFSeDados::*> textos[] = {
+      {f.edtPesEan, &FrmCadNFSeDados::edtPesEan},
+      {f.edtQuantidade, &FrmCadNFSeDados::edtQuantidade},
+      {f.edtvalorunit, &FrmCadNFSeDados::edtvalorunit},
+      {f.edtCpf, &FrmCadNFSeDados::edtCpf},
+  };
+  for (const auto& [edit, campo] : textos) {
+    connect(edit, &QLineEdit::textEdited, this, [this, c = campo, e = edit](const QString& t) {
+      c_.*c = t.toStdString();
+      if (e == form_->edtCpf) cpfEditado_ = true;
+    });
+  }
+  f.edtCpf->installEventFilter(this);
+  f.lblNumNota->installEventFilter(this);
+  f.RxSpeedButton2->installEventFilter(this);
+  connect(f.btnInserirItem, &QPushButton::clicked, this, [this] { rodar([this] { c_.inseriVendaTemp(); }); });
+  connect(f.btnPesProduto, &QPushButton::clicked, this, [this] { rodar([this] { c_.btnPesProdutoClick(); }); });
+  connect(f.RxSpeedButton2, &QPushButton::clicked, this, [this] { concluirVenda(); });
+  connect(f.btnPesCadastro, &QPushButton::clicked, this, [this] { rodar([this] { c_.btnPesCadastroClick(); }); });
+  connect(f.SpeedButton2, &QPushButton::clicked, this, [this] { rodar([this] { c_.SpeedButton2Click(); }); });
+  connect(f.cbIncrementoEstoque, &QCheckBox::toggled, this, [this](bool v) {
+    if (!mostrando_) c_.cbIncrementoEstoque = v;
+  });
+  connect(btnCloseForm, &QPushButton::clicked, this, [this] { rodar([this] { c_.modalResult = ModalResult::Cancel; }); });
+
+  auto* alterar = new QAction(QStringLiteral("Alterar"), f.DbgVendaTemp);
+  auto* excluir = new QAction(QStringLiteral("Excluir"), f.DbgVendaTemp);
+  alterar->setObjectName("A1");
+  excluir->setObjectName("E1");
+  f.DbgVendaTemp->addAction(alterar);
+  f.DbgVendaTemp->addAction(excluir);
+  connect(alterar, &QAction::triggered, this, [this] { rodar([this] { c_.A1Click(); }); });
+  connect(excluir, &QAction::triggered, this, [this] { rodar([this] { c_.E1Click(); }); });
+  connect(f.DbgVendaTemp->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& atual) {
+            if (mostrando_ || grade_->mudando() || !atual.isValid()) return;
+            dm_.memProdutos.setAtual(atual.row());
+            grade_->mostrarDeNovo();
+          });
+}
+
+int FrmCadNFSeDadosView::linhaPorPrefixo(const char* coluna, const QString& digitado) const {
+  const QSqlQueryModel& lista = dm_.qryLookProdutoCon;
+  const int c = lista.record().indexOf(coluna);
+  if (c < 0) return -1;
+  for (int i = 0; i < lista.rowCount(); ++i)
+    if (lista.index(i, c).data().toString().startsWith(digitado, Qt::CaseInsensitive)) return i;
+  return -1;
+}
+
+void FrmCadNFSeDadosView::escolherProduto(QComboBox* lookup, int linha) {
+  if (linha < 0 || linha >= dm_.qryLookProdutoCon.rowCount()) return;
+  const int id = dm_.qryLookProdutoCon.record(linha).value("produto_id").toInt();
+  if (lookup == form_->edtCodigo)
+    rodar([this, id] { c_.edtCodigoChange(id); });
+  else
+    rodar([this, id] { c_.edtProdutoChange(id); });
+}
+
+void FrmCadNFSeDadosView::aoMostrar() {
+  c_.FormActivate();
+  resize(width(), kAlturaAtivada);
+}
+
+void FrmCadNFSeDadosView::concluirVenda() {
+  if (concluindo_) return;
+  concluindo_ = true;
+  // A document typed and not yet settled is settled first, so the sale names its customer; a
+  // refused one keeps the sale on the screen.
+  const bool recusado = cpfEditado_ && focusWidget() == form_->edtCpf && !sairCpf();
+  if (!recusado) rodar([this] { c_.RxSpeedButton2Click(); });
+  concluindo_ = false;
+}
+
+bool FrmCadNFSeDadosView::sairCpf() {
+  c_.edtCpf = form_->edtCpf->text().toStdString();
+  cpfEditado_ = false;
+  c_.selecionarTexto = false;
+  rodar([this] { c_.edtCpfExit(); });
+  if (!c_.selecionarTexto) return true;
+  c_.selecionarTexto = false;
+  // After the box has finished losing the focus, which would clear the selection.
+  QTimer::singleShot(0, form_->edtCpf, &QLineEdit::selectAll);
+  return false;
+}
+
+bool FrmCadNFSeDadosView::enterNaEntrada(QWidget* foco) {
+  F& f = *form_;
+  auto em = [foco](QComboBox* cb) { return foco == cb || foco == cb->lineEdit(); };
+  if (foco == f.edtPesEan) {
+    c_.edtPesEan = f.edtPesEan->text().toStdString();
+    rodar([this] { c_.edtPesEanKeyPress(); });
+  } else if (em(f.edtCodigo)) {
+    rodar([this] { c_.edtCodigoEnter(); });
+  } else if (em(f.edtProduto)) {
+    rodar([this] { c_.edtProdutoEnter(); });
+  } else if (foco == f.edtvalorunit) {
+    c_.edtvalorunit = f.edtvalorunit->text().toStdString();
+    rodar([this] { c_.inseriVendaTemp(); });
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool FrmCadNFSeDadosView::FormShortCut(QKeyEvent* e) {
+  F& f = *form_;
+  if (e->key() == Qt::Key_F3) {
+    rodar([this] { c_.btnPesProdutoClick(); });
+    return true;
+  }
+  if (e->key() == Qt::Key_F9) {
+    concluirVenda();
+    return true;
+  }
+  QWidget* foco = focusWidget();
+  if (ehEnter(e)) {
+    if (enterNaEntrada(foco)) return true;
+    if (foco == f.DbgVendaTemp) return true;
+    // Enter on a focused button presses it (the add button, the customer search).
+    if (auto* b = qobject_cast<QPushButton*>(foco)) {
+      b->click();
+      return true;
+    }
+    return enterParaProximo(e);
+  }
+  // Only digits and backspace reach the CPF box; keys that type nothing (arrows, Delete) and the
+  // keys that move between controls work as usual.
+  const bool movimento = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab || e->key() == Qt::Key_Escape ||
+                         e->key() == Qt::Key_Delete;
+  if (foco == f.edtCpf && !e->text().isEmpty() && !movimento) {
+    for (const QChar ch : e->text())
+      if (!FrmCadNFSeDados::edtCpfKeyPress(ch.unicode())) return true;
+    return false;
+  }
+  return FormView::FormShortCut(e);
+}
+
+bool FrmCadNFSeDadosView::eventFilter(QObject* alvo, QEvent* e) {
+  F& f = *form_;
+  switch (e->type()) {
+    case QEvent::MouseButtonDblClick:
+      if (alvo == f.lblNumNota) {
+        rodar([this] { c_.lblNumNotaDblClick(); });
+        return true;
+      }
+      // The first click of a double click has already concluded the sale; the second would
+      // record the next, empty one.
+      if (alvo == f.RxSpeedButton2) return true;
+      break;
+    case QEvent::Show:
+      // Opening a lookup's list tells which one the operator is searching with.
+      if (alvo == f.edtCodigo->view()->parentWidget()) c_.campopesq = 0;
+      if (alvo == f.edtProduto->view()->parentWidget() || alvo == f.edtProduto->completer()->popup())
+        c_.campopesq = 1;
+      break;
+    case QEvent::FocusOut:
+      // Leaving the box for another control of the window; a message box or another window
+      // taking the focus is no exit.
+      if (alvo == f.edtCpf && !mostrando_) {
+        const auto motivo = static_cast<QFocusEvent*>(e)->reason();
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) sairCpf();
+      }
+      break;
+    case QEvent::KeyPress:
+      // The description list takes the keys while it is open: F3, F9 and Enter keep their meaning.
+      if (alvo == f.edtProduto->completer()->popup()) {
+        auto* tecla = static_cast<QKeyEvent*>(e);
+        if (tecla->key() != Qt::Key_F3 && tecla->key() != Qt::Key_F9 && !ehEnter(tecla)) break;
+        auto* lista = f.edtProduto->completer()->popup();
+        const QModelIndex escolhido = lista->currentIndex();
+        lista->hide();
+        if (ehEnter(tecla) && escolhido.isValid()) {
+          auto* proxy = qobject_cast<QAbstractProxyModel*>(f.edtProduto->completer()->completionModel());
+          const QModelIndex origem = proxy ? proxy->mapToSource(escolhido) : QModelIndex();
+          if (origem.isValid()) escolherProduto(f.edtProduto, origem.row());
+        }
+        if (ehEnter(tecla))
+          enterNaEntrada(f.edtProduto);
+        else
+          FormShortCut(tecla);
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return FormView::eventFilter(alvo, e);
+}
+
+void FrmCadNFSeDadosView::mostrarFoto() {
+  if (c_.imagemProduto == fotoMostrada_) return;
+  fotoMostrada_ = c_.imagemProduto;
+  QLabel* foto = form_->Image1;
+  const QPixmap imagem(q(fotoMostrada_));
+  if (imagem.isNull())
+    foto->clear();
+  else
+    foto->setPixmap(imagem.scaled(foto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void FrmCadNFSeDadosView::mostrarFoco() {
+  if (c_.foco.empty()) return;
+  if (auto* w = findChild<QWidget*>(q(c_.foco))) {
+    w->setFocus();
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    if (auto* cb = qobject_cast<QComboBox*>(w)) edit = cb->lineEdit();
+    if (edit && c_.selecionarTexto) edit->selectAll();
+  }
+  c_.foco.clear();
+  c_.selecionarTexto = false;
+}
+
+void FrmCadNFSeDadosView::atualizar() {
+  mostrando_ = true;
+  F& f = *form_;
+  const bool entrada = !c_.somenteLeitura;
+  f.edtPesEan->setVisible(c_.edtPesEanVisible);
+  f.edtCodigo->setVisible(c_.edtCodigoVisible);
+  for (QWidget* w : std::initializer_list<QWidget*>{f.edtPesEan, f.edtCodigo, f.edtProduto, f.edtQuantidade,
+                                                     f.edtvalorunit, f.btnInserirItem, f.SpeedButton2,
+                                                     f.RxSpeedButton2, f.btnPesCadastro, f.edtTipoPag})
+    w->setEnabled(entrada);
+  f.edtCpf->setReadOnly(!entrada);
+  for (QAction* a : f.DbgVendaTemp->actions()) a->setEnabled(entrada);
+  mostrarFoco();
+
+  mostrarTexto(f.edtPesEan, c_.edtPesEan);
+  if (digitando_ != f.edtCodigo) mostrarEdicao(f.edtCodigo, c_.edtCodigo);
+  if (digitando_ != f.edtProduto) {
+    // A description the controller set (or cleared, the item added) closes the list of the typing.
+    if (f.edtProduto->lineEdit()->text() != q(c_.edtProduto)) f.edtProduto->completer()->popup()->hide();
+    mostrarEdicao(f.edtProduto, c_.edtProduto);
+  }
+  mostrarTexto(f.edtQuantidade,
+               f.edtQuantidade->hasFocus() ? c_.edtQuantidade : formatado("#,###0.000", c_.edtQuantidade));
+  mostrarTexto(f.edtvalorunit, c_.edtvalorunit);
+  mostrarTexto(f.edtCpf, c_.edtCpf);
+  mostrarTexto(f.edtcfop, c_.edtcfop);
+  f.lblNomeCadastro->setText(q(c_.lblNomeCadastro));
+  mostrarTexto(f.edtTotal, platform::formatFloat("#,##0.00", c_.edtTotal.toDouble()));
+  f.cbIncrementoEstoque->setChecked(c_.cbIncrementoEstoque);
+  f.lblData->setText(q(c_.lblData));
+  f.lblNumNota->setText(q(c_.lblNumNota));
+  f.lblAgente->setText(q(c_.lblAgente));
+  mostrarTexto(f.MemoRespWS, c_.MemoRespWS);
+  if (f.MemoResp->toPlainText() != q(c_.MemoResp)) f.MemoResp->setPlainText(q(c_.MemoResp));
+  if (f.MemoDados->toPlainText() != q(c_.MemoDados)) f.MemoDados->setPlainText(q(c_.MemoDados));
+  mostrarFoto();
+
+  // The lookups' lists were read again with each sale.
+  usarColuna(f.edtCodigo, dm_.qryLookProdutoCon, "cEAN");
+  usarColuna(f.edtProduto, dm_.qryLookProdutoCon, "DESCRICAO");
+  usarColuna(f.edtTipoPag, dm_.qryLookTipoPag, "DESCRICAO");
+  usarColuna(f.edtTipopag_varios, dm_.qryPesPagamento, "DESCRICAO");
+  if (f.edtTipoPag->currentIndex() != c_.tipoPagAtual) f.edtTipoPag->setCurrentIndex(c_.tipoPagAtual);
+  f.edtTipoPag->setVisible(c_.edtTipoPagVisible);
+  f.edtTipopag_varios->setVisible(c_.edtTipopag_variosVisible);
+  if (c_.edtTipopag_variosVisible && f.edtTipopag_varios->currentIndex() < 0 && f.edtTipopag_varios->count() > 0)
+    f.edtTipopag_varios->setCurrentIndex(0);
+
+  grade_->mostrarDeNovo();
+  const int atual = dm_.memProdutos.atual();
+  if (atual >= 0 && f.DbgVendaTemp->currentIndex().row() != atual)
+    f.DbgVendaTemp->setCurrentIndex(grade_->index(atual, 0));
+  mostrando_ = false;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The point of sale's window: the entry boxes (bar code or code, description, quantity, unit
+// price), the items grid with its popup "Alterar" / "Excluir", the customer panel with the photo,
+// the total and the payment type, the button bar ("F3 - Pesquisar Produtos ", "F9 - Concluir
+// Venda", "Incrementa o Estoque") and the status bar. Its controls come from
+// frm_cad_nfse_dados_view.ui; the view copies what the operator types into the controller, runs
+// its handlers and shows its state again.
+
+#include <memory>
+#include <string>
+
+#include "app/form_view.h"
+#include "frontend/pdv/frm_cad_nfse_dados.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace frontend::Ui {
+class FrmCadNFSeDadosForm;
+}
+
+class FrmCadNFSeDadosView : public FormView {
+ public:
+  FrmCadNFSeDadosView(FrmCadNFSeDados& c, QtUi& ui, QWidget* dono);
+  ~FrmCadNFSeDadosView() override;
+
+  frontend::Ui::FrmCadNFSeDadosForm& form() { return *form_; }
+
+  static constexpr const char* kCaption = "Emitir Cupom Fiscal";
+  static constexpr int kLargura = 958;
+  static constexpr int kAltura = 671;
+  static constexpr int kAlturaAtivada = 680;
+
+ protected:
+  void atualizar() override;
+  void aoMostrar() override;
+  bool FormShortCut(QKeyEvent* e) override;
+  bool eventFilter(QObject* alvo, QEvent* e) override;
+
+ private:
+  class GradeVenda;
+
+  void ligar();
+  void ligarLookups();
+  // "F9 - Concluir Venda", however asked; a second request while one runs is ignored.
+  void concluirVenda();
+  // Enter in one of the entry boxes; false when the focused control is none of them.
+  bool enterNaEntrada(QWidget* foco);
+  // Leaving the CPF box: the document settled; false, with its text selected, when refused.
+  bool sairCpf();
+  // The lookup row whose `coluna` starts with what was typed (any case); -1 when none.
+  int linhaPorPrefixo(const char* coluna, const QString& digitado) const;
+  void escolherProduto(QComboBox* lookup, int linha);
+  void mostrarFoto();
+  void mostrarFoco();
+
+  FrmCadNFSeDados& c_;
+  DmNFE& dm_;
+  std::unique_ptr<frontend::Ui::FrmCadNFSeDadosForm> form_;
+  std::unique_ptr<GradeVenda> grade_;
+  std::string fotoMostrada_;
+  QObject* digitando_ = nullptr;  // the box whose typing is being handed to the controller
+  bool mostrando_ = false;        // atualizar() is filling the controls: their signals are no typing
+  bool cpfEditado_ = false;       // the CPF box changed since it was last settled
+  bool concluindo_ = false;       // "F9 - Concluir Venda" is running
+};
