@@ -262,7 +262,7 @@ TEST_F(FrmCadNFSeDadosTest, TheNumberLabelsDialogChangesOnlyTheLabel) {
 TEST_F(FrmCadNFSeDadosTest, RecordingWritesTheNoteItemsMovementReceivableAndDefaultPayment) {
   adicionar(6, "3");
   int enviadas = 0;
-  pdv->CriarEnviarNFCe = [&](FrmCadNFSeDados& j) {
+  pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
     ++enviadas;
     EXPECT_EQ(j.idnfe, 1);
   };
