@@ -43,7 +43,11 @@ class Cronometro {
   std::chrono::steady_clock::time_point inicio_;
 };
 
-void adicionarLinha(std::string& memo, const std::string& linha) { memo += linha + "\n"; }
+// A memo's text as lines, each ended by a line break; a text set whole may lack the last one.
+void adicionarLinha(std::string& memo, const std::string& linha) {
+  if (!memo.empty() && memo.back() != '\n') memo += '\n';
+  memo += linha + "\n";
+}
 
 }  // namespace
 
