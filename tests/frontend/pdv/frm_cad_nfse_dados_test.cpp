@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "frontend/config/componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 
@@ -63,6 +64,30 @@ TEST_F(FrmCadNFSeDadosTest, TheReaderFlagShowsEitherTheBarCodeBoxOrTheCodeLookup
     EXPECT_EQ(janela.edtPesEanVisible, leitor);
     EXPECT_EQ(janela.edtCodigoVisible, !leitor);
   }
+}
+
+TEST_F(FrmCadNFSeDadosTest, CreationReadsTheSettingsIntoTheReceiptPrinterAndWarnsOfTheCertificatesExpiry) {
+  // The test company's certificate runs until 31/12/2034; the clock says 12/01/2026.
+  struct Caso {
+    int dias;
+    std::vector<std::string> mensagens;
+  } casos[] = {{30, {}}, {4000, {"O Certificado digital vence em: 31/12/2034"}}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.dias);
+    db->executarSql("update parametros set certificadodia = " + std::to_string(c.dias));
+    db->largbobina = 280;
+    ui.shown.clear();
+    FrmCadNFSeDados janela(*fctx, ui);
+    janela.FormCreate();
+    EXPECT_EQ(ui.messages(), c.mensagens);
+    auto* recibo = janela.componente().reciboDaJanela();
+    ASSERT_NE(recibo, nullptr);
+    EXPECT_EQ(recibo->Impressora, "Caixa");
+    EXPECT_EQ(recibo->LarguraBobina, 280);
+    EXPECT_FALSE(recibo->MostraPreview);
+    EXPECT_TRUE(janela.componente().Configuracoes().WebServices().Salvar());
+  }
+  db->executarSql("update parametros set certificadodia = 30");
 }
 
 TEST_F(FrmCadNFSeDadosTest, AnUnknownBarCodeAddsNothingAndKeepsTheCodeSelected) {
