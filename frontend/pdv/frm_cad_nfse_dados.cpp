@@ -577,6 +577,12 @@ void FrmCadNFSeDados::lblNumNotaDblClick() {
 
 bool FrmCadNFSeDados::RxSpeedButton2Click() {
   if (!vendaAberta || somenteLeitura) return false;
+  // A sale without items would only be refused by the authority, after taking a number and
+  // closing the window.
+  if (dm_.memProdutos.vazio()) {
+    ui_.message(kMsgSemProdutos);
+    return false;
+  }
   if (!fctx.app.CheckConect()) ui_.message(kMsgFalhaConexao, Ui::Icon::Warning);
   const std::string& impressora = fctx.app.dmDb.nomeimpressora;
   if (!impressoraInstalada(impressora)) {

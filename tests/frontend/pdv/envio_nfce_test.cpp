@@ -257,35 +257,45 @@ TEST_F(EnvioNFCeTest, ASaleWithoutRecordedRowsStopsBeforeWritingAnything) {
   EXPECT_TRUE(sefaz.requests().empty());
 }
 
-TEST_F(EnvioNFCeTest, EverySaleShapeGoesOutValidAndSigned) {
+TEST_F(EnvioNFCeTest, EverySaleShapeGoesOutValidSignedAndAsTheSaleWasRungUp) {
   struct Caso {
     const char* nome;
     std::function<void()> vender;
+    std::vector<std::string> trechos;  // of the note sent
   } casos[] = {
+      {"Simples Nacional under CSOSN", [this] { adicionar(7, "2"); },
+       {"<CRT>1</CRT>", "<ICMSSN102><orig>0</orig><CSOSN>103</CSOSN></ICMSSN102>", "<cEAN>SEM GTIN</cEAN>"}},
       {"normal regime under CST",
        [this] {
          db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
          adicionar(6, "3");
-       }},
+       },
+       {"<CRT>3</CRT>", "<ICMS00><orig>0</orig><CST>00</CST>"}},
       {"a discounted item",
        [this] {
          adicionar(6, "3");
-         ui.windowResults.push_back({true, {{"edtQtd", "3"}, {"edtDesconto", "1,00"}, {"edtValorUnit", "10,00"}}});
+         ui.windowResults.push_back({true, {{"edtQtd", "3"}, {"edtDesconto", "-1,00"}, {"edtValorUnit", "10,00"}}});
          pdv->A1Click();
-       }},
+       },
+       {"<qCom>3.0000</qCom><vUnCom>10.0000000000</vUnCom><vProd>30.00</vProd>", "<vDesc>3.00</vDesc>",
+        "<vNF>27.00</vNF>", "<vPag>27.00</vPag>"}},
       {"a split over other, credit card and instant payment",
        [this] {
          adicionar(6, "10");
-         db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (" +
-                         std::to_string(pdv->idnfe) + ", 99, 50), (" + std::to_string(pdv->idnfe) + ", 3, 30), (" +
-                         std::to_string(pdv->idnfe) + ", 17, 20)");
-       }},
+         const std::string id = std::to_string(pdv->idnfe);
+         db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (" + id +
+                         ", 99, 50), (" + id + ", 3, 30), (" + id + ", 17, 20)");
+       },
+       {"<detPag><indPag>0</indPag><tPag>99</tPag><xPag>Pagamento outra forma</xPag><vPag>50.00</vPag></detPag>",
+        "<tPag>03</tPag><vPag>30.00</vPag><card><tpIntegra>2</tpIntegra></card>",
+        "<tPag>17</tPag><vPag>20.00</vPag><card><tpIntegra>2</tpIntegra></card>"}},
       {"a customer named by CPF",
        [this] {
          pdv->edtCpf = "12345678909";
          pdv->edtCpfExit();
          adicionar(8, "2");
-       }},
+       },
+       {"<dest><CPF>12345678909</CPF>"}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -297,6 +307,11 @@ TEST_F(EnvioNFCeTest, EverySaleShapeGoesOutValidAndSigned) {
     EXPECT_TRUE(p.schemaValid) << (p.schemaErrors.empty() ? "" : p.schemaErrors[0]);
     ASSERT_EQ(p.signatures.size(), 1u);
     EXPECT_TRUE(p.signatures[0].valid);
+    EXPECT_NE(p.message.find("<qrCode>https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" +
+                             coluna(id, "CHAVENFE") + "|2|2|1|"),
+              std::string::npos);
+    EXPECT_NE(p.message.find("<urlChave>"), std::string::npos);
+    for (const std::string& t : c.trechos) EXPECT_NE(p.message.find(t), std::string::npos) << t << "\n" << p.message;
     EXPECT_EQ(coluna(id, "EMITIDA"), "S");
     db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
   }

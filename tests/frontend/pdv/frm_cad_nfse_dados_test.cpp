@@ -325,6 +325,16 @@ TEST_F(FrmCadNFSeDadosTest, RecordingWritesTheNoteItemsMovementReceivableAndDefa
   EXPECT_TRUE(pdv->vendaAberta);
 }
 
+TEST_F(FrmCadNFSeDadosTest, ASaleWithoutItemsIsNotRecorded) {
+  adicionar(6, "1");
+  pdv->E1Click();
+  EXPECT_FALSE(pdv->RxSpeedButton2Click());
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Ainda não existe nenhum produto na nota"});
+  EXPECT_EQ(linhas("nfe_dados"), 0);
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
+  EXPECT_TRUE(pdv->vendaAberta);
+}
+
 TEST_F(FrmCadNFSeDadosTest, AnUntickedStockBoxWritesTheItemsWithoutMovements) {
   adicionar(6, "3");
   adicionar(7, "1");
