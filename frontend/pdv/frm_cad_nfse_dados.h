@@ -120,7 +120,10 @@ class FrmCadNFSeDados : public FormController {
   void SpeedButton2Click();  // "Outras"
   void setEdtTipoPag();
   void lblNumNotaDblClick();
-  // "F9 - Concluir Venda". Returns whether the sale was recorded.
+  // "F9 - Concluir Venda": recorded, then its NFC-e sent and printed, then the
+  // next sale. Returns whether the sale was recorded; a send that fails
+  // throws the closing error with the window's modalResult set (the view
+  // shows the error and the window closes).
   bool RxSpeedButton2Click();
   // Records the pending sale in one transaction; throws the data layer's error,
   // leaving nothing.
