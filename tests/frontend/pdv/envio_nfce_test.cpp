@@ -240,6 +240,18 @@ TEST_F(EnvioNFCeTest, AReceiptPrinterThatFailsAfterTheAuthorisationLeavesTheSale
   EXPECT_EQ(pdv->idnfe, id + 1);
 }
 
+TEST_F(EnvioNFCeTest, ASaleSentAfterALaterNumberWasTakenLeavesTheIssuersNumberWhereItWas) {
+  adicionar(6, "1");
+  // Another till took numbers meanwhile.
+  db->executarSql("update nfe_info set NUMERO = 200 where TIPOIMPRESSAO = 4");
+  const int id = pdv->idnfe;
+  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  EXPECT_EQ(coluna(id, "EMITIDA"), "S");
+  EXPECT_EQ(coluna(id, "NUMERO"), "120");
+  EXPECT_EQ(numeroDoEmissor(), "200");
+  EXPECT_EQ(pdv->num_nfe, 201);
+}
+
 TEST_F(EnvioNFCeTest, ASaleWithoutRecordedRowsStopsBeforeWritingAnything) {
   pdv->idnfe = 999;
   try {
