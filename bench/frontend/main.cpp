@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   // the other modes need only the core one.
   const std::string primeiro = argc > 1 ? argv[1] : "";
   const bool desenha =
-      primeiro == "nfe" || primeiro == "report-nfe" || primeiro == "report-nfce" || primeiro == "export";
+      primeiro == "nfe" || primeiro == "pos" || primeiro == "report-nfe" || primeiro == "report-nfce" || primeiro == "export";
   if (desenha && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   std::unique_ptr<QCoreApplication> app =
@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
       {"numero", &modoNumero},
       {"nfe-info", &modoNfeInfo},
       {"nfe", &modoNfe},
+      {"pos", &modoPos},
       {"report-nfe", &modoReportNfe},
       {"report-nfce", &modoReportNfce},
       {"export", &modoExport},

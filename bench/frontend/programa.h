@@ -100,6 +100,7 @@ int modoConfig(std::vector<std::string> args);
 int modoNumero(std::vector<std::string> args);
 int modoNfeInfo(std::vector<std::string> args);
 int modoNfe(std::vector<std::string> args);
+int modoPos(std::vector<std::string> args);
 int modoReportNfe(std::vector<std::string> args);
 int modoReportNfce(std::vector<std::string> args);
 int modoExport(std::vector<std::string> args);

@@ -81,6 +81,17 @@ std::unique_ptr<ComponenteFiscal> criarComponenteFiscal(JanelaFiscal janela, con
       cfg.WebServices().setAjustaAguardaConsultaRet(true);
       cfg.WebServices().setTimeOut(20000);
       componente->impressoraDaJanela().Logo = pastas::arquivo(pastas::Imagens(), "logo.bmp").string();
+      // The receipt report placed on the point of sale prints straight to the receipt printer.
+      if (auto* recibo = componente->reciboDaJanela()) {
+        recibo->MostraPreview = false;
+        recibo->setPathPDF(raiz + "Docs/");
+        recibo->MargemInferior = recibo->MargemSuperior = recibo->MargemEsquerda = recibo->MargemDireita = 0.8;
+        recibo->ExibeInforAdicProduto = fiscal::printing::infNenhum;
+        recibo->ImprimeNomeFantasia = true;
+        recibo->LarguraBobina = 180;
+        recibo->ImprimeDescAcrescItem = false;
+        recibo->FormularioContinuo = true;
+      }
       break;
     }
     case JanelaFiscal::ConfigNfe:

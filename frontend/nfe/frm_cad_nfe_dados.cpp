@@ -13,6 +13,7 @@
 #include "fiscal/vocabulary/state_table.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "frontend/config/componente_fiscal.h"
+#include "frontend/config/emissao_comum.h"
 #include "frontend/dados/dm_nfe.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -82,20 +83,8 @@ void FrmCadNfeDados::FormActivate() {
 }
 
 void FrmCadNfeDados::checkCertificado() {
-  platform::DateTime vencimento;
-  int dias = 0;
-  // A certificate that cannot be read, or a warning period that is no number, is reported but
-  // must not keep the operator from writing the note.
-  try {
-    vencimento = componente().SSL_().CertDataVenc();
-    dias = platform::parseIntStrict(fctx_.app.dmDb.getParametro("certificadodia"));
-  } catch (const std::exception& e) {
-    ui_.error(e.what());
-    return;
-  }
-  const platform::DateTime agora = fctx_.app.clock.now();
-  if (platform::DateTime(agora.date.addDays(dias), agora.time) > vencimento)
-    ui_.message(kMsgCertificadoVence + platform::formatDateTime("dd/mm/yyyy", vencimento));
+  frontend::avisarVencimentoCertificado([&] { return componente().SSL_().CertDataVenc(); }, fctx_.app.dmDb,
+                                        fctx_.app.clock, ui_);
 }
 
 void FrmCadNfeDados::abrirLinha(EditDataset& conjunto, const char* tabela, const char* chave, int id) {

@@ -146,7 +146,6 @@ class FrmCadNfeDados : public FormController {
   bool conferirCfops();
   bool destinatarioInformado();
   bool gerar();
-  void gravarProcessada(fiscal::NotaFiscal& nota);
   std::optional<frontend::ComponenteDaJanela> componente_;
   long long gravarItem(const ItemNota& item, std::optional<long long> id);
   void movimentarEstoque(int produto, double quantidade, long long itemId, double valor);

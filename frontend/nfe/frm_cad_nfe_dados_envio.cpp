@@ -13,6 +13,7 @@
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/componente_fiscal.h"
+#include "frontend/config/emissao_comum.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
@@ -93,19 +94,6 @@ void FrmCadNfeDados::CriarVisualizarNFe() {
   nf.Imprimir();
 }
 
-// The browsers and exports read an authorised note from the fixed documents folder whatever the
-// settings' folders: the processed note is filed there too, whole or not at all.
-void FrmCadNfeDados::gravarProcessada(fiscal::NotaFiscal& nf) {
-  const std::string chave = platform::onlyDigits(nf.NFe().infNFe.ID);
-  const std::filesystem::path pasta = frontend::pastas::Docs();
-  std::filesystem::create_directories(pasta);
-  const std::filesystem::path arquivo = pasta / (chave + "-nfe.xml");
-  if (std::filesystem::exists(arquivo)) return;
-  platform::AtomicFileWriter w(arquivo);
-  w.write(nf.XMLOriginal());
-  w.commit();
-}
-
 bool FrmCadNfeDados::CriarEnviarNFe() {
   if (!gerar()) return false;
   fiscal::FyxoNFe& nfe = componente().NFe();
@@ -131,7 +119,7 @@ bool FrmCadNfeDados::CriarEnviarNFe() {
     t.commit();
   }
   try {
-    gravarProcessada(nf);
+    frontend::arquivarProcessadaEmDocs(nf);
   } catch (const std::exception& e) {
     ui_.error(e.what());
   }
@@ -170,12 +158,7 @@ bool FrmCadNfeDados::CriarEnviarNFe() {
 }
 
 void FrmCadNfeDados::LoadXML(const std::string& xml) {
-  const std::filesystem::path arquivo = frontend::pastas::tempXml();
-  std::filesystem::create_directories(arquivo.parent_path());
-  platform::AtomicFileWriter w(arquivo);
-  w.write(xml);
-  w.commit();
-  arquivoResposta = arquivo.string();
+  arquivoResposta = frontend::gravarRespostaTemp(xml).string();
   fiscal::FyxoNFe& nfe = componente().NFe();
   if (nfe.NotasFiscais().Count() > 0) memoresp = "Empresa: " + nfe.NotasFiscais().Items(0).NFe().Emit.xNome;
 }

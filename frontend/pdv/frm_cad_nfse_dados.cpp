@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +14,11 @@
 #include "app/janelas.h"
 #include "app/records/dm_cadastro.h"
 #include "app/ui.h"
+#include "fiscal/component/mail/fyxo_mail.h"
 #include "fiscal/vocabulary/state_table.h"
+#include "frontend/config/componente_fiscal.h"
+#include "frontend/config/emissao_comum.h"
+#include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
 #include "platform/clock.h"
@@ -141,11 +146,18 @@ void FrmCadNFSeDados::edtProdutoChange(int produtoId) {
 // --- Creation and the new sale
 // ----------------------------------------------------------------
 
+FrmCadNFSeDados::~FrmCadNFSeDados() = default;
+
 void FrmCadNFSeDados::FormCreate() {
   dm_.abrir(dm_.qryLookProdutoCon, DmNFE::kQryLookProdutoCon);
   indexarProdutos();
   edtPesEanVisible = fctx.app.dmDb.LeitorCB;
   edtCodigoVisible = !edtPesEanVisible;
+  // The settings file read into the window's component (the receipt report linked, with the
+  // database module's receipt printer and paper width), then the certificate's expiry.
+  componente();
+  frontend::avisarVencimentoCertificado([&] { return componente().SSL_().CertDataVenc(); }, fctx.app.dmDb,
+                                        fctx.app.clock, ui_);
 }
 
 void FrmCadNFSeDados::FormActivate() {
@@ -565,6 +577,12 @@ void FrmCadNFSeDados::lblNumNotaDblClick() {
 
 bool FrmCadNFSeDados::RxSpeedButton2Click() {
   if (!vendaAberta || somenteLeitura) return false;
+  // A sale without items would only be refused by the authority, after taking a number and
+  // closing the window.
+  if (dm_.memProdutos.vazio()) {
+    ui_.message(kMsgSemProdutos);
+    return false;
+  }
   if (!fctx.app.CheckConect()) ui_.message(kMsgFalhaConexao, Ui::Icon::Warning);
   const std::string& impressora = fctx.app.dmDb.nomeimpressora;
   if (!impressoraInstalada(impressora)) {
@@ -582,9 +600,17 @@ bool FrmCadNFSeDados::RxSpeedButton2Click() {
     return false;
   }
   BusyCursor ampulheta(ui_);
-  Gravar();
+  tempos = {};
+  {
+    const auto inicio = std::chrono::steady_clock::now();
+    Gravar();
+    tempos.gravar = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+  }
   vendaAberta = false;
-  if (CriarEnviarNFCe) CriarEnviarNFCe(*this);
+  if (substituirEnvio)
+    substituirEnvio(*this);
+  else
+    CriarEnviarNFCe();
   if (modalResult == ModalResult::None) novaNFCe();
   return true;
 }

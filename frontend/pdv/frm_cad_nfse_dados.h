@@ -6,6 +6,11 @@
 // movements, receivable, payments: one transaction) and hands it to the sending
 // step. Plain controller: the view binds widgets to these fields and handlers.
 //
+// After the recording the sale's NFC-e is built from the recorded rows, marked 'N'
+// with its key (the number counted as used), sent synchronously, marked 'S' with
+// its protocol and only then printed on the receipt printer; any failure in or
+// after the send marks it 'E' and closes the window.
+//
 // Until F9 the sale lives here only: the pending note row, the items (the
 // fiscal data module's MemProdutos), the customer and the payment type. Only
 // the payment split writes early (its rows under the sale's future id); closing
@@ -13,21 +18,30 @@
 
 #include <QSqlRecord>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "app/dm_db.h"
 #include "app/form_controller.h"
+#include "frontend/config/leitor_configuracao.h"
 #include "platform/currency.h"
 
 struct FiscalContext;
 class DmNFE;
 class Ui;
+namespace fiscal::mail {
+class FyxoMail;
+}
 
 class FrmCadNFSeDados : public FormController {
  public:
   FrmCadNFSeDados(FiscalContext& fctx, Ui& ui);
+  ~FrmCadNFSeDados() override;
+  FrmCadNFSeDados(const FrmCadNFSeDados&) = delete;
+  FrmCadNFSeDados& operator=(const FrmCadNFSeDados&) = delete;
 
   // --- Set by the opener
   // ------------------------------------------------------------------------
@@ -106,17 +120,45 @@ class FrmCadNFSeDados : public FormController {
   void SpeedButton2Click();  // "Outras"
   void setEdtTipoPag();
   void lblNumNotaDblClick();
-  // "F9 - Concluir Venda". Returns whether the sale was recorded.
+  // "F9 - Concluir Venda": recorded, then its NFC-e sent and printed, then the
+  // next sale. Returns whether the sale was recorded; a send that fails
+  // throws the closing error with the window's modalResult set (the view
+  // shows the error and the window closes).
   bool RxSpeedButton2Click();
   // Records the pending sale in one transaction; throws the data layer's error,
   // leaving nothing.
   void Gravar();
   void FormClose();
 
-  // The sending of a recorded sale (built, sent, printed, statuses), run after
-  // the recording; it closes the window (modalResult) when the send fails.
-  // Unset: nothing is sent.
-  std::function<void(FrmCadNFSeDados&)> CriarEnviarNFCe;
+  // --- The NFC-e of the recorded sale
+  // ----------------------------------------------------------
+  // Builds the note of `idnfe`, records 'N' with its key and the number as
+  // used, sends it synchronously, records 'S' with the protocol, files the
+  // processed note in Docs and prints the receipt (a print failure is shown;
+  // the sale stays 'S'). A failure in or after the send records 'E', shows
+  // "Erro ao emitir" and offers the receipt all the same; any failure closes
+  // the window (modalResult) and throws kMsgErroComunicacao + its message.
+  void CriarEnviarNFCe();
+  // Fills the window's component with the generated note of `idnfe`.
+  void GerarNFCe();
+  // Shows a reply: written to "temp.xml" (the hidden browser's page) and the
+  // issuer's name added to the reply memo.
+  void LoadXML(const std::string& resposta);
+  // E-mails the component's first note with its receipt PDF to `Para`
+  // through the settings' Email values. Nothing in the window calls it.
+  void ConfigurarEmailEnviar(const std::string& Para);
+  // The window's fiscal component, as the creation made it.
+  frontend::ComponenteFiscal& componente();
+  const frontend::ConfiguracaoFiscal& configuracao() const;
+  std::string arquivoResposta;  // the page of the hidden reply browser
+  // How long the last F9's steps took, in ms: recording, building and
+  // marking, sending and recording the outcome, printing.
+  struct Tempos {
+    double gravar = 0, gerar = 0, enviar = 0, imprimir = 0;
+  } tempos;
+  // Replaces the sending after the recording when set (tests of the recording
+  // alone); unset, F9 builds, sends and prints the NFC-e.
+  std::function<void(FrmCadNFSeDados&)> substituirEnvio;
   // Whether a printer of this name is installed (mapped names count); the
   // program's printers by default.
   std::function<bool(const std::string&)> impressoraInstalada;
@@ -133,6 +175,12 @@ class FrmCadNFSeDados : public FormController {
   static constexpr const char* kMsgQuantidade = "Quantidade inválida";
   static constexpr const char* kMsgPreco = "Valor unitário inválido";
   static constexpr const char* kMsgErroValores = "Erro com os valores";
+  static constexpr const char* kMsgSemProdutos = "Ainda não existe nenhum produto na nota";
+  static constexpr const char* kMsgErroEmitir = "Erro ao emitir";
+  static constexpr const char* kPerguntaImprimir = "Deseja imprimir a nota mesmo assim?";
+  static constexpr const char* kMsgErroComunicacao =
+      "Ocorreu um erro na comunicação com a sefaz,\r\nVerifique o ordem das notas e tente outra "
+      "emissão.\r\n";
 
   DmNFE& dmNFE() { return dm_; }
   FiscalContext& fctx;
@@ -146,8 +194,15 @@ class FrmCadNFSeDados : public FormController {
   int inserirClienteCPFnovo(const std::string& documento);
   void carregarVendaGravada();
 
+  void marcarEnviada(const std::string& chave);
+  void registrarAutorizacao();
+  void imprimirRecibo();
+
   DmNFE& dm_;
   Ui& ui_;
+  // The mail component before the fiscal one, which links to it.
+  std::unique_ptr<fiscal::mail::FyxoMail> mail_;
+  std::optional<frontend::ComponenteDaJanela> componente_;
   bool ativado_ = false;
   std::unordered_map<std::string, int> porEan_;
   std::unordered_map<int, int> porId_;

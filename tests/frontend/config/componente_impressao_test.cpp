@@ -28,6 +28,11 @@ TEST_F(ImpressaoDaJanela, EachWindowsPrinterShowsTheNoteInTheFactorysPreview) {
     SCOPED_TRACE(static_cast<int>(janela));
     auto j = componentes->criar(janela);
     auto& impressora = j.componente->impressoraDaJanela();
+    // The point of sale prints its receipts straight to the receipt printer.
+    if (janela == JanelaFiscal::CadNFSe) {
+      EXPECT_FALSE(impressora.MostraPreview);
+      continue;
+    }
     ASSERT_TRUE(impressora.MostraPreview);
     const size_t antes = preview.shown.size();
     impressora.ImprimirDANFE(&nota);

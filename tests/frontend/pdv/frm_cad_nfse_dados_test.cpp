@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "frontend/config/componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 
@@ -63,6 +64,30 @@ TEST_F(FrmCadNFSeDadosTest, TheReaderFlagShowsEitherTheBarCodeBoxOrTheCodeLookup
     EXPECT_EQ(janela.edtPesEanVisible, leitor);
     EXPECT_EQ(janela.edtCodigoVisible, !leitor);
   }
+}
+
+TEST_F(FrmCadNFSeDadosTest, CreationReadsTheSettingsIntoTheReceiptPrinterAndWarnsOfTheCertificatesExpiry) {
+  // The test company's certificate runs until 31/12/2034; the clock says 12/01/2026.
+  struct Caso {
+    int dias;
+    std::vector<std::string> mensagens;
+  } casos[] = {{30, {}}, {4000, {"O Certificado digital vence em: 31/12/2034"}}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.dias);
+    db->executarSql("update parametros set certificadodia = " + std::to_string(c.dias));
+    db->largbobina = 280;
+    ui.shown.clear();
+    FrmCadNFSeDados janela(*fctx, ui);
+    janela.FormCreate();
+    EXPECT_EQ(ui.messages(), c.mensagens);
+    auto* recibo = janela.componente().reciboDaJanela();
+    ASSERT_NE(recibo, nullptr);
+    EXPECT_EQ(recibo->Impressora, "Caixa");
+    EXPECT_EQ(recibo->LarguraBobina, 280);
+    EXPECT_FALSE(recibo->MostraPreview);
+    EXPECT_TRUE(janela.componente().Configuracoes().WebServices().Salvar());
+  }
+  db->executarSql("update parametros set certificadodia = 30");
 }
 
 TEST_F(FrmCadNFSeDadosTest, AnUnknownBarCodeAddsNothingAndKeepsTheCodeSelected) {
@@ -262,7 +287,7 @@ TEST_F(FrmCadNFSeDadosTest, TheNumberLabelsDialogChangesOnlyTheLabel) {
 TEST_F(FrmCadNFSeDadosTest, RecordingWritesTheNoteItemsMovementReceivableAndDefaultPayment) {
   adicionar(6, "3");
   int enviadas = 0;
-  pdv->CriarEnviarNFCe = [&](FrmCadNFSeDados& j) {
+  pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
     ++enviadas;
     EXPECT_EQ(j.idnfe, 1);
   };
@@ -297,6 +322,16 @@ TEST_F(FrmCadNFSeDadosTest, RecordingWritesTheNoteItemsMovementReceivableAndDefa
   // The next sale is ready.
   EXPECT_EQ(pdv->idnfe, 2);
   EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
+  EXPECT_TRUE(pdv->vendaAberta);
+}
+
+TEST_F(FrmCadNFSeDadosTest, ASaleWithoutItemsIsNotRecorded) {
+  adicionar(6, "1");
+  pdv->E1Click();
+  EXPECT_FALSE(pdv->RxSpeedButton2Click());
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Ainda não existe nenhum produto na nota"});
+  EXPECT_EQ(linhas("nfe_dados"), 0);
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
   EXPECT_TRUE(pdv->vendaAberta);
 }
 

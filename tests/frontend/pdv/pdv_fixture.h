@@ -1,8 +1,11 @@
 #pragma once
 // A point-of-sale controller on the test database with three products, the
-// issuer's NFC-e row numbered from 119 and a receipt printer that is always
-// there.
+// issuer's NFC-e row numbered from 119, a receipt printer that is always
+// there and the test company's certificate in the settings file. F9 records
+// without sending unless a test clears `substituirEnvio`.
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "frontend/pdv/frm_cad_nfse_dados.h"
@@ -12,6 +15,11 @@ class PdvFixture : public FiscalFixture {
  protected:
   void SetUp() override {
     FiscalFixture::SetUp();
+    // The window reads its certificate as it is created: the test PKI's company certificate,
+    // valid until 31/12/2034.
+    testsupport::writeFile(componentes->arquivoIni(),
+                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
+                               "\nSenha=senha123\n");
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_pagamento", "financeiro",
                                          "movimento_estoque", "nfe_frete", "nfe_fatura"});
     db->executarSql("delete from produto where produto_id >= 6");
@@ -45,6 +53,7 @@ class PdvFixture : public FiscalFixture {
     db->nomeimpressora = "Caixa";
     pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
     pdv->impressoraInstalada = [](const std::string&) { return true; };
+    pdv->substituirEnvio = [](FrmCadNFSeDados&) {};
     pdv->modoNovo = true;
     pdv->emit_nfce_id = 1;
     pdv->FormCreate();
@@ -53,6 +62,11 @@ class PdvFixture : public FiscalFixture {
   void TearDown() override {
     pdv.reset();
     FiscalFixture::TearDown();
+  }
+
+  static std::string pki(const std::string& nome) {
+    const char* pasta = std::getenv("VONDREL_TEST_PKI");
+    return (std::filesystem::path(pasta ? pasta : "") / nome).string();
   }
 
   // Rings one product up by bar code (the reader on, no quantity asked).

@@ -1,0 +1,292 @@
+// pos [--sales N] ([--item PRODUTO_ID:QTD[:PRECO[:DESCONTO]]]... | --items M) [--cpf DOC | --cliente ID]
+//     [--tipopag ID] [--split TIPOPAG_ID:VALOR,...] [--no-stock] [--print-anyway yes|no] [--escpos FILE]
+//   The point of sale opened as the main window opens it, N sales rung up one after another as an
+//   operator does, each finished with "F9 - Concluir Venda"; after each its row and the F9 time,
+//   then the median and 95th percentile. Amounts with a decimal point.
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "app/janelas.h"
+#include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/component/notas_fiscais.h"
+#include "fiscal/printing/posprinter/fyxo_nfe_danfe_escpos.h"
+#include "fiscal/printing/posprinter/fyxo_pos_printer.h"
+#include "frontend/config/pastas_fiscais.h"
+#include "frontend/pdv/frm_cad_nfe_pagamento.h"
+#include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "platform/text.h"
+#include "programa.h"
+
+using namespace benchfe;
+
+namespace {
+
+double valor(const std::string& opcao, const std::string& texto) {
+  size_t usado = 0;
+  double v = 0;
+  try {
+    v = std::stod(texto, &usado);
+  } catch (const std::exception&) {
+    usado = 0;
+  }
+  if (texto.empty() || usado != texto.size() || !std::isfinite(v))
+    throw Uso(opcao + " wants a number with a decimal point: " + texto);
+  return v;
+}
+
+int inteiro(const std::string& opcao, const std::string& texto) {
+  const auto v = platform::parseInt(texto);
+  if (!v || *v < INT32_MIN || *v > INT32_MAX) throw Uso(opcao + " wants a whole number: " + texto);
+  return static_cast<int>(*v);
+}
+
+std::vector<std::string> partes(const std::string& texto, char separador) {
+  std::vector<std::string> r;
+  size_t inicio = 0;
+  for (size_t p; (p = texto.find(separador, inicio)) != std::string::npos; inicio = p + 1)
+    r.push_back(texto.substr(inicio, p - inicio));
+  r.push_back(texto.substr(inicio));
+  return r;
+}
+
+struct Item {
+  int produto = 0;
+  double quantidade = 1;
+  std::optional<double> preco;
+  std::optional<double> desconto;
+};
+
+Item lerItem(const std::string& texto) {
+  const auto p = partes(texto, ':');
+  if (p.size() < 2 || p.size() > 4) throw Uso("--item wants PRODUTO_ID:QTD[:PRECO[:DESCONTO]]");
+  Item i{inteiro("--item", p[0]), valor("--item", p[1]), std::nullopt, std::nullopt};
+  if (p.size() > 2 && !p[2].empty()) i.preco = valor("--item", p[2]);
+  if (p.size() > 3 && !p[3].empty()) i.desconto = valor("--item", p[3]);
+  return i;
+}
+
+struct Pagamento {
+  int tipo;
+  double valor;
+};
+
+std::vector<Pagamento> lerSplit(const std::string& texto) {
+  std::vector<Pagamento> r;
+  for (const std::string& p : partes(texto, ',')) {
+    const auto tv = partes(p, ':');
+    if (tv.size() != 2) throw Uso("--split wants TIPOPAG_ID:VALOR,...");
+    r.push_back({inteiro("--split", tv[0]), valor("--split", tv[1])});
+  }
+  return r;
+}
+
+// Amounts as the boxes of the window take them.
+std::string caixa(double v, const char* mascara = "0.00") { return platform::formatFloat(mascara, v); }
+
+// Item i of M (from 1): the i-th active product with a price, quantity 1 + (i mod 3), at its price.
+std::vector<Item> itensDoCadastro(DmDb& db, int m) {
+  QSqlQuery q = db.session().execBound(
+      "select PRODUTO_ID from produto where ATIVO = 'S' and PRECO > 0 order by PRODUTO_ID limit ?", {m});
+  std::vector<Item> r;
+  while (q.next()) {
+    const int i = static_cast<int>(r.size()) + 1;
+    r.push_back({q.value(0).toInt(), static_cast<double>(1 + i % 3), std::nullopt, std::nullopt});
+  }
+  if (static_cast<int>(r.size()) < m)
+    throw std::runtime_error("--items " + std::to_string(m) + ": only " + std::to_string(r.size()) +
+                             " active products with a price");
+  return r;
+}
+
+// The same note's receipt as the reference ESC/POS printer prints it, 48 columns, appended.
+void escreverEscPos(const std::string& arquivo, const std::string& chave) {
+  fiscal::FyxoNFe nfe;
+  nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
+  nfe.NotasFiscais().LoadFromFile((frontend::pastas::Docs() / (chave + "-nfe.xml")).string());
+  fiscal::printing::FyxoPosPrinter pos;
+  pos.SetModelo(fiscal::printing::ppEscPosEpson);
+  pos.ColunasFonteNormal() = 48;
+  std::string bytes;
+  pos.SetPorta("/dev/null");
+  pos.OnEnviarStringDevice = [&bytes](const std::string& b, bool& tratado) {
+    bytes += b;
+    tratado = true;
+  };
+  fiscal::printing::FyxoNFeDANFeESCPOS recibo;
+  recibo.SetPosPrinter(&pos);
+  recibo.SetFyxoNFE(&nfe);
+  pos.Ativar();
+  recibo.ImprimirDANFE(&nfe.NotasFiscais().Items(0).NFe());
+  std::ofstream f(arquivo, std::ios::binary | std::ios::app);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!f) throw std::runtime_error("--escpos: não foi possível gravar " + arquivo);
+}
+
+std::string ms(double v) { return platform::formatFixed(v, 1); }
+
+}  // namespace
+
+int modoPos(std::vector<std::string> args) {
+  OpcoesComuns comuns = lerOpcoesComuns(args);
+  int vendas = 1;
+  std::optional<int> itensM, cliente, tipopag;
+  std::optional<std::string> cpf, escpos;
+  std::vector<Item> itens;
+  std::vector<Pagamento> split;
+  bool estoque = true;
+  std::string mesmoAssim = "no";
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--no-stock") {
+      estoque = false;
+      continue;
+    }
+    if (i + 1 >= args.size()) throw Uso("option without its value: " + a);
+    const std::string& v = args[++i];
+    if (a == "--sales") vendas = inteiro(a, v);
+    else if (a == "--item") itens.push_back(lerItem(v));
+    else if (a == "--items") itensM = inteiro(a, v);
+    else if (a == "--cpf") cpf = v;
+    else if (a == "--cliente") cliente = inteiro(a, v);
+    else if (a == "--tipopag") tipopag = inteiro(a, v);
+    else if (a == "--split") split = lerSplit(v);
+    else if (a == "--print-anyway") mesmoAssim = v;
+    else if (a == "--escpos") escpos = v;
+    else throw Uso("unknown option: " + a);
+  }
+  if (vendas < 1) throw Uso("--sales wants 1 or more");
+  if (itensM && !itens.empty()) throw Uso("--item and --items exclude each other");
+  if (itensM && *itensM < 1) throw Uso("--items wants 1 or more");
+  if (cpf && cliente) throw Uso("--cpf and --cliente exclude each other");
+  if (mesmoAssim != "yes" && mesmoAssim != "no") throw Uso("--print-anyway wants yes or no");
+  // "Deseja imprimir a nota mesmo assim?" is asked at most once: the window closes after it.
+  comuns.respostas.push_back(mesmoAssim == "yes" ? "Sim" : "Não");
+
+  Programa p(comuns);
+  if (itensM) itens = itensDoCadastro(*p.dmDb, *itensM);
+
+  // The windows the point of sale opens: the item dialog gives the discount, the person search the
+  // customer, the split its payments through the payment dialog.
+  std::optional<double> descontoPendente;
+  std::vector<Pagamento> pagamentosPendentes;
+  p.ui.abrir = [&](const std::string& janela, const WindowArgs& a) -> WindowResult {
+    if (janela == janela::FrmCadVendaTemp) {
+      WindowArgs r = a;
+      r.set("edtDesconto", caixa(descontoPendente.value_or(0)));
+      return {true, r};
+    }
+    if (janela == janela::FrmPesCadastro) {
+      QSqlQuery q = p.dmDb->session().execBound("select CADASTRO_ID, CPF_CNPJ, NOME from cadastro where CADASTRO_ID = ?",
+                                                {cliente.value_or(0)});
+      if (!q.next()) throw std::runtime_error("--cliente: no person " + std::to_string(cliente.value_or(0)));
+      return {true,
+              {{"CADASTRO_ID", q.value(0).toString().toStdString()},
+               {"CPF_CNPJ", q.value(1).toString().toStdString()},
+               {"NOME", q.value(2).toString().toStdString()}}};
+    }
+    if (janela == janela::FrmCadFormaPagamento) {
+      if (pagamentosPendentes.empty()) return {};
+      const Pagamento pg = pagamentosPendentes.front();
+      pagamentosPendentes.erase(pagamentosPendentes.begin());
+      return {true, {{"edtValor", caixa(pg.valor)}, {"edtTipopag", std::to_string(pg.tipo)}}};
+    }
+    if (janela == janela::FrmCadNfePagamento) {
+      FrmCadNfePagamento c(*p.ctx, *p.dmNFE, p.ui);
+      c.FormCreate();
+      c.iddanota = static_cast<int>(a.integer("iddanota"));
+      c.Lookidtipopag = static_cast<int>(a.integer("Lookidtipopag"));
+      c.edtNumNota = a.text("edtNumNota");
+      c.EdtTotal = platform::Currency::parse(a.text("EdtTotal")).value_or(platform::Currency());
+      c.FormActivate();
+      pagamentosPendentes = split;
+      for (size_t n = 0; n < split.size(); ++n) c.btnAdicionarClick();
+      c.BtnGravarClick();  // "Continuar"
+      ModalResult fim = c.fecharSePedido();
+      if (fim == ModalResult::None) fim = c.fechar(ModalResult::Cancel);
+      return {fim == ModalResult::Ok, {}};
+    }
+    throw std::runtime_error("janela não disponível neste programa: " + janela);
+  };
+
+  FrmCadNFSeDados j(*p.fctx, p.ui);
+  j.modoNovo = true;
+  j.emit_nfce_id = 1;
+  j.FormCreate();
+  j.FormActivate();
+
+  std::vector<double> tempos;
+  int rc = 0;
+  for (int venda = 0; venda < vendas && rc == 0; ++venda) {
+    for (const Item& it : itens) {
+      j.campopesq = 1;
+      j.edtProdutoChange(it.produto);
+      j.edtQuantidade = caixa(it.quantidade, "0.000");
+      if (it.preco) {
+        j.edtvalorunit = caixa(*it.preco);
+        j.inseriVendaTemp();  // Enter in the unit-price box
+      } else {
+        j.edtProdutoEnter();
+      }
+      if (it.desconto) {
+        descontoPendente = it.desconto;
+        j.A1Click();  // "Alterar" on the item just added
+        descontoPendente.reset();
+      }
+    }
+    if (cpf) {
+      j.edtCpf = *cpf;
+      j.edtCpfExit();
+    } else if (cliente) {
+      j.btnPesCadastroClick();
+    }
+    if (tipopag) j.edtTipoPagChange(*tipopag);
+    if (!split.empty()) j.SpeedButton2Click();
+    j.cbIncrementoEstoque = estoque;
+
+    const int id = j.idnfe;
+    const auto inicio = std::chrono::steady_clock::now();
+    bool gravou = false;
+    try {
+      gravou = j.RxSpeedButton2Click();
+    } catch (const std::exception& e) {
+      imprimir("erro: " + linha(e.what()));
+      rc = 1;
+    }
+    const double f9 = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+    if (!gravou && rc == 0) {
+      // The printer check stopped the sale: the program closes the window, dropping it.
+      j.FormClose();
+      rc = 1;
+    }
+    QSqlQuery r = p.dmDb->session().execBound(
+        "select NFE_DADOS_ID, NUMERO, EMITIDA, CHAVENFE, PROTOCOLO, VALOR_NF from nfe_dados where NFE_DADOS_ID = ?",
+        {id});
+    if (r.next()) {
+      tempos.push_back(f9);
+      const auto c = [&](int i) { return r.value(i).isNull() ? std::string() : r.value(i).toString().toStdString(); };
+      imprimir("venda NFE_DADOS_ID=" + c(0) + " NUMERO=" + c(1) + " EMITIDA=" + c(2) + " CHAVENFE=" + c(3) +
+               " PROTOCOLO=" + c(4) + " VALOR_NF=" + platform::formatFixed(r.value(5).toDouble(), 2) + " f9=" + ms(f9));
+      std::fprintf(stderr, "venda %s: gravar %.1f ms, gerar %.1f ms, enviar %.1f ms, imprimir %.1f ms\n", c(0).c_str(),
+                   j.tempos.gravar, j.tempos.gerar, j.tempos.enviar, j.tempos.imprimir);
+      if (escpos && c(2) == "S") escreverEscPos(*escpos, c(3));
+    }
+    if (j.modalResult != ModalResult::None) rc = 1;
+  }
+
+  std::vector<double> ordenados = tempos;
+  std::sort(ordenados.begin(), ordenados.end());
+  double mediana = 0, p95 = 0;
+  if (!ordenados.empty()) {
+    const size_t n = ordenados.size();
+    mediana = n % 2 ? ordenados[n / 2] : (ordenados[n / 2 - 1] + ordenados[n / 2]) / 2;
+    // Nearest rank.
+    p95 = ordenados[static_cast<size_t>(std::ceil(0.95 * static_cast<double>(n))) - 1];
+  }
+  imprimir("vendas: " + std::to_string(tempos.size()) + ", F9 mediana " + ms(mediana) + ", p95 " + ms(p95));
+  return rc;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// What the issuing windows (NF-e and NFC-e) share around their documents: the certificate's
+// expiry warning as they open, the last reply of the authority written where the window's
+// browser shows it, and the authorised note filed where the browsers look for it.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/datetime.h"
+
+class DmDb;
+class Ui;
+namespace fiscal {
+class NotaFiscal;
+}
+namespace platform {
+class Clock;
+}
+
+namespace frontend {
+
+inline constexpr char kMsgCertificadoVence[] = "O Certificado digital vence em: ";
+
+// Shows "O Certificado digital vence em: dd/mm/yyyy" when the certificate (its expiry read by
+// `vencimento`, from the window's component) expires within the days of the parameter
+// "certificadodia". A certificate that cannot be read, or a period that is no whole number, is
+// reported instead: neither keeps the window from opening.
+void avisarVencimentoCertificado(const std::function<platform::DateTime()>& vencimento, DmDb& dmDb,
+                                 const platform::Clock& relogio, Ui& ui);
+
+// Writes the reply, replacing the last one, as "temp.xml" in the program's folder (whole or not
+// at all); returns the file.
+std::filesystem::path gravarRespostaTemp(const std::string& xml);
+
+// The browsers and exports read an authorised note from the fixed documents folder whatever the
+// settings' folders: the processed note is filed there as "<key>-nfe.xml" too, whole or not at
+// all; a file the component already wrote there is left as it is.
+void arquivarProcessadaEmDocs(const fiscal::NotaFiscal& nota);
+
+}  // namespace frontend

@@ -1,0 +1,213 @@
+// The point of sale's NFC-e: built from the recorded sale, marked, sent synchronously, recorded
+// and printed; the reply shown; the e-mail of the note.
+
+#include <QSqlQuery>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "app/dm_db.h"
+#include "app/ui.h"
+#include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/component/mail/fyxo_mail.h"
+#include "fiscal/component/nota_fiscal.h"
+#include "fiscal/component/notas_fiscais.h"
+#include "fiscal/webservices/services/nfe_recepcao.h"
+#include "fiscal/webservices/services/web_services.h"
+#include "frontend/config/componente_fiscal.h"
+#include "frontend/config/emissao_comum.h"
+#include "frontend/config/fabrica_componente_fiscal.h"
+#include "frontend/dados/dm_nfe.h"
+#include "frontend/fiscal_context.h"
+#include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "frontend/pdv/gerar_nfce.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+
+namespace {
+
+QVariant q(const std::string& s) { return QString::fromStdString(s); }
+
+// Adds `destino` the milliseconds the scope took, also when it ends by an exception.
+class Cronometro {
+ public:
+  explicit Cronometro(double& destino) : destino_(destino), inicio_(std::chrono::steady_clock::now()) {}
+  ~Cronometro() {
+    destino_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio_).count();
+  }
+  Cronometro(const Cronometro&) = delete;
+  Cronometro& operator=(const Cronometro&) = delete;
+
+ private:
+  double& destino_;
+  std::chrono::steady_clock::time_point inicio_;
+};
+
+// A memo's text as lines, each ended by a line break; a text set whole may lack the last one.
+void adicionarLinha(std::string& memo, const std::string& linha) {
+  if (!memo.empty() && memo.back() != '\n') memo += '\n';
+  memo += linha + "\n";
+}
+
+}  // namespace
+
+frontend::ComponenteFiscal& FrmCadNFSeDados::componente() {
+  if (!componente_) {
+    componente_.emplace(fctx.componentes.criar(frontend::JanelaFiscal::CadNFSe));
+    if (!componente_->erro.empty()) ui_.error(componente_->erro);
+    componente_->componente->Configuracoes().WebServices().setSalvar(true);
+  }
+  return *componente_->componente;
+}
+
+const frontend::ConfiguracaoFiscal& FrmCadNFSeDados::configuracao() const {
+  static const frontend::ConfiguracaoFiscal vazia;
+  return componente_ ? componente_->controles : vazia;
+}
+
+void FrmCadNFSeDados::GerarNFCe() {
+  const std::vector<QSqlRecord> linhas = dm_.qryNfeEnvia(idnfe);
+  if (linhas.empty()) {
+    ui_.error(pdv::kMsgEdicaoNaoIniciada);
+    throw std::runtime_error(pdv::kMsgEdicaoNaoIniciada);
+  }
+  std::vector<pdv::PagamentoNFCe> pagamentos;
+  QSqlQuery pg = fctx.app.dmDb.session().execBound(
+      "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID", {idnfe});
+  while (pg.next()) pagamentos.push_back({pg.value(0).toInt(), pg.value(1).toDouble()});
+
+  fiscal::NotasFiscais& notas = componente().NFe().NotasFiscais();
+  fiscal::NotaFiscal& nota = notas.Add();
+  pdv::GerarNFCe(nota.NFe(), linhas, pagamentos, fctx.app.clock.now());
+  // The access key comes from the identification and the issuer as the XML is generated.
+  notas.GerarNFe();
+}
+
+void FrmCadNFSeDados::marcarEnviada(const std::string& chave) {
+  DmDb& db = fctx.app.dmDb;
+  // The key and the number together: from here on the number is used whatever the outcome, and
+  // an older sale never takes the issuer's last number back.
+  auto t = db.transacao();
+  db.executarSql("update nfe_dados set emitida = 'N', chavenfe = ? where nfe_dados_id = ?", {q(chave), idnfe});
+  db.executarSql(
+      "update nfe_info set numero = greatest(coalesce(numero, 0), ?) where nfe_emitente_id = ? and "
+      "TIPOIMPRESSAO = 4",
+      {num_nfe, emit_nfce_id});
+  t.commit();
+}
+
+void FrmCadNFSeDados::registrarAutorizacao() {
+  const fiscal::NotaFiscal& nota = componente().NFe().NotasFiscais().Items(0);
+  if (!nota.Confirmada()) throw std::runtime_error(nota.Msg());
+  fctx.app.dmDb.executarSql("update nfe_dados set emitida = 'S', PROTOCOLO = ? where nfe_dados_id = ?",
+                            {q(nota.NFe().procNFe.nProt), idnfe});
+}
+
+void FrmCadNFSeDados::LoadXML(const std::string& resposta) {
+  arquivoResposta = frontend::gravarRespostaTemp(resposta).string();
+  const fiscal::NotasFiscais& notas = componente().NFe().NotasFiscais();
+  if (notas.Count() > 0) adicionarLinha(MemoResp, "Empresa: " + notas.Items(0).NFe().Emit.xNome);
+}
+
+void FrmCadNFSeDados::imprimirRecibo() {
+  Cronometro c(tempos.imprimir);
+  componente().NFe().NotasFiscais().Items(0).Imprimir();
+}
+
+void FrmCadNFSeDados::CriarEnviarNFCe() {
+  tempos.gerar = tempos.enviar = tempos.imprimir = 0;
+  fiscal::FyxoNFe* nfe = nullptr;
+  try {
+    nfe = &componente().NFe();
+    {
+      Cronometro c(tempos.gerar);
+      nfe->NotasFiscais().Clear();
+      nfe->Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
+      nfe->Configuracoes().Geral().setVersaoDF(fiscal::ve400);
+      GerarNFCe();
+      marcarEnviada(platform::onlyDigits(nfe->NotasFiscais().Items(0).NFe().infNFe.ID));
+    }
+    try {
+      Cronometro c(tempos.enviar);
+      // An NFC-e always goes synchronously; the receipt is printed only once the authorisation
+      // is recorded, so a printer that fails cannot turn an authorised sale into a failed one.
+      nfe->Enviar("1", false, true, false);
+      registrarAutorizacao();
+    } catch (const std::exception&) {
+      fctx.app.dmDb.executarSql("update nfe_dados set emitida = 'E' where nfe_dados_id = ?", {idnfe});
+      ui_.error(kMsgErroEmitir);
+      if (ui_.confirm(kPerguntaImprimir)) {
+        try {
+          Cronometro c(tempos.imprimir);
+          nfe->NotasFiscais().Imprimir();
+        } catch (const std::exception& e) {
+          ui_.error(e.what());
+        }
+      }
+      throw;
+    }
+  } catch (const std::exception& e) {
+    if (nfe) nfe->NotasFiscais().Clear();
+    modalResult = ModalResult::Cancel;
+    throw std::runtime_error(kMsgErroComunicacao + std::string(e.what()));
+  }
+
+  // Authorised and recorded: what is left only informs the operator or files copies, and none of
+  // it may undo the sale.
+  const auto mostrarErro = [&](const auto& passo) {
+    try {
+      passo();
+    } catch (const std::exception& e) {
+      ui_.error(e.what());
+    }
+  };
+  if (auto* ws = dynamic_cast<fiscal::webservices::WebServices*>(nfe->WebServices())) {
+    const fiscal::webservices::NFeRecepcao& r = ws->Enviar();
+    MemoResp = r.RetWS;
+    MemoRespWS = r.RetornoWS;
+    mostrarErro([&] { LoadXML(r.RetWS); });
+    adicionarLinha(MemoDados, "");
+    adicionarLinha(MemoDados, "Envio NFCe");
+    adicionarLinha(MemoDados, std::string("tpAmb: ") + (r.TpAmb() == fiscal::taProducao ? "1" : "2"));
+    adicionarLinha(MemoDados, "verAplic: " + r.verAplic());
+    adicionarLinha(MemoDados, "cStat: " + std::to_string(r.cStat()));
+    adicionarLinha(MemoDados, "cUF: " + std::to_string(r.cUF()));
+    adicionarLinha(MemoDados, "xMotivo: " + r.xMotivo());
+    adicionarLinha(MemoDados, "Recibo: " + r.Recibo());
+  }
+  mostrarErro([&] { frontend::arquivarProcessadaEmDocs(nfe->NotasFiscais().Items(0)); });
+  mostrarErro([&] { imprimirRecibo(); });
+  nfe->NotasFiscais().Clear();
+  changed();
+}
+
+void FrmCadNFSeDados::ConfigurarEmailEnviar(const std::string& Para) {
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  if (nfe.NotasFiscais().Count() == 0) throw std::runtime_error("Nenhuma NF-e carregada para envio");
+  const frontend::ConfiguracaoFiscal& c = configuracao();
+  fiscal::NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+  if (!mail_) {
+    // The window's mail component with its design values; the settings' Email section overrides
+    // the server and account.
+    mail_ = std::make_unique<fiscal::mail::FyxoMail>(fctx.app.clock);
+    mail_->setHost("127.0.0.1");
+    mail_->setPort("25");
+    mail_->setSetSSL(false);
+    mail_->setSetTLS(false);
+    mail_->setAttempts(3);
+    mail_->DefaultCharset = fiscal::mail::UTF_8;
+    mail_->IDECharset = fiscal::mail::CP1252;
+  }
+  mail_->setHost(c.SmtpHost);
+  mail_->setPort(c.SmtpPort);
+  mail_->setUsername(c.SmtpUser);
+  mail_->setPassword(c.SmtpPass);
+  mail_->From = c.SmtpUser;
+  mail_->setSetSSL(c.EmailSSL);
+  mail_->setSetTLS(c.EmailSSL);
+  mail_->ReadingConfirmation = false;
+  mail_->UseThread = false;
+  mail_->FromName = "Nota Fiscal " + nota.NFe().Emit.xFant;
+  nfe.SetMAIL(mail_.get());
+  nota.EnviarEmail(Para, c.EmailAssunto, &c.EmailMsg, true);
+}

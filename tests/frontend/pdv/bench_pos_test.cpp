@@ -1,0 +1,142 @@
+// bench_frontend pos as an outside checker drives it: sales rung up and sent to the fake
+// authority, their rows and times printed, the receipt-printer text appended, and the exit status
+// of a run whose window closes or whose F9 records nothing.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include "tests/frontend/fiscal_fixture.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/run_command.h"
+
+namespace {
+
+using testsupport::FakeSefaz;
+
+std::string pki(const std::string& nome) {
+  const char* pasta = std::getenv("VONDREL_TEST_PKI");
+  return (std::filesystem::path(pasta ? pasta : "") / nome).string();
+}
+
+FakeSefaz::Reply processado(int cStat, const std::string& xMotivo) {
+  return {200,
+          {},
+          "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg "
+          "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/X\"><retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+          "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>104</cStat><xMotivo>Lote processado</xMotivo>"
+          "<cUF>35</cUF><dhRecbto>{dhRecbto}</dhRecbto><protNFe versao=\"4.00\"><infProt Id=\"ID{nProt}\"><tpAmb>2"
+          "</tpAmb><verAplic>SP</verAplic><chNFe>{chNFe}</chNFe><dhRecbto>{dhRecbto}</dhRecbto><nProt>{nProt}</nProt>"
+          "<digVal>{digVal}</digVal><cStat>" +
+              std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo +
+              "</xMotivo></infProt></protNFe></retEnviNFe></nfeResultMsg></soap:Body></soap:Envelope>"};
+}
+
+class BenchPosTest : public FiscalFixture {
+ protected:
+  static FakeSefaz::Config configuracao() {
+    FakeSefaz::Config c;
+    c.certFile = pki("servidor.crt");
+    c.keyFile = pki("servidor.key");
+    c.clientCaFile = pki("ca-rfb.pem");
+    return c;
+  }
+  FakeSefaz sefaz{configuracao()};
+  std::filesystem::path recibo = raiz.path() / "caixa.pdf";
+  testsupport::ScopedEnv impressoras{"CORVANEX_PRINTERS", ("Caixa=" + recibo.string()).c_str()};
+  std::filesystem::path ini = raiz.path() / "pos.ini";
+
+  void SetUp() override {
+    FiscalFixture::SetUp();
+    testsupport::TestDatabase::truncate(
+        {"nfe_dados", "nfe_produto_nota", "nfe_pagamento", "financeiro", "movimento_estoque"});
+    db->executarSql("delete from produto where produto_id >= 6");
+    db->executarSql("update nfe_info set NUMERO = 119, MODELO = 65 where TIPOIMPRESSAO = 4");
+    db->executarSql("update parametros set impressora = 'Caixa'");
+    db->executarSql(
+        "insert into produto (produto_id, cProd, DESCRICAO, NCM, uCom, uTrib, cEAN, cEANTrib, PRECO, ativo, "
+        "ICMS_orig, ICMS_CSON, ICMS_CST, ICMS_modBC, ICMS_pICMS, PIS_CST, PIS_pPIS, COFINSNT_CST, COFINS_pCOFINS) "
+        "values (6, 'C6', 'CANETA', '96081000', 'UN', 'UN', '7891000000011', '7891000000011', 10, 'S', '0', '102', "
+        "'00', '3', '18', '01', '1.65', '01', '7.6'), (7, 'C7', 'BORRACHA', '40169200', 'UN', 'UN', '', '', 2.5, 'S', "
+        "'0', '', '00', '3', '18', '01', '1.65', '01', '7.6')");
+    testsupport::writeFile(raiz.path() / "FyxoNFeServicos.ini",
+                           "[NFCe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfce") +
+                               "\nURL-QRCode=https://nfce.example/qrcode\nURL-ConsultaNFCe=https://nfce.example/c\n");
+    testsupport::writeFile(ini, "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
+                                    pki("empresa.pfx") +
+                                    "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nIdToken=1\nToken=123456\n"
+                                    "[WebService]\nUF=SP\nAmbiente=1\nTimeOut=120000\n");
+    sefaz.script("/ws/nfce", {processado(100, "Autorizado o uso da NF-e")});
+  }
+  void TearDown() override {
+    db->executarSql("update parametros set impressora = ''");
+    FiscalFixture::TearDown();
+  }
+
+  testsupport::CommandResult pos(const std::string& opcoes) {
+    return testsupport::runCommand(std::string(BENCH_FRONTEND) + " pos --ini " + ini.string() + " --ca " +
+                                   pki("ca-rfb.pem") + " " + opcoes + " 2>/dev/null");
+  }
+};
+
+TEST_F(BenchPosTest, RingsUpSalesOneAfterAnotherAndPrintsEachRowAndTheTimes) {
+  const auto escpos = raiz.path() / "recibos.bin";
+  const auto r = pos("--sales 2 --item 6:3 --item 7:2:3.00:0.50 --cpf 12345678909 --tipopag 4 --no-stock --escpos " +
+                     escpos.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  // 3 × 10.00 + 2 × (3.00 − 0.50).
+  const std::regex venda(
+      "venda NFE_DADOS_ID=(\\d+) NUMERO=(12[01]) EMITIDA=S CHAVENFE=(\\d{44}) PROTOCOLO=(\\d{15}) VALOR_NF=35.00 "
+      "f9=\\d+\\.\\d\n");
+  const auto linhas = std::distance(std::sregex_iterator(r.output.begin(), r.output.end(), venda), {});
+  EXPECT_EQ(linhas, 2) << r.output;
+  EXPECT_TRUE(std::regex_search(r.output, std::regex("vendas: 2, F9 mediana \\d+\\.\\d, p95 \\d+\\.\\d\n$")))
+      << r.output;
+  EXPECT_EQ(scalar("select group_concat(distinct concat(NFE_TIPOPAG_ID, '=', VALOR)) from nfe_pagamento"), "4=35");
+  EXPECT_EQ(scalar("select count(*) from movimento_estoque"), "0");
+  EXPECT_EQ(scalar("select group_concat(distinct VALOR_DESCONTO order by VALOR_DESCONTO) from nfe_produto_nota"),
+            "0,0.5");
+  EXPECT_EQ(scalar("select count(*) from cadastro where NOME = 'IDENTIFICADO CPF'"), "1");
+  // Two receipts in the reference model's bytes, one after the other.
+  const std::string bytes = testsupport::readFile(escpos.string());
+  EXPECT_EQ(bytes.rfind("\x1b@", 0), 0u);
+  EXPECT_NE(bytes.find("\x1b@", 2), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(recibo));
+}
+
+TEST_F(BenchPosTest, ASplitAndTheCatalogueItemsReachTheNote) {
+  // Items 1 and 2 of the catalogue: 2 × 10.00 and 3 × 2.50.
+  const auto r = pos("--items 2 --split 3:20.00,17:7.50");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("VALOR_NF=27.50"), std::string::npos) << r.output;
+  EXPECT_EQ(scalar("select group_concat(concat(NFE_TIPOPAG_ID, '=', VALOR) order by NFE_PAGAMENTO_ID) from "
+                   "nfe_pagamento"),
+            "3=20,17=7.5");
+  EXPECT_NE(sefaz.requests().back().checks.message.find("<tpIntegra>2</tpIntegra>"), std::string::npos);
+}
+
+TEST_F(BenchPosTest, AWindowThatClosesOrAnF9ThatRecordsNothingEndsTheRunWithStatus1) {
+  sefaz.script("/ws/nfce", {processado(539, "Rejeicao: Duplicidade")});
+  const auto recusada = pos("--sales 3 --item 6:1 --print-anyway yes");
+  EXPECT_EQ(recusada.status, 1);
+  EXPECT_NE(recusada.output.find("pergunta: Deseja imprimir a nota mesmo assim? -> Sim\n"), std::string::npos)
+      << recusada.output;
+  EXPECT_NE(recusada.output.find("erro: Ocorreu um erro na comunicação com a sefaz,"), std::string::npos);
+  EXPECT_NE(recusada.output.find("EMITIDA=E"), std::string::npos);
+  EXPECT_NE(recusada.output.find("vendas: 1,"), std::string::npos) << recusada.output;
+
+  db->executarSql("update parametros set impressora = 'Nenhuma'");
+  const auto semImpressora = pos("--item 6:1");
+  EXPECT_EQ(semImpressora.status, 1);
+  EXPECT_NE(semImpressora.output.find("mensagem: Nenhuma não esta conectada\n"), std::string::npos)
+      << semImpressora.output;
+  EXPECT_NE(semImpressora.output.find("vendas: 0,"), std::string::npos);
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
+
+  EXPECT_EQ(pos("--items 1 --item 6:1").status, 2);
+  EXPECT_EQ(pos("--split 3").status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,354 @@
+// The point of sale's F9 against the fake tax authority with the test company's certificate and
+// the receipt printer mapped to a PDF file: the authorised sale recorded, filed and printed; the
+// failures that mark the sale 'E' and close the window; a printer that fails after the
+// authorisation; the e-mail of the note.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "frontend/config/configuracao_fiscal.h"
+#include "frontend/dados/dm_nfe.h"
+#include "tests/frontend/pdv/pdv_fixture.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/qt_app_environment.h"
+#include "tests/support/run_command.h"
+#include "tests/support/sefaz_checks.h"
+#include "tests/support/smtp_sink.h"
+
+namespace {
+
+using testsupport::FakeSefaz;
+using Reply = FakeSefaz::Reply;
+
+const std::string kNs = " xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"";
+
+Reply resposta(const std::string& conteudo) {
+  return {200,
+          {},
+          "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg "
+          "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/X\">" +
+              conteudo + "</nfeResultMsg></soap:Body></soap:Envelope>"};
+}
+// The synchronous answer: the batch processed with the note's own protocol.
+Reply processado(int cStat, const std::string& xMotivo) {
+  return resposta("<retEnviNFe" + kNs +
+                  "><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL009</verAplic><cStat>104</cStat><xMotivo>Lote "
+                  "processado</xMotivo><cUF>35</cUF><dhRecbto>{dhRecbto}</dhRecbto>"
+                  "<protNFe versao=\"4.00\"><infProt Id=\"ID{nProt}\"><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL009"
+                  "</verAplic><chNFe>{chNFe}</chNFe><dhRecbto>{dhRecbto}</dhRecbto><nProt>{nProt}</nProt>"
+                  "<digVal>{digVal}</digVal><cStat>" +
+                  std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo +
+                  "</xMotivo></infProt></protNFe></retEnviNFe>");
+}
+
+class EnvioNFCeTest : public PdvFixture {
+ protected:
+  static FakeSefaz::Config configuracao() {
+    FakeSefaz::Config c;
+    c.certFile = pki("servidor.crt");
+    c.keyFile = pki("servidor.key");
+    c.clientCaFile = pki("ca-rfb.pem");
+    return c;
+  }
+  FakeSefaz sefaz{configuracao()};
+  testsupport::SmtpSink smtp;
+  testsupport::TempDir saida;
+  std::filesystem::path recibo = saida.path() / "caixa.pdf";
+  testsupport::ScopedEnv impressoras{"CORVANEX_PRINTERS", ("Caixa=" + recibo.string()).c_str()};
+
+  void SetUp() override {
+    PdvFixture::SetUp();
+    testsupport::writeFile(raiz / "FyxoNFeServicos.ini",
+                           "[NFCe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfce") +
+                               "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"
+                               "\nURL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n");
+    configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
+    sefaz.script("/ws/nfce", {processado(100, "Autorizado o uso da NF-e")});
+  }
+
+  // The settings file with the certificate, NFC-e in homologation in SP, and `geral` added to
+  // its [Geral] section; a window created afresh reads it.
+  void configurar(const std::string& geral) {
+    testsupport::writeFile(componentes->arquivoIni(),
+                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
+                               "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nPathSchemas=\n" + geral +
+                               "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\n"
+                               "TimeOut=120000\n[Email]\nHost=127.0.0.1\nPort=" +
+                               std::to_string(smtp.port()) +
+                               "\nUser=loja@example.com\nPass=\nAssunto=Sua NFC-e\nSSL=0\nMensagem=" +
+                               frontend::mensagemParaHex({"Obrigado pela compra"}) + "\n");
+    componentes->setArquivoCA(pki("ca-rfb.pem"));
+    pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+    pdv->impressoraInstalada = [](const std::string&) { return true; };
+    pdv->modoNovo = true;
+    pdv->FormCreate();
+    pdv->FormActivate();
+  }
+
+  // Rings up 3 pens at 10.00 and 2 erasers at 2.50 and presses F9; returns the sale's id.
+  int venda() {
+    const int id = pdv->idnfe;
+    adicionar(6, "3");
+    adicionar(7, "2");
+    pdv->RxSpeedButton2Click();
+    return id;
+  }
+  std::string coluna(int id, const std::string& c) {
+    return scalar("select coalesce(" + c + ", '') from nfe_dados where NFE_DADOS_ID = " + std::to_string(id));
+  }
+  std::string numeroDoEmissor() { return scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"); }
+};
+
+TEST_F(EnvioNFCeTest, AnAuthorisedSaleIsRecordedFiledPrintedAndTheNextSaleStarts) {
+  // The memos as the send leaves them, before the next sale clears them.
+  std::string memoResp, memoDados;
+  pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
+    j.CriarEnviarNFCe();
+    memoResp = j.MemoResp;
+    memoDados = j.MemoDados;
+  };
+  const int id = venda();
+  ASSERT_EQ(pdv->modalResult, ModalResult::None) << (ui.messages().empty() ? "" : ui.messages().back());
+  // The connection check of the tests' program has no network.
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Falha de conexao com a sefaz"});
+
+  const std::string chave = coluna(id, "CHAVENFE");
+  ASSERT_EQ(chave.size(), 44u);
+  // One synchronous request, valid, signed, with its QR code and consultation address.
+  const auto pedidos = sefaz.requests();
+  ASSERT_EQ(pedidos.size(), 1u);
+  const auto& p = pedidos[0].checks;
+  EXPECT_TRUE(p.schemaValid) << (p.schemaErrors.empty() ? "" : p.schemaErrors[0]);
+  ASSERT_EQ(p.signatures.size(), 1u);
+  EXPECT_TRUE(p.signatures[0].valid);
+  EXPECT_NE(p.message.find("<idLote>1</idLote><indSinc>1</indSinc>"), std::string::npos);
+  EXPECT_NE(p.message.find("<infNFeSupl><qrCode>https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + chave +
+                           "|2|2|1|"),
+            std::string::npos);
+  EXPECT_NE(p.message.find("<urlChave>https://www.homologacao.nfce.fazenda.sp.gov.br/consulta</urlChave>"),
+            std::string::npos);
+  EXPECT_NE(p.message.find("<CFOP>5102</CFOP>"), std::string::npos);
+  EXPECT_NE(p.message.find("<vNF>35.00</vNF>"), std::string::npos);
+
+  EXPECT_EQ(chave.substr(20, 2), "65");
+  EXPECT_EQ(coluna(id, "EMITIDA"), "S");
+  EXPECT_EQ(coluna(id, "PROTOCOLO").size(), 15u);
+  EXPECT_EQ(coluna(id, "NUMERO"), "120");
+  EXPECT_EQ(numeroDoEmissor(), "120");
+
+  // The reply shown and summed up.
+  EXPECT_TRUE(std::filesystem::exists(raiz / "temp.xml"));
+  EXPECT_NE(memoResp.find("<retEnviNFe"), std::string::npos) << memoResp;
+  EXPECT_NE(memoResp.find("\nEmpresa: EMPRESA DEMONSTRACAO LTDA\n"), std::string::npos) << memoResp;
+  EXPECT_EQ(memoDados, std::string("\nEnvio NFCe\ntpAmb: 2\nverAplic: SP_NFCE_PL009\ncStat: 100\ncUF: 35\n"
+                                "xMotivo: Autorizado o uso da NF-e\nRecibo: \n"));
+
+  // Filed where the NFC-e browser looks for it: the processed note, valid and verifying.
+  const std::string arquivo = (raiz / "Docs" / (chave + "-nfe.xml")).string();
+  const std::string salvo = testsupport::readFile(arquivo);
+  EXPECT_NE(salvo.find("<nfeProc"), std::string::npos);
+  const auto erros =
+      testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
+  EXPECT_TRUE(erros.empty()) << erros.front();
+  const auto xmlsec = testsupport::runCommand("xmlsec1 --verify --trusted-pem '" + pki("ca-rfb.pem") +
+                                              "' --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe '" + arquivo +
+                                              "' 2>&1");
+  EXPECT_EQ(xmlsec.status, 0) << xmlsec.output;
+
+  // The receipt on the mapped printer shows the key in groups of four.
+  const auto texto = testsupport::runCommand("pdftotext -layout '" + recibo.string() + "' - 2>&1");
+  ASSERT_EQ(texto.status, 0) << texto.output;
+  std::string grupos;
+  for (size_t i = 0; i < 44; i += 4) grupos += (i ? " " : "") + chave.substr(i, 4);
+  EXPECT_NE(texto.output.find(grupos), std::string::npos) << texto.output;
+
+  // The next sale, with the next number.
+  EXPECT_EQ(pdv->idnfe, id + 1);
+  EXPECT_EQ(pdv->num_nfe, 121);
+  EXPECT_TRUE(pdv->vendaAberta);
+  EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
+}
+
+TEST_F(EnvioNFCeTest, ASaleTheAuthorityOrTheSigningRefusesIsMarkedEAndClosesTheWindow) {
+  struct Caso {
+    const char* nome;
+    std::function<void()> preparar;
+    bool imprimir;
+  } casos[] = {
+      {"rejected", [this] { sefaz.script("/ws/nfce", {processado(539, "Rejeicao: Duplicidade")}); },
+       false},
+      {"communication failure", [this] { sefaz.script("/ws/nfce", {Reply{500, {}, "erro"}}); },
+       true},
+      {"no CSC", [this] { configurar(""); }, false},
+      {"certificate of another company",
+       [this] {
+         db->executarSql("update emitente set CPF_CNPJ = '11444777000161' where NFE_EMITENTE_ID = 1");
+       },
+       false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    c.preparar();
+    ui.shown.clear();
+    ui.confirms = {c.imprimir};
+    std::filesystem::remove(recibo);
+    const int antes = std::stoi(numeroDoEmissor());
+    const int numero = pdv->num_nfe;
+    std::string erro;
+    try {
+      venda();
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    EXPECT_EQ(erro.rfind("Ocorreu um erro na comunicação com a sefaz,\r\nVerifique o ordem das notas e tente outra "
+                         "emissão.\r\n",
+                         0),
+              0u)
+        << erro;
+    EXPECT_GT(erro.size(), 110u) << "the cause follows the closing text";
+    EXPECT_EQ(pdv->modalResult, ModalResult::Cancel);
+    const int id = pdv->idnfe;
+    EXPECT_EQ(coluna(id, "EMITIDA"), "E");
+    EXPECT_EQ(coluna(id, "CHAVENFE").size(), 44u);
+    EXPECT_EQ(coluna(id, "PROTOCOLO"), "");
+    EXPECT_EQ(numeroDoEmissor(), std::to_string(std::max(antes, numero)));
+    ASSERT_GE(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[ui.shown.size() - 2].text, "Erro ao emitir");
+    EXPECT_EQ(ui.shown.back().kind, "confirm");
+    EXPECT_EQ(ui.shown.back().text, "Deseja imprimir a nota mesmo assim?");
+    EXPECT_EQ(std::filesystem::exists(recibo), c.imprimir);
+    // The closed window started no new sale.
+    EXPECT_FALSE(pdv->vendaAberta);
+    // The next case in a window opened afresh, as the operator does.
+    configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
+    db->executarSql("update emitente set CPF_CNPJ = '11222333000181' where NFE_EMITENTE_ID = 1");
+  }
+}
+
+TEST_F(EnvioNFCeTest, AReceiptPrinterThatFailsAfterTheAuthorisationLeavesTheSaleAuthorised) {
+  // A printer mapped to a folder: the PDF cannot be written.
+  testsupport::ScopedEnv pasta{"CORVANEX_PRINTERS", ("Caixa=" + saida.path().string()).c_str()};
+  configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
+  const int id = venda();
+  EXPECT_EQ(pdv->modalResult, ModalResult::None);
+  EXPECT_EQ(coluna(id, "EMITIDA"), "S");
+  EXPECT_EQ(coluna(id, "PROTOCOLO").size(), 15u);
+  ASSERT_EQ(ui.messages().size(), 2u);
+  EXPECT_EQ(ui.messages()[1].rfind("Impressora \"Caixa\": Erro ao gravar o arquivo", 0), 0u) << ui.messages()[1];
+  EXPECT_TRUE(std::filesystem::exists(raiz / "Docs" / (coluna(id, "CHAVENFE") + "-nfe.xml")));
+  EXPECT_EQ(pdv->idnfe, id + 1);
+}
+
+TEST_F(EnvioNFCeTest, ASaleSentAfterALaterNumberWasTakenLeavesTheIssuersNumberWhereItWas) {
+  adicionar(6, "1");
+  // Another till took numbers meanwhile.
+  db->executarSql("update nfe_info set NUMERO = 200 where TIPOIMPRESSAO = 4");
+  const int id = pdv->idnfe;
+  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  EXPECT_EQ(coluna(id, "EMITIDA"), "S");
+  EXPECT_EQ(coluna(id, "NUMERO"), "120");
+  EXPECT_EQ(numeroDoEmissor(), "200");
+  EXPECT_EQ(pdv->num_nfe, 201);
+}
+
+TEST_F(EnvioNFCeTest, ASaleWithoutRecordedRowsStopsBeforeWritingAnything) {
+  pdv->idnfe = 999;
+  try {
+    pdv->CriarEnviarNFCe();
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Ocorreu um erro na comunicação com a sefaz,\r\nVerifique o ordem das notas e tente outra emissão.\r\n"
+              "Edição da NF-e não foi iniciada Corretamente. \r\nTente sair do aplicativo e repetir a operação.");
+  }
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Edição da NF-e não foi iniciada Corretamente. \r\nTente sair "
+                                                    "do aplicativo e repetir a operação."});
+  EXPECT_EQ(pdv->modalResult, ModalResult::Cancel);
+  EXPECT_EQ(numeroDoEmissor(), "119");
+  EXPECT_TRUE(sefaz.requests().empty());
+}
+
+TEST_F(EnvioNFCeTest, EverySaleShapeGoesOutValidSignedAndAsTheSaleWasRungUp) {
+  struct Caso {
+    const char* nome;
+    std::function<void()> vender;
+    std::vector<std::string> trechos;  // of the note sent
+  } casos[] = {
+      {"Simples Nacional under CSOSN", [this] { adicionar(7, "2"); },
+       {"<CRT>1</CRT>", "<ICMSSN102><orig>0</orig><CSOSN>103</CSOSN></ICMSSN102>", "<cEAN>SEM GTIN</cEAN>"}},
+      {"normal regime under CST",
+       [this] {
+         db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+         adicionar(6, "3");
+       },
+       {"<CRT>3</CRT>", "<ICMS00><orig>0</orig><CST>00</CST>"}},
+      {"a discounted item",
+       [this] {
+         adicionar(6, "3");
+         ui.windowResults.push_back({true, {{"edtQtd", "3"}, {"edtDesconto", "-1,00"}, {"edtValorUnit", "10,00"}}});
+         pdv->A1Click();
+       },
+       {"<qCom>3.0000</qCom><vUnCom>10.0000000000</vUnCom><vProd>30.00</vProd>", "<vDesc>3.00</vDesc>",
+        "<vNF>27.00</vNF>", "<vPag>27.00</vPag>"}},
+      {"a split over other, credit card and instant payment",
+       [this] {
+         adicionar(6, "10");
+         const std::string id = std::to_string(pdv->idnfe);
+         db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (" + id +
+                         ", 99, 50), (" + id + ", 3, 30), (" + id + ", 17, 20)");
+       },
+       {"<detPag><indPag>0</indPag><tPag>99</tPag><xPag>Pagamento outra forma</xPag><vPag>50.00</vPag></detPag>",
+        "<tPag>03</tPag><vPag>30.00</vPag><card><tpIntegra>2</tpIntegra></card>",
+        "<tPag>17</tPag><vPag>20.00</vPag><card><tpIntegra>2</tpIntegra></card>"}},
+      {"a customer named by CPF",
+       [this] {
+         pdv->edtCpf = "12345678909";
+         pdv->edtCpfExit();
+         adicionar(8, "2");
+       },
+       {"<dest><CPF>12345678909</CPF>"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
+    const int id = pdv->idnfe;
+    c.vender();
+    ASSERT_TRUE(pdv->RxSpeedButton2Click());
+    const auto p = sefaz.requests().back().checks;
+    EXPECT_TRUE(p.schemaValid) << (p.schemaErrors.empty() ? "" : p.schemaErrors[0]);
+    ASSERT_EQ(p.signatures.size(), 1u);
+    EXPECT_TRUE(p.signatures[0].valid);
+    EXPECT_NE(p.message.find("<qrCode>https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" +
+                             coluna(id, "CHAVENFE") + "|2|2|1|"),
+              std::string::npos);
+    EXPECT_NE(p.message.find("<urlChave>"), std::string::npos);
+    for (const std::string& t : c.trechos) EXPECT_NE(p.message.find(t), std::string::npos) << t << "\n" << p.message;
+    EXPECT_EQ(coluna(id, "EMITIDA"), "S");
+    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+  }
+}
+
+TEST_F(EnvioNFCeTest, TheNoteIsMailedWithItsReceiptThroughTheSettingsServer) {
+  EXPECT_THROW(pdv->ConfigurarEmailEnviar("cliente@example.com"), std::runtime_error);
+  std::string chave;
+  pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
+    j.GerarNFCe();
+    chave = j.componente().NFe().NotasFiscais().Items(0).NumID();
+    j.ConfigurarEmailEnviar("cliente@example.com");
+  };
+  adicionar(6, "1");
+  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  const auto conexoes = smtp.connections();
+  ASSERT_EQ(conexoes.size(), 1u);
+  EXPECT_EQ(conexoes[0].mailFrom.rfind("<loja@example.com>", 0), 0u);
+  EXPECT_EQ(conexoes[0].recipients, std::vector<std::string>{"<cliente@example.com>"});
+  const std::string& m = conexoes[0].data;
+  EXPECT_NE(m.find("Subject: Sua NFC-e"), std::string::npos);
+  EXPECT_NE(m.find("Nota Fiscal EMPRESA DEMONSTRACAO"), std::string::npos);
+  EXPECT_NE(m.find(chave + "-nfe.xml"), std::string::npos);
+  EXPECT_NE(m.find(".pdf"), std::string::npos);
+  EXPECT_TRUE(sefaz.requests().empty());
+}
+
+}  // namespace
