@@ -17,6 +17,7 @@
 #include "frontend/relatorios/frm_rel_nfce.h"
 #include "frontend/relatorios/frm_sintegra.h"
 #include "frontend/relatorios/relatorios_views.h"
+#include "frontend/vis/frm_fil_nfe_view.h"
 #include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
 
@@ -105,5 +106,15 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     c.EdtTotal = platform::Currency::parse(args.text("EdtTotal")).value_or(platform::Currency());
     FrmCadNfePagamentoView v(c, ui, dono);
     return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  // The fiscal browsers' period dialog: the dates in and, after "Salvar", out.
+  janelas.registrar(janela::FrmFilNfe, [&fctx](QWidget* dono, const WindowArgs& args) {
+    QtUi ui(fctx.app.janelas);
+    FrmFilNfe c(fctx.app);
+    c.FormCreate();
+    c.preencher(args);
+    FrmFilNfeView v(c, ui, dono);
+    const bool ok = v.executar() == ModalResult::Ok;
+    return WindowResult{ok, ok ? c.resultado() : WindowArgs{}};
   });
 }
