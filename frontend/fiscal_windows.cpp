@@ -18,6 +18,7 @@
 #include "frontend/relatorios/frm_sintegra.h"
 #include "frontend/relatorios/relatorios_views.h"
 #include "frontend/vis/frm_fil_nfe_view.h"
+#include "frontend/vis/frm_vis_nfe_view.h"
 #include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
 
@@ -116,5 +117,13 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     FrmFilNfeView v(c, ui, dono);
     const bool ok = v.executar() == ModalResult::Ok;
     return WindowResult{ok, ok ? c.resultado() : WindowArgs{}};
+  });
+  // The NF-e browser, as the main window's "NF-e" opens it.
+  janelas.registrar(janela::FrmVisNFe, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    FrmVisNFe c(fctx, ui);
+    c.FormCreate();
+    FrmVisNFeView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
   });
 }
