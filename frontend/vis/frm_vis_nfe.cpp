@@ -182,6 +182,9 @@ void FrmVisNFe::C1Click() {
   fiscal::EventoNFeLote& eventos = eventosDe(nfe);
   eventos.Clear();
   const int64_t idLote = vis::inteiroDigitado(*lote);
+  // This browser's notes are NF-e: the event goes to the NF-e services whatever model the
+  // settings file names.
+  nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFe);
   // Key, author and authorisation protocol come from the loaded note (the protocol service is
   // asked when the file carries none).
   fiscal::DadosEventoNFe evento;
@@ -238,6 +241,7 @@ void FrmVisNFe::CartadeCorreo1Click() {
   evento.xCorrecao = *correcao;
   eventos.Adicionar(evento);
   const int64_t idLote = vis::inteiroDigitado(*lote);
+  nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFe);
   const bool processado = nfe.EnviarEvento(idLote);
 
   // The reply is shown before printing, so a printer that fails does not hide it.
@@ -256,8 +260,13 @@ void FrmVisNFe::ImprimirEvento1Click() {
   auto* eventos = dynamic_cast<fiscal::webservices::EventoNFeComponente*>(&eventosDe(nfe));
   if (!eventos) throw std::runtime_error("Eventos da NF-e não disponíveis neste componente");
   eventos->Clear();
-  if (!eventos->Modelo().LerXML(*arquivo) || eventos->Count() == 0)
+  // The reader takes any XML; a file without an event of a note (an NF-e, say) is no event.
+  const bool lido = eventos->Modelo().LerXML(*arquivo) && eventos->Count() > 0 &&
+                    eventos->Evento(0).tpEvento != fiscal::teNaoMapeado && !eventos->Evento(0).chNFe.empty();
+  if (!lido) {
+    eventos->Clear();
     throw std::runtime_error("Não foi possível ler o evento: " + *arquivo);
+  }
   nfe.ImprimirEvento();
 }
 

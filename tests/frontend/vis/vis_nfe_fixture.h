@@ -47,7 +47,9 @@ class VisNfeFixture : public FiscalFixture {
     testsupport::writeFile(componentes->arquivoIni(),
                            "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
                                "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nPathSchemas=\n"
-                               "[WebService]\nUF=SP\nAmbiente=1\nTimeOut=120000\n");
+                               "[WebService]\nUF=SP\nAmbiente=1\nTimeOut=120000\n"
+                               "[Arquivos]\nSalvar=1\nSalvarPathEvento=1\nPathEvento=" +
+                               (raiz / "eventos").string() + "\n");
     componentes->setArquivoCA(pki("ca-rfb.pem"));
     componentes->setPreview(&preview);
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_frete", "nfe_fatura", "nfe_duplicata",
