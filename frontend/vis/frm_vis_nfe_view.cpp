@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QStyle>
 
+#include <functional>
+
 namespace {
 
 QToolButton* itemBarra(const char* nome, const QString& texto, QStyle::StandardPixmap icone, QWidget* pai) {
@@ -34,20 +36,16 @@ FrmVisNFeView::FrmVisNFeView(FrmVisNFe& controller, QtUi& ui, QWidget* dono)
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
-  struct Item {
-    const char* nome;
-    const char* texto;
-    void (FrmVisNFe::*handler)();
+  auto item = [this](const char* nome, const char* texto, std::function<void()> handler) {
+    QAction* a = PopupMenu1->addAction(QString::fromUtf8(texto));
+    a->setObjectName(nome);
+    connect(a, &QAction::triggered, this, [this, handler] { rodar(handler); });
   };
-  for (const Item& i : {Item{"C1", "Cancelar Nota ", &FrmVisNFe::C1Click}, Item{"r1", "Re-Imprimir", &FrmVisNFe::r1Click},
-                        Item{"s1", "Status do Serviço", &FrmVisNFe::s1Click},
-                        Item{"CartadeCorreo1", "Carta de Correção", &FrmVisNFe::CartadeCorreo1Click},
-                        Item{"ImprimirEvento1", "Imprimir Evento", &FrmVisNFe::ImprimirEvento1Click}}) {
-    QAction* a = PopupMenu1->addAction(QString::fromUtf8(i.texto));
-    a->setObjectName(i.nome);
-    auto handler = i.handler;
-    connect(a, &QAction::triggered, this, [this, handler] { rodar([this, handler] { (c_.*handler)(); }); });
-  }
+  item("C1", "Cancelar Nota ", [this] { c_.C1Click(); });
+  item("r1", "Re-Imprimir", [this] { c_.r1Click(); });
+  item("s1", "Status do Serviço", [this] { c_.s1Click(); });
+  item("CartadeCorreo1", "Carta de Correção", [this] { c_.CartadeCorreo1Click(); });
+  item("ImprimirEvento1", "Imprimir Evento", [this] { c_.ImprimirEvento1Click(); });
   RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu1->popup(RxDBGrid1->viewport()->mapToGlobal(p)); });
