@@ -148,10 +148,14 @@ void imprimirFinal(DmDb& db, std::optional<long long> id, int tipoImpressao) {
 int executar(const OpcoesVis& opcoes, FrmVisMod& lista, DmDb& db, int tipoImpressao,
              const std::function<void()>& pesquisar, const std::function<bool(const std::string&)>& acao) {
   if (opcoes.de) pesquisar();
+  std::optional<long long> selecionada = opcoes.id;
   if (opcoes.id) {
     const int linhaDoId = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(*opcoes.id));
     if (linhaDoId < 0) throw std::runtime_error("a linha " + std::to_string(*opcoes.id) + " não está na lista");
     lista.linhaAtual = linhaDoId;
+  } else if (lista.linhaAtual >= 0) {
+    // Without --id the grid stands on its first row, as the browser opens.
+    selecionada = lista.campo("NFE_DADOS_ID").toLongLong();
   }
   int status = 0;
   if (opcoes.acao == "list") {
@@ -166,7 +170,7 @@ int executar(const OpcoesVis& opcoes, FrmVisMod& lista, DmDb& db, int tipoImpres
       status = 1;
     }
   }
-  imprimirFinal(db, opcoes.id, tipoImpressao);
+  imprimirFinal(db, selecionada, tipoImpressao);
   return status;
 }
 

@@ -63,9 +63,10 @@ class UiVis : public Ui {
 };
 
 // The run of one browser: the period searched when given (through `pesquisar`, the browser's
-// "&Pesquisar"), the row of --id selected, the action run (`list` prints the rows), then the
-// `linha` and `nfe_info` lines. `acao` runs an action other than `list` and returns false when it
-// does not know it. An error of the action is printed as `erro: …`; the exit status is then 1.
+// "&Pesquisar"), the row of --id selected (without it, the first row), the action run (`list`
+// prints the rows), then the `linha` and `nfe_info` lines. `acao` runs an action other than
+// `list` and returns false when it does not know it. An error of the action is printed as
+// `erro: …`; the exit status is then 1.
 int executar(const OpcoesVis& opcoes, FrmVisMod& lista, DmDb& db, int tipoImpressao,
              const std::function<void()>& pesquisar, const std::function<bool(const std::string&)>& acao);
 
