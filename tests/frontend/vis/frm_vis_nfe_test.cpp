@@ -78,6 +78,16 @@ TEST_F(VisNfeListaTest, TheButtonsOpenTheIssuingWindowExceptForAnAuthorisedNote)
   }
 }
 
+TEST_F(VisNfeListaTest, ImprimirPreviewsTheListReportOfTheRowsShown) {
+  linha(1, 10, "2026-01-05", "S");
+  linha(2, 11, "2026-01-06", "G");
+  ctx->previewRelatorio = &preview;
+  auto& j = abrir();
+  j.btnImprimirClick();
+  ASSERT_EQ(preview.shown.size(), 1u);
+  EXPECT_TRUE(preview.options[0].maximised);
+}
+
 TEST_F(VisNfeListaTest, AnEmptyListRefusesToOpenOrDeleteWithTheListWindowsMessages) {
   auto& j = abrir();
   EXPECT_THROW(
