@@ -107,3 +107,4 @@ int modoExport(std::vector<std::string> args);
 int modoZip(std::vector<std::string> args);
 int modoSintegra(std::vector<std::string> args);
 int modoSintegraBench(std::vector<std::string> args);
+int modoVisNfe(std::vector<std::string> args);

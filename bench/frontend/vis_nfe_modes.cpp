@@ -1,0 +1,59 @@
+// vis-nfe [--id NFE_DADOS_ID] [--from dd/mm/yyyy --to dd/mm/yyyy] ACTION
+//   list | status | cancel [--file FILE] [--lote TEXT] --just TEXT | delete [--confirm yes|no]
+//   | cce [--key TEXT] [--lote TEXT] [--autor TEXT] [--seq TEXT] --text TEXT | reprint --file FILE
+//   | print-event --file FILE
+//   The NF-e browser opened as the main window opens it, the period searched, the row selected and
+//   the action run as the operator would; then the row and the issuer's last number.
+#include <chrono>
+#include <cstdio>
+
+#include "frontend/vis/frm_vis_nfe.h"
+#include "programa.h"
+#include "vis_comum.h"
+
+using namespace benchfe;
+
+int modoVisNfe(std::vector<std::string> args) {
+  const OpcoesComuns comuns = lerOpcoesComuns(args);
+  const vis::OpcoesVis o = vis::lerOpcoesVis(args, {{"list", {}},
+                                                    {"status", {}},
+                                                    {"cancel", {"--file", "--lote", "--just"}},
+                                                    {"delete", {"--confirm"}},
+                                                    {"cce", {"--key", "--lote", "--autor", "--seq", "--text"}},
+                                                    {"reprint", {"--file"}},
+                                                    {"print-event", {"--file"}}});
+  const auto falta = [&](const char* opcao) {
+    if (!o.valores.count(opcao)) throw Uso(o.acao + " wants " + opcao);
+  };
+  if (o.acao == "cancel") falta("--just");
+  if (o.acao == "cce") falta("--text");
+  if (o.acao == "reprint" || o.acao == "print-event") falta("--file");
+  if (auto c = o.valores.find("--confirm"); c != o.valores.end() && c->second != "yes" && c->second != "no")
+    throw Uso("--confirm wants yes or no");
+
+  Programa p(comuns);
+  vis::UiVis ui(o, {{FrmVisNFe::kPromptLote, "--lote"},
+                    {FrmVisNFe::kPromptJustificativa, "--just"},
+                    {FrmVisNFe::kPromptChave, "--key"},
+                    {FrmVisNFe::kPromptAutor, "--autor"},
+                    {FrmVisNFe::kPromptSequencia, "--seq"},
+                    {FrmVisNFe::kPromptCorrecao, "--text"},
+                    {FrmVisNFe::kConfirmaExclusao, "--confirm"}});
+  FrmVisNFe j(*p.fctx, ui);
+  j.FormCreate();
+  j.FormActivate();
+  return vis::executar(o, j, *p.dmDb, 1, [&] { j.BtnPesquisarClick(); }, [&](const std::string& acao) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (acao == "status") j.s1Click();
+    else if (acao == "cancel") j.C1Click();
+    else if (acao == "delete") j.BtnExcluirClick();
+    else if (acao == "cce") j.CartadeCorreo1Click();
+    else if (acao == "reprint") j.r1Click();
+    else if (acao == "print-event") j.ImprimirEvento1Click();
+    else return false;
+    // Kept off the standard output, which outside checkers read line by line.
+    std::fprintf(stderr, "tempo %s_ms=%.2f\n", acao.c_str(),
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    return true;
+  });
+}

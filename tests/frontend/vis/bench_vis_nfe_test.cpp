@@ -1,0 +1,77 @@
+// bench_frontend vis-nfe as an outside checker drives it: the list, a deletion answered from the
+// command line, a cancellation sent to the fake authority, and the lines printed after each.
+
+#include <gtest/gtest.h>
+
+#include "tests/frontend/vis/vis_nfe_fixture.h"
+#include "tests/support/run_command.h"
+
+namespace {
+
+class BenchVisNfeTest : public VisNfeFixture {
+ protected:
+  testsupport::CommandResult rodar(const std::string& args) {
+    return testsupport::runCommand(std::string(BENCH_FRONTEND) + " vis-nfe " + args + " --ini '" +
+                                   componentes->arquivoIni().string() + "' --ca '" + pki("ca-rfb.pem") +
+                                   "' 2>/dev/null");
+  }
+  // The output from the last line that starts with `inicio`.
+  static std::string desde(const std::string& saida, const std::string& inicio) {
+    const size_t p = saida.rfind(inicio);
+    return p == std::string::npos ? saida : saida.substr(p);
+  }
+};
+
+TEST_F(BenchVisNfeTest, ListPrintsTheRowsOfTheSearchAndDeletePrintsTheRowAndTheIssuersNumber) {
+  db->executarSql("update nfe_info set NUMERO = 41 where NFE_INFO_ID = 1");
+  linha(1, 10, "2026-03-05", "S", "35260311222333000181550010000000101123456789", 1, 12.5);
+  linha(2, 11, "2026-03-06", "G");
+  linha(3, 12, "2026-04-01", "S");
+
+  const auto lista = rodar("--from 01/03/2026 --to 31/03/2026 list");
+  EXPECT_EQ(lista.status, 0);
+  EXPECT_NE(lista.output.find("NFE_DADOS_ID=1\tNUMERO=10\tEMITIDA=S\tCANCELADA=N\tCHAVENFE="
+                              "35260311222333000181550010000000101123456789\tVALOR_NF=12.5\n"),
+            std::string::npos)
+      << lista.output;
+  EXPECT_EQ(lista.output.find("NFE_DADOS_ID=2\t"), std::string::npos) << lista.output;
+  EXPECT_EQ(lista.output.find("NFE_DADOS_ID=3\t"), std::string::npos) << lista.output;
+
+  const auto nao = rodar("--id 2 delete --confirm no");
+  EXPECT_EQ(nao.status, 0);
+  EXPECT_EQ(desde(nao.output, "pergunta: "),
+            "pergunta: Deseja realmente excluir a nota selecionada ? -> Não\n"
+            "linha NFE_DADOS_ID=2 EMITIDA=G CANCELADA=N CHAVENFE= PROTOCOLO=\nnfe_info NUMERO=41\n")
+      << nao.output;
+  const auto sim = rodar("--id 2 delete --confirm yes");
+  EXPECT_EQ(sim.status, 0);
+  EXPECT_EQ(coluna(2, "count(*)"), "0");
+  EXPECT_EQ(desde(sim.output, "linha "), "linha NFE_DADOS_ID=2 (removida)\nnfe_info NUMERO=41\n") << sim.output;
+
+  EXPECT_EQ(rodar("--id 2 delete --confirm talvez").status, 2);
+  EXPECT_EQ(rodar("cancel --file x.xml").status, 2);  // no justification
+  EXPECT_EQ(rodar("voar").status, 2);
+  EXPECT_EQ(rodar("--id 99 list").status, 1);
+}
+
+TEST_F(BenchVisNfeTest, CancelSendsTheEventOfTheChosenFileAndMarksItsRow) {
+  const Arquivo a = notaEmArquivo(101);
+  linha(1, 101, "2026-01-05", "S", a.chave);
+  autorizadaNaConsulta("135260000000777");
+  respostaEventos();
+  const auto s = rodar("--id 1 cancel --file '" + a.caminho + "' --lote 12 --just 'Venda desfeita a pedido do cliente'");
+  EXPECT_EQ(s.status, 0) << s.output;
+  EXPECT_NE(s.output.find("entrada: WebServices Eventos: Cancelamento: Justificativa -> Venda desfeita a pedido do "
+                          "cliente\n"),
+            std::string::npos)
+      << s.output;
+  EXPECT_NE(s.output.find("mensagem: 128\n"), std::string::npos) << s.output;
+  EXPECT_NE(s.output.find("linha NFE_DADOS_ID=1 EMITIDA=C CANCELADA=S CHAVENFE=" + a.chave + " PROTOCOLO=\n"),
+            std::string::npos)
+      << s.output;
+  const auto eventos = pedidos("/ws/evento");
+  ASSERT_EQ(eventos.size(), 1u);
+  EXPECT_NE(eventos[0].checks.message.find("<idLote>12</idLote>"), std::string::npos);
+}
+
+}  // namespace
