@@ -10,6 +10,7 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
 #include "frontend/importacao/frm_cad_import_xml_db_view.h"
+#include "frontend/importacao/frm_redirecionar_nfe_view.h"
 #include "frontend/info/frm_cad_nfe_info_view.h"
 #include "frontend/info/frm_vis_nfe_info.h"
 #include "frontend/nfe/frm_cad_nfe_dados_view.h"
@@ -116,5 +117,13 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     FrmCadImportXmlDBView v(c, ui, dono);
     const bool ok = v.executar() == ModalResult::Ok;
     return WindowResult{ok, {{"NFE_DADOS_ID", std::to_string(c.idnfe)}}};
+  });
+  // The NF-e window's redirect: the origin note recorded; its id goes back as idnfeimport.
+  janelas.registrar(janela::FrmRedirecionarNfe, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    FrmRedirecionarNfe c(fctx.app, ui);
+    FrmRedirecionarNfeView v(c, ui, dono);
+    const bool ok = v.executar() == ModalResult::Ok;
+    return WindowResult{ok, {{"idnfeimport", std::to_string(c.idnfeimport)}}};
   });
 }
