@@ -106,3 +106,5 @@ int modoExport(std::vector<std::string> args);
 int modoZip(std::vector<std::string> args);
 int modoSintegra(std::vector<std::string> args);
 int modoSintegraBench(std::vector<std::string> args);
+int modoResgatar(std::vector<std::string> args);
+int modoRedirect(std::vector<std::string> args);
