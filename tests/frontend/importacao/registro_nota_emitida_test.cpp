@@ -267,3 +267,53 @@ TEST_F(RegistroNotaEmitidaTest, AFileThatHoldsNoNoteIsRefusedWithAClearMessage) 
   fiscal::nfe::NFe semChave;
   EXPECT_THROW(RegistroNotaEmitida::chaveDaNota(semChave), std::runtime_error);
 }
+
+TEST_F(RegistroNotaEmitidaTest, EveryStoredValueOfTheSampleNotesEqualsTheNotesOwn) {
+  for (const char* arquivo : {"nfe_w_nfce.xml", "nfe_w_nota.xml", "nfe_w_maxima.xml", "nfe_assinada.xml"}) {
+    SCOPED_TRACE(arquivo);
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota"});
+    const auto& nota =
+        frontend::carregarNota(componente, std::string(VONDREL_SOURCE_ROOT) + "/tests/fixtures/nfe/" + arquivo);
+    RegistroNotaEmitida::Opcoes o;
+    o.presenca = PresencaNota::Ignorar;
+    const auto id = RegistroNotaEmitida(*db).gravar(nota, o);
+    ASSERT_TRUE(id.has_value());
+    QSqlQuery h = db->session().query(
+        "select CHAVENFE, NATOP, NUMERO, SERIE, MODELO, IA_INFCPL, VALOR_PRODUTOS, VALOR_NF, VALOR_ICMS, ICMS_BCST, "
+        "VALOR_ICMSST, VALOR_SEGURO, VALOR_FRETE, VALOR_OUTRO, VALOR_IPI, VALOR_PIS, VALOR_COFINS from nfe_dados");
+    ASSERT_TRUE(h.next());
+    const auto& t = nota.Total.ICMSTot;
+    EXPECT_EQ(h.value(0).toString().toStdString(), RegistroNotaEmitida::chaveDaNota(nota));
+    EXPECT_EQ(h.value(1).toString().toStdString(), nota.Ide.natOp);
+    EXPECT_EQ(h.value(2).toInt(), nota.Ide.nNF);
+    EXPECT_EQ(h.value(3).toInt(), nota.Ide.serie);
+    EXPECT_EQ(h.value(4).toInt(), nota.Ide.modelo);
+    EXPECT_EQ(h.value(5).toString().toStdString(), nota.InfAdic.infCpl);
+    int coluna = 6;
+    for (const platform::Currency& v : {t.vProd, t.vNF, t.vICMS, t.vBCST, t.vST, t.vSeg, t.vFrete, t.vOutro, t.vIPI,
+                                        t.vPIS, t.vCOFINS})
+      EXPECT_DOUBLE_EQ(h.value(coluna++).toDouble(), v.toDouble()) << h.record().fieldName(coluna - 1).toStdString();
+
+    QSqlQuery i = db->session().query(
+        "select NITEMPED, PROD_CFOP, QUANT_COM, VALOR_UNIT_COM, VALOR_TOTAL_COM, QUANT_TRIBUT, VALOR_UND_TRIBUT, "
+        "ifnull(XPED, ''), ICMS_VALOR_BC, ICMS_VALOR from nfe_produto_nota order by NFE_PRODUTO_NOTA_ID");
+    int n = 0;
+    for (const auto& det : nota.Det) {
+      ASSERT_TRUE(i.next());
+      ++n;
+      const auto& p = det.Prod;
+      EXPECT_EQ(i.value(0).toInt(), p.nItem);
+      EXPECT_EQ(i.value(1).toString().toStdString(), p.CFOP);
+      EXPECT_DOUBLE_EQ(i.value(2).toDouble(), p.qCom.toDouble());
+      EXPECT_DOUBLE_EQ(i.value(3).toDouble(), p.vUnCom);
+      EXPECT_DOUBLE_EQ(i.value(4).toDouble(), p.vProd.toDouble());
+      EXPECT_DOUBLE_EQ(i.value(5).toDouble(), p.qTrib.toDouble());
+      EXPECT_DOUBLE_EQ(i.value(6).toDouble(), p.vUnTrib);
+      EXPECT_EQ(i.value(7).toString().toStdString(), p.xPed);
+      EXPECT_DOUBLE_EQ(i.value(8).toDouble(), det.Imposto.ICMS.vBC.toDouble());
+      EXPECT_DOUBLE_EQ(i.value(9).toDouble(), det.Imposto.ICMS.vICMS.toDouble());
+    }
+    EXPECT_FALSE(i.next());
+    EXPECT_GT(n, 0);
+  }
+}
