@@ -16,8 +16,11 @@ namespace {
 
 QVariant texto(const std::string& s) { return QString::fromStdString(s); }
 
-// A rate or base of the note as the product keeps it: empty when the note gives none.
-std::string taxa(platform::Currency v) { return v == platform::Currency() ? std::string() : importacao::dinheiro(v); }
+// A rate or base as the product keeps it, in percent or money with a decimal comma. The windows
+// that sell the product compute with the ICMS and COFINS rates, so a rate the note does not give
+// is 0; only the base reduction stays empty when the note gives none.
+std::string taxa(platform::Currency v) { return importacao::dinheiro(v); }
+std::string reducao(platform::Currency v) { return v == platform::Currency() ? std::string() : importacao::dinheiro(v); }
 
 // One new product per item of the origin note (no existing product is reused), its own id as its
 // code, the taxes' codes as the product editor's list positions.
@@ -51,7 +54,7 @@ int gravarProduto(DmDb& db, const fiscal::nfe::DetCollectionItem& det, double cu
                          {"ICMS_CSON", texto(importacao::ordinalCSOSN(fiscal::CSOSNIcmsToStr(icms.CSOSN)))},
                          {"ICMS_CST", texto(importacao::ordinalCST(fiscal::CSTICMSToStr(icms.CST)))},
                          {"ICMS_modBC", texto(importacao::ordinalModBC(fiscal::modBCToStr(icms.modBC)))},
-                         {"ICMS_pRedBC", texto(taxa(icms.pRedBC))},
+                         {"ICMS_pRedBC", texto(reducao(icms.pRedBC))},
                          {"ICMS_pICMS", texto(taxa(icms.pICMS))},
                          {"PIS_CST", texto(fiscal::CSTPISToStr(imp.PIS.CST))},
                          {"PIS_pPIS", texto(taxa(imp.PIS.pPIS))},

@@ -756,8 +756,12 @@ void FrmCadNfeDados::RedirectNfe() {
   fatura().setField("NUM_FATURA", q(texto(fatura().fieldByName("NFE_FATURA_ID")) + std::to_string(idnfe)));
 
   const WindowResult r = ui_.openWindow(janela::FrmRedirecionarNfe);
-  if (!r.accepted) return;
-  idnfeimport = static_cast<int>(r.fields.integer("idnfeimport", 0));
+  if (r.accepted) carregarRedirecionada(static_cast<int>(r.fields.integer("idnfeimport", 0)));
+  totalizaNota();
+}
+
+void FrmCadNfeDados::carregarRedirecionada(int origem) {
+  idnfeimport = origem;
   dm_.memProdutos.Clear();
   QSqlQuery o = fctx_.app.dmDb.session().execBound(DmNFE::kQryLookProdutoNota, {idnfeimport});
   while (o.next()) {
@@ -788,7 +792,6 @@ void FrmCadNfeDados::RedirectNfe() {
     i.nfe_produto_nota_id = kIdProvisorio;
     dm_.memProdutos.append(std::move(i));
   }
-  totalizaNota();
 }
 
 // --- Complementary text and closing ----------------------------------------------------------

@@ -106,6 +106,9 @@ class FrmCadNfeDados : public FormController {
   // the one the origin note takes, then filled from the origin the redirect window records.
   void RedirectNfe();
   int idnfeimport = 0;  // the recorded origin note (0: none)
+  // The items of the recorded origin note `origem` as the new note's, at their recorded values,
+  // with the window's CFOP and no taxes.
+  void carregarRedirecionada(int origem);
   bool setNfeInfo();
   void SetCFOP();
   void totalizaNota();

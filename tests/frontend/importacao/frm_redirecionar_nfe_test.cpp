@@ -111,10 +111,11 @@ TEST_F(FrmRedirecionarNfeTest, RecordsTheOriginAtTheFactorOfTheTypedValue) {
     const auto v = [&](double x) { return std::to_string(static_cast<int>(x * c.fator)); };
     // One new product per item, its own id as its code, the taxes as the product editor's positions.
     EXPECT_EQ(todas("select produto_id k, concat_ws(';', cProd = produto_id, DESCRICAO, xProd, uCom, qCom, vUnCom, "
-                    "PRECO, VALORCUSTO, ICMS_orig, ifnull(ICMS_CST, ''), ifnull(ICMS_CSON, ''), indTot, tributado, "
-                    "grupo, ativo) x from produto where produto_id >= 13"),
+                    "PRECO, VALORCUSTO, ICMS_orig, ifnull(ICMS_CST, ''), ifnull(ICMS_CSON, ''), ifnull(ICMS_pRedBC, ''), "
+                    "ICMS_pICMS, indTot, tributado, grupo, ativo) x from produto where produto_id >= 13"),
               "1;CANETA ESFEROGRAFICA AZUL;CANETA ESFEROGRAFICA AZUL CAIXA COM 50;UN;3,00;10;" + v(9) +
-                  ";9;0;9;;1;S;Geral;S | 1;PAPEL SULFITE;PAPEL SULFITE;KG;0,50;8;" + v(8) + ";8;2;;2;1;S;Geral;S");
+                  ";9;0;9;;;0;1;S;Geral;S | 1;PAPEL SULFITE;PAPEL SULFITE;KG;0,50;8;" + v(8) +
+                  ";8;2;;2;;0;1;S;Geral;S");
     // A zero movement per product, the origin's key as its origin.
     EXPECT_EQ(todas("select MOVIMENTO_ESTOQUE_ID k, concat_ws(';', QUANTIDADE, ORIGEM, ORIGEM_ID = '" + n.chave() +
                     "', VALORCUSTO, VALORVENDA) x from movimento_estoque"),
@@ -126,6 +127,20 @@ TEST_F(FrmRedirecionarNfeTest, RecordsTheOriginAtTheFactorOfTheTypedValue) {
               "1;3;3;" + v(9) + ";" + v(9) + ";" + v(27) + ";60; | 1;0.5;0.5;" + v(8) + ";" + v(8) + ";" + v(4) +
                   ";;102");
   }
+}
+
+TEST_F(FrmRedirecionarNfeTest, TheProductKeepsTheIcmsAsTheProductEditorAndTheIssuingWindowsReadIt) {
+  NotaXml n = origem();
+  n.itens.resize(1);
+  n.itens[0].icms =
+      "<ICMS20><orig>1</orig><CST>20</CST><modBC>3</modBC><pRedBC>10.5000</pRedBC><vBC>26.85</vBC>"
+      "<pICMS>12.00</pICMS><vICMS>3.22</vICMS></ICMS20>";
+  n.vProd = "30.00";
+  redirecionar(30, n.gravar(pasta.path()));
+  // List positions, not the layout's codes: origin 1, CST 20 is the third of its list, base mode 3.
+  EXPECT_EQ(scalar("select concat_ws(';', ICMS_orig, ICMS_CST, ifnull(ICMS_CSON, ''), ICMS_modBC, ICMS_pRedBC, "
+                   "ICMS_pICMS) from produto where produto_id >= 13"),
+            "1;2;;3;10,5;12");
 }
 
 TEST_F(FrmRedirecionarNfeTest, TheIssuerIsFoundByItsDocumentAndCreatedOnlyWhenAbsent) {
