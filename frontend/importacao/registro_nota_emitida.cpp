@@ -3,9 +3,11 @@
 #include <QDate>
 #include <QSqlQuery>
 
+#include <set>
 #include <stdexcept>
 
 #include "app/dm_db.h"
+#include "frontend/importacao/dm_import_nfe.h"
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_nfe.h"
@@ -33,6 +35,11 @@ QVariant codigo(const std::string& c) {
 }
 
 double dinheiro(const platform::Currency& c) { return c.toDouble(); }
+
+const std::vector<std::string> kColunasItem = {
+    "NFE_DADOS_ID",   "NFE_PRODUTO_ID",   "NITEMPED",     "PROD_CFOP",   "QUANT_COM",     "VALOR_UNIT_COM",
+    "VALOR_TOTAL_COM", "QUANT_TRIBUT",    "VALOR_UND_TRIBUT", "XPED",    "ICMS_CST",      "ICMS_ORIGEM",
+    "ICMS_CSOSN",     "ICMS_MODBC",       "ICMS_VALOR_BC", "ICMS_ALIQUOTA", "ICMS_VALOR"};
 double centavos(double v) { return platform::roundHalfAway(v, 2); }
 
 }  // namespace
@@ -45,9 +52,55 @@ std::string RegistroNotaEmitida::chaveDaNota(const fiscal::nfe::NFe& nota) {
 }
 
 int RegistroNotaEmitida::getProduto(const std::string& cProd) {
-  QSqlQuery q = db_.session().execBound("select p.produto_id from produto p where p.cProd = ? limit 1",
-                                        {texto(cProd)});
+  QSqlQuery q = db_.session().execBound(
+      "select p.produto_id from produto p where p.cProd = ? order by p.produto_id limit 1", {texto(cProd)});
   return q.next() ? q.value(0).toInt() : 0;
+}
+
+std::map<std::string, int> RegistroNotaEmitida::produtosDosItens(const fiscal::nfe::NFe& nota) {
+  std::set<std::string> codigos;
+  for (const auto& det : nota.Det) codigos.insert(det.Prod.cProd);
+  std::map<std::string, int> ids;
+  constexpr size_t kCodigosPorConsulta = 500;
+  std::vector<std::string> lote;
+  const auto consultar = [&] {
+    if (lote.empty()) return;
+    std::string marcas;
+    std::vector<QVariant> valores;
+    for (const std::string& c : lote) {
+      marcas += marcas.empty() ? "?" : ", ?";
+      valores.push_back(texto(c));
+    }
+    QSqlQuery q = db_.session().execBound(
+        "select p.cProd, p.produto_id from produto p where p.cProd in (" + marcas + ") order by p.produto_id", valores);
+    std::map<std::string, int> achados;
+    bool outraGrafia = false;
+    while (q.next()) {
+      const std::string guardado = q.value(0).toString().toStdString();
+      if (codigos.count(guardado))
+        achados.emplace(guardado, q.value(1).toInt());
+      else
+        outraGrafia = true;
+    }
+    // The database compares codes without regard to letter case or trailing blanks: when a
+    // product is stored under another spelling of a code, each code of the batch is looked up
+    // as the single look-up does, so both find the same product.
+    for (const std::string& c : lote) {
+      if (outraGrafia) {
+        ids[c] = getProduto(c);
+      } else {
+        const auto a = achados.find(c);
+        ids[c] = a == achados.end() ? 0 : a->second;
+      }
+    }
+    lote.clear();
+  };
+  for (const std::string& c : codigos) {
+    lote.push_back(c);
+    if (lote.size() == kCodigosPorConsulta) consultar();
+  }
+  consultar();
+  return ids;
 }
 
 bool RegistroNotaEmitida::notaImportada(const std::string& chavenfe, PresencaNota presenca) {
@@ -64,7 +117,13 @@ std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, con
   auto transacao = db_.transacao();
   if (notaImportada(chave, opcoes.presenca)) return std::nullopt;
   const int id = gravarCabecalho(nota, chave, opcoes);
-  for (const auto& det : nota.Det) gravarItem(id, det, opcoes);
+  // The items go in a few statements of many rows each: a note of hundreds of items is recorded
+  // in a few round trips.
+  const std::map<std::string, int> produtos = produtosDosItens(nota);
+  std::vector<std::vector<QVariant>> itens;
+  itens.reserve(static_cast<size_t>(nota.Det.Count()));
+  for (const auto& det : nota.Det) itens.push_back(linhaDoItem(id, det, produtos.at(det.Prod.cProd), opcoes));
+  DmImportNFe(db_).inserirLinhas("nfe_produto_nota", kColunasItem, itens);
   if (opcoes.avancarNumeroNFCe)
     db_.executarSql(
         "update nfe_info set NUMERO = greatest(NUMERO, ?) where NFE_EMITENTE_ID = ? and MODELO = 65",
@@ -115,7 +174,8 @@ int RegistroNotaEmitida::gravarCabecalho(const fiscal::nfe::NFe& nota, const std
   return static_cast<int>(db_.inserirRegistro("nfe_dados", std::move(row), "NFE_DADOS_ID"));
 }
 
-void RegistroNotaEmitida::gravarItem(int idNota, const fiscal::nfe::DetCollectionItem& det, const Opcoes& opcoes) {
+std::vector<QVariant> RegistroNotaEmitida::linhaDoItem(int idNota, const fiscal::nfe::DetCollectionItem& det,
+                                                       int produto, const Opcoes& opcoes) {
   const auto& prod = det.Prod;
   const auto& icms = det.Imposto.ICMS;
   const std::string cfop = platform::trim(prod.CFOP);
@@ -124,33 +184,31 @@ void RegistroNotaEmitida::gravarItem(int idNota, const fiscal::nfe::DetCollectio
     throw std::runtime_error("O CFOP do item " + std::to_string(prod.nItem) + " da nota não é um número: '" +
                              prod.CFOP + "'");
   LinhaItemNota linha;
-  linha.produtoId = getProduto(prod.cProd);
+  linha.produtoId = produto;
   linha.quantCom = prod.qCom.toDouble();
   linha.valorUnitCom = prod.vUnCom;
   linha.valorTotalCom = centavos(dinheiro(prod.vProd));
   linha.quantTribut = prod.qTrib.toDouble();
   linha.valorUndTribut = prod.vUnTrib;
   if (opcoes.item) opcoes.item(det, linha);
-  db_.inserirRegistro("nfe_produto_nota",
-                      {
-                          {"NFE_DADOS_ID", idNota},
-                          {"NFE_PRODUTO_ID", linha.produtoId},
-                          {"NITEMPED", texto(std::to_string(prod.nItem))},
-                          {"PROD_CFOP", static_cast<int>(*numeroCfop)},
-                          {"QUANT_COM", linha.quantCom},
-                          {"VALOR_UNIT_COM", linha.valorUnitCom},
-                          {"VALOR_TOTAL_COM", linha.valorTotalCom},
-                          {"QUANT_TRIBUT", linha.quantTribut},
-                          {"VALOR_UND_TRIBUT", linha.valorUndTribut},
-                          {"XPED", texto(prod.xPed)},
-                          {"ICMS_CST", codigo(fiscal::CSTICMSToStr(icms.CST))},
-                          {"ICMS_ORIGEM", codigo(fiscal::OrigToStr(icms.orig))},
-                          {"ICMS_CSOSN", texto(fiscal::CSOSNIcmsToStr(icms.CSOSN))},
-                          {"ICMS_MODBC", codigo(fiscal::modBCToStr(icms.modBC))},
-                          {"ICMS_VALOR_BC", centavos(dinheiro(icms.vBC))},
-                          {"ICMS_ALIQUOTA", centavos(dinheiro(icms.pICMS))},
-                          {"ICMS_VALOR", centavos(dinheiro(icms.vICMS))},
-                      });
+  // In the order of kColunasItem.
+  return {idNota,
+          linha.produtoId,
+          texto(std::to_string(prod.nItem)),
+          static_cast<int>(*numeroCfop),
+          linha.quantCom,
+          linha.valorUnitCom,
+          linha.valorTotalCom,
+          linha.quantTribut,
+          linha.valorUndTribut,
+          texto(prod.xPed),
+          codigo(fiscal::CSTICMSToStr(icms.CST)),
+          codigo(fiscal::OrigToStr(icms.orig)),
+          texto(fiscal::CSOSNIcmsToStr(icms.CSOSN)),
+          codigo(fiscal::modBCToStr(icms.modBC)),
+          centavos(dinheiro(icms.vBC)),
+          centavos(dinheiro(icms.pICMS)),
+          centavos(dinheiro(icms.vICMS))};
 }
 
 const fiscal::nfe::NFe& carregarNota(fiscal::FyxoNFe& componente, const std::string& arquivo) {

@@ -9,8 +9,12 @@
 // issuing windows keep; quantities and unit values keep every decimal the note carries.
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <QVariant>
 
 #include "fiscal/nfe/nfe.h"
 
@@ -66,14 +70,18 @@ class RegistroNotaEmitida {
 
   // The 44 digits of the note's Id; throws when the Id holds no access key.
   static std::string chaveDaNota(const fiscal::nfe::NFe& nota);
-  // The product whose code is `cProd` (the first found); 0 when none.
+  // The product whose code is `cProd` (the lowest id of those holding it); 0 when none.
   int getProduto(const std::string& cProd);
   // Whether a row of `nfe_dados` holds the key (with status 'S' when `presenca` asks for it).
   bool notaImportada(const std::string& chavenfe, PresencaNota presenca);
 
  private:
   int gravarCabecalho(const fiscal::nfe::NFe& nota, const std::string& chave, const Opcoes& opcoes);
-  void gravarItem(int idNota, const fiscal::nfe::DetCollectionItem& det, const Opcoes& opcoes);
+  // The product of each item's code, as getProduto finds it, in a few queries.
+  std::map<std::string, int> produtosDosItens(const fiscal::nfe::NFe& nota);
+  // The item's row with its product, the caller's changes made.
+  std::vector<QVariant> linhaDoItem(int idNota, const fiscal::nfe::DetCollectionItem& det, int produto,
+                                    const Opcoes& opcoes);
 
   DmDb& db_;
 };

@@ -117,6 +117,10 @@ TEST_F(RegistroNotaEmitidaTest, FindsEachItemsProductByItsCodeAndZeroWhenNoneMat
   n.itens[2].xPed = "PED-0001";
   const auto id = gravar(n);
   ASSERT_TRUE(id.has_value());
+  // The single look-up finds what the recording found.
+  RegistroNotaEmitida r(*db);
+  EXPECT_EQ(r.getProduto("0001"), 6);
+  EXPECT_EQ(r.getProduto("9999"), 0);
   QSqlQuery q = db->session().query(
       "select NFE_DADOS_ID, NFE_PRODUTO_ID, NITEMPED, PROD_CFOP, XPED from nfe_produto_nota "
       "order by NFE_PRODUTO_NOTA_ID");
@@ -127,6 +131,18 @@ TEST_F(RegistroNotaEmitidaTest, FindsEachItemsProductByItsCodeAndZeroWhenNoneMat
                     q.value(4).toString().toStdString());
   const std::string i = std::to_string(*id);
   EXPECT_EQ(itens, (std::vector<std::string>{i + "|6|1|5102|", i + "|0|2|5102|", i + "|0|3|5405|PED-0001"}));
+}
+
+TEST_F(RegistroNotaEmitidaTest, ACodeStoredInAnotherLetterCaseFindsTheProductAsTheDatabaseComparesIt) {
+  db->executarSql("insert into produto (produto_id, cProd, DESCRICAO, ativo) values (7, 'LAPIS-2', 'LAPIS', 'S'), "
+                  "(8, 'lapis-2', 'LAPIS', 'S')");
+  NotaXml n;
+  n.itens = {ItemXml{}, ItemXml{}, ItemXml{}};
+  n.itens[0].cProd = "Lapis-2";
+  n.itens[2].cProd = "lapis-2";
+  ASSERT_TRUE(gravar(n).has_value());
+  EXPECT_EQ(scalar("select group_concat(NFE_PRODUTO_ID order by NFE_PRODUTO_NOTA_ID) from nfe_produto_nota"),
+            "7,6,7");
 }
 
 TEST_F(RegistroNotaEmitidaTest, KeepsQuantitiesToFourDecimalsAndUnitValuesWhole) {
