@@ -148,7 +148,8 @@ void FrmCadImportNota::GravaProdutoMovimento() {
     const double vProd = numero(it["vProd"]);
     const double linha = vProd + numero(it["vOutro"]) + vProd * numero(it["ICMS_PICMS"]) / 100.0;
     // Cost per unit, as every other cost of the system; a line without quantity costs its value.
-    const double custo = qCom != 0 ? linha / qCom : linha;
+    // Ten decimals keep a unit value's own and drop the division's binary noise.
+    const double custo = platform::roundHalfAway(qCom != 0 ? linha / qCom : linha, 10);
     const double preco = platform::parseFloatBr(platform::replaceAll(it["VALORVENDA"], ".", ",")).value_or(0.0);
     const QVariant qid(static_cast<qlonglong>(id));
     prods.push_back({qid,
