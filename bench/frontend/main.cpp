@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
       {"zip", &modoZip},
       {"sintegra", &modoSintegra},
       {"sintegra-bench", &modoSintegraBench},
+      {"import", &modoImport},
+      {"import-bench", &modoImportBench},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

@@ -106,3 +106,5 @@ int modoExport(std::vector<std::string> args);
 int modoZip(std::vector<std::string> args);
 int modoSintegra(std::vector<std::string> args);
 int modoSintegraBench(std::vector<std::string> args);
+int modoImport(std::vector<std::string> args);
+int modoImportBench(std::vector<std::string> args);
