@@ -49,7 +49,8 @@ class UiArquivo : public Ui {
   std::optional<std::string> inputBox(const std::string& c, const std::string& p, const std::string& v) override {
     return base_.inputBox(c, p, v);
   }
-  std::optional<std::string> pickOpenFile(const std::string&, const std::string&, const std::string&) override {
+  std::optional<std::string> pickOpenFile(const std::string& caption, const std::string&, const std::string&) override {
+    imprimir("arquivo: " + linha(caption) + " -> " + arquivo_);
     return arquivo_;
   }
   std::optional<std::string> pickSaveFile(const std::string& c, const std::string& f, const std::string& n) override {
