@@ -11,6 +11,8 @@
 #include "frontend/fiscal_context.h"
 #include "frontend/importacao/frm_cad_import_xml_db_view.h"
 #include "frontend/importacao/frm_redirecionar_nfe_view.h"
+#include "frontend/importacao/dm_import_nfe.h"
+#include "frontend/importacao/frm_cad_import_nota_view.h"
 #include "frontend/info/frm_cad_nfe_info_view.h"
 #include "frontend/info/frm_vis_nfe_info.h"
 #include "frontend/nfe/frm_cad_nfe_dados_view.h"
@@ -125,5 +127,15 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     FrmRedirecionarNfeView v(c, ui, dono);
     const bool ok = v.executar() == ModalResult::Ok;
     return WindowResult{ok, {{"idnfeimport", std::to_string(c.idnfeimport)}}};
+  });
+  // The supplier NF-e import (the main window's "XML"), on the import data module main() made.
+  janelas.registrar(janela::FrmCadImportNota, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    std::unique_ptr<DmImportNFe> proprio;
+    if (!fctx.dmImportNFe) proprio = std::make_unique<DmImportNFe>(fctx.app.dmDb);
+    FrmCadImportNota c(fctx.app, fctx.dmImportNFe ? *fctx.dmImportNFe : *proprio, ui);
+    c.FormCreate();
+    FrmCadImportNotaView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
   });
 }

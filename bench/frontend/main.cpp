@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
       {"sintegra-bench", &modoSintegraBench},
       {"resgatar", &modoResgatar},
       {"redirect", &modoRedirect},
+      {"import", &modoImport},
+      {"import-bench", &modoImportBench},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

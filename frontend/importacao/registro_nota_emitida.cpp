@@ -8,7 +8,7 @@
 
 #include "app/dm_db.h"
 #include "frontend/importacao/dm_import_nfe.h"
-#include "fiscal/component/fyxo_nfe.h"
+#include "frontend/importacao/leitura_nfe.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_nfe.h"
 #include "fiscal/vocabulary/layout_nfe.h"
@@ -212,11 +212,8 @@ std::vector<QVariant> RegistroNotaEmitida::linhaDoItem(int idNota, const fiscal:
 }
 
 const fiscal::nfe::NFe& carregarNota(fiscal::FyxoNFe& componente, const std::string& arquivo) {
-  auto& notas = componente.NotasFiscais();
-  notas.Clear();
-  if (!notas.LoadFromFile(arquivo) || notas.Count() == 0)
-    throw std::runtime_error("O arquivo não contém uma NF-e: " + arquivo);
-  return notas.Items(0).NFe();
+  // The imports' one way of reading a note's file, prefixed notes included.
+  return importacao::carregarArquivoNFe(componente, arquivo);
 }
 
 }  // namespace frontend

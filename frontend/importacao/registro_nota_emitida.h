@@ -86,8 +86,9 @@ class RegistroNotaEmitida {
   DmDb& db_;
 };
 
-// Clears the component's notes and reads the XML file (a bare note or one with its protocol) into
-// it; the first note. Throws the reader's message, or says the file holds no NF-e.
+// Clears the component's notes and reads the XML file (a bare note, one with its protocol, or one
+// whose elements carry a prefix) into it; the first note. Throws the reader's message for a file
+// that holds no NF-e.
 const fiscal::nfe::NFe& carregarNota(fiscal::FyxoNFe& componente, const std::string& arquivo);
 
 }  // namespace frontend

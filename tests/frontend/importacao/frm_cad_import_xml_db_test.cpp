@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 
 #include "frontend/importacao/frm_cad_import_xml_db.h"
 #include "tests/frontend/fiscal_fixture.h"
@@ -131,4 +132,17 @@ TEST_F(FrmCadImportXmlDBTest, AnEntityInTheFileIsNeverExpandedIntoTheRecordedNot
   }
   EXPECT_EQ(scalar("select count(*) from nfe_dados where IA_INFCPL like '%root:%'"), "0");
   EXPECT_EQ(ui.busy, 0);
+}
+
+TEST_F(FrmCadImportXmlDBTest, ANoteWhoseElementsCarryAPrefixIsRecordedAsAnyOther) {
+  NotaXml n;
+  n.protocolo = false;
+  const std::string prefixada =
+      std::regex_replace(std::regex_replace(n.xml(), std::regex("<(/?)([A-Za-z])"), "<$1nfe:$2"),
+                         std::regex("xmlns="), "xmlns:nfe=");
+  const auto arquivo = pasta.path() / "prefixada.xml";
+  std::ofstream(arquivo, std::ios::binary) << prefixada;
+  abrir(arquivo.string());
+  EXPECT_EQ(scalar("select concat(CHAVENFE, ' ', NUMERO) from nfe_dados"), n.chave() + " 77");
+  EXPECT_EQ(scalar("select count(*) from nfe_produto_nota"), "1");
 }

@@ -271,15 +271,11 @@ TEST_F(RegistroNotaEmitidaTest, ReadsTheNoteWithOrWithoutItsProtocolUnderOneKey)
   EXPECT_EQ(RegistroNotaEmitida::chaveDaNota(ler(semProtocolo)), comProtocolo.chave());
 }
 
-TEST_F(RegistroNotaEmitidaTest, AFileThatHoldsNoNoteIsRefusedWithAClearMessage) {
+TEST_F(RegistroNotaEmitidaTest, AFileThatHoldsNoNoteIsRefusedAndANoteWithoutKeyIsNotRecorded) {
   const auto arquivo = pasta.path() / "pedido.xml";
   std::ofstream(arquivo) << "<pedido><item>1</item></pedido>";
-  try {
-    frontend::carregarNota(componente, arquivo.string());
-    FAIL() << "no note in the file";
-  } catch (const std::exception& e) {
-    EXPECT_EQ(std::string(e.what()), "O arquivo não contém uma NF-e: " + arquivo.string());
-  }
+  EXPECT_THROW(frontend::carregarNota(componente, arquivo.string()), std::exception);
+  EXPECT_EQ(componente.NotasFiscais().Count(), 0);
   fiscal::nfe::NFe semChave;
   EXPECT_THROW(RegistroNotaEmitida::chaveDaNota(semChave), std::runtime_error);
 }
