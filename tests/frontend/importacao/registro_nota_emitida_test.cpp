@@ -281,7 +281,9 @@ TEST_F(RegistroNotaEmitidaTest, AFileThatHoldsNoNoteIsRefusedAndANoteWithoutKeyI
 }
 
 TEST_F(RegistroNotaEmitidaTest, EveryStoredValueOfTheSampleNotesEqualsTheNotesOwn) {
-  for (const char* arquivo : {"nfe_w_nfce.xml", "nfe_w_nota.xml", "nfe_w_maxima.xml", "nfe_assinada.xml"}) {
+  for (const char* arquivo : {"nfe_w_nfce.xml", "nfe_w_nota.xml", "nfe_w_maxima.xml", "nfe_assinada.xml",
+                              "importacao/distribuidora_nfeproc.xml", "importacao/simples_nfeproc.xml",
+                              "importacao/produtor_cpf_prefixos.xml"}) {
     SCOPED_TRACE(arquivo);
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota"});
     const auto& nota =
