@@ -35,12 +35,13 @@ QVariant codigo(const std::string& c) {
 }
 
 double dinheiro(const platform::Currency& c) { return c.toDouble(); }
-
-const std::vector<std::string> kColunasItem = {
-    "NFE_DADOS_ID",   "NFE_PRODUTO_ID",   "NITEMPED",     "PROD_CFOP",   "QUANT_COM",     "VALOR_UNIT_COM",
-    "VALOR_TOTAL_COM", "QUANT_TRIBUT",    "VALOR_UND_TRIBUT", "XPED",    "ICMS_CST",      "ICMS_ORIGEM",
-    "ICMS_CSOSN",     "ICMS_MODBC",       "ICMS_VALOR_BC", "ICMS_ALIQUOTA", "ICMS_VALOR"};
 double centavos(double v) { return platform::roundHalfAway(v, 2); }
+
+// The item row's columns, in the order linhaDoItem gives their values.
+const std::vector<std::string> kColunasItem = {
+    "NFE_DADOS_ID", "NFE_PRODUTO_ID", "NITEMPED",   "PROD_CFOP",     "QUANT_COM",     "VALOR_UNIT_COM",
+    "VALOR_TOTAL_COM", "QUANT_TRIBUT", "VALOR_UND_TRIBUT", "XPED",   "ICMS_CST",      "ICMS_ORIGEM",
+    "ICMS_CSOSN",   "ICMS_MODBC",     "ICMS_VALOR_BC", "ICMS_ALIQUOTA", "ICMS_VALOR"};
 
 }  // namespace
 
