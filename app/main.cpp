@@ -37,6 +37,7 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
 #include "frontend/fiscal_windows.h"
+#include "frontend/importacao/dm_import_nfe.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/printers/printers.h"
@@ -80,12 +81,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<DmEmitente> dmEmitente;
   std::unique_ptr<DmNota> dmNota;
   std::unique_ptr<DmNFE> dmNFE;
+  std::unique_ptr<DmImportNFe> dmImportNFe;
   const std::pair<const char*, std::function<void()>> modulos[] = {
       {"dmUsuario", [&] { dmUsuario = std::make_unique<DmUsuario>(*dmDb); }},
       {"dmFinanceiro", [&] { dmFinanceiro = std::make_unique<DmFinanceiro>(*dmDb); }},
       {"dmNFE", [&] { dmNFE = std::make_unique<DmNFE>(*dmDb); }},
       {"dmNota", [&] { dmNota = std::make_unique<DmNota>(*dmDb); }},
-      {"dmImportNFe", {}},
+      {"dmImportNFe", [&] { dmImportNFe = std::make_unique<DmImportNFe>(*dmDb); }},
       {"dmProduto", [&] { dmProduto = std::make_unique<DmProduto>(*dmDb, clock); }},
       {"dmCadastro", [&] { dmCadastro = std::make_unique<DmCadastro>(*dmDb); }},
       {"dmEmitente", [&] { dmEmitente = std::make_unique<DmEmitente>(*dmDb); }},
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
   registrarJanelasEtiquetas(janelas, ctx);
   frontend::FabricaComponenteFiscal componentesFiscais(*dmDb);
   FiscalContext fiscalCtx{ctx, *dmNFE, componentesFiscais};
+  fiscalCtx.dmImportNFe = dmImportNFe.get();
   registrarJanelasFiscais(janelas, fiscalCtx);
   auto principal = std::make_unique<FrmPrincipalView>(frmPrincipal, ui);
   splash->avancar();
@@ -140,6 +143,7 @@ int main(int argc, char** argv) {
   frmPrincipal.aguardarBackupAutomatico();
   dmEmitente.reset();
   dmNota.reset();
+  dmImportNFe.reset();
   dmCadastro.reset();
   dmProduto.reset();
   dmNFE.reset();

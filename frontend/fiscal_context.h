@@ -5,6 +5,7 @@
 #include "app/app_context.h"
 
 class DmNFE;
+class DmImportNFe;
 
 namespace frontend {
 class FabricaComponenteFiscal;
@@ -14,4 +15,6 @@ struct FiscalContext {
   AppContext& app;
   DmNFE& dmNFE;
   frontend::FabricaComponenteFiscal& componentes;
+  // The import data module main() creates (none: each import window makes its own).
+  DmImportNFe* dmImportNFe = nullptr;
 };

@@ -9,6 +9,10 @@
 #include "frontend/config/frm_config_nfe_view.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
+#include "frontend/importacao/frm_cad_import_xml_db_view.h"
+#include "frontend/importacao/frm_redirecionar_nfe_view.h"
+#include "frontend/importacao/dm_import_nfe.h"
+#include "frontend/importacao/frm_cad_import_nota_view.h"
 #include "frontend/info/frm_cad_nfe_info_view.h"
 #include "frontend/info/frm_vis_nfe_info.h"
 #include "frontend/nfe/frm_cad_nfe_dados_view.h"
@@ -141,6 +145,34 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     FrmVisNFe c(fctx, ui);
     c.FormCreate();
     FrmVisNFeView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  // The NFC-e browser's "Resgatar xml": an issued NFC-e recorded from its file; the row recorded
+  // goes back as NFE_DADOS_ID (0 when none was).
+  janelas.registrar(janela::FrmCadImportXmlDB, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    FrmCadImportXmlDB c(fctx.app, ui);
+    c.FormCreate();
+    FrmCadImportXmlDBView v(c, ui, dono);
+    const bool ok = v.executar() == ModalResult::Ok;
+    return WindowResult{ok, {{"NFE_DADOS_ID", std::to_string(c.idnfe)}}};
+  });
+  // The NF-e window's redirect: the origin note recorded; its id goes back as idnfeimport.
+  janelas.registrar(janela::FrmRedirecionarNfe, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    FrmRedirecionarNfe c(fctx.app, ui);
+    FrmRedirecionarNfeView v(c, ui, dono);
+    const bool ok = v.executar() == ModalResult::Ok;
+    return WindowResult{ok, {{"idnfeimport", std::to_string(c.idnfeimport)}}};
+  });
+  // The supplier NF-e import (the main window's "XML"), on the import data module main() made.
+  janelas.registrar(janela::FrmCadImportNota, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    std::unique_ptr<DmImportNFe> proprio;
+    if (!fctx.dmImportNFe) proprio = std::make_unique<DmImportNFe>(fctx.app.dmDb);
+    FrmCadImportNota c(fctx.app, fctx.dmImportNFe ? *fctx.dmImportNFe : *proprio, ui);
+    c.FormCreate();
+    FrmCadImportNotaView v(c, ui, dono);
     return WindowResult{v.executar() == ModalResult::Ok, {}};
   });
 }

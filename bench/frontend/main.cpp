@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   const std::string primeiro = argc > 1 ? argv[1] : "";
   const bool desenha =
       primeiro == "nfe" || primeiro == "pos" || primeiro == "report-nfe" || primeiro == "report-nfce" ||
-      primeiro == "export" || primeiro.rfind("vis-", 0) == 0;  // the browsers print DANFEs, receipts and events
+      primeiro == "export" || primeiro == "redirect" ||
+      primeiro.rfind("vis-", 0) == 0;  // the browsers print DANFEs, receipts and events
   if (desenha && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   std::unique_ptr<QCoreApplication> app =
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
       {"sintegra", &modoSintegra},
       {"sintegra-bench", &modoSintegraBench},
       {"vis-nfe", &modoVisNfe},
+      {"resgatar", &modoResgatar},
+      {"redirect", &modoRedirect},
+      {"import", &modoImport},
+      {"import-bench", &modoImportBench},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

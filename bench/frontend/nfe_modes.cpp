@@ -11,6 +11,7 @@
 
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "platform/text.h"
+#include "nfe_modes.h"
 #include "programa.h"
 
 using namespace benchfe;
@@ -35,13 +36,6 @@ int inteiro(const std::string& opcao, const std::string& texto) {
   return static_cast<int>(*v);
 }
 
-struct ItemPedido {
-  int produto;
-  double quantidade;
-  std::optional<double> preco;
-  double desconto = 0;
-};
-
 ItemPedido item(const std::string& texto) {
   std::vector<std::string> partes;
   size_t inicio = 0;
@@ -57,79 +51,73 @@ ItemPedido item(const std::string& texto) {
 
 }  // namespace
 
-int modoNfe(std::vector<std::string> args) {
-  OpcoesComuns comuns = lerOpcoesComuns(args);
-  std::optional<int> abrir, cliente, emitente, tiponf, finnfe, parcelas, passo;
-  std::optional<std::string> ref, cfop, info, primeiro, unidade;
-  std::optional<double> frete, seguro, outro;
-  std::vector<int> remover;
-  std::vector<ItemPedido> itens;
-  std::string acao = "none", ver = "no";
+namespace benchfe {
+
+PedidoNfe lerPedidoNfe(std::vector<std::string>& args, OpcoesComuns& comuns) {
+  PedidoNfe p;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (i + 1 >= args.size()) throw Uso("option without its value: " + a);
     const std::string& v = args[++i];
-    if (a == "--open") abrir = inteiro(a, v);
-    else if (a == "--customer") cliente = inteiro(a, v);
-    else if (a == "--issuer") emitente = inteiro(a, v);
-    else if (a == "--tiponf") tiponf = inteiro(a, v);
-    else if (a == "--finnfe") finnfe = inteiro(a, v);
-    else if (a == "--ref") ref = v;
-    else if (a == "--cfop") cfop = v;
-    else if (a == "--remove") remover.push_back(inteiro(a, v));
-    else if (a == "--item") itens.push_back(item(v));
-    else if (a == "--frete") frete = valor(a, v);
-    else if (a == "--seguro") seguro = valor(a, v);
-    else if (a == "--outro") outro = valor(a, v);
-    else if (a == "--instalments") parcelas = inteiro(a, v);
-    else if (a == "--first-due") primeiro = v;
-    else if (a == "--step") passo = inteiro(a, v);
-    else if (a == "--unit") unidade = v;
-    else if (a == "--info") info = v;
-    else if (a == "--action") acao = v;
-    else if (a == "--view") ver = v;
+    if (a == "--open") p.abrir = inteiro(a, v);
+    else if (a == "--customer") p.cliente = inteiro(a, v);
+    else if (a == "--issuer") p.emitente = inteiro(a, v);
+    else if (a == "--tiponf") p.tiponf = inteiro(a, v);
+    else if (a == "--finnfe") p.finnfe = inteiro(a, v);
+    else if (a == "--ref") p.ref = v;
+    else if (a == "--cfop") p.cfop = v;
+    else if (a == "--remove") p.remover.push_back(inteiro(a, v));
+    else if (a == "--item") p.itens.push_back(item(v));
+    else if (a == "--frete") p.frete = valor(a, v);
+    else if (a == "--seguro") p.seguro = valor(a, v);
+    else if (a == "--outro") p.outro = valor(a, v);
+    else if (a == "--instalments") p.parcelas = inteiro(a, v);
+    else if (a == "--first-due") p.primeiro = v;
+    else if (a == "--step") p.passo = inteiro(a, v);
+    else if (a == "--unit") p.unidade = v;
+    else if (a == "--info") p.info = v;
+    else if (a == "--action") p.acao = v;
+    else if (a == "--view") p.ver = v;
     else throw Uso("unknown option: " + a);
   }
-  if (acao != "send" && acao != "save" && acao != "preview" && acao != "none")
+  if (p.acao != "send" && p.acao != "save" && p.acao != "preview" && p.acao != "none")
     throw Uso("--action wants send, save, preview or none");
-  if (ver != "yes" && ver != "no") throw Uso("--view wants yes or no");
-  if (tiponf && *tiponf != 0 && *tiponf != 1) throw Uso("--tiponf wants 0 or 1");
-  if (finnfe && (*finnfe < 0 || *finnfe > 3)) throw Uso("--finnfe wants 0 to 3");
-  std::optional<platform::Date> vencimento;
-  if (primeiro) {
-    vencimento = platform::parseDateBr(*primeiro);
-    if (!vencimento) throw Uso("--first-due wants dd/mm/yyyy");
+  if (p.ver != "yes" && p.ver != "no") throw Uso("--view wants yes or no");
+  if (p.tiponf && *p.tiponf != 0 && *p.tiponf != 1) throw Uso("--tiponf wants 0 or 1");
+  if (p.finnfe && (*p.finnfe < 0 || *p.finnfe > 3)) throw Uso("--finnfe wants 0 to 3");
+  if (p.primeiro) {
+    p.vencimento = platform::parseDateBr(*p.primeiro);
+    if (!p.vencimento) throw Uso("--first-due wants dd/mm/yyyy");
   }
   // "Deseja visualizar a nota ?" takes the --view answer.
-  if (acao == "save") comuns.respostas.push_back(ver == "yes" ? "Sim" : "Não");
+  if (p.acao == "save") comuns.respostas.push_back(p.ver == "yes" ? "Sim" : "Não");
+  return p;
+}
 
-  Programa p(comuns);
-  FrmCadNfeDados j(*p.fctx, p.ui);
-  j.novo = abrir.value_or(0);
-  j.FormActivate();
-  if (emitente) {
-    j.setCampo(j.nota(), "NFE_EMITENTE_ID", *emitente);
+int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
+  if (pedido.emitente) {
+    j.setCampo(j.nota(), "NFE_EMITENTE_ID", *pedido.emitente);
     j.RxDBLookupCombo3Change();
   }
-  if (cliente) {
-    j.setCampo(j.nota(), "CADASTRO_ID", *cliente);
+  if (pedido.cliente) {
+    j.setCampo(j.nota(), "CADASTRO_ID", *pedido.cliente);
     j.edtClienteChange();
   }
-  if (tiponf) {
-    j.setCampo(j.nota(), "TIPONF", *tiponf);
+  if (pedido.tiponf) {
+    j.setCampo(j.nota(), "TIPONF", *pedido.tiponf);
     j.wwDBComboBox2Exit();
   }
-  if (finnfe) {
-    j.setCampo(j.nota(), "FINNFE", *finnfe);
+  if (pedido.finnfe) {
+    j.setCampo(j.nota(), "FINNFE", *pedido.finnfe);
     j.wwDBComboBox5Exit();
   }
-  if (cfop) j.edfCfop = *cfop;
-  for (int n : remover) {
+  if (pedido.cfop) j.edfCfop = *pedido.cfop;
+  for (int n : pedido.remover) {
     if (n < 1 || n > static_cast<int>(j.itens().size())) throw std::runtime_error("--remove: no item " + std::to_string(n));
     p.dmNFE->memProdutos.setAtual(n - 1);
     j.Button2Click();
   }
-  for (const ItemPedido& i : itens) {
+  for (const ItemPedido& i : pedido.itens) {
     j.produtoSelecionado = i.produto;
     j.edtQuant = i.quantidade;
     double preco = 0;
@@ -143,29 +131,29 @@ int modoNfe(std::vector<std::string> args) {
     j.edtDesconti = i.desconto;
     j.Button1Click();
   }
-  if (frete) j.setCampo(j.nota(), "VALOR_FRETE", *frete);
-  if (seguro) j.setCampo(j.nota(), "VALOR_SEGURO", *seguro);
-  if (outro) j.setCampo(j.nota(), "VALOR_OUTRO", *outro);
-  if (parcelas) {
+  if (pedido.frete) j.setCampo(j.nota(), "VALOR_FRETE", *pedido.frete);
+  if (pedido.seguro) j.setCampo(j.nota(), "VALOR_SEGURO", *pedido.seguro);
+  if (pedido.outro) j.setCampo(j.nota(), "VALOR_OUTRO", *pedido.outro);
+  if (pedido.parcelas) {
     j.cbDuplicatas = true;
-    j.edtParcelas = *parcelas;
-    if (vencimento) j.EdtVencimento = *vencimento;
-    if (passo) j.edtInc = *passo;
-    if (unidade) j.edtTempo = *unidade;
+    j.edtParcelas = *pedido.parcelas;
+    if (pedido.vencimento) j.EdtVencimento = *pedido.vencimento;
+    if (pedido.passo) j.edtInc = *pedido.passo;
+    if (pedido.unidade) j.edtTempo = *pedido.unidade;
   }
-  if (ref) j.setCampo(j.nota(), "CH_NFE_REF", QString::fromStdString(*ref));
-  if (info) j.setCampo(j.nota(), "IA_INFCPL", QString::fromStdString(*info));
+  if (pedido.ref) j.setCampo(j.nota(), "CH_NFE_REF", QString::fromStdString(*pedido.ref));
+  if (pedido.info) j.setCampo(j.nota(), "IA_INFCPL", QString::fromStdString(*pedido.info));
 
   int rc = 0;
   try {
-    if (acao == "send") j.BtnGravarEnviarClick();
-    else if (acao == "save") j.BtnGravarClick();
-    else if (acao == "preview") j.btnVisualizarpreimpresssaoClick();
+    if (pedido.acao == "send") j.BtnGravarEnviarClick();
+    else if (pedido.acao == "save") j.BtnGravarClick();
+    else if (pedido.acao == "preview") j.btnVisualizarpreimpresssaoClick();
   } catch (const std::exception& e) {
     imprimir("erro: " + linha(e.what()));
     rc = 1;
   }
-  if (acao == "send" && !j.fechar) rc = 1;
+  if (pedido.acao == "send" && !j.fechar) rc = 1;
   // "&Cancelar" when the window stays open.
   const int id = j.idnfe;
   j.FormDestroy();
@@ -179,4 +167,16 @@ int modoNfe(std::vector<std::string> args) {
   }
   std::fprintf(stderr, "gravar %.1f ms\nenviar %.1f ms\n", j.msGravar, j.msEnviar);
   return rc;
+}
+
+}  // namespace benchfe
+
+int modoNfe(std::vector<std::string> args) {
+  OpcoesComuns comuns = lerOpcoesComuns(args);
+  const PedidoNfe pedido = lerPedidoNfe(args, comuns);
+  Programa p(comuns);
+  FrmCadNfeDados j(*p.fctx, p.ui);
+  j.novo = pedido.abrir.value_or(0);
+  j.FormActivate();
+  return completarNfe(p, j, pedido);
 }

@@ -108,3 +108,7 @@ int modoZip(std::vector<std::string> args);
 int modoSintegra(std::vector<std::string> args);
 int modoSintegraBench(std::vector<std::string> args);
 int modoVisNfe(std::vector<std::string> args);
+int modoResgatar(std::vector<std::string> args);
+int modoRedirect(std::vector<std::string> args);
+int modoImport(std::vector<std::string> args);
+int modoImportBench(std::vector<std::string> args);

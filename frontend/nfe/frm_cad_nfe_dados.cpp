@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
+#include "app/janelas.h"
 #include "app/ui.h"
 #include "fiscal/printing/posprinter/round_abnt.h"
 #include "fiscal/vocabulary/state_table.h"
@@ -79,7 +80,8 @@ void FrmCadNfeDados::FormActivate() {
     novaNFE();
   else if (novo > 0)
     AlteraNfe();
-  // A redirected note (novo < 0) is prepared by the redirect loader.
+  else
+    RedirectNfe();
 }
 
 void FrmCadNfeDados::checkCertificado() {
@@ -720,6 +722,58 @@ void FrmCadNfeDados::AlteraNfe() {
   numnfe = 0;
   edfCfop.clear();
   gravada_ = true;
+}
+
+// --- A note redirected from a received NF-e -------------------------------------------------
+
+void FrmCadNfeDados::RedirectNfe() {
+  novaNFE();
+  // The next id goes to the origin note, which the redirect window records first; the new note
+  // takes the one after it. Its status letter stays unset until it is saved or sent.
+  idnfe = fctx_.app.dmDb.GetAutoIncremento("NFE_DADOS") + 1;
+  nota().setField("NFE_DADOS_ID", idnfe);
+  nota().setField("EMITIDA", QVariant());
+  frete().setField("NFE_DADOS_ID", idnfe);
+  fatura().setField("NFE_DADOS_ID", idnfe);
+  fatura().setField("NUM_FATURA", q(texto(fatura().fieldByName("NFE_FATURA_ID")) + std::to_string(idnfe)));
+
+  const WindowResult r = ui_.openWindow(janela::FrmRedirecionarNfe);
+  if (r.accepted) carregarRedirecionada(static_cast<int>(r.fields.integer("idnfeimport", 0)));
+  totalizaNota();
+}
+
+void FrmCadNfeDados::carregarRedirecionada(int origem) {
+  idnfeimport = origem;
+  dm_.memProdutos.Clear();
+  QSqlQuery o = fctx_.app.dmDb.session().execBound(DmNFE::kQryLookProdutoNota, {idnfeimport});
+  while (o.next()) {
+    const auto c = [&](const char* nome) { return o.value(nome); };
+    ItemNota i;
+    i.nfe_dados_id = idnfe;
+    i.ncm = texto(c("NCM"));
+    i.descricao = texto(c("DESCRICAO"));
+    i.ucom = texto(c("uCom"));
+    i.utrib = i.ucom;
+    i.cprod = texto(c("cProd"));
+    i.cean = texto(c("cEAN"));
+    i.ceantrib = texto(c("cEANTrib"));
+    i.infAdProd = texto(c("infAdProd"));
+    i.cfop = edfCfop;
+    i.produto_id = c("NFE_PRODUTO_ID").toInt();
+    i.quant_com = c("QUANT_COM").toDouble();
+    i.quant_tribut = i.quant_com;
+    i.valor_unit_com = c("VALOR_UNIT_COM").toDouble() - c("VALOR_DESCONTO").toDouble();
+    i.valor_und_tribut = i.valor_unit_com;
+    i.valor_total_com = i.quant_com * i.valor_unit_com;
+    // The taxes are the operator's to set for the new note.
+    i.icms_cson = "0";
+    i.pis_cst = "0";
+    i.cofinsnt_cst = "0";
+    i.pis_ppis = "0";
+    i.cofins_pcofins = "0";
+    i.nfe_produto_nota_id = kIdProvisorio;
+    dm_.memProdutos.append(std::move(i));
+  }
 }
 
 // --- Complementary text and closing ----------------------------------------------------------

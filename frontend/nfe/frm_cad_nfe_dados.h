@@ -42,7 +42,7 @@ class FrmCadNfeDados : public FormController {
   static constexpr const char* kMsgCertificadoVence = "O Certificado digital vence em: ";
 
   // The opener's request: 0 a new note, > 0 the saved note to change, < 0 a note redirected
-  // from another document (prepared by its own loader; nothing here).
+  // from a received NF-e (RedirectNfe).
   int novo = 0;
   int idnfe = 0;
   int numnfe = 0;
@@ -102,6 +102,13 @@ class FrmCadNfeDados : public FormController {
   // --- Rules the handlers share ---------------------------------------------------------------
   void novaNFE();
   void AlteraNfe();
+  // A new note whose goods come from a received NF-e: prepared as a new note with the id after
+  // the one the origin note takes, then filled from the origin the redirect window records.
+  void RedirectNfe();
+  int idnfeimport = 0;  // the recorded origin note (0: none)
+  // The items of the recorded origin note `origem` as the new note's, at their recorded values,
+  // with the window's CFOP and no taxes.
+  void carregarRedirecionada(int origem);
   bool setNfeInfo();
   void SetCFOP();
   void totalizaNota();

@@ -1,0 +1,41 @@
+#pragma once
+// The NF-e window's options of the nfe mode, shared with the modes that open the window another
+// way (redirect): read from the command line, then applied to the opened window in their order,
+// its action pressed and the note's row printed.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/datetime.h"
+#include "programa.h"
+
+class FrmCadNfeDados;
+
+namespace benchfe {
+
+struct ItemPedido {
+  int produto;
+  double quantidade;
+  std::optional<double> preco;
+  double desconto = 0;
+};
+
+struct PedidoNfe {
+  std::optional<int> abrir, cliente, emitente, tiponf, finnfe, parcelas, passo;
+  std::optional<std::string> ref, cfop, info, primeiro, unidade;
+  std::optional<double> frete, seguro, outro;
+  std::optional<platform::Date> vencimento;
+  std::vector<int> remover;
+  std::vector<ItemPedido> itens;
+  std::string acao = "none", ver = "no";
+};
+
+// Takes the window's options out of `args` (any other option is a usage error); a save's
+// question about the preview takes its answer at the end of `comuns.respostas`.
+PedidoNfe lerPedidoNfe(std::vector<std::string>& args, OpcoesComuns& comuns);
+// Fills the activated window as the options ask, presses its action, closes it and prints the
+// note's row ("nfe …"); the exit status (1 when the action failed).
+int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido);
+
+}  // namespace benchfe

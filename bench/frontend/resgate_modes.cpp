@@ -1,0 +1,122 @@
+// resgatar FILE
+//   The NFC-e browser's "Resgatar xml" window with FILE chosen in its dialog: the row recorded,
+//   `resgate NFE_DADOS_ID=… CHAVENFE=… NUMERO=…` (nothing when no row was recorded), then the
+//   issuer's last NFC-e number, `nfe_info NUMERO=…`.
+// redirect FILE --total V [nfe options]
+//   The NF-e window opened as the NF-e browser's "Direcionar" opens it; its redirect window with
+//   "Valor da Nota" V (a decimal point) and FILE chosen; `origem NFE_DADOS_ID=…` (0 when nothing
+//   was recorded); then the window completed as the nfe mode completes it (default action none)
+//   and its `nfe …` line.
+#include <QSqlQuery>
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/janelas.h"
+#include "frontend/importacao/frm_cad_import_xml_db.h"
+#include "frontend/importacao/frm_redirecionar_nfe.h"
+#include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "nfe_modes.h"
+#include "programa.h"
+
+using namespace benchfe;
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+double ms(Relogio::time_point desde) {
+  return std::chrono::duration<double, std::milli>(Relogio::now() - desde).count();
+}
+
+std::string texto(const QVariant& v) { return v.isNull() ? std::string() : v.toString().toStdString(); }
+
+}  // namespace
+
+int modoResgatar(std::vector<std::string> args) {
+  OpcoesComuns comuns = lerOpcoesComuns(args);
+  if (args.size() != 1 || args[0].rfind("--", 0) == 0) throw Uso("wants one FILE");
+  comuns.respostas.push_front(args[0]);
+  Programa p(comuns);
+
+  FrmCadImportXmlDB j(*p.ctx, p.ui);
+  j.FormCreate();
+  const auto inicio = Relogio::now();
+  int rc = 0;
+  try {
+    j.butnAbrirXMLClick();
+  } catch (const std::exception& e) {
+    imprimir("erro: " + linha(e.what()));
+    rc = 1;
+  }
+  const double gasto = ms(inicio);
+  if (j.idnfe > 0) {
+    QSqlQuery r = p.dmDb->session().execBound(
+        "select NFE_DADOS_ID, CHAVENFE, NUMERO from nfe_dados where NFE_DADOS_ID = ?", {j.idnfe});
+    if (r.next())
+      imprimir("resgate NFE_DADOS_ID=" + texto(r.value(0)) + " CHAVENFE=" + texto(r.value(1)) +
+               " NUMERO=" + texto(r.value(2)));
+  }
+  QSqlQuery n = p.dmDb->session().query("select NUMERO from nfe_info where NFE_EMITENTE_ID = 1 and MODELO = 65");
+  imprimir("nfe_info NUMERO=" + (n.next() ? texto(n.value(0)) : std::string()));
+  std::fprintf(stderr, "resgatar %.1f ms\n", gasto);
+  return rc;
+}
+
+int modoRedirect(std::vector<std::string> args) {
+  OpcoesComuns comuns = lerOpcoesComuns(args);
+  std::optional<std::string> arquivo;
+  std::optional<platform::Currency> total;
+  std::vector<std::string> resto;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--total") {
+      if (i + 1 >= args.size()) throw Uso("option without its value: --total");
+      const std::string& v = args[++i];
+      size_t usado = 0;
+      try {
+        total = platform::Currency::fromDouble(std::stod(v, &usado));
+      } catch (const std::exception&) {
+        usado = 0;
+      }
+      if (v.empty() || usado != v.size()) throw Uso("--total wants a number with a decimal point: " + v);
+    } else if (args[i].rfind("--", 0) == 0) {
+      resto.push_back(args[i]);
+      if (i + 1 < args.size()) resto.push_back(args[++i]);
+    } else if (!arquivo) {
+      arquivo = args[i];
+    } else {
+      throw Uso("wants one FILE: " + args[i]);
+    }
+  }
+  if (!arquivo) throw Uso("wants FILE");
+  if (!total) throw Uso("wants --total V");
+  // The redirect window's file dialog is the run's first question.
+  comuns.respostas.push_front(*arquivo);
+  const PedidoNfe pedido = lerPedidoNfe(resto, comuns);
+  if (pedido.abrir) throw Uso("--open does not go with redirect");
+
+  Programa p(comuns);
+  int origem = 0;
+  double msRedirect = 0;
+  p.ui.abrir = [&](const std::string& janela, const WindowArgs&) -> WindowResult {
+    if (janela != janela::FrmRedirecionarNfe) throw std::runtime_error("janela não disponível neste programa: " + janela);
+    FrmRedirecionarNfe r(*p.ctx, p.ui);
+    r.edtTotalNota = *total;
+    const auto inicio = Relogio::now();
+    try {
+      r.butnAbrirXMLClick();
+    } catch (const std::exception& e) {
+      // The window shows the error and still closes with OK.
+      imprimir("erro: " + linha(e.what()));
+    }
+    msRedirect = ms(inicio);
+    origem = r.idnfeimport;
+    return {r.modalResult == ModalResult::Ok, {{"idnfeimport", std::to_string(r.idnfeimport)}}};
+  };
+  FrmCadNfeDados j(*p.fctx, p.ui);
+  j.novo = -1;
+  j.FormActivate();
+  imprimir("origem NFE_DADOS_ID=" + std::to_string(origem));
+  std::fprintf(stderr, "redirect %.1f ms\n", msRedirect);
+  return completarNfe(p, j, pedido);
+}

@@ -1,0 +1,272 @@
+#include "frontend/importacao/frm_cad_import_nota.h"
+
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+
+#include "app/app_context.h"
+#include "app/dm_db.h"
+#include "app/ui.h"
+#include "fiscal/component/fyxo_nfe.h"
+#include "frontend/importacao/dm_import_nfe.h"
+#include "frontend/importacao/fornecedor.h"
+#include "frontend/importacao/leitura_nfe.h"
+#include "frontend/importacao/nota_importada.h"
+#include "platform/clock.h"
+#include "platform/db/db_session.h"
+#include "platform/text.h"
+
+using importacao::Linha;
+using importacao::numero;
+using platform::db::toQ;
+
+namespace {
+
+const char* const kOrigemEstoque = "IMPORT_NFE";
+// Payment type of the payables: "Duplicata Mercantil" (the ids are the layout's payment means).
+constexpr int kTipoPagDuplicata = 14;
+
+QVariant dataIso(const std::string& ddmmyyyy) {
+  auto d = platform::parseDateBr(ddmmyyyy);
+  return d ? QVariant(toQ(platform::toIsoDate(*d))) : QVariant();
+}
+
+}  // namespace
+
+std::vector<FrmCadImportNota::ColunaGrade> FrmCadImportNota::colunasGrade() const {
+  std::vector<ColunaGrade> c = {{"Produto na Nota", "xProd"}, {"UN", "uCom"},
+                                {"Quant", "qCom"},            {"Nome Resumido", "RESUMIDO"},
+                                {"Preço da Venda", "VALORVENDA"}, {"NCM", "NCM"},
+                                {"S", "selecionado"},         {"cProd", "cProd"},
+                                {"Código de Barras", "cEAN"}, {"Vr Unit.", "vUnCom"},
+                                {"Total Prod.", "vProd"},     {"nItem", "nItem"}};
+  if (produtos.empty()) return c;
+  const Linha& l = produtos.front();
+  for (int i = 0; i < l.size(); ++i) {
+    bool ja = false;
+    for (const auto& k : c) ja = ja || platform::equalsIgnoreCase(k.campo, l.nome(i));
+    if (!ja) c.push_back({l.nome(i), l.nome(i)});
+  }
+  return c;
+}
+
+void FrmCadImportNota::FormCreate() {
+  FrmCadMod::FormCreate();
+  caption = "Importar Nota";
+  lblCaptionForm = " Importar XML da NF-e";
+}
+
+void FrmCadImportNota::butnAbrirXMLClick() { carregarXML(); }
+
+void FrmCadImportNota::carregarXML() {
+  auto arquivo = ui.pickOpenFile("Abrir XML", "xml nfe (*.xml)");
+  if (!arquivo) return;
+  BusyCursor ampulheta(ui);
+  // The window's own component, used only to read the file.
+  fiscal::FyxoNFe FyxoNFe1;
+  const fiscal::nfe::NFe& nfe = importacao::carregarArquivoNFe(FyxoNFe1, *arquivo);
+  const std::string chave = importacao::chaveDaNota(nfe);
+  if (chave.empty()) throw std::runtime_error("A NF-e do arquivo não tem chave de acesso: " + *arquivo);
+  chavenfe = chave;
+  cnpjEmitente = nfe.Emit.CNPJCPF;
+  nomeEmitente_ = nfe.Emit.xNome;
+  if (notaImportada())
+    ui.message("essa NF-e ja foi importada");
+  else
+    dm.gravarNota(chavenfe, nfe);
+  montaGridProdutos();
+  opcaoEmitente();
+  changed();
+}
+
+bool FrmCadImportNota::notaImportada() { return dm.notaImportada(chavenfe); }
+
+void FrmCadImportNota::montaGridProdutos() {
+  produtos = dm.qryPesImportNfeProduto(chavenfe, true);
+  if (produtos.empty()) produtos = dm.qryPesImportNfeProduto(chavenfe, false);
+  marcadoAoAbrir_.clear();
+  for (const Linha& l : produtos) marcadoAoAbrir_.push_back(l["selecionado"] == "S");
+  produtosAbertos = true;
+  tabProdutos = "Produtos da NF-e " + chavenfe;
+}
+
+void FrmCadImportNota::opcaoEmitente() {
+  if (auto id = importacao::fornecedorPorDocumento(ctx.dmDb, cnpjEmitente)) {
+    lblFornecedor = ctx.dmDb.getCampoTabela("select NOME from cadastro where CADASTRO_ID = " + std::to_string(*id));
+    lblFornecedorCor = Cor::AzulMarinho;
+    cbCadastroVisible = false;
+    idcadastro = std::to_string(*id);
+    cbDuplicataChecked = false;
+  } else {
+    lblFornecedor = nomeEmitente_;
+    lblFornecedorCor = Cor::Vermelha;
+    cbCadastroVisible = true;
+    idcadastro.clear();
+  }
+}
+
+void FrmCadImportNota::marcar(int linha, bool marcado) {
+  produtos.at(linha).set("selecionado", marcado ? "S" : "N");
+}
+void FrmCadImportNota::setResumido(int linha, const std::string& texto) {
+  produtos.at(linha).set("RESUMIDO", platform::utf8Left(texto, 20));
+}
+void FrmCadImportNota::setValorVenda(int linha, double valor) {
+  produtos.at(linha).set("VALORVENDA", platform::formatFloat("0.##########", valor, '.', '\0'));
+}
+
+void FrmCadImportNota::BtnGravarClick() {
+  if (produtosAbertos) {
+    // Products, stock entries, the supplier and its payables land together or not at all.
+    const std::string idAntes = idcadastro;
+    try {
+      auto t = ctx.dmDb.transacao();
+      GravaProdutoMovimento();
+      if (cbCadastroChecked && cbCadastroVisible) gravarCadastro();
+      if (cbDuplicataChecked && cbCadastroChecked) gravarFinanceiro();
+      t.commit();
+    } catch (...) {
+      idcadastro = idAntes;
+      throw;
+    }
+    for (size_t i = 0; i < produtos.size(); ++i) marcadoAoAbrir_[i] = produtos[i]["selecionado"] == "S";
+    if (!idcadastro.empty()) cbCadastroVisible = false;
+  }
+  FrmCadMod::BtnGravarClick();
+}
+
+void FrmCadImportNota::GravaProdutoMovimento() {
+  if (!produtosAbertos) return;
+  long long id = ctx.dmDb.GetAutoIncremento("produto");
+  const QVariant hoje = toQ(platform::toIsoDate(ctx.clock.today()));
+  std::vector<std::vector<QVariant>> prods, movs;
+  for (size_t i = 0; i < produtos.size(); ++i) {
+    const Linha& it = produtos[i];
+    if (it["selecionado"] != "S" || marcadoAoAbrir_[i] || it["xProd"].empty()) continue;
+    const double qCom = numero(it["qCom"]);
+    const double vProd = numero(it["vProd"]);
+    const double linha = vProd + numero(it["vOutro"]) + vProd * numero(it["ICMS_PICMS"]) / 100.0;
+    // Cost per unit, as every other cost of the system; a line without quantity costs its value.
+    // Ten decimals keep a unit value's own and drop the division's binary noise.
+    const double custo = platform::roundHalfAway(qCom != 0 ? linha / qCom : linha, 10);
+    const double preco = platform::parseFloatBr(platform::replaceAll(it["VALORVENDA"], ".", ",")).value_or(0.0);
+    const QVariant qid(static_cast<qlonglong>(id));
+    prods.push_back({qid,
+                     toQ(it["nItem"]),
+                     toQ(std::to_string(id)),
+                     toQ(it["cEAN"]),
+                     toQ(it["cEAN"]),
+                     toQ(it["xProd"]),
+                     toQ(it["NCM"]),
+                     toQ(it["uCom"]),
+                     toQ(it["uTrib"]),
+                     toQ(it["indTot"]),
+                     toQ(it["xPed"]),
+                     toQ(it["CEST"]),
+                     toQ(it["cEnq"]),
+                     toQ(it["infAdProd"]),
+                     toQ(it["qCom"]),
+                     toQ(it["qTrib"]),
+                     numero(it["vUnCom"]),
+                     vProd,
+                     numero(it["vUnTrib"]),
+                     numero(it["vOutro"]),
+                     toQ(importacao::ordinalOrigem(it["ICMS_ORIG"])),
+                     toQ(importacao::ordinalCSOSN(it["ICMS_CSOSN"])),
+                     toQ(importacao::ordinalCST(it["ICMS_CST"])),
+                     toQ(importacao::ordinalModBC(it["ICMS_MODBC"])),
+                     toQ(it["pRedBC"]),
+                     toQ(it["ICMS_PICMS"]),
+                     toQ(it["PISAliq_CST"]),
+                     toQ(it["PISAliq_CST"]),
+                     toQ(it["pPIS"]),
+                     toQ(it["COFINSNT_CST"]),
+                     toQ(it["COFINSAliq_CST"]),
+                     toQ(it["COFINSAliq_vBC"]),
+                     toQ(it["pCOFINS"]),
+                     toQ(it["IPITrib_CST"]),
+                     toQ(it["IPITrib_vBC"]),
+                     toQ(it["pIPI"]),
+                     toQ(it["RESUMIDO"]),
+                     preco,
+                     custo,
+                     toQ("S"),
+                     toQ("Geral")});
+    movs.push_back({qid, hoje, qCom, toQ(kOrigemEstoque), toQ(it["chNFe"]), custo, preco});
+    ++id;
+  }
+  dm.inserirLinhas("produto",
+                   {"produto_id", "nItem", "cProd", "cEAN", "cEANTrib", "xProd", "NCM", "uCom", "uTrib", "indTot",
+                    "xPed", "CEST", "cEnq", "infAdProd", "qCom", "qTrib", "vUnCom", "vProd", "vUnTrib", "vOutro",
+                    "ICMS_orig", "ICMS_CSON", "ICMS_CST", "ICMS_modBC", "ICMS_pRedBC", "ICMS_pICMS", "PIS_CST",
+                    "PISAliq_CST", "PIS_pPIS", "COFINSNT_CST", "COFINSAliq_CST", "COFINSAliq_vBC", "COFINS_pCOFINS",
+                    "IPITrib_CST", "IPITrib_vBC", "IPI_pIPI", "DESCRICAO", "PRECO", "VALORCUSTO", "tributado", "grupo"},
+                   prods);
+  dm.inserirLinhas("movimento_estoque",
+                   {"PRODUTO_ID", "DATA", "QUANTIDADE", "ORIGEM", "ORIGEM_ID", "VALORCUSTO", "VALORVENDA"}, movs);
+  dm.gravarEscolhas(produtos);
+}
+
+void FrmCadImportNota::gravarCadastro() {
+  auto h = dm.qryPesImportNfe(chavenfe);
+  if (!h) return;
+  const Linha& n = *h;
+  importacao::Fornecedor f;
+  f.NOME = n["emit_xNome"];
+  f.CPF_CNPJ = n["emit_CNPJ"];
+  f.cMun = n["enderEmit_cMun"];
+  f.LOGRADOURO = n["enderEmit_xLgr"];
+  f.NUMERO = n["enderEmit_nro"];
+  f.BAIRRO = n["enderEmit_xBairro"];
+  f.CEP = n["enderEmit_CEP"];
+  f.TELEFONE = n["enderEmit_fone"];
+  f.FANTASIA = n["xFant"];
+  f.INSCEST = n["emit_IE"];
+  idcadastro = std::to_string(importacao::inserirFornecedor(ctx.dmDb, f));
+}
+
+void FrmCadImportNota::gravarFinanceiro() {
+  // A note's instalments are posted once, whatever the window was asked before.
+  if (dm.notaNoFinanceiro(chavenfe)) return;
+  const auto dups = dm.qryPesImportNfeDuplicata(chavenfe);
+  if (dups.empty()) return;
+  const auto h = dm.qryPesImportNfe(chavenfe);
+  const Linha nota = h ? *h : Linha();
+  const auto idPessoa = platform::parseInt(idcadastro);
+  if (!idPessoa) throw std::runtime_error("Fornecedor da NF-e não cadastrado: " + cnpjEmitente);
+  const QVariant pessoa(static_cast<qlonglong>(*idPessoa));
+  const auto nNF = platform::parseInt(nota["nNF"]);
+  const int usuario = static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0));
+  for (const Linha& d : dups) {
+    const QVariant venc = dataIso(d["dVenc"]);
+    const double valor = numero(d["vDup"]);
+    ctx.dmDb.inserirRegistro(
+        "financeiro",
+        {{"NOTA_ID", 0},
+         {"CIAEMPRESA_ID", 1},
+         {"USUARIO_ID", usuario},
+         {"TIPO", -1},
+         {"DESCRICAO", toQ("Nota " + nota["nNF"])},
+         {"DE_ID", pessoa},
+         {"DE", toQ("CADASTRO")},
+         {"CADASTRO_ID", pessoa},
+         {"ORIGEM", toQ("NNF")},
+         {"ORIGEM_ID", nNF ? QVariant(static_cast<qlonglong>(*nNF)) : QVariant()},
+         {"DATA_LANCAMENTO", dataIso(nota["dhEmi"])},
+         {"DATA_VENCIMENTO", venc},
+         {"DATA_VENCIMENTO_ORI", venc},
+         {"VALOR", valor},
+         {"VALORDADO", valor},
+         {"VALORJUROS", 0},
+         {"VALORMULTA", 0},
+         {"VALORACRESCIMO", 0},
+         {"VALORDESCONTO", 0},
+         {"DETALHES", QVariant(QByteArray::fromStdString(nota["infCpl"] + "\n\r" + d["chNfe"] + "\n\r" +
+                                                          "DUPLICATA " + d["nDup"]))},
+         {"JUROS_ID", 1},
+         {"TIPOPAG_ID", kTipoPagDuplicata},
+         {"CONTA_ID", 1}},
+        "FINANCEIRO_ID");
+  }
+}

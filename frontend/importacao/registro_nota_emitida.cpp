@@ -1,0 +1,220 @@
+#include "frontend/importacao/registro_nota_emitida.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+#include <set>
+#include <stdexcept>
+
+#include "app/dm_db.h"
+#include "frontend/importacao/dm_import_nfe.h"
+#include "frontend/importacao/leitura_nfe.h"
+#include "fiscal/vocabulary/conversao.h"
+#include "fiscal/vocabulary/conversao_nfe.h"
+#include "fiscal/vocabulary/layout_nfe.h"
+#include "platform/text.h"
+
+namespace frontend {
+
+namespace {
+
+QVariant texto(const std::string& s) { return QString::fromStdString(s); }
+
+QVariant data(const platform::DateTime& d) {
+  if (d.date.isNull()) return QVariant(QMetaType(QMetaType::QDate));
+  return QDate(d.date.year, d.date.month, d.date.day);
+}
+
+// A layout code ("60", "1", "102") as the number an integer column holds; NULL for the empty code
+// of a member without one.
+QVariant codigo(const std::string& c) {
+  if (c.empty()) return QVariant(QMetaType(QMetaType::Int));
+  const auto n = platform::parseInt(c);
+  if (!n) throw std::runtime_error("Código '" + c + "' da nota não é numérico.");
+  return static_cast<int>(*n);
+}
+
+double dinheiro(const platform::Currency& c) { return c.toDouble(); }
+double centavos(double v) { return platform::roundHalfAway(v, 2); }
+
+// The item row's columns, in the order linhaDoItem gives their values.
+const std::vector<std::string> kColunasItem = {
+    "NFE_DADOS_ID", "NFE_PRODUTO_ID", "NITEMPED",   "PROD_CFOP",     "QUANT_COM",     "VALOR_UNIT_COM",
+    "VALOR_TOTAL_COM", "QUANT_TRIBUT", "VALOR_UND_TRIBUT", "XPED",   "ICMS_CST",      "ICMS_ORIGEM",
+    "ICMS_CSOSN",   "ICMS_MODBC",     "ICMS_VALOR_BC", "ICMS_ALIQUOTA", "ICMS_VALOR"};
+
+}  // namespace
+
+std::string RegistroNotaEmitida::chaveDaNota(const fiscal::nfe::NFe& nota) {
+  const std::string chave = platform::onlyDigits(nota.infNFe.ID);
+  if (chave.size() != 44)
+    throw std::runtime_error("A nota não tem uma chave de acesso válida no Id: '" + nota.infNFe.ID + "'");
+  return chave;
+}
+
+int RegistroNotaEmitida::getProduto(const std::string& cProd) {
+  QSqlQuery q = db_.session().execBound(
+      "select p.produto_id from produto p where p.cProd = ? order by p.produto_id limit 1", {texto(cProd)});
+  return q.next() ? q.value(0).toInt() : 0;
+}
+
+std::map<std::string, int> RegistroNotaEmitida::produtosDosItens(const fiscal::nfe::NFe& nota) {
+  std::set<std::string> codigos;
+  for (const auto& det : nota.Det) codigos.insert(det.Prod.cProd);
+  std::map<std::string, int> ids;
+  constexpr size_t kCodigosPorConsulta = 500;
+  std::vector<std::string> lote;
+  const auto consultar = [&] {
+    if (lote.empty()) return;
+    std::string marcas;
+    std::vector<QVariant> valores;
+    for (const std::string& c : lote) {
+      marcas += marcas.empty() ? "?" : ", ?";
+      valores.push_back(texto(c));
+    }
+    QSqlQuery q = db_.session().execBound(
+        "select p.cProd, p.produto_id from produto p where p.cProd in (" + marcas + ") order by p.produto_id", valores);
+    std::map<std::string, int> achados;
+    bool outraGrafia = false;
+    while (q.next()) {
+      const std::string guardado = q.value(0).toString().toStdString();
+      if (codigos.count(guardado))
+        achados.emplace(guardado, q.value(1).toInt());
+      else
+        outraGrafia = true;
+    }
+    // The database compares codes without regard to letter case or trailing blanks: when a
+    // product is stored under another spelling of a code, each code of the batch is looked up
+    // as the single look-up does, so both find the same product.
+    for (const std::string& c : lote) {
+      if (outraGrafia) {
+        ids[c] = getProduto(c);
+      } else {
+        const auto a = achados.find(c);
+        ids[c] = a == achados.end() ? 0 : a->second;
+      }
+    }
+    lote.clear();
+  };
+  for (const std::string& c : codigos) {
+    lote.push_back(c);
+    if (lote.size() == kCodigosPorConsulta) consultar();
+  }
+  consultar();
+  return ids;
+}
+
+bool RegistroNotaEmitida::notaImportada(const std::string& chavenfe, PresencaNota presenca) {
+  if (presenca == PresencaNota::Ignorar) return false;
+  const std::string sql = presenca == PresencaNota::Autorizada
+                              ? "select n.CHAVENFE from nfe_dados n where n.EMITIDA = 'S' and n.CHAVENFE = ? limit 1"
+                              : "select n.CHAVENFE from nfe_dados n where n.CHAVENFE = ? limit 1";
+  QSqlQuery q = db_.session().execBound(sql, {texto(chavenfe)});
+  return q.next();
+}
+
+std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, const Opcoes& opcoes) {
+  const std::string chave = chaveDaNota(nota);
+  auto transacao = db_.transacao();
+  if (notaImportada(chave, opcoes.presenca)) return std::nullopt;
+  const int id = gravarCabecalho(nota, chave, opcoes);
+  // The items go in a few statements of many rows each: a note of hundreds of items is recorded
+  // in a few round trips.
+  const std::map<std::string, int> produtos = produtosDosItens(nota);
+  std::vector<std::vector<QVariant>> itens;
+  itens.reserve(static_cast<size_t>(nota.Det.Count()));
+  for (const auto& det : nota.Det) itens.push_back(linhaDoItem(id, det, produtos.at(det.Prod.cProd), opcoes));
+  DmImportNFe(db_).inserirLinhas("nfe_produto_nota", kColunasItem, itens);
+  if (opcoes.avancarNumeroNFCe)
+    db_.executarSql(
+        "update nfe_info set NUMERO = greatest(NUMERO, ?) where NFE_EMITENTE_ID = ? and MODELO = 65",
+        {nota.Ide.nNF, opcoes.emitenteId});
+  transacao.commit();
+  return id;
+}
+
+int RegistroNotaEmitida::gravarCabecalho(const fiscal::nfe::NFe& nota, const std::string& chave,
+                                         const Opcoes& opcoes) {
+  const auto& ide = nota.Ide;
+  const auto& tot = nota.Total.ICMSTot;
+  DmDb::Row row = {
+      {"CHAVENFE", texto(chave)},
+      {"UF", ide.cUF},
+      {"CADASTRO_ID", opcoes.cadastroId},
+      {"NFE_EMITENTE_ID", opcoes.emitenteId},
+      {"NATOP", texto(ide.natOp)},
+      {"MODELO", ide.modelo},
+      {"SERIE", ide.serie},
+      {"NUMERO", ide.nNF},
+      {"DATA_EMI", data(ide.dEmi)},
+      {"DATA_SAIDA", data(ide.dSaiEnt)},
+      {"TIPONF", opcoes.tipoNF ? QVariant(*opcoes.tipoNF) : codigo(fiscal::tpNFToStr(ide.tpNF))},
+      {"CODIBGE", ide.cMunFG},
+      {"TIPOIMPRESSAO", codigo(fiscal::TpImpToStr(ide.tpImp))},
+      {"TIPOEMISSAO", codigo(fiscal::TpEmisToStr(ide.tpEmis))},
+      {"TIPOAMB", codigo(fiscal::TpAmbToStr(ide.tpAmb))},
+      {"FINNFE", codigo(fiscal::FinNFeToStr(ide.finNFe))},
+      {"VALOR_ICMS", dinheiro(tot.vICMS)},
+      {"ICMS_BCST", dinheiro(tot.vBCST)},
+      // The ICMS-ST total and the insurance each in their own column.
+      {"VALOR_ICMSST", dinheiro(tot.vST)},
+      {"VALOR_SEGURO", dinheiro(tot.vSeg)},
+      {"VALOR_PRODUTOS", dinheiro(tot.vProd)},
+      {"VALOR_FRETE", dinheiro(tot.vFrete)},
+      {"VALOR_II", dinheiro(tot.vII)},
+      {"VALOR_IPI", dinheiro(tot.vIPI)},
+      {"VALOR_PIS", dinheiro(tot.vPIS)},
+      {"VALOR_COFINS", dinheiro(tot.vCOFINS)},
+      {"VALOR_OUTRO", dinheiro(tot.vOutro)},
+      {"VALOR_NF", dinheiro(tot.vNF)},
+      {"MOD_FRETE", codigo(fiscal::modFreteToStr(nota.Transp.modFrete))},
+      {"IA_INFCPL", texto(nota.InfAdic.infCpl)},
+      {"EMITIDA", texto("S")},
+  };
+  if (opcoes.nfeDadosId > 0) row.emplace_back("NFE_DADOS_ID", opcoes.nfeDadosId);
+  return static_cast<int>(db_.inserirRegistro("nfe_dados", std::move(row), "NFE_DADOS_ID"));
+}
+
+std::vector<QVariant> RegistroNotaEmitida::linhaDoItem(int idNota, const fiscal::nfe::DetCollectionItem& det,
+                                                       int produto, const Opcoes& opcoes) {
+  const auto& prod = det.Prod;
+  const auto& icms = det.Imposto.ICMS;
+  const std::string cfop = platform::trim(prod.CFOP);
+  const auto numeroCfop = platform::parseInt(cfop);
+  if (cfop.empty() || platform::onlyDigits(cfop) != cfop || !numeroCfop || *numeroCfop > 9999)
+    throw std::runtime_error("O CFOP do item " + std::to_string(prod.nItem) + " da nota não é um número: '" +
+                             prod.CFOP + "'");
+  LinhaItemNota linha;
+  linha.produtoId = produto;
+  linha.quantCom = prod.qCom.toDouble();
+  linha.valorUnitCom = prod.vUnCom;
+  linha.valorTotalCom = centavos(dinheiro(prod.vProd));
+  linha.quantTribut = prod.qTrib.toDouble();
+  linha.valorUndTribut = prod.vUnTrib;
+  if (opcoes.item) opcoes.item(det, linha);
+  // In the order of kColunasItem.
+  return {idNota,
+          linha.produtoId,
+          texto(std::to_string(prod.nItem)),
+          static_cast<int>(*numeroCfop),
+          linha.quantCom,
+          linha.valorUnitCom,
+          linha.valorTotalCom,
+          linha.quantTribut,
+          linha.valorUndTribut,
+          texto(prod.xPed),
+          codigo(fiscal::CSTICMSToStr(icms.CST)),
+          codigo(fiscal::OrigToStr(icms.orig)),
+          texto(fiscal::CSOSNIcmsToStr(icms.CSOSN)),
+          codigo(fiscal::modBCToStr(icms.modBC)),
+          centavos(dinheiro(icms.vBC)),
+          centavos(dinheiro(icms.pICMS)),
+          centavos(dinheiro(icms.vICMS))};
+}
+
+const fiscal::nfe::NFe& carregarNota(fiscal::FyxoNFe& componente, const std::string& arquivo) {
+  // The imports' one way of reading a note's file, prefixed notes included.
+  return importacao::carregarArquivoNFe(componente, arquivo);
+}
+
+}  // namespace frontend

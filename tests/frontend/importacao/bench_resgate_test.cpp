@@ -1,0 +1,79 @@
+// bench_frontend's resgatar and redirect modes as an outside checker drives them.
+#include <gtest/gtest.h>
+
+#include "tests/frontend/fiscal_fixture.h"
+#include "tests/frontend/importacao/nota_xml.h"
+#include "tests/support/run_command.h"
+
+namespace {
+
+std::string rodar(const std::string& args, int* status = nullptr) {
+  const testsupport::CommandResult r = testsupport::runCommand(std::string(BENCH_FRONTEND) + " " + args + " 2>/dev/null");
+  if (status) *status = r.status;
+  return r.output;
+}
+
+class BenchResgateTest : public FiscalFixture {
+ protected:
+  void SetUp() override {
+    FiscalFixture::SetUp();
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_frete", "nfe_fatura", "movimento_estoque"});
+    db->executarSql("update nfe_info set NUMERO = 70 where MODELO = 65");
+    db->executarSql("update nfe_info set NUMERO = 41 where MODELO = 55");
+  }
+  void TearDown() override {
+    db->executarSql("update nfe_info set NUMERO = 0 where NFE_INFO_ID in (1, 2)");
+    FiscalFixture::TearDown();
+  }
+  testsupport::TempDir pasta;
+};
+
+TEST_F(BenchResgateTest, ResgatarPrintsTheRecordedRowOnceAndTheLastNumber) {
+  testnota::NotaXml n;
+  n.nNF = 77;
+  const std::string arquivo = n.gravar(pasta.path());
+  int status = -1;
+  const std::string primeira = rodar("resgatar " + arquivo, &status);
+  EXPECT_EQ(status, 0);
+  const std::string id = scalar("select NFE_DADOS_ID from nfe_dados");
+  EXPECT_EQ(primeira, "arquivo: Abrir XML -> " + arquivo + "\nresgate NFE_DADOS_ID=" + id + " CHAVENFE=" + n.chave() +
+                          " NUMERO=77\nnfe_info NUMERO=77\n");
+  EXPECT_EQ(rodar("resgatar " + arquivo),
+            "arquivo: Abrir XML -> " + arquivo + "\nmensagem: essa NFC-e já existe no sistema\nnfe_info NUMERO=77\n");
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
+  rodar("resgatar", &status);
+  EXPECT_EQ(status, 2);
+}
+
+TEST_F(BenchResgateTest, RedirectRecordsTheOriginAndCompletesTheNewNoteAsTheNfeModeDoes) {
+  testnota::NotaXml n;
+  n.modelo = 55;
+  n.tpImp = 1;
+  n.CNPJ = "52998224725";
+  n.itens[0].qCom = "4.0000";
+  n.itens[0].vUnCom = "2.5000000000";
+  n.itens[0].vProd = "10.00";
+  n.vProd = "10.00";
+  n.vNF = "10.00";
+  const std::string arquivo = n.gravar(pasta.path());
+  int status = -1;
+  const std::string s = rodar("redirect " + arquivo + " --total 20.00 --customer 1 --cfop 5102 --action save --view no",
+                              &status);
+  EXPECT_EQ(status, 0) << s;
+  const std::string origem = scalar("select NFE_DADOS_ID from nfe_dados where TIPONF = 0");
+  const std::string nova = scalar("select NFE_DADOS_ID from nfe_dados where NFE_DADOS_ID <> " + origem);
+  EXPECT_EQ(std::stoi(nova), std::stoi(origem) + 1);
+  EXPECT_NE(s.find("origem NFE_DADOS_ID=" + origem + "\n"), std::string::npos) << s;
+  const std::string chave = scalar("select CHAVENFE from nfe_dados where NFE_DADOS_ID = " + nova);
+  EXPECT_NE(s.find("nfe NFE_DADOS_ID=" + nova + " NUMERO=42 EMITIDA=N CHAVENFE=" + chave + " PROTOCOLO= VALOR_NF=20.00\n"),
+            std::string::npos)
+      << s;
+  EXPECT_EQ(scalar("select concat(QUANT_COM, ' x ', VALOR_UNIT_COM) from nfe_produto_nota where NFE_DADOS_ID = " + nova),
+            "4 x 5");
+  // A cancelled dialog: nothing recorded, the note without items.
+  EXPECT_NE(rodar("redirect '' --total 1").find("origem NFE_DADOS_ID=0\n"), std::string::npos);
+  EXPECT_EQ(rodar("redirect " + arquivo, &status), "");
+  EXPECT_EQ(status, 2);
+}
+
+}  // namespace
