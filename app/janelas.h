@@ -58,5 +58,6 @@ inline constexpr char FrmConfigNfe[] = "FrmConfigNfe";
 inline constexpr char FrmSintegra[] = "FrmSintegra";
 inline constexpr char FrmRelNfce[] = "FrmRelNfce";
 inline constexpr char FrmCadZipFile[] = "FrmCadZipFile";
+inline constexpr char FrmCadImportXmlDB[] = "FrmCadImportXmlDB";
 
 }  // namespace janela

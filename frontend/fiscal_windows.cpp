@@ -17,6 +17,7 @@
 #include "frontend/relatorios/frm_rel_nfce.h"
 #include "frontend/relatorios/frm_sintegra.h"
 #include "frontend/relatorios/relatorios_views.h"
+#include "frontend/vis/frm_vis_nfce_view.h"
 #include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
 
@@ -104,6 +105,14 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     c.edtNumNota = args.text("edtNumNota");
     c.EdtTotal = platform::Currency::parse(args.text("EdtTotal")).value_or(platform::Currency());
     FrmCadNfePagamentoView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  // The NFC-e list.
+  janelas.registrar(janela::FrmVisNFCe, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    FrmVisNFCe c(fctx, ui);
+    c.FormCreate();
+    FrmVisNFCeView v(c, ui, dono);
     return WindowResult{v.executar() == ModalResult::Ok, {}};
   });
 }
