@@ -51,6 +51,8 @@ inline constexpr char FrmCadNfePagamento[] = "FrmCadNfePagamento";
 inline constexpr char FrmCadNfeDados[] = "FrmCadNfeDados";
 inline constexpr char FrmVisNFCe[] = "FrmVisNFCe";
 inline constexpr char FrmVisNFe[] = "FrmVisNFe";
+// The fiscal browsers' period dialog.
+inline constexpr char FrmFilNfe[] = "FrmFilNfe";
 inline constexpr char FrmCadImportNota[] = "FrmCadImportNota";
 inline constexpr char FrmVisNfeInfo[] = "FrmVisNfeInfo";
 inline constexpr char FrmCadNfeInfo[] = "FrmCadNfeInfo";

@@ -17,6 +17,8 @@
 #include "frontend/relatorios/frm_rel_nfce.h"
 #include "frontend/relatorios/frm_sintegra.h"
 #include "frontend/relatorios/relatorios_views.h"
+#include "frontend/vis/frm_fil_nfe_view.h"
+#include "frontend/vis/frm_vis_nfe_view.h"
 #include "frontend/vis/frm_vis_nfce_view.h"
 #include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
@@ -105,6 +107,24 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     c.edtNumNota = args.text("edtNumNota");
     c.EdtTotal = platform::Currency::parse(args.text("EdtTotal")).value_or(platform::Currency());
     FrmCadNfePagamentoView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  // The fiscal browsers' period dialog: the dates in and, after "Salvar", out.
+  janelas.registrar(janela::FrmFilNfe, [&fctx](QWidget* dono, const WindowArgs& args) {
+    QtUi ui(fctx.app.janelas);
+    FrmFilNfe c(fctx.app);
+    c.FormCreate();
+    c.preencher(args);
+    FrmFilNfeView v(c, ui, dono);
+    const bool ok = v.executar() == ModalResult::Ok;
+    return WindowResult{ok, ok ? c.resultado() : WindowArgs{}};
+  });
+  // The NF-e browser, as the main window's "NF-e" opens it.
+  janelas.registrar(janela::FrmVisNFe, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    FrmVisNFe c(fctx, ui);
+    c.FormCreate();
+    FrmVisNFeView v(c, ui, dono);
     return WindowResult{v.executar() == ModalResult::Ok, {}};
   });
   // The NFC-e list.

@@ -14,21 +14,13 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/relatorios/frm_rel_nfe.h"
 #include "frontend/relatorios/processo_contabil.h"
+#include "frontend/vis/frm_fil_nfe.h"
+#include "frontend/vis/vis_notas.h"
 #include "platform/clock.h"
 #include "platform/report/font_table.h"
 #include "platform/text.h"
 
 namespace {
-
-const char* const kCampos =
-    "select nfe.DATA_EMI, nfe.NATOP, nfe.CHAVENFE, nfe.EMITIDA, nfe.CANCELADA, nfe.IND_PAG, nfe.NUMERO, "
-    "nfe.TIPOIMPRESSAO, nfe.VALOR_NF, nfe.VALOR_PRODUTOS, cad.NOME as nomecadastro, cad.CPF_CNPJ, "
-    "nfe.NFE_DADOS_ID, nfe.MODELO, nfe.SERIE, nfe.PROTOCOLO, nfe.NFE_EMITENTE_ID, emi.CPF_CNPJ as EMI_CNPJ "
-    "from nfe_dados nfe "
-    "left join cadastro cad on (cad.CADASTRO_ID = nfe.CADASTRO_ID) "
-    "left join emitente emi on (emi.NFE_EMITENTE_ID = nfe.NFE_EMITENTE_ID) "
-    "left join tipopag tp on (tp.TIPOPAG_ID = nfe.IND_PAG)";
-const char* const kOrdem = "order by nfe.DATA_EMI desc, nfe.NUMERO desc";
 
 QDate qdata(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 
@@ -46,9 +38,9 @@ void FrmVisNFCe::FormCreate() {
   datafim = platform::Date(hoje.year, hoje.month, platform::daysInMonth(hoje.year, hoje.month));
   locate = "NFE_DADOS_ID";
   locat = 0;
-  comandoCampos = kCampos;
-  comandowhere = "where nfe.TIPOIMPRESSAO = 4";
-  comandoorder = kOrdem;
+  comandoCampos = frontend::vis::kComandoCampos;
+  comandowhere = frontend::vis::condicaoTipo(4);
+  comandoorder = frontend::vis::kComandoOrder;
   valoresWhere.clear();
 }
 
@@ -81,14 +73,10 @@ void FrmVisNFCe::BtnExcluirClick() { FrmVisMod::BtnExcluirClick(); }
 
 void FrmVisNFCe::BtnPesquisarClick() {
   FrmVisMod::BtnPesquisarClick();
-  const WindowResult r = ui.openWindow("FrmFilNfe", {{"DateEdit1", platform::formatDate(dataini)},
-                                                           {"DateEdit2", platform::formatDate(datafim)}});
-  if (!r.accepted) return;
-  const auto ini = platform::parseDateBr(r.fields.text("DateEdit1"));
-  const auto fim = platform::parseDateBr(r.fields.text("DateEdit2"));
-  if (!ini || !fim) throw std::runtime_error("Período inválido");
-  dataini = *ini;
-  datafim = *fim;
+  const auto periodo = frontend::pedirPeriodo(ui, dataini, datafim);
+  if (!periodo) return;
+  dataini = periodo->first;
+  datafim = periodo->second;
   comandowhere = "where nfe.TIPOIMPRESSAO = 4 and nfe.DATA_EMI between ? and ?";
   valoresWhere = {qdata(dataini), qdata(datafim)};
   abriqry();

@@ -81,9 +81,6 @@ class FrmVisNFCe : public FrmVisMod {
   static constexpr const char* kCancelamentoConfirmado = "Cancelamento Confirmado nota: ";
   static constexpr const char* kJustificativaInutilizacao = "Erro no Software Emissor";
   static constexpr const char* kCaptionCancelamento = "WebServices Eventos: Cancelamento";
-  static constexpr const char* kSelecioneNfe = "Selecione a NFE";
-  static constexpr const char* kFiltroNfe =
-      "Arquivos NFE (*-nfe.XML)|*-nfe.XML|Arquivos XML (*.XML)|*.XML|Todos os Arquivos (*.*)|*.*";
   static constexpr const char* kJaExiste = "essa NFC-e já existe no sistema";
 
  private:

@@ -16,6 +16,7 @@
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "frontend/vis/nota_processada.h"
+#include "frontend/vis/vis_notas.h"
 #include "platform/clock.h"
 #include "platform/conversion_error.h"
 #include "platform/text.h"
@@ -36,28 +37,16 @@ std::string primeirosCaracteres(const std::string& texto, size_t maximo) {
 }
 constexpr size_t kColunaLog = 900;
 
-int64_t inteiro(const std::string& texto) {
-  const auto n = platform::parseInt(platform::trim(texto));
-  if (!n) throw platform::ConversionError("'" + texto + "' não é um valor inteiro válido");
-  return *n;
-}
-
-fiscal::webservices::WebServices& servicos(fiscal::FyxoNFe& nfe) {
-  auto* ws = dynamic_cast<fiscal::webservices::WebServices*>(nfe.WebServices());
-  if (!ws) throw std::runtime_error("WebServices não associado");
-  return *ws;
-}
-
 std::string dataHora(const platform::DateTime& d) { return platform::formatDateTime("dd/mm/yyyy hh:nn:ss", d); }
 
-bool eventoRegistrado(int cStat) { return cStat == 135 || cStat == 136 || cStat == 155; }
+using frontend::vis::eventoRegistrado;
+using frontend::vis::servicos;
 
 }  // namespace
 
 void FrmVisNFCe::LoadXML(const std::string& resposta) {
-  const std::filesystem::path arquivo = frontend::pastas::tempXml();
-  frontend::gravarArquivoInteiro(arquivo, frontend::comDeclaracaoUtf8(resposta));
-  arquivoResposta = arquivo.string();
+  frontend::vis::gravarResposta(resposta);
+  arquivoResposta = frontend::pastas::tempXml().string();
   fiscal::FyxoNFe& nfe = componente().NFe();
   if (nfe.NotasFiscais().Count() > 0) adicionarLinha("Empresa: " + nfe.NotasFiscais().Items(0).NFe().Emit.xNome);
 }
@@ -70,7 +59,7 @@ void FrmVisNFCe::I1Click() {
 }
 
 void FrmVisNFCe::C3Click() {
-  const auto arquivo = ui.pickOpenFile(kSelecioneNfe, kFiltroNfe, pastaSalvar());
+  const auto arquivo = ui.pickOpenFile(frontend::vis::kTituloNFe, frontend::vis::kFiltroNFe, pastaSalvar());
   if (!arquivo) return;
   carregar(*arquivo);
   componente().NFe().NotasFiscais().Imprimir();
@@ -85,7 +74,7 @@ void FrmVisNFCe::C2Click() {
   if (achado) {
     carregar(doArquivo.string());
   } else {
-    const auto escolhido = ui.pickOpenFile(kSelecioneNfe, kFiltroNfe, pastaSalvar());
+    const auto escolhido = ui.pickOpenFile(frontend::vis::kTituloNFe, frontend::vis::kFiltroNFe, pastaSalvar());
     if (!escolhido) return;
     carregar(*escolhido);
   }
@@ -93,7 +82,7 @@ void FrmVisNFCe::C2Click() {
   if (!lote) return;
   const auto justificativa = ui.inputBox(kCaptionCancelamento, "Justificativa", "");
   if (!justificativa) return;
-  const int64_t idLote = inteiro(*lote);
+  const int64_t idLote = frontend::vis::inteiroDigitado(*lote);
 
   fiscal::FyxoNFe& nfe = componente().NFe();
   fiscal::EventoNFeLote* eventos = nfe.EventoNFe();
@@ -135,7 +124,7 @@ void FrmVisNFCe::C2Click() {
 
 void FrmVisNFCe::inutilizarNumeracao() {
   const long long id = idSelecionado("Não foi encontrado nenhum registro para ser alterado");
-  const std::string cnpj = campo("EMI_CNPJ").toString().toStdString();
+  const std::string cnpj = campo("CPF_CNPJ_1").toString().toStdString();
   const QDate emissao = campo("DATA_EMI").toDate();
   const int modelo = campo("MODELO").toInt();
   const int serie = campo("SERIE").toInt();
@@ -271,8 +260,9 @@ void FrmVisNFCe::registrarAutorizada(fiscal::NotaFiscal& nf, long long id) {
     ctx.dmDb.executarSql("update nfe_dados set EMITIDA = 'S', PROTOCOLO = ? where NFE_DADOS_ID = ?",
                          {q(protocolo), QVariant(id)});
     ctx.dmDb.executarSql(
-        "update nfe_info set NUMERO = greatest(NUMERO, ?) where NFE_EMITENTE_ID = ? and MODELO = 65",
-        {doc.Ide.nNF, campo("NFE_EMITENTE_ID").isNull() ? QVariant(1) : campo("NFE_EMITENTE_ID")});
+        "update nfe_info set NUMERO = greatest(NUMERO, ?) where MODELO = 65 and NFE_EMITENTE_ID = "
+        "(select coalesce(NFE_EMITENTE_ID, 1) from nfe_dados where NFE_DADOS_ID = ?)",
+        {doc.Ide.nNF, QVariant(id)});
     ctx.dmDb.InsArquivoLog("Re-Transmitir SEFAZ", primeirosCaracteres(MemoDados, kColunaLog), protocolo,
                            static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0)), 0, 0, 0, agora,
                            agora);
@@ -291,20 +281,7 @@ void FrmVisNFCe::S1Click() {
   MemoDados = st.RetWS;
   MemoDados = st.RetornoWS;
   LoadXML(st.RetornoWS);
-  const std::string linhas[] = {
-      "",
-      "Status Serviço",
-      "tpAmb: " + fiscal::TpAmbToStr(st.tpAmb),
-      "verAplic: " + st.verAplic,
-      "cStat: " + std::to_string(st.cStat),
-      "xMotivo: " + st.xMotivo,
-      "cUF: " + std::to_string(st.cUF),
-      "dhRecbto: " + dataHora(st.dhRecbto),
-      "tMed: " + std::to_string(st.TMed),
-      "dhRetorno: " + dataHora(st.dhRetorno),
-      "xObs: " + st.xObs,
-  };
-  for (const std::string& l : linhas) adicionarLinha(l);
+  for (const std::string& l : frontend::vis::linhasStatusServico(st)) adicionarLinha(l);
   ui.message(MemoDados);
 }
 
@@ -313,7 +290,7 @@ void FrmVisNFCe::DownloadDfe() {
   fiscal::FyxoNFe& nfe = componente().NFe();
   // The author is the issuer: its state as the settings name it.
   const int uf = nfe.Configuracoes().WebServices().UFCodigo();
-  nfe.DistribuicaoDFePorChaveNFe(uf, campo("EMI_CNPJ").toString().toStdString(),
+  nfe.DistribuicaoDFePorChaveNFe(uf, campo("CPF_CNPJ_1").toString().toStdString(),
                                  campo("CHAVENFE").toString().toStdString());
   auto& d = servicos(nfe).DistribuicaoDFe();
   MemoDados = d.RetWS;

@@ -1,0 +1,173 @@
+#include "vis_comum.h"
+
+#include <QSqlQuery>
+
+#include "app/consulta_grade.h"
+#include "app/dm_db.h"
+#include "app/frm_vis_mod.h"
+#include "app/janelas.h"
+#include "platform/text.h"
+#include "programa.h"
+
+namespace benchfe::vis {
+
+namespace {
+
+std::string texto(const QVariant& v) { return v.isNull() ? std::string() : v.toString().toStdString(); }
+
+}  // namespace
+
+OpcoesVis lerOpcoesVis(std::vector<std::string> args, const std::map<std::string, std::set<std::string>>& acoes) {
+  OpcoesVis o;
+  const std::set<std::string>* daAcao = nullptr;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.rfind("--", 0) != 0) {
+      if (!o.acao.empty()) throw Uso("one action at a time: " + o.acao + ", " + a);
+      auto it = acoes.find(a);
+      if (it == acoes.end()) throw Uso("unknown action: " + a);
+      o.acao = a;
+      daAcao = &it->second;
+      continue;
+    }
+    if (i + 1 >= args.size()) throw Uso("option without its value: " + a);
+    const std::string& v = args[++i];
+    if (a == "--id") {
+      const auto n = platform::parseInt(v);
+      if (!n || *n <= 0) throw Uso("--id wants a row id: " + v);
+      o.id = *n;
+    } else if (a == "--from" || a == "--to") {
+      const auto d = platform::parseDateBr(v);
+      if (!d) throw Uso(a + " wants dd/mm/yyyy: " + v);
+      (a == "--from" ? o.de : o.ate) = *d;
+    } else {
+      o.valores[a] = v;
+    }
+  }
+  if (o.acao.empty()) throw Uso("an action is wanted");
+  for (const auto& [nome, _] : o.valores)
+    if (!daAcao->count(nome)) throw Uso(o.acao + " takes no option " + nome);
+  if (o.de.has_value() != o.ate.has_value()) throw Uso("--from and --to go together");
+  return o;
+}
+
+UiVis::UiVis(const OpcoesVis& opcoes, std::map<std::string, std::string> opcaoDoTexto)
+    : opcoes_(opcoes), opcaoDoTexto_(std::move(opcaoDoTexto)) {}
+
+std::optional<std::string> UiVis::opcao(const std::string& t) const {
+  auto o = opcaoDoTexto_.find(t);
+  if (o == opcaoDoTexto_.end()) return std::nullopt;
+  auto v = opcoes_.valores.find(o->second);
+  if (v == opcoes_.valores.end()) return std::nullopt;
+  return v->second;
+}
+
+void UiVis::message(const std::string& text, Icon, const std::string&) { imprimir("mensagem: " + linha(text)); }
+
+bool UiVis::confirm(const std::string& text, const std::string&) {
+  const auto r = opcao(text);
+  const bool sim = !r || platform::lower(*r) == "yes" || platform::lower(*r) == "sim" || *r == "1";
+  imprimir("pergunta: " + linha(text) + " -> " + (sim ? "Sim" : "Não"));
+  return sim;
+}
+
+std::optional<std::string> UiVis::inputBox(const std::string& caption, const std::string& prompt,
+                                           const std::string& value) {
+  const std::string r = opcao(prompt).value_or(value);
+  imprimir("entrada: " + linha(caption) + ": " + linha(prompt) + " -> " + linha(r));
+  return r;
+}
+
+std::optional<std::string> UiVis::arquivo(const std::string& caption) {
+  auto v = opcoes_.valores.find("--file");
+  std::optional<std::string> r;
+  if (v != opcoes_.valores.end() && !v->second.empty()) r = v->second;
+  imprimir("arquivo: " + linha(caption) + " -> " + (r ? linha(*r) : "cancelado"));
+  return r;
+}
+
+std::optional<std::string> UiVis::pickOpenFile(const std::string& caption, const std::string&, const std::string&) {
+  return arquivo(caption);
+}
+std::optional<std::string> UiVis::pickSaveFile(const std::string& caption, const std::string&, const std::string&) {
+  return arquivo(caption);
+}
+std::optional<std::string> UiVis::pickFolder(const std::string& caption, const std::string&) {
+  return arquivo(caption);
+}
+
+WindowResult UiVis::openWindow(const std::string& window, const WindowArgs& args) {
+  if (window == janela::FrmFilNfe && opcoes_.de && opcoes_.ate) {
+    imprimir("janela: " + window + " -> " + platform::formatDate(*opcoes_.de) + " a " + platform::formatDate(*opcoes_.ate));
+    return {true, {{"DateEdit1", platform::formatDate(*opcoes_.de)}, {"DateEdit2", platform::formatDate(*opcoes_.ate)}}};
+  }
+  if (abrir)
+    if (auto r = abrir(window, args)) return *r;
+  imprimir("janela: " + window + " -> cancelado");
+  return {};
+}
+
+namespace {
+
+void imprimirLista(const FrmVisMod& lista, DmDb& db) {
+  for (int i = 0; i < lista.DtsModelo.rowCount(); ++i) {
+    auto v = [&](const char* c) { return texto(consulta_grade::valor(lista.DtsModelo, i, c)); };
+    const std::string id = v("NFE_DADOS_ID");
+    QSqlQuery q = db.session().execBound("select cancelada from nfe_dados where nfe_dados_id = ?",
+                                         {QString::fromStdString(id)});
+    const std::string cancelada = q.next() ? texto(q.value(0)) : std::string();
+    imprimir("NFE_DADOS_ID=" + id + "\tNUMERO=" + v("NUMERO") + "\tEMITIDA=" + v("EMITIDA") +
+             "\tCANCELADA=" + cancelada + "\tCHAVENFE=" + v("CHAVENFE") + "\tVALOR_NF=" + v("VALOR_NF"));
+  }
+}
+
+void imprimirFinal(DmDb& db, std::optional<long long> id, int tipoImpressao) {
+  QVariant emitente = 1;
+  if (id) {
+    QSqlQuery q = db.session().execBound(
+        "select NFE_DADOS_ID, EMITIDA, cancelada, CHAVENFE, PROTOCOLO, NFE_EMITENTE_ID from nfe_dados "
+        "where nfe_dados_id = ?",
+        {*id});
+    if (q.next()) {
+      imprimir("linha NFE_DADOS_ID=" + texto(q.value(0)) + " EMITIDA=" + texto(q.value(1)) +
+               " CANCELADA=" + texto(q.value(2)) + " CHAVENFE=" + texto(q.value(3)) +
+               " PROTOCOLO=" + texto(q.value(4)));
+      if (!q.value(5).isNull()) emitente = q.value(5);
+    } else {
+      imprimir("linha NFE_DADOS_ID=" + std::to_string(*id) + " (removida)");
+    }
+  }
+  QSqlQuery n = db.session().execBound(
+      "select NUMERO from nfe_info where NFE_EMITENTE_ID = ? and TIPOIMPRESSAO = ? order by NFE_INFO_ID limit 1",
+      {emitente, tipoImpressao});
+  imprimir("nfe_info NUMERO=" + (n.next() ? texto(n.value(0)) : std::string()));
+}
+
+}  // namespace
+
+int executar(const OpcoesVis& opcoes, FrmVisMod& lista, DmDb& db, int tipoImpressao,
+             const std::function<void()>& pesquisar, const std::function<bool(const std::string&)>& acao) {
+  if (opcoes.de) pesquisar();
+  if (opcoes.id) {
+    const int linhaDoId = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(*opcoes.id));
+    if (linhaDoId < 0) throw std::runtime_error("a linha " + std::to_string(*opcoes.id) + " não está na lista");
+    lista.linhaAtual = linhaDoId;
+  }
+  int status = 0;
+  if (opcoes.acao == "list") {
+    imprimirLista(lista, db);
+  } else {
+    try {
+      if (!acao(opcoes.acao)) throw Uso("unknown action: " + opcoes.acao);
+    } catch (const Uso&) {
+      throw;
+    } catch (const std::exception& e) {
+      imprimir("erro: " + linha(e.what()));
+      status = 1;
+    }
+  }
+  imprimirFinal(db, opcoes.id, tipoImpressao);
+  return status;
+}
+
+}  // namespace benchfe::vis

@@ -1,0 +1,72 @@
+#pragma once
+// What the two browser modes (vis-nfe, vis-nfce) share: their command line
+// ([--id NFE_DADOS_ID] [--from dd/mm/yyyy --to dd/mm/yyyy] ACTION [the action's options]), the
+// operator who answers each question from the option named for it, the row selected by its id,
+// and the lines printed: `list` rows, then after an action the row read again from the table and
+// the issuer's last number.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/ui.h"
+#include "platform/datetime.h"
+
+class DmDb;
+class FrmVisMod;
+
+namespace benchfe::vis {
+
+struct OpcoesVis {
+  std::optional<long long> id;              // --id
+  std::optional<platform::Date> de, ate;    // --from, --to (both or neither)
+  std::string acao;                         // ACTION
+  std::map<std::string, std::string> valores;  // the action's options, "--file" → value
+};
+
+// Reads the browser command line (after the options every mode takes). `acoes`: each action and
+// the options it takes; an unknown action or option is a usage error.
+OpcoesVis lerOpcoesVis(std::vector<std::string> args, const std::map<std::string, std::set<std::string>>& acoes);
+
+// The operator of a browser run. An input box whose prompt names an option takes that option's
+// value, else its own default; a confirmation takes yes/no from its option (Yes, the dialog's
+// default button, when missing); a file dialog takes --file or is cancelled; the period dialog
+// takes --from/--to. Every text shown is printed as the other modes print it.
+class UiVis : public Ui {
+ public:
+  // `opcaoDoTexto`: a prompt or question text → the option that answers it.
+  UiVis(const OpcoesVis& opcoes, std::map<std::string, std::string> opcaoDoTexto);
+
+  void message(const std::string& text, Icon icon, const std::string& caption) override;
+  bool confirm(const std::string& text, const std::string& caption) override;
+  std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
+                                      const std::string& value) override;
+  std::optional<std::string> pickOpenFile(const std::string& caption, const std::string& filter,
+                                          const std::string& folder) override;
+  std::optional<std::string> pickSaveFile(const std::string& caption, const std::string& filter,
+                                          const std::string& fileName) override;
+  std::optional<std::string> pickFolder(const std::string& caption, const std::string& folder) override;
+  // The period dialog answers from --from/--to; any other window is printed and ends cancelled,
+  // unless `abrir` (set by a mode) opens it.
+  WindowResult openWindow(const std::string& window, const WindowArgs& args) override;
+  std::function<std::optional<WindowResult>(const std::string&, const WindowArgs&)> abrir;
+
+ private:
+  std::optional<std::string> opcao(const std::string& texto) const;
+  std::optional<std::string> arquivo(const std::string& caption);
+
+  const OpcoesVis& opcoes_;
+  std::map<std::string, std::string> opcaoDoTexto_;
+};
+
+// The run of one browser: the period searched when given (through `pesquisar`, the browser's
+// "&Pesquisar"), the row of --id selected, the action run (`list` prints the rows), then the
+// `linha` and `nfe_info` lines. `acao` runs an action other than `list` and returns false when it
+// does not know it. An error of the action is printed as `erro: …`; the exit status is then 1.
+int executar(const OpcoesVis& opcoes, FrmVisMod& lista, DmDb& db, int tipoImpressao,
+             const std::function<void()>& pesquisar, const std::function<bool(const std::string&)>& acao);
+
+}  // namespace benchfe::vis

@@ -1,0 +1,288 @@
+#include "frontend/vis/frm_vis_nfe.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "app/dm_db.h"
+#include "app/janelas.h"
+#include "app/ui.h"
+#include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/component/nota_fiscal.h"
+#include "fiscal/component/notas_fiscais.h"
+#include "fiscal/webservices/events/evento_nfe_componente.h"
+#include "fiscal/webservices/services/web_services.h"
+#include "frontend/config/componente_fiscal.h"
+#include "frontend/config/fabrica_componente_fiscal.h"
+#include "frontend/relatorios/frm_rel_nfe.h"
+#include "frontend/vis/frm_fil_nfe.h"
+#include "frontend/vis/vis_notas.h"
+#include "platform/report/font_table.h"
+#include "platform/text.h"
+
+namespace vis = frontend::vis;
+
+namespace {
+
+constexpr int kTipoNFe = 1;  // TIPOIMPRESSAO of the NF-e rows
+
+QVariant q(const std::string& s) { return QString::fromStdString(s); }
+QDate qdate(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
+
+fiscal::EventoNFeLote& eventosDe(fiscal::FyxoNFe& nfe) {
+  if (!nfe.EventoNFe()) throw std::runtime_error("Eventos da NF-e não disponíveis neste componente");
+  return *nfe.EventoNFe();
+}
+
+}  // namespace
+
+FrmVisNFe::FrmVisNFe(FiscalContext& fctx, Ui& ui) : FrmVisMod(fctx.app, ui), fctx(fctx) {}
+FrmVisNFe::~FrmVisNFe() = default;
+
+frontend::ComponenteFiscal& FrmVisNFe::componente() {
+  if (!componente_) {
+    componente_.emplace(fctx.componentes.criar(frontend::JanelaFiscal::VisNFe));
+    // A value of the settings file that does not convert is shown; the settings before it apply.
+    if (!componente_->erro.empty()) ui.error(componente_->erro);
+  }
+  return *componente_->componente;
+}
+
+void FrmVisNFe::FormCreate() {
+  FrmVisMod::FormCreate();
+  lblCaptionForm = kTitulo;
+  componente();
+  const platform::Date hoje = ctx.clock.today();
+  dataini = platform::Date(hoje.year, hoje.month, 1);
+  datafim = platform::Date(hoje.year, hoje.month, platform::daysInMonth(hoje.year, hoje.month));
+  locate = "NFE_DADOS_ID";
+  locat = 0;
+  comandoCampos = vis::kComandoCampos;
+  comandowhere = vis::condicaoTipo(kTipoNFe);
+  valoresWhere.clear();
+  comandoorder = vis::kComandoOrder;
+  colunas = {{"Emissão", "DATA_EMI"},
+             {"Número", "NUMERO"},
+             {"Destinatário", "nomecadastro"},
+             {"CPF/CNPJ", "CPF_CNPJ"},
+             {"Valor", "VALOR_NF", false, "#,##0.00"},
+             {"Status", "EMITIDA"},
+             {"Chave de Acesso", "CHAVENFE"},
+             {"Natureza da Operação", "NATOP"}};
+}
+
+void FrmVisNFe::abrirJanela(const char* nome, const WindowArgs& args) {
+  ui.openWindow(nome, args);
+  FormActivate();
+}
+
+void FrmVisNFe::BtnNovoClick() {
+  FrmVisMod::BtnNovoClick();
+  abrirJanela(janela::FrmCadNfeDados, {{"novo", "0"}});
+}
+
+void FrmVisNFe::btnDirectClick() { abrirJanela(janela::FrmCadNfeDados, {{"novo", "-1"}}); }
+
+void FrmVisNFe::btnSintegraClick() { abrirJanela(janela::FrmSintegra); }
+
+void FrmVisNFe::BtnAlterarClick() {
+  FrmVisMod::BtnAlterarClick();
+  if (campo("EMITIDA").toString() == "S") {
+    ui.message(kJaEmitida, Ui::Icon::Warning);
+    return;
+  }
+  abrirJanela(janela::FrmCadNfeDados, {{"novo", campo("NFE_DADOS_ID").toString().toStdString()}});
+}
+
+void FrmVisNFe::BtnPesquisarClick() {
+  FrmVisMod::BtnPesquisarClick();
+  const auto periodo = frontend::pedirPeriodo(ui, dataini, datafim);
+  if (!periodo) return;
+  dataini = periodo->first;
+  datafim = periodo->second;
+  comandowhere = vis::condicaoTipo(kTipoNFe) + " and nfe.EMITIDA = 'S' and nfe.DATA_EMI between ? and ?";
+  valoresWhere = {qdate(dataini), qdate(datafim)};
+  abriqry();
+}
+
+void FrmVisNFe::BtnExcluirClick() {
+  FrmVisMod::BtnExcluirClick();
+  const long long id = campo("NFE_DADOS_ID").toLongLong();
+  auto& sessao = ctx.dmDb.session();
+  // The row as it stands now: another window may have sent it since the list was read.
+  QSqlQuery linha = sessao.execBound(
+      "select CHAVENFE, EMITIDA, NUMERO, VALOR_NF, VALOR_PRODUTOS from nfe_dados where NFE_DADOS_ID = ?", {id});
+  if (!linha.next()) return;
+  const std::string chave = platform::trim(linha.value(0).toString().toStdString());
+  const std::string emitida = linha.value(1).toString().toStdString();
+  // A note with a key may be known to the authority; an authorised one stays on record.
+  if (!chave.empty() || emitida == "S") return;
+  if (!ui.confirm(kConfirmaExclusao)) return;
+  const long long numero = linha.value(2).toLongLong();
+  const double valorNF = linha.value(3).toDouble();
+  const double valorProdutos = linha.value(4).toDouble();
+
+  BusyCursor ampulheta(ui);
+  {
+    // The note goes whole with what it moved: its items' stock movements and its instalments,
+    // then the note's own rows and the log row; a failure leaves everything in place.
+    auto t = ctx.dmDb.transacao();
+    QSqlQuery itens = sessao.execBound("select NFE_PRODUTO_NOTA_ID from nfe_produto_nota where NFE_DADOS_ID = ?", {id});
+    std::vector<std::string> idsItens;
+    while (itens.next()) idsItens.push_back(itens.value(0).toString().toStdString());
+    for (const std::string& item : idsItens)
+      ctx.dmDb.executarSql("delete from movimento_estoque where ORIGEM = 'NFE_PRODUT' and ORIGEM_ID = ?", {q(item)});
+    ctx.dmDb.executarSql(
+        "delete from nfe_duplicata where NFE_FATURA_ID in (select NFE_FATURA_ID from nfe_fatura where nfe_dados_id = ?)",
+        {id});
+    const std::string sid = std::to_string(id);
+    for (const char* comando : {"delete from nfe_produto_nota where nfe_dados_id = ",
+                                "delete from nfe_pagamento where nfe_dados_id = ",
+                                "delete from nfe_frete where nfe_dados_id = ", "delete from nfe_fatura where nfe_dados_id = ",
+                                "delete from nfe_dados where nfe_dados_id = "})
+      ctx.dmDb.executarSql(comando + sid);
+    const platform::DateTime agora = ctx.clock.now();
+    ctx.dmDb.InsArquivoLog("Delete NFE", "DELETE NFE", std::to_string(numero),
+                           static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0)), static_cast<int>(id),
+                           valorNF, valorProdutos, agora, agora);
+    t.commit();
+  }
+  abriqry();
+}
+
+void FrmVisNFe::btnImprimirClick() {
+  if (!ctx.previewRelatorio) throw std::runtime_error("Visualização não disponível");
+  std::unique_ptr<platform::report::FontTable> propria;
+  if (!ctx.fontesRelatorio) propria = std::make_unique<platform::report::FontTable>();
+  FrmRelNfe rel(FrmRelNfe::linhasDe(DtsModelo));
+  rel.lbltextRelatorio = "Relatório de NF-e";
+  rel.lblPeriodo.clear();
+  rel.visualizar(*ctx.previewRelatorio, ctx.fontesRelatorio ? *ctx.fontesRelatorio : *propria, ctx.clock, "");
+}
+
+std::optional<std::string> FrmVisNFe::escolherNota() {
+  return ui.pickOpenFile(vis::kTituloNFe, vis::kFiltroNFe, componente().Configuracoes().Arquivos().PathSalvar());
+}
+
+void FrmVisNFe::C1Click() {
+  const auto arquivo = escolherNota();
+  if (!arquivo) return;
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  nfe.NotasFiscais().Clear();
+  nfe.NotasFiscais().LoadFromFile(*arquivo);
+
+  const auto lote = ui.inputBox(kCaptionCancelamento, kPromptLote, "1");
+  if (!lote) return;
+  const auto justificativa = ui.inputBox(kCaptionCancelamento, kPromptJustificativa, "");
+  if (!justificativa) return;
+
+  fiscal::EventoNFeLote& eventos = eventosDe(nfe);
+  eventos.Clear();
+  const int64_t idLote = vis::inteiroDigitado(*lote);
+  // Key, author and authorisation protocol come from the loaded note (the protocol service is
+  // asked when the file carries none).
+  fiscal::DadosEventoNFe evento;
+  evento.dhEvento = ctx.clock.now();
+  evento.tpEvento = fiscal::teCancelamento;
+  evento.xJust = *justificativa;
+  eventos.Adicionar(evento);
+  nfe.EnviarEvento(idLote);
+
+  // A processed batch may still hold a refused event: only a registered cancellation marks a
+  // row, and only the row of the note that was cancelled, whichever row the grid points at.
+  const fiscal::DadosEventoNFe resultado = eventos.Evento(0);
+  const bool registrado = vis::eventoRegistrado(resultado.retcStat);
+  const std::string chave = platform::onlyDigits(resultado.chNFe);
+  if (registrado && !chave.empty())
+    ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(chave)});
+
+  auto& envio = vis::servicos(nfe).EnvEvento();
+  Memo1 = {envio.RetWS};
+  LoadXML(envio.RetornoWS);
+  ui.message(std::to_string(envio.cStat()));
+  auto& retornos = envio.EventoRetorno().retEvento;
+  const std::string protocolo = retornos.Count() > 0 ? retornos.Items(0).RetInfEvento.nProt : std::string();
+  if (registrado)
+    ui.message(protocolo);
+  else
+    ui.message(std::to_string(resultado.retcStat) + " - " + resultado.retxMotivo, Ui::Icon::Warning);
+  if (registrado) abriqry();
+}
+
+void FrmVisNFe::CartadeCorreo1Click() {
+  const auto chaveDigitada = ui.inputBox(kCaptionChaveCCe, kPromptChave, campo("CHAVENFE").toString().toStdString());
+  if (!chaveDigitada) return;
+  const std::string chave = platform::trim(platform::onlyDigits(*chaveDigitada));
+  const auto lote = ui.inputBox(kCaptionCCe, kPromptLote, "1");
+  if (!lote) return;
+  // Inside an access key the issuer's CNPJ takes the 14 digits after the state, year and month.
+  const auto autor = ui.inputBox(kCaptionCCe, kPromptAutor, chave.size() > 6 ? chave.substr(6, 14) : std::string());
+  if (!autor) return;
+  const auto sequencia = ui.inputBox(kCaptionCCe, kPromptSequencia, "1");
+  if (!sequencia) return;
+  const auto correcao = ui.inputBox(kCaptionCCe, kPromptCorrecao, kCorrecaoPadrao);
+  if (!correcao) return;
+
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  fiscal::EventoNFeLote& eventos = eventosDe(nfe);
+  eventos.Clear();
+  fiscal::DadosEventoNFe evento;
+  evento.chNFe = chave;
+  evento.CNPJ = *autor;
+  evento.dhEvento = ctx.clock.now();
+  evento.tpEvento = fiscal::teCCe;
+  evento.nSeqEvento = static_cast<int>(vis::inteiroDigitado(*sequencia));
+  evento.xCorrecao = *correcao;
+  eventos.Adicionar(evento);
+  const int64_t idLote = vis::inteiroDigitado(*lote);
+  const bool processado = nfe.EnviarEvento(idLote);
+
+  // The reply is shown before printing, so a printer that fails does not hide it.
+  auto& envio = vis::servicos(nfe).EnvEvento();
+  Memo1 = {envio.RetWS};
+  LoadXML(envio.RetWS);
+  if (processado) nfe.ImprimirEvento();
+}
+
+void FrmVisNFe::ImprimirEvento1Click() {
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  const std::filesystem::path pasta =
+      std::filesystem::path(componente().Configuracoes().Arquivos().PathSalvar()) / "Docs";
+  const auto arquivo = ui.pickOpenFile(kTituloEvento, kFiltroEvento, pasta.string());
+  if (!arquivo) return;
+  auto* eventos = dynamic_cast<fiscal::webservices::EventoNFeComponente*>(&eventosDe(nfe));
+  if (!eventos) throw std::runtime_error("Eventos da NF-e não disponíveis neste componente");
+  eventos->Clear();
+  if (!eventos->Modelo().LerXML(*arquivo) || eventos->Count() == 0)
+    throw std::runtime_error("Não foi possível ler o evento: " + *arquivo);
+  nfe.ImprimirEvento();
+}
+
+void FrmVisNFe::r1Click() {
+  const auto arquivo = escolherNota();
+  if (!arquivo) return;
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  nfe.NotasFiscais().Clear();
+  nfe.NotasFiscais().LoadFromFile(*arquivo);
+  nfe.NotasFiscais().Imprimir();
+}
+
+void FrmVisNFe::s1Click() {
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFe);
+  auto& status = vis::servicos(nfe).StatusServico();
+  status.Executar();
+  Memo1 = {status.RetornoWS};
+  LoadXML(status.RetornoWS);
+  for (std::string& l : vis::linhasStatusServico(status)) Memo1.push_back(std::move(l));
+  ui.message(vis::textoMemo(Memo1));
+}
+
+void FrmVisNFe::LoadXML(const std::string& resposta) {
+  respostaXml = vis::gravarResposta(resposta);
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  if (nfe.NotasFiscais().Count() > 0) Memo1.push_back(nfe.NotasFiscais().Items(0).NFe().procNFe.chNFe);
+}

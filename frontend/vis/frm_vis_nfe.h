@@ -1,0 +1,86 @@
+#pragma once
+// The NF-e browser ("   Notas Fiscais Eletrônica geradas no sistema"): the NF-e rows of
+// nfe_dados (TIPOIMPRESSAO 1), from which the operator opens the issuing window for a new,
+// existing or redirected note, deletes a note never sent, prints the list, opens the Sintegra
+// window and, from the grid's menu, cancels an authorised note, sends a correction letter,
+// reprints a DANFE or an event from its file and asks the authority's service status.
+//
+// The browser has its own fiscal component, read from the settings file in the browser's variant
+// with the A4 DANFE linked. Every call to the authority runs while the operator waits.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/frm_vis_mod.h"
+#include "frontend/config/leitor_configuracao.h"
+#include "frontend/fiscal_context.h"
+#include "platform/datetime.h"
+
+class FrmVisNFe : public FrmVisMod {
+ public:
+  FrmVisNFe(FiscalContext& fctx, Ui& ui);
+  ~FrmVisNFe() override;
+
+  static constexpr const char* kTitulo = "   Notas Fiscais Eletrônica geradas no sistema";
+  static constexpr const char* kJaEmitida =
+      "Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada.\r\nA Consulta de ve ser feita do site da Sefaz. ";
+  static constexpr const char* kConfirmaExclusao = "Deseja realmente excluir a nota selecionada ?";
+  static constexpr const char* kCaptionCancelamento = "WebServices Eventos: Cancelamento";
+  static constexpr const char* kCaptionCCe = "WebServices Eventos: Carta de Correção";
+  static constexpr const char* kPromptLote = "Identificador de controle do Lote de envio do Evento";
+  static constexpr const char* kPromptJustificativa = "Justificativa";
+  static constexpr const char* kCaptionChaveCCe = "deseja emitir carta Carta de Correção para nota?";
+  static constexpr const char* kPromptChave = "Chave da NF-e";
+  static constexpr const char* kPromptAutor = "CNPJ ou o CPF do autor do Evento";
+  static constexpr const char* kPromptSequencia = "Sequencial do evento para o mesmo tipo de evento";
+  static constexpr const char* kPromptCorrecao = "Correção a ser considerada";
+  static constexpr const char* kCorrecaoPadrao =
+      "Correção a ser considerada, texto livre. A correção mais recente substitui as anteriores.";
+  static constexpr const char* kTituloEvento = "Selecione o Evento";
+  static constexpr const char* kFiltroEvento = "Arquivos XML (*.XML);;Todos os Arquivos (*.*)";
+
+  FiscalContext& fctx;
+
+  // The search period: this month at creation, then the period the operator confirms.
+  platform::Date dataini, datafim;
+
+  // The hidden memo: the last reply and the lines the actions add to it.
+  std::vector<std::string> Memo1;
+  // The reply last written to "temp.xml", which the window shows.
+  std::string respostaXml;
+
+  // The window's fiscal component (the settings file read once, at creation).
+  frontend::ComponenteFiscal& componente();
+
+  void FormCreate() override;
+  // Each time the window becomes active: the list reloaded.
+  void FormActivate() { abriqry(); }
+  void abriqry() { abrirLista(); }
+
+  void BtnNovoClick() override;
+  void BtnAlterarClick() override;  // "&Consultar"
+  void BtnExcluirClick() override;
+  void BtnPesquisarClick() override;
+  void btnImprimirClick();
+  void btnSintegraClick();
+  void btnDirectClick();  // "Direcionar"
+
+  void C1Click();                // "Cancelar Nota "
+  void r1Click();                // "Re-Imprimir"
+  void s1Click();                // "Status do Serviço"
+  void CartadeCorreo1Click();    // "Carta de Correção"
+  void ImprimirEvento1Click();   // "Imprimir Evento"
+
+  // Writes the reply to "temp.xml" and shows it; with a note loaded, its protocol's key is added
+  // to the memo.
+  void LoadXML(const std::string& resposta);
+
+ private:
+  // Opens one of the program's windows and reloads the list once it closes (the browser is
+  // active again).
+  void abrirJanela(const char* nome, const WindowArgs& args = {});
+  std::optional<std::string> escolherNota();
+
+  std::optional<frontend::ComponenteDaJanela> componente_;
+};

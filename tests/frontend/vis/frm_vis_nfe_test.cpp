@@ -1,0 +1,191 @@
+// The NF-e browser's list, its search, the windows it opens and the deletion of a note never sent,
+// driven through the controller on the test database.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/janelas.h"
+#include "tests/frontend/vis/vis_nfe_fixture.h"
+#include "tests/support/qt_app_environment.h"
+
+namespace {
+
+class VisNfeListaTest : public VisNfeFixture {
+ protected:
+  std::vector<long long> idsDaLista() {
+    std::vector<long long> ids;
+    for (int i = 0; i < janela->DtsModelo.rowCount(); ++i)
+      ids.push_back(consulta_grade::valor(janela->DtsModelo, i, "NFE_DADOS_ID").toLongLong());
+    return ids;
+  }
+};
+
+TEST_F(VisNfeListaTest, TheListShowsEveryNFeAtCreationAndOnlyTheAuthorisedOnesOfThePeriodAfterASearch) {
+  linha(1, 10, "2026-01-05", "S");
+  linha(2, 11, "2026-01-05", "G");
+  linha(3, 12, "2026-01-20", "S");
+  linha(4, 13, "2026-02-01", "S");
+  linha(5, 14, "2025-12-31", "C");
+  linha(6, 15, "2026-01-20", "S", "", 4);  // an NFC-e
+  linha(7, 9, "2026-01-20", "S");
+
+  auto& j = abrir();
+  EXPECT_EQ(j.lblCaptionForm, "   Notas Fiscais Eletrônica geradas no sistema");
+  EXPECT_EQ(idsDaLista(), (std::vector<long long>{4, 3, 7, 2, 1, 5}));
+
+  // The dialog opens on this month (the fixed clock's January 2026) and returns the period.
+  ui.windowResults = {WindowResult{true, {{"DateEdit1", "05/01/2026"}, {"DateEdit2", "20/01/2026"}}}};
+  j.BtnPesquisarClick();
+  ASSERT_EQ(ui.windows.size(), 1u);
+  EXPECT_EQ(ui.windows[0].window, janela::FrmFilNfe);
+  EXPECT_EQ(ui.windows[0].args, (WindowArgs{{"DateEdit1", "01/01/2026"}, {"DateEdit2", "31/01/2026"}}));
+  EXPECT_EQ(idsDaLista(), (std::vector<long long>{3, 7, 1}));
+
+  // A cancelled dialog keeps the period and the list; the next one opens on the period chosen.
+  j.BtnPesquisarClick();
+  EXPECT_EQ(ui.windows[1].args, (WindowArgs{{"DateEdit1", "05/01/2026"}, {"DateEdit2", "20/01/2026"}}));
+  EXPECT_EQ(idsDaLista(), (std::vector<long long>{3, 7, 1}));
+}
+
+TEST_F(VisNfeListaTest, TheButtonsOpenTheIssuingWindowExceptForAnAuthorisedNote) {
+  linha(1, 10, "2026-01-05", "S");
+  linha(2, 11, "2026-01-04", "N", "35260111222333000181550010000000111123456789");
+  auto& j = abrir();
+
+  selecionar(1);
+  j.BtnAlterarClick();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0],
+            "Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada.\r\nA Consulta de ve ser feita do site da "
+            "Sefaz. ");
+  EXPECT_EQ(ui.shown[0].icon, Ui::Icon::Warning);
+  EXPECT_TRUE(ui.windows.empty());
+
+  selecionar(2);
+  j.BtnAlterarClick();
+  j.BtnNovoClick();
+  j.btnDirectClick();
+  j.btnSintegraClick();
+  ASSERT_EQ(ui.windows.size(), 4u);
+  const std::pair<const char*, WindowArgs> esperadas[] = {{janela::FrmCadNfeDados, {{"novo", "2"}}},
+                                                          {janela::FrmCadNfeDados, {{"novo", "0"}}},
+                                                          {janela::FrmCadNfeDados, {{"novo", "-1"}}},
+                                                          {janela::FrmSintegra, {}}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(ui.windows[i].window, esperadas[i].first) << i;
+    EXPECT_EQ(ui.windows[i].args, esperadas[i].second) << i;
+  }
+}
+
+TEST_F(VisNfeListaTest, AnEmptyListRefusesToOpenOrDeleteWithTheListWindowsMessages) {
+  auto& j = abrir();
+  EXPECT_THROW(
+      try { j.BtnAlterarClick(); } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Não foi encontrado nenhum registro para ser alterado");
+        throw;
+      },
+      std::exception);
+  EXPECT_THROW(
+      try { j.BtnExcluirClick(); } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Não foi encontrado nenhum registro para ser excluído");
+        throw;
+      },
+      std::exception);
+  EXPECT_TRUE(ui.windows.empty());
+}
+
+class VisNfeExclusaoTest : public VisNfeListaTest {
+ protected:
+  // Note `id` with two items, a stock movement per item, an invoice of two instalments, a payment
+  // and a freight row.
+  void notaCompleta(int id) {
+    const int item = id * 10, fatura = id * 10;
+    db->executarSql("insert into nfe_produto_nota (NFE_PRODUTO_NOTA_ID, NFE_DADOS_ID, NFE_PRODUTO_ID) values (?, ?, 1), "
+                    "(?, ?, 2)",
+                    {item, id, item + 1, id});
+    db->executarSql("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) values "
+                    "(1, '2026-01-05', -2, 'NFE_PRODUT', ?), (2, '2026-01-05', -1, 'NFE_PRODUT', ?)",
+                    {QString::number(item), QString::number(item + 1)});
+    db->executarSql("insert into nfe_fatura (NFE_FATURA_ID, NFE_DADOS_ID, NUM_FATURA) values (?, ?, 'F')", {fatura, id});
+    db->executarSql("insert into nfe_duplicata (NFE_FATURA_ID, NUM_DUPLICATA, VALOR_DUPLICATA) values (?, '1', 5), "
+                    "(?, '2', 5)",
+                    {fatura, fatura});
+    db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID) values (?)", {id});
+    db->executarSql("insert into nfe_frete (NFE_DADOS_ID) values (?)", {id});
+  }
+  std::string contar(const std::string& tabela, const std::string& condicao) {
+    return scalar("select count(*) from " + tabela + " where " + condicao);
+  }
+};
+
+TEST_F(VisNfeExclusaoTest, ANoteWithAKeyOrAuthorisedIsNeitherAskedAboutNorDeleted) {
+  struct Caso {
+    const char* emitida;
+    const char* chave;
+  };
+  for (const Caso& c : {Caso{"N", "35260111222333000181550010000000111123456789"}, Caso{"S", ""},
+                        Caso{"E", "35260111222333000181550010000000111123456789"}}) {
+    SCOPED_TRACE(c.emitida);
+    testsupport::TestDatabase::truncate({"nfe_dados"});
+    linha(1, 10, "2026-01-05", c.emitida, c.chave);
+    auto& j = abrir();
+    ui.shown.clear();
+    j.BtnExcluirClick();
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(contar("nfe_dados", "NFE_DADOS_ID = 1"), "1");
+  }
+  EXPECT_EQ(contar("arquivolog", "1 = 1"), "0");
+}
+
+TEST_F(VisNfeExclusaoTest, DeletingANoteNeverSentTakesItsInstalmentsAndStockMovementsAndLogsIt) {
+  linha(1, 10, "2026-01-05", "G", "", 1, 123.45);
+  linha(2, 11, "2026-01-06", "G");
+  notaCompleta(1);
+  notaCompleta(2);
+  auto& j = abrir();
+  selecionar(1);
+
+  // "Não" leaves everything.
+  ui.confirms = {false};
+  j.BtnExcluirClick();
+  EXPECT_EQ(ui.shown.back().text, "Deseja realmente excluir a nota selecionada ?");
+  EXPECT_EQ(contar("nfe_dados", "NFE_DADOS_ID = 1"), "1");
+
+  ui.confirms = {true};
+  j.BtnExcluirClick();
+  for (const char* tabela : {"nfe_dados", "nfe_produto_nota", "nfe_pagamento", "nfe_frete", "nfe_fatura"}) {
+    EXPECT_EQ(contar(tabela, "NFE_DADOS_ID = 1"), "0") << tabela;
+    EXPECT_EQ(contar(tabela, "NFE_DADOS_ID = 2"), tabela == std::string("nfe_produto_nota") ? "2" : "1") << tabela;
+  }
+  EXPECT_EQ(contar("nfe_duplicata", "NFE_FATURA_ID = 10"), "0");
+  EXPECT_EQ(contar("nfe_duplicata", "NFE_FATURA_ID = 20"), "2");
+  EXPECT_EQ(contar("movimento_estoque", "ORIGEM_ID in ('10', '11')"), "0");
+  EXPECT_EQ(contar("movimento_estoque", "ORIGEM_ID in ('20', '21')"), "2");
+
+  EXPECT_EQ(contar("arquivolog", "1 = 1"), "1");
+  EXPECT_EQ(scalar("select concat_ws('|', ACAO, CAMPOSTRING, CAMPOCHAR, AGENTE_ID, CAMPOID, VALOR, CAMPOFLOAT, DATA) "
+                   "from arquivolog"),
+            "Delete NFE|DELETE NFE|10|7|1|123.45|122.45|2026-01-12");
+  EXPECT_EQ(idsDaLista(), std::vector<long long>{2});
+  EXPECT_EQ(ui.busy, 0);
+}
+
+TEST_F(VisNfeExclusaoTest, AFailingStatementLeavesTheWholeNoteAndWritesNoLogRow) {
+  linha(1, 10, "2026-01-05", "G");
+  notaCompleta(1);
+  auto& j = abrir();
+  db->executarSql("create trigger recusa_exclusao before delete on nfe_frete for each row "
+                  "signal sqlstate '45000' set message_text = 'frete preso'");
+  ui.confirms = {true};
+  EXPECT_ANY_THROW(j.BtnExcluirClick());
+  db->executarSql("drop trigger recusa_exclusao");
+  EXPECT_EQ(contar("nfe_dados", "NFE_DADOS_ID = 1"), "1");
+  EXPECT_EQ(contar("nfe_produto_nota", "NFE_DADOS_ID = 1"), "2");
+  EXPECT_EQ(contar("nfe_duplicata", "NFE_FATURA_ID = 10"), "2");
+  EXPECT_EQ(contar("movimento_estoque", "ORIGEM_ID in ('10', '11')"), "2");
+  EXPECT_EQ(contar("arquivolog", "1 = 1"), "0");
+  EXPECT_EQ(ui.busy, 0);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#pragma once
+// The NF-e browser on the test database with the fake tax authority: the settings file of the
+// test company's certificate, the authority's addresses for São Paulo in homologation, rows of
+// nfe_dados written directly, and processed-note files of the test company written by the NF-e
+// writer.
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "fiscal/nfe/nfe.h"
+#include "frontend/vis/frm_vis_nfe.h"
+#include "platform/text.h"
+#include "tests/fiscal/nfe/nfe_factory.h"
+#include "tests/frontend/fiscal_fixture.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/recording_preview.h"
+
+class VisNfeFixture : public FiscalFixture {
+ protected:
+  using Reply = testsupport::FakeSefaz::Reply;
+
+  static std::string pki(const std::string& nome) {
+    const char* pasta = std::getenv("VONDREL_TEST_PKI");
+    return (std::filesystem::path(pasta ? pasta : "") / nome).string();
+  }
+  static testsupport::FakeSefaz::Config configuracao() {
+    testsupport::FakeSefaz::Config c;
+    c.certFile = pki("servidor.crt");
+    c.keyFile = pki("servidor.key");
+    c.clientCaFile = pki("ca-rfb.pem");
+    return c;
+  }
+
+  testsupport::FakeSefaz sefaz{configuracao()};
+  testsupport::RecordingPreview preview;
+  std::unique_ptr<FrmVisNFe> janela;
+
+  void SetUp() override {
+    FiscalFixture::SetUp();
+    testsupport::writeFile(raiz / "FyxoNFeServicos.ini",
+                           "[NFe_SP_H]\nRecepcaoEvento_1.00=" + sefaz.url("/ws/evento") +
+                               "\nNfeConsultaProtocolo_4.00=" + sefaz.url("/ws/consulta") +
+                               "\nNfeStatusServico_4.00=" + sefaz.url("/ws/status") + "\n");
+    // An NFC-e model in the file: the browser's status asks the NF-e service all the same.
+    testsupport::writeFile(componentes->arquivoIni(),
+                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
+                               "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nPathSchemas=\n"
+                               "[WebService]\nUF=SP\nAmbiente=1\nTimeOut=120000\n");
+    componentes->setArquivoCA(pki("ca-rfb.pem"));
+    componentes->setPreview(&preview);
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_frete", "nfe_fatura", "nfe_duplicata",
+                                         "nfe_pagamento", "movimento_estoque", "arquivolog"});
+    usuario.sUserID = "7";
+  }
+  void TearDown() override {
+    janela.reset();
+    FiscalFixture::TearDown();
+  }
+
+  FrmVisNFe& abrir() {
+    janela = std::make_unique<FrmVisNFe>(*fctx, ui);
+    janela->FormCreate();
+    janela->FormActivate();
+    return *janela;
+  }
+  // Puts the grid on the row of `id`.
+  void selecionar(long long id) {
+    const int linha = consulta_grade::localizar(janela->DtsModelo, "NFE_DADOS_ID", QVariant(id));
+    ASSERT_GE(linha, 0) << id;
+    janela->linhaAtual = linha;
+  }
+
+  void linha(int id, int numero, const std::string& data, const std::string& emitida, const std::string& chave = {},
+             int tipo = 1, double valor = 10) {
+    db->executarSql("insert into nfe_dados (NFE_DADOS_ID, NFE_EMITENTE_ID, NUMERO, MODELO, SERIE, DATA_EMI, "
+                    "TIPOIMPRESSAO, VALOR_NF, VALOR_PRODUTOS, EMITIDA, CHAVENFE, CANCELADA, NATOP) values (?, 1, ?, ?, "
+                    "1, ?, ?, ?, ?, ?, ?, 'N', 'VENDA')",
+                    {id, numero, tipo == 1 ? 55 : 65, QString::fromStdString(data), tipo, valor, valor - 1,
+                     QString::fromStdString(emitida), QString::fromStdString(chave)});
+  }
+  std::string coluna(int id, const std::string& c) {
+    return scalar("select " + c + " from nfe_dados where NFE_DADOS_ID = " + std::to_string(id));
+  }
+
+  struct Arquivo {
+    std::string chave, caminho;
+  };
+  // A note of the test company numbered `nNF`, in homologation, written as "<key>-nfe.xml".
+  Arquivo notaEmArquivo(int nNF) {
+    fiscal::nfe::NFe nota = nfetest::NotaValida();
+    nota.Ide.nNF = nNF;
+    nota.Ide.tpAmb = fiscal::taHomologacao;
+    const auto escrita = nfetest::Escrever(nota);
+    const std::string chave = platform::onlyDigits(escrita.chave);
+    const auto caminho = raiz / "salvas" / (chave + "-nfe.xml");
+    std::filesystem::create_directories(caminho.parent_path());
+    testsupport::writeFile(caminho, escrita.xml);
+    return {chave, caminho.string()};
+  }
+
+  // The fake's replies in a SOAP 1.2 envelope.
+  static Reply envelope(const std::string& conteudo) {
+    return {200, {},
+            "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg "
+            "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/X\">" +
+                conteudo + "</nfeResultMsg></soap:Body></soap:Envelope>"};
+  }
+  static constexpr const char* kNs = "http://www.portalfiscal.inf.br/nfe";
+  // The protocol query: every note asked about is authorised under `nProt`.
+  void autorizadaNaConsulta(const std::string& nProt) {
+    sefaz.script("/ws/consulta",
+                 {envelope(std::string("<retConsSitNFe versao=\"4.00\" xmlns=\"") + kNs +
+                           "\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009</verAplic><cStat>100</cStat><xMotivo>Autorizado o "
+                           "uso da NF-e</xMotivo><cUF>35</cUF><dhRecbto>{dhRecbto}</dhRecbto><chNFe>{chNFe}</chNFe>"
+                           "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009</verAplic><chNFe>"
+                           "{chNFe}</chNFe><dhRecbto>{dhRecbto}</dhRecbto><nProt>" +
+                           nProt +
+                           "</nProt><digVal></digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+                           "</infProt></protNFe></retConsSitNFe>")});
+  }
+  // The event batch's reply: the batch status and, when processed, each event's result.
+  void respostaEventos(const std::string& cStat = "128",
+                       const std::string& resultado =
+                           "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>") {
+    sefaz.script("/ws/evento",
+                 {envelope(std::string("<retEnvEvento versao=\"1.00\" xmlns=\"") + kNs +
+                           "\"><idLote>{idLote}</idLote><tpAmb>2</tpAmb><verAplic>FAKE-1.0</verAplic><cOrgao>35</cOrgao>"
+                           "<cStat>" +
+                           cStat + "</cStat><xMotivo>" + (cStat == "128" ? "Lote de Evento Processado" : "Rejeicao") +
+                           "</xMotivo>" +
+                           (cStat != "128"
+                                ? std::string()
+                                : "{#each}<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>FAKE-1.0"
+                                  "</verAplic><cOrgao>35</cOrgao>" +
+                                      resultado +
+                                      "<chNFe>{chNFe}</chNFe><tpEvento>{tpEvento}</tpEvento><nSeqEvento>{nSeqEvento}"
+                                      "</nSeqEvento><dhRegEvento>2026-01-12T15:31:00-03:00</dhRegEvento><nProt>{nProt}"
+                                      "</nProt></infEvento></retEvento>{/each}") +
+                           "</retEnvEvento>")});
+  }
+  // The requests the fake received on one address, each checked against its schema and with
+  // every signature verified.
+  std::vector<testsupport::FakeSefaz::Request> pedidos(const std::string& rota) {
+    std::vector<testsupport::FakeSefaz::Request> r;
+    for (auto& p : sefaz.requests())
+      if (p.path == rota) {
+        EXPECT_TRUE(p.checks.schemaValid) << rota << ": " << testing::PrintToString(p.checks.schemaErrors);
+        for (const auto& s : p.checks.signatures) EXPECT_TRUE(s.valid) << rota << ": " << s.id;
+        r.push_back(std::move(p));
+      }
+    return r;
+  }
+};
