@@ -9,6 +9,7 @@
 #include "frontend/config/frm_config_nfe_view.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
+#include "frontend/importacao/frm_cad_import_xml_db_view.h"
 #include "frontend/info/frm_cad_nfe_info_view.h"
 #include "frontend/info/frm_vis_nfe_info.h"
 #include "frontend/nfe/frm_cad_nfe_dados_view.h"
@@ -134,5 +135,15 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     c.FormCreate();
     FrmVisNFCeView v(c, ui, dono);
     return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  // The NFC-e browser's "Resgatar xml": an issued NFC-e recorded from its file; the row recorded
+  // goes back as NFE_DADOS_ID (0 when none was).
+  janelas.registrar(janela::FrmCadImportXmlDB, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    FrmCadImportXmlDB c(fctx.app, ui);
+    c.FormCreate();
+    FrmCadImportXmlDBView v(c, ui, dono);
+    const bool ok = v.executar() == ModalResult::Ok;
+    return WindowResult{ok, {{"NFE_DADOS_ID", std::to_string(c.idnfe)}}};
   });
 }

@@ -9,6 +9,7 @@
 // registered; a resend first asks the authority about the key, so a note it already holds
 // authorised is recorded, never sent twice.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,14 @@
 namespace fiscal {
 class NotaFiscal;
 }
+
+namespace frontend {
+// The file in `pasta` of the issuer's NFC-e numbered `numero`, found by the keys in the names of
+// its "*-nfe.xml" files (any letter case): model 65, the issuer's CNPJ, the number at positions
+// 26 to 34. Of several, the processed one (with the authority's protocol), then the newest.
+std::optional<std::filesystem::path> arquivoDaNFCe(const std::filesystem::path& pasta, const std::string& cnpj,
+                                                   long long numero);
+}  // namespace frontend
 
 class FrmVisNFCe : public FrmVisMod {
  public:
@@ -39,6 +48,8 @@ class FrmVisNFCe : public FrmVisMod {
   std::string arquivoResposta;
   // The popup's "Transmitir para SEFAZ": shown only on rows not yet authorised.
   bool TrSefazVisible = false;
+  // The row the duplicity repair recorded; 0 when none.
+  int idRecuperado = 0;
   // A conversion error of the settings file, shown as the window opens.
   std::string erroLeitura;
 

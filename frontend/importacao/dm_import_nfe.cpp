@@ -1,0 +1,164 @@
+#include "frontend/importacao/dm_import_nfe.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "app/dm_db.h"
+#include "frontend/importacao/nota_importada.h"
+#include "platform/db/db_session.h"
+#include "platform/text.h"
+
+using importacao::Linha;
+using platform::db::fromQ;
+using platform::db::toQ;
+
+namespace {
+// Rows per insert statement: few round trips, statements far below the server's packet size.
+constexpr size_t kLinhasPorComando = 200;
+}  // namespace
+
+bool DmImportNFe::notaImportada(const std::string& chave) {
+  QSqlQuery q = dmDb.session().execBound(
+      "select n.infNFe_Id from import_nfe_dados n where n.infNFe_Id = ? limit 1", {toQ(chave)});
+  return q.next();
+}
+
+void DmImportNFe::gravarNota(const std::string& chave, const fiscal::nfe::NFe& nfe) {
+  auto t = dmDb.transacao();
+  inserirLinhas("import_nfe_dados", {importacao::cabecalho(chave, nfe)});
+  inserirLinhas("import_nfe_dup", importacao::duplicatas(chave, nfe));
+  inserirLinhas("import_nfe_det", importacao::itens(chave, nfe));
+  t.commit();
+}
+
+std::vector<Linha> DmImportNFe::consultar(const std::string& sql, const std::vector<QVariant>& valores) {
+  QSqlQuery q = dmDb.session().execBound(sql, valores);
+  std::vector<Linha> out;
+  const QSqlRecord r = q.record();
+  std::vector<std::string> nomes;
+  for (int i = 0; i < r.count(); ++i) nomes.push_back(fromQ(r.fieldName(i)));
+  while (q.next()) {
+    std::vector<std::pair<std::string, std::string>> campos;
+    campos.reserve(nomes.size());
+    for (int i = 0; i < r.count(); ++i) {
+      const QVariant v = q.value(i);
+      campos.emplace_back(nomes[i], v.isNull() ? std::string() : fromQ(v.toString()));
+    }
+    out.emplace_back(std::move(campos));
+  }
+  return out;
+}
+
+std::vector<Linha> DmImportNFe::qryPesImportNfeProduto(const std::string& chave, bool naoSelecionados) {
+  return consultar(std::string("select * from import_nfe_det where chNFe = ?") +
+                       (naoSelecionados ? " and selecionado = 'N'" : "") + " order by import_produto_id",
+                   {toQ(chave)});
+}
+
+std::optional<Linha> DmImportNFe::qryPesImportNfe(const std::string& chave) {
+  auto l = consultar("select * from import_nfe_dados where infNFe_Id = ?", {toQ(chave)});
+  if (l.empty()) return std::nullopt;
+  return std::move(l.front());
+}
+
+std::vector<Linha> DmImportNFe::qryPesImportNfeDuplicata(const std::string& chave) {
+  return consultar("select * from import_nfe_dup where chnfe = ?", {toQ(chave)});
+}
+
+void DmImportNFe::gravarEscolhas(const std::vector<Linha>& itens) {
+  std::vector<std::vector<QVariant>> linhas;
+  linhas.reserve(itens.size());
+  for (const Linha& l : itens) {
+    const auto preco = platform::parseFloatBr(platform::replaceAll(l["VALORVENDA"], ".", ","));
+    linhas.push_back({QVariant(static_cast<qlonglong>(std::stoll(l["import_produto_id"]))), toQ(l["selecionado"]),
+                      toQ(l["RESUMIDO"]), preco ? QVariant(*preco) : QVariant()});
+  }
+  auto t = dmDb.transacao();
+  for (size_t i = 0; i < linhas.size(); i += kLinhasPorComando) {
+    const size_t n = std::min(kLinhasPorComando, linhas.size() - i);
+    // One statement per block of rows; every id named exists (they were read from the table).
+    std::string sql = "update import_nfe_det d join (";
+    std::vector<QVariant> valores;
+    for (size_t k = 0; k < n; ++k) {
+      sql += k == 0 ? "select ? id, ? sel, ? res, ? preco" : " union all select ?, ?, ?, ?";
+      for (const QVariant& v : linhas[i + k]) valores.push_back(v);
+    }
+    sql += ") e on d.import_produto_id = e.id set d.selecionado = e.sel, d.RESUMIDO = e.res, d.VALORVENDA = e.preco";
+    dmDb.session().execPrepared(sql, valores);
+  }
+  t.commit();
+}
+
+bool DmImportNFe::notaNoFinanceiro(const std::string& chave) {
+  // A payable of an imported note names the note's key in its details.
+  QSqlQuery q = dmDb.session().execBound(
+      "select FINANCEIRO_ID from financeiro where ORIGEM = 'NNF' and locate(?, DETALHES) > 0 limit 1",
+      {QVariant(QByteArray::fromStdString(chave))});
+  return q.next();
+}
+
+const std::map<std::string, long long>& DmImportNFe::larguras(const std::string& tabela) {
+  const std::string nome = platform::lower(tabela);
+  auto it = larguras_.find(nome);
+  if (it != larguras_.end()) return it->second;
+  std::map<std::string, long long> m;
+  QSqlQuery q = dmDb.session().execBound(
+      "select lower(COLUMN_NAME), CHARACTER_MAXIMUM_LENGTH from information_schema.COLUMNS "
+      "where TABLE_SCHEMA = database() and lower(TABLE_NAME) = ? and CHARACTER_MAXIMUM_LENGTH is not null",
+      {toQ(nome)});
+  while (q.next()) m.emplace(fromQ(q.value(0).toString()), q.value(1).toLongLong());
+  return larguras_.emplace(nome, std::move(m)).first->second;
+}
+
+void DmImportNFe::inserirLinhas(const std::string& tabela, const std::vector<std::string>& colunas,
+                                const std::vector<std::vector<QVariant>>& linhas) {
+  if (linhas.empty()) return;
+  const auto& largura = larguras(tabela);
+  std::vector<long long> limite;
+  std::string nomes, marcas;
+  for (const std::string& c : colunas) {
+    auto it = largura.find(platform::lower(c));
+    limite.push_back(it == largura.end() ? 0 : it->second);
+    nomes += (nomes.empty() ? "`" : ", `") + c + "`";
+    marcas += marcas.empty() ? "?" : ", ?";
+  }
+  const std::string linha = "(" + marcas + ")";
+  auto t = dmDb.transacao();
+  for (size_t i = 0; i < linhas.size(); i += kLinhasPorComando) {
+    const size_t n = std::min(kLinhasPorComando, linhas.size() - i);
+    std::string sql = "insert into `" + platform::lower(tabela) + "` (" + nomes + ") values ";
+    std::vector<QVariant> valores;
+    valores.reserve(n * colunas.size());
+    for (size_t k = 0; k < n; ++k) {
+      sql += k == 0 ? linha : ", " + linha;
+      const auto& l = linhas[i + k];
+      for (size_t c = 0; c < colunas.size(); ++c) {
+        QVariant v = c < l.size() ? l[c] : QVariant();
+        // Text longer than its column is cut to it, as every write of the program does.
+        if (limite[c] > 0 && v.typeId() == QMetaType::QString && v.toString().size() > limite[c]) {
+          const std::string s = fromQ(v.toString());
+          if (static_cast<long long>(platform::utf8Length(s)) > limite[c])
+            v = toQ(platform::utf8Left(s, static_cast<size_t>(limite[c])));
+        }
+        valores.push_back(std::move(v));
+      }
+    }
+    dmDb.session().execPrepared(sql, valores);
+  }
+  t.commit();
+}
+
+void DmImportNFe::inserirLinhas(const std::string& tabela, const std::vector<Linha>& linhas) {
+  if (linhas.empty()) return;
+  std::vector<std::string> colunas;
+  for (int i = 0; i < linhas.front().size(); ++i) colunas.push_back(linhas.front().nome(i));
+  std::vector<std::vector<QVariant>> valores;
+  valores.reserve(linhas.size());
+  for (const Linha& l : linhas) {
+    std::vector<QVariant> v;
+    v.reserve(colunas.size());
+    for (const std::string& c : colunas) v.push_back(toQ(l[c]));
+    valores.push_back(std::move(v));
+  }
+  inserirLinhas(tabela, colunas, valores);
+}

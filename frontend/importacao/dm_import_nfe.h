@@ -1,0 +1,59 @@
+#pragma once
+// The import data module: the import tables of received supplier notes and the writes through
+// which the imports of XML files reach the business tables. Every value travels bound; a write
+// that spans rows runs inside the caller's transaction (or its own).
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QVariant>
+
+#include "frontend/importacao/linha_importada.h"
+
+class DmDb;
+
+namespace fiscal::nfe {
+class NFe;
+}
+
+class DmImportNFe {
+ public:
+  explicit DmImportNFe(DmDb& db) : dmDb(db) {}
+  DmImportNFe(const DmImportNFe&) = delete;
+  DmImportNFe& operator=(const DmImportNFe&) = delete;
+
+  DmDb& dmDb;
+
+  // Whether a note with this key is stored already (its key in `import_nfe_dados`.infNFe_Id).
+  bool notaImportada(const std::string& chave);
+  // Stores a note read from its XML: the header, its instalments and its items, in one
+  // transaction (stored whole or not at all).
+  void gravarNota(const std::string& chave, const fiscal::nfe::NFe& nfe);
+
+  // The stored items of a note, in item order: with `naoSelecionados` only those not yet taken
+  // in (`selecionado` 'N').
+  std::vector<importacao::Linha> qryPesImportNfeProduto(const std::string& chave, bool naoSelecionados);
+  // The stored header of a note; nothing when the note is not stored.
+  std::optional<importacao::Linha> qryPesImportNfe(const std::string& chave);
+  // The stored instalments of a note, in their order.
+  std::vector<importacao::Linha> qryPesImportNfeDuplicata(const std::string& chave);
+  // Writes back the operator's choices of items (tick, short name, sale price) by their ids.
+  void gravarEscolhas(const std::vector<importacao::Linha>& itens);
+  // Whether payables were posted for the note with this key.
+  bool notaNoFinanceiro(const std::string& chave);
+
+  // Appends rows to a table, many to a statement; text is cut to its column. The columns are
+  // those of `colunas`, each row's values in that order.
+  void inserirLinhas(const std::string& tabela, const std::vector<std::string>& colunas,
+                     const std::vector<std::vector<QVariant>>& linhas);
+  // The same for import rows, whose columns are named by the first row.
+  void inserirLinhas(const std::string& tabela, const std::vector<importacao::Linha>& linhas);
+
+ private:
+  std::vector<importacao::Linha> consultar(const std::string& sql, const std::vector<QVariant>& valores);
+  // Character length of each text column of a table (lower-case names), read once.
+  const std::map<std::string, long long>& larguras(const std::string& tabela);
+  std::map<std::string, std::map<std::string, long long>> larguras_;
+};

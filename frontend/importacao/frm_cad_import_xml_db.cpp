@@ -1,0 +1,32 @@
+#include "frontend/importacao/frm_cad_import_xml_db.h"
+
+#include "app/ui.h"
+#include "frontend/importacao/registro_nota_emitida.h"
+
+void FrmCadImportXmlDB::FormCreate() {
+  FrmCadMod::FormCreate();
+  lblCaptionForm = kTitulo;
+}
+
+void FrmCadImportXmlDB::butnAbrirXMLClick() { carregarXML(); }
+
+void FrmCadImportXmlDB::carregarXML() {
+  const auto arquivo = ui_.pickOpenFile(kTituloDialogo, kFiltro);
+  if (!arquivo) return;
+  BusyCursor ampulheta(ui_);
+  const fiscal::nfe::NFe& nota = frontend::carregarNota(FyxoNFe1, *arquivo);
+  chavenfe = frontend::RegistroNotaEmitida::chaveDaNota(nota);
+  frontend::RegistroNotaEmitida registro(ctx.dmDb);
+  frontend::RegistroNotaEmitida::Opcoes opcoes;
+  // A row of any status holds the key: the note is there already, sent or not.
+  opcoes.presenca = frontend::PresencaNota::QualquerStatus;
+  // The issuer's last NFC-e number moves only with a recorded note, and only up to its number.
+  opcoes.avancarNumeroNFCe = true;
+  const auto id = registro.gravar(nota, opcoes);
+  if (!id) {
+    ui_.message(frontend::RegistroNotaEmitida::kMsgJaExiste);
+    return;
+  }
+  idnfe = *id;
+  modalResult = ModalResult::Cancel;
+}

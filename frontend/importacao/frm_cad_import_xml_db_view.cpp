@@ -1,0 +1,14 @@
+#include "frontend/importacao/frm_cad_import_xml_db_view.h"
+
+#include <QHBoxLayout>
+
+FrmCadImportXmlDBView::FrmCadImportXmlDBView(FrmCadImportXmlDB& c, QtUi& ui, QWidget* dono)
+    : FrmCadModView(c, ui, dono), c_(c) {
+  auto* linha = new QHBoxLayout(corpo);
+  butnAbrirXML = botao("Abrir arquivo", corpo);
+  butnAbrirXML->setObjectName("butnAbrirXML");
+  linha->addWidget(butnAbrirXML);
+  linha->addStretch(1);
+  connect(butnAbrirXML, &QPushButton::clicked, this, [this] { rodar([this] { c_.butnAbrirXMLClick(); }); });
+  atualizar();
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The recording of an issued note from its XML: one `nfe_dados` row with status 'S' and one
+// `nfe_produto_nota` row per item, in document order. The import of issued NFC-e files, the NFC-e
+// browser's duplicity repair and the NF-e redirect all record through here; what differs between
+// them travels in Opcoes. Each recording is one transaction (the duplicate check, the rows and the
+// issuer's last number together), so a failure leaves nothing of the note behind.
+//
+// Codes are stored as the layout writes them (CST 60 as 60, CSOSN "102"), not as the ordinals the
+// issuing windows keep; quantities and unit values keep every decimal the note carries.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "fiscal/nfe/nfe.h"
+
+class DmDb;
+namespace fiscal {
+class FyxoNFe;
+}
+
+namespace frontend {
+
+// Which rows holding the note's key make it count as already recorded.
+enum class PresencaNota {
+  Ignorar,         // no check: the note is recorded every time
+  QualquerStatus,  // any row with the key
+  Autorizada,      // only a row with status 'S'
+};
+
+// The values of one item row that a caller may change before it is written.
+struct LinhaItemNota {
+  int produtoId = 0;  // NFE_PRODUTO_ID
+  double quantCom = 0, valorUnitCom = 0, valorTotalCom = 0;
+  double quantTribut = 0, valorUndTribut = 0;
+};
+
+class RegistroNotaEmitida {
+ public:
+  static constexpr const char* kMsgJaExiste = "essa NFC-e já existe no sistema";
+
+  struct Opcoes {
+    PresencaNota presenca = PresencaNota::QualquerStatus;
+    // The header's id; 0: the table's next value, read inside the recording.
+    int nfeDadosId = 0;
+    int cadastroId = 1;  // CADASTRO_ID (1: the default customer)
+    int emitenteId = 1;  // NFE_EMITENTE_ID (1: the issuing company)
+    // The direction stored whatever the note says (the redirect records an entry).
+    std::optional<int> tipoNF;
+    // Raise the issuer's last NFC-e number (its `nfe_info` row of model 65) to the note's number
+    // when it is below it, in the same transaction; never lowered.
+    bool avancarNumeroNFCe = false;
+    // Called for each item, in document order, before its row is written, with the row as the
+    // note gives it (the product found by its code); may write rows of its own and change the
+    // row's values.
+    std::function<void(const fiscal::nfe::DetCollectionItem&, LinhaItemNota&)> item;
+  };
+
+  explicit RegistroNotaEmitida(DmDb& db) : db_(db) {}
+
+  // Records the note; its new NFE_DADOS_ID, or nothing when `presenca` found it already there
+  // (nothing is written then, the number included). Throws with a clear message for a note
+  // without an access key or with a CFOP that is no number, and with the database's message;
+  // nothing of the note stays written then.
+  std::optional<int> gravar(const fiscal::nfe::NFe& nota, const Opcoes& opcoes);
+
+  // The 44 digits of the note's Id; throws when the Id holds no access key.
+  static std::string chaveDaNota(const fiscal::nfe::NFe& nota);
+  // The product whose code is `cProd` (the first found); 0 when none.
+  int getProduto(const std::string& cProd);
+  // Whether a row of `nfe_dados` holds the key (with status 'S' when `presenca` asks for it).
+  bool notaImportada(const std::string& chavenfe, PresencaNota presenca);
+
+ private:
+  int gravarCabecalho(const fiscal::nfe::NFe& nota, const std::string& chave, const Opcoes& opcoes);
+  void gravarItem(int idNota, const fiscal::nfe::DetCollectionItem& det, const Opcoes& opcoes);
+
+  DmDb& db_;
+};
+
+// Clears the component's notes and reads the XML file (a bare note or one with its protocol) into
+// it; the first note. Throws the reader's message, or says the file holds no NF-e.
+const fiscal::nfe::NFe& carregarNota(fiscal::FyxoNFe& componente, const std::string& arquivo);
+
+}  // namespace frontend

@@ -1,0 +1,134 @@
+// The import of an issued NFC-e's file, driven as the operator drives it from the NFC-e browser.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "frontend/importacao/frm_cad_import_xml_db.h"
+#include "tests/frontend/fiscal_fixture.h"
+#include "tests/frontend/importacao/nota_xml.h"
+
+using testnota::ItemXml;
+using testnota::NotaXml;
+
+class FrmCadImportXmlDBTest : public FiscalFixture {
+ protected:
+  void SetUp() override {
+    FiscalFixture::SetUp();
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota"});
+    db->executarSql("update nfe_info set NUMERO = 70 where MODELO = 65");
+  }
+
+  // One opening of the window with the operator choosing `arquivo` (nothing: cancelling).
+  std::unique_ptr<FrmCadImportXmlDB> abrir(std::optional<std::string> arquivo) {
+    auto j = std::make_unique<FrmCadImportXmlDB>(*ctx, ui);
+    j->FormCreate();
+    ui.answers.push_back(std::move(arquivo));
+    j->butnAbrirXMLClick();
+    return j;
+  }
+
+  std::string numero() { return scalar("select NUMERO from nfe_info where MODELO = 65"); }
+
+  testsupport::TempDir pasta;
+};
+
+TEST_F(FrmCadImportXmlDBTest, RecordsTheNoteOnceAndSaysSoTheSecondTimeWithoutMovingTheNumber) {
+  NotaXml n;
+  n.nNF = 77;
+  n.itens = {ItemXml{}, ItemXml{}};
+  const std::string arquivo = n.gravar(pasta.path());
+
+  auto primeira = abrir(arquivo);
+  EXPECT_EQ(ui.shown.front().kind, "open");
+  EXPECT_EQ(ui.shown.front().text, "Abrir XML");
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_EQ(primeira->chavenfe, n.chave());
+  EXPECT_GT(primeira->idnfe, 0);
+  // The window closes after recording, without saving anything of its own.
+  EXPECT_EQ(primeira->fecharSePedido(), ModalResult::Cancel);
+  EXPECT_EQ(scalar("select count(*) from nfe_dados where EMITIDA = 'S' and CHAVENFE = '" + n.chave() + "'"), "1");
+  EXPECT_EQ(scalar("select count(*) from nfe_produto_nota"), "2");
+  EXPECT_EQ(numero(), "77");
+  EXPECT_EQ(ui.busy, 0);
+
+  auto segunda = abrir(arquivo);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"essa NFC-e já existe no sistema"});
+  EXPECT_EQ(segunda->idnfe, 0);
+  EXPECT_EQ(segunda->fecharSePedido(), ModalResult::None) << "the window stays open";
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
+  EXPECT_EQ(scalar("select count(*) from nfe_produto_nota"), "2");
+  EXPECT_EQ(numero(), "77");
+}
+
+TEST_F(FrmCadImportXmlDBTest, ARowOfTheKeyWithAnyStatusCountsAsPresent) {
+  const NotaXml n;
+  for (const char* status : {"E", "N", "C"}) {
+    SCOPED_TRACE(status);
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota"});
+    ui.shown.clear();
+    db->executarSql("insert into nfe_dados (NFE_DADOS_ID, NUMERO, CHAVENFE, EMITIDA) values (5, 77, ?, ?)",
+                    {QString::fromStdString(n.chave()), status});
+    abrir(n.gravar(pasta.path()));
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"essa NFC-e já existe no sistema"});
+    EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
+    EXPECT_EQ(scalar("select EMITIDA from nfe_dados"), status);
+    EXPECT_EQ(numero(), "70");
+  }
+}
+
+TEST_F(FrmCadImportXmlDBTest, ANoteBelowTheLastNumberIsRecordedAndLeavesTheNumberAsItWas) {
+  NotaXml n;
+  n.nNF = 12;
+  abrir(n.gravar(pasta.path()));
+  EXPECT_EQ(scalar("select NUMERO from nfe_dados"), "12");
+  EXPECT_EQ(numero(), "70");
+}
+
+TEST_F(FrmCadImportXmlDBTest, ACancelledDialogChangesNothing) {
+  auto j = abrir(std::nullopt);
+  EXPECT_EQ(j->fecharSePedido(), ModalResult::None);
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+  EXPECT_EQ(numero(), "70");
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(FrmCadImportXmlDBTest, AFileThatIsNoNoteRaisesTheReadersMessageAndStoresNothing) {
+  struct Caso {
+    const char* nome;
+    std::string conteudo;
+  } casos[] = {
+      {"pedido.xml", "<pedido/>"},
+      {"cortada.xml", NotaXml{}.xml().substr(0, 900)},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const auto arquivo = pasta.path() / c.nome;
+    std::ofstream(arquivo, std::ios::binary) << c.conteudo;
+    FrmCadImportXmlDB j(*ctx, ui);
+    j.FormCreate();
+    ui.answers.push_back(arquivo.string());
+    EXPECT_THROW(j.butnAbrirXMLClick(), std::exception);
+    EXPECT_EQ(ui.busy, 0);
+    EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+    EXPECT_EQ(numero(), "70");
+  }
+}
+
+TEST_F(FrmCadImportXmlDBTest, AnEntityInTheFileIsNeverExpandedIntoTheRecordedNote) {
+  NotaXml n;
+  n.infCpl = "antes &x; depois";
+  const auto arquivo = pasta.path() / "entidade.xml";
+  // The declaration gives way to a document type naming a local file.
+  std::ofstream(arquivo, std::ios::binary) << "<!DOCTYPE nfeProc [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                                           << n.xml().substr(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").size());
+  FrmCadImportXmlDB j(*ctx, ui);
+  j.FormCreate();
+  ui.answers.push_back(arquivo.string());
+  try {
+    j.butnAbrirXMLClick();
+  } catch (const std::exception&) {
+    // Refusing the file is as good as reading it without the entity.
+  }
+  EXPECT_EQ(scalar("select count(*) from nfe_dados where IA_INFCPL like '%root:%'"), "0");
+  EXPECT_EQ(ui.busy, 0);
+}
