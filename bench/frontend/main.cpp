@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   // the other modes need only the core one.
   const std::string primeiro = argc > 1 ? argv[1] : "";
   const bool desenha =
-      primeiro == "nfe" || primeiro == "report-nfe" || primeiro == "report-nfce" || primeiro == "export";
+      primeiro == "nfe" || primeiro == "report-nfe" || primeiro == "report-nfce" || primeiro == "export" ||
+      primeiro == "vis-nfce";
   if (desenha && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   std::unique_ptr<QCoreApplication> app =
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
       {"zip", &modoZip},
       {"sintegra", &modoSintegra},
       {"sintegra-bench", &modoSintegraBench},
+      {"vis-nfce", &modoVisNfce},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

@@ -106,3 +106,4 @@ int modoExport(std::vector<std::string> args);
 int modoZip(std::vector<std::string> args);
 int modoSintegra(std::vector<std::string> args);
 int modoSintegraBench(std::vector<std::string> args);
+int modoVisNfce(std::vector<std::string> args);
