@@ -44,8 +44,8 @@ class FrmVisNFCe : public FrmVisMod {
   std::string chavenfe;
   // The hidden memo: the last reply and the lines the actions add to it.
   std::string MemoDados;
-  // The last reply shown, as written to "temp.xml"; empty until one is shown.
-  std::string arquivoResposta;
+  // The last reply, as written to "temp.xml", which the window shows; empty until one came.
+  std::string respostaXml;
   // The popup's "Transmitir para SEFAZ": shown only on rows not yet authorised.
   bool TrSefazVisible = false;
   // The row the duplicity repair recorded; 0 when none.

@@ -45,8 +45,7 @@ using frontend::vis::servicos;
 }  // namespace
 
 void FrmVisNFCe::LoadXML(const std::string& resposta) {
-  frontend::vis::gravarResposta(resposta);
-  arquivoResposta = frontend::pastas::tempXml().string();
+  respostaXml = frontend::vis::gravarResposta(resposta);
   fiscal::FyxoNFe& nfe = componente().NFe();
   if (nfe.NotasFiscais().Count() > 0) adicionarLinha("Empresa: " + nfe.NotasFiscais().Items(0).NFe().Emit.xNome);
 }
@@ -257,8 +256,9 @@ void FrmVisNFCe::registrarAutorizada(fiscal::NotaFiscal& nf, long long id) {
   {
     // The row, the issuer's last number (never lowered) and the log row land together.
     auto t = ctx.dmDb.transacao();
-    ctx.dmDb.executarSql("update nfe_dados set EMITIDA = 'S', PROTOCOLO = ? where NFE_DADOS_ID = ?",
-                         {q(protocolo), QVariant(id)});
+    // The key as authorised: a note sent again in a later month carries that month in its key.
+    ctx.dmDb.executarSql("update nfe_dados set EMITIDA = 'S', PROTOCOLO = ?, CHAVENFE = ? where NFE_DADOS_ID = ?",
+                         {q(protocolo), q(platform::onlyDigits(nf.NumID())), QVariant(id)});
     ctx.dmDb.executarSql(
         "update nfe_info set NUMERO = greatest(NUMERO, ?) where MODELO = 65 and NFE_EMITENTE_ID = "
         "(select coalesce(NFE_EMITENTE_ID, 1) from nfe_dados where NFE_DADOS_ID = ?)",

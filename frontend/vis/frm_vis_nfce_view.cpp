@@ -41,6 +41,13 @@ FrmVisNFCeView::FrmVisNFCeView(FrmVisNFCe& c, QtUi& ui, QWidget* dono) : FrmVisM
   barra->addWidget(SpeedButton2);
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { rodar([this] { c_.SpeedButton2Click(); }); });
 
+  // The last reply, as written to "temp.xml".
+  WBResposta = new QPlainTextEdit(this);
+  WBResposta->setObjectName("WBResposta");
+  WBResposta->setReadOnly(true);
+  WBResposta->setMaximumHeight(80);
+  corpo->addWidget(WBResposta);
+
   popNotas = new QMenu(this);
   popNotas->setObjectName("popNotas");
   const struct {
@@ -78,6 +85,12 @@ FrmVisNFCeView::FrmVisNFCeView(FrmVisNFCe& c, QtUi& ui, QWidget* dono) : FrmVisM
 void FrmVisNFCeView::prepararMenu() {
   rodar([this] { c_.RxDBGrid1ContextPopup(); });
   TrSefaz->setVisible(c_.TrSefazVisible);
+}
+
+void FrmVisNFCeView::atualizar() {
+  FrmVisModView::atualizar();
+  const QString resposta = QString::fromStdString(c_.respostaXml);
+  if (WBResposta && WBResposta->toPlainText() != resposta) WBResposta->setPlainText(resposta);
 }
 
 void FrmVisNFCeView::aoMostrar() {

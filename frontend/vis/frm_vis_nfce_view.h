@@ -4,6 +4,7 @@
 // para SEFAZ" shows only on rows not yet authorised.
 
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 #include "app/frm_vis_mod_view.h"
@@ -19,9 +20,11 @@ class FrmVisNFCeView : public FrmVisModView {
 
  protected:
   void aoMostrar() override;
+  void atualizar() override;
 
  private:
   FrmVisNFCe& c_;
   QMenu* popNotas = nullptr;
   QAction* TrSefaz = nullptr;
+  QPlainTextEdit* WBResposta = nullptr;
 };

@@ -286,6 +286,21 @@ TEST_F(FrmVisNfceTest, TransmitirParaSefazSendsANoteTheAuthorityDoesNotKnowAndRe
   EXPECT_EQ(preview.shown.size(), 1u) << testing::PrintToString(ui.messages());
 }
 
+TEST_F(FrmVisNfceTest, ANoteSentAgainInALaterMonthIsRecordedUnderTheKeyTheAuthorityHolds) {
+  const std::string antiga = notaArquivada(185, false);
+  linha(1, 185, "E", antiga);
+  clock.set(platform::DateTime(2026, 2, 3, 9, 0, 0));
+  auto& j = lista(1);
+  sefaz.script(kConsulta, {visnfce::consulta("")});
+  sefaz.script(kAutorizacao, {visnfce::envioSincrono(100, "Autorizado o uso da NF-e")});
+  j.TrSefazClick();
+  const std::string nova = coluna(1, "CHAVENFE");
+  EXPECT_EQ(nova.substr(0, 6), "352602");
+  EXPECT_EQ(nova.substr(6, 37), antiga.substr(6, 37));
+  EXPECT_EQ(coluna(1, "EMITIDA"), "S");
+  EXPECT_NE(testsupport::readFile(raiz / "Docs" / (nova + "-nfe.xml")).find("<nfeProc"), std::string::npos);
+}
+
 TEST_F(FrmVisNfceTest, ANoteTheAuthorityAlreadyHoldsAuthorisedIsRecordedWithoutASecondSend) {
   const std::string chave = notaArquivada(190, false);
   linha(1, 190, "E", chave);
