@@ -420,3 +420,13 @@ TEST_F(FrmVisNfceTest, AReprintPrintsTheReceiptOfTheRowsFileAndAMissingFileFails
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrmVisNfceTest, DataDeValidadeShowsTheCertificatesExpiry) {
+  lista().btnValidadeCertificadoClick();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0], "31/12/2034");
+}
+
+}  // namespace
