@@ -24,6 +24,7 @@
 #include "frontend/relatorios/relatorios_views.h"
 #include "frontend/vis/frm_fil_nfe_view.h"
 #include "frontend/vis/frm_vis_nfe_view.h"
+#include "frontend/vis/frm_vis_nfce_view.h"
 #include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
 
@@ -145,6 +146,14 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     FrmVisNFe c(fctx, ui);
     c.FormCreate();
     FrmVisNFeView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  // The NFC-e list.
+  janelas.registrar(janela::FrmVisNFCe, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    FrmVisNFCe c(fctx, ui);
+    c.FormCreate();
+    FrmVisNFCeView v(c, ui, dono);
     return WindowResult{v.executar() == ModalResult::Ok, {}};
   });
   // The NFC-e browser's "Resgatar xml": an issued NFC-e recorded from its file; the row recorded

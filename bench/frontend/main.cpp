@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
       {"redirect", &modoRedirect},
       {"import", &modoImport},
       {"import-bench", &modoImportBench},
+      {"vis-nfce", &modoVisNfce},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

@@ -112,3 +112,4 @@ int modoResgatar(std::vector<std::string> args);
 int modoRedirect(std::vector<std::string> args);
 int modoImport(std::vector<std::string> args);
 int modoImportBench(std::vector<std::string> args);
+int modoVisNfce(std::vector<std::string> args);

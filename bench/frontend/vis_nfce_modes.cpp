@@ -1,0 +1,70 @@
+// vis-nfce [--id NFE_DADOS_ID] [--from dd/mm/yyyy --to dd/mm/yyyy] ACTION [options]
+//   The NFC-e list opened as the main window opens it, the period searched, the row of the id
+//   selected and the action run as the operator runs it from the bar or the grid's popup:
+//   list, status, cancel [--file FILE] [--lote TEXT] --just TEXT, reprint, reprint-file --file FILE,
+//   void, resend, resend-toolbar, download, repair, validade. Then the row read again (for repair,
+//   the row recorded) and the issuer's last NFC-e number.
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "frontend/vis/frm_vis_nfce.h"
+#include "programa.h"
+#include "vis_comum.h"
+
+using namespace benchfe;
+
+int modoVisNfce(std::vector<std::string> args) {
+  const OpcoesComuns comuns = lerOpcoesComuns(args);
+  const std::map<std::string, std::set<std::string>> acoes = {
+      {"list", {}},         {"status", {}},
+      {"cancel", {"--file", "--lote", "--just"}},
+      {"reprint", {}},      {"reprint-file", {"--file"}},
+      {"void", {}},         {"resend", {}},
+      {"resend-toolbar", {}}, {"download", {}},
+      {"repair", {}},       {"validade", {}},
+  };
+  vis::OpcoesVis o = vis::lerOpcoesVis(args, acoes);
+  if (o.acao == "cancel" && !o.valores.count("--just")) throw Uso("cancel wants --just TEXT");
+  if (o.acao == "reprint-file" && !o.valores.count("--file")) throw Uso("reprint-file wants --file FILE");
+
+  Programa p(comuns);
+  vis::UiVis ui(o, {{"Identificador de controle do Lote de envio do Evento", "--lote"}, {"Justificativa", "--just"}});
+  FrmVisNFCe j(*p.fctx, ui);
+  j.FormCreate();
+  if (!j.erroLeitura.empty()) ui.error(j.erroLeitura);
+  j.FormActivate();
+  return vis::executar(o, j, *p.dmDb, 4, [&] { j.BtnPesquisarClick(); }, [&](const std::string& a) {
+    if (a == "status") {
+      j.S1Click();
+    } else if (a == "cancel") {
+      j.C2Click();
+    } else if (a == "reprint") {
+      j.I1Click();
+    } else if (a == "reprint-file") {
+      j.C3Click();
+    } else if (a == "void") {
+      j.I2Click();
+    } else if (a == "resend") {
+      // The popup offers it only on rows not yet authorised.
+      j.RxDBGrid1ContextPopup();
+      if (!j.TrSefazVisible) throw std::runtime_error("menu");
+      j.TrSefazClick();
+    } else if (a == "resend-toolbar") {
+      j.SpeedButton2Click();
+    } else if (a == "download") {
+      j.d2Click();
+    } else if (a == "repair") {
+      j.D1Click();
+      // The line printed after the action is the recorded row's.
+      if (j.idRecuperado > 0) o.id = j.idRecuperado;
+    } else if (a == "validade") {
+      j.btnValidadeCertificadoClick();
+    } else {
+      return false;
+    }
+    return true;
+  });
+}

@@ -1,0 +1,144 @@
+#include "frontend/vis/frm_vis_nfce.h"
+
+#include <QDate>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/dm_db.h"
+#include "app/janelas.h"
+#include "app/ui.h"
+#include "fiscal/component/notas_fiscais.h"
+#include "frontend/config/fabrica_componente_fiscal.h"
+#include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/dm_nfe.h"
+#include "frontend/relatorios/frm_rel_nfe.h"
+#include "frontend/relatorios/processo_contabil.h"
+#include "frontend/vis/frm_fil_nfe.h"
+#include "frontend/vis/vis_notas.h"
+#include "platform/clock.h"
+#include "platform/report/font_table.h"
+#include "platform/text.h"
+
+namespace {
+
+QDate qdata(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
+
+}  // namespace
+
+FrmVisNFCe::FrmVisNFCe(FiscalContext& fctx, Ui& ui) : FrmVisMod(fctx.app, ui), fctx(fctx) {}
+FrmVisNFCe::~FrmVisNFCe() = default;
+
+void FrmVisNFCe::FormCreate() {
+  FrmVisMod::FormCreate();
+  lblCaptionForm = kTitulo;
+  componente();
+  const platform::Date hoje = ctx.clock.today();
+  dataini = platform::Date(hoje.year, hoje.month, 1);
+  datafim = platform::Date(hoje.year, hoje.month, platform::daysInMonth(hoje.year, hoje.month));
+  locate = "NFE_DADOS_ID";
+  locat = 0;
+  comandoCampos = frontend::vis::kComandoCampos;
+  comandowhere = frontend::vis::condicaoTipo(4);
+  comandoorder = frontend::vis::kComandoOrder;
+  valoresWhere.clear();
+}
+
+frontend::ComponenteFiscal& FrmVisNFCe::componente() {
+  if (!componente_) {
+    componente_ = std::make_unique<frontend::ComponenteDaJanela>(fctx.componentes.criar(frontend::JanelaFiscal::VisNFCe));
+    erroLeitura = componente_->erro;
+  }
+  return *componente_->componente;
+}
+
+void FrmVisNFCe::FormActivate() {
+  abriqry();
+  RxDBGrid1ContextPopup();
+}
+
+void FrmVisNFCe::BtnNovoClick() {
+  ui.openWindow(janela::FrmCadNFSeDados, {{"modoNovo", "1"}, {"emit_nfce_id", "1"}});
+  FormActivate();
+}
+
+void FrmVisNFCe::BtnAlterarClick() {
+  FrmVisMod::BtnAlterarClick();
+  const long long id = campo("NFE_DADOS_ID").toLongLong();
+  ui.openWindow(janela::FrmCadNFSeDados, {{"modoNovo", "0"}, {"emit_nfce_id", "1"}, {"idnfe", std::to_string(id)}});
+  FormActivate();
+}
+
+void FrmVisNFCe::BtnExcluirClick() { FrmVisMod::BtnExcluirClick(); }
+
+void FrmVisNFCe::BtnPesquisarClick() {
+  FrmVisMod::BtnPesquisarClick();
+  const auto periodo = frontend::pedirPeriodo(ui, dataini, datafim);
+  if (!periodo) return;
+  dataini = periodo->first;
+  datafim = periodo->second;
+  comandowhere = "where nfe.TIPOIMPRESSAO = 4 and nfe.DATA_EMI between ? and ?";
+  valoresWhere = {qdata(dataini), qdata(datafim)};
+  abriqry();
+  RxDBGrid1ContextPopup();
+}
+
+void FrmVisNFCe::btnConfigClick() { ui.openWindow(janela::FrmConfigNfe); }
+
+void FrmVisNFCe::btnImprimirClick() {
+  if (!ctx.previewRelatorio) throw std::runtime_error("Visualização não disponível");
+  std::unique_ptr<platform::report::FontTable> propria;
+  if (!ctx.fontesRelatorio) propria = std::make_unique<platform::report::FontTable>();
+  FrmRelNfe rel(FrmRelNfe::linhasDe(DtsModelo));
+  rel.lbltextRelatorio = "Relatório de NF-e";
+  rel.lblPeriodo.clear();
+  const platform::report::FontTable& fontes = ctx.fontesRelatorio ? *ctx.fontesRelatorio : *propria;
+  rel.visualizar(*ctx.previewRelatorio, fontes, ctx.clock, {});
+}
+
+void FrmVisNFCe::btnZipaddClick() { ui.openWindow(janela::FrmCadZipFile); }
+
+void FrmVisNFCe::btnContabilClick() {
+  frontend::processoContabil(fctx, ui);
+  // The list shows the month the export sent.
+  const platform::Date mes = ctx.clock.today().addMonths(-1);
+  const platform::Date ini(mes.year, mes.month, 1);
+  const platform::Date fim(mes.year, mes.month, platform::daysInMonth(mes.year, mes.month));
+  comandowhere = "where nfe.TIPOIMPRESSAO = 4 and nfe.EMITIDA = 'S' and nfe.DATA_EMI between ? and ?";
+  valoresWhere = {qdata(ini), qdata(fim)};
+  abriqry();
+  RxDBGrid1ContextPopup();
+}
+
+void FrmVisNFCe::btnRelatorioClick() { ui.openWindow(janela::FrmRelNfce); }
+
+void FrmVisNFCe::RxDBGrid1ContextPopup() {
+  TrSefazVisible = temRegistro() && linhaAtual >= 0 && campo("EMITIDA").toString() != "S";
+}
+
+void FrmVisNFCe::C1Click() {
+  ui.openWindow(janela::FrmCadImportXmlDB);
+  FormActivate();
+}
+
+long long FrmVisNFCe::idSelecionado(const char* mensagemVazia) const {
+  if (!temRegistro() || linhaAtual < 0) throw std::runtime_error(mensagemVazia);
+  return campo("NFE_DADOS_ID").toLongLong();
+}
+
+std::string FrmVisNFCe::pastaSalvar() { return componente().Configuracoes().Arquivos().PathSalvar(); }
+
+void FrmVisNFCe::carregar(const std::string& arquivo) {
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  nfe.NotasFiscais().Clear();
+  nfe.NotasFiscais().LoadFromFile(arquivo);
+}
+
+void FrmVisNFCe::adicionarLinha(const std::string& linha) {
+  if (!MemoDados.empty()) MemoDados += "\n";
+  MemoDados += linha;
+}
+
+void FrmVisNFCe::btnValidadeCertificadoClick() {
+  ui.message(platform::formatDateTime("dd/mm/yyyy", componente().SSL_().CertDataVenc()));
+}

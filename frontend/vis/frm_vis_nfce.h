@@ -1,0 +1,118 @@
+#pragma once
+// The list of the consumer notes (NFC-e, printed as receipts) kept in nfe_dados. From it the
+// operator opens the point of sale, reprints receipts, cancels a note at the tax authority, voids
+// the number of a row, sends again a note that was not authorised, asks the service status and the
+// distribution service, and opens the settings, reports, archives and the XML recovery windows.
+//
+// Every change this window makes to a row follows what the authority answered for that very
+// document: a cancellation marks the row of the event's key only when the event itself was
+// registered; a resend first asks the authority about the key, so a note it already holds
+// authorised is recorded, never sent twice.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/frm_vis_mod.h"
+#include "frontend/config/leitor_configuracao.h"
+#include "frontend/fiscal_context.h"
+#include "platform/datetime.h"
+
+namespace fiscal {
+class NotaFiscal;
+}
+
+namespace frontend {
+// The file in `pasta` of the issuer's NFC-e numbered `numero`, found by the keys in the names of
+// its "*-nfe.xml" files (any letter case): model 65, the issuer's CNPJ, the number at positions
+// 26 to 34. Of several, the processed one (with the authority's protocol), then the newest.
+std::optional<std::filesystem::path> arquivoDaNFCe(const std::filesystem::path& pasta, const std::string& cnpj,
+                                                   long long numero);
+}  // namespace frontend
+
+class FrmVisNFCe : public FrmVisMod {
+ public:
+  FrmVisNFCe(FiscalContext& fctx, Ui& ui);
+  ~FrmVisNFCe() override;
+
+  FiscalContext& fctx;
+
+  // The search period: first and last day of the current month at creation.
+  platform::Date dataini, datafim;
+  // The access key of the note being recorded by the duplicity repair.
+  std::string chavenfe;
+  // The hidden memo: the last reply and the lines the actions add to it.
+  std::string MemoDados;
+  // The last reply, as written to "temp.xml", which the window shows; empty until one came.
+  std::string respostaXml;
+  // The popup's "Transmitir para SEFAZ": shown only on rows not yet authorised.
+  bool TrSefazVisible = false;
+  // The row the duplicity repair recorded; 0 when none.
+  int idRecuperado = 0;
+  // A conversion error of the settings file, shown as the window opens.
+  std::string erroLeitura;
+
+  // --- Tool bar
+  void FormCreate() override;
+  void FormActivate();
+  void BtnNovoClick() override;
+  void BtnAlterarClick() override;
+  void BtnExcluirClick() override;  // the base check only: this window deletes nothing
+  void BtnPesquisarClick() override;
+  void btnConfigClick();
+  void btnImprimirClick();
+  void btnZipaddClick();
+  void btnContabilClick();
+  void btnRelatorioClick();
+  void SpeedButton2Click() { enviarDepoisPorXML(); }
+
+  // --- The grid's popup
+  void RxDBGrid1ContextPopup();
+  void I1Click();      // "Re-Imprimir Cupon"
+  void C2Click();      // "Cancelar NFC-e"
+  void C1Click();      // "Resgatar xml"
+  void S1Click();      // "Status do Serviço"
+  void C3Click();      // "Re-impressao por xml"
+  void D1Click();      // "Duplicidade"
+  void TrSefazClick(); // "Transmitir para SEFAZ"
+  void d2Click() { DownloadDfe(); }           // "download XML"
+  void I2Click() { inutilizarNumeracao(); }   // "Inutilizar Numeração"
+  void btnValidadeCertificadoClick();         // "Data de Validade"
+
+  // Reloads the list with the hourglass on (the base's reload).
+  void abriqry() { abrirLista(); }
+
+  // The window's own fiscal component, made at creation.
+  frontend::ComponenteFiscal& componente();
+
+  static constexpr const char* kTitulo = " Notas Fiscais Eletrônica ao Consumidor geradas no sistema";
+  static constexpr const char* kSemChave = "Chave da NFCe não foi encontrada neste computador;";
+  static constexpr const char* kErroTransmitir = "Erro!visnfce!transmit sefaz!";
+  static constexpr const char* kCancelamentoConfirmado = "Cancelamento Confirmado nota: ";
+  static constexpr const char* kJustificativaInutilizacao = "Erro no Software Emissor";
+  static constexpr const char* kCaptionCancelamento = "WebServices Eventos: Cancelamento";
+  static constexpr const char* kJaExiste = "essa NFC-e já existe no sistema";
+
+ private:
+  void enviarDepoisPorXML();
+  void DownloadDfe();
+  void inutilizarNumeracao();
+  // Loads one note file into the component, its notes cleared first.
+  void carregar(const std::string& arquivo);
+  // The resend of both buttons: the authority asked about the key first; the note sent (when it
+  // does not know it) and recorded authorised.
+  void reenviar(bool sincrono);
+  // Records the loaded note authorised on the row `id`: status, protocol, the issuer's last number
+  // and the log row in one transaction, then the processed note filed in the documents folder.
+  void registrarAutorizada(fiscal::NotaFiscal& nf, long long id);
+  // Shows a reply: written as UTF-8 to "temp.xml"; the first note's issuer added to the memo.
+  void LoadXML(const std::string& resposta);
+  void adicionarLinha(const std::string& linha);
+  // The folder the file dialogs start in: the settings' save folder.
+  std::string pastaSalvar();
+  // The selected row's id, or an error when the list is empty.
+  long long idSelecionado(const char* mensagemVazia) const;
+
+  std::unique_ptr<frontend::ComponenteDaJanela> componente_;
+};

@@ -1,0 +1,300 @@
+// The NFC-e list's actions at the tax authority: reprints, cancellation, number voiding, the two
+// resends, the service status and the distribution download.
+
+#include <QDate>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/dm_db.h"
+#include "app/ui.h"
+#include "fiscal/component/nota_fiscal.h"
+#include "fiscal/component/notas_fiscais.h"
+#include "fiscal/component/servicos_nfe.h"
+#include "fiscal/vocabulary/conversao.h"
+#include "fiscal/webservices/services/web_services.h"
+#include "frontend/config/pastas_fiscais.h"
+#include "frontend/vis/frm_vis_nfce.h"
+#include "frontend/vis/nota_processada.h"
+#include "frontend/vis/vis_notas.h"
+#include "platform/clock.h"
+#include "platform/conversion_error.h"
+#include "platform/text.h"
+
+namespace {
+
+QVariant q(const std::string& s) { return QString::fromStdString(s); }
+
+// The log's text column holds 900 characters: the memo's first 900 (never a character cut in two).
+std::string primeirosCaracteres(const std::string& texto, size_t maximo) {
+  size_t caracteres = 0;
+  for (size_t i = 0; i < texto.size(); ++i) {
+    if ((static_cast<unsigned char>(texto[i]) & 0xC0) == 0x80) continue;
+    if (caracteres == maximo) return texto.substr(0, i);
+    ++caracteres;
+  }
+  return texto;
+}
+constexpr size_t kColunaLog = 900;
+
+std::string dataHora(const platform::DateTime& d) { return platform::formatDateTime("dd/mm/yyyy hh:nn:ss", d); }
+
+using frontend::vis::eventoRegistrado;
+using frontend::vis::servicos;
+
+}  // namespace
+
+void FrmVisNFCe::LoadXML(const std::string& resposta) {
+  respostaXml = frontend::vis::gravarResposta(resposta);
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  if (nfe.NotasFiscais().Count() > 0) adicionarLinha("Empresa: " + nfe.NotasFiscais().Items(0).NFe().Emit.xNome);
+}
+
+void FrmVisNFCe::I1Click() {
+  idSelecionado("Não foi encontrado nenhum registro para ser alterado");
+  const std::string chave = campo("CHAVENFE").toString().toStdString();
+  carregar(frontend::pastas::arquivo(frontend::pastas::Docs(), chave + "-nfe.xml").string());
+  componente().NFe().NotasFiscais().Imprimir();
+}
+
+void FrmVisNFCe::C3Click() {
+  const auto arquivo = ui.pickOpenFile(frontend::vis::kTituloNFe, frontend::vis::kFiltroNFe, pastaSalvar());
+  if (!arquivo) return;
+  carregar(*arquivo);
+  componente().NFe().NotasFiscais().Imprimir();
+}
+
+void FrmVisNFCe::C2Click() {
+  idSelecionado("Não foi encontrado nenhum registro para ser alterado");
+  const std::string chaveLinha = campo("CHAVENFE").toString().toStdString();
+  const std::filesystem::path doArquivo =
+      frontend::pastas::arquivo(frontend::pastas::Docs(), chaveLinha + "-nfe.xml");
+  const bool achado = !chaveLinha.empty() && std::filesystem::is_regular_file(doArquivo);
+  if (achado) {
+    carregar(doArquivo.string());
+  } else {
+    const auto escolhido = ui.pickOpenFile(frontend::vis::kTituloNFe, frontend::vis::kFiltroNFe, pastaSalvar());
+    if (!escolhido) return;
+    carregar(*escolhido);
+  }
+  const auto lote = ui.inputBox(kCaptionCancelamento, "Identificador de controle do Lote de envio do Evento", "1");
+  if (!lote) return;
+  const auto justificativa = ui.inputBox(kCaptionCancelamento, "Justificativa", "");
+  if (!justificativa) return;
+  const int64_t idLote = frontend::vis::inteiroDigitado(*lote);
+
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  fiscal::EventoNFeLote* eventos = nfe.EventoNFe();
+  if (!eventos) throw std::runtime_error("EventoNFe não associado");
+  eventos->Clear();
+  fiscal::DadosEventoNFe e;
+  e.dhEvento = ctx.clock.now();
+  e.tpEvento = fiscal::teCancelamento;
+  e.xJust = *justificativa;
+  eventos->Adicionar(e);
+  nfe.EnviarEvento(idLote);
+
+  auto& ws = servicos(nfe);
+  MemoDados = ws.EnvEvento().RetWS;
+  MemoDados = ws.EnvEvento().RetornoWS;
+  LoadXML(ws.EnvEvento().RetornoWS);
+
+  // A processed batch may still hold a refused event: only a registered cancellation changes a
+  // row, and only the row of the cancelled note's own key.
+  const fiscal::DadosEventoNFe resultado = eventos->Evento(0);
+  if (!eventoRegistrado(resultado.retcStat)) {
+    ui.error(std::to_string(resultado.retcStat) + " - " + resultado.retxMotivo);
+    return;
+  }
+  const std::string chave = platform::onlyDigits(resultado.chNFe);
+  std::string numero;
+  for (int i = 0; i < nfe.NotasFiscais().Count(); ++i)
+    if (nfe.NotasFiscais().Items(i).NumID() == chave) numero = std::to_string(nfe.NotasFiscais().Items(i).NFe().Ide.nNF);
+  if (achado)
+    ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(chave)});
+  else
+    ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S' where CHAVENFE = ?", {q(chave)});
+  abriqry();
+  ui.message(kCancelamentoConfirmado + numero);
+  ui.message(ws.EnvEvento().EventoRetorno().retEvento.empty()
+                 ? std::string()
+                 : ws.EnvEvento().EventoRetorno().retEvento[0].RetInfEvento.nProt);
+}
+
+void FrmVisNFCe::inutilizarNumeracao() {
+  const long long id = idSelecionado("Não foi encontrado nenhum registro para ser alterado");
+  const std::string cnpj = campo("CPF_CNPJ_1").toString().toStdString();
+  const QDate emissao = campo("DATA_EMI").toDate();
+  const int modelo = campo("MODELO").toInt();
+  const int serie = campo("SERIE").toInt();
+  const int numero = campo("NUMERO").toInt();
+
+  auto& ws = servicos(componente().NFe());
+  ws.Inutiliza(cnpj, kJustificativaInutilizacao, emissao.year(), modelo, serie, numero, numero);
+
+  auto& inut = ws.Inutilizacao();
+  MemoDados.clear();
+  adicionarLinha(inut.RetWS);
+  adicionarLinha(inut.RetornoWS);
+  LoadXML(inut.RetornoWS);
+  const std::string linhas[] = {
+      "",
+      "*******************************************",
+      "",
+      "Inutilização",
+      "tpAmb: " + fiscal::TpAmbToStr(inut.TpAmb()),
+      "verAplic: " + inut.verAplic(),
+      "cStat: " + std::to_string(inut.cStat()),
+      "xMotivo: " + inut.xMotivo(),
+      "cUF: " + std::to_string(inut.cUF()),
+      "Ano: " + std::to_string(inut.Ano),
+      "CNPJ: " + inut.CNPJ,
+      "Modelo: " + std::to_string(inut.Modelo),
+      "Serie: " + std::to_string(inut.Serie),
+      "NumeroInicial: " + std::to_string(inut.NumeroInicial),
+      "NumeroFinal: " + std::to_string(inut.NumeroFinal),
+      "dhRecbto: " + dataHora(inut.dhRecbto()),
+      "Protocolo: " + inut.Protocolo,
+  };
+  for (const std::string& l : linhas) adicionarLinha(l);
+
+  // The voided row is the selected one, by its id: a row without key names no other row.
+  const platform::DateTime agora = ctx.clock.now();
+  {
+    auto t = ctx.dmDb.transacao();
+    ctx.dmDb.InsArquivoLog("Inutilizar numeracao", primeirosCaracteres(MemoDados, kColunaLog),
+                           std::to_string(numero) + " - " + std::to_string(numero),
+                           static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0)), 0, 0, 0, agora,
+                           agora);
+    ctx.dmDb.executarSql("update nfe_dados set EMITIDA = 'I', cancelada = 'S' where NFE_DADOS_ID = ?",
+                         {QVariant(id)});
+    t.commit();
+  }
+  abriqry();
+}
+
+void FrmVisNFCe::TrSefazClick() {
+  RxDBGrid1ContextPopup();
+  if (!TrSefazVisible) return;
+  if (campo("CHAVENFE").toString().trimmed().isEmpty()) {
+    ui.message(kSemChave);
+    return;
+  }
+  try {
+    reenviar(true);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string(kErroTransmitir) + "\n" + e.what());
+  }
+}
+
+void FrmVisNFCe::enviarDepoisPorXML() {
+  idSelecionado("Não foi encontrado nenhum registro para ser alterado");
+  reenviar(false);
+}
+
+void FrmVisNFCe::reenviar(bool sincrono) {
+  const long long id = campo("NFE_DADOS_ID").toLongLong();
+  const std::string chave = campo("CHAVENFE").toString().toStdString();
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  carregar(frontend::pastas::arquivo(frontend::pastas::Docs(), chave + "-nfe.xml").string());
+  auto& ws = servicos(nfe);
+
+  // A first send may have reached the authority (a time-out after it authorised the note, a
+  // reply lost): sending again would only be refused as a duplicate. Ask first.
+  nfe.Consultar();
+  const auto& consulta = ws.Consulta();
+  const int situacao = consulta.protNFe().cStat;
+  fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
+  if (situacao == 100 || situacao == 150) {
+    MemoDados = consulta.RetWS;
+    adicionarLinha(consulta.RetornoWS);
+    LoadXML(consulta.RetornoWS);
+    if (nf.NFe().procNFe.nProt.empty()) nf.NFe().procNFe.nProt = consulta.protNFe().nProt;
+    registrarAutorizada(nf, id);
+    return;
+  }
+  // 217: the authority does not know the key. Anything else (cancelled, denied) is its answer
+  // about this note, and a new send would not change it.
+  if (consulta.cStat() != 217) throw std::runtime_error(consulta.XMotivo());
+
+  nf.NFe().Ide.dEmi = ctx.clock.now();
+  // Printing waits for the recording: a printer that fails must not lose the protocol.
+  nfe.Enviar("1", false, sincrono, false);
+
+  auto& r = ws.Retorno();
+  MemoDados = r.RetWS;
+  adicionarLinha(r.RetornoWS);
+  LoadXML(r.RetornoWS);
+  const std::string linhas[] = {
+      "",
+      "****************",
+      "",
+      "Envio NFe",
+      "tpAmb: " + fiscal::TpAmbToStr(r.TpAmb()),
+      "verAplic: " + r.verAplic(),
+      "cStat: " + std::to_string(r.cStat()),
+      "cUF: " + std::to_string(r.cUF()),
+      "xMotivo: " + r.xMotivo(),
+      "cMsg: " + std::to_string(r.cMsg()),
+      "xMsg: " + r.xMsg(),
+      "Recibo: " + r.Recibo(),
+      "Protocolo: " + nf.NFe().procNFe.nProt,
+  };
+  for (const std::string& l : linhas) adicionarLinha(l);
+  registrarAutorizada(nf, id);
+  try {
+    nf.Imprimir();
+  } catch (const std::exception& e) {
+    ui.error(e.what());
+  }
+}
+
+void FrmVisNFCe::registrarAutorizada(fiscal::NotaFiscal& nf, long long id) {
+  const fiscal::nfe::NFe& doc = nf.NFe();
+  const std::string protocolo = doc.procNFe.nProt;
+  const platform::DateTime agora = ctx.clock.now();
+  {
+    // The row, the issuer's last number (never lowered) and the log row land together.
+    auto t = ctx.dmDb.transacao();
+    // The key as authorised: a note sent again in a later month carries that month in its key.
+    ctx.dmDb.executarSql("update nfe_dados set EMITIDA = 'S', PROTOCOLO = ?, CHAVENFE = ? where NFE_DADOS_ID = ?",
+                         {q(protocolo), q(platform::onlyDigits(nf.NumID())), QVariant(id)});
+    ctx.dmDb.executarSql(
+        "update nfe_info set NUMERO = greatest(NUMERO, ?) where MODELO = 65 and NFE_EMITENTE_ID = "
+        "(select coalesce(NFE_EMITENTE_ID, 1) from nfe_dados where NFE_DADOS_ID = ?)",
+        {doc.Ide.nNF, QVariant(id)});
+    ctx.dmDb.InsArquivoLog("Re-Transmitir SEFAZ", primeirosCaracteres(MemoDados, kColunaLog), protocolo,
+                           static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0)), 0, 0, 0, agora,
+                           agora);
+    t.commit();
+  }
+  frontend::arquivarProcessada(nf);
+  abriqry();
+}
+
+void FrmVisNFCe::S1Click() {
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
+  auto& ws = servicos(nfe);
+  auto& st = ws.StatusServico();
+  st.Executar();
+  MemoDados = st.RetWS;
+  MemoDados = st.RetornoWS;
+  LoadXML(st.RetornoWS);
+  for (const std::string& l : frontend::vis::linhasStatusServico(st)) adicionarLinha(l);
+  ui.message(MemoDados);
+}
+
+void FrmVisNFCe::DownloadDfe() {
+  idSelecionado("Não foi encontrado nenhum registro para ser alterado");
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  // The author is the issuer: its state as the settings name it.
+  const int uf = nfe.Configuracoes().WebServices().UFCodigo();
+  nfe.DistribuicaoDFePorChaveNFe(uf, campo("CPF_CNPJ_1").toString().toStdString(),
+                                 campo("CHAVENFE").toString().toStdString());
+  auto& d = servicos(nfe).DistribuicaoDFe();
+  MemoDados = d.RetWS;
+  MemoDados = d.RetornoWS;
+  LoadXML(d.RetWS);
+  ui.message(d.URL);
+}

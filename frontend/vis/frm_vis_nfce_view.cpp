@@ -1,0 +1,106 @@
+#include "frontend/vis/frm_vis_nfce_view.h"
+
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QTableView>
+
+FrmVisNFCeView::FrmVisNFCeView(FrmVisNFCe& c, QtUi& ui, QWidget* dono) : FrmVisModView(c, ui, dono), c_(c) {
+  auto* barra = static_cast<QHBoxLayout*>(SpbTop->layout());
+  // The list's own buttons go after "Pesquisar", before the stretch that keeps "Sair" right.
+  int posicao = barra->indexOf(BtnPesquisar) + 1;
+  using Handler = void (FrmVisNFCe::*)();
+  const struct {
+    const char* nome;
+    const char* texto;
+    QStyle::StandardPixmap icone;
+    Handler handler;
+  } botoes[] = {
+      {"btnConfig", "Ajustes", QStyle::SP_FileDialogDetailedView, &FrmVisNFCe::btnConfigClick},
+      {"btnImprimir", "Imprimir", QStyle::SP_DialogSaveButton, &FrmVisNFCe::btnImprimirClick},
+      {"btnZipadd", "zip", QStyle::SP_DirIcon, &FrmVisNFCe::btnZipaddClick},
+      {"btnContabil", "Contábil", QStyle::SP_DialogYesButton, &FrmVisNFCe::btnContabilClick},
+      {"btnRelatorio", "Relatórios", QStyle::SP_FileDialogListView, &FrmVisNFCe::btnRelatorioClick},
+  };
+  for (const auto& b : botoes) {
+    auto* t = new QToolButton(SpbTop);
+    t->setObjectName(b.nome);
+    t->setText(QString::fromUtf8(b.texto));
+    t->setIcon(style()->standardIcon(b.icone));
+    t->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    t->setAutoRaise(true);
+    t->setMinimumWidth(72);
+    barra->insertWidget(posicao++, t);
+    connect(t, &QToolButton::clicked, this, [this, h = b.handler] { rodar([this, h] { (c_.*h)(); }); });
+  }
+  // The small flat resend button at the bar's right end.
+  auto* SpeedButton2 = new QToolButton(SpbTop);
+  SpeedButton2->setObjectName("SpeedButton2");
+  SpeedButton2->setAutoRaise(true);
+  SpeedButton2->setFixedSize(23, 22);
+  SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  barra->addWidget(SpeedButton2);
+  connect(SpeedButton2, &QToolButton::clicked, this, [this] { rodar([this] { c_.SpeedButton2Click(); }); });
+
+  // The last reply, as written to "temp.xml".
+  WBResposta = new QPlainTextEdit(this);
+  WBResposta->setObjectName("WBResposta");
+  WBResposta->setReadOnly(true);
+  WBResposta->setMaximumHeight(80);
+  corpo->addWidget(WBResposta);
+
+  popNotas = new QMenu(this);
+  popNotas->setObjectName("popNotas");
+  const struct {
+    const char* nome;
+    const char* texto;
+    Handler handler;
+  } itens[] = {
+      {"I1", "Re-Imprimir Cupon", &FrmVisNFCe::I1Click},
+      {"C2", "Cancelar NFC-e", &FrmVisNFCe::C2Click},
+      {"C1", "Resgatar xml", &FrmVisNFCe::C1Click},
+      {"S1", "Status do Serviço", &FrmVisNFCe::S1Click},
+      {"C3", "Re-impressao por xml", &FrmVisNFCe::C3Click},
+      {"D1", "Duplicidade", &FrmVisNFCe::D1Click},
+      {"N1", "-", nullptr},
+      {"TrSefaz", "Transmitir para SEFAZ", &FrmVisNFCe::TrSefazClick},
+      {"d2", "download XML", &FrmVisNFCe::d2Click},
+      {"I2", "Inutilizar Numeração", &FrmVisNFCe::I2Click},
+  };
+  for (const auto& i : itens) {
+    QAction* a = i.handler ? popNotas->addAction(QString::fromUtf8(i.texto)) : popNotas->addSeparator();
+    a->setObjectName(i.nome);
+    if (i.handler) connect(a, &QAction::triggered, this, [this, h = i.handler] { rodar([this, h] { (c_.*h)(); }); });
+    if (std::string_view(i.nome) == "TrSefaz") TrSefaz = a;
+  }
+  TrSefaz->setVisible(false);
+  RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(RxDBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    const QModelIndex i = RxDBGrid1->indexAt(p);
+    if (i.isValid()) RxDBGrid1->setCurrentIndex(i);
+    prepararMenu();
+    popNotas->popup(RxDBGrid1->viewport()->mapToGlobal(p));
+  });
+}
+
+void FrmVisNFCeView::prepararMenu() {
+  rodar([this] { c_.RxDBGrid1ContextPopup(); });
+  TrSefaz->setVisible(c_.TrSefazVisible);
+}
+
+void FrmVisNFCeView::atualizar() {
+  FrmVisModView::atualizar();
+  const QString resposta = QString::fromStdString(c_.respostaXml);
+  if (WBResposta && WBResposta->toPlainText() != resposta) WBResposta->setPlainText(resposta);
+}
+
+void FrmVisNFCeView::aoMostrar() {
+  rodar([this] {
+    // A value of the settings file the reader could not convert is shown as the window opens.
+    if (!c_.erroLeitura.empty()) {
+      const std::string erro = c_.erroLeitura;
+      c_.erroLeitura.clear();
+      throw std::runtime_error(erro);
+    }
+  });
+  rodar([this] { c_.FormActivate(); });
+}

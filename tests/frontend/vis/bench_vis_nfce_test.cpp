@@ -1,0 +1,70 @@
+// bench_frontend vis-nfce as an outside checker drives it: the list, the popup's rule, a voiding
+// sent to the fake authority, and the lines printed after each action.
+
+#include <gtest/gtest.h>
+
+#include "tests/frontend/vis/vis_nfce_fixture.h"
+#include "tests/support/run_command.h"
+
+namespace {
+
+struct Saida {
+  int status = -1;
+  std::string texto;
+};
+
+class BenchVisNfceTest : public visnfce::VisNfceFixture {
+ protected:
+  Saida rodar(const std::string& args) {
+    const auto r = testsupport::runCommand(std::string(BENCH_FRONTEND) + " vis-nfce --ca '" +
+                                           visnfce::pki("ca-rfb.pem") + "' " + args + " 2>/dev/null");
+    return {r.status, r.output};
+  }
+};
+
+TEST_F(BenchVisNfceTest, ListsTheRowsAndRefusesAResendThePopupHides) {
+  linha(1, 10, "S", "35260111222333000181650010000000101000000107", "2026-01-05");
+  linha(2, 11, "E", "", "2026-01-04");
+  const Saida lista = rodar("list");
+  EXPECT_EQ(lista.status, 0);
+  EXPECT_EQ(lista.texto,
+            "NFE_DADOS_ID=1\tNUMERO=10\tEMITIDA=S\tCANCELADA=N\tCHAVENFE=35260111222333000181650010000000101000000107"
+            "\tVALOR_NF=3\n"
+            "NFE_DADOS_ID=2\tNUMERO=11\tEMITIDA=E\tCANCELADA=N\tCHAVENFE=\tVALOR_NF=3\n"
+            "nfe_info NUMERO=119\n");
+
+  const Saida recusado = rodar("--id 1 resend");
+  EXPECT_EQ(recusado.status, 1);
+  EXPECT_EQ(recusado.texto,
+            "erro: menu\nlinha NFE_DADOS_ID=1 EMITIDA=S CANCELADA=N "
+            "CHAVENFE=35260111222333000181650010000000101000000107 PROTOCOLO=\nnfe_info NUMERO=119\n");
+
+  const Saida semChave = rodar("--id 2 resend");
+  EXPECT_EQ(semChave.status, 0);
+  EXPECT_EQ(semChave.texto.substr(0, semChave.texto.find('\n')),
+            "mensagem: Chave da NFCe não foi encontrada neste computador;");
+  EXPECT_TRUE(sefaz.requests().empty());
+  EXPECT_EQ(rodar("--id 2 dance").status, 2);
+}
+
+TEST_F(BenchVisNfceTest, VoidsTheSelectedRowAtTheAuthority) {
+  linha(1, 160, "E", "");
+  sefaz.script(kInutilizacao,
+               {visnfce::envelope("nfeResultMsg",
+                                  "<retInutNFe versao=\"4.00\" xmlns=\"" + visnfce::kNs +
+                                      "\"><infInut><tpAmb>2</tpAmb><verAplic>FAKE-1</verAplic><cStat>102</cStat>"
+                                      "<xMotivo>Inutilizacao de numero homologado</xMotivo><cUF>35</cUF><ano>26</ano>"
+                                      "<CNPJ>11222333000181</CNPJ><mod>65</mod><serie>1</serie><nNFIni>160</nNFIni>"
+                                      "<nNFFin>160</nNFFin><dhRecbto>2026-01-12T15:31:00-03:00</dhRecbto>"
+                                      "<nProt>135260000000001</nProt></infInut></retInutNFe>")});
+  const Saida s = rodar("--id 1 void");
+  EXPECT_EQ(s.status, 0) << s.texto;
+  EXPECT_NE(s.texto.find("linha NFE_DADOS_ID=1 EMITIDA=I CANCELADA=S CHAVENFE= PROTOCOLO=\nnfe_info NUMERO=119\n"),
+            std::string::npos)
+      << s.texto;
+  const auto p = pedidos(kInutilizacao);
+  ASSERT_EQ(p.size(), 1u);
+  valido(p[0]);
+}
+
+}  // namespace

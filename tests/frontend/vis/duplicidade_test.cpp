@@ -1,0 +1,122 @@
+// The NFC-e list's duplicity repair: the file of the number after the issuer's last one found by
+// the key in its name, recorded once, its receipt printed and the number advanced with the row.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "tests/frontend/vis/vis_nfce_fixture.h"
+
+namespace {
+
+using visnfce::VisNfceFixture;
+
+std::string chave(const std::string& cnpj, const std::string& modelo, long long numero) {
+  char n[10];
+  std::snprintf(n, sizeof n, "%09lld", numero);
+  return "352601" + cnpj + modelo + "001" + n + "1" + "00001230" + "7";
+}
+
+TEST(ArquivoDaNFCe, FindsTheIssuersNfceByTheNumberInsideItsKey) {
+  testsupport::TempDir pasta;
+  const std::string cnpj = "11222333000181";
+  const std::string outroCnpj = "11444777000161";
+  const auto criar = [&](const std::string& nome, const std::string& conteudo = "<NFe/>") {
+    testsupport::writeFile(pasta.path() / nome, conteudo);
+  };
+  criar(chave(cnpj, "65", 123) + "-nfe.xml");
+  criar(chave(cnpj, "65", 123456) + "-NFe.XML");
+  criar(chave(cnpj, "55", 124) + "-nfe.xml");        // an NF-e of that number
+  criar(chave(outroCnpj, "65", 125) + "-nfe.xml");   // another issuer
+  criar(chave(cnpj, "65", 1230) + "-nfe.xml");       // "0000123" inside, another number
+  criar("copia de " + chave(cnpj, "65", 126) + "-nfe.xml");
+  const struct {
+    long long numero;
+    std::string esperado;
+  } casos[] = {
+      {123, chave(cnpj, "65", 123) + "-nfe.xml"},
+      {123456, chave(cnpj, "65", 123456) + "-NFe.XML"},
+      {1230, chave(cnpj, "65", 1230) + "-nfe.xml"},
+      {124, ""},
+      {125, ""},
+      {126, ""},
+      {12, ""},
+  };
+  for (const auto& c : casos) {
+    const auto achado = frontend::arquivoDaNFCe(pasta.path(), cnpj, c.numero);
+    EXPECT_EQ(achado ? achado->filename().string() : "", c.esperado) << c.numero;
+  }
+  EXPECT_FALSE(frontend::arquivoDaNFCe(pasta.path() / "nenhuma", cnpj, 123));
+}
+
+TEST(ArquivoDaNFCe, PrefersTheProcessedFileThenTheNewest) {
+  testsupport::TempDir pasta;
+  const std::string cnpj = "11222333000181";
+  std::string base = chave(cnpj, "65", 7);
+  const auto outra = [&](char c) { return base.substr(0, 35) + std::string(8, c) + "1"; };
+  const auto criar = [&](const std::string& k, const std::string& conteudo, int idadeSegundos) {
+    const auto p = pasta.path() / (k + "-nfe.xml");
+    testsupport::writeFile(p, conteudo);
+    std::filesystem::last_write_time(p, std::filesystem::file_time_type::clock::now() -
+                                            std::chrono::seconds(idadeSegundos));
+  };
+  criar(outra('1'), "<NFe/>", 10);
+  criar(outra('2'), "<nfeProc><NFe/><protNFe><infProt><nProt>1</nProt></infProt></protNFe></nfeProc>", 300);
+  criar(outra('3'), "<NFe/>", 1);
+  EXPECT_EQ(frontend::arquivoDaNFCe(pasta.path(), cnpj, 7)->filename().string(), outra('2') + "-nfe.xml");
+  std::filesystem::remove(pasta.path() / (outra('2') + "-nfe.xml"));
+  EXPECT_EQ(frontend::arquivoDaNFCe(pasta.path(), cnpj, 7)->filename().string(), outra('3') + "-nfe.xml");
+}
+
+class DuplicidadeTest : public VisNfceFixture {};
+
+TEST_F(DuplicidadeTest, TheNoteAfterTheLastNumberIsRecordedPrintedAndTheNumberAdvanced) {
+  const struct {
+    int ultimo;
+  } casos[] = {{122}, {123455}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ultimo);
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota"});
+    db->executarSql("update nfe_info set NUMERO = ? where MODELO = 65", {c.ultimo});
+    const std::string k = notaArquivada(c.ultimo + 1, true);
+    auto& j = lista();
+    const size_t impressos = preview.shown.size();
+    j.D1Click();
+    EXPECT_EQ(j.modalResult, ModalResult::Cancel);
+    EXPECT_EQ(j.chavenfe, k);
+    ASSERT_GT(j.idRecuperado, 0);
+    EXPECT_EQ(coluna(j.idRecuperado, "CHAVENFE"), k);
+    EXPECT_EQ(coluna(j.idRecuperado, "EMITIDA"), "S");
+    EXPECT_EQ(coluna(j.idRecuperado, "NUMERO"), std::to_string(c.ultimo + 1));
+    EXPECT_EQ(scalar("select count(*) from nfe_produto_nota where NFE_DADOS_ID = " + std::to_string(j.idRecuperado)),
+              "1");
+    EXPECT_EQ(scalar("select NUMERO from nfe_info where MODELO = 65"), std::to_string(c.ultimo + 1));
+    EXPECT_EQ(preview.shown.size(), impressos + 1);
+    EXPECT_TRUE(ui.messages().empty());
+  }
+}
+
+TEST_F(DuplicidadeTest, WithoutAFileNothingHappensAndARecordedNoteIsSaidSo) {
+  db->executarSql("update nfe_info set NUMERO = 122 where MODELO = 65");
+  notaArquivada(125, true);
+  auto& j = lista();
+  j.D1Click();
+  EXPECT_EQ(j.modalResult, ModalResult::None);
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+  EXPECT_TRUE(ui.shown.empty());
+
+  const std::string k = notaArquivada(123, true);
+  linha(9, 123, "S", k);
+  auto& k2 = lista();
+  const size_t impressos = preview.shown.size();
+  k2.D1Click();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0], "essa NFC-e já existe no sistema");
+  EXPECT_EQ(k2.modalResult, ModalResult::None);
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where MODELO = 65"), "122");
+  EXPECT_EQ(preview.shown.size(), impressos);
+}
+
+}  // namespace

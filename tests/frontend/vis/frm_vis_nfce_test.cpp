@@ -1,0 +1,432 @@
+// The NFC-e list driven as the operator drives it, against the test database and the fake tax
+// authority: the rows it marks, the log rows, the files it writes and the requests it sends.
+
+#include <gtest/gtest.h>
+
+#include "app/janelas.h"
+#include "tests/frontend/vis/vis_nfce_fixture.h"
+#include "tests/support/run_command.h"
+
+namespace {
+
+using visnfce::VisNfceFixture;
+
+class FrmVisNfceTest : public VisNfceFixture {};
+
+TEST_F(FrmVisNfceTest, TheListShowsEveryNfceRowAndTheSearchKeepsThePeriodOfEveryStatus) {
+  linha(1, 10, "S", "A", "2026-01-02");
+  linha(2, 11, "E", "B", "2026-01-05");
+  linha(3, 12, "", "", "2025-12-30");
+  db->executarSql("update nfe_dados set TIPOIMPRESSAO = 1 where NFE_DADOS_ID = 3");
+  auto& j = lista();
+  EXPECT_EQ(j.lblCaptionForm, " Notas Fiscais Eletrônica ao Consumidor geradas no sistema");
+  ASSERT_EQ(j.DtsModelo.rowCount(), 2);
+  EXPECT_EQ(j.campo("NUMERO").toInt(), 11);  // newest first
+  EXPECT_EQ(j.dataini, platform::Date(2026, 1, 1));
+  EXPECT_EQ(j.datafim, platform::Date(2026, 1, 31));
+
+  ui.windowResults.push_back({true, {{"DateEdit1", "01/01/2026"}, {"DateEdit2", "03/01/2026"}}});
+  j.BtnPesquisarClick();
+  ASSERT_EQ(ui.windows.size(), 1u);
+  EXPECT_EQ(ui.windows[0].args.text("DateEdit1"), "01/01/2026");
+  EXPECT_EQ(ui.windows[0].args.text("DateEdit2"), "31/01/2026");
+  ASSERT_EQ(j.DtsModelo.rowCount(), 1);
+  EXPECT_EQ(j.campo("NUMERO").toInt(), 10);
+  EXPECT_EQ(j.datafim, platform::Date(2026, 1, 3));
+
+  // A cancelled period dialog changes nothing.
+  j.BtnPesquisarClick();
+  EXPECT_EQ(j.DtsModelo.rowCount(), 1);
+}
+
+TEST_F(FrmVisNfceTest, TheResendIsOfferedOnlyOnRowsNotAuthorised) {
+  const struct {
+    const char* emitida;
+    bool oferecido;
+  } casos[] = {{"S", false}, {"E", true}, {"N", true}, {"C", true}, {"", true}};
+  int id = 0;
+  for (const auto& c : casos) {
+    ++id;
+    linha(id, id, c.emitida, "");
+  }
+  auto& j = lista();
+  id = 0;
+  for (const auto& c : casos) {
+    selecionar(++id);
+    j.RxDBGrid1ContextPopup();
+    EXPECT_EQ(j.TrSefazVisible, c.oferecido) << "'" << c.emitida << "'";
+  }
+}
+
+TEST_F(FrmVisNfceTest, NovoAndAlterarOpenThePointOfSaleAndExcluirDeletesNothing) {
+  auto& vazia = lista();
+  try {
+    vazia.BtnExcluirClick();
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Não foi encontrado nenhum registro para ser excluído");
+  }
+  EXPECT_THROW(vazia.BtnAlterarClick(), std::runtime_error);
+  EXPECT_TRUE(ui.windows.empty());
+
+  linha(7, 70, "E", "");
+  auto& j = lista(7);
+  j.BtnExcluirClick();
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
+  j.BtnNovoClick();
+  j.BtnAlterarClick();
+  ASSERT_EQ(ui.windows.size(), 2u);
+  EXPECT_EQ(ui.windows[0].window, janela::FrmCadNFSeDados);
+  EXPECT_TRUE(ui.windows[0].args.flag("modoNovo"));
+  EXPECT_EQ(ui.windows[0].args.integer("emit_nfce_id"), 1);
+  EXPECT_FALSE(ui.windows[1].args.flag("modoNovo", true));
+  EXPECT_EQ(ui.windows[1].args.integer("idnfe"), 7);
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+// ---- cancellation ----
+
+TEST_F(FrmVisNfceTest, ANoteWhoseFileIsInDocsIsCancelledWithoutAskingForAFile) {
+  const std::string chave = notaArquivada(120, true);
+  linha(1, 120, "S", chave);
+  auto& j = lista(1);
+  const size_t antes = sefaz.requests().size();
+  sefaz.script(kEvento, {visnfce::eventos()});
+  ui.answers = {std::string("7"), std::string("Venda cancelada a pedido do cliente")};
+  j.C2Click();
+
+  EXPECT_EQ(coluna(1, "EMITIDA"), "C");
+  EXPECT_EQ(coluna(1, "CANCELADA"), "S");
+  for (const auto& s : ui.shown) EXPECT_NE(s.kind, "open");
+  const auto m = ui.messages();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0], "Cancelamento Confirmado nota: 120");
+  EXPECT_EQ(m[1].size(), 15u);  // the event's protocol
+  const auto p = pedidos(kEvento, antes);
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].checks.root, "envEvento");
+  valido(p[0]);
+  ASSERT_EQ(p[0].checks.signatures.size(), 1u);
+  EXPECT_NE(p[0].checks.message.find("<idLote>7</idLote>"), std::string::npos);
+  EXPECT_NE(p[0].checks.message.find("<chNFe>" + chave + "</chNFe>"), std::string::npos);
+  EXPECT_NE(p[0].checks.message.find("<xJust>Venda cancelada a pedido do cliente</xJust>"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(raiz / "temp.xml"));
+}
+
+TEST_F(FrmVisNfceTest, AChosenFileCancelsAndMarksItsOwnNoteNotTheSelectedRow) {
+  // Row A's file is not in Docs; the operator picks note B's file.
+  linha(1, 130, "E", "35260111222333000181650010000001301000001309");
+  const std::string chaveB = notaArquivada(131, true, raiz / "outra");
+  std::filesystem::remove(raiz / "Docs" / (chaveB + "-nfe.xml"));
+  linha(2, 131, "S", chaveB);
+  auto& j = lista(1);
+  sefaz.script(kEvento, {visnfce::eventos()});
+  ui.answers = {(raiz / "outra" / (chaveB + "-nfe.xml")).string(), std::string("1"),
+                std::string("Venda cancelada a pedido do cliente")};
+  j.C2Click();
+  EXPECT_EQ(ui.shown[0].kind, "open");
+  EXPECT_EQ(ui.shown[0].text, "Selecione a NFE");
+  // B: cancelled, its letter kept as the dialog path keeps it; A untouched.
+  EXPECT_EQ(coluna(2, "CANCELADA"), "S");
+  EXPECT_EQ(coluna(2, "EMITIDA"), "S");
+  EXPECT_EQ(coluna(1, "CANCELADA"), "N");
+  EXPECT_EQ(coluna(1, "EMITIDA"), "E");
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages()[0], "Cancelamento Confirmado nota: 131");
+}
+
+TEST_F(FrmVisNfceTest, ACancellationTheAuthorityDoesNotRegisterChangesNoRow) {
+  const std::string chave = notaArquivada(140, true);
+  linha(1, 140, "S", chave);
+  const struct {
+    const char* nome;
+    testsupport::FakeSefaz::Reply resposta;
+    bool lancaErro;
+  } casos[] = {
+      {"event refused in a processed batch",
+       visnfce::eventos("128", "<cStat>501</cStat><xMotivo>Rejeicao: Prazo de cancelamento superior</xMotivo>"), false},
+      {"batch refused", visnfce::eventos("489"), true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    auto& j = lista(1);
+    ui.shown.clear();
+    sefaz.script(kEvento, {c.resposta});
+    ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
+    if (c.lancaErro) {
+      EXPECT_THROW(j.C2Click(), std::exception);
+    } else {
+      j.C2Click();
+      ASSERT_EQ(ui.messages().size(), 1u);
+      EXPECT_EQ(ui.messages()[0], "501 - Rejeicao: Prazo de cancelamento superior");
+    }
+    EXPECT_EQ(coluna(1, "EMITIDA"), "S");
+    EXPECT_EQ(coluna(1, "CANCELADA"), "N");
+  }
+}
+
+TEST_F(FrmVisNfceTest, ACancelledQuestionOrABatchThatIsNoIntegerSendsNothing) {
+  const std::string chave = notaArquivada(150, true);
+  linha(1, 150, "S", chave);
+  const size_t antes = sefaz.requests().size();
+  const std::vector<std::optional<std::string>> respostas[] = {
+      {std::nullopt},
+      {std::string("1"), std::nullopt},
+  };
+  for (const auto& r : respostas) {
+    ui.answers = {r.begin(), r.end()};
+    lista(1).C2Click();
+  }
+  ui.answers = {std::string("1a"), std::string("Venda cancelada a pedido do cliente")};
+  try {
+    lista(1).C2Click();
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "'1a' não é um valor inteiro válido");
+  }
+  EXPECT_EQ(sefaz.requests().size(), antes);
+  EXPECT_EQ(coluna(1, "EMITIDA"), "S");
+}
+
+// ---- voiding ----
+
+TEST_F(FrmVisNfceTest, VoidingTakesTheRowsNumberAsItsRangeAndMarksThatRowOnly) {
+  linha(1, 160, "E", "");
+  linha(2, 161, "E", "");
+  auto& j = lista(1);
+  sefaz.script(kInutilizacao,
+               {visnfce::envelope("nfeResultMsg",
+                                  "<retInutNFe versao=\"4.00\" xmlns=\"" + visnfce::kNs +
+                                      "\"><infInut><tpAmb>2</tpAmb><verAplic>FAKE-1</verAplic><cStat>102</cStat>"
+                                      "<xMotivo>Inutilizacao de numero homologado</xMotivo><cUF>35</cUF><ano>26</ano>"
+                                      "<CNPJ>11222333000181</CNPJ><mod>65</mod><serie>1</serie><nNFIni>160</nNFIni>"
+                                      "<nNFFin>160</nNFFin><dhRecbto>2026-01-12T15:31:00-03:00</dhRecbto>"
+                                      "<nProt>135260000000001</nProt></infInut></retInutNFe>")});
+  j.I2Click();
+  EXPECT_TRUE(ui.shown.empty());  // no question asked
+  EXPECT_EQ(coluna(1, "EMITIDA"), "I");
+  EXPECT_EQ(coluna(1, "CANCELADA"), "S");
+  EXPECT_EQ(coluna(2, "EMITIDA"), "E");
+  EXPECT_EQ(coluna(2, "CANCELADA"), "N");
+
+  const auto p = pedidos(kInutilizacao);
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].checks.root, "inutNFe");
+  valido(p[0]);
+  ASSERT_EQ(p[0].checks.signatures.size(), 1u);
+  EXPECT_NE(p[0].checks.message.find("<ano>26</ano><CNPJ>11222333000181</CNPJ><mod>65</mod><serie>1</serie>"
+                                     "<nNFIni>160</nNFIni><nNFFin>160</nNFFin><xJust>Erro no Software Emissor</xJust>"),
+            std::string::npos)
+      << p[0].checks.message;
+
+  EXPECT_EQ(scalar("select ACAO from arquivolog"), "Inutilizar numeracao");
+  EXPECT_EQ(scalar("select CAMPOCHAR from arquivolog"), "160 - 160");
+  EXPECT_EQ(scalar("select AGENTE_ID from arquivolog"), "3");
+  EXPECT_NE(j.MemoDados.find("\n\n*******************************************\n\nInutilização\ntpAmb: 2\n"
+                             "verAplic: FAKE-1\ncStat: 102\nxMotivo: Inutilizacao de numero homologado\ncUF: 35\n"
+                             "Ano: 2026\nCNPJ: 11222333000181\nModelo: 65\nSerie: 1\nNumeroInicial: 160\n"
+                             "NumeroFinal: 160\ndhRecbto: 12/01/2026 15:31:00\nProtocolo: 135260000000001"),
+            std::string::npos)
+      << j.MemoDados.substr(j.MemoDados.find("Inutiliza"));
+  // The log keeps what its column holds: the memo's first 900 characters.
+  EXPECT_EQ(scalar("select CAMPOSTRING from arquivolog"), j.MemoDados.substr(0, 900));
+}
+
+TEST_F(FrmVisNfceTest, ARefusedVoidingLeavesTheRowAndTheLogAsTheyWere) {
+  linha(1, 170, "E", "");
+  auto& j = lista(1);
+  sefaz.script(kInutilizacao,
+               {visnfce::envelope("nfeResultMsg",
+                                  "<retInutNFe versao=\"4.00\" xmlns=\"" + visnfce::kNs +
+                                      "\"><infInut><tpAmb>2</tpAmb><verAplic>FAKE-1</verAplic><cStat>563</cStat>"
+                                      "<xMotivo>Rejeicao: Ja existe pedido de inutilizacao com a mesma faixa</xMotivo>"
+                                      "<cUF>35</cUF></infInut></retInutNFe>")});
+  EXPECT_THROW(j.I2Click(), std::exception);
+  EXPECT_EQ(coluna(1, "EMITIDA"), "E");
+  EXPECT_EQ(scalar("select count(*) from arquivolog"), "0");
+}
+
+// ---- resending ----
+
+TEST_F(FrmVisNfceTest, TransmitirParaSefazSendsANoteTheAuthorityDoesNotKnowAndRecordsItsProtocol) {
+  const std::string chave = notaArquivada(180, false);
+  linha(1, 180, "E", chave);
+  db->executarSql("update nfe_info set NUMERO = 179 where TIPOIMPRESSAO = 4");
+  auto& j = lista(1);
+  sefaz.script(kConsulta, {visnfce::consulta("")});
+  sefaz.script(kAutorizacao, {visnfce::envioSincrono(100, "Autorizado o uso da NF-e")});
+  j.TrSefazClick();
+
+  const auto consultas = pedidos(kConsulta);
+  ASSERT_EQ(consultas.size(), 1u);
+  EXPECT_NE(consultas[0].checks.message.find("<chNFe>" + chave + "</chNFe>"), std::string::npos);
+  const auto envios = pedidos(kAutorizacao);
+  ASSERT_EQ(envios.size(), 1u);
+  valido(envios[0]);
+  EXPECT_NE(envios[0].checks.message.find("<indSinc>1</indSinc>"), std::string::npos);
+
+  const std::string protocolo = coluna(1, "PROTOCOLO");
+  EXPECT_EQ(protocolo.size(), 15u);
+  EXPECT_EQ(coluna(1, "EMITIDA"), "S");
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "180");
+  EXPECT_EQ(scalar("select ACAO from arquivolog"), "Re-Transmitir SEFAZ");
+  EXPECT_EQ(scalar("select CAMPOCHAR from arquivolog"), protocolo);
+  EXPECT_NE(j.MemoDados.find("Protocolo: " + protocolo), std::string::npos);
+
+  // Docs now holds the authorised note, its protocol inside, its signature intact.
+  const std::string arquivo = (raiz / "Docs" / (chave + "-nfe.xml")).string();
+  const std::string salvo = testsupport::readFile(arquivo);
+  EXPECT_NE(salvo.find("<nfeProc"), std::string::npos);
+  EXPECT_NE(salvo.find("<nProt>" + protocolo + "</nProt>"), std::string::npos);
+  const auto xmlsec = testsupport::runCommand("xmlsec1 --verify --trusted-pem '" + visnfce::pki("ca-rfb.pem") +
+                                              "' --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe '" + arquivo +
+                                              "' 2>&1");
+  EXPECT_EQ(xmlsec.status, 0) << xmlsec.output;
+  // The receipt, printed after the recording.
+  EXPECT_EQ(preview.shown.size(), 1u) << testing::PrintToString(ui.messages());
+}
+
+TEST_F(FrmVisNfceTest, ANoteSentAgainInALaterMonthIsRecordedUnderTheKeyTheAuthorityHolds) {
+  const std::string antiga = notaArquivada(185, false);
+  linha(1, 185, "E", antiga);
+  clock.set(platform::DateTime(2026, 2, 3, 9, 0, 0));
+  auto& j = lista(1);
+  sefaz.script(kConsulta, {visnfce::consulta("")});
+  sefaz.script(kAutorizacao, {visnfce::envioSincrono(100, "Autorizado o uso da NF-e")});
+  j.TrSefazClick();
+  const std::string nova = coluna(1, "CHAVENFE");
+  EXPECT_EQ(nova.substr(0, 6), "352602");
+  EXPECT_EQ(nova.substr(6, 37), antiga.substr(6, 37));
+  EXPECT_EQ(coluna(1, "EMITIDA"), "S");
+  EXPECT_NE(testsupport::readFile(raiz / "Docs" / (nova + "-nfe.xml")).find("<nfeProc"), std::string::npos);
+}
+
+TEST_F(FrmVisNfceTest, ANoteTheAuthorityAlreadyHoldsAuthorisedIsRecordedWithoutASecondSend) {
+  const std::string chave = notaArquivada(190, false);
+  linha(1, 190, "E", chave);
+  const size_t antes = sefaz.requests().size();
+  sefaz.script(kConsulta, {visnfce::consulta("135260000000777")});
+  lista(1).TrSefazClick();
+  EXPECT_TRUE(pedidos(kAutorizacao, antes).empty());
+  EXPECT_EQ(coluna(1, "EMITIDA"), "S");
+  EXPECT_EQ(coluna(1, "PROTOCOLO"), "135260000000777");
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "190");
+  EXPECT_EQ(scalar("select CAMPOCHAR from arquivolog"), "135260000000777");
+  const std::string salvo = testsupport::readFile(raiz / "Docs" / (chave + "-nfe.xml"));
+  EXPECT_NE(salvo.find("<nProt>135260000000777</nProt>"), std::string::npos);
+}
+
+TEST_F(FrmVisNfceTest, AResendWithoutKeyOrOnAnAuthorisedRowSendsNothing) {
+  linha(1, 200, "E", "");
+  linha(2, 201, "S", "35260111222333000181650010000002011000002015");
+  lista(1).TrSefazClick();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0], "Chave da NFCe não foi encontrada neste computador;");
+  lista(2).TrSefazClick();
+  EXPECT_EQ(ui.messages().size(), 1u);
+  EXPECT_TRUE(sefaz.requests().empty());
+}
+
+TEST_F(FrmVisNfceTest, AResendTheAuthorityRefusesLeavesTheRowAndTheLog) {
+  const std::string chave = notaArquivada(210, false);
+  linha(1, 210, "E", chave);
+  auto& j = lista(1);
+  sefaz.script(kConsulta, {visnfce::consulta("")});
+  sefaz.script(kAutorizacao, {visnfce::envioSincrono(539, "Rejeicao: Duplicidade de NF-e")});
+  try {
+    j.TrSefazClick();
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    const std::string m = e.what();
+    EXPECT_EQ(m.rfind("Erro!visnfce!transmit sefaz!\n", 0), 0u) << m;
+    EXPECT_NE(m.find("Duplicidade"), std::string::npos) << m;
+  }
+  EXPECT_EQ(coluna(1, "EMITIDA"), "E");
+  EXPECT_EQ(coluna(1, "PROTOCOLO"), "");
+  EXPECT_EQ(scalar("select count(*) from arquivolog"), "0");
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
+}
+
+TEST_F(FrmVisNfceTest, TheToolBarResendRecordsTheAuthorisation) {
+  const std::string chave = notaArquivada(220, false);
+  linha(1, 220, "E", chave);
+  auto& j = lista(1);
+  sefaz.script(kConsulta, {visnfce::consulta("")});
+  sefaz.script(kAutorizacao, {visnfce::envioSincrono(100, "Autorizado o uso da NF-e")});
+  j.SpeedButton2Click();
+  ASSERT_EQ(pedidos(kConsulta).size(), 1u);
+  const auto envios = pedidos(kAutorizacao);
+  ASSERT_EQ(envios.size(), 1u);
+  valido(envios[0]);
+  EXPECT_EQ(coluna(1, "EMITIDA"), "S");
+  EXPECT_EQ(coluna(1, "PROTOCOLO").size(), 15u);
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "220");
+}
+
+// ---- queries ----
+
+TEST_F(FrmVisNfceTest, TheDistributionNamesTheIssuersStateAndShowsTheServiceAddress) {
+  const std::string chave = "35260111222333000181650010000002301000002300";
+  linha(1, 230, "S", chave);
+  auto& j = lista(1);
+  sefaz.script(kDistribuicao,
+               {visnfce::envelope("nfeDistDFeInteresseResult",
+                                  "<retDistDFeInt versao=\"1.01\" xmlns=\"" + visnfce::kNs +
+                                      "\"><tpAmb>2</tpAmb><verAplic>FAKE-AN</verAplic><cStat>137</cStat><xMotivo>"
+                                      "Nenhum documento localizado</xMotivo><dhResp>2026-01-12T15:31:00-03:00</dhResp>"
+                                      "<ultNSU>000000000000000</ultNSU><maxNSU>000000000000000</maxNSU>"
+                                      "</retDistDFeInt>")});
+  j.d2Click();
+  const auto p = pedidos(kDistribuicao);
+  ASSERT_EQ(p.size(), 1u);
+  valido(p[0]);
+  EXPECT_NE(p[0].checks.message.find("<cUFAutor>35</cUFAutor><CNPJ>11222333000181</CNPJ><consChNFe><chNFe>" + chave),
+            std::string::npos)
+      << p[0].checks.message;
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0], sefaz.url(kDistribuicao));
+}
+
+TEST_F(FrmVisNfceTest, TheServiceStatusShowsTheRawReplyFollowedByItsLines) {
+  auto& j = lista();
+  sefaz.script(kStatus, {visnfce::envelope("nfeResultMsg",
+                                           "<retConsStatServ versao=\"4.00\" xmlns=\"" + visnfce::kNs +
+                                               "\"><tpAmb>2</tpAmb><verAplic>SP_NFCE</verAplic><cStat>107</cStat>"
+                                               "<xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF><dhRecbto>"
+                                               "2026-01-12T15:31:00-03:00</dhRecbto><tMed>1</tMed>"
+                                               "</retConsStatServ>")});
+  j.S1Click();
+  const auto p = pedidos(kStatus);
+  ASSERT_EQ(p.size(), 1u);
+  valido(p[0]);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  const std::string m = ui.messages()[0];
+  EXPECT_EQ(m.rfind("<soap:Envelope", 0), 0u) << m;
+  EXPECT_NE(m.find("</soap:Envelope>\n\nStatus Serviço\ntpAmb: 2\nverAplic: SP_NFCE\ncStat: 107\nxMotivo: Servico em "
+                   "Operacao\ncUF: 35\ndhRecbto: 12/01/2026 15:31:00\ntMed: 1\ndhRetorno: "),
+            std::string::npos)
+      << m;
+  EXPECT_NE(m.find("\nxObs: "), std::string::npos);
+}
+
+TEST_F(FrmVisNfceTest, AReprintPrintsTheReceiptOfTheRowsFileAndAMissingFileFailsInTheLoad) {
+  const std::string chave = notaArquivada(240, true);
+  linha(1, 240, "S", chave);
+  linha(2, 241, "S", "35260111222333000181650010000002411000002411");
+  const size_t antes = preview.shown.size();
+  lista(1).I1Click();
+  EXPECT_EQ(preview.shown.size(), antes + 1);
+  EXPECT_THROW(lista(2).I1Click(), std::exception);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrmVisNfceTest, DataDeValidadeShowsTheCertificatesExpiry) {
+  lista().btnValidadeCertificadoClick();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0], "31/12/2034");
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#pragma once
+// The NFC-e list against the fake tax authority with the test company's certificate: each service
+// on an address of its own, the issuer's NFC-e numbering, the receipt printer mapped to a PDF
+// file, and notes of the test company filed in the documents folder as the point of sale files
+// them (authorised with their protocol, or signed and never authorised).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "fiscal/component/nota_fiscal.h"
+#include "fiscal/component/notas_fiscais.h"
+#include "frontend/vis/frm_vis_nfce.h"
+#include "tests/frontend/fiscal_fixture.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/recording_preview.h"
+
+namespace visnfce {
+
+inline std::string pki(const std::string& nome) {
+  const char* pasta = std::getenv("VONDREL_TEST_PKI");
+  return (std::filesystem::path(pasta ? pasta : "") / nome).string();
+}
+
+inline const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
+
+inline testsupport::FakeSefaz::Reply envelope(const std::string& resultado, const std::string& conteudo) {
+  return {200,
+          {},
+          "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><" + resultado +
+              " xmlns=\"" + kNs + "/wsdl/X\">" + conteudo + "</" + resultado + "></soap:Body></soap:Envelope>"};
+}
+
+inline std::string protNFe(int cStat, const std::string& xMotivo, const std::string& nProt = "{nProt}",
+                           const std::string& digVal = "{digVal}") {
+  return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL009</verAplic><chNFe>{chNFe}</chNFe>"
+         "<dhRecbto>{dhRecbto}</dhRecbto><nProt>" +
+         nProt + "</nProt><digVal>" + digVal + "</digVal><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
+         xMotivo + "</xMotivo></infProt></protNFe>";
+}
+
+// The synchronous answer to one note: the batch processed (104) with the note's own result.
+inline testsupport::FakeSefaz::Reply envioSincrono(int cStat, const std::string& xMotivo) {
+  return envelope("nfeResultMsg", "<retEnviNFe versao=\"4.00\" xmlns=\"" + kNs +
+                                      "\"><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL009</verAplic><cStat>104</cStat>"
+                                      "<xMotivo>Lote processado</xMotivo><cUF>35</cUF><dhRecbto>{dhRecbto}"
+                                      "</dhRecbto>" +
+                                          protNFe(cStat, xMotivo) + "</retEnviNFe>");
+}
+
+// The protocol query: the note authorised under `nProt`, or unknown to the authority (217).
+inline testsupport::FakeSefaz::Reply consulta(const std::string& nProt) {
+  const bool autorizada = !nProt.empty();
+  return envelope("nfeResultMsg",
+                  "<retConsSitNFe versao=\"4.00\" xmlns=\"" + kNs +
+                      "\"><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL009</verAplic><cStat>" +
+                      (autorizada ? "100" : "217") + "</cStat><xMotivo>" +
+                      (autorizada ? "Autorizado o uso da NF-e" : "Rejeicao: NF-e nao consta na base de dados da SEFAZ") +
+                      "</xMotivo><cUF>35</cUF><dhRecbto>{dhRecbto}</dhRecbto><chNFe>{chNFe}</chNFe>" +
+                      (autorizada ? protNFe(100, "Autorizado o uso da NF-e", nProt, "") : std::string()) +
+                      "</retConsSitNFe>");
+}
+
+// The event batch's answer: processed (128) with `resultado` for each event, or the batch refused.
+inline testsupport::FakeSefaz::Reply eventos(
+    const std::string& cStat = "128",
+    const std::string& resultado = "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>") {
+  return envelope("nfeResultMsg",
+                  "<retEnvEvento versao=\"1.00\" xmlns=\"" + kNs +
+                      "\"><idLote>{idLote}</idLote><tpAmb>2</tpAmb><verAplic>FAKE-1.0</verAplic><cOrgao>35</cOrgao>"
+                      "<cStat>" +
+                      cStat + "</cStat><xMotivo>" + (cStat == "128" ? "Lote de Evento Processado" : "Rejeicao: Lote") +
+                      "</xMotivo>" +
+                      (cStat != "128"
+                           ? std::string()
+                           : "{#each}<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>FAKE-1.0"
+                             "</verAplic><cOrgao>35</cOrgao>" +
+                                 resultado +
+                                 "<chNFe>{chNFe}</chNFe><tpEvento>{tpEvento}</tpEvento><nSeqEvento>{nSeqEvento}"
+                                 "</nSeqEvento><dhRegEvento>2026-01-12T15:31:00-03:00</dhRegEvento><nProt>{nProt}"
+                                 "</nProt></infEvento></retEvento>{/each}") +
+                      "</retEnvEvento>");
+}
+
+class VisNfceFixture : public FiscalFixture {
+ protected:
+  static constexpr const char* kAutorizacao = "/ws/autorizacao";
+  static constexpr const char* kConsulta = "/ws/consulta";
+  static constexpr const char* kEvento = "/ws/evento";
+  static constexpr const char* kInutilizacao = "/ws/inutilizacao";
+  static constexpr const char* kStatus = "/ws/status";
+  static constexpr const char* kDistribuicao = "/ws/distribuicao";
+
+  testsupport::FakeSefaz sefaz{configuracao()};
+  std::unique_ptr<FrmVisNFCe> janela;
+  std::unique_ptr<testsupport::ScopedEnv> impressoras;
+  testsupport::RecordingPreview preview;
+
+  static testsupport::FakeSefaz::Config configuracao() {
+    testsupport::FakeSefaz::Config c;
+    c.certFile = pki("servidor.crt");
+    c.keyFile = pki("servidor.key");
+    c.clientCaFile = pki("ca-rfb.pem");
+    return c;
+  }
+
+  void SetUp() override {
+    FiscalFixture::SetUp();
+    testsupport::writeFile(
+        raiz / "FyxoNFeServicos.ini",
+        "[NFCe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url(kAutorizacao) +
+            "\nNfeRetAutorizacao_4.00=" + sefaz.url(kAutorizacao) + "\nNfeConsultaProtocolo_4.00=" +
+            sefaz.url(kConsulta) + "\nRecepcaoEvento_1.00=" + sefaz.url(kEvento) + "\nNfeInutilizacao_4.00=" +
+            sefaz.url(kInutilizacao) + "\nNfeStatusServico_4.00=" + sefaz.url(kStatus) +
+            "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"
+            "\nURL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica"
+            "\n[NFCe_AN_H]\nNFeDistribuicaoDFe_1.01=" +
+            sefaz.url(kDistribuicao) + "\n");
+    testsupport::writeFile(componentes->arquivoIni(),
+                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
+                               "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nIdToken=000001\n"
+                               "Token=A1B2C3D4E5F6A1B2C3D4E5F6A1B2C3D4E5F6\nPathSchemas=\n"
+                               "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\n"
+                               "TimeOut=120000\n");
+    componentes->setArquivoCA(pki("ca-rfb.pem"));
+    // The receipt shows in the preview, as the settings' default asks.
+    componentes->setPreview(&preview);
+    impressoras = std::make_unique<testsupport::ScopedEnv>("CORVANEX_PRINTERS",
+                                                           ("Caixa=" + (raiz / "caixa.pdf").string()).c_str());
+    db->nomeimpressora = "Caixa";
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "arquivolog"});
+    db->executarSql("update emitente set CPF_CNPJ = '11222333000181', UF = 'SP' where NFE_EMITENTE_ID = 1");
+    db->executarSql("update nfe_info set NUMERO = 119, MODELO = 65 where TIPOIMPRESSAO = 4");
+    usuario.sUserID = "3";
+  }
+  void TearDown() override {
+    janela.reset();
+    FiscalFixture::TearDown();
+  }
+
+  // A note of the test company numbered `nNF` filed in `pasta` (the documents folder by default)
+  // under its key: authorised by the fake with its protocol, or only signed. Returns the key.
+  std::string notaArquivada(int nNF, bool autorizada, std::filesystem::path pasta = {}) {
+    auto j = componentes->criar(frontend::JanelaFiscal::VisNFCe);
+    fiscal::FyxoNFe& nfe = j.componente->NFe();
+    nfe.NotasFiscais().LoadFromFile(std::string(VONDREL_SOURCE_ROOT) + "/tests/fixtures/nfe/nfe_w_nfce.xml");
+    fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
+    nf.NFe().Ide.nNF = nNF;
+    nf.NFe().Ide.dEmi = clock.now();
+    if (autorizada) {
+      sefaz.script(kAutorizacao, {envioSincrono(100, "Autorizado o uso da NF-e")});
+      nfe.Enviar("1", false, true, false);
+    } else {
+      nfe.NotasFiscais().Assinar();
+    }
+    const std::string chave = nf.NumID();
+    if (pasta.empty()) pasta = raiz / "Docs";
+    testsupport::writeFile(pasta / (chave + "-nfe.xml"), nf.XMLOriginal());
+    return chave;
+  }
+
+  void linha(int id, int numero, const std::string& emitida, const std::string& chave,
+             const std::string& data = "2026-01-10") {
+    db->executarSql("insert into nfe_dados (NFE_DADOS_ID, NUMERO, MODELO, SERIE, DATA_EMI, EMITIDA, CANCELADA, "
+                    "CHAVENFE, TIPOIMPRESSAO, NFE_EMITENTE_ID, CADASTRO_ID, VALOR_NF, VALOR_PRODUTOS) values (?, ?, "
+                    "65, 1, ?, ?, 'N', ?, 4, 1, 1, 3, 3)",
+                    {id, numero, QString::fromStdString(data), QString::fromStdString(emitida),
+                     QString::fromStdString(chave)});
+  }
+
+  // The list opened as the main window opens it, on the row of `id`.
+  FrmVisNFCe& lista(int id = 0) {
+    janela = std::make_unique<FrmVisNFCe>(*fctx, ui);
+    janela->FormCreate();
+    janela->FormActivate();
+    selecionar(id);
+    return *janela;
+  }
+  void selecionar(int id) {
+    if (!id) return;
+    for (int r = 0; r < janela->DtsModelo.rowCount(); ++r) {
+      janela->linhaAtual = r;
+      if (janela->campo("NFE_DADOS_ID").toInt() == id) return;
+    }
+    ADD_FAILURE() << "no row " << id;
+  }
+
+  std::string coluna(int id, const std::string& c) {
+    return scalar("select " + c + " from nfe_dados where NFE_DADOS_ID = " + std::to_string(id));
+  }
+  std::vector<testsupport::FakeSefaz::Request> pedidos(const std::string& rota, size_t desde = 0) const {
+    std::vector<testsupport::FakeSefaz::Request> r;
+    const auto todos = sefaz.requests();
+    for (size_t i = desde; i < todos.size(); ++i)
+      if (todos[i].path == rota) r.push_back(todos[i]);
+    return r;
+  }
+  // Every request valid against its official schema, each signature verified.
+  static void valido(const testsupport::FakeSefaz::Request& p) {
+    EXPECT_TRUE(p.checks.schemaValid) << p.checks.root << ": "
+                                      << (p.checks.schemaErrors.empty() ? "" : p.checks.schemaErrors[0]);
+    for (const auto& s : p.checks.signatures) EXPECT_TRUE(s.valid) << s.element << " " << s.id;
+  }
+};
+
+}  // namespace visnfce
