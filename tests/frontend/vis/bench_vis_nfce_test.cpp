@@ -31,6 +31,8 @@ TEST_F(BenchVisNfceTest, ListsTheRowsAndRefusesAResendThePopupHides) {
             "NFE_DADOS_ID=1\tNUMERO=10\tEMITIDA=S\tCANCELADA=N\tCHAVENFE=35260111222333000181650010000000101000000107"
             "\tVALOR_NF=3\n"
             "NFE_DADOS_ID=2\tNUMERO=11\tEMITIDA=E\tCANCELADA=N\tCHAVENFE=\tVALOR_NF=3\n"
+            "linha NFE_DADOS_ID=1 EMITIDA=S CANCELADA=N CHAVENFE=35260111222333000181650010000000101000000107 "
+            "PROTOCOLO=\n"
             "nfe_info NUMERO=119\n");
 
   const Saida recusado = rodar("--id 1 resend");
