@@ -14,7 +14,7 @@ using platform::db::toQ;
 
 namespace {
 // Rows per insert statement: few round trips, statements far below the server's packet size.
-constexpr size_t kLinhasPorComando = 200;
+constexpr size_t kLinhasPorComando = 50;
 }  // namespace
 
 bool DmImportNFe::notaImportada(const std::string& chave) {
@@ -37,14 +37,16 @@ std::vector<Linha> DmImportNFe::consultar(const std::string& sql, const std::vec
   const QSqlRecord r = q.record();
   std::vector<std::string> nomes;
   for (int i = 0; i < r.count(); ++i) nomes.push_back(fromQ(r.fieldName(i)));
+  auto colunas = std::make_shared<const importacao::Colunas>(std::move(nomes));
+  const int n = r.count();
   while (q.next()) {
-    std::vector<std::pair<std::string, std::string>> campos;
-    campos.reserve(nomes.size());
-    for (int i = 0; i < r.count(); ++i) {
+    std::vector<std::string> linha;
+    linha.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
       const QVariant v = q.value(i);
-      campos.emplace_back(nomes[i], v.isNull() ? std::string() : fromQ(v.toString()));
+      linha.push_back(v.isNull() ? std::string() : fromQ(v.toString()));
     }
-    out.emplace_back(std::move(campos));
+    out.emplace_back(colunas, std::move(linha));
   }
   return out;
 }
