@@ -52,9 +52,11 @@ std::vector<Linha> DmImportNFe::consultar(const std::string& sql, const std::vec
 }
 
 std::vector<Linha> DmImportNFe::qryPesImportNfeProduto(const std::string& chave, bool naoSelecionados) {
-  return consultar(std::string("select * from import_nfe_det where chNFe = ?") +
-                       (naoSelecionados ? " and selecionado = 'N'" : "") + " order by import_produto_id",
-                   {toQ(chave)});
+  const std::string sql = std::string("select * from import_nfe_det where chNFe = ?") +
+                          (naoSelecionados ? " and selecionado = 'N'" : "") + " order by import_produto_id";
+  // The grid's statement goes to the trace file with the key written in, as it always did.
+  if (naoSelecionados) dmDb.gravarTrace(sql, {toQ(chave)});
+  return consultar(sql, {toQ(chave)});
 }
 
 std::optional<Linha> DmImportNFe::qryPesImportNfe(const std::string& chave) {
