@@ -186,6 +186,10 @@ void DmDb::executarSql(const std::string& comando_sql, const std::vector<QVarian
   }
 }
 
+void DmDb::gravarTrace(const std::string& comando_sql, const std::vector<QVariant>& valores) {
+  gravaTrace(comValores(comando_sql, valores));
+}
+
 int DmDb::GetAutoIncremento(const std::string& tabela) {
   // The server keeps table names in lower case; the program names tables in any case.
   QVariant v = session_->scalar("select auto_increment from information_schema.tables where table_name = " +

@@ -56,6 +56,9 @@ class DmDb {
   // the trace holds the statement as it would read with them written in (numbers with a point,
   // dates 'yyyy-mm-dd', text quoted by Aspas, NULL for none).
   void executarSql(const std::string& comando_sql, const std::vector<QVariant>& valores);
+  // Writes a statement with `?` marks to the trace file as it would read with its values written
+  // in, for statements that run elsewhere with their values bound (queries that return rows).
+  void gravarTrace(const std::string& comando_sql, const std::vector<QVariant>& valores);
   // Next AUTO_INCREMENT value of a table (the name in any case).
   int GetAutoIncremento(const std::string& tabela);
   // First column of the first row as text; empty when there is no row.

@@ -14,7 +14,7 @@ using platform::db::toQ;
 
 namespace {
 // Rows per insert statement: few round trips, statements far below the server's packet size.
-constexpr size_t kLinhasPorComando = 200;
+constexpr size_t kLinhasPorComando = 50;
 }  // namespace
 
 bool DmImportNFe::notaImportada(const std::string& chave) {
@@ -37,22 +37,26 @@ std::vector<Linha> DmImportNFe::consultar(const std::string& sql, const std::vec
   const QSqlRecord r = q.record();
   std::vector<std::string> nomes;
   for (int i = 0; i < r.count(); ++i) nomes.push_back(fromQ(r.fieldName(i)));
+  auto colunas = std::make_shared<const importacao::Colunas>(std::move(nomes));
+  const int n = r.count();
   while (q.next()) {
-    std::vector<std::pair<std::string, std::string>> campos;
-    campos.reserve(nomes.size());
-    for (int i = 0; i < r.count(); ++i) {
+    std::vector<std::string> linha;
+    linha.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
       const QVariant v = q.value(i);
-      campos.emplace_back(nomes[i], v.isNull() ? std::string() : fromQ(v.toString()));
+      linha.push_back(v.isNull() ? std::string() : fromQ(v.toString()));
     }
-    out.emplace_back(std::move(campos));
+    out.emplace_back(colunas, std::move(linha));
   }
   return out;
 }
 
 std::vector<Linha> DmImportNFe::qryPesImportNfeProduto(const std::string& chave, bool naoSelecionados) {
-  return consultar(std::string("select * from import_nfe_det where chNFe = ?") +
-                       (naoSelecionados ? " and selecionado = 'N'" : "") + " order by import_produto_id",
-                   {toQ(chave)});
+  const std::string sql = std::string("select * from import_nfe_det where chNFe = ?") +
+                          (naoSelecionados ? " and selecionado = 'N'" : "") + " order by import_produto_id";
+  // The grid's statement goes to the trace file with the key written in, as it always did.
+  if (naoSelecionados) dmDb.gravarTrace(sql, {toQ(chave)});
+  return consultar(sql, {toQ(chave)});
 }
 
 std::optional<Linha> DmImportNFe::qryPesImportNfe(const std::string& chave) {

@@ -334,7 +334,7 @@ TEST_F(ProductsTest, HostileTextsAreStoredAndFoundAsTyped) {
     l.BtnPesquisarClick();
     EXPECT_EQ(ids(l.DtsModelo), std::vector<long long>{id[t]});
   }
-  // Over-long text is cut to its column (xProd holds 120 characters, DESCRICAO 25).
+  // Over-long text is cut to its column (xProd holds the layout's 120 characters, DESCRICAO 25).
   long long longo = novoProduto(std::string(130, 'y'));
   EXPECT_EQ(scalar("select concat(char_length(xProd), ' ', char_length(DESCRICAO)) from produto where produto_id = " +
                    std::to_string(longo)),

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+
+#include "platform/paths.h"
 
 #include "tests/frontend/importacao/import_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -163,6 +166,14 @@ TEST_F(CarregarXmlTest, TheSameNoteWithoutItsProtocolHasTheSameKeyAndIsNotStored
   EXPECT_EQ(conta("from import_nfe_dup"), 3);
   EXPECT_EQ(c->produtos.size(), 4u);
   EXPECT_EQ(c->tabProdutos, std::string("Produtos da NF-e ") + kDistribuidora);
+}
+
+TEST_F(CarregarXmlTest, TheGridsStatementIsTracedWithTheKeyWrittenIn) {
+  aberta("distribuidora_nfeproc.xml");
+  std::ifstream trace(platform::paths::installFolder() / DmDb::kTraceFileName);
+  const std::string texto((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(texto, std::string("select * from import_nfe_det where chNFe = '") + kDistribuidora +
+                       "' and selecionado = 'N' order by import_produto_id");
 }
 
 TEST_F(CarregarXmlTest, ANoteWithoutVolumesPaymentsOrInvoiceLeavesThoseColumnsEmpty) {

@@ -1,0 +1,61 @@
+// The number forms and code conversions of the import tables, and the key of a read note.
+#include "frontend/importacao/nota_importada.h"
+
+#include <gtest/gtest.h>
+
+#include "fiscal/nfe/nfe.h"
+
+namespace {
+
+using platform::Currency;
+
+TEST(NotaImportadaTest, NumbersAreWrittenInTheirFormsWithTheDecimalComma) {
+  const struct {
+    std::string obtido, esperado;
+  } casos[] = {
+      {importacao::dinheiro(Currency::fromRaw(129332800)), "12933,28"},
+      {importacao::dinheiro(Currency::fromRaw(43111000)), "4311,1"},
+      {importacao::dinheiro(Currency::fromInt(864)), "864"},
+      {importacao::dinheiro(Currency::fromRaw(-500)), "-0,05"},
+      {importacao::dinheiro(Currency::fromRaw(1)), "0,0001"},
+      {importacao::duasCasas(30), "30,00"},
+      {importacao::duasCasas(3.525), "3,53"},
+      {importacao::quantidade(3), "3,00"},
+      {importacao::quantidade(0.345), "0,345"},
+      {importacao::quantidade(1.2345), "1,2345"},
+      {importacao::valorUnitario(10.2345), "10,2345"},
+      {importacao::valorUnitario(0.0000000001), "0,0000000001"},
+      {importacao::valorUnitario(18.9), "18,90"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(c.obtido, c.esperado);
+  EXPECT_DOUBLE_EQ(importacao::numero("0,345"), 0.345);
+  EXPECT_DOUBLE_EQ(importacao::numero(""), 0.0);
+  EXPECT_DOUBLE_EQ(importacao::numero("abc"), 0.0);
+}
+
+TEST(NotaImportadaTest, LayoutCodesBecomeTheOrdinalsOfTheProductsLists) {
+  const struct {
+    std::string (*converter)(const std::string&);
+    const char* codigo;
+    const char* ordinal;
+  } casos[] = {
+      {importacao::ordinalCST, "00", "0"},   {importacao::ordinalCST, "10", "1"},
+      {importacao::ordinalCST, "41", "5"},   {importacao::ordinalCST, "60", "9"},
+      {importacao::ordinalCST, "90", "13"},  {importacao::ordinalCST, "", ""},
+      {importacao::ordinalCST, "7", ""},     {importacao::ordinalCSOSN, "101", "1"},
+      {importacao::ordinalCSOSN, "500", "9"}, {importacao::ordinalCSOSN, "900", "10"},
+      {importacao::ordinalOrigem, "4", "4"}, {importacao::ordinalOrigem, "8", "8"},
+      {importacao::ordinalModBC, "3", "3"},  {importacao::ordinalModBC, "0", "0"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(c.converter(c.codigo), c.ordinal) << c.codigo;
+}
+
+TEST(NotaImportadaTest, TheKeyIsTheProtocolsOrElseTheDigitsOfTheId) {
+  fiscal::nfe::NFe n;
+  n.infNFe.ID = "NFe35240561585865000151551010000456781234567892";
+  EXPECT_EQ(importacao::chaveDaNota(n), "35240561585865000151551010000456781234567892");
+  n.procNFe.chNFe = "35240561585865000151551010000456781234567899";
+  EXPECT_EQ(importacao::chaveDaNota(n), "35240561585865000151551010000456781234567899");
+}
+
+}  // namespace
