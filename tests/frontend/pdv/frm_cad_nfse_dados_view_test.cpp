@@ -33,8 +33,6 @@ class FrmCadNFSeDadosViewTest : public PdvFixture {
  protected:
   void SetUp() override {
     PdvFixture::SetUp();
-    // Recording only: the sale is not sent from these checks.
-    pdv->CriarEnviarNFCe = nullptr;
     view = std::make_unique<FrmCadNFSeDadosView>(*pdv, qtui, nullptr);
     view->show();
     view->activateWindow();
@@ -406,7 +404,7 @@ TEST_F(FrmCadNFSeDadosViewTest, ADoubleClickOnTheNumberLabelAsksANumberForTheLab
 
 TEST_F(FrmCadNFSeDadosViewTest, TheWindowClosesWhenTheControllerEndsIt) {
   bipar("7891000000011");
-  pdv->CriarEnviarNFCe = [](FrmCadNFSeDados& j) { j.modalResult = ModalResult::Cancel; };
+  pdv->substituirEnvio = [](FrmCadNFSeDados& j) { j.modalResult = ModalResult::Cancel; };
   QTest::keyClick(controle<QLineEdit>("edtPesEan"), Qt::Key_F9);
   EXPECT_FALSE(view->isVisible());
   EXPECT_EQ(linhas("nfe_dados"), 1);
