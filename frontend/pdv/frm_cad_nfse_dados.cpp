@@ -413,7 +413,10 @@ void FrmCadNFSeDados::A1Click() {
   const auto d = textoDesconto.empty() ? std::optional<double>(0) : platform::parseFloatBr(textoDesconto);
   const auto p = platform::parseFloatBr(r.fields.text("edtValorUnit"));
   if (!q || *q <= 0) return ui_.message(kMsgQuantidade, Ui::Icon::Warning);
-  if (!p || *p < 0 || !d) return ui_.message(kMsgPreco, Ui::Icon::Warning);
+  if (!p || *p < 0) return ui_.message(kMsgPreco, Ui::Icon::Warning);
+  // A discount above the price would make the line negative, and the authority refuses the note
+  // only after the sale is recorded and its number used.
+  if (!d || std::fabs(*d) > *p) return ui_.message(kMsgDesconto, Ui::Icon::Warning);
   ItemNota& alvo = dm_.memProdutos.corrente();
   alvo.quant_com = alvo.quant_tribut = *q;
   alvo.valor_desconto = *d;

@@ -160,6 +160,30 @@ TEST_F(FrmCadNFSeDadosTest, AChangedItemTakesTheDiscountOffEachUnitWhateverItsSi
   }
 }
 
+TEST_F(FrmCadNFSeDadosTest, AChangeThatIsNoNumberOrADiscountAboveThePriceLeavesTheItemAsItWas) {
+  struct Caso {
+    const char *quantidade, *desconto, *preco, *mensagem;
+  } casos[] = {{"x", "0", "10,00", "Quantidade inválida"},
+               {"3", "0", "dez", "Valor unitário inválido"},
+               {"3", "um", "10,00", "Desconto inválido"},
+               {"3", "10,01", "10,00", "Desconto inválido"},
+               {"3", "-12,00", "10,00", "Desconto inválido"}};
+  adicionar(6, "2");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.desconto + std::string(" ") + c.preco);
+    ui.shown.clear();
+    ui.windowResults.push_back(
+        {true, {{"edtQtd", c.quantidade}, {"edtDesconto", c.desconto}, {"edtValorUnit", c.preco}}});
+    pdv->A1Click();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+    const ItemNota& it = item(*pdv, 0);
+    EXPECT_DOUBLE_EQ(it.quant_com, 2.0);
+    EXPECT_DOUBLE_EQ(it.valor_desconto, 0.0);
+    EXPECT_DOUBLE_EQ(it.valor_total_com, 20.0);
+    EXPECT_EQ(pdv->edtTotal, Currency::fromInt(20));
+  }
+}
+
 TEST_F(FrmCadNFSeDadosTest, RemovingTheLastItemLeavesEveryTotalAtZero) {
   adicionar(6, "2");
   EXPECT_EQ(pdv->edtTotal, Currency::fromInt(20));
