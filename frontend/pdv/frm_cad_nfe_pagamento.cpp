@@ -60,7 +60,8 @@ void FrmCadNfePagamento::btnAdicionarClick() {
   // row.
   auto valor = Currency::parse(r.fields.text("edtValor"));
   auto tipo = platform::parseInt(r.fields.text("edtTipopag"));
-  if (!valor || !tipo) {
+  // Nor does an amount of nothing or below it: the note would be refused after the sale is recorded.
+  if (!valor || !tipo || *valor <= Currency()) {
     ui_.message(kMsgErroValores);
     return;
   }

@@ -46,6 +46,11 @@ int inteiroDoTexto(const QVariant& v) { return static_cast<int>(numeroDoTexto(v)
 
 std::string formatarPreco(double valor) { return platform::formatFloat("0.00", valor); }
 
+// The largest quantity, unit price and line value the document's fields carry (11 and 13 whole
+// digits): a larger one would only be refused by the authority after the sale is recorded.
+bool quantidadeCabe(double q, double p) { return q < 1e11 && q * p < 1e13; }
+bool precoCabe(double p) { return p < 1e11; }
+
 QDate qdata(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 
 // A file name in the folder whatever the letter case of the name found there.
@@ -293,16 +298,16 @@ void FrmCadNFSeDados::carregarVendaGravada() {
 void FrmCadNFSeDados::inseriVendaTemp() {
   if (!vendaAberta || produtoAtual < 0) return;
   const auto q = platform::parseFloatBr(edtQuantidade);
-  if (!q || *q <= 0) {
-    ui_.message(kMsgQuantidade, Ui::Icon::Warning);
-    foco = "edtQuantidade";
-    return;
-  }
-  // An empty price box is a price of 0, as the Part's add button takes it.
+  // An empty price box is a price of 0 (the add button after an item cleared the box).
   const auto p = platform::trim(edtvalorunit).empty() ? std::optional<double>(0) : platform::parseFloatBr(edtvalorunit);
-  if (!p || *p < 0) {
+  if (!p || *p < 0 || !precoCabe(*p)) {
     ui_.message(kMsgPreco, Ui::Icon::Warning);
     foco = "edtvalorunit";
+    return;
+  }
+  if (!q || *q <= 0 || !quantidadeCabe(*q, *p)) {
+    ui_.message(kMsgQuantidade, Ui::Icon::Warning);
+    foco = "edtQuantidade";
     return;
   }
   const QSqlRecord pr = produto();
@@ -412,8 +417,11 @@ void FrmCadNFSeDados::A1Click() {
   const std::string textoDesconto = platform::trim(r.fields.text("edtDesconto"));
   const auto d = textoDesconto.empty() ? std::optional<double>(0) : platform::parseFloatBr(textoDesconto);
   const auto p = platform::parseFloatBr(r.fields.text("edtValorUnit"));
-  if (!q || *q <= 0) return ui_.message(kMsgQuantidade, Ui::Icon::Warning);
-  if (!p || *p < 0 || !d) return ui_.message(kMsgPreco, Ui::Icon::Warning);
+  if (!p || *p < 0 || !precoCabe(*p)) return ui_.message(kMsgPreco, Ui::Icon::Warning);
+  if (!q || *q <= 0 || !quantidadeCabe(*q, *p)) return ui_.message(kMsgQuantidade, Ui::Icon::Warning);
+  // A discount above the price would make the line negative, and the authority refuses the note
+  // only after the sale is recorded and its number used.
+  if (!d || std::fabs(*d) > *p) return ui_.message(kMsgDesconto, Ui::Icon::Warning);
   ItemNota& alvo = dm_.memProdutos.corrente();
   alvo.quant_com = alvo.quant_tribut = *q;
   alvo.valor_desconto = *d;

@@ -174,6 +174,7 @@ class FrmCadNFSeDados : public FormController {
   static constexpr const char* kMsgNaoConectada = " não esta conectada";
   static constexpr const char* kMsgQuantidade = "Quantidade inválida";
   static constexpr const char* kMsgPreco = "Valor unitário inválido";
+  static constexpr const char* kMsgDesconto = "Desconto inválido";
   static constexpr const char* kMsgErroValores = "Erro com os valores";
   static constexpr const char* kMsgSemProdutos = "Ainda não existe nenhum produto na nota";
   static constexpr const char* kMsgErroEmitir = "Erro ao emitir";

@@ -186,8 +186,14 @@ void GerarNFCe(fiscal::nfe::NFe& nfe, const std::vector<QSqlRecord>& linhas,
   tot.vDesc = totDesc;
   tot.vII = centavos(numero(r, "tot_vii"));
   tot.vIPI = centavos(numero(r, "tot_vipi"));
-  tot.vPIS = centavos(numero(r, "tot_vpis"));
-  tot.vCOFINS = centavos(numero(r, "tot_vcofins"));
+  // The items carry no PIS or COFINS values of their own, and the authority refuses totals that
+  // differ from the items' sums: the note's stored figures (a normal-regime sale computes them)
+  // would make every such note invalid.
+  tot.vPIS = tot.vCOFINS = Currency();
+  for (int i = 0; i < nfe.Det.Count(); ++i) {
+    tot.vPIS += nfe.Det[i].Imposto.PIS.vPIS;
+    tot.vCOFINS += nfe.Det[i].Imposto.COFINS.vCOFINS;
+  }
   tot.vOutro = centavos(numero(r, "tot_voutro"));
   tot.vNF = totProd - totDesc;
   tot.vFCPUFDest = tot.vICMSUFDest = tot.vICMSUFRemet = Currency();

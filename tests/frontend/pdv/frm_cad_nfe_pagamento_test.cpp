@@ -79,9 +79,16 @@ TEST_F(FrmCadNfePagamentoTest, DeletingAPaymentBringsItsAmountBack) {
 TEST_F(FrmCadNfePagamentoTest, ADialogCancelledOrGivingNoAmountWritesNothing) {
   ui.windowResults.push_back({false, {}});
   split->btnAdicionarClick();
-  pagar("3", "sessenta");
   EXPECT_EQ(pagamentos(), "");
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Erro com os valores"});
+  EXPECT_TRUE(ui.messages().empty());
+  for (const char* valor : {"sessenta", "0,00", "-10,00"}) {
+    SCOPED_TRACE(valor);
+    ui.shown.clear();
+    pagar("3", valor);
+    EXPECT_EQ(pagamentos(), "");
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Erro com os valores"});
+    EXPECT_EQ(split->EdtResto, Currency::fromInt(100));
+  }
 }
 
 TEST_F(FrmCadNfePagamentoTest, ContinuarIsRefusedWhileThePaymentsDoNotMatchTheTotal) {

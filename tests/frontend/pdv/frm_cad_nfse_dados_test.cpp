@@ -132,7 +132,12 @@ TEST_F(FrmCadNFSeDadosTest, AQuantityOrPriceThatIsNoNumberAddsNothingAndSaysSo) 
     const char *quantidade, *preco, *mensagem;
   } casos[] = {{"abc", "10,00", "Quantidade inválida"},
                {"0", "10,00", "Quantidade inválida"},
-               {"1", "1x", "Valor unitário inválido"}};
+               {"1", "1x", "Valor unitário inválido"},
+               // Beyond what the note's fields carry: refused now, not by the authority after
+               // the sale is recorded.
+               {"100.000.000.000", "1,00", "Quantidade inválida"},
+               {"1", "100.000.000.000,00", "Valor unitário inválido"},
+               {"10.000", "1.000.000.000,00", "Quantidade inválida"}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.quantidade + std::string(" ") + c.preco);
     ui.shown.clear();
@@ -157,6 +162,32 @@ TEST_F(FrmCadNFSeDadosTest, AChangedItemTakesTheDiscountOffEachUnitWhateverItsSi
     EXPECT_DOUBLE_EQ(it.valor_desconto, desconto[0] == '-' ? -1.0 : 1.0);
     EXPECT_DOUBLE_EQ(it.quant_tribut, 3.0);
     EXPECT_EQ(pdv->edtTotal, Currency::fromInt(27));
+  }
+}
+
+TEST_F(FrmCadNFSeDadosTest, AChangeThatIsNoNumberOrADiscountAboveThePriceLeavesTheItemAsItWas) {
+  struct Caso {
+    const char *quantidade, *desconto, *preco, *mensagem;
+  } casos[] = {{"x", "0", "10,00", "Quantidade inválida"},
+               {"3", "0", "dez", "Valor unitário inválido"},
+               {"3", "um", "10,00", "Desconto inválido"},
+               {"3", "10,01", "10,00", "Desconto inválido"},
+               {"3", "-12,00", "10,00", "Desconto inválido"},
+               {"100.000.000.000", "0", "10,00", "Quantidade inválida"},
+               {"3", "0", "100.000.000.000,00", "Valor unitário inválido"}};
+  adicionar(6, "2");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.desconto + std::string(" ") + c.preco);
+    ui.shown.clear();
+    ui.windowResults.push_back(
+        {true, {{"edtQtd", c.quantidade}, {"edtDesconto", c.desconto}, {"edtValorUnit", c.preco}}});
+    pdv->A1Click();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+    const ItemNota& it = item(*pdv, 0);
+    EXPECT_DOUBLE_EQ(it.quant_com, 2.0);
+    EXPECT_DOUBLE_EQ(it.valor_desconto, 0.0);
+    EXPECT_DOUBLE_EQ(it.valor_total_com, 20.0);
+    EXPECT_EQ(pdv->edtTotal, Currency::fromInt(20));
   }
 }
 

@@ -33,7 +33,6 @@ class FrmCadNFSeDadosViewTest : public PdvFixture {
  protected:
   void SetUp() override {
     PdvFixture::SetUp();
-    // Recording only: the sale is not sent from these checks.
     view = std::make_unique<FrmCadNFSeDadosView>(*pdv, qtui, nullptr);
     view->show();
     view->activateWindow();

@@ -103,6 +103,10 @@ TEST_F(GerarNFCeTest, TheStoredRegimeIsSentAsTheNFeBuilderReadsIt) {
     ASSERT_EQ(nfe.Det.Count(), 1);
     EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CSOSN, c.csosn);
     EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CST, fiscal::cst00);
+    // A normal-regime sale records PIS and COFINS figures the items do not carry; the totals are
+    // the items' sums, or the authority refuses the note.
+    EXPECT_EQ(nfe.Total.ICMSTot.vPIS, nfe.Det[0].Imposto.PIS.vPIS);
+    EXPECT_EQ(nfe.Total.ICMSTot.vCOFINS, nfe.Det[0].Imposto.COFINS.vCOFINS);
   }
 }
 
