@@ -37,12 +37,12 @@ std::filesystem::path gravarRespostaTemp(const std::string& xml) {
   return arquivo;
 }
 
-void arquivarProcessadaEmDocs(const fiscal::NotaFiscal& nota) {
+void arquivarProcessadaEmDocs(const fiscal::NotaFiscal& nota, CopiaEmDocs existente) {
   const std::string chave = platform::onlyDigits(nota.NFe().infNFe.ID);
   const std::filesystem::path pasta = pastas::Docs();
   std::filesystem::create_directories(pasta);
-  const std::filesystem::path arquivo = pasta / (chave + "-nfe.xml");
-  if (std::filesystem::exists(arquivo)) return;
+  const std::filesystem::path arquivo = pastas::arquivo(pasta, chave + "-nfe.xml");
+  if (existente == CopiaEmDocs::manter && std::filesystem::exists(arquivo)) return;
   platform::AtomicFileWriter w(arquivo);
   w.write(nota.XMLOriginal());
   w.commit();

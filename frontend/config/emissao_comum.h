@@ -33,9 +33,15 @@ void avisarVencimentoCertificado(const std::function<platform::DateTime()>& venc
 // at all); returns the file.
 std::filesystem::path gravarRespostaTemp(const std::string& xml);
 
+// What filing does with a copy of the note already in the documents folder (found in any letter
+// case): the issuing windows keep the one the component wrote; the browsers replace it, since
+// after a resend the folder must hold the note the authority authorised, with its protocol,
+// instead of the one first written before sending.
+enum class CopiaEmDocs { manter, substituir };
+
 // The browsers and exports read an authorised note from the fixed documents folder whatever the
 // settings' folders: the processed note is filed there as "<key>-nfe.xml" too, whole or not at
-// all; a file the component already wrote there is left as it is.
-void arquivarProcessadaEmDocs(const fiscal::NotaFiscal& nota);
+// all.
+void arquivarProcessadaEmDocs(const fiscal::NotaFiscal& nota, CopiaEmDocs existente = CopiaEmDocs::manter);
 
 }  // namespace frontend

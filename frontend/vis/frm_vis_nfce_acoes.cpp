@@ -13,9 +13,9 @@
 #include "fiscal/component/servicos_nfe.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/webservices/services/web_services.h"
+#include "frontend/config/emissao_comum.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/vis/frm_vis_nfce.h"
-#include "frontend/vis/nota_processada.h"
 #include "frontend/vis/vis_notas.h"
 #include "platform/clock.h"
 #include "platform/conversion_error.h"
@@ -102,11 +102,13 @@ void FrmVisNFCe::C2Click() {
   // A processed batch may still hold a refused event: only a registered cancellation changes a
   // row, and only the row of the cancelled note's own key.
   const fiscal::DadosEventoNFe resultado = eventos->Evento(0);
-  if (!eventoRegistrado(resultado.retcStat)) {
+  const std::string chave = platform::onlyDigits(resultado.chNFe);
+  // Without the event's key no row is the cancelled one (an empty key would name every row
+  // never sent).
+  if (!eventoRegistrado(resultado.retcStat) || chave.empty()) {
     ui.error(std::to_string(resultado.retcStat) + " - " + resultado.retxMotivo);
     return;
   }
-  const std::string chave = platform::onlyDigits(resultado.chNFe);
   std::string numero;
   for (int i = 0; i < nfe.NotasFiscais().Count(); ++i)
     if (nfe.NotasFiscais().Items(i).NumID() == chave) numero = std::to_string(nfe.NotasFiscais().Items(i).NFe().Ide.nNF);
@@ -203,7 +205,9 @@ void FrmVisNFCe::reenviar(bool sincrono) {
   // reply lost): sending again would only be refused as a duplicate. Ask first.
   nfe.Consultar();
   const auto& consulta = ws.Consulta();
-  const int situacao = consulta.protNFe().cStat;
+  // The note's situation is the reply's own status: a cancelled note still carries the protocol
+  // of its authorisation (100) beside the cancellation.
+  const int situacao = consulta.cStat();
   fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
   if (situacao == 100 || situacao == 150) {
     MemoDados = consulta.RetWS;
@@ -215,7 +219,7 @@ void FrmVisNFCe::reenviar(bool sincrono) {
   }
   // 217: the authority does not know the key. Anything else (cancelled, denied) is its answer
   // about this note, and a new send would not change it.
-  if (consulta.cStat() != 217) throw std::runtime_error(consulta.XMotivo());
+  if (situacao != 217) throw std::runtime_error(consulta.XMotivo());
 
   nf.NFe().Ide.dEmi = ctx.clock.now();
   // Printing waits for the recording: a printer that fails must not lose the protocol.
@@ -268,7 +272,7 @@ void FrmVisNFCe::registrarAutorizada(fiscal::NotaFiscal& nf, long long id) {
                            agora);
     t.commit();
   }
-  frontend::arquivarProcessada(nf);
+  frontend::arquivarProcessadaEmDocs(nf, frontend::CopiaEmDocs::substituir);
   abriqry();
 }
 

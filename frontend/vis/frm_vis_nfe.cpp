@@ -138,12 +138,11 @@ void FrmVisNFe::BtnExcluirClick() {
     ctx.dmDb.executarSql(
         "delete from nfe_duplicata where NFE_FATURA_ID in (select NFE_FATURA_ID from nfe_fatura where nfe_dados_id = ?)",
         {id});
-    const std::string sid = std::to_string(id);
-    for (const char* comando : {"delete from nfe_produto_nota where nfe_dados_id = ",
-                                "delete from nfe_pagamento where nfe_dados_id = ",
-                                "delete from nfe_frete where nfe_dados_id = ", "delete from nfe_fatura where nfe_dados_id = ",
-                                "delete from nfe_dados where nfe_dados_id = "})
-      ctx.dmDb.executarSql(comando + sid);
+    for (const char* comando : {"delete from nfe_produto_nota where nfe_dados_id = ?",
+                                "delete from nfe_pagamento where nfe_dados_id = ?",
+                                "delete from nfe_frete where nfe_dados_id = ?", "delete from nfe_fatura where nfe_dados_id = ?",
+                                "delete from nfe_dados where nfe_dados_id = ?"})
+      ctx.dmDb.executarSql(comando, {id});
     const platform::DateTime agora = ctx.clock.now();
     ctx.dmDb.InsArquivoLog("Delete NFE", "DELETE NFE", std::to_string(numero),
                            static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0)), static_cast<int>(id),

@@ -51,8 +51,10 @@ void DistribuicaoDFe::DefinirURL() {
   SoapAction.clear();
   auto& conf = FPConfiguracoesNFe();
   double versao = VersaoDFToDbl(conf.Geral().VersaoDF());
-  // The national environment's sections hold this service, at version 1.01 only.
-  NFeOwner().LerServicoDeParams(ModeloDFToPrefixo(ModeloDFe(chNFe)), "AN", conf.WebServices().Ambiente(),
+  // One national service distributes every document of the company, at version 1.01 only: its
+  // address is the national NF-e section's whatever the model of the settings or of the key (the
+  // NFC-e sections hold no such service).
+  NFeOwner().LerServicoDeParams(ModeloDFToPrefixo(moNFe), "AN", conf.WebServices().Ambiente(),
                                 LayOutToServico(FPLayout), versao, URL, Servico, SoapAction);
   VersaoServico = platform::formatFixed(versao, 2, '.');
 }

@@ -316,6 +316,26 @@ TEST_F(FrmVisNfceTest, ANoteTheAuthorityAlreadyHoldsAuthorisedIsRecordedWithoutA
   EXPECT_NE(salvo.find("<nProt>135260000000777</nProt>"), std::string::npos);
 }
 
+TEST_F(FrmVisNfceTest, ANoteTheAuthorityHoldsCancelledIsNeitherSentNorRecordedAsAuthorised) {
+  // The reply of a cancelled note still carries its authorisation's protocol (status 100).
+  const std::string chave = notaArquivada(195, false);
+  linha(1, 195, "E", chave);
+  const size_t antes = sefaz.requests().size();
+  sefaz.script(kConsulta, {visnfce::consulta("135260000000778", 101)});
+  auto& j = lista(1);
+  try {
+    j.TrSefazClick();
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("Cancelamento de NF-e homologado"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(pedidos(kAutorizacao, antes).empty());
+  EXPECT_EQ(coluna(1, "EMITIDA"), "E");
+  EXPECT_EQ(coluna(1, "PROTOCOLO"), "");
+  EXPECT_EQ(scalar("select count(*) from arquivolog"), "0");
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
+}
+
 TEST_F(FrmVisNfceTest, AResendWithoutKeyOrOnAnAuthorisedRowSendsNothing) {
   linha(1, 200, "E", "");
   linha(2, 201, "S", "35260111222333000181650010000002011000002015");
@@ -365,7 +385,7 @@ TEST_F(FrmVisNfceTest, TheToolBarResendRecordsTheAuthorisation) {
 
 // ---- queries ----
 
-TEST_F(FrmVisNfceTest, TheDistributionNamesTheIssuersStateAndShowsTheServiceAddress) {
+TEST_F(FrmVisNfceTest, TheDistributionAsksTheShippedNationalServiceNamingTheIssuersStateAndShowsItsAddress) {
   const std::string chave = "35260111222333000181650010000002301000002300";
   linha(1, 230, "S", chave);
   auto& j = lista(1);

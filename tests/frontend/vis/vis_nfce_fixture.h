@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,32 +14,18 @@
 #include "fiscal/component/notas_fiscais.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "tests/frontend/fiscal_fixture.h"
+#include "tests/frontend/vis/vis_sefaz.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/recording_preview.h"
 
 namespace visnfce {
 
-inline std::string pki(const std::string& nome) {
-  const char* pasta = std::getenv("VONDREL_TEST_PKI");
-  return (std::filesystem::path(pasta ? pasta : "") / nome).string();
-}
-
-inline const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
-
-inline testsupport::FakeSefaz::Reply envelope(const std::string& resultado, const std::string& conteudo) {
-  return {200,
-          {},
-          "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><" + resultado +
-              " xmlns=\"" + kNs + "/wsdl/X\">" + conteudo + "</" + resultado + "></soap:Body></soap:Envelope>"};
-}
-
-inline std::string protNFe(int cStat, const std::string& xMotivo, const std::string& nProt = "{nProt}",
-                           const std::string& digVal = "{digVal}") {
-  return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL009</verAplic><chNFe>{chNFe}</chNFe>"
-         "<dhRecbto>{dhRecbto}</dhRecbto><nProt>" +
-         nProt + "</nProt><digVal>" + digVal + "</digVal><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
-         xMotivo + "</xMotivo></infProt></protNFe>";
-}
+using vissefaz::consulta;
+using vissefaz::envelope;
+using vissefaz::eventos;
+using vissefaz::kNs;
+using vissefaz::pki;
+using vissefaz::protNFe;
 
 // The synchronous answer to one note: the batch processed (104) with the note's own result.
 inline testsupport::FakeSefaz::Reply envioSincrono(int cStat, const std::string& xMotivo) {
@@ -49,40 +34,6 @@ inline testsupport::FakeSefaz::Reply envioSincrono(int cStat, const std::string&
                                       "<xMotivo>Lote processado</xMotivo><cUF>35</cUF><dhRecbto>{dhRecbto}"
                                       "</dhRecbto>" +
                                           protNFe(cStat, xMotivo) + "</retEnviNFe>");
-}
-
-// The protocol query: the note authorised under `nProt`, or unknown to the authority (217).
-inline testsupport::FakeSefaz::Reply consulta(const std::string& nProt) {
-  const bool autorizada = !nProt.empty();
-  return envelope("nfeResultMsg",
-                  "<retConsSitNFe versao=\"4.00\" xmlns=\"" + kNs +
-                      "\"><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL009</verAplic><cStat>" +
-                      (autorizada ? "100" : "217") + "</cStat><xMotivo>" +
-                      (autorizada ? "Autorizado o uso da NF-e" : "Rejeicao: NF-e nao consta na base de dados da SEFAZ") +
-                      "</xMotivo><cUF>35</cUF><dhRecbto>{dhRecbto}</dhRecbto><chNFe>{chNFe}</chNFe>" +
-                      (autorizada ? protNFe(100, "Autorizado o uso da NF-e", nProt, "") : std::string()) +
-                      "</retConsSitNFe>");
-}
-
-// The event batch's answer: processed (128) with `resultado` for each event, or the batch refused.
-inline testsupport::FakeSefaz::Reply eventos(
-    const std::string& cStat = "128",
-    const std::string& resultado = "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>") {
-  return envelope("nfeResultMsg",
-                  "<retEnvEvento versao=\"1.00\" xmlns=\"" + kNs +
-                      "\"><idLote>{idLote}</idLote><tpAmb>2</tpAmb><verAplic>FAKE-1.0</verAplic><cOrgao>35</cOrgao>"
-                      "<cStat>" +
-                      cStat + "</cStat><xMotivo>" + (cStat == "128" ? "Lote de Evento Processado" : "Rejeicao: Lote") +
-                      "</xMotivo>" +
-                      (cStat != "128"
-                           ? std::string()
-                           : "{#each}<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>FAKE-1.0"
-                             "</verAplic><cOrgao>35</cOrgao>" +
-                                 resultado +
-                                 "<chNFe>{chNFe}</chNFe><tpEvento>{tpEvento}</tpEvento><nSeqEvento>{nSeqEvento}"
-                                 "</nSeqEvento><dhRegEvento>2026-01-12T15:31:00-03:00</dhRegEvento><nProt>{nProt}"
-                                 "</nProt></infEvento></retEvento>{/each}") +
-                      "</retEnvEvento>");
 }
 
 class VisNfceFixture : public FiscalFixture {
@@ -94,31 +45,24 @@ class VisNfceFixture : public FiscalFixture {
   static constexpr const char* kStatus = "/ws/status";
   static constexpr const char* kDistribuicao = "/ws/distribuicao";
 
-  testsupport::FakeSefaz sefaz{configuracao()};
+  testsupport::FakeSefaz sefaz{vissefaz::configuracao()};
   std::unique_ptr<FrmVisNFCe> janela;
   std::unique_ptr<testsupport::ScopedEnv> impressoras;
   testsupport::RecordingPreview preview;
 
-  static testsupport::FakeSefaz::Config configuracao() {
-    testsupport::FakeSefaz::Config c;
-    c.certFile = pki("servidor.crt");
-    c.keyFile = pki("servidor.key");
-    c.clientCaFile = pki("ca-rfb.pem");
-    return c;
-  }
-
   void SetUp() override {
     FiscalFixture::SetUp();
-    testsupport::writeFile(
-        raiz / "FyxoNFeServicos.ini",
-        "[NFCe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url(kAutorizacao) +
-            "\nNfeRetAutorizacao_4.00=" + sefaz.url(kAutorizacao) + "\nNfeConsultaProtocolo_4.00=" +
-            sefaz.url(kConsulta) + "\nRecepcaoEvento_1.00=" + sefaz.url(kEvento) + "\nNfeInutilizacao_4.00=" +
-            sefaz.url(kInutilizacao) + "\nNfeStatusServico_4.00=" + sefaz.url(kStatus) +
-            "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"
-            "\nURL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica"
-            "\n[NFCe_AN_H]\nNFeDistribuicaoDFe_1.01=" +
-            sefaz.url(kDistribuicao) + "\n");
+    // The shipped table, its São Paulo NFC-e services and the national distribution on the fake.
+    testsupport::writeFile(raiz / "FyxoNFeServicos.ini",
+                           vissefaz::tabelaDeEnderecos(
+                               {{"NFCe_SP_H",
+                                 {{"NfeAutorizacao_4.00", sefaz.url(kAutorizacao)},
+                                  {"NfeRetAutorizacao_4.00", sefaz.url(kAutorizacao)},
+                                  {"NfeConsultaProtocolo_4.00", sefaz.url(kConsulta)},
+                                  {"RecepcaoEvento_1.00", sefaz.url(kEvento)},
+                                  {"NfeInutilizacao_4.00", sefaz.url(kInutilizacao)},
+                                  {"NfeStatusServico_4.00", sefaz.url(kStatus)}}},
+                                {"NFe_AN_H", {{"NFeDistribuicaoDFe_1.01", sefaz.url(kDistribuicao)}}}}));
     testsupport::writeFile(componentes->arquivoIni(),
                            "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
                                "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nIdToken=000001\n"
@@ -198,12 +142,7 @@ class VisNfceFixture : public FiscalFixture {
       if (todos[i].path == rota) r.push_back(todos[i]);
     return r;
   }
-  // Every request valid against its official schema, each signature verified.
-  static void valido(const testsupport::FakeSefaz::Request& p) {
-    EXPECT_TRUE(p.checks.schemaValid) << p.checks.root << ": "
-                                      << (p.checks.schemaErrors.empty() ? "" : p.checks.schemaErrors[0]);
-    for (const auto& s : p.checks.signatures) EXPECT_TRUE(s.valid) << s.element << " " << s.id;
-  }
+  static void valido(const testsupport::FakeSefaz::Request& p) { vissefaz::valido(p); }
 };
 
 }  // namespace visnfce

@@ -4,7 +4,6 @@
 // nfe_dados written directly, and processed-note files of the test company written by the NF-e
 // writer.
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include "platform/text.h"
 #include "tests/fiscal/nfe/nfe_factory.h"
 #include "tests/frontend/fiscal_fixture.h"
+#include "tests/frontend/vis/vis_sefaz.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/recording_preview.h"
 
@@ -21,28 +21,20 @@ class VisNfeFixture : public FiscalFixture {
  protected:
   using Reply = testsupport::FakeSefaz::Reply;
 
-  static std::string pki(const std::string& nome) {
-    const char* pasta = std::getenv("VONDREL_TEST_PKI");
-    return (std::filesystem::path(pasta ? pasta : "") / nome).string();
-  }
-  static testsupport::FakeSefaz::Config configuracao() {
-    testsupport::FakeSefaz::Config c;
-    c.certFile = pki("servidor.crt");
-    c.keyFile = pki("servidor.key");
-    c.clientCaFile = pki("ca-rfb.pem");
-    return c;
-  }
+  static std::string pki(const std::string& nome) { return vissefaz::pki(nome); }
 
-  testsupport::FakeSefaz sefaz{configuracao()};
+  testsupport::FakeSefaz sefaz{vissefaz::configuracao()};
   testsupport::RecordingPreview preview;
   std::unique_ptr<FrmVisNFe> janela;
 
   void SetUp() override {
     FiscalFixture::SetUp();
+    // The shipped table, its São Paulo NF-e services on the fake.
     testsupport::writeFile(raiz / "FyxoNFeServicos.ini",
-                           "[NFe_SP_H]\nRecepcaoEvento_1.00=" + sefaz.url("/ws/evento") +
-                               "\nNfeConsultaProtocolo_4.00=" + sefaz.url("/ws/consulta") +
-                               "\nNfeStatusServico_4.00=" + sefaz.url("/ws/status") + "\n");
+                           vissefaz::tabelaDeEnderecos({{"NFe_SP_H",
+                                                         {{"RecepcaoEvento_1.00", sefaz.url("/ws/evento")},
+                                                          {"NfeConsultaProtocolo_4.00", sefaz.url("/ws/consulta")},
+                                                          {"NfeStatusServico_4.00", sefaz.url("/ws/status")}}}}));
     // An NFC-e model in the file: the browser's status asks the NF-e service all the same.
     testsupport::writeFile(componentes->arquivoIni(),
                            "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
@@ -103,44 +95,15 @@ class VisNfeFixture : public FiscalFixture {
   }
 
   // The fake's replies in a SOAP 1.2 envelope.
-  static Reply envelope(const std::string& conteudo) {
-    return {200, {},
-            "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg "
-            "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/X\">" +
-                conteudo + "</nfeResultMsg></soap:Body></soap:Envelope>"};
-  }
+  static Reply envelope(const std::string& conteudo) { return vissefaz::envelope("nfeResultMsg", conteudo); }
   static constexpr const char* kNs = "http://www.portalfiscal.inf.br/nfe";
   // The protocol query: every note asked about is authorised under `nProt`.
-  void autorizadaNaConsulta(const std::string& nProt) {
-    sefaz.script("/ws/consulta",
-                 {envelope(std::string("<retConsSitNFe versao=\"4.00\" xmlns=\"") + kNs +
-                           "\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009</verAplic><cStat>100</cStat><xMotivo>Autorizado o "
-                           "uso da NF-e</xMotivo><cUF>35</cUF><dhRecbto>{dhRecbto}</dhRecbto><chNFe>{chNFe}</chNFe>"
-                           "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009</verAplic><chNFe>"
-                           "{chNFe}</chNFe><dhRecbto>{dhRecbto}</dhRecbto><nProt>" +
-                           nProt +
-                           "</nProt><digVal></digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
-                           "</infProt></protNFe></retConsSitNFe>")});
-  }
+  void autorizadaNaConsulta(const std::string& nProt) { sefaz.script("/ws/consulta", {vissefaz::consulta(nProt)}); }
   // The event batch's reply: the batch status and, when processed, each event's result.
   void respostaEventos(const std::string& cStat = "128",
                        const std::string& resultado =
                            "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>") {
-    sefaz.script("/ws/evento",
-                 {envelope(std::string("<retEnvEvento versao=\"1.00\" xmlns=\"") + kNs +
-                           "\"><idLote>{idLote}</idLote><tpAmb>2</tpAmb><verAplic>FAKE-1.0</verAplic><cOrgao>35</cOrgao>"
-                           "<cStat>" +
-                           cStat + "</cStat><xMotivo>" + (cStat == "128" ? "Lote de Evento Processado" : "Rejeicao") +
-                           "</xMotivo>" +
-                           (cStat != "128"
-                                ? std::string()
-                                : "{#each}<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>FAKE-1.0"
-                                  "</verAplic><cOrgao>35</cOrgao>" +
-                                      resultado +
-                                      "<chNFe>{chNFe}</chNFe><tpEvento>{tpEvento}</tpEvento><nSeqEvento>{nSeqEvento}"
-                                      "</nSeqEvento><dhRegEvento>2026-01-12T15:31:00-03:00</dhRegEvento><nProt>{nProt}"
-                                      "</nProt></infEvento></retEvento>{/each}") +
-                           "</retEnvEvento>")});
+    sefaz.script("/ws/evento", {vissefaz::eventos(cStat, resultado)});
   }
   // The requests the fake received on one address, each checked against its schema and with
   // every signature verified.
@@ -148,8 +111,7 @@ class VisNfeFixture : public FiscalFixture {
     std::vector<testsupport::FakeSefaz::Request> r;
     for (auto& p : sefaz.requests())
       if (p.path == rota) {
-        EXPECT_TRUE(p.checks.schemaValid) << rota << ": " << testing::PrintToString(p.checks.schemaErrors);
-        for (const auto& s : p.checks.signatures) EXPECT_TRUE(s.valid) << rota << ": " << s.id;
+        vissefaz::valido(p);
         r.push_back(std::move(p));
       }
     return r;
