@@ -38,42 +38,76 @@ size_t pularBrancos(std::string_view texto, size_t p) {
   return p;
 }
 
-// The next occurrence of a tag at or after a position that only grows between calls, so every
-// search of a text goes over it once however many notes it holds.
+bool ehCaractereDeNome(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+         c == '.';
+}
+
+// The next start or end tag of an element at or after a position that only grows between calls,
+// so every search of a text goes over it once however many notes it holds. The element is known
+// by its local name: some issuing programs write every element with a namespace prefix
+// ("<nfe:NFe>", "</nfe:NFe>"), and such a note is as much a note as a bare one.
 class Proxima {
  public:
-  Proxima(std::string_view texto, std::string_view alvo, bool inicioDeElemento = false)
-      : texto_(texto), alvo_(alvo), inicioDeElemento_(inicioDeElemento) {}
+  enum Tipo { inicio, fim };
 
+  Proxima(std::string_view texto, std::string_view nome, Tipo tipo) : texto_(texto), nome_(nome), tipo_(tipo) {}
+
+  // Where the tag begins ("<"), or npos.
   size_t aPartirDe(size_t de) {
     if (buscado_ && (pos_ == std::string_view::npos || pos_ >= de)) return pos_;
     buscado_ = true;
-    pos_ = procurar(de);
-    // "<NFe" must open the NFe element itself, not "<NFeDFe" or another name it begins.
-    while (inicioDeElemento_ && pos_ != std::string_view::npos) {
-      const size_t depois = pos_ + alvo_.size();
-      if (depois >= texto_.size() || ehBranco(texto_[depois]) || texto_[depois] == '>' || texto_[depois] == '/') break;
-      pos_ = procurar(pos_ + 1);
+    pos_ = std::string_view::npos;
+    for (size_t achado = procurar(de); achado != std::string_view::npos; achado = procurar(achado + 1)) {
+      if (aceitar(achado)) break;
     }
     return pos_;
   }
 
+  // Just past the end tag found by the last search ("...>").
+  size_t depoisDaTag() const { return depois_; }
+
  private:
+  // Whether the name found at a position is the tag sought: "<" or "</", then an optional
+  // prefix and ":", before it; after it what may follow a name in that tag. The scan back over a
+  // prefix stops at the previous ":" or markup, so it never passes over an earlier hit.
+  bool aceitar(size_t achado) {
+    size_t antes = achado;
+    if (antes > 0 && texto_[antes - 1] == ':') {
+      --antes;
+      const size_t fimPrefixo = antes;
+      while (antes > 0 && ehCaractereDeNome(texto_[antes - 1])) --antes;
+      if (antes == fimPrefixo) return false;
+    }
+    if (tipo_ == fim) {
+      if (antes < 2 || texto_[antes - 1] != '/' || texto_[antes - 2] != '<') return false;
+      size_t d = pularBrancos(texto_, achado + nome_.size());
+      if (d >= texto_.size() || texto_[d] != '>') return false;
+      pos_ = antes - 2;
+      depois_ = d + 1;
+      return true;
+    }
+    if (antes < 1 || texto_[antes - 1] != '<') return false;
+    const size_t d = achado + nome_.size();
+    // "<NFe" must open the NFe element itself, not "<NFeDFe" or another name it begins.
+    if (d < texto_.size() && !ehBranco(texto_[d]) && texto_[d] != '>' && texto_[d] != '/') return false;
+    pos_ = antes - 1;
+    return true;
+  }
+
   // memmem skips the many "<" of the markup that a search by first character stops at.
   size_t procurar(size_t de) const {
     if (de >= texto_.size()) return std::string_view::npos;
-    const void* achado = memmem(texto_.data() + de, texto_.size() - de, alvo_.data(), alvo_.size());
+    const void* achado = memmem(texto_.data() + de, texto_.size() - de, nome_.data(), nome_.size());
     return achado ? static_cast<size_t>(static_cast<const char*>(achado) - texto_.data()) : std::string_view::npos;
   }
 
- public:
-
- private:
   std::string_view texto_;
-  std::string_view alvo_;
-  bool inicioDeElemento_;
+  std::string_view nome_;
+  Tipo tipo_;
   bool buscado_ = false;
   size_t pos_ = std::string_view::npos;
+  size_t depois_ = std::string_view::npos;
 };
 
 // The text held as UTF-8 (Windows-1252 when its bytes are not UTF-8) without its declaration.
@@ -142,23 +176,23 @@ bool NotasFiscais::VerificarAssinatura(std::string& Erros) {
 
 int NotasFiscais::carregarTexto(const std::string& texto, bool AGerarNFe) {
   const std::string_view t(texto);
-  Proxima fimNFe(t, "</NFe>");
-  Proxima inicioNFe(t, "<NFe", true);
-  Proxima fimNfeProc(t, "</nfeProc>");
-  Proxima fimProcNFe(t, "</procNFe>");
+  Proxima fimNFe(t, "NFe", Proxima::fim);
+  Proxima inicioNFe(t, "NFe", Proxima::inicio);
+  Proxima fimNfeProc(t, "nfeProc", Proxima::fim);
+  Proxima fimProcNFe(t, "procNFe", Proxima::fim);
 
   const size_t antes = FItens.size();
   try {
     size_t p = pularBrancos(t, 0);
     for (size_t e = fimNFe.aPartirDe(p); e != std::string_view::npos; e = fimNFe.aPartirDe(p)) {
-      size_t fim = e + 6;
+      size_t fim = fimNFe.depoisDaTag();
       // A processed note ends at its wrapper's closing tag, but only when that tag comes before
       // the next note begins: a bare note followed by a wrapped one are two notes.
       const size_t proxima = inicioNFe.aPartirDe(fim);
       const size_t w1 = fimNfeProc.aPartirDe(fim);
       const size_t w2 = fimProcNFe.aPartirDe(fim);
-      if (w1 != std::string_view::npos && w1 < proxima) fim = w1 + 10;
-      else if (w2 != std::string_view::npos && w2 < proxima) fim = w2 + 10;
+      if (w1 != std::string_view::npos && w1 < proxima) fim = fimNfeProc.depoisDaTag();
+      else if (w2 != std::string_view::npos && w2 < proxima) fim = fimProcNFe.depoisDaTag();
 
       if (FItens.size() - antes >= kMaximoNotasPorTexto)
         throw EFyxoNFeException("Texto com mais de " + std::to_string(kMaximoNotasPorTexto) +

@@ -118,6 +118,10 @@ void FrmCadImportNota::setValorVenda(int linha, double valor) {
 
 void FrmCadImportNota::BtnGravarClick() {
   if (produtosAbertos) {
+    // An item already taken in stays ticked: its tick is the only record that it was, and an
+    // item turned back to 'N' would be listed and posted again by a later opening.
+    for (size_t i = 0; i < produtos.size(); ++i)
+      if (marcadoAoAbrir_[i]) produtos[i].set("selecionado", "S");
     // Products, stock entries, the supplier and its payables land together or not at all.
     const std::string idAntes = idcadastro;
     try {

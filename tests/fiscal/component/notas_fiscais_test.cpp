@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "fiscal/component/xml_utf8.h"
@@ -92,6 +93,59 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoCarga{"a processed note then a bare NFe", {100, 0}, {true, false}},
                     CasoCarga{"an empty text", {}, {}}),
     testsupport::nomeDoCaso<CasoCarga>);
+
+// The document with every element under the prefix "nfe:", as some issuing programs write it.
+std::string comPrefixo(const std::string& documento) {
+  std::string s = std::regex_replace(documento, std::regex("<(/?)([A-Za-z])"), "<$1nfe:$2");
+  return std::regex_replace(s, std::regex(" xmlns=\""), " xmlns:nfe=\"");
+}
+
+TEST_F(NotasFiscaisTest, NotesWhoseElementsCarryAPrefixAreSplitLikeBareOnes) {
+  struct Caso {
+    const char* nome;
+    std::vector<int> cStat;
+    const char* separador;
+  } casos[] = {
+      {"a bare NFe", {0}, ""},
+      {"a processed note", {100}, ""},
+      {"a processed note then a bare NFe", {100, 0}, "\r\n"},
+      {"a bare NFe then a processed note", {0, 150}, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::vector<std::string> documentos;
+    std::string texto;
+    for (size_t i = 0; i < c.cStat.size(); ++i) {
+      documentos.push_back(comPrefixo(xmlNota(static_cast<int>(i) + 1, c.cStat[i])));
+      texto += (texto.empty() ? "" : c.separador) + documentos.back();
+    }
+    ASSERT_NE(texto.find("</nfe:NFe>"), std::string::npos);
+    ASSERT_EQ(texto.find("</NFe>"), std::string::npos);
+    const std::string arquivo = (raiz / "prefixada.xml").string();
+    writeFile(arquivo, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + texto);
+    auto& notas = nfe.NotasFiscais();
+    notas.Clear();
+    ASSERT_TRUE(notas.LoadFromFile(arquivo));
+    ASSERT_EQ(notas.Count(), static_cast<int>(c.cStat.size()));
+    for (int i = 0; i < notas.Count(); ++i) {
+      const NotaFiscal& n = notas.Items(i);
+      EXPECT_EQ(n.NFe().Ide.nNF, i + 1) << i;
+      EXPECT_EQ(n.cStat(), c.cStat[i]) << i;
+      EXPECT_FALSE(n.NFe().Det.empty()) << i;
+      EXPECT_EQ(n.XMLOriginal(), Decl + documentos[i]) << i;
+    }
+  }
+}
+
+TEST_F(NotasFiscaisTest, NamesThatOnlyEndInNFeAreNoNote) {
+  auto& notas = nfe.NotasFiscais();
+  for (const char* texto : {"<enviNFe><x/></enviNFe>", "<nfe:infNFe Id=\"NFe1\"></nfe:infNFe>", "<a:NFeX></a:NFeX>",
+                            "<:NFe></:NFe>"}) {
+    SCOPED_TRACE(texto);
+    notas.Clear();
+    EXPECT_FALSE(notas.LoadFromString(texto));
+  }
+}
 
 TEST_F(NotasFiscaisTest, ATextWithoutNotesAddsNoneAndTellsWhetherNotesWereHeld) {
   auto& notas = nfe.NotasFiscais();

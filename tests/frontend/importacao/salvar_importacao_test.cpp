@@ -181,6 +181,27 @@ TEST_F(SalvarImportacaoTest, SavingTheNoteAgainPostsNothingTwice) {
   EXPECT_EQ(conta("from cadastro where CPF_CNPJ = '61585865000151'"), 1);
 }
 
+TEST_F(SalvarImportacaoTest, AnItemTakenInAndUntickedIsNotPostedAgainByALaterOpening) {
+  {
+    auto c = aberta("distribuidora_nfeproc.xml");
+    marcarTodos(*c);
+    c->BtnGravarClick();
+  }
+  {
+    auto c = aberta("distribuidora_nfeproc.xml");
+    ASSERT_EQ(c->produtos.size(), 4u);
+    c->marcar(0, false);
+    c->BtnGravarClick();
+    EXPECT_EQ(c->produtos[0]["selecionado"], "S");
+  }
+  EXPECT_EQ(conta("from import_nfe_det where selecionado = 'N'"), 0);
+  auto c = aberta("distribuidora_nfeproc.xml");
+  ASSERT_EQ(c->produtos.size(), 4u);
+  marcarTodos(*c);
+  c->BtnGravarClick();
+  EXPECT_EQ(conta("from movimento_estoque where ORIGEM = 'IMPORT_NFE'"), 4);
+}
+
 TEST_F(SalvarImportacaoTest, ItemsLeftOutAreListedAndPostedByALaterOpening) {
   {
     auto c = aberta("distribuidora_nfeproc.xml");
