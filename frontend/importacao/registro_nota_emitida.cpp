@@ -172,6 +172,7 @@ int RegistroNotaEmitida::gravarCabecalho(const fiscal::nfe::NFe& nota, const std
       {"EMITIDA", texto("S")},
   };
   if (opcoes.nfeDadosId > 0) row.emplace_back("NFE_DADOS_ID", opcoes.nfeDadosId);
+  if (!opcoes.protocolo.empty()) row.emplace_back("PROTOCOLO", texto(opcoes.protocolo));
   return static_cast<int>(db_.inserirRegistro("nfe_dados", std::move(row), "NFE_DADOS_ID"));
 }
 

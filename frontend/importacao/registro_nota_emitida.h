@@ -54,6 +54,8 @@ class RegistroNotaEmitida {
     // Raise the issuer's last NFC-e number (its `nfe_info` row of model 65) to the note's number
     // when it is below it, in the same transaction; never lowered.
     bool avancarNumeroNFCe = false;
+    // The authority's authorisation protocol stored with the header; none when empty.
+    std::string protocolo;
     // Called for each item, in document order, before its row is written, with the row as the
     // note gives it (the product found by its code); may write rows of its own and change the
     // row's values.

@@ -103,6 +103,11 @@ class FrmVisNFCe : public FrmVisMod {
   // The resend of both buttons: the authority asked about the key first; the note sent (when it
   // does not know it) and recorded authorised.
   void reenviar(bool sincrono);
+  // Asks the protocol query about the loaded note's key and returns the reply's own status. When
+  // the authority holds the note authorised (100, 150) the note carries its protocol and the
+  // reply is shown and starts the memo.
+  int consultarSituacao(fiscal::NotaFiscal& nf);
+  static bool autorizadaNaSefaz(int situacao) { return situacao == 100 || situacao == 150; }
   // Records the loaded note authorised on the row `id`: status, protocol, the issuer's last number
   // and the log row in one transaction, then the processed note filed in the documents folder.
   void registrarAutorizada(fiscal::NotaFiscal& nf, long long id);

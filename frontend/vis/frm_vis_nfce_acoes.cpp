@@ -203,23 +203,15 @@ void FrmVisNFCe::reenviar(bool sincrono) {
 
   // A first send may have reached the authority (a time-out after it authorised the note, a
   // reply lost): sending again would only be refused as a duplicate. Ask first.
-  nfe.Consultar();
-  const auto& consulta = ws.Consulta();
-  // The note's situation is the reply's own status: a cancelled note still carries the protocol
-  // of its authorisation (100) beside the cancellation.
-  const int situacao = consulta.cStat();
   fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
-  if (situacao == 100 || situacao == 150) {
-    MemoDados = consulta.RetWS;
-    adicionarLinha(consulta.RetornoWS);
-    LoadXML(consulta.RetornoWS);
-    if (nf.NFe().procNFe.nProt.empty()) nf.NFe().procNFe.nProt = consulta.protNFe().nProt;
+  const int situacao = consultarSituacao(nf);
+  if (autorizadaNaSefaz(situacao)) {
     registrarAutorizada(nf, id);
     return;
   }
   // 217: the authority does not know the key. Anything else (cancelled, denied) is its answer
   // about this note, and a new send would not change it.
-  if (situacao != 217) throw std::runtime_error(consulta.XMotivo());
+  if (situacao != 217) throw std::runtime_error(ws.Consulta().XMotivo());
 
   nf.NFe().Ide.dEmi = ctx.clock.now();
   // Printing waits for the recording: a printer that fails must not lose the protocol.
@@ -251,6 +243,22 @@ void FrmVisNFCe::reenviar(bool sincrono) {
   } catch (const std::exception& e) {
     ui.error(e.what());
   }
+}
+
+int FrmVisNFCe::consultarSituacao(fiscal::NotaFiscal& nf) {
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  nfe.Consultar();
+  const auto& consulta = servicos(nfe).Consulta();
+  // The note's situation is the reply's own status: a cancelled note still carries the protocol
+  // of its authorisation (100) beside the cancellation.
+  const int situacao = consulta.cStat();
+  if (autorizadaNaSefaz(situacao)) {
+    MemoDados = consulta.RetWS;
+    adicionarLinha(consulta.RetornoWS);
+    LoadXML(consulta.RetornoWS);
+    if (nf.NFe().procNFe.nProt.empty()) nf.NFe().procNFe.nProt = consulta.protNFe().nProt;
+  }
+  return situacao;
 }
 
 void FrmVisNFCe::registrarAutorizada(fiscal::NotaFiscal& nf, long long id) {

@@ -1,7 +1,8 @@
 // The duplicity repair of the NFC-e list ("Duplicidade"): the note that follows the issuer's last
 // recorded NFC-e number was authorised but never recorded (the database lost it, the authority
 // refuses it again as a duplicate); its file in the documents folder is recorded, its receipt
-// printed and the number advanced.
+// printed and the number advanced. A file without the authority's protocol is recorded only when
+// the protocol query finds the note authorised, with that protocol.
 
 #include <algorithm>
 #include <cctype>
@@ -12,10 +13,14 @@
 
 #include "app/dm_db.h"
 #include "app/ui.h"
+#include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
+#include "fiscal/webservices/services/web_services.h"
+#include "frontend/config/emissao_comum.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/importacao/registro_nota_emitida.h"
 #include "frontend/vis/frm_vis_nfce.h"
+#include "frontend/vis/vis_notas.h"
 #include "platform/conversion_error.h"
 #include "platform/text.h"
 
@@ -92,16 +97,30 @@ void FrmVisNFCe::D1Click() {
   BusyCursor ampulheta(ui);
   const fiscal::nfe::NFe& nota = frontend::carregarNota(componente().NFe(), arquivo->string());
   chavenfe = frontend::RegistroNotaEmitida::chaveDaNota(nota);
+  fiscal::NotaFiscal& nf = componente().NFe().NotasFiscais().Items(0);
+  // A file without the authority's protocol is only a signed note, perhaps never received: the
+  // authority says whether it holds it authorised before the database says so.
+  const bool semProtocolo = nota.procNFe.nProt.empty();
+  if (semProtocolo) {
+    const int situacao = consultarSituacao(nf);
+    if (!autorizadaNaSefaz(situacao)) {
+      const auto& consulta = frontend::vis::servicos(componente().NFe()).Consulta();
+      ui.error(std::to_string(situacao) + " - " + consulta.XMotivo());
+      return;
+    }
+  }
   frontend::RegistroNotaEmitida registro(ctx.dmDb);
   frontend::RegistroNotaEmitida::Opcoes opcoes;
   opcoes.presenca = frontend::PresencaNota::Autorizada;
   // The last number rises to the note's with its rows, in one transaction.
   opcoes.avancarNumeroNFCe = true;
+  opcoes.protocolo = nota.procNFe.nProt;
   const auto id = registro.gravar(nota, opcoes);
   if (!id) {
     ui.message(frontend::RegistroNotaEmitida::kMsgJaExiste);
     return;
   }
+  if (semProtocolo) frontend::arquivarProcessadaEmDocs(nf, frontend::CopiaEmDocs::substituir);
   idRecuperado = *id;
   modalResult = ModalResult::Cancel;
   componente().NFe().NotasFiscais().Imprimir();

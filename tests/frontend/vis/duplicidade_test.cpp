@@ -82,18 +82,79 @@ TEST_F(DuplicidadeTest, TheNoteAfterTheLastNumberIsRecordedPrintedAndTheNumberAd
     const std::string k = notaArquivada(c.ultimo + 1, true);
     auto& j = lista();
     const size_t impressos = preview.shown.size();
+    const size_t pedidosAntes = sefaz.requests().size();
     j.D1Click();
+    // The file holds the authority's protocol: recorded with it, nothing asked.
+    EXPECT_TRUE(pedidos(kConsulta, pedidosAntes).empty());
     EXPECT_EQ(j.modalResult, ModalResult::Cancel);
     EXPECT_EQ(j.chavenfe, k);
     ASSERT_GT(j.idRecuperado, 0);
     EXPECT_EQ(coluna(j.idRecuperado, "CHAVENFE"), k);
     EXPECT_EQ(coluna(j.idRecuperado, "EMITIDA"), "S");
+    const std::string arquivado = testsupport::readFile(raiz / "Docs" / (k + "-nfe.xml"));
+    const std::string protocolo = coluna(j.idRecuperado, "PROTOCOLO");
+    EXPECT_FALSE(protocolo.empty());
+    EXPECT_NE(arquivado.find("<nProt>" + protocolo + "</nProt>"), std::string::npos);
     EXPECT_EQ(coluna(j.idRecuperado, "NUMERO"), std::to_string(c.ultimo + 1));
     EXPECT_EQ(scalar("select count(*) from nfe_produto_nota where NFE_DADOS_ID = " + std::to_string(j.idRecuperado)),
               "1");
     EXPECT_EQ(scalar("select NUMERO from nfe_info where MODELO = 65"), std::to_string(c.ultimo + 1));
     EXPECT_EQ(preview.shown.size(), impressos + 1);
     EXPECT_TRUE(ui.messages().empty());
+  }
+}
+
+TEST_F(DuplicidadeTest, ASignedNoteWithoutProtocolIsRecordedOnlyWhenTheAuthorityHoldsItAuthorised) {
+  const struct {
+    const char* caso;
+    testsupport::FakeSefaz::Reply resposta;
+    std::string protocolo;  // empty: the authority does not hold it authorised
+    std::string mensagem;
+  } casos[] = {
+      {"authorised", visnfce::consulta("135260000000901"), "135260000000901", ""},
+      {"unknown", visnfce::consulta(""), "", "217 - Rejeicao: NF-e nao consta na base de dados da SEFAZ"},
+      {"cancelled", visnfce::consulta("135260000000902", 101), "", "101 - Cancelamento de NF-e homologado"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "arquivolog"});
+    std::filesystem::remove_all(raiz / "Docs");
+    db->executarSql("update nfe_info set NUMERO = 122 where MODELO = 65");
+    const std::string k = notaArquivada(123, false);
+    const auto arquivo = raiz / "Docs" / (k + "-nfe.xml");
+    const std::string assinada = testsupport::readFile(arquivo);
+    ui.shown.clear();
+    const size_t pedidosAntes = sefaz.requests().size();
+    const size_t impressos = preview.shown.size();
+    sefaz.script(kConsulta, {c.resposta});
+    auto& j = lista();
+    j.D1Click();
+
+    const auto consultas = pedidos(kConsulta, pedidosAntes);
+    ASSERT_EQ(consultas.size(), 1u);
+    EXPECT_NE(consultas[0].checks.message.find("<chNFe>" + k + "</chNFe>"), std::string::npos);
+    EXPECT_TRUE(pedidos(kAutorizacao, pedidosAntes).empty());
+    if (c.protocolo.empty()) {
+      EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+      EXPECT_EQ(j.idRecuperado, 0);
+      EXPECT_EQ(j.modalResult, ModalResult::None);
+      EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+      EXPECT_EQ(scalar("select NUMERO from nfe_info where MODELO = 65"), "122");
+      EXPECT_EQ(testsupport::readFile(arquivo), assinada);
+      EXPECT_EQ(preview.shown.size(), impressos);
+      continue;
+    }
+    EXPECT_TRUE(ui.messages().empty());
+    ASSERT_GT(j.idRecuperado, 0);
+    EXPECT_EQ(coluna(j.idRecuperado, "CHAVENFE"), k);
+    EXPECT_EQ(coluna(j.idRecuperado, "EMITIDA"), "S");
+    EXPECT_EQ(coluna(j.idRecuperado, "PROTOCOLO"), c.protocolo);
+    EXPECT_EQ(scalar("select NUMERO from nfe_info where MODELO = 65"), "123");
+    const std::string processada = testsupport::readFile(arquivo);
+    EXPECT_NE(processada.find("<nfeProc"), std::string::npos);
+    EXPECT_NE(processada.find("<nProt>" + c.protocolo + "</nProt>"), std::string::npos);
+    EXPECT_EQ(j.modalResult, ModalResult::Cancel);
+    EXPECT_EQ(preview.shown.size(), impressos + 1);
   }
 }
 
