@@ -87,11 +87,10 @@ std::optional<std::filesystem::path> arquivoDaNFCe(const std::filesystem::path& 
 void FrmVisNFCe::D1Click() {
   const std::string ultimo =
       ctx.dmDb.getCampoTabela("select numero from nfe_info where nfe_emitente_id = 1 and modelo = 65");
-  const auto numero = platform::parseInt(platform::trim(ultimo));
-  if (!numero) throw platform::ConversionError("'" + ultimo + "' não é um valor inteiro válido");
+  const int64_t numero = platform::parseIntStrict(ultimo);
   const std::string cnpj =
       platform::onlyDigits(ctx.dmDb.getCampoTabela("select CPF_CNPJ from emitente where NFE_EMITENTE_ID = 1"));
-  const auto arquivo = frontend::arquivoDaNFCe(frontend::pastas::Docs(), cnpj, *numero + 1);
+  const auto arquivo = frontend::arquivoDaNFCe(frontend::pastas::Docs(), cnpj, numero + 1);
   if (!arquivo) return;
 
   BusyCursor ampulheta(ui);
