@@ -10,6 +10,7 @@
 #include "fiscal/webservices/services/web_services.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/support/case_name.h"
+#include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
 
 namespace {
@@ -17,10 +18,7 @@ namespace {
 using frontend::JanelaFiscal;
 using testsupport::FakeSefaz;
 
-std::string pki(const std::string& nome) {
-  const char* pasta = std::getenv("VONDREL_TEST_PKI");
-  return (std::filesystem::path(pasta ? pasta : "") / nome).string();
-}
+using sefazteste::pki;
 
 std::string lerFato(const std::string& nome) {
   std::string texto = testsupport::readFile(pki(nome));
@@ -37,15 +35,8 @@ const std::string kResposta =
 
 class ComponenteContraSefaz : public FiscalFixture {
  protected:
-  FakeSefaz sefaz{configuracao()};
+  FakeSefaz sefaz{sefazteste::configuracao()};
 
-  static FakeSefaz::Config configuracao() {
-    FakeSefaz::Config c;
-    c.certFile = pki("servidor.crt");
-    c.keyFile = pki("servidor.key");
-    c.clientCaFile = pki("ca-rfb.pem");
-    return c;
-  }
 
   void SetUp() override {
     FiscalFixture::SetUp();

@@ -9,6 +9,7 @@
 
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
+#include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/recording_preview.h"
@@ -20,10 +21,7 @@ namespace {
 using testsupport::FakeSefaz;
 using Reply = FakeSefaz::Reply;
 
-std::string pki(const std::string& nome) {
-  const char* pasta = std::getenv("VONDREL_TEST_PKI");
-  return (std::filesystem::path(pasta ? pasta : "") / nome).string();
-}
+using sefazteste::pki;
 
 Reply resposta(const std::string& conteudo) {
   return {200,
@@ -56,17 +54,10 @@ const Reply kEmProcessamento = resposta(retConsReci(105, "Lote em processamento"
 
 class EnvioNfeTest : public NfeFixture {
  protected:
-  FakeSefaz sefaz{configuracao()};
+  FakeSefaz sefaz{sefazteste::configuracao()};
   testsupport::RecordingPreview preview;
   std::unique_ptr<FrmCadNfeDados> janela;
 
-  static FakeSefaz::Config configuracao() {
-    FakeSefaz::Config c;
-    c.certFile = pki("servidor.crt");
-    c.keyFile = pki("servidor.key");
-    c.clientCaFile = pki("ca-rfb.pem");
-    return c;
-  }
 
   void SetUp() override {
     NfeFixture::SetUp();

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "tests/frontend/fiscal_fixture.h"
+#include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/run_command.h"
 
@@ -16,10 +17,7 @@ namespace {
 
 using testsupport::FakeSefaz;
 
-std::string pki(const std::string& nome) {
-  const char* pasta = std::getenv("VONDREL_TEST_PKI");
-  return (std::filesystem::path(pasta ? pasta : "") / nome).string();
-}
+using sefazteste::pki;
 
 FakeSefaz::Reply processado(int cStat, const std::string& xMotivo) {
   return {200,
@@ -36,14 +34,7 @@ FakeSefaz::Reply processado(int cStat, const std::string& xMotivo) {
 
 class BenchPosTest : public FiscalFixture {
  protected:
-  static FakeSefaz::Config configuracao() {
-    FakeSefaz::Config c;
-    c.certFile = pki("servidor.crt");
-    c.keyFile = pki("servidor.key");
-    c.clientCaFile = pki("ca-rfb.pem");
-    return c;
-  }
-  FakeSefaz sefaz{configuracao()};
+  FakeSefaz sefaz{sefazteste::configuracao()};
   std::filesystem::path recibo = raiz.path() / "caixa.pdf";
   testsupport::ScopedEnv impressoras{"CORVANEX_PRINTERS", ("Caixa=" + recibo.string()).c_str()};
   std::filesystem::path ini = raiz.path() / "pos.ini";

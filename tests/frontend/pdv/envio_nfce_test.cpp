@@ -10,6 +10,7 @@
 #include "frontend/config/configuracao_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
+#include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/run_command.h"
@@ -44,14 +45,7 @@ Reply processado(int cStat, const std::string& xMotivo) {
 
 class EnvioNFCeTest : public PdvFixture {
  protected:
-  static FakeSefaz::Config configuracao() {
-    FakeSefaz::Config c;
-    c.certFile = pki("servidor.crt");
-    c.keyFile = pki("servidor.key");
-    c.clientCaFile = pki("ca-rfb.pem");
-    return c;
-  }
-  FakeSefaz sefaz{configuracao()};
+  FakeSefaz sefaz{sefazteste::configuracao()};
   testsupport::SmtpSink smtp;
   testsupport::TempDir saida;
   std::filesystem::path recibo = saida.path() / "caixa.pdf";

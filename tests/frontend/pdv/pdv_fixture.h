@@ -10,6 +10,7 @@
 
 #include "frontend/pdv/frm_cad_nfse_dados.h"
 #include "tests/frontend/fiscal_fixture.h"
+#include "tests/frontend/sefaz_teste.h"
 
 class PdvFixture : public FiscalFixture {
  protected:
@@ -64,10 +65,7 @@ class PdvFixture : public FiscalFixture {
     FiscalFixture::TearDown();
   }
 
-  static std::string pki(const std::string& nome) {
-    const char* pasta = std::getenv("VONDREL_TEST_PKI");
-    return (std::filesystem::path(pasta ? pasta : "") / nome).string();
-  }
+  static std::string pki(const std::string& nome) { return sefazteste::pki(nome); }
 
   // Rings one product up by bar code (the reader on, no quantity asked).
   void escanear(const std::string& ean) {

@@ -12,22 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
 
 namespace vissefaz {
 
-inline std::string pki(const std::string& nome) {
-  const char* pasta = std::getenv("VONDREL_TEST_PKI");
-  return (std::filesystem::path(pasta ? pasta : "") / nome).string();
-}
-
-inline testsupport::FakeSefaz::Config configuracao() {
-  testsupport::FakeSefaz::Config c;
-  c.certFile = pki("servidor.crt");
-  c.keyFile = pki("servidor.key");
-  c.clientCaFile = pki("ca-rfb.pem");
-  return c;
-}
+using sefazteste::configuracao;
+using sefazteste::pki;
 
 inline const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
 

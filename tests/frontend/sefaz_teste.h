@@ -1,0 +1,28 @@
+#pragma once
+// The test PKI's files and the in-process fake authority's server settings, as every frontend test
+// that sends to the fake uses them.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/fake_sefaz.h"
+
+namespace sefazteste {
+
+// A file of the test PKI the build makes (its folder in VONDREL_TEST_PKI).
+inline std::string pki(const std::string& nome) {
+  const char* pasta = std::getenv("VONDREL_TEST_PKI");
+  return (std::filesystem::path(pasta ? pasta : "") / nome).string();
+}
+
+// The fake's server certificate, and client certificates accepted from the test authority.
+inline testsupport::FakeSefaz::Config configuracao() {
+  testsupport::FakeSefaz::Config c;
+  c.certFile = pki("servidor.crt");
+  c.keyFile = pki("servidor.key");
+  c.clientCaFile = pki("ca-rfb.pem");
+  return c;
+}
+
+}  // namespace sefazteste
