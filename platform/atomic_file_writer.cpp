@@ -74,9 +74,21 @@ void AtomicFileWriter::commit() {
   if (fd_ < 0) fail(EBADF, "Arquivo já fechado", target_);
   flushBuffer();
   if (::fsync(fd_) != 0) fail(errno, "Erro ao gravar o arquivo", target_);
+  closeUnsynced();
+  publish();
+}
+
+void AtomicFileWriter::closeUnsynced() {
+  if (fd_ < 0) fail(EBADF, "Arquivo já fechado", target_);
+  flushBuffer();
   int fd = fd_;
   fd_ = -1;
+  std::string().swap(buffer_);
   if (::close(fd) != 0) fail(errno, "Erro ao fechar o arquivo", target_);
+}
+
+void AtomicFileWriter::publish() {
+  if (temporary_.empty()) fail(EBADF, "Arquivo já fechado", target_);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno, "Erro ao gravar o arquivo", target_);
   temporary_.clear();
 }

@@ -23,9 +23,15 @@ class AtomicFileWriter {
   void commit();
 
   const std::filesystem::path& temporaryPath() const { return temporary_; }
+  const std::filesystem::path& targetPath() const { return target_; }
 
  private:
+  friend class AtomicFileBatch;
+
   void flushBuffer();
+  // The two halves of commit() without its sync, for a batch that syncs all its files at once.
+  void closeUnsynced();
+  void publish();
   void discard() noexcept;
 
   std::filesystem::path target_;

@@ -8,6 +8,7 @@
 
 #include "fiscal/component/xml_utf8.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
+#include "platform/atomic_file_batch.h"
 #include "platform/atomic_file_writer.h"
 #include "platform/codepage.h"
 #include "platform/text.h"
@@ -98,18 +99,35 @@ std::string FyxoDFe::WebServicesUF() const { return configuracoes_->WebServices(
 
 // ---- Gravar ----
 
+std::string FyxoDFe::textoXML(const std::string& ConteudoXML, bool ConteudoEhUTF8) {
+  std::string texto = platform::replaceAll(ConteudoXML, "<-><->", "");
+  if (!DeclaraUTF8(texto)) {
+    // A declaration of its own that does not say UTF-8 is replaced, never doubled.
+    if (const size_t fim = FimDaDeclaracao(texto)) texto.erase(0, fim);
+    if (!ConteudoEhUTF8) texto = platform::cp1252ToUtf8(texto);
+    texto.insert(0, kDeclaracaoUTF8);
+  }
+  return texto;
+}
+
 bool FyxoDFe::Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath,
                      bool ConteudoEhUTF8) {
-  return gravarBytes(NomeArquivo, aPath, [&] {
-    std::string texto = platform::replaceAll(ConteudoXML, "<-><->", "");
-    if (!DeclaraUTF8(texto)) {
-      // A declaration of its own that does not say UTF-8 is replaced, never doubled.
-      if (const size_t fim = FimDaDeclaracao(texto)) texto.erase(0, fim);
-      if (!ConteudoEhUTF8) texto = platform::cp1252ToUtf8(texto);
-      texto.insert(0, kDeclaracaoUTF8);
-    }
-    return texto;
-  });
+  return gravarBytes(NomeArquivo, aPath, [&] { return textoXML(ConteudoXML, ConteudoEhUTF8); });
+}
+
+bool FyxoDFe::GravarNoLote(platform::AtomicFileBatch& lote, const std::string& NomeArquivo,
+                           const std::string& ConteudoXML, const std::string& aPath, bool ConteudoEhUTF8) {
+  return gravarBytes(NomeArquivo, aPath, [&] { return textoXML(ConteudoXML, ConteudoEhUTF8); }, &lote);
+}
+
+bool FyxoDFe::ConcluirLote(platform::AtomicFileBatch& lote) {
+  try {
+    lote.commit();
+    return true;
+  } catch (const std::exception& e) {
+    GerarException("Erro ao salvar.", &e);
+    return false;
+  }
 }
 
 bool FyxoDFe::GravarTexto(const std::string& NomeArquivo, const std::string& Bytes, const std::string& aPath) {
@@ -117,7 +135,7 @@ bool FyxoDFe::GravarTexto(const std::string& NomeArquivo, const std::string& Byt
 }
 
 bool FyxoDFe::gravarBytes(const std::string& NomeArquivo, const std::string& aPath,
-                          const std::function<std::string()>& bytes) {
+                          const std::function<std::string()>& bytes, platform::AtomicFileBatch* lote) {
   try {
     const fs::path nome(NomeArquivo);
     const std::string arquivo = nome.filename().string();
@@ -130,6 +148,10 @@ bool FyxoDFe::gravarBytes(const std::string& NomeArquivo, const std::string& aPa
 
     const std::string texto = bytes();
     fs::create_directories(pasta);
+    if (lote) {
+      lote->add(fs::path(pasta) / arquivo, texto);
+      return true;
+    }
     platform::AtomicFileWriter out(fs::path(pasta) / arquivo);
     out.write(texto);
     out.commit();

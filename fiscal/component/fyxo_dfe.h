@@ -20,6 +20,10 @@
 #include "platform/ini_text.h"
 #include "platform/linkable.h"
 
+namespace platform {
+class AtomicFileBatch;
+}
+
 namespace fiscal {
 
 // What the services hand to a fiscal integrator linked to the component: the next command's
@@ -91,6 +95,12 @@ class FyxoDFe : public platform::Linkable, public ConfiguracoesOwner, public Con
   // Writes the bytes as they are (no declaration, no conversion) by the same folder rules and
   // error path: for the TXT forms of the notes.
   bool GravarTexto(const std::string& NomeArquivo, const std::string& Bytes, const std::string& aPath = {});
+  // As Gravar, but the file joins `lote` and appears, by the same rules, only when ConcluirLote files
+  // the batch: a download of many documents pays for one sync of the disk instead of one per file.
+  bool GravarNoLote(platform::AtomicFileBatch& lote, const std::string& NomeArquivo, const std::string& ConteudoXML,
+                    const std::string& aPath = {}, bool ConteudoEhUTF8 = true);
+  // Files every document of `lote`, on the same error path as Gravar.
+  bool ConcluirLote(platform::AtomicFileBatch& lote);
 
   virtual void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
                            const std::vector<std::string>* sMensagem = nullptr,
@@ -139,7 +149,8 @@ class FyxoDFe : public platform::Linkable, public ConfiguracoesOwner, public Con
  private:
   static std::unique_ptr<fiscal::Configuracoes> CreateConfiguracoes(FyxoDFe& dono);
   bool gravarBytes(const std::string& NomeArquivo, const std::string& aPath,
-                   const std::function<std::string()>& bytes);
+                   const std::function<std::string()>& bytes, platform::AtomicFileBatch* lote = nullptr);
+  static std::string textoXML(const std::string& ConteudoXML, bool ConteudoEhUTF8);
   void lerDeParamsChave(const std::string& NomeSessao, const std::string& NomeServico, std::string& Valor,
                         double& Versao);
 

@@ -7,6 +7,7 @@
 #include "fiscal/vocabulary/entidades_html.h"
 #include "fiscal/webservices/services/dist_dfe_int.h"
 #include "fiscal/webservices/services/leitura_resposta.h"
+#include "platform/atomic_file_batch.h"
 #include "platform/text.h"
 
 namespace fiscal::webservices {
@@ -136,24 +137,33 @@ bool DistribuicaoDFe::TratarResposta() {
 
   auto& arquivos = FPConfiguracoesNFe().Arquivos();
   std::string recusados;
-  for (const auto& ptr : FretDistDFeInt.docZip()) {
-    DocZipCollectionItem& item = *ptr;
-    FNomeArq.clear();
-    if (item.XML.empty()) continue;
-    const std::string nome = nomeArquivo(item);
-    if (nome.empty()) {
-      item.NomeArq = std::string(1, kSeparador);
-      if (item.schema == schresNFe || item.schema == schprocNFe || ehEvento(item.schema))
-        recusados += "\r\nDocumento do NSU " + item.NSU + " não foi salvo: identificação inválida";
-      continue;
+  // The documents are filed together at the end, each whole or not at all, with one sync for them all.
+  platform::AtomicFileBatch lote;
+  try {
+    for (const auto& ptr : FretDistDFeInt.docZip()) {
+      DocZipCollectionItem& item = *ptr;
+      FNomeArq.clear();
+      if (item.XML.empty()) continue;
+      const std::string nome = nomeArquivo(item);
+      if (nome.empty()) {
+        item.NomeArq = std::string(1, kSeparador);
+        if (item.schema == schresNFe || item.schema == schprocNFe || ehEvento(item.schema))
+          recusados += "\r\nDocumento do NSU " + item.NSU + " não foi salvo: identificação inválida";
+        continue;
+      }
+      const std::string pasta = GerarPathDistribuicao(item);
+      item.NomeArq = juntar(pasta, nome);
+      FNomeArq = item.NomeArq;
+      FListaArqs.push_back(item.NomeArq);
+      if (arquivos.Salvar() && (!ehEvento(item.schema) || arquivos.SalvarEvento()))
+        NFeOwner().GravarNoLote(lote, nome, item.XML, pasta, true);
     }
-    const std::string pasta = GerarPathDistribuicao(item);
-    item.NomeArq = juntar(pasta, nome);
-    FNomeArq = item.NomeArq;
-    FListaArqs.push_back(item.NomeArq);
-    if (arquivos.Salvar() && (!ehEvento(item.schema) || arquivos.SalvarEvento()))
-      NFeOwner().Gravar(nome, item.XML, pasta, true);
+  } catch (...) {
+    // Those read before the failure are still filed, as they would have been one by one.
+    NFeOwner().ConcluirLote(lote);
+    throw;
   }
+  NFeOwner().ConcluirLote(lote);
 
   Msg = FretDistDFeInt.xMotivo + recusados;
   return FretDistDFeInt.cStat == 137 || FretDistDFeInt.cStat == 138;

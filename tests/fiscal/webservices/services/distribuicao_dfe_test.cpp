@@ -249,6 +249,42 @@ TEST_F(DistribuicaoContraSefaz, EventsAreListedButNotSavedWithoutSalvarEvento) {
   EXPECT_FALSE(fs::exists(lista[3]));
 }
 
+TEST_F(DistribuicaoContraSefaz, ADocumentThatCannotBeFiledLeavesTheOthersWholeAndNoTemporaryBehind) {
+  // The events' folder cannot be made: a file stands where it goes.
+  struct Caso {
+    const char* nome;
+    bool tratado;
+    std::vector<bool> salvos;  // of esperados(), in order
+  } casos[] = {
+      // A handled error skips the document and the run goes on to file the rest.
+      {"handled", true, {true, false, true, false}},
+      // An unhandled one ends the run; the documents read before it are still filed.
+      {"raised", false, {true, false, false, false}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fs::remove_all(down());
+    fs::create_directories(down() / kFornecedor);
+    testsupport::writeFile(down() / kFornecedor / "Evento", "no caminho");
+    logs.clear();
+    if (c.tratado) TratarErros();
+    else nfe.OnGerarLog = nullptr;
+    Responder("nfeResultMsg", retDist("138", "Documento localizado", quatroDocumentos()));
+    if (c.tratado) EXPECT_TRUE(servico().Executar());
+    else EXPECT_THROW(servico().Executar(), std::exception);
+
+    for (size_t i = 0; i < esperados().size(); ++i) EXPECT_EQ(fs::exists(esperados()[i]), c.salvos[i]) << esperados()[i];
+    EXPECT_EQ(testsupport::readFile(esperados()[0]), R"(<?xml version="1.0" encoding="UTF-8"?>)" + resNFe(chave()));
+    for (const auto& e : fs::recursive_directory_iterator(down()))
+      EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+    if (c.tratado) {
+      bool registrado = false;
+      for (const auto& l : logs) registrado |= l.rfind("ERRO: Erro ao salvar.", 0) == 0;
+      EXPECT_TRUE(registrado);
+    }
+  }
+}
+
 TEST_F(DistribuicaoContraSefaz, AnIdentifierThatIsNotDigitsNeverBecomesAPath) {
   Responder("nfeResultMsg",
             retDist("138", "Documento localizado",
