@@ -5,8 +5,8 @@
 #include <QScrollBar>
 #include <QStyle>
 
-namespace {
-QToolButton* itemBarra(const char* nome, const QString& texto, QStyle::StandardPixmap icone, QWidget* pai) {
+QToolButton* FrmVisModView::itemBarra(const char* nome, const QString& texto, QStyle::StandardPixmap icone,
+                                      QWidget* pai) {
   auto* b = new QToolButton(pai);
   b->setObjectName(nome);
   b->setText(texto);
@@ -16,7 +16,6 @@ QToolButton* itemBarra(const char* nome, const QString& texto, QStyle::StandardP
   b->setMinimumWidth(72);
   return b;
 }
-}  // namespace
 
 FrmVisModView::FrmVisModView(FrmVisMod& controller, QtUi& ui, QWidget* dono)
     : FormView(controller, ui, dono), c(controller) {

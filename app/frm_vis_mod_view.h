@@ -2,6 +2,7 @@
 // The list window: title panel, the speed bar ("Novo", "Alterar", "Excluir", "Pesquisar", "Sair")
 // and the read-only grid on the list's query. A double-click on a row runs "Alterar".
 
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +17,9 @@ class FrmVisModView : public FormView {
 
  protected:
   void atualizar() override;
+  // A button of the speed bar: text under the icon, flat until hovered.
+  static QToolButton* itemBarra(const char* nome, const QString& texto, QStyle::StandardPixmap icone,
+                                QWidget* pai);
 
   FrmVisMod& c;
   QWidget* SpbTop = nullptr;

@@ -5,21 +5,6 @@
 
 #include <functional>
 
-namespace {
-
-QToolButton* itemBarra(const char* nome, const QString& texto, QStyle::StandardPixmap icone, QWidget* pai) {
-  auto* b = new QToolButton(pai);
-  b->setObjectName(nome);
-  b->setText(texto);
-  b->setIcon(pai->style()->standardIcon(icone));
-  b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  b->setAutoRaise(true);
-  b->setMinimumWidth(72);
-  return b;
-}
-
-}  // namespace
-
 FrmVisNFeView::FrmVisNFeView(FrmVisNFe& controller, QtUi& ui, QWidget* dono)
     : FrmVisModView(controller, ui, dono), c_(controller) {
   setWindowTitle(QString::fromUtf8(FrmVisNFe::kTitulo).trimmed());
