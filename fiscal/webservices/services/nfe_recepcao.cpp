@@ -135,11 +135,7 @@ void NFeRecepcao::DefinirURL() {
   EnderecoLote e = enderecoDoLote(NFeOwner(), FNotasFiscais, FVersaoDF, LayNfeAutorizacao, LayNfeRecepcao);
   FcUF = e.cUF;
   FTpAmb = e.tpAmb;
-  FPLayout = e.layout;
-  URL = std::move(e.URL);
-  Servico = std::move(e.Servico);
-  SoapAction = std::move(e.SoapAction);
-  VersaoServico = std::move(e.VersaoServico);
+  AdotarEnderecoLote(std::move(e));
 }
 
 void NFeRecepcao::DefinirServicoEAction() {

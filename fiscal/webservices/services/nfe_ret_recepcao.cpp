@@ -65,11 +65,7 @@ void ReciboNFeWebService::DefinirURL() {
   EnderecoLote e = enderecoDoLote(NFeOwner(), FNotasFiscais, FVersaoDF, LayNfeRetAutorizacao, LayNfeRetRecepcao);
   FcUF = e.cUF;
   FTpAmb = e.tpAmb;
-  FPLayout = e.layout;
-  URL = std::move(e.URL);
-  Servico = std::move(e.Servico);
-  SoapAction = std::move(e.SoapAction);
-  VersaoServico = std::move(e.VersaoServico);
+  AdotarEnderecoLote(std::move(e));
 }
 
 void ReciboNFeWebService::DefinirServicoEAction() {

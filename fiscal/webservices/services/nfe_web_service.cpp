@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/nfe/nfe.h"
@@ -138,6 +139,14 @@ TpcnModeloDF NFeWebService::ModeloDFe(const std::string& Chave) {
     if (ok) return modelo;
   }
   return FPConfiguracoesNFe().Geral().ModeloDF();
+}
+
+void NFeWebService::AdotarEnderecoLote(EnderecoLote&& e) {
+  FPLayout = e.layout;
+  URL = std::move(e.URL);
+  Servico = std::move(e.Servico);
+  SoapAction = std::move(e.SoapAction);
+  VersaoServico = std::move(e.VersaoServico);
 }
 
 }  // namespace fiscal::webservices

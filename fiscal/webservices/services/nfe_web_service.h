@@ -8,6 +8,7 @@
 #include "fiscal/vocabulary/layout_nfe.h"
 #include "fiscal/vocabulary/ssl_tipos.h"
 #include "fiscal/webservices/services/dfe_web_service.h"
+#include "fiscal/webservices/services/endereco_lote.h"
 
 namespace fiscal {
 class FyxoNFe;
@@ -54,6 +55,8 @@ class NFeWebService : public DFeWebService {
   void DefinirMetodoIntegrador(const std::string& Metodo, const std::string& versaoDados);
   // The integrator's data of a note sent: its version, number, issue time and total.
   void DefinirDadosNotaIntegrador(const nfe::NFe& Nota);
+  // A batch service's address, layout and SOAP names, as its address routine found them.
+  void AdotarEnderecoLote(EnderecoLote&& e);
 
   TStatusFyxoNFe FPStatus = stIdle;
   TLayOut FPLayout = LayNfeStatusServico;
