@@ -18,24 +18,6 @@ using namespace benchfe;
 
 namespace {
 
-double valor(const std::string& opcao, const std::string& texto) {
-  size_t usado = 0;
-  double v = 0;
-  try {
-    v = std::stod(texto, &usado);
-  } catch (const std::exception&) {
-    usado = 0;
-  }
-  if (texto.empty() || usado != texto.size()) throw Uso(opcao + " wants a number with a decimal point: " + texto);
-  return v;
-}
-
-int inteiro(const std::string& opcao, const std::string& texto) {
-  const auto v = platform::parseInt(texto);
-  if (!v || *v < INT32_MIN || *v > INT32_MAX) throw Uso(opcao + " wants a whole number: " + texto);
-  return static_cast<int>(*v);
-}
-
 ItemPedido item(const std::string& texto) {
   std::vector<std::string> partes;
   size_t inicio = 0;
@@ -43,9 +25,9 @@ ItemPedido item(const std::string& texto) {
     partes.push_back(texto.substr(inicio, p - inicio));
   partes.push_back(texto.substr(inicio));
   if (partes.size() < 2 || partes.size() > 4) throw Uso("--item wants PRODUTO_ID:QTD[:PRECO[:DESCONTO%]]");
-  ItemPedido i{inteiro("--item", partes[0]), valor("--item", partes[1]), std::nullopt, 0};
-  if (partes.size() > 2 && !partes[2].empty()) i.preco = valor("--item", partes[2]);
-  if (partes.size() > 3) i.desconto = valor("--item", partes[3]);
+  ItemPedido i{inteiroOpcao("--item", partes[0]), valorOpcao("--item", partes[1]), std::nullopt, 0};
+  if (partes.size() > 2 && !partes[2].empty()) i.preco = valorOpcao("--item", partes[2]);
+  if (partes.size() > 3) i.desconto = valorOpcao("--item", partes[3]);
   return i;
 }
 
@@ -59,21 +41,21 @@ PedidoNfe lerPedidoNfe(std::vector<std::string>& args, OpcoesComuns& comuns) {
     const std::string& a = args[i];
     if (i + 1 >= args.size()) throw Uso("option without its value: " + a);
     const std::string& v = args[++i];
-    if (a == "--open") p.abrir = inteiro(a, v);
-    else if (a == "--customer") p.cliente = inteiro(a, v);
-    else if (a == "--issuer") p.emitente = inteiro(a, v);
-    else if (a == "--tiponf") p.tiponf = inteiro(a, v);
-    else if (a == "--finnfe") p.finnfe = inteiro(a, v);
+    if (a == "--open") p.abrir = inteiroOpcao(a, v);
+    else if (a == "--customer") p.cliente = inteiroOpcao(a, v);
+    else if (a == "--issuer") p.emitente = inteiroOpcao(a, v);
+    else if (a == "--tiponf") p.tiponf = inteiroOpcao(a, v);
+    else if (a == "--finnfe") p.finnfe = inteiroOpcao(a, v);
     else if (a == "--ref") p.ref = v;
     else if (a == "--cfop") p.cfop = v;
-    else if (a == "--remove") p.remover.push_back(inteiro(a, v));
+    else if (a == "--remove") p.remover.push_back(inteiroOpcao(a, v));
     else if (a == "--item") p.itens.push_back(item(v));
-    else if (a == "--frete") p.frete = valor(a, v);
-    else if (a == "--seguro") p.seguro = valor(a, v);
-    else if (a == "--outro") p.outro = valor(a, v);
-    else if (a == "--instalments") p.parcelas = inteiro(a, v);
+    else if (a == "--frete") p.frete = valorOpcao(a, v);
+    else if (a == "--seguro") p.seguro = valorOpcao(a, v);
+    else if (a == "--outro") p.outro = valorOpcao(a, v);
+    else if (a == "--instalments") p.parcelas = inteiroOpcao(a, v);
     else if (a == "--first-due") p.primeiro = v;
-    else if (a == "--step") p.passo = inteiro(a, v);
+    else if (a == "--step") p.passo = inteiroOpcao(a, v);
     else if (a == "--unit") p.unidade = v;
     else if (a == "--info") p.info = v;
     else if (a == "--action") p.acao = v;

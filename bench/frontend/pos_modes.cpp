@@ -26,25 +26,6 @@ using namespace benchfe;
 
 namespace {
 
-double valor(const std::string& opcao, const std::string& texto) {
-  size_t usado = 0;
-  double v = 0;
-  try {
-    v = std::stod(texto, &usado);
-  } catch (const std::exception&) {
-    usado = 0;
-  }
-  if (texto.empty() || usado != texto.size() || !std::isfinite(v))
-    throw Uso(opcao + " wants a number with a decimal point: " + texto);
-  return v;
-}
-
-int inteiro(const std::string& opcao, const std::string& texto) {
-  const auto v = platform::parseInt(texto);
-  if (!v || *v < INT32_MIN || *v > INT32_MAX) throw Uso(opcao + " wants a whole number: " + texto);
-  return static_cast<int>(*v);
-}
-
 std::vector<std::string> partes(const std::string& texto, char separador) {
   std::vector<std::string> r;
   size_t inicio = 0;
@@ -64,9 +45,9 @@ struct Item {
 Item lerItem(const std::string& texto) {
   const auto p = partes(texto, ':');
   if (p.size() < 2 || p.size() > 4) throw Uso("--item wants PRODUTO_ID:QTD[:PRECO[:DESCONTO]]");
-  Item i{inteiro("--item", p[0]), valor("--item", p[1]), std::nullopt, std::nullopt};
-  if (p.size() > 2 && !p[2].empty()) i.preco = valor("--item", p[2]);
-  if (p.size() > 3 && !p[3].empty()) i.desconto = valor("--item", p[3]);
+  Item i{inteiroOpcao("--item", p[0]), valorOpcao("--item", p[1]), std::nullopt, std::nullopt};
+  if (p.size() > 2 && !p[2].empty()) i.preco = valorOpcao("--item", p[2]);
+  if (p.size() > 3 && !p[3].empty()) i.desconto = valorOpcao("--item", p[3]);
   return i;
 }
 
@@ -80,7 +61,7 @@ std::vector<Pagamento> lerSplit(const std::string& texto) {
   for (const std::string& p : partes(texto, ',')) {
     const auto tv = partes(p, ':');
     if (tv.size() != 2) throw Uso("--split wants TIPOPAG_ID:VALOR,...");
-    r.push_back({inteiro("--split", tv[0]), valor("--split", tv[1])});
+    r.push_back({inteiroOpcao("--split", tv[0]), valorOpcao("--split", tv[1])});
   }
   return r;
 }
@@ -148,12 +129,12 @@ int modoPos(std::vector<std::string> args) {
     }
     if (i + 1 >= args.size()) throw Uso("option without its value: " + a);
     const std::string& v = args[++i];
-    if (a == "--sales") vendas = inteiro(a, v);
+    if (a == "--sales") vendas = inteiroOpcao(a, v);
     else if (a == "--item") itens.push_back(lerItem(v));
-    else if (a == "--items") itensM = inteiro(a, v);
+    else if (a == "--items") itensM = inteiroOpcao(a, v);
     else if (a == "--cpf") cpf = v;
-    else if (a == "--cliente") cliente = inteiro(a, v);
-    else if (a == "--tipopag") tipopag = inteiro(a, v);
+    else if (a == "--cliente") cliente = inteiroOpcao(a, v);
+    else if (a == "--tipopag") tipopag = inteiroOpcao(a, v);
     else if (a == "--split") split = lerSplit(v);
     else if (a == "--print-anyway") mesmoAssim = v;
     else if (a == "--escpos") escpos = v;

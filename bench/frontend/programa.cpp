@@ -1,5 +1,7 @@
 #include "programa.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +29,25 @@ OpcoesComuns lerOpcoesComuns(std::vector<std::string>& args) {
   }
   args = std::move(resto);
   return o;
+}
+
+double valorOpcao(const std::string& opcao, const std::string& texto) {
+  size_t usado = 0;
+  double v = 0;
+  try {
+    v = std::stod(texto, &usado);
+  } catch (const std::exception&) {
+    usado = 0;
+  }
+  if (texto.empty() || usado != texto.size() || !std::isfinite(v))
+    throw Uso(opcao + " wants a number with a decimal point: " + texto);
+  return v;
+}
+
+int inteiroOpcao(const std::string& opcao, const std::string& texto) {
+  const auto v = platform::parseInt(texto);
+  if (!v || *v < INT32_MIN || *v > INT32_MAX) throw Uso(opcao + " wants a whole number: " + texto);
+  return static_cast<int>(*v);
 }
 
 std::string linha(const std::string& texto) {

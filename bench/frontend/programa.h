@@ -43,6 +43,11 @@ struct OpcoesComuns {
 // Takes the common options out of `args` (leaving the mode's own).
 OpcoesComuns lerOpcoesComuns(std::vector<std::string>& args);
 
+// An option's value as a finite number with a decimal point, or as a whole number within 32 bits;
+// anything else is a wrong command line naming the option.
+double valorOpcao(const std::string& opcao, const std::string& texto);
+int inteiroOpcao(const std::string& opcao, const std::string& texto);
+
 // One line of output: line breaks inside a text written as "\n".
 std::string linha(const std::string& texto);
 void imprimir(const std::string& texto);

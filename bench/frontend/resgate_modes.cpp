@@ -71,14 +71,7 @@ int modoRedirect(std::vector<std::string> args) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--total") {
       if (i + 1 >= args.size()) throw Uso("option without its value: --total");
-      const std::string& v = args[++i];
-      size_t usado = 0;
-      try {
-        total = platform::Currency::fromDouble(std::stod(v, &usado));
-      } catch (const std::exception&) {
-        usado = 0;
-      }
-      if (v.empty() || usado != v.size()) throw Uso("--total wants a number with a decimal point: " + v);
+      total = platform::Currency::fromDouble(valorOpcao("--total", args[++i]));
     } else if (args[i].rfind("--", 0) == 0) {
       resto.push_back(args[i]);
       if (i + 1 < args.size()) resto.push_back(args[++i]);
