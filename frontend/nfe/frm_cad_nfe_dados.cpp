@@ -51,6 +51,19 @@ double centavos(double v) { return platform::roundHalfAway(v, 2); }
 
 constexpr int kIdProvisorio = 1000;  // an item added in the window and not yet saved
 
+// What names a recorded item's goods: description, classification, units, codes and bar codes.
+void lerIdentificacao(ItemNota& i, const QSqlQuery& r) {
+  const auto c = [&](const char* nome) { return r.value(nome); };
+  i.descricao = texto(c("DESCRICAO"));
+  i.ncm = texto(c("NCM"));
+  i.ucom = texto(c("uCom"));
+  i.utrib = i.ucom;
+  i.cprod = texto(c("cProd"));
+  i.cean = texto(c("cEAN"));
+  i.ceantrib = texto(c("cEANTrib"));
+  i.infAdProd = texto(c("infAdProd"));
+}
+
 }  // namespace
 
 FrmCadNfeDados::FrmCadNfeDados(FiscalContext& fctx, Ui& ui) : fctx_(fctx), ui_(ui), dm_(fctx.dmNFE) {
@@ -699,15 +712,8 @@ void FrmCadNfeDados::AlteraNfe() {
     i.icms_valor_bc = c("ICMS_VALOR_BC").toDouble();
     i.icms_aliquota = c("ICMS_ALIQUOTA").toDouble();
     i.icms_valor = c("ICMS_VALOR").toDouble();
-    i.descricao = texto(c("DESCRICAO"));
-    i.ncm = texto(c("NCM"));
+    lerIdentificacao(i, r);
     i.cfop = texto(c("cfop"));
-    i.ucom = texto(c("uCom"));
-    i.utrib = i.ucom;
-    i.cprod = texto(c("cProd"));
-    i.cean = texto(c("cEAN"));
-    i.ceantrib = texto(c("cEANTrib"));
-    i.infAdProd = texto(c("infAdProd"));
     i.icms_cson = texto(c("ICMS_CSOSN"));
     i.pis_ppis = texto(c("PIS_ALIQUOTA"));
     i.pis_cst = texto(c("PIS_CST"));
@@ -750,14 +756,7 @@ void FrmCadNfeDados::carregarRedirecionada(int origem) {
     const auto c = [&](const char* nome) { return o.value(nome); };
     ItemNota i;
     i.nfe_dados_id = idnfe;
-    i.ncm = texto(c("NCM"));
-    i.descricao = texto(c("DESCRICAO"));
-    i.ucom = texto(c("uCom"));
-    i.utrib = i.ucom;
-    i.cprod = texto(c("cProd"));
-    i.cean = texto(c("cEAN"));
-    i.ceantrib = texto(c("cEANTrib"));
-    i.infAdProd = texto(c("infAdProd"));
+    lerIdentificacao(i, o);
     i.cfop = edfCfop;
     i.produto_id = c("NFE_PRODUTO_ID").toInt();
     i.quant_com = c("QUANT_COM").toDouble();
