@@ -1,7 +1,5 @@
 #include "frontend/vis/frm_vis_nfce.h"
 
-#include <QDate>
-
 #include <filesystem>
 #include <stdexcept>
 
@@ -12,19 +10,11 @@
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
-#include "frontend/relatorios/frm_rel_nfe.h"
 #include "frontend/relatorios/processo_contabil.h"
 #include "frontend/vis/frm_fil_nfe.h"
 #include "frontend/vis/vis_notas.h"
 #include "platform/clock.h"
-#include "platform/report/font_table.h"
 #include "platform/text.h"
-
-namespace {
-
-QDate qdata(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
-
-}  // namespace
 
 FrmVisNFCe::FrmVisNFCe(FiscalContext& fctx, Ui& ui) : FrmVisMod(fctx.app, ui), fctx(fctx) {}
 FrmVisNFCe::~FrmVisNFCe() = default;
@@ -33,15 +23,7 @@ void FrmVisNFCe::FormCreate() {
   FrmVisMod::FormCreate();
   lblCaptionForm = kTitulo;
   componente();
-  const platform::Date hoje = ctx.clock.today();
-  dataini = platform::Date(hoje.year, hoje.month, 1);
-  datafim = platform::Date(hoje.year, hoje.month, platform::daysInMonth(hoje.year, hoje.month));
-  locate = "NFE_DADOS_ID";
-  locat = 0;
-  comandoCampos = frontend::vis::kComandoCampos;
-  comandowhere = frontend::vis::condicaoTipo(4);
-  comandoorder = frontend::vis::kComandoOrder;
-  valoresWhere.clear();
+  frontend::vis::prepararLista(*this, 4, dataini, datafim);
 }
 
 frontend::ComponenteFiscal& FrmVisNFCe::componente() {
@@ -78,23 +60,14 @@ void FrmVisNFCe::BtnPesquisarClick() {
   dataini = periodo->first;
   datafim = periodo->second;
   comandowhere = "where nfe.TIPOIMPRESSAO = 4 and nfe.DATA_EMI between ? and ?";
-  valoresWhere = {qdata(dataini), qdata(datafim)};
+  valoresWhere = {frontend::vis::qdata(dataini), frontend::vis::qdata(datafim)};
   abriqry();
   RxDBGrid1ContextPopup();
 }
 
 void FrmVisNFCe::btnConfigClick() { ui.openWindow(janela::FrmConfigNfe); }
 
-void FrmVisNFCe::btnImprimirClick() {
-  if (!ctx.previewRelatorio) throw std::runtime_error("Visualização não disponível");
-  std::unique_ptr<platform::report::FontTable> propria;
-  if (!ctx.fontesRelatorio) propria = std::make_unique<platform::report::FontTable>();
-  FrmRelNfe rel(FrmRelNfe::linhasDe(DtsModelo));
-  rel.lbltextRelatorio = "Relatório de NF-e";
-  rel.lblPeriodo.clear();
-  const platform::report::FontTable& fontes = ctx.fontesRelatorio ? *ctx.fontesRelatorio : *propria;
-  rel.visualizar(*ctx.previewRelatorio, fontes, ctx.clock, {});
-}
+void FrmVisNFCe::btnImprimirClick() { frontend::vis::imprimirLista(*this); }
 
 void FrmVisNFCe::btnZipaddClick() { ui.openWindow(janela::FrmCadZipFile); }
 
@@ -105,7 +78,7 @@ void FrmVisNFCe::btnContabilClick() {
   const platform::Date ini(mes.year, mes.month, 1);
   const platform::Date fim(mes.year, mes.month, platform::daysInMonth(mes.year, mes.month));
   comandowhere = "where nfe.TIPOIMPRESSAO = 4 and nfe.EMITIDA = 'S' and nfe.DATA_EMI between ? and ?";
-  valoresWhere = {qdata(ini), qdata(fim)};
+  valoresWhere = {frontend::vis::qdata(ini), frontend::vis::qdata(fim)};
   abriqry();
   RxDBGrid1ContextPopup();
 }

@@ -1,10 +1,8 @@
 #include "frontend/vis/frm_vis_nfe.h"
 
-#include <QDate>
 #include <QSqlQuery>
 
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 
 #include "app/dm_db.h"
@@ -17,10 +15,8 @@
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
-#include "frontend/relatorios/frm_rel_nfe.h"
 #include "frontend/vis/frm_fil_nfe.h"
 #include "frontend/vis/vis_notas.h"
-#include "platform/report/font_table.h"
 #include "platform/text.h"
 
 namespace vis = frontend::vis;
@@ -30,7 +26,6 @@ namespace {
 constexpr int kTipoNFe = 1;  // TIPOIMPRESSAO of the NF-e rows
 
 QVariant q(const std::string& s) { return QString::fromStdString(s); }
-QDate qdate(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 
 fiscal::EventoNFeLote& eventosDe(fiscal::FyxoNFe& nfe) {
   if (!nfe.EventoNFe()) throw std::runtime_error("Eventos da NF-e não disponíveis neste componente");
@@ -55,15 +50,7 @@ void FrmVisNFe::FormCreate() {
   FrmVisMod::FormCreate();
   lblCaptionForm = kTitulo;
   componente();
-  const platform::Date hoje = ctx.clock.today();
-  dataini = platform::Date(hoje.year, hoje.month, 1);
-  datafim = platform::Date(hoje.year, hoje.month, platform::daysInMonth(hoje.year, hoje.month));
-  locate = "NFE_DADOS_ID";
-  locat = 0;
-  comandoCampos = vis::kComandoCampos;
-  comandowhere = vis::condicaoTipo(kTipoNFe);
-  valoresWhere.clear();
-  comandoorder = vis::kComandoOrder;
+  vis::prepararLista(*this, kTipoNFe, dataini, datafim);
   colunas = {{"Emissão", "DATA_EMI"},
              {"Número", "NUMERO"},
              {"Destinatário", "nomecadastro"},
@@ -104,7 +91,7 @@ void FrmVisNFe::BtnPesquisarClick() {
   dataini = periodo->first;
   datafim = periodo->second;
   comandowhere = vis::condicaoTipo(kTipoNFe) + " and nfe.EMITIDA = 'S' and nfe.DATA_EMI between ? and ?";
-  valoresWhere = {qdate(dataini), qdate(datafim)};
+  valoresWhere = {vis::qdata(dataini), vis::qdata(datafim)};
   abriqry();
 }
 
@@ -152,15 +139,7 @@ void FrmVisNFe::BtnExcluirClick() {
   abriqry();
 }
 
-void FrmVisNFe::btnImprimirClick() {
-  if (!ctx.previewRelatorio) throw std::runtime_error("Visualização não disponível");
-  std::unique_ptr<platform::report::FontTable> propria;
-  if (!ctx.fontesRelatorio) propria = std::make_unique<platform::report::FontTable>();
-  FrmRelNfe rel(FrmRelNfe::linhasDe(DtsModelo));
-  rel.lbltextRelatorio = "Relatório de NF-e";
-  rel.lblPeriodo.clear();
-  rel.visualizar(*ctx.previewRelatorio, ctx.fontesRelatorio ? *ctx.fontesRelatorio : *propria, ctx.clock, "");
-}
+void FrmVisNFe::btnImprimirClick() { vis::imprimirLista(*this); }
 
 std::optional<std::string> FrmVisNFe::escolherNota() {
   return ui.pickOpenFile(vis::kTituloNFe, vis::kFiltroNFe, componente().Configuracoes().Arquivos().PathSalvar());

@@ -1,14 +1,20 @@
 #include "frontend/vis/vis_notas.h"
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
+#include "app/app_context.h"
+#include "app/frm_vis_mod.h"
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/pastas_fiscais.h"
+#include "frontend/relatorios/frm_rel_nfe.h"
 #include "platform/atomic_file_writer.h"
+#include "platform/clock.h"
 #include "platform/conversion_error.h"
+#include "platform/report/font_table.h"
 #include "platform/text.h"
 
 namespace frontend::vis {
@@ -75,6 +81,29 @@ std::string textoMemo(const std::vector<std::string>& linhas) {
   std::string t;
   for (const std::string& l : linhas) t += l + "\r\n";
   return t;
+}
+
+void prepararLista(FrmVisMod& lista, int tipoImpressao, platform::Date& dataini, platform::Date& datafim) {
+  const platform::Date hoje = lista.ctx.clock.today();
+  dataini = platform::Date(hoje.year, hoje.month, 1);
+  datafim = platform::Date(hoje.year, hoje.month, platform::daysInMonth(hoje.year, hoje.month));
+  lista.locate = "NFE_DADOS_ID";
+  lista.locat = 0;
+  lista.comandoCampos = kComandoCampos;
+  lista.comandowhere = condicaoTipo(tipoImpressao);
+  lista.comandoorder = kComandoOrder;
+  lista.valoresWhere.clear();
+}
+
+void imprimirLista(FrmVisMod& lista) {
+  AppContext& ctx = lista.ctx;
+  if (!ctx.previewRelatorio) throw std::runtime_error("Visualização não disponível");
+  std::unique_ptr<platform::report::FontTable> propria;
+  if (!ctx.fontesRelatorio) propria = std::make_unique<platform::report::FontTable>();
+  FrmRelNfe rel(FrmRelNfe::linhasDe(lista.DtsModelo));
+  rel.lbltextRelatorio = "Relatório de NF-e";
+  rel.lblPeriodo.clear();
+  rel.visualizar(*ctx.previewRelatorio, ctx.fontesRelatorio ? *ctx.fontesRelatorio : *propria, ctx.clock, {});
 }
 
 }  // namespace frontend::vis

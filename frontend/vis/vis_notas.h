@@ -3,9 +3,15 @@
 // "temp.xml", the strict reading of a typed batch or sequence number, the service-status lines,
 // the event results that mean a cancellation took effect, and the open-file dialog of a note.
 
+#include <QDate>
+
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/datetime.h"
+
+class FrmVisMod;
 
 namespace fiscal {
 class FyxoNFe;
@@ -50,5 +56,15 @@ std::vector<std::string> linhasStatusServico(const fiscal::webservices::NFeStatu
 
 // A memo's lines as one text, each line ended by a line break.
 std::string textoMemo(const std::vector<std::string>& linhas);
+
+// The list a browser opens with: every note of its kind (`TIPOIMPRESSAO`) whatever its status, newest
+// first, the grid coming back to a row by its id; the search period proposed is the current month.
+void prepararLista(FrmVisMod& lista, int tipoImpressao, platform::Date& dataini, platform::Date& datafim);
+
+// "Imprimir": the grid's rows in the NF-e list report, previewed.
+void imprimirLista(FrmVisMod& lista);
+
+// A date as the list's filters bind it.
+inline QDate qdata(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 
 }  // namespace frontend::vis
