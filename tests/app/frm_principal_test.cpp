@@ -63,6 +63,17 @@ TEST_F(FrmPrincipalTest, UsuariosIsOnlyForLevelsOneAndTwo) {
   }
 }
 
+TEST_F(FrmPrincipalTest, ConsultasIsOnlyForLevelOneOrBelow) {
+  const std::pair<const char*, bool> casos[] = {{"0", true}, {"1", true}, {"2", false}, {"3", false}, {"", false}};
+  for (auto [nivel, visivel] : casos) {
+    SCOPED_TRACE(nivel);
+    FrmPrincipal p(*db, ui, clock);
+    ui.windowResults.push_back(loginValido(nivel));
+    p.FormShow();
+    EXPECT_EQ(p.ConsultasVisible, visivel);
+  }
+}
+
 TEST_F(FrmPrincipalTest, ALevelThreeLoginLosesUsuarios) {
   db->executarSql("delete from usuario where USUARIO_ID > 1");
   db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO) "
