@@ -9,6 +9,8 @@ int modoMegasena(const std::vector<std::string>& args);
 int modoProducts(const std::vector<std::string>& args);
 int modoPeople(const std::vector<std::string>& args);
 int modoNotes(const std::vector<std::string>& args);
+int modoOpenNote(const std::vector<std::string>& args);
+int modoQuery(const std::vector<std::string>& args);
 int modoReceipt(const std::vector<std::string>& args);
 int modoYear(const std::vector<std::string>& args);
 int modoReport(const std::vector<std::string>& args);
