@@ -178,6 +178,21 @@ WindowArgs abertura(const std::string& tipo) {
   return {{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}};
 }
 
+// The database module and the note window's surroundings as the program makes them, for the
+// administrator (user 1, level 1) logged in.
+struct Sessao {
+  DmDb db;
+  DmNota dmNota{db};
+  UsuarioLogado usuario;
+  WindowFactory janelas;
+  AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
+  Sessao() {
+    usuario.sUserID = "1";
+    usuario.sPermiID = "1";
+    ctx.dmNota = &dmNota;
+  }
+};
+
 double percentil(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -191,14 +206,10 @@ int modoNotes(const std::vector<std::string>& args) {
   const auto opcoes = lerOpcoes(args);
   if (!opcoes) return uso();
   const Opcoes& o = *opcoes;
-  DmDb db;
-  DmNota dmNota(db);
-  UsuarioLogado usuario;
-  usuario.sUserID = "1";
-  usuario.sPermiID = "1";
-  WindowFactory janelas;
-  AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
-  ctx.dmNota = &dmNota;
+  Sessao sessao;
+  DmDb& db = sessao.db;
+  DmNota& dmNota = sessao.dmNota;
+  AppContext& ctx = sessao.ctx;
   UiOperador ui(o);
   std::optional<ReciboEmPasta> recibo;
   if (!o.pastaImpressao.empty()) {
@@ -306,14 +317,10 @@ int modoOpenNote(const std::vector<std::string>& args) {
     return 2;
   }
   const long long id = *platform::parseInt(args[1]);
-  DmDb db;
-  DmNota dmNota(db);
-  UsuarioLogado usuario;
-  usuario.sUserID = "1";
-  usuario.sPermiID = "1";
-  WindowFactory janelas;
-  AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
-  ctx.dmNota = &dmNota;
+  Sessao sessao;
+  DmDb& db = sessao.db;
+  DmNota& dmNota = sessao.dmNota;
+  AppContext& ctx = sessao.ctx;
   const Opcoes o;
   UiOperador ui(o);
   QSqlQuery r = db.session().execBound("select TIPONOTA from nota where NOTA_ID = ?", {id});

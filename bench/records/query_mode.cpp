@@ -20,23 +20,13 @@
 namespace {
 
 // Keeps the first error the window shows; nothing else is ever asked.
-class UiConsulta : public Ui {
+class UiConsulta : public UiSemOperador {
  public:
   std::string erro;
   void message(const std::string& text, Icon icon, const std::string&) override {
     if (icon == Icon::Error && erro.empty()) erro = text;
     if (icon != Icon::Error) std::fprintf(stderr, "%s\n", text.c_str());
   }
-  bool confirm(const std::string&, const std::string&) override { return false; }
-  std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
-  std::optional<std::string> pickOpenFile(const std::string&, const std::string&, const std::string&) override {
-    return {};
-  }
-  std::optional<std::string> pickSaveFile(const std::string&, const std::string&, const std::string&) override {
-    return {};
-  }
-  std::optional<std::string> pickFolder(const std::string&, const std::string&) override { return {}; }
-  WindowResult openWindow(const std::string&, const WindowArgs&) override { return {}; }
 };
 
 }  // namespace
