@@ -203,6 +203,15 @@ std::string DmDb::getCampoTabela(const std::string& sql) {
   return v.isValid() && !v.isNull() ? fromQ(v.toString()) : std::string();
 }
 
+std::filesystem::path DmDb::pastaImagens() const { return platform::paths::imagesFolder(sImagens); }
+
+std::string DmDb::logoDosRecibos() {
+  if (getParametro("imprimilogo") != "S") return {};
+  const auto logo = platform::paths::findAnyCase(pastaImagens() / "logo.bmp");
+  std::error_code ec;
+  return std::filesystem::is_regular_file(logo, ec) ? logo.string() : std::string();
+}
+
 std::string DmDb::getParametro(const std::string& campo) {
   QSqlQuery q = session_->query("select * from parametros");
   if (!q.next()) return {};

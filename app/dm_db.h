@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ class DmDb {
   std::string getCampoTabela(const std::string& sql);
   // A column of the `parametros` row as text, read afresh; empty when there is no row or column.
   std::string getParametro(const std::string& campo);
+  // The images folder: the settings' IMAGENS, else <root>/Imagens.
+  std::filesystem::path pastaImagens() const;
+  // The logo of the receipts and reports: "logo.bmp" of the images folder when "Imprimir
+  // Logomarca" is "S" and the file is there; empty (print without a logo) otherwise.
+  std::string logoDosRecibos();
   // Appends one audit row to `arquivolog`.
   void InsArquivoLog(const std::string& ACAO, const std::string& CAMPOSTRING, const std::string& CAMPOCHAR,
                      int AGENTE_ID, int CAMPOID, double VALOR, double CAMPOFLOAT,

@@ -108,7 +108,16 @@ bool FormView::eventFilter(QObject* alvo, QEvent* e) {
   return QDialog::eventFilter(alvo, e);
 }
 
-bool FormView::FormShortCut(QKeyEvent* e) { return e->key() == Qt::Key_Escape; }
+bool FormView::FormShortCut(QKeyEvent* e) {
+  if (e->key() != Qt::Key_Escape) return false;
+  if (escapeCancela_) reject();
+  return true;
+}
+
+void FormView::cancelarComEscapeEX() {
+  escapeCancela_ = true;
+  if (btnCloseForm) connect(btnCloseForm, &QPushButton::clicked, this, [this] { reject(); });
+}
 
 bool FormView::enterParaProximo(QKeyEvent* e) {
   if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;

@@ -44,6 +44,10 @@ class FormView : public QDialog {
 
   // The title panel: background RGB 60, 141, 188, white bold title, "X" closing with Cancel.
   QWidget* criarPainelTitulo();
+  // For a dialog that asks something and may be left unanswered: Escape and the title panel's "X"
+  // cancel it as its Cancel does (the window's close request always does). Call after
+  // criarPainelTitulo.
+  void cancelarComEscapeEX();
   QLabel* lblCaptionForm = nullptr;
   QPushButton* btnCloseForm = nullptr;
 
@@ -59,6 +63,7 @@ class FormView : public QDialog {
   FormController& controller_;
   QtUi& ui_;
   bool mostrado_ = false;
+  bool escapeCancela_ = false;
   ModalResult resultado_ = ModalResult::None;
 };
 

@@ -305,8 +305,34 @@ bool FrmPrincipalView::eventFilter(QObject* alvo, QEvent* e) {
   return QWidget::eventFilter(alvo, e);
 }
 
+// The borderless window is moved by dragging its surface with the left button, and only so: the
+// window follows the pointer itself (a move handed to the window system would go on with any
+// button and could leave the screen), kept inside the screen's available area.
 void FrmPrincipalView::mousePressEvent(QMouseEvent* e) {
-  // The borderless window is moved by dragging its surface.
-  if (e->button() == Qt::LeftButton && windowHandle()) windowHandle()->startSystemMove();
+  if (e->button() == Qt::LeftButton) {
+    arrastando_ = true;
+    pegaNaJanela_ = e->globalPosition().toPoint() - pos();
+  }
   QWidget::mousePressEvent(e);
+}
+
+void FrmPrincipalView::mouseMoveEvent(QMouseEvent* e) {
+  if (arrastando_ && (e->buttons() & Qt::LeftButton)) {
+    QScreen* tela = screen() ? screen() : QGuiApplication::primaryScreen();
+    QPoint canto = e->globalPosition().toPoint() - pegaNaJanela_;
+    if (tela) canto = dentroDaArea(canto, frameGeometry().size(), tela->availableGeometry());
+    move(canto);
+  }
+  QWidget::mouseMoveEvent(e);
+}
+
+void FrmPrincipalView::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) arrastando_ = false;
+  QWidget::mouseReleaseEvent(e);
+}
+
+QPoint FrmPrincipalView::dentroDaArea(QPoint canto, QSize tamanho, const QRect& area) {
+  const int x = std::max(area.left(), std::min(canto.x(), area.right() + 1 - tamanho.width()));
+  const int y = std::max(area.top(), std::min(canto.y(), area.bottom() + 1 - tamanho.height()));
+  return {x, y};
 }

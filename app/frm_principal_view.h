@@ -25,9 +25,15 @@ class FrmPrincipalView : public QWidget {
   // The control (button or menu entry) of that name; nullptr when there is none.
   QObject* controle(const std::string& nome) const;
 
+  // Where a window of `tamanho` whose top-left corner is asked at `canto` goes so that it stays
+  // inside `area` (its top-left corner kept visible when it is larger than the area).
+  static QPoint dentroDaArea(QPoint canto, QSize tamanho, const QRect& area);
+
  protected:
   void showEvent(QShowEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   bool eventFilter(QObject* alvo, QEvent* e) override;
 
  private:
@@ -48,6 +54,8 @@ class FrmPrincipalView : public QWidget {
   FrmPrincipal& c;
   QtUi& ui_;
   bool mostrado_ = false;
+  bool arrastando_ = false;
+  QPoint pegaNaJanela_;  // where the left button took the window, from its top-left corner
   std::map<std::string, QObject*> controles_;
   QLabel* Label3 = nullptr;
   QLabel* Image1 = nullptr;

@@ -28,6 +28,9 @@ fs::path root() {
 fs::path installFolder() { return root(); }
 fs::path installSubfolder(std::string_view name) { return root() / std::string(name); }
 fs::path windowsFolder() { return root(); }
+fs::path imagesFolder(std::string_view configured) {
+  return configured.empty() ? installSubfolder("Imagens") : fromWindows(configured);
+}
 fs::path publicDocuments() { return root() / "Public"; }
 
 fs::path fromWindows(std::string_view windowsPath) {

@@ -24,6 +24,10 @@ std::filesystem::path publicDocuments();
 // relative paths and POSIX paths are returned unchanged (with '\' read as '/').
 std::filesystem::path fromWindows(std::string_view windowsPath);
 
+// The images folder (logo, product photos, "failure.jpg"): the one the settings name (a Windows
+// path mapped as fromWindows does), else <root>/Imagens, so a fresh installation has one.
+std::filesystem::path imagesFolder(std::string_view configured);
+
 // The file as Windows would find it, letter case aside: `p` itself when it exists, else the
 // existing entry whose names match `p`'s without regard to case ("Logo.bmp" finds "logo.bmp");
 // where no entry matches, the rest of `p` as given.

@@ -1,5 +1,7 @@
 #include "app/admin/frm_vis_usuario_view.h"
 
+#include "app/menu_contexto.h"
+
 FrmVisUsuarioView::FrmVisUsuarioView(FrmVisUsuario& c, QtUi& ui, QWidget* dono) : FrmVisModView(c, ui, dono), c_(c) {
   PopupMenu1 = new QMenu("Permissão", this);
   PopupMenu1->setObjectName("PopupMenu1");
@@ -13,8 +15,7 @@ FrmVisUsuarioView::FrmVisUsuarioView(FrmVisUsuario& c, QtUi& ui, QWidget* dono) 
     a->setObjectName(QString(texto) + "1");
     connect(a, &QAction::triggered, this, [this, h = handler] { rodar([this, h] { (c_.*h)(); }); });
   }
-  RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(RxDBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    if (c_.PopupMenu1Popup()) PopupMenu1->popup(RxDBGrid1->viewport()->mapToGlobal(p));
+  aoMenuDaGrade(RxDBGrid1, [this](const QPoint& global) {
+    if (c_.PopupMenu1Popup()) PopupMenu1->popup(global);
   });
 }

@@ -17,7 +17,7 @@
 #include <QWindow>
 
 #include "app/grade_view.h"
-#include "app/records/menu_contexto.h"
+#include "app/menu_contexto.h"
 
 namespace {
 
@@ -288,7 +288,7 @@ FrmVisFinCadastroView::FrmVisFinCadastroView(FrmVisFinCadastro& c, QtUi& ui, QWi
   connect(situacao, &QComboBox::currentTextChanged, this, texto(cc.cbSituacao));
   connect(contas, &QComboBox::currentTextChanged, this, texto(cc.cbContas));
   connect(forma, &QComboBox::currentTextChanged, this, texto(cc.edtFormaPagamento));
-  menuDeContexto(RxDBGrid1->viewport(), [this](QMenu& m) { montarMenu(m); });
+  menuDeGrade(RxDBGrid1, [this](QMenu& m) { montarMenu(m); });
 }
 
 void FrmVisFinCadastroView::montarMenu(QMenu& m) {

@@ -232,19 +232,18 @@ void FrmCadNotaSaida::escolherProduto(const ProdutoEstoque& p) {
 
 void FrmCadNotaSaida::mostrarFoto() {
   if (!qryLookEstoque) return;
-  const std::filesystem::path pasta = platform::paths::fromWindows(ctx.dmDb.sImagens);
-  const auto foto = pasta / ("pro" + std::to_string(qryLookEstoque->produto_id) + ".jpg");
-  const auto falha = pasta / "failure.jpg";
+  const std::filesystem::path pasta = ctx.dmDb.pastaImagens();
+  const auto foto = platform::paths::findAnyCase(pasta / ("pro" + std::to_string(qryLookEstoque->produto_id) + ".jpg"));
+  const auto falha = platform::paths::findAnyCase(pasta / "failure.jpg");
   std::error_code ec;
-  if (std::filesystem::exists(foto, ec)) {
+  // Without the photo nor "failure.jpg" the product is shown without a picture, quietly: a
+  // missing picture must not stop the sale at every product chosen.
+  if (std::filesystem::exists(foto, ec))
     Image1 = foto.string();
-  } else if (std::filesystem::exists(falha, ec) || ctx.dmDb.sImagens.empty()) {
-    // Without an images folder in the settings there is no photo to show and nothing to report.
-    Image1 = ctx.dmDb.sImagens.empty() ? std::string() : falha.string();
-  } else {
+  else if (std::filesystem::exists(falha, ec))
+    Image1 = falha.string();
+  else
     Image1.clear();
-    ui.error("Não foi possível abrir o arquivo \"" + falha.string() + "\"");
-  }
 }
 
 void FrmCadNotaSaida::btnInserirProdClick() {

@@ -336,7 +336,10 @@ void FrmCadNotaSaidaView::atualizar() {
   cbPrint->setEnabled(c.cbPrintEnabled);
   btnGravar->setVisible(c.btnGravarVisible);
   RxSpeedButton1->setVisible(c.RxSpeedButton1Visible);
-  if (!c.Image1.empty()) Image1->setPixmap(QPixmap(q(c.Image1)));
+  if (!c.Image1.empty())
+    Image1->setPixmap(QPixmap(q(c.Image1)));
+  else
+    Image1->clear();
   QWidget* alvo = c.foco == "edtPesEan" ? static_cast<QWidget*>(edtPesEan)
                   : c.foco == "edtqtd"  ? static_cast<QWidget*>(edtqtd)
                   : c.foco == "edtProduto" ? static_cast<QWidget*>(edtProduto) : nullptr;

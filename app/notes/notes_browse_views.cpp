@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 
-#include "app/records/menu_contexto.h"
+#include "app/menu_contexto.h"
 
 FrmVisNotaCompraView::FrmVisNotaCompraView(FrmVisNotaCompra& c, QtUi& ui, QWidget* dono)
     : FrmVisModView(c, ui, dono), cc(c) {
@@ -58,7 +58,7 @@ FrmVisNotaCompraView::FrmVisNotaCompraView(FrmVisNotaCompra& c, QtUi& ui, QWidge
   });
   connect(btnPrint, &QPushButton::clicked, this, [this] { rodar([this] { cc.btnPrintRodapeClick(); }); });
 
-  menuDeContexto(RxDBGrid1->viewport(), [this](QMenu& m) { montarMenu(m); });
+  menuDeGrade(RxDBGrid1, [this](QMenu& m) { montarMenu(m); });
 }
 
 void FrmVisNotaCompraView::montarMenu(QMenu& m) {
@@ -86,6 +86,7 @@ FrmFilNotaView::FrmFilNotaView(FrmFilNota& controller, QtUi& ui, QWidget* dono)
   tudo->setContentsMargins(0, 0, 0, 0);
   tudo->addWidget(criarPainelTitulo());
   lblCaptionForm->setText("Pesquisar Notas");
+  cancelarComEscapeEX();
   auto* campos = new QFormLayout;
   auto* tipo = new QComboBox(this);
   tipo->setObjectName("edtTipoNota");

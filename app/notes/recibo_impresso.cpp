@@ -307,31 +307,28 @@ int ImpressoraRecibo::alturaTexto(int tamanho) const {
 
 bool ImpressoraRecibo::imprimir(const std::string& nomeimpressora, const std::string& logo, int larguraMm,
                                 const std::vector<DocumentoRecibo>& documentos, const std::string& titulo) const {
+  // No name (a fresh installation) is the system's default printer.
+  const std::string impressora = nomeimpressora.empty() ? impressoras_.defaultPrinter() : nomeimpressora;
   const auto nomes = impressoras_.names();
-  if (std::find(nomes.begin(), nomes.end(), nomeimpressora) == nomes.end()) {
+  if (impressora.empty() || std::find(nomes.begin(), nomes.end(), impressora) == nomes.end()) {
     ui_.message(nomeimpressora + " não existe");
     return false;
   }
-  // The logo is read before any page is begun, so a missing one leaves no half document behind.
-  QImageReader leitor(QString::fromStdString(logo));
-  const QImage imagem = leitor.read();
-  if (imagem.isNull()) {
-    ui_.error(logo + ": " + leitor.errorString().toStdString());
-    return false;
-  }
+  // A logo that cannot be read is left out: the receipt still prints.
+  const QImage imagem = logo.empty() ? QImage() : QImageReader(QString::fromStdString(logo)).read();
   for (const auto& doc : documentos) {
     int fim = std::max(doc.altura(), imagem.height());
     for (const auto& t : doc.textos) fim = std::max(fim, t.y + alturaTexto(t.tamanho));
     const QSizeF pagina(larguraMm, (fim + 8) / (kPontosPorPolegada / 25.4));
     platform::printers::PrintJob job;
-    job.printer = nomeimpressora;
+    job.printer = impressora;
     job.title = titulo;
     impressoras_.paint(job, pagina, [&](platform::printers::Canvas& canvas) {
       QPainter& p = canvas.painter();
       p.save();
       const double escala = canvas.dotsPerInch() / kPontosPorPolegada;
       p.scale(escala, escala);
-      p.drawImage(QPointF(1, 1), imagem);
+      if (!imagem.isNull()) p.drawImage(QPointF(1, 1), imagem);
       const QPaintDevice* device = p.device();
       const double dpiFonte = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : kPontosPorPolegada;
       p.setPen(Qt::black);
@@ -349,5 +346,5 @@ bool ImpressoraRecibo::imprimir(const std::string& nomeimpressora, const std::st
 void ServicoReciboNotaImpresso::imprimir(const DadosReciboNota& dados) {
   const bool imprimiCnpj = db_.getParametro("imprimiCnpj") == "S";
   const auto docs = desenhaReciboNota(dados, imprimiCnpj, impressora_.medidor());
-  impressora_.imprimir(db_.nomeimpressora, db_.sImagens + "/logo.bmp", dados.larguraMm, docs, "Nota " + dados.numero);
+  impressora_.imprimir(db_.nomeimpressora, db_.logoDosRecibos(), dados.larguraMm, docs, "Nota " + dados.numero);
 }

@@ -99,9 +99,9 @@ std::vector<DocumentoRecibo> desenhaRelatorioDiario(const platform::Date& inicio
                                                     const std::vector<VendaDiaTipoPag>& linhas, const AlturaTexto& h);
 
 // Sends documents to the printer named `nomeimpressora`, each one page of continuous paper as
-// long as its texts, with the logo at (1, 1) one image pixel to one dot. Shows the printer name
-// followed by " não existe" when it is not installed, and the image loader's message when the
-// logo cannot be read; in both cases nothing is sent. False when nothing was printed.
+// long as its texts, with the logo (when given and readable) at (1, 1) one image pixel to one dot.
+// An empty printer name is the system's default printer. Shows the printer name followed by
+// " não existe" when it is not installed, and then sends nothing. False when nothing was printed.
 class ImpressoraRecibo {
  public:
   ImpressoraRecibo(const platform::printers::Printers& impressoras, const platform::report::FontTable& fontes,

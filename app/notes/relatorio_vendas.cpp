@@ -175,7 +175,7 @@ int larguraBobina(const DmDb& db) { return db.largbobina <= 200 ? 58 : 80; }
 }  // namespace
 
 bool ImpressosVendas::imprimir(const std::vector<DocumentoRecibo>& docs, int larguraMm, const std::string& titulo) {
-  return impressora_.imprimir(db_.nomeimpressora, db_.sImagens + "/logo.bmp", larguraMm, docs, titulo);
+  return impressora_.imprimir(db_.nomeimpressora, db_.logoDosRecibos(), larguraMm, docs, titulo);
 }
 
 bool ImpressosVendas::imprimeNota(long long notaId) {

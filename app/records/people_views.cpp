@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "app/records/menu_contexto.h"
+#include "app/menu_contexto.h"
 
 FrmVisCadastroView::FrmVisCadastroView(FrmVisCadastro& c, QtUi& ui, QWidget* dono)
     : FrmVisModView(c, ui, dono), cc(c) {
@@ -17,7 +17,7 @@ FrmVisCadastroView::FrmVisCadastroView(FrmVisCadastro& c, QtUi& ui, QWidget* don
     m.addAction("Visualizar Emitente", [this] { rodar([this] { cc.VisualizarEmitenteClick(); }); });
     m.addAction("Informações Emissor", [this] { rodar([this] { cc.InformacoesEmissorClick(); }); });
   });
-  menuDeContexto(RxDBGrid1->viewport(), [this](QMenu& m) {
+  menuDeGrade(RxDBGrid1, [this](QMenu& m) {
     QMenu* mov = m.addMenu("Movimentações");
     mov->addAction("Financeiro", [this] { rodar([this] { cc.FinanceiroClick(); }); });
     mov->addAction("Mercadorias", [this] { rodar([this] { cc.MercadoriasClick(); }); });
@@ -161,7 +161,7 @@ FrmPesCadastroView::FrmPesCadastroView(FrmPesCadastro& c, QtUi& ui, QWidget* don
   }
   grade->addWidget(painelEstado, 2, 0, 1, 5);
   connect(btnEstado, &QToolButton::clicked, this, [this] { rodar([this] { cc.btnEstadoClick(); }); });
-  menuDeContexto(DBGrid1->viewport(), [this](QMenu& m) { menuGrade(m); });
+  menuDeGrade(DBGrid1, [this](QMenu& m) { menuGrade(m); });
 }
 
 void FrmPesCadastroView::menuGrade(QMenu& m) {

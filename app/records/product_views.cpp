@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 
-#include "app/records/menu_contexto.h"
+#include "app/menu_contexto.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ FrmVisProdutoView::FrmVisProdutoView(FrmVisProduto& c, QtUi& ui, QWidget* dono) 
       cc.reabrir();
     });
   });
-  menuDeContexto(RxDBGrid1->viewport(), [this](QMenu& m) {
+  menuDeGrade(RxDBGrid1, [this](QMenu& m) {
     m.addAction("Abrir Embalagem", [this] { rodar([this] { cc.AbrirEmbalagemClick(); }); });
   });
 }
@@ -272,7 +272,7 @@ void FrmCadModifProdutoView::atualizar() {
 }
 
 FrmVisEstoqueView::FrmVisEstoqueView(FrmVisEstoque& c, QtUi& ui, QWidget* dono) : FrmVisModView(c, ui, dono), cc(c) {
-  menuDeContexto(RxDBGrid1->viewport(), [this](QMenu& m) {
+  menuDeGrade(RxDBGrid1, [this](QMenu& m) {
     m.addAction("Histórico do produto", [this] { rodar([this] { cc.HistoricoProdutoClick(); }); });
   });
 }

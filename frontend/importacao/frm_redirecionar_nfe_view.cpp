@@ -11,6 +11,7 @@ FrmRedirecionarNfeView::FrmRedirecionarNfeView(FrmRedirecionarNfe& c, QtUi& ui, 
   tudo->setContentsMargins(0, 0, 0, 0);
   tudo->addWidget(criarPainelTitulo());
   lblCaptionForm->setText(kTitulo);
+  cancelarComEscapeEX();
   auto* corpo = new QWidget(this);
   auto* form = new QFormLayout(corpo);
   edtTotalNota = new QDoubleSpinBox(corpo);

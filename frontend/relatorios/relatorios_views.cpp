@@ -154,6 +154,7 @@ FrmRelNfceView::FrmRelNfceView(FrmRelNfce& c, QtUi& ui, QWidget* dono) : FormVie
   auto* raiz = new QVBoxLayout(this);
   raiz->addWidget(criarPainelTitulo());
   lblCaptionForm->setText(QString::fromUtf8(FrmRelNfce::kCaption));
+  cancelarComEscapeEX();
   auto* grupo = new QGroupBox(QString::fromUtf8("Tipo do relatório"), this);
   auto* g = new QHBoxLayout(grupo);
   RadioGroup1 = new QButtonGroup(this);

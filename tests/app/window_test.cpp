@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -298,4 +300,54 @@ TEST_F(WindowTest, EveryButtonAndMenuEntryOfTheMainWindowOpensItsWindow) {
     EXPECT_EQ(abertas[0].args, a.campos);
   }
   v.close();
+}
+
+namespace {
+
+// A mouse event on the main window at a global position, with the buttons held after it.
+void mouse(QWidget& w, QEvent::Type tipo, QPoint global, Qt::MouseButton botao, Qt::MouseButtons seguros) {
+  QMouseEvent e(tipo, QPointF(w.mapFromGlobal(global)), QPointF(global), botao, seguros, Qt::NoModifier);
+  QApplication::sendEvent(&w, &e);
+}
+
+}  // namespace
+
+TEST_F(WindowTest, OnlyALeftButtonDragMovesTheMainWindowAndItStaysOnTheScreen) {
+  janelas.registrar(janela::FrmLogin, [](QWidget*, const WindowArgs&) {
+    return WindowResult{true, {{"bValidLogin", "1"}, {"loginCancelado", "0"}, {"sLogin", "caixa"},
+                               {"sID", "2"}, {"sPermi", "3"}, {"sSenha", "x"}}};
+  });
+  FrmPrincipal c(*db, qtui, clock);
+  FrmPrincipalView v(c, qtui);
+  mostrar(v);
+  QCoreApplication::processEvents();
+  const QRect area = v.screen()->availableGeometry();
+  v.move(area.topLeft() + QPoint(20, 20));
+  const QPoint inicio = v.pos();
+  const QPoint pega = v.mapToGlobal(QPoint(300, 200));
+
+  // A click, then a right-button drag: the window stays.
+  mouse(v, QEvent::MouseButtonPress, pega, Qt::LeftButton, Qt::LeftButton);
+  mouse(v, QEvent::MouseButtonRelease, pega, Qt::LeftButton, Qt::NoButton);
+  mouse(v, QEvent::MouseButtonPress, pega, Qt::RightButton, Qt::RightButton);
+  mouse(v, QEvent::MouseMove, pega + QPoint(-200, -35), Qt::NoButton, Qt::RightButton);
+  mouse(v, QEvent::MouseButtonRelease, pega + QPoint(-200, -35), Qt::RightButton, Qt::NoButton);
+  mouse(v, QEvent::MouseMove, pega + QPoint(-200, -35), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(v.pos(), inicio);
+
+  // A left-button drag moves it by the pointer's travel, and never past the available area.
+  mouse(v, QEvent::MouseButtonPress, pega, Qt::LeftButton, Qt::LeftButton);
+  mouse(v, QEvent::MouseMove, pega + QPoint(5, 7), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(v.pos(), FrmPrincipalView::dentroDaArea(inicio + QPoint(5, 7), v.frameGeometry().size(), area));
+  mouse(v, QEvent::MouseMove, pega + QPoint(-5000, -5000), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(v.pos(), area.topLeft());
+  mouse(v, QEvent::MouseButtonRelease, pega + QPoint(-5000, -5000), Qt::LeftButton, Qt::NoButton);
+  v.close();
+
+  // The area rule: inside stays, outside is brought back, larger than the area keeps its corner.
+  const QRect tela(0, 0, 1000, 700);
+  EXPECT_EQ(FrmPrincipalView::dentroDaArea({10, 20}, {500, 400}, tela), QPoint(10, 20));
+  EXPECT_EQ(FrmPrincipalView::dentroDaArea({-200, -35}, {500, 400}, tela), QPoint(0, 0));
+  EXPECT_EQ(FrmPrincipalView::dentroDaArea({900, 650}, {500, 400}, tela), QPoint(500, 300));
+  EXPECT_EQ(FrmPrincipalView::dentroDaArea({300, 300}, {1200, 800}, tela), QPoint(0, 0));
 }

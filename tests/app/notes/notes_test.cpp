@@ -696,7 +696,7 @@ TEST_F(NotesTest, TheLookUpsFetchWhatIsTypedAndOnlyActiveProductsWithStock) {
   EXPECT_EQ(dmNota->clientesPorNome("CONSUMIDOR").size(), 1u);
 }
 
-TEST_F(NotesTest, AProductsPhotoComesFromTheImagesFolderWithFailureJpgAsFallback) {
+TEST_F(NotesTest, AProductsPhotoComesFromTheImagesFolderWithFailureJpgAsFallbackAndNoneIsNoMessage) {
   namespace fs = std::filesystem;
   const fs::path pasta = platform::paths::root() / "Imagens";
   fs::remove_all(pasta);
@@ -713,8 +713,15 @@ TEST_F(NotesTest, AProductsPhotoComesFromTheImagesFolderWithFailureJpgAsFallback
   fs::remove(pasta / "failure.jpg");
   c->escolherProduto(*dmNota->produtoPorId(porca));
   EXPECT_EQ(c->Image1, "");
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Não foi possível abrir o arquivo \"" + (pasta / "failure.jpg").string() + "\""});
+  EXPECT_TRUE(ui.messages().empty());
+  // A fresh installation names no images folder: <root>/Imagens is the one.
+  db->sImagens.clear();
+  c->escolherProduto(*dmNota->produtoPorId(parafuso));
+  EXPECT_EQ(c->Image1, (pasta / ("pro" + std::to_string(parafuso) + ".jpg")).string());
   fs::remove_all(pasta);
+  c->escolherProduto(*dmNota->produtoPorId(porca));
+  EXPECT_EQ(c->Image1, "");
+  EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(NotesTest, AnOpenedSaleIsNotSavedAgainEvenWhenAskedTo) {

@@ -411,23 +411,56 @@ TEST_F(ReceiptPrintingTest, InstalmentsAreWholeCentsThatAddUpToTheTotalOnTheData
   }
 }
 
-TEST_F(ReceiptPrintingTest, AnUnknownPrinterOrAMissingLogoShowsItsMessageAndPrintsNothing) {
+TEST_F(ReceiptPrintingTest, AnUnknownPrinterShowsItsMessageAndPrintsNothing) {
   const auto pdf = pasta / "recibo.pdf";
   platform::printers::Printers impressoras("Recibo=" + pdf.string());
   ServicoReciboNotaImpresso servico(*db, impressoras, fontes, ui);
-
   db->nomeimpressora = "Balcao";
   servico.imprimir(notaFixa(58, 1, 1));
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0], "Balcao não existe");
   EXPECT_FALSE(std::filesystem::exists(pdf));
+}
 
-  db->nomeimpressora = "Recibo";
-  std::filesystem::remove(pasta / "logo.bmp");
-  servico.imprimir(notaFixa(58, 1, 1));
-  ASSERT_EQ(ui.messages().size(), 2u);
-  EXPECT_NE(ui.messages()[1].find("logo.bmp"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(pdf));
+// A fresh installation: no printer name (the system's default printer), "Imprimir Logomarca" as
+// seeded, maybe no logo file. The receipt prints, with the logo only when asked for and there.
+TEST_F(ReceiptPrintingTest, TheReceiptPrintsOnTheDefaultPrinterWithTheLogoOnlyWhenAskedForAndPresent) {
+  const auto pdf = pasta / "recibo.pdf";
+  platform::printers::Printers impressoras("Recibo=" + pdf.string());
+  impressoras.setDefaultPrinter("Recibo");
+  ServicoReciboNotaImpresso servico(*db, impressoras, fontes, ui);
+  const std::string logoAntes = db->getParametro("imprimilogo");
+  const auto imagens = [&] {
+    auto r = testsupport::runCommand("pdfimages -list '" + pdf.string() + "' | tail -n +3 | wc -l");
+    return std::stoi(r.output);
+  };
+  struct Caso {
+    const char* imprimilogo;
+    bool logoNaPasta;
+    int imagens;
+  };
+  for (const Caso& k : {Caso{"S", true, 1}, Caso{"N", true, 0}, Caso{"S", false, 0}, Caso{"", true, 0}}) {
+    SCOPED_TRACE(std::string(k.imprimilogo) + (k.logoNaPasta ? " with logo.bmp" : " without logo.bmp"));
+    db->session().execBound("update parametros set imprimilogo = ?", {QString(k.imprimilogo)});
+    if (!k.logoNaPasta) std::filesystem::remove(pasta / "logo.bmp");
+    db->nomeimpressora.clear();
+    std::filesystem::remove(pdf);
+    servico.imprimir(notaFixa(58, 1, 1));
+    EXPECT_TRUE(ui.messages().empty());
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_NE(texto(pdf).find("FURADEIRA"), std::string::npos);
+    EXPECT_EQ(imagens(), k.imagens);
+  }
+  db->session().execBound("update parametros set imprimilogo = ?", {QString::fromStdString(logoAntes)});
+  // No name and no default printer at all: the printer's message, nothing printed.
+  platform::printers::Printers semPadrao("Recibo=" + pdf.string());
+  if (semPadrao.defaultPrinter().empty()) {
+    ServicoReciboNotaImpresso semImpressora(*db, semPadrao, fontes, ui);
+    std::filesystem::remove(pdf);
+    semImpressora.imprimir(notaFixa(58, 1, 1));
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{" não existe"});
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+  }
 }
 
 }  // namespace
