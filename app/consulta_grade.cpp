@@ -38,14 +38,7 @@ void abrir(QSqlQueryModel& modelo, const QSqlDatabase& conexao, const std::strin
   while (modelo.canFetchMore()) modelo.fetchMore();
 }
 
-std::string padraoContem(const std::string& texto) {
-  std::string p = "%";
-  for (char ch : texto) {
-    if (ch == '\\' || ch == '%' || ch == '_') p += '\\';
-    p += ch;
-  }
-  return p + "%";
-}
+std::string padraoContem(const std::string& texto) { return "%" + texto + "%"; }
 
 int coluna(const QSqlQueryModel& modelo, const std::string& campo) {
   QSqlRecord r = modelo.record();

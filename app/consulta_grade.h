@@ -30,8 +30,9 @@ void abrir(QSqlQueryModel& modelo, const QSqlDatabase& conexao, const std::strin
 // query, never inside it.
 void abrir(QSqlQueryModel& modelo, const QSqlDatabase& conexao, const std::string& sql,
            const std::vector<QVariant>& valores);
-// The pattern that makes LIKE find `texto` anywhere, each character as typed: the escape
-// character, "%" and "_" are escaped, so they match only themselves.
+// The pattern that makes LIKE find `texto` anywhere. The typed text goes in as it stands, so an
+// operator's "%" and "_" work as wildcards ("caf%500" finds "CAFE TORRADO 500G"); it still travels
+// as a bound value, never as SQL.
 std::string padraoContem(const std::string& texto);
 // Index of the column named `campo` (any case); -1 when there is none.
 int coluna(const QSqlQueryModel& modelo, const std::string& campo);

@@ -9,12 +9,14 @@
 #include <QTest>
 
 #include "app/records/people_views.h"
+#include "app/consulta_grade.h"
 #include "app/grade_view.h"
 #include "app/janelas.h"
 #include "app/records/product_views.h"
 #include "app/records/records_windows.h"
 #include "app/window_factory.h"
 #include "tests/app/records/records_fixture.h"
+#include "tests/support/window_harness.h"
 
 namespace {
 
@@ -96,6 +98,42 @@ TEST_F(RecordsWindowTest, ThePriceColumnsShowPricesAsMoney) {
     QTest::keyClicks(v.findChild<QLineEdit*>("EdtTexto"), "AAA PRECO");
     EXPECT_EQ(precos(v.findChild<QTableView*>("DBGrid1"), c.qryModelo), QStringList{"1.234,50"});
   }
+}
+
+// The typed "%" and "_" are the operator's wildcards; the apostrophe key does nothing in a search
+// box, and the rest of what is typed is only a value.
+TEST_F(RecordsWindowTest, TheProductSearchTakesTheTypedWildcardsAsTheyStand) {
+  db->executarSql("insert into produto (produto_id, nItem, cProd, DESCRICAO, xProd, PRECO, ativo) values "
+                  "(881, '0', '881', 'CAFE TORRADO 500G', 'CAFE TORRADO 500G', 18.9, 'S'), "
+                  "(882, '0', '882', 'CAFE 250G', 'CAFE 250G', 9.9, 'S')");
+  db->executarSql("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) values "
+                  "(881, curdate(), 1, 'PRODUTO_NO', '0'), (882, curdate(), 1, 'PRODUTO_NO', '0')");
+  struct Caso {
+    const char* digitado;
+    const char* naCaixa;
+    QStringList achados;
+  };
+  const Caso casos[] = {
+      {"caf%500", "caf%500", {"CAFE TORRADO 500G"}},
+      {"caf_ 2", "caf_ 2", {"CAFE 250G"}},
+      {"caf'%", "caf%", {"CAFE TORRADO 500G", "CAFE 250G"}},
+      {"x'; drop table produto; --", "x; drop table produto; --", {}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.digitado);
+    FrmPesProduto c(*ctx, qtui);
+    c.FormCreate();
+    FrmPesProdutoView v(c, qtui, nullptr);
+    mostrar(v);
+    ASSERT_EQ(QApplication::focusWidget(), v.findChild<QLineEdit*>("EdtTexto"));
+    EXPECT_EQ(testsupport::typeKeys(k.digitado).text, k.naCaixa);
+    QStringList nomes;
+    for (int r = 0; r < c.qryModelo.rowCount(); ++r)
+      nomes << consulta_grade::valor(c.qryModelo, r, "DESCRICAO").toString();
+    EXPECT_EQ(nomes, k.achados);
+    v.close();
+  }
+  EXPECT_EQ(scalar("select count(*) from produto where produto_id >= 881"), "2");
 }
 
 TEST_F(RecordsWindowTest, TheIssuersCrtShowsTheCsosnOrTheCstList) {
