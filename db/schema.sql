@@ -460,6 +460,8 @@ CREATE TABLE nfe_produto_nota (
   ICMS_VALOR_BC DOUBLE,
   ICMS_ALIQUOTA DOUBLE,
   ICMS_VALOR DOUBLE,
+  -- the base reduction (CST 20 and 70) the item was declared with, in percent
+  ICMS_PREDBC DOUBLE,
   ICMS_SN VARCHAR(15),
   ICMS_CSOSN VARCHAR(15),
   PIS VARCHAR(15),

@@ -16,6 +16,7 @@
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/tributos_produto.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -40,11 +41,6 @@ std::optional<double> numeroDoTexto(const std::string& bruto) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
-}
-
-int inteiroDoTexto(const std::string& t) {
-  const std::string d = platform::onlyDigits(t);
-  return d.empty() || d.size() > 9 || d.size() != platform::trim(t).size() ? 0 : std::stoi(d);
 }
 
 double centavos(double v) { return platform::roundHalfAway(v, 2); }
@@ -240,7 +236,7 @@ void FrmCadNfeDados::wwDBComboBox5Exit() {
 void FrmCadNfeDados::Button1Click() {
   QSqlQuery p = fctx_.app.dmDb.session().execBound(
       "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
-      "ICMS_pICMS, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST from produto "
+      "ICMS_pICMS, ICMS_pRedBC, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST from produto "
       "where produto_id = ?",
       {produtoSelecionado});
   if (!p.next()) {
@@ -269,43 +265,43 @@ void FrmCadNfeDados::Button1Click() {
   item.infAdProd = campo("infAdProd");
   item.cfop = edfCfop;
 
+  // The product's tax record as its editor wrote it; a record that cannot be read adds nothing.
   const auto e = emitente();
-  if (e && e->value("CRT").toInt() == 1 && mesmoEstado()) {
-    item.icms_origem = 0;
-    item.icms_cst = 0;
-    item.icms_cson = campo("ICMS_CSON").empty() ? "" : "2";
+  const bool porCSOSN = frontend::declaraPorCSOSN(e ? e->value("CRT").toInt() : 1);
+  frontend::TributosProduto t;
+  try {
+    t = frontend::lerTributosProduto(frontend::RegistroTributos::doProduto(p.record()), item.descricao, porCSOSN);
+  } catch (const frontend::TributoInvalido& erro) {
+    ui_.error(erro.what());
+    return;
+  }
+  item.icms_origem = t.origem;
+  item.icms_cst = t.cst;
+  item.icms_cson = porCSOSN ? std::to_string(t.csosn) : campo("ICMS_CSON");
+  item.icms_modbc = t.modbc;
+  // The ICMS over the item's value; the freight spread over the items when the note is built
+  // joins the base then, and the rows take what the document declares.
+  const frontend::IcmsItem icms =
+      frontend::calcularIcms(t, porCSOSN, item.valor_total_com - centavos(item.valor_desconto));
+  item.icms_aliquota = icms.pICMS;
+  item.icms_predbc = icms.pRedBC;
+  item.icms_valor_bc = icms.vBC;
+  item.icms_valor = icms.vICMS;
+  if (porCSOSN && mesmoEstado()) {
     item.pis_ppis = "0";
     item.cofins_pcofins = "0";
     item.pis_cst = "0";
     item.cofinsnt_cst = "0";
   } else {
-    // A rate the item's taxes are computed from must be a number: nothing is added otherwise.
-    const auto icms = numeroDoTexto(campo("ICMS_pICMS"));
-    const auto cofins = numeroDoTexto(campo("COFINS_pCOFINS"));
-    for (const auto& [valor, nome, textoLido] :
-         {std::tuple{icms, "ICMS", campo("ICMS_pICMS")}, std::tuple{cofins, "COFINS", campo("COFINS_pCOFINS")}}) {
-      if (!valor) {
-        ui_.error(std::string("A alíquota de ") + nome + " do produto não é um número: '" + textoLido + "'");
-        return;
-      }
-    }
     const double base = qtd * u;
-    const double pis = numeroDoTexto(campo("PIS_pPIS")).value_or(0);
-    item.icms_origem = inteiroDoTexto(campo("ICMS_orig"));
-    item.icms_cst = inteiroDoTexto(campo("ICMS_CST"));
-    item.icms_cson = campo("ICMS_CSON");
-    item.icms_modbc = inteiroDoTexto(campo("ICMS_modBC"));
-    item.icms_aliquota = *icms;
-    item.icms_valor_bc = base;
-    item.icms_valor = base * *icms / 100;
-    item.pis_ppis = platform::formatFixed(pis, 4);
+    item.pis_ppis = platform::formatFixed(t.pPIS, 4);
     item.pis_cst = campo("PIS_CST");
     item.pis_valor_bc = base;
-    item.pis_valor = base * pis / 100;
-    item.cofins_pcofins = platform::formatFixed(*cofins, 4);
+    item.pis_valor = base * t.pPIS / 100;
+    item.cofins_pcofins = platform::formatFixed(t.pCOFINS, 4);
     item.cofinsnt_cst = campo("COFINSNT_CST");
     item.cofins_valor_bc = base;
-    item.cofins_valor = base * *cofins / 100;
+    item.cofins_valor = base * t.pCOFINS / 100;
   }
   dm_.memProdutos.append(std::move(item));
   totalizaNota();
@@ -423,21 +419,23 @@ void FrmCadNfeDados::edtAliquotafreteExit() {
 
 void FrmCadNfeDados::totalizaNota() {
   ui_.setBusy(true);
-  double p = 0, icms = 0, pis = 0, cofins = 0, desconto = 0;
+  double p = 0, bc = 0, icms = 0, pis = 0, cofins = 0, desconto = 0;
   for (const ItemNota& i : dm_.memProdutos.linhas()) {
     p += i.valor_total_com;
-    icms += i.icms_valor;
+    bc += centavos(i.icms_valor_bc);
+    icms += centavos(i.icms_valor);
     pis += i.pis_valor;
     cofins += i.cofins_valor;
     desconto += i.valor_desconto;
   }
   setCampo(nota(), "VALOR_PRODUTOS", p);
-  setCampo(nota(), "VALOR_ICMS", icms);
+  setCampo(nota(), "VALOR_ICMS", centavos(icms));
   setCampo(nota(), "VALOR_PIS", pis);
   setCampo(nota(), "VALOR_COFINS", cofins);
   setCampo(nota(), "VALOR_DESCONTO", desconto);
-  // Compared in cents: 1.00 stored as 0.99999... is still 1.00.
-  setCampo(nota(), "ICMS_BC", centavos(icms) <= 1 ? 0.0 : p);
+  // The base is the items' bases, as the document's total is: the products' value would count the
+  // exempt items too.
+  setCampo(nota(), "ICMS_BC", centavos(bc));
   setCampo(nota(), "VALOR_NF", p - desconto);
   if (frete().active() && !frete().isEmpty()) {
     setCampo(frete(), "PESOL", 0.0);
@@ -505,6 +503,7 @@ long long FrmCadNfeDados::gravarItem(const ItemNota& i, std::optional<long long>
       {"ICMS_VALOR_BC", i.icms_valor_bc},
       {"ICMS_ALIQUOTA", i.icms_aliquota},
       {"ICMS_VALOR", i.icms_valor},
+      {"ICMS_PREDBC", i.icms_predbc},
       {"ICMS_CSOSN", q(i.icms_cson)},
       {"ICMS_SN", q(std::to_string(i.icms_origem))},
       {"PIS_ALIQUOTA", numeroDoTexto(i.pis_ppis).value_or(0)},
@@ -712,6 +711,7 @@ void FrmCadNfeDados::AlteraNfe() {
     i.icms_valor_bc = c("ICMS_VALOR_BC").toDouble();
     i.icms_aliquota = c("ICMS_ALIQUOTA").toDouble();
     i.icms_valor = c("ICMS_VALOR").toDouble();
+    i.icms_predbc = c("ICMS_PREDBC").toDouble();
     lerIdentificacao(i, r);
     i.cfop = texto(c("cfop"));
     i.icms_cson = texto(c("ICMS_CSOSN"));

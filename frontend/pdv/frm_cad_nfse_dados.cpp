@@ -23,6 +23,7 @@
 #include "frontend/fiscal_context.h"
 #include "platform/clock.h"
 #include "platform/printers/printers.h"
+#include "frontend/dados/tributos_produto.h"
 #include "platform/text.h"
 
 using platform::Currency;
@@ -85,6 +86,27 @@ void FrmCadNFSeDados::setCampoNota(const std::string& coluna, const QVariant& va
       return;
     }
   nota.emplace_back(coluna, valor);
+}
+
+bool FrmCadNFSeDados::porCSOSN() const {
+  QSqlQuery emi =
+      fctx.app.dmDb.session().execBound("select CRT from EMITENTE where NFE_EMITENTE_ID = ?", {emit_nfce_id});
+  return frontend::declaraPorCSOSN(emi.next() ? emi.value(0).toInt() : 1);
+}
+
+void FrmCadNFSeDados::calcularIcms(ItemNota& it, bool porCSOSN) {
+  // The item keeps the rate and the base reduction it was rung up with; its value changes with
+  // the quantity, the price and the discount.
+  frontend::TributosProduto t;
+  t.CST = static_cast<fiscal::TpcnCSTIcms>(it.icms_cst);
+  t.pICMS = it.icms_aliquota;
+  t.pRedBC = it.icms_predbc;
+  const frontend::IcmsItem v =
+      frontend::calcularIcms(t, porCSOSN, totalItem(it.quant_com, it.valor_unit_com, it.valor_desconto).toDouble());
+  it.icms_valor_bc = v.vBC;
+  it.icms_aliquota = v.pICMS;
+  it.icms_predbc = v.pRedBC;
+  it.icms_valor = v.vICMS;
 }
 
 Currency FrmCadNFSeDados::totalItem(double q, double p, double d) {
@@ -326,28 +348,37 @@ void FrmCadNFSeDados::inseriVendaTemp() {
   it.cean = texto(pr.value("cEAN"));
   it.ceantrib = texto(pr.value("cEANTrib"));
   it.cfop = edtcfop;
-  QSqlQuery emi =
-      fctx.app.dmDb.session().execBound("select CRT from EMITENTE where NFE_EMITENTE_ID = ?", {emit_nfce_id});
-  const int crt = emi.next() ? emi.value(0).toInt() : 1;
+  // The product's tax record as its editor wrote it; a record that cannot be read adds nothing.
+  const bool simples = porCSOSN();
+  frontend::TributosProduto t;
+  try {
+    t = frontend::lerTributosProduto(frontend::RegistroTributos::doProduto(pr), it.descricao, simples);
+  } catch (const frontend::TributoInvalido& erro) {
+    ui_.error(erro.what());
+    foco = "edtProduto";
+    changed();
+    return;
+  }
+  it.icms_origem = t.origem;
+  it.icms_cst = t.cst;
+  it.icms_modbc = t.modbc;
+  it.icms_aliquota = t.pICMS;
+  it.icms_predbc = t.pRedBC;
+  calcularIcms(it, simples);
   const double base = *q * *p;
-  if (crt >= 2) {
-    it.icms_cst = inteiroDoTexto(pr.value("ICMS_CST"));
-    it.icms_origem = inteiroDoTexto(pr.value("ICMS_orig"));
-    it.icms_modbc = inteiroDoTexto(pr.value("ICMS_modBC"));
-    it.icms_valor_bc = base;
-    it.icms_aliquota = numeroDoTexto(pr.value("ICMS_pICMS"));
-    it.icms_valor = base * it.icms_aliquota / 100;
+  if (!simples) {
     it.icms_cson = texto(pr.value("ICMS_CSON"));
-    it.pis_ppis = texto(pr.value("PIS_pPIS"));
+    it.pis_ppis = platform::formatFixed(t.pPIS, 4);
     it.pis_cst = texto(pr.value("PIS_CST"));
-    it.pis_valor = base * numeroDoTexto(pr.value("PIS_pPIS")) / 100;
+    it.pis_valor = base * t.pPIS / 100;
     it.pis_valor_bc = base;
-    it.cofins_pcofins = texto(pr.value("COFINS_pCOFINS"));
+    it.cofins_pcofins = platform::formatFixed(t.pCOFINS, 4);
     it.cofinsnt_cst = texto(pr.value("COFINSNT_CST"));
-    it.cofins_valor = base * numeroDoTexto(pr.value("COFINS_pCOFINS")) / 100;
+    it.cofins_valor = base * t.pCOFINS / 100;
     it.cofins_valor_bc = base;
   } else {
-    it.icms_cson = "0";
+    // The item row keeps the product's own CSOSN, as the document declares it.
+    it.icms_cson = std::to_string(t.csosn);
     it.pis_ppis = "0";
     it.pis_cst = "0";
     it.cofins_pcofins = "0";
@@ -427,6 +458,7 @@ void FrmCadNFSeDados::A1Click() {
   alvo.valor_desconto = *d;
   alvo.valor_unit_com = alvo.valor_und_tribut = *p;
   alvo.valor_total_com = *q * (*p - std::fabs(*d));
+  calcularIcms(alvo, porCSOSN());
   totalizaNota();
   changed();
 }
@@ -443,11 +475,12 @@ void FrmCadNFSeDados::totalizaNota() {
   BusyCursor ampulheta(ui_);
   qtdItens = 0;
   double t = 0, i = 0, q = 0, p = 0, c = 0;
-  Currency total;
+  Currency total, bc;
   for (const ItemNota& it : dm_.memProdutos.linhas()) {
     ++qtdItens;
     t += it.valor_total_com;
     i += it.icms_valor;
+    bc += Currency::fromDouble(it.icms_valor_bc).rounded(2);
     q += it.quant_com;
     p += it.pis_valor;
     c += it.cofins_valor;
@@ -459,7 +492,8 @@ void FrmCadNFSeDados::totalizaNota() {
   setCampoNota("VALOR_ICMS", i);
   setCampoNota("VALOR_PIS", p);
   setCampoNota("VALOR_COFINS", c);
-  setCampoNota("ICMS_BC", total.toDouble());
+  // The ICMS base and value are the items' own, as the document declares them.
+  setCampoNota("ICMS_BC", bc.toDouble());
   setCampoNota("VALOR_NF", total.toDouble());
   frete.resize(2);
   frete.insert(frete.end(), {{"PESOL", q}, {"ESPECIE", "KG"}, {"PESOB", 0}, {"QTD_VOL", t}});
@@ -653,6 +687,7 @@ void FrmCadNFSeDados::Gravar() {
                             {"ICMS_VALOR_BC", it.icms_valor_bc},
                             {"ICMS_ALIQUOTA", it.icms_aliquota},
                             {"ICMS_VALOR", it.icms_valor},
+                            {"ICMS_PREDBC", it.icms_predbc},
                             {"ICMS_CSOSN", QString::fromStdString(it.icms_cson)},
                             {"ICMS_SN", QString::number(it.icms_origem)},
                             {"PIS_ALIQUOTA", numeroDoTexto(QString::fromStdString(it.pis_ppis))},

@@ -30,6 +30,7 @@
 #include "platform/currency.h"
 
 struct FiscalContext;
+struct ItemNota;
 class DmNFE;
 class Ui;
 namespace fiscal::mail {
@@ -166,6 +167,10 @@ class FrmCadNFSeDados : public FormController {
   // The sale's total as the document carries it: per item, quantity × price
   // less quantity × the per-unit discount, each rounded to cents.
   static platform::Currency totalItem(double q, double p, double d);
+  // Whether the issuer declares its items by CSOSN (Simples Nacional) rather than by CST.
+  bool porCSOSN() const;
+  // The item's ICMS base and value over its value as the document carries it.
+  static void calcularIcms(ItemNota& it, bool porCSOSN);
 
   static constexpr const char* kMsgProdutoNaoCadastrado = "Produto não Cadastrado";
   static constexpr const char* kMsgCpfInvalido = "CPF inválido";

@@ -13,6 +13,7 @@
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/webservices/services/nfe_recepcao.h"
+#include "frontend/dados/tributos_produto.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
@@ -20,6 +21,7 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
 #include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "frontend/dados/tributos_produto.h"
 #include "frontend/pdv/gerar_nfce.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -79,6 +81,7 @@ void FrmCadNFSeDados::GerarNFCe() {
   fiscal::NotasFiscais& notas = componente().NFe().NotasFiscais();
   fiscal::NotaFiscal& nota = notas.Add();
   pdv::GerarNFCe(nota.NFe(), linhas, pagamentos, fctx.app.clock.now());
+  frontend::gravarIcmsDeclarado(fctx.app.dmDb, idnfe, linhas, nota.NFe());
   // The access key comes from the identification and the issuer as the XML is generated.
   notas.GerarNFe();
 }
