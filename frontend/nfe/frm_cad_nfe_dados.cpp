@@ -17,6 +17,7 @@
 #include "frontend/config/emissao_comum.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/tributos_produto.h"
+#include "frontend/nfe/nfe_do_banco.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -551,8 +552,24 @@ void FrmCadNfeDados::gravarDuplicatas(long long idFatura) {
   }
 }
 
+bool FrmCadNfeDados::conferirInscricaoDestinatario() {
+  QSqlQuery r = fctx_.app.dmDb.session().execBound(
+      "select c.TIPO_PESSOA, c.INSCEST, c.RG, c.NOME, ci.UF_SIGLA from cadastro c "
+      "left join cidades ci on (ci.CIDADE_ID = c.CIDADE_ID) where c.CADASTRO_ID = ?",
+      {nota_->fieldByName("CADASTRO_ID")});
+  if (!r.next()) return true;
+  try {
+    frontend::inscricaoDestinatario(r.value(0).toInt(), texto(r.value(1)), texto(r.value(2)), texto(r.value(4)),
+                                    texto(r.value(3)));
+  } catch (const std::runtime_error& e) {
+    ui_.error(e.what());
+    return false;
+  }
+  return true;
+}
+
 bool FrmCadNfeDados::Gravar() {
-  if (!conferirCfops()) return false;
+  if (!conferirCfops() || !conferirInscricaoDestinatario()) return false;
   // What the window holds stays pending until the whole note is written, so a save that fails
   // can be repeated as it was.
   const EditDataset notaAntes = *nota_, freteAntes = *frete_, faturaAntes = *fatura_;

@@ -151,6 +151,9 @@ class FrmCadNfeDados : public FormController {
   void gravarNova();
   void gravarAlteracao();
   bool conferirCfops();
+  // The recipient's state registration is valid for its state (or none, or "ISENTO"): the note is
+  // not saved otherwise, with the validator's message naming the person.
+  bool conferirInscricaoDestinatario();
   bool destinatarioInformado();
   bool gerar();
   std::optional<frontend::ComponenteDaJanela> componente_;
