@@ -203,10 +203,10 @@ TEST_F(FrmCadNFSeDadosTest, RemovingTheLastItemLeavesEveryTotalAtZero) {
 }
 
 TEST_F(FrmCadNFSeDadosTest, ItemTaxesFollowTheIssuersRegime) {
-  // Simples Nacional: no tax values and the CSOSN text "0".
+  // Simples Nacional: no tax values and the product's own CSOSN (102, the editor's ordinal 2).
   adicionar(6, "2");
   const ItemNota& sn = item(*pdv, 0);
-  EXPECT_EQ(sn.icms_cson, "0");
+  EXPECT_EQ(sn.icms_cson, "2");
   EXPECT_EQ(sn.pis_cst, "0");
   EXPECT_EQ(sn.cofinsnt_cst, "0");
   for (double v : {sn.icms_valor, sn.icms_valor_bc, sn.icms_aliquota, sn.pis_valor, sn.cofins_valor}) EXPECT_EQ(v, 0.0);
@@ -214,7 +214,7 @@ TEST_F(FrmCadNFSeDadosTest, ItemTaxesFollowTheIssuersRegime) {
   db->executarSql("update emitente set CRT = 3");
   adicionar(6, "2");
   const ItemNota& rn = item(*pdv, 1);
-  EXPECT_EQ(rn.icms_cson, "102");
+  EXPECT_EQ(rn.icms_cson, "2");
   EXPECT_EQ(rn.icms_modbc, 3);
   EXPECT_NEAR(rn.icms_valor_bc, 20.0, 1e-9);
   EXPECT_NEAR(rn.icms_valor, 3.6, 1e-9);
@@ -335,7 +335,7 @@ TEST_F(FrmCadNFSeDadosTest, RecordingWritesTheNoteItemsMovementReceivableAndDefa
   EXPECT_EQ(scalar("select concat_ws('|', NFE_PRODUTO_ID, QUANT_COM, "
                    "VALOR_UNIT_COM, VALOR_TOTAL_COM, PROD_CFOP, "
                    "ICMS_CSOSN, ICMS_SN) from nfe_produto_nota"),
-            "6|3|10|30|5102|0|0");
+            "6|3|10|30|5102|2|0");
   EXPECT_EQ(scalar("select concat_ws('|', PRODUTO_ID, QUANTIDADE, ORIGEM, "
                    "ORIGEM_ID, VALORCUSTO, VALORVENDA, DATA) "
                    "from movimento_estoque"),

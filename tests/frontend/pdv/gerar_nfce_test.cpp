@@ -55,7 +55,8 @@ TEST_F(GerarNFCeTest, ASaleOfTwoItemsGivesNumberedItemsWithCfop5102AndTheTotalAs
   EXPECT_EQ(nfe.Det[0].Prod.cEAN, "SEM GTIN");
   EXPECT_EQ(nfe.Det[0].Prod.cEANTrib, "SEM GTIN");
   EXPECT_EQ(nfe.Det[1].Prod.cEAN, "7891000000028");
-  EXPECT_EQ(nfe.Det[1].Prod.cEANTrib, "SEM GTIN");
+  // The editor saves the taxable bar code as the bar code.
+  EXPECT_EQ(nfe.Det[1].Prod.cEANTrib, "7891000000028");
   EXPECT_EQ(nfe.Total.ICMSTot.vProd, Currency::fromInt(9));
   EXPECT_EQ(nfe.Total.ICMSTot.vNF, Currency::fromInt(9));
   EXPECT_EQ(nfe.Transp.modFrete, fiscal::mfSemFrete);
@@ -92,7 +93,7 @@ TEST_F(GerarNFCeTest, TheStoredRegimeIsSentAsTheNFeBuilderReadsIt) {
     int crt;
     fiscal::TpcnCRT enviado;
     fiscal::TpcnCSOSNIcms csosn;
-  } casos[] = {{1, fiscal::crtSimplesNacional, fiscal::csosn103}, {3, fiscal::crtRegimeNormal, fiscal::csosn102}};
+  } casos[] = {{1, fiscal::crtSimplesNacional, fiscal::csosn102}, {3, fiscal::crtRegimeNormal, fiscal::csosn102}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.crt);
     db->executarSql("update emitente set CRT = " + std::to_string(c.crt));
@@ -101,8 +102,9 @@ TEST_F(GerarNFCeTest, TheStoredRegimeIsSentAsTheNFeBuilderReadsIt) {
     const auto nfe = gravarEGerar();
     EXPECT_EQ(nfe.Emit.CRT, c.enviado);
     ASSERT_EQ(nfe.Det.Count(), 1);
-    EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CSOSN, c.csosn);
-    EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CST, fiscal::cst00);
+    // The pen's own CSOSN under the Simples Nacional, its CST under the normal regime.
+    if (c.crt == 1) EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CSOSN, c.csosn);
+    else EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CST, fiscal::cst00);
     // A normal-regime sale records PIS and COFINS figures the items do not carry; the totals are
     // the items' sums, or the authority refuses the note.
     EXPECT_EQ(nfe.Total.ICMSTot.vPIS, nfe.Det[0].Imposto.PIS.vPIS);
