@@ -8,6 +8,8 @@ int modoUsers(const std::vector<std::string>& args);
 int modoMegasena(const std::vector<std::string>& args);
 int modoProducts(const std::vector<std::string>& args);
 int modoPeople(const std::vector<std::string>& args);
+int modoProductEdit(const std::vector<std::string>& args);
+int modoPersonEdit(const std::vector<std::string>& args);
 int modoNotes(const std::vector<std::string>& args);
 int modoReceipt(const std::vector<std::string>& args);
 int modoYear(const std::vector<std::string>& args);
