@@ -148,9 +148,14 @@ class TributosItensTest : public PdvFixture {
         EXPECT_EQ(itens.value(5).toInt(), std::stoi(origens.at(c.origem)));
       }
     }
-    EXPECT_EQ(scalar("select concat(round(ICMS_BC, 2), '|', round(VALOR_ICMS, 2)) from nfe_dados where NFE_DADOS_ID = " +
-                     std::to_string(idnfe)),
-              platform::formatFixed(bc.toDouble(), 2) + "|" + platform::formatFixed(valor.toDouble(), 2));
+    EXPECT_EQ(nota(idnfe), (std::pair{bc, valor}));
+  }
+
+  // The note row's ICMS_BC and VALOR_ICMS.
+  std::pair<Currency, Currency> nota(int idnfe) {
+    QSqlQuery q = db->session().execBound("select ICMS_BC, VALOR_ICMS from nfe_dados where NFE_DADOS_ID = ?", {idnfe});
+    if (!q.next()) return {};
+    return {Currency::fromDouble(q.value(0).toDouble()), Currency::fromDouble(q.value(1).toDouble())};
   }
 
   std::unique_ptr<FrmCadNfeDados> janela;
@@ -249,9 +254,7 @@ TEST_F(TributosItensTest, TheNfeBaseTakesTheFreightSpreadOverTheItemsAndTheTotal
   EXPECT_EQ(n.Det[1].Imposto.ICMS.vBC, Currency());
   EXPECT_EQ(n.Total.ICMSTot.vBC, Currency::fromInt(33));
   EXPECT_EQ(n.Total.ICMSTot.vICMS, Currency::fromDouble(5.94));
-  EXPECT_EQ(scalar("select concat(round(ICMS_BC, 2), '|', round(VALOR_ICMS, 2)) from nfe_dados where NFE_DADOS_ID = " +
-                   std::to_string(janela->idnfe)),
-            "33.00|5.94");
+  EXPECT_EQ(nota(janela->idnfe), (std::pair{Currency::fromInt(33), Currency::fromDouble(5.94)}));
 }
 
 TEST_F(TributosItensTest, AProductWhoseRecordCannotBeReadIsRefusedAtBothEntriesNamingIt) {
