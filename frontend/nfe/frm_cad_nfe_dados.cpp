@@ -359,15 +359,18 @@ void FrmCadNfeDados::DBEdit39Exit() {
 
 namespace {
 
-// The rate of situation "01": the item's saved rate when it was saved, else its product's.
-std::string taxaDoProduto(DmDb& db, const ItemNota& i, const char* colunaItem, const char* colunaProduto) {
+// The rate of situation "01": the item's saved rate when it was saved, else its product's, read as
+// the product's tax record is read everywhere (throws frontend::TributoInvalido).
+std::string taxaDoProduto(DmDb& db, const ItemNota& i, const char* colunaItem, bool pis) {
   QSqlQuery r = db.session().execBound(std::string("select ") + colunaItem +
                                            " from nfe_produto_nota where NFE_PRODUTO_NOTA_ID = ?",
                                        {i.nfe_produto_nota_id});
   if (r.next() && !r.value(0).isNull()) return platform::formatFixed(r.value(0).toDouble(), 4);
-  QSqlQuery p = db.session().execBound(std::string("select ") + colunaProduto + " from produto where produto_id = ?",
-                                       {i.produto_id});
-  return p.next() ? p.value(0).toString().toStdString() : std::string("0");
+  QSqlQuery p = db.session().execBound("select * from produto where produto_id = ?", {i.produto_id});
+  if (!p.next()) return "0";
+  const frontend::TributosProduto t =
+      frontend::lerTributosProduto(frontend::RegistroTributos::doProduto(p.record()), i.descricao, true);
+  return platform::formatFixed(pis ? t.pPIS : t.pCOFINS, 4);
 }
 
 }  // namespace
@@ -381,7 +384,12 @@ void FrmCadNfeDados::wwDBComboBox9Change(const std::string& situacao) {
     i.pis_valor_bc = 0;
     return;
   }
-  i.pis_ppis = taxaDoProduto(fctx_.app.dmDb, i, "PIS_ALIQUOTA", "PIS_pPIS");
+  try {
+    i.pis_ppis = taxaDoProduto(fctx_.app.dmDb, i, "PIS_ALIQUOTA", true);
+  } catch (const frontend::TributoInvalido& erro) {
+    ui_.error(erro.what());
+    return;
+  }
   i.pis_valor_bc = i.valor_total_com;
 }
 
@@ -394,7 +402,12 @@ void FrmCadNfeDados::wwDBComboBox7Change(const std::string& situacao) {
     i.cofins_valor_bc = 0;
     return;
   }
-  i.cofins_pcofins = taxaDoProduto(fctx_.app.dmDb, i, "COFINS_ALIQUOTA", "COFINS_pCOFINS");
+  try {
+    i.cofins_pcofins = taxaDoProduto(fctx_.app.dmDb, i, "COFINS_ALIQUOTA", false);
+  } catch (const frontend::TributoInvalido& erro) {
+    ui_.error(erro.what());
+    return;
+  }
   i.cofins_valor_bc = i.valor_total_com;
 }
 
