@@ -101,6 +101,7 @@ TEST_F(BenchFrontendTest, NfeEntersAndSavesANoteAndPrintsItsRow) {
   // The pen as the product editor saves it under the Simples Nacional issuer.
   const std::string crt = scalar("select CRT from emitente where NFE_EMITENTE_ID = 1");
   db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+  db->executarSql("delete from estoque where PRODUTO_ID >= 6");
   db->executarSql("alter table produto auto_increment = 10");
   EXPECT_EQ(testsupport::produtoPeloEditor(*ctx, ui,
                                            {{"cProd", "C10"}, {"DESCRICAO", "CANETA AZUL"}, {"NCM", "96081000"},

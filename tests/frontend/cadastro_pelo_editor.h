@@ -15,6 +15,7 @@
 #include "app/records/dm_produto.h"
 #include "app/records/frm_cad_cadastro.h"
 #include "app/records/frm_cad_produto.h"
+#include "tests/support/scripted_ui.h"
 
 namespace testsupport {
 
@@ -60,9 +61,14 @@ inline long long produtoPeloEditor(AppContext& ctx, Ui& ui, const Caixas& caixas
 
 // A new person of document type `tipo` (0 CPF, 1 CNPJ, 2 Estrangeiro), its boxes typed and its city
 // chosen by IBGE code. Returns its id.
-inline long long pessoaPeloEditor(AppContext& ctx, Ui& ui, int tipo, const Caixas& caixas,
+// A document already on file is answered Yes ("Deseja Continuar?"), as an operator entering a
+// second branch of the same company does.
+inline long long pessoaPeloEditor(AppContext& ctx, ScriptedUi& ui, int tipo, const Caixas& caixas,
                                   const std::string& ibge = "3550308") {
   ModulosCadastro modulos(ctx);
+  for (const auto& [coluna, texto] : caixas)
+    if (coluna == "CPF_CNPJ" && !texto.empty() && ctx.dmCadastro->ConsultaCPFCNPJcadastrado(texto))
+      ui.confirms.push_back(true);
   FrmCadCadastro e(ctx, ui);
   e.tipoCadastro = tipo;
   e.FormCreate();

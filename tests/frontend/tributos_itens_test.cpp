@@ -62,6 +62,7 @@ class TributosItensTest : public PdvFixture {
   void TearDown() override {
     if (janela) janela->FormDestroy();
     janela.reset();
+    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
     PdvFixture::TearDown();
   }
 
@@ -193,7 +194,12 @@ TEST_F(TributosItensTest, EveryGroupTheEditorOffersGoesOutOnTheNfceAsTheProductS
 TEST_F(TributosItensTest, EveryGroupTheEditorOffersGoesOutOnTheNfeAsTheProductSays) {
   // A recipient in the issuer's state, saved through the person editor.
   const long long cliente = testsupport::pessoaPeloEditor(
-      *ctx, ui, 1, {{"NOME", "MERCADO CENTRAL LTDA"}, {"CPF_CNPJ", "11.444.777/0001-61"}, {"CEP", "01001-000"}});
+      *ctx, ui, 1, {{"NOME", "MERCADO CENTRAL LTDA"},
+                     {"CPF_CNPJ", "11.444.777/0001-61"},
+                     {"CEP", "01001-000"},
+                     {"LOGRADOURO", "PRACA DA SE"},
+                     {"NUMERO", "10"},
+                     {"BAIRRO", "SE"}});
   for (const Caso& c : kCasos) {
     SCOPED_TRACE(std::string("CRT ") + std::to_string(c.crt) + " " + c.situacao);
     const long long id = produtoDoCaso(c);
@@ -224,7 +230,9 @@ TEST_F(TributosItensTest, TheNfeBaseTakesTheFreightSpreadOverTheItemsAndTheTotal
   db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
   const long long isento = produtoDoCaso(kCasos[3]);  // CST 40
   const long long cliente = testsupport::pessoaPeloEditor(
-      *ctx, ui, 1, {{"NOME", "MERCADO CENTRAL LTDA"}, {"CPF_CNPJ", "11444777000161"}});
+      *ctx, ui, 1,
+      {{"NOME", "MERCADO CENTRAL LTDA"}, {"CPF_CNPJ", "11444777000161"}, {"LOGRADOURO", "PRACA DA SE"},
+       {"NUMERO", "10"}, {"BAIRRO", "SE"}});
   janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
   janela->FormActivate();
   janela->setCampo(janela->nota(), "CADASTRO_ID", static_cast<int>(cliente));

@@ -225,6 +225,8 @@ TEST_F(NfeDoBancoTest, TheRecipientsStateRegistrationIsTheInscEstTheEditorWrites
     SCOPED_TRACE(c.nome);
     testsupport::Caixas caixas = c.caixas;
     caixas.push_back({"NOME", c.nome});
+    for (const auto& endereco : testsupport::Caixas{{"LOGRADOURO", "AV AFONSO PENA"}, {"NUMERO", "1"}, {"BAIRRO", "CENTRO"}})
+      caixas.push_back(endereco);
     caixas.push_back({"CPF_CNPJ", c.tipo == 1 ? "11.444.777/0001-61" : c.tipo == 0 ? "123.456.789-09" : ""});
     const long long pessoa = testsupport::pessoaPeloEditor(*ctx, ui, c.tipo, caixas, c.ibge);
     nota(++id, static_cast<int>(pessoa), {{kCaneta, 1, 10, 0}});

@@ -35,6 +35,8 @@ class NfeFixture : public FiscalFixture {
     db->executarSql("update emitente set CRT = 1, CEP = '01001000', CONTADOR_CPFCNPJ = '', UF = 'SP', "
                     "TRIB_FED = 0, TRIB_EST = 0, INFO_COMP = '' where NFE_EMITENTE_ID = 1");
     // People and products as their editors write them, numbered from 10.
+    // Ids are handed out again from 10: no balance of an earlier product may stay behind.
+    db->executarSql("delete from estoque where PRODUTO_ID >= 6");
     db->executarSql("alter table cadastro auto_increment = 10");
     db->executarSql("alter table produto auto_increment = 10");
     using testsupport::pessoaPeloEditor;
@@ -67,7 +69,14 @@ class NfeFixture : public FiscalFixture {
                      {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}, {"PRECO", "1"}},
             "102", "x");
     db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    // The editor's zero-quantity save movements are not the notes' concern.
+    testsupport::TestDatabase::truncate({"movimento_estoque"});
     ui.shown.clear();
+  }
+  void TearDown() override {
+    // The next fixture may hand these ids out again.
+    db->executarSql("delete from estoque where PRODUTO_ID >= 6");
+    FiscalFixture::TearDown();
   }
 
   void produto(int id, const testsupport::Caixas& caixas, const std::string& csosn, const std::string& aliquota) {

@@ -49,6 +49,7 @@ class BenchPosTest : public FiscalFixture {
     db->executarSql("update parametros set impressora = 'Caixa'");
     // The products as the product editor saves them under the seed's Simples Nacional issuer.
     db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    db->executarSql("delete from estoque where PRODUTO_ID >= 6");
     db->executarSql("alter table produto auto_increment = 6");
     const testsupport::Caixas listas = {{"ICMS_orig", "Nacional"}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}};
     testsupport::Caixas caneta = listas;
@@ -139,7 +140,9 @@ TEST_F(BenchPosTest, NfeSendPrintsTheAuthorisedNotesDanfeToTheMappedPrinterWitho
                                      "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\n"
                                      "TimeOut=120000\n");
   const long long cliente = testsupport::pessoaPeloEditor(
-      *ctx, ui, 1, {{"NOME", "MERCADO CENTRAL LTDA"}, {"CPF_CNPJ", "11.444.777/0001-61"}, {"CEP", "01001-000"}});
+      *ctx, ui, 1,
+      {{"NOME", "MERCADO CENTRAL LTDA"}, {"CPF_CNPJ", "11.444.777/0001-61"}, {"CEP", "01001-000"},
+       {"LOGRADOURO", "PRACA DA SE"}, {"NUMERO", "10"}, {"BAIRRO", "SE"}});
   const auto danfe = raiz.path() / "danfe.pdf";
   testsupport::ScopedEnv a4("CORVANEX_PRINTERS", ("A4=" + danfe.string()).c_str());
   const auto r = testsupport::runCommand(std::string(BENCH_FRONTEND) + " nfe --ini " + iniNfe.string() + " --ca " +

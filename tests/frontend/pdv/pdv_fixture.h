@@ -36,6 +36,8 @@ class PdvFixture : public FiscalFixture {
     // The products as their editor writes them, numbered from 6: saved under the Simples Nacional
     // issuer (CSOSN 102 for the pen, none for the others), then completed under the normal regime
     // (CST 00, rate 18, base on the operation's value).
+    // Ids are handed out again from 6: no balance of an earlier product may stay behind.
+    db->executarSql("delete from estoque where PRODUTO_ID >= 6");
     db->executarSql("alter table produto auto_increment = 6");
     produto(6, {{"cProd", "C6"}, {"DESCRICAO", "CANETA"}, {"NCM", "96081000"}, {"cEAN", "7891000000011"},
                 {"PRECO", "10"}},
@@ -45,6 +47,8 @@ class PdvFixture : public FiscalFixture {
                 {"cEAN", "7891000000028"}, {"PRECO", "4"}},
             "");
     db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    // The editor's zero-quantity save movements are not the sales' concern.
+    testsupport::TestDatabase::truncate({"movimento_estoque"});
     ui.shown.clear();
     usuario.sUserLogin = "caixa1";
     usuario.sUserID = "3";
@@ -61,6 +65,8 @@ class PdvFixture : public FiscalFixture {
   }
   void TearDown() override {
     pdv.reset();
+    // The next fixture may hand these ids out again.
+    db->executarSql("delete from estoque where PRODUTO_ID >= 6");
     FiscalFixture::TearDown();
   }
 
