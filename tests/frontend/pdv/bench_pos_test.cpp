@@ -65,6 +65,8 @@ class BenchPosTest : public FiscalFixture {
                                               {"PRECO", "2,5"}, {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}},
                                              listas),
               7);
+    // The editor's zero-quantity save movements are not the sales' concern.
+    testsupport::TestDatabase::truncate({"movimento_estoque"});
     testsupport::writeFile(raiz.path() / "FyxoNFeServicos.ini",
                            "[NFCe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfce") +
                                "\nURL-QRCode=https://nfce.example/qrcode\nURL-ConsultaNFCe=https://nfce.example/c\n");
