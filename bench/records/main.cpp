@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
       {"product-edit", &modoProductEdit},
       {"person-edit", &modoPersonEdit},
       {"notes", &modoNotes},
+      {"open-note", &modoOpenNote},
+      {"query", &modoQuery},
       {"receipt", &modoReceipt},
       {"year", &modoYear},
       {"report", &modoReport},
