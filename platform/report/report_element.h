@@ -78,8 +78,11 @@ struct Element {
   double left = 0, top = 0, width = 0, height = 0;
   bool visible = true;
 
-  // Texts. Labels and memos may hold the fields {page}, {lastpage} and {now}.
+  // Texts, drawn as written. Only a text of the layout itself that sets `fields` has its {page},
+  // {lastpage} and {now} replaced: a text that comes from data (a name, an address) may hold the
+  // same characters and must print them.
   std::string text;
+  bool fields = false;
   FontSpec font;
   Align align = Align::Left;
   bool autoSize = false;  // a label as wide as its text

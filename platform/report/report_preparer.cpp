@@ -40,6 +40,11 @@ class ReportPreparer::Run {
     firstPage_ = out_.pages.size();
     if (report_.beforePrint) report_.beforePrint(report_);
     startPage();
+    // The first page's titles that would overrun its footers continue on the next page.
+    while (carried_) {
+      finishPage();
+      startPage();
+    }
     records();
     for (Band& s : report_.summaries) flowBand(s);
     finishPage();
@@ -113,6 +118,45 @@ class ReportPreparer::Run {
     after(band, flow_.page());
   }
 
+  bool titlesLeft() const { return nextTitle_ < report_.titles.size(); }
+
+  // The titles from the first not yet placed, as many as fit this page over its footers; a title
+  // taller than a whole page body is cut on a page where it comes first. False when some are left
+  // for the next page.
+  bool titles() {
+    bool placed = false;
+    while (titlesLeft()) {
+      Band& band = report_.titles[nextTitle_];
+      std::vector<Laid> laid;
+      double h = 0;
+      if (titleReady_) {
+        h = measure(band, flow_.page(), laid);
+      } else if (!ready(band, flow_.page(), laid, h)) {
+        ++nextTitle_;
+        continue;
+      }
+      if (placed && !flow_.fits(h)) {
+        titleReady_ = true;  // its handler ran; on the next page it is only measured again
+        return false;
+      }
+      titleReady_ = false;
+      emitBand(band, flow_.placeTitle(h), laid);
+      after(band, flow_.page());
+      placed = true;
+      ++nextTitle_;
+    }
+    return true;
+  }
+
+  // The column headers' own height as designed, for deciding whether they still fit a page that
+  // holds titles.
+  double columnHeadersHeight() const {
+    double h = 0;
+    for (const Band& b : report_.columnHeaders)
+      if (b.visible) h += b.height;
+    return h;
+  }
+
   void flowBand(Band& band) {
     std::vector<Laid> laid;
     double h = 0;
@@ -137,15 +181,19 @@ class ReportPreparer::Run {
     p.width = report_.pageWidth();
     p.height = report_.pageHeight();
     if (report_.onNewPage) report_.onNewPage(p.number);
-    decorations(true);
-    for (Band& b : report_.pageHeaders) fixedBand(b);
-    if (p.number == 1)
-      for (Band& b : report_.titles) fixedBand(b);
-    for (Band& b : report_.columnHeaders) fixedBand(b);
+    // The footers' room is kept first, so the titles know where this page's body ends.
     double footers = 0;
     for (const Band& b : report_.pageFooters)
       if (b.visible) footers += b.height;
     flow_.reserveFooters(footers);
+    decorations(true);
+    for (Band& b : report_.pageHeaders) fixedBand(b);
+    flow_.setFreshBody(flow_.limit() - flow_.cursor() - columnHeadersHeight());
+    const bool hadTitles = titlesLeft();
+    // Titles that filled this page take the column headers, and the items under them, to the next.
+    carried_ = !titles() || (hadTitles && !flow_.fits(columnHeadersHeight()));
+    if (carried_) return;
+    for (Band& b : report_.columnHeaders) fixedBand(b);
   }
 
   void finishPage() {
@@ -187,8 +235,9 @@ class ReportPreparer::Run {
     }
   }
 
-  std::string fields(const std::string& text, int page) {
-    if (text.find('{') == std::string::npos) return text;
+  std::string fields(const Element& e, int page) {
+    const std::string& text = e.text;
+    if (!e.fields || text.find('{') == std::string::npos) return text;
     std::string s = platform::replaceAll(text, kPageField, std::to_string(page));
     return platform::replaceAll(s, kNowField, now_);
   }
@@ -196,7 +245,7 @@ class ReportPreparer::Run {
   Laid layOut(const Element& e, int page) {
     Laid l{&e, {}, {}, e.height};
     if (!isText(e.kind)) return l;
-    l.text = fields(e.text, page);
+    l.text = fields(e, page);
     if (e.kind == ElementKind::Memo) {
       const double em = e.font.sizeInUnits(report_.units);
       l.lines = fonts_.wrap(e.font, em, l.text, e.width);
@@ -294,7 +343,7 @@ class ReportPreparer::Run {
     it.emSize = e.font.sizeInUnits(report_.units);
     it.ascent = fonts_.ascent(e.font, it.emSize);
     it.align = e.align;
-    it.needsPageCount = text.find(kLastPageField) != std::string::npos;
+    it.needsPageCount = e.fields && text.find(kLastPageField) != std::string::npos;
     sizeText(it, e.autoSize && e.kind == ElementKind::Label);
     if (it.needsPageCount) pending_.push_back({out_.pages.size() - 1, out_.pages.back().items.size(), e.autoSize});
   }
@@ -340,6 +389,9 @@ class ReportPreparer::Run {
   std::string now_;
   size_t firstPage_ = 0;
   std::vector<Pending> pending_;
+  size_t nextTitle_ = 0;
+  bool titleReady_ = false;
+  bool carried_ = false;  // this page's first-page bands continue on the next
 };
 
 std::shared_ptr<const QImage> ReportPreparer::pictureOf(const Element& e) {

@@ -276,6 +276,8 @@ void DanfeRetratoLayout::criarCampos(BandReport& r) {
 
   for (const Fixo& f : kFixos)
     rotulo(r.band(f.banda), f.nome, f.x, f.y, f.largura, f.altura, f.texto, f.tag, f.alinhamento);
+  // The sheet number is the layout's own text; every other value is the note's, printed as written.
+  emitente.element("rllPageNumber").fields = true;
 
   montarLogo(emitente);
 

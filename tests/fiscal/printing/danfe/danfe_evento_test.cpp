@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -399,6 +400,84 @@ TEST(RelatorioEvento, PrintingSendsEachEventToThePrinterWithItsNote) {
   ASSERT_TRUE(c.inutilizacao().LerXMLFromString(procInut(1, "Falha no sistema de numeracao")));
   c.danfe.ImprimirINUTILIZACAO();
   EXPECT_NE(run("pdftotext '" + arquivo + "' -").find("15 a 20"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+std::string mensagem(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(nenhuma)";
+}
+
+TEST(RelatorioEvento, AFileThatHeldNoEventIsRefusedWithoutAPdf) {
+  const std::string soap = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>" +
+                           kCancelamento.substr(kCancelamento.find("<procEventoNFe")) + "</soap:Body></soap:Envelope>";
+  for (const std::string& xml : {std::string("<foo/>"), soap}) {
+    testsupport::TempDir dir;
+    Cenario c;
+    c.danfe.setPathPDF(dir.path().string());
+    if (!c.eventos().LerXMLFromString(xml)) continue;  // refused by the loader already
+    EXPECT_EQ(mensagem([&] { c.danfe.ImprimirEVENTOPDF(); }), "Evento sem identificação") << xml;
+    std::stringstream s;
+    EXPECT_EQ(mensagem([&] { c.danfe.ImprimirEVENTOPDF(s); }), "Evento sem identificação") << xml;
+    EXPECT_TRUE(s.str().empty());
+    EXPECT_TRUE(fs::is_empty(dir.path())) << xml;
+    EXPECT_EQ(c.danfe.ArquivoPDF(), "");
+  }
+}
+
+TEST(RelatorioInutilizacao, AFileThatHeldNoVoidingIsRefusedWithoutAPdf) {
+  testsupport::TempDir dir;
+  Cenario c;
+  c.danfe.setPathPDF(dir.path().string());
+  if (c.inutilizacao().LerXMLFromString("<foo/>")) {
+    EXPECT_EQ(mensagem([&] { c.danfe.ImprimirINUTILIZACAOPDF(); }), "Inutilização sem identificação");
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+  InutilizacaoImpressao vazia;
+  EXPECT_EQ(mensagem([&] { c.danfe.PrepararInutilizacao(vazia, nullptr); }), "Inutilização sem identificação");
+  EventoImpressao semChave;
+  semChave.id = "ID110111" + kChave + "01";
+  EXPECT_EQ(mensagem([&] { c.danfe.PrepararEvento(semChave, nullptr); }), "Evento sem identificação");
+}
+
+TEST(RelatorioInutilizacao, AVoidingWithoutReplyLeavesTheProtocolDateAndTheStatusBlank) {
+  Cenario c;
+  std::string xml = procInut(1, "Falha no sistema de numeracao");
+  xml = xml.substr(0, xml.find("<retInutNFe")) + "</ProcInutNFe>";
+  ASSERT_TRUE(c.inutilizacao().LerXMLFromString(xml));
+  const auto i = FonteEventosWebServices::converter(c.inutilizacao());
+  const auto p = testsupport::ler(c.danfe.PrepararInutilizacao(i, nullptr)).at(0);
+  EXPECT_EQ(p.textos.count("rllStatus") ? p["rllStatus"] : "", "");
+  const std::string protocolo = p.textos.count("rllProtocolo") ? p["rllProtocolo"] : "";
+  EXPECT_EQ(protocolo.find("00/00/0000"), std::string::npos) << protocolo;
+  EXPECT_EQ(protocolo.find("30/12/1899"), std::string::npos) << protocolo;
+}
+
+TEST(RelatorioEvento, TheStreamFormsHoldExactlyTheNewPdf) {
+  Cenario c;
+  ASSERT_TRUE(c.eventos().LerXMLFromString(kCancelamento));
+  const nfe::NFe nota = notaDaChave();
+  // A used stream over a string buffer: a long tail of an earlier document must not survive.
+  std::stringbuf buffer(std::string(400000, 'x'));
+  std::ostream s(&buffer);
+  c.danfe.ImprimirEVENTOPDF(s, &nota);
+  const std::string pdf = buffer.str();
+  EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+  EXPECT_EQ(pdf.size(), pdf.rfind("%%EOF") + 6);
+
+  std::stringbuf danfe(std::string(400000, 'x'));
+  std::ostream d(&danfe);
+  c.danfe.ImprimirDANFEPDF(d, &nota);
+  const std::string bytes = danfe.str();
+  EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+  EXPECT_EQ(bytes.size(), bytes.rfind("%%EOF") + 6);
 }
 
 }  // namespace

@@ -1,0 +1,158 @@
+// Every item of a note on its DANFE, in every A4 layout, whatever the first page's blocks leave for
+// the items: pick-up and delivery places, many instalments, few or many items, and the notes of the
+// test fixtures. Each item code prints as often as the note holds it, inside its band, and no band
+// reaches into a page's footers.
+
+#include "tests/fiscal/printing/danfe/danfe_retrato_paginas.h"
+
+#include "platform/text.h"
+#include "tests/support/qt_app_environment.h"
+
+#include <QRectF>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using namespace fiscal;
+using fiscal::nfe::NFe;
+using platform::Currency;
+using platform::report::DrawItem;
+using platform::report::PreparedReport;
+
+const char* nomeDoTipo(TpcnTipoImpressao t) {
+  return t == tiPaisagem ? "paisagem" : t == tiSimplificado ? "simplificado" : "retrato";
+}
+
+std::string codigoDoItem(int i) {
+  char b[16];
+  std::snprintf(b, sizeof b, "PRD-%03d", i + 1);
+  return b;
+}
+
+NFe notaCom(int itens, int parcelas, bool locais) {
+  NFe n = testsupport::notaNFe(itens);
+  for (int i = 0; i < n.Det.Count(); ++i) {
+    n.Det[i].Prod.nItem = i + 1;
+    n.Det[i].Prod.cProd = codigoDoItem(i);
+    n.Det[i].Prod.cEAN = "SEM GTIN";
+  }
+  if (parcelas > 0) n.Cobr.Fat.nFat = "FAT-1";
+  for (int i = 0; i < parcelas; ++i) {
+    auto& d = n.Cobr.Dup.New();
+    d.nDup = std::to_string(i + 1);
+    d.dVenc = platform::DateTime(2024, 2, 10);
+    d.vDup = Currency::fromDouble(10);
+  }
+  if (locais) {
+    for (nfe::Local* l : {&n.Retirada, &n.Entrega}) {
+      l->CNPJCPF = "12345678000195";
+      l->xNome = "Depósito Central";
+      l->xLgr = "Rua do Porto";
+      l->nro = "10";
+      l->xBairro = "Centro";
+      l->xMun = "Santos";
+      l->UF = "SP";
+    }
+  }
+  return n;
+}
+
+// How many times each text prints, counting only texts drawn whole inside their band as placed,
+// and the bands (or their texts) that reach into the footers of their page.
+struct Leitura {
+  std::map<std::string, int> vezes;
+  std::vector<std::string> sobrepostos;
+};
+
+Leitura ler(const PreparedReport& r) {
+  Leitura out;
+  for (size_t pg = 0; pg < r.pages.size(); ++pg) {
+    const auto& page = r.pages[pg];
+    double rodape = page.height;
+    for (const auto& it : page.items)
+      if (it.kind == DrawItem::Kind::Band && it.band.rfind("PageFooter ", 0) == 0)
+        rodape = std::min(rodape, it.rect.top());
+    for (const auto& it : page.items) {
+      if (it.kind == DrawItem::Kind::Band) {
+        if (it.band.rfind("PageFooter ", 0) != 0 && it.rect.bottom() > rodape + 0.01)
+          out.sobrepostos.push_back("p" + std::to_string(pg + 1) + " " + it.band);
+        continue;
+      }
+      if (it.kind != DrawItem::Kind::Text) continue;
+      const bool cortado = !it.clipRect.isNull() && (it.rect.bottom() > it.clipRect.bottom() + 0.01 ||
+                                                     it.rect.top() < it.clipRect.top() - 0.01);
+      if (!cortado) ++out.vezes[it.text];
+    }
+  }
+  return out;
+}
+
+struct Caso {
+  TpcnTipoImpressao tipo;
+  int itens;
+  int parcelas;
+  bool locais;
+};
+
+std::string nomeDoCaso(const ::testing::TestParamInfo<Caso>& i) {
+  const Caso& c = i.param;
+  return std::string(nomeDoTipo(c.tipo)) + "_" + std::to_string(c.itens) + "_itens_" + std::to_string(c.parcelas) +
+         "_parcelas" + (c.locais ? "_com_retirada_e_entrega" : "");
+}
+
+std::vector<Caso> casos() {
+  std::vector<Caso> v;
+  for (auto tipo : {tiRetrato, tiPaisagem, tiSimplificado})
+    for (int parcelas : {0, 6, 24, 36, 60})
+      for (int itens : {1, 12, 60})
+        for (bool locais : {false, true}) v.push_back({tipo, itens, parcelas, locais});
+  return v;
+}
+
+class DanfeItens : public ::testing::TestWithParam<Caso> {};
+
+TEST_P(DanfeItens, EveryItemCodePrintsOnceAndNoBandRunsIntoTheFooters) {
+  const Caso& c = GetParam();
+  testsupport::DanfeRetratoFixture f;
+  f.danfe.SetTipoDANFE(c.tipo);
+  const NFe n = notaCom(c.itens, c.parcelas, c.locais);
+  const Leitura l = ler(f.danfe.Preparar({&n}, true));
+  for (int i = 0; i < c.itens; ++i) EXPECT_EQ(l.vezes.count(codigoDoItem(i)) ? l.vezes.at(codigoDoItem(i)) : 0, 1)
+      << codigoDoItem(i);
+  EXPECT_TRUE(l.sobrepostos.empty()) << ::testing::PrintToString(l.sobrepostos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notas, DanfeItens, ::testing::ValuesIn(casos()), nomeDoCaso);
+
+TEST(DanfeItensDasFixtures, EveryItemCodeOfTheFixtureNotesPrintsAsOftenAsTheNoteHoldsIt) {
+  for (const char* arquivo : {"nfe_assinada.xml", "nfe_w_maxima.xml", "nfe_w_nfce.xml", "nfe_w_nota.xml"}) {
+    std::ifstream in(std::string(VONDREL_SOURCE_ROOT) + "/tests/fixtures/nfe/" + arquivo, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    NFe n;
+    n.SetXMLString(ss.str());
+    ASSERT_GT(n.Det.Count(), 0) << arquivo;
+    std::map<std::string, int> esperado;
+    for (int i = 0; i < n.Det.Count(); ++i) ++esperado[n.Det[i].Prod.cProd];
+    for (auto tipo : {tiRetrato, tiPaisagem, tiSimplificado}) {
+      testsupport::DanfeRetratoFixture f;
+      f.danfe.SetTipoDANFE(tipo);
+      const Leitura l = ler(f.danfe.Preparar({&n}, true));
+      for (const auto& [codigo, vezes] : esperado) {
+        // A code may also stand in another text of the page (the stub, a description): at least
+        // as often as the note holds it, inside its band.
+        const int lidas = l.vezes.count(codigo) ? l.vezes.at(codigo) : 0;
+        EXPECT_GE(lidas, vezes) << arquivo << " " << nomeDoTipo(tipo) << " " << codigo;
+      }
+      EXPECT_TRUE(l.sobrepostos.empty()) << arquivo << " " << nomeDoTipo(tipo) << " "
+                                         << ::testing::PrintToString(l.sobrepostos);
+    }
+  }
+}
+
+}  // namespace
