@@ -60,6 +60,10 @@ enum class PictureMode {
   Centre,   // at its own size (one pixel per 1/96 inch), centred and clipped
 };
 
+// The blank modules a Code 128 keeps on each side inside its box: its modules are as narrow as the
+// box needs to hold the bars and both quiet zones.
+inline constexpr int kCode128QuietModules = 10;
+
 enum class ElementKind {
   Label,       // one line of text, clipped to its rectangle
   Memo,        // text wrapped at blanks; grows its band downward
@@ -68,7 +72,7 @@ enum class ElementKind {
   Frame,       // the chosen sides of its rectangle
   FilledRect,  // its rectangle filled with its colour
   Picture,
-  Code128,
+  Code128,     // bars centred in the box between quiet zones of kCode128QuietModules
   QrCode,
 };
 
@@ -86,6 +90,13 @@ struct Element {
   FontSpec font;
   Align align = Align::Left;
   bool autoSize = false;  // a label as wide as its text
+  // A label that must show its whole value: when its text is wider than the label, its font
+  // shrinks a point at a time down to `fitMinPoints`; still too wide, the text takes a second
+  // line when `fitRoomAbove` (room over the label, inside its cell) and the label's height hold
+  // two lines, the label's bottom kept; only a text that still does not fit is cut after its last
+  // whole word with "…". Zero leaves the label as it is (clipped at its edge).
+  double fitMinPoints = 0;
+  double fitRoomAbove = 0;
   QColor colour = Qt::black;
 
   // Shapes.

@@ -14,9 +14,13 @@ void drawModules(QPainter& painter, const DrawItem& it) {
   const BarcodeModules& m = *it.modules;
   if (m.width == 0 || m.height == 0) return;
   const bool qr = m.height > 1;
-  double mw = it.rect.width() / m.width;
+  // A bar code keeps a quiet zone of kCode128QuietModules on each side inside its box, so no frame
+  // line or neighbour stands close enough to the bars for a strict reader to refuse the code.
+  const double quiet = qr ? 0 : kCode128QuietModules;
+  double mw = it.rect.width() / (m.width + 2 * quiet);
   double mh = qr ? it.rect.height() / m.height : it.rect.height();
   if (qr) mw = mh = std::min(mw, mh);
+  const double left = it.rect.left() + quiet * mw;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(Qt::NoPen);
@@ -30,7 +34,7 @@ void drawModules(QPainter& painter, const DrawItem& it) {
       }
       int end = x;
       while (end < m.width && m.at(end, y)) ++end;
-      painter.drawRect(QRectF(it.rect.left() + x * mw, it.rect.top() + y * mh, (end - x) * mw, mh));
+      painter.drawRect(QRectF(left + x * mw, it.rect.top() + y * mh, (end - x) * mw, mh));
       x = end;
     }
   }

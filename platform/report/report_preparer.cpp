@@ -26,7 +26,32 @@ struct Laid {
   std::string text;
   std::vector<std::string> lines;
   double height;
+  FontSpec font;       // the element's, or the smaller one a label shrank to
+  double linesTop = 0; // a fitted label's lines start this far below its top (above: negative)
+  bool fitted = false; // a label fitted to its box: its lines are drawn one item each
 };
+
+constexpr std::string_view kEllipsis = "\u2026";
+
+// Cuts a text after its last whole word that still fits `width` with an ellipsis; a first word
+// too long alone is cut between characters.
+std::string cutWithEllipsis(const FontTable& fonts, const FontSpec& f, double em, const std::string& text,
+                            double width) {
+  const QString all = QString::fromStdString(text).trimmed();
+  const auto fits = [&](const QString& s) {
+    return fonts.width(f, em, s + QString::fromUtf8(kEllipsis.data(), kEllipsis.size())) <= width + 1e-6;
+  };
+  qsizetype end = all.size();
+  while (end > 0) {
+    const qsizetype blank = all.lastIndexOf(QChar(' '), end - 1);
+    if (blank <= 0) break;
+    end = blank;
+    if (fits(all.left(end).trimmed())) return (all.left(end).trimmed() + QChar(0x2026)).toStdString();
+  }
+  for (qsizetype n = all.size(); n > 0; --n)
+    if (fits(all.left(n))) return (all.left(n) + QChar(0x2026)).toStdString();
+  return std::string(kEllipsis);
+}
 
 }  // namespace
 
@@ -243,15 +268,47 @@ class ReportPreparer::Run {
   }
 
   Laid layOut(const Element& e, int page) {
-    Laid l{&e, {}, {}, e.height};
+    Laid l{&e, {}, {}, e.height, e.font};
     if (!isText(e.kind)) return l;
     l.text = fields(e, page);
+    if (e.kind == ElementKind::Label && e.fitMinPoints > 0) fit(e, l);
     if (e.kind == ElementKind::Memo) {
       const double em = e.font.sizeInUnits(report_.units);
       l.lines = fonts_.wrap(e.font, em, l.text, e.width);
       l.height = std::max(e.height, fonts_.lineHeight(e.font, em) * static_cast<double>(l.lines.size()));
     }
     return l;
+  }
+
+  // A label's whole value in its box: a smaller font, then two lines, then a cut (see Element).
+  void fit(const Element& e, Laid& l) {
+    const Units& u = report_.units;
+    FontSpec& f = l.font;
+    double em = f.sizeInUnits(u);
+    if (fonts_.width(f, em, l.text) <= e.width + 1e-6) return;
+    if (f.height > 0) {
+      f.points = u.toPoints(f.height);
+      f.height = 0;
+    }
+    const double minimum = std::max(1.0, e.fitMinPoints);
+    while (f.points > minimum && fonts_.width(f, f.sizeInUnits(u), l.text) > e.width + 1e-6)
+      f.points = std::max(minimum, f.points - 1);
+    em = f.sizeInUnits(u);
+    l.fitted = true;
+    if (fonts_.width(f, em, l.text) <= e.width + 1e-6) return;
+    const double lh = fonts_.lineHeight(f, em);
+    if (e.height + e.fitRoomAbove + 1e-6 >= 2 * lh) {
+      l.lines = fonts_.wrap(f, em, l.text, e.width);
+      if (l.lines.size() > 2) {
+        std::string rest = l.lines[1];
+        for (size_t i = 2; i < l.lines.size(); ++i) rest += " " + l.lines[i];
+        l.lines.resize(2);
+        l.lines[1] = cutWithEllipsis(fonts_, f, em, rest, e.width);
+      }
+      l.linesTop = e.height - lh * static_cast<double>(l.lines.size());
+      return;
+    }
+    l.text = cutWithEllipsis(fonts_, f, em, l.text, e.width);
   }
 
   double measure(Band& band, int page, std::vector<Laid>& laid) {
@@ -291,7 +348,18 @@ class ReportPreparer::Run {
       case ElementKind::Label:
       case ElementKind::TurnedText: {
         it.kind = e.kind == ElementKind::Label ? DrawItem::Kind::Text : DrawItem::Kind::TurnedText;
-        textItem(it, e, l.text);
+        if (!l.lines.empty()) {
+          // A label fitted on two lines: each line its own item, the last one on the label's bottom.
+          const double lh = fonts_.lineHeight(l.font, l.font.sizeInUnits(report_.units));
+          for (size_t i = 0; i < l.lines.size(); ++i) {
+            DrawItem line = it;
+            line.rect = QRectF(it.rect.left(), it.rect.top() + l.linesTop + lh * static_cast<double>(i), e.width, lh);
+            textItem(line, e, l.lines[i], l.font);
+            p.items.push_back(std::move(line));
+          }
+          return;
+        }
+        textItem(it, e, l.text, l.font);
         p.items.push_back(std::move(it));
         return;
       }
@@ -304,7 +372,7 @@ class ReportPreparer::Run {
           line.rect = QRectF(it.rect.left(), it.rect.top() + lh * static_cast<double>(i), e.width, lh);
           // Lines below the end of a cut band would never show.
           if (!clip.isNull() && line.rect.top() >= clip.bottom()) break;
-          textItem(line, e, l.lines[i]);
+          textItem(line, e, l.lines[i], l.font);
           p.items.push_back(std::move(line));
         }
         return;
@@ -337,11 +405,11 @@ class ReportPreparer::Run {
     p.items.push_back(std::move(it));
   }
 
-  void textItem(DrawItem& it, const Element& e, const std::string& text) {
+  void textItem(DrawItem& it, const Element& e, const std::string& text, const FontSpec& font) {
     it.text = text;
-    it.font = e.font;
-    it.emSize = e.font.sizeInUnits(report_.units);
-    it.ascent = fonts_.ascent(e.font, it.emSize);
+    it.font = font;
+    it.emSize = font.sizeInUnits(report_.units);
+    it.ascent = fonts_.ascent(font, it.emSize);
     it.align = e.align;
     it.needsPageCount = e.fields && text.find(kLastPageField) != std::string::npos;
     sizeText(it, e.autoSize && e.kind == ElementKind::Label);

@@ -117,9 +117,7 @@ const PaginationCase kPagination[] = {
        r.addBand(BandKind::Detail, "D", 15);
        r.addBand(BandKind::PageFooter, "F", 10);
      },
-     "p1/2 H@0+10 T@10+65 C@75+5 F@90+10
-p2/2 H@0+10 C@10+5 D@15+15 D@30+15 F@90+10
-"},
+     "p1/2 H@0+10 T@10+65 C@75+5 F@90+10\np2/2 H@0+10 C@10+5 D@15+15 D@30+15 F@90+10\n"},
     {"titles that would overrun the footers continue on the next pages with the column headers after them",
      [](BandReport& r, Counter& c) {
        c.n = 1;
@@ -130,12 +128,9 @@ p2/2 H@0+10 C@10+5 D@15+15 D@30+15 F@90+10
        r.addBand(BandKind::Detail, "D", 15);
        r.addBand(BandKind::PageFooter, "F", 10);
      },
-     "p1/3 H@0+10 T1@10+35 T2@45+35 F@90+10
-"
-     "p2/3 H@0+10 T3@10+35 T4@45+35 F@90+10
-"
-     "p3/3 H@0+10 T5@10+35 C@45+5 D@50+15 F@90+10
-"},
+     "p1/3 H@0+10 T1@10+35 T2@45+35 F@90+10\n"
+     "p2/3 H@0+10 T3@10+35 T4@45+35 F@90+10\n"
+     "p3/3 H@0+10 T5@10+35 C@45+5 D@50+15 F@90+10\n"},
     {"column headers that no longer fit under the titles go to the next page with the items",
      [](BandReport& r, Counter& c) {
        c.n = 1;
@@ -145,19 +140,14 @@ p2/2 H@0+10 C@10+5 D@15+15 D@30+15 F@90+10
        r.addBand(BandKind::Detail, "D", 10);
        r.addBand(BandKind::PageFooter, "F", 10);
      },
-     "p1/2 T@0+85 F@90+10
-p2/2 C@0+10 D@10+10 F@90+10
-"},
+     "p1/2 T@0+85 F@90+10\np2/2 C@0+10 D@10+10 F@90+10\n"},
     {"a band taller than any page body after the titles is cut on a page of its own",
      [](BandReport& r, Counter&) {
        r.addBand(BandKind::Title, "T", 50);
        r.addBand(BandKind::Detail, "A", 300);
        r.addBand(BandKind::Detail, "B", 10);
      },
-     "p1/3 T@0+50
-p2/3 A@0+100
-p3/3 B@0+10
-"},
+     "p1/3 T@0+50\np2/3 A@0+100\np3/3 B@0+10\n"},
     {"a report without records prints its headers footers and summary once",
      [](BandReport& r, Counter& c) {
        r.nextRecord = c.source();

@@ -13,6 +13,7 @@
 #include "fiscal/webservices/events/evento_nfe_componente.h"
 #include "fiscal/webservices/services/inut_nfe.h"
 #include "fiscal/webservices/services/web_services.h"
+#include "platform/report/report_painter.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/run_command.h"
 #include "tests/support/scoped_env.h"
@@ -20,8 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -478,6 +483,124 @@ TEST(RelatorioEvento, TheStreamFormsHoldExactlyTheNewPdf) {
   const std::string bytes = danfe.str();
   EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
   EXPECT_EQ(bytes.size(), bytes.rfind("%%EOF") + 6);
+}
+
+}  // namespace
+
+namespace {
+
+using platform::report::DrawItem;
+using platform::report::PreparedPage;
+
+// What keeps closer to the bars of a Code 128 than its quiet zone: a frame side, a line, a fill, a
+// text or another code standing beside the bars at their height.
+std::vector<std::string> invasoresDaZonaDeSilencio(const PreparedPage& page) {
+  std::vector<std::string> out;
+  for (const DrawItem& c : page.items) {
+    if (c.kind != DrawItem::Kind::Modules || !c.modules || c.modules->height != 1) continue;
+    const double q = platform::report::kCode128QuietModules;
+    const double mw = c.rect.width() / (c.modules->width + 2 * q);
+    // The bars and both quiet zones, a little lower than the bars so lines just above or below
+    // them (the box's own edges above and under the code) do not count.
+    const QRectF zona(c.rect.left(), c.rect.top() + 0.5, c.rect.width(), c.rect.height() - 1);
+    const auto invade = [&](const QRectF& r, const std::string& o) {
+      if (r.intersects(zona) || (r.width() == 0 && r.left() >= zona.left() && r.left() <= zona.right() &&
+                                 r.top() < zona.bottom() && r.bottom() > zona.top()))
+        out.push_back(c.element + " <- " + o);
+    };
+    for (const DrawItem& o : page.items) {
+      if (&o == &c || o.kind == DrawItem::Kind::Band) continue;
+      const double p = o.penWidth / 2;
+      if (o.kind == DrawItem::Kind::Frame) {
+        const QRectF& r = o.rect;
+        invade(QRectF(r.left() - p, r.top(), 2 * p, r.height()), o.element + " esquerda");
+        invade(QRectF(r.right() - p, r.top(), 2 * p, r.height()), o.element + " direita");
+        invade(QRectF(r.left(), r.top() - p, r.width(), 2 * p), o.element + " topo");
+        invade(QRectF(r.left(), r.bottom() - p, r.width(), 2 * p), o.element + " base");
+      } else if (o.kind == DrawItem::Kind::Line) {
+        invade(o.rect.normalized().adjusted(-p, -p, p, p), o.element);
+      } else if (o.kind == DrawItem::Kind::Text) {
+        if (o.text.empty()) continue;
+        double x = o.rect.left();
+        if (o.align == platform::report::Align::Right) x = o.rect.right() - o.textWidth;
+        if (o.align == platform::report::Align::Centre) x = o.rect.left() + (o.rect.width() - o.textWidth) / 2;
+        invade(QRectF(x, o.rect.top(), o.textWidth, o.emSize), o.element + " '" + o.text + "'");
+      } else if (o.kind != DrawItem::Kind::Fill) {
+        invade(o.rect, o.element);
+      }
+    }
+    EXPECT_GT(mw, 0);
+  }
+  return out;
+}
+
+// The Code 128 texts a strict reader finds on the page, painted at 300 dots per inch.
+std::set<std::string> codigosLidos(const PreparedPage& page, const fs::path& pasta) {
+  platform::report::FontTable fonts;
+  const double escala = 300.0 / page.units.perInch();
+  QImage img(static_cast<int>(page.width * escala), static_cast<int>(page.height * escala), QImage::Format_Grayscale8);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    platform::report::ReportPainter(fonts).paint(p, page, QRectF(0, 0, img.width(), img.height()), 300);
+  }
+  const fs::path png = pasta / "pagina.png";
+  img.save(QString::fromStdString(png.string()));
+  std::set<std::string> out;
+  std::istringstream linhas(run("zbarimg --quiet --raw -Sdisable -Scode128.enable '" + png.string() + "'"));
+  for (std::string l; std::getline(linhas, l);)
+    if (!l.empty()) out.insert(l);
+  return out;
+}
+
+struct CasoCodigo {
+  const char* nome;
+  std::function<PreparedPage(Cenario&)> pagina;
+  std::vector<std::string> esperados;
+};
+
+TEST(CodigosDeBarras, EveryCode128KeepsItsQuietZoneAndAStrictReaderDecodesIt) {
+  const std::string chave = kChave;
+  nfe::NFe fsda = notaDaChave();
+  fsda.Ide.tpEmis = teFSDA;
+  fsda.Ide.dhCont = platform::DateTime(2024, 1, 15, 9, 0, 0);
+  fsda.Ide.xJust = "Falha de comunicacao com a SEFAZ";
+  std::string contingencia;
+  {
+    Cenario c;
+    contingencia = c.componente.GerarChaveContingencia(fsda);
+  }
+  const auto danfe = [](TpcnTipoImpressao tipo, nfe::NFe n, size_t pagina) {
+    return [tipo, n, pagina](Cenario& c) {
+      c.danfe.SetTipoDANFE(tipo);
+      const auto r = c.danfe.Preparar({&n}, true);
+      EXPECT_GT(r.pages.size(), pagina);
+      return r.pages.at(std::min(pagina, r.pages.size() - 1));
+    };
+  };
+  nfe::NFe longa = notaDaChave();
+  for (int i = longa.Det.Count(); i < 60; ++i) longa.Det.New() = longa.Det[0];
+  const CasoCodigo casos[] = {
+      {"retrato", danfe(tiRetrato, notaDaChave(), 0), {chave}},
+      {"paisagem, página 2", danfe(tiPaisagem, longa, 1), {chave}},
+      {"simplificado", danfe(tiSimplificado, notaDaChave(), 0), {chave}},
+      {"FS-DA", danfe(tiRetrato, fsda, 0), {chave, contingencia}},
+      {"relatório de evento",
+       [](Cenario& c) {
+         const nfe::NFe nota = notaDaChave();
+         return c.danfe.PrepararEvento(c.carregar(kCancelamento), &nota).pages.at(0);
+       },
+       {chave}},
+  };
+  for (const CasoCodigo& caso : casos) {
+    testsupport::TempDir dir;
+    Cenario c;
+    const PreparedPage page = caso.pagina(c);
+    EXPECT_TRUE(invasoresDaZonaDeSilencio(page).empty())
+        << caso.nome << ": " << ::testing::PrintToString(invasoresDaZonaDeSilencio(page));
+    const auto lidos = codigosLidos(page, dir.path());
+    for (const std::string& e : caso.esperados) EXPECT_TRUE(lidos.count(e)) << caso.nome << ": " << e;
+  }
 }
 
 }  // namespace

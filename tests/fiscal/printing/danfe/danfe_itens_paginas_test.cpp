@@ -156,3 +156,83 @@ TEST(DanfeItensDasFixtures, EveryItemCodeOfTheFixtureNotesPrintsAsOftenAsTheNote
 }
 
 }  // namespace
+
+namespace {
+
+std::string semEspacosDuplos(std::string s) {
+  std::string out;
+  for (char c : s)
+    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+  return std::string(platform::trimmed(out));
+}
+
+// The drawn boxes of an element's text items against its cell: from the caption's left edge less
+// its inset to its right edge plus the inset, from the row's top line to the value's bottom.
+struct Desenho {
+  std::string texto;
+  std::vector<std::string> fora;
+};
+
+Desenho desenho(const platform::report::PreparedPage& page, const std::string& valor) {
+  const DrawItem* legenda = nullptr;
+  for (const auto& it : page.items)
+    if (it.element == valor + "Titulo" && it.kind == DrawItem::Kind::Text) legenda = &it;
+  Desenho d;
+  if (!legenda) {
+    d.fora.push_back("sem legenda");
+    return d;
+  }
+  double base = 0;
+  for (const auto& it : page.items)
+    if (it.element == valor && it.kind == DrawItem::Kind::Text) base = std::max(base, it.rect.bottom());
+  const QRectF celula(legenda->rect.left() - 3, legenda->rect.top() - 1, legenda->rect.width() + 6,
+                      base - legenda->rect.top() + 1);
+  for (const auto& it : page.items) {
+    if (it.element != valor || it.kind != DrawItem::Kind::Text) continue;
+    d.texto += (d.texto.empty() ? "" : " ") + it.text;
+    double x = it.rect.left();
+    if (it.align == platform::report::Align::Right) x = it.rect.right() - it.textWidth;
+    if (it.align == platform::report::Align::Centre) x = it.rect.left() + (it.rect.width() - it.textWidth) / 2;
+    const QRectF caixa(x, it.rect.top(), it.textWidth, it.emSize);
+    if (it.clip || !celula.adjusted(-0.01, -0.01, 0.01, 0.01).contains(caixa) || caixa.intersects(legenda->rect))
+      d.fora.push_back(it.text);
+  }
+  return d;
+}
+
+TEST(DanfeValoresInteiros, LongRecipientValuesPrintWholeInsideTheirCellsInPortraitAndLandscape) {
+  const std::string nome = "COMERCIO VAREJISTA E ATACADISTA DE BEBIDAS S/A FILIAL NORTE1";
+  const std::string rua = "AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIRA SUL ABCD";
+  const std::string bairro = "JARDIM DAS ACACIAS E DOS IPES AMARELOS DO MORRO GRANDE NORTE";
+  const std::string natOp = "VENDA DE MERCADORIA ADQUIRIDA OU RECEBIDA DE TERCEIROS FORA1";
+  ASSERT_EQ(platform::utf8Length(nome), 60u);
+  ASSERT_EQ(platform::utf8Length(rua), 60u);
+  ASSERT_EQ(platform::utf8Length(bairro), 60u);
+  ASSERT_EQ(platform::utf8Length(natOp), 60u);
+  NFe n = testsupport::notaNFe(2);
+  n.Dest.xNome = nome;
+  n.Dest.EnderDest.xLgr = rua;
+  n.Dest.EnderDest.nro = "12345";
+  n.Dest.EnderDest.xCpl = "BLOCO B";
+  n.Dest.EnderDest.xBairro = bairro;
+  n.Ide.natOp = natOp;
+  for (auto tipo : {tiRetrato, tiPaisagem}) {
+    testsupport::DanfeRetratoFixture f;
+    f.danfe.SetTipoDANFE(tipo);
+    const auto r = f.danfe.Preparar({&n}, true);
+    const struct {
+      const char* campo;
+      std::string valor;
+    } campos[] = {{"rllDestNome", nome},
+                  {"rllDestEndereco", rua + ", 12345 - BLOCO B"},
+                  {"rllDestBairro", bairro},
+                  {"rllNatOperacao", natOp}};
+    for (const auto& c : campos) {
+      const Desenho d = desenho(r.pages.at(0), c.campo);
+      EXPECT_EQ(semEspacosDuplos(d.texto), c.valor) << nomeDoTipo(tipo) << " " << c.campo;
+      EXPECT_TRUE(d.fora.empty()) << nomeDoTipo(tipo) << " " << c.campo << " " << ::testing::PrintToString(d.fora);
+    }
+  }
+}
+
+}  // namespace

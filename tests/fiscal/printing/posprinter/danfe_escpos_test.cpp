@@ -593,7 +593,7 @@ NFe notaComTags() {
   NFe n = nota(2);
   n.Emit.xNome = "Loja <e>Grande</e> {page}";
   n.Det[0].Prod.xProd = "</abre_gaveta></corte>";
-  n.Det[1].Prod.xProd = "Cabo <n>2m</n>\x01fim";
+  n.Det[1].Prod.xProd = "Cabo <n>2m</n>\x01" "fim";
   n.Dest.CNPJCPF = "12345678909";
   n.Dest.xNome = "Ana </corte_total>";
   n.InfAdic.infCpl = "Obs: </abre_gaveta> <ce>x</ce> 1 < 2";
