@@ -155,6 +155,18 @@ FontTable::Face& FontTable::face(const FontSpec& style) const {
   return *faces_.emplace(key, std::move(f)).first->second;
 }
 
+std::string FontTable::fileOf(const FontSpec& style) const {
+  if (folder_.empty()) return {};
+  const std::string family = familyOf(style.name);
+  for (const auto& f : kFamilies) {
+    if (family != f.family) continue;
+    const char* suffix = style.bold ? (style.italic ? "BoldItalic" : "Bold") : (style.italic ? "Italic" : "Regular");
+    const auto path = fontFile(folder_, std::string(f.stem) + "-" + suffix + ".ttf");
+    return std::filesystem::exists(path) ? path.string() : std::string();
+  }
+  return {};
+}
+
 QFont FontTable::qfont(const FontSpec& style, double emSize, double dotsPerInch) const {
   QFont font = face(style).font;
   font.setPointSizeF(std::max(0.01, emSize * 72.0 / dotsPerInch));

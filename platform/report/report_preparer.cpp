@@ -27,8 +27,7 @@ struct Laid {
   std::vector<std::string> lines;
   double height;
   FontSpec font;       // the element's, or the smaller one a label shrank to
-  double linesTop = 0; // a fitted label's lines start this far below its top (above: negative)
-  bool fitted = false; // a label fitted to its box: its lines are drawn one item each
+  double linesTop = 0;  // a label fitted on two lines: where they start, from its top (above: negative)
 };
 
 constexpr std::string_view kEllipsis = "\u2026";
@@ -294,7 +293,6 @@ class ReportPreparer::Run {
     while (f.points > minimum && fonts_.width(f, f.sizeInUnits(u), l.text) > e.width + 1e-6)
       f.points = std::max(minimum, f.points - 1);
     em = f.sizeInUnits(u);
-    l.fitted = true;
     if (fonts_.width(f, em, l.text) <= e.width + 1e-6) return;
     const double lh = fonts_.lineHeight(f, em);
     if (e.height + e.fitRoomAbove + 1e-6 >= 2 * lh) {

@@ -39,6 +39,7 @@ std::string run(const FlowCase& c) {
     flow.setFreshBody(flow.limit() - flow.cursor());
     if (c.titles > 0 && flow.page() == 1) flow.placeTitle(c.titles);
   };
+  open();
   for (const Step& s : c.steps) {
     if (flow.needsNewPage(s.height, s.kind == 'N')) open();
     const BandSlot slot = flow.placeFlow(s.height);

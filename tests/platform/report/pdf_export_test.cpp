@@ -77,7 +77,8 @@ TEST(PdfExport, AStreamReceivesTheSameDocument) {
   PdfExport(fonts).write(p, kInfo, buffer);
   EXPECT_TRUE(bytes.startsWith("%PDF-"));
   EXPECT_TRUE(bytes.endsWith("%%EOF\n"));
-  EXPECT_TRUE(bytes.contains("/Prev "));
+  EXPECT_TRUE(bytes.contains("/Author "));
+  EXPECT_TRUE(bytes.contains("/Keywords "));
 }
 
 TEST(PdfExport, AFolderThatCannotBeWrittenIsAnErrorAndLeavesNoFile) {

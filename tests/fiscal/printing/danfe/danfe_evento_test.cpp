@@ -378,6 +378,7 @@ TEST(RelatorioEvento, AKeyTooShortPrintsWhatItHoldsWithoutABarCode) {
   EventoImpressao e;
   e.tpEvento = teCCe;
   e.chNFe = "352401123";  // an odd count of digits: set C cannot hold it
+  e.id = "ID110110" + e.chNFe + "01";
   const auto paginas = testsupport::ler(c.danfe.PrepararEvento(e, nullptr));
   ASSERT_EQ(paginas.size(), 1u);
   EXPECT_EQ(paginas[0]["rllModelo"], "");

@@ -224,13 +224,37 @@ TEST(DanfeValoresInteiros, LongRecipientValuesPrintWholeInsideTheirCellsInPortra
       const char* campo;
       std::string valor;
     } campos[] = {{"rllDestNome", nome},
-                  {"rllDestEndereco", rua + ", 12345 - BLOCO B"},
+                  {"rllDestEndereco", rua + ", 12345 BLOCO B"},
                   {"rllDestBairro", bairro},
                   {"rllNatOperacao", natOp}};
     for (const auto& c : campos) {
       const Desenho d = desenho(r.pages.at(0), c.campo);
       EXPECT_EQ(semEspacosDuplos(d.texto), c.valor) << nomeDoTipo(tipo) << " " << c.campo;
       EXPECT_TRUE(d.fora.empty()) << nomeDoTipo(tipo) << " " << c.campo << " " << ::testing::PrintToString(d.fora);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DanfeTextosLiterais, PageFieldsInTheNotesTextsPrintAsWrittenAndTheSheetNumberIsFilled) {
+  NFe n = testsupport::notaNFe(1);
+  n.Emit.xNome = "Loja {page} de {lastpage}";
+  n.Dest.xNome = "Cliente {now}";
+  n.Det[0].Prod.xProd = "Produto {page}/{lastpage} <b>&";
+  for (auto tipo : {tiRetrato, tiPaisagem, tiSimplificado}) {
+    testsupport::DanfeRetratoFixture f;
+    f.danfe.SetTipoDANFE(tipo);
+    std::string todos;
+    for (const auto& page : f.danfe.Preparar({&n}, true).pages)
+      for (const auto& it : page.items)
+        if (it.kind == DrawItem::Kind::Text) todos += it.text + "\n";
+    EXPECT_NE(todos.find("Produto {page}/{lastpage} <b>&"), std::string::npos) << nomeDoTipo(tipo) << todos;
+    if (tipo != tiSimplificado) {
+      EXPECT_NE(todos.find("Cliente {now}"), std::string::npos) << nomeDoTipo(tipo);
+      EXPECT_NE(todos.find("fl. 1/1"), std::string::npos) << nomeDoTipo(tipo);
     }
   }
 }

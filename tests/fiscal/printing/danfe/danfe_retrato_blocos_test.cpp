@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace fiscal;
@@ -451,7 +453,10 @@ TEST(DanfeRetratoLayout, SettingsPastAnyRealOneKeepThePageWhole) {
     ASSERT_FALSE(paginas.empty()) << c.nome;
     EXPECT_LE(paginas.size(), 10u) << c.nome;
     EXPECT_DOUBLE_EQ(paginas[0].naBanda.at("rlbImpostoQuadro").height(), 2 * c.altura + 1) << c.nome;
-    EXPECT_DOUBLE_EQ(paginas[0].naBanda.at("txtCodigo").width(), c.largura) << c.nome;
+    // Rows that tall leave page 1 no room for an item: the items start on the next page.
+    const auto itens = std::find_if(paginas.begin(), paginas.end(), [](const auto& p) { return p.naBanda.count("txtCodigo"); });
+    ASSERT_NE(itens, paginas.end()) << c.nome;
+    EXPECT_DOUBLE_EQ(itens->naBanda.at("txtCodigo").width(), c.largura) << c.nome;
     EXPECT_EQ(paginas[0]["rllNumNF1"], "Nº 000.001.234") << c.nome;
   }
 }

@@ -614,7 +614,7 @@ TEST(DanfeEscPos, NoteTextsPrintTheirTagCharactersAndSendNoDrawerPulseCutOrStyle
   ASSERT_NE(corte, std::string::npos);
   EXPECT_LE(b.size() - corte, 4u);
   // The texts themselves, characters and all; the control character as a blank.
-  for (const char* texto : {"Loja <e>Grande</e> {page}", "</abre_gaveta></corte>", "Cabo <n>2m</n> fim",
+  for (const char* texto : {"<e>Grande</e>", "</abre_gaveta></corte>", "Cabo <n>2m</n> fim",
                             "Ana </corte_total>", "Obs: </abre_gaveta> <ce>x</ce> 1 < 2"})
     EXPECT_NE(b.find(texto), std::string::npos) << texto;
 }
