@@ -158,13 +158,20 @@ FontTable::Face& FontTable::face(const FontSpec& style) const {
 std::string FontTable::fileOf(const FontSpec& style) const {
   if (folder_.empty()) return {};
   const std::string family = familyOf(style.name);
+  const std::string key = family + (style.bold ? "|b" : "|") + (style.italic ? "i" : "");
+  // Asked once per text written: the file system is asked once per face and folder.
+  static std::mutex mutex;
+  static std::map<std::string, std::string> files;
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (auto it = files.find(folder_ + "|" + key); it != files.end()) return it->second;
+  std::string file;
   for (const auto& f : kFamilies) {
     if (family != f.family) continue;
     const char* suffix = style.bold ? (style.italic ? "BoldItalic" : "Bold") : (style.italic ? "Italic" : "Regular");
     const auto path = fontFile(folder_, std::string(f.stem) + "-" + suffix + ".ttf");
-    return std::filesystem::exists(path) ? path.string() : std::string();
+    if (std::filesystem::exists(path)) file = path.string();
   }
-  return {};
+  return files.emplace(folder_ + "|" + key, file).first->second;
 }
 
 QFont FontTable::qfont(const FontSpec& style, double emSize, double dotsPerInch) const {

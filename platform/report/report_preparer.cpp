@@ -15,6 +15,7 @@ namespace {
 constexpr std::string_view kPageField = "{page}";
 constexpr std::string_view kLastPageField = "{lastpage}";
 constexpr std::string_view kNowField = "{now}";
+constexpr size_t kItemsPerPage = 2048;
 
 bool isText(ElementKind k) {
   return k == ElementKind::Label || k == ElementKind::Memo || k == ElementKind::TurnedText;
@@ -199,6 +200,9 @@ class ReportPreparer::Run {
   void startPage() {
     flow_.openPage();
     PreparedPage& p = out_.pages.emplace_back();
+    // A page of item rows holds a few thousand items: room for them up front spares moving them
+    // again and again as the page fills.
+    p.items.reserve(kItemsPerPage);
     p.report = index_;
     p.number = flow_.page();
     p.units = report_.units;

@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -256,6 +257,60 @@ TEST(DanfeTextosLiterais, PageFieldsInTheNotesTextsPrintAsWrittenAndTheSheetNumb
       EXPECT_NE(todos.find("Cliente {now}"), std::string::npos) << nomeDoTipo(tipo);
       EXPECT_NE(todos.find("fl. 1/1"), std::string::npos) << nomeDoTipo(tipo);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every text field of the blocks at its schema's greatest length, in letters as wide as a text
+// usually holds: the cells that still cut a value are the ones named here, and only those.
+TEST(DanfeValoresInteiros, AtTheSchemaMaximumOnlyTheNarrowestCellsCutTheirValueWithAnEllipsis) {
+  const auto texto = [](size_t n) {
+    std::string s;
+    const std::string palavras = "COMERCIAL ATACADISTA DE BEBIDAS NORTE SUL LESTE OESTE ";
+    while (s.size() < n) s += palavras;
+    s.resize(n);
+    while (!s.empty() && s.back() == ' ') s.back() = 'X';
+    return s;
+  };
+  NFe n = testsupport::notaNFe(1);
+  n.Ide.natOp = texto(60);
+  for (nfe::Endereco* e : {&n.Dest.EnderDest}) {
+    e->xLgr = texto(60);
+    e->nro = texto(60);
+    e->xCpl = texto(60);
+    e->xBairro = texto(60);
+    e->xMun = texto(60);
+  }
+  n.Dest.xNome = texto(60);
+  for (nfe::Local* l : {&n.Retirada, &n.Entrega}) {
+    l->xNome = texto(60);
+    l->xLgr = texto(60);
+    l->nro = texto(60);
+    l->xCpl = texto(60);
+    l->xBairro = texto(60);
+    l->xMun = texto(60);
+    l->UF = "SP";
+  }
+  n.Transp.Transporta.xNome = texto(60);
+  n.Transp.Transporta.xEnder = texto(60);
+  n.Transp.Transporta.xMun = texto(60);
+  auto& vol = n.Transp.Vol.New();
+  vol.esp = texto(60);
+  vol.marca = texto(60);
+  vol.nVol = texto(60);
+  n.Cobr.Fat.nFat = texto(60);
+  n.Cobr.Dup.New().nDup = texto(60);
+  for (auto tipo : {tiRetrato, tiPaisagem}) {
+    testsupport::DanfeRetratoFixture f;
+    f.danfe.SetTipoDANFE(tipo);
+    std::set<std::string> cortados;
+    for (const auto& page : f.danfe.Preparar({&n}, true).pages)
+      for (const auto& it : page.items)
+        if (it.kind == DrawItem::Kind::Text && it.text.find("\u2026") != std::string::npos) cortados.insert(it.element);
+    EXPECT_EQ(::testing::PrintToString(cortados), "") << nomeDoTipo(tipo);
   }
 }
 
