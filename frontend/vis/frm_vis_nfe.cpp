@@ -261,7 +261,12 @@ void FrmVisNFe::r1Click() {
   fiscal::FyxoNFe& nfe = componente().NFe();
   nfe.NotasFiscais().Clear();
   nfe.NotasFiscais().LoadFromFile(*arquivo);
-  nfe.NotasFiscais().Imprimir();
+  // A note whose row was cancelled is reprinted with the cancelled marks, also when its file still
+  // holds the authorisation protocol.
+  if (campo("EMITIDA").toString() == "C")
+    nfe.NotasFiscais().ImprimirCancelado();
+  else
+    nfe.NotasFiscais().Imprimir();
 }
 
 void FrmVisNFe::s1Click() {

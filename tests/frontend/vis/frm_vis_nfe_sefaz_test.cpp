@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "tests/frontend/vis/vis_nfe_fixture.h"
 #include "tests/support/qt_app_environment.h"
 
@@ -182,6 +184,19 @@ TEST_F(VisNfeSefazTest, ACorrectionLetterForAnotherNoteThanTheOneReprintedIsRefu
   }
   EXPECT_EQ(erro, "Não existe NFe com a chave [" + a.chave + "] carregada");
   EXPECT_TRUE(pedidos("/ws/evento").empty());
+}
+
+TEST_F(VisNfeSefazTest, AReprintOfANoteWhoseRowWasCancelledPrintsTheCancelledMarks) {
+  db->executarSql("update nfe_dados set EMITIDA = 'C', CANCELADA = 'S' where NFE_DADOS_ID = 2");
+  auto& j = abrir();
+  for (const auto& [id, arquivo, cancelada] : {std::tuple{2, b.caminho, true}, std::tuple{1, a.caminho, false}}) {
+    selecionar(id);
+    ui.answers = {arquivo};
+    j.r1Click();
+    ASSERT_FALSE(preview.texts.empty());
+    EXPECT_EQ(preview.texts.back().find("NF-e CANCELADA") != std::string::npos, cancelada) << id;
+  }
+  EXPECT_EQ(preview.texts.size(), 2u);
 }
 
 TEST_F(VisNfeSefazTest, ASequenceThatIsNoIntegerStopsTheLetterBeforeAnythingIsSent) {
