@@ -23,6 +23,7 @@ namespace fiscal::webservices {
   const RetInfEvento& ret = modelo_.Evento.Items(i).RetInfEvento;
   d.retcStat = ret.cStat;
   d.retxMotivo = ret.xMotivo;
+  d.retnProt = ret.nProt;
   return d;
 }
 

@@ -268,7 +268,14 @@ TEST_F(CarregarXmlTest, AFileThatIsNoNoteIsRefusedAndStoresNothing) {
     std::ofstream(caminho) << caso.conteudo;
     auto c = janela();
     ui.answers.push_back(caminho.string());
-    EXPECT_ANY_THROW(c->butnAbrirXMLClick()) << caso.nome;
+    // In Portuguese, naming the file; never the reader's own text ("Não encontrei o atributo: Id").
+    std::string erro;
+    try {
+      c->butnAbrirXMLClick();
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    EXPECT_EQ(erro, std::string("O arquivo não é uma NF-e: ") + caso.nome);
     EXPECT_FALSE(c->produtosAbertos) << caso.nome;
     EXPECT_EQ(ui.busy, 0) << caso.nome;
   }

@@ -45,12 +45,21 @@ class ImportFixture : public AppFixture {
     c->FormCreate();
     return c;
   }
-  // A window with `arquivo` opened through "Abrir arquivo".
+  // A window with `arquivo` opened through "Abrir arquivo"; the question about the fixtures'
+  // doubts (their signatures are not of a real certificate) answered "Sim".
   std::unique_ptr<FrmCadImportNota> aberta(const std::string& arquivo) {
     auto c = janela();
-    ui.answers.push_back(nota(arquivo));
-    c->butnAbrirXMLClick();
+    abrirNa(*c, nota(arquivo));
     return c;
+  }
+  void abrirNa(FrmCadImportNota& c, const std::string& caminho) {
+    ui.answers.push_back(caminho);
+    const size_t antes = ui.shown.size();
+    ui.confirms.push_front(true);
+    c.butnAbrirXMLClick();
+    bool perguntou = false;
+    for (size_t i = antes; i < ui.shown.size(); ++i) perguntou |= ui.shown[i].kind == "confirm";
+    if (!perguntou) ui.confirms.pop_front();
   }
   std::string det(const std::string& chave, int nItem, const std::string& coluna) {
     return scalar("select " + coluna + " from import_nfe_det where chNFe = '" + chave + "' and nItem = '" +
