@@ -36,35 +36,14 @@ void QtUi::message(const std::string& text, Icon icon, const std::string& captio
   box.exec();
 }
 
-namespace {
-bool perguntar(QWidget* dono, const std::string& text, const std::string& caption, bool padraoSim) {
-  QMessageBox box(QMessageBox::Question, titulo(caption), texto(text), QMessageBox::NoButton, dono);
+bool QtUi::confirm(const std::string& text, const std::string& caption) {
+  QMessageBox box(QMessageBox::Question, titulo(caption), texto(text), QMessageBox::NoButton, dono_);
   QPushButton* sim = box.addButton("&Sim", QMessageBox::YesRole);
   QPushButton* nao = box.addButton("&Não", QMessageBox::NoRole);
-  box.setDefaultButton(padraoSim ? sim : nao);
+  box.setDefaultButton(sim);
   box.setEscapeButton(nao);
   box.exec();
   return box.clickedButton() == sim;
-}
-}  // namespace
-
-bool QtUi::confirm(const std::string& text, const std::string& caption) { return perguntar(dono_, text, caption, true); }
-
-bool QtUi::confirmDefaultNo(const std::string& text, const std::string& caption) {
-  return perguntar(dono_, text, caption, false);
-}
-
-std::optional<std::string> QtUi::inputText(const std::string& caption, const std::string& prompt,
-                                           const std::string& value) {
-  QInputDialog d(dono_);
-  d.setWindowTitle(titulo(caption));
-  d.setLabelText(texto(prompt));
-  d.setOption(QInputDialog::UsePlainTextEditForTextInput);
-  d.setTextValue(toQ(value));
-  d.setOkButtonText("OK");
-  d.setCancelButtonText("Cancelar");
-  if (d.exec() != QDialog::Accepted) return std::nullopt;
-  return fromQ(d.textValue());
 }
 
 std::optional<std::string> QtUi::inputBox(const std::string& caption, const std::string& prompt,

@@ -24,9 +24,6 @@ class QtUi : public Ui {
 
   void message(const std::string& text, Icon icon, const std::string& caption) override;
   bool confirm(const std::string& text, const std::string& caption) override;
-  bool confirmDefaultNo(const std::string& text, const std::string& caption) override;
-  std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
-                                       const std::string& value) override;
   std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
                                       const std::string& value) override;
   std::optional<std::string> pickOpenFile(const std::string& caption, const std::string& filter,

@@ -21,19 +21,9 @@ class Ui {
                        const std::string& caption = {}) = 0;
   // A Yes/No question; true for Yes.
   virtual bool confirm(const std::string& text, const std::string& caption = {}) = 0;
-  // A Yes/No question about something that cannot be undone: "Não" is the default button, so an
-  // Enter pressed by habit answers No. True for Yes.
-  virtual bool confirmDefaultNo(const std::string& text, const std::string& caption = {}) {
-    return confirm(text, caption);
-  }
   // An input box; nothing when the operator cancels.
   virtual std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
                                               const std::string& value = {}) = 0;
-  // An input box of several lines (a free text); nothing when the operator cancels.
-  virtual std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
-                                               const std::string& value = {}) {
-    return inputBox(caption, prompt, value);
-  }
   // File and folder choices; nothing when the operator cancels. `filter` as "XML (*.xml)".
   virtual std::optional<std::string> pickOpenFile(const std::string& caption,
                                                   const std::string& filter = {},

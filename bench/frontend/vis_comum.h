@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ui.h"
+#include "app/ui_escolhas.h"
 #include "platform/datetime.h"
 
 class DmDb;
@@ -39,7 +40,7 @@ OpcoesVis lerOpcoesVis(std::vector<std::string> args, const std::map<std::string
 // A question whose default is "Não" (the cancellation's confirmation) takes --confirm (yes when
 // missing). A box that opens again after a refusal takes the next --resposta, or is cancelled
 // when none is left, so a refused value never loops.
-class UiVis : public Ui {
+class UiVis : public Ui, public UiEscolhas {
  public:
   // `opcaoDoTexto`: a prompt or question text → the option that answers it.
   UiVis(const OpcoesVis& opcoes, std::map<std::string, std::string> opcaoDoTexto,

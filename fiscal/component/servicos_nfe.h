@@ -42,7 +42,6 @@ struct DadosEventoNFe {
   // Read only: SetEvento leaves the result as it is.
   int retcStat = 0;
   std::string retxMotivo;
-  std::string retnProt;  // the protocol of a registered event
 };
 
 // The event batch (the envEvento message's list of events).

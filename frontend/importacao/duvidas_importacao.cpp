@@ -14,7 +14,7 @@ namespace importacao {
 
 std::vector<std::string> documentosDaEmpresa(DmDb& db) {
   std::vector<std::string> docs;
-  QSqlQuery q = db.session().execBound("select CPF_CNPJ from emitente", {});
+  QSqlQuery q = db.session().query("select CPF_CNPJ from emitente");
   while (q.next()) {
     const std::string d = platform::onlyDigits(q.value(0).toString().toStdString());
     if (!d.empty()) docs.push_back(d);

@@ -9,6 +9,7 @@
 #include "app/app_context.h"
 #include "app/dm_db.h"
 #include "app/ui.h"
+#include "app/ui_escolhas.h"
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "frontend/importacao/dm_import_nfe.h"
@@ -91,7 +92,7 @@ void FrmCadImportNota::carregarXML() {
   // window and the import tables as they were.
   const auto duvidas =
       importacao::duvidasDaNota(FyxoNFe1.NotasFiscais().Items(0), importacao::documentosDaEmpresa(ctx.dmDb));
-  if (!duvidas.empty() && !ui.confirmDefaultNo(importacao::perguntaDuvidas(duvidas))) return;
+  if (!duvidas.empty() && !confirmarPadraoNao(ui, importacao::perguntaDuvidas(duvidas))) return;
 
   chavenfe = chave;
   cnpjEmitente = nfe.Emit.CNPJCPF;
@@ -158,9 +159,9 @@ void FrmCadImportNota::BtnGravarClick() {
       if (platform::roundHalfAway(numero(it["VALORVENDA"]), 2) == 0)
         semPreco += "\r\n- " + (it["RESUMIDO"].empty() ? it["xProd"] : it["RESUMIDO"]);
     }
-    if (novos == 0 && !ui.confirmDefaultNo(kNenhumMarcado)) return;
+    if (novos == 0 && !confirmarPadraoNao(ui, kNenhumMarcado)) return;
     if (!semPreco.empty() &&
-        !ui.confirmDefaultNo("Estes itens marcados estão com preço de venda 0,00:" + semPreco + "\r\nGravar assim mesmo?"))
+        !confirmarPadraoNao(ui, "Estes itens marcados estão com preço de venda 0,00:" + semPreco + "\r\nGravar assim mesmo?"))
       return;
     // Products, stock entries, the supplier and its payables land together or not at all.
     const std::string idAntes = idcadastro;

@@ -9,6 +9,7 @@
 
 #include "app/dm_db.h"
 #include "app/ui.h"
+#include "app/ui_escolhas.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/component/servicos_nfe.h"
@@ -89,7 +90,7 @@ void FrmVisNFCe::C2Click() {
   const bool achado = !doDialogo;
   std::string cliente = nfe.NotasFiscais().Items(0).NFe().Dest.xNome;
   if (platform::trim(cliente).empty()) cliente = "consumidor";
-  if (!ui.confirmDefaultNo("Cancelar na SEFAZ a NFC-e nº " + numeroLinha + " de " + cliente + ", valor R$ " +
+  if (!confirmarPadraoNao(ui, "Cancelar na SEFAZ a NFC-e nº " + numeroLinha + " de " + cliente + ", valor R$ " +
                            frontend::vis::valorReais(linha.value(3).toDouble()) +
                            "? O cancelamento não pode ser desfeito."))
     return;

@@ -8,6 +8,7 @@
 #include "app/dm_db.h"
 #include "app/janelas.h"
 #include "app/ui.h"
+#include "app/ui_escolhas.h"
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
@@ -170,7 +171,7 @@ void FrmVisNFe::C1Click() {
     return;
   std::string nome = linha.destinatario;
   if (nome.empty()) nome = nfe.NotasFiscais().Items(0).NFe().Dest.xNome;
-  if (!ui.confirmDefaultNo("Cancelar na SEFAZ a NF-e nº " + linha.numero + " de " + nome + ", valor R$ " +
+  if (!confirmarPadraoNao(ui, "Cancelar na SEFAZ a NF-e nº " + linha.numero + " de " + nome + ", valor R$ " +
                            vis::valorReais(linha.valor) + "? O cancelamento não pode ser desfeito."))
     return;
 

@@ -8,6 +8,7 @@
 #include "app/app_context.h"
 #include "app/frm_vis_mod.h"
 #include "app/ui.h"
+#include "app/ui_escolhas.h"
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
@@ -142,7 +143,7 @@ std::optional<std::string> pedirTexto(Ui& ui, const std::string& caption, const 
                                       const std::string& inicioMensagem, bool varias) {
   std::string valor = proposta;
   for (;;) {
-    const auto digitado = varias ? ui.inputText(caption, prompt, valor) : ui.inputBox(caption, prompt, valor);
+    const auto digitado = varias ? pedirTextoLongo(ui, caption, prompt, valor) : ui.inputBox(caption, prompt, valor);
     if (!digitado) return std::nullopt;
     const std::string texto = platform::trim(*digitado);
     const size_t n = platform::utf8Length(texto);
@@ -213,7 +214,14 @@ ResultadoEvento enviarEventos(fiscal::FyxoNFe& nfe, int64_t idLote) {
   }
   r.cStat = e.retcStat;
   r.xMotivo = e.retxMotivo;
-  r.nProt = e.retnProt;
+  // The protocol of this event's own result in the reply.
+  for (int i = 0; i < lote.retEvento.Count(); ++i) {
+    const auto& ret = lote.retEvento.Items(i).RetInfEvento;
+    if (platform::onlyDigits(ret.chNFe) == platform::onlyDigits(e.chNFe) && ret.cStat == e.retcStat) {
+      r.nProt = ret.nProt;
+      break;
+    }
+  }
   r.tipo = eventoRegistrado(e.retcStat) ? ResultadoEvento::Tipo::Registrado : ResultadoEvento::Tipo::Recusado;
   return r;
 }

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "app/ui.h"
+#include "app/ui_escolhas.h"
 
 namespace testsupport {
 
-class ScriptedUi : public Ui {
+class ScriptedUi : public Ui, public UiEscolhas {
  public:
   struct Shown {
     std::string kind;  // "message", "confirm", "input", "open", "save", "folder", "window"

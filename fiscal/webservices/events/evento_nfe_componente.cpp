@@ -23,7 +23,6 @@ namespace fiscal::webservices {
   const RetInfEvento& ret = modelo_.Evento.Items(i).RetInfEvento;
   d.retcStat = ret.cStat;
   d.retxMotivo = ret.xMotivo;
-  d.retnProt = ret.nProt;
   return d;
 }
 
