@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QInputDialog>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include "app/qt_ui.h"
 #include "platform/db/db_session.h"
@@ -21,15 +19,7 @@ bool confirmarPadraoNao(Ui& ui, const std::string& text, const std::string& capt
   if (auto* escolhas = dynamic_cast<UiEscolhas*>(&ui)) return escolhas->confirmDefaultNo(text, caption);
   auto* qt = dynamic_cast<QtUi*>(&ui);
   if (!qt) return ui.confirm(text, caption);
-  // The Qt port's question, its buttons in Portuguese, "Não" the default.
-  QMessageBox box(QMessageBox::Question, titulo(caption), toQ(text).replace("\r\n", "\n"), QMessageBox::NoButton,
-                  qt->dono());
-  QPushButton* sim = box.addButton("&Sim", QMessageBox::YesRole);
-  QPushButton* nao = box.addButton("&Não", QMessageBox::NoRole);
-  box.setDefaultButton(nao);
-  box.setEscapeButton(nao);
-  box.exec();
-  return box.clickedButton() == sim;
+  return perguntarSimNao(qt->dono(), text, caption, false);
 }
 
 std::optional<std::string> pedirTextoLongo(Ui& ui, const std::string& caption, const std::string& prompt,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+class QWidget;
 class Ui;
 
 class UiEscolhas {
@@ -16,6 +17,9 @@ class UiEscolhas {
   virtual std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
                                                const std::string& value) = 0;
 };
+
+// The Qt port's Yes/No question ("&Sim", "&Não"), its default button Yes or No; true for Yes.
+bool perguntarSimNao(QWidget* dono, const std::string& text, const std::string& caption, bool padraoSim);
 
 // The question with "Não" as its default button; true for Yes.
 bool confirmarPadraoNao(Ui& ui, const std::string& text, const std::string& caption = {});
