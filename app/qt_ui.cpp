@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/ui_escolhas.h"
+#include "app/escolhas_operador.h"
 #include "app/window_factory.h"
 #include "platform/db/db_session.h"
 

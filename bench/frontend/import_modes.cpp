@@ -23,7 +23,7 @@
 
 #include <unistd.h>
 
-#include "app/ui_escolhas.h"
+#include "app/escolhas_operador.h"
 #include "fiscal/nfe/nfe_w.h"
 #include "frontend/importacao/dm_import_nfe.h"
 #include "frontend/importacao/duvidas_importacao.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/ui.h"
-#include "app/ui_escolhas.h"
+#include "app/escolhas_operador.h"
 #include "platform/datetime.h"
 
 class DmDb;

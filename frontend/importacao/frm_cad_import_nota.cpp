@@ -9,7 +9,7 @@
 #include "app/app_context.h"
 #include "app/dm_db.h"
 #include "app/ui.h"
-#include "app/ui_escolhas.h"
+#include "app/escolhas_operador.h"
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "frontend/importacao/dm_import_nfe.h"

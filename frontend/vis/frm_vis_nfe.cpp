@@ -8,7 +8,7 @@
 #include "app/dm_db.h"
 #include "app/janelas.h"
 #include "app/ui.h"
-#include "app/ui_escolhas.h"
+#include "app/escolhas_operador.h"
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"

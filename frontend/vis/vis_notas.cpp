@@ -8,7 +8,7 @@
 #include "app/app_context.h"
 #include "app/frm_vis_mod.h"
 #include "app/ui.h"
-#include "app/ui_escolhas.h"
+#include "app/escolhas_operador.h"
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/ui.h"
-#include "app/ui_escolhas.h"
+#include "app/escolhas_operador.h"
 
 namespace testsupport {
 

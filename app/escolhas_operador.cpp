@@ -1,4 +1,4 @@
-#include "app/ui_escolhas.h"
+#include "app/escolhas_operador.h"
 
 #include <QApplication>
 #include <QInputDialog>
