@@ -12,6 +12,7 @@
 #include "app/escolhas_operador.h"
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/notas_fiscais.h"
+#include "fiscal/webservices/services/web_services.h"
 #include "frontend/importacao/dm_import_nfe.h"
 #include "frontend/importacao/duvidas_importacao.h"
 #include "frontend/importacao/fornecedor.h"
@@ -69,7 +70,8 @@ void FrmCadImportNota::carregarXML() {
   BusyCursor ampulheta(ui);
   // The window's own component, used only to read the file and check its signature against the
   // certificate the note carries (no chain of trust is asked: nothing is sent).
-  fiscal::FyxoNFe FyxoNFe1;
+  fiscal::webservices::FabricaServicosNFe servicos;
+  fiscal::FyxoNFe FyxoNFe1(&servicos);
   FyxoNFe1.Configuracoes().Geral().setSSLCryptLib(fiscal::cryOpenSSL);
   FyxoNFe1.Configuracoes().Geral().setSSLXmlSignLib(fiscal::xsLibXml2);
   const fiscal::nfe::NFe* lida = nullptr;

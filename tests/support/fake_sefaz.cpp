@@ -307,7 +307,7 @@ std::string FakeSefaz::fill(const std::string& body, const Request& request) {
         return it == item.end() ? std::string() : it->second;
       };
       std::string esteBloco = bloco;
-      if (c.root == "envEvento") esteBloco = resultadoDoEvento(bloco, campo("chNFe"), campo("tpEvento"), campo("nSeqEvento"));
+      if (c.root == "envEvento") esteBloco = resultadoDoEvento(bloco, request.path + " " + campo("chNFe"), campo("tpEvento"), campo("nSeqEvento"));
       repetido += substituir(esteBloco, {{"{chNFe}", campo("chNFe")}, {"{digVal}", campo("digVal")},
                                      {"{tpEvento}", campo("tpEvento")}, {"{nSeqEvento}", campo("nSeqEvento")},
                                      {"{nProt}", numero()}});

@@ -73,8 +73,9 @@ class FakeSefaz {
   // the first note), {nRec} and {nProt} (running 15-digit numbers), {dhRecbto} (the time now). The
   // text between {#each} and {/each} is repeated for each note or event of the request, with that
   // one's {chNFe}, {digVal}, {tpEvento}, {nSeqEvento} and a {nProt} of its own.
-  // An event (envEvento) of a key, type and sequence the fake registered before (a result 135, 136
-  // or 155 it answered) gets 573 "Rejeicao: Duplicidade de Evento" in its result, as the real
+  // An event (envEvento) of a key, type and sequence the fake registered before on the same address
+  // (each address an authority of its own: a state's, a contingency's, the national one's; a result
+  // 135, 136 or 155 it answered) gets 573 "Rejeicao: Duplicidade de Evento" in its result, as the real
   // authority answers.
   // A batch (enviNFe) answered with a {nRec} is remembered under that number: a receipt query
   // (consReciNFe) of it fills {#each}, {chNFe} and {digVal} from that batch's notes.
@@ -99,7 +100,7 @@ class FakeSefaz {
   Reply prepare(Request& req);
   std::string fill(const std::string& body, const Request& request);
   // One event's result block of an envEvento reply: 573 for a (key, type, sequence) registered
-  // before; a registration (135, 136, 155) remembered.
+  // before (`chave` names the address as well); a registration (135, 136, 155) remembered.
   std::string resultadoDoEvento(const std::string& bloco, const std::string& chave, const std::string& tipo,
                                 const std::string& sequencia);
   void record(Request request);

@@ -189,7 +189,7 @@ TEST_F(CarregarXmlTest, ANoteWithoutVolumesPaymentsOrInvoiceLeavesThoseColumnsEm
   EXPECT_EQ(det(kProdutor, 1, "qCom"), "150,50");
   EXPECT_EQ(det(kProdutor, 1, "vUnCom"), "62,1234");
   EXPECT_EQ(det(kProdutor, 1, "ICMS_CST"), "41");
-  EXPECT_EQ(det(kProdutor, 1, "VALORVENDA"), "93");
+  EXPECT_EQ(det(kProdutor, 1, "VALORVENDA"), "93.19");  // the unit price × 1.5 to the cent
 }
 
 TEST_F(CarregarXmlTest, SimplesNacionalItemsKeepTheirCsosnAndAnInstalmentWithoutDateFallsDueOnIssue) {

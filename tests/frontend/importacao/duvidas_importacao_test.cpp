@@ -11,6 +11,7 @@
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
+#include "fiscal/webservices/services/web_services.h"
 #include "platform/text.h"
 #include "tests/fiscal/nfe/nfe_factory.h"
 #include "tests/frontend/importacao/import_fixture.h"
@@ -35,7 +36,8 @@ class DuvidasImportacaoTest : public ImportFixture {
   // as `nome` (the text changed by `alterar` after signing).
   std::string assinada(const std::string& nome, const std::function<void(fiscal::nfe::NFe&)>& ajustar = {},
                        const std::function<std::string(std::string)>& alterar = {}) {
-    fiscal::FyxoNFe nfe;
+    fiscal::webservices::FabricaServicosNFe servicos;
+    fiscal::FyxoNFe nfe(&servicos);
     auto& c = nfe.Configuracoes();
     c.Geral().setSSLCryptLib(fiscal::cryOpenSSL);
     c.Geral().setSSLXmlSignLib(fiscal::xsLibXml2);
