@@ -131,7 +131,7 @@ TEST_F(CarregarXmlTest, StoresEachItemWithItsTextWholeAndItsDecimalsKept) {
       {1, "infAdProd", "LOTE 2024/05 - VALIDADE INDETERMINADA"},
       {1, "selecionado", "N"},
       {2, "vUnCom", "10,33"},
-      {2, "VALORVENDA", "15"},
+      {2, "VALORVENDA", "15.5"},  // 10.33 × 1.5 to the cent
       {2, "ICMS_CST", "20"},
       {2, "ICMS_ORIG", "1"},
       {2, "pRedBC", "33,33"},

@@ -10,8 +10,23 @@
 #include "tests/app/app_fixture.h"
 #include "tests/support/test_database.h"
 
+// The operator of the import tests: the save's questions about items left unticked or priced 0,00
+// answered "Sim" when a test does not script them (the fixtures' cheap items round to 0,00).
+class UiDaImportacao : public testsupport::ScriptedUi {
+ public:
+  bool confirmDefaultNo(const std::string& text, const std::string& caption) override {
+    const bool daGravacao = text.rfind("Estes itens marcados", 0) == 0 || text.rfind("Nenhum item está marcado", 0) == 0;
+    if (confirms.empty() && daGravacao) {
+      shown.push_back({"confirm", text, Icon::Question, true});
+      return true;
+    }
+    return ScriptedUi::confirmDefaultNo(text, caption);
+  }
+};
+
 class ImportFixture : public AppFixture {
  protected:
+  UiDaImportacao ui;
   // The distributor's authorised note (nfeProc, indented, CR LF), the same note without its
   // protocol on one line, a rural producer's note with its CPF (prefixed elements, single quotes,
   // no volumes, payments or invoice) and a Simples Nacional shop's note (ICMSSN groups, a
