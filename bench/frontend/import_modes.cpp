@@ -48,14 +48,15 @@ std::string fmt(double v) {
 // The operator of the command line, who picks FILE in the open dialog.
 class UiArquivo : public Ui, public UiEscolhas {
  public:
-  // `aceitarDuvidas`: the question about the note's doubts answered "Sim" (the benchmark's own
-  // notes carry no signature); otherwise it takes the next --resposta like every question.
+  // `aceitarDuvidas`: the questions about the note's doubts and the save's items answered "Sim"
+  // (the benchmark's own notes carry no signature and cheap items); otherwise each takes the next
+  // --resposta like every question.
   UiArquivo(UiLinha& base, std::string arquivo, bool aceitarDuvidas = false)
       : base_(base), arquivo_(std::move(arquivo)), aceitarDuvidas_(aceitarDuvidas) {}
   void message(const std::string& t, Icon i, const std::string& c) override { base_.message(t, i, c); }
   bool confirm(const std::string& t, const std::string& c) override { return base_.confirm(t, c); }
   bool confirmDefaultNo(const std::string& t, const std::string& c) override {
-    if (aceitarDuvidas_ && t.rfind(importacao::kInicioDuvidas, 0) == 0) {
+    if (aceitarDuvidas_) {
       imprimir("pergunta: " + linha(t) + " -> Sim");
       return true;
     }

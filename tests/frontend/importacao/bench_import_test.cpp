@@ -16,7 +16,7 @@ class BenchImportTest : public ImportFixture {};
 
 TEST_F(BenchImportTest, ImportPostsTheChosenItemsAndPrintsOneLinePerFile) {
   const std::string saida =
-      bench("import --tick 1,3 --resumido 1=PARAFUSO --preco 3=2.5 --financeiro yes --resposta Sim --resposta Sim " +
+      bench("import --tick 1,3 --resumido 1=PARAFUSO --preco 3=2.5 --financeiro yes --resposta Sim --resposta Sim --resposta Sim --resposta Sim " +
             nota("distribuidora_nfeproc.xml") + " " + nota("produtor_cpf_prefixos.xml") + " --cadastrar no");
   const std::regex primeira(std::string("importacao ARQUIVO=\\S+distribuidora_nfeproc.xml CHAVE=") + kDistribuidora +
                             " ITENS=4 FORNECEDOR=nenhum PRODUTOS=2 MOVIMENTOS=2 FINANCEIRO=0 carregar=[0-9.]+ salvar=[0-9.]+\n");
@@ -46,7 +46,7 @@ TEST_F(BenchImportTest, AFileTheOperatorDeclinesPrintsItsLineWithNothingPosted) 
   const auto r = testsupport::runCommand(std::string(BENCH_FRONTEND) + " import " + nota("produtor_cpf_prefixos.xml") +
                                          " 2>/dev/null");
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("pergunta: Esta NF-e pede atenção antes de ser importada: "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("pergunta: Esta NF-e pede atenção antes de ser importada:"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("- não tem assinatura digital"), std::string::npos) << r.output;
   EXPECT_TRUE(std::regex_search(r.output, std::regex("importacao ARQUIVO=\\S+produtor_cpf_prefixos.xml CHAVE= ITENS=0 "
                                                      "FORNECEDOR=nenhum PRODUTOS=0 MOVIMENTOS=0 FINANCEIRO=0 ")))

@@ -26,8 +26,8 @@ class DuvidasImportacaoTest : public ImportFixture {
 
   void SetUp() override {
     ImportFixture::SetUp();
-    // The shop is the factory note's recipient (its document as the records keep it, punctuated).
-    db->executarSql("update emitente set CPF_CNPJ = '11.444.777/0001-61' where NFE_EMITENTE_ID = 1");
+    // The shop is the factory note's recipient.
+    db->executarSql("update emitente set CPF_CNPJ = '11444777000161' where NFE_EMITENTE_ID = 1");
     db->executarSql("delete from cadastro where CPF_CNPJ = '11222333000181'");
     db->executarSql("delete from financeiro where ORIGEM = 'NNF'");
   }

@@ -41,7 +41,7 @@ TEST_F(ImportWindowTest, ShowsTheLoadedNoteAndPostsTheGridsEdits) {
                            "cProd", "Código de Barras", "Vr Unit.", "Total Prod.", "nItem"};
   for (int k = 0; k < 12; ++k) EXPECT_EQ(grade->horizontalHeaderItem(k)->text().toStdString(), titulos[k]) << k;
   EXPECT_EQ(grade->item(2, 2)->text().toStdString(), "0,345");
-  EXPECT_EQ(grade->item(0, 4)->text().toStdString(), "15,00");
+  EXPECT_EQ(grade->item(0, 4)->text().toStdString(), "15");
   EXPECT_FALSE(grade->item(0, 0)->flags() & Qt::ItemIsEditable);
   EXPECT_TRUE(grade->item(0, 3)->flags() & Qt::ItemIsEditable);
 

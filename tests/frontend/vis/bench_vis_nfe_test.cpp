@@ -9,6 +9,9 @@
 
 namespace {
 
+// The recipient's name an NF-e of the homologation environment carries.
+constexpr const char* kNomeHomologacao = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+
 class BenchVisNfeTest : public VisNfeFixture {
  protected:
   testsupport::CommandResult rodar(const std::string& args) {
@@ -64,7 +67,7 @@ TEST_F(BenchVisNfeTest, CancelConfirmsSendsTheRowsNoteAndPrintsTheResultInTheSho
   // "Não" to the confirmation: nothing sent.
   const auto nao = rodar("--id 1 cancel --confirm no --file '" + a.caminho + "' --just 'Venda desfeita a pedido'");
   EXPECT_EQ(nao.status, 0) << nao.output;
-  EXPECT_NE(nao.output.find("pergunta: Cancelar na SEFAZ a NF-e nº 101 de CLIENTE EXEMPLO S/A, valor R$ 10,00? O "
+  EXPECT_NE(nao.output.find("pergunta: Cancelar na SEFAZ a NF-e nº 101 de " + std::string(kNomeHomologacao) + ", valor R$ 10,00? O "
                             "cancelamento não pode ser desfeito. -> Não\n"),
             std::string::npos)
       << nao.output;

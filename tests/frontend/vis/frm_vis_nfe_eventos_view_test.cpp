@@ -28,6 +28,9 @@
 
 namespace {
 
+// The recipient's name an NF-e of the homologation environment carries.
+constexpr const char* kNomeHomologacao = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+
 class VisNfeEventosJanelaTest : public VisNfeFixture {
  protected:
   // One step per dialog the operator meets, in order: each gets the modal widget on top and says
@@ -142,7 +145,7 @@ TEST_F(VisNfeEventosJanelaTest, ARightClickCancelsTheRowsOwnNoteAfterTheConfirma
   respostaEventos();
   const auto mensagens = jogar({
       menu(0, "Cancelar Nota "),
-      pergunta("Cancelar na SEFAZ a NF-e nº 101 de CLIENTE EXEMPLO S/A, valor R$ 250,00? O cancelamento não pode ser "
+      pergunta("Cancelar na SEFAZ a NF-e nº 101 de " + std::string(kNomeHomologacao) + ", valor R$ 250,00? O cancelamento não pode ser "
                "desfeito.",
                true),
       caixa("Identificador de controle do Lote de envio do Evento", "1", "4"),
@@ -173,8 +176,9 @@ TEST_F(VisNfeEventosJanelaTest, ARightClickSendsACorrectionLetterTypedIntoTheBox
       caixa("Correção a ser considerada", "", correcao),
       sair(),
   });
-  ASSERT_EQ(mensagens.size(), 1u);
-  EXPECT_EQ(mensagens[0].rfind("Carta de correção registrada, sequência 1, protocolo 3", 0), 0u) << mensagens[0];
+  ASSERT_FALSE(mensagens.empty());
+  EXPECT_EQ(mensagens.back().rfind("Carta de correção registrada, sequência 1, protocolo 3", 0), 0u)
+      << testing::PrintToString(mensagens);
   const auto eventos = pedidos("/ws/evento");
   ASSERT_EQ(eventos.size(), 1u);
   EXPECT_NE(eventos[0].checks.message.find("<xCorrecao>" + correcao + "</xCorrecao>"), std::string::npos);

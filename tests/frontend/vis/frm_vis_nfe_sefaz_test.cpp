@@ -11,6 +11,9 @@
 
 namespace {
 
+// The recipient's name an NF-e of the homologation environment carries.
+constexpr const char* kNomeHomologacao = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+
 class VisNfeSefazTest : public VisNfeFixture {
  protected:
   Arquivo a, b;
@@ -56,7 +59,7 @@ TEST_F(VisNfeSefazTest, CancellingUsesTheRowsOwnFileInDocsWithoutADialogAndSaysI
   EXPECT_EQ(ui.shown[0].kind, "confirm");
   EXPECT_TRUE(ui.shown[0].defaultNo);
   EXPECT_EQ(ui.shown[0].text,
-            "Cancelar na SEFAZ a NF-e nº 102 de CLIENTE EXEMPLO S/A, valor R$ 1.234,50? O cancelamento não pode ser "
+            "Cancelar na SEFAZ a NF-e nº 102 de " + std::string(kNomeHomologacao) + ", valor R$ 1.234,50? O cancelamento não pode ser "
             "desfeito.");
   EXPECT_EQ(ui.shown[1].text, "WebServices Eventos: Cancelamento: Identificador de controle do Lote de envio do Evento");
   EXPECT_EQ(ui.shown[2].text, "WebServices Eventos: Cancelamento: Justificativa");
