@@ -18,6 +18,7 @@
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/vis/frm_vis_nfce.h"
+#include "frontend/vis/estorno_nota.h"
 #include "frontend/vis/vis_notas.h"
 #include "platform/clock.h"
 #include "platform/conversion_error.h"
@@ -122,10 +123,17 @@ void FrmVisNFCe::C2Click() {
     return;
   }
   const std::string& chave = chaveLinha;
-  if (achado)
-    ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(chave)});
-  else
-    ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S' where CHAVENFE = ?", {q(chave)});
+  // The goods and the money of a cancelled sale come back with its status, in one transaction.
+  const bool homologado = resultado.cStat == 135 || resultado.cStat == 155;
+  frontend::vis::marcarEEstornar(
+      ctx.dmDb, homologado ? frontend::vis::notasDaChave(ctx.dmDb, chave) : std::vector<long long>{},
+      [&] {
+        if (achado)
+          ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(chave)});
+        else
+          ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S' where CHAVENFE = ?", {q(chave)});
+      },
+      ctx.clock.today(), platform::parseInt(ctx.usuario.sUserID).value_or(0));
   abriqry();
   ui.message(kCancelamentoConfirmado + numeroLinha + "\r\nprotocolo " + resultado.nProt);
 }
@@ -169,16 +177,16 @@ void FrmVisNFCe::inutilizarNumeracao() {
 
   // The voided row is the selected one, by its id: a row without key names no other row.
   const platform::DateTime agora = ctx.clock.now();
-  {
-    auto t = ctx.dmDb.transacao();
+  // The voided sale's goods and money come back with its status, only for a number the authority
+  // voided.
+  frontend::vis::marcarEEstornar(ctx.dmDb, inut.cStat() == 102 ? std::vector<long long>{id} : std::vector<long long>{}, [&] {
     ctx.dmDb.InsArquivoLog("Inutilizar numeracao", primeirosCaracteres(MemoDados, kColunaLog),
                            std::to_string(numero) + " - " + std::to_string(numero),
                            static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0)), 0, 0, 0, agora,
                            agora);
     ctx.dmDb.executarSql("update nfe_dados set EMITIDA = 'I', cancelada = 'S' where NFE_DADOS_ID = ?",
                          {QVariant(id)});
-    t.commit();
-  }
+  }, ctx.clock.today(), platform::parseInt(ctx.usuario.sUserID).value_or(0));
   abriqry();
 }
 

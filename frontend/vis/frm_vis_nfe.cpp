@@ -1,4 +1,5 @@
 #include "frontend/vis/frm_vis_nfe.h"
+#include "frontend/vis/estorno_nota.h"
 
 #include <QSqlQuery>
 
@@ -196,9 +197,16 @@ void FrmVisNFe::C1Click() {
   eventos.Adicionar(evento);
   const vis::ResultadoEvento resultado = vis::enviarEventos(nfe, *lote);
 
-  // Only a registered cancellation marks a row: the row of the note that was cancelled.
-  if (resultado.tipo == vis::ResultadoEvento::Tipo::Registrado)
-    ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(linha.chave)});
+  // Only a registered cancellation marks a row, the row of the note that was cancelled; the goods
+  // of a cancelled note come back to stock with its status, in one transaction.
+  if (resultado.tipo == vis::ResultadoEvento::Tipo::Registrado) {
+    const std::string& chave = linha.chave;
+    const bool homologado = resultado.cStat == 135 || resultado.cStat == 155;
+    vis::marcarEEstornar(
+        ctx.dmDb, homologado ? vis::notasDaChave(ctx.dmDb, chave) : std::vector<long long>{},
+        [&] { ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(chave)}); },
+        ctx.clock.today(), platform::parseInt(ctx.usuario.sUserID).value_or(0));
+  }
 
   auto& envio = vis::servicos(nfe).EnvEvento();
   Memo1 = {envio.RetWS};
