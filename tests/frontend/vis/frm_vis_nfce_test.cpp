@@ -334,6 +334,7 @@ TEST_F(NfceEstornoTest, ACancelledSaleGivesItsGoodsAndMoneyBackOnceAndARefusedEv
   EXPECT_EQ(estoque(), "6:3.5,7:3");
   const auto cancelar = [&](testsupport::FakeSefaz::Reply r) {
     sefaz.script(kEvento, {r});
+    ui.confirms = {true};
     ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
     ui.shown.clear();
     lista(1).C2Click();
@@ -411,6 +412,7 @@ TEST_F(NfceEstornoTest, ADatabaseErrorWhileReversingLeavesStatusStockAndFinanceA
   db->executarSql("create trigger recusa_estorno before insert on financeiro for each row begin if NEW.ORIGEM = "
                   "'NFSE_CANC' then signal sqlstate '45000' set message_text = 'estorno recusado'; end if; end");
   sefaz.script(kEvento, {visnfce::eventos()});
+  ui.confirms = {true};
   ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
   try {
     lista(1).C2Click();
