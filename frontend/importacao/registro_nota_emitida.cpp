@@ -213,6 +213,18 @@ std::vector<QVariant> RegistroNotaEmitida::linhaDoItem(int idNota, const fiscal:
           centavos(dinheiro(icms.vICMS))};
 }
 
+std::string motivoParaNaoRegistrarNFCe(const fiscal::nfe::NFe& nota) {
+  if (nota.Ide.modelo != 65)
+    return "Este arquivo é uma NF-e modelo " + std::to_string(nota.Ide.modelo) +
+           ": aqui só se registram NFC-e (modelo 65).";
+  const fiscal::nfe::ProcNFe& p = nota.procNFe;
+  const std::string chave = platform::onlyDigits(nota.infNFe.ID);
+  const bool autorizada = (p.cStat == 100 || p.cStat == 150) && !p.nProt.empty() &&
+                          platform::onlyDigits(p.chNFe) == chave && chave.size() == 44;
+  if (!autorizada) return "Esta NFC-e não tem protocolo de autorização: não pode ser registrada como autorizada.";
+  return {};
+}
+
 const fiscal::nfe::NFe& carregarNota(fiscal::FyxoNFe& componente, const std::string& arquivo) {
   // The imports' one way of reading a note's file, prefixed notes included.
   return importacao::carregarArquivoNFe(componente, arquivo);
