@@ -2,7 +2,7 @@
 //
 //   ws status|raw --services FILE [--uf XX] [--amb 1|2] [--model 55|65] [--versao 4.00|3.10]
 //      (--pfx FILE --password TEXT | --pkcs11 [MODULE] --pin PIN --serial HEX) [--ca FILE] [--insecure]
-//      [--schemas DIR] [--save DIR] [--timeout MS] [--repeat N] [--integrador DIR [--integrador-timeout S]]
+//      [--schemas DIR (default: the program's bundled schemas)] [--save DIR] [--timeout MS] [--repeat N] [--integrador DIR [--integrador-timeout S]]
 //   --integrador links the component to an integrator whose folders are DIR/Input, DIR/Output and
 //   DIR/Backup: NFC-e requests (--model 65) of every service go through it instead of HTTPS.
 //   raw also takes --url URL --action TEXT --xml FILE and prints RetWS.
@@ -128,13 +128,16 @@ int modoWs(int argc, char** argv) {
     ssl.SetSSLCryptLib(cryOpenSSL);
     ssl.SetSSLXmlSignLib(xsLibXml2);
     ssl.SetSSLHttpLib(httpOpenSSL);
+    // The certificate goes through the settings, as the program sets it, so the services check
+    // its expiry before sending as they do in the program.
+    auto& certificados = conf.Certificados();
     if (op.count("--pkcs11")) {
       bench::usarToken(ssl, valor("--pkcs11"));
-      ssl.SetNumeroSerie(valor("--serial"));
-      ssl.SetSenha(valor("--pin"));
+      certificados.setNumeroSerie(valor("--serial"));
+      certificados.setSenha(valor("--pin"));
     } else {
-      ssl.SetArquivoPFX(valor("--pfx"));
-      ssl.SetSenha(valor("--password"));
+      certificados.setArquivoPFX(valor("--pfx"));
+      certificados.setSenha(valor("--password"));
     }
     ssl.ArquivoCAServidor = valor("--ca");
     ssl.VerificarServidor = !inseguro;
