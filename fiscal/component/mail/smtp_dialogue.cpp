@@ -79,6 +79,16 @@ void SmtpDialogue::replyReceived(std::string_view line) {
   }
   if (!last || quitting_) return;
   lastReply_ = std::string(line.substr(0, kMaxLine));
+  const bool rcpt = step_ == Step::MailTo || step_ == Step::CC || step_ == Step::BCC;
+  if (rcpt && rcptSent_ > 0 && !line.empty() && (line[0] == '4' || line[0] == '5')) {
+    // One refused copy does not keep the message from the others; a refused To stops it, as a
+    // message to the copies alone is not what was asked.
+    refused_.emplace_back(rcptSent_ - 1, lastReply_);
+    if (step_ == Step::MailTo) {
+      mainRefused_ = true;
+      aborted_ = true;
+    }
+  }
   if (step_ == Step::Data) {
     if (!dataStarted_) {
       dataStarted_ = line.rfind("354", 0) == 0;
