@@ -71,6 +71,15 @@ std::string lerArquivoWs(const std::string& caminho) {
 
 }  // namespace
 
+// Every option that takes a value in some service; any other is refused, so a misspelt option
+// is never silently ignored.
+const std::set<std::string> kOpcoesComValor = {
+    "--action", "--amb", "--ano", "--ca", "--cad-uf", "--cnpj", "--cpf", "--csc", "--docs", "--fim", "--id",
+    "--ie", "--ini", "--integrador", "--integrador-timeout", "--items", "--just", "--key", "--lote", "--model",
+    "--nsu", "--op", "--password", "--pfx", "--pin", "--raiz", "--recibo", "--repeat", "--save", "--schemas",
+    "--serial", "--serie", "--services", "--timeout", "--uf", "--uf-autor", "--ult-nsu", "--url", "--versao",
+    "--xml", "--then-pfx", "--then-password"};
+
 int modoWs(int argc, char** argv) {
   if (argc < 3) {
     std::cerr << "usage: bench_dfe ws status|raw|event|void|registry|csc|dist [options]\n";
@@ -94,10 +103,10 @@ int modoWs(int argc, char** argv) {
       opcoes.insert(s);
     } else if (servicoNome == "send" && s.rfind("--", 0) != 0) {
       arquivos.push_back(s);
-    } else if (s.rfind("--", 0) == 0 && i + 1 < argc) {
+    } else if (s.rfind("--", 0) == 0 && i + 1 < argc && kOpcoesComValor.count(s)) {
       op[s] = argv[++i];
     } else {
-      std::cerr << "unexpected argument " << s << '\n';
+      std::cerr << (s.rfind("--", 0) == 0 ? "unknown option " : "unexpected argument ") << s << '\n';
       return 2;
     }
   }
