@@ -172,9 +172,24 @@ void DFeOpenSSL::DescarregarCertificado() {
 }
 
 void DFeOpenSSL::CarregarCertificadoDeDadosPFX() {
-  if (!LerPFXInfo(FpDFeSSL.DadosPFX()))
+  const std::string_view dados = FpDFeSSL.DadosPFX();
+  ERR_clear_error();
+  {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(dados.data());
+    PKCS12* p12 = d2i_PKCS12(nullptr, &p, static_cast<long>(dados.size()));
+    // Not a PFX at all: no password would open it.
+    if (!p12) throw EFyxoDFeException("O arquivo informado não é um certificado PFX (PKCS#12) válido");
+    PKCS12_free(p12);
+  }
+  if (!LerPFXInfo(dados))
     throw EFyxoDFeException("Erro ao ler informações do Certificado.\nProvavelmente a senha está errada\n" +
                             ultimoErroOpenSSL());
+  // The password opened it, but a PFX exported without its key cannot sign: saying "wrong
+  // password" would send the operator after the wrong fault.
+  if (!FPrivKey) {
+    DestroyCert();
+    throw EFyxoDFeException("O arquivo PFX não contém a chave privada do certificado");
+  }
 }
 
 bool DFeOpenSSL::LerPFXInfo(std::string_view PFXData) {
