@@ -171,11 +171,13 @@ HttpResponse HttpClient::perform(const HttpRequest& r) {
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);
   curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &out.sslVerifyResult);
   if (rc != CURLE_OK) {
-    char* destino = nullptr;
-    if (rc == CURLE_UNSUPPORTED_PROTOCOL && r.redirectHttpsOnly &&
-        curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &destino) == CURLE_OK && destino) {
-      out.error = std::string("Redirecionamento para endereço não seguro recusado: ") + destino;
-      return out;
+    if (rc == CURLE_UNSUPPORTED_PROTOCOL && r.redirectHttpsOnly && out.status >= 300 && out.status < 400) {
+      // The refused address is the Location of the redirection that was not followed.
+      for (const auto& [k, v] : out.headers) {
+        if (!equalsIgnoreCase(k, "Location")) continue;
+        out.error = "Redirecionamento para endereço não seguro recusado: " + v;
+        return out;
+      }
     }
     out.error = sink.exceeded ? "Resposta maior que o limite de " + std::to_string(r.maxBodyBytes) + " bytes"
                 : out.aborted  ? "Transferência abortada"

@@ -181,15 +181,16 @@ void DFeOpenSSL::CarregarCertificadoDeDadosPFX() {
     if (!p12) throw EFyxoDFeException("O arquivo informado não é um certificado PFX (PKCS#12) válido");
     PKCS12_free(p12);
   }
-  if (!LerPFXInfo(dados))
-    throw EFyxoDFeException("Erro ao ler informações do Certificado.\nProvavelmente a senha está errada\n" +
-                            ultimoErroOpenSSL());
+  const bool lido = LerPFXInfo(dados);
   // The password opened it, but a PFX exported without its key cannot sign: saying "wrong
   // password" would send the operator after the wrong fault.
-  if (!FPrivKey) {
+  if (FPFXSemChave || (lido && !FPrivKey)) {
     DestroyCert();
     throw EFyxoDFeException("O arquivo PFX não contém a chave privada do certificado");
   }
+  if (!lido)
+    throw EFyxoDFeException("Erro ao ler informações do Certificado.\nProvavelmente a senha está errada\n" +
+                            ultimoErroOpenSSL());
 }
 
 bool DFeOpenSSL::LerPFXInfo(std::string_view PFXData) {
@@ -201,7 +202,10 @@ bool DFeOpenSSL::LerPFXInfo(std::string_view PFXData) {
   DestroyCert();
   STACK_OF(X509)* ca = nullptr;
   const std::string senha = FpDFeSSL.Senha();
-  const bool ok = PKCS12_parse(p12, senha.c_str(), &FPrivKey, &FCert, &ca) == 1 && FCert != nullptr;
+  const bool aberto = PKCS12_parse(p12, senha.c_str(), &FPrivKey, &FCert, &ca) == 1;
+  // Without a key the parser hands the certificate over among the others, not as the key's own.
+  FPFXSemChave = aberto && !FPrivKey;
+  const bool ok = aberto && FCert != nullptr;
   PKCS12_free(p12);
   sk_X509_pop_free(ca, X509_free);
   if (ok) GetCertInfo(FCert);
