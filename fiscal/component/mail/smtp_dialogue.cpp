@@ -44,6 +44,8 @@ void SmtpDialogue::commandSent(std::string_view line) {
     step_ = Step::MailFrom;
     signal(pmsStartSends);
   } else if (verb == "RCPT") {
+    // After a refused To the transfer is being ended: what follows is no step of this message.
+    if (mainRefused_) return;
     size_t i = rcptSent_++;
     signal(pmsSendTo);  // reached even when the To list is empty and the first address is a copy
     if (i < toCount_) {

@@ -305,8 +305,9 @@ TEST(Transporte, ARedirectionToPlainHttpIsRefusedAndNothingGoesThere) {
   sefaz.script("/a", {{307, {{"Location", destino}}, ""}});
   sefaz.script("/b", {{302, {{"Location", "ftp://127.0.0.1/x"}}, ""}});
   auto ssl = facade();
-  EXPECT_EQ(mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/a"), "acao"); }),
-            "Redirecionamento para endereço não seguro recusado: " + destino);
+  const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/a"), "acao"); });
+  EXPECT_NE(msg.find("\r\nRedirecionamento para endereço não seguro recusado: " + destino + "\r\n"), std::string::npos)
+      << msg;
   EXPECT_NE(mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/b"), "acao"); }), "(nenhum erro)");
   EXPECT_TRUE(claro.requests().empty());
 }

@@ -228,7 +228,7 @@ TEST(FyxoMailSend, ALoginRefusedGivesTheReplyAndTheTransportsError) {
   mail.setPassword("errada");
   std::string msg = failure(mail);
   EXPECT_EQ(msg.rfind("SMTP Error: Unable to Login.\r\n535 5.7.8 authentication failed\r\n", 0), 0u) << msg;
-  EXPECT_EQ(sink.connections().size(), 3u);
+  EXPECT_EQ(sink.connections().size(), 1u);  // a permanent refusal is not tried again
   EXPECT_EQ(msg.find("535", msg.find("535") + 1), std::string::npos);  // the same reply is given once
 }
 
