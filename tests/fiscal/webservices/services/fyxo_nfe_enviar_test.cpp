@@ -199,7 +199,8 @@ TEST_F(EnviarComponente, ANoteTheCompanysFacadeRefusesToSignOrFindsInvalidStopsT
     sefaz.script("/ws", {Resposta(Recebido())});
     // The batch names the failing note by its position and key.
     const std::string msg = mensagem([&] { nfe.Enviar("1", true, false, false); });
-    EXPECT_EQ(msg.rfind("Nota 2 (chave " + nfe.NotasFiscais().Items(1).NumID() + "): " + c.inicio, 0), 0u) << msg;
+    const std::string chave = nfe.NotasFiscais().Items(1).NumID();
+    EXPECT_EQ(msg.rfind("Nota 2" + (chave.empty() ? "" : " (chave " + chave + ")") + ": " + c.inicio, 0), 0u) << msg;
     EXPECT_TRUE(sefaz.requests().empty());
     EXPECT_TRUE(impressora.chamadas.empty());
   }
