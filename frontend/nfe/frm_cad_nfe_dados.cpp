@@ -626,7 +626,6 @@ void FrmCadNfeDados::gravarFatura() {
   // The invoice's number is its own id followed by the note's (invoice 12 of note 345: "12345").
   const std::string numero = std::to_string(idFatura) + std::to_string(idnfe);
   fctx_.app.dmDb.executarSql("update nfe_fatura set NUM_FATURA = ? where NFE_FATURA_ID = ?", {q(numero), idFatura});
-  fatura().setField("NUM_FATURA", q(numero));
 }
 
 void FrmCadNfeDados::gravarNova() {

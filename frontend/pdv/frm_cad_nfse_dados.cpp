@@ -729,7 +729,10 @@ void FrmCadNFSeDados::gravarVenda(int tipopag, Currency total) {
                       {"CONTA_ID", 1}},
                      "FINANCEIRO_ID");
   // 5. The split held under the window's key goes to the sale's real id; the
-  // default payment when there was none.
+  // default payment when there was none. Rows an older version left under an
+  // id not yet taken (its split written ahead of its sale) are no payment of
+  // this new sale.
+  db.executarSql("delete from nfe_pagamento where NFE_DADOS_ID = ?", {idnfe});
   QSqlQuery pg = db.session().execBound("update nfe_pagamento set NFE_DADOS_ID = ? where NFE_DADOS_ID = ?",
                                         {idnfe, chavePagamentos});
   if (pg.numRowsAffected() <= 0)
