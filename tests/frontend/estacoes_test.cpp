@@ -120,6 +120,8 @@ class EstacoesTest : public PdvFixture {
     return scalar("select group_concat(concat(NFE_TIPOPAG_ID, ':', VALOR) order by NFE_PAGAMENTO_ID) from "
                   "nfe_pagamento where NFE_DADOS_ID = " + std::to_string(id));
   }
+  // The id the database gave the last sale recorded (the till is on its next sale, with none).
+  int ultimaVenda() { return std::stoi(scalar("select coalesce(max(NFE_DADOS_ID), 0) from nfe_dados")); }
   std::string numeroInfo(int tipo) {
     return scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = " + std::to_string(tipo));
   }
@@ -142,9 +144,9 @@ TEST_F(EstacoesTest, TwoTillsWithASplitEachRecordEachSalesPaymentsUnderItsOwnRow
   EXPECT_TRUE(pdvB->edtTipopag_variosVisible);
 
   ASSERT_TRUE(pdvB->RxSpeedButton2Click());
-  const int idB = pdvB->idnfe;
+  const int idB = ultimaVenda();
   ASSERT_TRUE(pdv->RxSpeedButton2Click());
-  const int idA = pdv->idnfe;
+  const int idA = ultimaVenda();
   EXPECT_NE(idA, idB);
   EXPECT_EQ(pagamentosDa(idA), "3:15,1:5");
   EXPECT_EQ(pagamentosDa(idB), "4:7,1:10");
@@ -191,7 +193,7 @@ TEST_F(EstacoesTest, ABuildErrorAtF9RecordsNothingUsesNoNumberAndKeepsTheSale) {
   db->executarSql("update emitente set CEP = '01001-000' where NFE_EMITENTE_ID = 1");
   ASSERT_TRUE(pdv->RxSpeedButton2Click());
   EXPECT_EQ(scalar("select NUMERO from nfe_dados"), "120");
-  EXPECT_EQ(pagamentosDa(pdv->idnfe), "1:10");
+  EXPECT_EQ(pagamentosDa(ultimaVenda()), "1:10");
 }
 
 TEST_F(EstacoesTest, AFailureBetweenTheRecordingAndItsCommitLeavesNoRowAndNoNumberUsed) {
@@ -316,10 +318,9 @@ TEST_F(EstacoesTest, ANoteWindowATillAndAnNFeWindowSaveInEveryOrderEachWhole) {
     const std::string idNota = nota->qryEditNota.NUM_NOTA;
     EXPECT_EQ(scalar("select concat(count(*), ' ', round(sum(VALOR), 2)) from movimento where NOTA_ID = " + idNota),
               "1 20.00");
-    const int idVenda = scalar("select max(NFE_DADOS_ID) from nfe_dados where MODELO = 65") == "" ? 0 :
-                            std::stoi(scalar("select max(NFE_DADOS_ID) from nfe_dados where MODELO = 65"));
-    EXPECT_EQ(pagamentosDa(idVenda), "1:4");
-    EXPECT_EQ(scalar("select count(*) from nfe_produto_nota where NFE_DADOS_ID = " + std::to_string(idVenda)), "1");
+    const std::string idVenda = scalar("select max(NFE_DADOS_ID) from nfe_dados where MODELO = 65");
+    EXPECT_EQ(pagamentosDa(std::stoi(idVenda)), "1:4");
+    EXPECT_EQ(scalar("select count(*) from nfe_produto_nota where NFE_DADOS_ID = " + idVenda), "1");
     EXPECT_EQ(scalar("select concat(count(*), ' ', sum(QUANT_COM)) from nfe_produto_nota where NFE_DADOS_ID = " +
                      std::to_string(n->idnfe)),
               "1 3");
