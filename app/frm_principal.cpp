@@ -67,6 +67,7 @@ void FrmPrincipal::menus() {
   // A level that is not a number is treated as the most restricted one.
   auto nivel = platform::parseInt(platform::trim(sPermiID));
   btnUserEnabled = nivel && *nivel <= 2;
+  ConsultasVisible = nivel && *nivel <= 1;
 }
 
 const std::vector<FrmPrincipal::Abertura>& FrmPrincipal::aberturas() {

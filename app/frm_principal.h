@@ -38,6 +38,7 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   std::string LblVisModelo;   // application label on the speed bar
   int LblVisModeloFontSize = 60;
   bool btnUserEnabled = true;  // "Usuários"
+  bool ConsultasVisible = false;  // "Consultas": the free query, for level 1 or below
   bool encerrar = false;       // the application is to end (login not valid, "Sair")
 
   // Where the dump tool and the connection check go; tests point them elsewhere.

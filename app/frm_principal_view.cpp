@@ -245,6 +245,7 @@ void FrmPrincipalView::criarMenus() {
   ligar(entrada(PopupMenu1, "N3", "jogos"), "N3");
   ligar(entrada(PopupMenu1, "C1", "Cheque"), "C1");
   QMenu* consultas = PopupMenu1->addMenu("Consultas");
+  controles_["Consultas"] = consultas->menuAction();
   ligar(entrada(consultas, "N6", "_"), "N6");
 
   PopupMenu2 = new QMenu(this);
@@ -282,6 +283,7 @@ void FrmPrincipalView::atualizar() {
   f.setBold(true);
   LblVisModelo->setFont(f);
   btnUser->setEnabled(c.btnUserEnabled);
+  if (auto* consultas = qobject_cast<QAction*>(controle("Consultas"))) consultas->setVisible(c.ConsultasVisible);
 }
 
 void FrmPrincipalView::showEvent(QShowEvent* e) {

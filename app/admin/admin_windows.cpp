@@ -104,6 +104,7 @@ void registrarJanelasAdmin(WindowFactory& janelas, AppContext& ctx) {
   janelas.registrar(janela::FrmConsulta, [&ctx](QWidget* dono, const WindowArgs&) {
     QtUi ui(ctx.janelas);
     FrmConsulta c(ctx, ui);
+    if (!c.FormCreate()) return WindowResult{};
     FrmConsultaView v(c, ui, dono);
     return mostrar(v);
   });

@@ -3,43 +3,138 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cctype>
+
 #include "app/dm_db.h"
 #include "app/ui.h"
-#include "platform/db/sql_script.h"
+#include "platform/text.h"
 
-std::string FrmConsulta::msgSemResultado(long long afetados) {
-  return "Comando executado: " + std::to_string(afetados) +
-         " registro(s) afetado(s). Não há registros para mostrar.";
+namespace {
+
+// The statement as the server reads it, for the checks: comments become a blank, the contents of
+// quoted texts and names are dropped (their quotes stay), blanks collapse to one, letters are upper
+// case. `executavel` is set when a comment would run as code on this server ("/*!" or "/*M!").
+std::string normalizado(const std::string& t, bool& executavel, int& comandos) {
+  std::string out;
+  comandos = 0;
+  auto blank = [&] {
+    if (!out.empty() && out.back() != ' ') out += ' ';
+  };
+  for (size_t i = 0; i < t.size();) {
+    const char c = t[i];
+    if (c == '\'' || c == '"' || c == '`') {
+      size_t j = i + 1;
+      while (j < t.size()) {
+        if (t[j] == '\\' && c != '`') {
+          j += 2;
+          continue;
+        }
+        if (t[j] == c) {
+          if (j + 1 < t.size() && t[j + 1] == c) {
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        ++j;
+      }
+      out += c;
+      out += c;
+      i = j + 1;
+    } else if (c == '#' || (c == '-' && t.compare(i, 2, "--") == 0 &&
+                            (i + 2 >= t.size() || std::isspace(static_cast<unsigned char>(t[i + 2])) ||
+                             std::iscntrl(static_cast<unsigned char>(t[i + 2]))))) {
+      while (i < t.size() && t[i] != '\n') ++i;
+      blank();
+    } else if (c == '/' && t.compare(i, 2, "/*") == 0) {
+      if (t.compare(i, 3, "/*!") == 0 || t.compare(i, 4, "/*M!") == 0 || t.compare(i, 4, "/*m!") == 0) executavel = true;
+      const size_t fim = t.find("*/", i + 2);
+      i = fim == std::string::npos ? t.size() : fim + 2;
+      blank();
+    } else if (std::isspace(static_cast<unsigned char>(c))) {
+      blank();
+      ++i;
+    } else if (c == ';') {
+      // A semicolon ends a statement; anything but blanks after it is a second one.
+      ++comandos;
+      out += " ; ";
+      ++i;
+    } else {
+      out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool FrmConsulta::somenteConsulta(const std::string& texto) {
+  bool executavel = false;
+  int pontos = 0;
+  std::string n = normalizado(texto, executavel, pontos);
+  if (executavel) return false;
+  // One trailing semicolon is allowed; anything after it is a second statement.
+  std::string s = platform::trim(n);
+  if (!s.empty() && s.back() == ';') {
+    s = platform::trim(s.substr(0, s.size() - 1));
+    --pontos;
+  }
+  if (pontos != 0 || s.find(';') != std::string::npos) return false;
+  if (s.compare(0, 6, "SELECT") != 0 || (s.size() > 6 && (std::isalnum(static_cast<unsigned char>(s[6])) || s[6] == '_')))
+    return false;
+  const std::string padded = " " + platform::replaceAll(platform::replaceAll(s, "(", " ( "), ")", " ) ") + " ";
+  for (const char* proibido : {" INTO OUTFILE ", " INTO DUMPFILE ", " INTO @", " FOR UPDATE ", " LOCK IN SHARE MODE "}) {
+    if (padded.find(proibido) != std::string::npos) return false;
+  }
+  return true;
+}
+
+bool FrmConsulta::FormCreate() {
+  const auto nivel = platform::parseInt(platform::trim(ctx.usuario.sPermiID));
+  if (nivel && *nivel <= 1) return true;
+  ui.error(kMsgAcesso);
+  modalResult = ModalResult::Cancel;
+  return false;
 }
 
 void FrmConsulta::Memo1Enter() {
   BusyCursor busy(ui);
   minhaqry.clear();
-  // One statement: the connection would run several at once, and the grid shows one result.
-  std::vector<std::string> comandos = platform::db::splitSqlScript(Memo1);
-  if (comandos.size() > 1) {
+  if (!somenteConsulta(Memo1)) {
     changed();
-    ui.error(kMsgUmComando);
+    ui.error(kMsgSomenteSelect);
     return;
   }
-  // The driver refuses an empty text before the server sees it; a blank reaches the server, which
-  // answers with its own message.
-  QString texto = comandos.empty() ? QString(" ") : QString::fromStdString(comandos[0]);
-  QSqlQuery q(ctx.dmDb.SqlConnection());
-  if (!q.exec(texto)) {
+  // The query runs as every statement of the program, traced first.
+  ctx.dmDb.gravarTrace(Memo1, {});
+  QSqlDatabase conexao = ctx.dmDb.SqlConnection();
+  QSqlQuery inicio(conexao);
+  auto falha = [&](const QSqlQuery& q) {
     QSqlError e = q.lastError();
     QString msg = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     changed();
-    ui.error(msg.toStdString());
+    ui.error(kPrefixoErro + msg.toStdString());
+  };
+  // Whatever the text manages to hide, the server refuses to write inside this transaction.
+  if (!inicio.exec("START TRANSACTION READ ONLY")) {
+    falha(inicio);
     return;
   }
-  if (!q.isSelect()) {
-    long long afetados = q.numRowsAffected();
-    changed();
-    ui.message(msgSemResultado(afetados));
+  QSqlQuery q(conexao);
+  const bool ok = q.exec(QString::fromStdString(Memo1));
+  if (ok && q.isSelect()) {
+    minhaqry.setQuery(std::move(q));
+    // The rows are read before the transaction ends.
+    while (minhaqry.canFetchMore()) minhaqry.fetchMore();
+  }
+  QSqlQuery fim(conexao);
+  fim.exec("ROLLBACK");
+  if (!ok) {
+    minhaqry.clear();
+    falha(q);
     return;
   }
-  minhaqry.setQuery(std::move(q));
   changed();
   if (minhaqry.rowCount() == 0) ui.message(kMsgSemRegistros);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The free query: the text of the memo runs, as one statement, on the database module's
-// connection and the grid shows its result.
+// The free query: the text of the memo runs, as one read-only SELECT, on the database module's
+// connection and the grid shows its result. Only a user of level 1 or below may open it: the
+// connection can read every table, passwords included.
 
 #include <QSqlQueryModel>
 
@@ -21,15 +22,21 @@ class FrmConsulta : public FormController {
   std::string Memo1;
   QSqlQueryModel minhaqry;
 
-  // Enter in the memo: runs its text, one statement (a text of several is refused). A failing
-  // statement (an empty memo included) shows the database's message and leaves the grid empty;
-  // a statement that ran without rows to show says so.
+  // The opener's check of the logged-in user's level; false (after saying so) for any level
+  // above 1: the window is then not shown.
+  bool FormCreate();
+  // Enter in the memo: runs its text when it is one SELECT that writes nothing anywhere (else
+  // refused, nothing runs), inside a read-only transaction that is rolled back, traced as every
+  // statement of the program is. A failing statement shows the database's message and leaves the
+  // grid empty; a query without rows says so.
   void Memo1Enter();
+  // Why a text is not one plain SELECT; nothing when it is.
+  static bool somenteConsulta(const std::string& texto);
   // Closing drops the result.
   void FormClose(ModalResult& result) override;
 
-  static constexpr const char* kMsgUmComando = "Digite um só comando SQL por consulta.";
   static constexpr const char* kMsgSemRegistros = "A consulta não retornou registros.";
-  // "Comando executado: <n> registro(s) afetado(s). Não há registros para mostrar."
-  static std::string msgSemResultado(long long afetados);
+  static constexpr const char* kMsgAcesso = "Consulta ao banco de dados: acesso permitido somente ao nível 1.";
+  static constexpr const char* kMsgSomenteSelect = "Somente consultas (SELECT) são permitidas.";
+  static constexpr const char* kPrefixoErro = "Erro na consulta: ";
 };

@@ -24,7 +24,7 @@ std::vector<DmFinanceiro::MovimentoDia> DmFinanceiro::qryPesMovimentoDia(const p
 
 std::vector<DmFinanceiro::Caixa> DmFinanceiro::qryCaixa(const platform::Date& datae) {
   QSqlQuery q = db_.session().execBound(
-      "select ORIGEM, sum(TIPO * VALORTOTAL) valor from financeiro where TIPOPAG_ID = 0 and DATA_LANCAMENTO = ? "
+      "select ORIGEM, sum(TIPO * VALORTOTAL) valor from financeiro where TIPOPAG_ID in (0, 1) and DATA_LANCAMENTO = ? "
       "group by ORIGEM order by ORIGEM",
       {data(datae)});
   std::vector<Caixa> out;

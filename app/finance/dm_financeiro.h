@@ -55,7 +55,8 @@ class DmFinanceiro {
     double valor = 0;
     bool operator==(const Caixa&) const = default;
   };
-  // The cash rows (payment type 0) launched on `datae`, per origin, ordered by origin.
+  // The cash rows launched on `datae` (payment type 0, the notes' and the cash box's own cash, and 1,
+  // the point of sale's cash), per origin, ordered by origin.
   std::vector<Caixa> qryCaixa(const platform::Date& datae);
 
   // The payment types as the "Forma Pagamento" list offers them (`qryLookTipopag`).

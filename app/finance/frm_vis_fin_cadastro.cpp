@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/consulta_grade.h"
+#include "app/dm_db.h"
 #include "app/notes/relatorio_vendas.h"
 #include "app/ui.h"
 #include "platform/clock.h"
@@ -62,6 +63,8 @@ void FrmVisFinCadastro::FormShow() {
   valoresWhere = {idCadastro()};
   // Rows of one due date come newest first, so the list reads the same page after page.
   comandoorder = " order by f.data_vencimento desc, f.FINANCEIRO_ID desc";
+  // The instalments' totals are the database routine's: a fresh one has none until it runs.
+  ctx.dmDb.AtualizarValores();
   abrirLista();
 }
 
@@ -125,12 +128,15 @@ void FrmVisFinCadastro::BtnPesquisarClick() {
     throw;
   }
   locat = 0;
+  ctx.dmDb.AtualizarValores();
   abrirLista();
 }
 
 void FrmVisFinCadastro::PagamentoClick() {
   if (!temRegistro() || linhaAtual < 0) return;
   const long long id = campo("FINANCEIRO_ID").toLongLong();
+  // The receipt prints the row's total, which the database routine keeps.
+  ctx.dmDb.AtualizarValores();
   const auto dataTexto = ui.inputBox(kConfirmar, kDataPagamento, platform::formatDate(ctx.clock.today()));
   if (!dataTexto) return;
   const auto data = platform::parseDateBr(platform::trimmed(*dataTexto));

@@ -6,6 +6,7 @@
 #include "app/dm_db.h"
 #include "platform/text.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -144,6 +145,22 @@ std::vector<MovimentoNota> DmNota::qryPesMovimento(long long notaid) {
   return out;
 }
 
+std::map<long long, std::deque<double>> DmNota::precosDoEstoque(long long numero, int tiponota) {
+  QSqlQuery r = dmDb.session().execBound(
+      std::string("select PRODUTO_ID, ") + (tiponota > 0 ? "VALORCUSTO" : "VALORVENDA") +
+          " from movimento_estoque where ORIGEM = ? and ORIGEM_ID = ? order by MOVIMENTO_ESTOQUE_ID",
+      {q(tiponota > 0 ? "NOTA_ENTRA" : "NOTA_SAIDA"), q(std::to_string(numero))});
+  std::map<long long, std::deque<double>> out;
+  while (r.next()) out[r.value(0).toLongLong()].push_back(r.value(1).toDouble());
+  return out;
+}
+
+int DmNota::parcelasDaNota(long long numero) {
+  QSqlQuery r = dmDb.session().execBound(
+      "select count(*) from financeiro where ORIGEM = 'NOTA_SAIDA' and ORIGEM_ID = ? and NOTA_ID = ?", {numero, numero});
+  return r.next() ? r.value(0).toInt() : 0;
+}
+
 void DmNota::inserirLinhas(const std::string& tabela, const std::vector<std::string>& colunas,
                            const std::vector<std::vector<QVariant>>& linhas) {
   if (linhas.empty()) return;
@@ -160,4 +177,18 @@ void DmNota::inserirLinhas(const std::string& tabela, const std::vector<std::str
     valores.insert(valores.end(), linhas[l].begin(), linhas[l].end());
   }
   dmDb.session().execBound(sql, valores);
+}
+
+double DmNota::centavos(double valor) { return platform::roundHalfAway(valor, 2); }
+
+std::vector<double> DmNota::dividirParcelas(double total, int n) {
+  std::vector<double> out;
+  if (n <= 0) return out;
+  const long long t = std::llround(centavos(total) * 100);
+  // Floor division, so a negative total (never saved, but possible on screen) still adds up.
+  long long base = t / n;
+  if (t % n != 0 && t < 0) --base;
+  for (int k = 1; k < n; ++k) out.push_back(static_cast<double>(base) / 100);
+  out.push_back(static_cast<double>(t - base * (n - 1)) / 100);
+  return out;
 }

@@ -5,6 +5,8 @@
 
 #include <QVariant>
 
+#include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +84,17 @@ class DmNota {
   std::vector<UsuarioNota> qryLookUsuario();
   std::vector<TipoPagNota> qryLookTipoPag();
   std::vector<MovimentoNota> qryPesMovimento(long long notaid);
+  // The unit prices a saved sale (`tiponota` < 0: VALORVENDA) or purchase (VALORCUSTO) kept in
+  // its stock movements, per product in the order they were written.
+  std::map<long long, std::deque<double>> precosDoEstoque(long long numero, int tiponota);
+  // How many instalments a saved note wrote.
+  int parcelasDaNota(long long numero);
+
+  // A note's total in n instalments of whole cents: the first n - 1 take the total's cents
+  // divided by n, rounded down, and the last the remainder, so they add up to the total exactly.
+  static std::vector<double> dividirParcelas(double total, int n);
+  // An amount of money as stored: rounded to whole cents, half away from zero.
+  static double centavos(double valor);
 
   // Inserts rows of one table in one statement with bound values.
   void inserirLinhas(const std::string& tabela, const std::vector<std::string>& colunas,

@@ -33,6 +33,28 @@ long long FrmCadNotaSaida::numeroNota() const {
   return platform::parseInt(qryEditNota.NUM_NOTA).value_or(qryEditNota.NOTA_ID);
 }
 
+std::optional<std::string> FrmCadNotaSaida::conferirItem(double quantidade, double valorUnit, double desconto) {
+  if (!(quantidade > 0)) return kMsgQtdZero;
+  if (quantidade > kMaxQuantidade) return kMsgQtdLimite;
+  if (!(valorUnit > 0)) return kMsgValorZero;
+  if (valorUnit > kMaxValorUnit) return kMsgValorLimite;
+  // Compared in cents, as the line is stored.
+  if (desconto < 0 || DmNota::centavos(desconto) > DmNota::centavos(quantidade * valorUnit)) return kMsgDescontoItem;
+  return std::nullopt;
+}
+
+std::optional<std::string> FrmCadNotaSaida::conferirDescontoNota(double desconto) const {
+  if (desconto < 0 || DmNota::centavos(desconto) > DmNota::centavos(edtSubTotal)) return kMsgDescontoNota;
+  return std::nullopt;
+}
+
+bool FrmCadNotaSaida::recusar(const std::optional<std::string>& motivo) {
+  if (!motivo) return false;
+  ui.message(*motivo, Ui::Icon::Warning);
+  changed();
+  return true;
+}
+
 double FrmCadNotaSaida::numero(const std::string& t) const {
   auto v = platform::parseFloatBr(t);
   if (!v || !std::isfinite(*v)) throw std::runtime_error("'" + t + "' não é um valor numérico válido");
@@ -134,16 +156,35 @@ void FrmCadNotaSaida::alterNota() {
     cbPrintEnabled = false;
   } else {
     // The copy of the saved items lives under this window's key: another station showing the
-    // same note makes its own.
+    // same note makes its own. The unit price is the one the note's stock movement kept for the
+    // product (a sale's selling price, a purchase's cost), the line discount what the stored net
+    // value leaves of it.
     chaveTrabalho_ = ctx.dmDb.chaveDeTrabalho();
     const std::string chave = std::to_string(chaveTrabalho_);
-    for (const MovimentoNota& m : dmNota.qryPesMovimento(qryEditNota.NOTA_ID))
-      dmNota.SQLInserirVT(m.DESCRICAO, chaveTrabalho_, m.produto_id, m.VALOR, 0, m.QUANTIDADE);
+    auto precos = dmNota.precosDoEstoque(numeroNota(), tiponota);
+    for (const MovimentoNota& m : dmNota.qryPesMovimento(qryEditNota.NOTA_ID)) {
+      const double q = std::fabs(m.QUANTIDADE);
+      double unit = 0;
+      auto& fila = precos[m.produto_id];
+      if (!fila.empty()) {
+        unit = fila.front();
+        fila.pop_front();
+      }
+      if (!(unit > 0)) unit = q > 0 ? m.VALOR / q : m.VALOR;
+      const double desconto = DmNota::centavos(q * unit - m.VALOR);
+      dmNota.SQLInserirVT(m.DESCRICAO, chaveTrabalho_, m.produto_id, unit, desconto, m.QUANTIDADE);
+    }
     dmNota.abreVendaTemp(chave);
     btnGravarVisible = false;
   }
   edtSubTotal = 0;
-  for (const auto& i : itens()) edtSubTotal += std::fabs(i.QUANTIDADE) * i.VALORUNIT - i.DESCONTO;
+  for (const auto& i : itens()) edtSubTotal += DmNota::centavos(std::fabs(i.QUANTIDADE) * i.VALORUNIT - i.DESCONTO);
+  edtSubTotal = DmNota::centavos(edtSubTotal);
+  // "Parcelas" and the payment type as the note was saved.
+  setParcelas();
+  const int n = dmNota.parcelasDaNota(numeroNota());
+  while (n > 0 && static_cast<int>(edtParcelas.size()) < n) edtParcelas.push_back(std::to_string(edtParcelas.size() + 1));
+  edtParcelasIndex = n > 0 ? n - 1 : (edtParcelas.empty() ? -1 : 0);
   RxSpeedButton1Visible = false;
   gravada_ = true;
 }
@@ -223,6 +264,7 @@ void FrmCadNotaSaida::btnInserirProdClick() {
     ui.error(e.what());
     return;
   }
+  if (recusar(conferirItem(qtd, preco, 0))) return;
   const long long id = dmNota.SQLInserirVT(qryLookEstoque->DESCRICAO, chaveItens(),
                                            qryLookEstoque->produto_id, preco, 0, qtd);
   edtqtd = "1";
@@ -287,6 +329,7 @@ void FrmCadNotaSaida::Alterar1Click() {
     ui.error(e.what());
     return;
   }
+  if (recusar(conferirItem(qtd, preco, desconto))) return;
   dmNota.SQLUpdateVT(item.PRODUTO, item.VENDA_TEMP_ID, preco, desconto, qtd);
   dmNota.abreVendaTemp(dmNota.vendaTempId);
   CalculaTotal();
@@ -302,23 +345,30 @@ void FrmCadNotaSaida::Excluir1Click() {
 }
 
 void FrmCadNotaSaida::CalculaTotal() {
+  // Each line in cents, as its item row is stored, so the note's total is their sum.
   double subtotal = 0;
-  for (const auto& i : itens()) subtotal += std::fabs(i.QUANTIDADE) * i.VALORUNIT - i.DESCONTO;
-  edtSubTotal = subtotal;
-  qryEditNota.VALOR = subtotal - qryEditNota.DESCONTO;
+  for (const auto& i : itens()) subtotal += DmNota::centavos(std::fabs(i.QUANTIDADE) * i.VALORUNIT - i.DESCONTO);
+  edtSubTotal = DmNota::centavos(subtotal);
+  qryEditNota.VALOR = DmNota::centavos(edtSubTotal - qryEditNota.DESCONTO);
   edtTotalNota = qryEditNota.VALOR;
   linhaGrade = itens().empty() ? -1 : 0;
 }
 
 void FrmCadNotaSaida::RxDBCalcEdit2Change(const std::string& t) {
+  double desconto = 0;
   try {
-    qryEditNota.DESCONTO = numero(t);
+    desconto = numero(t);
   } catch (const std::exception& e) {
     ui.error(e.what());
     RxDBCalcEdit2 = valor(qryEditNota.DESCONTO);
     changed();
     return;
   }
+  if (recusar(conferirDescontoNota(desconto))) {
+    RxDBCalcEdit2 = valor(qryEditNota.DESCONTO);
+    return;
+  }
+  qryEditNota.DESCONTO = DmNota::centavos(desconto);
   RxDBCalcEdit2 = t;
   // The totals follow the discount at once, so the note is never saved with a total and
   // instalments that ignore it.
@@ -334,7 +384,9 @@ void FrmCadNotaSaida::btnPercentClick() {
     ui.message("Erro na fórmula percentual");
     return;
   }
-  qryEditNota.DESCONTO = edtSubTotal * *p / 100;
+  const double desconto = DmNota::centavos(edtSubTotal * *p / 100);
+  if (recusar(conferirDescontoNota(desconto))) return;
+  qryEditNota.DESCONTO = desconto;
   RxDBCalcEdit2 = valor(qryEditNota.DESCONTO);
   CalculaTotal();
   changed();
@@ -404,7 +456,8 @@ void FrmCadNotaSaida::InserirMovimento() {
   const QVariant hoje = data(ctx.clock.today());
   std::vector<std::vector<QVariant>> movimentos, estoque;
   for (const auto& i : itens()) {
-    movimentos.push_back({nNota, "PRODUTOS", i.PRODUTO_ID, i.QUANTIDADE * i.VALORUNIT - i.DESCONTO, i.QUANTIDADE});
+    movimentos.push_back({nNota, "PRODUTOS", i.PRODUTO_ID, DmNota::centavos(i.QUANTIDADE * i.VALORUNIT - i.DESCONTO),
+                          i.QUANTIDADE});
     estoque.push_back({i.PRODUTO_ID, hoje, i.QUANTIDADE * tiponota, texto(origem), texto(std::to_string(nNota)),
                        tiponota > 0 ? i.VALORUNIT : 0.0, tiponota < 0 ? i.VALORUNIT : 0.0});
   }
@@ -433,18 +486,18 @@ std::optional<platform::Date> FrmCadNotaSaida::primeiroVencimento() {
 void FrmCadNotaSaida::financeiro() {
   const int n = edtParcelas.empty() ? 0 : edtParcelasIndex + 1;
   iparcelas = n;
+  parcelas_ = DmNota::dividirParcelas(edtTotalNota, n);
   if (n <= 0) return;
   const long long nNota = numeroNota();
   // A purchase is money owed to the supplier, as the payables of imported purchases are.
   const int tipo = tiponota > 0 ? -1 : 1;
-  const double parcela = edtTotalNota / n;
   std::vector<std::vector<QVariant>> linhas;
   for (int k = 1; k <= n; ++k) {
     const QVariant vencimento = data(datainicio.addMonths(k - 1));
     linhas.push_back({nNota, 1, qryEditNota.AGENTE_ID, tipo,
                       texto(platform::utf8Left("Nota de saida " + qryEditNota.NUM_NOTA, 50)), qryEditNota.CADASTRO_ID,
-                      "CADASTRO", "NOTA_SAIDA", nNota, data(qryEditNota.DATA), vencimento, vencimento, parcela,
-                      parcela, 0.0, 0.0, 0.0, qryEditNota.DESCONTO, QByteArray::fromStdString(Memo1), 1,
+                      "CADASTRO", "NOTA_SAIDA", nNota, data(qryEditNota.DATA), vencimento, vencimento, parcelas_[k - 1],
+                      parcelas_[k - 1], 0.0, 0.0, 0.0, qryEditNota.DESCONTO, QByteArray::fromStdString(Memo1), 1,
                       qryEditNota.TIPOPAG_ID, 1, k, qryEditNota.CADASTRO_ID});
   }
   dmNota.inserirLinhas("financeiro",
@@ -466,7 +519,7 @@ void FrmCadNotaSaida::Troco() {
     return;
   }
   if (*dado >= edtTotalNota)
-    ui.message("Valor do Troco :  " + platform::formatFloat("##.#0,00", *dado - edtTotalNota));
+    ui.message("Valor do Troco :  " + valor(*dado - edtTotalNota));
   else
     ui.message("O valor em Dinheiro esta menor que o valor total da nota.");
 }
@@ -489,6 +542,7 @@ DadosReciboNota FrmCadNotaSaida::dadosRecibo() const {
     if (t.TIPOPAG_ID == qryEditNota.TIPOPAG_ID) d.tipoPagDescricao = t.DESCRICAO;
   d.memo = Memo1;
   d.iparcelas = iparcelas;
+  d.parcelas = parcelas_;
   d.datainicio = datainicio;
   d.larguraMm = ctx.dmDb.largbobina <= 200 ? 58 : 80;
   return d;
@@ -501,6 +555,11 @@ void FrmCadNotaSaida::imprimirRecibo() {
 bool FrmCadNotaSaida::gravar(bool continuar) {
   // The total saved is the one the items and the discount give now.
   CalculaTotal();
+  // Every line again, a working row written elsewhere included, and the note's discount.
+  for (const auto& i : itens())
+    if (recusar(conferirItem(i.QUANTIDADE, i.VALORUNIT, i.DESCONTO)))
+      return false;
+  if (recusar(conferirDescontoNota(qryEditNota.DESCONTO))) return false;
   const bool novaNota_ = !gravada_;
   const bool movimento = continuar || (novaNota_ ? tiponota != 0 : gera && tiponota == 0);
   if (movimento) {

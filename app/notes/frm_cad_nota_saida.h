@@ -106,6 +106,17 @@ class FrmCadNotaSaida : public FormController {
   void Troco();
 
   static constexpr const char* kPadraoValor = "#,##0.00";
+  // Amounts the note refuses: nothing is added or changed.
+  static constexpr const char* kMsgQtdZero = "A quantidade deve ser maior que zero.";
+  static constexpr const char* kMsgQtdLimite = "Quantidade fora do limite (máximo 999.999,9999).";
+  static constexpr const char* kMsgValorZero = "O valor unitário deve ser maior que zero.";
+  static constexpr const char* kMsgValorLimite = "Valor unitário fora do limite (máximo 9.999.999,99).";
+  static constexpr const char* kMsgDescontoItem = "O desconto não pode ser negativo nem maior que o valor do item.";
+  static constexpr const char* kMsgDescontoNota = "O desconto não pode ser negativo nem maior que o total da nota.";
+  static constexpr double kMaxQuantidade = 999999.9999;
+  static constexpr double kMaxValorUnit = 9999999.99;
+  // The refusal of an item's quantity, unit price and line discount; nothing when they are sound.
+  static std::optional<std::string> conferirItem(double quantidade, double valorUnit, double desconto);
 
  private:
   // The save of both roads; false when nothing was written.
@@ -121,9 +132,13 @@ class FrmCadNotaSaida : public FormController {
   DadosReciboNota dadosRecibo() const;
   void imprimirRecibo();
   void limparSeTrabalho();
+  // Shows the refusal of an item or of the note's discount; true when there was one.
+  bool recusar(const std::optional<std::string>& motivo);
+  std::optional<std::string> conferirDescontoNota(double desconto) const;
 
   bool mostrada_ = false;
   long long chaveTrabalho_ = 0;  // the window's own working-row key (0: none)
   bool gravada_ = false;
   bool movimentoFeito_ = false;  // steps B to D ran in the last save
+  std::vector<double> parcelas_;  // the instalments the last save wrote
 };

@@ -160,12 +160,15 @@ std::vector<DocumentoRecibo> desenhaReciboNota(const DadosReciboNota& d, bool im
   b.texto(y, "Descriminação das prestações da nota:" + d.numero);
   b.texto(y + b.h, std::string(56, '-'));
   y += 2 * b.h;
-  const double parcela = d.iparcelas > 0 ? d.total / d.iparcelas : 0;
+  // Each instalment as it was stored: whole cents, the last taking the remainder.
+  const std::vector<double> parcelas = static_cast<int>(d.parcelas.size()) == d.iparcelas
+                                           ? d.parcelas
+                                           : DmNota::dividirParcelas(d.total, d.iparcelas);
   for (int k = 1; k <= d.iparcelas; ++k) {
     b.tamanho_(tam.parcelas);
     b.texto(y, "Parcela : " + std::to_string(k));
     b.texto(y += b.h, "Data de Vencimento : " + platform::formatDate(d.datainicio.addMonths(k - 1)));
-    b.texto(y += b.h, "Valor :    R$ " + valor(parcela));
+    b.texto(y += b.h, "Valor :    R$ " + valor(parcelas[k - 1]));
     b.texto(y += b.h, "Data de pagameto : ");
     y += b.h;
     b.tamanho_(tam.branco);
@@ -250,9 +253,9 @@ std::vector<DocumentoRecibo> desenhaReciboPagamento(const PagamentoParcela& p, c
   r.texto(r.linha(5), "Compra : " + p.DESCRICAO + "    DATA : " + data(p.DATA_LANCAMENTO));
   r.texto(r.linha(6), "Parcela : " + p.PARCELA);
   r.texto(r.linha(7), "Vencimento " + data(p.DATA_VENCIMENTO));
-  r.texto(r.linha(8), "Valor " + platform::floatToStr(p.VALORTOTAL));
+  r.texto(r.linha(8), "Valor " + valor(p.VALORTOTAL));
   r.texto(r.linha(9), "Data do Pagamento : " + data(p.DATA_PAGAMENTO));
-  r.texto(r.linha(10), "Valor Pago : " + platform::floatToStr(p.VALORPAGO));
+  r.texto(r.linha(10), "Valor Pago : " + valor(p.VALORPAGO));
   return {std::move(r.doc)};
 }
 

@@ -21,6 +21,7 @@ struct DadosReciboNota {
   std::string tipoPagDescricao;
   std::string memo;
   int iparcelas = 0;
+  std::vector<double> parcelas;  // the instalments' stored values, in order
   platform::Date datainicio;
   // 58 when the database module's `largbobina` is 200 or less, else 80.
   int larguraMm = 80;

@@ -5,7 +5,7 @@
 void FrmPesProduto::FormCreate() {
   FrmPesMod::FormCreate();
   colunas = {{"Nome Resumido", "DESCRICAO"}, {"Nome Produto", "xProd"}, {"Referência", "xPed"},
-             {"Cod. Produto", "cProd"},      {"Código de Barras", "cEAN"}, {"Preço", "PRECO"},
+             {"Cod. Produto", "cProd"},      {"Código de Barras", "cEAN"}, {"Preço", "PRECO", false, "#,##0.00"},
              {"Quant", "qtd_estoque"},      {"NCM", "NCM"},            {"tributado", "tributado", true}};
   quantPes = 4;
   limiteLinhas = kPagina;

@@ -14,7 +14,7 @@ void FrmVisEstoque::FormCreate() {
   comandoorder = "order by p.descricao";
   limiteLinhas = 100;  // a page at a time: the table may hold many thousands of rows
   colunas = {{"Código", "produto_id"},        {"Nome Resumido", "DESCRICAO"}, {"Descrição", "xProd"},
-             {"Codigo Barras", "cEAN"},        {"Estoque", "qtd_estoque"},     {"Preço", "PRECO"},
+             {"Codigo Barras", "cEAN"},        {"Estoque", "qtd_estoque"},     {"Preço", "PRECO", false, "#,##0.00"},
              {"Referência", "xPed"}};
 }
 

@@ -26,7 +26,7 @@ void FrmVisProduto::FormCreate() {
   comandoorder = "order by xprod";
   limiteLinhas = 100;  // a page at a time: the table may hold many thousands of rows
   colunas = {{"Resumido", "DESCRICAO"},      {"Descrição", "xProd"},   {"Referência", "xPed"},
-             {"Cod. Produto", "cProd"},      {"Código de Barras", "cEAN"}, {"Preço", "PRECO"},
+             {"Cod. Produto", "cProd"},      {"Código de Barras", "cEAN"}, {"Preço", "PRECO", false, "#,##0.00"},
              {"NCM", "NCM"},                 {"Grupo", "grupo"},       {"Tributado", "tributado", true}};
 }
 

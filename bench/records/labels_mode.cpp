@@ -34,23 +34,13 @@ using Relogio = std::chrono::steady_clock;
 double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // The operator: every message on standard output; nothing else is ever asked.
-class Operador : public Ui {
+class Operador : public UiSemOperador {
  public:
   int mensagens = 0;
   void message(const std::string& text, Icon, const std::string&) override {
     ++mensagens;
     std::printf("message: %s\n", text.c_str());
   }
-  bool confirm(const std::string&, const std::string&) override { return false; }
-  std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
-  std::optional<std::string> pickOpenFile(const std::string&, const std::string&, const std::string&) override {
-    return {};
-  }
-  std::optional<std::string> pickSaveFile(const std::string&, const std::string&, const std::string&) override {
-    return {};
-  }
-  std::optional<std::string> pickFolder(const std::string&, const std::string&) override { return {}; }
-  WindowResult openWindow(const std::string&, const WindowArgs&) override { return {}; }
 };
 
 // "--name value" options among `nomes`; none when an option is unknown, repeated or lacks its value.

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
       {"products", &modoProducts},
       {"people", &modoPeople},
       {"notes", &modoNotes},
+      {"open-note", &modoOpenNote},
+      {"query", &modoQuery},
       {"receipt", &modoReceipt},
       {"year", &modoYear},
       {"report", &modoReport},

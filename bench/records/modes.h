@@ -1,14 +1,19 @@
 #pragma once
 // The modes of bench_records; each takes the arguments after its name and returns the exit code.
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "app/ui.h"
 
 int modoUsers(const std::vector<std::string>& args);
 int modoMegasena(const std::vector<std::string>& args);
 int modoProducts(const std::vector<std::string>& args);
 int modoPeople(const std::vector<std::string>& args);
 int modoNotes(const std::vector<std::string>& args);
+int modoOpenNote(const std::vector<std::string>& args);
+int modoQuery(const std::vector<std::string>& args);
 int modoReceipt(const std::vector<std::string>& args);
 int modoYear(const std::vector<std::string>& args);
 int modoReport(const std::vector<std::string>& args);
@@ -23,3 +28,19 @@ int modoCheques(const std::vector<std::string>& args);
 class DmDb;
 // Adds active products with stock rows (as the products mode makes them) until there are `n`.
 void garantirProdutos(DmDb& db, long long n);
+
+// An operator who is asked nothing: no file or folder picked, no answer typed, no window opened,
+// every question answered No. A mode says what becomes of the messages.
+class UiSemOperador : public Ui {
+ public:
+  bool confirm(const std::string&, const std::string&) override { return false; }
+  std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
+  std::optional<std::string> pickOpenFile(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
+  std::optional<std::string> pickSaveFile(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
+  std::optional<std::string> pickFolder(const std::string&, const std::string&) override { return {}; }
+  WindowResult openWindow(const std::string&, const WindowArgs&) override { return {}; }
+};

@@ -3,7 +3,8 @@
 //
 //   bench_records notes --notes N --items M [--type sale|purchase|quote] [--customer ID]
 //     [--payment ID] [--instalments K] [--discount X] [--first-due dd/mm/yyyy] [--change AMOUNT]
-//     [--products P]
+//     [--products P] [--item PRODUTO_ID:QTD[:PRECO[:DESCONTO]]]...
+//   bench_records open-note --note NOTA_ID
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -45,7 +46,29 @@ struct Opcoes {
   std::string desconto = "0";
   std::optional<std::string> primeiroVencimento, troco;
   std::string pastaImpressao;  // --print-dir: each note's receipt as DIR/<NUM_NOTA>.pdf
+  // --item: the items typed as an operator types them, in place of the generated ones.
+  struct Item {
+    long long produto = 0;
+    std::string qtd;
+    std::optional<std::string> preco, desconto;
+  };
+  std::vector<Item> itensDigitados;
 };
+
+// "PRODUTO_ID:QTD[:PRECO[:DESCONTO]]", the texts kept as typed.
+std::optional<Opcoes::Item> lerItem(const std::string& v) {
+  std::vector<std::string> partes;
+  size_t ini = 0;
+  for (size_t fim; (fim = v.find(':', ini)) != std::string::npos; ini = fim + 1) partes.push_back(v.substr(ini, fim - ini));
+  partes.push_back(v.substr(ini));
+  if (partes.size() < 2 || partes.size() > 4) return std::nullopt;
+  const auto id = platform::parseInt(partes[0]);
+  if (!id || *id <= 0) return std::nullopt;
+  Opcoes::Item item{*id, partes[1], {}, {}};
+  if (partes.size() > 2) item.preco = partes[2];
+  if (partes.size() > 3) item.desconto = partes[3];
+  return item;
+}
 
 // The receipt printer mapped to files of a folder: the receipt as <NUM_NOTA>.pdf and the booklet,
 // its second document, as <NUM_NOTA>-2.pdf.
@@ -72,11 +95,17 @@ class ReciboEmPasta : public ServicoReciboNota {
 };
 
 // The operator of the bench: the first due date and the change as asked on the command line, the
-// item dialog answered with the line discount of 0,50; messages go to the error stream.
+// item dialog answered with the line discount of 0,50 (or the typed item's); messages go to the
+// error stream and are kept.
 class UiOperador : public Ui {
  public:
   explicit UiOperador(const Opcoes& o) : o_(o) {}
-  void message(const std::string& text, Icon, const std::string&) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  std::vector<std::string> mensagens;
+  std::optional<std::string> descontoLinha;
+  void message(const std::string& text, Icon, const std::string&) override {
+    mensagens.push_back(text);
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
   bool confirm(const std::string&, const std::string&) override { return o_.troco.has_value(); }
   std::optional<std::string> inputBox(const std::string& caption, const std::string&, const std::string&) override {
     if (caption == "Dinheiro") return o_.troco;
@@ -93,7 +122,9 @@ class UiOperador : public Ui {
   WindowResult openWindow(const std::string& janela, const WindowArgs& args) override {
     if (janela != janela::FrmCadVendaTemp) return {};
     return {true,
-            {{"edtQtd", args.text("edtQtd")}, {"edtDesconto", "0,50"}, {"edtValorUnit", args.text("edtValorUnit")}}};
+            {{"edtQtd", args.text("edtQtd")},
+             {"edtDesconto", descontoLinha.value_or("0,50")},
+             {"edtValorUnit", args.text("edtValorUnit")}}};
   }
 
  private:
@@ -104,7 +135,8 @@ int uso() {
   std::fprintf(stderr,
                "uso: bench_records notes --notes N --items M [--type sale|purchase|quote] [--customer ID] "
                "[--payment ID] [--instalments K] [--discount X] [--first-due dd/mm/yyyy] [--change AMOUNT] "
-               "[--products P] [--print-dir DIR]\n");
+               "[--products P] [--print-dir DIR] [--item PRODUTO_ID:QTD[:PRECO[:DESCONTO]]]...\n"
+               "      bench_records open-note --note NOTA_ID\n");
   return 2;
 }
 
@@ -124,6 +156,13 @@ std::optional<Opcoes> lerOpcoes(const std::vector<std::string>& args) {
       {"--print-dir", [&](const std::string& v) { return !(o.pastaImpressao = v).empty(); }},
   };
   for (size_t i = 0; i < args.size(); i += 2) {
+    if (args[i] == "--item" && i + 1 < args.size()) {
+      auto item = lerItem(args[i + 1]);
+      if (!item) return std::nullopt;
+      o.itensDigitados.push_back(*item);
+      if (o.itens < 0) o.itens = 0;
+      continue;
+    }
     auto l = leitores.find(args[i]);
     if (l == leitores.end() || i + 1 >= args.size() || !l->second(args[i + 1])) return std::nullopt;
   }
@@ -139,6 +178,21 @@ WindowArgs abertura(const std::string& tipo) {
   return {{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}};
 }
 
+// The database module and the note window's surroundings as the program makes them, for the
+// administrator (user 1, level 1) logged in.
+struct Sessao {
+  DmDb db;
+  DmNota dmNota{db};
+  UsuarioLogado usuario;
+  WindowFactory janelas;
+  AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
+  Sessao() {
+    usuario.sUserID = "1";
+    usuario.sPermiID = "1";
+    ctx.dmNota = &dmNota;
+  }
+};
+
 double percentil(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -152,14 +206,10 @@ int modoNotes(const std::vector<std::string>& args) {
   const auto opcoes = lerOpcoes(args);
   if (!opcoes) return uso();
   const Opcoes& o = *opcoes;
-  DmDb db;
-  DmNota dmNota(db);
-  UsuarioLogado usuario;
-  usuario.sUserID = "1";
-  usuario.sPermiID = "1";
-  WindowFactory janelas;
-  AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
-  ctx.dmNota = &dmNota;
+  Sessao sessao;
+  DmDb& db = sessao.db;
+  DmNota& dmNota = sessao.dmNota;
+  AppContext& ctx = sessao.ctx;
   UiOperador ui(o);
   std::optional<ReciboEmPasta> recibo;
   if (!o.pastaImpressao.empty()) {
@@ -196,7 +246,33 @@ int modoNotes(const std::vector<std::string>& args) {
       return 1;
     }
     c.escolherCliente(*cliente);
-    for (long long i = 0; i < o.itens; ++i) {
+    // A refusal of what was typed: its message, and the window closed without writing.
+    const auto recusado = [&] {
+      if (ui.mensagens.empty()) return false;
+      std::printf("message: %s\n", ui.mensagens.front().c_str());
+      ModalResult r = ModalResult::Cancel;
+      c.FormClose(r);
+      return true;
+    };
+    for (const auto& it : o.itensDigitados) {
+      auto p = dmNota.produtoPorId(it.produto);
+      if (!p) {
+        std::fprintf(stderr, "bench_records: no active product %lld with stock\n", it.produto);
+        return 1;
+      }
+      c.escolherProduto(*p);
+      c.edtqtd = it.qtd;
+      if (it.preco) c.edtvalorunit = *it.preco;
+      c.btnInserirProdClick();
+      if (recusado()) return 1;
+      if (it.desconto) {
+        ui.descontoLinha = it.desconto;
+        c.Alterar1Click();  // the new row is the grid's current one
+        ui.descontoLinha.reset();
+        if (recusado()) return 1;
+      }
+    }
+    for (long long i = 0; o.itensDigitados.empty() && i < o.itens; ++i) {
       auto p = dmNota.produtoPorId(ids[i]);
       if (!p) return 1;
       c.escolherProduto(*p);
@@ -205,6 +281,7 @@ int modoNotes(const std::vector<std::string>& args) {
       if ((i + 1) % 5 == 0) c.Alterar1Click();  // the new row is the grid's current one
     }
     c.RxDBCalcEdit2Change(o.desconto);
+    if (recusado()) return 1;
     c.edtTipoPagChange(o.pagamento);
     if (o.parcelas > static_cast<int>(c.edtParcelas.size())) {
       std::fprintf(stderr, "bench_records: payment type %lld offers %zu instalments\n", o.pagamento,
@@ -213,9 +290,15 @@ int modoNotes(const std::vector<std::string>& args) {
     }
     c.edtParcelasIndex = o.parcelas - 1;
     t0 = Relogio::now();
+    const size_t antes = ui.mensagens.size();
     c.btnGravarClick();
     const double t = ms(Relogio::now() - t0);
-    if (c.modalResult != ModalResult::Ok) return 1;
+    if (c.modalResult != ModalResult::Ok) {
+      if (ui.mensagens.size() > antes) std::printf("message: %s\n", ui.mensagens[antes].c_str());
+      ModalResult r = ModalResult::Cancel;
+      c.FormClose(r);
+      return 1;
+    }
     tempos.push_back(t);
     std::printf("nota %lld total %s save %.1f ms\n", c.qryEditNota.NOTA_ID,
                 platform::formatFixed(c.qryEditNota.VALOR, 2).c_str(), t);
@@ -225,5 +308,42 @@ int modoNotes(const std::vector<std::string>& args) {
   }
   std::printf("notes: %lld notes of %lld items, save median %.1f ms, p95 %.1f ms\n", o.notas, o.itens,
               percentil(tempos, 0.5), percentil(tempos, 0.95));
+  return 0;
+}
+
+int modoOpenNote(const std::vector<std::string>& args) {
+  if (args.size() != 2 || args[0] != "--note" || !platform::parseInt(args[1])) {
+    std::fprintf(stderr, "uso: bench_records open-note --note NOTA_ID\n");
+    return 2;
+  }
+  const long long id = *platform::parseInt(args[1]);
+  Sessao sessao;
+  DmDb& db = sessao.db;
+  DmNota& dmNota = sessao.dmNota;
+  AppContext& ctx = sessao.ctx;
+  const Opcoes o;
+  UiOperador ui(o);
+  QSqlQuery r = db.session().execBound("select TIPONOTA from nota where NOTA_ID = ?", {id});
+  if (!r.next()) {
+    std::fprintf(stderr, "bench_records: no note %lld\n", id);
+    return 1;
+  }
+  // As the notes browse's "Alterar" opens it.
+  FrmCadNotaSaida c(ctx, ui);
+  c.FormCreate();
+  prepararNotaSaida(c, {{"novo", "False"}, {"tiponota", r.value(0).toString().toStdString()},
+                        {"idNota", std::to_string(id)}});
+  c.FormShow();
+  const auto valor = [](double v) { return platform::formatFloat(FrmCadNotaSaida::kPadraoValor, v); };
+  for (const auto& i : c.itens())
+    std::printf("item\t%lld\t%s\t%s\t%s\t%s\n", i.PRODUTO_ID, valor(i.QUANTIDADE).c_str(), valor(i.VALORUNIT).c_str(),
+                valor(i.DESCONTO).c_str(), valor(i.VALORTOTAL()).c_str());
+  std::printf("subtotal\t%s\n", valor(c.edtSubTotal).c_str());
+  std::printf("desconto\t%s\n", valor(c.qryEditNota.DESCONTO).c_str());
+  std::printf("total\t%s\n", valor(c.edtTotalNota).c_str());
+  const bool temParcelas = c.edtParcelasIndex >= 0 && c.edtParcelasIndex < static_cast<int>(c.edtParcelas.size());
+  std::printf("parcelas\t%s\n", temParcelas ? c.edtParcelas[c.edtParcelasIndex].c_str() : "0");
+  ModalResult fim = ModalResult::Cancel;
+  c.FormClose(fim);
   return 0;
 }

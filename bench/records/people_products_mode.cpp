@@ -39,22 +39,13 @@ using Relogio = std::chrono::steady_clock;
 double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // No operator: messages go to the error stream, questions are answered No.
-class UiSilenciosa : public Ui {
+class UiSilenciosa : public UiSemOperador {
  public:
   void message(const std::string& text, Icon, const std::string&) override { std::fprintf(stderr, "%s\n", text.c_str()); }
   bool confirm(const std::string& text, const std::string&) override {
     std::fprintf(stderr, "%s (Não)\n", text.c_str());
     return false;
   }
-  std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
-  std::optional<std::string> pickOpenFile(const std::string&, const std::string&, const std::string&) override {
-    return {};
-  }
-  std::optional<std::string> pickSaveFile(const std::string&, const std::string&, const std::string&) override {
-    return {};
-  }
-  std::optional<std::string> pickFolder(const std::string&, const std::string&) override { return {}; }
-  WindowResult openWindow(const std::string&, const WindowArgs&) override { return {}; }
 };
 
 int uso() {

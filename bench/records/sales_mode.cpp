@@ -43,7 +43,7 @@ double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli
 const char* const kImpressora = "Recibo";
 
 // Messages to the error stream; every question answered Yes.
-class UiBench : public Ui {
+class UiBench : public UiSemOperador {
  public:
   std::vector<std::string> mensagens;
   void message(const std::string& text, Icon, const std::string&) override {
@@ -51,15 +51,6 @@ class UiBench : public Ui {
     std::printf("%s\n", text.c_str());
   }
   bool confirm(const std::string&, const std::string&) override { return true; }
-  std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
-  std::optional<std::string> pickOpenFile(const std::string&, const std::string&, const std::string&) override {
-    return {};
-  }
-  std::optional<std::string> pickSaveFile(const std::string&, const std::string&, const std::string&) override {
-    return {};
-  }
-  std::optional<std::string> pickFolder(const std::string&, const std::string&) override { return {}; }
-  WindowResult openWindow(const std::string&, const WindowArgs&) override { return {}; }
 };
 
 // "--name value" pairs; none when a name is unknown or a value is missing.

@@ -699,36 +699,7 @@ void FrmCadNFSeDados::gravarVenda(int tipopag, Currency total) {
                                                {"VALORCUSTO", it.valor_unit_com},
                                                {"VALORVENDA", it.valor_unit_com}});
   }
-  // 4. The receivable, received in full on the sale's date.
-  const QDate dataVenda = platform::parseDateBr(lblData) ? qdata(*platform::parseDateBr(lblData)) : hoje;
-  db.inserirRegistro("financeiro",
-                     {{"NOTA_ID", idnfe},
-                      {"CIAEMPRESA_ID", 1},
-                      {"USUARIO_ID", QString::fromStdString(fctx.app.usuario.sUserID).toInt()},
-                      {"TIPO", 1},
-                      {"DESCRICAO", QString::fromStdString("NFS-e " + std::to_string(num_nfe))},
-                      {"DE_ID", campoNota("CADASTRO_ID")},
-                      {"DE", QString("CADASTRO")},
-                      {"ORIGEM", QString("NFSE")},
-                      {"ORIGEM_ID", idnfe},
-                      {"DATA_LANCAMENTO", dataVenda},
-                      {"DATA_VENCIMENTO", dataVenda},
-                      {"DATA_VENCIMENTO_ORI", dataVenda},
-                      {"DATA_PAGAMENTO", dataVenda},
-                      {"VALOR", total.toDouble()},
-                      {"VALORDADO", total.toDouble()},
-                      {"VALORTOTAL", total.toDouble()},
-                      {"VALORPAGO", total.toDouble()},
-                      {"VALORJUROS", 0},
-                      {"VALORMULTA", 0},
-                      {"VALORACRESCIMO", 0},
-                      {"VALORDESCONTO", 0},
-                      {"DETALHES", campoNota("IA_INFCPL")},
-                      {"JUROS_ID", 1},
-                      {"TIPOPAG_ID", tipopag},
-                      {"CONTA_ID", 1}},
-                     "FINANCEIRO_ID");
-  // 5. The split held under the window's key goes to the sale's real id; the
+  // 4. The split held under the window's key goes to the sale's real id; the
   // default payment when there was none. Rows an older version left under an
   // id not yet taken (its split written ahead of its sale) are no payment of
   // this new sale.
@@ -739,6 +710,46 @@ void FrmCadNFSeDados::gravarVenda(int tipopag, Currency total) {
     db.inserirRegistro("nfe_pagamento",
                        {{"NFE_DADOS_ID", idnfe}, {"NFE_TIPOPAG_ID", tipopag}, {"VALOR", total.toDouble()}},
                        "NFE_PAGAMENTO_ID");
+  // 5. One receivable per payment, each under its own type, received in full on the sale's date:
+  // the cash box counts the cash part and never the card's.
+  const QDate dataVenda = platform::parseDateBr(lblData) ? qdata(*platform::parseDateBr(lblData)) : hoje;
+  QSqlQuery pagamentos = db.session().execBound(
+      "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID", {idnfe});
+  std::vector<std::pair<int, Currency>> partes;
+  while (pagamentos.next())
+    partes.emplace_back(pagamentos.value(0).toInt(), Currency::fromDouble(pagamentos.value(1).toDouble()).rounded(2));
+  // The parts add up to the sale's total to the cent: the last takes what the others leave.
+  Currency resto = total.rounded(2);
+  for (size_t i = 0; i + 1 < partes.size(); ++i) resto = resto - partes[i].second;
+  if (!partes.empty()) partes.back().second = resto;
+  for (const auto& [tipo, valor] : partes)
+    db.inserirRegistro("financeiro",
+                       {{"NOTA_ID", idnfe},
+                        {"CIAEMPRESA_ID", 1},
+                        {"USUARIO_ID", QString::fromStdString(fctx.app.usuario.sUserID).toInt()},
+                        {"TIPO", 1},
+                        {"DESCRICAO", QString::fromStdString("NFS-e " + std::to_string(num_nfe))},
+                        {"DE_ID", campoNota("CADASTRO_ID")},
+                        {"DE", QString("CADASTRO")},
+                        {"ORIGEM", QString("NFSE")},
+                        {"ORIGEM_ID", idnfe},
+                        {"DATA_LANCAMENTO", dataVenda},
+                        {"DATA_VENCIMENTO", dataVenda},
+                        {"DATA_VENCIMENTO_ORI", dataVenda},
+                        {"DATA_PAGAMENTO", dataVenda},
+                        {"VALOR", valor.toDouble()},
+                        {"VALORDADO", valor.toDouble()},
+                        {"VALORTOTAL", valor.toDouble()},
+                        {"VALORPAGO", valor.toDouble()},
+                        {"VALORJUROS", 0},
+                        {"VALORMULTA", 0},
+                        {"VALORACRESCIMO", 0},
+                        {"VALORDESCONTO", 0},
+                        {"DETALHES", campoNota("IA_INFCPL")},
+                        {"JUROS_ID", 1},
+                        {"TIPOPAG_ID", tipo},
+                        {"CONTA_ID", 1}},
+                       "FINANCEIRO_ID");
   // 6. The document, built from the rows just written, so its key, number and
   // 'N' land with the sale: a sale is never left without them, and a build
   // that fails records nothing and uses no number.

@@ -19,6 +19,7 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/pdv/gerar_nfce.h"
 #include "frontend/vis/frm_vis_nfce.h"
+#include "frontend/vis/estorno_nota.h"
 #include "frontend/vis/vis_notas.h"
 #include "platform/clock.h"
 #include "platform/conversion_error.h"
@@ -115,10 +116,17 @@ void FrmVisNFCe::C2Click() {
   std::string numero;
   for (int i = 0; i < nfe.NotasFiscais().Count(); ++i)
     if (nfe.NotasFiscais().Items(i).NumID() == chave) numero = std::to_string(nfe.NotasFiscais().Items(i).NFe().Ide.nNF);
-  if (achado)
-    ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(chave)});
-  else
-    ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S' where CHAVENFE = ?", {q(chave)});
+  // The goods and the money of a cancelled sale come back with its status, in one transaction.
+  const bool homologado = resultado.retcStat == 135 || resultado.retcStat == 155;
+  frontend::vis::marcarEEstornar(
+      ctx.dmDb, homologado ? frontend::vis::notasDaChave(ctx.dmDb, chave) : std::vector<long long>{},
+      [&] {
+        if (achado)
+          ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(chave)});
+        else
+          ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S' where CHAVENFE = ?", {q(chave)});
+      },
+      ctx.clock.today(), platform::parseInt(ctx.usuario.sUserID).value_or(0));
   abriqry();
   ui.message(kCancelamentoConfirmado + numero);
   ui.message(ws.EnvEvento().EventoRetorno().retEvento.empty()
@@ -165,16 +173,16 @@ void FrmVisNFCe::inutilizarNumeracao() {
 
   // The voided row is the selected one, by its id: a row without key names no other row.
   const platform::DateTime agora = ctx.clock.now();
-  {
-    auto t = ctx.dmDb.transacao();
+  // The voided sale's goods and money come back with its status, only for a number the authority
+  // voided.
+  frontend::vis::marcarEEstornar(ctx.dmDb, inut.cStat() == 102 ? std::vector<long long>{id} : std::vector<long long>{}, [&] {
     ctx.dmDb.InsArquivoLog("Inutilizar numeracao", primeirosCaracteres(MemoDados, kColunaLog),
                            std::to_string(numero) + " - " + std::to_string(numero),
                            static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0)), 0, 0, 0, agora,
                            agora);
     ctx.dmDb.executarSql("update nfe_dados set EMITIDA = 'I', cancelada = 'S' where NFE_DADOS_ID = ?",
                          {QVariant(id)});
-    t.commit();
-  }
+  }, ctx.clock.today(), platform::parseInt(ctx.usuario.sUserID).value_or(0));
   abriqry();
 }
 

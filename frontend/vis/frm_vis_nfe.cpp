@@ -1,4 +1,5 @@
 #include "frontend/vis/frm_vis_nfe.h"
+#include "frontend/vis/estorno_nota.h"
 
 #include "frontend/dados/dm_nfe.h"
 
@@ -198,8 +199,14 @@ void FrmVisNFe::C1Click() {
   const fiscal::DadosEventoNFe resultado = eventos.Evento(0);
   const bool registrado = vis::eventoRegistrado(resultado.retcStat);
   const std::string chave = platform::onlyDigits(resultado.chNFe);
-  if (registrado && !chave.empty())
-    ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(chave)});
+  // The goods of a cancelled note come back to stock with its status, in one transaction.
+  if (registrado && !chave.empty()) {
+    const bool homologado = resultado.retcStat == 135 || resultado.retcStat == 155;
+    vis::marcarEEstornar(
+        ctx.dmDb, homologado ? vis::notasDaChave(ctx.dmDb, chave) : std::vector<long long>{},
+        [&] { ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(chave)}); },
+        ctx.clock.today(), platform::parseInt(ctx.usuario.sUserID).value_or(0));
+  }
 
   auto& envio = vis::servicos(nfe).EnvEvento();
   Memo1 = {envio.RetWS};

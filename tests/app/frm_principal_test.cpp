@@ -52,14 +52,20 @@ TEST_F(FrmPrincipalTest, FirstDisplayLogsInAndCopiesTheUsersFields) {
   EXPECT_FALSE(principal->encerrar);
 }
 
-TEST_F(FrmPrincipalTest, UsuariosIsOnlyForLevelsOneAndTwo) {
-  const std::pair<const char*, bool> casos[] = {{"1", true}, {"2", true}, {"3", false}, {"", false}, {"x", false}};
-  for (auto [nivel, habilitado] : casos) {
-    SCOPED_TRACE(nivel);
+// "Usuários" is for levels one and two; "Consultas", which reads every table, for level one or below.
+TEST_F(FrmPrincipalTest, UsuariosIsForLevelsOneAndTwoAndConsultasForLevelOneOrBelow) {
+  const struct {
+    const char* nivel;
+    bool usuarios, consultas;
+  } casos[] = {{"0", true, true}, {"1", true, true}, {"2", true, false}, {"3", false, false},
+               {"", false, false}, {"x", false, false}};
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.nivel);
     FrmPrincipal p(*db, ui, clock);
-    ui.windowResults.push_back(loginValido(nivel));
+    ui.windowResults.push_back(loginValido(k.nivel));
     p.FormShow();
-    EXPECT_EQ(p.btnUserEnabled, habilitado);
+    EXPECT_EQ(p.btnUserEnabled, k.usuarios);
+    EXPECT_EQ(p.ConsultasVisible, k.consultas);
   }
 }
 

@@ -2,6 +2,8 @@
 // tabs list.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <deque>
 #include <set>
 
@@ -94,17 +96,16 @@ TEST_F(ConsultaTest, ASelectFillsTheGrid) {
   EXPECT_EQ(c.minhaqry.rowCount(), 0);
 }
 
-TEST_F(ConsultaTest, ASyntaxErrorOrAnEmptyMemoShowsTheDatabasesMessageAndLeavesTheGridEmpty) {
+TEST_F(ConsultaTest, ADatabaseErrorShowsTheServersTextInPortugueseAndLeavesTheGridEmpty) {
   struct Caso {
     const char* texto;
     const char* trecho;  // part of the server's message
   };
   const Caso casos[] = {
-      {"selec * from tipopag", "You have an error in your SQL syntax"},
-      {"", "Query was empty"},
-      {"select * from tipopag; drop table tipopag", "Digite um só comando SQL por consulta."},
-      {"  -- nada\n", "Query was empty"},
+      {"select * from tipopag where", "You have an error in your SQL syntax"},
       {"select * from tabela_que_nao_existe", "tabela_que_nao_existe' doesn't exist"},
+      // A function that writes cannot run inside the read-only transaction.
+      {"select NOVACHAVE()", "READ ONLY"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.texto);
@@ -116,23 +117,73 @@ TEST_F(ConsultaTest, ASyntaxErrorOrAnEmptyMemoShowsTheDatabasesMessageAndLeavesT
     c.Memo1 = caso.texto;
     c.Memo1Enter();
     ASSERT_EQ(op.messages().size(), 1u);
+    EXPECT_EQ(op.messages()[0].rfind("Erro na consulta: ", 0), 0u) << op.messages()[0];
     EXPECT_NE(op.messages()[0].find(caso.trecho), std::string::npos) << op.messages()[0];
     EXPECT_EQ(op.shown.back().icon, Ui::Icon::Error);
     EXPECT_EQ(c.minhaqry.rowCount(), 0);
     EXPECT_EQ(c.minhaqry.columnCount(), 0);
+    EXPECT_FALSE(db->session().inTransaction());
   }
 }
 
-TEST_F(ConsultaTest, AStatementThatRanWithoutRowsToShowSaysSo) {
+TEST_F(ConsultaTest, AnythingButOnePlainSelectIsRefusedAndNothingRuns) {
+  const std::string antes = scalar("select count(*) from tipopag");
+  const std::string tracoAntes = "select 'nada'";
+  for (const char* texto : {
+           "", "  -- nada\n", "delete from tipopag where TIPOPAG_ID = 2", "delete from venda_temp where 1=0",
+           "update tipopag set PARCELAS = 0", "insert into tipopag (TIPOPAG_ID, DESCRICAO) values (77, 'x')",
+           "select * from tipopag into outfile '/tmp/tipopag.txt'",
+           "SELECT *\nFROM tipopag INTO   DUMPFILE '/tmp/t'", "select 1 into @x",
+           "select * from tipopag; delete from tipopag", "select 1; select 2",
+           "select * from tipopag for update", "select * from tipopag lock in share mode",
+           "/* comentário */ drop table tipopag", "select /*! 1; delete from tipopag */ 1",
+           "selectx from tipopag", "call ATUALIZA_VALORES()", "(select 1)", "with t as (select 1) delete from tipopag",
+       }) {
+    SCOPED_TRACE(texto);
+    op.shown.clear();
+    db->gravarTrace(tracoAntes, {});
+    FrmConsulta c(*ctx, op);
+    c.Memo1 = texto;
+    c.Memo1Enter();
+    EXPECT_EQ(op.messages(), std::vector<std::string>{"Somente consultas (SELECT) são permitidas."});
+    EXPECT_EQ(c.minhaqry.rowCount(), 0);
+    EXPECT_EQ(trace(), tracoAntes);  // nothing reached the database
+  }
+  EXPECT_EQ(scalar("select count(*) from tipopag"), antes);
+  EXPECT_FALSE(std::filesystem::exists("/tmp/tipopag.txt"));
+}
+
+TEST_F(ConsultaTest, ASelectWithCommentsAndWordsInTextsRunsReadOnlyAndIsTraced) {
   FrmConsulta c(*ctx, op);
-  c.Memo1 = "update tipopag set PARCELAS = PARCELAS where TIPOPAG_ID in (2, 3)";
+  const std::string texto =
+      "  -- os tipos\n/* dois */ SELECT DESCRICAO, 'for update; into outfile' nota from tipopag where TIPOPAG_ID = 2;";
+  c.Memo1 = texto;
   c.Memo1Enter();
-  EXPECT_EQ(op.messages(), std::vector<std::string>{FrmConsulta::msgSemResultado(0)});
-  op.shown.clear();
+  EXPECT_TRUE(op.messages().empty()) << op.messages()[0];
+  ASSERT_EQ(c.minhaqry.rowCount(), 1);
+  EXPECT_EQ(c.minhaqry.data(c.minhaqry.index(0, 0)).toString().toStdString(), "Cheque");
+  EXPECT_EQ(trace(), texto);
+  EXPECT_FALSE(db->session().inTransaction());
+  // The connection goes on writing as before.
+  db->executarSql("update tipopag set PARCELAS = PARCELAS where TIPOPAG_ID = 2");
   c.Memo1 = "select * from tipopag where TIPOPAG_ID = -1";
   c.Memo1Enter();
   EXPECT_EQ(op.messages(), std::vector<std::string>{"A consulta não retornou registros."});
   EXPECT_EQ(c.minhaqry.rowCount(), 0);
+}
+
+TEST_F(ConsultaTest, OnlyAUserOfLevelOneOrBelowMayOpenIt) {
+  for (const char* nivel : {"0", "1", "2", "3", "", "x"}) {
+    SCOPED_TRACE(nivel);
+    op.shown.clear();
+    usuario.sPermiID = nivel;
+    FrmConsulta c(*ctx, op);
+    const bool podeAbrir = std::string(nivel) == "0" || std::string(nivel) == "1";
+    EXPECT_EQ(c.FormCreate(), podeAbrir);
+    EXPECT_EQ(op.messages(), podeAbrir ? std::vector<std::string>{}
+                                       : std::vector<std::string>{
+                                             "Consulta ao banco de dados: acesso permitido somente ao nível 1."});
+  }
 }
 
 class ComandaTest : public AdminFixture {

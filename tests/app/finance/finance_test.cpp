@@ -131,12 +131,13 @@ TEST_F(QuickCashEntry, TheCashDateShowsThatDaysBalanceOfCashRowsOnly) {
   linha({0, 1, "Venda", "2026-01-10", "2026-01-10", "2026-01-10", 30, 0});
   linha({0, -1, "Sangria", "2026-01-10", "2026-01-10", "2026-01-10", 12.25, 0});
   linha({0, 1, "Cartão", "2026-01-10", "2026-01-10", "", 99, 3});  // not cash
+  linha({0, 1, "Dinheiro NFC-e", "2026-01-10", "2026-01-10", "2026-01-10", 5.5, 1});  // the point of sale's cash
   linha({0, 1, "Venda", "2026-01-11", "2026-01-11", "2026-01-11", 1000, 0});
   db->session().exec("update financeiro set ORIGEM = 'MOV. CAIXA' where DESCRICAO = 'Sangria'");
   auto c = movimento();
   EXPECT_EQ(caixaComoTexto(*c), "R$ 0,00");  // today: nothing
   c->dataCaixaChange({2026, 1, 10});
-  EXPECT_EQ(caixaComoTexto(*c), "MOV. CAIXA=-12,25;NOTA_SAIDA=30,00;R$ 17,75");
+  EXPECT_EQ(caixaComoTexto(*c), "MOV. CAIXA=-12,25;NOTA_SAIDA=35,50;R$ 23,25");
   c->dataCaixaChange({2026, 1, 11});
   EXPECT_EQ(caixaComoTexto(*c), "NOTA_SAIDA=1.000,00;R$ 1.000,00");
   // The movement date is the other picker's: it stays on today.
@@ -370,7 +371,10 @@ class InstalmentPayment : public PersonFinance {
 };
 
 TEST_F(InstalmentPayment, TheDefaultAnswersPayTheValueTodayAndPrintTheReceipt) {
+  // A fresh instalment, as a note's saving writes it: no total until the database routine runs.
+  db->session().exec("update financeiro set VALORTOTAL = null where FINANCEIRO_ID = " + std::to_string(b));
   auto j = naParcela();
+  EXPECT_EQ(j->campo("VALORTOTAL").toDouble(), 1234.5);
   operador.answers = {kPadrao, kPadrao};
   j->PagamentoClick();
   EXPECT_EQ(operador.padroes, (std::vector<std::string>{"12/01/2026", "1.234,50"}));
@@ -388,12 +392,14 @@ TEST_F(InstalmentPayment, TheDefaultAnswersPayTheValueTodayAndPrintTheReceipt) {
       desenhaReciboPagamento(leParcelaPaga(*db, b, clock.now()), impressora.medidor())[0];
   EXPECT_EQ(esperado.textos[4].texto, "Comprovante de Pagamento n°: " + std::to_string(b) + "120120261530");
   EXPECT_EQ(esperado.textos[9].texto, "Data do Pagamento : 12/01/2026");
-  EXPECT_EQ(esperado.textos[10].texto, "Valor Pago : 1234,5");
+  EXPECT_EQ(esperado.textos[8].texto, "Valor 1.234,50");
+  EXPECT_EQ(esperado.textos[10].texto, "Valor Pago : 1.234,50");
   const std::string t = textoPdf();
   for (const std::string& linha : {std::string("RUA DAS FLORES, 10"), esperado.textos[4].texto,
                                    std::string("Compra : NOTA 12 parcela 2"), std::string("DATA : 05/02/2026"),
                                    std::string("Parcela : 2"), std::string("Vencimento 10/04/2026"),
-                                   std::string("Data do Pagamento : 12/01/2026"), std::string("Valor Pago : 1234,5")})
+                                   std::string("Data do Pagamento : 12/01/2026"), std::string("Valor 1.234,50"),
+                                   std::string("Valor Pago : 1.234,50")})
     EXPECT_NE(t.find(linha), std::string::npos) << linha << "\n" << t;
 }
 

@@ -37,10 +37,136 @@ TEST_F(NotesTest, LineAndNoteDiscountsGiveTheSubtotalAndTheTotal) {
   EXPECT_DOUBLE_EQ(c->qryEditNota.VALOR, 25);
 }
 
-TEST_F(NotesTest, ANegativeQuantityCountsWithItsAbsoluteValue) {
+// Amounts no shop sells: each road refuses them with its message and adds or changes nothing, for
+// a sale, a purchase and a quote alike.
+TEST_F(NotesTest, QuantitiesPricesAndDiscountsOutOfRangeAreRefusedOnEveryRoad) {
+  const struct {
+    const char* qtd;
+    const char* preco;
+    const char* mensagem;
+  } itens[] = {
+      {"0", "10,00", FrmCadNotaSaida::kMsgQtdZero},
+      {"-2", "10,00", FrmCadNotaSaida::kMsgQtdZero},
+      {"17.891.000.100.028", "10,00", FrmCadNotaSaida::kMsgQtdLimite},
+      {"1.000.000", "10,00", FrmCadNotaSaida::kMsgQtdLimite},
+      {"1", "0", FrmCadNotaSaida::kMsgValorZero},
+      {"1", "-4,59", FrmCadNotaSaida::kMsgValorZero},
+      {"1", "10.000.000,00", FrmCadNotaSaida::kMsgValorLimite},
+  };
+  for (int tipo : {-1, 1, 0}) {
+    SCOPED_TRACE(tipo);
+    auto c = janela(tipo);
+    const std::string n = std::to_string(c->chaveItens());
+    // The add button.
+    for (const auto& k : itens) {
+      SCOPED_TRACE(std::string(k.qtd) + " x " + k.preco);
+      ui.shown.clear();
+      c->escolherProduto(*dmNota->produtoPorId(parafuso));
+      c->edtqtd = k.qtd;
+      c->edtvalorunit = k.preco;
+      c->btnInserirProdClick();
+      EXPECT_EQ(ui.messages(), std::vector<std::string>{k.mensagem});
+    }
+    // The bar-code road takes the quantity box as it is.
+    ui.shown.clear();
+    item(*c, "7890000000011", "-2");
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmCadNotaSaida::kMsgQtdZero});
+    EXPECT_EQ(venda_temp(n), "0");
+    // The limits themselves are accepted.
+    c->escolherProduto(*dmNota->produtoPorId(parafuso));
+    c->edtqtd = "999.999,9999";
+    c->edtvalorunit = "0,01";
+    c->btnInserirProdClick();
+    c->escolherProduto(*dmNota->produtoPorId(porca));
+    c->edtqtd = "0,001";
+    c->edtvalorunit = "9.999.999,99";
+    c->btnInserirProdClick();
+    ASSERT_EQ(c->itens().size(), 2u);
+    const double subtotal = c->edtSubTotal;
+    // The item dialog's "Alterar": the row keeps its values.
+    const struct {
+      const char* qtd;
+      const char* desconto;
+      const char* preco;
+      const char* mensagem;
+    } alteracoes[] = {
+        {"-1", "0", "10", FrmCadNotaSaida::kMsgQtdZero},
+        {"1", "0", "0", FrmCadNotaSaida::kMsgValorZero},
+        {"2", "-1", "10", FrmCadNotaSaida::kMsgDescontoItem},
+        {"2", "20,01", "10", FrmCadNotaSaida::kMsgDescontoItem},
+        {"2", "0", "99.999.999", FrmCadNotaSaida::kMsgValorLimite},
+    };
+    for (const auto& k : alteracoes) {
+      SCOPED_TRACE(std::string("Alterar ") + k.qtd + " " + k.desconto + " " + k.preco);
+      ui.shown.clear();
+      ui.windowResults.push_back({true, {{"edtQtd", k.qtd}, {"edtDesconto", k.desconto}, {"edtValorUnit", k.preco}}});
+      c->linhaGrade = 1;  // PORCA
+      c->Alterar1Click();
+      EXPECT_EQ(ui.messages(), std::vector<std::string>{k.mensagem});
+    }
+    EXPECT_EQ(linhas("select concat(QUANTIDADE, ':', VALORUNIT, ':', DESCONTO) x from venda_temp where NOTA_ID = " + n +
+                     " order by PRODUTO"),
+              "999999.9999:0.01:0; 0.001:9999999.99:0");
+    EXPECT_DOUBLE_EQ(c->edtSubTotal, subtotal);
+    // The note's discount, typed or by percentage: below zero or above the sub total.
+    for (const char* desconto : {"-0,01", "20.000,01"}) {
+      ui.shown.clear();
+      c->RxDBCalcEdit2Change(desconto);
+      EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmCadNotaSaida::kMsgDescontoNota});
+      EXPECT_EQ(c->RxDBCalcEdit2, "0,00");
+    }
+    for (const char* porcento : {"-5", "100,01"}) {
+      ui.shown.clear();
+      ui.answers.push_back(std::string(porcento));
+      c->btnPercentClick();
+      EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmCadNotaSaida::kMsgDescontoNota});
+    }
+    EXPECT_DOUBLE_EQ(c->qryEditNota.DESCONTO, 0);
+    EXPECT_DOUBLE_EQ(c->edtTotalNota, subtotal);
+    c->btnCancelarClick();
+    c->fecharSePedido();
+  }
+}
+
+TEST_F(NotesTest, GravarChecksTheWorkingRowsAgainAndWritesNothingForABadOne) {
+  const struct {
+    const char* linha;  // QUANTIDADE, VALORUNIT, DESCONTO of a row written elsewhere
+    const char* mensagem;
+  } casos[] = {
+      {"-2, 4.59, 0", FrmCadNotaSaida::kMsgQtdZero},
+      {"17891000100028, 4.59, 0", FrmCadNotaSaida::kMsgQtdLimite},
+      {"1, 0, 0", FrmCadNotaSaida::kMsgValorZero},
+      {"1, 10000000, 0", FrmCadNotaSaida::kMsgValorLimite},
+      {"1, 4.59, 5", FrmCadNotaSaida::kMsgDescontoItem},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.linha);
+    ui.shown.clear();
+    auto c = janela(-1);
+    item(*c, "7890000000011", "2");
+    const std::string n = std::to_string(c->chaveItens());
+    db->session().exec("insert into venda_temp (PRODUTO, QUANTIDADE, VALORUNIT, DESCONTO, PRODUTO_ID, NOTA_ID) values "
+                       "('PORCA', " + std::string(k.linha) + ", " + std::to_string(porca) + ", " + n + ")");
+    dmNota->abreVendaTemp(n);
+    c->btnGravarClick();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{k.mensagem});
+    EXPECT_EQ(c->modalResult, ModalResult::None);
+    EXPECT_EQ(c->qryEditNota.NUM_NOTA, "");
+    EXPECT_EQ(scalar("select qtd_estoque from estoque where PRODUTO_ID = " + std::to_string(parafuso)), "0");
+    c->btnCancelarClick();
+    c->fecharSePedido();
+  }
+  // A discount typed before an item was removed is above the sub total at saving.
+  ui.shown.clear();
   auto c = janela(-1);
-  item(*c, "7890000000011", "-2");
-  EXPECT_DOUBLE_EQ(c->edtSubTotal, 20);
+  item(*c, "7890000000011", "2");
+  item(*c, "7890000000028", "1");
+  c->RxDBCalcEdit2Change("21,00");
+  c->linhaGrade = 1;  // PORCA
+  c->Excluir1Click();
+  c->btnGravarClick();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmCadNotaSaida::kMsgDescontoNota});
+  EXPECT_EQ(restos(c->qryEditNota.NUM_NOTA), "0 0 0 0");
 }
 
 TEST_F(NotesTest, ABarCodeIsFoundOnlyAsStoredLetterCaseIncluded) {
@@ -211,9 +337,11 @@ TEST_F(NotesTest, InstalmentsFallDueByCalendarMonthsWithTheDayClamped) {
     EXPECT_EQ(scalar("select group_concat(DATA_VENCIMENTO_ORI order by PARCELA separator ' ') from financeiro where "
                      "NOTA_ID = " + n),
               k.vencimentos);
-    EXPECT_EQ(scalar("select count(*) from financeiro where NOTA_ID = " + n + " and abs(VALOR - 100/3) < 1e-9 and "
-                     "VALOR = VALORDADO and DE_ID = 2 and CADASTRO_ID = 2 and TIPOPAG_ID = 5"),
+    EXPECT_EQ(scalar("select count(*) from financeiro where NOTA_ID = " + n + " and VALOR = VALORDADO and DE_ID = 2 "
+                     "and CADASTRO_ID = 2 and TIPOPAG_ID = 5"),
               "3");
+    EXPECT_EQ(scalar("select group_concat(VALOR order by PARCELA separator ' ') from financeiro where NOTA_ID = " + n),
+              "33.33 33.33 33.34");
     EXPECT_EQ(c->iparcelas, 3);
     ModalResult r = ModalResult::Ok;
     c->FormClose(r);
@@ -265,8 +393,9 @@ TEST_F(NotesTest, TheChangeDialogShowsTheChangeOrSaysTheAmountIsShort) {
     const char* dado;
     std::vector<std::string> mensagens;
   } casos[] = {
-      {true, "25", {"Valor do Troco :  5,0000"}},
-      {true, "1.020,5", {"Valor do Troco :  1.000,5000"}},
+      {true, "25", {"Valor do Troco :  5,00"}},
+      {true, "1.020,5", {"Valor do Troco :  1.000,50"}},
+      {true, "30,82", {"Valor do Troco :  10,82"}},
       {true, "19,99", {"O valor em Dinheiro esta menor que o valor total da nota."}},
       {true, "vinte", {"'vinte' não é um valor numérico válido"}},
       {false, nullptr, {}},
@@ -354,25 +483,65 @@ TEST_F(NotesTest, AQuoteKeepsItsItemsAndBecomesASaleThroughTheSameWindow) {
   EXPECT_EQ(recibo->chamadas[0].notaGravada, n + " -1");
 }
 
-TEST_F(NotesTest, AnOpenedSaleShowsItsSavedValuesAndCannotBeSavedAgain) {
+// A saved note reopened shows each line's unit price from its stock movement and its line
+// discount, so the lines, the sub total and the note's discount give the stored total; "Parcelas"
+// and the payment type are the note's own.
+TEST_F(NotesTest, AnOpenedSaleOrPurchaseShowsItsPricesDiscountsTotalsAndInstalments) {
+  const long long sabao = produto("SABAO", "7890000000042", 4.59, 2.1);
+  for (int tipo : {-1, 1}) {
+    SCOPED_TRACE(tipo);
+    auto c = janela(tipo);
+    const struct {
+      long long produto;
+      const char* qtd;
+      const char* preco;
+    } linhasNota[] = {{sabao, "3", "4,59"}, {parafuso, "2", "10,00"}, {parafuso, "1", "9,50"}};
+    for (const auto& l : linhasNota) {
+      c->escolherProduto(*dmNota->produtoPorId(l.produto));
+      c->edtqtd = l.qtd;
+      c->edtvalorunit = l.preco;
+      c->btnInserirProdClick();
+    }
+    descontoDaLinha(*c, 0, "1,00");  // PARAFUSO: 2 x 10,00 - 1,00
+    c->RxDBCalcEdit2Change("0,27");
+    c->edtTipoPagChange(3);  // Cartão de Crédito, up to 12
+    c->edtParcelasIndex = 2;
+    c->btnGravarClick();
+    ASSERT_EQ(c->modalResult, ModalResult::Ok);
+    const std::string n = c->qryEditNota.NUM_NOTA;
+    EXPECT_EQ(scalar("select VALOR from nota where NOTA_ID = " + n), "42");
+    ModalResult r = ModalResult::Ok;
+    c->FormClose(r);
+
+    auto a = janela(tipo, false, std::stoll(n));
+    std::string grade;
+    for (const auto& i : a->itens())
+      grade += i.PRODUTO + " " + platform::formatFloat("#,##0.00", i.QUANTIDADE) + " x " +
+               platform::formatFloat("#,##0.00", i.VALORUNIT) + " - " + platform::formatFloat("#,##0.00", i.DESCONTO) +
+               "; ";
+    EXPECT_EQ(grade, "PARAFUSO 2,00 x 10,00 - 1,00; PARAFUSO 1,00 x 9,50 - 0,00; SABAO 3,00 x 4,59 - 0,00; ");
+    EXPECT_DOUBLE_EQ(a->edtSubTotal, 42.27);
+    EXPECT_EQ(a->RxDBCalcEdit2, "0,27");
+    EXPECT_DOUBLE_EQ(a->edtTotalNota, 42);
+    EXPECT_EQ(a->qryEditNota.TIPOPAG_ID, 3);
+    ASSERT_EQ(a->edtParcelasIndex, 2);
+    EXPECT_EQ(a->edtParcelas[a->edtParcelasIndex], "3");
+    EXPECT_FALSE(a->btnGravarVisible);
+    EXPECT_FALSE(a->RxSpeedButton1Visible);
+    EXPECT_EQ(venda_temp(n), "0");
+  }
+  // A note whose movement lost its price falls back to the stored line value.
   auto c = janela(-1);
-  item(*c, "7890000000011", "2");
-  descontoDaLinha(*c, 0, "1,00");
+  item(*c, "7890000000028", "4");
   ui.confirms.push_back(false);
   c->btnGravarClick();
   const std::string n = c->qryEditNota.NUM_NOTA;
-  ModalResult r = ModalResult::Ok;
-  c->FormClose(r);
-
+  db->session().exec("update movimento_estoque set VALORVENDA = null where ORIGEM_ID = '" + n + "'");
   auto a = janela(-1, false, std::stoll(n));
   ASSERT_EQ(a->itens().size(), 1u);
-  EXPECT_EQ(a->itens()[0].PRODUTO, "PARAFUSO");
-  EXPECT_DOUBLE_EQ(a->itens()[0].QUANTIDADE, 2);
-  EXPECT_DOUBLE_EQ(a->itens()[0].VALORUNIT, 19);
+  EXPECT_DOUBLE_EQ(a->itens()[0].VALORUNIT, 2);
   EXPECT_DOUBLE_EQ(a->itens()[0].DESCONTO, 0);
-  EXPECT_FALSE(a->btnGravarVisible);
-  EXPECT_FALSE(a->RxSpeedButton1Visible);
-  EXPECT_EQ(venda_temp(n), "0");
+  EXPECT_EQ(a->edtParcelas[a->edtParcelasIndex], "1");
 }
 
 TEST_F(NotesTest, ClosingANewUnsavedNoteClearsItsWorkingItems) {

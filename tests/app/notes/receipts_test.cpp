@@ -159,13 +159,15 @@ TEST_P(ReceiptLayout, StoreCreditToACustomerAddsTheSignatureBlockAndTheBooklet) 
   ASSERT_EQ(parcelas.size(), 3u);
   ASSERT_EQ(vencimentos.size(), 3u);
   ASSERT_EQ(brancos.size(), 3u);
+  ASSERT_EQ(valores.size(), 3u);
   const char* datas[] = {"31/01/2026", "28/02/2026", "31/03/2026"};
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(parcelas[k].texto, "Parcela : " + std::to_string(k + 1));
     EXPECT_EQ(parcelas[k].tamanho, L.parcela);
     EXPECT_EQ(vencimentos[k].texto, std::string("Data de Vencimento : ") + datas[k]);
     EXPECT_EQ(vencimentos[k].y, parcelas[k].y + 3 * L.parcela);
-    EXPECT_EQ(valores[k].texto, "Valor :    R$ 824,71");
+    // Whole cents, the last taking the remainder: 824,70 + 824,70 + 824,72 = 2.474,12.
+    EXPECT_EQ(valores[k].texto, k < 2 ? "Valor :    R$ 824,70" : "Valor :    R$ 824,72");
     EXPECT_EQ(brancos[k].tamanho, L.branco);
   }
   EXPECT_EQ(parcelas[0].y, titulo->y + 2 * 27);
@@ -287,8 +289,13 @@ TEST(SalesPrintouts, TheDaysSalesAndThePaymentReceiptWriteTheirLines) {
   EXPECT_EQ(r.textos[4], (TextoRecibo{"Comprovante de Pagamento n°: 31070620260905", 1, y0 + 4 * h, 10}));
   EXPECT_EQ(r.textos[5].texto, "Compra : Nota 77    DATA : 10/03/2026");
   EXPECT_EQ(r.textos[7].texto, "Vencimento 10/05/2026");
-  EXPECT_EQ(r.textos[8].texto, "Valor 625");
-  EXPECT_EQ(r.textos[10], (TextoRecibo{"Valor Pago : 630,5", 1, y0 + 10 * h, 10}));
+  EXPECT_EQ(r.textos[8].texto, "Valor 625,00");
+  EXPECT_EQ(r.textos[10], (TextoRecibo{"Valor Pago : 630,50", 1, y0 + 10 * h, 10}));
+  p.VALORTOTAL = 1234.5;
+  p.VALORPAGO = 1234.5;
+  const auto milhar = desenhaReciboPagamento(p, alturaFixa)[0];
+  EXPECT_EQ(milhar.textos[8].texto, "Valor 1.234,50");
+  EXPECT_EQ(milhar.textos[10].texto, "Valor Pago : 1.234,50");
 }
 
 class ReceiptPrintingTest : public NotesFixture {
@@ -331,6 +338,77 @@ TEST_F(ReceiptPrintingTest, TheReceiptLandsOnTheMappedPrinterAsAPdfOfItsTexts) {
   auto info = testsupport::runCommand("pdfinfo '" + pdf.string() + "'");
   EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
   EXPECT_NE(info.output.find("Page size:       227 x "), std::string::npos) << info.output;  // 80 mm in points
+}
+
+// Awkward totals saved through the note window's "Gravar" on store credit: the instalments are
+// whole cents that add up to the total, the last taking the remainder, and the booklet prints each
+// one as stored.
+TEST_F(ReceiptPrintingTest, InstalmentsAreWholeCentsThatAddUpToTheTotalOnTheDatabaseAndInTheBooklet) {
+  db->session().exec("update cadastro set ATIVO = 'S' where CADASTRO_ID = 2");
+  const auto pdf = pasta / "carne.pdf";
+  platform::printers::Printers impressoras("Recibo=" + pdf.string());
+  ServicoReciboNotaImpresso servico(*db, impressoras, fontes, ui);
+  ctx->reciboNota = &servico;
+  db->largbobina = 280;
+  const struct {
+    const char* preco;
+    const char* qtd;
+    int n;
+    const char* total;
+    std::vector<std::string> parcelas;
+  } casos[] = {
+      {"100,17", "1", 2, "100.17", {"50.08", "50.09"}},
+      {"4,59", "3", 3, "13.77", {"4.59", "4.59", "4.59"}},
+      {"16,0233", "3", 3, "48.07", {"16.02", "16.02", "16.03"}},
+      {"0,10", "1", 3, "0.1", {"0.03", "0.03", "0.04"}},
+      {"1.000,00", "1", 7, "1000", {"142.85", "142.85", "142.85", "142.85", "142.85", "142.85", "142.9"}},
+      {"99.999,99", "1", 12, "99999.99",
+       {"8333.33", "8333.33", "8333.33", "8333.33", "8333.33", "8333.33", "8333.33", "8333.33", "8333.33", "8333.33",
+        "8333.33", "8333.36"}},
+      {"0,01", "1", 2, "0.01", {"0", "0.01"}},
+      {"33,333", "1", 3, "33.33", {"11.11", "11.11", "11.11"}},
+  };
+  const long long produtoId = produto("SERVICO AVULSO", "7890000000998", 1, 1);
+  for (const auto& k : casos) {
+    SCOPED_TRACE(std::string(k.preco) + " x " + k.qtd + " / " + std::to_string(k.n));
+    std::filesystem::remove(pdf);
+    auto c = janela(-1);
+    c->escolherProduto(*dmNota->produtoPorId(produtoId));
+    c->edtqtd = k.qtd;
+    c->edtvalorunit = k.preco;
+    c->btnInserirProdClick();
+    c->escolherCliente(*dmNota->clientePorId(2));
+    c->edtTipoPagChange(5);
+    c->edtParcelasIndex = k.n - 1;
+    ui.answers.push_back(std::nullopt);  // the first due date: the note's date
+    c->btnGravarClick();
+    ASSERT_EQ(c->modalResult, ModalResult::Ok) << (ui.messages().empty() ? "" : ui.messages().back());
+    const std::string n = c->qryEditNota.NUM_NOTA;
+    EXPECT_EQ(scalar("select VALOR from nota where NOTA_ID = " + n), k.total);
+    EXPECT_EQ(scalar("select VALOR from movimento where NOTA_ID = " + n), k.total);
+    std::string esperadas;
+    for (const auto& p : k.parcelas) esperadas += (esperadas.empty() ? "" : " ") + p;
+    EXPECT_EQ(scalar("select group_concat(VALOR order by PARCELA separator ' ') from financeiro where NOTA_ID = " + n),
+              esperadas);
+    EXPECT_EQ(scalar("select count(*) from financeiro where NOTA_ID = " + n + " and VALORDADO = VALOR"),
+              std::to_string(k.n));
+    // The sum in cents is the total in cents, exactly.
+    EXPECT_EQ(scalar("select sum(round(VALOR * 100)) = round(" + std::string(k.total) + " * 100) from financeiro "
+                     "where NOTA_ID = " + n),
+              "1");
+    // The booklet (the last document printed) lists each stored instalment.
+    const std::string t = texto(pdf);
+    std::vector<std::string> impressas;
+    for (size_t at = t.find("Valor :"); at != std::string::npos; at = t.find("Valor :", at + 1)) {
+      const size_t ini = t.find_first_not_of(' ', t.find("R$", at) + 2);
+      impressas.push_back(t.substr(ini, t.find_first_of(" \n", ini) - ini));
+    }
+    std::vector<std::string> esperadasBr;
+    for (const auto& p : k.parcelas) esperadasBr.push_back(platform::formatFloat("#,##0.00", std::stod(p)));
+    EXPECT_EQ(impressas, esperadasBr) << t;
+    ModalResult r = ModalResult::Ok;
+    c->FormClose(r);
+  }
 }
 
 TEST_F(ReceiptPrintingTest, AnUnknownPrinterOrAMissingLogoShowsItsMessageAndPrintsNothing) {

@@ -242,7 +242,7 @@ TEST_F(SalesPrintingTest, ThePaymentReceiptReadsTheInstalmentRow) {
   const std::string t = texto();
   for (const std::string& esperado : std::vector<std::string>{"RUA DAS FLORES, 10", "Comprovante de Pagamento n°: " + std::to_string(id) +
                                                                "120420261430",
-                                     "Compra : Nota 5", "Vencimento 10/04/2026", "Valor Pago : 630,5"})
+                                     "Compra : Nota 5", "Vencimento 10/04/2026", "Valor 625,00", "Valor Pago : 630,50"})
     EXPECT_NE(t.find(esperado), std::string::npos) << esperado << "\n" << t;
 }
 

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/records/people_views.h"
+#include "app/grade_view.h"
 #include "app/janelas.h"
 #include "app/records/product_views.h"
 #include "app/records/records_windows.h"
@@ -57,6 +58,44 @@ TEST_F(RecordsWindowTest, TheDownArrowInTheProductSearchsBoxMovesToTheGrid) {
   QTest::keyClicks(texto, "zz");
   EXPECT_EQ(c.EdtTexto, "zz");
   EXPECT_EQ(c.textoConsulta.find("LIKE UPPER(?)") != std::string::npos, true);
+}
+
+// The price column of the product list, the stock list and the product search shows money.
+TEST_F(RecordsWindowTest, ThePriceColumnsShowPricesAsMoney) {
+  db->executarSql("insert into produto (produto_id, nItem, cProd, DESCRICAO, xProd, PRECO, ativo) values "
+                  "(880, '0', '880', 'AAA PRECO', 'AAA PRECO', 1234.5, 'S')");
+  db->executarSql("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) values "
+                  "(880, curdate(), 1, 'PRODUTO_NO', '0')");
+  const auto precos = [](QTableView* grade, QAbstractItemModel& modelo) {
+    QStringList textos;
+    auto* d = dynamic_cast<GradeDelegate*>(grade->itemDelegate());
+    for (int coluna = 0; d && coluna < modelo.columnCount(); ++coluna)
+      if (modelo.headerData(coluna, Qt::Horizontal).toString() == "Preço")
+        for (int r = 0; r < modelo.rowCount(); ++r) textos << d->textoDaCelula(modelo.index(r, coluna));
+    return textos;
+  };
+  {
+    FrmVisProduto c(*ctx, qtui);
+    c.FormCreate();
+    FrmVisProdutoView v(c, qtui, nullptr);
+    mostrar(v);
+    EXPECT_TRUE(precos(v.findChild<QTableView*>("RxDBGrid1"), c.DtsModelo).contains("1.234,50"));
+  }
+  {
+    FrmVisEstoque c(*ctx, qtui);
+    c.FormCreate();
+    FrmVisEstoqueView v(c, qtui, nullptr);
+    mostrar(v);
+    EXPECT_TRUE(precos(v.findChild<QTableView*>("RxDBGrid1"), c.DtsModelo).contains("1.234,50"));
+  }
+  {
+    FrmPesProduto c(*ctx, qtui);
+    c.FormCreate();
+    FrmPesProdutoView v(c, qtui, nullptr);
+    mostrar(v);
+    QTest::keyClicks(v.findChild<QLineEdit*>("EdtTexto"), "AAA PRECO");
+    EXPECT_EQ(precos(v.findChild<QTableView*>("DBGrid1"), c.qryModelo), QStringList{"1.234,50"});
+  }
 }
 
 TEST_F(RecordsWindowTest, TheIssuersCrtShowsTheCsosnOrTheCstList) {

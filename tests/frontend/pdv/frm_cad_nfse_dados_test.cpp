@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/finance/dm_financeiro.h"
+
 #include <fstream>
 
 #include "frontend/config/componente_fiscal.h"
@@ -414,17 +416,24 @@ TEST_F(FrmCadNFSeDadosTest, ARecordingThatFailsAtTheReceivableLeavesNoRowAndKeep
   EXPECT_EQ(linhas("financeiro"), 1);
 }
 
-TEST_F(FrmCadNFSeDadosTest, ASplitSaleGetsNoDefaultPaymentAndOneReceivableUnderTheSelectedType) {
+// Cash and card: one receivable per payment under its own type, adding up to the sale; the cash
+// box of the day counts the cash part only.
+TEST_F(FrmCadNFSeDadosTest, ASplitSaleGetsNoDefaultPaymentAndOneReceivablePerPaymentType) {
   adicionar(6, "10");
   db->executarSql(
-      "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 3, 60), (?, 4, 40)",
+      "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 1, 82.1), (?, 3, 17.9)",
       {pdv->chavePagamentos, pdv->chavePagamentos});
   pdv->setEdtTipoPag();
   EXPECT_TRUE(pdv->edtTipopag_variosVisible);
   EXPECT_FALSE(pdv->edtTipoPagVisible);
   ASSERT_TRUE(pdv->RxSpeedButton2Click());
   EXPECT_EQ(linhas("nfe_pagamento", "NFE_DADOS_ID = 1"), 2);
-  EXPECT_EQ(scalar("select concat_ws('|', VALOR, TIPOPAG_ID) from financeiro"), "100|1");
+  EXPECT_EQ(scalar("select group_concat(concat_ws('|', VALOR, VALORDADO, VALORTOTAL, VALORPAGO, TIPOPAG_ID, DESCRICAO, "
+                   "ORIGEM, ORIGEM_ID, DATA_PAGAMENTO) order by FINANCEIRO_ID separator '; ') from financeiro"),
+            "82.1|82.1|82.1|82.1|1|NFS-e 120|NFSE|1|2026-01-12; 17.9|17.9|17.9|17.9|3|NFS-e 120|NFSE|1|2026-01-12");
+  EXPECT_EQ(scalar("select sum(round(VALOR * 100)) from financeiro"), "10000");
+  DmFinanceiro financas(*db);
+  EXPECT_EQ(financas.qryCaixa({2026, 1, 12}), (std::vector<DmFinanceiro::Caixa>{{"NFSE", 82.1}}));
 }
 
 TEST_F(FrmCadNFSeDadosTest, OutrasOpensTheSplitWithTheSaleAndThenShowsWhichPaymentBoxApplies) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/finance/dm_financeiro.h"
+
 #include "app/janelas.h"
 #include "tests/frontend/vis/vis_nfce_fixture.h"
 #include "tests/support/run_command.h"
@@ -244,6 +246,159 @@ TEST_F(FrmVisNfceTest, ARefusedVoidingLeavesTheRowAndTheLogAsTheyWere) {
   EXPECT_THROW(j.I2Click(), std::exception);
   EXPECT_EQ(coluna(1, "EMITIDA"), "E");
   EXPECT_EQ(scalar("select count(*) from arquivolog"), "0");
+}
+
+// ---- what a cancellation or a voiding gives back ----
+
+// A sale as the point of sale records it: two items with their stock movements and a receivable
+// per payment type (cash 20,00 and card 7,90), received on the sale's day.
+class NfceEstornoTest : public FrmVisNfceTest {
+ protected:
+  void SetUp() override {
+    FrmVisNfceTest::SetUp();
+    testsupport::TestDatabase::truncate({"movimento_estoque", "financeiro"});
+    db->executarSql("delete from estoque where PRODUTO_ID in (6, 7)");
+    db->executarSql("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) values "
+                    "(6, '2026-01-01', 10, 'PRODUTO_NO', '0'), (7, '2026-01-01', 4, 'PRODUTO_NO', '0')");
+  }
+  void venda(int id) {
+    const struct {
+      int produto;
+      double qtd, preco;
+    } itens[] = {{6, 6.5, 2}, {7, 1, 14.9}};
+    for (const auto& i : itens) {
+      db->executarSql("insert into nfe_produto_nota (NFE_DADOS_ID, NFE_PRODUTO_ID, QUANT_COM, VALOR_UNIT_COM, "
+                      "VALOR_TOTAL_COM) values (?, ?, ?, ?, ?)",
+                      {id, i.produto, i.qtd, i.preco, i.qtd * i.preco});
+      const std::string item = scalar("select max(NFE_PRODUTO_NOTA_ID) from nfe_produto_nota");
+      db->executarSql("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, "
+                      "VALORVENDA) values (?, '2026-01-10', ?, 'NFE_PRODUT', ?, ?, ?)",
+                      {i.produto, -i.qtd, QString::fromStdString(item), i.preco, i.preco});
+    }
+    for (const auto& [tipo, valor] : std::vector<std::pair<int, double>>{{1, 20}, {3, 7.9}})
+      db->executarSql("insert into financeiro (NOTA_ID, CIAEMPRESA_ID, USUARIO_ID, TIPO, DESCRICAO, DE_ID, DE, ORIGEM, "
+                      "ORIGEM_ID, DATA_LANCAMENTO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI, DATA_PAGAMENTO, VALOR, "
+                      "VALORDADO, VALORTOTAL, VALORPAGO, JUROS_ID, TIPOPAG_ID, CONTA_ID) values (?, 1, 3, 1, 'NFS-e', "
+                      "1, 'CADASTRO', 'NFSE', ?, '2026-01-10', '2026-01-10', '2026-01-10', '2026-01-10', ?, ?, ?, ?, "
+                      "1, ?, 1)",
+                      {id, id, valor, valor, valor, valor, tipo});
+  }
+  std::string linhas(const std::string& sql) {
+    return scalar("select group_concat(x separator '; ') from (" + sql + ") t");
+  }
+  std::string estoque() {
+    return scalar("select group_concat(concat(PRODUTO_ID, ':', qtd_estoque) order by PRODUTO_ID) from estoque where "
+                  "PRODUTO_ID in (6, 7)");
+  }
+  std::string estornos() {
+    return scalar("select concat((select count(*) from movimento_estoque where ORIGEM = 'CANC_NFE'), ' ', (select "
+                  "count(*) from financeiro where ORIGEM = 'NFSE_CANC'))");
+  }
+  std::string caixa(const platform::Date& dia) {
+    DmFinanceiro f(*db);
+    std::string out;
+    for (const auto& l : f.qryCaixa(dia)) out += l.ORIGEM + "=" + platform::formatFloat("#,##0.00", l.valor) + ";";
+    return out;
+  }
+};
+
+TEST_F(NfceEstornoTest, ACancelledSaleGivesItsGoodsAndMoneyBackOnceAndARefusedEventNothing) {
+  const std::string chave = notaArquivada(180, true);
+  linha(1, 180, "S", chave);
+  venda(1);
+  EXPECT_EQ(estoque(), "6:3.5,7:3");
+  const auto cancelar = [&](testsupport::FakeSefaz::Reply r) {
+    sefaz.script(kEvento, {r});
+    ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
+    ui.shown.clear();
+    lista(1).C2Click();
+  };
+  // Refused: by the event inside a processed batch (a repeated event is answered 573).
+  cancelar(visnfce::eventos("128", "<cStat>573</cStat><xMotivo>Rejeicao: Duplicidade de evento</xMotivo>"));
+  EXPECT_EQ(coluna(1, "CANCELADA"), "N");
+  EXPECT_EQ(estoque(), "6:3.5,7:3");
+  EXPECT_EQ(estornos(), "0 0");
+
+  cancelar(visnfce::eventos());
+  EXPECT_EQ(coluna(1, "EMITIDA"), "C");
+  EXPECT_EQ(estoque(), "6:10,7:4");
+  EXPECT_EQ(linhas("select concat_ws('|', PRODUTO_ID, QUANTIDADE, ORIGEM, VALORCUSTO, VALORVENDA, DATA) x from "
+                   "movimento_estoque where ORIGEM = 'CANC_NFE' order by MOVIMENTO_ESTOQUE_ID"),
+            "6|6.5|CANC_NFE|2|2|2026-01-12; 7|1|CANC_NFE|14.9|14.9|2026-01-12");
+  EXPECT_EQ(scalar("select count(*) from movimento_estoque m join nfe_produto_nota i on (m.ORIGEM_ID = "
+                   "i.NFE_PRODUTO_NOTA_ID) where m.ORIGEM = 'CANC_NFE' and i.NFE_DADOS_ID = 1"),
+            "2");
+  EXPECT_EQ(linhas("select concat_ws('|', TIPO, TIPOPAG_ID, VALOR, VALORDADO, VALORTOTAL, VALORPAGO, ORIGEM, ORIGEM_ID, "
+                   "DESCRICAO, DATA_LANCAMENTO, DATA_VENCIMENTO, DATA_PAGAMENTO, USUARIO_ID) x from financeiro where "
+                   "ORIGEM = 'NFSE_CANC' order by FINANCEIRO_ID"),
+            "-1|1|20|20|20|20|NFSE_CANC|1|Cancelamento NFS-e 180|2026-01-12|2026-01-12|2026-01-12|3; "
+            "-1|3|7.9|7.9|7.9|7.9|NFSE_CANC|1|Cancelamento NFS-e 180|2026-01-12|2026-01-12|2026-01-12|3");
+  // The sale's day keeps its cash; today's cash box gives it back.
+  EXPECT_EQ(caixa({2026, 1, 10}), "NFSE=20,00;");
+  EXPECT_EQ(caixa({2026, 1, 12}), "NFSE_CANC=-20,00;");
+
+  // Cancelled again and then voided: nothing more is written.
+  cancelar(visnfce::eventos());
+  EXPECT_EQ(estornos(), "2 2");
+  sefaz.script(kInutilizacao,
+               {visnfce::envelope("nfeResultMsg",
+                                  "<retInutNFe versao=\"4.00\" xmlns=\"" + visnfce::kNs +
+                                      "\"><infInut><tpAmb>2</tpAmb><verAplic>FAKE-1</verAplic><cStat>102</cStat>"
+                                      "<xMotivo>Inutilizacao de numero homologado</xMotivo><cUF>35</cUF><ano>26</ano>"
+                                      "<CNPJ>11222333000181</CNPJ><mod>65</mod><serie>1</serie><nNFIni>180</nNFIni>"
+                                      "<nNFFin>180</nNFFin><dhRecbto>2026-01-12T15:31:00-03:00</dhRecbto>"
+                                      "<nProt>135260000000001</nProt></infInut></retInutNFe>")});
+  lista(1).I2Click();
+  EXPECT_EQ(coluna(1, "EMITIDA"), "I");
+  EXPECT_EQ(estornos(), "2 2");
+  EXPECT_EQ(estoque(), "6:10,7:4");
+}
+
+TEST_F(NfceEstornoTest, AVoidedNumberGivesItsSaleBackAndARefusedVoidingNothing) {
+  linha(1, 190, "E", "");
+  venda(1);
+  const auto inutilizar = [&](int cStat) {
+    sefaz.script(kInutilizacao,
+                 {visnfce::envelope("nfeResultMsg",
+                                    "<retInutNFe versao=\"4.00\" xmlns=\"" + visnfce::kNs +
+                                        "\"><infInut><tpAmb>2</tpAmb><verAplic>FAKE-1</verAplic><cStat>" +
+                                        std::to_string(cStat) +
+                                        "</cStat><xMotivo>Resposta</xMotivo><cUF>35</cUF><ano>26</ano>"
+                                        "<CNPJ>11222333000181</CNPJ><mod>65</mod><serie>1</serie><nNFIni>190</nNFIni>"
+                                        "<nNFFin>190</nNFFin><dhRecbto>2026-01-12T15:31:00-03:00</dhRecbto>"
+                                        "<nProt>135260000000002</nProt></infInut></retInutNFe>")});
+    lista(1).I2Click();
+  };
+  EXPECT_THROW(inutilizar(563), std::exception);
+  EXPECT_EQ(estornos(), "0 0");
+  EXPECT_EQ(estoque(), "6:3.5,7:3");
+  inutilizar(102);
+  EXPECT_EQ(coluna(1, "EMITIDA"), "I");
+  EXPECT_EQ(estornos(), "2 2");
+  EXPECT_EQ(estoque(), "6:10,7:4");
+  EXPECT_EQ(caixa({2026, 1, 12}), "NFSE_CANC=-20,00;");
+}
+
+TEST_F(NfceEstornoTest, ADatabaseErrorWhileReversingLeavesStatusStockAndFinanceAsTheyWereAndSaysSo) {
+  const std::string chave = notaArquivada(200, true);
+  linha(1, 200, "S", chave);
+  venda(1);
+  db->executarSql("create trigger recusa_estorno before insert on financeiro for each row begin if NEW.ORIGEM = "
+                  "'NFSE_CANC' then signal sqlstate '45000' set message_text = 'estorno recusado'; end if; end");
+  sefaz.script(kEvento, {visnfce::eventos()});
+  ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
+  try {
+    lista(1).C2Click();
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("banco de dados não foi atualizado"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("estorno recusado"), std::string::npos) << e.what();
+  }
+  db->executarSql("drop trigger recusa_estorno");
+  EXPECT_EQ(coluna(1, "EMITIDA"), "S");
+  EXPECT_EQ(coluna(1, "CANCELADA"), "N");
+  EXPECT_EQ(estornos(), "0 0");
+  EXPECT_EQ(estoque(), "6:3.5,7:3");
 }
 
 // ---- resending ----

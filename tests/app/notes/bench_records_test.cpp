@@ -1,0 +1,90 @@
+// bench_records as an outside checker drives it: the typed items of the notes mode, a reopened
+// note's grid and the free query, on the test database, with their output and exit status.
+#include <gtest/gtest.h>
+
+#include "tests/app/notes/notes_fixture.h"
+#include "tests/support/run_command.h"
+
+namespace {
+
+struct Saida {
+  int status = -1;
+  std::string texto;
+};
+
+Saida bench(const std::string& args) {
+  const testsupport::CommandResult r = testsupport::runCommand(std::string(BENCH_RECORDS) + " " + args + " 2>/dev/null");
+  return {r.status, r.output};
+}
+
+class BenchRecordsTest : public NotesFixture {
+ protected:
+  void SetUp() override {
+    NotesFixture::SetUp();
+    sabao = produto("SABAO", "7890000000042", 4.59, 2.1);
+    balde = produto("BALDE", "7890000000059", 10, 6);
+  }
+  long long sabao = 0, balde = 0;
+  std::string item(long long id, const std::string& resto) { return " --item " + std::to_string(id) + ":" + resto; }
+};
+
+TEST_F(BenchRecordsTest, TypedItemsAreSavedInWholeCentsAndTheReopenedNoteShowsThem) {
+  const Saida s = bench("notes --notes 1 --items 0" + item(sabao, "3:4,59") + item(balde, "2:10,00:1,00") +
+                        item(sabao, "1:16,0233") + " --payment 3 --instalments 3 --discount 0,27");
+  ASSERT_EQ(s.status, 0) << s.texto;
+  const std::string n = scalar("select max(NOTA_ID) from nota");
+  EXPECT_EQ(scalar("select VALOR from nota where NOTA_ID = " + n), "48.52");
+  EXPECT_EQ(scalar("select group_concat(VALOR order by PARCELA separator ' ') from financeiro where NOTA_ID = " + n),
+            "16.17 16.17 16.18");
+  const Saida aberta = bench("open-note --note " + n);
+  EXPECT_EQ(aberta.status, 0);
+  EXPECT_EQ(aberta.texto, "item\t" + std::to_string(balde) + "\t2,00\t10,00\t1,00\t20,00\n" +  //
+                              "item\t" + std::to_string(sabao) + "\t3,00\t4,59\t0,00\t13,77\n" +
+                              "item\t" + std::to_string(sabao) + "\t1,00\t16,02\t0,00\t16,02\n" +
+                              "subtotal\t48,79\ndesconto\t0,27\ntotal\t48,52\nparcelas\t3\n");
+  EXPECT_EQ(venda_temp(n), "0");
+}
+
+TEST_F(BenchRecordsTest, ARefusedItemOrDiscountPrintsTheWindowsTextAndWritesNothing) {
+  const std::string notas = scalar("select count(*) from nota");
+  const struct {
+    std::string args;
+    const char* mensagem;
+  } casos[] = {
+      {item(sabao, "-2"), FrmCadNotaSaida::kMsgQtdZero},
+      {item(sabao, "17.891.000.100.028"), FrmCadNotaSaida::kMsgQtdLimite},
+      {item(sabao, "1:0"), FrmCadNotaSaida::kMsgValorZero},
+      {item(sabao, "1:10.000.000,00"), FrmCadNotaSaida::kMsgValorLimite},
+      {item(sabao, "1:5:6"), FrmCadNotaSaida::kMsgDescontoItem},
+      {item(sabao, "1:5") + " --discount 6", FrmCadNotaSaida::kMsgDescontoNota},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.args);
+    const Saida s = bench("notes --notes 1 --items 0" + k.args);
+    EXPECT_EQ(s.status, 1);
+    EXPECT_NE(s.texto.find(std::string("message: ") + k.mensagem + "\n"), std::string::npos) << s.texto;
+  }
+  EXPECT_EQ(scalar("select count(*) from nota"), notas);
+  EXPECT_EQ(scalar("select count(*) from venda_temp"), "0");
+}
+
+TEST_F(BenchRecordsTest, TheFreeQueryAnswersTheAdministratorsSelectAndRefusesTheRest) {
+  db->session().exec("delete from usuario where USUARIO_ID = 60");
+  db->session().exec("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO) "
+                     "values (60, 'Caixa', 'caixa60', 'x', 3, 'S', 0)");
+  const std::string admin = scalar("select LOGIN_USER from usuario where PERMISSAO = 1 and ATIVO = 'S' limit 1");
+  ASSERT_FALSE(admin.empty());
+  const std::string select = " --sql 'select TIPOPAG_ID, DESCRICAO from tipopag where TIPOPAG_ID < 3 order by 1'";
+  const Saida caixa = bench("query --user caixa60" + select);
+  EXPECT_EQ(caixa.status, 1);
+  EXPECT_EQ(caixa.texto, "message: Consulta ao banco de dados: acesso permitido somente ao nível 1.\n");
+  const Saida ok = bench("query --user " + admin + select);
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_EQ(ok.texto, "0\tDinheiro\n1\tDinheiro (NFC-e)\n2\tCheque\nlinhas: 3\n");
+  const Saida apagar = bench("query --user " + admin + " --sql 'delete from venda_temp where 1=0'");
+  EXPECT_EQ(apagar.status, 1);
+  EXPECT_EQ(apagar.texto, "message: Somente consultas (SELECT) são permitidas.\n");
+  db->session().exec("delete from usuario where USUARIO_ID = 60");
+}
+
+}  // namespace
