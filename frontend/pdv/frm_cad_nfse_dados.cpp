@@ -611,12 +611,14 @@ bool FrmCadNFSeDados::RxSpeedButton2Click() {
   }
   BusyCursor ampulheta(ui_);
   tempos = {};
+  idGravado = 0;
   {
     const auto inicio = std::chrono::steady_clock::now();
     Gravar();
     tempos.gravar = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
   }
   vendaAberta = false;
+  idGravado = idnfe;
   lblNumNota = std::to_string(num_nfe);
   if (substituirEnvio)
     substituirEnvio(*this);

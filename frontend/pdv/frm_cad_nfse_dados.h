@@ -59,6 +59,9 @@ class FrmCadNFSeDados : public FormController {
   // The key the pending sale's split is kept under (nfe_pagamento.NFE_DADOS_ID) until F9 moves
   // it to the sale's id: a key of this window alone, never a recorded sale's id.
   int chavePagamentos = 0;
+  // The id the database gave the sale the last F9 recorded (0: none); the window is on its next
+  // sale by then.
+  int idGravado = 0;
   bool vendaAberta = false;     // a pending sale exists (not yet recorded)
   bool somenteLeitura = false;  // a recorded sale shown again
 
