@@ -166,7 +166,8 @@ TEST_F(NotesTest, GravarChecksTheWorkingRowsAgainAndWritesNothingForABadOne) {
   c->Excluir1Click();
   c->btnGravarClick();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmCadNotaSaida::kMsgDescontoNota});
-  EXPECT_EQ(restos(c->qryEditNota.NUM_NOTA), "0 0 0 0");
+  EXPECT_EQ(c->qryEditNota.NUM_NOTA, "");
+  EXPECT_EQ(scalar("select count(*) from nota"), "0");
 }
 
 TEST_F(NotesTest, ABarCodeIsFoundOnlyAsStoredLetterCaseIncluded) {
