@@ -166,7 +166,7 @@ TEST_F(EstacoesTest, TwoTillsWithASplitEachRecordEachSalesPaymentsUnderItsOwnRow
   EXPECT_EQ(pdv->idnfe, 0);
   EXPECT_EQ(linhas("financeiro", "ORIGEM = 'NFSE' and ORIGEM_ID in (" + std::to_string(idA) + "," +
                                      std::to_string(idB) + ")"),
-            2);
+            4);  // one receivable per payment of each split
 }
 
 TEST_F(EstacoesTest, ABuildErrorAtF9RecordsNothingUsesNoNumberAndKeepsTheSale) {
