@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/escolhas_operador.h"
 #include "app/window_factory.h"
 #include "platform/db/db_session.h"
 
@@ -36,14 +37,18 @@ void QtUi::message(const std::string& text, Icon icon, const std::string& captio
   box.exec();
 }
 
-bool QtUi::confirm(const std::string& text, const std::string& caption) {
-  QMessageBox box(QMessageBox::Question, titulo(caption), texto(text), QMessageBox::NoButton, dono_);
+bool perguntarSimNao(QWidget* dono, const std::string& text, const std::string& caption, bool padraoSim) {
+  QMessageBox box(QMessageBox::Question, titulo(caption), texto(text), QMessageBox::NoButton, dono);
   QPushButton* sim = box.addButton("&Sim", QMessageBox::YesRole);
   QPushButton* nao = box.addButton("&Não", QMessageBox::NoRole);
-  box.setDefaultButton(sim);
+  box.setDefaultButton(padraoSim ? sim : nao);
   box.setEscapeButton(nao);
   box.exec();
   return box.clickedButton() == sim;
+}
+
+bool QtUi::confirm(const std::string& text, const std::string& caption) {
+  return perguntarSimNao(dono_, text, caption, true);
 }
 
 std::optional<std::string> QtUi::inputBox(const std::string& caption, const std::string& prompt,

@@ -1,5 +1,7 @@
 #include "platform/ini_file.h"
 
+#include <cstring>
+
 #define SI_NO_CONVERSION  // values stay UTF-8 bytes; names compare case-insensitively
 #include <SimpleIni.h>
 
@@ -89,6 +91,22 @@ void IniFile::writeInteger(const std::string& section, const std::string& key, l
 
 void IniFile::writeBool(const std::string& section, const std::string& key, bool value) {
   writeString(section, key, value ? "1" : "0");
+}
+
+std::string IniFile::firstValueWithLineBreak() const {
+  CSimpleIniA::TNamesDepend secoes;
+  impl_->ini.GetAllSections(secoes);
+  secoes.sort(CSimpleIniA::Entry::LoadOrder());
+  for (const auto& secao : secoes) {
+    CSimpleIniA::TNamesDepend chaves;
+    impl_->ini.GetAllKeys(secao.pItem, chaves);
+    chaves.sort(CSimpleIniA::Entry::LoadOrder());
+    for (const auto& chave : chaves) {
+      const char* v = impl_->ini.GetValue(secao.pItem, chave.pItem, nullptr);
+      if (v && std::strpbrk(v, "\r\n")) return std::string(secao.pItem) + "." + chave.pItem;
+    }
+  }
+  return {};
 }
 
 bool IniFile::sectionExists(const std::string& section) const {

@@ -39,6 +39,10 @@ class IniFile {
   bool valueExists(const std::string& section, const std::string& key) const;
   std::vector<std::string> sections() const;
   std::vector<std::string> keys(const std::string& section) const;
+  // The first "section.key" whose value holds a line break (CR or LF), which a settings file
+  // cannot store: written out, the rest of the value would become lines of their own, even
+  // sections. Empty when there is none.
+  std::string firstValueWithLineBreak() const;
   void eraseSection(const std::string& section);
   void deleteKey(const std::string& section, const std::string& key);
 

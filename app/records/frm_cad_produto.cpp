@@ -26,6 +26,51 @@ const std::vector<std::string> FrmCadProduto::kIPI_CST = {"00", "01", "02", "03"
 FrmCadProduto::FrmCadProduto(AppContext& ctx, Ui& ui)
     : FrmCadMod(ctx), ui(ui), qryEditProduto(ctx.dmDb, "produto", "produto_id") {}
 
+namespace {
+bool mesmaColuna(const std::string& a, const char* b) { return platform::upper(a) == platform::upper(b); }
+}  // namespace
+
+bool FrmCadProduto::escolher(const std::string& coluna, const std::string& mostrado) {
+  if (!qryEditProduto.aberto()) return false;
+  const Itens* itens = nullptr;
+  if (mesmaColuna(coluna, "ICMS_CSON")) itens = edtCSONVisible ? &kCSOSN : nullptr;
+  else if (mesmaColuna(coluna, "ICMS_CST")) itens = edtCSTVisible ? &kCST : nullptr;
+  else if (mesmaColuna(coluna, "ICMS_orig")) itens = &kOrigem;
+  else if (mesmaColuna(coluna, "ICMS_modBC")) itens = edtModBCEnabled ? &kModBC : nullptr;
+  if (itens) {
+    for (const auto& [texto, valor] : *itens)
+      if (texto == mostrado) {
+        qryEditProduto.set(coluna, valor);
+        changed();
+        return true;
+      }
+    return false;
+  }
+  // The lists whose shown text is the stored one.
+  for (const auto& [nome, lista] : {std::pair{"PIS_CST", &kPIS_CST}, std::pair{"COFINSNT_CST", &kCOFINS_CST},
+                                    std::pair{"IPITrib_CST", &kIPI_CST}})
+    if (mesmaColuna(coluna, nome)) {
+      for (const std::string& v : *lista)
+        if (v == mostrado) {
+          qryEditProduto.set(coluna, v);
+          changed();
+          return true;
+        }
+    }
+  return false;
+}
+
+bool FrmCadProduto::digitar(const std::string& coluna, const std::string& texto) {
+  if (!qryEditProduto.aberto()) return false;
+  if (mesmaColuna(coluna, "ICMS_pICMS") && !edtAliquotaEnabled) return false;
+  for (const char* lista : {"ICMS_CSON", "ICMS_CST", "ICMS_orig", "ICMS_modBC", "PIS_CST", "COFINSNT_CST",
+                            "IPITrib_CST"})
+    if (mesmaColuna(coluna, lista)) return false;
+  qryEditProduto.set(coluna, texto);
+  changed();
+  return true;
+}
+
 void FrmCadProduto::FormCreate() {
   FrmCadMod::FormCreate();
   lblCaptionForm = "  Cadastro de Produtos";

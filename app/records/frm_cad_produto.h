@@ -33,6 +33,13 @@ class FrmCadProduto : public FrmCadMod {
   bool edtAliquotaEnabled = true, edtModBCEnabled = true;
   bool btnsaveGoVisible = true;
 
+  // The operator's road into the editor's boxes. Chooses in the list box of `coluna` the item whose
+  // shown text is `mostrado`; types `texto` into the box of `coluna`. Each answers false, changing
+  // nothing, when the box is hidden or disabled under the issuer's regime, or the list shows no
+  // such item.
+  bool escolher(const std::string& coluna, const std::string& mostrado);
+  bool digitar(const std::string& coluna, const std::string& texto);
+
   void FormCreate() override;
   void FormActivate();
   void BtnGravarClick() override;  // "Salvar"

@@ -3,7 +3,8 @@
 //   --subject S [--body-file F] [--alt-file F] [--html] [--attach FILE[:DESCRIPTION[:inline]]]...
 //   [--attempts N] [--delivery-confirmation] [--save FILE]
 // Builds the message through the component's operations; with --save and no --host it only
-// saves, otherwise it sends and prints "OK <bytes> bytes" (exit 0) or the error text (exit 1).
+// saves, otherwise it sends and prints "OK <bytes> bytes" then one "recusado <address>: <reply>" line
+// per copy the server refused (exit 0), or the error text (exit 1).
 
 #include <chrono>
 #include <fstream>
@@ -122,6 +123,14 @@ int mailMode(std::span<char*> args, std::ostream& out, std::ostream& err) {
     mail.SaveToStream(bytes);
     if (!save.empty()) std::ofstream(save, std::ios::binary) << bytes.str();
     out << "OK " << bytes.str().size() << " bytes\n";
+    // The copies the server refused: the message went to every other recipient.
+    const std::string prefixo = "Destinatário recusado: ";
+    for (const std::string& r : mail.DestinatariosRecusados()) {
+      const std::string resto = r.substr(prefixo.size());
+      const size_t sep = resto.find(" - ");
+      out << "recusado " << resto.substr(0, sep) << ": " << (sep == std::string::npos ? "" : resto.substr(sep + 3))
+          << '\n';
+    }
     return 0;
   } catch (const std::exception& e) {
     out << e.what() << "\n";

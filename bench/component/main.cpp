@@ -8,6 +8,7 @@
 //   load                  notes loaded from XML files into the notes collection
 //   rules                 notes checked against the authority's business rules
 //   ini                   notes written as INI text and read back
+//   sign                  notes of XML files loaded and signed, each saved under its key
 // Results go to stdout, timings to stderr.
 
 #include <iostream>
@@ -34,6 +35,7 @@ constexpr ModeEntry kModes[] = {
     {"load", bench::loadMode},
     {"rules", bench::rulesMode},
     {"ini", bench::iniMode},
+    {"sign", bench::signMode},
 };
 
 }  // namespace

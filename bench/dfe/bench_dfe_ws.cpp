@@ -2,7 +2,7 @@
 //
 //   ws status|raw --services FILE [--uf XX] [--amb 1|2] [--model 55|65] [--versao 4.00|3.10]
 //      (--pfx FILE --password TEXT | --pkcs11 [MODULE] --pin PIN --serial HEX) [--ca FILE] [--insecure]
-//      [--schemas DIR] [--save DIR] [--timeout MS] [--repeat N] [--integrador DIR [--integrador-timeout S]]
+//      [--schemas DIR (default: the program's bundled schemas)] [--save DIR] [--timeout MS] [--repeat N] [--integrador DIR [--integrador-timeout S]]
 //   --integrador links the component to an integrator whose folders are DIR/Input, DIR/Output and
 //   DIR/Backup: NFC-e requests (--model 65) of every service go through it instead of HTTPS.
 //   raw also takes --url URL --action TEXT --xml FILE and prints RetWS.
@@ -71,6 +71,15 @@ std::string lerArquivoWs(const std::string& caminho) {
 
 }  // namespace
 
+// Every option that takes a value in some service; any other is refused, so a misspelt option
+// is never silently ignored.
+const std::set<std::string> kOpcoesComValor = {
+    "--action", "--amb", "--ano", "--ca", "--cad-uf", "--cnpj", "--cpf", "--csc", "--docs", "--fim", "--id",
+    "--ie", "--ini", "--integrador", "--integrador-timeout", "--items", "--just", "--key", "--lote", "--model",
+    "--nsu", "--op", "--password", "--pfx", "--pin", "--raiz", "--recibo", "--repeat", "--save", "--schemas",
+    "--serial", "--serie", "--services", "--timeout", "--uf", "--uf-autor", "--ult-nsu", "--url", "--versao",
+    "--xml", "--then-pfx", "--then-password"};
+
 int modoWs(int argc, char** argv) {
   if (argc < 3) {
     std::cerr << "usage: bench_dfe ws status|raw|event|void|registry|csc|dist [options]\n";
@@ -94,10 +103,10 @@ int modoWs(int argc, char** argv) {
       opcoes.insert(s);
     } else if (servicoNome == "send" && s.rfind("--", 0) != 0) {
       arquivos.push_back(s);
-    } else if (s.rfind("--", 0) == 0 && i + 1 < argc) {
+    } else if (s.rfind("--", 0) == 0 && i + 1 < argc && kOpcoesComValor.count(s)) {
       op[s] = argv[++i];
     } else {
-      std::cerr << "unexpected argument " << s << '\n';
+      std::cerr << (s.rfind("--", 0) == 0 ? "unknown option " : "unexpected argument ") << s << '\n';
       return 2;
     }
   }
@@ -128,13 +137,16 @@ int modoWs(int argc, char** argv) {
     ssl.SetSSLCryptLib(cryOpenSSL);
     ssl.SetSSLXmlSignLib(xsLibXml2);
     ssl.SetSSLHttpLib(httpOpenSSL);
+    // The certificate goes through the settings, as the program sets it, so the services check
+    // its expiry before sending as they do in the program.
+    auto& certificados = conf.Certificados();
     if (op.count("--pkcs11")) {
       bench::usarToken(ssl, valor("--pkcs11"));
-      ssl.SetNumeroSerie(valor("--serial"));
-      ssl.SetSenha(valor("--pin"));
+      certificados.setNumeroSerie(valor("--serial"));
+      certificados.setSenha(valor("--pin"));
     } else {
-      ssl.SetArquivoPFX(valor("--pfx"));
-      ssl.SetSenha(valor("--password"));
+      certificados.setArquivoPFX(valor("--pfx"));
+      certificados.setSenha(valor("--password"));
     }
     ssl.ArquivoCAServidor = valor("--ca");
     ssl.VerificarServidor = !inseguro;

@@ -4,7 +4,8 @@
 //       unsigned note is signed with the certificate given), sent through
 //       Envia; after the services' fields one line per note: chave=KEY nNF=N
 //       cStat=N nProt=N xMotivo=TEXT. With --repeat the notes are loaded again,
-//       unsigned as in their files, before each send.
+//       unsigned as in their files, before each send; --then-pfx FILE
+//       [--then-password TEXT] changes the certificate after the first request.
 //   ws receipt --recibo N                        the single receipt query.
 //   ws query --key KEY [--events]                the protocol query
 //   (ExtrairEventos with --events).
@@ -71,6 +72,12 @@ int ModoWsEnvio(const std::string &nome, FyxoNFe &nfe,
   bool resultado = false;
   try {
     for (int i = 0; i < repeticoes; ++i) {
+      if (i == 1 && op.count("--then-pfx")) {
+        // The certificate renewed after the first request, as a window sets it, on the same
+        // component and facade: the next requests must present the new one.
+        conf.Certificados().setArquivoPFX(valor(op, "--then-pfx"));
+        conf.Certificados().setSenha(valor(op, "--then-password", valor(op, "--password")));
+      }
       if (nome == "send") {
         nfe.NotasFiscais().Clear();
         for (const auto &arquivo : arquivos)

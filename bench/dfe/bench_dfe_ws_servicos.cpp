@@ -197,6 +197,7 @@ void imprimir(const std::string& nome, FyxoNFe& nfe, WebServices& ws) {
     std::cout << "cStat=" << r.cStat << "\nxMotivo=" << r.xMotivo << "\nultNSU=" << r.ultNSU
               << "\nmaxNSU=" << r.maxNSU << "\nMsg=" << linha(s.Msg) << '\n';
     for (const auto& arquivo : s.ListaArqs()) std::cout << "arquivo=" << arquivo << '\n';
+    for (const auto& d : s.Ignorados()) std::cout << "ignorado NSU=" << d.NSU << " motivo=" << linha(d.motivo) << '\n';
   }
 }
 

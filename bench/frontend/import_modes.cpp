@@ -4,11 +4,14 @@
 //   with FILE, the grid's items ticked (counted from 1 in the grid's order), short names and
 //   prices edited, the two boxes set (default: as the window leaves them), then "Salvar" (or
 //   "Cancelar"); one line per file with what was posted and the times of loading and saving.
+//   A file whose doubts the operator declines (the question takes the next --resposta; none: "Não")
+//   prints its line with ITENS=0 FORNECEDOR=nenhum PRODUTOS=0 MOVIMENTOS=0 FINANCEIRO=0.
 // import-bench --items N [--notes R] [--out DIR]
 //   Writes R supplier notes of N items (the writer benchmark's realistic note as another company's
 //   sale to the shop, three instalments, numbers 1 to R) and imports each as `import --financeiro
 //   yes` does; a note of an earlier run is taken out of the import tables first, so every run loads
-//   and stores it whole.
+//   and stores it whole. The question about a note's doubts is answered "Sim": its notes carry no
+//   signature.
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -20,8 +23,10 @@
 
 #include <unistd.h>
 
+#include "app/escolhas_operador.h"
 #include "fiscal/nfe/nfe_w.h"
 #include "frontend/importacao/dm_import_nfe.h"
+#include "frontend/importacao/duvidas_importacao.h"
 #include "frontend/importacao/frm_cad_import_nota.h"
 #include "nota_exemplo.h"
 #include "platform/text.h"
@@ -41,11 +46,25 @@ std::string fmt(double v) {
 }
 
 // The operator of the command line, who picks FILE in the open dialog.
-class UiArquivo : public Ui {
+class UiArquivo : public Ui, public UiEscolhas {
  public:
-  UiArquivo(UiLinha& base, std::string arquivo) : base_(base), arquivo_(std::move(arquivo)) {}
+  // `aceitarDuvidas`: the questions about the note's doubts and the save's items answered "Sim"
+  // (the benchmark's own notes carry no signature and cheap items); otherwise each takes the next
+  // --resposta like every question.
+  UiArquivo(UiLinha& base, std::string arquivo, bool aceitarDuvidas = false)
+      : base_(base), arquivo_(std::move(arquivo)), aceitarDuvidas_(aceitarDuvidas) {}
   void message(const std::string& t, Icon i, const std::string& c) override { base_.message(t, i, c); }
   bool confirm(const std::string& t, const std::string& c) override { return base_.confirm(t, c); }
+  bool confirmDefaultNo(const std::string& t, const std::string& c) override {
+    if (aceitarDuvidas_) {
+      imprimir("pergunta: " + linha(t) + " -> Sim");
+      return true;
+    }
+    return base_.confirm(t, c);
+  }
+  std::optional<std::string> inputText(const std::string& c, const std::string& p, const std::string& v) override {
+    return base_.inputBox(c, p, v);
+  }
   std::optional<std::string> inputBox(const std::string& c, const std::string& p, const std::string& v) override {
     return base_.inputBox(c, p, v);
   }
@@ -64,6 +83,7 @@ class UiArquivo : public Ui {
  private:
   UiLinha& base_;
   std::string arquivo_;
+  bool aceitarDuvidas_ = false;
 };
 
 struct OpcoesImport {
@@ -72,6 +92,7 @@ struct OpcoesImport {
   std::map<int, double> precos;
   std::optional<bool> cadastrar, financeiro;
   bool cancelar = false;
+  bool aceitarDuvidas = false;  // import-bench: its own unsigned notes
 };
 
 bool simNao(const std::string& opcao, const std::string& v) {
@@ -103,7 +124,7 @@ struct Medida {
 
 // One file through the window; prints its line.
 Medida importar(Programa& p, DmImportNFe& dm, const std::string& arquivo, const OpcoesImport& o) {
-  UiArquivo ui(p.ui, arquivo);
+  UiArquivo ui(p.ui, arquivo, o.aceitarDuvidas);
   DmDb& db = *p.dmDb;
   const long long produtos = contar(db, "select count(*) from produto");
   const long long movimentos = contar(db, "select count(*) from movimento_estoque where ORIGEM = 'IMPORT_NFE'");
@@ -226,6 +247,7 @@ int modoImportBench(std::vector<std::string> args) {
   DmImportNFe dm(*p.dmDb);
   OpcoesImport o;
   o.financeiro = true;
+  o.aceitarDuvidas = true;
   std::vector<double> carregar, salvar, total;
   for (int n = 1; n <= notas; ++n) {
     fiscal::nfe::NFe nota;

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include "fiscal/printing/danfe/fyxo_dfe_danfe_report.h"
+#include "frontend/config/componente_fiscal.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "platform/text.h"
 #include "nfe_modes.h"
@@ -158,6 +160,9 @@ int modoNfe(std::vector<std::string> args) {
   const PedidoNfe pedido = lerPedidoNfe(args, comuns);
   Programa p(comuns);
   FrmCadNfeDados j(*p.fctx, p.ui);
+  // Nobody looks at the screen: the authorised note's DANFE goes straight to its printer (the
+  // default printer, which CORVANEX_PRINTERS may map to a file).
+  j.componente().impressoraDaJanela().MostraPreview = false;
   j.novo = pedido.abrir.value_or(0);
   j.FormActivate();
   return completarNfe(p, j, pedido);

@@ -51,8 +51,9 @@ OpcoesVis lerOpcoesVis(std::vector<std::string> args, const std::map<std::string
   return o;
 }
 
-UiVis::UiVis(const OpcoesVis& opcoes, std::map<std::string, std::string> opcaoDoTexto)
-    : opcoes_(opcoes), opcaoDoTexto_(std::move(opcaoDoTexto)) {}
+UiVis::UiVis(const OpcoesVis& opcoes, std::map<std::string, std::string> opcaoDoTexto,
+             std::deque<std::string> respostas)
+    : opcoes_(opcoes), opcaoDoTexto_(std::move(opcaoDoTexto)), respostas_(std::move(respostas)) {}
 
 std::optional<std::string> UiVis::opcao(const std::string& t) const {
   auto o = opcaoDoTexto_.find(t);
@@ -71,10 +72,26 @@ bool UiVis::confirm(const std::string& text, const std::string&) {
   return sim;
 }
 
+bool UiVis::confirmDefaultNo(const std::string& text, const std::string&) {
+  auto r = opcao(text);
+  if (!r)
+    if (auto v = opcoes_.valores.find("--confirm"); v != opcoes_.valores.end()) r = v->second;
+  const bool sim = !r || platform::lower(*r) == "yes" || platform::lower(*r) == "sim" || *r == "1";
+  imprimir("pergunta: " + linha(text) + " -> " + (sim ? "Sim" : "Não"));
+  return sim;
+}
+
 std::optional<std::string> UiVis::inputBox(const std::string& caption, const std::string& prompt,
                                            const std::string& value) {
-  const std::string r = opcao(prompt).value_or(value);
-  imprimir("entrada: " + linha(caption) + ": " + linha(prompt) + " -> " + linha(r));
+  std::optional<std::string> r;
+  if (jaPerguntados_.insert(caption + "\n" + prompt).second) {
+    r = opcao(prompt).value_or(value);
+  } else if (!respostas_.empty()) {
+    // The box opened again after a refusal.
+    r = respostas_.front();
+    respostas_.pop_front();
+  }
+  imprimir("entrada: " + linha(caption) + ": " + linha(prompt) + " -> " + (r ? linha(*r) : "cancelado"));
   return r;
 }
 

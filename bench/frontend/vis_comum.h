@@ -5,6 +5,7 @@
 // and the lines printed: `list` rows, then after an action the row read again from the table and
 // the issuer's last number.
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/ui.h"
+#include "app/escolhas_operador.h"
 #include "platform/datetime.h"
 
 class DmDb;
@@ -35,15 +37,24 @@ OpcoesVis lerOpcoesVis(std::vector<std::string> args, const std::map<std::string
 // value, else its own default; a confirmation takes yes/no from its option (Yes, the dialog's
 // default button, when missing); a file dialog takes --file or is cancelled; the period dialog
 // takes --from/--to. Every text shown is printed as the other modes print it.
-class UiVis : public Ui {
+// A question whose default is "Não" (the cancellation's confirmation) takes --confirm (yes when
+// missing). A box that opens again after a refusal takes the next --resposta, or is cancelled
+// when none is left, so a refused value never loops.
+class UiVis : public Ui, public UiEscolhas {
  public:
   // `opcaoDoTexto`: a prompt or question text → the option that answers it.
-  UiVis(const OpcoesVis& opcoes, std::map<std::string, std::string> opcaoDoTexto);
+  UiVis(const OpcoesVis& opcoes, std::map<std::string, std::string> opcaoDoTexto,
+        std::deque<std::string> respostas = {});
 
   void message(const std::string& text, Icon icon, const std::string& caption) override;
   bool confirm(const std::string& text, const std::string& caption) override;
+  bool confirmDefaultNo(const std::string& text, const std::string& caption) override;
   std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
                                       const std::string& value) override;
+  std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
+                                       const std::string& value) override {
+    return inputBox(caption, prompt, value);
+  }
   std::optional<std::string> pickOpenFile(const std::string& caption, const std::string& filter,
                                           const std::string& folder) override;
   std::optional<std::string> pickSaveFile(const std::string& caption, const std::string& filter,
@@ -60,6 +71,8 @@ class UiVis : public Ui {
 
   const OpcoesVis& opcoes_;
   std::map<std::string, std::string> opcaoDoTexto_;
+  std::deque<std::string> respostas_;
+  std::set<std::string> jaPerguntados_;
 };
 
 // The run of one browser: the period searched when given (through `pesquisar`, the browser's

@@ -1,9 +1,11 @@
 // vis-nfce [--id NFE_DADOS_ID] [--from dd/mm/yyyy --to dd/mm/yyyy] ACTION [options]
 //   The NFC-e list opened as the main window opens it, the period searched, the row of the id
 //   selected and the action run as the operator runs it from the bar or the grid's popup:
-//   list, status, cancel [--file FILE] [--lote TEXT] --just TEXT, reprint, reprint-file --file FILE,
+//   list, status, cancel [--confirm yes|no] [--file FILE] [--lote TEXT] --just TEXT, reprint [--file FILE],
+//   reprint-file --file FILE,
 //   void, resend, resend-toolbar, download, repair, validade. Then the row read again (for repair,
-//   the row recorded) and the issuer's last NFC-e number.
+//   the row recorded) and the issuer's last NFC-e number. cancel and reprint act on the row's own file
+//   in Docs; --file answers the dialog that opens only when it is missing.
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -20,8 +22,8 @@ int modoVisNfce(std::vector<std::string> args) {
   const OpcoesComuns comuns = lerOpcoesComuns(args);
   const std::map<std::string, std::set<std::string>> acoes = {
       {"list", {}},         {"status", {}},
-      {"cancel", {"--file", "--lote", "--just"}},
-      {"reprint", {}},      {"reprint-file", {"--file"}},
+      {"cancel", {"--confirm", "--file", "--lote", "--just"}},
+      {"reprint", {"--file"}},      {"reprint-file", {"--file"}},
       {"void", {}},         {"resend", {}},
       {"resend-toolbar", {}}, {"download", {}},
       {"repair", {}},       {"validade", {}},
@@ -31,7 +33,8 @@ int modoVisNfce(std::vector<std::string> args) {
   if (o.acao == "reprint-file" && !o.valores.count("--file")) throw Uso("reprint-file wants --file FILE");
 
   Programa p(comuns);
-  vis::UiVis ui(o, {{"Identificador de controle do Lote de envio do Evento", "--lote"}, {"Justificativa", "--just"}});
+  vis::UiVis ui(o, {{"Identificador de controle do Lote de envio do Evento", "--lote"}, {"Justificativa", "--just"}},
+                comuns.respostas);
   FrmVisNFCe j(*p.fctx, ui);
   j.FormCreate();
   if (!j.erroLeitura.empty()) ui.error(j.erroLeitura);

@@ -1,7 +1,9 @@
 // vis-nfe [--id NFE_DADOS_ID] [--from dd/mm/yyyy --to dd/mm/yyyy] ACTION
-//   list | status | cancel [--file FILE] [--lote TEXT] --just TEXT | delete [--confirm yes|no]
-//   | cce [--key TEXT] [--lote TEXT] [--autor TEXT] [--seq TEXT] --text TEXT | reprint --file FILE
-//   | print-event --file FILE
+//   list | status | cancel [--confirm yes|no] [--file FILE] [--lote TEXT] --just TEXT
+//   | delete [--confirm yes|no] | cce [--key TEXT] [--lote TEXT] [--autor TEXT] [--seq TEXT] [--text TEXT]
+//   | reprint [--file FILE] | print-event --file FILE
+//   cancel and reprint act on the row's own file in Docs; --file answers the dialog that opens only
+//   when it is missing.
 //   The NF-e browser opened as the main window opens it, the period searched, the row selected and
 //   the action run as the operator would; then the row and the issuer's last number.
 #include <chrono>
@@ -17,7 +19,7 @@ int modoVisNfe(std::vector<std::string> args) {
   const OpcoesComuns comuns = lerOpcoesComuns(args);
   const vis::OpcoesVis o = vis::lerOpcoesVis(args, {{"list", {}},
                                                     {"status", {}},
-                                                    {"cancel", {"--file", "--lote", "--just"}},
+                                                    {"cancel", {"--confirm", "--file", "--lote", "--just"}},
                                                     {"delete", {"--confirm"}},
                                                     {"cce", {"--key", "--lote", "--autor", "--seq", "--text"}},
                                                     {"reprint", {"--file"}},
@@ -26,8 +28,7 @@ int modoVisNfe(std::vector<std::string> args) {
     if (!o.valores.count(opcao)) throw Uso(o.acao + " wants " + opcao);
   };
   if (o.acao == "cancel") falta("--just");
-  if (o.acao == "cce") falta("--text");
-  if (o.acao == "reprint" || o.acao == "print-event") falta("--file");
+  if (o.acao == "print-event") falta("--file");
   if (auto c = o.valores.find("--confirm"); c != o.valores.end() && c->second != "yes" && c->second != "no")
     throw Uso("--confirm wants yes or no");
 
@@ -38,7 +39,8 @@ int modoVisNfe(std::vector<std::string> args) {
                     {FrmVisNFe::kPromptAutor, "--autor"},
                     {FrmVisNFe::kPromptSequencia, "--seq"},
                     {FrmVisNFe::kPromptCorrecao, "--text"},
-                    {FrmVisNFe::kConfirmaExclusao, "--confirm"}});
+                    {FrmVisNFe::kConfirmaExclusao, "--confirm"}},
+                comuns.respostas);
   FrmVisNFe j(*p.fctx, ui);
   j.FormCreate();
   j.FormActivate();

@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
       {"megasena", &modoMegasena},
       {"products", &modoProducts},
       {"people", &modoPeople},
+      {"product-edit", &modoProductEdit},
+      {"person-edit", &modoPersonEdit},
       {"notes", &modoNotes},
       {"open-note", &modoOpenNote},
       {"query", &modoQuery},

@@ -11,6 +11,8 @@ int modoUsers(const std::vector<std::string>& args);
 int modoMegasena(const std::vector<std::string>& args);
 int modoProducts(const std::vector<std::string>& args);
 int modoPeople(const std::vector<std::string>& args);
+int modoProductEdit(const std::vector<std::string>& args);
+int modoPersonEdit(const std::vector<std::string>& args);
 int modoNotes(const std::vector<std::string>& args);
 int modoOpenNote(const std::vector<std::string>& args);
 int modoQuery(const std::vector<std::string>& args);

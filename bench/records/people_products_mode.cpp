@@ -6,11 +6,17 @@
 //     makes sure the database holds N active products with stock rows (adding the missing ones in
 //     bulk), then times the product search's opening and each search ("Parecido" on "Nome
 //     Resumido") until its first page is held; the rows of each result are counted afterwards.
+//   bench_records product-edit [--id PRODUTO_ID] [--set COLUMN=TEXT]... [--list COLUMN=SHOWN TEXT]...
+//   bench_records person-edit [--id CADASTRO_ID] --tipo 0|1|2 [--set COLUMN=TEXT]... [--ibge CODE]
+//     save one product or person through its editor's controller, as the lists' "Novo" (or
+//     "Alterar" with --id) opens it; print "produto ID" / "cadastro ID", or "message: TEXT" with
+//     exit status 1 and nothing written.
 //   bench_records people < names
 //     saves one new person per line through the person editor (the name, no document, the city of
 //     IBGE code 3550308), then runs the person search ("Ativos", Nome, "Identico") for the same
 //     line; prints the new id, a TAB and the ids found.
 #include <algorithm>
+#include <utility>
 #include <functional>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +31,7 @@
 #include "app/records/dm_cadastro.h"
 #include "app/records/dm_produto.h"
 #include "app/records/frm_cad_cadastro.h"
+#include "app/records/frm_cad_produto.h"
 #include "app/records/frm_pes_cadastro.h"
 #include "app/records/frm_pes_produto.h"
 #include "app/ui.h"
@@ -51,7 +58,9 @@ class UiSilenciosa : public UiSemOperador {
 int uso() {
   std::fprintf(stderr,
                "uso: bench_records products --count N [--search TEXT]...\n"
-               "     bench_records people < nomes\n");
+               "     bench_records people < nomes\n"
+               "     bench_records product-edit [--id PRODUTO_ID] [--set COLUNA=TEXTO]... [--list COLUNA=TEXTO]...\n"
+               "     bench_records person-edit [--id CADASTRO_ID] --tipo 0|1|2 [--set COLUNA=TEXTO]... [--ibge CODIGO]\n");
   return 2;
 }
 
@@ -59,6 +68,18 @@ int uso() {
 
 // Adds active products with stock rows until there are `n`, a thousand rows per statement.
 void garantirProdutos(DmDb& db, long long n) {
+  // Several runs may start together against one server: one makes the products, the others wait
+  // for it and find them made.
+  db.session().query("select get_lock('bench_records_produtos', 60)");
+  struct Liberar {
+    DmDb& db;
+    ~Liberar() {
+      try {
+        db.session().query("select release_lock('bench_records_produtos')");
+      } catch (...) {
+      }
+    }
+  } liberar{db};
   const long long existentes = std::stoll(db.getCampoTabela(
       "select count(*) from produto p join estoque e on (e.PRODUTO_ID = p.produto_id) where p.produto_id > 5 and "
       "p.ativo = 'S'"));
@@ -186,6 +207,103 @@ int pessoas(AppContext& ctx, Ui& ui) {
   return rc;
 }
 
+// What an editor showed the operator, kept for the one-line answer of the edit modes.
+class UiGravadora : public UiSilenciosa {
+ public:
+  void message(const std::string& text, Icon, const std::string&) override {
+    if (mensagem.empty()) mensagem = text;
+  }
+  std::string mensagem;
+};
+
+// "COLUMN=TEXT" split at its first '='; false without one.
+bool coluna(const std::string& arg, std::pair<std::string, std::string>& par) {
+  const size_t igual = arg.find('=');
+  if (igual == std::string::npos || igual == 0) return false;
+  par = {arg.substr(0, igual), arg.substr(igual + 1)};
+  return true;
+}
+
+int resposta(const std::string& mensagem) {
+  std::printf("message: %s\n", mensagem.c_str());
+  return 1;
+}
+
+int editarProduto(AppContext& ctx, const std::vector<std::string>& args) {
+  long long id = 0;
+  std::vector<std::pair<std::string, std::string>> caixas, listas;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::pair<std::string, std::string> par;
+    if (args[i] == "--id" && i + 1 < args.size()) id = std::atoll(args[++i].c_str());
+    else if (args[i] == "--set" && i + 1 < args.size() && coluna(args[++i], par)) caixas.push_back(par);
+    else if (args[i] == "--list" && i + 1 < args.size() && coluna(args[++i], par)) listas.push_back(par);
+    else return uso();
+  }
+  UiGravadora ui;
+  FrmCadProduto e(ctx, ui);
+  e.idproduto = id;
+  e.FormCreate();
+  e.FormActivate();
+  if (!e.qryEditProduto.aberto()) return resposta("Produto " + std::to_string(id) + " não encontrado");
+  // The issuer's regime, read as the editor opened, decides which boxes take text.
+  for (const auto& [c, texto] : caixas)
+    if (!e.digitar(c, texto)) return resposta("A caixa " + c + " não está disponível no cadastro de produtos");
+  for (const auto& [c, texto] : listas)
+    if (!e.escolher(c, texto)) return resposta("A lista " + c + " não tem o item '" + texto + "'");
+  try {
+    e.BtnGravarClick();
+  } catch (const std::exception& ex) {
+    return resposta(ex.what());
+  }
+  if (!ui.mensagem.empty()) return resposta(ui.mensagem);
+  std::printf("produto %lld\n", e.idproduto);
+  return 0;
+}
+
+int editarPessoa(AppContext& ctx, const std::vector<std::string>& args) {
+  long long id = 0;
+  int tipo = -1;
+  std::string ibge;
+  std::vector<std::pair<std::string, std::string>> caixas;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::pair<std::string, std::string> par;
+    if (args[i] == "--id" && i + 1 < args.size()) id = std::atoll(args[++i].c_str());
+    else if (args[i] == "--tipo" && i + 1 < args.size()) tipo = std::atoi(args[++i].c_str());
+    else if (args[i] == "--ibge" && i + 1 < args.size()) ibge = args[++i];
+    else if (args[i] == "--set" && i + 1 < args.size() && coluna(args[++i], par)) caixas.push_back(par);
+    else return uso();
+  }
+  if (tipo < 0 || tipo > 2) return uso();
+  UiGravadora ui;
+  FrmCadCadastro e(ctx, ui);
+  e.idcadastro = id;
+  e.tipoCadastro = tipo;
+  e.FormCreate();
+  e.FormActivate();
+  if (!e.qryEditCadastro.aberto()) return resposta("Cadastro " + std::to_string(id) + " não encontrado");
+  e.TIPO_PESSOAChange(tipo);
+  for (const auto& [c, texto] : caixas) e.qryEditCadastro.set(c, texto);
+  e.CPF_CNPJExit();
+  if (e.fecharSePedido() == ModalResult::Cancel) return resposta(ui.mensagem.empty() ? "Cancelado" : ui.mensagem);
+  if (!ibge.empty()) {
+    bool achou = false;
+    for (const auto& c : e.qryLookCidade)
+      if (c.COD_IBGE_CIDADE == ibge) {
+        e.CIDADE_IDChange(c.CIDADE_ID);
+        achou = true;
+      }
+    if (!achou) return resposta("Cidade de código IBGE " + ibge + " não encontrada");
+  }
+  try {
+    e.BtnGravarClick();
+  } catch (const std::exception& ex) {
+    return resposta(ex.what());
+  }
+  if (!ui.mensagem.empty()) return resposta(ui.mensagem);
+  std::printf("cadastro %lld\n", e.idcadastro);
+  return 0;
+}
+
 // Connects as the program does and runs `modo` with the windows' data modules in place.
 int comModulos(const std::function<int(AppContext&, Ui&)>& modo) {
   DmDb db;
@@ -204,6 +322,14 @@ int comModulos(const std::function<int(AppContext&, Ui&)>& modo) {
 
 int modoProducts(const std::vector<std::string>& args) {
   return comModulos([&](AppContext& ctx, Ui& ui) { return produtos(ctx, ui, args); });
+}
+
+int modoProductEdit(const std::vector<std::string>& args) {
+  return comModulos([&](AppContext& ctx, Ui&) { return editarProduto(ctx, args); });
+}
+
+int modoPersonEdit(const std::vector<std::string>& args) {
+  return comModulos([&](AppContext& ctx, Ui&) { return editarPessoa(ctx, args); });
 }
 
 int modoPeople(const std::vector<std::string>& args) {

@@ -96,5 +96,5 @@ void DemoReport::build() {
 
   Band& footer = r.addBand(BandKind::PageFooter, "rodape", 20);
   footer.add(Element::frame("linhaRodape", 0, 0, width, 1, static_cast<unsigned>(Side::Top)));
-  footer.add(Element::label("lFolha", 0, 4, width, 14, "fl. {page}/{lastpage}", normal, Align::Right));
+  footer.add(Element::label("lFolha", 0, 4, width, 14, "fl. {page}/{lastpage}", normal, Align::Right)).fields = true;
 }

@@ -241,7 +241,7 @@ void FyxoDFe::AchaArquivoSchema(const std::string& NomeSchema, double& AVersao, 
   if (NomeSchema.empty()) return;
   ArqSchema.clear();
 
-  const std::string pasta = configuracoes_->Arquivos().PathSchemas();
+  const std::string pasta = configuracoes_->Arquivos().PastaSchemasEfetiva();
   if (pasta != pathSchemas_) {
     listaDeSchemas_.clear();
     pathSchemas_ = pasta;

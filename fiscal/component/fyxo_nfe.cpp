@@ -85,7 +85,7 @@ std::string FyxoNFe::GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico) {
 
 std::string FyxoNFe::GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico) {
   if (VersaoServico == 0) return {};
-  std::string pasta = Configuracoes().Arquivos().PathSchemas();
+  std::string pasta = Configuracoes().Arquivos().PastaSchemasEfetiva();
   if (!pasta.empty() && pasta.back() != '/' && pasta.back() != '\\') pasta += '/';
   return pasta + SchemaEventoToStr(ASchemaEventoNFe) + (ASchemaEventoNFe == schEnvEPEC ? GetNomeModeloDFe() : "") +
          "_v" + platform::formatFixed(VersaoServico, 2, '.') + ".xsd";

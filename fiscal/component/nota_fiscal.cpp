@@ -116,8 +116,10 @@ void NotaFiscal::gerar(bool txt) {
   FNFeW.GerarXml();
   SetXMLOriginal(FNFeW.XML());
 
-  if (!FNomeArq.empty() && FNFe.infNFe.ID != idAnterior)
+  if (!FNomeArq.empty() && FNFe.infNFe.ID != idAnterior) {
     FNomeArq = CalcularNomeArquivoCompleto({}, fs::path(FNomeArq).parent_path().string());
+    FNomeArqDeLote = false;
+  }
 
   FAlertas.clear();
   for (const std::string& alerta : FNFeW.Alertas()) FAlertas.append(alerta).append(kCRLF);
@@ -169,8 +171,25 @@ void NotaFiscal::Assinar() {
   }
 
   const ArquivosConfNFe& arquivos = conf().Arquivos();
-  if (arquivos.Salvar() && !arquivos.SalvarApenasNFeProcessadas())
-    c.Gravar(FNomeArq.empty() ? CalcularNomeArquivoCompleto() : FNomeArq, FXMLAssinado, {}, true);
+  if (arquivos.Salvar() && !arquivos.SalvarApenasNFeProcessadas()) {
+    // A file that holds other notes is never written over by one of them: the note goes under its
+    // own name, and that is where it lives from now on.
+    if (FNomeArq.empty() || FNomeArqDeLote) {
+      FNomeArq = CalcularNomeArquivoCompleto();
+      FNomeArqDeLote = false;
+    }
+    c.Gravar(FNomeArq, FXMLAssinado, {}, true);
+  }
+}
+
+std::string NotaFiscal::regerarMantendoProtocolo() {
+  const std::string autorizada = platform::onlyDigits(FNFe.procNFe.chNFe);
+  GerarXML();
+  // A note authorised under one key is that key for the authority: regenerated under another it
+  // would still claim the protocol and be saved as a note that was never authorised.
+  if (!autorizada.empty() && NumID() != autorizada)
+    return "a chave gerada " + NumID() + " difere da chave autorizada " + autorizada;
+  return {};
 }
 
 // ---- validation ----

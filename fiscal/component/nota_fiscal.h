@@ -33,7 +33,10 @@ class NotaFiscal {
   const nfe::NFe& NFe() const { return FNFe; }
 
   const std::string& NomeArq() const { return FNomeArq; }
-  void SetNomeArq(const std::string& Value) { FNomeArq = Value; }
+  void SetNomeArq(const std::string& Value) {
+    FNomeArq = Value;
+    FNomeArqDeLote = false;
+  }
 
   // XML reads the note's XML; writing it reads the text into the tree (LerXML).
   const std::string& XML() const { return FXMLOriginal; }
@@ -113,6 +116,14 @@ class NotaFiscal {
   friend class NotasFiscais;
   // LerXML of a piece of a text the collection already holds as UTF-8 without declaration.
   void lerXMLDoTexto(std::string_view pedaco);
+  // NomeArq becomes the file the note was loaded from; `lote`: the file holds other notes too.
+  void definirArquivoCarregado(const std::string& arquivo, bool lote) {
+    FNomeArq = arquivo;
+    FNomeArqDeLote = lote;
+  }
+  // GerarXML of a loaded note; a note with a protocol must keep the key it was authorised under:
+  // the text of the refusal when the regenerated key differs, else empty.
+  std::string regerarMantendoProtocolo();
   void lerTexto();
   // GerarXML and GerarTXT: the writer run with the settings copied in.
   void gerar(bool txt);
@@ -130,6 +141,8 @@ class NotaFiscal {
   std::string FErroValidacaoCompleto;
   std::string FErroRegrasdeNegocios;
   std::string FNomeArq;
+  // FNomeArq is a file holding other notes as well, never to be written over by this one.
+  bool FNomeArqDeLote = false;
 };
 
 }  // namespace fiscal

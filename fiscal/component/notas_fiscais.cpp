@@ -149,12 +149,40 @@ void NotasFiscais::GerarNFe() {
   for (auto& n : FItens) n->GerarXML();
 }
 
+// Runs an operation on every note and reports every failure at the end, each line naming the
+// note by its position and key: in a batch, the first failure alone would leave the operator
+// fixing one note per attempt without knowing which. A single note keeps its own error, as the
+// windows that sign and send one note show it.
+template <typename F>
+void NotasFiscais::emCadaNota(F operacao) {
+  if (FItens.size() == 1) {
+    operacao(*FItens.front());
+    return;
+  }
+  std::string erros;
+  for (size_t i = 0; i < FItens.size(); ++i) {
+    try {
+      operacao(*FItens[i]);
+    } catch (const std::exception& e) {
+      if (!erros.empty()) erros += "\r\n";
+      erros += nomeDaNota(i + 1, FItens[i]->NumID()) + ": " + e.what();
+    }
+  }
+  if (!erros.empty()) throw EFyxoNFeException(erros);
+}
+
+std::string NotasFiscais::nomeDaNota(size_t posicao, const std::string& chave) {
+  std::string nome = "Nota " + std::to_string(posicao);
+  if (!chave.empty()) nome += " (chave " + chave + ")";
+  return nome;
+}
+
 void NotasFiscais::Assinar() {
-  for (auto& n : FItens) n->Assinar();
+  emCadaNota([](NotaFiscal& n) { n.Assinar(); });
 }
 
 void NotasFiscais::Validar() {
-  for (auto& n : FItens) n->Validar();
+  emCadaNota([](NotaFiscal& n) { n.Validar(); });
 }
 
 bool NotasFiscais::VerificarAssinatura(std::string& Erros) {
@@ -182,9 +210,33 @@ int NotasFiscais::carregarTexto(const std::string& texto, bool AGerarNFe) {
   Proxima fimProcNFe(t, "procNFe", Proxima::fim);
 
   const size_t antes = FItens.size();
+  // Every bad note of the text is named, then the whole text is refused: a batch is fixed in one
+  // pass, and no caller is left holding part of a file.
+  std::string erros;
+  auto anotar = [&](const std::string& linha) {
+    if (!erros.empty()) erros += "\r\n";
+    erros += linha;
+  };
+  size_t posicao = 0;
   try {
     size_t p = pularBrancos(t, 0);
     for (size_t e = fimNFe.aPartirDe(p); e != std::string_view::npos; e = fimNFe.aPartirDe(p)) {
+      if (FItens.size() - antes + 1 > kMaximoNotasPorTexto)
+        throw EFyxoNFeException("Texto com mais de " + std::to_string(kMaximoNotasPorTexto) +
+                                " notas: carregue-o em partes");
+      ++posicao;
+      // A note cut short before its end tag would swallow the next one up to that note's end:
+      // the piece stops where the next note starts, and the next note is read on its own.
+      const size_t inicio = inicioNFe.aPartirDe(p);
+      if (inicio != std::string_view::npos && inicio < e) {
+        // Past this note's own start tag (whose name, after a prefix, lies beyond its "<").
+        const size_t seguinte = inicioNFe.aPartirDe(t.find('>', inicio) + 1);
+        if (seguinte != std::string_view::npos && seguinte < e) {
+          anotar("Nota " + std::to_string(posicao) + ": incompleta (começa outra nota antes de </NFe>)");
+          p = seguinte;
+          continue;
+        }
+      }
       size_t fim = fimNFe.depoisDaTag();
       // A processed note ends at its wrapper's closing tag, but only when that tag comes before
       // the next note begins: a bare note followed by a wrapped one are two notes.
@@ -194,17 +246,22 @@ int NotasFiscais::carregarTexto(const std::string& texto, bool AGerarNFe) {
       if (w1 != std::string_view::npos && w1 < proxima) fim = fimNfeProc.depoisDaTag();
       else if (w2 != std::string_view::npos && w2 < proxima) fim = fimProcNFe.depoisDaTag();
 
-      if (FItens.size() - antes >= kMaximoNotasPorTexto)
-        throw EFyxoNFeException("Texto com mais de " + std::to_string(kMaximoNotasPorTexto) +
-                                " notas: carregue-o em partes");
       const std::string_view pedaco = t.substr(p, fim - p);
       p = pularBrancos(t, fim);
       NotaFiscal& nota = Add();
-      nota.lerXMLDoTexto(pedaco);
-      if (AGerarNFe) nota.GerarXML();
+      try {
+        nota.lerXMLDoTexto(pedaco);
+        const std::string chaveDiferente = AGerarNFe ? nota.regerarMantendoProtocolo() : std::string();
+        if (!chaveDiferente.empty()) anotar("Nota " + std::to_string(posicao) + ": " + chaveDiferente);
+      } catch (const std::exception& ex) {
+        anotar(nomeDaNota(posicao, nota.NumID()) + ": " + ex.what());
+      }
     }
+    if (inicioNFe.aPartirDe(p) != std::string_view::npos)
+      anotar("Nota " + std::to_string(posicao + 1) + ": incompleta (sem </NFe>)");
+    if (!erros.empty()) throw EFyxoNFeException(erros);
   } catch (...) {
-    // Nothing half-read stays: the notes of this text leave with the one that failed.
+    // Nothing half-read stays: the notes of this text leave with the ones that failed.
     FItens.erase(FItens.begin() + static_cast<std::ptrdiff_t>(antes), FItens.end());
     throw;
   }
@@ -249,7 +306,10 @@ bool NotasFiscais::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNF
 
   const size_t antes = FItens.size();
   carregarTexto(textoSemDeclaracao(std::move(bytes)), AGerarNFe);
-  for (size_t i = antes; i < FItens.size(); ++i) FItens[i]->SetNomeArq(CaminhoArquivo);
+  // Every note keeps the file it came from; when the file holds other notes too, signing saves
+  // each note under its own name instead of over the file (NotaFiscal::Assinar).
+  const bool lote = FItens.size() - antes > 1;
+  for (size_t i = antes; i < FItens.size(); ++i) FItens[i]->definirArquivoCarregado(CaminhoArquivo, lote);
   return !FItens.empty();
 }
 

@@ -38,8 +38,10 @@ class NotasFiscais : public NotasCarregadas {
   const nfe::NFe& NFe(int index) const override { return Items(index).NFe(); }
 
   void GerarNFe();
+  // Signs (and validates) every note it can; with more than one note, every failure is raised
+  // at the end in one EFyxoNFeException, a line per note: "Nota <i> (chave <key>): <motivo>".
+  // A single note raises its own error.
   void Assinar();
-  // The first invalid note raises; the notes after it are not validated.
   void Validar();
   // Gathers each failing note's error in Erros; never raises.
   bool VerificarAssinatura(std::string& Erros);
@@ -47,8 +49,9 @@ class NotasFiscais : public NotasCarregadas {
   // once (a text already there is not added again). True when every note passed.
   bool ValidarRegrasdeNegocios(std::string& Erros);
 
-  // Add the notes found in a text; true when the collection holds any note afterwards. A note
-  // that cannot be read raises, and the notes this call added are taken out again.
+  // Add the notes found in a text; true when the collection holds any note afterwards. Every
+  // note that cannot be read (cut short, unreadable, or with AGerarNFe a key that no longer
+  // matches its protocol) is named in one EFyxoNFeException, and no note of the text is kept.
   bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe = false);
   bool LoadFromStream(std::istream& AStream, bool AGerarNFe = false);
   bool LoadFromString(const std::string& AXMLString, bool AGerarNFe = false);
@@ -75,6 +78,10 @@ class NotasFiscais : public NotasCarregadas {
  private:
   // The notes of a text already held as UTF-8 without declaration; returns how many were added.
   int carregarTexto(const std::string& texto, bool AGerarNFe);
+  template <typename F>
+  void emCadaNota(F operacao);
+  // "Nota <posição>", with " (chave <key>)" when the key is known.
+  static std::string nomeDaNota(size_t posicao, const std::string& chave);
 
   FyxoNFe& FFyxoNFe;
   std::vector<std::unique_ptr<NotaFiscal>> FItens;

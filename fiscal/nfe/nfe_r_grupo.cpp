@@ -6,6 +6,32 @@
 
 namespace fiscal::nfe::nfer {
 
+namespace {
+
+bool temLetra(std::string_view c) {
+  for (const char ch : c)
+    if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) return true;
+  return false;
+}
+
+// A number field holding letters ("abc", "12x") would read as 0 or as its digits alone, and a
+// note with a wrong total would pass as read; it is refused naming the field.
+[[noreturn]] void numeroInvalido(std::string_view tag, std::string_view c) {
+  throw EFyxoException(std::string(tag) + " '" + std::string(c) + "' não é um número válido");
+}
+
+// A date that does not exist (month 13, hour 99) names its field instead of the encoder's text.
+template <typename F>
+DateTime lerData(std::string_view tag, std::string_view c, const char* oQue, F ler) {
+  try {
+    return ler();
+  } catch (const EFyxoException&) {
+    throw EFyxoException(std::string(tag) + " '" + std::string(c) + "' não é uma " + oQue + " válida");
+  }
+}
+
+}  // namespace
+
 void LimiteDeEntradas::contar() {
   if (++lidas > maximo)
     throw EFyxoException("NF-e com grupos repetidos demais: mais de " + std::to_string(maximo) +
@@ -75,34 +101,46 @@ std::string Grupo::bruto(std::string_view tag) const {
 
 int32_t Grupo::inteiro(std::string_view tag) const {
   std::string copia;
-  return static_cast<int32_t>(LerInteiroCampo(conteudo(tag, copia), false));
+  const std::string_view c = conteudo(tag, copia);
+  if (temLetra(c)) numeroInvalido(tag, c);
+  return static_cast<int32_t>(LerInteiroCampo(c, false));
 }
 
 Currency Grupo::decimal(std::string_view tag) const {
   std::string copia;
   const std::string_view c = conteudo(tag, copia);
-  return c.empty() ? Currency() : DecimalParaCurrency(c);
+  if (c.empty()) return Currency();
+  // A not-a-number keeps the converter's own refusal; any other letter is refused here.
+  const Currency valor = DecimalParaCurrency(c);
+  if (temLetra(c)) numeroInvalido(tag, c);
+  return valor;
 }
 
 double Grupo::real(std::string_view tag) const {
   std::string copia;
   const std::string_view c = conteudo(tag, copia);
-  return c.empty() ? 0.0 : DecimalParaDouble(c);
+  if (c.empty()) return 0.0;
+  const double valor = DecimalParaDouble(c);
+  if (temLetra(c)) numeroInvalido(tag, c);
+  return valor;
 }
 
 DateTime Grupo::data(std::string_view tag) const {
   std::string copia;
-  return LerDataHoraCampo(tcDat, conteudo(tag, copia));
+  const std::string_view c = conteudo(tag, copia);
+  return lerData(tag, c, "data", [&] { return LerDataHoraCampo(tcDat, c); });
 }
 
 DateTime Grupo::dataHora(std::string_view tag) const {
   std::string copia;
-  return LerDataHoraCampo(tcDatHor, conteudo(tag, copia));
+  const std::string_view c = conteudo(tag, copia);
+  return lerData(tag, c, "data-hora", [&] { return LerDataHoraCampo(tcDatHor, c); });
 }
 
 DateTime Grupo::hora(std::string_view tag) const {
   std::string copia;
-  return LerDataHoraCampo(tcHor, conteudo(tag, copia));
+  const std::string_view c = conteudo(tag, copia);
+  return lerData(tag, c, "hora", [&] { return LerDataHoraCampo(tcHor, c); });
 }
 
 std::string Grupo::CNPJCPF() const {

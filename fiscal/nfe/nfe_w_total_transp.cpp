@@ -200,7 +200,9 @@ void GerarCobr(ContextoNFeW& c) {
   if (temFat) {
     const int occ = c.Opcoes.CamposFatObrigatorios && v4 ? kReq : kOpt;
     c.G.wGrupo("fat", "Y02");
-    c.Str("Y03", "nFat", 1, 60, occ, f.nFat, "Número da fatura");
+    // An empty nFat is refused by the official schema (minimum length 1): an invoice without
+    // number leaves the element out whatever the settings ask for.
+    c.Str("Y03", "nFat", 1, 60, vazioAparado(f.nFat) ? kOpt : occ, f.nFat, "Número da fatura");
     total(c, "Y04", "vOrig", occ, f.vOrig, "Valor Original da Fatura");
     total(c, "Y05", "vDesc", occ, f.vDesc, "Valor do desconto");
     total(c, "Y06", "vLiq", occ, f.vLiq, "Valor Líquido da Fatura");

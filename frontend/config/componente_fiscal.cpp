@@ -62,9 +62,18 @@ std::unique_ptr<ComponenteFiscal> criarComponenteFiscal(JanelaFiscal janela, con
   auto componente = std::make_unique<ComponenteFiscal>(a4 ? ClasseDANFE::A4 : ClasseDANFE::NFCe, arquivoCA);
   auto& cfg = componente->Configuracoes();
   switch (janela) {
-    case JanelaFiscal::CadNfe:
+    case JanelaFiscal::CadNfe: {
       cfg.WebServices().setUF("RS");
+      // The A4 DANFE placed on the NF-e window: goods sold by weight or in fractions print their
+      // quantities and unit values with 4 places.
+      auto& danfe = componente->impressoraDaJanela();
+      danfe.MargemInferior = danfe.MargemSuperior = danfe.MargemEsquerda = danfe.MargemDireita = 0.7;
+      danfe.CasasDecimais.Formato = fiscal::printing::tdetInteger;
+      danfe.CasasDecimais.setQCom(4);
+      danfe.CasasDecimais.setVUnCom(4);
+      danfe.CasasDecimais.setAliquota(2);
       break;
+    }
     case JanelaFiscal::CadNFSe: {
       const std::string raiz = pastas::pastaDoPrograma().string() + "/";
       cfg.Geral().setSSLLib(fiscal::libWinCrypt);

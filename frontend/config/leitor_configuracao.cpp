@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "fiscal/component/settings/arquivos_conf.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "platform/conversion_error.h"
 #include "platform/text.h"
@@ -38,7 +39,7 @@ bool ligaReciboDoBanco(JanelaFiscal janela) {
 
 }  // namespace
 
-std::filesystem::path pastaSchemasDoPrograma() { return VONDREL_SCHEMAS_NFE; }
+std::filesystem::path pastaSchemasDoPrograma() { return fiscal::PastaSchemasDoPrograma(); }
 
 CombosSSL AtualizaSSLLibsCombo(const ComponenteFiscal& componente) {
   const auto& g = componente.Configuracoes().Geral();

@@ -1,5 +1,9 @@
 #include "frontend/dados/dm_nfe.h"
 
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
 #include <QDate>
 #include <QSqlQuery>
 
@@ -34,7 +38,7 @@ const char* const DmNFE::kQryNfeEnvia =
     "ne.complemento emi_compl, ne.bairro emi_bairro, ne.cod_cidade emi_codcid, ne.cidade emi_cidade, "
     "ne.uf emi_uf, ne.pais emi_pais, ne.cod_pais emi_codpais, ne.im emi_im, ne.cnae emi_cnae, "
     "ne.nfe_emitente_id, ne.contador_cpfcnpj, ne.info_comp, ne.trib_est, ne.trib_fed, "
-    "fo.cpf_cnpj dest_cnpj, fo.rg dest_ie, fo.isuf dest_isuf, fo.nome dest_razao, fo.telefone dest_telefone, "
+    "fo.cpf_cnpj dest_cnpj, fo.inscest dest_inscest, fo.rg dest_ie, fo.isuf dest_isuf, fo.nome dest_razao, fo.telefone dest_telefone, "
     "fo.cep dest_cep, fo.logradouro dest_lograd, fo.numero dest_num, fo.complemento dest_complem, "
     "fo.bairro dest_bairro, fo.info_comp info_comp_forn, fo.tipo_pessoa dest_tipopessoa, "
     "cc.COD_IBGE_CIDADE dest_codcidade, cc.NOME_CIDADE dest_cidade, cc.UF_SIGLA dest_uf, cc.PAIS dest_pais, "
@@ -44,7 +48,8 @@ const char* const DmNFE::kQryNfeEnvia =
     "npn.valor_total_com prod_vprod, np.ceantrib prod_eantrib, np.uTrib prod_utrib, "
     "npn.quant_tribut prod_qtrib, npn.valor_und_tribut prod_vuntrib, npn.valor_frete prod_vfrete, "
     "npn.valor_seguro prod_vseg, npn.valor_desconto prod_vdesc, np.infAdProd prod_info, "
-    "npn.icms_cst, npn.icms_origem, npn.icms_modbc, npn.icms_valor_bc, npn.icms_aliquota, npn.icms_valor, "
+    "npn.nfe_produto_nota_id, npn.icms_cst, npn.icms_origem, npn.icms_modbc, npn.icms_valor_bc, "
+    "npn.icms_aliquota, npn.icms_valor, npn.icms_predbc, "
     "npn.icms_sn, npn.icms_csosn, npn.pis, npn.pis_cst, npn.pis_valor_bc, npn.pis_aliquota, npn.pis_valor, "
     "npn.cofins, npn.cofins_cst, npn.cofins_valor_bc, npn.cofins_aliquota, npn.cofins_valor, '' icms, "
     "nd.icms_bc tot_vbc, nd.valor_icms tot_vicms, nd.icms_bcst tot_bcst, nd.valor_icmsst tot_vst, "
@@ -115,11 +120,11 @@ const char* const DmNFE::kQryLookDestinatario =
     "from cadastro c join cidades ci on (ci.CIDADE_ID = c.CIDADE_ID) where c.ATIVO = 'S' order by c.NOME";
 const char* const DmNFE::kQryLookProduto =
     "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
-    "ICMS_pICMS, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST "
+    "ICMS_pICMS, ICMS_pRedBC, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST "
     "from produto where ativo = 'S' and descricao <>'' order by DESCRICAO";
 const char* const DmNFE::kQryLookProdutoCon =
     "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
-    "ICMS_pICMS, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST, PRECO "
+    "ICMS_pICMS, ICMS_pRedBC, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST, PRECO "
     "from produto where ativo = 'S' order by DESCRICAO";
 const char* const DmNFE::kQryLookTipoPag =
     "select TIPOPAG_ID, DESCRICAO, TIPO, IDENTIFICA_CREDIARIO, PARCELAS from tipopag";
@@ -156,6 +161,51 @@ int DmNFE::proximoNumero(const char* sql, int emitente) {
   QSqlQuery q = dmDb_.session().execBound(sql, {emitente});
   const int numero = q.next() ? q.value(0).toInt() : 0;
   return numero + 1;
+}
+
+DmNFE::Numeracao DmNFE::travarNumeracao(int emitente, int tipoImpressao) {
+  auto& sessao = dmDb_.session();
+  const auto travar = [&]() -> std::optional<Numeracao> {
+    QSqlQuery q = sessao.execBound(
+        "select NFE_INFO_ID, NUMERO from NFE_INFO where NFE_EMITENTE_ID = ? and TIPOIMPRESSAO = ? "
+        "order by NFE_INFO_ID limit 1 for update",
+        {emitente, tipoImpressao});
+    if (!q.next()) return std::nullopt;
+    return Numeracao{q.value(0).toLongLong(), q.value(1).toLongLong()};
+  };
+  if (auto n = travar()) return *n;
+  // No row of the kind: the issuer's own row is locked first, so two stations never both create
+  // one; the second finds the first one's row once it gets the lock.
+  sessao.execBound("select NFE_EMITENTE_ID from emitente where NFE_EMITENTE_ID = ? for update", {emitente});
+  if (auto n = travar()) return *n;
+  const long long id = dmDb_.inserirRetornandoId(
+      "nfe_info", {{"NFE_EMITENTE_ID", emitente}, {"TIPOIMPRESSAO", tipoImpressao}, {"NUMERO", 0}});
+  if (auto n = travar()) return *n;
+  return {id, 0};
+}
+
+bool DmNFE::numeroEmUso(int emitente, int modelo, int serie, long long numero, long long idNota) {
+  QSqlQuery q = dmDb_.session().execBound(
+      "select 1 from nfe_dados where NFE_EMITENTE_ID = ? and MODELO = ? and SERIE = ? and NUMERO = ? and "
+      "NFE_DADOS_ID <> ? limit 1",
+      {emitente, modelo, serie, numero, idNota});
+  return q.next();
+}
+
+long long DmNFE::tomarNumero(int emitente, int tipoImpressao, int modelo, int serie, long long idNota) {
+  const Numeracao n = travarNumeracao(emitente, tipoImpressao);
+  long long numero = std::max<long long>(n.numero, 0) + 1;
+  // Rows written by older versions may already hold the numbers after the last one recorded.
+  while (numero <= kNumeroMaximo && numeroEmUso(emitente, modelo, serie, numero, idNota)) ++numero;
+  if (numero > kNumeroMaximo) throw std::runtime_error(kMsgNumeracaoEsgotada + std::to_string(serie));
+  dmDb_.session().execBound("update NFE_INFO set NUMERO = ? where NFE_INFO_ID = ?", {numero, n.infoId});
+  return numero;
+}
+
+void DmNFE::elevarNumero(int emitente, int tipoImpressao, long long numero) {
+  const Numeracao n = travarNumeracao(emitente, tipoImpressao);
+  if (numero > n.numero)
+    dmDb_.session().execBound("update NFE_INFO set NUMERO = ? where NFE_INFO_ID = ?", {numero, n.infoId});
 }
 
 int DmNFE::GetNumNota(int emitente) { return proximoNumero(kQryGetNumNota, emitente); }

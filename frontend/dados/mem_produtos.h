@@ -17,7 +17,7 @@ struct ItemNota {
   int nfe_produto_nota_id = 0, nfe_dados_id = 0, produto_id = 0;
   double quant_tribut = 0;
   int icms_cst = 0, icms_origem = 0, icms_modbc = 0;
-  double icms_valor_bc = 0, icms_aliquota = 0, icms_valor = 0;
+  double icms_valor_bc = 0, icms_aliquota = 0, icms_valor = 0, icms_predbc = 0;
   std::string cprod, ncm, extipi, genero, utrib, ceantrib, infAdProd, icms_cst_1, icms_cson;
   // Rates kept as text fields and read and written as numbers.
   std::string pis_ppis, pis_cst;

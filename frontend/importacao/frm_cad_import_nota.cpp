@@ -2,14 +2,19 @@
 
 #include <QVariant>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
 #include "app/app_context.h"
 #include "app/dm_db.h"
 #include "app/ui.h"
+#include "app/escolhas_operador.h"
 #include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/component/notas_fiscais.h"
+#include "fiscal/webservices/services/web_services.h"
 #include "frontend/importacao/dm_import_nfe.h"
+#include "frontend/importacao/duvidas_importacao.h"
 #include "frontend/importacao/fornecedor.h"
 #include "frontend/importacao/leitura_nfe.h"
 #include "frontend/importacao/nota_importada.h"
@@ -38,7 +43,7 @@ std::vector<FrmCadImportNota::ColunaGrade> FrmCadImportNota::colunasGrade() cons
   std::vector<ColunaGrade> c = {{"Produto na Nota", "xProd"}, {"UN", "uCom"},
                                 {"Quant", "qCom"},            {"Nome Resumido", "RESUMIDO"},
                                 {"Preço da Venda", "VALORVENDA"}, {"NCM", "NCM"},
-                                {"S", "selecionado"},         {"cProd", "cProd"},
+                                {"Importar", "selecionado"},         {"cProd", "cProd"},
                                 {"Código de Barras", "cEAN"}, {"Vr Unit.", "vUnCom"},
                                 {"Total Prod.", "vProd"},     {"nItem", "nItem"}};
   if (produtos.empty()) return c;
@@ -63,11 +68,34 @@ void FrmCadImportNota::carregarXML() {
   auto arquivo = ui.pickOpenFile("Abrir XML", "xml nfe (*.xml)");
   if (!arquivo) return;
   BusyCursor ampulheta(ui);
-  // The window's own component, used only to read the file.
-  fiscal::FyxoNFe FyxoNFe1;
-  const fiscal::nfe::NFe& nfe = importacao::carregarArquivoNFe(FyxoNFe1, *arquivo);
+  // The window's own component, used only to read the file and check its signature against the
+  // certificate the note carries (no chain of trust is asked: nothing is sent).
+  fiscal::webservices::FabricaServicosNFe servicos;
+  fiscal::FyxoNFe FyxoNFe1(&servicos);
+  FyxoNFe1.Configuracoes().Geral().setSSLCryptLib(fiscal::cryOpenSSL);
+  FyxoNFe1.Configuracoes().Geral().setSSLXmlSignLib(fiscal::xsLibXml2);
+  const fiscal::nfe::NFe* lida = nullptr;
+  {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*arquivo, ec))
+      throw std::runtime_error("Não foi possível ler o arquivo: " + *arquivo);
+    try {
+      lida = &importacao::carregarArquivoNFe(FyxoNFe1, *arquivo);
+    } catch (const std::exception&) {
+      throw std::runtime_error("O arquivo não é uma NF-e: " + std::filesystem::path(*arquivo).filename().string());
+    }
+  }
+  const fiscal::nfe::NFe& nfe = *lida;
   const std::string chave = importacao::chaveDaNota(nfe);
-  if (chave.empty()) throw std::runtime_error("A NF-e do arquivo não tem chave de acesso: " + *arquivo);
+  if (chave.empty())
+    throw std::runtime_error("O arquivo não é uma NF-e: " + std::filesystem::path(*arquivo).filename().string());
+
+  // Every doubt about the note in one question before anything is stored; "Não" leaves the
+  // window and the import tables as they were.
+  const auto duvidas =
+      importacao::duvidasDaNota(FyxoNFe1.NotasFiscais().Items(0), importacao::documentosDaEmpresa(ctx.dmDb));
+  if (!duvidas.empty() && !confirmarPadraoNao(ui, importacao::perguntaDuvidas(duvidas))) return;
+
   chavenfe = chave;
   cnpjEmitente = nfe.Emit.CNPJCPF;
   nomeEmitente_ = nfe.Emit.xNome;
@@ -122,10 +150,26 @@ void FrmCadImportNota::BtnGravarClick() {
     // item turned back to 'N' would be listed and posted again by a later opening.
     for (size_t i = 0; i < produtos.size(); ++i)
       if (marcadoAoAbrir_[i]) produtos[i].set("selecionado", "S");
+    // Items are dropped unless ticked: say so before a save that posts none, and name the ticked
+    // ones that would be sold for nothing.
+    size_t novos = 0;
+    std::string semPreco;
+    for (size_t i = 0; i < produtos.size(); ++i) {
+      const Linha& it = produtos[i];
+      if (it["selecionado"] != "S" || marcadoAoAbrir_[i] || it["xProd"].empty()) continue;
+      ++novos;
+      if (platform::roundHalfAway(numero(it["VALORVENDA"]), 2) == 0)
+        semPreco += "\r\n- " + (it["RESUMIDO"].empty() ? it["xProd"] : it["RESUMIDO"]);
+    }
+    if (novos == 0 && !confirmarPadraoNao(ui, kNenhumMarcado)) return;
+    if (!semPreco.empty() &&
+        !confirmarPadraoNao(ui, "Estes itens marcados estão com preço de venda 0,00:" + semPreco + "\r\nGravar assim mesmo?"))
+      return;
     // Products, stock entries, the supplier and its payables land together or not at all.
     const std::string idAntes = idcadastro;
     try {
       auto t = ctx.dmDb.transacao();
+      postados_ = {};
       GravaProdutoMovimento();
       if (cbCadastroChecked && cbCadastroVisible) gravarCadastro();
       if (cbDuplicataChecked && cbCadastroChecked) gravarFinanceiro();
@@ -136,6 +180,9 @@ void FrmCadImportNota::BtnGravarClick() {
     }
     for (size_t i = 0; i < produtos.size(); ++i) marcadoAoAbrir_[i] = produtos[i]["selecionado"] == "S";
     if (!idcadastro.empty()) cbCadastroVisible = false;
+    ui.message("Importação concluída: " + std::to_string(postados_.produtos) + " produtos cadastrados, " +
+               std::to_string(postados_.movimentos) + " entradas no estoque, " +
+               std::to_string(postados_.financeiro) + " contas a pagar.");
   }
   FrmCadMod::BtnGravarClick();
 }
@@ -207,6 +254,8 @@ void FrmCadImportNota::GravaProdutoMovimento() {
                     "PISAliq_CST", "PIS_pPIS", "COFINSNT_CST", "COFINSAliq_CST", "COFINSAliq_vBC", "COFINS_pCOFINS",
                     "IPITrib_CST", "IPITrib_vBC", "IPI_pIPI", "DESCRICAO", "PRECO", "VALORCUSTO", "tributado", "grupo"},
                    prods);
+  postados_.produtos += static_cast<int>(prods.size());
+  postados_.movimentos += static_cast<int>(movs.size());
   dm.inserirLinhas("movimento_estoque",
                    {"PRODUTO_ID", "DATA", "QUANTIDADE", "ORIGEM", "ORIGEM_ID", "VALORCUSTO", "VALORVENDA"}, movs);
   dm.gravarEscolhas(produtos);
@@ -272,5 +321,6 @@ void FrmCadImportNota::gravarFinanceiro() {
          {"TIPOPAG_ID", kTipoPagDuplicata},
          {"CONTA_ID", 1}},
         "FINANCEIRO_ID");
+    ++postados_.financeiro;
   }
 }

@@ -15,6 +15,9 @@ class Ui;
 
 class FrmCadImportNota : public FrmCadMod {
  public:
+  static constexpr const char* kNenhumMarcado =
+      "Nenhum item está marcado na coluna \"Importar\": nenhum produto nem estoque será lançado. Gravar assim "
+      "mesmo?";
   FrmCadImportNota(AppContext& ctx, DmImportNFe& dm, Ui& ui) : FrmCadMod(ctx), dm(dm), ui(ui) {}
 
   DmImportNFe& dm;
@@ -62,5 +65,9 @@ class FrmCadImportNota : public FrmCadMod {
   // The ticks as the grid showed them when the note was loaded (or last saved): only the items
   // ticked since are posted.
   std::vector<bool> marcadoAoAbrir_;
+  // What the last "Salvar" posted, for its closing message.
+  struct Postados {
+    int produtos = 0, movimentos = 0, financeiro = 0;
+  } postados_;
   std::string nomeEmitente_;
 };

@@ -15,6 +15,11 @@ void FrmCadImportXmlDB::carregarXML() {
   if (!arquivo) return;
   BusyCursor ampulheta(ui_);
   const fiscal::nfe::NFe& nota = frontend::carregarNota(FyxoNFe1, *arquivo);
+  // Only what the authority authorised is recorded as authorised; nothing is written otherwise.
+  if (const std::string motivo = frontend::motivoParaNaoRegistrarNFCe(nota); !motivo.empty()) {
+    ui_.message(motivo, Ui::Icon::Warning);
+    return;
+  }
   chavenfe = frontend::RegistroNotaEmitida::chaveDaNota(nota);
   frontend::RegistroNotaEmitida registro(ctx.dmDb);
   frontend::RegistroNotaEmitida::Opcoes opcoes;
@@ -22,6 +27,7 @@ void FrmCadImportXmlDB::carregarXML() {
   opcoes.presenca = frontend::PresencaNota::QualquerStatus;
   // The issuer's last NFC-e number moves only with a recorded note, and only up to its number.
   opcoes.avancarNumeroNFCe = true;
+  opcoes.protocolo = nota.procNFe.nProt;
   const auto id = registro.gravar(nota, opcoes);
   if (!id) {
     ui_.message(frontend::RegistroNotaEmitida::kMsgJaExiste);

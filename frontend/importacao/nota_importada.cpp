@@ -1,6 +1,7 @@
 #include "frontend/importacao/nota_importada.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "fiscal/nfe/nfe.h"
 #include "fiscal/vocabulary/conversao.h"
@@ -14,6 +15,19 @@ using fiscal::nfe::NFe;
 using platform::Currency;
 
 namespace {
+
+// The suggested sale price: the unit price × 1.5 rounded half away to the cent, in decimal (whole
+// millionths of the unit price, so 0.10 gives 0.15 and no binary fraction tips a half cent).
+std::string precoSugerido(double vUnCom) {
+  const long long micro = std::llround(static_cast<long double>(vUnCom) * 1000000.0L);
+  const long long vezes = micro * 3;  // × 1.5 in half-millionths: vezes / 2 millionths
+  // Cents = vezes / 20000, half away from zero.
+  const long long centavos = vezes >= 0 ? (vezes + 10000) / 20000 : -((-vezes + 10000) / 20000);
+  const long long inteiro = std::llabs(centavos) / 100, resto = std::llabs(centavos) % 100;
+  std::string t = (centavos < 0 ? "-" : "") + std::to_string(inteiro) + ".";
+  if (resto < 10) t += "0";
+  return t + std::to_string(resto);
+}
 
 std::string decimal(long long v) { return std::to_string(v); }
 // A code of the note that is absent (0) is kept empty rather than as "0".
@@ -235,7 +249,7 @@ std::vector<Linha> itens(const std::string& chave, const NFe& nfe) {
         {"pCOFINS", duasCasas(cofins.pCOFINS.toDouble())},
         {"vCOFINS", duasCasas(cofins.vCOFINS.toDouble())},
         {"RESUMIDO", platform::utf8Left(p.xProd, 20)},
-        {"VALORVENDA", platform::formatFloat("0", p.vUnCom * 1.5, '.', '\0')},
+        {"VALORVENDA", precoSugerido(p.vUnCom)},
         {"selecionado", "N"},
     });
     out.push_back(std::move(l));

@@ -116,6 +116,12 @@ bool RegistroNotaEmitida::notaImportada(const std::string& chavenfe, PresencaNot
 std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, const Opcoes& opcoes) {
   const std::string chave = chaveDaNota(nota);
   auto transacao = db_.transacao();
+  // The issuer's NFC-e numbering row first, as every transaction that takes or moves a number
+  // locks it, so the note's number counts as used the moment its rows land, never lowered.
+  if (opcoes.avancarNumeroNFCe)
+    db_.executarSql(
+        "update nfe_info set NUMERO = greatest(NUMERO, ?) where NFE_EMITENTE_ID = ? and MODELO = 65",
+        {nota.Ide.nNF, opcoes.emitenteId});
   if (notaImportada(chave, opcoes.presenca)) return std::nullopt;
   const int id = gravarCabecalho(nota, chave, opcoes);
   // The items go in a few statements of many rows each: a note of hundreds of items is recorded
@@ -125,10 +131,6 @@ std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, con
   itens.reserve(static_cast<size_t>(nota.Det.Count()));
   for (const auto& det : nota.Det) itens.push_back(linhaDoItem(id, det, produtos.at(det.Prod.cProd), opcoes));
   DmImportNFe(db_).inserirLinhas("nfe_produto_nota", kColunasItem, itens);
-  if (opcoes.avancarNumeroNFCe)
-    db_.executarSql(
-        "update nfe_info set NUMERO = greatest(NUMERO, ?) where NFE_EMITENTE_ID = ? and MODELO = 65",
-        {nota.Ide.nNF, opcoes.emitenteId});
   transacao.commit();
   return id;
 }
@@ -211,6 +213,18 @@ std::vector<QVariant> RegistroNotaEmitida::linhaDoItem(int idNota, const fiscal:
           centavos(dinheiro(icms.vBC)),
           centavos(dinheiro(icms.pICMS)),
           centavos(dinheiro(icms.vICMS))};
+}
+
+std::string motivoParaNaoRegistrarNFCe(const fiscal::nfe::NFe& nota) {
+  if (nota.Ide.modelo != 65)
+    return "Este arquivo é uma NF-e modelo " + std::to_string(nota.Ide.modelo) +
+           ": aqui só se registram NFC-e (modelo 65).";
+  const fiscal::nfe::ProcNFe& p = nota.procNFe;
+  const std::string chave = platform::onlyDigits(nota.infNFe.ID);
+  const bool autorizada = (p.cStat == 100 || p.cStat == 150) && !p.nProt.empty() &&
+                          platform::onlyDigits(p.chNFe) == chave && chave.size() == 44;
+  if (!autorizada) return "Esta NFC-e não tem protocolo de autorização: não pode ser registrada como autorizada.";
+  return {};
 }
 
 const fiscal::nfe::NFe& carregarNota(fiscal::FyxoNFe& componente, const std::string& arquivo) {

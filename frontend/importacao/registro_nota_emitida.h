@@ -88,6 +88,13 @@ class RegistroNotaEmitida {
   DmDb& db_;
 };
 
+// Why a note read from its file may not be recorded as an authorised NFC-e; empty when it may. Only
+// what the authority authorised is recorded: the file must be of model 65 ("Este arquivo é uma NF-e
+// modelo <mod>: aqui só se registram NFC-e (modelo 65).") and carry a protNFe with status 100 or
+// 150 whose chNFe is the note's key ("Esta NFC-e não tem protocolo de autorização: não pode ser
+// registrada como autorizada.").
+std::string motivoParaNaoRegistrarNFCe(const fiscal::nfe::NFe& nota);
+
 // Clears the component's notes and reads the XML file (a bare note, one with its protocol, or one
 // whose elements carry a prefix) into it; the first note. Throws the reader's message for a file
 // that holds no NF-e.

@@ -16,6 +16,8 @@
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/tributos_produto.h"
+#include "frontend/nfe/nfe_do_banco.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -40,11 +42,6 @@ std::optional<double> numeroDoTexto(const std::string& bruto) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
-}
-
-int inteiroDoTexto(const std::string& t) {
-  const std::string d = platform::onlyDigits(t);
-  return d.empty() || d.size() > 9 || d.size() != platform::trim(t).size() ? 0 : std::stoi(d);
 }
 
 double centavos(double v) { return platform::roundHalfAway(v, 2); }
@@ -108,15 +105,15 @@ void FrmCadNfeDados::abrirLinha(EditDataset& conjunto, const char* tabela, const
 }
 
 void FrmCadNfeDados::novaNFE() {
-  DmDb& db = fctx_.app.dmDb;
   const platform::DateTime agora = fctx_.app.clock.now();
   Label14 = "Cliente";
   edtClienteVisivel = true;
 
+  // The note's id, its freight's and its invoice's come from the database when the note is first
+  // saved; its number is taken then too, under the issuer's lock (shown here only as information).
   nota().open();
   nota().insert();
-  idnfe = db.GetAutoIncremento("NFE_DADOS");
-  nota().setField("NFE_DADOS_ID", idnfe);
+  idnfe = 0;
   nota().setField("DATA_EMI", QDate(agora.date.year, agora.date.month, agora.date.day));
   nota().setField("DATA_SAIDA", QDate(agora.date.year, agora.date.month, agora.date.day));
   nota().setField("DATA_ENT", QDate(agora.date.year, agora.date.month, agora.date.day));
@@ -124,15 +121,9 @@ void FrmCadNfeDados::novaNFE() {
 
   frete().open();
   frete().insert();
-  frete().setField("NFE_FRETE_ID", db.GetAutoIncremento("NFE_FRETE"));
-  frete().setField("NFE_DADOS_ID", idnfe);
 
   fatura().open();
   fatura().insert();
-  const int idFatura = db.GetAutoIncremento("NFE_FATURA");
-  fatura().setField("NFE_FATURA_ID", idFatura);
-  fatura().setField("NFE_DADOS_ID", idnfe);
-  fatura().setField("NUM_FATURA", q(std::to_string(idFatura) + std::to_string(idnfe)));
   EdtVencimento = agora.date.addDays(5);
 
   dm_.memProdutos.Clear();
@@ -240,7 +231,7 @@ void FrmCadNfeDados::wwDBComboBox5Exit() {
 void FrmCadNfeDados::Button1Click() {
   QSqlQuery p = fctx_.app.dmDb.session().execBound(
       "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
-      "ICMS_pICMS, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST from produto "
+      "ICMS_pICMS, ICMS_pRedBC, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST from produto "
       "where produto_id = ?",
       {produtoSelecionado});
   if (!p.next()) {
@@ -269,43 +260,43 @@ void FrmCadNfeDados::Button1Click() {
   item.infAdProd = campo("infAdProd");
   item.cfop = edfCfop;
 
+  // The product's tax record as its editor wrote it; a record that cannot be read adds nothing.
   const auto e = emitente();
-  if (e && e->value("CRT").toInt() == 1 && mesmoEstado()) {
-    item.icms_origem = 0;
-    item.icms_cst = 0;
-    item.icms_cson = campo("ICMS_CSON").empty() ? "" : "2";
+  const bool porCSOSN = frontend::declaraPorCSOSN(e ? e->value("CRT").toInt() : 1);
+  frontend::TributosProduto t;
+  try {
+    t = frontend::lerTributosProduto(frontend::RegistroTributos::doProduto(p.record()), item.descricao, porCSOSN);
+  } catch (const frontend::TributoInvalido& erro) {
+    ui_.error(erro.what());
+    return;
+  }
+  item.icms_origem = t.origem;
+  item.icms_cst = t.cst;
+  item.icms_cson = porCSOSN ? std::to_string(t.csosn) : campo("ICMS_CSON");
+  item.icms_modbc = t.modbc;
+  // The ICMS over the item's value; the freight spread over the items when the note is built
+  // joins the base then, and the rows take what the document declares.
+  const frontend::IcmsItem icms =
+      frontend::calcularIcms(t, porCSOSN, item.valor_total_com - centavos(item.valor_desconto));
+  item.icms_aliquota = icms.pICMS;
+  item.icms_predbc = icms.pRedBC;
+  item.icms_valor_bc = icms.vBC;
+  item.icms_valor = icms.vICMS;
+  if (porCSOSN && mesmoEstado()) {
     item.pis_ppis = "0";
     item.cofins_pcofins = "0";
     item.pis_cst = "0";
     item.cofinsnt_cst = "0";
   } else {
-    // A rate the item's taxes are computed from must be a number: nothing is added otherwise.
-    const auto icms = numeroDoTexto(campo("ICMS_pICMS"));
-    const auto cofins = numeroDoTexto(campo("COFINS_pCOFINS"));
-    for (const auto& [valor, nome, textoLido] :
-         {std::tuple{icms, "ICMS", campo("ICMS_pICMS")}, std::tuple{cofins, "COFINS", campo("COFINS_pCOFINS")}}) {
-      if (!valor) {
-        ui_.error(std::string("A alíquota de ") + nome + " do produto não é um número: '" + textoLido + "'");
-        return;
-      }
-    }
     const double base = qtd * u;
-    const double pis = numeroDoTexto(campo("PIS_pPIS")).value_or(0);
-    item.icms_origem = inteiroDoTexto(campo("ICMS_orig"));
-    item.icms_cst = inteiroDoTexto(campo("ICMS_CST"));
-    item.icms_cson = campo("ICMS_CSON");
-    item.icms_modbc = inteiroDoTexto(campo("ICMS_modBC"));
-    item.icms_aliquota = *icms;
-    item.icms_valor_bc = base;
-    item.icms_valor = base * *icms / 100;
-    item.pis_ppis = platform::formatFixed(pis, 4);
+    item.pis_ppis = platform::formatFixed(t.pPIS, 4);
     item.pis_cst = campo("PIS_CST");
     item.pis_valor_bc = base;
-    item.pis_valor = base * pis / 100;
-    item.cofins_pcofins = platform::formatFixed(*cofins, 4);
+    item.pis_valor = base * t.pPIS / 100;
+    item.cofins_pcofins = platform::formatFixed(t.pCOFINS, 4);
     item.cofinsnt_cst = campo("COFINSNT_CST");
     item.cofins_valor_bc = base;
-    item.cofins_valor = base * *cofins / 100;
+    item.cofins_valor = base * t.pCOFINS / 100;
   }
   dm_.memProdutos.append(std::move(item));
   totalizaNota();
@@ -362,15 +353,18 @@ void FrmCadNfeDados::DBEdit39Exit() {
 
 namespace {
 
-// The rate of situation "01": the item's saved rate when it was saved, else its product's.
-std::string taxaDoProduto(DmDb& db, const ItemNota& i, const char* colunaItem, const char* colunaProduto) {
+// The rate of situation "01": the item's saved rate when it was saved, else its product's, read as
+// the product's tax record is read everywhere (throws frontend::TributoInvalido).
+std::string taxaDoProduto(DmDb& db, const ItemNota& i, const char* colunaItem, bool pis) {
   QSqlQuery r = db.session().execBound(std::string("select ") + colunaItem +
                                            " from nfe_produto_nota where NFE_PRODUTO_NOTA_ID = ?",
                                        {i.nfe_produto_nota_id});
   if (r.next() && !r.value(0).isNull()) return platform::formatFixed(r.value(0).toDouble(), 4);
-  QSqlQuery p = db.session().execBound(std::string("select ") + colunaProduto + " from produto where produto_id = ?",
-                                       {i.produto_id});
-  return p.next() ? p.value(0).toString().toStdString() : std::string("0");
+  QSqlQuery p = db.session().execBound("select * from produto where produto_id = ?", {i.produto_id});
+  if (!p.next()) return "0";
+  const frontend::TributosProduto t =
+      frontend::lerTributosProduto(frontend::RegistroTributos::doProduto(p.record()), i.descricao, true);
+  return platform::formatFixed(pis ? t.pPIS : t.pCOFINS, 4);
 }
 
 }  // namespace
@@ -384,7 +378,12 @@ void FrmCadNfeDados::wwDBComboBox9Change(const std::string& situacao) {
     i.pis_valor_bc = 0;
     return;
   }
-  i.pis_ppis = taxaDoProduto(fctx_.app.dmDb, i, "PIS_ALIQUOTA", "PIS_pPIS");
+  try {
+    i.pis_ppis = taxaDoProduto(fctx_.app.dmDb, i, "PIS_ALIQUOTA", true);
+  } catch (const frontend::TributoInvalido& erro) {
+    ui_.error(erro.what());
+    return;
+  }
   i.pis_valor_bc = i.valor_total_com;
 }
 
@@ -397,7 +396,12 @@ void FrmCadNfeDados::wwDBComboBox7Change(const std::string& situacao) {
     i.cofins_valor_bc = 0;
     return;
   }
-  i.cofins_pcofins = taxaDoProduto(fctx_.app.dmDb, i, "COFINS_ALIQUOTA", "COFINS_pCOFINS");
+  try {
+    i.cofins_pcofins = taxaDoProduto(fctx_.app.dmDb, i, "COFINS_ALIQUOTA", false);
+  } catch (const frontend::TributoInvalido& erro) {
+    ui_.error(erro.what());
+    return;
+  }
   i.cofins_valor_bc = i.valor_total_com;
 }
 
@@ -423,21 +427,23 @@ void FrmCadNfeDados::edtAliquotafreteExit() {
 
 void FrmCadNfeDados::totalizaNota() {
   ui_.setBusy(true);
-  double p = 0, icms = 0, pis = 0, cofins = 0, desconto = 0;
+  double p = 0, bc = 0, icms = 0, pis = 0, cofins = 0, desconto = 0;
   for (const ItemNota& i : dm_.memProdutos.linhas()) {
     p += i.valor_total_com;
-    icms += i.icms_valor;
+    bc += centavos(i.icms_valor_bc);
+    icms += centavos(i.icms_valor);
     pis += i.pis_valor;
     cofins += i.cofins_valor;
     desconto += i.valor_desconto;
   }
   setCampo(nota(), "VALOR_PRODUTOS", p);
-  setCampo(nota(), "VALOR_ICMS", icms);
+  setCampo(nota(), "VALOR_ICMS", centavos(icms));
   setCampo(nota(), "VALOR_PIS", pis);
   setCampo(nota(), "VALOR_COFINS", cofins);
   setCampo(nota(), "VALOR_DESCONTO", desconto);
-  // Compared in cents: 1.00 stored as 0.99999... is still 1.00.
-  setCampo(nota(), "ICMS_BC", centavos(icms) <= 1 ? 0.0 : p);
+  // The base is the items' bases, as the document's total is: the products' value would count the
+  // exempt items too.
+  setCampo(nota(), "ICMS_BC", centavos(bc));
   setCampo(nota(), "VALOR_NF", p - desconto);
   if (frete().active() && !frete().isEmpty()) {
     setCampo(frete(), "PESOL", 0.0);
@@ -505,6 +511,7 @@ long long FrmCadNfeDados::gravarItem(const ItemNota& i, std::optional<long long>
       {"ICMS_VALOR_BC", i.icms_valor_bc},
       {"ICMS_ALIQUOTA", i.icms_aliquota},
       {"ICMS_VALOR", i.icms_valor},
+      {"ICMS_PREDBC", i.icms_predbc},
       {"ICMS_CSOSN", q(i.icms_cson)},
       {"ICMS_SN", q(std::to_string(i.icms_origem))},
       {"PIS_ALIQUOTA", numeroDoTexto(i.pis_ppis).value_or(0)},
@@ -552,31 +559,108 @@ void FrmCadNfeDados::gravarDuplicatas(long long idFatura) {
   }
 }
 
+bool FrmCadNfeDados::conferirInscricaoDestinatario() {
+  QSqlQuery r = fctx_.app.dmDb.session().execBound(
+      "select c.TIPO_PESSOA, c.INSCEST, c.RG, c.NOME, ci.UF_SIGLA from cadastro c "
+      "left join cidades ci on (ci.CIDADE_ID = c.CIDADE_ID) where c.CADASTRO_ID = ?",
+      {nota_->fieldByName("CADASTRO_ID")});
+  if (!r.next()) return true;
+  try {
+    frontend::inscricaoDestinatario(r.value(0).toInt(), texto(r.value(1)), texto(r.value(2)), texto(r.value(4)),
+                                    texto(r.value(3)));
+  } catch (const std::runtime_error& e) {
+    ui_.error(e.what());
+    return false;
+  }
+  return true;
+}
+
 bool FrmCadNfeDados::Gravar() {
-  if (!conferirCfops()) return false;
+  if (!conferirCfops() || !conferirInscricaoDestinatario()) return false;
   // What the window holds stays pending until the whole note is written, so a save that fails
   // can be repeated as it was.
   const EditDataset notaAntes = *nota_, freteAntes = *frete_, faturaAntes = *fatura_;
-  try {
-    auto transacao = fctx_.app.dmDb.transacao();
-    if (gravada_ || novo > 0)
-      gravarAlteracao();
-    else
-      gravarNova();
-    transacao.commit();
-  } catch (...) {
+  const int idAntes = idnfe, numAntes = numnfe;
+  std::vector<int> idsItensAntes;
+  for (const ItemNota& i : dm_.memProdutos.linhas()) idsItensAntes.push_back(i.nfe_produto_nota_id);
+  const auto desfazer = [&] {
     nota_.emplace(notaAntes);
     frete_.emplace(freteAntes);
     fatura_.emplace(faturaAntes);
+    idnfe = idAntes;
+    numnfe = numAntes;
+    for (size_t k = 0; k < idsItensAntes.size() && k < itens().size(); ++k)
+      itens()[k].nfe_produto_nota_id = idsItensAntes[k];
+    renumeracao_.reset();
+  };
+  try {
+    fctx_.app.dmDb.gravarEmTransacao(
+        [&] {
+          if (gravada_ || novo > 0)
+            gravarAlteracao();
+          else
+            gravarNova();
+        },
+        desfazer);
+  } catch (...) {
+    desfazer();
     throw;
   }
   gravada_ = true;
   reabrir();
+  if (renumeracao_) {
+    const std::string de = std::to_string(renumeracao_->first), para = std::to_string(renumeracao_->second);
+    renumeracao_.reset();
+    ui_.message("A numeração da nota foi alterada de " + de + " para " + para + ": o número " + de +
+                " já estava em uso.");
+  }
   return true;
 }
 
+int FrmCadNfeDados::tomarNumero() {
+  const int emitente = nota().fieldByName("NFE_EMITENTE_ID").toInt();
+  const long long n = dm_.tomarNumero(emitente, 1, nota().fieldByName("MODELO").toInt(),
+                                      nota().fieldByName("SERIE").toInt(), idnfe);
+  setCampo(nota(), "NUMERO", static_cast<int>(n));
+  return static_cast<int>(n);
+}
+
+void FrmCadNfeDados::conferirNumero() {
+  // A note already sent keeps its number whatever happens; a draft keeps it unless another row
+  // of its issuer, model and series holds it too (older versions gave every draft the same
+  // number), and then takes the next free one.
+  const std::string emitida = texto(nota().fieldByName("EMITIDA"));
+  if (emitida == "S" || texto(nota().fieldByName("CANCELADA")) == "S" ||
+      !platform::trim(texto(nota().fieldByName("PROTOCOLO"))).empty())
+    return;
+  const int emitente = nota().fieldByName("NFE_EMITENTE_ID").toInt();
+  const long long numero = nota().fieldByName("NUMERO").toLongLong();
+  dm_.travarNumeracao(emitente, 1);
+  if (numero > 0 && !dm_.numeroEmUso(emitente, nota().fieldByName("MODELO").toInt(),
+                                     nota().fieldByName("SERIE").toInt(), numero, idnfe)) {
+    dm_.elevarNumero(emitente, 1, numero);
+    return;
+  }
+  const int novoNumero = tomarNumero();
+  if (numero > 0) renumeracao_ = {numero, novoNumero};
+}
+
+void FrmCadNfeDados::gravarFatura() {
+  if (fatura().state() != EditDataset::Estado::Inserindo) {
+    DmNFE::ApplyUpdates(fatura());
+    return;
+  }
+  fatura().setField("NFE_DADOS_ID", idnfe);
+  const long long idFatura = fatura().post();
+  // The invoice's number is its own id followed by the note's (invoice 12 of note 345: "12345").
+  const std::string numero = std::to_string(idFatura) + std::to_string(idnfe);
+  fctx_.app.dmDb.executarSql("update nfe_fatura set NUM_FATURA = ? where NFE_FATURA_ID = ?", {q(numero), idFatura});
+}
+
 void FrmCadNfeDados::gravarNova() {
-  DmNFE::ApplyUpdates(nota());
+  // The number first: the issuer's numbering row is the first lock of every saving station.
+  numnfe = tomarNumero();
+  idnfe = static_cast<int>(nota().post());
   const int sinal = sinalDaDirecao();
   std::vector<long long> ids;
   for (const ItemNota& i : dm_.memProdutos.linhas()) {
@@ -585,10 +669,11 @@ void FrmCadNfeDados::gravarNova() {
     movimentarEstoque(i.produto_id, sinal * i.quant_com, id, i.valor_unit_com);
   }
   if (texto(frete().fieldByName("TRANSPORTADORA_ID")).empty()) frete().setField("TRANSPORTADORA_ID", 0);
+  frete().setField("NFE_DADOS_ID", idnfe);
   DmNFE::ApplyUpdates(frete());
   if (cbDuplicatas) {
-    const long long idFatura = fatura().post();
-    gravarDuplicatas(idFatura);
+    gravarFatura();
+    gravarDuplicatas(fatura().fieldByName("NFE_FATURA_ID").toLongLong());
   } else {
     DmNFE::CancelUpdates(fatura());
   }
@@ -605,6 +690,7 @@ void FrmCadNfeDados::gravarAlteracao() {
     double valor;
   };
   std::map<long long, Salvo> salvos;
+  conferirNumero();
   QSqlQuery r = db.session().execBound(
       "select npn.NFE_PRODUTO_NOTA_ID, npn.NFE_PRODUTO_ID, npn.QUANT_COM, npn.VALOR_UNIT_COM, nd.TIPONF "
       "from nfe_produto_nota npn join nfe_dados nd on (nd.NFE_DADOS_ID = npn.NFE_DADOS_ID) "
@@ -637,12 +723,13 @@ void FrmCadNfeDados::gravarAlteracao() {
   // Items removed give their goods back.
   for (const auto& [id, s] : salvos) movimentarEstoque(s.produto, -s.movimento, id, s.valor);
   if (texto(frete().fieldByName("TRANSPORTADORA_ID")).empty()) setCampo(frete(), "TRANSPORTADORA_ID", 0);
+  if (frete().state() == EditDataset::Estado::Inserindo) frete().setField("NFE_DADOS_ID", idnfe);
   DmNFE::ApplyUpdates(frete());
   // An invoice the note never had is written only when instalments are asked for.
   if (fatura().state() == EditDataset::Estado::Inserindo && !cbDuplicatas)
     DmNFE::CancelUpdates(fatura());
   else
-    DmNFE::ApplyUpdates(fatura());
+    gravarFatura();
   for (size_t k = 0; k < ids.size(); ++k) itens()[k].nfe_produto_nota_id = static_cast<int>(ids[k]);
 }
 
@@ -681,14 +768,9 @@ void FrmCadNfeDados::AlteraNfe() {
       conjunto.edit();
     }
   };
+  // Their ids come from the database when the note is saved.
   daNota(frete(), "NFE_FRETE");
   daNota(fatura(), "NFE_FATURA");
-  if (fatura().state() == EditDataset::Estado::Inserindo) {
-    const int idFatura = db.GetAutoIncremento("NFE_FATURA");
-    fatura().setField("NFE_FATURA_ID", idFatura);
-    fatura().setField("NUM_FATURA", q(std::to_string(idFatura) + std::to_string(idnfe)));
-  }
-  if (frete().state() == EditDataset::Estado::Inserindo) frete().setField("NFE_FRETE_ID", db.GetAutoIncremento("NFE_FRETE"));
 
   dm_.memProdutos.Clear();
   QSqlQuery r = db.session().execBound(DmNFE::kQryLookProdutoNota, {idnfe});
@@ -712,6 +794,7 @@ void FrmCadNfeDados::AlteraNfe() {
     i.icms_valor_bc = c("ICMS_VALOR_BC").toDouble();
     i.icms_aliquota = c("ICMS_ALIQUOTA").toDouble();
     i.icms_valor = c("ICMS_VALOR").toDouble();
+    i.icms_predbc = c("ICMS_PREDBC").toDouble();
     lerIdentificacao(i, r);
     i.cfop = texto(c("cfop"));
     i.icms_cson = texto(c("ICMS_CSOSN"));
@@ -734,14 +817,9 @@ void FrmCadNfeDados::AlteraNfe() {
 
 void FrmCadNfeDados::RedirectNfe() {
   novaNFE();
-  // The next id goes to the origin note, which the redirect window records first; the new note
-  // takes the one after it. Its status letter stays unset until it is saved or sent.
-  idnfe = fctx_.app.dmDb.GetAutoIncremento("NFE_DADOS") + 1;
-  nota().setField("NFE_DADOS_ID", idnfe);
+  // The new note's id comes from the database when it is saved, after the origin note the
+  // redirect window records. Its status letter stays unset until it is saved or sent.
   nota().setField("EMITIDA", QVariant());
-  frete().setField("NFE_DADOS_ID", idnfe);
-  fatura().setField("NFE_DADOS_ID", idnfe);
-  fatura().setField("NUM_FATURA", q(texto(fatura().fieldByName("NFE_FATURA_ID")) + std::to_string(idnfe)));
 
   const WindowResult r = ui_.openWindow(janela::FrmRedirecionarNfe);
   if (r.accepted) carregarRedirecionada(static_cast<int>(r.fields.integer("idnfeimport", 0)));

@@ -151,12 +151,21 @@ class FrmCadNfeDados : public FormController {
   void gravarNova();
   void gravarAlteracao();
   bool conferirCfops();
+  // The recipient's state registration is valid for its state (or none, or "ISENTO"): the note is
+  // not saved otherwise, with the validator's message naming the person.
+  bool conferirInscricaoDestinatario();
   bool destinatarioInformado();
   bool gerar();
   std::optional<frontend::ComponenteDaJanela> componente_;
   long long gravarItem(const ItemNota& item, std::optional<long long> id);
   void movimentarEstoque(int produto, double quantidade, long long itemId, double valor);
   void gravarDuplicatas(long long fatura);
+  // Takes the issuer's next NF-e number into the header (inside the save's transaction).
+  int tomarNumero();
+  // A draft whose number another row holds takes a fresh one (renumeracao_ says which).
+  void conferirNumero();
+  void gravarFatura();
+  std::optional<std::pair<long long, long long>> renumeracao_;
   void reabrir();
   int sinalDaDirecao() const;
 

@@ -4,12 +4,15 @@
 
 #include <string>
 
+#include "app/dm_db.h"
 #include "app/ui.h"
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/vocabulary/chave_acesso.h"
+#include "fiscal/vocabulary/fyxo_validador.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/tributos_produto.h"
 #include "platform/currency.h"
 #include "platform/text.h"
 
@@ -21,6 +24,23 @@ const char* const kMsgEdicaoNaoIniciada =
 using namespace fiscal;
 using namespace fiscal::nfe;
 using platform::Currency;
+
+InscricaoDestinatario inscricaoDestinatario(int tipoPessoa, const std::string& inscest, const std::string& rg,
+                                            const std::string& uf, const std::string& nome) {
+  // A natural person and a foreign recipient are not taxpayers here.
+  if (tipoPessoa == 0 || tipoPessoa == 2) return {inNaoContribuinte, {}};
+  std::string ie = platform::trim(inscest);
+  if (ie.empty()) {
+    // RG is the municipal registration of a company in the person editor; it stands in only when it
+    // holds a registration of the recipient's state (or "ISENTO").
+    const std::string outro = platform::trim(rg);
+    if (!outro.empty() && FyxoValidador::ValidarIE(outro, uf).empty()) ie = outro;
+  } else if (const std::string erro = FyxoValidador::ValidarIE(ie, uf); !erro.empty()) {
+    throw std::runtime_error("Inscrição estadual de " + nome + ": " + erro);
+  }
+  if (ie.empty() || platform::upper(ie) == "ISENTO") return {inIsento, {}};
+  return {inContribuinte, platform::onlyDigits(ie)};
+}
 
 namespace {
 
@@ -95,15 +115,15 @@ void emitente(const QSqlRecord& r, NFe& nota) {
 
 void destinatario(const QSqlRecord& r, NFe& nota) {
   Dest& d = nota.Dest;
-  const int tipo = inteiro(r, "dest_tipopessoa");
-  if (tipo == 2 || tipo == 0)
-    d.indIEDest = inNaoContribuinte;
-  else
-    d.indIEDest = texto(r, "dest_ie").empty() ? inIsento : inContribuinte;
-  d.CNPJCPF = texto(r, "dest_cnpj");
+  const InscricaoDestinatario ie =
+      inscricaoDestinatario(inteiro(r, "dest_tipopessoa"), texto(r, "dest_inscest"), texto(r, "dest_ie"),
+                            texto(r, "dest_uf"), texto(r, "dest_razao"));
+  d.indIEDest = ie.indIEDest;
+  d.IE = ie.IE;
+  // The editor keeps the document as typed, with its punctuation.
+  d.CNPJCPF = platform::onlyDigits(texto(r, "dest_cnpj"));
   d.ISUF = texto(r, "dest_isuf");
   d.xNome = texto(r, "dest_razao");
-  d.IE = texto(r, "dest_ie");
   Endereco& end = d.EnderDest;
   end.fone = texto(r, "dest_telefone");
   end.CEP = digitos(r, "dest_cep");
@@ -129,20 +149,8 @@ TpcnCstCofins cstCofins(const std::string& v) {
   return c == 6 ? cof06 : c == 9 ? cof09 : c == 99 ? cof99 : cof01;
 }
 
-void impostos(const QSqlRecord& r, bool regimeNormal, Imposto& imp) {
-  ICMS& icms = imp.ICMS;
-  icms.orig = ordinal(inteiro(r, "icms_origem"), oeVazio, oeNacional);
-  icms.modBC = ordinal(inteiro(r, "icms_modbc"), dbiNenhum, dbiMargemValorAgregado);
-  icms.modBCST = ordinal(inteiro(r, "icms_modbc"), dbisValordaOperacao, dbisPrecoTabelado);
-  if (regimeNormal) {
-    icms.CST = ordinal(inteiro(r, "icms_cst"), cst74, cst00);
-    icms.vBC = centavos(numero(r, "icms_valor_bc"));
-    icms.pICMS = dinheiro(numero(r, "icms_aliquota"));
-    icms.vICMS = centavos(numero(r, "icms_valor"));
-  } else {
-    const std::string csosn = platform::onlyDigits(texto(r, "icms_csosn"));
-    icms.CSOSN = csosn.empty() || csosn.size() > 3 ? csosn103 : ordinal(std::stoi(csosn), csosn900, csosn103);
-  }
+void impostos(const QSqlRecord& r, bool porCSOSN, const Prod& p, Imposto& imp) {
+  icmsDoItem(r, porCSOSN, p, imp.ICMS);
   imp.IPI.CST = ipi53;
   imp.IPI.cEnq = "999";
   imp.PIS.CST = cstPis(texto(r, "pis_cst"));
@@ -177,7 +185,7 @@ std::vector<Currency> ratear(Currency total, const std::vector<Currency>& pesos)
 
 void itens(const std::vector<QSqlRecord>& linhas, NFe& nota) {
   const QSqlRecord& primeira = linhas.front();
-  const bool regimeNormal = inteiro(primeira, "emi_crt") == 3;
+  const bool porCSOSN = declaraPorCSOSN(inteiro(primeira, "emi_crt"));
   std::vector<Currency> valores;
   for (const QSqlRecord& r : linhas) valores.push_back(centavos(numero(r, "prod_vprod")));
   const auto fretes = ratear(centavos(numero(primeira, "tot_vfrete")), valores);
@@ -210,7 +218,7 @@ void itens(const std::vector<QSqlRecord>& linhas, NFe& nota) {
     p.vDesc = centavos(numero(r, "prod_vdesc"));
     p.IndTot = itSomaTotalNFe;
     det.infAdProd = texto(r, "prod_info");
-    impostos(r, regimeNormal, det.Imposto);
+    impostos(r, porCSOSN, p, det.Imposto);
   }
 }
 
@@ -303,7 +311,9 @@ bool GerarNFe(DmNFE& dm, FyxoNFe& componente, int idnfe, Ui& ui, const OpcoesMon
   std::optional<QSqlRecord> frete;
   dm.abrir(dm.qryLookFrete, "select * from nfe_frete where nfe_dados_id = ?", {idnfe});
   if (dm.qryLookFrete.rowCount() > 0) frete = dm.qryLookFrete.record(0);
-  montarNFe(linhas, frete, componente.NotasFiscais().Add().NFe(), opcoes);
+  NFe& nota = componente.NotasFiscais().Add().NFe();
+  montarNFe(linhas, frete, nota, opcoes);
+  gravarIcmsDeclarado(dm.dmDb(), idnfe, linhas, nota);
   componente.NotasFiscais().GerarNFe();
   return true;
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "fiscal/nfe/nfe.h"
@@ -35,6 +36,18 @@ struct OpcoesMontagem {
 // it has one. `linhas` must not be empty.
 void montarNFe(const std::vector<QSqlRecord>& linhas, const std::optional<QSqlRecord>& frete,
                fiscal::nfe::NFe& nota, const OpcoesMontagem& opcoes);
+
+// The recipient's state registration (indIEDest and IE): the person's INSCEST; RG only when INSCEST
+// is empty and RG holds a registration valid for `uf` or "ISENTO". A company with a registration is
+// a taxpayer with its digits; without one, or "ISENTO", exempt; a natural person or a foreign
+// recipient is no taxpayer. Throws std::runtime_error "Inscrição estadual de NOME: …" (the
+// validator's message) for an INSCEST that is not valid for `uf`.
+struct InscricaoDestinatario {
+  fiscal::TpcnindIEDest indIEDest = fiscal::inNaoContribuinte;
+  std::string IE;
+};
+InscricaoDestinatario inscricaoDestinatario(int tipoPessoa, const std::string& inscest, const std::string& rg,
+                                            const std::string& uf, const std::string& nome);
 
 // The window's GerarNFe: reads note `idnfe`, adds it to the component's notes and has the
 // component generate its XML. A note without rows shows the window's message and returns false.

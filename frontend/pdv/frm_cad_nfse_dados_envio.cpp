@@ -13,6 +13,7 @@
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/webservices/services/nfe_recepcao.h"
+#include "frontend/dados/tributos_produto.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
@@ -20,6 +21,7 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
 #include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "frontend/dados/tributos_produto.h"
 #include "frontend/pdv/gerar_nfce.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -79,21 +81,28 @@ void FrmCadNFSeDados::GerarNFCe() {
   fiscal::NotasFiscais& notas = componente().NFe().NotasFiscais();
   fiscal::NotaFiscal& nota = notas.Add();
   pdv::GerarNFCe(nota.NFe(), linhas, pagamentos, fctx.app.clock.now());
+  frontend::gravarIcmsDeclarado(fctx.app.dmDb, idnfe, linhas, nota.NFe());
   // The access key comes from the identification and the issuer as the XML is generated.
   notas.GerarNFe();
+}
+
+void FrmCadNFSeDados::gerarParaEnvio() {
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  nfe.NotasFiscais().Clear();
+  nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
+  nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
+  GerarNFCe();
 }
 
 void FrmCadNFSeDados::marcarEnviada(const std::string& chave) {
   DmDb& db = fctx.app.dmDb;
   // The key and the number together: from here on the number is used whatever the outcome, and
-  // an older sale never takes the issuer's last number back.
-  auto t = db.transacao();
-  db.executarSql("update nfe_dados set emitida = 'N', chavenfe = ? where nfe_dados_id = ?", {q(chave), idnfe});
-  db.executarSql(
-      "update nfe_info set numero = greatest(coalesce(numero, 0), ?) where nfe_emitente_id = ? and "
-      "TIPOIMPRESSAO = 4",
-      {num_nfe, emit_nfce_id});
-  t.commit();
+  // an older sale never takes the issuer's last number back. The issuer's row is locked first,
+  // as by every transaction that takes a number.
+  db.gravarEmTransacao([&] {
+    dm_.elevarNumero(emit_nfce_id, 4, num_nfe);
+    db.executarSql("update nfe_dados set emitida = 'N', chavenfe = ? where nfe_dados_id = ?", {q(chave), idnfe});
+  });
 }
 
 void FrmCadNFSeDados::registrarAutorizacao() {
@@ -115,16 +124,17 @@ void FrmCadNFSeDados::imprimirRecibo() {
 }
 
 void FrmCadNFSeDados::CriarEnviarNFCe() {
-  tempos.gerar = tempos.enviar = tempos.imprimir = 0;
+  if (!notaGerada_) tempos.gerar = 0;
+  tempos.enviar = tempos.imprimir = 0;
   fiscal::FyxoNFe* nfe = nullptr;
   try {
     nfe = &componente().NFe();
-    {
+    if (notaGerada_) {
+      // F9 built and marked the note in its recording's transaction.
+      notaGerada_ = false;
+    } else {
       Cronometro c(tempos.gerar);
-      nfe->NotasFiscais().Clear();
-      nfe->Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
-      nfe->Configuracoes().Geral().setVersaoDF(fiscal::ve400);
-      GerarNFCe();
+      gerarParaEnvio();
       marcarEnviada(platform::onlyDigits(nfe->NotasFiscais().Items(0).NFe().infNFe.ID));
     }
     try {

@@ -8,6 +8,7 @@
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_nfe.h"
+#include "frontend/dados/tributos_produto.h"
 #include "platform/text.h"
 
 namespace pdv {
@@ -98,7 +99,7 @@ void GerarNFCe(fiscal::nfe::NFe& nfe, const std::vector<QSqlRecord>& linhas,
   emi.EnderEmit.fone = texto(r, "emi_tel");
   // The postal code is kept with its hyphen; its digits are the code.
   const std::string cep = platform::onlyDigits(texto(r, "emi_cep"));
-  if (cep.empty() || cep.size() > 8) throw std::runtime_error("CEP do emitente inválido: " + texto(r, "emi_cep"));
+  if (cep.empty() || cep.size() > 8) throw std::runtime_error("CEP do emitente inválido: '" + texto(r, "emi_cep") + "'");
   emi.EnderEmit.CEP = std::stoi(cep);
   emi.EnderEmit.xLgr = texto(r, "emi_log");
   emi.EnderEmit.nro = texto(r, "emi_num");
@@ -111,7 +112,7 @@ void GerarNFCe(fiscal::nfe::NFe& nfe, const std::vector<QSqlRecord>& linhas,
   emi.EnderEmit.xPais = "BRASIL";
   emi.IEST.clear();
   emi.CRT = regime(inteiro(r, "emi_crt"));
-  const bool simples = emi.CRT == fiscal::crtSimplesNacional || emi.CRT == fiscal::crtMEI;
+  const bool simples = frontend::declaraPorCSOSN(inteiro(r, "emi_crt"));
 
   auto& dest = nfe.Dest;
   dest.indIEDest = fiscal::inNaoContribuinte;
@@ -132,7 +133,7 @@ void GerarNFCe(fiscal::nfe::NFe& nfe, const std::vector<QSqlRecord>& linhas,
 
   // Items: the gross value and the discount each in cents, so vProd = qCom × vUnCom holds and the
   // totals are the items' sums.
-  Currency totProd, totDesc;
+  Currency totProd, totDesc, totBC, totICMS;
   int nItem = 0;
   for (const QSqlRecord& l : linhas) {
     auto& det = nfe.Det.New();
@@ -162,24 +163,19 @@ void GerarNFCe(fiscal::nfe::NFe& nfe, const std::vector<QSqlRecord>& linhas,
     totProd += p.vProd;
     totDesc += p.vDesc;
 
-    auto& icms = det.Imposto.ICMS;
     det.Imposto.vTotTrib = Currency();
-    icms.orig = ordinal<fiscal::TpcnOrigemMercadoria>(inteiro(l, "icms_origem"), 8, fiscal::oeNacional);
-    bool ok = false;
-    // Stored as the code's number (CST 40 as 40): read back through its two-digit code.
-    const int cst = inteiro(l, "icms_cst");
-    icms.CST = fiscal::StrToCSTICMS(ok, (cst < 10 ? "0" : "") + std::to_string(cst));
-    if (!ok) icms.CST = fiscal::cst00;
-    icms.CSOSN = fiscal::StrToCSOSNIcms(ok, platform::trim(texto(l, "icms_csosn")));
-    // A Simples item without a CSOSN (the sale stores "0") takes the NF-e builder's fallback.
-    if (!ok || icms.CSOSN == fiscal::csosnVazio) icms.CSOSN = simples ? fiscal::csosn103 : fiscal::csosnVazio;
-    icms.modBC = ordinal<fiscal::TpcnDeterminacaoBaseIcms>(inteiro(l, "icms_modbc"), fiscal::dbiValorOperacao,
-                                                           fiscal::dbiMargemValorAgregado);
-    icms.modBCST = fiscal::dbisMargemValorAgregado;
+    // The item's own tax record, as its row keeps it: a Simples Nacional issuer's CSOSN ("Vazio"
+    // sent as 103), a normal regime's CST group with its base, rate and value.
+    frontend::icmsDoItem(l, simples, p, det.Imposto.ICMS);
+    totBC += det.Imposto.ICMS.vBC;
+    totICMS += det.Imposto.ICMS.vICMS;
   }
 
   auto& tot = nfe.Total.ICMSTot;
-  tot.vBC = tot.vICMS = tot.vBCST = tot.vST = Currency();
+  // The totals are the items' sums, as the authority adds them up.
+  tot.vBC = totBC;
+  tot.vICMS = totICMS;
+  tot.vBCST = tot.vST = Currency();
   tot.vProd = totProd;
   tot.vFrete = centavos(numero(r, "tot_vfrete"));
   tot.vSeg = centavos(numero(r, "tot_vseg"));

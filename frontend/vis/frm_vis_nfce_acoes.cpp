@@ -2,12 +2,14 @@
 // resends, the service status and the distribution download.
 
 #include <QDate>
+#include <QSqlQuery>
 
 #include <filesystem>
 #include <stdexcept>
 
 #include "app/dm_db.h"
 #include "app/ui.h"
+#include "app/escolhas_operador.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/component/servicos_nfe.h"
@@ -15,6 +17,8 @@
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/dm_nfe.h"
+#include "frontend/pdv/gerar_nfce.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "frontend/vis/estorno_nota.h"
 #include "frontend/vis/vis_notas.h"
@@ -53,8 +57,14 @@ void FrmVisNFCe::LoadXML(const std::string& resposta) {
 
 void FrmVisNFCe::I1Click() {
   idSelecionado("Não foi encontrado nenhum registro para ser alterado");
-  const std::string chave = campo("CHAVENFE").toString().toStdString();
-  carregar(frontend::pastas::arquivo(frontend::pastas::Docs(), chave + "-nfe.xml").string());
+  const std::string chave = platform::trim(campo("CHAVENFE").toString().toStdString());
+  if (chave.empty()) {
+    ui.message("A nota selecionada não tem chave de acesso.", Ui::Icon::Warning);
+    return;
+  }
+  // The row's own processed note; the dialog only when it is missing, and then only that note.
+  bool doDialogo = false;
+  if (!frontend::vis::carregarNotaDaLinha(componente().NFe(), ui, chave, pastaSalvar(), doDialogo)) return;
   componente().NFe().NotasFiscais().Imprimir();
 }
 
@@ -66,55 +76,57 @@ void FrmVisNFCe::C3Click() {
 }
 
 void FrmVisNFCe::C2Click() {
-  idSelecionado("Não foi encontrado nenhum registro para ser alterado");
-  const std::string chaveLinha = campo("CHAVENFE").toString().toStdString();
-  const std::filesystem::path doArquivo =
-      frontend::pastas::arquivo(frontend::pastas::Docs(), chaveLinha + "-nfe.xml");
-  const bool achado = !chaveLinha.empty() && std::filesystem::is_regular_file(doArquivo);
-  if (achado) {
-    carregar(doArquivo.string());
-  } else {
-    const auto escolhido = ui.pickOpenFile(frontend::vis::kTituloNFe, frontend::vis::kFiltroNFe, pastaSalvar());
-    if (!escolhido) return;
-    carregar(*escolhido);
+  const long long id = idSelecionado("Não foi encontrado nenhum registro para ser alterado");
+  // The row as it stands now: another station may have cancelled it since the list was read.
+  QSqlQuery linha = ctx.dmDb.session().execBound(
+      "select CHAVENFE, EMITIDA, NUMERO, VALOR_NF from nfe_dados where NFE_DADOS_ID = ?", {QVariant(id)});
+  if (!linha.next()) return;
+  const std::string chaveLinha = platform::trim(linha.value(0).toString().toStdString());
+  const std::string numeroLinha = linha.value(2).toString().toStdString();
+  if (chaveLinha.empty() || linha.value(1).toString() != "S") {
+    ui.message(frontend::vis::kSoAutorizada, Ui::Icon::Warning);
+    return;
   }
-  const auto lote = ui.inputBox(kCaptionCancelamento, "Identificador de controle do Lote de envio do Evento", "1");
-  if (!lote) return;
-  const auto justificativa = ui.inputBox(kCaptionCancelamento, "Justificativa", "");
-  if (!justificativa) return;
-  const int64_t idLote = frontend::vis::inteiroDigitado(*lote);
-
   fiscal::FyxoNFe& nfe = componente().NFe();
+  bool doDialogo = false;
+  if (!frontend::vis::carregarNotaDaLinha(nfe, ui, chaveLinha, pastaSalvar(), doDialogo)) return;
+  const bool achado = !doDialogo;
+  std::string cliente = nfe.NotasFiscais().Items(0).NFe().Dest.xNome;
+  if (platform::trim(cliente).empty()) cliente = "consumidor";
+  if (!confirmarPadraoNao(ui, "Cancelar na SEFAZ a NFC-e nº " + numeroLinha + " de " + cliente + ", valor R$ " +
+                           frontend::vis::valorReais(linha.value(3).toDouble()) +
+                           "? O cancelamento não pode ser desfeito."))
+    return;
+  const auto lote =
+      frontend::vis::pedirNumero(ui, kCaptionCancelamento, "Identificador de controle do Lote de envio do Evento", "1");
+  if (!lote) return;
+  const auto justificativa =
+      frontend::vis::pedirTexto(ui, kCaptionCancelamento, "Justificativa", "", 15, 255, "A justificativa", false);
+  if (!justificativa) return;
+
   fiscal::EventoNFeLote* eventos = nfe.EventoNFe();
   if (!eventos) throw std::runtime_error("EventoNFe não associado");
   eventos->Clear();
   fiscal::DadosEventoNFe e;
+  e.chNFe = chaveLinha;
   e.dhEvento = ctx.clock.now();
   e.tpEvento = fiscal::teCancelamento;
   e.xJust = *justificativa;
   eventos->Adicionar(e);
-  nfe.EnviarEvento(idLote);
+  const frontend::vis::ResultadoEvento resultado = frontend::vis::enviarEventos(nfe, *lote);
 
   auto& ws = servicos(nfe);
-  MemoDados = ws.EnvEvento().RetWS;
   MemoDados = ws.EnvEvento().RetornoWS;
   LoadXML(ws.EnvEvento().RetornoWS);
 
-  // A processed batch may still hold a refused event: only a registered cancellation changes a
-  // row, and only the row of the cancelled note's own key.
-  const fiscal::DadosEventoNFe resultado = eventos->Evento(0);
-  const std::string chave = platform::onlyDigits(resultado.chNFe);
-  // Without the event's key no row is the cancelled one (an empty key would name every row
-  // never sent).
-  if (!eventoRegistrado(resultado.retcStat) || chave.empty()) {
-    ui.error(std::to_string(resultado.retcStat) + " - " + resultado.retxMotivo);
+  // Only a registered cancellation changes a row, the row of the cancelled note's own key.
+  if (resultado.tipo != frontend::vis::ResultadoEvento::Tipo::Registrado) {
+    ui.error(frontend::vis::mensagemRecusa(resultado, "Cancelamento não homologado"));
     return;
   }
-  std::string numero;
-  for (int i = 0; i < nfe.NotasFiscais().Count(); ++i)
-    if (nfe.NotasFiscais().Items(i).NumID() == chave) numero = std::to_string(nfe.NotasFiscais().Items(i).NFe().Ide.nNF);
+  const std::string& chave = chaveLinha;
   // The goods and the money of a cancelled sale come back with its status, in one transaction.
-  const bool homologado = resultado.retcStat == 135 || resultado.retcStat == 155;
+  const bool homologado = resultado.cStat == 135 || resultado.cStat == 155;
   frontend::vis::marcarEEstornar(
       ctx.dmDb, homologado ? frontend::vis::notasDaChave(ctx.dmDb, chave) : std::vector<long long>{},
       [&] {
@@ -125,10 +137,7 @@ void FrmVisNFCe::C2Click() {
       },
       ctx.clock.today(), platform::parseInt(ctx.usuario.sUserID).value_or(0));
   abriqry();
-  ui.message(kCancelamentoConfirmado + numero);
-  ui.message(ws.EnvEvento().EventoRetorno().retEvento.empty()
-                 ? std::string()
-                 : ws.EnvEvento().EventoRetorno().retEvento[0].RetInfEvento.nProt);
+  ui.message(kCancelamentoConfirmado + numeroLinha + "\r\nprotocolo " + resultado.nProt);
 }
 
 void FrmVisNFCe::inutilizarNumeracao() {
@@ -186,15 +195,58 @@ void FrmVisNFCe::inutilizarNumeracao() {
 void FrmVisNFCe::TrSefazClick() {
   RxDBGrid1ContextPopup();
   if (!TrSefazVisible) return;
-  if (campo("CHAVENFE").toString().trimmed().isEmpty()) {
-    ui.message(kSemChave);
-    return;
-  }
+  const long long id = campo("NFE_DADOS_ID").toLongLong();
+  std::string chave = platform::trim(campo("CHAVENFE").toString().toStdString());
+  const bool semChave = chave.empty();
   try {
-    reenviar(true);
+    // A sale an older version left without number or key takes them now, before it is sent.
+    if (semChave) {
+      chave = numerarEGerar(id);
+      abriqry();
+    }
+    reenviar(true, id, chave, semChave);
   } catch (const std::exception& e) {
     throw std::runtime_error(std::string(kErroTransmitir) + "\n" + e.what());
   }
+}
+
+std::string FrmVisNFCe::numerarEGerar(long long id) {
+  DmDb& db = ctx.dmDb;
+  DmNFE& dm = fctx.dmNFE;
+  QSqlQuery r = db.session().execBound(
+      "select coalesce(NFE_EMITENTE_ID, 1), coalesce(MODELO, 65), coalesce(SERIE, 1) from nfe_dados where "
+      "NFE_DADOS_ID = ?",
+      {id});
+  if (!r.next()) throw std::runtime_error("A NFC-e " + std::to_string(id) + " não existe mais.");
+  const int emitente = r.value(0).toInt(), modelo = r.value(1).toInt(), serie = r.value(2).toInt();
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  std::string chave;
+  db.gravarEmTransacao(
+      [&] {
+        // The issuer's numbering row first, then the sale's own row, as at F9.
+        dm.travarNumeracao(emitente, 4);
+        QSqlQuery n = db.session().execBound("select coalesce(NUMERO, 0) from nfe_dados where NFE_DADOS_ID = ?", {id});
+        long long numero = n.next() ? n.value(0).toLongLong() : 0;
+        if (numero > 0 && !dm.numeroEmUso(emitente, modelo, serie, numero, id))
+          dm.elevarNumero(emitente, 4, numero);
+        else
+          numero = dm.tomarNumero(emitente, 4, modelo, serie, id);
+        db.executarSql("update nfe_dados set NUMERO = ? where NFE_DADOS_ID = ?", {numero, QVariant(id)});
+        std::vector<pdv::PagamentoNFCe> pagamentos;
+        QSqlQuery pg = db.session().execBound(
+            "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID", {id});
+        while (pg.next()) pagamentos.push_back({pg.value(0).toInt(), pg.value(1).toDouble()});
+        nfe.NotasFiscais().Clear();
+        nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
+        nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
+        fiscal::NotaFiscal& nota = nfe.NotasFiscais().Add();
+        pdv::GerarNFCe(nota.NFe(), dm.qryNfeEnvia(static_cast<int>(id)), pagamentos, ctx.clock.now());
+        nfe.NotasFiscais().GerarNFe();
+        chave = platform::onlyDigits(nota.NFe().infNFe.ID);
+        db.executarSql("update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ?", {q(chave), QVariant(id)});
+      },
+      [&] { nfe.NotasFiscais().Clear(); });
+  return chave;
 }
 
 void FrmVisNFCe::enviarDepoisPorXML() {
@@ -203,10 +255,12 @@ void FrmVisNFCe::enviarDepoisPorXML() {
 }
 
 void FrmVisNFCe::reenviar(bool sincrono) {
-  const long long id = campo("NFE_DADOS_ID").toLongLong();
-  const std::string chave = campo("CHAVENFE").toString().toStdString();
+  reenviar(sincrono, campo("NFE_DADOS_ID").toLongLong(), campo("CHAVENFE").toString().toStdString(), false);
+}
+
+void FrmVisNFCe::reenviar(bool sincrono, long long id, const std::string& chave, bool carregada) {
   fiscal::FyxoNFe& nfe = componente().NFe();
-  carregar(frontend::pastas::arquivo(frontend::pastas::Docs(), chave + "-nfe.xml").string());
+  if (!carregada) carregar(frontend::pastas::arquivo(frontend::pastas::Docs(), chave + "-nfe.xml").string());
   auto& ws = servicos(nfe);
 
   // A first send may have reached the authority (a time-out after it authorised the note, a

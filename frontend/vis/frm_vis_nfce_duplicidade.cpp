@@ -99,6 +99,10 @@ void FrmVisNFCe::D1Click() {
   fiscal::NotaFiscal& nf = componente().NFe().NotasFiscais().Items(0);
   // A file without the authority's protocol is only a signed note, perhaps never received: the
   // authority says whether it holds it authorised before the database says so.
+  if (nota.Ide.modelo != 65) {
+    ui.message(frontend::motivoParaNaoRegistrarNFCe(nota), Ui::Icon::Warning);
+    return;
+  }
   const bool semProtocolo = nota.procNFe.nProt.empty();
   if (semProtocolo) {
     const int situacao = consultarSituacao(nf);
@@ -107,6 +111,14 @@ void FrmVisNFCe::D1Click() {
       ui.error(std::to_string(situacao) + " - " + consulta.XMotivo());
       return;
     }
+    // The authority's answer is the note's protocol from here on.
+    fiscal::nfe::ProcNFe& p = nf.NFe().procNFe;
+    if (p.chNFe.empty()) p.chNFe = chavenfe;
+    if (p.cStat == 0) p.cStat = situacao;
+  }
+  if (const std::string motivo = frontend::motivoParaNaoRegistrarNFCe(nota); !motivo.empty()) {
+    ui.message(motivo, Ui::Icon::Warning);
+    return;
   }
   frontend::RegistroNotaEmitida registro(ctx.dmDb);
   frontend::RegistroNotaEmitida::Opcoes opcoes;

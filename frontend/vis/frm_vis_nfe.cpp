@@ -1,6 +1,8 @@
 #include "frontend/vis/frm_vis_nfe.h"
 #include "frontend/vis/estorno_nota.h"
 
+#include "frontend/dados/dm_nfe.h"
+
 #include <QSqlQuery>
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include "app/dm_db.h"
 #include "app/janelas.h"
 #include "app/ui.h"
+#include "app/escolhas_operador.h"
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
@@ -102,7 +105,9 @@ void FrmVisNFe::BtnExcluirClick() {
   auto& sessao = ctx.dmDb.session();
   // The row as it stands now: another window may have sent it since the list was read.
   QSqlQuery linha = sessao.execBound(
-      "select CHAVENFE, EMITIDA, NUMERO, VALOR_NF, VALOR_PRODUTOS from nfe_dados where NFE_DADOS_ID = ?", {id});
+      "select CHAVENFE, EMITIDA, NUMERO, VALOR_NF, VALOR_PRODUTOS, NFE_EMITENTE_ID, TIPOIMPRESSAO, SERIE from nfe_dados "
+      "where NFE_DADOS_ID = ?",
+      {id});
   if (!linha.next()) return;
   const std::string chave = platform::trim(linha.value(0).toString().toStdString());
   const std::string emitida = linha.value(1).toString().toStdString();
@@ -113,11 +118,25 @@ void FrmVisNFe::BtnExcluirClick() {
   const double valorNF = linha.value(3).toDouble();
   const double valorProdutos = linha.value(4).toDouble();
 
+  const int emitente = linha.value(5).toInt();
+  const int tipo = linha.value(6).toInt() == 4 ? 4 : 1;
+  const std::string serie = linha.value(7).toString().toStdString();
+  bool devolvido = false;
+
   BusyCursor ampulheta(ui);
   {
     // The note goes whole with what it moved: its items' stock movements and its instalments,
     // then the note's own rows and the log row; a failure leaves everything in place.
     auto t = ctx.dmDb.transacao();
+    // Its number goes back to the issuer only while it is still the last one taken (under the
+    // numbering lock, first, as every station takes it); a number below it stays a gap.
+    if (numero > 0) {
+      const DmNFE::Numeracao n = fctx.dmNFE.travarNumeracao(emitente, tipo);
+      if (n.numero == numero) {
+        ctx.dmDb.executarSql("update NFE_INFO set NUMERO = ? where NFE_INFO_ID = ?", {numero - 1, n.infoId});
+        devolvido = true;
+      }
+    }
     QSqlQuery itens = sessao.execBound("select NFE_PRODUTO_NOTA_ID from nfe_produto_nota where NFE_DADOS_ID = ?", {id});
     std::vector<std::string> idsItens;
     while (itens.next()) idsItens.push_back(itens.value(0).toString().toStdString());
@@ -138,49 +157,72 @@ void FrmVisNFe::BtnExcluirClick() {
     t.commit();
   }
   abriqry();
+  if (numero > 0 && !devolvido)
+    ui.message("A nota foi excluída. O número " + std::to_string(numero) + " da série " + serie +
+               " não volta para a numeração: inutilize-o na SEFAZ.");
 }
 
 void FrmVisNFe::btnImprimirClick() { vis::imprimirLista(*this); }
 
-std::optional<std::string> FrmVisNFe::escolherNota() {
-  return ui.pickOpenFile(vis::kTituloNFe, vis::kFiltroNFe, componente().Configuracoes().Arquivos().PathSalvar());
+FrmVisNFe::LinhaNota FrmVisNFe::linhaSelecionada() {
+  FrmVisMod::BtnAlterarClick();  // the base check: "Não foi encontrado nenhum registro ..."
+  LinhaNota l;
+  l.id = campo("NFE_DADOS_ID").toLongLong();
+  l.destinatario = campo("nomecadastro").toString().toStdString();
+  // The row as it stands now: another station may have cancelled it since the list was read.
+  QSqlQuery q = ctx.dmDb.session().execBound(
+      "select CHAVENFE, EMITIDA, NUMERO, VALOR_NF from nfe_dados where NFE_DADOS_ID = ?", {l.id});
+  if (q.next()) {
+    l.chave = platform::trim(q.value(0).toString().toStdString());
+    l.emitida = q.value(1).toString().toStdString();
+    l.numero = q.value(2).toString().toStdString();
+    l.valor = q.value(3).toDouble();
+  }
+  return l;
 }
 
 void FrmVisNFe::C1Click() {
-  const auto arquivo = escolherNota();
-  if (!arquivo) return;
+  const LinhaNota linha = linhaSelecionada();
+  if (linha.chave.empty() || linha.emitida != "S") {
+    ui.message(vis::kSoAutorizada, Ui::Icon::Warning);
+    return;
+  }
   fiscal::FyxoNFe& nfe = componente().NFe();
-  nfe.NotasFiscais().Clear();
-  nfe.NotasFiscais().LoadFromFile(*arquivo);
+  bool doDialogo = false;
+  if (!vis::carregarNotaDaLinha(nfe, ui, linha.chave, componente().Configuracoes().Arquivos().PathSalvar(), doDialogo))
+    return;
+  std::string nome = linha.destinatario;
+  if (nome.empty()) nome = nfe.NotasFiscais().Items(0).NFe().Dest.xNome;
+  if (!confirmarPadraoNao(ui, "Cancelar na SEFAZ a NF-e nº " + linha.numero + " de " + nome + ", valor R$ " +
+                           vis::valorReais(linha.valor) + "? O cancelamento não pode ser desfeito."))
+    return;
 
-  const auto lote = ui.inputBox(kCaptionCancelamento, kPromptLote, "1");
+  const auto lote = vis::pedirNumero(ui, kCaptionCancelamento, kPromptLote, "1");
   if (!lote) return;
-  const auto justificativa = ui.inputBox(kCaptionCancelamento, kPromptJustificativa, "");
+  const auto justificativa =
+      vis::pedirTexto(ui, kCaptionCancelamento, kPromptJustificativa, "", 15, 255, "A justificativa", false);
   if (!justificativa) return;
 
   fiscal::EventoNFeLote& eventos = eventosDe(nfe);
   eventos.Clear();
-  const int64_t idLote = vis::inteiroDigitado(*lote);
   // This browser's notes are NF-e: the event goes to the NF-e services whatever model the
   // settings file names.
   nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFe);
-  // Key, author and authorisation protocol come from the loaded note (the protocol service is
-  // asked when the file carries none).
+  // The author and the authorisation protocol come from the loaded note (the protocol service is
+  // asked when the file carries none); the key is the row's, which the note holds.
   fiscal::DadosEventoNFe evento;
+  evento.chNFe = linha.chave;
   evento.dhEvento = ctx.clock.now();
   evento.tpEvento = fiscal::teCancelamento;
   evento.xJust = *justificativa;
   eventos.Adicionar(evento);
-  nfe.EnviarEvento(idLote);
+  const vis::ResultadoEvento resultado = vis::enviarEventos(nfe, *lote);
 
-  // A processed batch may still hold a refused event: only a registered cancellation marks a
-  // row, and only the row of the note that was cancelled, whichever row the grid points at.
-  const fiscal::DadosEventoNFe resultado = eventos.Evento(0);
-  const bool registrado = vis::eventoRegistrado(resultado.retcStat);
-  const std::string chave = platform::onlyDigits(resultado.chNFe);
-  // The goods of a cancelled note come back to stock with its status, in one transaction.
-  if (registrado && !chave.empty()) {
-    const bool homologado = resultado.retcStat == 135 || resultado.retcStat == 155;
+  // Only a registered cancellation marks a row, the row of the note that was cancelled; the goods
+  // of a cancelled note come back to stock with its status, in one transaction.
+  if (resultado.tipo == vis::ResultadoEvento::Tipo::Registrado) {
+    const std::string& chave = linha.chave;
+    const bool homologado = resultado.cStat == 135 || resultado.cStat == 155;
     vis::marcarEEstornar(
         ctx.dmDb, homologado ? vis::notasDaChave(ctx.dmDb, chave) : std::vector<long long>{},
         [&] { ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(chave)}); },
@@ -190,28 +232,36 @@ void FrmVisNFe::C1Click() {
   auto& envio = vis::servicos(nfe).EnvEvento();
   Memo1 = {envio.RetWS};
   LoadXML(envio.RetornoWS);
-  ui.message(std::to_string(envio.cStat()));
-  auto& retornos = envio.EventoRetorno().retEvento;
-  const std::string protocolo = retornos.Count() > 0 ? retornos.Items(0).RetInfEvento.nProt : std::string();
-  if (registrado)
-    ui.message(protocolo);
-  else
-    ui.message(std::to_string(resultado.retcStat) + " - " + resultado.retxMotivo, Ui::Icon::Warning);
-  if (registrado) abriqry();
+  // A reply that cannot be read is kept whole in the memo, for whoever checks the note next.
+  if (resultado.tipo == vis::ResultadoEvento::Tipo::Ilegivel) Memo1.push_back(envio.RetornoWS);
+  ui.message(vis::mensagemCancelamento(resultado),
+             resultado.tipo == vis::ResultadoEvento::Tipo::Registrado ? Ui::Icon::Information : Ui::Icon::Warning);
+  if (resultado.tipo == vis::ResultadoEvento::Tipo::Registrado) abriqry();
+}
+
+std::vector<std::string> FrmVisNFe::pastasDeEventos() {
+  auto& arquivos = componente().Configuracoes().Arquivos();
+  return {arquivos.PathEvento(), arquivos.GetPathEvento(fiscal::teCCe)};
 }
 
 void FrmVisNFe::CartadeCorreo1Click() {
-  const auto chaveDigitada = ui.inputBox(kCaptionChaveCCe, kPromptChave, campo("CHAVENFE").toString().toStdString());
+  const std::string daLinha = linhaAtual >= 0 ? campo("CHAVENFE").toString().toStdString() : std::string();
+  const auto chaveDigitada = ui.inputBox(kCaptionChaveCCe, kPromptChave, daLinha);
   if (!chaveDigitada) return;
   const std::string chave = platform::trim(platform::onlyDigits(*chaveDigitada));
-  const auto lote = ui.inputBox(kCaptionCCe, kPromptLote, "1");
+  const auto lote = vis::pedirNumero(ui, kCaptionCCe, kPromptLote, "1");
   if (!lote) return;
   // Inside an access key the issuer's CNPJ takes the 14 digits after the state, year and month.
   const auto autor = ui.inputBox(kCaptionCCe, kPromptAutor, chave.size() > 6 ? chave.substr(6, 14) : std::string());
   if (!autor) return;
-  const auto sequencia = ui.inputBox(kCaptionCCe, kPromptSequencia, "1");
+  // The authority refuses a sequence it has registered already: the next one after the letters
+  // of this key filed here is proposed.
+  const int proxima = vis::proximaSequenciaCCe(pastasDeEventos(), chave);
+  const auto sequencia =
+      vis::pedirNumero(ui, kCaptionCCe, kPromptSequencia, std::to_string(proxima), 1, 20, vis::kSequenciaForaDaFaixa);
   if (!sequencia) return;
-  const auto correcao = ui.inputBox(kCaptionCCe, kPromptCorrecao, kCorrecaoPadrao);
+  // The box starts empty: a proposed text would be sent, and printed, as a real correction.
+  const auto correcao = vis::pedirTexto(ui, kCaptionCCe, kPromptCorrecao, "", 15, 1000, "A correção", true);
   if (!correcao) return;
 
   fiscal::FyxoNFe& nfe = componente().NFe();
@@ -222,18 +272,24 @@ void FrmVisNFe::CartadeCorreo1Click() {
   evento.CNPJ = *autor;
   evento.dhEvento = ctx.clock.now();
   evento.tpEvento = fiscal::teCCe;
-  evento.nSeqEvento = static_cast<int>(vis::inteiroDigitado(*sequencia));
+  evento.nSeqEvento = static_cast<int>(*sequencia);
   evento.xCorrecao = *correcao;
   eventos.Adicionar(evento);
-  const int64_t idLote = vis::inteiroDigitado(*lote);
   nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFe);
-  const bool processado = nfe.EnviarEvento(idLote);
+  const vis::ResultadoEvento resultado = vis::enviarEventos(nfe, *lote);
 
   // The reply is shown before printing, so a printer that fails does not hide it.
   auto& envio = vis::servicos(nfe).EnvEvento();
   Memo1 = {envio.RetWS};
   LoadXML(envio.RetWS);
-  if (processado) nfe.ImprimirEvento();
+  if (resultado.tipo == vis::ResultadoEvento::Tipo::Ilegivel) Memo1.push_back(envio.RetornoWS);
+  if (resultado.tipo != vis::ResultadoEvento::Tipo::Registrado) {
+    ui.message(vis::mensagemRecusa(resultado, "Carta de correção não homologada"), Ui::Icon::Warning);
+    return;
+  }
+  ui.message("Carta de correção registrada, sequência " + std::to_string(*sequencia) + ", protocolo " +
+             resultado.nProt);
+  nfe.ImprimirEvento();
 }
 
 void FrmVisNFe::ImprimirEvento1Click() {
@@ -256,12 +312,23 @@ void FrmVisNFe::ImprimirEvento1Click() {
 }
 
 void FrmVisNFe::r1Click() {
-  const auto arquivo = escolherNota();
-  if (!arquivo) return;
+  // The row's own processed note; the file dialog only when it is missing, and then only a file
+  // of that note.
+  const LinhaNota linha = linhaSelecionada();
+  if (linha.chave.empty()) {
+    ui.message("A nota selecionada não tem chave de acesso.", Ui::Icon::Warning);
+    return;
+  }
   fiscal::FyxoNFe& nfe = componente().NFe();
-  nfe.NotasFiscais().Clear();
-  nfe.NotasFiscais().LoadFromFile(*arquivo);
-  nfe.NotasFiscais().Imprimir();
+  bool doDialogo = false;
+  if (!vis::carregarNotaDaLinha(nfe, ui, linha.chave, componente().Configuracoes().Arquivos().PathSalvar(), doDialogo))
+    return;
+  // A note whose row was cancelled is reprinted with the cancelled marks, also when its file still
+  // holds the authorisation protocol.
+  if (campo("EMITIDA").toString() == "C")
+    nfe.NotasFiscais().ImprimirCancelado();
+  else
+    nfe.NotasFiscais().Imprimir();
 }
 
 void FrmVisNFe::s1Click() {

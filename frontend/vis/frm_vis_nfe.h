@@ -35,8 +35,6 @@ class FrmVisNFe : public FrmVisMod {
   static constexpr const char* kPromptAutor = "CNPJ ou o CPF do autor do Evento";
   static constexpr const char* kPromptSequencia = "Sequencial do evento para o mesmo tipo de evento";
   static constexpr const char* kPromptCorrecao = "Correção a ser considerada";
-  static constexpr const char* kCorrecaoPadrao =
-      "Correção a ser considerada, texto livre. A correção mais recente substitui as anteriores.";
   static constexpr const char* kTituloEvento = "Selecione o Evento";
   static constexpr const char* kFiltroEvento = "Arquivos XML (*.XML);;Todos os Arquivos (*.*)";
 
@@ -80,7 +78,15 @@ class FrmVisNFe : public FrmVisMod {
   // Opens one of the program's windows and reloads the list once it closes (the browser is
   // active again).
   void abrirJanela(const char* nome, const WindowArgs& args = {});
-  std::optional<std::string> escolherNota();
+  // The selected row as the table holds it now (the base check raises on an empty list).
+  struct LinhaNota {
+    long long id = 0;
+    std::string chave, emitida, numero, destinatario;
+    double valor = 0;
+  };
+  LinhaNota linhaSelecionada();
+  // Where processed events are filed: the settings' events folder and that of a correction letter.
+  std::vector<std::string> pastasDeEventos();
 
   std::optional<frontend::ComponenteDaJanela> componente_;
 };

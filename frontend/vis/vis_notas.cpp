@@ -1,14 +1,23 @@
 #include "frontend/vis/vis_notas.h"
 
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 
 #include "app/app_context.h"
 #include "app/frm_vis_mod.h"
+#include "app/ui.h"
+#include "app/escolhas_operador.h"
 #include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/component/nota_fiscal.h"
+#include "fiscal/component/notas_fiscais.h"
+#include "fiscal/nfe/nfe.h"
 #include "fiscal/vocabulary/conversao.h"
+#include "fiscal/webservices/events/evento_nfe_componente.h"
+#include "fiscal/webservices/events/ret_evento_nfe.h"
 #include "fiscal/webservices/services/web_services.h"
+#include "frontend/importacao/registro_nota_emitida.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/relatorios/frm_rel_nfe.h"
 #include "platform/atomic_file_writer.h"
@@ -94,6 +103,172 @@ void prepararLista(FrmVisMod& lista, int tipoImpressao, platform::Date& dataini,
   lista.comandoorder = kComandoOrder;
   lista.valoresWhere.clear();
 }
+
+std::string chaveDoArquivo(const fiscal::nfe::NFe& nota) {
+  const std::string doProtocolo = platform::onlyDigits(nota.procNFe.chNFe);
+  if (!doProtocolo.empty()) return doProtocolo;
+  return platform::onlyDigits(nota.infNFe.ID);
+}
+
+std::string arquivoDeOutraNota(const std::string& chaveArquivo, const std::string& chaveLinha) {
+  return "O arquivo escolhido é da NF-e " + chaveArquivo + ", não da nota selecionada (" + chaveLinha +
+         "). Nada foi enviado.";
+}
+
+bool carregarNotaDaLinha(fiscal::FyxoNFe& nfe, Ui& ui, const std::string& chaveLinha, const std::string& pastaDialogo,
+                         bool& doDialogo) {
+  // The authority cancels whatever key it is sent: the note is the row's own, never a file that
+  // merely happens to be picked.
+  const std::filesystem::path proprio = pastas::arquivo(pastas::Docs(), chaveLinha + "-nfe.xml");
+  std::error_code ec;
+  doDialogo = !std::filesystem::is_regular_file(proprio, ec);
+  if (!doDialogo) {
+    frontend::carregarNota(nfe, proprio.string());
+    return true;
+  }
+  const auto escolhido = ui.pickOpenFile(kTituloNFe, kFiltroNFe, pastaDialogo);
+  if (!escolhido) return false;
+  const fiscal::nfe::NFe& nota = frontend::carregarNota(nfe, *escolhido);
+  const std::string chaveArquivo = chaveDoArquivo(nota);
+  if (chaveArquivo != chaveLinha) {
+    nfe.NotasFiscais().Clear();
+    ui.message(arquivoDeOutraNota(chaveArquivo, chaveLinha), Ui::Icon::Warning);
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> pedirTexto(Ui& ui, const std::string& caption, const std::string& prompt,
+                                      const std::string& proposta, size_t minimo, size_t maximo,
+                                      const std::string& inicioMensagem, bool varias) {
+  std::string valor = proposta;
+  for (;;) {
+    const auto digitado = varias ? pedirTextoLongo(ui, caption, prompt, valor) : ui.inputBox(caption, prompt, valor);
+    if (!digitado) return std::nullopt;
+    const std::string texto = platform::trim(*digitado);
+    const size_t n = platform::utf8Length(texto);
+    if (n >= minimo && n <= maximo) return texto;
+    ui.message(inicioMensagem + " deve ter de " + std::to_string(minimo) + " a " + std::to_string(maximo) +
+                   " caracteres (digitados: " + std::to_string(n) + ").",
+               Ui::Icon::Warning);
+    valor = *digitado;
+  }
+}
+
+std::optional<int64_t> pedirNumero(Ui& ui, const std::string& caption, const std::string& prompt,
+                                   const std::string& proposta, int64_t minimo, int64_t maximo,
+                                   const char* foraDaFaixa) {
+  std::string valor = proposta;
+  for (;;) {
+    const auto digitado = ui.inputBox(caption, prompt, valor);
+    if (!digitado) return std::nullopt;
+    valor = *digitado;
+    const auto n = platform::parseInt(platform::trim(*digitado));
+    if (!n) {
+      ui.message(kInformeNumero, Ui::Icon::Warning);
+      continue;
+    }
+    if (*n < minimo || *n > maximo) {
+      ui.message(foraDaFaixa ? foraDaFaixa : kInformeNumero, Ui::Icon::Warning);
+      continue;
+    }
+    return *n;
+  }
+}
+
+ResultadoEvento enviarEventos(fiscal::FyxoNFe& nfe, int64_t idLote) {
+  auto& envio = servicos(nfe).EnvEvento();
+  // A reply of an earlier send of this window must not stand for this one.
+  envio.RetWS.clear();
+  envio.RetornoWS.clear();
+  ResultadoEvento r;
+  try {
+    nfe.EnviarEvento(idLote);
+  } catch (const std::exception&) {
+    // No reply at all (no connection, the certificate, a check before sending): the error says it.
+    if (envio.RetornoWS.empty()) throw;
+  }
+  // The batch's status read afresh from the reply itself.
+  fiscal::webservices::RetEventoNFe lote;
+  lote.XmlRetorno = envio.RetWS;
+  if (envio.RetWS.empty() || !lote.LerXml() || lote.cStat == 0) {
+    r.tipo = ResultadoEvento::Tipo::Ilegivel;
+    return r;
+  }
+  if (lote.cStat != 128) {
+    r.tipo = ResultadoEvento::Tipo::LoteNaoProcessado;
+    r.cStat = lote.cStat;
+    r.xMotivo = lote.xMotivo;
+    return r;
+  }
+  fiscal::EventoNFeLote* eventos = nfe.EventoNFe();
+  if (!eventos || eventos->Count() == 0) {
+    r.tipo = ResultadoEvento::Tipo::Ilegivel;
+    return r;
+  }
+  const fiscal::DadosEventoNFe e = eventos->Evento(0);
+  if (e.retcStat == 0) {
+    // A processed batch without this event's result.
+    r.tipo = ResultadoEvento::Tipo::Ilegivel;
+    return r;
+  }
+  r.cStat = e.retcStat;
+  r.xMotivo = e.retxMotivo;
+  // The protocol of this event's own result in the reply.
+  for (int i = 0; i < lote.retEvento.Count(); ++i) {
+    const auto& ret = lote.retEvento.Items(i).RetInfEvento;
+    if (platform::onlyDigits(ret.chNFe) == platform::onlyDigits(e.chNFe) && ret.cStat == e.retcStat) {
+      r.nProt = ret.nProt;
+      break;
+    }
+  }
+  r.tipo = eventoRegistrado(e.retcStat) ? ResultadoEvento::Tipo::Registrado : ResultadoEvento::Tipo::Recusado;
+  return r;
+}
+
+std::string mensagemRecusa(const ResultadoEvento& r, const std::string& naoHomologado) {
+  switch (r.tipo) {
+    case ResultadoEvento::Tipo::Recusado:
+      return naoHomologado + ": " + std::to_string(r.cStat) + " - " + r.xMotivo;
+    case ResultadoEvento::Tipo::LoteNaoProcessado:
+      return "Lote de evento não processado: " + std::to_string(r.cStat) + " - " + r.xMotivo;
+    default:
+      return kRespostaIlegivel;
+  }
+}
+
+std::string mensagemCancelamento(const ResultadoEvento& r) {
+  if (r.tipo != ResultadoEvento::Tipo::Registrado) return mensagemRecusa(r, "Cancelamento não homologado");
+  if (r.cStat == 155) return "Cancelamento homologado fora de prazo, protocolo " + r.nProt;
+  return "Cancelamento homologado, protocolo " + r.nProt;
+}
+
+int proximaSequenciaCCe(const std::vector<std::string>& pastas, const std::string& chave) {
+  const std::string inicio = "110110" + chave;
+  const std::string fim = "-procEventoNFe.xml";
+  int maior = 0;
+  for (const std::string& pasta : pastas) {
+    if (pasta.empty()) continue;
+    std::error_code ec;
+    std::filesystem::recursive_directory_iterator it(pasta, std::filesystem::directory_options::skip_permission_denied,
+                                                     ec),
+        acabou;
+    // The folders of the events are a few levels deep at most (issuer, month, event type).
+    for (; !ec && it != acabou; it.increment(ec)) {
+      if (it.depth() > 4) it.disable_recursion_pending();
+      const std::string nome = it->path().filename().string();
+      if (nome.size() != inicio.size() + 2 + fim.size() || nome.compare(0, inicio.size(), inicio) != 0 ||
+          nome.compare(inicio.size() + 2, fim.size(), fim) != 0)
+        continue;
+      const std::string nn = nome.substr(inicio.size(), 2);
+      if (platform::onlyDigits(nn) != nn) continue;
+      maior = std::max(maior, std::stoi(nn));
+    }
+  }
+  return maior + 1;
+}
+
+std::string valorReais(double valor) { return platform::formatFloat("#,##0.00", valor); }
 
 void imprimirLista(FrmVisMod& lista) {
   AppContext& ctx = lista.ctx;

@@ -6,16 +6,21 @@
 #include <QDate>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/datetime.h"
 
 class FrmVisMod;
+class Ui;
 
 namespace fiscal {
 class FyxoNFe;
+namespace nfe {
+class NFe;
 }
+}  // namespace fiscal
 namespace fiscal::webservices {
 class WebServices;
 class NFeStatusServico;
@@ -63,6 +68,71 @@ void prepararLista(FrmVisMod& lista, int tipoImpressao, platform::Date& dataini,
 
 // "Imprimir": the grid's rows in the NF-e list report, previewed.
 void imprimirLista(FrmVisMod& lista);
+
+// --- The events, made safe: the note of the selected row only, every typed value checked before
+// anything is built, the result told in the shop's words.
+
+inline constexpr const char* kSoAutorizada = "Só uma NF-e autorizada pode ser cancelada.";
+inline constexpr const char* kInformeNumero = "Informe um número.";
+inline constexpr const char* kSequenciaForaDaFaixa = "A sequência deve estar entre 1 e 20.";
+inline constexpr const char* kRespostaIlegivel =
+    "Resposta da SEFAZ ilegível: consulte a nota antes de tentar de novo.";
+
+// The access key a note file is of: its protocol's chNFe, else the digits of the infNFe Id.
+std::string chaveDoArquivo(const fiscal::nfe::NFe& nota);
+
+// "O arquivo escolhido é da NF-e <chave do arquivo>, não da nota selecionada (<chave da linha>).
+// Nada foi enviado."
+std::string arquivoDeOutraNota(const std::string& chaveArquivo, const std::string& chaveLinha);
+
+// Loads the note of the selected row into the component: the row's own processed file in the
+// documents folder (<Docs>/<key>-nfe.xml); only when it is missing, the file the operator picks
+// (starting in `pastaDialogo`), which must hold the row's key. False, with the reason shown, when
+// nothing may be sent; `doDialogo` tells whether the picked file was used.
+bool carregarNotaDaLinha(fiscal::FyxoNFe& nfe, Ui& ui, const std::string& chaveLinha, const std::string& pastaDialogo,
+                         bool& doDialogo);
+
+// A typed free text checked before anything is built: from `minimo` to `maximo` characters once
+// the blanks around it are gone; else `mensagem(n)` is shown and the box opens again with the text
+// typed. The text trimmed, or nothing when the operator cancels. `varias`: the box of several lines.
+std::optional<std::string> pedirTexto(Ui& ui, const std::string& caption, const std::string& prompt,
+                                      const std::string& proposta, size_t minimo, size_t maximo,
+                                      const std::string& inicioMensagem, bool varias);
+
+// A typed whole number: a text that is no number shows "Informe um número." and the box opens
+// again; outside [minimo, maximo] `foraDaFaixa` is shown (when given) and the box opens again.
+// Nothing when the operator cancels.
+std::optional<int64_t> pedirNumero(Ui& ui, const std::string& caption, const std::string& prompt,
+                                   const std::string& proposta, int64_t minimo = INT64_MIN,
+                                   int64_t maximo = INT64_MAX, const char* foraDaFaixa = nullptr);
+
+// What the sending of an event batch ended in, for the operator.
+struct ResultadoEvento {
+  enum class Tipo { Registrado, Recusado, LoteNaoProcessado, Ilegivel } tipo = Tipo::Ilegivel;
+  int cStat = 0;  // the event's own status (registered or refused), else the batch's
+  std::string xMotivo;
+  std::string nProt;
+};
+
+// Sends the component's event batch and reads what came back: the batch refused and a reply that
+// cannot be read are results here, not errors (the raw reply is in the event service's
+// RetornoWS); an error before any reply (no connection, the certificate) is raised.
+ResultadoEvento enviarEventos(fiscal::FyxoNFe& nfe, int64_t idLote);
+
+// "Cancelamento homologado, protocolo <nProt>" (135), "Cancelamento homologado fora de prazo,
+// protocolo <nProt>" (155), "Cancelamento não homologado: <cStat> - <xMotivo>", "Lote de evento não
+// processado: <cStat> - <xMotivo>", or the unreadable reply's message.
+std::string mensagemCancelamento(const ResultadoEvento& r);
+// The refusals of any event in the same words (`naoHomologado` names the event).
+std::string mensagemRecusa(const ResultadoEvento& r, const std::string& naoHomologado);
+
+// The next sequence of a correction letter for `chave`: one more than the highest sequence of that
+// key's letters filed as processed events ("110110<key><nn>-procEventoNFe.xml") under `pastas`
+// (their sub-folders included); 1 when none.
+int proximaSequenciaCCe(const std::vector<std::string>& pastas, const std::string& chave);
+
+// A value as the confirmation writes it: "1.234,56".
+std::string valorReais(double valor);
 
 // A date as the list's filters bind it.
 inline QDate qdata(const platform::Date& d) { return QDate(d.year, d.month, d.day); }

@@ -132,6 +132,7 @@ HttpResponse HttpClient::perform(const HttpRequest& r) {
   if (r.maxRedirects > 0) {
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, r.maxRedirects);
+    if (r.redirectHttpsOnly) curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   }
   if (!r.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, r.caFile.c_str());
   curl_blob cert{const_cast<char*>(r.clientCertPem.data()), r.clientCertPem.size(), CURL_BLOB_COPY};
@@ -170,6 +171,14 @@ HttpResponse HttpClient::perform(const HttpRequest& r) {
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);
   curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &out.sslVerifyResult);
   if (rc != CURLE_OK) {
+    if (rc == CURLE_UNSUPPORTED_PROTOCOL && r.redirectHttpsOnly && out.status >= 300 && out.status < 400) {
+      // The refused address is the Location of the redirection that was not followed.
+      for (const auto& [k, v] : out.headers) {
+        if (!equalsIgnoreCase(k, "Location")) continue;
+        out.error = "Redirecionamento para endereço não seguro recusado: " + v;
+        return out;
+      }
+    }
     out.error = sink.exceeded ? "Resposta maior que o limite de " + std::to_string(r.maxBodyBytes) + " bytes"
                 : out.aborted  ? "Transferência abortada"
                 : rc == CURLE_OPERATION_TIMEDOUT && !errbuf[0] ? "Tempo de espera esgotado"

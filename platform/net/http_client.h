@@ -51,6 +51,9 @@ struct HttpRequest {
   long idleTimeoutMs = 0;
   // Redirections followed (RFC 3986 resolution; 307 and 308 keep the method and the body).
   long maxRedirects = 0;
+  // Redirections followed only to https: a signed document is never carried in clear. A refused
+  // one fails with "Redirecionamento para endereço não seguro recusado: <Location>".
+  bool redirectHttpsOnly = false;
   // Largest decoded body accepted; a larger one (say a small gzip body that inflates without end)
   // ends the transfer with an error.
   size_t maxBodyBytes = kMaxDecodedBodyBytes;

@@ -147,6 +147,9 @@ SmtpResult SmtpClient::send(const SmtpEnvelope& envelope, std::string_view data,
   }
   std::unique_ptr<curl_slist, SlistDeleter> rcpt(list);
   curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+  // A refused address does not end the dialogue while another was accepted; the observer sees
+  // each reply and decides whether the message may still go.
+  curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
   Upload up{data, 0, observer};
   curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(c, CURLOPT_READFUNCTION, onRead);

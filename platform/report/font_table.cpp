@@ -155,6 +155,25 @@ FontTable::Face& FontTable::face(const FontSpec& style) const {
   return *faces_.emplace(key, std::move(f)).first->second;
 }
 
+std::string FontTable::fileOf(const FontSpec& style) const {
+  if (folder_.empty()) return {};
+  const std::string family = familyOf(style.name);
+  const std::string key = family + (style.bold ? "|b" : "|") + (style.italic ? "i" : "");
+  // Asked once per text written: the file system is asked once per face and folder.
+  static std::mutex mutex;
+  static std::map<std::string, std::string> files;
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (auto it = files.find(folder_ + "|" + key); it != files.end()) return it->second;
+  std::string file;
+  for (const auto& f : kFamilies) {
+    if (family != f.family) continue;
+    const char* suffix = style.bold ? (style.italic ? "BoldItalic" : "Bold") : (style.italic ? "Italic" : "Regular");
+    const auto path = fontFile(folder_, std::string(f.stem) + "-" + suffix + ".ttf");
+    if (std::filesystem::exists(path)) file = path.string();
+  }
+  return files.emplace(folder_ + "|" + key, file).first->second;
+}
+
 QFont FontTable::qfont(const FontSpec& style, double emSize, double dotsPerInch) const {
   QFont font = face(style).font;
   font.setPointSizeF(std::max(0.01, emSize * 72.0 / dotsPerInch));

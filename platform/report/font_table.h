@@ -33,6 +33,10 @@ class FontTable {
   // The family a name resolves to; an unknown name gives Liberation Sans.
   std::string familyOf(std::string_view name) const;
 
+  // The TrueType file of the face a style resolves to; empty when the table uses the system's
+  // fonts or the file is missing.
+  std::string fileOf(const FontSpec& style) const;
+
   // A font to draw with, its em `emSize` units of a device of `dotsPerInch` (the painter is
   // expected to scale report units to device dots).
   QFont qfont(const FontSpec& style, double emSize, double dotsPerInch) const;

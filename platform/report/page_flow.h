@@ -28,18 +28,27 @@ class PageFlow {
   void openPage();
   // Keeps room at the bottom of this page for its footers.
   void reserveFooters(double height) { reserved_ = height; }
+  // The room a fresh page leaves for flowing bands under its repeating headers and over its
+  // footers. Until it is told, a fresh page is taken to hold as much as the whole frame.
+  void setFreshBody(double height) { freshBody_ = height; }
 
   bool pageOpen() const { return page_ > 0; }
   int page() const { return page_; }
   double cursor() const { return cursor_; }
   // The last line bands may reach on this page.
   double limit() const;
+  // Whether a band of this height fits the room left on this page.
+  bool fits(double height) const;
 
-  // A header, title or column header: placed at the cursor and never the cause of a page break.
+  // A repeating header or column header: placed at the cursor and never the cause of a page break.
   BandSlot placeFixed(double height);
-  // Whether a flowing band of this height needs a fresh page first. A band that does not fit goes
-  // to a fresh page; on a page that holds no flowing band yet it stays (and is cut), so a band
-  // taller than a page body takes one page instead of starting page after page.
+  // A band of the first page only (a title): placed like a header, but the page then holds less
+  // than a fresh one, which the flowing bands take into account.
+  BandSlot placeTitle(double height);
+  // Whether a flowing band of this height needs a fresh page first. A band that does not fit the
+  // room left goes to a fresh page whenever that page would give it more room: so a band never
+  // stays cut on a page whose fixed bands leave it too little, and a band taller than any page's
+  // body is cut on a page of its own instead of starting page after page.
   bool needsNewPage(double height, bool newPageBefore) const;
   // A flowing band at the cursor, cut at the limit.
   BandSlot placeFlow(double height);
@@ -54,7 +63,9 @@ class PageFlow {
   int page_ = 0;
   double cursor_ = 0;
   double reserved_ = 0;
+  double freshBody_ = -1;
   bool hasFlow_ = false;
+  bool hasTitle_ = false;
 };
 
 }  // namespace platform::report

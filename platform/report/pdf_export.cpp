@@ -19,40 +19,6 @@ namespace {
 
 constexpr int kResolution = 1200;
 
-// A PDF text string in UTF-16 with its byte-order mark, as hexadecimal.
-QByteArray pdfText(const std::string& utf8) {
-  QByteArray out = "<FEFF";
-  for (QChar c : QString::fromStdString(utf8)) {
-    char buf[5];
-    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(c.unicode()));
-    out += buf;
-  }
-  return out + ">";
-}
-
-QString xmlEscaped(const std::string& utf8) { return QString::fromStdString(utf8).toHtmlEscaped(); }
-
-QByteArray xmpPacket(const PdfInfo& info) {
-  const QString xmp =
-      QStringLiteral(
-          "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-          "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
-          " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-          "  <rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
-          "    xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
-          "   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>\n"
-          "   <dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>\n"
-          "   <pdf:Keywords>%3</pdf:Keywords>\n"
-          "   <xmp:CreatorTool>%4</xmp:CreatorTool>\n"
-          "  </rdf:Description>\n"
-          " </rdf:RDF>\n"
-          "</x:xmpmeta>\n"
-          "<?xpacket end=\"w\"?>")
-          .arg(xmlEscaped(info.title), xmlEscaped(info.author), xmlEscaped(info.keywords),
-               xmlEscaped(info.creator));
-  return xmp.toUtf8();
-}
-
 }  // namespace
 
 QByteArray addDocumentInfo(const QByteArray& pdf, const PdfInfo& info) {
@@ -85,9 +51,9 @@ QByteArray addDocumentInfo(const QByteArray& pdf, const PdfInfo& info) {
   QByteArray out = pdf;
   if (!out.endsWith('\n')) out += '\n';
   const qsizetype objectAt = out.size();
-  out += QByteArray::number(number) + " 0 obj\n<<\n/Title " + pdfText(info.title) + "\n/Author " +
-         pdfText(info.author) + "\n/Keywords " + pdfText(info.keywords) + "\n/Creator " + pdfText(info.creator) +
-         "\n/Producer " + pdfText(info.creator) + "\n";
+  out += QByteArray::number(number) + " 0 obj\n<<\n/Title " + pdfTextString(info.title) + "\n/Author " +
+         pdfTextString(info.author) + "\n/Keywords " + pdfTextString(info.keywords) + "\n/Creator " + pdfTextString(info.creator) +
+         "\n/Producer " + pdfTextString(info.creator) + "\n";
   if (!created.isEmpty()) out += "/CreationDate " + created + "\n";
   out += ">>\nendobj\n";
   const qsizetype xrefAt = out.size();
@@ -102,6 +68,10 @@ QByteArray addDocumentInfo(const QByteArray& pdf, const PdfInfo& info) {
 
 QByteArray PdfExport::render(const PreparedReport& report, const PdfInfo& info, int copies) const {
   if (report.pages.empty()) throw std::invalid_argument("a report without pages has no PDF");
+  // The report's own writer, with the faces' subsets kept for the whole process; a text it cannot
+  // write (a face without its file, a character the face lacks) goes through the painter, whose
+  // font fallback finds the character elsewhere.
+  if (auto bytes = PdfWriter(fonts_).write(report, info, copies)) return *bytes;
   QByteArray bytes;
   {
     QBuffer buffer(&bytes);

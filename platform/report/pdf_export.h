@@ -1,11 +1,13 @@
 #pragma once
 // Prepared reports as PDF files or streams, with the document information that PDF readers show
-// (title, author, keywords, creator). The PDF writer itself records only title and creator; author
-// and keywords are added by an incremental update: a new information object, a cross-reference
+// (title, author, keywords, creator). The report's own writer (PdfWriter) writes them all; a report
+// it cannot write goes through Qt's PDF writer, which records only title and creator, so author and
+// keywords are then added by an incremental update: a new information object, a cross-reference
 // section for it and a trailer pointing back at the original one. The XMP packet carries the same
 // values.
 
 #include "platform/report/font_table.h"
+#include "platform/report/pdf_writer.h"
 #include "platform/report/prepared_report.h"
 
 #include <QByteArray>
@@ -15,13 +17,6 @@
 #include <string>
 
 namespace platform::report {
-
-struct PdfInfo {
-  std::string title;
-  std::string author;
-  std::string keywords;
-  std::string creator;
-};
 
 class PdfExport {
  public:

@@ -1,5 +1,6 @@
 #include "platform/report/prepared_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -53,6 +54,34 @@ std::string PreparedReport::textDump() const {
           it.kind == DrawItem::Kind::Modules)
         out += " \"" + it.text + "\"";
       out += "\n";
+    }
+  }
+  return out;
+}
+
+std::vector<QRectF> codeRectangles(const DrawItem& it) {
+  std::vector<QRectF> out;
+  if (!it.modules) return out;
+  const BarcodeModules& m = *it.modules;
+  if (m.width == 0 || m.height == 0) return out;
+  const bool qr = m.height > 1;
+  // A bar code keeps its quiet zone inside its box, so no frame line or neighbour stands close
+  // enough to the bars for a strict reader to refuse the code.
+  const double quiet = qr ? 0 : kCode128QuietModules;
+  double mw = it.rect.width() / (m.width + 2 * quiet);
+  double mh = qr ? it.rect.height() / m.height : it.rect.height();
+  if (qr) mw = mh = std::min(mw, mh);
+  const double left = it.rect.left() + quiet * mw;
+  for (int y = 0; y < m.height; ++y) {
+    for (int x = 0; x < m.width;) {
+      if (!m.at(x, y)) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < m.width && m.at(end, y)) ++end;
+      out.emplace_back(left + x * mw, it.rect.top() + y * mh, (end - x) * mw, mh);
+      x = end;
     }
   }
   return out;

@@ -41,6 +41,10 @@ struct DrawItem {
   std::shared_ptr<const BarcodeModules> modules;
 };
 
+// The dark modules of a code item as rectangles in page units, runs of neighbours joined so no
+// hairline shows between them; a Code 128 stands between its quiet zones (kCode128QuietModules).
+std::vector<QRectF> codeRectangles(const DrawItem& it);
+
 struct PreparedPage {
   int report = 0;      // index of the report in its chain
   int number = 0;      // page number within its report

@@ -60,6 +60,10 @@ enum class PictureMode {
   Centre,   // at its own size (one pixel per 1/96 inch), centred and clipped
 };
 
+// The blank modules a Code 128 keeps on each side inside its box: its modules are as narrow as the
+// box needs to hold the bars and both quiet zones.
+inline constexpr int kCode128QuietModules = 10;
+
 enum class ElementKind {
   Label,       // one line of text, clipped to its rectangle
   Memo,        // text wrapped at blanks; grows its band downward
@@ -68,7 +72,7 @@ enum class ElementKind {
   Frame,       // the chosen sides of its rectangle
   FilledRect,  // its rectangle filled with its colour
   Picture,
-  Code128,
+  Code128,     // bars centred in the box between quiet zones of kCode128QuietModules
   QrCode,
 };
 
@@ -78,11 +82,21 @@ struct Element {
   double left = 0, top = 0, width = 0, height = 0;
   bool visible = true;
 
-  // Texts. Labels and memos may hold the fields {page}, {lastpage} and {now}.
+  // Texts, drawn as written. Only a text of the layout itself that sets `fields` has its {page},
+  // {lastpage} and {now} replaced: a text that comes from data (a name, an address) may hold the
+  // same characters and must print them.
   std::string text;
+  bool fields = false;
   FontSpec font;
   Align align = Align::Left;
   bool autoSize = false;  // a label as wide as its text
+  // A label that must show its whole value: when its text is wider than the label, its font
+  // shrinks a point at a time down to `fitMinPoints`; still too wide, the text takes a second
+  // line when `fitRoomAbove` (room over the label, inside its cell) and the label's height hold
+  // two lines, the label's bottom kept; only a text that still does not fit is cut after its last
+  // whole word with "…". Zero leaves the label as it is (clipped at its edge).
+  double fitMinPoints = 0;
+  double fitRoomAbove = 0;
   QColor colour = Qt::black;
 
   // Shapes.

@@ -11,29 +11,13 @@ namespace platform::report {
 namespace {
 
 void drawModules(QPainter& painter, const DrawItem& it) {
-  const BarcodeModules& m = *it.modules;
-  if (m.width == 0 || m.height == 0) return;
-  const bool qr = m.height > 1;
-  double mw = it.rect.width() / m.width;
-  double mh = qr ? it.rect.height() / m.height : it.rect.height();
-  if (qr) mw = mh = std::min(mw, mh);
+  const std::vector<QRectF> rects = codeRectangles(it);
+  if (rects.empty()) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(Qt::NoPen);
   painter.setBrush(Qt::black);
-  for (int y = 0; y < m.height; ++y) {
-    // Runs of dark modules become one rectangle, so no hairline shows between neighbours.
-    for (int x = 0; x < m.width;) {
-      if (!m.at(x, y)) {
-        ++x;
-        continue;
-      }
-      int end = x;
-      while (end < m.width && m.at(end, y)) ++end;
-      painter.drawRect(QRectF(it.rect.left() + x * mw, it.rect.top() + y * mh, (end - x) * mw, mh));
-      x = end;
-    }
-  }
+  painter.drawRects(rects.data(), static_cast<int>(rects.size()));
   painter.restore();
 }
 

@@ -15,6 +15,7 @@ namespace {
 constexpr std::string_view kPageField = "{page}";
 constexpr std::string_view kLastPageField = "{lastpage}";
 constexpr std::string_view kNowField = "{now}";
+constexpr size_t kItemsPerPage = 2048;
 
 bool isText(ElementKind k) {
   return k == ElementKind::Label || k == ElementKind::Memo || k == ElementKind::TurnedText;
@@ -26,7 +27,31 @@ struct Laid {
   std::string text;
   std::vector<std::string> lines;
   double height;
+  FontSpec font;       // the element's, or the smaller one a label shrank to
+  double linesTop = 0;  // a label fitted on two lines: where they start, from its top (above: negative)
 };
+
+constexpr std::string_view kEllipsis = "\u2026";
+
+// Cuts a text after its last whole word that still fits `width` with an ellipsis; a first word
+// too long alone is cut between characters.
+std::string cutWithEllipsis(const FontTable& fonts, const FontSpec& f, double em, const std::string& text,
+                            double width) {
+  const QString all = QString::fromStdString(text).trimmed();
+  const auto fits = [&](const QString& s) {
+    return fonts.width(f, em, s + QString::fromUtf8(kEllipsis.data(), kEllipsis.size())) <= width + 1e-6;
+  };
+  qsizetype end = all.size();
+  while (end > 0) {
+    const qsizetype blank = all.lastIndexOf(QChar(' '), end - 1);
+    if (blank <= 0) break;
+    end = blank;
+    if (fits(all.left(end).trimmed())) return (all.left(end).trimmed() + QChar(0x2026)).toStdString();
+  }
+  for (qsizetype n = all.size(); n > 0; --n)
+    if (fits(all.left(n))) return (all.left(n) + QChar(0x2026)).toStdString();
+  return std::string(kEllipsis);
+}
 
 }  // namespace
 
@@ -40,6 +65,11 @@ class ReportPreparer::Run {
     firstPage_ = out_.pages.size();
     if (report_.beforePrint) report_.beforePrint(report_);
     startPage();
+    // The first page's titles that would overrun its footers continue on the next page.
+    while (carried_) {
+      finishPage();
+      startPage();
+    }
     records();
     for (Band& s : report_.summaries) flowBand(s);
     finishPage();
@@ -113,6 +143,45 @@ class ReportPreparer::Run {
     after(band, flow_.page());
   }
 
+  bool titlesLeft() const { return nextTitle_ < report_.titles.size(); }
+
+  // The titles from the first not yet placed, as many as fit this page over its footers; a title
+  // taller than a whole page body is cut on a page where it comes first. False when some are left
+  // for the next page.
+  bool titles() {
+    bool placed = false;
+    while (titlesLeft()) {
+      Band& band = report_.titles[nextTitle_];
+      std::vector<Laid> laid;
+      double h = 0;
+      if (titleReady_) {
+        h = measure(band, flow_.page(), laid);
+      } else if (!ready(band, flow_.page(), laid, h)) {
+        ++nextTitle_;
+        continue;
+      }
+      if (placed && !flow_.fits(h)) {
+        titleReady_ = true;  // its handler ran; on the next page it is only measured again
+        return false;
+      }
+      titleReady_ = false;
+      emitBand(band, flow_.placeTitle(h), laid);
+      after(band, flow_.page());
+      placed = true;
+      ++nextTitle_;
+    }
+    return true;
+  }
+
+  // The column headers' own height as designed, for deciding whether they still fit a page that
+  // holds titles.
+  double columnHeadersHeight() const {
+    double h = 0;
+    for (const Band& b : report_.columnHeaders)
+      if (b.visible) h += b.height;
+    return h;
+  }
+
   void flowBand(Band& band) {
     std::vector<Laid> laid;
     double h = 0;
@@ -131,21 +200,28 @@ class ReportPreparer::Run {
   void startPage() {
     flow_.openPage();
     PreparedPage& p = out_.pages.emplace_back();
+    // A page of item rows holds a few thousand items: room for them up front spares moving them
+    // again and again as the page fills.
+    p.items.reserve(kItemsPerPage);
     p.report = index_;
     p.number = flow_.page();
     p.units = report_.units;
     p.width = report_.pageWidth();
     p.height = report_.pageHeight();
     if (report_.onNewPage) report_.onNewPage(p.number);
-    decorations(true);
-    for (Band& b : report_.pageHeaders) fixedBand(b);
-    if (p.number == 1)
-      for (Band& b : report_.titles) fixedBand(b);
-    for (Band& b : report_.columnHeaders) fixedBand(b);
+    // The footers' room is kept first, so the titles know where this page's body ends.
     double footers = 0;
     for (const Band& b : report_.pageFooters)
       if (b.visible) footers += b.height;
     flow_.reserveFooters(footers);
+    decorations(true);
+    for (Band& b : report_.pageHeaders) fixedBand(b);
+    flow_.setFreshBody(flow_.limit() - flow_.cursor() - columnHeadersHeight());
+    const bool hadTitles = titlesLeft();
+    // Titles that filled this page take the column headers, and the items under them, to the next.
+    carried_ = !titles() || (hadTitles && !flow_.fits(columnHeadersHeight()));
+    if (carried_) return;
+    for (Band& b : report_.columnHeaders) fixedBand(b);
   }
 
   void finishPage() {
@@ -187,22 +263,54 @@ class ReportPreparer::Run {
     }
   }
 
-  std::string fields(const std::string& text, int page) {
-    if (text.find('{') == std::string::npos) return text;
+  std::string fields(const Element& e, int page) {
+    const std::string& text = e.text;
+    if (!e.fields || text.find('{') == std::string::npos) return text;
     std::string s = platform::replaceAll(text, kPageField, std::to_string(page));
     return platform::replaceAll(s, kNowField, now_);
   }
 
   Laid layOut(const Element& e, int page) {
-    Laid l{&e, {}, {}, e.height};
+    Laid l{&e, {}, {}, e.height, e.font};
     if (!isText(e.kind)) return l;
-    l.text = fields(e.text, page);
+    l.text = fields(e, page);
+    if (e.kind == ElementKind::Label && e.fitMinPoints > 0) fit(e, l);
     if (e.kind == ElementKind::Memo) {
       const double em = e.font.sizeInUnits(report_.units);
       l.lines = fonts_.wrap(e.font, em, l.text, e.width);
       l.height = std::max(e.height, fonts_.lineHeight(e.font, em) * static_cast<double>(l.lines.size()));
     }
     return l;
+  }
+
+  // A label's whole value in its box: a smaller font, then two lines, then a cut (see Element).
+  void fit(const Element& e, Laid& l) {
+    const Units& u = report_.units;
+    FontSpec& f = l.font;
+    double em = f.sizeInUnits(u);
+    if (fonts_.width(f, em, l.text) <= e.width + 1e-6) return;
+    if (f.height > 0) {
+      f.points = u.toPoints(f.height);
+      f.height = 0;
+    }
+    const double minimum = std::max(1.0, e.fitMinPoints);
+    while (f.points > minimum && fonts_.width(f, f.sizeInUnits(u), l.text) > e.width + 1e-6)
+      f.points = std::max(minimum, f.points - 1);
+    em = f.sizeInUnits(u);
+    if (fonts_.width(f, em, l.text) <= e.width + 1e-6) return;
+    const double lh = fonts_.lineHeight(f, em);
+    if (e.height + e.fitRoomAbove + 1e-6 >= 2 * lh) {
+      l.lines = fonts_.wrap(f, em, l.text, e.width);
+      if (l.lines.size() > 2) {
+        std::string rest = l.lines[1];
+        for (size_t i = 2; i < l.lines.size(); ++i) rest += " " + l.lines[i];
+        l.lines.resize(2);
+        l.lines[1] = cutWithEllipsis(fonts_, f, em, rest, e.width);
+      }
+      l.linesTop = e.height - lh * static_cast<double>(l.lines.size());
+      return;
+    }
+    l.text = cutWithEllipsis(fonts_, f, em, l.text, e.width);
   }
 
   double measure(Band& band, int page, std::vector<Laid>& laid) {
@@ -242,7 +350,18 @@ class ReportPreparer::Run {
       case ElementKind::Label:
       case ElementKind::TurnedText: {
         it.kind = e.kind == ElementKind::Label ? DrawItem::Kind::Text : DrawItem::Kind::TurnedText;
-        textItem(it, e, l.text);
+        if (!l.lines.empty()) {
+          // A label fitted on two lines: each line its own item, the last one on the label's bottom.
+          const double lh = fonts_.lineHeight(l.font, l.font.sizeInUnits(report_.units));
+          for (size_t i = 0; i < l.lines.size(); ++i) {
+            DrawItem line = it;
+            line.rect = QRectF(it.rect.left(), it.rect.top() + l.linesTop + lh * static_cast<double>(i), e.width, lh);
+            textItem(line, e, l.lines[i], l.font);
+            p.items.push_back(std::move(line));
+          }
+          return;
+        }
+        textItem(it, e, l.text, l.font);
         p.items.push_back(std::move(it));
         return;
       }
@@ -255,7 +374,7 @@ class ReportPreparer::Run {
           line.rect = QRectF(it.rect.left(), it.rect.top() + lh * static_cast<double>(i), e.width, lh);
           // Lines below the end of a cut band would never show.
           if (!clip.isNull() && line.rect.top() >= clip.bottom()) break;
-          textItem(line, e, l.lines[i]);
+          textItem(line, e, l.lines[i], l.font);
           p.items.push_back(std::move(line));
         }
         return;
@@ -288,13 +407,13 @@ class ReportPreparer::Run {
     p.items.push_back(std::move(it));
   }
 
-  void textItem(DrawItem& it, const Element& e, const std::string& text) {
+  void textItem(DrawItem& it, const Element& e, const std::string& text, const FontSpec& font) {
     it.text = text;
-    it.font = e.font;
-    it.emSize = e.font.sizeInUnits(report_.units);
-    it.ascent = fonts_.ascent(e.font, it.emSize);
+    it.font = font;
+    it.emSize = font.sizeInUnits(report_.units);
+    it.ascent = fonts_.ascent(font, it.emSize);
     it.align = e.align;
-    it.needsPageCount = text.find(kLastPageField) != std::string::npos;
+    it.needsPageCount = e.fields && text.find(kLastPageField) != std::string::npos;
     sizeText(it, e.autoSize && e.kind == ElementKind::Label);
     if (it.needsPageCount) pending_.push_back({out_.pages.size() - 1, out_.pages.back().items.size(), e.autoSize});
   }
@@ -340,6 +459,9 @@ class ReportPreparer::Run {
   std::string now_;
   size_t firstPage_ = 0;
   std::vector<Pending> pending_;
+  size_t nextTitle_ = 0;
+  bool titleReady_ = false;
+  bool carried_ = false;  // this page's first-page bands continue on the next
 };
 
 std::shared_ptr<const QImage> ReportPreparer::pictureOf(const Element& e) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "tests/frontend/cadastro_pelo_editor.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/support/run_command.h"
 
@@ -97,10 +98,17 @@ TEST_F(BenchFrontendTest, NfeEntersAndSavesANoteAndPrintsItsRow) {
   testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_frete", "nfe_fatura", "nfe_duplicata",
                                        "movimento_estoque"});
   db->executarSql("delete from produto where produto_id >= 6");
-  db->executarSql(
-      "insert into produto (produto_id, cProd, DESCRICAO, NCM, uCom, uTrib, ativo, ICMS_orig, ICMS_CSON, ICMS_CST, "
-      "ICMS_pICMS, PIS_CST, PIS_pPIS, COFINSNT_CST, COFINS_pCOFINS, PRECO) values "
-      "(10, 'C10', 'CANETA AZUL', '96081000', 'UN', 'UN', 'S', '0', '2', '0', '18', '01', '1.65', '01', '7.6', 2.5)");
+  // The pen as the product editor saves it under the Simples Nacional issuer.
+  const std::string crt = scalar("select CRT from emitente where NFE_EMITENTE_ID = 1");
+  db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+  db->executarSql("delete from estoque where PRODUTO_ID >= 6");
+  db->executarSql("alter table produto auto_increment = 10");
+  EXPECT_EQ(testsupport::produtoPeloEditor(*ctx, ui,
+                                           {{"cProd", "C10"}, {"DESCRICAO", "CANETA AZUL"}, {"NCM", "96081000"},
+                                            {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}, {"PRECO", "2,5"}},
+                                           {{"ICMS_orig", "Nacional"}, {"ICMS_CSON", "102"}, {"PIS_CST", "01"},
+                                            {"COFINSNT_CST", "01"}}),
+            10);
   const Saida s = rodar(bench("nfe --customer 1 --item 10:3::10 --cfop 5102 --instalments 3 --first-due 10/01/2026 "
                               "--action save --view no"));
   EXPECT_EQ(s.status, 0) << s.texto;
@@ -117,6 +125,7 @@ TEST_F(BenchFrontendTest, NfeEntersAndSavesANoteAndPrintsItsRow) {
   // A wrong command line is refused before anything is written.
   EXPECT_EQ(rodar(bench("nfe --item 10:x --action save")).status, 2);
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
+  db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {QString::fromStdString(crt)});
 }
 
 class BenchRelatoriosTest : public FiscalFixture {

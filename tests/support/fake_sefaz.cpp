@@ -306,7 +306,9 @@ std::string FakeSefaz::fill(const std::string& body, const Request& request) {
         auto it = item.find(k);
         return it == item.end() ? std::string() : it->second;
       };
-      repetido += substituir(bloco, {{"{chNFe}", campo("chNFe")}, {"{digVal}", campo("digVal")},
+      std::string esteBloco = bloco;
+      if (c.root == "envEvento") esteBloco = resultadoDoEvento(bloco, request.path + " " + campo("chNFe"), campo("tpEvento"), campo("nSeqEvento"));
+      repetido += substituir(esteBloco, {{"{chNFe}", campo("chNFe")}, {"{digVal}", campo("digVal")},
                                      {"{tpEvento}", campo("tpEvento")}, {"{nSeqEvento}", campo("nSeqEvento")},
                                      {"{nProt}", numero()}});
     }
@@ -331,6 +333,27 @@ std::string FakeSefaz::fill(const std::string& body, const Request& request) {
   return substituir(out, {{"{cUF}", first("cUF")}, {"{tpAmb}", first("tpAmb")}, {"{idLote}", first("idLote")},
                           {"{chNFe}", doPrimeiro("chNFe")}, {"{digVal}", doPrimeiro("digVal")},
                           {"{nRec}", n}, {"{nProt}", n}, {"{dhRecbto}", dh}});
+}
+
+std::string FakeSefaz::resultadoDoEvento(const std::string& bloco, const std::string& chave, const std::string& tipo,
+                                         const std::string& sequencia) {
+  // As the real authority: an event of a (key, type, sequence) it registered already is refused
+  // with 573, whatever the script says; one it registers now is remembered.
+  const size_t a = bloco.find("<cStat>"), b = bloco.find("</cStat>");
+  if (a == std::string::npos || b == std::string::npos || b < a) return bloco;
+  const std::string cStat = bloco.substr(a + 7, b - a - 7);
+  const std::string id = chave + "|" + tipo + "|" + sequencia;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (eventosRegistrados_.count(id)) {
+    std::string r = bloco;
+    const size_t x = r.find("<xMotivo>", b), y = r.find("</xMotivo>", b);
+    if (x != std::string::npos && y != std::string::npos && y > x)
+      r.replace(x, y + 10 - x, "<xMotivo>Rejeicao: Duplicidade de Evento</xMotivo>");
+    r.replace(a, b - a, "<cStat>573");
+    return r;
+  }
+  if (cStat == "135" || cStat == "136" || cStat == "155") eventosRegistrados_.insert(id);
+  return bloco;
 }
 
 bool FakeSefaz::sleepUnlessStopping(int ms) {

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -72,6 +73,10 @@ class FakeSefaz {
   // the first note), {nRec} and {nProt} (running 15-digit numbers), {dhRecbto} (the time now). The
   // text between {#each} and {/each} is repeated for each note or event of the request, with that
   // one's {chNFe}, {digVal}, {tpEvento}, {nSeqEvento} and a {nProt} of its own.
+  // An event (envEvento) of a key, type and sequence the fake registered before on the same address
+  // (each address an authority of its own: a state's, a contingency's, the national one's; a result
+  // 135, 136 or 155 it answered) gets 573 "Rejeicao: Duplicidade de Evento" in its result, as the real
+  // authority answers.
   // A batch (enviNFe) answered with a {nRec} is remembered under that number: a receipt query
   // (consReciNFe) of it fills {#each}, {chNFe} and {digVal} from that batch's notes.
   // Replies of a route, used in order, the last one repeating. A route without script answers 404.
@@ -94,6 +99,10 @@ class FakeSefaz {
   Reply replyFor(const std::string& path);
   Reply prepare(Request& req);
   std::string fill(const std::string& body, const Request& request);
+  // One event's result block of an envEvento reply: 573 for a (key, type, sequence) registered
+  // before (`chave` names the address as well); a registration (135, 136, 155) remembered.
+  std::string resultadoDoEvento(const std::string& bloco, const std::string& chave, const std::string& tipo,
+                                const std::string& sequencia);
   void record(Request request);
   bool sleepUnlessStopping(int ms);
 
@@ -109,6 +118,7 @@ class FakeSefaz {
   std::vector<Request> requests_;
   long long sequence_ = 0;
   std::map<std::string, std::vector<std::map<std::string, std::string>>> batches_;
+  std::set<std::string> eventosRegistrados_;
   std::vector<int> connections_;
   std::vector<std::thread> workers_;
   std::thread acceptor_;

@@ -15,9 +15,15 @@ class RecordingPreview final : public platform::report::PreviewPort {
                const platform::report::PreviewOptions& options) override {
     shown.push_back(options.caption + ": preview of " + std::to_string(report.pages.size()) + " pages");
     this->options.push_back(options);
+    std::string t;
+    for (const auto& page : report.pages)
+      for (const auto& it : page.items)
+        if (it.kind == platform::report::DrawItem::Kind::Text) t += it.text + "\n";
+    texts.push_back(std::move(t));
   }
   std::vector<std::string> shown;
   std::vector<platform::report::PreviewOptions> options;  // as each preview was asked for
+  std::vector<std::string> texts;  // every text of each report shown, one per line
 };
 
 }  // namespace testsupport

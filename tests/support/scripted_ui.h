@@ -8,15 +8,17 @@
 #include <vector>
 
 #include "app/ui.h"
+#include "app/escolhas_operador.h"
 
 namespace testsupport {
 
-class ScriptedUi : public Ui {
+class ScriptedUi : public Ui, public UiEscolhas {
  public:
   struct Shown {
     std::string kind;  // "message", "confirm", "input", "open", "save", "folder", "window"
     std::string text;
     Icon icon = Icon::Information;
+    bool defaultNo = false;  // a question whose default button is "Não"
   };
 
   // Answers, consumed in order by the calls that ask something.
@@ -49,9 +51,19 @@ class ScriptedUi : public Ui {
     confirms.pop_front();
     return a;
   }
+  bool confirmDefaultNo(const std::string& text, const std::string& caption) override {
+    const bool r = confirm(text, caption);
+    shown.back().defaultNo = true;
+    return r;
+  }
   std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
                                       const std::string&) override {
     return next("input", caption + ": " + prompt);
+  }
+  // The box of several lines: recorded as "text".
+  std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
+                                       const std::string&) override {
+    return next("text", caption + ": " + prompt);
   }
   std::optional<std::string> pickOpenFile(const std::string& caption, const std::string&,
                                           const std::string&) override {

@@ -219,7 +219,9 @@ void escreverDI(EscritorIni& w, const Prod& p, int i) {
     w.campos(std::span(kDI).first(7), di);
     if (di.tpViaTransp == tvMaritima) w.chave("vAFRMM", FormatarDecimal(di.vAFRMM));
     w.campos(std::span(kDI).subspan(7, 1), di);
-    if (di.tpIntermedio != tiContaPropria) {
+    // The acquirer's CNPJ and state belong to the declaration whatever its intermediation type
+    // (the XML carries them so): only a declaration without either leaves them out.
+    if (di.tpIntermedio != tiContaPropria || !di.CNPJ.empty() || !di.UFTerceiro.empty()) {
       w.chave("CNPJ", di.CNPJ);
       w.chave("UFTerceiro", di.UFTerceiro);
     }

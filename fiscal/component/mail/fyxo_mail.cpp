@@ -226,7 +226,11 @@ void FyxoMail::SendMail() {
     current = &dialogue;
     auto result = smtp_.send(envelope, arqMIMe_, &dialogue);
     if (callbackFailure) std::rethrow_exception(callbackFailure);
-    if (result.ok || dialogue.dataAccepted()) {
+    recusados_.clear();
+    for (const auto& [posicao, resposta] : dialogue.refusedRecipients())
+      if (posicao < envelope.recipients.size())
+        recusados_.push_back("Destinatário recusado: " + envelope.recipients[posicao] + " - " + resposta);
+    if (!dialogue.mainRecipientRefused() && (result.ok || dialogue.dataAccepted())) {
       sent = true;
       break;
     }
@@ -236,8 +240,14 @@ void FyxoMail::SendMail() {
     if (failedStep == Step::Login) collect(errors, result.error);
     // Data that went out without an answer may have been taken: it is never sent twice.
     if (dialogue.dataOutcomeUnknown()) break;
+    // A permanent refusal (5xx) says the same on every try; only a connection failure or a
+    // temporary reply (4xx) is worth another.
+    if (!dialogue.lastReply().empty() && dialogue.lastReply()[0] == '5') break;
   }
-  if (!sent) SmtpError(std::string(stepMessage(failedStep)) + "\r\n" + errors);
+  if (!sent) {
+    for (const std::string& r : recusados_) collect(errors, r);
+    SmtpError(std::string(stepMessage(failedStep)) + "\r\n" + errors);
+  }
 
   try {
     // The end of the dialogue has no step of its own when the server closed it first.

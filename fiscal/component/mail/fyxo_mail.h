@@ -102,6 +102,9 @@ class FyxoMail : public platform::Linkable {
   std::vector<std::string>& AltBody() { return altBody_; }
   std::vector<std::string>& Body() { return body_; }
   const std::string& GetLastSmtpError() const { return lastSmtpError_; }
+  // The copies and blind copies the server refused in the last send, one line each:
+  // "Destinatário recusado: <endereço> - <resposta do servidor>". The message went to the others.
+  const std::vector<std::string>& DestinatariosRecusados() const { return recusados_; }
   const platform::Clock& Clock() const { return *clock_; }
 
   void Clear();
@@ -148,6 +151,7 @@ class FyxoMail : public platform::Linkable {
   std::vector<std::string> body_, altBody_, replyTo_, bcc_;
   MailAttachments attachments_;
   std::string lastSmtpError_;
+  std::vector<std::string> recusados_;
 };
 
 // Clones `MailToClone` and sends the clone from a worker thread; the caller returns at once.

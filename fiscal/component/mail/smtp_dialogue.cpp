@@ -44,6 +44,8 @@ void SmtpDialogue::commandSent(std::string_view line) {
     step_ = Step::MailFrom;
     signal(pmsStartSends);
   } else if (verb == "RCPT") {
+    // After a refused To the transfer is being ended: what follows is no step of this message.
+    if (mainRefused_) return;
     size_t i = rcptSent_++;
     signal(pmsSendTo);  // reached even when the To list is empty and the first address is a copy
     if (i < toCount_) {
@@ -79,6 +81,16 @@ void SmtpDialogue::replyReceived(std::string_view line) {
   }
   if (!last || quitting_) return;
   lastReply_ = std::string(line.substr(0, kMaxLine));
+  const bool rcpt = step_ == Step::MailTo || step_ == Step::CC || step_ == Step::BCC;
+  if (rcpt && rcptSent_ > 0 && !line.empty() && (line[0] == '4' || line[0] == '5')) {
+    // One refused copy does not keep the message from the others; a refused To stops it, as a
+    // message to the copies alone is not what was asked.
+    refused_.emplace_back(rcptSent_ - 1, lastReply_);
+    if (step_ == Step::MailTo) {
+      mainRefused_ = true;
+      aborted_ = true;
+    }
+  }
   if (step_ == Step::Data) {
     if (!dataStarted_) {
       dataStarted_ = line.rfind("354", 0) == 0;

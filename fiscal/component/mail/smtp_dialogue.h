@@ -38,6 +38,11 @@ class SmtpDialogue final : public platform::net::SmtpObserver {
   // the message, so it must not be sent again.
   bool dataOutcomeUnknown() const { return dataStarted_ && !dataReplied_; }
   bool announced(std::string_view capability) const;
+  // The addresses the server refused (by their position among the RCPT commands, To first, then
+  // copies and blind copies) with its reply.
+  const std::vector<std::pair<size_t, std::string>>& refusedRecipients() const { return refused_; }
+  // A main recipient (To) was refused: the message must not go to the copies alone.
+  bool mainRecipientRefused() const { return mainRefused_; }
 
  private:
   void signal(TMailStatus status);
@@ -58,6 +63,8 @@ class SmtpDialogue final : public platform::net::SmtpObserver {
   bool dataStarted_ = false;
   bool dataReplied_ = false;
   bool dataAccepted_ = false;
+  std::vector<std::pair<size_t, std::string>> refused_;
+  bool mainRefused_ = false;
 };
 
 }  // namespace fiscal::mail

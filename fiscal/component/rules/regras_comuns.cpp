@@ -103,9 +103,12 @@ bool ValidarConcatChave(const NFe& nota) {
   const platform::Date& D = ide.dEmi.date;
   std::string cnpj = platform::onlyDigits(nota.Emit.CNPJCPF);
   if (cnpj.size() < 14) cnpj.insert(0, 14 - cnpj.size(), '0');
+  // A note issued by the tax office on a taxpayer's behalf (procEmi 1, often a person with a CPF)
+  // carries the tax office's CNPJ in its key, not the issuer's: the authority does not compare it.
+  const bool documentoDoFisco = ide.procEmi == peAvulsaFisco;
   const std::string ano = numero(D.year, 4);
   return pedaco(K, 1, 2) == numero(ide.cUF, 2) && pedaco(K, 3, 2) == std::string_view(ano).substr(ano.size() - 2) &&
-         pedaco(K, 5, 2) == numero(D.month, 2) && pedaco(K, 7, 14) == cnpj &&
+         pedaco(K, 5, 2) == numero(D.month, 2) && (documentoDoFisco || pedaco(K, 7, 14) == cnpj) &&
          pedaco(K, 21, 2) == numero(ide.modelo, 2) && pedaco(K, 23, 3) == numero(ide.serie, 3) &&
          pedaco(K, 26, 9) == numero(ide.nNF, 9) && pedaco(K, 35, 1) == TpEmisToStr(ide.tpEmis) &&
          pedaco(K, 36, 8) == numero(ide.cNF, 8);

@@ -211,7 +211,8 @@ constexpr Regra kParcela[] = {
     {867,
      "867-Rejeição: Data de vencimento da parcela não informada ou menor que a Data de vencimento da parcela "
      "anterior",
-     [](const Contexto& c) { return ms(c.parcela->dVenc) < c.vencimentoAnterior; }},
+     // Instalments written out of date order are authorised: only a missing due date is refused.
+     [](const Contexto& c) { return c.parcela->dVenc.date.isNull(); }},
 };
 
 constexpr Regra kParcelasSoma[] = {

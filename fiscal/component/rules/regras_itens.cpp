@@ -141,8 +141,6 @@ constexpr Regra kItem400[] = {
      [](const Contexto& c) { return comGTIN(prod(c).cEANTrib) && !ValidarPrefixoGTIN(prod(c).cEANTrib); }},
     {886, "886-Rejeição: GTIN da unidade tributável informado, mas não informado o GTIN [nItem: ",
      [](const Contexto& c) { return comGTIN(prod(c).cEANTrib) && semGTIN(prod(c).cEAN); }},
-    {889, "889-Rejeição: Obrigatória a informação do GTIN para o produto [nItem: ",
-     [](const Contexto& c) { return branco(prod(c).cEAN); }},
     {879,
      "879-Rejeição: Informado item Produzido em Escala NÃO Relevante e não informado CNPJ do Fabricante [nItem: ",
      [](const Contexto& c) { return prod(c).indEscala == ieNaoRelevante && prod(c).CNPJFab.empty(); }},
@@ -200,6 +198,10 @@ constexpr Regra kUFConsumo[] = {
 const ICMSTot& T(const Contexto& c) { return c.n.Total.ICMSTot; }
 bool modelo55(const Contexto& c) { return c.n.Ide.modelo == 55; }
 
+// Totals spread over items by the issuing program (freight, insurance, discount, taxes) are
+// rounded item by item, and the authority accepts a sum one cent off the total: so do these rules.
+constexpr double kTolerancia = 0.01;
+
 constexpr Regra kTotais[] = {
     {531, "531-Rejeição: Total da BC ICMS difere do somatório dos itens", [](const Contexto& c) { return c.s.vBC != T(c).vBC; }},
     {532, "532-Rejeição: Total do ICMS difere do somatório dos itens",
@@ -212,18 +214,18 @@ constexpr Regra kTotais[] = {
     {564, "564-Rejeição: Total do Produto / Serviço difere do somatório dos itens",
      [](const Contexto& c) { return difereMaisQue(c.s.vProd, T(c).vProd, 0.009); }},
     {535, "535-Rejeição: Total do Frete difere do somatório dos itens",
-     [](const Contexto& c) { return c.s.vFrete != T(c).vFrete; }},
-    {536, "536-Rejeição: Total do Seguro difere do somatório dos itens", [](const Contexto& c) { return c.s.vSeg != T(c).vSeg; }},
+     [](const Contexto& c) { return difereMaisQue(c.s.vFrete, T(c).vFrete, kTolerancia); }},
+    {536, "536-Rejeição: Total do Seguro difere do somatório dos itens", [](const Contexto& c) { return difereMaisQue(c.s.vSeg, T(c).vSeg, kTolerancia); }},
     {537, "537-Rejeição: Total do Desconto difere do somatório dos itens",
-     [](const Contexto& c) { return c.s.vDesc != T(c).vDesc; }},
-    {601, "601-Rejeição: Total do II difere do somatório dos itens", [](const Contexto& c) { return c.s.vII != T(c).vII; }},
+     [](const Contexto& c) { return difereMaisQue(c.s.vDesc, T(c).vDesc, kTolerancia); }},
+    {601, "601-Rejeição: Total do II difere do somatório dos itens", [](const Contexto& c) { return difereMaisQue(c.s.vII, T(c).vII, kTolerancia); }},
     {538, "538-Rejeição: Total do IPI difere do somatório dos itens", [](const Contexto& c) { return c.s.vIPI != T(c).vIPI; }},
     {602, "602-Rejeição: Total do PIS difere do somatório dos itens sujeitos ao ICMS",
-     [](const Contexto& c) { return c.s.vPIS != T(c).vPIS; }},
+     [](const Contexto& c) { return difereMaisQue(c.s.vPIS, T(c).vPIS, kTolerancia); }},
     {603, "603-Rejeição: Total da COFINS difere do somatório dos itens sujeitos ao ICMS",
-     [](const Contexto& c) { return c.s.vCOFINS != T(c).vCOFINS; }},
+     [](const Contexto& c) { return difereMaisQue(c.s.vCOFINS, T(c).vCOFINS, kTolerancia); }},
     {604, "604-Rejeição: Total do vOutro difere do somatório dos itens",
-     [](const Contexto& c) { return c.s.vOutro != T(c).vOutro; }},
+     [](const Contexto& c) { return difereMaisQue(c.s.vOutro, T(c).vOutro, kTolerancia); }},
     {608, "608-Rejeição: Total do PIS difere do somatório dos itens sujeitos ao ISSQN",
      [](const Contexto& c) { return c.s.vPISServ != c.n.Total.ISSQNtot.vPIS; }},
     {609, "609-Rejeição: Total da COFINS difere do somatório dos itens sujeitos ao ISSQN",
@@ -238,8 +240,8 @@ constexpr Regra kTotais[] = {
     {610, "610-Rejeição: Total da NF difere do somatório dos Valores compõe o valor Total da NF.",
      [](const Contexto& c) {
        const Currency vNF = T(c).vNF;
-       return !c.importacao && c.totalEsperado != vNF && difereMaisQue(c.totalEsperado, vNF, 0.009) &&
-              difereMaisQue(mais(c.totalEsperado, c.s.vICMSDeson), vNF, 0.009);
+       return !c.importacao && c.totalEsperado != vNF && difereMaisQue(c.totalEsperado, vNF, kTolerancia) &&
+              difereMaisQue(mais(c.totalEsperado, c.s.vICMSDeson), vNF, kTolerancia);
      }},
     {685, "685-Rejeição: Total do Valor Aproximado dos Tributos difere do somatório dos itens",
      [](const Contexto& c) { return c.s.vTotTrib != T(c).vTotTrib; }},

@@ -73,6 +73,17 @@ const std::string& ArquivosConf::PathSchemas() {
   return pathSchemas_;
 }
 
+std::string PastaSchemasDoPrograma() { return VONDREL_SCHEMAS_NFE; }
+
+std::string ArquivosConf::PastaSchemasEfetiva() {
+  const std::string& pasta = PathSchemas();
+  if (!configuracoes_.Owner() || pasta != pastaPadrao({}, "Schemas/")) return pasta;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec))
+    if (platform::equalsIgnoreCase(it->path().extension().string(), ".xsd")) return pasta;
+  return comDelimitador(PastaSchemasDoPrograma());
+}
+
 const std::string& ArquivosConf::IniServicos() {
   iniServicos_ = iniServicosPadrao();
   return iniServicos_;

@@ -33,6 +33,9 @@ class ArquivosConf {
   void setPathSalvar(const std::string& valor) { pathSalvar_ = valor; }
   // Likewise, with "Schemas".
   const std::string& PathSchemas();
+  // The folder the schemas are read from: PathSchemas, or the program's bundled schemas when no
+  // folder was set and the install folder's "Schemas" holds none.
+  std::string PastaSchemasEfetiva();
   void setPathSchemas(const std::string& valor) { pathSchemas_ = valor; }
   // With an owner, an empty path reads as the install folder's file named after the address
   // table's resource, with ".ini".
@@ -97,5 +100,9 @@ class ArquivosConf {
   bool separarPorDia_ = false;
   DownloadConf downloadDFe_;
 };
+
+// The official schemas shipped with the program (the project's schemas/nfe), no delimiter at the
+// end.
+std::string PastaSchemasDoPrograma();
 
 }  // namespace fiscal

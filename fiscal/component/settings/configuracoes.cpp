@@ -55,6 +55,15 @@ void Configuracoes::Assign(const Configuracoes& de) {
 }
 
 void Configuracoes::GravarIni(platform::IniFile& ini) {
+  // Written first to memory: a value with a line break is refused before the file changes at all.
+  platform::IniFile rascunho{std::filesystem::path(), false};
+  gravarGrupos(rascunho);
+  const std::string quebra = rascunho.firstValueWithLineBreak();
+  if (!quebra.empty()) throw EFyxoDFeException("Valor com quebra de linha não pode ser gravado: " + quebra);
+  gravarGrupos(ini);
+}
+
+void Configuracoes::gravarGrupos(platform::IniFile& ini) {
   geral_->GravarIni(ini);
   webServices_->GravarIni(ini);
   certificados_->GravarIni(ini);

@@ -45,7 +45,9 @@ class Configuracoes {
 
   // Copies every group, each through its own base Assign.
   virtual void Assign(const Configuracoes& de);
-  // The groups in the order general, web services, certificate, files, technician.
+  // The groups in the order general, web services, certificate, files, technician. A value
+  // holding a line break raises EFyxoDFeException "Valor com quebra de linha não pode ser
+  // gravado: <Grupo>.<Chave>" and nothing is written.
   virtual void GravarIni(platform::IniFile& ini);
   virtual void LerIni(platform::IniFile& ini);
   // Makes the lines of a text file the address table (WebServices.Params). A missing file raises
@@ -72,6 +74,7 @@ class Configuracoes {
   void setSessaoIni(const std::string& valor) { sessaoIni_ = valor; }
 
  private:
+  void gravarGrupos(platform::IniFile& ini);
   ConfiguracoesOwner* owner_;
   const platform::Clock* clock_;
   std::unique_ptr<GeralConf> geral_;

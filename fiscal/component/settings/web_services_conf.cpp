@@ -145,8 +145,18 @@ void WebServicesConf::GravarIni(platform::IniFile& ini) {
 void WebServicesConf::LerIni(platform::IniFile& ini) {
   using namespace ini_conf;
   setUF(ini.readString(SecaoDFe, "UF", uf_));
-  timeZoneConf_.setModoDeteccao(lerEnum(ini, SecaoDFe, "TimeZone.Modo", timeZoneConf_.ModoDeteccao(), tzManual));
-  timeZoneConf_.setTimeZoneStr(ini.readString(SecaoDFe, "TimeZone.Str", timeZoneConf_.TimeZoneStr()));
+  avisoLeitura_.clear();
+  const auto modo = lerEnum(ini, SecaoDFe, "TimeZone.Modo", timeZoneConf_.ModoDeteccao(), tzManual);
+  const std::string zona = ini.readString(SecaoDFe, "TimeZone.Str", timeZoneConf_.TimeZoneStr());
+  if (modo == tzManual && platform::trim(zona).empty()) {
+    // A manual zone left empty (an edited or half-written file) would make the whole file
+    // unreadable; the system's zone is what such a station has been using.
+    timeZoneConf_.setModoDeteccao(tzSistema);
+    avisoLeitura_ = "TimeZone.Modo 2 sem TimeZone.Str: usado o fuso horário do sistema";
+  } else {
+    timeZoneConf_.setModoDeteccao(modo);
+    timeZoneConf_.setTimeZoneStr(zona);
+  }
   setProxyHost(ini.readString(SecaoProxy, "Servidor", proxyHost_));
   setProxyPort(ini.readString(SecaoProxy, "Porta", proxyPort_));
   setProxyUser(ini.readString(SecaoProxy, "Usuario", proxyUser_));

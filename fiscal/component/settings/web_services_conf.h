@@ -77,12 +77,15 @@ class WebServicesConf {
   void setQuebradeLinha(const std::string& valor) { quebradeLinha_ = valor; }
   fiscal::TimeZoneConf& TimeZoneConf() { return timeZoneConf_; }
   const fiscal::TimeZoneConf& TimeZoneConf() const { return timeZoneConf_; }
+  // What the last LerIni read differently from the file (empty when it read the file as written).
+  const std::string& AvisoLeitura() const { return avisoLeitura_; }
   TSSLType SSLType() const { return sslType_; }
   void setSSLType(TSSLType valor);
   const std::string& ResourceName() const { return resourceName_; }
   void setResourceName(const std::string& valor) { resourceName_ = valor; }
 
  private:
+  std::string avisoLeitura_;
   Configuracoes& configuracoes_;
   std::string resourceName_ = "FyxoServicos";
   TSSLType sslType_ = LT_TLSv1_2;

@@ -91,9 +91,13 @@ void DanfeInutilizacaoLayout::montar(BandReport& r) {
   celula(inut, y0 + kLinha, 300, 150, "ANO", "rllAno", std::to_string(i_.ano));
   celula(inut, y0 + kLinha, 450, 268, "NÚMERAÇÃO INUTILIZADA", "rllNumeracao",
          std::to_string(i_.nNFIni) + " a " + std::to_string(i_.nNFFin));
+  // A voiding without the authority's reply has no protocol date and no status: both cells stay
+  // blank, as on the event report, instead of showing a zero date and "0 -".
+  const bool semData = i_.dhRecbto < platform::DateTime(1900, 1, 1);
   celula(inut, y0 + 2 * kLinha, 0, 300, "Nº PROTOCOLO", "rllProtocolo",
-         i_.nProt + " " + platform::formatDateTime("dd/mm/yyyy hh:nn:ss", i_.dhRecbto));
-  celula(inut, y0 + 2 * kLinha, 300, 418, "STATUS", "rllStatus", std::to_string(i_.cStat) + " - " + i_.xMotivo);
+         semData ? i_.nProt : i_.nProt + " " + platform::formatDateTime("dd/mm/yyyy hh:nn:ss", i_.dhRecbto));
+  celula(inut, y0 + 2 * kLinha, 300, 418, "STATUS", "rllStatus",
+         i_.cStat == 0 ? std::string() : std::to_string(i_.cStat) + " - " + i_.xMotivo);
   for (int k = 1; k <= 3; ++k)
     inut.add(Element::line("rliLinha" + std::to_string(k), 0, y0 + (k - 1) * kLinha, kLargura, y0 + (k - 1) * kLinha));
   const double yj = y0 + 3 * kLinha;

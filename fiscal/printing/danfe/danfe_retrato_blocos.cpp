@@ -144,7 +144,8 @@ void DanfeRetratoLayout::montarGrades(BandReport& r) {
       const auto textos = valores(i);
       for (size_t k = 0; k < campos.size(); ++k)
         rotulo(band, nomes[k] + std::to_string(vagas == kSlotsPagamentos ? i : i + 1), x + campos[k].first, y,
-               campos[k].second, 12, textos[k], kTagValor, alinhamentos[k]);
+               campos[k].second, 12, textos[k], kTagValor, alinhamentos[k])
+            .fitMinPoints = kMenorFonteValor;
     }
     band.height = g.alturaBanda;
   };

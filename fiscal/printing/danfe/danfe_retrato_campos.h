@@ -19,6 +19,7 @@ inline constexpr int kTagCanhoto = 1, kTagNome = 4, kTagLegenda = 10, kTagObserv
 inline constexpr double kAlturaEmitente = 121;  // issuer, DANFE and key boxes
 inline constexpr double kTopoQuadro = 10;       // frames under a block title
 inline constexpr double kAlturaValor = 12;      // a value label; extra volume rows are this much apart
+inline constexpr double kMenorFonteValor = 5;   // points a long value may shrink to before it wraps
 inline constexpr double kAlturaObservacoes = 120;
 // The tallest the complementary memo grows to when it expands with its text: past it the footer
 // would crowd the items off page 1.

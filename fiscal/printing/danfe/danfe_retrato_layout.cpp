@@ -172,8 +172,12 @@ void DanfeRetratoLayout::celula(Band& band, double topo, int linha, double x, do
   if (x > 0) band.add(Element::line(valor + "Divisor", x, y, x, y + h));
   rotulo(band, valor == "rllProtocolo" ? "rllTituloProtocolo" : valor + "Titulo", x + 3, y + 1, largura - 6, 8, legenda,
          kTagLegenda);
-  rotulo(band, valor, x + recuoValor, y + h - kAlturaValor, largura - recuoValor - 3, kAlturaValor, "", kTagValor,
-         alinhamento);
+  Element& v = rotulo(band, valor, x + recuoValor, y + h - kAlturaValor, largura - recuoValor - 3, kAlturaValor, "",
+                      kTagValor, alinhamento);
+  // The note's value shows whole: a smaller font, then a second line between the caption and the
+  // value's place when the row is tall enough, and a cut only for what still does not fit.
+  v.fitMinPoints = kMenorFonteValor;
+  v.fitRoomAbove = std::max(0.0, h - kAlturaValor - 9);
 }
 
 void DanfeRetratoLayout::montar(BandReport& r) {
@@ -276,6 +280,8 @@ void DanfeRetratoLayout::criarCampos(BandReport& r) {
 
   for (const Fixo& f : kFixos)
     rotulo(r.band(f.banda), f.nome, f.x, f.y, f.largura, f.altura, f.texto, f.tag, f.alinhamento);
+  // The sheet number is the layout's own text; every other value is the note's, printed as written.
+  emitente.element("rllPageNumber").fields = true;
 
   montarLogo(emitente);
 

@@ -4,6 +4,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -41,6 +42,12 @@ void DFeReportFortes::AjustarFiltroPDF(PdfFilter& filter, const FyxoDFeReport& p
   }
   filter.showProgress = printer.MostraStatus;
   filter.file = path;
+}
+
+void DFeReportFortes::EsvaziarStream(std::ostream& stream) {
+  if (auto* texto = dynamic_cast<std::stringbuf*>(stream.rdbuf())) texto->str("");
+  stream.clear();
+  stream.seekp(0);
 }
 
 void DFeReportFortes::AjustarFiltroStream(PdfFilter& filter, const FyxoDFeReport& printer) {

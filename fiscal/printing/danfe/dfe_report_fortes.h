@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace fiscal::printing {
@@ -36,6 +37,10 @@ class DFeReportFortes {
   // A bare name lands in the install folder; the folder is created with its parents.
   static void AjustarFiltroPDF(PdfFilter& filter, const FyxoDFeReport& printer, const std::string& file);
   static void AjustarFiltroStream(PdfFilter& filter, const FyxoDFeReport& printer);
+  // Makes a stream ready to hold exactly one new PDF: a stream over a string buffer (a string
+  // stream or any stream writing to one) is emptied, so a shorter PDF keeps no tail of an earlier
+  // one; other streams are rewound.
+  static void EsvaziarStream(std::ostream& stream);
   // The logo from a file of that name, else the text's own bytes read as an image; false (and a
   // null image) when neither gives a picture.
   static bool CarregarLogo(QImage& image, const std::string& logo);

@@ -142,11 +142,7 @@ void FyxoNFeDANFeRL::ImprimirDANFEPDF(const nfe::NFe* nfe) {
 
 void FyxoNFeDANFeRL::ImprimirDANFEPDF(std::ostream& stream, const nfe::NFe* nfe) {
   for (const nfe::NFe* nota : NotasParaImprimir(nfe)) {
-    // A string stream is emptied; other streams only rewind, as they cannot be cut.
-    if (auto* texto = dynamic_cast<std::ostringstream*>(&stream)) texto->str("");
-    if (auto* texto = dynamic_cast<std::stringstream*>(&stream)) texto->str("");
-    stream.clear();
-    stream.seekp(0);
+    DFeReportFortes::EsvaziarStream(stream);
     SalvarPDF(*nota, &stream);
   }
 }

@@ -32,12 +32,16 @@ std::string palavrasChave(const nfe::NFe& nfe, const std::string& numero) {
 
 platform::report::PdfInfo infoPdf(const InformacaoPDF& i) { return {i.titulo, "Vondrel", i.palavrasChave, "Vondrel"}; }
 
-void esvaziar(std::ostream& stream) {
-  // A string stream is emptied; other streams only rewind, as they cannot be cut.
-  if (auto* texto = dynamic_cast<std::ostringstream*>(&stream)) texto->str("");
-  if (auto* texto = dynamic_cast<std::stringstream*>(&stream)) texto->str("");
-  stream.clear();
-  stream.seekp(0);
+void esvaziar(std::ostream& stream) { DFeReportFortes::EsvaziarStream(stream); }
+
+// Only what was read as an event or a voiding gets a report: a file that was none (another
+// document, an event inside some envelope) leaves no identification behind.
+void exigirIdentificacao(const EventoImpressao& evento) {
+  if (platform::trim(evento.id).empty() || platform::trim(evento.chNFe).empty())
+    throw EFyxoNFeException("Evento sem identificação");
+}
+void exigirIdentificacao(const InutilizacaoImpressao& inutilizacao) {
+  if (platform::trim(inutilizacao.ID).empty()) throw EFyxoNFeException("Inutilização sem identificação");
 }
 
 }  // namespace
@@ -76,6 +80,7 @@ const nfe::NFe* FyxoNFeDANFeRL::NotaDoEvento(const EventoImpressao& evento) cons
 
 platform::report::PreparedReport FyxoNFeDANFeRL::PrepararEvento(const EventoImpressao& evento,
                                                                 const nfe::NFe* nfe) const {
+  exigirIdentificacao(evento);
   platform::report::BandReport report;
   DanfeEventoLayout(*this, evento, nfe, *fonts_).montar(report);
   platform::report::ReportPreparer preparer(*fonts_, Relogio());
@@ -85,6 +90,7 @@ platform::report::PreparedReport FyxoNFeDANFeRL::PrepararEvento(const EventoImpr
 platform::report::PreparedReport FyxoNFeDANFeRL::PrepararInutilizacao(const InutilizacaoImpressao& inutilizacao,
                                                                       const nfe::NFe* nfe) const {
   platform::report::BandReport report;
+  exigirIdentificacao(inutilizacao);
   DanfeInutilizacaoLayout(*this, inutilizacao, nfe, *fonts_).montar(report);
   platform::report::ReportPreparer preparer(*fonts_, Relogio());
   return preparer.prepare({&report});

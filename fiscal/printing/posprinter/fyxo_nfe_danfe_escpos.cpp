@@ -8,6 +8,7 @@
 
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/printing/posprinter/fyxo_image.h"
+#include "fiscal/printing/posprinter/pos_tag_table.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/formatadores.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
@@ -71,13 +72,44 @@ std::string tagsLogo(const std::string& logo) {
   return "</lf></logo>";
 }
 
+// The note with every text it prints made literal in the tag language: the receipt mixes its tags
+// with the note's texts, and a product or a name holding "</corte>" must print those characters,
+// not cut the paper. Codes and values the receipt only computes with (the key, the QR code) stay.
+nfe::NFe textosLiterais(const nfe::NFe& nota) {
+  nfe::NFe n = nota;
+  const auto linha = [](std::string& s) { s = TextoLiteral(s); };
+  const auto memo = [](std::string& s) { s = TextoLiteral(s, true); };
+  const auto endereco = [&](nfe::Endereco& a) {
+    for (std::string* s : {&a.xLgr, &a.nro, &a.xCpl, &a.xBairro, &a.xMun, &a.UF, &a.fone}) linha(*s);
+  };
+  for (std::string* s : {&n.Emit.xNome, &n.Emit.xFant, &n.Emit.IE, &n.Dest.xNome, &n.Dest.idEstrangeiro,
+                         &n.Dest.CNPJCPF, &n.procNFe.nProt, &n.procNFe.xMsg})
+    linha(*s);
+  endereco(n.Emit.EnderEmit);
+  endereco(n.Dest.EnderDest);
+  for (int i = 0; i < n.Det.Count(); ++i) {
+    nfe::Prod& p = n.Det[i].Prod;
+    for (std::string* s : {&p.cProd, &p.cEAN, &p.xProd, &p.uCom, &p.uTrib}) linha(*s);
+    memo(n.Det[i].infAdProd);
+  }
+  for (int i = 0; i < n.pag.Count(); ++i) linha(n.pag[i].xPag);
+  for (int i = 0; i < n.InfAdic.obsCont.Count(); ++i) {
+    linha(n.InfAdic.obsCont[i].xCampo);
+    memo(n.InfAdic.obsCont[i].xTexto);
+  }
+  memo(n.InfAdic.infCpl);
+  memo(n.InfAdic.infAdFisco);
+  return n;
+}
+
 }  // namespace
 
 // One receipt being written: the note, the printer it is laid out for and the lines so far.
 class FyxoNFeDANFeESCPOS::Montagem {
  public:
   Montagem(const FyxoNFeDANFeESCPOS& p, FyxoPosPrinter& pos, const nfe::NFe& n)
-      : p_(p), pos_(pos), n_(n), C(p.ColunasCondensado()), tag(p.SuportaCondensado ? "<c>" : "") {}
+      : p_(p), pos_(pos), nota_(n), literal_(textosLiterais(n)), n_(literal_), C(p.ColunasCondensado()),
+        tag(p.SuportaCondensado ? "<c>" : "") {}
 
   std::vector<std::string> linhas;
 
@@ -152,7 +184,8 @@ class FyxoNFeDANFeESCPOS::Montagem {
     const nfe::Prod& prod = det.Prod;
     const std::string num = digitos(prod.nItem, 3);
     const std::string codigo = p_.ManterCodigo(prod.cEAN, prod.cProd);
-    std::string descricao = p_.ManterXProd(n_, i);
+    // Fitted to its columns as written and only then made literal, so no cut falls inside an escape.
+    std::string descricao = p_.ManterXProd(nota_, i);
     const std::string qtde = p_.FormatarQuantidade(prod.qCom.toDouble(), false);
     const std::string unidade = platform::trim(prod.uCom);
     const std::string vUnit = p_.FormatarValorUnitario(prod.vUnCom);
@@ -173,14 +206,15 @@ class FyxoNFeDANFeESCPOS::Montagem {
           continuacao = descricao.substr(q + kCRLF.size());
           descricao.resize(q);
         }
-        std::string l = platform::replaceAll(linha, "[DesProd]", platform::PadRight(descricao, largura));
+        std::string l =
+            platform::replaceAll(linha, "[DesProd]", TextoLiteral(platform::PadRight(descricao, largura)));
         if (!continuacao.empty())
-          l += kCRLF + std::string(platform::utf8Length(antes), ' ') + continuacao;
+          l += kCRLF + std::string(platform::utf8Length(antes), ' ') + TextoLiteral(continuacao, true);
         add("</ae>" + tag + l);
       }
     }
     if (duasLinhas) {
-      add("</ae>" + tag + num + " " + codigo + " " + descricao);
+      add("</ae>" + tag + num + " " + codigo + " " + TextoLiteral(descricao, true));
       const std::string segunda = C < 48 ? qtde + "|" + unidade + " X " + vUnit + "|" + total
                                          : platform::PadRight(qtde, 15) + " " + platform::PadRight(unidade, 6) +
                                                " X " + platform::PadRight(vUnit, 13) + "|" + total;
@@ -250,14 +284,14 @@ class FyxoNFeDANFeESCPOS::Montagem {
   }
 
   std::string dadosQrCode(fiscal::FyxoNFe* componente) const {
-    if (!emBranco(n_.infNFeSupl.qrCode)) return n_.infNFeSupl.qrCode;
+    if (!emBranco(nota_.infNFeSupl.qrCode)) return nota_.infNFeSupl.qrCode;
     if (!componente) return {};
     // The recipient as the note's own QR rule takes it: the foreign id, else the CPF or CNPJ digits.
     const std::string destinatario =
-        !n_.Dest.idEstrangeiro.empty() ? n_.Dest.idEstrangeiro : platform::onlyDigits(n_.Dest.CNPJCPF);
-    return componente->GetURLQRCode(n_.Ide.cUF, n_.Ide.tpAmb, platform::onlyDigits(n_.infNFe.ID), destinatario,
-                                    n_.Ide.dEmi, n_.Total.ICMSTot.vNF, n_.Total.ICMSTot.vICMS,
-                                    n_.signature.DigestValue, n_.infNFe.Versao);
+        !nota_.Dest.idEstrangeiro.empty() ? nota_.Dest.idEstrangeiro : platform::onlyDigits(nota_.Dest.CNPJCPF);
+    return componente->GetURLQRCode(nota_.Ide.cUF, nota_.Ide.tpAmb, platform::onlyDigits(nota_.infNFe.ID), destinatario,
+                                    nota_.Ide.dEmi, nota_.Total.ICMSTot.vNF, nota_.Total.ICMSTot.vICMS,
+                                    nota_.signature.DigestValue, nota_.infNFe.Versao);
   }
 
   std::vector<std::string> consumidor(bool lateral) const {
@@ -413,6 +447,8 @@ class FyxoNFeDANFeESCPOS::Montagem {
 
   const FyxoNFeDANFeESCPOS& p_;
   FyxoPosPrinter& pos_;
+  const nfe::NFe& nota_;    // as read: what the QR code is computed from
+  const nfe::NFe literal_;  // its texts as the tag language prints them literally
   const nfe::NFe& n_;
   const int C;
   const std::string tag;
@@ -532,8 +568,8 @@ void FyxoNFeDANFeESCPOS::ImprimirEvento(const nfe::NFe* nfe) {
     m.add(rotulo("Emissão:") + dataHora(ev.dhEvento));
     m.add(rotulo("Sequencia:") + std::to_string(ev.nSeqEvento));
     m.add(rotulo("Versão:") + ev.versaoEvento);
-    m.add(rotulo("Status:") + ret.xMotivo);
-    m.add(rotulo("Protocolo:") + ret.nProt);
+    m.add(rotulo("Status:") + TextoLiteral(ret.xMotivo));
+    m.add(rotulo("Protocolo:") + TextoLiteral(ret.nProt));
     m.add(rotulo("Registro:") + dataHora(ret.dhRegEvento));
     m.add("</linha_simples>");
   }
@@ -543,11 +579,11 @@ void FyxoNFeDANFeESCPOS::ImprimirEvento(const nfe::NFe* nfe) {
     if (!det.xJust.empty()) {
       m.add("</linha_simples>");
       m.add("</fn></ce><n>JUSTIFICATIVA</n>");
-      m.add("</fn></ae>" + det.xJust);
+      m.add("</fn></ae>" + TextoLiteral(det.xJust));
     } else if (!det.xCorrecao.empty()) {
       m.add("</linha_simples>");
       m.add("</fn></ce><n>CORREÇÃO</n>");
-      m.add("</fn></ae>" + det.xCorrecao);
+      m.add("</fn></ae>" + TextoLiteral(det.xCorrecao));
     }
   }
   for (auto& l : m.qrCode(m.dadosQrCode(componente), true)) m.add(std::move(l));
@@ -583,12 +619,12 @@ void FyxoNFeDANFeESCPOS::ImprimirINUTILIZACAO(const nfe::NFe* nfe) {
   m.add(rotulo("MODELO:") + std::to_string(r.Modelo));
   m.add(rotulo("SERIE:") + std::to_string(r.Serie));
   m.add(rotulo("NUM. INUTILIZADA:") + std::to_string(r.nNFIni) + " a " + std::to_string(r.nNFFin));
-  m.add(rotulo("STATUS:") + std::to_string(r.cStat) + " - " + r.xMotivo);
+  m.add(rotulo("STATUS:") + std::to_string(r.cStat) + " - " + TextoLiteral(r.xMotivo));
   m.add(rotulo("NÚM. PROTOCOLO:") + r.nProt + " " + dataHora(r.dhRecbto));
   m.add("</linha_simples>");
   if (!r.xJust.empty()) {
     m.add("</fn></ce><n>JUSTIFICATIVA</n>");
-    m.add("</fn></ae>" + r.xJust);
+    m.add("</fn></ae>" + TextoLiteral(r.xJust));
     m.add("</linha_simples>");
   }
   m.rodape();

@@ -106,6 +106,9 @@ constexpr PosTagDefinicao kAvulsas[] = {
     {"<logo_fatorx>", "Configura o aumento Horizonal do Logo, de 1 a 4", true},
     {"<logo_fatory>", "Configura o aumento Vertical do Logo, de 1 a 4", true},
     {"<ignorar_tags>", "Ignora todas as Tags contidas no Bloco", true},
+    // A text that comes from data (a product name, an address) writes this in place of each of
+    // its "<", so nothing in it is read as a tag.
+    {kTagMenorQue, "Imprime o caractere \"<\" (use no lugar de cada \"<\" de um texto que não é tag)", false},
 };
 
 }  // namespace
@@ -117,5 +120,20 @@ std::span<const PosTagDefinicao> TagsComandos() { return kComandos; }
 std::span<const PosTagDefinicao> TagsAlinhamentoBloco() { return kAlinhamentoBloco; }
 std::span<const PosTagDefinicao> TagsCodBarras() { return kCodBarras; }
 std::span<const PosTagDefinicao> TagsAvulsas() { return kAvulsas; }
+
+std::string TextoLiteral(std::string_view texto, bool quebrasDeLinha) {
+  std::string out;
+  out.reserve(texto.size());
+  for (const char c : texto) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '<')
+      out += kTagMenorQue;
+    else if ((u < 0x20 || u == 0x7F) && !(quebrasDeLinha && (c == '\r' || c == '\n')))
+      out += ' ';
+    else
+      out += c;
+  }
+  return out;
+}
 
 }  // namespace fiscal::printing

@@ -228,6 +228,7 @@ std::string PosTagTranslator::traducaoSimples(std::string_view tag) {
   if (tag == "</mp>") return c.Cmd.ImprimePagina + c.Cmd.DesligaModoPagina;
   if (tag == "</mp_imprimir>") return c.Cmd.ImprimePagina;
   if (tag == "</mp_configurar>") return c.ComandoConfiguraModoPagina();
+  if (tag == kTagMenorQue) return "<";
   return {};
 }
 

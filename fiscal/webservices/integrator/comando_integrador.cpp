@@ -96,6 +96,13 @@ std::string ComandoIntegrador::EnviaComando(int32_t numeroSessao, const std::str
                                             int TimeOutComando) {
   Clear();
   const platform::Clock& relogio = FOwner.Relogio();
+  // The integrator program makes its folders when it first runs; a station set up before that
+  // (or after a clean-up) makes them here instead of failing its first command. A folder that
+  // cannot be made still ends in the file-creation error below.
+  for (const std::string& pasta : {FPastaInput, FPastaOutput}) {
+    std::error_code ec;
+    if (!pasta.empty()) fs::create_directories(pasta, ec);
+  }
   const std::string base = FPastaInput + minusculas(Nome) + "-" + std::to_string(numeroSessao);
   std::string arquivo = CriarXml(base, Comando);
 
@@ -145,7 +152,6 @@ std::string ComandoIntegrador::CriarXml(const std::string& NomeArquivo, const st
   const std::string final = NomeArquivo + ".xml";
   FOwner.DoLog("Criando arquivo: " + temporario);
   {
-    // No folder is made here: a missing input folder means the integrator is not where it was said.
     std::ofstream saida(temporario, std::ios::binary | std::ios::trunc);
     if (saida) saida << platform::utf8ToCp1252(Comando);
   }

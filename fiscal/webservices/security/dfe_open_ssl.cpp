@@ -172,7 +172,23 @@ void DFeOpenSSL::DescarregarCertificado() {
 }
 
 void DFeOpenSSL::CarregarCertificadoDeDadosPFX() {
-  if (!LerPFXInfo(FpDFeSSL.DadosPFX()))
+  const std::string_view dados = FpDFeSSL.DadosPFX();
+  ERR_clear_error();
+  {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(dados.data());
+    PKCS12* p12 = d2i_PKCS12(nullptr, &p, static_cast<long>(dados.size()));
+    // Not a PFX at all: no password would open it.
+    if (!p12) throw EFyxoDFeException("O arquivo informado não é um certificado PFX (PKCS#12) válido");
+    PKCS12_free(p12);
+  }
+  const bool lido = LerPFXInfo(dados);
+  // The password opened it, but a PFX exported without its key cannot sign: saying "wrong
+  // password" would send the operator after the wrong fault.
+  if (FPFXSemChave || (lido && !FPrivKey)) {
+    DestroyCert();
+    throw EFyxoDFeException("O arquivo PFX não contém a chave privada do certificado");
+  }
+  if (!lido)
     throw EFyxoDFeException("Erro ao ler informações do Certificado.\nProvavelmente a senha está errada\n" +
                             ultimoErroOpenSSL());
 }
@@ -186,7 +202,10 @@ bool DFeOpenSSL::LerPFXInfo(std::string_view PFXData) {
   DestroyCert();
   STACK_OF(X509)* ca = nullptr;
   const std::string senha = FpDFeSSL.Senha();
-  const bool ok = PKCS12_parse(p12, senha.c_str(), &FPrivKey, &FCert, &ca) == 1 && FCert != nullptr;
+  const bool aberto = PKCS12_parse(p12, senha.c_str(), &FPrivKey, &FCert, &ca) == 1;
+  // Without a key the parser hands the certificate over among the others, not as the key's own.
+  FPFXSemChave = aberto && !FPrivKey;
+  const bool ok = aberto && FCert != nullptr;
   PKCS12_free(p12);
   sk_X509_pop_free(ca, X509_free);
   if (ok) GetCertInfo(FCert);

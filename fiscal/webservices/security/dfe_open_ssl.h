@@ -58,6 +58,8 @@ class DFeOpenSSL : public DFeSSLCryptClass {
 
   EVP_PKEY* FPrivKey = nullptr;
   X509* FCert = nullptr;
+  // The last PFX read opened with the password but held no private key.
+  bool FPFXSemChave = false;
   std::string FVersion;
   bool FOldVersion = false;
 };

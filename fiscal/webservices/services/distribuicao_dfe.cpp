@@ -43,6 +43,7 @@ void DistribuicaoDFe::Clear() {
   HeaderElement.clear();
   FretDistDFeInt = RetDistDFeInt("NFe");
   FListaArqs.clear();
+  FIgnorados.clear();
 }
 
 void DistribuicaoDFe::DefinirURL() {
@@ -137,18 +138,25 @@ bool DistribuicaoDFe::TratarResposta() {
 
   auto& arquivos = FPConfiguracoesNFe().Arquivos();
   std::string recusados;
+  const auto ignorar = [&](const DocZipCollectionItem& item, const std::string& motivo) {
+    FIgnorados.push_back({item.NSU, motivo});
+    recusados += "\r\nDocumento NSU " + item.NSU + " ignorado: " + motivo;
+  };
   // The documents are filed together at the end, each whole or not at all, with one sync for them all.
   platform::AtomicFileBatch lote;
   try {
     for (const auto& ptr : FretDistDFeInt.docZip()) {
       DocZipCollectionItem& item = *ptr;
       FNomeArq.clear();
+      if (!item.Erro.empty()) {
+        ignorar(item, item.Erro);
+        continue;
+      }
       if (item.XML.empty()) continue;
       const std::string nome = nomeArquivo(item);
       if (nome.empty()) {
         item.NomeArq = std::string(1, kSeparador);
-        if (item.schema == schresNFe || item.schema == schprocNFe || ehEvento(item.schema))
-          recusados += "\r\nDocumento do NSU " + item.NSU + " não foi salvo: identificação inválida";
+        ignorar(item, "identificação inválida");
         continue;
       }
       const std::string pasta = GerarPathDistribuicao(item);

@@ -29,6 +29,12 @@ class DistribuicaoDFe : public NFeWebService {
   // The full paths of the named documents of the last run, in the reply's order.
   const std::vector<std::string>& ListaArqs() const { return FListaArqs; }
   const RetDistDFeInt& retDistDFeInt() const { return FretDistDFeInt; }
+  // The documents of the last run that were skipped, in the reply's order, each with its reason;
+  // the service's Msg lists them as "Documento NSU <NSU> ignorado: <motivo>".
+  struct DocumentoIgnorado {
+    std::string NSU, motivo;
+  };
+  const std::vector<DocumentoIgnorado>& Ignorados() const { return FIgnorados; }
 
  protected:
   void DefinirServicoEAction() override;
@@ -46,6 +52,7 @@ class DistribuicaoDFe : public NFeWebService {
 
   std::string FNomeArq;
   std::vector<std::string> FListaArqs;
+  std::vector<DocumentoIgnorado> FIgnorados;
   RetDistDFeInt FretDistDFeInt;
 };
 

@@ -71,17 +71,17 @@ std::string atributo(std::string_view abertura, std::string_view nome) {
 
 // The decoded document: Base64, then gzip (a zlib stream or a ZIP archive is taken as well),
 // never more than the limit.
-std::string decodificar(std::string_view infZip, const std::string& nsu) {
+std::string decodificar(std::string_view infZip) {
   const std::optional<std::string> bytes = DecodeBase64(infZip);
-  if (!bytes) throw EFyxoDFeException("docZip do NSU " + nsu + " não está em Base64");
+  if (!bytes) throw EFyxoDFeException("docZip não está em Base64");
   const auto b = [&](size_t i) { return i < bytes->size() ? static_cast<unsigned char>((*bytes)[i]) : 0u; };
   const bool gzip = b(0) == 0x1F && b(1) == 0x8B;
   const bool zip = b(0) == 'P' && b(1) == 'K' && b(2) == 3 && b(3) == 4;
   const bool zlib = bytes->size() >= 2 && (b(0) & 0x0F) == 8 && (b(0) * 256 + b(1)) % 31 == 0;
-  if (!gzip && !zip && !zlib) throw EFyxoDFeException("docZip do NSU " + nsu + " não está compactado");
+  if (!gzip && !zip && !zlib) throw EFyxoDFeException("docZip não está compactado");
   std::string documento = UnZipHttpDoc(*bytes, RetDistDFeInt::kTamanhoMaximoDocumento);
   if (!gzip && !zip && documento == *bytes)
-    throw EFyxoDFeException("docZip do NSU " + nsu + " não está compactado");
+    throw EFyxoDFeException("docZip não está compactado");
   return documento;
 }
 
@@ -140,14 +140,29 @@ bool RetDistDFeInt::LerXml() {
         throw EFyxoDFeException("Resposta com mais de " + std::to_string(kMaximoDocumentos) + " documentos");
       auto& item = *docZip_.emplace_back(std::make_unique<DocZipCollectionItem>());
       item.NSU = atributo(abertura, "NSU");
-      item.schema = StrToSchemaDFe(atributo(abertura, "schema"));
       item.InfZip = std::string(conteudo);
-      std::string documento = decodificar(item.InfZip, item.NSU);
+      // A document that fails on its own is skipped with its reason; the others are still read,
+      // so one bad document never holds the queue back.
+      std::string documento;
+      try {
+        item.schema = StrToSchemaDFe(atributo(abertura, "schema"));
+        documento = decodificar(item.InfZip);
+      } catch (const std::exception& e) {
+        item.Erro = e.what();
+        return;
+      }
+      // The documents together past the limit: the reply as a whole is refused.
       decodificados += documento.size();
       if (decodificados > kTamanhoMaximoDocumentos)
         throw EFyxoDFeException("Documentos da resposta maiores que o limite de " +
                                 std::to_string(kTamanhoMaximoDocumentos) + " bytes");
-      lerDocumento(item, std::move(documento));
+      try {
+        lerDocumento(item, std::move(documento));
+        if (item.XML.empty()) item.Erro = "documento ilegível ou de tipo desconhecido";
+      } catch (const std::exception& e) {
+        item.Erro = std::string("documento ilegível: ") + e.what();
+        item.XML.clear();
+      }
     });
   } catch (const EFyxoDFeException&) {
     throw;

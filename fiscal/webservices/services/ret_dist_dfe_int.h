@@ -123,6 +123,9 @@ struct DocZipCollectionItem {
   std::string XML;
   // Folder, the separator and the file name, set by the service.
   std::string NomeArq;
+  // Why the document was skipped (not Base64, not compressed, past the size of one document, an
+  // unknown schema, unreadable); empty for a document read.
+  std::string Erro;
 };
 
 class RetDistDFeInt {
@@ -149,10 +152,11 @@ class RetDistDFeInt {
   const std::vector<std::unique_ptr<DocZipCollectionItem>>& docZip() const { return docZip_; }
   std::string tpDFe;
 
-  // False without a retDistDFeInt element. A schema that names no kind, a docZip that is not
-  // Base64, not compressed, larger than kTamanhoMaximoDocumento decoded or cut short, and a reply
-  // past kMaximoDocumentos or kTamanhoMaximoDocumentos raise EFyxoDFeException; the entries read
-  // before it stay.
+  // False without a retDistDFeInt element. A document that fails on its own (a schema that names
+  // no kind, a docZip that is not Base64, not compressed or larger than kTamanhoMaximoDocumento
+  // decoded, a document that cannot be read) keeps its entry with the reason in Erro and no XML.
+  // A docZip cut short and a reply past kMaximoDocumentos or kTamanhoMaximoDocumentos raise
+  // EFyxoDFeException; the entries read before it stay.
   bool LerXml();
   // Loads the file's text, then LerXml.
   bool LerXMLFromFile(const std::string& CaminhoArquivo);

@@ -27,15 +27,20 @@ const char* nomeSSLType(TSSLType t) {
   return "?";
 }
 
-// The pinned TLS version (platform::net codes), 0 for any.
-int versaoFixa(TSSLType t) {
+// The lowest TLS version (platform::net codes), 0 for any.
+int versaoMinima(TSSLType t) {
   switch (t) {
     case LT_TLSv1: return 10;
     case LT_TLSv1_1: return 11;
     case LT_TLSv1_2: return 12;
+    case LT_TLSv1_3: return 13;
     default: return 0;
   }
 }
+
+// The highest: TLS 1.2 (the default) means 1.2 or newer, as the authorities move to 1.3; the old
+// versions and 1.3 stay pinned.
+int versaoMaxima(TSSLType t) { return t == LT_TLSv1_2 ? 0 : versaoMinima(t); }
 
 }  // namespace
 
@@ -77,7 +82,8 @@ void DFeHttpCurl::ConfigConnection() {
     r.clientCert = config_.Certificado->Cert();
     r.clientKey = config_.Certificado->Chave();
   }
-  r.minTlsVersion = r.maxTlsVersion = versaoFixa(config_.SSLType);
+  r.minTlsVersion = versaoMinima(config_.SSLType);
+  r.maxTlsVersion = versaoMaxima(config_.SSLType);
   r.timeoutMs = 0;  // a long reply that keeps arriving is not cut
   if (config_.TimeOut > 0) {
     r.connectTimeoutMs = config_.TimeOut;
@@ -86,6 +92,7 @@ void DFeHttpCurl::ConfigConnection() {
   r.verifyPeer = config_.VerificarServidor;
   r.extraCaFile = config_.ArquivoCAServidor;
   r.maxRedirects = 10;
+  r.redirectHttpsOnly = true;
 }
 
 void DFeHttpCurl::Execute() {
@@ -97,6 +104,11 @@ void DFeHttpCurl::Execute() {
   HeaderResp.Clear();
   for (const auto& [nome, valor] : resp.headers) HeaderResp.Add(nome + ": " + valor);
   if (!resp.transferOk()) {
+    // A refused redirection is no fault of the connection: its own text says all.
+    if (resp.error.rfind("Redirecionamento para endereço não seguro recusado: ", 0) == 0) {
+      detalhe_ = resp.error;
+      Falhar(resp.error);
+    }
     detalhe_ = TextoErro(resp.curlCode, resp.sslVerifyResult, resp.error);
     char cabeca[96];
     std::snprintf(cabeca, sizeof cabeca, "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", FpInternalErrorCode,

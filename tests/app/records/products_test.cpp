@@ -124,6 +124,45 @@ TEST_F(ProductsTest, TheIssuersCrtChoosesTheIcmsList) {
   }
 }
 
+TEST_F(ProductsTest, ListsAreChosenByTheirShownTextAndStoredAsTheirOrdinalsUnderTheIssuersRegime) {
+  struct Caso {
+    int crt;
+    std::string coluna, mostrado;
+    bool aceito;
+    std::string gravado;
+  };
+  for (const Caso& c : std::vector<Caso>{{1, "ICMS_CSON", "500", true, "9"},
+                                         {1, "ICMS_CSON", "Vazio", true, "0"},
+                                         {1, "ICMS_CST", "60", false, ""},
+                                         {1, "ICMS_modBC", "Valor da operação", false, ""},
+                                         {1, "ICMS_orig", "Importação Direta", true, "1"},
+                                         {3, "ICMS_CST", "60", true, "9"},
+                                         {3, "ICMS_CST", "00 - Tributada Integralmente", true, "0"},
+                                         {3, "ICMS_CST", "00", false, ""},
+                                         {3, "ICMS_CSON", "500", false, ""},
+                                         {3, "ICMS_modBC", "Valor da operação", true, "3"},
+                                         {3, "PIS_CST", "06", true, "06"},
+                                         {3, "PIS_CST", "07", false, ""}}) {
+    SCOPED_TRACE(std::to_string(c.crt) + " " + c.coluna + "=" + c.mostrado);
+    db->session().exec("update emitente set CRT = " + std::to_string(c.crt) + " where nfe_emitente_id = 1");
+    FrmCadProduto e(*ctx, ui);
+    e.FormCreate();
+    e.FormActivate();
+    EXPECT_EQ(e.escolher(c.coluna, c.mostrado), c.aceito);
+    EXPECT_EQ(e.qryEditProduto.texto(c.coluna), c.gravado);
+  }
+  // The rate box takes text only where the window enables it; a list takes no typing.
+  for (int crt : {1, 3}) {
+    db->session().exec("update emitente set CRT = " + std::to_string(crt) + " where nfe_emitente_id = 1");
+    FrmCadProduto e(*ctx, ui);
+    e.FormCreate();
+    e.FormActivate();
+    EXPECT_EQ(e.digitar("ICMS_pICMS", "18"), crt == 3);
+    EXPECT_FALSE(e.digitar("ICMS_CST", "9"));
+    EXPECT_TRUE(e.digitar("PIS_pPIS", "1,65"));
+  }
+}
+
 TEST_F(ProductsTest, SavingNormalisesTheDescriptionsPricesAndBarCodes) {
   const struct {
     const char *DESCRICAO, *xProd, *vUnCom, *vProd, *cEAN, *cEANTrib;

@@ -432,6 +432,56 @@ TEST_F(ConfiguracoesIniTest, AMalformedManualTimeZoneRaisesAndTheKeysAfterItAreN
   EXPECT_EQ(cfg.WebServices().ProxyHost(), "");
 }
 
+TEST_F(ConfiguracoesIniTest, AManualTimeZoneLeftEmptyReadsAsTheSystemsWithAWarning) {
+  lerDe({{"DFe", "TimeZone.Modo", "2"}, {"DFe", "TimeZone.Str", ""}, {"Proxy", "Servidor", "h"}});
+  EXPECT_EQ(cfg.WebServices().TimeZoneConf().ModoDeteccao(), tzSistema);
+  EXPECT_EQ(cfg.WebServices().AvisoLeitura(), "TimeZone.Modo 2 sem TimeZone.Str: usado o fuso horário do sistema");
+  EXPECT_EQ(cfg.WebServices().ProxyHost(), "h");
+  lerDe({{"DFe", "TimeZone.Modo", "2"}, {"DFe", "TimeZone.Str", "-04:00"}});
+  EXPECT_EQ(cfg.WebServices().TimeZoneConf().ModoDeteccao(), tzManual);
+  EXPECT_EQ(cfg.WebServices().TimeZoneConf().TimeZoneStr(), "-04:00");
+  EXPECT_EQ(cfg.WebServices().AvisoLeitura(), "");
+}
+
+TEST_F(ConfiguracoesIniTest, AValueWithALineBreakIsRefusedAndTheFileKeepsItsContent) {
+  {
+    platform::IniFile ini(arquivo);
+    cfg.GravarIni(ini);
+  }
+  const std::string antes = testsupport::readFile(arquivo.string());
+  struct Caso {
+    std::string valor;
+    std::string chave;
+  } casos[] = {
+      {"CENTRAL\r\n[DFe]\r\nUF=RJ", "Proxy.Servidor"},
+      {"linha\nnova", "Proxy.Servidor"},
+      {"fim\r", "Proxy.Servidor"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.valor);
+    cfg.WebServices().setProxyHost(c.valor);
+    platform::IniFile ini(arquivo);
+    try {
+      cfg.GravarIni(ini);
+      ADD_FAILURE() << "no exception";
+    } catch (const EFyxoException& e) {
+      EXPECT_EQ(std::string(e.what()), "Valor com quebra de linha não pode ser gravado: " + c.chave);
+    }
+    EXPECT_EQ(testsupport::readFile(arquivo.string()), antes);
+  }
+  // A value of megabytes without breaks is written and read back whole.
+  cfg.WebServices().setProxyHost(std::string(5 * 1024 * 1024, 'x'));
+  {
+    platform::IniFile ini(arquivo, false);
+    cfg.GravarIni(ini);
+    ini.updateFile();
+  }
+  ConfiguracoesNFe lida{&dono, relogio};
+  platform::IniFile ini(arquivo);
+  lida.LerIni(ini);
+  EXPECT_EQ(lida.WebServices().ProxyHost().size(), 5u * 1024 * 1024);
+}
+
 TEST_F(ConfiguracoesIniTest, ARootWithAnEmptySectionWritesOnlyTheFixedAndNFeKeys) {
   ConfiguracoesNFe vazia(&dono, "", relogio);
   platform::IniFile ini(arquivo, false);

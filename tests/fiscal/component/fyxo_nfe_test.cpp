@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fiscal/component/fyxo_nfe.h"
 #include "tests/support/case_name.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace fiscal {
 namespace {
@@ -78,6 +82,23 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoSchema{"upper case marker is not the element", "<INFEVENTO>", schNfe},
                     CasoSchema{"nothing", "<x/>", schNfe}),
     testsupport::nomeDoCaso<CasoSchema>);
+
+TEST(FyxoNFeSchemas, WithoutASchemaFolderTheProgramsBundledSchemasAreUsed) {
+  testsupport::TempDir raiz;
+  testsupport::ScopedEnv env{"CORVANEX_ROOT", raiz.path().c_str()};
+  FyxoNFe nfe;
+  const std::string bundled = PastaSchemasDoPrograma() + "/";
+  EXPECT_EQ(nfe.Configuracoes().Arquivos().PathSchemas(), (raiz / "Schemas/").string());
+  EXPECT_EQ(nfe.GerarNomeArqSchema(LayNfeAutorizacao, 4.0), bundled + "nfe_v4.00.xsd");
+  EXPECT_EQ(nfe.GerarNomeArqSchemaEvento(schcancNFe, 1), bundled + "e110111_v1.00.xsd");
+  EXPECT_TRUE(std::filesystem::exists(bundled + "nfe_v4.00.xsd"));
+
+  // The install folder's own schemas, once there, are the ones read.
+  std::filesystem::create_directories(raiz / "Schemas");
+  std::filesystem::copy_file(bundled + "nfe_v4.00.xsd", raiz / "Schemas" / "nfe_v4.00.xsd");
+  FyxoNFe outro;
+  EXPECT_EQ(outro.GerarNomeArqSchema(LayNfeAutorizacao, 4.0), (raiz / "Schemas" / "nfe_v4.00.xsd").string());
+}
 
 TEST(FyxoNFeSchemas, EventSchemaNamesCarryTheModelOnlyForEPEC) {
   FyxoNFe nfe;

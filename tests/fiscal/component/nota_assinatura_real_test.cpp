@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
+#include "fiscal/vocabulary/fyxo_nfe_exception.h"
 #include "fiscal/webservices/security/fabrica_dfe_ssl.h"
 #include "tests/fiscal/component/componente_teste.h"
 #include "tests/fiscal/webservices/pki.h"
@@ -90,6 +93,59 @@ TEST_F(AssinaturaReal, TheComponentsHandlerRunsInsideTheFacadeBeforeEachSignatur
   n.Assinar();
   EXPECT_EQ(vistos, std::vector<std::string>{"NFe infNFe com infNFe"});
   EXPECT_TRUE(n.VerificarAssinatura()) << n.ErroValidacao();
+}
+
+
+TEST_F(AssinaturaReal, SigningABatchFileSavesEachNoteUnderItsKeyAndNamesTheForeignNote) {
+  // 50 notes of the certificate's company, the 25th of another one.
+  std::string texto;
+  for (int i = 1; i <= 50; ++i) {
+    nfe::NFe n = nfetest::NotaValida();
+    n.Ide.nNF = i;
+    if (i == 25) n.Emit.CNPJCPF = nfetest::kCNPJDestinatario;
+    texto += nfetest::Escrever(n).xml + "\r\n";
+  }
+  const std::string arquivo = (raiz / "lote.xml").string();
+  testsupport::writeFile(arquivo, texto);
+  auto& notas = nfe.NotasFiscais();
+  ASSERT_TRUE(notas.LoadFromFile(arquivo));
+  ASSERT_EQ(notas.Count(), 50);
+  const std::string chave25 = notas.Items(24).NumID();
+
+  try {
+    notas.Assinar();
+    FAIL() << "no exception";
+  } catch (const EFyxoNFeException& e) {
+    EXPECT_EQ(std::string(e.what()), "Nota 25 (chave " + chave25 +
+                                         "): O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
+  }
+  EXPECT_EQ(testsupport::readFile(arquivo), texto);
+  int salvas = 0;
+  for (int i = 0; i < notas.Count(); ++i) {
+    NotaFiscal& n = notas.Items(i);
+    if (i == 24) {
+      EXPECT_EQ(n.NomeArq(), arquivo);
+      continue;
+    }
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(n.NomeArq(), n.CalcularNomeArquivoCompleto());
+    EXPECT_EQ(std::filesystem::path(n.NomeArq()).filename().string(), n.NumID() + "-nfe.xml");
+    ASSERT_TRUE(std::filesystem::exists(n.NomeArq()));
+    EXPECT_EQ(testsupport::readFile(n.NomeArq()), n.XMLAssinado());
+    EXPECT_TRUE(n.VerificarAssinatura()) << n.ErroValidacao();
+    ++salvas;
+  }
+  EXPECT_EQ(salvas, 49);
+}
+
+TEST_F(AssinaturaReal, ASingleNoteFileIsReplacedByThatNoteSigned) {
+  const std::string arquivo = (raiz / "uma.xml").string();
+  testsupport::writeFile(arquivo, ComponenteTeste::xmlNota(3));
+  auto& notas = nfe.NotasFiscais();
+  ASSERT_TRUE(notas.LoadFromFile(arquivo));
+  notas.Assinar();
+  EXPECT_EQ(notas.Items(0).NomeArq(), arquivo);
+  EXPECT_EQ(testsupport::readFile(arquivo), notas.Items(0).XMLAssinado());
 }
 
 }  // namespace

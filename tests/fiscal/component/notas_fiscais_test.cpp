@@ -289,5 +289,107 @@ TEST_F(NotasFiscaisTest, InsertPlacesANewPresetNoteAtItsPosition) {
   EXPECT_THROW(notas.Insert(5), std::out_of_range);
 }
 
+namespace lote {
+
+std::string chaveDe(const std::string& documento) {
+  std::smatch m;
+  return std::regex_search(documento, m, std::regex("Id=\"NFe(\\d{44})\"")) ? m[1].str() : std::string();
+}
+
+std::string trocar(const std::string& documento, const std::string& de, const std::string& para) {
+  const size_t p = documento.find(de);
+  return p == std::string::npos ? documento : documento.substr(0, p) + para + documento.substr(p + de.size());
+}
+
+// The processed note numbered nNF whose protocol carries the note's own key.
+std::string processada(int nNF) {
+  nfe::NFe n = nfetest::NotaValida();
+  n.Ide.nNF = nNF;
+  n.procNFe.tpAmb = n.Ide.tpAmb;
+  n.procNFe.verAplic = "SP_NFE_PL_009_V4";
+  n.procNFe.nProt = "135200000000123";
+  n.procNFe.cStat = 100;
+  n.procNFe.xMotivo = "Autorizado o uso da NF-e";
+  n.procNFe.dhRecbto = platform::DateTime(2026, 12, 1, 10, 0, 0);
+  n.procNFe.Versao = "4.00";
+  n.procNFe.chNFe = chaveDe(nfetest::Escrever(n).xml);
+  return nfetest::Escrever(n).xml;
+}
+
+}  // namespace lote
+
+TEST_F(NotasFiscaisTest, EveryBadNoteOfABatchIsNamedAndNoNoteOfTheFileIsKept) {
+  std::vector<std::string> notas;
+  for (int i = 1; i <= 5; ++i) notas.push_back(xmlNota(i));
+  auto chave = [&](int posicao) { return lote::chaveDe(notas[static_cast<size_t>(posicao) - 1]); };
+  auto comNota = [&](int posicao, const std::string& de, const std::string& para) {
+    std::vector<std::string> v = notas;
+    v[static_cast<size_t>(posicao) - 1] = lote::trocar(v[static_cast<size_t>(posicao) - 1], de, para);
+    return v;
+  };
+  const std::string dataHora = "2024-13-45T99:00:00-03:00";
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(notas[1], m, std::regex("<dhEmi>([^<]*)</dhEmi>")));
+  const std::string dhEmi = m[1].str();
+  ASSERT_TRUE(std::regex_search(notas[1], m, std::regex("<vNF>([^<]*)</vNF>")));
+  const std::string vNF = m[1].str();
+
+  std::vector<std::string> duasRuins = comNota(2, dhEmi, dataHora);
+  duasRuins[3] = lote::trocar(duasRuins[3], "<vNF>" + vNF, "<vNF>1x");
+
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> documentos;
+    std::string erro;
+  } casos[] = {
+      {"a note cut before its end, the next one read on its own", comNota(2, "</NFe>", ""),
+       "Nota 2: incompleta (começa outra nota antes de </NFe>)"},
+      {"the last note without its end", comNota(5, "</NFe>", ""), "Nota 5: incompleta (sem </NFe>)"},
+      {"an impossible issue date", comNota(2, dhEmi, dataHora),
+       "Nota 2 (chave " + chave(2) + "): dhEmi '" + dataHora + "' não é uma data-hora válida"},
+      {"letters in a total", comNota(4, "<vNF>" + vNF, "<vNF>abc"),
+       "Nota 4 (chave " + chave(4) + "): vNF 'abc' não é um número válido"},
+      {"two bad notes", duasRuins,
+       "Nota 2 (chave " + chave(2) + "): dhEmi '" + dataHora + "' não é uma data-hora válida\r\n" +
+           "Nota 4 (chave " + chave(4) + "): vNF '1x' não é um número válido"},
+  };
+  const std::string arquivo = (raiz / "lote.xml").string();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::string texto;
+    for (const std::string& d : c.documentos) texto += d + "\r\n";
+    writeFile(arquivo, texto);
+    auto& colecao = nfe.NotasFiscais();
+    colecao.Clear();
+    EXPECT_EQ(mensagemDe([&] { colecao.LoadFromFile(arquivo); }), c.erro);
+    EXPECT_EQ(colecao.Count(), 0);
+    EXPECT_EQ(readFile(arquivo), texto);
+  }
+}
+
+TEST_F(NotasFiscaisTest, RegeneratingAnAuthorisedNoteKeepsItsKeyOrRefusesTheNote) {
+  auto& notas = nfe.NotasFiscais();
+  const std::string autorizada = lote::processada(7);
+  const std::string chave = lote::chaveDe(autorizada);
+  ASSERT_TRUE(notas.LoadFromString(autorizada, true));
+  EXPECT_EQ(notas.Items(0).NumID(), chave);
+  EXPECT_TRUE(notas.Items(0).Confirmada());
+
+  // The note's number no longer matches its key: regenerated, it would be another note under the
+  // same protocol.
+  notas.Clear();
+  const std::string alterada = lote::trocar(autorizada, "<nNF>7</nNF>", "<nNF>8</nNF>");
+  const std::string erro = mensagemDe([&] { notas.LoadFromString(alterada, true); });
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(erro, m, std::regex("Nota 1: a chave gerada (\\d{44}) difere da chave autorizada (\\d{44})")))
+      << erro;
+  EXPECT_NE(m[1].str(), chave);
+  EXPECT_EQ(m[2].str(), chave);
+  EXPECT_EQ(notas.Count(), 0);
+  // Read as it is, without regenerating, the note keeps what it says.
+  ASSERT_TRUE(notas.LoadFromString(alterada));
+  EXPECT_EQ(notas.Items(0).NumID(), chave);
+}
+
 }  // namespace
 }  // namespace fiscal::teste

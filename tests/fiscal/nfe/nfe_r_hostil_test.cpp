@@ -205,12 +205,22 @@ TEST(DecimalForaDoComum, NumbersPastTheRangeOfADoubleAreRefusedNotReadAsZero) {
   EXPECT_EQ(pequeno.Det[0].Prod.vUnCom, 0.0);
 }
 
-TEST(DecimalForaDoComum, HexadecimalAndExponentFormsReadAsUnreadableText) {
-  const NFe n = Ler(Nota("<det nItem=\"1\"><prod><vUnCom>0x1p3</vUnCom><vProd>1e3</vProd></prod></det>"
-                         "<total><ICMSTot><vNF>0x10</vNF></ICMSTot></total>"));
-  EXPECT_EQ(n.Det[0].Prod.vUnCom, 0.0);
-  EXPECT_EQ(n.Det[0].Prod.vProd, Currency());
-  EXPECT_EQ(n.Total.ICMSTot.vNF, Currency());
+// Letters in a number field are refused naming the field: read as 0 (or as their digits alone)
+// a wrong total would pass as a read note.
+TEST(DecimalForaDoComum, HexadecimalExponentAndLetterFormsAreRefusedNamingTheField) {
+  const struct {
+    const char* xml;
+    const char* erro;
+  } casos[] = {
+      {"<det nItem=\"1\"><prod><vUnCom>0x1p3</vUnCom></prod></det><total></total>", "vUnCom '0x1p3' não é um número válido"},
+      {"<det nItem=\"1\"><prod><vProd>1e3</vProd></prod></det><total></total>", "vProd '1e3' não é um número válido"},
+      {"<total><ICMSTot><vNF>abc</vNF></ICMSTot></total>", "vNF 'abc' não é um número válido"},
+      {"<ide><nNF>12a</nNF></ide>", "nNF '12a' não é um número válido"},
+  };
+  for (const auto& c : casos) {
+    NFe n;
+    EXPECT_EQ(ErroAoLer(Nota(c.xml), n), c.erro) << c.xml;
+  }
 }
 
 // --- single-byte characters among UTF-8 ones -----------------------------------------------------

@@ -303,7 +303,7 @@ TEST(Arvore, AvulsaEDatas) {
 TEST(Arvore, DataImpossivelFalhaComOsGruposAnterioresLidos) {
   NFe n;
   EXPECT_EQ(ErroAoLer(Nota("<ide><cUF>35</cUF></ide><avulsa><dEmi>2024-02-30</dEmi></avulsa>"), n),
-            "Argumento inválido para codificar data");
+            "dEmi '2024-02-30' não é uma data válida");
   EXPECT_EQ(n.Ide.cUF, 35);
 }
 

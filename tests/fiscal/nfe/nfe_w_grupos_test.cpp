@@ -285,6 +285,17 @@ TEST(GrupoCobranca, InvoiceIsLeftOutWhenEmptyAndItsFieldsFollowTheOption) {
             "<cobr><fat><nFat>F1</nFat><vOrig>0.00</vOrig><vDesc>0.00</vDesc><vLiq>0.00</vLiq></fat></cobr>");
   opcoes.CamposFatObrigatorios = false;
   EXPECT_EQ(escrever(n, nfew::GerarCobr, opcoes).xml, "<cobr><fat><nFat>F1</nFat></fat></cobr>");
+
+  // An invoice without number: the official schema refuses an empty nFat, so it is left out
+  // whether or not the invoice fields are asked for.
+  n.Cobr.Fat.nFat = " ";
+  n.Cobr.Fat.vOrig = C(3);
+  n.Cobr.Fat.vLiq = C(3);
+  opcoes.CamposFatObrigatorios = true;
+  EXPECT_EQ(escrever(n, nfew::GerarCobr, opcoes).xml,
+            "<cobr><fat><vOrig>3.00</vOrig><vDesc>0.00</vDesc><vLiq>3.00</vLiq></fat></cobr>");
+  opcoes.CamposFatObrigatorios = false;
+  EXPECT_EQ(escrever(n, nfew::GerarCobr, opcoes).xml, "<cobr><fat><vOrig>3.00</vOrig><vLiq>3.00</vLiq></fat></cobr>");
 }
 
 TEST(GrupoPagamento, BeforeLayout400EachPaymentIsAPagGroupWithoutChange) {

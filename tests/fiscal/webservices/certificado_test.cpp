@@ -102,21 +102,32 @@ TEST(OpenSSL, ALegacyPfxProtectedWithRC2OpensWithTheSameData) {
   EXPECT_EQ(legado->CalcHash("abc", dgstSHA256, outHexa, true), atual->CalcHash("abc", dgstSHA256, outHexa, true));
 }
 
-TEST(OpenSSL, AWrongPasswordOrBytesThatAreNoPfxGiveTheReadingErrorWithOpenSSLsLine) {
-  const std::string inicio = "Erro ao ler informações do Certificado.\nProvavelmente a senha está errada\nError: ";
-  for (const std::string& caso : {std::string("senha"), std::string("bytes")}) {
-    auto ssl = pkitest::Facade();
-    if (caso == "senha")
-      ssl->SetSenha("errada");
-    else
-      ssl->SetDadosPFX(std::string("isto não é um PKCS#12\x30\x82", 24));
+TEST(OpenSSL, AWrongPasswordBytesThatAreNoPfxAndAPfxWithoutKeyGiveThreeTexts) {
+  const std::string senhaErrada = "Erro ao ler informações do Certificado.\nProvavelmente a senha está errada\nError: ";
+  struct Caso {
+    const char* nome;
+    std::string texto;  // the whole text, or its beginning for the wrong password
+  } casos[] = {
+      {"senha", senhaErrada},
+      {"bytes", "O arquivo informado não é um certificado PFX (PKCS#12) válido"},
+      {"sem chave", "O arquivo PFX não contém a chave privada do certificado"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    auto ssl = pkitest::Facade(std::string(c.nome) == "sem chave" ? "empresa-semchave.pfx" : "empresa.pfx");
+    if (std::string(c.nome) == "senha") ssl->SetSenha("errada");
+    if (std::string(c.nome) == "bytes") ssl->SetDadosPFX(std::string("isto não é um PKCS#12\x30\x82", 24));
     try {
       ssl->CarregarCertificado();
-      ADD_FAILURE() << caso << ": loaded";
+      ADD_FAILURE() << "loaded";
     } catch (const EFyxoDFeException& e) {
       const std::string msg = e.what();
-      EXPECT_EQ(msg.rfind(inicio, 0), 0u) << msg;
-      EXPECT_GT(msg.size(), inicio.size() + 5) << msg;
+      if (std::string(c.nome) == "senha") {
+        EXPECT_EQ(msg.rfind(c.texto, 0), 0u) << msg;
+        EXPECT_GT(msg.size(), c.texto.size() + 5) << msg;
+      } else {
+        EXPECT_EQ(msg, c.texto);
+      }
     }
     EXPECT_FALSE(ssl->CertificadoLido());
   }

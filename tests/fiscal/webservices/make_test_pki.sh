@@ -107,5 +107,7 @@ emitir servidor ca-rfb ext_servidor 240101000000Z 341231235959Z "/C=BR/O=SEFAZ T
 emitir servidor-outra ca-outra ext_servidor 240101000000Z 341231235959Z "/C=BR/O=OUTRA TESTE/CN=127.0.0.1"
 emitir servidor-vencido ca-rfb ext_servidor 180101000000Z 200101120000Z "/C=BR/O=SEFAZ TESTE/CN=127.0.0.1"
 openssl pkcs12 -export -legacy -inkey empresa.key -in empresa.crt -passout pass:senha123 -out empresa-legacy.pfx
+# The company's certificate exported without its key: the password opens it, but it cannot sign.
+openssl pkcs12 -export -nokeys -in empresa.crt -passout pass:senha123 -out empresa-semchave.pfx
 rm -f ./*.csr
 echo ok > pronto

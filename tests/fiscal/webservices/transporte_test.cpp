@@ -13,6 +13,7 @@
 #include "fiscal/webservices/transport/dfe_http_curl.h"
 #include "fiscal/webservices/transport/dfe_send_thread.h"
 #include "pki.h"
+#include "tests/support/fake_http_server.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/scoped_env.h"
 
@@ -261,7 +262,8 @@ TEST_P(VersaoTLS, IsPinnedOrLeftOpenAsSSLTypeSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transporte, VersaoTLS,
-                         ::testing::Values(CasoVersao{FakeSefaz::Tls::v13, LT_TLSv1_2, false},
+                         ::testing::Values(CasoVersao{FakeSefaz::Tls::v13, LT_TLSv1_2, true},
+                                           CasoVersao{FakeSefaz::Tls::v12, LT_TLSv1_3, false},
                                            CasoVersao{FakeSefaz::Tls::v13, LT_all, true},
                                            CasoVersao{FakeSefaz::Tls::v13, LT_TLSv1_3, true},
                                            CasoVersao{FakeSefaz::Tls::v12, LT_TLSv1_2, true},
@@ -292,6 +294,22 @@ TEST(Transporte, RedirectionsResolveRelativeAddressesAndA307KeepsTheBody) {
   EXPECT_EQ(pedidos[1].path, "/outro");
   EXPECT_EQ(pedidos[1].method, "POST");
   EXPECT_EQ(pedidos[1].body, kEnvelope);
+}
+
+TEST(Transporte, ARedirectionToPlainHttpIsRefusedAndNothingGoesThere) {
+  testsupport::FakeHttpServer claro([](const testsupport::FakeHttpServer::Request&) {
+    return testsupport::FakeHttpServer::Reply{200, {}, "<roubado/>"};
+  });
+  FakeSefaz sefaz(configuracao());
+  const std::string destino = claro.url("/capturar");
+  sefaz.script("/a", {{307, {{"Location", destino}}, ""}});
+  sefaz.script("/b", {{302, {{"Location", "ftp://127.0.0.1/x"}}, ""}});
+  auto ssl = facade();
+  const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/a"), "acao"); });
+  EXPECT_NE(msg.find("\r\nRedirecionamento para endereço não seguro recusado: " + destino + "\r\n"), std::string::npos)
+      << msg;
+  EXPECT_NE(mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/b"), "acao"); }), "(nenhum erro)");
+  EXPECT_TRUE(claro.requests().empty());
 }
 
 struct CasoServidor {

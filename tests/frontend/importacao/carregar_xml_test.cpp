@@ -131,7 +131,7 @@ TEST_F(CarregarXmlTest, StoresEachItemWithItsTextWholeAndItsDecimalsKept) {
       {1, "infAdProd", "LOTE 2024/05 - VALIDADE INDETERMINADA"},
       {1, "selecionado", "N"},
       {2, "vUnCom", "10,33"},
-      {2, "VALORVENDA", "15"},
+      {2, "VALORVENDA", "15.5"},  // 10.33 × 1.5 to the cent
       {2, "ICMS_CST", "20"},
       {2, "ICMS_ORIG", "1"},
       {2, "pRedBC", "33,33"},
@@ -189,7 +189,7 @@ TEST_F(CarregarXmlTest, ANoteWithoutVolumesPaymentsOrInvoiceLeavesThoseColumnsEm
   EXPECT_EQ(det(kProdutor, 1, "qCom"), "150,50");
   EXPECT_EQ(det(kProdutor, 1, "vUnCom"), "62,1234");
   EXPECT_EQ(det(kProdutor, 1, "ICMS_CST"), "41");
-  EXPECT_EQ(det(kProdutor, 1, "VALORVENDA"), "93");
+  EXPECT_EQ(det(kProdutor, 1, "VALORVENDA"), "93.19");  // the unit price × 1.5 to the cent
 }
 
 TEST_F(CarregarXmlTest, SimplesNacionalItemsKeepTheirCsosnAndAnInstalmentWithoutDateFallsDueOnIssue) {
@@ -268,7 +268,14 @@ TEST_F(CarregarXmlTest, AFileThatIsNoNoteIsRefusedAndStoresNothing) {
     std::ofstream(caminho) << caso.conteudo;
     auto c = janela();
     ui.answers.push_back(caminho.string());
-    EXPECT_ANY_THROW(c->butnAbrirXMLClick()) << caso.nome;
+    // In Portuguese, naming the file; never the reader's own text ("Não encontrei o atributo: Id").
+    std::string erro;
+    try {
+      c->butnAbrirXMLClick();
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    EXPECT_EQ(erro, std::string("O arquivo não é uma NF-e: ") + caso.nome);
     EXPECT_FALSE(c->produtosAbertos) << caso.nome;
     EXPECT_EQ(ui.busy, 0) << caso.nome;
   }

@@ -37,7 +37,7 @@ TEST_F(ImportWindowTest, ShowsTheLoadedNoteAndPostsTheGridsEdits) {
   auto* grade = v.findChild<QTableWidget*>("wwDBGrid1");
   ASSERT_NE(grade, nullptr);
   ASSERT_EQ(grade->rowCount(), 4);
-  const char* titulos[] = {"Produto na Nota", "UN", "Quant", "Nome Resumido", "Preço da Venda", "NCM", "S",
+  const char* titulos[] = {"Produto na Nota", "UN", "Quant", "Nome Resumido", "Preço da Venda", "NCM", "Importar",
                            "cProd", "Código de Barras", "Vr Unit.", "Total Prod.", "nItem"};
   for (int k = 0; k < 12; ++k) EXPECT_EQ(grade->horizontalHeaderItem(k)->text().toStdString(), titulos[k]) << k;
   EXPECT_EQ(grade->item(2, 2)->text().toStdString(), "0,345");

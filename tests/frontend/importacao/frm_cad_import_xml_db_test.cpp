@@ -134,9 +134,51 @@ TEST_F(FrmCadImportXmlDBTest, AnEntityInTheFileIsNeverExpandedIntoTheRecordedNot
   EXPECT_EQ(ui.busy, 0);
 }
 
+TEST_F(FrmCadImportXmlDBTest, OnlyAnAuthorisedNfceIsRecordedAndItKeepsItsProtocol) {
+  const std::string semProtocolo = "Esta NFC-e não tem protocolo de autorização: não pode ser registrada como autorizada.";
+  NotaXml nfce;
+  NotaXml sem = nfce;
+  sem.protocolo = false;
+  NotaXml nfe = nfce;
+  nfe.modelo = 55;
+  nfe.tpImp = 1;
+  NotaXml denegada = nfce;
+  denegada.nNF = 78;
+  struct Caso {
+    const char* nome;
+    std::string conteudo;
+    std::string mensagem;
+  } casos[] = {
+      {"without protocol", sem.xml(), semProtocolo},
+      {"a processed NF-e of model 55", nfe.xml(),
+       "Este arquivo é uma NF-e modelo 55: aqui só se registram NFC-e (modelo 65)."},
+      {"a protocol of another note",
+       std::regex_replace(nfce.xml(), std::regex("<chNFe>[0-9]+</chNFe>"), "<chNFe>" + denegada.chave() + "</chNFe>"),
+       semProtocolo},
+      {"a protocol that denies the note",
+       std::regex_replace(nfce.xml(), std::regex("<cStat>100</cStat>"), "<cStat>110</cStat>"), semProtocolo},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ui.shown.clear();
+    const auto arquivo = pasta.path() / "nota.xml";
+    std::ofstream(arquivo, std::ios::binary) << c.conteudo;
+    auto j = abrir(arquivo.string());
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+    EXPECT_EQ(j->idnfe, 0);
+    EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+    EXPECT_EQ(scalar("select count(*) from nfe_produto_nota"), "0");
+    EXPECT_EQ(numero(), "70");
+  }
+  ui.shown.clear();
+  auto j = abrir(nfce.gravar(pasta.path()));
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_EQ(scalar("select concat(EMITIDA, ' ', PROTOCOLO) from nfe_dados where CHAVENFE = '" + nfce.chave() + "'"),
+            "S 135240000012345");
+}
+
 TEST_F(FrmCadImportXmlDBTest, ANoteWhoseElementsCarryAPrefixIsRecordedAsAnyOther) {
   NotaXml n;
-  n.protocolo = false;
   const std::string prefixada =
       std::regex_replace(std::regex_replace(n.xml(), std::regex("<(/?)([A-Za-z])"), "<$1nfe:$2"),
                          std::regex("xmlns="), "xmlns:nfe=");

@@ -10,8 +10,23 @@
 #include "tests/app/app_fixture.h"
 #include "tests/support/test_database.h"
 
+// The operator of the import tests: the save's questions about items left unticked or priced 0,00
+// answered "Sim" when a test does not script them (the fixtures' cheap items round to 0,00).
+class UiDaImportacao : public testsupport::ScriptedUi {
+ public:
+  bool confirmDefaultNo(const std::string& text, const std::string& caption) override {
+    const bool daGravacao = text.rfind("Estes itens marcados", 0) == 0 || text.rfind("Nenhum item está marcado", 0) == 0;
+    if (confirms.empty() && daGravacao) {
+      shown.push_back({"confirm", text, Icon::Question, true});
+      return true;
+    }
+    return ScriptedUi::confirmDefaultNo(text, caption);
+  }
+};
+
 class ImportFixture : public AppFixture {
  protected:
+  UiDaImportacao ui;
   // The distributor's authorised note (nfeProc, indented, CR LF), the same note without its
   // protocol on one line, a rural producer's note with its CPF (prefixed elements, single quotes,
   // no volumes, payments or invoice) and a Simples Nacional shop's note (ICMSSN groups, a
@@ -45,12 +60,21 @@ class ImportFixture : public AppFixture {
     c->FormCreate();
     return c;
   }
-  // A window with `arquivo` opened through "Abrir arquivo".
+  // A window with `arquivo` opened through "Abrir arquivo"; the question about the fixtures'
+  // doubts (their signatures are not of a real certificate) answered "Sim".
   std::unique_ptr<FrmCadImportNota> aberta(const std::string& arquivo) {
     auto c = janela();
-    ui.answers.push_back(nota(arquivo));
-    c->butnAbrirXMLClick();
+    abrirNa(*c, nota(arquivo));
     return c;
+  }
+  void abrirNa(FrmCadImportNota& c, const std::string& caminho) {
+    ui.answers.push_back(caminho);
+    const size_t antes = ui.shown.size();
+    ui.confirms.push_front(true);
+    c.butnAbrirXMLClick();
+    bool perguntou = false;
+    for (size_t i = antes; i < ui.shown.size(); ++i) perguntou |= ui.shown[i].kind == "confirm";
+    if (!perguntou) ui.confirms.pop_front();
   }
   std::string det(const std::string& chave, int nItem, const std::string& coluna) {
     return scalar("select " + coluna + " from import_nfe_det where chNFe = '" + chave + "' and nItem = '" +

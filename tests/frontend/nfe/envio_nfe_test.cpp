@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "fiscal/component/nota_fiscal.h"
+#include "fiscal/component/notas_fiscais.h"
+#include "frontend/config/componente_fiscal.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "frontend/nfe/nfe_do_banco.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
@@ -15,6 +19,7 @@
 #include "tests/support/recording_preview.h"
 #include "tests/support/run_command.h"
 #include "tests/support/sefaz_checks.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -150,6 +155,8 @@ TEST_F(EnvioNfeTest, SendingAnOlderNoteLeavesTheIssuersLastNumberWhereItWas) {
   sefaz.script("/ws/nfe", {kRecebido, resposta(retConsReci(104, "Lote processado",
                                                            "{#each}" + protocolo(100, "Autorizado") + "{/each}"))});
   auto& j = notaPronta();
+  // The number is taken at the first save; other stations take later ones before it is sent.
+  ASSERT_TRUE(j.Gravar());
   db->executarSql("update nfe_info set NUMERO = 90 where NFE_INFO_ID = 1");
   j.BtnGravarEnviarClick();
   ASSERT_TRUE(j.fechar);
@@ -171,7 +178,8 @@ TEST_F(EnvioNfeTest, ARejectionOrAServerErrorLeavesTheSavedRowsAndTheWindowOpen)
     EXPECT_FALSE(j.fechar);
     EXPECT_EQ(coluna("EMITIDA"), "G");
     EXPECT_EQ(coluna("CHAVENFE"), "");
-    EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), "0");
+    // The number was taken by the save and stays the note's.
+    EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), coluna("NUMERO"));
     ASSERT_FALSE(ui.messages().empty());
   }
 }
@@ -190,6 +198,35 @@ TEST_F(EnvioNfeTest, GravarRecordsAFreshKeyEachTimeWithoutSending) {
   EXPECT_TRUE(sefaz.requests().empty());
   ASSERT_EQ(ui.shown.size(), 2u);
   EXPECT_EQ(ui.shown[0].text, "Deseja visualizar a nota ?");
+}
+
+TEST_F(EnvioNfeTest, TheWindowsA4DanfePrintsQuantitiesAndUnitValuesWithFourPlaces) {
+  janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+  janela->FormActivate();
+  janela->setCampo(janela->nota(), "CADASTRO_ID", kClienteSP);
+  janela->edtClienteChange();
+  // 0,3456 kg at 12,3456 the kilo.
+  janela->produtoSelecionado = kCaneta;
+  janela->edtQuant = 0.3456;
+  janela->edtValorUnit = 12.3456;
+  janela->Button1Click();
+  ASSERT_TRUE(janela->Gravar());
+  frontend::ComponenteFiscal& componente = janela->componente();
+  componente.NFe().NotasFiscais().Clear();
+  ASSERT_TRUE(frontend::GerarNFe(*dmNFE, componente.NFe(), janela->idnfe, ui, {clock.now(), {}}));
+  auto& danfe = componente.impressoraDaJanela();
+  EXPECT_DOUBLE_EQ(danfe.MargemSuperior, 0.7);
+  EXPECT_DOUBLE_EQ(danfe.MargemEsquerda, 0.7);
+  EXPECT_EQ(danfe.CasasDecimais.Aliquota(), 2);
+  testsupport::TempDir pasta;
+  danfe.setPathPDF(pasta.path().string() + "/");
+  danfe.ImprimirDANFEPDF(&componente.NFe().NotasFiscais().Items(0).NFe());
+  const std::string pdf = danfe.ArquivoPDF();
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << pdf;
+  const auto texto = testsupport::runCommand("pdftotext -layout '" + pdf + "' - 2>&1");
+  ASSERT_EQ(texto.status, 0) << texto.output;
+  EXPECT_NE(texto.output.find("0,3456"), std::string::npos) << texto.output;
+  EXPECT_NE(texto.output.find("12,3456"), std::string::npos) << texto.output;
 }
 
 TEST_F(EnvioNfeTest, NothingIsSavedWithoutARecipient) {

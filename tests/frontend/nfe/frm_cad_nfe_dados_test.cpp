@@ -62,7 +62,9 @@ TEST_F(FrmCadNfeDadosTest, ANewNoteTakesTheIssuersDefaultsAndNextNumber) {
   EXPECT_EQ(j.nota().text("CODIBGE"), "3550308");
   EXPECT_EQ(j.nota().text("MOD_FRETE"), "0");
   EXPECT_EQ(j.EdtVencimento, platform::Date(2026, 1, 17));
-  EXPECT_EQ(j.fatura().text("NUM_FATURA"), j.fatura().text("NFE_FATURA_ID") + std::to_string(j.idnfe));
+  // Ids come from the database when the note is saved; the number shown is information until then.
+  EXPECT_EQ(j.idnfe, 0);
+  EXPECT_EQ(j.fatura().text("NFE_FATURA_ID"), "");
   // Nothing reaches the database before the note is saved.
   EXPECT_EQ(linhas("nfe_dados"), "0");
 }
@@ -108,36 +110,40 @@ TEST_F(FrmCadNfeDadosTest, InserirComputesDiscountTotalAndTheTaxesByRegimeAndSta
   EXPECT_DOUBLE_EQ(campo("VALOR_DESCONTO"), 0.75);
   EXPECT_EQ(janela->edtQuant, 0);
 
-  // Across states the product's rates apply, on q × u before the discount.
+  // Across states the product's PIS and COFINS rates apply, on q × u before the discount; a
+  // Simples Nacional item declares no ICMS of its own, only its CSOSN.
   abrir();
   cliente(kClienteRJ);
   inserir(kCaneta, 3, 2.5, 10);
   const ItemNota& fora = janela->itens()[0];
-  EXPECT_DOUBLE_EQ(fora.icms_valor_bc, 7.5);
-  EXPECT_DOUBLE_EQ(fora.icms_valor, 1.35);
+  EXPECT_EQ(fora.icms_cson, "2");
+  EXPECT_DOUBLE_EQ(fora.icms_valor_bc, 0);
+  EXPECT_DOUBLE_EQ(fora.icms_valor, 0);
   EXPECT_DOUBLE_EQ(fora.cofins_valor, 0.57);
   EXPECT_EQ(fora.cfop, "6102");
 }
 
-TEST_F(FrmCadNfeDadosTest, TheIcmsBaseIsTheProductsValueOnlyAboveOneReal) {
+TEST_F(FrmCadNfeDadosTest, TheNotesIcmsBaseAndValueAreTheItemsEvenBelowOneReal) {
   db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
-  for (const auto& [aliquota, base] : {std::pair{"10", 0.0}, std::pair{"10.1", 10.0}}) {
+  for (const auto& [aliquota, icms] : {std::pair{"2", 0.2}, std::pair{"10,1", 1.01}}) {
     SCOPED_TRACE(aliquota);
-    db->executarSql("update produto set ICMS_pICMS = ? where produto_id = ?", {QString(aliquota), kCaneta});
+    testsupport::produtoPeloEditor(*ctx, ui, {{"ICMS_pICMS", aliquota}}, {}, kCaneta);
     abrir();
     cliente(kClienteSP);
     inserir(kCaneta, 4, 2.5);
-    EXPECT_DOUBLE_EQ(campo("ICMS_BC"), base);
+    EXPECT_DOUBLE_EQ(campo("ICMS_BC"), 10.0);
+    EXPECT_DOUBLE_EQ(campo("VALOR_ICMS"), icms);
   }
 }
 
 TEST_F(FrmCadNfeDadosTest, AProductRateThatIsNoNumberAddsNothing) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
   abrir();
   cliente(kClienteRJ);
   inserir(kLapis, 1, 1);
   EXPECT_TRUE(janela->itens().empty());
   ASSERT_EQ(ui.messages().size(), 1u);
-  EXPECT_EQ(ui.messages()[0], "A alíquota de ICMS do produto não é um número: 'x'");
+  EXPECT_EQ(ui.messages()[0], "A alíquota de ICMS do produto LAPIS não é um número: 'x'");
 }
 
 TEST_F(FrmCadNfeDadosTest, EnterInTheGridRecomputesTheLineAndTheTotals) {
@@ -298,6 +304,20 @@ TEST_F(FrmCadNfeDadosTest, AnItemWithoutANumericCfopStopsTheSaveBeforeAnythingIs
                                     "'. A nota não foi gravada.");
     EXPECT_EQ(linhas("nfe_dados"), "0");
   }
+}
+
+TEST_F(FrmCadNfeDadosTest, ARecipientRegistrationNotValidForItsStateStopsTheSaveNamingThePerson) {
+  const long long pessoa = testsupport::pessoaPeloEditor(
+      *ctx, ui, 1, {{"NOME", "COMERCIO ERRADO LTDA"}, {"CPF_CNPJ", "11444777000161"}, {"INSCEST", "062.307.904.0082"}},
+      "3106200");
+  abrir();
+  cliente(static_cast<int>(pessoa));
+  inserir(kCaneta, 1, 2.5);
+  ui.shown.clear();
+  EXPECT_FALSE(janela->Gravar());
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].rfind("Inscrição estadual de COMERCIO ERRADO LTDA: ", 0), 0u) << ui.messages()[0];
+  for (const char* t : {"nfe_dados", "nfe_produto_nota", "movimento_estoque"}) EXPECT_EQ(linhas(t), "0") << t;
 }
 
 TEST_F(FrmCadNfeDadosTest, ANewNoteClosedUnsavedWritesNothing) {

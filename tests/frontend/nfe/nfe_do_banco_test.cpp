@@ -10,6 +10,8 @@
 #include "frontend/nfe/nfe_do_banco.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 
+#include <stdexcept>
+
 namespace {
 
 using namespace fiscal;
@@ -141,10 +143,13 @@ TEST_F(NfeDoBancoTest, FreightIsSpreadOverTheItemsAndTheTotalsAreWhatTheItemsCar
     EXPECT_EQ(n.Det[2].Prod.vFrete, Currency::fromDouble(3.34));
     EXPECT_EQ(t.vICMS, icms);
     if (crt == 3) {
+      // Each base is the item's value with its share of the freight: 31.66, 36.66 and 36.68.
       EXPECT_EQ(n.Emit.CRT, crtRegimeNormal);
       EXPECT_EQ(n.Det[0].Imposto.ICMS.CST, cst00);
-      EXPECT_EQ(t.vICMS, Currency::fromInt(18));
-      EXPECT_EQ(t.vBC, Currency::fromInt(100));
+      EXPECT_EQ(n.Det[0].Imposto.ICMS.vBC, Currency::fromDouble(31.66));
+      EXPECT_EQ(n.Det[0].Imposto.ICMS.vICMS, Currency::fromDouble(5.70));
+      EXPECT_EQ(t.vICMS, Currency::fromDouble(18.90));
+      EXPECT_EQ(t.vBC, Currency::fromInt(105));
     } else {
       EXPECT_EQ(t.vICMS, Currency());
     }
@@ -165,7 +170,8 @@ TEST_F(NfeDoBancoTest, AReturnNoteReferencesItsKeyAndIsNeitherForAFinalConsumerN
   EXPECT_EQ(n.Ide.indFinal, cfNao);
   EXPECT_EQ(n.Ide.indPres, pcNao);
   EXPECT_EQ(n.Ide.idDest, doInterestadual);
-  EXPECT_EQ(n.Dest.indIEDest, inContribuinte);
+  // Its RG (what the person editor calls the company's "Insc. Municipal") is no registration of RJ.
+  EXPECT_EQ(n.Dest.indIEDest, inIsento);
   EXPECT_EQ(n.Dest.EnderDest.CEP, 20040020);
   EXPECT_EQ(n.Dest.EnderDest.cMun, 3304557);
   auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
@@ -193,6 +199,60 @@ TEST_F(NfeDoBancoTest, TheAccountantIsTheOnlyAuthorisedReaderAndEveryBuildDrawsA
   const std::string segunda = componente->NFe().NotasFiscais().Items(0).NFe().infNFe.ID;
   EXPECT_EQ(primeira.size(), 47u);
   EXPECT_NE(primeira, segunda);
+}
+
+TEST_F(NfeDoBancoTest, TheRecipientsStateRegistrationIsTheInscEstTheEditorWrites) {
+  struct Caso {
+    const char* nome;
+    int tipo;
+    testsupport::Caixas caixas;
+    std::string ibge;
+    TpcnindIEDest ind;
+    std::string ie;
+  };
+  const Caso casos[] = {
+      {"COMERCIO MINEIRO LTDA", 1, {{"INSCEST", "062.307.904.0081"}}, "3106200", inContribuinte, "0623079040081"},
+      {"ISENTA LTDA", 1, {{"INSCEST", "ISENTO"}}, "3106200", inIsento, ""},
+      {"SEM INSCRICAO LTDA", 1, {}, "3106200", inIsento, ""},
+      // RG stands in only when it holds a registration of the recipient's state.
+      {"RG MINEIRO LTDA", 1, {{"RG", "0623079040081"}}, "3106200", inContribuinte, "0623079040081"},
+      {"RG MUNICIPAL LTDA", 1, {{"RG", "12345"}}, "3106200", inIsento, ""},
+      {"JOSE DA SILVA", 0, {{"INSCEST", "062.307.904.0081"}}, "3106200", inNaoContribuinte, ""},
+      {"FOREIGN BUYER LLC", 2, {{"INSCEST", "ISENTO"}}, "3106200", inNaoContribuinte, ""},
+  };
+  int id = 20;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    testsupport::Caixas caixas = c.caixas;
+    caixas.push_back({"NOME", c.nome});
+    for (const auto& endereco : testsupport::Caixas{{"LOGRADOURO", "AV AFONSO PENA"}, {"NUMERO", "1"}, {"BAIRRO", "CENTRO"}})
+      caixas.push_back(endereco);
+    caixas.push_back({"CPF_CNPJ", c.tipo == 1 ? "11.444.777/0001-61" : c.tipo == 0 ? "123.456.789-09" : ""});
+    const long long pessoa = testsupport::pessoaPeloEditor(*ctx, ui, c.tipo, caixas, c.ibge);
+    nota(++id, static_cast<int>(pessoa), {{kCaneta, 1, 10, 0}});
+    const NFe n = montar(id);
+    EXPECT_EQ(n.Dest.indIEDest, c.ind);
+    EXPECT_EQ(n.Dest.IE, c.ie);
+    if (c.tipo == 2) continue;
+    // The document's digits, whatever punctuation the editor kept.
+    EXPECT_EQ(n.Dest.CNPJCPF, c.tipo == 1 ? "11444777000161" : "12345678909");
+    auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
+    const std::string xml = documentoValido(id, componente->NFe());
+    EXPECT_EQ(xml.find("<IE>" + c.ie + "</IE>") != std::string::npos, !c.ie.empty());
+  }
+}
+
+TEST_F(NfeDoBancoTest, ARegistrationNotValidForTheRecipientsStateStopsTheBuildNamingThePerson) {
+  const long long pessoa = testsupport::pessoaPeloEditor(
+      *ctx, ui, 1, {{"NOME", "COMERCIO ERRADO LTDA"}, {"CPF_CNPJ", "11444777000161"}, {"INSCEST", "062.307.904.0082"}},
+      "3106200");
+  nota(30, static_cast<int>(pessoa), {{kCaneta, 1, 10, 0}});
+  try {
+    montar(30);
+    ADD_FAILURE();
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Inscrição estadual de COMERCIO ERRADO LTDA: ", 0), 0u) << e.what();
+  }
 }
 
 TEST_F(NfeDoBancoTest, ANoteWithoutItemsIsNotBuiltAndTheOperatorIsToldToStartAgain) {

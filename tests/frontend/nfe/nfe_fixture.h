@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/frontend/cadastro_pelo_editor.h"
 #include "tests/frontend/fiscal_fixture.h"
 
 class NfeFixture : public FiscalFixture {
@@ -33,23 +34,60 @@ class NfeFixture : public FiscalFixture {
     db->executarSql("drop trigger if exists recusa_lapis");
     db->executarSql("update emitente set CRT = 1, CEP = '01001000', CONTADOR_CPFCNPJ = '', UF = 'SP', "
                     "TRIB_FED = 0, TRIB_EST = 0, INFO_COMP = '' where NFE_EMITENTE_ID = 1");
-    db->executarSql(
-        "insert into cadastro (CADASTRO_ID, NOME, CPF_CNPJ, CIDADE_ID, ATIVO, TIPO_PESSOA, RG, CEP, LOGRADOURO, "
-        "NUMERO, BAIRRO, INFO_COMP) values "
-        "(10, 'CLIENTE PAULISTA LTDA', '12345678909', 3830, 'S', 1, '', '01310-100', 'AV PAULISTA', '1000', "
-        "'BELA VISTA', 'CLIENTE SP'),"
-        "(11, 'CLIENTE CARIOCA LTDA', '11444777000161', 3243, 'S', 1, '123456', '20040-020', 'AV RIO BRANCO', "
-        "'1', 'CENTRO', ''),"
-        "(12, 'FOREIGN BUYER INC', '', 3830, 'S', 2, '', '', 'MAIN STREET', '1', 'DOWNTOWN', '')");
-    db->executarSql(
-        "insert into produto (produto_id, cProd, DESCRICAO, NCM, uCom, uTrib, cEAN, cEANTrib, infAdProd, ativo, "
-        "ICMS_orig, ICMS_CSON, ICMS_CST, ICMS_modBC, ICMS_pICMS, PIS_CST, PIS_pPIS, COFINSNT_CST, COFINS_pCOFINS, "
-        "PRECO) values "
-        "(10, 'C10', 'CANETA AZUL', '96081000', 'UN', 'UN', '', '', 'tinta \"gel\"', 'S', '0', '2', '0', '3', "
-        "'18', '01', '1.65', '01', '7.6', 2.5),"
-        "(11, 'C11', 'CADERNO', '48202000', 'PC', 'PC', '7891000053508', '7891000053508', '', 'S', '0', '', '0', "
-        "'3', '12', '01', '0.65', '01', '3', 10),"
-        "(12, 'C12', 'LAPIS', '96091000', 'CX', 'CX', '', '', '', 'S', '0', '2', '0', '3', 'x', '01', '1.65', "
-        "'01', '7.6', 1)");
+    // People and products as their editors write them, numbered from 10.
+    // Ids are handed out again from 10: no balance of an earlier product may stay behind.
+    db->executarSql("delete from estoque where PRODUTO_ID >= 6");
+    db->executarSql("alter table cadastro auto_increment = 10");
+    db->executarSql("alter table produto auto_increment = 10");
+    using testsupport::pessoaPeloEditor;
+    EXPECT_EQ(pessoaPeloEditor(*ctx, ui, 1,
+                               {{"NOME", "CLIENTE PAULISTA LTDA"}, {"CPF_CNPJ", "12345678909"}, {"CEP", "01310-100"},
+                                {"LOGRADOURO", "AV PAULISTA"}, {"NUMERO", "1000"}, {"BAIRRO", "BELA VISTA"},
+                                {"INFO_COMP", "CLIENTE SP"}},
+                               "3550308"),
+              kClienteSP);
+    EXPECT_EQ(pessoaPeloEditor(*ctx, ui, 1,
+                               {{"NOME", "CLIENTE CARIOCA LTDA"}, {"CPF_CNPJ", "11444777000161"}, {"RG", "123456"},
+                                {"CEP", "20040-020"}, {"LOGRADOURO", "AV RIO BRANCO"}, {"NUMERO", "1"},
+                                {"BAIRRO", "CENTRO"}},
+                               "3304557"),
+              kClienteRJ);
+    EXPECT_EQ(pessoaPeloEditor(*ctx, ui, 2,
+                               {{"NOME", "FOREIGN BUYER INC"}, {"LOGRADOURO", "MAIN STREET"}, {"NUMERO", "1"},
+                                {"BAIRRO", "DOWNTOWN"}},
+                               "3550308"),
+              kEstrangeiro);
+    // Each product saved first under the fixture's Simples Nacional issuer (its CSOSN), then
+    // completed under the normal regime (CST, base mode, rate), as a shop that changed regime has it.
+    produto(kCaneta, {{"cProd", "C10"}, {"DESCRICAO", "CANETA AZUL"}, {"NCM", "96081000"}, {"infAdProd", "tinta \"gel\""},
+                      {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}, {"PRECO", "2,5"}},
+            "102", "18");
+    produto(kCaderno, {{"cProd", "C11"}, {"DESCRICAO", "CADERNO"}, {"NCM", "48202000"}, {"uCom", "PC"}, {"uTrib", "PC"},
+                       {"cEAN", "7891000053508"}, {"PIS_pPIS", "0,65"}, {"COFINS_pCOFINS", "3"}, {"PRECO", "10"}},
+            "", "12");
+    produto(kLapis, {{"cProd", "C12"}, {"DESCRICAO", "LAPIS"}, {"NCM", "96091000"}, {"uCom", "CX"}, {"uTrib", "CX"},
+                     {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}, {"PRECO", "1"}},
+            "102", "x");
+    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    // The editor's zero-quantity save movements are not the notes' concern.
+    testsupport::TestDatabase::truncate({"movimento_estoque"});
+    ui.shown.clear();
+  }
+  void TearDown() override {
+    // The next fixture may hand these ids out again.
+    db->executarSql("delete from estoque where PRODUTO_ID >= 6");
+    FiscalFixture::TearDown();
+  }
+
+  void produto(int id, const testsupport::Caixas& caixas, const std::string& csosn, const std::string& aliquota) {
+    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    testsupport::Caixas listas = {{"ICMS_orig", "Nacional"}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}};
+    if (!csosn.empty()) listas.push_back({"ICMS_CSON", csosn});
+    const long long novo = testsupport::produtoPeloEditor(*ctx, ui, caixas, listas);
+    EXPECT_EQ(novo, id);
+    db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+    testsupport::produtoPeloEditor(*ctx, ui, {{"ICMS_pICMS", aliquota}},
+                                   {{"ICMS_CST", "00 - Tributada Integralmente"}, {"ICMS_modBC", "Valor da operação"}},
+                                   novo);
   }
 };

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "tests/frontend/cadastro_pelo_editor.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
@@ -46,12 +47,26 @@ class BenchPosTest : public FiscalFixture {
     db->executarSql("delete from produto where produto_id >= 6");
     db->executarSql("update nfe_info set NUMERO = 119, MODELO = 65 where TIPOIMPRESSAO = 4");
     db->executarSql("update parametros set impressora = 'Caixa'");
-    db->executarSql(
-        "insert into produto (produto_id, cProd, DESCRICAO, NCM, uCom, uTrib, cEAN, cEANTrib, PRECO, ativo, "
-        "ICMS_orig, ICMS_CSON, ICMS_CST, ICMS_modBC, ICMS_pICMS, PIS_CST, PIS_pPIS, COFINSNT_CST, COFINS_pCOFINS) "
-        "values (6, 'C6', 'CANETA', '96081000', 'UN', 'UN', '7891000000011', '7891000000011', 10, 'S', '0', '102', "
-        "'00', '3', '18', '01', '1.65', '01', '7.6'), (7, 'C7', 'BORRACHA', '40169200', 'UN', 'UN', '', '', 2.5, 'S', "
-        "'0', '', '00', '3', '18', '01', '1.65', '01', '7.6')");
+    // The products as the product editor saves them under the seed's Simples Nacional issuer.
+    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    db->executarSql("delete from estoque where PRODUTO_ID >= 6");
+    db->executarSql("alter table produto auto_increment = 6");
+    const testsupport::Caixas listas = {{"ICMS_orig", "Nacional"}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}};
+    testsupport::Caixas caneta = listas;
+    caneta.push_back({"ICMS_CSON", "102"});
+    EXPECT_EQ(testsupport::produtoPeloEditor(*ctx, ui,
+                                             {{"cProd", "C6"}, {"DESCRICAO", "CANETA"}, {"NCM", "96081000"},
+                                              {"cEAN", "7891000000011"}, {"PRECO", "10"}, {"PIS_pPIS", "1,65"},
+                                              {"COFINS_pCOFINS", "7,6"}},
+                                             caneta),
+              6);
+    EXPECT_EQ(testsupport::produtoPeloEditor(*ctx, ui,
+                                             {{"cProd", "C7"}, {"DESCRICAO", "BORRACHA"}, {"NCM", "40169200"},
+                                              {"PRECO", "2,5"}, {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}},
+                                             listas),
+              7);
+    // The editor's zero-quantity save movements are not the sales' concern.
+    testsupport::TestDatabase::truncate({"movimento_estoque"});
     testsupport::writeFile(raiz.path() / "FyxoNFeServicos.ini",
                            "[NFCe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfce") +
                                "\nURL-QRCode=https://nfce.example/qrcode\nURL-ConsultaNFCe=https://nfce.example/c\n");
@@ -95,6 +110,52 @@ TEST_F(BenchPosTest, RingsUpSalesOneAfterAnotherAndPrintsEachRowAndTheTimes) {
   EXPECT_EQ(bytes.rfind("\x1b@", 0), 0u);
   EXPECT_NE(bytes.find("\x1b@", 2), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(recibo));
+}
+
+TEST_F(BenchPosTest, NfeSendPrintsTheAuthorisedNotesDanfeToTheMappedPrinterWithoutAPreview) {
+  const std::string ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"";
+  const auto resposta = [](const std::string& conteudo) {
+    return FakeSefaz::Reply{200,
+                            {},
+                            "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                            "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/X\">" +
+                                conteudo + "</nfeResultMsg></soap:Body></soap:Envelope>"};
+  };
+  sefaz.script("/ws/nfe",
+               {resposta("<retEnviNFe" + ns +
+                         "><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>103</cStat><xMotivo>Lote recebido</xMotivo>"
+                         "<cUF>35</cUF><dhRecbto>{dhRecbto}</dhRecbto><infRec><nRec>{nRec}</nRec><tMed>1</tMed>"
+                         "</infRec></retEnviNFe>"),
+                resposta("<retConsReciNFe" + ns +
+                         "><tpAmb>2</tpAmb><verAplic>SP</verAplic><nRec>351000000000001</nRec><cStat>104</cStat>"
+                         "<xMotivo>Lote processado</xMotivo><cUF>35</cUF><dhRecbto>{dhRecbto}</dhRecbto>{#each}"
+                         "<protNFe versao=\"4.00\"><infProt Id=\"ID{nProt}\"><tpAmb>2</tpAmb><verAplic>SP</verAplic>"
+                         "<chNFe>{chNFe}</chNFe><dhRecbto>{dhRecbto}</dhRecbto><nProt>{nProt}</nProt><digVal>{digVal}"
+                         "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>"
+                         "{/each}</retConsReciNFe>")});
+  testsupport::writeFile(raiz.path() / "FyxoNFeServicos.ini", "[NFe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfe") +
+                                                                 "\nNfeRetAutorizacao_4.00=" + sefaz.url("/ws/nfe") + "\n");
+  const auto iniNfe = raiz.path() / "nfe.ini";
+  testsupport::writeFile(iniNfe, "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
+                                     pki("empresa.pfx") +
+                                     "\nSenha=senha123\n[Geral]\nModeloDF=0\nVersaoDF=3\nPathSchemas=\n"
+                                     "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\n"
+                                     "TimeOut=120000\n");
+  const long long cliente = testsupport::pessoaPeloEditor(
+      *ctx, ui, 1,
+      {{"NOME", "MERCADO CENTRAL LTDA"}, {"CPF_CNPJ", "11.444.777/0001-61"}, {"CEP", "01001-000"},
+       {"LOGRADOURO", "PRACA DA SE"}, {"NUMERO", "10"}, {"BAIRRO", "SE"}});
+  const auto danfe = raiz.path() / "danfe.pdf";
+  testsupport::ScopedEnv a4("CORVANEX_PRINTERS", ("A4=" + danfe.string()).c_str());
+  const auto r = testsupport::runCommand(std::string(BENCH_FRONTEND) + " nfe --ini " + iniNfe.string() + " --ca " +
+                                         pki("ca-rfb.pem") + " --default-printer A4 --customer " +
+                                         std::to_string(cliente) +
+                                         " --item 6:0.3456:12.3456 --cfop 5102 --action send --view no 2>&1");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("EMITIDA=S"), std::string::npos) << r.output;
+  ASSERT_TRUE(std::filesystem::exists(danfe)) << r.output;
+  const auto texto = testsupport::runCommand("pdftotext -layout '" + danfe.string() + "' - 2>&1");
+  EXPECT_NE(texto.output.find("0,3456"), std::string::npos) << texto.output;
 }
 
 TEST_F(BenchPosTest, ASplitAndTheCatalogueItemsReachTheNote) {

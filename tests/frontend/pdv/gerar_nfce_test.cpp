@@ -16,8 +16,9 @@ class GerarNFCeTest : public PdvFixture {
  protected:
   // Records the sale on the screen and builds its note from the recorded rows.
   fiscal::nfe::NFe gravarEGerar(std::vector<pdv::PagamentoNFCe> pagamentos = {}) {
-    const int id = pdv->idnfe;
     EXPECT_TRUE(pdv->RxSpeedButton2Click());
+    // The id the database gave the sale at F9.
+    const int id = std::stoi(scalar("select max(NFE_DADOS_ID) from nfe_dados"));
     if (pagamentos.empty()) {
       QSqlQuery q =
           db->session().execBound("select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ?", {id});
@@ -55,7 +56,8 @@ TEST_F(GerarNFCeTest, ASaleOfTwoItemsGivesNumberedItemsWithCfop5102AndTheTotalAs
   EXPECT_EQ(nfe.Det[0].Prod.cEAN, "SEM GTIN");
   EXPECT_EQ(nfe.Det[0].Prod.cEANTrib, "SEM GTIN");
   EXPECT_EQ(nfe.Det[1].Prod.cEAN, "7891000000028");
-  EXPECT_EQ(nfe.Det[1].Prod.cEANTrib, "SEM GTIN");
+  // The editor saves the taxable bar code as the bar code.
+  EXPECT_EQ(nfe.Det[1].Prod.cEANTrib, "7891000000028");
   EXPECT_EQ(nfe.Total.ICMSTot.vProd, Currency::fromInt(9));
   EXPECT_EQ(nfe.Total.ICMSTot.vNF, Currency::fromInt(9));
   EXPECT_EQ(nfe.Transp.modFrete, fiscal::mfSemFrete);
@@ -92,7 +94,7 @@ TEST_F(GerarNFCeTest, TheStoredRegimeIsSentAsTheNFeBuilderReadsIt) {
     int crt;
     fiscal::TpcnCRT enviado;
     fiscal::TpcnCSOSNIcms csosn;
-  } casos[] = {{1, fiscal::crtSimplesNacional, fiscal::csosn103}, {3, fiscal::crtRegimeNormal, fiscal::csosn102}};
+  } casos[] = {{1, fiscal::crtSimplesNacional, fiscal::csosn102}, {3, fiscal::crtRegimeNormal, fiscal::csosn102}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.crt);
     db->executarSql("update emitente set CRT = " + std::to_string(c.crt));
@@ -101,8 +103,9 @@ TEST_F(GerarNFCeTest, TheStoredRegimeIsSentAsTheNFeBuilderReadsIt) {
     const auto nfe = gravarEGerar();
     EXPECT_EQ(nfe.Emit.CRT, c.enviado);
     ASSERT_EQ(nfe.Det.Count(), 1);
-    EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CSOSN, c.csosn);
-    EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CST, fiscal::cst00);
+    // The pen's own CSOSN under the Simples Nacional, its CST under the normal regime.
+    if (c.crt == 1) EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CSOSN, c.csosn);
+    else EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CST, fiscal::cst00);
     // A normal-regime sale records PIS and COFINS figures the items do not carry; the totals are
     // the items' sums, or the authority refuses the note.
     EXPECT_EQ(nfe.Total.ICMSTot.vPIS, nfe.Det[0].Imposto.PIS.vPIS);
@@ -138,10 +141,17 @@ TEST_F(GerarNFCeTest, NoRecordedRowsOrAnIssuerPostalCodeWithoutDigitsStopTheBuil
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), pdv::kMsgEdicaoNaoIniciada);
   }
+  // F9 builds the note before it commits the sale: the build's error names the data and leaves
+  // nothing recorded.
   db->executarSql("update emitente set CEP = 'sem cep'");
   adicionar(6, "1");
-  ASSERT_TRUE(pdv->RxSpeedButton2Click());
-  EXPECT_THROW(pdv::GerarNFCe(nfe, dmNFE->qryNfeEnvia(1), {}, platform::DateTime(2026, 1, 12)), std::runtime_error);
+  try {
+    pdv->RxSpeedButton2Click();
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Não foi possível gerar a NFC-e: CEP do emitente inválido: 'sem cep'");
+  }
+  EXPECT_EQ(linhas("nfe_dados"), 0);
 }
 
 }  // namespace

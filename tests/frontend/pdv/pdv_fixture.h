@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "tests/frontend/cadastro_pelo_editor.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
 
@@ -32,21 +33,23 @@ class PdvFixture : public FiscalFixture {
         "TIPOIMPRESSAO = 4");
     db->executarSql("update nfe_info set TIPONF = 1, TIPOPAG = 1");
     db->executarSql("update emitente set CRT = 1, CEP = '01001-000' where NFE_EMITENTE_ID = 1");
-    db->executarSql(
-        "insert into produto (produto_id, cProd, DESCRICAO, NCM, "
-        "uCom, uTrib, cEAN, cEANTrib, PRECO, ativo, "
-        "ICMS_orig, ICMS_CSON, ICMS_CST, ICMS_modBC, ICMS_pICMS, "
-        "PIS_CST, PIS_pPIS, COFINSNT_CST, COFINS_pCOFINS) "
-        "values "
-        "(6, 'C6', 'CANETA', '96081000', 'UN', 'UN', "
-        "'7891000000011', '7891000000011', 10, 'S', "
-        "'0', '102', '00', '3', '18', '01', '1.65', '01', '7.6'),"
-        "(7, 'C7', 'BORRACHA', '40169200', 'UN', 'UN', '', '', "
-        "2.5, 'S', '0', '', '00', '3', '18', '01', '1.65', "
-        "'01', '7.6'),"
-        "(8, 'C8', 'LAPIS', '96091000', 'CX', 'CX', "
-        "'7891000000028', '', 4, 'S', '0', '', '00', '3', '18', "
-        "'01', '1.65', '01', '7.6')");
+    // The products as their editor writes them, numbered from 6: saved under the Simples Nacional
+    // issuer (CSOSN 102 for the pen, none for the others), then completed under the normal regime
+    // (CST 00, rate 18, base on the operation's value).
+    // Ids are handed out again from 6: no balance of an earlier product may stay behind.
+    db->executarSql("delete from estoque where PRODUTO_ID >= 6");
+    db->executarSql("alter table produto auto_increment = 6");
+    produto(6, {{"cProd", "C6"}, {"DESCRICAO", "CANETA"}, {"NCM", "96081000"}, {"cEAN", "7891000000011"},
+                {"PRECO", "10"}},
+            "102");
+    produto(7, {{"cProd", "C7"}, {"DESCRICAO", "BORRACHA"}, {"NCM", "40169200"}, {"PRECO", "2,5"}}, "");
+    produto(8, {{"cProd", "C8"}, {"DESCRICAO", "LAPIS"}, {"NCM", "96091000"}, {"uCom", "CX"}, {"uTrib", "CX"},
+                {"cEAN", "7891000000028"}, {"PRECO", "4"}},
+            "");
+    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    // The editor's zero-quantity save movements are not the sales' concern.
+    testsupport::TestDatabase::truncate({"movimento_estoque"});
+    ui.shown.clear();
     usuario.sUserLogin = "caixa1";
     usuario.sUserID = "3";
     db->LeitorCB = true;
@@ -62,10 +65,26 @@ class PdvFixture : public FiscalFixture {
   }
   void TearDown() override {
     pdv.reset();
+    // The next fixture may hand these ids out again.
+    db->executarSql("delete from estoque where PRODUTO_ID >= 6");
     FiscalFixture::TearDown();
   }
 
   static std::string pki(const std::string& nome) { return sefazteste::pki(nome); }
+
+  void produto(int id, testsupport::Caixas caixas, const std::string& csosn) {
+    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    caixas.push_back({"PIS_pPIS", "1,65"});
+    caixas.push_back({"COFINS_pCOFINS", "7,6"});
+    testsupport::Caixas listas = {{"ICMS_orig", "Nacional"}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}};
+    if (!csosn.empty()) listas.push_back({"ICMS_CSON", csosn});
+    const long long novo = testsupport::produtoPeloEditor(*ctx, ui, caixas, listas);
+    EXPECT_EQ(novo, id);
+    db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+    testsupport::produtoPeloEditor(*ctx, ui, {{"ICMS_pICMS", "18"}},
+                                   {{"ICMS_CST", "00 - Tributada Integralmente"}, {"ICMS_modBC", "Valor da operação"}},
+                                   novo);
+  }
 
   // Rings one product up by bar code (the reader on, no quantity asked).
   void escanear(const std::string& ean) {

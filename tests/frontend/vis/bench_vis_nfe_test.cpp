@@ -1,5 +1,6 @@
 // bench_frontend vis-nfe as an outside checker drives it: the list, a deletion answered from the
-// command line, a cancellation sent to the fake authority, and the lines printed after each.
+// command line, a cancellation confirmed and sent to the fake authority, a reprint and a correction
+// letter, and the lines printed after each.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,9 @@
 #include "tests/support/run_command.h"
 
 namespace {
+
+// The recipient's name an NF-e of the homologation environment carries.
+constexpr const char* kNomeHomologacao = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 
 class BenchVisNfeTest : public VisNfeFixture {
  protected:
@@ -54,24 +58,61 @@ TEST_F(BenchVisNfeTest, ListPrintsTheRowsOfTheSearchAndDeletePrintsTheRowAndTheI
   EXPECT_EQ(rodar("--id 99 list").status, 1);
 }
 
-TEST_F(BenchVisNfeTest, CancelSendsTheEventOfTheChosenFileAndMarksItsRow) {
+TEST_F(BenchVisNfeTest, CancelConfirmsSendsTheRowsNoteAndPrintsTheResultInTheShopsWords) {
   const Arquivo a = notaEmArquivo(101);
   linha(1, 101, "2026-01-05", "S", a.chave);
   autorizadaNaConsulta("135260000000777");
   respostaEventos();
-  const auto s = rodar("--id 1 cancel --file '" + a.caminho + "' --lote 12 --just 'Venda desfeita a pedido do cliente'");
+
+  // "Não" to the confirmation: nothing sent.
+  const auto nao = rodar("--id 1 cancel --confirm no --file '" + a.caminho + "' --just 'Venda desfeita a pedido'");
+  EXPECT_EQ(nao.status, 0) << nao.output;
+  EXPECT_NE(nao.output.find("pergunta: Cancelar na SEFAZ a NF-e nº 101 de " + std::string(kNomeHomologacao) + ", valor R$ 10,00? O "
+                            "cancelamento não pode ser desfeito. -> Não\n"),
+            std::string::npos)
+      << nao.output;
+  // A justification too short: the box again takes no --resposta and is cancelled.
+  const auto curta = rodar("--id 1 cancel --file '" + a.caminho + "' --just 'curta'");
+  EXPECT_EQ(curta.status, 0) << curta.output;
+  EXPECT_NE(curta.output.find("mensagem: A justificativa deve ter de 15 a 255 caracteres (digitados: 5).\n"
+                              "entrada: WebServices Eventos: Cancelamento: Justificativa -> cancelado\n"),
+            std::string::npos)
+      << curta.output;
+  EXPECT_TRUE(pedidos("/ws/evento").empty());
+
+  // The row's file is missing: --file answers the dialog; the next --resposta the box asked again.
+  const auto s = rodar("--id 1 cancel --file '" + a.caminho +
+                       "' --lote 12 --just 'curta' --resposta 'Venda desfeita a pedido do cliente'");
   EXPECT_EQ(s.status, 0) << s.output;
+  EXPECT_NE(s.output.find("arquivo: Selecione a NFE -> " + a.caminho + "\n"), std::string::npos) << s.output;
   EXPECT_NE(s.output.find("entrada: WebServices Eventos: Cancelamento: Justificativa -> Venda desfeita a pedido do "
                           "cliente\n"),
             std::string::npos)
       << s.output;
-  EXPECT_NE(s.output.find("mensagem: 128\n"), std::string::npos) << s.output;
+  EXPECT_NE(s.output.find("mensagem: Cancelamento homologado, protocolo 3"), std::string::npos) << s.output;
   EXPECT_NE(s.output.find("linha NFE_DADOS_ID=1 EMITIDA=C CANCELADA=S CHAVENFE=" + a.chave + " PROTOCOLO=\n"),
             std::string::npos)
       << s.output;
   const auto eventos = pedidos("/ws/evento");
   ASSERT_EQ(eventos.size(), 1u);
   EXPECT_NE(eventos[0].checks.message.find("<idLote>12</idLote>"), std::string::npos);
+}
+
+TEST_F(BenchVisNfeTest, ReprintTakesTheRowsOwnFileAndACorrectionWithoutTextSendsNothing) {
+  const Arquivo a = notaEmArquivo(101);
+  linha(1, 101, "2026-01-05", "S", a.chave);
+  emDocs(a);
+  // No file dialog: the row's own file is printed (whatever the printer of this machine answers).
+  const auto r = rodar("--id 1 reprint");
+  EXPECT_EQ(r.output.find("arquivo: "), std::string::npos) << r.output;
+
+  const auto c = rodar("--id 1 cce");
+  EXPECT_EQ(c.status, 0) << c.output;
+  EXPECT_NE(c.output.find("mensagem: A correção deve ter de 15 a 1000 caracteres (digitados: 0).\n"
+                          "entrada: WebServices Eventos: Carta de Correção: Correção a ser considerada -> cancelado\n"),
+            std::string::npos)
+      << c.output;
+  EXPECT_TRUE(pedidos("/ws/evento").empty());
 }
 
 }  // namespace

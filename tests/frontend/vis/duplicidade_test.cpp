@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/text.h"
 #include "tests/frontend/vis/vis_nfce_fixture.h"
 
 namespace {
@@ -155,6 +156,33 @@ TEST_F(DuplicidadeTest, ASignedNoteWithoutProtocolIsRecordedOnlyWhenTheAuthority
     EXPECT_NE(processada.find("<nProt>" + c.protocolo + "</nProt>"), std::string::npos);
     EXPECT_EQ(j.modalResult, ModalResult::Cancel);
     EXPECT_EQ(preview.shown.size(), impressos + 1);
+  }
+}
+
+TEST_F(DuplicidadeTest, AFileWhoseProtocolDoesNotAuthoriseTheNoteIsNotRecorded) {
+  db->executarSql("update nfe_info set NUMERO = 122 where MODELO = 65");
+  const std::string k = notaArquivada(123, true);
+  const auto arquivo = raiz / "Docs" / (k + "-nfe.xml");
+  const struct {
+    const char* nome;
+    std::string de, para;
+  } casos[] = {
+      {"a denial", "<cStat>100</cStat>", "<cStat>110</cStat>"},
+      {"the protocol of another note", "<chNFe>" + k + "</chNFe>", "<chNFe>" + chave("11222333000181", "65", 9) + "</chNFe>"},
+  };
+  const std::string original = testsupport::readFile(arquivo);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ui.shown.clear();
+    ASSERT_NE(original.find(c.de), std::string::npos);
+    testsupport::writeFile(arquivo, platform::replaceAll(original, c.de, c.para));
+    auto& j = lista();
+    j.D1Click();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{
+                                 "Esta NFC-e não tem protocolo de autorização: não pode ser registrada como autorizada."});
+    EXPECT_EQ(j.idRecuperado, 0);
+    EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+    EXPECT_EQ(scalar("select NUMERO from nfe_info where MODELO = 65"), "122");
   }
 }
 

@@ -94,16 +94,23 @@ TEST_F(FrmVisNfceTest, ANoteWhoseFileIsInDocsIsCancelledWithoutAskingForAFile) {
   auto& j = lista(1);
   const size_t antes = sefaz.requests().size();
   sefaz.script(kEvento, {visnfce::eventos()});
+  ui.confirms = {true};
   ui.answers = {std::string("7"), std::string("Venda cancelada a pedido do cliente")};
   j.C2Click();
 
   EXPECT_EQ(coluna(1, "EMITIDA"), "C");
   EXPECT_EQ(coluna(1, "CANCELADA"), "S");
   for (const auto& s : ui.shown) EXPECT_NE(s.kind, "open");
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_EQ(ui.shown[0].kind, "confirm");
+  EXPECT_TRUE(ui.shown[0].defaultNo);
+  EXPECT_EQ(ui.shown[0].text,
+            "Cancelar na SEFAZ a NFC-e nº 120 de consumidor, valor R$ 3,00? O cancelamento não pode ser desfeito.");
   const auto m = ui.messages();
-  ASSERT_EQ(m.size(), 2u);
-  EXPECT_EQ(m[0], "Cancelamento Confirmado nota: 120");
-  EXPECT_EQ(m[1].size(), 15u);  // the event's protocol
+  ASSERT_EQ(m.size(), 1u);
+  // The Part's text, the protocol on a second line.
+  EXPECT_EQ(m[0].rfind("Cancelamento Confirmado nota: 120\r\nprotocolo ", 0), 0u) << m[0];
+  EXPECT_EQ(m[0].size(), std::string("Cancelamento Confirmado nota: 120\r\nprotocolo ").size() + 15);
   const auto p = pedidos(kEvento, antes);
   ASSERT_EQ(p.size(), 1u);
   EXPECT_EQ(p[0].checks.root, "envEvento");
@@ -115,26 +122,37 @@ TEST_F(FrmVisNfceTest, ANoteWhoseFileIsInDocsIsCancelledWithoutAskingForAFile) {
   EXPECT_TRUE(std::filesystem::exists(raiz / "temp.xml"));
 }
 
-TEST_F(FrmVisNfceTest, AChosenFileCancelsAndMarksItsOwnNoteNotTheSelectedRow) {
-  // Row A's file is not in Docs; the operator picks note B's file.
-  linha(1, 130, "E", "35260111222333000181650010000001301000001309");
+TEST_F(FrmVisNfceTest, AChosenFileOfAnotherNoteIsRefusedWithNothingSentAndTheRowsOwnFileCancelsIt) {
+  // Row A's file is not in Docs; the operator picks note B's file: refused before anything is sent.
+  const std::string chaveA = notaArquivada(130, true, raiz / "outra");
+  std::filesystem::remove(raiz / "Docs" / (chaveA + "-nfe.xml"));
+  linha(1, 130, "S", chaveA);
   const std::string chaveB = notaArquivada(131, true, raiz / "outra");
-  std::filesystem::remove(raiz / "Docs" / (chaveB + "-nfe.xml"));
   linha(2, 131, "S", chaveB);
   auto& j = lista(1);
+  const size_t antes = sefaz.requests().size();
   sefaz.script(kEvento, {visnfce::eventos()});
-  ui.answers = {(raiz / "outra" / (chaveB + "-nfe.xml")).string(), std::string("1"),
-                std::string("Venda cancelada a pedido do cliente")};
+  ui.answers = {(raiz / "outra" / (chaveB + "-nfe.xml")).string()};
   j.C2Click();
   EXPECT_EQ(ui.shown[0].kind, "open");
   EXPECT_EQ(ui.shown[0].text, "Selecione a NFE");
-  // B: cancelled, its letter kept as the dialog path keeps it; A untouched.
-  EXPECT_EQ(coluna(2, "CANCELADA"), "S");
-  EXPECT_EQ(coluna(2, "EMITIDA"), "S");
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"O arquivo escolhido é da NF-e " + chaveB +
+                                                     ", não da nota selecionada (" + chaveA + "). Nada foi enviado."}));
+  EXPECT_EQ(sefaz.requests().size(), antes);
   EXPECT_EQ(coluna(1, "CANCELADA"), "N");
-  EXPECT_EQ(coluna(1, "EMITIDA"), "E");
+  EXPECT_EQ(coluna(2, "CANCELADA"), "N");
+
+  // A's own file picked: A cancelled, its letter kept as the dialog path keeps it.
+  ui.shown.clear();
+  ui.confirms = {true};
+  ui.answers = {(raiz / "outra" / (chaveA + "-nfe.xml")).string(), std::string("1"),
+                std::string("Venda cancelada a pedido do cliente")};
+  j.C2Click();
+  EXPECT_EQ(coluna(1, "CANCELADA"), "S");
+  EXPECT_EQ(coluna(1, "EMITIDA"), "S");
+  EXPECT_EQ(coluna(2, "CANCELADA"), "N");
   ASSERT_FALSE(ui.messages().empty());
-  EXPECT_EQ(ui.messages()[0], "Cancelamento Confirmado nota: 131");
+  EXPECT_EQ(ui.messages()[0].rfind("Cancelamento Confirmado nota: 130\r\nprotocolo ", 0), 0u);
 }
 
 TEST_F(FrmVisNfceTest, ACancellationTheAuthorityDoesNotRegisterChangesNoRow) {
@@ -143,48 +161,55 @@ TEST_F(FrmVisNfceTest, ACancellationTheAuthorityDoesNotRegisterChangesNoRow) {
   const struct {
     const char* nome;
     testsupport::FakeSefaz::Reply resposta;
-    bool lancaErro;
+    const char* mensagem;
   } casos[] = {
       {"event refused in a processed batch",
-       visnfce::eventos("128", "<cStat>501</cStat><xMotivo>Rejeicao: Prazo de cancelamento superior</xMotivo>"), false},
-      {"batch refused", visnfce::eventos("489"), true},
+       visnfce::eventos("128", "<cStat>501</cStat><xMotivo>Rejeicao: Prazo de cancelamento superior</xMotivo>"),
+       "Cancelamento não homologado: 501 - Rejeicao: Prazo de cancelamento superior"},
+      {"batch refused", visnfce::eventos("489"), "Lote de evento não processado: 489 - Rejeicao: Lote"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     auto& j = lista(1);
     ui.shown.clear();
     sefaz.script(kEvento, {c.resposta});
+    ui.confirms = {true};
     ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
-    if (c.lancaErro) {
-      EXPECT_THROW(j.C2Click(), std::exception);
-    } else {
-      j.C2Click();
-      ASSERT_EQ(ui.messages().size(), 1u);
-      EXPECT_EQ(ui.messages()[0], "501 - Rejeicao: Prazo de cancelamento superior");
-    }
+    j.C2Click();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
     EXPECT_EQ(coluna(1, "EMITIDA"), "S");
     EXPECT_EQ(coluna(1, "CANCELADA"), "N");
   }
 }
 
-TEST_F(FrmVisNfceTest, ACancelledQuestionOrABatchThatIsNoIntegerSendsNothing) {
+TEST_F(FrmVisNfceTest, NothingIsSentWithoutConfirmationAValidBatchAndJustificationOrOnARowNotAuthorised) {
   const std::string chave = notaArquivada(150, true);
   linha(1, 150, "S", chave);
+  linha(2, 151, "E", "35260111222333000181650010000001511000001519");
+  linha(3, 152, "S", "");
   const size_t antes = sefaz.requests().size();
-  const std::vector<std::optional<std::string>> respostas[] = {
-      {std::nullopt},
-      {std::string("1"), std::nullopt},
+  const struct {
+    int id;
+    std::deque<bool> confirmacoes;
+    std::vector<std::optional<std::string>> respostas;
+    std::vector<std::string> mensagens;
+  } casos[] = {
+      {2, {}, {}, {"Só uma NF-e autorizada pode ser cancelada."}},
+      {3, {}, {}, {"Só uma NF-e autorizada pode ser cancelada."}},
+      {1, {false}, {}, {}},
+      {1, {true}, {std::nullopt}, {}},
+      {1, {true}, {std::string("1"), std::nullopt}, {}},
+      {1, {true}, {std::string("1a"), std::nullopt}, {"Informe um número."}},
+      {1, {true}, {std::string("1"), std::string("curta"), std::nullopt},
+       {"A justificativa deve ter de 15 a 255 caracteres (digitados: 5)."}},
   };
-  for (const auto& r : respostas) {
-    ui.answers = {r.begin(), r.end()};
-    lista(1).C2Click();
-  }
-  ui.answers = {std::string("1a"), std::string("Venda cancelada a pedido do cliente")};
-  try {
-    lista(1).C2Click();
-    ADD_FAILURE() << "no error";
-  } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(), "'1a' não é um valor inteiro válido");
+  for (const auto& c : casos) {
+    ui.shown.clear();
+    ui.confirms = c.confirmacoes;
+    ui.answers = {c.respostas.begin(), c.respostas.end()};
+    lista(c.id).C2Click();
+    EXPECT_EQ(ui.messages(), c.mensagens);
+    EXPECT_TRUE(ui.answers.empty());
   }
   EXPECT_EQ(sefaz.requests().size(), antes);
   EXPECT_EQ(coluna(1, "EMITIDA"), "S");
@@ -309,6 +334,7 @@ TEST_F(NfceEstornoTest, ACancelledSaleGivesItsGoodsAndMoneyBackOnceAndARefusedEv
   EXPECT_EQ(estoque(), "6:3.5,7:3");
   const auto cancelar = [&](testsupport::FakeSefaz::Reply r) {
     sefaz.script(kEvento, {r});
+    ui.confirms = {true};
     ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
     ui.shown.clear();
     lista(1).C2Click();
@@ -386,6 +412,7 @@ TEST_F(NfceEstornoTest, ADatabaseErrorWhileReversingLeavesStatusStockAndFinanceA
   db->executarSql("create trigger recusa_estorno before insert on financeiro for each row begin if NEW.ORIGEM = "
                   "'NFSE_CANC' then signal sqlstate '45000' set message_text = 'estorno recusado'; end if; end");
   sefaz.script(kEvento, {visnfce::eventos()});
+  ui.confirms = {true};
   ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
   try {
     lista(1).C2Click();
@@ -491,14 +518,24 @@ TEST_F(FrmVisNfceTest, ANoteTheAuthorityHoldsCancelledIsNeitherSentNorRecordedAs
   EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
 }
 
-TEST_F(FrmVisNfceTest, AResendWithoutKeyOrOnAnAuthorisedRowSendsNothing) {
+TEST_F(FrmVisNfceTest, ARowWithoutKeyThatCannotBeBuiltOrAnAuthorisedRowSendsNothing) {
+  // A row without key takes its number and key before it is sent; one without items cannot be
+  // built, and nothing of the attempt stays.
   linha(1, 200, "E", "");
   linha(2, 201, "S", "35260111222333000181650010000002011000002015");
-  lista(1).TrSefazClick();
-  ASSERT_EQ(ui.messages().size(), 1u);
-  EXPECT_EQ(ui.messages()[0], "Chave da NFCe não foi encontrada neste computador;");
+  try {
+    lista(1).TrSefazClick();
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("Edição da NF-e não foi iniciada Corretamente."), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(scalar("select concat(NUMERO, ' ', EMITIDA, ' [', coalesce(CHAVENFE, ''), ']') from nfe_dados where "
+                   "NFE_DADOS_ID = 1"),
+            "200 E []");
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
   lista(2).TrSefazClick();
-  EXPECT_EQ(ui.messages().size(), 1u);
+  EXPECT_TRUE(ui.messages().empty());
   EXPECT_TRUE(sefaz.requests().empty());
 }
 
@@ -584,14 +621,23 @@ TEST_F(FrmVisNfceTest, TheServiceStatusShowsTheRawReplyFollowedByItsLines) {
   EXPECT_NE(m.find("\nxObs: "), std::string::npos);
 }
 
-TEST_F(FrmVisNfceTest, AReprintPrintsTheReceiptOfTheRowsFileAndAMissingFileFailsInTheLoad) {
+TEST_F(FrmVisNfceTest, AReprintPrintsTheReceiptOfTheRowsFileAndAMissingFileAsksForThatNotesFileOnly) {
   const std::string chave = notaArquivada(240, true);
   linha(1, 240, "S", chave);
   linha(2, 241, "S", "35260111222333000181650010000002411000002411");
   const size_t antes = preview.shown.size();
   lista(1).I1Click();
   EXPECT_EQ(preview.shown.size(), antes + 1);
-  EXPECT_THROW(lista(2).I1Click(), std::exception);
+  EXPECT_TRUE(ui.shown.empty());
+  // Row 2's file is missing: the dialog, and note 240's file is not row 2's note.
+  ui.answers = {(raiz / "Docs" / (chave + "-nfe.xml")).string()};
+  lista(2).I1Click();
+  EXPECT_EQ(preview.shown.size(), antes + 1);
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"O arquivo escolhido é da NF-e " + chave +
+                                                     ", não da nota selecionada (35260111222333000181650010000002411000002411). Nada foi enviado."}));
+  ui.answers = {std::nullopt};
+  lista(2).I1Click();
+  EXPECT_EQ(preview.shown.size(), antes + 1);
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 // The NF-e browser's fiscal actions against the fake tax authority with the test company's
-// certificate: cancellation (the row of the note cancelled, only when the authority registered
-// the event), correction letter, reprints, event printing and the service status. Every request is
-// checked against its schema and its signatures verified.
+// certificate: cancellation (the selected row's own note, confirmed, its justification checked,
+// the result in the shop's words), correction letter, reprints, event printing and the service
+// status. Every request is checked against its schema and its signatures verified; the fake
+// refuses an event it registered before (573).
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include "tests/frontend/vis/vis_nfe_fixture.h"
 #include "tests/support/qt_app_environment.h"
 
 namespace {
+
+// The recipient's name an NF-e of the homologation environment carries.
+constexpr const char* kNomeHomologacao = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 
 class VisNfeSefazTest : public VisNfeFixture {
  protected:
@@ -19,7 +25,7 @@ class VisNfeSefazTest : public VisNfeFixture {
     a = notaEmArquivo(101);
     b = notaEmArquivo(102);
     linha(1, 101, "2026-01-05", "S", a.chave);
-    linha(2, 102, "2026-01-06", "S", b.chave);
+    linha(2, 102, "2026-01-06", "S", b.chave, 1, 1234.5);
     autorizadaNaConsulta("135260000000777");
   }
   static bool contem(const testsupport::FakeSefaz::Request& p, const std::string& trecho) {
@@ -27,99 +33,196 @@ class VisNfeSefazTest : public VisNfeFixture {
   }
 };
 
-TEST_F(VisNfeSefazTest, CancellingMarksTheRowOfTheNoteWhoseFileWasChosenNotTheSelectedOne) {
+TEST_F(VisNfeSefazTest, CancellingUsesTheRowsOwnFileInDocsWithoutADialogAndSaysItInTheShopsWords) {
   respostaEventos();
+  emDocs(b);
   auto& j = abrir();
-  selecionar(1);
-  ui.answers = {b.caminho, std::string("7"), std::string("Venda desfeita a pedido do cliente")};
+  selecionar(2);
+  ui.confirms = {true};
+  ui.answers = {std::string("7"), std::string("  Venda desfeita a pedido do cliente  ")};
   j.C1Click();
 
   EXPECT_EQ(coluna(2, "EMITIDA"), "C");
   EXPECT_EQ(coluna(2, "CANCELADA"), "S");
   EXPECT_EQ(coluna(1, "EMITIDA"), "S");
-  EXPECT_EQ(coluna(1, "CANCELADA"), "N");
 
   const auto eventos = pedidos("/ws/evento");
   ASSERT_EQ(eventos.size(), 1u);
-  EXPECT_EQ(eventos[0].checks.root, "envEvento");
   ASSERT_EQ(eventos[0].checks.signatures.size(), 1u);
   EXPECT_EQ(eventos[0].checks.signatures[0].id, "ID110111" + b.chave + "01");
   EXPECT_TRUE(contem(eventos[0], "<idLote>7</idLote>"));
   EXPECT_TRUE(contem(eventos[0], "<CNPJ>11222333000181</CNPJ><chNFe>" + b.chave + "</chNFe>"));
-  // The file carries no protocol: the component asked the authority for it.
   EXPECT_TRUE(contem(eventos[0], "<nProt>135260000000777</nProt>"));
+  // The justification as typed, the blanks around it gone.
   EXPECT_TRUE(contem(eventos[0], "<xJust>Venda desfeita a pedido do cliente</xJust>"));
-  EXPECT_EQ(pedidos("/ws/consulta").size(), 1u);
 
-  const std::vector<std::string> perguntas = {
-      "Selecione a NFE", "WebServices Eventos: Cancelamento: Identificador de controle do Lote de envio do Evento",
-      "WebServices Eventos: Cancelamento: Justificativa"};
-  for (size_t i = 0; i < perguntas.size(); ++i) EXPECT_EQ(ui.shown[i].text, perguntas[i]);
+  // No file dialog: the confirmation (default "Não") names the number, the customer and the value.
+  ASSERT_GE(ui.shown.size(), 4u);
+  EXPECT_EQ(ui.shown[0].kind, "confirm");
+  EXPECT_TRUE(ui.shown[0].defaultNo);
+  EXPECT_EQ(ui.shown[0].text,
+            "Cancelar na SEFAZ a NF-e nº 102 de " + std::string(kNomeHomologacao) + ", valor R$ 1.234,50? O cancelamento não pode ser "
+            "desfeito.");
+  EXPECT_EQ(ui.shown[1].text, "WebServices Eventos: Cancelamento: Identificador de controle do Lote de envio do Evento");
+  EXPECT_EQ(ui.shown[2].text, "WebServices Eventos: Cancelamento: Justificativa");
   const auto mensagens = ui.messages();
-  ASSERT_EQ(mensagens.size(), 2u);
-  EXPECT_EQ(mensagens[0], "128");
-  EXPECT_EQ(mensagens[1].size(), 15u);
-  // The reply shown, with its declaration, and the loaded note's key in the memo.
+  ASSERT_EQ(mensagens.size(), 1u);
+  EXPECT_EQ(mensagens[0].rfind("Cancelamento homologado, protocolo ", 0), 0u) << mensagens[0];
+  EXPECT_EQ(mensagens[0].size(), std::string("Cancelamento homologado, protocolo ").size() + 15);
   const std::string temp = testsupport::readFile(raiz / "temp.xml");
-  EXPECT_EQ(temp.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
   EXPECT_NE(temp.find("retEnvEvento"), std::string::npos);
-  EXPECT_EQ(j.respostaXml, temp);
   EXPECT_EQ(j.Memo1.back(), b.chave);
 }
 
-TEST_F(VisNfeSefazTest, AnEventRefusedInsideAProcessedBatchMarksNothingAndShowsItsReason) {
-  respostaEventos("128", "<cStat>573</cStat><xMotivo>Rejeicao: Duplicidade de evento</xMotivo>");
+TEST_F(VisNfeSefazTest, AMissingRowFileOpensTheDialogAndAFileOfAnotherNoteIsRefusedWithNothingSent) {
+  respostaEventos();
   auto& j = abrir();
-  selecionar(2);
-  ui.answers = {b.caminho, std::string("1"), std::string("Venda desfeita a pedido do cliente")};
+  selecionar(1);
+  ui.answers = {b.caminho};
   j.C1Click();
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"O arquivo escolhido é da NF-e " + b.chave +
+                                                     ", não da nota selecionada (" + a.chave + "). Nada foi enviado."}));
+  EXPECT_TRUE(sefaz.requests().empty());
+  EXPECT_EQ(coluna(1, "EMITIDA"), "S");
   EXPECT_EQ(coluna(2, "EMITIDA"), "S");
-  EXPECT_EQ(coluna(2, "CANCELADA"), "N");
-  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"128", "573 - Rejeicao: Duplicidade de evento"}));
-  EXPECT_EQ(pedidos("/ws/evento").size(), 1u);
+
+  // The row's own note picked in the dialog is cancelled; the dialog opened in the save folder.
+  ui.shown.clear();
+  ui.confirms = {true};
+  ui.answers = {a.caminho, std::string("1"), std::string("Venda desfeita a pedido do cliente")};
+  j.C1Click();
+  EXPECT_EQ(ui.shown[0].text, "Selecione a NFE");
+  EXPECT_EQ(coluna(1, "EMITIDA"), "C");
+  EXPECT_EQ(coluna(2, "EMITIDA"), "S");
+  ASSERT_EQ(pedidos("/ws/evento").size(), 1u);
 }
 
-TEST_F(VisNfeSefazTest, ACancellationStoppedBeforeOrAtTheAuthorityChangesNoRow) {
+TEST_F(VisNfeSefazTest, EachEndOfACancellationIsOneMessageInTheShopsWords) {
   struct Caso {
     const char* nome;
-    std::deque<std::optional<std::string>> respostas;
-    const char* loteStatus;  // the batch's status; empty: nothing must reach the event service
-    const char* mensagem;    // the error that stops it; empty: none
+    std::vector<Reply> respostas;
+    std::string inicio;  // the message begins so
+    const char* emitida;
   };
+  Reply ilegivel{200, {}, "<html>Servico indisponivel</html>"};
   const Caso casos[] = {
-      {"the file dialog cancelled", {std::nullopt}, "", ""},
-      {"the batch question cancelled", {b.caminho, std::nullopt}, "", ""},
-      {"the justification cancelled", {b.caminho, std::string("1"), std::nullopt}, "", ""},
-      {"a batch that is no integer", {b.caminho, std::string("1a"), std::string("Venda desfeita a pedido do cliente")},
-       "", "'1a' não é um valor inteiro válido"},
-      {"a missing file", {(raiz / "nada-nfe.xml").string()}, "", "Não foi possível ler o arquivo: "},
-      {"a batch the authority refuses", {b.caminho, std::string("1"), std::string("Venda desfeita a pedido do cliente")},
-       "215", "Rejeicao"},
+      {"registered", {vissefaz::eventos()}, "Cancelamento homologado, protocolo 3", "C"},
+      {"registered late",
+       {vissefaz::eventos("128", "<cStat>155</cStat><xMotivo>Cancelamento homologado fora de prazo</xMotivo>")},
+       "Cancelamento homologado fora de prazo, protocolo 3",
+       "C"},
+      {"the event refused",
+       {vissefaz::eventos("128", "<cStat>218</cStat><xMotivo>Rejeicao: NF-e ja esta cancelada</xMotivo>")},
+       "Cancelamento não homologado: 218 - Rejeicao: NF-e ja esta cancelada",
+       "S"},
+      {"the batch not processed", {vissefaz::eventos("215")}, "Lote de evento não processado: 215 - Rejeicao: Lote",
+       "S"},
+      {"a reply that cannot be read", {ilegivel},
+       "Resposta da SEFAZ ilegível: consulte a nota antes de tentar de novo.", "S"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
-    sefaz.script("/ws/evento", {});
-    if (*c.loteStatus) respostaEventos(c.loteStatus);
+    db->executarSql("update nfe_dados set EMITIDA = 'S', CANCELADA = 'N'");
+    // A new note each time: the fake refuses a second cancellation of one key (573).
+    static int numero = 200;
+    const Arquivo n = notaEmArquivo(++numero);
+    emDocs(n);
+    linha(100 + numero, numero, "2026-01-07", "S", n.chave);
+    sefaz.script("/ws/evento", c.respostas);
     auto& j = abrir();
-    selecionar(2);
-    ui.answers = c.respostas;
-    std::string erro;
-    try {
-      j.C1Click();
-    } catch (const std::exception& e) {
-      erro = e.what();
+    selecionar(100 + numero);
+    ui.shown.clear();
+    ui.confirms = {true};
+    ui.answers = {std::string("1"), std::string("Venda desfeita a pedido do cliente")};
+    j.C1Click();
+    const auto m = ui.messages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].rfind(c.inicio, 0), 0u) << m[0];
+    EXPECT_EQ(coluna(100 + numero, "EMITIDA"), c.emitida);
+    if (std::string(c.nome) == "a reply that cannot be read") {
+      // The raw reply kept in the memo, never an empty message.
+      EXPECT_NE(j.Memo1.back().find("Servico indisponivel"), std::string::npos);
     }
-    EXPECT_EQ(erro.rfind(c.mensagem, 0), 0u) << erro;
-    EXPECT_EQ(*c.mensagem == 0, erro.empty()) << erro;
-    EXPECT_TRUE(ui.answers.empty());
-    EXPECT_EQ(coluna(2, "EMITIDA"), "S");
-    EXPECT_EQ(coluna(2, "CANCELADA"), "N");
   }
-  // Only the refused batch reached the event service.
-  EXPECT_EQ(pedidos("/ws/evento").size(), 1u);
 }
 
-TEST_F(VisNfeSefazTest, ACorrectionLetterProposesTheSelectedKeyAndItsIssuerThenSendsAndPrintsTheEvent) {
+TEST_F(VisNfeSefazTest, NothingIsSentWithoutConfirmationAValidJustificationOrARowThatIsAuthorised) {
+  emDocs(b);
+  respostaEventos();
+  struct Caso {
+    const char* nome;
+    const char* emitida;  // the row's status
+    std::deque<bool> confirmacoes;
+    std::deque<std::optional<std::string>> respostas;
+    std::vector<std::string> mensagens;
+  };
+  const std::string curta = "Erro.";
+  const std::string longa(256, 'x');
+  const Caso casos[] = {
+      {"a row not authorised", "N", {}, {}, {"Só uma NF-e autorizada pode ser cancelada."}},
+      {"a cancelled row", "C", {}, {}, {"Só uma NF-e autorizada pode ser cancelada."}},
+      {"the confirmation answered Não", "S", {false}, {}, {}},
+      {"the batch question cancelled", "S", {true}, {std::nullopt}, {}},
+      {"a batch that is no number, then cancelled", "S", {true}, {std::string("1a"), std::nullopt},
+       {"Informe um número."}},
+      {"a justification of 5 characters", "S", {true}, {std::string("1"), curta, std::nullopt},
+       {"A justificativa deve ter de 15 a 255 caracteres (digitados: 5)."}},
+      {"a justification of 256 characters", "S", {true}, {std::string("1"), longa, std::nullopt},
+       {"A justificativa deve ter de 15 a 255 caracteres (digitados: 256)."}},
+      {"a justification of blanks", "S", {true}, {std::string("1"), std::string("      "), std::nullopt},
+       {"A justificativa deve ter de 15 a 255 caracteres (digitados: 0)."}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    db->executarSql("update nfe_dados set EMITIDA = ? where NFE_DADOS_ID = 2", {QString(c.emitida)});
+    auto& j = abrir();
+    selecionar(2);
+    ui.shown.clear();
+    ui.confirms = c.confirmacoes;
+    ui.answers = c.respostas;
+    j.C1Click();
+    EXPECT_TRUE(ui.answers.empty());
+    EXPECT_TRUE(ui.confirms.empty());
+    EXPECT_EQ(ui.messages(), c.mensagens);
+    EXPECT_EQ(coluna(2, "EMITIDA"), c.emitida);
+  }
+  EXPECT_TRUE(sefaz.requests().empty());
+
+  // The box opens again with the text typed, and a justification of 15 goes.
+  db->executarSql("update nfe_dados set EMITIDA = 'S' where NFE_DADOS_ID = 2");
+  auto& j = abrir();
+  selecionar(2);
+  ui.shown.clear();
+  ui.confirms = {true};
+  ui.answers = {std::string("x"), std::string("2"), curta, std::string("Quinze letras!!")};
+  j.C1Click();
+  EXPECT_EQ(coluna(2, "EMITIDA"), "C");
+  const auto eventos = pedidos("/ws/evento");
+  ASSERT_EQ(eventos.size(), 1u);
+  EXPECT_TRUE(contem(eventos[0], "<idLote>2</idLote>"));
+  EXPECT_TRUE(contem(eventos[0], "<xJust>Quinze letras!!</xJust>"));
+}
+
+TEST_F(VisNfeSefazTest, AReprintPrintsTheRowsOwnFileAndRefusesAFileOfAnotherNote) {
+  emDocs(a);
+  auto& j = abrir();
+  selecionar(1);
+  j.r1Click();
+  EXPECT_EQ(preview.shown.size(), 1u);
+  EXPECT_TRUE(ui.shown.empty());
+
+  selecionar(2);
+  ui.answers = {a.caminho};
+  j.r1Click();
+  EXPECT_EQ(preview.shown.size(), 1u);
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"O arquivo escolhido é da NF-e " + a.chave +
+                                                     ", não da nota selecionada (" + b.chave + "). Nada foi enviado."}));
+  ui.answers = {b.caminho};
+  j.r1Click();
+  EXPECT_EQ(preview.shown.size(), 2u);
+}
+
+TEST_F(VisNfeSefazTest, ACorrectionLetterProposesTheKeyTheIssuerAndTheNextSequenceAndStartsEmpty) {
   respostaEventos();
   // Questions answered "=" take the default they propose.
   std::vector<std::string> propostas;
@@ -132,63 +235,93 @@ TEST_F(VisNfeSefazTest, ACorrectionLetterProposesTheSelectedKeyAndItsIssuerThenS
       auto r = ScriptedUi::inputBox(caption, prompt, value);
       return r && *r == "=" ? value : r;
     }
+    std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
+                                         const std::string& value) override {
+      propostas->push_back(value);
+      auto r = ScriptedUi::inputText(caption, prompt, value);
+      return r && *r == "=" ? value : r;
+    }
   } padrao;
   padrao.propostas = &propostas;
   FrmVisNFe cce(*fctx, padrao);
   cce.FormCreate();
   cce.FormActivate();
   cce.linhaAtual = consulta_grade::localizar(cce.DtsModelo, "NFE_DADOS_ID", QVariant(1));
-  padrao.answers = {std::string("="), std::string("3"), std::string("="), std::string("2"),
-                    std::string("Endereco do destinatario corrigido para Rua Nova, 10")};
+  const std::string correcao = "Endereco do destinatario corrigido para Rua Nova, 10";
+  padrao.answers = {std::string("="), std::string("3"), std::string("="), std::string("="), std::string("="),
+                    std::string(14, 'a'), std::string(1001, 'b'), correcao};
   cce.CartadeCorreo1Click();
 
-  ASSERT_EQ(propostas.size(), 5u);
+  ASSERT_EQ(propostas.size(), 8u);
   EXPECT_EQ(propostas[0], a.chave);
   EXPECT_EQ(propostas[1], "1");
   EXPECT_EQ(propostas[2], "11222333000181");
   EXPECT_EQ(propostas[3], "1");
-  EXPECT_EQ(propostas[4], "Correção a ser considerada, texto livre. A correção mais recente substitui as anteriores.");
-  EXPECT_EQ(padrao.shown[0].text, "deseja emitir carta Carta de Correção para nota?: Chave da NF-e");
-  EXPECT_EQ(padrao.shown[1].text,
-            "WebServices Eventos: Carta de Correção: Identificador de controle do Lote de envio do Evento");
+  // The correction box starts empty, and opens again with what was typed.
+  EXPECT_EQ(propostas[4], "");
+  EXPECT_EQ(propostas[5], "");
+  EXPECT_EQ(propostas[6], std::string(14, 'a'));
+  EXPECT_EQ(padrao.shown[4].kind, "text");
+  EXPECT_EQ(padrao.shown[4].text, "WebServices Eventos: Carta de Correção: Correção a ser considerada");
 
   const auto eventos = pedidos("/ws/evento");
   ASSERT_EQ(eventos.size(), 1u);
   ASSERT_EQ(eventos[0].checks.signatures.size(), 1u);
-  EXPECT_EQ(eventos[0].checks.signatures[0].id, "ID110110" + a.chave + "02");
+  EXPECT_EQ(eventos[0].checks.signatures[0].id, "ID110110" + a.chave + "01");
   EXPECT_TRUE(contem(eventos[0], "<idLote>3</idLote>"));
-  EXPECT_TRUE(contem(eventos[0], "<xCorrecao>Endereco do destinatario corrigido para Rua Nova, 10</xCorrecao>"));
-  // Nothing in the database changes; the event report is printed.
+  EXPECT_TRUE(contem(eventos[0], "<xCorrecao>" + correcao + "</xCorrecao>"));
+  const auto m = padrao.messages();
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m[0], "A correção deve ter de 15 a 1000 caracteres (digitados: 0).");
+  EXPECT_EQ(m[1], "A correção deve ter de 15 a 1000 caracteres (digitados: 14).");
+  EXPECT_EQ(m[2], "A correção deve ter de 15 a 1000 caracteres (digitados: 1001).");
+  EXPECT_EQ(m[3].rfind("Carta de correção registrada, sequência 1, protocolo 3", 0), 0u) << m[3];
   EXPECT_EQ(coluna(1, "EMITIDA"), "S");
   EXPECT_EQ(preview.shown.size(), 1u);
-  EXPECT_TRUE(padrao.messages().empty());
+
+  // The second letter of the key: sequence 2 proposed (the first is filed) and accepted by the
+  // authority, which refuses a sequence it registered already.
+  propostas.clear();
+  padrao.shown.clear();
+  padrao.answers = {std::string("="), std::string("="), std::string("="), std::string("="), correcao + " e CEP"};
+  cce.CartadeCorreo1Click();
+  ASSERT_EQ(propostas.size(), 5u);
+  EXPECT_EQ(propostas[3], "2");
+  EXPECT_EQ(padrao.messages().back().rfind("Carta de correção registrada, sequência 2, protocolo ", 0), 0u)
+      << padrao.messages().back();
+  EXPECT_EQ(preview.shown.size(), 2u);
+
+  padrao.shown.clear();
+  padrao.answers = {std::string("="), std::string("="), std::string("="), std::string("1"), correcao};
+  cce.CartadeCorreo1Click();
+  EXPECT_EQ(padrao.messages().back(), "Carta de correção não homologada: 573 - Rejeicao: Duplicidade de Evento");
+  EXPECT_EQ(preview.shown.size(), 2u);
+  EXPECT_EQ(pedidos("/ws/evento").size(), 3u);
 }
 
-TEST_F(VisNfeSefazTest, ACorrectionLetterForAnotherNoteThanTheOneReprintedIsRefusedByTheComponent) {
-  respostaEventos();
+TEST_F(VisNfeSefazTest, ASequenceOrBatchThatIsNoNumberOrOutOfRangeAsksAgainAndSendsNothing) {
   auto& j = abrir();
-  selecionar(1);
-  ui.answers = {b.caminho};
-  j.r1Click();
-  EXPECT_EQ(preview.shown.size(), 1u);
-
-  ui.answers = {a.chave, std::string("1"), std::string("11222333000181"), std::string("1"),
-                std::string("Endereco do destinatario corrigido")};
-  std::string erro;
-  try {
-    j.CartadeCorreo1Click();
-  } catch (const std::exception& e) {
-    erro = e.what();
-  }
-  EXPECT_EQ(erro, "Não existe NFe com a chave [" + a.chave + "] carregada");
-  EXPECT_TRUE(pedidos("/ws/evento").empty());
-}
-
-TEST_F(VisNfeSefazTest, ASequenceThatIsNoIntegerStopsTheLetterBeforeAnythingIsSent) {
-  auto& j = abrir();
-  ui.answers = {a.chave, std::string("1"), std::string("11222333000181"), std::string("um"), std::string("texto")};
-  EXPECT_THROW(j.CartadeCorreo1Click(), std::exception);
+  ui.answers = {a.chave,        std::string("lote"), std::string("1"), std::string("11222333000181"),
+                std::string("um"), std::string("21"), std::string("0"), std::nullopt};
+  j.CartadeCorreo1Click();
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Informe um número.", "Informe um número.",
+                                                     "A sequência deve estar entre 1 e 20.",
+                                                     "A sequência deve estar entre 1 e 20."}));
+  EXPECT_TRUE(ui.answers.empty());
   EXPECT_TRUE(sefaz.requests().empty());
+}
+
+TEST_F(VisNfeSefazTest, AReprintOfANoteWhoseRowWasCancelledPrintsTheCancelledMarks) {
+  db->executarSql("update nfe_dados set EMITIDA = 'C', CANCELADA = 'S' where NFE_DADOS_ID = 2");
+  auto& j = abrir();
+  for (const auto& [id, arquivo, cancelada] : {std::tuple{2, b.caminho, true}, std::tuple{1, a.caminho, false}}) {
+    selecionar(id);
+    ui.answers = {arquivo};
+    j.r1Click();
+    ASSERT_FALSE(preview.texts.empty());
+    EXPECT_EQ(preview.texts.back().find("NF-e CANCELADA") != std::string::npos, cancelada) << id;
+  }
+  EXPECT_EQ(preview.texts.size(), 2u);
 }
 
 TEST_F(VisNfeSefazTest, TheStatusMessageIsTheRawReplyFollowedByTheElevenLines) {
@@ -218,8 +351,11 @@ TEST_F(VisNfeSefazTest, TheStatusMessageIsTheRawReplyFollowedByTheElevenLines) {
 
 TEST_F(VisNfeSefazTest, APrintedEventIsReadFromItsFileAndAFileThatIsNoEventIsReported) {
   respostaEventos();
+  emDocs(a);
   auto& j = abrir();
-  ui.answers = {a.caminho, std::string("1"), std::string("Venda desfeita a pedido do cliente")};
+  selecionar(1);
+  ui.confirms = {true};
+  ui.answers = {std::string("1"), std::string("Venda desfeita a pedido do cliente")};
   j.C1Click();
   // The processed event the service filed.
   std::string evento;

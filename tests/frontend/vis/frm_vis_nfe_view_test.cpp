@@ -49,11 +49,10 @@ TEST_F(VisNfeJanelaTest, TheToolBarAndTheGridMenuCarryTheBrowsersCaptions) {
   ASSERT_NE(titulo, nullptr);
   EXPECT_EQ(titulo->text().toStdString(), "   Notas Fiscais Eletrônica geradas no sistema");
 
-  // The menu reaches the controller: "Re-Imprimir" asks for the note's file (cancelled here).
-  ui.answers = {std::nullopt};
+  // The menu reaches the controller: "Re-Imprimir" of a row without key says so.
   v.PopupMenu1->actions()[1]->trigger();
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown.back().text, "Selecione a NFE");
+  EXPECT_EQ(ui.shown.back().text, "A nota selecionada não tem chave de acesso.");
   v.close();
 }
 

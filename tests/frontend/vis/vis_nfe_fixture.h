@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fiscal/nfe/nfe.h"
+#include "frontend/config/pastas_fiscais.h"
 #include "frontend/vis/frm_vis_nfe.h"
 #include "platform/text.h"
 #include "tests/fiscal/nfe/nfe_factory.h"
@@ -92,6 +93,13 @@ class VisNfeFixture : public FiscalFixture {
     std::filesystem::create_directories(caminho.parent_path());
     testsupport::writeFile(caminho, escrita.xml);
     return {chave, caminho.string()};
+  }
+
+  // The note's processed file where the component files it: <root>/Docs/<key>-nfe.xml.
+  void emDocs(const Arquivo& a) {
+    const auto destino = frontend::pastas::Docs() / (a.chave + "-nfe.xml");
+    std::filesystem::create_directories(destino.parent_path());
+    std::filesystem::copy_file(a.caminho, destino, std::filesystem::copy_options::overwrite_existing);
   }
 
   // The fake's replies in a SOAP 1.2 envelope.

@@ -55,10 +55,19 @@ inline testsupport::FakeSefaz::Reply consulta(const std::string& nProt, int situ
                       "</retConsSitNFe>");
 }
 
+inline testsupport::FakeSefaz::Reply eventosSemChecagem(const std::string& cStat, const std::string& resultado);
 // The event batch's answer: processed (128) with `resultado` for each event, or the batch refused.
 inline testsupport::FakeSefaz::Reply eventos(
     const std::string& cStat = "128",
     const std::string& resultado = "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>") {
+  // An event that fails its schema or whose signature does not verify: the batch refused, as the
+  // real authority refuses it.
+  auto r = eventosSemChecagem(cStat, resultado);
+  r.invalidStatus = 200;
+  r.invalidBody = eventosSemChecagem("225", "").body;
+  return r;
+}
+inline testsupport::FakeSefaz::Reply eventosSemChecagem(const std::string& cStat, const std::string& resultado) {
   return envelope("nfeResultMsg",
                   "<retEnvEvento versao=\"1.00\" xmlns=\"" + kNs +
                       "\"><idLote>{idLote}</idLote><tpAmb>2</tpAmb><verAplic>FAKE-1.0</verAplic><cOrgao>35</cOrgao>"

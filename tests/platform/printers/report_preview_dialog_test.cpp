@@ -32,7 +32,7 @@ PreparedReport threePages(const FontTable& fonts) {
   testing::Counter rows{3};
   r.nextRecord = rows.source();
   r.addBand(BandKind::Detail, "D", 40).add(Element::label("l", 0, 0, 90, 10, "Página da nota", {"Arial", 14}));
-  r.addBand(BandKind::PageFooter, "F", 10).add(Element::label("fl", 0, 0, 90, 8, "fl. {page}/{lastpage}", {"Arial", 9}));
+  r.addBand(BandKind::PageFooter, "F", 10).add(Element::label("fl", 0, 0, 90, 8, "fl. {page}/{lastpage}", {"Arial", 9})).fields = true;
   return ReportPreparer(fonts, kClock).prepare(r);
 }
 

@@ -35,7 +35,7 @@ BandReport sampleReport(testing::Counter& rows) {
   r.addBand(BandKind::Title, "titulo", 40).add(Element::label("t", 0, 0, 400, 20, "Relatório de demonstração", {"Arial", 14, 0, true}));
   r.addBand(BandKind::Detail, "linha", 20).add(Element::label("l", 0, 0, 300, 16, "Linha", {"Arial", 9}));
   r.band("linha").beforePrint = [&rows](BandEvent& e) { e.band.element("l").text = "Linha " + std::to_string(rows.current); };
-  r.addBand(BandKind::PageFooter, "rodape", 20).add(Element::label("fl", 0, 0, 718, 16, "fl. {page}/{lastpage}", {"Arial", 9}, Align::Right));
+  r.addBand(BandKind::PageFooter, "rodape", 20).add(Element::label("fl", 0, 0, 718, 16, "fl. {page}/{lastpage}", {"Arial", 9}, Align::Right)).fields = true;
   return r;
 }
 
@@ -77,7 +77,8 @@ TEST(PdfExport, AStreamReceivesTheSameDocument) {
   PdfExport(fonts).write(p, kInfo, buffer);
   EXPECT_TRUE(bytes.startsWith("%PDF-"));
   EXPECT_TRUE(bytes.endsWith("%%EOF\n"));
-  EXPECT_TRUE(bytes.contains("/Prev "));
+  EXPECT_TRUE(bytes.contains("/Author "));
+  EXPECT_TRUE(bytes.contains("/Keywords "));
 }
 
 TEST(PdfExport, AFolderThatCannotBeWrittenIsAnErrorAndLeavesNoFile) {

@@ -107,6 +107,47 @@ const PaginationCase kPagination[] = {
        r.addBand(BandKind::Detail, "C", 10);
      },
      "p1/3 H@0+10 A@10+10\np2/3 H@0+10 B@10+90\np3/3 H@0+10 C@10+10\n"},
+    {"a first flowing band that finds less room under the titles than it needs starts the next page",
+     [](BandReport& r, Counter& c) {
+       c.n = 2;
+       r.nextRecord = c.source();
+       r.addBand(BandKind::PageHeader, "H", 10);
+       r.addBand(BandKind::Title, "T", 65);
+       r.addBand(BandKind::ColumnHeader, "C", 5);
+       r.addBand(BandKind::Detail, "D", 15);
+       r.addBand(BandKind::PageFooter, "F", 10);
+     },
+     "p1/2 H@0+10 T@10+65 C@75+5 F@90+10\np2/2 H@0+10 C@10+5 D@15+15 D@30+15 F@90+10\n"},
+    {"titles that would overrun the footers continue on the next pages with the column headers after them",
+     [](BandReport& r, Counter& c) {
+       c.n = 1;
+       r.nextRecord = c.source();
+       r.addBand(BandKind::PageHeader, "H", 10);
+       for (const char* t : {"T1", "T2", "T3", "T4", "T5"}) r.addBand(BandKind::Title, t, 35);
+       r.addBand(BandKind::ColumnHeader, "C", 5);
+       r.addBand(BandKind::Detail, "D", 15);
+       r.addBand(BandKind::PageFooter, "F", 10);
+     },
+     "p1/3 H@0+10 T1@10+35 T2@45+35 F@90+10\n"
+     "p2/3 H@0+10 T3@10+35 T4@45+35 F@90+10\n"
+     "p3/3 H@0+10 T5@10+35 C@45+5 D@50+15 F@90+10\n"},
+    {"column headers that no longer fit under the titles go to the next page with the items",
+     [](BandReport& r, Counter& c) {
+       c.n = 1;
+       r.nextRecord = c.source();
+       r.addBand(BandKind::Title, "T", 85);
+       r.addBand(BandKind::ColumnHeader, "C", 10);
+       r.addBand(BandKind::Detail, "D", 10);
+       r.addBand(BandKind::PageFooter, "F", 10);
+     },
+     "p1/2 T@0+85 F@90+10\np2/2 C@0+10 D@10+10 F@90+10\n"},
+    {"a band taller than any page body after the titles is cut on a page of its own",
+     [](BandReport& r, Counter&) {
+       r.addBand(BandKind::Title, "T", 50);
+       r.addBand(BandKind::Detail, "A", 300);
+       r.addBand(BandKind::Detail, "B", 10);
+     },
+     "p1/3 T@0+50\np2/3 A@0+100\np3/3 B@0+10\n"},
     {"a report without records prints its headers footers and summary once",
      [](BandReport& r, Counter& c) {
        r.nextRecord = c.source();
@@ -154,7 +195,7 @@ TEST(ReportPreparer, ChainedReportsEachStartOnANewPageAndRestartTheirPageNumbers
   for (auto [r, c] : {std::pair{&a, &c1}, std::pair{&b, &c2}}) {
     r->nextRecord = c->source();
     r->addBand(BandKind::Detail, "D", 40);
-    r->addBand(BandKind::PageFooter, "F", 10).add(Element::label("fl", 0, 0, 50, 5, "fl. {page}/{lastpage}"));
+    r->addBand(BandKind::PageFooter, "F", 10).add(Element::label("fl", 0, 0, 50, 5, "fl. {page}/{lastpage}")).fields = true;
   }
   const PreparedReport p = preparer.prepare(std::vector<BandReport*>{&a, &b});
   ASSERT_EQ(p.pages.size(), 3u);
@@ -170,10 +211,10 @@ TEST(ReportPreparer, FillsPageFieldsAndThePrintDateInsideLabelTexts) {
   BandReport r = plainReport();
   Counter c{12};
   r.nextRecord = c.source();
-  r.addBand(BandKind::Detail, "D", 20).add(Element::label("folha", 0, 0, 60, 5, "na folha {page}"));
+  r.addBand(BandKind::Detail, "D", 20).add(Element::label("folha", 0, 0, 60, 5, "na folha {page}")).fields = true;
   Band& footer = r.addBand(BandKind::PageFooter, "F", 10);
-  footer.add(Element::label("fl", 0, 0, 60, 5, "fl. {page}/{lastpage}", {}, Align::Right));
-  footer.add(Element::label("when", 0, 5, 60, 5, "Impresso em {now}"));
+  footer.add(Element::label("fl", 0, 0, 60, 5, "fl. {page}/{lastpage}", {}, Align::Right)).fields = true;
+  footer.add(Element::label("when", 0, 5, 60, 5, "Impresso em {now}")).fields = true;
   const PreparedReport p = preparer.prepare(r);
   ASSERT_EQ(p.pages.size(), 3u);
   const std::string rows1 = "na folha 1|na folha 1|na folha 1|na folha 1|";
@@ -183,6 +224,18 @@ TEST(ReportPreparer, FillsPageFieldsAndThePrintDateInsideLabelTexts) {
   // A right-aligned field keeps its right edge once the count is known.
   const DrawItem& fl = p.pages[2].items[p.pages[2].items.size() - 2];
   EXPECT_DOUBLE_EQ(fl.textWidth, fonts.width(fl.font, fl.emSize, std::string("fl. 3/3")));
+}
+
+TEST(ReportPreparer, DrawsTextsThatComeFromDataAsWrittenFieldsAndAll) {
+  FontTable fonts;
+  ReportPreparer preparer(fonts, kClock);
+  BandReport r = plainReport();
+  Band& d = r.addBand(BandKind::Detail, "D", 20);
+  d.add(Element::label("nome", 0, 0, 90, 5, "BAR {page} {lastpage} {now}"));
+  d.add(Element::memo("obs", 0, 5, 90, 5, "OBS {lastpage}"));
+  d.add(Element::label("fl", 0, 10, 90, 5, "fl. {page}/{lastpage}")).fields = true;
+  const PreparedReport p = preparer.prepare(r);
+  EXPECT_EQ(pageTexts(p.pages[0]), "BAR {page} {lastpage} {now}|OBS {lastpage}|fl. 1/1");
 }
 
 TEST(ReportPreparer, HandlersHideABandOnPage1OnlyOrFromPage2On) {

@@ -74,5 +74,36 @@ TEST_F(IdaVoltaProcessada, TheProtocolIsWrittenButNotReadBack) {
   EXPECT_NE(ini2, ini1);
 }
 
+
+TEST_F(IdaVoltaProcessada, AnImportDeclarationKeepsItsAcquirerWhateverItsIntermediation) {
+  for (TpcnTipoIntermedio tipo : {tiContaPropria, tiContaOrdem, tiEncomenda}) {
+    SCOPED_TRACE(static_cast<int>(tipo));
+    nfe.NotasFiscais().Clear();
+    NotaFiscal& n = nfe.NotasFiscais().Add();
+    n.NFe() = nfetest::NotaValida();
+    auto& di = n.NFe().Det[0].Prod.DI.New();
+    di.nDi = "2412345678";
+    di.dDi = platform::DateTime(2024, 5, 1);
+    di.xLocDesemb = "SANTOS";
+    di.UFDesemb = "SP";
+    di.dDesemb = platform::DateTime(2024, 5, 2);
+    di.cExportador = "EXP1";
+    di.tpViaTransp = tvRodoviaria;
+    di.tpIntermedio = tipo;
+    di.CNPJ = nfetest::kCNPJDestinatario;
+    di.UFTerceiro = "RJ";
+    auto& adi = di.adi.New();
+    adi.nAdicao = 1;
+    adi.nSeqAdi = 1;
+    adi.cFabricante = "FAB1";
+    n.GerarXML();
+    NotaFiscal& lida = ler(nfe.NotasFiscais().GerarIni());
+    const auto& volta = lida.NFe().Det[0].Prod.DI[0];
+    EXPECT_EQ(volta.CNPJ, nfetest::kCNPJDestinatario);
+    EXPECT_EQ(volta.UFTerceiro, "RJ");
+    EXPECT_EQ(infNFe(lida.XMLOriginal()), infNFe(n.XMLOriginal()));
+  }
+}
+
 }  // namespace
 }  // namespace fiscal::teste

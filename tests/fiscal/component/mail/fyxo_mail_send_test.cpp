@@ -104,24 +104,54 @@ TEST(FyxoMailSend, DeliversToEveryRecipientSignallingEachStepOnceAndClearsTheMes
 }
 
 TEST(FyxoMailSend, ARecipientRefusedOnEveryAttemptEndsBeforeDataWithTheServersReply) {
-  SmtpSink sink;
-  sink.script("RCPT TO:<cliente@", "550 5.1.1 nope");
-  FyxoMail mail;
-  configure(mail, sink);
-  std::vector<TMailStatus> statuses;
-  mail.OnMailProcess = [&](FyxoMail&, TMailStatus s) { statuses.push_back(s); };
-  const std::string expected = "SMTP Error: Unable to send MailTo.\r\n550 5.1.1 nope";
-  EXPECT_EQ(failure(mail), expected);
-  EXPECT_EQ(mail.GetLastSmtpError(), expected);
-  auto conns = sink.connections();
-  ASSERT_EQ(conns.size(), 3u);
-  for (const auto& c : conns)
-    for (const auto& cmd : c.commands) EXPECT_NE(cmd, "DATA");
-  EXPECT_TRUE(sink.messages().empty());
-  EXPECT_EQ(mail.Subject, "");
-  EXPECT_TRUE(mail.MIMEMess().ToList.empty());
-  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), pmsSendTo), 1);
-  EXPECT_EQ(statuses.back(), pmsError);
+  // A temporary refusal is tried again Attempts times; a permanent one only once.
+  for (const std::string reply : {"450 4.2.1 busy", "550 5.1.1 nope"}) {
+    SCOPED_TRACE(reply);
+    SmtpSink sink;
+    sink.script("RCPT TO:<cliente@", reply);
+    FyxoMail mail;
+    configure(mail, sink);
+    std::vector<TMailStatus> statuses;
+    mail.OnMailProcess = [&](FyxoMail&, TMailStatus s) { statuses.push_back(s); };
+    const std::string expected = "SMTP Error: Unable to send MailTo.\r\n" + reply +
+                                 "\r\nDestinatário recusado: cliente@exemplo.com.br - " + reply;
+    EXPECT_EQ(failure(mail), expected);
+    EXPECT_EQ(mail.GetLastSmtpError(), expected);
+    auto conns = sink.connections();
+    ASSERT_EQ(conns.size(), reply[0] == '4' ? 3u : 1u);
+    for (const auto& c : conns)
+      for (const auto& cmd : c.commands) EXPECT_NE(cmd, "DATA");
+    EXPECT_TRUE(sink.messages().empty());
+    EXPECT_EQ(mail.Subject, "");
+    EXPECT_TRUE(mail.MIMEMess().ToList.empty());
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), pmsSendTo), 1);
+    EXPECT_EQ(statuses.back(), pmsError);
+  }
+}
+
+TEST(FyxoMailSend, ARefusedCopyDoesNotKeepTheMessageFromTheOthers) {
+  struct Caso {
+    const char* prefixo;
+    const char* endereco;
+  } casos[] = {{"RCPT TO:<cc@", "cc@exemplo.com.br"}, {"RCPT TO:<bcc@", "bcc@exemplo.com.br"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.endereco);
+    SmtpSink sink;
+    sink.script(c.prefixo, "550 5.1.1 no such user");
+    FyxoMail mail;
+    configure(mail, sink);
+    mail.AddCC("cc@exemplo.com.br");
+    mail.AddBCC("bcc@exemplo.com.br");
+    mail.Send();
+    auto conns = sink.connections();
+    ASSERT_EQ(conns.size(), 1u);
+    EXPECT_EQ(std::count_if(conns[0].commands.begin(), conns[0].commands.end(),
+                            [](const std::string& l) { return l.rfind("MAIL FROM", 0) == 0; }),
+              1);
+    EXPECT_EQ(sink.messages().size(), 1u);
+    EXPECT_EQ(mail.DestinatariosRecusados(),
+              std::vector<std::string>{std::string("Destinatário recusado: ") + c.endereco + " - 550 5.1.1 no such user"});
+  }
 }
 
 TEST(FyxoMailSend, ARefusalThatClearsOnTheNextAttemptDeliversOnce) {
@@ -158,18 +188,19 @@ TEST_P(RefusedStep, GivesTheStepsMessageAndTheReply) {
   EXPECT_TRUE(sink.messages().empty());
 }
 
+// Permanent refusals: one try each, whatever Attempts says.
 INSTANTIATE_TEST_SUITE_P(Steps, RefusedStep,
                          testing::Values(StepCase{"MailFrom", "MAIL FROM", "553 5.1.8 sender refused",
                                                   "SMTP Error: Unable to send MailFrom.\r\n553 5.1.8 sender refused",
-                                                  2},
-                                         StepCase{"CC", "RCPT TO:<cc@", "550 5.1.1 no cc",
-                                                  "SMTP Error: Unable to send CC list.\r\n550 5.1.1 no cc", 2},
-                                         StepCase{"BCC", "RCPT TO:<bcc@", "550 5.1.1 no bcc",
-                                                  "SMTP Error: Unable to send BCC list.\r\n550 5.1.1 no bcc", 2},
+                                                  1},
+                                         StepCase{"EveryRecipient", "RCPT TO:", "550 5.1.1 nobody",
+                                                  "SMTP Error: Unable to send MailTo.\r\n550 5.1.1 nobody\r\n"
+                                                  "Destinatário recusado: cliente@exemplo.com.br - 550 5.1.1 nobody",
+                                                  1},
                                          StepCase{"DataCommand", "DATA", "554 5.5.1 no data",
-                                                  "SMTP Error: Unable to send Mail data.\r\n554 5.5.1 no data", 2},
+                                                  "SMTP Error: Unable to send Mail data.\r\n554 5.5.1 no data", 1},
                                          StepCase{"DataRefused", ".", "554 5.7.1 spam",
-                                                  "SMTP Error: Unable to send Mail data.\r\n554 5.7.1 spam", 2}),
+                                                  "SMTP Error: Unable to send Mail data.\r\n554 5.7.1 spam", 1}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(FyxoMailSend, DataLeftWithoutAnAnswerIsNeverSentAgain) {
@@ -197,7 +228,7 @@ TEST(FyxoMailSend, ALoginRefusedGivesTheReplyAndTheTransportsError) {
   mail.setPassword("errada");
   std::string msg = failure(mail);
   EXPECT_EQ(msg.rfind("SMTP Error: Unable to Login.\r\n535 5.7.8 authentication failed\r\n", 0), 0u) << msg;
-  EXPECT_EQ(sink.connections().size(), 3u);
+  EXPECT_EQ(sink.connections().size(), 1u);  // a permanent refusal is not tried again
   EXPECT_EQ(msg.find("535", msg.find("535") + 1), std::string::npos);  // the same reply is given once
 }
 

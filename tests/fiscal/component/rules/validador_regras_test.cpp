@@ -107,7 +107,7 @@ TEST_F(Validador, ANoteWithNothingInItIsJudgedByWhatEachRuleFinds) {
   oca.pag.New();
   oca.autXML.New();
   ASSERT_NO_THROW(texto = validar(oca));
-  EXPECT_EQ(codigos(texto), (std::vector<int>{857, 894, 867, 325, 777, 889}));
+  EXPECT_EQ(codigos(texto), (std::vector<int>{857, 894, 867, 325, 777}));
 }
 
 TEST_F(Validador, AmountsAtTheEndsOfTheFixedPointRangeAreSummedWithoutWrapping) {
@@ -275,6 +275,97 @@ TEST_F(Validador, TheKeyMustAgreeWithEachOfItsFields) {
   NotaFiscal& nota = componente.NotasFiscais().Add();
   nota.NFe() = cpf;
   EXPECT_TRUE(nota.ValidarConcatChave());
+}
+
+namespace corpus {
+
+using platform::Currency;
+
+// A sale of three items whose freight of R$ 10,00 the issuing program spread as 3,33 per item:
+// the items sum one cent less than the total freight.
+NFe freteRateado() {
+  NFe n = nfeValida();
+  nfetest::NovoItem(n);
+  nfetest::NovoItem(n);
+  for (auto& d : n.Det) d.Prod.vFrete = C(3.33);
+  nfe::ICMSTot& t = n.Total.ICMSTot;
+  t.vBC = C(9);
+  t.vICMS = C(1.62);
+  t.vProd = C(9);
+  t.vPIS = C(0.15);
+  t.vCOFINS = C(0.69);
+  t.vFrete = C(10);
+  t.vNF = C(19);
+  n.Transp.modFrete = mfContaEmitente;
+  n.pag[0].vPag = C(19);
+  return n;
+}
+
+// Four instalments, the fourth due before the third.
+NFe parcelasForaDeOrdem() {
+  NFe n = nfeValida();
+  n.Cobr.Fat.nFat = "1";
+  n.Cobr.Fat.vOrig = C(3);
+  n.Cobr.Fat.vLiq = C(3);
+  const int dias[] = {30, 60, 90, 75};
+  for (int i = 0; i < 4; ++i) {
+    auto& d = n.Cobr.Dup.New();
+    d.nDup = "00" + std::to_string(i + 1);
+    d.dVenc = platform::DateTime(diasDeAgora(dias[i]).date);
+    d.vDup = C(0.75);
+  }
+  n.pag[0].tPag = fpBoletoBancario;
+  return n;
+}
+
+// A product without GTIN written as an empty element, as older issuing programs do.
+NFe gtinVazio() {
+  NFe n = nfeValida();
+  n.Det[0].Prod.cEAN = "";
+  n.Det[0].Prod.cEANTrib = "";
+  return n;
+}
+
+// A note the tax office issued for a person: the issuer's CPF, the key with the office's CNPJ.
+NFe notaDoFisco() {
+  NFe n = nfeValida();
+  n.Ide.procEmi = peAvulsaFisco;
+  n.Emit.CNPJCPF = nfetest::kCPFValido;
+  nfe::Avulsa& a = n.Avulsa;
+  a.CNPJ = nfetest::kCNPJDestinatario;
+  a.xOrgao = "POSTO FISCAL";
+  a.matr = "12345";
+  a.xAgente = "AGENTE FISCAL";
+  a.UF = "SP";
+  a.dEmi = platform::DateTime(n.Ide.dEmi.date);
+  const nfe::Ide& i = n.Ide;
+  n.infNFe.ID = "NFe" + GerarChaveAcesso(i.cUF, i.dEmi, nfetest::kCNPJDestinatario, i.serie, i.nNF,
+                                         std::stoi(TpEmisToStr(i.tpEmis)), i.cNF, i.modelo);
+  return n;
+}
+
+}  // namespace corpus
+
+TEST_F(Validador, NotesTheAuthorityAuthorisedPassEveryRuleAlsoReadBackFromTheirText) {
+  const std::vector<std::pair<const char*, NFe (*)()>> notas = {
+      {"a freight spread leaving one cent", corpus::freteRateado},
+      {"a fourth instalment due before the third", corpus::parcelasForaDeOrdem},
+      {"an empty GTIN", corpus::gtinVazio},
+      {"a note of the tax office", corpus::notaDoFisco},
+  };
+  for (const auto& [nome, fazer] : notas) {
+    SCOPED_TRACE(nome);
+    NFe n = fazer();
+    EXPECT_EQ(validar(n), "");
+    const std::string xml = nfetest::Escrever(n).xml;
+    NFe lida;
+    lida.SetXMLString(xml);
+    EXPECT_EQ(validar(lida), "");
+  }
+  // The tax office's exemption stops at its own notes: a taxpayer's key must carry its CNPJ.
+  NFe n = corpus::notaDoFisco();
+  n.Ide.procEmi = peAplicativoContribuinte;
+  EXPECT_NE(validar(n).find("\r\n502-"), std::string::npos);
 }
 
 }  // namespace

@@ -508,3 +508,16 @@ TEST(DanfceFortes, AReceiptPrintedOnAMappedPrinterAndPreviewed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DanfceFortes, PageFieldsInTheNotesTextsPrintAsWritten) {
+  const Recibo r = preparar([](auto&, NFe& n) {
+    n.Emit.xNome = "Loja {page} de {lastpage}";
+    n.Det[0].Prod.xProd = "Produto {now} <b>&";
+  });
+  EXPECT_NE(r["lRazaoSocial"].find("Loja {page} de {lastpage}"), std::string::npos) << r["lRazaoSocial"];
+  EXPECT_NE(r["mLinhaItem"].find("Produto {now} <b>&"), std::string::npos) << r["mLinhaItem"];
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "fiscal/webservices/events/evento_nfe_componente.h"
 #include "fiscal/webservices/services/inut_nfe.h"
 #include "fiscal/webservices/services/web_services.h"
+#include "platform/report/report_painter.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/run_command.h"
 #include "tests/support/scoped_env.h"
@@ -20,7 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -372,6 +378,7 @@ TEST(RelatorioEvento, AKeyTooShortPrintsWhatItHoldsWithoutABarCode) {
   EventoImpressao e;
   e.tpEvento = teCCe;
   e.chNFe = "352401123";  // an odd count of digits: set C cannot hold it
+  e.id = "ID110110" + e.chNFe + "01";
   const auto paginas = testsupport::ler(c.danfe.PrepararEvento(e, nullptr));
   ASSERT_EQ(paginas.size(), 1u);
   EXPECT_EQ(paginas[0]["rllModelo"], "");
@@ -399,6 +406,202 @@ TEST(RelatorioEvento, PrintingSendsEachEventToThePrinterWithItsNote) {
   ASSERT_TRUE(c.inutilizacao().LerXMLFromString(procInut(1, "Falha no sistema de numeracao")));
   c.danfe.ImprimirINUTILIZACAO();
   EXPECT_NE(run("pdftotext '" + arquivo + "' -").find("15 a 20"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+std::string mensagem(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(nenhuma)";
+}
+
+TEST(RelatorioEvento, AFileThatHeldNoEventIsRefusedWithoutAPdf) {
+  const std::string soap = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>" +
+                           kCancelamento.substr(kCancelamento.find("<procEventoNFe")) + "</soap:Body></soap:Envelope>";
+  for (const std::string& xml : {std::string("<foo/>"), soap}) {
+    testsupport::TempDir dir;
+    Cenario c;
+    c.danfe.setPathPDF(dir.path().string());
+    if (!c.eventos().LerXMLFromString(xml)) continue;  // refused by the loader already
+    EXPECT_EQ(mensagem([&] { c.danfe.ImprimirEVENTOPDF(); }), "Evento sem identificação") << xml;
+    std::stringstream s;
+    EXPECT_EQ(mensagem([&] { c.danfe.ImprimirEVENTOPDF(s); }), "Evento sem identificação") << xml;
+    EXPECT_TRUE(s.str().empty());
+    EXPECT_TRUE(fs::is_empty(dir.path())) << xml;
+    EXPECT_EQ(c.danfe.ArquivoPDF(), "");
+  }
+}
+
+TEST(RelatorioInutilizacao, AFileThatHeldNoVoidingIsRefusedWithoutAPdf) {
+  testsupport::TempDir dir;
+  Cenario c;
+  c.danfe.setPathPDF(dir.path().string());
+  if (c.inutilizacao().LerXMLFromString("<foo/>")) {
+    EXPECT_EQ(mensagem([&] { c.danfe.ImprimirINUTILIZACAOPDF(); }), "Inutilização sem identificação");
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+  InutilizacaoImpressao vazia;
+  EXPECT_EQ(mensagem([&] { c.danfe.PrepararInutilizacao(vazia, nullptr); }), "Inutilização sem identificação");
+  EventoImpressao semChave;
+  semChave.id = "ID110111" + kChave + "01";
+  EXPECT_EQ(mensagem([&] { c.danfe.PrepararEvento(semChave, nullptr); }), "Evento sem identificação");
+}
+
+TEST(RelatorioInutilizacao, AVoidingWithoutReplyLeavesTheProtocolDateAndTheStatusBlank) {
+  Cenario c;
+  std::string xml = procInut(1, "Falha no sistema de numeracao");
+  xml = xml.substr(0, xml.find("<retInutNFe")) + "</ProcInutNFe>";
+  ASSERT_TRUE(c.inutilizacao().LerXMLFromString(xml));
+  const auto i = FonteEventosWebServices::converter(c.inutilizacao());
+  const auto p = testsupport::ler(c.danfe.PrepararInutilizacao(i, nullptr)).at(0);
+  EXPECT_EQ(p.textos.count("rllStatus") ? p["rllStatus"] : "", "");
+  const std::string protocolo = p.textos.count("rllProtocolo") ? p["rllProtocolo"] : "";
+  EXPECT_EQ(protocolo.find("00/00/0000"), std::string::npos) << protocolo;
+  EXPECT_EQ(protocolo.find("30/12/1899"), std::string::npos) << protocolo;
+}
+
+TEST(RelatorioEvento, TheStreamFormsHoldExactlyTheNewPdf) {
+  Cenario c;
+  ASSERT_TRUE(c.eventos().LerXMLFromString(kCancelamento));
+  const nfe::NFe nota = notaDaChave();
+  // A used stream over a string buffer: a long tail of an earlier document must not survive.
+  std::stringbuf buffer(std::string(400000, 'x'));
+  std::ostream s(&buffer);
+  c.danfe.ImprimirEVENTOPDF(s, &nota);
+  const std::string pdf = buffer.str();
+  EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+  EXPECT_EQ(pdf.size(), pdf.rfind("%%EOF") + 6);
+
+  std::stringbuf danfe(std::string(400000, 'x'));
+  std::ostream d(&danfe);
+  c.danfe.ImprimirDANFEPDF(d, &nota);
+  const std::string bytes = danfe.str();
+  EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+  EXPECT_EQ(bytes.size(), bytes.rfind("%%EOF") + 6);
+}
+
+}  // namespace
+
+namespace {
+
+using platform::report::DrawItem;
+using platform::report::PreparedPage;
+
+// What keeps closer to the bars of a Code 128 than its quiet zone: a frame side, a line, a fill, a
+// text or another code standing beside the bars at their height.
+std::vector<std::string> invasoresDaZonaDeSilencio(const PreparedPage& page) {
+  std::vector<std::string> out;
+  for (const DrawItem& c : page.items) {
+    if (c.kind != DrawItem::Kind::Modules || !c.modules || c.modules->height != 1) continue;
+    const double q = platform::report::kCode128QuietModules;
+    const double mw = c.rect.width() / (c.modules->width + 2 * q);
+    // The bars and both quiet zones, a little lower than the bars so lines just above or below
+    // them (the box's own edges above and under the code) do not count.
+    const QRectF zona(c.rect.left(), c.rect.top() + 0.5, c.rect.width(), c.rect.height() - 1);
+    const auto invade = [&](const QRectF& r, const std::string& o) {
+      if (r.intersects(zona) || (r.width() == 0 && r.left() >= zona.left() && r.left() <= zona.right() &&
+                                 r.top() < zona.bottom() && r.bottom() > zona.top()))
+        out.push_back(c.element + " <- " + o);
+    };
+    for (const DrawItem& o : page.items) {
+      if (&o == &c || o.kind == DrawItem::Kind::Band) continue;
+      const double p = o.penWidth / 2;
+      if (o.kind == DrawItem::Kind::Frame) {
+        const QRectF& r = o.rect;
+        invade(QRectF(r.left() - p, r.top(), 2 * p, r.height()), o.element + " esquerda");
+        invade(QRectF(r.right() - p, r.top(), 2 * p, r.height()), o.element + " direita");
+        invade(QRectF(r.left(), r.top() - p, r.width(), 2 * p), o.element + " topo");
+        invade(QRectF(r.left(), r.bottom() - p, r.width(), 2 * p), o.element + " base");
+      } else if (o.kind == DrawItem::Kind::Line) {
+        invade(o.rect.normalized().adjusted(-p, -p, p, p), o.element);
+      } else if (o.kind == DrawItem::Kind::Text) {
+        if (o.text.empty()) continue;
+        double x = o.rect.left();
+        if (o.align == platform::report::Align::Right) x = o.rect.right() - o.textWidth;
+        if (o.align == platform::report::Align::Centre) x = o.rect.left() + (o.rect.width() - o.textWidth) / 2;
+        invade(QRectF(x, o.rect.top(), o.textWidth, o.emSize), o.element + " '" + o.text + "'");
+      } else if (o.kind != DrawItem::Kind::Fill) {
+        invade(o.rect, o.element);
+      }
+    }
+    EXPECT_GT(mw, 0);
+  }
+  return out;
+}
+
+// The Code 128 texts a strict reader finds on the page, painted at 300 dots per inch.
+std::set<std::string> codigosLidos(const PreparedPage& page, const fs::path& pasta) {
+  platform::report::FontTable fonts;
+  const double escala = 300.0 / page.units.perInch();
+  QImage img(static_cast<int>(page.width * escala), static_cast<int>(page.height * escala), QImage::Format_Grayscale8);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    platform::report::ReportPainter(fonts).paint(p, page, QRectF(0, 0, img.width(), img.height()), 300);
+  }
+  const fs::path png = pasta / "pagina.png";
+  img.save(QString::fromStdString(png.string()));
+  std::set<std::string> out;
+  std::istringstream linhas(run("zbarimg --quiet --raw -Sdisable -Scode128.enable '" + png.string() + "'"));
+  for (std::string l; std::getline(linhas, l);)
+    if (!l.empty()) out.insert(l);
+  return out;
+}
+
+struct CasoCodigo {
+  const char* nome;
+  std::function<PreparedPage(Cenario&)> pagina;
+  std::vector<std::string> esperados;
+};
+
+TEST(CodigosDeBarras, EveryCode128KeepsItsQuietZoneAndAStrictReaderDecodesIt) {
+  const std::string chave = kChave;
+  nfe::NFe fsda = notaDaChave();
+  fsda.Ide.tpEmis = teFSDA;
+  fsda.Ide.dhCont = platform::DateTime(2024, 1, 15, 9, 0, 0);
+  fsda.Ide.xJust = "Falha de comunicacao com a SEFAZ";
+  std::string contingencia;
+  {
+    Cenario c;
+    contingencia = c.componente.GerarChaveContingencia(fsda);
+  }
+  const auto danfe = [](TpcnTipoImpressao tipo, nfe::NFe n, size_t pagina) {
+    return [tipo, n, pagina](Cenario& c) {
+      c.danfe.SetTipoDANFE(tipo);
+      const auto r = c.danfe.Preparar({&n}, true);
+      EXPECT_GT(r.pages.size(), pagina);
+      return r.pages.at(std::min(pagina, r.pages.size() - 1));
+    };
+  };
+  nfe::NFe longa = notaDaChave();
+  for (int i = longa.Det.Count(); i < 60; ++i) longa.Det.New() = longa.Det[0];
+  const CasoCodigo casos[] = {
+      {"retrato", danfe(tiRetrato, notaDaChave(), 0), {chave}},
+      {"paisagem, página 2", danfe(tiPaisagem, longa, 1), {chave}},
+      {"simplificado", danfe(tiSimplificado, notaDaChave(), 0), {chave}},
+      {"FS-DA", danfe(tiRetrato, fsda, 0), {chave, contingencia}},
+      {"relatório de evento",
+       [](Cenario& c) {
+         const nfe::NFe nota = notaDaChave();
+         return c.danfe.PrepararEvento(c.carregar(kCancelamento), &nota).pages.at(0);
+       },
+       {chave}},
+  };
+  for (const CasoCodigo& caso : casos) {
+    testsupport::TempDir dir;
+    Cenario c;
+    const PreparedPage page = caso.pagina(c);
+    EXPECT_TRUE(invasoresDaZonaDeSilencio(page).empty())
+        << caso.nome << ": " << ::testing::PrintToString(invasoresDaZonaDeSilencio(page));
+    const auto lidos = codigosLidos(page, dir.path());
+    for (const std::string& e : caso.esperados) EXPECT_TRUE(lidos.count(e)) << caso.nome << ": " << e;
+  }
 }
 
 }  // namespace

@@ -412,7 +412,10 @@ TEST(DanfePaisagem, FontRulesReachTheCaptionPanelsButNotTheItemFields) {
     n.Entrega.xLgr = "Rua da Entrega";
     n.Entrega.xNome = "Loja";
     n.Cobr.Dup.New().nDup = "1";
-    const Pagina p = testsupport::ler(f.preparado(n))[0];
+    // The blocks of page 1 leave the item too little room: it prints on the next page, and the
+    // fonts are read wherever each field prints first.
+    Pagina p;
+    for (const Pagina& pagina : testsupport::ler(f.preparado(n))) p.fontes.insert(pagina.fontes.begin(), pagina.fontes.end());
     EXPECT_EQ(p.fontes.at("txtNCMTitulo").name, nomeDaFonte(nome)) << nome;
     EXPECT_EQ(p.fontes.at("txtCodigo").name, "Arial") << "item fields keep their design font";
     EXPECT_EQ(p.fontes.at("rllRetiradaNome"), p.fontes.at("rllDestNome")) << nome;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace fiscal;
@@ -450,8 +452,15 @@ TEST(DanfeRetratoLayout, SettingsPastAnyRealOneKeepThePageWhole) {
     const auto paginas = f.preparar(notaNFe(10));
     ASSERT_FALSE(paginas.empty()) << c.nome;
     EXPECT_LE(paginas.size(), 10u) << c.nome;
-    EXPECT_DOUBLE_EQ(paginas[0].naBanda.at("rlbImpostoQuadro").height(), 2 * c.altura + 1) << c.nome;
-    EXPECT_DOUBLE_EQ(paginas[0].naBanda.at("txtCodigo").width(), c.largura) << c.nome;
+    // Rows that tall take the first page's blocks over more than one page, and the items after
+    // them: each is read on the first page that holds it.
+    const auto primeira = [&paginas](const char* nome) {
+      return std::find_if(paginas.begin(), paginas.end(), [nome](const auto& p) { return p.naBanda.count(nome) > 0; });
+    };
+    ASSERT_NE(primeira("rlbImpostoQuadro"), paginas.end()) << c.nome;
+    ASSERT_NE(primeira("txtCodigo"), paginas.end()) << c.nome;
+    EXPECT_DOUBLE_EQ(primeira("rlbImpostoQuadro")->naBanda.at("rlbImpostoQuadro").height(), 2 * c.altura + 1) << c.nome;
+    EXPECT_DOUBLE_EQ(primeira("txtCodigo")->naBanda.at("txtCodigo").width(), c.largura) << c.nome;
     EXPECT_EQ(paginas[0]["rllNumNF1"], "Nº 000.001.234") << c.nome;
   }
 }

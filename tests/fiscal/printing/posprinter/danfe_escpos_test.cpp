@@ -13,6 +13,7 @@
 #include "fiscal/component/settings/dfe_ssl_facade.h"
 #include "fiscal/printing/posprinter/fyxo_nfe_danfe_escpos.h"
 #include "fiscal/printing/posprinter/pos_nomes.h"
+#include "fiscal/printing/posprinter/pos_tag_table.h"
 #include "fiscal/webservices/events/evento_nfe_componente.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
 #include "fiscal/webservices/events/evento_nfe.h"
@@ -20,6 +21,7 @@
 #include "tests/fiscal/printing/danfe/componente_nfce.h"
 #include "tests/fiscal/printing/danfe/nota_nfce.h"
 #include "tests/fiscal/printing/posprinter/pos_printer_fixture.h"
+#include "tests/fiscal/printing/posprinter/reference_printer.h"
 
 namespace {
 
@@ -580,6 +582,51 @@ TEST(DanfeEscPos, AReportPrintsItsLinesUnderTheLogoAndCuts) {
   c.pos.p.ControlePorta = true;
   c.recibo.ImprimirRelatorio({"primeira", "segunda"}, 1, true, false);
   EXPECT_TRUE(c.enviado.ends_with("</zera></ce></logo></ae>\nprimeira\nsegunda\n</pular_linhas>\n")) << c.enviado;
+}
+
+}  // namespace
+
+namespace {
+
+// A note whose texts hold tags of the receipt language, a page field and a control character.
+NFe notaComTags() {
+  NFe n = nota(2);
+  n.Emit.xNome = "Loja <e>Grande</e> {page}";
+  n.Det[0].Prod.xProd = "</abre_gaveta></corte>";
+  n.Det[1].Prod.xProd = "Cabo <n>2m</n>\x01" "fim";
+  n.Dest.CNPJCPF = "12345678909";
+  n.Dest.xNome = "Ana </corte_total>";
+  n.InfAdic.infCpl = "Obs: </abre_gaveta> <ce>x</ce> 1 < 2";
+  return n;
+}
+
+TEST(DanfeEscPos, NoteTextsPrintTheirTagCharactersAndSendNoDrawerPulseCutOrStyle) {
+  Cenario c;
+  const NFe n = notaComTags();
+  c.notas.notas.push_back(n);
+  c.pos.p.Ativar();
+  c.recibo.ImprimirDANFE();
+  const std::string& b = c.enviado;
+  // No drawer pulse anywhere; one cut, at the end.
+  EXPECT_EQ(b.find(printing_test::bytes("1B 70")), std::string::npos);
+  EXPECT_EQ(ocorrencias(b, printing_test::bytes("1D 56")), 1u);
+  const size_t corte = b.find(printing_test::bytes("1D 56"));
+  ASSERT_NE(corte, std::string::npos);
+  EXPECT_LE(b.size() - corte, 4u);
+  // The texts themselves, characters and all; the control character as a blank.
+  for (const char* texto : {"<e>Grande</e>", "</abre_gaveta></corte>", "Cabo <n>2m</n> fim",
+                            "Ana </corte_total>", "Obs: </abre_gaveta> <ce>x</ce> 1 < 2"})
+    EXPECT_NE(b.find(texto), std::string::npos) << texto;
+}
+
+TEST(DanfeEscPos, TheEscapeOfTheTagLanguagePrintsOneLessThanSignAndCountsAsOneColumn) {
+  printing_test::ReferencePrinter p;
+  EXPECT_EQ(TextoLiteral("a<b\x02\r\nc"), "a<lt>b   c");
+  EXPECT_EQ(TextoLiteral("a<b\r\nc", true), "a<lt>b\r\nc");
+  EXPECT_EQ(p.tradutor.TagProcessor().DecodificarTagsFormatacao(TextoLiteral("</corte><lt>")), "</corte><lt>");
+  // Inside an alignment block the escape takes one column, as the character it prints.
+  EXPECT_EQ(p.tradutor.TagProcessor().DecodificarTagsFormatacao("<ad>" + TextoLiteral("<x>") + "</ad>").size(),
+            static_cast<size_t>(p.tradutor.Colunas()));
 }
 
 }  // namespace

@@ -402,6 +402,7 @@ TEST(TagBytes, EveryRegisteredTagTranslates) {
       {"<logo_fatorx>", "<logo_fatorx>2</logo_fatorx></logo>", L + "20 20 02 01"},
       {"<logo_fatory>", "<logo_fatory>3</logo_fatory></logo>", L + "20 20 01 03"},
       {"<ignorar_tags>", "<ignorar_tags><n>1</ignorar_tags>", "'<n>1'"},
+      {"<lt>", "<lt>/corte>", "'</corte>'"},
   };
 
   ReferencePrinter registradas;

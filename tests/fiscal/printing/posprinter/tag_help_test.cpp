@@ -90,11 +90,12 @@ TEST(TagHelp, EveryTagIsListedWithItsHelpText) {
       "<logo_fatorx> - Bloco - Configura o aumento Horizonal do Logo, de 1 a 4",
       "<logo_fatory> - Bloco - Configura o aumento Vertical do Logo, de 1 a 4",
       "<ignorar_tags> - Bloco - Ignora todas as Tags contidas no Bloco",
+      "<lt> - Imprime o caractere \"<\" (use no lugar de cada \"<\" de um texto que não é tag)",
   };
   printing_test::ReferencePrinter p;
   std::vector<std::string> linhas;
   p.tradutor.RetornarTags(linhas, true);
-  ASSERT_EQ(linhas.size(), 78u);
+  ASSERT_EQ(linhas.size(), 79u);
   for (size_t i = 0; i < esperado.size(); ++i) EXPECT_EQ(linhas[i], esperado[i]) << "linha " << i + 1;
 }
 
@@ -102,7 +103,7 @@ TEST(TagHelp, WithoutHelpOnlyTheNamesAreListedAndQrCodeAppearsTwice) {
   printing_test::ReferencePrinter p;
   std::vector<std::string> linhas;
   p.tradutor.RetornarTags(linhas, false);
-  ASSERT_EQ(linhas.size(), 78u);
+  ASSERT_EQ(linhas.size(), 79u);
   EXPECT_EQ(linhas.front(), "<e>");
   EXPECT_EQ(std::count(linhas.begin(), linhas.end(), "<qrcode>"), 2);
   // The first "<qrcode>" is the one a lookup finds; both translate alike.

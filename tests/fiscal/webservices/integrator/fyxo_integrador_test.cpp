@@ -251,15 +251,32 @@ TEST_F(IntegradorTest, RefusesACommandWithoutMethodName) {
   EXPECT_TRUE(arquivos(raiz / "in").empty());
 }
 
+TEST_F(IntegradorTest, MissingFoldersAreMadeOnTheFirstCommand) {
+  fs::remove_all(raiz / "in");
+  fs::remove_all(raiz / "out");
+  Status();
+  try {
+    integrador.Enviar(true);
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()).find("Erro ao criar o arquivo"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(fs::is_directory(raiz / "in"));
+  EXPECT_TRUE(fs::is_directory(raiz / "out"));
+}
+
 TEST_F(IntegradorTest, ACommandThatCannotBeWrittenNamesItsFile) {
-  integrador.SetPastaInput((raiz / "sem-pasta").string());
+  // A folder that cannot be made: its parent is a file.
+  testsupport::writeFile(raiz / "arquivo", "x");
+  integrador.SetPastaInput((raiz / "arquivo" / "sem-pasta").string());
   Status();
   try {
     integrador.Enviar(true);
     FAIL();
   } catch (const EComandoIntegradorException& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Erro ao criar o arquivo: " + (raiz / "sem-pasta" / "hnfestatusservico2soap12-20260102030405-4321.tmp").string());
+    EXPECT_EQ(std::string(e.what()), "Erro ao criar o arquivo: " +
+                                         (raiz / "arquivo" / "sem-pasta" /
+                                          "hnfestatusservico2soap12-20260102030405-4321.tmp")
+                                             .string());
   }
 }
 

@@ -294,42 +294,64 @@ TEST_F(DistribuicaoContraSefaz, AnIdentifierThatIsNotDigitsNeverBecomesAPath) {
   ASSERT_TRUE(servico().Executar());
   ASSERT_EQ(servico().ListaArqs().size(), 1u);
   EXPECT_EQ(servico().ListaArqs()[0], esperados()[0]);
-  EXPECT_EQ(servico().Msg, "Documento localizado\r\nDocumento do NSU 000000000000001 não foi salvo: identificação "
-                           "inválida");
+  EXPECT_EQ(servico().Msg,
+            "Documento localizado\r\nDocumento NSU 000000000000001 ignorado: identificação inválida\r\nDocumento NSU "
+            "000000000000003 ignorado: documento ilegível ou de tipo desconhecido");
   EXPECT_EQ(servico().retDistDFeInt().docZip()[0]->NomeArq, "/");
   EXPECT_FALSE(fs::exists(raiz / "tmp"));
 }
 
-TEST_F(DistribuicaoContraSefaz, AReplyThatCannotBeReadFailsWithTheServicesText) {
-  TratarErros();
+TEST_F(DistribuicaoContraSefaz, ABadDocumentIsSkippedAndListedWhileTheOthersAreFiledAndTheNsuMovesOn) {
   const std::string grande = "<resNFe>" + std::string(10u * 1024 * 1024, 'a') + "</resNFe>";
-  struct Caso {
-    const char* nome;
-    std::string docs, mensagem;
-  } casos[] = {
-      {"unknown schema", "<docZip NSU=\"1\" schema=\"resXYZ_v1.00.xsd\">AAAA</docZip>",
-       "\"schresXYZ\" não é um valor TSchemaDFe válido."},
-      {"not Base64", "<docZip NSU=\"7\" schema=\"resNFe_v1.01.xsd\">@@@@</docZip>",
-       "docZip do NSU 7 não está em Base64"},
-      {"not compressed", "<docZip NSU=\"8\" schema=\"resNFe_v1.01.xsd\">" + EncodeBase64(resNFe(chave())) +
-                             "</docZip>",
-       "docZip do NSU 8 não está compactado"},
-      {"past 10 MiB", docZip("9", "resNFe_v1.01.xsd", grande), "Resposta maior que o limite de 10485760 bytes"},
-      {"cut short", "<docZip NSU=\"1\" schema=\"resNFe_v1.01.xsd\">AAAA", "elemento docZip sem fim"},
+  const std::string docs =
+      docZip("000000000000001", "resNFe_v1.01.xsd", resNFe(chave())) +
+      "<docZip NSU=\"000000000000002\" schema=\"resNFe_v1.01.xsd\">@@@@</docZip>" +
+      docZip("000000000000003", "procNFe_v4.00.xsd", nfeProc()) +
+      "<docZip NSU=\"000000000000005\" schema=\"resNFe_v1.01.xsd\">" + EncodeBase64(resNFe(chave())) + "</docZip>" +
+      docZip("000000000000006", "resNFe_v1.01.xsd", "isto nao e um documento") +
+      "<docZip NSU=\"000000000000007\" schema=\"resXYZ_v1.00.xsd\">AAAA</docZip>" +
+      docZip("000000000000008", "resNFe_v1.01.xsd", grande) +
+      docZip("000000000000009", "procEventoNFe_v1.00.xsd", procEventoNFe());
+  Responder("nfeResultMsg", retDist("138", "Documento localizado", docs));
+  ASSERT_TRUE(servico().Executar());
+  // The good ones filed, each bad one listed by its NSU with its reason.
+  const auto todos = esperados();
+  EXPECT_EQ(servico().ListaArqs(), (std::vector<std::string>{todos[0], todos[2], todos[3]}));
+  for (const auto& a : servico().ListaArqs()) EXPECT_TRUE(fs::exists(a)) << a;
+  const std::vector<std::pair<std::string, std::string>> ignorados = {
+      {"000000000000002", "docZip não está em Base64"},
+      {"000000000000005", "docZip não está compactado"},
+      {"000000000000006", "documento ilegível ou de tipo desconhecido"},
+      {"000000000000007", "\"schresXYZ\" não é um valor TSchemaDFe válido."},
+      {"000000000000008", "Resposta maior que o limite de 10485760 bytes"},
   };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.nome);
-    logs.clear();
-    Responder("nfeResultMsg", retDist("138", "Documento localizado", c.docs));
-    EXPECT_FALSE(servico().Executar());
-    ASSERT_FALSE(logs.empty());
-    const std::string& erro = logs.back();
-    EXPECT_EQ(erro.rfind("ERRO: WebService Distribuição de DFe:\r\n- Inativo ou Inoperante tente novamente.\r\n", 0),
-              0u)
-        << erro;
-    EXPECT_NE(erro.find(c.mensagem), std::string::npos) << erro;
-    EXPECT_TRUE(servico().ListaArqs().empty());
+  ASSERT_EQ(servico().Ignorados().size(), ignorados.size());
+  std::string msg = "Documento localizado";
+  for (size_t i = 0; i < ignorados.size(); ++i) {
+    EXPECT_EQ(servico().Ignorados()[i].NSU, ignorados[i].first);
+    EXPECT_NE(servico().Ignorados()[i].motivo.find(ignorados[i].second), std::string::npos)
+        << servico().Ignorados()[i].motivo;
+    msg += "\r\nDocumento NSU " + servico().Ignorados()[i].NSU + " ignorado: " + servico().Ignorados()[i].motivo;
   }
+  EXPECT_EQ(servico().Msg, msg);
+  // The reply's NSUs stand, so the next call goes on from there.
+  EXPECT_EQ(servico().retDistDFeInt().cStat, 138);
+  EXPECT_EQ(servico().retDistDFeInt().ultNSU, "000000000000004");
+  EXPECT_EQ(servico().retDistDFeInt().maxNSU, "000000000000009");
+}
+
+TEST_F(DistribuicaoContraSefaz, AReplyThatCannotBeReadAsAWholeFailsWithTheServicesText) {
+  TratarErros();
+  logs.clear();
+  Responder("nfeResultMsg",
+            retDist("138", "Documento localizado", "<docZip NSU=\"1\" schema=\"resNFe_v1.01.xsd\">AAAA"));
+  EXPECT_FALSE(servico().Executar());
+  ASSERT_FALSE(logs.empty());
+  const std::string& erro = logs.back();
+  EXPECT_EQ(erro.rfind("ERRO: WebService Distribuição de DFe:\r\n- Inativo ou Inoperante tente novamente.\r\n", 0), 0u)
+      << erro;
+  EXPECT_NE(erro.find("elemento docZip sem fim"), std::string::npos) << erro;
+  EXPECT_TRUE(servico().ListaArqs().empty());
   EXPECT_FALSE(fs::exists(down()));
 }
 

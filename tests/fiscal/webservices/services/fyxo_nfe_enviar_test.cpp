@@ -197,7 +197,10 @@ TEST_F(EnviarComponente, ANoteTheCompanysFacadeRefusesToSignOrFindsInvalidStopsT
     Nota(1);
     c.estragar(Nota(2).NFe());
     sefaz.script("/ws", {Resposta(Recebido())});
-    EXPECT_EQ(mensagem([&] { nfe.Enviar("1", true, false, false); }).rfind(c.inicio, 0), 0u);
+    // The batch names the failing note by its position and key.
+    const std::string msg = mensagem([&] { nfe.Enviar("1", true, false, false); });
+    const std::string chave = nfe.NotasFiscais().Items(1).NumID();
+    EXPECT_EQ(msg.rfind("Nota 2" + (chave.empty() ? "" : " (chave " + chave + ")") + ": " + c.inicio, 0), 0u) << msg;
     EXPECT_TRUE(sefaz.requests().empty());
     EXPECT_TRUE(impressora.chamadas.empty());
   }

@@ -1,0 +1,179 @@
+#include "frontend/dados/tributos_produto.h"
+
+#include <QVariant>
+
+#include <cctype>
+#include <cmath>
+#include <optional>
+
+#include "app/dm_db.h"
+#include "platform/text.h"
+
+namespace frontend {
+
+namespace {
+
+std::string texto(const QSqlRecord& r, const char* campo) {
+  const QVariant v = r.value(campo);
+  return v.isNull() ? std::string() : v.toString().toStdString();
+}
+
+// A rate box as typed: digits with at most one decimal separator (',' or '.'); empty is 0.
+std::optional<double> taxa(const std::string& bruto) {
+  const std::string t = platform::trim(bruto);
+  if (t.empty()) return 0.0;
+  int separadores = 0, digitos = 0;
+  std::string normal;
+  for (char c : t) {
+    if (c == ',' || c == '.') {
+      ++separadores;
+      normal += '.';
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      ++digitos;
+      normal += c;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (separadores > 1 || digitos == 0 || digitos > 15) return std::nullopt;
+  const double v = std::stod(normal);
+  return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+// A list's stored ordinal; empty is the list's first item.
+std::optional<int> ordinal(const std::string& bruto, int maximo) {
+  const std::string t = platform::trim(bruto);
+  if (t.empty()) return 0;
+  if (t.size() > 2 || platform::onlyDigits(t) != t) return std::nullopt;
+  const int v = std::stoi(t);
+  return v <= maximo ? std::optional<int>(v) : std::nullopt;
+}
+
+}  // namespace
+
+RegistroTributos RegistroTributos::doProduto(const QSqlRecord& p) {
+  return {texto(p, "ICMS_CSON"),   texto(p, "ICMS_CST"),    texto(p, "ICMS_orig"), texto(p, "ICMS_modBC"),
+          texto(p, "ICMS_pICMS"), texto(p, "ICMS_pRedBC"), texto(p, "PIS_pPIS"),  texto(p, "COFINS_pCOFINS")};
+}
+
+TributosProduto lerTributosProduto(const RegistroTributos& r, const std::string& descricao, bool porCSOSN) {
+  const auto situacaoInvalida = [&](const std::string& lido) {
+    return TributoInvalido("A situação tributária do produto " + descricao + " não é válida: '" + lido + "'");
+  };
+  const auto lerTaxa = [&](const std::string& lido, const std::string& imposto) {
+    const auto v = taxa(lido);
+    if (!v)
+      throw TributoInvalido("A alíquota de " + imposto + " do produto " + descricao + " não é um número: '" + lido +
+                            "'");
+    return *v;
+  };
+
+  TributosProduto t;
+  const auto origem = ordinal(r.ICMS_orig, fiscal::oeNacionalConteudoImportacaoSuperior70);
+  if (!origem) throw situacaoInvalida(r.ICMS_orig);
+  t.origem = *origem;
+  t.orig = static_cast<fiscal::TpcnOrigemMercadoria>(*origem);
+  t.pPIS = lerTaxa(r.PIS_pPIS, "PIS");
+  t.pCOFINS = lerTaxa(r.COFINS_pCOFINS, "COFINS");
+
+  if (porCSOSN) {
+    // A Simples Nacional item declares no ICMS of its own: the rate and base mode boxes are
+    // disabled in the editor and not read.
+    const auto csosn = ordinal(r.ICMS_CSON, fiscal::csosn900);
+    if (!csosn) throw situacaoInvalida(r.ICMS_CSON);
+    t.csosn = *csosn;
+    t.CSOSN = *csosn == fiscal::csosnVazio ? fiscal::csosn103 : static_cast<fiscal::TpcnCSOSNIcms>(*csosn);
+    return t;
+  }
+
+  const auto cst = ordinal(r.ICMS_CST, fiscal::cst80);
+  // CST 45 and 80 are in the editor's list, but layout 4.00 has no ICMS group for them.
+  if (!cst || *cst == fiscal::cst45 || *cst == fiscal::cst80) throw situacaoInvalida(r.ICMS_CST);
+  t.cst = *cst;
+  t.CST = static_cast<fiscal::TpcnCSTIcms>(*cst);
+  const auto modbc = ordinal(r.ICMS_modBC, fiscal::dbiValorOperacao);
+  if (!modbc) throw situacaoInvalida(r.ICMS_modBC);
+  t.modbc = *modbc;
+  t.modBC = static_cast<fiscal::TpcnDeterminacaoBaseIcms>(*modbc);
+  t.pICMS = lerTaxa(r.ICMS_pICMS, "ICMS");
+  const auto reducao = taxa(r.ICMS_pRedBC);
+  if (!reducao)
+    throw TributoInvalido("A redução da base de ICMS do produto " + descricao + " não é um número: '" +
+                          r.ICMS_pRedBC + "'");
+  if (*reducao > 100)
+    throw TributoInvalido("A redução da base de ICMS do produto " + descricao + " passa de 100%: '" +
+                          r.ICMS_pRedBC + "'");
+  t.pRedBC = *reducao;
+  return t;
+}
+
+bool icmsProprio(fiscal::TpcnCSTIcms cst) {
+  switch (cst) {
+    case fiscal::cst00:
+    case fiscal::cst10:
+    case fiscal::cst20:
+    case fiscal::cst51:
+    case fiscal::cst70:
+    case fiscal::cst90:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool baseReduzida(fiscal::TpcnCSTIcms cst) { return cst == fiscal::cst20 || cst == fiscal::cst70; }
+
+IcmsItem calcularIcms(const TributosProduto& t, bool porCSOSN, double valorItem) {
+  IcmsItem i;
+  if (porCSOSN || !icmsProprio(t.CST)) return i;
+  i.pRedBC = baseReduzida(t.CST) ? t.pRedBC : 0;
+  i.vBC = platform::roundHalfAway(valorItem * (100 - i.pRedBC) / 100, 2);
+  i.pICMS = t.pICMS;
+  i.vICMS = platform::roundHalfAway(i.vBC * i.pICMS / 100, 2);
+  return i;
+}
+
+void icmsDoItem(const QSqlRecord& l, bool porCSOSN, const fiscal::nfe::Prod& p, fiscal::nfe::ICMS& icms) {
+  RegistroTributos registro;
+  registro.ICMS_CSON = texto(l, "icms_csosn");
+  registro.ICMS_CST = texto(l, "icms_cst");
+  registro.ICMS_orig = texto(l, "icms_origem");
+  registro.ICMS_modBC = texto(l, "icms_modbc");
+  registro.ICMS_pICMS = texto(l, "icms_aliquota");
+  registro.ICMS_pRedBC = texto(l, "icms_predbc");
+  const TributosProduto t = lerTributosProduto(registro, texto(l, "prod_desc"), porCSOSN);
+  using fiscal::nfe::Currency;
+  icms.orig = t.orig;
+  if (porCSOSN) {
+    icms.CSOSN = t.CSOSN;
+    return;
+  }
+  icms.CST = t.CST;
+  icms.modBC = t.modBC;
+  icms.modBCST = fiscal::dbisMargemValorAgregado;
+  const IcmsItem v = calcularIcms(t, false, (p.vProd - p.vDesc + p.vFrete + p.vSeg + p.vOutro).toDouble());
+  icms.pRedBC = Currency::fromDouble(v.pRedBC);
+  icms.vBC = Currency::fromDouble(v.vBC);
+  icms.pICMS = Currency::fromDouble(v.pICMS);
+  icms.vICMS = Currency::fromDouble(v.vICMS);
+  // A deferral (CST 51) without a deferred share: the operation's ICMS is the ICMS due.
+  if (t.CST == fiscal::cst51) icms.vICMSOp = icms.vICMS;
+}
+
+void gravarIcmsDeclarado(DmDb& db, int idnfe, const std::vector<QSqlRecord>& linhas, const fiscal::nfe::NFe& nota) {
+  auto t = db.transacao();
+  for (size_t i = 0; i < linhas.size() && static_cast<int>(i) < nota.Det.Count(); ++i) {
+    const fiscal::nfe::ICMS& icms = nota.Det[static_cast<int>(i)].Imposto.ICMS;
+    db.executarSql(
+        "update nfe_produto_nota set ICMS_VALOR_BC = ?, ICMS_ALIQUOTA = ?, ICMS_VALOR = ?, ICMS_PREDBC = ? "
+        "where NFE_PRODUTO_NOTA_ID = ?",
+        {icms.vBC.toDouble(), icms.pICMS.toDouble(), icms.vICMS.toDouble(), icms.pRedBC.toDouble(),
+         linhas[i].value("nfe_produto_nota_id")});
+  }
+  const fiscal::nfe::ICMSTot& tot = nota.Total.ICMSTot;
+  db.executarSql("update nfe_dados set ICMS_BC = ?, VALOR_ICMS = ? where NFE_DADOS_ID = ?",
+                 {tot.vBC.toDouble(), tot.vICMS.toDouble(), idnfe});
+  t.commit();
+}
+
+}  // namespace frontend

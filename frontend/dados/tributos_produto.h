@@ -1,0 +1,85 @@
+#pragma once
+// A product's tax record read as the product editor writes it, for every document that carries the
+// product: the NF-e window's "Inserir", the point of sale's item entry and both document builders
+// (which read the same columns back from the item rows the windows stored).
+//
+// The editor stores its lists as ordinals: ICMS_CSON "Vazio" 0, "101" 1 … "900" 10; ICMS_CST "00" 0
+// … "60" 9, "70" 10, "80" 11; ICMS_modBC 0–3; ICMS_orig the origin code itself. The rate boxes hold
+// what was typed ("18", "18,00", "7,5", "7.5"); a box the editor disables for a Simples Nacional
+// issuer holds nothing, which counts as 0.
+
+#include <QSqlRecord>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fiscal/nfe/nfe.h"
+#include "fiscal/vocabulary/conversao.h"
+#include "fiscal/vocabulary/conversao_nfe.h"
+
+class DmDb;
+
+namespace frontend {
+
+// The stored texts of one tax record (a product's columns, or an item row's).
+struct RegistroTributos {
+  std::string ICMS_CSON, ICMS_CST, ICMS_orig, ICMS_modBC;
+  std::string ICMS_pICMS, ICMS_pRedBC, PIS_pPIS, COFINS_pCOFINS;
+
+  // The columns of a `produto` row (names as the editor writes them; the record's look-up
+  // ignores case).
+  static RegistroTributos doProduto(const QSqlRecord& produto);
+};
+
+// A record that cannot be read: the message names the product and the text found.
+class TributoInvalido : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TributosProduto {
+  // The stored ordinals (what an item row keeps) and the layout's members they stand for.
+  int cst = 0, csosn = 0, origem = 0, modbc = 0;
+  fiscal::TpcnCSTIcms CST = fiscal::cst00;
+  fiscal::TpcnCSOSNIcms CSOSN = fiscal::csosn103;
+  fiscal::TpcnOrigemMercadoria orig = fiscal::oeNacional;
+  fiscal::TpcnDeterminacaoBaseIcms modBC = fiscal::dbiMargemValorAgregado;
+  double pICMS = 0, pRedBC = 0, pPIS = 0, pCOFINS = 0;
+};
+
+// The issuer's regime code (emitente.CRT): 1 declares its items by CSOSN; 2 (Simples Nacional
+// over the revenue sub-limit) and 3 by CST, as the product editor's lists and the layout have it.
+inline bool declaraPorCSOSN(int crt) { return crt == 1; }
+
+// Reads `r` for an issuer that declares by CSOSN (`porCSOSN`) or by CST. "Vazio" takes CSOSN 103.
+// Throws TributoInvalido with "A alíquota de ICMS do produto DESCRICAO não é um número: 'TEXT'"
+// (PIS, COFINS likewise) or "A situação tributária do produto DESCRICAO não é válida: 'TEXT'" (a
+// CST or CSOSN outside the editor's list, CST 45 and 80 which layout 4.00 has no group for, an
+// origin outside 0–8, a base mode outside 0–3).
+TributosProduto lerTributosProduto(const RegistroTributos& r, const std::string& descricao, bool porCSOSN);
+
+// The groups that carry the operation's own ICMS (base, rate, value): CST 00, 10, 20, 51, 70, 90.
+bool icmsProprio(fiscal::TpcnCSTIcms cst);
+// The groups whose base is reduced by the product's pRedBC: CST 20 and 70.
+bool baseReduzida(fiscal::TpcnCSTIcms cst);
+
+// The ICMS of one item whose value (vProd − vDesc + vFrete + vSeg + vOutro) is `valorItem`: each
+// amount in cents. Zero for a CSOSN item and for the CST groups without the operation's ICMS.
+struct IcmsItem {
+  double vBC = 0, pRedBC = 0, pICMS = 0, vICMS = 0;
+};
+IcmsItem calcularIcms(const TributosProduto& t, bool porCSOSN, double valorItem);
+
+// Fills the ICMS group of a document item from the tax record its stored row keeps (the columns of
+// the fiscal data module's qryNfeEnvia: icms_csosn, icms_cst, icms_origem, icms_modbc,
+// icms_aliquota, icms_predbc, prod_desc), over the item's value as the document carries it. Both
+// builders use it, so a note reopened or resent later reads the same way. Throws TributoInvalido.
+void icmsDoItem(const QSqlRecord& linha, bool porCSOSN, const fiscal::nfe::Prod& prod, fiscal::nfe::ICMS& icms);
+
+// The item rows and the note row take the ICMS the built note declares (base, rate, value and base
+// reduction of each item; the totals), so the Sintegra file and the reports agree with the document.
+// `linhas` are the rows `nota` was built from (qryNfeEnvia), in its item order.
+void gravarIcmsDeclarado(DmDb& db, int idnfe, const std::vector<QSqlRecord>& linhas, const fiscal::nfe::NFe& nota);
+
+}  // namespace frontend

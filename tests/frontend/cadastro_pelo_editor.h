@@ -1,0 +1,86 @@
+#pragma once
+// Products and people saved through their editors' controllers, as the lists' "Novo" opens them: the
+// boxes typed, the lists chosen by their shown text, "Salvar". The issuer's CRT at that moment
+// decides the product editor's boxes, as in the window; so the records hold exactly what the
+// editors write.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/records/dm_cadastro.h"
+#include "app/records/dm_produto.h"
+#include "app/records/frm_cad_cadastro.h"
+#include "app/records/frm_cad_produto.h"
+#include "tests/support/scripted_ui.h"
+
+namespace testsupport {
+
+using Caixas = std::vector<std::pair<std::string, std::string>>;
+
+// The editors need the records' data modules, which the fiscal windows' context does not carry.
+class ModulosCadastro {
+ public:
+  explicit ModulosCadastro(AppContext& ctx)
+      : ctx_(ctx), produto_(ctx.dmDb, ctx.clock), cadastro_(ctx.dmDb), antesP_(ctx.dmProduto), antesC_(ctx.dmCadastro) {
+    if (!ctx.dmProduto) ctx.dmProduto = &produto_;
+    if (!ctx.dmCadastro) ctx.dmCadastro = &cadastro_;
+  }
+  ~ModulosCadastro() {
+    ctx_.dmProduto = antesP_;
+    ctx_.dmCadastro = antesC_;
+  }
+
+ private:
+  AppContext& ctx_;
+  DmProduto produto_;
+  DmCadastro cadastro_;
+  DmProduto* antesP_;
+  DmCadastro* antesC_;
+};
+
+// A new product (or product `id` changed): `caixas` typed into their boxes, `listas` chosen by
+// shown text ("ICMS_CST" → "60", "ICMS_CSON" → "500", "ICMS_orig" → "Importação Direta"). Returns
+// its id.
+inline long long produtoPeloEditor(AppContext& ctx, Ui& ui, const Caixas& caixas, const Caixas& listas = {},
+                                   long long id = 0) {
+  ModulosCadastro modulos(ctx);
+  FrmCadProduto e(ctx, ui);
+  e.idproduto = id;
+  e.FormCreate();
+  e.FormActivate();
+  for (const auto& [coluna, texto] : caixas) EXPECT_TRUE(e.digitar(coluna, texto)) << coluna << " = " << texto;
+  for (const auto& [coluna, texto] : listas) EXPECT_TRUE(e.escolher(coluna, texto)) << coluna << " = " << texto;
+  e.BtnGravarClick();
+  EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
+  return e.idproduto;
+}
+
+// A new person of document type `tipo` (0 CPF, 1 CNPJ, 2 Estrangeiro), its boxes typed and its city
+// chosen by IBGE code. Returns its id.
+// A document already on file is answered Yes ("Deseja Continuar?"), as an operator entering a
+// second branch of the same company does.
+inline long long pessoaPeloEditor(AppContext& ctx, ScriptedUi& ui, int tipo, const Caixas& caixas,
+                                  const std::string& ibge = "3550308") {
+  ModulosCadastro modulos(ctx);
+  for (const auto& [coluna, texto] : caixas)
+    if (coluna == "CPF_CNPJ" && !texto.empty() && ctx.dmCadastro->ConsultaCPFCNPJcadastrado(texto))
+      ui.confirms.push_back(true);
+  FrmCadCadastro e(ctx, ui);
+  e.tipoCadastro = tipo;
+  e.FormCreate();
+  e.FormActivate();
+  e.TIPO_PESSOAChange(tipo);
+  for (const auto& [coluna, texto] : caixas) e.qryEditCadastro.set(coluna, texto);
+  e.CPF_CNPJExit();
+  for (const auto& c : e.qryLookCidade)
+    if (c.COD_IBGE_CIDADE == ibge) e.CIDADE_IDChange(c.CIDADE_ID);
+  e.BtnGravarClick();
+  EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
+  return e.idcadastro;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,190 @@
+// The product's tax record read as the product editor writes it: every item of the editor's own lists
+// becomes the layout's member it shows, the rate boxes as typed, and what cannot be read refused with
+// the product's name.
+
+#include "frontend/dados/tributos_produto.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "app/records/frm_cad_produto.h"
+
+namespace {
+
+using frontend::RegistroTributos;
+using frontend::TributoInvalido;
+using frontend::lerTributosProduto;
+
+RegistroTributos registro() { return {}; }
+
+// The code a list item shows: its first characters up to a space ("00 - Tributada Integralmente").
+std::string codigoMostrado(const std::string& mostrado) { return mostrado.substr(0, mostrado.find(' ')); }
+
+TEST(TributosProdutoTest, EveryCstOfTheEditorsListReadsAsTheCodeItShowsSave45And80) {
+  for (const auto& [mostrado, gravado] : FrmCadProduto::kCST) {
+    RegistroTributos r = registro();
+    r.ICMS_CST = gravado;
+    const std::string codigo = codigoMostrado(mostrado);
+    if (codigo == "45" || codigo == "80") {
+      try {
+        lerTributosProduto(r, "GRAXA", false);
+        ADD_FAILURE() << mostrado;
+      } catch (const TributoInvalido& e) {
+        EXPECT_EQ(std::string(e.what()), "A situação tributária do produto GRAXA não é válida: '" + gravado + "'");
+      }
+      continue;
+    }
+    const auto t = lerTributosProduto(r, "GRAXA", false);
+    EXPECT_EQ(fiscal::CSTICMSToStr(t.CST), codigo) << mostrado;
+    EXPECT_EQ(std::to_string(t.cst), gravado);
+  }
+}
+
+TEST(TributosProdutoTest, EveryCsosnOfTheEditorsListReadsAsTheCodeItShowsAndVazioAs103) {
+  for (const auto& [mostrado, gravado] : FrmCadProduto::kCSOSN) {
+    RegistroTributos r = registro();
+    r.ICMS_CSON = gravado;
+    const auto t = lerTributosProduto(r, "GRAXA", true);
+    EXPECT_EQ(fiscal::CSOSNIcmsToStr(t.CSOSN), mostrado == "Vazio" ? "103" : mostrado) << mostrado;
+    // The item row keeps the ordinal the editor wrote.
+    EXPECT_EQ(std::to_string(t.csosn), gravado);
+  }
+}
+
+TEST(TributosProdutoTest, EveryOriginAndBaseModeOfTheEditorsListsReadsAsItsLayoutCode) {
+  const std::map<std::string, std::string> origens = {{"Nacional", "0"},
+                                                      {"Importação Direta", "1"},
+                                                      {"Importação Adq Brasil", "2"},
+                                                      {"Nacional processo basico", "4"}};
+  for (const auto& [mostrado, gravado] : FrmCadProduto::kOrigem) {
+    RegistroTributos r = registro();
+    r.ICMS_orig = gravado;
+    for (bool porCSOSN : {true, false})
+      EXPECT_EQ(fiscal::OrigToStr(lerTributosProduto(r, "GRAXA", porCSOSN).orig), origens.at(mostrado)) << mostrado;
+  }
+  const std::map<std::string, std::string> modos = {{"Margem Valor Agregado", "0"},
+                                                    {"Pauta (Valor)", "1"},
+                                                    {"Preço Tabelado Max. (vr)", "2"},
+                                                    {"Valor da operação", "3"}};
+  for (const auto& [mostrado, gravado] : FrmCadProduto::kModBC) {
+    RegistroTributos r = registro();
+    r.ICMS_modBC = gravado;
+    EXPECT_EQ(fiscal::modBCToStr(lerTributosProduto(r, "GRAXA", false).modBC), modos.at(mostrado)) << mostrado;
+  }
+  // Origins the editor does not offer are still the layout's.
+  RegistroTributos r = registro();
+  r.ICMS_orig = "8";
+  EXPECT_EQ(lerTributosProduto(r, "GRAXA", true).orig, fiscal::oeNacionalConteudoImportacaoSuperior70);
+}
+
+TEST(TributosProdutoTest, RateBoxesReadAsTypedEmptyAsZeroAndAnythingElseRefusesNamingTheTax) {
+  struct Caso {
+    std::string texto;
+    double valor;  // < 0: refused
+  };
+  for (const Caso& c : std::vector<Caso>{{"", 0},
+                                         {"  ", 0},
+                                         {"18", 18},
+                                         {"18,00", 18},
+                                         {"7,5", 7.5},
+                                         {"7.5", 7.5},
+                                         {"0", 0},
+                                         {"x", -1},
+                                         {"1.234,5", -1},
+                                         {"7,5,0", -1},
+                                         {"-3", -1},
+                                         {"18%", -1},
+                                         {",", -1}}) {
+    for (const char* imposto : {"ICMS", "PIS", "COFINS"}) {
+      RegistroTributos r = registro();
+      (std::string(imposto) == "ICMS" ? r.ICMS_pICMS : std::string(imposto) == "PIS" ? r.PIS_pPIS : r.COFINS_pCOFINS) =
+          c.texto;
+      if (c.valor < 0) {
+        try {
+          lerTributosProduto(r, "CANETA AZUL", false);
+          ADD_FAILURE() << imposto << " '" << c.texto << "'";
+        } catch (const TributoInvalido& e) {
+          EXPECT_EQ(std::string(e.what()), std::string("A alíquota de ") + imposto +
+                                               " do produto CANETA AZUL não é um número: '" + c.texto + "'");
+        }
+        continue;
+      }
+      const auto t = lerTributosProduto(r, "CANETA AZUL", false);
+      const double lido = std::string(imposto) == "ICMS" ? t.pICMS : std::string(imposto) == "PIS" ? t.pPIS : t.pCOFINS;
+      EXPECT_DOUBLE_EQ(lido, c.valor) << imposto << " '" << c.texto << "'";
+    }
+  }
+}
+
+TEST(TributosProdutoTest, ASimplesNacionalRecordIgnoresTheIcmsBoxesTheEditorDisablesForIt) {
+  RegistroTributos r = registro();
+  r.ICMS_CSON = "9";
+  r.ICMS_pICMS = "x";  // left from a time under the normal regime
+  r.ICMS_CST = "45";
+  const auto t = lerTributosProduto(r, "GRAXA", true);
+  EXPECT_EQ(t.CSOSN, fiscal::csosn500);
+  EXPECT_DOUBLE_EQ(t.pICMS, 0);
+}
+
+TEST(TributosProdutoTest, OrdinalsOutsideTheEditorsListsAreRefused) {
+  struct Caso {
+    std::string RegistroTributos::*coluna;
+    std::string texto;
+    bool porCSOSN;
+  };
+  for (const Caso& c : std::vector<Caso>{{&RegistroTributos::ICMS_CST, "12", false},
+                                         {&RegistroTributos::ICMS_CST, "00", false},
+                                         {&RegistroTributos::ICMS_CST, "60", false},
+                                         {&RegistroTributos::ICMS_CST, "-1", false},
+                                         {&RegistroTributos::ICMS_CSON, "11", true},
+                                         {&RegistroTributos::ICMS_CSON, "102", true},
+                                         {&RegistroTributos::ICMS_orig, "9", true},
+                                         {&RegistroTributos::ICMS_modBC, "4", false}}) {
+    RegistroTributos r = registro();
+    r.*c.coluna = c.texto;
+    if (c.texto == "00") {
+      // Two digits of an ordinal the list has: CST 00 itself.
+      EXPECT_EQ(lerTributosProduto(r, "GRAXA", false).CST, fiscal::cst00);
+      continue;
+    }
+    try {
+      lerTributosProduto(r, "GRAXA", c.porCSOSN);
+      ADD_FAILURE() << c.texto;
+    } catch (const TributoInvalido& e) {
+      EXPECT_EQ(std::string(e.what()), "A situação tributária do produto GRAXA não é válida: '" + c.texto + "'");
+    }
+  }
+}
+
+TEST(TributosProdutoTest, TheItemsIcmsIsInCentsWithTheBaseReducedOnlyFor20And70) {
+  struct Caso {
+    fiscal::TpcnCSTIcms cst;
+    double vBC, pRedBC, vICMS;
+  };
+  frontend::TributosProduto t;
+  t.pICMS = 18;
+  t.pRedBC = 33.33;
+  for (const Caso& c : std::vector<Caso>{{fiscal::cst00, 12.35, 0, 2.22},
+                                         {fiscal::cst10, 12.35, 0, 2.22},
+                                         {fiscal::cst20, 8.23, 33.33, 1.48},
+                                         {fiscal::cst51, 12.35, 0, 2.22},
+                                         {fiscal::cst70, 8.23, 33.33, 1.48},
+                                         {fiscal::cst30, 0, 0, 0},
+                                         {fiscal::cst40, 0, 0, 0},
+                                         {fiscal::cst41, 0, 0, 0},
+                                         {fiscal::cst50, 0, 0, 0},
+                                         {fiscal::cst60, 0, 0, 0}}) {
+    t.CST = c.cst;
+    const auto v = frontend::calcularIcms(t, false, 12.35);
+    EXPECT_DOUBLE_EQ(v.vBC, c.vBC) << fiscal::CSTICMSToStr(c.cst);
+    EXPECT_DOUBLE_EQ(v.pRedBC, c.pRedBC) << fiscal::CSTICMSToStr(c.cst);
+    EXPECT_DOUBLE_EQ(v.vICMS, c.vICMS) << fiscal::CSTICMSToStr(c.cst);
+    EXPECT_DOUBLE_EQ(v.pICMS, c.vBC > 0 ? 18 : 0);
+    // A Simples Nacional item carries none.
+    EXPECT_DOUBLE_EQ(frontend::calcularIcms(t, true, 12.35).vBC, 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+// The tax of every item, on the shop's road: a product saved through its editor under the issuer's
+// regime, rung up at the point of sale and inserted in the NF-e window, each note built from the rows
+// the windows stored. The document carries the product's own group, codes and values; its totals are
+// the items' sums; the stored rows say what the document says; and the note is schema-valid.
+
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/component/nota_fiscal.h"
+#include "fiscal/component/notas_fiscais.h"
+#include "fiscal/nfe/validador_schema.h"
+#include "frontend/config/componente_fiscal.h"
+#include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "frontend/nfe/nfe_do_banco.h"
+#include "tests/frontend/pdv/pdv_fixture.h"
+
+namespace {
+
+using platform::Currency;
+
+constexpr int kCaneta = 6;  // the fixture's pen: CSOSN 102 / CST 00 at 18 %, 10.00
+
+struct Caso {
+  int crt;
+  const char* situacao;  // the shown text chosen in the editor's CST or CSOSN list
+  const char* origem;    // the shown text of the origin list
+  const char* aliquota;  // typed (disabled under CRT 1)
+  const char* reducao;   // "ICMS perc BC"
+  const char* grupo;     // the ICMS group the document carries
+  const char* codigo;    // its CST or CSOSN
+  double vBC, pRedBC, pICMS, vICMS;  // of 3 × 12.35 = 37.05
+};
+
+// The CSTs and CSOSNs the editor offers that layout 4.00 has a group for.
+const Caso kCasos[] = {
+    {3, "00 - Tributada Integralmente", "Nacional", "18", "", "ICMS00", "00", 37.05, 0, 18, 6.67},
+    {3, "10 - Tributada po ST", "Importação Direta", "18", "", "ICMS10", "10", 37.05, 0, 18, 6.67},
+    {3, "20", "Nacional", "12", "33,33", "ICMS20", "20", 24.70, 33.33, 12, 2.96},
+    {3, "40", "Nacional", "18", "", "ICMS40", "40", 0, 0, 0, 0},
+    {3, "41", "Importação Adq Brasil", "18", "", "ICMS40", "41", 0, 0, 0, 0},
+    {3, "51 - Diferimento", "Nacional", "7,5", "", "ICMS51", "51", 37.05, 0, 7.5, 2.78},
+    {3, "60", "Nacional processo basico", "18", "", "ICMS60", "60", 0, 0, 0, 0},
+    {3, "70", "Nacional", "7.5", "20", "ICMS70", "70", 29.64, 20, 7.5, 2.22},
+    {1, "Vazio", "Nacional", "", "", "ICMSSN102", "103", 0, 0, 0, 0},
+    {1, "101", "Importação Direta", "", "", "ICMSSN101", "101", 0, 0, 0, 0},
+    {1, "102", "Nacional", "", "", "ICMSSN102", "102", 0, 0, 0, 0},
+    {1, "103", "Nacional", "", "", "ICMSSN102", "103", 0, 0, 0, 0},
+    {1, "300", "Nacional", "", "", "ICMSSN102", "300", 0, 0, 0, 0},
+    {1, "400", "Nacional", "", "", "ICMSSN102", "400", 0, 0, 0, 0},
+    {1, "500", "Nacional processo basico", "", "", "ICMSSN500", "500", 0, 0, 0, 0},
+    {1, "900", "Nacional", "", "", "ICMSSN900", "900", 0, 0, 0, 0},
+};
+
+class TributosItensTest : public PdvFixture {
+ protected:
+  void TearDown() override {
+    if (janela) janela->FormDestroy();
+    janela.reset();
+    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    PdvFixture::TearDown();
+  }
+
+  // The case's product, saved through the editor under the case's regime.
+  long long produtoDoCaso(const Caso& c) {
+    db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {c.crt});
+    testsupport::Caixas caixas = {{"DESCRICAO", std::string("ITEM ") + c.situacao},
+                                  {"NCM", "73181500"},
+                                  {"PRECO", "12,35"},
+                                  {"PIS_pPIS", "1,65"},
+                                  {"COFINS_pCOFINS", "7,6"}};
+    testsupport::Caixas listas = {{"ICMS_orig", c.origem}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}};
+    if (c.crt == 1) {
+      listas.push_back({"ICMS_CSON", c.situacao});
+    } else {
+      caixas.push_back({"ICMS_pICMS", c.aliquota});
+      caixas.push_back({"ICMS_pRedBC", c.reducao});
+      listas.push_back({"ICMS_CST", c.situacao});
+      listas.push_back({"ICMS_modBC", "Valor da operação"});
+    }
+    return testsupport::produtoPeloEditor(*ctx, ui, caixas, listas);
+  }
+
+  // The note's XML with a stand-in signature, checked against the official schema.
+  static std::string xmlValido(fiscal::NotaFiscal& nf) {
+    nf.NFe().signature.DigestValue = "ZGlnZXN0ZGlnZXN0ZGlnZXN0ZGk=";
+    nf.NFe().signature.SignatureValue = "c2lnbmF0dXJlc2lnbmF0dXJlc2lnbmF0dXJl";
+    nf.NFe().signature.X509Certificate = "Y2VydGlmaWNhdGVjZXJ0aWZpY2F0ZQ==";
+    const std::string xml = nf.GerarXML();
+    static const fiscal::nfe::ValidadorSchema schema(std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/nfe_v4.00.xsd");
+    EXPECT_EQ(schema.Erros(xml), "") << xml;
+    return xml;
+  }
+
+  // Checks the first item against the case, the totals against the items' sums, and the stored
+  // item and note rows against the document.
+  void conferir(const Caso& c, const fiscal::nfe::NFe& nfe, const std::string& xml, int idnfe) {
+    ASSERT_EQ(nfe.Det.Count(), 2);
+    const auto& icms = nfe.Det[0].Imposto.ICMS;
+    EXPECT_NE(xml.find(std::string("<") + c.grupo + "><orig>"), std::string::npos) << c.grupo;
+    const std::map<std::string, std::string> origens = {{"Nacional", "0"},
+                                                        {"Importação Direta", "1"},
+                                                        {"Importação Adq Brasil", "2"},
+                                                        {"Nacional processo basico", "4"}};
+    EXPECT_NE(xml.find("<orig>" + origens.at(c.origem) + "</orig><" + (c.crt == 1 ? "CSOSN>" : "CST>") + c.codigo),
+              std::string::npos);
+    EXPECT_EQ(icms.vBC, Currency::fromDouble(c.vBC));
+    EXPECT_EQ(icms.pRedBC, Currency::fromDouble(c.pRedBC));
+    EXPECT_EQ(icms.pICMS, Currency::fromDouble(c.pICMS));
+    EXPECT_EQ(icms.vICMS, Currency::fromDouble(c.vICMS));
+    if (c.crt == 3 && c.vBC > 0) {
+      EXPECT_NE(xml.find("<modBC>3</modBC>"), std::string::npos);
+      EXPECT_NE(xml.find("<vBC>" + platform::formatFixed(c.vBC, 2) + "</vBC>"), std::string::npos);
+    }
+    Currency bc, valor;
+    for (int i = 0; i < nfe.Det.Count(); ++i) {
+      bc += nfe.Det[i].Imposto.ICMS.vBC;
+      valor += nfe.Det[i].Imposto.ICMS.vICMS;
+      // The pen beside it keeps its own taxes: CST 00 at 18 % over 2 × 1.80, or CSOSN 102.
+      if (i == 1) {
+        EXPECT_EQ(nfe.Det[i].Imposto.ICMS.vBC, Currency::fromDouble(c.crt == 3 ? 3.6 : 0));
+        EXPECT_EQ(nfe.Det[i].Imposto.ICMS.vICMS, Currency::fromDouble(c.crt == 3 ? 0.65 : 0));
+      }
+    }
+    EXPECT_EQ(nfe.Total.ICMSTot.vBC, bc);
+    EXPECT_EQ(nfe.Total.ICMSTot.vICMS, valor);
+    // The rows the Sintegra file and the reports read.
+    QSqlQuery itens = db->session().execBound(
+        "select ICMS_VALOR_BC, ICMS_ALIQUOTA, ICMS_VALOR, ICMS_CST, ICMS_CSOSN, ICMS_ORIGEM from nfe_produto_nota "
+        "where NFE_DADOS_ID = ? order by NFE_PRODUTO_NOTA_ID",
+        {idnfe});
+    for (int i = 0; i < nfe.Det.Count(); ++i) {
+      ASSERT_TRUE(itens.next());
+      const auto& d = nfe.Det[i].Imposto.ICMS;
+      EXPECT_EQ(Currency::fromDouble(itens.value(0).toDouble()), d.vBC) << i;
+      EXPECT_EQ(Currency::fromDouble(itens.value(1).toDouble()), d.pICMS) << i;
+      EXPECT_EQ(Currency::fromDouble(itens.value(2).toDouble()), d.vICMS) << i;
+      if (i == 0) {
+        if (c.crt == 1)
+          EXPECT_EQ(itens.value(4).toString().toStdString(),
+                    c.situacao == std::string("Vazio") ? "0" : std::to_string(d.CSOSN));
+        else
+          EXPECT_EQ(itens.value(3).toInt(), static_cast<int>(d.CST));
+        EXPECT_EQ(itens.value(5).toInt(), std::stoi(origens.at(c.origem)));
+      }
+    }
+    EXPECT_EQ(nota(idnfe), (std::pair{bc, valor}));
+  }
+
+  // The note row's ICMS_BC and VALOR_ICMS.
+  std::pair<Currency, Currency> nota(int idnfe) {
+    QSqlQuery q = db->session().execBound("select ICMS_BC, VALOR_ICMS from nfe_dados where NFE_DADOS_ID = ?", {idnfe});
+    if (!q.next()) return {};
+    return {Currency::fromDouble(q.value(0).toDouble()), Currency::fromDouble(q.value(1).toDouble())};
+  }
+
+  std::unique_ptr<FrmCadNfeDados> janela;
+};
+
+TEST_F(TributosItensTest, EveryGroupTheEditorOffersGoesOutOnTheNfceAsTheProductSays) {
+  for (const Caso& c : kCasos) {
+    SCOPED_TRACE(std::string("CRT ") + std::to_string(c.crt) + " " + c.situacao);
+    const long long id = produtoDoCaso(c);
+    // A fresh point of sale lists the new product.
+    pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+    pdv->impressoraInstalada = [](const std::string&) { return true; };
+    int idnfe = 0;
+    std::string xml;
+    fiscal::nfe::NFe nfe;
+    pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
+      idnfe = j.idnfe;
+      j.GerarNFCe();
+      fiscal::NotaFiscal& nf = j.componente().NFe().NotasFiscais().Items(0);
+      xml = xmlValido(nf);
+      nfe = nf.NFe();
+    };
+    pdv->modoNovo = true;
+    pdv->emit_nfce_id = 1;
+    pdv->FormCreate();
+    pdv->FormActivate();
+    adicionar(static_cast<int>(id), "3", "12,35");
+    adicionar(kCaneta, "2", "1,80");
+    ASSERT_TRUE(pdv->RxSpeedButton2Click()) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    ASSERT_NE(idnfe, 0);
+    conferir(c, nfe, xml, idnfe);
+  }
+}
+
+TEST_F(TributosItensTest, EveryGroupTheEditorOffersGoesOutOnTheNfeAsTheProductSays) {
+  // A recipient in the issuer's state, saved through the person editor.
+  const long long cliente = testsupport::pessoaPeloEditor(
+      *ctx, ui, 1, {{"NOME", "MERCADO CENTRAL LTDA"},
+                     {"CPF_CNPJ", "11.444.777/0001-61"},
+                     {"CEP", "01001-000"},
+                     {"LOGRADOURO", "PRACA DA SE"},
+                     {"NUMERO", "10"},
+                     {"BAIRRO", "SE"}});
+  for (const Caso& c : kCasos) {
+    SCOPED_TRACE(std::string("CRT ") + std::to_string(c.crt) + " " + c.situacao);
+    const long long id = produtoDoCaso(c);
+    if (janela) janela->FormDestroy();
+    janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+    janela->FormActivate();
+    janela->setCampo(janela->nota(), "CADASTRO_ID", static_cast<int>(cliente));
+    janela->edtClienteChange();
+    for (const auto& [produto, q, u] : {std::tuple{static_cast<int>(id), 3.0, 12.35}, std::tuple{kCaneta, 2.0, 1.80}}) {
+      janela->produtoSelecionado = produto;
+      janela->edtQuant = q;
+      janela->edtValorUnit = u;
+      janela->edtDesconti = 0;
+      janela->Button1Click();
+    }
+    ASSERT_TRUE(janela->Gravar());
+    fiscal::FyxoNFe& componente = janela->componente().NFe();
+    componente.NotasFiscais().Clear();
+    ASSERT_TRUE(frontend::GerarNFe(*dmNFE, componente, janela->idnfe, ui, {clock.now(), {}}));
+    fiscal::NotaFiscal& nf = componente.NotasFiscais().Items(0);
+    const std::string xml = xmlValido(nf);
+    conferir(c, nf.NFe(), xml, janela->idnfe);
+    EXPECT_NE(xml.find("<CNPJ>11444777000161</CNPJ>"), std::string::npos);
+  }
+}
+
+TEST_F(TributosItensTest, TheNfeBaseTakesTheFreightSpreadOverTheItemsAndTheTotalsStayTheItemsSums) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  const long long isento = produtoDoCaso(kCasos[3]);  // CST 40
+  const long long cliente = testsupport::pessoaPeloEditor(
+      *ctx, ui, 1,
+      {{"NOME", "MERCADO CENTRAL LTDA"}, {"CPF_CNPJ", "11444777000161"}, {"LOGRADOURO", "PRACA DA SE"},
+       {"NUMERO", "10"}, {"BAIRRO", "SE"}});
+  janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+  janela->FormActivate();
+  janela->setCampo(janela->nota(), "CADASTRO_ID", static_cast<int>(cliente));
+  janela->edtClienteChange();
+  for (const auto& [produto, q, u] : {std::tuple{kCaneta, 1.0, 30.0}, std::tuple{static_cast<int>(isento), 1.0, 10.0}}) {
+    janela->produtoSelecionado = produto;
+    janela->edtQuant = q;
+    janela->edtValorUnit = u;
+    janela->edtDesconti = 0;
+    janela->Button1Click();
+  }
+  // The window's old rule set the note's base to the whole products' value, exempt item included.
+  EXPECT_DOUBLE_EQ(janela->nota().fieldByName("ICMS_BC").toDouble(), 30.0);
+  EXPECT_DOUBLE_EQ(janela->nota().fieldByName("VALOR_ICMS").toDouble(), 5.4);
+  janela->setCampo(janela->nota(), "VALOR_FRETE", 4.0);
+  ASSERT_TRUE(janela->Gravar());
+  fiscal::FyxoNFe& componente = janela->componente().NFe();
+  componente.NotasFiscais().Clear();
+  ASSERT_TRUE(frontend::GerarNFe(*dmNFE, componente, janela->idnfe, ui, {clock.now(), {}}));
+  fiscal::NotaFiscal& nf = componente.NotasFiscais().Items(0);
+  xmlValido(nf);
+  const auto& n = nf.NFe();
+  // 3.00 of the freight goes with the pen: its base is 33.00, its ICMS 5.94.
+  EXPECT_EQ(n.Det[0].Prod.vFrete, Currency::fromInt(3));
+  EXPECT_EQ(n.Det[0].Imposto.ICMS.vBC, Currency::fromInt(33));
+  EXPECT_EQ(n.Det[0].Imposto.ICMS.vICMS, Currency::fromDouble(5.94));
+  EXPECT_EQ(n.Det[1].Imposto.ICMS.vBC, Currency());
+  EXPECT_EQ(n.Total.ICMSTot.vBC, Currency::fromInt(33));
+  EXPECT_EQ(n.Total.ICMSTot.vICMS, Currency::fromDouble(5.94));
+  EXPECT_EQ(nota(janela->idnfe), (std::pair{Currency::fromInt(33), Currency::fromDouble(5.94)}));
+}
+
+TEST_F(TributosItensTest, AProductWhoseRecordCannotBeReadIsRefusedAtBothEntriesNamingIt) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  const long long letras = testsupport::produtoPeloEditor(
+      *ctx, ui, {{"DESCRICAO", "PARAFUSO"}, {"PRECO", "1"}, {"ICMS_pICMS", "dezoito"}},
+      {{"ICMS_CST", "00 - Tributada Integralmente"}});
+  const long long cst45 =
+      testsupport::produtoPeloEditor(*ctx, ui, {{"DESCRICAO", "PORCA"}, {"PRECO", "1"}, {"ICMS_pICMS", "18"}},
+                                     {{"ICMS_CST", "45"}});
+  const long long cofins = testsupport::produtoPeloEditor(
+      *ctx, ui, {{"DESCRICAO", "ARRUELA"}, {"PRECO", "1"}, {"COFINS_pCOFINS", "7,6,0"}});
+  const std::pair<long long, std::string> casos[] = {
+      {letras, "A alíquota de ICMS do produto PARAFUSO não é um número: 'dezoito'"},
+      {cst45, "A situação tributária do produto PORCA não é válida: '6'"},
+      {cofins, "A alíquota de COFINS do produto ARRUELA não é um número: '7,6,0'"},
+  };
+  pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+  pdv->impressoraInstalada = [](const std::string&) { return true; };
+  pdv->modoNovo = true;
+  pdv->emit_nfce_id = 1;
+  pdv->FormCreate();
+  pdv->FormActivate();
+  janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+  janela->FormActivate();
+  for (const auto& [produto, mensagem] : casos) {
+    ui.shown.clear();
+    adicionar(static_cast<int>(produto), "1", "1");
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.shown.back().text, mensagem);
+    EXPECT_TRUE(dmNFE->memProdutos.vazio());
+    ui.shown.clear();
+    janela->produtoSelecionado = static_cast<int>(produto);
+    janela->edtQuant = 1;
+    janela->edtValorUnit = 1;
+    janela->Button1Click();
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.shown.back().text, mensagem);
+    EXPECT_TRUE(dmNFE->memProdutos.vazio());
+  }
+}
+
+}  // namespace
