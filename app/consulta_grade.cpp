@@ -38,7 +38,23 @@ void abrir(QSqlQueryModel& modelo, const QSqlDatabase& conexao, const std::strin
   while (modelo.canFetchMore()) modelo.fetchMore();
 }
 
-std::string padraoContem(const std::string& texto) { return "%" + texto + "%"; }
+std::string padraoContem(const std::string& texto) {
+  std::string p = "%";
+  for (char ch : texto) {
+    if (ch == '\\') p += '\\';  // a typed backslash is a character, not the pattern's escape
+    p += ch;
+  }
+  return p + "%";
+}
+
+std::string escaparLike(const std::string& texto) {
+  std::string p;
+  for (char ch : texto) {
+    if (ch == '\\' || ch == '%' || ch == '_') p += '\\';
+    p += ch;
+  }
+  return p;
+}
 
 int coluna(const QSqlQueryModel& modelo, const std::string& campo) {
   QSqlRecord r = modelo.record();

@@ -31,9 +31,12 @@ void abrir(QSqlQueryModel& modelo, const QSqlDatabase& conexao, const std::strin
 void abrir(QSqlQueryModel& modelo, const QSqlDatabase& conexao, const std::string& sql,
            const std::vector<QVariant>& valores);
 // The pattern that makes LIKE find `texto` anywhere. The typed text goes in as it stands, so an
-// operator's "%" and "_" work as wildcards ("caf%500" finds "CAFE TORRADO 500G"); it still travels
-// as a bound value, never as SQL.
+// operator's "%" and "_" work as wildcards ("caf%500" finds "CAFE TORRADO 500G"); only a backslash
+// is escaped, so it matches itself. It still travels as a bound value, never as SQL.
 std::string padraoContem(const std::string& texto);
+// `texto` for a LIKE pattern where each character matches only itself (the escape character, "%"
+// and "_" escaped): the note window's look-ups, which match what was typed or scanned literally.
+std::string escaparLike(const std::string& texto);
 // Index of the column named `campo` (any case); -1 when there is none.
 int coluna(const QSqlQueryModel& modelo, const std::string& campo);
 // The row whose column `campo` holds `valor`; -1 when none does.

@@ -107,7 +107,7 @@ void FrmVisFinCadastro::montaWhereQry() {
   if (cbContas == "Pagar") w += " and f.tipo = -1";
   if (!edtDescricao.empty()) {
     w += " and upper(f.descricao) like upper(?) ";
-    valores.emplace_back(QString::fromStdString(consulta_grade::padraoContem(edtDescricao)));
+    valores.emplace_back(QString::fromStdString("%" + consulta_grade::escaparLike(edtDescricao) + "%"));
   }
   comandowhere = w;
   valoresWhere = std::move(valores);

@@ -15,7 +15,7 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QVariant& v) { return v.toString().toStdString(); }
 
 // LIKE pattern of the text typed from the start of the column; its own wildcards match themselves.
-QVariant comecaCom(const std::string& texto) { return q(consulta_grade::padraoContem(texto).substr(1)); }
+QVariant comecaCom(const std::string& texto) { return q(consulta_grade::escaparLike(texto) + "%"); }
 
 // A note's number as the working items store it.
 long long numeroDe(const std::string& id) {

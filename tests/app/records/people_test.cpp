@@ -332,14 +332,16 @@ TEST_F(PeopleTest, TheCityPickerFiltersByStateAndName) {
   ASSERT_EQ(cidades, std::vector<std::string>{"Campinas"});
   c.cmbUFChange("UF");
   EXPECT_EQ(c.DtsModelo.rowCount(), 3);
-  // Typed text is a value: quotes, wildcards and backslashes are matched as they are.
+  // Typed text is a value: quotes and backslashes are matched as they are; "%" and "_" are the
+  // operator's wildcards.
   const struct {
     const char* nome;
     const char* uf;
     std::string linhas;
   } casos[] = {
       {"d'oeste", "UF", scalar("select count(*) from cidades where NOME_CIDADE like '%d''oeste%'")},
-      {"são paulo", "SP", "1"}, {"' OR '1'='1", "UF", "0"}, {"%", "UF", "0"}, {"_", "UF", "0"}, {"\\", "UF", "0"},
+      {"são paulo", "SP", "1"}, {"' OR '1'='1", "UF", "0"}, {"%", "UF", scalar("select count(*) from cidades")},
+      {"_", "UF", scalar("select count(*) from cidades")}, {"\\", "UF", "0"},
   };
   ASSERT_NE(casos[0].linhas, "0");
   for (const auto& caso : casos) {
@@ -401,11 +403,10 @@ TEST_F(PeopleTest, HostileTextsAreStoredAndFoundAsTyped) {
       EXPECT_EQ(nomes(p->qryModelo), std::vector<std::string>{t}) << tipo;
     }
   }
-  // "%" and "_" match only themselves.
-  EXPECT_EQ(nomes(pesquisa(FrmPesCadastro::kAtivos, FrmPesMod::kParecido, "%")->qryModelo),
+  // "%" and "_" are wildcards: "%" alone finds everyone, "1_0" finds "100% certo".
+  EXPECT_GT(nomes(pesquisa(FrmPesCadastro::kAtivos, FrmPesMod::kParecido, "%")->qryModelo).size(), 5u);
+  EXPECT_EQ(nomes(pesquisa(FrmPesCadastro::kAtivos, FrmPesMod::kParecido, "1_0")->qryModelo),
             std::vector<std::string>{"100% certo"});
-  EXPECT_EQ(nomes(pesquisa(FrmPesCadastro::kAtivos, FrmPesMod::kParecido, "_")->qryModelo),
-            std::vector<std::string>{"a_b"});
   // Text past its column is cut to it, whole characters kept.
   long long longo = novaPessoa(std::string(85, 'x') + "🛒🛒🛒🛒🛒🛒");
   EXPECT_EQ(scalar("select NOME from cadastro where CADASTRO_ID = " + std::to_string(longo)),
