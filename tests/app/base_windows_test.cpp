@@ -186,7 +186,7 @@ TEST_F(BaseWindowsTest, TheSearchConditionFollowsTheMatchKind) {
   EXPECT_EQ(p.condicaoPesquisa(" and Upper("), " and Upper(NOME_USER)  LIKE UPPER(?)");
   EXPECT_EQ(p.valorPesquisa().toString().toStdString(), "%ze%");
   p.EdtTexto = "5%_a\\";
-  EXPECT_EQ(p.valorPesquisa().toString().toStdString(), "%5%_a\\%");
+  EXPECT_EQ(p.valorPesquisa().toString().toStdString(), "%5%_a\\\\%");
   p.CmbTPesq = FrmPesMod::kIdentico;
   p.comboPesIndex = 1;
   EXPECT_EQ(p.condicaoPesquisa(" WHERE Upper("), " WHERE Upper(LOGIN_USER)  = UPPER(?)");

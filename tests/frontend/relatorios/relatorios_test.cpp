@@ -5,7 +5,10 @@
 
 #include <zip.h>
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QDialog>
+#include <functional>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -15,6 +18,7 @@
 #include <map>
 
 #include "frontend/config/configuracao_fiscal.h"
+#include "frontend/importacao/frm_redirecionar_nfe_view.h"
 #include "frontend/relatorios/criar_zip_file.h"
 #include "frontend/relatorios/frm_cad_zip_file.h"
 #include "frontend/relatorios/frm_rel_nfce.h"
@@ -30,6 +34,7 @@
 #include "tests/support/recording_preview.h"
 #include "tests/support/run_command.h"
 #include "tests/support/smtp_sink.h"
+#include "tests/support/window_harness.h"
 
 namespace {
 
@@ -569,6 +574,61 @@ TEST_F(RelatoriosViewsTest, TheZipWindowShowsTheMonthAndSalvarWritesTheArchive) 
   QTest::mouseClick(salvar, Qt::LeftButton);
   EXPECT_TRUE(std::filesystem::exists(raiz.path() / "ZIP" / "NFC-e_01_2026.zip"));
   EXPECT_EQ(c.entradas, 1);
+}
+
+}  // namespace
+
+// Escape and the close request (the frame's X) on the fiscal dialogs that ask something and can be
+// left unanswered: each is cancelled as its Cancel does, and nothing it would do is done.
+namespace {
+
+class FiscalDialogsWindowTest : public RelatoriosFixture {
+ protected:
+  QtUi qtui{janelas};
+  platform::report::FontTable fontes;
+};
+
+TEST_F(FiscalDialogsWindowTest, EscapeTheXAndTheCloseRequestCancelTheDialogs) {
+  const auto pdf = raiz.path() / "caixa.pdf";
+  db->nomeimpressora = "Caixa";
+  platform::printers::Printers impressoras("Caixa=" + pdf.string());
+  using Fechar = std::function<testsupport::DialogEnd(QWidget*)>;
+  const std::pair<const char*, Fechar> modos[] = {
+      {"Escape", testsupport::pressEscape},
+      {"the close request", testsupport::requestClose},
+      {"the title's X",
+       [](QWidget* d) {
+         QTest::mouseClick(d->findChild<QPushButton*>("btnCloseForm"), Qt::LeftButton);
+         return testsupport::DialogEnd{!d->isVisible(), qobject_cast<QDialog*>(d)->result()};
+       }},
+  };
+  for (const auto& [modo, fechar] : modos) {
+    SCOPED_TRACE(modo);
+    {
+      SCOPED_TRACE("Direcionar NF-e");
+      FrmRedirecionarNfe c(*ctx, qtui);
+      FrmRedirecionarNfeView v(c, qtui, nullptr);
+      v.show();
+      QApplication::setActiveWindow(&v);
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+      const auto fim = fechar(&v);
+      EXPECT_TRUE(fim.hidden);
+      EXPECT_EQ(fim.result, QDialog::Rejected);
+      EXPECT_EQ(c.idnfeimport, 0);
+    }
+    {
+      SCOPED_TRACE("the NFC-e sales report");
+      FrmRelNfce c(*dmNFE, clock, impressoras, fontes);
+      FrmRelNfceView v(c, qtui, nullptr);
+      v.show();
+      QApplication::setActiveWindow(&v);
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+      const auto fim = fechar(&v);
+      EXPECT_TRUE(fim.hidden);
+      EXPECT_EQ(fim.result, QDialog::Rejected);
+      EXPECT_FALSE(std::filesystem::exists(pdf));
+    }
+  }
 }
 
 }  // namespace
