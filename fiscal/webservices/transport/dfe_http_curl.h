@@ -22,8 +22,10 @@ class DFeHttpCurl : public DFeSSLHttpClass {
   void Execute() override;
   void Abortar() override { http_.abort(); }
 
-  // The failure text for a libcurl code, in the form "Erro: <code> - <text>".
-  static std::string TextoErro(int codigo, long verificacao, const std::string& detalhe);
+  // The failure text for a libcurl code, in the form "Erro: <code> - <text>"; `host` is the
+  // address the server's certificate was checked against.
+  static std::string TextoErro(int codigo, long verificacao, const std::string& detalhe,
+                               const std::string& host = "");
 
  private:
   [[noreturn]] void Falhar(const std::string& texto);
