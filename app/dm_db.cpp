@@ -330,32 +330,79 @@ void DmDb::prepararValores(const std::string& tabela, Row& row, bool exigirTodos
 }
 
 long long DmDb::inserirRegistro(const std::string& tabela, Row row, const std::string& keyColumn) {
-  long long chave = 0;
-  if (!keyColumn.empty()) {
-    auto k = std::find_if(row.begin(), row.end(),
-                          [&](const auto& kv) { return platform::equalsIgnoreCase(kv.first, keyColumn); });
-    if (k != row.end()) {
-      chave = k->second.toLongLong();
-    } else {
-      chave = GetAutoIncremento(tabela);
-      row.emplace_back(keyColumn, QVariant(static_cast<qlonglong>(chave)));
-    }
+  if (keyColumn.empty()) return inserir(tabela, std::move(row)).toLongLong();
+  auto k = std::find_if(row.begin(), row.end(),
+                        [&](const auto& kv) { return platform::equalsIgnoreCase(kv.first, keyColumn); });
+  if (k == row.end() || k->second.isNull()) {
+    if (k != row.end()) row.erase(k);
+    return inserirRetornandoId(tabela, std::move(row));
   }
+  const long long chave = k->second.toLongLong();
+  inserir(tabela, std::move(row));
+  return chave;
+}
+
+QVariant DmDb::inserir(const std::string& tabela, Row row) {
   prepararValores(tabela, row, true);
   std::string nomes, marcas;
   std::vector<QVariant> valores;
   for (auto& [nome, valor] : row) {
-    if (!nomes.empty()) {
-      nomes += ", ";
-      marcas += ", ";
-    }
-    nomes += "`" + nome + "`";
-    marcas += "?";
+    nomes += (nomes.empty() ? "`" : ", `") + nome + "`";
+    marcas += marcas.empty() ? "?" : ", ?";
     valores.push_back(valor);
   }
-  QVariant id = session_->execPrepared(
+  return session_->execPrepared(
       "insert into `" + platform::lower(tabela) + "` (" + nomes + ") values (" + marcas + ")", valores);
-  return keyColumn.empty() ? id.toLongLong() : chave;
+}
+
+long long DmDb::inserirRetornandoId(const std::string& tabela, Row row) {
+  const QVariant id = inserir(tabela, std::move(row));
+  if (!id.isValid() || id.toLongLong() <= 0)
+    throw DbError("O banco de dados não informou o código do registro de " + tabela + ".");
+  return id.toLongLong();
+}
+
+const char* const DmDb::kMsgOutroTerminal = "Outro terminal está gravando; tente de novo.";
+
+bool DmDb::conflitoDeTrava(const std::string& m) {
+  return m.find("Deadlock found") != std::string::npos || m.find("Lock wait timeout exceeded") != std::string::npos;
+}
+
+void DmDb::gravarEmTransacao(const std::function<void()>& trabalho, const std::function<void()>& antesDeRepetir) {
+  if (session_->inTransaction()) {
+    trabalho();
+    return;
+  }
+  for (int tentativa = 1;; ++tentativa) {
+    try {
+      auto t = transacao();
+      trabalho();
+      t.commit();
+      return;
+    } catch (const std::exception& e) {
+      // The guard has rolled the whole attempt back: nothing of it stays.
+      if (!conflitoDeTrava(e.what())) throw;
+      if (tentativa >= 2) throw DbError(kMsgOutroTerminal);
+      if (antesDeRepetir) antesDeRepetir();
+    }
+  }
+}
+
+// Days since 2020-01-01 on the server's calendar, times this, plus a number of the key sequence:
+// a window opened on day d holds a key in -(d * 10^5 + 99999) .. -(d * 10^5).
+static constexpr long long kChavesPorDia = 100000;
+static const char* const kDiaDoServidor = "(to_days(curdate()) - to_days('2020-01-01'))";
+
+long long DmDb::chaveDeTrabalho() {
+  QSqlQuery q = session_->query(std::string("select ") + kDiaDoServidor + ", NOVACHAVE()");
+  if (!q.next()) throw DbError("Não foi possível obter uma chave de trabalho.");
+  return -(q.value(0).toLongLong() * kChavesPorDia + q.value(1).toLongLong() % kChavesPorDia);
+}
+
+void DmDb::limparTrabalhoAbandonado(const std::string& tabela, const std::string& coluna) {
+  // Keys of two days back and older: their windows opened more than a day ago.
+  session_->exec("delete from " + tabela + " where " + coluna + " < 0 and " + coluna + " > -((" + kDiaDoServidor +
+                 " - 1) * " + std::to_string(kChavesPorDia) + ")");
 }
 
 long long DmDb::atualizarRegistro(const std::string& tabela, Row row, const std::string& keyColumn,

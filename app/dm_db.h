@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -91,9 +92,13 @@ class DmDb {
   // characters); a required column left empty is refused before anything reaches the database.
   using Row = std::vector<std::pair<std::string, QVariant>>;
   // Inserts one row through bound parameters. When `keyColumn` is given and absent from `row`,
-  // the table's next AUTO_INCREMENT value is read and written as the key explicitly, so the id the
-  // caller keeps is the id the row gets. Returns the row's key (or the database's insert id).
+  // the server numbers the row (inserirRetornandoId). Returns the row's key (or the database's
+  // insert id).
   long long inserirRegistro(const std::string& tabela, Row row, const std::string& keyColumn = {});
+  // Inserts one row without its key and returns the id the server's auto-increment gave it (the
+  // connection's last insert id). Several stations share the database: an id read before the
+  // insert may be taken by another station meanwhile, so every new row's id comes from here.
+  long long inserirRetornandoId(const std::string& tabela, Row row);
   // Updates one row through bound parameters, with the insert's rules (text cut to the column,
   // a required column may not be emptied; the columns `row` does not name stay as they are): the
   // row whose `keyColumn` holds `keyValue` (the key itself is never rewritten). A table without a
@@ -106,6 +111,23 @@ class DmDb {
   // Transactions on the module's connection: a save that writes several tables lands whole or
   // not at all.
   platform::db::Transaction transacao() { return platform::db::Transaction(*session_); }
+  // Runs `trabalho` in a transaction of its own and commits it. A deadlock or a lock wait that
+  // ran out (another station writing the same rows) rolls everything back and runs it once more,
+  // after `antesDeRepetir` put the caller's state back as it was; a second conflict ends in
+  // DbError(kMsgOutroTerminal) with nothing written. Inside an open transaction it only runs
+  // `trabalho` (the outer one decides).
+  void gravarEmTransacao(const std::function<void()>& trabalho, const std::function<void()>& antesDeRepetir = {});
+  // Whether a server message is a deadlock or a lock wait time-out.
+  static bool conflitoDeTrava(const std::string& mensagem);
+  static const char* const kMsgOutroTerminal;  // "Outro terminal está gravando; tente de novo."
+
+  // A key for a window's working rows (items being typed, a split being made) that no other
+  // window holds: negative, so it is never a saved row's id, and carrying the server's day, so
+  // rows a dead window left can be told by their age.
+  long long chaveDeTrabalho();
+  // Deletes the working rows of `tabela` (key column `coluna`) left by windows opened more than a
+  // day ago; a live window's rows are never among them.
+  void limparTrabalhoAbandonado(const std::string& tabela, const std::string& coluna);
 
   static const char* const kTraceFileName;  // "qry.txt"
   // "The program's database server is not running (<socket>)", and how to start it.
@@ -123,6 +145,8 @@ class DmDb {
   // Names the row's columns as the table does, values untouched (rows that find a row).
   void nomearColunas(const std::string& tabela, Row& row);
   void gravaTrace(const std::string& sql);
+  // Inserts the row as given; the server's insert id, when it made one.
+  QVariant inserir(const std::string& tabela, Row row);
   // Opens the session; false with the reason in `erro` (msgServidorParado for the program's own
   // server when it does not run).
   bool abrir(std::string& erro);

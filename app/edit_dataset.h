@@ -1,8 +1,8 @@
 #pragma once
 // An edit set of a data module: the rows of one SELECT held in memory, a current row that a
 // window edits, and post(), which writes the row through the database module with bound values.
-// A row started by insert() is inserted (its key, when the caller set none, is the table's next
-// counter, read just before); a row started by edit() is updated by its key with the fields that
+// A row started by insert() is inserted (its key, when the caller set none, is the id the database
+// gives it at the insert); a row started by edit() is updated by its key with the fields that
 // changed. Until post() nothing reaches the database, so a window that is cancelled leaves the
 // table as it was.
 

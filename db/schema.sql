@@ -439,7 +439,9 @@ CREATE TABLE nfe_dados (
   -- status updates and duplicate checks by access key
   KEY idx_nfe_dados_chave (CHAVENFE),
   -- browsers, reports, archives and the Sintegra file by issue date
-  KEY idx_nfe_dados_data_emi (DATA_EMI)
+  KEY idx_nfe_dados_data_emi (DATA_EMI),
+  -- the numbers an issuer's model and series already hold, checked when a number is taken
+  KEY idx_nfe_dados_numero (NFE_EMITENTE_ID, MODELO, SERIE, NUMERO)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 CREATE TABLE nfe_produto_nota (
@@ -564,7 +566,9 @@ CREATE TABLE nfe_info (
   INFO_PIS_CST INT,
   INFO_COFINS_ALIQ INT,
   INFO_COFINS_CST INT,
-  PRIMARY KEY (NFE_INFO_ID)
+  PRIMARY KEY (NFE_INFO_ID),
+  -- the issuer's row of a kind is locked alone while a number is taken
+  KEY idx_nfe_info_emitente (NFE_EMITENTE_ID, TIPOIMPRESSAO)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Operation codes (CFOP) inside (DENTRO) and outside (FORA) the issuer's state.

@@ -82,21 +82,20 @@ void FrmCadNotaSaida::FormCreate() {
   Alterar1Enabled = platform::parseInt(ctx.usuario.sPermiID).value_or(99) <= 1;
 }
 
+long long FrmCadNotaSaida::chaveItens() const { return chaveTrabalho_ != 0 ? chaveTrabalho_ : qryEditNota.NOTA_ID; }
+
 void FrmCadNotaSaida::FormShow() {
   if (mostrada_) return;
   mostrada_ = true;
+  // Working rows of windows that died more than a day ago go; a live station's never do.
+  ctx.dmDb.limparTrabalhoAbandonado("venda_temp", "NOTA_ID");
   if (novo)
     novaNota();
   else
     alterNota();
-  if (novo) {
-    // A new note's number is above every saved note's, so rows under it were left by a run that
-    // ended without closing the window: a new note of any type starts without them.
-    dmNota.limpaVendaTemp(std::to_string(numeroNota()));
-    dmNota.abreVendaTemp(std::to_string(numeroNota()));
-  } else if (tiponota != 0) {
+  if (!novo && tiponota != 0) {
     // An opened sale or purchase keeps showing the copy its grid has already read.
-    dmNota.limpaVendaTemp(std::to_string(numeroNota()));
+    dmNota.limpaVendaTemp(std::to_string(chaveItens()));
   }
   // A quote's "Gravar e Continuar" would write stock movements and receivables for it.
   if (tiponota == 0) RxSpeedButton1Visible = false;
@@ -110,7 +109,9 @@ void FrmCadNotaSaida::novaNota() {
   cbPrint = tiponota < 0;
   foco = edtPesEanVisible ? "edtPesEan" : "edtProduto";
   qryEditNota = Nota{};
-  qryEditNota.NUM_NOTA = std::to_string(ctx.dmDb.GetAutoIncremento("nota"));
+  // The number is the note's id, given by the database when the note is saved; until then the
+  // items live under a key of this window alone, so no other station's note can mix with them.
+  chaveTrabalho_ = ctx.dmDb.chaveDeTrabalho();
   qryEditNota.CADASTRO_ID = 1;
   qryEditNota.AGENTE_ID = platform::parseInt(ctx.usuario.sUserID).value_or(0);
   qryEditNota.DATA = qryEditNota.DATA_SAIDA = ctx.clock.today();
@@ -120,7 +121,7 @@ void FrmCadNotaSaida::novaNota() {
   RxDBCalcEdit2 = valor(0);
   Memo1.clear();
   gravada_ = false;
-  dmNota.abreVendaTemp(std::to_string(numeroNota()));
+  dmNota.abreVendaTemp(std::to_string(chaveItens()));
 }
 
 void FrmCadNotaSaida::alterNota() {
@@ -154,9 +155,12 @@ void FrmCadNotaSaida::alterNota() {
     dmNota.abreVendaTemp(id);
     cbPrintEnabled = false;
   } else {
-    dmNota.limpaVendaTemp(id);
-    // The unit price is the one the note's stock movement kept for the product (a sale's selling
-    // price, a purchase's cost), the line discount what the stored net value leaves of it.
+    // The copy of the saved items lives under this window's key: another station showing the
+    // same note makes its own. The unit price is the one the note's stock movement kept for the
+    // product (a sale's selling price, a purchase's cost), the line discount what the stored net
+    // value leaves of it.
+    chaveTrabalho_ = ctx.dmDb.chaveDeTrabalho();
+    const std::string chave = std::to_string(chaveTrabalho_);
     auto precos = dmNota.precosDoEstoque(numeroNota(), tiponota);
     for (const MovimentoNota& m : dmNota.qryPesMovimento(qryEditNota.NOTA_ID)) {
       const double q = std::fabs(m.QUANTIDADE);
@@ -168,9 +172,9 @@ void FrmCadNotaSaida::alterNota() {
       }
       if (!(unit > 0)) unit = q > 0 ? m.VALOR / q : m.VALOR;
       const double desconto = DmNota::centavos(q * unit - m.VALOR);
-      dmNota.SQLInserirVT(m.DESCRICAO, m.NOTA_ID, m.produto_id, unit, desconto, m.QUANTIDADE);
+      dmNota.SQLInserirVT(m.DESCRICAO, chaveTrabalho_, m.produto_id, unit, desconto, m.QUANTIDADE);
     }
-    dmNota.abreVendaTemp(id);
+    dmNota.abreVendaTemp(chave);
     btnGravarVisible = false;
   }
   edtSubTotal = 0;
@@ -261,10 +265,10 @@ void FrmCadNotaSaida::btnInserirProdClick() {
     return;
   }
   if (recusar(conferirItem(qtd, preco, 0))) return;
-  const long long id = dmNota.SQLInserirVT(qryLookEstoque->DESCRICAO, numeroNota(),
+  const long long id = dmNota.SQLInserirVT(qryLookEstoque->DESCRICAO, chaveItens(),
                                            qryLookEstoque->produto_id, preco, 0, qtd);
   edtqtd = "1";
-  dmNota.abreVendaTemp(std::to_string(numeroNota()));
+  dmNota.abreVendaTemp(std::to_string(chaveItens()));
   CalculaTotal();
   for (size_t i = 0; i < itens().size(); ++i)
     if (itens()[i].VENDA_TEMP_ID == id) linhaGrade = static_cast<int>(i);
@@ -434,10 +438,12 @@ void FrmCadNotaSaida::GravarNota() {
                    {"CAMPOC", texto(qryEditNota.CAMPOC)},
                    {"TIPOPAG_ID", qryEditNota.TIPOPAG_ID}};
   if (!gravada_) {
-    // The note's id is its number, so the items, stock and instalments stored under the number
-    // always name this note; a number taken meanwhile by another station fails the save whole.
-    row.insert(row.begin(), {"NOTA_ID", numeroNota()});
-    qryEditNota.NOTA_ID = ctx.dmDb.inserirRegistro("nota", row, "NOTA_ID");
+    // The note's number is the id the database gives its row, so the items, stock and
+    // instalments stored under the number always name this note, however many stations save.
+    row.erase(row.begin());
+    qryEditNota.NOTA_ID = ctx.dmDb.inserirRetornandoId("nota", row);
+    qryEditNota.NUM_NOTA = std::to_string(qryEditNota.NOTA_ID);
+    ctx.dmDb.atualizarRegistro("nota", {{"NUM_NOTA", texto(qryEditNota.NUM_NOTA)}}, "NOTA_ID", qryEditNota.NOTA_ID);
   } else {
     ctx.dmDb.atualizarRegistro("nota", row, "NOTA_ID", qryEditNota.NOTA_ID);
   }
@@ -448,16 +454,14 @@ void FrmCadNotaSaida::InserirMovimento() {
   const long long nNota = numeroNota();
   const std::string origem = platform::utf8Left(tiponota > 0 ? "NOTA_ENTRADA" : "NOTA_SAIDA", kOrigemEstoque);
   const QVariant hoje = data(ctx.clock.today());
-  long long id = ctx.dmDb.GetAutoIncremento("movimento");
   std::vector<std::vector<QVariant>> movimentos, estoque;
   for (const auto& i : itens()) {
-    movimentos.push_back({id++, nNota, "PRODUTOS", i.PRODUTO_ID, DmNota::centavos(i.QUANTIDADE * i.VALORUNIT - i.DESCONTO),
+    movimentos.push_back({nNota, "PRODUTOS", i.PRODUTO_ID, DmNota::centavos(i.QUANTIDADE * i.VALORUNIT - i.DESCONTO),
                           i.QUANTIDADE});
     estoque.push_back({i.PRODUTO_ID, hoje, i.QUANTIDADE * tiponota, texto(origem), texto(std::to_string(nNota)),
                        tiponota > 0 ? i.VALORUNIT : 0.0, tiponota < 0 ? i.VALORUNIT : 0.0});
   }
-  dmNota.inserirLinhas("movimento", {"MOVIMENTO_ID", "NOTA_ID", "ORIGEM", "ORIGEM_ID", "VALOR", "QUANTIDADE"},
-                       movimentos);
+  dmNota.inserirLinhas("movimento", {"NOTA_ID", "ORIGEM", "ORIGEM_ID", "VALOR", "QUANTIDADE"}, movimentos);
   dmNota.inserirLinhas("movimento_estoque",
                        {"PRODUTO_ID", "DATA", "QUANTIDADE", "ORIGEM", "ORIGEM_ID", "VALORCUSTO", "VALORVENDA"},
                        estoque);
@@ -487,18 +491,17 @@ void FrmCadNotaSaida::financeiro() {
   const long long nNota = numeroNota();
   // A purchase is money owed to the supplier, as the payables of imported purchases are.
   const int tipo = tiponota > 0 ? -1 : 1;
-  long long id = ctx.dmDb.GetAutoIncremento("financeiro");
   std::vector<std::vector<QVariant>> linhas;
   for (int k = 1; k <= n; ++k) {
     const QVariant vencimento = data(datainicio.addMonths(k - 1));
-    linhas.push_back({id++, nNota, 1, qryEditNota.AGENTE_ID, tipo,
+    linhas.push_back({nNota, 1, qryEditNota.AGENTE_ID, tipo,
                       texto(platform::utf8Left("Nota de saida " + qryEditNota.NUM_NOTA, 50)), qryEditNota.CADASTRO_ID,
                       "CADASTRO", "NOTA_SAIDA", nNota, data(qryEditNota.DATA), vencimento, vencimento, parcelas_[k - 1],
                       parcelas_[k - 1], 0.0, 0.0, 0.0, qryEditNota.DESCONTO, QByteArray::fromStdString(Memo1), 1,
                       qryEditNota.TIPOPAG_ID, 1, k, qryEditNota.CADASTRO_ID});
   }
   dmNota.inserirLinhas("financeiro",
-                       {"FINANCEIRO_ID", "NOTA_ID", "CIAEMPRESA_ID", "USUARIO_ID", "TIPO", "DESCRICAO", "DE_ID", "DE",
+                       {"NOTA_ID", "CIAEMPRESA_ID", "USUARIO_ID", "TIPO", "DESCRICAO", "DE_ID", "DE",
                         "ORIGEM", "ORIGEM_ID", "DATA_LANCAMENTO", "DATA_VENCIMENTO", "DATA_VENCIMENTO_ORI", "VALOR",
                         "VALORDADO", "VALORJUROS", "VALORMULTA", "VALORACRESCIMO", "VALORDESCONTO", "DETALHES",
                         "JUROS_ID", "TIPOPAG_ID", "CONTA_ID", "PARCELA", "CADASTRO_ID"},
@@ -566,20 +569,37 @@ bool FrmCadNotaSaida::gravar(bool continuar) {
   }
   const Nota antes = qryEditNota;
   const int tipoAntes = tiponota;
-  try {
-    auto t = ctx.dmDb.transacao();
-    GravarNota();
-    if (movimento) {
-      InserirMovimento();
-      financeiro();
-    }
-    if (tiponota != 0 && movimento) dmNota.limpaVendaTemp(std::to_string(numeroNota()));
-    t.commit();
-  } catch (const std::exception& e) {
+  const auto desfazer = [&] {
     qryEditNota = antes;
     tiponota = tipoAntes;
+  };
+  bool itensNaNota = false;
+  try {
+    ctx.dmDb.gravarEmTransacao(
+        [&] {
+          GravarNota();
+          if (movimento) {
+            InserirMovimento();
+            financeiro();
+          }
+          if (tiponota != 0 && movimento) {
+            dmNota.limpaVendaTemp(std::to_string(chaveItens()));
+          } else if (chaveTrabalho_ != 0) {
+            // A new quote keeps its items for good, under its own id from now on.
+            ctx.dmDb.executarSql("update venda_temp set NOTA_ID = ? where NOTA_ID = ?",
+                                 {qryEditNota.NOTA_ID, chaveTrabalho_});
+            itensNaNota = true;
+          }
+        },
+        desfazer);
+  } catch (const std::exception& e) {
+    desfazer();
     ui.error(e.what());
     return false;
+  }
+  if (itensNaNota) {
+    chaveTrabalho_ = 0;
+    dmNota.abreVendaTemp(std::to_string(chaveItens()));
   }
   gravada_ = true;
   movimentoFeito_ = movimento;
@@ -605,11 +625,9 @@ void FrmCadNotaSaida::RxSpeedButton1Click() {
 }
 
 void FrmCadNotaSaida::limparSeTrabalho() {
-  // A new note closed unsaved leaves nothing behind, a quote included: its number is the next
-  // note's, whose items would otherwise start with these. An opened quote's items are the saved
-  // quote's and stay.
-  if (qryEditNota.NUM_NOTA.empty()) return;
-  if (tiponota != 0 || !gravada_) dmNota.limpaVendaTemp(std::to_string(numeroNota()));
+  // The window's own working rows go with it (a new note closed unsaved, a quote included); an
+  // opened quote's items are the saved quote's and stay.
+  if (chaveTrabalho_ != 0) dmNota.limpaVendaTemp(std::to_string(chaveTrabalho_));
 }
 
 void FrmCadNotaSaida::FormClose(ModalResult&) {

@@ -1,6 +1,7 @@
 #pragma once
 // The entry window of sales, purchase and quote notes. Items are kept as working rows
-// (`venda_temp`) under the note's number while it is entered; saving writes the note, its items,
+// (`venda_temp`) under a key of the window's own while a new note is entered (its number is the
+// id the database gives the note when it is saved); saving writes the note, its items,
 // stock movements and instalments, and clears the working rows of a sale or purchase, all in one
 // transaction. The questions of the save come before anything is written (the first due date) or
 // after the commit (the change), so an answer the program cannot read never leaves half a note.
@@ -71,6 +72,8 @@ class FrmCadNotaSaida : public FormController {
   std::vector<TipoPagNota> qryLookTipoPag;
 
   const std::vector<ItemVendaTemp>& itens() const { return dmNota.qryVendaTemp; }
+  // The key the grid's working rows live under: the window's own key, or an opened quote's id.
+  long long chaveItens() const;
 
   // Handlers, in the order the operator meets them.
   void FormCreate();
@@ -134,6 +137,7 @@ class FrmCadNotaSaida : public FormController {
   std::optional<std::string> conferirDescontoNota(double desconto) const;
 
   bool mostrada_ = false;
+  long long chaveTrabalho_ = 0;  // the window's own working-row key (0: none)
   bool gravada_ = false;
   bool movimentoFeito_ = false;  // steps B to D ran in the last save
   std::vector<double> parcelas_;  // the instalments the last save wrote

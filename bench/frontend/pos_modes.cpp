@@ -229,7 +229,6 @@ int modoPos(std::vector<std::string> args) {
     if (!split.empty()) j.SpeedButton2Click();
     j.cbIncrementoEstoque = estoque;
 
-    const int id = j.idnfe;
     const auto inicio = std::chrono::steady_clock::now();
     bool gravou = false;
     try {
@@ -244,9 +243,10 @@ int modoPos(std::vector<std::string> args) {
       j.FormClose();
       rc = 1;
     }
+    // The sale's id is the one the database gave it at F9.
     QSqlQuery r = p.dmDb->session().execBound(
         "select NFE_DADOS_ID, NUMERO, EMITIDA, CHAVENFE, PROTOCOLO, VALOR_NF from nfe_dados where NFE_DADOS_ID = ?",
-        {id});
+        {j.idGravado});
     if (r.next()) {
       tempos.push_back(f9);
       const auto c = [&](int i) { return r.value(i).isNull() ? std::string() : r.value(i).toString().toStdString(); };

@@ -68,6 +68,18 @@ int uso() {
 
 // Adds active products with stock rows until there are `n`, a thousand rows per statement.
 void garantirProdutos(DmDb& db, long long n) {
+  // Several runs may start together against one server: one makes the products, the others wait
+  // for it and find them made.
+  db.session().query("select get_lock('bench_records_produtos', 60)");
+  struct Liberar {
+    DmDb& db;
+    ~Liberar() {
+      try {
+        db.session().query("select release_lock('bench_records_produtos')");
+      } catch (...) {
+      }
+    }
+  } liberar{db};
   const long long existentes = std::stoll(db.getCampoTabela(
       "select count(*) from produto p join estoque e on (e.PRODUTO_ID = p.produto_id) where p.produto_id > 5 and "
       "p.ativo = 'S'"));

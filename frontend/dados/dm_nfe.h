@@ -30,6 +30,25 @@ class DmNFE {
   // the issuer has none. Neither writes: a number counts as used once its document is sent.
   int GetNumNota(int emitente);
   int GetNumNotaCon(int emitente);
+  // What the numbers above only show, these take. They run inside the caller's transaction and,
+  // as every transaction that takes a number or an id does, first: the issuer's NFE_INFO row of
+  // the kind (1 NF-e, 4 NFC-e) is locked (`select ... for update`; created with NUMERO 0 under
+  // the issuer's lock when missing) and held to the commit, so two stations never take one
+  // number, and the rows the transaction reads next are read after the other station's commit.
+  struct Numeracao {
+    long long infoId = 0;
+    long long numero = 0;  // the last number used
+  };
+  Numeracao travarNumeracao(int emitente, int tipoImpressao);
+  // Whether another row than `idNota` of the issuer, model and series holds `numero`.
+  bool numeroEmUso(int emitente, int modelo, int serie, long long numero, long long idNota);
+  // The next number of the issuer's kind (skipping numbers other rows already hold), written
+  // back into NFE_INFO; throws kMsgNumeracaoEsgotada + the series past 999999999.
+  long long tomarNumero(int emitente, int tipoImpressao, int modelo, int serie, long long idNota = 0);
+  // Raises the issuer's last number to `numero` (never lowers it), under the lock.
+  void elevarNumero(int emitente, int tipoImpressao, long long numero);
+  static constexpr long long kNumeroMaximo = 999999999;
+  static constexpr const char* kMsgNumeracaoEsgotada = "Numeração esgotada para a série ";
 
   // --- The rows every document is built from ------------------------------------------------
   // One row per item of note `nfid`: header, issuer, recipient and totals repeated on every row,

@@ -116,6 +116,12 @@ bool RegistroNotaEmitida::notaImportada(const std::string& chavenfe, PresencaNot
 std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, const Opcoes& opcoes) {
   const std::string chave = chaveDaNota(nota);
   auto transacao = db_.transacao();
+  // The issuer's NFC-e numbering row first, as every transaction that takes or moves a number
+  // locks it, so the note's number counts as used the moment its rows land, never lowered.
+  if (opcoes.avancarNumeroNFCe)
+    db_.executarSql(
+        "update nfe_info set NUMERO = greatest(NUMERO, ?) where NFE_EMITENTE_ID = ? and MODELO = 65",
+        {nota.Ide.nNF, opcoes.emitenteId});
   if (notaImportada(chave, opcoes.presenca)) return std::nullopt;
   const int id = gravarCabecalho(nota, chave, opcoes);
   // The items go in a few statements of many rows each: a note of hundreds of items is recorded
@@ -125,10 +131,6 @@ std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, con
   itens.reserve(static_cast<size_t>(nota.Det.Count()));
   for (const auto& det : nota.Det) itens.push_back(linhaDoItem(id, det, produtos.at(det.Prod.cProd), opcoes));
   DmImportNFe(db_).inserirLinhas("nfe_produto_nota", kColunasItem, itens);
-  if (opcoes.avancarNumeroNFCe)
-    db_.executarSql(
-        "update nfe_info set NUMERO = greatest(NUMERO, ?) where NFE_EMITENTE_ID = ? and MODELO = 65",
-        {nota.Ide.nNF, opcoes.emitenteId});
   transacao.commit();
   return id;
 }

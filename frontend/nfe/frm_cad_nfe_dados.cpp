@@ -105,15 +105,15 @@ void FrmCadNfeDados::abrirLinha(EditDataset& conjunto, const char* tabela, const
 }
 
 void FrmCadNfeDados::novaNFE() {
-  DmDb& db = fctx_.app.dmDb;
   const platform::DateTime agora = fctx_.app.clock.now();
   Label14 = "Cliente";
   edtClienteVisivel = true;
 
+  // The note's id, its freight's and its invoice's come from the database when the note is first
+  // saved; its number is taken then too, under the issuer's lock (shown here only as information).
   nota().open();
   nota().insert();
-  idnfe = db.GetAutoIncremento("NFE_DADOS");
-  nota().setField("NFE_DADOS_ID", idnfe);
+  idnfe = 0;
   nota().setField("DATA_EMI", QDate(agora.date.year, agora.date.month, agora.date.day));
   nota().setField("DATA_SAIDA", QDate(agora.date.year, agora.date.month, agora.date.day));
   nota().setField("DATA_ENT", QDate(agora.date.year, agora.date.month, agora.date.day));
@@ -121,15 +121,9 @@ void FrmCadNfeDados::novaNFE() {
 
   frete().open();
   frete().insert();
-  frete().setField("NFE_FRETE_ID", db.GetAutoIncremento("NFE_FRETE"));
-  frete().setField("NFE_DADOS_ID", idnfe);
 
   fatura().open();
   fatura().insert();
-  const int idFatura = db.GetAutoIncremento("NFE_FATURA");
-  fatura().setField("NFE_FATURA_ID", idFatura);
-  fatura().setField("NFE_DADOS_ID", idnfe);
-  fatura().setField("NUM_FATURA", q(std::to_string(idFatura) + std::to_string(idnfe)));
   EdtVencimento = agora.date.addDays(5);
 
   dm_.memProdutos.Clear();
@@ -586,26 +580,87 @@ bool FrmCadNfeDados::Gravar() {
   // What the window holds stays pending until the whole note is written, so a save that fails
   // can be repeated as it was.
   const EditDataset notaAntes = *nota_, freteAntes = *frete_, faturaAntes = *fatura_;
-  try {
-    auto transacao = fctx_.app.dmDb.transacao();
-    if (gravada_ || novo > 0)
-      gravarAlteracao();
-    else
-      gravarNova();
-    transacao.commit();
-  } catch (...) {
+  const int idAntes = idnfe, numAntes = numnfe;
+  std::vector<int> idsItensAntes;
+  for (const ItemNota& i : dm_.memProdutos.linhas()) idsItensAntes.push_back(i.nfe_produto_nota_id);
+  const auto desfazer = [&] {
     nota_.emplace(notaAntes);
     frete_.emplace(freteAntes);
     fatura_.emplace(faturaAntes);
+    idnfe = idAntes;
+    numnfe = numAntes;
+    for (size_t k = 0; k < idsItensAntes.size() && k < itens().size(); ++k)
+      itens()[k].nfe_produto_nota_id = idsItensAntes[k];
+    renumeracao_.reset();
+  };
+  try {
+    fctx_.app.dmDb.gravarEmTransacao(
+        [&] {
+          if (gravada_ || novo > 0)
+            gravarAlteracao();
+          else
+            gravarNova();
+        },
+        desfazer);
+  } catch (...) {
+    desfazer();
     throw;
   }
   gravada_ = true;
   reabrir();
+  if (renumeracao_) {
+    const std::string de = std::to_string(renumeracao_->first), para = std::to_string(renumeracao_->second);
+    renumeracao_.reset();
+    ui_.message("A numeração da nota foi alterada de " + de + " para " + para + ": o número " + de +
+                " já estava em uso.");
+  }
   return true;
 }
 
+int FrmCadNfeDados::tomarNumero() {
+  const int emitente = nota().fieldByName("NFE_EMITENTE_ID").toInt();
+  const long long n = dm_.tomarNumero(emitente, 1, nota().fieldByName("MODELO").toInt(),
+                                      nota().fieldByName("SERIE").toInt(), idnfe);
+  setCampo(nota(), "NUMERO", static_cast<int>(n));
+  return static_cast<int>(n);
+}
+
+void FrmCadNfeDados::conferirNumero() {
+  // A note already sent keeps its number whatever happens; a draft keeps it unless another row
+  // of its issuer, model and series holds it too (older versions gave every draft the same
+  // number), and then takes the next free one.
+  const std::string emitida = texto(nota().fieldByName("EMITIDA"));
+  if (emitida == "S" || texto(nota().fieldByName("CANCELADA")) == "S" ||
+      !platform::trim(texto(nota().fieldByName("PROTOCOLO"))).empty())
+    return;
+  const int emitente = nota().fieldByName("NFE_EMITENTE_ID").toInt();
+  const long long numero = nota().fieldByName("NUMERO").toLongLong();
+  dm_.travarNumeracao(emitente, 1);
+  if (numero > 0 && !dm_.numeroEmUso(emitente, nota().fieldByName("MODELO").toInt(),
+                                     nota().fieldByName("SERIE").toInt(), numero, idnfe)) {
+    dm_.elevarNumero(emitente, 1, numero);
+    return;
+  }
+  const int novoNumero = tomarNumero();
+  if (numero > 0) renumeracao_ = {numero, novoNumero};
+}
+
+void FrmCadNfeDados::gravarFatura() {
+  if (fatura().state() != EditDataset::Estado::Inserindo) {
+    DmNFE::ApplyUpdates(fatura());
+    return;
+  }
+  fatura().setField("NFE_DADOS_ID", idnfe);
+  const long long idFatura = fatura().post();
+  // The invoice's number is its own id followed by the note's (invoice 12 of note 345: "12345").
+  const std::string numero = std::to_string(idFatura) + std::to_string(idnfe);
+  fctx_.app.dmDb.executarSql("update nfe_fatura set NUM_FATURA = ? where NFE_FATURA_ID = ?", {q(numero), idFatura});
+}
+
 void FrmCadNfeDados::gravarNova() {
-  DmNFE::ApplyUpdates(nota());
+  // The number first: the issuer's numbering row is the first lock of every saving station.
+  numnfe = tomarNumero();
+  idnfe = static_cast<int>(nota().post());
   const int sinal = sinalDaDirecao();
   std::vector<long long> ids;
   for (const ItemNota& i : dm_.memProdutos.linhas()) {
@@ -614,10 +669,11 @@ void FrmCadNfeDados::gravarNova() {
     movimentarEstoque(i.produto_id, sinal * i.quant_com, id, i.valor_unit_com);
   }
   if (texto(frete().fieldByName("TRANSPORTADORA_ID")).empty()) frete().setField("TRANSPORTADORA_ID", 0);
+  frete().setField("NFE_DADOS_ID", idnfe);
   DmNFE::ApplyUpdates(frete());
   if (cbDuplicatas) {
-    const long long idFatura = fatura().post();
-    gravarDuplicatas(idFatura);
+    gravarFatura();
+    gravarDuplicatas(fatura().fieldByName("NFE_FATURA_ID").toLongLong());
   } else {
     DmNFE::CancelUpdates(fatura());
   }
@@ -634,6 +690,7 @@ void FrmCadNfeDados::gravarAlteracao() {
     double valor;
   };
   std::map<long long, Salvo> salvos;
+  conferirNumero();
   QSqlQuery r = db.session().execBound(
       "select npn.NFE_PRODUTO_NOTA_ID, npn.NFE_PRODUTO_ID, npn.QUANT_COM, npn.VALOR_UNIT_COM, nd.TIPONF "
       "from nfe_produto_nota npn join nfe_dados nd on (nd.NFE_DADOS_ID = npn.NFE_DADOS_ID) "
@@ -666,12 +723,13 @@ void FrmCadNfeDados::gravarAlteracao() {
   // Items removed give their goods back.
   for (const auto& [id, s] : salvos) movimentarEstoque(s.produto, -s.movimento, id, s.valor);
   if (texto(frete().fieldByName("TRANSPORTADORA_ID")).empty()) setCampo(frete(), "TRANSPORTADORA_ID", 0);
+  if (frete().state() == EditDataset::Estado::Inserindo) frete().setField("NFE_DADOS_ID", idnfe);
   DmNFE::ApplyUpdates(frete());
   // An invoice the note never had is written only when instalments are asked for.
   if (fatura().state() == EditDataset::Estado::Inserindo && !cbDuplicatas)
     DmNFE::CancelUpdates(fatura());
   else
-    DmNFE::ApplyUpdates(fatura());
+    gravarFatura();
   for (size_t k = 0; k < ids.size(); ++k) itens()[k].nfe_produto_nota_id = static_cast<int>(ids[k]);
 }
 
@@ -710,14 +768,9 @@ void FrmCadNfeDados::AlteraNfe() {
       conjunto.edit();
     }
   };
+  // Their ids come from the database when the note is saved.
   daNota(frete(), "NFE_FRETE");
   daNota(fatura(), "NFE_FATURA");
-  if (fatura().state() == EditDataset::Estado::Inserindo) {
-    const int idFatura = db.GetAutoIncremento("NFE_FATURA");
-    fatura().setField("NFE_FATURA_ID", idFatura);
-    fatura().setField("NUM_FATURA", q(std::to_string(idFatura) + std::to_string(idnfe)));
-  }
-  if (frete().state() == EditDataset::Estado::Inserindo) frete().setField("NFE_FRETE_ID", db.GetAutoIncremento("NFE_FRETE"));
 
   dm_.memProdutos.Clear();
   QSqlQuery r = db.session().execBound(DmNFE::kQryLookProdutoNota, {idnfe});
@@ -764,14 +817,9 @@ void FrmCadNfeDados::AlteraNfe() {
 
 void FrmCadNfeDados::RedirectNfe() {
   novaNFE();
-  // The next id goes to the origin note, which the redirect window records first; the new note
-  // takes the one after it. Its status letter stays unset until it is saved or sent.
-  idnfe = fctx_.app.dmDb.GetAutoIncremento("NFE_DADOS") + 1;
-  nota().setField("NFE_DADOS_ID", idnfe);
+  // The new note's id comes from the database when it is saved, after the origin note the
+  // redirect window records. Its status letter stays unset until it is saved or sent.
   nota().setField("EMITIDA", QVariant());
-  frete().setField("NFE_DADOS_ID", idnfe);
-  fatura().setField("NFE_DADOS_ID", idnfe);
-  fatura().setField("NUM_FATURA", q(texto(fatura().fieldByName("NFE_FATURA_ID")) + std::to_string(idnfe)));
 
   const WindowResult r = ui_.openWindow(janela::FrmRedirecionarNfe);
   if (r.accepted) carregarRedirecionada(static_cast<int>(r.fields.integer("idnfeimport", 0)));

@@ -160,6 +160,12 @@ class FrmCadNfeDados : public FormController {
   long long gravarItem(const ItemNota& item, std::optional<long long> id);
   void movimentarEstoque(int produto, double quantidade, long long itemId, double valor);
   void gravarDuplicatas(long long fatura);
+  // Takes the issuer's next NF-e number into the header (inside the save's transaction).
+  int tomarNumero();
+  // A draft whose number another row holds takes a fresh one (renumeracao_ says which).
+  void conferirNumero();
+  void gravarFatura();
+  std::optional<std::pair<long long, long long>> renumeracao_;
   void reabrir();
   int sinalDaDirecao() const;
 

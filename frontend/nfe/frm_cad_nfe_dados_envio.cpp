@@ -107,17 +107,11 @@ bool FrmCadNfeDados::CriarEnviarNFe() {
   }
   fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
   const fiscal::nfe::NFe& doc = nf.NFe();
-  {
-    // The authorisation first, and the issuer's last number never lowered, in one transaction.
-    auto t = fctx_.app.dmDb.transacao();
-    fctx_.app.dmDb.executarSql(
-        "update nfe_dados set emitida = 'S', chavenfe = ?, PROTOCOLO = ?, VALOR_NF = ? where nfe_dados_id = ?",
-        {q(doc.procNFe.chNFe), q(doc.procNFe.nProt), doc.Total.ICMSTot.vNF.toDouble(), idnfe});
-    fctx_.app.dmDb.executarSql(
-        "update nfe_info set numero = greatest(numero, ?) where nfe_emitente_id = ? and TIPOIMPRESSAO = 1",
-        {doc.Ide.nNF, nota().fieldByName("NFE_EMITENTE_ID")});
-    t.commit();
-  }
+  // The issuer's last number already counts this note's since its save took it (or kept it under
+  // the numbering lock): sending never moves it, so an older note sent now cannot lower it.
+  fctx_.app.dmDb.executarSql(
+      "update nfe_dados set emitida = 'S', chavenfe = ?, PROTOCOLO = ?, VALOR_NF = ? where nfe_dados_id = ?",
+      {q(doc.procNFe.chNFe), q(doc.procNFe.nProt), doc.Total.ICMSTot.vNF.toDouble(), idnfe});
   try {
     frontend::arquivarProcessadaEmDocs(nf);
   } catch (const std::exception& e) {

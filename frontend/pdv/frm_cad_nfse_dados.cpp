@@ -190,19 +190,20 @@ void FrmCadNFSeDados::FormCreate() {
 void FrmCadNFSeDados::FormActivate() {
   if (ativado_) return;  // back from the window's own dialogs: the sale goes on
   ativado_ = true;
-  if (modoNovo)
+  if (modoNovo) {
+    // Splits of tills that died more than a day ago go; a live till's never do.
+    fctx.app.dmDb.limparTrabalhoAbandonado("nfe_pagamento", "NFE_DADOS_ID");
     novaNFCe();
+  }
   else
     carregarVendaGravada();
 }
 
 void FrmCadNFSeDados::apagarPagamentosPendentes() {
-  // Only rows under an id no recorded sale holds: a split abandoned with its
-  // sale, or left by a sale that never reached the database.
-  fctx.app.dmDb.executarSql(
-      "delete from nfe_pagamento where NFE_DADOS_ID = ? and not exists "
-      "(select 1 from nfe_dados where NFE_DADOS_ID = ?)",
-      {idnfe, idnfe});
+  // Only the split of this window's pending sale, under the window's own key.
+  if (chavePagamentos < 0)
+    fctx.app.dmDb.executarSql("delete from nfe_pagamento where NFE_DADOS_ID = ?", {chavePagamentos});
+  chavePagamentos = 0;
 }
 
 void FrmCadNFSeDados::novaNFCe() {
@@ -222,20 +223,21 @@ void FrmCadNFSeDados::novaNFCe() {
   dm_.abrir(dm_.qryLookProdutoCon, DmNFE::kQryLookProdutoCon);
   indexarProdutos();
   dm_.memProdutos.Clear();
-  // 3. The pending note row.
+  // 3. The pending note row. Its id comes from the database when F9 records it, and its split
+  // is kept under a key of this window alone until then.
   nota.clear();
-  idnfe = db.GetAutoIncremento("nfe_dados");
+  idnfe = 0;
+  notaGerada_ = false;
   apagarPagamentosPendentes();
-  setCampoNota("NFE_DADOS_ID", idnfe);
+  chavePagamentos = static_cast<int>(db.chaveDeTrabalho());
   setCampoNota("NFE_EMITENTE_ID", emit_nfce_id);
   setCampoNota("CADASTRO_ID", 1);
   setCampoNota("DATA_EMI", qdata(agora.date));
   setCampoNota("DATA_SAIDA", qdata(agora.date));
   setCampoNota("DATA_ENT", qdata(agora.date));
   setCampoNota("MOD_FRETE", 0);
-  // 4. The number.
-  num_nfe = dm_.GetNumNotaCon(emit_nfce_id);
-  setCampoNota("NUMERO", num_nfe);
+  // 4. The number is taken by F9, under the issuer's lock, in the recording's transaction.
+  num_nfe = 0;
   // 5. The issuer's NFC-e defaults.
   dm_.qryPesNfeInfoSql = std::string(
                              "select NI.*, NE.RAZAO_SOCIAL from NFE_INFO NI \n"
@@ -261,16 +263,13 @@ void FrmCadNFSeDados::novaNFCe() {
     setCampoNota("IA_INFCPL", emi.value("INFO_COMP"));
   }
   // 9 and 10. Freight and invoice rows prepared as the issuing windows prepare
-  // them; an NFC-e keeps neither, so they go with the sale.
-  frete = {{"NFE_FRETE_ID", db.GetAutoIncremento("nfe_frete")}, {"NFE_DADOS_ID", idnfe}};
-  const int idFatura = db.GetAutoIncremento("nfe_fatura");
-  fatura = {{"NFE_FATURA_ID", idFatura},
-            {"NFE_DADOS_ID", idnfe},
-            {"NUM_FATURA", QString::fromStdString(std::to_string(idFatura) + std::to_string(num_nfe))}};
-  // 11. The status bar.
+  // them; an NFC-e keeps neither, so they go with the sale and never take an id.
+  frete = {{"NFE_FRETE_ID", QVariant()}, {"NFE_DADOS_ID", QVariant()}};
+  fatura = {{"NFE_FATURA_ID", QVariant()}, {"NFE_DADOS_ID", QVariant()}, {"NUM_FATURA", QVariant()}};
+  // 11. The status bar; the number label keeps the last sale recorded here (a pending sale has
+  // no number yet).
   lblData = platform::formatDate(agora.date);
   lblAgente = fctx.app.usuario.sUserLogin;
-  lblNumNota = std::to_string(num_nfe);
   edtTipoPagVisible = true;
   edtTipopag_variosVisible = false;
   vendaAberta = true;
@@ -509,14 +508,17 @@ bool FrmCadNFSeDados::edtCpfKeyPress(char32_t tecla) { return (tecla >= U'0' && 
 
 int FrmCadNFSeDados::inserirClienteCPFnovo(const std::string& documento) {
   DmDb& db = fctx.app.dmDb;
-  const int id = db.GetAutoIncremento("CADASTRO");
-  db.executarSql(
-      "INSERT INTO "
-      "`cadastro`(`CADASTRO_ID`,`NOME`,`CPF_CNPJ`,`CIDADE_ID`,`"
-      "DATACAD`,`TIPO_PESSOA`,`ATIVO`) "
-      "VALUE ( ?,?,?,0, CURRENT_DATE(),?,?)",
-      {id, QString("IDENTIFICADO CPF"), QString::fromStdString(documento), QString("0"), QString("N")});
-  return id;
+  db.gravarTrace(
+      "INSERT INTO `cadastro`(`NOME`,`CPF_CNPJ`,`CIDADE_ID`,`DATACAD`,`TIPO_PESSOA`,`ATIVO`) "
+      "VALUE (?,?,0, CURRENT_DATE(),?,?)",
+      {QString("IDENTIFICADO CPF"), QString::fromStdString(documento), QString("0"), QString("N")});
+  // The id the database gives the row: another till may be adding a person at the same moment.
+  return static_cast<int>(db.inserirRetornandoId("cadastro", {{"NOME", QString("IDENTIFICADO CPF")},
+                                                               {"CPF_CNPJ", QString::fromStdString(documento)},
+                                                               {"CIDADE_ID", 0},
+                                                               {"DATACAD", qdata(fctx.app.clock.today())},
+                                                               {"TIPO_PESSOA", QString("0")},
+                                                               {"ATIVO", QString("N")}}));
 }
 
 void FrmCadNFSeDados::edtCpfExit() {
@@ -589,7 +591,7 @@ void FrmCadNFSeDados::SpeedButton2Click() {
   if (!vendaAberta) return;
   WindowArgs args{{"edtNumNota", lblNumNota},
                   {"EdtTotal", edtTotal.toFixed(2, ',')},
-                  {"iddanota", std::to_string(idnfe)},
+                  {"iddanota", std::to_string(chavePagamentos)},
                   {"Lookidtipopag", std::to_string(tipoPagSelecionado())}};
   try {
     ui_.openWindow(janela::FrmCadNfePagamento, args);
@@ -601,7 +603,7 @@ void FrmCadNFSeDados::SpeedButton2Click() {
 }
 
 void FrmCadNFSeDados::setEdtTipoPag() {
-  dm_.abrir(dm_.qryPesPagamento, DmNFE::kQryPagamentosDaNota, {idnfe});
+  dm_.abrir(dm_.qryPesPagamento, DmNFE::kQryPagamentosDaNota, {vendaAberta ? chavePagamentos : idnfe});
   const bool temPagamentos = dm_.qryPesPagamento.rowCount() > 0;
   edtTipopag_variosVisible = temPagamentos;
   edtTipoPagVisible = !temPagamentos;
@@ -636,19 +638,22 @@ bool FrmCadNFSeDados::RxSpeedButton2Click() {
   QSqlQuery pg = fctx.app.dmDb.session().execBound(
       "select count(*), coalesce(sum(VALOR), 0) from nfe_pagamento where "
       "NFE_DADOS_ID = ?",
-      {idnfe});
+      {chavePagamentos});
   if (pg.next() && pg.value(0).toInt() > 0 && Currency::fromDouble(pg.value(1).toDouble()).rounded(2) != edtTotal) {
     ui_.message(kMsgErroValores);
     return false;
   }
   BusyCursor ampulheta(ui_);
   tempos = {};
+  idGravado = 0;
   {
     const auto inicio = std::chrono::steady_clock::now();
     Gravar();
     tempos.gravar = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
   }
   vendaAberta = false;
+  idGravado = idnfe;
+  lblNumNota = std::to_string(num_nfe);
   if (substituirEnvio)
     substituirEnvio(*this);
   else
@@ -661,11 +666,33 @@ void FrmCadNFSeDados::Gravar() {
   DmDb& db = fctx.app.dmDb;
   const int tipopag = tipoPagSelecionado();
   const Currency total = edtTotal;
-  auto t = db.transacao();
-  // 1 and 2. The note row first, so no receivable or item is ever left without
-  // its sale.
+  const DmDb::Row notaAntes = nota;
+  const auto desfazer = [&] {
+    nota = notaAntes;
+    idnfe = 0;
+    num_nfe = 0;
+    notaGerada_ = false;
+    if (componente_) componente().NFe().NotasFiscais().Clear();
+  };
+  try {
+    db.gravarEmTransacao([&] { gravarVenda(tipopag, total); }, desfazer);
+  } catch (...) {
+    desfazer();
+    throw;
+  }
+  // The split now belongs to the recorded sale.
+  chavePagamentos = 0;
+}
+
+void FrmCadNFSeDados::gravarVenda(int tipopag, Currency total) {
+  DmDb& db = fctx.app.dmDb;
+  // 0. The number first: the issuer's NFC-e row is the first lock every till takes.
+  num_nfe = static_cast<int>(dm_.tomarNumero(emit_nfce_id, 4, campoNota("MODELO").toInt(), campoNota("SERIE").toInt()));
+  setCampoNota("NUMERO", num_nfe);
+  // 1 and 2. The note row, so no receivable or item is ever left without its
+  // sale; its id is the one the database gives it.
   setCampoNota("IND_PAG", tipopag);
-  db.inserirRegistro("nfe_dados", nota, "NFE_DADOS_ID");
+  idnfe = static_cast<int>(db.inserirRetornandoId("nfe_dados", nota));
   // 3. Items and, when asked, their stock movements.
   const QDate hoje = qdata(fctx.app.clock.today());
   for (const ItemNota& it : dm_.memProdutos.linhas()) {
@@ -709,9 +736,14 @@ void FrmCadNFSeDados::Gravar() {
                                                {"VALORCUSTO", it.valor_unit_com},
                                                {"VALORVENDA", it.valor_unit_com}});
   }
-  // 4. The default payment when the split left none.
-  QSqlQuery pg = db.session().execBound("select count(*) from nfe_pagamento where NFE_DADOS_ID = ?", {idnfe});
-  if (!pg.next() || pg.value(0).toInt() == 0)
+  // 4. The split held under the window's key goes to the sale's real id; the
+  // default payment when there was none. Rows an older version left under an
+  // id not yet taken (its split written ahead of its sale) are no payment of
+  // this new sale.
+  db.executarSql("delete from nfe_pagamento where NFE_DADOS_ID = ?", {idnfe});
+  QSqlQuery pg = db.session().execBound("update nfe_pagamento set NFE_DADOS_ID = ? where NFE_DADOS_ID = ?",
+                                        {idnfe, chavePagamentos});
+  if (pg.numRowsAffected() <= 0)
     db.inserirRegistro("nfe_pagamento",
                        {{"NFE_DADOS_ID", idnfe}, {"NFE_TIPOPAG_ID", tipopag}, {"VALOR", total.toDouble()}},
                        "NFE_PAGAMENTO_ID");
@@ -755,7 +787,22 @@ void FrmCadNFSeDados::Gravar() {
                         {"TIPOPAG_ID", tipo},
                         {"CONTA_ID", 1}},
                        "FINANCEIRO_ID");
-  t.commit();
+  // 6. The document, built from the rows just written, so its key, number and
+  // 'N' land with the sale: a sale is never left without them, and a build
+  // that fails records nothing and uses no number.
+  const auto inicio = std::chrono::steady_clock::now();
+  std::string chave;
+  try {
+    gerarParaEnvio();
+    chave = platform::onlyDigits(componente().NFe().NotasFiscais().Items(0).NFe().infNFe.ID);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(kMsgNaoGerou + std::string(e.what()));
+  }
+  db.executarSql("update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ?",
+                 {QString::fromStdString(chave), idnfe});
+  tempos.gerar = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+  notaGerada_ = true;
+  if (antesDoCommit) antesDoCommit();
 }
 
 void FrmCadNFSeDados::FormClose() {

@@ -6,15 +6,16 @@
 // movements, receivable, payments: one transaction) and hands it to the sending
 // step. Plain controller: the view binds widgets to these fields and handlers.
 //
-// After the recording the sale's NFC-e is built from the recorded rows, marked 'N'
-// with its key (the number counted as used), sent synchronously, marked 'S' with
+// The recording takes the sale's number and builds its NFC-e from the recorded
+// rows, marking it 'N' with its key in the same transaction; then it is sent synchronously, marked 'S' with
 // its protocol and only then printed on the receipt printer; any failure in or
 // after the send marks it 'E' and closes the window.
 //
 // Until F9 the sale lives here only: the pending note row, the items (the
 // fiscal data module's MemProdutos), the customer and the payment type. Only
-// the payment split writes early (its rows under the sale's future id); closing
-// the window on an unrecorded sale removes them.
+// the payment split writes early (its rows under a key of this window alone,
+// moved to the sale's id by F9); closing the window on an unrecorded sale
+// removes them.
 
 #include <QSqlRecord>
 #include <functional>
@@ -56,6 +57,12 @@ class FrmCadNFSeDados : public FormController {
   int num_nfe = 0;
   int qtdItens = 0;
   int iditens = 0;              // never reset: provisional item ids stay unique for the window's life
+  // The key the pending sale's split is kept under (nfe_pagamento.NFE_DADOS_ID) until F9 moves
+  // it to the sale's id: a key of this window alone, never a recorded sale's id.
+  int chavePagamentos = 0;
+  // The id the database gave the sale the last F9 recorded (0: none); the window is on its next
+  // sale by then.
+  int idGravado = 0;
   bool vendaAberta = false;     // a pending sale exists (not yet recorded)
   bool somenteLeitura = false;  // a recorded sale shown again
 
@@ -126,9 +133,14 @@ class FrmCadNFSeDados : public FormController {
   // throws the closing error with the window's modalResult set (the view
   // shows the error and the window closes).
   bool RxSpeedButton2Click();
-  // Records the pending sale in one transaction; throws the data layer's error,
-  // leaving nothing.
+  // Records the pending sale in one transaction: its number (under the
+  // issuer's lock), the note row (its id from the insert), items, stock,
+  // receivable, payments, and the NFC-e built with its key and 'N'. Throws the
+  // data layer's error, or kMsgNaoGerou + the build's error, leaving nothing.
   void Gravar();
+  // Runs inside F9's transaction after everything is written and before the
+  // commit (tests: a failure at that moment).
+  std::function<void()> antesDoCommit;
   void FormClose();
 
   // --- The NFC-e of the recorded sale
@@ -183,6 +195,7 @@ class FrmCadNFSeDados : public FormController {
   static constexpr const char* kMsgErroValores = "Erro com os valores";
   static constexpr const char* kMsgSemProdutos = "Ainda não existe nenhum produto na nota";
   static constexpr const char* kMsgErroEmitir = "Erro ao emitir";
+  static constexpr const char* kMsgNaoGerou = "Não foi possível gerar a NFC-e: ";
   static constexpr const char* kPerguntaImprimir = "Deseja imprimir a nota mesmo assim?";
   static constexpr const char* kMsgErroComunicacao =
       "Ocorreu um erro na comunicação com a sefaz,\r\nVerifique o ordem das notas e tente outra "
@@ -201,6 +214,10 @@ class FrmCadNFSeDados : public FormController {
   void carregarVendaGravada();
 
   void marcarEnviada(const std::string& chave);
+  void gravarVenda(int tipopag, platform::Currency total);
+  // Clears the component's notes and builds the note of `idnfe` as an NFC-e 4.00.
+  void gerarParaEnvio();
+  bool notaGerada_ = false;  // F9 built and marked the note the send goes on with
   void registrarAutorizacao();
   void imprimirRecibo();
 

@@ -86,17 +86,23 @@ void FrmCadNFSeDados::GerarNFCe() {
   notas.GerarNFe();
 }
 
+void FrmCadNFSeDados::gerarParaEnvio() {
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  nfe.NotasFiscais().Clear();
+  nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
+  nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
+  GerarNFCe();
+}
+
 void FrmCadNFSeDados::marcarEnviada(const std::string& chave) {
   DmDb& db = fctx.app.dmDb;
   // The key and the number together: from here on the number is used whatever the outcome, and
-  // an older sale never takes the issuer's last number back.
-  auto t = db.transacao();
-  db.executarSql("update nfe_dados set emitida = 'N', chavenfe = ? where nfe_dados_id = ?", {q(chave), idnfe});
-  db.executarSql(
-      "update nfe_info set numero = greatest(coalesce(numero, 0), ?) where nfe_emitente_id = ? and "
-      "TIPOIMPRESSAO = 4",
-      {num_nfe, emit_nfce_id});
-  t.commit();
+  // an older sale never takes the issuer's last number back. The issuer's row is locked first,
+  // as by every transaction that takes a number.
+  db.gravarEmTransacao([&] {
+    dm_.elevarNumero(emit_nfce_id, 4, num_nfe);
+    db.executarSql("update nfe_dados set emitida = 'N', chavenfe = ? where nfe_dados_id = ?", {q(chave), idnfe});
+  });
 }
 
 void FrmCadNFSeDados::registrarAutorizacao() {
@@ -118,16 +124,17 @@ void FrmCadNFSeDados::imprimirRecibo() {
 }
 
 void FrmCadNFSeDados::CriarEnviarNFCe() {
-  tempos.gerar = tempos.enviar = tempos.imprimir = 0;
+  if (!notaGerada_) tempos.gerar = 0;
+  tempos.enviar = tempos.imprimir = 0;
   fiscal::FyxoNFe* nfe = nullptr;
   try {
     nfe = &componente().NFe();
-    {
+    if (notaGerada_) {
+      // F9 built and marked the note in its recording's transaction.
+      notaGerada_ = false;
+    } else {
       Cronometro c(tempos.gerar);
-      nfe->NotasFiscais().Clear();
-      nfe->Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
-      nfe->Configuracoes().Geral().setVersaoDF(fiscal::ve400);
-      GerarNFCe();
+      gerarParaEnvio();
       marcarEnviada(platform::onlyDigits(nfe->NotasFiscais().Items(0).NFe().infNFe.ID));
     }
     try {

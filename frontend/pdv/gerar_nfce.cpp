@@ -99,7 +99,7 @@ void GerarNFCe(fiscal::nfe::NFe& nfe, const std::vector<QSqlRecord>& linhas,
   emi.EnderEmit.fone = texto(r, "emi_tel");
   // The postal code is kept with its hyphen; its digits are the code.
   const std::string cep = platform::onlyDigits(texto(r, "emi_cep"));
-  if (cep.empty() || cep.size() > 8) throw std::runtime_error("CEP do emitente inválido: " + texto(r, "emi_cep"));
+  if (cep.empty() || cep.size() > 8) throw std::runtime_error("CEP do emitente inválido: '" + texto(r, "emi_cep") + "'");
   emi.EnderEmit.CEP = std::stoi(cep);
   emi.EnderEmit.xLgr = texto(r, "emi_log");
   emi.EnderEmit.nro = texto(r, "emi_num");

@@ -102,7 +102,13 @@ class FrmVisNFCe : public FrmVisMod {
   void carregar(const std::string& arquivo);
   // The resend of both buttons: the authority asked about the key first; the note sent (when it
   // does not know it) and recorded authorised.
+  // `id` and `chave` name the row; `carregada`: the note is already in the component.
   void reenviar(bool sincrono);
+  void reenviar(bool sincrono, long long id, const std::string& chave, bool carregada);
+  // A sale an older version recorded without number or key: its number (under the issuer's lock,
+  // unless it holds one no other row holds), the note built and its key and 'N' written in one
+  // transaction; the note is left in the component. Returns the key.
+  std::string numerarEGerar(long long id);
   // Asks the protocol query about the loaded note's key and returns the reply's own status. When
   // the authority holds the note authorised (100, 150) the note carries its protocol and the
   // reply is shown and starts the memo.

@@ -17,6 +17,8 @@
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/dm_nfe.h"
+#include "frontend/pdv/gerar_nfce.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "frontend/vis/estorno_nota.h"
 #include "frontend/vis/vis_notas.h"
@@ -193,15 +195,58 @@ void FrmVisNFCe::inutilizarNumeracao() {
 void FrmVisNFCe::TrSefazClick() {
   RxDBGrid1ContextPopup();
   if (!TrSefazVisible) return;
-  if (campo("CHAVENFE").toString().trimmed().isEmpty()) {
-    ui.message(kSemChave);
-    return;
-  }
+  const long long id = campo("NFE_DADOS_ID").toLongLong();
+  std::string chave = platform::trim(campo("CHAVENFE").toString().toStdString());
+  const bool semChave = chave.empty();
   try {
-    reenviar(true);
+    // A sale an older version left without number or key takes them now, before it is sent.
+    if (semChave) {
+      chave = numerarEGerar(id);
+      abriqry();
+    }
+    reenviar(true, id, chave, semChave);
   } catch (const std::exception& e) {
     throw std::runtime_error(std::string(kErroTransmitir) + "\n" + e.what());
   }
+}
+
+std::string FrmVisNFCe::numerarEGerar(long long id) {
+  DmDb& db = ctx.dmDb;
+  DmNFE& dm = fctx.dmNFE;
+  QSqlQuery r = db.session().execBound(
+      "select coalesce(NFE_EMITENTE_ID, 1), coalesce(MODELO, 65), coalesce(SERIE, 1) from nfe_dados where "
+      "NFE_DADOS_ID = ?",
+      {id});
+  if (!r.next()) throw std::runtime_error("A NFC-e " + std::to_string(id) + " não existe mais.");
+  const int emitente = r.value(0).toInt(), modelo = r.value(1).toInt(), serie = r.value(2).toInt();
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  std::string chave;
+  db.gravarEmTransacao(
+      [&] {
+        // The issuer's numbering row first, then the sale's own row, as at F9.
+        dm.travarNumeracao(emitente, 4);
+        QSqlQuery n = db.session().execBound("select coalesce(NUMERO, 0) from nfe_dados where NFE_DADOS_ID = ?", {id});
+        long long numero = n.next() ? n.value(0).toLongLong() : 0;
+        if (numero > 0 && !dm.numeroEmUso(emitente, modelo, serie, numero, id))
+          dm.elevarNumero(emitente, 4, numero);
+        else
+          numero = dm.tomarNumero(emitente, 4, modelo, serie, id);
+        db.executarSql("update nfe_dados set NUMERO = ? where NFE_DADOS_ID = ?", {numero, QVariant(id)});
+        std::vector<pdv::PagamentoNFCe> pagamentos;
+        QSqlQuery pg = db.session().execBound(
+            "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID", {id});
+        while (pg.next()) pagamentos.push_back({pg.value(0).toInt(), pg.value(1).toDouble()});
+        nfe.NotasFiscais().Clear();
+        nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
+        nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
+        fiscal::NotaFiscal& nota = nfe.NotasFiscais().Add();
+        pdv::GerarNFCe(nota.NFe(), dm.qryNfeEnvia(static_cast<int>(id)), pagamentos, ctx.clock.now());
+        nfe.NotasFiscais().GerarNFe();
+        chave = platform::onlyDigits(nota.NFe().infNFe.ID);
+        db.executarSql("update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ?", {q(chave), QVariant(id)});
+      },
+      [&] { nfe.NotasFiscais().Clear(); });
+  return chave;
 }
 
 void FrmVisNFCe::enviarDepoisPorXML() {
@@ -210,10 +255,12 @@ void FrmVisNFCe::enviarDepoisPorXML() {
 }
 
 void FrmVisNFCe::reenviar(bool sincrono) {
-  const long long id = campo("NFE_DADOS_ID").toLongLong();
-  const std::string chave = campo("CHAVENFE").toString().toStdString();
+  reenviar(sincrono, campo("NFE_DADOS_ID").toLongLong(), campo("CHAVENFE").toString().toStdString(), false);
+}
+
+void FrmVisNFCe::reenviar(bool sincrono, long long id, const std::string& chave, bool carregada) {
   fiscal::FyxoNFe& nfe = componente().NFe();
-  carregar(frontend::pastas::arquivo(frontend::pastas::Docs(), chave + "-nfe.xml").string());
+  if (!carregada) carregar(frontend::pastas::arquivo(frontend::pastas::Docs(), chave + "-nfe.xml").string());
   auto& ws = servicos(nfe);
 
   // A first send may have reached the authority (a time-out after it authorised the note, a

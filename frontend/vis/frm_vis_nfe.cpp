@@ -1,6 +1,8 @@
 #include "frontend/vis/frm_vis_nfe.h"
 #include "frontend/vis/estorno_nota.h"
 
+#include "frontend/dados/dm_nfe.h"
+
 #include <QSqlQuery>
 
 #include <filesystem>
@@ -103,7 +105,9 @@ void FrmVisNFe::BtnExcluirClick() {
   auto& sessao = ctx.dmDb.session();
   // The row as it stands now: another window may have sent it since the list was read.
   QSqlQuery linha = sessao.execBound(
-      "select CHAVENFE, EMITIDA, NUMERO, VALOR_NF, VALOR_PRODUTOS from nfe_dados where NFE_DADOS_ID = ?", {id});
+      "select CHAVENFE, EMITIDA, NUMERO, VALOR_NF, VALOR_PRODUTOS, NFE_EMITENTE_ID, TIPOIMPRESSAO, SERIE from nfe_dados "
+      "where NFE_DADOS_ID = ?",
+      {id});
   if (!linha.next()) return;
   const std::string chave = platform::trim(linha.value(0).toString().toStdString());
   const std::string emitida = linha.value(1).toString().toStdString();
@@ -114,11 +118,25 @@ void FrmVisNFe::BtnExcluirClick() {
   const double valorNF = linha.value(3).toDouble();
   const double valorProdutos = linha.value(4).toDouble();
 
+  const int emitente = linha.value(5).toInt();
+  const int tipo = linha.value(6).toInt() == 4 ? 4 : 1;
+  const std::string serie = linha.value(7).toString().toStdString();
+  bool devolvido = false;
+
   BusyCursor ampulheta(ui);
   {
     // The note goes whole with what it moved: its items' stock movements and its instalments,
     // then the note's own rows and the log row; a failure leaves everything in place.
     auto t = ctx.dmDb.transacao();
+    // Its number goes back to the issuer only while it is still the last one taken (under the
+    // numbering lock, first, as every station takes it); a number below it stays a gap.
+    if (numero > 0) {
+      const DmNFE::Numeracao n = fctx.dmNFE.travarNumeracao(emitente, tipo);
+      if (n.numero == numero) {
+        ctx.dmDb.executarSql("update NFE_INFO set NUMERO = ? where NFE_INFO_ID = ?", {numero - 1, n.infoId});
+        devolvido = true;
+      }
+    }
     QSqlQuery itens = sessao.execBound("select NFE_PRODUTO_NOTA_ID from nfe_produto_nota where NFE_DADOS_ID = ?", {id});
     std::vector<std::string> idsItens;
     while (itens.next()) idsItens.push_back(itens.value(0).toString().toStdString());
@@ -139,6 +157,9 @@ void FrmVisNFe::BtnExcluirClick() {
     t.commit();
   }
   abriqry();
+  if (numero > 0 && !devolvido)
+    ui.message("A nota foi excluída. O número " + std::to_string(numero) + " da série " + serie +
+               " não volta para a numeração: inutilize-o na SEFAZ.");
 }
 
 void FrmVisNFe::btnImprimirClick() { vis::imprimirLista(*this); }

@@ -56,7 +56,7 @@ TEST_F(NotesTest, QuantitiesPricesAndDiscountsOutOfRangeAreRefusedOnEveryRoad) {
   for (int tipo : {-1, 1, 0}) {
     SCOPED_TRACE(tipo);
     auto c = janela(tipo);
-    const std::string n = c->qryEditNota.NUM_NOTA;
+    const std::string n = std::to_string(c->chaveItens());
     // The add button.
     for (const auto& k : itens) {
       SCOPED_TRACE(std::string(k.qtd) + " x " + k.preco);
@@ -144,14 +144,14 @@ TEST_F(NotesTest, GravarChecksTheWorkingRowsAgainAndWritesNothingForABadOne) {
     ui.shown.clear();
     auto c = janela(-1);
     item(*c, "7890000000011", "2");
-    const std::string n = c->qryEditNota.NUM_NOTA;
+    const std::string n = std::to_string(c->chaveItens());
     db->session().exec("insert into venda_temp (PRODUTO, QUANTIDADE, VALORUNIT, DESCONTO, PRODUTO_ID, NOTA_ID) values "
                        "('PORCA', " + std::string(k.linha) + ", " + std::to_string(porca) + ", " + n + ")");
     dmNota->abreVendaTemp(n);
     c->btnGravarClick();
     EXPECT_EQ(ui.messages(), std::vector<std::string>{k.mensagem});
     EXPECT_EQ(c->modalResult, ModalResult::None);
-    EXPECT_EQ(restos(n), "0 0 0 0");
+    EXPECT_EQ(c->qryEditNota.NUM_NOTA, "");
     EXPECT_EQ(scalar("select qtd_estoque from estoque where PRODUTO_ID = " + std::to_string(parafuso)), "0");
     c->btnCancelarClick();
     c->fecharSePedido();
@@ -166,7 +166,8 @@ TEST_F(NotesTest, GravarChecksTheWorkingRowsAgainAndWritesNothingForABadOne) {
   c->Excluir1Click();
   c->btnGravarClick();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmCadNotaSaida::kMsgDescontoNota});
-  EXPECT_EQ(restos(c->qryEditNota.NUM_NOTA), "0 0 0 0");
+  EXPECT_EQ(c->qryEditNota.NUM_NOTA, "");
+  EXPECT_EQ(scalar("select count(*) from nota"), "0");
 }
 
 TEST_F(NotesTest, ABarCodeIsFoundOnlyAsStoredLetterCaseIncluded) {
@@ -195,7 +196,7 @@ TEST_F(NotesTest, AScannedBarCodeIsInsertedAtOnceOrWaitsForTheQuantity) {
   EXPECT_EQ(c->edtqtd, "1");
   EXPECT_EQ(c->edtPesEan, "");
   EXPECT_EQ(c->foco, "edtPesEan");
-  EXPECT_EQ(venda_temp(c->qryEditNota.NUM_NOTA), "1");
+  EXPECT_EQ(venda_temp(std::to_string(c->chaveItens())), "1");
 
   db->insereQuantidade = true;
   c->edtPesEanKeyPress("7890000000028");
@@ -229,7 +230,7 @@ TEST_F(NotesTest, QuantitiesAndPricesThatAreNotNumbersWriteNothing) {
     c->btnInserirProdClick();
     EXPECT_EQ(ui.messages().size(), 1u);
   }
-  EXPECT_EQ(venda_temp(c->qryEditNota.NUM_NOTA), "0");
+  EXPECT_EQ(venda_temp(std::to_string(c->chaveItens())), "0");
 }
 
 TEST_F(NotesTest, ThePaymentTypesInstalmentsFillTheList) {
@@ -371,15 +372,18 @@ TEST_F(NotesTest, AFirstDueDateThatIsNotADateWritesNothingAndTheNoteCanBeSavedAg
   item(*c, "7890000000011");
   c->escolherCliente(*dmNota->clientePorId(2));
   c->edtTipoPagChange(5);
-  const std::string n = c->qryEditNota.NUM_NOTA;
+  const std::string notas = scalar("select count(*) from nota");
+  const std::string chave = std::to_string(c->chaveItens());
   ui.answers.push_back(std::string("31/02/2026"));
   c->btnGravarClick();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"'31/02/2026' não é uma data válida"});
   EXPECT_EQ(c->modalResult, ModalResult::None);
-  EXPECT_EQ(restos(n), "0 0 0 0");
-  EXPECT_EQ(venda_temp(n), "1");
+  EXPECT_EQ(scalar("select count(*) from nota"), notas);
+  EXPECT_EQ(c->qryEditNota.NUM_NOTA, "");
+  EXPECT_EQ(venda_temp(chave), "1");
   ui.answers.push_back(std::string("28/02/2026"));
   c->btnGravarClick();
+  const std::string n = c->qryEditNota.NUM_NOTA;
   EXPECT_EQ(restos(n), "1 1 1 1");
   EXPECT_EQ(scalar("select DATA_VENCIMENTO from financeiro where NOTA_ID = " + n), "2026-02-28");
 }
@@ -418,21 +422,25 @@ TEST_F(NotesTest, AFailingInstalmentInsertLeavesNothingOfTheNoteAndKeepsItsItems
   auto c = janela(-1);
   item(*c, "7890000000011", "2");
   item(*c, "7890000000028");
-  const std::string n = c->qryEditNota.NUM_NOTA;
+  const std::string notas = scalar("select count(*) from nota");
+  const std::string chave = std::to_string(c->chaveItens());
   c->btnGravarClick();
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_NE(ui.messages()[0].find("parcela recusada"), std::string::npos);
   EXPECT_EQ(c->modalResult, ModalResult::None);
-  EXPECT_EQ(restos(n), "0 0 0 0");
+  EXPECT_EQ(scalar("select count(*) from nota"), notas);
+  EXPECT_EQ(c->qryEditNota.NUM_NOTA, "");
   EXPECT_EQ(scalar("select qtd_estoque from estoque where PRODUTO_ID = " + std::to_string(parafuso)), "0");
-  EXPECT_EQ(venda_temp(n), "2");
+  EXPECT_EQ(venda_temp(chave), "2");
   EXPECT_TRUE(recibo->chamadas.empty());
 
   db->session().exec("drop trigger recusa_parcela");
   ui.confirms.push_back(false);
   c->btnGravarClick();
   EXPECT_EQ(c->modalResult, ModalResult::Ok);
+  const std::string n = c->qryEditNota.NUM_NOTA;
   EXPECT_EQ(restos(n), "1 2 2 1");
+  EXPECT_EQ(venda_temp(chave), "0");
 }
 
 TEST_F(NotesTest, AQuoteKeepsItsItemsAndBecomesASaleThroughTheSameWindow) {
@@ -441,8 +449,8 @@ TEST_F(NotesTest, AQuoteKeepsItsItemsAndBecomesASaleThroughTheSameWindow) {
   EXPECT_FALSE(q->cbPrint);
   item(*q, "7890000000011", "2");
   item(*q, "7890000000028", "3");
-  const std::string n = q->qryEditNota.NUM_NOTA;
   q->btnGravarClick();
+  const std::string n = q->qryEditNota.NUM_NOTA;
   ModalResult r = ModalResult::Ok;
   q->FormClose(r);
   EXPECT_EQ(restos(n), "1 0 0 0");
@@ -542,21 +550,31 @@ TEST_F(NotesTest, ClosingANewUnsavedNoteClearsItsWorkingItems) {
     SCOPED_TRACE(tipo);
     auto c = janela(tipo);
     item(*c, "7890000000011");
-    const std::string n = c->qryEditNota.NUM_NOTA;
-    EXPECT_EQ(venda_temp(n), "1");
+    const std::string chave = std::to_string(c->chaveItens());
+    EXPECT_LT(c->chaveItens(), 0);
+    EXPECT_EQ(c->qryEditNota.NUM_NOTA, "");
+    EXPECT_EQ(venda_temp(chave), "1");
+    const std::string notas = scalar("select count(*) from nota");
     c->btnCancelarClick();
     EXPECT_EQ(c->fecharSePedido(), ModalResult::Cancel);
-    EXPECT_EQ(venda_temp(n), "0");
-    EXPECT_EQ(restos(n), "0 0 0 0");
+    EXPECT_EQ(venda_temp(chave), "0");
+    EXPECT_EQ(scalar("select count(*) from nota"), notas);
   }
-  // Rows a killed run left under the next number are not taken into the next new note.
-  const std::string proximo = std::to_string(db->GetAutoIncremento("nota"));
-  db->session().exec("insert into venda_temp (PRODUTO, QUANTIDADE, VALORUNIT, DESCONTO, PRODUTO_ID, NOTA_ID) values "
-                     "('PARAFUSO', 1, 10, 0, " + std::to_string(parafuso) + ", " + proximo + ")");
+  // Rows a window killed two days ago left go at the next opening; rows of a window opened
+  // today (another station typing a note) stay, and neither is taken into the new note.
+  const auto chaveDoDia = [&](int diasAtras, int n) {
+    return scalar("select -((to_days(curdate()) - to_days('2020-01-01') - " + std::to_string(diasAtras) +
+                  ") * 100000 + " + std::to_string(n) + ")");
+  };
+  const std::string velha = chaveDoDia(2, 7), ontem = chaveDoDia(1, 8), viva = chaveDoDia(0, 9);
+  for (const std::string& k : {velha, ontem, viva})
+    db->session().exec("insert into venda_temp (PRODUTO, QUANTIDADE, VALORUNIT, DESCONTO, PRODUTO_ID, NOTA_ID) values "
+                       "('PARAFUSO', 1, 10, 0, " + std::to_string(parafuso) + ", " + k + ")");
   auto c = janela(0);
-  EXPECT_EQ(c->qryEditNota.NUM_NOTA, proximo);
   EXPECT_TRUE(c->itens().empty());
-  EXPECT_EQ(venda_temp(proximo), "0");
+  EXPECT_EQ(venda_temp(velha), "0");
+  EXPECT_EQ(venda_temp(ontem), "1");
+  EXPECT_EQ(venda_temp(viva), "1");
 }
 
 TEST_F(NotesTest, ThePercentageDiscountAppliesTheAnswerAndCancellingChangesNothing) {
@@ -640,19 +658,24 @@ TEST_F(NotesTest, GravarEContinuarSavesAndStartsTheNextNoteOfTheSameType) {
   auto c = janela(-1);
   EXPECT_TRUE(c->RxSpeedButton1Visible);
   item(*c, "7890000000011");
-  const std::string n = c->qryEditNota.NUM_NOTA;
+  const long long primeiraChave = c->chaveItens();
   ui.confirms.push_back(false);
   c->RxSpeedButton1Click();
   EXPECT_EQ(c->modalResult, ModalResult::None);
+  const std::string n = scalar("select max(NOTA_ID) from nota");
   EXPECT_EQ(restos(n), "1 1 1 1");
-  EXPECT_EQ(c->qryEditNota.NUM_NOTA, std::to_string(std::stoll(n) + 1));
+  EXPECT_EQ(scalar("select NUM_NOTA from nota where NOTA_ID = " + n), n);
+  EXPECT_EQ(venda_temp(std::to_string(primeiraChave)), "0");
+  EXPECT_EQ(c->qryEditNota.NUM_NOTA, "");
+  EXPECT_NE(c->chaveItens(), primeiraChave);
   EXPECT_TRUE(c->itens().empty());
   EXPECT_EQ(c->tiponota, -1);
   item(*c, "7890000000028");
+  const std::string segunda = std::to_string(c->chaveItens());
   c->btnCancelarClick();
   c->fecharSePedido();
-  EXPECT_EQ(restos(std::to_string(std::stoll(n) + 1)), "0 0 0 0");
-  EXPECT_EQ(venda_temp(std::to_string(std::stoll(n) + 1)), "0");
+  EXPECT_EQ(scalar("select max(NOTA_ID) from nota"), n);
+  EXPECT_EQ(venda_temp(segunda), "0");
 }
 
 TEST_F(NotesTest, ANewPersonAndANewProductAreTakenIntoTheNote) {

@@ -65,8 +65,10 @@ TEST_F(NotesWindowTest, EnterInTheBarCodeBoxInsertsTheItem) {
   EXPECT_EQ(c->itens()[0].PRODUTO, "PARAFUSO");
   EXPECT_EQ(ean->text(), "");
   EXPECT_EQ(v.findChild<QLineEdit*>("edtTotalNota")->text(), "10,00");
+  const std::string chave = std::to_string(c->chaveItens());
+  EXPECT_EQ(venda_temp(chave), "1");
   fechar(*c, v);
-  EXPECT_EQ(venda_temp(c->qryEditNota.NUM_NOTA), "0");
+  EXPECT_EQ(venda_temp(chave), "0");
 }
 
 TEST_F(NotesWindowTest, TheNameBoxOffersWhatIsTypedAndEnterInsertsTheChosenProduct) {

@@ -209,10 +209,10 @@ TEST_F(FrmRedirecionarNfeTest, TheNfeWindowTakesTheOriginsGoodsAtTheFactorUnderT
   ASSERT_EQ(operador.windows.size(), 1u);
   EXPECT_EQ(operador.windows[0].window, janela::FrmRedirecionarNfe);
   EXPECT_EQ(j.idnfeimport, proximo);
-  EXPECT_EQ(j.idnfe, proximo + 1);
-  EXPECT_EQ(j.nota().fieldByName("NFE_DADOS_ID").toInt(), proximo + 1);
+  // The new note's id comes from the database when it is saved.
+  EXPECT_EQ(j.idnfe, 0);
+  EXPECT_TRUE(j.nota().fieldByName("NFE_DADOS_ID").isNull());
   EXPECT_TRUE(j.nota().fieldByName("EMITIDA").isNull());
-  EXPECT_EQ(j.fatura().text("NUM_FATURA"), j.fatura().text("NFE_FATURA_ID") + std::to_string(proximo + 1));
   ASSERT_EQ(j.itens().size(), 2u);
   const ItemNota& a = j.itens()[0];
   EXPECT_EQ(a.descricao, "CANETA ESFEROGRAFICA AZUL");
@@ -229,6 +229,7 @@ TEST_F(FrmRedirecionarNfeTest, TheNfeWindowTakesTheOriginsGoodsAtTheFactorUnderT
   // Saved, the new note lands under its id with the goods as items.
   j.setCampo(j.nota(), "CADASTRO_ID", kClienteSP);
   ASSERT_TRUE(j.Gravar());
+  EXPECT_EQ(j.idnfe, proximo + 1);
   EXPECT_EQ(linhas("nfe_produto_nota where NFE_DADOS_ID = " + std::to_string(proximo + 1)), "2");
   j.FormDestroy();
 }

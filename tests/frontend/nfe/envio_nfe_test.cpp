@@ -155,6 +155,8 @@ TEST_F(EnvioNfeTest, SendingAnOlderNoteLeavesTheIssuersLastNumberWhereItWas) {
   sefaz.script("/ws/nfe", {kRecebido, resposta(retConsReci(104, "Lote processado",
                                                            "{#each}" + protocolo(100, "Autorizado") + "{/each}"))});
   auto& j = notaPronta();
+  // The number is taken at the first save; other stations take later ones before it is sent.
+  ASSERT_TRUE(j.Gravar());
   db->executarSql("update nfe_info set NUMERO = 90 where NFE_INFO_ID = 1");
   j.BtnGravarEnviarClick();
   ASSERT_TRUE(j.fechar);
@@ -176,7 +178,8 @@ TEST_F(EnvioNfeTest, ARejectionOrAServerErrorLeavesTheSavedRowsAndTheWindowOpen)
     EXPECT_FALSE(j.fechar);
     EXPECT_EQ(coluna("EMITIDA"), "G");
     EXPECT_EQ(coluna("CHAVENFE"), "");
-    EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), "0");
+    // The number was taken by the save and stays the note's.
+    EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), coluna("NUMERO"));
     ASSERT_FALSE(ui.messages().empty());
   }
 }

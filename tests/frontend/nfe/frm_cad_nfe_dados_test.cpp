@@ -62,7 +62,9 @@ TEST_F(FrmCadNfeDadosTest, ANewNoteTakesTheIssuersDefaultsAndNextNumber) {
   EXPECT_EQ(j.nota().text("CODIBGE"), "3550308");
   EXPECT_EQ(j.nota().text("MOD_FRETE"), "0");
   EXPECT_EQ(j.EdtVencimento, platform::Date(2026, 1, 17));
-  EXPECT_EQ(j.fatura().text("NUM_FATURA"), j.fatura().text("NFE_FATURA_ID") + std::to_string(j.idnfe));
+  // Ids come from the database when the note is saved; the number shown is information until then.
+  EXPECT_EQ(j.idnfe, 0);
+  EXPECT_EQ(j.fatura().text("NFE_FATURA_ID"), "");
   // Nothing reaches the database before the note is saved.
   EXPECT_EQ(linhas("nfe_dados"), "0");
 }

@@ -55,7 +55,7 @@ class FrmCadNfeDadosViewTest : public NfeFixture {
 TEST_F(FrmCadNfeDadosViewTest, OpensANewNoteWithItsCaptionPagesAndTheSettingsBoxesFilled) {
   EXPECT_EQ(view->windowTitle().toStdString(), FrmCadNfeDados::kCaption);
   EXPECT_EQ(view->height(), 596);
-  EXPECT_GT(janela->idnfe, 0);
+  EXPECT_EQ(janela->idnfe, 0);  // the database gives it when the note is saved
   auto* paginas = controle<QTabWidget>("PageControl1");
   std::vector<std::string> titulos;
   for (int i = 0; i < paginas->count(); ++i) titulos.push_back(paginas->tabText(i).toStdString());

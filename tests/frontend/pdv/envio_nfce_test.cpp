@@ -80,14 +80,15 @@ class EnvioNFCeTest : public PdvFixture {
     pdv->FormActivate();
   }
 
-  // Rings up 3 pens at 10.00 and 2 erasers at 2.50 and presses F9; returns the sale's id.
+  // Rings up 3 pens at 10.00 and 2 erasers at 2.50 and presses F9; returns the sale's id (the id
+  // the database gave it when F9 recorded it).
   int venda() {
-    const int id = pdv->idnfe;
     adicionar(6, "3");
     adicionar(7, "2");
     pdv->RxSpeedButton2Click();
-    return id;
+    return ultimaVenda();
   }
+  int ultimaVenda() { return std::stoi(scalar("select coalesce(max(NFE_DADOS_ID), 0) from nfe_dados")); }
   std::string coluna(int id, const std::string& c) {
     return scalar("select coalesce(" + c + ", '') from nfe_dados where NFE_DADOS_ID = " + std::to_string(id));
   }
@@ -157,9 +158,10 @@ TEST_F(EnvioNFCeTest, AnAuthorisedSaleIsRecordedFiledPrintedAndTheNextSaleStarts
   for (size_t i = 0; i < 44; i += 4) grupos += (i ? " " : "") + chave.substr(i, 4);
   EXPECT_NE(texto.output.find(grupos), std::string::npos) << texto.output;
 
-  // The next sale, with the next number.
-  EXPECT_EQ(pdv->idnfe, id + 1);
-  EXPECT_EQ(pdv->num_nfe, 121);
+  // The next sale, which takes its id and number at its own F9.
+  EXPECT_EQ(pdv->idnfe, 0);
+  EXPECT_EQ(pdv->num_nfe, 0);
+  EXPECT_EQ(pdv->lblNumNota, "120");
   EXPECT_TRUE(pdv->vendaAberta);
   EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
 }
@@ -188,7 +190,6 @@ TEST_F(EnvioNFCeTest, ASaleTheAuthorityOrTheSigningRefusesIsMarkedEAndClosesTheW
     ui.confirms = {c.imprimir};
     std::filesystem::remove(recibo);
     const int antes = std::stoi(numeroDoEmissor());
-    const int numero = pdv->num_nfe;
     std::string erro;
     try {
       venda();
@@ -203,10 +204,12 @@ TEST_F(EnvioNFCeTest, ASaleTheAuthorityOrTheSigningRefusesIsMarkedEAndClosesTheW
     EXPECT_GT(erro.size(), 110u) << "the cause follows the closing text";
     EXPECT_EQ(pdv->modalResult, ModalResult::Cancel);
     const int id = pdv->idnfe;
+    EXPECT_EQ(id, ultimaVenda());
     EXPECT_EQ(coluna(id, "EMITIDA"), "E");
     EXPECT_EQ(coluna(id, "CHAVENFE").size(), 44u);
     EXPECT_EQ(coluna(id, "PROTOCOLO"), "");
-    EXPECT_EQ(numeroDoEmissor(), std::to_string(std::max(antes, numero)));
+    EXPECT_EQ(coluna(id, "NUMERO"), std::to_string(antes + 1));
+    EXPECT_EQ(numeroDoEmissor(), std::to_string(antes + 1));
     ASSERT_GE(ui.shown.size(), 2u);
     EXPECT_EQ(ui.shown[ui.shown.size() - 2].text, "Erro ao emitir");
     EXPECT_EQ(ui.shown.back().kind, "confirm");
@@ -231,19 +234,20 @@ TEST_F(EnvioNFCeTest, AReceiptPrinterThatFailsAfterTheAuthorisationLeavesTheSale
   ASSERT_EQ(ui.messages().size(), 2u);
   EXPECT_EQ(ui.messages()[1].rfind("Impressora \"Caixa\": Erro ao gravar o arquivo", 0), 0u) << ui.messages()[1];
   EXPECT_TRUE(std::filesystem::exists(raiz / "Docs" / (coluna(id, "CHAVENFE") + "-nfe.xml")));
-  EXPECT_EQ(pdv->idnfe, id + 1);
+  EXPECT_EQ(pdv->idnfe, 0);
 }
 
-TEST_F(EnvioNFCeTest, ASaleSentAfterALaterNumberWasTakenLeavesTheIssuersNumberWhereItWas) {
+TEST_F(EnvioNFCeTest, ASaleRecordedAfterAnotherTillTookNumbersTakesTheNumberAfterTheirs) {
   adicionar(6, "1");
-  // Another till took numbers meanwhile.
+  // Another till took numbers while this sale was rung up.
   db->executarSql("update nfe_info set NUMERO = 200 where TIPOIMPRESSAO = 4");
-  const int id = pdv->idnfe;
   ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  const int id = ultimaVenda();
   EXPECT_EQ(coluna(id, "EMITIDA"), "S");
-  EXPECT_EQ(coluna(id, "NUMERO"), "120");
-  EXPECT_EQ(numeroDoEmissor(), "200");
-  EXPECT_EQ(pdv->num_nfe, 201);
+  EXPECT_EQ(coluna(id, "NUMERO"), "201");
+  EXPECT_EQ(coluna(id, "CHAVENFE").substr(25, 9), "000000201");
+  EXPECT_EQ(numeroDoEmissor(), "201");
+  EXPECT_EQ(pdv->lblNumNota, "201");
 }
 
 TEST_F(EnvioNFCeTest, ASaleWithoutRecordedRowsStopsBeforeWritingAnything) {
@@ -288,7 +292,8 @@ TEST_F(EnvioNFCeTest, EverySaleShapeGoesOutValidSignedAndAsTheSaleWasRungUp) {
       {"a split over other, credit card and instant payment",
        [this] {
          adicionar(6, "10");
-         const std::string id = std::to_string(pdv->idnfe);
+         // The split the window holds under its own key until F9.
+         const std::string id = std::to_string(pdv->chavePagamentos);
          db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (" + id +
                          ", 99, 50), (" + id + ", 3, 30), (" + id + ", 17, 20)");
        },
@@ -306,9 +311,9 @@ TEST_F(EnvioNFCeTest, EverySaleShapeGoesOutValidSignedAndAsTheSaleWasRungUp) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
-    const int id = pdv->idnfe;
     c.vender();
     ASSERT_TRUE(pdv->RxSpeedButton2Click());
+    const int id = ultimaVenda();
     const auto p = sefaz.requests().back().checks;
     EXPECT_TRUE(p.schemaValid) << (p.schemaErrors.empty() ? "" : p.schemaErrors[0]);
     ASSERT_EQ(p.signatures.size(), 1u);

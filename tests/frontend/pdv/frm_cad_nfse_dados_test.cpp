@@ -20,24 +20,26 @@ class FrmCadNFSeDadosTest : public PdvFixture {};
 
 const ItemNota& item(FrmCadNFSeDados& pdv, size_t i) { return pdv.dmNFE().memProdutos.linhas().at(i); }
 
-TEST_F(FrmCadNFSeDadosTest, ANewSaleTakesTheNextIdAndNumberTheIssuersDefaultsAndThePendingInvoiceNumber) {
-  db->executarSql("alter table nfe_fatura auto_increment = 57");
+TEST_F(FrmCadNFSeDadosTest, ANewSaleTakesTheIssuersDefaultsButNoIdOrNumberBeforeF9) {
   db->executarSql("update nfe_info set TIPOPAG = 4 where TIPOIMPRESSAO = 4");
   pdv->novaNFCe();
-  EXPECT_EQ(pdv->idnfe, 1);
-  EXPECT_EQ(pdv->num_nfe, 120);
-  EXPECT_EQ(pdv->lblNumNota, "120");
+  EXPECT_EQ(pdv->idnfe, 0);
+  EXPECT_EQ(pdv->num_nfe, 0);
+  EXPECT_EQ(pdv->lblNumNota, "");
+  EXPECT_LT(pdv->chavePagamentos, 0);
   EXPECT_EQ(pdv->lblData, "12/01/2026");
   EXPECT_EQ(pdv->lblAgente, "caixa1");
   EXPECT_EQ(pdv->tipoPagSelecionado(), 4);
-  EXPECT_EQ(pdv->campoNota("NUMERO").toInt(), 120);
+  EXPECT_TRUE(pdv->campoNota("NUMERO").isNull());
+  EXPECT_TRUE(pdv->campoNota("NFE_DADOS_ID").isNull());
   EXPECT_EQ(pdv->campoNota("CADASTRO_ID").toInt(), 1);
   EXPECT_EQ(pdv->campoNota("MODELO").toInt(), 65);
   EXPECT_EQ(pdv->campoNota("TIPOIMPRESSAO").toInt(), 4);
   EXPECT_EQ(pdv->campoNota("UF").toInt(), 35);
   EXPECT_EQ(pdv->campoNota("CODIBGE").toInt(), 3550308);
+  // The NFC-e keeps no invoice row: the pending one takes no id.
   ASSERT_GE(pdv->fatura.size(), 3u);
-  EXPECT_EQ(pdv->fatura[2].second.toString().toStdString(), "57120");
+  EXPECT_TRUE(pdv->fatura[0].second.isNull());
   EXPECT_EQ(pdv->edtTotal, Currency());
   EXPECT_EQ(pdv->foco, "edtPesEan");
 }
@@ -311,7 +313,7 @@ TEST_F(FrmCadNFSeDadosTest, TheNumberLabelsDialogChangesOnlyTheLabel) {
   EXPECT_EQ(pdv->lblNumNota, "77");
   pdv->lblNumNotaDblClick();
   EXPECT_EQ(pdv->lblNumNota, "");
-  EXPECT_EQ(pdv->num_nfe, 120);
+  EXPECT_EQ(pdv->num_nfe, 0);
 }
 
 // --- Recording
@@ -330,7 +332,7 @@ TEST_F(FrmCadNFSeDadosTest, RecordingWritesTheNoteItemsMovementReceivableAndDefa
   EXPECT_EQ(scalar("select concat_ws('|', NUMERO, IND_PAG, VALOR_NF, "
                    "VALOR_PRODUTOS, MODELO, coalesce(EMITIDA, '-')) "
                    "from nfe_dados where NFE_DADOS_ID = 1"),
-            "120|1|30|30|65|-");
+            "120|1|30|30|65|N");
   const std::string idItem = scalar(
       "select NFE_PRODUTO_NOTA_ID from "
       "nfe_produto_nota where NFE_DADOS_ID = 1");
@@ -352,8 +354,9 @@ TEST_F(FrmCadNFSeDadosTest, RecordingWritesTheNoteItemsMovementReceivableAndDefa
             "1|30");
   EXPECT_EQ(linhas("nfe_frete"), 0);
   EXPECT_EQ(linhas("nfe_fatura"), 0);
-  // The next sale is ready.
-  EXPECT_EQ(pdv->idnfe, 2);
+  // The next sale is ready; the number label shows the sale just recorded.
+  EXPECT_EQ(pdv->idnfe, 0);
+  EXPECT_EQ(pdv->lblNumNota, "120");
   EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
   EXPECT_TRUE(pdv->vendaAberta);
 }
@@ -418,8 +421,8 @@ TEST_F(FrmCadNFSeDadosTest, ARecordingThatFailsAtTheReceivableLeavesNoRowAndKeep
 TEST_F(FrmCadNFSeDadosTest, ASplitSaleGetsNoDefaultPaymentAndOneReceivablePerPaymentType) {
   adicionar(6, "10");
   db->executarSql(
-      "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
-      "VALOR) values (1, 1, 82.1), (1, 3, 17.9)");
+      "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 1, 82.1), (?, 3, 17.9)",
+      {pdv->chavePagamentos, pdv->chavePagamentos});
   pdv->setEdtTipoPag();
   EXPECT_TRUE(pdv->edtTipopag_variosVisible);
   EXPECT_FALSE(pdv->edtTipoPagVisible);
@@ -441,9 +444,13 @@ TEST_F(FrmCadNFSeDadosTest, OutrasOpensTheSplitWithTheSaleAndThenShowsWhichPayme
   ASSERT_EQ(ui.windows.size(), 1u);
   EXPECT_EQ(ui.windows[0].window, "FrmCadNfePagamento");
   EXPECT_EQ(ui.windows[0].args,
-            (WindowArgs{{"edtNumNota", "120"}, {"EdtTotal", "100,00"}, {"iddanota", "1"}, {"Lookidtipopag", "4"}}));
+            (WindowArgs{{"edtNumNota", ""},
+                        {"EdtTotal", "100,00"},
+                        {"iddanota", std::to_string(pdv->chavePagamentos)},
+                        {"Lookidtipopag", "4"}}));
   EXPECT_TRUE(pdv->edtTipoPagVisible);
-  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (1, 3, 100)");
+  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 3, 100)",
+                  {pdv->chavePagamentos});
   pdv->SpeedButton2Click();
   EXPECT_TRUE(pdv->edtTipopag_variosVisible);
   EXPECT_FALSE(pdv->edtTipoPagVisible);
@@ -451,7 +458,8 @@ TEST_F(FrmCadNFSeDadosTest, OutrasOpensTheSplitWithTheSaleAndThenShowsWhichPayme
 
 TEST_F(FrmCadNFSeDadosTest, ASplitThatNoLongerCoversTheItemsKeepsTheSaleUnrecorded) {
   adicionar(6, "10");
-  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (1, 3, 100)");
+  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 3, 100)",
+                  {pdv->chavePagamentos});
   adicionar(7, "1");
   EXPECT_FALSE(pdv->RxSpeedButton2Click());
   EXPECT_EQ(ui.messages().back(), "Erro com os valores");
@@ -463,23 +471,31 @@ TEST_F(FrmCadNFSeDadosTest, ASplitThatNoLongerCoversTheItemsKeepsTheSaleUnrecord
 
 TEST_F(FrmCadNFSeDadosTest, AbandoningASaleRemovesItsSplitAndTheNextSaleStartsWithoutPayments) {
   adicionar(6, "10");
-  db->executarSql(
-      "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
-      "VALOR) values (1, 3, 100)");
+  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 3, 100)",
+                  {pdv->chavePagamentos});
   pdv->FormClose();
   EXPECT_EQ(linhas("nfe_pagamento"), 0);
-  // Rows left under the next id by a program that stopped are not adopted
-  // either.
+  // A split an older version left under the next id (written ahead of its
+  // sale) is not adopted by the sale that takes that id.
   db->executarSql(
       "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
       "VALOR) values (1, 3, 5)");
   FrmCadNFSeDados janela(*fctx, ui);
   janela.impressoraInstalada = [](const std::string&) { return true; };
+  janela.substituirEnvio = [](FrmCadNFSeDados&) {};
   janela.modoNovo = true;
   janela.FormCreate();
   janela.FormActivate();
-  EXPECT_EQ(janela.idnfe, 1);
-  EXPECT_EQ(linhas("nfe_pagamento"), 0);
+  EXPECT_EQ(janela.idnfe, 0);
+  EXPECT_EQ(linhas("nfe_pagamento", "NFE_DADOS_ID = " + std::to_string(janela.chavePagamentos)), 0);
+  janela.campopesq = 1;
+  janela.edtProdutoChange(6);
+  janela.edtQuantidade = "1";
+  janela.inseriVendaTemp();
+  ASSERT_TRUE(janela.RxSpeedButton2Click());
+  EXPECT_EQ(scalar("select group_concat(concat(NFE_DADOS_ID, ':', NFE_TIPOPAG_ID, ':', VALOR)) from nfe_pagamento"),
+            "1:1:10");
+  janela.FormClose();
 }
 
 TEST_F(FrmCadNFSeDadosTest, AReopenedSaleShowsTheRecordedItemsReadOnly) {

@@ -96,8 +96,8 @@ TEST_F(FrmCadNFSeDadosViewTest, IsABorderlessWindowOf958By680OnceActivatedWithIt
   std::vector<std::string> menu;
   for (QAction* a : grade->actions()) menu.push_back(a->text().toStdString());
   EXPECT_EQ(menu, (std::vector<std::string>{"Alterar", "Excluir"}));
-  // The status bar of the sale just started.
-  EXPECT_EQ(controle<QLabel>("lblNumNota")->text(), "120");
+  // The status bar of the sale just started: no number before F9 takes one.
+  EXPECT_EQ(controle<QLabel>("lblNumNota")->text(), "");
   EXPECT_EQ(controle<QLabel>("lblData")->text(), "12/01/2026");
   EXPECT_EQ(controle<QLabel>("lblAgente")->text(), "caixa1");
   EXPECT_EQ(texto("edtTotal"), "0,00");
@@ -253,7 +253,8 @@ TEST_F(FrmCadNFSeDadosViewTest, ThePaymentTypeChosenIsRecordedAndASplitShowsItsP
   EXPECT_EQ(pdv->tipoPagSelecionado(), 4);
 
   bipar("7891000000011");
-  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (1, 3, 10)");
+  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 3, 10)",
+                  {pdv->chavePagamentos});
   controle<QPushButton>("SpeedButton2")->click();
   EXPECT_EQ(ui.windows.back().window, "FrmCadNfePagamento");
   auto* varios = controle<QComboBox>("edtTipopag_varios");
@@ -303,7 +304,8 @@ TEST_F(FrmCadNFSeDadosViewTest, F9RecordsTheSaleAndTheNextSaleIsReady) {
   EXPECT_EQ(linhas("nfe_produto_nota"), 2);
   EXPECT_EQ(linhas("movimento_estoque"), 0);
   EXPECT_EQ(itens(), 0);
-  EXPECT_EQ(pdv->idnfe, 2);
+  EXPECT_EQ(pdv->idnfe, 0);
+  EXPECT_EQ(controle<QLabel>("lblNumNota")->text(), "120");
   EXPECT_EQ(texto("edtTotal"), "0,00");
   EXPECT_EQ(view->focusWidget(), controle<QWidget>("edtPesEan"));
   EXPECT_TRUE(view->isVisible());
@@ -314,7 +316,7 @@ TEST_F(FrmCadNFSeDadosViewTest, ADoubleClickOnConcluirVendaRecordsOneSaleAndOneO
   auto* f9 = controle<QPushButton>("RxSpeedButton2");
   duploClique(f9);
   EXPECT_EQ(linhas("nfe_dados"), 1);
-  EXPECT_EQ(pdv->idnfe, 2);
+  EXPECT_EQ(pdv->idnfe, 0);
 
   bipar("7891000000011");
   duploClique(controle<QLineEdit>("MemoRespWS"));
@@ -399,7 +401,7 @@ TEST_F(FrmCadNFSeDadosViewTest, ADoubleClickOnTheNumberLabelAsksANumberForTheLab
   ui.answers.push_back(std::string("777"));
   duploClique(controle<QLabel>("lblNumNota"));
   EXPECT_EQ(controle<QLabel>("lblNumNota")->text(), "777");
-  EXPECT_EQ(pdv->num_nfe, 120);
+  EXPECT_EQ(pdv->num_nfe, 0);
 }
 
 TEST_F(FrmCadNFSeDadosViewTest, TheWindowClosesWhenTheControllerEndsIt) {
@@ -413,7 +415,8 @@ TEST_F(FrmCadNFSeDadosViewTest, TheWindowClosesWhenTheControllerEndsIt) {
 TEST_F(FrmCadNFSeDadosViewTest, TheMainWindowsOpeningStartsASaleAndClosingDropsItsSplit) {
   view.reset();
   registrarJanelasFiscais(janelas, *fctx);
-  int numero = 0, altura = 0;
+  int numero = -1, altura = 0;
+  std::string chave;
   QTimer vigia;
   QObject::connect(&vigia, &QTimer::timeout, [&] {
     QWidget* w = QApplication::activeModalWidget();
@@ -422,15 +425,20 @@ TEST_F(FrmCadNFSeDadosViewTest, TheMainWindowsOpeningStartsASaleAndClosingDropsI
     } else if (auto* pdvView = dynamic_cast<FrmCadNFSeDadosView*>(w); pdvView && pdvView->isVisible()) {
       numero = pdvView->findChild<QLabel*>("lblNumNota")->text().toInt();
       altura = pdvView->height();
-      // A split made for the sale on the screen, then the window closed.
-      db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (1, 1, 5)");
+      // A split made for the sale on the screen (under the window's own key, the last one drawn
+      // on this connection), then the window closed.
+      db->executarSql(
+          "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (-((to_days(curdate()) - "
+          "to_days('2020-01-01')) * 100000 + lastval(novachave_seq) % 100000), 1, 5)");
+      chave = scalar("select NFE_DADOS_ID from nfe_pagamento");
       pdvView->findChild<QPushButton*>("btnCloseForm")->click();
     }
   });
   vigia.start(20);
   qtui.openWindow(janela::FrmCadNFSeDados, {{"modoNovo", "True"}, {"emit_nfce_id", "1"}});
   vigia.stop();
-  EXPECT_EQ(numero, 120);
+  EXPECT_EQ(numero, 0);
+  EXPECT_LT(std::stoll(chave), 0);
   EXPECT_EQ(altura, 680);
   EXPECT_EQ(linhas("nfe_dados"), 0);
   EXPECT_EQ(linhas("nfe_pagamento"), 0);

@@ -16,8 +16,9 @@ class GerarNFCeTest : public PdvFixture {
  protected:
   // Records the sale on the screen and builds its note from the recorded rows.
   fiscal::nfe::NFe gravarEGerar(std::vector<pdv::PagamentoNFCe> pagamentos = {}) {
-    const int id = pdv->idnfe;
     EXPECT_TRUE(pdv->RxSpeedButton2Click());
+    // The id the database gave the sale at F9.
+    const int id = std::stoi(scalar("select max(NFE_DADOS_ID) from nfe_dados"));
     if (pagamentos.empty()) {
       QSqlQuery q =
           db->session().execBound("select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ?", {id});
@@ -140,10 +141,17 @@ TEST_F(GerarNFCeTest, NoRecordedRowsOrAnIssuerPostalCodeWithoutDigitsStopTheBuil
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), pdv::kMsgEdicaoNaoIniciada);
   }
+  // F9 builds the note before it commits the sale: the build's error names the data and leaves
+  // nothing recorded.
   db->executarSql("update emitente set CEP = 'sem cep'");
   adicionar(6, "1");
-  ASSERT_TRUE(pdv->RxSpeedButton2Click());
-  EXPECT_THROW(pdv::GerarNFCe(nfe, dmNFE->qryNfeEnvia(1), {}, platform::DateTime(2026, 1, 12)), std::runtime_error);
+  try {
+    pdv->RxSpeedButton2Click();
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Não foi possível gerar a NFC-e: CEP do emitente inválido: 'sem cep'");
+  }
+  EXPECT_EQ(linhas("nfe_dados"), 0);
 }
 
 }  // namespace

@@ -41,10 +41,12 @@ TEST_F(BenchVisNfceTest, ListsTheRowsAndRefusesAResendThePopupHides) {
             "erro: menu\nlinha NFE_DADOS_ID=1 EMITIDA=S CANCELADA=N "
             "CHAVENFE=35260111222333000181650010000000101000000107 PROTOCOLO=\nnfe_info NUMERO=119\n");
 
+  // A row without key takes its number and key before it is sent; this one has no items, so it
+  // cannot be built and stays as it was.
   const Saida semChave = rodar("--id 2 resend");
-  EXPECT_EQ(semChave.status, 0);
-  EXPECT_EQ(semChave.texto.substr(0, semChave.texto.find('\n')),
-            "mensagem: Chave da NFCe não foi encontrada neste computador;");
+  EXPECT_EQ(semChave.status, 1);
+  EXPECT_NE(semChave.texto.find("Edição da NF-e não foi iniciada Corretamente."), std::string::npos) << semChave.texto;
+  EXPECT_NE(semChave.texto.find("nfe_info NUMERO=119"), std::string::npos) << semChave.texto;
   EXPECT_TRUE(sefaz.requests().empty());
   EXPECT_EQ(rodar("--id 2 dance").status, 2);
 }

@@ -518,14 +518,24 @@ TEST_F(FrmVisNfceTest, ANoteTheAuthorityHoldsCancelledIsNeitherSentNorRecordedAs
   EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
 }
 
-TEST_F(FrmVisNfceTest, AResendWithoutKeyOrOnAnAuthorisedRowSendsNothing) {
+TEST_F(FrmVisNfceTest, ARowWithoutKeyThatCannotBeBuiltOrAnAuthorisedRowSendsNothing) {
+  // A row without key takes its number and key before it is sent; one without items cannot be
+  // built, and nothing of the attempt stays.
   linha(1, 200, "E", "");
   linha(2, 201, "S", "35260111222333000181650010000002011000002015");
-  lista(1).TrSefazClick();
-  ASSERT_EQ(ui.messages().size(), 1u);
-  EXPECT_EQ(ui.messages()[0], "Chave da NFCe não foi encontrada neste computador;");
+  try {
+    lista(1).TrSefazClick();
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("Edição da NF-e não foi iniciada Corretamente."), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(scalar("select concat(NUMERO, ' ', EMITIDA, ' [', coalesce(CHAVENFE, ''), ']') from nfe_dados where "
+                   "NFE_DADOS_ID = 1"),
+            "200 E []");
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
   lista(2).TrSefazClick();
-  EXPECT_EQ(ui.messages().size(), 1u);
+  EXPECT_TRUE(ui.messages().empty());
   EXPECT_TRUE(sefaz.requests().empty());
 }
 

@@ -181,6 +181,25 @@ TEST_F(VisNfeExclusaoTest, DeletingANoteNeverSentTakesItsInstalmentsAndStockMove
   EXPECT_EQ(ui.busy, 0);
 }
 
+TEST_F(VisNfeExclusaoTest, OnlyTheIssuersLastNumberGoesBackAndAnOlderOneIsNamedForVoiding) {
+  db->executarSql("update nfe_info set NUMERO = 11 where TIPOIMPRESSAO = 1 and NFE_EMITENTE_ID = 1");
+  linha(1, 10, "2026-01-05", "G");
+  linha(2, 11, "2026-01-06", "G");
+  auto& j = abrir();
+  selecionar(1);
+  ui.confirms = {true};
+  j.BtnExcluirClick();
+  EXPECT_EQ(ui.shown.back().text,
+            "A nota foi excluída. O número 10 da série 1 não volta para a numeração: inutilize-o na SEFAZ.");
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 1 and NFE_EMITENTE_ID = 1"), "11");
+  selecionar(2);
+  ui.confirms = {true};
+  j.BtnExcluirClick();
+  EXPECT_EQ(ui.shown.back().text, "Deseja realmente excluir a nota selecionada ?");
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 1 and NFE_EMITENTE_ID = 1"), "10");
+  EXPECT_EQ(contar("nfe_dados", "1 = 1"), "0");
+}
+
 TEST_F(VisNfeExclusaoTest, AFailingStatementLeavesTheWholeNoteAndWritesNoLogRow) {
   linha(1, 10, "2026-01-05", "G");
   notaCompleta(1);
