@@ -4,7 +4,8 @@
 // version the settings ask for, limits the connect phase and each idle stretch while sending and
 // receiving (not the whole transfer), follows up to 10 redirections, checks the server against the
 // system's store plus the facade's CA file unless told to tolerate any server, and can be aborted
-// from another thread.
+// from another thread. A kept-alive connection serves only the certificate it was made with: a
+// certificate changed on the facade opens a new one.
 
 #include <string>
 
