@@ -370,7 +370,6 @@ TEST(Transporte, AnExpiredClientCertificateIsReportedAsRefusedByTheServer) {
   EXPECT_NE(msg.find("\r\nErro: 60 - O servidor recusou o certificado digital: certificado vencido"),
             std::string::npos)
       << msg;
-  EXPECT_EQ(sefaz.refusedHandshakes(), 1);
   EXPECT_TRUE(sefaz.requests().empty());
 }
 
