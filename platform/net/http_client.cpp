@@ -1,7 +1,9 @@
 #include "platform/net/http_client.h"
 
 #include <curl/curl.h>
+#include <openssl/evp.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
 #include <algorithm>
@@ -74,6 +76,21 @@ CURLcode onSslContext(CURL*, void* sslctx, void* user) {
     return CURLE_SSL_CACERT_BADFILE;
   return CURLE_OK;
 }
+
+// What tells one client certificate from another: the SHA-256 of the certificate, or of its PEM
+// text; empty without one.
+std::string clientIdentity(const HttpRequest& r) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  if (r.clientCert && r.clientKey) {
+    if (X509_digest(r.clientCert, EVP_sha256(), md, &n) != 1) return "?";
+  } else if (!r.clientCertPem.empty()) {
+    if (EVP_Digest(r.clientCertPem.data(), r.clientCertPem.size(), md, &n, EVP_sha256(), nullptr) != 1) return "?";
+  } else {
+    return {};
+  }
+  return std::string(reinterpret_cast<const char*>(md), n);
+}
 }  // namespace
 
 std::string HttpResponse::header(const std::string& name) const {
@@ -95,11 +112,26 @@ HttpClient::~HttpClient() {
 
 void HttpClient::abort() {
   abort_ = true;
+  std::lock_guard<std::mutex> lock(multiMutex_);
   if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+void HttpClient::renewHandles() {
+  // The easy handle holds the TLS session cache, the multi handle the connection pool.
+  curl_easy_cleanup(static_cast<CURL*>(curl_));
+  curl_ = curl_easy_init();
+  std::lock_guard<std::mutex> lock(multiMutex_);
+  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  multi_ = curl_multi_init();
 }
 
 HttpResponse HttpClient::perform(const HttpRequest& r) {
   HttpResponse out;
+  // A kept-alive connection is reused only for the certificate it was made with.
+  std::string identity = clientIdentity(r);
+  if (used_ && identity != clientIdentity_) renewHandles();
+  clientIdentity_ = std::move(identity);
+  used_ = true;
   CURL* c = static_cast<CURL*>(curl_);
   CURLM* m = static_cast<CURLM*>(multi_);
   if (!c || !m) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,9 +95,17 @@ class HttpClient {
   // Drives one transfer to its end, an abort or an idle time-out; returns the CURLcode.
   int run(void* easy, void* multi, long idleTimeoutMs, bool& aborted);
 
+  // Drops the kept-alive connections and TLS sessions: a connection (or a resumed session) made
+  // with one client certificate would present it again after the caller changed it.
+  void renewHandles();
+
   void* curl_;   // one easy handle, reused so connections are kept alive between calls
   void* multi_;  // drives it, so a wait can be woken by abort()
+  std::mutex multiMutex_;  // abort() against renewHandles()
   std::atomic<bool> abort_{false};
+  // SHA-256 of the client certificate the kept connections were made with (empty: none).
+  std::string clientIdentity_;
+  bool used_ = false;
 };
 
 // Percent-encodes text for a URL query component.

@@ -404,6 +404,7 @@ void FakeSefaz::serve(int fd) {
   SSL_set_fd(ssl, fd);
   bool keep = SSL_accept(ssl) == 1;
   if (!keep) ++refused_;
+  else ++handshakes_;
   std::string serial, subject;
   if (keep) {
     if (X509* peer = SSL_get1_peer_certificate(ssl)) {

@@ -92,6 +92,8 @@ class FakeSefaz {
   std::string handle(const std::string& path, const std::string& body, const std::string& method = "POST");
   // TLS handshakes that failed (a client without certificate, or with one of another CA).
   int refusedHandshakes() const { return refused_; }
+  // TLS handshakes that succeeded: one per connection (kept-alive requests share one).
+  int handshakes() const { return handshakes_; }
 
  private:
   void acceptLoop();
@@ -112,6 +114,7 @@ class FakeSefaz {
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> refused_{0};
+  std::atomic<int> handshakes_{0};
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::map<std::string, std::pair<std::vector<Reply>, size_t>> routes_;

@@ -42,6 +42,40 @@ int versaoMinima(TSSLType t) {
 // versions and 1.3 stay pinned.
 int versaoMaxima(TSSLType t) { return t == LT_TLSv1_2 ? 0 : versaoMinima(t); }
 
+// The server's refusal of our certificate arrives as a TLS alert, named in the TLS library's words
+// ("sslv3 alert certificate expired"), during the handshake or, in TLS 1.3, at the first read.
+std::string motivoRecusaDoCertificado(const std::string& detalhe) {
+  static const std::pair<const char*, const char*> kAlertas[] = {
+      {"alert certificate expired", "certificado vencido"},
+      {"alert certificate revoked", "certificado revogado"},
+      {"alert bad certificate", "certificado inválido"},
+      {"alert unsupported certificate", "certificado não suportado"},
+      {"alert certificate unknown", "certificado não aceito"},
+      {"alert unknown ca", "autoridade certificadora desconhecida"},
+      {"alert certificate required", "certificado não enviado"},
+  };
+  for (const auto& [alerta, motivo] : kAlertas)
+    if (detalhe.find(alerta) != std::string::npos) return motivo;
+  return {};
+}
+
+// The host part of an address ("https://host:port/path"), brackets of an IPv6 address kept.
+std::string hostDe(const std::string& url) {
+  size_t inicio = url.find("://");
+  inicio = inicio == std::string::npos ? 0 : inicio + 3;
+  const size_t arroba = url.find('@', inicio);
+  const size_t barra = url.find_first_of("/?#", inicio);
+  if (arroba != std::string::npos && arroba < barra) inicio = arroba + 1;
+  size_t fim = barra == std::string::npos ? url.size() : barra;
+  if (url.compare(inicio, 1, "[") == 0) {
+    const size_t fecha = url.find(']', inicio);
+    if (fecha != std::string::npos && fecha < fim) return url.substr(inicio, fecha + 1 - inicio);
+  }
+  const size_t doisPontos = url.find(':', inicio);
+  if (doisPontos != std::string::npos && doisPontos < fim) fim = doisPontos;
+  return url.substr(inicio, fim - inicio);
+}
+
 }  // namespace
 
 DFeHttpCurl::DFeHttpCurl(FonteConfiguracao fonte) : DFeSSLHttpClass(std::move(fonte)) {}
@@ -109,7 +143,7 @@ void DFeHttpCurl::Execute() {
       detalhe_ = resp.error;
       Falhar(resp.error);
     }
-    detalhe_ = TextoErro(resp.curlCode, resp.sslVerifyResult, resp.error);
+    detalhe_ = TextoErro(resp.curlCode, resp.sslVerifyResult, resp.error, hostDe(URL));
     char cabeca[96];
     std::snprintf(cabeca, sizeof cabeca, "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", FpInternalErrorCode,
                   FpHTTPResultCode);
@@ -119,10 +153,14 @@ void DFeHttpCurl::Execute() {
 
 std::string DFeHttpCurl::GetLastErrorDesc() { return detalhe_.empty() ? FLastErrorMsg : detalhe_; }
 
-std::string DFeHttpCurl::TextoErro(int codigo, long verificacao, const std::string& detalhe) {
+std::string DFeHttpCurl::TextoErro(int codigo, long verificacao, const std::string& detalhe,
+                                   const std::string& host) {
   if (codigo == 0) return detalhe.empty() ? std::string() : "Erro: " + detalhe;
   std::string texto;
-  switch (codigo) {
+  // The server named the cause: no generic text for the code it came with.
+  if (const std::string recusa = motivoRecusaDoCertificado(detalhe); !recusa.empty())
+    texto = "O servidor recusou o certificado digital: " + recusa;
+  else switch (codigo) {
     case CURLE_OPERATION_TIMEDOUT: texto = "TimeOut de Requisição"; break;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY: texto = "O nome do servidor não pode ser resolvido"; break;
@@ -136,10 +174,17 @@ std::string DFeHttpCurl::TextoErro(int codigo, long verificacao, const std::stri
       texto = "Falha ao obter a Chave Privada do Certificado para comunicação segura";
       break;
     case CURLE_PEER_FAILED_VERIFICATION:
-      if (verificacao == X509_V_ERR_CERT_HAS_EXPIRED || verificacao == X509_V_ERR_CERT_NOT_YET_VALID)
+      // The code stands for three causes; curl's words and the check's result tell them apart.
+      // The name is checked by curl itself after the chain passed, so its result code says nothing.
+      if (verificacao == X509_V_ERR_HOSTNAME_MISMATCH || detalhe.find("target host name") != std::string::npos ||
+          detalhe.find("common name from peer certificate") != std::string::npos)
+        texto = "Certificado do servidor não corresponde ao endereço " + host;
+      else if (verificacao == X509_V_ERR_CERT_HAS_EXPIRED || verificacao == X509_V_ERR_CERT_NOT_YET_VALID)
         texto = "A data do certificado do servidor é inválida";
-      else if (verificacao == X509_V_ERR_HOSTNAME_MISMATCH || verificacao == X509_V_OK)
-        texto = "O nome do certificado do servidor não confere com o endereço";
+      // The chain passed our check, yet the handshake failed on the server's "certificate expired"
+      // alert, which curl files under this code with these words.
+      else if (detalhe == "SSL certificate verification failed")
+        texto = "O servidor recusou o certificado digital: certificado vencido";
       else
         texto = "Certificado raiz não é confiável pelo provedor de confiança";
       break;

@@ -4,7 +4,8 @@
 // version the settings ask for, limits the connect phase and each idle stretch while sending and
 // receiving (not the whole transfer), follows up to 10 redirections, checks the server against the
 // system's store plus the facade's CA file unless told to tolerate any server, and can be aborted
-// from another thread.
+// from another thread. A kept-alive connection serves only the certificate it was made with: a
+// certificate changed on the facade opens a new one.
 
 #include <string>
 
@@ -22,8 +23,10 @@ class DFeHttpCurl : public DFeSSLHttpClass {
   void Execute() override;
   void Abortar() override { http_.abort(); }
 
-  // The failure text for a libcurl code, in the form "Erro: <code> - <text>".
-  static std::string TextoErro(int codigo, long verificacao, const std::string& detalhe);
+  // The failure text for a libcurl code, in the form "Erro: <code> - <text>"; `host` is the
+  // address the server's certificate was checked against.
+  static std::string TextoErro(int codigo, long verificacao, const std::string& detalhe,
+                               const std::string& host = "");
 
  private:
   [[noreturn]] void Falhar(const std::string& texto);

@@ -17,6 +17,7 @@
 #   servidor            the fake tax authority's TLS certificate for 127.0.0.1 and localhost
 #   servidor-outra      the same, issued by the CA without "RFB"
 #   servidor-vencido    the same as servidor, expired in 2020
+#   servidor-outronome  a valid server certificate of the CA with "RFB", for another name only
 #   NAME.key, NAME.crt  the key and certificate (PEM) of each PFX
 set -euo pipefail
 
@@ -68,6 +69,11 @@ basicConstraints = CA:FALSE
 keyUsage = digitalSignature, keyEncipherment
 extendedKeyUsage = serverAuth
 subjectAltName = IP:127.0.0.1, DNS:localhost
+[ ext_servidor_outronome ]
+basicConstraints = CA:FALSE
+keyUsage = digitalSignature, keyEncipherment
+extendedKeyUsage = serverAuth
+subjectAltName = DNS:outro.exemplo
 [ ext_simples ]
 basicConstraints = CA:FALSE
 keyUsage = digitalSignature, nonRepudiation, keyEncipherment
@@ -106,6 +112,8 @@ emitir apos2050 ca-rfb ext_simples 20240101000000Z 20550630153000Z \
 emitir servidor ca-rfb ext_servidor 240101000000Z 341231235959Z "/C=BR/O=SEFAZ TESTE/CN=127.0.0.1"
 emitir servidor-outra ca-outra ext_servidor 240101000000Z 341231235959Z "/C=BR/O=OUTRA TESTE/CN=127.0.0.1"
 emitir servidor-vencido ca-rfb ext_servidor 180101000000Z 200101120000Z "/C=BR/O=SEFAZ TESTE/CN=127.0.0.1"
+emitir servidor-outronome ca-rfb ext_servidor_outronome 240101000000Z 341231235959Z \
+  "/C=BR/O=SEFAZ TESTE/CN=outro.exemplo"
 openssl pkcs12 -export -legacy -inkey empresa.key -in empresa.crt -passout pass:senha123 -out empresa-legacy.pfx
 # The company's certificate exported without its key: the password opens it, but it cannot sign.
 openssl pkcs12 -export -nokeys -in empresa.crt -passout pass:senha123 -out empresa-semchave.pfx

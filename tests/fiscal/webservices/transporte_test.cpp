@@ -180,7 +180,7 @@ class TextoDeErro : public ::testing::TestWithParam<CasoTexto> {};
 
 TEST_P(TextoDeErro, NamesTheCodeAndThePortugueseTextWithCurlsWords) {
   const auto& c = GetParam();
-  EXPECT_EQ(DFeHttpCurl::TextoErro(c.codigo, c.verificacao, c.detalhe), c.texto);
+  EXPECT_EQ(DFeHttpCurl::TextoErro(c.codigo, c.verificacao, c.detalhe, "sefaz.exemplo"), c.texto);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,7 +195,16 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTexto{58, 0, "", "Erro: 58 - Falha ao obter a Chave Privada do Certificado para comunicação segura"},
         CasoTexto{60, 20, "", "Erro: 60 - Certificado raiz não é confiável pelo provedor de confiança"},
         CasoTexto{60, 10, "", "Erro: 60 - A data do certificado do servidor é inválida"},
-        CasoTexto{60, 62, "", "Erro: 60 - O nome do certificado do servidor não confere com o endereço"},
+        CasoTexto{60, 62, "", "Erro: 60 - Certificado do servidor não corresponde ao endereço sefaz.exemplo"},
+        CasoTexto{56, 0, "OpenSSL SSL_read: error:0A000415:SSL routines::sslv3 alert certificate expired, errno 0",
+                  "Erro: 56 - O servidor recusou o certificado digital: certificado vencido (OpenSSL SSL_read: "
+                  "error:0A000415:SSL routines::sslv3 alert certificate expired, errno 0)"},
+        CasoTexto{60, 0, "SSL: no alternative certificate subject name matches target host name 'sefaz.exemplo'",
+                  "Erro: 60 - Certificado do servidor não corresponde ao endereço sefaz.exemplo (SSL: no alternative "
+                  "certificate subject name matches target host name 'sefaz.exemplo')"},
+        CasoTexto{60, 1, "SSL certificate verification failed",
+                  "Erro: 60 - O servidor recusou o certificado digital: certificado vencido (SSL certificate "
+                  "verification failed)"},
         CasoTexto{3, 0, "URL using bad/illegal format", "Erro: 3 - URL using bad/illegal format"},
         CasoTexto{0, 0, "", ""}));
 
@@ -344,6 +353,44 @@ INSTANTIATE_TEST_SUITE_P(
         CasoServidor{"servidor-outra", "ca-outra.pem", true, ""},
         CasoServidor{"servidor-outra", "", false, ""},
         CasoServidor{"servidor-vencido", "ca-rfb.pem", true, "A data do certificado do servidor é inválida"},
-        CasoServidor{"servidor-vencido", "", false, ""}));
+        CasoServidor{"servidor-vencido", "", false, ""},
+        CasoServidor{"servidor-outronome", "ca-rfb.pem", true,
+                     "Certificado do servidor não corresponde ao endereço 127.0.0.1"},
+        CasoServidor{"servidor-outronome", "ca-rfb.pem", false, ""}));
+
+// The server checks our certificate: an expired one is refused in the handshake with the alert
+// that names the cause.
+TEST(Transporte, AnExpiredClientCertificateIsReportedAsRefusedByTheServer) {
+  FakeSefaz sefaz(configuracao("servidor", FakeSefaz::Tls::v12));
+  sefaz.script("/x", {{200, {}, "<ok/>"}});
+  auto ssl = pkitest::Facade("vencido.pfx");
+  ssl->SetSSLHttpLib(httpOpenSSL);
+  ssl->ArquivoCAServidor = pkitest::Arquivo("ca-rfb.pem");
+  const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/x"), ""); });
+  EXPECT_NE(msg.find("\r\nErro: 60 - O servidor recusou o certificado digital: certificado vencido"),
+            std::string::npos)
+      << msg;
+  EXPECT_TRUE(sefaz.requests().empty());
+}
+
+TEST(Transporte, ANewCertificateOnTheFacadeIsPresentedOnTheNextRequest) {
+  FakeSefaz sefaz(configuracao());
+  sefaz.script("/x", {{200, {}, "<ok/>"}});
+  auto ssl = facade();
+  ssl->Enviar(kEnvelope, sefaz.url("/x"), "");
+  ssl->Enviar(kEnvelope, sefaz.url("/x"), "");
+  EXPECT_EQ(sefaz.handshakes(), 1);  // the same certificate keeps its connection
+  ssl->SetArquivoPFX(pkitest::Arquivo("anos90.pfx"));
+  ssl->Enviar(kEnvelope, sefaz.url("/x"), "");
+  ssl->SetArquivoPFX(pkitest::Arquivo("empresa.pfx"));
+  ssl->Enviar(kEnvelope, sefaz.url("/x"), "");
+  EXPECT_EQ(sefaz.handshakes(), 3);
+  const auto pedidos = sefaz.requests();
+  ASSERT_EQ(pedidos.size(), 4u);
+  EXPECT_EQ(pedidos[0].clientSerial, pkitest::Fato("empresa.serial"));
+  EXPECT_EQ(pedidos[1].clientSerial, pkitest::Fato("empresa.serial"));
+  EXPECT_EQ(pedidos[2].clientSerial, pkitest::Fato("anos90.serial"));
+  EXPECT_EQ(pedidos[3].clientSerial, pkitest::Fato("empresa.serial"));
+}
 
 }  // namespace

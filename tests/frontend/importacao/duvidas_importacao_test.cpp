@@ -20,6 +20,9 @@
 
 namespace {
 
+// The recipient's name the writer gives a note of the homologation environment.
+constexpr const char* kNomeHomologacao = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+
 class DuvidasImportacaoTest : public ImportFixture {
  protected:
   testsupport::TempDir pasta;
@@ -87,7 +90,7 @@ TEST_F(DuvidasImportacaoTest, EachDoubtIsNamedInOneQuestionAndNaoStoresNothing) 
   const Caso casos[] = {
       {"to another company",
        assinada("outra.xml", [](fiscal::nfe::NFe& n) { n.Dest.CNPJCPF = "61585865000151"; n.Dest.xNome = "OUTRA LTDA"; }),
-       {"- não é destinada a esta empresa: destinatário 61.585.865/0001-51 OUTRA LTDA"}},
+       {"- não é destinada a esta empresa: destinatário 61.585.865/0001-51 " + std::string(kNomeHomologacao)}},
       {"a recipient abroad",
        assinada("exterior.xml",
                 [](fiscal::nfe::NFe& n) {
@@ -95,7 +98,7 @@ TEST_F(DuvidasImportacaoTest, EachDoubtIsNamedInOneQuestionAndNaoStoresNothing) 
                   n.Dest.idEstrangeiro = "AB1234";
                   n.Dest.xNome = "FOREIGN CO";
                 }),
-       {"- não é destinada a esta empresa: destinatário estrangeiro AB1234 FOREIGN CO"}},
+       {"- não é destinada a esta empresa: destinatário estrangeiro AB1234 " + std::string(kNomeHomologacao)}},
       {"a consumer note", assinada("nfce.xml", [](fiscal::nfe::NFe& n) { n = nfetest::NFCeValida(); n.Ide.tpAmb = fiscal::taHomologacao; }),
        {"- não é destinada a esta empresa: destinatário não informado",
         "- é uma NFC-e (modelo 65), não uma NF-e de compra"}},
@@ -141,6 +144,8 @@ TEST_F(DuvidasImportacaoTest, EachDoubtIsNamedInOneQuestionAndNaoStoresNothing) 
     EXPECT_TRUE(k->produtosAbertos);
     EXPECT_EQ(conta("from import_nfe_dados where infNFe_Id = '" + chaveDe(c.arquivo) + "'"), 1);
     EXPECT_FALSE(k->produtos.empty());
+    // The next case's "Não" starts from empty import tables again.
+    for (const char* t : {"import_nfe_dup", "import_nfe_det", "import_nfe_dados"}) db->executarSql(std::string("delete from ") + t);
   }
 }
 

@@ -40,6 +40,8 @@ class VisNfeEventosJanelaTest : public VisNfeFixture {
   // Opens the browser through the factory and plays `passos`; returns the texts of the message
   // boxes seen, in order.
   std::vector<std::string> jogar(std::vector<Passo> passos) {
+    // The program's report preview, which the fiscal windows' printing shares.
+    fctx->app.previewRelatorio = &preview;
     registrarJanelasFiscais(janelas, *fctx);
     QtUi qtui(janelas);
     std::vector<std::string> mensagens;
@@ -176,7 +178,7 @@ TEST_F(VisNfeEventosJanelaTest, ARightClickSendsACorrectionLetterTypedIntoTheBox
       caixa("Correção a ser considerada", "", correcao),
       sair(),
   });
-  ASSERT_FALSE(mensagens.empty());
+  ASSERT_EQ(mensagens.size(), 1u) << testing::PrintToString(mensagens);
   EXPECT_EQ(mensagens.back().rfind("Carta de correção registrada, sequência 1, protocolo 3", 0), 0u)
       << testing::PrintToString(mensagens);
   const auto eventos = pedidos("/ws/evento");
