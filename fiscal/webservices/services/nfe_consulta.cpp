@@ -252,12 +252,12 @@ void NFeConsulta::atualizarNota(NotaFiscal &nota, const RetConsSitNFe &ret) {
   if (c.CstatProcessado(ret.protNFe.cStat))
     atualizar = true;
 
-  protocolo::VerificarDigest(c, nota, ret.protNFe.digVal, nota.NumID(), true);
   const std::string &digestDaNota = nota.NFe().signature.DigestValue;
   if (ConferirDigest && !ret.protNFe.digVal.empty() && !digestDaNota.empty() &&
       platform::upper(ret.protNFe.digVal) != platform::upper(digestDaNota))
     throw EFyxoNFeException(
         "O arquivo da nota não corresponde ao autorizado pela SEFAZ");
+  protocolo::VerificarDigest(c, nota, ret.protNFe.digVal, nota.NumID(), true);
 
   nfe::ProcNFe &registro = nota.NFe().procNFe;
   registro.cStat = FcStat;

@@ -216,8 +216,8 @@ WebServices::RespostaConsulta WebServices::consultar(NotaFiscal& nota, std::stri
   if (achou && nota.Confirmada() && !nota.NFe().procNFe.nProt.empty()) return RespostaConsulta::Autorizada;
   if (c.EntregaDoPedido() == Entrega::Respondida && c.cStat() == 217) return RespostaConsulta::NaoConsta;
   if (c.EntregaDoPedido() == Entrega::Perdida) motivo = c.FalhaDaEntrega();
-  else if (!erro.empty()) motivo = erro;
   else if (c.EntregaDoPedido() == Entrega::Respondida && c.cStat() == 0) motivo = ilegivel(c.RetornoWS);
+  else if (!erro.empty()) motivo = erro;
   else motivo = std::to_string(c.cStat()) + " - " + c.XMotivo();
   return RespostaConsulta::Falhou;
 }
@@ -253,13 +253,22 @@ bool WebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado) 
       if (n.situacao != Situacao::Pendente) assentadas.emplace_back(n.nota, n.nota->NFe().procNFe);
     enviarLote(ALote, ASincrono, AZipado, notas, recusa);
     for (auto& [nota, proc] : assentadas) nota->NFe().procNFe = proc;
+    for (auto& n : notas)
+      if (n.situacao == Situacao::Pendente) {
+        n.situacao = Situacao::Duvida;
+        n.motivo = "A resposta da SEFAZ não traz o protocolo da nota";
+      }
 
     assentou = true;
     for (auto& n : notas) {
       const Situacao s = n.situacao;
       if (s != Situacao::Duvida && s != Situacao::Duplicada && s != Situacao::OutraChave) continue;
       std::string falha;
-      switch (consultar(*n.nota, falha)) {
+      RespostaConsulta resposta = consultar(*n.nota, falha);
+      // A 204 says the authority holds the key: a query that does not find it lags, and is
+      // asked once more.
+      if (resposta == RespostaConsulta::NaoConsta && s == Situacao::Duplicada) resposta = consultar(*n.nota, falha);
+      switch (resposta) {
         case RespostaConsulta::Autorizada:
           n.situacao = Situacao::Autorizada;
           break;
