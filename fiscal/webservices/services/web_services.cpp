@@ -6,6 +6,7 @@
 #include "fiscal/vocabulary/fyxo_nfe_envio_incerto.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
 #include "fiscal/vocabulary/validadores_campo.h"
+#include "fiscal/webservices/services/leitura_resposta.h"
 #include "platform/text.h"
 
 namespace fiscal::webservices {
@@ -28,20 +29,6 @@ WebServices::WebServices(FyxoNFe& AOwner)
 }
 
 namespace {
-
-// The first `n` characters of a UTF-8 text.
-std::string primeirosCaracteres(const std::string& texto, size_t n) {
-  size_t i = 0;
-  for (size_t contados = 0; i < texto.size() && contados < n; ++contados) {
-    const auto c = static_cast<unsigned char>(texto[i]);
-    i += c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-  }
-  return texto.substr(0, std::min(i, texto.size()));
-}
-
-std::string ilegivel(const std::string& bruta) {
-  return "Resposta do webservice ilegível: " + primeirosCaracteres(bruta, 300);
-}
 
 // A message of the error path on one line: the component joins its parts with line breaks.
 std::string umaLinha(const std::string& texto) {
@@ -97,7 +84,7 @@ void WebServices::enviarLote(const std::string& ALote, bool ASincrono, bool AZip
       break;
   }
   if (!FEnviar->RespostaLegivel()) {
-    pendentes(Situacao::Duvida, ilegivel(FEnviar->RetornoWS));
+    pendentes(Situacao::Duvida, resposta::Ilegivel(FEnviar->RetornoWS));
     return;
   }
   std::vector<NotaFiscal*> aRecusar;
@@ -120,7 +107,7 @@ void WebServices::enviarLote(const std::string& ALote, bool ASincrono, bool AZip
         if (!FEnviar->ChaveDoProtocolo().empty() && n.nota->NumID() == FEnviar->ChaveDoProtocolo()) dona = &n;
       if (!dona) {
         pendentes(Situacao::Duvida, FEnviar->ChaveDoProtocolo().empty()
-                                        ? ilegivel(FEnviar->RetornoWS)
+                                        ? resposta::Ilegivel(FEnviar->RetornoWS)
                                         : "A resposta da SEFAZ traz o protocolo de outra nota (chave " +
                                               FEnviar->ChaveDoProtocolo() + ")");
         return;
@@ -188,7 +175,7 @@ void WebServices::pollarRecibo(std::vector<NotaDoLote>& notas, std::string& recu
   } else if (FRetorno->EntregaDoPedido() == Entrega::Perdida) {
     duvida = FRetorno->FalhaDaEntrega();
   } else if (FRetorno->EntregaDoPedido() == Entrega::Respondida && resposta.cStat == 0) {
-    duvida = ilegivel(FRetorno->RetornoWS);
+    duvida = resposta::Ilegivel(FRetorno->RetornoWS);
   } else if (resposta.cStat != 0) {
     duvida = std::to_string(resposta.cStat) + " - " + resposta.xMotivo;
   } else {
@@ -216,7 +203,7 @@ WebServices::RespostaConsulta WebServices::consultar(NotaFiscal& nota, std::stri
   if (achou && nota.Confirmada() && !nota.NFe().procNFe.nProt.empty()) return RespostaConsulta::Autorizada;
   if (c.EntregaDoPedido() == Entrega::Respondida && c.cStat() == 217) return RespostaConsulta::NaoConsta;
   if (c.EntregaDoPedido() == Entrega::Perdida) motivo = c.FalhaDaEntrega();
-  else if (c.EntregaDoPedido() == Entrega::Respondida && c.cStat() == 0) motivo = ilegivel(c.RetornoWS);
+  else if (c.EntregaDoPedido() == Entrega::Respondida && c.cStat() == 0) motivo = resposta::Ilegivel(c.RetornoWS);
   else if (!erro.empty()) motivo = erro;
   else motivo = std::to_string(c.cStat()) + " - " + c.XMotivo();
   return RespostaConsulta::Falhou;
