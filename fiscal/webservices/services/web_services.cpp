@@ -46,8 +46,8 @@ void recusarNotas(std::vector<NotaFiscal*> notas, int cStat, const std::string& 
 
 }  // namespace
 
-void WebServices::enviarLote(const std::string& ALote, bool ASincrono, bool AZipado, std::vector<NotaDoLote>& notas,
-                             std::string& recusa) {
+void WebServices::enviarLote(const std::string& ALote, bool ASincrono, bool AZipado, bool reenvio,
+                             std::vector<NotaDoLote>& notas, std::string& recusa) {
   using Entrega = DFeWebService::Entrega;
   FEnviar->Clear();
   FRetorno->Clear();
@@ -67,9 +67,14 @@ void WebServices::enviarLote(const std::string& ALote, bool ASincrono, bool AZip
   try {
     aceito = FEnviar->Executar();
   } catch (const std::exception& e) {
-    // Nothing reached the authority: a plain failure, as it always was.
-    if (FEnviar->EntregaDoPedido() == Entrega::NaoEnviada) throw;
+    // Nothing reached the authority: a plain failure, as it always was; but a note sent again
+    // may have been authorised by its first sending.
+    if (FEnviar->EntregaDoPedido() == Entrega::NaoEnviada && !reenvio) throw;
     erro = umaLinha(e.what());
+  }
+  if (reenvio && FEnviar->EntregaDoPedido() == Entrega::NaoEnviada) {
+    pendentes(Situacao::Duvida, erro.empty() ? FEnviar->Msg : erro);
+    return;
   }
   switch (FEnviar->EntregaDoPedido()) {
     case Entrega::NaoEnviada:
@@ -229,7 +234,7 @@ bool WebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado) 
 
   NotasFiscais& colecao = FFyxoNFe.NotasFiscais();
   std::vector<NotaDoLote> notas;
-  for (int i = 0; i < colecao.Count(); ++i) notas.push_back({&colecao.Items(i)});
+  for (int i = 0; i < colecao.Count(); ++i) notas.push_back({&colecao.Items(i), Situacao::Pendente, {}, true});
   std::string recusa;
   bool assentou = false;
   for (int envio = 0; !assentou; ++envio) {
@@ -238,7 +243,7 @@ bool WebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado) 
     std::vector<std::pair<NotaFiscal*, nfe::ProcNFe>> assentadas;
     for (const auto& n : notas)
       if (n.situacao != Situacao::Pendente) assentadas.emplace_back(n.nota, n.nota->NFe().procNFe);
-    enviarLote(ALote, ASincrono, AZipado, notas, recusa);
+    enviarLote(ALote, ASincrono, AZipado, envio > 0, notas, recusa);
     for (auto& [nota, proc] : assentadas) nota->NFe().procNFe = proc;
     for (auto& n : notas)
       if (n.situacao == Situacao::Pendente) {
