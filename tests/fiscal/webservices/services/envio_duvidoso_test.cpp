@@ -142,6 +142,18 @@ TEST_F(EnvioDuvidoso,
   }
 }
 
+TEST_F(EnvioDuvidoso, AnNFCeWhoseAnswerIsLostIsAuthorisedOnceThroughTheComponentsSend) {
+  NotaFiscal &n = NFCe();
+  sefaz.inject(Fault::http500, Service::batch);
+  EXPECT_TRUE(nfe.Enviar("1", false, true));
+  ASSERT_EQ(sefaz.authorisations().size(), 1u);
+  EXPECT_EQ(n.NFe().procNFe.nProt, sefaz.authorisations()[0].nProt);
+  const std::string salvo = testsupport::readFile(n.CalcularNomeArquivoCompleto());
+  EXPECT_EQ(testsupport::validateAgainst(salvo, schemas() + "/procNFe_v4.00.xsd"),
+            std::vector<std::string>{});
+  EXPECT_NE(salvo.find("<digVal>" + n.NFe().signature.DigestValue + "</digVal>"), std::string::npos);
+}
+
 TEST_F(EnvioDuvidoso, ANoteTheAuthorityAlreadyHoldsIsSettledByTheQueryOfItsOwnKey) {
   NotaFiscal &n = Assinada(30);
   const std::string nProt = sefaz.authorise(n.NumID(), n.NFe().signature.DigestValue);
