@@ -6,9 +6,15 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "fiscal/nfe/validador_schema.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
@@ -150,7 +156,32 @@ std::string codificacaoDeclarada(std::string_view decl) {
   return std::string(decl.substr(a + 1, f - a - 1));
 }
 
-void removerQuebras(std::string& s) { std::erase_if(s, [](char c) { return c == '\r' || c == '\n'; }); }
+bool temQuebras(std::string_view s) {
+  return std::memchr(s.data(), '\n', s.size()) || std::memchr(s.data(), '\r', s.size());
+}
+
+// Line breaks are few in a note (the writer puts one after the declaration and one after the
+// root): the text between them is moved in blocks instead of character by character.
+void removerQuebras(std::string& s) {
+  const auto proxima = [&s](size_t de) {
+    const char* inicio = s.data() + de;
+    const size_t n = s.size() - de;
+    const void* lf = std::memchr(inicio, '\n', n);
+    const void* cr = std::memchr(inicio, '\r', n);
+    const char* p = static_cast<const char*>(!lf ? cr : !cr ? lf : std::min(lf, cr));
+    return p ? static_cast<size_t>(p - s.data()) : s.size();
+  };
+  size_t escrito = proxima(0);
+  size_t lido = escrito;
+  while (lido < s.size()) {
+    while (lido < s.size() && (s[lido] == '\r' || s[lido] == '\n')) ++lido;
+    const size_t fim = proxima(lido);
+    if (lido != escrito) std::memmove(s.data() + escrito, s.data() + lido, fim - lido);
+    escrito += fim - lido;
+    lido = fim;
+  }
+  s.resize(escrito);
+}
 
 // The document text in UTF-8 behind a UTF-8 declaration, without line breaks: the digest then
 // covers exactly what the one-line result holds.
@@ -203,9 +234,27 @@ std::string escreverDocumento(xmlDoc* doc) {
   return saida;
 }
 
+// Signing a note builds its tree (about a megabyte for 50 items) and drops it. With glibc's
+// defaults the freed top of the heap goes back to the system after each note and is faulted in
+// again for the next one, a quarter of the time of signing it; keeping up to 32 MB free in the heap
+// (and taking blocks under 4 MB from it rather than mapping each) makes a batch of notes reuse the
+// same memory.
+void manterMemoriaEntreNotas() {
+#if defined(__GLIBC__)
+  static std::once_flag uma;
+  std::call_once(uma, [] {
+    mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+  });
+#endif
+}
+
 }  // namespace
 
-DFeSSLXmlSignLibXml2::DFeSSLXmlSignLibXml2(DFeSSL& ADFeSSL) : DFeSSLXmlSignClass(ADFeSSL) { xmlInitParser(); }
+DFeSSLXmlSignLibXml2::DFeSSLXmlSignLibXml2(DFeSSL& ADFeSSL) : DFeSSLXmlSignClass(ADFeSSL) {
+  xmlInitParser();
+  manterMemoriaEntreNotas();
+}
 
 DFeSSLXmlSignLibXml2::~DFeSSLXmlSignLibXml2() { xmlFreeDoc(ultimoAssinado_); }
 
@@ -214,9 +263,19 @@ std::string DFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const 
                                           const std::string& IdSignature, const std::string& IdAttr,
                                           const std::string& IdSignatureValue) {
   const bool utf8 = declaraUtf8(ConteudoXML);
-  const std::string texto = textoDeTrabalho(ConteudoXML);
+  // A note as the writer makes it (UTF-8, one line) is read as it is, without a working copy.
+  std::string copia;
+  std::string_view texto = ConteudoXML;
+  if (!utf8 || temQuebras(ConteudoXML)) {
+    copia = textoDeTrabalho(ConteudoXML);
+    texto = copia;
+  }
   const std::string URI = EncontrarURI(texto, docElement, IdAttr);
 
+  // The previous note's tree goes first: the new one is built in the memory it leaves.
+  xmlFreeDoc(ultimoAssinado_);
+  ultimoAssinado_ = nullptr;
+  ultimoTexto_.clear();
   Documento doc = lerDocumento(texto);
   if (!doc) throw EFyxoDFeException(TentaPegarMensagemErroDetalhada(kFalhaParse));
   if (xmlNode* antiga = acharAssinatura(doc.get(), infElement)) {
@@ -244,17 +303,27 @@ std::string DFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const 
   definirConteudo(assinatura, "SignatureValue", valor);
   definirConteudo(assinatura, "X509Certificate", FpDFeSSL.DadosCertificado().DERBase64);
 
-  std::string resultado = escreverDocumento(doc.get());
-  if (!utf8) {
-    const auto [p, n] = declaracao(resultado);
-    if (p != std::string::npos) resultado.erase(p, n);
+  // The text read is most often what the tree would be written as: then the result is that text
+  // with the old signature left out and the new one put in, without writing the whole tree again.
+  std::optional<std::string> resultado;
+  if (std::optional<std::string> textoAssinatura = EscreverElementoUtf8(assinatura)) {
+    removerQuebras(*textoAssinatura);
+    std::string_view nomeAlvo = nomeLocal(docElement);
+    if (platform::trimmed(nomeAlvo).empty()) nomeAlvo = {};
+    resultado = EscreverTextoAssinado(texto, nomeAlvo, nomeLocal(infElement), *textoAssinatura, utf8);
   }
-  removerQuebras(resultado);
+  if (!resultado) {
+    resultado = escreverDocumento(doc.get());
+    if (!utf8) {
+      const auto [p, n] = declaracao(*resultado);
+      if (p != std::string::npos) resultado->erase(p, n);
+    }
+    removerQuebras(*resultado);
+  }
 
-  xmlFreeDoc(ultimoAssinado_);
   ultimoAssinado_ = doc.release();
-  ultimoTexto_ = resultado;
-  return resultado;
+  ultimoTexto_ = *resultado;
+  return std::move(*resultado);
 }
 
 const nfe::ValidadorSchema* DFeSSLXmlSignLibXml2::Schema(const std::string& ArqSchema, std::string& MsgErro) {
