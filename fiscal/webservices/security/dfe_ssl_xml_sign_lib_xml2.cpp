@@ -190,7 +190,12 @@ std::string textoDeTrabalho(const std::string& ConteudoXML) {
   if (declaraUtf8(ConteudoXML)) {
     texto = ConteudoXML;
   } else {
-    const auto [p, n] = declaracao(ConteudoXML);
+    // A declaration counts only when nothing but blanks comes before it: it is looked for there
+    // only, not through the whole note.
+    const size_t primeiro = ConteudoXML.find_first_not_of(' ');
+    const auto [p, n] = primeiro != std::string::npos && ConteudoXML.compare(primeiro, 2, "<?") == 0
+                            ? declaracao(ConteudoXML)
+                            : std::pair<size_t, size_t>{std::string::npos, 0};
     std::string corpo = ConteudoXML;
     std::string codificacao;
     if (p != std::string::npos && ConteudoXML.compare(0, p, std::string(p, ' ')) == 0) {
@@ -256,7 +261,10 @@ DFeSSLXmlSignLibXml2::DFeSSLXmlSignLibXml2(DFeSSL& ADFeSSL) : DFeSSLXmlSignClass
   manterMemoriaEntreNotas();
 }
 
-DFeSSLXmlSignLibXml2::~DFeSSLXmlSignLibXml2() { xmlFreeDoc(ultimoAssinado_); }
+DFeSSLXmlSignLibXml2::~DFeSSLXmlSignLibXml2() {
+  xmlFreeDoc(ultimoAssinado_);
+  xmlFreeDoc(modelo_);
+}
 
 std::string DFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const std::string& docElement,
                                           const std::string& infElement, const std::string&, const std::string&,
@@ -284,16 +292,38 @@ std::string DFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const 
   }
   const std::string entrada = URI.empty() ? canonico(doc.get(), nullptr) : canonicoPorNome(doc.get(), infElement);
 
-  const std::string modelo = SignatureElement(URI, true, IdSignature, FpDFeSSL.SSLDgst, IdSignatureValue);
-  Documento docModelo = lerDocumento(modelo);
-  if (!docModelo) throw EFyxoDFeException(TentaPegarMensagemErroDetalhada(kFalhaParse));
+  // A reference of plain characters reads into the attribute as written: then the template kept for
+  // these options serves, with the reference set on the copy. Any other is read with its template.
+  const bool uriSimples = URI.find_first_of("<>&\"'\t\r\n") == std::string::npos;
+  Documento docModelo;
+  xmlDoc* modelo = nullptr;
+  if (uriSimples) {
+    std::string chave = SignatureElement("", true, IdSignature, FpDFeSSL.SSLDgst, IdSignatureValue);
+    if (!modelo_ || chave != chaveModelo_) {
+      Documento lido = lerDocumento(chave);
+      if (!lido) throw EFyxoDFeException(TentaPegarMensagemErroDetalhada(kFalhaParse));
+      xmlFreeDoc(modelo_);
+      modelo_ = lido.release();
+      chaveModelo_ = std::move(chave);
+    }
+    modelo = modelo_;
+  } else {
+    docModelo = lerDocumento(SignatureElement(URI, true, IdSignature, FpDFeSSL.SSLDgst, IdSignatureValue));
+    if (!docModelo) throw EFyxoDFeException(TentaPegarMensagemErroDetalhada(kFalhaParse));
+    modelo = docModelo.get();
+  }
   xmlNode* raiz = xmlDocGetRootElement(doc.get());
   xmlNode* alvo = nomeLocal(docElement).empty() ? raiz : procurar(raiz, docElement);
   if (!alvo) throw EFyxoDFeException("Nenhum elemento encontrado");
-  xmlNode* assinatura = xmlDocCopyNode(xmlDocGetRootElement(docModelo.get()), doc.get(), 1);
+  xmlNode* assinatura = xmlDocCopyNode(xmlDocGetRootElement(modelo), doc.get(), 1);
   if (!assinatura || !xmlAddChild(alvo, assinatura)) {
     xmlFreeNode(assinatura);
     throw EFyxoDFeException("Nenhum elemento encontrado");
+  }
+  if (uriSimples && !URI.empty()) {
+    xmlNode* referencia = procurar(assinatura, "Reference", kXmlDSig);
+    if (!referencia) throw EFyxoDFeException("Node Reference não encontrado");
+    xmlSetProp(referencia, reinterpret_cast<const xmlChar*>("URI"), reinterpret_cast<const xmlChar*>(("#" + URI).c_str()));
   }
 
   definirConteudo(assinatura, "DigestValue", FpDFeSSL.CalcHash(entrada, FpDFeSSL.SSLDgst, outBase64, false));

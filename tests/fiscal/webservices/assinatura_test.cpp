@@ -192,6 +192,26 @@ TEST(LibXml2, ANoteIsSignedToTheSameBytesWhetherItsTextIsReusedOrItsTreeWritten)
   }
 }
 
+// One facade signs document after document with what it kept from the previous ones (the template
+// of the last signature options): each must come out as a facade of its own signs it.
+TEST(LibXml2, ASequenceOfDocumentsAndDigestsIsSignedAsEachAlone) {
+  const std::vector<CasoDocumento> sequencia = {
+      {"", nfe("nfe_w_nota.xml"), "NFe", "infNFe", dgstSHA1},
+      {"", kEvento, "evento", "infEvento", dgstSHA256},
+      {"", nfe("nfe_w_nfce.xml"), "NFe", "infNFe", dgstSHA256},
+      {"", kInutilizacao, "inutNFe", "infInut", dgstSHA1},
+      {"", std::string(kDecl) + "<consulta><dados>1</dados></consulta>", "consulta", "dados", dgstSHA1},
+      {"", nfe("nfe_w_nota.xml"), "NFe", "infNFe", dgstSHA1}};
+  auto ssl = pkitest::Facade();
+  for (const CasoDocumento& c : sequencia) {
+    ssl->SSLDgst = c.digest;
+    auto sozinho = pkitest::Facade();
+    sozinho->SSLDgst = c.digest;
+    EXPECT_EQ(ssl->Assinar(c.xml, c.docElement, c.infElement), sozinho->Assinar(c.xml, c.docElement, c.infElement))
+        << c.docElement << " " << static_cast<int>(c.digest);
+  }
+}
+
 TEST(LibXml2, WithoutADeclarationInThereIsNoneOut) {
   auto ssl = pkitest::Facade();
   const std::string assinado = ssl->Assinar(semAssinatura(fixture("nfe_w_nota.xml")), "NFe", "infNFe");
