@@ -185,10 +185,10 @@ class Canonizador {
 
 }  // namespace
 
-std::string CanonicoSubconjunto(xmlNode* elemento) {
+std::string CanonicoSubconjunto(xmlNode* elemento, size_t reserva) {
   if (!elemento || elemento->type != XML_ELEMENT_NODE) falhar();
   std::string out;
-  out.reserve(4096);
+  out.reserve(reserva);
   Canonizador(out).Elemento(elemento, true);
   return out;
 }

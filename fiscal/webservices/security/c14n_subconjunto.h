@@ -4,6 +4,7 @@
 // the xml: attributes it inherits. A single pass over the subtree; libxml2's own canonicaliser
 // gives the same bytes at several times the cost.
 
+#include <cstddef>
 #include <string>
 
 struct _xmlNode;
@@ -12,6 +13,7 @@ namespace fiscal::webservices {
 
 // Raises EFyxoDFeException "Erro ao aplicar transformação C14N" for what has no canonical form
 // here: an entity reference that was not expanded.
-std::string CanonicoSubconjunto(_xmlNode* elemento);
+// `reserva`: room to make for the result up front (the size of the document's text, say).
+std::string CanonicoSubconjunto(_xmlNode* elemento, size_t reserva = 4096);
 
 }  // namespace fiscal::webservices

@@ -110,8 +110,8 @@ int anexar(void* contexto, const char* buffer, int tamanho) {
 
 // Canonical XML 1.0 without comments of the element taken as a document subset (the namespaces in
 // scope rendered on it), or of the whole document when the element is none or the root.
-std::string canonico(xmlDoc* doc, xmlNode* no) {
-  if (no && no != xmlDocGetRootElement(doc)) return CanonicoSubconjunto(no);
+std::string canonico(xmlDoc* doc, xmlNode* no, size_t reserva = 4096) {
+  if (no && no != xmlDocGetRootElement(doc)) return CanonicoSubconjunto(no, reserva);
   std::string saida;
   xmlOutputBuffer* buf = xmlOutputBufferCreateIO(anexar, nullptr, &saida, nullptr);
   if (!buf) throw EFyxoDFeException("Erro ao aplicar transformação C14N");
@@ -121,13 +121,13 @@ std::string canonico(xmlDoc* doc, xmlNode* no) {
   return saida;
 }
 
-std::string canonicoPorNome(xmlDoc* doc, std::string_view nome) {
+std::string canonicoPorNome(xmlDoc* doc, std::string_view nome, size_t reserva = 4096) {
   if (nomeLocal(nome).empty()) return canonico(doc, nullptr);
   xmlNode* raiz = xmlDocGetRootElement(doc);
   if (!raiz) throw EFyxoDFeException("Erro: Falha ao localizar o nó Raiz");
   xmlNode* no = procurar(raiz, nome);
   if (!no) throw EFyxoDFeException("Erro: Falha ao localizar o nó de Assinatura");
-  return canonico(doc, no);
+  return canonico(doc, no, reserva);
 }
 
 bool declaraUtf8(std::string_view xml) {
@@ -290,7 +290,9 @@ std::string DFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const 
     xmlUnlinkNode(antiga);
     xmlFreeNode(antiga);
   }
-  const std::string entrada = URI.empty() ? canonico(doc.get(), nullptr) : canonicoPorNome(doc.get(), infElement);
+  // The signed element is most of the note: its canonical form gets the note's size up front.
+  const std::string entrada =
+      URI.empty() ? canonico(doc.get(), nullptr) : canonicoPorNome(doc.get(), infElement, texto.size());
 
   // A reference of plain characters reads into the attribute as written: then the template kept for
   // these options serves, with the reference set on the copy. Any other is read with its template.

@@ -287,8 +287,39 @@ class Reescritor {
     } else if (r == "&apos;") {
       Trocar(6, "'");
     } else {
-      return false;
+      return ReferenciaNumerica(atributo);
     }
+    return true;
+  }
+
+  // A character reference to printable ASCII (the writer of notes writes '\'' as "&#39;"): the
+  // character itself, escaped as the writer escapes it. Others (blanks, line breaks, beyond ASCII)
+  // are left to the tree.
+  bool ReferenciaNumerica(bool atributo) {
+    size_t i = p_ + 2;
+    if (t_.compare(p_, 2, "&#") != 0) return false;
+    const bool hexa = i < t_.size() && t_[i] == 'x';
+    if (hexa) ++i;
+    unsigned valor = 0;
+    const size_t digitos = i;
+    for (; i < t_.size() && i - digitos < 4; ++i) {
+      const char c = t_[i];
+      unsigned d;
+      if (c >= '0' && c <= '9')
+        d = static_cast<unsigned>(c - '0');
+      else if (hexa && c >= 'a' && c <= 'f')
+        d = static_cast<unsigned>(c - 'a' + 10);
+      else if (hexa && c >= 'A' && c <= 'F')
+        d = static_cast<unsigned>(c - 'A' + 10);
+      else
+        break;
+      valor = valor * (hexa ? 16 : 10) + d;
+    }
+    if (i == digitos || i >= t_.size() || t_[i] != ';' || valor < 0x20 || valor > 0x7E) return false;
+    const char c = static_cast<char>(valor);
+    const char simples[2] = {c, '\0'};
+    const char* escrito = c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : c == '"' && atributo ? "&quot;" : simples;
+    Trocar(i + 1 - p_, escrito);
     return true;
   }
 
