@@ -290,9 +290,22 @@ std::string DFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const 
     xmlUnlinkNode(antiga);
     xmlFreeNode(antiga);
   }
+  // The text read is most often what the tree would be written as: then the signed text is that
+  // text with the old signature left out and the new one put in, and the signed element's canonical
+  // form is read from it, without writing or walking the whole tree again.
+  std::string_view nomeAlvo = nomeLocal(docElement);
+  if (platform::trimmed(nomeAlvo).empty()) nomeAlvo = {};
+  const std::string_view nomeInf = nomeLocal(infElement);
+  std::optional<TextoEscrito> lido = LerTextoComoEscrito(texto, nomeAlvo, nomeInf, utf8, 4096);
+  std::optional<std::string> entradaDoTexto;
+  if (lido && !URI.empty() && !platform::trimmed(nomeInf).empty() && lido->infInicio != std::string::npos &&
+      lido->infFim != std::string::npos)
+    entradaDoTexto = CanonicoDoEscrito(
+        std::string_view(lido->texto).substr(lido->infInicio, lido->infFim - lido->infInicio), lido->nsInf);
   // The signed element is most of the note: its canonical form gets the note's size up front.
-  const std::string entrada =
-      URI.empty() ? canonico(doc.get(), nullptr) : canonicoPorNome(doc.get(), infElement, texto.size());
+  const std::string entrada = entradaDoTexto ? std::move(*entradaDoTexto)
+                              : URI.empty()  ? canonico(doc.get(), nullptr)
+                                             : canonicoPorNome(doc.get(), infElement, texto.size());
 
   // A reference of plain characters reads into the attribute as written: then the template kept for
   // these options serves, with the reference set on the copy. Any other is read with its template.
@@ -335,16 +348,14 @@ std::string DFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const 
   definirConteudo(assinatura, "SignatureValue", valor);
   definirConteudo(assinatura, "X509Certificate", FpDFeSSL.DadosCertificado().DERBase64);
 
-  // The text read is most often what the tree would be written as: then the result is that text
-  // with the old signature left out and the new one put in, without writing the whole tree again.
   std::optional<std::string> resultado;
-  if (std::optional<std::string> textoAssinatura = EscreverElementoUtf8(assinatura)) {
+  std::optional<std::string> textoAssinatura;
+  if (lido) textoAssinatura = EscreverElementoUtf8(assinatura);
+  if (textoAssinatura) {
     removerQuebras(*textoAssinatura);
-    std::string_view nomeAlvo = nomeLocal(docElement);
-    if (platform::trimmed(nomeAlvo).empty()) nomeAlvo = {};
-    resultado = EscreverTextoAssinado(texto, nomeAlvo, nomeLocal(infElement), *textoAssinatura, utf8);
-  }
-  if (!resultado) {
+    resultado = std::move(lido->texto);
+    resultado->insert(lido->assinatura, *textoAssinatura);
+  } else {
     resultado = escreverDocumento(doc.get());
     if (!utf8) {
       const auto [p, n] = declaracao(*resultado);

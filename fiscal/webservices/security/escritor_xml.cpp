@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -191,11 +192,12 @@ class Reescritor {
  public:
   Reescritor(std::string_view texto, std::string& out) : t_(texto), out_(out) {}
 
-  bool Documento(std::string_view alvo, std::string_view inf, std::string_view assinatura) {
+  // Fills `lido` (the text in `out_`) when the text reads back as it is written.
+  bool Documento(std::string_view alvo, std::string_view inf, TextoEscrito& lido) {
     if (!t_.starts_with(kDeclaracao)) return false;
     p_ = copiado_ = kDeclaracao.size();
     size_t profundidadeAlvo = kNenhum;
-    bool inserida = false;
+    bool marcada = false;
     if (p_ >= t_.size() || t_[p_] != '<') return false;  // nothing but the root after the declaration
     do {
       if (!Texto() || p_ >= t_.size()) return false;
@@ -204,10 +206,14 @@ class Reescritor {
         p_ += 2;
         const std::string_view n = Nome();
         if (abertos_.empty() || n != abertos_.back().nome || !Consumir('>')) return false;
-        if (abertos_.size() == profundidadeAlvo && !inserida) {
+        if (abertos_.size() == profundidadeAlvo && !marcada) {
           Copiar(inicio);
-          out_ += assinatura;
-          inserida = true;
+          lido.assinatura = out_.size();
+          marcada = true;
+        }
+        if (abertos_.size() == profundidadeInf_ && lido.infFim == kNenhum) {
+          Copiar(p_);
+          lido.infFim = out_.size();
         }
         abertos_.pop_back();
         continue;
@@ -221,16 +227,25 @@ class Reescritor {
         copiado_ = p_;
         continue;
       }
-      if (!Atributos()) return false;
-      abertos_.push_back({n, ++elementos_});
-      if (profundidadeInf_ == kNenhum && n == inf) {
+      const bool ehInf = profundidadeInf_ == kNenhum && n == inf;
+      if (ehInf) {
+        Copiar(inicio);
+        lido.infInicio = out_.size();
+      }
+      std::optional<std::string_view> ns;
+      if (!Atributos(ns)) return false;
+      // The default namespace in scope: the element's own declaration, else its parent's.
+      const std::string_view nsEmEscopo = ns ? *ns : abertos_.empty() ? std::string_view() : abertos_.back().ns;
+      abertos_.push_back({n, ++elementos_, nsEmEscopo});
+      if (ehInf) {
         profundidadeInf_ = abertos_.size();
         if (abertos_.size() > 1) paiInf_ = abertos_[abertos_.size() - 2].numero;
+        lido.nsInf = nsEmEscopo;
       }
       if (profundidadeAlvo == kNenhum && (alvo.empty() || n == alvo)) profundidadeAlvo = abertos_.size();
     } while (!abertos_.empty());
     Copiar(p_);
-    return p_ == t_.size() && inserida;
+    return p_ == t_.size() && marcada;
   }
 
  private:
@@ -238,7 +253,8 @@ class Reescritor {
 
   struct Aberto {
     std::string_view nome;
-    size_t numero;  // order of its start tag
+    size_t numero;        // order of its start tag
+    std::string_view ns;  // default namespace in scope on it
   };
 
   // The text read so far and not yet given out goes out as it is.
@@ -345,13 +361,14 @@ class Reescritor {
 
   // ` name="value"` pairs up to '>', one blank before each; the default namespace first and
   // without references or '>' (the writer writes namespace names unescaped).
-  bool Atributos() {
+  bool Atributos(std::optional<std::string_view>& ns) {
     bool primeiro = true;
     while (!Consumir('>')) {
       if (!Consumir(' ')) return false;
       const std::string_view n = Nome();
       if (n.empty() || (n == "xmlns" && !primeiro) || !Consumir('=') || !Consumir('"')) return false;
       const bool espaco = n == "xmlns";
+      const size_t valor = p_;
       for (;;) {
         Saltar(kAtributoEspecial);
         if (p_ >= t_.size() || t_[p_] == '"') break;
@@ -361,6 +378,7 @@ class Reescritor {
         else if (t_[p_] != '&' || !Referencia(true))
           return false;
       }
+      if (espaco) ns = t_.substr(valor, p_ - valor);
       if (!Consumir('"')) return false;
       primeiro = false;
     }
@@ -397,13 +415,21 @@ class Reescritor {
 
 }  // namespace
 
+std::optional<TextoEscrito> LerTextoComoEscrito(std::string_view texto, std::string_view alvo, std::string_view inf,
+                                               bool comDeclaracao, size_t folga) {
+  TextoEscrito lido;
+  lido.texto.reserve(texto.size() + folga);
+  if (comDeclaracao) lido.texto += kDeclaracao;
+  if (!Reescritor(texto, lido.texto).Documento(alvo, inf, lido)) return std::nullopt;
+  return lido;
+}
+
 std::optional<std::string> EscreverTextoAssinado(std::string_view texto, std::string_view alvo, std::string_view inf,
                                                  std::string_view assinatura, bool comDeclaracao) {
-  std::string out;
-  out.reserve(texto.size() + assinatura.size());
-  if (comDeclaracao) out += kDeclaracao;
-  if (!Reescritor(texto, out).Documento(alvo, inf, assinatura)) return std::nullopt;
-  return out;
+  std::optional<TextoEscrito> lido = LerTextoComoEscrito(texto, alvo, inf, comDeclaracao, assinatura.size());
+  if (!lido) return std::nullopt;
+  lido->texto.insert(lido->assinatura, assinatura);
+  return std::move(lido->texto);
 }
 
 std::optional<std::string> EscreverDocumentoUtf8(xmlDoc* doc) {

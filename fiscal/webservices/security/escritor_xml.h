@@ -28,6 +28,18 @@ std::optional<std::string> EscreverElementoUtf8(const _xmlNode* elemento);
 // `comDeclaracao`), then the root; names without prefixes; no empty-element tags, comments,
 // processing instructions, CDATA or character references; no other element named `Signature`.
 // Nothing for any other text: the caller writes its tree.
+// The same in two steps, for a signer that needs the signed element before it has the signature:
+// the text as written without the new signature, where that goes, and where the first element named
+// `inf` is in it (npos for none) with the default namespace in scope on it (a view into `texto`).
+struct TextoEscrito {
+  std::string texto;
+  size_t assinatura = std::string::npos;
+  size_t infInicio = std::string::npos;
+  size_t infFim = std::string::npos;
+  std::string_view nsInf;
+};
+std::optional<TextoEscrito> LerTextoComoEscrito(std::string_view texto, std::string_view alvo, std::string_view inf,
+                                               bool comDeclaracao, size_t folga);
 std::optional<std::string> EscreverTextoAssinado(std::string_view texto, std::string_view alvo, std::string_view inf,
                                                  std::string_view assinatura, bool comDeclaracao);
 

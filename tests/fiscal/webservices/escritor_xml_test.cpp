@@ -3,6 +3,8 @@
 
 #include "fiscal/webservices/security/escritor_xml.h"
 
+#include "fiscal/webservices/security/c14n_subconjunto.h"
+
 #include <gtest/gtest.h>
 
 #include <libxml/parser.h>
@@ -107,6 +109,7 @@ struct CasoTexto {
   const char* alvo;
   const char* inf;
   bool doTexto;  // written from the text (otherwise the signer writes its tree)
+  bool canonicoDoTexto = true;  // the canonical form of `inf` read from the text, when it is
 };
 
 std::string nfe(const std::string& corpo, const std::string& depois = "") {
@@ -138,6 +141,25 @@ TEST_P(TextoAssinado, IsWhatWritingTheSignersTreeGives) {
     EXPECT_EQ(escrito.has_value(), c.doTexto) << comDeclaracao;
     if (escrito) EXPECT_EQ(*escrito, comDeclaracao ? esperado : esperado.substr(kDecl.size()));
   }
+
+  // The signed element's canonical form, from the text as written and from the tree.
+  const auto lido = fiscal::webservices::LerTextoComoEscrito(xml, c.alvo, c.inf, true, 0);
+  if (lido && lido->infInicio != std::string::npos) {
+    xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr);
+    xmlNode* inf = xmlDocGetRootElement(doc);
+    while (inf && std::string_view(reinterpret_cast<const char*>(inf->name)) != c.inf) {
+      xmlNode* seguinte = inf->children;
+      while (seguinte && seguinte->type != XML_ELEMENT_NODE) seguinte = seguinte->next;
+      inf = seguinte;  // the signed elements of these cases are first children
+    }
+    ASSERT_NE(inf, nullptr);
+    const auto canonico = fiscal::webservices::CanonicoDoEscrito(
+        std::string_view(lido->texto).substr(lido->infInicio, lido->infFim - lido->infInicio), lido->nsInf);
+    EXPECT_EQ(canonico.has_value(), c.canonicoDoTexto);
+    if (canonico) EXPECT_EQ(*canonico, fiscal::webservices::CanonicoSubconjunto(inf));
+    xmlFreeDoc(doc);
+  }
   xmlFreeDoc(docNova);
 }
 
@@ -167,6 +189,15 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTexto{"ReferencesToAsciiCharacters",
                   nfe("<x a=\"&#39;&#x3C;&#62;&#38;&#34;&#x41;\">&#39;&#62;&#60;&#38;&#34;&#x7e;&#32;</x>"), "NFe",
                   "infNFe", true},
+        CasoTexto{"AttributesOutOfOrderWithEscapes",
+                  nfe("<x c=\"&quot;&lt;&amp;\" a=\"1&gt;0 &#62;\" b=\"2\"><y z=\"1\" y=\"2\">t &gt; u</y></x>"), "NFe",
+                  "infNFe", true},
+        CasoTexto{"TheSignedElementDeclaresItsNamespace",
+                  "<a xmlns=\"urn:a\"><b xmlns=\"urn:b\" z=\"1\" y=\"2\"><c>1</c></b></a>", "a", "b", true},
+        CasoTexto{"TheSignedElementInNoNamespace", "<a><b versao=\"1\" Id=\"ID1\">1</b></a>", "a", "b", true},
+        CasoTexto{"TheSignedElementTakesOutTheDefaultNamespace", "<a xmlns=\"urn:a\"><b xmlns=\"\">1</b></a>", "a",
+                  "b", true},
+        CasoTexto{"ANamespaceBelowTheSignedElement", nfe("<x xmlns=\"urn:x\">1</x>"), "NFe", "infNFe", true, false},
         CasoTexto{"AReferenceBeyondAscii", nfe("<x>&#233;</x>"), "NFe", "infNFe", false},
         CasoTexto{"AReferenceToATab", nfe("<x a=\"&#9;\">1</x>"), "NFe", "infNFe", false},
         CasoTexto{"AReferenceToALineBreak", nfe("<x>&#10;</x>"), "NFe", "infNFe", false},
