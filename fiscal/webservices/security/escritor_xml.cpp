@@ -201,7 +201,7 @@ class Reescritor {
     if (p_ >= t_.size() || t_[p_] != '<') return false;  // nothing but the root after the declaration
     do {
       if (!Texto() || p_ >= t_.size()) return false;
-      if (t_[p_ + 1] == '/') {
+      if (p_ + 1 < t_.size() && t_[p_ + 1] == '/') {
         const size_t inicio = p_;
         p_ += 2;
         const std::string_view n = Nome();
