@@ -12,6 +12,7 @@
 #include <functional>
 
 class QComboBox;
+class QModelIndex;
 class QCompleter;
 class QStringListModel;
 
@@ -34,7 +35,7 @@ class CaixaDeBusca : public QObject {
   bool eventFilter(QObject* alvo, QEvent* e) override;
 
  private:
-  int linhaDe(const class QModelIndex& indice) const;
+  int linhaDe(const QModelIndex& indice) const;
 
   QComboBox* caixa_;
   Buscar buscar_;

@@ -228,7 +228,7 @@ FrmCadNotaSaidaView::FrmCadNotaSaidaView(FrmCadNotaSaida& controller, QtUi& ui, 
   auto listaProdutos = [this](std::vector<ProdutoEstoque>& achados, bool porNome) {
     return [this, &achados, porNome](const QString& t) {
       QStringList textos;
-      protegido(ui(), [&] {
+      protegido(this->ui(), [&] {
         achados = porNome ? c.dmNota.produtosPorNome(s(t)) : c.dmNota.produtosPorCodigo(s(t));
         for (const auto& p : achados) textos << q(porNome ? p.DESCRICAO : p.cEAN);
       });
@@ -239,8 +239,15 @@ FrmCadNotaSaidaView::FrmCadNotaSaidaView(FrmCadNotaSaida& controller, QtUi& ui, 
   buscaCodigo_ = new CaixaDeBusca(edtCodigo, listaProdutos(achadosCodigo_, false));
   connect(edtProduto->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { c.edtProdutoChange(s(t)); });
   connect(edtCodigo->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { c.edtCodigoChange(s(t)); });
-  for (auto [busca, achados] : {std::pair{buscaNome_, &achadosNome_}, std::pair{buscaCodigo_, &achadosCodigo_}}) {
-    const bool porNome = busca == buscaNome_;
+  const struct {
+    CaixaDeBusca* busca;
+    std::vector<ProdutoEstoque>* achados;
+    bool porNome;
+  } buscasDeProduto[] = {{buscaNome_, &achadosNome_, true}, {buscaCodigo_, &achadosCodigo_, false}};
+  for (const auto& b : buscasDeProduto) {
+    CaixaDeBusca* busca = b.busca;
+    std::vector<ProdutoEstoque>* achados = b.achados;
+    const bool porNome = b.porNome;
     busca->aoEscolher = [this, achados](int i) {
       if (i < static_cast<int>(achados->size())) rodar([this, i, achados] { c.escolherProduto((*achados)[i]); });
     };
@@ -263,7 +270,7 @@ FrmCadNotaSaidaView::FrmCadNotaSaidaView(FrmCadNotaSaida& controller, QtUi& ui, 
   }
   buscaCliente_ = new CaixaDeBusca(DBLookupComboBox1, [this](const QString& t) {
     QStringList nomes;
-    protegido(ui(), [&] {
+    protegido(this->ui(), [&] {
       achadosClientes_ = c.dmNota.clientesPorNome(s(t));
       for (const auto& p : achadosClientes_) nomes << q(p.NOME);
     });

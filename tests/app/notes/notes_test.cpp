@@ -740,6 +740,16 @@ TEST_F(NotesTest, ANewPersonAndANewProductAreTakenIntoTheNote) {
   c->Pesquisar1Click();
   EXPECT_EQ(ui.messages().back(), "PARAFUSO : R1");
   EXPECT_EQ(c->itens().size(), 2u);
+
+  // Asked for the quantity first, the product found stays in the boxes until it is inserted.
+  db->insereQuantidade = true;
+  ui.windowResults.push_back({true, {{"produto_id", std::to_string(porca)}, {"xProd", "PORCA"}, {"xPed", ""}}});
+  c->Pesquisar1Click();
+  EXPECT_EQ(c->itens().size(), 2u);
+  EXPECT_EQ(c->foco, "edtqtd");
+  EXPECT_EQ(c->edtProduto, "PORCA");
+  EXPECT_EQ(c->edtCodigo, "7890000000028");
+  EXPECT_EQ(c->edtvalorunit, "2,00");
 }
 
 TEST_F(NotesTest, TheLookUpsFetchWhatIsTypedAndOnlyActiveProductsWithStock) {
