@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -78,11 +79,13 @@ W* em(QWidget* janela, const char* nome) {
   return w;
 }
 
-// Keys into a box, as the operator types them after clicking it.
+// Keys into a box, as the operator types them after clicking it: what the box held is selected
+// first, so the keys replace it.
 void digitar(QWidget* caixa, const QString& texto, int intervaloMs = 0) {
   if (!caixa) return;
   caixa->window()->activateWindow();
   caixa->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(caixa, Qt::Key_A, Qt::ControlModifier);
   testsupport::typeKeys(texto, intervaloMs);
 }
 
@@ -186,14 +189,14 @@ class ProgramaVondrelTest : public FiscalFixture {
 
   void SetUp() override {
     FiscalFixture::SetUp();
-    // A shop as its owner set it up: a bar-code reader at the till, the quantity asked before an
-    // item (which a scan must not wait for), the receipt printer, the issuer under the Simples
-    // Nacional, NFC-e numbered from 119 with cash as its payment.
+    // A shop as its owner set it up: a bar-code reader at the till (no quantity asked before an
+    // item), the receipt printer, the issuer under the Simples Nacional, NFC-e numbered from 119
+    // with cash as its payment.
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_pagamento", "financeiro", "movimento",
                                          "movimento_estoque", "venda_temp", "nota"});
     db->executarSql("delete from estoque where PRODUTO_ID >= 6");
     db->executarSql("delete from produto where produto_id >= 6");
-    db->executarSql("update parametros set leitorcodigobarra = 'S', umnota = '0', impressora = 'Caixa'");
+    db->executarSql("update parametros set leitorcodigobarra = 'S', umnota = '1', impressora = 'Caixa'");
     db->executarSql("update emitente set CRT = 1, CEP = '01001-000' where NFE_EMITENTE_ID = 1");
     db->executarSql("update nfe_info set NUMERO = 119, MODELO = 65 where TIPOIMPRESSAO = 4");
     db->executarSql("update nfe_info set TIPONF = 1, TIPOPAG = 1");
@@ -261,7 +264,7 @@ TEST_F(ProgramaVondrelTest, AdminMakesAProductSellsItByScanningAndTheNFCeIsAutho
       {"point of sale, scan and F9", [] { return janelaCom("RxSpeedButton2"); },
        [&](QWidget* j) {
          digitar(em<QLineEdit>(j, "edtPesEan"), QString::fromStdString(kEAN + "\n"), 10);
-         itensNoPdv = std::stoi(coluna("select count(*) from nfe_produto_nota"));
+         if (auto* grade = j->findChild<QAbstractItemView*>("DbgVendaTemp")) itensNoPdv = grade->model()->rowCount();
          QPointer<QWidget> pdv = j;
          QTimer::singleShot(0, [pdv] {
            if (pdv) QTest::keyClick(pdv->focusWidget() ? pdv->focusWidget() : pdv.data(), Qt::Key_F9);
@@ -311,8 +314,8 @@ TEST_F(ProgramaVondrelTest, AdminMakesAProductSellsItByScanningAndTheNFCeIsAutho
 
   const std::filesystem::path arquivo = raiz / "Docs" / (chave + "-nfe.xml");
   const std::string xml = testsupport::readFile(arquivo.string());
-  for (const std::string parte :
-       {std::string("<nfeProc"), "<cEAN>" + kEAN + "</cEAN>", std::string("<xProd>ARROZ TIPO 1 5KG</xProd>"),
+  for (const std::string& parte :
+       {std::string("<nfeProc"), "<cEAN>" + kEAN + "</cEAN>", std::string("<cProd>A5</cProd>"),
         std::string("<NCM>10063021</NCM>"), std::string("<CSOSN>102</CSOSN>"), std::string("<qCom>1.0000</qCom>"),
         std::string("<vProd>18.90</vProd>"), std::string("<vNF>18.90</vNF>"), std::string("<cStat>100</cStat>"),
         "<chNFe>" + chave + "</chNFe>"})

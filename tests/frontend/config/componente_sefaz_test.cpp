@@ -125,9 +125,10 @@ TEST_F(ComponenteContraSefaz, TheSettingsFilesServerCAFileIsTrustedAndWithoutOne
     }
     EXPECT_FALSE(executou);
     EXPECT_NE(mensagem, "(nothing raised)");
-    if (k.chave.empty())
+    if (k.chave.empty()) {
       EXPECT_NE(mensagem.find("Certificado raiz não é confiável pelo provedor de confiança"), std::string::npos)
           << mensagem;
+    }
     EXPECT_EQ(sefaz.requests().size(), antes);
     EXPECT_EQ(j.componente->NFe().Status(), fiscal::stIdle);
   }
