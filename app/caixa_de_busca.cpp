@@ -41,11 +41,6 @@ int CaixaDeBusca::linhaDe(const QModelIndex& indice) const {
   return origem.model() == modelo_ && origem.row() < modelo_->rowCount() ? origem.row() : -1;
 }
 
-void CaixaDeBusca::limpar() {
-  completer_->popup()->hide();
-  modelo_->setStringList({});
-}
-
 bool CaixaDeBusca::eventFilter(QObject*, QEvent* e) {
   if (e->type() != QEvent::KeyPress) return false;
   const int tecla = static_cast<QKeyEvent*>(e)->key();

@@ -27,10 +27,6 @@ class CaixaDeBusca : public QObject {
   // Enter in the box: the row chosen in the open list (-1: none) and the box's text.
   std::function<void(int linha, const QString& texto)> aoEnter;
 
-  QCompleter* completer() const { return completer_; }
-  // Empties the list and closes it (after the item was inserted, say).
-  void limpar();
-
  protected:
   bool eventFilter(QObject* alvo, QEvent* e) override;
 
