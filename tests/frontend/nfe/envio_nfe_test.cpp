@@ -68,7 +68,8 @@ class EnvioNfeTest : public NfeFixture {
     NfeFixture::SetUp();
     testsupport::writeFile(raiz / "FyxoNFeServicos.ini", "[NFe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfe") +
                                                              "\nNfeRetAutorizacao_4.00=" + sefaz.url("/ws/nfe") +
-                                                             "\n");
+                                                             "\nNfeConsultaProtocolo_4.00=" +
+                                                             sefaz.url("/ws/consulta") + "\n");
     testsupport::writeFile(componentes->arquivoIni(),
                            "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
                                "\nSenha=senha123\n[Geral]\nModeloDF=0\nVersaoDF=3\nPathSchemas=\n"
@@ -164,27 +165,118 @@ TEST_F(EnvioNfeTest, SendingAnOlderNoteLeavesTheIssuersLastNumberWhereItWas) {
   EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), "90");
 }
 
-TEST_F(EnvioNfeTest, ARejectionOrAServerErrorLeavesTheSavedRowsAndTheWindowOpen) {
-  const std::vector<Reply> casos[] = {
-      {kRecebido, resposta(retConsReci(104, "Lote processado",
-                                       "{#each}" + protocolo(539, "Rejeicao: Duplicidade de NF-e") + "{/each}"))},
-      {Reply{500, {}, "erro interno"}},
-  };
-  for (const auto& respostas : casos) {
-    sefaz.script("/ws/nfe", respostas);
+TEST_F(EnvioNfeTest, ARefusalMarksTheNoteEWithTheAuthoritysReasonAndKeepsItsKey) {
+  sefaz.script("/ws/nfe", {kRecebido, resposta(retConsReci(104, "Lote processado",
+                                                           "{#each}" + protocolo(778, "Rejeicao: NCM inexistente") +
+                                                               "{/each}"))});
+  auto& j = notaPronta();
+  j.BtnGravarEnviarClick();
+  EXPECT_FALSE(j.fechar);
+  EXPECT_EQ(coluna("EMITIDA"), "E");
+  EXPECT_EQ(coluna("CHAVENFE").size(), 44u);
+  EXPECT_EQ(coluna("PROTOCOLO"), "");
+  // The number was taken by the save and stays the note's.
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), coluna("NUMERO"));
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages().back(), "A SEFAZ recusou a nota " + coluna("NUMERO") + ": 778 - Rejeicao: NCM inexistente");
+}
+
+// The protocol query's answer: the key unknown (217), or authorised with `nProt` and `digVal`.
+Reply consultaProtocolo(int cStat, const std::string& nProt = {}, const std::string& digVal = {}) {
+  const std::string prot =
+      cStat == 217 ? std::string()
+                   : "<protNFe versao=\"4.00\"><infProt Id=\"ID" + nProt + "\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009"
+                     "</verAplic><chNFe>{chNFe}</chNFe><dhRecbto>{dhRecbto}</dhRecbto><nProt>" + nProt +
+                         "</nProt><digVal>" + digVal + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e"
+                         "</xMotivo></infProt></protNFe>";
+  return resposta("<retConsSitNFe" + kNs + "><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009</verAplic><cStat>" +
+                  std::to_string(cStat) + "</cStat><xMotivo>" +
+                  (cStat == 217 ? "Rejeicao: NF-e nao consta na base de dados da SEFAZ" : "Autorizado o uso da NF-e") +
+                  "</xMotivo><cUF>35</cUF><dhRecbto>{dhRecbto}</dhRecbto><chNFe>{chNFe}</chNFe>" + prot +
+                  "</retConsSitNFe>");
+}
+
+std::string inicioIncerta(const std::string& numero, const std::string& chave) {
+  return "Não foi possível confirmar o envio da nota " + numero + " (chave " + chave + "): ";
+}
+const std::string kFimIncerta =
+    ". A nota pode ter sido autorizada: consulte-a antes de emitir de novo (NFC-e: \"Transmitir para SEFAZ\"; NF-e: "
+    "\"&Consultar\" e \"&Gravar e Enviar\").";
+
+size_t envios(const FakeSefaz& sefaz) {
+  size_t n = 0;
+  for (const auto& p : sefaz.requests()) n += p.checks.root == "enviNFe";
+  return n;
+}
+
+TEST_F(EnvioNfeTest, ANoteWhoseAnswerIsLostKeepsItsKeyAndIsSettledByTheQueryBeforeAnotherSend) {
+  struct Caso {
+    const char* nome;
+    bool autorizadaAntes;  // the authority authorised the first send although its answer was lost
+  } casos[] = {{"authorised before the answer was lost", true}, {"never received", false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    sefaz.script("/ws/nfe", {Reply{500, {}, "erro interno"}});
     ui.shown.clear();
+    const size_t antes = envios(sefaz);
     auto& j = notaPronta();
     j.BtnGravarEnviarClick();
     EXPECT_FALSE(j.fechar);
-    EXPECT_EQ(coluna("EMITIDA"), "G");
-    EXPECT_EQ(coluna("CHAVENFE"), "");
-    // The number was taken by the save and stays the note's.
-    EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), coluna("NUMERO"));
+    const std::string chave = coluna("CHAVENFE");
+    ASSERT_EQ(chave.size(), 44u);
+    EXPECT_EQ(coluna("EMITIDA"), "N");
     ASSERT_FALSE(ui.messages().empty());
+    const std::string msg = ui.messages().back();
+    EXPECT_EQ(msg.rfind(inicioIncerta(coluna("NUMERO"), chave), 0), 0u) << msg;
+    ASSERT_GT(msg.size(), kFimIncerta.size());
+    EXPECT_EQ(msg.substr(msg.size() - kFimIncerta.size()), kFimIncerta);
+    ASSERT_EQ(envios(sefaz) - antes, 1u);
+    std::string digest;
+    for (const auto& p : sefaz.requests())
+      if (p.checks.root == "enviNFe" && !p.checks.items.empty()) digest = p.checks.items[0].at("digVal");
+    ASSERT_FALSE(digest.empty());
+
+    // "&Gravar e Enviar" again: the key is asked about first.
+    if (c.autorizadaAntes) {
+      sefaz.script("/ws/consulta", {consultaProtocolo(100, "135260000000777", digest)});
+    } else {
+      sefaz.script("/ws/consulta", {consultaProtocolo(217)});
+      sefaz.script("/ws/nfe", {kRecebido, resposta(retConsReci(104, "Lote processado",
+                                                               "{#each}" + protocolo(100, "Autorizado") + "{/each}"))});
+    }
+    j.BtnGravarEnviarClick();
+    ASSERT_TRUE(j.fechar) << (ui.messages().empty() ? "" : ui.messages().back());
+    EXPECT_EQ(coluna("EMITIDA"), "S");
+    // Never another key for the same note.
+    EXPECT_EQ(coluna("CHAVENFE"), chave);
+    EXPECT_EQ(envios(sefaz) - antes, c.autorizadaAntes ? 1u : 2u);
+    if (c.autorizadaAntes) EXPECT_EQ(coluna("PROTOCOLO"), "135260000000777");
+    const std::string salvo = testsupport::readFile((raiz / "Docs" / (chave + "-nfe.xml")).string());
+    const auto erros =
+        testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
+    EXPECT_TRUE(erros.empty()) << erros.front();
+    if (c.autorizadaAntes) EXPECT_NE(salvo.find("<digVal>" + digest + "</digVal>"), std::string::npos);
+    janela->FormDestroy();
+    janela.reset();
   }
 }
 
-TEST_F(EnvioNfeTest, GravarRecordsAFreshKeyEachTimeWithoutSending) {
+TEST_F(EnvioNfeTest, NothingIsSentWhileTheStoredKeysQueryCannotBeAnswered) {
+  sefaz.script("/ws/nfe", {Reply{500, {}, "erro interno"}});
+  auto& j = notaPronta();
+  j.BtnGravarEnviarClick();
+  const std::string chave = coluna("CHAVENFE");
+  ASSERT_EQ(chave.size(), 44u);
+  sefaz.script("/ws/consulta", {Reply{500, {}, "erro interno"}});
+  j.BtnGravarEnviarClick();
+  EXPECT_FALSE(j.fechar);
+  EXPECT_EQ(envios(sefaz), 1u);
+  EXPECT_EQ(coluna("EMITIDA"), "N");
+  EXPECT_EQ(coluna("CHAVENFE"), chave);
+  EXPECT_EQ(ui.messages().back().rfind(inicioIncerta(coluna("NUMERO"), chave), 0), 0u) << ui.messages().back();
+}
+
+TEST_F(EnvioNfeTest, GravarKeepsTheStoredKeyWithoutSending) {
   auto& j = notaPronta();
   ui.confirms = {false, false};
   j.BtnGravarClick();
@@ -193,7 +285,8 @@ TEST_F(EnvioNfeTest, GravarRecordsAFreshKeyEachTimeWithoutSending) {
   EXPECT_EQ(primeira.size(), 44u);
   j.BtnGravarClick();
   EXPECT_EQ(coluna("EMITIDA"), "N");
-  EXPECT_NE(coluna("CHAVENFE"), primeira);
+  // The same note: issuer, model, series, number, month and emission type unchanged, the same key.
+  EXPECT_EQ(coluna("CHAVENFE"), primeira);
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
   EXPECT_TRUE(sefaz.requests().empty());
   ASSERT_EQ(ui.shown.size(), 2u);
@@ -240,6 +333,37 @@ TEST_F(EnvioNfeTest, NothingIsSavedWithoutARecipient) {
     EXPECT_EQ(ui.messages()[0], "Informe o Destinatário da nota");
   }
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EnvioNfeTest, AnAuthorisedNoteWhoseFileCannotBeWrittenIsRecordedAuthorisedAndItsDanfePrinted) {
+  auto& j = notaPronta();
+  ui.confirms = {false};
+  j.BtnGravarClick();
+  const std::string chave = coluna("CHAVENFE");
+  ASSERT_EQ(chave.size(), 44u);
+  // The processed note's place taken by a folder: the file cannot be written there.
+  const auto arquivo = raiz / "Docs" / (chave + "-nfe.xml");
+  std::filesystem::create_directories(arquivo);
+  sefaz.script("/ws/consulta", {consultaProtocolo(217)});
+  sefaz.script("/ws/nfe", {kRecebido, resposta(retConsReci(104, "Lote processado",
+                                                           "{#each}" + protocolo(100, "Autorizado") + "{/each}"))});
+  j.BtnGravarEnviarClick();
+  EXPECT_TRUE(j.fechar);
+  EXPECT_EQ(coluna("EMITIDA"), "S");
+  EXPECT_EQ(coluna("CHAVENFE"), chave);
+  const std::string protocoloGravado = coluna("PROTOCOLO");
+  ASSERT_EQ(protocoloGravado.size(), 15u);
+  const std::string inicio = "Nota autorizada, protocolo " + protocoloGravado + ", mas não foi possível gravar o arquivo " +
+                             arquivo.string() + ": ";
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages()[0].rfind(inicio, 0), 0u) << ui.messages()[0];
+  EXPECT_EQ(ui.messages()[0].back(), '.');
+  // The DANFE from memory all the same.
+  EXPECT_EQ(preview.shown.size(), 1u);
 }
 
 }  // namespace
