@@ -208,9 +208,9 @@ ResultadoEnvio enviarEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const Li
     r.mensagem = mensagemIncerta(numero, chave, e.Motivo.empty() ? e.what() : e.Motivo);
     return r;
   } catch (const std::exception& e) {
+    // Every doubtful answer was settled by the service layer or raised as unknown above: what is
+    // left is a refusal with the authority's code, or a failure before anything reached it.
     auto* ws = servicosDe(nfe);
-    const bool saiu = ws && !ws->Enviar().DadosMsg.empty();
-    // The authority's verdict on the note, else on the batch, else the receipt query's.
     int cStat = nf.cStat();
     std::string xMotivo = nf.Msg();
     if (semVeredito(cStat) && ws) {
@@ -221,11 +221,6 @@ ResultadoEnvio enviarEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const Li
         xMotivo = ws->Retorno().xMotivo();
       }
     }
-    if (!saiu) {
-      r.desfecho = DesfechoEnvio::Falha;
-      r.mensagem = e.what();
-      return r;
-    }
     if (!semVeredito(cStat) && !autorizacao(cStat)) {
       r.desfecho = DesfechoEnvio::Recusada;
       r.cStat = cStat;
@@ -235,10 +230,8 @@ ResultadoEnvio enviarEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const Li
                      {QVariant(linha.id)});
       return r;
     }
-    // Anything else after the batch left: nobody knows whether the authority holds the note.
-    guardarVersaoAssinada(nf);
-    r.desfecho = DesfechoEnvio::Incerta;
-    r.mensagem = mensagemIncerta(numero, chave, e.what());
+    r.desfecho = DesfechoEnvio::Falha;
+    r.mensagem = e.what();
     return r;
   }
   if (!nf.Confirmada() || nf.NFe().procNFe.nProt.empty() || platform::onlyDigits(nf.NFe().procNFe.chNFe) != chave) {
@@ -248,7 +241,16 @@ ResultadoEnvio enviarEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const Li
     r.mensagem = mensagemIncerta(numero, chave, "a resposta da SEFAZ não trouxe a autorização desta nota");
     return r;
   }
-  return registrarAutorizada(db, dm, nfe, linha, opcoes);
+  ResultadoEnvio autorizada = registrarAutorizada(db, dm, nfe, linha, opcoes);
+  // The component's own filing of the processed note (its settings' folder) failing is told too.
+  if (auto* ws = servicosDe(nfe); ws && autorizada.desfecho == DesfechoEnvio::Autorizada)
+    for (const auto& f : ws->FalhasGravacao())
+      if (platform::onlyDigits(f.Chave) == chave || f.Chave.empty()) {
+        autorizada.desfecho = DesfechoEnvio::AutorizadaSemArquivo;
+        autorizada.mensagem = mensagemSemArquivo(autorizada.protocolo, f.Arquivo, f.Motivo);
+        break;
+      }
+  return autorizada;
 }
 
 namespace {

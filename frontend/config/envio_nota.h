@@ -38,7 +38,7 @@ enum class DesfechoEnvio {
   AutorizadaSemArquivo,  // recorded 'S'; the processed file could not be written
   Recusada,              // the authority refused it: 'E'
   Incerta,               // nobody knows: the row stays 'N' with its key
-  Falha,                 // nothing left this machine (a note that fails its schema, say): row unchanged
+  Falha,                 // nothing reached the authority (settings, signing, no connection): row unchanged
   SituacaoNaSefaz,       // the query before a resend found the key in another state (cancelled, denied)
 };
 

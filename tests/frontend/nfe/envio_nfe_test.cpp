@@ -70,12 +70,31 @@ class EnvioNfeTest : public NfeFixture {
                                                              "\nNfeRetAutorizacao_4.00=" + sefaz.url("/ws/nfe") +
                                                              "\nNfeConsultaProtocolo_4.00=" +
                                                              sefaz.url("/ws/consulta") + "\n");
+    configurar();
+    componentes->setArquivoCA(pki("ca-rfb.pem"));
+    componentes->setPreview(&preview);
+  }
+  // The settings file, with the client's time-out in ms; a window created afresh reads it.
+  void configurar(int timeOut = 120000) {
     testsupport::writeFile(componentes->arquivoIni(),
                            "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
                                "\nSenha=senha123\n[Geral]\nModeloDF=0\nVersaoDF=3\nPathSchemas=\n"
-                               "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=120000\n");
-    componentes->setArquivoCA(pki("ca-rfb.pem"));
-    componentes->setPreview(&preview);
+                               "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=" +
+                               std::to_string(timeOut) + "\n");
+  }
+  // Both routes answered by the fake's stateful authority.
+  void autoridade() {
+    Reply a;
+    a.authority = true;
+    sefaz.script("/ws/nfe", {a});
+    sefaz.script("/ws/consulta", {a});
+  }
+  // The one authorisation of `chave` the authority gave.
+  std::vector<FakeSefaz::Authorisation> autorizacoes(const std::string& chave) {
+    std::vector<FakeSefaz::Authorisation> r;
+    for (const auto& a : sefaz.authorisations())
+      if (a.key == chave) r.push_back(a);
+    return r;
   }
   void TearDown() override {
     if (janela) janela->FormDestroy();
@@ -364,6 +383,99 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteWhoseFileCannotBeWrittenIsRecordedAuthorise
   EXPECT_EQ(ui.messages()[0].back(), '.');
   // The DANFE from memory all the same.
   EXPECT_EQ(preview.shown.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using Falta = FakeSefaz::Fault;
+using Servico = FakeSefaz::Service;
+
+TEST_F(EnvioNfeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOneAuthorisationRecordedAndFiled) {
+  // A short time-out: an answer held past it is one of the faults.
+  configurar(3000);
+  autoridade();
+  const struct Caso {
+    const char* nome;
+    std::vector<std::pair<Falta, Servico>> faltas;
+  } casos[] = {
+      {"reply dropped", {{Falta::dropReply, Servico::batch}}},
+      {"held past the time-out", {{Falta::holdReply, Servico::batch}}},
+      {"HTTP 500", {{Falta::http500, Servico::batch}}},
+      {"SOAP cut short", {{Falta::cutSoap, Servico::batch}}},
+      {"unreadable body", {{Falta::unreadableBody, Servico::batch}}},
+      {"another key's protocol in the receipt", {{Falta::otherKeysProtocol, Servico::receipt}}},
+      {"receipt lost", {{Falta::http500, Servico::receipt}}},
+      {"reply lost and the query lagging once", {{Falta::http500, Servico::batch}, {Falta::lagging, Servico::query}}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ui.shown.clear();
+    for (const auto& [falta, servico] : c.faltas) sefaz.inject(falta, servico);
+    auto& j = notaPronta();
+    j.BtnGravarEnviarClick();
+    ASSERT_TRUE(j.fechar) << testing::PrintToString(ui.messages());
+    const std::string chave = coluna("CHAVENFE");
+    const auto a = autorizacoes(chave);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(coluna("EMITIDA"), "S");
+    EXPECT_EQ(coluna("PROTOCOLO"), a[0].nProt);
+    const std::string salvo = testsupport::readFile((raiz / "Docs" / (chave + "-nfe.xml")).string());
+    const auto erros =
+        testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
+    EXPECT_TRUE(erros.empty()) << erros.front();
+    EXPECT_NE(salvo.find("<digVal>" + a[0].digVal + "</digVal>"), std::string::npos);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+    janela->FormDestroy();
+    janela.reset();
+  }
+}
+
+TEST_F(EnvioNfeTest, AnOutcomeNobodyKnowsStaysNAndTheNextSendRecordsWhatTheAuthorityHolds) {
+  autoridade();
+  // The batch's answer lost and the protocol query down too.
+  sefaz.inject(Falta::http500, Servico::batch);
+  sefaz.inject(Falta::http500, Servico::query);
+  auto& j = notaPronta();
+  j.BtnGravarEnviarClick();
+  EXPECT_FALSE(j.fechar);
+  const std::string chave = coluna("CHAVENFE");
+  ASSERT_EQ(chave.size(), 44u);
+  EXPECT_EQ(coluna("EMITIDA"), "N");
+  EXPECT_EQ(coluna("PROTOCOLO"), "");
+  ASSERT_FALSE(ui.messages().empty());
+  const std::string msg = ui.messages().back();
+  EXPECT_EQ(msg.rfind(inicioIncerta(coluna("NUMERO"), chave), 0), 0u) << msg;
+  EXPECT_EQ(msg.substr(msg.size() - kFimIncerta.size()), kFimIncerta);
+  // The authority did authorise it: the next "&Gravar e Enviar" asks first and records that.
+  j.BtnGravarEnviarClick();
+  ASSERT_TRUE(j.fechar) << testing::PrintToString(ui.messages());
+  const auto a = autorizacoes(chave);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(sefaz.sends(chave), 1);
+  EXPECT_EQ(coluna("EMITIDA"), "S");
+  EXPECT_EQ(coluna("PROTOCOLO"), a[0].nProt);
+  EXPECT_NE(testsupport::readFile((raiz / "Docs" / (chave + "-nfe.xml")).string()).find("<digVal>" + a[0].digVal),
+            std::string::npos);
+}
+
+TEST_F(EnvioNfeTest, PollingThatGivesUpLeavesTheNoteNAndNamesTheReceipt) {
+  autoridade();
+  // Five retries: six receipt queries, each still in process, and the protocol query after them
+  // not knowing the note yet either.
+  for (int i = 0; i < 6; ++i) sefaz.inject(Falta::lagging, Servico::receipt);
+  sefaz.inject(Falta::lagging, Servico::query);
+  auto& j = notaPronta();
+  j.BtnGravarEnviarClick();
+  EXPECT_FALSE(j.fechar);
+  const std::string chave = coluna("CHAVENFE");
+  EXPECT_EQ(coluna("EMITIDA"), "N");
+  ASSERT_FALSE(ui.messages().empty());
+  const std::string msg = ui.messages().back();
+  EXPECT_EQ(msg.rfind(inicioIncerta(coluna("NUMERO"), chave) + "Lote ", 0), 0u) << msg;
+  EXPECT_NE(msg.find(" ainda em processamento após 6 consultas"), std::string::npos) << msg;
+  EXPECT_EQ(msg.substr(msg.size() - kFimIncerta.size()), kFimIncerta);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "frontend/config/configuracao_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/vis/frm_vis_nfce.h"
+#include "app/consulta_grade.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
@@ -64,12 +66,12 @@ class EnvioNFCeTest : public PdvFixture {
 
   // The settings file with the certificate, NFC-e in homologation in SP, and `geral` added to
   // its [Geral] section; a window created afresh reads it.
-  void configurar(const std::string& geral) {
+  void configurar(const std::string& geral, int timeOut = 120000) {
     testsupport::writeFile(componentes->arquivoIni(),
                            "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
                                "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nPathSchemas=\n" + geral +
                                "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\n"
-                               "TimeOut=120000\n[Email]\nHost=127.0.0.1\nPort=" +
+                               "TimeOut=" + std::to_string(timeOut) + "\n[Email]\nHost=127.0.0.1\nPort=" +
                                std::to_string(smtp.port()) +
                                "\nUser=loja@example.com\nPass=\nAssunto=Sua NFC-e\nSSL=0\nMensagem=" +
                                frontend::mensagemParaHex({"Obrigado pela compra"}) + "\n");
@@ -375,6 +377,104 @@ TEST_F(EnvioNFCeTest, TheNoteIsMailedWithItsReceiptThroughTheSettingsServer) {
   EXPECT_NE(m.find(chave + "-nfe.xml"), std::string::npos);
   EXPECT_NE(m.find(".pdf"), std::string::npos);
   EXPECT_TRUE(sefaz.requests().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using Falta = FakeSefaz::Fault;
+using Servico = FakeSefaz::Service;
+
+class EnvioNFCeAutoridadeTest : public EnvioNFCeTest {
+ protected:
+  void SetUp() override {
+    EnvioNFCeTest::SetUp();
+    // Sending, the receipt and the protocol query all answered by the fake's stateful authority.
+    testsupport::writeFile(raiz / "FyxoNFeServicos.ini",
+                           "[NFCe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfce") + "\nNfeRetAutorizacao_4.00=" +
+                               sefaz.url("/ws/nfce") + "\nNfeConsultaProtocolo_4.00=" + sefaz.url("/ws/nfce") +
+                               "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"
+                               "\nURL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n");
+    Reply a;
+    a.authority = true;
+    sefaz.script("/ws/nfce", {a});
+    // A short time-out: an answer held past it is one of the faults.
+    configurar("IdToken=1\nToken=123456789012345678901234567890123456\n", 3000);
+  }
+  std::vector<FakeSefaz::Authorisation> autorizacoes(const std::string& chave) {
+    std::vector<FakeSefaz::Authorisation> r;
+    for (const auto& a : sefaz.authorisations())
+      if (a.key == chave) r.push_back(a);
+    return r;
+  }
+};
+
+TEST_F(EnvioNFCeAutoridadeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOneAuthorisedSaleAndTheTillGoesOn) {
+  const struct Caso {
+    const char* nome;
+    std::vector<std::pair<Falta, Servico>> faltas;
+  } casos[] = {
+      {"reply dropped", {{Falta::dropReply, Servico::batch}}},
+      {"held past the time-out", {{Falta::holdReply, Servico::batch}}},
+      {"HTTP 500", {{Falta::http500, Servico::batch}}},
+      {"SOAP cut short", {{Falta::cutSoap, Servico::batch}}},
+      {"unreadable body", {{Falta::unreadableBody, Servico::batch}}},
+      {"another key's protocol", {{Falta::otherKeysProtocol, Servico::batch}}},
+      {"answered later through a receipt", {{Falta::lagging, Servico::batch}}},
+      {"reply lost and the query lagging once", {{Falta::http500, Servico::batch}, {Falta::lagging, Servico::query}}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ui.shown.clear();
+    for (const auto& [falta, servico] : c.faltas) sefaz.inject(falta, servico);
+    const int id = venda();
+    EXPECT_EQ(pdv->modalResult, ModalResult::None);
+    // Only the program's connection check, which has no network here, is shown.
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Falha de conexao com a sefaz"});
+    const std::string chave = coluna(id, "CHAVENFE");
+    const auto a = autorizacoes(chave);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(coluna(id, "EMITIDA"), "S");
+    EXPECT_EQ(coluna(id, "PROTOCOLO"), a[0].nProt);
+    const std::string salvo = testsupport::readFile(raiz / "Docs" / (chave + "-nfe.xml"));
+    const auto erros =
+        testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
+    EXPECT_TRUE(erros.empty()) << erros.front();
+    EXPECT_NE(salvo.find("<digVal>" + a[0].digVal + "</digVal>"), std::string::npos);
+    EXPECT_TRUE(pdv->vendaAberta);
+  }
+}
+
+TEST_F(EnvioNFCeAutoridadeTest, ASaleNobodyKnowsAboutIsSettledByTheBrowsersResendWithoutASecondAuthorisation) {
+  sefaz.inject(Falta::http500, Servico::batch);
+  sefaz.inject(Falta::http500, Servico::query);
+  ui.confirms = {false};
+  const int id = venda();
+  const std::string chave = coluna(id, "CHAVENFE");
+  EXPECT_EQ(coluna(id, "EMITIDA"), "N");
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages().back().rfind("Não foi possível confirmar o envio da nota " + coluna(id, "NUMERO") +
+                                           " (chave " + chave + "): ",
+                                       0),
+            0u)
+      << ui.messages().back();
+  ASSERT_EQ(autorizacoes(chave).size(), 1u);
+
+  // "Transmitir para SEFAZ" in the NFC-e list: asked first, recorded with the authority's protocol.
+  FrmVisNFCe lista(*fctx, ui);
+  lista.FormCreate();
+  lista.FormActivate();
+  lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(id));
+  ASSERT_GE(lista.linhaAtual, 0);
+  lista.TrSefazClick();
+  const auto a = autorizacoes(chave);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(sefaz.sends(chave), 1);
+  EXPECT_EQ(coluna(id, "EMITIDA"), "S");
+  EXPECT_EQ(coluna(id, "PROTOCOLO"), a[0].nProt);
+  EXPECT_NE(testsupport::readFile(raiz / "Docs" / (chave + "-nfe.xml")).find("<digVal>" + a[0].digVal + "</digVal>"),
+            std::string::npos);
 }
 
 }  // namespace
