@@ -6,6 +6,7 @@
 #include "fiscal/vocabulary/fyxo_nfe_envio_incerto.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
 #include "fiscal/vocabulary/validadores_campo.h"
+#include "fiscal/webservices/services/leitura_resposta.h"
 #include "platform/text.h"
 
 namespace fiscal::webservices {
@@ -29,20 +30,6 @@ WebServices::WebServices(FyxoNFe& AOwner)
 
 namespace {
 
-// The first `n` characters of a UTF-8 text.
-std::string primeirosCaracteres(const std::string& texto, size_t n) {
-  size_t i = 0;
-  for (size_t contados = 0; i < texto.size() && contados < n; ++contados) {
-    const auto c = static_cast<unsigned char>(texto[i]);
-    i += c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-  }
-  return texto.substr(0, std::min(i, texto.size()));
-}
-
-std::string ilegivel(const std::string& bruta) {
-  return "Resposta do webservice ilegível: " + primeirosCaracteres(bruta, 300);
-}
-
 // A message of the error path on one line: the component joins its parts with line breaks.
 std::string umaLinha(const std::string& texto) {
   std::string r = platform::replaceAll(texto, "\r\n", " ");
@@ -59,8 +46,8 @@ void recusarNotas(std::vector<NotaFiscal*> notas, int cStat, const std::string& 
 
 }  // namespace
 
-void WebServices::enviarLote(const std::string& ALote, bool ASincrono, bool AZipado, std::vector<NotaDoLote>& notas,
-                             std::string& recusa) {
+void WebServices::enviarLote(const std::string& ALote, bool ASincrono, bool AZipado, bool reenvio,
+                             std::vector<NotaDoLote>& notas, std::string& recusa) {
   using Entrega = DFeWebService::Entrega;
   FEnviar->Clear();
   FRetorno->Clear();
@@ -80,9 +67,14 @@ void WebServices::enviarLote(const std::string& ALote, bool ASincrono, bool AZip
   try {
     aceito = FEnviar->Executar();
   } catch (const std::exception& e) {
-    // Nothing reached the authority: a plain failure, as it always was.
-    if (FEnviar->EntregaDoPedido() == Entrega::NaoEnviada) throw;
+    // Nothing reached the authority: a plain failure, as it always was; but a note sent again
+    // may have been authorised by its first sending.
+    if (FEnviar->EntregaDoPedido() == Entrega::NaoEnviada && !reenvio) throw;
     erro = umaLinha(e.what());
+  }
+  if (reenvio && FEnviar->EntregaDoPedido() == Entrega::NaoEnviada) {
+    pendentes(Situacao::Duvida, erro.empty() ? FEnviar->Msg : erro);
+    return;
   }
   switch (FEnviar->EntregaDoPedido()) {
     case Entrega::NaoEnviada:
@@ -97,7 +89,7 @@ void WebServices::enviarLote(const std::string& ALote, bool ASincrono, bool AZip
       break;
   }
   if (!FEnviar->RespostaLegivel()) {
-    pendentes(Situacao::Duvida, ilegivel(FEnviar->RetornoWS));
+    pendentes(Situacao::Duvida, resposta::Ilegivel(FEnviar->RetornoWS));
     return;
   }
   std::vector<NotaFiscal*> aRecusar;
@@ -120,7 +112,7 @@ void WebServices::enviarLote(const std::string& ALote, bool ASincrono, bool AZip
         if (!FEnviar->ChaveDoProtocolo().empty() && n.nota->NumID() == FEnviar->ChaveDoProtocolo()) dona = &n;
       if (!dona) {
         pendentes(Situacao::Duvida, FEnviar->ChaveDoProtocolo().empty()
-                                        ? ilegivel(FEnviar->RetornoWS)
+                                        ? resposta::Ilegivel(FEnviar->RetornoWS)
                                         : "A resposta da SEFAZ traz o protocolo de outra nota (chave " +
                                               FEnviar->ChaveDoProtocolo() + ")");
         return;
@@ -188,7 +180,7 @@ void WebServices::pollarRecibo(std::vector<NotaDoLote>& notas, std::string& recu
   } else if (FRetorno->EntregaDoPedido() == Entrega::Perdida) {
     duvida = FRetorno->FalhaDaEntrega();
   } else if (FRetorno->EntregaDoPedido() == Entrega::Respondida && resposta.cStat == 0) {
-    duvida = ilegivel(FRetorno->RetornoWS);
+    duvida = resposta::Ilegivel(FRetorno->RetornoWS);
   } else if (resposta.cStat != 0) {
     duvida = std::to_string(resposta.cStat) + " - " + resposta.xMotivo;
   } else {
@@ -216,7 +208,7 @@ WebServices::RespostaConsulta WebServices::consultar(NotaFiscal& nota, std::stri
   if (achou && nota.Confirmada() && !nota.NFe().procNFe.nProt.empty()) return RespostaConsulta::Autorizada;
   if (c.EntregaDoPedido() == Entrega::Respondida && c.cStat() == 217) return RespostaConsulta::NaoConsta;
   if (c.EntregaDoPedido() == Entrega::Perdida) motivo = c.FalhaDaEntrega();
-  else if (c.EntregaDoPedido() == Entrega::Respondida && c.cStat() == 0) motivo = ilegivel(c.RetornoWS);
+  else if (c.EntregaDoPedido() == Entrega::Respondida && c.cStat() == 0) motivo = resposta::Ilegivel(c.RetornoWS);
   else if (!erro.empty()) motivo = erro;
   else motivo = std::to_string(c.cStat()) + " - " + c.XMotivo();
   return RespostaConsulta::Falhou;
@@ -242,7 +234,7 @@ bool WebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado) 
 
   NotasFiscais& colecao = FFyxoNFe.NotasFiscais();
   std::vector<NotaDoLote> notas;
-  for (int i = 0; i < colecao.Count(); ++i) notas.push_back({&colecao.Items(i)});
+  for (int i = 0; i < colecao.Count(); ++i) notas.push_back({&colecao.Items(i), Situacao::Pendente, {}, true});
   std::string recusa;
   bool assentou = false;
   for (int envio = 0; !assentou; ++envio) {
@@ -251,7 +243,7 @@ bool WebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado) 
     std::vector<std::pair<NotaFiscal*, nfe::ProcNFe>> assentadas;
     for (const auto& n : notas)
       if (n.situacao != Situacao::Pendente) assentadas.emplace_back(n.nota, n.nota->NFe().procNFe);
-    enviarLote(ALote, ASincrono, AZipado, notas, recusa);
+    enviarLote(ALote, ASincrono, AZipado, envio > 0, notas, recusa);
     for (auto& [nota, proc] : assentadas) nota->NFe().procNFe = proc;
     for (auto& n : notas)
       if (n.situacao == Situacao::Pendente) {

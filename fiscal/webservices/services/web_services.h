@@ -101,10 +101,11 @@ class WebServices : public ::fiscal::WebServicesNFe {
     bool podeReenviar = true;  // a batch still in process is never sent again
   };
   enum class RespostaConsulta { Autorizada, NaoConsta, Falhou };
-  // One sending of the batch and the polling of its receipt; each pending note gets what the
-  // answers say of it. `recusa` is the text a refusal of the batch raises.
-  void enviarLote(const std::string& ALote, bool ASincrono, bool AZipado, std::vector<NotaDoLote>& notas,
-                  std::string& recusa);
+  // One sending of the batch (`reenvio`: the second, of notes the authority did not know) and the
+  // polling of its receipt; each pending note gets what the answers say of it. `recusa` is the
+  // text a refusal of the batch raises.
+  void enviarLote(const std::string& ALote, bool ASincrono, bool AZipado, bool reenvio,
+                  std::vector<NotaDoLote>& notas, std::string& recusa);
   void pollarRecibo(std::vector<NotaDoLote>& notas, std::string& recusa);
   RespostaConsulta consultar(NotaFiscal& nota, std::string& motivo);
 
