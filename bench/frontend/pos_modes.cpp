@@ -255,6 +255,8 @@ int modoPos(std::vector<std::string> args) {
       std::fprintf(stderr, "venda %s: gravar %.1f ms, gerar %.1f ms, enviar %.1f ms, imprimir %.1f ms\n", c(0).c_str(),
                    j.tempos.gravar, j.tempos.gerar, j.tempos.enviar, j.tempos.imprimir);
       if (escpos && c(2) == "S") escreverEscPos(*escpos, c(3));
+      // A sale ends well only with its note authorised (also when its file could not be written).
+      if (c(2) != "S") rc = 1;
     }
     if (j.modalResult != ModalResult::None) rc = 1;
   }

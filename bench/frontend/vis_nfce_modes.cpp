@@ -6,7 +6,9 @@
 //   void, resend, resend-toolbar, download, repair, validade. Then the row read again (for repair,
 //   the row recorded) and the issuer's last NFC-e number. cancel and reprint act on the row's own file
 //   in Docs; --file answers the dialog that opens only when it is missing.
+#include <QSqlQuery>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -39,7 +41,10 @@ int modoVisNfce(std::vector<std::string> args) {
   j.FormCreate();
   if (!j.erroLeitura.empty()) ui.error(j.erroLeitura);
   j.FormActivate();
-  return vis::executar(o, j, *p.dmDb, 4, [&] { j.BtnPesquisarClick(); }, [&](const std::string& a) {
+  // A resend ends well only with the note authorised (also when its file could not be written).
+  std::optional<long long> reenviada;
+  const int rc = vis::executar(o, j, *p.dmDb, 4, [&] { j.BtnPesquisarClick(); }, [&](const std::string& a) {
+    if (a == "resend" || a == "resend-toolbar") reenviada = j.campo("NFE_DADOS_ID").toLongLong();
     if (a == "status") {
       j.S1Click();
     } else if (a == "cancel") {
@@ -70,4 +75,9 @@ int modoVisNfce(std::vector<std::string> args) {
     }
     return true;
   });
+  if (rc == 0 && reenviada) {
+    QSqlQuery q = p.dmDb->session().execBound("select EMITIDA from nfe_dados where NFE_DADOS_ID = ?", {*reenviada});
+    if (!q.next() || q.value(0).toString() != "S") return 1;
+  }
+  return rc;
 }

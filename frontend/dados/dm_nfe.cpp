@@ -29,7 +29,7 @@ const char* const DmNFE::kQryLookFormaPag = "select descricao, tipopag_id from `
 const char* const DmNFE::kQryNfeEnvia =
     "select nd.numero, nd.natop, nd.ind_pag, nd.modelo, nd.serie, nd.data_emi, nd.data_saida, nd.data_ent, "
     "nd.tipoemissao, nd.tipoamb, nd.uf, nd.codibge, nd.finnfe, nd.mod_frete, nd.data_contig, nd.just_contig, "
-    "nd.emitida, nd.tiponf, nd.tipoimpressao, nd.ch_nfe_ref, nd.exporta_locdespacho, nd.exporta_locexporta, "
+    "nd.emitida, nd.chavenfe, nd.tiponf, nd.tipoimpressao, nd.ch_nfe_ref, nd.exporta_locdespacho, nd.exporta_locexporta, "
     "nd.exporta_uf_saida, "
     "nd.ia_infadfisco, nd.ia_infcpl, nd.ia_obscont_campo, nd.ia_obscont_texto, nd.ia_obsfisco_campo, "
     "nd.ia_obsfisco_texto, "

@@ -14,6 +14,7 @@
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
+#include "frontend/config/envio_nota.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
@@ -95,28 +96,36 @@ void FrmCadNfeDados::CriarVisualizarNFe() {
 }
 
 bool FrmCadNfeDados::CriarEnviarNFe() {
-  if (!gerar()) return false;
+  DmDb& db = fctx_.app.dmDb;
+  QSqlQuery linhaNota = db.session().execBound(
+      "select coalesce(CHAVENFE, ''), coalesce(EMITIDA, '') from nfe_dados where NFE_DADOS_ID = ?", {idnfe});
+  const std::string chaveGuardada = linhaNota.next() ? platform::trim(linhaNota.value(0).toString().toStdString()) : "";
+  const bool jaTemChave = !chaveGuardada.empty() && linhaNota.value(1).toString() != "S";
+  frontend::LinhaEnvio linha = frontend::linhaDaNota(db, idnfe);
+  frontend::OpcoesEnvio opcoes;
+  // The note's value lands with its authorisation.
+  opcoes.comAutorizacao = [&](const fiscal::NotaFiscal& n) {
+    db.executarSql("update nfe_dados set VALOR_NF = ? where nfe_dados_id = ?",
+                   {n.NFe().Total.ICMSTot.vNF.toDouble(), idnfe});
+  };
   fiscal::FyxoNFe& nfe = componente().NFe();
-  // Printing is left to after the recording: a printer that fails must not lose an authorised
-  // note's protocol.
-  try {
-    nfe.Enviar("1", false, false, false);
-  } catch (const std::exception& e) {
-    ui_.error(e.what());
+  nfe.NotasFiscais().Clear();
+  nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFe);
+  nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
+  // A key already on the row may have reached the authority (a reply lost, a time-out): it is
+  // asked about first, and a note the authority holds is recorded, never sent again. Printing is
+  // left to after the recording: a printer that fails must not lose an authorised note's protocol.
+  // The issuer's last number already counts this note's since its save took it; the recording only
+  // raises it, never lowers it.
+  const frontend::ResultadoEnvio resultado =
+      frontend::enviarOuReenviar(db, dm_, nfe, linha, jaTemChave ? chaveGuardada : std::string(), [&] { return gerar(); },
+                                 opcoes, nfe.Configuracoes().Arquivos().PathSalvar());
+  if (!resultado.autorizada()) {
+    if (!resultado.mensagem.empty()) ui_.error(resultado.mensagem);
     return false;
   }
-  fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
-  const fiscal::nfe::NFe& doc = nf.NFe();
-  // The issuer's last number already counts this note's since its save took it (or kept it under
-  // the numbering lock): sending never moves it, so an older note sent now cannot lower it.
-  fctx_.app.dmDb.executarSql(
-      "update nfe_dados set emitida = 'S', chavenfe = ?, PROTOCOLO = ?, VALOR_NF = ? where nfe_dados_id = ?",
-      {q(doc.procNFe.chNFe), q(doc.procNFe.nProt), doc.Total.ICMSTot.vNF.toDouble(), idnfe});
-  try {
-    frontend::arquivarProcessadaEmDocs(nf);
-  } catch (const std::exception& e) {
-    ui_.error(e.what());
-  }
+  if (!resultado.mensagem.empty()) ui_.message(resultado.mensagem, Ui::Icon::Warning);
+  fiscal::NotaFiscal* nfp = nfe.NotasFiscais().Count() > 0 ? &nfe.NotasFiscais().Items(0) : nullptr;
 
   auto* ws = dynamic_cast<fiscal::webservices::WebServices*>(nfe.WebServices());
   if (ws) {
@@ -136,13 +145,13 @@ bool FrmCadNfeDados::CriarEnviarNFe() {
         "xMsg: " + r.xMsg(),
         "Recibo: " + r.Recibo(),
         "Protocolo: " + r.Protocolo(),
-        r.ChaveNFe(),
+        r.ChaveNFe().empty() ? resultado.chave : r.ChaveNFe(),
     };
     // Each line replaces the one before; the memo keeps the last.
     for (const std::string& l : linhas) memoresp = l;
   }
   try {
-    nf.Imprimir();
+    if (nfp) nfp->Imprimir();
   } catch (const std::exception& e) {
     ui_.error(e.what());
   }

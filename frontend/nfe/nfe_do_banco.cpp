@@ -11,6 +11,7 @@
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/fyxo_validador.h"
+#include "frontend/config/envio_nota.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/tributos_produto.h"
 #include "platform/currency.h"
@@ -290,6 +291,8 @@ void montarNFe(const std::vector<QSqlRecord>& linhas, const std::optional<QSqlRe
   nota.infNFe.Versao = 4.0;
   identificacao(r, nota, opcoes);
   emitente(r, nota);
+  // A note built again keeps the key stored on its row while the key's parts stay.
+  manterCodigoDaChave(nota, texto(r, "chavenfe"));
   destinatario(r, nota);
   itens(linhas, nota);
   totais(nota);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/escolhas_operador.h"
 #include "app/functions_u.h"
 #include "app/janelas.h"
 #include "app/records/dm_cadastro.h"
@@ -642,6 +643,12 @@ bool FrmCadNFSeDados::RxSpeedButton2Click() {
   if (pg.next() && pg.value(0).toInt() > 0 && Currency::fromDouble(pg.value(1).toDouble()).rounded(2) != edtTotal) {
     ui_.message(kMsgErroValores);
     return false;
+  }
+  // The last sale's note may be authorised although nothing said so: ringing the goods again
+  // as a new sale would issue a second note for them.
+  if (vendaIncerta_) {
+    if (!confirmarPadraoNao(ui_, kPerguntaVendaIncerta)) return false;
+    vendaIncerta_ = false;
   }
   BusyCursor ampulheta(ui_);
   tempos = {};

@@ -148,9 +148,10 @@ class FrmCadNFSeDados : public FormController {
   // Builds the note of `idnfe`, records 'N' with its key and the number as
   // used, sends it synchronously, records 'S' with the protocol, files the
   // processed note in Docs and prints the receipt (a print failure is shown;
-  // the sale stays 'S'). A failure in or after the send records 'E', shows
-  // "Erro ao emitir" and offers the receipt all the same; any failure closes
-  // the window (modalResult) and throws kMsgErroComunicacao + its message.
+  // the sale stays 'S'). A refusal records 'E'; an unknown outcome leaves 'N'
+  // with the key; either shows its message and offers the receipt all the
+  // same. A refusal or a failure closes the window (modalResult) and throws;
+  // after an unknown outcome the till goes on, and its next F9 asks first.
   void CriarEnviarNFCe();
   // Fills the window's component with the generated note of `idnfe`.
   void GerarNFCe();
@@ -197,6 +198,8 @@ class FrmCadNFSeDados : public FormController {
   static constexpr const char* kMsgErroEmitir = "Erro ao emitir";
   static constexpr const char* kMsgNaoGerou = "Não foi possível gerar a NFC-e: ";
   static constexpr const char* kPerguntaImprimir = "Deseja imprimir a nota mesmo assim?";
+  static constexpr const char* kPerguntaVendaIncerta =
+      "A venda anterior pode ter sido autorizada. Emitir outra nota mesmo assim?";
   static constexpr const char* kMsgErroComunicacao =
       "Ocorreu um erro na comunicação com a sefaz,\r\nVerifique o ordem das notas e tente outra "
       "emissão.\r\n";
@@ -218,7 +221,8 @@ class FrmCadNFSeDados : public FormController {
   // Clears the component's notes and builds the note of `idnfe` as an NFC-e 4.00.
   void gerarParaEnvio();
   bool notaGerada_ = false;  // F9 built and marked the note the send goes on with
-  void registrarAutorizacao();
+  // The last sale's outcome was unknown: the next F9 asks kPerguntaVendaIncerta first.
+  bool vendaIncerta_ = false;
   void imprimirRecibo();
 
   DmNFE& dm_;

@@ -17,6 +17,7 @@
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
+#include "frontend/config/envio_nota.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
@@ -105,13 +106,6 @@ void FrmCadNFSeDados::marcarEnviada(const std::string& chave) {
   });
 }
 
-void FrmCadNFSeDados::registrarAutorizacao() {
-  const fiscal::NotaFiscal& nota = componente().NFe().NotasFiscais().Items(0);
-  if (!nota.Confirmada()) throw std::runtime_error(nota.Msg());
-  fctx.app.dmDb.executarSql("update nfe_dados set emitida = 'S', PROTOCOLO = ? where nfe_dados_id = ?",
-                            {q(nota.NFe().procNFe.nProt), idnfe});
-}
-
 void FrmCadNFSeDados::LoadXML(const std::string& resposta) {
   arquivoResposta = frontend::gravarRespostaTemp(resposta).string();
   const fiscal::NotasFiscais& notas = componente().NFe().NotasFiscais();
@@ -137,15 +131,19 @@ void FrmCadNFSeDados::CriarEnviarNFCe() {
       gerarParaEnvio();
       marcarEnviada(platform::onlyDigits(nfe->NotasFiscais().Items(0).NFe().infNFe.ID));
     }
-    try {
+    frontend::ResultadoEnvio resultado;
+    {
       Cronometro c(tempos.enviar);
-      // An NFC-e always goes synchronously; the receipt is printed only once the authorisation
-      // is recorded, so a printer that fails cannot turn an authorised sale into a failed one.
-      nfe->Enviar("1", false, true, false);
-      registrarAutorizacao();
-    } catch (const std::exception&) {
-      fctx.app.dmDb.executarSql("update nfe_dados set emitida = 'E' where nfe_dados_id = ?", {idnfe});
-      ui_.error(kMsgErroEmitir);
+      // An NFC-e always goes synchronously; the receipt is printed only once the outcome is
+      // recorded, so a printer that fails cannot turn an authorised sale into a failed one.
+      frontend::OpcoesEnvio opcoes;
+      opcoes.sincrono = true;
+      resultado = frontend::enviarEApurar(fctx.app.dmDb, dm_, *nfe, {idnfe, emit_nfce_id, 4, num_nfe}, opcoes);
+    }
+    if (!resultado.autorizada()) {
+      const bool incerta = resultado.desfecho == frontend::DesfechoEnvio::Incerta;
+      // A refusal or a failure closes the window with its message; an unknown outcome is told here.
+      if (incerta) ui_.error(resultado.mensagem);
       if (ui_.confirm(kPerguntaImprimir)) {
         try {
           Cronometro c(tempos.imprimir);
@@ -154,9 +152,20 @@ void FrmCadNFSeDados::CriarEnviarNFCe() {
           ui_.error(e.what());
         }
       }
-      throw;
+      nfe->NotasFiscais().Clear();
+      if (incerta) {
+        // The sale may be authorised: the till goes on, and the next sale asks before a new note
+        // is issued for what may be the same customer's goods.
+        vendaIncerta_ = true;
+        return;
+      }
+      modalResult = ModalResult::Cancel;
+      throw std::runtime_error(resultado.mensagem);
     }
+    if (resultado.desfecho == frontend::DesfechoEnvio::AutorizadaSemArquivo)
+      ui_.message(resultado.mensagem, Ui::Icon::Warning);
   } catch (const std::exception& e) {
+    if (modalResult == ModalResult::Cancel) throw;
     if (nfe) nfe->NotasFiscais().Clear();
     modalResult = ModalResult::Cancel;
     throw std::runtime_error(kMsgErroComunicacao + std::string(e.what()));
@@ -185,7 +194,6 @@ void FrmCadNFSeDados::CriarEnviarNFCe() {
     adicionarLinha(MemoDados, "xMotivo: " + r.xMotivo());
     adicionarLinha(MemoDados, "Recibo: " + r.Recibo());
   }
-  mostrarErro([&] { frontend::arquivarProcessadaEmDocs(nfe->NotasFiscais().Items(0)); });
   mostrarErro([&] { imprimirRecibo(); });
   nfe->NotasFiscais().Clear();
   changed();

@@ -8,6 +8,7 @@
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_nfe.h"
+#include "frontend/config/envio_nota.h"
 #include "frontend/dados/tributos_produto.h"
 #include "platform/text.h"
 
@@ -112,6 +113,8 @@ void GerarNFCe(fiscal::nfe::NFe& nfe, const std::vector<QSqlRecord>& linhas,
   emi.EnderEmit.xPais = "BRASIL";
   emi.IEST.clear();
   emi.CRT = regime(inteiro(r, "emi_crt"));
+  // A sale built again (a resend) keeps the key stored on its row while the key's parts stay.
+  frontend::manterCodigoDaChave(nfe, texto(r, "chavenfe"));
   const bool simples = frontend::declaraPorCSOSN(inteiro(r, "emi_crt"));
 
   auto& dest = nfe.Dest;

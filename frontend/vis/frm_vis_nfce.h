@@ -114,9 +114,6 @@ class FrmVisNFCe : public FrmVisMod {
   // reply is shown and starts the memo.
   int consultarSituacao(fiscal::NotaFiscal& nf);
   static bool autorizadaNaSefaz(int situacao) { return situacao == 100 || situacao == 150; }
-  // Records the loaded note authorised on the row `id`: status, protocol, the issuer's last number
-  // and the log row in one transaction, then the processed note filed in the documents folder.
-  void registrarAutorizada(fiscal::NotaFiscal& nf, long long id);
   // Shows a reply: written as UTF-8 to "temp.xml"; the first note's issuer added to the memo.
   void LoadXML(const std::string& resposta);
   void adicionarLinha(const std::string& linha);

@@ -16,6 +16,7 @@
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/emissao_comum.h"
+#include "frontend/config/envio_nota.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/pdv/gerar_nfce.h"
@@ -62,6 +63,11 @@ void FrmVisNFCe::I1Click() {
     ui.message("A nota selecionada não tem chave de acesso.", Ui::Icon::Warning);
     return;
   }
+  // An authorised sale whose processed file could not be written gets it from a fresh query.
+  if (campo("EMITIDA").toString() == "S")
+    if (const std::string erro = frontend::completarArquivoSeFaltar(componente().NFe(), chave, pastaSalvar());
+        !erro.empty())
+      ui.error(erro);
   // The row's own processed note; the dialog only when it is missing, and then only that note.
   bool doDialogo = false;
   if (!frontend::vis::carregarNotaDaLinha(componente().NFe(), ui, chave, pastaSalvar(), doDialogo)) return;
@@ -262,48 +268,73 @@ void FrmVisNFCe::reenviar(bool sincrono, long long id, const std::string& chave,
   fiscal::FyxoNFe& nfe = componente().NFe();
   if (!carregada) carregar(frontend::pastas::arquivo(frontend::pastas::Docs(), chave + "-nfe.xml").string());
   auto& ws = servicos(nfe);
-
-  // A first send may have reached the authority (a time-out after it authorised the note, a
-  // reply lost): sending again would only be refused as a duplicate. Ask first.
-  fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
-  const int situacao = consultarSituacao(nf);
-  if (autorizadaNaSefaz(situacao)) {
-    registrarAutorizada(nf, id);
+  const frontend::LinhaEnvio linha = frontend::linhaDaNota(ctx.dmDb, id);
+  frontend::OpcoesEnvio opcoes;
+  opcoes.sincrono = sincrono;
+  bool enviada = false;
+  // The log row lands with the authorisation.
+  opcoes.comAutorizacao = [&](const fiscal::NotaFiscal& n) {
+    const platform::DateTime agora = ctx.clock.now();
+    if (!enviada) {
+      // Settled by the query: its reply is what the memo keeps.
+      MemoDados = ws.Consulta().RetWS;
+      adicionarLinha(ws.Consulta().RetornoWS);
+    }
+    ctx.dmDb.InsArquivoLog("Re-Transmitir SEFAZ", primeirosCaracteres(MemoDados, kColunaLog), n.NFe().procNFe.nProt,
+                           static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0)), 0, 0, 0, agora,
+                           agora);
+  };
+  // A first send may have reached the authority (a time-out after it authorised the note, a reply
+  // lost): the key is asked about first, and only a key the authority does not know is sent, the
+  // same signed note re-dated under a name of its own, so the file of the version first sent stays.
+  const frontend::ResultadoEnvio r = frontend::enviarOuReenviar(
+      ctx.dmDb, fctx.dmNFE, nfe, linha, chave,
+      [&] {
+        fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
+        nf.NFe().Ide.dEmi = ctx.clock.now();
+        nf.GerarXML();
+        enviada = true;
+        return true;
+      },
+      opcoes, pastaSalvar());
+  if (enviada) {
+    auto& ret = ws.Retorno();
+    MemoDados = ret.RetWS;
+    adicionarLinha(ret.RetornoWS);
+    LoadXML(ret.RetornoWS);
+    const std::string linhas[] = {
+        "",
+        "****************",
+        "",
+        "Envio NFe",
+        "tpAmb: " + fiscal::TpAmbToStr(ret.TpAmb()),
+        "verAplic: " + ret.verAplic(),
+        "cStat: " + std::to_string(ret.cStat()),
+        "cUF: " + std::to_string(ret.cUF()),
+        "xMotivo: " + ret.xMotivo(),
+        "cMsg: " + std::to_string(ret.cMsg()),
+        "xMsg: " + ret.xMsg(),
+        "Recibo: " + ret.Recibo(),
+        "Protocolo: " + r.protocolo,
+    };
+    for (const std::string& l : linhas) adicionarLinha(l);
+  } else if (r.autorizada()) {
+    LoadXML(ws.Consulta().RetornoWS);
+  }
+  abriqry();
+  if (r.desfecho == frontend::DesfechoEnvio::SituacaoNaSefaz) throw std::runtime_error(r.xMotivo);
+  if (!r.autorizada()) {
+    if (!r.mensagem.empty()) ui.error(r.mensagem);
     return;
   }
-  // 217: the authority does not know the key. Anything else (cancelled, denied) is its answer
-  // about this note, and a new send would not change it.
-  if (situacao != 217) throw std::runtime_error(ws.Consulta().XMotivo());
-
-  nf.NFe().Ide.dEmi = ctx.clock.now();
-  // Printing waits for the recording: a printer that fails must not lose the protocol.
-  nfe.Enviar("1", false, sincrono, false);
-
-  auto& r = ws.Retorno();
-  MemoDados = r.RetWS;
-  adicionarLinha(r.RetornoWS);
-  LoadXML(r.RetornoWS);
-  const std::string linhas[] = {
-      "",
-      "****************",
-      "",
-      "Envio NFe",
-      "tpAmb: " + fiscal::TpAmbToStr(r.TpAmb()),
-      "verAplic: " + r.verAplic(),
-      "cStat: " + std::to_string(r.cStat()),
-      "cUF: " + std::to_string(r.cUF()),
-      "xMotivo: " + r.xMotivo(),
-      "cMsg: " + std::to_string(r.cMsg()),
-      "xMsg: " + r.xMsg(),
-      "Recibo: " + r.Recibo(),
-      "Protocolo: " + nf.NFe().procNFe.nProt,
-  };
-  for (const std::string& l : linhas) adicionarLinha(l);
-  registrarAutorizada(nf, id);
-  try {
-    nf.Imprimir();
-  } catch (const std::exception& e) {
-    ui.error(e.what());
+  if (!r.mensagem.empty()) ui.message(r.mensagem, Ui::Icon::Warning);
+  // The receipt of a note sent now, printed from memory also when its file could not be written.
+  if (enviada && nfe.NotasFiscais().Count() > 0) {
+    try {
+      nfe.NotasFiscais().Items(0).Imprimir();
+    } catch (const std::exception& e) {
+      ui.error(e.what());
+    }
   }
 }
 
@@ -321,29 +352,6 @@ int FrmVisNFCe::consultarSituacao(fiscal::NotaFiscal& nf) {
     if (nf.NFe().procNFe.nProt.empty()) nf.NFe().procNFe.nProt = consulta.protNFe().nProt;
   }
   return situacao;
-}
-
-void FrmVisNFCe::registrarAutorizada(fiscal::NotaFiscal& nf, long long id) {
-  const fiscal::nfe::NFe& doc = nf.NFe();
-  const std::string protocolo = doc.procNFe.nProt;
-  const platform::DateTime agora = ctx.clock.now();
-  {
-    // The row, the issuer's last number (never lowered) and the log row land together.
-    auto t = ctx.dmDb.transacao();
-    // The key as authorised: a note sent again in a later month carries that month in its key.
-    ctx.dmDb.executarSql("update nfe_dados set EMITIDA = 'S', PROTOCOLO = ?, CHAVENFE = ? where NFE_DADOS_ID = ?",
-                         {q(protocolo), q(platform::onlyDigits(nf.NumID())), QVariant(id)});
-    ctx.dmDb.executarSql(
-        "update nfe_info set NUMERO = greatest(NUMERO, ?) where MODELO = 65 and NFE_EMITENTE_ID = "
-        "(select coalesce(NFE_EMITENTE_ID, 1) from nfe_dados where NFE_DADOS_ID = ?)",
-        {doc.Ide.nNF, QVariant(id)});
-    ctx.dmDb.InsArquivoLog("Re-Transmitir SEFAZ", primeirosCaracteres(MemoDados, kColunaLog), protocolo,
-                           static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0)), 0, 0, 0, agora,
-                           agora);
-    t.commit();
-  }
-  frontend::arquivarProcessadaEmDocs(nf, frontend::CopiaEmDocs::substituir);
-  abriqry();
 }
 
 void FrmVisNFCe::S1Click() {

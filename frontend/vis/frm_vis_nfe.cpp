@@ -1,4 +1,5 @@
 #include "frontend/vis/frm_vis_nfe.h"
+#include "frontend/config/envio_nota.h"
 #include "frontend/vis/estorno_nota.h"
 
 #include "frontend/dados/dm_nfe.h"
@@ -79,11 +80,37 @@ void FrmVisNFe::btnDirectClick() { abrirJanela(janela::FrmCadNfeDados, {{"novo",
 
 void FrmVisNFe::btnSintegraClick() { abrirJanela(janela::FrmSintegra); }
 
+std::optional<frontend::ResultadoEnvio> FrmVisNFe::consultarChave(long long id, const std::string& chave) {
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  nfe.NotasFiscais().Clear();
+  nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFe);
+  auto r = frontend::apurarAntesDoReenvio(ctx.dmDb, fctx.dmNFE, nfe, frontend::linhaDaNota(ctx.dmDb, id), chave, {},
+                                          componente().Configuracoes().Arquivos().PathSalvar());
+  nfe.NotasFiscais().Clear();
+  if (r) abriqry();
+  return r;
+}
+
 void FrmVisNFe::BtnAlterarClick() {
   FrmVisMod::BtnAlterarClick();
   if (campo("EMITIDA").toString() == "S") {
     ui.message(kJaEmitida, Ui::Icon::Warning);
     return;
+  }
+  // A note with a key may have been sent and authorised although its row never learnt it: the
+  // authority is asked first, and only a key it does not know opens the note for change (its
+  // "&Gravar e Enviar" then sends it with the same key).
+  const std::string chave = platform::trim(campo("CHAVENFE").toString().toStdString());
+  if (!chave.empty()) {
+    if (const auto r = consultarChave(campo("NFE_DADOS_ID").toLongLong(), chave)) {
+      if (r->desfecho == frontend::DesfechoEnvio::Autorizada)
+        ui.message(kJaAutorizada);
+      else if (r->desfecho == frontend::DesfechoEnvio::AutorizadaSemArquivo)
+        ui.message(std::string(kJaAutorizada) + "\r\n" + r->mensagem, Ui::Icon::Warning);
+      else
+        ui.error(r->mensagem);
+      return;
+    }
   }
   abrirJanela(janela::FrmCadNfeDados, {{"novo", campo("NFE_DADOS_ID").toString().toStdString()}});
 }
@@ -111,8 +138,18 @@ void FrmVisNFe::BtnExcluirClick() {
   if (!linha.next()) return;
   const std::string chave = platform::trim(linha.value(0).toString().toStdString());
   const std::string emitida = linha.value(1).toString().toStdString();
-  // A note with a key may be known to the authority; an authorised one stays on record.
-  if (!chave.empty() || emitida == "S") return;
+  // An authorised note stays on record. A note with a key may be known to the authority: it is
+  // asked first, and only a key it does not know lets the note go.
+  if (emitida == "S") return;
+  if (!chave.empty()) {
+    if (const auto r = consultarChave(id, chave)) {
+      if (r->autorizada())
+        ui.message(std::string(kJaAutorizada) + (r->mensagem.empty() ? "" : "\r\n" + r->mensagem), Ui::Icon::Warning);
+      else
+        ui.error(r->mensagem);
+      return;
+    }
+  }
   if (!ui.confirm(kConfirmaExclusao)) return;
   const long long numero = linha.value(2).toLongLong();
   const double valorNF = linha.value(3).toDouble();
@@ -320,6 +357,12 @@ void FrmVisNFe::r1Click() {
     return;
   }
   fiscal::FyxoNFe& nfe = componente().NFe();
+  // An authorised note whose processed file could not be written gets it from a fresh query.
+  if (linha.emitida == "S")
+    if (const std::string erro =
+            frontend::completarArquivoSeFaltar(nfe, linha.chave, componente().Configuracoes().Arquivos().PathSalvar());
+        !erro.empty())
+      ui.error(erro);
   bool doDialogo = false;
   if (!vis::carregarNotaDaLinha(nfe, ui, linha.chave, componente().Configuracoes().Arquivos().PathSalvar(), doDialogo))
     return;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/frm_vis_mod.h"
+#include "frontend/config/envio_nota.h"
 #include "frontend/config/leitor_configuracao.h"
 #include "frontend/fiscal_context.h"
 #include "platform/datetime.h"
@@ -25,6 +26,7 @@ class FrmVisNFe : public FrmVisMod {
   static constexpr const char* kTitulo = "   Notas Fiscais Eletrônica geradas no sistema";
   static constexpr const char* kJaEmitida =
       "Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada.\r\nA Consulta de ve ser feita do site da Sefaz. ";
+  static constexpr const char* kJaAutorizada = "Esta NF-e já foi autorizada pela Sefaz; o registro foi atualizado.";
   static constexpr const char* kConfirmaExclusao = "Deseja realmente excluir a nota selecionada ?";
   static constexpr const char* kCaptionCancelamento = "WebServices Eventos: Cancelamento";
   static constexpr const char* kCaptionCCe = "WebServices Eventos: Carta de Correção";
@@ -87,6 +89,11 @@ class FrmVisNFe : public FrmVisMod {
   LinhaNota linhaSelecionada();
   // Where processed events are filed: the settings' events folder and that of a correction letter.
   std::vector<std::string> pastasDeEventos();
+
+  // Asks the authority about the key of row `id` (as before a resend): the outcome when that
+  // settles the row (authorised and recorded, in another state, unknown), nothing when the
+  // authority does not know the key.
+  std::optional<frontend::ResultadoEnvio> consultarChave(long long id, const std::string& chave);
 
   std::optional<frontend::ComponenteDaJanela> componente_;
 };

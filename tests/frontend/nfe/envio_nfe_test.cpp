@@ -68,13 +68,33 @@ class EnvioNfeTest : public NfeFixture {
     NfeFixture::SetUp();
     testsupport::writeFile(raiz / "FyxoNFeServicos.ini", "[NFe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfe") +
                                                              "\nNfeRetAutorizacao_4.00=" + sefaz.url("/ws/nfe") +
-                                                             "\n");
+                                                             "\nNfeConsultaProtocolo_4.00=" +
+                                                             sefaz.url("/ws/consulta") + "\n");
+    configurar();
+    componentes->setArquivoCA(pki("ca-rfb.pem"));
+    componentes->setPreview(&preview);
+  }
+  // The settings file, with the client's time-out in ms; a window created afresh reads it.
+  void configurar(int timeOut = 120000) {
     testsupport::writeFile(componentes->arquivoIni(),
                            "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
                                "\nSenha=senha123\n[Geral]\nModeloDF=0\nVersaoDF=3\nPathSchemas=\n"
-                               "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=120000\n");
-    componentes->setArquivoCA(pki("ca-rfb.pem"));
-    componentes->setPreview(&preview);
+                               "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=" +
+                               std::to_string(timeOut) + "\n");
+  }
+  // Both routes answered by the fake's stateful authority.
+  void autoridade() {
+    Reply a;
+    a.authority = true;
+    sefaz.script("/ws/nfe", {a});
+    sefaz.script("/ws/consulta", {a});
+  }
+  // The one authorisation of `chave` the authority gave.
+  std::vector<FakeSefaz::Authorisation> autorizacoes(const std::string& chave) {
+    std::vector<FakeSefaz::Authorisation> r;
+    for (const auto& a : sefaz.authorisations())
+      if (a.key == chave) r.push_back(a);
+    return r;
   }
   void TearDown() override {
     if (janela) janela->FormDestroy();
@@ -164,27 +184,118 @@ TEST_F(EnvioNfeTest, SendingAnOlderNoteLeavesTheIssuersLastNumberWhereItWas) {
   EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), "90");
 }
 
-TEST_F(EnvioNfeTest, ARejectionOrAServerErrorLeavesTheSavedRowsAndTheWindowOpen) {
-  const std::vector<Reply> casos[] = {
-      {kRecebido, resposta(retConsReci(104, "Lote processado",
-                                       "{#each}" + protocolo(539, "Rejeicao: Duplicidade de NF-e") + "{/each}"))},
-      {Reply{500, {}, "erro interno"}},
-  };
-  for (const auto& respostas : casos) {
-    sefaz.script("/ws/nfe", respostas);
+TEST_F(EnvioNfeTest, ARefusalMarksTheNoteEWithTheAuthoritysReasonAndKeepsItsKey) {
+  sefaz.script("/ws/nfe", {kRecebido, resposta(retConsReci(104, "Lote processado",
+                                                           "{#each}" + protocolo(778, "Rejeicao: NCM inexistente") +
+                                                               "{/each}"))});
+  auto& j = notaPronta();
+  j.BtnGravarEnviarClick();
+  EXPECT_FALSE(j.fechar);
+  EXPECT_EQ(coluna("EMITIDA"), "E");
+  EXPECT_EQ(coluna("CHAVENFE").size(), 44u);
+  EXPECT_EQ(coluna("PROTOCOLO"), "");
+  // The number was taken by the save and stays the note's.
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), coluna("NUMERO"));
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages().back(), "A SEFAZ recusou a nota " + coluna("NUMERO") + ": 778 - Rejeicao: NCM inexistente");
+}
+
+// The protocol query's answer: the key unknown (217), or authorised with `nProt` and `digVal`.
+Reply consultaProtocolo(int cStat, const std::string& nProt = {}, const std::string& digVal = {}) {
+  const std::string prot =
+      cStat == 217 ? std::string()
+                   : "<protNFe versao=\"4.00\"><infProt Id=\"ID" + nProt + "\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009"
+                     "</verAplic><chNFe>{chNFe}</chNFe><dhRecbto>{dhRecbto}</dhRecbto><nProt>" + nProt +
+                         "</nProt><digVal>" + digVal + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e"
+                         "</xMotivo></infProt></protNFe>";
+  return resposta("<retConsSitNFe" + kNs + "><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009</verAplic><cStat>" +
+                  std::to_string(cStat) + "</cStat><xMotivo>" +
+                  (cStat == 217 ? "Rejeicao: NF-e nao consta na base de dados da SEFAZ" : "Autorizado o uso da NF-e") +
+                  "</xMotivo><cUF>35</cUF><dhRecbto>{dhRecbto}</dhRecbto><chNFe>{chNFe}</chNFe>" + prot +
+                  "</retConsSitNFe>");
+}
+
+std::string inicioIncerta(const std::string& numero, const std::string& chave) {
+  return "Não foi possível confirmar o envio da nota " + numero + " (chave " + chave + "): ";
+}
+const std::string kFimIncerta =
+    ". A nota pode ter sido autorizada: consulte-a antes de emitir de novo (NFC-e: \"Transmitir para SEFAZ\"; NF-e: "
+    "\"&Consultar\" e \"&Gravar e Enviar\").";
+
+size_t envios(const FakeSefaz& sefaz) {
+  size_t n = 0;
+  for (const auto& p : sefaz.requests()) n += p.checks.root == "enviNFe";
+  return n;
+}
+
+TEST_F(EnvioNfeTest, ANoteWhoseAnswerIsLostKeepsItsKeyAndIsSettledByTheQueryBeforeAnotherSend) {
+  struct Caso {
+    const char* nome;
+    bool autorizadaAntes;  // the authority authorised the first send although its answer was lost
+  } casos[] = {{"authorised before the answer was lost", true}, {"never received", false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    sefaz.script("/ws/nfe", {Reply{500, {}, "erro interno"}});
     ui.shown.clear();
+    const size_t antes = envios(sefaz);
     auto& j = notaPronta();
     j.BtnGravarEnviarClick();
     EXPECT_FALSE(j.fechar);
-    EXPECT_EQ(coluna("EMITIDA"), "G");
-    EXPECT_EQ(coluna("CHAVENFE"), "");
-    // The number was taken by the save and stays the note's.
-    EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), coluna("NUMERO"));
+    const std::string chave = coluna("CHAVENFE");
+    ASSERT_EQ(chave.size(), 44u);
+    EXPECT_EQ(coluna("EMITIDA"), "N");
     ASSERT_FALSE(ui.messages().empty());
+    const std::string msg = ui.messages().back();
+    EXPECT_EQ(msg.rfind(inicioIncerta(coluna("NUMERO"), chave), 0), 0u) << msg;
+    ASSERT_GT(msg.size(), kFimIncerta.size());
+    EXPECT_EQ(msg.substr(msg.size() - kFimIncerta.size()), kFimIncerta);
+    ASSERT_EQ(envios(sefaz) - antes, 1u);
+    std::string digest;
+    for (const auto& p : sefaz.requests())
+      if (p.checks.root == "enviNFe" && !p.checks.items.empty()) digest = p.checks.items[0].at("digVal");
+    ASSERT_FALSE(digest.empty());
+
+    // "&Gravar e Enviar" again: the key is asked about first.
+    if (c.autorizadaAntes) {
+      sefaz.script("/ws/consulta", {consultaProtocolo(100, "135260000000777", digest)});
+    } else {
+      sefaz.script("/ws/consulta", {consultaProtocolo(217)});
+      sefaz.script("/ws/nfe", {kRecebido, resposta(retConsReci(104, "Lote processado",
+                                                               "{#each}" + protocolo(100, "Autorizado") + "{/each}"))});
+    }
+    j.BtnGravarEnviarClick();
+    ASSERT_TRUE(j.fechar) << (ui.messages().empty() ? "" : ui.messages().back());
+    EXPECT_EQ(coluna("EMITIDA"), "S");
+    // Never another key for the same note.
+    EXPECT_EQ(coluna("CHAVENFE"), chave);
+    EXPECT_EQ(envios(sefaz) - antes, c.autorizadaAntes ? 1u : 2u);
+    if (c.autorizadaAntes) EXPECT_EQ(coluna("PROTOCOLO"), "135260000000777");
+    const std::string salvo = testsupport::readFile((raiz / "Docs" / (chave + "-nfe.xml")).string());
+    const auto erros =
+        testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
+    EXPECT_TRUE(erros.empty()) << erros.front();
+    if (c.autorizadaAntes) EXPECT_NE(salvo.find("<digVal>" + digest + "</digVal>"), std::string::npos);
+    janela->FormDestroy();
+    janela.reset();
   }
 }
 
-TEST_F(EnvioNfeTest, GravarRecordsAFreshKeyEachTimeWithoutSending) {
+TEST_F(EnvioNfeTest, NothingIsSentWhileTheStoredKeysQueryCannotBeAnswered) {
+  sefaz.script("/ws/nfe", {Reply{500, {}, "erro interno"}});
+  auto& j = notaPronta();
+  j.BtnGravarEnviarClick();
+  const std::string chave = coluna("CHAVENFE");
+  ASSERT_EQ(chave.size(), 44u);
+  sefaz.script("/ws/consulta", {Reply{500, {}, "erro interno"}});
+  j.BtnGravarEnviarClick();
+  EXPECT_FALSE(j.fechar);
+  EXPECT_EQ(envios(sefaz), 1u);
+  EXPECT_EQ(coluna("EMITIDA"), "N");
+  EXPECT_EQ(coluna("CHAVENFE"), chave);
+  EXPECT_EQ(ui.messages().back().rfind(inicioIncerta(coluna("NUMERO"), chave), 0), 0u) << ui.messages().back();
+}
+
+TEST_F(EnvioNfeTest, GravarKeepsTheStoredKeyWithoutSending) {
   auto& j = notaPronta();
   ui.confirms = {false, false};
   j.BtnGravarClick();
@@ -193,7 +304,8 @@ TEST_F(EnvioNfeTest, GravarRecordsAFreshKeyEachTimeWithoutSending) {
   EXPECT_EQ(primeira.size(), 44u);
   j.BtnGravarClick();
   EXPECT_EQ(coluna("EMITIDA"), "N");
-  EXPECT_NE(coluna("CHAVENFE"), primeira);
+  // The same note: issuer, model, series, number, month and emission type unchanged, the same key.
+  EXPECT_EQ(coluna("CHAVENFE"), primeira);
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
   EXPECT_TRUE(sefaz.requests().empty());
   ASSERT_EQ(ui.shown.size(), 2u);
@@ -240,6 +352,130 @@ TEST_F(EnvioNfeTest, NothingIsSavedWithoutARecipient) {
     EXPECT_EQ(ui.messages()[0], "Informe o Destinatário da nota");
   }
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EnvioNfeTest, AnAuthorisedNoteWhoseFileCannotBeWrittenIsRecordedAuthorisedAndItsDanfePrinted) {
+  auto& j = notaPronta();
+  ui.confirms = {false};
+  j.BtnGravarClick();
+  const std::string chave = coluna("CHAVENFE");
+  ASSERT_EQ(chave.size(), 44u);
+  // The processed note's place taken by a folder: the file cannot be written there.
+  const auto arquivo = raiz / "Docs" / (chave + "-nfe.xml");
+  std::filesystem::create_directories(arquivo);
+  sefaz.script("/ws/consulta", {consultaProtocolo(217)});
+  sefaz.script("/ws/nfe", {kRecebido, resposta(retConsReci(104, "Lote processado",
+                                                           "{#each}" + protocolo(100, "Autorizado") + "{/each}"))});
+  j.BtnGravarEnviarClick();
+  EXPECT_TRUE(j.fechar);
+  EXPECT_EQ(coluna("EMITIDA"), "S");
+  EXPECT_EQ(coluna("CHAVENFE"), chave);
+  const std::string protocoloGravado = coluna("PROTOCOLO");
+  ASSERT_EQ(protocoloGravado.size(), 15u);
+  const std::string inicio = "Nota autorizada, protocolo " + protocoloGravado + ", mas não foi possível gravar o arquivo " +
+                             arquivo.string() + ": ";
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages()[0].rfind(inicio, 0), 0u) << ui.messages()[0];
+  EXPECT_EQ(ui.messages()[0].back(), '.');
+  // The DANFE from memory all the same.
+  EXPECT_EQ(preview.shown.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using Falta = FakeSefaz::Fault;
+using Servico = FakeSefaz::Service;
+
+TEST_F(EnvioNfeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOneAuthorisationRecordedAndFiled) {
+  // A short time-out: an answer held past it is one of the faults.
+  configurar(3000);
+  autoridade();
+  const struct Caso {
+    const char* nome;
+    std::vector<std::pair<Falta, Servico>> faltas;
+  } casos[] = {
+      {"reply dropped", {{Falta::dropReply, Servico::batch}}},
+      {"held past the time-out", {{Falta::holdReply, Servico::batch}}},
+      {"HTTP 500", {{Falta::http500, Servico::batch}}},
+      {"SOAP cut short", {{Falta::cutSoap, Servico::batch}}},
+      {"unreadable body", {{Falta::unreadableBody, Servico::batch}}},
+      {"another key's protocol in the receipt", {{Falta::otherKeysProtocol, Servico::receipt}}},
+      {"receipt lost", {{Falta::http500, Servico::receipt}}},
+      {"reply lost and the query lagging once", {{Falta::http500, Servico::batch}, {Falta::lagging, Servico::query}}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ui.shown.clear();
+    for (const auto& [falta, servico] : c.faltas) sefaz.inject(falta, servico);
+    auto& j = notaPronta();
+    j.BtnGravarEnviarClick();
+    ASSERT_TRUE(j.fechar) << testing::PrintToString(ui.messages());
+    const std::string chave = coluna("CHAVENFE");
+    const auto a = autorizacoes(chave);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(coluna("EMITIDA"), "S");
+    EXPECT_EQ(coluna("PROTOCOLO"), a[0].nProt);
+    const std::string salvo = testsupport::readFile((raiz / "Docs" / (chave + "-nfe.xml")).string());
+    const auto erros =
+        testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
+    EXPECT_TRUE(erros.empty()) << erros.front();
+    EXPECT_NE(salvo.find("<digVal>" + a[0].digVal + "</digVal>"), std::string::npos);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+    janela->FormDestroy();
+    janela.reset();
+  }
+}
+
+TEST_F(EnvioNfeTest, AnOutcomeNobodyKnowsStaysNAndTheNextSendRecordsWhatTheAuthorityHolds) {
+  autoridade();
+  // The batch's answer lost and the protocol query down too.
+  sefaz.inject(Falta::http500, Servico::batch);
+  sefaz.inject(Falta::http500, Servico::query);
+  auto& j = notaPronta();
+  j.BtnGravarEnviarClick();
+  EXPECT_FALSE(j.fechar);
+  const std::string chave = coluna("CHAVENFE");
+  ASSERT_EQ(chave.size(), 44u);
+  EXPECT_EQ(coluna("EMITIDA"), "N");
+  EXPECT_EQ(coluna("PROTOCOLO"), "");
+  ASSERT_FALSE(ui.messages().empty());
+  const std::string msg = ui.messages().back();
+  EXPECT_EQ(msg.rfind(inicioIncerta(coluna("NUMERO"), chave), 0), 0u) << msg;
+  EXPECT_EQ(msg.substr(msg.size() - kFimIncerta.size()), kFimIncerta);
+  // The authority did authorise it: the next "&Gravar e Enviar" asks first and records that.
+  j.BtnGravarEnviarClick();
+  ASSERT_TRUE(j.fechar) << testing::PrintToString(ui.messages());
+  const auto a = autorizacoes(chave);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(sefaz.sends(chave), 1);
+  EXPECT_EQ(coluna("EMITIDA"), "S");
+  EXPECT_EQ(coluna("PROTOCOLO"), a[0].nProt);
+  EXPECT_NE(testsupport::readFile((raiz / "Docs" / (chave + "-nfe.xml")).string()).find("<digVal>" + a[0].digVal),
+            std::string::npos);
+}
+
+TEST_F(EnvioNfeTest, PollingThatGivesUpLeavesTheNoteNAndNamesTheReceipt) {
+  autoridade();
+  // Five retries: six receipt queries, each still in process, and the protocol query after them
+  // not knowing the note yet either.
+  for (int i = 0; i < 6; ++i) sefaz.inject(Falta::lagging, Servico::receipt);
+  sefaz.inject(Falta::lagging, Servico::query);
+  auto& j = notaPronta();
+  j.BtnGravarEnviarClick();
+  EXPECT_FALSE(j.fechar);
+  const std::string chave = coluna("CHAVENFE");
+  EXPECT_EQ(coluna("EMITIDA"), "N");
+  ASSERT_FALSE(ui.messages().empty());
+  const std::string msg = ui.messages().back();
+  EXPECT_EQ(msg.rfind(inicioIncerta(coluna("NUMERO"), chave) + "Lote ", 0), 0u) << msg;
+  EXPECT_NE(msg.find(" ainda em processamento após 6 consultas"), std::string::npos) << msg;
+  EXPECT_EQ(msg.substr(msg.size() - kFimIncerta.size()), kFimIncerta);
 }
 
 }  // namespace

@@ -170,12 +170,13 @@ TEST_F(BenchPosTest, ASplitAndTheCatalogueItemsReachTheNote) {
 }
 
 TEST_F(BenchPosTest, AWindowThatClosesOrAnF9ThatRecordsNothingEndsTheRunWithStatus1) {
-  sefaz.script("/ws/nfce", {processado(539, "Rejeicao: Duplicidade")});
+  sefaz.script("/ws/nfce", {processado(778, "Rejeicao: NCM inexistente")});
   const auto recusada = pos("--sales 3 --item 6:1 --print-anyway yes");
   EXPECT_EQ(recusada.status, 1);
   EXPECT_NE(recusada.output.find("pergunta: Deseja imprimir a nota mesmo assim? -> Sim\n"), std::string::npos)
       << recusada.output;
-  EXPECT_NE(recusada.output.find("erro: Ocorreu um erro na comunicação com a sefaz,"), std::string::npos);
+  EXPECT_NE(recusada.output.find("erro: A SEFAZ recusou a nota "), std::string::npos) << recusada.output;
+  EXPECT_NE(recusada.output.find(": 778 - Rejeicao: NCM inexistente\n"), std::string::npos) << recusada.output;
   EXPECT_NE(recusada.output.find("EMITIDA=E"), std::string::npos);
   EXPECT_NE(recusada.output.find("vendas: 1,"), std::string::npos) << recusada.output;
 

@@ -1,7 +1,8 @@
 // The point of sale's F9 against the fake tax authority with the test company's certificate and
-// the receipt printer mapped to a PDF file: the authorised sale recorded, filed and printed; the
-// failures that mark the sale 'E' and close the window; a printer that fails after the
-// authorisation; the e-mail of the note.
+// the receipt printer mapped to a PDF file: the authorised sale recorded, filed and printed; a
+// refusal marked 'E' that closes the window; a lost answer that leaves the sale 'N' with its key
+// and makes the next sale ask first; a printer that fails after the authorisation; the e-mail of
+// the note.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 #include "frontend/config/configuracao_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/vis/frm_vis_nfce.h"
+#include "app/consulta_grade.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
@@ -63,12 +66,12 @@ class EnvioNFCeTest : public PdvFixture {
 
   // The settings file with the certificate, NFC-e in homologation in SP, and `geral` added to
   // its [Geral] section; a window created afresh reads it.
-  void configurar(const std::string& geral) {
+  void configurar(const std::string& geral, int timeOut = 120000) {
     testsupport::writeFile(componentes->arquivoIni(),
                            "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
                                "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nPathSchemas=\n" + geral +
                                "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\n"
-                               "TimeOut=120000\n[Email]\nHost=127.0.0.1\nPort=" +
+                               "TimeOut=" + std::to_string(timeOut) + "\n[Email]\nHost=127.0.0.1\nPort=" +
                                std::to_string(smtp.port()) +
                                "\nUser=loja@example.com\nPass=\nAssunto=Sua NFC-e\nSSL=0\nMensagem=" +
                                frontend::mensagemParaHex({"Obrigado pela compra"}) + "\n");
@@ -166,29 +169,22 @@ TEST_F(EnvioNFCeTest, AnAuthorisedSaleIsRecordedFiledPrintedAndTheNextSaleStarts
   EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
 }
 
-TEST_F(EnvioNFCeTest, ASaleTheAuthorityOrTheSigningRefusesIsMarkedEAndClosesTheWindow) {
+TEST_F(EnvioNFCeTest, ASaleTheAuthorityRefusesOrThatCannotBeSignedClosesTheWindowWithItsOwnReason) {
   struct Caso {
     const char* nome;
     std::function<void()> preparar;
-    bool imprimir;
+    const char* emitida;   // the authority's refusal is 'E'; nothing sent leaves the key and 'N'
+    const char* inicioErro;
   } casos[] = {
-      {"rejected", [this] { sefaz.script("/ws/nfce", {processado(539, "Rejeicao: Duplicidade")}); },
-       false},
-      {"communication failure", [this] { sefaz.script("/ws/nfce", {Reply{500, {}, "erro"}}); },
-       true},
-      {"no CSC", [this] { configurar(""); }, false},
-      {"certificate of another company",
-       [this] {
-         db->executarSql("update emitente set CPF_CNPJ = '11444777000161' where NFE_EMITENTE_ID = 1");
-       },
-       false},
+      {"rejected", [this] { sefaz.script("/ws/nfce", {processado(778, "Rejeicao: NCM inexistente")}); }, "E",
+       "A SEFAZ recusou a nota "},
+      {"no CSC", [this] { configurar(""); }, "N", ""},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     c.preparar();
     ui.shown.clear();
-    ui.confirms = {c.imprimir};
-    std::filesystem::remove(recibo);
+    ui.confirms = {false};
     const int antes = std::stoi(numeroDoEmissor());
     std::string erro;
     try {
@@ -196,31 +192,64 @@ TEST_F(EnvioNFCeTest, ASaleTheAuthorityOrTheSigningRefusesIsMarkedEAndClosesTheW
     } catch (const std::exception& e) {
       erro = e.what();
     }
-    EXPECT_EQ(erro.rfind("Ocorreu um erro na comunicação com a sefaz,\r\nVerifique o ordem das notas e tente outra "
-                         "emissão.\r\n",
-                         0),
-              0u)
-        << erro;
-    EXPECT_GT(erro.size(), 110u) << "the cause follows the closing text";
-    EXPECT_EQ(pdv->modalResult, ModalResult::Cancel);
     const int id = pdv->idnfe;
     EXPECT_EQ(id, ultimaVenda());
-    EXPECT_EQ(coluna(id, "EMITIDA"), "E");
+    if (std::string(c.emitida) == "E")
+      EXPECT_EQ(erro, "A SEFAZ recusou a nota " + std::to_string(antes + 1) + ": 778 - Rejeicao: NCM inexistente");
+    EXPECT_FALSE(erro.empty());
+    // Neither is a failure of the line: the closing text no longer blames the communication.
+    EXPECT_EQ(erro.find("comunicação"), std::string::npos) << erro;
+    EXPECT_EQ(pdv->modalResult, ModalResult::Cancel);
+    EXPECT_EQ(coluna(id, "EMITIDA"), c.emitida);
     EXPECT_EQ(coluna(id, "CHAVENFE").size(), 44u);
     EXPECT_EQ(coluna(id, "PROTOCOLO"), "");
     EXPECT_EQ(coluna(id, "NUMERO"), std::to_string(antes + 1));
     EXPECT_EQ(numeroDoEmissor(), std::to_string(antes + 1));
-    ASSERT_GE(ui.shown.size(), 2u);
-    EXPECT_EQ(ui.shown[ui.shown.size() - 2].text, "Erro ao emitir");
-    EXPECT_EQ(ui.shown.back().kind, "confirm");
+    ASSERT_FALSE(ui.shown.empty());
     EXPECT_EQ(ui.shown.back().text, "Deseja imprimir a nota mesmo assim?");
-    EXPECT_EQ(std::filesystem::exists(recibo), c.imprimir);
-    // The closed window started no new sale.
     EXPECT_FALSE(pdv->vendaAberta);
-    // The next case in a window opened afresh, as the operator does.
     configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
-    db->executarSql("update emitente set CPF_CNPJ = '11222333000181' where NFE_EMITENTE_ID = 1");
+    sefaz.script("/ws/nfce", {processado(100, "Autorizado o uso da NF-e")});
   }
+}
+
+TEST_F(EnvioNFCeTest, ASaleWhoseAnswerIsLostStaysNWithItsKeyAndTheNextSaleAsksBeforeANewNote) {
+  sefaz.script("/ws/nfce", {Reply{500, {}, "erro"}, processado(100, "Autorizado o uso da NF-e")});
+  ui.confirms = {false};
+  const int id = venda();
+  // The till goes on: the outcome is told, the sale stays on record with its key.
+  EXPECT_EQ(pdv->modalResult, ModalResult::None);
+  const std::string chave = coluna(id, "CHAVENFE");
+  ASSERT_EQ(chave.size(), 44u);
+  EXPECT_EQ(coluna(id, "EMITIDA"), "N");
+  EXPECT_EQ(coluna(id, "PROTOCOLO"), "");
+  const auto mensagens = ui.messages();
+  ASSERT_FALSE(mensagens.empty());
+  const std::string inicio = "Não foi possível confirmar o envio da nota " + coluna(id, "NUMERO") + " (chave " + chave + "): ";
+  const std::string fim =
+      ". A nota pode ter sido autorizada: consulte-a antes de emitir de novo (NFC-e: \"Transmitir para SEFAZ\"; NF-e: "
+      "\"&Consultar\" e \"&Gravar e Enviar\").";
+  EXPECT_EQ(mensagens.back().rfind(inicio, 0), 0u) << mensagens.back();
+  ASSERT_GT(mensagens.back().size(), inicio.size() + fim.size());
+  EXPECT_EQ(mensagens.back().substr(mensagens.back().size() - fim.size()), fim);
+  // The signed note that may be the authorised one is kept under its key.
+  EXPECT_TRUE(std::filesystem::exists(raiz / "Docs" / (chave + "-nfe.xml")));
+  EXPECT_TRUE(pdv->vendaAberta);
+
+  // The same goods rung again: the question first, No by default keeps everything as it was.
+  ui.shown.clear();
+  ui.confirms = {false};
+  adicionar(6, "3");
+  EXPECT_FALSE(pdv->RxSpeedButton2Click());
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_EQ(ui.shown.back().text, "A venda anterior pode ter sido autorizada. Emitir outra nota mesmo assim?");
+  EXPECT_EQ(ultimaVenda(), id);
+  EXPECT_EQ(sefaz.requests().size(), 1u);
+  // Yes: a new sale with a note of its own; the question is not asked again.
+  ui.confirms = {true};
+  EXPECT_TRUE(pdv->RxSpeedButton2Click());
+  EXPECT_EQ(coluna(ultimaVenda(), "EMITIDA"), "S");
+  EXPECT_NE(ultimaVenda(), id);
 }
 
 TEST_F(EnvioNFCeTest, AReceiptPrinterThatFailsAfterTheAuthorisationLeavesTheSaleAuthorised) {
@@ -348,6 +377,104 @@ TEST_F(EnvioNFCeTest, TheNoteIsMailedWithItsReceiptThroughTheSettingsServer) {
   EXPECT_NE(m.find(chave + "-nfe.xml"), std::string::npos);
   EXPECT_NE(m.find(".pdf"), std::string::npos);
   EXPECT_TRUE(sefaz.requests().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using Falta = FakeSefaz::Fault;
+using Servico = FakeSefaz::Service;
+
+class EnvioNFCeAutoridadeTest : public EnvioNFCeTest {
+ protected:
+  void SetUp() override {
+    EnvioNFCeTest::SetUp();
+    // Sending, the receipt and the protocol query all answered by the fake's stateful authority.
+    testsupport::writeFile(raiz / "FyxoNFeServicos.ini",
+                           "[NFCe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfce") + "\nNfeRetAutorizacao_4.00=" +
+                               sefaz.url("/ws/nfce") + "\nNfeConsultaProtocolo_4.00=" + sefaz.url("/ws/nfce") +
+                               "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"
+                               "\nURL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n");
+    Reply a;
+    a.authority = true;
+    sefaz.script("/ws/nfce", {a});
+    // A short time-out: an answer held past it is one of the faults.
+    configurar("IdToken=1\nToken=123456789012345678901234567890123456\n", 3000);
+  }
+  std::vector<FakeSefaz::Authorisation> autorizacoes(const std::string& chave) {
+    std::vector<FakeSefaz::Authorisation> r;
+    for (const auto& a : sefaz.authorisations())
+      if (a.key == chave) r.push_back(a);
+    return r;
+  }
+};
+
+TEST_F(EnvioNFCeAutoridadeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOneAuthorisedSaleAndTheTillGoesOn) {
+  const struct Caso {
+    const char* nome;
+    std::vector<std::pair<Falta, Servico>> faltas;
+  } casos[] = {
+      {"reply dropped", {{Falta::dropReply, Servico::batch}}},
+      {"held past the time-out", {{Falta::holdReply, Servico::batch}}},
+      {"HTTP 500", {{Falta::http500, Servico::batch}}},
+      {"SOAP cut short", {{Falta::cutSoap, Servico::batch}}},
+      {"unreadable body", {{Falta::unreadableBody, Servico::batch}}},
+      {"another key's protocol", {{Falta::otherKeysProtocol, Servico::batch}}},
+      {"answered later through a receipt", {{Falta::lagging, Servico::batch}}},
+      {"reply lost and the query lagging once", {{Falta::http500, Servico::batch}, {Falta::lagging, Servico::query}}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ui.shown.clear();
+    for (const auto& [falta, servico] : c.faltas) sefaz.inject(falta, servico);
+    const int id = venda();
+    EXPECT_EQ(pdv->modalResult, ModalResult::None);
+    // Only the program's connection check, which has no network here, is shown.
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Falha de conexao com a sefaz"});
+    const std::string chave = coluna(id, "CHAVENFE");
+    const auto a = autorizacoes(chave);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(coluna(id, "EMITIDA"), "S");
+    EXPECT_EQ(coluna(id, "PROTOCOLO"), a[0].nProt);
+    const std::string salvo = testsupport::readFile(raiz / "Docs" / (chave + "-nfe.xml"));
+    const auto erros =
+        testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
+    EXPECT_TRUE(erros.empty()) << erros.front();
+    EXPECT_NE(salvo.find("<digVal>" + a[0].digVal + "</digVal>"), std::string::npos);
+    EXPECT_TRUE(pdv->vendaAberta);
+  }
+}
+
+TEST_F(EnvioNFCeAutoridadeTest, ASaleNobodyKnowsAboutIsSettledByTheBrowsersResendWithoutASecondAuthorisation) {
+  sefaz.inject(Falta::http500, Servico::batch);
+  sefaz.inject(Falta::http500, Servico::query);
+  ui.confirms = {false};
+  const int id = venda();
+  const std::string chave = coluna(id, "CHAVENFE");
+  EXPECT_EQ(coluna(id, "EMITIDA"), "N");
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages().back().rfind("Não foi possível confirmar o envio da nota " + coluna(id, "NUMERO") +
+                                           " (chave " + chave + "): ",
+                                       0),
+            0u)
+      << ui.messages().back();
+  ASSERT_EQ(autorizacoes(chave).size(), 1u);
+
+  // "Transmitir para SEFAZ" in the NFC-e list: asked first, recorded with the authority's protocol.
+  FrmVisNFCe lista(*fctx, ui);
+  lista.FormCreate();
+  lista.FormActivate();
+  lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(id));
+  ASSERT_GE(lista.linhaAtual, 0);
+  lista.TrSefazClick();
+  const auto a = autorizacoes(chave);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(sefaz.sends(chave), 1);
+  EXPECT_EQ(coluna(id, "EMITIDA"), "S");
+  EXPECT_EQ(coluna(id, "PROTOCOLO"), a[0].nProt);
+  EXPECT_NE(testsupport::readFile(raiz / "Docs" / (chave + "-nfe.xml")).find("<digVal>" + a[0].digVal + "</digVal>"),
+            std::string::npos);
 }
 
 }  // namespace

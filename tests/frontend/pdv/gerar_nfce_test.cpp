@@ -64,7 +64,27 @@ TEST_F(GerarNFCeTest, ASaleOfTwoItemsGivesNumberedItemsWithCfop5102AndTheTotalAs
   ASSERT_EQ(nfe.pag.Count(), 1);
   EXPECT_EQ(nfe.pag[0].tPag, fiscal::fpDinheiro);
   EXPECT_EQ(nfe.pag[0].vPag, Currency::fromInt(9));
-  EXPECT_EQ(nfe.Ide.cNF, 31415926);
+  // Built again, the sale keeps the numeric code of the key F9 stored, never a new draw.
+  const std::string chave = scalar("select CHAVENFE from nfe_dados where NFE_DADOS_ID = (select max(NFE_DADOS_ID) from nfe_dados)");
+  ASSERT_EQ(chave.size(), 44u);
+  EXPECT_EQ(nfe.Ide.cNF, std::stoi(chave.substr(35, 8)));
+  EXPECT_NE(nfe.Ide.cNF, 31415926);
+}
+
+TEST_F(GerarNFCeTest, ASaleWithoutAStoredKeyOrWhoseKeyNoLongerFitsTakesTheDrawnCode) {
+  pdv->novaNFCe();
+  adicionar(7, "2");
+  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  const int id = std::stoi(scalar("select max(NFE_DADOS_ID) from nfe_dados"));
+  // No key; a key of another number (the parts differ).
+  for (const char* chave : {"", "35260111222333000181650010000009991000000017"}) {
+    SCOPED_TRACE(chave);
+    db->executarSql("update nfe_dados set CHAVENFE = ? where NFE_DADOS_ID = ?", {QString(chave), id});
+    fiscal::nfe::NFe nfe;
+    pdv::GerarNFCe(nfe, dmNFE->qryNfeEnvia(id), {}, platform::DateTime(2026, 1, 12, 15, 30, 45),
+                   [](int limite) { return 31415926 % limite; });
+    EXPECT_EQ(nfe.Ide.cNF, 31415926);
+  }
 }
 
 TEST_F(GerarNFCeTest, PaymentTypesGiveTheirCodesOtherFormTextAndNonIntegratedCards) {

@@ -539,24 +539,86 @@ TEST_F(FrmVisNfceTest, ARowWithoutKeyThatCannotBeBuiltOrAnAuthorisedRowSendsNoth
   EXPECT_TRUE(sefaz.requests().empty());
 }
 
-TEST_F(FrmVisNfceTest, AResendTheAuthorityRefusesLeavesTheRowAndTheLog) {
+TEST_F(FrmVisNfceTest, AResendTheAuthorityRefusesIsMarkedEWithItsReasonAndNoLog) {
   const std::string chave = notaArquivada(210, false);
-  linha(1, 210, "E", chave);
+  linha(1, 210, "N", chave);
   auto& j = lista(1);
   sefaz.script(kConsulta, {visnfce::consulta("")});
-  sefaz.script(kAutorizacao, {visnfce::envioSincrono(539, "Rejeicao: Duplicidade de NF-e")});
-  try {
-    j.TrSefazClick();
-    ADD_FAILURE() << "no error";
-  } catch (const std::exception& e) {
-    const std::string m = e.what();
-    EXPECT_EQ(m.rfind("Erro!visnfce!transmit sefaz!\n", 0), 0u) << m;
-    EXPECT_NE(m.find("Duplicidade"), std::string::npos) << m;
-  }
+  sefaz.script(kAutorizacao, {visnfce::envioSincrono(778, "Rejeicao: NCM inexistente")});
+  j.TrSefazClick();
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages().back(), "A SEFAZ recusou a nota 210: 778 - Rejeicao: NCM inexistente");
   EXPECT_EQ(coluna(1, "EMITIDA"), "E");
   EXPECT_EQ(coluna(1, "PROTOCOLO"), "");
   EXPECT_EQ(scalar("select count(*) from arquivolog"), "0");
   EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
+}
+
+// The DigestValue of a signed note file.
+std::string digestDoArquivo(const std::filesystem::path& arquivo) {
+  const std::string xml = testsupport::readFile(arquivo);
+  const auto i = xml.find("<DigestValue>");
+  const auto f = xml.find("</DigestValue>");
+  return i == std::string::npos || f == std::string::npos ? std::string() : xml.substr(i + 13, f - i - 13);
+}
+
+TEST_F(FrmVisNfceTest, AResendWhoseAnswerIsLostKeepsTheFirstSignedFileAndALaterQueryRecordsTheVersionAuthorised) {
+  const std::string chave = notaArquivada(230, false);
+  linha(1, 230, "N", chave);
+  const auto arquivo = raiz / "Docs" / (chave + "-nfe.xml");
+  const std::string original = testsupport::readFile(arquivo);
+  const std::string digestOriginal = digestDoArquivo(arquivo);
+  ASSERT_FALSE(digestOriginal.empty());
+  // A minute later: the resend re-dates and signs the note again.
+  clock.set(platform::DateTime(2026, 1, 12, 15, 31, 45));
+  sefaz.script(kConsulta, {visnfce::consulta("")});
+  sefaz.script(kAutorizacao, {testsupport::FakeSefaz::Reply{500, {}, "erro"}});
+  auto& j = lista(1);
+  j.TrSefazClick();
+  ASSERT_FALSE(ui.messages().empty());
+  const std::string msg = ui.messages().back();
+  EXPECT_EQ(msg.rfind("Não foi possível confirmar o envio da nota 230 (chave " + chave + "): ", 0), 0u) << msg;
+  EXPECT_NE(msg.find("(NFC-e: \"Transmitir para SEFAZ\"; NF-e: \"&Consultar\" e \"&Gravar e Enviar\")."),
+            std::string::npos);
+  EXPECT_EQ(coluna(1, "EMITIDA"), "N");
+  EXPECT_EQ(coluna(1, "CHAVENFE"), chave);
+  // The version first signed is still where it was; the re-dated one went under a name of its own.
+  EXPECT_EQ(testsupport::readFile(arquivo), original);
+  const auto reenviada = raiz / "Docs" / (chave + "-1-nfe.xml");
+  ASSERT_TRUE(std::filesystem::exists(reenviada));
+  EXPECT_NE(digestDoArquivo(reenviada), digestOriginal);
+
+  // The authority held the first version all along: its protocol names that version's digest,
+  // and that version becomes the processed note.
+  const size_t antes = sefaz.requests().size();
+  sefaz.script(kConsulta, {visnfce::consultaComDigest("135260000000779", digestOriginal)});
+  j.TrSefazClick();
+  EXPECT_TRUE(pedidos(kAutorizacao, antes).empty());
+  EXPECT_EQ(coluna(1, "EMITIDA"), "S");
+  EXPECT_EQ(coluna(1, "PROTOCOLO"), "135260000000779");
+  const std::string salvo = testsupport::readFile(arquivo);
+  EXPECT_NE(salvo.find("<nfeProc"), std::string::npos);
+  EXPECT_NE(salvo.find("<digVal>" + digestOriginal + "</digVal>"), std::string::npos);
+  EXPECT_EQ(digestDoArquivo(arquivo), digestOriginal);
+  const auto erros =
+      testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
+  EXPECT_TRUE(erros.empty()) << erros.front();
+}
+
+TEST_F(FrmVisNfceTest, AProtocolWhoseDigestNoKeptVersionCarriesIsRecordedButNoFileIsMadeUp) {
+  const std::string chave = notaArquivada(240, false);
+  linha(1, 240, "N", chave);
+  const auto arquivo = raiz / "Docs" / (chave + "-nfe.xml");
+  const std::string original = testsupport::readFile(arquivo);
+  sefaz.script(kConsulta, {visnfce::consultaComDigest("135260000000780", "AAAAAAAAAAAAAAAAAAAAAAAAAAA=")});
+  lista(1).TrSefazClick();
+  EXPECT_EQ(coluna(1, "EMITIDA"), "S");
+  EXPECT_EQ(coluna(1, "PROTOCOLO"), "135260000000780");
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages().back(), "Nota autorizada, protocolo 135260000000780, mas não foi possível gravar o arquivo " +
+                                      arquivo.string() +
+                                      ": O arquivo da nota não corresponde ao autorizado pela SEFAZ.");
+  EXPECT_EQ(testsupport::readFile(arquivo), original);
 }
 
 TEST_F(FrmVisNfceTest, TheToolBarResendRecordsTheAuthorisation) {

@@ -385,3 +385,26 @@ TEST_F(VisNfeSefazTest, APrintedEventIsReadFromItsFileAndAFileThatIsNoEventIsRep
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VisNfeSefazTest, ConsultarOnANoteTheAuthorityHoldsAuthorisedRecordsItInsteadOfOpeningIt) {
+  // A note sent with its key whose answer never came: its signed file is the one kept in Docs.
+  const Arquivo c = notaEmArquivo(103);
+  emDocs(c);
+  linha(3, 103, "2026-01-07", "N", c.chave);
+  auto& j = abrir();
+  selecionar(3);
+  const size_t antes = sefaz.requests().size();
+  j.BtnAlterarClick();
+  EXPECT_TRUE(ui.windows.empty());
+  ASSERT_EQ(ui.messages().size(), 1u) << testing::PrintToString(ui.messages());
+  EXPECT_EQ(ui.messages()[0], "Esta NF-e já foi autorizada pela Sefaz; o registro foi atualizado.");
+  EXPECT_GT(sefaz.requests().size(), antes);
+  EXPECT_EQ(scalar("select concat(EMITIDA, ' ', PROTOCOLO, ' ', CHAVENFE) from nfe_dados where NFE_DADOS_ID = 3"),
+            "S 135260000000777 " + c.chave);
+  const std::string salvo = testsupport::readFile(frontend::pastas::Docs() / (c.chave + "-nfe.xml"));
+  EXPECT_NE(salvo.find("<nProt>135260000000777</nProt>"), std::string::npos);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/janelas.h"
+#include "fiscal/vocabulary/chave_acesso.h"
 #include "tests/frontend/vis/vis_nfe_fixture.h"
 #include "tests/support/qt_app_environment.h"
 
@@ -129,23 +130,47 @@ class VisNfeExclusaoTest : public VisNfeListaTest {
   }
 };
 
-TEST_F(VisNfeExclusaoTest, ANoteWithAKeyOrAuthorisedIsNeitherAskedAboutNorDeleted) {
+TEST_F(VisNfeExclusaoTest, ANoteWithAKeyIsAskedAboutFirstAndOnlyAKeyTheAuthorityDoesNotKnowGoes) {
+  // A valid key of note 10 (an invalid one could never have been sent, and is not asked about).
+  const std::string kChave = fiscal::GerarChaveAcesso(35, platform::DateTime(2026, 1, 5, 10, 0, 0), "11222333000181",
+                                                      1, 10, 1, 12345678, 55);
   struct Caso {
+    const char* nome;
     const char* emitida;
-    const char* chave;
+    std::string chave;
+    std::vector<Reply> consulta;  // empty: the authority is not asked
+    const char* emitidaDepois;    // "": the note was deleted
+    const char* inicioMensagem;   // the first words of the message shown; "": the confirmation
+  } casos[] = {
+      {"authorised row", "S", "", {}, "S", nullptr},
+      {"authorised by the authority", "N", kChave, {vissefaz::consulta("135260000000777")}, "S",
+       "Esta NF-e já foi autorizada pela Sefaz; o registro foi atualizado."},
+      {"query down", "E", kChave, {Reply{500, {}, "erro"}}, "E", "Não foi possível confirmar o envio da nota 10"},
+      {"unknown key", "N", kChave, {vissefaz::consulta("")}, "", ""},
   };
-  for (const Caso& c : {Caso{"N", "35260111222333000181550010000000111123456789"}, Caso{"S", ""},
-                        Caso{"E", "35260111222333000181550010000000111123456789"}}) {
-    SCOPED_TRACE(c.emitida);
-    testsupport::TestDatabase::truncate({"nfe_dados"});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    testsupport::TestDatabase::truncate({"nfe_dados", "arquivolog"});
     linha(1, 10, "2026-01-05", c.emitida, c.chave);
+    if (!c.consulta.empty()) sefaz.script("/ws/consulta", c.consulta);
+    const size_t antes = sefaz.requests().size();
     auto& j = abrir();
     ui.shown.clear();
+    ui.confirms = {true};
     j.BtnExcluirClick();
-    EXPECT_TRUE(ui.shown.empty());
-    EXPECT_EQ(contar("nfe_dados", "NFE_DADOS_ID = 1"), "1");
+    EXPECT_EQ(sefaz.requests().size() - antes, c.consulta.size());
+    if (!c.inicioMensagem) {
+      EXPECT_TRUE(ui.shown.empty());
+    } else if (std::string(c.inicioMensagem).empty()) {
+      ASSERT_FALSE(ui.shown.empty());
+      EXPECT_EQ(ui.shown[0].text, "Deseja realmente excluir a nota selecionada ?");
+    } else {
+      ASSERT_FALSE(ui.messages().empty());
+      EXPECT_EQ(ui.messages()[0].rfind(c.inicioMensagem, 0), 0u) << ui.messages()[0];
+    }
+    EXPECT_EQ(scalar("select coalesce(max(EMITIDA), '') from nfe_dados where NFE_DADOS_ID = 1"), c.emitidaDepois);
+    ui.confirms.clear();
   }
-  EXPECT_EQ(contar("arquivolog", "1 = 1"), "0");
 }
 
 TEST_F(VisNfeExclusaoTest, DeletingANoteNeverSentTakesItsInstalmentsAndStockMovementsAndLogsIt) {

@@ -28,6 +28,16 @@ using vissefaz::pki;
 using vissefaz::protNFe;
 
 // The synchronous answer to one note: the batch processed (104) with the note's own result.
+// The protocol query of a note the authority holds authorised under `nProt`, its protocol naming
+// the signed version whose digest is `digVal`.
+inline testsupport::FakeSefaz::Reply consultaComDigest(const std::string& nProt, const std::string& digVal) {
+  return envelope("nfeResultMsg",
+                  "<retConsSitNFe versao=\"4.00\" xmlns=\"" + kNs + "\"><tpAmb>2</tpAmb><verAplic>FAKE-1.0</verAplic>"
+                      "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>35</cUF><dhRecbto>{dhRecbto}"
+                      "</dhRecbto><chNFe>{chNFe}</chNFe>" +
+                      protNFe(100, "Autorizado o uso da NF-e", nProt, digVal) + "</retConsSitNFe>");
+}
+
 inline testsupport::FakeSefaz::Reply envioSincrono(int cStat, const std::string& xMotivo) {
   return envelope("nfeResultMsg", "<retEnviNFe versao=\"4.00\" xmlns=\"" + kNs +
                                       "\"><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL009</verAplic><cStat>104</cStat>"
