@@ -6,8 +6,10 @@
 // One process-wide setting (TimeZoneConfGlobal) is read by GetUTC; the fiscal component copies its
 // own settings into it before it writes documents, all on the user-interface thread.
 
+#include <concepts>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "fiscal/vocabulary/zona_sistema.h"
@@ -55,9 +57,17 @@ struct DataHoraFuso : platform::DateTime {
   std::string Fuso;
 
   DataHoraFuso() = default;
-  DataHoraFuso(const platform::DateTime& dataHora) : platform::DateTime(dataHora) {}
+  explicit DataHoraFuso(const platform::DateTime& dataHora) : platform::DateTime(dataHora) {}
   DataHoraFuso(const platform::DateTime& dataHora, std::string fuso)
       : platform::DateTime(dataHora), Fuso(std::move(fuso)) {}
+  // Only a plain DateTime (a template, so that "= {}" still means an empty DataHoraFuso).
+  template <class T>
+    requires std::same_as<std::remove_cvref_t<T>, platform::DateTime>
+  DataHoraFuso& operator=(T&& dataHora) {
+    platform::DateTime::operator=(dataHora);
+    Fuso.clear();
+    return *this;
+  }
 };
 
 // The offset written at the end of a date-time text ("2021-12-15T09:43:49-02:00" gives "-02:00",
