@@ -93,6 +93,25 @@ CURLcode onSslContext(CURL*, void* sslctx, void* user) {
   return CURLE_OK;
 }
 
+// The TLS side of a request: the server's check, the versions, the trusted CAs and a client
+// certificate given as PEM text (the blobs live as long as the transfer).
+void setTlsOptions(CURL* c, const HttpRequest& r, curl_blob& cert, curl_blob& key) {
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, r.verifyPeer ? 1L : 0L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, r.verifyPeer ? 2L : 0L);
+  curl_easy_setopt(c, CURLOPT_SSLVERSION, tlsFlag(r.minTlsVersion) | tlsMaxFlag(r.maxTlsVersion));
+  if (!r.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, r.caFile.c_str());
+  cert = {const_cast<char*>(r.clientCertPem.data()), r.clientCertPem.size(), CURL_BLOB_COPY};
+  key = {const_cast<char*>(r.clientKeyPem.data()), r.clientKeyPem.size(), CURL_BLOB_COPY};
+  if (!r.clientCertPem.empty()) {
+    curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "PEM");
+    curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &cert);
+  }
+  if (!r.clientKeyPem.empty()) {
+    curl_easy_setopt(c, CURLOPT_SSLKEYTYPE, "PEM");
+    curl_easy_setopt(c, CURLOPT_SSLKEY_BLOB, &key);
+  }
+}
+
 // What the second handshake of refusalAlert heard from the server.
 struct AlertProbe {
   const HttpRequest* request;
@@ -140,23 +159,11 @@ std::string refusalAlert(const HttpRequest& r, long waitMs) {
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_PROXY, "");
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, r.connectTimeoutMs > 0 ? r.connectTimeoutMs : 5000L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, r.verifyPeer ? 1L : 0L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, r.verifyPeer ? 2L : 0L);
-  curl_easy_setopt(h, CURLOPT_SSLVERSION, tlsFlag(r.minTlsVersion) | tlsMaxFlag(r.maxTlsVersion));
   curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
   curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, onProbeSslContext);
   curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &probe);
-  if (!r.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, r.caFile.c_str());
-  curl_blob cert{const_cast<char*>(r.clientCertPem.data()), r.clientCertPem.size(), CURL_BLOB_COPY};
-  curl_blob key{const_cast<char*>(r.clientKeyPem.data()), r.clientKeyPem.size(), CURL_BLOB_COPY};
-  if (!r.clientCertPem.empty()) {
-    curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "PEM");
-    curl_easy_setopt(h, CURLOPT_SSLCERT_BLOB, &cert);
-  }
-  if (!r.clientKeyPem.empty()) {
-    curl_easy_setopt(h, CURLOPT_SSLKEYTYPE, "PEM");
-    curl_easy_setopt(h, CURLOPT_SSLKEY_BLOB, &key);
-  }
+  curl_blob cert{}, key{};
+  setTlsOptions(h, r, cert, key);
   curl_socket_t sock = CURL_SOCKET_BAD;
   if (curl_easy_perform(h) == CURLE_OK && curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &sock) == CURLE_OK &&
       sock != CURL_SOCKET_BAD) {
@@ -252,9 +259,8 @@ HttpResponse HttpClient::perform(const HttpRequest& r) {
   curl_easy_setopt(c, CURLOPT_PROXY, r.proxy.c_str());  // "" disables environment proxies
   if (!r.proxyUserPwd.empty()) curl_easy_setopt(c, CURLOPT_PROXYUSERPWD, r.proxyUserPwd.c_str());
   if (!r.userAgent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, r.userAgent.c_str());
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, r.verifyPeer ? 1L : 0L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, r.verifyPeer ? 2L : 0L);
-  curl_easy_setopt(c, CURLOPT_SSLVERSION, tlsFlag(r.minTlsVersion) | tlsMaxFlag(r.maxTlsVersion));
+  curl_blob cert{}, key{};
+  setTlsOptions(c, r, cert, key);
   if ((r.clientCert && r.clientKey) || !r.extraCaFile.empty()) {
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &r);
@@ -263,17 +269,6 @@ HttpResponse HttpClient::perform(const HttpRequest& r) {
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, r.maxRedirects);
     if (r.redirectHttpsOnly) curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  }
-  if (!r.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, r.caFile.c_str());
-  curl_blob cert{const_cast<char*>(r.clientCertPem.data()), r.clientCertPem.size(), CURL_BLOB_COPY};
-  curl_blob key{const_cast<char*>(r.clientKeyPem.data()), r.clientKeyPem.size(), CURL_BLOB_COPY};
-  if (!r.clientCertPem.empty()) {
-    curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "PEM");
-    curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &cert);
-  }
-  if (!r.clientKeyPem.empty()) {
-    curl_easy_setopt(c, CURLOPT_SSLKEYTYPE, "PEM");
-    curl_easy_setopt(c, CURLOPT_SSLKEY_BLOB, &key);
   }
   if (r.method == "POST") {
     curl_easy_setopt(c, CURLOPT_POST, 1L);
