@@ -61,6 +61,9 @@ int addrMode(std::span<char*> args, std::ostream& out, std::ostream& err) {
         return 2;
       }
       (a == "--ini" ? ini : schemas) = args[++i];
+    } else if (a.rfind("--", 0) == 0) {
+      err << "unknown option " << a << '\n';
+      return 2;
     } else {
       posicionais.push_back(a);
     }

@@ -80,7 +80,8 @@ int mailMode(std::span<char*> args, std::ostream& out, std::ostream& err) {
         if (i + 1 >= args.size()) throw std::runtime_error("missing value after " + opt);
         it->second(args[++i]);
       } else {
-        throw std::runtime_error("unknown option " + opt);
+        err << "unknown option " << opt << '\n';
+        return 2;
       }
     }
     if (tls == "starttls")

@@ -30,6 +30,9 @@ bool lerOpcoesArquivos(std::span<char*> args, const std::string& chave, OpcoesAr
           return false;
         }
       }
+    } else if (a.rfind("--", 0) == 0) {
+      err << "unknown option " << a << '\n';
+      return false;
     } else {
       opcoes.caminhos.push_back(a);
     }

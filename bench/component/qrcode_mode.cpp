@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fiscal/component/fyxo_nfe.h"
@@ -53,6 +54,7 @@ int qrcodeMode(std::span<char*> args, std::ostream& out, std::ostream& err) {
     if ((a == "--tz" || a == "--ini") && i + 1 < args.size()) {
       (a == "--tz" ? tz : ini) = args[++i];
     } else {
+      if (a != "--tz" && a != "--ini") err << "unknown option " << a << '\n';
       err << "usage: bench_component qrcode [--tz ±hh:mm] [--ini FILE] < lines\n";
       return 2;
     }
@@ -101,6 +103,11 @@ int qrcodeMode(std::span<char*> args, std::ostream& out, std::ostream& err) {
 }
 
 int contingenciaMode(std::span<char*> args, std::ostream& out, std::ostream& err) {
+  for (const char* a : args)
+    if (std::string_view(a).starts_with("--")) {
+      err << "unknown option " << a << '\n';
+      return 2;
+    }
   if (args.empty()) {
     err << "usage: bench_component contingencia FILE...\n";
     return 2;

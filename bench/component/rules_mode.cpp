@@ -154,6 +154,7 @@ int rulesMode(std::span<char*> args, std::ostream& out, std::ostream& err) {
         return 2;
       }
     } else if (a.rfind("--", 0) == 0) {
+      err << "unknown option " << a << '\n';
       err << "usage: bench_component rules [--now YYYY-MM-DDThh:mm:ss] [--uf UF] [--ambiente 1|2] [--forma N] "
              "[--repeat N] FILE...\n";
       return 2;

@@ -24,7 +24,8 @@
 //   certs [--pkcs11 [MODULE]]
 //       the tokens' certificates, one tab-separated line each.
 // In cert, hash, sign, batch and send, `--pkcs11 [MODULE] --pin PIN --serial HEX` may replace
-// `--pfx FILE --password TEXT` (opcoes_token.h).
+// `--pfx FILE --password TEXT` (opcoes_token.h). An option the mode does not take is refused with
+// "unknown option --x" and exit status 2.
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +36,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -75,11 +77,43 @@ struct Argumentos {
 // Options that take no value.
 const std::set<std::string> kChaves = {"--sign", "--base64", "--no-cert", "--insecure", "--thread", "--no-check"};
 
+// A misspelt or misplaced option is refused (exit status 2) instead of being ignored, so a run
+// never measures or checks something else than what was asked.
+struct OpcaoDesconhecida : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The options each mode takes, flags included; the token's options go with every mode that
+// takes a certificate.
+// Null for an unknown mode (which gets the usage line).
+const std::set<std::string>* opcoesDoModo(const std::string& modo) {
+  static const std::set<std::string> token = {"--pkcs11", "--pin", "--serial"};
+  auto comToken = [](std::set<std::string> o) {
+    o.insert(token.begin(), token.end());
+    return o;
+  };
+  static const std::map<std::string, std::set<std::string>> porModo = {
+      {"certs", {"--pkcs11"}},
+      {"cert", comToken({"--pfx", "--password"})},
+      {"hash", comToken({"--pfx", "--password", "--digest", "--sign", "--base64"})},
+      {"sign", comToken({"--pfx", "--password", "--doc", "--inf", "--digest", "--out"})},
+      {"verify", {"--inf"}},
+      {"validate", {"--schema"}},
+      {"batch", comToken({"--pfx", "--password", "--notes", "--items", "--out", "--schema"})},
+      {"send", comToken({"--url", "--body", "--action", "--mime", "--auth", "--pfx", "--password", "--no-cert",
+                         "--ca", "--insecure", "--timeout", "--ssl-type", "--thread", "--no-check", "--repeat"})},
+  };
+  auto it = porModo.find(modo);
+  return it == porModo.end() ? nullptr : &it->second;
+}
+
 Argumentos lerArgumentos(int argc, char** argv) {
   Argumentos a;
   const std::string modo = argc > 1 ? argv[1] : "";
+  const std::set<std::string>* aceitas = opcoesDoModo(modo);
   for (int i = 2; i < argc; ++i) {
     const std::string s = argv[i];
+    if (aceitas && s.rfind("--", 0) == 0 && !aceitas->count(s)) throw OpcaoDesconhecida("unknown option " + s);
     if (kChaves.count(s)) {
       a.chaves.insert(s);
     } else if (s == "--pkcs11") {
@@ -346,6 +380,9 @@ int main(int argc, char** argv) {
     if (modo == "send") return modoSend(a);
     std::cerr << "usage: bench_dfe certs|cert|hash|sign|verify|validate|batch|send|ws [options] (see bench/dfe/README.md)\n";
     return 1;
+  } catch (const OpcaoDesconhecida& e) {
+    std::cerr << e.what() << '\n';
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';
     return 1;

@@ -263,7 +263,8 @@ std::string NotaFiscal::CalcularNomeArquivo() const {
 
 std::string NotaFiscal::CalcularPathArquivo() {
   ConfiguracoesNFe& cfg = conf();
-  const platform::DateTime data = cfg.Arquivos().EmissaoPathNFe() ? FNFe.Ide.dEmi : cfg.Clock().now();
+  const platform::DateTime data =
+      cfg.Arquivos().EmissaoPathNFe() ? platform::DateTime(FNFe.Ide.dEmi) : cfg.Clock().now();
   return comDelimitador(cfg.Arquivos().GetPathNFe(data, FNFe.Emit.CNPJCPF, FNFe.Emit.IE, FNFe.Ide.modelo));
 }
 

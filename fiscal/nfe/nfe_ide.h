@@ -55,8 +55,8 @@ struct Ide {  // ide
   int32_t modelo = 0;
   int32_t serie = 0;
   int32_t nNF = 0;
-  DateTime dEmi;
-  DateTime dSaiEnt;
+  DataHoraFuso dEmi;
+  DataHoraFuso dSaiEnt;
   DateTime hSaiEnt;  // time of day only
   TpcnTipoNFe tpNF = tnEntrada;
   TpcnDestinoOperacao idDest = doInterna;
@@ -72,7 +72,7 @@ struct Ide {  // ide
   TindIntermed indIntermed = iiSemOperacao;
   TpcnProcessoEmissao procEmi = peAplicativoContribuinte;
   std::string verProc;
-  DateTime dhCont;
+  DataHoraFuso dhCont;
   std::string xJust;
 };
 

@@ -131,10 +131,12 @@ DateTime Grupo::data(std::string_view tag) const {
   return lerData(tag, c, "data", [&] { return LerDataHoraCampo(tcDat, c); });
 }
 
-DateTime Grupo::dataHora(std::string_view tag) const {
+DataHoraFuso Grupo::dataHora(std::string_view tag) const {
   std::string copia;
   const std::string_view c = conteudo(tag, copia);
-  return lerData(tag, c, "data-hora", [&] { return LerDataHoraCampo(tcDatHor, c); });
+  const DateTime valor = lerData(tag, c, "data-hora", [&] { return LerDataHoraCampo(tcDatHor, c); });
+  if (valor.isNull()) return {};
+  return DataHoraFuso(valor, FusoDoTexto(c));
 }
 
 DateTime Grupo::hora(std::string_view tag) const {

@@ -66,7 +66,7 @@ class Grupo {
   Currency decimal(std::string_view tag) const;   // a decimal kind, rounded to four places
   double real(std::string_view tag) const;        // a decimal kind, as read
   DateTime data(std::string_view tag) const;      // tcDat
-  DateTime dataHora(std::string_view tag) const;  // tcDatHor
+  DataHoraFuso dataHora(std::string_view tag) const;  // tcDatHor, with the offset written after it
   DateTime hora(std::string_view tag) const;      // tcHor
   // The text of CNPJ, or of CPF when that is blank.
   std::string CNPJCPF() const;

@@ -144,7 +144,7 @@ void NFeW::gerarProtocolo(const std::string& atributoVersao) {
   const std::string UF = CUFtoUF(NFe.Ide.cUF);
   std::string dhRecbto;
   if (NFe.infNFe.Versao >= 3.1) {
-    dhRecbto = platform::formatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", p.dhRecbto) + GetUTC(UF, p.dhRecbto);
+    dhRecbto = platform::formatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", p.dhRecbto) + FusoParaEscrever(p.dhRecbto, UF);
   } else {
     const ZonaSistema& zona = ZonaSistema::Local();
     const int diferenca = TimeZoneToMinutos(TimeZoneDaUF(UF)) - zona.OffsetMinutos(p.dhRecbto);

@@ -36,8 +36,9 @@ void ContextoNFeW::Ocorrencias(std::string_view ID, std::string_view TAG, std::s
   if (quantidade > limite) G.wAlerta(ID, TAG, descricao, std::string(kMsgOcorrencias) + std::to_string(limite));
 }
 
-std::string ContextoNFeW::DataHoraZonada(const DateTime& dataHora) const {
-  return platform::formatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", dataHora) + GetUTC(CUFtoUF(nfe.Ide.cUF), dataHora);
+std::string ContextoNFeW::DataHoraZonada(const DataHoraFuso& dataHora) const {
+  return platform::formatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", dataHora) +
+         FusoParaEscrever(dataHora, CUFtoUF(nfe.Ide.cUF));
 }
 
 bool ContextoNFeW::Forcar(TForcarGeracaoTag opcao) const {

@@ -66,9 +66,10 @@ class ContextoNFeW {
   void Ocorrencias(std::string_view ID, std::string_view TAG, std::string_view descricao, int quantidade,
                    int limite);
 
-  // "yyyy-mm-ddThh:nn:ss" followed by the UTC offset of the issuer's state (Ide.cUF), as the
-  // fiscal component's time-zone setting gives it (25 characters).
-  std::string DataHoraZonada(const DateTime& dataHora) const;
+  // "yyyy-mm-ddThh:nn:ss" followed by the offset the date-time was read with, or, for one the
+  // program set, the UTC offset of the issuer's state (Ide.cUF) as the fiscal component's
+  // time-zone setting gives it (25 characters).
+  std::string DataHoraZonada(const DataHoraFuso& dataHora) const;
   // The forcing option holds for the note's environment.
   bool Forcar(TForcarGeracaoTag opcao) const;
 

@@ -187,7 +187,7 @@ std::string ProcNFe::montarProtocolo() const {
   std::string uf = verAplic.substr(0, 2);
   if (uf == "SV") uf = CUFtoUF(static_cast<int32_t>(std::atoi(chNFe.substr(0, 2).c_str())));
   std::string recebimento = platform::formatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", dhRecbto);
-  if (Versao >= "3.10") recebimento += FusoHorarioUF(uf, dhRecbto);
+  if (Versao >= "3.10") recebimento += dhRecbto.Fuso.empty() ? FusoHorarioUF(uf, dhRecbto) : dhRecbto.Fuso;
 
   std::string prot = "<protNFe" + AtributoXML("versao", Versao) + "><infProt" + AtributoXML("Id", id) + ">";
   ElementoXMLAppend(prot, "tpAmb", TpAmbToStr(tpAmb));

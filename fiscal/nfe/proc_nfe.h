@@ -40,7 +40,7 @@ class ProcNFe {
   TpcnTipoAmbiente tpAmb = taProducao;
   std::string verAplic;
   std::string chNFe;
-  DateTime dhRecbto;
+  DataHoraFuso dhRecbto;
   std::string nProt;
   std::string digVal;
   int32_t cStat = 0;

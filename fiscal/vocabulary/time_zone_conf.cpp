@@ -92,4 +92,26 @@ std::string GetUTC(std::string_view UF, const platform::DateTime& dataHora, cons
   return MinutosToTimeZone(zona.OffsetMinutos(dataHora));
 }
 
+std::string FusoDoTexto(std::string_view texto) {
+  while (!texto.empty() && (texto.back() == ' ' || texto.back() == '\t' || texto.back() == '\r' || texto.back() == '\n'))
+    texto.remove_suffix(1);
+  if (texto.size() > 1 && (texto.back() == 'Z' || texto.back() == 'z')) {
+    const char antes = texto[texto.size() - 2];
+    const bool depoisDeHora = antes >= '0' && antes <= '9' && texto.find(':') != std::string_view::npos;
+    return depoisDeHora ? std::string(1, texto.back()) : std::string();
+  }
+  if (texto.size() < 9) return {};
+  const std::string_view fuso = texto.substr(texto.size() - 6);
+  // The offset follows a time ("hh:nn:ss-02:00"), never a date's day ("2021-12-15").
+  const std::string_view antes = texto.substr(0, texto.size() - 6);
+  if (!fusoValido(fuso) || antes.find(':') == std::string_view::npos || antes.back() < '0' || antes.back() > '9')
+    return {};
+  return std::string(fuso);
+}
+
+std::string FusoParaEscrever(const DataHoraFuso& dataHora, std::string_view UF, const ZonaSistema& zona) {
+  if (!dataHora.Fuso.empty()) return dataHora.Fuso;
+  return GetUTC(UF, dataHora, zona);
+}
+
 }  // namespace fiscal

@@ -188,7 +188,7 @@ std::vector<Linha> duplicatas(const std::string& chave, const NFe& nfe) {
     out.emplace_back(std::vector<std::pair<std::string, std::string>>{
         {"chNfe", chave},
         {"nDup", d.nDup},
-        {"dVenc", data(d.dVenc.isNull() ? nfe.Ide.dEmi : d.dVenc)},
+        {"dVenc", data(d.dVenc.isNull() ? platform::DateTime(nfe.Ide.dEmi) : d.dVenc)},
         {"vDup", dinheiro(d.vDup)}});
   }
   return out;

@@ -1,10 +1,13 @@
 #include "platform/net/http_client.h"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+
+#include <poll.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +19,9 @@
 namespace platform::net {
 
 namespace {
+// How long the second handshake waits for the server's word after a broken TLS 1.3 connection.
+constexpr long kRefusalAlertWaitMs = 1500;
+
 struct BodySink {
   std::string* body;
   size_t limit;
@@ -63,18 +69,117 @@ long tlsMaxFlag(int v) {
   }
 }
 
+// Why the TLS library would not take the client certificate of the last context made on this
+// thread ("...ee key too small" for a key weaker than its security level allows); curl only says
+// that the context callback failed.
+thread_local std::string certificateRefusal;
+
 // Puts the caller's certificate and key, and the CAs trusted besides the store curl loaded, into
 // each TLS context curl makes.
 CURLcode onSslContext(CURL*, void* sslctx, void* user) {
   const auto* r = static_cast<const HttpRequest*>(user);
   auto* ctx = static_cast<SSL_CTX*>(sslctx);
+  certificateRefusal.clear();
   if (r->clientCert && r->clientKey &&
       (SSL_CTX_use_certificate(ctx, r->clientCert) != 1 || SSL_CTX_use_PrivateKey(ctx, r->clientKey) != 1 ||
-       SSL_CTX_check_private_key(ctx) != 1))
+       SSL_CTX_check_private_key(ctx) != 1)) {
+    char text[256] = {0};
+    ERR_error_string_n(ERR_peek_last_error(), text, sizeof text);
+    certificateRefusal = text;
     return CURLE_SSL_CERTPROBLEM;
+  }
   if (!r->extraCaFile.empty() && X509_STORE_load_file(SSL_CTX_get_cert_store(ctx), r->extraCaFile.c_str()) != 1)
     return CURLE_SSL_CACERT_BADFILE;
   return CURLE_OK;
+}
+
+// The TLS side of a request: the server's check, the versions, the trusted CAs and a client
+// certificate given as PEM text (the blobs live as long as the transfer).
+void setTlsOptions(CURL* c, const HttpRequest& r, curl_blob& cert, curl_blob& key) {
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, r.verifyPeer ? 1L : 0L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, r.verifyPeer ? 2L : 0L);
+  curl_easy_setopt(c, CURLOPT_SSLVERSION, tlsFlag(r.minTlsVersion) | tlsMaxFlag(r.maxTlsVersion));
+  if (!r.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, r.caFile.c_str());
+  cert = {const_cast<char*>(r.clientCertPem.data()), r.clientCertPem.size(), CURL_BLOB_COPY};
+  key = {const_cast<char*>(r.clientKeyPem.data()), r.clientKeyPem.size(), CURL_BLOB_COPY};
+  if (!r.clientCertPem.empty()) {
+    curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "PEM");
+    curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &cert);
+  }
+  if (!r.clientKeyPem.empty()) {
+    curl_easy_setopt(c, CURLOPT_SSLKEYTYPE, "PEM");
+    curl_easy_setopt(c, CURLOPT_SSLKEY_BLOB, &key);
+  }
+}
+
+// What the second handshake of refusalAlert heard from the server.
+struct AlertProbe {
+  const HttpRequest* request;
+  std::string alert;    // "alert certificate expired"; empty when none came
+  bool ticket = false;  // a session ticket: the server took our certificate
+};
+
+void onProbeMessage(int written, int, int contentType, const void* buf, size_t len, SSL*, void* arg) {
+  auto* probe = static_cast<AlertProbe*>(arg);
+  const auto* bytes = static_cast<const unsigned char*>(buf);
+  if (written || len < 1) return;
+  if (contentType == SSL3_RT_ALERT && len >= 2) {
+    // The TLS library has no long name for TLS 1.3's own "certificate required".
+    const std::string name = bytes[1] == TLS13_AD_CERTIFICATE_REQUIRED ? "certificate required"
+                                                                        : SSL_alert_desc_string_long(bytes[1]);
+    probe->alert = "alert " + lower(name);
+  } else if (contentType == SSL3_RT_HANDSHAKE && bytes[0] == SSL3_MT_NEWSESSION_TICKET) {
+    probe->ticket = true;
+  }
+}
+
+CURLcode onProbeSslContext(CURL* curl, void* sslctx, void* user) {
+  auto* probe = static_cast<AlertProbe*>(user);
+  const CURLcode rc = onSslContext(curl, sslctx, const_cast<HttpRequest*>(probe->request));
+  SSL_CTX_set_msg_callback(static_cast<SSL_CTX*>(sslctx), onProbeMessage);
+  SSL_CTX_set_msg_callback_arg(static_cast<SSL_CTX*>(sslctx), probe);
+  return rc;
+}
+
+// With TLS 1.3 the server checks our certificate after the handshake, and its refusal is an alert
+// sent then. curl has already sent the request: a server that closes at once resets the connection
+// with the request unread, and the reset throws away the alert on our side, leaving only a send
+// or receive error. A second handshake that sends nothing and waits for the server's first word
+// gets the alert intact. Returns the alert ("alert certificate expired"), or empty when the server
+// sent a session ticket (it took our certificate), closed without one, or said nothing within
+// `waitMs`.
+std::string refusalAlert(const HttpRequest& r, long waitMs) {
+  CURL* h = curl_easy_init();
+  if (!h) return {};
+  AlertProbe probe{&r};
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(h, CURLOPT_URL, r.url.c_str());
+  curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_PROXY, "");
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, r.connectTimeoutMs > 0 ? r.connectTimeoutMs : 5000L);
+  curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, onProbeSslContext);
+  curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &probe);
+  curl_blob cert{}, key{};
+  setTlsOptions(h, r, cert, key);
+  curl_socket_t sock = CURL_SOCKET_BAD;
+  if (curl_easy_perform(h) == CURLE_OK && curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &sock) == CURLE_OK &&
+      sock != CURL_SOCKET_BAD) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (probe.alert.empty() && !probe.ticket) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      pollfd p{static_cast<int>(sock), POLLIN, 0};
+      if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+      char byte = 0;
+      size_t n = 0;
+      if (curl_easy_recv(h, &byte, 1, &n) != CURLE_AGAIN) break;  // data, the alert, or the end
+    }
+  }
+  curl_easy_cleanup(h);
+  return probe.alert;
 }
 
 // What tells one client certificate from another: the SHA-256 of the certificate, or of its PEM
@@ -154,9 +259,8 @@ HttpResponse HttpClient::perform(const HttpRequest& r) {
   curl_easy_setopt(c, CURLOPT_PROXY, r.proxy.c_str());  // "" disables environment proxies
   if (!r.proxyUserPwd.empty()) curl_easy_setopt(c, CURLOPT_PROXYUSERPWD, r.proxyUserPwd.c_str());
   if (!r.userAgent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, r.userAgent.c_str());
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, r.verifyPeer ? 1L : 0L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, r.verifyPeer ? 2L : 0L);
-  curl_easy_setopt(c, CURLOPT_SSLVERSION, tlsFlag(r.minTlsVersion) | tlsMaxFlag(r.maxTlsVersion));
+  curl_blob cert{}, key{};
+  setTlsOptions(c, r, cert, key);
   if ((r.clientCert && r.clientKey) || !r.extraCaFile.empty()) {
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &r);
@@ -165,17 +269,6 @@ HttpResponse HttpClient::perform(const HttpRequest& r) {
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, r.maxRedirects);
     if (r.redirectHttpsOnly) curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  }
-  if (!r.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, r.caFile.c_str());
-  curl_blob cert{const_cast<char*>(r.clientCertPem.data()), r.clientCertPem.size(), CURL_BLOB_COPY};
-  curl_blob key{const_cast<char*>(r.clientKeyPem.data()), r.clientKeyPem.size(), CURL_BLOB_COPY};
-  if (!r.clientCertPem.empty()) {
-    curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "PEM");
-    curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &cert);
-  }
-  if (!r.clientKeyPem.empty()) {
-    curl_easy_setopt(c, CURLOPT_SSLKEYTYPE, "PEM");
-    curl_easy_setopt(c, CURLOPT_SSLKEY_BLOB, &key);
   }
   if (r.method == "POST") {
     curl_easy_setopt(c, CURLOPT_POST, 1L);
@@ -214,9 +307,18 @@ HttpResponse HttpClient::perform(const HttpRequest& r) {
     out.error = sink.exceeded ? "Resposta maior que o limite de " + std::to_string(r.maxBodyBytes) + " bytes"
                 : out.aborted  ? "Transferência abortada"
                 : rc == CURLE_OPERATION_TIMEDOUT && !errbuf[0] ? "Tempo de espera esgotado"
+                : rc == CURLE_SSL_CERTPROBLEM && !certificateRefusal.empty() ? certificateRefusal
                 : errbuf[0]    ? errbuf
                                : curl_easy_strerror(rc);
     out.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
+    // A TLS connection that broke before any answer, without the server's reason: ask again
+    // for the alert a TLS 1.3 server sends after the handshake (refusalAlert).
+    const bool semResposta = (rc == CURLE_SEND_ERROR || rc == CURLE_RECV_ERROR) && out.status == 0 && !out.aborted;
+    if (semResposta && r.proxy.empty() && r.url.rfind("https://", 0) == 0 &&
+        out.error.find("alert") == std::string::npos) {
+      const std::string alert = refusalAlert(r, kRefusalAlertWaitMs);
+      if (!alert.empty()) out.error = alert;
+    }
     return out;
   }
   return out;

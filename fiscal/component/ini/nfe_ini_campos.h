@@ -12,12 +12,14 @@
 #include <string_view>
 #include <variant>
 
+#include "fiscal/vocabulary/time_zone_conf.h"
 #include "platform/currency.h"
 #include "platform/datetime.h"
 
 namespace fiscal::ini {
 
 using platform::Currency;
+using fiscal::DataHoraFuso;
 using platform::DateTime;
 
 // A field written and read as a layout code through its converter pair.
@@ -28,12 +30,14 @@ struct Codigo {
 };
 
 // How a date-time field is written: a date-time (no time at midnight), a date, or always with the
-// time.
+// time. A zoned date-time that keeps the offset it was read with is written with its time and that
+// offset ("15/12/2021 09:43:49-02:00"); the reader takes the offset back.
 enum class FormaData { DataHora, Data, Completa };
 
 template <class G>
 struct Campo {
-  using Alvo = std::variant<std::string G::*, int32_t G::*, Currency G::*, double G::*, DateTime G::*, Codigo<G>>;
+  using Alvo = std::variant<std::string G::*, int32_t G::*, Currency G::*, double G::*, DateTime G::*,
+                            DataHoraFuso G::*, Codigo<G>>;
 
   std::string_view chave;                   // written key; empty: the writer leaves it out
   std::array<std::string_view, 3> leitura;  // reader's keys; none: the reader leaves it out

@@ -91,9 +91,9 @@ void EscritorIni::campos(std::span<const Campo<G>> tabela, const G& g) {
           else if constexpr (std::is_same_v<A, Currency G::*>) chave(c.chave, FormatarDecimal(g.*alvo));
           else if constexpr (std::is_same_v<A, double G::*>) chave(c.chave, FormatarReal(g.*alvo));
           else if constexpr (std::is_same_v<A, DateTime G::*>)
-            chave(c.chave, c.forma == FormaData::Data       ? FormatarData(g.*alvo)
-                           : c.forma == FormaData::Completa ? FormatDateTimeBr(g.*alvo)
-                                                            : FormatarDataHora(g.*alvo));
+            chave(c.chave, FormatarDataNaForma(g.*alvo, c.forma));
+          else if constexpr (std::is_same_v<A, DataHoraFuso G::*>)
+            chave(c.chave, FormatarDataHoraFuso(g.*alvo, c.forma));
           else chave(c.chave, alvo.escrever(g));
         },
         c.alvo);
@@ -128,6 +128,8 @@ void SecaoIni::ler(std::span<const Campo<G>> tabela, G& g) const {
             g.*alvo = StringToFloatDef(t, v ? StringToFloatDef(c.padrao, 0) : 0);
           } else if constexpr (std::is_same_v<A, DateTime G::*>) {
             g.*alvo = StringToDateTime(t);
+          } else if constexpr (std::is_same_v<A, DataHoraFuso G::*>) {
+            g.*alvo = StringToDataHoraFuso(t);
           } else {
             alvo.ler(g, t);
           }

@@ -128,6 +128,20 @@ std::string FormatDateTimeBr(const platform::DateTime& valor) {
   return platform::formatDateTime("dd/mm/yyyy hh:nn:ss", valor);
 }
 
+std::string FormatarDataNaForma(const platform::DateTime& valor, FormaData forma) {
+  switch (forma) {
+    case FormaData::Data: return FormatarData(valor);
+    case FormaData::Completa: return FormatDateTimeBr(valor);
+    case FormaData::DataHora: break;
+  }
+  return FormatarDataHora(valor);
+}
+
+std::string FormatarDataHoraFuso(const fiscal::DataHoraFuso& valor, FormaData forma) {
+  if (valor.Fuso.empty() || valor.isNull()) return FormatarDataNaForma(valor, forma);
+  return FormatDateTimeBr(valor) + valor.Fuso;
+}
+
 double StringToFloatDef(std::string_view texto, double padrao) {
   std::string_view t = platform::trimmed(texto);
   if (t.empty() || t.size() > 400) return padrao;
@@ -184,6 +198,12 @@ platform::DateTime StringToDateTime(std::string_view texto) {
   // Day zero of the serial dates is how older programs wrote "no date".
   if (valor.date == platform::Date(1899, 12, 30) && valor.time == platform::Time{}) return {};
   return valor;
+}
+
+fiscal::DataHoraFuso StringToDataHoraFuso(std::string_view texto) {
+  const platform::DateTime valor = StringToDateTime(texto);
+  if (valor.isNull()) return {};
+  return fiscal::DataHoraFuso(valor, fiscal::FusoDoTexto(texto));
 }
 
 int32_t InteiroDef(std::string_view texto, int32_t padrao) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "fiscal/component/ini/nfe_ini_campos.h"
 #include "platform/currency.h"
 #include "platform/datetime.h"
 #include "platform/ini_text.h"
@@ -27,6 +28,13 @@ std::string FormatarDataHora(const platform::DateTime& valor);
 // "DD/MM/YYYY hh:nn:ss" always with the time; empty for the zero date.
 std::string FormatDateTimeBr(const platform::DateTime& valor);
 
+// A date-time in the form its table entry asks for (FormatarData, FormatDateTimeBr or
+// FormatarDataHora).
+std::string FormatarDataNaForma(const platform::DateTime& valor, FormaData forma);
+// The same for a zoned date-time; one that keeps its offset is written with the time and the
+// offset ("15/12/2021 09:43:49-02:00"), whatever the form.
+std::string FormatarDataHoraFuso(const fiscal::DataHoraFuso& valor, FormaData forma);
+
 // Empty text gives the default; both "." and "," count as the decimal separator, every separator
 // but the last is dropped ("1.234,56" and "1,234.56" give 1234.56); text that still is no finite
 // number gives the default.
@@ -39,6 +47,8 @@ platform::Currency DecimalDef(std::string_view texto, platform::Currency padrao 
 // with an optional time (or a time alone, on the zero date); anything else raises
 // platform::ConversionError "'<texto>' não é uma data e hora válida".
 platform::DateTime StringToDateTime(std::string_view texto);
+// StringToDateTime keeping the offset written at the end of the text ("-02:00", "Z").
+fiscal::DataHoraFuso StringToDataHoraFuso(std::string_view texto);
 // A whole number, or the default for a missing, empty or non-numeric text.
 int32_t InteiroDef(std::string_view texto, int32_t padrao);
 // The digits of the text.

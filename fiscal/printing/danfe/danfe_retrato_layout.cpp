@@ -432,7 +432,8 @@ void DanfeRetratoLayout::preencherTextos(BandReport& r) {
   definir(r, D, "rllDestFone", FormatarFone(ed.fone));
   definir(r, D, "rllEmissao", platform::formatDateTime("dd/mm/yyyy", ide.dEmi));
   definir(r, D, "rllSaida", dataVazia(ide.dSaiEnt) ? "" : platform::formatDateTime("dd/mm/yyyy", ide.dSaiEnt));
-  const platform::DateTime& hora = n_.infNFe.Versao == 2.0 ? ide.hSaiEnt : ide.dSaiEnt;
+  const platform::DateTime& hora =
+      n_.infNFe.Versao == 2.0 ? ide.hSaiEnt : static_cast<const platform::DateTime&>(ide.dSaiEnt);
   definir(r, D, "rllHoraSaida", hora.time == platform::Time{} ? "" : platform::formatDateTime("hh:nn:ss", hora));
 
   // Taxes.

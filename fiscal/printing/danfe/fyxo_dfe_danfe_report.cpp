@@ -87,7 +87,7 @@ std::string FyxoDFeDANFeReport::GetSeparadorPathPDF(const std::string& folder) {
   const nfe::NFe& nota = NotaCarregada(index);
   fiscal::FyxoNFe& componente = *FyxoNFE();
   ArquivosConfNFe& arquivos = componente.Configuracoes().Arquivos();
-  const platform::DateTime data = arquivos.EmissaoPathNFe() ? nota.Ide.dEmi : Relogio().now();
+  const platform::DateTime data = arquivos.EmissaoPathNFe() ? platform::DateTime(nota.Ide.dEmi) : Relogio().now();
   std::string modelo;
   switch (nota.Ide.modelo) {
     case 55: modelo = "NFe"; break;

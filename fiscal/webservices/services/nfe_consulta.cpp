@@ -310,7 +310,7 @@ void NFeConsulta::atualizarNota(NotaFiscal &nota, const RetConsSitNFe &ret) {
     return;
   const nfe::NFe &arvore = nota.NFe();
   const platform::DateTime data =
-      conf.Arquivos().EmissaoPathNFe() ? arvore.Ide.dEmi : Relogio().now();
+      conf.Arquivos().EmissaoPathNFe() ? platform::DateTime(arvore.Ide.dEmi) : Relogio().now();
   const std::string pasta = comDelimitador(conf.Arquivos().GetPathNFe(
       data, arvore.Emit.CNPJCPF, arvore.Emit.IE, arvore.Ide.modelo));
   auto *falhas = ColetorFalhasGravacao;

@@ -171,7 +171,12 @@ std::string DFeHttpCurl::TextoErro(int codigo, long verificacao, const std::stri
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_ENGINE_NOTFOUND:
     case CURLE_SSL_ENGINE_SETFAILED:
-      texto = "Falha ao obter a Chave Privada do Certificado para comunicação segura";
+      // A key below the TLS library's security level (RSA of 1024 bits) is refused here, before
+      // any server sees it.
+      if (detalhe.find("key too small") != std::string::npos)
+        texto = "A chave do certificado digital é fraca demais para a comunicação segura";
+      else
+        texto = "Falha ao obter a Chave Privada do Certificado para comunicação segura";
       break;
     case CURLE_PEER_FAILED_VERIFICATION:
       // The code stands for three causes; curl's words and the check's result tell them apart.

@@ -197,5 +197,32 @@ TEST(TimeZoneConf, LegalOffsetOfEveryState) {
   for (const auto& e : estados) EXPECT_EQ(TimeZoneDaUF(e.uf), e.fuso) << e.uf;
 }
 
+// The offset a date-time text was written with is what a document read from it keeps; a text
+// without one (or only a date, whose "-15" is the day) keeps none.
+TEST(DataHoraFuso, TheOffsetIsTakenOnlyFromAfterATime) {
+  const struct {
+    const char* texto;
+    const char* fuso;
+  } casos[] = {{"2021-12-15T09:43:49-02:00", "-02:00"}, {"2021-12-15T09:43:49+01:00", "+01:00"},
+               {"2021-12-15T09:43:49Z", "Z"},           {"15/12/2021 09:43:49-04:00 ", "-04:00"},
+               {"2021-12-15T09:43:49", ""},             {"2021-12-15", ""},
+               {"15/12/2021", ""},                      {"2021-12-15T09:43:49-15:00", ""},
+               {"", ""}};
+  for (const auto& c : casos) EXPECT_EQ(FusoDoTexto(c.texto), c.fuso) << c.texto;
+}
+
+TEST(DataHoraFuso, AKeptOffsetIsWrittenBackAndAValueTheProgramSetsTakesTheSetting) {
+  const TimeZoneConf anterior = TimeZoneConfGlobal();
+  TimeZoneConfGlobal().setModoDeteccao(tzPCN);
+  DataHoraFuso dh(platform::DateTime(2021, 12, 15, 9, 43, 49), "-02:00");
+  EXPECT_EQ(FusoParaEscrever(dh, "PE"), "-02:00");
+  DataHoraFuso copia = dh;
+  EXPECT_EQ(copia.Fuso, "-02:00");
+  dh = platform::DateTime(2021, 12, 15, 10, 0, 0);
+  EXPECT_EQ(dh.Fuso, "");
+  EXPECT_EQ(FusoParaEscrever(dh, "AM"), "-04:00");
+  TimeZoneConfGlobal().Assign(anterior);
+}
+
 }  // namespace
 }  // namespace fiscal

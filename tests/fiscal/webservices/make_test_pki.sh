@@ -14,6 +14,7 @@
 #   vencido.pfx         expired in 2020
 #   anos90.pfx          valid from 1999 (UTCTime)
 #   apos2050.pfx        valid until 2055 (GeneralizedTime)
+#   fraca.pfx           a valid certificate whose RSA key has only 1024 bits
 #   servidor            the fake tax authority's TLS certificate for 127.0.0.1 and localhost
 #   servidor-outra      the same, issued by the CA without "RFB"
 #   servidor-vencido    the same as servidor, expired in 2020
@@ -86,9 +87,9 @@ ca() {  # name, CN
 ca ca-rfb "AC TESTE RFB G5"
 ca ca-outra "AC CERTIFICADORA TESTE"
 
-# name, CA, extensions, start, end, subject
+# name, CA, extensions, start, end, subject[, RSA key bits]
 emitir() {
-  openssl req -new -config ca.cnf -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.csr" -utf8 -subj "$6" 2>/dev/null
+  openssl req -new -config ca.cnf -newkey "rsa:${7:-2048}" -nodes -keyout "$1.key" -out "$1.csr" -utf8 -subj "$6" 2>/dev/null
   # Serials with the top bit set: their DER content starts with a zero byte the text form omits.
   echo "9$(openssl rand -hex 9 | cut -c2-)" > serial
   openssl ca -config ca.cnf -batch -notext -preserveDN -utf8 -cert "$2.pem" -keyfile "$2.key" \
@@ -109,6 +110,8 @@ emitir anos90 ca-rfb ext_simples 990110123456Z 341231235959Z \
   "/C=BR/O=ICP-Brasil/CN=EMPRESA ANTIGA LTDA:11222333000181"
 emitir apos2050 ca-rfb ext_simples 20240101000000Z 20550630153000Z \
   "/C=BR/O=ICP-Brasil/CN=EMPRESA FUTURA LTDA:11222333000181"
+emitir fraca ca-rfb ext_simples 240101000000Z 341231235959Z \
+  "/C=BR/O=ICP-Brasil/CN=EMPRESA CHAVE FRACA LTDA:11222333000181" 1024
 emitir servidor ca-rfb ext_servidor 240101000000Z 341231235959Z "/C=BR/O=SEFAZ TESTE/CN=127.0.0.1"
 emitir servidor-outra ca-outra ext_servidor 240101000000Z 341231235959Z "/C=BR/O=OUTRA TESTE/CN=127.0.0.1"
 emitir servidor-vencido ca-rfb ext_servidor 180101000000Z 200101120000Z "/C=BR/O=SEFAZ TESTE/CN=127.0.0.1"

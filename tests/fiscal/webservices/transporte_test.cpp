@@ -16,6 +16,7 @@
 #include "tests/support/fake_http_server.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/tls_loopback_server.h"
 
 using namespace fiscal;
 using namespace fiscal::webservices;
@@ -363,17 +364,76 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The server checks our certificate: an expired one is refused in the handshake with the alert
 // that names the cause.
-TEST(Transporte, AnExpiredClientCertificateIsReportedAsRefusedByTheServer) {
-  FakeSefaz sefaz(configuracao("servidor", FakeSefaz::Tls::v12));
+// The server's refusal of our certificate reaches the user with its reason, whichever TLS version
+// carries it: with TLS 1.2 the alert comes in the handshake; with TLS 1.3 the server checks the
+// certificate after the handshake, when the request is already on its way, and closing at once
+// resets the connection and loses the alert on our side, so the transport asks for it again.
+TEST(Transporte, AServerRefusingOurCertificateIsReportedWithItsReasonOnTls12And13) {
+  struct Caso {
+    const char* nome;
+    int tls;
+    const char* pfx;      // empty: no certificate presented
+    bool exigente;        // the strict server that finds a 2048-bit key weak, else the fake authority
+    const char* motivo;
+  };
+  const Caso casos[] = {
+      {"expired certificate, TLS 1.2", 12, "vencido.pfx", false, "certificado vencido"},
+      {"expired certificate, TLS 1.3", 13, "vencido.pfx", false, "certificado vencido"},
+      {"key too weak for the server, TLS 1.2", 12, "empresa.pfx", true, "certificado inválido"},
+      {"key too weak for the server, TLS 1.3", 13, "empresa.pfx", true, "certificado inválido"},
+      {"no certificate, TLS 1.3", 13, "", false, "certificado não enviado"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::unique_ptr<FakeSefaz> sefaz;
+    std::unique_ptr<testsupport::TlsLoopbackServer> exigente;
+    std::string url;
+    if (c.exigente) {
+      exigente = std::make_unique<testsupport::TlsLoopbackServer>(testsupport::TlsLoopbackServer::Config{
+          pkitest::Arquivo("servidor.crt"), pkitest::Arquivo("servidor.key"), pkitest::Arquivo("ca-rfb.pem"), c.tls, 3});
+      url = exigente->url("/x");
+    } else {
+      sefaz = std::make_unique<FakeSefaz>(configuracao("servidor", c.tls == 12 ? FakeSefaz::Tls::v12 : FakeSefaz::Tls::v13));
+      sefaz->script("/x", {{200, {}, "<ok/>"}});
+      url = sefaz->url("/x");
+    }
+    auto ssl = *c.pfx ? pkitest::Facade(c.pfx) : pkitest::Facade();
+    ssl->SetSSLHttpLib(httpOpenSSL);
+    ssl->ArquivoCAServidor = pkitest::Arquivo("ca-rfb.pem");
+    ssl->UseCertificateHTTP = *c.pfx != 0;
+    const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, url, ""); });
+    EXPECT_NE(msg.find(std::string(" - O servidor recusou o certificado digital: ") + c.motivo + " ("), std::string::npos)
+        << msg;
+    if (sefaz) EXPECT_TRUE(sefaz->requests().empty());
+    if (exigente) EXPECT_EQ(exigente->handshakes(), 0);
+  }
+}
+
+// A key weaker than our own TLS library accepts (RSA of 1024 bits) never reaches a server: the
+// user is told the key is too weak, not that the private key could not be read.
+TEST(Transporte, ACertificateWithAWeakKeyIsRefusedBeforeAnyServerSeesIt) {
+  FakeSefaz sefaz(configuracao("servidor", FakeSefaz::Tls::v13));
   sefaz.script("/x", {{200, {}, "<ok/>"}});
-  auto ssl = pkitest::Facade("vencido.pfx");
+  auto ssl = pkitest::Facade("fraca.pfx");
   ssl->SetSSLHttpLib(httpOpenSSL);
   ssl->ArquivoCAServidor = pkitest::Arquivo("ca-rfb.pem");
   const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/x"), ""); });
-  EXPECT_NE(msg.find("\r\nErro: 60 - O servidor recusou o certificado digital: certificado vencido"),
+  EXPECT_NE(msg.find("\r\nErro: 58 - A chave do certificado digital é fraca demais para a comunicação segura ("),
             std::string::npos)
       << msg;
-  EXPECT_TRUE(sefaz.requests().empty());
+  EXPECT_EQ(sefaz.handshakes() + sefaz.refusedHandshakes(), 0);
+}
+
+// A TLS 1.3 connection that breaks for another cause (the server took our certificate, then hung
+// up without answering) is not blamed on the certificate.
+TEST(Transporte, ATls13ConnectionClosedAfterAnAcceptedCertificateIsNoRefusal) {
+  FakeSefaz sefaz(configuracao("servidor", FakeSefaz::Tls::v13));
+  sefaz.script("/x", {{200, {}, "", 0, true}});
+  auto ssl = facade();
+  const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/x"), ""); });
+  EXPECT_NE(msg.find("\r\nErro: "), std::string::npos) << msg;
+  EXPECT_EQ(msg.find("recusou"), std::string::npos) << msg;
+  EXPECT_EQ(sefaz.requests().size(), 1u);
 }
 
 TEST(Transporte, ANewCertificateOnTheFacadeIsPresentedOnTheNextRequest) {

@@ -61,7 +61,7 @@ TEST_F(IdaVoltaProcessada, TheProtocolIsWrittenButNotReadBack) {
   EXPECT_EQ(linhas(ini1, "procNFe"),
             (std::vector<std::string>{"tpAmb=1", "verAplic=SP_NFE_PL_009_V4",
                                       "chNFe=",
-                                      "dhRecbto=01/12/2026 10:00:00", "nProt=135200000000123",
+                                      "dhRecbto=01/12/2026 10:00:00-03:00", "nProt=135200000000123",
                                       "digVal=" + std::string(kDigestFixo), "cStat=100",
                                       "xMotivo=Autorizado o uso da NF-e"}));
   EXPECT_TRUE(ini1.ends_with("xMotivo=Autorizado o uso da NF-e\r\n"));
