@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "app/caixa_de_busca.h"
 #include "app/form_view.h"
 #include "app/frm_cad_mod_view.h"
 #include "app/notes/frm_cad_nota_saida.h"
@@ -37,8 +38,6 @@ class FrmCadNotaSaidaView : public FormView {
   bool FormShortCut(QKeyEvent* e) override;
 
  private:
-  void procurarProdutos(QComboBox* combo, bool porNome);
-  void procurarClientes();
   void lerCampos();
 
   FrmCadNotaSaida& c;
@@ -59,6 +58,7 @@ class FrmCadNotaSaidaView : public FormView {
   QCheckBox* cbPrint = nullptr;
   QPushButton *btnGravar = nullptr, *RxSpeedButton1 = nullptr, *btnCancelar = nullptr;
   QLabel* Image1 = nullptr;
+  CaixaDeBusca *buscaCodigo_ = nullptr, *buscaNome_ = nullptr, *buscaCliente_ = nullptr;
   std::vector<ProdutoEstoque> achadosCodigo_, achadosNome_;
   std::vector<ClienteNota> achadosClientes_;
   bool mostrando_ = false;
