@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/erros_banco.h"
 #include "app/functions_u.h"
 #include "platform/codepage.h"
 #include "platform/db/sql_script.h"
@@ -120,12 +121,52 @@ void DmDb::gravaTrace(const std::string& sql) {
   if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + file.string());
 }
 
+void DmDb::anotaErroNoTrace(const std::string& textoDoServidor) {
+  std::ofstream out(platform::paths::installFolder() / kTraceFileName, std::ios::binary | std::ios::app);
+  if (out) out << "\r\n-- " << textoDoServidor << "\r\n";
+}
+
+namespace {
+// The table a writing statement names ("insert into t", "update t", "delete from t"); empty for
+// any other statement.
+std::string tabelaDoComando(const std::string& sql) {
+  std::istringstream in(sql);
+  std::string a, b, c;
+  in >> a >> b >> c;
+  a = platform::lower(a);
+  b = platform::lower(b);
+  std::string t;
+  if ((a == "insert" || a == "replace") && b == "into") t = c;
+  else if (a == "insert" || a == "replace") t = b;
+  else if (a == "update") t = b;
+  else if (a == "delete" && b == "from") t = c;
+  t = t.substr(0, t.find('('));
+  t.erase(std::remove(t.begin(), t.end(), '`'), t.end());
+  if (const size_t p = t.rfind('.'); p != std::string::npos) t = t.substr(p + 1);
+  return t;
+}
+
+const char* const kErroSql = "ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n";
+}  // namespace
+
+DbError DmDb::erroDeGravacao(const std::string& tabela, const std::string& textoDoServidor,
+                             const std::string& semNome) {
+  std::string frase;
+  try {
+    frase = mensagemDoErro(tabela, textoDoServidor);
+  } catch (const std::exception&) {
+    // The connection may be the thing that failed; the error then keeps the server's text.
+  }
+  return DbError(frase.empty() ? semNome : frase);
+}
+
 void DmDb::executarSql(const std::string& comando_sql) {
   gravaTrace(comando_sql);
   try {
     session_->exec(comando_sql);
   } catch (const DbError& e) {
-    throw DbError(std::string("ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n") + e.what());
+    anotaErroNoTrace(e.what());
+    throw erroDeGravacao(tabelaDoComando(comando_sql), e.what(), kErroSql + std::string(e.what()));
   }
 }
 
@@ -182,7 +223,8 @@ void DmDb::executarSql(const std::string& comando_sql, const std::vector<QVarian
   try {
     session_->execBound(comando_sql, valores);
   } catch (const DbError& e) {
-    throw DbError(std::string("ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n") + e.what());
+    anotaErroNoTrace(e.what());
+    throw erroDeGravacao(tabelaDoComando(comando_sql), e.what(), kErroSql + std::string(e.what()));
   }
 }
 
@@ -312,6 +354,10 @@ void DmDb::prepararValores(const std::string& tabela, Row& row, bool exigirTodos
   const auto& cols = colunas(tabela);
   for (auto& [nome, valor] : row) {
     const ColumnInfo& c = cols.at(nome);
+    const std::string caption = legenda(tabela, nome);
+    if (c.maxChars > 0 && valor.typeId() == QMetaType::QString && !caption.empty() &&
+        platform::utf8Length(valor.toString().toStdString()) > static_cast<size_t>(c.maxChars))
+      throw DbError(caption + ": o texto passa de " + std::to_string(c.maxChars) + " caracteres");
     if (c.maxChars > 0 && valor.typeId() == QMetaType::QString) {
       // The server counts characters, and a character outside the basic plane is two UTF-16
       // units in a QString: walk characters, so text that fits stays whole and a cut never
@@ -334,7 +380,11 @@ void DmDb::prepararValores(const std::string& tabela, Row& row, bool exigirTodos
     // An update leaves the columns it does not name as they are; a column it names must hold a value.
     if (!v && !exigirTodos) continue;
     if (!v || v->second.isNull() || (v->second.typeId() == QMetaType::QString && v->second.toString().isEmpty()))
-      throw DbError("O campo '" + nome + "' deve ser preenchido.");
+    {
+      const std::string caption = legenda(tabela, nome);
+      throw DbError(caption.empty() ? "O campo '" + nome + "' deve ser preenchido."
+                                    : "O campo " + caption + " deve ser preenchido.");
+    }
   }
 }
 
@@ -360,8 +410,13 @@ QVariant DmDb::inserir(const std::string& tabela, Row row) {
     marcas += marcas.empty() ? "?" : ", ?";
     valores.push_back(valor);
   }
-  return session_->execPrepared(
-      "insert into `" + platform::lower(tabela) + "` (" + nomes + ") values (" + marcas + ")", valores);
+  const std::string sql = "insert into `" + platform::lower(tabela) + "` (" + nomes + ") values (" + marcas + ")";
+  try {
+    return session_->execPrepared(sql, valores);
+  } catch (const DbError& e) {
+    traceDaFalha(sql, valores, e.what());
+    throw erroDeGravacao(tabela, e.what(), e.what());
+  }
 }
 
 long long DmDb::inserirRetornandoId(const std::string& tabela, Row row) {
@@ -443,7 +498,65 @@ long long DmDb::atualizarRegistro(const std::string& tabela, Row row, const std:
     }
     if (condicao.empty()) throw DbError("Registro de " + tabela + " sem chave para alterar.");
   }
-  QSqlQuery q = session_->execBound(
-      "update `" + platform::lower(tabela) + "` set " + sets + " where " + condicao + " limit 1", valores);
-  return q.numRowsAffected();
+  const std::string sql = "update `" + platform::lower(tabela) + "` set " + sets + " where " + condicao + " limit 1";
+  try {
+    return session_->execBound(sql, valores).numRowsAffected();
+  } catch (const DbError& e) {
+    traceDaFalha(sql, valores, e.what());
+    throw erroDeGravacao(tabela, e.what(), e.what());
+  }
+}
+
+void DmDb::traceDaFalha(const std::string& sql, const std::vector<QVariant>& valores, const std::string& textoDoServidor) {
+  try {
+    gravaTrace(comValores(sql, valores));
+  } catch (const std::exception&) {
+    // A trace that cannot be written must not hide the error being raised.
+  }
+  anotaErroNoTrace(textoDoServidor);
+}
+
+DmDb::ComLegendas::ComLegendas(DmDb& db, const Legendas& legendas) : db_(db) {
+  Legendas minusculas;
+  for (const auto& [coluna, caption] : legendas) minusculas[platform::lower(coluna)] = caption;
+  db_.legendas_.push_back(std::move(minusculas));
+}
+
+DmDb::ComLegendas::~ComLegendas() { db_.legendas_.pop_back(); }
+
+std::string DmDb::legenda(const std::string& tabela, const std::string& coluna) const {
+  const std::string qualificada = platform::lower(tabela + "." + coluna), simples = platform::lower(coluna);
+  for (auto l = legendas_.rbegin(); l != legendas_.rend(); ++l) {
+    if (auto i = l->find(qualificada); i != l->end()) return i->second;
+    if (auto i = l->find(simples); i != l->end()) return i->second;
+  }
+  return {};
+}
+
+long long DmDb::tamanhoDaColuna(const std::string& tabela, const std::string& coluna) {
+  const auto& cols = colunas(tabela);
+  auto c = cols.find(platform::lower(coluna));
+  return c == cols.end() ? 0 : c->second.maxChars;
+}
+
+std::string DmDb::mensagemDoErro(const std::string& tabela, const std::string& textoDoServidor) {
+  const erros_banco::Erro e = erros_banco::ler(textoDoServidor);
+  if (e.tipo == erros_banco::Tipo::Outro) return {};
+  std::string coluna = e.coluna;
+  if (e.tipo == erros_banco::Tipo::Duplicado) {
+    coluna = e.indice;
+    if (!tabela.empty()) {
+      // The server names the index; the clerk knows the box of its first column.
+      QSqlQuery q = session_->execBound(
+          "select column_name from information_schema.statistics where table_schema = ? and table_name = ? "
+          "and index_name = ? order by seq_in_index limit 1",
+          {toQ(databaseName()), toQ(platform::lower(tabela)), toQ(e.indice)});
+      if (q.next()) coluna = fromQ(q.value(0).toString());
+    }
+  }
+  std::string campo = coluna.empty() ? std::string() : legenda(tabela, coluna);
+  if (campo.empty()) campo = coluna;
+  long long tamanho = 0;
+  if (e.tipo == erros_banco::Tipo::TextoLongo && !tabela.empty()) tamanho = tamanhoDaColuna(tabela, coluna);
+  return erros_banco::frase(e, campo, tamanho);
 }

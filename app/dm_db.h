@@ -19,8 +19,11 @@
 
 class DmDb {
  public:
-  // Error raised by executarSql: "ERRO ao Executar Comando SQL" + CR LF + "Mensagem Original:" +
-  // CR LF + the server's message.
+  // Error raised by executarSql: for the server errors the module can name (a key that exists, a
+  // bad date or number, a value out of range, text too long, an empty required column, a row
+  // referred to) a sentence that names the field (mensagemDoErro); otherwise "ERRO ao Executar
+  // Comando SQL" + CR LF + "Mensagem Original:" + CR LF + the server's message. The server's own
+  // text always goes to the trace file after the statement.
   using DbError = platform::db::DbError;
 
   // Creates the module and opens the connection with the program's fixed settings (overridable by
@@ -114,6 +117,31 @@ class DmDb {
   long long atualizarRegistro(const std::string& tabela, Row row, const std::string& keyColumn,
                               const QVariant& keyValue, const Row& where = {});
 
+  // --- Captions of the fields a window writes ------------------------------------------------
+  // A window that saves what the clerk typed names its boxes, by column ("coluna" or
+  // "tabela.coluna", any case), for as long as a ComLegendas lives: the module's refusals and the
+  // server's errors it can name then speak of the box ("Nº Nota: o número 13 já existe") and a
+  // text longer than its column is refused ("Observações: o texto passa de 50 caracteres")
+  // instead of being cut.
+  using Legendas = std::map<std::string, std::string>;
+  class ComLegendas {
+   public:
+    ComLegendas(DmDb& db, const Legendas& legendas);
+    ~ComLegendas();
+    ComLegendas(const ComLegendas&) = delete;
+    ComLegendas& operator=(const ComLegendas&) = delete;
+
+   private:
+    DmDb& db_;
+  };
+  // The caption a window gave the column; empty when none did.
+  std::string legenda(const std::string& tabela, const std::string& coluna) const;
+  // The column's length in characters; 0 for a column that is not text or does not exist.
+  long long tamanhoDaColuna(const std::string& tabela, const std::string& coluna);
+  // The clerk's sentence for a server error met writing `tabela` (empty when not known): the
+  // field by its caption, else by its column; empty when the error is none the module can name.
+  std::string mensagemDoErro(const std::string& tabela, const std::string& textoDoServidor);
+
   // Transactions on the module's connection: a save that writes several tables lands whole or
   // not at all.
   platform::db::Transaction transacao() { return platform::db::Transaction(*session_); }
@@ -151,6 +179,12 @@ class DmDb {
   // Names the row's columns as the table does, values untouched (rows that find a row).
   void nomearColunas(const std::string& tabela, Row& row);
   void gravaTrace(const std::string& sql);
+  // Adds the server's message to the trace file, after the statement that failed.
+  void anotaErroNoTrace(const std::string& textoDoServidor);
+  // The statement of a failed bound write, as it would read with its values, and the server's message.
+  void traceDaFalha(const std::string& sql, const std::vector<QVariant>& valores, const std::string& textoDoServidor);
+  // The error to raise for a failed write of `tabela`: the named sentence, else `semNome`.
+  DbError erroDeGravacao(const std::string& tabela, const std::string& textoDoServidor, const std::string& semNome);
   // Inserts the row as given; the server's insert id, when it made one.
   QVariant inserir(const std::string& tabela, Row row);
   // Opens the session; false with the reason in `erro` (msgServidorParado for the program's own
@@ -159,4 +193,5 @@ class DmDb {
 
   std::unique_ptr<platform::db::DbSession> session_;
   std::map<std::string, std::map<std::string, ColumnInfo>> colunas_;
+  std::vector<Legendas> legendas_;  // lower-case keys; the innermost window last
 };

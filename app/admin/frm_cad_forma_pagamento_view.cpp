@@ -37,8 +37,11 @@ void FrmCadFormaPagamentoView::atualizar() {
 }
 
 bool FrmCadFormaPagamentoView::FormShortCut(QKeyEvent* e) {
-  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() == valor_) {
-    rodar([this] { c_.edtValorEnter(); });
+  // Enter presses the dialog's default button, OK, wherever the focus is (the amount or the type
+  // list); on "Calcel" it presses that button.
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (focusWidget() == BtnCancelar) BtnCancelar->click();
+    else rodar([this] { c_.edtValorEnter(); });
     return true;
   }
   return FrmCadModView::FormShortCut(e);

@@ -3,6 +3,7 @@
 #include "app/admin/edicao.h"
 #include "app/dm_usuario.h"
 #include "app/ui.h"
+#include "platform/text.h"
 
 void FrmCadUsuario::FormCreate() {
   FrmCadMod::FormCreate();
@@ -29,10 +30,12 @@ bool FrmCadUsuario::FormCloseQuery() {
     ui.error(kMsgLogin);
     return false;
   }
-  if (!edicao::inteiroOuVazio(PERMISSAO)) {
+  // A level outside the three the program knows would give its user no rule at all.
+  const std::string nivel = platform::trim(PERMISSAO);
+  if (nivel != "1" && nivel != "2" && nivel != "3") {
     foco = "PERMISSAO";
     changed();
-    ui.error(edicao::msgNaoInteiro(kRotuloNivel, PERMISSAO));
+    ui.error(std::string(kMsgNivel) + (nivel.empty() ? "" : ", não '" + PERMISSAO + "'"));
     return false;
   }
   return true;

@@ -20,7 +20,7 @@ class FrmCadUsuario : public FrmCadMod {
 
   void FormCreate() override;
   // Only when closing to save: an empty name, then an empty login, refuse with their messages; a
-  // level that is not a whole number refuses too.
+  // level other than 1 "Total", 2 "Parcial" or 3 "PDV" (none included) refuses too.
   bool FormCloseQuery() override;
   // Closing to save puts the boxes into the user being added.
   void FormClose(ModalResult& result) override;
@@ -28,4 +28,5 @@ class FrmCadUsuario : public FrmCadMod {
   static constexpr const char* kMsgNome = "Digite o NOME do Usuário";
   static constexpr const char* kMsgLogin = "Digite o LOGIN do Usuário";
   static constexpr const char* kRotuloNivel = "Nivel";
+  static constexpr const char* kMsgNivel = "Nivel: escolha 1 (Total), 2 (Parcial) ou 3 (PDV)";
 };

@@ -16,6 +16,7 @@
 #include "app/dm_db.h"
 #include "app/labels/envio_etiquetas.h"
 #include "app/labels/label_printer_library.h"
+#include "app/labels/report_label_printer.h"
 #include "app/ui.h"
 #include "platform/paths.h"
 #include "platform/printers/printers.h"
@@ -37,6 +38,70 @@ const char* const kPreco = "#,##0.00";
 
 std::string texto(const QSqlQuery& q, int coluna) { return q.value(coluna).toString().toStdString(); }
 
+// The smallest size code a label's text shrinks to: 6 pt.
+constexpr int kMenorTamanho = 1;
+
+// `texto` in the size code `tamanho` or smaller (down to 6 pt) so it fits `largura` dots; still too
+// wide at 6 pt, it is cut after the last whole word that fits with "…" (inside a word when even
+// the first does not fit).
+std::string caber(const platform::report::FontTable& f, const std::string& texto, int& tamanho, double largura) {
+  const auto larg = [&](const std::string& t) { return ReportLabelPrinter::textWidth(f, tamanho, t); };
+  while (tamanho > kMenorTamanho && larg(texto) > largura) --tamanho;
+  if (larg(texto) <= largura) return texto;
+  static const std::string kReticencias = "…";
+  std::string melhor;
+  for (size_t fim = texto.find(' '); fim != std::string::npos; fim = texto.find(' ', fim + 1)) {
+    const std::string corte = platform::trim(texto.substr(0, fim));
+    if (corte.empty()) continue;
+    if (larg(corte + kReticencias) > largura) break;
+    melhor = corte;
+  }
+  if (!melhor.empty()) return melhor + kReticencias;
+  for (size_t n = platform::utf8Length(texto); n > 0; --n) {
+    const std::string corte = platform::utf8Left(texto, n) + kReticencias;
+    if (larg(corte) <= largura) return corte;
+  }
+  return {};
+}
+
+// One label as drawn in a pass: the library's arguments that keep its price, bars and
+// description apart and inside its box.
+struct Desenho {
+  int xPreco = 0, yPreco = 1, tamPreco = 2;
+  std::string preco;
+  int yCodigo = 2, narrow = 0, wide = 0, altura = 20;
+  int yTexto = 35, tamTexto = 2;
+  std::string texto;
+};
+
+Desenho desenhar(const platform::report::FontTable& f, const FrmEtiqueta::Coluna& c, bool primeira,
+                 const Etiqueta& e, const std::string& preco) {
+  const double largura = FrmEtiqueta::kLarguraEtiqueta;
+  const auto altura = [&](int tamanho) { return static_cast<int>(std::ceil(ReportLabelPrinter::textHeight(f, tamanho))); };
+  Desenho d;
+  d.tamPreco = primeira ? 3 : 2;
+  d.preco = caber(f, preco, d.tamPreco, largura);
+  d.xPreco = c.x + static_cast<int>(largura - std::ceil(ReportLabelPrinter::textWidth(f, d.tamPreco, d.preco)));
+  d.yCodigo = d.yPreco + altura(d.tamPreco) + 2;
+  d.altura = primeira ? 20 : c.altura;
+  d.narrow = primeira ? 0 : c.narrow;
+  d.wide = primeira ? 0 : c.wide;
+  // Thinner modules, down to one dot, while the bars are wider than the label.
+  try {
+    int modulo = d.narrow > 0 ? d.narrow : 2;
+    const int pedido = modulo;
+    while (modulo > 1 && ReportLabelPrinter::code128Width(e.CAMPO2, modulo) > largura) --modulo;
+    if (modulo != pedido) d.narrow = d.wide = modulo;
+  } catch (const std::invalid_argument&) {
+    // A code the symbology cannot hold: the library refuses it and the label prints without bars.
+  }
+  d.yTexto = d.yCodigo + d.altura +
+             (primeira ? ReportLabelPrinter::kReadableGap + altura(ReportLabelPrinter::kReadableSize) : 0) + 2;
+  d.tamTexto = primeira ? 1 : 2;
+  d.texto = caber(f, e.CAMPO1, d.tamTexto, largura);
+  return d;
+}
+
 // A count of labels: the nearest whole number, a half going to the even neighbour.
 long long arredondaPar(double q) {
   double inteiro = std::floor(q);
@@ -54,6 +119,18 @@ const FrmEtiqueta::Coluna FrmEtiqueta::kColunas[3] = {
 };
 
 FrmEtiqueta::FrmEtiqueta(AppContext& ctx, Ui& ui, RecursosEtiqueta recursos) : ctx_(ctx), ui_(ui), r_(recursos) {}
+
+bool FrmEtiqueta::gtinValido(const std::string& codigo) {
+  const size_t n = codigo.size();
+  if (n != 8 && n != 12 && n != 13 && n != 14) return false;
+  int soma = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (codigo[i] < '0' || codigo[i] > '9') return false;
+    // From the digit before the check digit leftwards, weights 3, 1, 3, ...
+    if (i + 1 < n) soma += (codigo[i] - '0') * ((n - 1 - i) % 2 == 1 ? 3 : 1);
+  }
+  return (10 - soma % 10) % 10 == codigo[n - 1] - '0';
+}
 
 bool FrmEtiqueta::gradeAceita(char tecla) { return (tecla >= '0' && tecla <= '9') || tecla == '\b' || tecla == '\r'; }
 
@@ -165,7 +242,7 @@ void FrmEtiqueta::btnEnviarClick() {
     const LinhaEtiqueta& l = todas_[listadas_[k]];
     const std::string preco = platform::formatFloat(kPreco, l.PRECO);
     for (long long j = 0; j < quantas[k]; ++j)
-      memApoio.push_back({platform::utf8Left(l.DESCRICAO, 20), platform::utf8Left(l.cProd, 20),
+      memApoio.push_back({platform::utf8Left(l.DESCRICAO, 20), platform::utf8Left(gtinValido(l.cEAN) ? l.cEAN : l.cProd, 20),
                           platform::utf8Left(preco, 10), l.PRECO});
   }
   aba = 1;
@@ -186,16 +263,10 @@ bool FrmEtiqueta::passagem(bool primeira, const std::string& arquivo) {
       const Etiqueta& e = memApoio[i + k];
       const Coluna& c = kColunas[k];
       // The price printed is the number kept beside its text, so a price of thousands prints whole.
-      const std::string preco = platform::formatFloat(kPreco, e.preco);
-      if (primeira) {
-        p.A_Prn_Barcode(c.x, 2, 1, 'D', 0, 0, 20, 'b', 1, e.CAMPO2);
-        p.A_Prn_Text(c.x, 35, 1, 9, 1, 1, 1, 'n', 1, e.CAMPO1);
-        p.A_Prn_Text(c.xPreco, 1, 1, 9, 3, 1, 1, 'n', 1, preco);
-      } else {
-        p.A_Prn_Barcode(c.x, 2, 1, 'D', c.narrow, c.wide, c.altura, 'n', 1, e.CAMPO2);
-        p.A_Prn_Text(c.x, 35, 1, 9, 2, 1, 1, 'n', 1, e.CAMPO1);
-        p.A_Prn_Text(c.xPreco, 1, 1, 9, 2, 1, 1, 'n', 1, preco);
-      }
+      const Desenho d = desenhar(r_.fontes, c, primeira, e, platform::formatFloat(kPreco, e.preco));
+      p.A_Prn_Barcode(c.x, d.yCodigo, 1, 'D', d.narrow, d.wide, d.altura, primeira ? 'b' : 'n', 1, e.CAMPO2);
+      p.A_Prn_Text(c.x, d.yTexto, 1, 9, d.tamTexto, 1, 1, 'n', 1, d.texto);
+      p.A_Prn_Text(d.xPreco, d.yPreco, 1, 9, d.tamPreco, 1, 1, 'n', 1, d.preco);
     }
     p.A_Print_Out(1, 1, 1, 1);
   }

@@ -35,7 +35,7 @@ struct LinhaEtiqueta {
   std::string sel = "x";
 };
 
-// One label of the print list (memApoio): description, code, the price as shown (cut to ten
+// One label of the print list (memApoio): description, the code of its bars, the price as shown (cut to ten
 // characters) and the price itself, which is what gets printed.
 struct Etiqueta {
   std::string CAMPO1, CAMPO2, CAMPO3;
@@ -101,6 +101,14 @@ class FrmEtiqueta : public FormController {
     int narrow, wide, altura;  // the second pass's bar code
   };
   static const Coluna kColunas[3];
+  // Each label's box, in the library's dots from its column's x and the row's top: its price at
+  // the top right, the bars under it and the description under the bars, each kept inside the
+  // box (a text smaller down to 6 pt, then cut at a word with "…"; bars of thinner modules).
+  static constexpr int kLarguraEtiqueta = 130;
+  static constexpr int kAlturaEtiqueta = 128;
+  // Whether a code is a GTIN: 8, 12, 13 or 14 digits whose last is their check digit. Such a
+  // cEAN is the label's bar code (the counter looks codes up by cEAN); otherwise cProd is.
+  static bool gtinValido(const std::string& codigo);
 
  private:
   void abrir(Modo m);

@@ -26,6 +26,24 @@ std::optional<double> ReportLabelPrinter::points(int sizeCode) {
   return kPontos[sizeCode];
 }
 
+double ReportLabelPrinter::textWidth(const FontTable& fonts, int sizeCode, const std::string& data) {
+  const auto pts = points(sizeCode);
+  if (!pts) return 0;
+  const FontSpec f = fonte(*pts);
+  return fonts.width(f, f.sizeInUnits(kDots), data);
+}
+
+double ReportLabelPrinter::textHeight(const FontTable& fonts, int sizeCode) {
+  const auto pts = points(sizeCode);
+  if (!pts) return 0;
+  const FontSpec f = fonte(*pts);
+  return fonts.lineHeight(f, f.sizeInUnits(kDots));
+}
+
+double ReportLabelPrinter::code128Width(const std::string& data, int narrow) {
+  return static_cast<double>(platform::encodeCode128(data).width) * (narrow > 0 ? narrow : 2);
+}
+
 int ReportLabelPrinter::A_CreateUSBPort(int) { return kOk; }
 int ReportLabelPrinter::A_GetUSBBufferLen() { return 0; }
 int ReportLabelPrinter::A_Set_Darkness(int) { return kOk; }
@@ -55,12 +73,8 @@ int ReportLabelPrinter::A_Prn_Barcode(int x, int y, int ori, char type, int narr
   try {
     if (type == 'D') {
       if (height == 0) return kRefused;
-      const int modulo = narrow > 0 ? narrow : 2;
-      const double largura = static_cast<double>(platform::encodeCode128(data).width) * modulo;
-      current_.push_back(Element::code128(nome, x, y, largura, height, data));
-      if (mode == 'b' || mode == 'B') {
-        text(x, y + height + 2, 6, data);
-      }
+      current_.push_back(Element::code128(nome, x, y, code128Width(data, narrow), height, data));
+      if (mode == 'b' || mode == 'B') text(x, y + height + kReadableGap, *points(kReadableSize), data);
       return kOk;
     }
     if (type == 'W') {

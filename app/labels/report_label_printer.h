@@ -47,6 +47,16 @@ class ReportLabelPrinter : public LabelPrinterLibrary {
 
   // The point size of a text size code; nothing for an unknown code.
   static std::optional<double> points(int sizeCode);
+  // What a text of a size code (factors 1) takes as this drawing draws it, in dots: its width and
+  // its line's height. 0 for an unknown size code.
+  static double textWidth(const platform::report::FontTable& fonts, int sizeCode, const std::string& data);
+  static double textHeight(const platform::report::FontTable& fonts, int sizeCode);
+  // The width in dots of a Code 128 bar code ('D') of modules `narrow` dots wide (0: 2); throws
+  // std::invalid_argument for a code the symbology cannot hold.
+  static double code128Width(const std::string& data, int narrow);
+  // Where mode 'b' writes the code under the bars: its size code and its gap below them.
+  static constexpr int kReadableSize = 1;
+  static constexpr int kReadableGap = 2;
 
   int A_CreateUSBPort(int nPort) override;
   int A_GetUSBBufferLen() override;

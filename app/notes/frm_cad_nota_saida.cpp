@@ -290,6 +290,8 @@ void FrmCadNotaSaida::mostrarFoto() {
 }
 
 void FrmCadNotaSaida::btnInserirProdClick() {
+  // An opened sale is shown as it was saved.
+  if (!btnGravarVisible) return;
   if (!qryLookEstoque) {
     ui.message("Produto não Cadastrado");
     return;
@@ -462,6 +464,9 @@ void FrmCadNotaSaida::btnAddFornecedorClick() {
 // --- Saving ------------------------------------------------------------------------------------
 
 void FrmCadNotaSaida::GravarNota() {
+  // The boxes of the note as the window shows them, for the messages of a refused save.
+  DmDb::ComLegendas legendas(ctx.dmDb, {{"nota.NUM_NOTA", "Nº Nota"}, {"nota.DATA", "Data"},
+                                        {"nota.CAMPOC", "Observações da nota"}});
   qryEditNota.CAMPOC = Memo1;
   if (gera && tiponota == 0) {
     qryEditNota.TIPONOTA = -1;

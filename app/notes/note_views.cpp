@@ -359,6 +359,15 @@ void FrmCadNotaSaidaView::atualizar() {
   cbPrint->setEnabled(c.cbPrintEnabled);
   btnGravar->setVisible(c.btnGravarVisible);
   RxSpeedButton1->setVisible(c.RxSpeedButton1Visible);
+  // An opened sale or purchase is shown, not changed: nothing in it can be typed or added.
+  const bool editavel = c.btnGravarVisible;
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           DBDateEdit1, DBDateEdit2, DBLookupComboBox1, btnAddFornecedor, edtPesEan, edtCodigo, edtProduto, edtqtd,
+           edtvalorunit, btnInserirProd, btnPesProduto, RxDBCalcEdit2, btnPercent, edtAgente, edtTipoPag, edtParcelas})
+    w->setEnabled(editavel);
+  Memo1->setReadOnly(!editavel);
+  Alterar1->setEnabled(c.Alterar1Enabled && editavel);
+  Excluir1->setEnabled(editavel);
   if (!c.Image1.empty())
     Image1->setPixmap(QPixmap(q(c.Image1)));
   else

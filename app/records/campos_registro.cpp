@@ -1,11 +1,15 @@
 #include "app/records/campos_registro.h"
 
+#include <QFormLayout>
+
 #include "app/form_view.h"
 
 QLineEdit* CamposRegistro::texto(const std::string& coluna, QWidget* pai, bool somenteLeitura) {
   auto* e = new QLineEdit(pai);
   e->setObjectName(QString::fromStdString(coluna));
   e->setReadOnly(somenteLeitura);
+  if (const long long n = r_.tamanho(coluna); n > 0) e->setMaxLength(static_cast<int>(n));
+  ligados_.emplace_back(e, coluna);
   QObject::connect(e, &QLineEdit::textEdited, e, [this, coluna](const QString& t) { r_.set(coluna, t.toStdString()); });
   mostrar_.push_back([this, e, coluna] { mostrarTexto(e, r_.texto(coluna)); });
   return e;
@@ -15,6 +19,8 @@ QComboBox* CamposRegistro::lista(const std::string& coluna, const Itens& itens, 
   auto* c = new QComboBox(pai);
   c->setObjectName(QString::fromStdString(coluna));
   c->setEditable(editavel);
+  if (const long long n = r_.tamanho(coluna); editavel && n > 0) c->lineEdit()->setMaxLength(static_cast<int>(n));
+  ligados_.emplace_back(c, coluna);
   for (const auto& [texto, valor] : itens) c->addItem(QString::fromStdString(texto), QString::fromStdString(valor));
   QObject::connect(c, &QComboBox::activated, c, [this, c, coluna](int i) {
     r_.set(coluna, c->itemData(i).toString().toStdString());
@@ -39,6 +45,20 @@ QCheckBox* CamposRegistro::flag(const std::string& coluna, const QString& titulo
   QObject::connect(b, &QCheckBox::clicked, b, [this, coluna, sim, nao](bool on) { r_.set(coluna, on ? sim : nao); });
   mostrar_.push_back([this, b, coluna, sim] { b->setChecked(r_.texto(coluna) == sim); });
   return b;
+}
+
+void CamposRegistro::lerLegendas(QWidget* raiz) {
+  const auto formularios = raiz->findChildren<QFormLayout*>();
+  for (const auto& [widget, coluna] : ligados_) {
+    for (QFormLayout* f : formularios) {
+      auto* rotulo = qobject_cast<QLabel*>(f->labelForField(widget));
+      if (!rotulo) continue;
+      QString t = rotulo->text().remove('&').trimmed();
+      if (t.endsWith(':')) t.chop(1);
+      if (!t.isEmpty()) r_.legenda(coluna, t.toStdString());
+      break;
+    }
+  }
 }
 
 void CamposRegistro::atualizar() {

@@ -1,6 +1,7 @@
 #pragma once
 // Widgets bound to the columns of an editor's Registro: what the operator types goes into the
-// record at once, and atualizar() shows the record again after a handler changed it.
+// record at once, and atualizar() shows the record again after a handler changed it. A text box
+// takes no more characters than its column holds.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,10 +27,14 @@ class CamposRegistro {
   QCheckBox* flag(const std::string& coluna, const QString& titulo, const std::string& sim, const std::string& nao,
                   QWidget* pai);
   void atualizar();
+  // Gives the record the caption each bound box has in the forms under `raiz` (the label of its
+  // form row), so the save's messages name the box as the operator sees it.
+  void lerLegendas(QWidget* raiz);
 
   static Itens itensDe(const std::vector<std::string>& valores);
 
  private:
   Registro& r_;
   std::vector<std::function<void()>> mostrar_;
+  std::vector<std::pair<QWidget*, std::string>> ligados_;  // each bound widget and its column
 };

@@ -78,7 +78,13 @@ void FrmCadCadastro::CEPExit() {
   if (!ctx.consultaCEP) throw std::runtime_error("Consulta de CEP não disponível.");
   // The service answers first; only then the editor takes its fields, so a failure leaves what
   // was typed.
-  std::vector<EnderecoCEP> enderecos = ctx.consultaCEP->BuscarPorCEP(cep);
+  std::vector<EnderecoCEP> enderecos;
+  try {
+    enderecos = ctx.consultaCEP->BuscarPorCEP(cep);
+  } catch (const std::exception& e) {
+    // The answer comes after the operator has left the box: say which box it is about.
+    throw std::runtime_error(std::string("CEP: ") + e.what());
+  }
   for (const EnderecoCEP& e : enderecos) {
     qryEditCadastro.set("CEP", e.CEP);
     qryEditCadastro.set("LOGRADOURO", e.Logradouro);
@@ -104,13 +110,25 @@ void FrmCadCadastro::localizarCidade() {
   }
 }
 
+void FrmCadCadastro::escolherCidade(const DmCadastro::Cidade& c) {
+  qryEditCadastro.set("CIDADE_ID", std::to_string(c.CIDADE_ID));
+  EdtCidade = c.NOME_CIDADE;
+  EdtUf = c.UF_SIGLA;
+  edtCodCidade = c.COD_IBGE_CIDADE;
+  edtPais = c.PAIS;
+  edtCodPais = c.COD_PAIS;
+  changed();
+}
+
 void FrmCadCadastro::btnCidadeClick() {
   WindowResult r = ui.openWindow(janela::FrmVisCidade);
   if (!r.accepted) return;
-  EdtCidade = r.fields.text("cidade");
-  edtCodCidade = r.fields.text("codigo");
-  EdtUf = r.fields.text("uf");
-  changed();
+  const long long id = r.fields.integer("cidade_id");
+  for (const auto& c : qryLookCidade)
+    if (c.CIDADE_ID == id) return escolherCidade(c);
+  // A city the list of this editor does not hold (added meanwhile): as the picker shows it.
+  escolherCidade({id, r.fields.text("cidade"), r.fields.text("codigo"), r.fields.text("uf"), r.fields.text("cod_pais"),
+                  r.fields.text("pais"), {}});
 }
 
 void FrmCadCadastro::ValidarCPFClick() {
@@ -118,6 +136,8 @@ void FrmCadCadastro::ValidarCPFClick() {
 }
 
 void FrmCadCadastro::CIDADE_IDChange(long long cidadeId) {
+  for (const auto& c : qryLookCidade)
+    if (c.CIDADE_ID == cidadeId) return escolherCidade(c);
   qryEditCadastro.set("CIDADE_ID", std::to_string(cidadeId));
 }
 

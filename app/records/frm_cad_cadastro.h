@@ -44,8 +44,10 @@ class FrmCadCadastro : public FrmCadMod {
   void CEPExit();
   void btnCidadeClick();
   void ValidarCPFClick();
-  // CIDADE_ID from the lookup list.
+  // The "Município" list and the city button choose a city the same way: its CIDADE_ID into the
+  // record and its name, state, IBGE code and country into the city boxes.
   void CIDADE_IDChange(long long cidadeId);
+  void escolherCidade(const DmCadastro::Cidade& cidade);
   void BtnGravarClick() override;
   void BtnCancelarClick() override;
   void FormClose(ModalResult& result) override;

@@ -49,4 +49,11 @@ void FrmVisCidade::linhaMudou(int linha) {
   uf = texto("UF_SIGLA");
   pais = texto("PAIS");
   cod_pais = texto("COD_PAIS");
+  cidadeId = campo("CIDADE_ID").toLongLong();
+}
+
+void FrmVisCidade::escolher(int linha) {
+  if (linha < 0) return;
+  linhaMudou(linha);
+  modalResult = ModalResult::Ok;
 }

@@ -3,6 +3,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
@@ -49,6 +50,13 @@ FrmCadCadastroView::FrmCadCadastroView(FrmCadCadastro& c, QtUi& ui, QWidget* don
   f->addRow(rotulo("documento", "CPF", dados), documento);
   QLineEdit* cep = campos.texto("CEP", dados);
   f->addRow("CEP", cep);
+  // A failed look-up is said here, under the box, not in a window that would take the keyboard.
+  avisoCEP = new QLabel(dados);
+  avisoCEP->setObjectName("avisoCEP");
+  avisoCEP->setStyleSheet("color: rgb(192, 0, 0);");
+  avisoCEP->setWordWrap(true);
+  avisoCEP->hide();
+  f->addRow(avisoCEP);
   f->addRow("Logradouro", campos.texto("LOGRADOURO", dados));
   f->addRow("Número", campos.texto("NUMERO", dados));
   f->addRow("Complemento", campos.texto("COMPLEMENTO", dados));
@@ -69,7 +77,10 @@ FrmCadCadastroView::FrmCadCadastroView(FrmCadCadastro& c, QtUi& ui, QWidget* don
     cidade->addWidget(e);
   }
   EdtCidade->setObjectName("EdtCidade");
+  EdtUf->setObjectName("EdtUf");
   edtCodCidade->setObjectName("edtCodCidade");
+  edtPais->setObjectName("edtPais");
+  edtCodPais->setObjectName("edtCodPais");
   auto* btnCidade = new QToolButton(dados);
   btnCidade->setObjectName("btnCidade");
   btnCidade->setText("...");
@@ -97,14 +108,27 @@ FrmCadCadastroView::FrmCadCadastroView(FrmCadCadastro& c, QtUi& ui, QWidget* don
   m->addRow("Data Exp.", campos.texto("DATAEXP", mais));
   paginas->addTab(mais, "Mais Informações");
   paginas->addTab(new QLabel(paginas), "Ficha Tecnica");
+  campos.lerLegendas(this);
   paginas->addTab(new QWidget(paginas), "Foto");
   resize(640, 640);
 
   connect(TIPO_PESSOA, &QComboBox::activated, this, [this](int i) { rodar([this, i] { cc.TIPO_PESSOAChange(i); }); });
   connect(documento, &QLineEdit::editingFinished, this, [this] { rodar([this] { cc.CPF_CNPJExit(); }); });
   connect(cep, &QLineEdit::editingFinished, this, [this, cep] {
-    if (cep->isModified()) rodar([this] { cc.CEPExit(); });
+    // The look-up ends after the operator has moved on: a failure is shown beside the box, so
+    // what is typed next still reaches the box that has the focus.
+    if (!cep->isModified()) return;
     cep->setModified(false);
+    std::string falha;
+    rodar([this, &falha] {
+      try {
+        cc.CEPExit();
+      } catch (const std::exception& e) {
+        falha = e.what();
+      }
+    });
+    avisoCEP->setText(QString::fromStdString(falha));
+    avisoCEP->setVisible(!falha.empty());
   });
   connect(CIDADE_ID, &QComboBox::activated, this, [this](int i) {
     rodar([this, i] { cc.CIDADE_IDChange(CIDADE_ID->itemData(i).toLongLong()); });
@@ -195,5 +219,14 @@ FrmVisCidadeView::FrmVisCidadeView(FrmVisCidade& c, QtUi& ui, QWidget* dono) : F
           [this](const QModelIndex& atual) { cc.linhaMudou(atual.isValid() ? atual.row() : -1); });
   disconnect(RxDBGrid1, &QTableView::doubleClicked, nullptr, nullptr);
   connect(RxDBGrid1, &QTableView::doubleClicked, this,
-          [this](const QModelIndex& i) { cc.linhaMudou(i.row()); });
+          [this](const QModelIndex& i) { rodar([this, i] { cc.escolher(i.row()); }); });
+}
+
+bool FrmVisCidadeView::FormShortCut(QKeyEvent* e) {
+  // Enter on the list chooses its current row, as a double-click does.
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() == RxDBGrid1) {
+    rodar([this] { cc.escolher(RxDBGrid1->currentIndex().row()); });
+    return true;
+  }
+  return FrmVisModView::FormShortCut(e);
 }

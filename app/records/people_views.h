@@ -43,6 +43,7 @@ class FrmCadCadastroView : public FrmCadModView {
   QTabWidget* paginas = nullptr;
   QComboBox* TIPO_PESSOA = nullptr;
   QComboBox* CIDADE_ID = nullptr;
+  QLabel* avisoCEP = nullptr;
   QLineEdit *EdtCidade = nullptr, *EdtUf = nullptr, *edtCodCidade = nullptr, *edtPais = nullptr, *edtCodPais = nullptr;
   std::map<std::string, QLabel*> rotulos;
   QLabel* figuraTipo = nullptr;
@@ -67,6 +68,7 @@ class FrmVisCidadeView : public FrmVisModView {
   FrmVisCidadeView(FrmVisCidade& c, QtUi& ui, QWidget* dono);
 
  protected:
+  bool FormShortCut(QKeyEvent* e) override;
   FrmVisCidade& cc;
 };
 

@@ -133,6 +133,7 @@ FrmCadProdutoView::FrmCadProdutoView(FrmCadProduto& c, QtUi& ui, QWidget* dono)
   ft->addRow("qTrib", campos.texto("qTrib", trib));
   ft->addRow("código EAN Trib.", campos.texto("cEANTrib", trib));
   ft->addRow("", campos.flag("tributado", "Tributado", "S", "N", trib));
+  campos.lerLegendas(this);
   btnsaveGo = botao("Salvar e continuar", BtnGravar->parentWidget());
   btnsaveGo->setObjectName("btnsaveGo");
   static_cast<QHBoxLayout*>(BtnGravar->parentWidget()->layout())->insertWidget(1, btnsaveGo);
@@ -241,6 +242,7 @@ FrmCadModifProdutoView::FrmCadModifProdutoView(FrmCadModifProduto& c, QtUi& ui, 
   edtQentra->setObjectName("edtQentra");
   fe->addRow("Quantidade", edtQentra);
   l->addWidget(entrada);
+  campos.lerLegendas(this);
   resize(820, 520);
 
   connect(edtQsai, &QLineEdit::textEdited, this, [this](const QString& t) { cc.edtQsai = t.toStdString(); });

@@ -86,6 +86,17 @@ void Registro::descartar() {
   id_ = 0;
 }
 
+void Registro::legenda(const std::string& coluna, const std::string& caption) {
+  legendas_[platform::lower(coluna)] = caption;
+}
+
+std::string Registro::legendaDe(const std::string& coluna) const {
+  auto it = legendas_.find(platform::lower(coluna));
+  return it == legendas_.end() ? chaveDe(coluna) : it->second;
+}
+
+long long Registro::tamanho(const std::string& coluna) const { return db_->tamanhoDaColuna(tabela_, coluna); }
+
 std::string Registro::texto(const std::string& coluna) const {
   auto it = valores_.find(platform::lower(coluna));
   return it == valores_.end() ? std::string() : it->second;
@@ -104,7 +115,7 @@ double Registro::numero(const std::string& coluna) const {
 
 QVariant Registro::valor(const std::string& coluna) const {
   const std::string t = platform::trim(texto(coluna));
-  const std::string nome = chaveDe(coluna);
+  const std::string nome = legendaDe(coluna);
   switch (tipo(coluna)) {
     case Tipo::Inteiro: {
       if (t.empty()) return QVariant(QMetaType(QMetaType::LongLong));
@@ -137,6 +148,7 @@ void Registro::gravar() {
     if (inserindo_ && tipo(k) == Tipo::Texto && texto(k).empty()) continue;
     row.emplace_back(chaveDe(k), valor(k));
   }
+  DmDb::ComLegendas porCaption(*db_, legendas_);
   if (inserindo_) {
     db_->inserirRegistro(tabela_, row, chave_);
     inserindo_ = false;

@@ -36,6 +36,13 @@ class Registro {
   // A numeric column's value (0 when empty); throws the save's message when it does not parse.
   double numero(const std::string& coluna) const;
 
+  // The caption of a column's box on screen: the save's messages name the box by it (the column's
+  // name when none was given), and a text longer than the column is refused instead of cut.
+  void legenda(const std::string& coluna, const std::string& caption);
+  std::string legendaDe(const std::string& coluna) const;
+  // The column's length in characters; 0 for a column that is not text.
+  long long tamanho(const std::string& coluna) const;
+
   // Writes the row: an insert of the columns set, or an update of the columns changed since it
   // was opened. The record stays open on the row it wrote. Throws with a message naming the column
   // for a value that does not parse or a required column left empty; nothing is written then.
@@ -52,6 +59,7 @@ class Registro {
   std::map<std::string, Tipo> tipos_;    // by lower-case name
   std::map<std::string, std::string> nomes_;  // lower-case name -> the table's spelling
   std::map<std::string, std::string> valores_;  // by lower-case name
+  std::map<std::string, std::string> legendas_;  // by lower-case name
   std::vector<std::string> alterados_;    // lower-case names, in the order first changed
   bool aberto_ = false;
   bool inserindo_ = false;

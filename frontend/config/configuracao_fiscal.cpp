@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "fiscal/component/settings/arquivos_conf.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
@@ -178,7 +179,6 @@ ConfiguracaoFiscal lerArquivoConfiguracao(const std::filesystem::path& arquivo, 
     cfg.Tentativas = "10";
     cfg.TimeOut = 20000;
   }
-  if (janela == JanelaFiscal::ConfigNfe) cfg.VersaoDF = 0;
   const platform::IniFile ini(arquivo, false);
   for (const Chave& k : chaves()) {
     switch (k.tipo) {
@@ -197,12 +197,9 @@ ConfiguracaoFiscal lerArquivoConfiguracao(const std::filesystem::path& arquivo, 
     // The settings window shows where its logs and schemas go when the file names no folder.
     const std::string base = pastas::pastaDoPrograma().string() + "/";
     if (!ini.valueExists("Geral", "PathSalvar")) cfg.PathSalvar = base + "Logs";
-    if (!ini.valueExists("Geral", "PathSchemas")) {
-      // The member's name of the chosen version, as the version box lists it.
-      static const char* const kVersoes[] = {"ve200", "ve300", "ve310", "ve400"};
-      const bool valida = cfg.VersaoDF >= 0 && cfg.VersaoDF <= 3;
-      cfg.PathSchemas = base + "Schemas/" + (valida ? kVersoes[cfg.VersaoDF] : "");
-    }
+    // The schemas that come with the program: a folder named after a layout version that no
+    // installation has would leave every note unvalidated.
+    if (!ini.valueExists("Geral", "PathSchemas")) cfg.PathSchemas = fiscal::PastaSchemasDoPrograma();
   }
   return cfg;
 }
@@ -220,6 +217,34 @@ void gravarArquivoConfiguracao(const std::filesystem::path& arquivo, const Confi
     escreverChave(ini, k, cfg);
   }
   ini.updateFile();
+}
+
+std::optional<NumeroRecusado> numeroRecusado(const ConfiguracaoFiscal& cfg) {
+  const auto recusa = [](const char* caption, const std::string& texto, const char* controle) {
+    return NumeroRecusado{std::string(caption) + ": valor inválido: '" + texto + "'", controle};
+  };
+  const auto inteiro = [](const std::string& texto, long long maximo) {
+    try {
+      const long long n = platform::parseIntStrict(texto);
+      return n >= 0 && n <= maximo;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  const struct {
+    const char* caption;
+    const std::string& texto;
+    const char* controle;
+    long long maximo;
+  } textos[] = {{"Aguardar", cfg.Aguardar, "edtAguardar", INT32_MAX},
+                {"Tentativas", cfg.Tentativas, "edtTentativas", INT32_MAX},
+                {"Intervalo", cfg.Intervalo, "edtIntervalo", INT32_MAX}};
+  for (const auto& t : textos)
+    if (!platform::trim(t.texto).empty() && !inteiro(t.texto, t.maximo)) return recusa(t.caption, t.texto, t.controle);
+  if (cfg.TimeOut < 0) return recusa("TimeOut", std::to_string(cfg.TimeOut), "seTimeOut");
+  if (!platform::trim(cfg.ProxyPorta).empty() && !inteiro(cfg.ProxyPorta, 65535))
+    return recusa("Porta", cfg.ProxyPorta, "edtProxyPorta");
+  return std::nullopt;
 }
 
 void definirControle(ConfiguracaoFiscal& cfg, const std::string& secao, const std::string& chave,

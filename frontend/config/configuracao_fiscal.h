@@ -5,6 +5,7 @@
 // order of application and conversions without widgets.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,16 @@ ConfiguracaoFiscal lerArquivoConfiguracao(const std::filesystem::path& arquivo, 
 // Writes every key of every section in the file's order. The file holds the certificate, proxy and
 // SMTP passwords, so it is readable by its owner only, and it appears whole or not at all.
 void gravarArquivoConfiguracao(const std::filesystem::path& arquivo, const ConfiguracaoFiscal& cfg);
+
+// The whole numbers of the settings window ("Aguardar", "Tentativas", "Intervalo", "TimeOut",
+// "Porta" of the proxy) as "Gravar" checks them before writing anything: the first one refused,
+// as "<caption>: valor inválido: '<text>'" and the name of its control; none when all are good.
+// The three waits may be empty (the component's value then shows); the port may be empty (no
+// proxy) or 0 to 65535; none may be negative.
+struct NumeroRecusado {
+  std::string mensagem, controle;
+};
+std::optional<NumeroRecusado> numeroRecusado(const ConfiguracaoFiscal& cfg);
 
 // Types `valor` into the control of the file key `secao`.`chave` (any letter case): combo boxes and
 // radio groups by index, check boxes 0/1, the message memo's lines separated by "\n". Throws

@@ -47,7 +47,15 @@ void FrmConfigNfe::FormCreate() {
 }
 
 void FrmConfigNfe::btnGravarClick() {
+  foco.clear();
+  if (auto recusado = frontend::numeroRecusado(controles)) {
+    foco = recusado->controle;
+    changed();
+    ui.error(recusado->mensagem);
+    return;
+  }
   frontend::gravarArquivoConfiguracao(fctx.componentes.arquivoIni(), controles);
+  ui.message(kMsgGravadas);
 }
 
 void FrmConfigNfe::Button1Click() {

@@ -44,7 +44,11 @@ class FrmConfigNfe : public FormController {
   std::function<fiscal::webservices::ListaCertificados&()> lerStore;
 
   void FormCreate();
+  // Checks the whole-number boxes (frontend::numeroRecusado): a refused one is named in a message,
+  // takes the focus and nothing is written; otherwise writes every value and says so.
   void btnGravarClick();
+  std::string foco;  // the control a refused "Gravar" focuses
+  static constexpr const char* kMsgGravadas = "Configurações gravadas";
   void Button1Click();  // "Data de Validade"
   void Button4Click();  // "CNPJ"
   // Clicking the back-end box: `indice` is the selected item, -1 when none.

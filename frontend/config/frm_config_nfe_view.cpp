@@ -145,7 +145,11 @@ void FrmConfigNfeView::ligar() {
     if (linhas.size() == 1 && linhas[0].empty()) linhas.clear();
     c_.controles.EmailMsg = std::move(linhas);
   });
-  connect(f.btnGravar, &QPushButton::clicked, this, [this] { rodar([this] { c_.btnGravarClick(); }); });
+  connect(f.btnGravar, &QPushButton::clicked, this, [this] {
+    rodar([this] { c_.btnGravarClick(); });
+    // A refused number keeps the operator in its box.
+    if (auto* w = c_.foco.empty() ? nullptr : findChild<QWidget*>(q(c_.foco))) w->setFocus();
+  });
   connect(f.Button1, &QPushButton::clicked, this, [this] { rodar([this] { c_.Button1Click(); }); });
   connect(f.Button4, &QPushButton::clicked, this, [this] { rodar([this] { c_.Button4Click(); }); });
   connect(f.sbtnCaminhoCert, &QToolButton::clicked, this, [this] { rodar([this] { c_.sbtnCaminhoCertClick(); }); });

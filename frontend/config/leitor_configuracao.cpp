@@ -39,6 +39,10 @@ bool ligaReciboDoBanco(JanelaFiscal janela) {
 
 }  // namespace
 
+std::string msgNumeroDoArquivo(const std::string& chave, const std::string& texto, const std::string& padrao) {
+  return chave + ": valor inválido: '" + texto + "' no arquivo de configurações; usado o padrão " + padrao;
+}
+
 std::filesystem::path pastaSchemasDoPrograma() { return fiscal::PastaSchemasDoPrograma(); }
 
 CombosSSL AtualizaSSLLibsCombo(const ComponenteFiscal& componente) {
@@ -107,20 +111,28 @@ void aplicarConfiguracao(JanelaFiscal janela, ComponenteFiscal& componente, Conf
   ws.setSalvar(c.SalvarSOAP);
   ws.setAjustaAguardaConsultaRet(c.AjustarAut);
 
-  // 7. Waits and attempts; an empty edit shows the component's value instead.
-  if (!platform::trim(c.Aguardar).empty())
-    ws.setAguardarConsultaRet(milissegundos(c.Aguardar));
-  else
-    c.Aguardar = std::to_string(ws.AguardarConsultaRet());
-  if (!platform::trim(c.Tentativas).empty()) {
-    ws.setTentativas(static_cast<int>(inteiro(c.Tentativas)));
-  } else {
-    c.Tentativas = std::to_string(ws.Tentativas());
-  }
-  if (!platform::trim(c.Intervalo).empty())
-    ws.setIntervaloTentativas(milissegundos(c.Intervalo));
-  else
-    c.Intervalo = std::to_string(ws.IntervaloTentativas());
+  // 7. Waits and attempts; an empty edit shows the component's value instead. A value that is no
+  // whole number is taken as empty (the component's value stays) and named in one message raised
+  // once everything else is applied, so the window opens with every other setting as the file has it.
+  std::string recusados;
+  const auto numero = [&](std::string& texto, const char* chave, auto aplicar, auto atual) {
+    if (!platform::trim(texto).empty()) {
+      try {
+        aplicar(texto);
+        return;
+      } catch (const ErroConversao&) {
+        if (!recusados.empty()) recusados += "\n";
+        recusados += msgNumeroDoArquivo(chave, texto, std::to_string(atual()));
+      }
+    }
+    texto = std::to_string(atual());
+  };
+  numero(c.Aguardar, "Aguardar", [&](const std::string& t) { ws.setAguardarConsultaRet(milissegundos(t)); },
+         [&] { return ws.AguardarConsultaRet(); });
+  numero(c.Tentativas, "Tentativas", [&](const std::string& t) { ws.setTentativas(static_cast<int>(inteiro(t))); },
+         [&] { return ws.Tentativas(); });
+  numero(c.Intervalo, "Intervalo", [&](const std::string& t) { ws.setIntervaloTentativas(milissegundos(t)); },
+         [&] { return ws.IntervaloTentativas(); });
 
   // 8. Time-out, proxy, TLS version.
   ws.setTimeOut(c.TimeOut);
@@ -154,6 +166,7 @@ void aplicarConfiguracao(JanelaFiscal janela, ComponenteFiscal& componente, Conf
     if (tipoOk) danfe->SetTipoDANFE(tipo);
     danfe->Logo = c.LogoMarca;
   }
+  if (!recusados.empty()) throw ErroConversao(recusados);
 }
 
 void LerConfiguracao(const std::filesystem::path& arquivo, JanelaFiscal janela, ComponenteFiscal& componente,

@@ -16,12 +16,16 @@ struct ImpressoraBanco {
   int largura = 180;
 };
 
-// Raised when `Aguardar`, `Tentativas` or `Intervalo` is not a whole number. The settings before
-// it are applied; the window shows the message and opens all the same.
+// Raised when `Aguardar`, `Tentativas` or `Intervalo` is not a whole number, once every other
+// setting is applied: the component keeps its own value for such a key, and the message names each
+// key refused (msgNumeroDoArquivo, one line each); the window shows it and opens all the same.
 class ErroConversao : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// "<key>: valor inválido: '<text>' no arquivo de configurações; usado o padrão <value>".
+std::string msgNumeroDoArquivo(const std::string& chave, const std::string& texto, const std::string& padrao);
 
 // The official schemas shipped with the program (the project's schemas/nfe).
 std::filesystem::path pastaSchemasDoPrograma();
@@ -50,8 +54,8 @@ namespace frontend {
 // A window's component as its creation makes it: design values, the settings file read in the
 // window's variant, `WebServices.Salvar` set on; the trusted CA file is `arquivoCA` when given, else
 // the file's `[Certificado]` `ArquivoCAServidor`, as ComponenteFiscal takes it. A
-// conversion error of the reader is returned in `erro` (the window shows it and opens with the
-// settings applied up to it).
+// conversion error of the reader is returned in `erro` (the window shows it and opens with every
+// other setting applied).
 struct ComponenteDaJanela {
   std::unique_ptr<ComponenteFiscal> componente;
   ConfiguracaoFiscal controles;

@@ -120,7 +120,9 @@ void FrmCadImportNotaView::celulaEditada(QTableWidgetItem* item) {
       c_.setResumido(r, item->text().toStdString());
     } else if (campo == "VALORVENDA") {
       const auto v = platform::parseFloatBr(item->text().toStdString());
-      if (!v) throw std::runtime_error("'" + item->text().toStdString() + "' não é um valor de ponto flutuante válido");
+      if (!v)
+        throw std::runtime_error(colunas_[static_cast<size_t>(k)].titulo + ": valor inválido: '" +
+                                 item->text().toStdString() + "'");
       c_.setValorVenda(r, *v);
     }
   });

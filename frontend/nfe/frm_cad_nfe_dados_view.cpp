@@ -262,6 +262,9 @@ void FrmCadNfeDadosView::ligar() {
   connect(f.btnVisualizarpreimpresssao, &QPushButton::clicked, this,
           [this] { rodar([this] { c_.btnVisualizarpreimpresssaoClick(); }); });
   connect(f.BtnCancelar, &QPushButton::clicked, this, [this] { rodar([this] { c_.modalResult = ModalResult::Cancel; }); });
+  // The menu bar's "Gravar" and "Cancelar" (F2, F3) are the buttons of the same names.
+  connect(menuGravar, &QAction::triggered, f.BtnGravar, &QPushButton::click);
+  connect(menuCancelar, &QAction::triggered, f.BtnCancelar, &QPushButton::click);
 }
 
 void FrmCadNfeDadosView::ligarCabecalho() {

@@ -49,7 +49,7 @@ void FrmCadNfePagamento::FormActivate() { qryGrid(); }
 
 void FrmCadNfePagamento::btnAdicionarClick() {
   if (taZerado()) {
-    ui_.message(kMsgErroValores);
+    ui_.message("Os pagamentos já cobrem o total da nota (" + formatar(EdtTotal) + ")");
     return;
   }
   WindowArgs args{{"lblAvisaResto", " Falta :  " + formatar(EdtResto) + "  Para o Total"}};
@@ -61,8 +61,16 @@ void FrmCadNfePagamento::btnAdicionarClick() {
   auto valor = Currency::parse(r.fields.text("edtValor"));
   auto tipo = platform::parseInt(r.fields.text("edtTipopag"));
   // Nor does an amount of nothing or below it: the note would be refused after the sale is recorded.
-  if (!valor || !tipo || *valor <= Currency()) {
-    ui_.message(kMsgErroValores);
+  if (!valor) {
+    ui_.message("Valor: valor inválido: '" + r.fields.text("edtValor") + "'");
+    return;
+  }
+  if (*valor <= Currency()) {
+    ui_.message("Valor: o pagamento deve ser maior que zero");
+    return;
+  }
+  if (!tipo) {
+    ui_.message("Tipo de pagamento: escolha um tipo da lista");
     return;
   }
   dmNFE_.dmDb().inserirRegistro(
@@ -83,7 +91,8 @@ void FrmCadNfePagamento::BtnGravarClick() {
   // An NFC-e whose payments differ from its total is refused by the authority:
   // the split is kept only when it covers the sale exactly.
   if (somaNota() != EdtTotal) {
-    ui_.message(kMsgErroValores);
+    ui_.message("A soma dos pagamentos (" + formatar(somaNota()) + ") difere do total da nota (" + formatar(EdtTotal) +
+                ")");
     return;
   }
   FrmCadMod::BtnGravarClick();

@@ -54,7 +54,6 @@ class FrmCadNfePagamento : public FrmCadMod {
   static std::string formatar(platform::Currency valor);
 
   static constexpr const char* kCaption = "  Formas de pagamento";
-  static constexpr const char* kMsgErroValores = "Erro com os valores";
 
  private:
   DmNFE& dmNFE_;

@@ -136,7 +136,9 @@ QSqlRecord FrmCadNFSeDados::produto() const {
 }
 
 void FrmCadNFSeDados::mostrarFoto() {
-  const std::filesystem::path pasta = fctx.app.dmDb.sImagens;
+  // The images folder of the installation (the settings' IMAGENS, else <root>/Imagens); a product
+  // without a photo and no failure.jpg shows no picture.
+  const std::filesystem::path pasta = fctx.app.dmDb.pastaImagens();
   const QSqlRecord p = produto();
   const std::string nome = "pro" + std::to_string(p.value("produto_id").toInt()) + ".jpg";
   if (auto f = acharSemCaixa(pasta, nome))
@@ -144,7 +146,7 @@ void FrmCadNFSeDados::mostrarFoto() {
   else if (auto falha = acharSemCaixa(pasta, "failure.jpg"))
     imagemProduto = falha->string();
   else
-    imagemProduto = (pasta / "failure.jpg").string();
+    imagemProduto.clear();
 }
 
 void FrmCadNFSeDados::mostrarProduto() {

@@ -158,11 +158,9 @@ void FrmRelNfce::RadioGroup1Click(int item) {
 }
 
 void FrmRelNfce::BitBtn1Click() {
-  // A fresh installation has no logo: the report prints without it.
-  std::error_code erro;
-  const auto logo = frontend::pastas::arquivo(frontend::pastas::Imagens(), "Logo.bmp");
-  const bool temLogo = std::filesystem::is_regular_file(logo, erro);
-  RelNfceLayout layout(larguraDe(dmNFE_.dmDb().largbobina), linhas(edtIni, edtFim), temLogo ? logo.string() : "");
+  // The logo of the receipts: only with "Imprimir Logomarca" and the file there (a fresh
+  // installation has none, and the report prints without it).
+  RelNfceLayout layout(larguraDe(dmNFE_.dmDb().largbobina), linhas(edtIni, edtFim), dmNFE_.dmDb().logoDosRecibos());
   const auto pronto = ReportPreparer(fontes_, clock_).prepare(layout.report);
   platform::printers::PrintJob job;
   job.printer = impressora();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/erros_banco.h"
 #include "app/functions_u.h"
 #include "platform/paths.h"
 #include "tests/support/scoped_env.h"
@@ -50,8 +51,87 @@ TEST_F(DmDbTest, ExecutarSqlWrapsTheServersMessage) {
     ASSERT_EQ(msg.substr(0, head.size()), head);
     EXPECT_NE(msg.find("tabela_que_nao_existe' doesn't exist"), std::string::npos) << msg;
   }
-  // The trace file holds the failing statement.
-  EXPECT_EQ(readFile(platform::paths::installFolder() / "qry.txt"), "insert into tabela_que_nao_existe values (1)");
+  // The trace file holds the failing statement, then the server's message.
+  const std::string trace = readFile(platform::paths::installFolder() / "qry.txt");
+  EXPECT_EQ(trace.substr(0, trace.find("\r\n-- ")), "insert into tabela_que_nao_existe values (1)");
+  EXPECT_NE(trace.find("tabela_que_nao_existe' doesn't exist"), std::string::npos) << trace;
+}
+
+// The server's refusals the module can name reach the clerk as a sentence that names the field
+// (its caption when the window gave one, else its column); the server's English stays in the trace.
+TEST_F(DmDbTest, TheServersRefusalsItCanNameBecomeSentencesNamingTheField) {
+  struct Caso {
+    std::string sql;
+    DmDb::Legendas legendas;
+    const char* mensagem;
+    const char* doServidor;  // a piece of the server's text, expected in the trace only
+  } casos[] = {
+      {"insert into produto (produto_id, xProd) values (1, 'de novo')", {}, "produto_id: o número 1 já existe",
+       "Duplicate entry '1'"},
+      {"insert into produto (produto_id, xProd) values (1, 'de novo')", {{"produto.produto_id", "Código"}},
+       "Código: o número 1 já existe", "Duplicate entry '1'"},
+      {"insert into nota (DATA) values ('2027-02-31')", {{"DATA", "Entrada"}}, "Entrada: data inválida: '2027-02-31'",
+       "Incorrect date value"},
+      {"insert into nota (NUM_NOTA, DATA) values ('1', '15/12/2026')", {}, "DATA: data inválida: '15/12/2026'",
+       "Incorrect date value"},
+      {"insert into nota (TIPONOTA) values ('abc')", {{"nota.TIPONOTA", "Tipo"}}, "Tipo: valor inválido: 'abc'",
+       "Incorrect integer value"},
+      {"insert into nota (VALOR) values ('12,50')", {{"VALOR", "Total"}}, "Total: valor inválido", "Data truncated"},
+      {"insert into nota (TIPONOTA) values (99999)", {}, "TIPONOTA: valor fora da faixa que o campo aceita",
+       "Out of range value"},
+      {"insert into nota (CAMPOC) values ('" + std::string(51, 'x') + "')",
+       {{"nota.CAMPOC", "Observações"}}, "Observações: o texto passa de 50 caracteres", "Data too long"},
+      {"insert into movimento (NOTA_ID, ORIGEM, ORIGEM_ID, VALOR, QUANTIDADE) values (NULL, 'x', 1, 1, 1)",
+       {{"NOTA_ID", "Nota"}}, "Nota: deve ser preenchido", "cannot be null"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.sql);
+    DmDb::ComLegendas legendas(*db, c.legendas);
+    try {
+      db->executarSql(c.sql);
+      FAIL() << "no error";
+    } catch (const DmDb::DbError& e) {
+      EXPECT_EQ(std::string(e.what()), c.mensagem);
+    }
+    const std::string trace = readFile(platform::paths::installFolder() / "qry.txt");
+    EXPECT_EQ(trace.find(c.sql), 0u) << trace;
+    EXPECT_NE(trace.find(c.doServidor), std::string::npos) << trace;
+  }
+  EXPECT_EQ(scalar("select count(*) from nota"), "0");
+}
+
+// The same for the rows written through the module's bound insert and update: the window's captions
+// name the field; a text too long for its column is refused when the window named the box it came
+// from, and cut when no box did (texts the program makes itself).
+TEST_F(DmDbTest, BoundWritesNameTheFieldAndRefuseTooLongTextOnlyFromANamedBox) {
+  const QString longo(51, QChar('y'));
+  {
+    DmDb::ComLegendas legendas(*db, {{"nota.CAMPOC", "Observações da nota"}, {"nota.DATA", "Data"}});
+    try {
+      db->inserirRetornandoId("nota", {{"CAMPOC", longo}});
+      FAIL() << "no error";
+    } catch (const DmDb::DbError& e) {
+      EXPECT_EQ(std::string(e.what()), "Observações da nota: o texto passa de 50 caracteres");
+    }
+    try {
+      db->inserirRetornandoId("nota", {{"DATA", QString("31/02/2027")}});
+      FAIL() << "no error";
+    } catch (const DmDb::DbError& e) {
+      EXPECT_EQ(std::string(e.what()), "Data: data inválida: '31/02/2027'");
+    }
+    EXPECT_NE(readFile(platform::paths::installFolder() / "qry.txt").find("Incorrect date value"), std::string::npos);
+    const long long id = db->inserirRetornandoId("nota", {{"CAMPOC", QString("curto")}});
+    try {
+      db->atualizarRegistro("nota", {{"TIPONOTA", QString("x1")}}, "NOTA_ID", id);
+      FAIL() << "no error";
+    } catch (const DmDb::DbError& e) {
+      EXPECT_EQ(std::string(e.what()), "TIPONOTA: valor inválido: 'x1'");
+    }
+  }
+  // Without a window's captions the text is cut to the column, as before.
+  const long long id = db->inserirRetornandoId("nota", {{"CAMPOC", longo}});
+  EXPECT_EQ(scalar("select char_length(CAMPOC) from nota where NOTA_ID = " + std::to_string(id)), "50");
+  EXPECT_EQ(scalar("select count(*) from nota"), "2");
 }
 
 TEST_F(DmDbTest, TheTraceFileHoldsOnlyTheLastStatement) {
@@ -458,4 +538,42 @@ TEST(DmDbDown, AStoppedPrivateServerIsReportedWithHowToStartIt) {
   std::string erro;
   EXPECT_FALSE(db.Conectar(erro));
   EXPECT_EQ(erro, parado);
+}
+
+// The texts of servers that name a column as `db`.`table`.`column` or as 'column', a key as
+// 'index' or 'table.index', and the foreign-key refusals (the program's tables have none today,
+// but a site may add them).
+TEST(ErrosBanco, ReadsTheServersWordingsOfEachRefusal) {
+  struct Caso {
+    const char* texto;
+    const char* frase;  // with the field "F"
+  } casos[] = {
+      {"Duplicate entry '13' for key 'PRIMARY'", "F: o número 13 já existe"},
+      {"Duplicate entry 'ab'c' for key 'produto.idx_cean'", "F: 'ab'c' já existe"},
+      {"Incorrect date value: '2027-02-31' for column `corvanexdb`.`nota`.`DATA` at row 1",
+       "F: data inválida: '2027-02-31'"},
+      {"Incorrect datetime value: 'x' for column 'DH' at row 1", "F: data inválida: 'x'"},
+      {"Incorrect integer value: 'abc' for column `d`.`t`.`N` at row 1", "F: valor inválido: 'abc'"},
+      {"Out of range value for column 'VALOR' at row 1", "F: valor fora da faixa que o campo aceita"},
+      {"Data too long for column 'CAMPOC' at row 1", "F: o texto passa de 50 caracteres"},
+      {"Column 'NOTA_ID' cannot be null", "F: deve ser preenchido"},
+      {"Cannot add or update a child row: a foreign key constraint fails (`d`.`nota`, CONSTRAINT `fk` FOREIGN KEY "
+       "(`CADASTRO_ID`) REFERENCES `cadastro` (`CADASTRO_ID`))",
+       "F: o registro escolhido não está cadastrado"},
+      {"Cannot delete or update a parent row: a foreign key constraint fails (`d`.`nota`, CONSTRAINT `fk` FOREIGN KEY "
+       "(`CADASTRO_ID`) REFERENCES `cadastro` (`CADASTRO_ID`))",
+       "O registro não pode ser excluído nem alterado: há registros de nota ligados a ele"},
+      {"Table 'd.x' doesn't exist", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    EXPECT_EQ(erros_banco::frase(erros_banco::ler(c.texto), "F", 50), c.frase);
+  }
+  EXPECT_EQ(erros_banco::ler("Incorrect date value: '2027-02-31' for column `corvanexdb`.`nota`.`DATA` at row 1").coluna,
+            "DATA");
+  EXPECT_EQ(erros_banco::ler("Duplicate entry '1' for key 'produto.PRIMARY'").indice, "PRIMARY");
+  EXPECT_EQ(erros_banco::ler("Cannot add or update a child row: a foreign key constraint fails (`d`.`nota`, "
+                             "CONSTRAINT `fk` FOREIGN KEY (`CADASTRO_ID`) REFERENCES `cadastro` (`CADASTRO_ID`))")
+                .coluna,
+            "CADASTRO_ID");
 }

@@ -68,8 +68,10 @@ TEST_F(BenchFrontendTest, SettingsPrintsTheAppliedValuesAndAConversionErrorFirst
   testsupport::writeFile(ini, "[WebService]\nUF=PE\nTentativas=x\n");
   const Saida ruim = rodar(bench("settings --window nfe --ini " + ini.string()));
   EXPECT_EQ(ruim.status, 1);
-  EXPECT_EQ(ruim.texto.substr(0, ruim.texto.find('\n')), "erro: 'x' não é um valor inteiro válido");
+  EXPECT_EQ(ruim.texto.substr(0, ruim.texto.find('\n')),
+            "erro: Tentativas: valor inválido: 'x' no arquivo de configurações; usado o padrão 5");
   EXPECT_NE(ruim.texto.find("WebServices.UF=PE\n"), std::string::npos);
+  EXPECT_NE(ruim.texto.find("WebServices.Tentativas=5\n"), std::string::npos) << ruim.texto;
 
   EXPECT_EQ(rodar(bench("settings --window xyz")).status, 2);
   EXPECT_EQ(rodar(bench("config --pick 1")).status, 2);

@@ -1,5 +1,5 @@
 // Offscreen checks of the windows' keys and wiring: the users list's popup by access level, Enter
-// in the free query's memo, Enter in the payment dialog's amount.
+// in the free query's memo, Enter in the payment dialog's amount and type list.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -103,6 +103,25 @@ TEST_F(AdminWindowTest, EnterInThePaymentDialogsAmountClosesItWithOk) {
   EXPECT_FALSE(v.isVisible());
   EXPECT_EQ(v.result(), QDialog::Accepted);
   EXPECT_EQ(c.resultado(), (WindowArgs{{"edtValor", "30,00"}, {"edtTipopag", "17"}}));
+}
+
+// Enter in the type list presses OK too, after the type was chosen with the keyboard.
+TEST_F(AdminWindowTest, EnterInThePaymentDialogsTypeListClosesItWithOk) {
+  FrmCadFormaPagamento c(*ctx, qtui);
+  c.FormCreate();
+  c.definirCampos({{"edtValor", "12,50"}});
+  FrmCadFormaPagamentoView v(c, qtui, nullptr);
+  mostrar(v);
+  auto* tipo = v.findChild<QComboBox*>("edtTipopag");
+  const int pix = tipo->findText("Pagamento Instantâneo (PIX)");
+  ASSERT_GE(pix, 1);
+  tipo->setFocus();
+  tipo->setCurrentIndex(pix - 1);
+  QTest::keyClick(tipo, Qt::Key_Down);
+  QTest::keyClick(tipo, Qt::Key_Return);
+  EXPECT_FALSE(v.isVisible());
+  EXPECT_EQ(v.result(), QDialog::Accepted);
+  EXPECT_EQ(c.resultado(), (WindowArgs{{"edtValor", "12,50"}, {"edtTipopag", "17"}}));
 }
 
 TEST_F(AdminWindowTest, TheOpenTabsGridShowsItsColumnsWithDatesAndAmountsInPtBr) {

@@ -6,6 +6,7 @@
 #include "app/admin/frm_cad_usuario.h"
 #include "app/admin/frm_vis_usuario.h"
 #include "app/janelas.h"
+#include "platform/text.h"
 #include "tests/app/admin/admin_fixture.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST_F(UsuariosTest, NamesLoginsAndPasswordsAreStoredExactlyAsTyped) {
   const Digitado casos[] = {
       {"Joana D'Arc", "jo'ana", "a'b\"c", "3"},
       {"Barra \\ invertida", "bar\\ra", "\\'; drop table usuario; --", "1"},
-      {"José Ção Ümlaut 🙂", "josé", "Ñ%_*", ""},
+      {"José Ção Ümlaut 🙂", "josé", "Ñ%_*", " 3 "},
       {"' OR '1'='1", "x' OR 'x'='x", "' OR ''='", "2"},
   };
   for (const Digitado& d : casos) {
@@ -79,12 +80,12 @@ TEST_F(UsuariosTest, NamesLoginsAndPasswordsAreStoredExactlyAsTyped) {
     EXPECT_EQ(scalar("select LOGIN_USER from usuario where USUARIO_ID = " + id), d.login);
     EXPECT_EQ(scalar("select SENHA_USER from usuario where USUARIO_ID = " + id), d.senha);
     EXPECT_EQ(scalar("select ifnull(PERMISSAO, 'nulo') from usuario where USUARIO_ID = " + id),
-              d.nivel.empty() ? "nulo" : d.nivel);
+              platform::trim(d.nivel));
   }
   EXPECT_EQ(scalar("select count(*) from usuario"), "5");
 }
 
-TEST_F(UsuariosTest, TheNewUserDialogRefusesAnEmptyNameThenAnEmptyLoginOrALevelThatIsNoNumber) {
+TEST_F(UsuariosTest, TheNewUserDialogRefusesAnEmptyNameThenAnEmptyLoginOrALevelThatIsNoneOfTheThree) {
   struct Caso {
     Digitado d;
     const char* mensagem;
@@ -93,8 +94,11 @@ TEST_F(UsuariosTest, TheNewUserDialogRefusesAnEmptyNameThenAnEmptyLoginOrALevelT
   const Caso casos[] = {
       {{"", "", "x", "1"}, "Digite o NOME do Usuário", "NOME_USER"},
       {{"Ana", "", "x", "1"}, "Digite o LOGIN do Usuário", "LOGIN_USER"},
-      {{"Ana", "ana", "", "dois"}, "O campo \"Nivel\" deve ser um número inteiro: dois", "PERMISSAO"},
-      {{"Ana", "ana", "", "1,5"}, "O campo \"Nivel\" deve ser um número inteiro: 1,5", "PERMISSAO"},
+      {{"Ana", "ana", "", "dois"}, "Nivel: escolha 1 (Total), 2 (Parcial) ou 3 (PDV), não 'dois'", "PERMISSAO"},
+      {{"Ana", "ana", "", "1,5"}, "Nivel: escolha 1 (Total), 2 (Parcial) ou 3 (PDV), não '1,5'", "PERMISSAO"},
+      {{"Ana", "ana", "", ""}, "Nivel: escolha 1 (Total), 2 (Parcial) ou 3 (PDV)", "PERMISSAO"},
+      {{"Ana", "ana", "", "0"}, "Nivel: escolha 1 (Total), 2 (Parcial) ou 3 (PDV), não '0'", "PERMISSAO"},
+      {{"Ana", "ana", "", "99"}, "Nivel: escolha 1 (Total), 2 (Parcial) ou 3 (PDV), não '99'", "PERMISSAO"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mensagem);

@@ -31,12 +31,13 @@ class LabelsFixture : public AppFixture {
 
   // An active product with a stock row holding `estoque`.
   long long produto(const std::string& descricao, const std::string& cProd, double preco, double estoque = 0,
-                    const char* ativo = "S") {
+                    const char* ativo = "S", const std::string& cEAN = "") {
     const long long id = std::stoll(scalar("select coalesce(max(produto_id), 5) + 1 from produto"));
     db->session().execBound(
-        "insert into produto (produto_id, nItem, cProd, xProd, DESCRICAO, PRECO, ativo) values (?, '0', ?, ?, ?, ?, ?)",
-        {id, QString::fromStdString(cProd), QString::fromStdString(descricao), QString::fromStdString(descricao),
-         preco, ativo});
+        "insert into produto (produto_id, nItem, cProd, cEAN, xProd, DESCRICAO, PRECO, ativo) values (?, '0', ?, ?, ?, "
+        "?, ?, ?)",
+        {id, QString::fromStdString(cProd), QString::fromStdString(cEAN), QString::fromStdString(descricao),
+         QString::fromStdString(descricao), preco, ativo});
     db->session().execBound(
         "insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) values (?, curdate(), ?, "
         "'PRODUTO_NO', '0')",

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/labels/report_label_printer.h"
 #include "tests/app/labels/labels_fixture.h"
 #include "platform/text.h"
 #include "tests/support/run_command.h"
@@ -37,21 +38,68 @@ std::vector<std::string> passagem(bool primeira, const std::string& arquivo, con
     const ColunaEsperada& k = kColunas[i % 3];
     const Rotulo& r = rotulos[i];
     const std::string x = std::to_string(k.x), xp = std::to_string(k.xPreco);
+    // Where inside its label each part goes is the layout test's; here: which label, which code
+    // and texts, which bar height and mode.
+    (void)xp;
     if (primeira) {
-      c.push_back("A_Prn_Barcode(" + x + ",2,1,'D',0,0,20,'b',1," + aspas(r.codigo) + ")");
-      c.push_back("A_Prn_Text(" + x + ",35,1,9,1,1,1,'n',1," + aspas(r.descricao) + ")");
-      c.push_back("A_Prn_Text(" + xp + ",1,1,9,3,1,1,'n',1," + aspas(r.preco) + ")");
+      c.push_back("A_Prn_Barcode(" + x + ",20,'b'," + aspas(r.codigo) + ")");
+      c.push_back("A_Prn_Text(" + x + "," + aspas(r.descricao) + ")");
+      c.push_back("A_Prn_Text(" + aspas(r.preco) + ")");
     } else {
-      c.push_back("A_Prn_Barcode(" + x + ",2,1,'D'," + std::to_string(k.narrow) + "," + std::to_string(k.wide) + "," +
-                  std::to_string(k.altura) + ",'n',1," + aspas(r.codigo) + ")");
-      c.push_back("A_Prn_Text(" + x + ",35,1,9,2,1,1,'n',1," + aspas(r.descricao) + ")");
-      c.push_back("A_Prn_Text(" + xp + ",1,1,9,2,1,1,'n',1," + aspas(r.preco) + ")");
+      c.push_back("A_Prn_Barcode(" + x + "," + std::to_string(k.altura) + ",'n'," + aspas(r.codigo) + ")");
+      c.push_back("A_Prn_Text(" + x + "," + aspas(r.descricao) + ")");
+      c.push_back("A_Prn_Text(" + aspas(r.preco) + ")");
     }
     if (i % 3 == 2 || i + 1 == rotulos.size()) c.push_back("A_Print_Out(1,1,1,1)");
   }
   if (primeira) c.push_back("A_Set_Cutting(2)");
   c.push_back("A_ClosePrn()");
   return c;
+}
+
+// A call's arguments, as the recorder writes them (texts unquoted).
+std::vector<std::string> argumentos(const std::string& chamada) {
+  std::vector<std::string> out;
+  const size_t ini = chamada.find('('), fim = chamada.rfind(')');
+  std::string atual;
+  bool texto = false;
+  for (size_t i = ini + 1; i < fim; ++i) {
+    const char ch = chamada[i];
+    if (ch == '"') {
+      if (texto && i + 1 < fim && chamada[i + 1] == '"') {
+        atual += '"';
+        ++i;
+      } else {
+        texto = !texto;
+      }
+    } else if (ch == ',' && !texto) {
+      out.push_back(atual);
+      atual.clear();
+    } else {
+      atual += ch;
+    }
+  }
+  out.push_back(atual);
+  return out;
+}
+
+// The calls with only what the pass table binds: the bar code's x, height, mode and code, the
+// description's x and text, the price's text.
+std::vector<std::string> resumo(const std::vector<std::string>& chamadas) {
+  std::vector<std::string> out;
+  int textos = 0;  // texts since the label's bar code: its description, then its price
+  for (const std::string& c : chamadas) {
+    const auto a = argumentos(c);
+    if (c.rfind("A_Prn_Barcode(", 0) == 0) {
+      out.push_back("A_Prn_Barcode(" + a[0] + "," + a[6] + "," + a[7] + "," + aspas(a[9]) + ")");
+      textos = 0;
+    } else if (c.rfind("A_Prn_Text(", 0) == 0) {
+      out.push_back(textos++ == 0 ? "A_Prn_Text(" + a[0] + "," + aspas(a[9]) + ")" : "A_Prn_Text(" + aspas(a[9]) + ")");
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
 }
 
 class Etiquetas : public LabelsFixture {
@@ -79,7 +127,7 @@ TEST_F(Etiquetas, SevenLabelsPrintAsRowsOfThreeThreeAndOneInBothPasses) {
   std::vector<std::string> esperado = passagem(true, arquivo(), rotulos);
   const auto segunda = passagem(false, arquivo(), rotulos);
   esperado.insert(esperado.end(), segunda.begin(), segunda.end());
-  EXPECT_EQ(chamadas.calls, esperado);
+  EXPECT_EQ(resumo(chamadas.calls), esperado);
   EXPECT_TRUE(c->memApoio.empty());
 }
 
@@ -207,12 +255,89 @@ TEST_F(Etiquetas, APriceOfThousandsIsPrintedWholeFromTheNumberBesideItsText) {
   rodar([&] { c->btnImprimirClick(); });
   EXPECT_EQ(ui.messages(), std::vector<std::string>{});
   for (const char* preco : {"1.500,00", "1.234.567,89"}) {
-    const std::string texto = ",1,1,9,2,1,1,'n',1,\"" + std::string(preco) + "\")";
+    const std::string texto = ",\"" + std::string(preco) + "\")";
     EXPECT_NE(std::find_if(chamadas.calls.begin(), chamadas.calls.end(),
                            [&](const std::string& s) { return s.find(texto) != std::string::npos; }),
               chamadas.calls.end())
         << preco;
   }
+}
+
+// Inside each label the price, the bars and the description never overlap nor leave the label's
+// box, in both passes: a long name shrinks to 6 pt and is cut at a word with "…", a wide price
+// shrinks, a long code gets thinner bars. The bars carry the cEAN when it is a GTIN, else cProd.
+TEST_F(Etiquetas, EachLabelsPriceBarsAndNameStayApartInsideItsBox) {
+  item(60, produto("Farinha", "F1", 4.5, 0, "S", "7891000100103"), 1);
+  item(60, produto("Sabonete Hidratante Lava", "SB2", 1234567.89, 0, "S", "7891000100104"), 1);
+  item(60, produto("Parafusadeira", "12345678901234567890", 89.9, 0, "S", "12345670"), 1);
+  item(60, produto("Ab", "77", 0.5, 0, "S", "ABC"), 1);
+  auto c = janela();
+  imprimir(*c);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+  struct Caixa {
+    double x0, y0, x1, y1;
+    bool cruza(const Caixa& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  };
+  const double largura = FrmEtiqueta::kLarguraEtiqueta, altura = FrmEtiqueta::kAlturaEtiqueta;
+  std::vector<std::string> codigos, nomes;
+  std::vector<Caixa> partes;  // the label being read: bars (with their readable line), name, price
+  double x0 = 0;
+  const auto conferir = [&] {
+    if (partes.empty()) return;
+    for (size_t i = 0; i < partes.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Caixa& p = partes[i];
+      EXPECT_GE(p.x0, x0);
+      EXPECT_LE(p.x1, x0 + largura);
+      EXPECT_GE(p.y0, 0);
+      EXPECT_LE(p.y1, altura);
+      for (size_t j = i + 1; j < partes.size(); ++j) EXPECT_FALSE(p.cruza(partes[j])) << i << " and " << j;
+    }
+    partes.clear();
+  };
+  for (const std::string& chamada : chamadas.calls) {
+    SCOPED_TRACE(chamada);
+    const auto a = argumentos(chamada);
+    if (chamada.rfind("A_Prn_Barcode(", 0) == 0) {
+      conferir();
+      x0 = std::stod(a[0]);
+      const double y = std::stod(a[1]), h = std::stod(a[6]);
+      double fundo = y + h;
+      if (a[7] == "'b'")
+        fundo += ReportLabelPrinter::kReadableGap + ReportLabelPrinter::textHeight(fontes, ReportLabelPrinter::kReadableSize);
+      partes.push_back({x0, y, x0 + ReportLabelPrinter::code128Width(a[9], std::stoi(a[4])), fundo});
+      codigos.push_back(a[9]);
+    } else if (chamada.rfind("A_Prn_Text(", 0) == 0) {
+      const int tamanho = std::stoi(a[4]);
+      EXPECT_GE(*ReportLabelPrinter::points(tamanho), 6);
+      const double x = std::stod(a[0]), y = std::stod(a[1]);
+      partes.push_back({x, y, x + ReportLabelPrinter::textWidth(fontes, tamanho, a[9]),
+                        y + ReportLabelPrinter::textHeight(fontes, tamanho)});
+      if (partes.size() == 2) nomes.push_back(a[9]);
+    }
+  }
+  conferir();
+  // Both passes, in the list's order (by description).
+  const std::vector<std::string> esperados{"77", "7891000100103", "12345670", "SB2"};
+  ASSERT_EQ(codigos.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(codigos.begin() + 4, codigos.end()), esperados);
+  EXPECT_EQ(nomes[4], "Ab");
+  EXPECT_EQ(nomes[5], "Farinha");
+  EXPECT_EQ(nomes[7].rfind("Sabonete", 0), 0u) << nomes[7];
+  EXPECT_EQ(nomes[7].substr(nomes[7].size() - 3), "…") << nomes[7];
+  // The label printer's file holds the second pass: one page per row.
+  const std::string info = testsupport::runCommand("pdfinfo '" + impressora + "'").output;
+  const size_t paginas = info.find("Pages:");
+  ASSERT_NE(paginas, std::string::npos) << info;
+  EXPECT_EQ(std::stoi(info.substr(paginas + 6)), 2) << info;
+}
+
+TEST(GtinDasEtiquetas, OnlyCodesOfAGtinsLengthWithTheirCheckDigitAreGtins) {
+  const std::pair<const char*, bool> casos[] = {
+      {"7891000100103", true}, {"7891000100104", false}, {"12345670", true}, {"12345671", false},
+      {"036000291452", true},  {"10012345678902", true}, {"", false},        {"789100010010X", false},
+      {"789100010010", false}, {"78910001001033", false}};
+  for (const auto& [codigo, gtin] : casos) EXPECT_EQ(FrmEtiqueta::gtinValido(codigo), gtin) << codigo;
 }
 
 TEST_F(Etiquetas, BadCountsAndEmptyListsAreToldAndNothingIsPrinted) {

@@ -2,7 +2,13 @@
 // note's grid and the free query, on the test database, with their output and exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+#include <sstream>
+
+#include "app/labels/frm_etiqueta.h"
 #include "tests/app/notes/notes_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/run_command.h"
 
 namespace {
@@ -43,6 +49,54 @@ TEST_F(BenchRecordsTest, TypedItemsAreSavedInWholeCentsAndTheReopenedNoteShowsTh
                               "item\t" + std::to_string(sabao) + "\t1,00\t16,02\t0,00\t16,02\n" +
                               "subtotal\t48,79\ndesconto\t0,27\ntotal\t48,52\nparcelas\t3\n");
   EXPECT_EQ(venda_temp(n), "0");
+}
+
+// The labels of a note as the label printer gets them: each label's bars read back (zbarimg) as the
+// product's cEAN when it is a GTIN, its code otherwise; every word printed lies inside its own
+// label's box (pdftotext -bbox), however long the name or the price.
+TEST_F(BenchRecordsTest, TheLabelsBarsReadBackAsTheirCodesAndTheirWordsStayInsideTheirLabels) {
+  const long long farinha = produto("FARINHA", "7891000100103", 4.5, 2);
+  const long long cafe = produto("CAFE TORRADO E MOIDO EX", "7896004000015", 1234.5, 3);
+  const long long sabonete = produto("SABONETE", "7891000100104", 2, 1);  // a wrong check digit
+  db->session().exec("delete from movimento");
+  for (long long id : {farinha, cafe, sabonete})
+    db->session().execBound(
+        "insert into movimento (NOTA_ID, ORIGEM, ORIGEM_ID, VALOR, QUANTIDADE) values (70, 'PRODUTOS', ?, 0, 1)", {id});
+  testsupport::TempDir pasta;
+  const std::string pdf = (pasta / "etiquetas.pdf").string();
+  const Saida s = bench("labels --note 70 --calls '" + (pasta / "calls.txt").string() + "' --out '" + pdf + "'");
+  ASSERT_EQ(s.status, 0) << s.texto;
+
+  // One row of three labels, by description: the coffee, the flour, the soap.
+  const testsupport::CommandResult png =
+      testsupport::runCommand("pdftoppm -r 600 -gray -png -singlefile '" + pdf + "' '" + (pasta / "linha").string() + "'");
+  ASSERT_EQ(png.status, 0) << png.output;
+  const std::string lidos =
+      testsupport::runCommand("zbarimg --quiet --raw '" + (pasta / "linha.png").string() + "'").output;
+  std::vector<std::string> codigos;
+  std::istringstream linhas(lidos);
+  for (std::string l; std::getline(linhas, l);)
+    if (!l.empty()) codigos.push_back(l);
+  std::sort(codigos.begin(), codigos.end());
+  EXPECT_EQ(codigos, (std::vector<std::string>{std::to_string(sabonete), "7891000100103", "7896004000015"})) << lidos;
+
+  const std::string html = testsupport::runCommand("pdftotext -bbox '" + pdf + "' -").output;
+  static const std::regex palavra(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  const double pt = 72.0 / 203;  // the library's dots in points
+  int palavras = 0;
+  for (std::sregex_iterator i(html.begin(), html.end(), palavra), fim; i != fim; ++i, ++palavras) {
+    const double x0 = std::stod((*i)[1]), y0 = std::stod((*i)[2]), x1 = std::stod((*i)[3]), y1 = std::stod((*i)[4]);
+    SCOPED_TRACE((*i)[5].str());
+    bool dentro = false;
+    for (int coluna : {15, 150, 285})
+      dentro = dentro || (x0 >= coluna * pt - 0.5 && x1 <= (coluna + FrmEtiqueta::kLarguraEtiqueta) * pt + 0.5);
+    EXPECT_TRUE(dentro) << x0 << " " << x1;
+    EXPECT_GE(y0, 0);
+    EXPECT_LE(y1, FrmEtiqueta::kAlturaEtiqueta * pt + 0.5);
+  }
+  EXPECT_GE(palavras, 6) << html;
+  EXPECT_NE(html.find(">1.234,50<"), std::string::npos) << html;
 }
 
 TEST_F(BenchRecordsTest, ARefusedItemOrDiscountPrintsTheWindowsTextAndWritesNothing) {

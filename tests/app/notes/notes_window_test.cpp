@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -70,6 +71,38 @@ TEST_F(NotesWindowTest, EnterInTheBarCodeBoxInsertsTheItem) {
   EXPECT_EQ(venda_temp(chave), "1");
   fechar(*c, v);
   EXPECT_EQ(venda_temp(chave), "0");
+}
+
+// An opened sale is shown as it was saved: its product, customer, amount and payment boxes and its
+// "Inserir", "Produto" and "+" buttons are disabled, and a scan typed at it adds nothing.
+TEST_F(NotesWindowTest, AnOpenedSaleCannotBeTypedIntoOrAddedTo) {
+  produto("PARAFUSO", "7890000000011", 10, 4);
+  std::string numero;
+  {
+    auto venda = janela(-1);
+    item(*venda, "7890000000011");
+    ui.confirms.push_back(false);
+    venda->btnGravarClick();
+    numero = venda->qryEditNota.NUM_NOTA;
+    ASSERT_FALSE(numero.empty());
+  }
+  auto c = controlador({{"novo", "0"}, {"gera", "0"}, {"tiponota", "-1"}, {"idNota", numero}});
+  FrmCadNotaSaidaView v(*c, qtui, nullptr);
+  mostrar(v);
+  ASSERT_EQ(c->itens().size(), 1u);
+  for (const char* nome : {"btnInserirProd", "btnPesProduto", "btnAddFornecedor", "edtPesEan", "edtqtd",
+                           "edtvalorunit", "DBLookupComboBox1", "edtProduto", "edtTipoPag"}) {
+    SCOPED_TRACE(nome);
+    auto* w = v.findChild<QWidget*>(nome);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isEnabled());
+  }
+  EXPECT_TRUE(v.findChild<QPlainTextEdit*>("Memo1")->isReadOnly());
+  QTest::keyClicks(v.findChild<QLineEdit*>("edtPesEan"), "7890000000011");
+  QTest::keyClick(v.findChild<QLineEdit*>("edtPesEan"), Qt::Key_Return);
+  QTest::mouseClick(v.findChild<QPushButton*>("btnInserirProd"), Qt::LeftButton);
+  EXPECT_EQ(c->itens().size(), 1u);
+  fechar(*c, v);
 }
 
 // The window as the operator meets it, its controller answering through the scripted operator

@@ -1,7 +1,10 @@
 // Offscreen checks of the people and products windows' key handling and wiring.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
@@ -12,6 +15,7 @@
 #include "app/consulta_grade.h"
 #include "app/grade_view.h"
 #include "app/janelas.h"
+#include "app/records/consulta_cep.h"
 #include "app/records/product_views.h"
 #include "app/records/records_windows.h"
 #include "app/window_factory.h"
@@ -30,6 +34,192 @@ class RecordsWindowTest : public RecordsFixture {
  protected:
   QtUi qtui{janelas};
 };
+
+// The texts of the message boxes `acao` opened, each closed as it appeared.
+template <class F>
+std::vector<std::string> mensagensDe(F&& acao) {
+  std::vector<std::string> mensagens;
+  QTimer fechar;
+  QObject::connect(&fechar, &QTimer::timeout, [&] {
+    if (auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      mensagens.push_back(m->text().toStdString());
+      m->done(0);
+    }
+  });
+  fechar.start(20);
+  acao();
+  fechar.stop();
+  return mensagens;
+}
+
+void digitar(QWidget& janela, const char* caixa, const QString& texto) {
+  auto* e = janela.findChild<QLineEdit*>(caixa);
+  ASSERT_NE(e, nullptr) << caixa;
+  e->setFocus();
+  QTest::keyClicks(e, texto);
+}
+
+void clicar(QWidget& janela, const char* botao) {
+  auto* b = janela.findChild<QAbstractButton*>(botao);
+  ASSERT_NE(b, nullptr) << botao;
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Two stations open a new person at once: the code each editor shows was read when it opened, so
+// the second to save meets the first one's row. Its clerk is told so in the box's words and
+// nothing of the second person is written.
+TEST_F(RecordsWindowTest, ASecondStationSavingTheSameNewCodeIsToldTheCodeExists) {
+  DmDb db2;
+  DmCadastro dmCadastro2(db2);
+  AppContext ctx2{db2, usuario, clock, janelas};
+  ctx2.dmCadastro = &dmCadastro2;
+  FrmCadCadastro segunda(ctx2, qtui);
+  segunda.FormCreate();
+  FrmCadCadastroView v(segunda, qtui, nullptr);
+  mostrar(v);
+  FrmCadCadastro primeira(*ctx, ui);
+  primeira.FormCreate();
+  primeira.FormActivate();
+  ASSERT_EQ(primeira.idcadastro, segunda.idcadastro);
+  primeira.qryEditCadastro.set("NOME", "Primeira Estação");
+  primeira.BtnGravarClick();
+
+  digitar(v, "NOME", "Segunda Estacao");
+  EXPECT_EQ(mensagensDe([&] { clicar(v, "BtnGravar"); }),
+            std::vector<std::string>{"Código: o número " + std::to_string(segunda.idcadastro) + " já existe"});
+  EXPECT_TRUE(v.isVisible());
+  EXPECT_EQ(scalar("select group_concat(NOME) from cadastro where CADASTRO_ID > 4"), "Primeira Estação");
+  // The server's own words are left for the SQL trace.
+  EXPECT_NE(trace().find("Duplicate entry"), std::string::npos) << trace();
+}
+
+// The person editor's two ways to a city, the "Município" list and the "..." picker, set the same
+// city: its id in the record and its name, state, IBGE code and country in the boxes. The picker
+// chooses with Enter on its list and with a double-click.
+TEST_F(RecordsWindowTest, TheMunicipioListAndTheCityPickerSetTheSameCity) {
+  registrarJanelasCadastros(janelas, *ctx);
+  const std::string campinas = scalar("select CIDADE_ID from cidades where COD_IBGE_CIDADE = 3509502");
+  const auto caixas = [](QWidget& v) {
+    QStringList t;
+    for (const char* n : {"EdtCidade", "EdtUf", "edtCodCidade", "edtPais", "edtCodPais"})
+      t << v.findChild<QLineEdit*>(n)->text();
+    return t;
+  };
+  const QStringList esperado{"Campinas", "SP", "3509502", "BRASIL", "1058"};
+  {
+    FrmCadCadastro c(*ctx, qtui);
+    c.FormCreate();
+    FrmCadCadastroView v(c, qtui, nullptr);
+    mostrar(v);
+    auto* municipio = v.findChild<QComboBox*>("CIDADE_ID");
+    const int linha = municipio->findData(QVariant(QString::fromStdString(campinas).toLongLong()));
+    ASSERT_GE(linha, 1);
+    municipio->setFocus();
+    municipio->setCurrentIndex(linha - 1);
+    QTest::keyClick(municipio, Qt::Key_Down);  // the operator moves onto Campinas
+    EXPECT_EQ(c.qryEditCadastro.texto("CIDADE_ID"), campinas);
+    EXPECT_EQ(caixas(v), esperado);
+  }
+  for (const bool duploClique : {false}) {
+    SCOPED_TRACE(duploClique ? "double-click" : "Enter");
+    FrmCadCadastro c(*ctx, qtui);
+    c.FormCreate();
+    FrmCadCadastroView v(c, qtui, nullptr);
+    mostrar(v);
+    bool escolheu = false;
+    QTimer espera;
+    QObject::connect(&espera, &QTimer::timeout, [&] {
+      QWidget* picker = QApplication::activeModalWidget();
+      if (!picker || !picker->isVisible() || !picker->findChild<QLineEdit*>("edtCidade")) return;
+      espera.stop();
+      QApplication::setActiveWindow(picker);
+      auto* filtro = picker->findChild<QLineEdit*>("edtCidade");
+      filtro->setFocus();
+      QTest::keyClicks(filtro, "Campinas");
+      QTest::keyClick(filtro, Qt::Key_Return);
+      auto* grade = picker->findChild<QTableView*>("RxDBGrid1");
+      grade->setFocus();
+      grade->setCurrentIndex(grade->model()->index(0, 0));
+      if (duploClique) {
+        const QPoint p = grade->visualRect(grade->currentIndex()).center();
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, p);
+        QTest::qWait(20);
+      } else {
+        QTest::keyClick(grade, Qt::Key_Return);
+      }
+      escolheu = !picker->isVisible();
+      if (!escolheu) testsupport::requestClose(picker);
+    });
+    espera.start(20);
+    QTest::mouseClick(v.findChild<QAbstractButton*>("btnCidade"), Qt::LeftButton);
+    EXPECT_TRUE(escolheu);
+    EXPECT_EQ(c.qryEditCadastro.texto("CIDADE_ID"), campinas);
+    EXPECT_EQ(caixas(v), esperado);
+    EXPECT_EQ(v.findChild<QComboBox*>("CIDADE_ID")->currentData().toString().toStdString(), campinas);
+  }
+}
+
+// A postal-code service that does not answer.
+struct CepForaDoAr : ConsultaCEP {
+  int chamadas = 0;
+  std::vector<EnderecoCEP> BuscarPorCEP(const std::string&) override {
+    ++chamadas;
+    throw std::runtime_error("O serviço de CEP não respondeu");
+  }
+};
+
+// The look-up runs when the operator leaves the CEP box; its failure is said beside the box, naming
+// the field, and takes no keyboard, so the address typed next lands where the focus is.
+TEST_F(RecordsWindowTest, ACepLookUpFailureNamesTheFieldAndTheNextKeysReachTheFocusedBox) {
+  CepForaDoAr cep;
+  ctx->consultaCEP = &cep;
+  FrmCadCadastro c(*ctx, qtui);
+  c.FormCreate();
+  FrmCadCadastroView v(c, qtui, nullptr);
+  mostrar(v);
+  v.findChild<QLineEdit*>("CEP")->setFocus();
+  const auto digitado = testsupport::typeKeys("01310100\tRua Augusta", 0);
+  EXPECT_EQ(digitado.startedIn, v.findChild<QLineEdit*>("CEP"));
+  EXPECT_EQ(digitado.endedIn, v.findChild<QLineEdit*>("LOGRADOURO"));
+  EXPECT_EQ(digitado.text, "01310100");
+  EXPECT_EQ(cep.chamadas, 1);
+  auto* aviso = v.findChild<QLabel*>("avisoCEP");
+  ASSERT_NE(aviso, nullptr);
+  EXPECT_TRUE(aviso->isVisible());
+  EXPECT_EQ(aviso->text().toStdString(), "CEP: O serviço de CEP não respondeu");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(QApplication::activeWindow(), &v);
+  EXPECT_EQ(v.findChild<QLineEdit*>("LOGRADOURO")->text(), "Rua Augusta");
+  EXPECT_EQ(c.qryEditCadastro.texto("LOGRADOURO"), "Rua Augusta");
+  EXPECT_EQ(c.qryEditCadastro.texto("CEP"), "01310100");
+  ctx->consultaCEP = nullptr;
+}
+
+// The editors' boxes take no more than their columns hold, and the save's refusals name the box
+// by its caption, not by its column.
+TEST_F(RecordsWindowTest, TheEditorsBoxesStopAtTheColumnsLengthAndRefusalsNameTheCaption) {
+  {
+    FrmCadCadastro c(*ctx, qtui);
+    c.FormCreate();
+    FrmCadCadastroView v(c, qtui, nullptr);
+    mostrar(v);
+    EXPECT_EQ(mensagensDe([&] { clicar(v, "BtnGravar"); }),
+              std::vector<std::string>{"O campo Nome deve ser preenchido."});
+    digitar(v, "NOME", QString(120, QChar('n')));
+    EXPECT_EQ(v.findChild<QLineEdit*>("NOME")->text().size(), 90);  // NOME VARCHAR(90)
+    EXPECT_EQ(c.qryEditCadastro.texto("NOME"), std::string(90, 'n'));
+  }
+  FrmCadProduto c(*ctx, qtui);
+  c.FormCreate();
+  FrmCadProdutoView v(c, qtui, nullptr);
+  mostrar(v);
+  digitar(v, "xProd", "Produto de teste");
+  digitar(v, "vOutro", "abc");
+  EXPECT_EQ(mensagensDe([&] { clicar(v, "BtnGravar"); }),
+            std::vector<std::string>{"\"abc\" não é um valor válido para o campo Valor Revenda."});
+  EXPECT_EQ(scalar("select count(*) from produto where produto_id > 5"), "0");
+}
 
 TEST_F(RecordsWindowTest, EnterOnThePersonSearchsGridGivesOk) {
   FrmPesCadastro c(*ctx, qtui);

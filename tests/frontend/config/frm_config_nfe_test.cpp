@@ -70,6 +70,47 @@ TEST_F(FrmConfigNfeTest, GravarWritesEveryValueAndTheWindowKeepsItsComponent) {
   EXPECT_TRUE(janela->FyxoNFe1->Configuracoes().WebServices().Salvar());
 }
 
+// "Gravar" checks the whole numbers first: a refused one is named by its caption, takes the focus
+// and leaves the file as it was; a file written is confirmed.
+TEST_F(FrmConfigNfeTest, GravarRefusesABadWholeNumberByItsCaptionAndWritesNothing) {
+  const std::string antes = "[WebService]\nUF=SC\nAguardar=15\n";
+  struct Caso {
+    void (*digitar)(frontend::ConfiguracaoFiscal&);
+    const char* mensagem;
+    const char* foco;
+  } casos[] = {
+      {[](frontend::ConfiguracaoFiscal& c) { c.Aguardar = "abc"; }, "Aguardar: valor inválido: 'abc'", "edtAguardar"},
+      {[](frontend::ConfiguracaoFiscal& c) { c.Tentativas = "2,5"; }, "Tentativas: valor inválido: '2,5'", "edtTentativas"},
+      {[](frontend::ConfiguracaoFiscal& c) { c.Intervalo = "-1"; }, "Intervalo: valor inválido: '-1'", "edtIntervalo"},
+      {[](frontend::ConfiguracaoFiscal& c) { c.Intervalo = "99999999999"; }, "Intervalo: valor inválido: '99999999999'",
+       "edtIntervalo"},
+      {[](frontend::ConfiguracaoFiscal& c) { c.TimeOut = -5; }, "TimeOut: valor inválido: '-5'", "seTimeOut"},
+      {[](frontend::ConfiguracaoFiscal& c) { c.ProxyPorta = "80a"; }, "Porta: valor inválido: '80a'", "edtProxyPorta"},
+      {[](frontend::ConfiguracaoFiscal& c) { c.ProxyPorta = "65536"; }, "Porta: valor inválido: '65536'", "edtProxyPorta"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.mensagem);
+    ui.shown.clear();
+    auto janela = abrir(antes);
+    c.digitar(janela->controles);
+    janela->controles.UF = "AM";
+    janela->btnGravarClick();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+    EXPECT_EQ(janela->foco, c.foco);
+    EXPECT_EQ(testsupport::readFile(componentes->arquivoIni()), antes);
+  }
+  ui.shown.clear();
+  auto janela = abrir(antes);
+  janela->controles.Aguardar = " 20 ";
+  janela->controles.Tentativas.clear();
+  janela->controles.ProxyPorta = "3128";
+  janela->btnGravarClick();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Configurações gravadas"});
+  EXPECT_EQ(janela->foco, "");
+  EXPECT_EQ(frontend::lerArquivoConfiguracao(componentes->arquivoIni(), frontend::JanelaFiscal::ConfigNfe).ProxyPorta,
+            "3128");
+}
+
 TEST_F(FrmConfigNfeTest, TheCertificateButtonsShowItsExpiryDateAndCNPJ) {
   auto janela = abrir("[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
                       pki("empresa.pfx").string() + "\nSenha=senha123\n");
@@ -91,7 +132,8 @@ TEST_F(FrmConfigNfeTest, ACertificateThatCannotBeOpenedGivesTheFacadesMessageAnd
 
 TEST_F(FrmConfigNfeTest, ANonNumericWaitIsReportedAndTheWindowOpensWithWhatWasRead) {
   auto janela = abrir("[WebService]\nUF=PA\nAguardar=dez\n");
-  EXPECT_EQ(janela->erroLeitura, "'dez' não é um valor inteiro válido");
+  EXPECT_EQ(janela->erroLeitura,
+            "Aguardar: valor inválido: 'dez' no arquivo de configurações; usado o padrão " + janela->controles.Aguardar);
   EXPECT_EQ(janela->controles.UF, "PA");
   EXPECT_EQ(janela->FyxoNFe1->Configuracoes().WebServices().UF(), "PA");
 }

@@ -1,6 +1,8 @@
 // The fiscal settings file read into each window's component, and written by the settings window.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <string>
@@ -50,7 +52,7 @@ TEST_F(LeitorConfiguracao, NoFileGivesEachWindowItsDefaults) {
       {JanelaFiscal::CadNFSe, 10, 20000, fiscal::ve400, "", ""},
       {JanelaFiscal::VisNFe, 5, 5000, fiscal::ve400, "", ""},
       {JanelaFiscal::VisNFCe, 5, 5000, fiscal::ve400, "", ""},
-      {JanelaFiscal::ConfigNfe, 5, 5000, fiscal::ve200, r + "Logs", r + "Schemas/ve200"},
+      {JanelaFiscal::ConfigNfe, 5, 5000, fiscal::ve400, r + "Logs", pastaSchemasDoPrograma().string()},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(static_cast<int>(c.janela));
@@ -239,24 +241,37 @@ TEST_F(LeitorConfiguracao, QRCodeVersionIsSetExceptInTheSettingsWindow) {
   EXPECT_EQ(pdv->Configuracoes().Geral().VersaoQRCode(), fiscal::veqr000);
 }
 
-TEST_F(LeitorConfiguracao, ANonNumericValueStopsTheReaderWithTheSettingsAppliedUpToIt) {
+TEST_F(LeitorConfiguracao, ANonNumericValueKeepsTheDefaultForItsKeyAndEverythingElseIsApplied) {
   struct Caso {
     const char* chave;
     const char* valor;
   } casos[] = {{"Aguardar", "12a"}, {"Tentativas", "12a"}, {"Intervalo", "12a"}, {"Aguardar", "99999999999"},
                {"Tentativas", "-99999999999"}, {"Intervalo", "1.5"}};
+  const auto padrao = criarComponenteFiscal(JanelaFiscal::CadNfe);
+  const auto& ws0 = padrao->Configuracoes().WebServices();
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.chave) + "=" + c.valor);
     auto j = ler(JanelaFiscal::CadNfe, std::string("[WebService]\nUF=PR\nAmbiente=1\nTimeOut=9000\n") + c.chave +
                                            "=" + c.valor + "\n[Arquivos]\nPathNFe=/notas\n");
-    EXPECT_EQ(j.erro, std::string("'") + c.valor + "' não é um valor inteiro válido");
     auto& cfg = j.componente->Configuracoes();
+    const std::string chave = c.chave;
+    const std::string usado = chave == "Aguardar"     ? std::to_string(ws0.AguardarConsultaRet())
+                              : chave == "Tentativas" ? std::to_string(ws0.Tentativas())
+                                                      : std::to_string(ws0.IntervaloTentativas());
+    EXPECT_EQ(j.erro, chave + ": valor inválido: '" + c.valor + "' no arquivo de configurações; usado o padrão " + usado);
+    EXPECT_EQ(cfg.WebServices().AguardarConsultaRet(), ws0.AguardarConsultaRet());
+    EXPECT_EQ(cfg.WebServices().Tentativas(), ws0.Tentativas());
+    EXPECT_EQ(cfg.WebServices().IntervaloTentativas(), ws0.IntervaloTentativas());
     EXPECT_EQ(cfg.WebServices().UF(), "PR");
     EXPECT_EQ(cfg.WebServices().Ambiente(), fiscal::taHomologacao);
-    EXPECT_EQ(cfg.WebServices().TimeOut(), 5000);
-    EXPECT_EQ(cfg.Arquivos().PathNFe(), "");
+    EXPECT_EQ(cfg.WebServices().TimeOut(), 9000);
+    EXPECT_EQ(cfg.Arquivos().PathNFe(), "/notas");
     EXPECT_TRUE(cfg.WebServices().Salvar());
   }
+  // Two bad keys: one message, a line for each.
+  auto j = ler(JanelaFiscal::CadNfe, "[WebService]\nAguardar=x\nIntervalo=y\n");
+  EXPECT_EQ(std::count(j.erro.begin(), j.erro.end(), '\n'), 1) << j.erro;
+  EXPECT_EQ(j.erro.rfind("Intervalo: valor inválido: 'y'", std::string::npos) != std::string::npos, true) << j.erro;
 }
 
 namespace {

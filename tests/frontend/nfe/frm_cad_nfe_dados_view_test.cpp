@@ -1,9 +1,9 @@
 // Offscreen checks of the NF-e issuing window's widgets: Enter in the items grid, the tax page of a
-// note without items, the menu's items that do nothing, and the controls the window fills as it
-// opens.
+// note without items, the menu bar's items, and the controls the window fills as it opens.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QTimer>
@@ -114,20 +114,24 @@ TEST_F(FrmCadNfeDadosViewTest, TheTaxPageWithoutItemsWarnsAndReturnsToTheFirstPa
   EXPECT_EQ(controle<QLabel>("lblMercadoria")->text(), "CADERNO");
 }
 
-TEST_F(FrmCadNfeDadosViewTest, TheMenusGravarAndCancelarDoNothing) {
+// The menu bar's "Gravar" (F2) and "Cancelar" (F3) do what the buttons of the same names do.
+TEST_F(FrmCadNfeDadosViewTest, TheMenusGravarAndCancelarRunTheButtons) {
   ASSERT_NE(view->menuGravar, nullptr);
   ASSERT_NE(view->menuCancelar, nullptr);
   EXPECT_EQ(view->menuGravar->shortcut(), QKeySequence(Qt::Key_F2));
   EXPECT_EQ(view->menuCancelar->shortcut(), QKeySequence(Qt::Key_F3));
-  janela->setCampo(janela->nota(), "CADASTRO_ID", kClienteSP);
-  view->menuGravar->trigger();
-  view->menuCancelar->trigger();
+  inserir(kCaneta, 2, 2.5);
+  QApplication::setActiveWindow(view.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  ui.confirms.push_back(false);  // "Gravar" asks whether to show the DANFE
   QTest::keyClick(view.get(), Qt::Key_F2);
-  QTest::keyClick(view.get(), Qt::Key_F3);
+  EXPECT_TRUE(janela->gravada());
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
+  EXPECT_TRUE(ui.confirms.empty());
   EXPECT_TRUE(view->isVisible());
-  EXPECT_FALSE(janela->gravada());
-  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
-  EXPECT_TRUE(ui.messages().empty());
+  QTest::keyClick(view.get(), Qt::Key_F3);
+  EXPECT_FALSE(view->isVisible());
+  EXPECT_EQ(view->result(), QDialog::Rejected);
 }
 
 TEST_F(FrmCadNfeDadosViewTest, TheRecipientListShowsNameAndState) {

@@ -57,7 +57,7 @@ TEST_F(FrmCadNfePagamentoTest, PaymentsAddUpToTheTotalAndAThirdAddIsRefused) {
 
   const size_t abertas = ui.windows.size();
   split->btnAdicionarClick();
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Erro com os valores"});
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Os pagamentos já cobrem o total da nota (100,00)"});
   EXPECT_EQ(ui.windows.size(), abertas);
   EXPECT_EQ(pagamentos(), "3:60,4:40");
 
@@ -81,12 +81,15 @@ TEST_F(FrmCadNfePagamentoTest, ADialogCancelledOrGivingNoAmountWritesNothing) {
   split->btnAdicionarClick();
   EXPECT_EQ(pagamentos(), "");
   EXPECT_TRUE(ui.messages().empty());
-  for (const char* valor : {"sessenta", "0,00", "-10,00"}) {
+  const std::pair<const char*, const char*> casos[] = {{"sessenta", "Valor: valor inválido: 'sessenta'"},
+                                                         {"0,00", "Valor: o pagamento deve ser maior que zero"},
+                                                         {"-10,00", "Valor: o pagamento deve ser maior que zero"}};
+  for (const auto& [valor, mensagem] : casos) {
     SCOPED_TRACE(valor);
     ui.shown.clear();
     pagar("3", valor);
     EXPECT_EQ(pagamentos(), "");
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Erro com os valores"});
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{mensagem});
     EXPECT_EQ(split->EdtResto, Currency::fromInt(100));
   }
 }
@@ -95,7 +98,7 @@ TEST_F(FrmCadNfePagamentoTest, ContinuarIsRefusedWhileThePaymentsDoNotMatchTheTo
   pagar("3", "30,00");
   split->BtnGravarClick();
   EXPECT_EQ(split->fecharSePedido(), ModalResult::None);
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Erro com os valores"});
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"A soma dos pagamentos (30,00) difere do total da nota (100,00)"});
   EXPECT_EQ(pagamentos(), "3:30");
 }
 

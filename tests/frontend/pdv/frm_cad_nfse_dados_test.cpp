@@ -287,10 +287,14 @@ TEST_F(FrmCadNFSeDadosTest, TheCustomerAndProductSearchesSetTheSaleWithoutAdding
   EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
 }
 
-TEST_F(FrmCadNFSeDadosTest, TheProductPhotoIsFoundInAnyLetterCaseElseTheFailureImage) {
+TEST_F(FrmCadNFSeDadosTest, TheProductPhotoIsFoundInAnyLetterCaseElseTheFailureImageElseNone) {
   testsupport::TempDir imagens;
   db->sImagens = imagens.path().string();
   adicionar(6, "1");
+  pdv->edtProdutoChange(7);
+  EXPECT_EQ(pdv->imagemProduto, "");  // neither the photo nor failure.jpg: no picture, no message
+  EXPECT_TRUE(ui.messages().empty());
+  std::ofstream(imagens.path() / "failure.jpg") << "x";
   pdv->edtProdutoChange(7);
   EXPECT_EQ(pdv->imagemProduto, (imagens.path() / "failure.jpg").string());
   std::ofstream(imagens.path() / "PRO7.JPG") << "x";

@@ -191,13 +191,28 @@ TEST_F(RelNfceTest, ThePaperWidthChoosesTheLayoutAndTheMonthPrintsFromItsFirstTo
   EXPECT_LT(larguraDaFaixa(RelNfceLayout::Largura::Estreita), larguraDaFaixa(RelNfceLayout::Largura::Larga));
 }
 
-TEST_F(RelNfceTest, PrintsWithoutTheLogoWhenTheImagesFolderHasNoneAndWithItWhenItHasOne) {
-  EXPECT_FALSE(imprimir(0, 180).empty());
+// The logo prints only when "Imprimir Logomarca" is "S" and the images folder holds logo.bmp; a
+// fresh installation, without either, prints the report without it.
+TEST_F(RelNfceTest, TheLogoPrintsOnlyWithImprimirLogomarcaAndTheFileThere) {
+  const auto logos = [&] {
+    imprimir(0, 180);
+    const auto r = testsupport::runCommand("pdfimages -list '" + (raiz.path() / "caixa.pdf").string() +
+                                           "' | tail -n +3 | wc -l");
+    return std::stoi(r.output);
+  };
+  const auto parametro = [&](const char* valor) {
+    db->executarSql(std::string("update parametros set imprimilogo = '") + valor + "'");
+  };
+  parametro("S");
+  EXPECT_EQ(logos(), 0);  // no file yet
   std::filesystem::create_directories(raiz.path() / "Imagens");
   QImage logo(40, 20, QImage::Format_RGB32);
   logo.fill(Qt::black);
   ASSERT_TRUE(logo.save(QString::fromStdString((raiz.path() / "Imagens" / "LOGO.BMP").string()), "BMP"));
-  EXPECT_FALSE(imprimir(0, 180).empty());
+  EXPECT_EQ(logos(), 1);
+  parametro("N");
+  EXPECT_EQ(logos(), 0);
+  parametro("S");
 }
 
 TEST_F(RelNfceTest, AnUnknownPrinterNamePrintsOnTheDefaultPrinter) {

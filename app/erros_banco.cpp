@@ -1,0 +1,112 @@
+#include "app/erros_banco.h"
+
+#include <cctype>
+
+namespace erros_banco {
+
+namespace {
+bool comeca(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
+
+// The identifier at `pos`: 'name', `name`, or a chain `db`.`table`.`name` (the last link).
+std::string identificador(const std::string& s, size_t pos) {
+  std::string nome;
+  while (pos < s.size() && (s[pos] == '\'' || s[pos] == '`')) {
+    const char aspa = s[pos];
+    const size_t fim = s.find(aspa, pos + 1);
+    if (fim == std::string::npos) break;
+    nome = s.substr(pos + 1, fim - pos - 1);
+    pos = fim + 1;
+    if (pos < s.size() && s[pos] == '.') ++pos;
+    else break;
+  }
+  return nome;
+}
+
+// The quoted value that begins right after `antes` and ends at the last `depois` (a value may
+// itself hold quotes).
+std::string entre(const std::string& s, const std::string& antes, const std::string& depois) {
+  const size_t a = s.find(antes);
+  if (a == std::string::npos) return {};
+  const size_t ini = a + antes.size();
+  const size_t fim = s.rfind(depois);
+  if (fim == std::string::npos || fim < ini) return {};
+  return s.substr(ini, fim - ini);
+}
+
+std::string colunaApos(const std::string& s, const std::string& marca) {
+  const size_t p = s.find(marca);
+  return p == std::string::npos ? std::string() : identificador(s, p + marca.size());
+}
+
+bool numeroInteiro(const std::string& v) {
+  if (v.empty()) return false;
+  for (size_t i = v[0] == '-' ? 1 : 0; i < v.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(v[i]))) return false;
+  return v != "-";
+}
+}  // namespace
+
+Erro ler(const std::string& t) {
+  Erro e;
+  if (comeca(t, "Duplicate entry '")) {
+    e.tipo = Tipo::Duplicado;
+    e.valor = entre(t, "Duplicate entry '", "' for key ");
+    e.indice = colunaApos(t, " for key ");
+    // Newer servers name the key as table.index.
+    if (const size_t p = e.indice.rfind('.'); p != std::string::npos) e.indice = e.indice.substr(p + 1);
+  } else if (comeca(t, "Incorrect date value") || comeca(t, "Incorrect datetime value") ||
+             comeca(t, "Incorrect time value")) {
+    e.tipo = Tipo::Data;
+    e.valor = entre(t, "value: '", "' for column ");
+    e.coluna = colunaApos(t, " for column ");
+  } else if (comeca(t, "Incorrect integer value") || comeca(t, "Incorrect decimal value") ||
+             comeca(t, "Incorrect double value") || comeca(t, "Truncated incorrect")) {
+    e.tipo = Tipo::Valor;
+    e.valor = t.find(" for column ") != std::string::npos ? entre(t, "value: '", "' for column ")
+                                                          : entre(t, "value: '", "'");
+    e.coluna = colunaApos(t, " for column ");
+  } else if (comeca(t, "Data truncated for column ")) {
+    // A number the column could read only in part ("12,50"): the server does not quote it.
+    e.tipo = Tipo::Valor;
+    e.coluna = colunaApos(t, "for column ");
+  } else if (comeca(t, "Out of range value for column ")) {
+    e.tipo = Tipo::ForaDaFaixa;
+    e.coluna = colunaApos(t, "for column ");
+  } else if (comeca(t, "Data too long for column ")) {
+    e.tipo = Tipo::TextoLongo;
+    e.coluna = colunaApos(t, "for column ");
+  } else if (comeca(t, "Column '") && t.find("' cannot be null") != std::string::npos) {
+    e.tipo = Tipo::Nulo;
+    e.coluna = identificador(t, 7);
+  } else if (comeca(t, "Cannot add or update a child row")) {
+    e.tipo = Tipo::SemReferencia;
+    e.coluna = colunaApos(t, "FOREIGN KEY (");
+    e.tabela = colunaApos(t, "REFERENCES ");
+  } else if (comeca(t, "Cannot delete or update a parent row")) {
+    e.tipo = Tipo::EmUso;
+    e.tabela = colunaApos(t, "fails (");
+  }
+  return e;
+}
+
+std::string frase(const Erro& e, const std::string& campo, long long tamanho) {
+  const std::string c = campo.empty() ? std::string() : campo + ": ";
+  switch (e.tipo) {
+    case Tipo::Duplicado:
+      return c + (numeroInteiro(e.valor) ? "o número " + e.valor + " já existe" : "'" + e.valor + "' já existe");
+    case Tipo::Data: return c + "data inválida: '" + e.valor + "'";
+    case Tipo::Valor: return c + (e.valor.empty() ? "valor inválido" : "valor inválido: '" + e.valor + "'");
+    case Tipo::ForaDaFaixa: return c + "valor fora da faixa que o campo aceita";
+    case Tipo::TextoLongo:
+      return c + (tamanho > 0 ? "o texto passa de " + std::to_string(tamanho) + " caracteres"
+                              : "o texto é mais longo do que o campo aceita");
+    case Tipo::Nulo: return c + "deve ser preenchido";
+    case Tipo::SemReferencia: return c + "o registro escolhido não está cadastrado";
+    case Tipo::EmUso:
+      return "O registro não pode ser excluído nem alterado: há registros de " + e.tabela + " ligados a ele";
+    case Tipo::Outro: break;
+  }
+  return {};
+}
+
+}  // namespace erros_banco
