@@ -40,6 +40,8 @@ class FrmCadNotaSaidaView : public FormView {
   void procurarProdutos(QComboBox* combo, bool porNome);
   void procurarClientes();
   void lerCampos();
+  // The note's date boxes, read for a save; false (message shown, focus on the box) when refused.
+  bool lerDatas();
 
   FrmCadNotaSaida& c;
   QLineEdit *DBDateEdit1 = nullptr, *edtnumNota = nullptr, *DBDateEdit2 = nullptr;
