@@ -313,8 +313,15 @@ void FrmCadNotaSaidaView::atualizar() {
   mostrando_ = true;
   edtPesEan->setVisible(c.edtPesEanVisible);
   edtCodigo->setVisible(c.edtCodigoVisible);
-  mostrarTexto(DBDateEdit1, textoData(c.qryEditNota.DATA));
-  mostrarTexto(DBDateEdit2, textoData(c.qryEditNota.DATA_SAIDA));
+  // A date box keeps what was typed until the note's date changes (the save reads the boxes).
+  const std::pair<QLineEdit*, const platform::Date*> datas[] = {{DBDateEdit1, &c.qryEditNota.DATA},
+                                                                {DBDateEdit2, &c.qryEditNota.DATA_SAIDA}};
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string texto = textoData(*datas[i].second);
+    if (texto == datasMostradas_[i]) continue;
+    datasMostradas_[i] = texto;
+    mostrarTexto(datas[i].first, texto);
+  }
   mostrarTexto(edtnumNota, c.qryEditNota.NUM_NOTA);
   if (c.qryLookCliente && !DBLookupComboBox1->lineEdit()->hasFocus())
     DBLookupComboBox1->setEditText(q(c.qryLookCliente->NOME));

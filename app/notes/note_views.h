@@ -42,6 +42,7 @@ class FrmCadNotaSaidaView : public FormView {
   void lerCampos();
   // The note's date boxes, read for a save; false (message shown, focus on the box) when refused.
   bool lerDatas();
+  std::string datasMostradas_[2] = {"-", "-"};  // the note's dates last shown in their boxes
 
   FrmCadNotaSaida& c;
   QLineEdit *DBDateEdit1 = nullptr, *edtnumNota = nullptr, *DBDateEdit2 = nullptr;
