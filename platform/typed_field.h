@@ -31,10 +31,10 @@ struct FieldRange {
   double min;
   double max;
 };
-// A quantity, a price or an amount stored as a DOUBLE: none of the shop's values comes near the
-// limits, which keep the fixed-point and the document's 13 integer digits safe.
-inline constexpr FieldRange kAnyAmount{-9999999999999.99, 9999999999999.99};
-inline constexpr FieldRange kPositiveAmount{0, 9999999999999.99};
+// A quantity, a price or an amount: what the fixed-point money type holds (the windows' own limits,
+// such as an item's, come after the reading, with their own messages).
+inline constexpr FieldRange kAnyAmount{-922337203685477.0, 922337203685477.0};
+inline constexpr FieldRange kPositiveAmount{0, 922337203685477.0};
 inline constexpr FieldRange kPercent{0, 100};
 
 // "<caption>: valor inválido: '<text>'" / "<caption>: data inválida: '<text>'".

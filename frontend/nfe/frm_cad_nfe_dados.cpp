@@ -9,6 +9,7 @@
 
 #include "app/dm_db.h"
 #include "app/janelas.h"
+#include "app/regras_item.h"
 #include "app/ui.h"
 #include "fiscal/printing/posprinter/round_abnt.h"
 #include "fiscal/vocabulary/state_table.h"
@@ -21,7 +22,6 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
-#include "app/regras_item.h"
 
 using fiscal::printing::RoundABNT;
 

@@ -13,6 +13,7 @@
 #include "app/functions_u.h"
 #include "app/janelas.h"
 #include "app/records/dm_cadastro.h"
+#include "app/regras_item.h"
 #include "app/ui.h"
 #include "fiscal/component/mail/fyxo_mail.h"
 #include "fiscal/vocabulary/state_table.h"
@@ -26,7 +27,6 @@
 #include "frontend/dados/tributos_produto.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
-#include "app/regras_item.h"
 
 using platform::Currency;
 
@@ -371,7 +371,7 @@ void FrmCadNFSeDados::inseriVendaTemp() {
   it.icms_aliquota = t.pICMS;
   it.icms_predbc = t.pRedBC;
   calcularIcms(it, simples);
-  const double base = *q * *p;
+  const double base = q * p;
   if (!simples) {
     it.icms_cson = texto(pr.value("ICMS_CSON"));
     it.pis_ppis = platform::formatFixed(t.pPIS, 4);
@@ -458,14 +458,14 @@ void FrmCadNFSeDados::A1Click() {
   } catch (const platform::FieldError& e) {
     return ui_.error(e.what());
   }
-  // The discount is taken off each unit: neither negative nor above the price, as on every sale
-  // road (a line below zero is refused by the authority only after the sale is recorded).
-  if (const auto motivo = regras_item::conferir(q, p, d * q)) return ui_.message(*motivo, Ui::Icon::Warning);
+  // The discount is taken off each unit whatever its sign, and never above the price, as on every
+  // sale road (a line below zero is refused by the authority only after the sale is recorded).
+  if (const auto motivo = regras_item::conferir(q, p, std::fabs(d) * q)) return ui_.message(*motivo, Ui::Icon::Warning);
   ItemNota& alvo = dm_.memProdutos.corrente();
   alvo.quant_com = alvo.quant_tribut = q;
   alvo.valor_desconto = d;
   alvo.valor_unit_com = alvo.valor_und_tribut = p;
-  alvo.valor_total_com = q * (p - d);
+  alvo.valor_total_com = q * (p - std::fabs(d));
   calcularIcms(alvo, porCSOSN());
   totalizaNota();
   changed();

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/notes/note_views.h"
+#include "app/notes/notes_windows.h"
 #include "app/qt_ui.h"
 #include "tests/app/notes/notes_fixture.h"
 #include "tests/support/message_boxes.h"
@@ -43,9 +44,15 @@ class NotesTypedBoxesTest : public NotesFixture {
     NotesFixture::TearDown();
   }
   QLineEdit* caixa(const char* nome) { return v->findChild<QLineEdit*>(nome); }
+  // The window active again, as it is once a message box it showed is closed.
+  void ativar() {
+    QApplication::setActiveWindow(v.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+  }
   // Replaces the focused box's text by typing, as the operator selects it and types over it.
   static void digitar(const QString& texto) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
     testsupport::typeKeys(texto);
   }
 };
@@ -66,12 +73,14 @@ TEST_F(NotesTypedBoxesTest, TheItemBoxesTakePtBrNumbersAndRefuseTheRestNamingThe
       {"", "10,00", "qtd: valor inválido: ''", "edtqtd"},
       {"-3", "10,00", FrmCadNotaSaida::kMsgQtdZero, nullptr},
       {"1", "10,5,0", "Valor: valor inválido: '10,5,0'", "edtvalorunit"},
-      {"1", "1.000.000.000.000.000", FrmCadNotaSaida::kMsgValorLimite, nullptr},
+      {"1", "10.000.000,00", FrmCadNotaSaida::kMsgValorLimite, nullptr},
+      {"1", "1.000.000.000.000.000", "Valor: valor inválido: '1.000.000.000.000.000'", "edtvalorunit"},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(std::string(k.qtd) + " x " + k.valor);
     const std::string chave = std::to_string(c->chaveItens());
     const std::string antes = venda_temp(chave);
+    ativar();
     auto* ean = caixa("edtPesEan");
     ean->setFocus();
     digitar("7890000000011\n");
@@ -91,7 +100,7 @@ TEST_F(NotesTypedBoxesTest, TheItemBoxesTakePtBrNumbersAndRefuseTheRestNamingThe
     }
     EXPECT_EQ(caixas.texts, std::vector<std::string>{k.mensagem});
     EXPECT_EQ(venda_temp(chave), antes);
-    if (k.foco) EXPECT_EQ(QApplication::focusWidget(), caixa(k.foco));
+    if (k.foco) EXPECT_EQ(v->focusWidget(), caixa(k.foco));
   }
 }
 
@@ -101,6 +110,7 @@ TEST_F(NotesTypedBoxesTest, ADateThatDoesNotExistIsRefusedNamingItsBoxAndNothing
   QTest::mouseClick(v->findChild<QPushButton*>("btnInserirProd"), Qt::LeftButton);
   ASSERT_EQ(c->itens().size(), 1u);
   const std::string notas = scalar("select count(*) from nota");
+  ativar();
   for (const auto& [nome, texto, mensagem] : {
            std::tuple{"DBDateEdit1", "31/02/2027", "Data: data inválida: '31/02/2027'"},
            std::tuple{"DBDateEdit1", "2027-03-15", "Data: data inválida: '2027-03-15'"},
@@ -112,8 +122,9 @@ TEST_F(NotesTypedBoxesTest, ADateThatDoesNotExistIsRefusedNamingItsBoxAndNothing
     testsupport::MessageBoxes caixas;
     QTest::mouseClick(v->findChild<QPushButton*>("btnGravar"), Qt::LeftButton);
     EXPECT_EQ(caixas.texts, std::vector<std::string>{mensagem});
-    EXPECT_EQ(QApplication::focusWidget(), caixa(nome));
+    EXPECT_EQ(v->focusWidget(), caixa(nome));
     EXPECT_EQ(scalar("select count(*) from nota"), notas);
+    ativar();
     digitar("15/12/2026");
   }
   // Both dates as typed, once they exist.

@@ -13,7 +13,6 @@
 #include "frontend/nfe/frm_cad_nfe_dados_view.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 #include "tests/support/window_harness.h"
-#include "ui_frm_cad_nfe_dados.h"
 
 namespace {
 
@@ -39,11 +38,24 @@ class NfeTypedBoxesTest : public NfeFixture {
     janela.reset();
     NfeFixture::TearDown();
   }
-  frontend::Ui::FrmCadNfeDadosForm& f() { return view->form(); }
+  // The window's controls by name.
+  struct Form {
+    QLineEdit *edtQuant, *edtValorUnit, *edtDesconti, *DBEdit1, *DBEdit7, *edtVALOR_FRETE, *edtParcelas, *edfCfop;
+    QPushButton *Button1, *BtnGravar;
+    QTabWidget* PageControl1;
+  };
+  Form f() const {
+    const auto e = [this](const char* nome) { return view->findChild<QLineEdit*>(nome); };
+    return {e("edtQuant"), e("edtValorUnit"), e("edtDesconti"), e("DBEdit1"),
+            e("DBEdit7"),  e("edtVALOR_FRETE"), e("edtParcelas"), e("edfCfop"),
+            view->findChild<QPushButton*>("Button1"), view->findChild<QPushButton*>("BtnGravar"),
+            view->findChild<QTabWidget*>("PageControl1")};
+  }
   // Types over a box's text as the operator does: into the box, everything selected, key by key.
   static void digitar(QLineEdit* caixa, const QString& texto) {
     caixa->setFocus();
     QTest::keyClick(caixa, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(caixa, Qt::Key_Backspace);
     const testsupport::Typed t = testsupport::typeKeys(texto);
     EXPECT_EQ(t.text, texto);
   }

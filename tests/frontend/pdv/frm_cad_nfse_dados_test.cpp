@@ -158,21 +158,25 @@ TEST_F(FrmCadNFSeDadosTest, AQuantityOrPriceThatIsNoNumberOrOutOfRangeAddsNothin
   }
 }
 
-TEST_F(FrmCadNFSeDadosTest, AChangedItemTakesTheDiscountOffEachUnit) {
-  adicionar(6, "1");
-  ui.windowResults.push_back({true, {{"edtQtd", "3"}, {"edtDesconto", "1,00"}, {"edtValorUnit", "10,00"}}});
-  pdv->A1Click();
-  EXPECT_EQ(ui.windows.back().window, "FrmCadVendaTemp");
-  EXPECT_EQ(ui.windows.back().args.text("lblCaptionForm"), "CANETA");
-  EXPECT_EQ(ui.windows.back().args.text("edtQtd"), "1,000");
-  const ItemNota& it = item(*pdv, 0);
-  EXPECT_DOUBLE_EQ(it.valor_total_com, 27.0);
-  EXPECT_DOUBLE_EQ(it.valor_desconto, 1.0);
-  EXPECT_DOUBLE_EQ(it.quant_tribut, 3.0);
-  EXPECT_EQ(pdv->edtTotal, Currency::fromInt(27));
+TEST_F(FrmCadNFSeDadosTest, AChangedItemTakesTheDiscountOffEachUnitWhateverItsSignAndStoresItAsTyped) {
+  for (const char* desconto : {"1,00", "-1,00"}) {
+    SCOPED_TRACE(desconto);
+    pdv->novaNFCe();
+    adicionar(6, "1");
+    ui.windowResults.push_back({true, {{"edtQtd", "3"}, {"edtDesconto", desconto}, {"edtValorUnit", "10,00"}}});
+    pdv->A1Click();
+    EXPECT_EQ(ui.windows.back().window, "FrmCadVendaTemp");
+    EXPECT_EQ(ui.windows.back().args.text("lblCaptionForm"), "CANETA");
+    EXPECT_EQ(ui.windows.back().args.text("edtQtd"), "1,000");
+    const ItemNota& it = item(*pdv, 0);
+    EXPECT_DOUBLE_EQ(it.valor_total_com, 27.0);
+    EXPECT_DOUBLE_EQ(it.valor_desconto, desconto[0] == '-' ? -1.0 : 1.0);
+    EXPECT_DOUBLE_EQ(it.quant_tribut, 3.0);
+    EXPECT_EQ(pdv->edtTotal, Currency::fromInt(27));
+  }
 }
 
-TEST_F(FrmCadNFSeDadosTest, AChangeThatIsNoNumberOrADiscountOutsideThePriceLeavesTheItemAsItWas) {
+TEST_F(FrmCadNFSeDadosTest, AChangeThatIsNoNumberOrADiscountAboveThePriceLeavesTheItemAsItWas) {
   struct Caso {
     const char *quantidade, *desconto, *preco;
     std::string mensagem;
@@ -180,7 +184,7 @@ TEST_F(FrmCadNFSeDadosTest, AChangeThatIsNoNumberOrADiscountOutsideThePriceLeave
                {"3", "0", "dez", "Valor unitário: valor inválido: 'dez'"},
                {"3", "um", "10,00", "Desconto: valor inválido: 'um'"},
                {"3", "10,01", "10,00", regras_item::kMsgDescontoItem},
-               {"3", "-1,00", "10,00", regras_item::kMsgDescontoItem},
+               {"3", "-12,00", "10,00", regras_item::kMsgDescontoItem},
                {"100.000.000.000", "0", "10,00", regras_item::kMsgQtdLimite},
                {"3", "0", "100.000.000.000,00", regras_item::kMsgValorLimite}};
   adicionar(6, "2");

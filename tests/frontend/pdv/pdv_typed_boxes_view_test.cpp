@@ -33,6 +33,7 @@ class PdvTypedBoxesTest : public PdvFixture {
   // Types over the focused box's text, as the operator selects it and types.
   static void digitar(const QString& texto) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
     testsupport::typeKeys(texto);
   }
 
@@ -63,7 +64,7 @@ TEST_F(PdvTypedBoxesTest, TheQuantityAndPriceBoxesTakePtBrNumbersAndRefuseTheRes
     ui.shown.clear();
     const int antes = grade->model()->rowCount();
     caixa("edtPesEan")->setFocus();
-    testsupport::typeKeys("7891000000028\n");
+    digitar("7891000000028\n");
     ASSERT_EQ(QApplication::focusWidget(), caixa("edtQuantidade"));
     digitar(QString(k.quantidade) + "\n");  // Enter moves on to the price
     ASSERT_EQ(QApplication::focusWidget(), caixa("edtvalorunit"));
