@@ -30,7 +30,7 @@ void FrmCadCheque::Button1Click() {
   std::optional<double> valor;
   std::optional<platform::Date> data;
   try {
-    n = platform::readIntegerField("Quant.", edtQuantidade, 0, INT32_MAX);
+    n = platform::readIntegerField("Quant.", edtQuantidade, INT32_MIN, INT32_MAX);
     valor = platform::readNumberField("valor", edtValor, platform::kPositiveAmount);
     data = platform::readDateField("Vencimento 1", edtData);
   } catch (const platform::FieldError& e) {

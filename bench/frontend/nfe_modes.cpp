@@ -21,13 +21,19 @@ using namespace benchfe;
 
 namespace {
 
-ItemPedido item(const std::string& texto) {
+// An item option's fields: two to four texts separated by ':'.
+std::vector<std::string> campos(const std::string& opcao, const std::string& texto, const char* formato) {
   std::vector<std::string> partes;
   size_t inicio = 0;
   for (size_t p; (p = texto.find(':', inicio)) != std::string::npos; inicio = p + 1)
     partes.push_back(texto.substr(inicio, p - inicio));
   partes.push_back(texto.substr(inicio));
-  if (partes.size() < 2 || partes.size() > 4) throw Uso("--item wants PRODUTO_ID:QTD[:PRECO[:DESCONTO%]]");
+  if (partes.size() < 2 || partes.size() > 4) throw Uso(opcao + " wants " + formato);
+  return partes;
+}
+
+ItemPedido item(const std::string& texto) {
+  const auto partes = campos("--item", texto, "PRODUTO_ID:QTD[:PRECO[:DESCONTO%]]");
   ItemPedido i{inteiroOpcao("--item", partes[0]), valorOpcao("--item", partes[1]), std::nullopt, 0};
   if (partes.size() > 2 && !partes[2].empty()) i.preco = valorOpcao("--item", partes[2]);
   if (partes.size() > 3) i.desconto = valorOpcao("--item", partes[3]);
@@ -36,12 +42,7 @@ ItemPedido item(const std::string& texto) {
 
 // --digitar-item PRODUTO_ID:QUANT[:VR_UNIT[:DESC]]: the texts as the operator types them (pt-BR).
 ItemPedido itemDigitado(const std::string& texto) {
-  std::vector<std::string> partes;
-  size_t inicio = 0;
-  for (size_t p; (p = texto.find(':', inicio)) != std::string::npos; inicio = p + 1)
-    partes.push_back(texto.substr(inicio, p - inicio));
-  partes.push_back(texto.substr(inicio));
-  if (partes.size() < 2 || partes.size() > 4) throw Uso("--digitar-item wants PRODUTO_ID:QUANT[:VR_UNIT[:DESC]]");
+  const auto partes = campos("--digitar-item", texto, "PRODUTO_ID:QUANT[:VR_UNIT[:DESC]]");
   ItemPedido i{inteiroOpcao("--digitar-item", partes[0]), 0, std::nullopt, 0};
   i.digitado = true;
   i.textoQuant = partes[1];
