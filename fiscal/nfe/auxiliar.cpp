@@ -58,6 +58,17 @@ bool controleProibido(int32_t cp) { return cp < 0x20 && cp != '\t' && cp != '\n'
 
 bool ehBranco(unsigned char c) { return c <= ' '; }
 
+// Printable ASCII that no XML text or attribute escapes: copied in runs, not one by one.
+bool simples(unsigned char c) {
+  return c > ' ' && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+}
+
+// The end of the run of simple characters of `s` from `i`.
+size_t fimSimples(std::string_view s, size_t i) {
+  while (i < s.size() && simples(static_cast<unsigned char>(s[i]))) ++i;
+  return i;
+}
+
 void escaparCaractere(std::string& out, char c) {
   switch (c) {
     case '&': out += "&amp;"; break;
@@ -115,7 +126,14 @@ void FiltrarTextoXMLAppend(std::string& out, bool RetirarEspacos, std::string_vi
   size_t i = 0;
   while (i < texto.size()) {
     const auto byte = static_cast<unsigned char>(texto[i]);
-    if (byte < 0x80) {  // the common case, one byte at a time
+    if (simples(byte)) {  // the common case, a run at a time
+      const size_t fim = fimSimples(texto, i);
+      out.append(texto.substr(i, fim - i));
+      i = fim;
+      ultimoBranco = false;
+      continue;
+    }
+    if (byte < 0x80) {
       ++i;
       if (byte == ' ') {
         if (RetirarEspacos && ultimoBranco) continue;
@@ -190,7 +208,13 @@ std::string ReverterFiltroTextoXML(std::string_view aTexto) {
 }
 
 void EscaparTextoXMLAppend(std::string& out, std::string_view texto) {
-  for (char c : texto) escaparCaractere(out, c);
+  for (size_t i = 0; i < texto.size();) {
+    const size_t fim = fimSimples(texto, i);
+    out.append(texto.substr(i, fim - i));
+    if (fim == texto.size()) break;
+    escaparCaractere(out, texto[fim]);
+    i = fim + 1;
+  }
 }
 
 std::string EscaparTextoXML(std::string_view texto) {

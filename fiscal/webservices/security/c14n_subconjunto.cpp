@@ -185,11 +185,82 @@ class Canonizador {
 
 }  // namespace
 
-std::string CanonicoSubconjunto(xmlNode* elemento) {
+std::string CanonicoSubconjunto(xmlNode* elemento, size_t reserva) {
   if (!elemento || elemento->type != XML_ELEMENT_NODE) falhar();
   std::string out;
-  out.reserve(4096);
+  out.reserve(reserva);
   Canonizador(out).Elemento(elemento, true);
+  return out;
+}
+
+std::optional<std::string> CanonicoDoEscrito(std::string_view e, std::string_view nsPadrao) {
+  struct Par {
+    std::string_view nome, valor;
+  };
+  std::string out;
+  out.reserve(e.size() + nsPadrao.size() + 16);
+  std::vector<Par> atributos;
+  size_t copiado = 0;
+  bool apice = true;
+  for (size_t p = e.find('<'); p != std::string_view::npos; p = e.find('<', p)) {
+    if (p + 1 < e.size() && e[p + 1] == '/') {
+      ++p;
+      continue;
+    }
+    // Written form: '<' name (' ' name '="' value '"')* '>', with '>' escaped inside values.
+    const size_t fimTag = e.find('>', p);
+    if (fimTag == std::string_view::npos) return std::nullopt;
+    size_t q = p + 1;
+    while (q < fimTag && e[q] != ' ') ++q;
+    const size_t fimNome = q;
+    atributos.clear();
+    std::optional<std::string_view> nsProprio;
+    bool mudar = apice;
+    while (q < fimTag) {
+      const size_t igual = e.find("=\"", q);
+      const size_t aspas = igual == std::string_view::npos ? igual : e.find('"', igual + 2);
+      if (aspas == std::string_view::npos || aspas > fimTag) return std::nullopt;
+      const Par a{e.substr(q + 1, igual - q - 1), e.substr(igual + 2, aspas - igual - 2)};
+      if (a.nome == "xmlns") {
+        if (!apice) return std::nullopt;
+        nsProprio = a.valor;
+      } else {
+        if (!atributos.empty() && !(atributos.back().nome < a.nome)) mudar = true;
+        if (a.valor.find("&gt;") != std::string_view::npos) mudar = true;
+        atributos.push_back(a);
+      }
+      q = aspas + 1;
+    }
+    p = fimTag + 1;
+    if (!mudar) continue;
+    out.append(e.substr(copiado, fimNome - copiado));
+    if (apice) {
+      const std::string_view ns = nsProprio ? *nsProprio : nsPadrao;
+      if (!ns.empty()) {
+        out += " xmlns=\"";
+        escaparAtributo(out, ns);
+        out += '"';
+      }
+    }
+    std::sort(atributos.begin(), atributos.end(), [](const Par& a, const Par& b) { return a.nome < b.nome; });
+    for (const Par& a : atributos) {
+      out += ' ';
+      out += a.nome;
+      out += "=\"";
+      for (size_t i = 0;;) {
+        const size_t gt = a.valor.find("&gt;", i);
+        out.append(a.valor.substr(i, gt == std::string_view::npos ? std::string_view::npos : gt - i));
+        if (gt == std::string_view::npos) break;
+        out += '>';
+        i = gt + 4;
+      }
+      out += '"';
+    }
+    out += '>';
+    copiado = p;
+    apice = false;
+  }
+  out.append(e.substr(copiado));
   return out;
 }
 

@@ -6,9 +6,15 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "fiscal/nfe/validador_schema.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
@@ -104,8 +110,8 @@ int anexar(void* contexto, const char* buffer, int tamanho) {
 
 // Canonical XML 1.0 without comments of the element taken as a document subset (the namespaces in
 // scope rendered on it), or of the whole document when the element is none or the root.
-std::string canonico(xmlDoc* doc, xmlNode* no) {
-  if (no && no != xmlDocGetRootElement(doc)) return CanonicoSubconjunto(no);
+std::string canonico(xmlDoc* doc, xmlNode* no, size_t reserva = 4096) {
+  if (no && no != xmlDocGetRootElement(doc)) return CanonicoSubconjunto(no, reserva);
   std::string saida;
   xmlOutputBuffer* buf = xmlOutputBufferCreateIO(anexar, nullptr, &saida, nullptr);
   if (!buf) throw EFyxoDFeException("Erro ao aplicar transformação C14N");
@@ -115,13 +121,13 @@ std::string canonico(xmlDoc* doc, xmlNode* no) {
   return saida;
 }
 
-std::string canonicoPorNome(xmlDoc* doc, std::string_view nome) {
+std::string canonicoPorNome(xmlDoc* doc, std::string_view nome, size_t reserva = 4096) {
   if (nomeLocal(nome).empty()) return canonico(doc, nullptr);
   xmlNode* raiz = xmlDocGetRootElement(doc);
   if (!raiz) throw EFyxoDFeException("Erro: Falha ao localizar o nó Raiz");
   xmlNode* no = procurar(raiz, nome);
   if (!no) throw EFyxoDFeException("Erro: Falha ao localizar o nó de Assinatura");
-  return canonico(doc, no);
+  return canonico(doc, no, reserva);
 }
 
 bool declaraUtf8(std::string_view xml) {
@@ -150,7 +156,32 @@ std::string codificacaoDeclarada(std::string_view decl) {
   return std::string(decl.substr(a + 1, f - a - 1));
 }
 
-void removerQuebras(std::string& s) { std::erase_if(s, [](char c) { return c == '\r' || c == '\n'; }); }
+bool temQuebras(std::string_view s) {
+  return std::memchr(s.data(), '\n', s.size()) || std::memchr(s.data(), '\r', s.size());
+}
+
+// Line breaks are few in a note (the writer puts one after the declaration and one after the
+// root): the text between them is moved in blocks instead of character by character.
+void removerQuebras(std::string& s) {
+  const auto proxima = [&s](size_t de) {
+    const char* inicio = s.data() + de;
+    const size_t n = s.size() - de;
+    const void* lf = std::memchr(inicio, '\n', n);
+    const void* cr = std::memchr(inicio, '\r', n);
+    const char* p = static_cast<const char*>(!lf ? cr : !cr ? lf : std::min(lf, cr));
+    return p ? static_cast<size_t>(p - s.data()) : s.size();
+  };
+  size_t escrito = proxima(0);
+  size_t lido = escrito;
+  while (lido < s.size()) {
+    while (lido < s.size() && (s[lido] == '\r' || s[lido] == '\n')) ++lido;
+    const size_t fim = proxima(lido);
+    if (lido != escrito) std::memmove(s.data() + escrito, s.data() + lido, fim - lido);
+    escrito += fim - lido;
+    lido = fim;
+  }
+  s.resize(escrito);
+}
 
 // The document text in UTF-8 behind a UTF-8 declaration, without line breaks: the digest then
 // covers exactly what the one-line result holds.
@@ -159,7 +190,12 @@ std::string textoDeTrabalho(const std::string& ConteudoXML) {
   if (declaraUtf8(ConteudoXML)) {
     texto = ConteudoXML;
   } else {
-    const auto [p, n] = declaracao(ConteudoXML);
+    // A declaration counts only when nothing but blanks comes before it: it is looked for there
+    // only, not through the whole note.
+    const size_t primeiro = ConteudoXML.find_first_not_of(' ');
+    const auto [p, n] = primeiro != std::string::npos && ConteudoXML.compare(primeiro, 2, "<?") == 0
+                            ? declaracao(ConteudoXML)
+                            : std::pair<size_t, size_t>{std::string::npos, 0};
     std::string corpo = ConteudoXML;
     std::string codificacao;
     if (p != std::string::npos && ConteudoXML.compare(0, p, std::string(p, ' ')) == 0) {
@@ -203,38 +239,106 @@ std::string escreverDocumento(xmlDoc* doc) {
   return saida;
 }
 
+// Signing a note builds its tree (about a megabyte for 50 items) and drops it. With glibc's
+// defaults the freed top of the heap goes back to the system after each note and is faulted in
+// again for the next one, a quarter of the time of signing it; keeping up to 32 MB free in the heap
+// (and taking blocks under 4 MB from it rather than mapping each) makes a batch of notes reuse the
+// same memory.
+void manterMemoriaEntreNotas() {
+#if defined(__GLIBC__)
+  static std::once_flag uma;
+  std::call_once(uma, [] {
+    mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+  });
+#endif
+}
+
 }  // namespace
 
-DFeSSLXmlSignLibXml2::DFeSSLXmlSignLibXml2(DFeSSL& ADFeSSL) : DFeSSLXmlSignClass(ADFeSSL) { xmlInitParser(); }
+DFeSSLXmlSignLibXml2::DFeSSLXmlSignLibXml2(DFeSSL& ADFeSSL) : DFeSSLXmlSignClass(ADFeSSL) {
+  xmlInitParser();
+  manterMemoriaEntreNotas();
+}
 
-DFeSSLXmlSignLibXml2::~DFeSSLXmlSignLibXml2() { xmlFreeDoc(ultimoAssinado_); }
+DFeSSLXmlSignLibXml2::~DFeSSLXmlSignLibXml2() {
+  xmlFreeDoc(ultimoAssinado_);
+  xmlFreeDoc(modelo_);
+}
 
 std::string DFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const std::string& docElement,
                                           const std::string& infElement, const std::string&, const std::string&,
                                           const std::string& IdSignature, const std::string& IdAttr,
                                           const std::string& IdSignatureValue) {
   const bool utf8 = declaraUtf8(ConteudoXML);
-  const std::string texto = textoDeTrabalho(ConteudoXML);
+  // A note as the writer makes it (UTF-8, one line) is read as it is, without a working copy.
+  std::string copia;
+  std::string_view texto = ConteudoXML;
+  if (!utf8 || temQuebras(ConteudoXML)) {
+    copia = textoDeTrabalho(ConteudoXML);
+    texto = copia;
+  }
   const std::string URI = EncontrarURI(texto, docElement, IdAttr);
 
+  // The previous note's tree goes first: the new one is built in the memory it leaves.
+  xmlFreeDoc(ultimoAssinado_);
+  ultimoAssinado_ = nullptr;
+  ultimoTexto_.clear();
   Documento doc = lerDocumento(texto);
   if (!doc) throw EFyxoDFeException(TentaPegarMensagemErroDetalhada(kFalhaParse));
   if (xmlNode* antiga = acharAssinatura(doc.get(), infElement)) {
     xmlUnlinkNode(antiga);
     xmlFreeNode(antiga);
   }
-  const std::string entrada = URI.empty() ? canonico(doc.get(), nullptr) : canonicoPorNome(doc.get(), infElement);
+  // The text read is most often what the tree would be written as: then the signed text is that
+  // text with the old signature left out and the new one put in, and the signed element's canonical
+  // form is read from it, without writing or walking the whole tree again.
+  std::string_view nomeAlvo = nomeLocal(docElement);
+  if (platform::trimmed(nomeAlvo).empty()) nomeAlvo = {};
+  const std::string_view nomeInf = nomeLocal(infElement);
+  std::optional<TextoEscrito> lido = LerTextoComoEscrito(texto, nomeAlvo, nomeInf, utf8, 4096);
+  std::optional<std::string> entradaDoTexto;
+  if (lido && !URI.empty() && !platform::trimmed(nomeInf).empty() && lido->infInicio != std::string::npos &&
+      lido->infFim != std::string::npos)
+    entradaDoTexto = CanonicoDoEscrito(
+        std::string_view(lido->texto).substr(lido->infInicio, lido->infFim - lido->infInicio), lido->nsInf);
+  // The signed element is most of the note: its canonical form gets the note's size up front.
+  const std::string entrada = entradaDoTexto ? std::move(*entradaDoTexto)
+                              : URI.empty()  ? canonico(doc.get(), nullptr)
+                                             : canonicoPorNome(doc.get(), infElement, texto.size());
 
-  const std::string modelo = SignatureElement(URI, true, IdSignature, FpDFeSSL.SSLDgst, IdSignatureValue);
-  Documento docModelo = lerDocumento(modelo);
-  if (!docModelo) throw EFyxoDFeException(TentaPegarMensagemErroDetalhada(kFalhaParse));
+  // A reference of plain characters reads into the attribute as written: then the template kept for
+  // these options serves, with the reference set on the copy. Any other is read with its template.
+  const bool uriSimples = URI.find_first_of("<>&\"'\t\r\n") == std::string::npos;
+  Documento docModelo;
+  xmlDoc* modelo = nullptr;
+  if (uriSimples) {
+    std::string chave = SignatureElement("", true, IdSignature, FpDFeSSL.SSLDgst, IdSignatureValue);
+    if (!modelo_ || chave != chaveModelo_) {
+      Documento lido = lerDocumento(chave);
+      if (!lido) throw EFyxoDFeException(TentaPegarMensagemErroDetalhada(kFalhaParse));
+      xmlFreeDoc(modelo_);
+      modelo_ = lido.release();
+      chaveModelo_ = std::move(chave);
+    }
+    modelo = modelo_;
+  } else {
+    docModelo = lerDocumento(SignatureElement(URI, true, IdSignature, FpDFeSSL.SSLDgst, IdSignatureValue));
+    if (!docModelo) throw EFyxoDFeException(TentaPegarMensagemErroDetalhada(kFalhaParse));
+    modelo = docModelo.get();
+  }
   xmlNode* raiz = xmlDocGetRootElement(doc.get());
   xmlNode* alvo = nomeLocal(docElement).empty() ? raiz : procurar(raiz, docElement);
   if (!alvo) throw EFyxoDFeException("Nenhum elemento encontrado");
-  xmlNode* assinatura = xmlDocCopyNode(xmlDocGetRootElement(docModelo.get()), doc.get(), 1);
+  xmlNode* assinatura = xmlDocCopyNode(xmlDocGetRootElement(modelo), doc.get(), 1);
   if (!assinatura || !xmlAddChild(alvo, assinatura)) {
     xmlFreeNode(assinatura);
     throw EFyxoDFeException("Nenhum elemento encontrado");
+  }
+  if (uriSimples && !URI.empty()) {
+    xmlNode* referencia = procurar(assinatura, "Reference", kXmlDSig);
+    if (!referencia) throw EFyxoDFeException("Node Reference não encontrado");
+    xmlSetProp(referencia, reinterpret_cast<const xmlChar*>("URI"), reinterpret_cast<const xmlChar*>(("#" + URI).c_str()));
   }
 
   definirConteudo(assinatura, "DigestValue", FpDFeSSL.CalcHash(entrada, FpDFeSSL.SSLDgst, outBase64, false));
@@ -244,17 +348,25 @@ std::string DFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const 
   definirConteudo(assinatura, "SignatureValue", valor);
   definirConteudo(assinatura, "X509Certificate", FpDFeSSL.DadosCertificado().DERBase64);
 
-  std::string resultado = escreverDocumento(doc.get());
-  if (!utf8) {
-    const auto [p, n] = declaracao(resultado);
-    if (p != std::string::npos) resultado.erase(p, n);
+  std::optional<std::string> resultado;
+  std::optional<std::string> textoAssinatura;
+  if (lido) textoAssinatura = EscreverElementoUtf8(assinatura);
+  if (textoAssinatura) {
+    removerQuebras(*textoAssinatura);
+    resultado = std::move(lido->texto);
+    resultado->insert(lido->assinatura, *textoAssinatura);
+  } else {
+    resultado = escreverDocumento(doc.get());
+    if (!utf8) {
+      const auto [p, n] = declaracao(*resultado);
+      if (p != std::string::npos) resultado->erase(p, n);
+    }
+    removerQuebras(*resultado);
   }
-  removerQuebras(resultado);
 
-  xmlFreeDoc(ultimoAssinado_);
   ultimoAssinado_ = doc.release();
-  ultimoTexto_ = resultado;
-  return resultado;
+  ultimoTexto_ = *resultado;
+  return std::move(*resultado);
 }
 
 const nfe::ValidadorSchema* DFeSSLXmlSignLibXml2::Schema(const std::string& ArqSchema, std::string& MsgErro) {

@@ -48,6 +48,10 @@ class DFeSSLXmlSignLibXml2 : public DFeSSLXmlSignClass {
   // text right after signing (as every note is) reuses the tree instead of parsing it again.
   _xmlDoc* ultimoAssinado_ = nullptr;
   std::string ultimoTexto_;
+  // The signature template read for the last signature options (with an empty reference), kept:
+  // each note then only copies it and sets its reference.
+  _xmlDoc* modelo_ = nullptr;
+  std::string chaveModelo_;
 };
 
 }  // namespace fiscal::webservices

@@ -3,7 +3,10 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
+#include <array>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "fiscal/webservices/security/escapar.h"
 
@@ -147,6 +150,287 @@ class Escritor {
 };
 
 }  // namespace
+
+std::optional<std::string> EscreverElementoUtf8(const xmlNode* elemento) {
+  if (!elemento || elemento->type != XML_ELEMENT_NODE) return std::nullopt;
+  std::string out;
+  out.reserve(4096);
+  if (!Escritor(out).No(elemento)) return std::nullopt;
+  return out;
+}
+
+namespace {
+
+constexpr std::string_view kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+constexpr std::string_view kAssinaturaXmlDSig = " xmlns=\"http://www.w3.org/2000/09/xmldsig#\"";
+constexpr std::string_view kFimAssinatura = "</Signature>";
+
+// Character classes of the reading below, one table lookup per character.
+enum Classe : unsigned char { kLetra = 1, kNome = 2, kTextoEspecial = 4, kAtributoEspecial = 8 };
+
+constexpr std::array<unsigned char, 256> classes() {
+  std::array<unsigned char, 256> c{};
+  for (int i = 'a'; i <= 'z'; ++i) c[i] |= kLetra | kNome;
+  for (int i = 'A'; i <= 'Z'; ++i) c[i] |= kLetra | kNome;
+  c['_'] |= kLetra | kNome;
+  for (int i = '0'; i <= '9'; ++i) c[i] |= kNome;
+  c['-'] |= kNome;
+  c['.'] |= kNome;
+  for (unsigned char e : {'<', '&', '>', '\r', '\n'}) c[e] |= kTextoEspecial;
+  for (unsigned char e : {'"', '<', '&', '>', '\t', '\r', '\n'}) c[e] |= kAtributoEspecial;
+  return c;
+}
+constexpr std::array<unsigned char, 256> kClasses = classes();
+
+bool eh(char c, Classe k) { return kClasses[static_cast<unsigned char>(c)] & k; }
+
+// Reads the text as the writer would write it again, in one pass: what reads back unchanged is
+// copied in blocks, the few differences (a reference the writer writes as the character, a '>' it
+// escapes, the old signature, the new one) are put in as met. Any form it does not know ends the
+// reading, and the caller writes the tree instead.
+class Reescritor {
+ public:
+  Reescritor(std::string_view texto, std::string& out) : t_(texto), out_(out) {}
+
+  // Fills `lido` (the text in `out_`) when the text reads back as it is written.
+  bool Documento(std::string_view alvo, std::string_view inf, TextoEscrito& lido) {
+    if (!t_.starts_with(kDeclaracao)) return false;
+    p_ = copiado_ = kDeclaracao.size();
+    size_t profundidadeAlvo = kNenhum;
+    bool marcada = false;
+    if (p_ >= t_.size() || t_[p_] != '<') return false;  // nothing but the root after the declaration
+    do {
+      if (!Texto() || p_ >= t_.size()) return false;
+      if (p_ + 1 < t_.size() && t_[p_ + 1] == '/') {
+        const size_t inicio = p_;
+        p_ += 2;
+        const std::string_view n = Nome();
+        if (abertos_.empty() || n != abertos_.back().nome || !Consumir('>')) return false;
+        if (abertos_.size() == profundidadeAlvo && !marcada) {
+          Copiar(inicio);
+          lido.assinatura = out_.size();
+          marcada = true;
+        }
+        if (abertos_.size() == profundidadeInf_ && lido.infFim == kNenhum) {
+          Copiar(p_);
+          lido.infFim = out_.size();
+        }
+        abertos_.pop_back();
+        continue;
+      }
+      const size_t inicio = p_++;
+      const std::string_view n = Nome();
+      if (n.empty()) return false;
+      if (n == "Signature") {
+        Copiar(inicio);
+        if (!PularAssinaturaAntiga()) return false;
+        copiado_ = p_;
+        continue;
+      }
+      const bool ehInf = profundidadeInf_ == kNenhum && n == inf;
+      if (ehInf) {
+        Copiar(inicio);
+        lido.infInicio = out_.size();
+      }
+      std::optional<std::string_view> ns;
+      if (!Atributos(ns)) return false;
+      // The default namespace in scope: the element's own declaration, else its parent's.
+      const std::string_view nsEmEscopo = ns ? *ns : abertos_.empty() ? std::string_view() : abertos_.back().ns;
+      abertos_.push_back({n, ++elementos_, nsEmEscopo});
+      if (ehInf) {
+        profundidadeInf_ = abertos_.size();
+        if (abertos_.size() > 1) paiInf_ = abertos_[abertos_.size() - 2].numero;
+        lido.nsInf = nsEmEscopo;
+      }
+      if (profundidadeAlvo == kNenhum && (alvo.empty() || n == alvo)) profundidadeAlvo = abertos_.size();
+    } while (!abertos_.empty());
+    Copiar(p_);
+    return p_ == t_.size() && marcada;
+  }
+
+ private:
+  static constexpr size_t kNenhum = std::string_view::npos;
+
+  struct Aberto {
+    std::string_view nome;
+    size_t numero;        // order of its start tag
+    std::string_view ns;  // default namespace in scope on it
+  };
+
+  // The text read so far and not yet given out goes out as it is.
+  void Copiar(size_t ate) {
+    out_.append(t_.data() + copiado_, ate - copiado_);
+    copiado_ = ate;
+  }
+
+  // A difference: the text from p_ for `n` characters goes out as `escrito`.
+  void Trocar(size_t n, std::string_view escrito) {
+    Copiar(p_);
+    out_ += escrito;
+    p_ += n;
+    copiado_ = p_;
+  }
+
+  bool Consumir(char c) {
+    if (p_ >= t_.size() || t_[p_] != c) return false;
+    ++p_;
+    return true;
+  }
+
+  // ASCII names without prefix, the only ones the reader is sure to see as spelled.
+  std::string_view Nome() {
+    const size_t i = p_;
+    const char* p = t_.data() + p_;
+    const char* const fim = t_.data() + t_.size();
+    while (p != fim && eh(*p, kNome)) ++p;
+    p_ = static_cast<size_t>(p - t_.data());
+    if (p_ == i || !eh(t_[i], kLetra)) return {};
+    return t_.substr(i, p_ - i);
+  }
+
+  // The predefined entity at p_, as the writer writes the character it stands for.
+  bool Referencia(bool atributo) {
+    const std::string_view r = t_.substr(p_, 6);
+    if (r.starts_with("&lt;") || r.starts_with("&gt;")) {
+      p_ += 4;
+    } else if (r.starts_with("&amp;")) {
+      p_ += 5;
+    } else if (r == "&quot;") {
+      if (atributo)
+        p_ += 6;
+      else
+        Trocar(6, "\"");
+    } else if (r == "&apos;") {
+      Trocar(6, "'");
+    } else {
+      return ReferenciaNumerica(atributo);
+    }
+    return true;
+  }
+
+  // A character reference to printable ASCII (the writer of notes writes '\'' as "&#39;"): the
+  // character itself, escaped as the writer escapes it. Others (blanks, line breaks, beyond ASCII)
+  // are left to the tree.
+  bool ReferenciaNumerica(bool atributo) {
+    size_t i = p_ + 2;
+    if (t_.compare(p_, 2, "&#") != 0) return false;
+    const bool hexa = i < t_.size() && t_[i] == 'x';
+    if (hexa) ++i;
+    unsigned valor = 0;
+    const size_t digitos = i;
+    for (; i < t_.size() && i - digitos < 4; ++i) {
+      const char c = t_[i];
+      unsigned d;
+      if (c >= '0' && c <= '9')
+        d = static_cast<unsigned>(c - '0');
+      else if (hexa && c >= 'a' && c <= 'f')
+        d = static_cast<unsigned>(c - 'a' + 10);
+      else if (hexa && c >= 'A' && c <= 'F')
+        d = static_cast<unsigned>(c - 'A' + 10);
+      else
+        break;
+      valor = valor * (hexa ? 16 : 10) + d;
+    }
+    if (i == digitos || i >= t_.size() || t_[i] != ';' || valor < 0x20 || valor > 0x7E) return false;
+    const char c = static_cast<char>(valor);
+    const char simples[2] = {c, '\0'};
+    const char* escrito = c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : c == '"' && atributo ? "&quot;" : simples;
+    Trocar(i + 1 - p_, escrito);
+    return true;
+  }
+
+  // p_ moved past the characters that are not of class k.
+  void Saltar(Classe k) {
+    const char* p = t_.data() + p_;
+    const char* const fim = t_.data() + t_.size();
+    while (p != fim && !eh(*p, k)) ++p;
+    p_ = static_cast<size_t>(p - t_.data());
+  }
+
+  // Character data up to the next tag.
+  bool Texto() {
+    for (;;) {
+      Saltar(kTextoEspecial);
+      if (p_ >= t_.size() || t_[p_] == '<') return true;
+      if (t_[p_] == '>')
+        Trocar(1, "&gt;");
+      else if (t_[p_] != '&' || !Referencia(false))
+        return false;
+    }
+  }
+
+  // ` name="value"` pairs up to '>', one blank before each; the default namespace first and
+  // without references or '>' (the writer writes namespace names unescaped).
+  bool Atributos(std::optional<std::string_view>& ns) {
+    bool primeiro = true;
+    while (!Consumir('>')) {
+      if (!Consumir(' ')) return false;
+      const std::string_view n = Nome();
+      if (n.empty() || (n == "xmlns" && !primeiro) || !Consumir('=') || !Consumir('"')) return false;
+      const bool espaco = n == "xmlns";
+      const size_t valor = p_;
+      for (;;) {
+        Saltar(kAtributoEspecial);
+        if (p_ >= t_.size() || t_[p_] == '"') break;
+        if (espaco) return false;
+        if (t_[p_] == '>')
+          Trocar(1, "&gt;");
+        else if (t_[p_] != '&' || !Referencia(true))
+          return false;
+      }
+      if (espaco) ns = t_.substr(valor, p_ - valor);
+      if (!Consumir('"')) return false;
+      primeiro = false;
+    }
+    return true;
+  }
+
+  // The old signature, whose name was just read: left out when it is the one the signer takes out
+  // of the tree (declaring the XML-signature namespace, a child of the parent of the first `inf`
+  // after it), the only element named Signature.
+  bool PularAssinaturaAntiga() {
+    if (assinaturaPulada_ || profundidadeInf_ == kNenhum || profundidadeInf_ < 2 ||
+        abertos_.size() != profundidadeInf_ - 1 || abertos_.back().numero != paiInf_)
+      return false;
+    if (t_.compare(p_, kAssinaturaXmlDSig.size(), kAssinaturaXmlDSig) != 0) return false;
+    const size_t depois = p_ + kAssinaturaXmlDSig.size();
+    if (depois >= t_.size() || (t_[depois] != '>' && t_[depois] != ' ')) return false;
+    const size_t fim = t_.find(kFimAssinatura, depois);
+    if (fim == std::string_view::npos) return false;
+    p_ = fim + kFimAssinatura.size();
+    assinaturaPulada_ = true;
+    return true;
+  }
+
+  std::string_view t_;
+  std::string& out_;
+  size_t p_ = 0;
+  size_t copiado_ = 0;  // t_ up to here is in out_
+  std::vector<Aberto> abertos_;
+  size_t elementos_ = 0;
+  size_t profundidadeInf_ = kNenhum;
+  size_t paiInf_ = 0;
+  bool assinaturaPulada_ = false;
+};
+
+}  // namespace
+
+std::optional<TextoEscrito> LerTextoComoEscrito(std::string_view texto, std::string_view alvo, std::string_view inf,
+                                               bool comDeclaracao, size_t folga) {
+  TextoEscrito lido;
+  lido.texto.reserve(texto.size() + folga);
+  if (comDeclaracao) lido.texto += kDeclaracao;
+  if (!Reescritor(texto, lido.texto).Documento(alvo, inf, lido)) return std::nullopt;
+  return lido;
+}
+
+std::optional<std::string> EscreverTextoAssinado(std::string_view texto, std::string_view alvo, std::string_view inf,
+                                                 std::string_view assinatura, bool comDeclaracao) {
+  std::optional<TextoEscrito> lido = LerTextoComoEscrito(texto, alvo, inf, comDeclaracao, assinatura.size());
+  if (!lido) return std::nullopt;
+  lido->texto.insert(lido->assinatura, assinatura);
+  return std::move(lido->texto);
+}
 
 std::optional<std::string> EscreverDocumentoUtf8(xmlDoc* doc) {
   // Without a declared encoding libxml2 writes non-ASCII characters as references: left to it.

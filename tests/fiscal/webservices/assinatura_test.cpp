@@ -174,6 +174,44 @@ TEST(LibXml2, ResigningReplacesTheOldSignature) {
   EXPECT_EQ(uma, duas);
 }
 
+// The signer writes the signed note from the text it read when that text reads back unchanged, and
+// writes its tree otherwise: the same note spelled either way must come out byte for byte the same.
+TEST(LibXml2, ANoteIsSignedToTheSameBytesWhetherItsTextIsReusedOrItsTreeWritten) {
+  auto ssl = pkitest::Facade();
+  const std::string nota = fixture("nfe_w_nota.xml");  // as the writer writes it, with its stand-in signature
+  ASSERT_NE(nota.find("versao=\"4.00\""), std::string::npos);
+  ASSERT_NE(nota.find("VENDA DE MERCADORIA<"), std::string::npos);
+  for (const std::string& declaracao : {std::string(kDecl), std::string()}) {
+    const std::string lido = ssl->Assinar(declaracao + nota, "NFe", "infNFe");
+    std::string aspasSimples = nota;
+    aspasSimples.replace(aspasSimples.find("versao=\"4.00\""), 13, "versao='4.00'");
+    std::string referencia = nota;
+    referencia.replace(referencia.find("VENDA DE MERCADORIA<"), 19, "VENDA DE MERCADORI&#65;");
+    for (const std::string& outra : {aspasSimples, referencia, "<NFe  " + nota.substr(5)})
+      EXPECT_EQ(ssl->Assinar(declaracao + outra, "NFe", "infNFe"), lido) << outra.substr(0, 120);
+  }
+}
+
+// One facade signs document after document with what it kept from the previous ones (the template
+// of the last signature options): each must come out as a facade of its own signs it.
+TEST(LibXml2, ASequenceOfDocumentsAndDigestsIsSignedAsEachAlone) {
+  const std::vector<CasoDocumento> sequencia = {
+      {"", nfe("nfe_w_nota.xml"), "NFe", "infNFe", dgstSHA1},
+      {"", kEvento, "evento", "infEvento", dgstSHA256},
+      {"", nfe("nfe_w_nfce.xml"), "NFe", "infNFe", dgstSHA256},
+      {"", kInutilizacao, "inutNFe", "infInut", dgstSHA1},
+      {"", std::string(kDecl) + "<consulta><dados>1</dados></consulta>", "consulta", "dados", dgstSHA1},
+      {"", nfe("nfe_w_nota.xml"), "NFe", "infNFe", dgstSHA1}};
+  auto ssl = pkitest::Facade();
+  for (const CasoDocumento& c : sequencia) {
+    ssl->SSLDgst = c.digest;
+    auto sozinho = pkitest::Facade();
+    sozinho->SSLDgst = c.digest;
+    EXPECT_EQ(ssl->Assinar(c.xml, c.docElement, c.infElement), sozinho->Assinar(c.xml, c.docElement, c.infElement))
+        << c.docElement << " " << static_cast<int>(c.digest);
+  }
+}
+
 TEST(LibXml2, WithoutADeclarationInThereIsNoneOut) {
   auto ssl = pkitest::Facade();
   const std::string assinado = ssl->Assinar(semAssinatura(fixture("nfe_w_nota.xml")), "NFe", "infNFe");
