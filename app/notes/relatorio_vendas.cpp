@@ -24,7 +24,11 @@ QVariant data(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 
 // A typed date, none for an empty box or its empty mask; refused naming the filter's box.
 std::optional<platform::Date> dataDigitada(const char* legenda, const std::string& t) {
-  return platform::readOptionalDateField(legenda, t);
+  try {
+    return platform::readOptionalDateField(legenda, t);
+  } catch (const platform::FieldError& e) {
+    throw std::invalid_argument(e.what());
+  }
 }
 
 const char* kRelDiario =
