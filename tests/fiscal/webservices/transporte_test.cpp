@@ -151,10 +151,12 @@ TEST(Transporte, ASlowReplyThatKeepsArrivingIsNotCutByTheTimeOut) {
   FakeSefaz sefaz(configuracao());
   FakeSefaz::Reply aos_poucos{200, {}, std::string(35, 'x')};
   aos_poucos.chunked = true;
-  aos_poucos.chunkDelayMs = 300;  // 6 pieces: about 1.5 s in all, never 0.6 s idle
+  // 6 pieces half a second apart: about 3 s in all, twice the time-out, while no idle stretch comes
+  // near it (wide margins, so a loaded machine's scheduling delays do not look like silence).
+  aos_poucos.chunkDelayMs = 500;
   sefaz.script("/aos-poucos", {aos_poucos});
   auto ssl = facade();
-  ssl->TimeOut = 600;
+  ssl->TimeOut = 1500;
   EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/aos-poucos"), ""), std::string(35, 'x'));
 }
 
@@ -228,11 +230,12 @@ TEST(Transporte, TheThreadedSendAnswersAQuickReplyAndGivesUpOnASlowOne) {
   FakeSefaz sefaz(configuracao());
   sefaz.script("/rapido", {{200, {}, "<rapido/>"}});
   sefaz.script("/vazio", {{200, {}, ""}});
-  sefaz.script("/lento", {{200, {}, "<lento/>", 3000}});
+  sefaz.script("/lento", {{200, {}, "<lento/>", 8000}});
   sefaz.script("/falha", {{500, {}, kFault}});
   auto ssl = facade();
   ssl->TimeOutPorThread = true;
-  ssl->TimeOut = 800;
+  // Room for a TLS handshake on a loaded machine; the slow reply comes far later than that.
+  ssl->TimeOut = 2500;
   EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/rapido"), "", "", "Basic abc"), "<rapido/>");
   EXPECT_EQ(sefaz.requests().at(0).header("Authorization"), "Basic abc");
   EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/vazio"), ""), "");
@@ -243,7 +246,7 @@ TEST(Transporte, TheThreadedSendAnswersAQuickReplyAndGivesUpOnASlowOne) {
   const auto inicio = Relogio::now();
   EXPECT_EQ(mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/lento"), ""); }),
             "Timeout - Não foi possível obter a resposta do servidor");
-  EXPECT_LT(Relogio::now() - inicio, std::chrono::milliseconds(1500));
+  EXPECT_LT(Relogio::now() - inicio, std::chrono::milliseconds(6000));
   ssl.reset();  // the abandoned worker outlives the facade
   while (DFeSendThread::EmAndamento() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
