@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
+
+#include <algorithm>
 #include <QSqlQueryModel>
+#include <QStyle>
 
 #include "platform/text.h"
 
@@ -50,6 +54,28 @@ void GradeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   estilo->drawPrimitive(QStyle::PE_IndicatorCheckBox, &caixa, painter, w);
 }
 
+namespace {
+
+// Measures the columns again the first time the grid shows, when it has its width and its texts.
+class AjusteAoMostrar : public QObject {
+ public:
+  AjusteAoMostrar(QTableView* grade, const GradeDelegate* delegate) : QObject(grade), grade_(grade), delegate_(delegate) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show && !feito_) {
+      feito_ = true;
+      ajustarColunas(grade_, delegate_);
+    }
+    return false;
+  }
+
+ private:
+  QTableView* grade_;
+  const GradeDelegate* delegate_;
+  bool feito_ = false;
+};
+
+}  // namespace
+
 GradeDelegate* criarGrade(QTableView* grade, QSqlQueryModel* modelo, bool coresAlternadas) {
   grade->setModel(modelo);
   grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -68,8 +94,34 @@ GradeDelegate* criarGrade(QTableView* grade, QSqlQueryModel* modelo, bool coresA
   auto* d = new GradeDelegate(grade);
   grade->setItemDelegate(d);
   // Each (re)opened query gets columns as wide as what they show; the operator may resize them.
-  QObject::connect(modelo, &QAbstractItemModel::modelReset, grade, [grade] { grade->resizeColumnsToContents(); });
+  // A grid not yet on screen measures its cells again when it first shows, with its own width.
+  QObject::connect(modelo, &QAbstractItemModel::modelReset, grade, [grade, d] { ajustarColunas(grade, d); });
+  grade->installEventFilter(new AjusteAoMostrar(grade, d));
   return d;
+}
+
+void ajustarColunas(QTableView* grade, const GradeDelegate* delegate) {
+  QAbstractItemModel* modelo = grade->model();
+  if (!modelo) return;
+  // The selected row is drawn in bold: its texts are the widest a cell shows.
+  QFont negrito = grade->font();
+  negrito.setBold(true);
+  const QFontMetrics medida(negrito);
+  const int margem = 2 * grade->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade) + 12;
+  // Within the grid's width: one long text may not push every other column out of sight.
+  const int maximo = std::max(60, grade->viewport()->width() - 4);
+  // Enough rows to see what the column holds without reading a whole table's worth of texts.
+  const int linhas = std::min(modelo->rowCount(), 500);
+  QHeaderView* cab = grade->horizontalHeader();
+  for (int col = 0; col < modelo->columnCount(); ++col) {
+    if (grade->isColumnHidden(col)) continue;
+    int largura = cab->sectionSizeHint(col);
+    const bool caixa = std::find(delegate->colunasCheckBox.begin(), delegate->colunasCheckBox.end(), col) !=
+                       delegate->colunasCheckBox.end();
+    for (int linha = 0; linha < linhas && !caixa; ++linha)
+      largura = std::max(largura, medida.horizontalAdvance(delegate->textoDaCelula(modelo->index(linha, col))) + margem);
+    grade->setColumnWidth(col, std::min(largura, maximo));
+  }
 }
 
 void mostrarGrade(QTableView* grade, GradeDelegate* delegate, QSqlQueryModel& modelo,
@@ -91,6 +143,12 @@ void mostrarGrade(QTableView* grade, GradeDelegate* delegate, QSqlQueryModel& mo
       if (!c.formato.empty()) delegate->formatos[i] = c.formato;
     }
     for (int i = 0; i < total; ++i) grade->setColumnHidden(i, !mostrada[i]);
+  }
+  // The first time, measured with the titles and formats just set; a query opened again is
+  // measured as it resets the model, and the operator's own widths stay in between.
+  if (!grade->property("colunasAjustadas").toBool()) {
+    grade->setProperty("colunasAjustadas", true);
+    ajustarColunas(grade, delegate);
   }
   if (linha >= 0 && linha < modelo.rowCount()) {
     if (grade->currentIndex().row() != linha) grade->selectRow(linha);

@@ -101,6 +101,18 @@ std::optional<ProdutoEstoque> DmNota::produtoPorId(long long id) {
   return r.front();
 }
 
+std::optional<ProdutoEstoque> DmNota::produtoPorCodigo(const std::string& cProd) {
+  auto r = produtos("p.cProd = ? and binary p.cProd = binary ?", {q(cProd), q(cProd)}, "p.produto_id", 1);
+  if (r.empty()) return std::nullopt;
+  return r.front();
+}
+
+std::optional<ProdutoEstoque> DmNota::produtoPorNome(const std::string& descricao) {
+  auto r = produtos("p.DESCRICAO = ?", {q(descricao)}, "p.produto_id", 1);
+  if (r.empty()) return std::nullopt;
+  return r.front();
+}
+
 std::vector<ClienteNota> DmNota::clientesPorNome(const std::string& texto, int limite) {
   QSqlQuery r = dmDb.session().execBound(
       "select CADASTRO_ID, NOME, CPF_CNPJ from cadastro where ATIVO = 'S' and NOME like ? order by NOME, CADASTRO_ID "

@@ -79,6 +79,10 @@ class DmNota {
   // The product whose bar code is exactly `cEAN`, letter case included.
   std::optional<ProdutoEstoque> produtoPorEAN(const std::string& cEAN);
   std::optional<ProdutoEstoque> produtoPorId(long long id);
+  // The product whose code (cProd) is exactly the text; the first by id when several share it.
+  std::optional<ProdutoEstoque> produtoPorCodigo(const std::string& cProd);
+  // The product whose name (DESCRICAO) is the text, letter case aside as the column compares.
+  std::optional<ProdutoEstoque> produtoPorNome(const std::string& descricao);
   std::vector<ClienteNota> clientesPorNome(const std::string& texto, int limite = kLimite);
   std::optional<ClienteNota> clientePorId(long long id);
   std::vector<UsuarioNota> qryLookUsuario();

@@ -208,14 +208,53 @@ void FrmCadNotaSaida::edtPesEanKeyPress(const std::string& t) {
   }
   qryLookEstoque = *p;
   precoDoProduto();
-  if (ctx.dmDb.insereQuantidade) {
-    foco = "edtqtd";
-  } else {
-    btnInserirProdClick();
-    edtPesEan.clear();
-    foco = "edtPesEan";
-  }
+  // A scanner types the next code right after this one: the item goes in at once, whatever
+  // "insereQuantidade" asks, and the keys stay in the bar-code box, so a second scan is never read
+  // as a quantity.
+  btnInserirProdClick();
+  edtPesEan.clear();
+  foco = "edtPesEan";
   changed();
+}
+
+void FrmCadNotaSaida::inserirAchado(const std::optional<ProdutoEstoque>& p) {
+  if (!p) {
+    qryLookEstoque.reset();
+    ui.message("Produto não Cadastrado");
+    changed();
+    return;
+  }
+  escolherProduto(*p);
+  btnInserirProdClick();
+}
+
+void FrmCadNotaSaida::edtProdutoKeyPress(const std::string& t) {
+  edtProduto = t;
+  if (qryLookEstoque && !t.empty() && qryLookEstoque->DESCRICAO == t) {
+    btnInserirProdClick();
+    return;
+  }
+  inserirAchado(t.empty() ? std::nullopt : dmNota.produtoPorNome(t));
+}
+
+void FrmCadNotaSaida::edtCodigoKeyPress(const std::string& t) {
+  edtCodigo = t;
+  std::optional<ProdutoEstoque> p;
+  if (!t.empty()) {
+    p = dmNota.produtoPorEAN(t);
+    if (!p) p = dmNota.produtoPorCodigo(t);
+  }
+  inserirAchado(p);
+}
+
+void FrmCadNotaSaida::edtProdutoChange(const std::string& t) {
+  edtProduto = t;
+  if (qryLookEstoque && qryLookEstoque->DESCRICAO != t) qryLookEstoque.reset();
+}
+
+void FrmCadNotaSaida::edtCodigoChange(const std::string& t) {
+  edtCodigo = t;
+  if (qryLookEstoque && qryLookEstoque->cEAN != t) qryLookEstoque.reset();
 }
 
 void FrmCadNotaSaida::escolherProduto(const ProdutoEstoque& p) {
@@ -269,6 +308,8 @@ void FrmCadNotaSaida::btnInserirProdClick() {
   edtProduto.clear();
   edtCodigo.clear();
   edtPesEan.clear();
+  // The boxes are empty: the next Enter or "Inserir" must find a product of its own.
+  qryLookEstoque.reset();
   foco = "edtProduto";
   changed();
 }
@@ -279,8 +320,8 @@ void FrmCadNotaSaida::Pesquisar1Click() {
   ui.message(r.fields.text("xProd") + " : " + r.fields.text("xPed"));
   auto p = dmNota.produtoPorId(r.fields.integer("produto_id"));
   if (!p) return;
-  qryLookEstoque = *p;
-  precoDoProduto();
+  // The boxes show the product found until it is inserted.
+  escolherProduto(*p);
   inserirOuFocar();
   changed();
 }

@@ -83,6 +83,15 @@ class FrmCadNotaSaida : public FormController {
   void alterNota();
   void edtPesEanKeyPress(const std::string& texto);  // Enter in the bar-code box
   void escolherProduto(const ProdutoEstoque& p);    // a row chosen in the code or name box
+  // Enter in the name box: the product the box names (the one chosen, else the whole text as a
+  // name) is inserted; an empty box or a text that names no product adds nothing.
+  void edtProdutoKeyPress(const std::string& texto);
+  // Enter in the code box: the whole text looked up as a bar code, then as a product code.
+  void edtCodigoKeyPress(const std::string& texto);
+  // Typing in the name or code box: a product chosen before stops counting once the box no longer
+  // shows it, so "Inserir" never adds a product the boxes do not name.
+  void edtProdutoChange(const std::string& texto);
+  void edtCodigoChange(const std::string& texto);
   void btnInserirProdClick();
   void Pesquisar1Click();
   void Adicionar1Click();
@@ -127,6 +136,8 @@ class FrmCadNotaSaida : public FormController {
   bool gravar(bool continuar);
   void precoDoProduto();
   void inserirOuFocar();
+  // Inserts `p`, or says "Produto não Cadastrado" when there is none.
+  void inserirAchado(const std::optional<ProdutoEstoque>& p);
   // The photo of the current product.
   void mostrarFoto();
   // The first due date, asked before anything is written; nothing when the answer is not a date.

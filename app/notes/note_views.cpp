@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "app/qt_ui.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
@@ -222,47 +224,73 @@ FrmCadNotaSaidaView::FrmCadNotaSaidaView(FrmCadNotaSaida& controller, QtUi& ui, 
   connect(edtqtd, &QLineEdit::textEdited, this, [this](const QString& t) { c.edtqtd = s(t); });
   connect(edtvalorunit, &QLineEdit::textEdited, this, [this](const QString& t) { c.edtvalorunit = s(t); });
   connect(edtPesEan, &QLineEdit::textEdited, this, [this](const QString& t) { c.edtPesEan = s(t); });
-  // The look-ups ask the database for what the operator types, never for the whole table.
-  connect(edtProduto->lineEdit(), &QLineEdit::textEdited, this, [this] { procurarProdutos(edtProduto, true); });
-  connect(edtCodigo->lineEdit(), &QLineEdit::textEdited, this, [this] { procurarProdutos(edtCodigo, false); });
-  connect(edtProduto, &QComboBox::activated, this, [this](int i) {
-    if (i >= 0 && i < static_cast<int>(achadosNome_.size()))
-      rodar([this, i] { c.escolherProduto(achadosNome_[i]); });
+  // The look-ups ask the database for what the operator types, never for the whole table, and
+  // their lists leave the keyboard in the box.
+  auto listaProdutos = [this](std::vector<ProdutoEstoque>& achados, bool porNome) {
+    return [this, &achados, porNome](const QString& t) {
+      QStringList textos;
+      protegido(this->ui(), [&] {
+        achados = porNome ? c.dmNota.produtosPorNome(s(t)) : c.dmNota.produtosPorCodigo(s(t));
+        for (const auto& p : achados) textos << q(porNome ? p.DESCRICAO : p.cEAN);
+      });
+      return textos;
+    };
+  };
+  buscaNome_ = new CaixaDeBusca(edtProduto, listaProdutos(achadosNome_, true));
+  buscaCodigo_ = new CaixaDeBusca(edtCodigo, listaProdutos(achadosCodigo_, false));
+  connect(edtProduto->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { c.edtProdutoChange(s(t)); });
+  connect(edtCodigo->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { c.edtCodigoChange(s(t)); });
+  const struct {
+    CaixaDeBusca* busca;
+    std::vector<ProdutoEstoque>* achados;
+    bool porNome;
+  } buscasDeProduto[] = {{buscaNome_, &achadosNome_, true}, {buscaCodigo_, &achadosCodigo_, false}};
+  for (const auto& b : buscasDeProduto) {
+    CaixaDeBusca* busca = b.busca;
+    std::vector<ProdutoEstoque>* achados = b.achados;
+    const bool porNome = b.porNome;
+    busca->aoEscolher = [this, achados](int i) {
+      if (i < static_cast<int>(achados->size())) rodar([this, i, achados] { c.escolherProduto((*achados)[i]); });
+    };
+    // Enter inserts the row chosen in the list, else the product the whole text names.
+    busca->aoEnter = [this, achados, porNome](int i, const QString& t) {
+      lerCampos();
+      std::optional<ProdutoEstoque> escolhido;
+      if (i >= 0 && i < static_cast<int>(achados->size())) escolhido = (*achados)[i];
+      rodar([this, t, porNome, escolhido] {
+        if (escolhido) {
+          c.escolherProduto(*escolhido);
+          c.btnInserirProdClick();
+        } else if (porNome) {
+          c.edtProdutoKeyPress(s(t));
+        } else {
+          c.edtCodigoKeyPress(s(t));
+        }
+      });
+    };
+  }
+  buscaCliente_ = new CaixaDeBusca(DBLookupComboBox1, [this](const QString& t) {
+    QStringList nomes;
+    protegido(this->ui(), [&] {
+      achadosClientes_ = c.dmNota.clientesPorNome(s(t));
+      for (const auto& p : achadosClientes_) nomes << q(p.NOME);
+    });
+    return nomes;
   });
-  connect(edtCodigo, &QComboBox::activated, this, [this](int i) {
-    if (i >= 0 && i < static_cast<int>(achadosCodigo_.size()))
-      rodar([this, i] { c.escolherProduto(achadosCodigo_[i]); });
-  });
-  connect(DBLookupComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] { procurarClientes(); });
-  connect(DBLookupComboBox1, &QComboBox::activated, this, [this](int i) {
+  buscaCliente_->aoEscolher = [this](int i) {
+    if (i < static_cast<int>(achadosClientes_.size())) rodar([this, i] { c.escolherCliente(achadosClientes_[i]); });
+  };
+  // Enter takes the row chosen in the list, else the person whose name the box holds whole.
+  buscaCliente_->aoEnter = [this](int i, const QString& t) {
+    if (i < 0)
+      for (int j = 0; j < static_cast<int>(achadosClientes_.size()); ++j)
+        if (q(achadosClientes_[j].NOME).compare(t, Qt::CaseInsensitive) == 0) {
+          i = j;
+          break;
+        }
     if (i >= 0 && i < static_cast<int>(achadosClientes_.size()))
       rodar([this, i] { c.escolherCliente(achadosClientes_[i]); });
-  });
-}
-
-void FrmCadNotaSaidaView::procurarProdutos(QComboBox* alvo, bool porNome) {
-  const std::string texto = s(alvo->lineEdit()->text());
-  protegido(ui(), [&] {
-    auto& achados = porNome ? achadosNome_ : achadosCodigo_;
-    achados = porNome ? c.dmNota.produtosPorNome(texto) : c.dmNota.produtosPorCodigo(texto);
-    QSignalBlocker b(alvo);
-    alvo->clear();
-    for (const auto& p : achados) alvo->addItem(q(porNome ? p.DESCRICAO : p.cEAN));
-    alvo->setEditText(q(texto));
-    if (!achados.empty()) alvo->showPopup();
-  });
-}
-
-void FrmCadNotaSaidaView::procurarClientes() {
-  const std::string texto = s(DBLookupComboBox1->lineEdit()->text());
-  protegido(ui(), [&] {
-    achadosClientes_ = c.dmNota.clientesPorNome(texto);
-    QSignalBlocker b(DBLookupComboBox1);
-    DBLookupComboBox1->clear();
-    for (const auto& p : achadosClientes_) DBLookupComboBox1->addItem(q(p.NOME));
-    DBLookupComboBox1->setEditText(q(texto));
-    if (!achadosClientes_.empty()) DBLookupComboBox1->showPopup();
-  });
+  };
 }
 
 void FrmCadNotaSaidaView::lerCampos() {
@@ -299,11 +327,6 @@ bool FrmCadNotaSaidaView::FormShortCut(QKeyEvent* e) {
     const std::string texto = s(edtPesEan->text());
     lerCampos();
     rodar([this, texto] { c.edtPesEanKeyPress(texto); });
-    return true;
-  }
-  if (enter && (edtProduto->hasFocus() || edtCodigo->hasFocus())) {
-    lerCampos();
-    rodar([this] { c.btnInserirProdClick(); });
     return true;
   }
   return FormView::FormShortCut(e);

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "app/caixa_de_busca.h"
 #include "app/form_view.h"
 #include "app/frm_cad_mod_view.h"
 #include "app/notes/frm_cad_nota_saida.h"
@@ -37,8 +38,6 @@ class FrmCadNotaSaidaView : public FormView {
   bool FormShortCut(QKeyEvent* e) override;
 
  private:
-  void procurarProdutos(QComboBox* combo, bool porNome);
-  void procurarClientes();
   void lerCampos();
   // The note's date boxes, read for a save; false (message shown, focus on the box) when refused.
   bool lerDatas();
@@ -62,6 +61,7 @@ class FrmCadNotaSaidaView : public FormView {
   QCheckBox* cbPrint = nullptr;
   QPushButton *btnGravar = nullptr, *RxSpeedButton1 = nullptr, *btnCancelar = nullptr;
   QLabel* Image1 = nullptr;
+  CaixaDeBusca *buscaCodigo_ = nullptr, *buscaNome_ = nullptr, *buscaCliente_ = nullptr;
   std::vector<ProdutoEstoque> achadosCodigo_, achadosNome_;
   std::vector<ClienteNota> achadosClientes_;
   bool mostrando_ = false;

@@ -45,6 +45,7 @@ const std::vector<Chave>& chaves() {
       T("Certificado", "Caminho", &C::Caminho),
       T("Certificado", "Senha", &C::Senha),
       T("Certificado", "NumSerie", &C::NumSerie),
+      T("Certificado", "ArquivoCAServidor", &C::ArquivoCAServidor),
       B("Geral", "AtualizarXML", &C::AtualizarXML),
       B("Geral", "ExibirErroSchema", &C::ExibirErroSchema),
       T("Geral", "FormatoAlerta", &C::FormatoAlerta),

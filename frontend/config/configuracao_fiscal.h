@@ -16,6 +16,8 @@ struct ConfiguracaoFiscal {
   // [Certificado]
   int SSLLib = 0, CryptLib = 0, HttpLib = 0, XmlSignLib = 0;
   std::string Caminho, Senha, NumSerie;
+  // An extra CA file (PEM) trusted for the tax authority's servers besides the system's store.
+  std::string ArquivoCAServidor;
   // [Geral]
   bool AtualizarXML = true, ExibirErroSchema = true;
   std::string FormatoAlerta;

@@ -1,8 +1,9 @@
 #pragma once
 // Makes each fiscal window's own component: the window's design values, the settings file read
 // in the window's variant, the database module's receipt printer where the window copies it.
-// An extra CA file, when given, is what the components trust for the tax-authority servers
-// (a loopback authority in tests and checks), without the tolerant server setting.
+// The components trust, besides the system's store, the CA file of the settings file's
+// `[Certificado]` `ArquivoCAServidor` for the tax-authority servers, without the tolerant server
+// setting; a file given to the factory (a checker's loopback authority) takes its place.
 
 #include <filesystem>
 #include <functional>

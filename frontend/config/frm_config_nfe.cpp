@@ -80,6 +80,15 @@ void FrmConfigNfe::sbtnCaminhoCertClick() {
   changed();
 }
 
+void FrmConfigNfe::sbtnArquivoCAServidorClick() {
+  auto arquivo = ui.pickOpenFile("Selecione o Arquivo CA do Servidor",
+                                 "Certificados (*.pem *.crt);;Todos os Arquivos (*.*)",
+                                 platform::paths::root().string());
+  if (!arquivo) return;
+  controles.ArquivoCAServidor = *arquivo;
+  changed();
+}
+
 void FrmConfigNfe::SpeedButton1Click() {
   FrSelecionarCertificado lista;
   lista.preencher(lerStore());

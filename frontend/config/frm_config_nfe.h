@@ -51,6 +51,8 @@ class FrmConfigNfe : public FormController {
   void cbSSLLibClick(int indice);
   void sbtnCaminhoCertClick();
   void SpeedButton1Click();
+  // The "..." of "Arquivo CA Servidor": the PEM file trusted for the tax authority's servers.
+  void sbtnArquivoCAServidorClick();
 
  private:
   void mostrarBackEnds();

@@ -28,7 +28,8 @@ using F = frontend::Ui::FrmConfigNfeForm;
 
 const LigTexto kTextos[] = {
     {&F::edtCaminho, &Cfg::Caminho},           {&F::edtSenha, &Cfg::Senha},
-    {&F::edtNumSerie, &Cfg::NumSerie},         {&F::edtPathLogs, &Cfg::PathSalvar},
+    {&F::edtNumSerie, &Cfg::NumSerie},         {&F::edtArquivoCAServidor, &Cfg::ArquivoCAServidor},
+    {&F::edtPathLogs, &Cfg::PathSalvar},
     {&F::edtFormatoAlerta, &Cfg::FormatoAlerta}, {&F::edtIdToken, &Cfg::IdToken},
     {&F::edtToken, &Cfg::Token},               {&F::edtPathSchemas, &Cfg::PathSchemas},
     {&F::edtProxyHost, &Cfg::ProxyHost},       {&F::edtProxyPorta, &Cfg::ProxyPorta},
@@ -149,6 +150,8 @@ void FrmConfigNfeView::ligar() {
   connect(f.Button4, &QPushButton::clicked, this, [this] { rodar([this] { c_.Button4Click(); }); });
   connect(f.sbtnCaminhoCert, &QToolButton::clicked, this, [this] { rodar([this] { c_.sbtnCaminhoCertClick(); }); });
   connect(f.SpeedButton1, &QToolButton::clicked, this, [this] { rodar([this] { c_.SpeedButton1Click(); }); });
+  connect(f.sbtnArquivoCAServidor, &QToolButton::clicked, this,
+          [this] { rodar([this] { c_.sbtnArquivoCAServidorClick(); }); });
 }
 
 void FrmConfigNfeView::atualizar() {

@@ -169,9 +169,12 @@ namespace frontend {
 ComponenteDaJanela abrirComponenteDaJanela(JanelaFiscal janela, const std::filesystem::path& arquivo,
                                            const ImpressoraBanco& impressoraBanco, const std::string& arquivoCA) {
   ComponenteDaJanela r;
-  r.componente = criarComponenteFiscal(janela, arquivoCA);
+  r.controles = lerArquivoConfiguracao(arquivo, janela);
+  // The facade's trusted CA file is fixed when the component is made: the one the caller names
+  // (a checker's loopback authority) or else the settings file's.
+  r.componente = criarComponenteFiscal(janela, arquivoCA.empty() ? r.controles.ArquivoCAServidor : arquivoCA);
   try {
-    LerConfiguracao(arquivo, janela, *r.componente, r.controles, impressoraBanco);
+    aplicarConfiguracao(janela, *r.componente, r.controles, impressoraBanco);
   } catch (const ErroConversao& e) {
     r.erro = e.what();
   }

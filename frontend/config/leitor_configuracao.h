@@ -48,7 +48,8 @@ CombosSSL AtualizaSSLLibsCombo(const ComponenteFiscal& componente);
 namespace frontend {
 
 // A window's component as its creation makes it: design values, the settings file read in the
-// window's variant, `WebServices.Salvar` set on; `arquivoCA` as ComponenteFiscal takes it. A
+// window's variant, `WebServices.Salvar` set on; the trusted CA file is `arquivoCA` when given, else
+// the file's `[Certificado]` `ArquivoCAServidor`, as ComponenteFiscal takes it. A
 // conversion error of the reader is returned in `erro` (the window shows it and opens with the
 // settings applied up to it).
 struct ComponenteDaJanela {

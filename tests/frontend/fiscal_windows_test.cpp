@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 
@@ -59,6 +60,31 @@ TEST_F(FiscalWindowsTest, TheSettingsWindowHasItsPagesAndFillsItsBoxesInOrdinalO
   EXPECT_EQ(v.findChild<QComboBox*>("cbHttpLib")->currentText(), "httpWinHttp");
   EXPECT_EQ(v.findChild<QComboBox*>("cbXmlSignLib")->currentText(), "xsLibXml2");
   EXPECT_TRUE(v.findChild<QComboBox*>("cbSSLType")->isEnabled());
+}
+
+TEST_F(FiscalWindowsTest, TheCertificadoPageHoldsTheServerCAFileBoxAndGravarWritesWhatIsTyped) {
+  testsupport::writeFile(componentes->arquivoIni(), "[Certificado]\nArquivoCAServidor=/pki/velha.pem\n");
+  FrmConfigNfe c(*fctx, ui);
+  c.FormCreate();
+  FrmConfigNfeView v(c, qtui, nullptr);
+  v.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+  QWidget* pagina = nullptr;
+  for (auto* abas : v.findChildren<QTabWidget*>())
+    for (int i = 0; i < abas->count(); ++i)
+      if (abas->tabText(i) == "Certificado") pagina = abas->widget(i);
+  ASSERT_NE(pagina, nullptr);
+  auto* rotulo = pagina->findChild<QLabel*>("lblArquivoCAServidor");
+  ASSERT_NE(rotulo, nullptr);
+  EXPECT_EQ(rotulo->text(), "Arquivo CA Servidor");
+  auto* caixa = pagina->findChild<QLineEdit*>("edtArquivoCAServidor");
+  ASSERT_NE(caixa, nullptr);
+  EXPECT_EQ(caixa->text(), "/pki/velha.pem");
+  caixa->selectAll();
+  QTest::keyClicks(caixa, "/pki/nova.pem");
+  v.rodar([&] { c.btnGravarClick(); });
+  EXPECT_EQ(frontend::lerArquivoConfiguracao(componentes->arquivoIni(), frontend::JanelaFiscal::CadNFSe).ArquivoCAServidor,
+            "/pki/nova.pem");
 }
 
 TEST_F(FiscalWindowsTest, TheDefaultsEditorsLabelSwitchesBetweenCSTAndCSOSNWithTheIssuer) {

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <openssl/bn.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -126,6 +127,67 @@ bool readChunked(Leitor& in, std::string& body) {
   }
 }
 
+// The content of the first <tag> of a message; empty when there is none.
+std::string primeiroConteudo(const std::string& msg, const std::string& tag) {
+  const size_t a = msg.find("<" + tag + ">");
+  if (a == std::string::npos) return std::string();
+  const size_t b = msg.find("</" + tag + ">", a);
+  return b == std::string::npos ? std::string() : msg.substr(a + tag.size() + 2, b - a - tag.size() - 2);
+}
+
+std::string agoraComFuso() {
+  const std::time_t agora = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&agora, &local);
+  char dh[40];
+  std::strftime(dh, sizeof dh, "%Y-%m-%dT%H:%M:%S-03:00", &local);
+  return dh;
+}
+
+const std::string kNsNFe = "http://www.portalfiscal.inf.br/nfe";
+const std::string kVerAplic = "SP_NFE_PL009_V4";
+
+// The check digit of the first 43 digits of an access key (modulus 11, weights 2 to 9 from the
+// right).
+char digitoDaChave(const std::string& chave43) {
+  int soma = 0, peso = 2;
+  for (auto it = chave43.rbegin(); it != chave43.rend(); ++it) {
+    soma += (*it - '0') * peso;
+    peso = peso == 9 ? 2 : peso + 1;
+  }
+  const int resto = soma % 11;
+  return static_cast<char>('0' + (resto < 2 ? 0 : 11 - resto));
+}
+
+// The issuer (CNPJ), model, series and number of an access key: what the authority keeps unique.
+std::string numeroDaChave(const std::string& chave) {
+  if (chave.size() != 44) return chave;
+  return chave.substr(6, 14) + "|" + chave.substr(20, 2) + "|" + chave.substr(22, 3) + "|" + chave.substr(25, 9);
+}
+
+std::string protNFe(const std::string& tpAmb, const std::string& chave, const std::string& dh,
+                    const std::string& nProt, const std::string& digVal, const std::string& cStat,
+                    const std::string& xMotivo) {
+  return "<protNFe versao=\"4.00\"><infProt" + (nProt.empty() ? std::string() : " Id=\"ID" + nProt + "\"") +
+         "><tpAmb>" + tpAmb + "</tpAmb><verAplic>" + kVerAplic + "</verAplic><chNFe>" + chave + "</chNFe><dhRecbto>" +
+         dh + "</dhRecbto>" + (nProt.empty() ? std::string() : "<nProt>" + nProt + "</nProt>") +
+         (digVal.empty() ? std::string() : "<digVal>" + digVal + "</digVal>") + "<cStat>" + cStat +
+         "</cStat><xMotivo>" + xMotivo + "</xMotivo></infProt></protNFe>";
+}
+
+std::string envelopeDoResultado(const std::string& conteudo) {
+  return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg "
+         "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\">" +
+         conteudo + "</nfeResultMsg></soap:Body></soap:Envelope>";
+}
+
+const char* const kFalhaSoap =
+    "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><soap:Fault><soap:Code>"
+    "<soap:Value>soap:Receiver</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang=\"pt-BR\">Erro interno "
+    "no servidor</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>";
+const char* const kCorpoIlegivel =
+    "Proxy Error: upstream connect error or disconnect/reset before headers. reset reason: connection termination";
+
 }  // namespace
 
 std::string FakeSefaz::Request::header(const std::string& name) const {
@@ -211,12 +273,26 @@ void FakeSefaz::loadScenario(const std::string& text) {
       reply.chunkDelayMs = r.value("chunkDelayMs", 0);
       reply.invalidStatus = r.value("invalidStatus", 0);
       reply.invalidBody = r.value("invalidBody", "");
+      reply.authority = r.value("authority", false);
+      reply.holdUntilClientCloses = r.value("holdUntilClientCloses", false);
       if (r.contains("headers"))
         for (const auto& [k, v] : r.at("headers").items()) reply.headers.emplace_back(k, v.get<std::string>());
       replies.push_back(std::move(reply));
     }
     script(path, std::move(replies));
   }
+  // Faults for the stateful authority: {"faults": [{"fault": "dropReply", "service": "batch"}, ...]}.
+  if (json.contains("faults"))
+    for (const auto& f : json.at("faults")) {
+      static const std::map<std::string, Fault> falhas{
+          {"dropReply", Fault::dropReply},   {"holdReply", Fault::holdReply},
+          {"http500", Fault::http500},       {"cutSoap", Fault::cutSoap},
+          {"unreadableBody", Fault::unreadableBody}, {"otherKeysProtocol", Fault::otherKeysProtocol},
+          {"lagging", Fault::lagging}};
+      static const std::map<std::string, Service> servicos{
+          {"batch", Service::batch}, {"receipt", Service::receipt}, {"query", Service::query}};
+      inject(falhas.at(f.at("fault").get<std::string>()), servicos.at(f.value("service", std::string("batch"))));
+    }
 }
 
 std::vector<FakeSefaz::Request> FakeSefaz::requests() const {
@@ -265,22 +341,7 @@ std::string FakeSefaz::fill(const std::string& body, const Request& request) {
   if (body.find('{') == std::string::npos) return body;
   const RequestChecks& c = request.checks;
   const std::string& msg = c.message;
-  auto first = [&](const std::string& tag) {
-    const size_t a = msg.find("<" + tag + ">");
-    if (a == std::string::npos) return std::string();
-    const size_t b = msg.find("</" + tag + ">", a);
-    return b == std::string::npos ? std::string() : msg.substr(a + tag.size() + 2, b - a - tag.size() - 2);
-  };
-  auto numero = [this] {
-    long long seq;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      seq = ++sequence_;
-    }
-    char n[32];
-    std::snprintf(n, sizeof n, "%015lld", 350000000000000LL + seq);
-    return std::string(n);
-  };
+  auto first = [&](const std::string& tag) { return primeiroConteudo(msg, tag); };
   auto substituir = [](std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
     for (const auto& [key, value] : values)
       for (size_t p = text.find(key); p != std::string::npos; p = text.find(key, p + value.size()))
@@ -314,11 +375,7 @@ std::string FakeSefaz::fill(const std::string& body, const Request& request) {
     }
     out.replace(a, b + 7 - a, repetido);
   }
-  const std::time_t agora = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&agora, &local);
-  char dh[40];
-  std::strftime(dh, sizeof dh, "%Y-%m-%dT%H:%M:%S-03:00", &local);
+  const std::string dh = agoraComFuso();
   const auto* primeiro = itens->empty() ? nullptr : &itens->front();
   auto doPrimeiro = [&](const char* k) {
     if (!primeiro) return first(k);
@@ -333,6 +390,203 @@ std::string FakeSefaz::fill(const std::string& body, const Request& request) {
   return substituir(out, {{"{cUF}", first("cUF")}, {"{tpAmb}", first("tpAmb")}, {"{idLote}", first("idLote")},
                           {"{chNFe}", doPrimeiro("chNFe")}, {"{digVal}", doPrimeiro("digVal")},
                           {"{nRec}", n}, {"{nProt}", n}, {"{dhRecbto}", dh}});
+}
+
+std::string FakeSefaz::numero() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return numeroSemTrava();
+}
+
+std::string FakeSefaz::numeroSemTrava() {
+  char n[32];
+  std::snprintf(n, sizeof n, "%015lld", 350000000000000LL + ++sequence_);
+  return n;
+}
+
+void FakeSefaz::inject(Fault fault, Service service) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  faults_.emplace_back(service, fault);
+}
+
+std::vector<FakeSefaz::Authorisation> FakeSefaz::authorisations() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<Authorisation> r;
+  for (const auto& chave : ordem_) r.push_back(autorizadas_.at(chave));
+  return r;
+}
+
+int FakeSefaz::sends(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = envios_.find(key);
+  return it == envios_.end() ? 0 : it->second;
+}
+
+std::string FakeSefaz::authorise(const std::string& key, const std::string& digVal) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  protocoloDoLote({{"chNFe", key}, {"digVal", digVal}}, "2", numeroSemTrava(), agoraComFuso());
+  const auto it = autorizadas_.find(key);
+  return it == autorizadas_.end() ? std::string() : it->second.nProt;
+}
+
+bool FakeSefaz::takeFault(Service service, Fault& fault, const std::string& key) {
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if (it->first != service) continue;
+    // A lagging query is one that does not find a note the authority did authorise.
+    if (service == Service::query && it->second == Fault::lagging && !autorizadas_.count(key)) continue;
+    fault = it->second;
+    faults_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+std::string FakeSefaz::protocoloDoLote(const std::map<std::string, std::string>& nota, const std::string& tpAmb,
+                                       const std::string& nRec, const std::string& dh) {
+  auto campo = [&](const char* k) {
+    const auto it = nota.find(k);
+    return it == nota.end() ? std::string() : it->second;
+  };
+  const std::string chave = campo("chNFe"), digVal = campo("digVal");
+  // As the real authority: a key authorised before is a duplicate (204); its number under another
+  // key is a duplicate with another key (539), whose text names the key that holds the number.
+  if (const auto it = autorizadas_.find(chave); it != autorizadas_.end())
+    return protNFe(tpAmb, chave, dh, {}, digVal, "204", "Rejeicao: Duplicidade de NF-e [nRec:" + it->second.nRec + "]");
+  const std::string numero = numeroDaChave(chave);
+  if (const auto it = numeros_.find(numero); it != numeros_.end())
+    return protNFe(tpAmb, chave, dh, {}, digVal, "539",
+                   "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso [chNFe:" + it->second + "][nRec:" +
+                       autorizadas_.at(it->second).nRec + "]");
+  Authorisation a{chave, numeroSemTrava(), digVal, dh, nRec};
+  autorizadas_[chave] = a;
+  ordem_.push_back(chave);
+  numeros_[numero] = chave;
+  return protNFe(tpAmb, chave, dh, a.nProt, digVal, "100", "Autorizado o uso da NF-e");
+}
+
+FakeSefaz::Reply FakeSefaz::answerAsAuthority(const Request& request) {
+  const RequestChecks& c = request.checks;
+  auto campo = [&](const char* tag) { return primeiroConteudo(c.message, tag); };
+  const std::string dh = agoraComFuso();
+  std::string tpAmb = campo("tpAmb");
+  if (tpAmb.empty()) tpAmb = "2";
+  std::string cUF = campo("cUF");
+  bool invalido = !c.schema.empty() && !c.schemaValid;
+  bool assinaturaFalsa = false;
+  for (const auto& sg : c.signatures) assinaturaFalsa = assinaturaFalsa || !sg.valid;
+  const std::string ns = " xmlns=\"" + kNsNFe + "\" versao=\"4.00\"";
+
+  Reply reply;
+  Service servico = Service::batch;
+  Fault falha{};
+  bool comFalha = false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  // A protocol of another key than `chave`: the last one authorised, or one made up with another cNF.
+  auto protocoloDeOutraChave = [&](const std::string& chave) {
+    for (auto it = ordem_.rbegin(); it != ordem_.rend(); ++it)
+      if (*it != chave) {
+        const Authorisation& a = autorizadas_.at(*it);
+        return protNFe(tpAmb, a.key, a.dhRecbto, a.nProt, a.digVal, "100", "Autorizado o uso da NF-e");
+      }
+    std::string outra = chave.size() == 44 ? chave.substr(0, 35) + "87654321" : std::string(43, '1');
+    outra += digitoDaChave(outra);
+    return protNFe(tpAmb, outra, dh, numeroSemTrava(), "c3VhIG5vdGEgbmFvIGUgZXN0YT0=", "100",
+                   "Autorizado o uso da NF-e");
+  };
+  auto retEnviNFe = [&](const std::string& cStat, const std::string& xMotivo, const std::string& resto) {
+    return "<retEnviNFe" + ns + "><tpAmb>" + tpAmb + "</tpAmb><verAplic>" + kVerAplic + "</verAplic><cStat>" + cStat +
+           "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>" + cUF + "</cUF><dhRecbto>" + dh + "</dhRecbto>" + resto +
+           "</retEnviNFe>";
+  };
+  std::string corpo;
+  if (c.root == "enviNFe") {
+    if (!c.items.empty() && c.items.front().count("chNFe")) cUF = c.items.front().at("chNFe").substr(0, 2);
+    const bool sincrono = campo("indSinc") == "1";
+    if (invalido) {
+      corpo = retEnviNFe("225", "Rejeicao: Falha no Schema XML do lote de NFe", {});
+    } else if (assinaturaFalsa) {
+      corpo = retEnviNFe("297", "Rejeicao: Assinatura difere do calculado", {});
+    } else if (sincrono && c.items.size() > 1) {
+      corpo = retEnviNFe("452", "Rejeicao: Solicitada resposta sincrona para Lote com mais de uma NF-e (indSinc=1)",
+                         {});
+    } else {
+      const std::string nRec = numeroSemTrava();
+      std::vector<std::string> protocolos;
+      for (const auto& nota : c.items) {
+        ++envios_[nota.at("chNFe")];
+        protocolos.push_back(protocoloDoLote(nota, tpAmb, nRec, dh));
+      }
+      comFalha = takeFault(Service::batch, falha);
+      if (sincrono && !(comFalha && falha == Fault::lagging)) {
+        const std::string chave = c.items.empty() ? std::string() : c.items.front().at("chNFe");
+        const std::string prot = comFalha && falha == Fault::otherKeysProtocol ? protocoloDeOutraChave(chave)
+                                 : protocolos.empty()                          ? std::string()
+                                                                               : protocolos.front();
+        corpo = retEnviNFe("104", "Lote processado", prot);
+      } else {
+        recibos_[nRec] = protocolos;
+        corpo = retEnviNFe("103", "Lote recebido com sucesso", "<infRec><nRec>" + nRec + "</nRec><tMed>1</tMed></infRec>");
+      }
+    }
+  } else if (c.root == "consReciNFe") {
+    servico = Service::receipt;
+    const std::string nRec = campo("nRec");
+    comFalha = takeFault(servico, falha);
+    std::string cStat = "104", xMotivo = "Lote processado", protocolos;
+    const auto it = recibos_.find(nRec);
+    if (comFalha && falha == Fault::lagging) {
+      cStat = "105";
+      xMotivo = "Lote em processamento";
+    } else if (it == recibos_.end()) {
+      cStat = "106";
+      xMotivo = "Rejeicao: Lote nao localizado";
+    } else {
+      for (const auto& p : it->second) protocolos += p;
+      if (comFalha && falha == Fault::otherKeysProtocol)
+        protocolos = protocoloDeOutraChave(primeiroConteudo(protocolos, "chNFe"));
+      if (!it->second.empty()) cUF = primeiroConteudo(it->second.front(), "chNFe").substr(0, 2);
+    }
+    corpo = "<retConsReciNFe" + ns + "><tpAmb>" + tpAmb + "</tpAmb><verAplic>" + kVerAplic + "</verAplic><nRec>" + nRec +
+            "</nRec><cStat>" + cStat + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>" + (cUF.empty() ? "35" : cUF) +
+            "</cUF><dhRecbto>" + dh + "</dhRecbto>" + protocolos + "</retConsReciNFe>";
+  } else if (c.root == "consSitNFe") {
+    servico = Service::query;
+    const std::string chave = campo("chNFe");
+    comFalha = takeFault(servico, falha, chave);
+    const auto it = autorizadas_.find(chave);
+    const bool conhecida = it != autorizadas_.end() && !(comFalha && falha == Fault::lagging);
+    corpo = "<retConsSitNFe" + ns + "><tpAmb>" + tpAmb + "</tpAmb><verAplic>" + kVerAplic + "</verAplic>" +
+            (conhecida ? "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+                       : "<cStat>217</cStat><xMotivo>Rejeicao: NF-e nao consta na base de dados da SEFAZ</xMotivo>") +
+            "<cUF>" + chave.substr(0, 2) + "</cUF><dhRecbto>" + dh + "</dhRecbto><chNFe>" + chave + "</chNFe>" +
+            (conhecida ? protNFe(tpAmb, chave, it->second.dhRecbto, it->second.nProt, it->second.digVal, "100",
+                                 "Autorizado o uso da NF-e")
+                       : std::string()) +
+            "</retConsSitNFe>";
+  } else if (c.root == "consStatServ") {
+    corpo = "<retConsStatServ" + ns + "><tpAmb>" + tpAmb + "</tpAmb><verAplic>" + kVerAplic +
+            "</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>" + cUF + "</cUF><dhRecbto>" + dh +
+            "</dhRecbto><tMed>1</tMed></retConsStatServ>";
+  } else {
+    return Reply{404, {}, "a autoridade ficticia nao atende " + c.root};
+  }
+  reply.body = envelopeDoResultado(corpo);
+  if (!comFalha) return reply;
+  switch (falha) {
+    case Fault::dropReply: reply.close = true; break;
+    case Fault::holdReply: reply.holdUntilClientCloses = true; break;
+    case Fault::http500:
+      reply.status = 500;
+      reply.body = kFalhaSoap;
+      break;
+    case Fault::cutSoap: reply.body.resize(reply.body.size() / 2); break;
+    case Fault::unreadableBody:
+      reply.body = kCorpoIlegivel;
+      reply.headers.emplace_back("Content-Type", "text/plain");
+      break;
+    case Fault::otherKeysProtocol:
+    case Fault::lagging: break;
+  }
+  return reply;
 }
 
 std::string FakeSefaz::resultadoDoEvento(const std::string& bloco, const std::string& chave, const std::string& tipo,
@@ -354,6 +608,16 @@ std::string FakeSefaz::resultadoDoEvento(const std::string& bloco, const std::st
   }
   if (cStat == "135" || cStat == "136" || cStat == "155") eventosRegistrados_.insert(id);
   return bloco;
+}
+
+void FakeSefaz::waitForClientToClose(int fd) {
+  // The client sends nothing more while it waits for the answer: the socket turns readable only
+  // when it gives up and closes the connection.
+  pollfd p{fd, POLLIN, 0};
+  while (!stopping_) {
+    const int n = ::poll(&p, 1, 50);
+    if (n != 0) return;
+  }
 }
 
 bool FakeSefaz::sleepUnlessStopping(int ms) {
@@ -378,6 +642,7 @@ void FakeSefaz::acceptLoop() {
 FakeSefaz::Reply FakeSefaz::prepare(Request& req) {
   req.checks = checkRequest(req.body, config_.schemasDir, config_.signatureCaFile);
   Reply reply = replyFor(req.path);
+  if (reply.authority) return answerAsAuthority(req);
   bool invalid = !req.checks.schema.empty() && !req.checks.schemaValid;
   for (const auto& sg : req.checks.signatures) invalid = invalid || !sg.valid;
   if (reply.invalidStatus != 0 && invalid) {
@@ -394,9 +659,9 @@ std::string FakeSefaz::handle(const std::string& path, const std::string& body, 
   req.path = path;
   req.body = body;
   Reply reply = prepare(req);
-  req.status = reply.status;
+  req.status = reply.close || reply.holdUntilClientCloses || reply.neverAnswer ? 0 : reply.status;
   record(req);
-  return reply.body;
+  return req.status ? reply.body : std::string();
 }
 
 void FakeSefaz::serve(int fd) {
@@ -446,6 +711,11 @@ void FakeSefaz::serve(int fd) {
       record(req);
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [this] { return stopping_.load(); });
+      break;
+    }
+    if (reply.holdUntilClientCloses) {
+      record(req);
+      waitForClientToClose(fd);
       break;
     }
     if (reply.delayMs > 0 && !sleepUnlessStopping(reply.delayMs)) break;

@@ -4,9 +4,19 @@
 // versions the test chooses, keep-alive, HTTP/1.1 request bodies with Content-Length or chunked.
 // Requests are routed by path to scripted replies (used in order, the last one repeating) and
 // logged in memory and, when asked, one JSON object a line in a file.
+//
+// A reply marked `authority` is the stateful authority's own answer instead of a script's: it
+// authorises each note of a batch (enviNFe) it has not seen, remembering its key and its number per
+// issuer (CNPJ), model and series, answers 204 to a key it authorised already and 539 to a number it
+// authorised under another key (naming that key, as the real authority does), keeps the protocols of
+// an asynchronous batch for the receipt query (consReciNFe), and answers the protocol query
+// (consSitNFe) with 100 and the stored protocol (digVal included) for a key it authorised, 217 for
+// any other. One memory serves every route of the fake. Faults injected with inject() spoil an
+// answer after the authority has done its work, as a weak line or a busy authority does.
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -48,6 +58,30 @@ class FakeSefaz {
     // verify gets this status and body instead.
     int invalidStatus = 0;
     std::string invalidBody = {};
+    // The stateful authority answers (see above); status, body and the script's other fields
+    // are then the authority's.
+    bool authority = false;
+    // Answer nothing until the client gives up and closes the connection (a reply held past the
+    // client's time-out).
+    bool holdUntilClientCloses = false;
+  };
+
+  // The services of the stateful authority a fault can spoil.
+  enum class Service { batch, receipt, query };
+  enum class Fault {
+    dropReply,          // the connection closed without an answer
+    holdReply,          // no answer until the client gave up (its time-out passed)
+    http500,            // HTTP 500 with a SOAP fault
+    cutSoap,            // the answer cut in the middle of its SOAP envelope
+    unreadableBody,     // HTTP 200 whose body is no XML at all
+    otherKeysProtocol,  // batch or receipt: the protocol names another key than the batch's
+    lagging,            // query: 217 once for a key it authorised; receipt: 105 once;
+                        // batch: a synchronous batch answered 103 with a receipt
+  };
+
+  // A note the stateful authority authorised.
+  struct Authorisation {
+    std::string key, nProt, digVal, dhRecbto, nRec;
   };
 
   struct Request {
@@ -69,6 +103,8 @@ class FakeSefaz {
   int port() const { return port_; }
   std::string url(const std::string& path = "/") const;
 
+  // The JSON scenario may also hold "authority": true and "holdUntilClientCloses": true in a
+  // reply, and {"faults": [{"fault": "dropReply", "service": "batch"}]} (names as in the enums).
   // Body templates are filled from the request: {cUF}, {tpAmb}, {idLote}, {chNFe} and {digVal} (of
   // the first note), {nRec} and {nProt} (running 15-digit numbers), {dhRecbto} (the time now). The
   // text between {#each} and {/each} is repeated for each note or event of the request, with that
@@ -90,6 +126,18 @@ class FakeSefaz {
   // A request handed over without the network (by a fake integrator, say): checked, answered from
   // the route's script and logged as one that came over HTTPS; its method is `method`.
   std::string handle(const std::string& path, const std::string& body, const std::string& method = "POST");
+  // One fault, used once by the next request of `service` answered by the authority (a lagging
+  // query: by the next query of a key it authorised); faults of one service are used in the order
+  // injected. The authority has done its work (authorised, stored) before the answer is spoilt.
+  void inject(Fault fault, Service service = Service::batch);
+  // The notes authorised, in order.
+  std::vector<Authorisation> authorisations() const;
+  // The number of batches (enviNFe) that carried the key, whatever the answer.
+  int sends(const std::string& key) const;
+  // Makes the authority know `key` as authorised (signed with digest `digVal`), as if another
+  // station had sent it; returns its protocol number.
+  std::string authorise(const std::string& key, const std::string& digVal);
+
   // TLS handshakes that failed (a client without certificate, or with one of another CA).
   int refusedHandshakes() const { return refused_; }
   // TLS handshakes that succeeded: one per connection (kept-alive requests share one).
@@ -101,12 +149,25 @@ class FakeSefaz {
   Reply replyFor(const std::string& path);
   Reply prepare(Request& req);
   std::string fill(const std::string& body, const Request& request);
+  // The stateful authority's answer to `request`, the faults applied.
+  Reply answerAsAuthority(const Request& request);
+  // Running 15-digit numbers (receipts, protocols); the second with mutex_ held.
+  std::string numero();
+  std::string numeroSemTrava();
+  // With mutex_ held: the authority's answer for one note of a batch (its protNFe element); the
+  // note authorised and remembered when it is new.
+  std::string protocoloDoLote(const std::map<std::string, std::string>& nota, const std::string& tpAmb,
+                              const std::string& nRec, const std::string& dh);
+  // With mutex_ held: takes the first fault injected for `service` (a lagging query only for a
+  // `key` authorised).
+  bool takeFault(Service service, Fault& fault, const std::string& key = {});
   // One event's result block of an envEvento reply: 573 for a (key, type, sequence) registered
   // before (`chave` names the address as well); a registration (135, 136, 155) remembered.
   std::string resultadoDoEvento(const std::string& bloco, const std::string& chave, const std::string& tipo,
                                 const std::string& sequencia);
   void record(Request request);
   bool sleepUnlessStopping(int ms);
+  void waitForClientToClose(int fd);
 
   Config config_;
   SSL_CTX* ctx_ = nullptr;
@@ -122,6 +183,14 @@ class FakeSefaz {
   long long sequence_ = 0;
   std::map<std::string, std::vector<std::map<std::string, std::string>>> batches_;
   std::set<std::string> eventosRegistrados_;
+  // The stateful authority's memory: authorisations by key; the key of each issuer, model, series
+  // and number; the protocols of each asynchronous batch by receipt; the batches each key went in.
+  std::map<std::string, Authorisation> autorizadas_;
+  std::vector<std::string> ordem_;
+  std::map<std::string, std::string> numeros_;
+  std::map<std::string, std::vector<std::string>> recibos_;
+  std::map<std::string, int> envios_;
+  std::deque<std::pair<Service, Fault>> faults_;
   std::vector<int> connections_;
   std::vector<std::thread> workers_;
   std::thread acceptor_;

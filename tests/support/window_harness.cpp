@@ -81,7 +81,11 @@ Typed typeKeys(const QString& keys, int gapMs) {
   QPointer<QWidget> start = QApplication::focusWidget();
   t.startedIn = start;
   for (QChar ch : keys) {
-    QWidget* target = QApplication::focusWidget();
+    // Where the window system delivers a key: to an open popup (its focused control, else the
+    // popup itself), as a list opened under a box would take it; otherwise to the focused control.
+    QWidget* target = QApplication::activePopupWidget();
+    if (target && target->focusWidget()) target = target->focusWidget();
+    if (!target) target = QApplication::focusWidget();
     if (!target) target = QApplication::activeWindow();
     if (!target) break;
     if (ch == '\n')

@@ -37,7 +37,8 @@ struct Typed {
   QString text;                  // the first control's text (a line edit's or a combo box's)
 };
 
-// Types `keys` one key at a time into the control that has the focus when each key is typed, with
+// Types `keys` one key at a time where the window system sends each key: to the popup open at that
+// moment (a list shown under a box), else to the control that has the focus, with
 // `gapMs` milliseconds between keys (0: a bar-code scanner, events handled between keys as the
 // event loop does). "\n" is Enter.
 Typed typeKeys(const QString& keys, int gapMs = 0);

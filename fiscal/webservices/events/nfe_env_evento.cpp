@@ -9,6 +9,7 @@
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
 #include "fiscal/vocabulary/state_table.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
+#include "fiscal/webservices/services/leitura_resposta.h"
 #include "platform/text.h"
 
 namespace fiscal::webservices {
@@ -384,10 +385,12 @@ bool NFeEnvEvento::TratarResposta() {
   VerificarSemResposta();
 
   FEventoRetorno->XmlRetorno = RetWS;
-  FEventoRetorno->LerXml();
+  const bool lida = FEventoRetorno->LerXml();
   FcStat = FEventoRetorno->cStat;
   FxMotivo = FEventoRetorno->xMotivo;
   Msg = FEventoRetorno->xMotivo;
+  // An answer that is not the authority's batch reply says so, with what came.
+  if (!lida || FcStat == 0) Msg = resposta::Ilegivel(RetornoWS);
   FTpAmb = FEventoRetorno->tpAmb;
   if (FcStat != 128) return false;
 

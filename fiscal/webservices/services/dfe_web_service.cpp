@@ -329,6 +329,35 @@ void DFeWebService::transmitirPeloIntegrador(IntegradorDFe& integrador) {
   }
 }
 
+void DFeWebService::classificarFalhaDaEntrega(const std::exception& e) {
+  // Codes of a request that never reached the service: the name not resolved, no connection, the
+  // TLS handshake refused or the server's certificate not trusted.
+  static const int kNaoChegou[] = {1, 2, 3, 4, 5, 6, 7, 35, 53, 54, 58, 59, 60, 66, 77, 80, 83, 90, 91};
+  const bool naoChegou =
+      std::find(std::begin(kNaoChegou), std::end(kNaoChegou), internalErrorCode_) != std::end(kNaoChegou) ||
+      (internalErrorCode_ == 0 && httpResultCode_ >= 300 && httpResultCode_ < 500);
+  entrega_ = naoChegou ? Entrega::NaoEnviada : Entrega::Perdida;
+  if (internalErrorCode_ == 0 && httpResultCode_ >= 300) {
+    falhaEntrega_ = "Erro HTTP " + std::to_string(httpResultCode_);
+    return;
+  }
+  // The transport's text is "Erro Interno: n", "Erro HTTP: n", "URL: ...", then the cause.
+  std::string texto = e.what();
+  if (texto.rfind("Erro Interno:", 0) == 0) {
+    size_t linha = 0;
+    for (int i = 0; i < 3 && linha != std::string::npos; ++i) {
+      linha = texto.find("\r\n", linha);
+      if (linha != std::string::npos) linha += 2;
+    }
+    if (linha != std::string::npos) {
+      const size_t fim = texto.find("\r\n", linha);
+      texto = texto.substr(linha, fim == std::string::npos ? std::string::npos : fim - linha);
+    }
+  }
+  falhaEntrega_ = aparar(texto);
+  if (falhaEntrega_.empty()) falhaEntrega_ = "Erro ao Transmitir";
+}
+
 void DFeWebService::EnviarDados() {
   RetWS.clear();
   RetornoWS.clear();
@@ -344,8 +373,12 @@ void DFeWebService::EnviarDados() {
     httpResultCode_ = 0;
     internalErrorCode_ = 0;
     try {
+      entrega_ = Entrega::NaoEnviada;
+      falhaEntrega_.clear();
       transmitir();
-    } catch (const std::exception&) {
+      entrega_ = Entrega::Respondida;
+    } catch (const std::exception& e) {
+      classificarFalhaDaEntrega(e);
       if (!FPDFeOwner.OnTransmitError) throw;
       FPDFeOwner.OnTransmitError(httpResultCode_, internalErrorCode_, URL, EnvelopeSoap, SoapAction, retentar,
                                  tratado);
@@ -397,6 +430,8 @@ std::string DFeWebService::ExtrairConteudo(const std::string& Texto, std::initia
 }
 
 bool DFeWebService::Executar() {
+  entrega_ = Entrega::NaoEnviada;
+  falhaEntrega_.clear();
   FazerLog("Inicio " + NomeClasse(), false);
   InicializarServico();
 

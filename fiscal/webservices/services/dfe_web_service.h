@@ -66,6 +66,16 @@ class DFeWebService {
 
   bool TemIntegrador() const;
 
+  // Whether the last run's request may have reached the authority: not sent (the run stopped
+  // before sending, the server could not be reached or refused the connection, or answered HTTP
+  // 4xx), lost (the send began and no answer came: a time-out, a dropped connection, HTTP 5xx), or
+  // answered (an answer came, readable or not).
+  enum class Entrega { NaoEnviada, Perdida, Respondida };
+  Entrega EntregaDoPedido() const { return entrega_; }
+  // The text of the transport's failure in the last run, without its codes, address and body
+  // ("TimeOut de Requisição", "Erro HTTP 500"); empty when none.
+  const std::string& FalhaDaEntrega() const { return falhaEntrega_; }
+
   // The owner's writing settings copied into a writer's options before a service writes an XML
   // with it; the field writer's also sets the process-wide time zone from the settings.
   void AjustarOpcoes(nfe::GeradorOpcoes& Opcoes);
@@ -126,6 +136,9 @@ class DFeWebService {
   void verificarValidadeCertificado();
   int httpResultCode_ = 0;
   int internalErrorCode_ = 0;
+  Entrega entrega_ = Entrega::NaoEnviada;
+  std::string falhaEntrega_;
+  void classificarFalhaDaEntrega(const std::exception& e);
   void transmitir();
   void transmitirPeloIntegrador(IntegradorDFe& integrador);
 

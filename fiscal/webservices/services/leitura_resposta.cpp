@@ -1,5 +1,6 @@
 #include "fiscal/webservices/services/leitura_resposta.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "fiscal/nfe/fyxo_xml_base.h"
@@ -47,6 +48,15 @@ std::string LinhaLog(std::string_view rotulo, std::string_view valor) {
 std::string CompletarZeros(const std::string& texto, size_t largura) {
   if (texto.empty() || texto.size() >= largura) return texto;
   return std::string(largura - texto.size(), '0') + texto;
+}
+
+std::string Ilegivel(const std::string& bruta) {
+  size_t i = 0;
+  for (size_t contados = 0; i < bruta.size() && contados < 300; ++contados) {
+    const auto c = static_cast<unsigned char>(bruta[i]);
+    i += c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+  }
+  return "Resposta do webservice ilegível: " + bruta.substr(0, std::min(i, bruta.size()));
 }
 
 }  // namespace fiscal::webservices::resposta

@@ -31,6 +31,10 @@ std::string DataHoraLog(const platform::DateTime& d);
 // One line of a service's log: label, ": ", the value, a blank, CR LF.
 std::string LinhaLog(std::string_view rotulo, std::string_view valor);
 
+// "Resposta do webservice ilegível: " and the first 300 characters (UTF-8) of the raw answer: what
+// an answer that cannot be read as the authority's says, never an empty message.
+std::string Ilegivel(const std::string& bruta);
+
 // The text left-padded with zeros to `largura` when it is shorter and not empty.
 std::string CompletarZeros(const std::string& texto, size_t largura);
 

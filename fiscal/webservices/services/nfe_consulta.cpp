@@ -252,6 +252,11 @@ void NFeConsulta::atualizarNota(NotaFiscal &nota, const RetConsSitNFe &ret) {
   if (c.CstatProcessado(ret.protNFe.cStat))
     atualizar = true;
 
+  const std::string &digestDaNota = nota.NFe().signature.DigestValue;
+  if (ConferirDigest && !ret.protNFe.digVal.empty() && !digestDaNota.empty() &&
+      platform::upper(ret.protNFe.digVal) != platform::upper(digestDaNota))
+    throw EFyxoNFeException(
+        "O arquivo da nota não corresponde ao autorizado pela SEFAZ");
   protocolo::VerificarDigest(c, nota, ret.protNFe.digVal, nota.NumID(), true);
 
   nfe::ProcNFe &registro = nota.NFe().procNFe;
@@ -308,17 +313,24 @@ void NFeConsulta::atualizarNota(NotaFiscal &nota, const RetConsSitNFe &ret) {
       conf.Arquivos().EmissaoPathNFe() ? arvore.Ide.dEmi : Relogio().now();
   const std::string pasta = comDelimitador(conf.Arquivos().GetPathNFe(
       data, arvore.Emit.CNPJCPF, arvore.Emit.IE, arvore.Ide.modelo));
+  auto *falhas = ColetorFalhasGravacao;
   if (!FRetNFeDFe.empty())
-    c.Gravar(FNFeChave + "-NFeDFe.xml", FRetNFeDFe, pasta, true);
+    protocolo::Gravando(nota, falhas, pasta + FNFeChave + "-NFeDFe.xml", [&] {
+      return c.Gravar(FNFeChave + "-NFeDFe.xml", FRetNFeDFe, pasta, true);
+    });
   std::string gravado;
   std::error_code ec;
   if (!nota.NomeArq().empty() &&
       std::filesystem::is_regular_file(nota.NomeArq(), ec)) {
-    c.Gravar(nota.NomeArq(), nota.XMLOriginal(), {}, true);
+    if (!protocolo::Gravando(nota, falhas, nota.NomeArq(), [&] {
+          return c.Gravar(nota.NomeArq(), nota.XMLOriginal(), {}, true);
+        }))
+      return;
     gravado = nota.NomeArq();
   }
   if (gravado != nota.CalcularNomeArquivoCompleto())
-    nota.GravarXML();
+    protocolo::Gravando(nota, falhas, nota.CalcularNomeArquivoCompleto(),
+                        [&] { return nota.GravarXML(); });
   if (ExtrairEventos)
     SalvarEventos(eventos);
 }

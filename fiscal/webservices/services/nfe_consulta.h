@@ -31,6 +31,12 @@ public:
   // inválida." otherwise.
   void SetNFeChave(const std::string &AValue);
   bool ExtrairEventos = false;
+  // When set, an authorisation whose digVal differs from the digest of the
+  // loaded note's signature is not applied to it, whatever ValidarDigest says:
+  // the query raises "O arquivo da nota não corresponde ao autorizado pela
+  // SEFAZ" (the batch sending settles its notes so; never a processed note
+  // made of another version of the key).
+  bool ConferirDigest = false;
 
   const std::string &Protocolo() const { return FProtocolo; }
   const platform::DateTime &DhRecbto() const { return FDhRecbto; }

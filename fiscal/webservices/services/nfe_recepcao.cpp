@@ -96,6 +96,8 @@ void NFeRecepcao::Clear() {
   FRecibo.clear();
   FdhRecbto = {};
   FProtocolo.clear();
+  FRespostaLegivel = false;
+  FChaveDoProtocolo.clear();
   FTpAmb = FPConfiguracoesNFe().WebServices().Ambiente();
   FcUF = FPConfiguracoesNFe().WebServices().UFCodigo();
   FNFeRetornoSincrono = std::make_unique<RetConsSitNFe>(VersaoServico);
@@ -213,7 +215,7 @@ bool NFeRecepcao::TratarResposta() {
       texto = substituirSemCaixa(texto, "retConsReciNFe", "retConsSitNFe");
     RetConsSitNFe &ret = *FNFeRetornoSincrono;
     ret.XmlRetorno = texto;
-    ret.LerXml();
+    FRespostaLegivel = ret.LerXml() && ret.cStat > 0;
 
     Fversao = ret.versao;
     FTpAmb = ret.tpAmb;
@@ -226,18 +228,26 @@ bool NFeRecepcao::TratarResposta() {
     FxMotivo = !prot.xMotivo.empty() ? prot.xMotivo : ret.xMotivo;
     Msg = FxMotivo;
 
-    const bool resultado =
-        ret.cStat == 104 && NFeOwner().CstatProcessado(prot.cStat);
+    FChaveDoProtocolo = platform::onlyDigits(prot.chDFe);
+    // An authorising protocol counts only for the note of the batch whose key
+    // it names: one naming another note leaves this batch's outcome open.
+    bool resultado = ret.cStat == 104 && NFeOwner().CstatProcessado(prot.cStat);
     if (resultado) {
       FProtocolo = prot.nProt;
-      aplicarProtocolo(prot.chDFe);
+      resultado = aplicarProtocolo(prot.chDFe);
+    } else if (ret.cStat == 104 && prot.cStat > 0) {
+      // A refusal is told on its note too, so every caller reads it in one place.
+      if (NotaFiscal *nota = protocolo::NotaDaChave(FNotasFiscais, prot.chDFe)) {
+        nota->NFe().procNFe.cStat = prot.cStat;
+        nota->NFe().procNFe.xMotivo = prot.xMotivo;
+      }
     }
     return resultado;
   }
 
   RetEnvNFe &ret = *FNFeRetorno;
   ret.Leitor.setArquivo(DecodificarEntidadesHTML(RetWS));
-  ret.LerXml();
+  FRespostaLegivel = ret.LerXml() && ret.cStat > 0;
   Fversao = ret.versao;
   FTpAmb = ret.tpAmb;
   FverAplic = ret.verAplic;
@@ -251,10 +261,10 @@ bool NFeRecepcao::TratarResposta() {
   return FcStat == 103;
 }
 
-void NFeRecepcao::aplicarProtocolo(const std::string &ChaveNFe) {
+bool NFeRecepcao::aplicarProtocolo(const std::string &ChaveNFe) {
   NotaFiscal *nota = protocolo::NotaDaChave(FNotasFiscais, ChaveNFe);
-  if (!nota)
-    return;
+  if (!nota || platform::onlyDigits(ChaveNFe).empty())
+    return false;
   FyxoNFe &c = NFeOwner();
   const RetConsSitNFe &ret = *FNFeRetornoSincrono;
   const ProcDFe &prot = ret.protNFe;
@@ -275,7 +285,8 @@ void NFeRecepcao::aplicarProtocolo(const std::string &ChaveNFe) {
 
   protocolo::MontarNFeProc(c, *nota, nota->XMLAssinado(), ret.XMLprotNFe,
                            VersaoServico);
-  protocolo::SalvarNotaProcessada(c, *nota);
+  protocolo::SalvarNotaProcessada(c, *nota, ColetorFalhasGravacao);
+  return true;
 }
 
 std::string NFeRecepcao::GerarPrefixoArquivo() {

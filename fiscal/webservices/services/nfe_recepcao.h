@@ -46,6 +46,16 @@ public:
   int32_t TMed() const { return FTMed; }
   const std::string &Protocolo() const { return FProtocolo; }
 
+  // After a run that got an answer: whether it could be read as the
+  // authority's (a batch reply with its status), and the key named by a
+  // synchronous answer's protocol (empty when it has none).
+  bool RespostaLegivel() const { return FRespostaLegivel; }
+  // Whether the answer is read as a synchronous one (a protocol in the same
+  // call), and that answer's own batch status.
+  bool leituraSincrona();
+  int32_t cStatDoLoteSincrono() const { return FNFeRetornoSincrono->cStat; }
+  const std::string &ChaveDoProtocolo() const { return FChaveDoProtocolo; }
+
 protected:
   void InicializarServico() override;
   void DefinirServicoEAction() override;
@@ -57,8 +67,9 @@ protected:
   std::string GerarPrefixoArquivo() override;
 
 private:
-  bool leituraSincrona();
-  void aplicarProtocolo(const std::string &ChaveNFe);
+  // Applies the synchronous answer's protocol to the note whose key it names;
+  // false when no note of the batch has that key.
+  bool aplicarProtocolo(const std::string &ChaveNFe);
 
   std::string FLote;
   std::string FRecibo;
@@ -72,6 +83,8 @@ private:
   platform::DateTime FdhRecbto;
   int32_t FTMed = 0;
   std::string FProtocolo;
+  bool FRespostaLegivel = false;
+  std::string FChaveDoProtocolo;
   TpcnVersaoDF FVersaoDF = ve400;
   std::unique_ptr<RetConsSitNFe> FNFeRetornoSincrono;
   std::unique_ptr<RetEnvNFe> FNFeRetorno;

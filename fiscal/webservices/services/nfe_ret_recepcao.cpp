@@ -177,10 +177,12 @@ bool NFeRetRecepcao::Executar() {
     const uint32_t intervalo =
         std::max<uint32_t>(1000, ws.IntervaloTentativas());
     int tentativas = 0;
+    FConsultas = 1;
     bool denovo = NFeWebService::Executar();
     while (denovo && tentativas < ws.Tentativas()) {
       ++tentativas;
       espera_->Aguardar(intervalo);
+      ++FConsultas;
       denovo = NFeWebService::Executar();
     }
     if (FcStat == 104)
@@ -220,7 +222,7 @@ bool NFeRetRecepcao::TratarRespostaFinal() {
     if (c.CstatProcessado(prot.cStat)) {
       protocolo::MontarNFeProc(c, *nota, nota->XMLAssinado(), prot.XMLprotDFe,
                                VersaoServico);
-      protocolo::SalvarNotaProcessada(c, *nota);
+      protocolo::SalvarNotaProcessada(c, *nota, ColetorFalhasGravacao);
     }
   }
 
@@ -257,6 +259,11 @@ std::string NFeRetRecepcao::GerarMsgLog() {
 }
 
 std::string NFeRetRecepcao::GerarPrefixoArquivo() { return Recibo(); }
+
+void NFeRetRecepcao::EsquecerResposta() {
+  FNFeRetorno = std::make_unique<RetConsReciDFe>("NFe");
+  FConsultas = 0;
+}
 
 void ReciboNFeWebService::DefinirDadosIntegrador() {
   NFeWebService::DefinirDadosIntegrador();

@@ -80,6 +80,12 @@ public:
   // confirmed.
   bool Executar() override;
   bool TratarRespostaFinal();
+  // The receipt queries the last Executar made.
+  int Consultas() const { return FConsultas; }
+  // Drops the last reply without wiping the protocols it gave its notes (the
+  // next Clear wipes those of the reply it still holds): a batch sent again
+  // keeps the notes the first sending settled.
+  void EsquecerResposta();
 
   const std::string &Protocolo() const { return FProtocolo; }
   const std::string &ChaveNFe() const { return FChaveNFe; }
@@ -96,6 +102,7 @@ private:
   std::string FProtocolo;
   std::string FChaveNFe;
   Espera *espera_ = &EsperaDoSistema::instancia();
+  int FConsultas = 0;
 };
 
 } // namespace fiscal::webservices

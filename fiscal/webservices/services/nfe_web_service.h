@@ -9,6 +9,7 @@
 #include "fiscal/vocabulary/ssl_tipos.h"
 #include "fiscal/webservices/services/dfe_web_service.h"
 #include "fiscal/webservices/services/endereco_lote.h"
+#include "fiscal/webservices/services/protocolo_nota.h"
 
 namespace fiscal {
 class FyxoNFe;
@@ -33,6 +34,10 @@ class NFeWebService : public DFeWebService {
   // The model of an access key's model digits; the configured model for an empty key or unknown
   // digits.
   TpcnModeloDF ModeloDFe(const std::string& Chave);
+
+  // When set, a processed note this service cannot write is listed here instead of raised (the
+  // batch sending sets it: an authorisation is never lost to a disk that refuses its copy).
+  std::vector<protocolo::FalhaGravacao>* ColetorFalhasGravacao = nullptr;
 
  protected:
   FyxoNFe& NFeOwner() { return FPNFeOwner; }

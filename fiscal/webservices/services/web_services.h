@@ -41,12 +41,23 @@ class WebServices : public ::fiscal::WebServicesNFe {
   fiscal::webservices::AdministrarCSCNFCe& AdministrarCSCNFCe() { return *FAdministrarCSCNFCe; }
   fiscal::webservices::DistribuicaoDFe& DistribuicaoDFe() { return *FDistribuicaoDFe; }
 
-  // Voids a range of numbers: the issuer's digits must be a valid CNPJ or CPF ("CNPJ: <digits>,
-  // inválido." otherwise, nothing sent); a run that returns false raises the service's Msg.
   // Sends the component's notes as one batch and, for a batch answered with a receipt, polls for
-  // the protocols. Raises the authority's reason (or the list of notes not confirmed) unless the
-  // component's log marks it handled.
+  // the protocols. An answer that leaves a note's fate open (no answer in time, a dropped
+  // connection, HTTP 5xx, an answer that cannot be read, a protocol naming no note of the batch,
+  // 204, 539, a batch still in process when the polling gives up) is settled by the protocol
+  // query of that note: authorised there, the note is processed and saved as if the answer had
+  // come; 217 after a lost or unreadable answer sends the same signed note once more (never a new
+  // key); 217 after 539 is a refusal (the 539's text names the key that holds the number).
+  // Outcomes: true when the notes are authorised (an asynchronous batch: at least one); a
+  // refusal raises the authority's reason (or the list of notes not confirmed) unless the
+  // component's log marks it handled, the refused note's procNFe holding cStat and xMotivo; an
+  // outcome still unknown raises EFyxoNFeEnvioIncerto with the keys, whatever the log says.
+  // A failure before anything reached the authority raises as before.
   bool Envia(const std::string& ALote, bool ASincrono, bool AZipado) override;
+  // The processed notes of the last Envia that were authorised but whose files could not be
+  // written (Envia still returns true for them).
+  using FalhaGravacao = protocolo::FalhaGravacao;
+  const std::vector<FalhaGravacao>& FalhasGravacao() const { return FFalhasGravacao; }
   bool Envia(int64_t ALote, bool ASincrono, bool AZipado);
   void EnviarClear() override { FEnviar->Clear(); }
   void RetornoClear() override { FRetorno->Clear(); }
@@ -57,6 +68,8 @@ class WebServices : public ::fiscal::WebServicesNFe {
   std::string ConsultaProtocolo() const override { return FConsulta->Protocolo(); }
   std::string ConsultaMsg() const override { return FConsulta->Msg; }
 
+  // Voids a range of numbers: the issuer's digits must be a valid CNPJ or CPF ("CNPJ: <digits>,
+  // inválido." otherwise, nothing sent); a run that returns false raises the service's Msg.
   void Inutiliza(const std::string& ACNPJ, const std::string& AJustificativa, int Ano, int Modelo, int Serie,
                  int NumeroInicial, int NumeroFinal) override;
 
@@ -79,6 +92,23 @@ class WebServices : public ::fiscal::WebServicesNFe {
   std::function<void(const std::string& Mensagem)> OnExibirMensagem;
 
  private:
+  // One note of a batch being sent, and what the answers said of it so far.
+  enum class Situacao { Pendente, Autorizada, Recusada, Duvida, Duplicada, OutraChave, Incerta };
+  struct NotaDoLote {
+    NotaFiscal* nota;
+    Situacao situacao = Situacao::Pendente;
+    std::string motivo;
+    bool podeReenviar = true;  // a batch still in process is never sent again
+  };
+  enum class RespostaConsulta { Autorizada, NaoConsta, Falhou };
+  // One sending of the batch (`reenvio`: the second, of notes the authority did not know) and the
+  // polling of its receipt; each pending note gets what the answers say of it. `recusa` is the
+  // text a refusal of the batch raises.
+  void enviarLote(const std::string& ALote, bool ASincrono, bool AZipado, bool reenvio,
+                  std::vector<NotaDoLote>& notas, std::string& recusa);
+  void pollarRecibo(std::vector<NotaDoLote>& notas, std::string& recusa);
+  RespostaConsulta consultar(NotaFiscal& nota, std::string& motivo);
+
   FyxoNFe& FFyxoNFe;
   // Made in the order the component expects; freed in the reverse.
   std::unique_ptr<NFeStatusServico> FStatusServico;
@@ -94,6 +124,8 @@ class WebServices : public ::fiscal::WebServicesNFe {
   // The event service sends the component's event batch; a component without one gets one here.
   std::unique_ptr<EventoNFe> FEventoProprio;
   std::unique_ptr<NFeEnvEvento> FEnvEvento;
+  std::vector<FalhaGravacao> FFalhasGravacao;
+  bool FPollou = false;  // the last batch sent was polled by its receipt
 };
 
 // Registered once by main(): every component gets the web-service side's facade and, for NF-e,

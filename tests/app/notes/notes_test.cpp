@@ -2,6 +2,7 @@
 // test database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -187,26 +188,67 @@ TEST_F(NotesTest, ABarCodeIsFoundOnlyAsStoredLetterCaseIncluded) {
   EXPECT_EQ(c->itens()[0].PRODUTO, "ETIQUETA");
 }
 
-TEST_F(NotesTest, AScannedBarCodeIsInsertedAtOnceOrWaitsForTheQuantity) {
-  auto c = janela(-1);
-  c->edtPesEanKeyPress("7890000000011");
-  ASSERT_EQ(c->itens().size(), 1u);
-  EXPECT_DOUBLE_EQ(c->itens()[0].QUANTIDADE, 1);
-  EXPECT_DOUBLE_EQ(c->itens()[0].VALORUNIT, 10);
-  EXPECT_EQ(c->edtqtd, "1");
-  EXPECT_EQ(c->edtPesEan, "");
-  EXPECT_EQ(c->foco, "edtPesEan");
-  EXPECT_EQ(venda_temp(std::to_string(c->chaveItens())), "1");
+TEST_F(NotesTest, AScannedBarCodeIsInsertedAtOnceWithTheQuantityBoxAndTheFocusBackInTheBarCodeBox) {
+  // Asked for the quantity first or not, the scanner's next code must land in the bar-code box.
+  for (bool insereQuantidade : {false, true}) {
+    SCOPED_TRACE(insereQuantidade);
+    db->insereQuantidade = insereQuantidade;
+    auto c = janela(-1);
+    c->edtPesEanKeyPress("7890000000011");
+    c->edtqtd = "3";  // typed before the next scan
+    c->edtPesEanKeyPress("7890000000028");
+    ASSERT_EQ(c->itens().size(), 2u);
+    EXPECT_DOUBLE_EQ(c->itens()[0].QUANTIDADE, 1);
+    EXPECT_DOUBLE_EQ(c->itens()[0].VALORUNIT, 10);
+    EXPECT_DOUBLE_EQ(c->itens()[1].QUANTIDADE, 3);
+    EXPECT_DOUBLE_EQ(c->itens()[1].VALORUNIT, 2);
+    EXPECT_EQ(c->edtqtd, "1");
+    EXPECT_EQ(c->edtPesEan, "");
+    EXPECT_EQ(c->foco, "edtPesEan");
+    EXPECT_EQ(venda_temp(std::to_string(c->chaveItens())), "2");
+    ModalResult r = ModalResult::Cancel;
+    c->FormClose(r);
+  }
+}
 
-  db->insereQuantidade = true;
-  c->edtPesEanKeyPress("7890000000028");
-  EXPECT_EQ(c->itens().size(), 1u);
-  EXPECT_EQ(c->foco, "edtqtd");
-  EXPECT_EQ(c->edtvalorunit, "2,00");
-  c->edtqtd = "4";
-  c->btnInserirProdClick();
-  ASSERT_EQ(c->itens().size(), 2u);
-  EXPECT_DOUBLE_EQ(c->itens()[1].QUANTIDADE, 4);
+TEST_F(NotesTest, EnterInTheNameOrCodeBoxAddsOnlyTheProductItsWholeTextNames) {
+  db->session().execBound("update produto set cProd = 'P-10' where produto_id = ?", {porca});
+  const struct {
+    const char* caso;
+    void (FrmCadNotaSaida::*enter)(const std::string&);
+    const char* texto;
+    const char* produto;  // nothing: "Produto não Cadastrado"
+  } casos[] = {
+      {"name", &FrmCadNotaSaida::edtProdutoKeyPress, "PARAFUSO", "PARAFUSO"},
+      {"name in another case", &FrmCadNotaSaida::edtProdutoKeyPress, "porca", "PORCA"},
+      {"start of a name", &FrmCadNotaSaida::edtProdutoKeyPress, "PARA", nullptr},
+      {"empty name box", &FrmCadNotaSaida::edtProdutoKeyPress, "", nullptr},
+      {"bar code", &FrmCadNotaSaida::edtCodigoKeyPress, "7890000000011", "PARAFUSO"},
+      {"product code", &FrmCadNotaSaida::edtCodigoKeyPress, "P-10", "PORCA"},
+      {"start of a bar code", &FrmCadNotaSaida::edtCodigoKeyPress, "789000000001", nullptr},
+      {"empty code box", &FrmCadNotaSaida::edtCodigoKeyPress, "", nullptr},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.caso);
+    ui.shown.clear();
+    auto c = janela(-1);
+    // A product inserted before: an Enter that finds nothing must not add it again.
+    c->edtPesEanKeyPress("7890000000028");
+    ((*c).*k.enter)(k.texto);
+    std::vector<std::string> itens;
+    for (const auto& i : c->itens()) itens.push_back(i.PRODUTO);
+    if (k.produto) {
+      std::vector<std::string> esperados{"PORCA", k.produto};
+      std::sort(esperados.begin(), esperados.end());  // the grid's order
+      EXPECT_EQ(itens, esperados);
+      EXPECT_TRUE(ui.messages().empty());
+    } else {
+      EXPECT_EQ(itens, std::vector<std::string>{"PORCA"});
+      EXPECT_EQ(ui.messages(), std::vector<std::string>{"Produto não Cadastrado"});
+    }
+    ModalResult r = ModalResult::Cancel;
+    c->FormClose(r);
+  }
 }
 
 TEST_F(NotesTest, APurchaseTakesTheCostAndASaleOrQuoteThePrice) {
@@ -698,6 +740,16 @@ TEST_F(NotesTest, ANewPersonAndANewProductAreTakenIntoTheNote) {
   c->Pesquisar1Click();
   EXPECT_EQ(ui.messages().back(), "PARAFUSO : R1");
   EXPECT_EQ(c->itens().size(), 2u);
+
+  // Asked for the quantity first, the product found stays in the boxes until it is inserted.
+  db->insereQuantidade = true;
+  ui.windowResults.push_back({true, {{"produto_id", std::to_string(porca)}, {"xProd", "PORCA"}, {"xPed", ""}}});
+  c->Pesquisar1Click();
+  EXPECT_EQ(c->itens().size(), 2u);
+  EXPECT_EQ(c->foco, "edtqtd");
+  EXPECT_EQ(c->edtProduto, "PORCA");
+  EXPECT_EQ(c->edtCodigo, "7890000000028");
+  EXPECT_EQ(c->edtvalorunit, "2,00");
 }
 
 TEST_F(NotesTest, TheLookUpsFetchWhatIsTypedAndOnlyActiveProductsWithStock) {

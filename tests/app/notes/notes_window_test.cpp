@@ -15,6 +15,7 @@
 #include "app/notes/notes_windows.h"
 #include "app/qt_ui.h"
 #include "tests/app/notes/notes_fixture.h"
+#include "tests/support/window_harness.h"
 
 namespace {
 
@@ -71,25 +72,166 @@ TEST_F(NotesWindowTest, EnterInTheBarCodeBoxInsertsTheItem) {
   EXPECT_EQ(venda_temp(chave), "0");
 }
 
-TEST_F(NotesWindowTest, TheNameBoxOffersWhatIsTypedAndEnterInsertsTheChosenProduct) {
-  produto("PARAFUSO", "7890000000011", 10, 4);
-  produto("PORCA", "7890000000028", 2, 0.5);
-  auto c = controlador({{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}});
+// The window as the operator meets it, its controller answering through the scripted operator
+// (messages read back) and the window's keys going the window system's way.
+class NotesLookUpTest : public NotesWindowTest {
+ protected:
+  void SetUp() override {
+    NotesWindowTest::SetUp();
+    // The first key of each text below opens a list whose first row is another product.
+    produto("ABACATE", "7890000000011", 9, 5);
+    arroz = produto("ARROZ", "7891000100028", 18.9, 12);
+    produto("ARROZ INTEGRAL", "7891000100035", 21, 15);
+  }
+  std::unique_ptr<FrmCadNotaSaida> abrir(bool leitor, bool insereQuantidade = false) {
+    db->LeitorCB = leitor;
+    db->insereQuantidade = insereQuantidade;
+    auto c = std::make_unique<FrmCadNotaSaida>(*ctx, ui);
+    c->FormCreate();
+    prepararNotaSaida(*c, {{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}});
+    return c;
+  }
+  static std::vector<std::string> produtos(const FrmCadNotaSaida& c) {
+    std::vector<std::string> out;
+    for (const auto& i : c.itens()) out.push_back(i.PRODUTO);
+    return out;
+  }
+  long long arroz = 0;
+};
+
+TEST_F(NotesLookUpTest, EveryKeyTypedOrScannedStaysInTheBoxAndEnterAddsTheProductTheTextNames) {
+  const struct {
+    const char* caixa;
+    bool leitor;
+    const char* digitado;
+  } casos[] = {
+      {"edtProduto", false, "ARROZ"},
+      {"edtProduto", true, "ARROZ"},
+      {"edtCodigo", false, "7891000100028"},
+      {"edtPesEan", true, "7891000100028"},
+  };
+  for (const auto& k : casos)
+    for (int intervalo : {0, 10}) {
+      SCOPED_TRACE(std::string(k.caixa) + " " + k.digitado + " " + std::to_string(intervalo) + " ms");
+      auto c = abrir(k.leitor);
+      FrmCadNotaSaidaView v(*c, qtui, nullptr);
+      mostrar(v);
+      auto* caixa = v.findChild<QWidget*>(k.caixa);
+      caixa->setFocus();
+      const testsupport::Typed t = testsupport::typeKeys(k.digitado, intervalo);
+      EXPECT_EQ(t.text.toStdString(), k.digitado);
+      EXPECT_EQ(t.endedIn, caixa);
+      testsupport::typeKeys("\n");
+      EXPECT_EQ(produtos(*c), std::vector<std::string>{"ARROZ"});
+      EXPECT_TRUE(ui.messages().empty());
+      EXPECT_EQ(v.findChild<QLineEdit*>("edtvalorunit")->text(), "18,90");
+      EXPECT_EQ(v.findChild<QLineEdit*>("edtTotalNota")->text(), "18,90");
+      fechar(*c, v);
+    }
+}
+
+TEST_F(NotesLookUpTest, ARowChosenInTheOpenListWithTheArrowsIsTheOneEnterAdds) {
+  auto c = abrir(false);
   FrmCadNotaSaidaView v(*c, qtui, nullptr);
   mostrar(v);
-  auto* nome = v.findChild<QComboBox*>("edtProduto");
-  nome->setFocus();
-  QTest::keyClicks(nome->lineEdit(), "POR");
-  ASSERT_EQ(nome->count(), 1);
-  EXPECT_EQ(nome->itemText(0), "PORCA");
-  nome->hidePopup();
-  nome->activated(0);
-  EXPECT_EQ(v.findChild<QLineEdit*>("edtvalorunit")->text(), "2,00");
-  nome->setFocus();
-  QTest::keyClick(nome, Qt::Key_Return);
-  ASSERT_EQ(c->itens().size(), 1u);
-  EXPECT_EQ(c->itens()[0].PRODUTO, "PORCA");
+  v.findChild<QWidget*>("edtProduto")->setFocus();
+  testsupport::typeKeys("ARROZ");
+  QWidget* lista = QApplication::activePopupWidget();
+  ASSERT_NE(lista, nullptr);
+  QTest::keyClick(lista, Qt::Key_Down);  // ARROZ
+  QTest::keyClick(lista, Qt::Key_Down);  // ARROZ INTEGRAL
+  testsupport::typeKeys("\n");
+  EXPECT_EQ(produtos(*c), std::vector<std::string>{"ARROZ INTEGRAL"});
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   fechar(*c, v);
+}
+
+TEST_F(NotesLookUpTest, EnterAddsNothingWithoutAProductTheBoxNamesNorAtPriceZero) {
+  produto("BRINDE", "7893000000017", 0, 0);
+  auto c = abrir(false);
+  FrmCadNotaSaidaView v(*c, qtui, nullptr);
+  mostrar(v);
+  // One item in, so that a fault repeating the last product shows.
+  v.findChild<QWidget*>("edtProduto")->setFocus();
+  testsupport::typeKeys("ARROZ\n");
+  ASSERT_EQ(produtos(*c), std::vector<std::string>{"ARROZ"});
+  const struct {
+    const char* caixa;
+    const char* digitado;
+    const char* mensagem;
+  } casos[] = {
+      {"edtProduto", "", "Produto não Cadastrado"},
+      {"edtProduto", "FEIJAO", "Produto não Cadastrado"},
+      {"edtProduto", "ARR", "Produto não Cadastrado"},
+      {"edtCodigo", "", "Produto não Cadastrado"},
+      {"edtCodigo", "789100010002", "Produto não Cadastrado"},
+      {"edtCodigo", "999", "Produto não Cadastrado"},
+      {"edtProduto", "BRINDE", FrmCadNotaSaida::kMsgValorZero},
+      {"edtCodigo", "7893000000017", FrmCadNotaSaida::kMsgValorZero},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(std::string(k.caixa) + " '" + k.digitado + "'");
+    ui.shown.clear();
+    auto* caixa = v.findChild<QComboBox*>(k.caixa);
+    caixa->setFocus();
+    QTest::keyClick(caixa, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(caixa, Qt::Key_Delete);
+    testsupport::typeKeys(QString(k.digitado) + "\n");
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{k.mensagem});
+    EXPECT_EQ(produtos(*c), std::vector<std::string>{"ARROZ"});
+  }
+  // The "Inserir" button once the box no longer names the refused product adds nothing either.
+  auto* codigo = v.findChild<QComboBox*>("edtCodigo");
+  codigo->setFocus();
+  QTest::keyClick(codigo, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(codigo, Qt::Key_Delete);
+  ui.shown.clear();
+  QTest::mouseClick(v.findChild<QPushButton*>("btnInserirProd"), Qt::LeftButton);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Produto não Cadastrado"});
+  EXPECT_EQ(produtos(*c), std::vector<std::string>{"ARROZ"});
+  fechar(*c, v);
+}
+
+TEST_F(NotesLookUpTest, ScannerModeInsertsEachScanAtOnceAndKeepsTheKeysInTheBarCodeBox) {
+  for (int intervalo : {0, 10}) {
+    SCOPED_TRACE(intervalo);
+    // "insereQuantidade" asks for the quantity first; a scanner cannot wait for it.
+    auto c = abrir(true, true);
+    FrmCadNotaSaidaView v(*c, qtui, nullptr);
+    mostrar(v);
+    auto* ean = v.findChild<QLineEdit*>("edtPesEan");
+    ASSERT_EQ(QApplication::focusWidget(), ean);
+    const testsupport::Typed t = testsupport::typeKeys("7891000100028\n7891000100035\n", intervalo);
+    EXPECT_EQ(produtos(*c), (std::vector<std::string>{"ARROZ", "ARROZ INTEGRAL"}));
+    for (const auto& i : c->itens()) EXPECT_DOUBLE_EQ(i.QUANTIDADE, 1);
+    EXPECT_EQ(t.endedIn, ean);
+    EXPECT_EQ(ean->text(), "");
+    EXPECT_EQ(v.findChild<QLineEdit*>("edtqtd")->text(), "1");
+    EXPECT_EQ(v.findChild<QLineEdit*>("edtTotalNota")->text(), "39,90");
+    fechar(*c, v);
+  }
+}
+
+TEST_F(NotesLookUpTest, TheCustomerBoxKeepsEveryKeyAndEnterChoosesThePersonItNames) {
+  db->session().exec("insert into cadastro (NOME, CPF_CNPJ, ATIVO) values ('MARIA DA SILVA', '', 'S'), "
+                     "('MARIA DAS DORES', '', 'S')");
+  const long long dores = std::stoll(scalar("select CADASTRO_ID from cadastro where NOME = 'MARIA DAS DORES'"));
+  for (int intervalo : {0, 10}) {
+    SCOPED_TRACE(intervalo);
+    auto c = abrir(false);
+    FrmCadNotaSaidaView v(*c, qtui, nullptr);
+    mostrar(v);
+    auto* cliente = v.findChild<QComboBox*>("DBLookupComboBox1");
+    cliente->setFocus();
+    QTest::keyClick(cliente, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(cliente, Qt::Key_Delete);
+    const testsupport::Typed t = testsupport::typeKeys("MARIA DAS DORES", intervalo);
+    EXPECT_EQ(t.text, "MARIA DAS DORES");
+    EXPECT_EQ(t.endedIn, cliente);
+    testsupport::typeKeys("\n");
+    EXPECT_EQ(c->qryEditNota.CADASTRO_ID, dores);
+    fechar(*c, v);
+  }
 }
 
 TEST_F(NotesWindowTest, TheGridsAlterarIsDisabledAboveLevelOne) {

@@ -62,10 +62,13 @@ TEST_F(RecordsWindowTest, TheDownArrowInTheProductSearchsBoxMovesToTheGrid) {
   EXPECT_EQ(c.textoConsulta.find("LIKE UPPER(?)") != std::string::npos, true);
 }
 
-// The price column of the product list, the stock list and the product search shows money.
-TEST_F(RecordsWindowTest, ThePriceColumnsShowPricesAsMoney) {
-  db->executarSql("insert into produto (produto_id, nItem, cProd, DESCRICAO, xProd, PRECO, ativo) values "
-                  "(880, '0', '880', 'AAA PRECO', 'AAA PRECO', 1234.5, 'S')");
+// The price column of the product list, the stock list and the product search shows money, and
+// every column is as wide as the texts it shows (not cut to its title) but never wider than the
+// grid.
+TEST_F(RecordsWindowTest, ThePriceColumnsShowMoneyAndEveryColumnFitsItsTextsWithinTheGrid) {
+  const std::string longo(110, 'X');
+  db->executarSql("insert into produto (produto_id, nItem, cProd, cEAN, DESCRICAO, xProd, PRECO, ativo) values "
+                  "(880, '0', '880', '7891000100028', 'AAA PRECO', 'AAA PRECO " + longo + "', 1234.5, 'S')");
   db->executarSql("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) values "
                   "(880, curdate(), 1, 'PRODUTO_NO', '0')");
   const auto precos = [](QTableView* grade, QAbstractItemModel& modelo) {
@@ -76,12 +79,33 @@ TEST_F(RecordsWindowTest, ThePriceColumnsShowPricesAsMoney) {
         for (int r = 0; r < modelo.rowCount(); ++r) textos << d->textoDaCelula(modelo.index(r, coluna));
     return textos;
   };
+  const auto conferirLarguras = [](QTableView* grade, QAbstractItemModel& modelo) {
+    auto* d = dynamic_cast<GradeDelegate*>(grade->itemDelegate());
+    ASSERT_NE(d, nullptr);
+    const int visivel = grade->viewport()->width();
+    QFont negrito = grade->font();
+    negrito.setBold(true);
+    const QFontMetrics medida(negrito);
+    for (int coluna = 0; coluna < modelo.columnCount(); ++coluna) {
+      if (grade->isColumnHidden(coluna)) continue;
+      const QString titulo = modelo.headerData(coluna, Qt::Horizontal).toString();
+      SCOPED_TRACE(titulo.toStdString());
+      const int largura = grade->columnWidth(coluna);
+      EXPECT_LE(largura, visivel);
+      for (int r = 0; r < modelo.rowCount(); ++r) {
+        const QString texto = d->textoDaCelula(modelo.index(r, coluna));
+        if (medida.horizontalAdvance(texto) + 4 > visivel) continue;  // cut by the grid's width
+        EXPECT_GE(largura, medida.horizontalAdvance(texto)) << texto.toStdString();
+      }
+    }
+  };
   {
     FrmVisProduto c(*ctx, qtui);
     c.FormCreate();
     FrmVisProdutoView v(c, qtui, nullptr);
     mostrar(v);
     EXPECT_TRUE(precos(v.findChild<QTableView*>("RxDBGrid1"), c.DtsModelo).contains("1.234,50"));
+    conferirLarguras(v.findChild<QTableView*>("RxDBGrid1"), c.DtsModelo);
   }
   {
     FrmVisEstoque c(*ctx, qtui);
@@ -89,6 +113,7 @@ TEST_F(RecordsWindowTest, ThePriceColumnsShowPricesAsMoney) {
     FrmVisEstoqueView v(c, qtui, nullptr);
     mostrar(v);
     EXPECT_TRUE(precos(v.findChild<QTableView*>("RxDBGrid1"), c.DtsModelo).contains("1.234,50"));
+    conferirLarguras(v.findChild<QTableView*>("RxDBGrid1"), c.DtsModelo);
   }
   {
     FrmPesProduto c(*ctx, qtui);
@@ -97,6 +122,7 @@ TEST_F(RecordsWindowTest, ThePriceColumnsShowPricesAsMoney) {
     mostrar(v);
     QTest::keyClicks(v.findChild<QLineEdit*>("EdtTexto"), "AAA PRECO");
     EXPECT_EQ(precos(v.findChild<QTableView*>("DBGrid1"), c.qryModelo), QStringList{"1.234,50"});
+    conferirLarguras(v.findChild<QTableView*>("DBGrid1"), c.qryModelo);
   }
 }
 

@@ -54,11 +54,15 @@ std::string assinar(const std::string& xml, const std::string& doc, const std::s
   return semDeclaracao(ssl->Assinar("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + xml, doc, inf));
 }
 
-std::string nfeAssinada() {
+const std::string kChaveDaNota = "35240511222333000181550010000012341123456789";
+
+// The fixture's note signed afresh; with `chave`, under that key (same number, another cNF).
+std::string nfeAssinada(const std::string& chave = kChaveDaNota) {
   std::string xml =
       testsupport::readFile(std::filesystem::path(VONDREL_SOURCE_ROOT) / "tests/fixtures/nfe/nfe_w_nota.xml");
   const size_t p = xml.find("<Signature"), f = xml.find("</Signature>");
   if (p != std::string::npos) xml.erase(p, f + 12 - p);
+  xml.replace(xml.find(kChaveDaNota), kChaveDaNota.size(), chave);
   return assinar(semDeclaracao(xml), "NFe", "infNFe");
 }
 
@@ -380,5 +384,139 @@ TEST(FakeSefaz, TheProgramPrintsItsPortServesAndLogsUntilTerminated) {
   std::getline(in, linha);
   EXPECT_EQ(nlohmann::json::parse(linha).at("path"), "/sem-roteiro");
 }
+
+// The stateful authority: what it authorised, by key and by number, as the real one answers.
+class AutoridadeFicticia : public ::testing::Test {
+ protected:
+  FakeSefaz sefaz{configuracao()};
+  std::unique_ptr<DFeSSL> ssl = cliente();
+  void SetUp() override {
+    FakeSefaz::Reply autoridade;
+    autoridade.authority = true;
+    sefaz.script("/ws", {autoridade});
+  }
+  std::string enviar(const std::string& mensagem) {
+    return ssl->Enviar(envelope(mensagem), sefaz.url("/ws"), "", "", "", false);
+  }
+  std::string lote(const std::string& nota, bool sincrono = true) {
+    return enviar("<enviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><idLote>1</idLote><indSinc>" +
+                  (sincrono ? "1" : "0") + "</indSinc>" + nota + "</enviNFe>");
+  }
+  std::string consulta(const std::string& chave) { return enviar(kSit + chave + "</chNFe></consSitNFe>"); }
+  std::string recibo(const std::string& nRec) { return enviar(kReci + nRec + "</nRec></consReciNFe>"); }
+  static std::string campo(const std::string& texto, const std::string& tag) {
+    const size_t a = texto.find("<" + tag + ">");
+    if (a == std::string::npos) return "(sem " + tag + ")";
+    return texto.substr(a + tag.size() + 2, texto.find("</" + tag + ">", a) - a - tag.size() - 2);
+  }
+  static std::string digest(const std::string& nota) { return campo(nota, "DigestValue"); }
+  static std::string semEnvelope(const std::string& resposta, const std::string& raiz) {
+    const size_t a = resposta.find("<" + raiz);
+    return resposta.substr(a, resposta.find("</" + raiz + ">") + raiz.size() + 3 - a);
+  }
+};
+
+TEST_F(AutoridadeFicticia, AuthorisesAKeyOnceAndAnswers204ToItAnd539ToItsNumberUnderAnotherKey) {
+  const std::string nota = nfeAssinada();
+  const std::string primeira = lote(nota);
+  EXPECT_EQ(testsupport::validateAgainst(semEnvelope(primeira, "retEnviNFe"), kSchemas + "/retEnviNFe_v4.00.xsd"),
+            std::vector<std::string>{});
+  EXPECT_EQ(campo(primeira, "cStat"), "104");
+  EXPECT_NE(primeira.find("<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"), std::string::npos);
+  const std::string nProt = campo(primeira, "nProt");
+
+  // The same key again, even signed anew: a duplicate, naming the first receipt.
+  const std::string segunda = lote(nfeAssinada());
+  EXPECT_NE(segunda.find("<cStat>204</cStat><xMotivo>Rejeicao: Duplicidade de NF-e [nRec:"), std::string::npos)
+      << segunda;
+  EXPECT_EQ(campo(segunda, "nProt"), "(sem nProt)");
+  // The same number under another key: 539 naming the key that holds the number.
+  const std::string outraChave = "35240511222333000181550010000012341876543210";
+  const std::string terceira = lote(nfeAssinada(outraChave));
+  EXPECT_NE(terceira.find("<cStat>539</cStat><xMotivo>Rejeicao: Duplicidade de NF-e com diferenca na Chave de "
+                          "Acesso [chNFe:" + kChaveDaNota + "][nRec:"),
+            std::string::npos)
+      << terceira;
+
+  const std::string achada = consulta(kChaveDaNota);
+  EXPECT_EQ(testsupport::validateAgainst(semEnvelope(achada, "retConsSitNFe"), kSchemas + "/retConsSitNFe_v4.00.xsd"),
+            std::vector<std::string>{});
+  EXPECT_EQ(campo(achada, "cStat"), "100");
+  EXPECT_EQ(campo(achada, "nProt"), nProt);
+  EXPECT_EQ(campo(achada, "digVal"), digest(nota));
+  EXPECT_EQ(campo(consulta(outraChave), "cStat"), "217");
+
+  ASSERT_EQ(sefaz.authorisations().size(), 1u);
+  EXPECT_EQ(sefaz.authorisations()[0].key, kChaveDaNota);
+  EXPECT_EQ(sefaz.authorisations()[0].nProt, nProt);
+  EXPECT_EQ(sefaz.sends(kChaveDaNota), 2);
+  EXPECT_EQ(sefaz.sends(outraChave), 1);
+}
+
+TEST_F(AutoridadeFicticia, KeepsTheProtocolsOfAnAsynchronousBatchForItsReceiptAndCanLagOnce) {
+  const std::string nota = nfeAssinada();
+  const std::string recebido = lote(nota, false);
+  EXPECT_EQ(campo(recebido, "cStat"), "103");
+  const std::string nRec = campo(recebido, "nRec");
+  sefaz.inject(FakeSefaz::Fault::lagging, FakeSefaz::Service::receipt);
+  EXPECT_EQ(campo(recibo(nRec), "cStat"), "105");
+  const std::string processado = recibo(nRec);
+  EXPECT_EQ(testsupport::validateAgainst(semEnvelope(processado, "retConsReciNFe"),
+                                         kSchemas + "/retConsReciNFe_v4.00.xsd"),
+            std::vector<std::string>{});
+  EXPECT_EQ(campo(processado, "chNFe"), kChaveDaNota);
+  EXPECT_EQ(campo(processado, "digVal"), digest(nota));
+  // A protocol query that lags answers 217 once for a note it did authorise.
+  sefaz.inject(FakeSefaz::Fault::lagging, FakeSefaz::Service::query);
+  EXPECT_EQ(campo(consulta("35240111222333000181550010000001231123456780"), "cStat"), "217");
+  EXPECT_EQ(campo(consulta(kChaveDaNota), "cStat"), "217");
+  EXPECT_EQ(campo(consulta(kChaveDaNota), "cStat"), "100");
+}
+
+struct CasoFalha {
+  const char* nome;
+  FakeSefaz::Fault falha;
+  // What the client meets: an error of the transport, or the answer's HTTP status and text.
+  bool erroDeTransporte;
+  int status;
+  std::function<void(const std::string& resposta)> confere;
+};
+
+class FalhaDaAutoridade : public AutoridadeFicticia, public ::testing::WithParamInterface<CasoFalha> {};
+
+TEST_P(FalhaDaAutoridade, SpoilsTheAnswerOnlyAfterTheNoteIsAuthorised) {
+  const auto& c = GetParam();
+  ssl->TimeOut = 1500;
+  sefaz.inject(c.falha);
+  const std::string nota = nfeAssinada();
+  std::string resposta;
+  if (c.erroDeTransporte) {
+    EXPECT_THROW(lote(nota), EFyxoDFeException);
+  } else {
+    resposta = lote(nota);
+    EXPECT_EQ(ssl->HTTPResultCode(), c.status);
+    c.confere(resposta);
+  }
+  ASSERT_EQ(sefaz.authorisations().size(), 1u);
+  EXPECT_EQ(campo(consulta(kChaveDaNota), "digVal"), digest(nota));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FakeSefaz, FalhaDaAutoridade,
+    ::testing::Values(
+        CasoFalha{"ReplyDropped", FakeSefaz::Fault::dropReply, true, 0, {}},
+        CasoFalha{"ReplyHeldPastTheTimeOut", FakeSefaz::Fault::holdReply, true, 0, {}},
+        CasoFalha{"Http500", FakeSefaz::Fault::http500, false, 500,
+                  [](const std::string& r) { EXPECT_NE(r.find("soap:Fault"), std::string::npos) << r; }},
+        CasoFalha{"CutSoap", FakeSefaz::Fault::cutSoap, false, 200,
+                  [](const std::string& r) { EXPECT_EQ(r.find("</soap:Envelope>"), std::string::npos) << r; }},
+        CasoFalha{"UnreadableBody", FakeSefaz::Fault::unreadableBody, false, 200,
+                  [](const std::string& r) { EXPECT_EQ(r.find('<'), std::string::npos) << r; }},
+        CasoFalha{"AnotherKeysProtocol", FakeSefaz::Fault::otherKeysProtocol, false, 200,
+                  [](const std::string& r) {
+                    EXPECT_EQ(r.find(kChaveDaNota), std::string::npos) << r;
+                    EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos) << r;
+                  }}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace

@@ -92,18 +92,46 @@ INSTANTIATE_TEST_SUITE_P(Janelas, StatusDaJanela,
                                          CasoJanela{"the settings window", JanelaFiscal::ConfigNfe, "/ws/nfce"}),
                          testsupport::nomeDoCaso<CasoJanela>);
 
-TEST_F(ComponenteContraSefaz, WithoutTheExtraCAFileTheAuthorityIsNotTrustedAndNothingIsSent) {
-  auto j = componentes->criar(JanelaFiscal::CadNfe);
-  std::string mensagem = "(nothing raised)";
-  try {
-    servicos(*j.componente).StatusServico().Executar();
-  } catch (const fiscal::EFyxoDFeException& e) {
-    mensagem = e.what();
+TEST_F(ComponenteContraSefaz, TheSettingsFilesServerCAFileIsTrustedAndWithoutOneNothingIsSent) {
+  const std::string base = testsupport::readFile(componentes->arquivoIni());
+  const struct {
+    const char* caso;
+    std::string chave;  // a line of the file's [Certificado]
+    bool confiavel;
+  } casos[] = {
+      {"no CA file", "", false},
+      {"the authority's CA in ArquivoCAServidor", "ArquivoCAServidor=" + pki("ca-rfb.pem") + "\n", true},
+      {"a CA file that does not exist", "ArquivoCAServidor=" + pki("nao-existe.pem") + "\n", false},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.caso);
+    std::string ini = base;
+    ini.insert(ini.find("[Certificado]\n") + 14, k.chave);
+    testsupport::writeFile(componentes->arquivoIni(), ini);
+    const size_t antes = sefaz.requests().size();
+    auto j = componentes->criar(JanelaFiscal::CadNFSe);
+    ASSERT_EQ(j.erro, "");
+    std::string mensagem = "(nothing raised)";
+    bool executou = false;
+    try {
+      executou = servicos(*j.componente).StatusServico().Executar();
+    } catch (const fiscal::EFyxoDFeException& e) {
+      mensagem = e.what();
+    }
+    if (k.confiavel) {
+      EXPECT_TRUE(executou) << mensagem;
+      EXPECT_EQ(sefaz.requests().size(), antes + 1);
+      continue;
+    }
+    EXPECT_FALSE(executou);
+    EXPECT_NE(mensagem, "(nothing raised)");
+    if (k.chave.empty()) {
+      EXPECT_NE(mensagem.find("Certificado raiz não é confiável pelo provedor de confiança"), std::string::npos)
+          << mensagem;
+    }
+    EXPECT_EQ(sefaz.requests().size(), antes);
+    EXPECT_EQ(j.componente->NFe().Status(), fiscal::stIdle);
   }
-  EXPECT_NE(mensagem.find("Certificado raiz não é confiável pelo provedor de confiança"), std::string::npos)
-      << mensagem;
-  EXPECT_TRUE(sefaz.requests().empty());
-  EXPECT_EQ(j.componente->NFe().Status(), fiscal::stIdle);
 }
 
 TEST_F(ComponenteContraSefaz, TheServicesLogIsShownToTheOperatorOnlyWhenTheSettingsAskForIt) {

@@ -96,15 +96,34 @@ TEST_F(FrmConfigNfeTest, ANonNumericWaitIsReportedAndTheWindowOpensWithWhatWasRe
   EXPECT_EQ(janela->FyxoNFe1->Configuracoes().WebServices().UF(), "PA");
 }
 
-TEST_F(FrmConfigNfeTest, TheCertificateFileChoiceFillsThePathAndCancelLeavesIt) {
-  auto janela = abrir("[Certificado]\nCaminho=/velho.pfx\n");
-  ui.answers = {std::nullopt, std::string("/certs/novo.pfx")};
-  janela->sbtnCaminhoCertClick();
-  EXPECT_EQ(janela->controles.Caminho, "/velho.pfx");
-  janela->sbtnCaminhoCertClick();
-  EXPECT_EQ(janela->controles.Caminho, "/certs/novo.pfx");
-  ASSERT_EQ(ui.shown.size(), 2u);
-  EXPECT_EQ(ui.shown[0].text, "Selecione o Certificado");
+TEST_F(FrmConfigNfeTest, TheCertificatePagesFileChoicesFillTheirPathsAndCancelLeavesThem) {
+  const struct {
+    const char* chave;
+    std::string frontend::ConfiguracaoFiscal::*campo;
+    void (FrmConfigNfe::*botao)();
+    const char* titulo;
+  } casos[] = {
+      {"Caminho", &frontend::ConfiguracaoFiscal::Caminho, &FrmConfigNfe::sbtnCaminhoCertClick, "Selecione o Certificado"},
+      {"ArquivoCAServidor", &frontend::ConfiguracaoFiscal::ArquivoCAServidor, &FrmConfigNfe::sbtnArquivoCAServidorClick,
+       "Selecione o Arquivo CA do Servidor"},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.chave);
+    ui.shown.clear();
+    auto janela = abrir(std::string("[Certificado]\n") + k.chave + "=/velho.pem\n");
+    EXPECT_EQ(janela->controles.*k.campo, "/velho.pem");
+    ui.answers = {std::nullopt, std::string("/certs/novo.pem")};
+    (janela.get()->*k.botao)();
+    EXPECT_EQ(janela->controles.*k.campo, "/velho.pem");
+    (janela.get()->*k.botao)();
+    EXPECT_EQ(janela->controles.*k.campo, "/certs/novo.pem");
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[0].text, k.titulo);
+    // "Gravar" keeps the choice in the file's [Certificado].
+    janela->btnGravarClick();
+    EXPECT_EQ(frontend::lerArquivoConfiguracao(componentes->arquivoIni(), frontend::JanelaFiscal::ConfigNfe).*k.campo,
+              "/certs/novo.pem");
+  }
 }
 
 TEST_F(FrmConfigNfeTest, TheStoreListShowsOnlyCertificatesWithACNPJAndOKCopiesTheSelectedSerial) {

@@ -201,17 +201,27 @@ TEST_F(LeitorConfiguracao, TheLinkedPrinterGivesNewNotesOfTheComponentItsLayout)
 }
 
 TEST_F(LeitorConfiguracao, TheSettingsReachTheComponentsSecurityFacadeWithTheTrustedCAFile) {
-  testsupport::writeFile(arquivo,
-                         "[Certificado]\nCaminho=/certs/loja.pfx\n"
-                         "[Geral]\nModeloDF=1\n[WebService]\nTimeOut=12000\n[Proxy]\nHost=proxy.local\n");
-  for (const std::string ca : {"", "/pki/autoridade.pem"}) {
-    SCOPED_TRACE(ca);
-    auto j = abrirComponenteDaJanela(JanelaFiscal::VisNFCe, arquivo, impressoraBanco, ca);
+  const struct {
+    const char* chave;  // the file's ArquivoCAServidor
+    const char* dado;   // the CA file given by the caller (a checker's --ca)
+    const char* confiado;
+  } casos[] = {
+      {"", "", ""},
+      {"/pki/da-loja.pem", "", "/pki/da-loja.pem"},
+      {"", "/pki/autoridade.pem", "/pki/autoridade.pem"},
+      {"/pki/da-loja.pem", "/pki/autoridade.pem", "/pki/autoridade.pem"},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(std::string(k.chave) + " | " + k.dado);
+    testsupport::writeFile(arquivo, std::string("[Certificado]\nCaminho=/certs/loja.pfx\nArquivoCAServidor=") + k.chave +
+                                        "\n[Geral]\nModeloDF=1\n[WebService]\nTimeOut=12000\n[Proxy]\nHost=proxy.local\n");
+    auto j = abrirComponenteDaJanela(JanelaFiscal::VisNFCe, arquivo, impressoraBanco, k.dado);
     fiscal::webservices::DFeSSL& ssl = j.componente->SSL_();
     EXPECT_EQ(ssl.ArquivoPFX(), "/certs/loja.pfx");
     EXPECT_EQ(ssl.TimeOut, 12000);
     EXPECT_EQ(ssl.ProxyHost, "proxy.local");
-    EXPECT_EQ(ssl.ArquivoCAServidor, ca);
+    EXPECT_EQ(ssl.ArquivoCAServidor, k.confiado);
+    EXPECT_EQ(j.controles.ArquivoCAServidor, k.chave);
     EXPECT_EQ(j.componente->NFe().GetNomeModeloDFe(), "NFCe");
   }
 }
@@ -337,7 +347,7 @@ TEST_F(LeitorConfiguracao, TheSettingsFileIsWrittenForItsOwnerOnlyWithEveryKeyIn
   EXPECT_NE(texto.find("Senha="), std::string::npos);
   // Sections and keys in the file's order, passwords included even when empty.
   size_t anterior = 0;
-  for (const char* marca : {"[Certificado]", "SSLLib=0", "NumSerie=", "[Geral]", "AtualizarXML=1", "PathSchemas=",
+  for (const char* marca : {"[Certificado]", "SSLLib=0", "NumSerie=", "ArquivoCAServidor=", "[Geral]", "AtualizarXML=1", "PathSchemas=",
                             "[WebService]", "UF=SP", "SSLType=0", "[Proxy]", "Pass=", "[Arquivos]", "PathEvento=",
                             "[Emitente]", "[Email]", "SSL=0", "Mensagem=", "[DANFE]", "Tipo=0", "LogoMarca="}) {
     const size_t pos = texto.find(marca, anterior);

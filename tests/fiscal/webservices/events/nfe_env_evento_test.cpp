@@ -275,7 +275,9 @@ TEST_F(EventoContraSefaz, ChangesNothingWhenTheBatchIsRefusedOrTheReplyIsNotXML)
   const Caso casos[] = {
       {"batch refused", envelope(lote("215", resultado("135", "{chNFe}", "110110", "1", "135240000000001"))), 215,
        "Lote de Evento Processado"},
-      {"reply that is not XML", envelope("Servico temporariamente indisponivel"), 0, ""},
+      // Never an empty message: the answer that could not be read is quoted.
+      {"reply that is not XML", envelope("Servico temporariamente indisponivel"), 0,
+       "Resposta do webservice ilegível: " + envelope("Servico temporariamente indisponivel").substr(0, 300)},
   };
   for (const auto& c : casos) {
     batch().Evento.Clear();

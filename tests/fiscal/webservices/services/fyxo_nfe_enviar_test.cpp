@@ -134,20 +134,20 @@ TEST_F(EnviarComponente, ABatchWithARefusedNotePrintsAndFilesOnlyTheAuthorisedOn
                            104, "Lote processado",
                            Protocolo(100, "Autorizado o uso da NF-e", autorizada.NumID(),
                                      autorizada.NFe().signature.DigestValue) +
-                               Protocolo(539, "Rejeicao: Duplicidade de NF-e", recusada.NumID(),
+                               Protocolo(778, "Rejeicao: Informado NCM inexistente", recusada.NumID(),
                                          recusada.NFe().signature.DigestValue)))});
 
   EXPECT_TRUE(nfe.Enviar("5", true, false, false));
-  EXPECT_EQ(ws().Retorno().Msg, "Nota(s) não confirmadas:\r\n102->539-Rejeicao: Duplicidade de NF-e\r\n");
+  EXPECT_EQ(ws().Retorno().Msg, "Nota(s) não confirmadas:\r\n102->778-Rejeicao: Informado NCM inexistente\r\n");
   EXPECT_TRUE(ArquivadaProcessada(autorizada));
-  EXPECT_EQ(recusada.cStat(), 539);
+  EXPECT_EQ(recusada.cStat(), 778);
   EXPECT_FALSE(recusada.Confirmada());
   EXPECT_EQ(recusada.XMLOriginal().find("<nfeProc"), std::string::npos);
   EXPECT_EQ(impressora.chamadas, Chamadas{"ImprimirDANFE 101"});
 }
 
 TEST_F(EnviarComponente, ARefusalReachesTheCallerWithTheAuthoritysReasonAndNothingIsPrinted) {
-  const std::string recusa = "{#each}" + Protocolo(539, "Rejeicao: Duplicidade de NF-e") + "{/each}";
+  const std::string recusa = "{#each}" + Protocolo(778, "Rejeicao: Informado NCM inexistente") + "{/each}";
   struct Caso {
     const char* nome;
     bool sincrono;
@@ -155,15 +155,13 @@ TEST_F(EnviarComponente, ARefusalReachesTheCallerWithTheAuthoritysReasonAndNothi
     std::string esperada;
   } casos[] = {
       {"synchronous note refused", true, {Resposta(RetEnvi(104, "Lote processado", recusa))},
-       "Rejeicao: Duplicidade de NF-e"},
+       "Rejeicao: Informado NCM inexistente"},
       {"asynchronous batch refused whole", false,
        {Resposta(RetEnvi(225, "Rejeicao: Falha no Schema XML do lote de NFe"))},
        "Rejeicao: Falha no Schema XML do lote de NFe"},
       {"asynchronous batch with no note confirmed", false,
        {Resposta(Recebido()), Resposta(RetConsReci(104, "Lote processado", recusa))},
-       "Nota(s) não confirmadas:\r\n1->539-Rejeicao: Duplicidade de NF-e\r\n"},
-      {"asynchronous batch still in process after the last attempt", false,
-       {Resposta(Recebido()), Resposta(RetConsReci(105, "Lote em processamento"))}, "Lote em processamento"},
+       "Nota(s) não confirmadas:\r\n1->778-Rejeicao: Informado NCM inexistente\r\n"},
   };
   nfe.Configuracoes().WebServices().setTentativas(2);
   for (const auto& c : casos) {

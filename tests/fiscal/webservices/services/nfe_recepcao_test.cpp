@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
+#include "fiscal/vocabulary/fyxo_nfe_envio_incerto.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
 #include "tests/fiscal/webservices/services/envio_sefaz.h"
 #include "tests/support/sefaz_checks.h"
@@ -76,17 +77,27 @@ TEST_F(
   EXPECT_TRUE(AssinaturaConfere(arquivo));
 }
 
-TEST_F(EnvioNotas, OnlyTheNoteNamedByTheProtocolTakesIt) {
+TEST_F(EnvioNotas, OnlyTheNoteNamedByTheProtocolTakesItAndTheOtherIsQueried) {
   NotaFiscal &primeira = Nota(1);
   NotaFiscal &segunda = Nota(2);
   nfe.NotasFiscais().Assinar();
   const std::string assinada = primeira.XMLOriginal();
+  // The answer names the second note only; the query of the first finds the
+  // authority down, so the first note's outcome stays unknown.
   sefaz.script("/ws",
                {Resposta(RetEnvi(
-                   104, "Lote processado",
-                   Protocolo(100, "Autorizado o uso da NF-e", segunda.NumID(),
-                             segunda.NFe().signature.DigestValue)))});
-  EXPECT_TRUE(ws().Envia("7", true, false));
+                    104, "Lote processado",
+                    Protocolo(100, "Autorizado o uso da NF-e", segunda.NumID(),
+                              segunda.NFe().signature.DigestValue))),
+                {500, {}, "erro interno"}});
+  try {
+    ws().Envia("7", true, false);
+    ADD_FAILURE() << "sem erro";
+  } catch (const EFyxoNFeEnvioIncerto &e) {
+    EXPECT_EQ(e.Chaves, std::vector<std::string>{primeira.NumID()});
+    EXPECT_EQ(e.Motivo, "A resposta da SEFAZ não traz o protocolo da nota; "
+                        "consulta do protocolo: Erro HTTP 500");
+  }
   EXPECT_EQ(primeira.cStat(), 0);
   EXPECT_EQ(primeira.XMLOriginal(), assinada);
   EXPECT_EQ(segunda.cStat(), 100);
@@ -94,20 +105,23 @@ TEST_F(EnvioNotas, OnlyTheNoteNamedByTheProtocolTakesIt) {
 }
 
 TEST_F(EnvioNotas,
-       ASynchronousRefusalLeavesTheNotesUntouchedAndRaisesTheReason) {
+       ASynchronousRefusalRaisesTheReasonAndTellsItOnTheNoteWithoutProcessingIt) {
   NotaFiscal &n = Nota(1);
   nfe.NotasFiscais().Assinar();
   const std::string assinada = n.XMLOriginal();
   sefaz.script("/ws",
                {Resposta(RetEnvi(
                    104, "Lote processado",
-                   "{#each}" + Protocolo(539, "Rejeicao: Duplicidade de NF-e") +
+                   "{#each}" + Protocolo(778, "Rejeicao: Informado NCM inexistente") +
                        "{/each}"))});
   EXPECT_EQ(mensagem([&] { ws().Envia("1", true, false); }),
-            "Rejeicao: Duplicidade de NF-e");
-  EXPECT_EQ(ws().Enviar().cStat(), 539);
-  EXPECT_EQ(n.cStat(), 0);
+            "Rejeicao: Informado NCM inexistente");
+  EXPECT_EQ(ws().Enviar().cStat(), 778);
+  EXPECT_EQ(n.cStat(), 778);
+  EXPECT_EQ(n.Msg(), "Rejeicao: Informado NCM inexistente");
+  EXPECT_TRUE(n.NFe().procNFe.nProt.empty());
   EXPECT_EQ(n.XMLOriginal(), assinada);
+  // A refusal read from the authority needs no query.
   EXPECT_EQ(sefaz.requests().size(), 1u);
 }
 
@@ -137,7 +151,7 @@ TEST_F(EnvioNotas,
   const std::string protocolos =
       Protocolo(100, "Autorizado o uso da NF-e", autorizada.NumID(),
                 autorizada.NFe().signature.DigestValue) +
-      Protocolo(539, "Rejeicao: Duplicidade de NF-e", recusada.NumID(),
+      Protocolo(778, "Rejeicao: Informado NCM inexistente", recusada.NumID(),
                 recusada.NFe().signature.DigestValue);
   sefaz.script("/ws",
                {Resposta(Recebido()),
@@ -157,9 +171,9 @@ TEST_F(EnvioNotas,
   auto &r = ws().Retorno();
   EXPECT_EQ(
       r.Msg,
-      "Nota(s) não confirmadas:\r\n102->539-Rejeicao: Duplicidade de NF-e\r\n");
+      "Nota(s) não confirmadas:\r\n102->778-Rejeicao: Informado NCM inexistente\r\n");
   EXPECT_TRUE(autorizada.Confirmada());
-  EXPECT_EQ(recusada.cStat(), 539);
+  EXPECT_EQ(recusada.cStat(), 778);
   EXPECT_EQ(recusada.NFe().procNFe.nProt.size(), 15u);
   EXPECT_EQ(r.ChaveNFe(), autorizada.NumID());
   EXPECT_EQ(r.cStat(), 100);

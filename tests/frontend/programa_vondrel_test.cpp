@@ -1,0 +1,328 @@
+// The real program run in-process, from its login to an authorised NFC-e: the program's own wiring
+// (its database module on the test database, its window factory, the fiscal components its factory
+// makes from the settings file, whose [Certificado] ArquivoCAServidor names the fake authority's CA),
+// driven through its windows with real key and mouse events as an operator does: admin logs in, makes
+// a product in the product editor, sells it in "Emitir Nota de Saida" by scanning its bar code at a
+// scanner's speed, then sells it again at the point of sale, where F9 has the fake authority
+// authorise the NFC-e. The windows open modally, so the operator acts from the event loop, one step
+// after the window it waits for is on screen.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/programa_vondrel.h"
+#include "tests/frontend/fiscal_fixture.h"
+#include "tests/frontend/sefaz_teste.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/qt_app_environment.h"
+#include "tests/support/run_command.h"
+#include "tests/support/sefaz_checks.h"
+#include "tests/support/window_harness.h"
+
+namespace {
+
+using testsupport::FakeSefaz;
+
+const std::string kEAN = "7891000100028";
+
+FakeSefaz::Reply autorizada() {
+  const std::string ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"";
+  return {200,
+          {},
+          "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg "
+          "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/X\"><retEnviNFe" +
+              ns +
+              "><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL009</verAplic><cStat>104</cStat><xMotivo>Lote "
+              "processado</xMotivo><cUF>35</cUF><dhRecbto>{dhRecbto}</dhRecbto><protNFe versao=\"4.00\"><infProt "
+              "Id=\"ID{nProt}\"><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL009</verAplic><chNFe>{chNFe}</chNFe><dhRecbto>"
+              "{dhRecbto}</dhRecbto><nProt>{nProt}</nProt><digVal>{digVal}</digVal><cStat>100</cStat><xMotivo>"
+              "Autorizado o uso da NF-e</xMotivo></infProt></protNFe></retEnviNFe></nfeResultMsg></soap:Body>"
+              "</soap:Envelope>"};
+}
+
+// The modal window on screen that holds a control named `controle`; none when it is not up.
+QWidget* janelaCom(const char* controle) {
+  QWidget* m = QApplication::activeModalWidget();
+  return m && m->isVisible() && m->findChild<QWidget*>(controle) ? m : nullptr;
+}
+
+// The main window when no other window is open over it and its button `botao` can be clicked.
+QWidget* principalCom(const char* botao) {
+  if (QApplication::activeModalWidget()) return nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* b = w->findChild<QToolButton*>(botao); b && w->isVisible() && b->isVisible() && b->isEnabled()) return w;
+  return nullptr;
+}
+
+template <class W>
+W* em(QWidget* janela, const char* nome) {
+  W* w = janela ? janela->findChild<W*>(nome) : nullptr;
+  if (!w) ADD_FAILURE() << "no control " << nome;
+  return w;
+}
+
+// Keys into a box, as the operator types them after clicking it: what the box held is selected
+// first, so the keys replace it.
+void digitar(QWidget* caixa, const QString& texto, int intervaloMs = 0) {
+  if (!caixa) return;
+  caixa->window()->activateWindow();
+  caixa->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(caixa, Qt::Key_A, Qt::ControlModifier);
+  testsupport::typeKeys(texto, intervaloMs);
+}
+
+// A list chosen from the keyboard: the arrows move it (each move is the operator's choice) until
+// it shows `texto`.
+void escolher(QComboBox* lista, const QString& texto) {
+  if (!lista) return;
+  lista->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(lista, Qt::Key_Home);
+  for (int i = 0; i < lista->count() && lista->currentText() != texto; ++i) QTest::keyClick(lista, Qt::Key_Down);
+  EXPECT_EQ(lista->currentText(), texto);
+}
+
+// A click that may open a modal window: it runs from the event loop, so the operator's next step
+// can act inside that window while it is open.
+void clicarDepois(QAbstractButton* botao) {
+  if (!botao) return;
+  QPointer<QAbstractButton> b = botao;
+  QTimer::singleShot(0, [b] {
+    if (b) QTest::mouseClick(b, Qt::LeftButton);
+  });
+}
+
+// The operator: steps that each wait for their window, and the answer to every message box the
+// program shows on the way (its escape button: "Não" to the change calculation, "OK" to a notice).
+class Operador {
+ public:
+  struct Passo {
+    std::string nome;
+    std::function<QWidget*()> janela;  // the window the step waits for
+    std::function<void(QWidget*)> agir;
+  };
+  std::vector<Passo> passos;
+  std::vector<std::string> mensagens;  // the message boxes seen
+  std::string parouEm;                 // the step that never found its window
+
+  void comecar() {
+    relogio_.start();
+    QObject::connect(&tique_, &QTimer::timeout, [this] { tique(); });
+    tique_.start(25);
+  }
+  void parar() { tique_.stop(); }
+
+ private:
+  void tique() {
+    if (ocupado_) return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* caixa = qobject_cast<QMessageBox*>(w); caixa && caixa->isVisible()) {
+        mensagens.push_back(caixa->text().toStdString());
+        QAbstractButton* b = caixa->escapeButton() ? caixa->escapeButton() : caixa->buttons().value(0);
+        if (b) b->click();
+        return;
+      }
+    if (desmontando_) {
+      desmontar();
+      return;
+    }
+    if (atual_ >= passos.size()) return;
+    if (relogio_.elapsed() > 240000) {
+      parouEm = passos[atual_].nome;
+      desmontando_ = true;
+      return;
+    }
+    QWidget* janela = passos[atual_].janela();
+    if (!janela) return;
+    Passo& p = passos[atual_++];
+    QPointer<QWidget> alvo = janela;
+    QTimer::singleShot(0, [this, &p, alvo] {
+      if (!alvo) return;
+      ocupado_ = true;
+      p.agir(alvo);
+      ocupado_ = false;
+    });
+  }
+  // A run that stopped halfway closes its windows, so the program still ends.
+  void desmontar() {
+    if (QWidget* m = QApplication::activeModalWidget()) {
+      if (auto* d = qobject_cast<QDialog*>(m))
+        d->reject();
+      else
+        m->close();
+      return;
+    }
+    QCoreApplication::exit(1);
+  }
+
+  QTimer tique_;
+  QElapsedTimer relogio_;
+  size_t atual_ = 0;
+  bool ocupado_ = false;
+  bool desmontando_ = false;
+};
+
+class ProgramaVondrelTest : public FiscalFixture {
+ protected:
+  FakeSefaz sefaz{sefazteste::configuracao()};
+  testsupport::TempDir saida;
+  testsupport::ScopedEnv impressoras{"CORVANEX_PRINTERS", ("Caixa=" + (saida.path() / "caixa.pdf").string()).c_str()};
+  // The connection check finds nothing listening: no test reaches past this machine.
+  testsupport::ScopedEnv conexao{"CORVANEX_CHECK_URL", "http://127.0.0.1:9/"};
+
+  void SetUp() override {
+    FiscalFixture::SetUp();
+    // A shop as its owner set it up: a bar-code reader at the till (no quantity asked before an
+    // item), the receipt printer, the issuer under the Simples Nacional, NFC-e numbered from 119
+    // with cash as its payment.
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_pagamento", "financeiro", "movimento",
+                                         "movimento_estoque", "venda_temp", "nota"});
+    db->executarSql("delete from estoque where PRODUTO_ID >= 6");
+    db->executarSql("delete from produto where produto_id >= 6");
+    db->executarSql("update parametros set leitorcodigobarra = 'S', umnota = '1', impressora = 'Caixa'");
+    db->executarSql("update emitente set CRT = 1, CEP = '01001-000' where NFE_EMITENTE_ID = 1");
+    db->executarSql("update nfe_info set NUMERO = 119, MODELO = 65 where TIPOIMPRESSAO = 4");
+    db->executarSql("update nfe_info set TIPONF = 1, TIPOPAG = 1");
+    // The authority's addresses, and the settings file the program's fiscal factory reads: the
+    // company certificate, NFC-e in homologation in SP, and the CA file of the authority's server.
+    testsupport::writeFile(raiz / "FyxoNFeServicos.ini",
+                           "[NFCe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfce") +
+                               "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"
+                               "\nURL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n");
+    testsupport::writeFile(raiz / "vondrel.ini",
+                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
+                               sefazteste::pki("empresa.pfx") + "\nSenha=senha123\nArquivoCAServidor=" +
+                               sefazteste::pki("ca-rfb.pem") +
+                               "\n[Geral]\nModeloDF=1\nVersaoDF=3\nPathSchemas=\nIdToken=1\n"
+                               "Token=123456789012345678901234567890123456\n"
+                               "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=120000\n");
+    sefaz.script("/ws/nfce", {autorizada()});
+  }
+  std::string coluna(const std::string& sql) { return scalar(sql); }
+};
+
+TEST_F(ProgramaVondrelTest, AdminMakesAProductSellsItByScanningAndTheNFCeIsAuthorised) {
+  Operador op;
+  int itensNaNota = -1, itensNoPdv = -1;
+  QString eanNaCaixa;
+  op.passos = {
+      {"login", [] { return janelaCom("EdtLogin"); },
+       [](QWidget* j) {
+         digitar(em<QLineEdit>(j, "EdtLogin"), "admin");
+         digitar(em<QLineEdit>(j, "EdtSenha"), "admin");
+         clicarDepois(em<QPushButton>(j, "BtnEntrar"));
+       }},
+      {"main window, Cadastrar Produto", [] { return principalCom("btnCadProduto"); },
+       [](QWidget* j) { clicarDepois(em<QToolButton>(j, "btnCadProduto")); }},
+      {"product editor", [] { return janelaCom("NCM"); },
+       [](QWidget* j) {
+         digitar(em<QLineEdit>(j, "cProd"), "A5");
+         digitar(em<QLineEdit>(j, "cEAN"), QString::fromStdString(kEAN));
+         digitar(em<QLineEdit>(j, "xProd"), "ARROZ TIPO 1 5KG");
+         digitar(em<QLineEdit>(j, "NCM"), "10063021");
+         digitar(em<QLineEdit>(j, "DESCRICAO"), "ARROZ 5KG");
+         digitar(em<QLineEdit>(j, "PRECO"), "18,90");
+         escolher(em<QComboBox>(j, "edtCSON"), "102");
+         escolher(em<QComboBox>(j, "ICMS_orig"), "Nacional");
+         escolher(em<QComboBox>(j, "PIS_CST"), "01");
+         digitar(em<QLineEdit>(j, "PIS_pPIS"), "1,65");
+         escolher(em<QComboBox>(j, "COFINSNT_CST"), "01");
+         digitar(em<QLineEdit>(j, "COFINS_pCOFINS"), "7,6");
+         clicarDepois(em<QPushButton>(j, "BtnGravar"));
+       }},
+      {"main window, Emitir Nota de Saida", [] { return principalCom("btnCadnotaSaida"); },
+       [](QWidget* j) { clicarDepois(em<QToolButton>(j, "btnCadnotaSaida")); }},
+      {"sale note, scan and Gravar", [] { return janelaCom("btnInserirProd"); },
+       [&](QWidget* j) {
+         auto* ean = em<QLineEdit>(j, "edtPesEan");
+         // At a scanner's speed; the code is typed whole before its Enter.
+         digitar(ean, QString::fromStdString(kEAN), 0);
+         eanNaCaixa = ean ? ean->text() : QString();
+         testsupport::typeKeys("\n");
+         if (auto* grade = j->findChild<QTableWidget*>("wwDBGrid1")) itensNaNota = grade->rowCount();
+         clicarDepois(em<QPushButton>(j, "btnGravar"));
+       }},
+      {"main window, Emitir Cupom Fiscal", [] { return principalCom("btnCadNfce"); },
+       [](QWidget* j) { clicarDepois(em<QToolButton>(j, "btnCadNfce")); }},
+      {"point of sale, scan and F9", [] { return janelaCom("RxSpeedButton2"); },
+       [&](QWidget* j) {
+         digitar(em<QLineEdit>(j, "edtPesEan"), QString::fromStdString(kEAN + "\n"), 10);
+         if (auto* grade = j->findChild<QAbstractItemView*>("DbgVendaTemp")) itensNoPdv = grade->model()->rowCount();
+         QPointer<QWidget> pdv = j;
+         QTimer::singleShot(0, [pdv] {
+           if (pdv) QTest::keyClick(pdv->focusWidget() ? pdv->focusWidget() : pdv.data(), Qt::Key_F9);
+         });
+       }},
+      {"point of sale, the sale authorised",
+       [this] {
+         QWidget* j = janelaCom("RxSpeedButton2");
+         return j && coluna("select count(*) from nfe_dados where EMITIDA = 'S'") == "1" ? j : nullptr;
+       },
+       [](QWidget* j) { testsupport::requestClose(j); }},
+      {"main window, Sair", [] { return principalCom("btnSair"); },
+       [](QWidget* j) { clicarDepois(em<QToolButton>(j, "btnSair")); }},
+  };
+  op.comecar();
+  const int rc = executarVondrel(*qApp);
+  op.parar();
+  std::string vistas;
+  for (const auto& m : op.mensagens) vistas += "\n  " + m;
+  ASSERT_EQ(op.parouEm, "") << "messages seen:" << vistas;
+  EXPECT_EQ(rc, 0);
+
+  // The product as its editor stored it.
+  const std::string produto = coluna("select produto_id from produto where cEAN = '" + kEAN + "'");
+  ASSERT_NE(produto, "");
+  EXPECT_EQ(coluna("select concat_ws('|', cProd, xProd, DESCRICAO, NCM, PRECO, ICMS_CSON, ICMS_orig, PIS_CST, "
+                   "PIS_pPIS, COFINSNT_CST, COFINS_pCOFINS, ativo) from produto where produto_id = " + produto),
+            "A5|ARROZ TIPO 1 5KG|ARROZ 5KG|10063021|18.9|2|0|01|1,65|01|7,6|S");
+
+  // The sale note: the scan kept every digit and made one item of quantity 1 at the price.
+  EXPECT_EQ(eanNaCaixa.toStdString(), kEAN);
+  EXPECT_EQ(itensNaNota, 1);
+  EXPECT_EQ(coluna("select concat_ws('|', TIPONOTA, VALOR) from nota"), "-1|18.9");
+  EXPECT_EQ(coluna("select concat_ws('|', ORIGEM_ID, QUANTIDADE, VALOR) from movimento"), produto + "|1|18.9");
+  EXPECT_EQ(coluna("select count(*) from venda_temp"), "0");
+
+  // The NFC-e: one item, authorised by the authority, filed with the authority's protocol.
+  EXPECT_EQ(itensNoPdv, 1);
+  const std::string chave = coluna("select CHAVENFE from nfe_dados where EMITIDA = 'S'");
+  ASSERT_EQ(chave.size(), 44u) << "messages seen:" << vistas;
+  EXPECT_EQ(chave.substr(20, 2), "65");
+  EXPECT_EQ(coluna("select NUMERO from nfe_dados"), "120");
+  EXPECT_EQ(coluna("select length(PROTOCOLO) from nfe_dados"), "15");
+  const auto pedidos = sefaz.requests();
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_TRUE(pedidos[0].checks.schemaValid);
+
+  const std::filesystem::path arquivo = raiz / "Docs" / (chave + "-nfe.xml");
+  const std::string xml = testsupport::readFile(arquivo.string());
+  for (const std::string& parte :
+       {std::string("<nfeProc"), "<cEAN>" + kEAN + "</cEAN>", std::string("<cProd>A5</cProd>"),
+        std::string("<NCM>10063021</NCM>"), std::string("<CSOSN>102</CSOSN>"), std::string("<qCom>1.0000</qCom>"),
+        std::string("<vProd>18.90</vProd>"), std::string("<vNF>18.90</vNF>"), std::string("<cStat>100</cStat>"),
+        "<chNFe>" + chave + "</chNFe>"})
+    EXPECT_NE(xml.find(parte), std::string::npos) << parte;
+  const auto erros =
+      testsupport::validateAgainst(xml, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
+  EXPECT_TRUE(erros.empty()) << erros.front();
+}
+
+}  // namespace
