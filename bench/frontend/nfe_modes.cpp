@@ -34,7 +34,9 @@ std::vector<std::string> campos(const std::string& opcao, const std::string& tex
 
 ItemPedido item(const std::string& texto) {
   const auto partes = campos("--item", texto, "PRODUTO_ID:QTD[:PRECO[:DESCONTO%]]");
-  ItemPedido i{inteiroOpcao("--item", partes[0]), valorOpcao("--item", partes[1]), std::nullopt, 0};
+  ItemPedido i;
+  i.produto = inteiroOpcao("--item", partes[0]);
+  i.quantidade = valorOpcao("--item", partes[1]);
   if (partes.size() > 2 && !partes[2].empty()) i.preco = valorOpcao("--item", partes[2]);
   if (partes.size() > 3) i.desconto = valorOpcao("--item", partes[3]);
   return i;
@@ -43,7 +45,8 @@ ItemPedido item(const std::string& texto) {
 // --digitar-item PRODUTO_ID:QUANT[:VR_UNIT[:DESC]]: the texts as the operator types them (pt-BR).
 ItemPedido itemDigitado(const std::string& texto) {
   const auto partes = campos("--digitar-item", texto, "PRODUTO_ID:QUANT[:VR_UNIT[:DESC]]");
-  ItemPedido i{inteiroOpcao("--digitar-item", partes[0]), 0, std::nullopt, 0};
+  ItemPedido i;
+  i.produto = inteiroOpcao("--digitar-item", partes[0]);
   i.digitado = true;
   i.textoQuant = partes[1];
   if (partes.size() > 2) i.textoPreco = partes[2];

@@ -15,8 +15,8 @@ class FrmCadNfeDados;
 namespace benchfe {
 
 struct ItemPedido {
-  int produto;
-  double quantidade;
+  int produto = 0;
+  double quantidade = 0;
   std::optional<double> preco;
   double desconto = 0;
   // --digitar-item: the texts typed into "Quant", "Vr. Unit" (none: the product's price as the
