@@ -22,12 +22,15 @@ class NotesTypedBoxesTest : public NotesFixture {
   QtUi qtui{janelas};
   std::unique_ptr<FrmCadNotaSaida> c;
   std::unique_ptr<FrmCadNotaSaidaView> v;
+  long long parafuso = 0;
+  // The product chosen (its look-ups have tests of their own), the window showing it.
+  void escolher() {
+    v->rodar([this] { c->escolherProduto(*c->dmNota.produtoPorId(parafuso)); });
+  }
 
   void SetUp() override {
     NotesFixture::SetUp();
-    produto("PARAFUSO", "7890000000011", 10, 4);
-    // A scan chooses the product and hands the focus to the quantity box.
-    db->insereQuantidade = true;
+    parafuso = produto("PARAFUSO", "7890000000011", 10, 4);
     c = std::make_unique<FrmCadNotaSaida>(*ctx, qtui);
     c->FormCreate();
     prepararNotaSaida(*c, {{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}});
@@ -81,10 +84,8 @@ TEST_F(NotesTypedBoxesTest, TheItemBoxesTakePtBrNumbersAndRefuseTheRestNamingThe
     const std::string chave = std::to_string(c->chaveItens());
     const std::string antes = venda_temp(chave);
     ativar();
-    auto* ean = caixa("edtPesEan");
-    ean->setFocus();
-    digitar("7890000000011\n");
-    ASSERT_EQ(QApplication::focusWidget(), caixa("edtqtd"));
+    escolher();
+    caixa("edtqtd")->setFocus();
     digitar(k.qtd);
     caixa("edtvalorunit")->setFocus();
     digitar(k.valor);
@@ -105,8 +106,7 @@ TEST_F(NotesTypedBoxesTest, TheItemBoxesTakePtBrNumbersAndRefuseTheRestNamingThe
 }
 
 TEST_F(NotesTypedBoxesTest, ADateThatDoesNotExistIsRefusedNamingItsBoxAndNothingIsSaved) {
-  caixa("edtPesEan")->setFocus();
-  digitar("7890000000011\n");
+  escolher();
   QTest::mouseClick(v->findChild<QPushButton*>("btnInserirProd"), Qt::LeftButton);
   ASSERT_EQ(c->itens().size(), 1u);
   const std::string notas = scalar("select count(*) from nota");
