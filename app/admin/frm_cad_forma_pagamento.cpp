@@ -4,6 +4,7 @@
 #include "app/dm_db.h"
 #include "app/ui.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 
 void FrmCadFormaPagamento::definirCampos(const WindowArgs& args) {
   edtValor = args.text("edtValor", edtValor);
@@ -24,12 +25,19 @@ void FrmCadFormaPagamento::FormCreate() {
 
 bool FrmCadFormaPagamento::FormCloseQuery() {
   if (!bSaveOnClose) return true;
-  auto valor = platform::parseFloatBr(edtValor);
+  std::optional<double> valor;
+  try {
+    valor = platform::readOptionalNumberField("Valor", edtValor);
+  } catch (const platform::FieldError& e) {
+    foco = "edtValor";
+    changed();
+    ui.error(e.what());
+    return false;
+  }
   if (!valor) {
     foco = "edtValor";
     changed();
-    ui.error(platform::trim(edtValor).empty() ? std::string(kMsgValor)
-                                              : "O valor digitado não é um número: " + edtValor);
+    ui.error(kMsgValor);
     return false;
   }
   if (edtTipopag.empty() ||

@@ -5,6 +5,7 @@
 #include "app/window_args.h"
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 
 void FrmCadFinanRapid::preencher(const WindowArgs& args) {
   tipo = static_cast<int>(args.integer("tipo", 1));
@@ -24,9 +25,11 @@ void FrmCadFinanRapid::BtnGravarClick() {
   }
   // An empty box is an amount of zero, as a currency box reads it.
   const std::string digitado = platform::trim(edtValor);
-  const auto valor = digitado.empty() ? std::optional<double>(0) : platform::parseFloatBr(digitado);
-  if (!valor) {
-    ui.message("O valor digitado não é um número: " + edtValor);
+  std::optional<double> valor;
+  try {
+    valor = platform::readOptionalNumberField("Valor", digitado).value_or(0);
+  } catch (const platform::FieldError&) {
+    ui.message(platform::invalidValueMessage("Valor", edtValor));
     foco = "edtValor";
     return;
   }

@@ -12,14 +12,13 @@
 #include "app/ui.h"
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 
 namespace {
 // A typed date as a bound value; nothing for an empty box.
-std::optional<QVariant> dataDigitada(const std::string& texto) {
-  const std::string_view t = platform::trimmed(texto);
-  if (platform::trim(platform::replaceAll(t, "/", "")).empty()) return std::nullopt;
-  const auto d = platform::parseDateBr(t);
-  if (!d) throw std::invalid_argument("'" + texto + "' não é uma data válida");
+std::optional<QVariant> dataDigitada(const char* legenda, const std::string& texto) {
+  const auto d = platform::readOptionalDateField(legenda, texto);
+  if (!d) return std::nullopt;
   return QVariant(QDate(d->year, d->month, d->day));
 }
 }  // namespace
@@ -77,8 +76,8 @@ std::string FrmVisFinCadastro::getDataChave() const {
 }
 
 std::string FrmVisFinCadastro::getPeriodo(std::vector<QVariant>& valores) const {
-  const auto inicio = dataDigitada(edtDataInicial);
-  const auto fim = dataDigitada(edtDataFinal);
+  const auto inicio = dataDigitada("Data Inicial", edtDataInicial);
+  const auto fim = dataDigitada("Data Final", edtDataFinal);
   if (!inicio) return {};
   valores.push_back(*inicio);
   if (!fim) return " and " + getDataChave() + " = ?";
@@ -139,16 +138,20 @@ void FrmVisFinCadastro::PagamentoClick() {
   ctx.dmDb.AtualizarValores();
   const auto dataTexto = ui.inputBox(kConfirmar, kDataPagamento, platform::formatDate(ctx.clock.today()));
   if (!dataTexto) return;
-  const auto data = platform::parseDateBr(platform::trimmed(*dataTexto));
-  if (!data) {
-    ui.message("'" + *dataTexto + "' não é uma data válida");
+  std::optional<platform::Date> data;
+  try {
+    data = platform::readDateField(kDataPagamento, *dataTexto);
+  } catch (const platform::FieldError& e) {
+    ui.message(e.what());
     return;
   }
   const auto valorTexto = ui.inputBox(kConfirmar, kValorPago, platform::formatFloat("#,##0.00", campo("VALOR").toDouble()));
   if (!valorTexto) return;
-  const auto valor = platform::parseFloatBr(*valorTexto);
-  if (!valor) {
-    ui.message("O valor digitado não é um número: " + *valorTexto);
+  std::optional<double> valor;
+  try {
+    valor = platform::readNumberField(kValorPago, *valorTexto, platform::kPositiveAmount);
+  } catch (const platform::FieldError& e) {
+    ui.message(e.what());
     return;
   }
   dm.pagarParcela(id, *valor, *data);

@@ -8,6 +8,9 @@
 #include "platform/report/preview/preview_port.h"
 #include "platform/report/report_preparer.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
+
+#include <cstdint>
 
 FrmCadCheque::FrmCadCheque(AppContext& ctx, Ui& ui, const platform::report::FontTable& fontes,
                            platform::report::PreviewPort* preview)
@@ -22,19 +25,16 @@ void FrmCadCheque::FormCreate() {
 
 void FrmCadCheque::Button1Click() {
   RxMemoryData1.clear();
-  const auto n = platform::parseInt(edtQuantidade);
-  if (!n) {
-    ui_.message("'" + edtQuantidade + "' não é um valor inteiro válido");
-    return;
-  }
-  const auto valor = platform::parseFloatBr(edtValor);
-  if (!valor || !std::isfinite(*valor)) {
-    ui_.message("'" + edtValor + "' não é um valor numérico válido");
-    return;
-  }
-  const auto data = platform::parseDateBr(edtData);
-  if (!data) {
-    ui_.message("'" + edtData + "' não é uma data válida");
+  // The boxes by their captions on screen.
+  std::optional<int64_t> n;
+  std::optional<double> valor;
+  std::optional<platform::Date> data;
+  try {
+    n = platform::readIntegerField("Quant.", edtQuantidade, INT32_MIN, INT32_MAX);
+    valor = platform::readNumberField("valor", edtValor, platform::kPositiveAmount);
+    data = platform::readDateField("Vencimento 1", edtData);
+  } catch (const platform::FieldError& e) {
+    ui_.message(e.what());
     return;
   }
   if (*n > kMaxCheques) {

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 
 namespace {
 
@@ -34,13 +35,7 @@ long long FrmCadNotaSaida::numeroNota() const {
 }
 
 std::optional<std::string> FrmCadNotaSaida::conferirItem(double quantidade, double valorUnit, double desconto) {
-  if (!(quantidade > 0)) return kMsgQtdZero;
-  if (quantidade > kMaxQuantidade) return kMsgQtdLimite;
-  if (!(valorUnit > 0)) return kMsgValorZero;
-  if (valorUnit > kMaxValorUnit) return kMsgValorLimite;
-  // Compared in cents, as the line is stored.
-  if (desconto < 0 || DmNota::centavos(desconto) > DmNota::centavos(quantidade * valorUnit)) return kMsgDescontoItem;
-  return std::nullopt;
+  return regras_item::conferir(quantidade, valorUnit, desconto);
 }
 
 std::optional<std::string> FrmCadNotaSaida::conferirDescontoNota(double desconto) const {
@@ -55,10 +50,8 @@ bool FrmCadNotaSaida::recusar(const std::optional<std::string>& motivo) {
   return true;
 }
 
-double FrmCadNotaSaida::numero(const std::string& t) const {
-  auto v = platform::parseFloatBr(t);
-  if (!v || !std::isfinite(*v)) throw std::runtime_error("'" + t + "' não é um valor numérico válido");
-  return *v;
+double FrmCadNotaSaida::numero(const char* legenda, const std::string& t) {
+  return platform::readNumberField(legenda, t);
 }
 
 void FrmCadNotaSaida::FormCreate() {
@@ -298,10 +291,12 @@ void FrmCadNotaSaida::btnInserirProdClick() {
   }
   double qtd = 0, preco = 0;
   try {
-    qtd = numero(edtqtd);
-    preco = numero(edtvalorunit);
-  } catch (const std::exception& e) {
+    qtd = numero(kLegendaQtd, edtqtd);
+    preco = numero(kLegendaValor, edtvalorunit);
+  } catch (const platform::FieldError& e) {
     ui.error(e.what());
+    foco = e.caption() == kLegendaQtd ? "edtqtd" : "edtvalorunit";
+    changed();
     return;
   }
   if (recusar(conferirItem(qtd, preco, 0))) return;
@@ -364,10 +359,10 @@ void FrmCadNotaSaida::Alterar1Click() {
   if (!r.accepted) return;
   double qtd = 0, desconto = 0, preco = 0;
   try {
-    qtd = numero(r.fields.text("edtQtd"));
-    desconto = numero(r.fields.text("edtDesconto"));
-    preco = numero(r.fields.text("edtValorUnit"));
-  } catch (const std::exception& e) {
+    qtd = numero("Quantidade", r.fields.text("edtQtd"));
+    desconto = numero("Desconto", r.fields.text("edtDesconto"));
+    preco = numero("Valor unitário", r.fields.text("edtValorUnit"));
+  } catch (const platform::FieldError& e) {
     ui.error(e.what());
     return;
   }
@@ -399,8 +394,8 @@ void FrmCadNotaSaida::CalculaTotal() {
 void FrmCadNotaSaida::RxDBCalcEdit2Change(const std::string& t) {
   double desconto = 0;
   try {
-    desconto = numero(t);
-  } catch (const std::exception& e) {
+    desconto = numero("Desconto", t);
+  } catch (const platform::FieldError& e) {
     ui.error(e.what());
     RxDBCalcEdit2 = valor(qryEditNota.DESCONTO);
     changed();
@@ -517,12 +512,12 @@ std::optional<platform::Date> FrmCadNotaSaida::primeiroVencimento() {
   if (qryEditNota.TIPOPAG_ID == 5 && qryEditNota.CADASTRO_ID > 1) {
     auto r = ui.inputBox("1° Vencimento", "Informe o primeiro vencimento", platform::formatDate(d));
     if (r) {
-      auto lida = platform::parseDateBr(*r);
-      if (!lida) {
-        ui.error("'" + *r + "' não é uma data válida");
+      try {
+        d = platform::readDateField("1° Vencimento", *r);
+      } catch (const platform::FieldError& e) {
+        ui.error(e.what());
         return std::nullopt;
       }
-      d = *lida;
     }
   }
   return d;
@@ -558,9 +553,11 @@ void FrmCadNotaSaida::Troco() {
   if (!ui.confirm("Deseja calcular o troco ?")) return;
   auto r = ui.inputBox("Dinheiro", "Informe o valor entregue", valor(edtTotalNota));
   if (!r) return;
-  auto dado = platform::parseFloatBr(*r);
-  if (!dado || !std::isfinite(*dado)) {
-    ui.error("'" + *r + "' não é um valor numérico válido");
+  std::optional<double> dado;
+  try {
+    dado = platform::readNumberField("Dinheiro", *r);
+  } catch (const platform::FieldError& e) {
+    ui.error(e.what());
     return;
   }
   if (*dado >= edtTotalNota)

@@ -14,6 +14,7 @@
 #include "app/form_controller.h"
 #include "app/notes/dm_nota.h"
 #include "app/notes/recibo_nota.h"
+#include "app/regras_item.h"
 #include "platform/datetime.h"
 
 class Ui;
@@ -115,15 +116,18 @@ class FrmCadNotaSaida : public FormController {
   void Troco();
 
   static constexpr const char* kPadraoValor = "#,##0.00";
+  // The captions of the item's number boxes, as refusals name them.
+  static constexpr const char* kLegendaQtd = "qtd";
+  static constexpr const char* kLegendaValor = "Valor";
   // Amounts the note refuses: nothing is added or changed.
-  static constexpr const char* kMsgQtdZero = "A quantidade deve ser maior que zero.";
-  static constexpr const char* kMsgQtdLimite = "Quantidade fora do limite (máximo 999.999,9999).";
-  static constexpr const char* kMsgValorZero = "O valor unitário deve ser maior que zero.";
-  static constexpr const char* kMsgValorLimite = "Valor unitário fora do limite (máximo 9.999.999,99).";
-  static constexpr const char* kMsgDescontoItem = "O desconto não pode ser negativo nem maior que o valor do item.";
+  static constexpr const char* kMsgQtdZero = regras_item::kMsgQtdZero;
+  static constexpr const char* kMsgQtdLimite = regras_item::kMsgQtdLimite;
+  static constexpr const char* kMsgValorZero = regras_item::kMsgValorZero;
+  static constexpr const char* kMsgValorLimite = regras_item::kMsgValorLimite;
+  static constexpr const char* kMsgDescontoItem = regras_item::kMsgDescontoItem;
   static constexpr const char* kMsgDescontoNota = "O desconto não pode ser negativo nem maior que o total da nota.";
-  static constexpr double kMaxQuantidade = 999999.9999;
-  static constexpr double kMaxValorUnit = 9999999.99;
+  static constexpr double kMaxQuantidade = regras_item::kMaxQuantidade;
+  static constexpr double kMaxValorUnit = regras_item::kMaxValorUnit;
   // The refusal of an item's quantity, unit price and line discount; nothing when they are sound.
   static std::optional<std::string> conferirItem(double quantidade, double valorUnit, double desconto);
 
@@ -138,7 +142,8 @@ class FrmCadNotaSaida : public FormController {
   void mostrarFoto();
   // The first due date, asked before anything is written; nothing when the answer is not a date.
   std::optional<platform::Date> primeiroVencimento();
-  double numero(const std::string& texto) const;  // throws the conversion message
+  // The number typed in the box `legenda`; throws platform::FieldError naming it.
+  static double numero(const char* legenda, const std::string& texto);
   long long numeroNota() const;  // the number items, stock and instalments are stored under
   DadosReciboNota dadosRecibo() const;
   void imprimirRecibo();

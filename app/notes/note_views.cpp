@@ -12,6 +12,7 @@
 
 #include "app/qt_ui.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 
 namespace {
 
@@ -186,11 +187,11 @@ FrmCadNotaSaidaView::FrmCadNotaSaidaView(FrmCadNotaSaida& controller, QtUi& ui, 
   connect(btnCancelar, &QPushButton::clicked, this, [this] { rodar([this] { c.btnCancelarClick(); }); });
   connect(btnGravar, &QPushButton::clicked, this, [this] {
     lerCampos();
-    rodar([this] { c.btnGravarClick(); });
+    if (lerDatas()) rodar([this] { c.btnGravarClick(); });
   });
   connect(RxSpeedButton1, &QPushButton::clicked, this, [this] {
     lerCampos();
-    rodar([this] { c.RxSpeedButton1Click(); });
+    if (lerDatas()) rodar([this] { c.RxSpeedButton1Click(); });
   });
   connect(btnInserirProd, &QPushButton::clicked, this, [this] {
     lerCampos();
@@ -296,9 +297,28 @@ void FrmCadNotaSaidaView::lerCampos() {
   c.Memo1 = s(Memo1->toPlainText());
   c.edtqtd = s(edtqtd->text());
   c.edtvalorunit = s(edtvalorunit->text());
-  if (auto d = platform::parseDateBr(s(DBDateEdit1->text()))) c.qryEditNota.DATA = *d;
-  if (auto d = platform::parseDateBr(s(DBDateEdit2->text()))) c.qryEditNota.DATA_SAIDA = *d;
   if (s(RxDBCalcEdit2->text()) != c.RxDBCalcEdit2) c.RxDBCalcEdit2Change(s(RxDBCalcEdit2->text()));
+}
+
+bool FrmCadNotaSaidaView::lerDatas() {
+  // Read before the save: a date that does not exist is refused with the box's caption and the
+  // box keeps the focus; nothing is saved.
+  try {
+    const platform::Date data = platform::readDateField("Data", s(DBDateEdit1->text()));
+    try {
+      c.qryEditNota.DATA_SAIDA = platform::readOptionalDateField("Data de Saída", s(DBDateEdit2->text()))
+                                     .value_or(platform::Date());
+    } catch (const platform::FieldError&) {
+      DBDateEdit2->setFocus();
+      throw;
+    }
+    c.qryEditNota.DATA = data;
+    return true;
+  } catch (const platform::FieldError& e) {
+    if (!DBDateEdit2->hasFocus()) DBDateEdit1->setFocus();
+    ui().error(e.what());
+    return false;
+  }
 }
 
 bool FrmCadNotaSaidaView::FormShortCut(QKeyEvent* e) {
@@ -316,8 +336,15 @@ void FrmCadNotaSaidaView::atualizar() {
   mostrando_ = true;
   edtPesEan->setVisible(c.edtPesEanVisible);
   edtCodigo->setVisible(c.edtCodigoVisible);
-  mostrarTexto(DBDateEdit1, textoData(c.qryEditNota.DATA));
-  mostrarTexto(DBDateEdit2, textoData(c.qryEditNota.DATA_SAIDA));
+  // A date box keeps what was typed until the note's date changes (the save reads the boxes).
+  const std::pair<QLineEdit*, const platform::Date*> datas[] = {{DBDateEdit1, &c.qryEditNota.DATA},
+                                                                {DBDateEdit2, &c.qryEditNota.DATA_SAIDA}};
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string texto = textoData(*datas[i].second);
+    if (texto == datasMostradas_[i]) continue;
+    datasMostradas_[i] = texto;
+    mostrarTexto(datas[i].first, texto);
+  }
   mostrarTexto(edtnumNota, c.qryEditNota.NUM_NOTA);
   if (c.qryLookCliente && !DBLookupComboBox1->lineEdit()->hasFocus())
     DBLookupComboBox1->setEditText(q(c.qryLookCliente->NOME));
@@ -374,6 +401,7 @@ void FrmCadNotaSaidaView::atualizar() {
     Image1->clear();
   QWidget* alvo = c.foco == "edtPesEan" ? static_cast<QWidget*>(edtPesEan)
                   : c.foco == "edtqtd"  ? static_cast<QWidget*>(edtqtd)
+                  : c.foco == "edtvalorunit" ? static_cast<QWidget*>(edtvalorunit)
                   : c.foco == "edtProduto" ? static_cast<QWidget*>(edtProduto) : nullptr;
   if (alvo && alvo->isVisible()) alvo->setFocus();
   c.foco.clear();

@@ -39,6 +39,9 @@ class FrmCadNotaSaidaView : public FormView {
 
  private:
   void lerCampos();
+  // The note's date boxes, read for a save; false (message shown, focus on the box) when refused.
+  bool lerDatas();
+  std::string datasMostradas_[2] = {"-", "-"};  // the note's dates last shown in their boxes
 
   FrmCadNotaSaida& c;
   QLineEdit *DBDateEdit1 = nullptr, *edtnumNota = nullptr, *DBDateEdit2 = nullptr;

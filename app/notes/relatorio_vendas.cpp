@@ -9,6 +9,7 @@
 #include "app/ui.h"
 #include "platform/db/db_session.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 
 namespace {
 
@@ -21,12 +22,13 @@ platform::Date data(const QVariant& v) {
 
 QVariant data(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 
-// A typed date, none for an empty box or its empty mask.
-std::optional<platform::Date> dataDigitada(const std::string& t) {
-  if (platform::trimmed(t).empty() || t == "  /  /    ") return std::nullopt;
-  auto d = platform::parseDateBr(platform::trimmed(t));
-  if (!d) throw std::invalid_argument("'" + t + "' não é uma data válida");
-  return d;
+// A typed date, none for an empty box or its empty mask; refused naming the filter's box.
+std::optional<platform::Date> dataDigitada(const char* legenda, const std::string& t) {
+  try {
+    return platform::readOptionalDateField(legenda, t);
+  } catch (const platform::FieldError& e) {
+    throw std::invalid_argument(e.what());
+  }
 }
 
 const char* kRelDiario =
@@ -43,8 +45,8 @@ CondicaoSql condicaoFiltro(const FiltroNotas& f) {
   if (f.tipoNota == "Entrada") c.sql += " and n.`TIPONOTA` = 1";
   if (f.tipoNota == "Saida") c.sql += " and n.`TIPONOTA` = -1";
   if (f.tipoNota == "Orçamento") c.sql += " and n.`TIPONOTA` = 0";
-  const auto inicio = dataDigitada(f.inicio);
-  const auto fim = dataDigitada(f.fim);
+  const auto inicio = dataDigitada("Data Inicial", f.inicio);
+  const auto fim = dataDigitada("Data Final", f.fim);
   if (inicio && !fim) {
     c.sql += " and n.DATA = ?";
     c.valores.push_back(data(*inicio));

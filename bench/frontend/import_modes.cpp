@@ -277,7 +277,7 @@ int modoImportBench(std::vector<std::string> args) {
     total.push_back(m.carregar + m.salvar);
   }
   imprimir("mediana carregar " + fmt(mediana(carregar)) + " salvar " + fmt(mediana(salvar)) + " total " +
-           fmt(mediana(total)));
+           fmt(mediana(total)) + " ms");
   if (saida.empty()) fs::remove_all(pasta, ec);
   return 0;
 }

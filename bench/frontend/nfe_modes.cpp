@@ -1,5 +1,6 @@
 // nfe [--open ID] [--customer ID] [--issuer ID] [--tiponf 0|1] [--finnfe 0|1|2|3] [--ref KEY]
-//     [--cfop CFOP] [--remove N]... [--item PRODUTO_ID:QTD[:PRECO[:DESCONTO%]]]... [--frete V]
+//     [--cfop CFOP] [--remove N]... [--item PRODUTO_ID:QTD[:PRECO[:DESCONTO%]]]...
+//     [--digitar-item PRODUTO_ID:QUANT[:VR_UNIT[:DESC]]]... [--digitar CAPTION=TEXT]... [--frete V]
 //     [--seguro V] [--outro V] [--instalments N [--first-due dd/mm/yyyy] [--step N]
 //     [--unit Dia|Mês|Ano]] [--info TEXT] [--action send|save|preview|none] [--view yes|no]
 //   The NF-e issuing window opened as the main window opens it (or, with --open, as the NF-e
@@ -20,16 +21,36 @@ using namespace benchfe;
 
 namespace {
 
-ItemPedido item(const std::string& texto) {
+// An item option's fields: two to four texts separated by ':'.
+std::vector<std::string> campos(const std::string& opcao, const std::string& texto, const char* formato) {
   std::vector<std::string> partes;
   size_t inicio = 0;
   for (size_t p; (p = texto.find(':', inicio)) != std::string::npos; inicio = p + 1)
     partes.push_back(texto.substr(inicio, p - inicio));
   partes.push_back(texto.substr(inicio));
-  if (partes.size() < 2 || partes.size() > 4) throw Uso("--item wants PRODUTO_ID:QTD[:PRECO[:DESCONTO%]]");
-  ItemPedido i{inteiroOpcao("--item", partes[0]), valorOpcao("--item", partes[1]), std::nullopt, 0};
+  if (partes.size() < 2 || partes.size() > 4) throw Uso(opcao + " wants " + formato);
+  return partes;
+}
+
+ItemPedido item(const std::string& texto) {
+  const auto partes = campos("--item", texto, "PRODUTO_ID:QTD[:PRECO[:DESCONTO%]]");
+  ItemPedido i;
+  i.produto = inteiroOpcao("--item", partes[0]);
+  i.quantidade = valorOpcao("--item", partes[1]);
   if (partes.size() > 2 && !partes[2].empty()) i.preco = valorOpcao("--item", partes[2]);
   if (partes.size() > 3) i.desconto = valorOpcao("--item", partes[3]);
+  return i;
+}
+
+// --digitar-item PRODUTO_ID:QUANT[:VR_UNIT[:DESC]]: the texts as the operator types them (pt-BR).
+ItemPedido itemDigitado(const std::string& texto) {
+  const auto partes = campos("--digitar-item", texto, "PRODUTO_ID:QUANT[:VR_UNIT[:DESC]]");
+  ItemPedido i;
+  i.produto = inteiroOpcao("--digitar-item", partes[0]);
+  i.digitado = true;
+  i.textoQuant = partes[1];
+  if (partes.size() > 2) i.textoPreco = partes[2];
+  if (partes.size() > 3) i.textoDesconto = partes[3];
   return i;
 }
 
@@ -52,6 +73,12 @@ PedidoNfe lerPedidoNfe(std::vector<std::string>& args, OpcoesComuns& comuns) {
     else if (a == "--cfop") p.cfop = v;
     else if (a == "--remove") p.remover.push_back(inteiroOpcao(a, v));
     else if (a == "--item") p.itens.push_back(item(v));
+    else if (a == "--digitar-item") p.itens.push_back(itemDigitado(v));
+    else if (a == "--digitar") {
+      const size_t igual = v.find('=');
+      if (igual == std::string::npos || igual == 0) throw Uso("--digitar wants CAPTION=TEXT");
+      p.digitar.emplace_back(v.substr(0, igual), v.substr(igual + 1));
+    }
     else if (a == "--frete") p.frete = valorOpcao(a, v);
     else if (a == "--seguro") p.seguro = valorOpcao(a, v);
     else if (a == "--outro") p.outro = valorOpcao(a, v);
@@ -101,19 +128,28 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
     p.dmNFE->memProdutos.setAtual(n - 1);
     j.Button2Click();
   }
+  // An item the window refuses stops the run before its action: nothing is saved.
+  bool recusado = false;
   for (const ItemPedido& i : pedido.itens) {
     j.produtoSelecionado = i.produto;
-    j.edtQuant = i.quantidade;
-    double preco = 0;
-    if (i.preco) {
-      preco = *i.preco;
-    } else {
+    const auto precoDoProduto = [&] {
       QSqlQuery q = p.dmDb->session().execBound("select PRECO from produto where produto_id = ?", {i.produto});
-      preco = q.next() ? q.value(0).toDouble() : 0;
+      return q.next() ? q.value(0).toDouble() : 0.0;
+    };
+    const size_t antes = j.itens().size();
+    if (i.digitado) {
+      const std::string preco = i.textoPreco ? *i.textoPreco : platform::formatFloat("R$ ,0.000", precoDoProduto());
+      j.inserirDigitado(i.textoQuant, preco, i.textoDesconto);
+    } else {
+      j.edtQuant = i.quantidade;
+      j.edtValorUnit = i.preco ? *i.preco : precoDoProduto();
+      j.edtDesconti = i.desconto;
+      j.Button1Click();
     }
-    j.edtValorUnit = preco;
-    j.edtDesconti = i.desconto;
-    j.Button1Click();
+    if (j.itens().size() == antes) {
+      recusado = true;
+      break;
+    }
   }
   if (pedido.frete) j.setCampo(j.nota(), "VALOR_FRETE", *pedido.frete);
   if (pedido.seguro) j.setCampo(j.nota(), "VALOR_SEGURO", *pedido.seguro);
@@ -128,9 +164,18 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
   if (pedido.ref) j.setCampo(j.nota(), "CH_NFE_REF", QString::fromStdString(*pedido.ref));
   if (pedido.info) j.setCampo(j.nota(), "IA_INFCPL", QString::fromStdString(*pedido.info));
 
-  int rc = 0;
+  for (const auto& [legenda, texto] : pedido.digitar) {
+    try {
+      j.digitar(legenda, texto);
+    } catch (const std::invalid_argument& e) {
+      throw Uso(std::string("--digitar: ") + e.what());
+    }
+  }
+
+  int rc = recusado ? 1 : 0;
   try {
-    if (pedido.acao == "send") j.BtnGravarEnviarClick();
+    if (recusado) {
+    } else if (pedido.acao == "send") j.BtnGravarEnviarClick();
     else if (pedido.acao == "save") j.BtnGravarClick();
     else if (pedido.acao == "preview") j.btnVisualizarpreimpresssaoClick();
   } catch (const std::exception& e) {
@@ -138,6 +183,8 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
     rc = 1;
   }
   if (pedido.acao == "send" && !j.fechar) rc = 1;
+  // A save the window refused (a box, a CFOP, the recipient) wrote nothing.
+  if (pedido.acao == "save" && !j.gravou) rc = 1;
   // "&Cancelar" when the window stays open.
   const int id = j.idnfe;
   j.FormDestroy();
@@ -160,9 +207,8 @@ int modoNfe(std::vector<std::string> args) {
   const PedidoNfe pedido = lerPedidoNfe(args, comuns);
   Programa p(comuns);
   FrmCadNfeDados j(*p.fctx, p.ui);
-  // Nobody looks at the screen: the authorised note's DANFE goes straight to its printer (the
-  // default printer, which CORVANEX_PRINTERS may map to a file).
-  j.componente().impressoraDaJanela().MostraPreview = false;
+  // Nobody looks at the screen: a DANFE the settings preview goes to the --preview-pdf file, or
+  // else straight to its printer (the default printer, which CORVANEX_PRINTERS may map to a file).
   j.novo = pedido.abrir.value_or(0);
   j.FormActivate();
   return completarNfe(p, j, pedido);

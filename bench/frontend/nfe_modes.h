@@ -15,10 +15,15 @@ class FrmCadNfeDados;
 namespace benchfe {
 
 struct ItemPedido {
-  int produto;
-  double quantidade;
+  int produto = 0;
+  double quantidade = 0;
   std::optional<double> preco;
   double desconto = 0;
+  // --digitar-item: the texts typed into "Quant", "Vr. Unit" (none: the product's price as the
+  // box shows it) and "Desc %", as given.
+  bool digitado = false;
+  std::string textoQuant, textoDesconto;
+  std::optional<std::string> textoPreco;
 };
 
 struct PedidoNfe {
@@ -28,6 +33,7 @@ struct PedidoNfe {
   std::optional<platform::Date> vencimento;
   std::vector<int> remover;
   std::vector<ItemPedido> itens;
+  std::vector<std::pair<std::string, std::string>> digitar;  // --digitar CAPTION=TEXT, in order
   std::string acao = "none", ver = "no";
 };
 

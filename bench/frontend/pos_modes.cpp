@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/internet_check.h"
 #include "app/janelas.h"
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/notas_fiscais.h"
@@ -149,6 +150,9 @@ int modoPos(std::vector<std::string> args) {
   comuns.respostas.push_back(mesmoAssim == "yes" ? "Sim" : "Não");
 
   Programa p(comuns);
+  // F9 checks the connection as the program's main window does: a GET of CORVANEX_CHECK_URL (or
+  // the public page) within a second.
+  p.ctx->CheckConect = [url = internet_check::url()] { return internet_check::httpGetOk(url, 1000); };
   if (itensM) itens = itensDoCadastro(*p.dmDb, *itensM);
 
   // The windows the point of sale opens: the item dialog gives the discount, the person search the

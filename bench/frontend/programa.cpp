@@ -5,16 +5,28 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/report/pdf_export.h"
 #include "platform/text.h"
 
 namespace benchfe {
+
+void PreviewBench::preview(const platform::report::PreparedReport& report,
+                           const platform::report::PreviewOptions& options) {
+  if (arquivo_.empty()) {
+    platform::printers::Printers::fromEnvironment().print(report, fontes_, options.printJob);
+    return;
+  }
+  platform::report::PdfExport(fontes_).save(report, options.pdfInfo, arquivo_);
+  imprimir("visualizacao: " + options.caption + " -> " + arquivo_);
+}
 
 OpcoesComuns lerOpcoesComuns(std::vector<std::string>& args) {
   OpcoesComuns o;
   std::vector<std::string> resto;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    const bool comum = a == "--ini" || a == "--ca" || a == "--default-printer" || a == "--user" || a == "--resposta";
+    const bool comum = a == "--ini" || a == "--ca" || a == "--default-printer" || a == "--user" || a == "--resposta" ||
+                       a == "--preview-pdf";
     if (!comum) {
       resto.push_back(a);
       continue;
@@ -25,6 +37,7 @@ OpcoesComuns lerOpcoesComuns(std::vector<std::string>& args) {
     else if (a == "--ca") o.ca = v;
     else if (a == "--default-printer") o.impressoraPadrao = v;
     else if (a == "--user") o.usuario = v;
+    else if (a == "--preview-pdf") o.previewPdf = v;
     else o.respostas.push_back(v);
   }
   args = std::move(resto);
@@ -135,7 +148,11 @@ Programa::Programa(const OpcoesComuns& o) : ui(o.respostas) {
   ctx->dmEmitente = dmEmitente.get();
   ctx->dmCadastro = dmCadastro.get();
   ctx->dmProduto = dmProduto.get();
+  preview = std::make_unique<PreviewBench>(o.previewPdf);
+  ctx->previewRelatorio = preview.get();
+  ctx->fontesRelatorio = &preview->fontes();
   componentes = std::make_unique<frontend::FabricaComponenteFiscal>(*dmDb);
+  componentes->setPreview(preview.get());
   if (!o.ini.empty()) componentes->setArquivoIni(o.ini);
   componentes->setArquivoCA(o.ca);
   fctx = std::make_unique<FiscalContext>(FiscalContext{*ctx, *dmNFE, *componentes});

@@ -23,6 +23,8 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
 #include "platform/clock.h"
+#include "platform/report/font_table.h"
+#include "platform/report/preview/preview_port.h"
 
 namespace benchfe {
 
@@ -38,6 +40,22 @@ struct OpcoesComuns {
   std::string impressoraPadrao;  // --default-printer
   std::string usuario = "admin";  // --user
   std::deque<std::string> respostas;  // --resposta: the operator's answers, in order
+  std::string previewPdf;      // --preview-pdf: where a preview's pages go as PDF
+};
+
+// The preview of a run nobody watches: the pages a preview would show are written as PDF to the
+// --preview-pdf file (each preview replacing the last) or, without it, printed on the print job's
+// printer, as the preview's "Imprimir" would.
+class PreviewBench final : public platform::report::PreviewPort {
+ public:
+  explicit PreviewBench(std::string arquivoPdf) : arquivo_(std::move(arquivoPdf)) {}
+  void preview(const platform::report::PreparedReport& report,
+               const platform::report::PreviewOptions& options) override;
+  platform::report::FontTable& fontes() { return fontes_; }
+
+ private:
+  std::string arquivo_;
+  platform::report::FontTable fontes_;
 };
 
 // Takes the common options out of `args` (leaving the mode's own).
@@ -94,6 +112,7 @@ class Programa {
   std::unique_ptr<DmCadastro> dmCadastro;
   std::unique_ptr<DmEmitente> dmEmitente;
   std::unique_ptr<AppContext> ctx;
+  std::unique_ptr<PreviewBench> preview;
   std::unique_ptr<frontend::FabricaComponenteFiscal> componentes;
   std::unique_ptr<FiscalContext> fctx;
 };

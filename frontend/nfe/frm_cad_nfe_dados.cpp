@@ -9,6 +9,7 @@
 
 #include "app/dm_db.h"
 #include "app/janelas.h"
+#include "app/regras_item.h"
 #include "app/ui.h"
 #include "fiscal/printing/posprinter/round_abnt.h"
 #include "fiscal/vocabulary/state_table.h"
@@ -20,6 +21,7 @@
 #include "frontend/nfe/nfe_do_banco.h"
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 
 using fiscal::printing::RoundABNT;
 
@@ -240,6 +242,16 @@ void FrmCadNfeDados::Button1Click() {
   }
   const auto campo = [&](const char* c) { return texto(p.value(c)); };
   const double qtd = edtQuant, u = edtValorUnit, d = edtDesconti;
+  // The item limits of every sale road; the percentage itself is 0 to 100.
+  const std::optional<std::string> recusa =
+      d > 100 ? std::optional<std::string>(regras_item::kMsgDescontoItem) : regras_item::conferir(qtd, u, d / 100 * qtd * u);
+  if (recusa) {
+    campoRecusado = *recusa == regras_item::kMsgQtdZero || *recusa == regras_item::kMsgQtdLimite ? kLegendaQuant
+                    : *recusa == regras_item::kMsgDescontoItem                                  ? kLegendaDesconto
+                                                                                                  : kLegendaValorUnit;
+    ui_.message(*recusa, Ui::Icon::Warning);
+    return;
+  }
   ItemNota item;
   item.nfe_produto_nota_id = kIdProvisorio;
   item.nfe_dados_id = idnfe;
@@ -302,6 +314,125 @@ void FrmCadNfeDados::Button1Click() {
   totalizaNota();
   edtQuant = 0;
   edtValorUnit = 0;
+}
+
+void FrmCadNfeDados::inserirDigitado(const std::string& quant, const std::string& valorUnit,
+                                     const std::string& desconto) {
+  campoRecusado.clear();
+  double q = 0, u = 0, d = 0;
+  try {
+    q = platform::readNumberField(kLegendaQuant, quant);
+    u = platform::readNumberField(kLegendaValorUnit, valorUnit);
+    d = platform::readOptionalNumberField(kLegendaDesconto, desconto, platform::kPercent).value_or(0);
+  } catch (const platform::FieldError& e) {
+    campoRecusado = e.caption();
+    ui_.error(e.what());
+    return;
+  }
+  edtQuant = q;
+  edtValorUnit = u;
+  edtDesconti = d;
+  Button1Click();
+}
+
+namespace {
+
+// The note's number and date boxes typed as text, by caption.
+enum class Leitura { Inteiro, Numero, Data };
+struct CaixaDigitada {
+  const char* legenda;
+  const char* coluna;  // of the header row, or of the freight row when `frete`; null: a window value
+  Leitura leitura;
+  bool frete = false;
+  // The whole numbers a box takes: a note's number has nine digits; counts are small.
+  int64_t minimo = 0, maximo = 9999;
+};
+const CaixaDigitada kCaixas[] = {
+    {"Número", "NUMERO", Leitura::Inteiro, false, 1, 999999999},
+    {"Entrada", "DATA_ENT", Leitura::Data},
+    {"Base ICMS", "ICMS_BC", Leitura::Numero},
+    {"Valor ICMS", "VALOR_ICMS", Leitura::Numero},
+    {"Base ICMS ST", "ICMS_BCST", Leitura::Numero},
+    {"Valor ICMS ST", "VALOR_ICMSST", Leitura::Numero},
+    {"Desconto", "VALOR_DESCONTO", Leitura::Numero},
+    {"Seguro", "VALOR_SEGURO", Leitura::Numero},
+    {"Produtos", "VALOR_PRODUTOS", Leitura::Numero},
+    {"COFINS", "VALOR_COFINS", Leitura::Numero},
+    {"PIS", "VALOR_PIS", Leitura::Numero},
+    {"IPI", "VALOR_IPI", Leitura::Numero},
+    {"II", "VALOR_II", Leitura::Numero},
+    {"Outros", "VALOR_OUTRO", Leitura::Numero},
+    {"Total da Nota", "VALOR_NF", Leitura::Numero},
+    {"Valor do Frete", "VALOR_FRETE", Leitura::Numero},
+    {"Quantidade", "QTD_VOL", Leitura::Inteiro, true},
+    {"Peso Líquido", "PESOL", Leitura::Numero, true},
+    {"Peso Bruto", "PESOB", Leitura::Numero, true},
+    {"Parcelas", nullptr, Leitura::Inteiro},
+    {"1º Vencimento", nullptr, Leitura::Data},
+    {"Incremento a cada", nullptr, Leitura::Inteiro},
+};
+
+const CaixaDigitada* caixaDigitada(const std::string& legenda) {
+  for (const CaixaDigitada& c : kCaixas)
+    if (legenda == c.legenda) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+void FrmCadNfeDados::digitar(const std::string& legenda, const std::string& textoDigitado) {
+  if (!caixaDigitada(legenda)) throw std::invalid_argument("A janela não tem a caixa \"" + legenda + "\".");
+  for (auto& [l, t] : digitados_)
+    if (l == legenda) {
+      t = textoDigitado;
+      return;
+    }
+  digitados_.emplace_back(legenda, textoDigitado);
+}
+
+const std::string* FrmCadNfeDados::digitado(const std::string& legenda) const {
+  for (const auto& [l, t] : digitados_)
+    if (l == legenda) return &t;
+  return nullptr;
+}
+
+bool FrmCadNfeDados::lerDigitados() {
+  campoRecusado.clear();
+  // Everything is read before anything is taken, so a refusal leaves the rows as they were.
+  std::vector<std::pair<const CaixaDigitada*, QVariant>> lidos;
+  try {
+    for (const auto& [legenda, t] : digitados_) {
+      const CaixaDigitada& c = *caixaDigitada(legenda);
+      QVariant v;
+      if (c.leitura == Leitura::Data) {
+        if (const auto d = platform::readOptionalDateField(c.legenda, t)) v = QDate(d->year, d->month, d->day);
+        else if (!c.coluna) throw platform::FieldError(c.legenda, platform::invalidDateMessage(c.legenda, t));
+      } else if (c.leitura == Leitura::Inteiro) {
+        v = QVariant::fromValue(platform::readIntegerField(c.legenda, t, c.minimo, c.maximo));
+      } else {
+        v = platform::readOptionalNumberField(c.legenda, t, platform::kPositiveAmount).value_or(0);
+      }
+      lidos.emplace_back(&c, v);
+    }
+  } catch (const platform::FieldError& e) {
+    campoRecusado = e.caption();
+    ui_.error(e.what());
+    return false;
+  }
+  for (const auto& [c, v] : lidos) {
+    if (c->coluna) {
+      setCampo(c->frete ? frete() : nota(), c->coluna, v);
+    } else if (std::string(c->legenda) == "Parcelas") {
+      edtParcelas = v.toInt();
+    } else if (std::string(c->legenda) == "Incremento a cada") {
+      edtInc = v.toInt();
+    } else {
+      const QDate d = v.toDate();
+      EdtVencimento = platform::Date(d.year(), d.month(), d.day());
+    }
+  }
+  digitados_.clear();
+  return true;
 }
 
 void FrmCadNfeDados::RxDBGrid1KeyPress(char key) {
@@ -576,7 +707,8 @@ bool FrmCadNfeDados::conferirInscricaoDestinatario() {
 }
 
 bool FrmCadNfeDados::Gravar() {
-  if (!conferirCfops() || !conferirInscricaoDestinatario()) return false;
+  gravou = false;
+  if (!lerDigitados() || !conferirCfops() || !conferirInscricaoDestinatario()) return false;
   // What the window holds stays pending until the whole note is written, so a save that fails
   // can be repeated as it was.
   const EditDataset notaAntes = *nota_, freteAntes = *frete_, faturaAntes = *fatura_;
@@ -607,6 +739,7 @@ bool FrmCadNfeDados::Gravar() {
     throw;
   }
   gravada_ = true;
+  gravou = true;
   reabrir();
   if (renumeracao_) {
     const std::string de = std::to_string(renumeracao_->first), para = std::to_string(renumeracao_->second);
@@ -809,7 +942,8 @@ void FrmCadNfeDados::AlteraNfe() {
     dm_.memProdutos.append(std::move(i));
   }
   numnfe = 0;
-  edfCfop.clear();
+  // Items added to the reopened note take its CFOP, the first item's.
+  edfCfop = dm_.memProdutos.vazio() ? std::string() : platform::trim(dm_.memProdutos.linhas().front().cfop);
   gravada_ = true;
 }
 

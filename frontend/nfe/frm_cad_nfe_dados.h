@@ -56,6 +56,12 @@ class FrmCadNfeDados : public FormController {
   std::string edfCfop;                  // the CFOP of the items added next
   int produtoSelecionado = 0;           // PRODUTO_ID chosen in the product lookup
   double edtQuant = 0, edtValorUnit = 0, edtDesconti = 0;  // discount in percent
+  // The captions of the item boxes, as refusals name them.
+  static constexpr const char* kLegendaQuant = "Quant";
+  static constexpr const char* kLegendaValorUnit = "Vr. Unit";
+  static constexpr const char* kLegendaDesconto = "Desc %";
+  // The caption of the box the last refusal named (the view gives it the focus); empty when none.
+  std::string campoRecusado;
   std::string lblMercadoria;
   // The invoice page's instalments.
   int edtParcelas = 1;
@@ -84,6 +90,17 @@ class FrmCadNfeDados : public FormController {
   void wwDBComboBox2Exit();             // direction
   void wwDBComboBox5Exit();             // purpose
   void Button1Click();                  // "Inserir"
+  // "Inserir" with the item boxes as typed ("Quant", "Vr. Unit", "Desc %", pt-BR): a text that is
+  // no number, or a percentage outside 0..100, is refused naming its box and nothing is added.
+  void inserirDigitado(const std::string& quant, const std::string& valorUnit, const std::string& desconto);
+  // Text typed into a number or date box of the note by its caption ("Número", "Entrada", the
+  // totals such as "Valor do Frete", "Quantidade", "Peso Líquido", "Peso Bruto", "Parcelas",
+  // "1º Vencimento", "Incremento a cada"): read when the note is saved, which refuses the first
+  // box that is not a pt-BR number or a date dd/mm/aaaa, naming it, and writes nothing. Throws
+  // std::invalid_argument for a caption the window has no such box for.
+  void digitar(const std::string& legenda, const std::string& texto);
+  // The text typed into the box and not yet taken by a save (nullptr when none).
+  const std::string* digitado(const std::string& legenda) const;
   void Button2Click();                  // "Delete"
   void RxDBGrid1KeyPress(char key);
   void PageControl1Change(int novaPagina);
@@ -138,6 +155,8 @@ class FrmCadNfeDados : public FormController {
   void CriarVisualizarNFe();
   void LoadXML(const std::string& xml);
 
+  // The last save wrote the note (false when a box, a CFOP or the recipient refused it).
+  bool gravou = false;
   // True once the note has been written; a later save changes that row.
   bool gravada() const { return gravada_; }
 
@@ -151,6 +170,10 @@ class FrmCadNfeDados : public FormController {
   void gravarNova();
   void gravarAlteracao();
   bool conferirCfops();
+  // Takes the boxes typed since the last save into the rows; false (the box's message shown, its
+  // caption in campoRecusado) at the first that is refused.
+  bool lerDigitados();
+  std::vector<std::pair<std::string, std::string>> digitados_;
   // The recipient's state registration is valid for its state (or none, or "ISENTO"): the note is
   // not saved otherwise, with the validator's message naming the person.
   bool conferirInscricaoDestinatario();

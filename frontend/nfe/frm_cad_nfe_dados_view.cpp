@@ -7,13 +7,19 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <array>
+#include <functional>
+#include <tuple>
+
 #include "frontend/config/frm_config_nfe.h"
 #include "frontend/dados/dm_nfe.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 #include "ui_frm_cad_nfe_dados.h"
 
 namespace {
@@ -22,13 +28,10 @@ using F = frontend::Ui::FrmCadNfeDadosForm;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// An amount typed with the Brazilian separators ("1.234,50"); a text that is no number is 0.
-double lerValor(const QString& texto) {
-  QString t = texto.trimmed();
-  t.remove(QStringLiteral("R$")).remove('.').replace(',', '.');
-  bool ok = false;
-  const double v = t.trimmed().toDouble(&ok);
-  return ok ? v : 0;
+// An amount typed in the box `legenda` (pt-BR, "1.234,50"; empty is 0); throws
+// platform::FieldError naming the box.
+double lerValor(const char* legenda, const QString& texto) {
+  return platform::readOptionalNumberField(legenda, texto.toStdString(), platform::kPositiveAmount).value_or(0);
 }
 
 // Header edits bound to a column of the note's row, typed as text.
@@ -36,32 +39,52 @@ struct LigTexto {
   QLineEdit* F::*controle;
   const char* campo;
 };
+// The number and date boxes the save reads (pt-BR), by the caption the operator sees.
+enum class Linha { Nota, Frete, Janela };
+struct LigDigitada {
+  QLineEdit* F::*controle;
+  const char* legenda;
+  const char* campo;  // the column shown (of the header or the freight row)
+  Linha linha = Linha::Nota;
+};
+const LigDigitada kDigitadas[] = {
+    {&F::DBEdit1, "Número", "NUMERO"},
+    {&F::DBEdit7, "Entrada", "DATA_ENT"},
+    {&F::edtICMS_BC, "Base ICMS", "ICMS_BC"},
+    {&F::edtVALOR_ICMS, "Valor ICMS", "VALOR_ICMS"},
+    {&F::edtICMS_BCST, "Base ICMS ST", "ICMS_BCST"},
+    {&F::edtVALOR_ICMSST, "Valor ICMS ST", "VALOR_ICMSST"},
+    {&F::edtVALOR_DESCONTO, "Desconto", "VALOR_DESCONTO"},
+    {&F::edtVALOR_SEGURO, "Seguro", "VALOR_SEGURO"},
+    {&F::edtVALOR_PRODUTOS, "Produtos", "VALOR_PRODUTOS"},
+    {&F::edtVALOR_COFINS, "COFINS", "VALOR_COFINS"},
+    {&F::edtVALOR_PIS, "PIS", "VALOR_PIS"},
+    {&F::edtVALOR_IPI, "IPI", "VALOR_IPI"},
+    {&F::edtVALOR_II, "II", "VALOR_II"},
+    {&F::edtVALOR_OUTRO, "Outros", "VALOR_OUTRO"},
+    {&F::RxDBCalcEdit15, "Total da Nota", "VALOR_NF"},
+    {&F::edtVALOR_FRETE, "Valor do Frete", "VALOR_FRETE"},
+    {&F::edtQTD_VOL, "Quantidade", "QTD_VOL", Linha::Frete},
+    {&F::edtPESOL, "Peso Líquido", "PESOL", Linha::Frete},
+    {&F::edtPESOB, "Peso Bruto", "PESOB", Linha::Frete},
+    {&F::edtParcelas, "Parcelas", nullptr, Linha::Janela},
+    {&F::edtInc, "Incremento a cada", nullptr, Linha::Janela},
+};
 const LigTexto kCabecalho[] = {
-    {&F::DBEdit1, "NUMERO"},       {&F::DBEdit2, "NATOP"},        {&F::DBEdit3, "MODELO"},
-    {&F::DBEdit4, "SERIE"},        {&F::DBEdit7, "DATA_ENT"},     {&F::DBEdit11, "UF"},
+    {&F::DBEdit2, "NATOP"},        {&F::DBEdit3, "MODELO"},
+    {&F::DBEdit4, "SERIE"},        {&F::DBEdit11, "UF"},
     {&F::DBEdit12, "CODIBGE"},     {&F::DATA_CONTIG, "DATA_CONTIG"}, {&F::JUST_CONTIG, "JUST_CONTIG"},
     {&F::CH_NFE_REF, "CH_NFE_REF"}, {&F::EXPORTA_UF_SAIDA, "EXPORTA_UF_SAIDA"},
     {&F::EXPORTA_LOCEXPORTA, "EXPORTA_LOCEXPORTA"}, {&F::EXPORTA_LOCDESPACHO, "EXPORTA_LOCDESPACHO"},
     {&F::IA_OBSCONT_CAMPO, "IA_OBSCONT_CAMPO"}, {&F::IA_OBSCONT_TEXTO, "IA_OBSCONT_TEXTO"},
     {&F::IA_OBSFISCO_CAMPO, "IA_OBSFISCO_CAMPO"}, {&F::IA_OBSFISCO_TEXTO, "IA_OBSFISCO_TEXTO"},
 };
-// The note's totals (editable, "#,##0.00"); totalizaNota replaces most of them.
-const LigTexto kTotais[] = {
-    {&F::edtICMS_BC, "ICMS_BC"},           {&F::edtVALOR_ICMS, "VALOR_ICMS"},
-    {&F::edtICMS_BCST, "ICMS_BCST"},       {&F::edtVALOR_ICMSST, "VALOR_ICMSST"},
-    {&F::edtVALOR_DESCONTO, "VALOR_DESCONTO"}, {&F::edtVALOR_SEGURO, "VALOR_SEGURO"},
-    {&F::edtVALOR_PRODUTOS, "VALOR_PRODUTOS"}, {&F::edtVALOR_COFINS, "VALOR_COFINS"},
-    {&F::edtVALOR_PIS, "VALOR_PIS"},       {&F::edtVALOR_IPI, "VALOR_IPI"},
-    {&F::edtVALOR_II, "VALOR_II"},         {&F::RxDBCalcEdit15, "VALOR_NF"},
-    {&F::edtVALOR_OUTRO, "VALOR_OUTRO"},   {&F::edtVALOR_FRETE, "VALOR_FRETE"},
-};
 // The freight row's edits.
 const LigTexto kFrete[] = {
     {&F::edtVEI_PLACA_NFE, "VEI_PLACA_NFE"}, {&F::edtVEI_UF_NFE, "VEI_UF_NFE"},
-    {&F::edtVEI_RNTC_NFE, "VEI_RNTC_NFE"},   {&F::edtQTD_VOL, "QTD_VOL"},
-    {&F::edtNUM_VOL, "NUM_VOL"},             {&F::edtESPECIE, "ESPECIE"},
-    {&F::edtMARCA, "MARCA"},                 {&F::edtOBS, "OBS"},
-    {&F::edtPESOL, "PESOL"},                 {&F::edtPESOB, "PESOB"},
+    {&F::edtVEI_RNTC_NFE, "VEI_RNTC_NFE"},   {&F::edtNUM_VOL, "NUM_VOL"},
+    {&F::edtESPECIE, "ESPECIE"},             {&F::edtMARCA, "MARCA"},
+    {&F::edtOBS, "OBS"},
 };
 // Header boxes whose item index is the stored code.
 struct LigIndice {
@@ -228,21 +251,29 @@ void FrmCadNfeDadosView::ligar() {
   connect(f.wwDBLookupCombo3, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
     c_.produtoSelecionado = idDaLinha(dm_.qryLookProduto, i, "PRODUTO_ID").toInt();
   });
-  const std::pair<QLineEdit*, double FrmCadNfeDados::*> numeros[] = {
-      {f.edtQuant, &FrmCadNfeDados::edtQuant},         {f.edtValorUnit, &FrmCadNfeDados::edtValorUnit},
-      {f.edtDesconti, &FrmCadNfeDados::edtDesconti},   {f.edtBaseFrete, &FrmCadNfeDados::edtBaseFrete},
-      {f.edtAliquotafrete, &FrmCadNfeDados::edtAliquotafrete}};
-  for (const auto& [edit, campo] : numeros) {
-    auto c = campo;
-    connect(edit, &QLineEdit::textEdited, this, [this, c](const QString& t) { c_.*c = lerValor(t); });
+  // The retention group's boxes (not stored): a refused text leaves the value as it was.
+  const std::tuple<QLineEdit*, const char*, double FrmCadNfeDados::*> retencao[] = {
+      {f.edtBaseFrete, "Base", &FrmCadNfeDados::edtBaseFrete},
+      {f.edtAliquotafrete, "Alíquota", &FrmCadNfeDados::edtAliquotafrete}};
+  for (const auto& [edit, legenda, campo] : retencao) {
+    connect(edit, &QLineEdit::editingFinished, this, [this, e = edit, l = legenda, c = campo] {
+      if (mostrando_ || !e->isModified()) return;
+      e->setModified(false);
+      lerCaixa(e, [&] { c_.*c = lerValor(l, e->text()); });
+    });
   }
   connect(f.edtAliquotafrete, &QLineEdit::editingFinished, this, [this] { rodar([this] { c_.edtAliquotafreteExit(); }); });
-  connect(f.Button1, &QPushButton::clicked, this, [this] { rodar([this] { c_.Button1Click(); }); });
+  // "Inserir" reads the item boxes as they were typed.
+  connect(f.Button1, &QPushButton::clicked, this, [this] {
+    rodar([this] {
+      const F& f = *form_;
+      c_.inserirDigitado(f.edtQuant->text().toStdString(), f.edtValorUnit->text().toStdString(),
+                         f.edtDesconti->text().toStdString());
+    });
+  });
   connect(f.Button2, &QPushButton::clicked, this, [this] { rodar([this] { c_.Button2Click(); }); });
   connect(f.edfCfop, &QLineEdit::textEdited, this, [this](const QString& t) { c_.edfCfop = t.toStdString(); });
   // The invoice page's instalments.
-  connect(f.edtParcelas, &QLineEdit::textEdited, this, [this](const QString& t) { c_.edtParcelas = t.toInt(); });
-  connect(f.edtInc, &QLineEdit::textEdited, this, [this](const QString& t) { c_.edtInc = t.toInt(); });
   connect(f.edtTempo, QOverload<int>::of(&QComboBox::activated), this,
           [this](int i) { c_.edtTempo = form_->edtTempo->itemText(i).toStdString(); });
   connect(f.cbDuplicatas, &QCheckBox::toggled, this, [this](bool v) {
@@ -275,11 +306,11 @@ void FrmCadNfeDadosView::ligarCabecalho() {
       if (!mostrando_ && e->isModified()) c_.setCampo(c_.nota(), campo, e->text());
     });
   }
-  for (const LigTexto& l : kTotais) {
-    const std::string campo = l.campo;
-    connect(f.*l.controle, &QLineEdit::editingFinished, this, [this, campo, e = f.*l.controle] {
-      if (!mostrando_ && e->isModified()) c_.setCampo(c_.nota(), campo, lerValor(e->text()));
-    });
+  // The number and date boxes keep what was typed until the save reads it.
+  for (const LigDigitada& l : kDigitadas) {
+    const std::string legenda = l.legenda;
+    connect(f.*l.controle, &QLineEdit::textEdited, this,
+            [this, legenda](const QString& t) { c_.digitar(legenda, t.toStdString()); });
   }
   for (const LigTexto& l : kFrete) {
     const std::string campo = l.campo;
@@ -334,21 +365,21 @@ void FrmCadNfeDadosView::ligarItem() {
     void (FrmCadNfeDados::*saida)();
   };
   static const LigItem kItem[] = {
-      {&F::DBEdit19, [](ItemNota& i, const QString& t) { i.icms_valor_bc = lerValor(t); }, nullptr},
-      {&F::DBEdit20, [](ItemNota& i, const QString& t) { i.icms_aliquota = lerValor(t); }, &FrmCadNfeDados::DBEdit20Exit},
-      {&F::DBEdit21, [](ItemNota& i, const QString& t) { i.icms_valor = lerValor(t); }, nullptr},
-      {&F::DBEdit35, [](ItemNota& i, const QString& t) { i.pis_valor_bc = lerValor(t); }, nullptr},
+      {&F::DBEdit19, [](ItemNota& i, const QString& t) { i.icms_valor_bc = lerValor("Base ICMS", t); }, nullptr},
+      {&F::DBEdit20, [](ItemNota& i, const QString& t) { i.icms_aliquota = lerValor("Alíquota ICMS", t); }, &FrmCadNfeDados::DBEdit20Exit},
+      {&F::DBEdit21, [](ItemNota& i, const QString& t) { i.icms_valor = lerValor("Valor ICMS", t); }, nullptr},
+      {&F::DBEdit35, [](ItemNota& i, const QString& t) { i.pis_valor_bc = lerValor("Base PIS", t); }, nullptr},
       {&F::DBEdit36, [](ItemNota& i, const QString& t) { i.pis_ppis = t.toStdString(); }, &FrmCadNfeDados::DBEdit36Exit},
-      {&F::DBEdit37, [](ItemNota& i, const QString& t) { i.pis_valor = lerValor(t); }, nullptr},
-      {&F::DBEdit38, [](ItemNota& i, const QString& t) { i.cofins_valor_bc = lerValor(t); }, nullptr},
+      {&F::DBEdit37, [](ItemNota& i, const QString& t) { i.pis_valor = lerValor("Valor PIS", t); }, nullptr},
+      {&F::DBEdit38, [](ItemNota& i, const QString& t) { i.cofins_valor_bc = lerValor("Base COFINS", t); }, nullptr},
       {&F::DBEdit39, [](ItemNota& i, const QString& t) { i.cofins_pcofins = t.toStdString(); }, &FrmCadNfeDados::DBEdit39Exit},
-      {&F::DBEdit40, [](ItemNota& i, const QString& t) { i.cofins_valor = lerValor(t); }, nullptr},
+      {&F::DBEdit40, [](ItemNota& i, const QString& t) { i.cofins_valor = lerValor("Valor COFINS", t); }, nullptr},
   };
   for (const LigItem& l : kItem) {
     connect(f.*l.controle, &QLineEdit::editingFinished, this, [this, l, e = f.*l.controle] {
       if (mostrando_ || dm_.memProdutos.vazio() || !e->isModified()) return;
-      l.gravar(dm_.memProdutos.corrente(), e->text());
       e->setModified(false);
+      if (!lerCaixa(e, [&] { l.gravar(dm_.memProdutos.corrente(), e->text()); })) return;
       if (l.saida) rodar([this, l] { (c_.*l.saida)(); });
     });
   }
@@ -375,11 +406,17 @@ void FrmCadNfeDadosView::atualizar() {
   f.Label14->setText(q(c_.Label14));
   f.edtCliente->setVisible(c_.edtClienteVisivel);
   mostrarTexto(f.edfCfop, c_.edfCfop);
-  if (!f.edtQuant->hasFocus()) mostrarTexto(f.edtQuant, platform::formatFloat("#,##0.00", c_.edtQuant));
-  if (!f.edtValorUnit->hasFocus()) mostrarTexto(f.edtValorUnit, platform::formatFloat("R$ ,0.000;-R$ ,0.000", c_.edtValorUnit));
-  if (!f.edtDesconti->hasFocus()) mostrarTexto(f.edtDesconti, std::to_string(static_cast<long long>(c_.edtDesconti)));
-  mostrarTexto(f.edtParcelas, std::to_string(c_.edtParcelas));
-  mostrarTexto(f.edtInc, std::to_string(c_.edtInc));
+  // The item boxes show the window's values when these change (after "Inserir"); a refused text
+  // stays as typed.
+  const std::array<double, 3> item = {c_.edtQuant, c_.edtValorUnit, c_.edtDesconti};
+  if (item != itemMostrado_) {
+    itemMostrado_ = item;
+    mostrarTexto(f.edtQuant, platform::formatFloat("#,##0.00", c_.edtQuant));
+    mostrarTexto(f.edtValorUnit, platform::formatFloat("R$ ,0.000;-R$ ,0.000", c_.edtValorUnit));
+    mostrarTexto(f.edtDesconti, platform::formatFloat("0.##", c_.edtDesconti));
+  }
+  mostrarDigitada(f.edtParcelas, std::to_string(c_.edtParcelas));
+  mostrarDigitada(f.edtInc, std::to_string(c_.edtInc));
   f.edtTempo->setCurrentIndex(f.edtTempo->findText(q(c_.edtTempo)));
   f.cbDuplicatas->setChecked(c_.cbDuplicatas);
   if (!c_.EdtVencimento.isNull())
@@ -394,7 +431,56 @@ void FrmCadNfeDadosView::atualizar() {
     const QModelIndex atual = dm_.memProdutos.index(dm_.memProdutos.atual(), 0);
     if (f.RxDBGrid1->currentIndex().row() != atual.row()) f.RxDBGrid1->setCurrentIndex(atual);
   }
+  focarRecusada();
   mostrando_ = false;
+}
+
+void FrmCadNfeDadosView::focarRecusada() {
+  if (c_.campoRecusado.empty()) return;
+  F& f = *form_;
+  QWidget* caixa = nullptr;
+  for (const LigDigitada& l : kDigitadas)
+    if (c_.campoRecusado == l.legenda) caixa = f.*l.controle;
+  if (c_.campoRecusado == FrmCadNfeDados::kLegendaQuant) caixa = f.edtQuant;
+  if (c_.campoRecusado == FrmCadNfeDados::kLegendaValorUnit) caixa = f.edtValorUnit;
+  if (c_.campoRecusado == FrmCadNfeDados::kLegendaDesconto) caixa = f.edtDesconti;
+  if (c_.campoRecusado == "1º Vencimento") caixa = f.EdtVencimento;
+  c_.campoRecusado.clear();
+  if (!caixa) return;
+  // The box's page first, so that the focus can reach it.
+  for (QWidget* w = caixa->parentWidget(); w; w = w->parentWidget())
+    if (auto* paginas = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr)) {
+      const int i = paginas->indexOf(w);
+      if (i < 0) continue;
+      paginas->setCurrentIndex(i);
+      if (paginas == f.PageControl1) c_.pagina = i;
+    }
+  caixa->setFocus();
+  if (auto* e = qobject_cast<QLineEdit*>(caixa)) e->selectAll();
+}
+
+void FrmCadNfeDadosView::mostrarDigitada(QLineEdit* caixa, const std::string& valor) {
+  for (const LigDigitada& l : kDigitadas)
+    if (form_.get()->*l.controle == caixa) {
+      // A text the save has not taken stays as typed.
+      if (const std::string* t = c_.digitado(l.legenda)) {
+        mostrarTexto(caixa, *t);
+        return;
+      }
+    }
+  if (!caixa->hasFocus()) mostrarTexto(caixa, valor);
+}
+
+bool FrmCadNfeDadosView::lerCaixa(QLineEdit* caixa, const std::function<void()>& leitura) {
+  try {
+    leitura();
+    return true;
+  } catch (const platform::FieldError& e) {
+    ui().error(e.what());
+    caixa->setFocus();
+    caixa->selectAll();
+    return false;
+  }
 }
 
 void FrmCadNfeDadosView::mostrarCabecalho() {
@@ -403,10 +489,25 @@ void FrmCadNfeDadosView::mostrarCabecalho() {
   if (!nota.active() || nota.isEmpty()) return;
   for (const LigTexto& l : kCabecalho)
     if (!(f.*l.controle)->hasFocus()) mostrarTexto(f.*l.controle, nota.text(l.campo));
-  for (const LigTexto& l : kTotais)
-    if (!(f.*l.controle)->hasFocus())
-      mostrarTexto(f.*l.controle, platform::formatFloat("#,##0.00", nota.fieldByName(l.campo).toDouble()));
   EditDataset& frete = c_.frete();
+  for (const LigDigitada& l : kDigitadas) {
+    if (l.linha == Linha::Janela) continue;
+    EditDataset& linha = l.linha == Linha::Nota ? nota : frete;
+    if (!linha.active() || linha.isEmpty()) continue;
+    const QVariant v = linha.fieldByName(l.campo);
+    const std::string campo = l.campo;
+    std::string valor;
+    if (v.isNull()) {
+    } else if (campo == "DATA_ENT") {
+      const QDate d = v.toDate();
+      valor = platform::formatDate(platform::Date(d.year(), d.month(), d.day()));
+    } else if (campo == "NUMERO" || campo == "QTD_VOL") {
+      valor = v.toString().toStdString();
+    } else {
+      valor = platform::formatFloat("#,##0.00", v.toDouble());
+    }
+    mostrarDigitada(f.*l.controle, valor);
+  }
   if (frete.active() && !frete.isEmpty())
     for (const LigTexto& l : kFrete)
       if (!(f.*l.controle)->hasFocus()) mostrarTexto(f.*l.controle, frete.text(l.campo));

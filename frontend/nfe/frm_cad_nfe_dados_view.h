@@ -3,13 +3,17 @@
 // shows the note's rows and the items list, writes what the operator types back into them and
 // runs the controller's handlers.
 
+#include <array>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/form_view.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 
 class DmNFE;
 class QAction;
+class QLineEdit;
 
 namespace frontend::Ui {
 class FrmCadNfeDadosForm;
@@ -39,6 +43,13 @@ class FrmCadNfeDadosView : public FormView {
   void ligarItem();
   void mostrarCabecalho();
   void mostrarItem();
+  // Gives the focus to the box the last refusal named (its page shown).
+  void focarRecusada();
+  // Shows `valor` in a number or date box, unless it holds a text the save has not taken yet.
+  void mostrarDigitada(QLineEdit* caixa, const std::string& valor);
+  // Runs the reading of a box that writes at once; a refused text shows its message and keeps the
+  // focus on the box (false).
+  bool lerCaixa(QLineEdit* caixa, const std::function<void()>& leitura);
 
   FrmCadNfeDados& c_;
   DmNFE& dm_;
@@ -46,4 +57,5 @@ class FrmCadNfeDadosView : public FormView {
   bool mostrada_ = false;  // the first activation has run
   bool saiu_ = false;      // the operator left for a window this one did not open
   bool mostrando_ = false;  // atualizar() is filling the controls: their signals are not typing
+  std::array<double, 3> itemMostrado_ = {-1, -1, -1};  // quantity, unit price, discount last shown
 };

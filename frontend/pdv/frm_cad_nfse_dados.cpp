@@ -14,6 +14,7 @@
 #include "app/functions_u.h"
 #include "app/janelas.h"
 #include "app/records/dm_cadastro.h"
+#include "app/regras_item.h"
 #include "app/ui.h"
 #include "fiscal/component/mail/fyxo_mail.h"
 #include "fiscal/vocabulary/state_table.h"
@@ -26,6 +27,7 @@
 #include "platform/printers/printers.h"
 #include "frontend/dados/tributos_produto.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 
 using platform::Currency;
 
@@ -50,8 +52,11 @@ std::string formatarPreco(double valor) { return platform::formatFloat("0.00", v
 
 // The largest quantity, unit price and line value the document's fields carry (11 and 13 whole
 // digits): a larger one would only be refused by the authority after the sale is recorded.
-bool quantidadeCabe(double q, double p) { return q < 1e11 && q * p < 1e13; }
-bool precoCabe(double p) { return p < 1e11; }
+// The box an item's refusal keeps the focus on.
+const char* caixaDaRecusa(const std::string& motivo) {
+  return motivo == regras_item::kMsgQtdZero || motivo == regras_item::kMsgQtdLimite ? "edtQuantidade"
+                                                                                     : "edtvalorunit";
+}
 
 QDate qdata(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 
@@ -321,17 +326,19 @@ void FrmCadNFSeDados::carregarVendaGravada() {
 
 void FrmCadNFSeDados::inseriVendaTemp() {
   if (!vendaAberta || produtoAtual < 0) return;
-  const auto q = platform::parseFloatBr(edtQuantidade);
-  // An empty price box is a price of 0 (the add button after an item cleared the box).
-  const auto p = platform::trim(edtvalorunit).empty() ? std::optional<double>(0) : platform::parseFloatBr(edtvalorunit);
-  if (!p || *p < 0 || !precoCabe(*p)) {
-    ui_.message(kMsgPreco, Ui::Icon::Warning);
-    foco = "edtvalorunit";
+  // The boxes as typed (pt-BR), then the limits of an item on every sale road.
+  double q = 0, p = 0;
+  try {
+    q = platform::readNumberField(kLegendaQuantidade, edtQuantidade);
+    p = platform::readNumberField(kLegendaValorUnit, edtvalorunit);
+  } catch (const platform::FieldError& e) {
+    ui_.error(e.what());
+    foco = e.caption() == kLegendaQuantidade ? "edtQuantidade" : "edtvalorunit";
     return;
   }
-  if (!q || *q <= 0 || !quantidadeCabe(*q, *p)) {
-    ui_.message(kMsgQuantidade, Ui::Icon::Warning);
-    foco = "edtQuantidade";
+  if (const auto motivo = regras_item::conferir(q, p, 0)) {
+    ui_.message(*motivo, Ui::Icon::Warning);
+    foco = caixaDaRecusa(*motivo);
     return;
   }
   const QSqlRecord pr = produto();
@@ -339,9 +346,9 @@ void FrmCadNFSeDados::inseriVendaTemp() {
   it.nfe_produto_nota_id = ++iditens;
   it.nfe_dados_id = idnfe;
   it.produto_id = pr.value("produto_id").toInt();
-  it.quant_com = it.quant_tribut = *q;
-  it.valor_unit_com = it.valor_und_tribut = *p;
-  it.valor_total_com = *q * *p;
+  it.quant_com = it.quant_tribut = q;
+  it.valor_unit_com = it.valor_und_tribut = p;
+  it.valor_total_com = q * p;
   it.cprod = texto(pr.value("cProd"));
   it.descricao = texto(pr.value("DESCRICAO"));
   it.ncm = texto(pr.value("NCM"));
@@ -367,7 +374,7 @@ void FrmCadNFSeDados::inseriVendaTemp() {
   it.icms_aliquota = t.pICMS;
   it.icms_predbc = t.pRedBC;
   calcularIcms(it, simples);
-  const double base = *q * *p;
+  const double base = q * p;
   if (!simples) {
     it.icms_cson = texto(pr.value("ICMS_CSON"));
     it.pis_ppis = platform::formatFixed(t.pPIS, 4);
@@ -446,20 +453,22 @@ void FrmCadNFSeDados::A1Click() {
                   {"edtValorUnit", formatarPreco(it.valor_unit_com)}};
   WindowResult r = ui_.openWindow(janela::FrmCadVendaTemp, args);
   if (!r.accepted) return;
-  const auto q = platform::parseFloatBr(r.fields.text("edtQtd"));
-  const std::string textoDesconto = platform::trim(r.fields.text("edtDesconto"));
-  const auto d = textoDesconto.empty() ? std::optional<double>(0) : platform::parseFloatBr(textoDesconto);
-  const auto p = platform::parseFloatBr(r.fields.text("edtValorUnit"));
-  if (!p || *p < 0 || !precoCabe(*p)) return ui_.message(kMsgPreco, Ui::Icon::Warning);
-  if (!q || *q <= 0 || !quantidadeCabe(*q, *p)) return ui_.message(kMsgQuantidade, Ui::Icon::Warning);
-  // A discount above the price would make the line negative, and the authority refuses the note
-  // only after the sale is recorded and its number used.
-  if (!d || std::fabs(*d) > *p) return ui_.message(kMsgDesconto, Ui::Icon::Warning);
+  double q = 0, d = 0, p = 0;
+  try {
+    q = platform::readNumberField("Quantidade", r.fields.text("edtQtd"));
+    d = platform::readOptionalNumberField("Desconto", r.fields.text("edtDesconto")).value_or(0);
+    p = platform::readNumberField("Valor unitário", r.fields.text("edtValorUnit"));
+  } catch (const platform::FieldError& e) {
+    return ui_.error(e.what());
+  }
+  // The discount is taken off each unit whatever its sign, and never above the price, as on every
+  // sale road (a line below zero is refused by the authority only after the sale is recorded).
+  if (const auto motivo = regras_item::conferir(q, p, std::fabs(d) * q)) return ui_.message(*motivo, Ui::Icon::Warning);
   ItemNota& alvo = dm_.memProdutos.corrente();
-  alvo.quant_com = alvo.quant_tribut = *q;
-  alvo.valor_desconto = *d;
-  alvo.valor_unit_com = alvo.valor_und_tribut = *p;
-  alvo.valor_total_com = *q * (*p - std::fabs(*d));
+  alvo.quant_com = alvo.quant_tribut = q;
+  alvo.valor_desconto = d;
+  alvo.valor_unit_com = alvo.valor_und_tribut = p;
+  alvo.valor_total_com = q * (p - std::fabs(d));
   calcularIcms(alvo, porCSOSN());
   totalizaNota();
   changed();

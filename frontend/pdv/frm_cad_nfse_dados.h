@@ -190,9 +190,9 @@ class FrmCadNFSeDados : public FormController {
   static constexpr const char* kMsgCnpjInvalido = "CNPJ inválido";
   static constexpr const char* kMsgFalhaConexao = "Falha de conexao com a sefaz";
   static constexpr const char* kMsgNaoConectada = " não esta conectada";
-  static constexpr const char* kMsgQuantidade = "Quantidade inválida";
-  static constexpr const char* kMsgPreco = "Valor unitário inválido";
-  static constexpr const char* kMsgDesconto = "Desconto inválido";
+  // The captions of the item boxes, as refusals name them.
+  static constexpr const char* kLegendaQuantidade = "Quantidade";
+  static constexpr const char* kLegendaValorUnit = "Vr. Unit";
   static constexpr const char* kMsgErroValores = "Erro com os valores";
   static constexpr const char* kMsgSemProdutos = "Ainda não existe nenhum produto na nota";
   static constexpr const char* kMsgErroEmitir = "Erro ao emitir";

@@ -96,21 +96,33 @@ TEST_F(BenchFrontendTest, AFileWrittenThroughConfigGravarReadsWithConfigparser) 
 
 namespace {
 
-TEST_F(BenchFrontendTest, NfeEntersAndSavesANoteAndPrintsItsRow) {
-  testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_frete", "nfe_fatura", "nfe_duplicata",
-                                       "movimento_estoque"});
-  db->executarSql("delete from produto where produto_id >= 6");
-  // The pen as the product editor saves it under the Simples Nacional issuer.
-  const std::string crt = scalar("select CRT from emitente where NFE_EMITENTE_ID = 1");
-  db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
-  db->executarSql("delete from estoque where PRODUTO_ID >= 6");
-  db->executarSql("alter table produto auto_increment = 10");
-  EXPECT_EQ(testsupport::produtoPeloEditor(*ctx, ui,
-                                           {{"cProd", "C10"}, {"DESCRICAO", "CANETA AZUL"}, {"NCM", "96081000"},
-                                            {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}, {"PRECO", "2,5"}},
-                                           {{"ICMS_orig", "Nacional"}, {"ICMS_CSON", "102"}, {"PIS_CST", "01"},
-                                            {"COFINSNT_CST", "01"}}),
-            10);
+class BenchNfeTest : public BenchFrontendTest {
+ protected:
+  void SetUp() override {
+    BenchFrontendTest::SetUp();
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_frete", "nfe_fatura", "nfe_duplicata",
+                                         "movimento_estoque"});
+    db->executarSql("delete from produto where produto_id >= 6");
+    // The pen as the product editor saves it under the Simples Nacional issuer.
+    crt = scalar("select CRT from emitente where NFE_EMITENTE_ID = 1");
+    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    db->executarSql("delete from estoque where PRODUTO_ID >= 6");
+    db->executarSql("alter table produto auto_increment = 10");
+    EXPECT_EQ(testsupport::produtoPeloEditor(*ctx, ui,
+                                             {{"cProd", "C10"}, {"DESCRICAO", "CANETA AZUL"}, {"NCM", "96081000"},
+                                              {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}, {"PRECO", "2,5"}},
+                                             {{"ICMS_orig", "Nacional"}, {"ICMS_CSON", "102"}, {"PIS_CST", "01"},
+                                              {"COFINSNT_CST", "01"}}),
+              10);
+  }
+  void TearDown() override {
+    db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {QString::fromStdString(crt)});
+    BenchFrontendTest::TearDown();
+  }
+  std::string crt;
+};
+
+TEST_F(BenchNfeTest, NfeEntersAndSavesANoteAndPrintsItsRow) {
   const Saida s = rodar(bench("nfe --customer 1 --item 10:3::10 --cfop 5102 --instalments 3 --first-due 10/01/2026 "
                               "--action save --view no"));
   EXPECT_EQ(s.status, 0) << s.texto;
@@ -126,8 +138,55 @@ TEST_F(BenchFrontendTest, NfeEntersAndSavesANoteAndPrintsItsRow) {
   EXPECT_EQ(scalar("select sum(QUANTIDADE) from movimento_estoque"), "-3");
   // A wrong command line is refused before anything is written.
   EXPECT_EQ(rodar(bench("nfe --item 10:x --action save")).status, 2);
+  EXPECT_EQ(rodar(bench("nfe --digitar Inexistente=1 --action save")).status, 2);
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
-  db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {QString::fromStdString(crt)});
+}
+
+// Texts typed into the window's boxes as an operator types them: refused ones name their box,
+// exit 1 and write nothing; pt-BR ones are stored as the values they say.
+TEST_F(BenchNfeTest, NfeTypesIntoTheWindowsBoxesAndARefusedSaveExitsOneWritingNothing) {
+  const struct {
+    std::string args;
+    std::string linha;  // the refusal's line
+  } recusas[] = {
+      {"--digitar-item 10:abc:1,00", "mensagem: Quant: valor inválido: 'abc'"},
+      {"--digitar-item 10:2.5:1,00", "mensagem: Quant: valor inválido: '2.5'"},
+      {"--digitar-item 10:-3:1,00", "mensagem: A quantidade deve ser maior que zero."},
+      {"--digitar-item 10:1:1.000.000.000.000.000:150", "mensagem: Vr. Unit: valor inválido: '1.000.000.000.000.000'"},
+      {"--digitar-item 10:1:10,00:150", "mensagem: Desc %: valor inválido: '150'"},
+      {"--digitar-item 10:1 --digitar Entrada=31/02/2027", "mensagem: Entrada: data inválida: '31/02/2027'"},
+      {"--digitar-item 10:1 --digitar Entrada=2027-03-15", "mensagem: Entrada: data inválida: '2027-03-15'"},
+      {"--digitar-item 10:1 --digitar Número=abc", "mensagem: Número: valor inválido: 'abc'"},
+      {"--digitar-item 10:1 --digitar 'Valor do Frete=1.2.3'", "mensagem: Valor do Frete: valor inválido: '1.2.3'"},
+      {"--digitar-item 10:1 --instalments 2 --digitar '1º Vencimento=15/13/2027'",
+       "mensagem: 1º Vencimento: data inválida: '15/13/2027'"},
+  };
+  for (const auto& r : recusas) {
+    SCOPED_TRACE(r.args);
+    const Saida s = rodar(bench("nfe --customer 1 --cfop 5102 " + r.args + " --action save"));
+    EXPECT_EQ(s.status, 1);
+    EXPECT_NE(s.texto.find("\n" + r.linha + "\n"), std::string::npos) << s.texto;
+    EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+    EXPECT_EQ(scalar("select count(*) from nfe_produto_nota"), "0");
+    EXPECT_EQ(scalar("select count(*) from movimento_estoque where QUANTIDADE <> 0"), "0");
+  }
+
+  const Saida s = rodar(bench("nfe --customer 1 --cfop 5102 --digitar-item 10:1,5:1.234,50 --digitar Entrada=15/12/2026 "
+                              "--digitar 'Valor do Frete=1.234,5' --action save"));
+  EXPECT_EQ(s.status, 0) << s.texto;
+  EXPECT_EQ(scalar("select concat(QUANT_COM, ' ', VALOR_UNIT_COM) from nfe_produto_nota"), "1.5 1234.5");
+  EXPECT_EQ(scalar("select concat(DATA_ENT, ' ', VALOR_FRETE) from nfe_dados"), "2026-12-15 1234.5");
+}
+
+TEST_F(BenchNfeTest, APreviewTheSettingsAskForWritesItsPagesToThePreviewPdf) {
+  const auto pdf = raiz / "danfe.pdf";
+  const Saida s = rodar(bench("nfe --customer 1 --cfop 5102 --digitar-item 10:2:2,50 --action preview --preview-pdf " +
+                              pdf.string()));
+  EXPECT_EQ(s.status, 0) << s.texto;
+  EXPECT_NE(s.texto.find("visualizacao: DANFe -> " + pdf.string() + "\n"), std::string::npos) << s.texto;
+  const std::string texto = testsupport::runCommand("pdftotext -layout " + pdf.string() + " -").output;
+  EXPECT_NE(texto.find("DANFE"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("CANETA AZUL"), std::string::npos) << texto;
 }
 
 class BenchRelatoriosTest : public FiscalFixture {

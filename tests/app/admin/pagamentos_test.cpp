@@ -108,8 +108,8 @@ TEST_F(FormaPagamentoTest, AnAmountThatIsNoNumberOrNoTypeKeepsTheDialogOpen) {
   };
   const Caso casos[] = {
       {"", "1", "Digite o Valor do pagamento", "edtValor"},
-      {"doze", "1", "O valor digitado não é um número: doze", "edtValor"},
-      {"1,2,3", "1", "O valor digitado não é um número: 1,2,3", "edtValor"},
+      {"doze", "1", "Valor: valor inválido: 'doze'", "edtValor"},
+      {"1,2,3", "1", "Valor: valor inválido: '1,2,3'", "edtValor"},
       {"10,00", "", "Escolha a Forma de Pagamento", "edtTipopag"},
       {"10,00", "555", "Escolha a Forma de Pagamento", "edtTipopag"},
   };

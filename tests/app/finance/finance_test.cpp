@@ -55,9 +55,8 @@ const CasoCaixa kCasosCaixa[] = {
     {"ABlankDescription", 1, "   ", "10,00", "Informe uma Descrição", "edtDescricao", 0, "R$ 0,00"},
     {"AnAmountOfZero", -1, "Sangria", "0,00", "Informe o Valor", "edtValor", 0, "R$ 0,00"},
     {"AnEmptyAmount", 1, "Reforço", "", "Informe o Valor", "edtValor", 0, "R$ 0,00"},
-    {"AnAmountThatIsNotANumber", 1, "Reforço", "abc", "O valor digitado não é um número: abc", "edtValor", 0,
-     "R$ 0,00"},
-    {"AnAmountWithAPoint", 1, "Reforço", "12.5", "O valor digitado não é um número: 12.5", "edtValor", 0, "R$ 0,00"},
+    {"AnAmountThatIsNotANumber", 1, "Reforço", "abc", "Valor: valor inválido: 'abc'", "edtValor", 0, "R$ 0,00"},
+    {"AnAmountWithAPoint", 1, "Reforço", "12.5", "Valor: valor inválido: '12.5'", "edtValor", 0, "R$ 0,00"},
 };
 
 class QuickCashEntryCases : public QuickCashEntry, public testing::WithParamInterface<CasoCaixa> {};
@@ -321,7 +320,7 @@ TEST_F(PersonFinance, ADateThatIsNotADateIsRefusedAndTheListStays) {
   j->BtnPesquisarClick();
   const auto antes = ids(*j);
   j->edtDataInicial = "31/02/2026";
-  EXPECT_EQ(erroDe([&] { j->BtnPesquisarClick(); }), "'31/02/2026' não é uma data válida");
+  EXPECT_EQ(erroDe([&] { j->BtnPesquisarClick(); }), "Data Inicial: data inválida: '31/02/2026'");
   EXPECT_EQ(ids(*j), antes);
   // The next search runs with the list's conditions intact.
   j->edtDataInicial = "  /  /    ";
@@ -416,11 +415,11 @@ TEST_F(InstalmentPayment, TypedAnswersAreReadAsPtBrAndBadOnesWriteNothing) {
       {"less", {"15/03/2026", "99,9"}, "", "99.9|2026-03-15", true},
       {"date cancelled", {std::nullopt}, "", "null|null", false},
       {"amount cancelled", {"15/03/2026", std::nullopt}, "", "null|null", false},
-      {"not a number", {"15/03/2026", "abc"}, "O valor digitado não é um número: abc", "null|null", false},
+      {"not a number", {"15/03/2026", "abc"}, "Valor Pago: valor inválido: 'abc'", "null|null", false},
       {"pasted SQL", {"15/03/2026", "1; delete from financeiro"},
-       "O valor digitado não é um número: 1; delete from financeiro", "null|null", false},
-      {"not a date", {"32/01/2026"}, "'32/01/2026' não é uma data válida", "null|null", false},
-      {"date as text", {"amanhã"}, "'amanhã' não é uma data válida", "null|null", false},
+       "Valor Pago: valor inválido: '1; delete from financeiro'", "null|null", false},
+      {"not a date", {"32/01/2026"}, "Data do Pagamento: data inválida: '32/01/2026'", "null|null", false},
+      {"date as text", {"amanhã"}, "Data do Pagamento: data inválida: 'amanhã'", "null|null", false},
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.nome);

@@ -164,11 +164,13 @@ TEST_F(Cheques, BadInputIsToldAndBuildsNothingWhileNoChequeStillPreviewsAnEmptyP
     const char* data;
     const char* mensagem;
   } casos[] = {
-      {"2,5", "10,00", "10/03/2026", "'2,5' não é um valor inteiro válido"},
-      {"abc", "10,00", "10/03/2026", "'abc' não é um valor inteiro válido"},
-      {"", "10,00", "10/03/2026", "'' não é um valor inteiro válido"},
-      {"2", "1,2,3", "10/03/2026", "'1,2,3' não é um valor numérico válido"},
-      {"2", "10,00", "31/02/2026", "'31/02/2026' não é uma data válida"},
+      {"2,5", "10,00", "10/03/2026", "Quant.: valor inválido: '2,5'"},
+      {"abc", "10,00", "10/03/2026", "Quant.: valor inválido: 'abc'"},
+      {"", "10,00", "10/03/2026", "Quant.: valor inválido: ''"},
+      {"2", "1,2,3", "10/03/2026", "valor: valor inválido: '1,2,3'"},
+      {"2", "10.5", "10/03/2026", "valor: valor inválido: '10.5'"},
+      {"2", "10,00", "31/02/2026", "Vencimento 1: data inválida: '31/02/2026'"},
+      {"2", "10,00", "2026-03-10", "Vencimento 1: data inválida: '2026-03-10'"},
       {"1001", "10,00", "10/03/2026", "A quantidade de cheques deve ser de no máximo 1000."},
   };
   for (const auto& caso : casos) {

@@ -125,7 +125,7 @@ TEST_F(JanelaEtiquetas, OkWithAQuantityThatIsNotAWholeNumberShowsItsMessage) {
   fechar.start(20);
   QTest::mouseClick(ok, Qt::LeftButton);
   fechar.stop();
-  EXPECT_EQ(mensagens, std::vector<std::string>{"'2,5' não é um valor inteiro válido"});
+  EXPECT_EQ(mensagens, std::vector<std::string>{"Quant.: valor inválido: '2,5'"});
   EXPECT_TRUE(c.RxMemoryData1.empty());
   EXPECT_TRUE(v.isVisible());
   v.close();

@@ -418,7 +418,7 @@ TEST_F(NotesTest, AFirstDueDateThatIsNotADateWritesNothingAndTheNoteCanBeSavedAg
   const std::string chave = std::to_string(c->chaveItens());
   ui.answers.push_back(std::string("31/02/2026"));
   c->btnGravarClick();
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{"'31/02/2026' não é uma data válida"});
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"1° Vencimento: data inválida: '31/02/2026'"});
   EXPECT_EQ(c->modalResult, ModalResult::None);
   EXPECT_EQ(scalar("select count(*) from nota"), notas);
   EXPECT_EQ(c->qryEditNota.NUM_NOTA, "");
@@ -440,7 +440,7 @@ TEST_F(NotesTest, TheChangeDialogShowsTheChangeOrSaysTheAmountIsShort) {
       {true, "1.020,5", {"Valor do Troco :  1.000,50"}},
       {true, "30,82", {"Valor do Troco :  10,82"}},
       {true, "19,99", {"O valor em Dinheiro esta menor que o valor total da nota."}},
-      {true, "vinte", {"'vinte' não é um valor numérico válido"}},
+      {true, "vinte", {"Dinheiro: valor inválido: 'vinte'"}},
       {false, nullptr, {}},
   };
   for (const auto& k : casos) {
@@ -648,7 +648,7 @@ TEST_F(NotesTest, ADiscountThatIsNotANumberIsRefusedAndTheLastOneStays) {
   item(*c, "7890000000011", "3");
   c->RxDBCalcEdit2Change("4,5");
   c->RxDBCalcEdit2Change("quatro");
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{"'quatro' não é um valor numérico válido"});
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Desconto: valor inválido: 'quatro'"});
   EXPECT_DOUBLE_EQ(c->edtTotalNota, 25.5);
   EXPECT_EQ(c->RxDBCalcEdit2, "4,50");
 }

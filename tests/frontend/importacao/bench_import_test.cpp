@@ -58,7 +58,7 @@ TEST_F(BenchImportTest, ImportBenchWritesAndImportsItsNotesAndPrintsTheMedians) 
   const std::string saida = bench("import-bench --items 5 --notes 2");
   EXPECT_TRUE(std::regex_search(saida, std::regex("nota 1 itens 5 carregar [0-9.]+ salvar [0-9.]+\n"))) << saida;
   EXPECT_TRUE(std::regex_search(saida, std::regex("nota 2 itens 5 carregar [0-9.]+ salvar [0-9.]+\n"))) << saida;
-  EXPECT_TRUE(std::regex_search(saida, std::regex("\nmediana carregar [0-9.]+ salvar [0-9.]+ total [0-9.]+\n$"))) << saida;
+  EXPECT_TRUE(std::regex_search(saida, std::regex("\nmediana carregar [0-9.]+ salvar [0-9.]+ total [0-9.]+ ms\n$"))) << saida;
   EXPECT_NE(saida.find("FORNECEDOR=novo PRODUTOS=5 MOVIMENTOS=5 FINANCEIRO=3 "), std::string::npos) << saida;
   EXPECT_EQ(conta("from financeiro where ORIGEM = 'NNF' and TIPOPAG_ID = 14"), 6);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/finance/dm_financeiro.h"
+#include "app/regras_item.h"
 
 #include <fstream>
 
@@ -123,25 +124,31 @@ TEST_F(FrmCadNFSeDadosTest, AScannedCodeAddsTheItemAtOnceUnlessTheQuantityIsAske
   EXPECT_EQ(pdv->edtTotal, Currency::fromInt(18));
 }
 
-TEST_F(FrmCadNFSeDadosTest, TheAddButtonWithNoProductChosenAddsTheCurrentProductAtThePriceShown) {
+TEST_F(FrmCadNFSeDadosTest, TheAddButtonWithThePriceBoxClearedAddsNothing) {
   adicionar(6, "1");  // leaves the price box empty
+  ui.shown.clear();
   pdv->inseriVendaTemp();
-  ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 2u);
-  EXPECT_EQ(item(*pdv, 1).produto_id, 6);
-  EXPECT_DOUBLE_EQ(item(*pdv, 1).valor_unit_com, 0.0);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Vr. Unit: valor inválido: ''"});
+  EXPECT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
 }
 
-TEST_F(FrmCadNFSeDadosTest, AQuantityOrPriceThatIsNoNumberAddsNothingAndSaysSo) {
+// The item boxes read as every number box does, then the limits of an item on every sale road,
+// with the note entry's texts.
+TEST_F(FrmCadNFSeDadosTest, AQuantityOrPriceThatIsNoNumberOrOutOfRangeAddsNothingAndSaysSo) {
   struct Caso {
-    const char *quantidade, *preco, *mensagem;
-  } casos[] = {{"abc", "10,00", "Quantidade inválida"},
-               {"0", "10,00", "Quantidade inválida"},
-               {"1", "1x", "Valor unitário inválido"},
-               // Beyond what the note's fields carry: refused now, not by the authority after
+    const char *quantidade, *preco;
+    std::string mensagem;
+  } casos[] = {{"abc", "10,00", "Quantidade: valor inválido: 'abc'"},
+               {"2.5", "10,00", "Quantidade: valor inválido: '2.5'"},
+               {"0", "10,00", regras_item::kMsgQtdZero},
+               {"-3", "10,00", regras_item::kMsgQtdZero},
+               {"1", "1x", "Vr. Unit: valor inválido: '1x'"},
+               {"1", "0,00", regras_item::kMsgValorZero},
+               // Beyond what the item columns carry: refused now, not by the authority after
                // the sale is recorded.
-               {"100.000.000.000", "1,00", "Quantidade inválida"},
-               {"1", "100.000.000.000,00", "Valor unitário inválido"},
-               {"10.000", "1.000.000.000,00", "Quantidade inválida"}};
+               {"100.000.000.000", "1,00", regras_item::kMsgQtdLimite},
+               {"1", "100.000.000.000,00", regras_item::kMsgValorLimite},
+               {"10.000", "1.000.000.000,00", regras_item::kMsgValorLimite}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.quantidade + std::string(" ") + c.preco);
     ui.shown.clear();
@@ -171,14 +178,15 @@ TEST_F(FrmCadNFSeDadosTest, AChangedItemTakesTheDiscountOffEachUnitWhateverItsSi
 
 TEST_F(FrmCadNFSeDadosTest, AChangeThatIsNoNumberOrADiscountAboveThePriceLeavesTheItemAsItWas) {
   struct Caso {
-    const char *quantidade, *desconto, *preco, *mensagem;
-  } casos[] = {{"x", "0", "10,00", "Quantidade inválida"},
-               {"3", "0", "dez", "Valor unitário inválido"},
-               {"3", "um", "10,00", "Desconto inválido"},
-               {"3", "10,01", "10,00", "Desconto inválido"},
-               {"3", "-12,00", "10,00", "Desconto inválido"},
-               {"100.000.000.000", "0", "10,00", "Quantidade inválida"},
-               {"3", "0", "100.000.000.000,00", "Valor unitário inválido"}};
+    const char *quantidade, *desconto, *preco;
+    std::string mensagem;
+  } casos[] = {{"x", "0", "10,00", "Quantidade: valor inválido: 'x'"},
+               {"3", "0", "dez", "Valor unitário: valor inválido: 'dez'"},
+               {"3", "um", "10,00", "Desconto: valor inválido: 'um'"},
+               {"3", "10,01", "10,00", regras_item::kMsgDescontoItem},
+               {"3", "-12,00", "10,00", regras_item::kMsgDescontoItem},
+               {"100.000.000.000", "0", "10,00", regras_item::kMsgQtdLimite},
+               {"3", "0", "100.000.000.000,00", regras_item::kMsgValorLimite}};
   adicionar(6, "2");
   for (const auto& c : casos) {
     SCOPED_TRACE(c.desconto + std::string(" ") + c.preco);

@@ -1,0 +1,34 @@
+#pragma once
+// The limits of an item of a sale or note, the same in the note entry, the NF-e window and the
+// point of sale: a quantity and a unit price above zero and within what the item columns hold, and
+// a discount neither negative nor above the line (compared in cents, as the line is stored). A
+// percentage discount above 100 would be a line below zero.
+
+#include <optional>
+#include <string>
+
+#include "platform/text.h"
+
+namespace regras_item {
+
+inline constexpr const char* kMsgQtdZero = "A quantidade deve ser maior que zero.";
+inline constexpr const char* kMsgQtdLimite = "Quantidade fora do limite (máximo 999.999,9999).";
+inline constexpr const char* kMsgValorZero = "O valor unitário deve ser maior que zero.";
+inline constexpr const char* kMsgValorLimite = "Valor unitário fora do limite (máximo 9.999.999,99).";
+inline constexpr const char* kMsgDescontoItem = "O desconto não pode ser negativo nem maior que o valor do item.";
+inline constexpr double kMaxQuantidade = 999999.9999;
+inline constexpr double kMaxValorUnit = 9999999.99;
+
+inline double centavos(double v) { return platform::roundHalfAway(v, 2); }
+
+// The refusal of an item's quantity, unit price and line discount (an amount); nothing when sound.
+inline std::optional<std::string> conferir(double quantidade, double valorUnit, double desconto) {
+  if (!(quantidade > 0)) return kMsgQtdZero;
+  if (quantidade > kMaxQuantidade) return kMsgQtdLimite;
+  if (!(valorUnit > 0)) return kMsgValorZero;
+  if (valorUnit > kMaxValorUnit) return kMsgValorLimite;
+  if (desconto < 0 || centavos(desconto) > centavos(quantidade * valorUnit)) return kMsgDescontoItem;
+  return std::nullopt;
+}
+
+}  // namespace regras_item

@@ -1,0 +1,184 @@
+// The NF-e window's number and date boxes typed key by key as an operator types them: pt-BR
+// numbers and dd/mm/aaaa dates accepted, everything else refused with one message naming the box's
+// caption, the focus kept on that box, and nothing written.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/regras_item.h"
+#include "frontend/nfe/frm_cad_nfe_dados_view.h"
+#include "tests/frontend/nfe/nfe_fixture.h"
+#include "tests/support/window_harness.h"
+
+namespace {
+
+class NfeTypedBoxesTest : public NfeFixture {
+ protected:
+  QtUi qtui{janelas};
+  std::unique_ptr<FrmCadNfeDados> janela;
+  std::unique_ptr<FrmCadNfeDadosView> view;
+
+  void SetUp() override {
+    NfeFixture::SetUp();
+    janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+    view = std::make_unique<FrmCadNfeDadosView>(*janela, *dmNFE, qtui, nullptr);
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    janela->setCampo(janela->nota(), "CADASTRO_ID", kClienteSP);
+    view->rodar([this] { janela->edtClienteChange(); });
+  }
+  void TearDown() override {
+    view.reset();
+    janela->FormDestroy();
+    janela.reset();
+    NfeFixture::TearDown();
+  }
+  // The window's controls by name.
+  struct Form {
+    QLineEdit *edtQuant, *edtValorUnit, *edtDesconti, *DBEdit1, *DBEdit7, *edtVALOR_FRETE, *edtParcelas, *edfCfop;
+    QPushButton *Button1, *BtnGravar;
+    QTabWidget* PageControl1;
+  };
+  Form f() const {
+    const auto e = [this](const char* nome) { return view->findChild<QLineEdit*>(nome); };
+    return {e("edtQuant"), e("edtValorUnit"), e("edtDesconti"), e("DBEdit1"),
+            e("DBEdit7"),  e("edtVALOR_FRETE"), e("edtParcelas"), e("edfCfop"),
+            view->findChild<QPushButton*>("Button1"), view->findChild<QPushButton*>("BtnGravar"),
+            view->findChild<QTabWidget*>("PageControl1")};
+  }
+  // Types over a box's text as the operator does: into the box, everything selected, key by key.
+  static void digitar(QLineEdit* caixa, const QString& texto) {
+    caixa->setFocus();
+    QTest::keyClick(caixa, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(caixa, Qt::Key_Backspace);
+    const testsupport::Typed t = testsupport::typeKeys(texto);
+    EXPECT_EQ(t.text, texto);
+  }
+  void inserir(const char* quant, const char* valorUnit, const char* desconto) {
+    janela->produtoSelecionado = kCaderno;
+    digitar(f().edtQuant, quant);
+    digitar(f().edtValorUnit, valorUnit);
+    digitar(f().edtDesconti, desconto);
+    QTest::mouseClick(f().Button1, Qt::LeftButton);
+  }
+  std::string notas() { return scalar("select count(*) from nfe_dados"); }
+};
+
+TEST_F(NfeTypedBoxesTest, TheItemBoxesTakePtBrNumbersAndRefuseTheRestWithTheNoteEntrysTexts) {
+  struct Caso {
+    const char *quant, *valorUnit, *desconto;
+    std::string mensagem;  // empty: the item is added
+    const char* foco;      // the caption of the box that keeps the focus
+    double quantidade = 0, preco = 0, descontoValor = 0;
+  } casos[] = {
+      {"1,5", "1.234,50", "", "", nullptr, 1.5, 1234.5, 0},
+      {"0,3456", "12,3456", "10", "", nullptr, 0.3456, 12.3456, 0.3456 * 12.3456 * 0.1},
+      {"1.000", "R$ 2,000", "100", "", nullptr, 1000, 2, 2000},
+      {"abc", "10,00", "", "Quant: valor inválido: 'abc'", "Quant"},
+      {"2.5", "10,00", "", "Quant: valor inválido: '2.5'", "Quant"},
+      {"1.2.3", "10,00", "", "Quant: valor inválido: '1.2.3'", "Quant"},
+      {"", "10,00", "", "Quant: valor inválido: ''", "Quant"},
+      {"-3", "10,00", "", regras_item::kMsgQtdZero, "Quant"},
+      {"1.000.000", "10,00", "", regras_item::kMsgQtdLimite, "Quant"},
+      {"1", "dez", "", "Vr. Unit: valor inválido: 'dez'", "Vr. Unit"},
+      {"1", "0,00", "", regras_item::kMsgValorZero, "Vr. Unit"},
+      {"1", "1.000.000.000.000.000", "", "Vr. Unit: valor inválido: '1.000.000.000.000.000'", "Vr. Unit"},
+      {"1", "10.000.000,00", "", regras_item::kMsgValorLimite, "Vr. Unit"},
+      {"1", "10,00", "150", "Desc %: valor inválido: '150'", "Desc %"},
+      {"1", "10,00", "-5", "Desc %: valor inválido: '-5'", "Desc %"},
+      {"1", "10,00", "1,2,3", "Desc %: valor inválido: '1,2,3'", "Desc %"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(std::string(k.quant) + " x " + k.valorUnit + " - " + k.desconto + "%");
+    ui.shown.clear();
+    const size_t antes = janela->itens().size();
+    inserir(k.quant, k.valorUnit, k.desconto);
+    if (k.mensagem.empty()) {
+      EXPECT_TRUE(ui.messages().empty());
+      ASSERT_EQ(janela->itens().size(), antes + 1);
+      const ItemNota& i = janela->itens().back();
+      EXPECT_DOUBLE_EQ(i.quant_com, k.quantidade);
+      EXPECT_DOUBLE_EQ(i.valor_unit_com, k.preco);
+      EXPECT_NEAR(i.valor_desconto, k.descontoValor, 1e-9);
+      continue;
+    }
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{k.mensagem});
+    EXPECT_EQ(janela->itens().size(), antes);
+    QLineEdit* foco = std::string(k.foco) == "Quant"      ? f().edtQuant
+                      : std::string(k.foco) == "Vr. Unit" ? f().edtValorUnit
+                                                          : f().edtDesconti;
+    EXPECT_EQ(QApplication::focusWidget(), foco);
+  }
+}
+
+TEST_F(NfeTypedBoxesTest, ABoxTheSaveRefusesIsNamedKeepsTheFocusAndNothingIsWritten) {
+  inserir("1,5", "1.234,50", "");
+  ASSERT_EQ(janela->itens().size(), 1u);
+  struct Caso {
+    QLineEdit* caixa;
+    int pagina;
+    const char* texto;
+    std::string mensagem;
+  } casos[] = {
+      {f().DBEdit7, -1, "31/02/2027", "Entrada: data inválida: '31/02/2027'"},
+      {f().DBEdit7, -1, "2027-03-15", "Entrada: data inválida: '2027-03-15'"},
+      {f().DBEdit7, -1, "15/13/2027", "Entrada: data inválida: '15/13/2027'"},
+      {f().DBEdit1, -1, "abc", "Número: valor inválido: 'abc'"},
+      {f().edtVALOR_FRETE, 2, "1.2.3", "Valor do Frete: valor inválido: '1.2.3'"},
+      {f().edtParcelas, 3, "duas", "Parcelas: valor inválido: 'duas'"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.texto);
+    ui.shown.clear();
+    if (k.pagina >= 0) f().PageControl1->setCurrentIndex(k.pagina);
+    digitar(k.caixa, k.texto);
+    f().PageControl1->setCurrentIndex(0);
+    QTest::mouseClick(f().BtnGravar, Qt::LeftButton);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{k.mensagem});
+    EXPECT_EQ(QApplication::focusWidget(), k.caixa);
+    EXPECT_EQ(k.caixa->text().toStdString(), k.texto);
+    EXPECT_EQ(notas(), "0");
+    // Put right, so the next case meets only its own box.
+    digitar(k.caixa, k.pagina == 3 ? "1" : k.caixa == f().DBEdit1 ? "1" : k.pagina == 2 ? "0,00" : "15/12/2026");
+  }
+  // Once every box holds a value the note is written as typed.
+  ui.shown.clear();
+  ui.confirms = {false};  // "Deseja visualizar a nota ?"
+  digitar(f().DBEdit7, "15/12/2026");
+  QTest::mouseClick(f().BtnGravar, Qt::LeftButton);
+  ASSERT_EQ(notas(), "1") << testing::PrintToString(ui.messages());
+  EXPECT_EQ(scalar("select DATA_ENT from nfe_dados"), "2026-12-15");
+  EXPECT_EQ(scalar("select concat(QUANT_COM, ' ', VALOR_UNIT_COM) from nfe_produto_nota"), "1.5 1234.5");
+  // The box shows the stored date as the operator writes it.
+  EXPECT_EQ(f().DBEdit7->text().toStdString(), "15/12/2026");
+}
+
+TEST_F(NfeTypedBoxesTest, AReopenedNoteOffersItsCfopToTheItemsAddedNext) {
+  inserir("2", "10,00", "");
+  janela->itens().back().cfop = "5405";
+  ui.confirms = {false};
+  QTest::mouseClick(f().BtnGravar, Qt::LeftButton);
+  const int id = std::stoi(scalar("select NFE_DADOS_ID from nfe_dados"));
+  view.reset();
+  janela->FormDestroy();
+  janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+  janela->novo = id;
+  view = std::make_unique<FrmCadNfeDadosView>(*janela, *dmNFE, qtui, nullptr);
+  view->show();
+  QApplication::setActiveWindow(view.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  EXPECT_EQ(f().edfCfop->text().toStdString(), "5405");
+  ui.shown.clear();
+  inserir("1", "3,00", "");
+  ui.confirms = {false};
+  QTest::mouseClick(f().BtnGravar, Qt::LeftButton);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+  EXPECT_EQ(scalar("select group_concat(PROD_CFOP order by NFE_PRODUTO_NOTA_ID) from nfe_produto_nota"), "5405,5405");
+}
+
+}  // namespace
