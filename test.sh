@@ -14,5 +14,5 @@ trap './scripts/dbserver.sh stop "$BUILD/testdb" --remove >/dev/null 2>&1 || tru
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVONDREL_SANITIZE=ON >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0:use_tls=0}
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" "$@"
