@@ -1,39 +1,60 @@
 #!/usr/bin/env bash
-# Drives the real program under a virtual X display as an operator does, with real X mouse and
+# Drives the real program under a virtual X display as an operator does, with real X pointer and
 # key events (xdotool), against a private database of its own:
 #
 #   scripts/check-real-program.sh [PROGRAM]     (default: build-test/app/vondrel)
 #
-# It logs in as admin, right-clicks a row of the people, products, stock and notes lists and of a
-# person's accounts and checks that a popup window opened; opens "Pesquisar Notas" from the notes
-# list and closes it with Escape, then with its X; makes a sale in "Emitir Nota de Saida" (the
-# product chosen through "Produto > Pesquisar", "Inserir", "Gravar") with CORVANEX_DEFAULT_PRINTER
-# naming a printer that CORVANEX_PRINTERS maps to a PDF file and the seeded parameters, and checks
-# that the receipt reached that file with no message box. Prints one "ok:" or "FALHOU:" line per
-# check; the exit status is the number of checks that failed.
+# Steps, each checked:
+#   - logs in as admin through the login window;
+#   - right-clicks a row of the people, products, stock and notes lists and of a person's accounts
+#     (people list > Movimentações > Financeiro): a popup window opens, and Escape closes it;
+#   - opens "Pesquisar Notas" from the notes list and closes it with Escape, with the "X" of its
+#     title panel and with the window system's close request (WM_DELETE_WINDOW);
+#   - "Emitir Nota de Saida" with the seeded parameters: a 13-digit bar code typed at a scanner's
+#     speed (10 ms a key) into "Código de Barras", chosen from the box's list and added with
+#     "Inserir"; the same code scanned again with no gap between keys and its Enter; then "Gravar"
+#     and "Não" to the change question: the sale is in the database (note, items, stock) and its
+#     receipt reached the printer CORVANEX_DEFAULT_PRINTER names (mapped by CORVANEX_PRINTERS to a
+#     PDF file) with no message box;
+#   - "Sair" ends the program with status 0.
+# Prints one "ok:" or "FALHOU:" line per check and exits 1 when any check failed, 0 when all
+# passed, 77 when a tool it needs is missing (xvfb-run, xdotool, xwininfo, the database client or
+# server), so a test runner can count it as skipped.
 #
 # Widgets are found by their place on screen: the program runs with QT_USE_NATIVE_WINDOWS=1, so
 # each widget is an X window whose geometry xwininfo reports (the program is otherwise the same).
+# Keys go where the focus is, as the operator's keyboard would send them. There is no window
+# manager: windows take the focus themselves when they open.
 set -uo pipefail
 
 ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+readonly EAN=7891000100103
 
 if [[ ${1:-} != --inside ]]; then
   PROGRAM=$(realpath "${1:-$ROOT_DIR/build-test/app/vondrel}")
-  for tool in xdotool xwininfo xvfb-run mariadb; do
-    command -v "$tool" >/dev/null || { echo "check-real-program: $tool is missing (scripts/install-deps.sh)" >&2; exit 99; }
+  [[ -x $PROGRAM ]] || { echo "check-real-program: no program at $PROGRAM" >&2; exit 2; }
+  for tool in xdotool xwininfo xvfb-run mariadb mariadbd pdftotext python3; do
+    command -v "$tool" >/dev/null || { echo "check-real-program: $tool is missing (scripts/install-deps.sh)" >&2; exit 77; }
   done
   WORK=$(mktemp -d /tmp/vondrel-real.XXXXXX)
+  limpar() {
+    "$ROOT_DIR/scripts/dbserver.sh" stop "$WORK/db" >/dev/null 2>&1
+    if [[ ${falhas:-1} == 0 && -z ${MANTER:-} ]]; then rm -rf "$WORK"; else echo "work folder: $WORK (program log: $WORK/program.log)"; fi
+  }
+  trap limpar EXIT
   export CORVANEX_ROOT=$WORK/root
   mkdir -p "$CORVANEX_ROOT"
-  "$ROOT_DIR/scripts/dbserver.sh" start "$WORK/db" >"$WORK/dbserver.log" 2>&1 || { cat "$WORK/dbserver.log"; exit 99; }
+  "$ROOT_DIR/scripts/dbserver.sh" start "$WORK/db" >"$WORK/dbserver.log" 2>&1 || { cat "$WORK/dbserver.log"; exit 1; }
   export CORVANEX_DB_SOCKET=$WORK/db/mysql.sock
-  # What the lists show: a product with stock and a bar code, a sale of today and an open
-  # instalment of the first person.
-  mariadb --defaults-file="$WORK/db/client.cnf" corvanexdb <<'SQL'
-INSERT INTO produto (produto_id, nItem, cProd, cEAN, xProd, DESCRICAO, PRECO, VALORCUSTO, ativo, NCM)
-  VALUES (50, '0', '50', '7891000100103', 'ARROZ TIPO 1 5KG', 'ARROZ TIPO 1', 24.90, 18, 'S', '10063021');
-INSERT INTO movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) VALUES (50, curdate(), 40, 'PRODUTO_NO', '0');
+  # What the lists show: two products with stock whose bar codes share their first ten digits (a
+  # code that lost keys would list the other one first), a sale of today and an open instalment
+  # of the first person. The parameters stay as the installation seeds them.
+  mariadb --defaults-file="$WORK/db/client.cnf" corvanexdb <<SQL || exit 1
+INSERT INTO produto (produto_id, nItem, cProd, cEAN, cEANTrib, xProd, DESCRICAO, PRECO, VALORCUSTO, ativo, NCM)
+  VALUES (50, '0', '50', '$EAN', '$EAN', 'ARROZ TIPO 1 5KG', 'ARROZ TIPO 1', 24.90, 18, 'S', '10063021'),
+         (51, '0', '51', '${EAN:0:10}097', '${EAN:0:10}097', 'FEIJAO CARIOCA 1KG', 'FEIJAO CARIOCA', 8.50, 6, 'S', '07133319');
+INSERT INTO movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID)
+  VALUES (50, curdate(), 40, 'PRODUTO_NO', '0'), (51, curdate(), 40, 'PRODUTO_NO', '0');
 INSERT INTO nota (CADASTRO_ID, AGENTE_ID, VALOR, DESCONTO, DATA, DATA_SAIDA, TIPONOTA, NUM_NOTA, ABERTO, PAGO, TIPOPAG_ID)
   VALUES (1, 1, 49.80, 0, curdate(), curdate(), -1, '900', 'N', 'N', 0);
 INSERT INTO financeiro (NOTA_ID, TIPO, DESCRICAO, DE_ID, ORIGEM, ORIGEM_ID, DATA_LANCAMENTO, DATA_VENCIMENTO,
@@ -43,11 +64,12 @@ INSERT INTO financeiro (NOTA_ID, TIPO, DESCRICAO, DE_ID, ORIGEM, ORIGEM_ID, DATA
 SQL
   export CORVANEX_PRINTERS="Recibos=$WORK/recibo.pdf"
   export CORVANEX_DEFAULT_PRINTER=Recibos
+  # No page that checks the connection is reached from here.
+  export CORVANEX_CHECK_URL=http://127.0.0.1:9/
   export QT_USE_NATIVE_WINDOWS=1 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-  xvfb-run -a -s "-screen 0 1280x900x24" "$0" --inside "$PROGRAM" "$WORK"
+  unset QT_QPA_PLATFORM
+  timeout -k 10 600 xvfb-run -a -s "-screen 0 1280x900x24" "$0" --inside "$PROGRAM" "$WORK"
   falhas=$?
-  "$ROOT_DIR/scripts/dbserver.sh" stop "$WORK/db" >/dev/null 2>&1
-  echo "work folder: $WORK (program log: $WORK/program.log)"
   exit "$falhas"
 fi
 
@@ -59,6 +81,7 @@ falhou() {
   echo "FALHOU: $*"
   falhas=$((falhas + 1))
 }
+sql() { mariadb --defaults-file="$WORK/db/client.cnf" -N -B corvanexdb -e "$1"; }
 
 # The program's visible top-level windows: "id<TAB>name", one a line.
 janelas() {
@@ -67,14 +90,17 @@ janelas() {
   done | sort
 }
 
-# A window that is not in the list $1 and is a window of the program, not a tooltip or a popup
-# menu (at least 300 x 150 pixels); waits up to 5 s for one.
+tamanho() { xwininfo -id "$1" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w + 0, h + 0 }'; }
+
+# A window that is not in the list $1 and is at least $2 x $3 pixels (default 300 x 150: a window
+# of the program, not a tooltip or a popup menu); waits up to 10 s for one.
 nova_janela() {
-  for _ in $(seq 50); do
-    local id
+  local minw=${2:-300} minh=${3:-150}
+  for _ in $(seq 100); do
+    local id w h
     for id in $(janelas | cut -f1 | grep -vxF -f <(echo "$1")); do
-      read -r w h < <(xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
-      if ((w >= 300 && h >= 150)); then
+      read -r w h < <(tamanho "$id")
+      if ((w >= minw && h >= minh)); then
         echo "$id"
         return 0
       fi
@@ -95,6 +121,17 @@ esperar_janela() {
   return 1
 }
 
+fechada() { ! xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | grep -qx "$1"; }
+
+# Waits up to 5 s for the window $1 to be gone.
+esperar_fechar() {
+  for _ in $(seq 50); do
+    fechada "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Widgets of a window, by geometry: "depth x y w h id" (absolute x, y), mapped ones only.
 widgets() {
   xwininfo -id "$1" -tree | python3 -c '
@@ -110,9 +147,16 @@ for line in sys.stdin:
 '
 }
 
-clicar() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; sleep 0.6; }
+# A click of button $3 (default the left one) at x $1, y $2: the pointer moves there, then a
+# press and a release, as a mouse does.
+clicar() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.2
+  xdotool click "${3:-1}"
+  sleep 0.6
+}
 
-# The first row of a window's grid: the deepest widget that takes a quarter of the window or more
+# The first row of a window's grid: the deepest widget that takes a fifth of the window or more
 # (the grid's viewport); prints "x y" a little inside its top-left corner.
 primeira_linha() {
   local id=$1
@@ -129,47 +173,122 @@ mapeadas() {
   done | sort
 }
 
-# Right-clicks the first row of the window's grid; true when a new popup window opened.
+# The top-level windows mapped since the list $1 was taken; waits up to 3 s for one.
+novas_mapeadas() {
+  local novas
+  for _ in $(seq 30); do
+    novas=$(comm -13 <(echo "$1") <(mapeadas))
+    [[ -n $novas ]] && { echo "$novas"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Right-clicks the first row of the window's grid (a left click on it first, as an operator picks
+# the row); true when a new popup window opened. Prints the popup's id.
 popup_na_linha() {
-  local id=$1 antes depois
+  local id=$1 antes x y
   read -r x y < <(primeira_linha "$id")
   [[ -n ${x:-} ]] || return 1
   clicar "$x" "$y" 1
   antes=$(mapeadas)
   clicar "$x" "$y" 3
-  depois=$(mapeadas)
-  novas=$(comm -13 <(echo "$antes") <(echo "$depois") | wc -l)
-  [[ -n ${DEPURAR:-} ]] && { echo "right-click at $x,$y: $novas new" >&2; widgets "$id" | sort -k1,1n >&2; }
-  [[ $novas -ge 1 ]]
+  novas_mapeadas "$antes" | head -1
+}
+
+# Right-clicks a row of the list window $2 (named $1 in the report), checks the popup opened and
+# that Escape closes it; leaves it open when $3 is "aberto".
+checar_popup() {
+  local nome=$1 id=$2 popup
+  if popup=$(popup_na_linha "$id"); then
+    ok "$nome: a right-click on a row opened a popup window ($(tamanho "$popup" | tr ' ' x))"
+  else
+    falhou "$nome: no popup window after a right-click on a row"
+    return 1
+  fi
+  [[ ${3:-} == aberto ]] && return 0
+  xdotool key Escape
+  for _ in $(seq 30); do
+    mapeadas | grep -qx "$popup" || return 0
+    sleep 0.1
+  done
+  falhou "$nome: Escape did not close the popup"
 }
 
 # The title panel's "X" of a window: the rightmost small widget in its top 40 pixels.
 fechar_pelo_x() {
-  local id=$1 wy
+  local id=$1 wy x y
   wy=$(xdotool getwindowgeometry "$id" | awk '/Position/ { split($2, p, ","); print p[2] }')
   read -r x y < <(widgets "$id" | awk -v t="$wy" '$3 - t < 40 && $4 <= 40 && $5 <= 40 { print $2 + $4 / 2, $3 + $5 / 2 }' |
     sort -k1,1nr | head -1)
-  [[ -n ${x:-} ]] && clicar "${x%.*}" "${y%.*}"
+  [[ -n ${x:-} ]] || return 1
+  clicar "${x%.*}" "${y%.*}"
 }
 
-fechada() { ! xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | grep -qx "$1"; }
+# The window system's close request (what a window manager sends for its frame's X or Alt+F4):
+# WM_PROTOCOLS / WM_DELETE_WINDOW to the window $1.
+pedir_fechamento() {
+  python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+d = x.XOpenDisplay(None)
+w = int(sys.argv[1], 0)
+e = Event()
+e.xclient.type = 33  # ClientMessage
+e.xclient.window = w
+e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.xclient.format = 32
+e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, w, 0, 0, ctypes.byref(e))
+x.XFlush(d)
+x.XCloseDisplay(d)
+PY
+}
 
 "$PROGRAM" >"$WORK/program.log" 2>&1 &
 APP=$!
+encerrar() {
+  kill "$APP" 2>/dev/null
+  wait "$APP" 2>/dev/null
+}
+trap encerrar EXIT
+parar() {
+  falhou "$*"
+  echo "visible windows:"
+  janelas
+  exit 1
+}
 
-login=$(esperar_janela "Bem vindo") || { echo "FALHOU: the login window did not open"; kill "$APP"; exit 1; }
+login=$(esperar_janela "Bem vindo") || parar "the login window did not open"
 sleep 1
-xdotool windowactivate --sync "$login" 2>/dev/null
+xdotool windowfocus --sync "$login" 2>/dev/null
 xdotool type --delay 40 admin
 xdotool key Tab
 xdotool type --delay 40 admin
 xdotool key Return
-principal=$(esperar_janela ":::") || { echo "FALHOU: the main window did not open"; kill "$APP"; exit 1; }
+principal=$(esperar_janela ":::") || parar "the main window did not open after the login"
 sleep 1
-ok "logged in as admin; main window $(xdotool getwindowname "$principal")"
+ok "logged in as admin; main window \"$(xdotool getwindowname "$principal")\""
+so_principal=$(janelas | cut -f1)
 
 # The speed bar: the main window's child with the most children near its top; its buttons left to
-# right after the caption label. The surface's buttons: the 260-pixel-wide ones, top to bottom.
+# right after the caption label.
 barra=$(xwininfo -id "$principal" -tree | python3 -c '
 import re, sys
 lines = sys.stdin.read().splitlines()
@@ -186,7 +305,7 @@ for x, y in sorted(kids)[1:]:
     print(x, y)
 ')
 mapfile -t BARRA <<<"$barra"
-echo "speed bar: ${BARRA[*]}" >&2
+((${#BARRA[@]} >= 5)) || parar "the main window's speed bar was not found"
 botao() {  # Cadastro Produtos Financeiro Estoque Notas NFC-e NF-e XML-import Usuarios Sair
   local i
   case $1 in
@@ -195,66 +314,182 @@ botao() {  # Cadastro Produtos Financeiro Estoque Notas NFC-e NF-e XML-import Us
   echo "${BARRA[$i]}"
 }
 
-lista() {  # NAME BUTTON TITLE
-  local antes id
+# Opens a list from the speed bar; prints its window.
+lista() {  # NAME BUTTON
+  local antes id x y
   antes=$(janelas | cut -f1)
   read -r x y < <(botao "$2")
   clicar "$x" "$y"
-  id=$(nova_janela "$antes") || { echo "FALHOU: $1: no window opened ($x,$y)" >&2; janelas >&2; return 1; }
+  id=$(nova_janela "$antes") || { echo "FALHOU: $1: no window opened" >&2; return 1; }
   sleep 0.5
   echo "$id"
 }
 
 for caso in "people list:Cadastro" "products list:Produtos" "stock list:Estoque" "notes browse:Notas"; do
   nome=${caso%%:*}
-  id=$(lista "$nome" "${caso##*:}") || continue
-  if popup_na_linha "$id"; then ok "$nome ($(xdotool getwindowname "$id")): a right-click on a row opened a popup"
-  else falhou "$nome ($(xdotool getwindowname "$id")): no popup after a right-click on a row"; fi
-  xdotool key Escape
-  sleep 0.5
+  if ! id=$(lista "$nome" "${caso##*:}"); then
+    falhou "$nome did not open from the speed bar"
+    continue
+  fi
+  checar_popup "$nome \"$(xdotool getwindowname "$id")\"" "$id"
+  sleep 0.3
   if [[ $nome == "people list" ]]; then
     # Movimentações > Financeiro on the first person: the person's accounts.
-    popup_na_linha "$id"
-    antes=$(janelas | cut -f1)
-    xdotool key Down Right Return
-    contas=$(nova_janela "$antes")
-    sleep 0.5
-    if [[ -n $contas ]] && popup_na_linha "$contas"; then ok "a person's accounts ($(xdotool getwindowname "$contas")): a right-click on a row opened a popup"
-    else falhou "a person's accounts: no window or no popup"; fi
-    xdotool key Escape
-    sleep 0.5
-    [[ -n $contas ]] && fechar_pelo_x "$contas"
+    if checar_popup "people list, again" "$id" aberto >/dev/null; then
+      antes=$(janelas | cut -f1)
+      xdotool key Down Right Return
+      if contas=$(nova_janela "$antes"); then
+        sleep 0.5
+        checar_popup "a person's accounts \"$(xdotool getwindowname "$contas")\"" "$contas"
+        fechar_pelo_x "$contas"
+        esperar_fechar "$contas" || { falhou "a person's accounts: its X did not close it"; xdotool key Escape; }
+      else
+        falhou "Movimentações > Financeiro opened no window"
+      fi
+    else
+      falhou "people list: the popup did not open a second time"
+    fi
   fi
   if [[ $nome == "notes browse" ]]; then
-    # "Pesquisar" (the fourth button of the list's bar) opens "Pesquisar Notas".
-    for fecho in Escape X; do
-      read -r px py < <(widgets "$id" | awk '$4 < 120 && $5 > 30 && $5 < 90' | sort -k3,3n -k2,2n | awk 'NR == 4 { print $2 + $4 / 2, $3 + $5 / 2 }')
-      clicar "${px%.*}" "${py%.*}"
-      filtro=$(esperar_janela "Pesquisar Notas") || { falhou "Pesquisar Notas did not open"; continue; }
+    # "&Pesquisar" of the list's speed bar (Alt+P) opens "Pesquisar Notas"; each way of closing
+    # it must close it.
+    for fecho in Escape "the X of its title panel" "the window system's close request"; do
+      # With no window manager the keyboard's focus does not come back to the list by itself when
+      # a dialog closes: the operator's click on the list would give it back.
+      xdotool windowfocus --sync "$id" 2>/dev/null
+      xdotool key alt+p
+      if ! filtro=$(esperar_janela "Pesquisar Notas"); then
+        falhou "Pesquisar Notas did not open with Alt+P in the notes browse"
+        break
+      fi
       sleep 0.5
-      if [[ $fecho == Escape ]]; then xdotool key Escape; else fechar_pelo_x "$filtro"; fi
-      sleep 1
-      if fechada "$filtro"; then ok "Pesquisar Notas closed with $fecho"; else falhou "Pesquisar Notas stayed open after $fecho"; xdotool key Escape; fi
+      case $fecho in
+        Escape) xdotool key Escape ;;
+        the\ X*) fechar_pelo_x "$filtro" ;;
+        *) pedir_fechamento "$filtro" ;;
+      esac
+      if esperar_fechar "$filtro"; then ok "Pesquisar Notas closed with $fecho"
+      else
+        falhou "Pesquisar Notas stayed open after $fecho"
+        pedir_fechamento "$filtro"
+        xdotool key Escape
+        esperar_fechar "$filtro"
+      fi
+      sleep 0.3
     done
   fi
   fechar_pelo_x "$id"
-  sleep 0.5
-  fechada "$id" || { falhou "$nome: its X did not close it"; }
+  esperar_fechar "$id" || falhou "$nome: its X did not close it"
+  sleep 0.3
 done
 
-# A sale in "Emitir Nota de Saida": the fourth of the surface's buttons.
+# ---- A sale in "Emitir Nota de Saida" (the fourth of the main window's 260-pixel buttons).
+recibo=$WORK/recibo.pdf
+notas_antes=$(sql "select count(*) from nota")
 read -r sx sy < <(widgets "$principal" | awk '$4 == 260' | sort -k3,3n | awk 'NR == 4 { print $2 + 130, $3 + 17 }')
-antes=$(janelas | cut -f1)
+[[ -n ${sx:-} ]] || parar "the main window's Emitir Nota de Saida button was not found"
 clicar "$sx" "$sy"
-nota=$(nova_janela "$antes")
+nota=$(nova_janela "$so_principal") || parar "Emitir Nota de Saida did not open"
+sleep 1
+ok "Emitir Nota de Saida opened (\"$(xdotool getwindowname "$nota")\")"
+widgets "$nota" >"$WORK/nota-widgets.txt"
+
+# The seeded parameters (no bar-code reader) show the code box "Código de Barras" and put the
+# focus in "Descrição da Mercadoria", the box after it in the tab order.
+xdotool key shift+Tab
+sleep 0.3
+antes=$(mapeadas)
+xdotool type --delay 10 "$EAN"
 sleep 0.5
-if [[ -z $nota ]]; then
-  falhou "Emitir Nota de Saida did not open"
+# The box's list shows the product the code names: a click on its row chooses it.
+if lista_codigo=$(novas_mapeadas "$antes" | head -1); then
+  read -r lx ly < <(xwininfo -id "$lista_codigo" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x + 20, y + 8 }')
+  clicar "$lx" "$ly"
+  ok "the code typed at 10 ms a key into Código de Barras showed its list"
 else
-  ok "Emitir Nota de Saida opened ($(xdotool getwindowname "$nota"))"
-  echo "$(widgets "$nota")" >"$WORK/nota-widgets.txt"
+  falhou "no list under Código de Barras after the code was typed"
+fi
+# "Inserir": the box keeps the focus after the choice; the tab order goes on through "Descrição
+# da Mercadoria", "qtd" and "Valor" to "Inserir", which Space presses.
+xdotool key Tab Tab Tab Tab space
+sleep 0.6
+itens=$(sql "select group_concat(PRODUTO_ID) from venda_temp")
+if [[ $itens == 50 ]]; then ok "Inserir put the product of the typed code in the sale"
+else falhou "after Inserir the sale's working rows are of the products \"$itens\" (expected 50)"; fi
+
+# A scanner: the code and its Enter with no gap between keys, into "Código de Barras" again (an
+# item inserted puts the focus in "Descrição da Mercadoria": Shift+Tab goes back to the code box).
+# Enter adds the product the whole code names.
+xdotool key shift+Tab
+sleep 0.3
+xdotool type --delay 0 "$EAN"
+xdotool key --delay 0 Return
+sleep 1
+itens=$(sql "select group_concat(PRODUTO_ID order by VENDA_TEMP_ID) from venda_temp")
+if [[ $itens == 50,50 ]]; then ok "a scan at no gap between keys and its Enter added the product again"
+else falhou "after the scan the sale's working rows are of the products \"$itens\" (expected 50,50)"; fi
+
+# "Gravar": the first of the buttons along the window's bottom (children of the window itself).
+fundo=$(xdotool getwindowgeometry "$nota" | awk '/Position/ { split($2, p, ","); y = p[2] } /Geometry/ { split($2, g, "x"); h = g[2] } END { print y + h }')
+read -r gx gy < <(widgets "$nota" | awk -v b="$fundo" '$1 == 1 && $3 > b - 60 && $5 < 60' | sort -k2,2n |
+  awk 'NR == 1 { print $2 + $4 / 2, $3 + $5 / 2 }')
+[[ -n ${gx:-} ]] || parar "the Gravar button was not found"
+antes=$(janelas | cut -f1)
+clicar "${gx%.*}" "${gy%.*}"
+# Cash sale: "Deseja calcular o troco ?" asks Yes/No; Escape is No.
+if pergunta=$(nova_janela "$antes" 100 50); then
+  ok "Gravar asked \"$(xdotool getwindowname "$pergunta")\"; answered No"
+  xdotool key Escape
+else
+  falhou "Gravar asked nothing (the change question was expected)"
+fi
+esperar_fechar "$nota" || falhou "the note window stayed open after Gravar"
+for _ in $(seq 50); do
+  [[ -s $recibo ]] && break
+  sleep 0.1
+done
+sleep 1
+extras=$(comm -13 <(echo "$so_principal") <(janelas | cut -f1))
+if [[ -z $extras ]]; then ok "no message box after the sale"
+else
+  for w in $extras; do falhou "a window stayed open after the sale: \"$(xdotool getwindowname "$w")\""; xdotool key Escape; done
 fi
 
-kill "$APP" 2>/dev/null
-wait "$APP" 2>/dev/null
-exit "$falhas"
+venda=$(sql "select concat_ws('|', n.TIPONOTA, n.VALOR, group_concat(concat(m.ORIGEM_ID, 'x', m.QUANTIDADE, '=', m.VALOR)))
+             from nota n join movimento m on m.NOTA_ID = n.NOTA_ID where n.NUM_NOTA <> '900' group by n.NOTA_ID")
+if [[ $venda == "-1|49.8|50x1=24.9,50x1=24.9" ]]; then ok "the sale is stored: one note of 49,80, two items of product 50 at 24,90"
+else falhou "the stored sale is \"$venda\" (expected -1|49.8|50x1=24.9,50x1=24.9); notes before: $notas_antes"; fi
+estoque=$(sql "select concat_ws('|', (select qtd_estoque from estoque where PRODUTO_ID = 50),
+                                    (select qtd_estoque from estoque where PRODUTO_ID = 51))")
+if [[ $estoque == 38\|40 || $estoque == 38.*\|40.* ]]; then ok "the stock of the product went from 40 to 38, the other's stayed 40"
+else falhou "the stocks of the two products are $estoque (expected 38|40)"; fi
+if [[ $(sql "select count(*) from venda_temp") == 0 ]]; then ok "no working rows left"
+else falhou "working rows left in venda_temp"; fi
+
+if [[ -s $recibo ]]; then
+  texto=$(pdftotext -layout "$recibo" - 2>/dev/null)
+  if grep -q "ARROZ TIPO 1" <<<"$texto" && grep -q "49,80" <<<"$texto"; then
+    ok "the receipt reached the printer Recibos with the item and the total 49,80"
+  else
+    falhou "the receipt on Recibos does not show the item: $(tr '\n' ' ' <<<"$texto" | cut -c1-300)"
+  fi
+else
+  falhou "no receipt reached the printer Recibos"
+fi
+
+# "Sair" (the last of the speed bar) ends the program.
+read -r x y <<<"${BARRA[-1]}"
+clicar "$x" "$y"
+for _ in $(seq 100); do
+  kill -0 "$APP" 2>/dev/null || break
+  sleep 0.2
+done
+if kill -0 "$APP" 2>/dev/null; then falhou "the program did not end with Sair"
+else
+  wait "$APP"
+  rc=$?
+  if [[ $rc == 0 ]]; then ok "Sair ended the program"; else falhou "the program ended with status $rc"; fi
+fi
+
+((falhas == 0)) && echo "all checks passed" || echo "$falhas check(s) failed"
+((falhas == 0))
