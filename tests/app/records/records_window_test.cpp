@@ -120,7 +120,7 @@ TEST_F(RecordsWindowTest, TheMunicipioListAndTheCityPickerSetTheSameCity) {
     EXPECT_EQ(c.qryEditCadastro.texto("CIDADE_ID"), campinas);
     EXPECT_EQ(caixas(v), esperado);
   }
-  for (const bool duploClique : {false}) {
+  for (const bool duploClique : {false, true}) {
     SCOPED_TRACE(duploClique ? "double-click" : "Enter");
     FrmCadCadastro c(*ctx, qtui);
     c.FormCreate();
@@ -139,13 +139,19 @@ TEST_F(RecordsWindowTest, TheMunicipioListAndTheCityPickerSetTheSameCity) {
       QTest::keyClick(filtro, Qt::Key_Return);
       auto* grade = picker->findChild<QTableView*>("RxDBGrid1");
       grade->setFocus();
-      grade->setCurrentIndex(grade->model()->index(0, 0));
       if (duploClique) {
-        const QPoint p = grade->visualRect(grade->currentIndex()).center();
+        // The operator stands on another city, then double-clicks Campinas, the first row: a press
+        // and release, then the second press that the window system turns into a double-click.
+        // The point is in the first column shown (the list hides its key column).
+        grade->setCurrentIndex(grade->model()->index(1, 0));
+        int coluna = 0;
+        while (coluna < grade->model()->columnCount() && grade->isColumnHidden(coluna)) ++coluna;
+        const QPoint p = grade->visualRect(grade->model()->index(0, coluna)).center();
+        ASSERT_EQ(grade->indexAt(p).row(), 0);
         QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, p);
         QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, p);
-        QTest::qWait(20);
       } else {
+        grade->setCurrentIndex(grade->model()->index(0, 0));
         QTest::keyClick(grade, Qt::Key_Return);
       }
       escolheu = !picker->isVisible();
