@@ -145,6 +145,7 @@ void FrmCadCadastro::BtnGravarClick() {
   if (qryEditCadastro.aberto()) {
     if (qryEditCadastro.vazio("CPF_CNPJ")) qryEditCadastro.set("CPF_CNPJ", "00000000000");
     qryEditCadastro.gravar();
+    idcadastro = qryEditCadastro.id();
   }
   FrmCadMod::BtnGravarClick();
 }

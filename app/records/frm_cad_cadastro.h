@@ -1,6 +1,8 @@
 #pragma once
-// The person editor: a new person (idcadastro 0 or less) gets the id the table hands out next and
-// a duplicate check of its document; the postal-code look-up fills the address and the city.
+// The person editor: a new person (idcadastro 0 or less) shows the id the table hands out next
+// and is stored under the id the database gives it at "Salvar" (another station may have taken
+// the one shown meanwhile); idcadastro then holds it. A new person's document gets a duplicate
+// check; the postal-code look-up fills the address and the city.
 
 #include <string>
 #include <vector>

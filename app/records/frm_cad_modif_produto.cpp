@@ -60,6 +60,7 @@ void FrmCadModifProduto::copiarDe(long long origem) {
   for (const char* c : {"uCom", "uTrib", "qCom"}) p.set(c, "UN");
   p.set("ativo", "S");
   p.set("cProd", std::to_string(idProdutoEntra));
+  p.seguirChave("cProd");
   edtLookProdutoReadOnly = true;
 }
 
@@ -99,15 +100,16 @@ void FrmCadModifProduto::ConcluirMovimento() {
   const Registro antes = p;
   try {
     auto t = ctx.dmDb.transacao();
-    p.gravar();
-    ctx.dmProduto->LancaEstoque("MOV_PRODUTO", idProdutoEntra, idProdutoSai, *qentra, custo, preco);
-    ctx.dmProduto->LancaEstoque("MOV_PRODUTO", idProdutoSai, idProdutoEntra, -*qsai, sai.numero("VALORCUSTO"),
+    p.gravar();  // a new entering product is stored under the id the database gives it
+    ctx.dmProduto->LancaEstoque("MOV_PRODUTO", p.id(), idProdutoSai, *qentra, custo, preco);
+    ctx.dmProduto->LancaEstoque("MOV_PRODUTO", idProdutoSai, p.id(), -*qsai, sai.numero("VALORCUSTO"),
                                 sai.numero("PRECO"));
     t.commit();
   } catch (...) {
     p = antes;
     throw;
   }
+  idProdutoEntra = p.id();
 }
 
 void FrmCadModifProduto::BtnGravarClick() {

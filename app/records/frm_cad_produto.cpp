@@ -110,6 +110,8 @@ void FrmCadProduto::novoProduto() {
            {"nItem", "0"}, {"cProd", id}, {"tributado", "N"}, {"uCom", "UN"}, {"uTrib", "UN"},
            {"indTot", "1"}, {"xPed", id}, {"grupo", "Geral"}})
     qryEditProduto.set(campo, valor);
+  qryEditProduto.seguirChave("cProd");
+  qryEditProduto.seguirChave("xPed");
 }
 
 void FrmCadProduto::Gravar() {
@@ -134,6 +136,7 @@ void FrmCadProduto::Gravar() {
     p = antes;
     throw;
   }
+  idproduto = p.id();
 }
 
 void FrmCadProduto::BtnGravarClick() {

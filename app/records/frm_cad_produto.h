@@ -1,6 +1,8 @@
 #pragma once
 // The product editor, with the ICMS fields the issuer's tax regime (CRT) calls for. Saving writes
-// the product and a zero-quantity stock movement together.
+// the product and a zero-quantity stock movement together. A new product's id, and its code and
+// reference while they show it, are the ones the database gives at the save (another station may
+// have taken the id shown when the editor opened); idproduto then holds it.
 
 #include <string>
 #include <utility>

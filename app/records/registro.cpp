@@ -71,17 +71,23 @@ bool Registro::abrir(long long id) {
   return true;
 }
 
-void Registro::novo(long long id) {
+void Registro::novo(long long idSugerido) {
   abrir(-1);  // reads the columns and their types
   aberto_ = true;
   inserindo_ = true;
-  id_ = id;
-  set(chave_, std::to_string(id));
+  id_ = idSugerido;
+  set(chave_, std::to_string(idSugerido));
+}
+
+void Registro::seguirChave(const std::string& coluna) {
+  const std::string k = platform::lower(coluna);
+  if (std::find(seguemChave_.begin(), seguemChave_.end(), k) == seguemChave_.end()) seguemChave_.push_back(k);
 }
 
 void Registro::descartar() {
   valores_.clear();
   alterados_.clear();
+  seguemChave_.clear();
   aberto_ = inserindo_ = false;
   id_ = 0;
 }
@@ -150,7 +156,24 @@ void Registro::gravar() {
   }
   DmDb::ComLegendas porCaption(*db_, legendas_);
   if (inserindo_) {
-    db_->inserirRegistro(tabela_, row, chave_);
+    const std::string sugerido = std::to_string(id_);
+    if (platform::trim(texto(chave_)) != sugerido) {
+      id_ = db_->inserirRegistro(tabela_, row, chave_);  // typed: written as it stands
+    } else {
+      // Still the suggestion: the database numbers the row, and what showed the suggestion
+      // shows the id the row got (in the same transaction as the insert).
+      std::erase_if(row, [&](const auto& kv) { return platform::equalsIgnoreCase(kv.first, chave_); });
+      auto t = db_->transacao();
+      const long long id = db_->inserirRegistro(tabela_, row, chave_);
+      DmDb::Row seguem;
+      for (const std::string& k : seguemChave_)
+        if (texto(k) == sugerido && id != id_) seguem.emplace_back(chaveDe(k), QVariant(QString::number(id)));
+      if (!seguem.empty()) db_->atualizarRegistro(tabela_, seguem, chave_, QVariant(static_cast<qlonglong>(id)));
+      t.commit();
+      for (const auto& [coluna, valor] : seguem) valores_[platform::lower(coluna)] = valor.toString().toStdString();
+      id_ = id;
+      valores_[platform::lower(chave_)] = std::to_string(id);
+    }
     inserindo_ = false;
   } else {
     db_->atualizarRegistro(tabela_, row, chave_, QVariant(static_cast<qlonglong>(id_)));

@@ -1,9 +1,15 @@
 #pragma once
 // One row of a table as an editor holds it: each column's value as the operator sees and types it
 // (numbers in pt-BR form, dates as dd/mm/yyyy), read from the row of a key or started empty for a
-// row to insert under a key read beforehand. Saving turns the texts back into typed values, refuses
-// a number or date that does not parse (naming the column) before anything is written, and writes
-// through the database module's bound insert or update.
+// new row with a suggested key. Saving turns the texts back into typed values, refuses a number or
+// date that does not parse (naming the column) before anything is written, and writes through the
+// database module's bound insert or update.
+//
+// A new row's suggested key is what the table would hand out next when the editor opened. Another
+// station may save a row of its own meanwhile, so a key still as suggested is not written: the
+// database gives the row its id at the insert, and the record (with the columns that showed the
+// suggestion, see seguirChave) takes it. A key the operator typed is written as typed, and one
+// that exists is refused.
 
 #include <QVariant>
 
@@ -20,13 +26,17 @@ class Registro {
   // Loads the row whose key is `id`; false, leaving the record closed, when there is not exactly
   // one such row.
   bool abrir(long long id);
-  // An empty row to insert with the key `id`.
-  void novo(long long id);
+  // An empty row to insert, showing `idSugerido` as its key.
+  void novo(long long idSugerido);
+  // The column shows the suggested key as text too (a code made from the id): when the database
+  // gives the row another id, the column takes it as well, unless the operator changed it.
+  void seguirChave(const std::string& coluna);
   // Drops the row and what was typed into it.
   void descartar();
 
   bool aberto() const { return aberto_; }
   bool inserindo() const { return inserindo_; }
+  // The row's key: the suggested one until a new row is saved, then the one it was stored under.
   long long id() const { return id_; }
 
   // A column's text; empty for a column not set.
@@ -44,8 +54,9 @@ class Registro {
   long long tamanho(const std::string& coluna) const;
 
   // Writes the row: an insert of the columns set, or an update of the columns changed since it
-  // was opened. The record stays open on the row it wrote. Throws with a message naming the column
-  // for a value that does not parse or a required column left empty; nothing is written then.
+  // was opened. The record stays open on the row it wrote, under the key it was stored with.
+  // Throws with a message naming the column for a value that does not parse, a required column
+  // left empty or a typed key that exists; nothing is written then.
   void gravar();
 
  private:
@@ -61,6 +72,7 @@ class Registro {
   std::map<std::string, std::string> valores_;  // by lower-case name
   std::map<std::string, std::string> legendas_;  // by lower-case name
   std::vector<std::string> alterados_;    // lower-case names, in the order first changed
+  std::vector<std::string> seguemChave_;  // lower-case names of the columns that show the key
   bool aberto_ = false;
   bool inserindo_ = false;
   long long id_ = 0;

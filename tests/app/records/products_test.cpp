@@ -307,7 +307,13 @@ TEST_F(ProductsTest, ASplitThatFailsLeavesNothingBehind) {
   // The editor still holds the entering product, so the save can be tried again.
   EXPECT_TRUE(s.qryLookEditProduto.inserindo());
   s.BtnGravarClick();
-  EXPECT_EQ(saldo(novo), "12");
+  // The id shown was a suggestion; the failed try used it up on the server, so the product is
+  // stored under the next one, and its code follows.
+  const std::string entrou = std::to_string(s.idProdutoEntra);
+  EXPECT_EQ(saldo(s.idProdutoEntra), "12");
+  EXPECT_EQ(scalar("select cProd from produto where produto_id = " + entrou), entrou);
+  EXPECT_EQ(scalar("select group_concat(ORIGEM_ID) from movimento_estoque where PRODUTO_ID = " + std::to_string(caixa)),
+            entrou);
   EXPECT_EQ(saldo(caixa), "-1");
 }
 

@@ -65,10 +65,12 @@ void clicar(QWidget& janela, const char* botao) {
   QTest::mouseClick(b, Qt::LeftButton);
 }
 
-// Two stations open a new person at once: the code each editor shows was read when it opened, so
-// the second to save meets the first one's row. Its clerk is told so in the box's words and
-// nothing of the second person is written.
-TEST_F(RecordsWindowTest, ASecondStationSavingTheSameNewCodeIsToldTheCodeExists) {
+// Two stations open a new person at once: both editors show the same code, the one the table
+// would hand out next. Each save takes the id the database gives at that moment, so both people
+// are stored, under ids of their own, with no message; the second station's editor holds its id.
+// A code that is not the suggestion (the operator's) is written as it stands and refused when it
+// exists.
+TEST_F(RecordsWindowTest, TwoStationsSavingANewPersonAtOnceBothStoreItUnderIdsOfTheirOwn) {
   DmDb db2;
   DmCadastro dmCadastro2(db2);
   AppContext ctx2{db2, usuario, clock, janelas};
@@ -77,20 +79,72 @@ TEST_F(RecordsWindowTest, ASecondStationSavingTheSameNewCodeIsToldTheCodeExists)
   segunda.FormCreate();
   FrmCadCadastroView v(segunda, qtui, nullptr);
   mostrar(v);
-  FrmCadCadastro primeira(*ctx, ui);
+  FrmCadCadastro primeira(*ctx, qtui);
   primeira.FormCreate();
-  primeira.FormActivate();
-  ASSERT_EQ(primeira.idcadastro, segunda.idcadastro);
-  primeira.qryEditCadastro.set("NOME", "Primeira Estação");
-  primeira.BtnGravarClick();
+  FrmCadCadastroView v1(primeira, qtui, nullptr);
+  mostrar(v1);
+  const long long mostrado = segunda.idcadastro;
+  ASSERT_EQ(primeira.idcadastro, mostrado);
+  EXPECT_EQ(v.findChild<QLineEdit*>("CADASTRO_ID")->text().toLongLong(), mostrado);
+  digitar(v1, "NOME", "Primeira Estacao");
+  EXPECT_EQ(mensagensDe([&] { clicar(v1, "BtnGravar"); }), std::vector<std::string>{});
 
+  mostrar(v);
   digitar(v, "NOME", "Segunda Estacao");
-  EXPECT_EQ(mensagensDe([&] { clicar(v, "BtnGravar"); }),
-            std::vector<std::string>{"Código: o número " + std::to_string(segunda.idcadastro) + " já existe"});
-  EXPECT_TRUE(v.isVisible());
-  EXPECT_EQ(scalar("select group_concat(NOME) from cadastro where CADASTRO_ID > 4"), "Primeira Estação");
-  // The server's own words are left for the SQL trace.
-  EXPECT_NE(trace().find("Duplicate entry"), std::string::npos) << trace();
+  EXPECT_EQ(mensagensDe([&] { clicar(v, "BtnGravar"); }), std::vector<std::string>{});
+  EXPECT_FALSE(v.isVisible());
+  EXPECT_EQ(segunda.modalResult, ModalResult::Ok);
+  EXPECT_NE(segunda.idcadastro, primeira.idcadastro);
+  EXPECT_EQ(scalar("select group_concat(concat(CADASTRO_ID, ':', NOME) order by CADASTRO_ID) from cadastro "
+                   "where CADASTRO_ID > 4"),
+            std::to_string(primeira.idcadastro) + ":Primeira Estacao," + std::to_string(segunda.idcadastro) +
+                ":Segunda Estacao");
+
+  FrmCadCadastro terceira(*ctx, qtui);
+  terceira.FormCreate();
+  FrmCadCadastroView v3(terceira, qtui, nullptr);
+  mostrar(v3);
+  terceira.qryEditCadastro.set("CADASTRO_ID", std::to_string(primeira.idcadastro));
+  digitar(v3, "NOME", "Terceira");
+  EXPECT_EQ(mensagensDe([&] { clicar(v3, "BtnGravar"); }),
+            std::vector<std::string>{"Código: o número " + std::to_string(primeira.idcadastro) + " já existe"});
+  EXPECT_TRUE(v3.isVisible());
+  EXPECT_EQ(scalar("select count(*) from cadastro where NOME = 'Terceira'"), "0");
+}
+
+// The same with products, whose code and reference show the suggested id: each product is stored
+// under the id the database gives it, and its code and reference follow that id unless the
+// operator typed them.
+TEST_F(RecordsWindowTest, TwoStationsSavingANewProductAtOnceBothStoreItAndItsCodeFollowsItsId) {
+  DmDb db2;
+  DmProduto dmProduto2(db2, clock);
+  AppContext ctx2{db2, usuario, clock, janelas};
+  ctx2.dmProduto = &dmProduto2;
+  FrmCadProduto primeira(*ctx, qtui), segunda(ctx2, qtui);
+  primeira.FormCreate();
+  segunda.FormCreate();
+  FrmCadProdutoView v1(primeira, qtui, nullptr), v2(segunda, qtui, nullptr);
+  mostrar(v1);
+  mostrar(v2);
+  ASSERT_EQ(primeira.idproduto, segunda.idproduto);
+  EXPECT_EQ(v2.findChild<QLineEdit*>("cProd")->text().toLongLong(), segunda.idproduto);
+
+  mostrar(v1);
+  v1.findChild<QLineEdit*>("cProd")->selectAll();  // the operator types over the code shown
+  digitar(v1, "cProd", "A5");
+  digitar(v1, "xProd", "ARROZ 5KG");
+  EXPECT_EQ(mensagensDe([&] { clicar(v1, "BtnGravar"); }), std::vector<std::string>{});
+  mostrar(v2);
+  digitar(v2, "xProd", "FEIJAO 1KG");
+  EXPECT_EQ(mensagensDe([&] { clicar(v2, "BtnGravar"); }), std::vector<std::string>{});
+  EXPECT_FALSE(v2.isVisible());
+  EXPECT_NE(segunda.idproduto, primeira.idproduto);
+  const std::string p1 = std::to_string(primeira.idproduto), p2 = std::to_string(segunda.idproduto);
+  EXPECT_EQ(scalar("select group_concat(concat_ws('|', produto_id, cProd, xPed, xProd) order by produto_id) "
+                   "from produto where produto_id > 5"),
+            p1 + "|A5|" + p1 + "|ARROZ 5KG," + p2 + "|" + p2 + "|" + p2 + "|FEIJAO 1KG");
+  // Each save's stock movement names its own product.
+  EXPECT_EQ(scalar("select group_concat(PRODUTO_ID order by PRODUTO_ID) from movimento_estoque"), p1 + "," + p2);
 }
 
 // The person editor's two ways to a city, the "Município" list and the "..." picker, set the same
