@@ -66,7 +66,8 @@ SQL
   export CORVANEX_DEFAULT_PRINTER=Recibos
   # No page that checks the connection is reached from here.
   export CORVANEX_CHECK_URL=http://127.0.0.1:9/
-  export QT_USE_NATIVE_WINDOWS=1 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+  # A build with the address sanitizer: its leak report at exit is the unit tests' business.
+  export QT_USE_NATIVE_WINDOWS=1 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   unset QT_QPA_PLATFORM
   timeout -k 10 600 xvfb-run -a -s "-screen 0 1280x900x24" "$0" --inside "$PROGRAM" "$WORK"
   falhas=$?
@@ -82,6 +83,16 @@ falhou() {
   falhas=$((falhas + 1))
 }
 sql() { mariadb --defaults-file="$WORK/db/client.cnf" -N -B corvanexdb -e "$1"; }
+# Waits up to 10 s for the query $1 to answer $2; prints the last answer.
+esperar_sql() {
+  local r
+  for _ in $(seq 50); do
+    r=$(sql "$1")
+    [[ $r == "$2" ]] && break
+    sleep 0.2
+  done
+  echo "$r"
+}
 
 # The program's visible top-level windows: "id<TAB>name", one a line.
 janelas() {
@@ -412,8 +423,7 @@ fi
 # "Inserir": the box keeps the focus after the choice; the tab order goes on through "Descrição
 # da Mercadoria", "qtd" and "Valor" to "Inserir", which Space presses.
 xdotool key Tab Tab Tab Tab space
-sleep 0.6
-itens=$(sql "select group_concat(PRODUTO_ID) from venda_temp")
+itens=$(esperar_sql "select group_concat(PRODUTO_ID) from venda_temp" 50)
 if [[ $itens == 50 ]]; then ok "Inserir put the product of the typed code in the sale"
 else falhou "after Inserir the sale's working rows are of the products \"$itens\" (expected 50)"; fi
 
@@ -424,8 +434,7 @@ xdotool key shift+Tab
 sleep 0.3
 xdotool type --delay 0 "$EAN"
 xdotool key --delay 0 Return
-sleep 1
-itens=$(sql "select group_concat(PRODUTO_ID order by VENDA_TEMP_ID) from venda_temp")
+itens=$(esperar_sql "select group_concat(PRODUTO_ID order by VENDA_TEMP_ID) from venda_temp" 50,50)
 if [[ $itens == 50,50 ]]; then ok "a scan at no gap between keys and its Enter added the product again"
 else falhou "after the scan the sale's working rows are of the products \"$itens\" (expected 50,50)"; fi
 
