@@ -18,7 +18,7 @@
 #     PDF file) with no message box;
 #   - "Sair" ends the program with status 0.
 # Prints one "ok:" or "FALHOU:" line per check and exits 1 when any check failed, 0 when all
-# passed, 77 when a tool it needs is missing (xvfb-run, xdotool, xwininfo, the database client or
+# passed, 77 when a tool it needs is missing (Xvfb, xdotool, xwininfo, the database client or
 # server), so a test runner can count it as skipped.
 #
 # Widgets are found by their place on screen: the program runs with QT_USE_NATIVE_WINDOWS=1, so
@@ -33,15 +33,18 @@ readonly EAN=7891000100103
 if [[ ${1:-} != --inside ]]; then
   PROGRAM=$(realpath "${1:-$ROOT_DIR/build-test/app/vondrel}")
   [[ -x $PROGRAM ]] || { echo "check-real-program: no program at $PROGRAM" >&2; exit 2; }
-  for tool in xdotool xwininfo xvfb-run mariadb mariadbd pdftotext python3; do
+  for tool in xdotool xwininfo Xvfb mariadb mariadbd pdftotext python3; do
     command -v "$tool" >/dev/null || { echo "check-real-program: $tool is missing (scripts/install-deps.sh)" >&2; exit 77; }
   done
   WORK=$(mktemp -d /tmp/vondrel-real.XXXXXX)
   limpar() {
+    [[ -n ${DENTRO:-} ]] && kill "$DENTRO" 2>/dev/null && wait "$DENTRO" 2>/dev/null
+    [[ -n ${XVFB:-} ]] && kill "$XVFB" 2>/dev/null && wait "$XVFB" 2>/dev/null
     "$ROOT_DIR/scripts/dbserver.sh" stop "$WORK/db" >/dev/null 2>&1
     if [[ ${falhas:-1} == 0 && -z ${MANTER:-} ]]; then rm -rf "$WORK"; else echo "work folder: $WORK (program log: $WORK/program.log)"; fi
   }
   trap limpar EXIT
+  trap 'exit 1' TERM INT HUP
   export CORVANEX_ROOT=$WORK/root
   mkdir -p "$CORVANEX_ROOT"
   "$ROOT_DIR/scripts/dbserver.sh" start "$WORK/db" >"$WORK/dbserver.log" 2>&1 || { cat "$WORK/dbserver.log"; exit 1; }
@@ -69,8 +72,22 @@ SQL
   # A build with the address sanitizer: its leak report at exit is the unit tests' business.
   export QT_USE_NATIVE_WINDOWS=1 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   unset QT_QPA_PLATFORM
-  timeout -k 10 600 xvfb-run -a -s "-screen 0 1280x900x24" "$0" --inside "$PROGRAM" "$WORK"
+  # The virtual display: the X server takes a free display number itself and says which
+  # (choosing one beforehand races with other runs on the machine).
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+  XVFB=$!
+  for _ in $(seq 100); do
+    [[ -s $WORK/display ]] && break
+    sleep 0.1
+  done
+  [[ -s $WORK/display ]] || { echo "check-real-program: the virtual display did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
+  export DISPLAY=":$(head -1 "$WORK/display")"
+  unset XAUTHORITY
+  timeout -k 10 600 "$0" --inside "$PROGRAM" "$WORK" &
+  DENTRO=$!
+  wait "$DENTRO"
   falhas=$?
+  DENTRO=
   exit "$falhas"
 fi
 
@@ -279,6 +296,7 @@ encerrar() {
   wait "$APP" 2>/dev/null
 }
 trap encerrar EXIT
+trap 'exit 1' TERM INT HUP
 parar() {
   falhou "$*"
   echo "visible windows:"
