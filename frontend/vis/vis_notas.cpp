@@ -1,5 +1,7 @@
 #include "frontend/vis/vis_notas.h"
 
+#include <QString>
+
 #include <climits>
 #include <filesystem>
 #include <memory>
@@ -138,6 +140,23 @@ bool carregarNotaDaLinha(fiscal::FyxoNFe& nfe, Ui& ui, const std::string& chaveL
   return true;
 }
 
+namespace {
+
+// The first character of a free text outside the blank..'ÿ' range the events' texts allow, as the
+// clerk would name it. A line break is no such character: the event's writer turns it into ";".
+std::optional<std::string> caractereRecusado(const std::string& texto) {
+  const QString t = QString::fromStdString(texto);
+  for (const char32_t c : t.toUcs4()) {
+    if ((c >= 0x20 && c <= 0xFF && c != 0x7F) || c == '\n' || c == '\r') continue;
+    if (c == '\t') return std::string("tabulação");
+    if (c < 0x20 || c == 0x7F) return std::string("caractere de controle");
+    return "'" + QString::fromUcs4(&c, 1).toStdString() + "'";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> pedirTexto(Ui& ui, const std::string& caption, const std::string& prompt,
                                       const std::string& proposta, size_t minimo, size_t maximo,
                                       const std::string& inicioMensagem, bool varias) {
@@ -147,11 +166,20 @@ std::optional<std::string> pedirTexto(Ui& ui, const std::string& caption, const 
     if (!digitado) return std::nullopt;
     const std::string texto = platform::trim(*digitado);
     const size_t n = platform::utf8Length(texto);
-    if (n >= minimo && n <= maximo) return texto;
-    ui.message(inicioMensagem + " deve ter de " + std::to_string(minimo) + " a " + std::to_string(maximo) +
-                   " caracteres (digitados: " + std::to_string(n) + ").",
-               Ui::Icon::Warning);
     valor = *digitado;
+    if (n < minimo || n > maximo) {
+      ui.message(inicioMensagem + " deve ter de " + std::to_string(minimo) + " a " + std::to_string(maximo) +
+                     " caracteres (digitados: " + std::to_string(n) + ").",
+                 Ui::Icon::Warning);
+      continue;
+    }
+      // The authority's schema takes the characters from the blank to 'ÿ' only: anything else would
+    // come back as the validator's English text once the event is built.
+    if (const auto recusado = caractereRecusado(texto)) {
+      ui.message(inicioMensagem + " tem um caractere que a SEFAZ não aceita: " + *recusado + ".", Ui::Icon::Warning);
+      continue;
+    }
+    return texto;
   }
 }
 

@@ -93,8 +93,8 @@ bool carregarNotaDaLinha(fiscal::FyxoNFe& nfe, Ui& ui, const std::string& chaveL
                          bool& doDialogo);
 
 // A typed free text checked before anything is built: from `minimo` to `maximo` characters once
-// the blanks around it are gone; else `mensagem(n)` is shown and the box opens again with the text
-// typed. The text trimmed, or nothing when the operator cancels. `varias`: the box of several lines.
+// the blanks around it are gone, each between the blank and 'ÿ' (or a line break, which the event carries as ";"); else the message
+// starting with `inicioMensagem` is shown and the box opens again with the text typed. The text trimmed, or nothing when the operator cancels. `varias`: the box of several lines.
 std::optional<std::string> pedirTexto(Ui& ui, const std::string& caption, const std::string& prompt,
                                       const std::string& proposta, size_t minimo, size_t maximo,
                                       const std::string& inicioMensagem, bool varias);

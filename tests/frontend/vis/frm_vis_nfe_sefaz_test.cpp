@@ -171,6 +171,13 @@ TEST_F(VisNfeSefazTest, NothingIsSentWithoutConfirmationAValidJustificationOrARo
        {"A justificativa deve ter de 15 a 255 caracteres (digitados: 256)."}},
       {"a justification of blanks", "S", {true}, {std::string("1"), std::string("      "), std::nullopt},
        {"A justificativa deve ter de 15 a 255 caracteres (digitados: 0)."}},
+      // The schema's characters only: never its validator's English text.
+      {"a justification with a dash the schema refuses", "S", {true},
+       {std::string("1"), std::string("Cliente desistiu — da compra"), std::nullopt},
+       {"A justificativa tem um caractere que a SEFAZ não aceita: '—'."}},
+      {"a justification with a sign outside the schema's range", "S", {true},
+       {std::string("1"), std::string("Cliente desistiu da compra €"), std::nullopt},
+       {"A justificativa tem um caractere que a SEFAZ não aceita: '€'."}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -249,10 +256,11 @@ TEST_F(VisNfeSefazTest, ACorrectionLetterProposesTheKeyTheIssuerAndTheNextSequen
   cce.linhaAtual = consulta_grade::localizar(cce.DtsModelo, "NFE_DADOS_ID", QVariant(1));
   const std::string correcao = "Endereco do destinatario corrigido para Rua Nova, 10";
   padrao.answers = {std::string("="), std::string("3"), std::string("="), std::string("="), std::string("="),
-                    std::string(14, 'a'), std::string(1001, 'b'), correcao};
+                    std::string(14, 'a'), std::string(1001, 'b'), std::string("Endereco corrigido\tRua Nova, 10"),
+                    correcao};
   cce.CartadeCorreo1Click();
 
-  ASSERT_EQ(propostas.size(), 8u);
+  ASSERT_EQ(propostas.size(), 9u);
   EXPECT_EQ(propostas[0], a.chave);
   EXPECT_EQ(propostas[1], "1");
   EXPECT_EQ(propostas[2], "11222333000181");
@@ -271,11 +279,12 @@ TEST_F(VisNfeSefazTest, ACorrectionLetterProposesTheKeyTheIssuerAndTheNextSequen
   EXPECT_TRUE(contem(eventos[0], "<idLote>3</idLote>"));
   EXPECT_TRUE(contem(eventos[0], "<xCorrecao>" + correcao + "</xCorrecao>"));
   const auto m = padrao.messages();
-  ASSERT_EQ(m.size(), 4u);
+  ASSERT_EQ(m.size(), 5u);
   EXPECT_EQ(m[0], "A correção deve ter de 15 a 1000 caracteres (digitados: 0).");
   EXPECT_EQ(m[1], "A correção deve ter de 15 a 1000 caracteres (digitados: 14).");
   EXPECT_EQ(m[2], "A correção deve ter de 15 a 1000 caracteres (digitados: 1001).");
-  EXPECT_EQ(m[3].rfind("Carta de correção registrada, sequência 1, protocolo 3", 0), 0u) << m[3];
+  EXPECT_EQ(m[3], "A correção tem um caractere que a SEFAZ não aceita: tabulação.");
+  EXPECT_EQ(m[4].rfind("Carta de correção registrada, sequência 1, protocolo 3", 0), 0u) << m[4];
   EXPECT_EQ(coluna(1, "EMITIDA"), "S");
   EXPECT_EQ(preview.shown.size(), 1u);
 
