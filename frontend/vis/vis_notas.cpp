@@ -27,6 +27,7 @@
 #include "platform/conversion_error.h"
 #include "platform/report/font_table.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 
 namespace frontend::vis {
 
@@ -204,6 +205,40 @@ std::optional<int64_t> pedirNumero(Ui& ui, const std::string& caption, const std
   }
 }
 
+std::optional<std::string> mensagemDoEsquema(const std::string& texto) {
+  const size_t elemento = texto.find("Element '");
+  if (elemento == std::string::npos) return std::nullopt;
+  const size_t inicio = elemento + 9;
+  const size_t fim = texto.find('\'', inicio);
+  if (fim == std::string::npos) return std::nullopt;
+  std::string tag = texto.substr(inicio, fim - inicio);
+  if (const size_t ns = tag.rfind('}'); ns != std::string::npos) tag.erase(0, ns + 1);
+  // The boxes of the event dialogs, by the element each fills.
+  static const std::pair<const char*, const char*> kLegendas[] = {
+      {"xJust", "Justificativa"}, {"xCorrecao", "Correção"},  {"CNPJ", "CNPJ ou CPF do autor"},
+      {"CPF", "CNPJ ou CPF do autor"}, {"nSeqEvento", "Sequência"}, {"chNFe", "Chave"}};
+  std::string legenda = tag;
+  for (const auto& [elementoDoEvento, caixa] : kLegendas)
+    if (tag == elementoDoEvento) legenda = caixa;
+  // The numbers and the value the validator quotes after the element.
+  const auto aspas = [&](const std::string& antes) -> std::optional<std::string> {
+    const size_t a = texto.find(antes, fim);
+    if (a == std::string::npos) return std::nullopt;
+    const size_t b = a + antes.size();
+    const size_t c = texto.find('\'', b);
+    if (c == std::string::npos) return std::nullopt;
+    return texto.substr(b, c - b);
+  };
+  const auto tamanho = aspas("has a length of '");
+  if (const auto minimo = aspas("minimum length of '"); tamanho && minimo)
+    return legenda + ": o texto tem " + *tamanho + " caracteres; o mínimo é " + *minimo;
+  if (const auto maximo = aspas("maximum length of '"); tamanho && maximo)
+    return legenda + ": o texto tem " + *tamanho + " caracteres; o máximo é " + *maximo;
+  if (const auto valor = aspas("The value '")) return platform::invalidValueMessage(legenda, *valor);
+  if (const auto valor = aspas("': '")) return platform::invalidValueMessage(legenda, *valor);
+  return legenda + ": valor recusado pelo esquema da SEFAZ";
+}
+
 ResultadoEvento enviarEventos(fiscal::FyxoNFe& nfe, int64_t idLote) {
   auto& envio = servicos(nfe).EnvEvento();
   // A reply of an earlier send of this window must not stand for this one.
@@ -212,9 +247,13 @@ ResultadoEvento enviarEventos(fiscal::FyxoNFe& nfe, int64_t idLote) {
   ResultadoEvento r;
   try {
     nfe.EnviarEvento(idLote);
-  } catch (const std::exception&) {
-    // No reply at all (no connection, the certificate, a check before sending): the error says it.
-    if (envio.RetornoWS.empty()) throw;
+  } catch (const std::exception& e) {
+    // No reply at all (no connection, the certificate, a check before sending): the error says it,
+    // the schema's check in the clerk's words, naming the box.
+    if (envio.RetornoWS.empty()) {
+      if (const auto traduzida = mensagemDoEsquema(e.what())) throw std::runtime_error(*traduzida);
+      throw;
+    }
   }
   // The batch's status read afresh from the reply itself.
   fiscal::webservices::RetEventoNFe lote;

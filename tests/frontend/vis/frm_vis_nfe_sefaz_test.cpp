@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <tuple>
 
+#include "frontend/vis/vis_notas.h"
 #include "tests/frontend/vis/vis_nfe_fixture.h"
 #include "tests/support/qt_app_environment.h"
 
@@ -306,6 +308,40 @@ TEST_F(VisNfeSefazTest, ACorrectionLetterProposesTheKeyTheIssuerAndTheNextSequen
   EXPECT_EQ(padrao.messages().back(), "Carta de correção não homologada: 573 - Rejeicao: Duplicidade de Evento");
   EXPECT_EQ(preview.shown.size(), 2u);
   EXPECT_EQ(pedidos("/ws/evento").size(), 3u);
+}
+
+// The schema's check before sending, on a box the dialog does not check itself, is told in the
+// clerk's words naming the box, never in the validator's English.
+TEST_F(VisNfeSefazTest, AnAuthorThatIsNoDocumentIsToldNamingItsBoxAndNothingIsSent) {
+  auto& j = abrir();
+  ui.answers = {a.chave, std::string("1"), std::string("123"), std::string("1"),
+                std::string("Endereco do destinatario corrigido")};
+  std::string erro;
+  try {
+    j.CartadeCorreo1Click();
+  } catch (const std::exception& e) {
+    erro = e.what();
+  }
+  EXPECT_EQ(erro, "CNPJ ou CPF do autor: valor inválido: '123'");
+  EXPECT_TRUE(ui.answers.empty());
+  EXPECT_TRUE(sefaz.requests().empty());
+}
+
+TEST(MensagemDoEsquema, TheValidatorsTextOnAnEventsFieldIsToldNamingTheBox) {
+  const std::string ns = "Falha na validação dos dados do Evento: Element '{http://www.portalfiscal.inf.br/nfe}";
+  const std::pair<std::string, std::optional<std::string>> casos[] = {
+      {ns + "xJust': [facet 'minLength'] The value has a length of '3'; this underruns the allowed minimum length "
+            "of '15'.\n",
+       "Justificativa: o texto tem 3 caracteres; o mínimo é 15"},
+      {ns + "xCorrecao': [facet 'maxLength'] The value has a length of '1001'; this exceeds the allowed maximum "
+            "length of '1000'.\n",
+       "Correção: o texto tem 1001 caracteres; o máximo é 1000"},
+      {ns + "CNPJ': [facet 'pattern'] The value 'abc' is not accepted by the pattern '[0-9]{14}'.\n",
+       "CNPJ ou CPF do autor: valor inválido: 'abc'"},
+      {ns + "nSeqEvento': 'x' is not a valid value of the atomic type 'xs:string'.\n", "Sequência: valor inválido: 'x'"},
+      {"Falha de conexão com a SEFAZ", std::nullopt},
+  };
+  for (const auto& [texto, esperado] : casos) EXPECT_EQ(frontend::vis::mensagemDoEsquema(texto), esperado) << texto;
 }
 
 TEST_F(VisNfeSefazTest, ASequenceOrBatchThatIsNoNumberOrOutOfRangeAsksAgainAndSendsNothing) {
