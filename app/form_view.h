@@ -24,8 +24,8 @@ class FormView : public QDialog {
   QtUi& ui() { return ui_; }
 
   // Runs a handler of the controller: guarded, then the window shows the controller's state and
-  // closes when the handler ended it.
-  // A box the handler refused (platform::FieldError) gets the focus back once its message is shown.
+  // closes when the handler ended it. A box the handler refused (platform::FieldError, naming the
+  // box's caption) gets the focus back once its message is shown.
   template <class F>
   void rodar(F&& handler) {
     std::string recusada;
