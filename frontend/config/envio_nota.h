@@ -115,6 +115,15 @@ SituacaoAntesDoReenvio consultarAntesDoReenvio(fiscal::FyxoNFe& nfe, const std::
 ResultadoEnvio registrarAutorizada(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
                                    const OpcoesEnvio& opcoes = {});
 
+// What the query before a resend found (`s`, about `chave`) recorded on the row: authorised as
+// registrarAutorizada records it (with no version of the note matching the protocol, 'S' with the
+// protocol and reported as not saved, kMsgArquivoNaoConfere); cancelled, denied and the like: the
+// authority's answer, nothing recorded; the query failing: the unknown outcome. Nothing when the
+// authority does not know the key (217): the caller sends the note, with the same key.
+std::optional<ResultadoEnvio> registrarConsulta(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
+                                                const std::string& chave, const SituacaoAntesDoReenvio& s,
+                                                const OpcoesEnvio& opcoes = {});
+
 // A resend's first step, shared by every resend: the stored key asked about. Authorised: recorded as
 // registrarAutorizada does (with no version of the note matching the protocol, recorded 'S' with
 // the protocol and reported as not saved, kMsgArquivoNaoConfere). Cancelled, denied and the like:
@@ -133,6 +142,13 @@ std::optional<ResultadoEnvio> apurarAntesDoReenvio(DmDb& db, DmNFE& dm, fiscal::
 ResultadoEnvio enviarOuReenviar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
                                 const std::string& chave, const std::function<bool()>& preparar,
                                 const OpcoesEnvio& opcoes = {}, const std::string& pastaSalvar = {});
+
+// enviarOuReenviar after its query (or for a first send): `preparar`, the key stored with 'N', the
+// note sent and settled; after a resend (`reenvio`) whose outcome stays unknown the key is asked
+// about once more.
+ResultadoEnvio enviarDepoisDaConsulta(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
+                                      bool reenvio, const std::function<bool()>& preparar,
+                                      const OpcoesEnvio& opcoes = {}, const std::string& pastaSalvar = {});
 
 // The row's issuer, kind and number as stored.
 LinhaEnvio linhaDaNota(DmDb& db, long long id);
