@@ -408,6 +408,11 @@ void FakeSefaz::inject(Fault fault, Service service) {
   faults_.emplace_back(service, fault);
 }
 
+size_t FakeSefaz::pendingFaults() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return faults_.size();
+}
+
 std::vector<FakeSefaz::Authorisation> FakeSefaz::authorisations() const {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<Authorisation> r;

@@ -132,6 +132,8 @@ class FakeSefaz {
   // query: by the next query of a key it authorised); faults of one service are used in the order
   // injected. The authority has done its work (authorised, stored) before the answer is spoilt.
   void inject(Fault fault, Service service = Service::batch);
+  // The faults injected that no answer has used yet.
+  size_t pendingFaults() const;
   // The notes authorised, in order.
   std::vector<Authorisation> authorisations() const;
   // The number of batches (enviNFe) that carried the key, whatever the answer.

@@ -156,6 +156,7 @@ TEST_F(DuplicidadeJanelaTest, TheSignedNoteAfterTheLastNumberIsSettledOnceWhatev
     const auto mensagens = duplicidade();
 
     EXPECT_EQ(sefaz.sends(k), c.envios);
+    EXPECT_EQ(sefaz.pendingFaults(), 0u);
     if (c.fim == Fim::incerta) {
       ASSERT_EQ(mensagens.size(), 1u);
       EXPECT_EQ(mensagens[0].rfind("Não foi possível confirmar o envio da nota " + n + " (chave " + k + "): ", 0), 0u)

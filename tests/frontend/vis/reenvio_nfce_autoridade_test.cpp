@@ -1,5 +1,5 @@
-// The NFC-e list's two resends ("Transmitir para SEFAZ", synchronous, and the tool-bar button,
-// asynchronous) of a sale left 'N' with its key, against the fake authority that keeps state and
+// The NFC-e list's two resends ("Transmitir para SEFAZ" and the tool-bar button; an NFC-e always
+// goes synchronously) of a sale left 'N' with its key, against the fake authority that keeps state and
 // spoils its answer after it has authorised the note: the sale authorised once and recorded once
 // with the authority's protocol, or left 'N' with its key and the advice to query it.
 
@@ -39,10 +39,13 @@ TEST_F(ReenvioNfceAutoridadeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOn
       {"HTTP 500", ambos, {{Falta::http500, Servico::batch}}},
       {"SOAP cut short", ambos, {{Falta::cutSoap, Servico::batch}}},
       {"unreadable body", ambos, {{Falta::unreadableBody, Servico::batch}}},
-      {"another key's protocol", transmitir, {{Falta::otherKeysProtocol, Servico::batch}}},
-      {"another key's protocol in the receipt", barra, {{Falta::otherKeysProtocol, Servico::receipt}}},
-      {"answered later through a receipt", transmitir, {{Falta::lagging, Servico::batch}}},
-      {"receipt lost", barra, {{Falta::http500, Servico::receipt}}},
+      {"another key's protocol", ambos, {{Falta::otherKeysProtocol, Servico::batch}}},
+      // An NFC-e always goes synchronously; an authority that answers it with a receipt is polled.
+      {"answered later through a receipt", ambos, {{Falta::lagging, Servico::batch}}},
+      {"answered later, the receipt lost", ambos, {{Falta::lagging, Servico::batch}, {Falta::http500, Servico::receipt}}},
+      {"answered later, the receipt naming another key",
+       ambos,
+       {{Falta::lagging, Servico::batch}, {Falta::otherKeysProtocol, Servico::receipt}}},
       {"reply lost and the query lagging once",
        ambos,
        {{Falta::http500, Servico::batch}, {Falta::lagging, Servico::queryOfAuthorised}}},
@@ -52,18 +55,19 @@ TEST_F(ReenvioNfceAutoridadeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOn
         {Falta::http500, Servico::queryOfAuthorised},
         {Falta::http500, Servico::queryOfAuthorised}},
        Fim::incertaDepoisResolve, "Erro HTTP 500"},
-      // Five retries: six receipt queries still in process, and the queries after them not finding
-      // the note yet either.
+      // Answered with a receipt, five retries: six receipt queries still in process, and the
+      // protocol query after them down.
       {"polling that gives up",
-       barra,
-       {{Falta::lagging, Servico::receipt},
+       transmitir,
+       {{Falta::lagging, Servico::batch},
         {Falta::lagging, Servico::receipt},
         {Falta::lagging, Servico::receipt},
         {Falta::lagging, Servico::receipt},
         {Falta::lagging, Servico::receipt},
         {Falta::lagging, Servico::receipt},
-        {Falta::lagging, Servico::queryOfAuthorised},
-        {Falta::lagging, Servico::queryOfAuthorised}},
+        {Falta::lagging, Servico::receipt},
+        {Falta::http500, Servico::queryOfAuthorised},
+        {Falta::http500, Servico::queryOfAuthorised}},
        Fim::incerta, " ainda em processamento após 6 consultas"},
       {"the processed file cannot be written", ambos, {}, Fim::semArquivo},
   };
@@ -92,6 +96,8 @@ TEST_F(ReenvioNfceAutoridadeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOn
       auto& j = lista(numero);
       const auto reenviar = [&] { b == transmitir ? j.TrSefazClick() : j.SpeedButton2Click(); };
       reenviar();
+      // Every fault met the answer it was meant to spoil.
+      EXPECT_EQ(sefaz.pendingFaults(), 0u);
 
       EXPECT_EQ(coluna(numero, "CHAVENFE"), chave);
       const auto a = autorizacoes(chave);
