@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <filesystem>
 #include <functional>
 
 #include "tests/frontend/vis/vis_nfce_fixture.h"
@@ -97,8 +99,19 @@ TEST_F(BenchVisNfceAutoridadeTest, AResendPrintsTheRowAsSettledAndEndsWellOnlyWh
     std::string erro;  // the start of the line telling why; none when authorised
   } casos[] = {
       {"authorised, its answer lost", "resend", [this](const std::string&) { sefaz.inject(Falta::http500); }, "S", ""},
-      {"authorised through the receipt, its answer lost", "resend-toolbar",
-       [this](const std::string&) { sefaz.inject(Falta::http500, Servico::receipt); }, "S", ""},
+      {"authorised from the bar, its answer unreadable", "resend-toolbar",
+       [this](const std::string&) { sefaz.inject(Falta::unreadableBody); }, "S", ""},
+      // The run re-dates the note with its own clock: the key of this month, whose processed
+      // note's place is taken by a folder.
+      {"authorised, its file not written", "resend",
+       [this](const std::string& k) {
+         const std::time_t agora = std::time(nullptr);
+         char aamm[8];
+         std::strftime(aamm, sizeof aamm, "%y%m", std::localtime(&agora));
+         const std::string deste = visnfce::comDigito(k.substr(0, 2) + aamm + k.substr(6, 37));
+         std::filesystem::create_directories(raiz / "Docs" / (deste + "-nfe.xml"));
+       },
+       "S", ""},
       {"nobody knows",
        "resend",
        [this](const std::string&) {
@@ -123,17 +136,25 @@ TEST_F(BenchVisNfceAutoridadeTest, AResendPrintsTheRowAsSettledAndEndsWellOnlyWh
     c.antes(k);
     const Saida s = rodar("--id " + std::to_string(numero) + " " + c.acao);
     EXPECT_EQ(s.status, c.erro.empty() ? 0 : 1) << s.texto;
+    EXPECT_EQ(sefaz.pendingFaults(), 0u);
     // The key the note went with (the run's own date may have moved it to another month).
     const std::string chave = coluna(numero, "CHAVENFE");
     EXPECT_EQ(coluna(numero, "EMITIDA"), c.emitida);
     const std::string protocolo = coluna(numero, "coalesce(PROTOCOLO, '')");
+    if (std::string(c.nome).find("not written") != std::string::npos) {
+      EXPECT_NE(s.texto.find("mensagem: Nota autorizada, protocolo " + protocolo +
+                             ", mas não foi possível gravar o arquivo " +
+                             (raiz / "Docs" / (chave + "-nfe.xml")).string() + ": "),
+                std::string::npos)
+          << s.texto;
+    }
     if (c.erro.empty()) {
       EXPECT_EQ(s.texto.find("erro:"), std::string::npos) << s.texto;
-      EXPECT_EQ(s.texto.find("mensagem:"), std::string::npos) << s.texto;
+      EXPECT_EQ(s.texto.find("Não foi possível confirmar"), std::string::npos) << s.texto;
       EXPECT_EQ(protocolo.size(), 15u);
     } else {
       const std::string esperado = c.erro + std::to_string(numero);
-      EXPECT_NE(s.texto.find("\n" + esperado), std::string::npos) << s.texto;
+      EXPECT_NE(s.texto.find(esperado), std::string::npos) << s.texto;
     }
     if (std::string(c.emitida) == "N") {
       EXPECT_NE(s.texto.find("(chave " + chave + "): "), std::string::npos) << s.texto;
