@@ -100,7 +100,12 @@ class DuplicidadeJanelaTest : public visnfce::VisNfceAutoridadeFixture {
 };
 
 TEST_F(DuplicidadeJanelaTest, TheSignedNoteAfterTheLastNumberIsSettledOnceWhateverTheAuthorityHeard) {
-  enum class Fim { autorizada, recusada, incerta };
+  enum class Fim {
+    autorizada,
+    recusada,
+    incerta,         // asked about, nobody knows: nothing recorded, nothing sent
+    enviadaIncerta,  // sent, nobody knows: its row 'N' with the key
+  };
   const struct Caso {
     const char* nome;
     // What the authority knew or suffers before the repair; gets the note's key and digest.
@@ -125,6 +130,13 @@ TEST_F(DuplicidadeJanelaTest, TheSignedNoteAfterTheLastNumberIsSettledOnceWhatev
       {"its number authorised under another key",
        [this](const std::string& k, const std::string& d) { sefaz.authorise(outraChaveDoNumero(k), d); }, Fim::recusada,
        1},
+      {"never received, then the reply and the query lost",
+       [this](const std::string&, const std::string&) {
+         sefaz.inject(FakeSefaz::Fault::http500);
+         sefaz.inject(FakeSefaz::Fault::http500, FakeSefaz::Service::queryOfAuthorised);
+         sefaz.inject(FakeSefaz::Fault::http500, FakeSefaz::Service::queryOfAuthorised);
+       },
+       Fim::enviadaIncerta, 1},
       {"the query down",
        [this](const std::string&, const std::string&) {
          sefaz.inject(FakeSefaz::Fault::http500, FakeSefaz::Service::query);
@@ -157,13 +169,19 @@ TEST_F(DuplicidadeJanelaTest, TheSignedNoteAfterTheLastNumberIsSettledOnceWhatev
 
     EXPECT_EQ(sefaz.sends(k), c.envios);
     EXPECT_EQ(sefaz.pendingFaults(), 0u);
-    if (c.fim == Fim::incerta) {
+    if (c.fim == Fim::incerta || c.fim == Fim::enviadaIncerta) {
       ASSERT_EQ(mensagens.size(), 1u);
       EXPECT_EQ(mensagens[0].rfind("Não foi possível confirmar o envio da nota " + n + " (chave " + k + "): ", 0), 0u)
           << mensagens[0];
       EXPECT_NE(mensagens[0].find("consulte-a antes de emitir de novo"), std::string::npos);
-      EXPECT_EQ(scalar("select count(*) from nfe_dados where CHAVENFE = '" + k + "'"), "0");
-      EXPECT_EQ(scalar("select NUMERO from nfe_info where MODELO = 65"), std::to_string(numero - 1));
+      const bool enviada = c.fim == Fim::enviadaIncerta;
+      EXPECT_EQ(scalar("select count(*) from nfe_dados where CHAVENFE = '" + k + "'"), enviada ? "1" : "0");
+      if (enviada) {
+        EXPECT_EQ(linhaDaChave(k, "EMITIDA"), "N");
+        EXPECT_EQ(linhaDaChave(k, "PROTOCOLO"), "");
+      }
+      EXPECT_EQ(scalar("select NUMERO from nfe_info where MODELO = 65"), enviada ? n : std::to_string(numero - 1));
+      // The version found stays where it was; a re-dated one sent went under a name of its own.
       EXPECT_EQ(testsupport::readFile(arquivo), assinada);
       EXPECT_EQ(preview.shown.size(), impressos);
       continue;
