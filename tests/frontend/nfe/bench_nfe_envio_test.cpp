@@ -31,10 +31,7 @@ class BenchNfeEnvioTest : public NfeFixture {
 
   void SetUp() override {
     NfeFixture::SetUp();
-    testsupport::writeFile(raiz / "FyxoNFeServicos.ini", "[NFe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfe") +
-                                                             "\nNfeRetAutorizacao_4.00=" + sefaz.url("/ws/nfe") +
-                                                             "\nNfeConsultaProtocolo_4.00=" +
-                                                             sefaz.url("/ws/consulta") + "\n");
+    testsupport::writeFile(raiz / "FyxoNFeServicos.ini", sefazteste::servicosNFe(sefaz));
     testsupport::writeFile(ini, "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
                                     pki("empresa.pfx") +
                                     "\nSenha=senha123\n[Geral]\nModeloDF=0\nVersaoDF=3\nPathSchemas=\n"

@@ -68,10 +68,7 @@ class EnvioNfeTest : public NfeFixture {
 
   void SetUp() override {
     NfeFixture::SetUp();
-    testsupport::writeFile(raiz / "FyxoNFeServicos.ini", "[NFe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfe") +
-                                                             "\nNfeRetAutorizacao_4.00=" + sefaz.url("/ws/nfe") +
-                                                             "\nNfeConsultaProtocolo_4.00=" +
-                                                             sefaz.url("/ws/consulta") + "\n");
+    testsupport::writeFile(raiz / "FyxoNFeServicos.ini", sefazteste::servicosNFe(sefaz));
     configurar();
     componentes->setArquivoCA(pki("ca-rfb.pem"));
     componentes->setPreview(&preview);
