@@ -184,26 +184,30 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
     imprimir("erro: " + linha(e.what()));
     rc = 1;
   }
-  if (pedido.acao == "send" && !j.fechar) rc = 1;
   // A save the window refused (a box, a CFOP, the recipient) wrote nothing.
   // A save that found the stored key authorised by the authority recorded it: the note ends authorised.
   if (pedido.acao == "save" && !j.gravou && !j.fechar) rc = 1;
   // "&Cancelar" when the window stays open.
   const int id = j.idnfe;
   j.FormDestroy();
-  imprimirLinhaNfe(p, id);
+  const std::string emitida = imprimirLinhaNfe(p, id);
+  // A send ends well when the note ends authorised (also when its file could not be written, or
+  // when it already was): the row says so.
+  if (pedido.acao == "send") rc = emitida == "S" ? 0 : 1;
   std::fprintf(stderr, "gravar %.1f ms\nenviar %.1f ms\n", j.msGravar, j.msEnviar);
   return rc;
 }
 
-void imprimirLinhaNfe(Programa& p, int id) {
+std::string imprimirLinhaNfe(Programa& p, int id) {
   QSqlQuery r = p.dmDb->session().execBound(
       "select NFE_DADOS_ID, NUMERO, EMITIDA, CHAVENFE, PROTOCOLO, VALOR_NF from nfe_dados where NFE_DADOS_ID = ?", {id});
   if (r.next()) {
     const auto c = [&](int i) { return r.value(i).isNull() ? std::string() : r.value(i).toString().toStdString(); };
     imprimir("nfe NFE_DADOS_ID=" + c(0) + " NUMERO=" + c(1) + " EMITIDA=" + c(2) + " CHAVENFE=" + c(3) +
              " PROTOCOLO=" + c(4) + " VALOR_NF=" + platform::formatFixed(r.value(5).toDouble(), 2));
+    return c(2);
   }
+  return {};
 }
 
 }  // namespace benchfe
@@ -225,10 +229,7 @@ int modoNfe(std::vector<std::string> args) {
           lista.consultarAntesDeAbrir(*pedido.abrir, platform::trim(r.value(0).toString().toStdString()));
       std::fprintf(stderr, "consultar %.1f ms\n",
                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-      if (desfecho) {
-        imprimirLinhaNfe(p, *pedido.abrir);
-        return desfecho->autorizada() ? 0 : 1;
-      }
+      if (desfecho) return imprimirLinhaNfe(p, *pedido.abrir) == "S" ? 0 : 1;
     }
   }
   FrmCadNfeDados j(*p.fctx, p.ui);

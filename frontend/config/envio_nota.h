@@ -77,6 +77,10 @@ std::string mensagemRecusada(long long numero, int cStat, const std::string& xMo
 std::string mensagemIncerta(long long numero, const std::string& chave, const std::string& motivo);
 // "Nota autorizada, protocolo <nProt>, mas não foi possível gravar o arquivo <caminho>: <motivo>."
 std::string mensagemSemArquivo(const std::string& protocolo, const std::string& caminho, const std::string& motivo);
+// What the NF-e browser and window say of a note recorded authorised, which is neither changed nor
+// sent again.
+inline constexpr const char* kMsgNFeJaEmitida =
+    "Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada.\r\nA Consulta de ve ser feita do site da Sefaz. ";
 // What the NF-e window and browser say when the query of a stored key finds the note authorised.
 inline constexpr const char* kMsgNFeJaAutorizada = "Esta NF-e já foi autorizada pela Sefaz; o registro foi atualizado.";
 inline constexpr const char* kMsgArquivoNaoConfere = "O arquivo da nota não corresponde ao autorizado pela SEFAZ";

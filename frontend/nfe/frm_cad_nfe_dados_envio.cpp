@@ -68,7 +68,18 @@ bool FrmCadNfeDados::gerar() {
 
 void FrmCadNfeDados::BtnGravarEnviarClick() {
   msGravar = msEnviar = 0;
-  if (!destinatarioInformado() || !cronometrar(msGravar, [&] { return Gravar(); })) return;
+  if (!destinatarioInformado()) return;
+  // A note recorded authorised since the window opened (by another station, or the browser's
+  // "&Consultar") is the authority's: sending it again could only be refused as a duplicate.
+  if (gravada_ || novo > 0) {
+    QSqlQuery r = fctx_.app.dmDb.session().execBound("select coalesce(EMITIDA, '') from nfe_dados where NFE_DADOS_ID = ?",
+                                                      {idnfe});
+    if (r.next() && r.value(0).toString() == "S") {
+      ui_.message(frontend::kMsgNFeJaEmitida, Ui::Icon::Warning);
+      return;
+    }
+  }
+  if (!cronometrar(msGravar, [&] { return Gravar(); })) return;
   envioFalhou = !cronometrar(msEnviar, [&] { return CriarEnviarNFe(); });
 }
 

@@ -24,8 +24,7 @@ class FrmVisNFe : public FrmVisMod {
   ~FrmVisNFe() override;
 
   static constexpr const char* kTitulo = "   Notas Fiscais Eletrônica geradas no sistema";
-  static constexpr const char* kJaEmitida =
-      "Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada.\r\nA Consulta de ve ser feita do site da Sefaz. ";
+  static constexpr const char* kJaEmitida = frontend::kMsgNFeJaEmitida;
   static constexpr const char* kJaAutorizada = frontend::kMsgNFeJaAutorizada;
   static constexpr const char* kConfirmaExclusao = "Deseja realmente excluir a nota selecionada ?";
   static constexpr const char* kCaptionCancelamento = "WebServices Eventos: Cancelamento";

@@ -136,6 +136,17 @@ TEST_F(BenchNfeEnvioTest, OpenSendAsksTheStoredKeyFirstAndPrintsTheSettledRowAnd
       EXPECT_EQ(m.rfind(esperada, 0), 0u) << m;
       if (c.status == 1 && c.emitida == std::string("N")) EXPECT_EQ(m.substr(m.size() - kFimIncerta.size()), kFimIncerta);
     }
+    if (c.emitida == std::string("S")) {
+      // Sent again, the authorised note is refused by the window: nothing sent, the row as it was.
+      const int envios = sefaz.sends(chave);
+      const auto denovo = nfe("--open " + id + " --action send");
+      EXPECT_EQ(denovo.status, 0) << denovo.output;
+      EXPECT_NE(denovo.output.find("mensagem: Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada.\\n"),
+                std::string::npos)
+          << denovo.output;
+      EXPECT_EQ(denovo.output.substr(denovo.output.rfind("nfe NFE_DADOS_ID=")), linhaDaNota(id) + "\n");
+      EXPECT_EQ(sefaz.sends(chave), envios);
+    }
     if (c.emitida != std::string("N")) continue;
     // The unknown outcome: the next "&Consultar" finds it authorised and records it, nothing sent.
     const auto depois = nfe("--open " + id + " --action send");

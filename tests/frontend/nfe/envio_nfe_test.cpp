@@ -459,6 +459,34 @@ TEST_F(EnvioNfeTest, AnOutcomeNobodyKnowsStaysNAndTheNextSendRecordsWhatTheAutho
             std::string::npos);
 }
 
+TEST_F(EnvioNfeTest, ANoteRecordedAuthorisedWhileItsWindowWasOpenIsNeverSentAgain) {
+  autoridade();
+  // The answer lost and the query down: the window stays open on a note nobody knows about.
+  sefaz.inject(Falta::http500, Servico::batch);
+  sefaz.inject(Falta::http500, Servico::query);
+  auto& j = notaPronta();
+  j.BtnGravarEnviarClick();
+  ASSERT_FALSE(j.fechar);
+  const std::string chave = coluna("CHAVENFE");
+  // Meanwhile the browser's "&Consultar" learns it is authorised and records it.
+  usuario.sUserID = "7";
+  FrmVisNFe lista(*fctx, ui);
+  lista.FormCreate();
+  lista.FormActivate();
+  lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(j.idnfe));
+  ASSERT_GE(lista.linhaAtual, 0);
+  lista.BtnAlterarClick();
+  ASSERT_EQ(coluna("EMITIDA"), "S");
+  const std::string protocolo = coluna("PROTOCOLO");
+  ui.shown.clear();
+  j.BtnGravarEnviarClick();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmVisNFe::kJaEmitida});
+  EXPECT_EQ(sefaz.sends(chave), 1);
+  EXPECT_EQ(coluna("EMITIDA"), "S");
+  EXPECT_EQ(coluna("CHAVENFE"), chave);
+  EXPECT_EQ(coluna("PROTOCOLO"), protocolo);
+}
+
 TEST_F(EnvioNfeTest, PollingThatGivesUpLeavesTheNoteNAndNamesTheReceipt) {
   autoridade();
   // Five retries: six receipt queries, each still in process, and the protocol query after them
