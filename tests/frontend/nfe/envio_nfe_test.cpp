@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+#include <QTest>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -12,6 +15,8 @@
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "frontend/nfe/nfe_do_banco.h"
+#include "frontend/nfe/frm_cad_nfe_dados_view.h"
+#include "app/qt_ui.h"
 #include "frontend/vis/frm_vis_nfe.h"
 #include "app/consulta_grade.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
@@ -457,6 +462,35 @@ TEST_F(EnvioNfeTest, AnOutcomeNobodyKnowsStaysNAndTheNextSendRecordsWhatTheAutho
   EXPECT_EQ(coluna("PROTOCOLO"), a[0].nProt);
   EXPECT_NE(testsupport::readFile((raiz / "Docs" / (chave + "-nfe.xml")).string()).find("<digVal>" + a[0].digVal),
             std::string::npos);
+}
+
+TEST_F(EnvioNfeTest, TheWindowsGravarButtonClosesItOnANoteTheAuthorityHoldsAuthorised) {
+  autoridade();
+  // Sent, authorised, its answer lost and the query down: the note stays 'N' with its key.
+  sefaz.inject(Falta::http500, Servico::batch);
+  sefaz.inject(Falta::http500, Servico::query);
+  notaPronta().BtnGravarEnviarClick();
+  const int id = janela->idnfe;
+  const std::string chave = coluna("CHAVENFE");
+  ASSERT_EQ(coluna("EMITIDA"), "N");
+  janela->FormDestroy();
+  // Opened again next month, "Gravar" pressed on the window itself.
+  clock.set(platform::DateTime(2026, 2, 2, 8, 0, 0));
+  janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+  janela->novo = id;
+  QtUi qtui{janelas};
+  FrmCadNfeDadosView view(*janela, *dmNFE, qtui, nullptr);
+  view.show();
+  ui.shown.clear();
+  auto* gravar = view.findChild<QPushButton*>("BtnGravar");
+  ASSERT_NE(gravar, nullptr);
+  QTest::mouseClick(gravar, Qt::LeftButton);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmVisNFe::kJaAutorizada});
+  EXPECT_EQ(view.result(), QDialog::Accepted);
+  EXPECT_FALSE(view.isVisible());
+  EXPECT_EQ(coluna("EMITIDA"), "S");
+  EXPECT_EQ(coluna("CHAVENFE"), chave);
+  EXPECT_EQ(sefaz.sends(chave), 1);
 }
 
 TEST_F(EnvioNfeTest, ANoteRecordedAuthorisedWhileItsWindowWasOpenIsNeverSentAgain) {
