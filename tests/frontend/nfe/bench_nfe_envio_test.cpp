@@ -89,7 +89,8 @@ TEST_F(BenchNfeEnvioTest, OpenSendAsksTheStoredKeyFirstAndPrintsTheSettledRowAnd
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
-    const auto [id, chave] = notaGravada();
+    const auto nota = notaGravada();
+    const std::string id = nota.first, chave = nota.second;
     ASSERT_EQ(chave.size(), 44u);
     if (c.preparo == Preparo::arquivoBloqueado) std::filesystem::create_directories(raiz / "Docs" / (chave + "-nfe.xml"));
     if (c.preparo == Preparo::numeroDeOutraChave) {
@@ -136,27 +137,22 @@ TEST_F(BenchNfeEnvioTest, OpenSendAsksTheStoredKeyFirstAndPrintsTheSettledRowAnd
       EXPECT_EQ(m.rfind(esperada, 0), 0u) << m;
       if (c.status == 1 && c.emitida == std::string("N")) EXPECT_EQ(m.substr(m.size() - kFimIncerta.size()), kFimIncerta);
     }
-    if (c.emitida == std::string("S")) {
-      // Sent again, the authorised note is refused by the window: nothing sent, the row as it was.
-      const int envios = sefaz.sends(chave);
-      const auto denovo = nfe("--open " + id + " --action send");
-      EXPECT_EQ(denovo.status, 0) << denovo.output;
-      EXPECT_NE(denovo.output.find("mensagem: Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada.\\n"),
-                std::string::npos)
-          << denovo.output;
-      EXPECT_EQ(denovo.output.substr(denovo.output.rfind("nfe NFE_DADOS_ID=")), linhaDaNota(id) + "\n");
+    // Sent once more: exit 0 with `mensagem`, the row as it then stands, 'S', and no batch beyond
+    // `envios` carried the key.
+    const auto outraVez = [&](const std::string& mensagem, int envios) {
+      const auto s = nfe("--open " + id + " --action send");
+      EXPECT_EQ(s.status, 0) << s.output;
+      EXPECT_NE(s.output.find("mensagem: " + mensagem), std::string::npos) << s.output;
+      EXPECT_EQ(s.output.substr(s.output.rfind("nfe NFE_DADOS_ID=")), linhaDaNota(id) + "\n");
+      EXPECT_NE(s.output.find(" EMITIDA=S CHAVENFE=" + chave + " PROTOCOLO="), std::string::npos) << s.output;
       EXPECT_EQ(sefaz.sends(chave), envios);
-    }
-    if (c.emitida != std::string("N")) continue;
+    };
+    // The authorised note is refused by the window: nothing sent.
+    if (c.emitida == std::string("S"))
+      outraVez("Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada.\\n", sefaz.sends(chave));
     // The unknown outcome: the next "&Consultar" finds it authorised and records it, nothing sent.
-    const auto depois = nfe("--open " + id + " --action send");
-    EXPECT_EQ(depois.status, 0) << depois.output;
-    EXPECT_NE(depois.output.find("mensagem: Esta NF-e já foi autorizada pela Sefaz; o registro foi atualizado.\n"),
-              std::string::npos)
-        << depois.output;
-    EXPECT_EQ(depois.output.substr(depois.output.rfind("nfe NFE_DADOS_ID=")), linhaDaNota(id) + "\n");
-    EXPECT_NE(depois.output.find(" EMITIDA=S CHAVENFE=" + chave + " PROTOCOLO="), std::string::npos) << depois.output;
-    EXPECT_EQ(sefaz.sends(chave), 1);
+    if (c.emitida == std::string("N"))
+      outraVez("Esta NF-e já foi autorizada pela Sefaz; o registro foi atualizado.\n", 1);
   }
 }
 

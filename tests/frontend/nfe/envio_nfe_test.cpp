@@ -117,6 +117,15 @@ class EnvioNfeTest : public NfeFixture {
     janela->Button1Click();
     return *janela;
   }
+  // A note the authority authorised although its answer was lost and the protocol query failed:
+  // the row 'N' with its key, the window still open on it.
+  FrmCadNfeDados& notaIncerta() {
+    sefaz.inject(FakeSefaz::Fault::http500, FakeSefaz::Service::batch);
+    sefaz.inject(FakeSefaz::Fault::http500, FakeSefaz::Service::query);
+    auto& j = notaPronta();
+    j.BtnGravarEnviarClick();
+    return j;
+  }
   std::string coluna(const std::string& c) {
     return scalar("select " + c + " from nfe_dados where NFE_DADOS_ID = " + std::to_string(janela->idnfe));
   }
@@ -439,10 +448,7 @@ TEST_F(EnvioNfeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOneAuthorisatio
 TEST_F(EnvioNfeTest, AnOutcomeNobodyKnowsStaysNAndTheNextSendRecordsWhatTheAuthorityHolds) {
   autoridade();
   // The batch's answer lost and the protocol query down too.
-  sefaz.inject(Falta::http500, Servico::batch);
-  sefaz.inject(Falta::http500, Servico::query);
-  auto& j = notaPronta();
-  j.BtnGravarEnviarClick();
+  auto& j = notaIncerta();
   EXPECT_FALSE(j.fechar);
   const std::string chave = coluna("CHAVENFE");
   ASSERT_EQ(chave.size(), 44u);
@@ -467,9 +473,7 @@ TEST_F(EnvioNfeTest, AnOutcomeNobodyKnowsStaysNAndTheNextSendRecordsWhatTheAutho
 TEST_F(EnvioNfeTest, TheWindowsGravarButtonClosesItOnANoteTheAuthorityHoldsAuthorised) {
   autoridade();
   // Sent, authorised, its answer lost and the query down: the note stays 'N' with its key.
-  sefaz.inject(Falta::http500, Servico::batch);
-  sefaz.inject(Falta::http500, Servico::query);
-  notaPronta().BtnGravarEnviarClick();
+  notaIncerta();
   const int id = janela->idnfe;
   const std::string chave = coluna("CHAVENFE");
   ASSERT_EQ(coluna("EMITIDA"), "N");
@@ -496,10 +500,7 @@ TEST_F(EnvioNfeTest, TheWindowsGravarButtonClosesItOnANoteTheAuthorityHoldsAutho
 TEST_F(EnvioNfeTest, ANoteRecordedAuthorisedWhileItsWindowWasOpenIsNeverSentAgain) {
   autoridade();
   // The answer lost and the query down: the window stays open on a note nobody knows about.
-  sefaz.inject(Falta::http500, Servico::batch);
-  sefaz.inject(Falta::http500, Servico::query);
-  auto& j = notaPronta();
-  j.BtnGravarEnviarClick();
+  auto& j = notaIncerta();
   ASSERT_FALSE(j.fechar);
   const std::string chave = coluna("CHAVENFE");
   // Meanwhile the browser's "&Consultar" learns it is authorised and records it.
@@ -575,16 +576,12 @@ TEST_F(EnvioNfeTest, ASaveThatWouldChangeTheStoredKeyAsksTheAuthorityAboutItFirs
       janela->FormDestroy();
       janela.reset();
     }
-    auto& j = notaPronta();
     if (c.enviada) {
       // The batch's answer lost and the query down: the row keeps its key, 'N'.
-      sefaz.inject(Falta::http500, Servico::batch);
-      sefaz.inject(Falta::http500, Servico::query);
-      j.BtnGravarEnviarClick();
-      ASSERT_FALSE(j.fechar);
+      ASSERT_FALSE(notaIncerta().fechar);
     } else {
       ui.confirms = {false};
-      j.BtnGravarClick();
+      notaPronta().BtnGravarClick();
     }
     const std::string chave = coluna("CHAVENFE");
     const std::string numero = coluna("NUMERO");
