@@ -1,11 +1,14 @@
 #include "app/form_view.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTextEdit>
 
 void mostrarTexto(QLineEdit* edit, const std::string& texto) {
@@ -32,6 +35,32 @@ ModalResult FormView::executar() {
   resultado_ = ModalResult::None;
   exec();
   return resultado_ == ModalResult::None ? ModalResult::Cancel : resultado_;
+}
+
+bool FormView::focarLegenda(const std::string& caption) {
+  const QString procurada = QString::fromStdString(caption);
+  for (QFormLayout* f : findChildren<QFormLayout*>()) {
+    for (int linha = 0; linha < f->rowCount(); ++linha) {
+      QLayoutItem* rotulo = f->itemAt(linha, QFormLayout::LabelRole);
+      QLayoutItem* campo = f->itemAt(linha, QFormLayout::FieldRole);
+      auto* l = rotulo ? qobject_cast<QLabel*>(rotulo->widget()) : nullptr;
+      QWidget* w = campo ? campo->widget() : nullptr;
+      if (!l || !w || !w->isEnabled()) continue;
+      QString t = l->text().remove('&').trimmed();
+      if (t.endsWith(':')) t.chop(1);
+      if (t != procurada) continue;
+      // A box on a page not shown: its page first.
+      for (QTabWidget* abas : findChildren<QTabWidget*>())
+        for (int i = 0; i < abas->count(); ++i)
+          if (abas->widget(i)->isAncestorOf(w)) abas->setCurrentIndex(i);
+      w->setFocus();
+      auto* edit = qobject_cast<QLineEdit*>(w);
+      if (auto* cb = qobject_cast<QComboBox*>(w)) edit = cb->lineEdit();
+      if (edit) edit->selectAll();
+      return true;
+    }
+  }
+  return false;
 }
 
 void FormView::depoisDoHandler() {

@@ -9,6 +9,7 @@
 
 #include "app/form_controller.h"
 #include "app/qt_ui.h"
+#include "platform/typed_field.h"
 
 class QKeyEvent;
 
@@ -23,12 +24,25 @@ class FormView : public QDialog {
   QtUi& ui() { return ui_; }
 
   // Runs a handler of the controller: guarded, then the window shows the controller's state and
-  // closes when the handler ended it.
+  // closes when the handler ended it. A box the handler refused (platform::FieldError, naming the
+  // box's caption) gets the focus back once its message is shown.
   template <class F>
   void rodar(F&& handler) {
-    protegido(ui_, handler);
+    std::string recusada;
+    protegido(ui_, [&] {
+      try {
+        handler();
+      } catch (const platform::FieldError& e) {
+        recusada = e.caption();
+        throw;
+      }
+    });
     depoisDoHandler();
+    if (!recusada.empty()) focarLegenda(recusada);
   }
+  // Gives the focus to the box whose form-row label reads `caption` (its text selected); false
+  // when the window has no such box.
+  bool focarLegenda(const std::string& caption);
 
  protected:
   // Shows the controller's state on the widgets.

@@ -23,6 +23,7 @@
 #include "platform/report/band_report.h"
 #include "platform/report/report_preparer.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 
 namespace {
 
@@ -210,11 +211,8 @@ void FrmEtiqueta::chkSelecionarTodosClick() {
 
 void FrmEtiqueta::definirQuantidade(std::size_t i, const std::string& t) {
   LinhaEtiqueta& l = todas_[listadas_.at(i)];
-  const auto v = platform::parseFloatBr(t);
-  if (v && std::isfinite(*v))
-    l.quantidade = *v;
-  else
-    l.quantidade.reset();
+  // Refused where it is typed, the row keeping the count it had.
+  l.quantidade = platform::readNumberField(kLegendaQtd, t, platform::kPositiveAmount);
 }
 
 void FrmEtiqueta::definirSel(std::size_t i, bool marcado) { todas_[listadas_.at(i)].sel = marcado ? "S" : "N"; }

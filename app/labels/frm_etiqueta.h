@@ -88,9 +88,11 @@ class FrmEtiqueta : public FormController {
   void btnGP3100Click();     // bench test: the sample page on the GP-3100
   void FormClose(ModalResult& result) override;
 
-  // The grid's cells: a count typed in "QTD" (only digits reach it from the keyboard; an empty
-  // cell is not a number) and the "sel" check box.
+  // The grid's cells: a count typed in "QTD" (only digits reach it from the keyboard) and the
+  // "sel" check box. A count that is no number (an emptied cell) is refused with
+  // platform::FieldError naming "QTD"; the row keeps its count.
   void definirQuantidade(std::size_t linha, const std::string& texto);
+  static constexpr const char* kLegendaQtd = "QTD";
   void definirSel(std::size_t linha, bool marcado);
   // The keys the grid takes from the keyboard: digits, backspace and Enter.
   static bool gradeAceita(char tecla);

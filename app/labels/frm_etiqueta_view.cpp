@@ -14,9 +14,13 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "platform/text.h"
+#include "platform/typed_field.h"
 
 namespace {
 
@@ -91,15 +95,23 @@ class ModeloEtiquetas : public QAbstractTableModel {
     // An editor still open when the window closes commits after the list is gone.
     if (!i.isValid() || static_cast<size_t>(i.row()) >= c_.linhas()) return false;
     const auto linha = static_cast<size_t>(i.row());
-    if (i.column() == kColQtd && role == Qt::EditRole)
-      c_.definirQuantidade(linha, v.toString().toStdString());
-    else if (i.column() == kColSel && role == Qt::CheckStateRole)
+    if (i.column() == kColQtd && role == Qt::EditRole) {
+      try {
+        c_.definirQuantidade(linha, v.toString().toStdString());
+      } catch (const platform::FieldError& e) {
+        if (aoRecusar) aoRecusar(i.row(), v.toString(), e.what());
+        return false;
+      }
+    } else if (i.column() == kColSel && role == Qt::CheckStateRole)
       c_.definirSel(linha, v.toInt() == Qt::Checked);
     else
       return false;
     emit dataChanged(i, i);
     return true;
   }
+
+  // A count the controller refused: its row, the text typed and the message.
+  std::function<void(int, const QString&, const std::string&)> aoRecusar;
 
  private:
   FrmEtiqueta& c_;
@@ -258,6 +270,11 @@ FrmEtiquetaView::FrmEtiquetaView(FrmEtiqueta& c, QtUi& ui, QWidget* dono) : Form
       c_.chkSelecionarTodosClick();
     });
   });
+  // The editor commits from inside the grid's own handling (Enter, or the focus leaving it): the
+  // message waits until the editor has closed, then the cell is opened again on what was typed.
+  modelo_->aoRecusar = [this](int linha, const QString& texto, const std::string& mensagem) {
+    QTimer::singleShot(0, this, [this, linha, texto, mensagem] { recusarQuantidade(linha, texto, mensagem); });
+  };
   connect(grade_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& i) {
             if (!atualizando_) c_.linhaAtual = i.row();
@@ -277,6 +294,20 @@ FrmEtiquetaView::FrmEtiquetaView(FrmEtiqueta& c, QtUi& ui, QWidget* dono) : Form
 }
 
 FrmEtiquetaView::~FrmEtiquetaView() = default;
+
+void FrmEtiquetaView::recusarQuantidade(int linha, const QString& texto, const std::string& mensagem) {
+  ui().error(mensagem);
+  if (linha < 0 || static_cast<std::size_t>(linha) >= c_.linhas()) return;
+  const QModelIndex celula = modelo_->index(linha, kColQtd);
+  grade_->setFocus();
+  grade_->setCurrentIndex(celula);
+  grade_->edit(celula);
+  if (auto* editor = qobject_cast<QLineEdit*>(grade_->indexWidget(celula))) {
+    editor->setText(texto);
+    editor->selectAll();
+    editor->setFocus();
+  }
+}
 
 void FrmEtiquetaView::aoMostrar() { c_.FormShow(); }
 

@@ -8,6 +8,10 @@
 #include "app/form_view.h"
 #include "app/labels/frm_etiqueta.h"
 
+#include <string>
+
+class QString;
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -28,6 +32,8 @@ class FrmEtiquetaView : public FormView {
   bool FormShortCut(QKeyEvent* e) override;
 
  private:
+  // A count refused in "QTD": its message, then the cell edited again with the text typed.
+  void recusarQuantidade(int linha, const QString& texto, const std::string& mensagem);
   FrmEtiqueta& c_;
   QTabWidget* abas_;
   QRadioButton *rbProduto_, *rbPedido_, *rb3x_, *rbPicotada_;

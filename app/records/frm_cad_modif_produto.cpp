@@ -10,6 +10,7 @@
 #include "app/ui.h"
 #include "platform/db/db_session.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 
 using platform::db::fromQ;
 
@@ -85,10 +86,10 @@ void FrmCadModifProduto::edtQsaiExit() {
 void FrmCadModifProduto::ConcluirMovimento() {
   Registro& p = qryLookEditProduto;
   if (!p.aberto()) throw std::runtime_error("Nenhum produto de entrada: escolha \"Copiar\", \"Editar\" ou \"Novo\".");
-  auto qentra = platform::parseFloatBr(edtQentra);
-  if (!qentra) throw std::runtime_error("\"" + edtQentra + "\" não é uma quantidade de entrada válida.");
-  auto qsai = platform::parseFloatBr(edtQsai);
-  if (!qsai) throw std::runtime_error("\"" + edtQsai + "\" não é uma quantidade de saída válida.");
+  // Both quantities as typed, before anything is written; a quantity below zero would turn the
+  // split around.
+  const double qsai = platform::readNumberField(kLegendaQsai, edtQsai, platform::kPositiveAmount);
+  const double qentra = platform::readNumberField(kLegendaQentra, edtQentra, platform::kPositiveAmount);
   if (!ctx.dmProduto) throw std::logic_error("dmProduto não foi criado");
   p.set("cEANTrib", p.texto("cEAN"));
   p.set("xProd", p.texto("DESCRICAO"));
@@ -100,8 +101,8 @@ void FrmCadModifProduto::ConcluirMovimento() {
   try {
     auto t = ctx.dmDb.transacao();
     p.gravar();
-    ctx.dmProduto->LancaEstoque("MOV_PRODUTO", idProdutoEntra, idProdutoSai, *qentra, custo, preco);
-    ctx.dmProduto->LancaEstoque("MOV_PRODUTO", idProdutoSai, idProdutoEntra, -*qsai, sai.numero("VALORCUSTO"),
+    ctx.dmProduto->LancaEstoque("MOV_PRODUTO", idProdutoEntra, idProdutoSai, qentra, custo, preco);
+    ctx.dmProduto->LancaEstoque("MOV_PRODUTO", idProdutoSai, idProdutoEntra, -qsai, sai.numero("VALORCUSTO"),
                                 sai.numero("PRECO"));
     t.commit();
   } catch (...) {

@@ -26,6 +26,9 @@ class FrmCadModifProduto : public FrmCadMod {
   std::map<std::string, std::string> produtoSai;
   std::string edtQsai = "1";
   std::string edtQentra;
+  // The captions of the two quantity boxes, as a refusal names them.
+  static constexpr const char* kLegendaQsai = "Quantidade que sai";
+  static constexpr const char* kLegendaQentra = "Quantidade que entra";
 
   Registro qryLookEditProduto;  // the entering product
   std::vector<std::pair<long long, std::string>> qryLookProduto;  // id and xProd, by xProd

@@ -212,7 +212,7 @@ FrmCadModifProdutoView::FrmCadModifProdutoView(FrmCadModifProduto& c, QtUi& ui, 
   }
   edtQsai = new QLineEdit(saida);
   edtQsai->setObjectName("edtQsai");
-  fs->addRow("Quantidade", edtQsai);
+  fs->addRow(FrmCadModifProduto::kLegendaQsai, edtQsai);
   dica = new QLabel("Informe a quantidade que vai sair do estoque  ➜", saida);
   fs->addRow(dica);
   l->addWidget(saida);
@@ -240,7 +240,7 @@ FrmCadModifProdutoView::FrmCadModifProdutoView(FrmCadModifProduto& c, QtUi& ui, 
   fe->addRow("Valor de Custo", campos.texto("VALORCUSTO", entrada));
   edtQentra = new QLineEdit(entrada);
   edtQentra->setObjectName("edtQentra");
-  fe->addRow("Quantidade", edtQentra);
+  fe->addRow(FrmCadModifProduto::kLegendaQentra, edtQentra);
   l->addWidget(entrada);
   campos.lerLegendas(this);
   resize(820, 520);

@@ -5,12 +5,15 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "app/dm_db.h"
 #include "platform/datetime.h"
 #include "platform/db/db_session.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 
 using platform::db::fromQ;
 using platform::db::toQ;
@@ -117,23 +120,19 @@ QVariant Registro::valor(const std::string& coluna) const {
   const std::string t = platform::trim(texto(coluna));
   const std::string nome = legendaDe(coluna);
   switch (tipo(coluna)) {
+    // The box's text as every number and date box reads it; a refusal names the box's caption.
     case Tipo::Inteiro: {
       if (t.empty()) return QVariant(QMetaType(QMetaType::LongLong));
-      auto n = platform::parseInt(t);
-      if (!n) throw std::runtime_error("\"" + t + "\" não é um número inteiro válido para o campo " + nome + ".");
-      return QVariant(static_cast<qlonglong>(*n));
+      return QVariant(static_cast<qlonglong>(platform::readIntegerField(
+          nome, t, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max())));
     }
     case Tipo::Decimal: {
       if (t.empty()) return QVariant(QMetaType(QMetaType::Double));
-      auto n = platform::parseFloatBr(t);
-      if (!n) throw std::runtime_error("\"" + t + "\" não é um valor válido para o campo " + nome + ".");
-      return QVariant(*n);
+      return QVariant(platform::readNumberField(nome, t));
     }
     case Tipo::Data: {
       if (t.empty()) return QVariant(QMetaType(QMetaType::QDate));
-      auto d = platform::parseDateBr(t);
-      if (!d) throw std::runtime_error("\"" + t + "\" não é uma data válida para o campo " + nome + ".");
-      return QVariant(toQ(platform::toIsoDate(*d)));
+      return QVariant(toQ(platform::toIsoDate(platform::readDateField(nome, t))));
     }
     default: return QVariant(toQ(texto(coluna)));
   }

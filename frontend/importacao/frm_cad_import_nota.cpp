@@ -82,13 +82,13 @@ void FrmCadImportNota::carregarXML() {
     try {
       lida = &importacao::carregarArquivoNFe(FyxoNFe1, *arquivo);
     } catch (const std::exception&) {
-      throw std::runtime_error("O arquivo não é uma NF-e: " + std::filesystem::path(*arquivo).filename().string());
+      throw std::runtime_error(importacao::kNaoENFe + std::filesystem::path(*arquivo).filename().string());
     }
   }
   const fiscal::nfe::NFe& nfe = *lida;
   const std::string chave = importacao::chaveDaNota(nfe);
   if (chave.empty())
-    throw std::runtime_error("O arquivo não é uma NF-e: " + std::filesystem::path(*arquivo).filename().string());
+    throw std::runtime_error(importacao::kNaoENFe + std::filesystem::path(*arquivo).filename().string());
 
   // Every doubt about the note in one question before anything is stored; "Não" leaves the
   // window and the import tables as they were.

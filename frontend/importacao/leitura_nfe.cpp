@@ -1,5 +1,6 @@
 #include "frontend/importacao/leitura_nfe.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -18,11 +19,21 @@ constexpr std::streamoff kMaximoArquivo = 64 * 1024 * 1024;
 const fiscal::nfe::NFe& carregarArquivoNFe(fiscal::FyxoNFe& componente, const std::string& arquivo) {
   auto& notas = componente.NotasFiscais();
   notas.Clear();
-  if (notas.LoadFromFile(arquivo)) return notas.Items(0).NFe();
-  // No note in the file: the reader, given the whole text, says what is wrong with it (no note,
-  // a note cut short, a missing Id), which tells the user more than "no note".
+  // The reader's own words ("Não encontrei o atributo: Id", a parser's text) mean nothing to the
+  // clerk who picked the file.
+  const auto naoENFe = [&] {
+    notas.Clear();
+    return fiscal::EFyxoNFeException(std::string(kNaoENFe) + std::filesystem::path(arquivo).filename().string());
+  };
   std::ifstream in(arquivo, std::ios::binary);
   if (!in) throw fiscal::EFyxoNFeException("Não foi possível ler o arquivo: " + arquivo);
+  try {
+    if (notas.LoadFromFile(arquivo)) return notas.Items(0).NFe();
+  } catch (const std::exception&) {
+    throw naoENFe();
+  }
+  // No note in the file: a text the reader cannot take as a note is no NF-e; one without any
+  // note at all is told so.
   in.seekg(0, std::ios::end);
   const std::streamoff tamanho = in.tellg();
   if (tamanho > kMaximoArquivo) throw fiscal::EFyxoNFeException("Arquivo grande demais para carregar: " + arquivo);
@@ -32,9 +43,8 @@ const fiscal::nfe::NFe& carregarArquivoNFe(fiscal::FyxoNFe& componente, const st
   if (texto.find_first_not_of(" \t\r\n") != std::string::npos) {
     try {
       notas.Add().LerXML(texto);
-    } catch (...) {
-      notas.Clear();
-      throw;
+    } catch (const std::exception&) {
+      throw naoENFe();
     }
     notas.Clear();
   }

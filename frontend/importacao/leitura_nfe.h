@@ -12,8 +12,10 @@ class NFe;
 
 namespace importacao {
 
-// Clears the component's notes and loads the file; returns its first note. Raises the reader's
-// error for a file that holds no note (nothing stays loaded).
+// Clears the component's notes and loads the file; returns its first note. A file that holds no
+// note is refused (nothing stays loaded): one the reader cannot read as a note with kNaoENFe and
+// the file's name.
 const fiscal::nfe::NFe& carregarArquivoNFe(fiscal::FyxoNFe& componente, const std::string& arquivo);
+inline constexpr const char* kNaoENFe = "O arquivo não é uma NF-e: ";
 
 }  // namespace importacao

@@ -351,6 +351,7 @@ struct CaixaDigitada {
 const CaixaDigitada kCaixas[] = {
     {"Número", "NUMERO", Leitura::Inteiro, false, 1, 999999999},
     {"Entrada", "DATA_ENT", Leitura::Data},
+    {"Data", "DATA_CONTIG", Leitura::Data},  // the contingency's date, may be left empty
     {"Base ICMS", "ICMS_BC", Leitura::Numero},
     {"Valor ICMS", "VALOR_ICMS", Leitura::Numero},
     {"Base ICMS ST", "ICMS_BCST", Leitura::Numero},

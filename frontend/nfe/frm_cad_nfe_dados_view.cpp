@@ -50,6 +50,7 @@ struct LigDigitada {
 const LigDigitada kDigitadas[] = {
     {&F::DBEdit1, "Número", "NUMERO"},
     {&F::DBEdit7, "Entrada", "DATA_ENT"},
+    {&F::DATA_CONTIG, "Data", "DATA_CONTIG"},
     {&F::edtICMS_BC, "Base ICMS", "ICMS_BC"},
     {&F::edtVALOR_ICMS, "Valor ICMS", "VALOR_ICMS"},
     {&F::edtICMS_BCST, "Base ICMS ST", "ICMS_BCST"},
@@ -73,7 +74,7 @@ const LigDigitada kDigitadas[] = {
 const LigTexto kCabecalho[] = {
     {&F::DBEdit2, "NATOP"},        {&F::DBEdit3, "MODELO"},
     {&F::DBEdit4, "SERIE"},        {&F::DBEdit11, "UF"},
-    {&F::DBEdit12, "CODIBGE"},     {&F::DATA_CONTIG, "DATA_CONTIG"}, {&F::JUST_CONTIG, "JUST_CONTIG"},
+    {&F::DBEdit12, "CODIBGE"},     {&F::JUST_CONTIG, "JUST_CONTIG"},
     {&F::CH_NFE_REF, "CH_NFE_REF"}, {&F::EXPORTA_UF_SAIDA, "EXPORTA_UF_SAIDA"},
     {&F::EXPORTA_LOCEXPORTA, "EXPORTA_LOCEXPORTA"}, {&F::EXPORTA_LOCDESPACHO, "EXPORTA_LOCDESPACHO"},
     {&F::IA_OBSCONT_CAMPO, "IA_OBSCONT_CAMPO"}, {&F::IA_OBSCONT_TEXTO, "IA_OBSCONT_TEXTO"},
@@ -504,7 +505,7 @@ void FrmCadNfeDadosView::mostrarCabecalho() {
     const std::string campo = l.campo;
     std::string valor;
     if (v.isNull()) {
-    } else if (campo == "DATA_ENT") {
+    } else if (campo == "DATA_ENT" || campo == "DATA_CONTIG") {
       const QDate d = v.toDate();
       valor = platform::formatDate(platform::Date(d.year(), d.month(), d.day()));
     } else if (campo == "NUMERO" || campo == "QTD_VOL") {

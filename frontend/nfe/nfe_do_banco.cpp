@@ -2,6 +2,7 @@
 
 #include <QVariant>
 
+#include <stdexcept>
 #include <string>
 
 #include "app/dm_db.h"
@@ -53,9 +54,24 @@ int32_t digitos(const QSqlRecord& r, const char* campo) {
   const std::string d = platform::onlyDigits(texto(r, campo));
   return d.empty() || d.size() > 9 ? 0 : static_cast<int32_t>(std::stol(d));
 }
-Currency dinheiro(double v) { return Currency::fromDouble(v); }
 // Amounts of the document travel in cents: spreading and summing work on whole cents.
 Currency centavos(double v) { return Currency::fromDouble(platform::roundHalfAway(v, 2)); }
+// A stored value past what the document's money type holds (a row written before the windows
+// refused such values) is told naming the field it came from.
+Currency emFaixa(const QSqlRecord& r, const char* campo, const std::string& legenda, bool emCentavos) {
+  const double v = numero(r, campo);
+  try {
+    return emCentavos ? centavos(v) : Currency::fromDouble(v);
+  } catch (const std::out_of_range&) {
+    throw std::runtime_error(legenda + ": valor fora da faixa de valores monetários (" + platform::floatToStr(v) + ")");
+  }
+}
+Currency dinheiro(const QSqlRecord& r, const char* campo, const std::string& legenda) {
+  return emFaixa(r, campo, legenda, false);
+}
+Currency centavos(const QSqlRecord& r, const char* campo, const std::string& legenda) {
+  return emFaixa(r, campo, legenda, true);
+}
 
 template <typename E>
 E ordinal(int valor, int maximo, E padrao) {
@@ -150,22 +166,24 @@ TpcnCstCofins cstCofins(const std::string& v) {
   return c == 6 ? cof06 : c == 9 ? cof09 : c == 99 ? cof99 : cof01;
 }
 
-void impostos(const QSqlRecord& r, bool porCSOSN, const Prod& p, Imposto& imp) {
+void impostos(const QSqlRecord& r, bool porCSOSN, const Prod& p, Imposto& imp, const std::string& item) {
   icmsDoItem(r, porCSOSN, p, imp.ICMS);
   imp.IPI.CST = ipi53;
   imp.IPI.cEnq = "999";
   imp.PIS.CST = cstPis(texto(r, "pis_cst"));
-  imp.PIS.vBC = centavos(numero(r, "pis_valor_bc"));
-  imp.PIS.pPIS = dinheiro(numero(r, "pis_aliquota"));
-  imp.PIS.vPIS = centavos(numero(r, "pis_valor"));
+  imp.PIS.vBC = centavos(r, "pis_valor_bc", item + "Base do PIS");
+  imp.PIS.pPIS = dinheiro(r, "pis_aliquota", item + "Alíquota do PIS");
+  imp.PIS.vPIS = centavos(r, "pis_valor", item + "Valor do PIS");
   imp.COFINS.CST = cstCofins(texto(r, "cofins_cst"));
-  imp.COFINS.vBC = centavos(numero(r, "cofins_valor_bc"));
-  imp.COFINS.pCOFINS = dinheiro(numero(r, "cofins_aliquota"));
-  imp.COFINS.vCOFINS = centavos(numero(r, "cofins_valor"));
+  imp.COFINS.vBC = centavos(r, "cofins_valor_bc", item + "Base do COFINS");
+  imp.COFINS.pCOFINS = dinheiro(r, "cofins_aliquota", item + "Alíquota do COFINS");
+  imp.COFINS.vCOFINS = centavos(r, "cofins_valor", item + "Valor do COFINS");
   imp.vTotTrib = Currency();
 }
 
 std::string ouSemGtin(const std::string& ean) { return ean.empty() ? "SEM GTIN" : ean; }
+// How a message names the field of the item at `i` (from 0).
+std::string doItem(size_t i) { return "Item " + std::to_string(i + 1) + " - "; }
 
 // Spreads `total` over the items by their share of the products' value; the last item takes
 // what the rounding of the others left, so the parts add up to the total exactly.
@@ -188,10 +206,11 @@ void itens(const std::vector<QSqlRecord>& linhas, NFe& nota) {
   const QSqlRecord& primeira = linhas.front();
   const bool porCSOSN = declaraPorCSOSN(inteiro(primeira, "emi_crt"));
   std::vector<Currency> valores;
-  for (const QSqlRecord& r : linhas) valores.push_back(centavos(numero(r, "prod_vprod")));
-  const auto fretes = ratear(centavos(numero(primeira, "tot_vfrete")), valores);
-  const auto seguros = ratear(centavos(numero(primeira, "tot_vseg")), valores);
-  const auto outros = ratear(centavos(numero(primeira, "tot_voutro")), valores);
+  for (size_t i = 0; i < linhas.size(); ++i)
+    valores.push_back(centavos(linhas[i], "prod_vprod", doItem(i) + "Valor Total"));
+  const auto fretes = ratear(centavos(primeira, "tot_vfrete", "Valor do Frete"), valores);
+  const auto seguros = ratear(centavos(primeira, "tot_vseg", "Seguro"), valores);
+  const auto outros = ratear(centavos(primeira, "tot_voutro", "Outros"), valores);
 
   int nItem = 0;
   for (size_t i = 0; i < linhas.size(); ++i) {
@@ -206,20 +225,20 @@ void itens(const std::vector<QSqlRecord>& linhas, NFe& nota) {
     p.EXTIPI = texto(r, "prod_extipi");
     p.CFOP = texto(r, "prod_cfop");
     p.uCom = texto(r, "prod_ucom");
-    p.qCom = dinheiro(numero(r, "prod_qcom"));
+    p.qCom = dinheiro(r, "prod_qcom", doItem(i) + "Quant");
     p.vUnCom = numero(r, "prod_vuncom");
     p.vProd = valores[i];
     p.cEANTrib = ouSemGtin(texto(r, "prod_eantrib"));
     p.uTrib = texto(r, "prod_utrib");
-    p.qTrib = dinheiro(numero(r, "prod_qtrib"));
+    p.qTrib = dinheiro(r, "prod_qtrib", doItem(i) + "Quant. Tributável");
     p.vUnTrib = numero(r, "prod_vuntrib");
     p.vFrete = fretes[i];
     p.vSeg = seguros[i];
     p.vOutro = outros[i];
-    p.vDesc = centavos(numero(r, "prod_vdesc"));
+    p.vDesc = centavos(r, "prod_vdesc", doItem(i) + "Desconto");
     p.IndTot = itSomaTotalNFe;
     det.infAdProd = texto(r, "prod_info");
-    impostos(r, porCSOSN, p, det.Imposto);
+    impostos(r, porCSOSN, p, det.Imposto, doItem(i));
   }
 }
 
@@ -262,8 +281,8 @@ void transporte(const QSqlRecord& r, const std::optional<QSqlRecord>& frete, NFe
   VolCollectionItem& vol = nota.Transp.Vol.New();
   if (!frete) return;
   vol.qVol = inteiro(*frete, "QTD_VOL");
-  vol.pesoL = dinheiro(numero(*frete, "PESOL"));
-  vol.pesoB = dinheiro(numero(*frete, "PESOB"));
+  vol.pesoL = dinheiro(*frete, "PESOL", "Peso Líquido");
+  vol.pesoB = dinheiro(*frete, "PESOB", "Peso Bruto");
   vol.nVol = texto(*frete, "NUM_VOL");
 }
 

@@ -22,6 +22,10 @@ void FrmCadNfePagamento::FormCreate() {
 
 std::string FrmCadNfePagamento::formatar(Currency valor) { return platform::formatFloat("#,##0.00", valor.toDouble()); }
 
+std::string FrmCadNfePagamento::somaDifere(Currency soma, Currency total) {
+  return "A soma dos pagamentos (" + formatar(soma) + ") difere do total da nota (" + formatar(total) + ")";
+}
+
 void FrmCadNfePagamento::qryGrid() {
   QSqlQuery q = dmNFE_.dmDb().session().execBound(
       std::string(DmNFE::kQryPagamentosDaNota) + " order by pg.NFE_PAGAMENTO_ID", {iddanota});
@@ -91,8 +95,7 @@ void FrmCadNfePagamento::BtnGravarClick() {
   // An NFC-e whose payments differ from its total is refused by the authority:
   // the split is kept only when it covers the sale exactly.
   if (somaNota() != EdtTotal) {
-    ui_.message("A soma dos pagamentos (" + formatar(somaNota()) + ") difere do total da nota (" + formatar(EdtTotal) +
-                ")");
+    ui_.message(somaDifere(somaNota(), EdtTotal));
     return;
   }
   FrmCadMod::BtnGravarClick();

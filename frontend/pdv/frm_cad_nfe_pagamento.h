@@ -52,6 +52,9 @@ class FrmCadNfePagamento : public FrmCadMod {
 
   // "#,##0.00".
   static std::string formatar(platform::Currency valor);
+  // "A soma dos pagamentos (20,00) difere do total da nota (43,95)": a split that does not cover
+  // the sale, here and at the point of sale's F9.
+  static std::string somaDifere(platform::Currency soma, platform::Currency total);
 
   static constexpr const char* kCaption = "  Formas de pagamento";
 

@@ -23,6 +23,7 @@
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
+#include "frontend/pdv/frm_cad_nfe_pagamento.h"
 #include "platform/clock.h"
 #include "platform/printers/printers.h"
 #include "frontend/dados/tributos_produto.h"
@@ -414,11 +415,15 @@ void FrmCadNFSeDados::edtPesEanKeyPress() {
   selecionarTexto = false;
   produtoAtual = it->second;
   mostrarProduto();
-  if (fctx.app.dmDb.insereQuantidade) {
-    foco = "edtQuantidade";
-    return;
-  }
+  // A scanner types the next code right after this one: the item goes in at once with the quantity
+  // box's value (1, unless the operator typed another before scanning), whatever
+  // "insereQuantidade" asks, and the keys stay in the bar-code box, so a second scan is never read
+  // as a quantity. A quantity other than 1 is typed before the scan, or the product is chosen by
+  // F3 and added with the add button once the quantity is typed.
+  const std::size_t antes = dm_.memProdutos.linhas().size();
   inseriVendaTemp();
+  // A refused item leaves the focus on the box its message names.
+  if (dm_.memProdutos.linhas().size() == antes) return;
   edtPesEan.clear();
   foco = "edtPesEan";
 }
@@ -651,9 +656,12 @@ bool FrmCadNFSeDados::RxSpeedButton2Click() {
       "select count(*), coalesce(sum(VALOR), 0) from nfe_pagamento where "
       "NFE_DADOS_ID = ?",
       {chavePagamentos});
-  if (pg.next() && pg.value(0).toInt() > 0 && Currency::fromDouble(pg.value(1).toDouble()).rounded(2) != edtTotal) {
-    ui_.message(kMsgErroValores);
-    return false;
+  if (pg.next() && pg.value(0).toInt() > 0) {
+    const Currency soma = Currency::fromDouble(pg.value(1).toDouble()).rounded(2);
+    if (soma != edtTotal) {
+      ui_.message(FrmCadNfePagamento::somaDifere(soma, edtTotal));
+      return false;
+    }
   }
   // The last sale's note may be authorised although nothing said so: ringing the goods again
   // as a new sale would issue a second note for them.

@@ -104,7 +104,9 @@ class FrmCadNFSeDados : public FormController {
   // Adds the current product with the quantity and price boxes (the add button,
   // Enter in the lookups and the price box).
   void inseriVendaTemp();
-  // Enter in the bar-code box.
+  // Enter in the bar-code box: the product of that code goes in at once with the quantity box's
+  // value and the focus stays in the box (a scanner's next code follows right away); an unknown
+  // code adds nothing.
   void edtPesEanKeyPress();
   // Enter in the code or description lookup: the product's price, then the
   // item.
@@ -193,7 +195,6 @@ class FrmCadNFSeDados : public FormController {
   // The captions of the item boxes, as refusals name them.
   static constexpr const char* kLegendaQuantidade = "Quantidade";
   static constexpr const char* kLegendaValorUnit = "Vr. Unit";
-  static constexpr const char* kMsgErroValores = "Erro com os valores";
   static constexpr const char* kMsgSemProdutos = "Ainda não existe nenhum produto na nota";
   static constexpr const char* kMsgErroEmitir = "Erro ao emitir";
   static constexpr const char* kMsgNaoGerou = "Não foi possível gerar a NFC-e: ";

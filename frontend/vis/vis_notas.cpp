@@ -1,5 +1,7 @@
 #include "frontend/vis/vis_notas.h"
 
+#include <QString>
+
 #include <climits>
 #include <filesystem>
 #include <memory>
@@ -25,6 +27,7 @@
 #include "platform/conversion_error.h"
 #include "platform/report/font_table.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 
 namespace frontend::vis {
 
@@ -138,6 +141,23 @@ bool carregarNotaDaLinha(fiscal::FyxoNFe& nfe, Ui& ui, const std::string& chaveL
   return true;
 }
 
+namespace {
+
+// The first character of a free text outside the blank..'ÿ' range the events' texts allow, as the
+// clerk would name it. A line break is no such character: the event's writer turns it into ";".
+std::optional<std::string> caractereRecusado(const std::string& texto) {
+  const QString t = QString::fromStdString(texto);
+  for (const char32_t c : t.toUcs4()) {
+    if ((c >= 0x20 && c <= 0xFF && c != 0x7F) || c == '\n' || c == '\r') continue;
+    if (c == '\t') return std::string("tabulação");
+    if (c < 0x20 || c == 0x7F) return std::string("caractere de controle");
+    return "'" + QString::fromUcs4(&c, 1).toStdString() + "'";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> pedirTexto(Ui& ui, const std::string& caption, const std::string& prompt,
                                       const std::string& proposta, size_t minimo, size_t maximo,
                                       const std::string& inicioMensagem, bool varias) {
@@ -147,11 +167,20 @@ std::optional<std::string> pedirTexto(Ui& ui, const std::string& caption, const 
     if (!digitado) return std::nullopt;
     const std::string texto = platform::trim(*digitado);
     const size_t n = platform::utf8Length(texto);
-    if (n >= minimo && n <= maximo) return texto;
-    ui.message(inicioMensagem + " deve ter de " + std::to_string(minimo) + " a " + std::to_string(maximo) +
-                   " caracteres (digitados: " + std::to_string(n) + ").",
-               Ui::Icon::Warning);
     valor = *digitado;
+    if (n < minimo || n > maximo) {
+      ui.message(inicioMensagem + " deve ter de " + std::to_string(minimo) + " a " + std::to_string(maximo) +
+                     " caracteres (digitados: " + std::to_string(n) + ").",
+                 Ui::Icon::Warning);
+      continue;
+    }
+      // The authority's schema takes the characters from the blank to 'ÿ' only: anything else would
+    // come back as the validator's English text once the event is built.
+    if (const auto recusado = caractereRecusado(texto)) {
+      ui.message(inicioMensagem + " tem um caractere que a SEFAZ não aceita: " + *recusado + ".", Ui::Icon::Warning);
+      continue;
+    }
+    return texto;
   }
 }
 
@@ -176,6 +205,40 @@ std::optional<int64_t> pedirNumero(Ui& ui, const std::string& caption, const std
   }
 }
 
+std::optional<std::string> mensagemDoEsquema(const std::string& texto) {
+  const size_t elemento = texto.find("Element '");
+  if (elemento == std::string::npos) return std::nullopt;
+  const size_t inicio = elemento + 9;
+  const size_t fim = texto.find('\'', inicio);
+  if (fim == std::string::npos) return std::nullopt;
+  std::string tag = texto.substr(inicio, fim - inicio);
+  if (const size_t ns = tag.rfind('}'); ns != std::string::npos) tag.erase(0, ns + 1);
+  // The boxes of the event dialogs, by the element each fills.
+  static const std::pair<const char*, const char*> kLegendas[] = {
+      {"xJust", "Justificativa"}, {"xCorrecao", "Correção"},  {"CNPJ", "CNPJ ou CPF do autor"},
+      {"CPF", "CNPJ ou CPF do autor"}, {"nSeqEvento", "Sequência"}, {"chNFe", "Chave"}};
+  std::string legenda = tag;
+  for (const auto& [elementoDoEvento, caixa] : kLegendas)
+    if (tag == elementoDoEvento) legenda = caixa;
+  // The numbers and the value the validator quotes after the element.
+  const auto aspas = [&](const std::string& antes) -> std::optional<std::string> {
+    const size_t a = texto.find(antes, fim);
+    if (a == std::string::npos) return std::nullopt;
+    const size_t b = a + antes.size();
+    const size_t c = texto.find('\'', b);
+    if (c == std::string::npos) return std::nullopt;
+    return texto.substr(b, c - b);
+  };
+  const auto tamanho = aspas("has a length of '");
+  if (const auto minimo = aspas("minimum length of '"); tamanho && minimo)
+    return legenda + ": o texto tem " + *tamanho + " caracteres; o mínimo é " + *minimo;
+  if (const auto maximo = aspas("maximum length of '"); tamanho && maximo)
+    return legenda + ": o texto tem " + *tamanho + " caracteres; o máximo é " + *maximo;
+  if (const auto valor = aspas("The value '")) return platform::invalidValueMessage(legenda, *valor);
+  if (const auto valor = aspas("': '")) return platform::invalidValueMessage(legenda, *valor);
+  return legenda + ": valor recusado pelo esquema da SEFAZ";
+}
+
 ResultadoEvento enviarEventos(fiscal::FyxoNFe& nfe, int64_t idLote) {
   auto& envio = servicos(nfe).EnvEvento();
   // A reply of an earlier send of this window must not stand for this one.
@@ -184,9 +247,13 @@ ResultadoEvento enviarEventos(fiscal::FyxoNFe& nfe, int64_t idLote) {
   ResultadoEvento r;
   try {
     nfe.EnviarEvento(idLote);
-  } catch (const std::exception&) {
-    // No reply at all (no connection, the certificate, a check before sending): the error says it.
-    if (envio.RetornoWS.empty()) throw;
+  } catch (const std::exception& e) {
+    // No reply at all (no connection, the certificate, a check before sending): the error says it,
+    // the schema's check in the clerk's words, naming the box.
+    if (envio.RetornoWS.empty()) {
+      if (const auto traduzida = mensagemDoEsquema(e.what())) throw std::runtime_error(*traduzida);
+      throw;
+    }
   }
   // The batch's status read afresh from the reply itself.
   fiscal::webservices::RetEventoNFe lote;

@@ -92,9 +92,17 @@ std::string arquivoDeOutraNota(const std::string& chaveArquivo, const std::strin
 bool carregarNotaDaLinha(fiscal::FyxoNFe& nfe, Ui& ui, const std::string& chaveLinha, const std::string& pastaDialogo,
                          bool& doDialogo);
 
+// The schema validator's text on a field of an event ("Element '{…}xJust': [facet 'minLength'] The
+// value has a length of '3'; …") in the clerk's words, naming the dialog's box: "Justificativa: o
+// texto tem 3 caracteres; o mínimo é 15", "CNPJ ou CPF do autor: valor inválido: 'abc'". Nothing
+// when the text is no such message.
+std::optional<std::string> mensagemDoEsquema(const std::string& texto);
+
 // A typed free text checked before anything is built: from `minimo` to `maximo` characters once
-// the blanks around it are gone; else `mensagem(n)` is shown and the box opens again with the text
-// typed. The text trimmed, or nothing when the operator cancels. `varias`: the box of several lines.
+// the blanks around it are gone, each between the blank and 'ÿ' (or a line break, which the event
+// carries as ";"); else the message starting with `inicioMensagem` is shown and the box opens
+// again with the text typed. The text trimmed, or nothing when the operator cancels. `varias`: the
+// box of several lines.
 std::optional<std::string> pedirTexto(Ui& ui, const std::string& caption, const std::string& prompt,
                                       const std::string& proposta, size_t minimo, size_t maximo,
                                       const std::string& inicioMensagem, bool varias);

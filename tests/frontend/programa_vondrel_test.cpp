@@ -189,14 +189,14 @@ class ProgramaVondrelTest : public FiscalFixture {
 
   void SetUp() override {
     FiscalFixture::SetUp();
-    // A shop as its owner set it up: a bar-code reader at the till (no quantity asked before an
-    // item), the receipt printer, the issuer under the Simples Nacional, NFC-e numbered from 119
-    // with cash as its payment.
+    // A shop as its owner set it up: a bar-code reader at the till with the quantity asked (a scan
+    // still goes in at once), the receipt printer, the issuer under the Simples Nacional, NFC-e
+    // numbered from 119 with cash as its payment.
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_pagamento", "financeiro", "movimento",
                                          "movimento_estoque", "venda_temp", "nota"});
     db->executarSql("delete from estoque where PRODUTO_ID >= 6");
     db->executarSql("delete from produto where produto_id >= 6");
-    db->executarSql("update parametros set leitorcodigobarra = 'S', umnota = '1', impressora = 'Caixa'");
+    db->executarSql("update parametros set leitorcodigobarra = 'S', umnota = '0', impressora = 'Caixa'");
     db->executarSql("update emitente set CRT = 1, CEP = '01001-000' where NFE_EMITENTE_ID = 1");
     db->executarSql("update nfe_info set NUMERO = 119, MODELO = 65 where TIPOIMPRESSAO = 4");
     db->executarSql("update nfe_info set TIPONF = 1, TIPOPAG = 1");

@@ -12,6 +12,7 @@
 #include "app/labels/report_label_printer.h"
 #include "tests/app/labels/labels_fixture.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 #include "tests/support/run_command.h"
 
 namespace {
@@ -353,18 +354,37 @@ TEST_F(Etiquetas, BadCountsAndEmptyListsAreToldAndNothingIsPrinted) {
   EXPECT_TRUE(chamadas.calls.empty());
   EXPECT_FALSE(std::filesystem::exists(pasta / "Turbo.BAT"));
 
-  // A count emptied in the grid cannot be read; the rows before it add nothing either.
+  // A count emptied in the grid is refused where it is typed, naming the column; the row keeps
+  // its count.
   ui.shown.clear();
   item(90, produto("Balde", "41", 9), 2);
   item(90, pano, 3);
   c = janela();
   ASSERT_EQ(c->linhas(), 2u);
-  c->definirQuantidade(1, "");
+  for (const char* texto : {"", "abc", "-1", "1e5"}) {
+    SCOPED_TRACE(texto);
+    try {
+      c->definirQuantidade(1, texto);
+      ADD_FAILURE() << "accepted";
+    } catch (const platform::FieldError& e) {
+      EXPECT_EQ(e.what(), "QTD: valor inválido: '" + std::string(texto) + "'");
+      EXPECT_EQ(e.caption(), "QTD");
+    }
+    EXPECT_EQ(c->linha(1).quantidade, 3);
+  }
+  // A count the list itself holds unread (a stock never counted) stops the sending; the rows
+  // before it add nothing either.
+  db->session().exec("update estoque set qtd_estoque = null where PRODUTO_ID = " + std::to_string(pano));
+  c->modo = FrmEtiqueta::Modo::Produto;
+  c->RadioGroup1Click();
+  ASSERT_EQ(c->linhas(), 2u);
+  ASSERT_EQ(c->linha(1).DESCRICAO, "Pano");
   rodar([&] { c->btnEnviarClick(); });
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"erro na quantidade de etiqueta digita pelo usuario"});
   EXPECT_TRUE(c->memApoio.empty());
   EXPECT_EQ(c->aba, 0);
   c->definirQuantidade(1, "4");
+  c->definirQuantidade(0, "2");
   rodar([&] { c->btnEnviarClick(); });
   EXPECT_EQ(c->memApoio.size(), 6u);
 

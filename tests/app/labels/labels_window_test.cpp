@@ -18,7 +18,9 @@
 #include "app/janelas.h"
 #include "app/window_factory.h"
 #include "tests/app/labels/labels_fixture.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/qt_app_environment.h"
+#include "tests/support/window_harness.h"
 
 namespace {
 
@@ -70,6 +72,55 @@ TEST_F(JanelaEtiquetas, TheGridRefusesALetterAndTakesADigitIntoQtd) {
   v.close();
   QApplication::processEvents();
   EXPECT_EQ(c.linhas(), 0u);
+}
+
+// A count the grid cannot read is refused as it is committed: one message naming "QTD", the cell
+// opened again on what was typed, and the row's count as it was.
+TEST_F(JanelaEtiquetas, ACountThatIsNoNumberIsRefusedNamingQtdAndTheCellIsEditedAgain) {
+  item(31, produto("Regua", "62", 4), 2);
+  FrmEtiqueta c(*ctx, qtui, RecursosEtiqueta{chamadas, envio, fontes, impressoras});
+  FrmEtiquetaView v(c, qtui, nullptr);
+  mostrar(v);
+  ASSERT_EQ(c.linhas(), 1u);
+  auto* grade = v.findChild<QTableView*>("DBGrid1");
+  ASSERT_NE(grade, nullptr);
+  const QModelIndex qtd = grade->model()->index(0, 3);
+  const auto editor = [&] { return qobject_cast<QLineEdit*>(grade->indexWidget(qtd)); };
+  const struct {
+    const char* digitado;  // after the cell's text is erased
+    std::string mensagem;  // empty: taken
+    double quantidade;
+  } casos[] = {
+      {"", "QTD: valor inválido: ''", 2},
+      {"99999999999999999999", "QTD: valor inválido: '99999999999999999999'", 2},
+      {"0", "", 0},
+      {"12", "", 12},
+  };
+  testsupport::MessageBoxes caixas;
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.digitado);
+    caixas.texts.clear();
+    mostrar(v);  // active again, as once the message box it showed is closed
+    if (!editor()) {
+      grade->setFocus();
+      grade->setCurrentIndex(qtd);
+      QTest::keyClick(grade, Qt::Key_F2);
+    }
+    ASSERT_NE(editor(), nullptr);
+    editor()->selectAll();
+    QTest::keyClick(editor(), Qt::Key_Backspace);
+    testsupport::typeKeys(QString(k.digitado) + "\n");
+    if (k.mensagem.empty()) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return editor() == nullptr; }));
+      EXPECT_TRUE(caixas.texts.empty());
+    } else {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !caixas.texts.empty() && editor() != nullptr; }));
+      EXPECT_EQ(caixas.texts, std::vector<std::string>{k.mensagem});
+      EXPECT_EQ(editor()->text(), k.digitado);
+      EXPECT_EQ(v.focusWidget(), editor());
+    }
+    EXPECT_EQ(c.linha(0).quantidade, k.quantidade);
+  }
 }
 
 TEST_F(JanelaEtiquetas, TheModeChoiceSwitchesTheFilterEntriesAndEnterInTheTextBoxSearches) {

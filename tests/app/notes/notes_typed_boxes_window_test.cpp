@@ -75,6 +75,9 @@ TEST_F(NotesTypedBoxesTest, TheItemBoxesTakePtBrNumbersAndRefuseTheRestNamingThe
       {"1.2.3", "10,00", "qtd: valor inválido: '1.2.3'", "edtqtd"},
       {"", "10,00", "qtd: valor inválido: ''", "edtqtd"},
       {"-3", "10,00", FrmCadNotaSaida::kMsgQtdZero, nullptr},
+      // A bar code scanned into the quantity box is no quantity.
+      {"17891000100028", "10,00", FrmCadNotaSaida::kMsgQtdLimite, nullptr},
+      {"1.000.000", "10,00", FrmCadNotaSaida::kMsgQtdLimite, nullptr},
       {"1", "10,5,0", "Valor: valor inválido: '10,5,0'", "edtvalorunit"},
       {"1", "10.000.000,00", FrmCadNotaSaida::kMsgValorLimite, nullptr},
       {"1", "1.000.000.000.000.000", "Valor: valor inválido: '1.000.000.000.000.000'", "edtvalorunit"},

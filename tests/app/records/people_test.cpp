@@ -161,7 +161,7 @@ TEST_F(PeopleTest, SavingWithoutANameOrWithABadDateNamesTheFieldAndWritesNothing
   EXPECT_EQ(erroDe([&] { e.BtnGravarClick(); }), "O campo 'nome' deve ser preenchido.");
   e.qryEditCadastro.set("NOME", "Data Ruim");
   e.qryEditCadastro.set("NASCIMENTO", "31/02/2020");
-  EXPECT_EQ(erroDe([&] { e.BtnGravarClick(); }), "\"31/02/2020\" não é uma data válida para o campo NASCIMENTO.");
+  EXPECT_EQ(erroDe([&] { e.BtnGravarClick(); }), "NASCIMENTO: data inválida: '31/02/2020'");
   EXPECT_EQ(e.modalResult, ModalResult::None);
   EXPECT_EQ(scalar("select count(*) from cadastro where CADASTRO_ID > 4"), "0");
   e.qryEditCadastro.set("NASCIMENTO", "29/02/2020");

@@ -195,8 +195,7 @@ TEST_F(ProductsTest, ANumberThatDoesNotParseStopsTheSaveAndWritesNothing) {
     e.FormActivate();
     e.qryEditProduto.set("xProd", "Preço ruim");
     e.qryEditProduto.set("PRECO", preco);
-    EXPECT_EQ(erroDe([&] { e.BtnGravarClick(); }),
-              std::string("\"") + preco + "\" não é um valor válido para o campo PRECO.");
+    EXPECT_EQ(erroDe([&] { e.BtnGravarClick(); }), std::string("PRECO: valor inválido: '") + preco + "'");
     EXPECT_EQ(e.modalResult, ModalResult::None);
   }
   EXPECT_EQ(scalar("select count(*) from produto where produto_id > 5"), "0");
@@ -274,17 +273,29 @@ TEST_F(ProductsTest, ASplitThatFailsLeavesNothingBehind) {
               "Nenhum produto de entrada: escolha \"Copiar\", \"Editar\" ou \"Novo\".");
     EXPECT_EQ(s.modalResult, ModalResult::None);
   }
-  for (const auto& [entra, sai] : std::vector<std::pair<std::string, std::string>>{{"doze", "1"}, {"12", "1,2,3"}}) {
-    // A quantity that does not parse.
+  struct Quantidades {
+    const char *entra, *sai, *mensagem;
+  } recusadas[] = {
+      {"doze", "1", "Quantidade que entra: valor inválido: 'doze'"},
+      {"12", "1,2,3", "Quantidade que sai: valor inválido: '1,2,3'"},
+      {"12", "2.5", "Quantidade que sai: valor inválido: '2.5'"},
+      {"", "1", "Quantidade que entra: valor inválido: ''"},
+      {"-12", "1", "Quantidade que entra: valor inválido: '-12'"},
+      {"12", "-1", "Quantidade que sai: valor inválido: '-1'"},
+  };
+  for (const Quantidades& q : recusadas) {
+    // A quantity that is no pt-BR number, or one below zero that would turn the split around.
+    SCOPED_TRACE(q.mensagem);
     FrmCadModifProduto s(*ctx, ui);
     s.idProdutoSai = caixa;
     s.FormCreate();
     s.FormShow();
     s.rgOpcoesClick(FrmCadModifProduto::Novo);
-    s.edtQentra = entra;
-    s.edtQsai = sai;
-    EXPECT_NE(erroDe([&] { s.BtnGravarClick(); }).find("não é uma quantidade"), std::string::npos);
+    s.edtQentra = q.entra;
+    s.edtQsai = q.sai;
+    EXPECT_EQ(erroDe([&] { s.BtnGravarClick(); }), q.mensagem);
   }
+  EXPECT_EQ(scalar("select count(*) from movimento_estoque"), "0");
   EXPECT_EQ(scalar("select count(*) from produto where produto_id > " + std::to_string(caixa)), "0");
   // The second movement (the leaving one) is refused by the database.
   db->session().exec(

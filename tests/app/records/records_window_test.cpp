@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QTimer>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -216,9 +218,122 @@ TEST_F(RecordsWindowTest, TheEditorsBoxesStopAtTheColumnsLengthAndRefusalsNameTh
   mostrar(v);
   digitar(v, "xProd", "Produto de teste");
   digitar(v, "vOutro", "abc");
+  v.findChild<QLineEdit*>("xProd")->setFocus();
   EXPECT_EQ(mensagensDe([&] { clicar(v, "BtnGravar"); }),
-            std::vector<std::string>{"\"abc\" não é um valor válido para o campo Valor Revenda."});
+            std::vector<std::string>{"Valor Revenda: valor inválido: 'abc'"});
+  EXPECT_EQ(v.focusWidget(), v.findChild<QLineEdit*>("vOutro"));
   EXPECT_EQ(scalar("select count(*) from produto where produto_id > 5"), "0");
+}
+
+// A date box of an editor reads dd/mm/aaaa dates that exist: anything else is refused naming the
+// box's caption, the box (on its page) gets the focus back and nothing is written.
+TEST_F(RecordsWindowTest, AnEditorsDateBoxRefusesWhatIsNoDateNamingItsCaptionAndWritesNothing) {
+  FrmCadCadastro c(*ctx, qtui);
+  c.FormCreate();
+  FrmCadCadastroView v(c, qtui, nullptr);
+  mostrar(v);
+  digitar(v, "NOME", "DATA RUIM");
+  auto* abas = v.findChild<QTabWidget*>();
+  ASSERT_NE(abas, nullptr);
+  auto* nascimento = v.findChild<QLineEdit*>("NASCIMENTO");
+  ASSERT_NE(nascimento, nullptr);
+  const auto pagina = [&] {
+    for (int i = 0; i < abas->count(); ++i)
+      if (abas->widget(i)->isAncestorOf(nascimento)) return i;
+    return -1;
+  }();
+  ASSERT_GT(pagina, 0);
+  const struct {
+    const char* texto;
+    const char* guardado;  // nullptr: refused
+  } casos[] = {{"31/02/2027", nullptr}, {"15/13/2027", nullptr}, {"2027-03-15", nullptr},
+               {"15/03/27", nullptr},   {"abc", nullptr},        {"15/03/2027", "2027-03-15"}};
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.texto);
+    mostrar(v);  // active again, as once the message box it showed is closed
+    abas->setCurrentIndex(pagina);
+    nascimento->setFocus();
+    nascimento->selectAll();
+    testsupport::typeKeys(k.texto);
+    EXPECT_EQ(nascimento->text(), k.texto);
+    abas->setCurrentIndex(0);
+    v.findChild<QLineEdit*>("NOME")->setFocus();
+    const auto mensagens = mensagensDe([&] { clicar(v, "BtnGravar"); });
+    if (k.guardado) {
+      EXPECT_TRUE(mensagens.empty()) << mensagens.front();
+      EXPECT_EQ(scalar("select NASCIMENTO from cadastro where NOME = 'DATA RUIM'"), k.guardado);
+      continue;
+    }
+    EXPECT_EQ(mensagens, std::vector<std::string>{"Anivesário: data inválida: '" + std::string(k.texto) + "'"});
+    EXPECT_EQ(abas->currentIndex(), pagina);
+    EXPECT_EQ(v.focusWidget(), nascimento);
+    EXPECT_EQ(nascimento->selectedText(), k.texto);
+    EXPECT_EQ(scalar("select count(*) from cadastro where NOME = 'DATA RUIM'"), "0");
+  }
+}
+
+// The split's two quantity boxes read pt-BR numbers; a refusal names the box by its caption, gives
+// it the focus and writes neither the entering product nor a movement.
+TEST_F(RecordsWindowTest, TheSplitsQuantityBoxesTakePtBrNumbersAndRefuseTheRestNamingTheirCaption) {
+  FrmCadProduto e(*ctx, ui);
+  e.FormCreate();
+  e.FormActivate();
+  e.qryEditProduto.set("xProd", "Caixa 12 latas");
+  e.qryEditProduto.set("PRECO", "60");
+  e.qryEditProduto.set("VALORCUSTO", "36");
+  e.BtnGravarClick();
+  const long long caixa = e.idproduto;
+  db->session().exec("delete from movimento_estoque");
+
+  FrmCadModifProduto c(*ctx, qtui);
+  c.idProdutoSai = caixa;
+  c.FormCreate();
+  FrmCadModifProdutoView v(c, qtui, nullptr);
+  mostrar(v);
+  // On the option's round mark: a radio button takes a click only on its mark and its text.
+  for (auto* b : v.findChildren<QRadioButton*>())
+    if (b->text() == "Novo") QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+  ASSERT_TRUE(c.qryLookEditProduto.aberto());
+  const long long lata = c.idProdutoEntra;
+  digitar(v, "DESCRICAO", "LATA");
+  auto* sai = v.findChild<QLineEdit*>("edtQsai");
+  auto* entra = v.findChild<QLineEdit*>("edtQentra");
+  ASSERT_TRUE(sai && entra);
+  const auto substituir = [](QLineEdit* caixaDeTexto, const char* texto) {
+    caixaDeTexto->setFocus();
+    caixaDeTexto->selectAll();
+    QTest::keyClick(caixaDeTexto, Qt::Key_Backspace);
+    testsupport::typeKeys(texto);
+  };
+  const struct {
+    const char *sai, *entra, *mensagem;
+    QLineEdit* foco;
+  } recusados[] = {
+      {"abc", "12", "Quantidade que sai: valor inválido: 'abc'", sai},
+      {"1", "1.2.3", "Quantidade que entra: valor inválido: '1.2.3'", entra},
+      {"1", "2.5", "Quantidade que entra: valor inválido: '2.5'", entra},
+      {"-1", "12", "Quantidade que sai: valor inválido: '-1'", sai},
+      {"1", "", "Quantidade que entra: valor inválido: ''", entra},
+  };
+  for (const auto& k : recusados) {
+    SCOPED_TRACE(k.mensagem);
+    mostrar(v);  // active again, as once the message box it showed is closed
+    substituir(sai, k.sai);
+    substituir(entra, k.entra);
+    v.findChild<QLineEdit*>("DESCRICAO")->setFocus();
+    EXPECT_EQ(mensagensDe([&] { clicar(v, "BtnGravar"); }), std::vector<std::string>{k.mensagem});
+    EXPECT_EQ(v.focusWidget(), k.foco);
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_EQ(scalar("select count(*) from produto where produto_id = " + std::to_string(lata)), "0");
+    EXPECT_EQ(scalar("select count(*) from movimento_estoque"), "0");
+  }
+  mostrar(v);
+  substituir(sai, "1");
+  substituir(entra, "1.000,5");
+  EXPECT_TRUE(mensagensDe([&] { clicar(v, "BtnGravar"); }).empty());
+  EXPECT_EQ(scalar("select group_concat(concat(PRODUTO_ID, ' ', QUANTIDADE) order by MOVIMENTO_ESTOQUE_ID) from "
+                   "movimento_estoque"),
+            std::to_string(lata) + " 1000.5," + std::to_string(caixa) + " -1");
 }
 
 TEST_F(RecordsWindowTest, EnterOnThePersonSearchsGridGivesOk) {

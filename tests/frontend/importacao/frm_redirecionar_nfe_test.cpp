@@ -2,6 +2,8 @@
 // goods and their zero movements, and the NF-e window opened as "Direcionar" opens it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/janelas.h"
 #include "frontend/importacao/frm_redirecionar_nfe.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
@@ -183,6 +185,31 @@ TEST_F(FrmRedirecionarNfeTest, AnOriginWithoutProductsTotalIsRefusedBeforeAnyRow
   EXPECT_EQ(linhas("produto where produto_id >= 13"), "0");
   EXPECT_EQ(linhas("movimento_estoque"), "0");
   EXPECT_EQ(ui.busy, 0);
+}
+
+// A file the reader cannot take as a note is told to the clerk as such, naming the file, never in
+// the reader's words ("Não encontrei o atributo: Id").
+TEST_F(FrmRedirecionarNfeTest, AFileThatIsNoNoteIsToldSoAndNothingIsWritten) {
+  const std::pair<const char*, const char*> arquivos[] = {
+      {"sem_id.xml", "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\"><ide/></infNFe></NFe>"},
+      {"sem_versao.xml",
+       "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe35200114200166000187550010000000461000000468\">"
+       "<ide/></infNFe></NFe>"},
+  };
+  for (const auto& [nome, conteudo] : arquivos) {
+    SCOPED_TRACE(nome);
+    const auto caminho = pasta.path() / nome;
+    std::ofstream(caminho) << conteudo;
+    std::string erro;
+    try {
+      redirecionar(34, caminho.string());
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    EXPECT_EQ(erro, std::string("O arquivo não é uma NF-e: ") + nome);
+    EXPECT_EQ(linhas("nfe_dados"), "0");
+    EXPECT_EQ(ui.busy, 0);
+  }
 }
 
 TEST_F(FrmRedirecionarNfeTest, AFailureHalfWayLeavesNoPersonProductOrMovement) {

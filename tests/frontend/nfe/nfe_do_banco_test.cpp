@@ -255,6 +255,30 @@ TEST_F(NfeDoBancoTest, ARegistrationNotValidForTheRecipientsStateStopsTheBuildNa
   }
 }
 
+// A note saved before the windows refused such values holds amounts past what the document's
+// money type holds: the build stops naming the field, not in the money type's own words.
+TEST_F(NfeDoBancoTest, AStoredValuePastTheMoneyRangeStopsTheBuildNamingItsField) {
+  const struct {
+    double quantidade, unitario, frete;
+    const char* mensagem;
+  } casos[] = {
+      {1e15, 1, 0, "Item 2 - Valor Total: valor fora da faixa de valores monetários (1000000000000000)"},
+      {1, 1, 1e16, "Valor do Frete: valor fora da faixa de valores monetários (10000000000000000)"},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.mensagem);
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_frete"});
+    nota(7, kClienteSP, {{kCaneta, 2, 3, 0}, {kCaderno, k.quantidade, k.unitario, 0}}, k.frete);
+    std::string erro;
+    try {
+      montar(7);
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    EXPECT_EQ(erro, k.mensagem);
+  }
+}
+
 TEST_F(NfeDoBancoTest, ANoteWithoutItemsIsNotBuiltAndTheOperatorIsToldToStartAgain) {
   nota(6, kClienteSP, {});
   auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);

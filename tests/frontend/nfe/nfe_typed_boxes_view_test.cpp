@@ -40,14 +40,15 @@ class NfeTypedBoxesTest : public NfeFixture {
   }
   // The window's controls by name.
   struct Form {
-    QLineEdit *edtQuant, *edtValorUnit, *edtDesconti, *DBEdit1, *DBEdit7, *edtVALOR_FRETE, *edtParcelas, *edfCfop;
+    QLineEdit *edtQuant, *edtValorUnit, *edtDesconti, *DBEdit1, *DBEdit7, *edtVALOR_FRETE, *edtParcelas, *edfCfop,
+        *DATA_CONTIG;
     QPushButton *Button1, *BtnGravar;
     QTabWidget* PageControl1;
   };
   Form f() const {
     const auto e = [this](const char* nome) { return view->findChild<QLineEdit*>(nome); };
     return {e("edtQuant"), e("edtValorUnit"), e("edtDesconti"), e("DBEdit1"),
-            e("DBEdit7"),  e("edtVALOR_FRETE"), e("edtParcelas"), e("edfCfop"),
+            e("DBEdit7"),  e("edtVALOR_FRETE"), e("edtParcelas"), e("edfCfop"), e("DATA_CONTIG"),
             view->findChild<QPushButton*>("Button1"), view->findChild<QPushButton*>("BtnGravar"),
             view->findChild<QTabWidget*>("PageControl1")};
   }
@@ -119,18 +120,28 @@ TEST_F(NfeTypedBoxesTest, TheItemBoxesTakePtBrNumbersAndRefuseTheRestWithTheNote
 TEST_F(NfeTypedBoxesTest, ABoxTheSaveRefusesIsNamedKeepsTheFocusAndNothingIsWritten) {
   inserir("1,5", "1.234,50", "");
   ASSERT_EQ(janela->itens().size(), 1u);
+  const int contingencia = [this] {
+    for (int i = 0; i < f().PageControl1->count(); ++i)
+      if (f().PageControl1->tabText(i) == QStringLiteral("Contingência")) return i;
+    return -1;
+  }();
+  ASSERT_GE(contingencia, 0);
   struct Caso {
     QLineEdit* caixa;
     int pagina;
     const char* texto;
     std::string mensagem;
+    const char* certo;  // what puts it right, so the next case meets only its own box
   } casos[] = {
-      {f().DBEdit7, -1, "31/02/2027", "Entrada: data inválida: '31/02/2027'"},
-      {f().DBEdit7, -1, "2027-03-15", "Entrada: data inválida: '2027-03-15'"},
-      {f().DBEdit7, -1, "15/13/2027", "Entrada: data inválida: '15/13/2027'"},
-      {f().DBEdit1, -1, "abc", "Número: valor inválido: 'abc'"},
-      {f().edtVALOR_FRETE, 2, "1.2.3", "Valor do Frete: valor inválido: '1.2.3'"},
-      {f().edtParcelas, 3, "duas", "Parcelas: valor inválido: 'duas'"},
+      {f().DBEdit7, -1, "31/02/2027", "Entrada: data inválida: '31/02/2027'", "15/12/2026"},
+      {f().DBEdit7, -1, "2027-03-15", "Entrada: data inválida: '2027-03-15'", "15/12/2026"},
+      {f().DBEdit7, -1, "15/13/2027", "Entrada: data inválida: '15/13/2027'", "15/12/2026"},
+      {f().DBEdit1, -1, "abc", "Número: valor inválido: 'abc'", "1"},
+      {f().edtVALOR_FRETE, 2, "1.2.3", "Valor do Frete: valor inválido: '1.2.3'", "0,00"},
+      {f().edtParcelas, 3, "duas", "Parcelas: valor inválido: 'duas'", "1"},
+      {f().DATA_CONTIG, contingencia, "31/02/2027", "Data: data inválida: '31/02/2027'", ""},
+      {f().DATA_CONTIG, contingencia, "2027-03-15", "Data: data inválida: '2027-03-15'", ""},
+      {f().DATA_CONTIG, contingencia, "hoje", "Data: data inválida: 'hoje'", ""},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.texto);
@@ -143,16 +154,19 @@ TEST_F(NfeTypedBoxesTest, ABoxTheSaveRefusesIsNamedKeepsTheFocusAndNothingIsWrit
     EXPECT_EQ(QApplication::focusWidget(), k.caixa);
     EXPECT_EQ(k.caixa->text().toStdString(), k.texto);
     EXPECT_EQ(notas(), "0");
-    // Put right, so the next case meets only its own box.
-    digitar(k.caixa, k.pagina == 3 ? "1" : k.caixa == f().DBEdit1 ? "1" : k.pagina == 2 ? "0,00" : "15/12/2026");
+    digitar(k.caixa, k.certo);
   }
   // Once every box holds a value the note is written as typed.
   ui.shown.clear();
   ui.confirms = {false};  // "Deseja visualizar a nota ?"
   digitar(f().DBEdit7, "15/12/2026");
+  f().PageControl1->setCurrentIndex(contingencia);
+  digitar(f().DATA_CONTIG, "14/12/2026");
   QTest::mouseClick(f().BtnGravar, Qt::LeftButton);
   ASSERT_EQ(notas(), "1") << testing::PrintToString(ui.messages());
   EXPECT_EQ(scalar("select DATA_ENT from nfe_dados"), "2026-12-15");
+  EXPECT_EQ(scalar("select DATA_CONTIG from nfe_dados"), "2026-12-14");
+  EXPECT_EQ(f().DATA_CONTIG->text().toStdString(), "14/12/2026");
   EXPECT_EQ(scalar("select concat(QUANT_COM, ' ', VALOR_UNIT_COM) from nfe_produto_nota"), "1.5 1234.5");
   // The box shows the stored date as the operator writes it.
   EXPECT_EQ(f().DBEdit7->text().toStdString(), "15/12/2026");

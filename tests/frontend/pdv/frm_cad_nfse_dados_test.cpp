@@ -104,24 +104,41 @@ TEST_F(FrmCadNFSeDadosTest, AnUnknownBarCodeAddsNothingAndKeepsTheCodeSelected) 
   EXPECT_EQ(pdv->foco, "edtPesEan");
 }
 
-TEST_F(FrmCadNFSeDadosTest, AScannedCodeAddsTheItemAtOnceUnlessTheQuantityIsAsked) {
-  escanear("7891000000011");
-  ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
-  EXPECT_EQ(item(*pdv, 0).produto_id, 6);
-  EXPECT_DOUBLE_EQ(item(*pdv, 0).valor_total_com, 10.0);
-  EXPECT_EQ(pdv->edtPesEan, "");
-  EXPECT_EQ(pdv->foco, "edtPesEan");
+// A scan goes in at once whether or not the quantity is asked: the next scan would otherwise be
+// read as a quantity. A quantity typed before the scan is the item's; the box goes back to 1.
+TEST_F(FrmCadNFSeDadosTest, AScannedCodeAddsTheItemAtOnceWithTheQuantityBoxAndKeepsTheFocusInTheCodeBox) {
+  for (bool insereQuantidade : {false, true}) {
+    SCOPED_TRACE(insereQuantidade);
+    db->insereQuantidade = insereQuantidade;
+    pdv->novaNFCe();
+    escanear("7891000000011");
+    escanear("7891000000011");
+    pdv->edtQuantidade = "2";
+    escanear("7891000000028");
+    ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 3u);
+    EXPECT_EQ(item(*pdv, 0).produto_id, 6);
+    EXPECT_EQ(item(*pdv, 1).produto_id, 6);
+    EXPECT_DOUBLE_EQ(item(*pdv, 1).quant_com, 1);
+    EXPECT_EQ(item(*pdv, 2).produto_id, 8);
+    EXPECT_DOUBLE_EQ(item(*pdv, 2).quant_com, 2);
+    EXPECT_DOUBLE_EQ(item(*pdv, 2).valor_total_com, 8.0);
+    EXPECT_EQ(pdv->edtTotal, Currency::fromInt(28));
+    EXPECT_EQ(pdv->edtPesEan, "");
+    EXPECT_EQ(pdv->edtQuantidade, "1");
+    EXPECT_EQ(pdv->foco, "edtPesEan");
+    EXPECT_TRUE(ui.messages().empty());
+  }
+}
 
+// A scan the item's rules refuse adds nothing and leaves the focus where the message points.
+TEST_F(FrmCadNFSeDadosTest, AScanWhoseItemIsRefusedAddsNothingAndPointsAtTheRefusedBox) {
   db->insereQuantidade = true;
+  pdv->edtQuantidade = "abc";
   escanear("7891000000028");
-  EXPECT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Quantidade: valor inválido: 'abc'"});
+  EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
   EXPECT_EQ(pdv->foco, "edtQuantidade");
-  EXPECT_EQ(pdv->edtvalorunit, "4,00");
-  pdv->edtQuantidade = "2";
-  pdv->inseriVendaTemp();
-  ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 2u);
-  EXPECT_DOUBLE_EQ(item(*pdv, 1).valor_total_com, 8.0);
-  EXPECT_EQ(pdv->edtTotal, Currency::fromInt(18));
+  EXPECT_EQ(pdv->edtPesEan, "7891000000028");
 }
 
 TEST_F(FrmCadNFSeDadosTest, TheAddButtonWithThePriceBoxClearedAddsNothing) {
@@ -474,7 +491,7 @@ TEST_F(FrmCadNFSeDadosTest, ASplitThatNoLongerCoversTheItemsKeepsTheSaleUnrecord
                   {pdv->chavePagamentos});
   adicionar(7, "1");
   EXPECT_FALSE(pdv->RxSpeedButton2Click());
-  EXPECT_EQ(ui.messages().back(), "Erro com os valores");
+  EXPECT_EQ(ui.messages().back(), "A soma dos pagamentos (100,00) difere do total da nota (102,50)");
   EXPECT_EQ(linhas("nfe_dados"), 0);
   pdv->E1Click();
   EXPECT_TRUE(pdv->RxSpeedButton2Click());

@@ -26,6 +26,7 @@
 #include "tests/frontend/pdv/pdv_fixture.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_harness.h"
 
 namespace {
 
@@ -153,25 +154,72 @@ TEST_F(FrmCadNFSeDadosViewTest, EnterInTheBarCodeBoxAddsTheProductOrSaysItIsUnkn
   EXPECT_EQ(view->focusWidget(), ean);
 }
 
-TEST_F(FrmCadNFSeDadosViewTest, WithTheQuantityAskedEnterMovesOnAndEnterInThePriceBoxAddsTheItem) {
+// The scanner types a code and Enter as fast as it can: each scan is one item of quantity 1 and
+// the keys of the next scan land in the bar-code box again, also where the quantity is asked.
+TEST_F(FrmCadNFSeDadosViewTest, TwoScansAtScannerSpeedMakeTwoItemsAndLeaveTheFocusInTheBarCodeBox) {
   db->insereQuantidade = true;
-  bipar("7891000000028");
-  EXPECT_EQ(itens(), 0);
+  auto* ean = controle<QLineEdit>("edtPesEan");
+  for (const int intervalo : {0, 10}) {
+    SCOPED_TRACE(intervalo);
+    const int antes = itens();
+    ean->setFocus();
+    const auto primeiro = testsupport::typeKeys("7891000000028\n", intervalo);
+    EXPECT_EQ(primeiro.startedIn, ean);
+    EXPECT_EQ(primeiro.endedIn, ean);
+    const auto segundo = testsupport::typeKeys("7891000000011\n", intervalo);
+    EXPECT_EQ(segundo.endedIn, ean);
+    ASSERT_EQ(itens(), antes + 2);
+    EXPECT_EQ(celula(antes, 0), "LAPIS");
+    EXPECT_EQ(celula(antes, 1), "1,000");
+    EXPECT_EQ(celula(antes + 1, 0), "CANETA");
+    EXPECT_EQ(celula(antes + 1, 1), "1,000");
+    EXPECT_EQ(ean->text(), "");
+    EXPECT_EQ(texto("edtQuantidade"), "1,000");
+    EXPECT_EQ(QApplication::focusWidget(), ean);
+  }
+  EXPECT_EQ(texto("edtTotal"), "28,00");
+  // An unknown code adds nothing; the next scan replaces its selected text.
+  testsupport::typeKeys("7890000000000\n", 10);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Produto não Cadastrado"});
+  EXPECT_EQ(itens(), 4);
+  EXPECT_EQ(QApplication::focusWidget(), ean);
+  testsupport::typeKeys("7891000000028\n", 10);
+  ASSERT_EQ(itens(), 5);
+  EXPECT_EQ(celula(4, 0), "LAPIS");
+}
+
+// A quantity or a price of the operator's own: typed before the scan, or the product chosen by F3
+// and the item finished in the quantity and price boxes (Enter moves on, Enter in the price adds).
+TEST_F(FrmCadNFSeDadosViewTest, AQuantityTypedBeforeTheScanOrAfterF3IsTheItems) {
+  db->insereQuantidade = true;
   auto* quantidade = controle<QLineEdit>("edtQuantidade");
-  ASSERT_EQ(view->focusWidget(), quantidade);
+  auto* ean = controle<QLineEdit>("edtPesEan");
+  quantidade->setFocus();
   quantidade->selectAll();
-  QTest::keyClicks(quantidade, "3");
-  QTest::keyClick(quantidade, Qt::Key_Return);
+  testsupport::typeKeys("2");
+  ean->setFocus();
+  testsupport::typeKeys("7891000000028\n");
+  ASSERT_EQ(itens(), 1);
+  EXPECT_EQ(celula(0, 1), "2,000");
+  EXPECT_EQ(celula(0, 3), "8,00");
+  EXPECT_EQ(quantidade->text(), "1,000");
+  EXPECT_EQ(view->focusWidget(), ean);
+
+  ui.windowResults.push_back({true, {{"PRODUTO_ID", "8"}}});
+  QTest::keyClick(ean, Qt::Key_F3);
+  EXPECT_EQ(itens(), 1);
+  quantidade->setFocus();
+  quantidade->selectAll();
+  testsupport::typeKeys("3\n");
   auto* preco = controle<QLineEdit>("edtvalorunit");
   ASSERT_EQ(view->focusWidget(), preco);
   EXPECT_EQ(preco->text(), "4,00");
   preco->selectAll();
-  QTest::keyClicks(preco, "3,50");
-  QTest::keyClick(preco, Qt::Key_Return);
-  ASSERT_EQ(itens(), 1);
-  EXPECT_EQ(celula(0, 0), "LAPIS");
-  EXPECT_EQ(celula(0, 3), "10,50");
-  EXPECT_EQ(texto("edtTotal"), "10,50");
+  testsupport::typeKeys("3,50\n");
+  ASSERT_EQ(itens(), 2);
+  EXPECT_EQ(celula(1, 0), "LAPIS");
+  EXPECT_EQ(celula(1, 3), "10,50");
+  EXPECT_EQ(texto("edtTotal"), "18,50");
   EXPECT_EQ(quantidade->text(), "1,000");
   EXPECT_EQ(view->focusWidget(), controle<QWidget>("edtProduto"));
 }
@@ -235,10 +283,8 @@ TEST_F(FrmCadNFSeDadosViewTest, TheProductPhotoIsShownOrClearedWithTheCurrentPro
   ASSERT_TRUE(foto.save(QString::fromStdString((imagens.path() / "PRO6.JPG").string()), "JPG"));
   db->sImagens = imagens.path().string();
   auto* imagem = controle<QLabel>("Image1");
-  db->insereQuantidade = true;
   bipar("7891000000011");
   EXPECT_FALSE(imagem->pixmap().isNull());
-  controle<QLineEdit>("edtPesEan")->clear();
   bipar("7891000000028");
   EXPECT_TRUE(imagem->pixmap().isNull());
 }

@@ -1,5 +1,5 @@
-// The point of sale's quantity and price boxes typed key by key as the operator types them after a
-// scan: pt-BR numbers accepted, everything else refused with one message naming the box's caption
+// The point of sale's quantity and price boxes typed key by key as the operator types them once the
+// product is chosen (F3, the product search): pt-BR numbers accepted, everything else refused with one message naming the box's caption
 // (the note entry's texts for the item limits), the focus kept on that box and nothing added.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ class PdvTypedBoxesTest : public PdvFixture {
  protected:
   void SetUp() override {
     PdvFixture::SetUp();
-    db->insereQuantidade = true;  // a scan asks for the quantity
+    db->insereQuantidade = true;
     view = std::make_unique<FrmCadNFSeDadosView>(*pdv, qtui, nullptr);
     view->show();
     view->activateWindow();
@@ -54,6 +54,8 @@ TEST_F(PdvTypedBoxesTest, TheQuantityAndPriceBoxesTakePtBrNumbersAndRefuseTheRes
       {"2.5", "4,00", "Quantidade: valor inválido: '2.5'", "edtQuantidade"},
       {"-3", "4,00", regras_item::kMsgQtdZero, "edtQuantidade"},
       {"1.000.000", "4,00", regras_item::kMsgQtdLimite, "edtQuantidade"},
+      // A bar code scanned into the quantity box is no quantity.
+      {"7891000000028", "4,00", regras_item::kMsgQtdLimite, "edtQuantidade"},
       {"1", "1,2,3", "Vr. Unit: valor inválido: '1,2,3'", "edtvalorunit"},
       {"1", "0,00", regras_item::kMsgValorZero, "edtvalorunit"},
       {"1", "10.000.000,00", regras_item::kMsgValorLimite, "edtvalorunit"},
@@ -63,9 +65,11 @@ TEST_F(PdvTypedBoxesTest, TheQuantityAndPriceBoxesTakePtBrNumbersAndRefuseTheRes
     SCOPED_TRACE(std::string(k.quantidade) + " x " + k.preco);
     ui.shown.clear();
     const int antes = grade->model()->rowCount();
+    ui.windowResults.push_back({true, {{"PRODUTO_ID", "8"}}});
     caixa("edtPesEan")->setFocus();
-    digitar("7891000000028\n");
-    ASSERT_EQ(QApplication::focusWidget(), caixa("edtQuantidade"));
+    QTest::keyClick(caixa("edtPesEan"), Qt::Key_F3);
+    ASSERT_EQ(grade->model()->rowCount(), antes);
+    caixa("edtQuantidade")->setFocus();
     digitar(QString(k.quantidade) + "\n");  // Enter moves on to the price
     ASSERT_EQ(QApplication::focusWidget(), caixa("edtvalorunit"));
     digitar(QString(k.preco) + "\n");  // Enter in the price box adds the item

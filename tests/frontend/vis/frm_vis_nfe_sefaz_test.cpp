@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <tuple>
 
+#include "frontend/vis/vis_notas.h"
 #include "tests/frontend/vis/vis_nfe_fixture.h"
 #include "tests/support/qt_app_environment.h"
 
@@ -171,6 +173,13 @@ TEST_F(VisNfeSefazTest, NothingIsSentWithoutConfirmationAValidJustificationOrARo
        {"A justificativa deve ter de 15 a 255 caracteres (digitados: 256)."}},
       {"a justification of blanks", "S", {true}, {std::string("1"), std::string("      "), std::nullopt},
        {"A justificativa deve ter de 15 a 255 caracteres (digitados: 0)."}},
+      // The schema's characters only: never its validator's English text.
+      {"a justification with a dash the schema refuses", "S", {true},
+       {std::string("1"), std::string("Cliente desistiu — da compra"), std::nullopt},
+       {"A justificativa tem um caractere que a SEFAZ não aceita: '—'."}},
+      {"a justification with a sign outside the schema's range", "S", {true},
+       {std::string("1"), std::string("Cliente desistiu da compra €"), std::nullopt},
+       {"A justificativa tem um caractere que a SEFAZ não aceita: '€'."}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -249,10 +258,11 @@ TEST_F(VisNfeSefazTest, ACorrectionLetterProposesTheKeyTheIssuerAndTheNextSequen
   cce.linhaAtual = consulta_grade::localizar(cce.DtsModelo, "NFE_DADOS_ID", QVariant(1));
   const std::string correcao = "Endereco do destinatario corrigido para Rua Nova, 10";
   padrao.answers = {std::string("="), std::string("3"), std::string("="), std::string("="), std::string("="),
-                    std::string(14, 'a'), std::string(1001, 'b'), correcao};
+                    std::string(14, 'a'), std::string(1001, 'b'), std::string("Endereco corrigido\tRua Nova, 10"),
+                    correcao};
   cce.CartadeCorreo1Click();
 
-  ASSERT_EQ(propostas.size(), 8u);
+  ASSERT_EQ(propostas.size(), 9u);
   EXPECT_EQ(propostas[0], a.chave);
   EXPECT_EQ(propostas[1], "1");
   EXPECT_EQ(propostas[2], "11222333000181");
@@ -271,11 +281,12 @@ TEST_F(VisNfeSefazTest, ACorrectionLetterProposesTheKeyTheIssuerAndTheNextSequen
   EXPECT_TRUE(contem(eventos[0], "<idLote>3</idLote>"));
   EXPECT_TRUE(contem(eventos[0], "<xCorrecao>" + correcao + "</xCorrecao>"));
   const auto m = padrao.messages();
-  ASSERT_EQ(m.size(), 4u);
+  ASSERT_EQ(m.size(), 5u);
   EXPECT_EQ(m[0], "A correção deve ter de 15 a 1000 caracteres (digitados: 0).");
   EXPECT_EQ(m[1], "A correção deve ter de 15 a 1000 caracteres (digitados: 14).");
   EXPECT_EQ(m[2], "A correção deve ter de 15 a 1000 caracteres (digitados: 1001).");
-  EXPECT_EQ(m[3].rfind("Carta de correção registrada, sequência 1, protocolo 3", 0), 0u) << m[3];
+  EXPECT_EQ(m[3], "A correção tem um caractere que a SEFAZ não aceita: tabulação.");
+  EXPECT_EQ(m[4].rfind("Carta de correção registrada, sequência 1, protocolo 3", 0), 0u) << m[4];
   EXPECT_EQ(coluna(1, "EMITIDA"), "S");
   EXPECT_EQ(preview.shown.size(), 1u);
 
@@ -297,6 +308,40 @@ TEST_F(VisNfeSefazTest, ACorrectionLetterProposesTheKeyTheIssuerAndTheNextSequen
   EXPECT_EQ(padrao.messages().back(), "Carta de correção não homologada: 573 - Rejeicao: Duplicidade de Evento");
   EXPECT_EQ(preview.shown.size(), 2u);
   EXPECT_EQ(pedidos("/ws/evento").size(), 3u);
+}
+
+// The schema's check before sending, on a box the dialog does not check itself, is told in the
+// clerk's words naming the box, never in the validator's English.
+TEST_F(VisNfeSefazTest, AnAuthorThatIsNoDocumentIsToldNamingItsBoxAndNothingIsSent) {
+  auto& j = abrir();
+  ui.answers = {a.chave, std::string("1"), std::string("123"), std::string("1"),
+                std::string("Endereco do destinatario corrigido")};
+  std::string erro;
+  try {
+    j.CartadeCorreo1Click();
+  } catch (const std::exception& e) {
+    erro = e.what();
+  }
+  EXPECT_EQ(erro, "CNPJ ou CPF do autor: valor inválido: '123'");
+  EXPECT_TRUE(ui.answers.empty());
+  EXPECT_TRUE(sefaz.requests().empty());
+}
+
+TEST(MensagemDoEsquema, TheValidatorsTextOnAnEventsFieldIsToldNamingTheBox) {
+  const std::string ns = "Falha na validação dos dados do Evento: Element '{http://www.portalfiscal.inf.br/nfe}";
+  const std::pair<std::string, std::optional<std::string>> casos[] = {
+      {ns + "xJust': [facet 'minLength'] The value has a length of '3'; this underruns the allowed minimum length "
+            "of '15'.\n",
+       "Justificativa: o texto tem 3 caracteres; o mínimo é 15"},
+      {ns + "xCorrecao': [facet 'maxLength'] The value has a length of '1001'; this exceeds the allowed maximum "
+            "length of '1000'.\n",
+       "Correção: o texto tem 1001 caracteres; o máximo é 1000"},
+      {ns + "CNPJ': [facet 'pattern'] The value 'abc' is not accepted by the pattern '[0-9]{14}'.\n",
+       "CNPJ ou CPF do autor: valor inválido: 'abc'"},
+      {ns + "nSeqEvento': 'x' is not a valid value of the atomic type 'xs:string'.\n", "Sequência: valor inválido: 'x'"},
+      {"Falha de conexão com a SEFAZ", std::nullopt},
+  };
+  for (const auto& [texto, esperado] : casos) EXPECT_EQ(frontend::vis::mensagemDoEsquema(texto), esperado) << texto;
 }
 
 TEST_F(VisNfeSefazTest, ASequenceOrBatchThatIsNoNumberOrOutOfRangeAsksAgainAndSendsNothing) {
