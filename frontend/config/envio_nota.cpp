@@ -132,17 +132,19 @@ void gravarChaveAntesDoEnvio(DmDb& db, long long id, const std::string& chave) {
                  {q(chave), QVariant(id)});
 }
 
-void manterCodigoDaChave(fiscal::nfe::NFe& nota, const std::string& chaveGuardada) {
+bool manterCodigoDaChave(fiscal::nfe::NFe& nota, const std::string& chaveGuardada) {
   const std::string guardada = platform::onlyDigits(chaveGuardada);
-  if (guardada.size() != 44) return;
+  if (guardada.size() != 44) return false;
   const fiscal::nfe::Ide& ide = nota.Ide;
   const auto tpEmis = platform::parseInt(fiscal::TpEmisToStr(ide.tpEmis));
-  if (!tpEmis) return;
+  if (!tpEmis) return false;
   const int codigo = fiscal::ExtrairCodigoChaveAcesso(guardada);
-  if (codigo <= 0) return;
+  if (codigo <= 0) return false;
   const std::string montada = fiscal::GerarChaveAcesso(ide.cUF, ide.dEmi, nota.Emit.CNPJCPF, ide.serie, ide.nNF,
                                                        static_cast<int>(*tpEmis), codigo, ide.modelo, -1);
-  if (montada == guardada) nota.Ide.cNF = codigo;
+  if (montada != guardada) return false;
+  nota.Ide.cNF = codigo;
+  return true;
 }
 
 LinhaEnvio linhaDaNota(DmDb& db, long long id) {

@@ -77,6 +77,12 @@ std::string mensagemRecusada(long long numero, int cStat, const std::string& xMo
 std::string mensagemIncerta(long long numero, const std::string& chave, const std::string& motivo);
 // "Nota autorizada, protocolo <nProt>, mas não foi possível gravar o arquivo <caminho>: <motivo>."
 std::string mensagemSemArquivo(const std::string& protocolo, const std::string& caminho, const std::string& motivo);
+// What the NF-e browser and window say of a note recorded authorised, which is neither changed nor
+// sent again.
+inline constexpr const char* kMsgNFeJaEmitida =
+    "Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada.\r\nA Consulta de ve ser feita do site da Sefaz. ";
+// What the NF-e window and browser say when the query of a stored key finds the note authorised.
+inline constexpr const char* kMsgNFeJaAutorizada = "Esta NF-e já foi autorizada pela Sefaz; o registro foi atualizado.";
 inline constexpr const char* kMsgArquivoNaoConfere = "O arquivo da nota não corresponde ao autorizado pela SEFAZ";
 
 // The row's key and 'N', written before anything is sent (the row's status 'S' is never touched).
@@ -85,8 +91,9 @@ void gravarChaveAntesDoEnvio(DmDb& db, long long id, const std::string& chave);
 // A new build of a note keeps the numeric code of the key stored on its row when the key it makes
 // with that code is the stored one, i.e. while every other part (state, year and month of
 // emission, issuer, model, series, number, emission type) stays; otherwise the build keeps the
-// code it drew. `nota` holds its identification and issuer already.
-void manterCodigoDaChave(fiscal::nfe::NFe& nota, const std::string& chaveGuardada);
+// code it drew. `nota` holds its identification and issuer already. True when the stored key is
+// the one the build makes.
+bool manterCodigoDaChave(fiscal::nfe::NFe& nota, const std::string& chaveGuardada);
 
 // Sends the component's one note (generated, its key already on the row) and records the outcome.
 ResultadoEnvio enviarEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
