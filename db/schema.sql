@@ -67,7 +67,9 @@ CREATE TABLE arquivolog (
   HORA DATE,
   CAMPOCHAR VARCHAR(100),
   CAMPOID INT,
-  PRIMARY KEY (ARQUIVOLOG_ID)
+  PRIMARY KEY (ARQUIVOLOG_ID),
+  -- the point of sale's marks of sales whose outcome was unknown, read at every F9
+  KEY idx_arquivolog_acao (ACAO, CAMPOID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- ---------------------------------------------------------------------------------------------

@@ -8,11 +8,13 @@
 //   then the note's row. Amounts with a decimal point.
 #include <QSqlQuery>
 
+#include <chrono>
 #include <cstdio>
 
 #include "fiscal/printing/danfe/fyxo_dfe_danfe_report.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "frontend/vis/frm_vis_nfe.h"
 #include "platform/text.h"
 #include "nfe_modes.h"
 #include "programa.h"
@@ -182,22 +184,30 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
     imprimir("erro: " + linha(e.what()));
     rc = 1;
   }
-  if (pedido.acao == "send" && !j.fechar) rc = 1;
   // A save the window refused (a box, a CFOP, the recipient) wrote nothing.
-  if (pedido.acao == "save" && !j.gravou) rc = 1;
+  // A save that found the stored key authorised by the authority recorded it: the note ends authorised.
+  if (pedido.acao == "save" && !j.gravou && !j.fechar) rc = 1;
   // "&Cancelar" when the window stays open.
   const int id = j.idnfe;
   j.FormDestroy();
+  const std::string emitida = imprimirLinhaNfe(p, id);
+  // A send ends well when the note ends authorised (also when its file could not be written, or
+  // when it already was): the row says so.
+  if (pedido.acao == "send") rc = emitida == "S" ? 0 : 1;
+  std::fprintf(stderr, "gravar %.1f ms\nenviar %.1f ms\n", j.msGravar, j.msEnviar);
+  return rc;
+}
 
+std::string imprimirLinhaNfe(Programa& p, int id) {
   QSqlQuery r = p.dmDb->session().execBound(
       "select NFE_DADOS_ID, NUMERO, EMITIDA, CHAVENFE, PROTOCOLO, VALOR_NF from nfe_dados where NFE_DADOS_ID = ?", {id});
   if (r.next()) {
     const auto c = [&](int i) { return r.value(i).isNull() ? std::string() : r.value(i).toString().toStdString(); };
     imprimir("nfe NFE_DADOS_ID=" + c(0) + " NUMERO=" + c(1) + " EMITIDA=" + c(2) + " CHAVENFE=" + c(3) +
              " PROTOCOLO=" + c(4) + " VALOR_NF=" + platform::formatFixed(r.value(5).toDouble(), 2));
+    return c(2);
   }
-  std::fprintf(stderr, "gravar %.1f ms\nenviar %.1f ms\n", j.msGravar, j.msEnviar);
-  return rc;
+  return {};
 }
 
 }  // namespace benchfe
@@ -206,6 +216,22 @@ int modoNfe(std::vector<std::string> args) {
   OpcoesComuns comuns = lerOpcoesComuns(args);
   const PedidoNfe pedido = lerPedidoNfe(args, comuns);
   Programa p(comuns);
+  if (pedido.abrir) {
+    // The browser's "&Consultar": a row holding a key (not 'S') has it asked about first; a note
+    // the authority holds is recorded instead of opening, and an unknown outcome opens nothing.
+    QSqlQuery r = p.dmDb->session().execBound(
+        "select coalesce(CHAVENFE, ''), coalesce(EMITIDA, '') from nfe_dados where NFE_DADOS_ID = ?", {*pedido.abrir});
+    if (r.next() && r.value(1).toString() != "S") {
+      const auto t0 = std::chrono::steady_clock::now();
+      FrmVisNFe lista(*p.fctx, p.ui);
+      lista.FormCreate();
+      const auto desfecho =
+          lista.consultarAntesDeAbrir(*pedido.abrir, platform::trim(r.value(0).toString().toStdString()));
+      std::fprintf(stderr, "consultar %.1f ms\n",
+                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      if (desfecho) return imprimirLinhaNfe(p, *pedido.abrir) == "S" ? 0 : 1;
+    }
+  }
   FrmCadNfeDados j(*p.fctx, p.ui);
   // Nobody looks at the screen: a DANFE the settings preview goes to the --preview-pdf file, or
   // else straight to its printer (the default printer, which CORVANEX_PRINTERS may map to a file).

@@ -43,5 +43,8 @@ PedidoNfe lerPedidoNfe(std::vector<std::string>& args, OpcoesComuns& comuns);
 // Fills the activated window as the options ask, presses its action, closes it and prints the
 // note's row ("nfe …"); the exit status (1 when the action failed).
 int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido);
+// Prints the row of note `id` as the nfe mode does ("nfe NFE_DADOS_ID=… NUMERO=… EMITIDA=…");
+// returns its EMITIDA (empty when there is no row).
+std::string imprimirLinhaNfe(Programa& p, int id);
 
 }  // namespace benchfe

@@ -1,7 +1,8 @@
 // resgatar FILE
 //   The NFC-e browser's "Resgatar xml" window with FILE chosen in its dialog: the row recorded,
 //   `resgate NFE_DADOS_ID=… CHAVENFE=… NUMERO=…` (nothing when no row was recorded), then the
-//   issuer's last NFC-e number, `nfe_info NUMERO=…`.
+//   issuer's last NFC-e number, `nfe_info NUMERO=…`. Exit status 0 only when the note stands
+//   authorised in the database (recorded now or before), 1 otherwise.
 // redirect FILE --total V [nfe options]
 //   The NF-e window opened as the NF-e browser's "Direcionar" opens it; its redirect window with
 //   "Valor da Nota" V (a decimal point) and FILE chosen; `origem NFE_DADOS_ID=…` (0 when nothing
@@ -60,6 +61,14 @@ int modoResgatar(std::vector<std::string> args) {
   QSqlQuery n = p.dmDb->session().query("select NUMERO from nfe_info where NFE_EMITENTE_ID = 1 and MODELO = 65");
   imprimir("nfe_info NUMERO=" + (n.next() ? texto(n.value(0)) : std::string()));
   std::fprintf(stderr, "resgatar %.1f ms\n", gasto);
+  // The run ends well only when the file's note stands authorised in the database: recorded now,
+  // or found recorded already.
+  if (rc == 0) {
+    QSqlQuery s = p.dmDb->session().execBound(
+        "select count(*) from nfe_dados where CHAVENFE = ? and EMITIDA = 'S' and CHAVENFE <> ''",
+        {QString::fromStdString(j.chavenfe)});
+    if (!s.next() || s.value(0).toInt() == 0) rc = 1;
+  }
   return rc;
 }
 

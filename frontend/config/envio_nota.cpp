@@ -132,17 +132,19 @@ void gravarChaveAntesDoEnvio(DmDb& db, long long id, const std::string& chave) {
                  {q(chave), QVariant(id)});
 }
 
-void manterCodigoDaChave(fiscal::nfe::NFe& nota, const std::string& chaveGuardada) {
+bool manterCodigoDaChave(fiscal::nfe::NFe& nota, const std::string& chaveGuardada) {
   const std::string guardada = platform::onlyDigits(chaveGuardada);
-  if (guardada.size() != 44) return;
+  if (guardada.size() != 44) return false;
   const fiscal::nfe::Ide& ide = nota.Ide;
   const auto tpEmis = platform::parseInt(fiscal::TpEmisToStr(ide.tpEmis));
-  if (!tpEmis) return;
+  if (!tpEmis) return false;
   const int codigo = fiscal::ExtrairCodigoChaveAcesso(guardada);
-  if (codigo <= 0) return;
+  if (codigo <= 0) return false;
   const std::string montada = fiscal::GerarChaveAcesso(ide.cUF, ide.dEmi, nota.Emit.CNPJCPF, ide.serie, ide.nNF,
                                                        static_cast<int>(*tpEmis), codigo, ide.modelo, -1);
-  if (montada == guardada) nota.Ide.cNF = codigo;
+  if (montada != guardada) return false;
+  nota.Ide.cNF = codigo;
+  return true;
 }
 
 LinhaEnvio linhaDaNota(DmDb& db, long long id) {
@@ -350,10 +352,9 @@ SituacaoAntesDoReenvio consultarAntesDoReenvio(fiscal::FyxoNFe& nfe, const std::
   return s;
 }
 
-std::optional<ResultadoEnvio> apurarAntesDoReenvio(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
-                                                   const std::string& chave, const OpcoesEnvio& opcoes,
-                                                   const std::string& pastaSalvar) {
-  const SituacaoAntesDoReenvio s = consultarAntesDoReenvio(nfe, chave, pastaSalvar);
+std::optional<ResultadoEnvio> registrarConsulta(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
+                                                const std::string& chave, const SituacaoAntesDoReenvio& s,
+                                                const OpcoesEnvio& opcoes) {
   using Tipo = SituacaoAntesDoReenvio::Tipo;
   ResultadoEnvio r;
   r.chave = chave;
@@ -389,12 +390,15 @@ std::optional<ResultadoEnvio> apurarAntesDoReenvio(DmDb& db, DmNFE& dm, fiscal::
   return r;
 }
 
-ResultadoEnvio enviarOuReenviar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
-                                const std::string& chave, const std::function<bool()>& preparar,
-                                const OpcoesEnvio& opcoes, const std::string& pastaSalvar) {
-  const bool reenvio = !chave.empty();
-  if (reenvio)
-    if (auto r = apurarAntesDoReenvio(db, dm, nfe, linha, chave, opcoes, pastaSalvar)) return *r;
+std::optional<ResultadoEnvio> apurarAntesDoReenvio(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
+                                                   const std::string& chave, const OpcoesEnvio& opcoes,
+                                                   const std::string& pastaSalvar) {
+  return registrarConsulta(db, dm, nfe, linha, chave, consultarAntesDoReenvio(nfe, chave, pastaSalvar), opcoes);
+}
+
+ResultadoEnvio enviarDepoisDaConsulta(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
+                                      bool reenvio, const std::function<bool()>& preparar, const OpcoesEnvio& opcoes,
+                                      const std::string& pastaSalvar) {
   if (!preparar()) return {};
   fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
   // The key the note goes with is the row's before the first byte leaves.
@@ -406,6 +410,15 @@ ResultadoEnvio enviarOuReenviar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const
       return *depois;
   }
   return r;
+}
+
+ResultadoEnvio enviarOuReenviar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
+                                const std::string& chave, const std::function<bool()>& preparar,
+                                const OpcoesEnvio& opcoes, const std::string& pastaSalvar) {
+  const bool reenvio = !chave.empty();
+  if (reenvio)
+    if (auto r = apurarAntesDoReenvio(db, dm, nfe, linha, chave, opcoes, pastaSalvar)) return *r;
+  return enviarDepoisDaConsulta(db, dm, nfe, linha, reenvio, preparar, opcoes, pastaSalvar);
 }
 
 std::string completarArquivoAutorizada(fiscal::FyxoNFe& nfe, const std::string& chave, const std::string& pastaSalvar) {

@@ -77,6 +77,12 @@ std::string mensagemRecusada(long long numero, int cStat, const std::string& xMo
 std::string mensagemIncerta(long long numero, const std::string& chave, const std::string& motivo);
 // "Nota autorizada, protocolo <nProt>, mas não foi possível gravar o arquivo <caminho>: <motivo>."
 std::string mensagemSemArquivo(const std::string& protocolo, const std::string& caminho, const std::string& motivo);
+// What the NF-e browser and window say of a note recorded authorised, which is neither changed nor
+// sent again.
+inline constexpr const char* kMsgNFeJaEmitida =
+    "Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada.\r\nA Consulta de ve ser feita do site da Sefaz. ";
+// What the NF-e window and browser say when the query of a stored key finds the note authorised.
+inline constexpr const char* kMsgNFeJaAutorizada = "Esta NF-e já foi autorizada pela Sefaz; o registro foi atualizado.";
 inline constexpr const char* kMsgArquivoNaoConfere = "O arquivo da nota não corresponde ao autorizado pela SEFAZ";
 
 // The row's key and 'N', written before anything is sent (the row's status 'S' is never touched).
@@ -85,8 +91,9 @@ void gravarChaveAntesDoEnvio(DmDb& db, long long id, const std::string& chave);
 // A new build of a note keeps the numeric code of the key stored on its row when the key it makes
 // with that code is the stored one, i.e. while every other part (state, year and month of
 // emission, issuer, model, series, number, emission type) stays; otherwise the build keeps the
-// code it drew. `nota` holds its identification and issuer already.
-void manterCodigoDaChave(fiscal::nfe::NFe& nota, const std::string& chaveGuardada);
+// code it drew. `nota` holds its identification and issuer already. True when the stored key is
+// the one the build makes.
+bool manterCodigoDaChave(fiscal::nfe::NFe& nota, const std::string& chaveGuardada);
 
 // Sends the component's one note (generated, its key already on the row) and records the outcome.
 ResultadoEnvio enviarEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
@@ -115,6 +122,15 @@ SituacaoAntesDoReenvio consultarAntesDoReenvio(fiscal::FyxoNFe& nfe, const std::
 ResultadoEnvio registrarAutorizada(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
                                    const OpcoesEnvio& opcoes = {});
 
+// What the query before a resend found (`s`, about `chave`) recorded on the row: authorised as
+// registrarAutorizada records it (with no version of the note matching the protocol, 'S' with the
+// protocol and reported as not saved, kMsgArquivoNaoConfere); cancelled, denied and the like: the
+// authority's answer, nothing recorded; the query failing: the unknown outcome. Nothing when the
+// authority does not know the key (217): the caller sends the note, with the same key.
+std::optional<ResultadoEnvio> registrarConsulta(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
+                                                const std::string& chave, const SituacaoAntesDoReenvio& s,
+                                                const OpcoesEnvio& opcoes = {});
+
 // A resend's first step, shared by every resend: the stored key asked about. Authorised: recorded as
 // registrarAutorizada does (with no version of the note matching the protocol, recorded 'S' with
 // the protocol and reported as not saved, kMsgArquivoNaoConfere). Cancelled, denied and the like:
@@ -133,6 +149,13 @@ std::optional<ResultadoEnvio> apurarAntesDoReenvio(DmDb& db, DmNFE& dm, fiscal::
 ResultadoEnvio enviarOuReenviar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
                                 const std::string& chave, const std::function<bool()>& preparar,
                                 const OpcoesEnvio& opcoes = {}, const std::string& pastaSalvar = {});
+
+// enviarOuReenviar after its query (or for a first send): `preparar`, the key stored with 'N', the
+// note sent and settled; after a resend (`reenvio`) whose outcome stays unknown the key is asked
+// about once more.
+ResultadoEnvio enviarDepoisDaConsulta(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
+                                      bool reenvio, const std::function<bool()>& preparar,
+                                      const OpcoesEnvio& opcoes = {}, const std::string& pastaSalvar = {});
 
 // The row's issuer, kind and number as stored.
 LinhaEnvio linhaDaNota(DmDb& db, long long id);

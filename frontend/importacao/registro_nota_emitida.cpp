@@ -171,7 +171,7 @@ int RegistroNotaEmitida::gravarCabecalho(const fiscal::nfe::NFe& nota, const std
       {"VALOR_NF", dinheiro(tot.vNF)},
       {"MOD_FRETE", codigo(fiscal::modFreteToStr(nota.Transp.modFrete))},
       {"IA_INFCPL", texto(nota.InfAdic.infCpl)},
-      {"EMITIDA", texto("S")},
+      {"EMITIDA", texto(opcoes.emitida)},
   };
   if (opcoes.nfeDadosId > 0) row.emplace_back("NFE_DADOS_ID", opcoes.nfeDadosId);
   if (!opcoes.protocolo.empty()) row.emplace_back("PROTOCOLO", texto(opcoes.protocolo));

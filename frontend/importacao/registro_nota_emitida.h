@@ -56,6 +56,9 @@ class RegistroNotaEmitida {
     bool avancarNumeroNFCe = false;
     // The authority's authorisation protocol stored with the header; none when empty.
     std::string protocolo;
+    // The header's status: 'S' for a note the authority authorised; 'N' for a note recorded with
+    // its key before it is sent, its outcome settled afterwards.
+    std::string emitida = "S";
     // Called for each item, in document order, before its row is written, with the row as the
     // note gives it (the product found by its code); may write rows of its own and change the
     // row's values.

@@ -12,6 +12,7 @@
 #include "app/regras_item.h"
 #include "app/ui.h"
 #include "fiscal/printing/posprinter/round_abnt.h"
+#include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/state_table.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "frontend/config/componente_fiscal.h"
@@ -726,6 +727,13 @@ bool FrmCadNfeDados::Gravar() {
       itens()[k].nfe_produto_nota_id = idsItensAntes[k];
     renumeracao_.reset();
   };
+  // A key stored on the row may have reached the authority: a save that would give the note
+  // another key (its month, number, issuer or emission type changed) is undone until the
+  // authority has said it does not know the stored one.
+  struct ChaveAConsultar : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+  const std::string chave = chaveGuardada();
   try {
     fctx_.app.dmDb.gravarEmTransacao(
         [&] {
@@ -733,8 +741,15 @@ bool FrmCadNfeDados::Gravar() {
             gravarAlteracao();
           else
             gravarNova();
+          if (!chave.empty() && chave != chaveLiberada_ &&
+              !frontend::montagemMantemChave(dm_.qryNfeEnvia(idnfe), chave, {fctx_.app.clock.now(), {}}))
+            throw ChaveAConsultar(chave);
         },
         desfazer);
+  } catch (const ChaveAConsultar&) {
+    // Nothing of the save stays while the authority is asked (no lock held across the network).
+    desfazer();
+    return liberarChave(chave) && Gravar();
   } catch (...) {
     desfazer();
     throw;
@@ -749,6 +764,16 @@ bool FrmCadNfeDados::Gravar() {
                 " já estava em uso.");
   }
   return true;
+}
+
+std::string FrmCadNfeDados::chaveGuardada() const {
+  if (!gravada_ && novo <= 0) return {};
+  QSqlQuery r = fctx_.app.dmDb.session().execBound(
+      "select coalesce(CHAVENFE, ''), coalesce(EMITIDA, '') from nfe_dados where NFE_DADOS_ID = ?", {idnfe});
+  if (!r.next() || r.value(1).toString() == "S") return {};
+  const std::string chave = platform::onlyDigits(r.value(0).toString().toStdString());
+  // A text that is no valid key was never sent.
+  return fiscal::ValidarChave(chave) ? chave : std::string();
 }
 
 int FrmCadNfeDados::tomarNumero() {

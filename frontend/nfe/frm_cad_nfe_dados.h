@@ -18,6 +18,7 @@
 #include "app/edit_dataset.h"
 #include "app/form_controller.h"
 #include "frontend/dados/mem_produtos.h"
+#include "frontend/config/envio_nota.h"
 #include "frontend/config/leitor_configuracao.h"
 #include "frontend/fiscal_context.h"
 #include "platform/datetime.h"
@@ -189,6 +190,17 @@ class FrmCadNfeDados : public FormController {
   void conferirNumero();
   void gravarFatura();
   std::optional<std::pair<long long, long long>> renumeracao_;
+  // The key stored on the saved row while it is not authorised (it may have reached the
+  // authority); empty when there is none.
+  std::string chaveGuardada() const;
+  // Before the stored key gives way to another (a save changed its month, number, issuer or
+  // emission type) the authority is asked about it. True when it does not know the key (217):
+  // the note may take a new one. Otherwise nothing changes: a note the authority holds is recorded
+  // authorised (the window closes), a query that fails leaves the outcome unknown; both told.
+  bool liberarChave(const std::string& chave);
+  std::string chaveLiberada_;  // the stored key the authority said it does not know
+  // The sending's writes that land with an authorisation (the note's value).
+  frontend::OpcoesEnvio opcoesEnvio();
   void reabrir();
   int sinalDaDirecao() const;
 

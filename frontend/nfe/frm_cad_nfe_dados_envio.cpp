@@ -68,7 +68,18 @@ bool FrmCadNfeDados::gerar() {
 
 void FrmCadNfeDados::BtnGravarEnviarClick() {
   msGravar = msEnviar = 0;
-  if (!destinatarioInformado() || !cronometrar(msGravar, [&] { return Gravar(); })) return;
+  if (!destinatarioInformado()) return;
+  // A note recorded authorised since the window opened (by another station, or the browser's
+  // "&Consultar") is the authority's: sending it again could only be refused as a duplicate.
+  if (gravada_ || novo > 0) {
+    QSqlQuery r = fctx_.app.dmDb.session().execBound("select coalesce(EMITIDA, '') from nfe_dados where NFE_DADOS_ID = ?",
+                                                      {idnfe});
+    if (r.next() && r.value(0).toString() == "S") {
+      ui_.message(frontend::kMsgNFeJaEmitida, Ui::Icon::Warning);
+      return;
+    }
+  }
+  if (!cronometrar(msGravar, [&] { return Gravar(); })) return;
   envioFalhou = !cronometrar(msEnviar, [&] { return CriarEnviarNFe(); });
 }
 
@@ -95,6 +106,42 @@ void FrmCadNfeDados::CriarVisualizarNFe() {
   nf.Imprimir();
 }
 
+frontend::OpcoesEnvio FrmCadNfeDados::opcoesEnvio() {
+  frontend::OpcoesEnvio opcoes;
+  // The note's value lands with its authorisation.
+  opcoes.comAutorizacao = [this](const fiscal::NotaFiscal& n) {
+    fctx_.app.dmDb.executarSql("update nfe_dados set VALOR_NF = ? where nfe_dados_id = ?",
+                               {n.NFe().Total.ICMSTot.vNF.toDouble(), idnfe});
+  };
+  return opcoes;
+}
+
+bool FrmCadNfeDados::liberarChave(const std::string& chave) {
+  DmDb& db = fctx_.app.dmDb;
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  nfe.NotasFiscais().Clear();
+  nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFe);
+  nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
+  const auto resultado = frontend::apurarAntesDoReenvio(db, dm_, nfe, frontend::linhaDaNota(db, idnfe), chave,
+                                                        opcoesEnvio(), nfe.Configuracoes().Arquivos().PathSalvar());
+  nfe.NotasFiscais().Clear();
+  if (!resultado) {
+    chaveLiberada_ = chave;
+    return true;
+  }
+  if (resultado->autorizada()) {
+    // The note is the authority's as it was sent: the window's changes are not written over it.
+    if (resultado->mensagem.empty())
+      ui_.message(frontend::kMsgNFeJaAutorizada);
+    else
+      ui_.message(std::string(frontend::kMsgNFeJaAutorizada) + "\r\n" + resultado->mensagem, Ui::Icon::Warning);
+    fechar = true;
+  } else {
+    ui_.error(resultado->mensagem);
+  }
+  return false;
+}
+
 bool FrmCadNfeDados::CriarEnviarNFe() {
   DmDb& db = fctx_.app.dmDb;
   QSqlQuery linhaNota = db.session().execBound(
@@ -102,12 +149,7 @@ bool FrmCadNfeDados::CriarEnviarNFe() {
   const std::string chaveGuardada = linhaNota.next() ? platform::trim(linhaNota.value(0).toString().toStdString()) : "";
   const bool jaTemChave = !chaveGuardada.empty() && linhaNota.value(1).toString() != "S";
   frontend::LinhaEnvio linha = frontend::linhaDaNota(db, idnfe);
-  frontend::OpcoesEnvio opcoes;
-  // The note's value lands with its authorisation.
-  opcoes.comAutorizacao = [&](const fiscal::NotaFiscal& n) {
-    db.executarSql("update nfe_dados set VALOR_NF = ? where nfe_dados_id = ?",
-                   {n.NFe().Total.ICMSTot.vNF.toDouble(), idnfe});
-  };
+  const frontend::OpcoesEnvio opcoes = opcoesEnvio();
   fiscal::FyxoNFe& nfe = componente().NFe();
   nfe.NotasFiscais().Clear();
   nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFe);

@@ -290,7 +290,13 @@ void FrmCadNfeDadosView::ligar() {
       if (c_.fechar) c_.modalResult = ModalResult::Ok;
     });
   });
-  connect(f.BtnGravar, &QPushButton::clicked, this, [this] { rodar([this] { c_.BtnGravarClick(); }); });
+  connect(f.BtnGravar, &QPushButton::clicked, this, [this] {
+    rodar([this] {
+      c_.BtnGravarClick();
+      // A stored key the authority turned out to hold authorised: the note is no longer a draft.
+      if (c_.fechar) c_.modalResult = ModalResult::Ok;
+    });
+  });
   connect(f.btnVisualizarpreimpresssao, &QPushButton::clicked, this,
           [this] { rodar([this] { c_.btnVisualizarpreimpresssaoClick(); }); });
   connect(f.BtnCancelar, &QPushButton::clicked, this, [this] { rodar([this] { c_.modalResult = ModalResult::Cancel; }); });

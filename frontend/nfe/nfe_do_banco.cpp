@@ -324,6 +324,14 @@ void montarNFe(const std::vector<QSqlRecord>& linhas, const std::optional<QSqlRe
   nota.InfAdic.infAdFisco = texto(r, "ia_infadfisco");
 }
 
+bool montagemMantemChave(const std::vector<QSqlRecord>& linhas, const std::string& chave, const OpcoesMontagem& opcoes) {
+  if (linhas.empty()) return true;
+  NFe nota;
+  identificacao(linhas.front(), nota, opcoes);
+  emitente(linhas.front(), nota);
+  return manterCodigoDaChave(nota, chave);
+}
+
 bool GerarNFe(DmNFE& dm, FyxoNFe& componente, int idnfe, Ui& ui, const OpcoesMontagem& opcoes) {
   const std::vector<QSqlRecord> linhas = dm.qryNfeEnvia(idnfe);
   if (linhas.empty()) {

@@ -37,6 +37,11 @@ struct OpcoesMontagem {
 void montarNFe(const std::vector<QSqlRecord>& linhas, const std::optional<QSqlRecord>& frete,
                fiscal::nfe::NFe& nota, const OpcoesMontagem& opcoes);
 
+// Whether a build of the note from `linhas` at `opcoes.agora` makes the key `chave` (its parts:
+// issuer, state, model, series, number, year and month of emission, emission type, as they are
+// now on the rows, with the key's own numeric code).
+bool montagemMantemChave(const std::vector<QSqlRecord>& linhas, const std::string& chave, const OpcoesMontagem& opcoes);
+
 // The recipient's state registration (indIEDest and IE): the person's INSCEST; RG only when INSCEST
 // is empty and RG holds a registration valid for `uf` or "ISENTO". A company with a registration is
 // a taxpayer with its digits; without one, or "ISENTO", exempt; a natural person or a foreign

@@ -1,5 +1,7 @@
 #include "frontend/pdv/frm_cad_nfse_dados.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlQuery>
@@ -665,9 +667,15 @@ bool FrmCadNFSeDados::RxSpeedButton2Click() {
   }
   // The last sale's note may be authorised although nothing said so: ringing the goods again
   // as a new sale would issue a second note for them.
-  if (vendaIncerta_) {
-    if (!confirmarPadraoNao(ui_, kPerguntaVendaIncerta)) return false;
-    vendaIncerta_ = false;
+  {
+    const std::vector<long long> incertas = vendasIncertas();
+    const bool nova = std::any_of(incertas.begin(), incertas.end(), [&](long long id) {
+      return std::find(incertasConfirmadas_.begin(), incertasConfirmadas_.end(), id) == incertasConfirmadas_.end();
+    });
+    if (nova) {
+      if (!confirmarPadraoNao(ui_, kPerguntaVendaIncerta)) return false;
+      incertasConfirmadas_ = incertas;
+    }
   }
   BusyCursor ampulheta(ui_);
   tempos = {};
@@ -686,6 +694,27 @@ bool FrmCadNFSeDados::RxSpeedButton2Click() {
     CriarEnviarNFCe();
   if (modalResult == ModalResult::None) novaNFCe();
   return true;
+}
+
+std::vector<long long> FrmCadNFSeDados::vendasIncertas() {
+  // Only a sale whose outcome this operator was told is unknown counts: a sale another station
+  // is sending at this moment is 'N' too, and a note that certainly never reached the authority
+  // needs no question.
+  QSqlQuery r = fctx.app.dmDb.session().execBound(
+      "select distinct n.NFE_DADOS_ID from arquivolog a join nfe_dados n on n.NFE_DADOS_ID = a.CAMPOID where "
+      "a.ACAO = ? and a.AGENTE_ID = ? and n.EMITIDA = 'N' and n.CHAVENFE = a.CAMPOCHAR and n.NFE_EMITENTE_ID = ? "
+      "and n.TIPOIMPRESSAO = 4 and n.SERIE = ? order by n.NFE_DADOS_ID",
+      {QString(kAcaoVendaIncerta), QString::fromStdString(fctx.app.usuario.sUserID).toInt(), emit_nfce_id,
+       campoNota("SERIE").toInt()});
+  std::vector<long long> ids;
+  while (r.next()) ids.push_back(r.value(0).toLongLong());
+  return ids;
+}
+
+void FrmCadNFSeDados::marcarVendaIncerta(const std::string& chave) {
+  const platform::DateTime agora = fctx.app.clock.now();
+  fctx.app.dmDb.InsArquivoLog(kAcaoVendaIncerta, "", chave, QString::fromStdString(fctx.app.usuario.sUserID).toInt(),
+                              idnfe, 0, 0, agora, agora);
 }
 
 void FrmCadNFSeDados::Gravar() {

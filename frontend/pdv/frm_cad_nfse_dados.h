@@ -222,8 +222,15 @@ class FrmCadNFSeDados : public FormController {
   // Clears the component's notes and builds the note of `idnfe` as an NFC-e 4.00.
   void gerarParaEnvio();
   bool notaGerada_ = false;  // F9 built and marked the note the send goes on with
-  // The last sale's outcome was unknown: the next F9 asks kPerguntaVendaIncerta first.
-  bool vendaIncerta_ = false;
+  // A sale whose outcome was unknown is marked in the log (kAcaoVendaIncerta, the sale's row and
+  // key, the operator); while such a sale of this operator, issuer and series stays 'N', F9 asks
+  // kPerguntaVendaIncerta first, also in a point of sale opened later. Settling the row (the
+  // NFC-e list's resend or query) ends the question. The sales asked about and answered Yes in
+  // this window are not asked about again.
+  static constexpr const char* kAcaoVendaIncerta = "NFC-e envio incerto";
+  std::vector<long long> vendasIncertas();
+  void marcarVendaIncerta(const std::string& chave);
+  std::vector<long long> incertasConfirmadas_;
   void imprimirRecibo();
 
   DmNFE& dm_;

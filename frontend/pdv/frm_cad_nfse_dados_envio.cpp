@@ -156,7 +156,7 @@ void FrmCadNFSeDados::CriarEnviarNFCe() {
       if (incerta) {
         // The sale may be authorised: the till goes on, and the next sale asks before a new note
         // is issued for what may be the same customer's goods.
-        vendaIncerta_ = true;
+        marcarVendaIncerta(resultado.chave);
         return;
       }
       modalResult = ModalResult::Cancel;

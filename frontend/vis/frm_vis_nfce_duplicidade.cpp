@@ -1,8 +1,13 @@
 // The duplicity repair of the NFC-e list ("Duplicidade"): the note that follows the issuer's last
 // recorded NFC-e number was authorised but never recorded (the database lost it, the authority
 // refuses it again as a duplicate); its file in the documents folder is recorded, its receipt
-// printed and the number advanced. A file without the authority's protocol is recorded only when
-// the protocol query finds the note authorised, with that protocol.
+// printed and the number advanced. A file without the authority's protocol is only a signed note:
+// its key is asked about first; authorised, it is recorded with the authority's protocol and the
+// version it names; unknown to the authority, it is sent as every resend sends (its row and key
+// recorded first, the re-dated version under a name of its own) and the outcome recorded on that
+// one row.
+
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +22,7 @@
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/emissao_comum.h"
+#include "frontend/config/envio_nota.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/importacao/registro_nota_emitida.h"
 #include "frontend/vis/frm_vis_nfce.h"
@@ -94,45 +100,115 @@ void FrmVisNFCe::D1Click() {
   if (!arquivo) return;
 
   BusyCursor ampulheta(ui);
-  const fiscal::nfe::NFe& nota = frontend::carregarNota(componente().NFe(), arquivo->string());
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  const fiscal::nfe::NFe& nota = frontend::carregarNota(nfe, arquivo->string());
   chavenfe = frontend::RegistroNotaEmitida::chaveDaNota(nota);
-  fiscal::NotaFiscal& nf = componente().NFe().NotasFiscais().Items(0);
-  // A file without the authority's protocol is only a signed note, perhaps never received: the
-  // authority says whether it holds it authorised before the database says so.
   if (nota.Ide.modelo != 65) {
     ui.message(frontend::motivoParaNaoRegistrarNFCe(nota), Ui::Icon::Warning);
     return;
   }
-  const bool semProtocolo = nota.procNFe.nProt.empty();
-  if (semProtocolo) {
-    const int situacao = consultarSituacao(nf);
-    if (!autorizadaNaSefaz(situacao)) {
-      const auto& consulta = frontend::vis::servicos(componente().NFe()).Consulta();
-      ui.error(std::to_string(situacao) + " - " + consulta.XMotivo());
+  // A row may hold the key already: an authorised one is the note recorded; another (a sale whose
+  // outcome was never settled) is the row this repair settles, never a second row of one note.
+  long long idLinha = 0;
+  {
+    QSqlQuery r = ctx.dmDb.session().execBound(
+        "select NFE_DADOS_ID, coalesce(EMITIDA, '') from nfe_dados where CHAVENFE = ? order by EMITIDA = 'S' desc, "
+        "NFE_DADOS_ID limit 1",
+        {QString::fromStdString(chavenfe)});
+    if (r.next()) {
+      if (r.value(1).toString() == "S") {
+        ui.message(frontend::RegistroNotaEmitida::kMsgJaExiste);
+        return;
+      }
+      idLinha = r.value(0).toLongLong();
+    }
+  }
+  const long long numeroNota = nota.Ide.nNF;
+  frontend::ResultadoEnvio resultado;
+  if (!nota.procNFe.nProt.empty()) {
+    // The processed note: its own protocol says it is authorised; nothing to ask or send.
+    if (const std::string motivo = frontend::motivoParaNaoRegistrarNFCe(nota); !motivo.empty()) {
+      ui.message(motivo, Ui::Icon::Warning);
       return;
     }
-    // The authority's answer is the note's protocol from here on.
-    fiscal::nfe::ProcNFe& p = nf.NFe().procNFe;
-    if (p.chNFe.empty()) p.chNFe = chavenfe;
-    if (p.cStat == 0) p.cStat = situacao;
+    if (idLinha) {
+      resultado = frontend::registrarAutorizada(ctx.dmDb, fctx.dmNFE, nfe, frontend::linhaDaNota(ctx.dmDb, idLinha));
+    } else {
+      frontend::RegistroNotaEmitida registro(ctx.dmDb);
+      frontend::RegistroNotaEmitida::Opcoes opcoes;
+      // Any row of the key counts: two stations repairing at once record the note once.
+      opcoes.presenca = frontend::PresencaNota::QualquerStatus;
+      // The last number rises to the note's with its rows, in one transaction.
+      opcoes.avancarNumeroNFCe = true;
+      opcoes.protocolo = nota.procNFe.nProt;
+      const auto id = registro.gravar(nota, opcoes);
+      if (!id) {
+        ui.message(frontend::RegistroNotaEmitida::kMsgJaExiste);
+        return;
+      }
+      idLinha = *id;
+      resultado.desfecho = frontend::DesfechoEnvio::Autorizada;
+    }
+  } else {
+    // Only a signed note, perhaps received by the authority, perhaps never: its key is asked about
+    // before anything is recorded or sent.
+    const frontend::SituacaoAntesDoReenvio s = frontend::consultarAntesDoReenvio(nfe, chavenfe, pastaSalvar());
+    using Tipo = frontend::SituacaoAntesDoReenvio::Tipo;
+    if (s.tipo == Tipo::Outra) {
+      ui.error(std::to_string(s.cStat) + " - " + s.xMotivo);
+      return;
+    }
+    if (s.tipo == Tipo::Incerta) {
+      // Nothing was sent and nothing is known: the file stays for a later repair.
+      ui.error(frontend::mensagemIncerta(numeroNota, chavenfe, s.motivo));
+      return;
+    }
+    if (!idLinha) {
+      // The note's rows with its key and 'N', its number counted as used, before the authority's
+      // answer is recorded on them or the note goes out.
+      // The version the query left in the component, else the file found (then put away again:
+      // no receipt is printed of a version the authority did not authorise).
+      const bool emMemoria = nfe.NotasFiscais().Count() > 0;
+      const fiscal::nfe::NFe& gravada =
+          emMemoria ? nfe.NotasFiscais().Items(0).NFe() : frontend::carregarNota(nfe, arquivo->string());
+      frontend::RegistroNotaEmitida registro(ctx.dmDb);
+      frontend::RegistroNotaEmitida::Opcoes opcoes;
+      opcoes.presenca = frontend::PresencaNota::QualquerStatus;
+      opcoes.avancarNumeroNFCe = true;
+      opcoes.emitida = "N";
+      const auto id = registro.gravar(gravada, opcoes);
+      if (!emMemoria) nfe.NotasFiscais().Clear();
+      if (!id) {
+        ui.message(frontend::RegistroNotaEmitida::kMsgJaExiste);
+        return;
+      }
+      idLinha = *id;
+    }
+    const frontend::LinhaEnvio linha = frontend::linhaDaNota(ctx.dmDb, idLinha);
+    if (auto r = frontend::registrarConsulta(ctx.dmDb, fctx.dmNFE, nfe, linha, chavenfe, s)) {
+      resultado = *r;
+    } else {
+      // The authority does not know the key: the note goes now, re-dated and signed again under a
+      // name of its own, so the file of the version found stays until one version is authorised.
+      resultado = frontend::enviarDepoisDaConsulta(
+          ctx.dmDb, fctx.dmNFE, nfe, linha, true,
+          [&] {
+            fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
+            nf.NFe().Ide.dEmi = ctx.clock.now();
+            nf.GerarXML();
+            return true;
+          },
+          {"1", true, {}}, pastaSalvar());
+    }
   }
-  if (const std::string motivo = frontend::motivoParaNaoRegistrarNFCe(nota); !motivo.empty()) {
-    ui.message(motivo, Ui::Icon::Warning);
+  abriqry();
+  if (!resultado.autorizada()) {
+    if (!resultado.mensagem.empty()) ui.error(resultado.mensagem);
     return;
   }
-  frontend::RegistroNotaEmitida registro(ctx.dmDb);
-  frontend::RegistroNotaEmitida::Opcoes opcoes;
-  opcoes.presenca = frontend::PresencaNota::Autorizada;
-  // The last number rises to the note's with its rows, in one transaction.
-  opcoes.avancarNumeroNFCe = true;
-  opcoes.protocolo = nota.procNFe.nProt;
-  const auto id = registro.gravar(nota, opcoes);
-  if (!id) {
-    ui.message(frontend::RegistroNotaEmitida::kMsgJaExiste);
-    return;
-  }
-  if (semProtocolo) frontend::arquivarProcessadaEmDocs(nf, frontend::CopiaEmDocs::substituir);
-  idRecuperado = *id;
+  idRecuperado = static_cast<int>(idLinha);
+  if (!resultado.mensagem.empty()) ui.message(resultado.mensagem, Ui::Icon::Warning);
   modalResult = ModalResult::Cancel;
-  componente().NFe().NotasFiscais().Imprimir();
+  // The receipt, printed from memory also when its processed file could not be written.
+  if (nfe.NotasFiscais().Count() > 0) nfe.NotasFiscais().Imprimir();
 }

@@ -30,7 +30,10 @@ FrmVisNFCeView::FrmVisNFCeView(FrmVisNFCe& c, QtUi& ui, QWidget* dono) : FrmVisM
     t->setAutoRaise(true);
     t->setMinimumWidth(72);
     barra->insertWidget(posicao++, t);
-    connect(t, &QToolButton::clicked, this, [this, h = b.handler] { rodar([this, h] { (c_.*h)(); }); });
+    connect(t, &QToolButton::clicked, this, [this, h = b.handler] {
+      FrmVisNFCe& c = c_;
+      rodar([&c, h] { (c.*h)(); });
+    });
   }
   // The small flat resend button at the bar's right end.
   auto* SpeedButton2 = new QToolButton(SpbTop);
@@ -69,7 +72,11 @@ FrmVisNFCeView::FrmVisNFCeView(FrmVisNFCe& c, QtUi& ui, QWidget* dono) : FrmVisM
   for (const auto& i : itens) {
     QAction* a = i.handler ? popNotas->addAction(QString::fromUtf8(i.texto)) : popNotas->addSeparator();
     a->setObjectName(i.nome);
-    if (i.handler) connect(a, &QAction::triggered, this, [this, h = i.handler] { rodar([this, h] { (c_.*h)(); }); });
+    if (i.handler)
+      connect(a, &QAction::triggered, this, [this, h = i.handler] {
+        FrmVisNFCe& c = c_;
+        rodar([&c, h] { (c.*h)(); });
+      });
     if (std::string_view(i.nome) == "TrSefaz") TrSefaz = a;
   }
   TrSefaz->setVisible(false);

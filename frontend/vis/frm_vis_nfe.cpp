@@ -97,22 +97,25 @@ void FrmVisNFe::BtnAlterarClick() {
     ui.message(kJaEmitida, Ui::Icon::Warning);
     return;
   }
+  const std::string chave = platform::trim(campo("CHAVENFE").toString().toStdString());
+  if (consultarAntesDeAbrir(campo("NFE_DADOS_ID").toLongLong(), chave)) return;
+  abrirJanela(janela::FrmCadNfeDados, {{"novo", campo("NFE_DADOS_ID").toString().toStdString()}});
+}
+
+std::optional<frontend::ResultadoEnvio> FrmVisNFe::consultarAntesDeAbrir(long long id, const std::string& chave) {
   // A note with a key may have been sent and authorised although its row never learnt it: the
   // authority is asked first, and only a key it does not know opens the note for change (its
   // "&Gravar e Enviar" then sends it with the same key).
-  const std::string chave = platform::trim(campo("CHAVENFE").toString().toStdString());
-  if (!chave.empty()) {
-    if (const auto r = consultarChave(campo("NFE_DADOS_ID").toLongLong(), chave)) {
-      if (r->desfecho == frontend::DesfechoEnvio::Autorizada)
-        ui.message(kJaAutorizada);
-      else if (r->desfecho == frontend::DesfechoEnvio::AutorizadaSemArquivo)
-        ui.message(std::string(kJaAutorizada) + "\r\n" + r->mensagem, Ui::Icon::Warning);
-      else
-        ui.error(r->mensagem);
-      return;
-    }
-  }
-  abrirJanela(janela::FrmCadNfeDados, {{"novo", campo("NFE_DADOS_ID").toString().toStdString()}});
+  if (chave.empty()) return std::nullopt;
+  auto r = consultarChave(id, chave);
+  if (!r) return r;
+  if (r->desfecho == frontend::DesfechoEnvio::Autorizada)
+    ui.message(kJaAutorizada);
+  else if (r->desfecho == frontend::DesfechoEnvio::AutorizadaSemArquivo)
+    ui.message(std::string(kJaAutorizada) + "\r\n" + r->mensagem, Ui::Icon::Warning);
+  else
+    ui.error(r->mensagem);
+  return r;
 }
 
 void FrmVisNFe::BtnPesquisarClick() {

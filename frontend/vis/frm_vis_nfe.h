@@ -24,9 +24,8 @@ class FrmVisNFe : public FrmVisMod {
   ~FrmVisNFe() override;
 
   static constexpr const char* kTitulo = "   Notas Fiscais Eletrônica geradas no sistema";
-  static constexpr const char* kJaEmitida =
-      "Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada.\r\nA Consulta de ve ser feita do site da Sefaz. ";
-  static constexpr const char* kJaAutorizada = "Esta NF-e já foi autorizada pela Sefaz; o registro foi atualizado.";
+  static constexpr const char* kJaEmitida = frontend::kMsgNFeJaEmitida;
+  static constexpr const char* kJaAutorizada = frontend::kMsgNFeJaAutorizada;
   static constexpr const char* kConfirmaExclusao = "Deseja realmente excluir a nota selecionada ?";
   static constexpr const char* kCaptionCancelamento = "WebServices Eventos: Cancelamento";
   static constexpr const char* kCaptionCCe = "WebServices Eventos: Carta de Correção";
@@ -60,6 +59,11 @@ class FrmVisNFe : public FrmVisMod {
 
   void BtnNovoClick() override;
   void BtnAlterarClick() override;  // "&Consultar"
+  // "&Consultar"'s question before the note of row `id` opens for change: a key (`chave`, the
+  // row's, which is not 'S') is asked about. The outcome, told, when that settled the row
+  // (authorised and recorded, in another state, unknown); nothing when the note may open (no key,
+  // or the authority does not know it).
+  std::optional<frontend::ResultadoEnvio> consultarAntesDeAbrir(long long id, const std::string& chave);
   void BtnExcluirClick() override;
   void BtnPesquisarClick() override;
   void btnImprimirClick();

@@ -25,4 +25,11 @@ inline testsupport::FakeSefaz::Config configuracao() {
   return c;
 }
 
+// The services file's NF-e addresses of São Paulo in homologation on the fake: the batch and its
+// receipt on "/ws/nfe", the protocol query on "/ws/consulta".
+inline std::string servicosNFe(const testsupport::FakeSefaz& sefaz) {
+  return "[NFe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfe") + "\nNfeRetAutorizacao_4.00=" + sefaz.url("/ws/nfe") +
+         "\nNfeConsultaProtocolo_4.00=" + sefaz.url("/ws/consulta") + "\n";
+}
+
 }  // namespace sefazteste

@@ -290,7 +290,7 @@ void FakeSefaz::loadScenario(const std::string& text) {
           {"unreadableBody", Fault::unreadableBody}, {"otherKeysProtocol", Fault::otherKeysProtocol},
           {"lagging", Fault::lagging}};
       static const std::map<std::string, Service> servicos{
-          {"batch", Service::batch}, {"receipt", Service::receipt}, {"query", Service::query}};
+          {"batch", Service::batch}, {"receipt", Service::receipt}, {"query", Service::query}, {"queryOfAuthorised", Service::queryOfAuthorised}};
       inject(falhas.at(f.at("fault").get<std::string>()), servicos.at(f.value("service", std::string("batch"))));
     }
 }
@@ -408,6 +408,11 @@ void FakeSefaz::inject(Fault fault, Service service) {
   faults_.emplace_back(service, fault);
 }
 
+size_t FakeSefaz::pendingFaults() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return faults_.size();
+}
+
 std::vector<FakeSefaz::Authorisation> FakeSefaz::authorisations() const {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<Authorisation> r;
@@ -430,9 +435,12 @@ std::string FakeSefaz::authorise(const std::string& key, const std::string& digV
 
 bool FakeSefaz::takeFault(Service service, Fault& fault, const std::string& key) {
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-    if (it->first != service) continue;
+    const bool autorizada = autorizadas_.count(key) > 0;
+    if (it->first != service &&
+        !(service == Service::query && it->first == Service::queryOfAuthorised && autorizada))
+      continue;
     // A lagging query is one that does not find a note the authority did authorise.
-    if (service == Service::query && it->second == Fault::lagging && !autorizadas_.count(key)) continue;
+    if (service == Service::query && it->second == Fault::lagging && !autorizada) continue;
     fault = it->second;
     faults_.erase(it);
     return true;

@@ -66,8 +66,10 @@ class FakeSefaz {
     bool holdUntilClientCloses = false;
   };
 
-  // The services of the stateful authority a fault can spoil.
-  enum class Service { batch, receipt, query };
+  // The services of the stateful authority a fault can spoil. queryOfAuthorised: the protocol
+  // query, but the fault waits for a query of a key the authority has authorised (a query that
+  // finds nothing to spoil, as the one before a first send, passes untouched).
+  enum class Service { batch, receipt, query, queryOfAuthorised };
   enum class Fault {
     dropReply,          // the connection closed without an answer
     holdReply,          // no answer until the client gave up (its time-out passed)
@@ -130,6 +132,8 @@ class FakeSefaz {
   // query: by the next query of a key it authorised); faults of one service are used in the order
   // injected. The authority has done its work (authorised, stored) before the answer is spoilt.
   void inject(Fault fault, Service service = Service::batch);
+  // The faults injected that no answer has used yet.
+  size_t pendingFaults() const;
   // The notes authorised, in order.
   std::vector<Authorisation> authorisations() const;
   // The number of batches (enviNFe) that carried the key, whatever the answer.

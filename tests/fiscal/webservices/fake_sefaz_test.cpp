@@ -473,6 +473,19 @@ TEST_F(AutoridadeFicticia, KeepsTheProtocolsOfAnAsynchronousBatchForItsReceiptAn
   EXPECT_EQ(campo(consulta(kChaveDaNota), "cStat"), "100");
 }
 
+TEST_F(AutoridadeFicticia, AQueryFaultForAnAuthorisedKeyWaitsPastTheQueriesOfKeysItDoesNotKnow) {
+  // The query before a first send passes untouched; the one after the authorisation meets it.
+  sefaz.inject(FakeSefaz::Fault::http500, FakeSefaz::Service::queryOfAuthorised);
+  EXPECT_EQ(campo(consulta(kChaveDaNota), "cStat"), "217");
+  EXPECT_EQ(sefaz.pendingFaults(), 1u);
+  lote(nfeAssinada());
+  const std::string falhou = consulta(kChaveDaNota);
+  EXPECT_EQ(ssl->HTTPResultCode(), 500);
+  EXPECT_NE(falhou.find("soap:Fault"), std::string::npos) << falhou;
+  EXPECT_EQ(sefaz.pendingFaults(), 0u);
+  EXPECT_EQ(campo(consulta(kChaveDaNota), "cStat"), "100");
+}
+
 struct CasoFalha {
   const char* nome;
   FakeSefaz::Fault falha;

@@ -38,9 +38,21 @@ TEST_F(BenchResgateTest, ResgatarPrintsTheRecordedRowOnceAndTheLastNumber) {
   const std::string id = scalar("select NFE_DADOS_ID from nfe_dados");
   EXPECT_EQ(primeira, "arquivo: Abrir XML -> " + arquivo + "\nresgate NFE_DADOS_ID=" + id + " CHAVENFE=" + n.chave() +
                           " NUMERO=77\nnfe_info NUMERO=77\n");
-  EXPECT_EQ(rodar("resgatar " + arquivo),
+  // Recorded already, authorised: nothing written and the run ends well.
+  EXPECT_EQ(rodar("resgatar " + arquivo, &status),
             "arquivo: Abrir XML -> " + arquivo + "\nmensagem: essa NFC-e já existe no sistema\nnfe_info NUMERO=77\n");
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
+  // A note without its authorisation is not recorded, and the run says so by its status.
+  testnota::NotaXml semProtocolo;
+  semProtocolo.nNF = 78;
+  semProtocolo.protocolo = false;
+  const std::string outro = semProtocolo.gravar(pasta.path());
+  EXPECT_EQ(rodar("resgatar " + outro, &status),
+            "arquivo: Abrir XML -> " + outro +
+                "\nmensagem: Esta NFC-e não tem protocolo de autorização: não pode ser registrada como autorizada.\n"
+                "nfe_info NUMERO=77\n");
+  EXPECT_EQ(status, 1);
   rodar("resgatar", &status);
   EXPECT_EQ(status, 2);
 }

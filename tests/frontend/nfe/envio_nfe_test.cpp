@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+#include <QTest>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -12,6 +15,10 @@
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "frontend/nfe/nfe_do_banco.h"
+#include "frontend/nfe/frm_cad_nfe_dados_view.h"
+#include "app/qt_ui.h"
+#include "frontend/vis/frm_vis_nfe.h"
+#include "app/consulta_grade.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
@@ -66,10 +73,7 @@ class EnvioNfeTest : public NfeFixture {
 
   void SetUp() override {
     NfeFixture::SetUp();
-    testsupport::writeFile(raiz / "FyxoNFeServicos.ini", "[NFe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfe") +
-                                                             "\nNfeRetAutorizacao_4.00=" + sefaz.url("/ws/nfe") +
-                                                             "\nNfeConsultaProtocolo_4.00=" +
-                                                             sefaz.url("/ws/consulta") + "\n");
+    testsupport::writeFile(raiz / "FyxoNFeServicos.ini", sefazteste::servicosNFe(sefaz));
     configurar();
     componentes->setArquivoCA(pki("ca-rfb.pem"));
     componentes->setPreview(&preview);
@@ -112,6 +116,15 @@ class EnvioNfeTest : public NfeFixture {
     janela->edtValorUnit = 2.5;
     janela->Button1Click();
     return *janela;
+  }
+  // A note the authority authorised although its answer was lost and the protocol query failed:
+  // the row 'N' with its key, the window still open on it.
+  FrmCadNfeDados& notaIncerta() {
+    sefaz.inject(FakeSefaz::Fault::http500, FakeSefaz::Service::batch);
+    sefaz.inject(FakeSefaz::Fault::http500, FakeSefaz::Service::query);
+    auto& j = notaPronta();
+    j.BtnGravarEnviarClick();
+    return j;
   }
   std::string coluna(const std::string& c) {
     return scalar("select " + c + " from nfe_dados where NFE_DADOS_ID = " + std::to_string(janela->idnfe));
@@ -435,10 +448,7 @@ TEST_F(EnvioNfeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOneAuthorisatio
 TEST_F(EnvioNfeTest, AnOutcomeNobodyKnowsStaysNAndTheNextSendRecordsWhatTheAuthorityHolds) {
   autoridade();
   // The batch's answer lost and the protocol query down too.
-  sefaz.inject(Falta::http500, Servico::batch);
-  sefaz.inject(Falta::http500, Servico::query);
-  auto& j = notaPronta();
-  j.BtnGravarEnviarClick();
+  auto& j = notaIncerta();
   EXPECT_FALSE(j.fechar);
   const std::string chave = coluna("CHAVENFE");
   ASSERT_EQ(chave.size(), 44u);
@@ -460,6 +470,58 @@ TEST_F(EnvioNfeTest, AnOutcomeNobodyKnowsStaysNAndTheNextSendRecordsWhatTheAutho
             std::string::npos);
 }
 
+TEST_F(EnvioNfeTest, TheWindowsGravarButtonClosesItOnANoteTheAuthorityHoldsAuthorised) {
+  autoridade();
+  // Sent, authorised, its answer lost and the query down: the note stays 'N' with its key.
+  notaIncerta();
+  const int id = janela->idnfe;
+  const std::string chave = coluna("CHAVENFE");
+  ASSERT_EQ(coluna("EMITIDA"), "N");
+  janela->FormDestroy();
+  // Opened again next month, "Gravar" pressed on the window itself.
+  clock.set(platform::DateTime(2026, 2, 2, 8, 0, 0));
+  janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+  janela->novo = id;
+  QtUi qtui{janelas};
+  FrmCadNfeDadosView view(*janela, *dmNFE, qtui, nullptr);
+  view.show();
+  ui.shown.clear();
+  auto* gravar = view.findChild<QPushButton*>("BtnGravar");
+  ASSERT_NE(gravar, nullptr);
+  QTest::mouseClick(gravar, Qt::LeftButton);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmVisNFe::kJaAutorizada});
+  EXPECT_EQ(view.result(), QDialog::Accepted);
+  EXPECT_FALSE(view.isVisible());
+  EXPECT_EQ(coluna("EMITIDA"), "S");
+  EXPECT_EQ(coluna("CHAVENFE"), chave);
+  EXPECT_EQ(sefaz.sends(chave), 1);
+}
+
+TEST_F(EnvioNfeTest, ANoteRecordedAuthorisedWhileItsWindowWasOpenIsNeverSentAgain) {
+  autoridade();
+  // The answer lost and the query down: the window stays open on a note nobody knows about.
+  auto& j = notaIncerta();
+  ASSERT_FALSE(j.fechar);
+  const std::string chave = coluna("CHAVENFE");
+  // Meanwhile the browser's "&Consultar" learns it is authorised and records it.
+  usuario.sUserID = "7";
+  FrmVisNFe lista(*fctx, ui);
+  lista.FormCreate();
+  lista.FormActivate();
+  lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(j.idnfe));
+  ASSERT_GE(lista.linhaAtual, 0);
+  lista.BtnAlterarClick();
+  ASSERT_EQ(coluna("EMITIDA"), "S");
+  const std::string protocolo = coluna("PROTOCOLO");
+  ui.shown.clear();
+  j.BtnGravarEnviarClick();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmVisNFe::kJaEmitida});
+  EXPECT_EQ(sefaz.sends(chave), 1);
+  EXPECT_EQ(coluna("EMITIDA"), "S");
+  EXPECT_EQ(coluna("CHAVENFE"), chave);
+  EXPECT_EQ(coluna("PROTOCOLO"), protocolo);
+}
+
 TEST_F(EnvioNfeTest, PollingThatGivesUpLeavesTheNoteNAndNamesTheReceipt) {
   autoridade();
   // Five retries: six receipt queries, each still in process, and the protocol query after them
@@ -476,6 +538,252 @@ TEST_F(EnvioNfeTest, PollingThatGivesUpLeavesTheNoteNAndNamesTheReceipt) {
   EXPECT_EQ(msg.rfind(inicioIncerta(coluna("NUMERO"), chave) + "Lote ", 0), 0u) << msg;
   EXPECT_NE(msg.find(" ainda em processamento após 6 consultas"), std::string::npos) << msg;
   EXPECT_EQ(msg.substr(msg.size() - kFimIncerta.size()), kFimIncerta);
+}
+
+}  // namespace
+
+namespace {
+
+// "Gravar" alone, when the note's key would change (the next month, or its number found in use by
+// another row), asks the authority about the stored key before anything of the save is written.
+TEST_F(EnvioNfeTest, ASaveThatWouldChangeTheStoredKeyAsksTheAuthorityAboutItFirst) {
+  enum class Mudanca { mesSeguinte, numeroEmUso };
+  enum class Desfecho { autorizada, novaChave, incerta };
+  const struct Caso {
+    const char* nome;
+    bool enviada;  // the key went to the authority (which authorised it; the answer was lost)
+    Mudanca mudanca;
+    bool consultaFora;  // the protocol query fails at the save
+    Desfecho esperado;
+  } casos[] = {
+      {"authorised, saved in the next month", true, Mudanca::mesSeguinte, false, Desfecho::autorizada},
+      {"authorised, its number held by an older draft", true, Mudanca::numeroEmUso, false, Desfecho::autorizada},
+      {"never sent, saved in the next month", false, Mudanca::mesSeguinte, false, Desfecho::novaChave},
+      {"never sent, its number held by an older draft", false, Mudanca::numeroEmUso, false, Desfecho::novaChave},
+      {"the query down, saved in the next month", true, Mudanca::mesSeguinte, true, Desfecho::incerta},
+  };
+  autoridade();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    clock.set(platform::DateTime(2026, 1, 12, 15, 30, 45));
+    ui.shown.clear();
+    ui.confirms.clear();
+    int antiga = 0;
+    if (c.mudanca == Mudanca::numeroEmUso) {
+      // An older draft of the issuer, which will be found holding the note's number.
+      ASSERT_TRUE(notaPronta().Gravar());
+      antiga = janela->idnfe;
+      janela->FormDestroy();
+      janela.reset();
+    }
+    if (c.enviada) {
+      // The batch's answer lost and the query down: the row keeps its key, 'N'.
+      ASSERT_FALSE(notaIncerta().fechar);
+    } else {
+      ui.confirms = {false};
+      notaPronta().BtnGravarClick();
+    }
+    const std::string chave = coluna("CHAVENFE");
+    const std::string numero = coluna("NUMERO");
+    ASSERT_EQ(chave.size(), 44u);
+    ASSERT_EQ(coluna("EMITIDA"), "N");
+    ASSERT_EQ(autorizacoes(chave).size(), c.enviada ? 1u : 0u);
+    const size_t enviosAntes = envios(sefaz);
+
+    if (c.mudanca == Mudanca::mesSeguinte)
+      clock.set(platform::DateTime(2026, 2, 3, 9, 0, 0));
+    else  // What older versions left: two drafts of the issuer with the same number.
+      db->executarSql("update nfe_dados set NUMERO = " + numero + " where NFE_DADOS_ID = " + std::to_string(antiga));
+    if (c.consultaFora) sefaz.inject(Falta::http500, Servico::query);
+    // Another item typed before the save.
+    janela->produtoSelecionado = kCaderno;
+    janela->edtQuant = 1;
+    janela->edtValorUnit = 10;
+    janela->Button1Click();
+    ui.shown.clear();
+    ui.confirms = {false};
+    janela->BtnGravarClick();
+
+    const std::string itens =
+        scalar("select count(*) from nfe_produto_nota where NFE_DADOS_ID = " + std::to_string(janela->idnfe));
+    EXPECT_EQ(envios(sefaz), enviosAntes);  // nothing sent by a save
+    switch (c.esperado) {
+      case Desfecho::autorizada: {
+        const auto a = autorizacoes(chave);
+        ASSERT_EQ(a.size(), 1u);
+        EXPECT_EQ(coluna("EMITIDA"), "S");
+        EXPECT_EQ(coluna("CHAVENFE"), chave);
+        EXPECT_EQ(coluna("NUMERO"), numero);
+        EXPECT_EQ(coluna("PROTOCOLO"), a[0].nProt);
+        // The note as the authority holds it: the item typed afterwards was not written over it.
+        EXPECT_EQ(itens, "1");
+        EXPECT_EQ(coluna("VALOR_NF"), "7.5");
+        const std::string salvo = testsupport::readFile((raiz / "Docs" / (chave + "-nfe.xml")).string());
+        const auto erros =
+            testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
+        EXPECT_TRUE(erros.empty()) << erros.front();
+        EXPECT_NE(salvo.find("<digVal>" + a[0].digVal + "</digVal>"), std::string::npos);
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{"Esta NF-e já foi autorizada pela Sefaz; o registro foi atualizado."});
+        EXPECT_TRUE(janela->fechar);
+        break;
+      }
+      case Desfecho::novaChave: {
+        const std::string nova = coluna("CHAVENFE");
+        ASSERT_EQ(nova.size(), 44u);
+        EXPECT_NE(nova, chave);
+        EXPECT_EQ(coluna("EMITIDA"), "N");
+        EXPECT_EQ(itens, "2");
+        if (c.mudanca == Mudanca::mesSeguinte) {
+          EXPECT_EQ(nova.substr(2, 4), "2602");
+          EXPECT_EQ(coluna("NUMERO"), numero);
+        } else {
+          EXPECT_NE(coluna("NUMERO"), numero);
+          ASSERT_FALSE(ui.messages().empty());
+          EXPECT_EQ(ui.messages()[0].rfind("A numeração da nota foi alterada de " + numero + " para ", 0), 0u);
+        }
+        EXPECT_FALSE(janela->fechar);
+        break;
+      }
+      case Desfecho::incerta: {
+        EXPECT_EQ(coluna("EMITIDA"), "N");
+        EXPECT_EQ(coluna("CHAVENFE"), chave);
+        EXPECT_EQ(coluna("PROTOCOLO"), "");
+        EXPECT_EQ(itens, "1");
+        ASSERT_EQ(ui.messages().size(), 1u);
+        const std::string msg = ui.messages()[0];
+        EXPECT_EQ(msg.rfind(inicioIncerta(numero, chave), 0), 0u) << msg;
+        EXPECT_EQ(msg.substr(msg.size() - kFimIncerta.size()), kFimIncerta);
+        EXPECT_FALSE(janela->fechar);
+        break;
+      }
+    }
+    janela->FormDestroy();
+    janela.reset();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The NF-e browser's road to a resend: a note whose key was recorded by "Gravar" is asked about by
+// "&Consultar"; the authority does not know it, so the note opens, and its "&Gravar e Enviar"
+// sends it with the same key. Whatever spoils the answer, the note ends authorised once, recorded
+// with the authority's protocol and filed; an outcome nobody could learn is settled by the next
+// "&Consultar".
+TEST_F(EnvioNfeTest, EveryFaultOnTheBrowsersResendEndsInOneAuthorisationRecordedWithTheAuthoritysProtocol) {
+  enum class Fim { autorizada, semArquivo, incerta, desistencia };
+  const struct Caso {
+    const char* nome;
+    std::vector<std::pair<Falta, Servico>> faltas;
+    Fim fim;
+  } casos[] = {
+      {"reply dropped", {{Falta::dropReply, Servico::batch}}, Fim::autorizada},
+      {"held past the time-out", {{Falta::holdReply, Servico::batch}}, Fim::autorizada},
+      {"HTTP 500", {{Falta::http500, Servico::batch}}, Fim::autorizada},
+      {"SOAP cut short", {{Falta::cutSoap, Servico::batch}}, Fim::autorizada},
+      {"unreadable body", {{Falta::unreadableBody, Servico::batch}}, Fim::autorizada},
+      {"another key's protocol in the receipt", {{Falta::otherKeysProtocol, Servico::receipt}}, Fim::autorizada},
+      {"reply lost and the query lagging once", {{Falta::http500, Servico::batch}, {Falta::lagging, Servico::query}},
+       Fim::autorizada},
+      {"reply lost and the query down too", {{Falta::http500, Servico::batch}}, Fim::incerta},
+      // The sending's query and the resend's last look both lagging too.
+      {"polling that gives up",
+       {{Falta::lagging, Servico::receipt}, {Falta::lagging, Servico::receipt}, {Falta::lagging, Servico::receipt},
+        {Falta::lagging, Servico::receipt}, {Falta::lagging, Servico::receipt}, {Falta::lagging, Servico::receipt},
+        {Falta::lagging, Servico::query}, {Falta::lagging, Servico::query}},
+       Fim::desistencia},
+      {"the processed file cannot be written", {}, Fim::semArquivo},
+  };
+  // A short time-out: an answer held past it is one of the faults.
+  configurar(3000);
+  autoridade();
+  usuario.sUserID = "7";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ui.shown.clear();
+    ui.windows.clear();
+    ui.confirms = {false};
+    notaPronta().BtnGravarClick();
+    const int id = janela->idnfe;
+    const std::string chave = coluna("CHAVENFE");
+    ASSERT_EQ(chave.size(), 44u);
+    janela->FormDestroy();
+    janela.reset();
+    const auto arquivo = raiz / "Docs" / (chave + "-nfe.xml");
+    if (c.fim == Fim::semArquivo) std::filesystem::create_directories(arquivo);
+
+    FrmVisNFe lista(*fctx, ui);
+    lista.FormCreate();
+    lista.FormActivate();
+    const auto consultar = [&] {
+      lista.FormActivate();
+      lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(id));
+      ASSERT_GE(lista.linhaAtual, 0);
+      lista.BtnAlterarClick();
+    };
+    consultar();
+    // Unknown to the authority: the note opens for change, nothing recorded.
+    ASSERT_EQ(ui.windows.size(), 1u) << testing::PrintToString(ui.messages());
+    EXPECT_EQ(ui.windows[0].window, "FrmCadNfeDados");
+    EXPECT_EQ(ui.windows[0].args.text("novo"), std::to_string(id));
+    EXPECT_EQ(sefaz.sends(chave), 0);
+
+    for (const auto& [falta, servico] : c.faltas) sefaz.inject(falta, servico);
+    if (c.fim == Fim::incerta) {
+      // The query before the resend answers; those that would settle the lost reply (the sending's
+      // own, and the resend's last look) do not.
+      Reply a;
+      a.authority = true;
+      const Reply fora{500, {}, "erro interno"};
+      sefaz.script("/ws/consulta", {a, fora, fora, a});
+    }
+    janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+    janela->novo = id;
+    janela->FormActivate();
+    ui.shown.clear();
+    janela->BtnGravarEnviarClick();
+    EXPECT_EQ(coluna("CHAVENFE"), chave);
+    const auto mensagens = ui.messages();
+    if (c.fim == Fim::incerta || c.fim == Fim::desistencia) {
+      EXPECT_FALSE(janela->fechar);
+      EXPECT_EQ(coluna("EMITIDA"), "N");
+      ASSERT_EQ(mensagens.size(), 1u);
+      EXPECT_EQ(mensagens[0].rfind(inicioIncerta(coluna("NUMERO"), chave), 0), 0u) << mensagens[0];
+      EXPECT_EQ(mensagens[0].substr(mensagens[0].size() - kFimIncerta.size()), kFimIncerta);
+      if (c.fim == Fim::desistencia) {
+        EXPECT_NE(mensagens[0].find(" ainda em processamento após 6 consultas"), std::string::npos) << mensagens[0];
+      }
+      // The next "&Consultar" learns what the authority holds.
+      ui.shown.clear();
+      consultar();
+      EXPECT_EQ(ui.windows.size(), 1u);
+      EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmVisNFe::kJaAutorizada});
+    } else {
+      EXPECT_TRUE(janela->fechar);
+    }
+    const auto a = autorizacoes(chave);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(coluna("EMITIDA"), "S");
+    EXPECT_EQ(coluna("PROTOCOLO"), a[0].nProt);
+    if (c.fim == Fim::semArquivo) {
+      ASSERT_EQ(mensagens.size(), 1u);
+      EXPECT_EQ(mensagens[0].rfind("Nota autorizada, protocolo " + a[0].nProt +
+                                       ", mas não foi possível gravar o arquivo " + arquivo.string() + ": ",
+                                   0),
+                0u)
+          << mensagens[0];
+    } else {
+      if (c.fim == Fim::autorizada) EXPECT_EQ(mensagens, std::vector<std::string>{});
+      const std::string salvo = testsupport::readFile(arquivo.string());
+      const auto erros =
+          testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
+      EXPECT_TRUE(erros.empty()) << erros.front();
+      EXPECT_NE(salvo.find("<digVal>" + a[0].digVal + "</digVal>"), std::string::npos);
+    }
+    janela->FormDestroy();
+    janela.reset();
+  }
 }
 
 }  // namespace

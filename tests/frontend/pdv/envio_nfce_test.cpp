@@ -478,3 +478,74 @@ TEST_F(EnvioNFCeAutoridadeTest, ASaleNobodyKnowsAboutIsSettledByTheBrowsersResen
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EnvioNFCeAutoridadeTest, AnUnknownSaleIsAskedAboutByAPointOfSaleOpenedLaterUntilTheListSettlesIt) {
+  // The batch's answer lost and the protocol query down too: nobody knows.
+  sefaz.inject(Falta::http500, Servico::batch);
+  sefaz.inject(Falta::http500, Servico::query);
+  ui.confirms = {false};
+  const int id = venda();
+  ASSERT_EQ(coluna(id, "EMITIDA"), "N");
+  const std::string chave = coluna(id, "CHAVENFE");
+
+  const auto perguntou = [&] {
+    for (const auto& s : ui.shown)
+      if (s.text == FrmCadNFSeDados::kPerguntaVendaIncerta) return true;
+    return false;
+  };
+  const struct {
+    const char* quem;
+    std::string usuario;
+    bool pergunta;
+  } casos[] = {
+      // The point of sale closed and opened again by the same operator: the question first,
+      // No by default sends nothing and records nothing.
+      {"the same operator", "3", true},
+      // Another operator's till does not answer for this one's sale.
+      {"another operator", "4", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.quem);
+    usuario.sUserID = c.usuario;
+    pdv->FormClose();
+    configurar("IdToken=1\nToken=123456789012345678901234567890123456\n", 3000);
+    ui.shown.clear();
+    ui.confirms = {false};
+    const size_t pedidos = sefaz.requests().size();
+    adicionar(6, "3");
+    if (!c.pergunta) {
+      EXPECT_TRUE(pdv->RxSpeedButton2Click());
+      EXPECT_FALSE(perguntou());
+      EXPECT_EQ(coluna(ultimaVenda(), "EMITIDA"), "S");
+      continue;
+    }
+    EXPECT_FALSE(pdv->RxSpeedButton2Click());
+    ASSERT_TRUE(perguntou());
+    EXPECT_EQ(ui.shown.back().text, FrmCadNFSeDados::kPerguntaVendaIncerta);
+    EXPECT_TRUE(ui.shown.back().defaultNo);
+    EXPECT_EQ(ultimaVenda(), id);
+    EXPECT_EQ(sefaz.requests().size(), pedidos);
+  }
+
+  // "Transmitir para SEFAZ" settles the old sale: the operator's next sale goes without the question.
+  usuario.sUserID = "3";
+  FrmVisNFCe lista(*fctx, ui);
+  lista.FormCreate();
+  lista.FormActivate();
+  lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(id));
+  ASSERT_GE(lista.linhaAtual, 0);
+  lista.TrSefazClick();
+  ASSERT_EQ(coluna(id, "EMITIDA"), "S");
+  EXPECT_EQ(sefaz.sends(chave), 1);
+  pdv->FormClose();
+  configurar("IdToken=1\nToken=123456789012345678901234567890123456\n", 3000);
+  ui.shown.clear();
+  adicionar(6, "3");
+  EXPECT_TRUE(pdv->RxSpeedButton2Click());
+  EXPECT_FALSE(perguntou());
+  EXPECT_EQ(coluna(ultimaVenda(), "EMITIDA"), "S");
+}
+
+}  // namespace

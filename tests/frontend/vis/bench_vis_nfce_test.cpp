@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <filesystem>
+#include <functional>
+
 #include "tests/frontend/vis/vis_nfce_fixture.h"
 #include "tests/support/run_command.h"
 
@@ -69,6 +73,97 @@ TEST_F(BenchVisNfceTest, VoidsTheSelectedRowAtTheAuthority) {
   const auto p = pedidos(kInutilizacao);
   ASSERT_EQ(p.size(), 1u);
   valido(p[0]);
+}
+
+}  // namespace
+
+namespace {
+
+class BenchVisNfceAutoridadeTest : public visnfce::VisNfceAutoridadeFixture {
+ protected:
+  Saida rodar(const std::string& args) {
+    const auto r = testsupport::runCommand(std::string(BENCH_FRONTEND) + " vis-nfce --ca '" +
+                                           visnfce::pki("ca-rfb.pem") + "' " + args + " 2>/dev/null");
+    return {r.status, r.output};
+  }
+};
+
+TEST_F(BenchVisNfceAutoridadeTest, AResendPrintsTheRowAsSettledAndEndsWellOnlyWhenAuthorised) {
+  using Falta = testsupport::FakeSefaz::Fault;
+  using Servico = testsupport::FakeSefaz::Service;
+  const struct {
+    const char* nome;
+    const char* acao;
+    std::function<void(const std::string&)> antes;  // gets the row's key
+    const char* emitida;
+    std::string erro;  // the start of the line telling why; none when authorised
+  } casos[] = {
+      {"authorised, its answer lost", "resend", [this](const std::string&) { sefaz.inject(Falta::http500); }, "S", ""},
+      {"authorised from the bar, its answer unreadable", "resend-toolbar",
+       [this](const std::string&) { sefaz.inject(Falta::unreadableBody); }, "S", ""},
+      // The run re-dates the note with its own clock: the key of this month, whose processed
+      // note's place is taken by a folder.
+      {"authorised, its file not written", "resend",
+       [this](const std::string& k) {
+         const std::time_t agora = std::time(nullptr);
+         char aamm[8];
+         std::strftime(aamm, sizeof aamm, "%y%m", std::localtime(&agora));
+         const std::string deste = visnfce::comDigito(k.substr(0, 2) + aamm + k.substr(6, 37));
+         std::filesystem::create_directories(raiz / "Docs" / (deste + "-nfe.xml"));
+       },
+       "S", ""},
+      {"nobody knows",
+       "resend",
+       [this](const std::string&) {
+         sefaz.inject(Falta::http500);
+         sefaz.inject(Falta::http500, Servico::queryOfAuthorised);
+         sefaz.inject(Falta::http500, Servico::queryOfAuthorised);
+       },
+       "N", "mensagem: Não foi possível confirmar o envio da nota "},
+      {"its number held by another key",
+       "resend",
+       [this](const std::string& k) {
+         sefaz.authorise(visnfce::comDigito(k.substr(0, 35) + (k[35] == '9' ? "1" : "9") + k.substr(36, 7)), "x");
+       },
+       "E", "mensagem: A SEFAZ recusou a nota "},
+  };
+  int numero = 400;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ++numero;
+    const std::string k = notaArquivada(numero, false);
+    linha(numero, numero, "N", k);
+    c.antes(k);
+    const Saida s = rodar("--id " + std::to_string(numero) + " " + c.acao);
+    EXPECT_EQ(s.status, c.erro.empty() ? 0 : 1) << s.texto;
+    EXPECT_EQ(sefaz.pendingFaults(), 0u);
+    // The key the note went with (the run's own date may have moved it to another month).
+    const std::string chave = coluna(numero, "CHAVENFE");
+    EXPECT_EQ(coluna(numero, "EMITIDA"), c.emitida);
+    const std::string protocolo = coluna(numero, "coalesce(PROTOCOLO, '')");
+    if (std::string(c.nome).find("not written") != std::string::npos) {
+      EXPECT_NE(s.texto.find("mensagem: Nota autorizada, protocolo " + protocolo +
+                             ", mas não foi possível gravar o arquivo " +
+                             (raiz / "Docs" / (chave + "-nfe.xml")).string() + ": "),
+                std::string::npos)
+          << s.texto;
+    }
+    if (c.erro.empty()) {
+      EXPECT_EQ(s.texto.find("erro:"), std::string::npos) << s.texto;
+      EXPECT_EQ(s.texto.find("Não foi possível confirmar"), std::string::npos) << s.texto;
+      EXPECT_EQ(protocolo.size(), 15u);
+    } else {
+      const std::string esperado = c.erro + std::to_string(numero);
+      EXPECT_NE(s.texto.find(esperado), std::string::npos) << s.texto;
+    }
+    if (std::string(c.emitida) == "N") {
+      EXPECT_NE(s.texto.find("(chave " + chave + "): "), std::string::npos) << s.texto;
+    }
+    // The last lines: the row as the outcome left it.
+    const std::string fim = "linha NFE_DADOS_ID=" + std::to_string(numero) + " EMITIDA=" + c.emitida +
+                            " CANCELADA=N CHAVENFE=" + chave + " PROTOCOLO=" + protocolo + "\nnfe_info NUMERO=";
+    EXPECT_NE(s.texto.find(fim), std::string::npos) << s.texto;
+  }
 }
 
 }  // namespace

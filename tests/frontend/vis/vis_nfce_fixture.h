@@ -155,4 +155,45 @@ class VisNfceFixture : public FiscalFixture {
   static void valido(const testsupport::FakeSefaz::Request& p) { vissefaz::valido(p); }
 };
 
+// The list against the fake's authority that keeps state: sending, the receipt and the protocol
+// query all answered from one memory; a short time-out, so an answer held past it costs little.
+class VisNfceAutoridadeFixture : public VisNfceFixture {
+ protected:
+  void SetUp() override {
+    VisNfceFixture::SetUp();
+    testsupport::FakeSefaz::Reply a;
+    a.authority = true;
+    sefaz.script(kAutorizacao, {a});
+    sefaz.script(kConsulta, {a});
+    const std::string ini = testsupport::readFile(componentes->arquivoIni());
+    const auto i = ini.find("TimeOut=120000");
+    ASSERT_NE(i, std::string::npos);
+    testsupport::writeFile(componentes->arquivoIni(), ini.substr(0, i) + "TimeOut=3000" + ini.substr(i + 14));
+  }
+  std::vector<testsupport::FakeSefaz::Authorisation> autorizacoes(const std::string& chave) const {
+    std::vector<testsupport::FakeSefaz::Authorisation> r;
+    for (const auto& a : sefaz.authorisations())
+      if (a.key == chave) r.push_back(a);
+    return r;
+  }
+};
+
+// The DigestValue of a signed note's text.
+inline std::string digest(const std::string& xml) {
+  const auto i = xml.find("<DigestValue>");
+  const auto f = xml.find("</DigestValue>");
+  return i == std::string::npos || f == std::string::npos ? std::string() : xml.substr(i + 13, f - i - 13);
+}
+
+// An access key of 43 digits completed with its check digit.
+inline std::string comDigito(const std::string& k) {
+  int soma = 0, peso = 2;
+  for (size_t i = k.size(); i-- > 0;) {
+    soma += (k[i] - '0') * peso;
+    peso = peso == 9 ? 2 : peso + 1;
+  }
+  const int resto = soma % 11;
+  return k + std::to_string(resto < 2 ? 0 : 11 - resto);
+}
+
 }  // namespace visnfce

@@ -1,0 +1,159 @@
+// bench_frontend nfe --open ID --action send as an outside checker drives it: the NF-e browser's
+// "&Consultar" road (the stored key asked about first) against the fake authority keeping state,
+// the row printed after the outcome is settled, the operator's texts on its message lines, and the
+// exit status 0 only when the note ends authorised.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "fiscal/vocabulary/chave_acesso.h"
+#include "tests/frontend/nfe/nfe_fixture.h"
+#include "tests/frontend/sefaz_teste.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/run_command.h"
+#include "tests/support/scoped_env.h"
+
+namespace {
+
+using testsupport::FakeSefaz;
+using Falta = FakeSefaz::Fault;
+using Servico = FakeSefaz::Service;
+using sefazteste::pki;
+
+class BenchNfeEnvioTest : public NfeFixture {
+ protected:
+  FakeSefaz sefaz{sefazteste::configuracao()};
+  std::filesystem::path ini = raiz / "nfe.ini";
+  std::filesystem::path danfe = raiz / "danfe.pdf";
+  testsupport::ScopedEnv impressoras{"CORVANEX_PRINTERS", ("A4=" + danfe.string()).c_str()};
+
+  void SetUp() override {
+    NfeFixture::SetUp();
+    testsupport::writeFile(raiz / "FyxoNFeServicos.ini", sefazteste::servicosNFe(sefaz));
+    testsupport::writeFile(ini, "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
+                                    pki("empresa.pfx") +
+                                    "\nSenha=senha123\n[Geral]\nModeloDF=0\nVersaoDF=3\nPathSchemas=\n"
+                                    "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\n"
+                                    "TimeOut=5000\n");
+    FakeSefaz::Reply a;
+    a.authority = true;
+    sefaz.script("/ws/nfe", {a});
+    sefaz.script("/ws/consulta", {a});
+  }
+
+  testsupport::CommandResult nfe(const std::string& opcoes) {
+    return testsupport::runCommand(std::string(BENCH_FRONTEND) + " nfe --ini " + ini.string() + " --ca " +
+                                   pki("ca-rfb.pem") + " --default-printer A4 " + opcoes + " 2>/dev/null");
+  }
+  // A note saved with "Gravar": its key recorded, 'N', nothing sent. Its id and key.
+  std::pair<std::string, std::string> notaGravada() {
+    const auto r = nfe("--customer " + std::to_string(kClienteSP) + " --item " + std::to_string(kCaneta) +
+                       ":3:2.5 --cfop 5102 --action save");
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(r.output, m, std::regex("nfe NFE_DADOS_ID=(\\d+) NUMERO=\\d+ EMITIDA=N CHAVENFE=(\\d{44})")))
+        << r.output;
+    return {m.size() > 2 ? m[1].str() : "", m.size() > 2 ? m[2].str() : ""};
+  }
+  std::string linhaDaNota(const std::string& id) {
+    return scalar("select concat('nfe NFE_DADOS_ID=', NFE_DADOS_ID, ' NUMERO=', NUMERO, ' EMITIDA=', EMITIDA, "
+                  "' CHAVENFE=', CHAVENFE, ' PROTOCOLO=', coalesce(PROTOCOLO, ''), ' VALOR_NF=7.50') from nfe_dados "
+                  "where NFE_DADOS_ID = " + id);
+  }
+  std::string numero(const std::string& id) { return scalar("select NUMERO from nfe_dados where NFE_DADOS_ID = " + id); }
+};
+
+const std::string kFimIncerta =
+    ". A nota pode ter sido autorizada: consulte-a antes de emitir de novo (NFC-e: \"Transmitir para SEFAZ\"; NF-e: "
+    "\"&Consultar\" e \"&Gravar e Enviar\").";
+
+TEST_F(BenchNfeEnvioTest, OpenSendAsksTheStoredKeyFirstAndPrintsTheSettledRowAndOutcome) {
+  enum class Preparo { nada, arquivoBloqueado, numeroDeOutraChave, consultaForaAposEnvio };
+  const struct Caso {
+    const char* nome;
+    Preparo preparo;
+    std::vector<std::pair<Falta, Servico>> faltas;
+    int status;
+    const char* emitida;
+    std::string mensagem;  // the message line begins so ("" for none)
+  } casos[] = {
+      {"unknown to the authority: sent with the same key", Preparo::nada, {}, 0, "S", ""},
+      {"answer lost, the query settles it", Preparo::nada, {{Falta::dropReply, Servico::batch}}, 0, "S", ""},
+      {"answer lost and the query down", Preparo::consultaForaAposEnvio, {{Falta::http500, Servico::batch}}, 1, "N",
+       "mensagem: Não foi possível confirmar o envio da nota {numero} (chave {chave}): "},
+      {"authorised, the processed file cannot be written", Preparo::arquivoBloqueado, {}, 0, "S",
+       "mensagem: Nota autorizada, protocolo {nProt}, mas não foi possível gravar o arquivo "},
+      {"its number authorised under another key", Preparo::numeroDeOutraChave, {}, 1, "E",
+       "mensagem: A SEFAZ recusou a nota {numero}: 539 - "},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const auto nota = notaGravada();
+    const std::string id = nota.first, chave = nota.second;
+    ASSERT_EQ(chave.size(), 44u);
+    if (c.preparo == Preparo::arquivoBloqueado) std::filesystem::create_directories(raiz / "Docs" / (chave + "-nfe.xml"));
+    if (c.preparo == Preparo::numeroDeOutraChave) {
+      // Another station's note of the same number, under another numeric code.
+      std::string outra = chave.substr(0, 35) + (chave.substr(35, 8) == "11111111" ? "22222222" : "11111111");
+      int dv = 0;
+      ASSERT_TRUE(fiscal::GerarDigito(dv, outra));
+      sefaz.authorise(outra + std::to_string(dv), "bm90YSBkZSBvdXRyYSBlc3RhY2FvIGRlIGNhaXhhIT0=");
+    }
+    FakeSefaz::Reply a;
+    a.authority = true;
+    // The queries of "&Consultar" and of the window's "&Gravar e Enviar" answer (217); the sending's
+    // own and the resend's last look do not.
+    const FakeSefaz::Reply fora{500, {}, "erro interno"};
+    if (c.preparo == Preparo::consultaForaAposEnvio) sefaz.script("/ws/consulta", {a, a, fora, fora, a});
+    for (const auto& [falta, servico] : c.faltas) sefaz.inject(falta, servico);
+    const auto r = nfe("--open " + id + " --action send");
+    EXPECT_EQ(r.status, c.status) << r.output;
+    // The last line is the row as it stands after the outcome.
+    EXPECT_EQ(r.output.substr(r.output.rfind("nfe NFE_DADOS_ID=")), linhaDaNota(id) + "\n") << r.output;
+    EXPECT_NE(r.output.find(" EMITIDA=" + std::string(c.emitida) + " CHAVENFE=" + chave + " "), std::string::npos)
+        << r.output;
+    std::string nProt;
+    for (const auto& a : sefaz.authorisations())
+      if (a.key == chave) nProt = a.nProt;
+    // Refused: never authorised; authorised: the row carries the authority's protocol (an unknown
+    // outcome may be authorised at the authority, not on the row).
+    if (c.emitida == std::string("E")) EXPECT_EQ(nProt, "");
+    if (c.emitida == std::string("S")) {
+      ASSERT_FALSE(nProt.empty());
+      EXPECT_NE(r.output.find(" PROTOCOLO=" + nProt + " "), std::string::npos) << r.output;
+    }
+    std::string esperada = c.mensagem;
+    for (const auto& [marca, valor] : {std::pair<std::string, std::string>{"{numero}", numero(id)},
+                                       {"{chave}", chave},
+                                       {"{nProt}", nProt}})
+      if (const auto p = esperada.find(marca); p != std::string::npos) esperada.replace(p, marca.size(), valor);
+    const auto linhaMensagem = r.output.find("mensagem: ");
+    if (esperada.empty()) {
+      EXPECT_EQ(linhaMensagem, std::string::npos) << r.output;
+    } else {
+      ASSERT_NE(linhaMensagem, std::string::npos) << r.output;
+      const std::string m = r.output.substr(linhaMensagem, r.output.find('\n', linhaMensagem) - linhaMensagem);
+      EXPECT_EQ(m.rfind(esperada, 0), 0u) << m;
+      if (c.status == 1 && c.emitida == std::string("N")) EXPECT_EQ(m.substr(m.size() - kFimIncerta.size()), kFimIncerta);
+    }
+    // Sent once more: exit 0 with `mensagem`, the row as it then stands, 'S', and no batch beyond
+    // `envios` carried the key.
+    const auto outraVez = [&](const std::string& mensagem, int envios) {
+      const auto s = nfe("--open " + id + " --action send");
+      EXPECT_EQ(s.status, 0) << s.output;
+      EXPECT_NE(s.output.find("mensagem: " + mensagem), std::string::npos) << s.output;
+      EXPECT_EQ(s.output.substr(s.output.rfind("nfe NFE_DADOS_ID=")), linhaDaNota(id) + "\n");
+      EXPECT_NE(s.output.find(" EMITIDA=S CHAVENFE=" + chave + " PROTOCOLO="), std::string::npos) << s.output;
+      EXPECT_EQ(sefaz.sends(chave), envios);
+    };
+    // The authorised note is refused by the window: nothing sent.
+    if (c.emitida == std::string("S"))
+      outraVez("Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada.\\n", sefaz.sends(chave));
+    // The unknown outcome: the next "&Consultar" finds it authorised and records it, nothing sent.
+    if (c.emitida == std::string("N"))
+      outraVez("Esta NF-e já foi autorizada pela Sefaz; o registro foi atualizado.\n", 1);
+  }
+}
+
+}  // namespace

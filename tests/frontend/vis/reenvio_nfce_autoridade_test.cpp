@@ -1,0 +1,155 @@
+// The NFC-e list's two resends ("Transmitir para SEFAZ" and the tool-bar button; an NFC-e always
+// goes synchronously) of a sale left 'N' with its key, against the fake authority that keeps state and
+// spoils its answer after it has authorised the note: the sale authorised once and recorded once
+// with the authority's protocol, or left 'N' with its key and the advice to query it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "tests/frontend/vis/vis_nfce_fixture.h"
+#include "tests/support/sefaz_checks.h"
+
+namespace {
+
+using testsupport::FakeSefaz;
+using Falta = FakeSefaz::Fault;
+using Servico = FakeSefaz::Service;
+
+class ReenvioNfceAutoridadeTest : public visnfce::VisNfceAutoridadeFixture {};
+
+TEST_F(ReenvioNfceAutoridadeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOneAuthorisationRecordedOnTheRow) {
+  enum Botao { transmitir = 1, barra = 2, ambos = 3 };
+  enum class Fim {
+    autorizada,            // 'S', the processed note filed
+    semArquivo,            // 'S', the processed note could not be written
+    incerta,               // 'N' with its key and the advice
+    incertaDepoisResolve,  // as incerta, and the next resend records the authorisation without sending
+  };
+  const struct Caso {
+    const char* nome;
+    int botoes;
+    std::vector<std::pair<Falta, Servico>> faltas;
+    Fim fim = Fim::autorizada;
+    const char* motivo = "";  // incerta: a text the message carries
+  } casos[] = {
+      {"reply dropped", ambos, {{Falta::dropReply, Servico::batch}}},
+      {"held past the time-out", ambos, {{Falta::holdReply, Servico::batch}}},
+      {"HTTP 500", ambos, {{Falta::http500, Servico::batch}}},
+      {"SOAP cut short", ambos, {{Falta::cutSoap, Servico::batch}}},
+      {"unreadable body", ambos, {{Falta::unreadableBody, Servico::batch}}},
+      {"another key's protocol", ambos, {{Falta::otherKeysProtocol, Servico::batch}}},
+      // An NFC-e always goes synchronously; an authority that answers it with a receipt is polled.
+      {"answered later through a receipt", ambos, {{Falta::lagging, Servico::batch}}},
+      {"answered later, the receipt lost", ambos, {{Falta::lagging, Servico::batch}, {Falta::http500, Servico::receipt}}},
+      {"answered later, the receipt naming another key",
+       ambos,
+       {{Falta::lagging, Servico::batch}, {Falta::otherKeysProtocol, Servico::receipt}}},
+      {"reply lost and the query lagging once",
+       ambos,
+       {{Falta::http500, Servico::batch}, {Falta::lagging, Servico::queryOfAuthorised}}},
+      {"reply lost and the query down too",
+       ambos,
+       {{Falta::http500, Servico::batch},
+        {Falta::http500, Servico::queryOfAuthorised},
+        {Falta::http500, Servico::queryOfAuthorised}},
+       Fim::incertaDepoisResolve, "Erro HTTP 500"},
+      // Answered with a receipt, five retries: six receipt queries still in process, and the
+      // protocol query after them down.
+      {"polling that gives up",
+       transmitir,
+       {{Falta::lagging, Servico::batch},
+        {Falta::lagging, Servico::receipt},
+        {Falta::lagging, Servico::receipt},
+        {Falta::lagging, Servico::receipt},
+        {Falta::lagging, Servico::receipt},
+        {Falta::lagging, Servico::receipt},
+        {Falta::lagging, Servico::receipt},
+        {Falta::http500, Servico::queryOfAuthorised},
+        {Falta::http500, Servico::queryOfAuthorised}},
+       Fim::incerta, " ainda em processamento após 6 consultas"},
+      {"the processed file cannot be written", ambos, {}, Fim::semArquivo},
+  };
+  int numero = 300;
+  for (const Caso& c : casos) {
+    for (const Botao b : {transmitir, barra}) {
+      if (!(c.botoes & b)) continue;
+      SCOPED_TRACE(std::string(c.nome) + (b == transmitir ? " (Transmitir para SEFAZ)" : " (tool bar)"));
+      ++numero;
+      clock.set(platform::DateTime(2026, 1, 12, 15, 30, 0));
+      const std::string assinada = notaArquivada(numero, false);
+      linha(numero, numero, "N", assinada);
+      ui.shown.clear();
+      const size_t impressos = preview.shown.size();
+      // The resend a minute later: the note re-dated and signed again. For the unwritable file a
+      // month later: the key changes with the month, and its processed note's place is a folder.
+      std::string chave = assinada;
+      if (c.fim == Fim::semArquivo) {
+        clock.set(platform::DateTime(2026, 2, 3, 9, 0, 0));
+        chave = visnfce::comDigito(assinada.substr(0, 2) + "2602" + assinada.substr(6, 37));
+        std::filesystem::create_directories(raiz / "Docs" / (chave + "-nfe.xml"));
+      } else {
+        clock.set(platform::DateTime(2026, 1, 12, 15, 31, 0));
+      }
+      for (const auto& [falta, servico] : c.faltas) sefaz.inject(falta, servico);
+      auto& j = lista(numero);
+      const auto reenviar = [&] { b == transmitir ? j.TrSefazClick() : j.SpeedButton2Click(); };
+      reenviar();
+      // Every fault met the answer it was meant to spoil.
+      EXPECT_EQ(sefaz.pendingFaults(), 0u);
+
+      EXPECT_EQ(coluna(numero, "CHAVENFE"), chave);
+      const auto a = autorizacoes(chave);
+      ASSERT_EQ(a.size(), 1u);
+      const auto mensagens = ui.messages();
+      if (c.fim == Fim::incerta || c.fim == Fim::incertaDepoisResolve) {
+        EXPECT_EQ(coluna(numero, "EMITIDA"), "N");
+        EXPECT_EQ(coluna(numero, "PROTOCOLO"), "");
+        ASSERT_EQ(mensagens.size(), 1u);
+        const std::string inicio = "Não foi possível confirmar o envio da nota " + std::to_string(numero) + " (chave " +
+                                   chave + "): ";
+        const std::string fim =
+            ". A nota pode ter sido autorizada: consulte-a antes de emitir de novo (NFC-e: \"Transmitir para SEFAZ\"; "
+            "NF-e: \"&Consultar\" e \"&Gravar e Enviar\").";
+        EXPECT_EQ(mensagens[0].rfind(inicio, 0), 0u) << mensagens[0];
+        ASSERT_GT(mensagens[0].size(), inicio.size() + fim.size());
+        EXPECT_EQ(mensagens[0].substr(mensagens[0].size() - fim.size()), fim);
+        EXPECT_NE(mensagens[0].find(c.motivo), std::string::npos) << mensagens[0];
+        EXPECT_EQ(preview.shown.size(), impressos);
+        if (c.fim == Fim::incerta) continue;
+        // The next resend asks first and records what the authority holds, sending nothing more.
+        const int envios = sefaz.sends(chave);
+        ui.shown.clear();
+        reenviar();
+        EXPECT_EQ(sefaz.sends(chave), envios);
+        EXPECT_EQ(autorizacoes(chave).size(), 1u);
+      }
+      EXPECT_EQ(coluna(numero, "EMITIDA"), "S");
+      EXPECT_EQ(coluna(numero, "PROTOCOLO"), a[0].nProt);
+      EXPECT_EQ(scalar("select CAMPOCHAR from arquivolog order by ARQUIVOLOG_ID desc limit 1"), a[0].nProt);
+      const auto arquivo = raiz / "Docs" / (chave + "-nfe.xml");
+      if (c.fim == Fim::semArquivo) {
+        ASSERT_EQ(ui.messages().size(), 1u);
+        const std::string inicio = "Nota autorizada, protocolo " + a[0].nProt +
+                                   ", mas não foi possível gravar o arquivo " + arquivo.string() + ": ";
+        EXPECT_EQ(ui.messages()[0].rfind(inicio, 0), 0u) << ui.messages()[0];
+        EXPECT_GT(ui.messages()[0].size(), inicio.size() + 1);
+        EXPECT_EQ(ui.messages()[0].back(), '.');
+        // The receipt from memory all the same.
+        EXPECT_EQ(preview.shown.size(), impressos + 1);
+        continue;
+      }
+      EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+      const std::string salvo = testsupport::readFile(arquivo);
+      const auto erros =
+          testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
+      EXPECT_TRUE(erros.empty()) << erros.front();
+      // The processed note is the version the authority authorised.
+      EXPECT_NE(salvo.find("<digVal>" + a[0].digVal + "</digVal>"), std::string::npos);
+      EXPECT_EQ(visnfce::digest(salvo), a[0].digVal);
+    }
+  }
+}
+
+}  // namespace
