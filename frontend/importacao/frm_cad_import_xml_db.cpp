@@ -21,14 +21,8 @@ void FrmCadImportXmlDB::carregarXML() {
     return;
   }
   chavenfe = frontend::RegistroNotaEmitida::chaveDaNota(nota);
-  frontend::RegistroNotaEmitida registro(ctx.dmDb);
-  frontend::RegistroNotaEmitida::Opcoes opcoes;
   // A row of any status holds the key: the note is there already, sent or not.
-  opcoes.presenca = frontend::PresencaNota::QualquerStatus;
-  // The issuer's last NFC-e number moves only with a recorded note, and only up to its number.
-  opcoes.avancarNumeroNFCe = true;
-  opcoes.protocolo = nota.procNFe.nProt;
-  const auto id = registro.gravar(nota, opcoes);
+  const auto id = frontend::registrarNFCeAutorizada(ctx.dmDb, nota);
   if (!id) {
     ui_.message(frontend::RegistroNotaEmitida::kMsgJaExiste);
     return;

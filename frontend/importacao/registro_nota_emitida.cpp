@@ -215,6 +215,15 @@ std::vector<QVariant> RegistroNotaEmitida::linhaDoItem(int idNota, const fiscal:
           centavos(dinheiro(icms.vICMS))};
 }
 
+std::optional<int> registrarNFCeAutorizada(DmDb& db, const fiscal::nfe::NFe& nota) {
+  RegistroNotaEmitida registro(db);
+  RegistroNotaEmitida::Opcoes opcoes;
+  opcoes.presenca = PresencaNota::QualquerStatus;
+  opcoes.avancarNumeroNFCe = true;
+  opcoes.protocolo = nota.procNFe.nProt;
+  return registro.gravar(nota, opcoes);
+}
+
 std::string motivoParaNaoRegistrarNFCe(const fiscal::nfe::NFe& nota) {
   if (nota.Ide.modelo != 65)
     return "Este arquivo é uma NF-e modelo " + std::to_string(nota.Ide.modelo) +

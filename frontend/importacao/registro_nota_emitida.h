@@ -98,6 +98,12 @@ class RegistroNotaEmitida {
 // registrada como autorizada.").
 std::string motivoParaNaoRegistrarNFCe(const fiscal::nfe::NFe& nota);
 
+// Records a processed NFC-e read from its file (one `motivoParaNaoRegistrarNFCe` allows) as
+// authorised: its rows with the protocol and the issuer's last NFC-e number raised to its number, in
+// one transaction. Nothing, and nothing written, when a row of any status holds its key already: the
+// note is there, sent or not, and two stations recording it at once record it once.
+std::optional<int> registrarNFCeAutorizada(DmDb& db, const fiscal::nfe::NFe& nota);
+
 // Clears the component's notes and reads the XML file (a bare note, one with its protocol, or one
 // whose elements carry a prefix) into it; the first note. Throws the reader's message for a file
 // that holds no NF-e.

@@ -134,14 +134,8 @@ void FrmVisNFCe::D1Click() {
     if (idLinha) {
       resultado = frontend::registrarAutorizada(ctx.dmDb, fctx.dmNFE, nfe, frontend::linhaDaNota(ctx.dmDb, idLinha));
     } else {
-      frontend::RegistroNotaEmitida registro(ctx.dmDb);
-      frontend::RegistroNotaEmitida::Opcoes opcoes;
       // Any row of the key counts: two stations repairing at once record the note once.
-      opcoes.presenca = frontend::PresencaNota::QualquerStatus;
-      // The last number rises to the note's with its rows, in one transaction.
-      opcoes.avancarNumeroNFCe = true;
-      opcoes.protocolo = nota.procNFe.nProt;
-      const auto id = registro.gravar(nota, opcoes);
+      const auto id = frontend::registrarNFCeAutorizada(ctx.dmDb, nota);
       if (!id) {
         ui.message(frontend::RegistroNotaEmitida::kMsgJaExiste);
         return;
