@@ -114,4 +114,17 @@ fs::path executableSibling(std::string_view suffix) {
 
 void setExecutablePathForTesting(const fs::path& p) { exeOverride() = p; }
 
+fs::path programDataFolder() {
+  // The build puts its programs at most three levels below the build folder (tests/frontend/x).
+  fs::path dir = executableFolder();
+  for (int level = 0; level < 4 && !dir.empty(); ++level) {
+    std::error_code ec;
+    fs::path candidate = dir / "share" / "vondrel";
+    if (fs::is_directory(candidate, ec)) return candidate;
+    if (dir == dir.parent_path()) break;
+    dir = dir.parent_path();
+  }
+  return {};
+}
+
 }  // namespace platform::paths

@@ -41,6 +41,12 @@ std::string executableName();
 // <folder>/vondrelscript.sql, as "X.exe" gives "Xscript.sql" on Windows.
 std::filesystem::path executableSibling(std::string_view suffix);
 
+// The program's read-only data (the NF-e schemas, the database scripts): `share/vondrel` beside the
+// folder of the running executable or one of its parents, so an installed program
+// (<prefix>/bin/vondrel) finds <prefix>/share/vondrel and one run from a build folder finds the copy
+// the build makes (<build>/share/vondrel). Empty when there is none.
+std::filesystem::path programDataFolder();
+
 // Overrides the executable path (tests, and tools that act for the program).
 void setExecutablePathForTesting(const std::filesystem::path& p);
 
