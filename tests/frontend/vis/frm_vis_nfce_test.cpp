@@ -108,7 +108,7 @@ TEST_F(FrmVisNfceTest, ANoteWhoseFileIsInDocsIsCancelledWithoutAskingForAFile) {
             "Cancelar na SEFAZ a NFC-e nº 120 de consumidor, valor R$ 3,00? O cancelamento não pode ser desfeito.");
   const auto m = ui.messages();
   ASSERT_EQ(m.size(), 1u);
-  // The Part's text, the protocol on a second line.
+  // The confirmation as the clerk reads it, the protocol on a second line.
   EXPECT_EQ(m[0].rfind("Cancelamento Confirmado nota: 120\r\nprotocolo ", 0), 0u) << m[0];
   EXPECT_EQ(m[0].size(), std::string("Cancelamento Confirmado nota: 120\r\nprotocolo ").size() + 15);
   const auto p = pedidos(kEvento, antes);

@@ -25,7 +25,7 @@ using Fixture = testsupport::DanfeRetratoFixture;
 
 constexpr const char* kChave = testsupport::kChaveNFCe;
 
-// Left, top, width and height of a rectangle, to compare with the Part's figures at once.
+// Left, top, width and height of a rectangle, to compare with the DANFE's figures at once.
 std::vector<double> caixa(const QRectF& r) { return {r.left(), r.top(), r.width(), r.height()}; }
 
 TEST(DanfeRetratoLayout, TheValueColumnsFollowTheDiscountColumn) {
