@@ -55,11 +55,12 @@ case $command in
   start)
     mkdir -p -- "$base"
     sweep
-    "$SERVER" start "$DIR" --fresh
-    started "$RUN" >"$DIR/ctest"
-    # The watcher holds none of ctest's pipes: ctest waits for them to close before it goes on.
+    # The watcher is there before the server: a run killed while its server starts leaves none
+    # behind. It holds none of ctest's pipes, which ctest waits to see closed.
     setsid bash -c 'tail --pid="$1" -f /dev/null; "$2" stop "$3" --remove' watcher "$RUN" "$SERVER" "$DIR" \
       </dev/null >/dev/null 2>&1 &
+    "$SERVER" start "$DIR" --fresh
+    started "$RUN" >"$DIR/ctest"
     ;;
   stop) "$SERVER" stop "$DIR" --remove ;;
   run)
