@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds the Debug build with AddressSanitizer and UBSan, and runs
-# every test with ctest. The tests start their own private MariaDB server in the build folder and
-# remove it afterwards. Extra arguments go to ctest (e.g. ./test.sh -L platform).
+# every test with ctest. Each ctest run starts its own private MariaDB server in the build folder and
+# stops and removes it when the run ends, however it ends (tests/support/test_db_server.sh). Extra
+# arguments go to ctest (e.g. ./test.sh -L platform).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,7 +10,6 @@ cd "$(dirname "$0")"
 
 BUILD=${VONDREL_TEST_BUILD:-build-test}
 JOBS=${VONDREL_JOBS:-$(nproc)}
-trap './scripts/dbserver.sh stop "$BUILD/testdb" --remove >/dev/null 2>&1 || true' EXIT
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVONDREL_SANITIZE=ON >/dev/null
 cmake --build "$BUILD" -j "$JOBS"

@@ -69,9 +69,36 @@ long tlsMaxFlag(int v) {
   }
 }
 
-// Why the TLS library would not take the client certificate of the last context made on this
-// thread ("...ee key too small" for a key weaker than its security level allows); curl only says
-// that the context callback failed.
+// Installs the caller's certificate and key into a TLS context; returns why the TLS library would
+// not take them ("...ee key too small" for a key weaker than its security level allows), empty
+// when it took them or there are none.
+std::string useClientCertificate(SSL_CTX* ctx, const HttpRequest& r) {
+  if (!r.clientCert || !r.clientKey) return {};
+  ERR_clear_error();
+  if (SSL_CTX_use_certificate(ctx, r.clientCert) == 1 && SSL_CTX_use_PrivateKey(ctx, r.clientKey) == 1 &&
+      SSL_CTX_check_private_key(ctx) == 1)
+    return {};
+  char text[256] = {0};
+  ERR_error_string_n(ERR_peek_last_error(), text, sizeof text);
+  ERR_clear_error();
+  return text[0] ? text : "o certificado do cliente não foi aceito";
+}
+
+// Why a context made as curl makes each one (TLS client method, the library's configuration and
+// security level) would not take the client certificate: asked before the transfer, so that a
+// certificate the TLS library refuses never opens a connection. The token back-end's keys answer
+// the same way, since only their public half is compared.
+std::string clientCertificateRefusal(const HttpRequest& r) {
+  if (!r.clientCert || !r.clientKey) return {};
+  SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+  if (!ctx) return {};  // curl makes its own and says what failed
+  std::string refusal = useClientCertificate(ctx, r);
+  SSL_CTX_free(ctx);
+  return refusal;
+}
+
+// Why curl's last context on this thread would not take the client certificate; curl itself only
+// says that the context callback failed.
 thread_local std::string certificateRefusal;
 
 // Puts the caller's certificate and key, and the CAs trusted besides the store curl loaded, into
@@ -79,15 +106,8 @@ thread_local std::string certificateRefusal;
 CURLcode onSslContext(CURL*, void* sslctx, void* user) {
   const auto* r = static_cast<const HttpRequest*>(user);
   auto* ctx = static_cast<SSL_CTX*>(sslctx);
-  certificateRefusal.clear();
-  if (r->clientCert && r->clientKey &&
-      (SSL_CTX_use_certificate(ctx, r->clientCert) != 1 || SSL_CTX_use_PrivateKey(ctx, r->clientKey) != 1 ||
-       SSL_CTX_check_private_key(ctx) != 1)) {
-    char text[256] = {0};
-    ERR_error_string_n(ERR_peek_last_error(), text, sizeof text);
-    certificateRefusal = text;
-    return CURLE_SSL_CERTPROBLEM;
-  }
+  certificateRefusal = useClientCertificate(ctx, *r);
+  if (!certificateRefusal.empty()) return CURLE_SSL_CERTPROBLEM;
   if (!r->extraCaFile.empty() && X509_STORE_load_file(SSL_CTX_get_cert_store(ctx), r->extraCaFile.c_str()) != 1)
     return CURLE_SSL_CACERT_BADFILE;
   return CURLE_OK;
@@ -232,6 +252,13 @@ void HttpClient::renewHandles() {
 
 HttpResponse HttpClient::perform(const HttpRequest& r) {
   HttpResponse out;
+  // A client certificate the TLS library will refuse fails here, before any connection: no
+  // server ever sees a handshake it could not finish.
+  if (std::string refusal = clientCertificateRefusal(r); !refusal.empty()) {
+    out.curlCode = CURLE_SSL_CERTPROBLEM;
+    out.error = std::move(refusal);
+    return out;
+  }
   // A kept-alive connection is reused only for the certificate it was made with.
   std::string identity = clientIdentity(r);
   if (used_ && identity != clientIdentity_) renewHandles();

@@ -83,6 +83,9 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
+  // One transfer. A client certificate given as loaded objects that the TLS library would refuse
+  // (a key below its security level, a key that does not match the certificate) fails before any
+  // connection is opened, with curl's code for a certificate problem and the TLS library's words.
   HttpResponse perform(const HttpRequest& request);
   // Ends the transfer in progress on another thread at once; when none runs, the next one ends
   // before sending anything. Safe from any thread.

@@ -1,6 +1,7 @@
 #include "tests/support/fake_sefaz.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <openssl/bn.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <chrono>
@@ -217,14 +219,16 @@ FakeSefaz::FakeSefaz(Config config) : config_(std::move(config)) {
   SSL_CTX_set_min_proto_version(ctx_, minV);
   SSL_CTX_set_max_proto_version(ctx_, maxV);
 
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  // Non-blocking: connections are taken only while mutex_ is held (takeWaitingConnections).
+  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   int one = 1;
   setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(static_cast<uint16_t>(config_.port));
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0) {
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0 ||
+      ::pipe2(wakeFds_, O_CLOEXEC) != 0) {
     ::close(listenFd_);
     SSL_CTX_free(ctx_);
     throw std::runtime_error("fake_sefaz: porta indisponível");
@@ -237,9 +241,11 @@ FakeSefaz::FakeSefaz(Config config) : config_(std::move(config)) {
 
 FakeSefaz::~FakeSefaz() {
   stopping_ = true;
-  ::shutdown(listenFd_, SHUT_RDWR);
-  ::close(listenFd_);
+  (void)!::write(wakeFds_[1], "x", 1);
   acceptor_.join();
+  ::close(listenFd_);
+  ::close(wakeFds_[0]);
+  ::close(wakeFds_[1]);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
@@ -634,17 +640,36 @@ bool FakeSefaz::sleepUnlessStopping(int ms) {
 }
 
 void FakeSefaz::acceptLoop() {
-  for (;;) {
-    const int fd = ::accept(listenFd_, nullptr, nullptr);
-    if (fd < 0) return;
+  pollfd p[2] = {{listenFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
+  while (!stopping_) {
+    if (::poll(p, 2, -1) < 0 && errno != EINTR) return;
+    if (p[1].revents != 0) return;
     std::lock_guard<std::mutex> lock(mutex_);
+    takeWaitingConnections();
+  }
+}
+
+void FakeSefaz::takeWaitingConnections() {
+  for (;;) {
+    // The accepted socket blocks: it does not take the listening socket's O_NONBLOCK.
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    ++accepted_;
     if (stopping_) {
       ::close(fd);
-      return;
+      continue;
     }
     connections_.push_back(fd);
     workers_.emplace_back([this, fd] { serve(fd); });
   }
+}
+
+int FakeSefaz::acceptedConnections() {
+  // A connection the system completed but the accepting thread has not taken yet is taken here:
+  // a client that connected and went away at once is counted whatever the threads' timing.
+  std::lock_guard<std::mutex> lock(mutex_);
+  takeWaitingConnections();
+  return accepted_;
 }
 
 FakeSefaz::Reply FakeSefaz::prepare(Request& req) {

@@ -142,6 +142,9 @@ class FakeSefaz {
   // station had sent it; returns its protocol number.
   std::string authorise(const std::string& key, const std::string& digVal);
 
+  // TCP connections accepted, whether or not a TLS handshake followed; a connection the system
+  // completed that the fake had not yet taken is counted too.
+  int acceptedConnections();
   // TLS handshakes that failed (a client without certificate, or with one of another CA).
   int refusedHandshakes() const { return refused_; }
   // TLS handshakes that succeeded: one per connection (kept-alive requests share one).
@@ -149,6 +152,9 @@ class FakeSefaz {
 
  private:
   void acceptLoop();
+  // With mutex_ held: accepts every connection waiting on the listening socket, each served by a
+  // worker of its own.
+  void takeWaitingConnections();
   void serve(int fd);
   Reply replyFor(const std::string& path);
   Reply prepare(Request& req);
@@ -176,6 +182,8 @@ class FakeSefaz {
   Config config_;
   SSL_CTX* ctx_ = nullptr;
   int listenFd_ = -1;
+  int wakeFds_[2] = {-1, -1};  // written when the fake stops: wakes the accepting thread
+  int accepted_ = 0;           // with mutex_ held
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> refused_{0};

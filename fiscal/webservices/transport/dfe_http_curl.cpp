@@ -171,8 +171,8 @@ std::string DFeHttpCurl::TextoErro(int codigo, long verificacao, const std::stri
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_ENGINE_NOTFOUND:
     case CURLE_SSL_ENGINE_SETFAILED:
-      // A key below the TLS library's security level (RSA of 1024 bits) is refused here, before
-      // any server sees it.
+      // A key below the TLS library's security level (RSA of 1024 bits): the HTTP client refuses
+      // it before it opens any connection, so no server sees it.
       if (detalhe.find("key too small") != std::string::npos)
         texto = "A chave do certificado digital é fraca demais para a comunicação segura";
       else

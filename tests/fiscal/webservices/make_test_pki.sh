@@ -4,7 +4,13 @@
 # in PFX files, and the facts the tests compare with (serial numbers and fingerprints as the
 # openssl command prints them). Nothing here is a real company's key; everything is made anew.
 #
-#   make_test_pki.sh DIR
+#   make_test_pki.sh [--once] DIR
+#
+# DIR is made anew when it is missing, empty or a folder this script made (it holds the marker
+# file .make_test_pki); anything else (a file, a device, a link, a folder of other files) is
+# refused with exit status 1 and left untouched. With --once (the test fixture, shared by every
+# run of the suite in one build folder) a finished DIR is left as it is, and a missing one is made
+# beside it and renamed into place when whole, so no run ever sees it half made or remade.
 #
 # Files (password "senha123" for every PFX; the CA certificates in ca-rfb.pem and ca-outra.pem):
 #   empresa.pfx         CN "EMPRESA AÇÚCAR TESTE LTDA:11222333000181", CNPJ also in the otherName
@@ -22,8 +28,23 @@
 #   NAME.key, NAME.crt  the key and certificate (PEM) of each PFX
 set -euo pipefail
 
-dir=${1:?usage: make_test_pki.sh DIR}
-rm -rf "$dir"
+source "$(dirname -- "${BASH_SOURCE[0]}")/../../support/fixture_folder.sh"
+readonly MARKER=.make_test_pki
+once=0
+if [[ ${1:-} == --once ]]; then
+  once=1
+  shift
+fi
+dir=${1:?usage: make_test_pki.sh [--once] DIR}
+[[ $dir == /* ]] || dir=$PWD/$dir
+if ((once)); then
+  final=$dir
+  dir=$(fixture_start_once "$final" "$MARKER")
+  [[ -n $dir ]] || exit 0
+  trap 'rm -rf -- "$dir"' EXIT  # the folder this run made beside the final one, unless published
+else
+  fixture_make_in_place "$dir" "$MARKER"
+fi
 mkdir -p "$dir/novos"
 cd "$dir"
 : > index.txt
@@ -122,3 +143,7 @@ openssl pkcs12 -export -legacy -inkey empresa.key -in empresa.crt -passout pass:
 openssl pkcs12 -export -nokeys -in empresa.crt -passout pass:senha123 -out empresa-semchave.pfx
 rm -f ./*.csr
 echo ok > pronto
+if ((once)); then
+  cd /
+  fixture_publish "$dir" "$final" "$MARKER"
+fi

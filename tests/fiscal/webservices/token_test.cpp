@@ -1,6 +1,7 @@
 // The token back-end (cryWinCrypt) over a SoftHSM2 token that a fixture fills with the keys and
 // certificates of empresa and cpf from the test PKI (PIN 1234): listing, loading by serial, the PIN
-// presented once per run, signatures equal to the PFX ones, the TLS client certificate, the picker.
+// presented once per run, signatures equal to the PFX ones, the TLS client certificate (a weak one
+// on a token of its own), the picker.
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,28 @@ TEST(Pkcs11Token, TheTokenKeyIsTheTlsClientCertificate) {
   std::string linha;
   ASSERT_TRUE(std::getline(in, linha));
   EXPECT_EQ(nlohmann::json::parse(linha).at("clientSerial"), pkitest::Fato("empresa.serial"));
+}
+
+// A weak key on a token (RSA of 1024 bits) is refused as the same key in a PFX file is, before any
+// connection: the TLS library judges the certificate's public key, which a token gives as a file does.
+TEST(Pkcs11Token, AWeakTokenKeyIsRefusedBeforeAnyServerSeesIt) {
+  testsupport::TempDir pasta;
+  const auto feito = pkitest::Executar("'" VONDREL_SOURCE_ROOT "/tests/fiscal/webservices/make_test_token.sh' '" +
+                                       pasta.path().string() + "' '" + pkitest::Pasta().string() + "' fraca 2>&1");
+  ASSERT_EQ(feito.status, 0) << feito.texto;
+  const std::string conf = (pasta / "softhsm2.conf").string();
+  testsupport::ScopedEnv token("SOFTHSM2_CONF", conf.c_str());
+  testsupport::FakeSefaz sefaz(pkitest::ConfigSefaz());
+  sefaz.script("/x", {{200, {}, "<ok/>"}});
+  auto ssl = facadeToken(pkitest::Fato("fraca.serial"));
+  ssl->SetSSLHttpLib(httpOpenSSL);
+  ssl->ArquivoCAServidor = pkitest::Arquivo("ca-rfb.pem");
+  const std::string msg = mensagemDe([&] { ssl->Enviar("<x/>", sefaz.url("/x"), ""); });
+  EXPECT_EQ(ssl->CertTipo(), tpcA3);
+  EXPECT_NE(msg.find("\r\nErro: 58 - A chave do certificado digital é fraca demais para a comunicação segura ("),
+            std::string::npos)
+      << msg;
+  EXPECT_EQ(sefaz.acceptedConnections(), 0);
 }
 
 TEST(Pkcs11Token, ThePickerChoosesOrCancelsAndWithoutOneSelectingIsNotSupported) {

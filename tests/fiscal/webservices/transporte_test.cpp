@@ -410,7 +410,8 @@ TEST(Transporte, AServerRefusingOurCertificateIsReportedWithItsReasonOnTls12And1
 }
 
 // A key weaker than our own TLS library accepts (RSA of 1024 bits) never reaches a server: the
-// user is told the key is too weak, not that the private key could not be read.
+// user is told the key is too weak, not that the private key could not be read, and no connection
+// was opened (the fake counts every connection it accepted or that waits to be accepted).
 TEST(Transporte, ACertificateWithAWeakKeyIsRefusedBeforeAnyServerSeesIt) {
   FakeSefaz sefaz(configuracao("servidor", FakeSefaz::Tls::v13));
   sefaz.script("/x", {{200, {}, "<ok/>"}});
@@ -421,7 +422,7 @@ TEST(Transporte, ACertificateWithAWeakKeyIsRefusedBeforeAnyServerSeesIt) {
   EXPECT_NE(msg.find("\r\nErro: 58 - A chave do certificado digital é fraca demais para a comunicação segura ("),
             std::string::npos)
       << msg;
-  EXPECT_EQ(sefaz.handshakes() + sefaz.refusedHandshakes(), 0);
+  EXPECT_EQ(sefaz.acceptedConnections(), 0);
 }
 
 // A TLS 1.3 connection that breaks for another cause (the server took our certificate, then hung
