@@ -270,15 +270,16 @@ create_database() {
 
 # The database's schema version: the highest VERSAO of schema_versao; 0 for a database made before
 # the schema recorded one.
+# One query, so an up-to-date start costs one round trip more.
 db_version() {
-  local has
-  has=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.tables
-                          WHERE table_schema = '$DBNAME' AND table_name = 'schema_versao'") || return 1
-  if [[ $has == 0 ]]; then
-    echo 0
-  else
-    client -N -B --database="$DBNAME" -e "SELECT COALESCE(MAX(VERSAO), 0) FROM schema_versao"
-  fi
+  client -N -B --database="$DBNAME" --delimiter=// -e "BEGIN NOT ATOMIC
+    IF EXISTS (SELECT 1 FROM information_schema.tables
+                WHERE table_schema = DATABASE() AND table_name = 'schema_versao') THEN
+      SELECT COALESCE(MAX(VERSAO), 0) FROM schema_versao;
+    ELSE
+      SELECT 0;
+    END IF;
+  END"
 }
 
 # Applies one migration on a connection of its own: it takes the server lock the program's connect
