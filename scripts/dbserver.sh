@@ -150,19 +150,29 @@ init_data() {
   rm -f -- "$dir/install.log"
 }
 
+# A CORVANEX_DB_BUFFER_POOL that is not a size stops everything before it starts.
+check_buffer_pool_variable() {
+  local size=${CORVANEX_DB_BUFFER_POOL:-}
+  [[ -z $size || $size =~ ^[0-9]+[KkMmGgTtPpEe]?$ ]] || die "CORVANEX_DB_BUFFER_POOL não é um tamanho: $size"
+}
+
 # The InnoDB buffer pool: CORVANEX_DB_BUFFER_POOL when set, else a quarter of the memory the
 # machine (or the control group the server runs in) has, at least 128M and at most 2G.
 buffer_pool_size() {
-  local size=${CORVANEX_DB_BUFFER_POOL:-}
-  if [[ -n $size ]]; then
-    [[ $size =~ ^[0-9]+[KkMmGgTtPpEe]?$ ]] || die "CORVANEX_DB_BUFFER_POOL não é um tamanho: $size"
-    echo "$size"
+  check_buffer_pool_variable
+  if [[ -n ${CORVANEX_DB_BUFFER_POOL:-} ]]; then
+    echo "$CORVANEX_DB_BUFFER_POOL"
     return
   fi
-  local mem_kb limit
-  mem_kb=$(awk '/^MemTotal:/ { print $2 }' /proc/meminfo 2>/dev/null) || mem_kb=
+  local key value mem_kb=0 limit=
+  while read -r key value _; do
+    if [[ $key == MemTotal: ]]; then
+      mem_kb=$value
+      break
+    fi
+  done </proc/meminfo
   [[ $mem_kb =~ ^[0-9]+$ ]] || mem_kb=0
-  limit=$(cat /sys/fs/cgroup/memory.max 2>/dev/null) || limit=
+  [[ -r /sys/fs/cgroup/memory.max ]] && read -r limit </sys/fs/cgroup/memory.max
   if [[ $limit =~ ^[0-9]+$ ]] && ((limit / 1024 < mem_kb)); then
     mem_kb=$((limit / 1024))
   fi
@@ -243,15 +253,35 @@ secure_root() {
   } | mariadb --no-defaults --socket="$SOCKET" -uroot || die "cannot set root's password"
 }
 
+# The database's state in one query: -1 when it does not exist, else its schema version (the
+# highest VERSAO of schema_versao; 0 for a database made before the schema recorded one).
+db_state() {
+  client -N -B --delimiter=// -e "BEGIN NOT ATOMIC
+    IF NOT EXISTS (SELECT 1 FROM information_schema.schemata WHERE schema_name = '$DBNAME') THEN
+      SELECT -1;
+    ELSEIF EXISTS (SELECT 1 FROM information_schema.tables
+                    WHERE table_schema = '$DBNAME' AND table_name = 'schema_versao') THEN
+      SELECT COALESCE(MAX(VERSAO), 0) FROM \`$DBNAME\`.schema_versao;
+    ELSE
+      SELECT 0;
+    END IF;
+  END"
+}
+
 # Creates the database and loads the schema and the installation data, once per database name.
-# The marker file is written last, so an interrupted load starts over at the next start.
+# The marker file is written last, so an interrupted load starts over at the next start. The
+# version of a database that was there is left in DB_VERSION (the same query, so an up-to-date
+# start costs no round trip more than before versions).
+DB_VERSION=
 create_database() {
   local marker=$dir/.loaded-$DBNAME
   if [[ -e $marker ]]; then
-    local present
-    present=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = '$DBNAME'") ||
-      die "cannot query the server"
-    [[ $present == 0 ]] || return 0
+    local state
+    state=$(db_state) || die "cannot query the server"
+    if [[ $state != -1 ]]; then
+      DB_VERSION=$state
+      return 0
+    fi
     rm -f -- "$marker"
   fi
   local file
@@ -268,27 +298,13 @@ create_database() {
   touch "$marker"
 }
 
-# The database's schema version: the highest VERSAO of schema_versao; 0 for a database made before
-# the schema recorded one.
-# One query, so an up-to-date start costs one round trip more.
-db_version() {
-  client -N -B --database="$DBNAME" --delimiter=// -e "BEGIN NOT ATOMIC
-    IF EXISTS (SELECT 1 FROM information_schema.tables
-                WHERE table_schema = DATABASE() AND table_name = 'schema_versao') THEN
-      SELECT COALESCE(MAX(VERSAO), 0) FROM schema_versao;
-    ELSE
-      SELECT 0;
-    END IF;
-  END"
-}
-
 # Applies one migration on a connection of its own: it takes the server lock the program's connect
 # takes too, checks under it that nobody applied the migration meanwhile, runs the file (the client
 # stops at its first failing statement) and records it. The lock ends with the connection.
 readonly ALREADY_APPLIED="schema_versao: migration already applied"
 apply_migration() {
-  local number=$1 file=$2 name
-  name=$(basename -- "$file")
+  local number=$1 file=$2
+  local name=${file##*/}
   local guard="DELIMITER //
 BEGIN NOT ATOMIC
   IF NOT (GET_LOCK(CONCAT('schema_versao:', DATABASE()), $MIGRATION_LOCK_SECONDS) <=> 1) THEN
@@ -333,7 +349,7 @@ migrate() {
   local files=() file name
   for file in "$SCHEMA_DIR"/migrations/*.sql; do
     [[ -e $file ]] || continue
-    name=$(basename -- "$file")
+    name=${file##*/}
     [[ $name =~ ^([0-9]{3})_[A-Za-z0-9_.-]+\.sql$ ]] || die "unexpected file in $SCHEMA_DIR/migrations: $name"
     ((10#${BASH_REMATCH[1]} == ${#files[@]} + 1)) ||
       die "the migrations in $SCHEMA_DIR/migrations are not numbered 001, 002, ... without gaps: $name"
@@ -341,8 +357,8 @@ migrate() {
   done
   local latest=${#files[@]}
   ((latest > 0)) || die "no migrations in $SCHEMA_DIR/migrations"
-  local version
-  version=$(db_version) || die "cannot read the schema version of $DBNAME"
+  local version=$DB_VERSION
+  [[ -n $version ]] || version=$(db_state) || die "cannot read the schema version of $DBNAME"
   [[ $version =~ ^[0-9]+$ ]] || die "cannot read the schema version of $DBNAME: $version"
   if ((version > latest)); then
     die "the database $DBNAME is at version $version, newer than these scripts know ($latest); update the program"
@@ -355,8 +371,7 @@ migrate() {
 
 start() {
   [[ $DBNAME =~ ^[A-Za-z0-9_]+$ ]] || die "invalid database name: $DBNAME"
-  # A size that is not one is refused before anything starts.
-  buffer_pool_size >/dev/null || exit 1
+  check_buffer_pool_variable
   # Unix socket paths are limited to 107 bytes.
   ((${#SOCKET} <= 107)) || die "the socket path is too long (${#SOCKET} bytes): $SOCKET"
   if ((fresh)); then
