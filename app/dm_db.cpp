@@ -16,8 +16,8 @@
 #include <stdexcept>
 
 #include "app/erros_banco.h"
-#include "app/versao_esquema.h"
 #include "app/functions_u.h"
+#include "app/versao_esquema.h"
 #include "platform/codepage.h"
 #include "platform/db/schema_migrations.h"
 #include "platform/db/sql_script.h"
