@@ -17,7 +17,9 @@
 
 #include "app/erros_banco.h"
 #include "app/functions_u.h"
+#include "app/versao_esquema.h"
 #include "platform/codepage.h"
+#include "platform/db/schema_migrations.h"
 #include "platform/db/sql_script.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -296,9 +298,62 @@ int DmDb::novoID() {
   return v.isValid() ? v.toInt() : 0;
 }
 
+const int DmDb::kVersaoDoEsquema = VONDREL_SCHEMA_VERSION;
+
+std::filesystem::path DmDb::pastaMigracoesInstalada() {
+  const auto dados = platform::paths::programDataFolder();
+  return dados.empty() ? std::filesystem::path() : dados / "db" / "migrations";
+}
+
+std::string DmDb::msgVersaoAntiga(const std::string& nome, int versao, int precisa) {
+  return "O banco de dados " + nome + " está na versão " + std::to_string(versao) +
+         " e este programa precisa da versão " + std::to_string(precisa) +
+         ". Rode scripts/dbserver.sh start para atualizá-lo.";
+}
+
+std::string DmDb::msgVersaoNova(const std::string& nome, int versao, int programa) {
+  return "O banco de dados " + nome + " está na versão " + std::to_string(versao) +
+         ", mais nova que a deste programa (" + std::to_string(programa) + "). Atualize o programa.";
+}
+
+bool DmDb::atualizarEsquema(std::string& erro) {
+  int versao = 0;
+  try {
+    versao = platform::db::schemaVersion(*session_);
+    if (versao > kVersaoDoEsquema) {
+      erro = msgVersaoNova(databaseName(), versao, kVersaoDoEsquema);
+      return false;
+    }
+    if (versao == kVersaoDoEsquema) return true;
+    platform::db::migrateSchema(*session_, pastaMigracoes_, kVersaoDoEsquema, kEsperaMigracaoSegundos);
+    colunas_.clear();
+    return true;
+  } catch (const std::exception& e) {
+    // The clerk is told what to do; the statement and the server's words go to the trace file.
+    try {
+      const auto* m = dynamic_cast<const platform::db::MigrationError*>(&e);
+      gravaTrace(m && !m->statement().empty() ? m->statement() : "-- " + pastaMigracoes_.string());
+      anotaErroNoTrace(e.what());
+    } catch (const std::exception&) {
+    }
+    try {
+      versao = platform::db::schemaVersion(*session_);
+    } catch (const std::exception&) {
+    }
+    erro = msgVersaoAntiga(databaseName(), versao, kVersaoDoEsquema);
+    return false;
+  }
+}
+
 bool DmDb::Conectar(std::string& ErroSTR) {
   session_->close();
   bool ok = abrir(ErroSTR);
+  if (ok && !atualizarEsquema(ErroSTR)) {
+    // Nothing opens on a database of another version, and the update script waits for one that
+    // matches.
+    session_->close();
+    return false;
+  }
   try {
     AtualizaBancoDados();
   } catch (const std::exception& e) {

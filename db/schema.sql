@@ -814,6 +814,23 @@ CREATE TABLE import_nfe_dup (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- ---------------------------------------------------------------------------------------------
+-- The schema's version
+
+-- One row per migration of db/migrations applied to the database (file name and when); the
+-- database's version is the highest VERSAO. A database made from this file holds this schema whole,
+-- so it records every migration there is: a change to the schema is a new migration file, the same
+-- change here, and its row below.
+CREATE TABLE schema_versao (
+  VERSAO INT NOT NULL,
+  ARQUIVO VARCHAR(100) NOT NULL DEFAULT '',
+  APLICADA DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (VERSAO)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
+  (1, '001_versioned_schema.sql');
+
+-- ---------------------------------------------------------------------------------------------
 -- Stored routines
 
 -- The numbers handed out by NOVACHAVE().

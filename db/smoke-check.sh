@@ -27,7 +27,7 @@ expect "status of a started server" running "$("$SERVER" status "$DIR")"
 
 tables="arquivolog cadastro cidade cidades emitente estoque financeiro import_nfe_dados import_nfe_det
 import_nfe_dup movimento movimento_estoque nfe_cfop nfe_dados nfe_duplicata nfe_fatura nfe_frete
-nfe_info nfe_pagamento nfe_produto_icms nfe_produto_nota nota parametros produto tipopag
+nfe_info nfe_pagamento nfe_produto_icms nfe_produto_nota nota parametros produto schema_versao tipopag
 transportadora usuario venda_temp"
 expect "tables" "$(tr -s ' \n' '\n' <<<"$tables" | sort | tr '\n' ' ')" \
   "$(sql "SELECT table_name FROM information_schema.tables

@@ -17,10 +17,24 @@
 # On first start the database (corvanexdb, or $CORVANEX_DB_NAME) is created and the files listed
 # in db/load-order.txt (the schema, then the installation data) are loaded into it. root's password
 # is the one of the program's fixed connection settings.
+#
+# Every start then brings the database to the schema's version: the migrations db/migrations/NNN_*.sql
+# numbered above the version the database records (table schema_versao) run in order, each recorded
+# when it has run whole. A migration that fails stops the start (exit 1) with its name and the
+# server's text, and the database keeps the version it had; a database of a version newer than the
+# migrations here is refused and left untouched. The program's connect applies the same files,
+# under the same server lock, so two of them never apply one at once.
+#
+# The server keeps its temporary files in DIR/tmp and reads and writes files (INTO OUTFILE, INTO
+# DUMPFILE, LOAD DATA, LOAD_FILE) only inside DIR/files, both its owner's alone. Its InnoDB buffer
+# pool takes a quarter of the machine's memory (at least 128M, at most 2G), or the size in
+# CORVANEX_DB_BUFFER_POOL (512M, 2G, ... as the server reads a size), read at each start.
 set -euo pipefail
 
 readonly ROOT_PASSWORD=302219
 readonly WAIT_SECONDS=30
+# How long a start waits for the program (or another start) to finish applying a migration.
+readonly MIGRATION_LOCK_SECONDS=3600
 
 die() {
   echo "dbserver.sh: $*" >&2
@@ -60,6 +74,8 @@ readonly SOCKET=$dir/mysql.sock
 readonly PIDFILE=$dir/mariadb.pid
 readonly ERRLOG=$dir/mariadb.err
 readonly CLIENTCNF=$dir/client.cnf
+readonly TMPDIR_SERVER=$dir/tmp
+readonly FILES_DIR=$dir/files
 readonly DBNAME=${CORVANEX_DB_NAME:-corvanexdb}
 
 # Prints the server's pid when the server of this folder runs.
@@ -134,18 +150,58 @@ init_data() {
   rm -f -- "$dir/install.log"
 }
 
+# A CORVANEX_DB_BUFFER_POOL that is not a size stops everything before it starts.
+check_buffer_pool_variable() {
+  local size=${CORVANEX_DB_BUFFER_POOL:-}
+  [[ -z $size || $size =~ ^[0-9]+[KkMmGgTtPpEe]?$ ]] || die "CORVANEX_DB_BUFFER_POOL não é um tamanho: $size"
+}
+
+# The InnoDB buffer pool: CORVANEX_DB_BUFFER_POOL when set, else a quarter of the memory the
+# machine (or the control group the server runs in) has, at least 128M and at most 2G.
+buffer_pool_size() {
+  check_buffer_pool_variable
+  if [[ -n ${CORVANEX_DB_BUFFER_POOL:-} ]]; then
+    echo "$CORVANEX_DB_BUFFER_POOL"
+    return
+  fi
+  local key value mem_kb=0 limit=
+  while read -r key value _; do
+    if [[ $key == MemTotal: ]]; then
+      mem_kb=$value
+      break
+    fi
+  done </proc/meminfo
+  [[ $mem_kb =~ ^[0-9]+$ ]] || mem_kb=0
+  [[ -r /sys/fs/cgroup/memory.max ]] && read -r limit </sys/fs/cgroup/memory.max
+  if [[ $limit =~ ^[0-9]+$ ]] && ((limit / 1024 < mem_kb)); then
+    mem_kb=$((limit / 1024))
+  fi
+  local mb=$((mem_kb / 4 / 1024))
+  ((mb >= 128)) || mb=128
+  ((mb <= 2048)) || mb=2048
+  echo "${mb}M"
+}
+
 launch() {
+  local pool
+  pool=$(buffer_pool_size) || exit 1
+  # The server's own folders: temporary tables and files out of the shared /tmp (which other
+  # programs clean), and the one folder its file statements may reach.
+  mkdir -p -- "$TMPDIR_SERVER" "$FILES_DIR"
+  chmod 700 -- "$TMPDIR_SERVER" "$FILES_DIR" || die "cannot make $TMPDIR_SERVER and $FILES_DIR private"
   local args=(
     --no-defaults
     --datadir="$DATA"
     --socket="$SOCKET"
     --pid-file="$PIDFILE"
     --log-error="$ERRLOG"
+    --tmpdir="$TMPDIR_SERVER"
+    --secure-file-priv="$FILES_DIR"
     --lower-case-table-names=1
     --character-set-server=utf8mb4
     --collation-server=utf8mb4_general_ci
     --skip-name-resolve
-    --innodb-buffer-pool-size=64M
+    --innodb-buffer-pool-size="$pool"
   )
   [[ $(id -u) -ne 0 ]] || args+=(--user=root)
   if [[ -n ${CORVANEX_DB_PORT:-} ]]; then
@@ -197,15 +253,35 @@ secure_root() {
   } | mariadb --no-defaults --socket="$SOCKET" -uroot || die "cannot set root's password"
 }
 
+# The database's state in one query: -1 when it does not exist, else its schema version (the
+# highest VERSAO of schema_versao; 0 for a database made before the schema recorded one).
+db_state() {
+  client -N -B --delimiter=// -e "BEGIN NOT ATOMIC
+    IF NOT EXISTS (SELECT 1 FROM information_schema.schemata WHERE schema_name = '$DBNAME') THEN
+      SELECT -1;
+    ELSEIF EXISTS (SELECT 1 FROM information_schema.tables
+                    WHERE table_schema = '$DBNAME' AND table_name = 'schema_versao') THEN
+      SELECT COALESCE(MAX(VERSAO), 0) FROM \`$DBNAME\`.schema_versao;
+    ELSE
+      SELECT 0;
+    END IF;
+  END"
+}
+
 # Creates the database and loads the schema and the installation data, once per database name.
-# The marker file is written last, so an interrupted load starts over at the next start.
+# The marker file is written last, so an interrupted load starts over at the next start. The
+# version of a database that was there is left in DB_VERSION (the same query, so an up-to-date
+# start costs no round trip more than before versions).
+DB_VERSION=
 create_database() {
   local marker=$dir/.loaded-$DBNAME
   if [[ -e $marker ]]; then
-    local present
-    present=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = '$DBNAME'") ||
-      die "cannot query the server"
-    [[ $present == 0 ]] || return 0
+    local state
+    state=$(db_state) || die "cannot query the server"
+    if [[ $state != -1 ]]; then
+      DB_VERSION=$state
+      return 0
+    fi
     rm -f -- "$marker"
   fi
   local file
@@ -222,8 +298,80 @@ create_database() {
   touch "$marker"
 }
 
+# Applies one migration on a connection of its own: it takes the server lock the program's connect
+# takes too, checks under it that nobody applied the migration meanwhile, runs the file (the client
+# stops at its first failing statement) and records it. The lock ends with the connection.
+readonly ALREADY_APPLIED="schema_versao: migration already applied"
+apply_migration() {
+  local number=$1 file=$2
+  local name=${file##*/}
+  local guard="DELIMITER //
+BEGIN NOT ATOMIC
+  IF NOT (GET_LOCK(CONCAT('schema_versao:', DATABASE()), $MIGRATION_LOCK_SECONDS) <=> 1) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'schema_versao: the migration lock was not granted';
+  END IF;
+  IF EXISTS (SELECT 1 FROM information_schema.tables
+              WHERE table_schema = DATABASE() AND table_name = 'schema_versao') THEN
+    IF (SELECT COALESCE(MAX(VERSAO), 0) FROM schema_versao) >= $number THEN
+      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '$ALREADY_APPLIED';
+    END IF;
+  END IF;
+END //
+DELIMITER ;"
+  local guard_lines
+  guard_lines=$(wc -l <<<"$guard")
+  local out
+  if out=$(
+    {
+      printf '%s\n' "$guard"
+      cat -- "$file"
+      printf '\nDELIMITER ;\n'
+      printf "INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES (%d, '%s');\n" "$number" "$name"
+    } | client --database="$DBNAME" 2>&1 >/dev/null
+  ); then
+    echo "dbserver.sh: $DBNAME: applied $name"
+    return 0
+  fi
+  [[ $out == *"$ALREADY_APPLIED"* ]] && return 0
+  # The client counts lines from the start of what it read: give the line of the file.
+  local at_line='(ERROR [0-9]+ \([0-9A-Z]+\)) at line ([0-9]+)'
+  if [[ $out =~ $at_line ]]; then
+    local line=$((BASH_REMATCH[2] - guard_lines))
+    out=${out/"${BASH_REMATCH[0]}"/"${BASH_REMATCH[1]} at line $line of $name"}
+  fi
+  echo "$out" >&2
+  die "the migration $name failed; $DBNAME stays at version $((number - 1))"
+}
+
+# Brings the database to the version of the migrations in $SCHEMA_DIR/migrations (numbered 001,
+# 002, ... without gaps).
+migrate() {
+  local files=() file name
+  for file in "$SCHEMA_DIR"/migrations/*.sql; do
+    [[ -e $file ]] || continue
+    name=${file##*/}
+    [[ $name =~ ^([0-9]{3})_[A-Za-z0-9_.-]+\.sql$ ]] || die "unexpected file in $SCHEMA_DIR/migrations: $name"
+    ((10#${BASH_REMATCH[1]} == ${#files[@]} + 1)) ||
+      die "the migrations in $SCHEMA_DIR/migrations are not numbered 001, 002, ... without gaps: $name"
+    files+=("$file")
+  done
+  local latest=${#files[@]}
+  ((latest > 0)) || die "no migrations in $SCHEMA_DIR/migrations"
+  local version=$DB_VERSION
+  [[ -n $version ]] || version=$(db_state) || die "cannot read the schema version of $DBNAME"
+  [[ $version =~ ^[0-9]+$ ]] || die "cannot read the schema version of $DBNAME: $version"
+  if ((version > latest)); then
+    die "the database $DBNAME is at version $version, newer than these scripts know ($latest); update the program"
+  fi
+  local number
+  for ((number = version + 1; number <= latest; number++)); do
+    apply_migration "$number" "${files[number - 1]}"
+  done
+}
+
 start() {
   [[ $DBNAME =~ ^[A-Za-z0-9_]+$ ]] || die "invalid database name: $DBNAME"
+  check_buffer_pool_variable
   # Unix socket paths are limited to 107 bytes.
   ((${#SOCKET} <= 107)) || die "the socket path is too long (${#SOCKET} bytes): $SOCKET"
   if ((fresh)); then
@@ -241,6 +389,7 @@ start() {
   fi
   secure_root
   create_database
+  migrate
 }
 
 stop_server() {

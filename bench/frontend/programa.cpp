@@ -127,6 +127,9 @@ Programa::Programa(const OpcoesComuns& o) : ui(o.respostas) {
   // so an empty printer name means this one, whatever the machine's default.
   if (!o.impressoraPadrao.empty()) ::setenv("CORVANEX_DEFAULT_PRINTER", o.impressoraPadrao.c_str(), 1);
   dmDb = std::make_unique<DmDb>();
+  // As the login does: the connect brings the database's schema to this program's version first.
+  std::string erroConexao;
+  if (!dmDb->Conectar(erroConexao)) throw std::runtime_error(erroConexao);
   QSqlQuery q = dmDb->session().execBound(
       "select USUARIO_ID, PERMISSAO, SENHA_USER, LOGIN_USER from usuario where LOGIN_USER = ?",
       {QString::fromStdString(o.usuario)});

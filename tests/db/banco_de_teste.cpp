@@ -1,0 +1,152 @@
+#include "tests/db/banco_de_teste.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+
+#include "platform/db/sql_script.h"
+#include "tests/support/temp_dir.h"
+
+namespace dbtest {
+
+using platform::db::DbSession;
+using platform::db::fromQ;
+
+fs::path fonte(const std::string& relativo) { return fs::path(VONDREL_SOURCE_ROOT) / relativo; }
+fs::path migracoes() { return fonte("db/migrations"); }
+
+std::vector<fs::path> esquemaDeHoje() {
+  return {fonte("db/schema.sql"), fonte("db/seed_cidades.sql"), fonte("db/seed_base.sql")};
+}
+
+std::vector<fs::path> esquemaAntigo(const std::string& commit) {
+  return {fonte("tests/fixtures/db/schema-" + commit + ".sql"), fonte("db/seed_cidades.sql"),
+          fonte("db/seed_base.sql")};
+}
+
+fs::path linhasAntigas() { return fonte("tests/fixtures/db/linhas-antigas.sql"); }
+
+platform::db::ConnectionSettings noServidor(const fs::path& socket, const std::string& banco) {
+  platform::db::ConnectionSettings s;
+  s.socket = socket.string();
+  s.database = banco;
+  return s;
+}
+
+std::unique_ptr<DbSession> abrir(const platform::db::ConnectionSettings& s) {
+  static std::atomic<int> n{0};
+  auto sessao = std::make_unique<DbSession>(s, "dbtest-" + std::to_string(n++));
+  std::string erro;
+  if (!sessao->open(&erro)) throw std::runtime_error("cannot open " + s.database + ": " + erro);
+  return sessao;
+}
+
+void apagar(const platform::db::ConnectionSettings& servidor, const std::string& banco) {
+  auto s = servidor;
+  s.database.clear();
+  abrir(s)->exec("DROP DATABASE IF EXISTS `" + banco + "`");
+}
+
+void criar(const platform::db::ConnectionSettings& servidor, const std::string& banco,
+           const std::vector<fs::path>& arquivos) {
+  {
+    auto s = servidor;
+    s.database.clear();
+    auto admin = abrir(s);
+    admin->exec("DROP DATABASE IF EXISTS `" + banco + "`");
+    admin->exec("CREATE DATABASE `" + banco + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci");
+  }
+  auto s = servidor;
+  s.database = banco;
+  auto db = abrir(s);
+  for (const auto& f : arquivos) platform::db::runSqlScript(*db, testsupport::readFile(f));
+}
+
+namespace {
+void juntar(DbSession& s, const std::string& sql, std::vector<std::string>& out) {
+  QSqlQuery q = s.query(sql);
+  while (q.next()) {
+    std::string linha;
+    for (int i = 0; i < q.record().count(); ++i) {
+      if (i) linha += " | ";
+      linha += q.value(i).isNull() ? std::string("<null>") : fromQ(q.value(i).toString());
+    }
+    out.push_back(std::move(linha));
+  }
+}
+}  // namespace
+
+std::vector<std::string> forma(DbSession& s) {
+  std::vector<std::string> out;
+  juntar(s,
+         "SELECT 'table', table_name, table_type, engine, table_collation, create_options "
+         "FROM information_schema.tables WHERE table_schema = DATABASE() ORDER BY table_name",
+         out);
+  juntar(s,
+         "SELECT 'column', table_name, ordinal_position, column_name, column_type, is_nullable, column_default, "
+         "character_set_name, collation_name, extra, column_comment "
+         "FROM information_schema.columns WHERE table_schema = DATABASE() ORDER BY table_name, ordinal_position",
+         out);
+  juntar(s,
+         "SELECT 'index', table_name, index_name, seq_in_index, column_name, non_unique, sub_part, index_type "
+         "FROM information_schema.statistics WHERE table_schema = DATABASE() "
+         "ORDER BY table_name, index_name, seq_in_index",
+         out);
+  juntar(s,
+         "SELECT 'routine', routine_name, routine_type, dtd_identifier, is_deterministic, sql_data_access, "
+         "security_type, sql_mode, routine_definition "
+         "FROM information_schema.routines WHERE routine_schema = DATABASE() ORDER BY routine_name",
+         out);
+  juntar(s,
+         "SELECT 'parameter', specific_name, ordinal_position, parameter_mode, parameter_name, dtd_identifier "
+         "FROM information_schema.parameters WHERE specific_schema = DATABASE() "
+         "ORDER BY specific_name, ordinal_position",
+         out);
+  juntar(s,
+         "SELECT 'trigger', trigger_name, event_manipulation, event_object_table, action_order, action_timing, "
+         "action_orientation, sql_mode, action_statement "
+         "FROM information_schema.triggers WHERE trigger_schema = DATABASE() ORDER BY trigger_name",
+         out);
+  return out;
+}
+
+Colunas colunasDe(DbSession& s) {
+  Colunas out;
+  QSqlQuery q = s.query(
+      "SELECT c.table_name, c.column_name FROM information_schema.columns c "
+      "JOIN information_schema.tables t ON t.table_schema = c.table_schema AND t.table_name = c.table_name "
+      "WHERE c.table_schema = DATABASE() AND t.table_type = 'BASE TABLE' "
+      "ORDER BY c.table_name, c.ordinal_position");
+  while (q.next()) out[fromQ(q.value(0).toString())].push_back(fromQ(q.value(1).toString()));
+  return out;
+}
+
+std::map<std::string, std::vector<std::string>> linhas(DbSession& s, const Colunas& colunas) {
+  std::map<std::string, std::vector<std::string>> out;
+  for (const auto& [tabela, cols] : colunas) {
+    std::string lista;
+    for (const auto& c : cols) lista += (lista.empty() ? "`" : ", `") + c + "`";
+    std::vector<std::string> rows;
+    juntar(s, "SELECT " + lista + " FROM `" + tabela + "`", rows);
+    std::sort(rows.begin(), rows.end());
+    out[tabela] = std::move(rows);
+  }
+  return out;
+}
+
+std::string diferenca(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  std::vector<std::string> sa = a, sb = b, so, sf;
+  std::sort(sa.begin(), sa.end());
+  std::sort(sb.begin(), sb.end());
+  std::set_difference(sa.begin(), sa.end(), sb.begin(), sb.end(), std::back_inserter(so));
+  std::set_difference(sb.begin(), sb.end(), sa.begin(), sa.end(), std::back_inserter(sf));
+  std::string out;
+  for (const auto& l : so) out += "  only in the first:  " + l + "\n";
+  for (const auto& l : sf) out += "  only in the second: " + l + "\n";
+  return out;
+}
+
+}  // namespace dbtest

@@ -1,0 +1,287 @@
+// The schema's version and its migrations: db/schema.sql and the migrations give one shape, and
+// the program's connect brings an older database up before the login (or refuses, and says what
+// to do) without losing a row.
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <thread>
+
+#include "app/dm_db.h"
+#include "platform/db/schema_migrations.h"
+#include "platform/db/sql_script.h"
+#include "platform/paths.h"
+#include "tests/db/banco_de_teste.h"
+#include "tests/db/servidor_proprio.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_database.h"
+
+using namespace dbtest;
+using platform::db::DbSession;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+// The shared test server of the run, for databases of this program's own names.
+platform::db::ConnectionSettings servidorDeTeste(const std::string& banco = "") {
+  return testsupport::TestDatabase::settingsFor(banco);
+}
+
+// A fresh database of today's schema on the shared test server, made once.
+const std::vector<std::string>& formaDeHoje() {
+  static const std::vector<std::string> f = [] {
+    criar(servidorDeTeste(), "vt_mig_hoje", esquemaDeHoje());
+    auto s = abrir(servidorDeTeste("vt_mig_hoje"));
+    return forma(*s);
+  }();
+  return f;
+}
+
+int versaoDe(const platform::db::ConnectionSettings& s) {
+  auto sessao = abrir(s);
+  return platform::db::schemaVersion(*sessao);
+}
+
+std::string versoes(const platform::db::ConnectionSettings& s) {
+  auto sessao = abrir(s);
+  QSqlQuery q = sessao->query("SELECT VERSAO, ARQUIVO FROM schema_versao ORDER BY VERSAO");
+  std::string out;
+  while (q.next()) out += q.value(0).toString().toStdString() + " " + q.value(1).toString().toStdString() + "\n";
+  return out;
+}
+
+std::string nnn(int n) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%03d", n);
+  return b;
+}
+}  // namespace
+
+TEST(Esquema, SchemaSqlAndTheMigrationsOverEveryKeptSchemaGiveOneShape) {
+  const auto migracoesDoProjeto = platform::db::listMigrations(migracoes());
+  ASSERT_FALSE(migracoesDoProjeto.empty());
+  // Numbered 001, 002, ... without a gap; the program needs the last one; a database made from
+  // schema.sql records every one of them.
+  std::string esperado;
+  for (size_t i = 0; i < migracoesDoProjeto.size(); ++i) {
+    EXPECT_EQ(migracoesDoProjeto[i].number, static_cast<int>(i + 1)) << migracoesDoProjeto[i].file;
+    esperado += std::to_string(i + 1) + " " + migracoesDoProjeto[i].file.filename().string() + "\n";
+  }
+  EXPECT_EQ(DmDb::kVersaoDoEsquema, migracoesDoProjeto.back().number);
+  formaDeHoje();
+  EXPECT_EQ(versoes(servidorDeTeste("vt_mig_hoje")), esperado);
+
+  for (const std::string commit : {"423037d", "760c495"}) {
+    SCOPED_TRACE(commit);
+    const std::string banco = "vt_mig_forma_" + commit;
+    criar(servidorDeTeste(), banco, {fonte("tests/fixtures/db/schema-" + commit + ".sql")});
+    auto s = abrir(servidorDeTeste(banco));
+    EXPECT_EQ(platform::db::schemaVersion(*s), 0);
+    platform::db::migrateSchema(*s, migracoes(), DmDb::kVersaoDoEsquema, 60);
+    EXPECT_EQ(platform::db::schemaVersion(*s), DmDb::kVersaoDoEsquema);
+    EXPECT_TRUE(forma(*s) == formaDeHoje()) << diferenca(forma(*s), formaDeHoje());
+    // Each migration runs again over a database it has already changed, as after a run that
+    // stopped part-way, and leaves the same shape.
+    for (const auto& m : migracoesDoProjeto) platform::db::runSqlScript(*s, readFile(m.file));
+    EXPECT_TRUE(forma(*s) == formaDeHoje()) << diferenca(forma(*s), formaDeHoje());
+    s.reset();
+    apagar(servidorDeTeste(), banco);
+  }
+}
+
+class ConexaoDoPrograma : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::paths::setExecutablePathForTesting({}); }
+
+  // A database of the kept schema `commit` with a shop's rows, on the shared test server.
+  platform::db::ConnectionSettings bancoAntigo(const std::string& banco, const std::string& commit = "760c495") {
+    auto arquivos = esquemaAntigo(commit);
+    arquivos.push_back(linhasAntigas());
+    criar(servidorDeTeste(), banco, arquivos);
+    return servidorDeTeste(banco);
+  }
+
+  std::unique_ptr<DmDb> programa(const platform::db::ConnectionSettings& s, const fs::path& pasta = migracoes()) {
+    auto db = std::make_unique<DmDb>(s);
+    db->definirPastaMigracoes(pasta);
+    return db;
+  }
+};
+
+TEST_F(ConexaoDoPrograma, BringsADatabaseOfALaterSchemaUpBeforeTheLoginKeepingItsRows) {
+  const auto s = bancoAntigo("vt_mig_conexao");
+  Colunas colunas;
+  std::map<std::string, std::vector<std::string>> antes;
+  {
+    auto sessao = abrir(s);
+    colunas = colunasDe(*sessao);
+    antes = linhas(*sessao, colunas);
+  }
+  auto db = programa(s);
+  std::string erro;
+  ASSERT_TRUE(db->Conectar(erro)) << erro;
+  EXPECT_EQ(erro, "");
+
+  auto sessao = abrir(s);
+  EXPECT_EQ(platform::db::schemaVersion(*sessao), DmDb::kVersaoDoEsquema);
+  EXPECT_TRUE(forma(*sessao) == formaDeHoje()) << diferenca(forma(*sessao), formaDeHoje());
+  const auto depois = linhas(*sessao, colunas);
+  for (const auto& [tabela, rows] : antes) EXPECT_EQ(depois.at(tabela), rows) << tabela;
+  EXPECT_EQ(antes.at("cidades").size(), 5570u);
+  EXPECT_EQ(antes.at("nfe_produto_nota").size(), 1u);
+
+  // The program's own roads over the upgraded rows: an item keeps its base reduction, and a stock
+  // movement goes on from the balance the old triggers kept.
+  db->executarSql("update nfe_produto_nota set ICMS_PREDBC = ? where NFE_PRODUTO_ID = 6", {QVariant(20.0)});
+  EXPECT_EQ(db->getCampoTabela("select ICMS_PREDBC from nfe_produto_nota where NFE_PRODUTO_ID = 6"), "20");
+  db->executarSql("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) "
+                  "values (6, '2026-02-01', 1.5, 'NOTA_ENTRA', '8')");
+  EXPECT_EQ(db->getCampoTabela("select qtd_estoque from estoque where PRODUTO_ID = 6"), "9.75");
+  // A product code and description of today's lengths now fit.
+  db->executarSql("update produto set cProd = ?, xProd = ? where produto_id = 6",
+                  {QVariant(QString(60, 'C')), QVariant(QString(120, 'X'))});
+  EXPECT_EQ(db->getCampoTabela("select length(xProd) from produto where produto_id = 6"), "120");
+
+  // The next login finds it up to date and changes nothing.
+  const auto agora = versoes(s);
+  ASSERT_TRUE(db->Conectar(erro)) << erro;
+  EXPECT_EQ(versoes(s), agora);
+  db.reset();
+  sessao.reset();
+  apagar(servidorDeTeste(), "vt_mig_conexao");
+}
+
+TEST_F(ConexaoDoPrograma, RefusesANewerDatabaseAndWritesNothingToIt) {
+  criar(servidorDeTeste(), "vt_mig_nova", esquemaDeHoje());
+  const auto s = servidorDeTeste("vt_mig_nova");
+  const int nova = DmDb::kVersaoDoEsquema + 1;
+  {
+    // A version this program does not know, whose shape lacks an index the migrations would add.
+    auto sessao = abrir(s);
+    sessao->exec("INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES (" + std::to_string(nova) + ", '" + nnn(nova) +
+                 "_futura.sql')");
+    sessao->exec("ALTER TABLE produto DROP KEY idx_produto_cean");
+  }
+  const auto formaAntes = [&] { auto x = abrir(s); return forma(*x); }();
+  const auto versoesAntes = versoes(s);
+  // An update script waits beside the program.
+  TempDir pasta;
+  platform::paths::setExecutablePathForTesting(pasta / "vondrel");
+  writeFile(pasta / "vondrelscript.sql", "create table teste_script_nova (id int);\n");
+
+  auto db = programa(s);
+  std::string erro;
+  EXPECT_FALSE(db->Conectar(erro));
+  EXPECT_EQ(erro, "O banco de dados vt_mig_nova está na versão " + std::to_string(nova) +
+                      ", mais nova que a deste programa (" + std::to_string(DmDb::kVersaoDoEsquema) +
+                      "). Atualize o programa.");
+  EXPECT_FALSE(db->session().isOpen());
+  EXPECT_TRUE(fs::exists(pasta / "vondrelscript.sql"));
+  auto sessao = abrir(s);
+  EXPECT_TRUE(forma(*sessao) == formaAntes) << diferenca(forma(*sessao), formaAntes);
+  EXPECT_EQ(versoes(s), versoesAntes);
+  db.reset();
+  sessao.reset();
+  apagar(servidorDeTeste(), "vt_mig_nova");
+}
+
+TEST_F(ConexaoDoPrograma, WhereItCannotBringTheDatabaseUpItOpensNothingAndSaysHowToUpdateIt) {
+  // A migration that stops part-way: the first statements of the real one, then one the server
+  // refuses.
+  TempDir quebrada;
+  const auto primeira = platform::db::listMigrations(migracoes()).front();
+  const auto comandos = platform::db::splitSqlScript(readFile(primeira.file));
+  ASSERT_GT(comandos.size(), 4u);
+  std::string metade;
+  for (size_t i = 0; i < comandos.size() / 2; ++i) metade += comandos[i] + ";\n";
+  metade += "ALTER TABLE tabela_que_nao_existe ADD COLUMN x INT;\n";
+  writeFile(quebrada / primeira.file.filename().string(), metade);
+
+  struct Caso {
+    const char* nome;
+    fs::path pasta;
+    bool semDireito;
+    const char* noTrace;
+  };
+  const Caso casos[] = {
+      {"a migration fails part-way", quebrada.path(), false, "tabela_que_nao_existe"},
+      {"no migrations installed with the program", fs::path(), false, "a migração 001 não está em"},
+      {"the user may not change tables", migracoes(), true, "command denied to user"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    auto s = bancoAntigo("vt_mig_falha", "423037d");
+    const std::string usuario = "vt_mig_limitado";
+    if (c.semDireito) {
+      auto admin = abrir(servidorDeTeste());
+      admin->exec("DROP USER IF EXISTS '" + usuario + "'@'localhost'");
+      admin->exec("CREATE USER '" + usuario + "'@'localhost' IDENTIFIED BY 'limitado'");
+      admin->exec("GRANT SELECT, INSERT, UPDATE, DELETE ON vt_mig_falha.* TO '" + usuario + "'@'localhost'");
+      s.user = usuario;
+      s.password = "limitado";
+    }
+    auto db = programa(s, c.pasta);
+    std::string erro;
+    EXPECT_FALSE(db->Conectar(erro));
+    EXPECT_EQ(erro, "O banco de dados vt_mig_falha está na versão 0 e este programa precisa da versão " +
+                        std::to_string(DmDb::kVersaoDoEsquema) + ". Rode scripts/dbserver.sh start para atualizá-lo.");
+    EXPECT_FALSE(db->session().isOpen());
+    EXPECT_EQ(versaoDe(servidorDeTeste("vt_mig_falha")), 0);
+    const std::string trace = readFile(platform::paths::installFolder() / DmDb::kTraceFileName);
+    EXPECT_NE(trace.find(c.noTrace), std::string::npos) << trace;
+    db.reset();
+    if (c.semDireito) abrir(servidorDeTeste())->exec("DROP USER '" + usuario + "'@'localhost'");
+
+    // With the migrations installed (and the right), the next login brings it up, over whatever
+    // the stopped run had done.
+    auto certo = programa(servidorDeTeste("vt_mig_falha"));
+    ASSERT_TRUE(certo->Conectar(erro)) << erro;
+    auto sessao = abrir(servidorDeTeste("vt_mig_falha"));
+    EXPECT_TRUE(forma(*sessao) == formaDeHoje()) << diferenca(forma(*sessao), formaDeHoje());
+  }
+  apagar(servidorDeTeste(), "vt_mig_falha");
+}
+
+// Several stations log in at once on a database that needs a migration while the server script
+// starts: the server lock lets one of them apply it, the others find it applied.
+TEST(ConexaoDoProgramaEmVariasEstacoes, StationsAndTheServerScriptUpgradingAtOnceApplyEachMigrationOnce) {
+  const ServidorProprio& servidor = ServidorProprio::instancia();
+  auto arquivos = esquemaAntigo("423037d");
+  arquivos.push_back(linhasAntigas());
+  servidor.criarComoDoScript("estacoes", arquivos);
+
+  constexpr int kEstacoes = 4;
+  std::latch largada(kEstacoes + 1);
+  std::vector<std::string> erros(kEstacoes);
+  std::vector<int> conectou(kEstacoes, -1);
+  std::vector<std::thread> estacoes;
+  for (int i = 0; i < kEstacoes; ++i)
+    estacoes.emplace_back([&, i] {
+      try {
+        DmDb db(servidor.banco("estacoes"));
+        db.definirPastaMigracoes(migracoes());
+        largada.arrive_and_wait();
+        conectou[i] = db.Conectar(erros[i]) ? 1 : 0;
+      } catch (const std::exception& e) {
+        erros[i] = e.what();
+      }
+    });
+  Saida script;
+  std::thread inicio([&] {
+    largada.arrive_and_wait();
+    script = servidor.start("estacoes");
+  });
+  for (auto& t : estacoes) t.join();
+  inicio.join();
+
+  for (int i = 0; i < kEstacoes; ++i) EXPECT_EQ(conectou[i], 1) << "station " << i << ": " << erros[i];
+  EXPECT_EQ(script.status, 0) << script.texto;
+  std::string esperado;
+  for (const auto& m : platform::db::listMigrations(migracoes()))
+    esperado += std::to_string(m.number) + " " + m.file.filename().string() + "\n";
+  EXPECT_EQ(versoes(servidor.banco("estacoes")), esperado);
+  auto sessao = abrir(servidor.banco("estacoes"));
+  EXPECT_TRUE(forma(*sessao) == formaDeHoje()) << diferenca(forma(*sessao), formaDeHoje());
+  sessao.reset();
+  apagar(servidor.banco(""), "estacoes");
+}
