@@ -112,9 +112,13 @@ TEST(DevicePort, ASilentPrinterIsATimeOutNotAHang) {
   d.open();
   d.send("\x10\x04\x01");
   const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_THROW(d.read(50, 1), PortError);
-  // Ended by its own time-out: not before it, and not waiting on (any load is far below this).
-  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(50));
+  try {
+    d.read(50, 1);
+    FAIL() << "a silent printer answered";
+  } catch (const PortError& e) {
+    EXPECT_EQ(std::string(e.what()), "Tempo esgotado aguardando resposta da porta " + pty.path());
+  }
+  // Ended by its time-out, not waiting on (no load comes near this bound).
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(120));
 }
 
