@@ -29,6 +29,10 @@ set -uo pipefail
 
 ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 readonly EAN=7891000100103
+# How long a wait for something the program does at once (a window shown or closed, a row
+# written) may last: each wait ends as soon as it sees the thing, so this bound costs nothing
+# when all goes well, and no load on the machine comes near it.
+readonly ESPERA=60
 
 if [[ ${1:-} != --inside ]]; then
   PROGRAM=$(realpath "${1:-$ROOT_DIR/build-test/app/vondrel}")
@@ -76,7 +80,7 @@ SQL
   # (choosing one beforehand races with other runs on the machine).
   Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
   XVFB=$!
-  for _ in $(seq 100); do
+  for _ in $(seq $((ESPERA * 10))); do
     [[ -s $WORK/display ]] && break
     sleep 0.1
   done
@@ -100,10 +104,10 @@ falhou() {
   falhas=$((falhas + 1))
 }
 sql() { mariadb --defaults-file="$WORK/db/client.cnf" -N -B corvanexdb -e "$1"; }
-# Waits up to 10 s for the query $1 to answer $2; prints the last answer.
+# Waits up to $ESPERA s for the query $1 to answer $2; prints the last answer.
 esperar_sql() {
   local r
-  for _ in $(seq 50); do
+  for _ in $(seq $((ESPERA * 5))); do
     r=$(sql "$1")
     [[ $r == "$2" ]] && break
     sleep 0.2
@@ -121,10 +125,10 @@ janelas() {
 tamanho() { xwininfo -id "$1" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w + 0, h + 0 }'; }
 
 # A window that is not in the list $1 and is at least $2 x $3 pixels (default 300 x 150: a window
-# of the program, not a tooltip or a popup menu); waits up to 10 s for one.
+# of the program, not a tooltip or a popup menu); waits up to $ESPERA s for one.
 nova_janela() {
   local minw=${2:-300} minh=${3:-150}
-  for _ in $(seq 100); do
+  for _ in $(seq $((ESPERA * 10))); do
     local id w h
     for id in $(janelas | cut -f1 | grep -vxF -f <(echo "$1")); do
       read -r w h < <(tamanho "$id")
@@ -138,9 +142,9 @@ nova_janela() {
   return 1
 }
 
-# Waits up to 10 s for a visible top-level window whose name contains $1; prints its id.
+# Waits up to $ESPERA s for a visible top-level window whose name contains $1; prints its id.
 esperar_janela() {
-  for _ in $(seq 100); do
+  for _ in $(seq $((ESPERA * 10))); do
     local id
     id=$(janelas | awk -F'\t' -v n="$1" 'index($2, n) { print $1; exit }')
     [[ -n $id ]] && { echo "$id"; return 0; }
@@ -151,9 +155,9 @@ esperar_janela() {
 
 fechada() { ! xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | grep -qx "$1"; }
 
-# Waits up to 5 s for the window $1 to be gone.
+# Waits up to $ESPERA s for the window $1 to be gone.
 esperar_fechar() {
-  for _ in $(seq 50); do
+  for _ in $(seq $((ESPERA * 10))); do
     fechada "$1" && return 0
     sleep 0.1
   done
@@ -201,12 +205,21 @@ mapeadas() {
   done | sort
 }
 
-# The top-level windows mapped since the list $1 was taken; waits up to 3 s for one.
+# The top-level windows mapped since the list $1 was taken; waits up to $ESPERA s for one.
 novas_mapeadas() {
   local novas
-  for _ in $(seq 30); do
+  for _ in $(seq $((ESPERA * 10))); do
     novas=$(comm -13 <(echo "$1") <(mapeadas))
     [[ -n $novas ]] && { echo "$novas"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to $ESPERA s for the top-level window $1 (named or not) to be unmapped.
+esperar_desmapear() {
+  for _ in $(seq $((ESPERA * 10))); do
+    mapeadas | grep -qx "$1" || return 0
     sleep 0.1
   done
   return 1
@@ -236,11 +249,7 @@ checar_popup() {
   fi
   [[ ${3:-} == aberto ]] && return 0
   xdotool key Escape
-  for _ in $(seq 30); do
-    mapeadas | grep -qx "$popup" || return 0
-    sleep 0.1
-  done
-  falhou "$nome: Escape did not close the popup"
+  esperar_desmapear "$popup" || falhou "$nome: Escape did not close the popup"
 }
 
 # The title panel's "X" of a window: the rightmost small widget in its top 40 pixels.
@@ -434,6 +443,9 @@ sleep 0.5
 if lista_codigo=$(novas_mapeadas "$antes" | head -1); then
   read -r lx ly < <(xwininfo -id "$lista_codigo" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x + 20, y + 8 }')
   clicar "$lx" "$ly"
+  # The keys that follow go to the box once the choice has closed the list (while it is open
+  # the list takes them).
+  esperar_desmapear "$lista_codigo" || falhou "the list under Código de Barras stayed open after the click on its row"
   ok "the code typed at 10 ms a key into Código de Barras showed its list"
 else
   falhou "no list under Código de Barras after the code was typed"
@@ -471,7 +483,7 @@ else
   falhou "Gravar asked nothing (the change question was expected)"
 fi
 esperar_fechar "$nota" || falhou "the note window stayed open after Gravar"
-for _ in $(seq 50); do
+for _ in $(seq $((ESPERA * 10))); do
   [[ -s $recibo ]] && break
   sleep 0.1
 done
@@ -507,7 +519,7 @@ fi
 # "Sair" (the last of the speed bar) ends the program.
 read -r x y <<<"${BARRA[-1]}"
 clicar "$x" "$y"
-for _ in $(seq 100); do
+for _ in $(seq $((ESPERA * 5))); do
   kill -0 "$APP" 2>/dev/null || break
   sleep 0.2
 done

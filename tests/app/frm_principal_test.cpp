@@ -148,6 +148,8 @@ TEST_F(FrmPrincipalTest, TheConnectionButtonReportsTheCheck) {
     ui.shown.clear();
     principal->btnconexaoClick();
     EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+    // The check that gave up may return before the server has read its request.
+    servidor.waitForRequests(1);
     ASSERT_EQ(servidor.requests().size(), 1u);
     EXPECT_EQ(servidor.requests()[0].method, "GET");
     EXPECT_EQ(servidor.requests()[0].target, "/generate_204");

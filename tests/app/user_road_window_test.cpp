@@ -30,6 +30,7 @@
 #include "platform/report/font_table.h"
 #include "tests/app/finance/finance_fixture.h"
 #include "tests/support/window_harness.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ testsupport::PopupSeen clicarNaLinha(C& c, QtUi& ui, const char* grade, const st
   V v(c, ui, nullptr);
   v.show();
   QApplication::setActiveWindow(&v);
-  EXPECT_TRUE(QTest::qWaitForWindowActive(&v));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&v, testsupport::kWaitMs));
   if (depois) {
     depois(c);
     c.changed();
@@ -195,7 +196,7 @@ TEST_F(GridPopupsWindowTest, EscapeTheXAndTheCloseRequestCancelPesquisarNotas) {
     FrmFilNotaView v(c, qtui, nullptr);
     v.show();
     QApplication::setActiveWindow(&v);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v, testsupport::kWaitMs));
     const auto fim = fechar(&v);
     EXPECT_TRUE(fim.hidden);
     EXPECT_EQ(fim.result, QDialog::Rejected);

@@ -23,6 +23,7 @@
 #include "tests/app/app_fixture.h"
 #include "tests/app/main_window_openers.h"
 #include "tests/support/qt_app_environment.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ namespace {
 void mostrar(QWidget& w) {
   w.show();
   QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w, testsupport::kWaitMs));
 }
 
 // Any message box that opens is recorded and closed, so a failing check cannot hang the test.

@@ -13,6 +13,7 @@
 #include "frontend/info/frm_cad_nfe_info_view.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/support/qt_app_environment.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST_F(FiscalWindowsTest, TheCertificadoPageHoldsTheServerCAFileBoxAndGravarWrit
   c.FormCreate();
   FrmConfigNfeView v(c, qtui, nullptr);
   v.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kWaitMs));
   QWidget* pagina = nullptr;
   for (auto* abas : v.findChildren<QTabWidget*>())
     for (int i = 0; i < abas->count(); ++i)
@@ -96,7 +97,7 @@ TEST_F(FiscalWindowsTest, TheDefaultsEditorsLabelSwitchesBetweenCSTAndCSOSNWithT
   c.idnfeinfo = 1;
   FrmCadNfeInfoView v(c, qtui, nullptr);
   v.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kWaitMs));
   EXPECT_EQ(v.Label11->text().toStdString(), "CSOSN");
   EXPECT_TRUE(v.edtCSON->isVisible());
   EXPECT_FALSE(v.edtCST->isVisible());

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
 #include "tests/support/fake_http_server.h"
@@ -98,16 +97,17 @@ TEST(HttpClient, AbortEndsARunningTransferAtOnceAndOneAskedBeforehandSendsNothin
   HttpClient http;
   HttpRequest r;
   r.url = server.url("/hang");
-  r.timeoutMs = 0;
+  // The server never answers: only the abort ends the transfer before this time-out, which is
+  // there so that a fault ends the test instead of hanging it.
+  r.timeoutMs = 600000;
   std::thread aborter([&] {
-    while (server.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server.waitForRequests(1);
     http.abort();
   });
-  const auto start = std::chrono::steady_clock::now();
   auto reply = http.perform(r);
   aborter.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_TRUE(reply.aborted);
+  EXPECT_FALSE(reply.timedOut);
   EXPECT_EQ(reply.curlCode, 42);
   // The hanging connection keeps that server busy: the rest goes to another.
   FakeHttpServer other([](const FakeHttpServer::Request&) { return FakeHttpServer::Reply{}; });

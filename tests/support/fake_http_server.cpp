@@ -7,9 +7,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <stdexcept>
 
 #include "platform/text.h"
+#include "tests/support/waits.h"
 
 namespace testsupport {
 
@@ -50,6 +52,11 @@ std::string FakeHttpServer::url(const std::string& path) const {
 std::vector<FakeHttpServer::Request> FakeHttpServer::requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return requests_;
+}
+
+bool FakeHttpServer::waitForRequests(size_t n) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return recorded_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return requests_.size() >= n; });
 }
 
 void FakeHttpServer::serve() {
@@ -101,6 +108,7 @@ void FakeHttpServer::answer(int fd) {
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.push_back(req);
   }
+  recorded_.notify_all();
   Reply reply = handler_(req);
   if (reply.hang) {
     std::unique_lock<std::mutex> lock(mutex_);

@@ -40,6 +40,9 @@ class FakeHttpServer {
   int port() const { return port_; }
   std::string url(const std::string& path = "/") const;
   std::vector<Request> requests() const;
+  // Waits (at most testsupport::kWaitMs) until `n` requests have been recorded; whether they were.
+  // A client that gave up may return before the server has read what it sent.
+  bool waitForRequests(size_t n) const;
 
  private:
   void serve();
@@ -51,6 +54,7 @@ class FakeHttpServer {
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::condition_variable stopped_;
+  mutable std::condition_variable recorded_;
   std::vector<Request> requests_;
   std::thread thread_;
 };

@@ -12,11 +12,13 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "tests/support/waits.h"
+
 namespace testsupport {
 
 namespace {
 
-constexpr auto kWait = std::chrono::seconds(5);
+constexpr auto kWait = std::chrono::milliseconds(kWaitMs);
 
 void writeAll(int fd, const std::string& bytes) {
   size_t done = 0;

@@ -45,7 +45,7 @@ class FakeTcpPrinter {
   // The bytes of each connection so far, in the order the connections were accepted.
   std::vector<std::string> connections() const;
   std::string allBytes() const;
-  // Waits (at most five seconds) until the predicate holds over the connections seen so far.
+  // Waits (at most testsupport::kWaitMs) until the predicate holds over the connections seen so far.
   bool waitFor(const std::function<bool(const std::vector<std::string>&, int closed)>& done) const;
 
  private:
@@ -71,9 +71,9 @@ class FakeSerialPrinter {
   const std::string& path() const { return path_; }
   ScriptedAnswers& answers() { return answers_; }
   std::string received() const;
-  // Waits (at most five seconds) until at least `n` bytes were received.
+  // Waits (at most testsupport::kWaitMs) until at least `n` bytes were received.
   bool waitForBytes(size_t n) const;
-  // Waits (at most five seconds) until the bytes received hold `part`.
+  // Waits (at most testsupport::kWaitMs) until the bytes received hold `part`.
   bool waitForPart(const std::string& part) const;
 
  private:

@@ -673,6 +673,7 @@ int FakeSefaz::acceptedConnections() {
 }
 
 FakeSefaz::Reply FakeSefaz::prepare(Request& req) {
+  std::lock_guard<std::mutex> trabalho(work_);
   req.checks = checkRequest(req.body, config_.schemasDir, config_.signatureCaFile);
   Reply reply = replyFor(req.path);
   if (reply.authority) return answerAsAuthority(req);

@@ -203,6 +203,10 @@ class FakeSefaz {
   std::map<std::string, std::vector<std::string>> recibos_;
   std::map<std::string, int> envios_;
   std::deque<std::pair<Service, Fault>> faults_;
+  // Held while a request is checked and answered (prepare): the authority finishes one request's
+  // work before it looks at the next, so a client that gave up on a batch and asks about its note
+  // at once hears of the batch's outcome, however long the checks took on a loaded machine.
+  std::mutex work_;
   std::vector<int> connections_;
   std::vector<std::thread> workers_;
   std::thread acceptor_;

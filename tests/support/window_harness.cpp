@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "tests/support/waits.h"
+
 namespace testsupport {
 
 QStringList menuItems(const QMenu& menu, bool enabledOnly) {
@@ -48,7 +50,7 @@ PopupSeen rightClickRow(QAbstractItemView* grid, int row, int column) {
   });
   QContextMenuEvent event(QContextMenuEvent::Mouse, p, viewport->mapToGlobal(p));
   QApplication::sendEvent(viewport, &event);
-  QTest::qWaitFor([&] { return looked; }, 2000);
+  QTest::qWaitFor([&] { return looked; }, kWaitMs);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return seen;
 }

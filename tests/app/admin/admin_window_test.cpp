@@ -24,13 +24,14 @@
 #include "app/window_factory.h"
 #include "tests/app/admin/admin_fixture.h"
 #include "tests/support/qt_app_environment.h"
+#include "tests/support/waits.h"
 
 namespace {
 
 void mostrar(QWidget& w) {
   w.show();
   QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w, testsupport::kWaitMs));
 }
 
 }  // namespace

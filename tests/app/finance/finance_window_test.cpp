@@ -15,13 +15,14 @@
 #include "app/finance/finance_views.h"
 #include "app/finance/finance_windows.h"
 #include "tests/app/finance/finance_fixture.h"
+#include "tests/support/waits.h"
 
 namespace {
 
 void mostrar(QWidget& w) {
   w.show();
   QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w, testsupport::kWaitMs));
 }
 
 class FinanceWindowTest : public FinanceFixture {

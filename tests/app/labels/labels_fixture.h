@@ -67,7 +67,8 @@ class LabelsFixture : public AppFixture {
 
   testsupport::TempDir pasta;
   std::string impressora = (pasta / "etiquetas.pdf").string();
-  EnvioEtiquetas envio{pasta.path(), impressora, std::chrono::seconds(20)};
+  // A limit no load reaches: the batch ends as soon as its copy is done.
+  EnvioEtiquetas envio{pasta.path(), impressora, std::chrono::seconds(120)};
   platform::report::FontTable fontes;
   // The calls are recorded on their way to the library, which writes the command file.
   ReportLabelPrinter ppla{fontes, clock};

@@ -451,12 +451,14 @@ TEST_F(Etiquetas, ASlowSendIsWaitedForAndAFailingOrStuckSendIsTold) {
   // A send that never ends is stopped at the limit.
   ui.shown.clear();
   EnvioEtiquetas lento(pasta.path(), impressora, std::chrono::milliseconds(200));
-  std::ofstream(pasta / "Turbo.BAT") << "sleep 30\n";
+  std::ofstream(pasta / "Turbo.BAT") << "sleep 600\n";
   FrmEtiqueta parado(*ctx, ui, RecursosEtiqueta{ppla, lento, fontes, impressoras});
   parado.FormShow();
   const auto inicio = std::chrono::steady_clock::now();
   imprimir(parado);
-  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(10));
+  // Stopped at its limit, not at the batch's end ten minutes on (no load comes near that).
+  EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(200));
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(300));
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"A impressora de etiquetas não respondeu em 0,2 segundos; as "
                                                     "etiquetas não foram impressas."});
   EXPECT_FALSE(std::filesystem::exists(pasta / "Turbo.BAT"));

@@ -21,13 +21,14 @@
 #include "tests/support/message_boxes.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/window_harness.h"
+#include "tests/support/waits.h"
 
 namespace {
 
 void mostrar(QWidget& w) {
   w.show();
   QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w, testsupport::kWaitMs));
 }
 
 QStringList entradas(const QComboBox* c) {
@@ -63,7 +64,8 @@ TEST_F(JanelaEtiquetas, TheGridRefusesALetterAndTakesADigitIntoQtd) {
   EXPECT_EQ(editor->text(), "75");
   QTest::keyClick(editor, Qt::Key_Return);
   // The grid takes the typed count once the editor has closed.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return grade->findChild<QLineEdit*>("edtQtd") == nullptr; }));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return grade->findChild<QLineEdit*>("edtQtd") == nullptr; }, testsupport::kWaitMs));
   EXPECT_EQ(c.linha(0).quantidade, 75);
 
   // An editor left open as the window closes changes nothing of a list that is gone.
@@ -111,10 +113,11 @@ TEST_F(JanelaEtiquetas, ACountThatIsNoNumberIsRefusedNamingQtdAndTheCellIsEdited
     QTest::keyClick(editor(), Qt::Key_Backspace);
     testsupport::typeKeys(QString(k.digitado) + "\n");
     if (k.mensagem.empty()) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return editor() == nullptr; }));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return editor() == nullptr; }, testsupport::kWaitMs));
       EXPECT_TRUE(caixas.texts.empty());
     } else {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return !caixas.texts.empty() && editor() != nullptr; }));
+      ASSERT_TRUE(
+          QTest::qWaitFor([&] { return !caixas.texts.empty() && editor() != nullptr; }, testsupport::kWaitMs));
       EXPECT_EQ(caixas.texts, std::vector<std::string>{k.mensagem});
       EXPECT_EQ(editor()->text(), k.digitado);
       EXPECT_EQ(v.focusWidget(), editor());

@@ -14,6 +14,7 @@
 #include "tests/app/notes/notes_fixture.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/window_harness.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class NotesTypedBoxesTest : public NotesFixture {
     v = std::make_unique<FrmCadNotaSaidaView>(*c, qtui, nullptr);
     v->show();
     QApplication::setActiveWindow(v.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get(), testsupport::kWaitMs));
   }
   void TearDown() override {
     c->btnCancelarClick();
@@ -50,7 +51,7 @@ class NotesTypedBoxesTest : public NotesFixture {
   // The window active again, as it is once a message box it showed is closed.
   void ativar() {
     QApplication::setActiveWindow(v.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get(), testsupport::kWaitMs));
   }
   // Replaces the focused box's text by typing, as the operator selects it and types over it.
   static void digitar(const QString& texto) {

@@ -17,13 +17,14 @@
 #include "app/qt_ui.h"
 #include "tests/app/notes/notes_fixture.h"
 #include "tests/support/window_harness.h"
+#include "tests/support/waits.h"
 
 namespace {
 
 void mostrar(QWidget& w) {
   w.show();
   QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w, testsupport::kWaitMs));
 }
 
 class NotesWindowTest : public NotesFixture {

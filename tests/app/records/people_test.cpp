@@ -15,6 +15,7 @@
 #include "frontend/cep/consulta_cep_fyxo.h"
 #include "tests/app/records/records_fixture.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ struct ViaCepFalso {
   ConsultaCEPFyxo cep;
   ViaCepFalso() {
     cep.componente().setServidor(fiscal::wsViaCep, "http://127.0.0.1:" + std::to_string(server.port()));
-    cep.componente().TimeOut = 10000;
+    cep.componente().TimeOut = testsupport::kWaitMs;
   }
   void responder(int status, std::string corpo) {
     std::lock_guard<std::mutex> l(m);

@@ -23,13 +23,14 @@
 #include "app/window_factory.h"
 #include "tests/app/records/records_fixture.h"
 #include "tests/support/window_harness.h"
+#include "tests/support/waits.h"
 
 namespace {
 
 void mostrar(QWidget& w) {
   w.show();
   QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w, testsupport::kWaitMs));
 }
 
 class RecordsWindowTest : public RecordsFixture {

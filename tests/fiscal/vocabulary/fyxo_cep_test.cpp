@@ -11,6 +11,7 @@
 #include "fiscal/vocabulary/fyxo_http_exception.h"
 #include "platform/codepage.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/waits.h"
 
 namespace fiscal {
 namespace {
@@ -41,7 +42,7 @@ struct Cenario {
   explicit Cenario(TFyxoCEPWebService ws) {
     cep.setWebService(ws);
     cep.setServidor(ws, servico.servidor());
-    cep.TimeOut = 10000;
+    cep.TimeOut = testsupport::kWaitMs;
     cep.OnBuscaEfetuada = [this](FyxoCEPWSClass& s) {
       ++eventos;
       remetente = s.ClassName();

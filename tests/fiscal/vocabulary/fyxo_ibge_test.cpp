@@ -18,6 +18,7 @@
 #include "platform/net/http_client.h"
 #include "platform/paths.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/waits.h"
 
 namespace fiscal {
 namespace {
@@ -44,7 +45,7 @@ struct Cenario {
     auto ibge = std::make_unique<FyxoIBGE>();
     ibge->Servidor = servico.servidor();
     ibge->CacheArquivo = cache().string();
-    ibge->TimeOut = 10000;
+    ibge->TimeOut = testsupport::kWaitMs;
     return ibge;
   }
   std::filesystem::path cache() const { return pasta / "FyxoIBGE.txt"; }

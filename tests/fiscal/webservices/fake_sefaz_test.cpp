@@ -224,6 +224,9 @@ std::unique_ptr<DFeSSL> cliente(const std::string& pfx = "empresa.pfx") {
   auto ssl = pkitest::Facade(pfx);
   ssl->SetSSLHttpLib(httpOpenSSL);
   ssl->ArquivoCAServidor = pkitest::Arquivo("ca-rfb.pem");
+  // The fake checks each request (a batch's signatures too) before it answers: a reply comes
+  // within this whatever the load; a test of the time-out sets its own.
+  ssl->TimeOut = 120000;
   return ssl;
 }
 
@@ -234,8 +237,9 @@ TEST(FakeSefaz, RefusesAClientCertificateOfAnotherCA) {
   EXPECT_THROW(ssl->Enviar(envelope(kStatus + "STATUS</xServ></consStatServ>"), sefaz.url("/x"), ""),
                EFyxoDFeException);
   EXPECT_TRUE(sefaz.requests().empty());
-  // The client can see the refusal before the server's thread has counted it.
-  for (int i = 0; i < 500 && sefaz.refusedHandshakes() < 1; ++i)
+  // The client can see the refusal before the server's thread has counted it: wait for the count
+  // (a minute at most, which no load reaches).
+  for (int i = 0; i < 6000 && sefaz.refusedHandshakes() < 1; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_GE(sefaz.refusedHandshakes(), 1);
 }
@@ -306,13 +310,14 @@ TEST(FakeSefaz, DelaysClosesNeverAnswersOrSendsChunkedAsScripted) {
   sefaz.script("/nunca", {{200, {}, "", 0, false, true}});
   sefaz.script("/pedacos", {{200, {}, "<resposta em pedaços pequenos/>", 0, false, false, true}});
   auto ssl = cliente();
-  ssl->TimeOut = 1000;
+  ssl->TimeOut = 120000;  // the replies that come: a bound no load reaches
   const std::string corpo = "<x/>";
   const auto inicio = std::chrono::steady_clock::now();
   EXPECT_EQ(ssl->Enviar(corpo, sefaz.url("/atraso"), ""), "<atrasada/>");
   EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(300));
   EXPECT_EQ(ssl->Enviar(corpo, sefaz.url("/pedacos"), ""), "<resposta em pedaços pequenos/>");
   EXPECT_THROW(ssl->Enviar(corpo, sefaz.url("/fecha"), ""), EFyxoDFeException);
+  ssl->TimeOut = 1000;  // the one that never comes ends at the client's time-out
   EXPECT_THROW(ssl->Enviar(corpo, sefaz.url("/nunca"), ""), EFyxoDFeException);
   EXPECT_EQ(ssl->InternalErrorCode(), 28);
   // curl sends again once when a kept-alive connection closes without an answer.
@@ -394,6 +399,9 @@ class AutoridadeFicticia : public ::testing::Test {
     FakeSefaz::Reply autoridade;
     autoridade.authority = true;
     sefaz.script("/ws", {autoridade});
+    // The authority checks each signed note's schema and signature before it answers: under the
+    // sanitizers on a loaded machine that takes seconds, far below this bound.
+    ssl->TimeOut = 120000;
   }
   std::string enviar(const std::string& mensagem) {
     return ssl->Enviar(envelope(mensagem), sefaz.url("/ws"), "", "", "", false);
@@ -499,12 +507,18 @@ class FalhaDaAutoridade : public AutoridadeFicticia, public ::testing::WithParam
 
 TEST_P(FalhaDaAutoridade, SpoilsTheAnswerOnlyAfterTheNoteIsAuthorised) {
   const auto& c = GetParam();
-  ssl->TimeOut = 1500;
+  // A held answer ends at the client's time-out; the others come whatever the load.
+  if (c.falha == FakeSefaz::Fault::holdReply) ssl->TimeOut = 1500;
   sefaz.inject(c.falha);
   const std::string nota = nfeAssinada();
   std::string resposta;
   if (c.erroDeTransporte) {
     EXPECT_THROW(lote(nota), EFyxoDFeException);
+    ssl->TimeOut = 120000;
+    // A client that gave up may have done so while the authority was still at its work: wait for
+    // the authorisation (a minute at most, which no load reaches).
+    for (int i = 0; i < 6000 && sefaz.authorisations().empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   } else {
     resposta = lote(nota);
     EXPECT_EQ(ssl->HTTPResultCode(), c.status);

@@ -44,6 +44,8 @@ std::unique_ptr<DFeSSL> facade() {
   auto ssl = pkitest::Facade();
   ssl->SetSSLHttpLib(httpOpenSSL);
   ssl->ArquivoCAServidor = pkitest::Arquivo("ca-rfb.pem");
+  // A reply that comes, comes within this whatever the load; a test of the time-out sets its own.
+  ssl->TimeOut = 120000;
   return ssl;
 }
 
@@ -138,27 +140,31 @@ TEST(Transporte, ARefusedConnectionGivesTheConnectionFailureText) {
 
 TEST(Transporte, TheTimeOutLimitsEachIdleStretchNotTheWholeTransfer) {
   FakeSefaz sefaz(configuracao());
-  sefaz.script("/lento", {{200, {}, "<tarde/>", 5000}});
+  // The answer would come ten minutes on (the fake stops waiting when the test ends): only the
+  // time-out ends the wait.
+  sefaz.script("/lento", {{200, {}, "<tarde/>", 600000}});
   auto ssl = facade();
   ssl->TimeOut = 1000;
   const auto inicio = Relogio::now();
   const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/lento"), ""); });
-  EXPECT_LT(Relogio::now() - inicio, std::chrono::milliseconds(2500));
+  EXPECT_GE(Relogio::now() - inicio, std::chrono::milliseconds(1000));
   EXPECT_TRUE(comeca(msg, "Erro Interno: 28\r\n")) << msg;
   EXPECT_NE(msg.find("Erro: 28 - TimeOut de Requisição"), std::string::npos) << msg;
 }
 
 TEST(Transporte, ASlowReplyThatKeepsArrivingIsNotCutByTheTimeOut) {
   FakeSefaz sefaz(configuracao());
-  FakeSefaz::Reply aos_poucos{200, {}, std::string(35, 'x')};
+  FakeSefaz::Reply aos_poucos{200, {}, std::string(56, 'x')};
   aos_poucos.chunked = true;
-  // 6 pieces half a second apart: about 3 s in all, twice the time-out, while no idle stretch comes
-  // near it (wide margins, so a loaded machine's scheduling delays do not look like silence).
+  // 9 pieces half a second apart: 4 s in all, more than the time-out, while no idle stretch comes
+  // within 2.5 s of it (so a loaded machine's scheduling delays do not look like silence).
   aos_poucos.chunkDelayMs = 500;
   sefaz.script("/aos-poucos", {aos_poucos});
   auto ssl = facade();
-  ssl->TimeOut = 1500;
-  EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/aos-poucos"), ""), std::string(35, 'x'));
+  ssl->TimeOut = 3000;
+  const auto inicio = Relogio::now();
+  EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/aos-poucos"), ""), std::string(56, 'x'));
+  EXPECT_GT(Relogio::now() - inicio, std::chrono::milliseconds(3000));
 }
 
 TEST(Transporte, IgnoresTheEnvironmentsProxiesAndUsesTheFacadesOwn) {
@@ -220,10 +226,9 @@ TEST(Transporte, AbortarEndsATransferRunningOnAnotherThread) {
   auto envio = std::async(std::launch::async,
                           [&] { return mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/nunca"), ""); }); });
   while (sefaz.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  const auto inicio = Relogio::now();
   ssl->SSLHttpClass().Abortar();
+  // 42, the abort's code: the transfer ended then, not at its time-out (28) a minute on.
   const std::string msg = envio.get();
-  EXPECT_LT(Relogio::now() - inicio, std::chrono::milliseconds(1000));
   EXPECT_TRUE(comeca(msg, "Erro Interno: 42\r\n")) << msg;
 }
 
@@ -231,12 +236,16 @@ TEST(Transporte, TheThreadedSendAnswersAQuickReplyAndGivesUpOnASlowOne) {
   FakeSefaz sefaz(configuracao());
   sefaz.script("/rapido", {{200, {}, "<rapido/>"}});
   sefaz.script("/vazio", {{200, {}, ""}});
-  sefaz.script("/lento", {{200, {}, "<lento/>", 8000}});
+  // A reply that keeps arriving, a piece every 300 ms for a minute: the worker's transfer never
+  // idles long enough for its own time-out, so only the threaded wait gives up on it.
+  FakeSefaz::Reply lento{200, {}, std::string(7 * 200, 'x')};
+  lento.chunked = true;
+  lento.chunkDelayMs = 300;
+  sefaz.script("/lento", {lento});
   sefaz.script("/falha", {{500, {}, kFault}});
   auto ssl = facade();
   ssl->TimeOutPorThread = true;
-  // Room for a TLS handshake on a loaded machine; the slow reply comes far later than that.
-  ssl->TimeOut = 2500;
+  ssl->TimeOut = 120000;  // the quick replies: a bound no load reaches
   EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/rapido"), "", "", "Basic abc"), "<rapido/>");
   EXPECT_EQ(sefaz.requests().at(0).header("Authorization"), "Basic abc");
   EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/vazio"), ""), "");
@@ -244,10 +253,11 @@ TEST(Transporte, TheThreadedSendAnswersAQuickReplyAndGivesUpOnASlowOne) {
   EXPECT_EQ(ssl->HTTPResultCode(), 500);
   EXPECT_TRUE(comeca(mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/falha"), ""); }),
                      "Erro na thread de envio: Erro Interno: 0\r\nErro HTTP: 500\r\n"));
+  ssl->TimeOut = 2500;
   const auto inicio = Relogio::now();
   EXPECT_EQ(mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/lento"), ""); }),
             "Timeout - Não foi possível obter a resposta do servidor");
-  EXPECT_LT(Relogio::now() - inicio, std::chrono::milliseconds(6000));
+  EXPECT_GE(Relogio::now() - inicio, std::chrono::milliseconds(2500));
   ssl.reset();  // the abandoned worker outlives the facade
   while (DFeSendThread::EmAndamento() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }

@@ -49,7 +49,7 @@ class ComponenteContraSefaz : public FiscalFixture {
                                                           "Caminho=" + pki("empresa.pfx") +
                                                           "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\n"
                                                           "PathSchemas=\n"
-                                                          "[WebService]\nUF=SP\nAmbiente=1\n");
+                                                          "[WebService]\nUF=SP\nAmbiente=1\nTimeOut=120000\n");
     sefaz.script("/ws/nfe", {FakeSefaz::Reply{200, {}, kResposta}});
     sefaz.script("/ws/nfce", {FakeSefaz::Reply{200, {}, kResposta}});
   }

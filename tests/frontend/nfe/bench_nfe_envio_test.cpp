@@ -36,7 +36,7 @@ class BenchNfeEnvioTest : public NfeFixture {
                                     pki("empresa.pfx") +
                                     "\nSenha=senha123\n[Geral]\nModeloDF=0\nVersaoDF=3\nPathSchemas=\n"
                                     "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\n"
-                                    "TimeOut=5000\n");
+                                    "TimeOut=120000\n");
     FakeSefaz::Reply a;
     a.authority = true;
     sefaz.script("/ws/nfe", {a});

@@ -405,9 +405,15 @@ namespace {
 using Falta = FakeSefaz::Fault;
 using Servico = FakeSefaz::Service;
 
+// The client's time-out of a case: an answer held past it costs all of it, so a case that holds
+// one sends with a short one; the others keep the fixture's, which no load reaches.
+int tempoLimite(const std::vector<std::pair<Falta, Servico>>& faltas) {
+  for (const auto& f : faltas)
+    if (f.first == Falta::holdReply) return 3000;
+  return 120000;
+}
+
 TEST_F(EnvioNfeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOneAuthorisationRecordedAndFiled) {
-  // A short time-out: an answer held past it is one of the faults.
-  configurar(3000);
   autoridade();
   const struct Caso {
     const char* nome;
@@ -425,6 +431,7 @@ TEST_F(EnvioNfeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOneAuthorisatio
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     ui.shown.clear();
+    configurar(tempoLimite(c.faltas));
     for (const auto& [falta, servico] : c.faltas) sefaz.inject(falta, servico);
     auto& j = notaPronta();
     j.BtnGravarEnviarClick();
@@ -695,13 +702,12 @@ TEST_F(EnvioNfeTest, EveryFaultOnTheBrowsersResendEndsInOneAuthorisationRecorded
        Fim::desistencia},
       {"the processed file cannot be written", {}, Fim::semArquivo},
   };
-  // A short time-out: an answer held past it is one of the faults.
-  configurar(3000);
   autoridade();
   usuario.sUserID = "7";
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     ui.shown.clear();
+    configurar(tempoLimite(c.faltas));
     ui.windows.clear();
     ui.confirms = {false};
     notaPronta().BtnGravarClick();

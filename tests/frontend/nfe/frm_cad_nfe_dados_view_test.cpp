@@ -15,6 +15,7 @@
 #include "frontend/config/frm_config_nfe.h"
 #include "frontend/nfe/frm_cad_nfe_dados_view.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(FrmCadNfeDadosViewTest, TheMenusGravarAndCancelarRunTheButtons) {
   EXPECT_EQ(view->menuCancelar->shortcut(), QKeySequence(Qt::Key_F3));
   inserir(kCaneta, 2, 2.5);
   QApplication::setActiveWindow(view.get());
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
   ui.confirms.push_back(false);  // "Gravar" asks whether to show the DANFE
   QTest::keyClick(view.get(), Qt::Key_F2);
   EXPECT_TRUE(janela->gravada());
@@ -147,26 +148,26 @@ TEST_F(FrmCadNfeDadosViewTest, TheRecipientListShowsNameAndState) {
 }
 
 TEST_F(FrmCadNfeDadosViewTest, ComingBackFromAnotherWindowActivatesItAgainButNotFromABoxItOpened) {
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
   const int id = janela->idnfe;
   janela->emit_nfe_id = 2;
   QWidget outra;
   outra.show();
   outra.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&outra, testsupport::kWaitMs));
   view->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
   EXPECT_EQ(janela->emit_nfe_id, 1);
   EXPECT_EQ(janela->idnfe, id);
   // A modal box of its own hands the activation back without a new one.
   janela->emit_nfe_id = 2;
   QDialog caixa(view.get());
   QTimer::singleShot(0, &caixa, [&] {
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&caixa));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&caixa, testsupport::kWaitMs));
     caixa.accept();
   });
   caixa.exec();
-  EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
   QCoreApplication::processEvents();
   EXPECT_EQ(janela->emit_nfe_id, 2);
 }

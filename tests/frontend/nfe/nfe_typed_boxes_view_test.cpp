@@ -13,6 +13,7 @@
 #include "frontend/nfe/frm_cad_nfe_dados_view.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 #include "tests/support/window_harness.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class NfeTypedBoxesTest : public NfeFixture {
     view = std::make_unique<FrmCadNfeDadosView>(*janela, *dmNFE, qtui, nullptr);
     view->show();
     QApplication::setActiveWindow(view.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
     janela->setCampo(janela->nota(), "CADASTRO_ID", kClienteSP);
     view->rodar([this] { janela->edtClienteChange(); });
   }
@@ -185,7 +186,7 @@ TEST_F(NfeTypedBoxesTest, AReopenedNoteOffersItsCfopToTheItemsAddedNext) {
   view = std::make_unique<FrmCadNfeDadosView>(*janela, *dmNFE, qtui, nullptr);
   view->show();
   QApplication::setActiveWindow(view.get());
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
   EXPECT_EQ(f().edfCfop->text().toStdString(), "5405");
   ui.shown.clear();
   inserir("1", "3,00", "");

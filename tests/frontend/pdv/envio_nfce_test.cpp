@@ -399,8 +399,15 @@ class EnvioNFCeAutoridadeTest : public EnvioNFCeTest {
     Reply a;
     a.authority = true;
     sefaz.script("/ws/nfce", {a});
-    // A short time-out: an answer held past it is one of the faults.
-    configurar("IdToken=1\nToken=123456789012345678901234567890123456\n", 3000);
+    configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
+  }
+  // The client's time-out of the point of sale's component: an answer held past it costs all of
+  // it, so a case that holds one sends with a short one; the others keep the fixture's, which no
+  // load reaches.
+  void tempoLimite(const std::vector<std::pair<Falta, Servico>>& faltas) {
+    bool segura = false;
+    for (const auto& f : faltas) segura = segura || f.first == Falta::holdReply;
+    pdv->componente().NFe().Configuracoes().WebServices().setTimeOut(segura ? 3000 : 120000);
   }
   std::vector<FakeSefaz::Authorisation> autorizacoes(const std::string& chave) {
     std::vector<FakeSefaz::Authorisation> r;
@@ -427,6 +434,7 @@ TEST_F(EnvioNFCeAutoridadeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOneA
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     ui.shown.clear();
+    tempoLimite(c.faltas);
     for (const auto& [falta, servico] : c.faltas) sefaz.inject(falta, servico);
     const int id = venda();
     EXPECT_EQ(pdv->modalResult, ModalResult::None);
@@ -510,7 +518,7 @@ TEST_F(EnvioNFCeAutoridadeTest, AnUnknownSaleIsAskedAboutByAPointOfSaleOpenedLat
     SCOPED_TRACE(c.quem);
     usuario.sUserID = c.usuario;
     pdv->FormClose();
-    configurar("IdToken=1\nToken=123456789012345678901234567890123456\n", 3000);
+    configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
     ui.shown.clear();
     ui.confirms = {false};
     const size_t pedidos = sefaz.requests().size();
@@ -540,7 +548,7 @@ TEST_F(EnvioNFCeAutoridadeTest, AnUnknownSaleIsAskedAboutByAPointOfSaleOpenedLat
   ASSERT_EQ(coluna(id, "EMITIDA"), "S");
   EXPECT_EQ(sefaz.sends(chave), 1);
   pdv->FormClose();
-  configurar("IdToken=1\nToken=123456789012345678901234567890123456\n", 3000);
+  configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
   ui.shown.clear();
   adicionar(6, "3");
   EXPECT_TRUE(pdv->RxSpeedButton2Click());

@@ -27,6 +27,7 @@
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_harness.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class FrmCadNFSeDadosViewTest : public PdvFixture {
     view = std::make_unique<FrmCadNFSeDadosView>(*pdv, qtui, nullptr);
     view->show();
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
   }
   void TearDown() override {
     view.reset();

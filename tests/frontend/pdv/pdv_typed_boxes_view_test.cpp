@@ -12,6 +12,7 @@
 #include "frontend/pdv/frm_cad_nfse_dados_view.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 #include "tests/support/window_harness.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class PdvTypedBoxesTest : public PdvFixture {
     view = std::make_unique<FrmCadNFSeDadosView>(*pdv, qtui, nullptr);
     view->show();
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
   }
   void TearDown() override {
     view.reset();

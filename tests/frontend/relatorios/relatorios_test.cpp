@@ -35,6 +35,7 @@
 #include "tests/support/run_command.h"
 #include "tests/support/smtp_sink.h"
 #include "tests/support/window_harness.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -625,7 +626,7 @@ TEST_F(FiscalDialogsWindowTest, EscapeTheXAndTheCloseRequestCancelTheDialogs) {
       FrmRedirecionarNfeView v(c, qtui, nullptr);
       v.show();
       QApplication::setActiveWindow(&v);
-      ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&v, testsupport::kWaitMs));
       const auto fim = fechar(&v);
       EXPECT_TRUE(fim.hidden);
       EXPECT_EQ(fim.result, QDialog::Rejected);
@@ -637,7 +638,7 @@ TEST_F(FiscalDialogsWindowTest, EscapeTheXAndTheCloseRequestCancelTheDialogs) {
       FrmRelNfceView v(c, qtui, nullptr);
       v.show();
       QApplication::setActiveWindow(&v);
-      ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&v, testsupport::kWaitMs));
       const auto fim = fechar(&v);
       EXPECT_TRUE(fim.hidden);
       EXPECT_EQ(fim.result, QDialog::Rejected);

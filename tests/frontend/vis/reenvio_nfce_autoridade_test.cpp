@@ -92,7 +92,12 @@ TEST_F(ReenvioNfceAutoridadeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOn
       } else {
         clock.set(platform::DateTime(2026, 1, 12, 15, 31, 0));
       }
-      for (const auto& [falta, servico] : c.faltas) sefaz.inject(falta, servico);
+      bool segura = false;
+      for (const auto& [falta, servico] : c.faltas) {
+        sefaz.inject(falta, servico);
+        segura = segura || falta == Falta::holdReply;
+      }
+      tempoLimite(segura);
       auto& j = lista(numero);
       const auto reenviar = [&] { b == transmitir ? j.TrSefazClick() : j.SpeedButton2Click(); };
       reenviar();

@@ -156,7 +156,7 @@ class VisNfceFixture : public FiscalFixture {
 };
 
 // The list against the fake's authority that keeps state: sending, the receipt and the protocol
-// query all answered from one memory; a short time-out, so an answer held past it costs little.
+// query all answered from one memory.
 class VisNfceAutoridadeFixture : public VisNfceFixture {
  protected:
   void SetUp() override {
@@ -165,10 +165,17 @@ class VisNfceAutoridadeFixture : public VisNfceFixture {
     a.authority = true;
     sefaz.script(kAutorizacao, {a});
     sefaz.script(kConsulta, {a});
+  }
+  // The client's time-out in the settings file, for the windows made afterwards: an answer held
+  // past it costs all of it, so a case that holds one sends with a short one (`curto`); the others
+  // keep the fixture's, which no load reaches.
+  void tempoLimite(bool curto) {
     const std::string ini = testsupport::readFile(componentes->arquivoIni());
-    const auto i = ini.find("TimeOut=120000");
+    const auto i = ini.find("TimeOut=");
     ASSERT_NE(i, std::string::npos);
-    testsupport::writeFile(componentes->arquivoIni(), ini.substr(0, i) + "TimeOut=3000" + ini.substr(i + 14));
+    const auto fim = ini.find('\n', i);
+    testsupport::writeFile(componentes->arquivoIni(), ini.substr(0, i) + (curto ? "TimeOut=3000" : "TimeOut=120000") +
+                                                          ini.substr(fim));
   }
   std::vector<testsupport::FakeSefaz::Authorisation> autorizacoes(const std::string& chave) const {
     std::vector<testsupport::FakeSefaz::Authorisation> r;

@@ -14,13 +14,14 @@
 #include "tests/frontend/vis/vis_nfe_fixture.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/window_harness.h"
+#include "tests/support/waits.h"
 
 namespace {
 
 void mostrar(QWidget& w) {
   w.show();
   QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w, testsupport::kWaitMs));
 }
 
 class VisNfePopupTest : public VisNfeFixture {

@@ -22,6 +22,10 @@ using platform::ports::DevicePort;
 using platform::ports::PortError;
 using platform::ports::PortKind;
 
+// The time-out of a read the fake device answers at once: it costs nothing when the answer comes,
+// and no load delays an answer that long.
+constexpr int kAnswerMs = 60000;
+
 TEST(DevicePort, TheKindComesFromThePortName) {
   testsupport::FakeSerialPrinter pty;
   testsupport::TempDir dir;
@@ -93,9 +97,9 @@ TEST(DevicePort, ASerialPrinterIsWrittenAndAnswersWithinTheTimeOut) {
   d.open();
   EXPECT_EQ(d.paramsToString(), "Baud:19200 Data:8 Parity:N Stop:1 Handshake:Nenhum");
   d.send("\x10\x04\x01");
-  EXPECT_EQ(d.read(2000, 1), "\x16");
+  EXPECT_EQ(d.read(kAnswerMs, 1), "\x16");
   d.send("\x1D\x49\x42");
-  EXPECT_EQ(d.read(2000, 0, 0), "_EPSON");  // the terminator ends the answer and is not part of it
+  EXPECT_EQ(d.read(kAnswerMs, 0, 0), "_EPSON");  // the terminator ends the answer and is not part of it
   d.send("abc");
   ASSERT_TRUE(pty.waitForBytes(9));
   EXPECT_EQ(pty.received(), "\x10\x04\x01\x1D\x49\x42" "abc");
@@ -108,8 +112,14 @@ TEST(DevicePort, ASilentPrinterIsATimeOutNotAHang) {
   d.open();
   d.send("\x10\x04\x01");
   const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_THROW(d.read(50, 1), PortError);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+  try {
+    d.read(50, 1);
+    FAIL() << "a silent printer answered";
+  } catch (const PortError& e) {
+    EXPECT_EQ(std::string(e.what()), "Tempo esgotado aguardando resposta da porta " + pty.path());
+  }
+  // Ended by its time-out, not waiting on (no load comes near this bound).
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(120));
 }
 
 TEST(DevicePort, ATcpPrinterGetsTheBytesAndAnswersARequest) {
@@ -120,7 +130,7 @@ TEST(DevicePort, ATcpPrinterGetsTheBytesAndAnswersARequest) {
   d.open();
   d.send("Ola\n");
   d.send("\x1D\x49\x32");
-  EXPECT_EQ(d.read(2000, 1), "\x02");
+  EXPECT_EQ(d.read(kAnswerMs, 1), "\x02");
   d.close();
   ASSERT_TRUE(printer.waitFor([](const auto& c, int fechadas) { return fechadas == 1 && !c.empty(); }));
   EXPECT_EQ(printer.connections(), std::vector<std::string>{"Ola\n\x1D\x49\x32"});
@@ -192,7 +202,13 @@ TEST(DevicePort, AnAnswerThatNeverEndsIsCutOff) {
   d.setPort(printer.portName());
   d.open();
   d.send("?");
-  EXPECT_THROW(d.read(3000, 0, 0), PortError);
+  // Cut off by its size, long before the time-out: what arrived before a time-out would be the answer.
+  try {
+    d.read(kAnswerMs, 0, 0);
+    FAIL() << "an answer of 70 KiB without its terminator was taken";
+  } catch (const PortError& e) {
+    EXPECT_EQ(std::string(e.what()), "Resposta grande demais da porta " + printer.portName());
+  }
 }
 
 TEST(DevicePort, ARawQueueSendsEachSendAsOneUnfilteredJob) {

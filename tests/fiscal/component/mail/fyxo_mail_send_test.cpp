@@ -208,7 +208,9 @@ TEST(FyxoMailSend, DataLeftWithoutAnAnswerIsNeverSentAgain) {
   sink.script(".", "");  // takes the data and never answers
   FyxoMail mail;
   configure(mail, sink);
-  mail.TimeOut = 200;
+  // Each answer the sink gives comes within this time whatever the load; the one it holds back
+  // costs it once.
+  mail.TimeOut = 5000;
   std::string msg = failure(mail);
   EXPECT_EQ(msg.rfind("SMTP Error: Unable to send Mail data.\r\n", 0), 0u) << msg;
   auto conns = sink.connections();

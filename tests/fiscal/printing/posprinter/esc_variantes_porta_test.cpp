@@ -8,6 +8,7 @@
 #include "tests/fiscal/printing/posprinter/bytes_hex.h"
 #include "tests/fiscal/printing/posprinter/pos_printer_fixture.h"
 #include "tests/support/fake_receipt_printer.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ TEST(EscVariantesPorta, BematechReadsItsFiveStatusBytesAndItsInformation) {
   ComponenteDeTeste c;
   c.p.SetPorta(impressora.portName());
   c.p.SetModelo(ppEscBematech);
+  // The serial number is read as whatever arrives within the time-out (up to 255 bytes): the
+  // fake's three come at once, long before it ends.
+  c.p.Device().setTimeoutMs(5000);
   EXPECT_EQ(NomesStatus(c.p.LerStatusImpressora()),
             NomesStatus({stOffLine, stSemPapel, stGavetaAberta, stTampaAberta, stErro}));
   EXPECT_EQ(c.p.LerInfoImpressora(), "Modelo=MP-4200 TH\r\nSerial=123\r\nFirmware=1.0\r\nGuilhotina=1\r\n");
@@ -40,6 +44,7 @@ TEST(EscVariantesPorta, DarumaTakesItsColumnsFromThePrinterWhenActivated) {
   ComponenteDeTeste c;
   c.p.SetPorta(impressora.portName());
   c.p.SetModelo(ppEscDaruma);
+  c.p.Device().setTimeoutMs(testsupport::kWaitMs);  // every read is answered
   c.p.Ativar();
   EXPECT_EQ(c.p.ColunasFonteNormal(), 34);
   EXPECT_EQ(c.p.ColunasFonteCondensada(), 40);  // 34 / 0.8421
@@ -63,6 +68,7 @@ TEST(EscVariantesPorta, CustomNamesItsModelFromTheAnswers) {
   ComponenteDeTeste c;
   c.p.SetPorta(impressora.portName());
   c.p.SetModelo(ppCustomPos);
+  c.p.Device().setTimeoutMs(testsupport::kWaitMs);  // every read is answered
   EXPECT_EQ(c.p.LerInfoImpressora(), "Fabricante=CUSTOM\r\nFirmware=1.04\r\nModelo=K3\r\nGuilhotina=0\r\n");
   EXPECT_EQ(c.p.TemGuilhotina(), 0);
 }

@@ -9,6 +9,7 @@
 #include "tests/fiscal/printing/posprinter/bytes_hex.h"
 #include "tests/fiscal/printing/posprinter/pos_printer_fixture.h"
 #include "tests/support/fake_receipt_printer.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ struct ImpressoraDeCheques {
     a.add(bytes("1D 49 32"), bytes("0A"));
     c.p.SetPorta(serial.path());
     c.p.SetModelo(ppEscPosEpson);
-    c.p.Device().setTimeoutMs(2000);
+    c.p.Device().setTimeoutMs(testsupport::kWaitMs);  // every read is answered
     c.p.Cheques().SetFileName("");
     c.p.Ativar();
   }
@@ -170,7 +171,7 @@ TEST(FyxoPosPrinterCheque, TheWaitEndsWhenTheHandlerCancelsAndAPrinterWithoutSta
   ComponenteDeTeste c;
   c.p.SetPorta(semCheque.path());
   c.p.SetModelo(ppEscPosEpson);
-  c.p.Device().setTimeoutMs(50);
+  c.p.Device().setTimeoutMs(testsupport::kWaitMs);  // every read is answered
   c.p.Ativar();
   EXPECT_EQ(mensagem([&] { c.p.ImprimirCheque(1, 1, platform::Date(2026, 1, 1), "", "", ""); }),
             "Sem Impressora de Cheques");

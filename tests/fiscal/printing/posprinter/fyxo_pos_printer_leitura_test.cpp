@@ -12,6 +12,7 @@
 #include "tests/support/fake_ipp_printer.h"
 #include "tests/support/fake_receipt_printer.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ TEST(FyxoPosPrinterLeitura, TheDrawerSignalCanBeInverted) {
     ComponenteDeTeste c;
     c.p.SetPorta(impressora.path());
     c.p.SetModelo(ppEscPosEpson);
+    c.p.Device().setTimeoutMs(testsupport::kWaitMs);  // every read is answered
     c.p.ConfigGaveta().SinalInvertido = caso.invertido;
     const FyxoPosPrinterStatus s = c.p.LerStatusImpressora();
     EXPECT_EQ(s.contains(stGavetaAberta), caso.aberta) << printing_test::hex(caso.gaveta) << caso.invertido;
@@ -103,12 +105,15 @@ TEST(FyxoPosPrinterLeitura, AStatusThatStopsAPrintNamesTheReason) {
   impressora.answers().add(bytes("10 04 01"), bytes("16"));
   impressora.answers().add(bytes("10 04 02"), bytes("16"));  // cover open
   impressora.answers().add(bytes("10 04 04"), bytes("00"));
+  for (const char* pedido : {"1D 49 42", "1D 49 41", "1D 49 43", "1D 49 44"})
+    impressora.answers().add(bytes(pedido), "_X"s + '\0');
+  impressora.answers().add(bytes("1D 49 32"), bytes("02"));
   ComponenteDeTeste c;
   c.p.SetPorta(impressora.path());
   c.p.SetModelo(ppEscPosEpson);
   c.p.VerificarImpressora = true;
   c.p.Ativar();
-  c.p.Device().setTimeoutMs(50);
+  c.p.Device().setTimeoutMs(testsupport::kWaitMs);  // every read is answered
   c.p.Buffer().Add("pendente");
   try {
     c.p.ImprimirLinha("x");
@@ -125,6 +130,7 @@ TEST(FyxoPosPrinterLeitura, InformationAndDeviceFeaturesAreReadOnceUntilTheNextA
   ComponenteDeTeste c;
   c.p.SetPorta(impressora.path());
   c.p.SetModelo(ppEscPosEpson);
+  c.p.Device().setTimeoutMs(testsupport::kWaitMs);  // every read is answered
   EXPECT_EQ(c.p.LerInfoImpressora(),
             "Fabricante=EPSON\r\nFirmware=1.05\r\nModelo=TM-T20\r\nSerial=X5N1\r\nGuilhotina=1\r\nCheque=0\r\n"
             " MICR=0\r\nAutenticacao=0\r\n");

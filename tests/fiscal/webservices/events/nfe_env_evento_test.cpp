@@ -85,6 +85,7 @@ class EventoContraSefaz : public testing::Test {
     ssl.SetArquivoPFX(pkitest::Arquivo("empresa.pfx"));
     ssl.SetSenha(pkitest::kSenha);
     ssl.ArquivoCAServidor = pkitest::Arquivo("ca-rfb.pem");
+    ssl.TimeOut = 120000;  // the fake's answers come within this whatever the load
     for (const char* rota : {"/sp", "/svcan", "/an", "/svrs", "/epec"})
       sefaz.script(rota, {FakeSefaz::Reply{200, {}, kRespostaPadrao}});
     nfe.OnGerarLog = [this](const std::string& linha, bool&) { log.push_back(linha); };

@@ -30,8 +30,15 @@ protected:
     FakeSefaz::Reply autoridade;
     autoridade.authority = true;
     sefaz.script("/ws", {autoridade});
-    // A reply held past the time-out costs the whole time-out.
-    dynamic_cast<DFeSSLComponente &>(nfe.SSL()).SSL().TimeOut = 2500;
+  }
+
+  // A reply held past the time-out costs the whole time-out: a case that holds one sends with a
+  // short one; the others keep the fixture's, which no load reaches.
+  void TempoLimite(const std::vector<std::pair<Fault, Service>> &falhas) {
+    bool segura = false;
+    for (const auto &f : falhas)
+      segura = segura || f.first == Fault::holdReply;
+    dynamic_cast<DFeSSLComponente &>(nfe.SSL()).SSL().TimeOut = segura ? 2500 : 120000;
   }
 
   // A note of the test company numbered nNF, signed, alone in the batch.
@@ -109,6 +116,7 @@ TEST_F(EnvioDuvidoso,
     const std::string chave = n.NumID();
     const std::string digest = n.NFe().signature.DigestValue;
     const size_t antes = sefaz.authorisations().size();
+    TempoLimite(c.falhas);
     for (const auto &[falha, servico] : c.falhas)
       sefaz.inject(falha, servico);
 

@@ -80,6 +80,7 @@ class ComponenteContraSefaz : public testing::Test {
     ssl.SetArquivoPFX(pkitest::Arquivo("empresa.pfx"));
     ssl.SetSenha(pkitest::kSenha);
     ssl.ArquivoCAServidor = pkitest::Arquivo("ca-rfb.pem");
+    ssl.TimeOut = 120000;  // the fake's answers come within this whatever the load
   }
 
   WebServices& ws() { return dynamic_cast<WebServices&>(*nfe.WebServices()); }

@@ -72,6 +72,10 @@ class ServicoContraSefaz : public testing::Test {
     ssl.SetArquivoPFX(pkitest::Arquivo("empresa.pfx"));
     ssl.SetSenha(pkitest::kSenha);
     ssl.ArquivoCAServidor = pkitest::Arquivo("ca-rfb.pem");
+    // The fake checks each request against its schema (and a batch's signatures) before it
+    // answers; on a loaded machine that takes far less than this bound, which costs nothing when
+    // the answer comes.
+    ssl.TimeOut = 120000;
   }
 };
 

@@ -61,6 +61,7 @@ class StatusContraSefaz : public testing::Test {
     ssl.SetArquivoPFX(pkitest::Arquivo("empresa.pfx"));
     ssl.SetSenha(pkitest::kSenha);
     ssl.ArquivoCAServidor = pkitest::Arquivo("ca-rfb.pem");
+    ssl.TimeOut = 120000;  // the fake's answers come within this whatever the load
     sefaz.script("/ws/status", {FakeSefaz::Reply{200, {}, respostaSefaz("107")}});
   }
 };
