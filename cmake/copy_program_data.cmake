@@ -4,7 +4,7 @@
 #   -DSTAMP=FILE  touched when done
 # Each listed file is copied when it differs (its permissions kept, so dbserver.sh stays
 # executable), and a file of DEST that is no longer listed is removed: a migration deleted from
-# db/migrations must not stay behind in the copy the program loads.
+# db/migrations must not stay behind in the copy the program loads, nor a folder left empty.
 cmake_minimum_required(VERSION 3.25)
 foreach(var LIST DEST STAMP)
   if(NOT DEFINED ${var})
@@ -29,6 +29,18 @@ file(GLOB_RECURSE present RELATIVE "${DEST}" "${DEST}/*")
 foreach(relative IN LISTS present)
   if(NOT relative IN_LIST wanted)
     file(REMOVE "${DEST}/${relative}")
+  endif()
+endforeach()
+
+# Folders left empty go too (deepest first).
+file(GLOB_RECURSE folders LIST_DIRECTORIES true "${DEST}/*")
+list(SORT folders ORDER DESCENDING)
+foreach(folder IN LISTS folders)
+  if(IS_DIRECTORY "${folder}")
+    file(GLOB inside "${folder}/*")
+    if(NOT inside)
+      file(REMOVE_RECURSE "${folder}")
+    endif()
   endif()
 endforeach()
 
