@@ -47,7 +47,11 @@ usage() {
 }
 
 SCRIPT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-SCHEMA_DIR=$(cd "$SCRIPT_DIR/../db" && pwd)
+# The database files: db/ beside the script where it is installed (<prefix>/share/vondrel), or
+# scripts/../db in the source tree.
+SCHEMA_DIR=$SCRIPT_DIR/db
+[[ -d $SCHEMA_DIR ]] || SCHEMA_DIR=$(cd "$SCRIPT_DIR/.." && pwd)/db
+[[ -d $SCHEMA_DIR ]] || die "no db folder beside the script ($SCRIPT_DIR/db) nor above it ($SCHEMA_DIR)"
 
 command=${1:-}
 [[ -n $command ]] || usage

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/component/settings/arquivos_conf.h"
 #include "fiscal/vocabulary/layout_nfe.h"
 #include "modes.h"
 #include "platform/text.h"
@@ -48,7 +49,7 @@ std::vector<Pedido> todos() {
 }  // namespace
 
 int addrMode(std::span<char*> args, std::ostream& out, std::ostream& err) {
-  std::string ini, schemas = VONDREL_SCHEMAS_DIR;
+  std::string ini, schemas = fiscal::PastaSchemasDoPrograma();
   bool tudo = false;
   std::vector<std::string> posicionais;
   for (size_t i = 0; i < args.size(); ++i) {

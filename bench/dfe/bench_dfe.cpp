@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "fiscal/component/settings/arquivos_conf.h"
 #include "fiscal/nfe/nfe_w.h"
 #include "fiscal/vocabulary/time_zone_conf.h"
 #include "fiscal/webservices/security/dfe_pkcs11.h"
@@ -259,7 +260,7 @@ int modoBatch(const Argumentos& a) {
   const int notas = std::stoi(a.exigir("--notes"));
   const int itens = std::stoi(a.exigir("--items"));
   if (notas < 1 || itens < 1) throw std::runtime_error("--notes and --items must be at least 1");
-  const std::string schema = a.valor("--schema", std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/nfe_v4.00.xsd");
+  const std::string schema = a.valor("--schema", fiscal::PastaSchemasDoPrograma() + "/nfe_v4.00.xsd");
   if (a.tem("--out")) std::filesystem::create_directories(a.valor("--out"));
   // Zoned date-times with the state's legal offset, whatever this machine's zone.
   TimeZoneConfGlobal().setModoDeteccao(tzPCN);

@@ -1,6 +1,7 @@
 // bench_nfe_cli MODE [options]: the NF-e writer on realistic notes, timed.
 //
 //   write --notes N --items M [--out DIR] [--schema FILE]
+//       (FILE by default nfe_v4.00.xsd of the program's schemas, share/vondrel/schemas/nfe)
 //       builds N notes of M items from the built-in note (nota_exemplo.h), writes each one's XML
 //       (to DIR when given, one file per note named by its key with "-nfe.xml"), validates each
 //       against the NF-e schema, parsed once beforehand, and prints the time per note for writing
@@ -28,6 +29,7 @@
 #include "modo_hostil.h"
 #include "modo_read.h"
 #include "nota_exemplo.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ struct OpcoesWrite {
   int notas = 1;
   int itens = 50;
   std::optional<std::filesystem::path> saida;
-  std::string schema = std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/nfe_v4.00.xsd";
+  std::string schema = (platform::paths::programDataFolder() / "schemas/nfe/nfe_v4.00.xsd").string();
 };
 
 bool lerOpcoes(std::span<char*> args, OpcoesWrite& o) {

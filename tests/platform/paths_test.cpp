@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "tests/support/temp_dir.h"
 
@@ -45,6 +49,63 @@ TEST(Paths, NameFilesAfterTheExecutable) {
   paths::setExecutablePathForTesting("/w/Corvanex.exe");
   EXPECT_EQ(paths::executableName(), "Corvanex");
   paths::setExecutablePathForTesting({});
+}
+
+TEST(Paths, TheProgramsDataFolderIsFoundFromTheRunningProgram) {
+  testsupport::TempDir d;
+  const auto dados = [&](const std::string& pasta) {
+    std::filesystem::create_directories(d / pasta / "share" / "vondrel");
+    return d / pasta / "share" / "vondrel";
+  };
+  const struct Caso {
+    const char* nome;
+    std::filesystem::path programa;
+    std::filesystem::path esperada;
+  } casos[] = {
+      {"installed: <prefix>/bin beside <prefix>/share", d / "prefixo" / "bin" / "vondrel", dados("prefixo")},
+      {"a program of the build folder", d / "build" / "app" / "vondrel", dados("build")},
+      {"a test three levels down", d / "build" / "tests" / "frontend" / "x" / "frontend_tests", dados("build")},
+      {"four levels down is too far", d / "build" / "a" / "b" / "c" / "d" / "programa", {}},
+      {"none anywhere", d / "solto" / "bin" / "vondrel", {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    paths::setExecutablePathForTesting(c.programa);
+    EXPECT_EQ(paths::programDataFolder(), c.esperada);
+  }
+  paths::setExecutablePathForTesting({});
+}
+
+// The build keeps a copy of the program's data beside its programs, in step with the sources.
+TEST(Paths, TheBuildsDataFolderHoldsTheSourcesData) {
+  const std::filesystem::path dados = paths::programDataFolder();
+  ASSERT_FALSE(dados.empty());
+  EXPECT_NE(dados.lexically_normal(), std::filesystem::path(VONDREL_SOURCE_ROOT).lexically_normal());
+  const std::filesystem::path fonte = VONDREL_SOURCE_ROOT;
+  // Every file of a source folder matching the extensions (all when none given) is in the copy,
+  // byte for byte, and the copy holds nothing else.
+  const auto mesmaPasta = [&](const std::filesystem::path& de, const std::filesystem::path& copia,
+                              std::initializer_list<const char*> extensoes) {
+    SCOPED_TRACE(copia.string());
+    std::set<std::string> esperados, achados;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(de, ec)) {
+      const std::string ext = e.path().extension().string();
+      if (!e.is_regular_file()) continue;
+      if (extensoes.size() && std::find(extensoes.begin(), extensoes.end(), ext) == extensoes.end()) continue;
+      esperados.insert(e.path().filename().string());
+      EXPECT_EQ(testsupport::readFile(copia / e.path().filename()), testsupport::readFile(e.path())) << e.path();
+    }
+    for (const auto& e : std::filesystem::directory_iterator(copia, ec))
+      if (e.is_regular_file()) achados.insert(e.path().filename().string());
+    EXPECT_EQ(achados, esperados);
+  };
+  mesmaPasta(fonte / "schemas" / "nfe", dados / "schemas" / "nfe", {});
+  mesmaPasta(fonte / "db", dados / "db", {".sql", ".txt"});
+  if (std::filesystem::exists(fonte / "db" / "migrations")) mesmaPasta(fonte / "db" / "migrations", dados / "db" / "migrations", {});
+  EXPECT_GT(std::filesystem::file_size(dados / "schemas" / "nfe" / "nfe_v4.00.xsd"), 0u);
+  EXPECT_EQ(testsupport::readFile(dados / "dbserver.sh"), testsupport::readFile(fonte / "scripts" / "dbserver.sh"));
+  EXPECT_EQ(access((dados / "dbserver.sh").c_str(), X_OK), 0);
 }
 
 TEST(Paths, FindFilesWithoutRegardToLetterCase) {

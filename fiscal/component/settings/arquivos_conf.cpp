@@ -73,7 +73,13 @@ const std::string& ArquivosConf::PathSchemas() {
   return pathSchemas_;
 }
 
-std::string PastaSchemasDoPrograma() { return VONDREL_SCHEMAS_NFE; }
+std::string PastaSchemasDoPrograma() {
+  std::filesystem::path dados = platform::paths::programDataFolder();
+  // Without a data folder, the place an installation keeps it (<prefix>/share/vondrel beside
+  // <prefix>/bin): the schema search then names the folder the program looked for.
+  if (dados.empty()) dados = (platform::paths::executableFolder() / ".." / "share" / "vondrel").lexically_normal();
+  return (dados / "schemas" / "nfe").generic_string();
+}
 
 std::string ArquivosConf::PastaSchemasEfetiva() {
   const std::string& pasta = PathSchemas();

@@ -101,8 +101,9 @@ class ArquivosConf {
   DownloadConf downloadDFe_;
 };
 
-// The official schemas shipped with the program (the project's schemas/nfe), no delimiter at the
-// end.
+// The official schemas that come with the program, no delimiter at the end: schemas/nfe of the
+// program's data folder (<prefix>/share/vondrel when installed, the build's copy in a build
+// folder), or where an installation would keep it when the program has none.
 std::string PastaSchemasDoPrograma();
 
 }  // namespace fiscal

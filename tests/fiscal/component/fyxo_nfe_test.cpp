@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/vocabulary/fyxo_dfe_exception.h"
+#include "platform/paths.h"
 #include "tests/support/case_name.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -98,6 +100,36 @@ TEST(FyxoNFeSchemas, WithoutASchemaFolderTheProgramsBundledSchemasAreUsed) {
   std::filesystem::copy_file(bundled + "nfe_v4.00.xsd", raiz / "Schemas" / "nfe_v4.00.xsd");
   FyxoNFe outro;
   EXPECT_EQ(outro.GerarNomeArqSchema(LayNfeAutorizacao, 4.0), (raiz / "Schemas" / "nfe_v4.00.xsd").string());
+}
+
+// An installed program (<prefix>/bin/vondrel) reads <prefix>/share/vondrel/schemas/nfe; without
+// it, the search names that folder.
+TEST(FyxoNFeSchemas, TheProgramsSchemasLieBesideTheProgramAndAMissingFolderIsNamed) {
+  testsupport::TempDir d;
+  testsupport::ScopedEnv env{"CORVANEX_ROOT", (d / "raiz").c_str()};
+  struct Programa {
+    explicit Programa(const std::filesystem::path& p) { platform::paths::setExecutablePathForTesting(p); }
+    ~Programa() { platform::paths::setExecutablePathForTesting({}); }
+  } programa(d / "prefixo" / "bin" / "vondrel");
+  const std::string instaladas = (d / "prefixo" / "share" / "vondrel" / "schemas" / "nfe").string();
+  EXPECT_EQ(PastaSchemasDoPrograma(), instaladas);
+  const auto semSchemas = [&](const char* caso) {
+    SCOPED_TRACE(caso);
+    FyxoNFe nfe;
+    try {
+      nfe.GerarNomeArqSchema(LayNfeAutorizacao, 4.0);
+      ADD_FAILURE() << "no exception";
+    } catch (const EFyxoDFeException& e) {
+      EXPECT_EQ(std::string(e.what()), "Nenhum arquivo de Schema encontrado na pasta: \r\n" + instaladas + "/");
+    }
+  };
+  semSchemas("no data folder at all");
+  std::filesystem::create_directories(d / "prefixo" / "share" / "vondrel" / "db");
+  semSchemas("a data folder without its schemas");
+
+  testsupport::writeFile(std::filesystem::path(instaladas) / "nfe_v4.00.xsd", "x");
+  FyxoNFe nfe;
+  EXPECT_EQ(nfe.GerarNomeArqSchema(LayNfeAutorizacao, 4.0), instaladas + "/nfe_v4.00.xsd");
 }
 
 TEST(FyxoNFeSchemas, EventSchemaNamesCarryTheModelOnlyForEPEC) {
