@@ -71,6 +71,7 @@ for arg in "$@"; do
   esac
 done
 dir=${dir:-${CORVANEX_ROOT:-$HOME/Corvanex}/mysql}
+given_dir=$dir
 dir=$(realpath -m -- "$dir")
 
 readonly DATA=$dir/data
@@ -78,6 +79,8 @@ readonly SOCKET=$dir/mysql.sock
 readonly PIDFILE=$dir/mariadb.pid
 readonly ERRLOG=$dir/mariadb.err
 readonly CLIENTCNF=$dir/client.cnf
+# Written into a server folder when this script makes it: only such a folder is ever removed.
+readonly MARKER=$dir/.vondrel-dbserver
 readonly TMPDIR_SERVER=$dir/tmp
 readonly FILES_DIR=$dir/files
 readonly DBNAME=${CORVANEX_DB_NAME:-corvanexdb}
@@ -110,13 +113,22 @@ log_tail() {
   fi
 }
 
-# Deletes DIR, but only when it is empty or looks like one of our server folders.
+# True when DIR is a server folder of this script: it holds the marker, or (made by a version of
+# this script that wrote none) both a server's system tables and the client option file.
+own_dir() {
+  [[ -e $MARKER ]] || [[ -d $DATA/mysql && -e $CLIENTCNF ]]
+}
+
+# Deletes DIR, but only when it is an empty folder or a server folder of this script; never a
+# symbolic link (nor what it points at), a file or a folder of other files.
 remove_dir() {
+  [[ -L $given_dir ]] && die "refusing to delete $given_dir: it is a symbolic link"
   [[ -e $dir ]] || return 0
   case $dir in
     / | "$(realpath -m -- "$HOME")") die "refusing to delete $dir" ;;
   esac
-  if [[ -n $(ls -A -- "$dir") && ! -d $DATA && ! -e $CLIENTCNF && ! -e $ERRLOG ]]; then
+  [[ -d $dir ]] || die "refusing to delete $dir: it is not a folder"
+  if [[ -n $(ls -A -- "$dir") ]] && ! own_dir; then
     die "refusing to delete $dir: it is not a database folder of this program"
   fi
   rm -rf -- "$dir"
@@ -385,7 +397,12 @@ start() {
   # The socket lets anyone who reaches it log in as root with the fixed password: the folder that
   # holds it (and the data) is its owner's alone. A folder made by an older version is tightened
   # here too, also under a server that already runs.
+  [[ ! -e $dir || -d $dir ]] || die "refusing to use $dir: it is not a folder"
   mkdir -p -- "$dir"
+  if [[ -n $(ls -A -- "$dir") ]] && ! own_dir; then
+    die "refusing to use $dir: it holds other files and is not a database folder of this program"
+  fi
+  touch -- "$MARKER"
   chmod 700 -- "$dir" || die "cannot make $dir private"
   if ! server_pid >/dev/null; then
     [[ -d $DATA/mysql ]] || init_data

@@ -242,3 +242,40 @@ TEST(DbserverLaunch, TakesAQuarterOfTheMemoryForTheBufferPoolWithinItsBoundsOrTh
   ASSERT_EQ(r.status, 0) << r.texto;
   EXPECT_EQ(valor(s, "SELECT @@innodb_buffer_pool_size"), std::to_string(mb * 1024 * 1024));
 }
+
+// The script removes and fills only folders of its own: a file, a symbolic link (and what it points
+// at) and a folder of other files, even one with a "data" folder in it, stay whole, and it says why.
+TEST(DbserverFolder, NeitherStartsInNorRemovesWhatIsNotAServerFolderOfItsOwn) {
+  TempDir t;
+  const fs::path alheia = t.path() / "alheia";
+  fs::create_directories(alheia / "data");
+  writeFile(alheia / "notas.txt", "do dono");
+  writeFile(alheia / "data" / "planilha.txt", "do dono");
+  const fs::path arquivo = t.path() / "arquivo.txt";
+  writeFile(arquivo, "do dono");
+  const fs::path link = t.path() / "link";
+  fs::create_directory_symlink(alheia, link);
+
+  const struct {
+    std::string comando;
+    fs::path pasta;
+    std::string motivo;
+  } casos[] = {
+      {"stop --remove", alheia, "it is not a database folder of this program"},
+      {"stop --remove", link, "it is a symbolic link"},
+      {"stop --remove", arquivo, "it is not a folder"},
+      {"start", alheia, "it holds other files and is not a database folder of this program"},
+      {"start", arquivo, "it is not a folder"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.comando + " " + c.pasta.string());
+    const Saida r = dbserver(c.comando, c.pasta);
+    EXPECT_EQ(r.status, 1) << r.texto;
+    EXPECT_NE(r.texto.find(c.motivo), std::string::npos) << r.texto;
+    EXPECT_EQ(readFile(alheia / "notas.txt"), "do dono");
+    EXPECT_EQ(readFile(alheia / "data" / "planilha.txt"), "do dono");
+    EXPECT_EQ(readFile(arquivo), "do dono");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_FALSE(fs::exists(alheia / "mysql.sock"));
+  }
+}
