@@ -35,11 +35,19 @@ namespace {
 
 using Relogio = std::chrono::steady_clock;
 
+// nfe_v4.00.xsd of the program's data folder; without one, of the folder an installation keeps it
+// in, so the error names the file looked for.
+std::string schemaPadrao() {
+  std::filesystem::path dados = platform::paths::programDataFolder();
+  if (dados.empty()) dados = (platform::paths::executableFolder() / ".." / "share" / "vondrel").lexically_normal();
+  return (dados / "schemas" / "nfe" / "nfe_v4.00.xsd").string();
+}
+
 struct OpcoesWrite {
   int notas = 1;
   int itens = 50;
   std::optional<std::filesystem::path> saida;
-  std::string schema = (platform::paths::programDataFolder() / "schemas/nfe/nfe_v4.00.xsd").string();
+  std::string schema = schemaPadrao();
 };
 
 bool lerOpcoes(std::span<char*> args, OpcoesWrite& o) {

@@ -2,9 +2,10 @@
 # The installed program works where it is installed, with the source tree and the build folder out
 # of its reach:
 #
-#   check_install.sh BUILD SOURCE BENCH_FRONTEND FAKE_SEFAZ
+#   check_install.sh BUILD SOURCE FAKE_SEFAZ BENCH_FRONTEND [BENCH...]
 #
-# Installs the build (cmake --install) into a temporary prefix and copies bench_frontend into its
+# Installs the build (cmake --install) into a temporary prefix and copies the bench programs
+# (bench_frontend, and those of bench_component, bench_nfe_cli and bench_dfe that are given) into its
 # bin/ beside the installed program. Then, under a mount namespace of its own in which empty
 # folders (tmpfs) cover BUILD and SOURCE:
 #   - the installed dbserver.sh (<prefix>/share/vondrel) creates a database from the files
@@ -14,7 +15,10 @@
 #     against the installed schemas, authorised, recorded 'S' with its protocol and filed;
 #   - with the installed schema folder moved away, the same send says which folder it looked for
 #     ("Nenhum arquivo de Schema encontrado na pasta: " and <prefix>/share/vondrel/schemas/nfe/) and
-#     leaves the note unsent.
+#     leaves the note unsent;
+#   - the other bench programs find the installed schemas by default: bench_component's address
+#     look-up reads the schema folder's versions, bench_nfe_cli and bench_dfe validate notes they
+#     build.
 # Before that, no installed program may carry the place of the source tree's data (schemas/,
 # db/, scripts/), as `strings` reads them.
 # Where a mount namespace cannot be made (not root, no unshare), the same steps run with the trees
@@ -23,15 +27,16 @@
 set -uo pipefail
 
 if [[ ${1:-} != --inside ]]; then
-  [[ $# -eq 4 ]] || { echo "usage: check_install.sh BUILD SOURCE BENCH_FRONTEND FAKE_SEFAZ" >&2; exit 2; }
+  [[ $# -ge 4 ]] || { echo "usage: check_install.sh BUILD SOURCE FAKE_SEFAZ BENCH_FRONTEND [BENCH...]" >&2; exit 2; }
   BUILD=$(realpath "$1")
   SOURCE=$(realpath "$2")
-  BENCH=$3
-  FAKE=$4
+  FAKE=$3
+  shift 3
+  BENCHES=("$@")
   for tool in cmake strings ldd openssl mariadb mariadbd mariadb-install-db mariadb-admin; do
     command -v "$tool" >/dev/null || { echo "check_install: $tool is missing (scripts/install-deps.sh)" >&2; exit 77; }
   done
-  for f in "$BUILD/app/vondrel" "$BENCH" "$FAKE"; do
+  for f in "$BUILD/app/vondrel" "$FAKE" "${BENCHES[@]}"; do
     [[ -x $f ]] || { echo "check_install: $f is not built" >&2; exit 1; }
   done
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/vondrel-install.XXXXXX")
@@ -47,7 +52,11 @@ if [[ ${1:-} != --inside ]]; then
   trap 'exit 1' TERM INT HUP
 
   cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 || { cat "$WORK/install.log"; exit 1; }
-  cp "$BENCH" "$PREFIX/bin/bench_frontend"
+  # A hard link where the file system allows it: the same program, put beside the installed one,
+  # without copying a sanitizer build's hundreds of megabytes.
+  for b in "${BENCHES[@]}"; do
+    ln -f "$b" "$PREFIX/bin/" 2>/dev/null || cp "$b" "$PREFIX/bin/" || exit 1
+  done
   # What the run needs from the trees, taken out of them before they are hidden: the fake authority
   # (with its own copy of the schemas it checks requests against), a test PKI made for this run,
   # the leak checker's suppressions and this script.
@@ -155,7 +164,7 @@ URL=https://127.0.0.1:$PORT
 printf '[NFe_SP_H]\nNfeAutorizacao_4.00=%s/ws/nfe\nNfeRetAutorizacao_4.00=%s/ws/nfe\nNfeConsultaProtocolo_4.00=%s/ws/consulta\n' \
   "$URL" "$URL" "$URL" >"$CORVANEX_ROOT/FyxoNFeServicos.ini"
 INI=$WORK/nfe.ini
-printf '[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=%s\nSenha=senha123\n[Geral]\nModeloDF=0\nVersaoDF=3\nPathSchemas=\n[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=60000\n' \
+printf '[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=%s\nSenha=senha123\n[Geral]\nModeloDF=0\nVersaoDF=3\nPathSchemas=\n[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=120000\n' \
   "$PKI/empresa.pfx" >"$INI"
 
 export CORVANEX_DB_SOCKET=$SERVER/mysql.sock
@@ -198,6 +207,30 @@ if [[ $status == 1 && $saida == *"$esperado"* && $linha == *" EMITIDA=N "* ]]; t
   ok "without its schema folder the send says which folder it looked for, and the note stays unsent"
 else
   falhou "without its schema folder (exit $status), expected '$esperado' and the note 'N': $saida"
+fi
+
+# The other bench programs, where given, with the schemas they use by default.
+if [[ -x $PREFIX/bin/bench_component ]]; then
+  saida=$("$PREFIX/bin/bench_component" addr NFe SP H NfeAutorizacao 4.00 2>/dev/null)
+  if [[ $saida == $'NFe\tSP\tH\tNfeAutorizacao\t4.00\t4.00\t'* ]]; then
+    ok "bench_component finds the installed schemas' version 4.00"
+  else
+    falhou "bench_component addr: $saida"
+  fi
+fi
+if [[ -x $PREFIX/bin/bench_nfe_cli ]]; then
+  if saida=$("$PREFIX/bin/bench_nfe_cli" write --notes 1 --items 2 2>&1) && [[ $saida == *"valid 1/1"* ]]; then
+    ok "bench_nfe_cli validates its note against the installed schema"
+  else
+    falhou "bench_nfe_cli write: $saida"
+  fi
+fi
+if [[ -x $PREFIX/bin/bench_dfe ]]; then
+  if saida=$("$PREFIX/bin/bench_dfe" batch --pfx "$PKI/empresa.pfx" --password senha123 --notes 1 --items 2 2>&1); then
+    ok "bench_dfe signs and validates its note against the installed schema"
+  else
+    falhou "bench_dfe batch: $saida"
+  fi
 fi
 
 [[ $falhas == 0 ]]
