@@ -317,7 +317,9 @@ TEST(FakeSefaz, DelaysClosesNeverAnswersOrSendsChunkedAsScripted) {
   EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(300));
   EXPECT_EQ(ssl->Enviar(corpo, sefaz.url("/pedacos"), ""), "<resposta em pedaços pequenos/>");
   EXPECT_THROW(ssl->Enviar(corpo, sefaz.url("/fecha"), ""), EFyxoDFeException);
-  ssl->TimeOut = 1000;  // the one that never comes ends at the client's time-out
+  // The one that never comes ends at the client's time-out, long enough for the request to reach
+  // the fake on a loaded machine (it is counted below).
+  ssl->TimeOut = 10000;
   EXPECT_THROW(ssl->Enviar(corpo, sefaz.url("/nunca"), ""), EFyxoDFeException);
   EXPECT_EQ(ssl->InternalErrorCode(), 28);
   // curl sends again once when a kept-alive connection closes without an answer.

@@ -156,15 +156,16 @@ TEST(Transporte, ASlowReplyThatKeepsArrivingIsNotCutByTheTimeOut) {
   FakeSefaz sefaz(configuracao());
   FakeSefaz::Reply aos_poucos{200, {}, std::string(56, 'x')};
   aos_poucos.chunked = true;
-  // 9 pieces half a second apart: 4 s in all, more than the time-out, while no idle stretch comes
-  // within 2.5 s of it (so a loaded machine's scheduling delays do not look like silence).
-  aos_poucos.chunkDelayMs = 500;
+  // 9 pieces 1.5 s apart: 12 s in all, more than the time-out, while no idle stretch comes within
+  // 8.5 s of it and the connection's handshake has the whole 10 s (so a loaded machine's
+  // scheduling delays do not look like silence).
+  aos_poucos.chunkDelayMs = 1500;
   sefaz.script("/aos-poucos", {aos_poucos});
   auto ssl = facade();
-  ssl->TimeOut = 3000;
+  ssl->TimeOut = 10000;
   const auto inicio = Relogio::now();
   EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/aos-poucos"), ""), std::string(56, 'x'));
-  EXPECT_GT(Relogio::now() - inicio, std::chrono::milliseconds(3000));
+  EXPECT_GT(Relogio::now() - inicio, std::chrono::milliseconds(10000));
 }
 
 TEST(Transporte, IgnoresTheEnvironmentsProxiesAndUsesTheFacadesOwn) {
