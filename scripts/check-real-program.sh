@@ -87,7 +87,7 @@ SQL
   [[ -s $WORK/display ]] || { echo "check-real-program: the virtual display did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
   export DISPLAY=":$(head -1 "$WORK/display")"
   unset XAUTHORITY
-  timeout -k 10 600 "$0" --inside "$PROGRAM" "$WORK" &
+  timeout -k 10 2000 "$0" --inside "$PROGRAM" "$WORK" &
   DENTRO=$!
   wait "$DENTRO"
   falhas=$?

@@ -144,7 +144,8 @@ class Operador {
       return;
     }
     if (atual_ >= passos.size()) return;
-    if (relogio_.elapsed() > 240000) {
+    // A step whose window never comes ends the run; the bound is one no load reaches.
+    if (relogio_.elapsed() > 1200000) {
       parouEm = passos[atual_].nome;
       desmontando_ = true;
       return;

@@ -17,6 +17,7 @@
 
 #include "platform/text.h"
 #include "tests/support/test_certificate.h"
+#include "tests/support/waits.h"
 
 namespace testsupport {
 
@@ -285,7 +286,7 @@ void SmtpSink::waitIdle(std::unique_lock<std::mutex>& lock) const {
     pollfd p{listenFd_, POLLIN, 0};
     return ::poll(&p, 1, 0) > 0;
   };
-  idle_.wait_for(lock, std::chrono::seconds(30), [&] { return !active_ && !pending(); });
+  idle_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return !active_ && !pending(); });
 }
 
 std::vector<SmtpSink::Connection> SmtpSink::connections() const {
@@ -315,8 +316,10 @@ void SmtpSink::serve() {
       active_ = fd >= 0;
     }
     if (fd < 0) continue;
-    // A client that stops talking mid-dialogue cannot hold the sink (and its destructor) for ever.
-    timeval limit{10, 0};
+    // A client that stops talking mid-dialogue cannot hold the sink (and its destructor) for ever;
+    // one that is only slow (loading its trusted certificates for STARTTLS on a loaded machine)
+    // is waited for.
+    timeval limit{kWaitMs / 1000, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     Session(*this, fd).run();
   }

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "tests/support/loopback_listener.h"
+#include "tests/support/waits.h"
 
 namespace testsupport {
 
@@ -68,7 +69,10 @@ class TlsLoopbackServer {
       if (::poll(p, 2, -1) <= 0 || (p[1].revents & POLLIN)) break;
       const int fd = ::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) continue;
-      timeval limite{5, 0};
+      // A client that stops talking cannot hold the server for ever; one that is only slow (it
+      // loads its trusted certificates between the connection and its first handshake message,
+      // which takes seconds under the sanitizers on a loaded machine) is waited for.
+      timeval limite{kWaitMs / 1000, 0};
       ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
       SSL* ssl = SSL_new(ctx_);
       SSL_set_fd(ssl, fd);

@@ -316,12 +316,14 @@ TEST(FakeSefaz, DelaysClosesNeverAnswersOrSendsChunkedAsScripted) {
   EXPECT_EQ(ssl->Enviar(corpo, sefaz.url("/atraso"), ""), "<atrasada/>");
   EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(300));
   EXPECT_EQ(ssl->Enviar(corpo, sefaz.url("/pedacos"), ""), "<resposta em pedaços pequenos/>");
-  EXPECT_THROW(ssl->Enviar(corpo, sefaz.url("/fecha"), ""), EFyxoDFeException);
-  // The one that never comes ends at the client's time-out, long enough for the request to reach
-  // the fake on a loaded machine (it is counted below).
+  // The answer that never comes ends at the client's time-out, on the connection the answers
+  // before it made, long enough for the request to reach the fake on a loaded machine (it is
+  // counted below).
   ssl->TimeOut = 10000;
   EXPECT_THROW(ssl->Enviar(corpo, sefaz.url("/nunca"), ""), EFyxoDFeException);
   EXPECT_EQ(ssl->InternalErrorCode(), 28);
+  ssl->TimeOut = 120000;
+  EXPECT_THROW(ssl->Enviar(corpo, sefaz.url("/fecha"), ""), EFyxoDFeException);
   // curl sends again once when a kept-alive connection closes without an answer.
   std::map<std::string, int> porRota;
   for (const auto& p : sefaz.requests()) ++porRota[p.path];
@@ -509,8 +511,12 @@ class FalhaDaAutoridade : public AutoridadeFicticia, public ::testing::WithParam
 
 TEST_P(FalhaDaAutoridade, SpoilsTheAnswerOnlyAfterTheNoteIsAuthorised) {
   const auto& c = GetParam();
-  // A held answer ends at the client's time-out; the others come whatever the load.
-  if (c.falha == FakeSefaz::Fault::holdReply) ssl->TimeOut = 1500;
+  // A held answer ends at the client's time-out, on a connection made before it under the long
+  // one (a query of a key nobody sent); the others come whatever the load.
+  if (c.falha == FakeSefaz::Fault::holdReply) {
+    EXPECT_EQ(campo(consulta(kChaveDaNota), "cStat"), "217");
+    ssl->TimeOut = 1500;
+  }
   sefaz.inject(c.falha);
   const std::string nota = nfeAssinada();
   std::string resposta;

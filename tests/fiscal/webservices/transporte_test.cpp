@@ -60,6 +60,14 @@ std::string mensagemDe(const std::function<void()>& f) {
 
 bool comeca(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
 
+// A first request under the facade's long time-out: the connection is made (its TLS handshake,
+// which loading the trusted certificates makes slow under the sanitizers on a loaded machine)
+// before a test shortens the time-out for the stretch of the transfer it is about.
+void aquecer(DFeSSL& ssl, FakeSefaz& sefaz) {
+  sefaz.script("/aquece", {{200, {}, "<ok/>"}});
+  ASSERT_EQ(ssl.Enviar(kEnvelope, sefaz.url("/aquece"), ""), "<ok/>");
+}
+
 TEST(Transporte, PresentsThePFXAndSendsMethodHeadersAndBodyAsGiven) {
   FakeSefaz sefaz(configuracao());
   sefaz.script("/ws/status", {{200, {}, "<ok/>"}});
@@ -144,6 +152,7 @@ TEST(Transporte, TheTimeOutLimitsEachIdleStretchNotTheWholeTransfer) {
   // time-out ends the wait.
   sefaz.script("/lento", {{200, {}, "<tarde/>", 600000}});
   auto ssl = facade();
+  aquecer(*ssl, sefaz);
   ssl->TimeOut = 1000;
   const auto inicio = Relogio::now();
   const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/lento"), ""); });
@@ -162,6 +171,7 @@ TEST(Transporte, ASlowReplyThatKeepsArrivingIsNotCutByTheTimeOut) {
   aos_poucos.chunkDelayMs = 1500;
   sefaz.script("/aos-poucos", {aos_poucos});
   auto ssl = facade();
+  aquecer(*ssl, sefaz);
   ssl->TimeOut = 10000;
   const auto inicio = Relogio::now();
   EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/aos-poucos"), ""), std::string(56, 'x'));
@@ -237,9 +247,9 @@ TEST(Transporte, TheThreadedSendAnswersAQuickReplyAndGivesUpOnASlowOne) {
   FakeSefaz sefaz(configuracao());
   sefaz.script("/rapido", {{200, {}, "<rapido/>"}});
   sefaz.script("/vazio", {{200, {}, ""}});
-  // A reply that keeps arriving, a piece every 300 ms for a minute: the worker's transfer never
+  // A reply that keeps arriving, a piece every 300 ms for two minutes: the worker's transfer never
   // idles long enough for its own time-out, so only the threaded wait gives up on it.
-  FakeSefaz::Reply lento{200, {}, std::string(7 * 200, 'x')};
+  FakeSefaz::Reply lento{200, {}, std::string(7 * 400, 'x')};
   lento.chunked = true;
   lento.chunkDelayMs = 300;
   sefaz.script("/lento", {lento});
@@ -254,11 +264,13 @@ TEST(Transporte, TheThreadedSendAnswersAQuickReplyAndGivesUpOnASlowOne) {
   EXPECT_EQ(ssl->HTTPResultCode(), 500);
   EXPECT_TRUE(comeca(mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/falha"), ""); }),
                      "Erro na thread de envio: Erro Interno: 0\r\nErro HTTP: 500\r\n"));
-  ssl->TimeOut = 2500;
+  // The worker opens a connection of its own under this time-out too: it must cover a TLS handshake
+  // on a loaded machine, or the worker's own connect time-out would race the wait's.
+  ssl->TimeOut = 20000;
   const auto inicio = Relogio::now();
   EXPECT_EQ(mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/lento"), ""); }),
             "Timeout - Não foi possível obter a resposta do servidor");
-  EXPECT_GE(Relogio::now() - inicio, std::chrono::milliseconds(2500));
+  EXPECT_GE(Relogio::now() - inicio, std::chrono::milliseconds(20000));
   ssl.reset();  // the abandoned worker outlives the facade
   while (DFeSendThread::EmAndamento() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
@@ -412,6 +424,7 @@ TEST(Transporte, AServerRefusingOurCertificateIsReportedWithItsReasonOnTls12And1
     ssl->SetSSLHttpLib(httpOpenSSL);
     ssl->ArquivoCAServidor = pkitest::Arquivo("ca-rfb.pem");
     ssl->UseCertificateHTTP = *c.pfx != 0;
+    ssl->TimeOut = 120000;  // the handshake's refusal, not a slow handshake, ends the request
     const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, url, ""); });
     EXPECT_NE(msg.find(std::string(" - O servidor recusou o certificado digital: ") + c.motivo + " ("), std::string::npos)
         << msg;

@@ -406,10 +406,12 @@ using Falta = FakeSefaz::Fault;
 using Servico = FakeSefaz::Service;
 
 // The client's time-out of a case: an answer held past it costs all of it, so a case that holds
-// one sends with a short one; the others keep the fixture's, which no load reaches.
+// one sends with a shorter one, which still covers a new connection's TLS handshake on a loaded
+// machine (the window's first send and the query after the held batch open one); the others keep
+// the fixture's, which no load reaches.
 int tempoLimite(const std::vector<std::pair<Falta, Servico>>& faltas) {
   for (const auto& f : faltas)
-    if (f.first == Falta::holdReply) return 3000;
+    if (f.first == Falta::holdReply) return 20000;
   return 120000;
 }
 

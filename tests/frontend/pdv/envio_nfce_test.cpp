@@ -402,12 +402,13 @@ class EnvioNFCeAutoridadeTest : public EnvioNFCeTest {
     configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
   }
   // The client's time-out of the point of sale's component: an answer held past it costs all of
-  // it, so a case that holds one sends with a short one; the others keep the fixture's, which no
-  // load reaches.
+  // it, so a case that holds one sends with a shorter one, which still covers a new connection's
+  // TLS handshake on a loaded machine (the query after the held batch opens one); the others keep
+  // the fixture's, which no load reaches.
   void tempoLimite(const std::vector<std::pair<Falta, Servico>>& faltas) {
     bool segura = false;
     for (const auto& f : faltas) segura = segura || f.first == Falta::holdReply;
-    pdv->componente().NFe().Configuracoes().WebServices().setTimeOut(segura ? 3000 : 120000);
+    pdv->componente().NFe().Configuracoes().WebServices().setTimeOut(segura ? 20000 : 120000);
   }
   std::vector<FakeSefaz::Authorisation> autorizacoes(const std::string& chave) {
     std::vector<FakeSefaz::Authorisation> r;

@@ -167,14 +167,15 @@ class VisNfceAutoridadeFixture : public VisNfceFixture {
     sefaz.script(kConsulta, {a});
   }
   // The client's time-out in the settings file, for the windows made afterwards: an answer held
-  // past it costs all of it, so a case that holds one sends with a short one (`curto`); the others
-  // keep the fixture's, which no load reaches.
+  // past it costs all of it, so a case that holds one sends with a shorter one (`curto`), which
+  // still covers a new connection's TLS handshake on a loaded machine; the others keep the
+  // fixture's, which no load reaches.
   void tempoLimite(bool curto) {
     const std::string ini = testsupport::readFile(componentes->arquivoIni());
     const auto i = ini.find("TimeOut=");
     ASSERT_NE(i, std::string::npos);
     const auto fim = ini.find('\n', i);
-    testsupport::writeFile(componentes->arquivoIni(), ini.substr(0, i) + (curto ? "TimeOut=3000" : "TimeOut=120000") +
+    testsupport::writeFile(componentes->arquivoIni(), ini.substr(0, i) + (curto ? "TimeOut=20000" : "TimeOut=120000") +
                                                           ini.substr(fim));
   }
   std::vector<testsupport::FakeSefaz::Authorisation> autorizacoes(const std::string& chave) const {

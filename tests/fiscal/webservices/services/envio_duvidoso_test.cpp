@@ -33,12 +33,14 @@ protected:
   }
 
   // A reply held past the time-out costs the whole time-out: a case that holds one sends with a
-  // short one; the others keep the fixture's, which no load reaches.
+  // shorter one, which still covers a new connection's TLS handshake on a loaded machine (the
+  // protocol query after the held batch opens one); the others keep the fixture's, which no load
+  // reaches.
   void TempoLimite(const std::vector<std::pair<Fault, Service>> &falhas) {
     bool segura = false;
     for (const auto &f : falhas)
       segura = segura || f.first == Fault::holdReply;
-    dynamic_cast<DFeSSLComponente &>(nfe.SSL()).SSL().TimeOut = segura ? 2500 : 120000;
+    dynamic_cast<DFeSSLComponente &>(nfe.SSL()).SSL().TimeOut = segura ? 20000 : 120000;
   }
 
   // A note of the test company numbered nNF, signed, alone in the batch.
