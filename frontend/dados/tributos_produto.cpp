@@ -52,8 +52,9 @@ std::optional<int> ordinal(const std::string& bruto, int maximo) {
 }  // namespace
 
 RegistroTributos RegistroTributos::doProduto(const QSqlRecord& p) {
-  return {texto(p, "ICMS_CSON"),   texto(p, "ICMS_CST"),    texto(p, "ICMS_orig"), texto(p, "ICMS_modBC"),
-          texto(p, "ICMS_pICMS"), texto(p, "ICMS_pRedBC"), texto(p, "PIS_pPIS"),  texto(p, "COFINS_pCOFINS")};
+  return {texto(p, "ICMS_CSON"),  texto(p, "ICMS_CST"),    texto(p, "ICMS_orig"), texto(p, "ICMS_modBC"),
+          texto(p, "ICMS_pICMS"), texto(p, "ICMS_pRedBC"), texto(p, "PIS_pPIS"),  texto(p, "COFINS_pCOFINS"),
+          texto(p, "PIS_CST"),    texto(p, "COFINSNT_CST")};
 }
 
 TributosProduto lerTributosProduto(const RegistroTributos& r, const std::string& descricao, bool porCSOSN) {
@@ -75,6 +76,15 @@ TributosProduto lerTributosProduto(const RegistroTributos& r, const std::string&
   t.orig = static_cast<fiscal::TpcnOrigemMercadoria>(*origem);
   t.pPIS = lerTaxa(r.PIS_pPIS, "PIS");
   t.pCOFINS = lerTaxa(r.COFINS_pCOFINS, "COFINS");
+  const auto lerSituacao = [&](const std::string& lido, const std::string& imposto) {
+    if (platform::trim(lido).empty()) return 1;
+    const auto c = cstContribuicao(lido);
+    if (!c)
+      throw TributoInvalido("A situação de " + imposto + " do produto " + descricao + " não é válida: '" + lido + "'");
+    return *c;
+  };
+  t.cstPIS = lerSituacao(r.PIS_CST, "PIS");
+  t.cstCOFINS = lerSituacao(r.COFINS_CST, "COFINS");
 
   if (porCSOSN) {
     // A Simples Nacional item declares no ICMS of its own: the rate and base mode boxes are
@@ -131,6 +141,25 @@ IcmsItem calcularIcms(const TributosProduto& t, bool porCSOSN, double valorItem)
   i.pICMS = t.pICMS;
   i.vICMS = platform::roundHalfAway(i.vBC * i.pICMS / 100, 2);
   return i;
+}
+
+std::optional<int> cstContribuicao(const std::string& bruto) {
+  const std::string t = platform::trim(bruto);
+  if (t.empty() || t.size() > 2 || platform::onlyDigits(t) != t) return std::nullopt;
+  const int c = std::stoi(t);
+  if (c == 1 || c == 6 || c == 8 || c == 9 || c == 99) return c;
+  return std::nullopt;
+}
+
+ContribuicaoItem calcularContribuicao(int cst, double aliquota, bool porCSOSN, double valorLiquido) {
+  ContribuicaoItem c;
+  c.cst = (cst < 10 ? "0" : "") + std::to_string(cst);
+  if (cst == 6 || cst == 8 || cst == 9) return c;
+  if (cst == 99 && porCSOSN) return c;
+  c.vBC = platform::roundHalfAway(valorLiquido, 2);
+  c.aliquota = aliquota;
+  c.valor = platform::roundHalfAway(platform::roundHalfAway(c.vBC * aliquota / 100, 10), 2);
+  return c;
 }
 
 void icmsDoItem(const QSqlRecord& l, bool porCSOSN, const fiscal::nfe::Prod& p, fiscal::nfe::ICMS& icms) {

@@ -10,6 +10,7 @@
 
 #include <QSqlRecord>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ namespace frontend {
 struct RegistroTributos {
   std::string ICMS_CSON, ICMS_CST, ICMS_orig, ICMS_modBC;
   std::string ICMS_pICMS, ICMS_pRedBC, PIS_pPIS, COFINS_pCOFINS;
+  // The PIS and COFINS situations as the editor's lists store them ("01", "06", "08", "09", "99";
+  // the product's PIS_CST and COFINSNT_CST).
+  std::string PIS_CST, COFINS_CST;
 
   // The columns of a `produto` row (names as the editor writes them; the record's look-up
   // ignores case).
@@ -46,6 +50,8 @@ struct TributosProduto {
   fiscal::TpcnOrigemMercadoria orig = fiscal::oeNacional;
   fiscal::TpcnDeterminacaoBaseIcms modBC = fiscal::dbiMargemValorAgregado;
   double pICMS = 0, pRedBC = 0, pPIS = 0, pCOFINS = 0;
+  // PIS and COFINS situations: 1, 6, 8, 9 or 99 (empty reads as 01, the list's first item).
+  int cstPIS = 1, cstCOFINS = 1;
 };
 
 // The issuer's regime code (emitente.CRT): 1 declares its items by CSOSN; 2 (Simples Nacional
@@ -56,7 +62,8 @@ inline bool declaraPorCSOSN(int crt) { return crt == 1; }
 // Throws TributoInvalido with "A alíquota de ICMS do produto DESCRICAO não é um número: 'TEXT'"
 // (PIS, COFINS likewise) or "A situação tributária do produto DESCRICAO não é válida: 'TEXT'" (a
 // CST or CSOSN outside the editor's list, CST 45 and 80 which layout 4.00 has no group for, an
-// origin outside 0–8, a base mode outside 0–3).
+// origin outside 0–8, a base mode outside 0–3), "A situação de PIS do produto DESCRICAO não é
+// válida: 'TEXT'" (COFINS likewise) for a PIS or COFINS situation outside 01, 06, 08, 09, 99.
 TributosProduto lerTributosProduto(const RegistroTributos& r, const std::string& descricao, bool porCSOSN);
 
 // The groups that carry the operation's own ICMS (base, rate, value): CST 00, 10, 20, 51, 70, 90.
@@ -70,6 +77,25 @@ struct IcmsItem {
   double vBC = 0, pRedBC = 0, pICMS = 0, vICMS = 0;
 };
 IcmsItem calcularIcms(const TributosProduto& t, bool porCSOSN, double valorItem);
+
+// The PIS or COFINS of one item, by the product's own situation in both regimes: 01 taxes the
+// item's net value (vProd − vDesc) at the product's rate; 06, 08 and 09 carry no values (the
+// PISNT/COFINSNT groups); 99 carries base, rate and value, all 0 for a Simples Nacional issuer's
+// item. Every amount in cents; `cst` is the two-digit code the item row and the document carry.
+struct ContribuicaoItem {
+  std::string cst;
+  double vBC = 0, aliquota = 0, valor = 0;
+};
+ContribuicaoItem calcularContribuicao(int cst, double aliquota, bool porCSOSN, double valorLiquido);
+inline ContribuicaoItem calcularPis(const TributosProduto& t, bool porCSOSN, double valorLiquido) {
+  return calcularContribuicao(t.cstPIS, t.pPIS, porCSOSN, valorLiquido);
+}
+inline ContribuicaoItem calcularCofins(const TributosProduto& t, bool porCSOSN, double valorLiquido) {
+  return calcularContribuicao(t.cstCOFINS, t.pCOFINS, porCSOSN, valorLiquido);
+}
+// A PIS or COFINS situation as the editor or an item row stores it ("01", "1", " 06"); nullopt for
+// anything but 01, 06, 08, 09 and 99.
+std::optional<int> cstContribuicao(const std::string& texto);
 
 // Fills the ICMS group of a document item from the tax record its stored row keeps (the columns of
 // the fiscal data module's qryNfeEnvia: icms_csosn, icms_cst, icms_origem, icms_modbc,

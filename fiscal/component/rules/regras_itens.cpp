@@ -1,6 +1,7 @@
 // The rules of each item (by model and layout, with its batches, medicines and fuel), of the
 // note's totals against the items' running sums, and of the payments.
 
+#include "fiscal/component/rules/codigos_nfce.h"
 #include "fiscal/component/rules/regras.h"
 #include "fiscal/vocabulary/validadores_campo.h"
 #include "platform/text.h"
@@ -52,12 +53,9 @@ constexpr Regra kItemTodos[] = {
 
 constexpr Regra kItemNFCe[] = {
     {383, "383-Rejeição: NFC-e Item com CSOSN indevido [nItem: ",
-     [](const Contexto& c) {
-       const TpcnCSOSNIcms s = imp(c).ICMS.CSOSN;
-       return s == csosn101 || s == csosn201 || s == csosn202 || s == csosn203;
-     }},
+     [](const Contexto& c) { return csosnRecusadoNaNFCe(imp(c).ICMS.CSOSN); }},
     {766, "766-Rejeição: NFC-e Item com CST indevido [nItem: ",
-     [](const Contexto& c) { return ehCST(imp(c).ICMS.CST, {cst10, cst30, cst50, cst51, cst70}); }},
+     [](const Contexto& c) { return cstRecusadoNaNFCe(imp(c).ICMS.CST); }},
     {725, "725-Rejeição: NFC-e com CFOP inválido [nItem: ", [](const Contexto& c) { return !cfopNFCe(prod(c).CFOP); }},
     {774, "774-Rejeição: NFC-e com indicador de item não participante do total [nItem: ",
      [](const Contexto& c) { return prod(c).IndTot == itNaoSomaTotalNFe; }},
