@@ -1,0 +1,86 @@
+#include "frontend/dados/regras_envio.h"
+
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace frontend {
+
+const char* const kMsgRecusaPelasRegras = "A nota não pode ser enviada: a SEFAZ a recusaria.";
+
+fiscal::regras::ParametrosRegras parametrosDasRegras(const fiscal::nfe::NFe& nota, const platform::DateTime& montagem) {
+  fiscal::regras::ParametrosRegras p;
+  p.FormaEmissao = nota.Ide.tpEmis;
+  p.Ambiente = nota.Ide.tpAmb;
+  p.UFCodigo = nota.Ide.cUF;
+  p.R = montagem.addSeconds(5 * 60);
+  return p;
+}
+
+namespace {
+
+// "777-Rejeição: Obrigatória … [nItem: 3]" → code "777", text "Obrigatória …", item 3 (0: none).
+struct Falha {
+  std::string codigo, texto;
+  int item = 0;
+};
+
+Falha lerFalha(std::string_view linha) {
+  Falha f;
+  const auto traco = linha.find('-');
+  if (traco == std::string_view::npos || traco == 0 || platform::onlyDigits(std::string(linha.substr(0, traco))).size() != traco) {
+    f.texto = std::string(linha);
+    return f;
+  }
+  f.codigo = std::string(linha.substr(0, traco));
+  std::string_view resto = linha.substr(traco + 1);
+  constexpr std::string_view kRejeicao = "Rejeição: ";
+  if (resto.substr(0, kRejeicao.size()) == kRejeicao) resto.remove_prefix(kRejeicao.size());
+  constexpr std::string_view kItem = " [nItem: ";
+  if (const auto i = resto.rfind(kItem); i != std::string_view::npos && !resto.empty() && resto.back() == ']') {
+    const std::string n(resto.substr(i + kItem.size(), resto.size() - i - kItem.size() - 1));
+    if (!n.empty() && platform::onlyDigits(n) == n && n.size() < 7) {
+      f.item = std::stoi(n);
+      resto = resto.substr(0, i);
+    }
+  }
+  f.texto = std::string(resto);
+  return f;
+}
+
+}  // namespace
+
+std::string textoDaRecusa(const fiscal::nfe::NFe& nota, const std::string& erros) {
+  std::string r = kMsgRecusaPelasRegras;
+  bool primeira = true;
+  size_t inicio = 0;
+  while (inicio < erros.size()) {
+    size_t fim = erros.find('\n', inicio);
+    if (fim == std::string::npos) fim = erros.size();
+    std::string_view linha(erros.data() + inicio, fim - inicio);
+    inicio = fim + 1;
+    while (!linha.empty() && (linha.back() == '\r' || linha.back() == ' ')) linha.remove_suffix(1);
+    if (linha.empty()) continue;
+    if (primeira) {  // the validator's header names the note's number
+      primeira = false;
+      if (linha.rfind("Erro(s) nas Regras de negócios", 0) == 0) continue;
+    }
+    const Falha f = lerFalha(linha);
+    r += "\n";
+    if (f.item > 0) {
+      std::string descricao;
+      for (const auto& d : nota.Det)
+        if (d.Prod.nItem == f.item) descricao = d.Prod.xProd;
+      r += "Item " + std::to_string(f.item) + (descricao.empty() ? "" : " (" + descricao + ")") + ": ";
+    }
+    r += f.codigo.empty() ? f.texto : f.codigo + " - " + f.texto;
+  }
+  return r;
+}
+
+std::string recusaPelasRegras(const fiscal::nfe::NFe& nota, const fiscal::regras::ParametrosRegras& parametros) {
+  const std::string erros = fiscal::regras::ValidarRegrasdeNegocios(nota, parametros);
+  return erros.empty() ? std::string() : textoDaRecusa(nota, erros);
+}
+
+}  // namespace frontend

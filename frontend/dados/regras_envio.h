@@ -1,0 +1,30 @@
+#pragma once
+// The authority's business rules run on a built note before anything is numbered for good or sent:
+// the point of sale's F9, the NF-e window's "&Gravar e Enviar" and every resend from the notes'
+// lists. The refusal is told in the clerk's words, one line per fault.
+
+#include <string>
+
+#include "fiscal/component/rules/validador_regras.h"
+#include "fiscal/nfe/nfe.h"
+#include "platform/datetime.h"
+
+namespace frontend {
+
+// What the rules read of the issuer, taken from the note itself: its state, environment and
+// emission type; the authority is taken to receive it five minutes after `montagem` (the build's
+// time, the note's emission time).
+fiscal::regras::ParametrosRegras parametrosDasRegras(const fiscal::nfe::NFe& nota, const platform::DateTime& montagem);
+
+// Empty when every rule passes; otherwise "A nota não pode ser enviada: a SEFAZ a recusaria." and
+// one line per fault: "Item 1 (PRODUTO X): 777 - Obrigatória a informação do NCM completo" for an
+// item's rule, "NNN - text" for the note's.
+std::string recusaPelasRegras(const fiscal::nfe::NFe& nota, const fiscal::regras::ParametrosRegras& parametros);
+
+// The validator's own text (its header line and one "NNN-Rejeição: text [nItem: N]" line per
+// fault) in the clerk's words, the items named by their description.
+std::string textoDaRecusa(const fiscal::nfe::NFe& nota, const std::string& erros);
+
+extern const char* const kMsgRecusaPelasRegras;  // "A nota não pode ser enviada: a SEFAZ a recusaria."
+
+}  // namespace frontend
