@@ -1,0 +1,59 @@
+// The validator's refusal told in the clerk's words: its header dropped, each fault on its own line,
+// an item's fault naming the item's number and description.
+
+#include "frontend/dados/regras_envio.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+fiscal::nfe::NFe notaDeDoisItens() {
+  fiscal::nfe::NFe n;
+  n.Ide.nNF = 17;
+  for (const char* d : {"PRODUTO X", "PRODUTO Y"}) {
+    auto& det = n.Det.New();
+    det.Prod.nItem = n.Det.Count();
+    det.Prod.xProd = d;
+  }
+  return n;
+}
+
+TEST(RegrasEnvioTest, TheValidatorsLinesBecomeOneLinePerFaultNamingTheItem) {
+  const struct {
+    const char* erros;
+    const char* texto;
+  } casos[] = {
+      {"Erro(s) nas Regras de negócios da nota: 17\r\n"
+       "777-Rejeição: Obrigatória a informação do NCM completo [nItem: 2]\r\n",
+       "A nota não pode ser enviada: a SEFAZ a recusaria.\n"
+       "Item 2 (PRODUTO Y): 777 - Obrigatória a informação do NCM completo"},
+      {"Erro(s) nas Regras de negócios da nota: 17\r\n"
+       "766-Rejeição: NFC-e Item com CST indevido [nItem: 1]\r\n"
+       "740-Rejeição: NFC-e com CST 51-Diferimento [nItem: 1]\r\n"
+       "564-Rejeição: Total do Produto / Serviço difere do somatório dos itens\r\n",
+       "A nota não pode ser enviada: a SEFAZ a recusaria.\n"
+       "Item 1 (PRODUTO X): 766 - NFC-e Item com CST indevido\n"
+       "Item 1 (PRODUTO X): 740 - NFC-e com CST 51-Diferimento\n"
+       "564 - Total do Produto / Serviço difere do somatório dos itens"},
+      // An item number the note does not hold is still told, without a description.
+      {"Erro(s) nas Regras de negócios da nota: 17\r\n383-Rejeição: NFC-e Item com CSOSN indevido [nItem: 9]\r\n",
+       "A nota não pode ser enviada: a SEFAZ a recusaria.\nItem 9: 383 - NFC-e Item com CSOSN indevido"},
+  };
+  const auto nota = notaDeDoisItens();
+  for (const auto& c : casos) EXPECT_EQ(frontend::textoDaRecusa(nota, c.erros), c.texto) << c.erros;
+}
+
+TEST(RegrasEnvioTest, TheRulesReadTheIssuersStateEnvironmentAndEmissionTypeFromTheNote) {
+  fiscal::nfe::NFe n = notaDeDoisItens();
+  n.Ide.cUF = 33;
+  n.Ide.tpAmb = fiscal::taProducao;
+  n.Ide.tpEmis = fiscal::teContingencia;
+  const auto agora = platform::DateTime(2026, 12, 13, 10);
+  const auto p = frontend::parametrosDasRegras(n, agora);
+  EXPECT_EQ(p.UFCodigo, 33);
+  EXPECT_EQ(p.Ambiente, fiscal::taProducao);
+  EXPECT_EQ(p.FormaEmissao, fiscal::teContingencia);
+  EXPECT_EQ(p.R, platform::DateTime(2026, 12, 13, 10, 5));
+}
+
+}  // namespace
