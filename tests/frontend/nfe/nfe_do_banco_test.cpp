@@ -434,6 +434,38 @@ TEST_F(NfeDoBancoTest, BothModelsFromTheSameRowsCarryTheSameItemValuesAndContrib
   }
 }
 
+// The line's discount is the row's; a sale recorded by an earlier point of sale kept its discount
+// per unit with the line's net value as its total, and is read by that meaning. Once built, the row
+// keeps the line's gross value and discount.
+TEST_F(NfeDoBancoTest, TheRowsDiscountIsTheLinesAndAnOlderSalesDiscountPerUnitIsReadAsSuch) {
+  struct Caso {
+    double q, u, desconto, total;  // as the row keeps them
+    double vDesc;
+  } casos[] = {{3, 10, 3, 30, 3},    // the line's discount, the gross total
+               {3, 10, -3, 30, 3},   // a sign typed with it
+               {3, 10, 1, 27, 3},    // an older sale: 1,00 off each of 3 units, the net total
+               {3, 10, -1, 27, 3},
+               {1, 10, 1, 9, 1}};    // one unit: both readings agree
+  int id = 70;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.desconto) + " of " + std::to_string(c.total));
+    nota(++id, kClienteSP, {{kCaneta, c.q, c.u, c.desconto}});
+    db->executarSql("update nfe_produto_nota set VALOR_TOTAL_COM = ? where NFE_DADOS_ID = ?", {c.total, id});
+    for (int modelo : {frontend::kModeloNFe, frontend::kModeloNFCe}) {
+      const NFe n = montar(id, modelo);
+      EXPECT_EQ(n.Det[0].Prod.vProd, Currency::fromDouble(c.q * c.u));
+      EXPECT_EQ(n.Det[0].Prod.vDesc, Currency::fromDouble(c.vDesc));
+      EXPECT_EQ(n.Total.ICMSTot.vNF, Currency::fromDouble(c.q * c.u - c.vDesc));
+    }
+    auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
+    documentoValido(id, componente->NFe());
+    EXPECT_EQ(scalar("select concat(VALOR_TOTAL_COM, ' ', VALOR_DESCONTO) from nfe_produto_nota where NFE_DADOS_ID = " +
+                     std::to_string(id)),
+              platform::floatToStr(c.q * c.u) + " " + platform::floatToStr(c.vDesc));
+    EXPECT_EQ(montar(id).Det[0].Prod.vDesc, Currency::fromDouble(c.vDesc));
+  }
+}
+
 TEST_F(NfeDoBancoTest, TheItemsCfopIsItsRowsAndAnOlderSaleWithoutOneGoesOutAsTheSaleWithinTheState) {
   Item substituido{kCaneta, 1, 10, 0};
   substituido.cfop = "5405";
