@@ -200,10 +200,10 @@ void gravarIcmsDeclarado(DmDb& db, int idnfe, const std::vector<QSqlRecord>& lin
     const fiscal::nfe::PIS& pis = det.Imposto.PIS;
     const fiscal::nfe::COFINS& cofins = det.Imposto.COFINS;
     db.executarSql(
-        "update nfe_produto_nota set VALOR_TOTAL_COM = ?, VALOR_DESCONTO = ?, ICMS_VALOR_BC = ?, ICMS_ALIQUOTA = ?, "
-        "ICMS_VALOR = ?, ICMS_PREDBC = ?, PIS_CST = ?, PIS_VALOR_BC = ?, PIS_ALIQUOTA = ?, PIS_VALOR = ?, "
-        "COFINS_CST = ?, COFINS_VALOR_BC = ?, COFINS_ALIQUOTA = ?, COFINS_VALOR = ? where NFE_PRODUTO_NOTA_ID = ?",
-        {d(det.Prod.vProd), d(det.Prod.vDesc), d(icms.vBC), d(icms.pICMS), d(icms.vICMS), d(icms.pRedBC),
+        "update nfe_produto_nota set ICMS_VALOR_BC = ?, ICMS_ALIQUOTA = ?, ICMS_VALOR = ?, ICMS_PREDBC = ?, "
+        "PIS_CST = ?, PIS_VALOR_BC = ?, PIS_ALIQUOTA = ?, PIS_VALOR = ?, COFINS_CST = ?, COFINS_VALOR_BC = ?, "
+        "COFINS_ALIQUOTA = ?, COFINS_VALOR = ? where NFE_PRODUTO_NOTA_ID = ?",
+        {d(icms.vBC), d(icms.pICMS), d(icms.vICMS), d(icms.pRedBC),
          QString::fromStdString(fiscal::CSTPISToStr(pis.CST)), d(pis.vBC), d(pis.pPIS), d(pis.vPIS),
          QString::fromStdString(fiscal::CSTCOFINSToStr(cofins.CST)), d(cofins.vBC), d(cofins.pCOFINS),
          d(cofins.vCOFINS), linhas[i].value("nfe_produto_nota_id")});
