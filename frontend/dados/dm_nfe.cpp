@@ -185,10 +185,16 @@ DmNFE::Numeracao DmNFE::travarNumeracao(int emitente, int tipoImpressao) {
 }
 
 bool DmNFE::numeroEmUso(int emitente, int modelo, int serie, long long numero, long long idNota) {
+  // A row without a series goes out as series 1, so it holds series 1's numbers.
+  const int s = serieDaNota(serie);
+  const std::string series = s == 1 ? "(SERIE = 1 or SERIE = 0 or SERIE is null)" : "SERIE = ?";
+  std::vector<QVariant> valores = {emitente, modelo};
+  if (s != 1) valores.push_back(s);
+  valores.insert(valores.end(), {numero, idNota});
   QSqlQuery q = dmDb_.session().execBound(
-      "select 1 from nfe_dados where NFE_EMITENTE_ID = ? and MODELO = ? and SERIE = ? and NUMERO = ? and "
-      "NFE_DADOS_ID <> ? limit 1",
-      {emitente, modelo, serie, numero, idNota});
+      "select 1 from nfe_dados where NFE_EMITENTE_ID = ? and MODELO = ? and " + series +
+          " and NUMERO = ? and NFE_DADOS_ID <> ? limit 1",
+      valores);
   return q.next();
 }
 
@@ -197,7 +203,7 @@ long long DmNFE::tomarNumero(int emitente, int tipoImpressao, int modelo, int se
   long long numero = std::max<long long>(n.numero, 0) + 1;
   // Rows written by older versions may already hold the numbers after the last one recorded.
   while (numero <= kNumeroMaximo && numeroEmUso(emitente, modelo, serie, numero, idNota)) ++numero;
-  if (numero > kNumeroMaximo) throw std::runtime_error(kMsgNumeracaoEsgotada + std::to_string(serie));
+  if (numero > kNumeroMaximo) throw std::runtime_error(kMsgNumeracaoEsgotada + std::to_string(serieDaNota(serie)));
   dmDb_.session().execBound("update NFE_INFO set NUMERO = ? where NFE_INFO_ID = ?", {numero, n.infoId});
   return numero;
 }

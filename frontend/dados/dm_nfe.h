@@ -40,13 +40,17 @@ class DmNFE {
     long long numero = 0;  // the last number used
   };
   Numeracao travarNumeracao(int emitente, int tipoImpressao);
-  // Whether another row than `idNota` of the issuer, model and series holds `numero`.
+  // Whether another row than `idNota` of the issuer, model and series holds `numero`. The series
+  // is read as the document carries it (serieDaNota): series 1 covers the rows that hold none.
   bool numeroEmUso(int emitente, int modelo, int serie, long long numero, long long idNota);
   // The next number of the issuer's kind (skipping numbers other rows already hold), written
   // back into NFE_INFO; throws kMsgNumeracaoEsgotada + the series past 999999999.
   long long tomarNumero(int emitente, int tipoImpressao, int modelo, int serie, long long idNota = 0);
   // Raises the issuer's last number to `numero` (never lowers it), under the lock.
   void elevarNumero(int emitente, int tipoImpressao, long long numero);
+  // The series a note's document carries: its row's SERIE (copied from the issuer's numbering row
+  // when the note was opened), 1 when the row holds none (NULL or 0).
+  static int serieDaNota(int serie) { return serie > 0 ? serie : 1; }
   static constexpr long long kNumeroMaximo = 999999999;
   static constexpr const char* kMsgNumeracaoEsgotada = "Numeração esgotada para a série ";
 

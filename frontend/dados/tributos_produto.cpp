@@ -137,9 +137,11 @@ IcmsItem calcularIcms(const TributosProduto& t, bool porCSOSN, double valorItem)
   IcmsItem i;
   if (porCSOSN || !icmsProprio(t.CST)) return i;
   i.pRedBC = baseReduzida(t.CST) ? t.pRedBC : 0;
-  i.vBC = platform::roundHalfAway(valorItem * (100 - i.pRedBC) / 100, 2);
+  // Each product first taken to 10 places, so a binary tail (8,20 × 7,5 % = 0,61499…) does not
+  // decide the cent.
+  i.vBC = platform::roundHalfAway(platform::roundHalfAway(valorItem * (100 - i.pRedBC) / 100, 10), 2);
   i.pICMS = t.pICMS;
-  i.vICMS = platform::roundHalfAway(i.vBC * i.pICMS / 100, 2);
+  i.vICMS = platform::roundHalfAway(platform::roundHalfAway(i.vBC * i.pICMS / 100, 10), 2);
   return i;
 }
 
@@ -190,18 +192,26 @@ void icmsDoItem(const QSqlRecord& l, bool porCSOSN, const fiscal::nfe::Prod& p, 
 }
 
 void gravarIcmsDeclarado(DmDb& db, int idnfe, const std::vector<QSqlRecord>& linhas, const fiscal::nfe::NFe& nota) {
+  const auto d = [](const fiscal::nfe::Currency& c) { return c.toDouble(); };
   auto t = db.transacao();
   for (size_t i = 0; i < linhas.size() && static_cast<int>(i) < nota.Det.Count(); ++i) {
-    const fiscal::nfe::ICMS& icms = nota.Det[static_cast<int>(i)].Imposto.ICMS;
+    const fiscal::nfe::DetCollectionItem& det = nota.Det[static_cast<int>(i)];
+    const fiscal::nfe::ICMS& icms = det.Imposto.ICMS;
+    const fiscal::nfe::PIS& pis = det.Imposto.PIS;
+    const fiscal::nfe::COFINS& cofins = det.Imposto.COFINS;
     db.executarSql(
-        "update nfe_produto_nota set ICMS_VALOR_BC = ?, ICMS_ALIQUOTA = ?, ICMS_VALOR = ?, ICMS_PREDBC = ? "
-        "where NFE_PRODUTO_NOTA_ID = ?",
-        {icms.vBC.toDouble(), icms.pICMS.toDouble(), icms.vICMS.toDouble(), icms.pRedBC.toDouble(),
-         linhas[i].value("nfe_produto_nota_id")});
+        "update nfe_produto_nota set ICMS_VALOR_BC = ?, ICMS_ALIQUOTA = ?, ICMS_VALOR = ?, ICMS_PREDBC = ?, "
+        "PIS_CST = ?, PIS_VALOR_BC = ?, PIS_ALIQUOTA = ?, PIS_VALOR = ?, COFINS_CST = ?, COFINS_VALOR_BC = ?, "
+        "COFINS_ALIQUOTA = ?, COFINS_VALOR = ? where NFE_PRODUTO_NOTA_ID = ?",
+        {d(icms.vBC), d(icms.pICMS), d(icms.vICMS), d(icms.pRedBC),
+         QString::fromStdString(fiscal::CSTPISToStr(pis.CST)), d(pis.vBC), d(pis.pPIS), d(pis.vPIS),
+         QString::fromStdString(fiscal::CSTCOFINSToStr(cofins.CST)), d(cofins.vBC), d(cofins.pCOFINS),
+         d(cofins.vCOFINS), linhas[i].value("nfe_produto_nota_id")});
   }
   const fiscal::nfe::ICMSTot& tot = nota.Total.ICMSTot;
-  db.executarSql("update nfe_dados set ICMS_BC = ?, VALOR_ICMS = ? where NFE_DADOS_ID = ?",
-                 {tot.vBC.toDouble(), tot.vICMS.toDouble(), idnfe});
+  db.executarSql(
+      "update nfe_dados set ICMS_BC = ?, VALOR_ICMS = ?, VALOR_PIS = ?, VALOR_COFINS = ? where NFE_DADOS_ID = ?",
+      {d(tot.vBC), d(tot.vICMS), d(tot.vPIS), d(tot.vCOFINS), idnfe});
   t.commit();
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
+#include "frontend/dados/valor_item.h"
 #include "frontend/importacao/dm_import_nfe.h"
 #include "frontend/importacao/leitura_nfe.h"
 #include "fiscal/vocabulary/conversao.h"
@@ -35,7 +36,6 @@ QVariant codigo(const std::string& c) {
 }
 
 double dinheiro(const platform::Currency& c) { return c.toDouble(); }
-double centavos(double v) { return platform::roundHalfAway(v, 2); }
 
 // The item row's columns, in the order linhaDoItem gives their values.
 const std::vector<std::string> kColunasItem = {

@@ -1,7 +1,10 @@
 #include "frontend/nfe/nfe_do_banco.h"
 
+#include <QSqlQuery>
 #include <QVariant>
 
+#include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -11,10 +14,13 @@
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/vocabulary/chave_acesso.h"
+#include "fiscal/vocabulary/conversao.h"
+#include "fiscal/vocabulary/conversao_nfe.h"
 #include "fiscal/vocabulary/fyxo_validador.h"
 #include "frontend/config/envio_nota.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/tributos_produto.h"
+#include "frontend/dados/valor_item.h"
 #include "platform/currency.h"
 #include "platform/text.h"
 
@@ -46,7 +52,10 @@ InscricaoDestinatario inscricaoDestinatario(int tipoPessoa, const std::string& i
 
 namespace {
 
-std::string texto(const QSqlRecord& r, const char* campo) { return r.value(campo).toString().toStdString(); }
+std::string texto(const QSqlRecord& r, const char* campo) {
+  const QVariant v = r.value(campo);
+  return v.isNull() ? std::string() : v.toString().toStdString();
+}
 double numero(const QSqlRecord& r, const char* campo) { return r.value(campo).toDouble(); }
 int inteiro(const QSqlRecord& r, const char* campo) { return r.value(campo).toInt(); }
 // A column holding digits among other characters (a CEP "01001-000", a code typed with dots).
@@ -54,48 +63,66 @@ int32_t digitos(const QSqlRecord& r, const char* campo) {
   const std::string d = platform::onlyDigits(texto(r, campo));
   return d.empty() || d.size() > 9 ? 0 : static_cast<int32_t>(std::stol(d));
 }
-// Amounts of the document travel in cents: spreading and summing work on whole cents.
-Currency centavos(double v) { return Currency::fromDouble(platform::roundHalfAway(v, 2)); }
+
 // A stored value past what the document's money type holds (a row written before the windows
-// refused such values) is told naming the field it came from.
-Currency emFaixa(const QSqlRecord& r, const char* campo, const std::string& legenda, bool emCentavos) {
-  const double v = numero(r, campo);
+// refused such values) is told naming the field it came from. Amounts of the document travel in
+// cents (`emCentavos`), so spreading and summing work on whole cents.
+Currency emFaixa(double v, const std::string& legenda, bool emCentavos) {
   try {
-    return emCentavos ? centavos(v) : Currency::fromDouble(v);
+    return Currency::fromDouble(emCentavos ? centavos(v) : v);
   } catch (const std::out_of_range&) {
     throw std::runtime_error(legenda + ": valor fora da faixa de valores monetários (" + platform::floatToStr(v) + ")");
   }
 }
+Currency dinheiro(double v, const std::string& legenda) { return emFaixa(v, legenda, false); }
+Currency emCentavos(double v, const std::string& legenda) { return emFaixa(v, legenda, true); }
 Currency dinheiro(const QSqlRecord& r, const char* campo, const std::string& legenda) {
-  return emFaixa(r, campo, legenda, false);
+  return dinheiro(numero(r, campo), legenda);
 }
-Currency centavos(const QSqlRecord& r, const char* campo, const std::string& legenda) {
-  return emFaixa(r, campo, legenda, true);
+Currency emCentavos(const QSqlRecord& r, const char* campo, const std::string& legenda) {
+  return emCentavos(numero(r, campo), legenda);
 }
+// A quantity as the document carries it: four decimals.
+double quantidade(const QSqlRecord& r, const char* campo) { return platform::roundHalfAway(numero(r, campo), 4); }
 
 template <typename E>
 E ordinal(int valor, int maximo, E padrao) {
   return valor >= 0 && valor <= maximo ? static_cast<E>(valor) : padrao;
 }
 
+bool consumidor(const OpcoesMontagem& o) { return o.modelo == kModeloNFCe; }
+
 void identificacao(const QSqlRecord& r, NFe& nota, const OpcoesMontagem& opcoes) {
   Ide& ide = nota.Ide;
+  const bool nfce = consumidor(opcoes);
   const int numeroNota = inteiro(r, "numero");
   ide.cNF = opcoes.sorteio ? GerarCodigoDFe(numeroNota, 8, opcoes.sorteio) : GerarCodigoDFe(numeroNota, 8);
   ide.natOp = texto(r, "natop");
   ide.indPag = ordinal(inteiro(r, "ind_pag"), ipNenhum, ipVista);
-  ide.modelo = 55;
-  ide.serie = 1;
+  ide.modelo = nfce ? kModeloNFCe : kModeloNFe;
+  // The series the number was taken under (the row's copy of the issuer's numbering row).
+  ide.serie = DmNFE::serieDaNota(inteiro(r, "serie"));
   ide.nNF = numeroNota;
   ide.dEmi = opcoes.agora;
-  ide.dSaiEnt = opcoes.agora;
-  ide.hSaiEnt = opcoes.agora;
+  // The consumer note carries no exit date (the authority refuses one on it, 705).
+  if (!nfce) {
+    ide.dSaiEnt = opcoes.agora;
+    ide.hSaiEnt = opcoes.agora;
+  }
   ide.tpNF = ordinal(inteiro(r, "tiponf"), tnSaida, tnEntrada);
   ide.tpEmis = ordinal(inteiro(r, "tipoemissao"), teOffLine, teNormal);
   ide.tpAmb = ordinal(inteiro(r, "tipoamb"), taHomologacao, taProducao);
   ide.cUF = inteiro(r, "uf");
   ide.cMunFG = inteiro(r, "codibge");
   ide.finNFe = ordinal(inteiro(r, "finnfe"), fnDevolucao, fnNormal);
+  if (nfce) {
+    // A sale to the final consumer, in person, within the state, printed as a receipt.
+    ide.indFinal = cfConsumidorFinal;
+    ide.indPres = pcPresencial;
+    ide.tpImp = tiNFCe;
+    ide.idDest = doInterna;
+    return;
+  }
   const bool devolucao = ide.finNFe == fnDevolucao;
   ide.indFinal = devolucao ? cfNao : cfConsumidorFinal;
   ide.indPres = devolucao ? pcNao : pcPresencial;
@@ -115,10 +142,14 @@ void emitente(const QSqlRecord& r, NFe& nota) {
   e.xNome = texto(r, "emi_razao");
   e.xFant = texto(r, "emi_fantasia");
   e.IEST.clear();
+  // The stored code less one: 1 Simples Nacional, 2 with excess revenue, 3 normal regime.
   e.CRT = ordinal(inteiro(r, "emi_crt") - 1, crtRegimeNormal, crtSimplesNacional);
   Endereco& end = e.EnderEmit;
   end.fone = texto(r, "emi_tel");
-  end.CEP = digitos(r, "emi_cep");
+  // The postal code may be kept with its hyphen; its digits are the code.
+  const std::string cep = platform::onlyDigits(texto(r, "emi_cep"));
+  if (cep.empty() || cep.size() > 8) throw std::runtime_error("CEP do emitente inválido: '" + texto(r, "emi_cep") + "'");
+  end.CEP = std::stoi(cep);
   end.xLgr = texto(r, "emi_log");
   end.nro = texto(r, "emi_num");
   end.xCpl = texto(r, "emi_compl");
@@ -130,13 +161,19 @@ void emitente(const QSqlRecord& r, NFe& nota) {
   end.xPais = "BRASIL";
 }
 
-void destinatario(const QSqlRecord& r, NFe& nota) {
+void destinatario(const QSqlRecord& r, NFe& nota, bool nfce) {
   Dest& d = nota.Dest;
-  const InscricaoDestinatario ie =
-      inscricaoDestinatario(inteiro(r, "dest_tipopessoa"), texto(r, "dest_inscest"), texto(r, "dest_ie"),
-                            texto(r, "dest_uf"), texto(r, "dest_razao"));
-  d.indIEDest = ie.indIEDest;
-  d.IE = ie.IE;
+  if (nfce) {
+    // The consumer is no taxpayer, whatever the person's record holds.
+    d.indIEDest = inNaoContribuinte;
+    d.IE.clear();
+  } else {
+    const InscricaoDestinatario ie =
+        inscricaoDestinatario(inteiro(r, "dest_tipopessoa"), texto(r, "dest_inscest"), texto(r, "dest_ie"),
+                              texto(r, "dest_uf"), texto(r, "dest_razao"));
+    d.indIEDest = ie.indIEDest;
+    d.IE = ie.IE;
+  }
   // The editor keeps the document as typed, with its punctuation.
   d.CNPJCPF = platform::onlyDigits(texto(r, "dest_cnpj"));
   d.ISUF = texto(r, "dest_isuf");
@@ -155,35 +192,72 @@ void destinatario(const QSqlRecord& r, NFe& nota) {
   end.xPais = texto(r, "dest_pais");
 }
 
-TpcnCstPis cstPis(const std::string& v) {
-  const std::string d = platform::onlyDigits(v);
-  const int c = d.empty() || d.size() > 3 ? -1 : std::stoi(d);
-  return c == 6 ? pis06 : c == 9 ? pis09 : c == 99 ? pis99 : pis01;
-}
-TpcnCstCofins cstCofins(const std::string& v) {
-  const std::string d = platform::onlyDigits(v);
-  const int c = d.empty() || d.size() > 3 ? -1 : std::stoi(d);
-  return c == 6 ? cof06 : c == 9 ? cof09 : c == 99 ? cof99 : cof01;
+// The PIS or COFINS situation an item row keeps. Empty reads as 01, as the product editor's list
+// does. "0" is what older versions of the windows stored for an item of a Simples Nacional issuer
+// ("no contribution here"): it is read as 99 (other operations), which declares no value for a
+// Simples item and claims neither taxation nor an exemption the row never named.
+int situacaoDaLinha(const QSqlRecord& r, const char* campo, const std::string& imposto) {
+  const std::string t = platform::trim(texto(r, campo));
+  if (t.empty()) return 1;
+  if (t == "0") return 99;
+  if (const auto c = cstContribuicao(t)) return *c;
+  throw TributoInvalido("A situação de " + imposto + " do produto " + texto(r, "prod_desc") + " não é válida: '" + t +
+                        "'");
 }
 
-void impostos(const QSqlRecord& r, bool porCSOSN, const Prod& p, Imposto& imp, const std::string& item) {
+// The item's PIS and COFINS: the row's situation and rate over the item's net value.
+void contribuicoes(const QSqlRecord& r, bool porCSOSN, const Prod& p, Imposto& imp, const std::string& item) {
+  const double liquido = (p.vProd - p.vDesc).toDouble();
+  bool ok = false;
+  const ContribuicaoItem pis =
+      calcularContribuicao(situacaoDaLinha(r, "pis_cst", "PIS"), numero(r, "pis_aliquota"), porCSOSN, liquido);
+  imp.PIS.CST = StrToCSTPIS(ok, pis.cst);
+  imp.PIS.vBC = emCentavos(pis.vBC, item + "Base do PIS");
+  imp.PIS.pPIS = dinheiro(pis.aliquota, item + "Alíquota do PIS");
+  imp.PIS.vPIS = emCentavos(pis.valor, item + "Valor do PIS");
+  imp.PIS.qBCProd = imp.PIS.vAliqProd = Currency();
+  const ContribuicaoItem cofins = calcularContribuicao(situacaoDaLinha(r, "cofins_cst", "COFINS"),
+                                                       numero(r, "cofins_aliquota"), porCSOSN, liquido);
+  imp.COFINS.CST = StrToCSTCOFINS(ok, cofins.cst);
+  imp.COFINS.vBC = emCentavos(cofins.vBC, item + "Base do COFINS");
+  imp.COFINS.pCOFINS = dinheiro(cofins.aliquota, item + "Alíquota do COFINS");
+  imp.COFINS.vCOFINS = emCentavos(cofins.valor, item + "Valor do COFINS");
+  imp.COFINS.qBCProd = imp.COFINS.vAliqProd = Currency();
+}
+
+void impostos(const QSqlRecord& r, bool porCSOSN, bool nfce, const Prod& p, Imposto& imp, const std::string& item) {
   icmsDoItem(r, porCSOSN, p, imp.ICMS);
-  imp.IPI.CST = ipi53;
-  imp.IPI.cEnq = "999";
-  imp.PIS.CST = cstPis(texto(r, "pis_cst"));
-  imp.PIS.vBC = centavos(r, "pis_valor_bc", item + "Base do PIS");
-  imp.PIS.pPIS = dinheiro(r, "pis_aliquota", item + "Alíquota do PIS");
-  imp.PIS.vPIS = centavos(r, "pis_valor", item + "Valor do PIS");
-  imp.COFINS.CST = cstCofins(texto(r, "cofins_cst"));
-  imp.COFINS.vBC = centavos(r, "cofins_valor_bc", item + "Base do COFINS");
-  imp.COFINS.pCOFINS = dinheiro(r, "cofins_aliquota", item + "Alíquota do COFINS");
-  imp.COFINS.vCOFINS = centavos(r, "cofins_valor", item + "Valor do COFINS");
+  // The consumer note carries no IPI group (the authority refuses one on it).
+  if (!nfce) {
+    imp.IPI.CST = ipi53;
+    imp.IPI.cEnq = "999";
+  }
+  contribuicoes(r, porCSOSN, p, imp, item);
   imp.vTotTrib = Currency();
 }
 
 std::string ouSemGtin(const std::string& ean) { return ean.empty() ? "SEM GTIN" : ean; }
 // How a message names the field of the item at `i` (from 0).
 std::string doItem(size_t i) { return "Item " + std::to_string(i + 1) + " - "; }
+
+// The item's CFOP as its row keeps it; a consumer sale recorded before the point of sale stored one
+// goes out as the sale within the state it was.
+std::string cfop(const QSqlRecord& r, bool nfce) {
+  const std::string c = platform::trim(texto(r, "prod_cfop"));
+  if (nfce && (c.empty() || c == "0")) return "5102";
+  return c;
+}
+
+// The line's discount as the row keeps it (its sign is not the discount's). The point of sale of
+// earlier versions kept a discount per unit, with the line's net value, quantity × (price −
+// discount), as its VALOR_TOTAL_COM where every other row keeps quantity × price: such a row is
+// read by its own meaning, so a sale recorded then and sent again declares what was charged.
+double descontoDaLinha(const QSqlRecord& r) {
+  const double d = std::fabs(numero(r, "prod_vdesc"));
+  const double q = numero(r, "prod_qcom"), preco = numero(r, "prod_vuncom"), total = numero(r, "prod_vprod");
+  const bool porUnidade = d > 0 && std::fabs(total - q * (preco - d)) < 0.005 && std::fabs(total - q * preco) >= 0.005;
+  return porUnidade ? q * d : d;
+}
 
 // Spreads `total` over the items by their share of the products' value; the last item takes
 // what the rounding of the others left, so the parts add up to the total exactly.
@@ -194,23 +268,30 @@ std::vector<Currency> ratear(Currency total, const std::vector<Currency>& pesos)
   for (Currency p : pesos) soma += p.raw();
   int64_t usado = 0;
   for (size_t i = 0; i + 1 < pesos.size(); ++i) {
-    const double parte = soma == 0 ? 0.0 : total.toDouble() * pesos[i].toDouble() / (static_cast<double>(soma) / Currency::kScale);
-    partes[i] = centavos(parte);
+    const double parte =
+        soma == 0 ? 0.0 : total.toDouble() * pesos[i].toDouble() / (static_cast<double>(soma) / Currency::kScale);
+    partes[i] = Currency::fromDouble(centavos(parte));
     usado += partes[i].raw();
   }
   partes.back() = Currency::fromRaw(total.raw() - usado);
   return partes;
 }
 
-void itens(const std::vector<QSqlRecord>& linhas, NFe& nota) {
+void itens(const std::vector<QSqlRecord>& linhas, NFe& nota, bool nfce) {
   const QSqlRecord& primeira = linhas.front();
   const bool porCSOSN = declaraPorCSOSN(inteiro(primeira, "emi_crt"));
-  std::vector<Currency> valores;
-  for (size_t i = 0; i < linhas.size(); ++i)
-    valores.push_back(centavos(linhas[i], "prod_vprod", doItem(i) + "Valor Total"));
-  const auto fretes = ratear(centavos(primeira, "tot_vfrete", "Valor do Frete"), valores);
-  const auto seguros = ratear(centavos(primeira, "tot_vseg", "Seguro"), valores);
-  const auto outros = ratear(centavos(primeira, "tot_voutro", "Outros"), valores);
+  // Each line's value and discount in cents, over the quantity the document carries: vProd is
+  // qCom × vUnCom, whatever an older row kept as its total.
+  std::vector<Currency> valores, descontos;
+  for (size_t i = 0; i < linhas.size(); ++i) {
+    const QSqlRecord& r = linhas[i];
+    const ValorItem v = valorDoItem(quantidade(r, "prod_qcom"), numero(r, "prod_vuncom"), descontoDaLinha(r));
+    valores.push_back(emCentavos(v.vProd, doItem(i) + "Valor Total"));
+    descontos.push_back(emCentavos(v.vDesc, doItem(i) + "Desconto"));
+  }
+  const auto fretes = ratear(emCentavos(primeira, "tot_vfrete", "Valor do Frete"), valores);
+  const auto seguros = ratear(emCentavos(primeira, "tot_vseg", "Seguro"), valores);
+  const auto outros = ratear(emCentavos(primeira, "tot_voutro", "Outros"), valores);
 
   int nItem = 0;
   for (size_t i = 0; i < linhas.size(); ++i) {
@@ -223,22 +304,22 @@ void itens(const std::vector<QSqlRecord>& linhas, NFe& nota) {
     p.xProd = texto(r, "prod_desc");
     p.NCM = texto(r, "prod_ncm");
     p.EXTIPI = texto(r, "prod_extipi");
-    p.CFOP = texto(r, "prod_cfop");
+    p.CFOP = cfop(r, nfce);
     p.uCom = texto(r, "prod_ucom");
-    p.qCom = dinheiro(r, "prod_qcom", doItem(i) + "Quant");
+    p.qCom = dinheiro(quantidade(r, "prod_qcom"), doItem(i) + "Quant");
     p.vUnCom = numero(r, "prod_vuncom");
     p.vProd = valores[i];
     p.cEANTrib = ouSemGtin(texto(r, "prod_eantrib"));
     p.uTrib = texto(r, "prod_utrib");
-    p.qTrib = dinheiro(r, "prod_qtrib", doItem(i) + "Quant. Tributável");
+    p.qTrib = dinheiro(quantidade(r, "prod_qtrib"), doItem(i) + "Quant. Tributável");
     p.vUnTrib = numero(r, "prod_vuntrib");
     p.vFrete = fretes[i];
     p.vSeg = seguros[i];
     p.vOutro = outros[i];
-    p.vDesc = centavos(r, "prod_vdesc", doItem(i) + "Desconto");
+    p.vDesc = descontos[i];
     p.IndTot = itSomaTotalNFe;
     det.infAdProd = texto(r, "prod_info");
-    impostos(r, porCSOSN, p, det.Imposto, doItem(i));
+    impostos(r, porCSOSN, nfce, p, det.Imposto, doItem(i));
   }
 }
 
@@ -276,7 +357,12 @@ TpcnModalidadeFrete modalidade(int valor) {
   return ordinal(valor, mfSemFrete, mfContaEmitente);
 }
 
-void transporte(const QSqlRecord& r, const std::optional<QSqlRecord>& frete, NFe& nota) {
+void transporte(const QSqlRecord& r, const std::optional<QSqlRecord>& frete, NFe& nota, bool nfce) {
+  if (nfce) {
+    // The consumer takes the goods: no freight, no volumes.
+    nota.Transp.modFrete = mfSemFrete;
+    return;
+  }
   nota.Transp.modFrete = modalidade(inteiro(r, "mod_frete"));
   VolCollectionItem& vol = nota.Transp.Vol.New();
   if (!frete) return;
@@ -286,42 +372,76 @@ void transporte(const QSqlRecord& r, const std::optional<QSqlRecord>& frete, NFe
   vol.nVol = texto(*frete, "NUM_VOL");
 }
 
-TpcnFormaPagamento formaPagamento(int indPag, bool& conhecida) {
+TpcnFormaPagamento formaPagamento(int indPag) {
   static const TpcnFormaPagamento tabela[] = {
-      fpDinheiro,         fpCheque,           fpCartaoCredito,      fpCartaoDebito,   fpCreditoLoja,
-      fpValeAlimentacao,  fpValeRefeicao,     fpValePresente,       fpValeCombustivel, fpDuplicataMercantil,
-      fpBoletoBancario,   fpSemPagamento,     fpOutro};
-  conhecida = indPag >= 0 && indPag < static_cast<int>(std::size(tabela));
+      fpDinheiro,        fpCheque,       fpCartaoCredito, fpCartaoDebito,    fpCreditoLoja,
+      fpValeAlimentacao, fpValeRefeicao, fpValePresente,  fpValeCombustivel, fpDuplicataMercantil,
+      fpBoletoBancario,  fpSemPagamento, fpOutro};
+  const bool conhecida = indPag >= 0 && indPag < static_cast<int>(std::size(tabela));
   return conhecida ? tabela[indPag] : pagCollectionItem().tPag;
 }
 
-void pagamento(const QSqlRecord& r, NFe& nota) {
-  pagCollectionItem& pag = nota.pag.New();
-  bool conhecida = false;
-  pag.tPag = formaPagamento(inteiro(r, "ind_pag"), conhecida);
-  pag.vPag = pag.tPag == fpSemPagamento ? Currency() : nota.Total.ICMSTot.vNF;
+// The payment types the authority wants marked as not integrated with the card terminal.
+bool naoIntegrado(int tipo) {
+  switch (tipo) {
+    case 3:
+    case 4:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 15:
+    case 17:
+    case 18:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void pagamento(const QSqlRecord& r, NFe& nota, const OpcoesMontagem& opcoes) {
+  if (!consumidor(opcoes)) {
+    pagCollectionItem& pag = nota.pag.New();
+    pag.tPag = formaPagamento(inteiro(r, "ind_pag"));
+    pag.vPag = pag.tPag == fpSemPagamento ? Currency() : nota.Total.ICMSTot.vNF;
+    return;
+  }
+  // The sale's payments, each under its type's layout code.
+  for (const PagamentoNota& pg : opcoes.pagamentos) {
+    pagCollectionItem& d = nota.pag.New();
+    d.indPag = ipVista;
+    std::string codigo = std::to_string(pg.NFE_TIPOPAG_ID);
+    if (codigo.size() < 2) codigo = "0" + codigo;
+    bool ok = false;
+    d.tPag = StrToFormaPagamento(ok, codigo);
+    if (pg.NFE_TIPOPAG_ID == 99) d.xPag = "Pagamento outra forma";
+    d.vPag = emCentavos(pg.VALOR, "Valor do pagamento");
+    if (naoIntegrado(pg.NFE_TIPOPAG_ID)) d.tpIntegra = tiPagNaoIntegrado;
+  }
 }
 
 }  // namespace
 
 void montarNFe(const std::vector<QSqlRecord>& linhas, const std::optional<QSqlRecord>& frete, NFe& nota,
                const OpcoesMontagem& opcoes) {
-  const QSqlRecord& r = linhas.at(0);
+  if (linhas.empty()) throw std::runtime_error(kMsgEdicaoNaoIniciada);
+  const bool nfce = consumidor(opcoes);
+  const QSqlRecord& r = linhas.front();
   nota.infNFe.Versao = 4.0;
   identificacao(r, nota, opcoes);
   emitente(r, nota);
   // A note built again keeps the key stored on its row while the key's parts stay.
   manterCodigoDaChave(nota, texto(r, "chavenfe"));
-  destinatario(r, nota);
-  itens(linhas, nota);
+  destinatario(r, nota, nfce);
+  itens(linhas, nota, nfce);
   totais(nota);
-  transporte(r, frete, nota);
+  transporte(r, frete, nota, nfce);
   // Only the issuer's accountant reads the notes besides the parties; nobody else is named.
   const std::string contador = platform::onlyDigits(texto(r, "contador_cpfcnpj"));
-  if (!contador.empty()) nota.autXML.New().CNPJCPF = contador;
-  pagamento(r, nota);
-  nota.InfAdic.infCpl = texto(r, "ia_infcpl");
-  nota.InfAdic.infAdFisco = texto(r, "ia_infadfisco");
+  if (!nfce && !contador.empty()) nota.autXML.New().CNPJCPF = contador;
+  pagamento(r, nota, opcoes);
+  nota.InfAdic.infCpl = nfce ? std::string() : texto(r, "ia_infcpl");
+  nota.InfAdic.infAdFisco = nfce ? std::string() : texto(r, "ia_infadfisco");
 }
 
 bool montagemMantemChave(const std::vector<QSqlRecord>& linhas, const std::string& chave, const OpcoesMontagem& opcoes) {
@@ -332,17 +452,30 @@ bool montagemMantemChave(const std::vector<QSqlRecord>& linhas, const std::strin
   return manterCodigoDaChave(nota, chave);
 }
 
+std::vector<PagamentoNota> pagamentosDaNota(DmDb& db, int idnfe) {
+  QSqlQuery q = db.session().execBound(
+      "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID", {idnfe});
+  std::vector<PagamentoNota> pagamentos;
+  while (q.next()) pagamentos.push_back({q.value(0).toInt(), q.value(1).toDouble()});
+  return pagamentos;
+}
+
 bool GerarNFe(DmNFE& dm, FyxoNFe& componente, int idnfe, Ui& ui, const OpcoesMontagem& opcoes) {
   const std::vector<QSqlRecord> linhas = dm.qryNfeEnvia(idnfe);
   if (linhas.empty()) {
     ui.error(kMsgEdicaoNaoIniciada);
     return false;
   }
+  OpcoesMontagem o = opcoes;
   std::optional<QSqlRecord> frete;
-  dm.abrir(dm.qryLookFrete, "select * from nfe_frete where nfe_dados_id = ?", {idnfe});
-  if (dm.qryLookFrete.rowCount() > 0) frete = dm.qryLookFrete.record(0);
+  if (consumidor(o)) {
+    if (o.pagamentos.empty()) o.pagamentos = pagamentosDaNota(dm.dmDb(), idnfe);
+  } else {
+    dm.abrir(dm.qryLookFrete, "select * from nfe_frete where nfe_dados_id = ?", {idnfe});
+    if (dm.qryLookFrete.rowCount() > 0) frete = dm.qryLookFrete.record(0);
+  }
   NFe& nota = componente.NotasFiscais().Add().NFe();
-  montarNFe(linhas, frete, nota, opcoes);
+  montarNFe(linhas, frete, nota, o);
   gravarIcmsDeclarado(dm.dmDb(), idnfe, linhas, nota);
   componente.NotasFiscais().GerarNFe();
   return true;

@@ -1,7 +1,16 @@
 #pragma once
-// The NF-e built from the database: the rows of the fiscal data module's qryNfeEnvia (one per
-// item, header, issuer, recipient and totals repeated on each) and the note's freight row become
-// one note tree. Database codes become layout values here and nowhere else.
+// The one document builder: the rows of the fiscal data module's qryNfeEnvia (one per item,
+// header, issuer, recipient and totals repeated on each) become one note tree, an NF-e (model 55,
+// with the note's freight row) or the NFC-e of a sale (model 65, with the sale's payment rows).
+// Database codes become layout values here and nowhere else; issuer, items, taxes and totals are
+// read the same way for both models, and only what the consumer note itself fixes differs (its
+// model, receipt print, final consumer in person, recipient without registration, no transport
+// volume, its payments).
+//
+// Each item's value is valorDoItem over the row's quantity, price and line discount; its PIS and
+// COFINS come from the row's situation and rate through calcularPis/calcularCofins over its net
+// value; its CFOP is the row's. The series is the note row's, which the windows copy from the
+// issuer's numbering row and under which the number was taken (1 when it holds none).
 //
 // What the authority re-adds must add up: the note's freight, insurance and other expenses are
 // spread over the items in proportion to their product value (the last item taking the cents
@@ -17,6 +26,7 @@
 #include "fiscal/nfe/nfe.h"
 #include "platform/datetime.h"
 
+class DmDb;
 class DmNFE;
 class Ui;
 
@@ -26,14 +36,29 @@ class FyxoNFe;
 
 namespace frontend {
 
+// One payment of a sale (a row of nfe_pagamento): the payment type's id, which is its layout code,
+// and the amount.
+struct PagamentoNota {
+  int NFE_TIPOPAG_ID = 0;
+  double VALOR = 0;
+};
+
+constexpr int kModeloNFe = 55, kModeloNFCe = 65;
+
 struct OpcoesMontagem {
   platform::DateTime agora;  // the document's emission and exit date and time
   // Draws the numeric code (GerarCodigoDFe's draw); empty: the routine's own random draw.
   std::function<int(int limite)> sorteio;
+  int modelo = kModeloNFe;  // kModeloNFe or kModeloNFCe
+  // The NFC-e's payments, one entry each, in their order (GerarNFe reads them when empty).
+  std::vector<PagamentoNota> pagamentos{};
 };
 
 // Fills `nota` (a fresh tree) from the rows of one note; `frete` is the note's freight row when
-// it has one. `linhas` must not be empty.
+// it has one (an NFC-e carries none). Throws std::runtime_error with kMsgEdicaoNaoIniciada when
+// `linhas` is empty, with a clear text for an issuer postal code without its 8 digits, for a
+// stored amount past the money range (naming its field) and for a tax record that cannot be read
+// (TributoInvalido, naming the product and the code).
 void montarNFe(const std::vector<QSqlRecord>& linhas, const std::optional<QSqlRecord>& frete,
                fiscal::nfe::NFe& nota, const OpcoesMontagem& opcoes);
 
@@ -41,6 +66,9 @@ void montarNFe(const std::vector<QSqlRecord>& linhas, const std::optional<QSqlRe
 // issuer, state, model, series, number, year and month of emission, emission type, as they are
 // now on the rows, with the key's own numeric code).
 bool montagemMantemChave(const std::vector<QSqlRecord>& linhas, const std::string& chave, const OpcoesMontagem& opcoes);
+
+// The sale's payments as the NFC-e carries them: the note's nfe_pagamento rows in their order.
+std::vector<PagamentoNota> pagamentosDaNota(DmDb& db, int idnfe);
 
 // The recipient's state registration (indIEDest and IE): the person's INSCEST; RG only when INSCEST
 // is empty and RG holds a registration valid for `uf` or "ISENTO". A company with a registration is
@@ -54,8 +82,10 @@ struct InscricaoDestinatario {
 InscricaoDestinatario inscricaoDestinatario(int tipoPessoa, const std::string& inscest, const std::string& rg,
                                             const std::string& uf, const std::string& nome);
 
-// The window's GerarNFe: reads note `idnfe`, adds it to the component's notes and has the
-// component generate its XML. A note without rows shows the window's message and returns false.
+// The windows' build: reads note `idnfe` (with its freight row for an NF-e, its payments for an
+// NFC-e), adds it to the component's notes, has the item and note rows take the taxes the document
+// declares (gravarIcmsDeclarado) and has the component generate its XML. A note without rows shows
+// the window's message and returns false.
 bool GerarNFe(DmNFE& dm, fiscal::FyxoNFe& componente, int idnfe, Ui& ui, const OpcoesMontagem& opcoes);
 
 // "Edição da NF-e não foi iniciada Corretamente. " + line break + "Tente sair do aplicativo e

@@ -1,8 +1,7 @@
 #pragma once
-// The consumer note (NFC-e, model 65) of a recorded sale, filled into the object tree from the
-// rows every document is built from (one per item, header, issuer, recipient and totals repeated)
-// and the sale's payments. Plain function of its inputs, so the whole mapping is tested without a
-// window or a component.
+// The consumer note (NFC-e, model 65) of a recorded sale: the one document builder
+// (frontend/nfe/nfe_do_banco) over the rows every document is built from and the sale's payments.
+// Plain function of its inputs, so the whole mapping is tested without a window or a component.
 
 #include <QSqlRecord>
 #include <functional>
@@ -10,22 +9,20 @@
 #include <vector>
 
 #include "fiscal/nfe/nfe.h"
+#include "frontend/nfe/nfe_do_banco.h"
 #include "platform/datetime.h"
 
 namespace pdv {
 
-struct PagamentoNFCe {
-  int NFE_TIPOPAG_ID = 0;
-  double VALOR = 0;
-};
+using PagamentoNFCe = frontend::PagamentoNota;
 
 // "Edição da NF-e não foi iniciada Corretamente. \r\nTente sair do aplicativo e repetir a operação."
-extern const char* const kMsgEdicaoNaoIniciada;
+using frontend::kMsgEdicaoNaoIniciada;
 
-// Fills `nfe` (a fresh note) from `linhas` and `pagamentos` at `agora`. `sorteio` draws the
-// numeric code (GerarCodigoDFe's draw; the system's random numbers when empty). Throws
+// Fills `nfe` (a fresh note) from `linhas` and `pagamentos` at `agora` as model 65. `sorteio` draws
+// the numeric code (GerarCodigoDFe's draw; the system's random numbers when empty). Throws
 // std::runtime_error with kMsgEdicaoNaoIniciada when there is no row, and with a clear text for
-// an issuer postal code without digits.
+// an issuer postal code without digits (frontend::montarNFe's errors).
 void GerarNFCe(fiscal::nfe::NFe& nfe, const std::vector<QSqlRecord>& linhas,
                const std::vector<PagamentoNFCe>& pagamentos, const platform::DateTime& agora,
                const std::function<int(int)>& sorteio = {});

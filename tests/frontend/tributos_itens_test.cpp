@@ -1,7 +1,8 @@
 // The tax of every item, on the shop's road: a product saved through its editor under the issuer's
 // regime, rung up at the point of sale and inserted in the NF-e window, each note built from the rows
 // the windows stored. The document carries the product's own group, codes and values; its totals are
-// the items' sums; the stored rows say what the document says; and the note is schema-valid.
+// the items' sums; the stored rows say what the document says; and the note is schema-valid and
+// passes the authority's business rules.
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,12 @@
 #include <tuple>
 
 #include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/component/rules/codigos_nfce.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/nfe/validador_schema.h"
 #include "frontend/config/componente_fiscal.h"
+#include "frontend/dados/regras_envio.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
@@ -24,7 +27,9 @@ namespace {
 
 using platform::Currency;
 
-constexpr int kCaneta = 6;  // the fixture's pen: CSOSN 102 / CST 00 at 18 %, 10.00
+// The fixture's eraser: CSOSN "Vazio" (103) / CST 00 at 18 %, 2.50, without a GTIN (the fixture's
+// pen carries a GTIN whose check digit the authority refuses).
+constexpr int kBorracha = 7;
 
 struct Caso {
   int crt;
@@ -37,7 +42,9 @@ struct Caso {
   double vBC, pRedBC, pICMS, vICMS;  // of 3 × 12.35 = 37.05
 };
 
-// The CSTs and CSOSNs the editor offers that layout 4.00 has a group for.
+// The CSTs and CSOSNs the editor offers that layout 4.00 has a group for. Those an NFC-e may not
+// carry go out on the NF-e only; those whose substitution or credit figures the record lacks are
+// refused at entry on both roads (the windows' own tests show it).
 const Caso kCasos[] = {
     {3, "00 - Tributada Integralmente", "Nacional", "18", "", "ICMS00", "00", 37.05, 0, 18, 6.67},
     {3, "10 - Tributada po ST", "Importação Direta", "18", "", "ICMS10", "10", 37.05, 0, 18, 6.67},
@@ -56,6 +63,21 @@ const Caso kCasos[] = {
     {1, "500", "Nacional processo basico", "", "", "ICMSSN500", "500", 0, 0, 0, 0},
     {1, "900", "Nacional", "", "", "ICMSSN900", "900", 0, 0, 0, 0},
 };
+
+// The codes an NFC-e may not carry (766, 740, 383): the point of sale refuses them at entry.
+bool recusadoNaNFCe(const Caso& c) {
+  bool ok = false;
+  if (c.crt == 1) return fiscal::regras::csosnRecusadoNaNFCe(fiscal::StrToCSOSNIcms(ok, c.codigo));
+  return fiscal::regras::cstRecusadoNaNFCe(fiscal::StrToCSTICMS(ok, c.codigo));
+}
+
+// Substitution and the Simples credit need figures the product record does not hold (MVA, ST
+// rate, credit rate): the NF-e window refuses such a product at entry rather than declare them 0.
+bool faltamDadosNaNFe(const Caso& c) {
+  const std::string codigo = c.codigo;
+  if (c.crt == 1) return codigo == "101" || codigo == "201" || codigo == "202" || codigo == "203";
+  return codigo == "10" || codigo == "30" || codigo == "70";
+}
 
 class TributosItensTest : public PdvFixture {
  protected:
@@ -121,7 +143,7 @@ class TributosItensTest : public PdvFixture {
     for (int i = 0; i < nfe.Det.Count(); ++i) {
       bc += nfe.Det[i].Imposto.ICMS.vBC;
       valor += nfe.Det[i].Imposto.ICMS.vICMS;
-      // The pen beside it keeps its own taxes: CST 00 at 18 % over 2 × 1.80, or CSOSN 102.
+      // The eraser beside it keeps its own taxes: CST 00 at 18 % over 2 × 1.80, or CSOSN 103.
       if (i == 1) {
         EXPECT_EQ(nfe.Det[i].Imposto.ICMS.vBC, Currency::fromDouble(c.crt == 3 ? 3.6 : 0));
         EXPECT_EQ(nfe.Det[i].Imposto.ICMS.vICMS, Currency::fromDouble(c.crt == 3 ? 0.65 : 0));
@@ -150,6 +172,35 @@ class TributosItensTest : public PdvFixture {
       }
     }
     EXPECT_EQ(nota(idnfe), (std::pair{bc, valor}));
+    contribuicoesNasLinhas(nfe, idnfe);
+    // The authority's business rules, as F9 and "&Gravar e Enviar" run them before sending.
+    EXPECT_EQ(frontend::recusaPelasRegras(nfe, frontend::parametrosDasRegras(nfe, nfe.Ide.dEmi)), "");
+  }
+
+  // The item rows and the note row keep the PIS and COFINS the document carries, in cents.
+  void contribuicoesNasLinhas(const fiscal::nfe::NFe& nfe, int idnfe) {
+    QSqlQuery itens = db->session().execBound(
+        "select PIS_CST, PIS_VALOR_BC, PIS_ALIQUOTA, PIS_VALOR, COFINS_CST, COFINS_VALOR_BC, COFINS_ALIQUOTA, "
+        "COFINS_VALOR from nfe_produto_nota where NFE_DADOS_ID = ? order by NFE_PRODUTO_NOTA_ID",
+        {idnfe});
+    for (int i = 0; i < nfe.Det.Count(); ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_TRUE(itens.next());
+      const auto& pis = nfe.Det[i].Imposto.PIS;
+      const auto& cofins = nfe.Det[i].Imposto.COFINS;
+      EXPECT_EQ(itens.value(0).toString().toStdString(), fiscal::CSTPISToStr(pis.CST));
+      EXPECT_EQ(itens.value(4).toString().toStdString(), fiscal::CSTCOFINSToStr(cofins.CST));
+      const std::pair<int, Currency> valores[] = {{1, pis.vBC},    {2, pis.pPIS},       {3, pis.vPIS},
+                                                  {5, cofins.vBC}, {6, cofins.pCOFINS}, {7, cofins.vCOFINS}};
+      for (const auto& [coluna, valor] : valores) {
+        const double v = itens.value(coluna).toDouble();
+        EXPECT_EQ(v, valor.toDouble()) << coluna;
+      }
+    }
+    QSqlQuery n = db->session().execBound("select VALOR_PIS, VALOR_COFINS from nfe_dados where NFE_DADOS_ID = ?", {idnfe});
+    ASSERT_TRUE(n.next());
+    EXPECT_EQ(n.value(0).toDouble(), nfe.Total.ICMSTot.vPIS.toDouble());
+    EXPECT_EQ(n.value(1).toDouble(), nfe.Total.ICMSTot.vCOFINS.toDouble());
   }
 
   // The note row's ICMS_BC and VALOR_ICMS.
@@ -164,6 +215,7 @@ class TributosItensTest : public PdvFixture {
 
 TEST_F(TributosItensTest, EveryGroupTheEditorOffersGoesOutOnTheNfceAsTheProductSays) {
   for (const Caso& c : kCasos) {
+    if (recusadoNaNFCe(c)) continue;
     SCOPED_TRACE(std::string("CRT ") + std::to_string(c.crt) + " " + c.situacao);
     const long long id = produtoDoCaso(c);
     // A fresh point of sale lists the new product.
@@ -184,7 +236,7 @@ TEST_F(TributosItensTest, EveryGroupTheEditorOffersGoesOutOnTheNfceAsTheProductS
     pdv->FormCreate();
     pdv->FormActivate();
     adicionar(static_cast<int>(id), "3", "12,35");
-    adicionar(kCaneta, "2", "1,80");
+    adicionar(kBorracha, "2", "1,80");
     ASSERT_TRUE(pdv->RxSpeedButton2Click()) << (ui.shown.empty() ? "" : ui.shown.back().text);
     ASSERT_NE(idnfe, 0);
     conferir(c, nfe, xml, idnfe);
@@ -201,6 +253,7 @@ TEST_F(TributosItensTest, EveryGroupTheEditorOffersGoesOutOnTheNfeAsTheProductSa
                      {"NUMERO", "10"},
                      {"BAIRRO", "SE"}});
   for (const Caso& c : kCasos) {
+    if (faltamDadosNaNFe(c)) continue;
     SCOPED_TRACE(std::string("CRT ") + std::to_string(c.crt) + " " + c.situacao);
     const long long id = produtoDoCaso(c);
     if (janela) janela->FormDestroy();
@@ -208,7 +261,7 @@ TEST_F(TributosItensTest, EveryGroupTheEditorOffersGoesOutOnTheNfeAsTheProductSa
     janela->FormActivate();
     janela->setCampo(janela->nota(), "CADASTRO_ID", static_cast<int>(cliente));
     janela->edtClienteChange();
-    for (const auto& [produto, q, u] : {std::tuple{static_cast<int>(id), 3.0, 12.35}, std::tuple{kCaneta, 2.0, 1.80}}) {
+    for (const auto& [produto, q, u] : {std::tuple{static_cast<int>(id), 3.0, 12.35}, std::tuple{kBorracha, 2.0, 1.80}}) {
       janela->produtoSelecionado = produto;
       janela->edtQuant = q;
       janela->edtValorUnit = u;
@@ -237,7 +290,7 @@ TEST_F(TributosItensTest, TheNfeBaseTakesTheFreightSpreadOverTheItemsAndTheTotal
   janela->FormActivate();
   janela->setCampo(janela->nota(), "CADASTRO_ID", static_cast<int>(cliente));
   janela->edtClienteChange();
-  for (const auto& [produto, q, u] : {std::tuple{kCaneta, 1.0, 30.0}, std::tuple{static_cast<int>(isento), 1.0, 10.0}}) {
+  for (const auto& [produto, q, u] : {std::tuple{kBorracha, 1.0, 30.0}, std::tuple{static_cast<int>(isento), 1.0, 10.0}}) {
     janela->produtoSelecionado = produto;
     janela->edtQuant = q;
     janela->edtValorUnit = u;
@@ -255,7 +308,7 @@ TEST_F(TributosItensTest, TheNfeBaseTakesTheFreightSpreadOverTheItemsAndTheTotal
   fiscal::NotaFiscal& nf = componente.NotasFiscais().Items(0);
   xmlValido(nf);
   const auto& n = nf.NFe();
-  // 3.00 of the freight goes with the pen: its base is 33.00, its ICMS 5.94.
+  // 3.00 of the freight goes with the eraser: its base is 33.00, its ICMS 5.94.
   EXPECT_EQ(n.Det[0].Prod.vFrete, Currency::fromInt(3));
   EXPECT_EQ(n.Det[0].Imposto.ICMS.vBC, Currency::fromInt(33));
   EXPECT_EQ(n.Det[0].Imposto.ICMS.vICMS, Currency::fromDouble(5.94));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/records/frm_cad_produto.h"
+#include "frontend/dados/valor_item.h"
 
 namespace {
 
@@ -184,6 +185,57 @@ TEST(TributosProdutoTest, TheItemsIcmsIsInCentsWithTheBaseReducedOnlyFor20And70)
     EXPECT_DOUBLE_EQ(v.pICMS, c.vBC > 0 ? 18 : 0);
     // A Simples Nacional item carries none.
     EXPECT_DOUBLE_EQ(frontend::calcularIcms(t, true, 12.35).vBC, 0);
+  }
+  // Halves of a cent go up, whatever binary tail the product has: 8,20 × 7,5 % is 0,615 (computed
+  // 0,61499…), 0,35 less 10 % is 0,315 (0,31499…).
+  t.CST = fiscal::cst00;
+  t.pICMS = 7.5;
+  EXPECT_DOUBLE_EQ(frontend::calcularIcms(t, false, 8.20).vICMS, 0.62);
+  t.CST = fiscal::cst20;
+  t.pRedBC = 10;
+  EXPECT_DOUBLE_EQ(frontend::calcularIcms(t, false, 0.35).vBC, 0.32);
+}
+
+// One item's value and its PIS or COFINS, as every window and both builders compute them: the line's
+// discount typed as a percentage of quantity × price (as the NF-e window stores it), the
+// contribution over the net value. The x.xx5 cases are halves of a cent that a binary tail would
+// round down.
+TEST(TributosProdutoTest, AnItemsValueAndContributionAreInCentsOverItsNetValueByItsSituation) {
+  struct Caso {
+    double q, preco, descontoPct;
+    int cst;
+    double aliquota;
+    bool simples;
+    double vProd, vDesc, vBC, valor;
+  };
+  const Caso casos[] = {
+      {2, 25.90, 10, 1, 1.65, false, 51.80, 5.18, 46.62, 0.77},
+      {2, 25.90, 10, 1, 7.6, false, 51.80, 5.18, 46.62, 3.54},
+      {0.3456, 39.90, 0, 1, 1.65, false, 13.79, 0, 13.79, 0.23},
+      {1.5, 0.67, 0, 1, 1.65, false, 1.01, 0, 1.01, 0.02},       // 1,005 → 1,01
+      {3, 5.50, 1, 1, 7.6, false, 16.50, 0.17, 16.33, 1.24},     // discount 0,165 → 0,17
+      {1, 30, 0, 1, 1.65, false, 30, 0, 30, 0.50},               // 0,495 → 0,50
+      {1, 10.10, 5, 8, 1.65, false, 10.10, 0.51, 0, 0},          // 08: no values; discount 0,505 → 0,51
+      {3, 4.15, 0, 6, 1.65, false, 12.45, 0, 0, 0},
+      {2, 5, 0, 9, 7.6, false, 10, 0, 0, 0},
+      {1, 20, 0, 99, 1.65, false, 20, 0, 20, 0.33},
+      {1, 20, 0, 99, 1.65, true, 20, 0, 0, 0},                   // 99 of a Simples Nacional item
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.q) + " x " + std::to_string(c.preco) + " CST " + std::to_string(c.cst));
+    const auto v = frontend::valorDoItem(c.q, c.preco, c.descontoPct / 100 * c.q * c.preco);
+    EXPECT_DOUBLE_EQ(v.vProd, c.vProd);
+    EXPECT_DOUBLE_EQ(v.vDesc, c.vDesc);
+    EXPECT_DOUBLE_EQ(v.liquido(), frontend::centavos(c.vProd - c.vDesc));
+    frontend::TributosProduto t;
+    t.cstPIS = t.cstCOFINS = c.cst;
+    t.pPIS = t.pCOFINS = c.aliquota;
+    for (const auto& r : {frontend::calcularPis(t, c.simples, v.liquido()), frontend::calcularCofins(t, c.simples, v.liquido())}) {
+      EXPECT_EQ(r.cst, (c.cst < 10 ? "0" : "") + std::to_string(c.cst));
+      EXPECT_DOUBLE_EQ(r.vBC, c.vBC);
+      EXPECT_DOUBLE_EQ(r.aliquota, c.vBC > 0 ? c.aliquota : 0);
+      EXPECT_DOUBLE_EQ(r.valor, c.valor);
+    }
   }
 }
 

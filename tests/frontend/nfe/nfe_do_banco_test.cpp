@@ -7,8 +7,13 @@
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/nfe/validador_schema.h"
 #include "frontend/config/componente_fiscal.h"
+#include "frontend/dados/regras_envio.h"
+#include "frontend/dados/tributos_produto.h"
+#include "frontend/dados/valor_item.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
+
+#include <QSqlQuery>
 
 #include <stdexcept>
 
@@ -20,10 +25,16 @@ using platform::Currency;
 
 struct Item {
   int produto;
-  double q, u, desconto;
+  double q, u, desconto;  // the line's discount
   int cst = 0;
   std::string csosn = "2";
   double icmsBC = 0, icmsAliquota = 0, icms = 0;
+  // PIS and COFINS as the row keeps them (situation text, rate); the CFOP (NULL when empty).
+  std::string pisCst = "01";
+  double pPIS = 1.65;
+  std::string cofinsCst = "01";
+  double pCOFINS = 7.6;
+  std::string cfop = "5102";
 };
 
 class NfeDoBancoTest : public NfeFixture {
@@ -45,9 +56,11 @@ class NfeDoBancoTest : public NfeFixture {
           "VALOR_TOTAL_COM, QUANT_TRIBUT, VALOR_UND_TRIBUT, VALOR_DESCONTO, VALOR_FRETE, VALOR_SEGURO, PROD_CFOP, "
           "ICMS_CST, ICMS_ORIGEM, ICMS_MODBC, ICMS_CSOSN, ICMS_VALOR_BC, ICMS_ALIQUOTA, ICMS_VALOR, PIS_CST, "
           "PIS_VALOR_BC, PIS_ALIQUOTA, PIS_VALOR, COFINS_CST, COFINS_VALOR_BC, COFINS_ALIQUOTA, COFINS_VALOR) "
-          "values (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 5102, ?, 0, 3, ?, ?, ?, ?, '01', ?, 1.65, ?, '01', ?, 7.6, ?)",
-          {id * 100 + ++n, id, i.produto, i.q, i.u, total, i.q, i.u, i.desconto, i.cst, QString::fromStdString(i.csosn),
-           i.icmsBC, i.icmsAliquota, i.icms, total, total * 0.0165, total, total * 0.076});
+          "values (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, 0, 3, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+          {id * 100 + ++n, id, i.produto, i.q, i.u, total, i.q, i.u, i.desconto,
+           i.cfop.empty() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(std::stoi(i.cfop)), i.cst,
+           QString::fromStdString(i.csosn), i.icmsBC, i.icmsAliquota, i.icms, QString::fromStdString(i.pisCst), total,
+           i.pPIS, total * i.pPIS / 100, QString::fromStdString(i.cofinsCst), total, i.pCOFINS, total * i.pCOFINS / 100});
     }
     db->executarSql("insert into nfe_frete (NFE_DADOS_ID, TRANSPORTADORA_ID, QTD_VOL, NUM_VOL, PESOL, PESOB) "
                     "values (?, 0, 1, '7', 1.5, 2)",
@@ -55,17 +68,22 @@ class NfeDoBancoTest : public NfeFixture {
     return id;
   }
 
-  NFe montar(int id) {
+  NFe montar(int id, int modelo = frontend::kModeloNFe) {
     NFe n;
-    frontend::montarNFe(dmNFE->qryNfeEnvia(id), std::nullopt, n, {clock.now(), {}});
+    frontend::OpcoesMontagem opcoes{clock.now(), {}};
+    opcoes.modelo = modelo;
+    opcoes.pagamentos = {{1, 1}};
+    frontend::montarNFe(dmNFE->qryNfeEnvia(id), std::nullopt, n, opcoes);
     return n;
   }
 
   // The component's document for note `id`, given a stand-in signature so that the schema, which
   // asks for one, can judge the rest.
-  std::string documentoValido(int id, fiscal::FyxoNFe& componente) {
+  std::string documentoValido(int id, fiscal::FyxoNFe& componente, int modelo = frontend::kModeloNFe) {
     componente.NotasFiscais().Clear();
-    EXPECT_TRUE(frontend::GerarNFe(*dmNFE, componente, id, ui, {clock.now(), {}}));
+    frontend::OpcoesMontagem opcoes{clock.now(), {}};
+    opcoes.modelo = modelo;
+    EXPECT_TRUE(frontend::GerarNFe(*dmNFE, componente, id, ui, opcoes));
     NotaFiscal& nf = componente.NotasFiscais().Items(0);
     nf.NFe().signature.DigestValue = "ZGlnZXN0ZGlnZXN0ZGlnZXN0ZGk=";
     nf.NFe().signature.SignatureValue = "c2lnbmF0dXJlc2lnbmF0dXJlc2lnbmF0dXJl";
@@ -94,8 +112,8 @@ TEST_F(NfeDoBancoTest, ASimplesNacionalNoteSendsSemGtinCsosnAndTheIssuersCepDigi
   EXPECT_EQ(n.Det[0].Prod.nItem, 1);
   EXPECT_EQ(n.Det[1].Prod.nItem, 2);
   EXPECT_EQ(n.Det[0].infAdProd, "tinta \"gel\"");
-  // Series and dates follow the build, not the row.
-  EXPECT_EQ(n.Ide.serie, 1);
+  // The series is the row's (the one its number was taken under); the dates follow the build.
+  EXPECT_EQ(n.Ide.serie, 7);
   EXPECT_EQ(n.Ide.dEmi, clock.now());
   EXPECT_EQ(n.Ide.idDest, doInterna);
   EXPECT_EQ(n.Ide.indFinal, cfConsumidorFinal);
@@ -287,6 +305,231 @@ TEST_F(NfeDoBancoTest, ANoteWithoutItemsIsNotBuiltAndTheOperatorIsToldToStartAga
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0],
             "Edição da NF-e não foi iniciada Corretamente. \r\nTente sair do aplicativo e repetir a operação.");
+}
+
+// The groups of one item that both models must carry alike.
+std::string grupos(const DetCollectionItem& d) {
+  const Prod& p = d.Prod;
+  const Imposto& i = d.Imposto;
+  return p.cProd + " q " + p.qCom.toFixed(4) + " vUn " + platform::floatToStr(p.vUnCom) + " vProd " +
+         p.vProd.toFixed(4) + " vDesc " + p.vDesc.toFixed(4) + " CFOP " + p.CFOP + " ICMS " +
+         CSTICMSToStr(i.ICMS.CST) + "/" + CSOSNIcmsToStr(i.ICMS.CSOSN) + " " + i.ICMS.vBC.toFixed(4) + " " +
+         i.ICMS.vICMS.toFixed(4) + " PIS " + CSTPISToStr(i.PIS.CST) + " " + i.PIS.vBC.toFixed(4) + " " +
+         i.PIS.pPIS.toFixed(4) + " " + i.PIS.vPIS.toFixed(4) + " COFINS " + CSTCOFINSToStr(i.COFINS.CST) + " " +
+         i.COFINS.vBC.toFixed(4) + " " + i.COFINS.pCOFINS.toFixed(4) + " " + i.COFINS.vCOFINS.toFixed(4);
+}
+
+// A stored double that is a whole number of cents (or of ten-thousandths, for a rate), with no
+// binary tail such as 0.8546999999999998.
+bool semCauda(double v, int casas) { return platform::roundHalfAway(v, casas) == v; }
+
+// One note per case of (quantity, price, discount %, situation, rate) under either regime: both
+// models built from the same rows carry the same item values and PIS/COFINS groups, as valorDoItem
+// and calcularPis/calcularCofins give them over the net value; the rows keep what the document
+// carries, in whole cents. The x.xx5 cases are halves of a cent a binary tail would round down.
+TEST_F(NfeDoBancoTest, BothModelsFromTheSameRowsCarryTheSameItemValuesAndContributionsAndTheRowsKeepThem) {
+  struct Caso {
+    int crt;
+    double q, u, descontoPct;
+    const char* situacao;  // as the row keeps it
+    double pPIS, pCOFINS;
+    const char* cst;    // declared
+    const char* grupo;  // "PISAliq", "PISNT" or "PISOutr"
+    double vProd, vDesc, vBC, vPIS, vCOFINS;
+  };
+  const Caso casos[] = {
+      {3, 2, 25.90, 10, "01", 1.65, 7.6, "01", "Aliq", 51.80, 5.18, 46.62, 0.77, 3.54},
+      {3, 0.3456, 39.90, 0, "01", 1.65, 7.6, "01", "Aliq", 13.79, 0, 13.79, 0.23, 1.05},
+      {3, 1.5, 0.67, 0, "01", 1.65, 7.6, "01", "Aliq", 1.01, 0, 1.01, 0.02, 0.08},  // 1,005
+      {3, 1, 30, 0, "1", 1.65, 3, "01", "Aliq", 30, 0, 30, 0.50, 0.90},             // 0,495
+      {3, 3, 5.50, 1, "01", 1.65, 7.6, "01", "Aliq", 16.50, 0.17, 16.33, 0.27, 1.24},  // discount 0,165
+      {3, 1, 10.10, 5, "08", 1.65, 7.6, "08", "NT", 10.10, 0.51, 0, 0, 0},          // discount 0,505
+      {3, 3, 4.15, 0, "06", 1.65, 7.6, "06", "NT", 12.45, 0, 0, 0, 0},
+      {3, 2, 5, 0, "09", 1.65, 7.6, "09", "NT", 10, 0, 0, 0, 0},
+      {3, 1, 20, 0, "99", 1.65, 7.6, "99", "Outr", 20, 0, 20, 0.33, 1.52},
+      {1, 1, 20, 0, "99", 1.65, 7.6, "99", "Outr", 20, 0, 0, 0, 0},
+      // Older windows stored "0" for an item of a Simples Nacional issuer: other operations, no value.
+      {1, 2, 25.90, 10, "0", 0, 0, "99", "Outr", 51.80, 5.18, 0, 0, 0},
+      // An empty situation reads as the editor's first item, 01.
+      {1, 1, 20, 0, "", 0, 0, "01", "Aliq", 20, 0, 20, 0, 0},
+  };
+  auto nfe = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
+  auto nfce = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNFSe);
+  int id = 40;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.q) + " x " + std::to_string(c.u) + " - " + std::to_string(c.descontoPct) +
+                 "%, CRT " + std::to_string(c.crt) + ", situation '" + c.situacao + "'");
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_frete", "nfe_pagamento"});
+    db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {c.crt});
+    Item item{kCaneta, c.q, c.u, c.descontoPct / 100 * c.q * c.u};
+    item.pisCst = item.cofinsCst = c.situacao;
+    item.pPIS = c.pPIS;
+    item.pCOFINS = c.pCOFINS;
+    nota(++id, kClienteSP, {item});
+    const double vNF = frontend::centavos(c.vProd - c.vDesc);
+    db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 1, ?)", {id, vNF});
+
+    const NFe n55 = montar(id), n65 = montar(id, frontend::kModeloNFCe);
+    ASSERT_EQ(n55.Det.Count(), 1);
+    ASSERT_EQ(n65.Det.Count(), 1);
+    EXPECT_EQ(grupos(n55.Det[0]), grupos(n65.Det[0]));
+    const Prod& p = n55.Det[0].Prod;
+    EXPECT_EQ(p.vProd, Currency::fromDouble(c.vProd));
+    EXPECT_EQ(p.vDesc, Currency::fromDouble(c.vDesc));
+    const PIS& pis = n55.Det[0].Imposto.PIS;
+    const COFINS& cofins = n55.Det[0].Imposto.COFINS;
+    EXPECT_EQ(CSTPISToStr(pis.CST), c.cst);
+    EXPECT_EQ(CSTCOFINSToStr(cofins.CST), c.cst);
+    EXPECT_EQ(pis.vBC, Currency::fromDouble(c.vBC));
+    EXPECT_EQ(cofins.vBC, Currency::fromDouble(c.vBC));
+    EXPECT_EQ(pis.pPIS, Currency::fromDouble(c.vBC > 0 ? c.pPIS : 0));
+    EXPECT_EQ(pis.vPIS, Currency::fromDouble(c.vPIS));
+    EXPECT_EQ(cofins.vCOFINS, Currency::fromDouble(c.vCOFINS));
+    for (const NFe* n : {&n55, &n65}) {
+      EXPECT_EQ(n->Total.ICMSTot.vPIS, Currency::fromDouble(c.vPIS));
+      EXPECT_EQ(n->Total.ICMSTot.vCOFINS, Currency::fromDouble(c.vCOFINS));
+      EXPECT_EQ(n->Total.ICMSTot.vNF, Currency::fromDouble(vNF));
+    }
+
+    // Each model's document, schema-valid, with the group; the rows keep what it carries.
+    for (auto* componente : {nfe.get(), nfce.get()}) {
+      const int modelo = componente == nfe.get() ? frontend::kModeloNFe : frontend::kModeloNFCe;
+      SCOPED_TRACE(modelo);
+      const std::string xml = documentoValido(id, componente->NFe(), modelo);
+      const std::string grupo = std::string("<PIS") + c.grupo + "><CST>" + c.cst + "</CST>" +
+                                (std::string(c.grupo) == "NT" ? std::string()
+                                                              : "<vBC>" + platform::formatFixed(c.vBC, 2) + "</vBC><pPIS>" +
+                                                                    platform::formatFixed(c.vBC > 0 ? c.pPIS : 0, 4) +
+                                                                    "</pPIS><vPIS>" + platform::formatFixed(c.vPIS, 2) +
+                                                                    "</vPIS>") +
+                                "</PIS" + c.grupo + ">";
+      EXPECT_NE(xml.find(grupo), std::string::npos) << grupo << "\n" << xml;
+      // The consumer note carries no IPI group, which the authority refuses on it.
+      EXPECT_EQ(xml.find("<IPI>") != std::string::npos, modelo == frontend::kModeloNFe);
+      const NFe& doc = componente->NFe().NotasFiscais().Items(0).NFe();
+      QSqlQuery r = db->session().execBound(
+          "select PIS_CST, PIS_VALOR_BC, PIS_ALIQUOTA, PIS_VALOR, COFINS_CST, COFINS_VALOR_BC, COFINS_ALIQUOTA, "
+          "COFINS_VALOR from nfe_produto_nota where NFE_DADOS_ID = ?",
+          {id});
+      ASSERT_TRUE(r.next());
+      const DetCollectionItem& d = doc.Det[0];
+      const std::vector<std::pair<Currency, int>> valores = {
+          {d.Imposto.PIS.vBC, 2},    {d.Imposto.PIS.pPIS, 4},       {d.Imposto.PIS.vPIS, 2},
+          {d.Imposto.COFINS.vBC, 2}, {d.Imposto.COFINS.pCOFINS, 4}, {d.Imposto.COFINS.vCOFINS, 2}};
+      const int colunas[] = {1, 2, 3, 5, 6, 7};
+      for (size_t k = 0; k < valores.size(); ++k) {
+        const double v = r.value(colunas[k]).toDouble();
+        EXPECT_EQ(Currency::fromDouble(v), valores[k].first) << "column " << colunas[k];
+        EXPECT_TRUE(semCauda(v, valores[k].second)) << "column " << colunas[k] << ": " << platform::floatToStr(v);
+      }
+      EXPECT_EQ(r.value(0).toString().toStdString(), c.cst);
+      EXPECT_EQ(r.value(4).toString().toStdString(), c.cst);
+      QSqlQuery t = db->session().execBound("select VALOR_PIS, VALOR_COFINS from nfe_dados where NFE_DADOS_ID = ?", {id});
+      ASSERT_TRUE(t.next());
+      EXPECT_EQ(Currency::fromDouble(t.value(0).toDouble()), doc.Total.ICMSTot.vPIS);
+      EXPECT_EQ(Currency::fromDouble(t.value(1).toDouble()), doc.Total.ICMSTot.vCOFINS);
+      EXPECT_TRUE(semCauda(t.value(0).toDouble(), 2));
+      EXPECT_TRUE(semCauda(t.value(1).toDouble(), 2));
+    }
+  }
+}
+
+// The line's discount is the row's; a sale recorded by an earlier point of sale kept its discount
+// per unit with the line's net value as its total, and is read by that meaning.
+TEST_F(NfeDoBancoTest, TheRowsDiscountIsTheLinesAndAnOlderSalesDiscountPerUnitIsReadAsSuch) {
+  struct Caso {
+    double q, u, desconto, total;  // as the row keeps them
+    double vDesc;
+  } casos[] = {{3, 10, 3, 30, 3},    // the line's discount, the gross total
+               {3, 10, -3, 30, 3},   // a sign typed with it
+               {3, 10, 1, 27, 3},    // an older sale: 1,00 off each of 3 units, the net total
+               {3, 10, -1, 27, 3},
+               {1, 10, 1, 9, 1}};    // one unit: both readings agree
+  int id = 70;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.desconto) + " of " + std::to_string(c.total));
+    nota(++id, kClienteSP, {{kCaneta, c.q, c.u, c.desconto}});
+    db->executarSql("update nfe_produto_nota set VALOR_TOTAL_COM = ? where NFE_DADOS_ID = ?", {c.total, id});
+    for (int modelo : {frontend::kModeloNFe, frontend::kModeloNFCe}) {
+      const NFe n = montar(id, modelo);
+      EXPECT_EQ(n.Det[0].Prod.vProd, Currency::fromDouble(c.q * c.u));
+      EXPECT_EQ(n.Det[0].Prod.vDesc, Currency::fromDouble(c.vDesc));
+      EXPECT_EQ(n.Total.ICMSTot.vNF, Currency::fromDouble(c.q * c.u - c.vDesc));
+    }
+  }
+}
+
+TEST_F(NfeDoBancoTest, TheItemsCfopIsItsRowsAndAnOlderSaleWithoutOneGoesOutAsTheSaleWithinTheState) {
+  Item substituido{kCaneta, 1, 10, 0};
+  substituido.cfop = "5405";
+  Item semCfop{kCaderno, 1, 10, 0};
+  semCfop.cfop = "";
+  nota(8, kClienteSP, {substituido, semCfop});
+  const NFe n55 = montar(8), n65 = montar(8, frontend::kModeloNFCe);
+  EXPECT_EQ(n55.Det[0].Prod.CFOP, "5405");
+  EXPECT_EQ(n65.Det[0].Prod.CFOP, "5405");
+  EXPECT_EQ(n65.Det[1].Prod.CFOP, "5102");
+  // An NF-e item has the CFOP its window gave it, or none.
+  EXPECT_EQ(n55.Det[1].Prod.CFOP, "");
+}
+
+TEST_F(NfeDoBancoTest, TheSeriesIsTheOneTheNumberWasTakenUnderAndARowWithoutOneIsSeries1) {
+  nota(9, kClienteSP, {{kCaneta, 1, 10, 0}});  // series 7, number 109
+  nota(10, kClienteSP, {{kCaneta, 1, 10, 0}});
+  db->executarSql("update nfe_dados set SERIE = null where NFE_DADOS_ID = 10");  // number 110
+  for (int modelo : {frontend::kModeloNFe, frontend::kModeloNFCe}) {
+    EXPECT_EQ(montar(9, modelo).Ide.serie, 7);
+    EXPECT_EQ(montar(10, modelo).Ide.serie, 1);
+  }
+  // The number is taken under the same reading: series 1 skips the number the row without a series
+  // holds; series 7 skips its own; another series takes it.
+  const auto tomar = [&](int serie) {
+    db->executarSql("update nfe_info set NUMERO = 108 where NFE_INFO_ID = 1");
+    return dmNFE->tomarNumero(1, 1, 55, serie);
+  };
+  EXPECT_EQ(tomar(0), 109);
+  db->executarSql("update nfe_info set NUMERO = 109 where NFE_INFO_ID = 1");
+  EXPECT_EQ(dmNFE->tomarNumero(1, 1, 55, 1), 111);
+  EXPECT_EQ(tomar(7), 110);
+  EXPECT_EQ(tomar(2), 109);
+}
+
+// What the point of sale refuses at entry the rules refuse as well, should such a row reach the
+// builder: the note is told in the clerk's words, naming the item.
+TEST_F(NfeDoBancoTest, AConsumerNoteCarryingACodeTheModelRefusesIsRefusedByTheRulesNamingTheItem) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNFSe);
+  struct Caso {
+    int cst;  // the stored ordinal
+    const char* recusa;
+  } casos[] = {{0, ""},
+               {1, "A nota não pode ser enviada: a SEFAZ a recusaria.\nItem 1 (CANETA AZUL): 766 - NFC-e Item com CST "
+                   "indevido"}};
+  int id = 60;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.cst);
+    Item item{kCaneta, 1, 10, 0};
+    item.cst = c.cst;
+    nota(++id, kClienteSP, {item});
+    db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 1, 10)", {id});
+    documentoValido(id, componente->NFe(), frontend::kModeloNFCe);
+    const NFe& n = componente->NFe().NotasFiscais().Items(0).NFe();
+    EXPECT_EQ(frontend::recusaPelasRegras(n, frontend::parametrosDasRegras(n, clock.now())), c.recusa);
+  }
+}
+
+TEST_F(NfeDoBancoTest, AnItemRowsContributionSituationOutsideTheListStopsTheBuildNamingTheProduct) {
+  Item item{kCaneta, 1, 10, 0};
+  item.cofinsCst = "07";
+  nota(11, kClienteSP, {item});
+  for (int modelo : {frontend::kModeloNFe, frontend::kModeloNFCe}) {
+    try {
+      montar(11, modelo);
+      ADD_FAILURE() << modelo;
+    } catch (const frontend::TributoInvalido& e) {
+      EXPECT_STREQ(e.what(), "A situação de COFINS do produto CANETA AZUL não é válida: '07'");
+    }
+  }
 }
 
 }  // namespace

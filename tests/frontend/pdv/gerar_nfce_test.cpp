@@ -18,7 +18,10 @@ class GerarNFCeTest : public PdvFixture {
   fiscal::nfe::NFe gravarEGerar(std::vector<pdv::PagamentoNFCe> pagamentos = {}) {
     EXPECT_TRUE(pdv->RxSpeedButton2Click());
     // The id the database gave the sale at F9.
-    const int id = std::stoi(scalar("select max(NFE_DADOS_ID) from nfe_dados"));
+    return gerar(std::stoi(scalar("select max(NFE_DADOS_ID) from nfe_dados")), pagamentos);
+  }
+  // Builds the note of recorded sale `id` (with its recorded payments when none are given).
+  fiscal::nfe::NFe gerar(int id, std::vector<pdv::PagamentoNFCe> pagamentos) {
     if (pagamentos.empty()) {
       QSqlQuery q =
           db->session().execBound("select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ?", {id});
@@ -31,7 +34,7 @@ class GerarNFCeTest : public PdvFixture {
   }
 };
 
-TEST_F(GerarNFCeTest, ASaleOfTwoItemsGivesNumberedItemsWithCfop5102AndTheTotalAsOnePayment) {
+TEST_F(GerarNFCeTest, ASaleOfTwoItemsGivesNumberedItemsWithTheirRowsCfopAndTheTotalAsOnePayment) {
   db->executarSql("update nfe_info set TIPONF = 0");  // items stored with 1102
   pdv->novaNFCe();
   adicionar(7, "2");  // no EAN
@@ -50,7 +53,7 @@ TEST_F(GerarNFCeTest, ASaleOfTwoItemsGivesNumberedItemsWithCfop5102AndTheTotalAs
   ASSERT_EQ(nfe.Det.Count(), 2);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(nfe.Det[i].Prod.nItem, i + 1);
-    EXPECT_EQ(nfe.Det[i].Prod.CFOP, "5102");
+    EXPECT_EQ(nfe.Det[i].Prod.CFOP, "1102");
     EXPECT_EQ(nfe.Det[i].Prod.IndTot, fiscal::itSomaTotalNFe);
   }
   EXPECT_EQ(nfe.Det[0].Prod.cEAN, "SEM GTIN");
@@ -126,20 +129,23 @@ TEST_F(GerarNFCeTest, TheStoredRegimeIsSentAsTheNFeBuilderReadsIt) {
     // The pen's own CSOSN under the Simples Nacional, its CST under the normal regime.
     if (c.crt == 1) EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CSOSN, c.csosn);
     else EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CST, fiscal::cst00);
-    // A normal-regime sale records PIS and COFINS figures the items do not carry; the totals are
-    // the items' sums, or the authority refuses the note.
+    // The totals are the items' sums, or the authority refuses the note.
     EXPECT_EQ(nfe.Total.ICMSTot.vPIS, nfe.Det[0].Imposto.PIS.vPIS);
     EXPECT_EQ(nfe.Total.ICMSTot.vCOFINS, nfe.Det[0].Imposto.COFINS.vCOFINS);
   }
 }
 
-TEST_F(GerarNFCeTest, ADiscountedItemCarriesItsGrossValueAndItsDiscountAndTheNoteTheNet) {
-  adicionar(6, "1");
-  ui.windowResults.push_back({true, {{"edtQtd", "3"}, {"edtDesconto", "-1,00"}, {"edtValorUnit", "10,00"}}});
-  pdv->A1Click();
+TEST_F(GerarNFCeTest, ADiscountedItemCarriesItsGrossValueAndItsLineDiscountAndTheNoteTheNet) {
+  adicionar(6, "3");
   adicionar(7, "1");
-  const auto nfe = gravarEGerar();
-  EXPECT_EQ(scalar("select VALOR_DESCONTO from nfe_produto_nota order by NFE_PRODUTO_NOTA_ID limit 1"), "-1");
+  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  const int id = std::stoi(scalar("select max(NFE_DADOS_ID) from nfe_dados"));
+  // The line's discount as the row keeps it: 3,00 off the three pens (a sign typed with it is not
+  // the discount's).
+  db->executarSql("update nfe_produto_nota set VALOR_DESCONTO = -3 where NFE_DADOS_ID = ? and NFE_PRODUTO_ID = 6",
+                  {id});
+  db->executarSql("update nfe_pagamento set VALOR = 29.5 where NFE_DADOS_ID = ?", {id});
+  const auto nfe = gerar(id, {});
   const auto& p = nfe.Det[0].Prod;
   EXPECT_EQ(p.qCom, Currency::fromInt(3));
   EXPECT_DOUBLE_EQ(p.vUnCom, 10.0);
