@@ -33,6 +33,11 @@ int inteiroOuZero(const QSqlRecord& r, const char* campo) {
   return n && *n >= INT32_MIN && *n <= INT32_MAX ? static_cast<int>(*n) : 0;
 }
 Currency centavos(double valor) { return Currency::fromDouble(valor).rounded(2); }
+// A PIS or COFINS situation of an item row as the layout writes it ("01" when the row holds none).
+std::string situacao(const QSqlRecord& r, const char* campo) {
+  const auto c = frontend::cstContribuicao(texto(r, campo));
+  return !c ? "01" : (*c < 10 ? "0" : "") + std::to_string(*c);
+}
 
 template <class E>
 E ordinal(int valor, int ultimo, E padrao) {
@@ -79,9 +84,8 @@ void GerarNFCe(fiscal::nfe::NFe& nfe, const std::vector<QSqlRecord>& linhas,
   ide.modelo = 65;
   ide.serie = 1;
   ide.nNF = inteiro(r, "numero");
+  // An NFC-e carries no exit date (the authority's 705): the emission is the sale's moment.
   ide.dEmi = agora;
-  ide.dSaiEnt = agora;
-  ide.hSaiEnt = agora;
   ide.tpNF = ordinal<fiscal::TpcnTipoNFe>(inteiro(r, "tiponf"), fiscal::tnSaida, fiscal::tnSaida);
   ide.tpEmis = ordinal<fiscal::TpcnTipoEmissao>(inteiro(r, "tipoemissao"), fiscal::teOffLine, fiscal::teNormal);
   ide.tpAmb = ordinal<fiscal::TpcnTipoAmbiente>(inteiro(r, "tipoamb"), fiscal::taHomologacao, fiscal::taHomologacao);
@@ -147,7 +151,9 @@ void GerarNFCe(fiscal::nfe::NFe& nfe, const std::vector<QSqlRecord>& linhas,
     p.xProd = texto(l, "prod_desc");
     p.NCM = texto(l, "prod_ncm");
     p.EXTIPI = texto(l, "prod_extipi");
-    p.CFOP = "5102";
+    // The item's own CFOP, as the point of sale gave it (5405 for goods already under
+    // substitution).
+    p.CFOP = inteiroOuZero(l, "prod_cfop") > 0 ? texto(l, "prod_cfop") : "5102";
     p.uCom = texto(l, "prod_ucom");
     const double q = numero(l, "prod_qcom"), preco = numero(l, "prod_vuncom");
     p.qCom = Currency::fromDouble(q);
@@ -170,6 +176,18 @@ void GerarNFCe(fiscal::nfe::NFe& nfe, const std::vector<QSqlRecord>& linhas,
     // The item's own tax record, as its row keeps it: a Simples Nacional issuer's CSOSN ("Vazio"
     // sent as 103), a normal regime's CST group with its base, rate and value.
     frontend::icmsDoItem(l, simples, p, det.Imposto.ICMS);
+    // PIS and COFINS as the item row keeps them (its situation, base, rate and value in cents).
+    bool ok = false;
+    auto& pis = det.Imposto.PIS;
+    pis.CST = fiscal::StrToCSTPIS(ok, situacao(l, "pis_cst"));
+    pis.vBC = centavos(numero(l, "pis_valor_bc"));
+    pis.pPIS = Currency::fromDouble(numero(l, "pis_aliquota"));
+    pis.vPIS = centavos(numero(l, "pis_valor"));
+    auto& cofins = det.Imposto.COFINS;
+    cofins.CST = fiscal::StrToCSTCOFINS(ok, situacao(l, "cofins_cst"));
+    cofins.vBC = centavos(numero(l, "cofins_valor_bc"));
+    cofins.pCOFINS = Currency::fromDouble(numero(l, "cofins_aliquota"));
+    cofins.vCOFINS = centavos(numero(l, "cofins_valor"));
     totBC += det.Imposto.ICMS.vBC;
     totICMS += det.Imposto.ICMS.vICMS;
   }
@@ -185,9 +203,7 @@ void GerarNFCe(fiscal::nfe::NFe& nfe, const std::vector<QSqlRecord>& linhas,
   tot.vDesc = totDesc;
   tot.vII = centavos(numero(r, "tot_vii"));
   tot.vIPI = centavos(numero(r, "tot_vipi"));
-  // The items carry no PIS or COFINS values of their own, and the authority refuses totals that
-  // differ from the items' sums: the note's stored figures (a normal-regime sale computes them)
-  // would make every such note invalid.
+  // The authority refuses totals that differ from the items' sums.
   tot.vPIS = tot.vCOFINS = Currency();
   for (int i = 0; i < nfe.Det.Count(); ++i) {
     tot.vPIS += nfe.Det[i].Imposto.PIS.vPIS;

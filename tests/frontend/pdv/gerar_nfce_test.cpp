@@ -32,8 +32,6 @@ class GerarNFCeTest : public PdvFixture {
 };
 
 TEST_F(GerarNFCeTest, ASaleOfTwoItemsGivesNumberedItemsWithCfop5102AndTheTotalAsOnePayment) {
-  db->executarSql("update nfe_info set TIPONF = 0");  // items stored with 1102
-  pdv->novaNFCe();
   adicionar(7, "2");  // no EAN
   adicionar(8, "1");  // EAN without a taxable EAN
   const auto nfe = gravarEGerar();
@@ -55,9 +53,9 @@ TEST_F(GerarNFCeTest, ASaleOfTwoItemsGivesNumberedItemsWithCfop5102AndTheTotalAs
   }
   EXPECT_EQ(nfe.Det[0].Prod.cEAN, "SEM GTIN");
   EXPECT_EQ(nfe.Det[0].Prod.cEANTrib, "SEM GTIN");
-  EXPECT_EQ(nfe.Det[1].Prod.cEAN, "7891000000028");
+  EXPECT_EQ(nfe.Det[1].Prod.cEAN, "7891000000021");
   // The editor saves the taxable bar code as the bar code.
-  EXPECT_EQ(nfe.Det[1].Prod.cEANTrib, "7891000000028");
+  EXPECT_EQ(nfe.Det[1].Prod.cEANTrib, "7891000000021");
   EXPECT_EQ(nfe.Total.ICMSTot.vProd, Currency::fromInt(9));
   EXPECT_EQ(nfe.Total.ICMSTot.vNF, Currency::fromInt(9));
   EXPECT_EQ(nfe.Transp.modFrete, fiscal::mfSemFrete);
