@@ -2,7 +2,8 @@
 //     [--tipopag ID] [--split TIPOPAG_ID:VALOR,...] [--no-stock] [--print-anyway yes|no] [--escpos FILE]
 //   The point of sale opened as the main window opens it, N sales rung up one after another as an
 //   operator does, each finished with "F9 - Concluir Venda"; after each its row and the F9 time,
-//   then the median and 95th percentile. Amounts with a decimal point.
+//   then the median and 95th percentile. Amounts with a decimal point; a quantity is typed with
+//   the decimals given. An item the window refuses stops the run before F9 (exit 1).
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "fiscal/printing/posprinter/fyxo_nfe_danfe_escpos.h"
 #include "fiscal/printing/posprinter/fyxo_pos_printer.h"
 #include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/dm_nfe.h"
 #include "frontend/pdv/frm_cad_nfe_pagamento.h"
 #include "frontend/pdv/frm_cad_nfse_dados.h"
 #include "platform/text.h"
@@ -38,15 +40,25 @@ std::vector<std::string> partes(const std::string& texto, char separador) {
 
 struct Item {
   int produto = 0;
-  double quantidade = 1;
+  std::string quantidade = "1";  // as the quantity box is typed: the decimals as given
   std::optional<double> preco;
   std::optional<double> desconto;
 };
 
+// A quantity of --item as the operator types it into the box: its digits as given, the decimal
+// point as the box's comma.
+std::string quantidadeDigitada(const std::string& texto) {
+  valorOpcao("--item", texto);
+  std::string r = texto;
+  for (char& c : r)
+    if (c == '.') c = ',';
+  return r;
+}
+
 Item lerItem(const std::string& texto) {
   const auto p = partes(texto, ':');
   if (p.size() < 2 || p.size() > 4) throw Uso("--item wants PRODUTO_ID:QTD[:PRECO[:DESCONTO]]");
-  Item i{inteiroOpcao("--item", p[0]), valorOpcao("--item", p[1]), std::nullopt, std::nullopt};
+  Item i{inteiroOpcao("--item", p[0]), quantidadeDigitada(p[1]), std::nullopt, std::nullopt};
   if (p.size() > 2 && !p[2].empty()) i.preco = valorOpcao("--item", p[2]);
   if (p.size() > 3 && !p[3].empty()) i.desconto = valorOpcao("--item", p[3]);
   return i;
@@ -77,7 +89,7 @@ std::vector<Item> itensDoCadastro(DmDb& db, int m) {
   std::vector<Item> r;
   while (q.next()) {
     const int i = static_cast<int>(r.size()) + 1;
-    r.push_back({q.value(0).toInt(), static_cast<double>(1 + i % 3), std::nullopt, std::nullopt});
+    r.push_back({q.value(0).toInt(), std::to_string(1 + i % 3), std::nullopt, std::nullopt});
   }
   if (static_cast<int>(r.size()) < m)
     throw std::runtime_error("--items " + std::to_string(m) + ": only " + std::to_string(r.size()) +
@@ -207,22 +219,46 @@ int modoPos(std::vector<std::string> args) {
   std::vector<double> tempos;
   int rc = 0;
   for (int venda = 0; venda < vendas && rc == 0; ++venda) {
+    // An item the window refuses (its message already printed) stops the run before F9: nothing
+    // of the sale is recorded.
+    const auto recusado = [&] {
+      j.FormClose();
+      rc = 1;
+    };
     for (const Item& it : itens) {
-      j.campopesq = 1;
-      j.edtProdutoChange(it.produto);
-      j.edtQuantidade = caixa(it.quantidade, "0.000");
-      if (it.preco) {
-        j.edtvalorunit = caixa(*it.preco);
-        j.inseriVendaTemp();  // Enter in the unit-price box
-      } else {
-        j.edtProdutoEnter();
-      }
-      if (it.desconto) {
-        descontoPendente = it.desconto;
-        j.A1Click();  // "Alterar" on the item just added
-        descontoPendente.reset();
+      const size_t antes = j.dmNFE().memProdutos.linhas().size();
+      try {
+        j.campopesq = 1;
+        j.edtProdutoChange(it.produto);
+        j.edtQuantidade = it.quantidade;
+        if (it.preco) {
+          j.edtvalorunit = caixa(*it.preco);
+          j.inseriVendaTemp();  // Enter in the unit-price box
+        } else {
+          j.edtProdutoEnter();
+        }
+        if (j.dmNFE().memProdutos.linhas().size() == antes) {
+          recusado();
+          break;
+        }
+        if (it.desconto) {
+          descontoPendente = it.desconto;
+          j.A1Click();  // "Alterar" on the item just added
+          descontoPendente.reset();
+          // A change the window refuses leaves the item without its discount.
+          if (std::fabs(j.dmNFE().memProdutos.corrente().valor_desconto - platform::roundHalfAway(*it.desconto, 2)) >
+              1e-9) {
+            recusado();
+            break;
+          }
+        }
+      } catch (const std::exception& e) {
+        imprimir("erro: " + linha(e.what()));
+        recusado();
+        break;
       }
     }
+    if (rc != 0) break;
     if (cpf) {
       j.edtCpf = *cpf;
       j.edtCpfExit();
@@ -243,7 +279,8 @@ int modoPos(std::vector<std::string> args) {
     }
     const double f9 = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
     if (!gravou && rc == 0) {
-      // The printer check stopped the sale: the program closes the window, dropping it.
+      // The printer check or the authority's rules stopped the sale (its message printed): the
+      // program closes the window, dropping it.
       j.FormClose();
       rc = 1;
     }

@@ -61,8 +61,9 @@ inline bool declaraPorCSOSN(int crt) { return crt == 1; }
 // Reads `r` for an issuer that declares by CSOSN (`porCSOSN`) or by CST. "Vazio" takes CSOSN 103.
 // Throws TributoInvalido with "A alíquota de ICMS do produto DESCRICAO não é um número: 'TEXT'"
 // (PIS, COFINS likewise) or "A situação tributária do produto DESCRICAO não é válida: 'TEXT'" (a
-// CST or CSOSN outside the editor's list, CST 45 and 80 which layout 4.00 has no group for, an
-// origin outside 0–8, a base mode outside 0–3), "A situação de PIS do produto DESCRICAO não é
+// CST or CSOSN outside the editor's list, an origin outside 0–8, a base mode outside 0–3), "O
+// produto DESCRICAO tem CST 45, que não existe no leiaute 4.00: corrija o cadastro do produto."
+// (CST 80 likewise: layout 4.00 has no group for either), "A situação de PIS do produto DESCRICAO não é
 // válida: 'TEXT'" (COFINS likewise) for a PIS or COFINS situation outside 01, 06, 08, 09, 99.
 TributosProduto lerTributosProduto(const RegistroTributos& r, const std::string& descricao, bool porCSOSN);
 

@@ -23,12 +23,17 @@
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
+#include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/component/notas_fiscais.h"
+#include "fiscal/component/rules/codigos_nfce.h"
+#include "fiscal/vocabulary/conversao.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/regras_envio.h"
+#include "frontend/dados/valor_item.h"
 #include "frontend/fiscal_context.h"
 #include "frontend/pdv/frm_cad_nfe_pagamento.h"
 #include "platform/clock.h"
 #include "platform/printers/printers.h"
-#include "frontend/dados/tributos_produto.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
 
@@ -38,23 +43,44 @@ namespace {
 
 std::string texto(const QVariant& v) { return v.isNull() ? std::string() : v.toString().toStdString(); }
 
-// Rates and codes the product record keeps as text ("18", "18.00" or "18,00");
-// 0 when not a number.
-double numeroDoTexto(const QVariant& v) {
-  std::string t = platform::trim(texto(v));
-  for (char& c : t)
-    if (c == ',') c = '.';
-  if (t.empty()) return 0;
-  char* fim = nullptr;
-  double r = std::strtod(t.c_str(), &fim);
-  return (fim && *fim == '\0' && std::isfinite(r)) ? r : 0;
-}
-int inteiroDoTexto(const QVariant& v) { return static_cast<int>(numeroDoTexto(v)); }
-
 std::string formatarPreco(double valor) { return platform::formatFloat("0.00", valor); }
 
-// The largest quantity, unit price and line value the document's fields carry (11 and 13 whole
-// digits): a larger one would only be refused by the authority after the sale is recorded.
+// A quantity as the typed boxes read it, with at most kCasasQuantidade decimals (trailing zeros
+// aside): more are refused with the box's text, never rounded away.
+double lerQuantidade(const char* legenda, const std::string& digitado) {
+  const double q = platform::readNumberField(legenda, digitado);
+  const std::string t = platform::trim(digitado);
+  if (const auto virgula = t.find(','); virgula != std::string::npos) {
+    std::string casas = t.substr(virgula + 1);
+    while (!casas.empty() && casas.back() == '0') casas.pop_back();
+    if (casas.size() > static_cast<size_t>(FrmCadNFSeDados::kCasasQuantidade))
+      throw platform::FieldError(legenda, platform::invalidValueMessage(legenda, digitado));
+  }
+  return q;
+}
+
+// The ICMS code of a product the NFC-e cannot carry (the authority's 766, 740 and 383), in the
+// clerk's words; nothing when the code is allowed.
+std::optional<std::string> codigoRecusadoNaNFCe(const frontend::TributosProduto& t, bool porCSOSN,
+                                                const std::string& descricao) {
+  std::string codigo;
+  if (porCSOSN && fiscal::regras::csosnRecusadoNaNFCe(t.CSOSN))
+    codigo = "CSOSN " + fiscal::CSOSNIcmsToStr(t.CSOSN);
+  else if (!porCSOSN && fiscal::regras::cstRecusadoNaNFCe(t.CST))
+    codigo = "CST " + fiscal::CSTICMSToStr(t.CST);
+  else
+    return std::nullopt;
+  return codigo + " não é permitido na NFC-e (produto " + descricao +
+         "). Venda-o por NF-e ou corrija o cadastro do produto.";
+}
+
+// The item's CFOP: goods whose ICMS was already charged by substitution (CST 60, CSOSN 500) leave
+// under 5405; the others under the issuer's default for a sale (5102). An entry keeps its own.
+std::string cfopDoItem(const std::string& padrao, const frontend::TributosProduto& t, bool porCSOSN) {
+  const bool jaSubstituido = porCSOSN ? t.CSOSN == fiscal::csosn500 : t.CST == fiscal::cst60;
+  return jaSubstituido && padrao == "5102" ? "5405" : padrao;
+}
+
 // The box an item's refusal keeps the focus on.
 const char* caixaDaRecusa(const std::string& motivo) {
   return motivo == regras_item::kMsgQtdZero || motivo == regras_item::kMsgQtdLimite ? "edtQuantidade"
@@ -103,23 +129,28 @@ bool FrmCadNFSeDados::porCSOSN() const {
   return frontend::declaraPorCSOSN(emi.next() ? emi.value(0).toInt() : 1);
 }
 
-void FrmCadNFSeDados::calcularIcms(ItemNota& it, bool porCSOSN) {
-  // The item keeps the rate and the base reduction it was rung up with; its value changes with
-  // the quantity, the price and the discount.
-  frontend::TributosProduto t;
-  t.CST = static_cast<fiscal::TpcnCSTIcms>(it.icms_cst);
-  t.pICMS = it.icms_aliquota;
-  t.pRedBC = it.icms_predbc;
-  const frontend::IcmsItem v =
-      frontend::calcularIcms(t, porCSOSN, totalItem(it.quant_com, it.valor_unit_com, it.valor_desconto).toDouble());
-  it.icms_valor_bc = v.vBC;
-  it.icms_aliquota = v.pICMS;
-  it.icms_predbc = v.pRedBC;
-  it.icms_valor = v.vICMS;
+frontend::ValorItem FrmCadNFSeDados::valorDaLinha(const ItemNota& it) {
+  return frontend::valorDoItem(it.quant_com, it.valor_unit_com, it.quant_com * std::fabs(it.valor_desconto));
 }
 
-Currency FrmCadNFSeDados::totalItem(double q, double p, double d) {
-  return Currency::fromDouble(q * p).rounded(2) - Currency::fromDouble(q * std::fabs(d)).rounded(2);
+void FrmCadNFSeDados::tributarItem(ItemNota& it, const frontend::TributosProduto& t, bool porCSOSN) {
+  // Every tax of the item over its line's net value, in cents, as the document carries it.
+  const double liquido = valorDaLinha(it).liquido();
+  const frontend::IcmsItem icms = frontend::calcularIcms(t, porCSOSN, liquido);
+  it.icms_valor_bc = icms.vBC;
+  it.icms_aliquota = icms.pICMS;
+  it.icms_predbc = icms.pRedBC;
+  it.icms_valor = icms.vICMS;
+  const frontend::ContribuicaoItem pis = frontend::calcularPis(t, porCSOSN, liquido);
+  it.pis_cst = pis.cst;
+  it.pis_ppis = platform::formatFixed(pis.aliquota, 4);
+  it.pis_valor_bc = pis.vBC;
+  it.pis_valor = pis.valor;
+  const frontend::ContribuicaoItem cofins = frontend::calcularCofins(t, porCSOSN, liquido);
+  it.cofinsnt_cst = cofins.cst;
+  it.cofins_pcofins = platform::formatFixed(cofins.aliquota, 4);
+  it.cofins_valor_bc = cofins.vBC;
+  it.cofins_valor = cofins.valor;
 }
 
 // --- Products
@@ -234,6 +265,7 @@ void FrmCadNFSeDados::novaNFCe() {
   dm_.abrir(dm_.qryLookProdutoCon, DmNFE::kQryLookProdutoCon);
   indexarProdutos();
   dm_.memProdutos.Clear();
+  tributosDosItens_.clear();
   // 3. The pending note row. Its id comes from the database when F9 records it, and its split
   // is kept under a key of this window alone until then.
   nota.clear();
@@ -327,75 +359,68 @@ void FrmCadNFSeDados::carregarVendaGravada() {
 // --- Items
 // ------------------------------------------------------------------------------------
 
-void FrmCadNFSeDados::inseriVendaTemp() {
-  if (!vendaAberta || produtoAtual < 0) return;
+void FrmCadNFSeDados::inseriVendaTemp() { adicionarItem(); }
+
+FrmCadNFSeDados::Recusa FrmCadNFSeDados::adicionarItem() {
+  if (!vendaAberta || produtoAtual < 0) return Recusa::Caixa;
   // The boxes as typed (pt-BR), then the limits of an item on every sale road.
   double q = 0, p = 0;
   try {
-    q = platform::readNumberField(kLegendaQuantidade, edtQuantidade);
+    q = lerQuantidade(kLegendaQuantidade, edtQuantidade);
     p = platform::readNumberField(kLegendaValorUnit, edtvalorunit);
   } catch (const platform::FieldError& e) {
     ui_.error(e.what());
     foco = e.caption() == kLegendaQuantidade ? "edtQuantidade" : "edtvalorunit";
-    return;
+    return Recusa::Caixa;
   }
   if (const auto motivo = regras_item::conferir(q, p, 0)) {
     ui_.message(*motivo, Ui::Icon::Warning);
     foco = caixaDaRecusa(*motivo);
-    return;
+    return Recusa::Caixa;
   }
   const QSqlRecord pr = produto();
+  const std::string descricao = texto(pr.value("DESCRICAO"));
+  // The product's tax record as its editor wrote it; a record that cannot be read, or a code the
+  // NFC-e cannot carry, adds nothing: the authority would refuse the note after the sale is
+  // recorded and numbered.
+  const bool simples = porCSOSN();
+  frontend::TributosProduto t;
+  try {
+    t = frontend::lerTributosProduto(frontend::RegistroTributos::doProduto(pr), descricao, simples);
+  } catch (const frontend::TributoInvalido& erro) {
+    ui_.error(erro.what());
+    foco = "edtProduto";
+    changed();
+    return Recusa::Produto;
+  }
+  if (const auto recusa = codigoRecusadoNaNFCe(t, simples, descricao)) {
+    ui_.error(*recusa);
+    foco = "edtProduto";
+    changed();
+    return Recusa::Produto;
+  }
   ItemNota it;
   it.nfe_produto_nota_id = ++iditens;
   it.nfe_dados_id = idnfe;
   it.produto_id = pr.value("produto_id").toInt();
   it.quant_com = it.quant_tribut = q;
   it.valor_unit_com = it.valor_und_tribut = p;
-  it.valor_total_com = q * p;
   it.cprod = texto(pr.value("cProd"));
-  it.descricao = texto(pr.value("DESCRICAO"));
+  it.descricao = descricao;
   it.ncm = texto(pr.value("NCM"));
   it.ucom = texto(pr.value("uCom"));
   it.utrib = texto(pr.value("uTrib"));
   it.cean = texto(pr.value("cEAN"));
   it.ceantrib = texto(pr.value("cEANTrib"));
-  it.cfop = edtcfop;
-  // The product's tax record as its editor wrote it; a record that cannot be read adds nothing.
-  const bool simples = porCSOSN();
-  frontend::TributosProduto t;
-  try {
-    t = frontend::lerTributosProduto(frontend::RegistroTributos::doProduto(pr), it.descricao, simples);
-  } catch (const frontend::TributoInvalido& erro) {
-    ui_.error(erro.what());
-    foco = "edtProduto";
-    changed();
-    return;
-  }
+  it.cfop = cfopDoItem(edtcfop, t, simples);
+  it.valor_total_com = valorDaLinha(it).vProd;
   it.icms_origem = t.origem;
   it.icms_cst = t.cst;
   it.icms_modbc = t.modbc;
-  it.icms_aliquota = t.pICMS;
-  it.icms_predbc = t.pRedBC;
-  calcularIcms(it, simples);
-  const double base = q * p;
-  if (!simples) {
-    it.icms_cson = texto(pr.value("ICMS_CSON"));
-    it.pis_ppis = platform::formatFixed(t.pPIS, 4);
-    it.pis_cst = texto(pr.value("PIS_CST"));
-    it.pis_valor = base * t.pPIS / 100;
-    it.pis_valor_bc = base;
-    it.cofins_pcofins = platform::formatFixed(t.pCOFINS, 4);
-    it.cofinsnt_cst = texto(pr.value("COFINSNT_CST"));
-    it.cofins_valor = base * t.pCOFINS / 100;
-    it.cofins_valor_bc = base;
-  } else {
-    // The item row keeps the product's own CSOSN, as the document declares it.
-    it.icms_cson = std::to_string(t.csosn);
-    it.pis_ppis = "0";
-    it.pis_cst = "0";
-    it.cofins_pcofins = "0";
-    it.cofinsnt_cst = "0";
-  }
+  // The item row keeps the product's own CSOSN (its list ordinal), as the document declares it.
+  it.icms_cson = simples ? std::to_string(t.csosn) : texto(pr.value("ICMS_CSON"));
+  tributarItem(it, t, simples);
+  tributosDosItens_[it.nfe_produto_nota_id] = t;
   dm_.memProdutos.append(std::move(it));
   totalizaNota();
   edtProduto.clear();
@@ -404,6 +429,7 @@ void FrmCadNFSeDados::inseriVendaTemp() {
   edtPesEan.clear();
   foco = "edtProduto";
   changed();
+  return Recusa::Nenhuma;
 }
 
 void FrmCadNFSeDados::edtPesEanKeyPress() {
@@ -422,10 +448,18 @@ void FrmCadNFSeDados::edtPesEanKeyPress() {
   // "insereQuantidade" asks, and the keys stay in the bar-code box, so a second scan is never read
   // as a quantity. A quantity other than 1 is typed before the scan, or the product is chosen by
   // F3 and added with the add button once the quantity is typed.
-  const std::size_t antes = dm_.memProdutos.linhas().size();
-  inseriVendaTemp();
-  // A refused item leaves the focus on the box its message names.
-  if (dm_.memProdutos.linhas().size() == antes) return;
+  // A refused item leaves the focus on the box its message names; a refused product on its code,
+  // selected, so the next scan replaces it.
+  switch (adicionarItem()) {
+    case Recusa::Caixa:
+      return;
+    case Recusa::Produto:
+      foco = "edtPesEan";
+      selecionarTexto = true;
+      return;
+    case Recusa::Nenhuma:
+      break;
+  }
   edtPesEan.clear();
   foco = "edtPesEan";
 }
@@ -455,14 +489,14 @@ void FrmCadNFSeDados::A1Click() {
   if (somenteLeitura || dm_.memProdutos.vazio()) return;
   ItemNota& it = dm_.memProdutos.corrente();
   WindowArgs args{{"lblCaptionForm", it.descricao},
-                  {"edtQtd", platform::formatFloat("0.000", it.quant_com)},
+                  {"edtQtd", platform::formatFixed(it.quant_com, kCasasQuantidade, ',')},
                   {"edtDesconto", formatarPreco(it.valor_desconto)},
                   {"edtValorUnit", formatarPreco(it.valor_unit_com)}};
   WindowResult r = ui_.openWindow(janela::FrmCadVendaTemp, args);
   if (!r.accepted) return;
   double q = 0, d = 0, p = 0;
   try {
-    q = platform::readNumberField("Quantidade", r.fields.text("edtQtd"));
+    q = lerQuantidade("Quantidade", r.fields.text("edtQtd"));
     d = platform::readOptionalNumberField("Desconto", r.fields.text("edtDesconto")).value_or(0);
     p = platform::readNumberField("Valor unitário", r.fields.text("edtValorUnit"));
   } catch (const platform::FieldError& e) {
@@ -475,14 +509,17 @@ void FrmCadNFSeDados::A1Click() {
   alvo.quant_com = alvo.quant_tribut = q;
   alvo.valor_desconto = d;
   alvo.valor_unit_com = alvo.valor_und_tribut = p;
-  alvo.valor_total_com = q * (p - std::fabs(d));
-  calcularIcms(alvo, porCSOSN());
+  alvo.valor_total_com = valorDaLinha(alvo).vProd;
+  // The taxes of the line again, at the rates and codes the item was rung up with.
+  if (const auto t = tributosDosItens_.find(alvo.nfe_produto_nota_id); t != tributosDosItens_.end())
+    tributarItem(alvo, t->second, porCSOSN());
   totalizaNota();
   changed();
 }
 
 void FrmCadNFSeDados::E1Click() {
   if (somenteLeitura || dm_.memProdutos.vazio()) return;
+  tributosDosItens_.erase(dm_.memProdutos.corrente().nfe_produto_nota_id);
   dm_.memProdutos.remover();
   totalizaNota();
   changed();
@@ -492,31 +529,36 @@ void FrmCadNFSeDados::totalizaNota() {
   if (somenteLeitura) return;
   BusyCursor ampulheta(ui_);
   qtdItens = 0;
-  double t = 0, i = 0, q = 0, p = 0, c = 0;
-  Currency total, bc;
+  double q = 0;
+  // Each figure the sum of the items' cents, as the document adds them up.
+  Currency produtos, descontos, total, icms, bc, pis, cofins;
+  const auto soma = [](Currency& s, double centavos) { s += Currency::fromDouble(centavos).rounded(2); };
   for (const ItemNota& it : dm_.memProdutos.linhas()) {
     ++qtdItens;
-    t += it.valor_total_com;
-    i += it.icms_valor;
-    bc += Currency::fromDouble(it.icms_valor_bc).rounded(2);
+    const frontend::ValorItem v = valorDaLinha(it);
+    soma(produtos, v.vProd);
+    soma(descontos, v.vDesc);
+    soma(total, v.liquido());
+    soma(icms, it.icms_valor);
+    soma(bc, it.icms_valor_bc);
+    soma(pis, it.pis_valor);
+    soma(cofins, it.cofins_valor);
     q += it.quant_com;
-    p += it.pis_valor;
-    c += it.cofins_valor;
-    total += totalItem(it.quant_com, it.valor_unit_com, it.valor_desconto);
   }
-  // The products' and the note's value are what the document carries (cents per
-  // item), so the receivable and the payments match the authorised total.
-  setCampoNota("VALOR_PRODUTOS", total.toDouble());
-  setCampoNota("VALOR_ICMS", i);
-  setCampoNota("VALOR_PIS", p);
-  setCampoNota("VALOR_COFINS", c);
+  // The products' value is the items' gross value and the discount theirs, so the note's value
+  // is what the document carries and the receivable and the payments match the authorised total.
+  setCampoNota("VALOR_PRODUTOS", produtos.toDouble());
+  setCampoNota("VALOR_DESCONTO", descontos.toDouble());
+  setCampoNota("VALOR_ICMS", icms.toDouble());
+  setCampoNota("VALOR_PIS", pis.toDouble());
+  setCampoNota("VALOR_COFINS", cofins.toDouble());
   // The ICMS base and value are the items' own, as the document declares them.
   setCampoNota("ICMS_BC", bc.toDouble());
   setCampoNota("VALOR_NF", total.toDouble());
   frete.resize(2);
-  frete.insert(frete.end(), {{"PESOL", q}, {"ESPECIE", "KG"}, {"PESOB", 0}, {"QTD_VOL", t}});
+  frete.insert(frete.end(), {{"PESOL", q}, {"ESPECIE", "KG"}, {"PESOB", 0}, {"QTD_VOL", total.toDouble()}});
   fatura.resize(3);
-  fatura.insert(fatura.end(), {{"VALOR_ORIG", t}, {"VALOR_LIQ", t}});
+  fatura.insert(fatura.end(), {{"VALOR_ORIG", total.toDouble()}, {"VALOR_LIQ", total.toDouble()}});
   edtTotal = total;
 }
 
@@ -682,7 +724,13 @@ bool FrmCadNFSeDados::RxSpeedButton2Click() {
   idGravado = 0;
   {
     const auto inicio = std::chrono::steady_clock::now();
-    Gravar();
+    try {
+      Gravar();
+    } catch (const RecusadaPelasRegras& e) {
+      // Nothing was recorded: the sale stays on the screen with its items.
+      ui_.error(e.what());
+      return false;
+    }
     tempos.gravar = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
   }
   vendaAberta = false;
@@ -748,9 +796,15 @@ void FrmCadNFSeDados::gravarVenda(int tipopag, Currency total) {
   // sale; its id is the one the database gives it.
   setCampoNota("IND_PAG", tipopag);
   idnfe = static_cast<int>(db.inserirRetornandoId("nfe_dados", nota));
-  // 3. Items and, when asked, their stock movements.
+  // 3. Items and, when asked, their stock movements. Each row keeps the taxes the document
+  // carries, in cents.
   const QDate hoje = qdata(fctx.app.clock.today());
+  const bool simples = porCSOSN();
   for (const ItemNota& it : dm_.memProdutos.linhas()) {
+    const frontend::TributosProduto& t = tributosDosItens_.at(it.nfe_produto_nota_id);
+    const double liquido = valorDaLinha(it).liquido();
+    const frontend::ContribuicaoItem pis = frontend::calcularPis(t, simples, liquido);
+    const frontend::ContribuicaoItem cofins = frontend::calcularCofins(t, simples, liquido);
     const long long idItem =
         db.inserirRegistro("nfe_produto_nota",
                            {{"NFE_DADOS_ID", idnfe},
@@ -772,15 +826,15 @@ void FrmCadNFSeDados::gravarVenda(int tipopag, Currency total) {
                             {"ICMS_PREDBC", it.icms_predbc},
                             {"ICMS_CSOSN", QString::fromStdString(it.icms_cson)},
                             {"ICMS_SN", QString::number(it.icms_origem)},
-                            {"PIS_ALIQUOTA", numeroDoTexto(QString::fromStdString(it.pis_ppis))},
-                            {"PIS_CST", QString::fromStdString(it.pis_cst)},
-                            {"PIS_VALOR", it.pis_valor},
-                            {"PIS_VALOR_BC", it.pis_valor_bc},
-                            {"COFINS_ALIQUOTA", numeroDoTexto(QString::fromStdString(it.cofins_pcofins))},
-                            {"COFINS_CST", QString::fromStdString(it.cofinsnt_cst)},
-                            {"COFINS_VALOR", it.cofins_valor},
-                            {"COFINS_VALOR_BC", it.cofins_valor_bc},
-                            {"PROD_CFOP", inteiroDoTexto(QString::fromStdString(it.cfop))}},
+                            {"PIS_ALIQUOTA", pis.aliquota},
+                            {"PIS_CST", QString::fromStdString(pis.cst)},
+                            {"PIS_VALOR", pis.valor},
+                            {"PIS_VALOR_BC", pis.vBC},
+                            {"COFINS_ALIQUOTA", cofins.aliquota},
+                            {"COFINS_CST", QString::fromStdString(cofins.cst)},
+                            {"COFINS_VALOR", cofins.valor},
+                            {"COFINS_VALOR_BC", cofins.vBC},
+                            {"PROD_CFOP", static_cast<int>(platform::parseInt(it.cfop).value_or(0))}},
                            "NFE_PRODUTO_NOTA_ID");
     if (cbIncrementoEstoque)
       db.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", it.produto_id},
@@ -852,6 +906,13 @@ void FrmCadNFSeDados::gravarVenda(int tipopag, Currency total) {
     chave = platform::onlyDigits(componente().NFe().NotasFiscais().Items(0).NFe().infNFe.ID);
   } catch (const std::exception& e) {
     throw std::runtime_error(kMsgNaoGerou + std::string(e.what()));
+  }
+  // The authority's business rules on the note just built, before anything of it is kept: a note
+  // it would refuse takes no number and leaves no row, and the sale stays open to be corrected.
+  {
+    const fiscal::nfe::NFe& nfe = componente().NFe().NotasFiscais().Items(0).NFe();
+    const std::string recusa = frontend::recusaPelasRegras(nfe, frontend::parametrosDasRegras(nfe, montagem_));
+    if (!recusa.empty()) throw RecusadaPelasRegras(recusa);
   }
   db.executarSql("update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ?",
                  {QString::fromStdString(chave), idnfe});

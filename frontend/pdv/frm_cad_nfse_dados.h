@@ -7,9 +7,12 @@
 // step. Plain controller: the view binds widgets to these fields and handlers.
 //
 // The recording takes the sale's number and builds its NFC-e from the recorded
-// rows, marking it 'N' with its key in the same transaction; then it is sent synchronously, marked 'S' with
-// its protocol and only then printed on the receipt printer; any failure in or
-// after the send marks it 'E' and closes the window.
+// rows, marking it 'N' with its key in the same transaction; the built note goes
+// through the authority's business rules before the commit, and a note they
+// refuse records nothing (the sale stays open to be corrected). Then it is sent
+// synchronously, marked 'S' with its protocol and only then printed on the
+// receipt printer; any failure in or after the send marks it 'E' and closes the
+// window.
 //
 // Until F9 the sale lives here only: the pending note row, the items (the
 // fiscal data module's MemProdutos), the customer and the payment type. Only
@@ -21,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,7 +32,10 @@
 #include "app/dm_db.h"
 #include "app/form_controller.h"
 #include "frontend/config/leitor_configuracao.h"
+#include "frontend/dados/tributos_produto.h"
+#include "frontend/dados/valor_item.h"
 #include "platform/currency.h"
+#include "platform/datetime.h"
 
 struct FiscalContext;
 struct ItemNota;
@@ -102,7 +109,10 @@ class FrmCadNFSeDados : public FormController {
   void FormActivate();
   void novaNFCe();
   // Adds the current product with the quantity and price boxes (the add button,
-  // Enter in the lookups and the price box).
+  // Enter in the lookups and the price box). A quantity keeps up to 4 decimals. A product whose
+  // ICMS code an NFC-e cannot carry (CST 10, 30, 50, 51, 70; CSOSN 101, 201, 202, 203), or whose
+  // tax record cannot be read, is refused with a text naming it and its code: nothing is added.
+  // Goods already under substitution (CST 60, CSOSN 500) leave under CFOP 5405.
   void inseriVendaTemp();
   // Enter in the bar-code box: the product of that code goes in at once with the quantity box's
   // value and the focus stays in the box (a scanner's next code follows right away); an unknown
@@ -131,7 +141,8 @@ class FrmCadNFSeDados : public FormController {
   void setEdtTipoPag();
   void lblNumNotaDblClick();
   // "F9 - Concluir Venda": recorded, then its NFC-e sent and printed, then the
-  // next sale. Returns whether the sale was recorded; a send that fails
+  // next sale. Returns whether the sale was recorded (a note the business rules
+  // refuse shows the refusal and records nothing); a send that fails
   // throws the closing error with the window's modalResult set (the view
   // shows the error and the window closes).
   bool RxSpeedButton2Click();
@@ -139,7 +150,14 @@ class FrmCadNFSeDados : public FormController {
   // issuer's lock), the note row (its id from the insert), items, stock,
   // receivable, payments, and the NFC-e built with its key and 'N'. Throws the
   // data layer's error, or kMsgNaoGerou + the build's error, leaving nothing.
+  // The built note goes through the authority's business rules before the
+  // commit: a note the authority would refuse throws RecusadaPelasRegras with
+  // the refusal's text (one line per fault) and leaves nothing either.
   void Gravar();
+  class RecusadaPelasRegras : public std::runtime_error {
+   public:
+    using std::runtime_error::runtime_error;
+  };
   // Runs inside F9's transaction after everything is written and before the
   // commit (tests: a failure at that moment).
   std::function<void()> antesDoCommit;
@@ -179,13 +197,11 @@ class FrmCadNFSeDados : public FormController {
   // program's printers by default.
   std::function<bool(const std::string&)> impressoraInstalada;
 
-  // The sale's total as the document carries it: per item, quantity × price
-  // less quantity × the per-unit discount, each rounded to cents.
-  static platform::Currency totalItem(double q, double p, double d);
   // Whether the issuer declares its items by CSOSN (Simples Nacional) rather than by CST.
   bool porCSOSN() const;
-  // The item's ICMS base and value over its value as the document carries it.
-  static void calcularIcms(ItemNota& it, bool porCSOSN);
+  // The line of an item as the document carries it: vProd = quantity × price, the discount the
+  // item dialog's per-unit discount (its sign ignored) times the quantity, each in cents.
+  static frontend::ValorItem valorDaLinha(const ItemNota& it);
 
   static constexpr const char* kMsgProdutoNaoCadastrado = "Produto não Cadastrado";
   static constexpr const char* kMsgCpfInvalido = "CPF inválido";
@@ -194,6 +210,8 @@ class FrmCadNFSeDados : public FormController {
   static constexpr const char* kMsgNaoConectada = " não esta conectada";
   // The captions of the item boxes, as refusals name them.
   static constexpr const char* kLegendaQuantidade = "Quantidade";
+  // The decimals a quantity keeps (the layout's qCom).
+  static constexpr int kCasasQuantidade = 4;
   static constexpr const char* kLegendaValorUnit = "Vr. Unit";
   static constexpr const char* kMsgSemProdutos = "Ainda não existe nenhum produto na nota";
   static constexpr const char* kMsgErroEmitir = "Erro ao emitir";
@@ -218,6 +236,15 @@ class FrmCadNFSeDados : public FormController {
   void carregarVendaGravada();
 
   void marcarEnviada(const std::string& chave);
+  // inseriVendaTemp's work, saying what refused the item: a box or the product.
+  enum class Recusa { Nenhuma, Caixa, Produto };
+  Recusa adicionarItem();
+  // The item's ICMS, PIS and COFINS over its line's net value, from the product's tax record.
+  static void tributarItem(ItemNota& it, const frontend::TributosProduto& t, bool porCSOSN);
+  // The tax record each item of the pending sale was rung up with (by provisional item id), so a
+  // change recomputes its taxes and the recording writes what the document carries.
+  std::unordered_map<int, frontend::TributosProduto> tributosDosItens_;
+  platform::DateTime montagem_;  // when the note F9 checks was built
   void gravarVenda(int tipopag, platform::Currency total);
   // Clears the component's notes and builds the note of `idnfe` as an NFC-e 4.00.
   void gerarParaEnvio();

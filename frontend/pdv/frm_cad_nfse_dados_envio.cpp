@@ -22,7 +22,6 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
 #include "frontend/pdv/frm_cad_nfse_dados.h"
-#include "frontend/dados/tributos_produto.h"
 #include "frontend/pdv/gerar_nfce.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -81,7 +80,8 @@ void FrmCadNFSeDados::GerarNFCe() {
 
   fiscal::NotasFiscais& notas = componente().NFe().NotasFiscais();
   fiscal::NotaFiscal& nota = notas.Add();
-  pdv::GerarNFCe(nota.NFe(), linhas, pagamentos, fctx.app.clock.now());
+  montagem_ = fctx.app.clock.now();
+  pdv::GerarNFCe(nota.NFe(), linhas, pagamentos, montagem_);
   frontend::gravarIcmsDeclarado(fctx.app.dmDb, idnfe, linhas, nota.NFe());
   // The access key comes from the identification and the issuer as the XML is generated.
   notas.GerarNFe();

@@ -101,9 +101,10 @@ class FrmCadNFSeDadosView::GradeVenda : public QAbstractTableModel {
     if (papel != Qt::DisplayRole) return {};
     switch (indice.column()) {
       case 0: return q(i.descricao);
-      case 1: return q(platform::formatFloat("#,##0.000", i.quant_com));
+      case 1: return q(platform::formatFloat("#,##0.0000", i.quant_com));
       case 2: return q(platform::formatFloat("#,##0.00", i.valor_unit_com));
-      case 3: return q(platform::formatFloat("#,##0.00", i.valor_total_com));
+      // What the line adds to the sale: its gross value less its discount.
+      case 3: return q(platform::formatFloat("#,##0.00", FrmCadNFSeDados::valorDaLinha(i).liquido()));
       case 4: return q(i.cfop);
       case 5: return q(i.ucom);
       default: return q(i.cean);
@@ -444,7 +445,7 @@ void FrmCadNFSeDadosView::atualizar() {
     mostrarEdicao(f.edtProduto, c_.edtProduto);
   }
   mostrarTexto(f.edtQuantidade,
-               f.edtQuantidade->hasFocus() ? c_.edtQuantidade : formatado("#,###0.000", c_.edtQuantidade));
+               f.edtQuantidade->hasFocus() ? c_.edtQuantidade : formatado("#,##0.0000", c_.edtQuantidade));
   mostrarTexto(f.edtvalorunit, c_.edtvalorunit);
   mostrarTexto(f.edtCpf, c_.edtCpf);
   mostrarTexto(f.edtcfop, c_.edtcfop);

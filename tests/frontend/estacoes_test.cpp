@@ -196,6 +196,43 @@ TEST_F(EstacoesTest, ABuildErrorAtF9RecordsNothingUsesNoNumberAndKeepsTheSale) {
   EXPECT_EQ(pagamentosDa(ultimaVenda()), "1:10");
 }
 
+// A note the authority's business rules refuse (a product whose NCM has two digits): F9 says why
+// and records nothing; the number it would have taken stays free, so the other till's next sale
+// takes it, and the corrected sale the one after.
+TEST_F(EstacoesTest, ANoteTheRulesRefuseAtF9LeavesNoRowAndTheOtherTillsNumberUnchanged) {
+  db->executarSql("update produto set NCM = '96' where PRODUTO_ID = 8");
+  vender(*pdv, 6, "1");
+  vender(*pdv, 8, "2");
+  dividir(*pdv, *fctx, {{"1", "18,00"}});
+  ui.shown.clear();
+  EXPECT_FALSE(pdv->RxSpeedButton2Click());
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages().back(),
+            "A nota não pode ser enviada: a SEFAZ a recusaria.\nItem 2 (LAPIS): 777 - Obrigatória a informação do "
+            "NCM completo");
+  for (const char* t : {"nfe_dados", "nfe_produto_nota", "financeiro"}) EXPECT_EQ(linhas(t), 0) << t;
+  EXPECT_EQ(linhas("movimento_estoque", "ORIGEM = 'NFE_PRODUT'"), 0);
+  EXPECT_EQ(numeroInfo(4), "119");
+  EXPECT_TRUE(pdv->vendaAberta);
+  EXPECT_EQ(pdv->idnfe, 0);
+  EXPECT_EQ(pdv->lblNumNota, "");
+  EXPECT_EQ(dmNFE->memProdutos.linhas().size(), 2u);
+  EXPECT_EQ(pagamentosDa(pdv->chavePagamentos), "1:18");
+
+  pdvB = caixa(outra->fctx);
+  vender(*pdvB, 6, "2");
+  ASSERT_TRUE(pdvB->RxSpeedButton2Click());
+  EXPECT_EQ(scalar("select NUMERO from nfe_dados where NFE_DADOS_ID = " + std::to_string(ultimaVenda())), "120");
+
+  // The pencil's record put right, the same sale goes through.
+  db->executarSql("update produto set NCM = '96091000' where PRODUTO_ID = 8");
+  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  EXPECT_EQ(scalar("select concat(NUMERO, ' ', EMITIDA) from nfe_dados where NFE_DADOS_ID = " +
+                   std::to_string(ultimaVenda())),
+            "121 N");
+  EXPECT_EQ(pagamentosDa(ultimaVenda()), "1:18");
+}
+
 TEST_F(EstacoesTest, AFailureBetweenTheRecordingAndItsCommitLeavesNoRowAndNoNumberUsed) {
   vender(*pdv, 6, "1");
   vender(*pdv, 8, "2");

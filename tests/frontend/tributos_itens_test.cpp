@@ -217,6 +217,11 @@ TEST_F(TributosItensTest, EveryGroupTheEditorOffersGoesOutOnTheNfceAsTheProductS
   for (const Caso& c : kCasos) {
     if (recusadoNaNFCe(c)) continue;
     SCOPED_TRACE(std::string("CRT ") + std::to_string(c.crt) + " " + c.situacao);
+    // The codes an NFC-e cannot carry are refused at the point of sale's item entry.
+    bool ok = false;
+    if (c.crt == 1 ? fiscal::regras::csosnRecusadoNaNFCe(fiscal::StrToCSOSNIcms(ok, c.codigo))
+                   : fiscal::regras::cstRecusadoNaNFCe(fiscal::StrToCSTICMS(ok, c.codigo)))
+      continue;
     const long long id = produtoDoCaso(c);
     // A fresh point of sale lists the new product.
     pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
@@ -330,7 +335,7 @@ TEST_F(TributosItensTest, AProductWhoseRecordCannotBeReadIsRefusedAtBothEntriesN
       *ctx, ui, {{"DESCRICAO", "ARRUELA"}, {"PRECO", "1"}, {"COFINS_pCOFINS", "7,6,0"}});
   const std::pair<long long, std::string> casos[] = {
       {letras, "A alíquota de ICMS do produto PARAFUSO não é um número: 'dezoito'"},
-      {cst45, "A situação tributária do produto PORCA não é válida: '6'"},
+      {cst45, "O produto PORCA tem CST 45, que não existe no leiaute 4.00: corrija o cadastro do produto."},
       {cofins, "A alíquota de COFINS do produto ARRUELA não é um número: '7,6,0'"},
   };
   pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);

@@ -33,7 +33,8 @@ TEST(TributosProdutoTest, EveryCstOfTheEditorsListReadsAsTheCodeItShowsSave45And
         lerTributosProduto(r, "GRAXA", false);
         ADD_FAILURE() << mostrado;
       } catch (const TributoInvalido& e) {
-        EXPECT_EQ(std::string(e.what()), "A situação tributária do produto GRAXA não é válida: '" + gravado + "'");
+        EXPECT_EQ(std::string(e.what()),
+                  "O produto GRAXA tem CST " + codigo + ", que não existe no leiaute 4.00: corrija o cadastro do produto.");
       }
       continue;
     }

@@ -56,7 +56,7 @@ class BenchPosTest : public FiscalFixture {
     caneta.push_back({"ICMS_CSON", "102"});
     EXPECT_EQ(testsupport::produtoPeloEditor(*ctx, ui,
                                              {{"cProd", "C6"}, {"DESCRICAO", "CANETA"}, {"NCM", "96081000"},
-                                              {"cEAN", "7891000000011"}, {"PRECO", "10"}, {"PIS_pPIS", "1,65"},
+                                              {"cEAN", "7891000000014"}, {"PRECO", "10"}, {"PIS_pPIS", "1,65"},
                                               {"COFINS_pCOFINS", "7,6"}},
                                              caneta),
               6);
@@ -167,6 +167,58 @@ TEST_F(BenchPosTest, ASplitAndTheCatalogueItemsReachTheNote) {
                    "nfe_pagamento"),
             "3=20,17=7.5");
   EXPECT_NE(sefaz.requests().back().checks.message.find("<tpIntegra>2</tpIntegra>"), std::string::npos);
+}
+
+// The quantity typed as given: 4 decimals kept (0,3456 × 10,00 = 3,46); a fifth refused by the
+// window, which stops the run before F9 with nothing recorded.
+TEST_F(BenchPosTest, TypesEachQuantityAsGivenAndAnItemTheWindowRefusesStopsTheRunBeforeF9) {
+  const auto r = pos("--item 6:0.3456");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("EMITIDA=S"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("VALOR_NF=3.46 "), std::string::npos) << r.output;
+  EXPECT_EQ(scalar("select concat_ws('|', QUANT_COM, VALOR_TOTAL_COM) from nfe_produto_nota"), "0.3456|3.46");
+  EXPECT_NE(sefaz.requests().back().checks.message.find("<qCom>0.3456</qCom>"), std::string::npos);
+
+  // A product the NFC-e cannot carry, under the normal regime.
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  const long long cst10 = testsupport::produtoPeloEditor(
+      *ctx, ui, {{"DESCRICAO", "ITEM ST"}, {"NCM", "96081000"}, {"PRECO", "4"}, {"ICMS_pICMS", "18"}},
+      {{"ICMS_orig", "Nacional"}, {"ICMS_CST", "10 - Tributada po ST"}, {"ICMS_modBC", "Valor da operação"}});
+  struct Caso {
+    std::string itens, linha;
+  } casos[] = {
+      {"--item 6:0.34567", "mensagem: Quantidade: valor inválido: '0,34567'\n"},
+      {"--item 6:1 --item " + std::to_string(cst10) + ":1",
+       "mensagem: CST 10 não é permitido na NFC-e (produto ITEM ST). Venda-o por NF-e ou corrija o cadastro do "
+       "produto.\n"},
+  };
+  const size_t pedidos = sefaz.requests().size();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.itens);
+    const auto recusado = pos("--sales 2 " + c.itens);
+    EXPECT_EQ(recusado.status, 1) << recusado.output;
+    EXPECT_NE(recusado.output.find(c.linha), std::string::npos) << recusado.output;
+    EXPECT_EQ(recusado.output.find("venda "), std::string::npos) << recusado.output;
+    EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
+    EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "120");
+  }
+  EXPECT_EQ(sefaz.requests().size(), pedidos);
+}
+
+// A note the business rules refuse (an NCM of two digits): its text printed, nothing recorded, exit 1.
+TEST_F(BenchPosTest, ARefusalOfTheBusinessRulesAtF9PrintsItsTextAndExits1WithNothingRecorded) {
+  db->executarSql("update produto set NCM = '96' where PRODUTO_ID = 7");
+  const auto r = pos("--item 6:1 --item 7:2");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("mensagem: A nota não pode ser enviada: a SEFAZ a recusaria.\\nItem 2 (BORRACHA): 777 - "
+                          "Obrigatória a informação do NCM completo\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("vendas: 0,"), std::string::npos) << r.output;
+  for (const char* t : {"nfe_dados", "nfe_produto_nota", "financeiro", "nfe_pagamento"})
+    EXPECT_EQ(scalar(std::string("select count(*) from ") + t), "0") << t;
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
+  EXPECT_TRUE(sefaz.requests().empty());
 }
 
 TEST_F(BenchPosTest, AWindowThatClosesOrAnF9ThatRecordsNothingEndsTheRunWithStatus1) {

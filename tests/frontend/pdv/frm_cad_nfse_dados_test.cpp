@@ -7,8 +7,12 @@
 #include "app/finance/dm_financeiro.h"
 #include "app/regras_item.h"
 
+#include <QSqlQuery>
+
 #include <fstream>
 
+#include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/component/notas_fiscais.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
@@ -45,18 +49,34 @@ TEST_F(FrmCadNFSeDadosTest, ANewSaleTakesTheIssuersDefaultsButNoIdOrNumberBefore
   EXPECT_EQ(pdv->foco, "edtPesEan");
 }
 
-TEST_F(FrmCadNFSeDadosTest, TheIssuersKindOfNoteGivesNewItemsTheirCfop) {
+// A sale gives its items the issuer's CFOP (5102; 1102 for an entry), except goods whose ICMS was
+// already charged by substitution (CST 60, CSOSN 500), which leave under 5405; the row keeps it.
+TEST_F(FrmCadNFSeDadosTest, TheIssuersKindOfNoteAndGoodsAlreadyUnderSubstitutionGiveTheItemsTheirCfop) {
+  // The ink: CSOSN 500 under the Simples Nacional, CST 60 under the normal regime.
+  const long long tinta = testsupport::produtoPeloEditor(
+      *ctx, ui, {{"DESCRICAO", "TINTA"}, {"NCM", "32151900"}, {"PRECO", "5"}}, {{"ICMS_CSON", "500"}});
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  testsupport::produtoPeloEditor(*ctx, ui, {{"ICMS_pICMS", "18"}},
+                                 {{"ICMS_CST", "60"}, {"ICMS_modBC", "Valor da operação"}}, tinta);
   struct Caso {
-    int tiponf;
+    int tiponf, crt, produto;
     const char* cfop;
-  } casos[] = {{1, "5102"}, {0, "1102"}};
+  } casos[] = {{1, 1, 7, "5102"}, {1, 3, 7, "5102"}, {1, 1, static_cast<int>(tinta), "5405"},
+               {1, 3, static_cast<int>(tinta), "5405"}, {0, 1, 7, "1102"}, {0, 3, static_cast<int>(tinta), "1102"}};
   for (const auto& c : casos) {
-    SCOPED_TRACE(c.tiponf);
+    SCOPED_TRACE(std::to_string(c.tiponf) + " " + std::to_string(c.crt) + " " + std::to_string(c.produto));
     db->executarSql("update nfe_info set TIPONF = " + std::to_string(c.tiponf));
+    db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {c.crt});
     pdv->novaNFCe();
-    adicionar(7, "1");
-    EXPECT_EQ(pdv->edtcfop, c.cfop);
+    adicionar(c.produto, "1");
+    EXPECT_EQ(pdv->edtcfop, c.tiponf == 1 ? "5102" : "1102");
+    ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
     EXPECT_EQ(item(*pdv, 0).cfop, c.cfop);
+    if (c.tiponf == 1) {
+      ASSERT_TRUE(pdv->RxSpeedButton2Click());
+      EXPECT_EQ(scalar("select PROD_CFOP from nfe_produto_nota where NFE_DADOS_ID = " + std::to_string(pdv->idGravado)),
+                c.cfop);
+    }
   }
 }
 
@@ -111,10 +131,10 @@ TEST_F(FrmCadNFSeDadosTest, AScannedCodeAddsTheItemAtOnceWithTheQuantityBoxAndKe
     SCOPED_TRACE(insereQuantidade);
     db->insereQuantidade = insereQuantidade;
     pdv->novaNFCe();
-    escanear("7891000000011");
-    escanear("7891000000011");
+    escanear("7891000000014");
+    escanear("7891000000014");
     pdv->edtQuantidade = "2";
-    escanear("7891000000028");
+    escanear("7891000000021");
     ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 3u);
     EXPECT_EQ(item(*pdv, 0).produto_id, 6);
     EXPECT_EQ(item(*pdv, 1).produto_id, 6);
@@ -134,11 +154,11 @@ TEST_F(FrmCadNFSeDadosTest, AScannedCodeAddsTheItemAtOnceWithTheQuantityBoxAndKe
 TEST_F(FrmCadNFSeDadosTest, AScanWhoseItemIsRefusedAddsNothingAndPointsAtTheRefusedBox) {
   db->insereQuantidade = true;
   pdv->edtQuantidade = "abc";
-  escanear("7891000000028");
+  escanear("7891000000021");
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Quantidade: valor inválido: 'abc'"});
   EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
   EXPECT_EQ(pdv->foco, "edtQuantidade");
-  EXPECT_EQ(pdv->edtPesEan, "7891000000028");
+  EXPECT_EQ(pdv->edtPesEan, "7891000000021");
 }
 
 TEST_F(FrmCadNFSeDadosTest, TheAddButtonWithThePriceBoxClearedAddsNothing) {
@@ -184,9 +204,10 @@ TEST_F(FrmCadNFSeDadosTest, AChangedItemTakesTheDiscountOffEachUnitWhateverItsSi
     pdv->A1Click();
     EXPECT_EQ(ui.windows.back().window, "FrmCadVendaTemp");
     EXPECT_EQ(ui.windows.back().args.text("lblCaptionForm"), "CANETA");
-    EXPECT_EQ(ui.windows.back().args.text("edtQtd"), "1,000");
+    EXPECT_EQ(ui.windows.back().args.text("edtQtd"), "1,0000");
     const ItemNota& it = item(*pdv, 0);
-    EXPECT_DOUBLE_EQ(it.valor_total_com, 27.0);
+    // The line's gross value; the total is net of the discount.
+    EXPECT_DOUBLE_EQ(it.valor_total_com, 30.0);
     EXPECT_DOUBLE_EQ(it.valor_desconto, desconto[0] == '-' ? -1.0 : 1.0);
     EXPECT_DOUBLE_EQ(it.quant_tribut, 3.0);
     EXPECT_EQ(pdv->edtTotal, Currency::fromInt(27));
@@ -203,6 +224,8 @@ TEST_F(FrmCadNFSeDadosTest, AChangeThatIsNoNumberOrADiscountAboveThePriceLeavesT
                {"3", "10,01", "10,00", regras_item::kMsgDescontoItem},
                {"3", "-12,00", "10,00", regras_item::kMsgDescontoItem},
                {"100.000.000.000", "0", "10,00", regras_item::kMsgQtdLimite},
+               // The quantity keeps 4 decimals, as the document's qCom.
+               {"1,23456", "0", "10,00", "Quantidade: valor inválido: '1,23456'"},
                {"3", "0", "100.000.000.000,00", regras_item::kMsgValorLimite}};
   adicionar(6, "2");
   for (const auto& c : casos) {
@@ -220,6 +243,119 @@ TEST_F(FrmCadNFSeDadosTest, AChangeThatIsNoNumberOrADiscountAboveThePriceLeavesT
   }
 }
 
+// PIS and COFINS of each item by the product's own situation, over the line's net value (vProd less
+// the per-unit discount times the quantity), every amount in cents: values that land on half a
+// cent, the situations without values (06, 08) and 99, which carries nothing for a Simples
+// Nacional item. The rows keep exactly what the note F9 built and checked carries, the note row
+// its totals.
+TEST_F(FrmCadNFSeDadosTest, PisAndCofinsRowsAreTheProductsOwnSituationInCentsAsTheNoteCarriesThem) {
+  struct Caso {
+    const char *quantidade, *preco, *desconto;  // the discount per unit, through "Alterar"
+    const char *situacao, *pis, *cofins;        // PIS and COFINS situation (both), their rates
+    // The rows expected: vProd, vDesc, PIS base and value, COFINS base and value.
+    std::string vProd, vDesc, basePis, valorPis, baseCofins, valorCofins;
+  };
+  const std::vector<Caso> comuns = {
+      // 2 × 25,90 with 10 %: the base is the net 46,62, not 51,80.
+      {"2", "25,90", "2,59", "01", "1,65", "7,6", "51.8", "5.18", "46.62", "0.77", "46.62", "3.54"},
+      // 10,00 × 1,65 % = 0,165 and 1,25 × 7,6 % = 0,095: half a cent, away from zero.
+      {"4", "2,50", "", "01", "1,65", "7,6", "10", "0", "10", "0.17", "10", "0.76"},
+      {"1", "1,25", "", "01", "1,65", "7,6", "1.25", "0", "1.25", "0.02", "1.25", "0.1"},
+      {"0,3456", "39,90", "", "01", "1,65", "7,6", "13.79", "0", "13.79", "0.23", "13.79", "1.05"},
+      // 0,335 × 3,00 = 1,005: vProd 1,01; no values under 06 and 08.
+      {"0,335", "3,00", "", "06", "1,65", "7,6", "1.01", "0", "0", "0", "0", "0"},
+      {"1", "3,00", "", "08", "1,65", "7,6", "3", "0", "0", "0", "0", "0"},
+  };
+  struct Regime {
+    int crt;
+    Caso outras;  // 99: 3 × 10,00 less 3 × 0,335 (1,005, so 1,01) = 28,99
+  } regimes[] = {
+      {3, {"3", "10,00", "0,335", "99", "1,65", "7,6", "30", "1.01", "28.99", "0.48", "28.99", "2.2"}},
+      {1, {"3", "10,00", "0,335", "99", "1,65", "7,6", "30", "1.01", "0", "0", "0", "0"}},
+  };
+  int n = 0;
+  for (const Regime& r : regimes) {
+    SCOPED_TRACE(r.crt);
+    std::vector<Caso> casos = comuns;
+    casos.push_back(r.outras);
+    std::vector<long long> produtos;
+    for (const Caso& c : casos) {
+      db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {r.crt});
+      testsupport::Caixas listas = {{"ICMS_orig", "Nacional"}, {"PIS_CST", c.situacao}, {"COFINSNT_CST", c.situacao}};
+      testsupport::Caixas caixas = {{"DESCRICAO", "PIS " + std::to_string(++n)},
+                                    {"NCM", "96081000"},
+                                    {"PRECO", c.preco},
+                                    {"PIS_pPIS", c.pis},
+                                    {"COFINS_pCOFINS", c.cofins}};
+      if (r.crt == 1) {
+        listas.push_back({"ICMS_CSON", "102"});
+      } else {
+        caixas.push_back({"ICMS_pICMS", "18"});
+        listas.push_back({"ICMS_CST", "00 - Tributada Integralmente"});
+        listas.push_back({"ICMS_modBC", "Valor da operação"});
+      }
+      produtos.push_back(testsupport::produtoPeloEditor(*ctx, ui, caixas, listas));
+    }
+    pdv->novaNFCe();
+    for (size_t i = 0; i < casos.size(); ++i) {
+      const Caso& c = casos[i];
+      adicionar(static_cast<int>(produtos[i]), c.quantidade, c.preco);
+      if (*c.desconto) {
+        ui.windowResults.push_back(
+            {true, {{"edtQtd", c.quantidade}, {"edtDesconto", c.desconto}, {"edtValorUnit", c.preco}}});
+        pdv->A1Click();
+      }
+    }
+    ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), casos.size()) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    fiscal::nfe::NFe nota;
+    pdv->substituirEnvio = [&](FrmCadNFSeDados& j) { nota = j.componente().NFe().NotasFiscais().Items(0).NFe(); };
+    ASSERT_TRUE(pdv->RxSpeedButton2Click()) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    const std::string id = std::to_string(pdv->idGravado);
+    ASSERT_EQ(nota.Det.Count(), static_cast<int>(casos.size()));
+    QSqlQuery linhasItens = db->session().execBound(
+        "select VALOR_TOTAL_COM, PIS_CST, PIS_VALOR_BC, PIS_ALIQUOTA, PIS_VALOR, COFINS_CST, COFINS_VALOR_BC, "
+        "COFINS_ALIQUOTA, COFINS_VALOR from nfe_produto_nota where NFE_DADOS_ID = ? order by NFE_PRODUTO_NOTA_ID",
+        {pdv->idGravado});
+    const auto numero = [](Currency v) { return platform::formatFixed(v.toDouble(), 4); };
+    for (size_t i = 0; i < casos.size(); ++i) {
+      const Caso& c = casos[i];
+      SCOPED_TRACE(std::string(c.quantidade) + " x " + c.preco + " - " + c.desconto + " " + c.situacao);
+      ASSERT_TRUE(linhasItens.next());
+      const auto col = [&](int k) { return linhasItens.value(k).toString().toStdString(); };
+      const auto& d = nota.Det[static_cast<int>(i)];
+      // The figures expected, the row as its doubles print (no binary tail), the note the same.
+      EXPECT_EQ(col(0), c.vProd);
+      EXPECT_EQ(d.Prod.vProd, Currency::fromDouble(std::stod(c.vProd)));
+      EXPECT_EQ(d.Prod.vDesc, Currency::fromDouble(std::stod(c.vDesc)));
+      EXPECT_EQ(col(1), c.situacao);
+      EXPECT_EQ(col(2), c.basePis);
+      EXPECT_EQ(col(4), c.valorPis);
+      EXPECT_EQ(col(5), c.situacao);
+      EXPECT_EQ(col(6), c.baseCofins);
+      EXPECT_EQ(col(8), c.valorCofins);
+      EXPECT_EQ(fiscal::CSTPISToStr(d.Imposto.PIS.CST), c.situacao);
+      EXPECT_EQ(numero(d.Imposto.PIS.vBC), numero(Currency::fromDouble(linhasItens.value(2).toDouble())));
+      EXPECT_EQ(numero(d.Imposto.PIS.pPIS), numero(Currency::fromDouble(linhasItens.value(3).toDouble())));
+      EXPECT_EQ(numero(d.Imposto.PIS.vPIS), numero(Currency::fromDouble(linhasItens.value(4).toDouble())));
+      EXPECT_EQ(fiscal::CSTCOFINSToStr(d.Imposto.COFINS.CST), c.situacao);
+      EXPECT_EQ(numero(d.Imposto.COFINS.vBC), numero(Currency::fromDouble(linhasItens.value(6).toDouble())));
+      EXPECT_EQ(numero(d.Imposto.COFINS.pCOFINS), numero(Currency::fromDouble(linhasItens.value(7).toDouble())));
+      EXPECT_EQ(numero(d.Imposto.COFINS.vCOFINS), numero(Currency::fromDouble(linhasItens.value(8).toDouble())));
+    }
+    // The note row: the document's totals, as the server prints a double without a tail.
+    const auto curto = [](Currency v) {
+      std::string t = platform::formatFixed(v.toDouble(), 2);
+      while (t.back() == '0') t.pop_back();
+      if (t.back() == '.') t.pop_back();
+      return t;
+    };
+    const auto& t = nota.Total.ICMSTot;
+    EXPECT_EQ(scalar("select concat_ws('|', VALOR_PRODUTOS, VALOR_DESCONTO, VALOR_NF, VALOR_PIS, VALOR_COFINS) from "
+                     "nfe_dados where NFE_DADOS_ID = " + id),
+              curto(t.vProd) + "|" + curto(t.vDesc) + "|" + curto(t.vNF) + "|" + curto(t.vPIS) + "|" + curto(t.vCOFINS));
+  }
+}
+
 TEST_F(FrmCadNFSeDadosTest, RemovingTheLastItemLeavesEveryTotalAtZero) {
   adicionar(6, "2");
   EXPECT_EQ(pdv->edtTotal, Currency::fromInt(20));
@@ -232,13 +368,16 @@ TEST_F(FrmCadNFSeDadosTest, RemovingTheLastItemLeavesEveryTotalAtZero) {
 }
 
 TEST_F(FrmCadNFSeDadosTest, ItemTaxesFollowTheIssuersRegime) {
-  // Simples Nacional: no tax values and the product's own CSOSN (102, the editor's ordinal 2).
+  // Simples Nacional: no ICMS values and the product's own CSOSN (102, the editor's ordinal 2);
+  // PIS and COFINS by the product's own situation (01) and rates in both regimes.
   adicionar(6, "2");
   const ItemNota& sn = item(*pdv, 0);
   EXPECT_EQ(sn.icms_cson, "2");
-  EXPECT_EQ(sn.pis_cst, "0");
-  EXPECT_EQ(sn.cofinsnt_cst, "0");
-  for (double v : {sn.icms_valor, sn.icms_valor_bc, sn.icms_aliquota, sn.pis_valor, sn.cofins_valor}) EXPECT_EQ(v, 0.0);
+  EXPECT_EQ(sn.pis_cst, "01");
+  EXPECT_EQ(sn.cofinsnt_cst, "01");
+  for (double v : {sn.icms_valor, sn.icms_valor_bc, sn.icms_aliquota}) EXPECT_EQ(v, 0.0);
+  EXPECT_NEAR(sn.pis_valor, 0.33, 1e-9);
+  EXPECT_NEAR(sn.cofins_valor, 1.52, 1e-9);
   // Normal regime: the product's rates on quantity × price.
   db->executarSql("update emitente set CRT = 3");
   adicionar(6, "2");

@@ -125,7 +125,7 @@ TEST_F(FrmCadNFSeDadosViewTest, TheReaderFlagShowsTheBarCodeBoxOrTheCodeLookup) 
       // The code typed finds its product; Enter adds it at its price.
       auto* codigo = v.findChild<QComboBox*>("edtCodigo");
       codigo->setFocus();
-      QTest::keyClicks(codigo, "7891000000028");
+      QTest::keyClicks(codigo, "7891000000021");
       EXPECT_EQ(v.findChild<QLineEdit*>("edtvalorunit")->text(), "4,00");
       QTest::keyClick(codigo, Qt::Key_Return);
       ASSERT_EQ(c.dmNFE().memProdutos.linhas().size(), 1u);
@@ -136,13 +136,13 @@ TEST_F(FrmCadNFSeDadosViewTest, TheReaderFlagShowsTheBarCodeBoxOrTheCodeLookup) 
 }
 
 TEST_F(FrmCadNFSeDadosViewTest, EnterInTheBarCodeBoxAddsTheProductOrSaysItIsUnknown) {
-  bipar("7891000000011");
+  bipar("7891000000014");
   ASSERT_EQ(itens(), 1);
   EXPECT_EQ(celula(0, 0), "CANETA");
-  EXPECT_EQ(celula(0, 1), "1,000");
+  EXPECT_EQ(celula(0, 1), "1,0000");
   EXPECT_EQ(celula(0, 3), "10,00");
   EXPECT_EQ(celula(0, 4), "5102");
-  EXPECT_EQ(celula(0, 6), "7891000000011");
+  EXPECT_EQ(celula(0, 6), "7891000000014");
   EXPECT_EQ(texto("edtTotal"), "10,00");
   auto* ean = controle<QLineEdit>("edtPesEan");
   EXPECT_EQ(ean->text(), "");
@@ -164,18 +164,18 @@ TEST_F(FrmCadNFSeDadosViewTest, TwoScansAtScannerSpeedMakeTwoItemsAndLeaveTheFoc
     SCOPED_TRACE(intervalo);
     const int antes = itens();
     ean->setFocus();
-    const auto primeiro = testsupport::typeKeys("7891000000028\n", intervalo);
+    const auto primeiro = testsupport::typeKeys("7891000000021\n", intervalo);
     EXPECT_EQ(primeiro.startedIn, ean);
     EXPECT_EQ(primeiro.endedIn, ean);
-    const auto segundo = testsupport::typeKeys("7891000000011\n", intervalo);
+    const auto segundo = testsupport::typeKeys("7891000000014\n", intervalo);
     EXPECT_EQ(segundo.endedIn, ean);
     ASSERT_EQ(itens(), antes + 2);
     EXPECT_EQ(celula(antes, 0), "LAPIS");
-    EXPECT_EQ(celula(antes, 1), "1,000");
+    EXPECT_EQ(celula(antes, 1), "1,0000");
     EXPECT_EQ(celula(antes + 1, 0), "CANETA");
-    EXPECT_EQ(celula(antes + 1, 1), "1,000");
+    EXPECT_EQ(celula(antes + 1, 1), "1,0000");
     EXPECT_EQ(ean->text(), "");
-    EXPECT_EQ(texto("edtQuantidade"), "1,000");
+    EXPECT_EQ(texto("edtQuantidade"), "1,0000");
     EXPECT_EQ(QApplication::focusWidget(), ean);
   }
   EXPECT_EQ(texto("edtTotal"), "28,00");
@@ -184,7 +184,7 @@ TEST_F(FrmCadNFSeDadosViewTest, TwoScansAtScannerSpeedMakeTwoItemsAndLeaveTheFoc
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Produto não Cadastrado"});
   EXPECT_EQ(itens(), 4);
   EXPECT_EQ(QApplication::focusWidget(), ean);
-  testsupport::typeKeys("7891000000028\n", 10);
+  testsupport::typeKeys("7891000000021\n", 10);
   ASSERT_EQ(itens(), 5);
   EXPECT_EQ(celula(4, 0), "LAPIS");
 }
@@ -199,11 +199,11 @@ TEST_F(FrmCadNFSeDadosViewTest, AQuantityTypedBeforeTheScanOrAfterF3IsTheItems) 
   quantidade->selectAll();
   testsupport::typeKeys("2");
   ean->setFocus();
-  testsupport::typeKeys("7891000000028\n");
+  testsupport::typeKeys("7891000000021\n");
   ASSERT_EQ(itens(), 1);
-  EXPECT_EQ(celula(0, 1), "2,000");
+  EXPECT_EQ(celula(0, 1), "2,0000");
   EXPECT_EQ(celula(0, 3), "8,00");
-  EXPECT_EQ(quantidade->text(), "1,000");
+  EXPECT_EQ(quantidade->text(), "1,0000");
   EXPECT_EQ(view->focusWidget(), ean);
 
   ui.windowResults.push_back({true, {{"PRODUTO_ID", "8"}}});
@@ -221,7 +221,7 @@ TEST_F(FrmCadNFSeDadosViewTest, AQuantityTypedBeforeTheScanOrAfterF3IsTheItems) 
   EXPECT_EQ(celula(1, 0), "LAPIS");
   EXPECT_EQ(celula(1, 3), "10,50");
   EXPECT_EQ(texto("edtTotal"), "18,50");
-  EXPECT_EQ(quantidade->text(), "1,000");
+  EXPECT_EQ(quantidade->text(), "1,0000");
   EXPECT_EQ(view->focusWidget(), controle<QWidget>("edtProduto"));
 }
 
@@ -284,9 +284,9 @@ TEST_F(FrmCadNFSeDadosViewTest, TheProductPhotoIsShownOrClearedWithTheCurrentPro
   ASSERT_TRUE(foto.save(QString::fromStdString((imagens.path() / "PRO6.JPG").string()), "JPG"));
   db->sImagens = imagens.path().string();
   auto* imagem = controle<QLabel>("Image1");
-  bipar("7891000000011");
+  bipar("7891000000014");
   EXPECT_FALSE(imagem->pixmap().isNull());
-  bipar("7891000000028");
+  bipar("7891000000021");
   EXPECT_TRUE(imagem->pixmap().isNull());
 }
 
@@ -299,7 +299,7 @@ TEST_F(FrmCadNFSeDadosViewTest, ThePaymentTypeChosenIsRecordedAndASplitShowsItsP
   emit tipo->activated(cartao);
   EXPECT_EQ(pdv->tipoPagSelecionado(), 4);
 
-  bipar("7891000000011");
+  bipar("7891000000014");
   db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 3, 10)",
                   {pdv->chavePagamentos});
   controle<QPushButton>("SpeedButton2")->click();
@@ -318,7 +318,7 @@ TEST_F(FrmCadNFSeDadosViewTest, ThePaymentTypeChosenIsRecordedAndASplitShowsItsP
 }
 
 TEST_F(FrmCadNFSeDadosViewTest, AReopenedSaleIsShownWithItsEntryAndF9Disabled) {
-  bipar("7891000000011");
+  bipar("7891000000014");
   QTest::keyClick(controle<QLineEdit>("edtPesEan"), Qt::Key_F9);
   ASSERT_EQ(linhas("nfe_dados"), 1);
   view.reset();
@@ -343,8 +343,8 @@ TEST_F(FrmCadNFSeDadosViewTest, AReopenedSaleIsShownWithItsEntryAndF9Disabled) {
 }
 
 TEST_F(FrmCadNFSeDadosViewTest, F9RecordsTheSaleAndTheNextSaleIsReady) {
-  bipar("7891000000011");
-  bipar("7891000000011");
+  bipar("7891000000014");
+  bipar("7891000000014");
   controle<QCheckBox>("cbIncrementoEstoque")->click();
   QTest::keyClick(controle<QLineEdit>("edtPesEan"), Qt::Key_F9);
   EXPECT_EQ(scalar("select concat_ws('|', NUMERO, VALOR_NF) from nfe_dados"), "120|20");
@@ -359,13 +359,13 @@ TEST_F(FrmCadNFSeDadosViewTest, F9RecordsTheSaleAndTheNextSaleIsReady) {
 }
 
 TEST_F(FrmCadNFSeDadosViewTest, ADoubleClickOnConcluirVendaRecordsOneSaleAndOneOnTheReplyLineNothing) {
-  bipar("7891000000011");
+  bipar("7891000000014");
   auto* f9 = controle<QPushButton>("RxSpeedButton2");
   duploClique(f9);
   EXPECT_EQ(linhas("nfe_dados"), 1);
   EXPECT_EQ(pdv->idnfe, 0);
 
-  bipar("7891000000011");
+  bipar("7891000000014");
   duploClique(controle<QLineEdit>("MemoRespWS"));
   EXPECT_EQ(linhas("nfe_dados"), 1);
   EXPECT_EQ(itens(), 1);
@@ -395,7 +395,7 @@ TEST_F(FrmCadNFSeDadosViewTest, LeavingTheCpfBoxSettlesTheCustomerAndARefusedOne
   EXPECT_EQ(pdv->campoNota("CADASTRO_ID").toInt(), 1);
 
   // A valid document typed and F9 pressed in the box names the sale's customer.
-  bipar("7891000000011");
+  bipar("7891000000014");
   cpf->setFocus();
   cpf->selectAll();
   QTest::keyClicks(cpf, "52998224725");
@@ -404,7 +404,7 @@ TEST_F(FrmCadNFSeDadosViewTest, LeavingTheCpfBoxSettlesTheCustomerAndARefusedOne
             "IDENTIFICADO CPF");
 
   // A refused one stops F9 with the sale still on the screen.
-  bipar("7891000000011");
+  bipar("7891000000014");
   cpf->setFocus();
   cpf->selectAll();
   QTest::keyClicks(cpf, "123");
@@ -415,8 +415,8 @@ TEST_F(FrmCadNFSeDadosViewTest, LeavingTheCpfBoxSettlesTheCustomerAndARefusedOne
 }
 
 TEST_F(FrmCadNFSeDadosViewTest, ThePopupsAlterarAndExcluirChangeAndRemoveTheCurrentItem) {
-  bipar("7891000000011");
-  bipar("7891000000028");
+  bipar("7891000000014");
+  bipar("7891000000021");
   ASSERT_EQ(itens(), 2);
   auto* grade = controle<QTableView>("DbgVendaTemp");
   grade->setCurrentIndex(grade->model()->index(0, 0));
@@ -425,7 +425,7 @@ TEST_F(FrmCadNFSeDadosViewTest, ThePopupsAlterarAndExcluirChangeAndRemoveTheCurr
   ASSERT_EQ(ui.windows.size(), 1u);
   EXPECT_EQ(ui.windows.back().window, "FrmCadVendaTemp");
   EXPECT_EQ(ui.windows.back().args.text("lblCaptionForm"), "CANETA");
-  EXPECT_EQ(celula(0, 1), "3,000");
+  EXPECT_EQ(celula(0, 1), "3,0000");
   EXPECT_EQ(celula(0, 3), "27,00");
   EXPECT_EQ(texto("edtTotal"), "31,00");
   EXPECT_TRUE(grade->model()->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
@@ -452,7 +452,7 @@ TEST_F(FrmCadNFSeDadosViewTest, ADoubleClickOnTheNumberLabelAsksANumberForTheLab
 }
 
 TEST_F(FrmCadNFSeDadosViewTest, TheWindowClosesWhenTheControllerEndsIt) {
-  bipar("7891000000011");
+  bipar("7891000000014");
   pdv->substituirEnvio = [](FrmCadNFSeDados& j) { j.modalResult = ModalResult::Cancel; };
   QTest::keyClick(controle<QLineEdit>("edtPesEan"), Qt::Key_F9);
   EXPECT_FALSE(view->isVisible());

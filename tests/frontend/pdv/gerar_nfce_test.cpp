@@ -58,9 +58,9 @@ TEST_F(GerarNFCeTest, ASaleOfTwoItemsGivesNumberedItemsWithTheirRowsCfopAndTheTo
   }
   EXPECT_EQ(nfe.Det[0].Prod.cEAN, "SEM GTIN");
   EXPECT_EQ(nfe.Det[0].Prod.cEANTrib, "SEM GTIN");
-  EXPECT_EQ(nfe.Det[1].Prod.cEAN, "7891000000028");
+  EXPECT_EQ(nfe.Det[1].Prod.cEAN, "7891000000021");
   // The editor saves the taxable bar code as the bar code.
-  EXPECT_EQ(nfe.Det[1].Prod.cEANTrib, "7891000000028");
+  EXPECT_EQ(nfe.Det[1].Prod.cEANTrib, "7891000000021");
   EXPECT_EQ(nfe.Total.ICMSTot.vProd, Currency::fromInt(9));
   EXPECT_EQ(nfe.Total.ICMSTot.vNF, Currency::fromInt(9));
   EXPECT_EQ(nfe.Transp.modFrete, fiscal::mfSemFrete);

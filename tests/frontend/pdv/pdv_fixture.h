@@ -39,12 +39,12 @@ class PdvFixture : public FiscalFixture {
     // Ids are handed out again from 6: no balance of an earlier product may stay behind.
     db->executarSql("delete from estoque where PRODUTO_ID >= 6");
     db->executarSql("alter table produto auto_increment = 6");
-    produto(6, {{"cProd", "C6"}, {"DESCRICAO", "CANETA"}, {"NCM", "96081000"}, {"cEAN", "7891000000011"},
+    produto(6, {{"cProd", "C6"}, {"DESCRICAO", "CANETA"}, {"NCM", "96081000"}, {"cEAN", "7891000000014"},
                 {"PRECO", "10"}},
             "102");
     produto(7, {{"cProd", "C7"}, {"DESCRICAO", "BORRACHA"}, {"NCM", "40169200"}, {"PRECO", "2,5"}}, "");
     produto(8, {{"cProd", "C8"}, {"DESCRICAO", "LAPIS"}, {"NCM", "96091000"}, {"uCom", "CX"}, {"uTrib", "CX"},
-                {"cEAN", "7891000000028"}, {"PRECO", "4"}},
+                {"cEAN", "7891000000021"}, {"PRECO", "4"}},
             "");
     db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
     // The editor's zero-quantity save movements are not the sales' concern.

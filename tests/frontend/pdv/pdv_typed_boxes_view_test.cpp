@@ -51,12 +51,15 @@ TEST_F(PdvTypedBoxesTest, TheQuantityAndPriceBoxesTakePtBrNumbersAndRefuseTheRes
   } casos[] = {
       {"1,5", "1.234,50", "", nullptr, 1.5, 1234.5},
       {"0,3456", "4", "", nullptr, 0.3456, 4},
+      {"0,34560", "4", "", nullptr, 0.3456, 4},
+      // A quantity keeps 4 decimals (the document's qCom): a fifth is refused, not rounded away.
+      {"0,34567", "4,00", "Quantidade: valor inválido: '0,34567'", "edtQuantidade"},
       {"abc", "4,00", "Quantidade: valor inválido: 'abc'", "edtQuantidade"},
       {"2.5", "4,00", "Quantidade: valor inválido: '2.5'", "edtQuantidade"},
       {"-3", "4,00", regras_item::kMsgQtdZero, "edtQuantidade"},
       {"1.000.000", "4,00", regras_item::kMsgQtdLimite, "edtQuantidade"},
       // A bar code scanned into the quantity box is no quantity.
-      {"7891000000028", "4,00", regras_item::kMsgQtdLimite, "edtQuantidade"},
+      {"7891000000021", "4,00", regras_item::kMsgQtdLimite, "edtQuantidade"},
       {"1", "1,2,3", "Vr. Unit: valor inválido: '1,2,3'", "edtvalorunit"},
       {"1", "0,00", regras_item::kMsgValorZero, "edtvalorunit"},
       {"1", "10.000.000,00", regras_item::kMsgValorLimite, "edtvalorunit"},
