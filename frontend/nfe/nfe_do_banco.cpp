@@ -158,12 +158,12 @@ void destinatario(const QSqlRecord& r, NFe& nota) {
 TpcnCstPis cstPis(const std::string& v) {
   const std::string d = platform::onlyDigits(v);
   const int c = d.empty() || d.size() > 3 ? -1 : std::stoi(d);
-  return c == 6 ? pis06 : c == 9 ? pis09 : c == 99 ? pis99 : pis01;
+  return c == 6 ? pis06 : c == 8 ? pis08 : c == 9 ? pis09 : c == 99 ? pis99 : pis01;
 }
 TpcnCstCofins cstCofins(const std::string& v) {
   const std::string d = platform::onlyDigits(v);
   const int c = d.empty() || d.size() > 3 ? -1 : std::stoi(d);
-  return c == 6 ? cof06 : c == 9 ? cof09 : c == 99 ? cof99 : cof01;
+  return c == 6 ? cof06 : c == 8 ? cof08 : c == 9 ? cof09 : c == 99 ? cof99 : cof01;
 }
 
 void impostos(const QSqlRecord& r, bool porCSOSN, const Prod& p, Imposto& imp, const std::string& item) {
