@@ -199,9 +199,9 @@ class FrmCadNfeDados : public FormController {
   bool conferirInscricaoDestinatario();
   bool destinatarioInformado();
   // The recipient's street, number, district and city, as the document would carry them: false
-  // (the missing ones told) when any is empty.
+  // (the missing ones told) when any is empty. The sending checks it first.
   bool enderecoDoDestinatarioCompleto();
-  // Builds the note in the component (after the recipient's address is checked).
+  // Builds the note in the component.
   bool gerar();
   // The authority's business rules on the note just built: false (the faults told, the
   // component's note dropped) when it would be refused.

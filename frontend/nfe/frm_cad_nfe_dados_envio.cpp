@@ -79,9 +79,6 @@ bool FrmCadNfeDados::enderecoDoDestinatarioCompleto() {
 }
 
 bool FrmCadNfeDados::gerar() {
-  // The layout needs the recipient's address: a person without one is told before anything is
-  // built, in the clerk's words rather than the schema's.
-  if (!enderecoDoDestinatarioCompleto()) return false;
   fiscal::FyxoNFe& nfe = componente().NFe();
   nfe.NotasFiscais().Clear();
   nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFe);
@@ -179,6 +176,9 @@ bool FrmCadNfeDados::liberarChave(const std::string& chave) {
 }
 
 bool FrmCadNfeDados::CriarEnviarNFe() {
+  // The layout needs the recipient's address: a person without one is told before anything is
+  // built or asked, in the clerk's words rather than the schema's.
+  if (!enderecoDoDestinatarioCompleto()) return false;
   DmDb& db = fctx_.app.dmDb;
   QSqlQuery linhaNota = db.session().execBound(
       "select coalesce(CHAVENFE, ''), coalesce(EMITIDA, '') from nfe_dados where NFE_DADOS_ID = ?", {idnfe});

@@ -320,11 +320,13 @@ TEST_F(RegrasNfeTest, ARecipientWithoutAnAddressIsToldBeforeAnythingIsBuiltOrSen
                                                     "emitir a NF-e."});
   EXPECT_TRUE(sefaz.requests().empty());
   EXPECT_EQ(coluna("concat(EMITIDA, ' [', coalesce(CHAVENFE, ''), ']')"), "G []");
-  // "Gravar" builds nothing either.
+  // A person with a street and number but no district is told what is missing.
+  db->executarSql("update cadastro set LOGRADOURO = 'RUA A', NUMERO = '1' where CADASTRO_ID = ?", {pessoa});
   ui.shown.clear();
-  janela->BtnGravarClick();
-  EXPECT_EQ(ui.messages().size(), 1u);
-  EXPECT_EQ(coluna("concat(EMITIDA, ' [', coalesce(CHAVENFE, ''), ']')"), "G []");
+  janela->BtnGravarEnviarClick();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"O cadastro de CONSUMIDOR SEM ENDERECO não tem endereço completo "
+                                                    "(falta: bairro). Complete o cadastro antes de emitir a NF-e."});
+  EXPECT_TRUE(sefaz.requests().empty());
 }
 
 }  // namespace
