@@ -167,6 +167,15 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
   if (pedido.info) j.setCampo(j.nota(), "IA_INFCPL", QString::fromStdString(*pedido.info));
 
   for (const auto& [legenda, texto] : pedido.digitar) {
+    // The item's rate boxes are typed on the last item added and left (their exit handler runs);
+    // a refused text stops the run before the action, as a refused item does.
+    if (FrmCadNfeDados::aliquotaDoItem(legenda)) {
+      if (recusado) continue;
+      if (j.itens().empty()) throw Uso("--digitar " + legenda + ": no item added");
+      p.dmNFE->memProdutos.setAtual(static_cast<int>(j.itens().size()) - 1);
+      recusado = !j.digitarAliquota(legenda, texto);
+      continue;
+    }
     try {
       j.digitar(legenda, texto);
     } catch (const std::invalid_argument& e) {

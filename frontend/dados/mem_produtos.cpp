@@ -43,9 +43,8 @@ void MemProdutos::append(ItemNota item) {
   cortar(item.infAdProd, 111);
   cortar(item.icms_cst_1, 2);
   cortar(item.icms_cson, 10);
-  cortar(item.pis_ppis, 6);
+  // The rates are numbers the windows write (12,3456 has seven characters): never cut.
   cortar(item.pis_cst, 2);
-  cortar(item.cofins_pcofins, 6);
   cortar(item.cofinsnt_cst, 2);
   const int linha = static_cast<int>(linhas_.size());
   beginInsertRows({}, linha, linha);

@@ -11,7 +11,6 @@
 #include "app/janelas.h"
 #include "app/regras_item.h"
 #include "app/ui.h"
-#include "fiscal/printing/posprinter/round_abnt.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/state_table.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
@@ -19,35 +18,26 @@
 #include "frontend/config/emissao_comum.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/tributos_produto.h"
+#include "frontend/dados/valor_item.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
 
-using fiscal::printing::RoundABNT;
 
 namespace {
 
 std::string texto(const QVariant& v) { return v.isNull() ? std::string() : v.toString().toStdString(); }
 QVariant q(const std::string& s) { return QString::fromStdString(s); }
 
-// A rate typed or stored as text ("18", "1,65", "7.6"); nothing when it is not a number.
-std::optional<double> numeroDoTexto(const std::string& bruto) {
-  std::string t = platform::trim(bruto);
-  for (char& c : t)
-    if (c == ',') c = '.';
-  if (t.empty()) return std::nullopt;
-  size_t usado = 0;
-  try {
-    const double v = std::stod(t, &usado);
-    if (usado != t.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
+using frontend::centavos;
 
-double centavos(double v) { return platform::roundHalfAway(v, 2); }
+// A rate as the item keeps it and its box shows it (pt-BR, up to the four decimals the document
+// carries), read back by the boxes' one reading (an empty box is 0, as the amount boxes take it).
+std::string textoAliquota(double v) { return platform::formatFloat("0.####", v); }
+double aliquotaDoTexto(const char* legenda, const std::string& t) {
+  return platform::readOptionalNumberField(legenda, t, platform::kPositiveAmount).value_or(0);
+}
 
 constexpr int kIdProvisorio = 1000;  // an item added in the window and not yet saved
 
@@ -231,6 +221,95 @@ void FrmCadNfeDados::wwDBComboBox5Exit() {
 
 // --- Items -----------------------------------------------------------------------------------
 
+namespace {
+
+// A code of the product's record the NF-e cannot carry as the record stands; empty when there is
+// none. `cstGravado` is the record's ICMS_CST as stored (the list's ordinal).
+std::string codigoRecusadoNaNFe(const std::string& cstGravado, const frontend::TributosProduto* t,
+                                const std::string& descricao, bool porCSOSN) {
+  if (!porCSOSN && !t) {
+    // Layout 4.00 has no ICMS group for CST 45 and 80 (ordinals 6 and 11 of the editor's list).
+    const auto ordinal = platform::parseInt(platform::trim(cstGravado));
+    if (ordinal && (*ordinal == fiscal::cst45 || *ordinal == fiscal::cst80))
+      return "O produto " + descricao + " tem CST " + fiscal::CSTICMSToStr(static_cast<fiscal::TpcnCSTIcms>(*ordinal)) +
+             ", que não existe no leiaute 4.00: corrija o cadastro do produto.";
+    return {};
+  }
+  if (!t) return {};
+  // Substitution needs the MVA and the ST rate, a credit the Simples credit rate: the record holds
+  // neither, and the note would declare them as zero.
+  const auto semST = [&](const std::string& codigo) {
+    return "O produto " + descricao + " tem " + codigo +
+           " (ICMS por substituição tributária), mas o cadastro não tem MVA nem alíquota do ICMS-ST: a nota "
+           "declararia ST zerada. Use outra situação tributária.";
+  };
+  if (porCSOSN) {
+    switch (t->CSOSN) {
+      case fiscal::csosn201:
+      case fiscal::csosn202:
+      case fiscal::csosn203:
+        return semST("CSOSN " + fiscal::CSOSNIcmsToStr(t->CSOSN));
+      case fiscal::csosn101:
+        return "O produto " + descricao +
+               " tem CSOSN 101 (permite crédito), mas o cadastro não tem a alíquota de crédito do Simples Nacional. "
+               "Use CSOSN 102.";
+      default:
+        return {};
+    }
+  }
+  switch (t->CST) {
+    case fiscal::cst10:
+    case fiscal::cst30:
+    case fiscal::cst70:
+      return semST("CST " + fiscal::CSTICMSToStr(t->CST));
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+bool FrmCadNfeDados::porCSOSN() const {
+  const auto e = emitente();
+  return frontend::declaraPorCSOSN(e ? e->value("CRT").toInt() : 1);
+}
+
+void FrmCadNfeDados::recalcularContribuicoes(ItemNota& i) {
+  // The item's own situations and rates over its net value, as "Inserir" computes them.
+  const double liquido = frontend::ValorItem{i.valor_total_com, i.valor_desconto}.liquido();
+  frontend::TributosProduto t;
+  t.cstPIS = frontend::cstContribuicao(i.pis_cst).value_or(1);
+  t.cstCOFINS = frontend::cstContribuicao(i.cofinsnt_cst).value_or(1);
+  t.pPIS = aliquotaDoTexto(kLegendaAliquotaPis, i.pis_ppis);
+  t.pCOFINS = aliquotaDoTexto(kLegendaAliquotaCofins, i.cofins_pcofins);
+  const bool simples = porCSOSN();
+  const frontend::ContribuicaoItem pis = frontend::calcularPis(t, simples, liquido);
+  i.pis_cst = pis.cst;
+  i.pis_valor_bc = pis.vBC;
+  i.pis_ppis = textoAliquota(pis.aliquota);
+  i.pis_valor = pis.valor;
+  const frontend::ContribuicaoItem cofins = frontend::calcularCofins(t, simples, liquido);
+  i.cofinsnt_cst = cofins.cst;
+  i.cofins_valor_bc = cofins.vBC;
+  i.cofins_pcofins = textoAliquota(cofins.aliquota);
+  i.cofins_valor = cofins.valor;
+}
+
+void FrmCadNfeDados::recalcularItem(ItemNota& i) {
+  const frontend::ValorItem v = frontend::valorDoItem(i.quant_com, i.valor_unit_com, i.valor_desconto);
+  i.valor_total_com = v.vProd;
+  i.valor_desconto = v.vDesc;
+  // The ICMS of the item's own codes and rate over its new value.
+  frontend::TributosProduto t;
+  t.CST = static_cast<fiscal::TpcnCSTIcms>(i.icms_cst);
+  t.pICMS = i.icms_aliquota;
+  t.pRedBC = i.icms_predbc;
+  const frontend::IcmsItem icms = frontend::calcularIcms(t, porCSOSN(), v.liquido());
+  i.icms_valor_bc = icms.vBC;
+  i.icms_valor = icms.vICMS;
+  recalcularContribuicoes(i);
+}
+
 void FrmCadNfeDados::Button1Click() {
   QSqlQuery p = fctx_.app.dmDb.session().execBound(
       "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
@@ -253,17 +332,39 @@ void FrmCadNfeDados::Button1Click() {
     ui_.message(*recusa, Ui::Icon::Warning);
     return;
   }
+  const std::string descricao = campo("DESCRICAO");
+  // The product's tax record as its editor wrote it; a record that cannot be read, or a code the
+  // NF-e cannot carry as the record stands, adds nothing.
+  const bool simples = porCSOSN();
+  if (const std::string r = codigoRecusadoNaNFe(campo("ICMS_CST"), nullptr, descricao, simples); !r.empty()) {
+    ui_.message(r, Ui::Icon::Warning);
+    return;
+  }
+  frontend::TributosProduto t;
+  try {
+    t = frontend::lerTributosProduto(frontend::RegistroTributos::doProduto(p.record()), descricao, simples);
+  } catch (const frontend::TributoInvalido& erro) {
+    ui_.error(erro.what());
+    return;
+  }
+  if (const std::string r = codigoRecusadoNaNFe(campo("ICMS_CST"), &t, descricao, simples); !r.empty()) {
+    ui_.message(r, Ui::Icon::Warning);
+    return;
+  }
+
   ItemNota item;
   item.nfe_produto_nota_id = kIdProvisorio;
   item.nfe_dados_id = idnfe;
   item.produto_id = produtoSelecionado;
   item.quant_tribut = qtd;
   item.valor_und_tribut = u;
-  item.valor_desconto = d == 0 ? 0 : d / 100 * qtd * u;
   item.quant_com = qtd;
   item.valor_unit_com = u;
-  item.valor_total_com = RoundABNT(qtd * u, 2);
-  item.descricao = campo("DESCRICAO");
+  // The line in cents: vProd and the discount the percentage gives.
+  const frontend::ValorItem valor = frontend::valorDoItem(qtd, u, d / 100 * qtd * u);
+  item.valor_total_com = valor.vProd;
+  item.valor_desconto = valor.vDesc;
+  item.descricao = descricao;
   item.ncm = campo("NCM");
   item.ucom = campo("uCom");
   item.utrib = campo("uTrib");
@@ -273,44 +374,28 @@ void FrmCadNfeDados::Button1Click() {
   item.infAdProd = campo("infAdProd");
   item.cfop = edfCfop;
 
-  // The product's tax record as its editor wrote it; a record that cannot be read adds nothing.
-  const auto e = emitente();
-  const bool porCSOSN = frontend::declaraPorCSOSN(e ? e->value("CRT").toInt() : 1);
-  frontend::TributosProduto t;
-  try {
-    t = frontend::lerTributosProduto(frontend::RegistroTributos::doProduto(p.record()), item.descricao, porCSOSN);
-  } catch (const frontend::TributoInvalido& erro) {
-    ui_.error(erro.what());
-    return;
-  }
   item.icms_origem = t.origem;
   item.icms_cst = t.cst;
-  item.icms_cson = porCSOSN ? std::to_string(t.csosn) : campo("ICMS_CSON");
+  item.icms_cson = simples ? std::to_string(t.csosn) : campo("ICMS_CSON");
   item.icms_modbc = t.modbc;
   // The ICMS over the item's value; the freight spread over the items when the note is built
   // joins the base then, and the rows take what the document declares.
-  const frontend::IcmsItem icms =
-      frontend::calcularIcms(t, porCSOSN, item.valor_total_com - centavos(item.valor_desconto));
+  const frontend::IcmsItem icms = frontend::calcularIcms(t, simples, valor.liquido());
   item.icms_aliquota = icms.pICMS;
   item.icms_predbc = icms.pRedBC;
   item.icms_valor_bc = icms.vBC;
   item.icms_valor = icms.vICMS;
-  if (porCSOSN && mesmoEstado()) {
-    item.pis_ppis = "0";
-    item.cofins_pcofins = "0";
-    item.pis_cst = "0";
-    item.cofinsnt_cst = "0";
-  } else {
-    const double base = qtd * u;
-    item.pis_ppis = platform::formatFixed(t.pPIS, 4);
-    item.pis_cst = campo("PIS_CST");
-    item.pis_valor_bc = base;
-    item.pis_valor = base * t.pPIS / 100;
-    item.cofins_pcofins = platform::formatFixed(t.pCOFINS, 4);
-    item.cofinsnt_cst = campo("COFINSNT_CST");
-    item.cofins_valor_bc = base;
-    item.cofins_valor = base * t.pCOFINS / 100;
-  }
+  // PIS and COFINS by the product's own situations, in both regimes, over the net value.
+  const frontend::ContribuicaoItem pis = frontend::calcularPis(t, simples, valor.liquido());
+  item.pis_cst = pis.cst;
+  item.pis_valor_bc = pis.vBC;
+  item.pis_ppis = textoAliquota(pis.aliquota);
+  item.pis_valor = pis.valor;
+  const frontend::ContribuicaoItem cofins = frontend::calcularCofins(t, simples, valor.liquido());
+  item.cofinsnt_cst = cofins.cst;
+  item.cofins_valor_bc = cofins.vBC;
+  item.cofins_pcofins = textoAliquota(cofins.aliquota);
+  item.cofins_valor = cofins.valor;
   dm_.memProdutos.append(std::move(item));
   totalizaNota();
   edtQuant = 0;
@@ -440,9 +525,9 @@ bool FrmCadNfeDados::lerDigitados() {
 void FrmCadNfeDados::RxDBGrid1KeyPress(char key) {
   if (key != 13 || dm_.memProdutos.vazio()) return;
   ItemNota& i = dm_.memProdutos.corrente();
-  i.valor_total_com = RoundABNT(i.quant_com * i.valor_unit_com, 2);
   i.quant_tribut = i.quant_com;
   i.valor_und_tribut = i.valor_unit_com;
+  recalcularItem(i);
   totalizaNota();
 }
 
@@ -466,22 +551,60 @@ void FrmCadNfeDados::PageControl1Change(int novaPagina) {
 void FrmCadNfeDados::DBEdit20Exit() {
   if (dm_.memProdutos.vazio()) return;
   ItemNota& i = dm_.memProdutos.corrente();
-  i.icms_valor = i.icms_aliquota * i.icms_valor_bc / 100;
+  i.icms_valor = centavos(i.icms_aliquota * i.icms_valor_bc / 100);
   totalizaNota();
 }
 
 void FrmCadNfeDados::DBEdit36Exit() {
   if (dm_.memProdutos.vazio()) return;
-  ItemNota& i = dm_.memProdutos.corrente();
-  if (const auto taxa = numeroDoTexto(i.pis_ppis)) i.pis_valor = *taxa * i.pis_valor_bc / 100;
+  recalcularContribuicoes(dm_.memProdutos.corrente());
   totalizaNota();
 }
 
 void FrmCadNfeDados::DBEdit39Exit() {
   if (dm_.memProdutos.vazio()) return;
-  ItemNota& i = dm_.memProdutos.corrente();
-  if (const auto taxa = numeroDoTexto(i.cofins_pcofins)) i.cofins_valor = *taxa * i.cofins_valor_bc / 100;
+  recalcularContribuicoes(dm_.memProdutos.corrente());
   totalizaNota();
+}
+
+bool FrmCadNfeDados::aliquotaDoItem(const std::string& legenda) {
+  return legenda == kLegendaAliquotaIcms || legenda == kLegendaAliquotaPis || legenda == kLegendaAliquotaCofins;
+}
+
+void FrmCadNfeDados::lerAliquota(const std::string& legenda, const std::string& textoDigitado) {
+  if (!aliquotaDoItem(legenda)) throw std::invalid_argument("A janela não tem a caixa \"" + legenda + "\".");
+  if (dm_.memProdutos.vazio()) return;
+  // Read whole before the item takes it: a refused text leaves the item as it was.
+  const double v = platform::roundHalfAway(aliquotaDoTexto(legenda.c_str(), textoDigitado), 4);
+  ItemNota& i = dm_.memProdutos.corrente();
+  if (legenda == kLegendaAliquotaIcms)
+    i.icms_aliquota = v;
+  else if (legenda == kLegendaAliquotaPis)
+    i.pis_ppis = textoAliquota(v);
+  else
+    i.cofins_pcofins = textoAliquota(v);
+}
+
+void FrmCadNfeDados::sairAliquota(const std::string& legenda) {
+  if (legenda == kLegendaAliquotaIcms)
+    DBEdit20Exit();
+  else if (legenda == kLegendaAliquotaPis)
+    DBEdit36Exit();
+  else if (legenda == kLegendaAliquotaCofins)
+    DBEdit39Exit();
+}
+
+bool FrmCadNfeDados::digitarAliquota(const std::string& legenda, const std::string& textoDigitado) {
+  campoRecusado.clear();
+  try {
+    lerAliquota(legenda, textoDigitado);
+  } catch (const platform::FieldError& e) {
+    campoRecusado = e.caption();
+    ui_.error(e.what());
+    return false;
+  }
+  sairAliquota(legenda);
+  return true;
 }
 
 namespace {
@@ -492,12 +615,12 @@ std::string taxaDoProduto(DmDb& db, const ItemNota& i, const char* colunaItem, b
   QSqlQuery r = db.session().execBound(std::string("select ") + colunaItem +
                                            " from nfe_produto_nota where NFE_PRODUTO_NOTA_ID = ?",
                                        {i.nfe_produto_nota_id});
-  if (r.next() && !r.value(0).isNull()) return platform::formatFixed(r.value(0).toDouble(), 4);
+  if (r.next() && !r.value(0).isNull() && r.value(0).toDouble() != 0) return textoAliquota(r.value(0).toDouble());
   QSqlQuery p = db.session().execBound("select * from produto where produto_id = ?", {i.produto_id});
   if (!p.next()) return "0";
   const frontend::TributosProduto t =
       frontend::lerTributosProduto(frontend::RegistroTributos::doProduto(p.record()), i.descricao, true);
-  return platform::formatFixed(pis ? t.pPIS : t.pCOFINS, 4);
+  return textoAliquota(pis ? t.pPIS : t.pCOFINS);
 }
 
 }  // namespace
@@ -505,37 +628,34 @@ std::string taxaDoProduto(DmDb& db, const ItemNota& i, const char* colunaItem, b
 void FrmCadNfeDados::wwDBComboBox9Change(const std::string& situacao) {
   if (dm_.memProdutos.vazio()) return;
   ItemNota& i = dm_.memProdutos.corrente();
+  if (situacao == "01") {
+    try {
+      i.pis_ppis = taxaDoProduto(fctx_.app.dmDb, i, "PIS_ALIQUOTA", true);
+    } catch (const frontend::TributoInvalido& erro) {
+      ui_.error(erro.what());
+      return;
+    }
+  }
   i.pis_cst = situacao;
-  if (situacao != "01") {
-    i.pis_ppis = "0";
-    i.pis_valor_bc = 0;
-    return;
-  }
-  try {
-    i.pis_ppis = taxaDoProduto(fctx_.app.dmDb, i, "PIS_ALIQUOTA", true);
-  } catch (const frontend::TributoInvalido& erro) {
-    ui_.error(erro.what());
-    return;
-  }
-  i.pis_valor_bc = i.valor_total_com;
+  // The situation's group: 01 and 99 over the net value, the others without values.
+  recalcularContribuicoes(i);
+  totalizaNota();
 }
 
 void FrmCadNfeDados::wwDBComboBox7Change(const std::string& situacao) {
   if (dm_.memProdutos.vazio()) return;
   ItemNota& i = dm_.memProdutos.corrente();
+  if (situacao == "01") {
+    try {
+      i.cofins_pcofins = taxaDoProduto(fctx_.app.dmDb, i, "COFINS_ALIQUOTA", false);
+    } catch (const frontend::TributoInvalido& erro) {
+      ui_.error(erro.what());
+      return;
+    }
+  }
   i.cofinsnt_cst = situacao;
-  if (situacao != "01") {
-    i.cofins_pcofins = "0";
-    i.cofins_valor_bc = 0;
-    return;
-  }
-  try {
-    i.cofins_pcofins = taxaDoProduto(fctx_.app.dmDb, i, "COFINS_ALIQUOTA", false);
-  } catch (const frontend::TributoInvalido& erro) {
-    ui_.error(erro.what());
-    return;
-  }
-  i.cofins_valor_bc = i.valor_total_com;
+  recalcularContribuicoes(i);
+  totalizaNota();
 }
 
 void FrmCadNfeDados::wwDBLookupCombo1Change() {
@@ -561,23 +681,26 @@ void FrmCadNfeDados::edtAliquotafreteExit() {
 void FrmCadNfeDados::totalizaNota() {
   ui_.setBusy(true);
   double p = 0, bc = 0, icms = 0, pis = 0, cofins = 0, desconto = 0;
+  // Sums of amounts in cents, each kept in cents (no binary tail on the row).
   for (const ItemNota& i : dm_.memProdutos.linhas()) {
-    p += i.valor_total_com;
+    p += centavos(i.valor_total_com);
     bc += centavos(i.icms_valor_bc);
     icms += centavos(i.icms_valor);
-    pis += i.pis_valor;
-    cofins += i.cofins_valor;
-    desconto += i.valor_desconto;
+    pis += centavos(i.pis_valor);
+    cofins += centavos(i.cofins_valor);
+    desconto += centavos(i.valor_desconto);
   }
+  p = centavos(p);
+  desconto = centavos(desconto);
   setCampo(nota(), "VALOR_PRODUTOS", p);
   setCampo(nota(), "VALOR_ICMS", centavos(icms));
-  setCampo(nota(), "VALOR_PIS", pis);
-  setCampo(nota(), "VALOR_COFINS", cofins);
+  setCampo(nota(), "VALOR_PIS", centavos(pis));
+  setCampo(nota(), "VALOR_COFINS", centavos(cofins));
   setCampo(nota(), "VALOR_DESCONTO", desconto);
   // The base is the items' bases, as the document's total is: the products' value would count the
   // exempt items too.
   setCampo(nota(), "ICMS_BC", centavos(bc));
-  setCampo(nota(), "VALOR_NF", p - desconto);
+  setCampo(nota(), "VALOR_NF", centavos(p - desconto));
   if (frete().active() && !frete().isEmpty()) {
     setCampo(frete(), "PESOL", 0.0);
     setCampo(frete(), "PESOB", 0.0);
@@ -585,8 +708,8 @@ void FrmCadNfeDados::totalizaNota() {
     setCampo(frete(), "QTD_VOL", 1);
   }
   if (fatura().active() && !fatura().isEmpty()) {
-    setCampo(fatura(), "VALOR_ORIG", p - desconto);
-    setCampo(fatura(), "VALOR_LIQ", p - desconto - fatura().fieldByName("DESCONTO").toDouble());
+    setCampo(fatura(), "VALOR_ORIG", centavos(p - desconto));
+    setCampo(fatura(), "VALOR_LIQ", centavos(p - desconto - fatura().fieldByName("DESCONTO").toDouble()));
   }
   ui_.setBusy(false);
 }
@@ -634,27 +757,27 @@ long long FrmCadNfeDados::gravarItem(const ItemNota& i, std::optional<long long>
       {"VALOR_UND_TRIBUT", i.valor_und_tribut},
       {"VALOR_FRETE", i.valor_frete},
       {"VALOR_SEGURO", i.valor_seguro},
-      {"VALOR_DESCONTO", i.valor_desconto},
+      {"VALOR_DESCONTO", centavos(i.valor_desconto)},
       {"QUANT_COM", i.quant_com},
       {"VALOR_UNIT_COM", i.valor_unit_com},
-      {"VALOR_TOTAL_COM", RoundABNT(i.valor_total_com, 2)},
+      {"VALOR_TOTAL_COM", centavos(i.valor_total_com)},
       {"ICMS_CST", i.icms_cst},
       {"ICMS_ORIGEM", i.icms_origem},
       {"ICMS_MODBC", i.icms_modbc},
-      {"ICMS_VALOR_BC", i.icms_valor_bc},
+      {"ICMS_VALOR_BC", centavos(i.icms_valor_bc)},
       {"ICMS_ALIQUOTA", i.icms_aliquota},
-      {"ICMS_VALOR", i.icms_valor},
+      {"ICMS_VALOR", centavos(i.icms_valor)},
       {"ICMS_PREDBC", i.icms_predbc},
       {"ICMS_CSOSN", q(i.icms_cson)},
       {"ICMS_SN", q(std::to_string(i.icms_origem))},
-      {"PIS_ALIQUOTA", numeroDoTexto(i.pis_ppis).value_or(0)},
+      {"PIS_ALIQUOTA", aliquotaDoTexto(kLegendaAliquotaPis, i.pis_ppis)},
       {"PIS_CST", q(i.pis_cst)},
-      {"PIS_VALOR", i.pis_valor},
-      {"PIS_VALOR_BC", i.pis_valor_bc},
-      {"COFINS_ALIQUOTA", numeroDoTexto(i.cofins_pcofins).value_or(0)},
+      {"PIS_VALOR", centavos(i.pis_valor)},
+      {"PIS_VALOR_BC", centavos(i.pis_valor_bc)},
+      {"COFINS_ALIQUOTA", aliquotaDoTexto(kLegendaAliquotaCofins, i.cofins_pcofins)},
       {"COFINS_CST", q(i.cofinsnt_cst)},
-      {"COFINS_VALOR", i.cofins_valor},
-      {"COFINS_VALOR_BC", i.cofins_valor_bc},
+      {"COFINS_VALOR", centavos(i.cofins_valor)},
+      {"COFINS_VALOR_BC", centavos(i.cofins_valor_bc)},
       {"PROD_CFOP", std::stoi(platform::trim(i.cfop))},
   };
   if (id) {
@@ -957,11 +1080,11 @@ void FrmCadNfeDados::AlteraNfe() {
     lerIdentificacao(i, r);
     i.cfop = texto(c("cfop"));
     i.icms_cson = texto(c("ICMS_CSOSN"));
-    i.pis_ppis = texto(c("PIS_ALIQUOTA"));
+    i.pis_ppis = textoAliquota(c("PIS_ALIQUOTA").toDouble());
     i.pis_cst = texto(c("PIS_CST"));
     i.pis_valor = c("PIS_VALOR").toDouble();
     i.pis_valor_bc = c("PIS_VALOR_BC").toDouble();
-    i.cofins_pcofins = texto(c("COFINS_ALIQUOTA"));
+    i.cofins_pcofins = textoAliquota(c("COFINS_ALIQUOTA").toDouble());
     i.cofinsnt_cst = texto(c("COFINS_CST"));
     i.cofins_valor = c("COFINS_VALOR").toDouble();
     i.cofins_valor_bc = c("COFINS_VALOR_BC").toDouble();
@@ -1001,7 +1124,7 @@ void FrmCadNfeDados::carregarRedirecionada(int origem) {
     i.quant_tribut = i.quant_com;
     i.valor_unit_com = c("VALOR_UNIT_COM").toDouble() - c("VALOR_DESCONTO").toDouble();
     i.valor_und_tribut = i.valor_unit_com;
-    i.valor_total_com = i.quant_com * i.valor_unit_com;
+    i.valor_total_com = frontend::valorDoItem(i.quant_com, i.valor_unit_com, 0).vProd;
     // The taxes are the operator's to set for the new note.
     i.icms_cson = "0";
     i.pis_cst = "0";

@@ -90,7 +90,11 @@ class FrmCadNfeDados : public FormController {
   void edtClienteChange();              // recipient chosen (CADASTRO_ID already set)
   void wwDBComboBox2Exit();             // direction
   void wwDBComboBox5Exit();             // purpose
-  void Button1Click();                  // "Inserir"
+  // "Inserir": the product chosen, at edtQuant × edtValorUnit less edtDesconti percent. A product
+  // whose ICMS code the NF-e cannot carry as its record stands adds nothing and is told: CST 45 or
+  // 80 (no group in layout 4.00), CST 10, 30, 70 and CSOSN 201, 202, 203 (the record has no MVA
+  // or ST rate: the note would declare substitution at zero), CSOSN 101 (no Simples credit rate).
+  void Button1Click();
   // "Inserir" with the item boxes as typed ("Quant", "Vr. Unit", "Desc %", pt-BR): a text that is
   // no number, or a percentage outside 0..100, is refused naming its box and nothing is added.
   void inserirDigitado(const std::string& quant, const std::string& valorUnit, const std::string& desconto);
@@ -108,6 +112,21 @@ class FrmCadNfeDados : public FormController {
   void DBEdit20Exit();                  // ICMS rate of the current item
   void DBEdit36Exit();                  // PIS rate
   void DBEdit39Exit();                  // COFINS rate
+  // The item's rate boxes by caption: "Alíquota ICMS", "Alíquota PIS", "Alíquota COFINS".
+  static constexpr const char* kLegendaAliquotaIcms = "Alíquota ICMS";
+  static constexpr const char* kLegendaAliquotaPis = "Alíquota PIS";
+  static constexpr const char* kLegendaAliquotaCofins = "Alíquota COFINS";
+  static bool aliquotaDoItem(const std::string& legenda);
+  // Text typed into a rate box of the current item, read as every number box is read (pt-BR, not
+  // negative); throws platform::FieldError naming the box, the item unchanged. An accepted rate is
+  // the item's (to the four decimals the document carries); its box's exit handler then computes
+  // the value.
+  void lerAliquota(const std::string& legenda, const std::string& texto);
+  // The box's exit handler (DBEdit20Exit, DBEdit36Exit, DBEdit39Exit).
+  void sairAliquota(const std::string& legenda);
+  // Both, as the operator types into the box and leaves it: a refused text is told (its caption in
+  // campoRecusado) and false returned.
+  bool digitarAliquota(const std::string& legenda, const std::string& texto);
   void wwDBComboBox9Change(const std::string& situacao);  // PIS situation
   void wwDBComboBox7Change(const std::string& situacao);  // COFINS situation
   void wwDBLookupCombo1Change();        // transporter
@@ -179,7 +198,21 @@ class FrmCadNfeDados : public FormController {
   // not saved otherwise, with the validator's message naming the person.
   bool conferirInscricaoDestinatario();
   bool destinatarioInformado();
+  // The recipient's street, number, district and city, as the document would carry them: false
+  // (the missing ones told) when any is empty. The sending checks it first.
+  bool enderecoDoDestinatarioCompleto();
+  // Builds the note in the component.
   bool gerar();
+  // The authority's business rules on the note just built: false (the faults told, the
+  // component's note dropped) when it would be refused.
+  bool conferirRegras();
+  platform::DateTime montagem_;  // the time of the last build
+  // The item's values recomputed from its quantity, price and discount and its taxes' codes and
+  // rates: line value and discount in cents, ICMS, PIS and COFINS by the one routine each.
+  void recalcularItem(ItemNota& i);
+  // The PIS and COFINS of the item from its situation and rate over its net value.
+  void recalcularContribuicoes(ItemNota& i);
+  bool porCSOSN() const;
   std::optional<frontend::ComponenteDaJanela> componente_;
   long long gravarItem(const ItemNota& item, std::optional<long long> id);
   void movimentarEstoque(int produto, double quantidade, long long itemId, double valor);

@@ -18,6 +18,7 @@
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/regras_envio.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "platform/atomic_file_writer.h"
@@ -58,12 +59,44 @@ bool FrmCadNfeDados::destinatarioInformado() {
   return false;
 }
 
+bool FrmCadNfeDados::enderecoDoDestinatarioCompleto() {
+  const std::vector<QSqlRecord> linhas = dm_.qryNfeEnvia(idnfe);
+  // A note without rows is the builder's to tell.
+  if (linhas.empty()) return true;
+  const QSqlRecord& r = linhas.front();
+  const auto vazio = [&](const char* coluna) { return platform::trim(r.value(coluna).toString().toStdString()).empty(); };
+  std::string falta;
+  const std::pair<const char*, const char*> partes[] = {
+      {"dest_lograd", "logradouro"}, {"dest_num", "número"}, {"dest_bairro", "bairro"}, {"dest_cidade", "cidade"}};
+  for (const auto& [coluna, nome] : partes)
+    if (vazio(coluna) || (std::string(coluna) == "dest_cidade" && vazio("dest_codcidade")))
+      falta += (falta.empty() ? "" : ", ") + std::string(nome);
+  if (falta.empty()) return true;
+  ui_.message("O cadastro de " + r.value("dest_razao").toString().toStdString() +
+                  " não tem endereço completo (falta: " + falta + "). Complete o cadastro antes de emitir a NF-e.",
+              Ui::Icon::Warning);
+  return false;
+}
+
 bool FrmCadNfeDados::gerar() {
   fiscal::FyxoNFe& nfe = componente().NFe();
   nfe.NotasFiscais().Clear();
   nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFe);
   nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
-  return frontend::GerarNFe(dm_, nfe, idnfe, ui_, {fctx_.app.clock.now(), {}});
+  montagem_ = fctx_.app.clock.now();
+  return frontend::GerarNFe(dm_, nfe, idnfe, ui_, {montagem_, {}});
+}
+
+bool FrmCadNfeDados::conferirRegras() {
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  if (nfe.NotasFiscais().Count() == 0) return false;
+  const fiscal::nfe::NFe& nota = nfe.NotasFiscais().Items(0).NFe();
+  const std::string recusa = frontend::recusaPelasRegras(nota, frontend::parametrosDasRegras(nota, montagem_));
+  if (recusa.empty()) return true;
+  // Nothing goes: the note stays saved as it is, to be corrected and sent again.
+  nfe.NotasFiscais().Clear();
+  ui_.error(recusa);
+  return false;
 }
 
 void FrmCadNfeDados::BtnGravarEnviarClick() {
@@ -143,6 +176,9 @@ bool FrmCadNfeDados::liberarChave(const std::string& chave) {
 }
 
 bool FrmCadNfeDados::CriarEnviarNFe() {
+  // The layout needs the recipient's address: a person without one is told before anything is
+  // built or asked, in the clerk's words rather than the schema's.
+  if (!enderecoDoDestinatarioCompleto()) return false;
   DmDb& db = fctx_.app.dmDb;
   QSqlQuery linhaNota = db.session().execBound(
       "select coalesce(CHAVENFE, ''), coalesce(EMITIDA, '') from nfe_dados where NFE_DADOS_ID = ?", {idnfe});
@@ -155,12 +191,14 @@ bool FrmCadNfeDados::CriarEnviarNFe() {
   nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFe);
   nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
   // A key already on the row may have reached the authority (a reply lost, a time-out): it is
-  // asked about first, and a note the authority holds is recorded, never sent again. Printing is
+  // asked about first, and a note the authority holds is recorded, never sent again. A note the
+  // authority's business rules refuse is not sent (its faults told) and stays as saved. Printing is
   // left to after the recording: a printer that fails must not lose an authorised note's protocol.
   // The issuer's last number already counts this note's since its save took it; the recording only
   // raises it, never lowers it.
   const frontend::ResultadoEnvio resultado =
-      frontend::enviarOuReenviar(db, dm_, nfe, linha, jaTemChave ? chaveGuardada : std::string(), [&] { return gerar(); },
+      frontend::enviarOuReenviar(db, dm_, nfe, linha, jaTemChave ? chaveGuardada : std::string(),
+                                 [&] { return gerar() && conferirRegras(); },
                                  opcoes, nfe.Configuracoes().Arquivos().PathSalvar());
   if (!resultado.autorizada()) {
     if (!resultado.mensagem.empty()) ui_.error(resultado.mensagem);

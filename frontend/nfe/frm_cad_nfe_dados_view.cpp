@@ -18,6 +18,7 @@
 
 #include "frontend/config/frm_config_nfe.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/valor_item.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
 #include "ui_frm_cad_nfe_dados.h"
@@ -95,6 +96,12 @@ struct LigIndice {
 const LigIndice kIndices[] = {
     {&F::wwDBComboBox1, "TIPOAMB"}, {&F::wwDBComboBox2, "TIPONF"}, {&F::wwDBComboBox3, "TIPOEMISSAO"},
     {&F::wwDBComboBox5, "FINNFE"},  {&F::wwDBComboBox10, "IND_PAG"},
+};
+// The current item's rate boxes.
+const std::pair<QLineEdit* F::*, const char*> kAliquotas[] = {
+    {&F::DBEdit20, FrmCadNfeDados::kLegendaAliquotaIcms},
+    {&F::DBEdit36, FrmCadNfeDados::kLegendaAliquotaPis},
+    {&F::DBEdit39, FrmCadNfeDados::kLegendaAliquotaCofins},
 };
 // The freight modes' codes, in the order of their box.
 const int kModFrete[] = {0, 1, 2, 9};
@@ -187,7 +194,11 @@ FrmCadNfeDadosView::FrmCadNfeDadosView(FrmCadNfeDados& c, DmNFE& dm, QtUi& ui, Q
   resize(900, 596);
 }
 
-FrmCadNfeDadosView::~FrmCadNfeDadosView() = default;
+FrmCadNfeDadosView::~FrmCadNfeDadosView() {
+  // The boxes are destroyed after this view's part of the object: a box that loses the focus then
+  // must not reach a handler of a view that is gone.
+  for (QObject* o : findChildren<QObject*>()) o->disconnect(this);
+}
 
 void FrmCadNfeDadosView::aoMostrar() {
   c_.FormActivate();
@@ -365,29 +376,33 @@ void FrmCadNfeDadosView::ligarCabecalho() {
 
 void FrmCadNfeDadosView::ligarItem() {
   F& f = *form_;
-  // The tax page's edits write the current item; the rates' exits recompute their values.
+  // The tax page's edits write the current item (amounts in cents).
   struct LigItem {
     QLineEdit* F::*controle;
     void (*gravar)(ItemNota&, const QString&);
-    void (FrmCadNfeDados::*saida)();
   };
   static const LigItem kItem[] = {
-      {&F::DBEdit19, [](ItemNota& i, const QString& t) { i.icms_valor_bc = lerValor("Base ICMS", t); }, nullptr},
-      {&F::DBEdit20, [](ItemNota& i, const QString& t) { i.icms_aliquota = lerValor("Alíquota ICMS", t); }, &FrmCadNfeDados::DBEdit20Exit},
-      {&F::DBEdit21, [](ItemNota& i, const QString& t) { i.icms_valor = lerValor("Valor ICMS", t); }, nullptr},
-      {&F::DBEdit35, [](ItemNota& i, const QString& t) { i.pis_valor_bc = lerValor("Base PIS", t); }, nullptr},
-      {&F::DBEdit36, [](ItemNota& i, const QString& t) { i.pis_ppis = t.toStdString(); }, &FrmCadNfeDados::DBEdit36Exit},
-      {&F::DBEdit37, [](ItemNota& i, const QString& t) { i.pis_valor = lerValor("Valor PIS", t); }, nullptr},
-      {&F::DBEdit38, [](ItemNota& i, const QString& t) { i.cofins_valor_bc = lerValor("Base COFINS", t); }, nullptr},
-      {&F::DBEdit39, [](ItemNota& i, const QString& t) { i.cofins_pcofins = t.toStdString(); }, &FrmCadNfeDados::DBEdit39Exit},
-      {&F::DBEdit40, [](ItemNota& i, const QString& t) { i.cofins_valor = lerValor("Valor COFINS", t); }, nullptr},
+      {&F::DBEdit19, [](ItemNota& i, const QString& t) { i.icms_valor_bc = frontend::centavos(lerValor("Base ICMS", t)); }},
+      {&F::DBEdit21, [](ItemNota& i, const QString& t) { i.icms_valor = frontend::centavos(lerValor("Valor ICMS", t)); }},
+      {&F::DBEdit35, [](ItemNota& i, const QString& t) { i.pis_valor_bc = frontend::centavos(lerValor("Base PIS", t)); }},
+      {&F::DBEdit37, [](ItemNota& i, const QString& t) { i.pis_valor = frontend::centavos(lerValor("Valor PIS", t)); }},
+      {&F::DBEdit38, [](ItemNota& i, const QString& t) { i.cofins_valor_bc = frontend::centavos(lerValor("Base COFINS", t)); }},
+      {&F::DBEdit40, [](ItemNota& i, const QString& t) { i.cofins_valor = frontend::centavos(lerValor("Valor COFINS", t)); }},
   };
   for (const LigItem& l : kItem) {
     connect(f.*l.controle, &QLineEdit::editingFinished, this, [this, l, e = f.*l.controle] {
       if (mostrando_ || dm_.memProdutos.vazio() || !e->isModified()) return;
       e->setModified(false);
-      if (!lerCaixa(e, [&] { l.gravar(dm_.memProdutos.corrente(), e->text()); })) return;
-      if (l.saida) rodar([this, l] { (c_.*l.saida)(); });
+      lerCaixa(e, [&] { l.gravar(dm_.memProdutos.corrente(), e->text()); });
+    });
+  }
+  // The rates are read by the window as every number box is; an accepted rate runs its exit, which
+  // computes the value; a refused one is told and the focus goes back to its box.
+  for (const auto& [controle, legenda] : kAliquotas) {
+    connect(f.*controle, &QLineEdit::editingFinished, this, [this, l = std::string(legenda), e = f.*controle] {
+      if (mostrando_ || dm_.memProdutos.vazio() || !e->isModified()) return;
+      e->setModified(false);
+      rodar([this, l, t = e->text().toStdString()] { c_.digitarAliquota(l, t); });
     });
   }
   connect(f.edtCST, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
@@ -452,6 +467,8 @@ void FrmCadNfeDadosView::focarRecusada() {
   if (c_.campoRecusado == FrmCadNfeDados::kLegendaValorUnit) caixa = f.edtValorUnit;
   if (c_.campoRecusado == FrmCadNfeDados::kLegendaDesconto) caixa = f.edtDesconti;
   if (c_.campoRecusado == "1º Vencimento") caixa = f.EdtVencimento;
+  for (const auto& [controle, legenda] : kAliquotas)
+    if (c_.campoRecusado == legenda) caixa = f.*controle;
   c_.campoRecusado.clear();
   if (!caixa) return;
   // The box's page first, so that the focus can reach it.
@@ -551,8 +568,9 @@ void FrmCadNfeDadosView::mostrarItem() {
       {f.DBEdit39, i.cofins_pcofins},
       {f.DBEdit40, platform::formatFloat("#,##0.00", i.cofins_valor)},
   };
+  // A box being typed in keeps its text; one the focus only rests on shows the item's value.
   for (const auto& [edit, texto] : campos)
-    if (!edit->hasFocus()) mostrarTexto(edit, texto);
+    if (!edit->hasFocus() || !edit->isModified()) mostrarTexto(edit, texto);
   f.edtCST->setCurrentIndex(i.icms_cst >= 0 && i.icms_cst < f.edtCST->count() ? i.icms_cst : -1);
   bool ok = false;
   const int cson = QString::fromStdString(i.icms_cson).toInt(&ok);

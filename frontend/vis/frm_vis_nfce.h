@@ -21,6 +21,9 @@
 
 namespace fiscal {
 class NotaFiscal;
+namespace nfe {
+class NFe;
+}
 }
 
 namespace frontend {
@@ -107,8 +110,12 @@ class FrmVisNFCe : public FrmVisMod {
   void reenviar(bool sincrono, long long id, const std::string& chave, bool carregada);
   // A sale an older version recorded without number or key: its number (under the issuer's lock,
   // unless it holds one no other row holds), the note built and its key and 'N' written in one
-  // transaction; the note is left in the component. Returns the key.
-  std::string numerarEGerar(long long id);
+  // transaction; the note is left in the component. Returns the key; nothing (the faults told,
+  // nothing numbered) when the authority's business rules refuse the note.
+  std::optional<std::string> numerarEGerar(long long id);
+  // The authority's business rules on `nota`, built (or re-dated) at `montagem`: false, the
+  // faults told one a line, when it would be refused.
+  bool conferirRegras(const fiscal::nfe::NFe& nota, const platform::DateTime& montagem);
   // Asks the protocol query about the loaded note's key and returns the reply's own status. When
   // the authority holds the note authorised (100, 150) the note carries its protocol and the
   // reply is shown and starts the memo.

@@ -19,6 +19,7 @@
 #include "frontend/config/envio_nota.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/regras_envio.h"
 #include "frontend/pdv/gerar_nfce.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "frontend/vis/estorno_nota.h"
@@ -207,7 +208,9 @@ void FrmVisNFCe::TrSefazClick() {
   try {
     // A sale an older version left without number or key takes them now, before it is sent.
     if (semChave) {
-      chave = numerarEGerar(id);
+      const auto gerada = numerarEGerar(id);
+      if (!gerada) return;
+      chave = *gerada;
       abriqry();
     }
     reenviar(true, id, chave, semChave);
@@ -216,7 +219,14 @@ void FrmVisNFCe::TrSefazClick() {
   }
 }
 
-std::string FrmVisNFCe::numerarEGerar(long long id) {
+bool FrmVisNFCe::conferirRegras(const fiscal::nfe::NFe& nota, const platform::DateTime& montagem) {
+  const std::string recusa = frontend::recusaPelasRegras(nota, frontend::parametrosDasRegras(nota, montagem));
+  if (recusa.empty()) return true;
+  ui.error(recusa);
+  return false;
+}
+
+std::optional<std::string> FrmVisNFCe::numerarEGerar(long long id) {
   DmDb& db = ctx.dmDb;
   DmNFE& dm = fctx.dmNFE;
   QSqlQuery r = db.session().execBound(
@@ -226,32 +236,44 @@ std::string FrmVisNFCe::numerarEGerar(long long id) {
   if (!r.next()) throw std::runtime_error("A NFC-e " + std::to_string(id) + " não existe mais.");
   const int emitente = r.value(0).toInt(), modelo = r.value(1).toInt(), serie = r.value(2).toInt();
   fiscal::FyxoNFe& nfe = componente().NFe();
-  std::string chave;
-  db.gravarEmTransacao(
-      [&] {
-        // The issuer's numbering row first, then the sale's own row, as at F9.
-        dm.travarNumeracao(emitente, 4);
-        QSqlQuery n = db.session().execBound("select coalesce(NUMERO, 0) from nfe_dados where NFE_DADOS_ID = ?", {id});
-        long long numero = n.next() ? n.value(0).toLongLong() : 0;
-        if (numero > 0 && !dm.numeroEmUso(emitente, modelo, serie, numero, id))
-          dm.elevarNumero(emitente, 4, numero);
-        else
-          numero = dm.tomarNumero(emitente, 4, modelo, serie, id);
-        db.executarSql("update nfe_dados set NUMERO = ? where NFE_DADOS_ID = ?", {numero, QVariant(id)});
-        std::vector<pdv::PagamentoNFCe> pagamentos;
-        QSqlQuery pg = db.session().execBound(
-            "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID", {id});
-        while (pg.next()) pagamentos.push_back({pg.value(0).toInt(), pg.value(1).toDouble()});
-        nfe.NotasFiscais().Clear();
-        nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
-        nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
-        fiscal::NotaFiscal& nota = nfe.NotasFiscais().Add();
-        pdv::GerarNFCe(nota.NFe(), dm.qryNfeEnvia(static_cast<int>(id)), pagamentos, ctx.clock.now());
-        nfe.NotasFiscais().GerarNFe();
-        chave = platform::onlyDigits(nota.NFe().infNFe.ID);
-        db.executarSql("update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ?", {q(chave), QVariant(id)});
-      },
-      [&] { nfe.NotasFiscais().Clear(); });
+  std::string chave, recusa;
+  // A note the authority's business rules refuse takes no number: the transaction is undone, and
+  // the faults are told once nothing is held.
+  struct Recusada {};
+  try {
+    db.gravarEmTransacao(
+        [&] {
+          // The issuer's numbering row first, then the sale's own row, as at F9.
+          dm.travarNumeracao(emitente, 4);
+          QSqlQuery n =
+              db.session().execBound("select coalesce(NUMERO, 0) from nfe_dados where NFE_DADOS_ID = ?", {id});
+          long long numero = n.next() ? n.value(0).toLongLong() : 0;
+          if (numero > 0 && !dm.numeroEmUso(emitente, modelo, serie, numero, id)) dm.elevarNumero(emitente, 4, numero);
+          else numero = dm.tomarNumero(emitente, 4, modelo, serie, id);
+          db.executarSql("update nfe_dados set NUMERO = ? where NFE_DADOS_ID = ?", {numero, QVariant(id)});
+          std::vector<pdv::PagamentoNFCe> pagamentos;
+          QSqlQuery pg = db.session().execBound(
+              "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID", {id});
+          while (pg.next()) pagamentos.push_back({pg.value(0).toInt(), pg.value(1).toDouble()});
+          nfe.NotasFiscais().Clear();
+          nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
+          nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
+          fiscal::NotaFiscal& nota = nfe.NotasFiscais().Add();
+          const platform::DateTime agora = ctx.clock.now();
+          pdv::GerarNFCe(nota.NFe(), dm.qryNfeEnvia(static_cast<int>(id)), pagamentos, agora);
+          nfe.NotasFiscais().GerarNFe();
+          recusa = frontend::recusaPelasRegras(nota.NFe(), frontend::parametrosDasRegras(nota.NFe(), agora));
+          if (!recusa.empty()) throw Recusada{};
+          chave = platform::onlyDigits(nota.NFe().infNFe.ID);
+          db.executarSql("update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ?",
+                         {q(chave), QVariant(id)});
+        },
+        [&] { nfe.NotasFiscais().Clear(); });
+  } catch (const Recusada&) {
+    nfe.NotasFiscais().Clear();
+    ui.error(recusa);
+    return std::nullopt;
+  }
   return chave;
 }
 
@@ -291,8 +313,12 @@ void FrmVisNFCe::reenviar(bool sincrono, long long id, const std::string& chave,
       ctx.dmDb, fctx.dmNFE, nfe, linha, chave,
       [&] {
         fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
-        nf.NFe().Ide.dEmi = ctx.clock.now();
+        const platform::DateTime agora = ctx.clock.now();
+        nf.NFe().Ide.dEmi = agora;
         nf.GerarXML();
+        // The authority's business rules on the note as it would go (its key made again): a note
+        // they refuse is not sent and stays as it is.
+        if (!conferirRegras(nf.NFe(), agora)) return false;
         enviada = true;
         return true;
       },

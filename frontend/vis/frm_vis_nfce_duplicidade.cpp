@@ -188,8 +188,11 @@ void FrmVisNFCe::D1Click() {
           ctx.dmDb, fctx.dmNFE, nfe, linha, true,
           [&] {
             fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
-            nf.NFe().Ide.dEmi = ctx.clock.now();
+            const platform::DateTime agora = ctx.clock.now();
+            nf.NFe().Ide.dEmi = agora;
             nf.GerarXML();
+            // A note the authority's business rules refuse is not sent: its row stays 'N'.
+            if (!conferirRegras(nf.NFe(), agora)) return false;
             return true;
           },
           {"1", true, {}}, pastaSalvar());

@@ -260,6 +260,9 @@ TEST_F(TributosItensTest, EveryGroupTheEditorOffersGoesOutOnTheNfeAsTheProductSa
   for (const Caso& c : kCasos) {
     if (faltamDadosNaNFe(c)) continue;
     SCOPED_TRACE(std::string("CRT ") + std::to_string(c.crt) + " " + c.situacao);
+    // Substitution and the Simples credit need data the record does not hold: the NF-e window
+    // refuses them at "Inserir" (tests/frontend/nfe/regras_nfe_test.cpp).
+    if (std::string(c.codigo) == "10" || std::string(c.codigo) == "70" || std::string(c.codigo) == "101") continue;
     const long long id = produtoDoCaso(c);
     if (janela) janela->FormDestroy();
     janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
@@ -347,6 +350,10 @@ TEST_F(TributosItensTest, AProductWhoseRecordCannotBeReadIsRefusedAtBothEntriesN
   janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
   janela->FormActivate();
   for (const auto& [produto, mensagem] : casos) {
+    // The NF-e window names the code a record of CST 45 holds.
+    const std::string naNFe = produto == cst45
+                                  ? "O produto PORCA tem CST 45, que não existe no leiaute 4.00: corrija o cadastro do produto."
+                                  : mensagem;
     ui.shown.clear();
     adicionar(static_cast<int>(produto), "1", "1");
     ASSERT_FALSE(ui.shown.empty());
@@ -358,7 +365,7 @@ TEST_F(TributosItensTest, AProductWhoseRecordCannotBeReadIsRefusedAtBothEntriesN
     janela->edtValorUnit = 1;
     janela->Button1Click();
     ASSERT_FALSE(ui.shown.empty());
-    EXPECT_EQ(ui.shown.back().text, mensagem);
+    EXPECT_EQ(ui.shown.back().text, naNFe);
     EXPECT_TRUE(dmNFE->memProdutos.vazio());
   }
 }

@@ -156,4 +156,53 @@ TEST_F(BenchNfeEnvioTest, OpenSendAsksTheStoredKeyFirstAndPrintsTheSettledRowAnd
   }
 }
 
+TEST_F(BenchNfeEnvioTest, TheItemsRateBoxesAndTheRulesStopTheRunBeforeAnythingIsWrittenOrSent) {
+  const std::string cliente = "--customer " + std::to_string(kClienteSP);
+  const std::string caneta = " --item " + std::to_string(kCaneta) + ":2:25.90:10 --cfop 5102";
+  // A refused rate stops the run before the action: nothing written.
+  for (const char* texto : {"abc", "1e1", "0x10", "1.65"}) {
+    SCOPED_TRACE(texto);
+    const auto r = nfe(cliente + caneta + " --digitar 'Alíquota PIS=" + texto + "' --action save");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(std::string("mensagem: Alíquota PIS: valor inválido: '") + texto + "'\n"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("nfe NFE_DADOS_ID="), std::string::npos) << r.output;
+    EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+  }
+  // Accepted, on the last item: its value over the net value 46,62, in cents.
+  auto r = nfe(cliente + " --item " + std::to_string(kCaderno) + ":1:10" + caneta +
+               " --digitar 'Alíquota COFINS=1,65' --digitar 'Alíquota ICMS=0' --action save");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(scalar("select group_concat(concat(COFINS_VALOR_BC, ' ', COFINS_ALIQUOTA, ' ', COFINS_VALOR, ' ', "
+                   "PIS_VALOR) order by NFE_PRODUTO_NOTA_ID separator '; ') from nfe_produto_nota"),
+            "10 3 0.3 0.07; 46.62 1.65 0.77 0.77");
+  // Without an item the box is a wrong command line.
+  EXPECT_EQ(nfe(cliente + " --digitar 'Alíquota PIS=1,65'").status, 2);
+
+  // A 2-digit NCM: the rules refuse the built note, nothing reaches the authority, the row stays 'G'.
+  testsupport::produtoPeloEditor(*ctx, ui, {{"DESCRICAO", "CANETA CURTA"}, {"NCM", "96"}, {"PRECO", "10"}},
+                                 {{"ICMS_CSON", "102"}, {"ICMS_orig", "Nacional"}});
+  const std::string curta = scalar("select PRODUTO_ID from produto where DESCRICAO = 'CANETA CURTA'");
+  r = nfe(cliente + " --item " + curta + ":1:10 --cfop 5102 --action send");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("mensagem: A nota não pode ser enviada: a SEFAZ a recusaria.\\nItem 1 (CANETA CURTA): 777 - "
+                          "Obrigatória a informação do NCM completo\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(" EMITIDA=G CHAVENFE= PROTOCOLO= VALOR_NF=10.00"), std::string::npos) << r.output;
+  EXPECT_TRUE(sefaz.requests().empty());
+
+  // A code the NF-e cannot carry stops the run at "Inserir".
+  testsupport::produtoPeloEditor(*ctx, ui, {{"DESCRICAO", "CREDITO"}, {"NCM", "96081000"}, {"PRECO", "10"}},
+                                 {{"ICMS_CSON", "101"}, {"ICMS_orig", "Nacional"}});
+  const std::string credito = scalar("select PRODUTO_ID from produto where DESCRICAO = 'CREDITO'");
+  r = nfe(cliente + " --item " + credito + ":1:10 --action send");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("mensagem: O produto CREDITO tem CSOSN 101 (permite crédito), mas o cadastro não tem a "
+                          "alíquota de crédito do Simples Nacional. Use CSOSN 102.\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_TRUE(sefaz.requests().empty());
+}
+
 }  // namespace

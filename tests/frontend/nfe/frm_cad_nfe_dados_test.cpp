@@ -93,34 +93,90 @@ TEST_F(FrmCadNfeDadosTest, TheCfopProposedFollowsDirectionPurposeAndTheRecipient
 }
 
 TEST_F(FrmCadNfeDadosTest, InserirComputesDiscountTotalAndTheTaxesByRegimeAndState) {
-  // Simples Nacional inside its state: no tax at all, CST 00.
+  // A Simples Nacional item inside its state: its CSOSN and no ICMS of its own; PIS and COFINS by
+  // the product's own situation (01) over the net value 6,75.
+  for (const int pessoa : {kClienteSP, kClienteRJ}) {
+    SCOPED_TRACE(pessoa);
+    abrir();
+    cliente(pessoa);
+    inserir(kCaneta, 3, 2.5, 10);
+    ASSERT_EQ(janela->itens().size(), 1u);
+    const ItemNota& i = janela->itens()[0];
+    EXPECT_DOUBLE_EQ(i.valor_desconto, 0.75);
+    EXPECT_DOUBLE_EQ(i.valor_total_com, 7.5);
+    EXPECT_EQ(i.icms_cson, "2");
+    EXPECT_DOUBLE_EQ(i.icms_valor_bc, 0);
+    EXPECT_DOUBLE_EQ(i.icms_valor, 0);
+    EXPECT_EQ(i.pis_cst, "01");
+    EXPECT_EQ(i.cofinsnt_cst, "01");
+    EXPECT_DOUBLE_EQ(i.pis_valor_bc, 6.75);
+    EXPECT_EQ(i.pis_ppis, "1,65");
+    EXPECT_DOUBLE_EQ(i.pis_valor, 0.11);
+    EXPECT_DOUBLE_EQ(i.cofins_valor, 0.51);
+    EXPECT_EQ(i.cfop, pessoa == kClienteSP ? "5102" : "6102");
+    EXPECT_DOUBLE_EQ(campo("VALOR_NF"), 6.75);
+    EXPECT_DOUBLE_EQ(campo("VALOR_DESCONTO"), 0.75);
+    EXPECT_DOUBLE_EQ(campo("VALOR_PIS"), 0.11);
+    EXPECT_EQ(janela->edtQuant, 0);
+  }
+}
+
+TEST_F(FrmCadNfeDadosTest, TheLineAndItsTaxesAreInCentsHalvesAwayFromZero) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
   abrir();
   cliente(kClienteSP);
-  inserir(kCaneta, 3, 2.5, 10);
-  ASSERT_EQ(janela->itens().size(), 1u);
-  const ItemNota& i = janela->itens()[0];
-  EXPECT_DOUBLE_EQ(i.valor_desconto, 0.75);
-  EXPECT_DOUBLE_EQ(i.valor_total_com, 7.5);
-  EXPECT_EQ(i.icms_cst, 0);
-  EXPECT_EQ(i.icms_cson, "2");
-  EXPECT_EQ(i.icms_valor, 0);
-  EXPECT_EQ(i.pis_valor, 0);
-  EXPECT_EQ(i.cfop, "5102");
-  EXPECT_DOUBLE_EQ(campo("VALOR_NF"), 6.75);
-  EXPECT_DOUBLE_EQ(campo("VALOR_DESCONTO"), 0.75);
-  EXPECT_EQ(janela->edtQuant, 0);
+  // 3 × 0,335 is 1,005 (1,00499… in binary): the line is 1,01, its ICMS at 18 % 0,18.
+  inserir(kCaneta, 3, 0.335);
+  // 10,05 less 10 % (1,005): 1,01 off, 9,04 net.
+  inserir(kCaneta, 3, 3.35, 10);
+  ASSERT_EQ(janela->itens().size(), 2u);
+  EXPECT_DOUBLE_EQ(janela->itens()[0].valor_total_com, 1.01);
+  EXPECT_DOUBLE_EQ(janela->itens()[0].icms_valor, 0.18);
+  EXPECT_DOUBLE_EQ(janela->itens()[1].valor_total_com, 10.05);
+  EXPECT_DOUBLE_EQ(janela->itens()[1].valor_desconto, 1.01);
+  EXPECT_DOUBLE_EQ(janela->itens()[1].pis_valor_bc, 9.04);
+  EXPECT_DOUBLE_EQ(janela->itens()[1].pis_valor, 0.15);
+  EXPECT_DOUBLE_EQ(campo("VALOR_PRODUTOS"), 11.06);
+  EXPECT_DOUBLE_EQ(campo("VALOR_NF"), 10.05);
+  // Enter after a change of quantity computes the line and its taxes again.
+  janela->itens()[0].quant_com = 10;
+  dmNFE->memProdutos.setAtual(0);
+  janela->RxDBGrid1KeyPress(13);
+  EXPECT_DOUBLE_EQ(janela->itens()[0].valor_total_com, 3.35);
+  EXPECT_DOUBLE_EQ(janela->itens()[0].icms_valor_bc, 3.35);
+  EXPECT_DOUBLE_EQ(janela->itens()[0].icms_valor, 0.60);
+  EXPECT_DOUBLE_EQ(janela->itens()[0].pis_valor, 0.06);
+  EXPECT_DOUBLE_EQ(campo("VALOR_PIS"), 0.21);
+}
 
-  // Across states the product's PIS and COFINS rates apply, on q × u before the discount; a
-  // Simples Nacional item declares no ICMS of its own, only its CSOSN.
+TEST_F(FrmCadNfeDadosTest, ThePisSituationsGroupsDecideTheValues) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
   abrir();
-  cliente(kClienteRJ);
-  inserir(kCaneta, 3, 2.5, 10);
-  const ItemNota& fora = janela->itens()[0];
-  EXPECT_EQ(fora.icms_cson, "2");
-  EXPECT_DOUBLE_EQ(fora.icms_valor_bc, 0);
-  EXPECT_DOUBLE_EQ(fora.icms_valor, 0);
-  EXPECT_DOUBLE_EQ(fora.cofins_valor, 0.57);
-  EXPECT_EQ(fora.cfop, "6102");
+  cliente(kClienteSP);
+  inserir(kCaneta, 2, 25.90, 10);
+  ItemNota& i = janela->itens()[0];
+  ASSERT_DOUBLE_EQ(i.pis_valor, 0.77);
+  // No values without PIS of its own; the product's rate again for 01.
+  janela->wwDBComboBox9Change("08");
+  EXPECT_EQ(i.pis_cst, "08");
+  EXPECT_DOUBLE_EQ(i.pis_valor_bc, 0);
+  EXPECT_DOUBLE_EQ(i.pis_valor, 0);
+  EXPECT_DOUBLE_EQ(campo("VALOR_PIS"), 0);
+  janela->wwDBComboBox9Change("01");
+  EXPECT_EQ(i.pis_ppis, "1,65");
+  EXPECT_DOUBLE_EQ(i.pis_valor_bc, 46.62);
+  EXPECT_DOUBLE_EQ(i.pis_valor, 0.77);
+  janela->wwDBComboBox7Change("06");
+  EXPECT_DOUBLE_EQ(i.cofins_valor, 0);
+  // A rate typed in its box: read as every box is, the value computed again.
+  EXPECT_TRUE(janela->digitarAliquota("Alíquota PIS", "0,65"));
+  EXPECT_DOUBLE_EQ(i.pis_valor, 0.30);
+  ui.shown.clear();
+  EXPECT_FALSE(janela->digitarAliquota("Alíquota PIS", "1.65"));
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Alíquota PIS: valor inválido: '1.65'"});
+  EXPECT_EQ(janela->campoRecusado, "Alíquota PIS");
+  EXPECT_EQ(i.pis_ppis, "0,65");
+  EXPECT_DOUBLE_EQ(i.pis_valor, 0.30);
 }
 
 TEST_F(FrmCadNfeDadosTest, TheNotesIcmsBaseAndValueAreTheItemsEvenBelowOneReal) {

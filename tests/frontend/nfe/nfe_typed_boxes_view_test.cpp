@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <tuple>
+
 #include "app/regras_item.h"
 #include "frontend/nfe/frm_cad_nfe_dados_view.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
@@ -79,7 +81,8 @@ TEST_F(NfeTypedBoxesTest, TheItemBoxesTakePtBrNumbersAndRefuseTheRestWithTheNote
     double quantidade = 0, preco = 0, descontoValor = 0;
   } casos[] = {
       {"1,5", "1.234,50", "", "", nullptr, 1.5, 1234.5, 0},
-      {"0,3456", "12,3456", "10", "", nullptr, 0.3456, 12.3456, 0.3456 * 12.3456 * 0.1},
+      // The line's discount in cents: 10 % of 4,26663936.
+      {"0,3456", "12,3456", "10", "", nullptr, 0.3456, 12.3456, 0.43},
       {"1.000", "R$ 2,000", "100", "", nullptr, 1000, 2, 2000},
       {"abc", "10,00", "", "Quant: valor inválido: 'abc'", "Quant"},
       {"2.5", "10,00", "", "Quant: valor inválido: '2.5'", "Quant"},
@@ -171,6 +174,59 @@ TEST_F(NfeTypedBoxesTest, ABoxTheSaveRefusesIsNamedKeepsTheFocusAndNothingIsWrit
   EXPECT_EQ(scalar("select concat(QUANT_COM, ' ', VALOR_UNIT_COM) from nfe_produto_nota"), "1.5 1234.5");
   // The box shows the stored date as the operator writes it.
   EXPECT_EQ(f().DBEdit7->text().toStdString(), "15/12/2026");
+}
+
+TEST_F(NfeTypedBoxesTest, TheItemsRateBoxesRefuseWhatTheIcmsBoxRefusesAndAnAcceptedRateComputesTheValueInCents) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  // 2 × 25,90 less 10 %: the net value 46,62 is every base.
+  janela->produtoSelecionado = kCaneta;
+  digitar(f().edtQuant, "2");
+  digitar(f().edtValorUnit, "25,90");
+  digitar(f().edtDesconti, "10");
+  QTest::mouseClick(f().Button1, Qt::LeftButton);
+  ASSERT_EQ(janela->itens().size(), 1u) << testing::PrintToString(ui.messages());
+  f().PageControl1->setCurrentIndex(1);
+  const auto caixa = [this](const char* nome) { return view->findChild<QLineEdit*>(nome); };
+  struct Caixa {
+    QLineEdit* caixa;
+    const char* legenda;
+  } caixas[] = {{caixa("DBEdit20"), "Alíquota ICMS"}, {caixa("DBEdit36"), "Alíquota PIS"}, {caixa("DBEdit39"), "Alíquota COFINS"}};
+  const auto estado = [this] {
+    const ItemNota& i = janela->itens()[0];
+    return std::make_tuple(i.icms_aliquota, i.icms_valor, i.pis_ppis, i.pis_valor, i.cofins_pcofins, i.cofins_valor);
+  };
+  for (const Caixa& c : caixas) {
+    ASSERT_NE(c.caixa, nullptr) << c.legenda;
+    for (const char* texto : {"abc", "1e1", "0x10", "1.65", "-1"}) {
+      SCOPED_TRACE(std::string(c.legenda) + " = " + texto);
+      ui.shown.clear();
+      const auto antes = estado();
+      digitar(c.caixa, texto);
+      QTest::keyClick(c.caixa, Qt::Key_Tab);
+      EXPECT_EQ(ui.messages(), std::vector<std::string>{std::string(c.legenda) + ": valor inválido: '" + texto + "'"});
+      EXPECT_EQ(QApplication::focusWidget(), c.caixa);
+      EXPECT_EQ(estado(), antes);
+    }
+  }
+  // An accepted rate computes the value over the item's base, in cents: 46,62 × 1,65 % is 0,76923.
+  for (const Caixa& c : caixas) {
+    SCOPED_TRACE(c.legenda);
+    ui.shown.clear();
+    digitar(c.caixa, "1,65");
+    QTest::keyClick(c.caixa, Qt::Key_Tab);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+  }
+  const ItemNota& i = janela->itens()[0];
+  EXPECT_DOUBLE_EQ(i.icms_aliquota, 1.65);
+  EXPECT_DOUBLE_EQ(i.icms_valor, 0.77);
+  EXPECT_EQ(i.pis_ppis, "1,65");
+  EXPECT_DOUBLE_EQ(i.pis_valor, 0.77);
+  EXPECT_EQ(i.cofins_pcofins, "1,65");
+  EXPECT_DOUBLE_EQ(i.cofins_valor_bc, 46.62);
+  EXPECT_DOUBLE_EQ(i.cofins_valor, 0.77);
+  EXPECT_DOUBLE_EQ(janela->nota().fieldByName("VALOR_COFINS").toDouble(), 0.77);
+  EXPECT_EQ(caixa("DBEdit39")->text().toStdString(), "1,65");
+  EXPECT_EQ(caixa("DBEdit40")->text().toStdString(), "0,77");
 }
 
 TEST_F(NfeTypedBoxesTest, AReopenedNoteOffersItsCfopToTheItemsAddedNext) {

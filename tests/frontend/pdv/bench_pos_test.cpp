@@ -145,6 +145,8 @@ TEST_F(BenchPosTest, NfeSendPrintsTheAuthorisedNotesDanfeToTheMappedPrinterWitho
       *ctx, ui, 1,
       {{"NOME", "MERCADO CENTRAL LTDA"}, {"CPF_CNPJ", "11.444.777/0001-61"}, {"CEP", "01001-000"},
        {"LOGRADOURO", "PRACA DA SE"}, {"NUMERO", "10"}, {"BAIRRO", "SE"}});
+  // The authority's rules read the GTIN's check digit: the pen's own is one they take.
+  db->executarSql("update produto set cEAN = '7891000000014', cEANTrib = '7891000000014' where produto_id = 6");
   const auto danfe = raiz.path() / "danfe.pdf";
   testsupport::ScopedEnv a4("CORVANEX_PRINTERS", ("A4=" + danfe.string()).c_str());
   const auto r = testsupport::runCommand(std::string(BENCH_FRONTEND) + " nfe --ini " + iniNfe.string() + " --ca " +

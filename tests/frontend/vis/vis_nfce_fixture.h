@@ -55,6 +55,7 @@ class VisNfceFixture : public FiscalFixture {
   static constexpr const char* kStatus = "/ws/status";
   static constexpr const char* kDistribuicao = "/ws/distribuicao";
 
+  static constexpr int kCodigoNumerico = 20481632;
   testsupport::FakeSefaz sefaz{vissefaz::configuracao()};
   std::unique_ptr<FrmVisNFCe> janela;
   std::unique_ptr<testsupport::ScopedEnv> impressoras;
@@ -103,6 +104,8 @@ class VisNfceFixture : public FiscalFixture {
     nfe.NotasFiscais().LoadFromFile(std::string(VONDREL_SOURCE_ROOT) + "/tests/fixtures/nfe/nfe_w_nfce.xml");
     fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
     nf.NFe().Ide.nNF = nNF;
+    // The file's numeric code is one the authority refuses (a sequence): the sale's own is drawn.
+    nf.NFe().Ide.cNF = kCodigoNumerico;
     nf.NFe().Ide.dEmi = clock.now();
     if (autorizada) {
       sefaz.script(kAutorizacao, {envioSincrono(100, "Autorizado o uso da NF-e")});
