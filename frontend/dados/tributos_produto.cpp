@@ -96,9 +96,10 @@ TributosProduto lerTributosProduto(const RegistroTributos& r, const std::string&
     return t;
   }
 
-  const auto cst = ordinal(r.ICMS_CST, fiscal::cst80);
-  // CST 45 and 80 are in the editor's list, but layout 4.00 has no ICMS group for them.
-  if (!cst || *cst == fiscal::cst45 || *cst == fiscal::cst80) throw situacaoInvalida(r.ICMS_CST);
+  const auto cst = ordinal(r.ICMS_CST, fiscal::cst90);
+  // Layout 4.00 has no ICMS group for CST 45 and 80 (older records hold them) nor for 81.
+  if (!cst || *cst == fiscal::cst45 || *cst == fiscal::cst80 || *cst == fiscal::cst81)
+    throw situacaoInvalida(r.ICMS_CST);
   t.cst = *cst;
   t.CST = static_cast<fiscal::TpcnCSTIcms>(*cst);
   const auto modbc = ordinal(r.ICMS_modBC, fiscal::dbiValorOperacao);
