@@ -21,6 +21,19 @@ inline constexpr double kMaxValorUnit = 9999999.99;
 
 inline double centavos(double v) { return platform::roundHalfAway(v, 2); }
 
+// One line's money, computed one way on every sale road (the fiscal windows reach it as
+// frontend::valorDoItem): vProd is quantity × unit price in cents, vDesc the whole line's discount
+// in cents, liquido() what the line adds to the note (vProd − vDesc), as its item row is stored.
+struct ValorLinha {
+  double vProd = 0, vDesc = 0;
+  double liquido() const { return centavos(vProd - vDesc); }
+};
+inline ValorLinha valorDaLinha(double quantidade, double valorUnit, double desconto) {
+  // The product is first taken to 10 places, so a binary tail (0,335 × 3 = 1,00499…) does not
+  // decide the cent.
+  return {centavos(platform::roundHalfAway(quantidade * valorUnit, 10)), centavos(desconto)};
+}
+
 // The refusal of an item's quantity, unit price and line discount (an amount); nothing when sound.
 inline std::optional<std::string> conferir(double quantidade, double valorUnit, double desconto) {
   if (!(quantidade > 0)) return kMsgQtdZero;
