@@ -19,6 +19,7 @@
 #include "frontend/config/emissao_comum.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/tributos_produto.h"
+#include "frontend/dados/valor_item.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -569,6 +570,9 @@ void FrmCadNfeDados::totalizaNota() {
     cofins += i.cofins_valor;
     desconto += i.valor_desconto;
   }
+  // The items' values are whole cents; their sum as doubles may carry a tail (190.61 + 28.24).
+  p = centavos(p);
+  desconto = centavos(desconto);
   setCampo(nota(), "VALOR_PRODUTOS", p);
   setCampo(nota(), "VALOR_ICMS", centavos(icms));
   setCampo(nota(), "VALOR_PIS", pis);
@@ -577,7 +581,7 @@ void FrmCadNfeDados::totalizaNota() {
   // The base is the items' bases, as the document's total is: the products' value would count the
   // exempt items too.
   setCampo(nota(), "ICMS_BC", centavos(bc));
-  setCampo(nota(), "VALOR_NF", p - desconto);
+  setCampo(nota(), "VALOR_NF", centavos(p - desconto));
   if (frete().active() && !frete().isEmpty()) {
     setCampo(frete(), "PESOL", 0.0);
     setCampo(frete(), "PESOB", 0.0);
@@ -1001,7 +1005,7 @@ void FrmCadNfeDados::carregarRedirecionada(int origem) {
     i.quant_tribut = i.quant_com;
     i.valor_unit_com = c("VALOR_UNIT_COM").toDouble() - c("VALOR_DESCONTO").toDouble();
     i.valor_und_tribut = i.valor_unit_com;
-    i.valor_total_com = i.quant_com * i.valor_unit_com;
+    i.valor_total_com = frontend::valorDoItem(i.quant_com, i.valor_unit_com, 0).vProd;
     // The taxes are the operator's to set for the new note.
     i.icms_cson = "0";
     i.pis_cst = "0";
