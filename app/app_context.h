@@ -49,6 +49,10 @@ struct AppContext {
   DmCadastro* dmCadastro = nullptr;
   DmProduto* dmProduto = nullptr;
   ConsultaCEP* consultaCEP = nullptr;
+  // The state registration check the NF-e applies (main() gives the fiscal vocabulary's, so the
+  // records windows do not depend on the fiscal libraries): "" when `ie` is valid for the state
+  // `uf` (or "ISENTO"), else the validator's text.
+  std::function<std::string(const std::string& ie, const std::string& uf)> validarIE = nullptr;
   // The notes' data module, and the service that prints a saved note's receipt (none: nothing is
   // printed).
   DmNota* dmNota = nullptr;

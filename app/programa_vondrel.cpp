@@ -34,6 +34,7 @@
 #include "app/records/records_windows.h"
 #include "app/qt_ui.h"
 #include "app/window_factory.h"
+#include "fiscal/vocabulary/fyxo_validador.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/cep/consulta_cep_fyxo.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
@@ -115,6 +116,7 @@ int executarVondrel(QApplication& app) {
   ctx.dmCadastro = dmCadastro.get();
   ctx.dmProduto = dmProduto.get();
   ctx.consultaCEP = &consultaCEP;
+  ctx.validarIE = [](const std::string& ie, const std::string& uf) { return fiscal::FyxoValidador::ValidarIE(ie, uf); };
   ctx.dmNota = dmNota.get();
   const auto impressoras = platform::printers::Printers::fromEnvironment();
   const platform::report::FontTable fontesRecibo;

@@ -21,13 +21,27 @@ inline constexpr double kMaxValorUnit = 9999999.99;
 
 inline double centavos(double v) { return platform::roundHalfAway(v, 2); }
 
+// One line's money, computed one way on every sale road (the fiscal windows reach it as
+// frontend::valorDoItem): vProd is quantity × unit price in cents, vDesc the whole line's discount
+// in cents, liquido() what the line adds to the note (vProd − vDesc), as its item row is stored.
+struct ValorLinha {
+  double vProd = 0, vDesc = 0;
+  double liquido() const { return centavos(vProd - vDesc); }
+};
+inline ValorLinha valorDaLinha(double quantidade, double valorUnit, double desconto) {
+  // Each figure is first taken to 10 places, so a binary tail (0,335 × 3 = 1,00499…; a discount of
+  // 1 % on 3 × 5,50 computed as 0,16499…) does not decide the cent.
+  return {centavos(platform::roundHalfAway(quantidade * valorUnit, 10)), centavos(platform::roundHalfAway(desconto, 10))};
+}
+
 // The refusal of an item's quantity, unit price and line discount (an amount); nothing when sound.
 inline std::optional<std::string> conferir(double quantidade, double valorUnit, double desconto) {
   if (!(quantidade > 0)) return kMsgQtdZero;
   if (quantidade > kMaxQuantidade) return kMsgQtdLimite;
   if (!(valorUnit > 0)) return kMsgValorZero;
   if (valorUnit > kMaxValorUnit) return kMsgValorLimite;
-  if (desconto < 0 || centavos(desconto) > centavos(quantidade * valorUnit)) return kMsgDescontoItem;
+  if (desconto < 0) return kMsgDescontoItem;
+  if (const ValorLinha v = valorDaLinha(quantidade, valorUnit, desconto); v.vDesc > v.vProd) return kMsgDescontoItem;
   return std::nullopt;
 }
 

@@ -5,11 +5,14 @@
 
 #include <QVariant>
 
+#include <cmath>
 #include <deque>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "app/regras_item.h"
 
 class DmDb;
 
@@ -22,7 +25,9 @@ struct ItemVendaTemp {
   double QUANTIDADE = 0;
   double VALORUNIT = 0;
   long long NOTA_ID = 0;
-  double VALORTOTAL() const { return QUANTIDADE * VALORUNIT; }
+  // The line's value as its item row is stored: |quantity| × unit price less the line's discount,
+  // in cents.
+  double VALORTOTAL() const { return regras_item::valorDaLinha(std::fabs(QUANTIDADE), VALORUNIT, DESCONTO).liquido(); }
 };
 
 // An active product that has a stock row.

@@ -164,14 +164,14 @@ void FrmCadNotaSaida::alterNota() {
         fila.pop_front();
       }
       if (!(unit > 0)) unit = q > 0 ? m.VALOR / q : m.VALOR;
-      const double desconto = DmNota::centavos(q * unit - m.VALOR);
+      const double desconto = DmNota::centavos(regras_item::valorDaLinha(q, unit, 0).vProd - m.VALOR);
       dmNota.SQLInserirVT(m.DESCRICAO, chaveTrabalho_, m.produto_id, unit, desconto, m.QUANTIDADE);
     }
     dmNota.abreVendaTemp(chave);
     btnGravarVisible = false;
   }
   edtSubTotal = 0;
-  for (const auto& i : itens()) edtSubTotal += DmNota::centavos(std::fabs(i.QUANTIDADE) * i.VALORUNIT - i.DESCONTO);
+  for (const auto& i : itens()) edtSubTotal += i.VALORTOTAL();
   edtSubTotal = DmNota::centavos(edtSubTotal);
   // "Parcelas" and the payment type as the note was saved.
   setParcelas();
@@ -384,7 +384,7 @@ void FrmCadNotaSaida::Excluir1Click() {
 void FrmCadNotaSaida::CalculaTotal() {
   // Each line in cents, as its item row is stored, so the note's total is their sum.
   double subtotal = 0;
-  for (const auto& i : itens()) subtotal += DmNota::centavos(std::fabs(i.QUANTIDADE) * i.VALORUNIT - i.DESCONTO);
+  for (const auto& i : itens()) subtotal += i.VALORTOTAL();
   edtSubTotal = DmNota::centavos(subtotal);
   qryEditNota.VALOR = DmNota::centavos(edtSubTotal - qryEditNota.DESCONTO);
   edtTotalNota = qryEditNota.VALOR;
@@ -496,8 +496,7 @@ void FrmCadNotaSaida::InserirMovimento() {
   const QVariant hoje = data(ctx.clock.today());
   std::vector<std::vector<QVariant>> movimentos, estoque;
   for (const auto& i : itens()) {
-    movimentos.push_back({nNota, "PRODUTOS", i.PRODUTO_ID, DmNota::centavos(i.QUANTIDADE * i.VALORUNIT - i.DESCONTO),
-                          i.QUANTIDADE});
+    movimentos.push_back({nNota, "PRODUTOS", i.PRODUTO_ID, i.VALORTOTAL(), i.QUANTIDADE});
     estoque.push_back({i.PRODUTO_ID, hoje, i.QUANTIDADE * tiponota, texto(origem), texto(std::to_string(nNota)),
                        tiponota > 0 ? i.VALORUNIT : 0.0, tiponota < 0 ? i.VALORUNIT : 0.0});
   }

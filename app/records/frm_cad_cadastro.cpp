@@ -8,6 +8,7 @@
 #include "app/records/consulta_cep.h"
 #include "app/ui.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 
 FrmCadCadastro::FrmCadCadastro(AppContext& ctx, Ui& ui)
     : FrmCadMod(ctx), ui(ui), qryEditCadastro(ctx.dmDb, "cadastro", "CADASTRO_ID") {}
@@ -50,7 +51,7 @@ void FrmCadCadastro::TIPO_PESSOAChange(int tipo) {
 void FrmCadCadastro::aplicarRotulos() {
   int tipo = static_cast<int>(platform::parseInt(qryEditCadastro.texto("TIPO_PESSOA")).value_or(tipoCadastro));
   if (tipo == 1)
-    rotulos = {"CNPJ", "numero Conta", "Insc. Municipal", "Fundação", "Web site", "Insc. Estadual",
+    rotulos = {"CNPJ", "numero Conta", "Insc. Municipal", "Fundação", "Web site", kLegendaIE,
                "Ramo de Atividade", "Nome Fantasia", 1};
   else
     rotulos = {"CPF", "Sexo", "RG", "Anivesário", "Estado Civil", "Titulo Eleitor", "Profissão", "Apelido",
@@ -141,8 +142,31 @@ void FrmCadCadastro::CIDADE_IDChange(long long cidadeId) {
   qryEditCadastro.set("CIDADE_ID", std::to_string(cidadeId));
 }
 
+void FrmCadCadastro::conferirInscricaoEstadual() const {
+  const Registro& r = qryEditCadastro;
+  // The NF-e declares the registration of a company only (a natural person and a foreign one are
+  // no taxpayers there), checked for the state of the person's city.
+  if (platform::parseInt(r.texto("TIPO_PESSOA")).value_or(tipoCadastro) != 1) return;
+  const std::string ie = platform::trim(r.texto("INSCEST"));
+  if (ie.empty() || platform::upper(ie) == "ISENTO") return;
+  const auto cidade = platform::parseInt(r.texto("CIDADE_ID"));
+  std::string uf;
+  for (const auto& c : qryLookCidade)
+    if (cidade && c.CIDADE_ID == *cidade) uf = c.UF_SIGLA;
+  if (uf.empty()) throw platform::FieldError(kLegendaMunicipio, kMsgIESemMunicipio);
+  if (!ctx.validarIE) throw std::logic_error("Validação de inscrição estadual não disponível.");
+  std::string erro = ctx.validarIE(ie, uf);
+  if (erro.empty()) return;
+  // The validator starts with what the message says already ("Insc.Estadual inválida para RJ "):
+  // the clerk reads its reason once.
+  const std::string jaDito = "Insc.Estadual inválida para " + uf + " ";
+  if (erro.rfind(jaDito, 0) == 0 && erro.size() > jaDito.size()) erro.erase(0, jaDito.size());
+  throw platform::FieldError(kLegendaIE, "Inscrição estadual inválida para " + uf + ": " + erro);
+}
+
 void FrmCadCadastro::BtnGravarClick() {
   if (qryEditCadastro.aberto()) {
+    conferirInscricaoEstadual();
     if (qryEditCadastro.vazio("CPF_CNPJ")) qryEditCadastro.set("CPF_CNPJ", "00000000000");
     qryEditCadastro.gravar();
     idcadastro = qryEditCadastro.id();

@@ -35,6 +35,10 @@ class FrmCadCadastro : public FrmCadMod {
     int figura = 0;  // which of the three pictures marks the type (the type itself)
   } rotulos;
   static constexpr const char* kTipos[] = {"CPF", "CNPJ", "Estrangeiro"};
+  static constexpr const char* kLegendaIE = "Insc. Estadual";  // INSCEST's caption for a company
+  static constexpr const char* kLegendaMunicipio = "Município";
+  static constexpr const char* kMsgIESemMunicipio =
+      "Escolha o município: a inscrição estadual é conferida para o estado dele.";
 
   bool checaDuplicado = false;  // the document box's exit runs the duplicate check (new people)
 
@@ -50,6 +54,8 @@ class FrmCadCadastro : public FrmCadMod {
   // record and its name, state, IBGE code and country into the city boxes.
   void CIDADE_IDChange(long long cidadeId);
   void escolherCidade(const DmCadastro::Cidade& cidade);
+  // "Salvar": a company's "Insc. Estadual" must be valid for the state of its city (empty and
+  // "ISENTO" pass); a refusal names the box and writes nothing.
   void BtnGravarClick() override;
   void BtnCancelarClick() override;
   void FormClose(ModalResult& result) override;
@@ -60,5 +66,6 @@ class FrmCadCadastro : public FrmCadMod {
  private:
   DmCadastro& dm();
   void aplicarRotulos();
+  void conferirInscricaoEstadual() const;
   void localizarCidade();
 };

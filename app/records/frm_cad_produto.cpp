@@ -6,16 +6,29 @@
 #include "app/records/dm_produto.h"
 #include "app/ui.h"
 #include "platform/text.h"
+#include "platform/typed_field.h"
 
 const FrmCadProduto::Itens FrmCadProduto::kCSOSN = {
     {"Vazio", "0"}, {"101", "1"}, {"102", "2"}, {"103", "3"}, {"201", "4"}, {"202", "5"},
     {"203", "6"},   {"300", "7"}, {"400", "8"}, {"500", "9"}, {"900", "10"}};
+// Each item stores its layout member's ordinal (CST 90 is the 14th member, 13): a record saved
+// before keeps its meaning. CST 45 (6) and 80 (11) are not offered: layout 4.00 has no ICMS group for
+// them (see kCSTForaDoLeiaute).
 const FrmCadProduto::Itens FrmCadProduto::kCST = {
     {"00 - Tributada Integralmente", "0"}, {"10 - Tributada po ST", "1"}, {"20", "2"}, {"30", "3"},
-    {"40", "4"}, {"41", "5"}, {"45", "6"}, {"50", "7"}, {"51 - Diferimento", "8"}, {"60", "9"},
-    {"70", "10"}, {"80", "11"}};
+    {"40", "4"}, {"41", "5"}, {"50", "7"}, {"51 - Diferimento", "8"}, {"60", "9"},
+    {"70", "10"}, {"90", "13"}};
 const FrmCadProduto::Itens FrmCadProduto::kOrigem = {
-    {"Nacional", "0"}, {"Importação Direta", "1"}, {"Importação Adq Brasil", "2"}, {"Nacional processo basico", "4"}};
+    {"Nacional", "0"},
+    {"Importação Direta", "1"},
+    {"Importação Adq Brasil", "2"},
+    {"Nacional importação > 40%", "3"},
+    {"Nacional processo basico", "4"},
+    {"Nacional importação <= 40%", "5"},
+    {"Importação Direta sem similar", "6"},
+    {"Importação Adq Brasil sem similar", "7"},
+    {"Nacional importação > 70%", "8"}};
+const FrmCadProduto::Itens FrmCadProduto::kCSTForaDoLeiaute = {{"45", "6"}, {"80", "11"}};
 const FrmCadProduto::Itens FrmCadProduto::kModBC = {
     {"Margem Valor Agregado", "0"}, {"Pauta (Valor)", "1"}, {"Preço Tabelado Max. (vr)", "2"}, {"Valor da operação", "3"}};
 const std::vector<std::string> FrmCadProduto::kPIS_CST = {"01", "06", "08", "09", "99"};
@@ -117,6 +130,13 @@ void FrmCadProduto::novoProduto() {
 void FrmCadProduto::Gravar() {
   if (!qryEditProduto.aberto()) return;
   Registro& p = qryEditProduto;
+  // A record saved when the list still offered CST 45 or 80 shows no CST chosen: the operator
+  // chooses one before anything is written.
+  if (edtCSTVisible)
+    for (const auto& [codigo, ordinal] : kCSTForaDoLeiaute)
+      if (platform::trim(p.texto("ICMS_CST")) == ordinal)
+        throw platform::FieldError(p.legendaDe("ICMS_CST"), "Escolha a situação tributária: CST " + codigo +
+                                                                " não existe no leiaute 4.00.");
   if (p.vazio("DESCRICAO") && !p.vazio("xProd")) p.set("DESCRICAO", p.texto("xProd"));
   else if (!p.vazio("DESCRICAO") && p.vazio("xProd")) p.set("xProd", p.texto("DESCRICAO"));
   if (!p.vazio("vUnCom")) p.set("vUnCom", p.texto("vProd"));

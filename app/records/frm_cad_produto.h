@@ -29,6 +29,9 @@ class FrmCadProduto : public FrmCadMod {
   // The lists of the tax pages: shown text and stored value.
   using Itens = std::vector<std::pair<std::string, std::string>>;
   static const Itens kCSOSN, kCST, kOrigem, kModBC;
+  // The CSTs the list no longer offers, with the ordinals older records hold: "Salvar" asks for
+  // another situation when the CST list shows one of them (as no choice).
+  static const Itens kCSTForaDoLeiaute;
   static const std::vector<std::string> kPIS_CST, kCOFINS_CST, kIPI_CST;
 
   bool edtCSONVisible = false, edtCSTVisible = false;

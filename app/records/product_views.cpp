@@ -91,6 +91,7 @@ FrmCadProdutoView::FrmCadProdutoView(FrmCadProduto& c, QtUi& ui, QWidget* dono)
   edtCST = campos.lista("ICMS_CST", itens(FrmCadProduto::kCST), icms);
   edtCST->setObjectName("edtCST");
   fi->addRow("CSOSN", edtCSON);
+  // The ICMS situation is the one list captioned plain "CST": a refusal naming it finds this box.
   fi->addRow("CST", edtCST);
   edtAliquota = campos.texto("ICMS_pICMS", icms);
   edtAliquota->setObjectName("edtAliquota");
@@ -101,16 +102,16 @@ FrmCadProdutoView::FrmCadProdutoView(FrmCadProduto& c, QtUi& ui, QWidget* dono)
   fi->addRow("Modalidade BC ICMS", edtModBC);
   fi->addRow("ICMS perc BC", campos.texto("ICMS_pRedBC", icms));
   auto [pis, fp] = pagina("PIS");
-  fp->addRow("CST", campos.lista("PIS_CST", CamposRegistro::itensDe(FrmCadProduto::kPIS_CST), pis));
+  fp->addRow("CST PIS", campos.lista("PIS_CST", CamposRegistro::itensDe(FrmCadProduto::kPIS_CST), pis));
   fp->addRow("CST Aliq.", campos.texto("PISAliq_CST", pis));
   fp->addRow("Percentual", campos.texto("PIS_pPIS", pis));
   auto [cofins, fc] = pagina("COFINS");
-  fc->addRow("CST", campos.lista("COFINSNT_CST", CamposRegistro::itensDe(FrmCadProduto::kCOFINS_CST), cofins));
+  fc->addRow("CST COFINS", campos.lista("COFINSNT_CST", CamposRegistro::itensDe(FrmCadProduto::kCOFINS_CST), cofins));
   fc->addRow("CST Aliq.", campos.texto("COFINSAliq_CST", cofins));
   fc->addRow("valor fixo", campos.texto("COFINSAliq_vBC", cofins));
   fc->addRow("Percentual", campos.texto("COFINS_pCOFINS", cofins));
   auto [ipi, fp2] = pagina("IPI");
-  fp2->addRow("CST", campos.lista("IPITrib_CST", CamposRegistro::itensDe(FrmCadProduto::kIPI_CST), ipi));
+  fp2->addRow("CST IPI", campos.lista("IPITrib_CST", CamposRegistro::itensDe(FrmCadProduto::kIPI_CST), ipi));
   fp2->addRow("Classe enquadramento", campos.texto("cEnq", ipi));
   fp2->addRow("valor fixo", campos.texto("IPITrib_vBC", ipi));
   fp2->addRow("Percentual", campos.texto("IPI_pIPI", ipi));

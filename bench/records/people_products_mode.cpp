@@ -37,6 +37,7 @@
 #include "app/ui.h"
 #include "app/window_factory.h"
 #include "bench/records/modes.h"
+#include "fiscal/vocabulary/fyxo_validador.h"
 #include "platform/clock.h"
 #include "platform/db/db_session.h"
 
@@ -314,6 +315,7 @@ int comModulos(const std::function<int(AppContext&, Ui&)>& modo) {
   AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
   ctx.dmCadastro = &dmCadastro;
   ctx.dmProduto = &dmProduto;
+  ctx.validarIE = [](const std::string& ie, const std::string& uf) { return fiscal::FyxoValidador::ValidarIE(ie, uf); };
   UiSilenciosa ui;
   return modo(ctx, ui);
 }

@@ -96,14 +96,14 @@ TributosProduto lerTributosProduto(const RegistroTributos& r, const std::string&
     return t;
   }
 
-  const auto cst = ordinal(r.ICMS_CST, fiscal::cst80);
+  const auto cst = ordinal(r.ICMS_CST, fiscal::cst90);
   // CST 45 and 80 were in the editor's list, but layout 4.00 has no ICMS group for them: the
-  // clerk is told the code, not the list's ordinal.
+  // clerk is told the code, not the list's ordinal. Nor has it one for 81, never offered.
   if (cst && (*cst == fiscal::cst45 || *cst == fiscal::cst80))
     throw TributoInvalido("O produto " + descricao + " tem CST " +
                           fiscal::CSTICMSToStr(static_cast<fiscal::TpcnCSTIcms>(*cst)) +
                           ", que não existe no leiaute 4.00: corrija o cadastro do produto.");
-  if (!cst) throw situacaoInvalida(r.ICMS_CST);
+  if (!cst || *cst == fiscal::cst81) throw situacaoInvalida(r.ICMS_CST);
   t.cst = *cst;
   t.CST = static_cast<fiscal::TpcnCSTIcms>(*cst);
   const auto modbc = ordinal(r.ICMS_modBC, fiscal::dbiValorOperacao);

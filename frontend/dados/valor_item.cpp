@@ -1,17 +1,18 @@
 #include "frontend/dados/valor_item.h"
 
-#include "platform/text.h"
+#include "app/regras_item.h"
 
 namespace frontend {
 
-double centavos(double valor) { return platform::roundHalfAway(valor, 2); }
+// The rule lives with the item limits every sale road shares, so the notes window, which does not
+// reach the fiscal front-end, computes its lines the same way.
+double centavos(double valor) { return regras_item::centavos(valor); }
 
-double ValorItem::liquido() const { return centavos(vProd - vDesc); }
+double ValorItem::liquido() const { return regras_item::ValorLinha{vProd, vDesc}.liquido(); }
 
 ValorItem valorDoItem(double quantidade, double preco, double desconto) {
-  // Each figure is first taken to 10 places, so a binary tail (0,335 × 3 = 1,00499…; a discount of
-  // 1 % on 3 × 5,50 computed as 0,16499…) does not decide the cent.
-  return {centavos(platform::roundHalfAway(quantidade * preco, 10)), centavos(platform::roundHalfAway(desconto, 10))};
+  const regras_item::ValorLinha v = regras_item::valorDaLinha(quantidade, preco, desconto);
+  return {v.vProd, v.vDesc};
 }
 
 }  // namespace frontend

@@ -44,7 +44,14 @@ std::vector<Linha> DmImportNFe::consultar(const std::string& sql, const std::vec
     linha.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
       const QVariant v = q.value(i);
-      linha.push_back(v.isNull() ? std::string() : fromQ(v.toString()));
+      // The one number column (the items' sale price) in the text the import writes it in, never
+      // in the driver's shortest form ("1e+06").
+      if (v.isNull())
+        linha.push_back(std::string());
+      else if (v.typeId() == QMetaType::Double)
+        linha.push_back(importacao::textoValorVenda(v.toDouble()));
+      else
+        linha.push_back(fromQ(v.toString()));
     }
     out.emplace_back(colunas, std::move(linha));
   }
@@ -73,7 +80,7 @@ void DmImportNFe::gravarEscolhas(const std::vector<Linha>& itens) {
   std::vector<std::vector<QVariant>> linhas;
   linhas.reserve(itens.size());
   for (const Linha& l : itens) {
-    const auto preco = platform::parseFloatBr(platform::replaceAll(l["VALORVENDA"], ".", ","));
+    const auto preco = importacao::valorVenda(l["VALORVENDA"]);
     linhas.push_back({QVariant(static_cast<qlonglong>(std::stoll(l["import_produto_id"]))), toQ(l["selecionado"]),
                       toQ(l["RESUMIDO"]), preco ? QVariant(*preco) : QVariant()});
   }

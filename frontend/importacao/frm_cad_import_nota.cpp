@@ -141,7 +141,7 @@ void FrmCadImportNota::setResumido(int linha, const std::string& texto) {
   produtos.at(linha).set("RESUMIDO", platform::utf8Left(texto, 20));
 }
 void FrmCadImportNota::setValorVenda(int linha, double valor) {
-  produtos.at(linha).set("VALORVENDA", platform::formatFloat("0.##########", valor, '.', '\0'));
+  produtos.at(linha).set("VALORVENDA", importacao::textoValorVenda(valor));
 }
 
 void FrmCadImportNota::BtnGravarClick() {
@@ -158,7 +158,7 @@ void FrmCadImportNota::BtnGravarClick() {
       const Linha& it = produtos[i];
       if (it["selecionado"] != "S" || marcadoAoAbrir_[i] || it["xProd"].empty()) continue;
       ++novos;
-      if (platform::roundHalfAway(numero(it["VALORVENDA"]), 2) == 0)
+      if (platform::roundHalfAway(importacao::valorVenda(it["VALORVENDA"]).value_or(0.0), 2) == 0)
         semPreco += "\r\n- " + (it["RESUMIDO"].empty() ? it["xProd"] : it["RESUMIDO"]);
     }
     if (novos == 0 && !confirmarPadraoNao(ui, kNenhumMarcado)) return;
@@ -201,7 +201,7 @@ void FrmCadImportNota::GravaProdutoMovimento() {
     // Cost per unit, as every other cost of the system; a line without quantity costs its value.
     // Ten decimals keep a unit value's own and drop the division's binary noise.
     const double custo = platform::roundHalfAway(qCom != 0 ? linha / qCom : linha, 10);
-    const double preco = platform::parseFloatBr(platform::replaceAll(it["VALORVENDA"], ".", ",")).value_or(0.0);
+    const double preco = importacao::valorVenda(it["VALORVENDA"]).value_or(0.0);
     const QVariant qid(static_cast<qlonglong>(id));
     prods.push_back({qid,
                      toQ(it["nItem"]),

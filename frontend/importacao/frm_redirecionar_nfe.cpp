@@ -6,6 +6,7 @@
 #include "app/ui.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_nfe.h"
+#include "frontend/dados/valor_item.h"
 #include "frontend/importacao/fornecedor.h"
 #include "frontend/importacao/nota_importada.h"
 #include "frontend/importacao/registro_nota_emitida.h"
@@ -120,9 +121,11 @@ void FrmRedirecionarNfe::carregarXML() {
                                              {"ORIGEM_ID", texto(chave)},
                                              {"VALORCUSTO", custo},
                                              {"VALORVENDA", preco}});
+    // The unit price keeps the layout's ten decimals; the item's value is its quantity × that price
+    // in whole cents, as the note built from these rows declares it.
     linha.valorUnitCom = platform::roundHalfAway(preco, 10);
     linha.valorUndTribut = linha.valorUnitCom;
-    linha.valorTotalCom = platform::roundHalfAway(preco * linha.quantCom, 2);
+    linha.valorTotalCom = frontend::valorDoItem(linha.quantCom, linha.valorUnitCom, 0).vProd;
   };
   const auto id = frontend::RegistroNotaEmitida(db).gravar(nota, opcoes);
   transacao.commit();

@@ -1,5 +1,6 @@
 #include "frontend/importacao/nota_importada.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -59,6 +60,17 @@ std::string quantidade(double v) { return platform::formatFloat("0.00##", v); }
 std::string valorUnitario(double v) { return platform::formatFloat("0.00########", v); }
 
 double numero(const std::string& texto) { return platform::parseFloatBr(texto).value_or(0.0); }
+
+std::string textoValorVenda(double v) { return platform::formatFloat("0.##########", v, '.', '\0'); }
+
+std::optional<double> valorVenda(const std::string& texto) {
+  const std::string t = platform::trim(texto);
+  if (t.empty()) return 0.0;
+  double v = 0;
+  const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
+  if (erro != std::errc() || fim != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
 
 std::string chaveDaNota(const NFe& nfe) {
   if (!nfe.procNFe.chNFe.empty()) return nfe.procNFe.chNFe;

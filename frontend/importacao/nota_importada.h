@@ -2,6 +2,7 @@
 // A supplier's note as the import tables keep it: the header, instalment and item rows built from
 // the note read from its XML, every value as text in the program's number and date forms.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ std::string quantidade(double v);
 std::string valorUnitario(double v);
 // A number of these forms read back; 0 for empty or unreadable text.
 double numero(const std::string& texto);
+
+// The items' sale price (`VALORVENDA`), the one number column of the import tables, keeps the
+// number's plain decimal text with a point ("15.5", "0.15", "1000000"): the suggestion of itens()
+// and textoValorVenda write it, the import data module reads the column back in it, and valorVenda
+// reads it (0 for an empty text; nothing for any other form).
+std::string textoValorVenda(double v);
+std::optional<double> valorVenda(const std::string& texto);
 
 // The access key: the protocol's when the file carries one, else the digits of the note's Id.
 std::string chaveDaNota(const fiscal::nfe::NFe& nfe);

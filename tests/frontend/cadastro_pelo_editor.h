@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "app/records/dm_produto.h"
 #include "app/records/frm_cad_cadastro.h"
 #include "app/records/frm_cad_produto.h"
+#include "fiscal/vocabulary/fyxo_validador.h"
 #include "tests/support/scripted_ui.h"
 
 namespace testsupport {
@@ -25,13 +27,24 @@ using Caixas = std::vector<std::pair<std::string, std::string>>;
 class ModulosCadastro {
  public:
   explicit ModulosCadastro(AppContext& ctx)
-      : ctx_(ctx), produto_(ctx.dmDb, ctx.clock), cadastro_(ctx.dmDb), antesP_(ctx.dmProduto), antesC_(ctx.dmCadastro) {
+      : ctx_(ctx),
+        produto_(ctx.dmDb, ctx.clock),
+        cadastro_(ctx.dmDb),
+        antesP_(ctx.dmProduto),
+        antesC_(ctx.dmCadastro),
+        antesIE_(ctx.validarIE) {
     if (!ctx.dmProduto) ctx.dmProduto = &produto_;
     if (!ctx.dmCadastro) ctx.dmCadastro = &cadastro_;
+    // The program's check of a company's state registration, as main() gives it.
+    if (!ctx.validarIE)
+      ctx.validarIE = [](const std::string& ie, const std::string& uf) {
+        return fiscal::FyxoValidador::ValidarIE(ie, uf);
+      };
   }
   ~ModulosCadastro() {
     ctx_.dmProduto = antesP_;
     ctx_.dmCadastro = antesC_;
+    ctx_.validarIE = antesIE_;
   }
 
  private:
@@ -40,6 +53,7 @@ class ModulosCadastro {
   DmCadastro cadastro_;
   DmProduto* antesP_;
   DmCadastro* antesC_;
+  std::function<std::string(const std::string&, const std::string&)> antesIE_;
 };
 
 // A new product (or product `id` changed): `caixas` typed into their boxes, `listas` chosen by

@@ -331,9 +331,11 @@ TEST_F(TributosItensTest, AProductWhoseRecordCannotBeReadIsRefusedAtBothEntriesN
   const long long letras = testsupport::produtoPeloEditor(
       *ctx, ui, {{"DESCRICAO", "PARAFUSO"}, {"PRECO", "1"}, {"ICMS_pICMS", "dezoito"}},
       {{"ICMS_CST", "00 - Tributada Integralmente"}});
+  // A record saved when the editor's list still offered CST 45.
   const long long cst45 =
       testsupport::produtoPeloEditor(*ctx, ui, {{"DESCRICAO", "PORCA"}, {"PRECO", "1"}, {"ICMS_pICMS", "18"}},
-                                     {{"ICMS_CST", "45"}});
+                                     {{"ICMS_CST", "00 - Tributada Integralmente"}});
+  db->executarSql("update produto set ICMS_CST = '6' where produto_id = " + std::to_string(cst45));
   const long long cofins = testsupport::produtoPeloEditor(
       *ctx, ui, {{"DESCRICAO", "ARRUELA"}, {"PRECO", "1"}, {"COFINS_pCOFINS", "7,6,0"}});
   const std::pair<long long, std::string> casos[] = {

@@ -44,11 +44,37 @@ TEST_F(BenchRecordsTest, TypedItemsAreSavedInWholeCentsAndTheReopenedNoteShowsTh
             "16.17 16.17 16.18");
   const Saida aberta = bench("open-note --note " + n);
   EXPECT_EQ(aberta.status, 0);
-  EXPECT_EQ(aberta.texto, "item\t" + std::to_string(balde) + "\t2,00\t10,00\t1,00\t20,00\n" +  //
+  EXPECT_EQ(aberta.texto, "item\t" + std::to_string(balde) + "\t2,00\t10,00\t1,00\t19,00\n" +  //
                               "item\t" + std::to_string(sabao) + "\t3,00\t4,59\t0,00\t13,77\n" +
                               "item\t" + std::to_string(sabao) + "\t1,00\t16,02\t0,00\t16,02\n" +
                               "subtotal\t48,79\ndesconto\t0,27\ntotal\t48,52\nparcelas\t3\n");
   EXPECT_EQ(venda_temp(n), "0");
+}
+
+// The edit modes save through the editors' own checks: a product of an older CST 45 is refused
+// until another situation is chosen, the new origins are stored as their codes, and a company's
+// registration not valid for its city's state is refused; nothing is written on a refusal.
+TEST_F(BenchRecordsTest, TheEditModesKeepTheEditorsListsAndChecks) {
+  db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
+  const Saida novo = bench("product-edit --set xProd=GRAXA --list 'ICMS_orig=Nacional importação > 70%' --list ICMS_CST=90");
+  ASSERT_EQ(novo.status, 0) << novo.texto;
+  const std::string id = novo.texto.substr(std::string("produto ").size(), novo.texto.size() - 9);
+  EXPECT_EQ(scalar("select concat(ICMS_orig, ' ', ICMS_CST) from produto where produto_id = " + id), "8 13");
+  db->session().exec("update produto set ICMS_CST = '6' where produto_id = " + id);
+  const Saida antigo = bench("product-edit --id " + id + " --set PRECO=12,50");
+  EXPECT_EQ(antigo.status, 1);
+  EXPECT_EQ(antigo.texto, "message: Escolha a situação tributária: CST 45 não existe no leiaute 4.00.\n");
+  EXPECT_EQ(bench("product-edit --id " + id + " --list ICMS_CST=45").texto, "message: A lista ICMS_CST não tem o item '45'\n");
+  EXPECT_EQ(scalar("select concat(ICMS_CST, ' ', ifnull(PRECO, '')) from produto where produto_id = " + id), "6 ");
+  EXPECT_EQ(bench("product-edit --id " + id + " --set PRECO=12,50 --list 'ICMS_CST=00 - Tributada Integralmente'").status, 0);
+  EXPECT_EQ(scalar("select concat(ICMS_CST, ' ', PRECO) from produto where produto_id = " + id), "0 12.5");
+
+  const Saida recusada = bench("person-edit --tipo 1 --set NOME=CARIOCA --set INSCEST=12345678 --ibge 3304557");
+  EXPECT_EQ(recusada.status, 1);
+  EXPECT_EQ(recusada.texto.rfind("message: Inscrição estadual inválida para RJ: ", 0), 0u) << recusada.texto;
+  EXPECT_EQ(scalar("select count(*) from cadastro where NOME = 'CARIOCA'"), "0");
+  EXPECT_EQ(bench("person-edit --tipo 1 --set NOME=CARIOCA --set INSCEST=99999993 --ibge 3304557").status, 0);
+  EXPECT_EQ(scalar("select INSCEST from cadastro where NOME = 'CARIOCA'"), "99999993");
 }
 
 // The labels of a note as the label printer gets them: each label's bars read back (zbarimg) as the

@@ -587,6 +587,58 @@ TEST_F(NotesTest, AnOpenedSaleOrPurchaseShowsItsPricesDiscountsTotalsAndInstalme
   EXPECT_EQ(a->edtParcelas[a->edtParcelasIndex], "1");
 }
 
+// A reopened sale shows each line at the net value its item row keeps, |quantity| × unit price less
+// the line's discount in cents, so the lines add up to the sub total, which less the note's
+// discount is the stored total.
+TEST_F(NotesTest, AReopenedSalesLinesShowTheirStoredNetValues) {
+  const long long arruela = produto("ARRUELA", "7890000000035", 1, 0.2);
+  const struct {
+    long long produto;
+    const char *qtd, *preco, *desconto;
+    const char* linha;  // the line as the reopened grid shows it
+    double valor;       // the stored line
+  } linhasNota[] = {
+      {arruela, "1", "3,33", "0,50", "ARRUELA 1,00 x 3,33 - 0,50 = 2,83", 2.83},
+      {parafuso, "3", "0,335", "0,00", "PARAFUSO 3,00 x 0,34 - 0,00 = 1,01", 1.01},  // 1,005 to the cent
+      {porca, "1,5", "3,33", "0,50", "PORCA 1,50 x 3,33 - 0,50 = 4,50", 4.5},       // 4,995 - 0,50
+  };
+  auto c = janela(-1);
+  for (const auto& l : linhasNota) {
+    c->escolherProduto(*dmNota->produtoPorId(l.produto));
+    c->edtqtd = l.qtd;
+    c->edtvalorunit = l.preco;
+    c->btnInserirProdClick();
+  }
+  for (size_t i = 0; i < std::size(linhasNota); ++i) descontoDaLinha(*c, static_cast<int>(i), linhasNota[i].desconto);
+  EXPECT_DOUBLE_EQ(c->edtSubTotal, 8.34);
+  c->RxDBCalcEdit2Change("0,34");
+  ui.confirms.push_back(false);
+  c->btnGravarClick();
+  ASSERT_EQ(c->modalResult, ModalResult::Ok);
+  const std::string n = c->qryEditNota.NUM_NOTA;
+  EXPECT_EQ(scalar("select VALOR from nota where NOTA_ID = " + n), "8");
+  ModalResult r = ModalResult::Ok;
+  c->FormClose(r);
+
+  auto a = janela(-1, false, std::stoll(n));
+  ASSERT_EQ(a->itens().size(), std::size(linhasNota));
+  for (size_t i = 0; i < std::size(linhasNota); ++i) {
+    const ItemVendaTemp& it = a->itens()[i];
+    SCOPED_TRACE(it.PRODUTO);
+    const auto fmt = [](double v) { return platform::formatFloat("#,##0.00", v); };
+    EXPECT_EQ(it.PRODUTO + " " + fmt(it.QUANTIDADE) + " x " + fmt(it.VALORUNIT) + " - " + fmt(it.DESCONTO) + " = " +
+                  fmt(it.VALORTOTAL()),
+              linhasNota[i].linha);
+    EXPECT_DOUBLE_EQ(it.VALORTOTAL(), linhasNota[i].valor);
+    EXPECT_EQ(std::stod(scalar("select VALOR from movimento where NOTA_ID = " + n + " and ORIGEM_ID = " +
+                               std::to_string(linhasNota[i].produto))),
+              linhasNota[i].valor);
+  }
+  EXPECT_DOUBLE_EQ(a->edtSubTotal, 8.34);
+  EXPECT_EQ(a->RxDBCalcEdit2, "0,34");
+  EXPECT_DOUBLE_EQ(a->edtTotalNota, 8);
+}
+
 TEST_F(NotesTest, ClosingANewUnsavedNoteClearsItsWorkingItems) {
   for (int tipo : {-1, 0, 1}) {
     SCOPED_TRACE(tipo);

@@ -12,7 +12,9 @@
 #include "app/records/frm_vis_cadastro.h"
 #include "app/records/frm_vis_cidade.h"
 #include "app/records/frm_vis_compra_cadastro.h"
+#include "fiscal/vocabulary/fyxo_validador.h"
 #include "frontend/cep/consulta_cep_fyxo.h"
+#include "platform/typed_field.h"
 #include "tests/app/records/records_fixture.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/waits.h"
@@ -21,6 +23,13 @@ namespace {
 
 class PeopleTest : public RecordsFixture {
  protected:
+  void SetUp() override {
+    RecordsFixture::SetUp();
+    // The program's check of a company's state registration, as main() gives it.
+    ctx->validarIE = [](const std::string& ie, const std::string& uf) {
+      return fiscal::FyxoValidador::ValidarIE(ie, uf);
+    };
+  }
   // A person saved through the editor as the people list's "Novo" opens it.
   long long novaPessoa(const std::string& nome, const std::string& documento = "") {
     FrmCadCadastro e(*ctx, ui);
@@ -388,6 +397,111 @@ TEST_F(PeopleTest, TheGoodsHistoryShowsEachItemUnderItsOwnDocument) {
   }
   EXPECT_EQ(linhas, (std::vector<std::string>{"NOTA SAIDA 70 Parafuso 3", "NOTA FISCAL 501 Porca 2",
                                               "NOTA FISCAL 502 Arruela 4"}));
+}
+
+// "Salvar" checks a company's "Insc. Estadual" with the NF-e's own validator for the state of the
+// chosen city: a refusal names the state and the box, in the validator's words, and writes nothing.
+TEST_F(PeopleTest, AStateRegistrationIsCheckedForTheCitysStateAtSalvar) {
+  struct Caso {
+    int tipo;
+    const char* ie;
+    const char* ibge;  // "": no city chosen
+    const char* uf;    // the state it is refused for; nullptr: saved
+  };
+  const Caso casos[] = {
+      {1, "12345678", "3304557", "RJ"},
+      {1, "99999993", "3304557", nullptr},
+      {1, "110.042.490.114", "3550308", nullptr},
+      {1, "110042490115", "3550308", "SP"},
+      {1, "062.307.904.0081", "3106200", nullptr},
+      {1, "110042490114", "3106200", "MG"},  // valid in SP, not in MG
+      {1, "ABC123", "3550308", "SP"},
+      {1, "", "3304557", nullptr},
+      {1, "ISENTO", "3304557", nullptr},
+      {1, " isento ", "3304557", nullptr},
+      {1, "", "", nullptr},
+      // A natural person's and a foreigner's box holds no registration the NF-e reads.
+      {0, "12345678", "3304557", nullptr},
+      {2, "12345678", "3304557", nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.tipo) + " " + c.ie + " " + c.ibge);
+    const std::string nome = std::string("EMPRESA ") + c.ie + " " + c.ibge;
+    FrmCadCadastro e(*ctx, ui);
+    e.tipoCadastro = c.tipo;
+    e.FormCreate();
+    e.FormActivate();
+    e.qryEditCadastro.set("NOME", nome);
+    e.qryEditCadastro.set("INSCEST", c.ie);
+    for (const auto& cidade : e.qryLookCidade)
+      if (cidade.COD_IBGE_CIDADE == c.ibge) e.CIDADE_IDChange(cidade.CIDADE_ID);
+    std::string legenda, mensagem;
+    try {
+      e.BtnGravarClick();
+    } catch (const platform::FieldError& erro) {
+      legenda = erro.caption();
+      mensagem = erro.what();
+    }
+    if (!c.uf) {
+      EXPECT_EQ(mensagem, "");
+      EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
+      EXPECT_EQ(scalar("select INSCEST from cadastro where NOME = '" + nome + "'"), c.ie);
+      continue;
+    }
+    EXPECT_EQ(legenda, "Insc. Estadual");
+    // The validator's reason, without its own words for what the message says already.
+    std::string motivo = fiscal::FyxoValidador::ValidarIE(c.ie, c.uf);
+    const std::string prefixo = "Insc.Estadual inválida para " + std::string(c.uf) + " ";
+    if (motivo.rfind(prefixo, 0) == 0) motivo.erase(0, prefixo.size());
+    EXPECT_EQ(mensagem, "Inscrição estadual inválida para " + std::string(c.uf) + ": " + motivo);
+    EXPECT_EQ(e.modalResult, ModalResult::None);
+    EXPECT_EQ(scalar("select count(*) from cadastro where NOME = '" + nome + "'"), "0");
+  }
+
+  FrmCadCadastro rj(*ctx, ui);
+  rj.tipoCadastro = 1;
+  rj.FormCreate();
+  rj.FormActivate();
+  rj.qryEditCadastro.set("NOME", "CARIOCA LTDA");
+  rj.qryEditCadastro.set("INSCEST", "12345678");
+  for (const auto& cidade : rj.qryLookCidade)
+    if (cidade.COD_IBGE_CIDADE == "3304557") rj.CIDADE_IDChange(cidade.CIDADE_ID);
+  EXPECT_EQ(erroDe([&] { rj.BtnGravarClick(); }), "Inscrição estadual inválida para RJ: Dígito verificador inválido.");
+  rj.qryEditCadastro.set("INSCEST", "12.345.6X8");
+  EXPECT_EQ(erroDe([&] { rj.BtnGravarClick(); }),
+            "Inscrição estadual inválida para RJ: Caracteres inválidos na Inscrição Estadual");
+
+  // A registration with no city to check it against waits for the city; then it is checked.
+  FrmCadCadastro e(*ctx, ui);
+  e.tipoCadastro = 1;
+  e.FormCreate();
+  e.FormActivate();
+  e.qryEditCadastro.set("NOME", "SEM CIDADE LTDA");
+  e.qryEditCadastro.set("INSCEST", "99999993");
+  try {
+    e.BtnGravarClick();
+    ADD_FAILURE();
+  } catch (const platform::FieldError& erro) {
+    EXPECT_EQ(erro.caption(), "Município");
+    EXPECT_EQ(std::string(erro.what()), "Escolha o município: a inscrição estadual é conferida para o estado dele.");
+  }
+  EXPECT_EQ(scalar("select count(*) from cadastro where NOME = 'SEM CIDADE LTDA'"), "0");
+  for (const auto& cidade : e.qryLookCidade)
+    if (cidade.COD_IBGE_CIDADE == "3304557") e.CIDADE_IDChange(cidade.CIDADE_ID);
+  e.BtnGravarClick();
+  EXPECT_EQ(scalar("select INSCEST from cadastro where NOME = 'SEM CIDADE LTDA'"), "99999993");
+
+  // An existing company is checked as it is saved again, for the city it now holds.
+  FrmCadCadastro a(*ctx, ui);
+  a.idcadastro = e.idcadastro;
+  a.FormCreate();
+  a.FormActivate();
+  for (const auto& cidade : a.qryLookCidade)
+    if (cidade.COD_IBGE_CIDADE == "3550308") a.CIDADE_IDChange(cidade.CIDADE_ID);
+  EXPECT_EQ(erroDe([&] { a.BtnGravarClick(); }).rfind("Inscrição estadual inválida para SP: ", 0), 0u);
+  EXPECT_EQ(scalar("select c.UF_SIGLA from cadastro p join cidades c on c.CIDADE_ID = p.CIDADE_ID where p.NOME = "
+                   "'SEM CIDADE LTDA'"),
+            "RJ");
 }
 
 TEST_F(PeopleTest, HostileTextsAreStoredAndFoundAsTyped) {

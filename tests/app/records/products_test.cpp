@@ -8,6 +8,8 @@
 #include "app/records/frm_pes_produto.h"
 #include "app/records/frm_vis_estoque.h"
 #include "app/records/frm_vis_produto.h"
+#include "fiscal/vocabulary/conversao.h"
+#include "platform/typed_field.h"
 #include "tests/app/records/records_fixture.h"
 
 namespace {
@@ -160,6 +162,120 @@ TEST_F(ProductsTest, ListsAreChosenByTheirShownTextAndStoredAsTheirOrdinalsUnder
     EXPECT_EQ(e.digitar("ICMS_pICMS", "18"), crt == 3);
     EXPECT_FALSE(e.digitar("ICMS_CST", "9"));
     EXPECT_TRUE(e.digitar("PIS_pPIS", "1,65"));
+  }
+}
+
+// The ICMS page's lists, item by item: the text shown and the ordinal stored, which is the layout
+// member's own (so records saved before keep their meaning). A product saved through each item reads
+// back as the code the item shows.
+TEST_F(ProductsTest, EveryIcmsListItemStoresItsLayoutMembersOrdinal) {
+  const FrmCadProduto::Itens cst = {{"00 - Tributada Integralmente", "0"},
+                                    {"10 - Tributada po ST", "1"},
+                                    {"20", "2"},
+                                    {"30", "3"},
+                                    {"40", "4"},
+                                    {"41", "5"},
+                                    {"50", "7"},
+                                    {"51 - Diferimento", "8"},
+                                    {"60", "9"},
+                                    {"70", "10"},
+                                    {"90", "13"}};
+  const FrmCadProduto::Itens origem = {{"Nacional", "0"},
+                                       {"Importação Direta", "1"},
+                                       {"Importação Adq Brasil", "2"},
+                                       {"Nacional importação > 40%", "3"},
+                                       {"Nacional processo basico", "4"},
+                                       {"Nacional importação <= 40%", "5"},
+                                       {"Importação Direta sem similar", "6"},
+                                       {"Importação Adq Brasil sem similar", "7"},
+                                       {"Nacional importação > 70%", "8"}};
+  EXPECT_EQ(FrmCadProduto::kCST, cst);
+  EXPECT_EQ(FrmCadProduto::kOrigem, origem);
+  db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
+  const auto gravarCom = [&](const std::string& coluna, const std::string& mostrado) {
+    FrmCadProduto e(*ctx, ui);
+    e.FormCreate();
+    e.FormActivate();
+    e.qryEditProduto.set("xProd", coluna + " " + mostrado);
+    EXPECT_TRUE(e.escolher(coluna, mostrado));
+    e.BtnGravarClick();
+    return scalar("select " + coluna + " from produto where produto_id = " + std::to_string(e.idproduto));
+  };
+  for (const auto& [mostrado, gravado] : cst) {
+    SCOPED_TRACE(mostrado);
+    const std::string lido = gravarCom("ICMS_CST", mostrado);
+    EXPECT_EQ(lido, gravado);
+    EXPECT_EQ(fiscal::CSTICMSToStr(static_cast<fiscal::TpcnCSTIcms>(std::stoi(lido))), mostrado.substr(0, 2));
+  }
+  for (const auto& [mostrado, gravado] : origem) {
+    SCOPED_TRACE(mostrado);
+    const std::string lido = gravarCom("ICMS_orig", mostrado);
+    EXPECT_EQ(lido, gravado);
+    // The origin's code is its ordinal: the layout numbers them 0 to 8 in this order.
+    EXPECT_EQ(fiscal::OrigToStr(static_cast<fiscal::TpcnOrigemMercadoria>(std::stoi(lido))), gravado);
+  }
+  // 45 and 80 are no longer offered.
+  for (const char* fora : {"45", "80"}) {
+    FrmCadProduto e(*ctx, ui);
+    e.FormCreate();
+    e.FormActivate();
+    EXPECT_FALSE(e.escolher("ICMS_CST", fora)) << fora;
+  }
+}
+
+// A product saved when the list offered CST 45 or 80 (ordinals 6 and 11) opens with no CST chosen;
+// "Salvar" asks for one and writes nothing until another situation is chosen. Under the Simples
+// Nacional the CST list is not the product's situation and asks nothing.
+TEST_F(ProductsTest, AnOlderProductOfCst45Or80AsksForAnotherSituationAtSalvar) {
+  const struct {
+    const char* gravado;
+    const char* mensagem;
+  } casos[] = {{"6", "Escolha a situação tributária: CST 45 não existe no leiaute 4.00."},
+               {"11", "Escolha a situação tributária: CST 80 não existe no leiaute 4.00."}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.gravado);
+    db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
+    const long long id = novoProduto(std::string("Antigo ") + c.gravado);
+    const std::string sid = std::to_string(id);
+    db->session().exec(std::string("update produto set ICMS_CST = '") + c.gravado + "' where produto_id = " + sid);
+    const std::string movimentos = scalar("select count(*) from movimento_estoque");
+
+    FrmCadProduto e(*ctx, ui);
+    e.idproduto = id;
+    e.FormCreate();
+    e.FormActivate();
+    bool escolhido = false;
+    for (const auto& item : FrmCadProduto::kCST) escolhido |= item.second == e.qryEditProduto.texto("ICMS_CST");
+    EXPECT_FALSE(escolhido);
+    e.qryEditProduto.set("PRECO", "99");
+    std::string legenda, mensagem;
+    try {
+      e.BtnGravarClick();
+    } catch (const platform::FieldError& erro) {
+      legenda = erro.caption();
+      mensagem = erro.what();
+    }
+    EXPECT_EQ(mensagem, c.mensagem);
+    EXPECT_EQ(legenda, "ICMS_CST");  // the window gives it the list's caption
+    EXPECT_EQ(e.modalResult, ModalResult::None);
+    EXPECT_EQ(scalar("select concat(ICMS_CST, ' ', PRECO) from produto where produto_id = " + sid),
+              std::string(c.gravado) + " 10.5");
+    EXPECT_EQ(scalar("select count(*) from movimento_estoque"), movimentos);
+    // "Salvar e continuar" asks the same.
+    EXPECT_THROW(e.btnsaveGoClick(), platform::FieldError);
+    ASSERT_TRUE(e.escolher("ICMS_CST", "90"));
+    e.BtnGravarClick();
+    EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
+    EXPECT_EQ(scalar("select concat(ICMS_CST, ' ', PRECO) from produto where produto_id = " + sid), "13 99");
+
+    db->session().exec(std::string("update produto set ICMS_CST = '") + c.gravado + "' where produto_id = " + sid);
+    db->session().exec("update emitente set CRT = 1 where nfe_emitente_id = 1");
+    FrmCadProduto s(*ctx, ui);
+    s.idproduto = id;
+    s.FormCreate();
+    s.FormActivate();
+    s.BtnGravarClick();
+    EXPECT_EQ(s.fecharSePedido(), ModalResult::Ok);
   }
 }
 

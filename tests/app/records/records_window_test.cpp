@@ -21,6 +21,7 @@
 #include "app/records/product_views.h"
 #include "app/records/records_windows.h"
 #include "app/window_factory.h"
+#include "fiscal/vocabulary/fyxo_validador.h"
 #include "tests/app/records/records_fixture.h"
 #include "tests/support/window_harness.h"
 #include "tests/support/waits.h"
@@ -35,6 +36,12 @@ void mostrar(QWidget& w) {
 
 class RecordsWindowTest : public RecordsFixture {
  protected:
+  void SetUp() override {
+    RecordsFixture::SetUp();
+    ctx->validarIE = [](const std::string& ie, const std::string& uf) {
+      return fiscal::FyxoValidador::ValidarIE(ie, uf);
+    };
+  }
   QtUi qtui{janelas};
 };
 
@@ -284,6 +291,65 @@ TEST_F(RecordsWindowTest, TheEditorsBoxesStopAtTheColumnsLengthAndRefusalsNameTh
             std::vector<std::string>{"Valor Revenda: valor inválido: 'abc'"});
   EXPECT_EQ(v.focusWidget(), v.findChild<QLineEdit*>("vOutro"));
   EXPECT_EQ(scalar("select count(*) from produto where produto_id > 5"), "0");
+}
+
+// An older product of CST 45 shows no CST in the list, and "Salvar" asks for one with the list
+// focused on its page; a company's registration refused for its city's state names the state, and
+// the "Insc. Estadual" box, on its page, gets the focus. Nothing is written either way.
+TEST_F(RecordsWindowTest, SalvarAsksForACstAndRefusesARegistrationFocusingTheirBoxes) {
+  db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
+  {
+    FrmCadProduto e(*ctx, ui);
+    e.FormCreate();
+    e.FormActivate();
+    e.qryEditProduto.set("xProd", "Graxa antiga");
+    e.BtnGravarClick();
+    db->session().exec("update produto set ICMS_CST = '6' where produto_id = " + std::to_string(e.idproduto));
+    FrmCadProduto c(*ctx, qtui);
+    c.idproduto = e.idproduto;
+    c.FormCreate();
+    FrmCadProdutoView v(c, qtui, nullptr);
+    mostrar(v);
+    auto* cst = v.findChild<QComboBox*>("edtCST");
+    ASSERT_NE(cst, nullptr);
+    EXPECT_TRUE(cst->isVisible());
+    EXPECT_EQ(cst->currentIndex(), -1);
+    EXPECT_EQ(cst->findText("45"), -1);
+    EXPECT_EQ(cst->findText("80"), -1);
+    const std::string movimentos = scalar("select count(*) from movimento_estoque");
+    v.findChild<QLineEdit*>("xProd")->setFocus();
+    EXPECT_EQ(mensagensDe([&] { clicar(v, "BtnGravar"); }),
+              std::vector<std::string>{"Escolha a situação tributária: CST 45 não existe no leiaute 4.00."});
+    EXPECT_EQ(v.focusWidget(), cst) << (v.focusWidget() ? v.focusWidget()->objectName().toStdString() : "none");
+    EXPECT_EQ(scalar("select count(*) from movimento_estoque"), movimentos);
+    cst->setCurrentIndex(cst->findText("90") - 1);
+    QTest::keyClick(cst, Qt::Key_Down);  // the operator moves onto 90
+    EXPECT_EQ(c.qryEditProduto.texto("ICMS_CST"), "13");
+    EXPECT_TRUE(mensagensDe([&] { clicar(v, "BtnGravar"); }).empty());
+    EXPECT_EQ(scalar("select ICMS_CST from produto where produto_id = " + std::to_string(e.idproduto)), "13");
+  }
+  FrmCadCadastro c(*ctx, qtui);
+  c.tipoCadastro = 1;
+  c.FormCreate();
+  FrmCadCadastroView v(c, qtui, nullptr);
+  mostrar(v);
+  digitar(v, "NOME", "COMERCIO CARIOCA LTDA");
+  for (const auto& cidade : c.qryLookCidade)
+    if (cidade.COD_IBGE_CIDADE == "3304557") c.CIDADE_IDChange(cidade.CIDADE_ID);
+  auto* abas = v.findChild<QTabWidget*>();
+  auto* ie = v.findChild<QLineEdit*>("INSCEST");
+  ASSERT_NE(ie, nullptr);
+  for (int i = 0; i < abas->count(); ++i)
+    if (abas->widget(i)->isAncestorOf(ie)) abas->setCurrentIndex(i);
+  digitar(v, "INSCEST", "12345678");
+  abas->setCurrentIndex(0);
+  v.findChild<QLineEdit*>("NOME")->setFocus();
+  const auto mensagens = mensagensDe([&] { clicar(v, "BtnGravar"); });
+  ASSERT_EQ(mensagens.size(), 1u);
+  EXPECT_EQ(mensagens[0], "Inscrição estadual inválida para RJ: Dígito verificador inválido.");
+  EXPECT_EQ(v.focusWidget(), ie);
+  EXPECT_TRUE(ie->isVisible());
+  EXPECT_EQ(scalar("select count(*) from cadastro where NOME = 'COMERCIO CARIOCA LTDA'"), "0");
 }
 
 // A date box of an editor reads dd/mm/aaaa dates that exist: anything else is refused naming the

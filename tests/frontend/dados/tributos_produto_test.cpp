@@ -59,7 +59,12 @@ TEST(TributosProdutoTest, EveryOriginAndBaseModeOfTheEditorsListsReadsAsItsLayou
   const std::map<std::string, std::string> origens = {{"Nacional", "0"},
                                                       {"Importação Direta", "1"},
                                                       {"Importação Adq Brasil", "2"},
-                                                      {"Nacional processo basico", "4"}};
+                                                      {"Nacional importação > 40%", "3"},
+                                                      {"Nacional processo basico", "4"},
+                                                      {"Nacional importação <= 40%", "5"},
+                                                      {"Importação Direta sem similar", "6"},
+                                                      {"Importação Adq Brasil sem similar", "7"},
+                                                      {"Nacional importação > 70%", "8"}};
   for (const auto& [mostrado, gravado] : FrmCadProduto::kOrigem) {
     RegistroTributos r = registro();
     r.ICMS_orig = gravado;
@@ -75,7 +80,7 @@ TEST(TributosProdutoTest, EveryOriginAndBaseModeOfTheEditorsListsReadsAsItsLayou
     r.ICMS_modBC = gravado;
     EXPECT_EQ(fiscal::modBCToStr(lerTributosProduto(r, "GRAXA", false).modBC), modos.at(mostrado)) << mostrado;
   }
-  // Origins the editor does not offer are still the layout's.
+  // The layout's last origin.
   RegistroTributos r = registro();
   r.ICMS_orig = "8";
   EXPECT_EQ(lerTributosProduto(r, "GRAXA", true).orig, fiscal::oeNacionalConteudoImportacaoSuperior70);

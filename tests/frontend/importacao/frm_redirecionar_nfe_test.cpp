@@ -7,6 +7,7 @@
 #include "app/janelas.h"
 #include "frontend/importacao/frm_redirecionar_nfe.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "frontend/nfe/nfe_do_banco.h"
 #include "tests/frontend/importacao/nota_xml.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 
@@ -259,6 +260,46 @@ TEST_F(FrmRedirecionarNfeTest, TheNfeWindowTakesTheOriginsGoodsAtTheFactorUnderT
   EXPECT_EQ(j.idnfe, proximo + 1);
   EXPECT_EQ(linhas("nfe_produto_nota where NFE_DADOS_ID = " + std::to_string(proximo + 1)), "2");
   j.FormDestroy();
+}
+
+// A value that is no whole multiple of the origin's products total gives unit prices of many
+// decimals: each item's value is still quantity × unit price in whole cents, and the new note saved
+// holds VALOR_NF in whole cents, the sum of its items, which is the vNF of the document built from
+// its rows.
+TEST_F(FrmRedirecionarNfeTest, TheRedirectedNoteKeepsWholeCentsAndDeclaresItsStoredValorNf) {
+  UiRedirecionamento operador(*ctx);
+  operador.valor = platform::Currency::fromDouble(240.03);  // 240.03 / 34.00 = 7.0597058823…
+  const NotaXml n = origem();
+  operador.answers.push_back(n.gravar(pasta.path()));
+  FrmCadNfeDados j(*fctx, operador);
+  j.novo = -1;
+  j.FormActivate();
+  // The origin's items at the factor: 3 × 63.5373529412 = 190.61; 0.5 × 56.4776470588 = 28.24.
+  const std::string origemId = std::to_string(j.idnfeimport);
+  EXPECT_EQ(todas("select NFE_PRODUTO_NOTA_ID k, concat(VALOR_TOTAL_COM) x from nfe_produto_nota where NFE_DADOS_ID = " +
+                  origemId),
+                  "190.61 | 28.24");
+  ASSERT_EQ(j.itens().size(), 2u);
+  EXPECT_DOUBLE_EQ(j.itens()[0].valor_total_com, 190.61);
+  EXPECT_DOUBLE_EQ(j.itens()[1].valor_total_com, 28.24);
+  j.setCampo(j.nota(), "CADASTRO_ID", kClienteSP);
+  ASSERT_TRUE(j.Gravar());
+  const std::string id = std::to_string(j.idnfe);
+  j.FormDestroy();
+  EXPECT_EQ(scalar("select concat(VALOR_PRODUTOS, ' ', VALOR_NF) from nfe_dados where NFE_DADOS_ID = " + id),
+            "218.85 218.85");  // 190.61 + 28.24 as doubles is 218.85000000000002
+  EXPECT_EQ(todas("select NFE_PRODUTO_NOTA_ID k, concat(VALOR_TOTAL_COM) x from nfe_produto_nota where NFE_DADOS_ID = " +
+                  id),
+            "190.61 | 28.24");
+
+  fiscal::nfe::NFe nota;
+  frontend::montarNFe(dmNFE->qryNfeEnvia(std::stoi(id)), std::nullopt, nota, {clock.now(), {}});
+  EXPECT_EQ(nota.Total.ICMSTot.vNF, platform::Currency::fromDouble(std::stod(
+                                          scalar("select concat(VALOR_NF) from nfe_dados where NFE_DADOS_ID = " + id))));
+  EXPECT_EQ(nota.Total.ICMSTot.vNF, platform::Currency::fromDouble(218.85));
+  ASSERT_EQ(nota.Det.Count(), 2);
+  EXPECT_EQ(nota.Det[0].Prod.vProd, platform::Currency::fromDouble(190.61));
+  EXPECT_EQ(nota.Det[1].Prod.vProd, platform::Currency::fromDouble(28.24));
 }
 
 TEST_F(FrmRedirecionarNfeTest, ACancelledDialogClosesWithOkAndTheNewNoteHasNoItems) {

@@ -33,6 +33,24 @@ TEST(NotaImportadaTest, NumbersAreWrittenInTheirFormsWithTheDecimalComma) {
   EXPECT_DOUBLE_EQ(importacao::numero("abc"), 0.0);
 }
 
+// The sale price is written and read back in one form, the plain decimal text with a point; any
+// other text reads as no price at all, never as another number.
+TEST(NotaImportadaTest, TheSalePriceIsReadBackInTheFormItIsWritten) {
+  for (double v : {0.0, 0.02, 15.5, 28.35, 1000000.0, 1234567.89, 0.1234567891})
+    EXPECT_EQ(importacao::valorVenda(importacao::textoValorVenda(v)), std::optional<double>(v)) << v;
+  EXPECT_EQ(importacao::textoValorVenda(1000000), "1000000");
+  EXPECT_EQ(importacao::textoValorVenda(12.05), "12.05");
+  const struct {
+    const char* texto;
+    std::optional<double> valor;
+  } casos[] = {{"12.05", 12.05}, {" 15.5 ", 15.5}, {"", 0.0},           {"3", 3.0},
+               {"12,05", {}},    {"1.234,5", {}},  {"1e+06", {}},       {"abc", {}},
+               {"12.05x", {}},   {"inf", {}},      {"nan", {}}};
+  for (const auto& c : casos) EXPECT_EQ(importacao::valorVenda(c.texto), c.valor) << c.texto;
+  // A number past what a double holds is no price.
+  EXPECT_EQ(importacao::valorVenda("1" + std::string(400, '0')), std::nullopt);
+}
+
 TEST(NotaImportadaTest, LayoutCodesBecomeTheOrdinalsOfTheProductsLists) {
   const struct {
     std::string (*converter)(const std::string&);

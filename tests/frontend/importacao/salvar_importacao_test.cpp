@@ -238,6 +238,58 @@ TEST_F(SalvarImportacaoTest, ASaveThatFailsAtThePayablesLeavesNoProductMovementO
   EXPECT_EQ(conta("from financeiro where ORIGEM = 'NNF'"), 3);
 }
 
+// The sale prices are read back as they were stored ("28.35", "22.5", "0.02"): a note whose ticked
+// items have prices is imported without the 0,00 question, and the question names only the items
+// whose price really is 0,00, also once the prices went through the table (a later opening reads
+// them back from it, a million included).
+TEST_F(SalvarImportacaoTest, TheZeroPriceQuestionNamesOnlyItemsPricedZero) {
+  const auto perguntas = [&] {
+    std::vector<std::string> t;
+    for (const auto& s : ui.shown)
+      if (s.kind == "confirm") t.push_back(s.text);
+    return t;
+  };
+  {
+    auto c = aberta("simples_nfeproc.xml");
+    ASSERT_EQ(c->produtos.size(), 4u);
+    marcarTodos(*c);
+    ui.shown.clear();
+    c->BtnGravarClick();
+    EXPECT_EQ(perguntas(), std::vector<std::string>{});
+    EXPECT_EQ(c->modalResult, ModalResult::Ok);
+    EXPECT_EQ(scalar("select group_concat(p.PRECO order by p.produto_id separator ' ') from produto p join "
+                     "movimento_estoque m on m.PRODUTO_ID = p.produto_id where m.ORIGEM_ID = '" +
+                     std::string(kSimples) + "'"),
+              "28.35 6.75 22.5 0.02");
+  }
+  {
+    auto c = aberta("distribuidora_nfeproc.xml");
+    ASSERT_EQ(c->produtos.size(), 4u);
+    c->setValorVenda(0, 1000000);
+    c->setValorVenda(2, 0);
+    c->marcar(1, true);  // 15.5
+    ui.shown.clear();
+    c->BtnGravarClick();
+    EXPECT_EQ(perguntas(), std::vector<std::string>{});
+  }
+  EXPECT_EQ(det(kDistribuidora, 1, "concat(VALORVENDA)"), "1000000");
+  auto c = aberta("distribuidora_nfeproc.xml");
+  ASSERT_EQ(c->produtos.size(), 3u);
+  EXPECT_EQ(c->produtos[0]["VALORVENDA"], "1000000");
+  marcarTodos(*c);
+  ui.shown.clear();
+  ui.confirms = {false};
+  c->BtnGravarClick();
+  EXPECT_EQ(perguntas(), std::vector<std::string>{"Estes itens marcados estão com preço de venda 0,00:\r\n- " +
+                                                  det(kDistribuidora, 3, "RESUMIDO") + "\r\nGravar assim mesmo?"});
+  EXPECT_EQ(conta("from movimento_estoque where ORIGEM_ID = '" + std::string(kDistribuidora) + "'"), 1);
+  c->BtnGravarClick();  // "Sim"
+  EXPECT_EQ(scalar("select group_concat(p.PRECO order by p.produto_id separator ' ') from produto p join "
+                   "movimento_estoque m on m.PRODUTO_ID = p.produto_id where m.ORIGEM_ID = '" +
+                   std::string(kDistribuidora) + "'"),
+            "15.5 1000000 0 18");
+}
+
 TEST_F(SalvarImportacaoTest, SalvarWithoutANoteWritesNothingAndCloses) {
   auto c = janela();
   const int produtos = conta("from produto");

@@ -363,9 +363,10 @@ TEST_F(FrmCadNfeDadosTest, AnItemWithoutANumericCfopStopsTheSaveBeforeAnythingIs
 }
 
 TEST_F(FrmCadNfeDadosTest, ARecipientRegistrationNotValidForItsStateStopsTheSaveNamingThePerson) {
+  // A record saved before the person editor checked the registration.
   const long long pessoa = testsupport::pessoaPeloEditor(
-      *ctx, ui, 1, {{"NOME", "COMERCIO ERRADO LTDA"}, {"CPF_CNPJ", "11444777000161"}, {"INSCEST", "062.307.904.0082"}},
-      "3106200");
+      *ctx, ui, 1, {{"NOME", "COMERCIO ERRADO LTDA"}, {"CPF_CNPJ", "11444777000161"}}, "3106200");
+  db->executarSql("update cadastro set INSCEST = '062.307.904.0082' where CADASTRO_ID = " + std::to_string(pessoa));
   abrir();
   cliente(static_cast<int>(pessoa));
   inserir(kCaneta, 1, 2.5);

@@ -261,9 +261,10 @@ TEST_F(NfeDoBancoTest, TheRecipientsStateRegistrationIsTheInscEstTheEditorWrites
 }
 
 TEST_F(NfeDoBancoTest, ARegistrationNotValidForTheRecipientsStateStopsTheBuildNamingThePerson) {
+  // A record saved before the person editor checked the registration.
   const long long pessoa = testsupport::pessoaPeloEditor(
-      *ctx, ui, 1, {{"NOME", "COMERCIO ERRADO LTDA"}, {"CPF_CNPJ", "11444777000161"}, {"INSCEST", "062.307.904.0082"}},
-      "3106200");
+      *ctx, ui, 1, {{"NOME", "COMERCIO ERRADO LTDA"}, {"CPF_CNPJ", "11444777000161"}}, "3106200");
+  db->executarSql("update cadastro set INSCEST = '062.307.904.0082' where CADASTRO_ID = " + std::to_string(pessoa));
   nota(30, static_cast<int>(pessoa), {{kCaneta, 1, 10, 0}});
   try {
     montar(30);
