@@ -191,10 +191,9 @@ bool DmNFE::numeroEmUso(int emitente, int modelo, int serie, long long numero, l
   std::vector<QVariant> valores = {emitente, modelo};
   if (s != 1) valores.push_back(s);
   valores.insert(valores.end(), {numero, idNota});
-  QSqlQuery q = dmDb_.session().execBound(
-      "select 1 from nfe_dados where NFE_EMITENTE_ID = ? and MODELO = ? and " + series +
-          " and NUMERO = ? and NFE_DADOS_ID <> ? limit 1",
-      valores);
+  QSqlQuery q = dmDb_.session().execBound("select 1 from nfe_dados where NFE_EMITENTE_ID = ? and MODELO = ? and " +
+                                              series + " and NUMERO = ? and NFE_DADOS_ID <> ? limit 1",
+                                          valores);
   return q.next();
 }
 

@@ -106,9 +106,9 @@ void icmsDoItem(const QSqlRecord& linha, bool porCSOSN, const fiscal::nfe::Prod&
 
 // The item rows and the note row take the taxes the built note declares, in cents: each item's
 // ICMS (base, rate, value, base reduction), its PIS and COFINS (situation, base, rate, value); the
-// note's ICMS base and value and its PIS and COFINS totals. So the Sintegra file, the reports and a note reopened later agree with the
-// document, on both models. `linhas` are the rows `nota` was built from (qryNfeEnvia), in its item
-// order.
+// note's ICMS base and value and its PIS and COFINS totals. So the Sintegra file, the reports and a
+// note reopened later agree with the document, on both models. `linhas` are the rows `nota` was
+// built from (qryNfeEnvia), in its item order.
 void gravarIcmsDeclarado(DmDb& db, int idnfe, const std::vector<QSqlRecord>& linhas, const fiscal::nfe::NFe& nota);
 
 }  // namespace frontend

@@ -148,7 +148,8 @@ void emitente(const QSqlRecord& r, NFe& nota) {
   end.fone = texto(r, "emi_tel");
   // The postal code may be kept with its hyphen; its digits are the code.
   const std::string cep = platform::onlyDigits(texto(r, "emi_cep"));
-  if (cep.empty() || cep.size() > 8) throw std::runtime_error("CEP do emitente inválido: '" + texto(r, "emi_cep") + "'");
+  if (cep.empty() || cep.size() > 8)
+    throw std::runtime_error("CEP do emitente inválido: '" + texto(r, "emi_cep") + "'");
   end.CEP = std::stoi(cep);
   end.xLgr = texto(r, "emi_log");
   end.nro = texto(r, "emi_num");
@@ -216,8 +217,8 @@ void contribuicoes(const QSqlRecord& r, bool porCSOSN, const Prod& p, Imposto& i
   imp.PIS.pPIS = dinheiro(pis.aliquota, item + "Alíquota do PIS");
   imp.PIS.vPIS = emCentavos(pis.valor, item + "Valor do PIS");
   imp.PIS.qBCProd = imp.PIS.vAliqProd = Currency();
-  const ContribuicaoItem cofins = calcularContribuicao(situacaoDaLinha(r, "cofins_cst", "COFINS"),
-                                                       numero(r, "cofins_aliquota"), porCSOSN, liquido);
+  const ContribuicaoItem cofins =
+      calcularContribuicao(situacaoDaLinha(r, "cofins_cst", "COFINS"), numero(r, "cofins_aliquota"), porCSOSN, liquido);
   imp.COFINS.CST = StrToCSTCOFINS(ok, cofins.cst);
   imp.COFINS.vBC = emCentavos(cofins.vBC, item + "Base do COFINS");
   imp.COFINS.pCOFINS = dinheiro(cofins.aliquota, item + "Alíquota do COFINS");

@@ -197,7 +197,8 @@ class TributosItensTest : public PdvFixture {
         EXPECT_EQ(v, valor.toDouble()) << coluna;
       }
     }
-    QSqlQuery n = db->session().execBound("select VALOR_PIS, VALOR_COFINS from nfe_dados where NFE_DADOS_ID = ?", {idnfe});
+    QSqlQuery n =
+        db->session().execBound("select VALOR_PIS, VALOR_COFINS from nfe_dados where NFE_DADOS_ID = ?", {idnfe});
     ASSERT_TRUE(n.next());
     EXPECT_EQ(n.value(0).toDouble(), nfe.Total.ICMSTot.vPIS.toDouble());
     EXPECT_EQ(n.value(1).toDouble(), nfe.Total.ICMSTot.vCOFINS.toDouble());
@@ -269,7 +270,8 @@ TEST_F(TributosItensTest, EveryGroupTheEditorOffersGoesOutOnTheNfeAsTheProductSa
     janela->FormActivate();
     janela->setCampo(janela->nota(), "CADASTRO_ID", static_cast<int>(cliente));
     janela->edtClienteChange();
-    for (const auto& [produto, q, u] : {std::tuple{static_cast<int>(id), 3.0, 12.35}, std::tuple{kBorracha, 2.0, 1.80}}) {
+    for (const auto& [produto, q, u] :
+         {std::tuple{static_cast<int>(id), 3.0, 12.35}, std::tuple{kBorracha, 2.0, 1.80}}) {
       janela->produtoSelecionado = produto;
       janela->edtQuant = q;
       janela->edtValorUnit = u;
@@ -298,7 +300,8 @@ TEST_F(TributosItensTest, TheNfeBaseTakesTheFreightSpreadOverTheItemsAndTheTotal
   janela->FormActivate();
   janela->setCampo(janela->nota(), "CADASTRO_ID", static_cast<int>(cliente));
   janela->edtClienteChange();
-  for (const auto& [produto, q, u] : {std::tuple{kBorracha, 1.0, 30.0}, std::tuple{static_cast<int>(isento), 1.0, 10.0}}) {
+  for (const auto& [produto, q, u] :
+       {std::tuple{kBorracha, 1.0, 30.0}, std::tuple{static_cast<int>(isento), 1.0, 10.0}}) {
     janela->produtoSelecionado = produto;
     janela->edtQuant = q;
     janela->edtValorUnit = u;

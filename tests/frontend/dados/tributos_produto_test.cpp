@@ -218,14 +218,14 @@ TEST(TributosProdutoTest, AnItemsValueAndContributionAreInCentsOverItsNetValueBy
       {2, 25.90, 10, 1, 1.65, false, 51.80, 5.18, 46.62, 0.77},
       {2, 25.90, 10, 1, 7.6, false, 51.80, 5.18, 46.62, 3.54},
       {0.3456, 39.90, 0, 1, 1.65, false, 13.79, 0, 13.79, 0.23},
-      {1.5, 0.67, 0, 1, 1.65, false, 1.01, 0, 1.01, 0.02},       // 1,005 → 1,01
-      {3, 5.50, 1, 1, 7.6, false, 16.50, 0.17, 16.33, 1.24},     // discount 0,165 → 0,17
-      {1, 30, 0, 1, 1.65, false, 30, 0, 30, 0.50},               // 0,495 → 0,50
-      {1, 10.10, 5, 8, 1.65, false, 10.10, 0.51, 0, 0},          // 08: no values; discount 0,505 → 0,51
+      {1.5, 0.67, 0, 1, 1.65, false, 1.01, 0, 1.01, 0.02},    // 1,005 → 1,01
+      {3, 5.50, 1, 1, 7.6, false, 16.50, 0.17, 16.33, 1.24},  // discount 0,165 → 0,17
+      {1, 30, 0, 1, 1.65, false, 30, 0, 30, 0.50},            // 0,495 → 0,50
+      {1, 10.10, 5, 8, 1.65, false, 10.10, 0.51, 0, 0},       // 08: no values; discount 0,505 → 0,51
       {3, 4.15, 0, 6, 1.65, false, 12.45, 0, 0, 0},
       {2, 5, 0, 9, 7.6, false, 10, 0, 0, 0},
       {1, 20, 0, 99, 1.65, false, 20, 0, 20, 0.33},
-      {1, 20, 0, 99, 1.65, true, 20, 0, 0, 0},                   // 99 of a Simples Nacional item
+      {1, 20, 0, 99, 1.65, true, 20, 0, 0, 0},  // 99 of a Simples Nacional item
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::to_string(c.q) + " x " + std::to_string(c.preco) + " CST " + std::to_string(c.cst));
@@ -236,7 +236,8 @@ TEST(TributosProdutoTest, AnItemsValueAndContributionAreInCentsOverItsNetValueBy
     frontend::TributosProduto t;
     t.cstPIS = t.cstCOFINS = c.cst;
     t.pPIS = t.pCOFINS = c.aliquota;
-    for (const auto& r : {frontend::calcularPis(t, c.simples, v.liquido()), frontend::calcularCofins(t, c.simples, v.liquido())}) {
+    for (const auto& r :
+         {frontend::calcularPis(t, c.simples, v.liquido()), frontend::calcularCofins(t, c.simples, v.liquido())}) {
       EXPECT_EQ(r.cst, (c.cst < 10 ? "0" : "") + std::to_string(c.cst));
       EXPECT_DOUBLE_EQ(r.vBC, c.vBC);
       EXPECT_DOUBLE_EQ(r.aliquota, c.vBC > 0 ? c.aliquota : 0);

@@ -57,10 +57,29 @@ class NfeDoBancoTest : public NfeFixture {
           "ICMS_CST, ICMS_ORIGEM, ICMS_MODBC, ICMS_CSOSN, ICMS_VALOR_BC, ICMS_ALIQUOTA, ICMS_VALOR, PIS_CST, "
           "PIS_VALOR_BC, PIS_ALIQUOTA, PIS_VALOR, COFINS_CST, COFINS_VALOR_BC, COFINS_ALIQUOTA, COFINS_VALOR) "
           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, 0, 3, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-          {id * 100 + ++n, id, i.produto, i.q, i.u, total, i.q, i.u, i.desconto,
-           i.cfop.empty() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(std::stoi(i.cfop)), i.cst,
-           QString::fromStdString(i.csosn), i.icmsBC, i.icmsAliquota, i.icms, QString::fromStdString(i.pisCst), total,
-           i.pPIS, total * i.pPIS / 100, QString::fromStdString(i.cofinsCst), total, i.pCOFINS, total * i.pCOFINS / 100});
+          {id * 100 + ++n,
+           id,
+           i.produto,
+           i.q,
+           i.u,
+           total,
+           i.q,
+           i.u,
+           i.desconto,
+           i.cfop.empty() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(std::stoi(i.cfop)),
+           i.cst,
+           QString::fromStdString(i.csosn),
+           i.icmsBC,
+           i.icmsAliquota,
+           i.icms,
+           QString::fromStdString(i.pisCst),
+           total,
+           i.pPIS,
+           total * i.pPIS / 100,
+           QString::fromStdString(i.cofinsCst),
+           total,
+           i.pCOFINS,
+           total * i.pCOFINS / 100});
     }
     db->executarSql("insert into nfe_frete (NFE_DADOS_ID, TRANSPORTADORA_ID, QTD_VOL, NUM_VOL, PESOL, PESOB) "
                     "values (?, 0, 1, '7', 1.5, 2)",
@@ -313,11 +332,11 @@ std::string grupos(const DetCollectionItem& d) {
   const Prod& p = d.Prod;
   const Imposto& i = d.Imposto;
   return p.cProd + " q " + p.qCom.toFixed(4) + " vUn " + platform::floatToStr(p.vUnCom) + " vProd " +
-         p.vProd.toFixed(4) + " vDesc " + p.vDesc.toFixed(4) + " CFOP " + p.CFOP + " ICMS " +
-         CSTICMSToStr(i.ICMS.CST) + "/" + CSOSNIcmsToStr(i.ICMS.CSOSN) + " " + i.ICMS.vBC.toFixed(4) + " " +
-         i.ICMS.vICMS.toFixed(4) + " PIS " + CSTPISToStr(i.PIS.CST) + " " + i.PIS.vBC.toFixed(4) + " " +
-         i.PIS.pPIS.toFixed(4) + " " + i.PIS.vPIS.toFixed(4) + " COFINS " + CSTCOFINSToStr(i.COFINS.CST) + " " +
-         i.COFINS.vBC.toFixed(4) + " " + i.COFINS.pCOFINS.toFixed(4) + " " + i.COFINS.vCOFINS.toFixed(4);
+         p.vProd.toFixed(4) + " vDesc " + p.vDesc.toFixed(4) + " CFOP " + p.CFOP + " ICMS " + CSTICMSToStr(i.ICMS.CST) +
+         "/" + CSOSNIcmsToStr(i.ICMS.CSOSN) + " " + i.ICMS.vBC.toFixed(4) + " " + i.ICMS.vICMS.toFixed(4) + " PIS " +
+         CSTPISToStr(i.PIS.CST) + " " + i.PIS.vBC.toFixed(4) + " " + i.PIS.pPIS.toFixed(4) + " " +
+         i.PIS.vPIS.toFixed(4) + " COFINS " + CSTCOFINSToStr(i.COFINS.CST) + " " + i.COFINS.vBC.toFixed(4) + " " +
+         i.COFINS.pCOFINS.toFixed(4) + " " + i.COFINS.vCOFINS.toFixed(4);
 }
 
 // A stored double that is a whole number of cents (or of ten-thousandths, for a rate), with no
@@ -341,10 +360,10 @@ TEST_F(NfeDoBancoTest, BothModelsFromTheSameRowsCarryTheSameItemValuesAndContrib
   const Caso casos[] = {
       {3, 2, 25.90, 10, "01", 1.65, 7.6, "01", "Aliq", 51.80, 5.18, 46.62, 0.77, 3.54},
       {3, 0.3456, 39.90, 0, "01", 1.65, 7.6, "01", "Aliq", 13.79, 0, 13.79, 0.23, 1.05},
-      {3, 1.5, 0.67, 0, "01", 1.65, 7.6, "01", "Aliq", 1.01, 0, 1.01, 0.02, 0.08},  // 1,005
-      {3, 1, 30, 0, "1", 1.65, 3, "01", "Aliq", 30, 0, 30, 0.50, 0.90},             // 0,495
+      {3, 1.5, 0.67, 0, "01", 1.65, 7.6, "01", "Aliq", 1.01, 0, 1.01, 0.02, 0.08},     // 1,005
+      {3, 1, 30, 0, "1", 1.65, 3, "01", "Aliq", 30, 0, 30, 0.50, 0.90},                // 0,495
       {3, 3, 5.50, 1, "01", 1.65, 7.6, "01", "Aliq", 16.50, 0.17, 16.33, 0.27, 1.24},  // discount 0,165
-      {3, 1, 10.10, 5, "08", 1.65, 7.6, "08", "NT", 10.10, 0.51, 0, 0, 0},          // discount 0,505
+      {3, 1, 10.10, 5, "08", 1.65, 7.6, "08", "NT", 10.10, 0.51, 0, 0, 0},             // discount 0,505
       {3, 3, 4.15, 0, "06", 1.65, 7.6, "06", "NT", 12.45, 0, 0, 0, 0},
       {3, 2, 5, 0, "09", 1.65, 7.6, "09", "NT", 10, 0, 0, 0, 0},
       {3, 1, 20, 0, "99", 1.65, 7.6, "99", "Outr", 20, 0, 20, 0.33, 1.52},
@@ -358,8 +377,8 @@ TEST_F(NfeDoBancoTest, BothModelsFromTheSameRowsCarryTheSameItemValuesAndContrib
   auto nfce = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNFSe);
   int id = 40;
   for (const Caso& c : casos) {
-    SCOPED_TRACE(std::to_string(c.q) + " x " + std::to_string(c.u) + " - " + std::to_string(c.descontoPct) +
-                 "%, CRT " + std::to_string(c.crt) + ", situation '" + c.situacao + "'");
+    SCOPED_TRACE(std::to_string(c.q) + " x " + std::to_string(c.u) + " - " + std::to_string(c.descontoPct) + "%, CRT " +
+                 std::to_string(c.crt) + ", situation '" + c.situacao + "'");
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_frete", "nfe_pagamento"});
     db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {c.crt});
     Item item{kCaneta, c.q, c.u, c.descontoPct / 100 * c.q * c.u};
@@ -397,13 +416,13 @@ TEST_F(NfeDoBancoTest, BothModelsFromTheSameRowsCarryTheSameItemValuesAndContrib
       const int modelo = componente == nfe.get() ? frontend::kModeloNFe : frontend::kModeloNFCe;
       SCOPED_TRACE(modelo);
       const std::string xml = documentoValido(id, componente->NFe(), modelo);
-      const std::string grupo = std::string("<PIS") + c.grupo + "><CST>" + c.cst + "</CST>" +
-                                (std::string(c.grupo) == "NT" ? std::string()
-                                                              : "<vBC>" + platform::formatFixed(c.vBC, 2) + "</vBC><pPIS>" +
-                                                                    platform::formatFixed(c.vBC > 0 ? c.pPIS : 0, 4) +
-                                                                    "</pPIS><vPIS>" + platform::formatFixed(c.vPIS, 2) +
-                                                                    "</vPIS>") +
-                                "</PIS" + c.grupo + ">";
+      const std::string grupo =
+          std::string("<PIS") + c.grupo + "><CST>" + c.cst + "</CST>" +
+          (std::string(c.grupo) == "NT" ? std::string()
+                                        : "<vBC>" + platform::formatFixed(c.vBC, 2) + "</vBC><pPIS>" +
+                                              platform::formatFixed(c.vBC > 0 ? c.pPIS : 0, 4) + "</pPIS><vPIS>" +
+                                              platform::formatFixed(c.vPIS, 2) + "</vPIS>") +
+          "</PIS" + c.grupo + ">";
       EXPECT_NE(xml.find(grupo), std::string::npos) << grupo << "\n" << xml;
       // The consumer note carries no IPI group, which the authority refuses on it.
       EXPECT_EQ(xml.find("<IPI>") != std::string::npos, modelo == frontend::kModeloNFe);
@@ -425,7 +444,8 @@ TEST_F(NfeDoBancoTest, BothModelsFromTheSameRowsCarryTheSameItemValuesAndContrib
       }
       EXPECT_EQ(r.value(0).toString().toStdString(), c.cst);
       EXPECT_EQ(r.value(4).toString().toStdString(), c.cst);
-      QSqlQuery t = db->session().execBound("select VALOR_PIS, VALOR_COFINS from nfe_dados where NFE_DADOS_ID = ?", {id});
+      QSqlQuery t =
+          db->session().execBound("select VALOR_PIS, VALOR_COFINS from nfe_dados where NFE_DADOS_ID = ?", {id});
       ASSERT_TRUE(t.next());
       EXPECT_EQ(Currency::fromDouble(t.value(0).toDouble()), doc.Total.ICMSTot.vPIS);
       EXPECT_EQ(Currency::fromDouble(t.value(1).toDouble()), doc.Total.ICMSTot.vCOFINS);
@@ -441,11 +461,11 @@ TEST_F(NfeDoBancoTest, TheRowsDiscountIsTheLinesAndAnOlderSalesDiscountPerUnitIs
   struct Caso {
     double q, u, desconto, total;  // as the row keeps them
     double vDesc;
-  } casos[] = {{3, 10, 3, 30, 3},    // the line's discount, the gross total
-               {3, 10, -3, 30, 3},   // a sign typed with it
-               {3, 10, 1, 27, 3},    // an older sale: 1,00 off each of 3 units, the net total
+  } casos[] = {{3, 10, 3, 30, 3},   // the line's discount, the gross total
+               {3, 10, -3, 30, 3},  // a sign typed with it
+               {3, 10, 1, 27, 3},   // an older sale: 1,00 off each of 3 units, the net total
                {3, 10, -1, 27, 3},
-               {1, 10, 1, 9, 1}};    // one unit: both readings agree
+               {1, 10, 1, 9, 1}};  // one unit: both readings agree
   int id = 70;
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::to_string(c.desconto) + " of " + std::to_string(c.total));
@@ -504,8 +524,9 @@ TEST_F(NfeDoBancoTest, AConsumerNoteCarryingACodeTheModelRefusesIsRefusedByTheRu
     int cst;  // the stored ordinal
     const char* recusa;
   } casos[] = {{0, ""},
-               {1, "A nota não pode ser enviada: a SEFAZ a recusaria.\nItem 1 (CANETA AZUL): 766 - NFC-e Item com CST "
-                   "indevido"}};
+               {1,
+                "A nota não pode ser enviada: a SEFAZ a recusaria.\nItem 1 (CANETA AZUL): 766 - NFC-e Item com CST "
+                "indevido"}};
   int id = 60;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.cst);
