@@ -24,7 +24,6 @@
 #include "platform/text.h"
 #include "platform/typed_field.h"
 
-
 namespace {
 
 std::string texto(const QVariant& v) { return v.isNull() ? std::string() : v.toString().toStdString(); }
