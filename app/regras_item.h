@@ -40,7 +40,8 @@ inline std::optional<std::string> conferir(double quantidade, double valorUnit, 
   if (quantidade > kMaxQuantidade) return kMsgQtdLimite;
   if (!(valorUnit > 0)) return kMsgValorZero;
   if (valorUnit > kMaxValorUnit) return kMsgValorLimite;
-  if (desconto < 0 || centavos(desconto) > centavos(quantidade * valorUnit)) return kMsgDescontoItem;
+  if (const ValorLinha v = valorDaLinha(quantidade, valorUnit, desconto); desconto < 0 || v.vDesc > v.vProd)
+    return kMsgDescontoItem;
   return std::nullopt;
 }
 
