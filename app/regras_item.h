@@ -29,9 +29,9 @@ struct ValorLinha {
   double liquido() const { return centavos(vProd - vDesc); }
 };
 inline ValorLinha valorDaLinha(double quantidade, double valorUnit, double desconto) {
-  // Each figure is first taken to 10 places, so a binary tail (0,335 × 3 = 1,00499…; a discount of
-  // 1 % on 3 × 5,50 computed as 0,16499…) does not decide the cent.
-  return {centavos(platform::roundHalfAway(quantidade * valorUnit, 10)), centavos(platform::roundHalfAway(desconto, 10))};
+  // The product is first taken to 10 places, so a binary tail (0,335 × 3 = 1,00499…) does not
+  // decide the cent.
+  return {centavos(platform::roundHalfAway(quantidade * valorUnit, 10)), centavos(desconto)};
 }
 
 // The refusal of an item's quantity, unit price and line discount (an amount); nothing when sound.
@@ -40,8 +40,8 @@ inline std::optional<std::string> conferir(double quantidade, double valorUnit, 
   if (quantidade > kMaxQuantidade) return kMsgQtdLimite;
   if (!(valorUnit > 0)) return kMsgValorZero;
   if (valorUnit > kMaxValorUnit) return kMsgValorLimite;
-  if (desconto < 0) return kMsgDescontoItem;
-  if (const ValorLinha v = valorDaLinha(quantidade, valorUnit, desconto); v.vDesc > v.vProd) return kMsgDescontoItem;
+  if (const ValorLinha v = valorDaLinha(quantidade, valorUnit, desconto); desconto < 0 || v.vDesc > v.vProd)
+    return kMsgDescontoItem;
   return std::nullopt;
 }
 
