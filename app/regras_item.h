@@ -29,9 +29,9 @@ struct ValorLinha {
   double liquido() const { return centavos(vProd - vDesc); }
 };
 inline ValorLinha valorDaLinha(double quantidade, double valorUnit, double desconto) {
-  // The product is first taken to 10 places, so a binary tail (0,335 × 3 = 1,00499…) does not
-  // decide the cent.
-  return {centavos(platform::roundHalfAway(quantidade * valorUnit, 10)), centavos(desconto)};
+  // Each figure is first taken to 10 places, so a binary tail (0,335 × 3 = 1,00499…; a discount of
+  // 1 % on 3 × 5,50 computed as 0,16499…) does not decide the cent.
+  return {centavos(platform::roundHalfAway(quantidade * valorUnit, 10)), centavos(platform::roundHalfAway(desconto, 10))};
 }
 
 // The refusal of an item's quantity, unit price and line discount (an amount); nothing when sound.
