@@ -345,7 +345,12 @@ void FrmCadNFSeDados::carregarVendaGravada() {
     it.quant_com = itens.value("QUANT_COM").toDouble();
     it.valor_unit_com = itens.value("VALOR_UNIT_COM").toDouble();
     it.valor_total_com = itens.value("VALOR_TOTAL_COM").toDouble();
-    it.valor_desconto = itens.value("VALOR_DESCONTO").toDouble();
+    // The row keeps the line's discount; the window the unit's, as the item dialog types it. A row
+    // of an earlier version kept the unit's, with the net line as its total.
+    const double desconto = itens.value("VALOR_DESCONTO").toDouble();
+    const bool linhaBruta =
+        frontend::valorDoItem(it.quant_com, it.valor_unit_com, 0).vProd == frontend::centavos(it.valor_total_com);
+    it.valor_desconto = linhaBruta && it.quant_com != 0 ? desconto / it.quant_com : desconto;
     it.cfop = texto(itens.value("cfop"));
     it.ucom = texto(itens.value("uCom"));
     it.cean = texto(itens.value("cEAN"));
@@ -813,7 +818,9 @@ void FrmCadNFSeDados::gravarVenda(int tipopag, Currency total) {
                             {"VALOR_UND_TRIBUT", it.valor_und_tribut},
                             {"VALOR_FRETE", it.valor_frete},
                             {"VALOR_SEGURO", it.valor_seguro},
-                            {"VALOR_DESCONTO", it.valor_desconto},
+                            // The line's discount, in cents: the one reading every document builder
+                            // and report makes of the item row.
+                            {"VALOR_DESCONTO", valorDaLinha(it).vDesc},
                             {"QUANT_COM", it.quant_com},
                             {"VALOR_UNIT_COM", it.valor_unit_com},
                             {"VALOR_TOTAL_COM", it.valor_total_com},

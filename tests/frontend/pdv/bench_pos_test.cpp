@@ -103,7 +103,7 @@ TEST_F(BenchPosTest, RingsUpSalesOneAfterAnotherAndPrintsEachRowAndTheTimes) {
   EXPECT_EQ(scalar("select group_concat(distinct concat(NFE_TIPOPAG_ID, '=', VALOR)) from nfe_pagamento"), "4=35");
   EXPECT_EQ(scalar("select count(*) from movimento_estoque"), "0");
   EXPECT_EQ(scalar("select group_concat(distinct VALOR_DESCONTO order by VALOR_DESCONTO) from nfe_produto_nota"),
-            "0,0.5");
+            "0,1");
   EXPECT_EQ(scalar("select count(*) from cadastro where NOME = 'IDENTIFICADO CPF'"), "1");
   // Two receipts in the reference model's bytes, one after the other.
   const std::string bytes = testsupport::readFile(escpos.string());
