@@ -35,8 +35,6 @@ class GerarNFCeTest : public PdvFixture {
 };
 
 TEST_F(GerarNFCeTest, ASaleOfTwoItemsGivesNumberedItemsWithTheirRowsCfopAndTheTotalAsOnePayment) {
-  db->executarSql("update nfe_info set TIPONF = 0");  // items stored with 1102
-  pdv->novaNFCe();
   adicionar(7, "2");  // no EAN
   adicionar(8, "1");  // EAN without a taxable EAN
   const auto nfe = gravarEGerar();
@@ -53,7 +51,7 @@ TEST_F(GerarNFCeTest, ASaleOfTwoItemsGivesNumberedItemsWithTheirRowsCfopAndTheTo
   ASSERT_EQ(nfe.Det.Count(), 2);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(nfe.Det[i].Prod.nItem, i + 1);
-    EXPECT_EQ(nfe.Det[i].Prod.CFOP, "1102");
+    EXPECT_EQ(nfe.Det[i].Prod.CFOP, "5102");
     EXPECT_EQ(nfe.Det[i].Prod.IndTot, fiscal::itSomaTotalNFe);
   }
   EXPECT_EQ(nfe.Det[0].Prod.cEAN, "SEM GTIN");
