@@ -193,6 +193,7 @@ class VerificadorExternoTest : public FiscalFixture {
   testsupport::ScopedEnv impressoras{"CORVANEX_PRINTERS",
                                      ("Caixa=" + recibo.string() + ";A4=" + danfe.string()).c_str()};
   std::filesystem::path iniPos = raiz.path() / "pos.ini", iniNfe = raiz.path() / "nfe.ini";
+  std::string serieCaixa = "SERIE";  // the till row's series before the test
 
   void SetUp() override {
     FiscalFixture::SetUp();
@@ -204,7 +205,9 @@ class VerificadorExternoTest : public FiscalFixture {
     db->executarSql("alter table produto auto_increment = 6");
     db->executarSql("alter table cadastro auto_increment = 10");
     db->executarSql("update nfe_info set NUMERO = 0");
-    db->executarSql("update nfe_info set NUMERO = 119, MODELO = 65 where TIPOIMPRESSAO = 4");
+    serieCaixa = scalar("select coalesce(SERIE, 'null') from nfe_info where TIPOIMPRESSAO = 4");
+    // The till numbers under series 2: the document carries the series its number was taken under.
+    db->executarSql("update nfe_info set NUMERO = 119, MODELO = 65, SERIE = 2 where TIPOIMPRESSAO = 4");
     db->executarSql("update nfe_info set TIPOIMPRESSAO = 1, TIPONF = 1, FINNFE = 0 where NFE_INFO_ID = 1");
     db->executarSql("update parametros set impressora = 'Caixa'");
     db->executarSql("update emitente set CEP = '01001000', UF = 'SP', TRIB_FED = 0, TRIB_EST = 0 "
@@ -227,6 +230,7 @@ class VerificadorExternoTest : public FiscalFixture {
   }
   void TearDown() override {
     db->executarSql("update parametros set impressora = ''");
+    db->executarSql("update nfe_info set SERIE = " + serieCaixa + " where TIPOIMPRESSAO = 4");
     db->executarSql("delete from estoque where PRODUTO_ID >= 6");
     FiscalFixture::TearDown();
   }
@@ -377,6 +381,11 @@ TEST_F(VerificadorExternoTest, EveryFiledNotePassesTheRulesAndEveryItemRecompute
     ASSERT_EQ(vendaDaChave.count(d.chave), 1u);
     const Venda& v = *vendaDaChave.at(d.chave);
     EXPECT_EQ(d.ide.at("mod"), v.nfce ? "65" : "55");
+    // Number, model and series as recorded, the series the issuer's row numbered it under.
+    EXPECT_EQ(d.ide.at("nNF") + "|" + d.ide.at("mod") + "|" + d.ide.at("serie"),
+              scalar("select concat_ws('|', NUMERO, MODELO, SERIE) from nfe_dados where CHAVENFE = '" + d.chave + "'"));
+    EXPECT_EQ(d.ide.at("serie"), scalar(std::string("select coalesce(SERIE, 1) from nfe_info where TIPOIMPRESSAO = ") +
+                                        (v.nfce ? "4" : "1") + " and NFE_EMITENTE_ID = 1"));
     ASSERT_EQ(d.itens.size(), v.linhas.size());
     Int sProd = 0, sDesc = 0, sBC = 0, sICMS = 0, sPIS = 0, sCOFINS = 0;
     const std::string id = scalar("select NFE_DADOS_ID from nfe_dados where CHAVENFE = '" + d.chave + "'");
