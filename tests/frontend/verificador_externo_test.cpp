@@ -201,7 +201,7 @@ class VerificadorExternoTest : public FiscalFixture {
                                          "nfe_duplicata", "financeiro", "movimento_estoque"});
     db->executarSql("delete from produto where produto_id >= 6");
     db->executarSql("delete from estoque where PRODUTO_ID >= 6");
-    db->executarSql("delete from cadastro where CADASTRO_ID >= 10");
+    db->executarSql("delete from cadastro where CADASTRO_ID >= 10 or CPF_CNPJ like '45%781%392%0001%01'");
     db->executarSql("alter table produto auto_increment = 6");
     db->executarSql("alter table cadastro auto_increment = 10");
     db->executarSql("update nfe_info set NUMERO = 0");
@@ -317,7 +317,7 @@ TEST_F(VerificadorExternoTest, EveryFiledNotePassesTheRulesAndEveryItemRecompute
 
   // A company customer of the issuer's city, with a state registration valid for SP.
   const auto pessoa = rodar(BENCH_RECORDS,
-                            "person-edit --tipo 1 --set NOME='MERCADO CENTRAL LTDA' --set CPF_CNPJ=11.444.777/0001-61 "
+                            "person-edit --tipo 1 --set NOME='MERCADO CENTRAL LTDA' --set CPF_CNPJ=45.781.392/0001-01 "
                             "--set INSCEST=110.042.490.114 --set CEP=01310-100 --set LOGRADOURO='AV PAULISTA' "
                             "--set NUMERO=1000 --set BAIRRO='BELA VISTA' --ibge 3550308");
   std::smatch m;
