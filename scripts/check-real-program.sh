@@ -78,7 +78,7 @@ SQL
   unset QT_QPA_PLATFORM
   # The virtual display: the X server takes a free display number itself and says which
   # (choosing one beforehand races with other runs on the machine).
-  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
   XVFB=$!
   for _ in $(seq $((ESPERA * 10))); do
     [[ -s $WORK/display ]] && break
