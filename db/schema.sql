@@ -437,6 +437,13 @@ CREATE TABLE nfe_dados (
   PROTOCOLO VARCHAR(20),
   CANCELADA VARCHAR(1),
   CH_NFE_REF VARCHAR(44),
+  -- indFinal: 1 a sale to the final consumer, 0 a normal operation (resale, production)
+  IND_FINAL SMALLINT NOT NULL DEFAULT 1,
+  -- the destination state's share of an interstate sale to a final consumer who is no ICMS
+  -- taxpayer: the items' sums of the poverty fund, the destination's ICMS and the origin's
+  VALOR_FCP_UF_DEST DOUBLE,
+  VALOR_ICMS_UF_DEST DOUBLE,
+  VALOR_ICMS_UF_REMET DOUBLE,
   PRIMARY KEY (NFE_DADOS_ID),
   -- status updates and duplicate checks by access key
   KEY idx_nfe_dados_chave (CHAVENFE),
@@ -482,6 +489,17 @@ CREATE TABLE nfe_produto_nota (
   TOT_TRIB DOUBLE,
   NITEMPED VARCHAR(20),
   XPED VARCHAR(20),
+  -- the item's ICMSUFDest group as declared (NULL: the item carried none): the base of the
+  -- destination's ICMS and poverty fund, the fund's rate, the destination's internal rate, the
+  -- interstate rate, the share's percentage, and the fund's, the destination's and the origin's values
+  UFDEST_VALOR_BC DOUBLE,
+  UFDEST_ALIQ_FCP DOUBLE,
+  UFDEST_ALIQ_INTERNA DOUBLE,
+  UFDEST_ALIQ_INTER DOUBLE,
+  UFDEST_PERC_PARTILHA DOUBLE,
+  UFDEST_VALOR_FCP DOUBLE,
+  UFDEST_VALOR_ICMS DOUBLE,
+  UFDEST_VALOR_ICMS_REMET DOUBLE,
   PRIMARY KEY (NFE_PRODUTO_NOTA_ID),
   KEY idx_nfe_produto_nota_dados (NFE_DADOS_ID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
@@ -828,7 +846,8 @@ CREATE TABLE schema_versao (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
-  (1, '001_versioned_schema.sql');
+  (1, '001_versioned_schema.sql'),
+  (3, '003_partilha_icms.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines
