@@ -162,6 +162,13 @@ TEST_F(ConexaoDoPrograma, BringsADatabaseOfALaterSchemaUpBeforeTheLoginKeepingIt
   db->executarSql("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) "
                   "values (6, '2026-02-01', 1.5, 'NOTA_ENTRA', '8')");
   EXPECT_EQ(db->getCampoTabela("select qtd_estoque from estoque where PRODUTO_ID = 6"), "9.75");
+  // A note written before "Consumidor final" existed went out as a sale to the final consumer, and
+  // reads so; its item declared no destination state's share, and keeps none.
+  EXPECT_EQ(db->getCampoTabela("select group_concat(IND_FINAL) from nfe_dados"), "1");
+  EXPECT_EQ(db->getCampoTabela("select count(*) from nfe_produto_nota where UFDEST_VALOR_BC is null and "
+                               "UFDEST_ALIQ_INTER is null and UFDEST_VALOR_ICMS is null"),
+            "1");
+  EXPECT_EQ(db->getCampoTabela("select coalesce(VALOR_ICMS_UF_DEST, 'vazio') from nfe_dados"), "vazio");
   // A product code and description of today's lengths now fit.
   db->executarSql("update produto set cProd = ?, xProd = ? where produto_id = 6",
                   {QVariant(QString(60, 'C')), QVariant(QString(120, 'X'))});
