@@ -12,15 +12,21 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/consulta_grade.h"
+#include "app/janelas.h"
 #include "fiscal/nfe/nfe_r.h"
 #include "frontend/dados/regras_envio.h"
+#include "frontend/info/frm_cad_aliquota_uf.h"
+#include "frontend/info/frm_vis_aliquota_uf.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "frontend/nfe/nfe_do_banco.h"
+#include "tests/frontend/info/aliquotas_guardadas.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
@@ -87,6 +93,16 @@ const Mercadoria kMercadorias[] = {
     {"LIVRO", "40", "Nacional", 0, "18", "", 0, 0, false, "2", "45,90", ""},
 };
 
+// The operator of the states' rates list: its "Alterar" opens the editor, worked by `editar`.
+class Operador : public testsupport::ScriptedUi {
+ public:
+  std::function<WindowResult(const WindowArgs&)> editar;
+  WindowResult openWindow(const std::string& window, const WindowArgs& args) override {
+    if (window != janela::FrmCadAliquotaUF || !editar) return ScriptedUi::openWindow(window, args);
+    return editar(args);
+  }
+};
+
 class InterestadualNfeTest : public NfeFixture {
  protected:
   FakeSefaz sefaz{sefazteste::configuracao()};
@@ -95,7 +111,8 @@ class InterestadualNfeTest : public NfeFixture {
   std::vector<long long> produtos;
   // The recipients by state: a company with its state registration, and a private person.
   std::map<std::string, long long> contribuintes, naoContribuintes;
-  std::vector<std::vector<QVariant>> taxasAntes;
+  // The states' rates as the test found them, put back at its end.
+  std::unique_ptr<AliquotasGuardadas> guardadas;
 
   void SetUp() override {
     NfeFixture::SetUp();
@@ -111,8 +128,7 @@ class InterestadualNfeTest : public NfeFixture {
     sefaz.script("/ws/nfe", {a});
     sefaz.script("/ws/consulta", {a});
 
-    QSqlQuery t = db->session().query("select UF, ALIQ_INTERNA, ALIQ_FCP from aliquota_uf order by UF");
-    while (t.next()) taxasAntes.push_back({t.value(0), t.value(1), t.value(2)});
+    guardadas = std::make_unique<AliquotasGuardadas>(*db);
     digitarTaxas();
 
     for (const Mercadoria& m : kMercadorias) produtos.push_back(produto(m));
@@ -143,19 +159,36 @@ class InterestadualNfeTest : public NfeFixture {
   void TearDown() override {
     if (janela) janela->FormDestroy();
     janela.reset();
-    // The next test finds the states' rates as the database was made.
-    db->executarSql("delete from aliquota_uf");
-    for (const auto& t : taxasAntes)
-      db->executarSql("insert into aliquota_uf (UF, ALIQ_INTERNA, ALIQ_FCP) values (?, ?, ?)", {t[0], t[1], t[2]});
+    guardadas.reset();
     db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
     NfeFixture::TearDown();
   }
 
-  // The test's rates, as the shop types them into "Alíquotas por UF".
+  // The test's rates, as the shop types them: "Alíquotas por UF" (as the defaults list's button
+  // opens it), "Alterar" on each state's row, its two boxes, "Salvar".
   void digitarTaxas() {
-    for (const Estado& e : kEstados)
-      db->executarSql("update aliquota_uf set ALIQ_INTERNA = ?, ALIQ_FCP = ? where UF = ?",
-                      {e.R, e.F, QString::fromLatin1(e.uf)});
+    for (const Estado& e : kEstados) digitarTaxa(e.uf, e.interna, e.fcp);
+  }
+  void digitarTaxa(const std::string& uf, const std::string& interna, const std::string& fcp) {
+    Operador operador;
+    operador.editar = [&](const WindowArgs& args) {
+      FrmCadAliquotaUF ed(*fctx, operador);
+      ed.FormCreate();
+      ed.uf = args.text("uf");
+      ed.FormShow();
+      EXPECT_EQ(ed.uf, uf);
+      ed.edtInterna = interna;
+      ed.edtFcp = fcp;
+      ed.BtnGravarClick();
+      return WindowResult{ed.fecharSePedido() == ModalResult::Ok, {}};
+    };
+    FrmVisAliquotaUF lista(*fctx, operador);
+    lista.FormCreate();
+    lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "UF", QString::fromStdString(uf));
+    ASSERT_GE(lista.linhaAtual, 0) << uf;
+    lista.BtnAlterarClick();
+    lista.btnSairClick();
+    lista.fecharSePedido();
   }
 
   // Saved first under the Simples Nacional (its CSOSN 102), then completed under the normal regime.
@@ -377,11 +410,13 @@ TEST_F(InterestadualNfeTest, ANewNoteIsForAFinalConsumerAndNoneWithoutStateRegis
 TEST_F(InterestadualNfeTest, ANoteDueTheShareOfAStateWithoutItsRateIsNotSent) {
   db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
   const std::string mensagem = "Alíquota interna de MG não cadastrada: Informações da NF-e → Alíquotas por UF";
-  for (const char* falta : {"delete from aliquota_uf where UF = 'MG'",
-                            "update aliquota_uf set ALIQ_INTERNA = 0 where UF = 'MG'"}) {
-    SCOPED_TRACE(falta);
-    digitarTaxas();
-    db->executarSql(falta);
+  // The internal rate typed as 0, then the row gone.
+  for (const bool semLinha : {false, true}) {
+    SCOPED_TRACE(semLinha ? "no row" : "rate 0");
+    if (semLinha)
+      db->executarSql("delete from aliquota_uf where UF = 'MG'");
+    else
+      digitarTaxa("MG", "0", "2");
     const size_t pedidos = sefaz.requests().size();
     auto& j = nota(naoContribuintes["MG"], true);
     ui.shown.clear();
