@@ -178,6 +178,36 @@ TEST_F(BenchNfeTest, NfeTypesIntoTheWindowsBoxesAndARefusedSaveExitsOneWritingNo
   EXPECT_EQ(scalar("select concat(DATA_ENT, ' ', VALOR_FRETE) from nfe_dados"), "2026-12-15 1234.5");
 }
 
+TEST_F(BenchNfeTest, ConsumidorFinalChoosesTheWindowsControlAndAPersonWithoutRegistrationIsAlwaysAFinalConsumer) {
+  // The seed's customer 1 is a private person: "Não" is refused by the save, nothing written.
+  const Saida recusa = rodar(bench("nfe --customer 1 --consumidor-final nao --item 10:1 --cfop 5102 --action save"));
+  EXPECT_EQ(recusa.status, 1);
+  EXPECT_NE(recusa.texto.find("\nmensagem: Consumidor final: um destinatário não contribuinte (sem inscrição "
+                              "estadual) é sempre consumidor final.\n"),
+            std::string::npos)
+      << recusa.texto;
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+  EXPECT_EQ(rodar(bench("nfe --customer 1 --consumidor-final talvez --action save")).status, 2);
+
+  // A company with its state registration buying for resale.
+  const long long empresa = testsupport::pessoaPeloEditor(
+      *ctx, ui, 1,
+      {{"NOME", "DISTRIBUIDORA PAULISTA LTDA"}, {"CPF_CNPJ", "11444777000161"}, {"INSCEST", "110042490114"},
+       {"LOGRADOURO", "RUA DO COMERCIO"}, {"NUMERO", "10"}, {"BAIRRO", "CENTRO"}});
+  for (const auto& [opcao, guardado] : {std::pair{"nao", "0"}, std::pair{"sim", "1"}}) {
+    const Saida s = rodar(bench("nfe --customer " + std::to_string(empresa) + " --consumidor-final " + opcao +
+                                " --item 10:1 --action save --view no"));
+    EXPECT_EQ(s.status, 0) << s.texto;
+    EXPECT_EQ(scalar("select IND_FINAL from nfe_dados order by NFE_DADOS_ID desc limit 1"), guardado) << opcao;
+    // The CFOP proposed stays the sale's.
+    EXPECT_EQ(scalar("select PROD_CFOP from nfe_produto_nota order by NFE_PRODUTO_NOTA_ID desc limit 1"), "5102");
+  }
+  // Without the option a new note is for a final consumer.
+  EXPECT_EQ(rodar(bench("nfe --customer 1 --item 10:1 --action save --view no")).status, 0);
+  EXPECT_EQ(scalar("select IND_FINAL from nfe_dados order by NFE_DADOS_ID desc limit 1"), "1");
+  db->executarSql("delete from cadastro where CADASTRO_ID = ?", {empresa});
+}
+
 TEST_F(BenchNfeTest, APreviewTheSettingsAskForWritesItsPagesToThePreviewPdf) {
   const auto pdf = raiz / "danfe.pdf";
   const Saida s = rodar(bench("nfe --customer 1 --cfop 5102 --digitar-item 10:2:2,50 --action preview --preview-pdf " +
