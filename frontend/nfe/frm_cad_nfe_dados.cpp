@@ -127,6 +127,7 @@ void FrmCadNfeDados::novaNFE() {
   copiarPadroes(true);
   nota().setField("EMITIDA", q("G"));
   SetCFOP();
+  chaveAliquotas_ = chaveAliquotas();
 }
 
 std::optional<QSqlRecord> FrmCadNfeDados::emitente() const {
@@ -231,7 +232,15 @@ frontend::OperacaoIcms FrmCadNfeDados::operacao() const {
   return op;
 }
 
+std::string FrmCadNfeDados::chaveAliquotas() const {
+  return texto(nota_->fieldByName("CADASTRO_ID")) + "|" + texto(nota_->fieldByName("NFE_EMITENTE_ID")) + "|" +
+         texto(nota_->fieldByName("TIPONF"));
+}
+
 void FrmCadNfeDados::recalcularAliquotas() {
+  const std::string chave = chaveAliquotas();
+  if (chave == chaveAliquotas_) return;
+  chaveAliquotas_ = chave;
   if (dm_.memProdutos.vazio()) return;
   const frontend::OperacaoIcms op = operacao();
   const bool simples = frontend::declaraPorCSOSN(op.crt);
@@ -1176,6 +1185,8 @@ void FrmCadNfeDados::AlteraNfe() {
   numnfe = 0;
   // Items added to the reopened note take its CFOP, the first item's.
   edfCfop = dm_.memProdutos.vazio() ? std::string() : platform::trim(dm_.memProdutos.linhas().front().cfop);
+  // The saved items keep the rates they were saved with until the note's destination changes.
+  chaveAliquotas_ = chaveAliquotas();
   gravada_ = true;
 }
 

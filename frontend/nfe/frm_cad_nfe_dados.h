@@ -199,8 +199,12 @@ class FrmCadNfeDados : public FormController {
   frontend::OperacaoIcms operacao() const;
   // Each item's ICMS rate for the note's destination as it now stands: the interstate rate of an
   // exit to another state by a normal-regime issuer, else its product's own; the values follow.
-  // Runs when the recipient, the issuer or the direction changes after items were added.
+  // Runs when the recipient, the issuer or the direction changes after items were added; leaving
+  // one of them unchanged keeps the rates (and one the operator typed).
   void recalcularAliquotas();
+  // The recipient, issuer and direction the items' rates stand for.
+  std::string chaveAliquotas() const;
+  std::string chaveAliquotas_;
   void copiarPadroes(bool comImpressao);
   void abrirLinha(EditDataset& conjunto, const char* tabela, const char* chave, int id);
   void gravarNova();

@@ -359,6 +359,10 @@ TEST_F(InterestadualNfeTest, ARecipientChosenAfterTheItemsGivesThemItsRatesAndTh
   dmNFE->memProdutos.setAtual(0);
   ASSERT_TRUE(j.digitarAliquota(FrmCadNfeDados::kLegendaAliquotaIcms, "10"));
   EXPECT_DOUBLE_EQ(j.itens()[0].icms_valor, 3.71);
+  // Leaving the direction or the recipient as they were keeps it.
+  j.wwDBComboBox2Exit();
+  j.edtClienteChange();
+  EXPECT_EQ(j.itens()[0].icms_aliquota, 10);
   ASSERT_TRUE(j.Gravar());
   fiscal::FyxoNFe& componente = j.componente().NFe();
   componente.NotasFiscais().Clear();
