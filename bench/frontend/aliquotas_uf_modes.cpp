@@ -73,7 +73,8 @@ int modoAliquotasUF(std::vector<std::string> args) {
       FrmVisAliquotaUF lista(*p.fctx, p.ui);
       lista.FormCreate();
       for (atual = 0; atual < digitacoes.size() && rc == 0; ++atual) {
-        lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "UF", QString::fromStdString(digitacoes[atual].uf));
+        lista.linhaAtual =
+            consulta_grade::localizar(lista.DtsModelo, "UF", QString::fromStdString(digitacoes[atual].uf));
         if (lista.linhaAtual < 0) {
           imprimir("erro: " + linha("Registro não encontrado: UF " + digitacoes[atual].uf));
           rc = 1;
@@ -122,7 +123,9 @@ int modoAliquotasUF(std::vector<std::string> args) {
   transacao.reset();
 
   for (const frontend::AliquotaUF& l : frontend::aliquotasPorUF(*p.dmDb))
-    imprimir(l.uf + "\t" + platform::formatFloat("#,##0.00", l.interna) + "\t" + platform::formatFloat("#,##0.00", l.fcp));
-  std::fprintf(stderr, "aliquotas-uf: %.1f ms\n", std::chrono::duration<double, std::milli>(Relogio::now() - t0).count());
+    imprimir(l.uf + "\t" + platform::formatFloat("#,##0.00", l.interna) + "\t" +
+             platform::formatFloat("#,##0.00", l.fcp));
+  std::fprintf(stderr, "aliquotas-uf: %.1f ms\n",
+               std::chrono::duration<double, std::milli>(Relogio::now() - t0).count());
   return rc;
 }
