@@ -22,9 +22,9 @@ std::string maiusculas(std::string s) {
 // The two regions of the interstate rates. An exit from the first to the second pays 7 %; every
 // other pair of states (within a region, or from the second to the first) pays 12 %.
 constexpr std::array<const char*, 6> kSulSudesteSemES = {"MG", "PR", "RJ", "RS", "SC", "SP"};
-constexpr std::array<const char*, 21> kNorteNordesteCentroOesteEES = {
-    "AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MS",
-    "MT", "PA", "PB", "PE", "PI", "RN", "RO", "RR", "SE", "TO"};
+constexpr std::array<const char*, 21> kNorteNordesteCentroOesteEES = {"AC", "AL", "AM", "AP", "BA", "CE", "DF",
+                                                                      "ES", "GO", "MA", "MS", "MT", "PA", "PB",
+                                                                      "PE", "PI", "RN", "RO", "RR", "SE", "TO"};
 
 template <std::size_t N>
 bool contem(const std::array<const char*, N>& lista, const std::string& uf) {

@@ -10,7 +10,9 @@ void FrmVisAliquotaUF::FormCreate() {
   comandowhere.clear();
   comandoorder = "order by UF";
   BtnExcluirEnabled = false;
-  colunas = {{"UF", "UF"}, {"Alíquota interna %", "ALIQ_INTERNA", false, "#,##0.00"}, {"FCP %", "ALIQ_FCP", false, "#,##0.00"}};
+  colunas = {{"UF", "UF"},
+             {"Alíquota interna %", "ALIQ_INTERNA", false, "#,##0.00"},
+             {"FCP %", "ALIQ_FCP", false, "#,##0.00"}};
   abrirLista();
 }
 

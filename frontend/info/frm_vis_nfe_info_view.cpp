@@ -3,7 +3,8 @@
 #include <QHBoxLayout>
 
 FrmVisNfeInfoView::FrmVisNfeInfoView(FrmVisNfeInfo& c, QtUi& ui, QWidget* dono) : FrmVisModView(c, ui, dono) {
-  btnAliquotasUF = itemBarra("btnAliquotasUF", QString::fromUtf8("Alíquotas por UF"), QStyle::SP_FileDialogListView, SpbTop);
+  btnAliquotasUF =
+      itemBarra("btnAliquotasUF", QString::fromUtf8("Alíquotas por UF"), QStyle::SP_FileDialogListView, SpbTop);
   auto* barra = static_cast<QHBoxLayout*>(SpbTop->layout());
   // After "Pesquisar", before the stretch that keeps "Sair" at the right.
   barra->insertWidget(barra->indexOf(BtnPesquisar) + 1, btnAliquotasUF);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
 
 #include "tests/frontend/cadastro_pelo_editor.h"
 #include "tests/frontend/fiscal_fixture.h"
+#include "tests/frontend/info/aliquotas_guardadas.h"
 #include "tests/support/run_command.h"
 
 namespace {
@@ -49,6 +51,45 @@ TEST_F(BenchFrontendTest, NumeroAndNfeInfoActOnTheProgramsDatabase) {
   EXPECT_EQ(ruim.status, 1);
   EXPECT_EQ(ruim.texto.substr(0, ruim.texto.find('\n')), "erro: 'abc' não é um valor inteiro válido");
   EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), "99");
+}
+
+TEST_F(BenchFrontendTest, AliquotasUFTypesTheRatesAsTheOperatorDoesAndARefusedOneSavesNothing) {
+  AliquotasGuardadas guardadas(*db);
+  const Saida lista = rodar(bench("aliquotas-uf --list"));
+  EXPECT_EQ(lista.status, 0);
+  EXPECT_EQ(std::count(lista.texto.begin(), lista.texto.end(), '\n'), 27);
+  EXPECT_EQ(lista.texto.substr(0, lista.texto.find('\n') + 1), "AC\t19,00\t0,00\n");
+  EXPECT_NE(lista.texto.find("\nRJ\t20,00\t2,00\n"), std::string::npos) << lista.texto;
+
+  // pt-BR as typed; a --set without FCP leaves that box as it showed.
+  const Saida boa = rodar(bench("aliquotas-uf --set RJ=20,5:2,25 --set ba=21 --salvar"));
+  EXPECT_EQ(boa.status, 0);
+  EXPECT_NE(boa.texto.find("\nBA\t21,00\t0,00\n"), std::string::npos) << boa.texto;
+  EXPECT_NE(boa.texto.find("\nRJ\t20,50\t2,25\n"), std::string::npos) << boa.texto;
+  EXPECT_EQ(scalar("select concat_ws('|', ALIQ_INTERNA, ALIQ_FCP) from aliquota_uf where UF = 'RJ'"), "20.50|2.25");
+
+  const Saida cancelada = rodar(bench("aliquotas-uf --set SP=25:3 --cancelar"));
+  EXPECT_EQ(cancelada.status, 0);
+  EXPECT_NE(cancelada.texto.find("\nSP\t18,00\t0,00\n"), std::string::npos) << cancelada.texto;
+
+  // A refused value: its message, exit 1, and nothing of the run saved (MG typed before it either).
+  for (const auto& [comando, mensagem] : {
+           std::pair{"--set MG=19 --set SP=abc --salvar", "mensagem: Alíquota inválida para SP: 'abc'"},
+           std::pair{"--set MG=19:101 --salvar", "mensagem: Alíquota inválida para MG: '101'"},
+           std::pair{"--set MG=-1 --salvar", "mensagem: Alíquota inválida para MG: '-1'"},
+           std::pair{"--set MG=19.5 --salvar", "mensagem: Alíquota inválida para MG: '19.5'"},
+       }) {
+    SCOPED_TRACE(comando);
+    const Saida ruim = rodar(bench(std::string("aliquotas-uf ") + comando));
+    EXPECT_EQ(ruim.status, 1);
+    EXPECT_EQ(ruim.texto.substr(0, ruim.texto.find('\n')), mensagem);
+    EXPECT_NE(ruim.texto.find("\nMG\t18,00\t0,00\n"), std::string::npos) << ruim.texto;
+    EXPECT_EQ(scalar("select concat_ws('|', ALIQ_INTERNA, ALIQ_FCP) from aliquota_uf where UF = 'MG'"), "18.00|0.00");
+  }
+  // Wrong command lines.
+  for (const char* comando : {"", "--salvar", "--set SP=18", "--set SP=18 --salvar --cancelar", "--set XX=18 --salvar",
+                              "--set SP --salvar", "--lista"})
+    EXPECT_EQ(rodar(bench(std::string("aliquotas-uf ") + comando)).status, 2) << comando;
 }
 
 TEST_F(BenchFrontendTest, SettingsPrintsTheAppliedValuesAndAConversionErrorFirst) {

@@ -23,21 +23,48 @@ TEST(AliquotaInterestadual, PairsOfStatesAndOriginsTakeTheLawsRate) {
     double aliquota;
   } casos[] = {
       // Between the South and Southeast states: 12.
-      {"SP", "MG", 0, 12}, {"SP", "RJ", 0, 12}, {"MG", "SP", 0, 12}, {"SC", "PR", 0, 12}, {"RS", "RJ", 0, 12},
+      {"SP", "MG", 0, 12},
+      {"SP", "RJ", 0, 12},
+      {"MG", "SP", 0, 12},
+      {"SC", "PR", 0, 12},
+      {"RS", "RJ", 0, 12},
       // From them to the North, Northeast, Centre-West and ES: 7.
-      {"SP", "BA", 0, 7}, {"SP", "ES", 0, 7}, {"RJ", "AM", 0, 7}, {"MG", "TO", 0, 7}, {"PR", "DF", 0, 7},
-      {"RS", "AC", 0, 7}, {"SC", "GO", 0, 7}, {"SP", "RR", 0, 7}, {"RJ", "SE", 0, 7},
+      {"SP", "BA", 0, 7},
+      {"SP", "ES", 0, 7},
+      {"RJ", "AM", 0, 7},
+      {"MG", "TO", 0, 7},
+      {"PR", "DF", 0, 7},
+      {"RS", "AC", 0, 7},
+      {"SC", "GO", 0, 7},
+      {"SP", "RR", 0, 7},
+      {"RJ", "SE", 0, 7},
       // ES is no South/Southeast origin of the 7 %, and the other regions pay 12 everywhere.
-      {"ES", "BA", 0, 12}, {"ES", "SP", 0, 12}, {"BA", "SP", 0, 12}, {"BA", "PE", 0, 12}, {"DF", "GO", 0, 12},
-      {"AM", "RS", 0, 12}, {"PE", "ES", 0, 12},
+      {"ES", "BA", 0, 12},
+      {"ES", "SP", 0, 12},
+      {"BA", "SP", 0, 12},
+      {"BA", "PE", 0, 12},
+      {"DF", "GO", 0, 12},
+      {"AM", "RS", 0, 12},
+      {"PE", "ES", 0, 12},
       // Imported origins (1, 2, 3, 8): 4 whatever the pair.
-      {"SP", "MG", 1, 4}, {"SP", "MG", 2, 4}, {"SP", "MG", 3, 4}, {"SP", "MG", 8, 4}, {"SP", "BA", 1, 4},
-      {"SP", "ES", 8, 4}, {"BA", "SP", 3, 4}, {"ES", "RJ", 2, 4},
+      {"SP", "MG", 1, 4},
+      {"SP", "MG", 2, 4},
+      {"SP", "MG", 3, 4},
+      {"SP", "MG", 8, 4},
+      {"SP", "BA", 1, 4},
+      {"SP", "ES", 8, 4},
+      {"BA", "SP", 3, 4},
+      {"ES", "RJ", 2, 4},
       // The national origins (0, 4, 5, 6, 7) follow the regions.
-      {"SP", "BA", 4, 7}, {"SP", "BA", 5, 7}, {"SP", "BA", 6, 7}, {"SP", "BA", 7, 7}, {"SP", "MG", 5, 12},
+      {"SP", "BA", 4, 7},
+      {"SP", "BA", 5, 7},
+      {"SP", "BA", 6, 7},
+      {"SP", "BA", 7, 7},
+      {"SP", "MG", 5, 12},
       {"SP", "RJ", 7, 12},
       // The letters in any case.
-      {"sp", "ba", 0, 7}, {"Rj", "mg", 0, 12},
+      {"sp", "ba", 0, 7},
+      {"Rj", "mg", 0, 12},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.origem) + " -> " + c.destino + " origem " + std::to_string(c.orig));
@@ -64,7 +91,8 @@ TEST(AliquotaInterestadual, EverySaleBetweenTwoStatesIsFourSevenOrTwelve) {
     }
   // Six origins, each to the 21 states of the other region.
   EXPECT_EQ(sete, 6 * 21);
-  EXPECT_EQ(setePorOrigem, (std::map<std::string, int>{{"MG", 21}, {"PR", 21}, {"RJ", 21}, {"RS", 21}, {"SC", 21}, {"SP", 21}}));
+  EXPECT_EQ(setePorOrigem,
+            (std::map<std::string, int>{{"MG", 21}, {"PR", 21}, {"RJ", 21}, {"RS", 21}, {"SC", 21}, {"SP", 21}}));
 }
 
 class AliquotaDaUFTest : public FiscalFixture {};
@@ -92,7 +120,8 @@ TEST_F(AliquotaDaUFTest, ReadsAStatesRowAndRefusesAStateWithoutAnInternalRate) {
                                            " não cadastrada: Informações da NF-e → Alíquotas por UF");
     }
   }
-  EXPECT_EQ(frontend::msgAliquotaNaoCadastrada("MG"), "Alíquota interna de MG não cadastrada: Informações da NF-e → Alíquotas por UF");
+  EXPECT_EQ(frontend::msgAliquotaNaoCadastrada("MG"),
+            "Alíquota interna de MG não cadastrada: Informações da NF-e → Alíquotas por UF");
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ class AliquotasUFTest : public FiscalFixture {
     std::string legendaRecusada;         // the box a refusal sent the focus to
     bool ficouAberto = false;            // the editor stayed open after "Salvar"
     ModalResult resultado = ModalResult::None;
-    std::string linhaNaLista;            // the list's row of the state after, "UF|interna|fcp"
-    std::string linhaAtual;              // the state of the list's current row after
+    std::string linhaNaLista;  // the list's row of the state after, "UF|interna|fcp"
+    std::string linhaAtual;    // the state of the list's current row after
   };
 
   // Opens "Informações da NF-e", presses "Alíquotas por UF", and in that list "Alterar" on the

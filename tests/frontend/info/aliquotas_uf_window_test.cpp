@@ -51,7 +51,7 @@ void digitar(const QString& texto) {
 TEST_F(AliquotasUFJanelaTest, TheOperatorTypesAStatesRatesThroughTheDefaultsListsButton) {
   std::vector<std::string> mensagens;
   std::string focoDepoisDaRecusa, celulasRJ, rotuloDoBotao;
-  int editor = 0;     // times the editor was worked
+  int editor = 0;      // times the editor was worked
   bool lista = false;  // "Alterar" pressed on the rates list
   bool defaults = false;
   QTimer vigia;
@@ -119,7 +119,8 @@ TEST_F(AliquotasUFJanelaTest, TheOperatorTypesAStatesRatesThroughTheDefaultsList
       EXPECT_EQ(grade->model()->headerData(1, Qt::Horizontal).toString().toStdString(), "Alíquota interna %");
       EXPECT_EQ(grade->model()->headerData(2, Qt::Horizontal).toString().toStdString(), "FCP %");
       grade->scrollTo(grade->model()->index(rj, 0));
-      QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(grade->model()->index(rj, 0)).center());
+      QTest::mouseClick(grade->viewport(), Qt::LeftButton, {},
+                        grade->visualRect(grade->model()->index(rj, 0)).center());
       QTimer::singleShot(0, v, [v] {
         v->setProperty("ocupada", false);
         v->findChild<QToolButton*>("BtnAlterar")->click();
