@@ -56,6 +56,9 @@ inline constexpr char FrmFilNfe[] = "FrmFilNfe";
 inline constexpr char FrmCadImportNota[] = "FrmCadImportNota";
 inline constexpr char FrmVisNfeInfo[] = "FrmVisNfeInfo";
 inline constexpr char FrmCadNfeInfo[] = "FrmCadNfeInfo";
+// The states' rates list and editor, opened from the per-issuer defaults list.
+inline constexpr char FrmVisAliquotaUF[] = "FrmVisAliquotaUF";
+inline constexpr char FrmCadAliquotaUF[] = "FrmCadAliquotaUF";
 inline constexpr char FrmConfigNfe[] = "FrmConfigNfe";
 inline constexpr char FrmSintegra[] = "FrmSintegra";
 inline constexpr char FrmRelNfce[] = "FrmRelNfce";

@@ -437,6 +437,13 @@ CREATE TABLE nfe_dados (
   PROTOCOLO VARCHAR(20),
   CANCELADA VARCHAR(1),
   CH_NFE_REF VARCHAR(44),
+  -- indFinal: 1 a sale to the final consumer, 0 a normal operation (resale, production)
+  IND_FINAL SMALLINT NOT NULL DEFAULT 1,
+  -- the destination state's share of an interstate sale to a final consumer who is no ICMS
+  -- taxpayer: the items' sums of the poverty fund, the destination's ICMS and the origin's
+  VALOR_FCP_UF_DEST DOUBLE,
+  VALOR_ICMS_UF_DEST DOUBLE,
+  VALOR_ICMS_UF_REMET DOUBLE,
   PRIMARY KEY (NFE_DADOS_ID),
   -- status updates and duplicate checks by access key
   KEY idx_nfe_dados_chave (CHAVENFE),
@@ -482,6 +489,17 @@ CREATE TABLE nfe_produto_nota (
   TOT_TRIB DOUBLE,
   NITEMPED VARCHAR(20),
   XPED VARCHAR(20),
+  -- the item's ICMSUFDest group as declared (NULL: the item carried none): the base of the
+  -- destination's ICMS and poverty fund, the fund's rate, the destination's internal rate, the
+  -- interstate rate, the share's percentage, and the fund's, the destination's and the origin's values
+  UFDEST_VALOR_BC DOUBLE,
+  UFDEST_ALIQ_FCP DOUBLE,
+  UFDEST_ALIQ_INTERNA DOUBLE,
+  UFDEST_ALIQ_INTER DOUBLE,
+  UFDEST_PERC_PARTILHA DOUBLE,
+  UFDEST_VALOR_FCP DOUBLE,
+  UFDEST_VALOR_ICMS DOUBLE,
+  UFDEST_VALOR_ICMS_REMET DOUBLE,
   PRIMARY KEY (NFE_PRODUTO_NOTA_ID),
   KEY idx_nfe_produto_nota_dados (NFE_DADOS_ID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
@@ -604,6 +622,77 @@ CREATE TABLE nfe_produto_icms (
   PERC_REDBC DOUBLE,
   PRIMARY KEY (NFE_PRODUTO_ICMS_ID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- The destination states' own ICMS rates, which the shop keeps and corrects in "Alíquotas por UF":
+-- each state's general internal rate and its poverty fund (FCP), percent. The interstate rates
+-- (4, 7, 12 %) are law and live in the program. Seeded as db/migrations/002_aliquota_uf.sql seeds it.
+CREATE TABLE aliquota_uf (
+  UF CHAR(2) NOT NULL,
+  ALIQ_INTERNA DECIMAL(5,2) NOT NULL DEFAULT 0.00,
+  ALIQ_FCP DECIMAL(5,2) NOT NULL DEFAULT 0.00,
+  PRIMARY KEY (UF)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Each state's general (modal) internal ICMS rate, as its ICMS law sets it with the amendments in
+-- force in 2025, and its poverty fund (FCP) where the fund adds to every operation rather than to a
+-- list of goods (a fund charged only on listed goods, such as beverages or cosmetics, is no general
+-- rate and is seeded 0):
+--   AC 19     Lei Complementar 55/1997 (AC), art. 17
+--   AL 19     Lei 5.900/1996 (AL), art. 17; its FECOEP (Lei 6.558/2004) not stated here: 0
+--   AM 20     Lei Complementar 19/1997 (AM), art. 12
+--   AP 18     Lei 400/1997 (AP), art. 29
+--   BA 20,5   Lei 7.014/1996 (BA), art. 15
+--   CE 20     Lei 12.670/1996 (CE), art. 44
+--   DF 20     Lei 1.254/1996 (DF), art. 18
+--   ES 17     Lei 7.000/2001 (ES), art. 20
+--   GO 19     Lei 11.651/1991 (GO, Código Tributário Estadual), art. 20
+--   MA 23     Lei 7.799/2002 (MA), art. 23 (rate of 2025; to be checked, see the README)
+--   MG 18     Lei 6.763/1975 (MG), art. 42
+--   MS 17     Lei 1.810/1997 (MS), art. 41
+--   MT 17     Lei 7.098/1998 (MT), art. 14
+--   PA 19     Lei 5.530/1989 (PA), art. 12
+--   PB 20     Lei 6.379/1996 (PB), art. 11
+--   PE 20,5   Lei 15.730/2016 (PE), art. 15; its FECEP share not stated apart: 0
+--   PI 22,5   Lei 8.558/2024 (PI) (rate of 2025; to be checked, see the README)
+--   PR 19,5   Lei 11.580/1996 (PR), art. 14
+--   RJ 20 + FCP 2   Lei 2.657/1996 (RJ), art. 14; FECP: Lei 4.056/2002 (RJ), art. 2
+--   RN 20     Lei 6.968/1996 (RN), art. 27 (rate of 2025; to be checked, see the README)
+--   RO 19,5   Lei 688/1996 (RO), art. 27
+--   RR 20     Lei 59/1993 (RR), art. 17
+--   RS 17     Lei 8.820/1989 (RS), art. 27
+--   SC 17     Lei 10.297/1996 (SC), art. 19
+--   SE 19     Lei 3.796/1996 (SE), art. 39; its FECP not stated here: 0
+--   SP 18     Lei 6.374/1989 (SP), art. 34
+--   TO 20     Lei 1.287/2001 (TO), art. 27
+-- Rates change by law: the shop corrects a row in "Alíquotas por UF" (Informações da NF-e).
+INSERT INTO aliquota_uf (UF, ALIQ_INTERNA, ALIQ_FCP) VALUES
+  ('AC', 19.00, 0.00),
+  ('AL', 19.00, 0.00),
+  ('AM', 20.00, 0.00),
+  ('AP', 18.00, 0.00),
+  ('BA', 20.50, 0.00),
+  ('CE', 20.00, 0.00),
+  ('DF', 20.00, 0.00),
+  ('ES', 17.00, 0.00),
+  ('GO', 19.00, 0.00),
+  ('MA', 23.00, 0.00),
+  ('MG', 18.00, 0.00),
+  ('MS', 17.00, 0.00),
+  ('MT', 17.00, 0.00),
+  ('PA', 19.00, 0.00),
+  ('PB', 20.00, 0.00),
+  ('PE', 20.50, 0.00),
+  ('PI', 22.50, 0.00),
+  ('PR', 19.50, 0.00),
+  ('RJ', 20.00, 2.00),
+  ('RN', 20.00, 0.00),
+  ('RO', 19.50, 0.00),
+  ('RR', 20.00, 0.00),
+  ('RS', 17.00, 0.00),
+  ('SC', 17.00, 0.00),
+  ('SE', 19.00, 0.00),
+  ('SP', 18.00, 0.00),
+  ('TO', 20.00, 0.00);
 
 -- ---------------------------------------------------------------------------------------------
 -- Imported supplier notes: every value as text, each column named after the NF-e tag it holds.
@@ -828,7 +917,9 @@ CREATE TABLE schema_versao (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
-  (1, '001_versioned_schema.sql');
+  (1, '001_versioned_schema.sql'),
+  (2, '002_aliquota_uf.sql'),
+  (3, '003_partilha_icms.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines

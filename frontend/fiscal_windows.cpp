@@ -14,7 +14,9 @@
 #include "frontend/importacao/dm_import_nfe.h"
 #include "frontend/importacao/frm_cad_import_nota_view.h"
 #include "frontend/info/frm_cad_nfe_info_view.h"
-#include "frontend/info/frm_vis_nfe_info.h"
+#include "frontend/info/frm_cad_aliquota_uf_view.h"
+#include "frontend/info/frm_vis_aliquota_uf.h"
+#include "frontend/info/frm_vis_nfe_info_view.h"
 #include "frontend/nfe/frm_cad_nfe_dados_view.h"
 #include "frontend/pdv/frm_cad_nfe_pagamento_view.h"
 #include "frontend/pdv/frm_cad_nfse_dados_view.h"
@@ -48,7 +50,23 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     QtUi ui(fctx.app.janelas);
     FrmVisNfeInfo c(fctx, ui);
     c.FormCreate();
+    FrmVisNfeInfoView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  // The states' rates list (the defaults list's "Alíquotas por UF") and its editor on the state `uf`.
+  janelas.registrar(janela::FrmVisAliquotaUF, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    FrmVisAliquotaUF c(fctx, ui);
+    c.FormCreate();
     FrmVisModView v(c, ui, dono);
+    return WindowResult{v.executar() == ModalResult::Ok, {}};
+  });
+  janelas.registrar(janela::FrmCadAliquotaUF, [&fctx](QWidget* dono, const WindowArgs& args) {
+    QtUi ui(fctx.app.janelas);
+    FrmCadAliquotaUF c(fctx, ui);
+    c.FormCreate();
+    c.uf = args.text("uf");
+    FrmCadAliquotaUFView v(c, ui, dono);
     return WindowResult{v.executar() == ModalResult::Ok, {}};
   });
   janelas.registrar(janela::FrmConfigNfe, [&fctx](QWidget* dono, const WindowArgs&) {

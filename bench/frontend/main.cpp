@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
       {"config", &modoConfig},
       {"numero", &modoNumero},
       {"nfe-info", &modoNfeInfo},
+      {"aliquotas-uf", &modoAliquotasUF},
       {"nfe", &modoNfe},
       {"pos", &modoPos},
       {"report-nfe", &modoReportNfe},

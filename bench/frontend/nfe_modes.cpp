@@ -1,4 +1,5 @@
-// nfe [--open ID] [--customer ID] [--issuer ID] [--tiponf 0|1] [--finnfe 0|1|2|3] [--ref KEY]
+// nfe [--open ID] [--customer ID] [--issuer ID] [--tiponf 0|1] [--finnfe 0|1|2|3] [--consumidor-final sim|nao]
+//     [--ref KEY]
 //     [--cfop CFOP] [--remove N]... [--item PRODUTO_ID:QTD[:PRECO[:DESCONTO%]]]...
 //     [--digitar-item PRODUTO_ID:QUANT[:VR_UNIT[:DESC]]]... [--digitar CAPTION=TEXT]... [--frete V]
 //     [--seguro V] [--outro V] [--instalments N [--first-due dd/mm/yyyy] [--step N]
@@ -71,6 +72,10 @@ PedidoNfe lerPedidoNfe(std::vector<std::string>& args, OpcoesComuns& comuns) {
     else if (a == "--issuer") p.emitente = inteiroOpcao(a, v);
     else if (a == "--tiponf") p.tiponf = inteiroOpcao(a, v);
     else if (a == "--finnfe") p.finnfe = inteiroOpcao(a, v);
+    else if (a == "--consumidor-final") {
+      if (v != "sim" && v != "nao") throw Uso("--consumidor-final wants sim or nao");
+      p.consumidorFinal = v == "sim";
+    }
     else if (a == "--ref") p.ref = v;
     else if (a == "--cfop") p.cfop = v;
     else if (a == "--remove") p.remover.push_back(inteiroOpcao(a, v));
@@ -124,6 +129,7 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
     j.setCampo(j.nota(), "FINNFE", *pedido.finnfe);
     j.wwDBComboBox5Exit();
   }
+  if (pedido.consumidorFinal) j.cbConsumidorFinalChange(*pedido.consumidorFinal);
   if (pedido.cfop) j.edfCfop = *pedido.cfop;
   for (int n : pedido.remover) {
     if (n < 1 || n > static_cast<int>(j.itens().size())) throw std::runtime_error("--remove: no item " + std::to_string(n));

@@ -28,6 +28,8 @@ struct ItemPedido {
 
 struct PedidoNfe {
   std::optional<int> abrir, cliente, emitente, tiponf, finnfe, parcelas, passo;
+  // --consumidor-final sim|nao: "Consumidor final" chosen "Sim" (true) or "Não".
+  std::optional<bool> consumidorFinal;
   std::optional<std::string> ref, cfop, info, primeiro, unidade;
   std::optional<double> frete, seguro, outro;
   std::optional<platform::Date> vencimento;

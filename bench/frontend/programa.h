@@ -123,6 +123,7 @@ int modoSettings(std::vector<std::string> args);
 int modoConfig(std::vector<std::string> args);
 int modoNumero(std::vector<std::string> args);
 int modoNfeInfo(std::vector<std::string> args);
+int modoAliquotasUF(std::vector<std::string> args);
 int modoNfe(std::vector<std::string> args);
 int modoPos(std::vector<std::string> args);
 int modoReportNfe(std::vector<std::string> args);

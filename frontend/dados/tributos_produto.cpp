@@ -2,11 +2,13 @@
 
 #include <QVariant>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <optional>
 
 #include "app/dm_db.h"
+#include "frontend/dados/aliquota_interestadual.h"
 #include "platform/text.h"
 
 namespace frontend {
@@ -150,6 +152,41 @@ IcmsItem calcularIcms(const TributosProduto& t, bool porCSOSN, double valorItem)
   return i;
 }
 
+namespace {
+// An amount of cents from a product first taken to 10 places, as calcularIcms rounds.
+double emCentavos(double v) { return platform::roundHalfAway(platform::roundHalfAway(v, 10), 2); }
+}  // namespace
+
+bool aliquotaInterestadualDevida(const OperacaoIcms& op, fiscal::TpcnCSTIcms cst) {
+  return op.crt == 3 && op.tpNF == fiscal::tnSaida && op.idDest == fiscal::doInterestadual && icmsProprio(cst);
+}
+
+double aliquotaIcmsDoItem(const TributosProduto& t, const OperacaoIcms& op) {
+  if (declaraPorCSOSN(op.crt) || !icmsProprio(t.CST)) return 0;
+  if (!aliquotaInterestadualDevida(op, t.CST)) return t.pICMS;
+  return aliquotaInterestadual(op.ufEmitente, op.ufDestinatario, t.origem);
+}
+
+bool partilhaDevida(const OperacaoIcms& op, fiscal::TpcnCSTIcms cst) {
+  return aliquotaInterestadualDevida(op, cst) && op.indFinal == fiscal::cfConsumidorFinal &&
+         op.indIEDest == fiscal::inNaoContribuinte;
+}
+
+PartilhaItem calcularPartilha(double valorOperacao, double aliquotaInterna, double aliquotaFcp,
+                              double aliquotaInterestadual) {
+  PartilhaItem p;
+  p.vBCUFDest = p.vBCFCPUFDest = platform::roundHalfAway(valorOperacao, 2);
+  p.pFCPUFDest = aliquotaFcp;
+  p.pICMSUFDest = aliquotaInterna;
+  p.pICMSInter = aliquotaInterestadual;
+  // Since 2019 the whole difference belongs to the destination state.
+  p.pICMSInterPart = 100;
+  p.vFCPUFDest = emCentavos(p.vBCFCPUFDest * aliquotaFcp / 100);
+  p.vICMSUFDest = emCentavos(p.vBCUFDest * std::max(aliquotaInterna - aliquotaInterestadual, 0.0) / 100);
+  p.vICMSUFRemet = 0;
+  return p;
+}
+
 std::optional<int> cstContribuicao(const std::string& bruto) {
   const std::string t = platform::trim(bruto);
   if (t.empty() || t.size() > 2 || platform::onlyDigits(t) != t) return std::nullopt;
@@ -204,19 +241,29 @@ void gravarIcmsDeclarado(DmDb& db, int idnfe, const std::vector<QSqlRecord>& lin
     const fiscal::nfe::ICMS& icms = det.Imposto.ICMS;
     const fiscal::nfe::PIS& pis = det.Imposto.PIS;
     const fiscal::nfe::COFINS& cofins = det.Imposto.COFINS;
+    // The destination state's share as declared; an item without the group keeps none.
+    const fiscal::nfe::ICMSUFDest& uf = det.Imposto.ICMSUFDest;
+    const bool grupo = uf.pICMSInterPart > fiscal::nfe::Currency();
+    const auto g = [&](const fiscal::nfe::Currency& c) { return grupo ? QVariant(c.toDouble()) : QVariant(QMetaType::fromType<double>()); };
     db.executarSql(
         "update nfe_produto_nota set ICMS_VALOR_BC = ?, ICMS_ALIQUOTA = ?, ICMS_VALOR = ?, ICMS_PREDBC = ?, "
         "PIS_CST = ?, PIS_VALOR_BC = ?, PIS_ALIQUOTA = ?, PIS_VALOR = ?, COFINS_CST = ?, COFINS_VALOR_BC = ?, "
-        "COFINS_ALIQUOTA = ?, COFINS_VALOR = ? where NFE_PRODUTO_NOTA_ID = ?",
+        "COFINS_ALIQUOTA = ?, COFINS_VALOR = ?, UFDEST_VALOR_BC = ?, UFDEST_ALIQ_FCP = ?, UFDEST_ALIQ_INTERNA = ?, "
+        "UFDEST_ALIQ_INTER = ?, UFDEST_PERC_PARTILHA = ?, UFDEST_VALOR_FCP = ?, UFDEST_VALOR_ICMS = ?, "
+        "UFDEST_VALOR_ICMS_REMET = ? where NFE_PRODUTO_NOTA_ID = ?",
         {d(icms.vBC), d(icms.pICMS), d(icms.vICMS), d(icms.pRedBC),
          QString::fromStdString(fiscal::CSTPISToStr(pis.CST)), d(pis.vBC), d(pis.pPIS), d(pis.vPIS),
          QString::fromStdString(fiscal::CSTCOFINSToStr(cofins.CST)), d(cofins.vBC), d(cofins.pCOFINS),
-         d(cofins.vCOFINS), linhas[i].value("nfe_produto_nota_id")});
+         d(cofins.vCOFINS), g(uf.vBCUFDest), g(uf.pFCPUFDest), g(uf.pICMSUFDest), g(uf.pICMSInter),
+         g(uf.pICMSInterPart), g(uf.vFCPUFDest), g(uf.vICMSUFDest), g(uf.vICMSUFRemet),
+         linhas[i].value("nfe_produto_nota_id")});
   }
   const fiscal::nfe::ICMSTot& tot = nota.Total.ICMSTot;
   db.executarSql(
-      "update nfe_dados set ICMS_BC = ?, VALOR_ICMS = ?, VALOR_PIS = ?, VALOR_COFINS = ? where NFE_DADOS_ID = ?",
-      {d(tot.vBC), d(tot.vICMS), d(tot.vPIS), d(tot.vCOFINS), idnfe});
+      "update nfe_dados set ICMS_BC = ?, VALOR_ICMS = ?, VALOR_PIS = ?, VALOR_COFINS = ?, VALOR_FCP_UF_DEST = ?, "
+      "VALOR_ICMS_UF_DEST = ?, VALOR_ICMS_UF_REMET = ? where NFE_DADOS_ID = ?",
+      {d(tot.vBC), d(tot.vICMS), d(tot.vPIS), d(tot.vCOFINS), d(tot.vFCPUFDest), d(tot.vICMSUFDest),
+       d(tot.vICMSUFRemet), idnfe});
   t.commit();
 }
 

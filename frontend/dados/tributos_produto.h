@@ -79,6 +79,41 @@ struct IcmsItem {
 };
 IcmsItem calcularIcms(const TributosProduto& t, bool porCSOSN, double valorItem);
 
+// Where an item goes, as the interstate rate and the destination state's share depend on it: the
+// issuer's regime code (emitente.CRT), the note's direction (tpNF) and destination (idDest), its
+// final-consumer indicator (indFinal) and the recipient's (indIEDest), and both states.
+struct OperacaoIcms {
+  int crt = 1;
+  fiscal::TpcnTipoNFe tpNF = fiscal::tnSaida;
+  fiscal::TpcnDestinoOperacao idDest = fiscal::doInterna;
+  fiscal::TpcnConsumidorFinal indFinal = fiscal::cfConsumidorFinal;
+  fiscal::TpcnindIEDest indIEDest = fiscal::inContribuinte;
+  std::string ufEmitente, ufDestinatario;
+};
+
+// An exit to another state by a normal-regime issuer (CRT 3) charges each item of its own ICMS at
+// the interstate rate (Senate Resolutions 22/1989 and 13/2012), not at the product's internal one.
+bool aliquotaInterestadualDevida(const OperacaoIcms& op, fiscal::TpcnCSTIcms cst);
+// The ICMS rate an item of `t` carries on `op`: the interstate rate when it is due, else the
+// product's own. Zero for a Simples Nacional item and for the groups without the operation's ICMS.
+double aliquotaIcmsDoItem(const TributosProduto& t, const OperacaoIcms& op);
+
+// The destination state's share (EC 87/2015, ICMS Agreement 236/2021, single base) is declared in
+// the item's ICMSUFDest group exactly on an exit (tpNF 1) to another state (idDest 2) for a final
+// consumer (indFinal 1) who is no ICMS taxpayer (indIEDest 9), by a normal-regime issuer (CRT 3),
+// for an item whose CST charges its own ICMS (00, 10, 20, 51, 70, 90).
+bool partilhaDevida(const OperacaoIcms& op, fiscal::TpcnCSTIcms cst);
+// The group over the item's operation value (vProd − vDesc + vFrete + vSeg + vOutro + vIPI), with
+// the destination state's internal rate R and poverty-fund rate F and the item's interstate rate
+// r: both bases the operation value, the whole difference R − r to the destination (100 %), each
+// value in cents.
+struct PartilhaItem {
+  double vBCUFDest = 0, vBCFCPUFDest = 0, pFCPUFDest = 0, pICMSUFDest = 0, pICMSInter = 0, pICMSInterPart = 0,
+         vFCPUFDest = 0, vICMSUFDest = 0, vICMSUFRemet = 0;
+};
+PartilhaItem calcularPartilha(double valorOperacao, double aliquotaInterna, double aliquotaFcp,
+                              double aliquotaInterestadual);
+
 // The PIS or COFINS of one item, by the product's own situation in both regimes: 01 taxes the
 // item's net value (vProd − vDesc) at the product's rate; 06, 08 and 09 carry no values (the
 // PISNT/COFINSNT groups); 99 carries base, rate and value, all 0 for a Simples Nacional issuer's
@@ -105,8 +140,9 @@ std::optional<int> cstContribuicao(const std::string& texto);
 void icmsDoItem(const QSqlRecord& linha, bool porCSOSN, const fiscal::nfe::Prod& prod, fiscal::nfe::ICMS& icms);
 
 // The item rows and the note row take the taxes the built note declares, in cents: each item's
-// ICMS (base, rate, value, base reduction), its PIS and COFINS (situation, base, rate, value); the
-// note's ICMS base and value and its PIS and COFINS totals. So the Sintegra file, the reports and a
+// ICMS (base, rate, value, base reduction), its PIS and COFINS (situation, base, rate, value), its
+// ICMSUFDest group (NULL for an item without one); the note's ICMS base and value, its PIS and
+// COFINS totals and the totals of the destination state's share. So the Sintegra file, the reports and a
 // note reopened later agree with the document, on both models. `linhas` are the rows `nota` was
 // built from (qryNfeEnvia), in its item order.
 void gravarIcmsDeclarado(DmDb& db, int idnfe, const std::vector<QSqlRecord>& linhas, const fiscal::nfe::NFe& nota);

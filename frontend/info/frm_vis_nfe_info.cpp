@@ -26,6 +26,8 @@ void FrmVisNfeInfo::BtnAlterarClick() {
   // The list is not refreshed: the row shows its old values until the list reopens.
 }
 
+void FrmVisNfeInfo::btnAliquotasUFClick() { ui.openWindow(janela::FrmVisAliquotaUF, {}); }
+
 void FrmVisNfeInfo::FormClose(ModalResult& result) {
   FrmVisMod::FormClose(result);
   DtsModelo.clear();

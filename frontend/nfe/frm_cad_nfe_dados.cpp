@@ -110,6 +110,7 @@ void FrmCadNfeDados::novaNFE() {
   nota().setField("DATA_SAIDA", QDate(agora.date.year, agora.date.month, agora.date.day));
   nota().setField("DATA_ENT", QDate(agora.date.year, agora.date.month, agora.date.day));
   nota().setField("MOD_FRETE", 0);
+  nota().setField("IND_FINAL", 1);
 
   frete().open();
   frete().insert();
@@ -126,6 +127,7 @@ void FrmCadNfeDados::novaNFE() {
   copiarPadroes(true);
   nota().setField("EMITIDA", q("G"));
   SetCFOP();
+  chaveAliquotas_ = chaveAliquotas();
 }
 
 std::optional<QSqlRecord> FrmCadNfeDados::emitente() const {
@@ -168,6 +170,7 @@ void FrmCadNfeDados::RxDBLookupCombo3Change() {
   setCampo(nota(), "NUMERO", dm_.GetNumNota(nota().fieldByName("NFE_EMITENTE_ID").toInt()));
   copiarPadroes(false);
   SetCFOP();
+  recalcularAliquotas();
 }
 
 std::string FrmCadNfeDados::ufDestinatario() const {
@@ -198,7 +201,88 @@ void FrmCadNfeDados::SetCFOP() {
     edfCfop = dentro ? "5102" : "6102";
 }
 
-void FrmCadNfeDados::edtClienteChange() { SetCFOP(); }
+frontend::OperacaoIcms FrmCadNfeDados::operacao() const {
+  frontend::OperacaoIcms op;
+  if (const auto e = emitente()) {
+    op.crt = e->value("CRT").toInt();
+    op.ufEmitente = texto(e->value("UF"));
+  }
+  op.tpNF = nota_->fieldByName("TIPONF").toInt() == 0 ? fiscal::tnEntrada : fiscal::tnSaida;
+  // As the document declares it: a return is no sale to a final consumer.
+  op.indFinal = consumidorFinal() && nota_->fieldByName("FINNFE").toInt() != 3 ? fiscal::cfConsumidorFinal : fiscal::cfNao;
+  QSqlQuery r = fctx_.app.dmDb.session().execBound(
+      "select c.TIPO_PESSOA, c.INSCEST, c.RG, c.NOME, ci.UF_SIGLA from cadastro c "
+      "left join cidades ci on (ci.CIDADE_ID = c.CIDADE_ID) where c.CADASTRO_ID = ?",
+      {nota_->fieldByName("CADASTRO_ID")});
+  if (!r.next()) return op;
+  const int tipo = r.value(0).toInt();
+  op.ufDestinatario = texto(r.value(4));
+  if (tipo == 2)
+    op.idDest = fiscal::doExterior;
+  else if (!op.ufDestinatario.empty() && op.ufDestinatario != op.ufEmitente)
+    op.idDest = fiscal::doInterestadual;
+  try {
+    op.indIEDest = frontend::inscricaoDestinatario(tipo, texto(r.value(1)), texto(r.value(2)), op.ufDestinatario,
+                                                   texto(r.value(3)))
+                       .indIEDest;
+  } catch (const std::runtime_error&) {
+    // A registration not valid for its state: the save refuses it, naming the person.
+    op.indIEDest = fiscal::inContribuinte;
+  }
+  return op;
+}
+
+std::string FrmCadNfeDados::chaveAliquotas() const {
+  return texto(nota_->fieldByName("CADASTRO_ID")) + "|" + texto(nota_->fieldByName("NFE_EMITENTE_ID")) + "|" +
+         texto(nota_->fieldByName("TIPONF"));
+}
+
+void FrmCadNfeDados::recalcularAliquotas() {
+  const std::string chave = chaveAliquotas();
+  if (chave == chaveAliquotas_) return;
+  chaveAliquotas_ = chave;
+  if (dm_.memProdutos.vazio()) return;
+  const frontend::OperacaoIcms op = operacao();
+  const bool simples = frontend::declaraPorCSOSN(op.crt);
+  for (ItemNota& i : itens()) {
+    frontend::TributosProduto t;
+    t.cst = i.icms_cst;
+    t.CST = static_cast<fiscal::TpcnCSTIcms>(i.icms_cst);
+    t.origem = i.icms_origem;
+    t.pICMS = i.icms_aliquota;
+    if (!simples && !frontend::aliquotaInterestadualDevida(op, t.CST)) {
+      // Back to the product's own rate, read as "Inserir" reads it.
+      QSqlQuery p = fctx_.app.dmDb.session().execBound("select * from produto where produto_id = ?", {i.produto_id});
+      if (p.next()) {
+        try {
+          t.pICMS = frontend::lerTributosProduto(frontend::RegistroTributos::doProduto(p.record()), i.descricao, false)
+                        .pICMS;
+        } catch (const frontend::TributoInvalido& erro) {
+          ui_.error(erro.what());
+          continue;
+        }
+      }
+    }
+    i.icms_aliquota = frontend::aliquotaIcmsDoItem(t, op);
+    recalcularItem(i);
+  }
+  totalizaNota();
+}
+
+void FrmCadNfeDados::edtClienteChange() {
+  SetCFOP();
+  recalcularAliquotas();
+}
+
+bool FrmCadNfeDados::consumidorFinal() const {
+  const QVariant v = nota_->fieldByName("IND_FINAL");
+  return v.isNull() || v.toInt() != 0;
+}
+
+void FrmCadNfeDados::cbConsumidorFinalChange(bool sim) {
+  setCampo(nota(), "IND_FINAL", sim ? 1 : 0);
+  SetCFOP();
+}
 
 void FrmCadNfeDados::wwDBComboBox2Exit() {
   if (texto(nota().fieldByName("TIPONF")) == "1") {
@@ -210,6 +294,7 @@ void FrmCadNfeDados::wwDBComboBox2Exit() {
   }
   edtClienteVisivel = true;
   SetCFOP();
+  recalcularAliquotas();
 }
 
 void FrmCadNfeDados::wwDBComboBox5Exit() {
@@ -379,6 +464,8 @@ void FrmCadNfeDados::Button1Click() {
   item.icms_modbc = t.modbc;
   // The ICMS over the item's value; the freight spread over the items when the note is built
   // joins the base then, and the rows take what the document declares.
+  // Within the state the product's own rate; an exit to another state the interstate rate.
+  t.pICMS = frontend::aliquotaIcmsDoItem(t, operacao());
   const frontend::IcmsItem icms = frontend::calcularIcms(t, simples, valor.liquido());
   item.icms_aliquota = icms.pICMS;
   item.icms_predbc = icms.pRedBC;
@@ -820,11 +907,17 @@ bool FrmCadNfeDados::conferirInscricaoDestinatario() {
       "left join cidades ci on (ci.CIDADE_ID = c.CIDADE_ID) where c.CADASTRO_ID = ?",
       {nota_->fieldByName("CADASTRO_ID")});
   if (!r.next()) return true;
+  frontend::InscricaoDestinatario inscricao;
   try {
-    frontend::inscricaoDestinatario(r.value(0).toInt(), texto(r.value(1)), texto(r.value(2)), texto(r.value(4)),
-                                    texto(r.value(3)));
+    inscricao = frontend::inscricaoDestinatario(r.value(0).toInt(), texto(r.value(1)), texto(r.value(2)),
+                                                texto(r.value(4)), texto(r.value(3)));
   } catch (const std::runtime_error& e) {
     ui_.error(e.what());
+    return false;
+  }
+  // Whoever has no state registration buys as a final consumer (the authority refuses otherwise, 696).
+  if (inscricao.indIEDest == fiscal::inNaoContribuinte && !consumidorFinal()) {
+    ui_.error(kMsgConsumidorFinal);
     return false;
   }
   return true;
@@ -1092,6 +1185,8 @@ void FrmCadNfeDados::AlteraNfe() {
   numnfe = 0;
   // Items added to the reopened note take its CFOP, the first item's.
   edfCfop = dm_.memProdutos.vazio() ? std::string() : platform::trim(dm_.memProdutos.linhas().front().cfop);
+  // The saved items keep the rates they were saved with until the note's destination changes.
+  chaveAliquotas_ = chaveAliquotas();
   gravada_ = true;
 }
 

@@ -18,6 +18,7 @@
 #include "app/edit_dataset.h"
 #include "app/form_controller.h"
 #include "frontend/dados/mem_produtos.h"
+#include "frontend/dados/tributos_produto.h"
 #include "frontend/config/envio_nota.h"
 #include "frontend/config/leitor_configuracao.h"
 #include "frontend/fiscal_context.h"
@@ -41,6 +42,8 @@ class FrmCadNfeDados : public FormController {
   static constexpr const char* kMsgEmitenteInvalido = "Emitente inválido";
   static constexpr const char* kMsgSemProdutos = "Ainda não existe nenhum produto na nota";
   static constexpr const char* kMsgCertificadoVence = "O Certificado digital vence em: ";
+  static constexpr const char* kMsgConsumidorFinal =
+      "Consumidor final: um destinatário não contribuinte (sem inscrição estadual) é sempre consumidor final.";
 
   // The opener's request: 0 a new note, > 0 the saved note to change, < 0 a note redirected
   // from a received NF-e (RedirectNfe).
@@ -90,6 +93,11 @@ class FrmCadNfeDados : public FormController {
   void edtClienteChange();              // recipient chosen (CADASTRO_ID already set)
   void wwDBComboBox2Exit();             // direction
   void wwDBComboBox5Exit();             // purpose
+  // "Consumidor final" (cbConsumidorFinal, "Sim"/"Não"): the note's IND_FINAL (1 or 0), which the
+  // document's indFinal and the destination state's share follow; the CFOP proposed stays 5102 or
+  // 6102 (a resale leaves under the same codes). A new note starts "Sim".
+  void cbConsumidorFinalChange(bool sim);
+  bool consumidorFinal() const;
   // "Inserir": the product chosen, at edtQuant × edtValorUnit less edtDesconti percent. A product
   // whose ICMS code the NF-e cannot carry as its record stands adds nothing and is told: CST 45 or
   // 80 (no group in layout 4.00), CST 10, 30, 70 and CSOSN 201, 202, 203 (the record has no MVA
@@ -185,6 +193,18 @@ class FrmCadNfeDados : public FormController {
   std::optional<QSqlRecord> emitente() const;
   std::string ufDestinatario() const;
   bool mesmoEstado() const;
+  // Where the items go (regime, direction, destination, final consumer, the recipient's
+  // registration, both states), as the document will declare it. A note without a recipient yet
+  // counts as within the state.
+  frontend::OperacaoIcms operacao() const;
+  // Each item's ICMS rate for the note's destination as it now stands: the interstate rate of an
+  // exit to another state by a normal-regime issuer, else its product's own; the values follow.
+  // Runs when the recipient, the issuer or the direction changes after items were added; leaving
+  // one of them unchanged keeps the rates (and one the operator typed).
+  void recalcularAliquotas();
+  // The recipient, issuer and direction the items' rates stand for.
+  std::string chaveAliquotas() const;
+  std::string chaveAliquotas_;
   void copiarPadroes(bool comImpressao);
   void abrirLinha(EditDataset& conjunto, const char* tabela, const char* chave, int id);
   void gravarNova();

@@ -84,7 +84,15 @@ bool FrmCadNfeDados::gerar() {
   nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFe);
   nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
   montagem_ = fctx_.app.clock.now();
-  return frontend::GerarNFe(dm_, nfe, idnfe, ui_, {montagem_, {}});
+  try {
+    return frontend::GerarNFe(dm_, nfe, idnfe, ui_, {montagem_, {}});
+  } catch (const std::runtime_error& e) {
+    // A note that cannot be built (a tax record that cannot be read, a destination state without
+    // its internal rate) is told and goes nowhere; its rows stay as saved.
+    nfe.NotasFiscais().Clear();
+    ui_.error(e.what());
+    return false;
+  }
 }
 
 bool FrmCadNfeDados::conferirRegras() {

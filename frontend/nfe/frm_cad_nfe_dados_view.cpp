@@ -355,6 +355,9 @@ void FrmCadNfeDadosView::ligarCabecalho() {
     connect(f.*l.controle, QOverload<int>::of(&QComboBox::activated), this,
             [this, campo](int i) { c_.setCampo(c_.nota(), campo, i); });
   }
+  // "Consumidor final": "Sim" (1) first, "Não" (0).
+  connect(f.cbConsumidorFinal, QOverload<int>::of(&QComboBox::activated), this,
+          [this](int i) { rodar([this, i] { c_.cbConsumidorFinalChange(i == 0); }); });
   // Leaving the direction and the purpose runs their exits.
   f.wwDBComboBox2->installEventFilter(this);
   f.wwDBComboBox5->installEventFilter(this);
@@ -544,6 +547,7 @@ void FrmCadNfeDadosView::mostrarCabecalho() {
     const QVariant v = nota.fieldByName(l.campo);
     (f.*l.controle)->setCurrentIndex(v.isNull() ? -1 : v.toInt());
   }
+  f.cbConsumidorFinal->setCurrentIndex(c_.consumidorFinal() ? 0 : 1);
   const int mod = nota.fieldByName("MOD_FRETE").toInt();
   f.wwDBComboBox4->setCurrentIndex(mod == 9 ? 3 : (mod >= 0 && mod <= 2 ? mod : -1));
   mostrarLookup(f.RxDBLookupCombo3, dm_.qryLookEmitente, "NFE_EMITENTE_ID", nota.fieldByName("NFE_EMITENTE_ID"));

@@ -18,6 +18,7 @@
 #include "fiscal/vocabulary/conversao_nfe.h"
 #include "fiscal/vocabulary/fyxo_validador.h"
 #include "frontend/config/envio_nota.h"
+#include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/dados/valor_item.h"
@@ -124,7 +125,10 @@ void identificacao(const QSqlRecord& r, NFe& nota, const OpcoesMontagem& opcoes)
     return;
   }
   const bool devolucao = ide.finNFe == fnDevolucao;
-  ide.indFinal = devolucao ? cfNao : cfConsumidorFinal;
+  // The window's "Consumidor final" (a row written before it existed reads 1); a return is no sale
+  // to a final consumer.
+  const QVariant indFinal = r.value("ind_final");
+  ide.indFinal = devolucao || (!indFinal.isNull() && indFinal.toInt() == 0) ? cfNao : cfConsumidorFinal;
   ide.indPres = devolucao ? pcNao : pcPresencial;
   ide.verProc = "1.7";
   if (devolucao) ide.NFref.New().refNFe = texto(r, "ch_nfe_ref");
@@ -278,9 +282,47 @@ std::vector<Currency> ratear(Currency total, const std::vector<Currency>& pesos)
   return partes;
 }
 
+// Where the note's items go, from the note's identification and recipient as built.
+OperacaoIcms operacao(const QSqlRecord& r, const NFe& nota) {
+  OperacaoIcms op;
+  op.crt = inteiro(r, "emi_crt");
+  op.tpNF = nota.Ide.tpNF;
+  op.idDest = nota.Ide.idDest;
+  op.indFinal = nota.Ide.indFinal;
+  op.indIEDest = nota.Dest.indIEDest;
+  op.ufEmitente = texto(r, "emi_uf");
+  op.ufDestinatario = texto(r, "dest_uf");
+  return op;
+}
+
+// The destination state's share of item `det`, with the state's rates of the shop's table
+// (aliquota_uf, joined to the rows as dest_aliq_interna and dest_aliq_fcp). A state without its
+// internal rate cannot be declared: the note is refused before anything is sent.
+void partilha(const QSqlRecord& r, const OperacaoIcms& op, DetCollectionItem& det, const std::string& item) {
+  const double interna = numero(r, "dest_aliq_interna");
+  if (r.value("dest_aliq_interna").isNull() || interna <= 0) throw std::runtime_error(msgAliquotaNaoCadastrada(op.ufDestinatario));
+  const Prod& p = det.Prod;
+  const double operacao =
+      (p.vProd - p.vDesc + p.vFrete + p.vSeg + p.vOutro + det.Imposto.IPI.vIPI).toDouble();
+  const PartilhaItem v = calcularPartilha(
+      operacao, interna, numero(r, "dest_aliq_fcp"),
+      aliquotaInterestadual(op.ufEmitente, op.ufDestinatario, static_cast<int>(det.Imposto.ICMS.orig)));
+  ICMSUFDest& g = det.Imposto.ICMSUFDest;
+  g.vBCUFDest = emCentavos(v.vBCUFDest, item + "Base do ICMS da UF de destino");
+  g.vBCFCPUFDest = emCentavos(v.vBCFCPUFDest, item + "Base do FCP da UF de destino");
+  g.pFCPUFDest = dinheiro(v.pFCPUFDest, item + "FCP da UF de destino");
+  g.pICMSUFDest = dinheiro(v.pICMSUFDest, item + "Alíquota interna da UF de destino");
+  g.pICMSInter = dinheiro(v.pICMSInter, item + "Alíquota interestadual");
+  g.pICMSInterPart = dinheiro(v.pICMSInterPart, item + "Partilha");
+  g.vFCPUFDest = emCentavos(v.vFCPUFDest, item + "Valor do FCP da UF de destino");
+  g.vICMSUFDest = emCentavos(v.vICMSUFDest, item + "Valor do ICMS da UF de destino");
+  g.vICMSUFRemet = emCentavos(v.vICMSUFRemet, item + "Valor do ICMS da UF do remetente");
+}
+
 void itens(const std::vector<QSqlRecord>& linhas, NFe& nota, bool nfce) {
   const QSqlRecord& primeira = linhas.front();
   const bool porCSOSN = declaraPorCSOSN(inteiro(primeira, "emi_crt"));
+  const OperacaoIcms op = operacao(primeira, nota);
   // Each line's value and discount in cents, over the quantity the document carries: vProd is
   // qCom × vUnCom, whatever an older row kept as its total.
   std::vector<Currency> valores, descontos;
@@ -321,6 +363,7 @@ void itens(const std::vector<QSqlRecord>& linhas, NFe& nota, bool nfce) {
     p.IndTot = itSomaTotalNFe;
     det.infAdProd = texto(r, "prod_info");
     impostos(r, porCSOSN, nfce, p, det.Imposto, doItem(i));
+    if (!nfce && !porCSOSN && partilhaDevida(op, det.Imposto.ICMS.CST)) partilha(r, op, det, doItem(i));
   }
 }
 
@@ -345,6 +388,9 @@ void totais(NFe& nota) {
     t.vPIS = t.vPIS + d.Imposto.PIS.vPIS;
     t.vCOFINS = t.vCOFINS + d.Imposto.COFINS.vCOFINS;
     t.vTotTrib = t.vTotTrib + d.Imposto.vTotTrib;
+    t.vFCPUFDest = t.vFCPUFDest + d.Imposto.ICMSUFDest.vFCPUFDest;
+    t.vICMSUFDest = t.vICMSUFDest + d.Imposto.ICMSUFDest.vICMSUFDest;
+    t.vICMSUFRemet = t.vICMSUFRemet + d.Imposto.ICMSUFDest.vICMSUFRemet;
   }
   t.vNF = t.vProd - t.vDesc - t.vICMSDeson + t.vST + t.vFCPST + t.vFrete + t.vSeg + t.vOutro + t.vII + t.vIPI +
           t.vIPIDevol;

@@ -55,10 +55,14 @@ struct OpcoesMontagem {
 };
 
 // Fills `nota` (a fresh tree) from the rows of one note; `frete` is the note's freight row when
-// it has one (an NFC-e carries none). Throws std::runtime_error with kMsgEdicaoNaoIniciada when
-// `linhas` is empty, with a clear text for an issuer postal code without its 8 digits, for a
-// stored amount past the money range (naming its field) and for a tax record that cannot be read
-// (TributoInvalido, naming the product and the code).
+// it has one (an NFC-e carries none). The NF-e's indFinal is the row's ind_final (a return note:
+// no final consumer); an item due the destination state's share (partilhaDevida) carries its
+// ICMSUFDest group at the rates the rows join from aliquota_uf (dest_aliq_interna,
+// dest_aliq_fcp), and the totals its sums. Throws std::runtime_error with kMsgEdicaoNaoIniciada
+// when `linhas` is empty, with a clear text for an issuer postal code without its 8 digits, for a
+// stored amount past the money range (naming its field), for a tax record that cannot be read
+// (TributoInvalido, naming the product and the code) and with msgAliquotaNaoCadastrada when a share is
+// due to a state whose internal rate is not in the table (or is 0).
 void montarNFe(const std::vector<QSqlRecord>& linhas, const std::optional<QSqlRecord>& frete,
                fiscal::nfe::NFe& nota, const OpcoesMontagem& opcoes);
 

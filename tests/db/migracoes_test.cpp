@@ -37,6 +37,21 @@ const std::vector<std::string>& formaDeHoje() {
   return f;
 }
 
+// The rows of one table, as `linhas` reads them.
+std::vector<std::string> linhasDe(DbSession& s, const std::string& tabela) {
+  return linhas(s, {{tabela, colunasDe(s).at(tabela)}}).at(tabela);
+}
+
+// The states' rates a new database is made with: the 27 states, each once.
+const std::vector<std::string>& aliquotasDeHoje() {
+  static const std::vector<std::string> a = [] {
+    formaDeHoje();
+    auto s = abrir(servidorDeTeste("vt_mig_hoje"));
+    return linhasDe(*s, "aliquota_uf");
+  }();
+  return a;
+}
+
 int versaoDe(const platform::db::ConnectionSettings& s) {
   auto sessao = abrir(s);
   return platform::db::schemaVersion(*sessao);
@@ -70,6 +85,8 @@ TEST(Esquema, SchemaSqlAndTheMigrationsOverEveryKeptSchemaGiveOneShape) {
   EXPECT_EQ(DmDb::kVersaoDoEsquema, migracoesDoProjeto.back().number);
   formaDeHoje();
   EXPECT_EQ(versoes(servidorDeTeste("vt_mig_hoje")), esperado);
+  ASSERT_EQ(aliquotasDeHoje().size(), 27u);
+  EXPECT_EQ(aliquotasDeHoje().front(), "AC | 19 | 0");
 
   for (const std::string commit : {"423037d", "760c495"}) {
     SCOPED_TRACE(commit);
@@ -82,8 +99,16 @@ TEST(Esquema, SchemaSqlAndTheMigrationsOverEveryKeptSchemaGiveOneShape) {
     EXPECT_TRUE(forma(*s) == formaDeHoje()) << diferenca(forma(*s), formaDeHoje());
     // Each migration runs again over a database it has already changed, as after a run that
     // stopped part-way, and leaves the same shape.
+    // The states' rates arrive whole, as a new database has them.
+    EXPECT_EQ(linhasDe(*s, "aliquota_uf"), aliquotasDeHoje());
+    // A rate the shop corrected is not put back by a run that repeats the migrations.
+    s->exec("UPDATE aliquota_uf SET ALIQ_INTERNA = 21.25, ALIQ_FCP = 1.5 WHERE UF = 'MG'");
     for (const auto& m : migracoesDoProjeto) platform::db::runSqlScript(*s, readFile(m.file));
     EXPECT_TRUE(forma(*s) == formaDeHoje()) << diferenca(forma(*s), formaDeHoje());
+    auto corrigidas = aliquotasDeHoje();
+    for (auto& l : corrigidas)
+      if (l.rfind("MG", 0) == 0) l = "MG | 21.25 | 1.5";
+    EXPECT_EQ(linhasDe(*s, "aliquota_uf"), corrigidas);
     s.reset();
     apagar(servidorDeTeste(), banco);
   }
@@ -137,6 +162,13 @@ TEST_F(ConexaoDoPrograma, BringsADatabaseOfALaterSchemaUpBeforeTheLoginKeepingIt
   db->executarSql("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) "
                   "values (6, '2026-02-01', 1.5, 'NOTA_ENTRA', '8')");
   EXPECT_EQ(db->getCampoTabela("select qtd_estoque from estoque where PRODUTO_ID = 6"), "9.75");
+  // A note written before "Consumidor final" existed went out as a sale to the final consumer, and
+  // reads so; its item declared no destination state's share, and keeps none.
+  EXPECT_EQ(db->getCampoTabela("select group_concat(IND_FINAL) from nfe_dados"), "1");
+  EXPECT_EQ(db->getCampoTabela("select count(*) from nfe_produto_nota where UFDEST_VALOR_BC is null and "
+                               "UFDEST_ALIQ_INTER is null and UFDEST_VALOR_ICMS is null"),
+            "1");
+  EXPECT_EQ(db->getCampoTabela("select coalesce(VALOR_ICMS_UF_DEST, 'vazio') from nfe_dados"), "vazio");
   // A product code and description of today's lengths now fit.
   db->executarSql("update produto set cProd = ?, xProd = ? where produto_id = 6",
                   {QVariant(QString(60, 'C')), QVariant(QString(120, 'X'))});

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
 
 #include "tests/frontend/cadastro_pelo_editor.h"
 #include "tests/frontend/fiscal_fixture.h"
+#include "tests/frontend/info/aliquotas_guardadas.h"
 #include "tests/support/run_command.h"
 
 namespace {
@@ -49,6 +51,45 @@ TEST_F(BenchFrontendTest, NumeroAndNfeInfoActOnTheProgramsDatabase) {
   EXPECT_EQ(ruim.status, 1);
   EXPECT_EQ(ruim.texto.substr(0, ruim.texto.find('\n')), "erro: 'abc' não é um valor inteiro válido");
   EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), "99");
+}
+
+TEST_F(BenchFrontendTest, AliquotasUFTypesTheRatesAsTheOperatorDoesAndARefusedOneSavesNothing) {
+  AliquotasGuardadas guardadas(*db);
+  const Saida lista = rodar(bench("aliquotas-uf --list"));
+  EXPECT_EQ(lista.status, 0);
+  EXPECT_EQ(std::count(lista.texto.begin(), lista.texto.end(), '\n'), 27);
+  EXPECT_EQ(lista.texto.substr(0, lista.texto.find('\n') + 1), "AC\t19,00\t0,00\n");
+  EXPECT_NE(lista.texto.find("\nRJ\t20,00\t2,00\n"), std::string::npos) << lista.texto;
+
+  // pt-BR as typed; a --set without FCP leaves that box as it showed.
+  const Saida boa = rodar(bench("aliquotas-uf --set RJ=20,5:2,25 --set ba=21 --salvar"));
+  EXPECT_EQ(boa.status, 0);
+  EXPECT_NE(boa.texto.find("\nBA\t21,00\t0,00\n"), std::string::npos) << boa.texto;
+  EXPECT_NE(boa.texto.find("\nRJ\t20,50\t2,25\n"), std::string::npos) << boa.texto;
+  EXPECT_EQ(scalar("select concat_ws('|', ALIQ_INTERNA, ALIQ_FCP) from aliquota_uf where UF = 'RJ'"), "20.50|2.25");
+
+  const Saida cancelada = rodar(bench("aliquotas-uf --set SP=25:3 --cancelar"));
+  EXPECT_EQ(cancelada.status, 0);
+  EXPECT_NE(cancelada.texto.find("\nSP\t18,00\t0,00\n"), std::string::npos) << cancelada.texto;
+
+  // A refused value: its message, exit 1, and nothing of the run saved (MG typed before it either).
+  for (const auto& [comando, mensagem] : {
+           std::pair{"--set MG=19 --set SP=abc --salvar", "mensagem: Alíquota inválida para SP: 'abc'"},
+           std::pair{"--set MG=19:101 --salvar", "mensagem: Alíquota inválida para MG: '101'"},
+           std::pair{"--set MG=-1 --salvar", "mensagem: Alíquota inválida para MG: '-1'"},
+           std::pair{"--set MG=19.5 --salvar", "mensagem: Alíquota inválida para MG: '19.5'"},
+       }) {
+    SCOPED_TRACE(comando);
+    const Saida ruim = rodar(bench(std::string("aliquotas-uf ") + comando));
+    EXPECT_EQ(ruim.status, 1);
+    EXPECT_EQ(ruim.texto.substr(0, ruim.texto.find('\n')), mensagem);
+    EXPECT_NE(ruim.texto.find("\nMG\t18,00\t0,00\n"), std::string::npos) << ruim.texto;
+    EXPECT_EQ(scalar("select concat_ws('|', ALIQ_INTERNA, ALIQ_FCP) from aliquota_uf where UF = 'MG'"), "18.00|0.00");
+  }
+  // Wrong command lines.
+  for (const char* comando : {"", "--salvar", "--set SP=18", "--set SP=18 --salvar --cancelar", "--set XX=18 --salvar",
+                              "--set SP --salvar", "--lista"})
+    EXPECT_EQ(rodar(bench(std::string("aliquotas-uf ") + comando)).status, 2) << comando;
 }
 
 TEST_F(BenchFrontendTest, SettingsPrintsTheAppliedValuesAndAConversionErrorFirst) {
@@ -176,6 +217,36 @@ TEST_F(BenchNfeTest, NfeTypesIntoTheWindowsBoxesAndARefusedSaveExitsOneWritingNo
   EXPECT_EQ(s.status, 0) << s.texto;
   EXPECT_EQ(scalar("select concat(QUANT_COM, ' ', VALOR_UNIT_COM) from nfe_produto_nota"), "1.5 1234.5");
   EXPECT_EQ(scalar("select concat(DATA_ENT, ' ', VALOR_FRETE) from nfe_dados"), "2026-12-15 1234.5");
+}
+
+TEST_F(BenchNfeTest, ConsumidorFinalChoosesTheWindowsControlAndAPersonWithoutRegistrationIsAlwaysAFinalConsumer) {
+  // The seed's customer 1 is a private person: "Não" is refused by the save, nothing written.
+  const Saida recusa = rodar(bench("nfe --customer 1 --consumidor-final nao --item 10:1 --cfop 5102 --action save"));
+  EXPECT_EQ(recusa.status, 1);
+  EXPECT_NE(recusa.texto.find("\nmensagem: Consumidor final: um destinatário não contribuinte (sem inscrição "
+                              "estadual) é sempre consumidor final.\n"),
+            std::string::npos)
+      << recusa.texto;
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+  EXPECT_EQ(rodar(bench("nfe --customer 1 --consumidor-final talvez --action save")).status, 2);
+
+  // A company with its state registration buying for resale.
+  const long long empresa = testsupport::pessoaPeloEditor(
+      *ctx, ui, 1,
+      {{"NOME", "DISTRIBUIDORA PAULISTA LTDA"}, {"CPF_CNPJ", "11444777000161"}, {"INSCEST", "110042490114"},
+       {"LOGRADOURO", "RUA DO COMERCIO"}, {"NUMERO", "10"}, {"BAIRRO", "CENTRO"}});
+  for (const auto& [opcao, guardado] : {std::pair{"nao", "0"}, std::pair{"sim", "1"}}) {
+    const Saida s = rodar(bench("nfe --customer " + std::to_string(empresa) + " --consumidor-final " + opcao +
+                                " --item 10:1 --action save --view no"));
+    EXPECT_EQ(s.status, 0) << s.texto;
+    EXPECT_EQ(scalar("select IND_FINAL from nfe_dados order by NFE_DADOS_ID desc limit 1"), guardado) << opcao;
+    // The CFOP proposed stays the sale's.
+    EXPECT_EQ(scalar("select PROD_CFOP from nfe_produto_nota order by NFE_PRODUTO_NOTA_ID desc limit 1"), "5102");
+  }
+  // Without the option a new note is for a final consumer.
+  EXPECT_EQ(rodar(bench("nfe --customer 1 --item 10:1 --action save --view no")).status, 0);
+  EXPECT_EQ(scalar("select IND_FINAL from nfe_dados order by NFE_DADOS_ID desc limit 1"), "1");
+  db->executarSql("delete from cadastro where CADASTRO_ID = ?", {empresa});
 }
 
 TEST_F(BenchNfeTest, APreviewTheSettingsAskForWritesItsPagesToThePreviewPdf) {

@@ -292,10 +292,9 @@ void DanfePaisagemLayout::impostos(BandReport& r) {
   const double x0 = canhoto_.deslocamentoBandas;
   const int quadro = int(std::lround(imp.element("rlbImpostoQuadro").left - x0));
   const bool tributos = n_.Total.ICMSTot.vTotTrib > platform::Currency() && p_.ImprimeTributos == trbNormal;
-  const auto celulas = linhaImpostos(tributos, quadro);
-  std::vector<std::string> valores{"rllBaseICMS", "rllValorICMS", "rllBaseICMSST", "rllValorICMSST"};
-  if (tributos) valores.push_back("rllTotalTributos");
-  valores.push_back("rllTotalProdutos");
+  const bool partilha = exibePartilha(n_);
+  const auto celulas = linhaImpostos(tributos, quadro, partilha);
+  const std::vector<std::string> valores = retrato::valoresLinhaImpostos(tributos, partilha);
   const auto posicionar = [&](const std::string& valor, double divisor, double direita) {
     for (Element& e : imp.elements) {
       if (e.name == valor + "Divisor") {

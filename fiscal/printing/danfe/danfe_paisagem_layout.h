@@ -52,7 +52,7 @@ PosicaoCanhoto posicaoCanhoto(TPosRecibo pos, double margemEsquerda);
 // products total; the first cell starts at the frame's left line.
 inline constexpr int kDivisorTributos = 638;
 inline constexpr int kDivisorTotalProdutos = 760;
-std::vector<retrato::CelulaImposto> linhaImpostos(bool exibeTributos, int esquerdaQuadro);
+std::vector<retrato::CelulaImposto> linhaImpostos(bool exibeTributos, int esquerdaQuadro, bool exibePartilha = false);
 
 // Frame heights of the boxed blocks for a common line height h; bands stand the frame + 2 high
 // (the taxes' + 1), and each turned title 1 below its frame's top, 3 shorter than the frame.

@@ -9,9 +9,14 @@ namespace fiscal::printing::paisagem {
 
 using platform::report::Align;
 
-std::vector<retrato::CelulaImposto> linhaImpostos(bool exibeTributos, int esquerdaQuadro) {
+std::vector<retrato::CelulaImposto> linhaImpostos(bool exibeTributos, int esquerdaQuadro, bool exibePartilha) {
   std::vector<int> divisores;
-  if (exibeTributos) {
+  if (exibePartilha) {
+    // The destination state's share: every cell left of the products total an equal part.
+    const int antes = static_cast<int>(retrato::valoresLinhaImpostos(exibeTributos, true).size()) - 1;
+    for (int k = 1; k < antes; ++k)
+      divisores.push_back(esquerdaQuadro + (kDivisorTotalProdutos - esquerdaQuadro) * k / antes);
+  } else if (exibeTributos) {
     for (int k = 3; k >= 0; --k) divisores.push_back(kDivisorTributos - 152 * k);
   } else {
     for (int k = 4; k >= 1; --k) divisores.push_back(kDivisorTotalProdutos - 190 * k);

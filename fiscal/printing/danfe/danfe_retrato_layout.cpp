@@ -11,6 +11,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <map>
 
 namespace fiscal::printing {
 
@@ -21,6 +22,12 @@ using platform::report::BandReport;
 using platform::report::Element;
 using platform::report::FontSpec;
 using namespace retrato;
+
+bool exibePartilha(const nfe::NFe& n) {
+  const auto& t = n.Total.ICMSTot;
+  return t.vFCPUFDest > platform::Currency() || t.vICMSUFDest > platform::Currency() ||
+         t.vICMSUFRemet > platform::Currency();
+}
 
 namespace {
 
@@ -263,19 +270,30 @@ void DanfeRetratoLayout::criarCampos(BandReport& r) {
            c.alinhamento);
   }
 
-  const struct { const char* legenda; const char* valor; } impostos[] = {
-      {"BASE DE CÁLCULO DO ICMS", "rllBaseICMS"}, {"VALOR DO ICMS", "rllValorICMS"},
-      {"BASE CÁLC. ICMS SUBST.", "rllBaseICMSST"}, {"VALOR DO ICMS SUBST.", "rllValorICMSST"},
-      {"VALOR APROX. DOS TRIBUTOS", "rllTotalTributos"}, {"VALOR TOTAL DOS PRODUTOS", "rllTotalProdutos"}};
+  // The captions of the first row; with the destination state's share its cells are narrower, and
+  // take the authority's short forms.
+  static const std::map<std::string, std::pair<const char*, const char*>> kLegendas = {
+      {"rllBaseICMS", {"BASE DE CÁLCULO DO ICMS", "BASE CÁLC. DO ICMS"}},
+      {"rllValorICMS", {"VALOR DO ICMS", "VALOR DO ICMS"}},
+      {"rllBaseICMSST", {"BASE CÁLC. ICMS SUBST.", "BASE CÁLC. ICMS ST"}},
+      {"rllValorICMSST", {"VALOR DO ICMS SUBST.", "VALOR DO ICMS ST"}},
+      {"rllValorICMSUFRemet", {"V. ICMS UF REMET.", "V. ICMS UF REMET."}},
+      {"rllValorFCPUFDest", {"V. FCP UF DEST.", "V. FCP UF DEST."}},
+      {"rllValorICMSUFDest", {"V. ICMS UF DEST.", "V. ICMS UF DEST."}},
+      {"rllTotalTributos", {"VALOR APROX. DOS TRIBUTOS", "V. TOT. TRIB."}},
+      {"rllTotalProdutos", {"VALOR TOTAL DOS PRODUTOS", "V. TOTAL PRODUTOS"}}};
   const bool tributos = n_.Total.ICMSTot.vTotTrib > platform::Currency() && p_.ImprimeTributos == trbNormal;
-  const auto celulas = linhaImpostos(tributos);
-  size_t k = 0;
-  for (size_t i = 0; i < std::size(impostos); ++i) {
-    if (i == 4 && !tributos) continue;
-    const auto& cel = celulas[k++];
-    const double direita = k < celulas.size() ? celulas[k].divisor : kLarguraLinha;
-    celula(imp, kTopoQuadro, 0, cel.divisor, direita - cel.divisor, impostos[i].legenda, impostos[i].valor, Align::Right,
-           7);
+  const bool partilha = exibePartilha(n_);
+  const auto celulas = linhaImpostos(tributos, partilha);
+  const auto valores = valoresLinhaImpostos(tributos, partilha);
+  for (size_t k = 0; k < celulas.size() && k < valores.size(); ++k) {
+    const auto& cel = celulas[k];
+    const double direita = k + 1 < celulas.size() ? celulas[k + 1].divisor : kLarguraLinha;
+    const auto& legenda = kLegendas.at(valores[k]);
+    celula(imp, kTopoQuadro, 0, cel.divisor, direita - cel.divisor, partilha ? legenda.second : legenda.first,
+           valores[k], Align::Right, 7);
+    // A caption wider than its narrowed cell takes a smaller font rather than lose its end.
+    if (partilha) imp.element(valores[k] + "Titulo").fitMinPoints = 5;
   }
 
   for (const Fixo& f : kFixos)
@@ -447,6 +465,11 @@ void DanfeRetratoLayout::preencherTextos(BandReport& r) {
   for (const auto& v : valores) definir(r, I, v.nome, dinheiro(v.v));
   if (t.vTotTrib > platform::Currency() && p_.ImprimeTributos == trbNormal)
     definir(r, I, "rllTotalTributos", dinheiro(t.vTotTrib));
+  if (exibePartilha(n_)) {
+    definir(r, I, "rllValorICMSUFRemet", dinheiro(t.vICMSUFRemet));
+    definir(r, I, "rllValorFCPUFDest", dinheiro(t.vFCPUFDest));
+    definir(r, I, "rllValorICMSUFDest", dinheiro(t.vICMSUFDest));
+  }
 
   // Transport, but for its volumes.
   const auto& tr = n_.Transp;

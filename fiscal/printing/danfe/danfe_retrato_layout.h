@@ -24,6 +24,10 @@ namespace fiscal::printing {
 // for values and the key-area lines).
 platform::report::FontSpec fonteDoPapel(int tag, platform::report::FontSpec desenho, const Fonte& fonte);
 
+// The note declares the destination state's share of an interstate sale (any of the ICMSTot
+// totals vFCPUFDest, vICMSUFDest, vICMSUFRemet above zero): the tax block prints the three.
+bool exibePartilha(const nfe::NFe& nfe);
+
 class DanfeRetratoLayout {
  public:
   // `pdf` narrows left-aligned values as a PDF needs; `componente` gives the contingency data

@@ -76,9 +76,20 @@ Grade grade(int quantidade, int slots) {
   return g;
 }
 
-std::vector<CelulaImposto> linhaImpostos(bool exibeTributos) {
+std::vector<std::string> valoresLinhaImpostos(bool exibeTributos, bool exibePartilha) {
+  std::vector<std::string> v{"rllBaseICMS", "rllValorICMS", "rllBaseICMSST", "rllValorICMSST"};
+  if (exibePartilha) v.insert(v.end(), {"rllValorICMSUFRemet", "rllValorFCPUFDest", "rllValorICMSUFDest"});
+  if (exibeTributos) v.push_back("rllTotalTributos");
+  v.push_back("rllTotalProdutos");
+  return v;
+}
+
+std::vector<CelulaImposto> linhaImpostos(bool exibeTributos, bool exibePartilha) {
   std::vector<int> divisores{0};
-  if (exibeTributos) {
+  if (exibePartilha) {
+    const int antes = static_cast<int>(valoresLinhaImpostos(exibeTributos, true).size()) - 1;
+    for (int k = 1; k < antes; ++k) divisores.push_back(kDivisorTotalProdutos * k / antes);
+  } else if (exibeTributos) {
     divisores.insert(divisores.end(), {460 - 3 * 116, 460 - 2 * 116, 460 - 116, 460});
   } else {
     for (int k = 4; k >= 1; --k) divisores.push_back(kDivisorTotalProdutos - 144 * k);

@@ -72,8 +72,12 @@ struct CelulaImposto {
 };
 inline constexpr int kDivisorTotalProdutos = 576;
 inline constexpr int kLarguraLinha = 742;
-// Cells: ICMS base, ICMS, ST base, ST, [approximate taxes], products total.
-std::vector<CelulaImposto> linhaImpostos(bool exibeTributos);
+// Cells: ICMS base, ICMS, ST base, ST, [approximate taxes], products total. A note that declares
+// the destination state's share of an interstate sale (EC 87/2015) adds its three totals after the
+// substitution's, and then every cell left of the products total takes an equal part of the row.
+std::vector<CelulaImposto> linhaImpostos(bool exibeTributos, bool exibePartilha = false);
+// The value fields of those cells, left to right.
+std::vector<std::string> valoresLinhaImpostos(bool exibeTributos, bool exibePartilha);
 
 // Frame heights and row dividers of the boxed blocks for a common line height h.
 struct Quadro {

@@ -247,3 +247,104 @@ TEST(TributosProdutoTest, AnItemsValueAndContributionAreInCentsOverItsNetValueBy
 }
 
 }  // namespace
+
+namespace {
+
+using frontend::OperacaoIcms;
+
+// An exit from SP to a private person in RJ by a normal-regime issuer: every condition of the
+// destination state's share holds.
+OperacaoIcms interestadualAConsumidor() {
+  OperacaoIcms op;
+  op.crt = 3;
+  op.tpNF = fiscal::tnSaida;
+  op.idDest = fiscal::doInterestadual;
+  op.indFinal = fiscal::cfConsumidorFinal;
+  op.indIEDest = fiscal::inNaoContribuinte;
+  op.ufEmitente = "SP";
+  op.ufDestinatario = "RJ";
+  return op;
+}
+
+TEST(TributosProdutoTest, TheInterstateRateAndTheDestinationsShareApplyExactlyWhenEveryConditionHolds) {
+  struct Caso {
+    const char* nome;
+    void (*mudar)(OperacaoIcms&);
+    bool interestadual, partilha;
+  };
+  const Caso casos[] = {
+      {"all conditions", [](OperacaoIcms&) {}, true, true},
+      {"Simples Nacional", [](OperacaoIcms& o) { o.crt = 1; }, false, false},
+      {"Simples over the sub-limit", [](OperacaoIcms& o) { o.crt = 2; }, false, false},
+      {"entry note", [](OperacaoIcms& o) { o.tpNF = fiscal::tnEntrada; }, false, false},
+      {"within the state", [](OperacaoIcms& o) { o.idDest = fiscal::doInterna; }, false, false},
+      {"abroad", [](OperacaoIcms& o) { o.idDest = fiscal::doExterior; }, false, false},
+      {"resale", [](OperacaoIcms& o) { o.indFinal = fiscal::cfNao; }, true, false},
+      {"contributor", [](OperacaoIcms& o) { o.indIEDest = fiscal::inContribuinte; }, true, false},
+      {"exempt contributor", [](OperacaoIcms& o) { o.indIEDest = fiscal::inIsento; }, true, false},
+  };
+  for (const Caso& c : casos) {
+    OperacaoIcms op = interestadualAConsumidor();
+    c.mudar(op);
+    for (int cst = fiscal::cst00; cst <= fiscal::cst90; ++cst) {
+      const auto CST = static_cast<fiscal::TpcnCSTIcms>(cst);
+      const bool proprio = CST == fiscal::cst00 || CST == fiscal::cst10 || CST == fiscal::cst20 ||
+                           CST == fiscal::cst51 || CST == fiscal::cst70 || CST == fiscal::cst90;
+      SCOPED_TRACE(std::string(c.nome) + " CST " + fiscal::CSTICMSToStr(CST));
+      EXPECT_EQ(frontend::aliquotaInterestadualDevida(op, CST), c.interestadual && proprio);
+      EXPECT_EQ(frontend::partilhaDevida(op, CST), c.partilha && proprio);
+    }
+  }
+}
+
+TEST(TributosProdutoTest, AnItemCarriesTheInterstateRateOfItsOriginOrItsProductsOwnRate) {
+  frontend::TributosProduto t;
+  t.CST = fiscal::cst00;
+  t.pICMS = 18;
+  OperacaoIcms op = interestadualAConsumidor();
+  EXPECT_EQ(frontend::aliquotaIcmsDoItem(t, op), 12);
+  op.ufDestinatario = "ES";
+  EXPECT_EQ(frontend::aliquotaIcmsDoItem(t, op), 7);
+  t.origem = 8;
+  EXPECT_EQ(frontend::aliquotaIcmsDoItem(t, op), 4);
+  op.idDest = fiscal::doInterna;
+  EXPECT_EQ(frontend::aliquotaIcmsDoItem(t, op), 18);
+  // No own ICMS: an exempt item, a Simples Nacional item.
+  op = interestadualAConsumidor();
+  t.CST = fiscal::cst40;
+  EXPECT_EQ(frontend::aliquotaIcmsDoItem(t, op), 0);
+  t.CST = fiscal::cst00;
+  op.crt = 1;
+  EXPECT_EQ(frontend::aliquotaIcmsDoItem(t, op), 0);
+}
+
+TEST(TributosProdutoTest, TheDestinationsShareIsTheWholeDifferenceAndTheFundInCents) {
+  struct Caso {
+    double base, R, F, r;
+    double vFCP, vUFDest;
+  };
+  const Caso casos[] = {
+      {100, 18, 2, 12, 2, 6},
+      // 1,995 is 1,99499… in binary: taken to 10 places first, it rounds away from zero.
+      {33.25, 19, 6, 12, 2.00, 2.33},
+      {10.05, 20.5, 2, 7, 0.20, 1.36},
+      // An internal rate below the interstate one owes the destination nothing.
+      {50, 4, 0, 7, 0, 0},
+      {0.01, 18, 2, 4, 0, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.base);
+    const frontend::PartilhaItem p = frontend::calcularPartilha(c.base, c.R, c.F, c.r);
+    EXPECT_EQ(p.vBCUFDest, c.base);
+    EXPECT_EQ(p.vBCFCPUFDest, c.base);
+    EXPECT_EQ(p.pFCPUFDest, c.F);
+    EXPECT_EQ(p.pICMSUFDest, c.R);
+    EXPECT_EQ(p.pICMSInter, c.r);
+    EXPECT_EQ(p.pICMSInterPart, 100);
+    EXPECT_DOUBLE_EQ(p.vFCPUFDest, c.vFCP);
+    EXPECT_DOUBLE_EQ(p.vICMSUFDest, c.vUFDest);
+    EXPECT_EQ(p.vICMSUFRemet, 0);
+  }
+}
+
+}  // namespace

@@ -173,3 +173,22 @@ TEST_F(FrmCadNfeDadosViewTest, ComingBackFromAnotherWindowActivatesItAgainButNot
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrmCadNfeDadosViewTest, ConsumidorFinalShowsSimForANewNoteAndTheChoiceReachesTheNote) {
+  auto* cb = controle<QComboBox>("cbConsumidorFinal");
+  ASSERT_EQ(cb->count(), 2);
+  EXPECT_EQ(cb->itemText(0), "Sim");
+  EXPECT_EQ(cb->itemText(1), "Não");
+  EXPECT_EQ(cb->currentText(), "Sim");
+  // Chosen with the keyboard, as the operator does.
+  cb->setFocus();
+  QTest::keyClick(cb, Qt::Key_Down);
+  EXPECT_EQ(janela->nota().fieldByName("IND_FINAL").toInt(), 0);
+  EXPECT_FALSE(janela->consumidorFinal());
+  QTest::keyClick(cb, Qt::Key_Up);
+  EXPECT_EQ(janela->nota().fieldByName("IND_FINAL").toInt(), 1);
+}
+
+}  // namespace

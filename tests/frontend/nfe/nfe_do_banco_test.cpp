@@ -215,6 +215,14 @@ TEST_F(NfeDoBancoTest, AReturnNoteReferencesItsKeyAndIsNeitherForAFinalConsumerN
   documentoValido(3, componente->NFe());
 }
 
+TEST_F(NfeDoBancoTest, TheNotesIndFinalIsTheWindowsConsumidorFinalAndAConsumerNoteAlwaysAFinalConsumers) {
+  nota(5, kClienteRJ, {{kCaneta, 1, 10, 0}});
+  EXPECT_EQ(montar(5).Ide.indFinal, cfConsumidorFinal);
+  db->executarSql("update nfe_dados set IND_FINAL = 0 where NFE_DADOS_ID = 5");
+  EXPECT_EQ(montar(5).Ide.indFinal, cfNao);
+  EXPECT_EQ(montar(5, frontend::kModeloNFCe).Ide.indFinal, cfConsumidorFinal);
+}
+
 TEST_F(NfeDoBancoTest, AForeignRecipientIsAnOperationAbroadWithoutStateRegistration) {
   nota(4, kEstrangeiro, {{kCaneta, 1, 10, 0}});
   const NFe n = montar(4);

@@ -287,6 +287,20 @@ TEST(DanfePaisagem, TheTaxRowStandsAt638With152CellsOrFourCellsOf190) {
     EXPECT_EQ(esquerda(p, "rllBaseICMS"), quadro + 7);
     EXPECT_EQ(p.naBanda.at("rllBaseICMS").width(), primeiro - quadro - 10);
   }
+  // The destination state's share: its three cells too, the row shared equally up to the products.
+  {
+    PaisagemRodape f;
+    NFe n = testsupport::notaNFe(1);
+    n.Total.ICMSTot.vICMSUFDest = Currency::fromDouble(9.99);
+    const Pagina p = testsupport::ler(f.preparado(n))[0];
+    const double quadro = esquerda(p, "rlbImpostoQuadro");
+    const auto celulas = paisagem::linhaImpostos(false, static_cast<int>(quadro), true);
+    const auto valores = retrato::valoresLinhaImpostos(false, true);
+    ASSERT_EQ(celulas.size(), valores.size());
+    for (size_t i = 1; i < valores.size(); ++i) EXPECT_EQ(esquerda(p, valores[i] + "Divisor"), celulas[i].divisor);
+    EXPECT_EQ(celulas.back().divisor, 760);
+    EXPECT_EQ(p["rllValorICMSUFDest"], "9,99");
+  }
   // The row is measured from the frame's line wherever the frame stands.
   const auto celulas = paisagem::linhaImpostos(false, 200);
   ASSERT_EQ(celulas.size(), 4u);

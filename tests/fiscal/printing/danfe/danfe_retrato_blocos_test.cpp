@@ -110,6 +110,33 @@ TEST(DanfeRetratoLayout, TheTaxRowDividersMakeRoomForTheApproximateTaxes) {
   }
 }
 
+TEST(DanfeRetratoLayout, ANoteWithTheDestinationsSharePrintsItsThreeTotalsInTheTaxRow) {
+  Fixture f;
+  NFe n = notaNFe(1);
+  n.Total.ICMSTot.vFCPUFDest = Currency::fromDouble(2.5);
+  n.Total.ICMSTot.vICMSUFDest = Currency::fromDouble(1234.56);
+  const Pagina p = f.preparar(n)[0];
+  EXPECT_EQ(p["rllValorICMSUFRemetTitulo"], "V. ICMS UF REMET.");
+  EXPECT_EQ(p["rllValorFCPUFDestTitulo"], "V. FCP UF DEST.");
+  EXPECT_EQ(p["rllValorICMSUFDestTitulo"], "V. ICMS UF DEST.");
+  EXPECT_EQ(p["rllValorICMSUFRemet"], "0,00");
+  EXPECT_EQ(p["rllValorFCPUFDest"], "2,50");
+  EXPECT_EQ(p["rllValorICMSUFDest"], "1.234,56");
+  EXPECT_EQ(p["rllBaseICMSTitulo"], "BASE CÁLC. DO ICMS");
+  const std::vector<std::pair<std::string, double>> divisores = {
+      {"rllValorICMSDivisor", 82},       {"rllBaseICMSSTDivisor", 164},    {"rllValorICMSSTDivisor", 246},
+      {"rllValorICMSUFRemetDivisor", 329}, {"rllValorFCPUFDestDivisor", 411}, {"rllValorICMSUFDestDivisor", 493},
+      {"rllTotalProdutosDivisor", 576}};
+  for (const auto& [nome, x] : divisores) EXPECT_EQ(p.naBanda.at(nome).left(), x) << nome;
+  EXPECT_DOUBLE_EQ(p.naBanda.at("rllValorICMSUFDest").right(), 573);
+  // The second row is the same with or without it.
+  EXPECT_EQ(p.naBanda.at("rllValorIPIDivisor").left(), 460);
+  // A note without the share keeps the row of its four cells.
+  const Pagina sem = f.preparar(notaNFe(1))[0];
+  EXPECT_EQ(sem.textos.count("rllValorICMSUFDest"), 0u);
+  EXPECT_EQ(sem["rllBaseICMSTitulo"], "BASE DE CÁLCULO DO ICMS");
+}
+
 TEST(DanfeRetratoLayout, BoxedRowsTakeTheirHeightFromAltLinhaComun) {
   for (int h : {30, 20}) {
     Fixture f;

@@ -130,6 +130,30 @@ TEST(DanfeRetratoRegras, TheTaxRowPlacesItsDividersWithAndWithoutTheApproximateT
   }
 }
 
+TEST(DanfeRetratoRegras, TheDestinationsShareTakesThreeCellsAndTheRowIsSharedEqually) {
+  const struct { bool tributos; std::vector<int> divisores; std::vector<std::string> valores; } casos[] = {
+      {false,
+       {0, 82, 164, 246, 329, 411, 493, 576},
+       {"rllBaseICMS", "rllValorICMS", "rllBaseICMSST", "rllValorICMSST", "rllValorICMSUFRemet", "rllValorFCPUFDest",
+        "rllValorICMSUFDest", "rllTotalProdutos"}},
+      {true,
+       {0, 72, 144, 216, 288, 360, 432, 504, 576},
+       {"rllBaseICMS", "rllValorICMS", "rllBaseICMSST", "rllValorICMSST", "rllValorICMSUFRemet", "rllValorFCPUFDest",
+        "rllValorICMSUFDest", "rllTotalTributos", "rllTotalProdutos"}},
+  };
+  for (const auto& c : casos) {
+    const auto celulas = linhaImpostos(c.tributos, true);
+    std::vector<int> divisores;
+    for (const auto& cel : celulas) divisores.push_back(cel.divisor);
+    EXPECT_EQ(divisores, c.divisores) << c.tributos;
+    EXPECT_EQ(valoresLinhaImpostos(c.tributos, true), c.valores);
+    EXPECT_EQ(celulas.back().valorLargura, kLarguraLinha - kDivisorTotalProdutos - 10);
+  }
+  EXPECT_EQ(valoresLinhaImpostos(false, false),
+            (std::vector<std::string>{"rllBaseICMS", "rllValorICMS", "rllBaseICMSST", "rllValorICMSST",
+                                      "rllTotalProdutos"}));
+}
+
 TEST(DanfeRetratoRegras, BoxedRowsFollowTheCommonLineHeight) {
   for (int h : {30, 20, 45}) {
     EXPECT_EQ(quadroNatureza(h).altura, 2 * h + 1);

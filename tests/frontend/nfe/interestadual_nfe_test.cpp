@@ -1,0 +1,444 @@
+// NF-e from São Paulo to other states, on the shop's road: products and people saved through their
+// editors, the states' rates kept in "Alíquotas por UF", the NF-e window driven through its
+// controller and sent to the stateful fake authority. Each note is checked against the law as this
+// test states it: the interstate rate (4 % for imported origins, 7 % from the South and Southeast
+// to the other regions and ES, 12 % otherwise), the destination state's share of a sale to a final
+// consumer without state registration, and "Consumidor final".
+
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/consulta_grade.h"
+#include "app/janelas.h"
+#include "fiscal/nfe/nfe_r.h"
+#include "frontend/dados/regras_envio.h"
+#include "frontend/info/frm_cad_aliquota_uf.h"
+#include "frontend/info/frm_vis_aliquota_uf.h"
+#include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "frontend/nfe/nfe_do_banco.h"
+#include "tests/frontend/info/aliquotas_guardadas.h"
+#include "tests/frontend/nfe/nfe_fixture.h"
+#include "tests/frontend/sefaz_teste.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/recording_preview.h"
+#include "tests/support/sefaz_checks.h"
+
+namespace {
+
+using platform::Currency;
+using sefazteste::pki;
+using testsupport::FakeSefaz;
+
+// The test's own table of the states: the rates typed into "Alíquotas por UF" (internal, FCP), a
+// city and a state registration valid there.
+struct Estado {
+  const char* uf;
+  const char* interna;  // as typed
+  const char* fcp;
+  double R, F;
+  const char* ibge;
+  const char* ie;
+};
+const Estado kEstados[] = {
+    {"SP", "18", "0", 18, 0, "3550308", "110042490114"},
+    {"MG", "18", "2", 18, 2, "3106200", "0623079040081"},
+    {"RJ", "20", "2", 20, 2, "3304557", "99999993"},
+    {"BA", "20,5", "2", 20.5, 2, "2927408", "12345663"},
+    {"ES", "17", "0", 17, 0, "3205309", "999999990"},
+};
+
+// The interstate rates of the law, as this test reads it.
+double interestadual(const std::string& de, const std::string& para, int origem) {
+  if (origem == 1 || origem == 2 || origem == 3 || origem == 8) return 4;
+  const std::set<std::string> sulSudesteSemES = {"SP", "RJ", "MG", "PR", "SC", "RS"};
+  if (sulSudesteSemES.count(de) && !sulSudesteSemES.count(para)) return 7;
+  return 12;
+}
+
+// An amount in cents, as the document carries it.
+double centavos(double v) { return std::round(v * 100 + (v >= 0 ? 1e-7 : -1e-7)) / 100; }
+
+// The goods of every note: the product's ICMS as its editor keeps it, and the item as typed.
+struct Mercadoria {
+  const char* descricao;
+  const char* cst;     // the shown text of the editor's CST list
+  const char* origem;  // the shown text of its origin list
+  int codigoOrigem;
+  const char* aliquota;
+  const char* reducao;
+  double pICMS, pRedBC;  // of the product
+  bool icmsProprio;      // the CST charges the operation's own ICMS
+  const char* quant;
+  const char* preco;
+  const char* desconto;
+};
+const Mercadoria kMercadorias[] = {
+    {"PARAFUSO NACIONAL", "00 - Tributada Integralmente", "Nacional", 0, "18", "", 18, 0, true, "3", "12,35", ""},
+    {"PARAFUSO IMPORTADO", "00 - Tributada Integralmente", "Importação Direta", 1, "18", "", 18, 0, true, "2", "7,49", "10"},
+    {"PORCA IMPORTADA", "00 - Tributada Integralmente", "Importação Adq Brasil", 2, "18", "", 18, 0, true, "1", "99,99", ""},
+    {"ARRUELA 40%", "00 - Tributada Integralmente", "Nacional importação > 40%", 3, "18", "", 18, 0, true, "7", "1,13", ""},
+    {"ARRUELA 70%", "00 - Tributada Integralmente", "Nacional importação > 70%", 8, "18", "", 18, 0, true, "5", "3,33", ""},
+    {"BROCA NACIONAL", "20", "Nacional", 0, "12", "33,33", 12, 33.33, true, "4", "25,10", "5"},
+    {"BROCA IMPORTADA", "20", "Nacional importação > 70%", 8, "12", "20", 12, 20, true, "1", "150", ""},
+    {"LIVRO", "40", "Nacional", 0, "18", "", 0, 0, false, "2", "45,90", ""},
+};
+
+// The operator of the states' rates list: its "Alterar" opens the editor, worked by `editar`.
+class Operador : public testsupport::ScriptedUi {
+ public:
+  std::function<WindowResult(const WindowArgs&)> editar;
+  WindowResult openWindow(const std::string& window, const WindowArgs& args) override {
+    if (window != janela::FrmCadAliquotaUF || !editar) return ScriptedUi::openWindow(window, args);
+    return editar(args);
+  }
+};
+
+class InterestadualNfeTest : public NfeFixture {
+ protected:
+  FakeSefaz sefaz{sefazteste::configuracao()};
+  testsupport::RecordingPreview preview;
+  std::unique_ptr<FrmCadNfeDados> janela;
+  std::vector<long long> produtos;
+  // The recipients by state: a company with its state registration, and a private person.
+  std::map<std::string, long long> contribuintes, naoContribuintes;
+  // The states' rates as the test found them, put back at its end.
+  std::unique_ptr<AliquotasGuardadas> guardadas;
+
+  void SetUp() override {
+    NfeFixture::SetUp();
+    testsupport::writeFile(raiz / "FyxoNFeServicos.ini", sefazteste::servicosNFe(sefaz));
+    testsupport::writeFile(componentes->arquivoIni(),
+                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
+                               "\nSenha=senha123\n[Geral]\nModeloDF=0\nVersaoDF=3\nPathSchemas=\n"
+                               "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=120000\n");
+    componentes->setArquivoCA(pki("ca-rfb.pem"));
+    componentes->setPreview(&preview);
+    FakeSefaz::Reply a;
+    a.authority = true;
+    sefaz.script("/ws/nfe", {a});
+    sefaz.script("/ws/consulta", {a});
+
+    guardadas = std::make_unique<AliquotasGuardadas>(*db);
+    digitarTaxas();
+
+    for (const Mercadoria& m : kMercadorias) produtos.push_back(produto(m));
+    for (const Estado& e : kEstados) {
+      using testsupport::pessoaPeloEditor;
+      contribuintes[e.uf] = pessoaPeloEditor(*ctx, ui, 1,
+                                             {{"NOME", std::string("COMERCIO ") + e.uf + " LTDA"},
+                                              {"CPF_CNPJ", "11444777000161"},
+                                              {"INSCEST", e.ie},
+                                              {"CEP", "01001-000"},
+                                              {"LOGRADOURO", "RUA DO COMERCIO"},
+                                              {"NUMERO", "10"},
+                                              {"BAIRRO", "CENTRO"}},
+                                             e.ibge);
+      naoContribuintes[e.uf] = pessoaPeloEditor(*ctx, ui, 0,
+                                                {{"NOME", std::string("CONSUMIDOR ") + e.uf},
+                                                 {"CPF_CNPJ", "52998224725"},
+                                                 {"CEP", "01001-000"},
+                                                 {"LOGRADOURO", "RUA DAS FLORES"},
+                                                 {"NUMERO", "20"},
+                                                 {"BAIRRO", "JARDIM"}},
+                                                e.ibge);
+    }
+    // The editors' zero-quantity save movements are not the notes' concern.
+    testsupport::TestDatabase::truncate({"movimento_estoque"});
+    ui.shown.clear();
+  }
+  void TearDown() override {
+    if (janela) janela->FormDestroy();
+    janela.reset();
+    guardadas.reset();
+    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    NfeFixture::TearDown();
+  }
+
+  // The test's rates, as the shop types them: "Alíquotas por UF" (as the defaults list's button
+  // opens it), "Alterar" on each state's row, its two boxes, "Salvar".
+  void digitarTaxas() {
+    for (const Estado& e : kEstados) digitarTaxa(e.uf, e.interna, e.fcp);
+  }
+  void digitarTaxa(const std::string& uf, const std::string& interna, const std::string& fcp) {
+    Operador operador;
+    operador.editar = [&](const WindowArgs& args) {
+      FrmCadAliquotaUF ed(*fctx, operador);
+      ed.FormCreate();
+      ed.uf = args.text("uf");
+      ed.FormShow();
+      EXPECT_EQ(ed.uf, uf);
+      ed.edtInterna = interna;
+      ed.edtFcp = fcp;
+      ed.BtnGravarClick();
+      return WindowResult{ed.fecharSePedido() == ModalResult::Ok, {}};
+    };
+    FrmVisAliquotaUF lista(*fctx, operador);
+    lista.FormCreate();
+    lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "UF", QString::fromStdString(uf));
+    ASSERT_GE(lista.linhaAtual, 0) << uf;
+    lista.BtnAlterarClick();
+    lista.btnSairClick();
+    lista.fecharSePedido();
+  }
+
+  // Saved first under the Simples Nacional (its CSOSN 102), then completed under the normal regime.
+  long long produto(const Mercadoria& m) {
+    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    const long long id = testsupport::produtoPeloEditor(
+        *ctx, ui,
+        {{"DESCRICAO", m.descricao}, {"NCM", "73181500"}, {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}},
+        {{"ICMS_orig", m.origem}, {"ICMS_CSON", "102"}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}});
+    db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+    testsupport::produtoPeloEditor(*ctx, ui, {{"ICMS_pICMS", m.aliquota}, {"ICMS_pRedBC", m.reducao}},
+                                   {{"ICMS_CST", m.cst}, {"ICMS_modBC", "Valor da operação"}}, id);
+    return id;
+  }
+
+  // A new note to `cliente` with every good, "Consumidor final" as given, freight 7,77.
+  FrmCadNfeDados& nota(long long cliente, bool consumidorFinal) {
+    if (janela) janela->FormDestroy();
+    janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+    janela->FormActivate();
+    janela->setCampo(janela->nota(), "CADASTRO_ID", static_cast<int>(cliente));
+    janela->edtClienteChange();
+    janela->cbConsumidorFinalChange(consumidorFinal);
+    for (size_t k = 0; k < produtos.size(); ++k) {
+      janela->produtoSelecionado = static_cast<int>(produtos[k]);
+      janela->inserirDigitado(kMercadorias[k].quant, kMercadorias[k].preco, kMercadorias[k].desconto);
+    }
+    EXPECT_EQ(janela->itens().size(), produtos.size()) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    janela->digitar("Valor do Frete", "7,77");
+    return *janela;
+  }
+
+  std::string coluna(const std::string& c) {
+    return scalar("select " + c + " from nfe_dados where NFE_DADOS_ID = " + std::to_string(janela->idnfe));
+  }
+
+  // The authorised note as filed: schema-valid, read back into a tree.
+  fiscal::nfe::NFe notaArquivada() {
+    const std::string chave = coluna("CHAVENFE");
+    const std::string xml = testsupport::readFile(raiz / "Docs" / (chave + "-nfe.xml"));
+    const auto erros =
+        testsupport::validateAgainst(xml, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
+    EXPECT_TRUE(erros.empty()) << erros.front();
+    fiscal::nfe::NFe n;
+    fiscal::nfe::NFeR r(n);
+    r.Leitor.setArquivo(xml);
+    EXPECT_TRUE(r.LerXml());
+    return n;
+  }
+};
+
+struct Caso {
+  int crt;
+  const char* uf;
+  bool contribuinte;
+  bool consumidorFinal;
+};
+
+TEST_F(InterestadualNfeTest, EachNoteCarriesTheLawsRatesAndTheDestinationsShareAsTheTestComputesThem) {
+  std::vector<Caso> casos;
+  for (int crt : {3, 1})
+    for (const Estado& e : kEstados) {
+      // A company buying for resale in MG and BA; for its own use elsewhere.
+      const bool revenda = std::string(e.uf) == "MG" || std::string(e.uf) == "BA";
+      casos.push_back({crt, e.uf, true, !revenda});
+      casos.push_back({crt, e.uf, false, true});
+    }
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string("CRT ") + std::to_string(c.crt) + " " + c.uf +
+                 (c.contribuinte ? " contribuinte" : " não contribuinte") + (c.consumidorFinal ? " final" : " revenda"));
+    const Estado& estado = *std::find_if(std::begin(kEstados), std::end(kEstados),
+                                         [&](const Estado& e) { return std::string(e.uf) == c.uf; });
+    db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {c.crt});
+    auto& j = nota(c.contribuinte ? contribuintes[c.uf] : naoContribuintes[c.uf], c.consumidorFinal);
+    j.BtnGravarEnviarClick();
+    ASSERT_TRUE(j.fechar) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    EXPECT_EQ(coluna("EMITIDA"), "S");
+    EXPECT_EQ(coluna("IND_FINAL"), c.consumidorFinal ? "1" : "0");
+    const fiscal::nfe::NFe n = notaArquivada();
+    EXPECT_EQ(frontend::recusaPelasRegras(n, frontend::parametrosDasRegras(n, n.Ide.dEmi)), "");
+
+    const bool fora = std::string(c.uf) != "SP";
+    EXPECT_EQ(n.Ide.idDest, fora ? fiscal::doInterestadual : fiscal::doInterna);
+    EXPECT_EQ(n.Ide.indFinal, c.consumidorFinal ? fiscal::cfConsumidorFinal : fiscal::cfNao);
+    EXPECT_EQ(n.Dest.indIEDest, c.contribuinte ? fiscal::inContribuinte : fiscal::inNaoContribuinte);
+    const bool partilha = c.crt == 3 && fora && !c.contribuinte && c.consumidorFinal;
+
+    ASSERT_EQ(n.Det.Count(), static_cast<int>(std::size(kMercadorias)));
+    double vBC = 0, vICMS = 0, vFCP = 0, vUFDest = 0;
+    QSqlQuery linhas = db->session().execBound(
+        "select ICMS_ALIQUOTA, ICMS_VALOR, UFDEST_VALOR_BC, UFDEST_ALIQ_FCP, UFDEST_ALIQ_INTERNA, UFDEST_ALIQ_INTER, "
+        "UFDEST_PERC_PARTILHA, UFDEST_VALOR_FCP, UFDEST_VALOR_ICMS, UFDEST_VALOR_ICMS_REMET from nfe_produto_nota "
+        "where NFE_DADOS_ID = ? order by NFE_PRODUTO_NOTA_ID",
+        {j.idnfe});
+    for (int i = 0; i < n.Det.Count(); ++i) {
+      SCOPED_TRACE(kMercadorias[i].descricao);
+      const Mercadoria& m = kMercadorias[i];
+      const auto& p = n.Det[i].Prod;
+      const auto& icms = n.Det[i].Imposto.ICMS;
+      const auto& uf = n.Det[i].Imposto.ICMSUFDest;
+      const double valor = (p.vProd - p.vDesc + p.vFrete + p.vSeg + p.vOutro + n.Det[i].Imposto.IPI.vIPI).toDouble();
+      const double r = interestadual("SP", c.uf, m.codigoOrigem);
+      double pICMS = 0;
+      if (c.crt == 3 && m.icmsProprio) pICMS = fora ? r : m.pICMS;
+      const double bc = c.crt == 3 && m.icmsProprio ? centavos(valor * (100 - m.pRedBC) / 100) : 0;
+      EXPECT_EQ(icms.pICMS, Currency::fromDouble(pICMS));
+      EXPECT_EQ(icms.vBC, Currency::fromDouble(bc));
+      EXPECT_EQ(icms.vICMS, Currency::fromDouble(centavos(bc * pICMS / 100)));
+      vBC += bc;
+      vICMS += centavos(bc * pICMS / 100);
+      ASSERT_TRUE(linhas.next());
+      EXPECT_EQ(Currency::fromDouble(linhas.value(0).toDouble()), icms.pICMS);
+      EXPECT_EQ(Currency::fromDouble(linhas.value(1).toDouble()), icms.vICMS);
+      if (partilha && m.icmsProprio) {
+        const double fcp = centavos(valor * estado.F / 100);
+        const double destino = centavos(valor * std::max(estado.R - r, 0.0) / 100);
+        const double esperado[] = {valor, valor, estado.F, estado.R, r, 100, fcp, destino, 0};
+        const Currency lidos[] = {uf.vBCUFDest,     uf.vBCFCPUFDest, uf.pFCPUFDest,  uf.pICMSUFDest, uf.pICMSInter,
+                                  uf.pICMSInterPart, uf.vFCPUFDest,  uf.vICMSUFDest, uf.vICMSUFRemet};
+        for (size_t k = 0; k < std::size(lidos); ++k) EXPECT_EQ(lidos[k], Currency::fromDouble(esperado[k])) << k;
+        vFCP += fcp;
+        vUFDest += destino;
+        // The row keeps the group (base, rates, values) as the document carries it.
+        const double naLinha[] = {valor, estado.F, estado.R, r, 100, fcp, destino, 0};
+        for (int k = 0; k < 8; ++k)
+          EXPECT_EQ(Currency::fromDouble(linhas.value(2 + k).toDouble()), Currency::fromDouble(naLinha[k])) << k;
+      } else {
+        EXPECT_EQ(uf.pICMSInterPart, Currency());
+        EXPECT_EQ(uf.vBCUFDest, Currency());
+        for (int k = 2; k < 10; ++k) EXPECT_TRUE(linhas.value(k).isNull()) << k;
+      }
+    }
+    const auto& t = n.Total.ICMSTot;
+    EXPECT_EQ(t.vBC, Currency::fromDouble(centavos(vBC)));
+    EXPECT_EQ(t.vICMS, Currency::fromDouble(centavos(vICMS)));
+    EXPECT_EQ(t.vFCPUFDest, Currency::fromDouble(centavos(vFCP)));
+    EXPECT_EQ(t.vICMSUFDest, Currency::fromDouble(centavos(vUFDest)));
+    EXPECT_EQ(t.vICMSUFRemet, Currency());
+    if (partilha) {
+      EXPECT_GT(t.vICMSUFDest, Currency());
+    }
+    EXPECT_EQ(Currency::fromDouble(std::stod(coluna("coalesce(VALOR_FCP_UF_DEST, -1)"))), t.vFCPUFDest);
+    EXPECT_EQ(Currency::fromDouble(std::stod(coluna("coalesce(VALOR_ICMS_UF_DEST, -1)"))), t.vICMSUFDest);
+    EXPECT_EQ(Currency::fromDouble(std::stod(coluna("coalesce(VALOR_ICMS_UF_REMET, -1)"))), Currency());
+    EXPECT_EQ(Currency::fromDouble(std::stod(coluna("VALOR_ICMS"))), t.vICMS);
+  }
+}
+
+TEST_F(InterestadualNfeTest, ARecipientChosenAfterTheItemsGivesThemItsRatesAndTheOperatorMayStillChangeOne) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  auto& j = nota(naoContribuintes["SP"], true);
+  const auto aliquotas = [&] {
+    std::vector<double> a;
+    for (const ItemNota& i : j.itens()) a.push_back(i.icms_aliquota);
+    return a;
+  };
+  EXPECT_EQ(aliquotas(), (std::vector<double>{18, 18, 18, 18, 18, 12, 12, 0}));
+  j.setCampo(j.nota(), "CADASTRO_ID", static_cast<int>(naoContribuintes["BA"]));
+  j.edtClienteChange();
+  EXPECT_EQ(j.edfCfop, "6102");
+  EXPECT_EQ(aliquotas(), (std::vector<double>{7, 4, 4, 4, 4, 7, 4, 0}));
+  // The values follow the rates: 3 × 12,35 at 7 %.
+  EXPECT_DOUBLE_EQ(j.itens()[0].icms_valor, 2.59);
+  j.setCampo(j.nota(), "CADASTRO_ID", static_cast<int>(contribuintes["RJ"]));
+  j.edtClienteChange();
+  EXPECT_EQ(aliquotas(), (std::vector<double>{12, 4, 4, 4, 4, 12, 4, 0}));
+  // On the "Impostos" page the operator types another rate for the first item.
+  dmNFE->memProdutos.setAtual(0);
+  ASSERT_TRUE(j.digitarAliquota(FrmCadNfeDados::kLegendaAliquotaIcms, "10"));
+  EXPECT_DOUBLE_EQ(j.itens()[0].icms_valor, 3.71);
+  // Leaving the direction or the recipient as they were keeps it.
+  j.wwDBComboBox2Exit();
+  j.edtClienteChange();
+  EXPECT_EQ(j.itens()[0].icms_aliquota, 10);
+  ASSERT_TRUE(j.Gravar());
+  fiscal::FyxoNFe& componente = j.componente().NFe();
+  componente.NotasFiscais().Clear();
+  ASSERT_TRUE(frontend::GerarNFe(*dmNFE, componente, j.idnfe, ui, {clock.now(), {}}));
+  const auto& n = componente.NotasFiscais().Items(0).NFe();
+  EXPECT_EQ(n.Det[0].Imposto.ICMS.pICMS, Currency::fromInt(10));
+  EXPECT_EQ(n.Det[5].Imposto.ICMS.pICMS, Currency::fromInt(12));
+  // Back to a recipient of the issuer's state: the products' own rates.
+  j.setCampo(j.nota(), "CADASTRO_ID", static_cast<int>(contribuintes["SP"]));
+  j.edtClienteChange();
+  EXPECT_EQ(aliquotas(), (std::vector<double>{18, 18, 18, 18, 18, 12, 12, 0}));
+}
+
+TEST_F(InterestadualNfeTest, ANewNoteIsForAFinalConsumerAndNoneWithoutStateRegistrationCanBeOtherwise) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+  janela->FormActivate();
+  EXPECT_TRUE(janela->consumidorFinal());
+  EXPECT_EQ(janela->nota().fieldByName("IND_FINAL").toInt(), 1);
+
+  for (const long long pessoa : {naoContribuintes["SP"], naoContribuintes["RJ"], kEstrangeiro * 1LL}) {
+    auto& j = nota(pessoa, false);
+    ui.shown.clear();
+    EXPECT_FALSE(j.Gravar());
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.shown.back().text, FrmCadNfeDados::kMsgConsumidorFinal);
+    EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+    EXPECT_EQ(scalar("select count(*) from nfe_produto_nota"), "0");
+    EXPECT_EQ(scalar("select count(*) from movimento_estoque"), "0");
+  }
+  // A saved note of a private person changed to "Não" keeps its row as it was.
+  auto& j = nota(naoContribuintes["RJ"], true);
+  ASSERT_TRUE(j.Gravar());
+  const std::string antes = coluna("concat(IND_FINAL, '/', VALOR_NF, '/', NUMERO)");
+  j.cbConsumidorFinalChange(false);
+  j.digitar("Valor do Frete", "1,00");
+  ui.shown.clear();
+  EXPECT_FALSE(j.Gravar());
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_EQ(ui.shown.back().text, FrmCadNfeDados::kMsgConsumidorFinal);
+  EXPECT_EQ(coluna("concat(IND_FINAL, '/', VALOR_NF, '/', NUMERO)"), antes);
+  // A company with its registration may buy for resale.
+  auto& revenda = nota(contribuintes["RJ"], false);
+  EXPECT_EQ(revenda.edfCfop, "6102");
+  ASSERT_TRUE(revenda.Gravar());
+  EXPECT_EQ(coluna("IND_FINAL"), "0");
+}
+
+TEST_F(InterestadualNfeTest, ANoteDueTheShareOfAStateWithoutItsRateIsNotSent) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  const std::string mensagem = "Alíquota interna de MG não cadastrada: Informações da NF-e → Alíquotas por UF";
+  // The internal rate typed as 0, then the row gone.
+  for (const bool semLinha : {false, true}) {
+    SCOPED_TRACE(semLinha ? "no row" : "rate 0");
+    if (semLinha)
+      db->executarSql("delete from aliquota_uf where UF = 'MG'");
+    else
+      digitarTaxa("MG", "0", "2");
+    const size_t pedidos = sefaz.requests().size();
+    auto& j = nota(naoContribuintes["MG"], true);
+    ui.shown.clear();
+    j.BtnGravarEnviarClick();
+    EXPECT_FALSE(j.fechar);
+    EXPECT_TRUE(j.envioFalhou);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.shown.back().text, mensagem);
+    // Saved as it was typed, never sent.
+    EXPECT_EQ(sefaz.requests().size(), pedidos);
+    EXPECT_EQ(coluna("EMITIDA"), "G");
+    EXPECT_EQ(coluna("coalesce(CHAVENFE, '')"), "");
+    EXPECT_EQ(coluna("coalesce(VALOR_ICMS_UF_DEST, -1)"), "-1");
+    // A company of the same state owes no share: its note goes.
+    auto& k = nota(contribuintes["MG"], true);
+    k.BtnGravarEnviarClick();
+    EXPECT_TRUE(k.fechar) << (ui.shown.empty() ? "" : ui.shown.back().text);
+  }
+}
+
+}  // namespace
