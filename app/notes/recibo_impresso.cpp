@@ -262,7 +262,7 @@ std::vector<DocumentoRecibo> desenhaReciboPagamento(const PagamentoParcela& p, c
 std::vector<DocumentoRecibo> desenhaVendasDia(const platform::Date& dia, const std::vector<VendaDiaTipoPag>& linhas,
                                               const AlturaTexto& altura) {
   Desenho r(altura, 10);
-  r.texto(r.linha(0), "Relatório vendas : " + platform::formatDateTime("ddmmyyyy", platform::DateTime(dia)));
+  r.texto(r.linha(0), "Relatório vendas : " + platform::formatDate(dia));
   int k = 2;
   double soma = 0;
   for (const auto& l : linhas) {

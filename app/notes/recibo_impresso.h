@@ -91,7 +91,7 @@ struct VendaDiaTipoPag {
   double total = 0;
   std::string TIPOPAG;
 };
-// The day's sales per payment type, headed with the day "DDMMYYYY".
+// The day's sales per payment type, headed with the day "dd/mm/yyyy".
 std::vector<DocumentoRecibo> desenhaVendasDia(const platform::Date& dia, const std::vector<VendaDiaTipoPag>& linhas,
                                               const AlturaTexto& h);
 // The daily sales report of a period, headed with its start date, rows ordered by date.

@@ -90,13 +90,17 @@ const char* const DmNFE::kQryRegistro61R =
     "group by month(nd.DATA_EMI), year(nd.DATA_EMI), np.NCM order by MES, ANO, np.NCM";
 const char* const DmNFE::kQryNfeZip =
     "select DATA_EMI, CHAVENFE from nfe_dados where EMITIDA = 'S' and DATA_EMI between ? and ?";
+// Only the sales the authority authorised and nobody cancelled: a refused, voided, pending or
+// cancelled sale is no sale of the period (its receivables stay on record, and a cancellation's
+// reversing rows are the cash box's). A sale is counted once per payment type it was paid with.
 const char* const DmNFE::kQryRelNfce_total_tipopag =
-    "select count(nf.`NFE_DADOS_ID`) contnota, SUM(`fi`.`VALORDADO`) valor, \n"
+    "select count(distinct nf.`NFE_DADOS_ID`) contnota, SUM(`fi`.`VALORDADO`) valor, \n"
     "tp.`DESCRICAO` tippag, nf.`DATA_EMI` \n"
     "from nfe_dados nf \n"
     "join financeiro fi on (`fi`.`ORIGEM_ID` = nf.`NFE_DADOS_ID` and fi.`ORIGEM` = 'NFSE') \n"
     "join `tipopag` tp on (fi.`TIPOPAG_ID` = tp.`TIPOPAG_ID`)\n"
-    "where nf.`DATA_EMI` between ? and ?\n"
+    "where nf.`DATA_EMI` between ? and ? and nf.`EMITIDA` = 'S' "
+    "and coalesce(nf.`CANCELADA`, 'N') <> 'S'\n"
     "group by tp.`DESCRICAO`, nf.`DATA_EMI`\n"
     "order by nf.data_emi desc, tp.`DESCRICAO`";
 

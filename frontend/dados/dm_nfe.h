@@ -102,7 +102,8 @@ class DmNFE {
   std::vector<QSqlRecord> qryRegistro61R(const platform::Date& dataini, const platform::Date& datafim);
   // Issue date and key of the authorised notes of the period.
   std::vector<QSqlRecord> qryNfeZip(const platform::Date& dataini, const platform::Date& datafim);
-  // NFC-e receivables per issue date and payment type, newest date first.
+  // The receivables of the authorised, uncancelled NFC-e per issue date and payment type, newest
+  // date first: the sales counted and their sum.
   std::vector<QSqlRecord> qryRelNfce_total_tipopag(const platform::Date& data1, const platform::Date& data2);
 
   // --- Edit sets (rows written when posted) ---------------------------------------------------

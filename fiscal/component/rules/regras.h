@@ -102,6 +102,7 @@ Tabela regrasAutXML();
 Tabela regrasItemTodos();
 Tabela regrasItemNFCe();
 Tabela regrasItem();
+Tabela regrasItemNFe();
 Tabela regrasItem400();
 Tabela regrasLote();
 Tabela regrasMedicamento();

@@ -178,6 +178,12 @@ constexpr Regra kNFe[] = {
      }},
     {790, "790-Rejeição: Operação com Exterior para destinatário Contribuinte de ICMS",
      [](const Contexto& c) { return c.n.Ide.idDest == doExterior && c.n.Dest.indIEDest != inNaoContribuinte; }},
+    // An export goes to a buyer abroad, who is never a contributor (790) and mostly buys for resale:
+    // the authority does not ask it to be a final consumer.
+    {696, "696-Rejeição: Operação com não contribuinte deve indicar operação com consumidor final",
+     [](const Contexto& c) {
+       return c.n.Dest.indIEDest == inNaoContribuinte && c.n.Ide.indFinal == cfNao && c.n.Ide.idDest != doExterior;
+     }},
     {769, "769-Rejeição: NF-e deve possuir o grupo de Formas de Pagamento",
      [](const Contexto& c) { return c.n.infNFe.Versao >= 4.0 && c.n.pag.Count() == 0; }},
     {768, "768-Rejeição: NF-e não deve possuir o grupo de Formas de Pagamento",

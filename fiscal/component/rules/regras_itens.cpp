@@ -1,5 +1,6 @@
-// The rules of each item (by model and layout, with its batches, medicines and fuel), of the
-// note's totals against the items' running sums, and of the payments.
+// The rules of each item (by model and layout, with its batches, medicines and fuel; an NF-e's
+// CFOP against its destination and the destination state's share), of the note's totals against
+// the items' running sums, and of the payments.
 
 #include "fiscal/component/rules/codigos_nfce.h"
 #include "fiscal/component/rules/regras.h"
@@ -123,6 +124,50 @@ constexpr Regra kItem[] = {
      }},
     {287, "287-Rejeição: Código Município do FG - ISSQN: dígito inválido [nItem: ",
      [](const Contexto& c) { return imp(c).ISSQN.cMunFG > 0 && !ValidarMunicipio(imp(c).ISSQN.cMunFG); }},
+};
+
+// The first digit of the item's CFOP ('\0' when it has none).
+char inicioCFOP(const Contexto& c) {
+  const std::string d = platform::onlyDigits(prod(c).CFOP);
+  return d.empty() ? '\0' : d[0];
+}
+bool cfopComecaCom(const Contexto& c, std::string_view digitos) {
+  const char i = inicioCFOP(c);
+  return i != '\0' && digitos.find(i) != std::string_view::npos;
+}
+// The recipient's state against the issuer's; a note without either compares nothing.
+bool ufsInformadas(const Contexto& c) { return !branco(c.n.Dest.EnderDest.UF) && !branco(c.n.Emit.EnderEmit.UF); }
+bool mesmaUF(const Contexto& c) { return ufsInformadas(c) && c.n.Dest.EnderDest.UF == c.n.Emit.EnderEmit.UF; }
+bool outraUF(const Contexto& c) { return ufsInformadas(c) && c.n.Dest.EnderDest.UF != c.n.Emit.EnderEmit.UF; }
+
+// The destination state's share (EC 87/2015, ICMS Agreement 236/2021): an exit to a final
+// consumer of another state who is not a contributor, by an issuer of the normal regime, owes the
+// group ICMSUFDest on every item whose CST charges own ICMS. The tree carries the group when its
+// pICMSInterPart is above 0, as the writer writes it.
+bool devePartilha(const Contexto& c) {
+  const NFe& n = c.n;
+  return n.Ide.tpNF == tnSaida && n.Ide.idDest == doInterestadual && n.Ide.indFinal == cfConsumidorFinal &&
+         n.Dest.indIEDest == inNaoContribuinte && n.Emit.CRT == crtRegimeNormal &&
+         ehCST(imp(c).ICMS.CST, {cst00, cst10, cst20, cst51, cst70, cst90});
+}
+
+// NF-e items (model 55): the CFOP against the note's direction and destination, and the
+// destination state's share. An NFC-e never reaches them: its own rules already refuse any CFOP
+// but a few internal exits (725), an entry (706), another state (707), a contributor (789) and a
+// note not for a final consumer (716).
+constexpr Regra kItemNFe[] = {
+    {518, "518-Rejeição: CFOP de entrada para NF-e de saída [nItem: ",
+     [](const Contexto& c) { return c.n.Ide.tpNF == tnSaida && cfopComecaCom(c, "123"); }},
+    {519, "519-Rejeição: CFOP de saída para NF-e de entrada [nItem: ",
+     [](const Contexto& c) { return c.n.Ide.tpNF == tnEntrada && cfopComecaCom(c, "567"); }},
+    {521,
+     "521-Rejeição: CFOP de Operação Estadual e UF do emitente difere da UF do destinatário para destinatário "
+     "contribuinte do ICMS. [nItem: ",
+     [](const Contexto& c) { return cfopComecaCom(c, "15") && outraUF(c) && c.n.Dest.indIEDest == inContribuinte; }},
+    {523, "523-Rejeição: CFOP não é de Operação Estadual e UF emitente igual a UF destinatário. [nItem: ",
+     [](const Contexto& c) { return cfopComecaCom(c, "2367") && mesmaUF(c); }},
+    {694, "694-Rejeição: Não informado o grupo de ICMS para a UF de destino [nItem: ",
+     [](const Contexto& c) { return devePartilha(c) && !maiorQueZero(imp(c).ICMSUFDest.pICMSInterPart); }},
 };
 
 // Layout 4.00 or more.
@@ -291,6 +336,7 @@ constexpr Regra kPagamentoCada[] = {
 Tabela regrasItemTodos() { return kItemTodos; }
 Tabela regrasItemNFCe() { return kItemNFCe; }
 Tabela regrasItem() { return kItem; }
+Tabela regrasItemNFe() { return kItemNFe; }
 Tabela regrasItem400() { return kItem400; }
 Tabela regrasLote() { return kLote; }
 Tabela regrasMedicamento() { return kMedicamento; }

@@ -75,6 +75,7 @@ class Validacao {
     rodarItem(regrasItemTodos());
     if (n.Ide.modelo == 65) rodarItem(regrasItemNFCe());
     rodarItem(regrasItem());
+    if (n.Ide.modelo == 55) rodarItem(regrasItemNFe());
     if (n.infNFe.Versao >= 4.0) {
       rodarItem(regrasItem400());
       if (!c_.combustivelOutraUF && !p.comb.UFcons.empty() && p.comb.UFcons != n.Emit.EnderEmit.UF)

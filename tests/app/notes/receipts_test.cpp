@@ -268,7 +268,7 @@ TEST(SalesPrintouts, TheDaysSalesAndThePaymentReceiptWriteTheirLines) {
                                   alturaFixa)[0];
   const int h = 30, y0 = 7 * h + 1;
   ASSERT_EQ(v.textos.size(), 4u);
-  EXPECT_EQ(v.textos[0], (TextoRecibo{"Relatório vendas : 02052026", 1, y0, 10}));
+  EXPECT_EQ(v.textos[0], (TextoRecibo{"Relatório vendas : 02/05/2026", 1, y0, 10}));
   EXPECT_EQ(v.textos[1], (TextoRecibo{"Dinheiro(2) =  15,50", 1, y0 + 2 * h, 10}));
   EXPECT_EQ(v.textos[3], (TextoRecibo{"Total das vendas : 19,50", 1, y0 + 5 * h, 10}));
 

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "app/notes/frm_fil_nota.h"
+#include "app/notes/frm_vis_nota_compra.h"
 #include "app/notes/relatorio_mensal.h"
 #include "app/notes/relatorio_vendas.h"
 #include "platform/report/report_preparer.h"
@@ -259,6 +260,25 @@ TEST_F(SalesPrintingTest, TheDailyReportPrintsOrSaysThereIsNoData) {
   for (const char* esperado : {"Relatório vendas : 01/05/2026", "TOTAL DO DIA 02/05/2026 = 10,00",
                                "TOTAL DO DIA 03/05/2026 = 5,50", "TOTAL DO PERIODO : 15,50"})
     EXPECT_NE(t.find(esperado), std::string::npos) << esperado << "\n" << t;
+}
+
+// The browse's day report, as its print button prints it for the footer's day: the date with its
+// separators, and the day's sales (not its purchases nor another day's sales) per payment type.
+TEST_F(SalesPrintingTest, TheBrowsesDayReportPrintsItsDateAsDdMmYyyyAndTheDaysSales) {
+  nota(-1, "2026-12-13", 10, 0);
+  nota(-1, "2026-12-13", 5.5, 0);
+  nota(1, "2026-12-13", 99, 0);   // a purchase
+  nota(-1, "2026-12-14", 7, 0);   // the next day
+  ImpressosVendas impressos = this->impressos();
+  FrmVisNotaCompra vendas(*ctx, ui, -1, &impressos);
+  vendas.FormCreate();
+  vendas.FormShow();
+  vendas.dataRodapeChange({2026, 12, 13});
+  vendas.btnPrintRodapeClick();
+  const std::string t = texto();
+  for (const char* esperado : {"Relatório vendas : 13/12/2026", "Dinheiro(2) = 15,50", "Total das vendas : 15,50"})
+    EXPECT_NE(t.find(esperado), std::string::npos) << esperado << "\n" << t;
+  EXPECT_EQ(t.find("13122026"), std::string::npos) << t;
 }
 
 }  // namespace

@@ -35,6 +35,13 @@ TEST(RegrasEnvioTest, TheValidatorsLinesBecomeOneLinePerFaultNamingTheItem) {
        "Item 1 (PRODUTO X): 766 - NFC-e Item com CST indevido\n"
        "Item 1 (PRODUTO X): 740 - NFC-e com CST 51-Diferimento\n"
        "564 - Total do Produto / Serviço difere do somatório dos itens"},
+      // The CFOP and destination rules: an authority's text ending with its own full stop.
+      {"Erro(s) nas Regras de negócios da nota: 17\r\n"
+       "696-Rejeição: Operação com não contribuinte deve indicar operação com consumidor final\r\n"
+       "523-Rejeição: CFOP não é de Operação Estadual e UF emitente igual a UF destinatário. [nItem: 2]\r\n",
+       "A nota não pode ser enviada: a SEFAZ a recusaria.\n"
+       "696 - Operação com não contribuinte deve indicar operação com consumidor final\n"
+       "Item 2 (PRODUTO Y): 523 - CFOP não é de Operação Estadual e UF emitente igual a UF destinatário."},
       // An item number the note does not hold is still told, without a description.
       {"Erro(s) nas Regras de negócios da nota: 17\r\n383-Rejeição: NFC-e Item com CSOSN indevido [nItem: 9]\r\n",
        "A nota não pode ser enviada: a SEFAZ a recusaria.\nItem 9: 383 - NFC-e Item com CSOSN indevido"},

@@ -161,6 +161,27 @@ TEST_F(RelNfceTest, TwoSalesOfADayPrintOneGroupWithALinePerPaymentTypeAndTheDays
   EXPECT_NE(dump.find("\"25,00\""), std::string::npos) << dump;
 }
 
+// A sale paid with two parts of one type is one sale of that type; a cancelled one (status 'C', or
+// only marked cancelled when its file was picked by hand) and a voided one are none.
+TEST_F(RelNfceTest, ASalePaidInTwoPartsOfOneTypeCountsOnceAndCancelledOrVoidedSalesNotAtAll) {
+  inserirNotas({{4, 13, "2026-01-12", 5}, {5, 14, "2026-01-12", 8, "C"}, {6, 15, "2026-01-12", 9, "I"},
+                {7, 16, "2026-01-12", 6}});
+  db->executarSql("update nfe_dados set CANCELADA = 'S' where NFE_DADOS_ID = 7");
+  db->executarSql(
+      "insert into financeiro (DE_ID, ORIGEM, ORIGEM_ID, TIPOPAG_ID, VALORDADO, DATA_VENCIMENTO, "
+      "DATA_VENCIMENTO_ORI) values (1, 'NFSE', 4, 1, 2, '2026-01-12', '2026-01-12'), "
+      "(1, 'NFSE', 4, 1, 3, '2026-01-12', '2026-01-12'), (1, 'NFSE', 5, 1, 8, '2026-01-12', '2026-01-12'), "
+      "(1, 'NFSE', 6, 1, 9, '2026-01-12', '2026-01-12'), (1, 'NFSE', 7, 1, 6, '2026-01-12', '2026-01-12')");
+  FrmRelNfce janela(*dmNFE, clock, platform::printers::Printers(""), fontes);
+  const auto linhas = janela.linhas({2026, 1, 12}, {2026, 1, 12});
+  ASSERT_EQ(linhas.size(), 2u);
+  EXPECT_EQ(linhas[1].tippag, "Dinheiro (NFC-e)");
+  EXPECT_EQ(linhas[1].contnota, 2);
+  EXPECT_DOUBLE_EQ(linhas[1].valor, 15);
+  EXPECT_EQ(linhas[0].contnota, 1);
+  EXPECT_DOUBLE_EQ(linhas[0].valor, 15);
+}
+
 TEST_F(RelNfceTest, AnEmptyPeriodPrintsTheTitleAndAZeroTotal) {
   FrmRelNfce janela(*dmNFE, clock, platform::printers::Printers(""), fontes);
   // Dates are compared as dates: a start after the end yields no row.
@@ -182,8 +203,8 @@ TEST_F(RelNfceTest, ThePaperWidthChoosesTheLayoutAndTheMonthPrintsFromItsFirstTo
   janela.RadioGroup1Click(2);  // "Período": nothing until "Imprimir"
   EXPECT_TRUE(janela.edtIni.isNull());
   const std::string mes = imprimir(1, 201);
-  EXPECT_NE(mes.find("7,00"), std::string::npos) << mes;  // a failed sale counts too
-  EXPECT_NE(mes.find("32,00"), std::string::npos) << mes;
+  EXPECT_EQ(mes.find("7,00"), std::string::npos) << mes;  // a refused sale is none
+  EXPECT_NE(mes.find("25,00"), std::string::npos) << mes;
   // The two layouts place the same texts in strips of their own widths.
   auto larguraDaFaixa = [&](RelNfceLayout::Largura l) {
     RelNfceLayout layout(l, {}, "");

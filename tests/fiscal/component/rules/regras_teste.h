@@ -36,6 +36,40 @@ inline nfe::NFe nfeValida() {
   n.Ide.dSaiEnt = platform::DateTime();
   n.Det[0].Prod.cEAN = "SEM GTIN";
   n.Det[0].Prod.cEANTrib = "SEM GTIN";
+  // The company without state registration buys as a final consumer (696).
+  n.Ide.indFinal = cfConsumidorFinal;
+  rechavear(n);
+  return n;
+}
+
+// The valid NF-e sent to a person (CPF, not a contributor) in Rio de Janeiro: an interstate exit
+// under CFOP 6102 whose item (CST 00, 18 % on 3,00) carries the destination state's share, Rio's
+// 20 % (with 2 % FCP) less the interstate 12 %.
+inline nfe::NFe nfeInterestadualValida() {
+  nfe::NFe n = nfeValida();
+  n.Ide.idDest = doInterestadual;
+  n.Dest.CNPJCPF = nfetest::kCPFValido;
+  n.Dest.xNome = "CLIENTE PESSOA FISICA";
+  n.Dest.EnderDest.UF = "RJ";
+  n.Dest.EnderDest.cMun = 3304557;
+  n.Dest.EnderDest.xMun = "RIO DE JANEIRO";
+  n.Dest.EnderDest.CEP = 20010000;
+  n.Det[0].Prod.CFOP = "6102";
+  nfe::ICMS& icms = n.Det[0].Imposto.ICMS;
+  icms.pICMS = platform::Currency::fromInt(12);
+  icms.vICMS = platform::Currency::fromDouble(0.36);
+  n.Total.ICMSTot.vICMS = icms.vICMS;
+  nfe::ICMSUFDest& u = n.Det[0].Imposto.ICMSUFDest;
+  u.vBCUFDest = u.vBCFCPUFDest = platform::Currency::fromInt(3);
+  u.pFCPUFDest = platform::Currency::fromInt(2);
+  u.pICMSUFDest = platform::Currency::fromInt(20);
+  u.pICMSInter = platform::Currency::fromInt(12);
+  u.pICMSInterPart = platform::Currency::fromInt(100);
+  u.vFCPUFDest = platform::Currency::fromDouble(0.06);
+  u.vICMSUFDest = platform::Currency::fromDouble(0.24);
+  nfe::ICMSTot& t = n.Total.ICMSTot;
+  t.vFCPUFDest = u.vFCPUFDest;
+  t.vICMSUFDest = u.vICMSUFDest;
   rechavear(n);
   return n;
 }

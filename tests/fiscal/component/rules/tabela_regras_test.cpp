@@ -434,18 +434,23 @@ const std::vector<Caso>& casos() {
        {"794-Rejeição: NF-e com indicativo de NFC-e com entrega a domicílio"}},
       {237, kNFe, [](NFe& n, ConfiguracoesNFe&) { n.Dest.CNPJCPF = "12345678908"; },
        [](NFe& n, ConfiguracoesNFe&) { n.Dest.CNPJCPF = ""; }, {"237-Rejeição: CPF do destinatário inválido"}},
+      // To a contributor: a person would owe the destination's share as well (694).
       {721, kNFe,
        [](NFe& n, ConfiguracoesNFe&) {
          n.Ide.idDest = doInterestadual;
          n.Dest.CNPJCPF = " ";
+         n.Dest.indIEDest = inContribuinte;
        },
        [](NFe& n, ConfiguracoesNFe&) { n.Dest.CNPJCPF = ""; },
        {"721-Rejeição: Operação interestadual deve informar CNPJ ou CPF"}},
-      {723, kNFe, [](NFe& n, ConfiguracoesNFe&) { n.Dest.idEstrangeiro = "AB123"; },
+      // A contributor buying for resale: a non-contributor would draw 696 as well.
+      {723, kNFe,
        [](NFe& n, ConfiguracoesNFe&) {
          n.Dest.idEstrangeiro = "AB123";
-         n.Ide.indFinal = cfConsumidorFinal;
+         n.Ide.indFinal = cfNao;
+         n.Dest.indIEDest = inContribuinte;
        },
+       [](NFe& n, ConfiguracoesNFe&) { n.Dest.idEstrangeiro = "AB123"; },
        {"723-Rejeição: Operação interna com idEstrangeiro informado deve ser para consumidor final"}},
       {724, kNFe, [](NFe& n, ConfiguracoesNFe&) { n.Dest.xNome = " "; }, nada,
        {"724-Rejeição: NF-e sem o nome do destinatário"}},
@@ -469,6 +474,8 @@ const std::vector<Caso>& casos() {
          n.Ide.idDest = doInterestadual;
          n.Dest.EnderDest.UF = "EX";
          n.Dest.EnderDest.cMun = 9999999;
+         n.Dest.indIEDest = inContribuinte;
+         P(n).CFOP = "6102";
        },
        nada, {"771-Rejeição: Operação Interestadual e UF de destino com EX"}},
       {773, kNFe,
@@ -484,8 +491,29 @@ const std::vector<Caso>& casos() {
          n.Dest.EnderDest.UF = "EX";
          n.Dest.EnderDest.cMun = 9999999;
          n.Dest.indIEDest = inContribuinte;
+         P(n).CFOP = "7102";
        },
        nada, {"790-Rejeição: Operação com Exterior para destinatário Contribuinte de ICMS"}},
+      // An export to a buyer abroad may be for resale.
+      {696, kNFe, [](NFe& n, ConfiguracoesNFe&) { n.Ide.indFinal = cfNao; },
+       [](NFe& n, ConfiguracoesNFe&) {
+         n.Ide.indFinal = cfNao;
+         n.Ide.idDest = doExterior;
+         n.Dest.EnderDest.UF = "EX";
+         n.Dest.EnderDest.cMun = 9999999;
+         P(n).CFOP = "7102";
+       },
+       {"696-Rejeição: Operação com não contribuinte deve indicar operação com consumidor final"}},
+      {696, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         n.Ide.indFinal = cfNao;
+         n.Dest.indIEDest = inNaoContribuinte;
+       },
+       [](NFe& n, ConfiguracoesNFe&) {
+         n.Ide.indFinal = cfNao;
+         n.Dest.indIEDest = inContribuinte;
+       },
+       {"696-Rejeição: Operação com não contribuinte deve indicar operação com consumidor final"}},
       {769, kNFe, [](NFe& n, ConfiguracoesNFe&) { n.pag.Clear(); }, nada,
        {"769-Rejeição: NF-e deve possuir o grupo de Formas de Pagamento"}},
       {768, kNFe, [](NFe& n, ConfiguracoesNFe&) { n.infNFe.Versao = 3.10; },
@@ -504,6 +532,7 @@ const std::vector<Caso>& casos() {
       {868, kNFe,
        [](NFe& n, ConfiguracoesNFe&) {
          n.Ide.idDest = doInterestadual;
+         n.Dest.indIEDest = inContribuinte;
          n.Transp.Reboque.New();
        },
        [](NFe& n, ConfiguracoesNFe&) { n.Transp.Reboque.New(); },
@@ -685,6 +714,59 @@ const std::vector<Caso>& casos() {
          I(n).ISSQN.cMunFG = nfetest::kSaoPaulo;
        },
        {"287-Rejeição: Código Município do FG - ISSQN: dígito inválido [nItem: 1]"}},
+      // The CFOP against the note's direction and destination (NF-e items).
+      {518, kNFe, [](NFe& n, ConfiguracoesNFe&) { P(n).CFOP = "1102"; },
+       [](NFe& n, ConfiguracoesNFe&) { P(n).CFOP = "5.102"; },
+       {"518-Rejeição: CFOP de entrada para NF-e de saída [nItem: 1]"}},
+      {519, kNFe, [](NFe& n, ConfiguracoesNFe&) { n.Ide.tpNF = tnEntrada; },
+       [](NFe& n, ConfiguracoesNFe&) {
+         n.Ide.tpNF = tnEntrada;
+         P(n).CFOP = "1102";
+       },
+       {"519-Rejeição: CFOP de saída para NF-e de entrada [nItem: 1]"}},
+      // 5102 to a contributor in another state; 6102 is its CFOP.
+      {521, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         n.Ide.idDest = doInterestadual;
+         n.Dest.EnderDest.UF = "RJ";
+         n.Dest.indIEDest = inContribuinte;
+       },
+       [](NFe& n, ConfiguracoesNFe&) {
+         n.Ide.idDest = doInterestadual;
+         n.Dest.EnderDest.UF = "RJ";
+         n.Dest.indIEDest = inContribuinte;
+         P(n).CFOP = "6102";
+       },
+       {"521-Rejeição: CFOP de Operação Estadual e UF do emitente difere da UF do destinatário para destinatário "
+        "contribuinte do ICMS. [nItem: 1]"}},
+      // 6101 within the state.
+      {523, kNFe, [](NFe& n, ConfiguracoesNFe&) { P(n).CFOP = "6101"; },
+       [](NFe& n, ConfiguracoesNFe&) {
+         P(n).CFOP = "6101";
+         n.Ide.idDest = doInterestadual;
+         n.Dest.EnderDest.UF = "MG";
+         n.Dest.indIEDest = inContribuinte;
+       },
+       {"523-Rejeição: CFOP não é de Operação Estadual e UF emitente igual a UF destinatário. [nItem: 1]"}},
+      {523, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         n.Ide.tpNF = tnEntrada;
+         P(n).CFOP = "2102";
+       },
+       [](NFe& n, ConfiguracoesNFe&) {
+         n.Ide.tpNF = tnEntrada;
+         P(n).CFOP = "1102";
+       },
+       {"523-Rejeição: CFOP não é de Operação Estadual e UF emitente igual a UF destinatário. [nItem: 1]"}},
+      // The interstate sale to a person without its destination share.
+      {694, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         n = nfeInterestadualValida();
+         I(n).ICMSUFDest = nfe::ICMSUFDest();
+         T(n).vFCPUFDest = T(n).vICMSUFDest = C(0);
+       },
+       [](NFe& n, ConfiguracoesNFe&) { n = nfeInterestadualValida(); },
+       {"694-Rejeição: Não informado o grupo de ICMS para a UF de destino [nItem: 1]"}},
       {611, kNFe,
        [](NFe& n, ConfiguracoesNFe&) {
          P(n).cEAN = "7891000000015";
@@ -784,6 +866,7 @@ const std::vector<Caso>& casos() {
       {772, kNFe,
        [](NFe& n, ConfiguracoesNFe&) {
          n.Ide.idDest = doInterestadual;
+         n.Dest.indIEDest = inContribuinte;
          n.Entrega.UF = "SP";
        },
        [](NFe& n, ConfiguracoesNFe&) {
@@ -942,7 +1025,7 @@ TEST_F(TabelaRegras, EveryRuleOfTheValidatorHasARow) {
       768, 864, 868, 895, 896, 857, 894, 867, 872, 325, 323, 777, 383, 766, 725, 774, 736, 737, 738, 348, 740,
       741, 742, 743, 746, 749, 629, 630, 528, 625, 530, 287, 611, 882, 885, 612, 884, 886, 879, 489, 854,
       877, 870, 873, 461, 855, 772, 531, 532, 795, 533, 534, 564, 535, 536, 537, 601, 538, 602, 603, 604, 608,
-      609, 861, 862, 859, 863, 610, 685, 767, 899, 865, 866, 869, 871};
+      609, 861, 862, 859, 863, 610, 685, 767, 899, 865, 866, 869, 871, 518, 519, 521, 523, 694, 696};
   for (int r : kRegras) {
     bool achou = false;
     for (const Caso& c : casos()) achou = achou || c.codigo == r;

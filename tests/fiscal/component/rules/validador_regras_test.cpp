@@ -3,6 +3,7 @@
 // delivery, the complementary note's references, the access-key check, and notes with nothing in
 // them.
 
+#include <algorithm>
 #include <regex>
 #include <vector>
 
@@ -171,6 +172,12 @@ TEST_F(Validador, TheNoteTotalLeavesTheDesoneratedICMSAsideAndIsNotCheckedForAnI
     SCOPED_TRACE(std::string(c.cfop) + " " + std::to_string(c.vNF));
     NFe n = nfeValida();
     n.Det[0].Prod.CFOP = c.cfop;
+    if (c.cfop[0] == '3') {  // an import enters from the supplier abroad
+      n.Ide.tpNF = tnEntrada;
+      n.Ide.idDest = doExterior;
+      n.Dest.EnderDest.UF = "EX";
+      n.Dest.EnderDest.cMun = 9999999;
+    }
     n.Det[0].Imposto.ICMS.vICMSDeson = C(0.5);
     n.Total.ICMSTot.vICMSDeson = C(0.5);
     n.Total.ICMSTot.vNF = C(c.vNF);
@@ -366,6 +373,135 @@ TEST_F(Validador, NotesTheAuthorityAuthorisedPassEveryRuleAlsoReadBackFromTheirT
   NFe n = corpus::notaDoFisco();
   n.Ide.procEmi = peAplicativoContribuinte;
   EXPECT_NE(validar(n).find("\r\n502-"), std::string::npos);
+}
+
+// ---- the CFOP against the destination, and the destination state's share ----
+
+bool temLinha(const std::string& texto, int codigo) {
+  const std::vector<int> c = codigos(texto);
+  return std::find(c.begin(), c.end(), codigo) != c.end();
+}
+
+// The interstate sale to a person with its item's group taken away.
+NFe semPartilha() {
+  NFe n = nfeInterestadualValida();
+  n.Det[0].Imposto.ICMSUFDest = nfe::ICMSUFDest();
+  n.Total.ICMSTot.vFCPUFDest = n.Total.ICMSTot.vICMSUFDest = C(0);
+  return n;
+}
+
+TEST_F(Validador, TheDestinationShareIsOwedExactlyWhenEveryConditionHolds) {
+  using Mudanca = void (*)(NFe&);
+  const struct {
+    const char* nome;
+    Mudanca mudar;
+    bool devido;
+  } casos[] = {
+      {"as sold", [](NFe&) {}, true},
+      {"CST 10", [](NFe& n) { n.Det[0].Imposto.ICMS.CST = cst10; }, true},
+      {"CST 20", [](NFe& n) { n.Det[0].Imposto.ICMS.CST = cst20; }, true},
+      {"CST 51", [](NFe& n) { n.Det[0].Imposto.ICMS.CST = cst51; }, true},
+      {"CST 70", [](NFe& n) { n.Det[0].Imposto.ICMS.CST = cst70; }, true},
+      {"CST 90", [](NFe& n) { n.Det[0].Imposto.ICMS.CST = cst90; }, true},
+      {"CST 40", [](NFe& n) { n.Det[0].Imposto.ICMS.CST = cst40; }, false},
+      {"CST 41", [](NFe& n) { n.Det[0].Imposto.ICMS.CST = cst41; }, false},
+      {"CST 50", [](NFe& n) { n.Det[0].Imposto.ICMS.CST = cst50; }, false},
+      {"CST 60", [](NFe& n) { n.Det[0].Imposto.ICMS.CST = cst60; }, false},
+      {"a contributor", [](NFe& n) { n.Dest.indIEDest = inContribuinte; }, false},
+      {"exempt from registration", [](NFe& n) { n.Dest.indIEDest = inIsento; }, false},
+      {"not a final consumer", [](NFe& n) { n.Ide.indFinal = cfNao; }, false},
+      {"within the state",
+       [](NFe& n) {
+         n.Ide.idDest = doInterna;
+         n.Dest.EnderDest.UF = "SP";
+         n.Det[0].Prod.CFOP = "5102";
+       },
+       false},
+      {"an entry",
+       [](NFe& n) {
+         n.Ide.tpNF = tnEntrada;
+         n.Det[0].Prod.CFOP = "2202";
+       },
+       false},
+      {"the Simples",
+       [](NFe& n) {
+         n.Emit.CRT = crtSimplesNacional;
+         n.Det[0].Imposto.ICMS.CSOSN = csosn102;
+       },
+       false},
+      {"the Simples over its limit", [](NFe& n) { n.Emit.CRT = crtSimplesExcessoReceita; }, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    NFe sem = semPartilha();
+    c.mudar(sem);
+    rechavear(sem);
+    EXPECT_EQ(temLinha(validar(sem), 694), c.devido);
+    // With its group the note never draws the line.
+    NFe com = nfeInterestadualValida();
+    c.mudar(com);
+    rechavear(com);
+    EXPECT_FALSE(temLinha(validar(com), 694));
+  }
+}
+
+TEST_F(Validador, EachItemOwesItsOwnShareAndTheLineNamesTheOneWithout) {
+  NFe n = nfeInterestadualValida();
+  nfe::DetCollectionItem& d = n.Det.New() = n.Det[0];
+  d.Prod.nItem = 2;
+  d.Imposto.ICMSUFDest = nfe::ICMSUFDest();
+  nfe::DetCollectionItem& isento = n.Det.New() = n.Det[0];
+  isento.Prod.nItem = 3;
+  isento.Imposto.ICMS.CST = cst40;
+  isento.Imposto.ICMS.vBC = isento.Imposto.ICMS.pICMS = isento.Imposto.ICMS.vICMS = C(0);
+  isento.Imposto.ICMSUFDest = nfe::ICMSUFDest();
+  nfe::ICMSTot& t = n.Total.ICMSTot;
+  t.vBC = C(6);
+  t.vICMS = C(0.72);
+  t.vProd = C(9);
+  t.vPIS = C(0.15);
+  t.vCOFINS = C(0.69);
+  t.vNF = n.pag[0].vPag = C(9);
+  EXPECT_EQ(validar(n), texto(1234, {"694-Rejeição: Não informado o grupo de ICMS para a UF de destino [nItem: 2]"}));
+}
+
+// The notes as the authority receives them: written to XML and read back, the group is there
+// exactly when the tree had it, and the CFOP rules read what the text carries.
+TEST_F(Validador, TheNewRulesJudgeTheNoteReadBackFromItsText) {
+  const auto lida = [](NFe n) {
+    const std::string xml = nfetest::Escrever(n).xml;
+    NFe l;
+    l.SetXMLString(xml);
+    return l;
+  };
+  EXPECT_EQ(validar(lida(nfeInterestadualValida())), "");
+  EXPECT_EQ(validar(lida(semPartilha())),
+            texto(1234, {"694-Rejeição: Não informado o grupo de ICMS para a UF de destino [nItem: 1]"}));
+  // CFOP 6101 with idDest 1, and 5102 to a contributor in another state.
+  NFe dentro = nfeValida();
+  dentro.Det[0].Prod.CFOP = "6101";
+  EXPECT_EQ(validar(lida(dentro)),
+            texto(1234, {"523-Rejeição: CFOP não é de Operação Estadual e UF emitente igual a UF destinatário. "
+                         "[nItem: 1]"}));
+  NFe fora = nfeValida();
+  fora.Ide.idDest = doInterestadual;
+  fora.Dest.EnderDest.UF = "MG";
+  fora.Dest.indIEDest = inContribuinte;
+  fora.Dest.IE = "0623079040081";
+  EXPECT_EQ(validar(lida(fora)),
+            texto(1234, {"521-Rejeição: CFOP de Operação Estadual e UF do emitente difere da UF do destinatário "
+                         "para destinatário contribuinte do ICMS. [nItem: 1]"}));
+}
+
+// An NFC-e to an unidentified consumer has no recipient's state; its own rules judge its CFOP,
+// and none of the NF-e's destination rules adds a line to it.
+TEST_F(Validador, AnNFCeGetsNoneOfTheNFeDestinationRules) {
+  NFe n = nfceValida();
+  EXPECT_EQ(validar(n), "");
+  n.Det[0].Prod.CFOP = "6102";
+  n.Ide.indFinal = cfNao;
+  rechavear(n);
+  EXPECT_EQ(codigos(validar(n)), (std::vector<int>{716, 725}));
 }
 
 }  // namespace
