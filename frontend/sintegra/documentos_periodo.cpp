@@ -4,9 +4,18 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <exception>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -49,25 +58,32 @@ std::string nomeDaNota(const LinhaNota& l) {
          ", série " + std::to_string(l.serie);
 }
 
-// The documents folder's "<key>-nfe.xml" files, found in any letter case. Names in another case
-// are looked up in one listing of the folder, made on the first miss.
+// The documents folder's "<key>-nfe.xml" files: under the exact name (tried by opening it), else
+// in another letter case, looked up in one listing of the folder made on the first miss.
 class PastaDocs {
  public:
   explicit PastaDocs(const std::filesystem::path& pasta) : pasta_(platform::paths::findAnyCase(pasta)) {}
 
-  std::optional<std::filesystem::path> arquivo(const std::string& chave) {
+  static std::string nome(const std::string& chave) {
     const std::string limpa = platform::trim(chave);
     // A key is digits only; anything else in the column names no file of the folder.
-    if (limpa.empty() || limpa.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    const std::string nome = limpa + "-nfe.xml";
-    std::error_code erro;
-    if (std::filesystem::is_regular_file(pasta_ / nome, erro)) return pasta_ / nome;
+    if (limpa.empty() || limpa.find_first_not_of("0123456789") != std::string::npos) return {};
+    return limpa + "-nfe.xml";
+  }
+  std::filesystem::path exato(const std::string& chave) const {
+    const std::string n = nome(chave);
+    return n.empty() ? std::filesystem::path() : pasta_ / n;
+  }
+  std::optional<std::filesystem::path> emOutraCaixa(const std::string& chave) {
+    const std::string n = nome(chave);
+    if (n.empty()) return std::nullopt;
     if (!porNome_) {
       porNome_.emplace();
+      std::error_code erro;
       for (std::filesystem::directory_iterator it(pasta_, erro), fim; !erro && it != fim; it.increment(erro))
         if (it->is_regular_file(erro)) porNome_->emplace(platform::lower(it->path().filename().string()), it->path());
     }
-    const auto achado = porNome_->find(platform::lower(nome));
+    const auto achado = porNome_->find(platform::lower(n));
     if (achado == porNome_->end()) return std::nullopt;
     return achado->second;
   }
@@ -77,19 +93,42 @@ class PastaDocs {
   std::optional<std::unordered_map<std::string, std::filesystem::path>> porNome_;
 };
 
-// The filed document, read as the authority holds it; it must be the note of the row.
-void lerArquivo(const std::filesystem::path& arquivo, const LinhaNota& linha, NFe& nota) {
-  const std::string nome = nomeDaNota(linha);
-  std::ifstream in(arquivo, std::ios::binary);
-  if (!in) throw std::runtime_error("Não foi possível ler o arquivo XML da " + nome + ": " + arquivo.string());
-  in.seekg(0, std::ios::end);
-  const std::streamoff tamanho = in.tellg();
-  if (tamanho < 0 || static_cast<uint64_t>(tamanho) > fiscal::nfe::NFeR::kTamanhoMaximo)
+// The text of the file, nothing when there is no such file. A year of documents is thousands of
+// files: each is opened, measured and read with a system call apiece.
+std::optional<std::string> lerSeExiste(const std::filesystem::path& arquivo, const std::string& nome) {
+  if (arquivo.empty()) return std::nullopt;
+  const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throw std::runtime_error("Não foi possível ler o arquivo XML da " + nome + ": " + arquivo.string() + " (" +
+                             std::strerror(errno) + ")");
+  }
+  struct Fecha {
+    int fd;
+    ~Fecha() { ::close(fd); }
+  } fecha{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (static_cast<uint64_t>(st.st_size) > fiscal::nfe::NFeR::kTamanhoMaximo)
     throw std::runtime_error("Arquivo XML da " + nome + " grande demais: " + arquivo.string());
-  in.seekg(0, std::ios::beg);
-  std::string texto(static_cast<size_t>(tamanho), '\0');
-  if (!in.read(texto.data(), tamanho))
-    throw std::runtime_error("Não foi possível ler o arquivo XML da " + nome + ": " + arquivo.string());
+  std::string texto(static_cast<size_t>(st.st_size), '\0');
+  size_t lido = 0;
+  while (lido < texto.size()) {
+    const ssize_t n = ::read(fd, texto.data() + lido, texto.size() - lido);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      throw std::runtime_error("Não foi possível ler o arquivo XML da " + nome + ": " + arquivo.string() + " (" +
+                               std::strerror(errno) + ")");
+    if (n == 0) break;  // the file shrank while read: what is there is judged by the reader
+    lido += static_cast<size_t>(n);
+  }
+  texto.resize(lido);
+  return texto;
+}
+
+// The filed document, read as the authority holds it; it must be the note of the row.
+void lerDocumento(std::string texto, const std::filesystem::path& arquivo, const LinhaNota& linha, NFe& nota) {
+  const std::string nome = nomeDaNota(linha);
   fiscal::nfe::NFeR leitor(nota);
   leitor.Leitor.setArquivo(std::move(texto));
   try {
@@ -101,6 +140,14 @@ void lerArquivo(const std::filesystem::path& arquivo, const LinhaNota& linha, NF
   if (chave != platform::trim(linha.chave) || nota.Ide.nNF != linha.numero || nota.Ide.modelo != linha.modelo)
     throw std::runtime_error("O arquivo " + arquivo.string() + " não é o XML da " + nome + " (chave " + linha.chave +
                              ").");
+}
+
+// Reads the note's filed document into `nota`; false when the file is not there.
+bool lerArquivo(const std::filesystem::path& arquivo, const LinhaNota& linha, NFe& nota) {
+  auto texto = lerSeExiste(arquivo, nomeDaNota(linha));
+  if (!texto) return false;
+  lerDocumento(std::move(*texto), arquivo, linha, nota);
+  return true;
 }
 
 // The note built again from its rows, as its XML was made.
@@ -330,20 +377,51 @@ ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo) {
     }
   }
 
+  // Reading one filed document does not depend on the others: the documents of a batch are read by
+  // a few threads at once, then added up in the order of the list on this thread, which also owns
+  // the database connection the notes without their XML are built from. An error is the first
+  // one in the list's order, as a reading one by one would meet it.
   AcumuladorPeriodo acumulador(periodo.inicial, periodo.final);
   PastaDocs docs(periodo.docs);
-  for (const LinhaNota& linha : notas) {
-    NFe nota;
-    if (const auto arquivo = docs.arquivo(linha.chave)) {
-      lerArquivo(*arquivo, linha, nota);
-    } else {
-      montarDasLinhas(dm, linha, nota);
-      acumulador.aviso(nomeDaNota(linha) + ": arquivo XML não encontrado em Docs; informada pelos dados gravados.");
+  constexpr size_t kLote = 512;
+  const unsigned leitores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  for (size_t inicio = 0; inicio < notas.size(); inicio += kLote) {
+    const size_t n = std::min(kLote, notas.size() - inicio);
+    std::vector<NFe> lidas(n);
+    std::vector<char> achadas(n, 0);
+    std::vector<std::exception_ptr> erros(n);
+    std::atomic<size_t> proxima{0};
+    auto ler = [&] {
+      for (size_t i; (i = proxima++) < n;) {
+        const LinhaNota& linha = notas[inicio + i];
+        try {
+          achadas[i] = lerArquivo(docs.exato(linha.chave), linha, lidas[i]);
+        } catch (...) {
+          erros[i] = std::current_exception();
+        }
+      }
+    };
+    {
+      std::vector<std::jthread> outros;
+      for (unsigned t = 1; t < leitores && t < n; ++t) outros.emplace_back(ler);
+      ler();
     }
-    if (linha.modelo == frontend::kModeloNFe)
-      acumulador.nfe(nota, linha.cancelada);
-    else
-      acumulador.nfce(nota);
+    for (size_t i = 0; i < n; ++i) {
+      const LinhaNota& linha = notas[inicio + i];
+      if (erros[i]) std::rethrow_exception(erros[i]);
+      if (!achadas[i]) {
+        const auto outro = docs.emOutraCaixa(linha.chave);
+        if (!outro || !lerArquivo(*outro, linha, lidas[i])) {
+          montarDasLinhas(dm, linha, lidas[i]);
+          acumulador.aviso(nomeDaNota(linha) +
+                           ": arquivo XML não encontrado em Docs; informada pelos dados gravados.");
+        }
+      }
+      if (linha.modelo == frontend::kModeloNFe)
+        acumulador.nfe(lidas[i], linha.cancelada);
+      else
+        acumulador.nfce(lidas[i]);
+    }
   }
   return acumulador.concluir();
 }
