@@ -338,9 +338,8 @@ int modoSintegraBench(std::vector<std::string> args) {
         total += valor;
         sqlItens += std::string(sqlItens.empty() ? "" : ",") + "(" + std::to_string(id) + "," +
                     std::to_string(produto0 + produto) + ",1," + sqlNum(valor.toDouble()) + "," +
-                    sqlNum(valor.toDouble()) + "," + (tributado ? "0" : "4") + "," +
-                    sqlNum(imposto.vBC.toDouble()) + "," + (tributado ? "18" : "0") + "," +
-                    sqlNum(imposto.vICMS.toDouble()) + ",5102)";
+                    sqlNum(valor.toDouble()) + "," + (tributado ? "0" : "4") + "," + sqlNum(imposto.vBC.toDouble()) +
+                    "," + (tributado ? "18" : "0") + "," + sqlNum(imposto.vICMS.toDouble()) + ",5102)";
       }
       nota.Total.ICMSTot.vBC = base;
       nota.Total.ICMSTot.vICMS = icms;

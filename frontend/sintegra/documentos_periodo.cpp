@@ -153,8 +153,7 @@ bool lerArquivo(const std::filesystem::path& arquivo, const LinhaNota& linha, NF
 // The note built again from its rows, as its XML was made.
 void montarDasLinhas(DmNFE& dm, const LinhaNota& linha, NFe& nota) {
   const std::vector<QSqlRecord> linhas = dm.qryNfeEnvia(linha.id);
-  if (linhas.empty())
-    throw std::runtime_error(nomeDaNota(linha) + ": sem o arquivo XML em Docs e sem itens gravados.");
+  if (linhas.empty()) throw std::runtime_error(nomeDaNota(linha) + ": sem o arquivo XML em Docs e sem itens gravados.");
   frontend::OpcoesMontagem opcoes;
   opcoes.agora = platform::DateTime(linha.data);
   opcoes.modelo = linha.modelo;
@@ -190,10 +189,8 @@ ValoresItem valoresDoItem(const DetCollectionItem& d) {
             icms.vICMSST + icms.vFCPST - icms.vICMSDeson;
   v.base = icms.vBC;
   v.icms = icms.vICMS;
-  if (semTributacao(icms))
-    v.isentas = v.valor;
-  else if (v.valor > v.base)
-    v.outras = v.valor - v.base;
+  if (semTributacao(icms)) v.isentas = v.valor;
+  else if (v.valor > v.base) v.outras = v.valor - v.base;
   return v;
 }
 
@@ -355,8 +352,8 @@ ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo) {
   std::vector<LinhaNota> notas;
   {
     auto data = [](const platform::Date& d) { return QVariant(QDate(d.year, d.month, d.day)); };
-    QSqlQuery q = dm.dmDb().session().execBound(kQryNotasPeriodo,
-                                                {data(periodo.inicial), data(periodo.final), periodo.emitente});
+    QSqlQuery q =
+        dm.dmDb().session().execBound(kQryNotasPeriodo, {data(periodo.inicial), data(periodo.final), periodo.emitente});
     while (q.next()) {
       LinhaNota l;
       l.id = q.value(0).toInt();
@@ -413,14 +410,11 @@ ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo) {
         const auto outro = docs.emOutraCaixa(linha.chave);
         if (!outro || !lerArquivo(*outro, linha, lidas[i])) {
           montarDasLinhas(dm, linha, lidas[i]);
-          acumulador.aviso(nomeDaNota(linha) +
-                           ": arquivo XML não encontrado em Docs; informada pelos dados gravados.");
+          acumulador.aviso(nomeDaNota(linha) + ": arquivo XML não encontrado em Docs; informada pelos dados gravados.");
         }
       }
-      if (linha.modelo == frontend::kModeloNFe)
-        acumulador.nfe(lidas[i], linha.cancelada);
-      else
-        acumulador.nfce(lidas[i]);
+      if (linha.modelo == frontend::kModeloNFe) acumulador.nfe(lidas[i], linha.cancelada);
+      else acumulador.nfce(lidas[i]);
     }
   }
   return acumulador.concluir();

@@ -1,10 +1,12 @@
 #pragma once
 // The period's documents as the Sintegra file reports them. The notes of the issuer whose EMITIDA
 // is 'S' (authorised) or, for an NF-e, 'C' (cancelled) and whose DATA_EMI lies in the period are
-// read one by one from the XML filed for them in the documents folder ("<key>-nfe.xml", in any
-// letter case), the document the authority holds. A note whose XML is missing there is built from
-// its rows by the program's one document builder (montarNFe over qryNfeEnvia, the road its XML
-// was made by) and named in a warning line.
+// read from the XML filed for them in the documents folder ("<key>-nfe.xml", in any letter case),
+// the document the authority holds; a file that cannot be read, or holds another note, stops the
+// reading. A note whose XML is missing there is built from its rows by the program's one document
+// builder (montarNFe over qryNfeEnvia, the road its XML was made by) and named in a warning line.
+// The files are read a batch at a time on a few threads; the notes are added up in the order of
+// the list on the caller's thread, which alone uses the database connection.
 //
 // What each note gives:
 // - an authorised NF-e (model 55): one register 50 per CFOP and ICMS rate of its items (in the

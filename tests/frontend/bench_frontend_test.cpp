@@ -224,8 +224,8 @@ TEST_F(BenchRelatoriosTest, SintegraWritesTheFileOfThePeriodAndACancelledDialogL
       "ICMS_CST, ICMS_ORIGEM, ICMS_VALOR_BC, ICMS_ALIQUOTA, ICMS_VALOR, PROD_CFOP) values "
       "(4, 900, 1, 10, 10, 0, 0, 10, 18, 1.8, 5102), (5, 900, 1, 10, 10, 0, 0, 10, 18, 1.8, 5102)");
   const auto arquivo = raiz.path() / "s.txt";
-  const Saida s = rodar(bench("sintegra --from 01/04/2025 --to 30/04/2025 --responsavel ANA --gerar 50,54,61,61R --out " +
-                              arquivo.string()));
+  const Saida s = rodar(bench(
+      "sintegra --from 01/04/2025 --to 30/04/2025 --responsavel ANA --gerar 50,54,61,61R --out " + arquivo.string()));
   EXPECT_EQ(s.status, 0) << s.texto;
   EXPECT_NE(s.texto.find("mensagem: Documentos sem o arquivo XML na pasta Docs:\\nNF-e nº 91, série 1: arquivo XML "
                          "não encontrado em Docs; informada pelos dados gravados.\\nNFC-e nº 9, série 1: arquivo XML "
@@ -241,7 +241,8 @@ TEST_F(BenchRelatoriosTest, SintegraWritesTheFileOfThePeriodAndACancelledDialogL
   EXPECT_NE(cancelada.texto.find("arquivo: Salvar Arquivo -> cancelado\njanela=aberta\n"), std::string::npos)
       << cancelada.texto;
   // The fiscal printer's registers cannot be ticked: a wrong command line.
-  for (const char* r : {"60M", "60A", "60D"}) EXPECT_EQ(rodar(bench(std::string("sintegra --gerar ") + r)).status, 2) << r;
+  for (const char* r : {"60M", "60A", "60D"})
+    EXPECT_EQ(rodar(bench(std::string("sintegra --gerar ") + r)).status, 2) << r;
 }
 
 TEST_F(BenchRelatoriosTest, ReportNfeZipAndReportNfcePrintWhatTheyWrote) {

@@ -61,8 +61,14 @@ class SintegraPeriodoTest : public NfeFixture {
     db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
     const long long agua = testsupport::produtoPeloEditor(
         *ctx, ui,
-        {{"cProd", "C13"}, {"DESCRICAO", "AGUA MINERAL"}, {"NCM", "22011000"}, {"uCom", "GF"}, {"uTrib", "GF"},
-         {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}, {"PRECO", "1,5"}},
+        {{"cProd", "C13"},
+         {"DESCRICAO", "AGUA MINERAL"},
+         {"NCM", "22011000"},
+         {"uCom", "GF"},
+         {"uTrib", "GF"},
+         {"PIS_pPIS", "1,65"},
+         {"COFINS_pCOFINS", "7,6"},
+         {"PRECO", "1,5"}},
         {{"ICMS_orig", "Nacional"}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}, {"ICMS_CSON", "102"}});
     EXPECT_EQ(agua, kAgua);
     db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
@@ -139,9 +145,10 @@ class SintegraPeriodoTest : public NfeFixture {
     escritor.GerarXml();
     d.chave = escritor.ChaveNFe();
     EXPECT_EQ(d.chave.size(), 44u);
-    db->executarSql("update nfe_dados set EMITIDA = 'S', PROTOCOLO = '135260000000001', CHAVENFE = ? where "
-                    "NFE_DADOS_ID = ?",
-                    {QString::fromStdString(d.chave), id});
+    db->executarSql(
+        "update nfe_dados set EMITIDA = 'S', PROTOCOLO = '135260000000001', CHAVENFE = ? where "
+        "NFE_DADOS_ID = ?",
+        {QString::fromStdString(d.chave), id});
     if (arquivar) {
       const auto arquivo = raiz.path() / "Docs" / (d.chave + "-nfe.xml");
       testsupport::writeFile(arquivo, escritor.XML());
@@ -188,8 +195,10 @@ class SintegraPeriodoTest : public NfeFixture {
   void mes() {
     // NF-e 1 on the 5th: 18 %, 12 % and exempt items, with a discount; NF-e 2 on the 8th to another
     // state; NF-e 3 on the 9th, cancelled.
-    nfes.push_back(autorizar(nfe(5, kClienteSP, {{kCaneta, 40, 2.5, 10}, {kCaderno, 1, 10, 0}, {kAgua, 3, 1.5, 0}}), 55));
-    nfes.push_back(autorizar(nfe(8, kClienteRJ, {{kCaneta, 10, 2.5, 0}, {kCaderno, 2, 10, 5}, {kCaneta, 1, 2.5, 0}}), 55));
+    nfes.push_back(
+        autorizar(nfe(5, kClienteSP, {{kCaneta, 40, 2.5, 10}, {kCaderno, 1, 10, 0}, {kAgua, 3, 1.5, 0}}), 55));
+    nfes.push_back(
+        autorizar(nfe(8, kClienteRJ, {{kCaneta, 10, 2.5, 0}, {kCaderno, 2, 10, 5}, {kCaneta, 1, 2.5, 0}}), 55));
     cancelada = autorizar(nfe(9, kClienteSP, {{kCaderno, 1, 10, 0}}), 55);
     cancelar(cancelada.id);
     // NFC-e: two sales on the 5th, one on the 6th with a cancelled one and a refused and voided one
@@ -250,10 +259,8 @@ TEST_F(SintegraPeriodoTest, AMonthOfNFeAndNFCeGivesRegistersThatMatchTheDocument
       g[0] += v;
       g[1] += item.Imposto.ICMS.vBC;
       g[2] += item.Imposto.ICMS.vICMS;
-      if (isento(item.Imposto.ICMS))
-        g[3] += v;
-      else
-        g[4] += v - item.Imposto.ICMS.vBC;
+      if (isento(item.Imposto.ICMS)) g[3] += v;
+      else g[4] += v - item.Imposto.ICMS.vBC;
     }
     std::vector<std::string> daNota;
     for (const auto& l : r50)
@@ -425,9 +432,9 @@ TEST_F(SintegraPeriodoTest, AMonthOfNFeAndNFCeGivesRegistersThatMatchTheDocument
   EXPECT_EQ(linhas[1].substr(0, 2), "11");
   // 90 counts what the file holds: 50, 54, 61 (with 61R) and 75.
   EXPECT_EQ(campo(r90[0], 31, 40), "50" + zeros(static_cast<int64_t>(r50.size()), 8) + "54" +
-                                        zeros(static_cast<int64_t>(r54.size()), 8) + "61" +
-                                        zeros(static_cast<int64_t>(r61.size() + r61r.size()), 8) + "75" +
-                                        zeros(static_cast<int64_t>(r75.size()), 8));
+                                       zeros(static_cast<int64_t>(r54.size()), 8) + "61" +
+                                       zeros(static_cast<int64_t>(r61.size() + r61r.size()), 8) + "75" +
+                                       zeros(static_cast<int64_t>(r75.size()), 8));
   EXPECT_EQ(campo(r90[0], 71, 55), std::string(55, ' '));
   EXPECT_EQ(campo(r90[1], 31, 10), "99" + zeros(static_cast<int64_t>(linhas.size()), 8));
 }
