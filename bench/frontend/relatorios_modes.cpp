@@ -10,7 +10,8 @@
 //          [--gerar 61,61R,...] [--out FILE]
 //   The Sintegra window, the values typed, "Gerar", the save dialog answered with FILE.
 // sintegra-bench --items N [--year YYYY]
-//   A year of authorised NFC-e whose items add up to N, then the window's "Gerar" for the year.
+//   A year of authorised NF-e and NFC-e, their documents filed, whose items add up to N, then the
+//   window's "Gerar" for the year.
 #include <QDate>
 #include <QSqlRecord>
 
@@ -22,6 +23,9 @@
 #include <sstream>
 
 #include "app/ui.h"
+#include "fiscal/nfe/nfe.h"
+#include "fiscal/nfe/nfe_w.h"
+#include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/relatorios/frm_cad_zip_file.h"
 #include "frontend/relatorios/frm_rel_nfce.h"
@@ -218,7 +222,10 @@ int modoSintegraBench(std::vector<std::string> args) {
   Programa p(comuns);
   auto& s = p.dmDb->session();
 
-  // A year of authorised NFC-e, five items a note, over the year's days and 300 NCM (fixed seed).
+  // A year of authorised notes, five items a note, over the year's days: every tenth an NF-e to a
+  // company, the others NFC-e; 300 products of their own codes and NCM (fixed seed). Each note's
+  // document is filed in the documents folder, as a send files it, and the Sintegra file is read
+  // from those documents.
   const auto tInsercao = Relogio::now();
   {
     platform::db::Transaction t(s);
@@ -228,17 +235,30 @@ int modoSintegraBench(std::vector<std::string> args) {
     };
     const long long produto0 = maximo("select coalesce(max(produto_id), 0) + 1 from produto");
     const long long nota0 = maximo("select coalesce(max(NFE_DADOS_ID), 0) + 1 from nfe_dados");
-    const long long numero0 = maximo("select coalesce(max(NUMERO), 0) + 1 from nfe_dados where TIPOIMPRESSAO = 4");
-    constexpr int kNcm = 300;
-    std::string sql = "insert into produto (produto_id, cProd, DESCRICAO, NCM, ativo) values ";
-    for (int i = 0; i < kNcm; ++i)
+    const long long numeroNFCe0 =
+        maximo("select coalesce(max(NUMERO), 0) + 1 from nfe_dados where coalesce(MODELO, 65) = 65");
+    const long long numeroNFe0 = maximo("select coalesce(max(NUMERO), 0) + 1 from nfe_dados where MODELO = 55");
+    std::string cnpj, ie;
+    {
+      QSqlQuery q = s.execBound("select CPF_CNPJ, INSC_EST from emitente where NFE_EMITENTE_ID = 1", {});
+      if (q.next()) {
+        cnpj = platform::onlyDigits(q.value(0).toString().toStdString());
+        ie = platform::onlyDigits(q.value(1).toString().toStdString());
+      }
+    }
+    constexpr int kProdutos = 300;
+    auto ncm = [](int i) { return std::to_string(84710000 + i * 37); };
+    std::string sql = "insert into produto (produto_id, cProd, DESCRICAO, NCM, uCom, ativo) values ";
+    for (int i = 0; i < kProdutos; ++i)
       sql += (i ? "," : "") + std::string("(") + std::to_string(produto0 + i) + ", 'B" + std::to_string(i) +
-             "', 'PRODUTO', '" + std::to_string(84710000 + i * 37) + "', 'N')";
+             "', 'PRODUTO " + std::to_string(i) + "', '" + ncm(i) + "', 'UN', 'N')";
     s.exec(sql);
+    const std::filesystem::path docs = frontend::pastas::Docs();
+    std::filesystem::create_directories(docs);
     std::mt19937 aleatorio(2026);
     const int dias = platform::Date(ano, 12, 31).serial() - platform::Date(ano, 1, 1).serial() + 1;
     const long long notas = (*itens + 4) / 5;
-    long long restantes = *itens;
+    long long restantes = *itens, nfes = 0;
     std::string sqlNotas, sqlItens;
     auto despejar = [&] {
       if (!sqlNotas.empty())
@@ -248,32 +268,91 @@ int modoSintegraBench(std::vector<std::string> args) {
             sqlNotas);
       if (!sqlItens.empty())
         s.exec(
-            "insert into nfe_produto_nota (NFE_DADOS_ID, NFE_PRODUTO_ID, QUANT_COM, VALOR_TOTAL_COM, ICMS_VALOR_BC, "
-            "ICMS_VALOR) values " +
+            "insert into nfe_produto_nota (NFE_DADOS_ID, NFE_PRODUTO_ID, QUANT_COM, VALOR_UNIT_COM, VALOR_TOTAL_COM, "
+            "ICMS_CST, ICMS_VALOR_BC, ICMS_ALIQUOTA, ICMS_VALOR, PROD_CFOP) values " +
             sqlItens);
       sqlNotas.clear();
       sqlItens.clear();
     };
+    using platform::Currency;
     for (long long n = 0; n < notas; ++n) {
       const long long id = nota0 + n;
+      const bool nfe = n % 10 == 9;
+      const long long numero = nfe ? numeroNFe0 + nfes++ : numeroNFCe0 + (n - nfes);
       const platform::Date dia = platform::Date(ano, 1, 1).addDays(n * dias / notas);
       const int nItens = static_cast<int>(std::min<long long>(5, restantes));
       restantes -= nItens;
-      double total = 0, icms = 0;
-      for (int i = 0; i < nItens; ++i) {
-        const double valor = 1 + static_cast<double>(aleatorio() % 10000) / 100.0;
-        const bool tributado = aleatorio() % 4 == 0;
-        total += valor;
-        if (tributado) icms += valor * 0.18;
-        sqlItens += std::string(sqlItens.empty() ? "" : ",") + "(" + std::to_string(id) + "," +
-                    std::to_string(produto0 + static_cast<long long>(aleatorio() % kNcm)) + ",1," + sqlNum(valor) +
-                    "," + (tributado ? sqlNum(valor) : "0") + "," + (tributado ? sqlNum(valor * 0.18) : "0") + ")";
+      fiscal::nfe::NFe nota;
+      nota.infNFe.Versao = 4.0;
+      auto& ide = nota.Ide;
+      ide.cUF = 35;
+      ide.cNF = static_cast<int32_t>(10000000 + id % 89999999);
+      ide.natOp = "VENDA";
+      ide.modelo = nfe ? 55 : 65;
+      ide.serie = 1;
+      ide.nNF = static_cast<int32_t>(numero);
+      ide.dEmi = platform::DateTime(dia, {12, 0, 0});
+      ide.tpNF = fiscal::tnSaida;
+      ide.tpAmb = fiscal::taHomologacao;
+      ide.cMunFG = 3550308;
+      nota.Emit.CNPJCPF = cnpj;
+      nota.Emit.IE = ie;
+      nota.Emit.xNome = "EMITENTE DO BENCH";
+      nota.Emit.CRT = fiscal::crtRegimeNormal;
+      nota.Emit.EnderEmit.UF = "SP";
+      if (nfe) {
+        nota.Dest.CNPJCPF = "11444777000161";
+        nota.Dest.xNome = "CLIENTE DO BENCH";
+        nota.Dest.indIEDest = fiscal::inNaoContribuinte;
+        nota.Dest.EnderDest.UF = "SP";
       }
-      std::string chave = std::to_string(id);
-      chave = "35" + std::string(42 - chave.size(), '0') + chave;
+      Currency total, base, icms;
+      for (int i = 0; i < nItens; ++i) {
+        const int cents = 100 + static_cast<int>(aleatorio() % 10000);
+        const Currency valor = Currency::fromRaw(cents * 100LL);
+        const bool tributado = aleatorio() % 4 == 0;
+        const int produto = static_cast<int>(aleatorio() % kProdutos);
+        auto& det = nota.Det.New();
+        auto& p = det.Prod;
+        p.nItem = i + 1;
+        p.cProd = "B" + std::to_string(produto);
+        p.cEAN = p.cEANTrib = "SEM GTIN";
+        p.xProd = "PRODUTO " + std::to_string(produto);
+        p.NCM = ncm(produto);
+        p.CFOP = "5102";
+        p.uCom = p.uTrib = "UN";
+        p.qCom = p.qTrib = Currency::fromInt(1);
+        p.vUnCom = p.vUnTrib = valor.toDouble();
+        p.vProd = valor;
+        p.IndTot = fiscal::itSomaTotalNFe;
+        auto& imposto = det.Imposto.ICMS;
+        imposto.CST = tributado ? fiscal::cst00 : fiscal::cst40;
+        if (tributado) {
+          imposto.modBC = fiscal::dbiValorOperacao;
+          imposto.vBC = valor;
+          imposto.pICMS = Currency::fromInt(18);
+          imposto.vICMS = Currency::fromRaw((cents * 18 + 50) / 100 * 100LL);
+          base += imposto.vBC;
+          icms += imposto.vICMS;
+        }
+        total += valor;
+        sqlItens += std::string(sqlItens.empty() ? "" : ",") + "(" + std::to_string(id) + "," +
+                    std::to_string(produto0 + produto) + ",1," + sqlNum(valor.toDouble()) + "," +
+                    sqlNum(valor.toDouble()) + "," + (tributado ? "0" : "4") + "," + sqlNum(imposto.vBC.toDouble()) +
+                    "," + (tributado ? "18" : "0") + "," + sqlNum(imposto.vICMS.toDouble()) + ",5102)";
+      }
+      nota.Total.ICMSTot.vBC = base;
+      nota.Total.ICMSTot.vICMS = icms;
+      nota.Total.ICMSTot.vProd = total;
+      nota.Total.ICMSTot.vNF = total;
+      fiscal::nfe::NFeW escritor(nota);
+      escritor.GerarXml();
+      const std::string chave = escritor.ChaveNFe();
+      std::ofstream(docs / (chave + "-nfe.xml"), std::ios::binary) << escritor.XML();
       sqlNotas += std::string(sqlNotas.empty() ? "" : ",") + "(" + std::to_string(id) + ",1,1," +
-                  std::to_string(numero0 + n) + ",65,1,4,'S','" + platform::toIsoDate(dia) + "'," + sqlNum(total) +
-                  "," + sqlNum(icms) + "," + sqlNum(icms > 0 ? icms / 0.18 : 0) + ",'" + chave + "')";
+                  std::to_string(numero) + "," + (nfe ? "55,1,1" : "65,1,4") + ",'S','" + platform::toIsoDate(dia) +
+                  "'," + sqlNum(total.toDouble()) + "," + sqlNum(icms.toDouble()) + "," + sqlNum(base.toDouble()) +
+                  ",'" + chave + "')";
       if (sqlItens.size() > 500'000) despejar();
     }
     despejar();

@@ -1,14 +1,14 @@
 #include "frontend/relatorios/frm_sintegra.h"
 
-#include <QDate>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 
-#include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "app/dm_db.h"
 #include "app/ui.h"
@@ -33,33 +33,20 @@ std::string texto(const QSqlRecord& r, const char* campo) {
   const QVariant v = r.value(campo);
   return v.isNull() ? std::string() : v.toString().toStdString();
 }
-double numero(const QSqlRecord& r, const char* campo) { return r.value(campo).toDouble(); }
-
-// The rate the notes charged: their ICMS over their base, in percent with two places (none
-// without a base, as a shop under the Simples Nacional declares).
-double aliquota(double icms, double base) {
-  if (base == 0 || icms == 0) return 0;
-  return std::round(icms / base * 100.0 * 100.0) / 100.0;
-}
-
-platform::Date dataDe(const QVariant& v) {
-  const QDate d = v.toDate();
-  return d.isValid() ? platform::Date(d.year(), d.month(), d.day()) : platform::Date();
-}
 
 }  // namespace
 
 FrmSintegra::FrmSintegra(DmNFE& dmNFE, Ui& ui, const platform::Clock& clock) : dmNFE_(dmNFE), ui_(ui), clock_(clock) {}
 
 void FrmSintegra::FormCreate() {
-  // Registers without a source in the shop's records cannot be ticked.
+  // The fiscal printer's registers cannot be ticked: the shop has none.
   CheckListBox1.clear();
   for (const char* t : {"Gerar 50", "Gerar 51", "Gerar 53", "Gerar 54", "Gerar 60M", "Gerar 60A", "Gerar 60D",
                         "Gerar 70", "Gerar 61", "Gerar 61R"}) {
     const std::string s = t;
-    const bool doBanco = s == "Gerar 61" || s == "Gerar 61R";
-    const bool vazio = s == "Gerar 51" || s == "Gerar 53" || s == "Gerar 70";
-    CheckListBox1.push_back({s, doBanco, doBanco || vazio});
+    const bool padrao = s == "Gerar 50" || s == "Gerar 54" || s == "Gerar 61" || s == "Gerar 61R";
+    const bool impressoraFiscal = s == "Gerar 60M" || s == "Gerar 60A" || s == "Gerar 60D";
+    CheckListBox1.push_back({s, padrao, !impressoraFiscal});
   }
   FyxoSintegra.VersaoValidador = sintegra::vv523;
   lerEmitente();
@@ -74,6 +61,7 @@ void FrmSintegra::lerEmitente() {
   QSqlQuery q = dmNFE_.dmDb().session().execBound("select * from EMITENTE order by NFE_EMITENTE_ID", {});
   if (!q.next()) return;
   const QSqlRecord r = q.record();
+  emitente_ = r.value("NFE_EMITENTE_ID").toInt();
   cnpj_ = texto(r, "CPF_CNPJ");
   ie_ = texto(r, "INSC_EST");
   razao_ = texto(r, "RAZAO_SOCIAL");
@@ -127,6 +115,7 @@ void FrmSintegra::Button1Click() {
   }
   inicial_ = *ini;
   final_ = *fim;
+  resumo_.reset();
 
   const bool vcl = ComboBox4 == 0;
   const std::string sugerido = vcl ? (frontend::pastas::pastaDoPrograma() / "ArquivoSintegraVCL").string()
@@ -144,12 +133,18 @@ void FrmSintegra::Button1Click() {
       FyxoSintegra.VersaoValidador = ComboBox5 == 1 ? sintegra::vv524 : sintegra::vv523;
       GerarRegistro10();
       GerarRegistro11();
+      // In the list's order; "Gerar 51", "Gerar 53" and "Gerar 70" add nothing.
+      if (marcadoItem("Gerar 50")) GerarRegistro50();
+      if (marcadoItem("Gerar 54")) GerarRegistro54();
       if (marcadoItem("Gerar 61")) GerarRegistro61();
       if (marcadoItem("Gerar 61R")) GerarRegistro61R();
       FyxoSintegra.GeraArquivo();
+      mostrarAvisos();
     }
+    resumo_.reset();
     ui_.message("Geração concluída", Ui::Icon::Information, "Informação");
   } catch (const std::exception& e) {
+    resumo_.reset();
     FyxoSintegra.LimparRegistros();
     ui_.message(std::string("Erro ao gerar arquivo do sintegra!") + "\r" + "Erro: " + e.what(), Ui::Icon::Error,
                 "Erro");
@@ -187,37 +182,47 @@ void FrmSintegra::GerarRegistro11() {
   r.Telefone = telefone_;
 }
 
-void FrmSintegra::GerarRegistro61() {
-  for (const QSqlRecord& l : dmNFE_.qryRegistro61(inicial_, final_)) {
-    auto r = std::make_shared<sintegra::Registro61>();
-    r->Emissao = platform::DateTime(dataDe(l.value("DATA_EMI")));
-    r->Modelo = "02";
-    r->Serie = "U  ";
-    r->SubSerie = "  ";
-    r->NumOrdemInicial = l.value("NUMERO_MIN").toInt();
-    r->NumOrdemFinal = l.value("NUMERO_MAX").toInt();
-    r->Valor = numero(l, "VALOR_NF");
-    r->ValorIcms = numero(l, "VALOR_ICMS");
-    r->BaseDeCalculo = r->ValorIcms == 0 ? 0 : numero(l, "ICMS_BC");
-    r->Aliquota = aliquota(r->ValorIcms, r->BaseDeCalculo);
-    r->Isentas = 0;
-    r->Outras = 0;
-    FyxoSintegra.Registros61.Add(std::move(r));
+const sintegra::ResumoPeriodo& FrmSintegra::resumo() {
+  if (!resumo_) {
+    BusyCursor ampulheta(ui_);
+    resumo_ = sintegra::lerPeriodo(dmNFE_, {emitente_, inicial_, final_, frontend::pastas::Docs()});
   }
+  return *resumo_;
 }
 
+void FrmSintegra::mostrarAvisos() {
+  if (!resumo_ || resumo_->avisos.empty()) return;
+  const auto& avisos = resumo_->avisos;
+  std::string texto = "Documentos sem o arquivo XML na pasta Docs:";
+  for (size_t i = 0; i < avisos.size() && i < kMaximoAvisos; ++i) texto += "\n" + avisos[i];
+  if (avisos.size() > kMaximoAvisos)
+    texto += "\n... e mais " + std::to_string(avisos.size() - kMaximoAvisos) + " documentos sem o arquivo XML.";
+  ui_.message(texto, Ui::Icon::Warning, "Aviso");
+}
+
+namespace {
+
+template <class Lista, class Registro>
+void adicionar(Lista& lista, const std::vector<Registro>& registros) {
+  for (const Registro& r : registros) lista.Add(std::make_shared<Registro>(r));
+}
+
+void adicionar75(sintegra::Registros75& lista, const std::map<std::string, sintegra::Registro75>& produtos) {
+  for (const auto& [codigo, r] : produtos) lista.Add(std::make_shared<sintegra::Registro75>(r));
+}
+
+}  // namespace
+
+void FrmSintegra::GerarRegistro50() { adicionar(FyxoSintegra.Registros50, resumo().registros50); }
+
+void FrmSintegra::GerarRegistro54() {
+  adicionar(FyxoSintegra.Registros54, resumo().registros54);
+  adicionar75(FyxoSintegra.Registros75, resumo().produtos54);
+}
+
+void FrmSintegra::GerarRegistro61() { adicionar(FyxoSintegra.Registros61, resumo().registros61); }
+
 void FrmSintegra::GerarRegistro61R() {
-  for (const QSqlRecord& l : dmNFE_.qryRegistro61R(inicial_, final_)) {
-    auto r = std::make_shared<sintegra::Registro61R>();
-    std::string mes = std::to_string(l.value("MES").toInt());
-    if (mes.size() < 2) mes.insert(0, 2 - mes.size(), '0');
-    r->MesAno = mes + std::to_string(l.value("ANO").toInt());
-    r->Codigo = texto(l, "NCM");
-    r->Qtd = numero(l, "QUANT_COM");
-    r->Valor = numero(l, "VALOR_TOTAL_COM");
-    const double icms = numero(l, "ICMS_VALOR");
-    r->BaseDeCalculo = icms == 0 ? 0 : numero(l, "ICMS_VALOR_BC");
-    r->Aliquota = aliquota(icms, r->BaseDeCalculo);
-    FyxoSintegra.Registros61R.Add(std::move(r));
-  }
+  adicionar(FyxoSintegra.Registros61R, resumo().registros61R);
+  adicionar75(FyxoSintegra.Registros75, resumo().produtos61R);
 }

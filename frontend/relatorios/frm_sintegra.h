@@ -1,16 +1,20 @@
 #pragma once
 // The Sintegra window: the operator names the person responsible, the period and the agreement's
-// codes, and the window fills the Sintegra component from the issuer and the authorised NFC-e of
-// the period (registers 10, 11, 61 and 61R; the component adds 90), asks for the file name and
-// lets the component write it. Nothing of this system records purchase notes or fiscal printers,
-// so the registers 50, 54, 60M, 60A and 60D are listed but cannot be ticked: the file holds only
-// what the shop's records declare.
+// codes, and the window fills the Sintegra component from the issuer and the period's documents
+// (registers 10 and 11; 50 and 54 from the NF-e, 61 and 61R from the NFC-e, 75 for the product
+// codes 54 and 61R name; the component adds 90), asks for the file name and lets the component
+// write it. The documents are read as documentos_periodo.h says; a note whose XML is missing from
+// the documents folder is reported from its rows and named in a warning after the file is
+// written. The shop has no fiscal printer, so 60M, 60A and 60D are listed but cannot be ticked;
+// 51, 53 and 70 can be ticked and add nothing.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/form_controller.h"
+#include "frontend/sintegra/documentos_periodo.h"
 #include "frontend/sintegra/fyxo_sintegra.h"
 #include "platform/datetime.h"
 
@@ -61,17 +65,27 @@ class FrmSintegra : public FormController {
 
   void GerarRegistro10();
   void GerarRegistro11();
+  void GerarRegistro50();
+  void GerarRegistro54();  // with the 75 of its product codes
   void GerarRegistro61();
-  void GerarRegistro61R();
+  void GerarRegistro61R();  // with the 75 of its product codes
+
+  // The most warning lines one message shows; the rest are counted.
+  static constexpr size_t kMaximoAvisos = 30;
 
  private:
   bool marcadoItem(const std::string& texto) const;
   void lerEmitente();
+  // The period's documents, read once per "Gerar" for the fillers that need them.
+  const sintegra::ResumoPeriodo& resumo();
+  void mostrarAvisos();
 
   DmNFE& dmNFE_;
   Ui& ui_;
   const platform::Clock& clock_;
   platform::Date inicial_, final_;
+  std::optional<sintegra::ResumoPeriodo> resumo_;
+  int emitente_ = 1;  // NFE_EMITENTE_ID of the issuer's row
   // The issuer's row, read when the window is created.
   std::string cnpj_, ie_, razao_, cidade_, uf_, telefone_, logradouro_, numero_, bairro_, cep_;
 };

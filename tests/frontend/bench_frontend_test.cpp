@@ -280,20 +280,40 @@ class BenchRelatoriosTest : public FiscalFixture {
 };
 
 TEST_F(BenchRelatoriosTest, SintegraWritesTheFileOfThePeriodAndACancelledDialogLeavesTheWindowOpen) {
+  // April: an NF-e and an NFC-e with one item each, their XML not filed.
+  db->executarSql("update emitente set CRT = 3, CEP = '01001-000' where NFE_EMITENTE_ID = 1");
+  db->executarSql("delete from produto where produto_id = 900");
+  db->executarSql(
+      "insert into produto (produto_id, cProd, DESCRICAO, NCM, uCom, ativo) values (900, 'P900', 'PRODUTO', "
+      "'96081000', 'UN', 'S')");
+  db->executarSql(
+      "insert into nfe_dados (NFE_DADOS_ID, NFE_EMITENTE_ID, CADASTRO_ID, NUMERO, MODELO, SERIE, TIPOIMPRESSAO, "
+      "EMITIDA, DATA_EMI, VALOR_NF, CHAVENFE) values (4, 1, 1, 91, 55, 1, 1, 'S', '2025-04-02', 10, ''), "
+      "(5, 1, 1, 9, 65, 1, 4, 'S', '2025-04-03', 10, '')");
+  db->executarSql(
+      "insert into nfe_produto_nota (NFE_DADOS_ID, NFE_PRODUTO_ID, QUANT_COM, VALOR_UNIT_COM, VALOR_TOTAL_COM, "
+      "ICMS_CST, ICMS_ORIGEM, ICMS_VALOR_BC, ICMS_ALIQUOTA, ICMS_VALOR, PROD_CFOP) values "
+      "(4, 900, 1, 10, 10, 0, 0, 10, 18, 1.8, 5102), (5, 900, 1, 10, 10, 0, 0, 10, 18, 1.8, 5102)");
   const auto arquivo = raiz.path() / "s.txt";
-  const Saida s = rodar(bench("sintegra --from 01/03/2025 --to 31/03/2025 --responsavel ANA --gerar 61 --out " +
-                              arquivo.string()));
+  const Saida s = rodar(bench(
+      "sintegra --from 01/04/2025 --to 30/04/2025 --responsavel ANA --gerar 50,54,61,61R --out " + arquivo.string()));
   EXPECT_EQ(s.status, 0) << s.texto;
-  EXPECT_NE(s.texto.find("mensagem: Geração concluída\n"), std::string::npos) << s.texto;
+  EXPECT_NE(s.texto.find("mensagem: Documentos sem o arquivo XML na pasta Docs:\\nNF-e nº 91, série 1: arquivo XML "
+                         "não encontrado em Docs; informada pelos dados gravados.\\nNFC-e nº 9, série 1: arquivo XML "
+                         "não encontrado em Docs; informada pelos dados gravados.\nmensagem: Geração concluída\n"),
+            std::string::npos)
+      << s.texto;
   std::ifstream in(arquivo);
   std::string tipos;
-  for (std::string l; std::getline(in, l);) tipos += l.substr(0, 2) + " ";
-  EXPECT_EQ(tipos.substr(0, 12), "10 11 61 61 ");
+  for (std::string l; std::getline(in, l);) tipos += l.substr(0, l[2] == 'R' ? 3 : 2) + " ";
+  EXPECT_EQ(tipos, "10 11 50 54 61 61R 75 90 90 ");
   const Saida cancelada = rodar(bench("sintegra --responsavel ANA"));
   EXPECT_EQ(cancelada.status, 1);
   EXPECT_NE(cancelada.texto.find("arquivo: Salvar Arquivo -> cancelado\njanela=aberta\n"), std::string::npos)
       << cancelada.texto;
-  EXPECT_EQ(rodar(bench("sintegra --gerar 54")).status, 2);  // an item that cannot be ticked
+  // The fiscal printer's registers cannot be ticked: a wrong command line.
+  for (const char* r : {"60M", "60A", "60D"})
+    EXPECT_EQ(rodar(bench(std::string("sintegra --gerar ") + r)).status, 2) << r;
 }
 
 TEST_F(BenchRelatoriosTest, ReportNfeZipAndReportNfcePrintWhatTheyWrote) {

@@ -1,5 +1,5 @@
-// The Sintegra window: its checks and messages, the save dialog, and the file made from the
-// issuer and the authorised NFC-e of the period only.
+// The Sintegra window: its checks and messages, the save dialog, the ticks it offers, and a period
+// without documents. The registers of a month of documents: sintegra_periodo_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -58,9 +58,10 @@ TEST_F(FrmSintegraTest, OpensWithTheIssuerTheMonthAndOnlyTheRegistersTheRecordsC
   for (const auto& i : janela->CheckListBox1)
     estado += i.texto + (i.marcado ? "+" : "-") + (i.habilitado ? "" : "x") + " ";
   EXPECT_EQ(estado,
-            "Gerar 50-x Gerar 51- Gerar 53- Gerar 54-x Gerar 60M-x Gerar 60A-x Gerar 60D-x Gerar 70- Gerar 61+ "
+            "Gerar 50+ Gerar 51- Gerar 53- Gerar 54+ Gerar 60M-x Gerar 60A-x Gerar 60D-x Gerar 70- Gerar 61+ "
             "Gerar 61R+ ");
-  EXPECT_FALSE(janela->marcar("54", true));
+  for (const char* impressoraFiscal : {"60M", "60A", "60D"}) EXPECT_FALSE(janela->marcar(impressoraFiscal, true));
+  EXPECT_TRUE(janela->marcar("54", false));
   EXPECT_TRUE(janela->marcar("61R", false));
   janela->Button2Click();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"0.9.0a"});
@@ -109,94 +110,19 @@ TEST_F(FrmSintegraTest, ACancelledSaveDialogLeavesTheWindowOpenAndWritesNothing)
               !std::filesystem::exists(raiz.path() / "ArquivoSintegraVCL.txt"));
 }
 
-TEST_F(FrmSintegraTest, DaysOfAuthorisedNFCeGiveA61EachWithTheICMSTheNotesCharged) {
-  inserirNotas({
-      {1, 10, "2026-01-05", 600, "S", 4, 0, 0},
-      {2, 12, "2026-01-05", 400, "S", 4, 0, 0},
-      {3, 11, "2026-01-05", 99, "E"},               // failed: not declared
-      {4, 13, "2026-01-06", 200, "S", 4, 36, 200},  // charged 18 %
-      {5, 14, "2026-01-06", 100, "S", 4, 0, 100},   // a base without ICMS is no base
-      {6, 15, "2026-01-09", 1234.56, "S", 4, 0, 0},
-      {7, 500, "2026-01-07", 5000, "S", 1, 900, 5000},  // an NF-e
-      {8, 16, "2025-12-31", 70, "S"},                   // outside the period
-  });
-  const auto arquivo = gerar("01/01/2026", "12/01/2026");
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Geração concluída"});
-  EXPECT_EQ(janela->modalResult, ModalResult::Ok);
-  const auto linhas = linhasDo(arquivo);
-  const auto r61 = doTipo(linhas, "61");
-  ASSERT_EQ(r61.size(), 3u);
-  struct Esperado {
-    const char* data;
-    const char* ini;
-    const char* fim;
-    const char* valor;
-    const char* base;
-    const char* icms;
-    const char* aliquota;
-  } esperados[] = {
-      {"20260105", "000010", "000012", "0000000100000", "0000000000000", "000000000000", "0000"},
-      {"20260106", "000013", "000014", "0000000030000", "0000000020000", "000000003600", "1800"},
-      {"20260109", "000015", "000015", "0000000123456", "0000000000000", "000000000000", "0000"},
-  };
-  for (size_t i = 0; i < 3; ++i) {
-    SCOPED_TRACE(r61[i]);
-    EXPECT_EQ(campo(r61[i], 31, 8), esperados[i].data);
-    EXPECT_EQ(campo(r61[i], 39, 7), "02U    ");
-    EXPECT_EQ(campo(r61[i], 46, 6), esperados[i].ini);
-    EXPECT_EQ(campo(r61[i], 52, 6), esperados[i].fim);
-    EXPECT_EQ(campo(r61[i], 58, 13), esperados[i].valor);
-    EXPECT_EQ(campo(r61[i], 71, 13), esperados[i].base);
-    EXPECT_EQ(campo(r61[i], 84, 12), esperados[i].icms);
-    EXPECT_EQ(campo(r61[i], 122, 4), esperados[i].aliquota);
-  }
-  // Only records made from the database: no sample note, item, product or fiscal printer.
-  for (const char* tipo : {"50", "51", "53", "54", "60", "70", "75"}) EXPECT_TRUE(doTipo(linhas, tipo).empty()) << tipo;
-  ASSERT_FALSE(linhas.empty());
-  EXPECT_EQ(linhas.front().substr(0, 2), "10");
-  EXPECT_EQ(linhas.back().substr(0, 2), "90");
-}
-
-TEST_F(FrmSintegraTest, ThreeNCMOfOneMonthGiveThree61RAndRegister11NamesTheResponsible) {
-  inserirNotas({{1, 10, "2026-01-05", 60, "S", 4, 5.4, 30}, {2, 11, "2026-01-06", 40}});
-  db->executarSql(
-      "insert into produto (produto_id, cProd, DESCRICAO, NCM, ativo) values (100, 'A', 'A', '73181500', 'S'), "
-      "(101, 'B', 'B', '73181600', 'S'), (102, 'C', 'C', '73182200', 'S')");
-  db->executarSql(
-      "insert into nfe_produto_nota (NFE_DADOS_ID, NFE_PRODUTO_ID, QUANT_COM, VALOR_TOTAL_COM, ICMS_VALOR_BC, "
-      "ICMS_VALOR) values (1, 100, 2, 30, 30, 5.4), (1, 101, 1, 30, 0, 0), (2, 101, 1, 10, 0, 0), "
-      "(2, 102, 3, 30, 0, 0)");
-  const auto linhas = linhasDo(gerar("01/01/2026", "12/01/2026"));
-  const auto r61r = doTipo(linhas, "61R");
-  ASSERT_EQ(r61r.size(), 3u);
-  const char* ncm[] = {"73181500      ", "73181600      ", "73182200      "};
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(campo(r61r[i], 4, 6), "012026");
-    EXPECT_EQ(campo(r61r[i], 10, 14), ncm[i]);
-  }
-  EXPECT_EQ(campo(r61r[0], 24, 13), "0000000002000");  // 2 units, three places
-  EXPECT_EQ(campo(r61r[0], 37, 16), "0000000000003000");
-  EXPECT_EQ(campo(r61r[0], 53, 16), "0000000000003000");  // ICMS 5,40 on 30,00
-  EXPECT_EQ(campo(r61r[0], 69, 4), "1800");
-  EXPECT_EQ(campo(r61r[1], 37, 16), "0000000000004000");    // one NCM over two days
-  EXPECT_EQ(campo(r61r[1], 53, 20), std::string(20, '0'));  // no ICMS: no base, no rate
-  const auto r11 = doTipo(linhas, "11");
-  ASSERT_EQ(r11.size(), 1u);
-  EXPECT_EQ(campo(r11[0], 87, 28), "MARIA DA SILVA              ");
-  EXPECT_EQ(campo(r11[0], 115, 12), "001130000000");
-}
-
-TEST_F(FrmSintegraTest, APeriodWithoutNFCeHoldsOnlyTheHeaderAddressAndTotals) {
-  inserirNotas({{1, 10, "2026-01-05", 60}});
+TEST_F(FrmSintegraTest, APeriodWithoutDocumentsHoldsOnlyTheHeaderAddressAndTotals) {
+  // Notes of other days, a failed one and one of another issuer stay out.
+  inserirNotas({{1, 10, "2026-01-05", 60}, {2, 11, "2026-01-06", 60, "E"}, {3, 12, "2026-01-06", 60, "S", 1}});
+  db->executarSql("update nfe_dados set NFE_EMITENTE_ID = 2 where NFE_DADOS_ID = 3");
   const auto linhas = linhasDo(gerar("06/01/2026", "06/01/2026"));  // a one-day period
-  ASSERT_GE(linhas.size(), 3u);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Geração concluída"});
+  ASSERT_EQ(linhas.size(), 3u);
   EXPECT_EQ(linhas[0].substr(0, 2), "10");
   EXPECT_EQ(linhas[1].substr(0, 2), "11");
   for (size_t i = 2; i < linhas.size(); ++i) EXPECT_EQ(linhas[i].substr(0, 2), "90") << linhas[i];
 }
 
 TEST_F(FrmSintegraTest, AFileThatCannotBeWrittenGivesTheSintegraErrorAndNoFile) {
-  inserirNotas({{1, 10, "2026-01-05", 60}});
   janela->Edit1 = "ANA";
   const auto arquivo = raiz.path() / "nao-existe" / "s.txt";
   ui.answers.push_back(arquivo.string());

@@ -421,7 +421,7 @@ class SintegraViewTest : public RelatoriosFixture {
   QtUi qtui{janelas};
 };
 
-TEST_F(SintegraViewTest, TheRegistersWithoutRecordsCannotBeTickedAndGerarChecksTheTypedName) {
+TEST_F(SintegraViewTest, TheFiscalPrinterRegistersCannotBeTickedAndGerarChecksTheTypedName) {
   FrmSintegra c(*dmNFE, ui, clock);
   c.FormCreate();
   FrmSintegraView v(c, qtui, nullptr);
@@ -433,10 +433,10 @@ TEST_F(SintegraViewTest, TheRegistersWithoutRecordsCannotBeTickedAndGerarChecksT
     const auto* item = lista->item(i);
     const std::string texto = item->text().toStdString();
     SCOPED_TRACE(texto);
-    const bool doBanco = texto == "Gerar 61" || texto == "Gerar 61R";
-    EXPECT_EQ(item->checkState() == Qt::Checked, doBanco);
-    const bool fixo = texto == "Gerar 50" || texto == "Gerar 54" || texto.rfind("Gerar 60", 0) == 0;
-    EXPECT_EQ(item->flags().testFlag(Qt::ItemIsEnabled), !fixo);
+    const bool padrao = texto == "Gerar 50" || texto == "Gerar 54" || texto == "Gerar 61" || texto == "Gerar 61R";
+    EXPECT_EQ(item->checkState() == Qt::Checked, padrao);
+    const bool impressoraFiscal = texto.rfind("Gerar 60", 0) == 0;
+    EXPECT_EQ(item->flags().testFlag(Qt::ItemIsEnabled), !impressoraFiscal);
   }
   QPushButton* gerar = nullptr;
   for (auto* b : v.findChildren<QPushButton*>())

@@ -1,0 +1,423 @@
+#include "frontend/sintegra/documentos_periodo.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+
+#include "app/dm_db.h"
+#include "fiscal/nfe/nfe.h"
+#include "fiscal/nfe/nfe_r.h"
+#include "fiscal/vocabulary/conversao.h"
+#include "frontend/dados/dm_nfe.h"
+#include "frontend/nfe/nfe_do_banco.h"
+#include "platform/db/db_session.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace sintegra {
+
+using fiscal::nfe::DetCollectionItem;
+using fiscal::nfe::NFe;
+using platform::Currency;
+
+namespace {
+
+// The issuer's notes of the period that may reach the file; the issue date's index finds them.
+constexpr const char* kQryNotasPeriodo =
+    "select NFE_DADOS_ID, NUMERO, SERIE, MODELO, TIPOIMPRESSAO, EMITIDA, CANCELADA, DATA_EMI, CHAVENFE "
+    "from nfe_dados where DATA_EMI between ? and ? and NFE_EMITENTE_ID = ? and EMITIDA in ('S', 'C') "
+    "order by DATA_EMI, NUMERO, NFE_DADOS_ID";
+
+struct LinhaNota {
+  int id = 0;
+  int numero = 0;
+  int serie = 0;
+  int modelo = 0;
+  bool cancelada = false;
+  platform::Date data;
+  std::string chave;
+};
+
+std::string nomeDaNota(const LinhaNota& l) {
+  return std::string(l.modelo == frontend::kModeloNFCe ? "NFC-e" : "NF-e") + " nº " + std::to_string(l.numero) +
+         ", série " + std::to_string(l.serie);
+}
+
+// The documents folder's "<key>-nfe.xml" files: under the exact name (tried by opening it), else
+// in another letter case, looked up in one listing of the folder made on the first miss.
+class PastaDocs {
+ public:
+  explicit PastaDocs(const std::filesystem::path& pasta) : pasta_(platform::paths::findAnyCase(pasta)) {}
+
+  static std::string nome(const std::string& chave) {
+    const std::string limpa = platform::trim(chave);
+    // A key is digits only; anything else in the column names no file of the folder.
+    if (limpa.empty() || limpa.find_first_not_of("0123456789") != std::string::npos) return {};
+    return limpa + "-nfe.xml";
+  }
+  std::filesystem::path exato(const std::string& chave) const {
+    const std::string n = nome(chave);
+    return n.empty() ? std::filesystem::path() : pasta_ / n;
+  }
+  std::optional<std::filesystem::path> emOutraCaixa(const std::string& chave) {
+    const std::string n = nome(chave);
+    if (n.empty()) return std::nullopt;
+    if (!porNome_) {
+      porNome_.emplace();
+      std::error_code erro;
+      for (std::filesystem::directory_iterator it(pasta_, erro), fim; !erro && it != fim; it.increment(erro))
+        if (it->is_regular_file(erro)) porNome_->emplace(platform::lower(it->path().filename().string()), it->path());
+    }
+    const auto achado = porNome_->find(platform::lower(n));
+    if (achado == porNome_->end()) return std::nullopt;
+    return achado->second;
+  }
+
+ private:
+  std::filesystem::path pasta_;
+  std::optional<std::unordered_map<std::string, std::filesystem::path>> porNome_;
+};
+
+// The text of the file, nothing when there is no such file. A year of documents is thousands of
+// files: each is opened, measured and read with a system call apiece.
+std::optional<std::string> lerSeExiste(const std::filesystem::path& arquivo, const std::string& nome) {
+  if (arquivo.empty()) return std::nullopt;
+  const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throw std::runtime_error("Não foi possível ler o arquivo XML da " + nome + ": " + arquivo.string() + " (" +
+                             std::strerror(errno) + ")");
+  }
+  struct Fecha {
+    int fd;
+    ~Fecha() { ::close(fd); }
+  } fecha{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (static_cast<uint64_t>(st.st_size) > fiscal::nfe::NFeR::kTamanhoMaximo)
+    throw std::runtime_error("Arquivo XML da " + nome + " grande demais: " + arquivo.string());
+  std::string texto(static_cast<size_t>(st.st_size), '\0');
+  size_t lido = 0;
+  while (lido < texto.size()) {
+    const ssize_t n = ::read(fd, texto.data() + lido, texto.size() - lido);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      throw std::runtime_error("Não foi possível ler o arquivo XML da " + nome + ": " + arquivo.string() + " (" +
+                               std::strerror(errno) + ")");
+    if (n == 0) break;  // the file shrank while read: what is there is judged by the reader
+    lido += static_cast<size_t>(n);
+  }
+  texto.resize(lido);
+  return texto;
+}
+
+// The filed document, read as the authority holds it; it must be the note of the row.
+void lerDocumento(std::string texto, const std::filesystem::path& arquivo, const LinhaNota& linha, NFe& nota) {
+  const std::string nome = nomeDaNota(linha);
+  fiscal::nfe::NFeR leitor(nota);
+  leitor.Leitor.setArquivo(std::move(texto));
+  try {
+    if (!leitor.LerXml()) throw std::runtime_error("documento incompleto");
+  } catch (const std::exception& e) {
+    throw std::runtime_error("Arquivo XML da " + nome + " ilegível (" + arquivo.string() + "): " + e.what());
+  }
+  const std::string chave = platform::onlyDigits(nota.infNFe.ID);
+  if (chave != platform::trim(linha.chave) || nota.Ide.nNF != linha.numero || nota.Ide.modelo != linha.modelo)
+    throw std::runtime_error("O arquivo " + arquivo.string() + " não é o XML da " + nome + " (chave " + linha.chave +
+                             ").");
+}
+
+// Reads the note's filed document into `nota`; false when the file is not there.
+bool lerArquivo(const std::filesystem::path& arquivo, const LinhaNota& linha, NFe& nota) {
+  auto texto = lerSeExiste(arquivo, nomeDaNota(linha));
+  if (!texto) return false;
+  lerDocumento(std::move(*texto), arquivo, linha, nota);
+  return true;
+}
+
+// The note built again from its rows, as its XML was made.
+void montarDasLinhas(DmNFE& dm, const LinhaNota& linha, NFe& nota) {
+  const std::vector<QSqlRecord> linhas = dm.qryNfeEnvia(linha.id);
+  if (linhas.empty()) throw std::runtime_error(nomeDaNota(linha) + ": sem o arquivo XML em Docs e sem itens gravados.");
+  frontend::OpcoesMontagem opcoes;
+  opcoes.agora = platform::DateTime(linha.data);
+  opcoes.modelo = linha.modelo;
+  frontend::montarNFe(linhas, std::nullopt, nota, opcoes);
+}
+
+bool semTributacao(const fiscal::nfe::ICMS& icms) {
+  using namespace fiscal;
+  if (icms.CSOSN != csosnVazio) return icms.CSOSN == csosn103 || icms.CSOSN == csosn300 || icms.CSOSN == csosn400;
+  return icms.CST == cst30 || icms.CST == cst40 || icms.CST == cst41 || icms.CST == cstRep41;
+}
+
+// The item's CST as origin + situation; an item of the Simples Nacional by its CSOSN's last two
+// digits.
+std::string cstDoItem(const fiscal::nfe::ICMS& icms) {
+  const std::string origem = fiscal::OrigToStr(icms.orig);
+  if (icms.CSOSN != fiscal::csosnVazio) {
+    const std::string csosn = fiscal::CSOSNIcmsToStr(icms.CSOSN);
+    return origem + (csosn.size() >= 2 ? csosn.substr(csosn.size() - 2) : csosn);
+  }
+  return origem + fiscal::CSTICMSToStr(icms.CST);
+}
+
+struct ValoresItem {
+  Currency valor, base, icms, isentas, outras;
+};
+
+ValoresItem valoresDoItem(const DetCollectionItem& d) {
+  const auto& p = d.Prod;
+  const auto& icms = d.Imposto.ICMS;
+  ValoresItem v;
+  v.valor = p.vProd - p.vDesc + p.vFrete + p.vSeg + p.vOutro + d.Imposto.II.vII + d.Imposto.IPI.vIPI + d.vIPIDevol +
+            icms.vICMSST + icms.vFCPST - icms.vICMSDeson;
+  v.base = icms.vBC;
+  v.icms = icms.vICMS;
+  if (semTributacao(icms)) v.isentas = v.valor;
+  else if (v.valor > v.base) v.outras = v.valor - v.base;
+  return v;
+}
+
+DateTime dataDe(const NFe& nota) { return DateTime(nota.Ide.dEmi.date); }
+
+}  // namespace
+
+void AcumuladorPeriodo::produto(std::map<std::string, Registro75>& produtos, const std::string& codigo,
+                                const std::string& ncm, const std::string& descricao, const std::string& unidade,
+                                double aliquota) {
+  if (produtos.count(codigo)) return;
+  Registro75 r;
+  r.DataInicial = DateTime(inicial_);
+  r.DataFinal = DateTime(final_);
+  r.Codigo = codigo;
+  r.NCM = ncm;
+  r.Descricao = descricao;
+  r.Unidade = unidade;
+  r.AliquotaICMS = aliquota;
+  produtos.emplace(codigo, std::move(r));
+}
+
+void AcumuladorPeriodo::nfe(const NFe& nota, bool cancelada) {
+  Registro50 base;
+  base.CPFCNPJ = nota.Dest.CNPJCPF;
+  base.Inscricao = platform::trim(nota.Dest.IE).empty() ? "ISENTO" : nota.Dest.IE;
+  base.DataDocumento = dataDe(nota);
+  base.UF = nota.Dest.EnderDest.UF;
+  base.Modelo = std::to_string(nota.Ide.modelo);
+  base.Serie = std::to_string(nota.Ide.serie);
+  base.Numero = std::to_string(nota.Ide.nNF);
+  base.EmissorDocumento = "P";
+  if (cancelada) {
+    // A cancelled document: one line, its amounts zero.
+    if (nota.Det.Count() > 0) base.Cfop = nota.Det[0].Prod.CFOP;
+    base.Situacao = "S";
+    resumo_.registros50.push_back(std::move(base));
+    return;
+  }
+  base.Situacao = "N";
+
+  // One line per CFOP and rate, in the order the pairs first appear among the items.
+  std::vector<std::pair<std::string, Currency>> chaves;
+  std::vector<ValoresItem> somas;
+  for (const DetCollectionItem& d : nota.Det) {
+    const auto& p = d.Prod;
+    const auto& icms = d.Imposto.ICMS;
+    const ValoresItem v = valoresDoItem(d);
+    const std::pair<std::string, Currency> chave{p.CFOP, icms.pICMS};
+    size_t i = 0;
+    while (i < chaves.size() && chaves[i] != chave) ++i;
+    if (i == chaves.size()) {
+      chaves.push_back(chave);
+      somas.emplace_back();
+    }
+    ValoresItem& s = somas[i];
+    s.valor += v.valor;
+    s.base += v.base;
+    s.icms += v.icms;
+    s.isentas += v.isentas;
+    s.outras += v.outras;
+
+    Registro54 r54;
+    r54.CPFCNPJ = base.CPFCNPJ;
+    r54.Modelo = base.Modelo;
+    r54.Serie = base.Serie;
+    r54.Numero = base.Numero;
+    r54.CFOP = p.CFOP;
+    r54.CST = cstDoItem(icms);
+    r54.NumeroItem = p.nItem;
+    r54.Codigo = p.cProd;
+    r54.Descricao = p.xProd;
+    r54.Quantidade = p.qCom.toDouble();
+    r54.Valor = p.vProd.toDouble();
+    r54.ValorDescontoDespesa = p.vDesc.toDouble();
+    r54.BasedeCalculo = icms.vBC.toDouble();
+    r54.BaseST = icms.vBCST.toDouble();
+    r54.ValorIpi = d.Imposto.IPI.vIPI.toDouble();
+    r54.Aliquota = icms.pICMS.toDouble();
+    resumo_.registros54.push_back(std::move(r54));
+    produto(resumo_.produtos54, p.cProd, p.NCM, p.xProd, p.uCom, icms.pICMS.toDouble());
+  }
+  for (size_t i = 0; i < chaves.size(); ++i) {
+    Registro50 r = base;
+    r.Cfop = chaves[i].first;
+    r.Aliquota = chaves[i].second.toDouble();
+    r.ValorContabil = somas[i].valor.toDouble();
+    r.BasedeCalculo = somas[i].base.toDouble();
+    r.Icms = somas[i].icms.toDouble();
+    r.Isentas = somas[i].isentas.toDouble();
+    r.Outras = somas[i].outras.toDouble();
+    resumo_.registros50.push_back(std::move(r));
+  }
+}
+
+void AcumuladorPeriodo::nfce(const NFe& nota) {
+  const platform::Date dia = nota.Ide.dEmi.date;
+  const int modelo = nota.Ide.modelo, serie = nota.Ide.serie;
+  Dia61& d61 = dias61_[{dia, modelo, serie}];
+  if (d61.minimo == 0 || nota.Ide.nNF < d61.minimo) d61.minimo = nota.Ide.nNF;
+  if (nota.Ide.nNF > d61.maximo) d61.maximo = nota.Ide.nNF;
+  for (const DetCollectionItem& d : nota.Det) {
+    const auto& p = d.Prod;
+    const auto& icms = d.Imposto.ICMS;
+    const ValoresItem v = valoresDoItem(d);
+    Totais& t = linhas61_[{dia, modelo, serie, icms.pICMS.raw()}];
+    t.valor += v.valor;
+    t.base += v.base;
+    t.icms += v.icms;
+    t.isentas += v.isentas;
+    t.outras += v.outras;
+
+    auto [it, novo] = produtos61R_.try_emplace({dia.year, dia.month, p.cProd});
+    Produto61R& r = it->second;
+    if (novo) r.aliquota = icms.pICMS;
+    r.quantidade += p.qCom;
+    r.valor += v.valor;
+    r.base += v.base;
+    produto(resumo_.produtos61R, p.cProd, p.NCM, p.xProd, p.uCom, icms.pICMS.toDouble());
+  }
+}
+
+ResumoPeriodo AcumuladorPeriodo::concluir() {
+  for (const auto& [chave, t] : linhas61_) {
+    const auto& [dia, modelo, serie, aliquota] = chave;
+    const Dia61& d = dias61_.at({dia, modelo, serie});
+    Registro61 r;
+    r.Emissao = DateTime(dia);
+    r.Modelo = std::to_string(modelo);
+    r.Serie = std::to_string(serie);
+    r.NumOrdemInicial = d.minimo;
+    r.NumOrdemFinal = d.maximo;
+    r.Valor = t.valor.toDouble();
+    r.BaseDeCalculo = t.base.toDouble();
+    r.ValorIcms = t.icms.toDouble();
+    r.Isentas = t.isentas.toDouble();
+    r.Outras = t.outras.toDouble();
+    r.Aliquota = Currency::fromRaw(aliquota).toDouble();
+    resumo_.registros61.push_back(std::move(r));
+  }
+  for (const auto& [chave, p] : produtos61R_) {
+    const auto& [ano, mes, codigo] = chave;
+    Registro61R r;
+    r.MesAno = (mes < 10 ? "0" : "") + std::to_string(mes) + std::to_string(ano);
+    r.Codigo = codigo;
+    r.Qtd = p.quantidade.toDouble();
+    r.Valor = p.valor.toDouble();
+    r.BaseDeCalculo = p.base.toDouble();
+    r.Aliquota = p.aliquota.toDouble();
+    resumo_.registros61R.push_back(std::move(r));
+  }
+  linhas61_.clear();
+  dias61_.clear();
+  produtos61R_.clear();
+  return std::move(resumo_);
+}
+
+ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo) {
+  std::vector<LinhaNota> notas;
+  {
+    auto data = [](const platform::Date& d) { return QVariant(QDate(d.year, d.month, d.day)); };
+    QSqlQuery q =
+        dm.dmDb().session().execBound(kQryNotasPeriodo, {data(periodo.inicial), data(periodo.final), periodo.emitente});
+    while (q.next()) {
+      LinhaNota l;
+      l.id = q.value(0).toInt();
+      l.numero = q.value(1).toInt();
+      l.serie = q.value(2).toInt();
+      l.modelo = q.value(3).isNull() || q.value(3).toInt() == 0
+                     ? (q.value(4).toInt() == 4 ? frontend::kModeloNFCe : frontend::kModeloNFe)
+                     : q.value(3).toInt();
+      const bool emitidaCancelada = q.value(5).toString() == "C";
+      // A consumer note counts only authorised and uncancelled; a cancelled NF-e is still declared.
+      if (l.modelo == frontend::kModeloNFCe && (emitidaCancelada || q.value(6).toString() == "S")) continue;
+      if (l.modelo != frontend::kModeloNFCe && l.modelo != frontend::kModeloNFe) continue;
+      l.cancelada = emitidaCancelada;
+      const QDate d = q.value(7).toDate();
+      l.data = platform::Date(d.year(), d.month(), d.day());
+      l.chave = q.value(8).toString().toStdString();
+      notas.push_back(std::move(l));
+    }
+  }
+
+  // Reading one filed document does not depend on the others: the documents of a batch are read by
+  // a few threads at once, then added up in the order of the list on this thread, which also owns
+  // the database connection the notes without their XML are built from. An error is the first
+  // one in the list's order, as a reading one by one would meet it.
+  AcumuladorPeriodo acumulador(periodo.inicial, periodo.final);
+  PastaDocs docs(periodo.docs);
+  constexpr size_t kLote = 512;
+  const unsigned leitores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  for (size_t inicio = 0; inicio < notas.size(); inicio += kLote) {
+    const size_t n = std::min(kLote, notas.size() - inicio);
+    std::vector<NFe> lidas(n);
+    std::vector<char> achadas(n, 0);
+    std::vector<std::exception_ptr> erros(n);
+    std::atomic<size_t> proxima{0};
+    auto ler = [&] {
+      for (size_t i; (i = proxima++) < n;) {
+        const LinhaNota& linha = notas[inicio + i];
+        try {
+          achadas[i] = lerArquivo(docs.exato(linha.chave), linha, lidas[i]);
+        } catch (...) {
+          erros[i] = std::current_exception();
+        }
+      }
+    };
+    {
+      std::vector<std::jthread> outros;
+      for (unsigned t = 1; t < leitores && t < n; ++t) outros.emplace_back(ler);
+      ler();
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const LinhaNota& linha = notas[inicio + i];
+      if (erros[i]) std::rethrow_exception(erros[i]);
+      if (!achadas[i]) {
+        const auto outro = docs.emOutraCaixa(linha.chave);
+        if (!outro || !lerArquivo(*outro, linha, lidas[i])) {
+          montarDasLinhas(dm, linha, lidas[i]);
+          acumulador.aviso(nomeDaNota(linha) + ": arquivo XML não encontrado em Docs; informada pelos dados gravados.");
+        }
+      }
+      if (linha.modelo == frontend::kModeloNFe) acumulador.nfe(lidas[i], linha.cancelada);
+      else acumulador.nfce(lidas[i]);
+    }
+  }
+  return acumulador.concluir();
+}
+
+}  // namespace sintegra

@@ -1,0 +1,105 @@
+#pragma once
+// The period's documents as the Sintegra file reports them. The notes of the issuer whose EMITIDA
+// is 'S' (authorised) or, for an NF-e, 'C' (cancelled) and whose DATA_EMI lies in the period are
+// read from the XML filed for them in the documents folder ("<key>-nfe.xml", in any letter case),
+// the document the authority holds; a file that cannot be read, or holds another note, stops the
+// reading. A note whose XML is missing there is built from its rows by the program's one document
+// builder (montarNFe over qryNfeEnvia, the road its XML was made by) and named in a warning line.
+// The files are read a batch at a time on a few threads; the notes are added up in the order of
+// the list on the caller's thread, which alone uses the database connection.
+//
+// What each note gives:
+// - an authorised NF-e (model 55): one register 50 per CFOP and ICMS rate of its items (in the
+//   order the pairs first appear), with the recipient, "P" as issuer and situation "N"; and one
+//   register 54 per item;
+// - a cancelled NF-e: one register 50 with situation "S", the CFOP of its first item and every
+//   amount zero (the layout's rule for a cancelled document), and no 54;
+// - an authorised, uncancelled NFC-e (model 65): its items go to register 61 by day, model, series
+//   and ICMS rate (rate 0 for the items without own ICMS), with the lowest and highest number of
+//   that day, model and series; and to register 61R by month and product code.
+// An item's value is its share of the note's total: vProd − vDesc + vFrete + vSeg + vOutro + vII +
+// vIPI + vIPIDevol + vST + vFCPST − vICMSDeson, so a note's lines add up to its vNF. The exempt and
+// untaxed items (CST 30, 40, 41; CSOSN 103, 300, 400) put their value in "Isentas"; of every other
+// item, what its value exceeds its ICMS base (a reduced base, an item without own ICMS) goes in
+// "Outras". Amounts are added in the document's fixed point and become the registers' numbers only
+// at the end.
+//
+// Register 75 describes each product code a 54 or 61R record names (NCM, description, unit and
+// ICMS rate of the first item of that code), valid for the period.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "frontend/sintegra/registros_complementares.h"
+#include "frontend/sintegra/registros_documentos.h"
+#include "platform/currency.h"
+#include "platform/datetime.h"
+
+class DmNFE;
+namespace fiscal::nfe {
+struct NFe;
+}
+
+namespace sintegra {
+
+// What the period gives the window's fillers.
+struct ResumoPeriodo {
+  std::vector<Registro50> registros50;
+  std::vector<Registro54> registros54;
+  std::vector<Registro61> registros61;
+  std::vector<Registro61R> registros61R;
+  // The products the 54 and the 61R records name, by code.
+  std::map<std::string, Registro75> produtos54, produtos61R;
+  // One line per filed note whose XML is missing from the documents folder.
+  std::vector<std::string> avisos;
+};
+
+struct PeriodoSintegra {
+  int emitente = 1;  // NFE_EMITENTE_ID of the issuer the file is for
+  platform::Date inicial, final;
+  std::filesystem::path docs;  // the documents folder
+};
+
+// Reads the period. Raises std::runtime_error (a database error, a filed XML that cannot be read
+// or belongs to another note, a note with neither XML nor item rows): nothing half-read is
+// returned.
+ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo);
+
+// Adds the notes up into the registers; lerPeriodo feeds it one note at a time.
+class AcumuladorPeriodo {
+ public:
+  AcumuladorPeriodo(platform::Date inicial, platform::Date final) : inicial_(inicial), final_(final) {}
+
+  void nfe(const fiscal::nfe::NFe& nota, bool cancelada);
+  void nfce(const fiscal::nfe::NFe& nota);
+  void aviso(std::string linha) { resumo_.avisos.push_back(std::move(linha)); }
+  // The registers 61 and 61R of what was added, in order of day, model, series and rate (61) and
+  // of month and code (61R); the accumulator is spent.
+  ResumoPeriodo concluir();
+
+ private:
+  using Currency = platform::Currency;
+  struct Totais {
+    Currency valor, base, icms, isentas, outras;
+  };
+  struct Dia61 {
+    int minimo = 0, maximo = 0;
+  };
+  struct Produto61R {
+    Currency quantidade, valor, base, aliquota;
+  };
+  void produto(std::map<std::string, Registro75>& produtos, const std::string& codigo, const std::string& ncm,
+               const std::string& descricao, const std::string& unidade, double aliquota);
+
+  platform::Date inicial_, final_;
+  ResumoPeriodo resumo_;
+  // 61: (day, model, series, rate) and (day, model, series); 61R: (year, month, code).
+  std::map<std::tuple<platform::Date, int, int, int64_t>, Totais> linhas61_;
+  std::map<std::tuple<platform::Date, int, int>, Dia61> dias61_;
+  std::map<std::tuple<int, int, std::string>, Produto61R> produtos61R_;
+};
+
+}  // namespace sintegra

@@ -1,0 +1,512 @@
+// The Sintegra file of a month of NF-e and NFC-e recorded through the NF-e window and the point of
+// sale (products and people saved through their editors), their documents made by the program's
+// builder and writer and filed in the documents folder as a send files them, with a cancelled
+// NF-e, a cancelled NFC-e, a refused and voided NFC-e and an NFC-e whose XML is missing. Every
+// register is checked against the documents read back from the folder.
+
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "fiscal/nfe/nfe.h"
+#include "fiscal/nfe/nfe_r.h"
+#include "fiscal/nfe/nfe_w.h"
+#include "fiscal/vocabulary/conversao.h"
+#include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "frontend/nfe/nfe_do_banco.h"
+#include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "frontend/relatorios/frm_sintegra.h"
+#include "tests/frontend/nfe/nfe_fixture.h"
+
+namespace {
+
+using fiscal::nfe::NFe;
+using platform::Currency;
+using platform::Date;
+
+// An amount of a register (two implied places) as the cents of the document's fixed point.
+int64_t centavos(Currency c) {
+  const int64_t r = c.raw();
+  return (r >= 0 ? r + 50 : r - 50) / 100;
+}
+std::string zeros(int64_t v, size_t n) {
+  std::string s = std::to_string(v);
+  return std::string(n > s.size() ? n - s.size() : 0, '0') + s;
+}
+std::string direita(const std::string& s, size_t n) { return s + std::string(n > s.size() ? n - s.size() : 0, ' '); }
+std::string campo(const std::string& linha, size_t pos, size_t tam) { return linha.substr(pos - 1, tam); }
+
+// One filed (or unfiled) note of the month.
+struct Documento {
+  int id = 0;
+  int modelo = 55;
+  std::string chave;
+  NFe nota;  // as read back from the folder, or as the builder makes it when it was not filed
+};
+
+class SintegraPeriodoTest : public NfeFixture {
+ protected:
+  static constexpr int kAgua = 13;
+
+  void SetUp() override {
+    NfeFixture::SetUp();
+    testsupport::TestDatabase::truncate({"nfe_pagamento", "financeiro"});
+    // An exempt product (CST 40), saved as the others.
+    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    const long long agua = testsupport::produtoPeloEditor(
+        *ctx, ui,
+        {{"cProd", "C13"},
+         {"DESCRICAO", "AGUA MINERAL"},
+         {"NCM", "22011000"},
+         {"uCom", "GF"},
+         {"uTrib", "GF"},
+         {"PIS_pPIS", "1,65"},
+         {"COFINS_pCOFINS", "7,6"},
+         {"PRECO", "1,5"}},
+        {{"ICMS_orig", "Nacional"}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}, {"ICMS_CSON", "102"}});
+    EXPECT_EQ(agua, kAgua);
+    db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+    testsupport::produtoPeloEditor(*ctx, ui, {{"ICMS_pICMS", "0"}},
+                                   {{"ICMS_CST", "40"}, {"ICMS_modBC", "Valor da operação"}}, agua);
+    testsupport::TestDatabase::truncate({"movimento_estoque"});
+    // The month is issued under the normal regime.
+    db->executarSql("update emitente set CRT = 3, TELEFONE = '(11) 3000-0000' where NFE_EMITENTE_ID = 1");
+    db->executarSql("update nfe_info set NUMERO = 119 where TIPOIMPRESSAO = 4");
+    db->LeitorCB = true;
+    db->insereQuantidade = false;
+    db->nomeimpressora = "Caixa";
+    usuario.sUserLogin = "caixa1";
+    usuario.sUserID = "3";
+    ui.shown.clear();
+  }
+
+  // An NF-e of `dia` to `cliente` recorded through the NF-e window: (product, quantity, price,
+  // discount %) per item.
+  int nfe(int dia, int cliente, const std::vector<std::tuple<int, double, double, double>>& itens) {
+    clock.set(platform::DateTime(2026, 1, dia, 10, 0, 0));
+    FrmCadNfeDados janela(*fctx, ui);
+    janela.novo = 0;
+    janela.FormActivate();
+    janela.setCampo(janela.nota(), "CADASTRO_ID", cliente);
+    janela.edtClienteChange();
+    for (const auto& [produto, q, u, desconto] : itens) {
+      janela.produtoSelecionado = produto;
+      janela.edtQuant = q;
+      janela.edtValorUnit = u;
+      janela.edtDesconti = desconto;
+      janela.Button1Click();
+    }
+    EXPECT_TRUE(janela.Gravar());
+    const int id = janela.idnfe;
+    janela.FormDestroy();
+    return id;
+  }
+
+  // A sale of `dia` recorded at the point of sale's F9: (product, quantity) per item.
+  int nfce(int dia, const std::vector<std::pair<int, std::string>>& itens) {
+    clock.set(platform::DateTime(2026, 1, dia, 15, 0, 0));
+    FrmCadNFSeDados pdv(*fctx, ui);
+    pdv.impressoraInstalada = [](const std::string&) { return true; };
+    pdv.substituirEnvio = [](FrmCadNFSeDados&) {};
+    pdv.modoNovo = true;
+    pdv.emit_nfce_id = 1;
+    pdv.FormCreate();
+    pdv.FormActivate();
+    pdv.novaNFCe();
+    for (const auto& [produto, q] : itens) {
+      pdv.campopesq = 1;
+      pdv.edtProdutoChange(produto);
+      pdv.edtQuantidade = q;
+      pdv.inseriVendaTemp();
+    }
+    EXPECT_TRUE(pdv.RxSpeedButton2Click()) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    return pdv.idGravado;
+  }
+
+  // The note's document as the send makes it (the program's builder and XML writer), its row
+  // authorised; filed in the documents folder unless `arquivar` is false. Returns the document as
+  // read back from the folder (or as built).
+  Documento autorizar(int id, int modelo, bool arquivar = true) {
+    const std::string data = scalar("select DATA_EMI from nfe_dados where NFE_DADOS_ID = " + std::to_string(id));
+    frontend::OpcoesMontagem opcoes{platform::DateTime(*platform::parseIsoDate(data), {12, 0, 0}), {}};
+    opcoes.modelo = modelo;
+    opcoes.pagamentos = frontend::pagamentosDaNota(*db, id);
+    Documento d;
+    d.id = id;
+    d.modelo = modelo;
+    frontend::montarNFe(dmNFE->qryNfeEnvia(id), std::nullopt, d.nota, opcoes);
+    fiscal::nfe::NFeW escritor(d.nota);
+    escritor.GerarXml();
+    d.chave = escritor.ChaveNFe();
+    EXPECT_EQ(d.chave.size(), 44u);
+    db->executarSql(
+        "update nfe_dados set EMITIDA = 'S', PROTOCOLO = '135260000000001', CHAVENFE = ? where "
+        "NFE_DADOS_ID = ?",
+        {QString::fromStdString(d.chave), id});
+    if (arquivar) {
+      const auto arquivo = raiz.path() / "Docs" / (d.chave + "-nfe.xml");
+      testsupport::writeFile(arquivo, escritor.XML());
+      d.nota = NFe();
+      fiscal::nfe::NFeR leitor(d.nota);
+      leitor.Leitor.setArquivo(testsupport::readFile(arquivo));
+      EXPECT_TRUE(leitor.LerXml());
+    }
+    return d;
+  }
+  // As the browsers' cancellation leaves the row.
+  void cancelar(int id) {
+    db->executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where NFE_DADOS_ID = ?", {id});
+  }
+
+  std::filesystem::path gerar(FrmSintegra& janela, const std::string& responsavel = "MARIA DA SILVA") {
+    janela.Edit1 = responsavel;
+    janela.MaskEdit1 = "01/01/2026";
+    janela.MaskEdit2 = "31/01/2026";
+    const auto arquivo = raiz.path() / "sintegra.txt";
+    ui.answers.push_back(arquivo.string());
+    janela.Button1Click();
+    return arquivo;
+  }
+  std::vector<std::string> linhasDo(const std::filesystem::path& arquivo) {
+    std::vector<std::string> linhas;
+    std::istringstream in(testsupport::readFile(arquivo));
+    for (std::string l; std::getline(in, l);) {
+      EXPECT_EQ(l.back(), '\r');
+      l.pop_back();
+      EXPECT_EQ(l.size(), 126u) << l;
+      linhas.push_back(l);
+    }
+    return linhas;
+  }
+  static std::vector<std::string> doTipo(const std::vector<std::string>& linhas, const std::string& tipo) {
+    std::vector<std::string> r;
+    for (const auto& l : linhas)
+      if (l.compare(0, tipo.size(), tipo) == 0 && (tipo != "61" || l.compare(0, 3, "61R") != 0)) r.push_back(l);
+    return r;
+  }
+
+  // The month: NF-e and NFC-e over four days.
+  void mes() {
+    // NF-e 1 on the 5th: 18 %, 12 % and exempt items, with a discount; NF-e 2 on the 8th to another
+    // state; NF-e 3 on the 9th, cancelled.
+    nfes.push_back(
+        autorizar(nfe(5, kClienteSP, {{kCaneta, 40, 2.5, 10}, {kCaderno, 1, 10, 0}, {kAgua, 3, 1.5, 0}}), 55));
+    nfes.push_back(
+        autorizar(nfe(8, kClienteRJ, {{kCaneta, 10, 2.5, 0}, {kCaderno, 2, 10, 5}, {kCaneta, 1, 2.5, 0}}), 55));
+    cancelada = autorizar(nfe(9, kClienteSP, {{kCaderno, 1, 10, 0}}), 55);
+    cancelar(cancelada.id);
+    // NFC-e: two sales on the 5th, one on the 6th with a cancelled one and a refused and voided one
+    // between, one on the 7th whose XML never reached the folder.
+    nfces.push_back(autorizar(nfce(5, {{kCaneta, "2"}, {kAgua, "4"}}), 65));
+    nfces.push_back(autorizar(nfce(5, {{kCaderno, "1"}, {kCaneta, "1"}}), 65));
+    const Documento cancelado = autorizar(nfce(6, {{kCaderno, "3"}}), 65);
+    cancelar(cancelado.id);
+    const int recusada = nfce(6, {{kAgua, "10"}});
+    db->executarSql("update nfe_dados set EMITIDA = 'E' where NFE_DADOS_ID = ?", {recusada});
+    db->executarSql("update nfe_dados set EMITIDA = 'I', cancelada = 'S' where NFE_DADOS_ID = ?", {recusada});
+    nfces.push_back(autorizar(nfce(6, {{kAgua, "2"}, {kCaneta, "3"}}), 65));
+    nfces.push_back(autorizar(nfce(7, {{kCaderno, "2"}}), 65, false));
+    semXml = nfces.back().nota.Ide.nNF;
+    // A note of the next month stays out.
+    const Documento fevereiro = autorizar(nfce(12, {{kCaneta, "1"}}), 65);
+    db->executarSql("update nfe_dados set DATA_EMI = '2026-02-01' where NFE_DADOS_ID = ?", {fevereiro.id});
+    clock.set(platform::DateTime(2026, 1, 31, 18, 0, 0));
+    ui.shown.clear();
+  }
+
+  std::vector<Documento> nfes, nfces;
+  Documento cancelada;
+  int semXml = 0;
+};
+
+// Value of an item as a share of the note's total.
+Currency valorDoItem(const fiscal::nfe::DetCollectionItem& d) {
+  const auto& p = d.Prod;
+  return p.vProd - p.vDesc + p.vFrete + p.vSeg + p.vOutro + d.Imposto.IPI.vIPI + d.Imposto.ICMS.vICMSST;
+}
+bool isento(const fiscal::nfe::ICMS& icms) { return icms.CST == fiscal::cst40 || icms.CST == fiscal::cst41; }
+
+TEST_F(SintegraPeriodoTest, AMonthOfNFeAndNFCeGivesRegistersThatMatchTheDocuments) {
+  mes();
+  FrmSintegra janela(*dmNFE, ui, clock);
+  janela.FormCreate();
+  const auto linhas = linhasDo(gerar(janela));
+  ASSERT_FALSE(linhas.empty());
+
+  // The NFC-e without its XML is reported from its rows, and named.
+  ASSERT_EQ(ui.shown.size(), 3u);  // the save dialog, the warning, the end
+  EXPECT_EQ(ui.shown[1].icon, Ui::Icon::Warning);
+  EXPECT_EQ(ui.shown[1].text, "Documentos sem o arquivo XML na pasta Docs:\nNFC-e nº " + std::to_string(semXml) +
+                                  ", série 1: arquivo XML não encontrado em Docs; informada pelos dados gravados.");
+  EXPECT_EQ(ui.shown[2].text, "Geração concluída");
+
+  // 50: one line per note, CFOP and rate, adding up to the note's totals; the cancelled note once.
+  const auto r50 = doTipo(linhas, "50");
+  std::set<std::string> codigos54;
+  size_t esperados50 = 0;
+  for (const Documento& d : nfes) {
+    SCOPED_TRACE("NF-e " + std::to_string(d.nota.Ide.nNF));
+    std::map<std::pair<std::string, int64_t>, std::array<Currency, 5>> grupos;  // valor, base, icms, isentas, outras
+    for (const auto& item : d.nota.Det) {
+      auto& g = grupos[{item.Prod.CFOP, item.Imposto.ICMS.pICMS.raw()}];
+      const Currency v = valorDoItem(item);
+      g[0] += v;
+      g[1] += item.Imposto.ICMS.vBC;
+      g[2] += item.Imposto.ICMS.vICMS;
+      if (isento(item.Imposto.ICMS)) g[3] += v;
+      else g[4] += v - item.Imposto.ICMS.vBC;
+    }
+    std::vector<std::string> daNota;
+    for (const auto& l : r50)
+      if (campo(l, 46, 6) == zeros(d.nota.Ide.nNF, 6)) daNota.push_back(l);
+    ASSERT_EQ(daNota.size(), grupos.size());
+    esperados50 += grupos.size();
+    int64_t soma[3] = {0, 0, 0};
+    for (const auto& l : daNota) {
+      SCOPED_TRACE(l);
+      const auto g = grupos.find({campo(l, 52, 4), Currency::fromInt(std::stoll(campo(l, 122, 4))).raw() / 100});
+      ASSERT_NE(g, grupos.end());
+      EXPECT_EQ(campo(l, 3, 14), zeros(std::stoll(d.nota.Dest.CNPJCPF), 14));
+      EXPECT_EQ(campo(l, 17, 14), direita(d.nota.Dest.IE.empty() ? "ISENTO" : d.nota.Dest.IE, 14));
+      EXPECT_EQ(campo(l, 31, 8), platform::formatDateTime("yyyymmdd", platform::DateTime(d.nota.Ide.dEmi.date)));
+      EXPECT_EQ(campo(l, 39, 7), d.nota.Dest.EnderDest.UF + "551  ");
+      EXPECT_EQ(campo(l, 56, 1), "P");
+      EXPECT_EQ(campo(l, 57, 13), zeros(centavos(g->second[0]), 13));
+      EXPECT_EQ(campo(l, 70, 13), zeros(centavos(g->second[1]), 13));
+      EXPECT_EQ(campo(l, 83, 13), zeros(centavos(g->second[2]), 13));
+      EXPECT_EQ(campo(l, 96, 13), zeros(centavos(g->second[3]), 13));
+      EXPECT_EQ(campo(l, 109, 13), zeros(centavos(g->second[4]), 13));
+      EXPECT_EQ(campo(l, 126, 1), "N");
+      soma[0] += std::stoll(campo(l, 57, 13));
+      soma[1] += std::stoll(campo(l, 70, 13));
+      soma[2] += std::stoll(campo(l, 83, 13));
+    }
+    EXPECT_EQ(soma[0], centavos(d.nota.Total.ICMSTot.vNF));
+    EXPECT_EQ(soma[1], centavos(d.nota.Total.ICMSTot.vBC));
+    EXPECT_EQ(soma[2], centavos(d.nota.Total.ICMSTot.vICMS));
+  }
+  // The first note has three pairs (18 %, 12 %, exempt).
+  EXPECT_EQ(std::count_if(r50.begin(), r50.end(),
+                          [&](const std::string& l) { return campo(l, 46, 6) == zeros(nfes[0].nota.Ide.nNF, 6); }),
+            3);
+  const auto r50c = std::find_if(r50.begin(), r50.end(), [&](const std::string& l) {
+    return campo(l, 46, 6) == zeros(cancelada.nota.Ide.nNF, 6);
+  });
+  ASSERT_NE(r50c, r50.end());
+  EXPECT_EQ(campo(*r50c, 52, 5), "5102P");
+  EXPECT_EQ(campo(*r50c, 57, 69), std::string(69, '0'));
+  EXPECT_EQ(campo(*r50c, 126, 1), "S");
+  EXPECT_EQ(r50.size(), esperados50 + 1);
+
+  // 54: one per item of the authorised NF-e, none of the cancelled one.
+  const auto r54 = doTipo(linhas, "54");
+  size_t itens = 0;
+  for (const Documento& d : nfes)
+    for (const auto& item : d.nota.Det) {
+      ++itens;
+      const auto& p = item.Prod;
+      SCOPED_TRACE(std::to_string(d.nota.Ide.nNF) + " item " + std::to_string(p.nItem));
+      const auto l = std::find_if(r54.begin(), r54.end(), [&](const std::string& l) {
+        return campo(l, 22, 6) == zeros(d.nota.Ide.nNF, 6) && campo(l, 35, 3) == zeros(p.nItem, 3);
+      });
+      ASSERT_NE(l, r54.end());
+      EXPECT_EQ(campo(*l, 3, 14), zeros(std::stoll(d.nota.Dest.CNPJCPF), 14));
+      EXPECT_EQ(campo(*l, 17, 5), "551  ");
+      EXPECT_EQ(campo(*l, 28, 4), p.CFOP);
+      EXPECT_EQ(campo(*l, 32, 3), p.cProd == "C13" ? "040" : "000");
+      EXPECT_EQ(campo(*l, 38, 14), direita(p.cProd, 14));
+      EXPECT_EQ(campo(*l, 52, 11), zeros(p.qCom.raw() / 10, 11));
+      EXPECT_EQ(campo(*l, 63, 12), zeros(centavos(p.vProd), 12));
+      EXPECT_EQ(campo(*l, 75, 12), zeros(centavos(p.vDesc), 12));
+      EXPECT_EQ(campo(*l, 87, 12), zeros(centavos(item.Imposto.ICMS.vBC), 12));
+      EXPECT_EQ(campo(*l, 123, 4), zeros(centavos(item.Imposto.ICMS.pICMS), 4));
+      codigos54.insert(p.cProd);
+    }
+  EXPECT_EQ(r54.size(), itens);
+  EXPECT_GT(nfes[0].nota.Det[0].Prod.vDesc, Currency());
+
+  // 61: per day and rate of the authorised, uncancelled NFC-e; a day's lines add up to its total.
+  std::map<std::pair<std::string, int64_t>, std::array<Currency, 4>> dias;  // valor, base, icms, isentas
+  std::map<std::string, std::pair<int, int>> numeros;
+  std::map<std::string, Currency> totalDoDia;
+  std::map<std::string, std::array<Currency, 3>> porCodigo;  // quantidade, valor, base
+  std::map<std::string, Currency> aliquotaDoCodigo;
+  for (const Documento& d : nfces) {
+    const std::string dia = platform::formatDateTime("yyyymmdd", platform::DateTime(d.nota.Ide.dEmi.date));
+    auto& n = numeros.try_emplace(dia, d.nota.Ide.nNF, d.nota.Ide.nNF).first->second;
+    n.first = std::min(n.first, d.nota.Ide.nNF);
+    n.second = std::max(n.second, d.nota.Ide.nNF);
+    totalDoDia[dia] += d.nota.Total.ICMSTot.vNF;
+    for (const auto& item : d.nota.Det) {
+      auto& g = dias[{dia, item.Imposto.ICMS.pICMS.raw()}];
+      const Currency v = valorDoItem(item);
+      g[0] += v;
+      g[1] += item.Imposto.ICMS.vBC;
+      g[2] += item.Imposto.ICMS.vICMS;
+      if (isento(item.Imposto.ICMS)) g[3] += v;
+      auto& c = porCodigo[item.Prod.cProd];
+      c[0] += item.Prod.qCom;
+      c[1] += v;
+      c[2] += item.Imposto.ICMS.vBC;
+      aliquotaDoCodigo.try_emplace(item.Prod.cProd, item.Imposto.ICMS.pICMS);
+    }
+  }
+  const auto r61 = doTipo(linhas, "61");
+  ASSERT_EQ(r61.size(), dias.size());
+  std::map<std::string, int64_t> somaDoDia;
+  auto esperado = dias.begin();
+  for (const auto& l : r61) {
+    SCOPED_TRACE(l);
+    const auto& [chave, g] = *esperado++;
+    EXPECT_EQ(campo(l, 3, 28), std::string(28, ' '));
+    EXPECT_EQ(campo(l, 31, 8), chave.first);
+    EXPECT_EQ(campo(l, 39, 7), "651    ");
+    EXPECT_EQ(campo(l, 46, 6), zeros(numeros[chave.first].first, 6));
+    EXPECT_EQ(campo(l, 52, 6), zeros(numeros[chave.first].second, 6));
+    EXPECT_EQ(campo(l, 58, 13), zeros(centavos(g[0]), 13));
+    EXPECT_EQ(campo(l, 71, 13), zeros(centavos(g[1]), 13));
+    EXPECT_EQ(campo(l, 84, 12), zeros(centavos(g[2]), 12));
+    EXPECT_EQ(campo(l, 96, 13), zeros(centavos(g[3]), 13));
+    EXPECT_EQ(campo(l, 122, 4), zeros(centavos(Currency::fromRaw(chave.second)), 4));
+    somaDoDia[chave.first] += std::stoll(campo(l, 58, 13));
+  }
+  for (const auto& [dia, total] : totalDoDia) EXPECT_EQ(somaDoDia[dia], centavos(total)) << dia;
+  // The 5th holds a sale at 18 % with an exempt item, the 7th only the unfiled sale at 12 %.
+  EXPECT_EQ(dias.count({"20260105", 0}), 1u);
+  EXPECT_EQ(numeros.count("20260107"), 1u);
+
+  // 61R: per month and product code.
+  const auto r61r = doTipo(linhas, "61R");
+  ASSERT_EQ(r61r.size(), porCodigo.size());
+  auto codigo = porCodigo.begin();
+  for (const auto& l : r61r) {
+    SCOPED_TRACE(l);
+    const auto& [cProd, c] = *codigo++;
+    EXPECT_EQ(campo(l, 4, 6), "012026");
+    EXPECT_EQ(campo(l, 10, 14), direita(cProd, 14));
+    EXPECT_EQ(campo(l, 24, 13), zeros(c[0].raw() / 10, 13));
+    EXPECT_EQ(campo(l, 37, 16), zeros(centavos(c[1]), 16));
+    EXPECT_EQ(campo(l, 53, 16), zeros(centavos(c[2]), 16));
+    EXPECT_EQ(campo(l, 69, 4), zeros(centavos(aliquotaDoCodigo[cProd]), 4));
+  }
+
+  // 75: every code 54 and 61R name, and no other, valid for the period.
+  std::set<std::string> usados = codigos54;
+  for (const auto& [cProd, c] : porCodigo) usados.insert(cProd);
+  const auto r75 = doTipo(linhas, "75");
+  ASSERT_EQ(r75.size(), usados.size());
+  const std::map<std::string, std::tuple<std::string, std::string, std::string, std::string>> produtos = {
+      {"C10", {"96081000", "CANETA AZUL", "UN", "1800"}},
+      {"C11", {"48202000", "CADERNO", "PC", "1200"}},
+      {"C13", {"22011000", "AGUA MINERAL", "GF", "0000"}}};
+  for (const auto& l : r75) {
+    SCOPED_TRACE(l);
+    EXPECT_EQ(campo(l, 3, 16), "2026010120260131");
+    const std::string cProd = platform::trim(campo(l, 19, 14));
+    EXPECT_TRUE(usados.count(cProd));
+    const auto& [ncm, descricao, unidade, aliquota] = produtos.at(cProd);
+    EXPECT_EQ(campo(l, 33, 8), ncm);
+    EXPECT_EQ(campo(l, 41, 53), direita(descricao, 53));
+    EXPECT_EQ(campo(l, 94, 6), direita(unidade, 6));
+    EXPECT_EQ(campo(l, 105, 4), aliquota);
+  }
+
+  // 11 names the person typed, reached at the issuer's telephone.
+  const auto r11 = doTipo(linhas, "11");
+  ASSERT_EQ(r11.size(), 1u);
+  EXPECT_EQ(campo(r11[0], 87, 28), direita("MARIA DA SILVA", 28));
+  EXPECT_EQ(campo(r11[0], 115, 12), "001130000000");
+
+  // No sample record: nothing of 51, 53, 60 or 70, and the file holds exactly these registers.
+  const size_t total = 2 + r50.size() + r54.size() + r61.size() + r61r.size() + r75.size();
+  const auto r90 = doTipo(linhas, "90");
+  ASSERT_EQ(r90.size(), 2u);
+  EXPECT_EQ(linhas.size(), total + 2);
+  EXPECT_EQ(linhas[0].substr(0, 2), "10");
+  EXPECT_EQ(linhas[1].substr(0, 2), "11");
+  // 90 counts what the file holds: 50, 54, 61 (with 61R) and 75.
+  EXPECT_EQ(campo(r90[0], 31, 40), "50" + zeros(static_cast<int64_t>(r50.size()), 8) + "54" +
+                                       zeros(static_cast<int64_t>(r54.size()), 8) + "61" +
+                                       zeros(static_cast<int64_t>(r61.size() + r61r.size()), 8) + "75" +
+                                       zeros(static_cast<int64_t>(r75.size()), 8));
+  EXPECT_EQ(campo(r90[0], 71, 55), std::string(55, ' '));
+  EXPECT_EQ(campo(r90[1], 31, 10), "99" + zeros(static_cast<int64_t>(linhas.size()), 8));
+}
+
+TEST_F(SintegraPeriodoTest, WithoutTheTicksOrTheDocumentsOfAKindTheFileHoldsNoneOfItsRegisters) {
+  // Only NF-e in the period: no 61 or 61R; with 50 and 54 unticked, only 61 and 61R would be read.
+  autorizar(nfe(5, kClienteSP, {{kCaneta, 1, 2.5, 0}}), 55);
+  FrmSintegra janela(*dmNFE, ui, clock);
+  janela.FormCreate();
+  auto tipos = [&] {
+    std::set<std::string> t;
+    for (const auto& l : linhasDo(raiz.path() / "sintegra.txt")) t.insert(l.substr(0, 2));
+    return t;
+  };
+  gerar(janela);
+  EXPECT_EQ(tipos(), (std::set<std::string>{"10", "11", "50", "54", "75", "90"}));
+  // Only NFC-e: no 50 or 54.
+  testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota"});
+  autorizar(nfce(6, {{kCaderno, "1"}}), 65);
+  janela.FormCreate();
+  gerar(janela);
+  EXPECT_EQ(tipos(), (std::set<std::string>{"10", "11", "61", "75", "90"}));
+  // 61R alone still describes its codes; 61 alone needs none.
+  janela.FormCreate();
+  ASSERT_TRUE(janela.marcar("61", false));
+  gerar(janela);
+  EXPECT_EQ(tipos(), (std::set<std::string>{"10", "11", "61", "75", "90"}));
+  janela.FormCreate();
+  ASSERT_TRUE(janela.marcar("61R", false));
+  gerar(janela);
+  EXPECT_EQ(tipos(), (std::set<std::string>{"10", "11", "61", "90"}));
+}
+
+TEST_F(SintegraPeriodoTest, AnErrorWhileReadingStopsTheFileAndKeepsNoFileUnderTheChosenName) {
+  const Documento d = autorizar(nfce(5, {{kCaneta, "1"}}), 65);
+  const auto arquivoXml = raiz.path() / "Docs" / (d.chave + "-nfe.xml");
+  const std::string inteiro = testsupport::readFile(arquivoXml);
+  std::string outraNota = inteiro;
+  const auto nNF = outraNota.find("<nNF>");
+  ASSERT_NE(nNF, std::string::npos);
+  outraNota.replace(nNF, outraNota.find("</nNF>") - nNF, "<nNF>999");
+  struct Caso {
+    const char* descricao;
+    std::string xml;  // empty: the XML removed and the note's item rows gone
+    const char* mensagem;
+  } casos[] = {
+      {"a filed XML cut short", inteiro.substr(0, inteiro.size() / 2), "ilegível"},
+      {"another note's XML under the key", outraNota, "não é o XML da NFC-e"},
+      {"neither XML nor item rows", "", "sem o arquivo XML em Docs e sem itens gravados."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.descricao);
+    if (c.xml.empty()) {
+      std::filesystem::remove(arquivoXml);
+      db->executarSql("delete from nfe_produto_nota where NFE_DADOS_ID = ?", {d.id});
+    } else {
+      testsupport::writeFile(arquivoXml, c.xml);
+    }
+    ui.shown.clear();
+    FrmSintegra janela(*dmNFE, ui, clock);
+    janela.FormCreate();
+    const auto arquivo = gerar(janela);
+    const auto mensagens = ui.messages();
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_EQ(mensagens[0].rfind("Erro ao gerar arquivo do sintegra!\rErro: ", 0), 0u) << mensagens[0];
+    EXPECT_NE(mensagens[0].find(c.mensagem), std::string::npos) << mensagens[0];
+    EXPECT_EQ(ui.shown.back().icon, Ui::Icon::Error);
+    EXPECT_FALSE(std::filesystem::exists(arquivo));
+    EXPECT_EQ(janela.modalResult, ModalResult::Ok);
+    // The next "Gerar" starts from empty lists.
+    EXPECT_EQ(janela.FyxoSintegra.Registros61.Count(), 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The adding up of the period's notes into registers 50, 54, 61, 61R and 75, on notes made here:
+// the tax situations that put an item's value in "Isentas" or "Outras", the CST of the Simples
+// Nacional, the grouping by CFOP and rate, and a cancelled note.
+
+#include "frontend/sintegra/documentos_periodo.h"
+
+#include <gtest/gtest.h>
+
+#include "fiscal/nfe/nfe.h"
+
+namespace {
+
+using fiscal::nfe::NFe;
+using platform::Currency;
+
+Currency r(double v) { return Currency::fromDouble(v); }
+
+struct Item {
+  const char* cfop;
+  fiscal::TpcnOrigemMercadoria orig;
+  fiscal::TpcnCSTIcms cst;
+  fiscal::TpcnCSOSNIcms csosn;
+  double vProd, vDesc, vFrete, vBC, pICMS, vICMS;
+  const char* cProd;
+};
+
+NFe nota(int modelo, int numero, int dia, const std::vector<Item>& itens) {
+  NFe n;
+  n.Ide.modelo = modelo;
+  n.Ide.serie = 2;
+  n.Ide.nNF = numero;
+  n.Ide.dEmi = platform::DateTime(2026, 1, dia, 10, 0, 0);
+  n.Dest.CNPJCPF = "11444777000161";
+  n.Dest.IE = "110042490114";
+  n.Dest.EnderDest.UF = "RJ";
+  int nItem = 0;
+  for (const Item& i : itens) {
+    auto& d = n.Det.New();
+    d.Prod.nItem = ++nItem;
+    d.Prod.cProd = i.cProd;
+    d.Prod.xProd = std::string("PRODUTO ") + i.cProd;
+    d.Prod.NCM = "96081000";
+    d.Prod.uCom = "UN";
+    d.Prod.CFOP = i.cfop;
+    d.Prod.qCom = Currency::fromInt(2);
+    d.Prod.vProd = r(i.vProd);
+    d.Prod.vDesc = r(i.vDesc);
+    d.Prod.vFrete = r(i.vFrete);
+    auto& icms = d.Imposto.ICMS;
+    icms.orig = i.orig;
+    icms.CST = i.cst;
+    icms.CSOSN = i.csosn;
+    icms.vBC = r(i.vBC);
+    icms.pICMS = r(i.pICMS);
+    icms.vICMS = r(i.vICMS);
+  }
+  return n;
+}
+
+TEST(AcumuladorPeriodoTest, EachTaxSituationPutsTheItemsValueWhereTheLayoutWantsItAndNamesItsCst) {
+  using namespace fiscal;
+  sintegra::AcumuladorPeriodo a({2026, 1, 1}, {2026, 1, 31});
+  a.nfe(nota(55, 7, 5,
+             {
+                 {"6102", oeNacional, cst00, csosnVazio, 100, 10, 5, 95, 12, 11.40, "A"},  // freight in its value
+                 {"6102", oeEstrangeiraImportacaoDireta, cst20, csosnVazio, 100, 0, 0, 60, 12, 7.20, "B"},  // reduced
+                 {"6102", oeNacional, cst41, csosnVazio, 30, 0, 0, 0, 0, 0, "C"},                           // untaxed
+                 {"6102", oeNacional, cst60, csosnVazio, 20, 0, 0, 0, 0, 0, "D"},   // charged before
+                 {"6102", oeNacional, cstVazio, csosn102, 15, 0, 0, 0, 0, 0, "E"},  // Simples
+                 {"6102", oeEstrangeiraAdquiridaBrasil, cstVazio, csosn500, 5, 0, 0, 0, 0, 0, "F"},
+                 {"6949", oeNacional, cst40, csosnVazio, 8, 0, 0, 0, 0, 0, "A"},  // exempt
+             }),
+        false);
+  const auto s = a.concluir();
+  // 6102 at 12 %, 6102 at 0 %, 6949 at 0 %, in the order they first appear.
+  ASSERT_EQ(s.registros50.size(), 3u);
+  const struct {
+    const char* cfop;
+    double aliquota, valor, base, icms, isentas, outras;
+  } esperados[] = {
+      {"6102", 12, 195, 155, 18.60, 0, 40},
+      {"6102", 0, 70, 0, 0, 30, 40},
+      {"6949", 0, 8, 0, 0, 8, 0},
+  };
+  for (size_t i = 0; i < 3; ++i) {
+    const auto& l = s.registros50[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(l.Cfop, esperados[i].cfop);
+    EXPECT_DOUBLE_EQ(l.Aliquota, esperados[i].aliquota);
+    EXPECT_DOUBLE_EQ(l.ValorContabil, esperados[i].valor);
+    EXPECT_DOUBLE_EQ(l.BasedeCalculo, esperados[i].base);
+    EXPECT_DOUBLE_EQ(l.Icms, esperados[i].icms);
+    EXPECT_DOUBLE_EQ(l.Isentas, esperados[i].isentas);
+    EXPECT_DOUBLE_EQ(l.Outras, esperados[i].outras);
+    EXPECT_EQ(l.Situacao, "N");
+    EXPECT_EQ(l.EmissorDocumento, "P");
+    EXPECT_EQ(l.Modelo + "/" + l.Serie + "/" + l.Numero + " " + l.UF + " " + l.Inscricao, "55/2/7 RJ 110042490114");
+  }
+  ASSERT_EQ(s.registros54.size(), 7u);
+  std::string csts;
+  for (const auto& i : s.registros54) csts += i.CST + " ";
+  EXPECT_EQ(csts, "000 120 041 060 002 200 040 ");
+  EXPECT_DOUBLE_EQ(s.registros54[0].ValorDescontoDespesa, 10);
+  EXPECT_DOUBLE_EQ(s.registros54[0].Quantidade, 2);
+  // Product "A" is described once, by its first item.
+  ASSERT_EQ(s.produtos54.size(), 6u);
+  EXPECT_DOUBLE_EQ(s.produtos54.at("A").AliquotaICMS, 12);
+  EXPECT_TRUE(s.produtos61R.empty());
+  EXPECT_TRUE(s.registros61.empty());
+}
+
+TEST(AcumuladorPeriodoTest, ACancelledNFeIsOneLineWithoutAmountsOrItems) {
+  sintegra::AcumuladorPeriodo a({2026, 1, 1}, {2026, 1, 31});
+  a.nfe(nota(55, 8, 6,
+             {{"5102", fiscal::oeNacional, fiscal::cst00, fiscal::csosnVazio, 10, 0, 0, 10, 18, 1.8, "A"},
+              {"5405", fiscal::oeNacional, fiscal::cst60, fiscal::csosnVazio, 10, 0, 0, 0, 0, 0, "B"}}),
+        true);
+  const auto s = a.concluir();
+  ASSERT_EQ(s.registros50.size(), 1u);
+  const auto& l = s.registros50[0];
+  EXPECT_EQ(l.Situacao, "S");
+  EXPECT_EQ(l.Cfop, "5102");
+  EXPECT_EQ(l.ValorContabil + l.BasedeCalculo + l.Icms + l.Isentas + l.Outras + l.Aliquota, 0);
+  EXPECT_TRUE(s.registros54.empty());
+  EXPECT_TRUE(s.produtos54.empty());
+}
+
+TEST(AcumuladorPeriodoTest, NFCeGoTo61ByDaySeriesAndRateWithTheDaysNumbersAndTo61RByMonthAndCode) {
+  using namespace fiscal;
+  sintegra::AcumuladorPeriodo a({2026, 1, 1}, {2026, 1, 31});
+  a.nfce(nota(65, 31, 5,
+              {{"5102", oeNacional, cst00, csosnVazio, 10, 1, 0, 9, 18, 1.62, "A"},
+               {"5102", oeNacional, cst40, csosnVazio, 4, 0, 0, 0, 0, 0, "B"}}));
+  a.nfce(nota(65, 29, 5, {{"5102", oeNacional, cst00, csosnVazio, 20, 0, 0, 20, 18, 3.60, "A"}}));
+  a.nfce(nota(65, 30, 6, {{"5102", oeNacional, cst00, csosnVazio, 5, 0, 0, 5, 12, 0.60, "C"}}));
+  const auto s = a.concluir();
+  ASSERT_EQ(s.registros61.size(), 3u);
+  const struct {
+    int dia, inicial, final;
+    double aliquota, valor, base, icms, isentas;
+  } esperados[] = {{5, 29, 31, 0, 4, 0, 0, 4}, {5, 29, 31, 18, 29, 29, 5.22, 0}, {6, 30, 30, 12, 5, 5, 0.60, 0}};
+  for (size_t i = 0; i < 3; ++i) {
+    const auto& l = s.registros61[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(l.Emissao.date, platform::Date(2026, 1, esperados[i].dia));
+    EXPECT_EQ(l.Modelo + "/" + l.Serie, "65/2");
+    EXPECT_EQ(l.NumOrdemInicial, esperados[i].inicial);
+    EXPECT_EQ(l.NumOrdemFinal, esperados[i].final);
+    EXPECT_DOUBLE_EQ(l.Aliquota, esperados[i].aliquota);
+    EXPECT_DOUBLE_EQ(l.Valor, esperados[i].valor);
+    EXPECT_DOUBLE_EQ(l.BaseDeCalculo, esperados[i].base);
+    EXPECT_DOUBLE_EQ(l.ValorIcms, esperados[i].icms);
+    EXPECT_DOUBLE_EQ(l.Isentas, esperados[i].isentas);
+  }
+  ASSERT_EQ(s.registros61R.size(), 3u);
+  EXPECT_EQ(s.registros61R[0].MesAno + " " + s.registros61R[0].Codigo, "012026 A");
+  EXPECT_DOUBLE_EQ(s.registros61R[0].Qtd, 4);
+  EXPECT_DOUBLE_EQ(s.registros61R[0].Valor, 29);
+  EXPECT_DOUBLE_EQ(s.registros61R[0].BaseDeCalculo, 29);
+  EXPECT_DOUBLE_EQ(s.registros61R[0].Aliquota, 18);
+  EXPECT_EQ(s.produtos61R.size(), 3u);
+  EXPECT_EQ(s.produtos61R.at("C").DataFinal.date, platform::Date(2026, 1, 31));
+}
+
+}  // namespace
