@@ -78,7 +78,19 @@ DmDb::DmDb(platform::db::ConnectionSettings settings)
 DmDb::~DmDb() = default;
 
 bool DmDb::abrir(std::string& erro) {
-  if (session_->open(&erro)) return true;
+  if (session_->open(&erro)) {
+    // A save that meets another station's lock gives up after this wait and is retried once
+    // (gravarEmTransacao), so the clerk hears "Outro terminal está gravando" within seconds, not
+    // after the server's default of 50 s twice.
+    try {
+      session_->exec("set session innodb_lock_wait_timeout = " + std::to_string(kEsperaTravaSegundos));
+    } catch (const DbError& e) {
+      erro = e.what();
+      session_->close();
+      return false;
+    }
+    return true;
+  }
   // The driver would only name a socket; the operator needs to know it is the program's own
   // server that is down and how to bring it up.
   const auto& s = session_->settings();
@@ -148,7 +160,7 @@ std::string tabelaDoComando(const std::string& sql) {
   return t;
 }
 
-const char* const kErroSql = "ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n";
+const char* const kErroSql = erros_banco::kAberturaErroSql;
 }  // namespace
 
 DbError DmDb::erroDeGravacao(const std::string& tabela, const std::string& textoDoServidor,
@@ -159,6 +171,7 @@ DbError DmDb::erroDeGravacao(const std::string& tabela, const std::string& texto
   } catch (const std::exception&) {
     // The connection may be the thing that failed; the error then keeps the server's text.
   }
+  if (frase.empty()) frase = erros_banco::fraseDoServidor(textoDoServidor);
   return DbError(frase.empty() ? semNome : frase);
 }
 
@@ -470,7 +483,7 @@ QVariant DmDb::inserir(const std::string& tabela, Row row) {
     return session_->execPrepared(sql, valores);
   } catch (const DbError& e) {
     traceDaFalha(sql, valores, e.what());
-    throw erroDeGravacao(tabela, e.what(), e.what());
+    throw erroDeGravacao(tabela, e.what(), kErroSql + std::string(e.what()));
   }
 }
 
@@ -479,6 +492,11 @@ long long DmDb::inserirRetornandoId(const std::string& tabela, Row row) {
   if (!id.isValid() || id.toLongLong() <= 0)
     throw DbError("O banco de dados não informou o código do registro de " + tabela + ".");
   return id.toLongLong();
+}
+
+std::string DmDb::textoParaOperador(const std::string& textoDoServidor) {
+  const std::string frase = erros_banco::fraseDoServidor(textoDoServidor);
+  return frase.empty() ? kErroSql + textoDoServidor : frase;
 }
 
 const char* const DmDb::kMsgOutroTerminal = "Outro terminal está gravando; tente de novo.";
@@ -558,7 +576,7 @@ long long DmDb::atualizarRegistro(const std::string& tabela, Row row, const std:
     return session_->execBound(sql, valores).numRowsAffected();
   } catch (const DbError& e) {
     traceDaFalha(sql, valores, e.what());
-    throw erroDeGravacao(tabela, e.what(), e.what());
+    throw erroDeGravacao(tabela, e.what(), kErroSql + std::string(e.what()));
   }
 }
 

@@ -170,8 +170,13 @@ class DmDb {
   // DbError(kMsgOutroTerminal) with nothing written. Inside an open transaction it only runs
   // `trabalho` (the outer one decides).
   void gravarEmTransacao(const std::function<void()>& trabalho, const std::function<void()>& antesDeRepetir = {});
+  // The clerk's text for a server error met outside the module's own writes (a read that failed):
+  // a Portuguese sentence with the server's text after it.
+  static std::string textoParaOperador(const std::string& textoDoServidor);
   // Whether a server message is a deadlock or a lock wait time-out.
   static bool conflitoDeTrava(const std::string& mensagem);
+  // How long a statement of the program's sessions waits for a row another station has locked.
+  static constexpr int kEsperaTravaSegundos = 4;
   static const char* const kMsgOutroTerminal;  // "Outro terminal está gravando; tente de novo."
 
   // A key for a window's working rows (items being typed, a split being made) that no other

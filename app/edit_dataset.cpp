@@ -14,7 +14,12 @@ EditDataset::EditDataset(DmDb& db, std::string tabela, std::string chave, std::s
 
 void EditDataset::open() {
   close();
-  QSqlQuery q = db_.session().query(sql);
+  QSqlQuery q;
+  try {
+    q = db_.session().query(sql);
+  } catch (const DmDb::DbError& e) {
+    throw DmDb::DbError(DmDb::textoParaOperador(e.what()));
+  }
   QSqlRecord r = q.record();
   for (int i = 0; i < r.count(); ++i) colunas_.push_back(fromQ(r.fieldName(i)));
   while (q.next()) {
@@ -140,4 +145,13 @@ void EditDataset::cancel() {
   }
   original_.clear();
   if (estado_ != Estado::Fechado) estado_ = Estado::Navegando;
+}
+
+EditDataset::Instantaneo EditDataset::instantaneo() const { return {linhas_, atual_, estado_, original_}; }
+
+void EditDataset::restaurar(const Instantaneo& antes) {
+  linhas_ = antes.linhas;
+  atual_ = antes.atual;
+  estado_ = antes.estado;
+  original_ = antes.original;
 }

@@ -25,7 +25,7 @@ class EditDataset {
   std::string sql;  // the query's text; openers replace it, as the windows do
 
   // Runs `sql` and holds its rows; the current row is the first (none when the result is empty).
-  // Throws DmDb::DbError with the server's message.
+  // Throws DmDb::DbError with the clerk's text for the server's error (DmDb::textoParaOperador).
   void open();
   void close();
   bool active() const { return estado_ != Estado::Fechado; }
@@ -53,6 +53,13 @@ class EditDataset {
   void cancel();
 
   const std::string& tabela() const { return tabela_; }
+  DmDb& db() const { return db_; }
+
+  // The set as it stands (rows, current row, state), to put back when a save is undone by the
+  // database and tried again (DmDb::gravarEmTransacao).
+  struct Instantaneo;
+  Instantaneo instantaneo() const;
+  void restaurar(const Instantaneo& antes);
 
  private:
   using Linha = std::vector<QVariant>;
@@ -66,4 +73,12 @@ class EditDataset {
   int atual_ = -1;
   Estado estado_ = Estado::Fechado;
   Linha original_;  // the row as it was when edit() began
+
+ public:
+  struct Instantaneo {
+    std::vector<Linha> linhas;
+    int atual = -1;
+    Estado estado = Estado::Fechado;
+    Linha original;
+  };
 };

@@ -38,6 +38,8 @@ std::string colunaApos(const std::string& s, const std::string& marca) {
   return p == std::string::npos ? std::string() : identificador(s, p + marca.size());
 }
 
+bool contem(const std::string& s, const char* p) { return s.find(p) != std::string::npos; }
+
 bool numeroInteiro(const std::string& v) {
   if (v.empty()) return false;
   for (size_t i = v[0] == '-' ? 1 : 0; i < v.size(); ++i)
@@ -48,7 +50,17 @@ bool numeroInteiro(const std::string& v) {
 
 Erro ler(const std::string& t) {
   Erro e;
-  if (comeca(t, "Duplicate entry '")) {
+  if (contem(t, "Deadlock found") || contem(t, "Lock wait timeout exceeded")) {
+    e.tipo = Tipo::Trava;
+  } else if (contem(t, "Errcode: 28") || contem(t, "No space left on device") || contem(t, "Disk full") ||
+             (comeca(t, "The table '") && contem(t, "' is full")) || comeca(t, "Can't create/write to file") ||
+             comeca(t, "Error writing file") || comeca(t, "Can't read file") ||
+             (comeca(t, "Incorrect key file for table") && contem(t, "#sql"))) {
+    e.tipo = Tipo::ArquivoTemporario;
+  } else if (contem(t, "MySQL server has gone away") || contem(t, "Lost connection to") ||
+             contem(t, "Server has gone away") || contem(t, "Can't connect to")) {
+    e.tipo = Tipo::Conexao;
+  } else if (comeca(t, "Duplicate entry '")) {
     e.tipo = Tipo::Duplicado;
     e.valor = entre(t, "Duplicate entry '", "' for key ");
     e.indice = colunaApos(t, " for key ");
@@ -104,9 +116,29 @@ std::string frase(const Erro& e, const std::string& campo, long long tamanho) {
     case Tipo::SemReferencia: return c + "o registro escolhido não está cadastrado";
     case Tipo::EmUso:
       return "O registro não pode ser excluído nem alterado: há registros de " + e.tabela + " ligados a ele";
+    case Tipo::Trava:
+    case Tipo::ArquivoTemporario:
+    case Tipo::Conexao:
     case Tipo::Outro: break;
   }
   return {};
+}
+
+const char* const kAberturaErroSql = "ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n";
+
+std::string fraseDoServidor(const std::string& texto) {
+  const char* abertura = nullptr;
+  switch (ler(texto).tipo) {
+    case Tipo::Trava: abertura = "Outro terminal está gravando; tente de novo."; break;
+    case Tipo::ArquivoTemporario:
+      abertura =
+          "O servidor do banco de dados não conseguiu gravar um arquivo temporário (disco cheio ou pasta "
+          "temporária ausente).";
+      break;
+    case Tipo::Conexao: abertura = "A conexão com o servidor do banco de dados foi perdida."; break;
+    default: return {};
+  }
+  return std::string(abertura) + "\r\nMensagem do servidor: " + texto;
 }
 
 }  // namespace erros_banco

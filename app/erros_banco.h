@@ -2,13 +2,29 @@
 // The database server's refusals that the program can name (a key that already exists, a date or
 // number the column cannot take, a value out of the column's range, text longer than the column,
 // a required column left empty, a row that another row refers to), read from the server's own
-// English text so that the clerk gets a sentence in Portuguese that names the field.
+// English text so that the clerk gets a sentence in Portuguese that names the field. The server's
+// troubles that name no field (another station's lock, a temporary file it could not write, a
+// connection gone) get a Portuguese sentence with the server's own text after it, and so does
+// anything else it says: no English text reaches the clerk alone.
 
 #include <string>
 
 namespace erros_banco {
 
-enum class Tipo { Outro, Duplicado, Data, Valor, ForaDaFaixa, TextoLongo, Nulo, SemReferencia, EmUso };
+enum class Tipo {
+  Outro,
+  Duplicado,
+  Data,
+  Valor,
+  ForaDaFaixa,
+  TextoLongo,
+  Nulo,
+  SemReferencia,
+  EmUso,
+  Trava,              // a deadlock, or a lock wait that ran out: another station writes the same rows
+  ArquivoTemporario,  // the server could not write or find a temporary file (disk full, folder gone)
+  Conexao,            // the connection to the server was lost
+};
 
 struct Erro {
   Tipo tipo = Tipo::Outro;
@@ -25,5 +41,13 @@ Erro ler(const std::string& textoDoServidor);
 // column); `tamanho` the column's length in characters for text too long (0 when unknown).
 // Empty for Tipo::Outro.
 std::string frase(const Erro& erro, const std::string& campo, long long tamanho = 0);
+
+// The Portuguese sentence of the kinds that name no field (Trava, ArquivoTemporario, Conexao), then
+// on the next line "Mensagem do servidor: " and the server's text; empty for the other kinds.
+std::string fraseDoServidor(const std::string& textoDoServidor);
+
+// The opening of a database error no sentence names: "ERRO ao Executar Comando SQL" + CR LF +
+// "Mensagem Original:" + CR LF (the server's text follows it).
+extern const char* const kAberturaErroSql;
 
 }  // namespace erros_banco

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/dm_db.h"
 #include "app/ui.h"
 #include "platform/db/db_session.h"
 #include "platform/text.h"
@@ -17,12 +18,29 @@ std::optional<long long> editarNoDialogo(Ui& ui, EditDataset& qry, const std::st
       qry.cancel();
       return std::nullopt;
     }
-    if (antesDeGravar) antesDeGravar();
-    return qry.post();
+    return gravarEmTransacao(qry, antesDeGravar);
   } catch (...) {
     qry.cancel();
     throw;
   }
+}
+
+long long gravarEmTransacao(EditDataset& qry, const std::function<void()>& antesDeGravar) {
+  const EditDataset::Instantaneo antes = qry.instantaneo();
+  long long chave = 0;
+  try {
+    qry.db().gravarEmTransacao(
+        [&] {
+          if (antesDeGravar) antesDeGravar();
+          chave = qry.post();
+        },
+        [&] { qry.restaurar(antes); });
+  } catch (...) {
+    // Nothing was written: the set goes back to the row as the dialog left it.
+    qry.restaurar(antes);
+    throw;
+  }
+  return chave;
 }
 
 std::string msgNaoInteiro(const std::string& rotulo, const std::string& texto) {

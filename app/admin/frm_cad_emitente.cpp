@@ -69,7 +69,7 @@ void FrmCadEmitente::FormDestroy() {
   for (const Campo& c : campos()) edicao::gravarCampo(q, c.coluna, valores[c.coluna], c.numerico, c.rotulo);
   if (CRT != q.fieldByName("CRT").toInt()) q.setField("CRT", CRT == 0 ? QVariant() : QVariant(CRT));
   edicao::gravarCampo(q, "CIDADE", CIDADE);
-  q.post();
+  edicao::gravarEmTransacao(q);
 }
 
 std::vector<std::string> FrmCadEmitente::nomesCidades() const {

@@ -75,7 +75,7 @@ void FrmConfigParametros::FormClose(ModalResult&) {
       ~Fecha() { q.close(); }
     } fecha{qryConfigParams};
     for (const Ligacao& l : ligacoes()) edicao::gravarCampo(qryConfigParams, l.coluna, this->*l.controle, l.numerico);
-    qryConfigParams.post();
+    edicao::gravarEmTransacao(qryConfigParams);
   });
   passo(ui, [this] { atualizaDm(); });
 }

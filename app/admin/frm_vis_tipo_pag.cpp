@@ -23,8 +23,8 @@ void FrmVisTipoPag::BtnNovoClick() {
   EditDataset& q = ctx.dmFinanceiro->qryEditTipopag;
   q.open();
   q.insert();
+  // The key is the database's at the insert: another station may add a type meanwhile.
   auto id = edicao::editarNoDialogo(ui, q, janela::FrmCadTipopag, {}, [&] {
-    q.setField("TIPOPAG_ID", ctx.dmDb.GetAutoIncremento("tipopag"));
     q.setField("TIPO", 1);
     q.setField("IDENTIFICA_CREDIARIO", 0);
   });

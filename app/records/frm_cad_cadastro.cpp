@@ -168,7 +168,15 @@ void FrmCadCadastro::BtnGravarClick() {
   if (qryEditCadastro.aberto()) {
     conferirInscricaoEstadual();
     if (qryEditCadastro.vazio("CPF_CNPJ")) qryEditCadastro.set("CPF_CNPJ", "00000000000");
-    qryEditCadastro.gravar();
+    // A save undone by the database (another station's lock, a refusal) leaves the editor as it
+    // was, still to be written; a lock is waited for and the save tried once more.
+    const Registro antes = qryEditCadastro;
+    try {
+      ctx.dmDb.gravarEmTransacao([&] { qryEditCadastro.gravar(); }, [&] { qryEditCadastro = antes; });
+    } catch (...) {
+      qryEditCadastro = antes;
+      throw;
+    }
     idcadastro = qryEditCadastro.id();
   }
   FrmCadMod::BtnGravarClick();

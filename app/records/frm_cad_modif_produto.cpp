@@ -100,12 +100,14 @@ void FrmCadModifProduto::ConcluirMovimento() {
   if (!sai.abrir(idProdutoSai)) throw std::runtime_error("O produto que sai do estoque não foi encontrado.");
   const Registro antes = p;
   try {
-    auto t = ctx.dmDb.transacao();
-    p.gravar();  // a new entering product is stored under the id the database gives it
-    ctx.dmProduto->LancaEstoque("MOV_PRODUTO", p.id(), idProdutoSai, qentra, custo, preco);
-    ctx.dmProduto->LancaEstoque("MOV_PRODUTO", idProdutoSai, p.id(), -qsai, sai.numero("VALORCUSTO"),
-                                sai.numero("PRECO"));
-    t.commit();
+    ctx.dmDb.gravarEmTransacao(
+        [&] {
+          p.gravar();  // a new entering product is stored under the id the database gives it
+          ctx.dmProduto->LancaEstoque("MOV_PRODUTO", p.id(), idProdutoSai, qentra, custo, preco);
+          ctx.dmProduto->LancaEstoque("MOV_PRODUTO", idProdutoSai, p.id(), -qsai, sai.numero("VALORCUSTO"),
+                                      sai.numero("PRECO"));
+        },
+        [&] { p = antes; });
   } catch (...) {
     p = antes;
     throw;

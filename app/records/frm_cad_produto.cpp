@@ -148,10 +148,13 @@ void FrmCadProduto::Gravar() {
   // A save undone by the database leaves the editor as it was before it, still to be written.
   const Registro antes = p;
   try {
-    auto t = ctx.dmDb.transacao();
-    p.gravar();
-    ctx.dmProduto->LancaEstoque("PRODUTO_NOTA", p.id(), notaid, 0, custo, preco);
-    t.commit();
+    // Another station's lock is waited for and the save tried once more from the editor as it was.
+    ctx.dmDb.gravarEmTransacao(
+        [&] {
+          p.gravar();
+          ctx.dmProduto->LancaEstoque("PRODUTO_NOTA", p.id(), notaid, 0, custo, preco);
+        },
+        [&] { p = antes; });
   } catch (...) {
     p = antes;
     throw;

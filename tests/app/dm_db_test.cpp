@@ -571,9 +571,52 @@ TEST(ErrosBanco, ReadsTheServersWordingsOfEachRefusal) {
   }
   EXPECT_EQ(erros_banco::ler("Incorrect date value: '2027-02-31' for column `corvanexdb`.`nota`.`DATA` at row 1").coluna,
             "DATA");
+  EXPECT_EQ(erros_banco::fraseDoServidor("Duplicate entry '13' for key 'PRIMARY'"), "");
   EXPECT_EQ(erros_banco::ler("Duplicate entry '1' for key 'produto.PRIMARY'").indice, "PRIMARY");
   EXPECT_EQ(erros_banco::ler("Cannot add or update a child row: a foreign key constraint fails (`d`.`nota`, "
                              "CONSTRAINT `fk` FOREIGN KEY (`CADASTRO_ID`) REFERENCES `cadastro` (`CADASTRO_ID`))")
                 .coluna,
             "CADASTRO_ID");
+}
+
+// The server's troubles that name no field: another station's lock, a temporary file it could not
+// write (a full disk, a folder gone), a connection lost. The clerk reads a Portuguese sentence, the
+// server's own text on the next line.
+TEST(ErrosBanco, TroublesThatNameNoFieldAreToldInPortugueseWithTheServersTextAfter) {
+  const std::string trava = "Outro terminal está gravando; tente de novo.\r\nMensagem do servidor: ";
+  const std::string arquivo =
+      "O servidor do banco de dados não conseguiu gravar um arquivo temporário (disco cheio ou pasta temporária "
+      "ausente).\r\nMensagem do servidor: ";
+  const std::string conexao = "A conexão com o servidor do banco de dados foi perdida.\r\nMensagem do servidor: ";
+  const std::pair<std::string, std::string> casos[] = {
+      {"Deadlock found when trying to get lock; try restarting transaction", trava},
+      {"Lock wait timeout exceeded; try restarting transaction", trava},
+      {"Error writing file '/tmp/MYfd=43' (Errcode: 28 \"No space left on device\")", arquivo},
+      {"Can't create/write to file '/var/lib/mysql/tmp/#sql_1f_0.MAI' (Errcode: 2 \"No such file or directory\")",
+       arquivo},
+      {"The table '#sql-temptable-1f-4-2' is full", arquivo},
+      {"Disk full (/tmp/#sql_1f_0.MAI); waiting for someone to free some space...", arquivo},
+      {"Incorrect key file for table '/tmp/#sql_1f_0.MAI'; try to repair it", arquivo},
+      {"MySQL server has gone away", conexao},
+      {"Lost connection to server during query", conexao},
+      {"Table 'd.x' doesn't exist", ""},
+  };
+  for (const auto& [texto, abertura] : casos) {
+    SCOPED_TRACE(texto);
+    EXPECT_EQ(erros_banco::fraseDoServidor(texto), abertura.empty() ? "" : abertura + texto);
+    EXPECT_EQ(DmDb::textoParaOperador(texto),
+              abertura.empty() ? "ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n" + texto : abertura + texto);
+    // A lock is still told apart from the sentence, so the save retries it.
+    EXPECT_EQ(DmDb::conflitoDeTrava(erros_banco::fraseDoServidor(texto)), abertura == trava);
+  }
+}
+
+// A save that meets another station's lock waits a few seconds, not the server's 50: every session
+// the module opens (and opens again at the login) sets it.
+TEST_F(DmDbTest, TheProgramsSessionsWaitFourSecondsForARowAnotherStationLocked) {
+  DmDb db;
+  EXPECT_EQ(db.getCampoTabela("select @@session.innodb_lock_wait_timeout"), "4");
+  std::string erro;
+  ASSERT_TRUE(db.Conectar(erro)) << erro;
+  EXPECT_EQ(db.getCampoTabela("select @@session.innodb_lock_wait_timeout"), "4");
 }
