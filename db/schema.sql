@@ -52,7 +52,9 @@ CREATE TABLE usuario (
   FUNCIONARIO_ID INT,
   CIAEMPRESA_ID INT,
   CIAREDE INT,
-  PRIMARY KEY (USUARIO_ID)
+  PRIMARY KEY (USUARIO_ID),
+  -- the login window finds a user by login: one user per login (compared without regard to case)
+  UNIQUE KEY uk_usuario_login (LOGIN_USER)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- The audit log: appended only.
@@ -916,10 +918,22 @@ CREATE TABLE schema_versao (
   PRIMARY KEY (VERSAO)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
+-- What a migration changed in the shop's rows, for the administrator to read (the users a
+-- migration renamed, say), under the migration's VERSAO.
+CREATE TABLE schema_versao_log (
+  SCHEMA_VERSAO_LOG_ID INT NOT NULL AUTO_INCREMENT,
+  VERSAO INT NOT NULL,
+  TEXTO VARCHAR(500) NOT NULL,
+  REGISTRADO DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (SCHEMA_VERSAO_LOG_ID),
+  KEY idx_schema_versao_log_versao (VERSAO)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
 INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (1, '001_versioned_schema.sql'),
   (2, '002_aliquota_uf.sql'),
-  (3, '003_partilha_icms.sql');
+  (3, '003_partilha_icms.sql'),
+  (4, '004_login_unico.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines

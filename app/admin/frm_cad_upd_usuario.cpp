@@ -4,6 +4,8 @@
 
 #include "app/admin/edicao.h"
 #include "app/admin/frm_cad_usuario.h"
+#include "app/admin/regras_usuario.h"
+#include "app/dm_db.h"
 #include "app/dm_usuario.h"
 #include "app/ui.h"
 
@@ -40,6 +42,13 @@ bool FrmCadUpdUsuario::FormCloseQuery() {
       ui.error(r.msg);
       return false;
     }
+  const long long id = ctx.dmUsuario->qryEditUsuario.fieldByName("USUARIO_ID").toLongLong();
+  if (regras_usuario::donoDoLogin(ctx.dmDb, edtLogin, id) != 0) {
+    foco = "edtLogin";
+    changed();
+    ui.error(regras_usuario::msgLoginExiste(edtLogin));
+    return false;
+  }
   return true;
 }
 

@@ -23,7 +23,7 @@ class FrmCadUpdUsuario : public FrmCadMod {
 
   void FormCreate() override;
   // Only when closing to save, in this order: empty name, empty login, wrong current password,
-  // new password and confirmation differing.
+  // new password and confirmation differing, a login another user holds.
   bool FormCloseQuery() override;
   // Closing to save puts the boxes into the user being edited; the password as typed.
   void FormClose(ModalResult& result) override;

@@ -1,6 +1,8 @@
 #include "app/admin/frm_cad_usuario.h"
 
 #include "app/admin/edicao.h"
+#include "app/admin/regras_usuario.h"
+#include "app/dm_db.h"
 #include "app/dm_usuario.h"
 #include "app/ui.h"
 #include "platform/text.h"
@@ -36,6 +38,20 @@ bool FrmCadUsuario::FormCloseQuery() {
     foco = "PERMISSAO";
     changed();
     ui.error(std::string(kMsgNivel) + (nivel.empty() ? "" : ", não '" + PERMISSAO + "'"));
+    return false;
+  }
+  if (!regras_usuario::podeDarNivel(ctx.usuario.sPermiID, regras_usuario::nivel(nivel))) {
+    foco = "PERMISSAO";
+    changed();
+    ui.error(regras_usuario::kMsgNivelAcima);
+    return false;
+  }
+  // Another station may store the same login before this one is saved; the save checks again,
+  // and the database's unique key has the last word.
+  if (regras_usuario::donoDoLogin(ctx.dmDb, LOGIN_USER, 0) != 0) {
+    foco = "LOGIN_USER";
+    changed();
+    ui.error(regras_usuario::msgLoginExiste(LOGIN_USER));
     return false;
   }
   return true;

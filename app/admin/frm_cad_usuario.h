@@ -20,7 +20,10 @@ class FrmCadUsuario : public FrmCadMod {
 
   void FormCreate() override;
   // Only when closing to save: an empty name, then an empty login, refuse with their messages; a
-  // level other than 1 "Total", 2 "Parcial" or 3 "PDV" (none included) refuses too.
+  // level other than 1 "Total", 2 "Parcial" or 3 "PDV" (none included) refuses too, and so does a
+  // level below the logged-in user's own number ("Você não pode criar ou alterar um usuário com
+  // nível acima do seu.") and a login another user holds ("Já existe um usuário com o login
+  // <LOGIN>.").
   bool FormCloseQuery() override;
   // Closing to save puts the boxes into the user being added.
   void FormClose(ModalResult& result) override;

@@ -1,6 +1,7 @@
 #include "app/admin/frm_vis_usuario.h"
 
 #include "app/admin/edicao.h"
+#include "app/admin/regras_usuario.h"
 #include "app/dm_db.h"
 #include "app/dm_usuario.h"
 #include "app/janelas.h"
@@ -25,13 +26,36 @@ void FrmVisUsuario::FormCreate() {
 
 void FrmVisUsuario::FormDestroy() { DtsModelo.clear(); }
 
+std::optional<long long> FrmVisUsuario::editarUsuario(const std::string& janela, const WindowArgs& args,
+                                                       const std::function<void()>& campos) {
+  EditDataset& q = ctx.dmUsuario->qryEditUsuario;
+  std::string login;
+  long long id = 0;
+  try {
+    return edicao::editarNoDialogo(ui, q, janela, args, [&] {
+      if (campos) campos();
+      login = q.text("LOGIN_USER");
+      id = q.fieldByName("USUARIO_ID").toLongLong();
+      if (regras_usuario::donoDoLogin(ctx.dmDb, login, id) != 0)
+        throw DmDb::DbError(regras_usuario::msgLoginExiste(login));
+    });
+  } catch (const std::exception& e) {
+    // Another station stored the same login between this one's check and its insert: the unique
+    // key refused the row (or the two met on its lock). Nothing of this save was written.
+    if (!login.empty() && e.what() != regras_usuario::msgLoginExiste(login) &&
+        regras_usuario::donoDoLogin(ctx.dmDb, login, id) != 0)
+      throw DmDb::DbError(regras_usuario::msgLoginExiste(login));
+    throw;
+  }
+}
+
 void FrmVisUsuario::BtnNovoClick() {
   FrmVisMod::BtnNovoClick();
   EditDataset& q = ctx.dmUsuario->qryEditUsuario;
   q.open();
   q.insert();
-  auto id = edicao::editarNoDialogo(ui, q, janela::FrmCadUsuario, {}, [&] {
-    q.setField("USUARIO_ID", ctx.dmDb.GetAutoIncremento("USUARIO"));
+  // The key is the database's at the insert: another station may add a user meanwhile.
+  auto id = editarUsuario(janela::FrmCadUsuario, {}, [&] {
     q.setField("FUNCIONARIO_ID", 0);
     q.setField("CIAEMPRESA_ID", 0);
     q.setField("CIAREDE", 0);
@@ -51,7 +75,7 @@ void FrmVisUsuario::BtnAlterarClick() {
   if (!q.locate("USUARIO_ID", id)) return;  // gone since the list was read
   q.edit();
   WindowArgs args{{"senha", campo("SENHA_USER").toString().toStdString()}};
-  if (!edicao::editarNoDialogo(ui, q, janela::FrmCadUpdUsuario, args)) return;
+  if (!editarUsuario(janela::FrmCadUpdUsuario, args)) return;
   locat = id.toLongLong();
   abrirLista();
 }
@@ -64,6 +88,10 @@ bool FrmVisUsuario::PopupMenu1Popup() const {
 void FrmVisUsuario::mudarPermissao(int nivel) {
   const QVariant id = campo("USUARIO_ID");
   if (!id.isValid() || id.isNull()) return;
+  if (!regras_usuario::podeDarNivel(ctx.usuario.sPermiID, nivel)) {
+    ui.error(regras_usuario::kMsgNivelAcima);
+    return;
+  }
   ctx.dmDb.executarSql("UPDATE USUARIO SET PERMISSAO = " + std::to_string(nivel) +
                        " WHERE USUARIO_ID = " + id.toString().toStdString());
 }

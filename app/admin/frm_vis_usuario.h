@@ -1,9 +1,16 @@
 #pragma once
 // The users list: "Novo" and "Alterar" open the user dialogs on DmUsuario::qryEditUsuario; users
 // are never deleted (the "Ativo" box deactivates them). The popup "Permissão" sets a user's level
-// and is offered only to level 1 users.
+// and is offered only to level 1 users. A new user's id is the database's at the insert, and a
+// save is refused with "Já existe um usuário com o login <LOGIN>." when another user holds the
+// login, also one another station stored a moment before.
+
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "app/frm_vis_mod.h"
+#include "app/window_args.h"
 
 class FrmVisUsuario : public FrmVisMod {
  public:
@@ -24,4 +31,8 @@ class FrmVisUsuario : public FrmVisMod {
 
  private:
   void mudarPermissao(int nivel);
+  // Opens a user dialog on the edit set and saves it in a transaction of its own, `campos` (the
+  // fields the list sets) and the login's check included.
+  std::optional<long long> editarUsuario(const std::string& janela, const WindowArgs& args,
+                                         const std::function<void()>& campos = {});
 };

@@ -317,3 +317,85 @@ TEST(ConexaoDoProgramaEmVariasEstacoes, StationsAndTheServerScriptUpgradingAtOnc
   sessao.reset();
   apagar(servidor.banco(""), "estacoes");
 }
+
+// A shop's database from before logins were unique, with the same login typed for several users:
+// the first user keeps it, each later one is renamed LOGIN + "_" + its id (cut to fit the column)
+// and the renaming is written to the migrations' log. Both roads apply it (the program's connect
+// and the server script), a run that repeats it changes nothing more, and the key then refuses a
+// login that is taken.
+TEST(MigracaoDeLogins, RepeatedLoginsKeepTheFirstUserAndRenameTheOthersWithALogLine) {
+  const std::string longo(45, 'x');
+  const std::string linhasDeUsuarios =
+      "INSERT INTO usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO) VALUES "
+      "(1, 'Administrador', 'admin', 'admin', 1, 'S'), (2, 'Ana', 'ana', 'a', 3, 'S'), "
+      "(3, 'Ana Paula', 'ANA', 'b', 3, 'S'), (4, 'Bia', 'bia', 'c', 2, 'S'), (5, 'Ana Maria', 'ana', 'd', 3, 'N'), "
+      "(6, 'Longo', '" + longo + "', 'e', 3, 'S'), (17, 'Longo 2', '" + longo + "', 'f', 3, 'S'), "
+      "(8, 'Sem login', NULL, 'g', 3, 'S'), (9, 'Sem login 2', NULL, 'h', 3, 'S'), "
+      "(10, 'Segundo admin', 'admin', 'i', 1, 'S')";
+  const std::string esperado = "1 admin|2 ana|3 ANA_3|4 bia|5 ana_5|6 " + longo + "|8 -|9 -|10 admin_10|17 " +
+                               longo.substr(0, 42) + "_17";
+  const std::string log =
+      "Usuário 3 (Ana Paula): login \"ANA\" renomeado para \"ANA_3\"; o login \"ana\" fica com o usuário 2.\n"
+      "Usuário 5 (Ana Maria): login \"ana\" renomeado para \"ana_5\"; o login \"ana\" fica com o usuário 2.\n"
+      "Usuário 10 (Segundo admin): login \"admin\" renomeado para \"admin_10\"; o login \"admin\" fica com o usuário "
+      "1.\n"
+      "Usuário 17 (Longo 2): login \"" + longo + "\" renomeado para \"" + longo.substr(0, 42) + "_17\"; o login \"" +
+      longo + "\" fica com o usuário 6.\n";
+  auto usuarios = [](DbSession& s) {
+    QSqlQuery q = s.query("SELECT USUARIO_ID, IFNULL(LOGIN_USER, '-') FROM usuario ORDER BY USUARIO_ID");
+    std::string out;
+    while (q.next()) out += (out.empty() ? "" : "|") + q.value(0).toString().toStdString() + " " +
+                            q.value(1).toString().toStdString();
+    return out;
+  };
+  auto linhasDoLog = [](DbSession& s) {
+    QSqlQuery q = s.query("SELECT VERSAO, TEXTO FROM schema_versao_log ORDER BY SCHEMA_VERSAO_LOG_ID");
+    std::string out;
+    while (q.next()) {
+      EXPECT_EQ(q.value(0).toInt(), 4);
+      out += q.value(1).toString().toStdString() + "\n";
+    }
+    return out;
+  };
+  TempDir pasta;
+  const fs::path linhasArquivo = pasta / "usuarios_repetidos.sql";
+  writeFile(linhasArquivo, "DELETE FROM usuario;\n" + linhasDeUsuarios + ";\n");
+
+  // The program's connect.
+  {
+    auto arquivos = esquemaAntigo("760c495");
+    arquivos.push_back(linhasArquivo);
+    criar(servidorDeTeste(), "vt_mig_logins", arquivos);
+    DmDb db(servidorDeTeste("vt_mig_logins"));
+    db.definirPastaMigracoes(migracoes());
+    std::string erro;
+    ASSERT_TRUE(db.Conectar(erro)) << erro;
+    auto s = abrir(servidorDeTeste("vt_mig_logins"));
+    EXPECT_EQ(usuarios(*s), esperado);
+    EXPECT_EQ(linhasDoLog(*s), log);
+    EXPECT_TRUE(forma(*s) == formaDeHoje()) << diferenca(forma(*s), formaDeHoje());
+    // Run again over itself (a run that stopped part-way): nothing more renamed or logged.
+    for (const auto& m : platform::db::listMigrations(migracoes())) platform::db::runSqlScript(*s, readFile(m.file));
+    EXPECT_EQ(usuarios(*s), esperado);
+    EXPECT_EQ(linhasDoLog(*s), log);
+    // The key refuses a taken login, in any case.
+    EXPECT_THROW(s->exec("INSERT INTO usuario (NOME_USER, LOGIN_USER) VALUES ('Outra', 'Bia')"), platform::db::DbError);
+    s.reset();
+    apagar(servidorDeTeste(), "vt_mig_logins");
+  }
+  // The server script's start, on a database of its own server.
+  {
+    const ServidorProprio& servidor = ServidorProprio::instancia();
+    auto arquivos = esquemaAntigo("423037d");
+    arquivos.push_back(linhasArquivo);
+    servidor.criarComoDoScript("logins", arquivos);
+    const Saida script = servidor.start("logins");
+    ASSERT_EQ(script.status, 0) << script.texto;
+    EXPECT_NE(script.texto.find("applied 004_login_unico.sql"), std::string::npos) << script.texto;
+    auto s = abrir(servidor.banco("logins"));
+    EXPECT_EQ(usuarios(*s), esperado);
+    EXPECT_EQ(linhasDoLog(*s), log);
+    s.reset();
+    apagar(servidor.banco(""), "logins");
+  }
+}

@@ -46,18 +46,31 @@ class UsuariosTest : public AdminFixture {
   std::string focoRecusado;
 };
 
-TEST_F(UsuariosTest, ANewUserGetsTheIdReadBeforeTheInsertZerosAndAtivoS) {
+// Another station adds a user while the dialog is open: the new user takes the id its own insert
+// is given, and neither row is lost.
+TEST_F(UsuariosTest, ANewUserGetsTheIdOfItsInsertZerosAndAtivoS) {
   FrmVisUsuario lista(*ctx, op);
   lista.FormCreate();
-  const int esperado = db->GetAutoIncremento("USUARIO");
-  digitarNovo({"Maria da Silva", "maria", "Segredo", "2"}, /*ativo=*/false);
+  const int sugerido = db->GetAutoIncremento("USUARIO");
+  DmDb outraEstacao;
+  op.maos[janela::FrmCadUsuario] = [&](const WindowArgs&) {
+    FrmCadUsuario dlg(*ctx, op);
+    dlg.FormCreate();
+    dlg.NOME_USER = "Maria da Silva";
+    dlg.LOGIN_USER = "maria";
+    dlg.SENHA_USER = "Segredo";
+    dlg.PERMISSAO = "2";
+    outraEstacao.executarSql("insert into usuario (NOME_USER, LOGIN_USER, ATIVO) values ('Outra', 'outra', 'S')");
+    return WindowResult{fechar(dlg), {}};
+  };
   lista.BtnNovoClick();
 
   EXPECT_TRUE(op.messages().empty());
-  EXPECT_EQ(lista.locat, esperado);
+  EXPECT_EQ(scalar("select USUARIO_ID from usuario where LOGIN_USER = 'outra'"), std::to_string(sugerido));
+  EXPECT_EQ(lista.locat, sugerido + 1);
   EXPECT_EQ(lista.campo("LOGIN_USER").toString().toStdString(), "maria");  // the list stands on it
   EXPECT_EQ(scalar("select concat_ws('|', NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, FUNCIONARIO_ID, "
-                   "CIAEMPRESA_ID, CIAREDE, ACESSO) from usuario where USUARIO_ID = " + std::to_string(esperado)),
+                   "CIAEMPRESA_ID, CIAREDE, ACESSO) from usuario where USUARIO_ID = " + std::to_string(lista.locat)),
             "Maria da Silva|maria|Segredo|2|S|0|0|0|0");
 }
 

@@ -1,0 +1,26 @@
+#include "app/admin/regras_usuario.h"
+
+#include <QSqlQuery>
+
+#include "app/dm_db.h"
+#include "platform/text.h"
+
+namespace regras_usuario {
+
+int nivel(const std::string& permissao) {
+  const auto n = platform::parseInt(platform::trim(permissao));
+  if (!n || *n < INT32_MIN || *n > INT32_MAX) return kNivelMaisRestrito;
+  return static_cast<int>(*n);
+}
+
+bool podeDarNivel(const std::string& nivelDoOperador, int nivelNovo) { return nivelNovo >= nivel(nivelDoOperador); }
+
+std::string msgLoginExiste(const std::string& login) { return "Já existe um usuário com o login " + login + "."; }
+
+long long donoDoLogin(DmDb& db, const std::string& login, long long usuarioId) {
+  QSqlQuery q = db.session().execBound("select USUARIO_ID from usuario where LOGIN_USER = ? and USUARIO_ID <> ? limit 1",
+                                       {platform::db::toQ(login), QVariant(static_cast<qlonglong>(usuarioId))});
+  return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+}  // namespace regras_usuario
