@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const std::map<std::string, int (*)(const std::vector<std::string>&)> modos = {
       {"users", &modoUsers},
+      {"payment-types", &modoPaymentTypes},
       {"megasena", &modoMegasena},
       {"products", &modoProducts},
       {"people", &modoPeople},

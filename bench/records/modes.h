@@ -8,6 +8,7 @@
 #include "app/ui.h"
 
 int modoUsers(const std::vector<std::string>& args);
+int modoPaymentTypes(const std::vector<std::string>& args);
 int modoMegasena(const std::vector<std::string>& args);
 int modoProducts(const std::vector<std::string>& args);
 int modoPeople(const std::vector<std::string>& args);

@@ -1,19 +1,30 @@
-// users: reads lines NOME<TAB>LOGIN<TAB>SENHA<TAB>NIVEL from standard input and enters each as an
-// operator would: "Novo" in the users list, the four boxes of the new-user dialog typed,
-// "Salvar". Prints per line the new USUARIO_ID, or "message: <text>" with what the dialog showed
-// when it refused to close (the operator then cancels and nothing is written). Timing goes to
-// standard error.
+// users and payment-types: the users list ("Usuários") and the payment types list ("Tipo de
+// Pagamento") opened as the main window opens them for a logged-in user, then one "Novo" per line
+// of standard input, its dialog typed and saved as an operator would.
+//
+//   bench_records users [--user LOGIN] < lines NOME<TAB>LOGIN<TAB>SENHA<TAB>NIVEL
+//   bench_records payment-types [--user LOGIN] < lines DESCRICAO<TAB>PARCELAS
+// Prints per line the new USUARIO_ID / TIPOPAG_ID, or "message: <text>" with what the dialog
+// showed when it refused to close (the operator then cancels) or what the save raised; nothing of
+// that line is written then. A refusal at opening prints "message: <text>" and exits 1. Timing
+// goes to standard error.
+#include <QSqlQuery>
+
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/admin/frm_cad_tipopag.h"
 #include "app/admin/frm_cad_usuario.h"
+#include "app/admin/frm_vis_tipo_pag.h"
 #include "app/admin/frm_vis_usuario.h"
 #include "app/app_context.h"
 #include "app/dm_db.h"
+#include "app/dm_financeiro.h"
 #include "app/dm_usuario.h"
+#include "app/frm_principal.h"
 #include "app/janelas.h"
 #include "app/ui.h"
 #include "app/window_factory.h"
@@ -22,50 +33,15 @@
 
 namespace {
 
-// The operator at the keyboard: types the line into the new-user dialog and remembers what the
-// windows showed.
-class Digitador : public Ui {
- public:
-  explicit Digitador(AppContext& ctx) : ctx_(ctx) {}
-
-  std::vector<std::string> campos;  // NOME, LOGIN, SENHA, NIVEL of the current line
-  std::vector<std::string> mensagens;
-
-  void message(const std::string& text, Icon, const std::string&) override { mensagens.push_back(text); }
-  bool confirm(const std::string& text, const std::string&) override {
-    mensagens.push_back(text);
-    return false;
-  }
-  std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> pickOpenFile(const std::string&, const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> pickSaveFile(const std::string&, const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> pickFolder(const std::string&, const std::string&) override { return std::nullopt; }
-
-  WindowResult openWindow(const std::string& window, const WindowArgs&) override {
-    if (window != janela::FrmCadUsuario) return {};
-    FrmCadUsuario dlg(ctx_, *this);
-    dlg.FormCreate();
-    dlg.NOME_USER = campo(0);
-    dlg.LOGIN_USER = campo(1);
-    dlg.SENHA_USER = campo(2);
-    dlg.PERMISSAO = campo(3);
-    dlg.BtnGravarClick();
-    if (dlg.fecharSePedido() == ModalResult::Ok) return {true, {}};
-    dlg.BtnCancelarClick();
-    dlg.fecharSePedido();
-    return {};
-  }
-
- private:
-  std::string campo(size_t i) const { return i < campos.size() ? campos[i] : std::string(); }
-  AppContext& ctx_;
-};
+// One line of output: the text's line breaks become blanks.
+std::string umaLinha(std::string t) {
+  for (char& c : t)
+    if (c == '\r' || c == '\n') c = ' ';
+  std::string out;
+  for (char c : t)
+    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+  return out;
+}
 
 std::vector<std::string> separar(const std::string& linha) {
   std::vector<std::string> out;
@@ -78,40 +54,156 @@ std::vector<std::string> separar(const std::string& linha) {
   }
 }
 
-}  // namespace
+// The operator at the keyboard: opens windows through the program's window factory, types the
+// current line into the dialog a list opens, and keeps what the windows showed.
+class Digitador : public UiSemOperador {
+ public:
+  Digitador(AppContext& ctx, WindowFactory& janelas) : ctx_(ctx), janelas_(janelas) {}
 
-int modoUsers(const std::vector<std::string>& args) {
-  if (!args.empty()) {
-    std::fprintf(stderr, "usage: bench_records users < lines NOME<TAB>LOGIN<TAB>SENHA<TAB>NIVEL\n");
-    return 2;
+  std::vector<std::string> campos;  // the current line's fields
+  std::vector<std::string> mensagens;
+
+  void message(const std::string& text, Icon, const std::string&) override { mensagens.push_back(text); }
+
+  WindowResult openWindow(const std::string& window, const WindowArgs& args) override {
+    if (window == janela::FrmCadUsuario) {
+      FrmCadUsuario dlg(ctx_, *this);
+      dlg.FormCreate();
+      dlg.NOME_USER = campo(0);
+      dlg.LOGIN_USER = campo(1);
+      dlg.SENHA_USER = campo(2);
+      dlg.PERMISSAO = campo(3);
+      return salvar(dlg);
+    }
+    if (window == janela::FrmCadTipopag) {
+      FrmCadTipopag dlg(ctx_, *this);
+      dlg.FormCreate();
+      dlg.DESCRICAO = campo(0);
+      dlg.PARCELAS = campo(1);
+      return salvar(dlg);
+    }
+    if (janelas_.registrada(window)) return janelas_.abrir(window, nullptr, args);
+    return {};
+  }
+
+ private:
+  // "Salvar"; on a refusal the dialog stays open and the operator presses "Cancelar".
+  template <class D>
+  WindowResult salvar(D& dlg) {
+    dlg.BtnGravarClick();
+    if (dlg.fecharSePedido() == ModalResult::Ok) return {true, {}};
+    dlg.BtnCancelarClick();
+    dlg.fecharSePedido();
+    return {};
+  }
+  std::string campo(size_t i) const { return i < campos.size() ? campos[i] : std::string(); }
+  AppContext& ctx_;
+  WindowFactory& janelas_;
+};
+
+struct Lista {
+  const char* modo;
+  const char* controle;  // the main window's control that opens it
+  const char* janela;
+  const char* uso;
+};
+
+// Opens the list (controller L) as the main window opens it for the logged-in user and enters each
+// line of standard input through its "Novo".
+template <class L>
+int entrarLinhas(const std::vector<std::string>& args, const Lista& lista) {
+  std::string login = "admin";
+  for (size_t i = 0; i < args.size(); i += 2) {
+    if (args[i] == "--user" && i + 1 < args.size()) {
+      login = args[i + 1];
+    } else {
+      std::fprintf(stderr, "usage: bench_records %s\n", lista.uso);
+      return 2;
+    }
   }
   DmDb dmDb;
   DmUsuario dmUsuario(dmDb);
-  UsuarioLogado usuario{"admin", "1", "1", ""};
+  DmFinanceiro dmFinanceiro(dmDb);
+  UsuarioLogado usuario;
+  {
+    QSqlQuery u = dmDb.session().execBound(
+        "select USUARIO_ID, PERMISSAO, SENHA_USER from usuario where LOGIN_USER = ? and ATIVO = 'S'",
+        {QString::fromStdString(login)});
+    if (!u.next()) {
+      std::fprintf(stderr, "bench_records: no active user %s\n", login.c_str());
+      return 1;
+    }
+    usuario = {login, u.value(0).toString().toStdString(), u.value(1).toString().toStdString(),
+               u.value(2).toString().toStdString()};
+  }
   WindowFactory janelas;
   AppContext ctx{dmDb, usuario, platform::SystemClock::instance(), janelas};
   ctx.dmUsuario = &dmUsuario;
-  Digitador op(ctx);
-  FrmVisUsuario lista(ctx, op);
-  lista.FormCreate();
+  ctx.dmFinanceiro = &dmFinanceiro;
+  Digitador op(ctx, janelas);
+
+  // The main window of that user: its menu rule, then the opener of the control.
+  FrmPrincipal principal(dmDb, op, platform::SystemClock::instance());
+  static_cast<UsuarioLogado&>(principal) = usuario;
+  principal.menus();
+  if (std::string(lista.janela) == janela::FrmVisUsuario && !principal.btnUserEnabled) {
+    std::printf("message: Usuários: acesso permitido somente ao nível 2.\n");
+    return 1;
+  }
 
   using Relogio = std::chrono::steady_clock;
-  auto t0 = Relogio::now();
   long linhas = 0;
-  std::string linha;
-  while (std::getline(std::cin, linha)) {
-    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-    ++linhas;
-    op.campos = separar(linha);
-    op.mensagens.clear();
-    lista.locat = 0;
-    lista.BtnNovoClick();
-    if (lista.locat > 0)
-      std::printf("%lld\n", lista.locat);
-    else
-      std::printf("message: %s\n", op.mensagens.empty() ? "" : op.mensagens.front().c_str());
+  double ms = 0;
+  bool aberta = false;
+  janelas.registrar(lista.janela, [&](QWidget*, const WindowArgs&) {
+    aberta = true;
+    L lst(ctx, op);
+    lst.FormCreate();
+    auto t0 = Relogio::now();
+    std::string linha;
+    while (std::getline(std::cin, linha)) {
+      if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+      ++linhas;
+      op.campos = separar(linha);
+      op.mensagens.clear();
+      long long id = 0;
+      std::string erro;
+      try {
+        lst.locat = 0;
+        lst.BtnNovoClick();
+        id = lst.locat;
+      } catch (const std::exception& e) {
+        // What the list's view shows when the save raises.
+        erro = e.what();
+      }
+      if (id > 0)
+        std::printf("%lld\n", id);
+      else
+        std::printf("message: %s\n",
+                    umaLinha(!erro.empty() ? erro : op.mensagens.empty() ? std::string() : op.mensagens.front()).c_str());
+      std::fflush(stdout);
+    }
+    ms = std::chrono::duration<double, std::milli>(Relogio::now() - t0).count();
+    return WindowResult{};
+  });
+  op.mensagens.clear();
+  principal.abrir(lista.controle);
+  if (!aberta) {
+    std::printf("message: %s\n", umaLinha(op.mensagens.empty() ? std::string() : op.mensagens.front()).c_str());
+    return 1;
   }
-  double ms = std::chrono::duration<double, std::milli>(Relogio::now() - t0).count();
-  std::fprintf(stderr, "users: %ld lines, %.1f ms, %.3f ms per line\n", linhas, ms, linhas ? ms / linhas : 0.0);
+  std::fprintf(stderr, "%s: %ld lines, %.1f ms, %.3f ms per line\n", lista.modo, linhas, ms, linhas ? ms / linhas : 0.0);
   return 0;
+}
+
+}  // namespace
+
+int modoUsers(const std::vector<std::string>& args) {
+  return entrarLinhas<FrmVisUsuario>(args, {"users", "btnUser", janela::FrmVisUsuario,
+                                            "users [--user LOGIN] < lines NOME<TAB>LOGIN<TAB>SENHA<TAB>NIVEL"});
+}
+
+int modoPaymentTypes(const std::vector<std::string>& args) {
+  return entrarLinhas<FrmVisTipoPag>(
+      args, {"payment-types", "T1", janela::FrmVisTipoPag, "payment-types [--user LOGIN] < lines DESCRICAO<TAB>PARCELAS"});
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <set>
 #include <regex>
 #include <sstream>
 
@@ -165,6 +167,66 @@ TEST_F(BenchRecordsTest, TheFreeQueryAnswersTheAdministratorsSelectAndRefusesThe
   EXPECT_EQ(apagar.status, 1);
   EXPECT_EQ(apagar.texto, "message: Somente consultas (SELECT) são permitidas.\n");
   db->session().exec("delete from usuario where USUARIO_ID = 60");
+}
+
+// Two stations entering users and payment types at once (two processes each, as an outside checker
+// runs them): every line answered with its own id, every row stored; a login already held is
+// refused at whichever station, and a user of level 3 is refused the users list at its opening.
+TEST_F(BenchRecordsTest, UsersAndPaymentTypesEnteredFromTwoProcessesAtOnceAreAllStoredAndAnswered) {
+  db->session().exec("delete from usuario where USUARIO_ID > 1");
+  db->session().exec("delete from tipopag where TIPOPAG_ID >= 100");
+  db->session().exec("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO) "
+                     "values (60, 'Caixa', 'caixa60', 'x', 3, 'S', 0)");
+  const std::string admin = scalar("select LOGIN_USER from usuario where USUARIO_ID = 1");
+  testsupport::TempDir pasta;
+  constexpr int kLinhas = 25;
+  for (const char* k : {"a", "b"}) {
+    std::ofstream u(pasta / (std::string("usuarios_") + k)), t(pasta / (std::string("tipos_") + k));
+    for (int i = 0; i < kLinhas; ++i) {
+      u << "Usuário " << k << i << "\tlogin_" << k << i << "\ts\t3\n";
+      t << "Tipo " << k << i << "\t" << i % 12 << "\n";
+    }
+    u << "Repetido\t" << admin << "\ts\t3\n";
+  }
+  const std::string b = std::string(BENCH_RECORDS);
+  const std::string p = pasta.path().string();
+  const testsupport::CommandResult r = testsupport::runCommand(
+      "cd '" + p + "' && { " + b + " users < usuarios_a > saida_ua 2>/dev/null & " + b +
+      " users --user " + admin + " < usuarios_b > saida_ub 2>/dev/null & " + b +
+      " payment-types < tipos_a > saida_ta 2>/dev/null & " + b +
+      " payment-types --user " + admin + " < tipos_b > saida_tb 2>/dev/null & wait; }");
+  ASSERT_EQ(r.status, 0);
+  std::set<std::string> usuarios, tipos;
+  for (const char* k : {"a", "b"}) {
+    SCOPED_TRACE(k);
+    std::ifstream su(pasta / (std::string("saida_u") + k)), st(pasta / (std::string("saida_t") + k));
+    std::string linha;
+    for (int i = 0; i < kLinhas; ++i) {
+      ASSERT_TRUE(std::getline(su, linha));
+      ASSERT_TRUE(std::regex_match(linha, std::regex("[0-9]+"))) << linha;
+      usuarios.insert(linha);
+      EXPECT_EQ(scalar("select LOGIN_USER from usuario where USUARIO_ID = " + linha), std::string("login_") + k + std::to_string(i));
+      ASSERT_TRUE(std::getline(st, linha));
+      ASSERT_TRUE(std::regex_match(linha, std::regex("[0-9]+"))) << linha;
+      tipos.insert(linha);
+      EXPECT_EQ(scalar("select DESCRICAO from tipopag where TIPOPAG_ID = " + linha), std::string("Tipo ") + k + std::to_string(i));
+    }
+    ASSERT_TRUE(std::getline(su, linha));
+    EXPECT_EQ(linha, "message: Já existe um usuário com o login " + admin + ".");
+    EXPECT_FALSE(std::getline(su, linha));
+    EXPECT_FALSE(std::getline(st, linha));
+  }
+  EXPECT_EQ(usuarios.size(), 2u * kLinhas);
+  EXPECT_EQ(tipos.size(), 2u * kLinhas);
+  EXPECT_EQ(scalar("select count(*) from usuario"), std::to_string(2 * kLinhas + 2));
+  EXPECT_EQ(scalar("select count(*) from tipopag where TIPOPAG_ID >= 100"), std::to_string(2 * kLinhas));
+
+  const Saida caixa = bench("users --user caixa60 < /dev/null");
+  EXPECT_EQ(caixa.status, 1);
+  EXPECT_EQ(caixa.texto.rfind("message: ", 0), 0u) << caixa.texto;
+  EXPECT_NE(caixa.texto.find("nível"), std::string::npos) << caixa.texto;
+  db->session().exec("delete from usuario where USUARIO_ID > 1");
+  db->session().exec("delete from tipopag where TIPOPAG_ID >= 100");
 }
 
 }  // namespace
