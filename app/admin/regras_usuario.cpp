@@ -18,9 +18,14 @@ bool podeDarNivel(const std::string& nivelDoOperador, int nivelNovo) { return ni
 std::string msgLoginExiste(const std::string& login) { return "Já existe um usuário com o login " + login + "."; }
 
 long long donoDoLogin(DmDb& db, const std::string& login, long long usuarioId) {
-  QSqlQuery q = db.session().execBound("select USUARIO_ID from usuario where LOGIN_USER = ? and USUARIO_ID <> ? limit 1",
-                                       {platform::db::toQ(login), QVariant(static_cast<qlonglong>(usuarioId))});
-  return q.next() ? q.value(0).toLongLong() : 0;
+  try {
+    QSqlQuery q = db.session().execBound(
+        "select USUARIO_ID from usuario where LOGIN_USER = ? and USUARIO_ID <> ? limit 1",
+        {platform::db::toQ(login), QVariant(static_cast<qlonglong>(usuarioId))});
+    return q.next() ? q.value(0).toLongLong() : 0;
+  } catch (const DmDb::DbError& e) {
+    throw DmDb::DbError(DmDb::textoParaOperador(e.what()));
+  }
 }
 
 }  // namespace regras_usuario

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -244,6 +246,37 @@ TEST_F(BenchPosTest, AWindowThatClosesOrAnF9ThatRecordsNothingEndsTheRunWithStat
 
   EXPECT_EQ(pos("--items 1 --item 6:1").status, 2);
   EXPECT_EQ(pos("--split 3").status, 2);
+}
+
+// Another station holds the issuer's NFC-e numbering row (its own F9 not yet committed): this till's
+// F9 waits the program's lock wait, tries once more and says so, writing nothing and using no number.
+// The time it takes is printed for the bench's README, not checked.
+TEST_F(BenchPosTest, F9AgainstANumberingRowAnotherStationHoldsSaysSoAndWritesNothing) {
+  DmDb outra;
+  outra.session().begin();
+  outra.session().query("select NUMERO from nfe_info where TIPOIMPRESSAO = 4 for update");
+  using Relogio = std::chrono::steady_clock;
+  const auto inicio = Relogio::now();
+  const auto r = pos("--item 6:1");
+  const auto fim = Relogio::now();
+  outra.session().rollback();
+  // The same run stopped at F9's first step (no receipt printer), to take the opening and the
+  // ringing up out of the figure.
+  db->executarSql("update parametros set impressora = 'Nenhuma'");
+  const auto semF9 = Relogio::now();
+  EXPECT_EQ(pos("--item 6:1").status, 1);
+  const auto fimSemF9 = Relogio::now();
+  db->executarSql("update parametros set impressora = 'Caixa'");
+  const double total = std::chrono::duration<double>(fim - inicio).count();
+  const double base = std::chrono::duration<double>(fimSemF9 - semF9).count();
+  std::fprintf(stderr, "pos with the numbering row held: run %.2f s, run stopped at F9 %.2f s, F9 about %.2f s\n",
+               total, base, total - base);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("erro: Outro terminal está gravando; tente de novo.\n"), std::string::npos) << r.output;
+  for (const char* t : {"nfe_dados", "nfe_produto_nota", "financeiro", "nfe_pagamento"})
+    EXPECT_EQ(scalar(std::string("select count(*) from ") + t), "0") << t;
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
+  EXPECT_TRUE(sefaz.requests().empty());
 }
 
 }  // namespace
