@@ -39,7 +39,7 @@ Erro ler(const std::string& textoDoServidor);
 
 // The sentence for the clerk: `campo` is the field's caption (or, when no window named it, the
 // column); `tamanho` the column's length in characters for text too long (0 when unknown).
-// Empty for Tipo::Outro.
+// Empty for Tipo::Outro and for the kinds that name no field (see fraseDoServidor).
 std::string frase(const Erro& erro, const std::string& campo, long long tamanho = 0);
 
 // The Portuguese sentence of the kinds that name no field (Trava, ArquivoTemporario, Conexao), then
