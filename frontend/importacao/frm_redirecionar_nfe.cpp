@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "app/dm_db.h"
 #include "app/ui.h"
@@ -21,6 +22,9 @@ namespace {
 
 QVariant texto(const std::string& s) { return QString::fromStdString(s); }
 
+// Products whose code is set by one statement.
+constexpr size_t kProdutosPorComando = 500;
+
 // A rate or base as the product keeps it, in percent or money with a decimal comma. The windows
 // that sell the product compute with the ICMS and COFINS rates, so a rate the note does not give
 // is 0; only the base reduction stays empty when the note gives none.
@@ -30,8 +34,8 @@ std::string reducao(platform::Currency v) {
 }
 
 // One new product per item of the origin note (no existing product is reused), its id the
-// database's own at the insert and that id as its code, the taxes' codes as the product editor's
-// list positions.
+// database's own at the insert (its code, that id, is written once every product is in), the
+// taxes' codes as the product editor's list positions.
 int gravarProduto(DmDb& db, const fiscal::nfe::DetCollectionItem& det, double custo, double preco) {
   const auto& p = det.Prod;
   const auto& icms = det.Imposto.ICMS;
@@ -76,7 +80,6 @@ int gravarProduto(DmDb& db, const fiscal::nfe::DetCollectionItem& det, double cu
                      {"tributado", texto("S")},
                      {"grupo", texto("Geral")},
                  });
-  db.atualizarRegistro("produto", {{"cProd", texto(std::to_string(id))}}, "produto_id", id);
   return static_cast<int>(id);
 }
 
@@ -112,7 +115,9 @@ void FrmRedirecionarNfe::carregarXML() {
   // The person, the origin note, its products and their movements land together; a conflict with
   // another station's lock is retried once from the start, then told as DmDb::kMsgOutroTerminal
   // with nothing written.
+  std::vector<int> produtos;
   db.gravarEmTransacao([&] {
+    produtos.clear();
     pessoa = importacao::fornecedorOuNovo(db, importacao::Fornecedor::doEmitente(nota.Emit));
     frontend::RegistroNotaEmitida::Opcoes opcoes;
     // The same file redirected twice is recorded twice.
@@ -126,6 +131,7 @@ void FrmRedirecionarNfe::carregarXML() {
       // The product's sale price is money: whole cents, as every price the system stores.
       const double precoVenda = frontend::centavos(preco);
       linha.produtoId = gravarProduto(db, det, custo, precoVenda);
+      produtos.push_back(linha.produtoId);
       db.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", linha.produtoId},
                                                {"DATA", QDate(hoje.year, hoje.month, hoje.day)},
                                                {"QUANTIDADE", 0.0},
@@ -140,6 +146,13 @@ void FrmRedirecionarNfe::carregarXML() {
       linha.valorTotalCom = frontend::valorDoItem(linha.quantCom, linha.valorUnitCom, 0).vProd;
     };
     id = frontend::RegistroNotaEmitida(db).gravar(nota, opcoes);
+    // Each new product's code is its own id.
+    for (size_t i = 0; i < produtos.size(); i += kProdutosPorComando) {
+      std::string lista;
+      for (size_t k = i; k < std::min(produtos.size(), i + kProdutosPorComando); ++k)
+        lista += (k == i ? "" : ",") + std::to_string(produtos[k]);
+      db.executarSql("update produto set cProd = produto_id where produto_id in (" + lista + ")");
+    }
   });
   indice = fator;
   idcadastro = static_cast<int>(pessoa);
