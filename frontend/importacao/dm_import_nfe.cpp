@@ -15,20 +15,43 @@ using platform::db::toQ;
 namespace {
 // Rows per insert statement: few round trips, statements far below the server's packet size.
 constexpr size_t kLinhasPorComando = 50;
+const char* const kErroSql = "ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n";
 }  // namespace
 
+void DmImportNFe::executar(const std::string& tabela, const std::string& sql, const std::vector<QVariant>& valores,
+                           bool repetido) {
+  try {
+    if (repetido) dmDb.session().execPrepared(sql, valores);
+    else dmDb.session().execBound(sql, valores);
+  } catch (const platform::db::DbError& e) {
+    // The clerk's sentence for the server's refusal, as every write of the database module
+    // gives it; the server's own text only after the program's words. A lock conflict keeps the
+    // server's words inside, so the retried save still knows it for one.
+    std::string frase;
+    try {
+      frase = dmDb.mensagemDoErro(tabela, e.what());
+    } catch (const std::exception&) {
+      // The connection itself may be what failed.
+    }
+    throw platform::db::DbError(frase.empty() ? kErroSql + std::string(e.what()) : frase);
+  }
+}
+
 bool DmImportNFe::notaImportada(const std::string& chave) {
-  QSqlQuery q = dmDb.session().execBound(
-      "select n.infNFe_Id from import_nfe_dados n where n.infNFe_Id = ? limit 1", {toQ(chave)});
+  QSqlQuery q = dmDb.session().execBound("select n.infNFe_Id from import_nfe_dados n where n.infNFe_Id = ? limit 1",
+                                         {toQ(chave)});
   return q.next();
 }
 
 void DmImportNFe::gravarNota(const std::string& chave, const fiscal::nfe::NFe& nfe) {
-  auto t = dmDb.transacao();
-  inserirLinhas("import_nfe_dados", {importacao::cabecalho(chave, nfe)});
-  inserirLinhas("import_nfe_dup", importacao::duplicatas(chave, nfe));
-  inserirLinhas("import_nfe_det", importacao::itens(chave, nfe));
-  t.commit();
+  const Linha cabecalho = importacao::cabecalho(chave, nfe);
+  const std::vector<Linha> duplicatas = importacao::duplicatas(chave, nfe);
+  const std::vector<Linha> itens = importacao::itens(chave, nfe);
+  dmDb.gravarEmTransacao([&] {
+    inserirLinhas("import_nfe_dados", {cabecalho});
+    inserirLinhas("import_nfe_dup", duplicatas);
+    inserirLinhas("import_nfe_det", itens);
+  });
 }
 
 std::vector<Linha> DmImportNFe::consultar(const std::string& sql, const std::vector<QVariant>& valores) {
@@ -46,12 +69,9 @@ std::vector<Linha> DmImportNFe::consultar(const std::string& sql, const std::vec
       const QVariant v = q.value(i);
       // The one number column (the items' sale price) in the text the import writes it in, never
       // in the driver's shortest form ("1e+06").
-      if (v.isNull())
-        linha.push_back(std::string());
-      else if (v.typeId() == QMetaType::Double)
-        linha.push_back(importacao::textoValorVenda(v.toDouble()));
-      else
-        linha.push_back(fromQ(v.toString()));
+      if (v.isNull()) linha.push_back(std::string());
+      else if (v.typeId() == QMetaType::Double) linha.push_back(importacao::textoValorVenda(v.toDouble()));
+      else linha.push_back(fromQ(v.toString()));
     }
     out.emplace_back(colunas, std::move(linha));
   }
@@ -95,7 +115,7 @@ void DmImportNFe::gravarEscolhas(const std::vector<Linha>& itens) {
       for (const QVariant& v : linhas[i + k]) valores.push_back(v);
     }
     sql += ") e on d.import_produto_id = e.id set d.selecionado = e.sel, d.RESUMIDO = e.res, d.VALORVENDA = e.preco";
-    dmDb.session().execPrepared(sql, valores);
+    executar("import_nfe_det", sql, valores);
   }
   t.commit();
 }
@@ -154,7 +174,7 @@ void DmImportNFe::inserirLinhas(const std::string& tabela, const std::vector<std
         valores.push_back(std::move(v));
       }
     }
-    dmDb.session().execPrepared(sql, valores);
+    executar(tabela, sql, valores);
   }
   t.commit();
 }
@@ -172,4 +192,37 @@ void DmImportNFe::inserirLinhas(const std::string& tabela, const std::vector<Lin
     valores.push_back(std::move(v));
   }
   inserirLinhas(tabela, colunas, valores);
+}
+
+std::vector<long long> DmImportNFe::inserirProdutos(const std::vector<std::string>& colunas,
+                                                    std::vector<std::vector<QVariant>> linhas) {
+  if (linhas.empty()) return {};
+  // The rows go in many to a statement, each with a code of this save's own (a working key no
+  // other window holds); the ids the server gave them are then read back by that code, in the
+  // order they were given (ids grow with each row inserted), and each code becomes its id.
+  const QString marca = toQ("#" + std::to_string(dmDb.chaveDeTrabalho()));
+  std::vector<std::string> comCodigo = colunas;
+  comCodigo.push_back("cProd");
+  for (auto& l : linhas) l.push_back(marca);
+  auto t = dmDb.transacao();
+  inserirLinhas("produto", comCodigo, linhas);
+  std::vector<long long> ids;
+  ids.reserve(linhas.size());
+  {
+    QSqlQuery q =
+        dmDb.session().execBound("select produto_id from produto where cProd = ? order by produto_id", {marca});
+    while (q.next()) ids.push_back(q.value(0).toLongLong());
+  }
+  if (ids.size() != linhas.size())
+    throw platform::db::DbError("O banco de dados não informou o código de cada produto gravado (" +
+                                std::to_string(ids.size()) + " de " + std::to_string(linhas.size()) + ").");
+  // Each code set to its id by the row's key, so only this save's rows are touched.
+  for (size_t i = 0; i < ids.size(); i += kLinhasPorComando * 10) {
+    const size_t n = std::min(kLinhasPorComando * 10, ids.size() - i);
+    std::string lista;
+    for (size_t k = 0; k < n; ++k) lista += (k == 0 ? "" : ",") + std::to_string(ids[i + k]);
+    executar("produto", "update produto set cProd = produto_id where produto_id in (" + lista + ")", {}, false);
+  }
+  t.commit();
+  return ids;
 }

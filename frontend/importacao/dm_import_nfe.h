@@ -29,7 +29,8 @@ class DmImportNFe {
   // Whether a note with this key is stored already (its key in `import_nfe_dados`.infNFe_Id).
   bool notaImportada(const std::string& chave);
   // Stores a note read from its XML: the header, its instalments and its items, in one
-  // transaction (stored whole or not at all).
+  // transaction (stored whole or not at all; a conflict with another station's lock is retried
+  // once, then DmDb::kMsgOutroTerminal).
   void gravarNota(const std::string& chave, const fiscal::nfe::NFe& nfe);
 
   // The stored items of a note, in item order: with `naoSelecionados` only those not yet taken
@@ -50,8 +51,20 @@ class DmImportNFe {
                      const std::vector<std::vector<QVariant>>& linhas);
   // The same for import rows, whose columns are named by the first row.
   void inserirLinhas(const std::string& tabela, const std::vector<importacao::Linha>& linhas);
+  // Appends new products, many to a statement, each numbered by the server at its insert (no id
+  // is read ahead: another station may be inserting products at the same moment), and returns
+  // their ids in the rows' order. The rows hold the values of `colunas`, which name neither
+  // produto_id nor cProd: each product's code is its own id. Runs inside the caller's
+  // transaction (or its own).
+  std::vector<long long> inserirProdutos(const std::vector<std::string>& colunas,
+                                         std::vector<std::vector<QVariant>> linhas);
 
  private:
+  // Runs a write; the server's refusal becomes the clerk's sentence (DmDb::mensagemDoErro), the
+  // server's text after the program's words for one it cannot name. `repetido`: a statement run
+  // again and again, kept prepared on the connection.
+  void executar(const std::string& tabela, const std::string& sql, const std::vector<QVariant>& valores,
+                bool repetido = true);
   std::vector<importacao::Linha> consultar(const std::string& sql, const std::vector<QVariant>& valores);
   // Character length of each text column of a table (lower-case names), read once.
   const std::map<std::string, long long>& larguras(const std::string& tabela);

@@ -40,12 +40,18 @@ QVariant dataIso(const std::string& ddmmyyyy) {
 }  // namespace
 
 std::vector<FrmCadImportNota::ColunaGrade> FrmCadImportNota::colunasGrade() const {
-  std::vector<ColunaGrade> c = {{"Produto na Nota", "xProd"}, {"UN", "uCom"},
-                                {"Quant", "qCom"},            {"Nome Resumido", "RESUMIDO"},
-                                {"Preço da Venda", "VALORVENDA"}, {"NCM", "NCM"},
-                                {"Importar", "selecionado"},         {"cProd", "cProd"},
-                                {"Código de Barras", "cEAN"}, {"Vr Unit.", "vUnCom"},
-                                {"Total Prod.", "vProd"},     {"nItem", "nItem"}};
+  std::vector<ColunaGrade> c = {{"Produto na Nota", "xProd"},
+                                {"UN", "uCom"},
+                                {"Quant", "qCom"},
+                                {"Nome Resumido", "RESUMIDO"},
+                                {"Preço da Venda", "VALORVENDA"},
+                                {"NCM", "NCM"},
+                                {"Importar", "selecionado"},
+                                {"cProd", "cProd"},
+                                {"Código de Barras", "cEAN"},
+                                {"Vr Unit.", "vUnCom"},
+                                {"Total Prod.", "vProd"},
+                                {"nItem", "nItem"}};
   if (produtos.empty()) return c;
   const Linha& l = produtos.front();
   for (int i = 0; i < l.size(); ++i) {
@@ -81,11 +87,14 @@ void FrmCadImportNota::carregarXML() {
       throw std::runtime_error("Não foi possível ler o arquivo: " + *arquivo);
     try {
       lida = &importacao::carregarArquivoNFe(FyxoNFe1, *arquivo);
+    } catch (const importacao::ArquivoRecusado&) {
+      throw;
     } catch (const std::exception&) {
       throw std::runtime_error(importacao::kNaoENFe + std::filesystem::path(*arquivo).filename().string());
     }
   }
   const fiscal::nfe::NFe& nfe = *lida;
+  importacao::verificarLeiaute(nfe, std::filesystem::path(*arquivo).filename().string());
   const std::string chave = importacao::chaveDaNota(nfe);
   if (chave.empty())
     throw std::runtime_error(importacao::kNaoENFe + std::filesystem::path(*arquivo).filename().string());
@@ -99,10 +108,8 @@ void FrmCadImportNota::carregarXML() {
   chavenfe = chave;
   cnpjEmitente = nfe.Emit.CNPJCPF;
   nomeEmitente_ = nfe.Emit.xNome;
-  if (notaImportada())
-    ui.message("essa NF-e ja foi importada");
-  else
-    dm.gravarNota(chavenfe, nfe);
+  if (notaImportada()) ui.message("essa NF-e ja foi importada");
+  else dm.gravarNota(chavenfe, nfe);
   montaGridProdutos();
   opcaoEmitente();
   changed();
@@ -134,9 +141,7 @@ void FrmCadImportNota::opcaoEmitente() {
   }
 }
 
-void FrmCadImportNota::marcar(int linha, bool marcado) {
-  produtos.at(linha).set("selecionado", marcado ? "S" : "N");
-}
+void FrmCadImportNota::marcar(int linha, bool marcado) { produtos.at(linha).set("selecionado", marcado ? "S" : "N"); }
 void FrmCadImportNota::setResumido(int linha, const std::string& texto) {
   produtos.at(linha).set("RESUMIDO", platform::utf8Left(texto, 20));
 }
@@ -162,36 +167,45 @@ void FrmCadImportNota::BtnGravarClick() {
         semPreco += "\r\n- " + (it["RESUMIDO"].empty() ? it["xProd"] : it["RESUMIDO"]);
     }
     if (novos == 0 && !confirmarPadraoNao(ui, kNenhumMarcado)) return;
-    if (!semPreco.empty() &&
-        !confirmarPadraoNao(ui, "Estes itens marcados estão com preço de venda 0,00:" + semPreco + "\r\nGravar assim mesmo?"))
+    if (!semPreco.empty() && !confirmarPadraoNao(ui, "Estes itens marcados estão com preço de venda 0,00:" + semPreco +
+                                                         "\r\nGravar assim mesmo?"))
       return;
     // Products, stock entries, the supplier and its payables land together or not at all.
+    // A conflict with another station's lock is retried once from the start, then told as
+    // DmDb::kMsgOutroTerminal with nothing written.
     const std::string idAntes = idcadastro;
-    try {
-      auto t = ctx.dmDb.transacao();
-      postados_ = {};
-      GravaProdutoMovimento();
-      if (cbCadastroChecked && cbCadastroVisible) gravarCadastro();
-      if (cbDuplicataChecked && cbCadastroChecked) gravarFinanceiro();
-      t.commit();
-    } catch (...) {
+    const auto desfazer = [&] {
       idcadastro = idAntes;
+      postados_ = {};
+    };
+    try {
+      desfazer();
+      ctx.dmDb.gravarEmTransacao(
+          [&] {
+            GravaProdutoMovimento();
+            if (cbCadastroChecked && cbCadastroVisible) gravarCadastro();
+            if (cbDuplicataChecked && cbCadastroChecked) gravarFinanceiro();
+          },
+          desfazer);
+    } catch (...) {
+      desfazer();
       throw;
     }
     for (size_t i = 0; i < produtos.size(); ++i) marcadoAoAbrir_[i] = produtos[i]["selecionado"] == "S";
     if (!idcadastro.empty()) cbCadastroVisible = false;
     ui.message("Importação concluída: " + std::to_string(postados_.produtos) + " produtos cadastrados, " +
-               std::to_string(postados_.movimentos) + " entradas no estoque, " +
-               std::to_string(postados_.financeiro) + " contas a pagar.");
+               std::to_string(postados_.movimentos) + " entradas no estoque, " + std::to_string(postados_.financeiro) +
+               " contas a pagar.");
   }
   FrmCadMod::BtnGravarClick();
 }
 
 void FrmCadImportNota::GravaProdutoMovimento() {
   if (!produtosAbertos) return;
-  long long id = ctx.dmDb.GetAutoIncremento("produto");
   const QVariant hoje = toQ(platform::toIsoDate(ctx.clock.today()));
-  std::vector<std::vector<QVariant>> prods, movs;
+  std::vector<std::vector<QVariant>> prods;
+  // Each product's stock entry, its product id added once the products are stored.
+  std::vector<std::vector<QVariant>> movs;
   for (size_t i = 0; i < produtos.size(); ++i) {
     const Linha& it = produtos[i];
     if (it["selecionado"] != "S" || marcadoAoAbrir_[i] || it["xProd"].empty()) continue;
@@ -202,10 +216,7 @@ void FrmCadImportNota::GravaProdutoMovimento() {
     // Ten decimals keep a unit value's own and drop the division's binary noise.
     const double custo = platform::roundHalfAway(qCom != 0 ? linha / qCom : linha, 10);
     const double preco = importacao::valorVenda(it["VALORVENDA"]).value_or(0.0);
-    const QVariant qid(static_cast<qlonglong>(id));
-    prods.push_back({qid,
-                     toQ(it["nItem"]),
-                     toQ(std::to_string(id)),
+    prods.push_back({toQ(it["nItem"]),
                      toQ(it["cEAN"]),
                      toQ(it["cEAN"]),
                      toQ(it["xProd"]),
@@ -244,18 +255,20 @@ void FrmCadImportNota::GravaProdutoMovimento() {
                      custo,
                      toQ("S"),
                      toQ("Geral")});
-    movs.push_back({qid, hoje, qCom, toQ(kOrigemEstoque), toQ(it["chNFe"]), custo, preco});
-    ++id;
+    movs.push_back({hoje, qCom, toQ(kOrigemEstoque), toQ(it["chNFe"]), custo, preco});
   }
-  dm.inserirLinhas("produto",
-                   {"produto_id", "nItem", "cProd", "cEAN", "cEANTrib", "xProd", "NCM", "uCom", "uTrib", "indTot",
-                    "xPed", "CEST", "cEnq", "infAdProd", "qCom", "qTrib", "vUnCom", "vProd", "vUnTrib", "vOutro",
-                    "ICMS_orig", "ICMS_CSON", "ICMS_CST", "ICMS_modBC", "ICMS_pRedBC", "ICMS_pICMS", "PIS_CST",
-                    "PISAliq_CST", "PIS_pPIS", "COFINSNT_CST", "COFINSAliq_CST", "COFINSAliq_vBC", "COFINS_pCOFINS",
-                    "IPITrib_CST", "IPITrib_vBC", "IPI_pIPI", "DESCRICAO", "PRECO", "VALORCUSTO", "tributado", "grupo"},
-                   prods);
+  // The products' ids are the database's own, given at their insert.
+  const std::vector<long long> ids = dm.inserirProdutos(
+      {"nItem",          "cEAN",           "cEANTrib",       "xProd",       "NCM",         "uCom",      "uTrib",
+       "indTot",         "xPed",           "CEST",           "cEnq",        "infAdProd",   "qCom",      "qTrib",
+       "vUnCom",         "vProd",          "vUnTrib",        "vOutro",      "ICMS_orig",   "ICMS_CSON", "ICMS_CST",
+       "ICMS_modBC",     "ICMS_pRedBC",    "ICMS_pICMS",     "PIS_CST",     "PISAliq_CST", "PIS_pPIS",  "COFINSNT_CST",
+       "COFINSAliq_CST", "COFINSAliq_vBC", "COFINS_pCOFINS", "IPITrib_CST", "IPITrib_vBC", "IPI_pIPI",  "DESCRICAO",
+       "PRECO",          "VALORCUSTO",     "tributado",      "grupo"},
+      prods);
   postados_.produtos += static_cast<int>(prods.size());
   postados_.movimentos += static_cast<int>(movs.size());
+  for (size_t i = 0; i < movs.size(); ++i) movs[i].insert(movs[i].begin(), QVariant(static_cast<qlonglong>(ids[i])));
   dm.inserirLinhas("movimento_estoque",
                    {"PRODUTO_ID", "DATA", "QUANTIDADE", "ORIGEM", "ORIGEM_ID", "VALORCUSTO", "VALORVENDA"}, movs);
   dm.gravarEscolhas(produtos);
@@ -294,33 +307,32 @@ void FrmCadImportNota::gravarFinanceiro() {
   for (const Linha& d : dups) {
     const QVariant venc = dataIso(d["dVenc"]);
     const double valor = numero(d["vDup"]);
-    ctx.dmDb.inserirRegistro(
-        "financeiro",
-        {{"NOTA_ID", 0},
-         {"CIAEMPRESA_ID", 1},
-         {"USUARIO_ID", usuario},
-         {"TIPO", -1},
-         {"DESCRICAO", toQ("Nota " + nota["nNF"])},
-         {"DE_ID", pessoa},
-         {"DE", toQ("CADASTRO")},
-         {"CADASTRO_ID", pessoa},
-         {"ORIGEM", toQ("NNF")},
-         {"ORIGEM_ID", nNF ? QVariant(static_cast<qlonglong>(*nNF)) : QVariant()},
-         {"DATA_LANCAMENTO", dataIso(nota["dhEmi"])},
-         {"DATA_VENCIMENTO", venc},
-         {"DATA_VENCIMENTO_ORI", venc},
-         {"VALOR", valor},
-         {"VALORDADO", valor},
-         {"VALORJUROS", 0},
-         {"VALORMULTA", 0},
-         {"VALORACRESCIMO", 0},
-         {"VALORDESCONTO", 0},
-         {"DETALHES", QVariant(QByteArray::fromStdString(nota["infCpl"] + "\n\r" + d["chNfe"] + "\n\r" +
-                                                          "DUPLICATA " + d["nDup"]))},
-         {"JUROS_ID", 1},
-         {"TIPOPAG_ID", kTipoPagDuplicata},
-         {"CONTA_ID", 1}},
-        "FINANCEIRO_ID");
+    ctx.dmDb.inserirRegistro("financeiro",
+                             {{"NOTA_ID", 0},
+                              {"CIAEMPRESA_ID", 1},
+                              {"USUARIO_ID", usuario},
+                              {"TIPO", -1},
+                              {"DESCRICAO", toQ("Nota " + nota["nNF"])},
+                              {"DE_ID", pessoa},
+                              {"DE", toQ("CADASTRO")},
+                              {"CADASTRO_ID", pessoa},
+                              {"ORIGEM", toQ("NNF")},
+                              {"ORIGEM_ID", nNF ? QVariant(static_cast<qlonglong>(*nNF)) : QVariant()},
+                              {"DATA_LANCAMENTO", dataIso(nota["dhEmi"])},
+                              {"DATA_VENCIMENTO", venc},
+                              {"DATA_VENCIMENTO_ORI", venc},
+                              {"VALOR", valor},
+                              {"VALORDADO", valor},
+                              {"VALORJUROS", 0},
+                              {"VALORMULTA", 0},
+                              {"VALORACRESCIMO", 0},
+                              {"VALORDESCONTO", 0},
+                              {"DETALHES", QVariant(QByteArray::fromStdString(nota["infCpl"] + "\n\r" + d["chNfe"] +
+                                                                              "\n\r" + "DUPLICATA " + d["nDup"]))},
+                              {"JUROS_ID", 1},
+                              {"TIPOPAG_ID", kTipoPagDuplicata},
+                              {"CONTA_ID", 1}},
+                             "FINANCEIRO_ID");
     ++postados_.financeiro;
   }
 }

@@ -45,7 +45,7 @@ class RegistroNotaEmitida {
 
   struct Opcoes {
     PresencaNota presenca = PresencaNota::QualquerStatus;
-    // The header's id; 0: the table's next value, read inside the recording.
+    // The header's id; 0: the database's own, given at the insert.
     int nfeDadosId = 0;
     int cadastroId = 1;  // CADASTRO_ID (1: the default customer)
     int emitenteId = 1;  // NFE_EMITENTE_ID (1: the issuing company)

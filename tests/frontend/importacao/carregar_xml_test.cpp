@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 
 #include "tests/frontend/importacao/import_fixture.h"
+#include "tests/frontend/importacao/nota_xml.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -278,6 +279,56 @@ TEST_F(CarregarXmlTest, AFileThatIsNoNoteIsRefusedAndStoresNothing) {
     EXPECT_EQ(erro, std::string("O arquivo não é uma NF-e: ") + caso.nome);
     EXPECT_FALSE(c->produtosAbertos) << caso.nome;
     EXPECT_EQ(ui.busy, 0) << caso.nome;
+  }
+  EXPECT_EQ(conta("from import_nfe_dados"), 0);
+  EXPECT_EQ(conta("from import_nfe_det"), 0);
+}
+
+// A note past the reader's size limit, or with a field longer than the layout allows, is told so,
+// naming the file and the field, and nothing of it is stored.
+TEST_F(CarregarXmlTest, ANoteTooLargeOrWithAFieldPastTheLayoutIsToldSoAndStoresNothing) {
+  testsupport::TempDir pasta;
+  const auto nota = [](auto mudar) {
+    testnota::NotaXml n;
+    n.modelo = 55;
+    mudar(n);
+    return n.xml();
+  };
+  const struct {
+    const char* nome;
+    std::string conteudo;
+    unsigned long long tamanho;  // the file made this long (a sparse file), when not 0
+    const char* erro;
+  } casos[] = {
+      {"grande.xml", "", 60ull * 1024 * 1024,
+       "O arquivo grande.xml é grande demais para uma NF-e (60,0 MB; o limite é de 16,0 MB)."},
+      {"produto.xml", nota([](testnota::NotaXml& n) { n.itens[0].xProd = std::string(121, 'A'); }), 0,
+       "O arquivo produto.xml tem o campo xProd do item 1 com 121 caracteres; o leiaute da NF-e permite 120."},
+      {"unidade.xml", nota([](testnota::NotaXml& n) {
+         n.itens.resize(2);
+         n.itens[1].uCom = "CAIXAS";
+         n.itens[1].uCom += "7";
+       }),
+       0, "O arquivo unidade.xml tem o campo uCom do item 2 com 7 caracteres; o leiaute da NF-e permite 6."},
+      {"emitente.xml", nota([](testnota::NotaXml& n) { n.xNome = std::string(58, 'B') + "ÇÃO"; }), 0,
+       "O arquivo emitente.xml tem o campo xNome com 61 caracteres; o leiaute da NF-e permite 60."},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const auto caminho = pasta.path() / caso.nome;
+    std::ofstream(caminho, std::ios::binary) << caso.conteudo;
+    if (caso.tamanho) std::filesystem::resize_file(caminho, caso.tamanho);
+    auto c = janela();
+    ui.answers.push_back(caminho.string());
+    std::string erro;
+    try {
+      c->butnAbrirXMLClick();
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    EXPECT_EQ(erro, caso.erro);
+    EXPECT_FALSE(c->produtosAbertos);
+    EXPECT_EQ(ui.busy, 0);
   }
   EXPECT_EQ(conta("from import_nfe_dados"), 0);
   EXPECT_EQ(conta("from import_nfe_det"), 0);

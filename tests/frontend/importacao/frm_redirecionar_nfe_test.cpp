@@ -315,4 +315,53 @@ TEST_F(FrmRedirecionarNfeTest, ACancelledDialogClosesWithOkAndTheNewNoteHasNoIte
   j.FormDestroy();
 }
 
+// A value that is no whole multiple of the origin's products total: the products' sale prices and
+// their movements' values are money in whole cents; only the items' unit prices keep the layout's
+// ten decimals, and each item's value is again whole cents.
+TEST_F(FrmRedirecionarNfeTest, TheProductsAndMovementsOfAnOddFactorKeepWholeCents) {
+  const NotaXml n = origem();
+  auto r = redirecionar(240.03, n.gravar(pasta.path()));  // 240.03 / 34.00 = 7.0597058823…
+  ASSERT_GT(r->idnfeimport, 0);
+  EXPECT_EQ(todas("select produto_id k, concat(PRECO, ' ', VALORCUSTO) x from produto where produto_id >= 13"),
+            "63.54 9 | 56.48 8");
+  EXPECT_EQ(todas("select MOVIMENTO_ESTOQUE_ID k, concat(VALORVENDA) x from movimento_estoque"), "63.54 | 56.48");
+  EXPECT_EQ(todas("select NFE_PRODUTO_NOTA_ID k, concat(VALOR_UNIT_COM, ' ', VALOR_TOTAL_COM) x from nfe_produto_nota "
+                  "where NFE_DADOS_ID = " + std::to_string(r->idnfeimport)),
+            "63.5373529412 190.61 | 56.4776470588 28.24");
+  EXPECT_EQ(scalar("select concat(VALOR_PRODUTOS, ' ', VALOR_NF) from nfe_dados where NFE_DADOS_ID = " +
+                   std::to_string(r->idnfeimport)),
+            "34 33");
+}
+
+// A file past the reader's size limit or with a field longer than the layout allows is told so
+// and nothing is recorded.
+TEST_F(FrmRedirecionarNfeTest, AFileTooLargeOrWithAFieldPastTheLayoutIsToldSoAndNothingIsWritten) {
+  NotaXml longa = origem();
+  longa.itens[1].xProd = std::string(121, 'X');
+  const std::string comCampoLongo = longa.gravar(pasta.path());
+  const auto grande = pasta.path() / "grande.xml";
+  std::ofstream(grande) << "<NFe/>";
+  std::filesystem::resize_file(grande, 17ull * 1024 * 1024);
+  const std::pair<std::string, std::string> casos[] = {
+      {grande.string(), "O arquivo grande.xml é grande demais para uma NF-e (17,0 MB; o limite é de 16,0 MB)."},
+      {comCampoLongo, "O arquivo " + std::filesystem::path(comCampoLongo).filename().string() +
+                          " tem o campo xProd do item 2 com 121 caracteres; o leiaute da NF-e permite 120."},
+  };
+  const std::string pessoas = linhas("cadastro");
+  for (const auto& [arquivo, texto] : casos) {
+    SCOPED_TRACE(texto);
+    std::string erro;
+    try {
+      redirecionar(34, arquivo);
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    EXPECT_EQ(erro, texto);
+    EXPECT_EQ(ui.busy, 0);
+  }
+  EXPECT_EQ(linhas("cadastro"), pessoas);
+  EXPECT_EQ(linhas("nfe_dados"), "0");
+  EXPECT_EQ(linhas("produto where produto_id >= 13"), "0");
+}
+
 }  // namespace
