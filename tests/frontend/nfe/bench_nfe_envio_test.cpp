@@ -148,8 +148,21 @@ TEST_F(BenchNfeEnvioTest, OpenSendAsksTheStoredKeyFirstAndPrintsTheSettledRowAnd
       EXPECT_EQ(sefaz.sends(chave), envios);
     };
     // The authorised note only shows itself: the window refuses the action, nothing sent.
-    if (c.emitida == std::string("S"))
+    if (c.emitida == std::string("S")) {
       outraVez("Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada.\\n", sefaz.sends(chave), 1);
+      // Nor is it changed: an item, a freight and "Gravar" write nothing.
+      const std::string antes = scalar("select concat_ws(' ', EMITIDA, VALOR_NF, (select count(*) from "
+                                       "nfe_produto_nota), (select sum(QUANTIDADE) from movimento_estoque)) from "
+                                       "nfe_dados where NFE_DADOS_ID = " + id);
+      const auto g = nfe("--open " + id + " --item " + std::to_string(kCaderno) + ":1:10 --frete 10 --action save");
+      EXPECT_EQ(g.status, 1) << g.output;
+      EXPECT_NE(g.output.find("mensagem: Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada."),
+                std::string::npos)
+          << g.output;
+      EXPECT_EQ(scalar("select concat_ws(' ', EMITIDA, VALOR_NF, (select count(*) from nfe_produto_nota), (select "
+                       "sum(QUANTIDADE) from movimento_estoque)) from nfe_dados where NFE_DADOS_ID = " + id),
+                antes);
+    }
     // The unknown outcome: the next "&Consultar" finds it authorised and records it, nothing sent.
     if (c.emitida == std::string("N"))
       outraVez("Esta NF-e já foi autorizada pela Sefaz; o registro foi atualizado.\n", 1, 0);
