@@ -209,6 +209,10 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
   // A send ends well when the note ends authorised (also when its file could not be written, or
   // when it already was): the row says so.
   if (pedido.acao == "send") rc = emitida == "S" ? 0 : 1;
+  // A note the authority issued only shows itself: a save, a send or a change asked of it was refused.
+  if (j.somenteLeitura() && (pedido.acao == "send" || pedido.acao == "save" || !pedido.itens.empty() ||
+                             !pedido.remover.empty() || !pedido.digitar.empty()))
+    rc = 1;
   std::fprintf(stderr, "gravar %.1f ms\nenviar %.1f ms\n", j.msGravar, j.msEnviar);
   return rc;
 }
@@ -232,11 +236,13 @@ int modoNfe(std::vector<std::string> args) {
   const PedidoNfe pedido = lerPedidoNfe(args, comuns);
   Programa p(comuns);
   if (pedido.abrir) {
-    // The browser's "&Consultar": a row holding a key (not 'S') has it asked about first; a note
-    // the authority holds is recorded instead of opening, and an unknown outcome opens nothing.
+    // The browser's "&Consultar": a row holding a key (not issued: 'S', 'C', 'I') has it asked about
+    // first; a note the authority holds is recorded instead of opening, and an unknown outcome opens
+    // nothing. An issued note opens only to be seen.
     QSqlQuery r = p.dmDb->session().execBound(
         "select coalesce(CHAVENFE, ''), coalesce(EMITIDA, '') from nfe_dados where NFE_DADOS_ID = ?", {*pedido.abrir});
-    if (r.next() && r.value(1).toString() != "S") {
+    const auto emitida = [&] { return r.value(1).toString(); };
+    if (r.next() && emitida() != "S" && emitida() != "C" && emitida() != "I") {
       const auto t0 = std::chrono::steady_clock::now();
       FrmVisNFe lista(*p.fctx, p.ui);
       lista.FormCreate();

@@ -40,6 +40,11 @@ double aliquotaDoTexto(const char* legenda, const std::string& t) {
 
 constexpr int kIdProvisorio = 1000;  // an item added in the window and not yet saved
 
+// A row the authority has issued: authorised ('S'), cancelled ('C' or CANCELADA 'S') or voided ('I').
+bool emitidaPelaSefaz(const std::string& emitida, const std::string& cancelada) {
+  return emitida == "S" || emitida == "C" || emitida == "I" || cancelada == "S";
+}
+
 // What names a recorded item's goods: description, classification, units, codes and bar codes.
 void lerIdentificacao(ItemNota& i, const QSqlQuery& r) {
   const auto c = [&](const char* nome) { return r.value(nome); };
@@ -166,6 +171,7 @@ void FrmCadNfeDados::copiarPadroes(bool comImpressao) {
 }
 
 void FrmCadNfeDados::RxDBLookupCombo3Change() {
+  if (recusarEmitida()) return;
   if (!setNfeInfo()) return;
   setCampo(nota(), "NUMERO", dm_.GetNumNota(nota().fieldByName("NFE_EMITENTE_ID").toInt()));
   copiarPadroes(false);
@@ -270,6 +276,7 @@ void FrmCadNfeDados::recalcularAliquotas() {
 }
 
 void FrmCadNfeDados::edtClienteChange() {
+  if (recusarEmitida()) return;
   SetCFOP();
   recalcularAliquotas();
 }
@@ -280,11 +287,13 @@ bool FrmCadNfeDados::consumidorFinal() const {
 }
 
 void FrmCadNfeDados::cbConsumidorFinalChange(bool sim) {
+  if (recusarEmitida()) return;
   setCampo(nota(), "IND_FINAL", sim ? 1 : 0);
   SetCFOP();
 }
 
 void FrmCadNfeDados::wwDBComboBox2Exit() {
+  if (recusarEmitida()) return;
   if (texto(nota().fieldByName("TIPONF")) == "1") {
     setCampo(nota(), "NATOP", q("VENDA DE MERCADORIA"));
     Label14 = "Cliente";
@@ -298,6 +307,7 @@ void FrmCadNfeDados::wwDBComboBox2Exit() {
 }
 
 void FrmCadNfeDados::wwDBComboBox5Exit() {
+  if (recusarEmitida()) return;
   if (nota().fieldByName("FINNFE").toInt() != 3) return;
   setCampo(nota(), "NATOP", q("DEVOLUCAO DE MERCADORIA"));
   SetCFOP();
@@ -395,6 +405,7 @@ void FrmCadNfeDados::recalcularItem(ItemNota& i) {
 }
 
 void FrmCadNfeDados::Button1Click() {
+  if (recusarEmitida()) return;
   QSqlQuery p = fctx_.app.dmDb.session().execBound(
       "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
       "ICMS_pICMS, ICMS_pRedBC, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST from produto "
@@ -491,6 +502,7 @@ void FrmCadNfeDados::Button1Click() {
 void FrmCadNfeDados::inserirDigitado(const std::string& quant, const std::string& valorUnit,
                                      const std::string& desconto) {
   campoRecusado.clear();
+  if (recusarEmitida()) return;
   double q = 0, u = 0, d = 0;
   try {
     q = platform::readNumberField(kLegendaQuant, quant);
@@ -555,6 +567,7 @@ const CaixaDigitada* caixaDigitada(const std::string& legenda) {
 
 void FrmCadNfeDados::digitar(const std::string& legenda, const std::string& textoDigitado) {
   if (!caixaDigitada(legenda)) throw std::invalid_argument("A janela não tem a caixa \"" + legenda + "\".");
+  if (recusarEmitida()) return;
   for (auto& [l, t] : digitados_)
     if (l == legenda) {
       t = textoDigitado;
@@ -609,7 +622,7 @@ bool FrmCadNfeDados::lerDigitados() {
 }
 
 void FrmCadNfeDados::RxDBGrid1KeyPress(char key) {
-  if (key != 13 || dm_.memProdutos.vazio()) return;
+  if (key != 13 || dm_.memProdutos.vazio() || recusarEmitida()) return;
   ItemNota& i = dm_.memProdutos.corrente();
   i.quant_tribut = i.quant_com;
   i.valor_und_tribut = i.valor_unit_com;
@@ -618,6 +631,7 @@ void FrmCadNfeDados::RxDBGrid1KeyPress(char key) {
 }
 
 void FrmCadNfeDados::Button2Click() {
+  if (recusarEmitida()) return;
   if (dm_.memProdutos.vazio()) return;
   dm_.memProdutos.remover();
   totalizaNota();
@@ -635,6 +649,7 @@ void FrmCadNfeDados::PageControl1Change(int novaPagina) {
 }
 
 void FrmCadNfeDados::DBEdit20Exit() {
+  if (recusarEmitida()) return;
   if (dm_.memProdutos.vazio()) return;
   ItemNota& i = dm_.memProdutos.corrente();
   i.icms_valor = centavos(i.icms_aliquota * i.icms_valor_bc / 100);
@@ -642,12 +657,14 @@ void FrmCadNfeDados::DBEdit20Exit() {
 }
 
 void FrmCadNfeDados::DBEdit36Exit() {
+  if (recusarEmitida()) return;
   if (dm_.memProdutos.vazio()) return;
   recalcularContribuicoes(dm_.memProdutos.corrente());
   totalizaNota();
 }
 
 void FrmCadNfeDados::DBEdit39Exit() {
+  if (recusarEmitida()) return;
   if (dm_.memProdutos.vazio()) return;
   recalcularContribuicoes(dm_.memProdutos.corrente());
   totalizaNota();
@@ -659,7 +676,7 @@ bool FrmCadNfeDados::aliquotaDoItem(const std::string& legenda) {
 
 void FrmCadNfeDados::lerAliquota(const std::string& legenda, const std::string& textoDigitado) {
   if (!aliquotaDoItem(legenda)) throw std::invalid_argument("A janela não tem a caixa \"" + legenda + "\".");
-  if (dm_.memProdutos.vazio()) return;
+  if (dm_.memProdutos.vazio() || recusarEmitida()) return;
   // Read whole before the item takes it: a refused text leaves the item as it was.
   const double v = platform::roundHalfAway(aliquotaDoTexto(legenda.c_str(), textoDigitado), 4);
   ItemNota& i = dm_.memProdutos.corrente();
@@ -682,6 +699,7 @@ void FrmCadNfeDados::sairAliquota(const std::string& legenda) {
 
 bool FrmCadNfeDados::digitarAliquota(const std::string& legenda, const std::string& textoDigitado) {
   campoRecusado.clear();
+  if (recusarEmitida()) return false;
   try {
     lerAliquota(legenda, textoDigitado);
   } catch (const platform::FieldError& e) {
@@ -712,6 +730,7 @@ std::string taxaDoProduto(DmDb& db, const ItemNota& i, const char* colunaItem, b
 }  // namespace
 
 void FrmCadNfeDados::wwDBComboBox9Change(const std::string& situacao) {
+  if (recusarEmitida()) return;
   if (dm_.memProdutos.vazio()) return;
   ItemNota& i = dm_.memProdutos.corrente();
   if (situacao == "01") {
@@ -729,6 +748,7 @@ void FrmCadNfeDados::wwDBComboBox9Change(const std::string& situacao) {
 }
 
 void FrmCadNfeDados::wwDBComboBox7Change(const std::string& situacao) {
+  if (recusarEmitida()) return;
   if (dm_.memProdutos.vazio()) return;
   ItemNota& i = dm_.memProdutos.corrente();
   if (situacao == "01") {
@@ -745,6 +765,7 @@ void FrmCadNfeDados::wwDBComboBox7Change(const std::string& situacao) {
 }
 
 void FrmCadNfeDados::wwDBLookupCombo1Change() {
+  if (recusarEmitida()) return;
   if (!transportadoraSelecionada) return;
   setCampo(frete(), "TRANSPORTADORA_ID", *transportadoraSelecionada);
   QSqlQuery t = fctx_.app.dmDb.session().execBound(
@@ -756,6 +777,7 @@ void FrmCadNfeDados::wwDBLookupCombo1Change() {
 }
 
 void FrmCadNfeDados::edtAliquotafreteExit() {
+  if (recusarEmitida()) return;
   if (edtBaseFrete > 0 && edtAliquotafrete > 0)
     setCampo(frete(), "VICMSRET",
              frete().fieldByName("PICMSRET").toDouble() * frete().fieldByName("VBCRET").toDouble() / 100);
@@ -765,6 +787,7 @@ void FrmCadNfeDados::edtAliquotafreteExit() {
 // --- Totals and instalments ------------------------------------------------------------------
 
 void FrmCadNfeDados::totalizaNota() {
+  if (recusarEmitida()) return;
   ui_.setBusy(true);
   double p = 0, bc = 0, icms = 0, pis = 0, cofins = 0, desconto = 0;
   // Sums of amounts in cents, each kept in cents (no binary tail on the row).
@@ -925,6 +948,12 @@ bool FrmCadNfeDados::conferirInscricaoDestinatario() {
 
 bool FrmCadNfeDados::Gravar() {
   gravou = false;
+  if (recusarEmitida()) return false;
+  // A note without items would only take a number that must then be voided.
+  if (dm_.memProdutos.vazio()) {
+    ui_.message(kMsgSemItens, Ui::Icon::Warning);
+    return false;
+  }
   if (!lerDigitados() || !conferirCfops() || !conferirInscricaoDestinatario()) return false;
   // What the window holds stays pending until the whole note is written, so a save that fails
   // can be repeated as it was.
@@ -978,6 +1007,19 @@ bool FrmCadNfeDados::Gravar() {
     ui_.message("A numeração da nota foi alterada de " + de + " para " + para + ": o número " + de +
                 " já estava em uso.");
   }
+  return true;
+}
+
+bool FrmCadNfeDados::recusarEmitida() {
+  // The row as it stands now: another station, or this window's own query of a stored key, may
+  // have recorded it issued since the window opened.
+  if (!somenteLeitura_ && (gravada_ || novo > 0) && idnfe > 0) {
+    QSqlQuery r = fctx_.app.dmDb.session().execBound(
+        "select coalesce(EMITIDA, ''), coalesce(CANCELADA, '') from nfe_dados where NFE_DADOS_ID = ?", {idnfe});
+    somenteLeitura_ = r.next() && emitidaPelaSefaz(texto(r.value(0)), texto(r.value(1)));
+  }
+  if (!somenteLeitura_) return false;
+  ui_.message(frontend::kMsgNFeJaEmitida, Ui::Icon::Warning);
   return true;
 }
 
@@ -1130,11 +1172,14 @@ void FrmCadNfeDados::AlteraNfe() {
     ui_.error("A nota " + std::to_string(idnfe) + " não existe.");
     return;
   }
-  nota().edit();
+  somenteLeitura_ =
+      emitidaPelaSefaz(texto(nota().fieldByName("EMITIDA")), texto(nota().fieldByName("CANCELADA")));
+  if (!somenteLeitura_) nota().edit();
   // A note without a freight or invoice row gets new ones of its own, never another note's.
   const auto daNota = [&](EditDataset& conjunto, const char* tabela) {
     conjunto.sql = std::string("select * from ") + tabela + " where NFE_DADOS_ID = " + std::to_string(idnfe);
     conjunto.open();
+    if (somenteLeitura_) return;
     if (conjunto.isEmpty()) {
       conjunto.insert();
       conjunto.setField("NFE_DADOS_ID", idnfe);

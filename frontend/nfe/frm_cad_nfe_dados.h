@@ -42,6 +42,8 @@ class FrmCadNfeDados : public FormController {
   static constexpr const char* kMsgEmitenteInvalido = "Emitente inválido";
   static constexpr const char* kMsgSemProdutos = "Ainda não existe nenhum produto na nota";
   static constexpr const char* kMsgCertificadoVence = "O Certificado digital vence em: ";
+  static constexpr const char* kMsgSemItens =
+      "A NF-e não tem itens: inclua ao menos um produto antes de gravar.";
   static constexpr const char* kMsgConsumidorFinal =
       "Consumidor final: um destinatário não contribuinte (sem inscrição estadual) é sempre consumidor final.";
 
@@ -187,6 +189,10 @@ class FrmCadNfeDados : public FormController {
   bool gravou = false;
   // True once the note has been written; a later save changes that row.
   bool gravada() const { return gravada_; }
+  // A note the authority has issued (its row 'S', cancelled 'C' or voided 'I') opens only to be
+  // seen: every box and grid disabled, "Visualizar" and "&Cancelar" left. Each editing action then
+  // refuses with kMsgNFeJaEmitida and writes nothing.
+  bool somenteLeitura() const { return somenteLeitura_; }
 
  private:
   // The issuer chosen in the header, as the issuer lookup lists it.
@@ -262,5 +268,8 @@ class FrmCadNfeDados : public FormController {
   Ui& ui_;
   DmNFE& dm_;
   bool gravada_ = false;
+  bool somenteLeitura_ = false;
+  // True (the refusal told) when the note is only to be seen.
+  bool recusarEmitida();
   std::optional<QSqlRecord> nfeInfo_;  // the issuer's NF-e defaults (NFE_INFO, kind 1)
 };

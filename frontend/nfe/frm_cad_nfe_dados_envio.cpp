@@ -20,6 +20,7 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/regras_envio.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "frontend/nfe/nfe_autorizada.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "platform/atomic_file_writer.h"
 #include "platform/clock.h"
@@ -109,24 +110,16 @@ bool FrmCadNfeDados::conferirRegras() {
 
 void FrmCadNfeDados::BtnGravarEnviarClick() {
   msGravar = msEnviar = 0;
-  if (!destinatarioInformado()) return;
-  // A note recorded authorised since the window opened (by another station, or the browser's
+  // A note recorded issued since the window opened (by another station, or the browser's
   // "&Consultar") is the authority's: sending it again could only be refused as a duplicate.
-  if (gravada_ || novo > 0) {
-    QSqlQuery r = fctx_.app.dmDb.session().execBound("select coalesce(EMITIDA, '') from nfe_dados where NFE_DADOS_ID = ?",
-                                                      {idnfe});
-    if (r.next() && r.value(0).toString() == "S") {
-      ui_.message(frontend::kMsgNFeJaEmitida, Ui::Icon::Warning);
-      return;
-    }
-  }
+  if (recusarEmitida() || !destinatarioInformado()) return;
   if (!cronometrar(msGravar, [&] { return Gravar(); })) return;
   envioFalhou = !cronometrar(msEnviar, [&] { return CriarEnviarNFe(); });
 }
 
 void FrmCadNfeDados::BtnGravarClick() {
   msGravar = msEnviar = 0;
-  if (!destinatarioInformado() || !cronometrar(msGravar, [&] { return Gravar(); })) return;
+  if (recusarEmitida() || !destinatarioInformado() || !cronometrar(msGravar, [&] { return Gravar(); })) return;
   if (!cronometrar(msEnviar, [&] { return gerar(); })) return;
   fiscal::NotaFiscal& nf = componente().NFe().NotasFiscais().Items(0);
   fctx_.app.dmDb.executarSql("update nfe_dados set emitida = 'N', chavenfe = ?, PROTOCOLO = ? where nfe_dados_id = ?",
@@ -136,6 +129,11 @@ void FrmCadNfeDados::BtnGravarClick() {
 
 void FrmCadNfeDados::btnVisualizarpreimpresssaoClick() {
   msGravar = msEnviar = 0;
+  if (somenteLeitura_) {
+    // The issued note as it stands: nothing saved, its DANFE from the rows.
+    cronometrar(msEnviar, [&] { CriarVisualizarNFe(); });
+    return;
+  }
   if (!destinatarioInformado() || !cronometrar(msGravar, [&] { return Gravar(); })) return;
   cronometrar(msEnviar, [&] { CriarVisualizarNFe(); });
 }
@@ -148,13 +146,9 @@ void FrmCadNfeDados::CriarVisualizarNFe() {
 }
 
 frontend::OpcoesEnvio FrmCadNfeDados::opcoesEnvio() {
-  frontend::OpcoesEnvio opcoes;
-  // The note's value lands with its authorisation.
-  opcoes.comAutorizacao = [this](const fiscal::NotaFiscal& n) {
-    fctx_.app.dmDb.executarSql("update nfe_dados set VALOR_NF = ? where nfe_dados_id = ?",
-                               {n.NFe().Total.ICMSTot.vNF.toDouble(), idnfe});
-  };
-  return opcoes;
+  // The rows land with the authorisation as the authorised document says (a version sent before
+  // the window's last changes may be the one the authority holds).
+  return frontend::opcoesNFeAutorizada(fctx_.app.dmDb, idnfe, [this] { return fctx_.app.clock.today(); });
 }
 
 bool FrmCadNfeDados::liberarChave(const std::string& chave) {

@@ -1,7 +1,14 @@
 #include "frontend/nfe/frm_cad_nfe_dados_view.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QFile>
 #include <QKeyEvent>
@@ -167,6 +174,7 @@ FrmCadNfeDadosView::FrmCadNfeDadosView(FrmCadNfeDados& c, DmNFE& dm, QtUi& ui, Q
   rolagem->setFrameShape(QFrame::NoFrame);
   auto* pagina = new QWidget(rolagem);
   form_->setupUi(pagina);
+  pagina_ = pagina;
   rolagem->setWidget(pagina);
   tudo->addWidget(rolagem, 1);
   form_->PageControl1->setCurrentIndex(0);
@@ -456,8 +464,25 @@ void FrmCadNfeDadosView::atualizar() {
     const QModelIndex atual = dm_.memProdutos.index(dm_.memProdutos.atual(), 0);
     if (f.RxDBGrid1->currentIndex().row() != atual.row()) f.RxDBGrid1->setCurrentIndex(atual);
   }
+  if (c_.somenteLeitura()) mostrarSomenteLeitura();
   focarRecusada();
   mostrando_ = false;
+}
+
+void FrmCadNfeDadosView::mostrarSomenteLeitura() {
+  F& f = *form_;
+  // Every box, list and button of the note is disabled; its pages can still be looked through.
+  for (QWidget* w : pagina_->findChildren<QWidget*>()) {
+    if (w == f.btnVisualizarpreimpresssao || w == f.BtnCancelar) continue;
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+        qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w) || qobject_cast<QCheckBox*>(w) ||
+        qobject_cast<QPushButton*>(w))
+      w->setEnabled(false);
+  }
+  f.btnVisualizarpreimpresssao->setVisible(true);
+  f.btnVisualizarpreimpresssao->setEnabled(true);
+  f.BtnCancelar->setEnabled(true);
+  menuGravar->setEnabled(false);
 }
 
 void FrmCadNfeDadosView::focarRecusada() {

@@ -43,6 +43,8 @@ class FrmCadNfeDadosView : public FormView {
   void ligarItem();
   void mostrarCabecalho();
   void mostrarItem();
+  // A note the authority has issued: only "Visualizar" and "&Cancelar" left.
+  void mostrarSomenteLeitura();
   // Gives the focus to the box the last refusal named (its page shown).
   void focarRecusada();
   // Shows `valor` in a number or date box, unless it holds a text the save has not taken yet.
@@ -54,6 +56,7 @@ class FrmCadNfeDadosView : public FormView {
   FrmCadNfeDados& c_;
   DmNFE& dm_;
   std::unique_ptr<frontend::Ui::FrmCadNfeDadosForm> form_;
+  QWidget* pagina_ = nullptr;  // the form's controls
   bool mostrada_ = false;  // the first activation has run
   bool saiu_ = false;      // the operator left for a window this one did not open
   bool mostrando_ = false;  // atualizar() is filling the controls: their signals are not typing

@@ -6,6 +6,7 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -20,6 +21,7 @@
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
+#include "frontend/nfe/nfe_autorizada.h"
 #include "frontend/vis/frm_fil_nfe.h"
 #include "frontend/vis/vis_notas.h"
 #include "platform/text.h"
@@ -84,7 +86,9 @@ std::optional<frontend::ResultadoEnvio> FrmVisNFe::consultarChave(long long id, 
   fiscal::FyxoNFe& nfe = componente().NFe();
   nfe.NotasFiscais().Clear();
   nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFe);
-  auto r = frontend::apurarAntesDoReenvio(ctx.dmDb, fctx.dmNFE, nfe, frontend::linhaDaNota(ctx.dmDb, id), chave, {},
+  // A note found authorised is recorded as the authority holds it: its values, recipient and items.
+  auto r = frontend::apurarAntesDoReenvio(ctx.dmDb, fctx.dmNFE, nfe, frontend::linhaDaNota(ctx.dmDb, id), chave,
+                                          frontend::opcoesNFeAutorizada(ctx.dmDb, id, [this] { return ctx.clock.today(); }),
                                           componente().Configuracoes().Arquivos().PathSalvar());
   nfe.NotasFiscais().Clear();
   if (r) abriqry();
@@ -93,8 +97,11 @@ std::optional<frontend::ResultadoEnvio> FrmVisNFe::consultarChave(long long id, 
 
 void FrmVisNFe::BtnAlterarClick() {
   FrmVisMod::BtnAlterarClick();
-  if (campo("EMITIDA").toString() == "S") {
-    ui.message(kJaEmitida, Ui::Icon::Warning);
+  // A note the authority issued (authorised, cancelled, voided) opens only to be seen: the window
+  // refuses every change itself.
+  const std::string emitida = campo("EMITIDA").toString().toStdString();
+  if (emitida == "S" || emitida == "C" || emitida == "I") {
+    abrirJanela(janela::FrmCadNfeDados, {{"novo", campo("NFE_DADOS_ID").toString().toStdString()}});
     return;
   }
   const std::string chave = platform::trim(campo("CHAVENFE").toString().toStdString());
@@ -294,9 +301,10 @@ void FrmVisNFe::CartadeCorreo1Click() {
   // Inside an access key the issuer's CNPJ takes the 14 digits after the state, year and month.
   const auto autor = ui.inputBox(kCaptionCCe, kPromptAutor, chave.size() > 6 ? chave.substr(6, 14) : std::string());
   if (!autor) return;
-  // The authority refuses a sequence it has registered already: the next one after the letters
-  // of this key filed here is proposed.
-  const int proxima = vis::proximaSequenciaCCe(pastasDeEventos(), chave);
+  // The authority refuses a sequence it has registered already: the next one after the highest
+  // this program knows for the key, from the log of registered letters or the event files kept
+  // (which the settings may not keep at all).
+  const int proxima = std::max(vis::proximaSequenciaCCe(pastasDeEventos(), chave), maiorSequenciaCCe(chave) + 1);
   const auto sequencia =
       vis::pedirNumero(ui, kCaptionCCe, kPromptSequencia, std::to_string(proxima), 1, 20, vis::kSequenciaForaDaFaixa);
   if (!sequencia) return;
@@ -327,9 +335,25 @@ void FrmVisNFe::CartadeCorreo1Click() {
     ui.message(vis::mensagemRecusa(resultado, "Carta de correção não homologada"), Ui::Icon::Warning);
     return;
   }
+  registrarCCe(chave, static_cast<int>(*sequencia), resultado.nProt);
   ui.message("Carta de correção registrada, sequência " + std::to_string(*sequencia) + ", protocolo " +
              resultado.nProt);
   nfe.ImprimirEvento();
+}
+
+int FrmVisNFe::maiorSequenciaCCe(const std::string& chave) {
+  QSqlQuery r = ctx.dmDb.session().execBound("select coalesce(max(VALOR), 0) from arquivolog where ACAO = ? and CAMPOSTRING = ?",
+                                             {q(kLogCCe), q(chave)});
+  return r.next() ? r.value(0).toInt() : 0;
+}
+
+void FrmVisNFe::registrarCCe(const std::string& chave, int sequencia, const std::string& protocolo) {
+  QSqlQuery nota = ctx.dmDb.session().execBound(
+      "select NFE_DADOS_ID from nfe_dados where CHAVENFE = ? order by NFE_DADOS_ID limit 1", {q(chave)});
+  const int id = nota.next() ? nota.value(0).toInt() : 0;
+  const platform::DateTime agora = ctx.clock.now();
+  ctx.dmDb.InsArquivoLog(kLogCCe, chave, protocolo, static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0)),
+                         id, sequencia, 0, agora, agora);
 }
 
 void FrmVisNFe::ImprimirEvento1Click() {

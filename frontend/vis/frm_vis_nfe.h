@@ -99,5 +99,13 @@ class FrmVisNFe : public FrmVisMod {
   // authority does not know the key.
   std::optional<frontend::ResultadoEnvio> consultarChave(long long id, const std::string& chave);
 
+  // The log of registered correction letters (`arquivolog`): ACAO kLogCCe, CAMPOSTRING the key,
+  // CAMPOCHAR the event's protocol, CAMPOID the note's row (0 when no row holds the key), VALOR the
+  // sequence.
+  static constexpr const char* kLogCCe = "Carta de Correcao NF-e";
+  // The highest sequence the log holds for the key (0 when none).
+  int maiorSequenciaCCe(const std::string& chave);
+  void registrarCCe(const std::string& chave, int sequencia, const std::string& protocolo);
+
   std::optional<frontend::ComponenteDaJanela> componente_;
 };

@@ -137,22 +137,35 @@ TEST_F(BenchNfeEnvioTest, OpenSendAsksTheStoredKeyFirstAndPrintsTheSettledRowAnd
       EXPECT_EQ(m.rfind(esperada, 0), 0u) << m;
       if (c.status == 1 && c.emitida == std::string("N")) EXPECT_EQ(m.substr(m.size() - kFimIncerta.size()), kFimIncerta);
     }
-    // Sent once more: exit 0 with `mensagem`, the row as it then stands, 'S', and no batch beyond
-    // `envios` carried the key.
-    const auto outraVez = [&](const std::string& mensagem, int envios) {
+    // Sent once more: exit `status` with `mensagem`, the row as it then stands, 'S', and no batch
+    // beyond `envios` carried the key.
+    const auto outraVez = [&](const std::string& mensagem, int envios, int status) {
       const auto s = nfe("--open " + id + " --action send");
-      EXPECT_EQ(s.status, 0) << s.output;
+      EXPECT_EQ(s.status, status) << s.output;
       EXPECT_NE(s.output.find("mensagem: " + mensagem), std::string::npos) << s.output;
       EXPECT_EQ(s.output.substr(s.output.rfind("nfe NFE_DADOS_ID=")), linhaDaNota(id) + "\n");
       EXPECT_NE(s.output.find(" EMITIDA=S CHAVENFE=" + chave + " PROTOCOLO="), std::string::npos) << s.output;
       EXPECT_EQ(sefaz.sends(chave), envios);
     };
-    // The authorised note is refused by the window: nothing sent.
-    if (c.emitida == std::string("S"))
-      outraVez("Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada.\\n", sefaz.sends(chave));
+    // The authorised note only shows itself: the window refuses the action, nothing sent.
+    if (c.emitida == std::string("S")) {
+      outraVez("Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada.\\n", sefaz.sends(chave), 1);
+      // Nor is it changed: an item, a freight and "Gravar" write nothing.
+      const std::string antes = scalar("select concat_ws(' ', EMITIDA, VALOR_NF, (select count(*) from "
+                                       "nfe_produto_nota), (select sum(QUANTIDADE) from movimento_estoque)) from "
+                                       "nfe_dados where NFE_DADOS_ID = " + id);
+      const auto g = nfe("--open " + id + " --item " + std::to_string(kCaderno) + ":1:10 --frete 10 --action save");
+      EXPECT_EQ(g.status, 1) << g.output;
+      EXPECT_NE(g.output.find("mensagem: Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada."),
+                std::string::npos)
+          << g.output;
+      EXPECT_EQ(scalar("select concat_ws(' ', EMITIDA, VALOR_NF, (select count(*) from nfe_produto_nota), (select "
+                       "sum(QUANTIDADE) from movimento_estoque)) from nfe_dados where NFE_DADOS_ID = " + id),
+                antes);
+    }
     // The unknown outcome: the next "&Consultar" finds it authorised and records it, nothing sent.
     if (c.emitida == std::string("N"))
-      outraVez("Esta NF-e já foi autorizada pela Sefaz; o registro foi atualizado.\n", 1);
+      outraVez("Esta NF-e já foi autorizada pela Sefaz; o registro foi atualizado.\n", 1, 0);
   }
 }
 

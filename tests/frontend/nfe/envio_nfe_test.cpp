@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 
 #include "fiscal/component/nota_fiscal.h"
@@ -19,6 +20,7 @@
 #include "app/qt_ui.h"
 #include "frontend/vis/frm_vis_nfe.h"
 #include "app/consulta_grade.h"
+#include "app/janelas.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
@@ -795,3 +797,154 @@ TEST_F(EnvioNfeTest, EveryFaultOnTheBrowsersResendEndsInOneAuthorisationRecorded
 }
 
 }  // namespace
+
+namespace {
+
+// What the database holds of note `id`: the header's values and recipient, its items and the
+// stock its items moved.
+std::string registroDaNota(DmDb& base, int id) {
+  const std::string n = std::to_string(id);
+  return base.getCampoTabela("select concat_ws(' ', EMITIDA, CHAVENFE, PROTOCOLO, CADASTRO_ID, VALOR_NF, VALOR_PRODUTOS, "
+                     "VALOR_FRETE, NUMERO) from nfe_dados where NFE_DADOS_ID = " + n) +
+         " | " +
+         base.getCampoTabela("select group_concat(concat_ws(' ', NFE_PRODUTO_ID, QUANT_COM, VALOR_UNIT_COM, VALOR_TOTAL_COM, "
+                     "PROD_CFOP) order by NFE_PRODUTO_NOTA_ID separator '; ') from nfe_produto_nota where NFE_DADOS_ID = " +
+                     n) +
+         " | " +
+         base.getCampoTabela("select group_concat(concat_ws(' ', PRODUTO_ID, QUANTIDADE) order by PRODUTO_ID separator '; ') "
+                     "from (select PRODUTO_ID, sum(QUANTIDADE) QUANTIDADE from movimento_estoque where ORIGEM = "
+                     "'NFE_PRODUT' group by PRODUTO_ID having sum(QUANTIDADE) <> 0) m");
+}
+
+}  // namespace
+
+TEST_F(EnvioNfeTest, AnAuthorisedNoteOpenedThroughConsultarOnlyShowsItselfAndRefusesEveryChange) {
+  autoridade();
+  auto& enviada = notaPronta();
+  enviada.BtnGravarEnviarClick();
+  ASSERT_EQ(coluna("EMITIDA"), "S");
+  const int id = enviada.idnfe;
+  const std::string chave = coluna("CHAVENFE");
+  const std::string antes = registroDaNota(*db, id);
+  // The processed note: a pen, 3 × 2,50, to the São Paulo customer.
+  const std::string processada = testsupport::readFile(raiz / "Docs" / (chave + "-nfe.xml"));
+  ASSERT_NE(processada.find("<vNF>7.50</vNF>"), std::string::npos);
+  ASSERT_NE(processada.find("<qCom>3.0000</qCom>"), std::string::npos);
+  ASSERT_NE(processada.find("<CPF>12345678909</CPF>"), std::string::npos);
+  EXPECT_EQ(antes, "S " + chave + " " + coluna("PROTOCOLO") + " 10 7.5 7.5 0 1 | 10 3 2.5 7.5 5102 | 10 -3");
+  janela->FormDestroy();
+  janela.reset();
+
+  // "&Consultar" opens the window on the row, asking nothing of the authority.
+  const size_t pedidos = sefaz.requests().size();
+  FrmVisNFe lista(*fctx, ui);
+  lista.FormCreate();
+  lista.FormActivate();
+  lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(id));
+  ASSERT_GE(lista.linhaAtual, 0);
+  ui.shown.clear();
+  lista.BtnAlterarClick();
+  ASSERT_EQ(ui.windows.size(), 1u);
+  EXPECT_EQ(ui.windows[0].window, ::janela::FrmCadNfeDados);
+  EXPECT_EQ(ui.windows[0].args, (WindowArgs{{"novo", std::to_string(id)}}));
+  EXPECT_TRUE(ui.messages().empty());
+
+  janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+  FrmCadNfeDados& j = *janela;
+  j.novo = id;
+  j.FormActivate();
+  ASSERT_TRUE(j.somenteLeitura());
+  ASSERT_EQ(j.itens().size(), 1u);
+  const std::pair<const char*, std::function<void()>> acoes[] = {
+      {"Gravar", [&] { j.BtnGravarClick(); }},
+      {"&Gravar e Enviar", [&] { j.BtnGravarEnviarClick(); }},
+      {"Inserir",
+       [&] {
+         j.produtoSelecionado = kCaderno;
+         j.edtQuant = 2;
+         j.edtValorUnit = 5;
+         j.Button1Click();
+       }},
+      {"Inserir digitado", [&] { j.inserirDigitado("2", "5,00", ""); }},
+      {"Delete", [&] { j.Button2Click(); }},
+      {"Enter na grade", [&] { j.RxDBGrid1KeyPress(13); }},
+      {"Valor do Frete", [&] { j.digitar("Valor do Frete", "10,00"); }},
+      {"Alíquota ICMS", [&] { j.digitarAliquota(FrmCadNfeDados::kLegendaAliquotaIcms, "12"); }},
+      {"Totais", [&] { j.totalizaNota(); }},
+      {"Cliente",
+       [&] {
+         j.setCampo(j.nota(), "CADASTRO_ID", kClienteRJ);
+         j.edtClienteChange();
+       }},
+      {"Situação do PIS", [&] { j.wwDBComboBox9Change("07"); }},
+  };
+  for (const auto& [nome, acao] : acoes) {
+    SCOPED_TRACE(nome);
+    ui.shown.clear();
+    acao();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{frontend::kMsgNFeJaEmitida});
+    EXPECT_EQ(ui.shown.at(0).icon, Ui::Icon::Warning);
+  }
+  EXPECT_EQ(j.itens().size(), 1u);
+  EXPECT_FALSE(j.gravou);
+  // "Visualizar" shows the note as it stands and writes nothing.
+  ui.shown.clear();
+  const size_t vistas = preview.shown.size();
+  j.btnVisualizarpreimpresssaoClick();
+  EXPECT_TRUE(ui.messages().empty()) << ui.messages().front();
+  EXPECT_EQ(preview.shown.size(), vistas + 1);
+  // "&Cancelar": nothing of the note changed, nothing went to the authority.
+  j.FormDestroy();
+  EXPECT_EQ(registroDaNota(*db, id), antes);
+  EXPECT_EQ(sefaz.sends(chave), 1);
+  EXPECT_EQ(sefaz.requests().size(), pedidos);
+  EXPECT_EQ(testsupport::readFile(raiz / "Docs" / (chave + "-nfe.xml")), processada);
+}
+
+TEST_F(EnvioNfeTest, AKeyedNoteTheAuthorityHoldsIsRecordedAtConsultarAsItsAuthorisedDocumentSays) {
+  autoridade();
+  // The answer lost and the query down: the row 'N' with its key (a pen, 3 × 2,50, to São Paulo).
+  auto& j = notaIncerta();
+  ASSERT_EQ(coluna("EMITIDA"), "N");
+  const int id = j.idnfe;
+  const std::string chave = coluna("CHAVENFE");
+  // The operator changes the note and saves it: the key stays, so nothing is asked.
+  j.setCampo(j.nota(), "CADASTRO_ID", kClienteRJ);
+  j.edtClienteChange();
+  j.produtoSelecionado = kCaderno;
+  j.edtQuant = 2;
+  j.edtValorUnit = 5;
+  j.Button1Click();
+  j.setCampo(j.nota(), "VALOR_FRETE", 10.0);
+  ASSERT_TRUE(j.Gravar());
+  ASSERT_EQ(coluna("CHAVENFE"), chave);
+  ASSERT_NE(registroDaNota(*db, id).find(" | 10 3 2.5 7.5 "), std::string::npos);
+  ASSERT_NE(registroDaNota(*db, id).find("; 11 2 5 10 "), std::string::npos);
+  j.FormDestroy();
+  janela.reset();
+
+  // "&Consultar" asks about the key: the authority holds the first version, which the rows take.
+  FrmVisNFe lista(*fctx, ui);
+  lista.FormCreate();
+  lista.FormActivate();
+  lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(id));
+  ASSERT_GE(lista.linhaAtual, 0);
+  ui.shown.clear();
+  lista.BtnAlterarClick();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmVisNFe::kJaAutorizada});
+  EXPECT_TRUE(ui.windows.empty());
+  const std::string protocolo =
+      scalar("select PROTOCOLO from nfe_dados where NFE_DADOS_ID = " + std::to_string(id));
+  ASSERT_EQ(protocolo.size(), 15u);
+  EXPECT_EQ(registroDaNota(*db, id), "S " + chave + " " + protocolo + " 10 7.5 7.5 0 1 | 10 3 2.5 7.5 5102 | 10 -3");
+  const std::string processada = testsupport::readFile(raiz / "Docs" / (chave + "-nfe.xml"));
+  EXPECT_NE(processada.find("<vNF>7.50</vNF>"), std::string::npos);
+  EXPECT_NE(processada.find("<nProt>" + protocolo + "</nProt>"), std::string::npos);
+  EXPECT_EQ(sefaz.sends(chave), 1);
+
+  // Opened again it only shows itself.
+  janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+  janela->novo = id;
+  janela->FormActivate();
+  EXPECT_TRUE(janela->somenteLeitura());
+}

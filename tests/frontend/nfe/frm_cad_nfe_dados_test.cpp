@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 
@@ -359,6 +361,54 @@ TEST_F(FrmCadNfeDadosTest, AnItemWithoutANumericCfopStopsTheSaveBeforeAnythingIs
     EXPECT_EQ(ui.messages()[0], std::string("O CFOP do item 1 (CANETA AZUL) não é um número: '") + cfop +
                                     "'. A nota não foi gravada.");
     EXPECT_EQ(linhas("nfe_dados"), "0");
+  }
+}
+
+TEST_F(FrmCadNfeDadosTest, ANoteWithoutItemsIsRefusedBeforeANumberIsTakenOrARowWritten) {
+  db->executarSql("update nfe_info set NUMERO = 57 where NFE_INFO_ID = 1");
+  const std::pair<const char*, std::function<void(FrmCadNfeDados&)>> acoes[] = {
+      {"Gravar", [](FrmCadNfeDados& j) { j.BtnGravarClick(); }},
+      {"&Gravar e Enviar", [](FrmCadNfeDados& j) { j.BtnGravarEnviarClick(); }},
+  };
+  for (const auto& [nome, acao] : acoes) {
+    SCOPED_TRACE(nome);
+    // A new note, and a saved one whose items were all deleted.
+    for (bool salva : {false, true}) {
+      SCOPED_TRACE(salva);
+      abrir();
+      cliente(kClienteSP);
+      std::string antes;
+      if (salva) {
+        inserir(kCaneta, 2, 2.5);
+        ASSERT_TRUE(janela->Gravar());
+        antes = scalar("select concat(NUMERO, ' ', VALOR_NF) from nfe_dados") + " " + linhas("nfe_produto_nota") +
+                " " + movimentos();
+        janela->Button2Click();
+        ASSERT_TRUE(janela->itens().empty());
+      }
+      ui.shown.clear();
+      acao(*janela);
+      EXPECT_EQ(ui.messages(), std::vector<std::string>{"A NF-e não tem itens: inclua ao menos um produto antes de gravar."});
+      EXPECT_FALSE(janela->gravou);
+      if (salva) {
+        EXPECT_EQ(scalar("select concat(NUMERO, ' ', VALOR_NF) from nfe_dados") + " " + linhas("nfe_produto_nota") +
+                      " " + movimentos(),
+                  antes);
+        EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), "58");
+      } else {
+        for (const char* t : {"nfe_dados", "nfe_produto_nota", "nfe_frete", "movimento_estoque"})
+          EXPECT_EQ(linhas(t), "0") << t;
+        EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), "57");
+      }
+      janela->FormDestroy();
+      janela.reset();
+      db->executarSql("delete from nfe_dados");
+      db->executarSql("delete from nfe_produto_nota");
+      db->executarSql("delete from nfe_frete");
+      db->executarSql("delete from nfe_fatura");
+      db->executarSql("delete from movimento_estoque");
+      db->executarSql("update nfe_info set NUMERO = 57 where NFE_INFO_ID = 1");
+    }
   }
 }
 

@@ -2,12 +2,18 @@
 // note without items, the menu bar's items, and the controls the window fills as it opens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -189,6 +195,42 @@ TEST_F(FrmCadNfeDadosViewTest, ConsumidorFinalShowsSimForANewNoteAndTheChoiceRea
   EXPECT_FALSE(janela->consumidorFinal());
   QTest::keyClick(cb, Qt::Key_Up);
   EXPECT_EQ(janela->nota().fieldByName("IND_FINAL").toInt(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrmCadNfeDadosViewTest, AnIssuedNoteOpensWithEveryBoxAndGridDisabledLeavingVisualizarAndCancelar) {
+  inserir(kCaneta, 2, 2.5);
+  ASSERT_TRUE(janela->Gravar());
+  const int id = janela->idnfe;
+  for (const char* emitida : {"S", "C", "I"}) {
+    SCOPED_TRACE(emitida);
+    db->executarSql("update nfe_dados set EMITIDA = ? where NFE_DADOS_ID = ?", {QString(emitida), id});
+    FrmCadNfeDados nota(*fctx, ui);
+    nota.novo = id;
+    FrmCadNfeDadosView tela(nota, *dmNFE, qtui, nullptr);
+    tela.show();
+    ASSERT_TRUE(nota.somenteLeitura());
+    std::vector<std::string> habilitados;
+    for (QWidget* w : tela.findChildren<QWidget*>()) {
+      const bool caixa = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QTableView*>(w) ||
+                         qobject_cast<QPushButton*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                         qobject_cast<QCheckBox*>(w) || qobject_cast<QPlainTextEdit*>(w);
+      if (caixa && w->isEnabled() && !w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+        habilitados.push_back(w->objectName().toStdString());
+    }
+    std::sort(habilitados.begin(), habilitados.end());
+    EXPECT_EQ(habilitados, (std::vector<std::string>{"BtnCancelar", "btnCloseForm", "btnVisualizarpreimpresssao"}));
+    EXPECT_FALSE(tela.menuGravar->isEnabled());
+    // Clicking "Gravar" does nothing at all.
+    QTest::mouseClick(tela.findChild<QPushButton*>("BtnGravar"), Qt::LeftButton);
+    EXPECT_TRUE(ui.messages().empty());
+    tela.close();
+    nota.FormDestroy();
+  }
+  EXPECT_EQ(scalar("select concat(count(*), ' ', sum(QUANT_COM)) from nfe_produto_nota"), "1 2");
 }
 
 }  // namespace

@@ -453,3 +453,88 @@ TEST_F(VisNfeSefazTest, ConsultarOnANoteTheAuthorityHoldsAuthorisedRecordsItInst
 }
 
 }  // namespace
+
+namespace {
+
+// The operator who takes every proposal ("=") and records what each question proposed.
+class UiPropostas : public testsupport::ScriptedUi {
+ public:
+  std::vector<std::string> propostas;
+  std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
+                                      const std::string& value) override {
+    propostas.push_back(value);
+    auto r = ScriptedUi::inputBox(caption, prompt, value);
+    return r && *r == "=" ? value : r;
+  }
+  std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
+                                       const std::string& value) override {
+    propostas.push_back(value);
+    auto r = ScriptedUi::inputText(caption, prompt, value);
+    return r && *r == "=" ? value : r;
+  }
+};
+
+TEST_F(VisNfeSefazTest, TheCorrectionLetterSequenceFollowsTheLogOfRegisteredLettersWhenNoEventFileIsKept) {
+  // Settings that keep no event file: "Salvar Arqs de Eventos" off, and no files saved at all.
+  std::string ini = testsupport::readFile(componentes->arquivoIni());
+  const std::string arquivos = "[Arquivos]\nSalvar=1\nSalvarPathEvento=1";
+  ASSERT_NE(ini.find(arquivos), std::string::npos);
+  ini.replace(ini.find(arquivos), arquivos.size(), "[Arquivos]\nSalvar=0\nSalvarPathEvento=0");
+  testsupport::writeFile(componentes->arquivoIni(), ini);
+  respostaEventos();
+  UiPropostas padrao;
+  FrmVisNFe cce(*fctx, padrao);
+  cce.FormCreate();
+  cce.FormActivate();
+  cce.linhaAtual = consulta_grade::localizar(cce.DtsModelo, "NFE_DADOS_ID", QVariant(1));
+  const std::string correcao = "Endereco do destinatario corrigido para Rua Nova, 10";
+  for (int sequencia : {1, 2, 3}) {
+    SCOPED_TRACE(sequencia);
+    padrao.propostas.clear();
+    padrao.shown.clear();
+    padrao.answers = {std::string("="), std::string("="), std::string("="), std::string("="),
+                      correcao + " " + std::to_string(sequencia)};
+    cce.CartadeCorreo1Click();
+    ASSERT_EQ(padrao.propostas.size(), 5u);
+    EXPECT_EQ(padrao.propostas[3], std::to_string(sequencia));
+    ASSERT_FALSE(padrao.messages().empty());
+    EXPECT_EQ(padrao.messages().back().rfind("Carta de correção registrada, sequência " + std::to_string(sequencia), 0),
+              0u)
+        << padrao.messages().back();
+  }
+  // No event file was kept; each registered letter left its log row, naming the key, the note's row
+  // and the authority's protocol.
+  std::error_code ec;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(raiz / "eventos", ec))
+    EXPECT_EQ(f.path().filename().string().find("procEventoNFe"), std::string::npos) << f.path();
+  EXPECT_EQ(scalar("select group_concat(concat(VALOR, ' ', CAMPOID, ' ', AGENTE_ID, ' ', CAMPOSTRING, ' ', "
+                   "length(CAMPOCHAR) > 0) order by ARQUIVOLOG_ID separator '; ') from arquivolog where ACAO = "
+                   "'Carta de Correcao NF-e'"),
+            "1 1 7 " + a.chave + " 1; 2 1 7 " + a.chave + " 1; 3 1 7 " + a.chave + " 1");
+  EXPECT_EQ(pedidos("/ws/evento").size(), 3u);
+
+  // The higher of the log and the kept files counts; another key's letters do not.
+  struct Caso {
+    int noLog, emArquivo;
+    const char* proposta;
+  };
+  for (const Caso c : {Caso{0, 0, "1"}, Caso{4, 2, "5"}, Caso{2, 6, "7"}, Caso{9, 9, "10"}}) {
+    SCOPED_TRACE(std::to_string(c.noLog) + "/" + std::to_string(c.emArquivo));
+    db->executarSql("delete from arquivolog");
+    std::filesystem::remove_all(raiz / "eventos");
+    db->InsArquivoLog("Carta de Correcao NF-e", a.chave, "1", 7, 1, 15, 0, {}, {});  // another key's letters
+    if (c.noLog > 0) db->InsArquivoLog("Carta de Correcao NF-e", b.chave, "1", 7, 2, c.noLog, 0, {}, {});
+    if (c.emArquivo > 0) {
+      char nn[3];
+      std::snprintf(nn, sizeof nn, "%02d", c.emArquivo);
+      testsupport::writeFile(raiz / "eventos" / "202601" / ("110110" + b.chave + nn + "-procEventoNFe.xml"), "<x/>");
+    }
+    padrao.propostas.clear();
+    padrao.answers = {b.chave, std::string("="), std::string("="), std::nullopt};
+    cce.CartadeCorreo1Click();
+    ASSERT_EQ(padrao.propostas.size(), 4u);
+    EXPECT_EQ(padrao.propostas[3], c.proposta);
+  }
+}
+
+}  // namespace

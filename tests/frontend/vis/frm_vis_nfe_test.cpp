@@ -49,31 +49,34 @@ TEST_F(VisNfeListaTest, TheListShowsEveryNFeAtCreationAndOnlyTheAuthorisedOnesOf
   EXPECT_EQ(idsDaLista(), (std::vector<long long>{3, 7, 1}));
 }
 
-TEST_F(VisNfeListaTest, TheButtonsOpenTheIssuingWindowExceptForAnAuthorisedNote) {
-  linha(1, 10, "2026-01-05", "S");
+TEST_F(VisNfeListaTest, TheButtonsOpenTheIssuingWindowAnIssuedNoteWithoutAskingTheAuthority) {
+  linha(1, 10, "2026-01-05", "S", "35260111222333000181550010000000101123456780");
   linha(2, 11, "2026-01-04", "N", "35260111222333000181550010000000111123456789");
+  linha(3, 12, "2026-01-03", "C", "35260111222333000181550010000000121123456785");
+  linha(4, 13, "2026-01-02", "I");
   auto& j = abrir();
 
-  selecionar(1);
-  j.BtnAlterarClick();
-  ASSERT_EQ(ui.messages().size(), 1u);
-  EXPECT_EQ(ui.messages()[0],
-            "Esta NF-e já foi emitida pela Sefaz, e não pode ser alterada.\r\nA Consulta de ve ser feita do site da "
-            "Sefaz. ");
-  EXPECT_EQ(ui.shown[0].icon, Ui::Icon::Warning);
-  EXPECT_TRUE(ui.windows.empty());
-
+  // An issued note opens (the window itself shows it only to be seen); no query is made of a note
+  // whose outcome the row already holds.
+  for (int id : {1, 3, 4}) {
+    selecionar(id);
+    j.BtnAlterarClick();
+  }
+  EXPECT_TRUE(ui.messages().empty());
   selecionar(2);
   j.BtnAlterarClick();
   j.BtnNovoClick();
   j.btnDirectClick();
   j.btnSintegraClick();
-  ASSERT_EQ(ui.windows.size(), 4u);
-  const std::pair<const char*, WindowArgs> esperadas[] = {{janela::FrmCadNfeDados, {{"novo", "2"}}},
+  const std::pair<const char*, WindowArgs> esperadas[] = {{janela::FrmCadNfeDados, {{"novo", "1"}}},
+                                                          {janela::FrmCadNfeDados, {{"novo", "3"}}},
+                                                          {janela::FrmCadNfeDados, {{"novo", "4"}}},
+                                                          {janela::FrmCadNfeDados, {{"novo", "2"}}},
                                                           {janela::FrmCadNfeDados, {{"novo", "0"}}},
                                                           {janela::FrmCadNfeDados, {{"novo", "-1"}}},
                                                           {janela::FrmSintegra, {}}};
-  for (size_t i = 0; i < 4; ++i) {
+  ASSERT_EQ(ui.windows.size(), std::size(esperadas));
+  for (size_t i = 0; i < std::size(esperadas); ++i) {
     EXPECT_EQ(ui.windows[i].window, esperadas[i].first) << i;
     EXPECT_EQ(ui.windows[i].args, esperadas[i].second) << i;
   }
