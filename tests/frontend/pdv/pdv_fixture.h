@@ -60,9 +60,7 @@ class PdvFixture : public FiscalFixture {
     pdv->impressoraInstalada = [](const std::string&) { return true; };
     // The send stands in as settled: the sale keeps the 'N' and key F9 wrote, and loses the mark
     // its operator's next F9 would ask about.
-    pdv->substituirEnvio = [this](FrmCadNFSeDados& j) {
-      db->executarSql("delete from arquivolog where ACAO = 'NFC-e envio incerto' and CAMPOID = ?", {j.idnfe});
-    };
+    pdv->substituirEnvio = envioAcertado;
     pdv->modoNovo = true;
     pdv->emit_nfce_id = 1;
     pdv->FormCreate();
@@ -76,6 +74,12 @@ class PdvFixture : public FiscalFixture {
   }
 
   static std::string pki(const std::string& nome) { return sefazteste::pki(nome); }
+
+  // A send that settled the sale, on the till's own connection.
+  static void envioAcertado(FrmCadNFSeDados& j) {
+    j.fctx.app.dmDb.executarSql("delete from arquivolog where ACAO = 'NFC-e envio incerto' and CAMPOID = ?",
+                                {j.idnfe});
+  }
 
   void produto(int id, testsupport::Caixas caixas, const std::string& csosn) {
     db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
