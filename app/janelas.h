@@ -53,6 +53,8 @@ inline constexpr char FrmVisNFCe[] = "FrmVisNFCe";
 inline constexpr char FrmVisNFe[] = "FrmVisNFe";
 // The fiscal browsers' period dialog.
 inline constexpr char FrmFilNfe[] = "FrmFilNfe";
+// The NFC-e list's voiding dialog ("Inutilizar Numeração").
+inline constexpr char FrmInutilizarNFCe[] = "FrmInutilizarNFCe";
 inline constexpr char FrmCadImportNota[] = "FrmCadImportNota";
 inline constexpr char FrmVisNfeInfo[] = "FrmVisNfeInfo";
 inline constexpr char FrmCadNfeInfo[] = "FrmCadNfeInfo";

@@ -26,6 +26,7 @@
 #include "frontend/relatorios/relatorios_views.h"
 #include "frontend/vis/frm_fil_nfe_view.h"
 #include "frontend/vis/frm_vis_nfe_view.h"
+#include "frontend/vis/frm_vis_nfce_inutilizar_view.h"
 #include "frontend/vis/frm_vis_nfce_view.h"
 #include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
@@ -155,6 +156,16 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     c.FormCreate();
     c.preencher(args);
     FrmFilNfeView v(c, ui, dono);
+    const bool ok = v.executar() == ModalResult::Ok;
+    return WindowResult{ok, ok ? c.resultado() : WindowArgs{}};
+  });
+  // The NFC-e list's voiding dialog: the proposals in and, after "Salvar", the boxes out.
+  janelas.registrar(janela::FrmInutilizarNFCe, [&fctx](QWidget* dono, const WindowArgs& args) {
+    QtUi ui(fctx.app.janelas);
+    FrmInutilizarNFCe c(fctx.app, ui);
+    c.FormCreate();
+    c.preencher(args);
+    FrmInutilizarNFCeView v(c, ui, dono);
     const bool ok = v.executar() == ModalResult::Ok;
     return WindowResult{ok, ok ? c.resultado() : WindowArgs{}};
   });

@@ -3,7 +3,10 @@
 //   selected and the action run as the operator runs it from the bar or the grid's popup:
 //   list, status, cancel [--confirm yes|no] [--file FILE] [--lote TEXT] --just TEXT, reprint [--file FILE],
 //   reprint-file --file FILE,
-//   void, resend, resend-toolbar, download, repair, validade. Then the row read again (for repair,
+//   void [--serie N] [--de N] [--ate N] [--just TEXT] [--confirm yes|no], resend, resend-toolbar,
+//   download, repair, validade. void's dialog takes the options (a missing one keeps the dialog's
+//   proposal: the row's series and number, an empty justification) and its question --confirm
+//   ("Não", its default, when missing). Then the row read again (for repair,
 //   the row recorded) and the issuer's last NFC-e number. cancel and reprint act on the row's own file
 //   in Docs; --file answers the dialog that opens only when it is missing.
 #include <QSqlQuery>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/janelas.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "programa.h"
 #include "vis_comum.h"
@@ -26,7 +30,8 @@ int modoVisNfce(std::vector<std::string> args) {
       {"list", {}},         {"status", {}},
       {"cancel", {"--confirm", "--file", "--lote", "--just"}},
       {"reprint", {"--file"}},      {"reprint-file", {"--file"}},
-      {"void", {}},         {"resend", {}},
+      {"void", {"--serie", "--de", "--ate", "--just", "--confirm"}},
+      {"resend", {}},
       {"resend-toolbar", {}}, {"download", {}},
       {"repair", {}},       {"validade", {}},
   };
@@ -34,9 +39,24 @@ int modoVisNfce(std::vector<std::string> args) {
   if (o.acao == "cancel" && !o.valores.count("--just")) throw Uso("cancel wants --just TEXT");
   if (o.acao == "reprint-file" && !o.valores.count("--file")) throw Uso("reprint-file wants --file FILE");
 
+  // The voiding's question is answered "Não", its default button, unless --confirm says otherwise.
+  if (o.acao == "void" && !o.valores.count("--confirm")) o.valores["--confirm"] = "no";
   Programa p(comuns);
   vis::UiVis ui(o, {{"Identificador de controle do Lote de envio do Evento", "--lote"}, {"Justificativa", "--just"}},
                 comuns.respostas);
+  // The voiding dialog: each box its option, else the list's proposal.
+  ui.abrir = [&](const std::string& nome, const WindowArgs& args) -> std::optional<WindowResult> {
+    if (nome != janela::FrmInutilizarNFCe) return std::nullopt;
+    static const std::pair<const char*, const char*> kCaixas[] = {
+        {"--serie", "edtSerie"}, {"--de", "edtNumeroInicial"}, {"--ate", "edtNumeroFinal"}, {"--just", "edtJustificativa"}};
+    WindowArgs campos = args;
+    for (const auto& [opcao, caixa] : kCaixas)
+      if (auto v = o.valores.find(opcao); v != o.valores.end()) campos.set(caixa, v->second);
+    imprimir("janela: " + nome + " -> série " + campos.text("edtSerie") + ", de " +
+             campos.text("edtNumeroInicial") + " a " + campos.text("edtNumeroFinal") + ", justificativa " +
+             linha(campos.text("edtJustificativa")));
+    return WindowResult{true, campos};
+  };
   FrmVisNFCe j(*p.fctx, ui);
   j.FormCreate();
   if (!j.erroLeitura.empty()) ui.error(j.erroLeitura);
@@ -75,6 +95,8 @@ int modoVisNfce(std::vector<std::string> args) {
     }
     return true;
   });
+  // A voiding whose range or justification was refused sent nothing.
+  if (rc == 0 && o.acao == "void" && !j.recusaInutilizacao.empty()) return 1;
   if (rc == 0 && reenviada) {
     QSqlQuery q = p.dmDb->session().execBound("select EMITIDA from nfe_dados where NFE_DADOS_ID = ?", {*reenviada});
     if (!q.next() || q.value(0).toString() != "S") return 1;

@@ -236,6 +236,7 @@ void FrmCadNFSeDados::FormActivate() {
     // Splits of tills that died more than a day ago go; a live till's never do.
     fctx.app.dmDb.limparTrabalhoAbandonado("nfe_pagamento", "NFE_DADOS_ID");
     novaNFCe();
+    avisarVendasIncertas();
   }
   else
     carregarVendaGravada();
@@ -750,18 +751,40 @@ bool FrmCadNFSeDados::RxSpeedButton2Click() {
 }
 
 std::vector<long long> FrmCadNFSeDados::vendasIncertas() {
-  // Only a sale whose outcome this operator was told is unknown counts: a sale another station
-  // is sending at this moment is 'N' too, and a note that certainly never reached the authority
-  // needs no question.
+  // Only this operator's marked sales count (a sale another station is sending at this moment is
+  // 'N' too): each keyed and still 'N', whether its send ended unsure or its till died during it.
   QSqlQuery r = fctx.app.dmDb.session().execBound(
       "select distinct n.NFE_DADOS_ID from arquivolog a join nfe_dados n on n.NFE_DADOS_ID = a.CAMPOID where "
-      "a.ACAO = ? and a.AGENTE_ID = ? and n.EMITIDA = 'N' and n.CHAVENFE = a.CAMPOCHAR and n.NFE_EMITENTE_ID = ? "
+      "a.ACAO = ? and a.AGENTE_ID = ? and n.EMITIDA = 'N' and coalesce(n.CHAVENFE, '') <> '' and "
+      "n.NFE_EMITENTE_ID = ? "
       "and n.TIPOIMPRESSAO = 4 and n.SERIE = ? order by n.NFE_DADOS_ID",
       {QString(kAcaoVendaIncerta), QString::fromStdString(fctx.app.usuario.sUserID).toInt(), emit_nfce_id,
        campoNota("SERIE").toInt()});
   std::vector<long long> ids;
   while (r.next()) ids.push_back(r.value(0).toLongLong());
   return ids;
+}
+
+void FrmCadNFSeDados::desmarcarVendaIncerta() {
+  // A failure here leaves a mark of a settled sale, which F9 no longer counts.
+  try {
+    fctx.app.dmDb.executarSql("delete from arquivolog where ACAO = ? and CAMPOID = ?",
+                              {QString(kAcaoVendaIncerta), idnfe});
+  } catch (const std::exception&) {
+  }
+}
+
+void FrmCadNFSeDados::avisarVendasIncertas() {
+  const std::vector<long long> ids = vendasIncertas();
+  if (ids.empty()) return;
+  std::string numeros;
+  for (const long long id : ids) {
+    QSqlQuery n = fctx.app.dmDb.session().execBound("select NUMERO from nfe_dados where NFE_DADOS_ID = ?", {id});
+    if (!n.next()) continue;
+    if (!numeros.empty()) numeros += ", ";
+    numeros += n.value(0).toString().toStdString();
+  }
+  ui_.message(kMsgVendasSemConfirmacao + numeros + kMsgVendasSemConfirmacaoFim, Ui::Icon::Warning);
 }
 
 void FrmCadNFSeDados::marcarVendaIncerta(const std::string& chave) {
@@ -923,6 +946,9 @@ void FrmCadNFSeDados::gravarVenda(int tipopag, Currency total) {
   }
   db.executarSql("update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ?",
                  {QString::fromStdString(chave), idnfe});
+  // The operator's mark lands with the number and key: a till that dies during the send leaves a
+  // sale its operator's next F9 asks about, as an unknown outcome does.
+  marcarVendaIncerta(chave);
   tempos.gerar = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
   notaGerada_ = true;
   if (antesDoCommit) antesDoCommit();

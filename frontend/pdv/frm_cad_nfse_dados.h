@@ -217,6 +217,9 @@ class FrmCadNFSeDados : public FormController {
   static constexpr const char* kMsgErroEmitir = "Erro ao emitir";
   static constexpr const char* kMsgNaoGerou = "Não foi possível gerar a NFC-e: ";
   static constexpr const char* kPerguntaImprimir = "Deseja imprimir a nota mesmo assim?";
+  // "NFC-e sem confirmação da SEFAZ: nº <números>. Use "Transmitir para SEFAZ" na lista de NFC-e."
+  static constexpr const char* kMsgVendasSemConfirmacao = "NFC-e sem confirmação da SEFAZ: nº ";
+  static constexpr const char* kMsgVendasSemConfirmacaoFim = ". Use \"Transmitir para SEFAZ\" na lista de NFC-e.";
   static constexpr const char* kPerguntaVendaIncerta =
       "A venda anterior pode ter sido autorizada. Emitir outra nota mesmo assim?";
   static constexpr const char* kMsgErroComunicacao =
@@ -249,14 +252,19 @@ class FrmCadNFSeDados : public FormController {
   // Clears the component's notes and builds the note of `idnfe` as an NFC-e 4.00.
   void gerarParaEnvio();
   bool notaGerada_ = false;  // F9 built and marked the note the send goes on with
-  // A sale whose outcome was unknown is marked in the log (kAcaoVendaIncerta, the sale's row and
-  // key, the operator); while such a sale of this operator, issuer and series stays 'N', F9 asks
-  // kPerguntaVendaIncerta first, also in a point of sale opened later. Settling the row (the
-  // NFC-e list's resend or query) ends the question. The sales asked about and answered Yes in
-  // this window are not asked about again.
+  // Every sale is marked in the log (kAcaoVendaIncerta, the sale's row and key, the operator) in the
+  // transaction that writes its number and key, so a till killed during the send leaves the mark
+  // too; while such a sale of this operator, issuer and series stays 'N' with that key, F9 asks
+  // kPerguntaVendaIncerta first, also in a point of sale opened later, and the point of sale names
+  // them as it opens (kMsgVendasSemConfirmacao). Settling the row ('S', 'E': the NFC-e list's
+  // resend or query) ends the question; a sale the send itself settles loses its mark, so the log
+  // F9 reads holds only the few left unsettled. The sales asked about and answered Yes in this window are
+  // not asked about again.
   static constexpr const char* kAcaoVendaIncerta = "NFC-e envio incerto";
   std::vector<long long> vendasIncertas();
   void marcarVendaIncerta(const std::string& chave);
+  void avisarVendasIncertas();
+  void desmarcarVendaIncerta();
   std::vector<long long> incertasConfirmadas_;
   void imprimirRecibo();
 

@@ -103,6 +103,7 @@ void FrmCadNFSeDados::marcarEnviada(const std::string& chave) {
   db.gravarEmTransacao([&] {
     dm_.elevarNumero(emit_nfce_id, 4, num_nfe);
     db.executarSql("update nfe_dados set emitida = 'N', chavenfe = ? where nfe_dados_id = ?", {q(chave), idnfe});
+    marcarVendaIncerta(chave);
   });
 }
 
@@ -140,6 +141,9 @@ void FrmCadNFSeDados::CriarEnviarNFCe() {
       opcoes.sincrono = true;
       resultado = frontend::enviarEApurar(fctx.app.dmDb, dm_, *nfe, {idnfe, emit_nfce_id, 4, num_nfe}, opcoes);
     }
+    // A sale settled here needs its mark no more: only the unsettled stay in the log F9 reads.
+    if (resultado.autorizada() || resultado.desfecho == frontend::DesfechoEnvio::Recusada)
+      desmarcarVendaIncerta();
     if (!resultado.autorizada()) {
       const bool incerta = resultado.desfecho == frontend::DesfechoEnvio::Incerta;
       // A refusal or a failure closes the window with its message; an unknown outcome is told here.
@@ -155,8 +159,7 @@ void FrmCadNFSeDados::CriarEnviarNFCe() {
       nfe->NotasFiscais().Clear();
       if (incerta) {
         // The sale may be authorised: the till goes on, and the next sale asks before a new note
-        // is issued for what may be the same customer's goods.
-        marcarVendaIncerta(resultado.chave);
+        // is issued for what may be the same customer's goods: the sale was marked with its key.
         return;
       }
       modalResult = ModalResult::Cancel;

@@ -13,8 +13,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/frm_vis_mod.h"
+#include "frontend/config/envio_nota.h"
 #include "frontend/config/leitor_configuracao.h"
 #include "frontend/fiscal_context.h"
 #include "platform/datetime.h"
@@ -51,6 +53,9 @@ class FrmVisNFCe : public FrmVisMod {
   std::string respostaXml;
   // The popup's "Transmitir para SEFAZ": shown only on rows not yet authorised.
   bool TrSefazVisible = false;
+  // Why the last "Inutilizar Numeração" refused the dialog's range or justification (nothing sent);
+  // empty when it did not.
+  std::string recusaInutilizacao;
   // The row the duplicity repair recorded; 0 when none.
   int idRecuperado = 0;
   // A conversion error of the settings file, shown as the window opens.
@@ -91,16 +96,25 @@ class FrmVisNFCe : public FrmVisMod {
 
   static constexpr const char* kTitulo = " Notas Fiscais Eletrônica ao Consumidor geradas no sistema";
   static constexpr const char* kSemChave = "Chave da NFCe não foi encontrada neste computador;";
-  static constexpr const char* kErroTransmitir = "Erro!visnfce!transmit sefaz!";
   static constexpr const char* kCancelamentoConfirmado = "Cancelamento Confirmado nota: ";
-  static constexpr const char* kJustificativaInutilizacao = "Erro no Software Emissor";
   static constexpr const char* kCaptionCancelamento = "WebServices Eventos: Cancelamento";
   static constexpr const char* kJaExiste = "essa NFC-e já existe no sistema";
 
  private:
   void enviarDepoisPorXML();
   void DownloadDfe();
+  // "Inutilizar Numeração": the dialog's range and justification (the selected row's series and
+  // number proposed), a range holding an authorised or pending sale refused, the question (default
+  // "Não"), the voiding sent; after the authority's 102 the range's refused or unsent rows turn 'I'
+  // and are reversed.
   void inutilizarNumeracao();
+  // The lowest number of [de, ate] that a row of the issuer, model and series holds as authorised
+  // ('S'), cancelled ('C'), pending ('N' with a key) or being recorded (no letter).
+  std::optional<long long> numeroOcupado(int emitente, int modelo, int serie, long long de, long long ate);
+  // The rows of [de, ate] a voiding turns 'I': refused ('E') or never sent ('G').
+  std::vector<long long> linhasInutilizaveis(int emitente, int modelo, int serie, long long de, long long ate);
+  // The series the issuer's sales take their numbers in.
+  int serieDasVendas(int emitente);
   // Loads one note file into the component, its notes cleared first.
   void carregar(const std::string& arquivo);
   // The resend of both buttons: the authority asked about the key first; the note sent (when it
@@ -108,6 +122,21 @@ class FrmVisNFCe : public FrmVisMod {
   // `id` and `chave` name the row; `carregada`: the note is already in the component.
   void reenviar(bool sincrono);
   void reenviar(bool sincrono, long long id, const std::string& chave, bool carregada);
+  // Whether "<key>-nfe.xml" in the documents folder holds the note of `chave`; it is then the
+  // component's one note (the component is left empty otherwise).
+  bool carregarArquivoDaChave(const std::string& chave);
+  // The note of row `id` built again from its rows, dated `quando`, with the numeric code of the
+  // stored `chave` (so the same key while its month stays), and generated; left in the component.
+  void reconstruir(long long id, const std::string& chave, const platform::DateTime& quando);
+  // After the query found `chave` authorised and no version of it is kept here: the rebuilt note
+  // signed and joined to the authority's protocol, recorded and filed. Nothing when it could not
+  // be rebuilt with that key (the caller records the row as the query found it).
+  std::optional<frontend::ResultadoEnvio> registrarReconstruida(const frontend::LinhaEnvio& linha,
+                                                                const std::string& chave,
+                                                                const frontend::OpcoesEnvio& opcoes);
+  // "Duplicidade" without a file of the number after the issuer's last: the keyed, unsettled sale
+  // holding the last number (`numero`) settled as "Transmitir para SEFAZ" settles it.
+  void repararUltimaVenda(long long numero);
   // A sale an older version recorded without number or key: its number (under the issuer's lock,
   // unless it holds one no other row holds), the note built and its key and 'N' written in one
   // transaction; the note is left in the component. Returns the key; nothing (the faults told,

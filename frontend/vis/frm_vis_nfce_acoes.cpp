@@ -4,16 +4,19 @@
 #include <QDate>
 #include <QSqlQuery>
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
 #include "app/dm_db.h"
 #include "app/ui.h"
 #include "app/escolhas_operador.h"
+#include "app/janelas.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/component/servicos_nfe.h"
 #include "fiscal/vocabulary/conversao.h"
+#include "fiscal/webservices/services/protocolo_nota.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/envio_nota.h"
@@ -22,6 +25,7 @@
 #include "frontend/dados/regras_envio.h"
 #include "frontend/pdv/gerar_nfce.h"
 #include "frontend/vis/frm_vis_nfce.h"
+#include "frontend/vis/frm_vis_nfce_inutilizar.h"
 #include "frontend/vis/estorno_nota.h"
 #include "frontend/vis/vis_notas.h"
 #include "platform/clock.h"
@@ -148,15 +152,47 @@ void FrmVisNFCe::C2Click() {
 }
 
 void FrmVisNFCe::inutilizarNumeracao() {
+  recusaInutilizacao.clear();
   const long long id = idSelecionado("Não foi encontrado nenhum registro para ser alterado");
   const std::string cnpj = campo("CPF_CNPJ_1").toString().toStdString();
   const QDate emissao = campo("DATA_EMI").toDate();
-  const int modelo = campo("MODELO").toInt();
-  const int serie = campo("SERIE").toInt();
-  const int numero = campo("NUMERO").toInt();
+  const int modelo = campo("MODELO").toInt() > 0 ? campo("MODELO").toInt() : 65;
+  int emitente = 1;
+  {
+    QSqlQuery e = ctx.dmDb.session().execBound(
+        "select coalesce(NFE_EMITENTE_ID, 1) from nfe_dados where NFE_DADOS_ID = ?", {QVariant(id)});
+    if (e.next()) emitente = e.value(0).toInt();
+  }
+
+  // The range and the justification: the selected row's series and number proposed.
+  const WindowResult dialogo =
+      ui.openWindow(janela::FrmInutilizarNFCe, {{"edtSerie", std::to_string(DmNFE::serieDaNota(campo("SERIE").toInt()))},
+                                                {"edtNumeroInicial", campo("NUMERO").toString().toStdString()},
+                                                {"edtNumeroFinal", campo("NUMERO").toString().toStdString()},
+                                                {"edtJustificativa", ""}});
+  if (!dialogo.accepted) return;
+  std::string recusa;
+  const auto faixa = frontend::lerFaixaInutilizacao(dialogo.fields, recusa);
+  if (!faixa) {
+    recusaInutilizacao = recusa;
+    ui.message(recusa, Ui::Icon::Warning);
+    return;
+  }
+  // A number an authorised or pending sale holds is never voided: only numbers no note went out
+  // with, or whose note the authority refused.
+  if (const auto n = numeroOcupado(emitente, modelo, faixa->serie, faixa->de, faixa->ate)) {
+    recusaInutilizacao = "O número " + std::to_string(*n) + " da série " + std::to_string(faixa->serie) +
+                         " pertence a uma NFC-e autorizada ou pendente e não pode ser inutilizado.";
+    ui.message(recusaInutilizacao, Ui::Icon::Warning);
+    return;
+  }
+  if (!confirmarPadraoNao(ui, "Inutilizar a numeração " + std::to_string(faixa->de) + " a " +
+                                  std::to_string(faixa->ate) + " da série " + std::to_string(faixa->serie) + "?"))
+    return;
 
   auto& ws = servicos(componente().NFe());
-  ws.Inutiliza(cnpj, kJustificativaInutilizacao, emissao.year(), modelo, serie, numero, numero);
+  ws.Inutiliza(cnpj, faixa->justificativa, emissao.year(), modelo, faixa->serie, static_cast<int>(faixa->de),
+               static_cast<int>(faixa->ate));
 
   auto& inut = ws.Inutilizacao();
   MemoDados.clear();
@@ -184,19 +220,72 @@ void FrmVisNFCe::inutilizarNumeracao() {
   };
   for (const std::string& l : linhas) adicionarLinha(l);
 
-  // The voided row is the selected one, by its id: a row without key names no other row.
+  // Only numbers the authority voided change rows: those of the range that have one (refused or
+  // never sent) turn 'I' and give back their goods and money; numbers without a row need none.
+  const bool inutilizada = inut.cStat() == 102;
+  const std::vector<long long> ids = inutilizada ? linhasInutilizaveis(emitente, modelo, faixa->serie, faixa->de,
+                                                                      faixa->ate)
+                                                 : std::vector<long long>{};
   const platform::DateTime agora = ctx.clock.now();
-  // The voided sale's goods and money come back with its status, only for a number the authority
-  // voided.
-  frontend::vis::marcarEEstornar(ctx.dmDb, inut.cStat() == 102 ? std::vector<long long>{id} : std::vector<long long>{}, [&] {
+  const int usuarioId = static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0));
+  frontend::vis::marcarEEstornar(ctx.dmDb, ids, [&] {
     ctx.dmDb.InsArquivoLog("Inutilizar numeracao", primeirosCaracteres(MemoDados, kColunaLog),
-                           std::to_string(numero) + " - " + std::to_string(numero),
-                           static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0)), 0, 0, 0, agora,
+                           std::to_string(faixa->de) + " - " + std::to_string(faixa->ate), usuarioId, 0, 0, 0, agora,
                            agora);
-    ctx.dmDb.executarSql("update nfe_dados set EMITIDA = 'I', cancelada = 'S' where NFE_DADOS_ID = ?",
-                         {QVariant(id)});
-  }, ctx.clock.today(), platform::parseInt(ctx.usuario.sUserID).value_or(0));
+    for (const long long l : ids)
+      ctx.dmDb.executarSql("update nfe_dados set EMITIDA = 'I', cancelada = 'S' where NFE_DADOS_ID = ?", {QVariant(l)});
+    // A voided number is never taken by a sale: the issuer's last number passes the range when it
+    // is the sales' own series.
+    if (inutilizada && faixa->serie == serieDasVendas(emitente)) fctx.dmNFE.elevarNumero(emitente, 4, faixa->ate);
+  }, ctx.clock.today(), usuarioId);
   abriqry();
+  if (!inutilizada) ui.error(std::to_string(inut.cStat()) + " - " + inut.xMotivo());
+}
+
+namespace {
+
+// The series condition of a number's rows: a row without a series goes out as series 1.
+std::string condicaoSerie(int serie, std::vector<QVariant>& valores) {
+  if (serie == 1) return "(SERIE = 1 or SERIE = 0 or SERIE is null)";
+  valores.push_back(serie);
+  return "SERIE = ?";
+}
+
+}  // namespace
+
+std::optional<long long> FrmVisNFCe::numeroOcupado(int emitente, int modelo, int serie, long long de, long long ate) {
+  std::vector<QVariant> valores{emitente, modelo};
+  const std::string series = condicaoSerie(serie, valores);
+  valores.insert(valores.end(), {de, ate});
+  QSqlQuery q = ctx.dmDb.session().execBound(
+      "select min(NUMERO) from nfe_dados where NFE_EMITENTE_ID = ? and MODELO = ? and " + series +
+          " and NUMERO between ? and ? and (coalesce(EMITIDA, '') in ('S', 'C', '') or (EMITIDA = 'N' and "
+          "coalesce(CHAVENFE, '') <> ''))",
+      valores);
+  if (!q.next() || q.value(0).isNull()) return std::nullopt;
+  return q.value(0).toLongLong();
+}
+
+std::vector<long long> FrmVisNFCe::linhasInutilizaveis(int emitente, int modelo, int serie, long long de,
+                                                       long long ate) {
+  std::vector<QVariant> valores{emitente, modelo};
+  const std::string series = condicaoSerie(serie, valores);
+  valores.insert(valores.end(), {de, ate});
+  QSqlQuery q = ctx.dmDb.session().execBound(
+      "select NFE_DADOS_ID from nfe_dados where NFE_EMITENTE_ID = ? and MODELO = ? and " + series +
+          " and NUMERO between ? and ? and EMITIDA in ('E', 'G') order by NUMERO, NFE_DADOS_ID",
+      valores);
+  std::vector<long long> ids;
+  while (q.next()) ids.push_back(q.value(0).toLongLong());
+  return ids;
+}
+
+int FrmVisNFCe::serieDasVendas(int emitente) {
+  QSqlQuery q = ctx.dmDb.session().execBound(
+      "select coalesce(SERIE, 1) from NFE_INFO where NFE_EMITENTE_ID = ? and TIPOIMPRESSAO = 4 order by NFE_INFO_ID "
+      "limit 1",
+      {emitente});
+  return DmNFE::serieDaNota(q.next() ? q.value(0).toInt() : 1);
 }
 
 void FrmVisNFCe::TrSefazClick() {
@@ -205,18 +294,99 @@ void FrmVisNFCe::TrSefazClick() {
   const long long id = campo("NFE_DADOS_ID").toLongLong();
   std::string chave = platform::trim(campo("CHAVENFE").toString().toStdString());
   const bool semChave = chave.empty();
-  try {
-    // A sale an older version left without number or key takes them now, before it is sent.
-    if (semChave) {
-      const auto gerada = numerarEGerar(id);
-      if (!gerada) return;
-      chave = *gerada;
-      abriqry();
-    }
-    reenviar(true, id, chave, semChave);
-  } catch (const std::exception& e) {
-    throw std::runtime_error(std::string(kErroTransmitir) + "\n" + e.what());
+  // A sale an older version left without number or key takes them now, before it is sent. An
+  // error reaches the operator in its own words.
+  if (semChave) {
+    const auto gerada = numerarEGerar(id);
+    if (!gerada) return;
+    chave = *gerada;
+    abriqry();
   }
+  reenviar(true, id, chave, semChave);
+}
+
+bool FrmVisNFCe::carregarArquivoDaChave(const std::string& chave) {
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  nfe.NotasFiscais().Clear();
+  const std::filesystem::path arquivo = frontend::pastas::arquivo(frontend::pastas::Docs(), chave + "-nfe.xml");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(arquivo, ec)) return false;
+  try {
+    nfe.NotasFiscais().LoadFromFile(arquivo.string());
+  } catch (const std::exception&) {
+    nfe.NotasFiscais().Clear();
+    return false;
+  }
+  if (nfe.NotasFiscais().Count() == 1 && nfe.NotasFiscais().Items(0).NumID() == chave) return true;
+  nfe.NotasFiscais().Clear();
+  return false;
+}
+
+void FrmVisNFCe::reconstruir(long long id, const std::string& chave, const platform::DateTime& quando) {
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  std::vector<pdv::PagamentoNFCe> pagamentos;
+  QSqlQuery pg = ctx.dmDb.session().execBound(
+      "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID", {id});
+  while (pg.next()) pagamentos.push_back({pg.value(0).toInt(), pg.value(1).toDouble()});
+  nfe.NotasFiscais().Clear();
+  nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
+  nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
+  fiscal::NotaFiscal& nota = nfe.NotasFiscais().Add();
+  pdv::GerarNFCe(nota.NFe(), fctx.dmNFE.qryNfeEnvia(static_cast<int>(id)), pagamentos, quando);
+  // The stored key's numeric code: the same key while the rest of it (the month above all) stays.
+  frontend::manterCodigoDaChave(nota.NFe(), chave);
+  nfe.NotasFiscais().GerarNFe();
+}
+
+std::optional<frontend::ResultadoEnvio> FrmVisNFCe::registrarReconstruida(const frontend::LinhaEnvio& linha,
+                                                                          const std::string& chave,
+                                                                          const frontend::OpcoesEnvio& opcoes) {
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  auto& consulta = servicos(nfe).Consulta();
+  const std::string& retorno = consulta.RetWS;
+  const size_t inicio = retorno.find("<protNFe");
+  const size_t fim = retorno.find("</protNFe>");
+  if (inicio == std::string::npos || fim == std::string::npos || fim < inicio) return std::nullopt;
+  const std::string protocolo = retorno.substr(inicio, fim + 10 - inicio);
+  const fiscal::nfe::ProcNFe p = consulta.protNFe();
+  // Dated when the authority received it, never after its authorisation; when that falls outside
+  // the key's month, on the sale's own day.
+  platform::DateTime quando = p.dhRecbto;
+  const auto mesDaChave = [&](const platform::DateTime& d) {
+    char aamm[8];
+    std::snprintf(aamm, sizeof aamm, "%02d%02d", d.date.year % 100, d.date.month);
+    return !d.date.isNull() && chave.compare(2, 4, aamm) == 0;
+  };
+  if (!mesDaChave(quando)) {
+    QSqlQuery d = ctx.dmDb.session().execBound("select DATA_EMI from nfe_dados where NFE_DADOS_ID = ?",
+                                               {QVariant(linha.id)});
+    const QDate dia = d.next() ? d.value(0).toDate() : QDate();
+    quando = ctx.clock.now();
+    if (dia.isValid()) quando.date = platform::Date(dia.year(), dia.month(), dia.day());
+  }
+  try {
+    reconstruir(linha.id, chave, quando);
+    fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
+    if (nf.NumID() != chave) throw std::runtime_error(frontend::kMsgArquivoNaoConfere);
+    nf.Assinar();
+    nf.Validar();
+    fiscal::nfe::ProcNFe& registro = nf.NFe().procNFe;
+    registro.tpAmb = p.tpAmb;
+    registro.verAplic = p.verAplic;
+    registro.chNFe = p.chNFe;
+    registro.dhRecbto = p.dhRecbto;
+    registro.nProt = p.nProt;
+    registro.digVal = p.digVal;
+    registro.cStat = p.cStat;
+    registro.xMotivo = p.xMotivo;
+    registro.Versao = consulta.versao().empty() ? "4.00" : consulta.versao();
+    fiscal::webservices::protocolo::MontarNFeProc(nfe, nf, nf.XMLAssinado(), protocolo, registro.Versao);
+  } catch (const std::exception&) {
+    // The row is recorded as the query found it, without a file.
+    nfe.NotasFiscais().Clear();
+    return std::nullopt;
+  }
+  return frontend::registrarAutorizada(ctx.dmDb, fctx.dmNFE, nfe, linha, opcoes);
 }
 
 bool FrmVisNFCe::conferirRegras(const fiscal::nfe::NFe& nota, const platform::DateTime& montagem) {
@@ -288,7 +458,9 @@ void FrmVisNFCe::reenviar(bool sincrono) {
 
 void FrmVisNFCe::reenviar(bool sincrono, long long id, const std::string& chave, bool carregada) {
   fiscal::FyxoNFe& nfe = componente().NFe();
-  if (!carregada) carregar(frontend::pastas::arquivo(frontend::pastas::Docs(), chave + "-nfe.xml").string());
+  // A sale whose till died before its note was signed and filed, or whose file is gone, is built
+  // again from its rows with the same key.
+  const bool reconstruida = !carregada && !carregarArquivoDaChave(chave);
   auto& ws = servicos(nfe);
   const frontend::LinhaEnvio linha = frontend::linhaDaNota(ctx.dmDb, id);
   frontend::OpcoesEnvio opcoes;
@@ -309,20 +481,37 @@ void FrmVisNFCe::reenviar(bool sincrono, long long id, const std::string& chave,
   // A first send may have reached the authority (a time-out after it authorised the note, a reply
   // lost): the key is asked about first, and only a key the authority does not know is sent, the
   // same signed note re-dated under a name of its own, so the file of the version first sent stays.
-  const frontend::ResultadoEnvio r = frontend::enviarOuReenviar(
-      ctx.dmDb, fctx.dmNFE, nfe, linha, chave,
-      [&] {
-        fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
-        const platform::DateTime agora = ctx.clock.now();
-        nf.NFe().Ide.dEmi = agora;
-        nf.GerarXML();
-        // The authority's business rules on the note as it would go (its key made again): a note
-        // they refuse is not sent and stays as it is.
-        if (!conferirRegras(nf.NFe(), agora)) return false;
-        enviada = true;
-        return true;
-      },
-      opcoes, pastaSalvar());
+  const auto preparar = [&] {
+    const platform::DateTime agora = ctx.clock.now();
+    if (reconstruida) {
+      reconstruir(id, chave, agora);
+    } else {
+      fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
+      nf.NFe().Ide.dEmi = agora;
+      nf.GerarXML();
+    }
+    // The authority's business rules on the note as it would go (its key made again): a note
+    // they refuse is not sent and stays as it is.
+    if (!conferirRegras(nfe.NotasFiscais().Items(0).NFe(), agora)) return false;
+    enviada = true;
+    return true;
+  };
+  frontend::ResultadoEnvio r;
+  if (!reconstruida) {
+    r = frontend::enviarOuReenviar(ctx.dmDb, fctx.dmNFE, nfe, linha, chave, preparar, opcoes, pastaSalvar());
+  } else {
+    // The stored key asked about first. Authorised with no version of the note kept here: the
+    // processed note made of the rebuilt one and the authority's protocol, and filed; unknown to
+    // the authority: the rebuilt note signed, validated, kept and sent.
+    const frontend::SituacaoAntesDoReenvio s = frontend::consultarAntesDoReenvio(nfe, chave, pastaSalvar());
+    std::optional<frontend::ResultadoEnvio> registrada;
+    if (s.tipo == frontend::SituacaoAntesDoReenvio::Tipo::Autorizada && nfe.NotasFiscais().Count() == 0)
+      registrada = registrarReconstruida(linha, chave, opcoes);
+    if (!registrada) registrada = frontend::registrarConsulta(ctx.dmDb, fctx.dmNFE, nfe, linha, chave, s, opcoes);
+    r = registrada ? *registrada
+                   : frontend::enviarDepoisDaConsulta(ctx.dmDb, fctx.dmNFE, nfe, linha, true, preparar, opcoes,
+                                                      pastaSalvar());
+  }
   if (enviada) {
     auto& ret = ws.Retorno();
     MemoDados = ret.RetWS;

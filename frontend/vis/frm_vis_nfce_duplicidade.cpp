@@ -20,6 +20,7 @@
 #include "app/ui.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
+#include "fiscal/webservices/security/verificacao_nota.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/envio_nota.h"
@@ -53,6 +54,18 @@ bool processada(const std::filesystem::path& arquivo) {
   std::string texto(static_cast<size_t>(tamanho), '\0');
   f.read(texto.data(), static_cast<std::streamsize>(tamanho));
   return texto.find("<protNFe") != std::string::npos && texto.find("<nProt>") != std::string::npos;
+}
+
+}  // namespace
+
+namespace {
+
+std::string lerTexto(const std::filesystem::path& arquivo) {
+  std::error_code ec;
+  const auto tamanho = std::filesystem::file_size(arquivo, ec);
+  if (ec || tamanho > kMaiorArquivo) return {};
+  std::ifstream f(arquivo, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 }  // namespace
@@ -97,7 +110,10 @@ void FrmVisNFCe::D1Click() {
   const std::string cnpj =
       platform::onlyDigits(ctx.dmDb.getCampoTabela("select CPF_CNPJ from emitente where NFE_EMITENTE_ID = 1"));
   const auto arquivo = frontend::arquivoDaNFCe(frontend::pastas::Docs(), cnpj, numero + 1);
-  if (!arquivo) return;
+  if (!arquivo) {
+    repararUltimaVenda(numero);
+    return;
+  }
 
   BusyCursor ampulheta(ui);
   fiscal::FyxoNFe& nfe = componente().NFe();
@@ -131,6 +147,12 @@ void FrmVisNFCe::D1Click() {
       ui.message(motivo, Ui::Icon::Warning);
       return;
     }
+    // Only the note its issuer signed and the authority authorised is recorded: one changed after
+    // signing, or signed again, is not.
+    if (!fiscal::webservices::VerificarNotaAutorizada(frontend::lerTexto(*arquivo)).confere) {
+      ui.message(fiscal::webservices::kMsgAssinaturaNaoConfere, Ui::Icon::Warning);
+      return;
+    }
     if (idLinha) {
       resultado = frontend::registrarAutorizada(ctx.dmDb, fctx.dmNFE, nfe, frontend::linhaDaNota(ctx.dmDb, idLinha));
     } else {
@@ -155,6 +177,12 @@ void FrmVisNFCe::D1Click() {
     if (s.tipo == Tipo::Incerta) {
       // Nothing was sent and nothing is known: the file stays for a later repair.
       ui.error(frontend::mensagemIncerta(numeroNota, chavenfe, s.motivo));
+      return;
+    }
+    // The version the authority's protocol names, joined to it, is verified as a processed file is.
+    if (s.tipo == Tipo::Autorizada && nfe.NotasFiscais().Count() == 1 &&
+        !fiscal::webservices::VerificarNotaAutorizada(nfe.NotasFiscais().Items(0).XMLOriginal()).confere) {
+      ui.message(fiscal::webservices::kMsgAssinaturaNaoConfere, Ui::Icon::Warning);
       return;
     }
     if (!idLinha) {
@@ -208,4 +236,23 @@ void FrmVisNFCe::D1Click() {
   modalResult = ModalResult::Cancel;
   // The receipt, printed from memory also when its processed file could not be written.
   if (nfe.NotasFiscais().Count() > 0) nfe.NotasFiscais().Imprimir();
+}
+
+void FrmVisNFCe::repararUltimaVenda(long long numero) {
+  // No file of the next number: the sale numbered last may have been left keyed and unsettled (its
+  // till died before its note was signed and filed, or the file is gone). It is settled as
+  // "Transmitir para SEFAZ" settles it: the key asked about, the note built again when needed.
+  QSqlQuery r = ctx.dmDb.session().execBound(
+      "select NFE_DADOS_ID, CHAVENFE from nfe_dados where NFE_EMITENTE_ID = 1 and MODELO = 65 and TIPOIMPRESSAO = 4 "
+      "and NUMERO = ? and EMITIDA = 'N' and coalesce(CHAVENFE, '') <> '' order by NFE_DADOS_ID limit 1",
+      {numero});
+  if (!r.next()) return;
+  const long long id = r.value(0).toLongLong();
+  chavenfe = platform::trim(r.value(1).toString().toStdString());
+  BusyCursor ampulheta(ui);
+  reenviar(true, id, chavenfe, false);
+  QSqlQuery s = ctx.dmDb.session().execBound("select EMITIDA from nfe_dados where NFE_DADOS_ID = ?", {id});
+  if (!s.next() || s.value(0).toString() != "S") return;
+  idRecuperado = static_cast<int>(id);
+  modalResult = ModalResult::Cancel;
 }

@@ -68,7 +68,7 @@ class EstacoesTest : public PdvFixture {
   std::unique_ptr<FrmCadNFSeDados> caixa(FiscalContext& f) {
     auto p = std::make_unique<FrmCadNFSeDados>(f, ui);
     p->impressoraInstalada = [](const std::string&) { return true; };
-    p->substituirEnvio = [](FrmCadNFSeDados&) {};
+    p->substituirEnvio = envioAcertado;
     p->modoNovo = true;
     p->emit_nfce_id = 1;
     p->FormCreate();

@@ -236,6 +236,7 @@ TEST_F(TributosItensTest, EveryGroupTheEditorOffersGoesOutOnTheNfceAsTheProductS
       fiscal::NotaFiscal& nf = j.componente().NFe().NotasFiscais().Items(0);
       xml = xmlValido(nf);
       nfe = nf.NFe();
+      envioAcertado(j);
     };
     pdv->modoNovo = true;
     pdv->emit_nfce_id = 1;

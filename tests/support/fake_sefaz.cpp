@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <ctime>
 #include <chrono>
@@ -426,6 +428,11 @@ std::vector<FakeSefaz::Authorisation> FakeSefaz::authorisations() const {
   return r;
 }
 
+std::vector<FakeSefaz::Voiding> FakeSefaz::voidings() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return inutilizacoes_;
+}
+
 int FakeSefaz::sends(const std::string& key) const {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto it = envios_.find(key);
@@ -466,6 +473,8 @@ std::string FakeSefaz::protocoloDoLote(const std::map<std::string, std::string>&
   if (const auto it = autorizadas_.find(chave); it != autorizadas_.end())
     return protNFe(tpAmb, chave, dh, {}, digVal, "204", "Rejeicao: Duplicidade de NF-e [nRec:" + it->second.nRec + "]");
   const std::string numero = numeroDaChave(chave);
+  if (inutilizados_.count(numero))
+    return protNFe(tpAmb, chave, dh, {}, digVal, "206", "Rejeicao: NF-e ja esta inutilizada na Base de dados da SEFAZ");
   if (const auto it = numeros_.find(numero); it != numeros_.end())
     return protNFe(tpAmb, chave, dh, {}, digVal, "539",
                    "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso [chNFe:" + it->second + "][nRec:" +
@@ -576,6 +585,52 @@ FakeSefaz::Reply FakeSefaz::answerAsAuthority(const Request& request) {
                                  "Autorizado o uso da NF-e")
                        : std::string()) +
             "</retConsSitNFe>";
+  } else if (c.root == "inutNFe") {
+    // As the real authority: a range holding a number it authorised (241) or voided already (256)
+    // is refused whole; otherwise every number of it is voided (102) and never authorised after.
+    const std::string cnpj = campo("CNPJ"), mod = campo("mod"), ano = campo("ano");
+    std::string serie = campo("serie");
+    const long long ini = std::atoll(campo("nNFIni").c_str()), fim = std::atoll(campo("nNFFin").c_str());
+    const auto numeroDe = [&](long long n) {
+      char nove[16];
+      std::snprintf(nove, sizeof nove, "%09lld", n);
+      char tres[8];
+      std::snprintf(tres, sizeof tres, "%03d", std::atoi(serie.c_str()));
+      return cnpj + "|" + mod + "|" + tres + "|" + nove;
+    };
+    std::string cStat = "102", xMotivo = "Inutilizacao de numero homologado";
+    if (invalido) {
+      cStat = "225";
+      xMotivo = "Rejeicao: Falha no Schema XML";
+    } else if (assinaturaFalsa) {
+      cStat = "297";
+      xMotivo = "Rejeicao: Assinatura difere do calculado";
+    } else {
+      for (long long n = ini; n <= fim && n - ini < 100000; ++n) {
+        if (numeros_.count(numeroDe(n))) {
+          cStat = "241";
+          xMotivo = "Rejeicao: Um numero da faixa ja foi utilizado";
+          break;
+        }
+        if (inutilizados_.count(numeroDe(n))) {
+          cStat = "256";
+          xMotivo = "Rejeicao: Uma NF-e da faixa ja esta inutilizada na Base de dados da SEFAZ";
+          break;
+        }
+      }
+    }
+    const bool homologada = cStat == "102";
+    if (homologada)
+      for (long long n = ini; n <= fim && n - ini < 100000; ++n) inutilizados_.insert(numeroDe(n));
+    corpo = "<retInutNFe" + ns + "><infInut><tpAmb>" + tpAmb + "</tpAmb><verAplic>" + kVerAplic +
+            "</verAplic><cStat>" + cStat + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>" +
+            (cUF.empty() ? std::string("35") : cUF) + "</cUF>" +
+            (homologada ? "<ano>" + ano + "</ano><CNPJ>" + cnpj + "</CNPJ><mod>" + mod + "</mod><serie>" + serie +
+                              "</serie><nNFIni>" + std::to_string(ini) + "</nNFIni><nNFFin>" + std::to_string(fim) +
+                              "</nNFFin><dhRecbto>" + dh + "</dhRecbto><nProt>" + numeroSemTrava() + "</nProt>"
+                        : std::string()) +
+            "</infInut></retInutNFe>";
+    inutilizacoes_.push_back({cnpj, mod, serie, ini, fim, campo("xJust"), cStat});
   } else if (c.root == "consStatServ") {
     corpo = "<retConsStatServ" + ns + "><tpAmb>" + tpAmb + "</tpAmb><verAplic>" + kVerAplic +
             "</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>" + cUF + "</cUF><dhRecbto>" + dh +

@@ -11,7 +11,9 @@
 // authorised under another key (naming that key, as the real authority does), keeps the protocols of
 // an asynchronous batch for the receipt query (consReciNFe), and answers the protocol query
 // (consSitNFe) with 100 and the stored protocol (digVal included) for a key it authorised, 217 for
-// any other. One memory serves every route of the fake. Faults injected with inject() spoil an
+// any other. It voids number ranges (inutNFe: 102), refusing a range that holds a number it
+// authorised (241) or voided (256), and refuses a note of a voided number (206). One memory serves
+// every route of the fake. Faults injected with inject() spoil an
 // answer after the authority has done its work, as a weak line or a busy authority does.
 
 #include <atomic>
@@ -136,6 +138,14 @@ class FakeSefaz {
   size_t pendingFaults() const;
   // The notes authorised, in order.
   std::vector<Authorisation> authorisations() const;
+  // A voiding request (inutNFe) the stateful authority answered, and its answer's cStat.
+  struct Voiding {
+    std::string cnpj, mod, serie;
+    long long first = 0, last = 0;
+    std::string xJust, cStat;
+  };
+  // The voidings answered, in order.
+  std::vector<Voiding> voidings() const;
   // The number of batches (enviNFe) that carried the key, whatever the answer.
   int sends(const std::string& key) const;
   // Makes the authority know `key` as authorised (signed with digest `digVal`), as if another
@@ -200,6 +210,9 @@ class FakeSefaz {
   std::map<std::string, Authorisation> autorizadas_;
   std::vector<std::string> ordem_;
   std::map<std::string, std::string> numeros_;
+  // Numbers voided (issuer, model, series and number, as numeros_), and each voiding answered.
+  std::set<std::string> inutilizados_;
+  std::vector<Voiding> inutilizacoes_;
   std::map<std::string, std::vector<std::string>> recibos_;
   std::map<std::string, int> envios_;
   std::deque<std::pair<Service, Fault>> faults_;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "frontend/config/configuracao_fiscal.h"
@@ -555,6 +556,160 @@ TEST_F(EnvioNFCeAutoridadeTest, AnUnknownSaleIsAskedAboutByAPointOfSaleOpenedLat
   EXPECT_TRUE(pdv->RxSpeedButton2Click());
   EXPECT_FALSE(perguntou());
   EXPECT_EQ(coluna(ultimaVenda(), "EMITIDA"), "S");
+}
+
+}  // namespace
+
+namespace {
+
+// A till killed between F9's commit and the send: the row 'N' with its key and the operator's mark,
+// as the commit leaves them, and nothing sent.
+TEST_F(EnvioNFCeAutoridadeTest, ATillKilledAfterF9sCommitLeavesASaleTheNextPointOfSaleNamesAndAsksAbout) {
+  const auto marcas = [&](int id) {
+    return scalar("select count(*) from arquivolog where ACAO = 'NFC-e envio incerto' and AGENTE_ID = 3 and "
+                  "CAMPOID = " + std::to_string(id) + " and CAMPOCHAR = '" + coluna(id, "CHAVENFE") + "'");
+  };
+  // A recording undone at its last moment leaves neither the sale nor its mark.
+  pdv->antesDoCommit = [] { throw std::runtime_error("queda"); };
+  adicionar(6, "1");
+  EXPECT_THROW(pdv->RxSpeedButton2Click(), std::runtime_error);
+  EXPECT_EQ(scalar("select count(*) from arquivolog"), "0");
+  EXPECT_EQ(ultimaVenda(), 0);
+  pdv->antesDoCommit = nullptr;
+
+  // Two sales whose till died after the commit.
+  std::vector<int> mortas;
+  for (int i = 0; i < 2; ++i) {
+    pdv->FormClose();
+    configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
+    pdv->substituirEnvio = [](FrmCadNFSeDados&) {};
+    adicionar(6, "1");
+    ASSERT_TRUE(pdv->RxSpeedButton2Click()) << (ui.messages().empty() ? "" : ui.messages().back());
+    mortas.push_back(ultimaVenda());
+    EXPECT_EQ(coluna(mortas.back(), "EMITIDA"), "N");
+    EXPECT_EQ(coluna(mortas.back(), "CHAVENFE").size(), 44u);
+    EXPECT_EQ(marcas(mortas.back()), "1");
+    ui.confirms = {true};  // the second sale's F9 asked about the first
+  }
+  EXPECT_TRUE(sefaz.requests().empty());
+  const std::string aviso = "NFC-e sem confirmação da SEFAZ: nº " + coluna(mortas[0], "NUMERO") + ", " +
+                            coluna(mortas[1], "NUMERO") + ". Use \"Transmitir para SEFAZ\" na lista de NFC-e.";
+
+  const auto abrir = [&](const std::string& operador) {
+    usuario.sUserID = operador;
+    pdv->FormClose();
+    ui.shown.clear();
+    configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
+  };
+  // The same operator's point of sale opened again: the notice once, then the question at F9, No by
+  // default recording and sending nothing.
+  abrir("3");
+  EXPECT_EQ(std::count_if(ui.shown.begin(), ui.shown.end(), [&](const auto& s) { return s.text == aviso; }), 1);
+  ui.shown.clear();
+  ui.confirms = {false};
+  adicionar(6, "3");
+  EXPECT_FALSE(pdv->RxSpeedButton2Click());
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_EQ(ui.shown.back().text, FrmCadNFSeDados::kPerguntaVendaIncerta);
+  EXPECT_TRUE(ui.shown.back().defaultNo);
+  EXPECT_EQ(ultimaVenda(), mortas[1]);
+  EXPECT_TRUE(sefaz.requests().empty());
+  // Another operator's till neither names them nor asks.
+  abrir("4");
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// A sale keyed by F9 whose note never reached a file (its till died before the send) or whose file
+// holds another note: "Transmitir para SEFAZ" and "Duplicidade" ask the authority about its key and
+// build the note again from its rows with that key, sent when the authority does not know it, filed
+// with the authority's protocol when it holds it authorised.
+TEST_F(EnvioNFCeAutoridadeTest, AKeyedSaleWithoutItsFileIsRebuiltWithItsOwnKeyByTheResendsAndTheDuplicityRepair) {
+  enum class Acao { transmitir, duplicidade };
+  const struct Caso {
+    const char* nome;
+    Acao acao;
+    bool jaAutorizada;  // the authority holds the key authorised (another station's send)
+    bool outraNota;     // "<key>-nfe.xml" holds another sale's note
+  } casos[] = {
+      {"resend, the key unknown to the authority", Acao::transmitir, false, false},
+      {"resend, the file holding another sale's note", Acao::transmitir, false, true},
+      {"resend, the key authorised already", Acao::transmitir, true, false},
+      {"duplicity repair, the key unknown to the authority", Acao::duplicidade, false, false},
+      {"duplicity repair, the key authorised already", Acao::duplicidade, true, false},
+  };
+  std::filesystem::path outroArquivo;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    // The sale F9 recorded, its till killed before the send.
+    pdv->FormClose();
+    configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
+    pdv->substituirEnvio = [](FrmCadNFSeDados&) {};
+    adicionar(6, "3");
+    adicionar(7, "2");
+    ASSERT_TRUE(pdv->RxSpeedButton2Click());
+    const int id = ultimaVenda();
+    const std::string chave = coluna(id, "CHAVENFE");
+    ASSERT_EQ(coluna(id, "EMITIDA"), "N");
+    ASSERT_EQ(chave.size(), 44u);
+    const auto arquivo = raiz / "Docs" / (chave + "-nfe.xml");
+    ASSERT_FALSE(std::filesystem::exists(arquivo));
+    if (c.outraNota) std::filesystem::copy_file(outroArquivo, arquivo);
+    if (c.jaAutorizada) sefaz.authorise(chave, "c3VhIG5vdGEgbmFvIGUgZXN0YT0=");
+
+    FrmVisNFCe lista(*fctx, ui);
+    lista.FormCreate();
+    lista.FormActivate();
+    lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(id));
+    ASSERT_GE(lista.linhaAtual, 0);
+    ui.shown.clear();
+    if (c.acao == Acao::transmitir)
+      lista.TrSefazClick();
+    else
+      lista.D1Click();
+    // Only the receipt of a note sent now, which has no preview in this fixture, says anything.
+    for (const std::string& m : ui.messages()) EXPECT_EQ(m, "Visualização não disponível");
+
+    // The same key, authorised once, recorded with its protocol.
+    EXPECT_EQ(coluna(id, "CHAVENFE"), chave);
+    const auto a = autorizacoes(chave);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(sefaz.sends(chave), c.jaAutorizada ? 0 : 1);
+    EXPECT_EQ(coluna(id, "EMITIDA"), "S");
+    EXPECT_EQ(coluna(id, "PROTOCOLO"), a[0].nProt);
+    if (c.acao == Acao::duplicidade) {
+      EXPECT_EQ(lista.idRecuperado, id);
+    }
+    if (!c.jaAutorizada) {
+      const auto p = sefaz.requests().back().checks;
+      EXPECT_TRUE(p.schemaValid) << (p.schemaErrors.empty() ? "" : p.schemaErrors[0]);
+      EXPECT_NE(p.message.find("<vNF>35.00</vNF>"), std::string::npos);
+    }
+
+    // The processed note filed under the key: valid, its signature verifying, the protocol's.
+    const std::string salvo = testsupport::readFile(arquivo);
+    const auto erros =
+        testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
+    EXPECT_TRUE(erros.empty()) << erros.front();
+    EXPECT_NE(salvo.find("<chNFe>" + chave + "</chNFe>"), std::string::npos);
+    EXPECT_NE(salvo.find("<nProt>" + a[0].nProt + "</nProt>"), std::string::npos);
+    EXPECT_NE(salvo.find("Id=\"NFe" + chave + "\""), std::string::npos);
+    const auto xmlsec = testsupport::runCommand("xmlsec1 --verify --trusted-pem '" + pki("ca-rfb.pem") +
+                                                "' --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe '" +
+                                                arquivo.string() + "' 2>&1");
+    EXPECT_EQ(xmlsec.status, 0) << xmlsec.output;
+    // A note sent now is the version the authority authorised.
+    if (!c.jaAutorizada) {
+      EXPECT_NE(salvo.find("<digVal>" + a[0].digVal + "</digVal>"), std::string::npos);
+    }
+    if (outroArquivo.empty()) {
+      outroArquivo = raiz / "outra-nfe.xml";
+      std::filesystem::copy_file(arquivo, outroArquivo);
+    }
+  }
 }
 
 }  // namespace

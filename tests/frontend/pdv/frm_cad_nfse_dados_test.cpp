@@ -308,7 +308,10 @@ TEST_F(FrmCadNFSeDadosTest, PisAndCofinsRowsAreTheProductsOwnSituationInCentsAsT
     }
     ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), casos.size()) << (ui.shown.empty() ? "" : ui.shown.back().text);
     fiscal::nfe::NFe nota;
-    pdv->substituirEnvio = [&](FrmCadNFSeDados& j) { nota = j.componente().NFe().NotasFiscais().Items(0).NFe(); };
+    pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
+      nota = j.componente().NFe().NotasFiscais().Items(0).NFe();
+      envioAcertado(j);
+    };
     ASSERT_TRUE(pdv->RxSpeedButton2Click()) << (ui.shown.empty() ? "" : ui.shown.back().text);
     const std::string id = std::to_string(pdv->idGravado);
     ASSERT_EQ(nota.Det.Count(), static_cast<int>(casos.size()));

@@ -2,7 +2,8 @@
 // A point-of-sale controller on the test database with three products, the
 // issuer's NFC-e row numbered from 119, a receipt printer that is always
 // there and the test company's certificate in the settings file. F9 records
-// without sending unless a test clears `substituirEnvio`.
+// without sending unless a test clears `substituirEnvio` (the sale then counts
+// as settled: no question at the next F9).
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +24,7 @@ class PdvFixture : public FiscalFixture {
                            "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
                                "\nSenha=senha123\n");
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_pagamento", "financeiro",
-                                         "movimento_estoque", "nfe_frete", "nfe_fatura"});
+                                         "movimento_estoque", "nfe_frete", "nfe_fatura", "arquivolog"});
     db->executarSql("delete from produto where produto_id >= 6");
     db->executarSql(
         "delete from cadastro where CADASTRO_ID >= 10 or NOME = "
@@ -57,7 +58,9 @@ class PdvFixture : public FiscalFixture {
     db->nomeimpressora = "Caixa";
     pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
     pdv->impressoraInstalada = [](const std::string&) { return true; };
-    pdv->substituirEnvio = [](FrmCadNFSeDados&) {};
+    // The send stands in as settled: the sale keeps the 'N' and key F9 wrote, and loses the mark
+    // its operator's next F9 would ask about.
+    pdv->substituirEnvio = envioAcertado;
     pdv->modoNovo = true;
     pdv->emit_nfce_id = 1;
     pdv->FormCreate();
@@ -71,6 +74,12 @@ class PdvFixture : public FiscalFixture {
   }
 
   static std::string pki(const std::string& nome) { return sefazteste::pki(nome); }
+
+  // A send that settled the sale, on the till's own connection.
+  static void envioAcertado(FrmCadNFSeDados& j) {
+    j.fctx.app.dmDb.executarSql("delete from arquivolog where ACAO = 'NFC-e envio incerto' and CAMPOID = ?",
+                                {j.idnfe});
+  }
 
   void produto(int id, testsupport::Caixas caixas, const std::string& csosn) {
     db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");

@@ -153,6 +153,10 @@ TEST_F(RelNfceSituacoesTest, OnlyTheAuthorisedUncancelledSalesAreCountedAndTheir
   ASSERT_EQ(coluna(cancelada, "EMITIDA"), "C");
   // The refused sale's number voided.
   sefaz.script("/ws/inutilizacao", {inutilizado(coluna(recusada, "NUMERO"))});
+  ui.windowResults.push_back({true, {{"edtSerie", "1"}, {"edtNumeroInicial", coluna(recusada, "NUMERO")},
+                                     {"edtNumeroFinal", coluna(recusada, "NUMERO")},
+                                     {"edtJustificativa", "Venda recusada pela SEFAZ"}}});
+  ui.confirms = {true};
   listaEm(recusada).I2Click();
   ASSERT_EQ(coluna(recusada, "EMITIDA"), "I");
 

@@ -55,24 +55,51 @@ TEST_F(BenchVisNfceTest, ListsTheRowsAndRefusesAResendThePopupHides) {
   EXPECT_EQ(rodar("--id 2 dance").status, 2);
 }
 
-TEST_F(BenchVisNfceTest, VoidsTheSelectedRowAtTheAuthority) {
+TEST_F(BenchVisNfceTest, VoidsARangeThroughTheDialogsOptionsAndAsksFirst) {
+  testsupport::FakeSefaz::Reply autoridade;
+  autoridade.authority = true;
+  sefaz.script(kInutilizacao, {autoridade});
   linha(1, 160, "E", "");
-  sefaz.script(kInutilizacao,
-               {visnfce::envelope("nfeResultMsg",
-                                  "<retInutNFe versao=\"4.00\" xmlns=\"" + visnfce::kNs +
-                                      "\"><infInut><tpAmb>2</tpAmb><verAplic>FAKE-1</verAplic><cStat>102</cStat>"
-                                      "<xMotivo>Inutilizacao de numero homologado</xMotivo><cUF>35</cUF><ano>26</ano>"
-                                      "<CNPJ>11222333000181</CNPJ><mod>65</mod><serie>1</serie><nNFIni>160</nNFIni>"
-                                      "<nNFFin>160</nNFFin><dhRecbto>2026-01-12T15:31:00-03:00</dhRecbto>"
-                                      "<nProt>135260000000001</nProt></infInut></retInutNFe>")});
-  const Saida s = rodar("--id 1 void");
-  EXPECT_EQ(s.status, 0) << s.texto;
-  EXPECT_NE(s.texto.find("linha NFE_DADOS_ID=1 EMITIDA=I CANCELADA=S CHAVENFE= PROTOCOLO=\nnfe_info NUMERO=119\n"),
-            std::string::npos)
-      << s.texto;
-  const auto p = pedidos(kInutilizacao);
-  ASSERT_EQ(p.size(), 1u);
-  valido(p[0]);
+  linha(2, 162, "S", "K162");
+  const std::string just = " --just 'Numero pulado pelo caixa'";
+  const struct {
+    std::string args;
+    int status;
+    std::string saida;  // the lines from the dialog's
+  } casos[] = {
+      // The question's default, "Não": nothing sent.
+      {"--id 1 void" + just, 0,
+       "janela: FrmInutilizarNFCe -> série 1, de 160 a 160, justificativa Numero pulado pelo caixa\n"
+       "pergunta: Inutilizar a numeração 160 a 160 da série 1? -> Não\n"
+       "linha NFE_DADOS_ID=1 EMITIDA=E CANCELADA=N CHAVENFE= PROTOCOLO=\nnfe_info NUMERO=119\n"},
+      {"--id 1 void --de 160 --ate 163 --confirm yes" + just, 1,
+       "janela: FrmInutilizarNFCe -> série 1, de 160 a 163, justificativa Numero pulado pelo caixa\n"
+       "mensagem: O número 162 da série 1 pertence a uma NFC-e autorizada ou pendente e não pode ser inutilizado.\n"
+       "linha NFE_DADOS_ID=1 EMITIDA=E CANCELADA=N CHAVENFE= PROTOCOLO=\nnfe_info NUMERO=119\n"},
+      {"--id 1 void --confirm yes", 1,
+       "janela: FrmInutilizarNFCe -> série 1, de 160 a 160, justificativa \n"
+       "mensagem: A justificativa deve ter de 15 a 255 caracteres (digitados: 0).\n"
+       "linha NFE_DADOS_ID=1 EMITIDA=E CANCELADA=N CHAVENFE= PROTOCOLO=\nnfe_info NUMERO=119\n"},
+      {"--id 1 void --serie 1 --de 160 --ate 161 --confirm yes" + just, 0,
+       "janela: FrmInutilizarNFCe -> série 1, de 160 a 161, justificativa Numero pulado pelo caixa\n"
+       "pergunta: Inutilizar a numeração 160 a 161 da série 1? -> Sim\n"
+       "linha NFE_DADOS_ID=1 EMITIDA=I CANCELADA=S CHAVENFE= PROTOCOLO=\nnfe_info NUMERO=161\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.args);
+    const Saida s = rodar(c.args);
+    EXPECT_EQ(s.status, c.status) << s.texto;
+    const auto inicio = s.texto.find("janela: FrmInutilizarNFCe");
+    ASSERT_NE(inicio, std::string::npos) << s.texto;
+    EXPECT_EQ(s.texto.substr(inicio), c.saida);
+  }
+  const auto v = sefaz.voidings();
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0].first, 160);
+  EXPECT_EQ(v[0].last, 161);
+  EXPECT_EQ(v[0].xJust, "Numero pulado pelo caixa");
+  valido(pedidos(kInutilizacao)[0]);
+  EXPECT_EQ(rodar("--id 1 void --lote 1").status, 2);
 }
 
 }  // namespace

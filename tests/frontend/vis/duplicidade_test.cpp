@@ -106,14 +106,21 @@ TEST_F(DuplicidadeTest, TheNoteAfterTheLastNumberIsRecordedPrintedAndTheNumberAd
 }
 
 TEST_F(DuplicidadeTest, ASignedNoteWithoutProtocolIsRecordedAuthorisedOnlyWhenTheAuthorityHoldsItAuthorised) {
+  using Reply = testsupport::FakeSefaz::Reply;
   const struct {
     const char* caso;
-    testsupport::FakeSefaz::Reply resposta;
-    std::string protocolo;  // empty: the authority does not hold it authorised
+    std::function<Reply(const std::string&)> resposta;  // gets the signed note's digest
+    std::string protocolo;  // empty: the authority does not hold it authorised, or nothing is recorded
     std::string mensagem;
+    bool alterada = false;  // the file changed after signing, its digest left
   } casos[] = {
-      {"authorised", visnfce::consulta("135260000000901"), "135260000000901", ""},
-      {"cancelled", visnfce::consulta("135260000000902", 101), "", "101 - Cancelamento de NF-e homologado"},
+      {"authorised", [](const std::string& d) { return visnfce::consultaComDigest("135260000000901", d); },
+       "135260000000901", ""},
+      {"cancelled", [](const std::string&) { return visnfce::consulta("135260000000902", 101); }, "",
+       "101 - Cancelamento de NF-e homologado"},
+      {"authorised, the file changed after signing",
+       [](const std::string& d) { return visnfce::consultaComDigest("135260000000903", d); }, "",
+       "A assinatura do XML não confere: o arquivo foi alterado depois de assinado.", true},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
@@ -122,11 +129,17 @@ TEST_F(DuplicidadeTest, ASignedNoteWithoutProtocolIsRecordedAuthorisedOnlyWhenTh
     db->executarSql("update nfe_info set NUMERO = 122 where MODELO = 65");
     const std::string k = notaArquivada(123, false);
     const auto arquivo = raiz / "Docs" / (k + "-nfe.xml");
-    const std::string assinada = testsupport::readFile(arquivo);
+    std::string assinada = testsupport::readFile(arquivo);
+    if (c.alterada) {
+      const auto nome = assinada.find("<xNome>LOJA EXEMPLO LTDA</xNome>");
+      ASSERT_NE(nome, std::string::npos);
+      assinada.replace(nome, 31, "<xNome>LOJA EXEMPLO LTDX</xNome>");
+      testsupport::writeFile(arquivo, assinada);
+    }
     ui.shown.clear();
     const size_t pedidosAntes = sefaz.requests().size();
     const size_t impressos = preview.shown.size();
-    sefaz.script(kConsulta, {c.resposta});
+    sefaz.script(kConsulta, {c.resposta(visnfce::digest(assinada))});
     auto& j = lista();
     j.D1Click();
 

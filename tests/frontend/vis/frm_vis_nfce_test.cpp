@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/finance/dm_financeiro.h"
 
 #include "app/janelas.h"
@@ -217,46 +219,112 @@ TEST_F(FrmVisNfceTest, NothingIsSentWithoutConfirmationAValidBatchAndJustificati
 
 // ---- voiding ----
 
-TEST_F(FrmVisNfceTest, VoidingTakesTheRowsNumberAsItsRangeAndMarksThatRowOnly) {
+// The voiding dialog against the authority that keeps state: each range with what the operator
+// reads and what goes out, the rows of the range marked only after the authority's 102.
+TEST_F(FrmVisNfceTest, VoidingARangeRefusesHeldNumbersAsksFirstAndMarksOnlyTheRangesUnsentRows) {
+  testsupport::FakeSefaz::Reply autoridade;
+  autoridade.authority = true;
+  sefaz.script(kInutilizacao, {autoridade});
   linha(1, 160, "E", "");
-  linha(2, 161, "E", "");
-  auto& j = lista(1);
-  sefaz.script(kInutilizacao,
-               {visnfce::envelope("nfeResultMsg",
-                                  "<retInutNFe versao=\"4.00\" xmlns=\"" + visnfce::kNs +
-                                      "\"><infInut><tpAmb>2</tpAmb><verAplic>FAKE-1</verAplic><cStat>102</cStat>"
-                                      "<xMotivo>Inutilizacao de numero homologado</xMotivo><cUF>35</cUF><ano>26</ano>"
-                                      "<CNPJ>11222333000181</CNPJ><mod>65</mod><serie>1</serie><nNFIni>160</nNFIni>"
-                                      "<nNFFin>160</nNFFin><dhRecbto>2026-01-12T15:31:00-03:00</dhRecbto>"
-                                      "<nProt>135260000000001</nProt></infInut></retInutNFe>")});
-  j.I2Click();
-  EXPECT_TRUE(ui.shown.empty());  // no question asked
-  EXPECT_EQ(coluna(1, "EMITIDA"), "I");
+  linha(2, 161, "S", "K161");
+  linha(3, 162, "N", "K162");
+  linha(4, 163, "", "");
+  linha(5, 164, "N", "");
+  linha(6, 165, "C", "K165");
+  linha(7, 170, "G", "");
+  linha(8, 171, "I", "");
+  const std::string justificativa = "Numeros pulados pelo caixa";
+  const auto ocupado = [](int n, int serie = 1) {
+    return "O número " + std::to_string(n) + " da série " + std::to_string(serie) +
+           " pertence a uma NFC-e autorizada ou pendente e não pode ser inutilizado.";
+  };
+  const struct Caso {
+    const char* nome;
+    std::string serie, de, ate, just;
+    bool responde = true;    // the question's answer, when it is asked
+    std::string mensagem;    // what the operator reads; empty: the question, then the voiding
+    std::string emitidas;    // the rows' letters after it, 1 to 8
+  } casos[] = {
+      {"held by an authorised sale", "1", "160", "161", justificativa, true, ocupado(161), "E S N  N C G I"},
+      {"held by a pending sale with its key", "1", "162", "162", justificativa, true, ocupado(162), "E S N  N C G I"},
+      {"held by a sale being recorded", "1", "163", "164", justificativa, true, ocupado(163), "E S N  N C G I"},
+      {"held by a cancelled sale", "1", "164", "169", justificativa, true, ocupado(165), "E S N  N C G I"},
+      {"the last number below the first", "1", "169", "166", justificativa, true,
+       "O número final não pode ser menor que o inicial.", "E S N  N C G I"},
+      {"more than 10.000 numbers", "1", "1000", "11000", justificativa, true,
+       "Inutilize no máximo 10.000 números de cada vez (a faixa tem 10.001).", "E S N  N C G I"},
+      {"a justification too short", "1", "166", "169", "  Pulados  ", true,
+       "A justificativa deve ter de 15 a 255 caracteres (digitados: 7).", "E S N  N C G I"},
+      {"a justification too long", "1", "166", "169", std::string(256, 'x'), true,
+       "A justificativa deve ter de 15 a 255 caracteres (digitados: 256).", "E S N  N C G I"},
+      {"a number that is no number", "1", "16a", "169", justificativa, true,
+       "Informe o número inicial: um número de 1 a 999.999.999.", "E S N  N C G I"},
+      {"answered No", "1", "166", "170", justificativa, false, "", "E S N  N C G I"},
+      // Free numbers and a never sent row: voided, the row marked; another series' row keeps its number.
+      {"free numbers and a row never sent", "1", "166", "170", justificativa, true, "", "E S N  N C I I"},
+      {"another series", "2", "161", "163", justificativa, true, "", "E S N  N C I I"},
+      // The refused row's own number, as the dialog proposes it.
+      {"the proposal with a justification", "", "", "", justificativa, true, "", "I S N  N C I I"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ui.shown.clear();
+    ui.windows.clear();
+    const size_t enviados = sefaz.voidings().size();
+    auto& j = lista(1);
+    WindowArgs campos{{"edtSerie", "1"}, {"edtNumeroInicial", "160"}, {"edtNumeroFinal", "160"}, {"edtJustificativa", ""}};
+    if (!c.serie.empty()) campos.set("edtSerie", c.serie);
+    if (!c.de.empty()) campos.set("edtNumeroInicial", c.de);
+    if (!c.ate.empty()) campos.set("edtNumeroFinal", c.ate);
+    campos.set("edtJustificativa", c.just);
+    ui.windowResults.push_back({true, campos});
+    ui.confirms = {c.responde};
+    j.I2Click();
+    // The dialog opened on the selected row's series and number, with no justification.
+    ASSERT_EQ(ui.windows.size(), 1u);
+    EXPECT_EQ(ui.windows[0].window, ::janela::FrmInutilizarNFCe);
+    EXPECT_EQ(ui.windows[0].args, (WindowArgs{{"edtSerie", "1"}, {"edtNumeroInicial", "160"},
+                                              {"edtNumeroFinal", "160"}, {"edtJustificativa", ""}}));
+    const auto v = sefaz.voidings();
+    if (!c.mensagem.empty()) {
+      EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+      EXPECT_EQ(v.size(), enviados);
+    } else {
+      const std::string de = c.de.empty() ? "160" : c.de, ate = c.ate.empty() ? "160" : c.ate;
+      const std::string serie = c.serie.empty() ? "1" : c.serie;
+      const auto pergunta = std::find_if(ui.shown.begin(), ui.shown.end(), [](const auto& m) { return m.kind == "confirm"; });
+      ASSERT_NE(pergunta, ui.shown.end());
+      EXPECT_EQ(pergunta->text, "Inutilizar a numeração " + de + " a " + ate + " da série " + serie + "?");
+      EXPECT_TRUE(pergunta->defaultNo);
+      EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+      if (!c.responde) {
+        EXPECT_EQ(v.size(), enviados);
+      } else {
+        ASSERT_EQ(v.size(), enviados + 1);
+        EXPECT_EQ(v.back().cStat, "102");
+        EXPECT_EQ(v.back().cnpj, "11222333000181");
+        EXPECT_EQ(v.back().mod, "65");
+        EXPECT_EQ(v.back().serie, serie);
+        EXPECT_EQ(std::to_string(v.back().first), de);
+        EXPECT_EQ(std::to_string(v.back().last), ate);
+        EXPECT_EQ(v.back().xJust, justificativa);
+        valido(pedidos(kInutilizacao).back());
+      }
+    }
+    EXPECT_EQ(scalar("select group_concat(coalesce(EMITIDA, '') order by NFE_DADOS_ID separator ' ') from nfe_dados"),
+              c.emitidas);
+  }
+  // The voided rows are cancelled too; the log keeps each range voided.
+  EXPECT_EQ(coluna(7, "CANCELADA"), "S");
   EXPECT_EQ(coluna(1, "CANCELADA"), "S");
-  EXPECT_EQ(coluna(2, "EMITIDA"), "E");
   EXPECT_EQ(coluna(2, "CANCELADA"), "N");
-
-  const auto p = pedidos(kInutilizacao);
-  ASSERT_EQ(p.size(), 1u);
-  EXPECT_EQ(p[0].checks.root, "inutNFe");
-  valido(p[0]);
-  ASSERT_EQ(p[0].checks.signatures.size(), 1u);
-  EXPECT_NE(p[0].checks.message.find("<ano>26</ano><CNPJ>11222333000181</CNPJ><mod>65</mod><serie>1</serie>"
-                                     "<nNFIni>160</nNFIni><nNFFin>160</nNFFin><xJust>Erro no Software Emissor</xJust>"),
-            std::string::npos)
-      << p[0].checks.message;
-
-  EXPECT_EQ(scalar("select ACAO from arquivolog"), "Inutilizar numeracao");
-  EXPECT_EQ(scalar("select CAMPOCHAR from arquivolog"), "160 - 160");
-  EXPECT_EQ(scalar("select AGENTE_ID from arquivolog"), "3");
-  EXPECT_NE(j.MemoDados.find("\n\n*******************************************\n\nInutilização\ntpAmb: 2\n"
-                             "verAplic: FAKE-1\ncStat: 102\nxMotivo: Inutilizacao de numero homologado\ncUF: 35\n"
-                             "Ano: 2026\nCNPJ: 11222333000181\nModelo: 65\nSerie: 1\nNumeroInicial: 160\n"
-                             "NumeroFinal: 160\ndhRecbto: 12/01/2026 15:31:00\nProtocolo: 135260000000001"),
-            std::string::npos)
-      << j.MemoDados.substr(j.MemoDados.find("Inutiliza"));
-  // The log keeps what its column holds: the memo's first 900 characters.
-  EXPECT_EQ(scalar("select CAMPOSTRING from arquivolog"), j.MemoDados.substr(0, 900));
+  EXPECT_EQ(scalar("select group_concat(CAMPOCHAR order by ARQUIVOLOG_ID separator ', ') from arquivolog where "
+                   "ACAO = 'Inutilizar numeracao'"),
+            "166 - 170, 161 - 163, 160 - 160");
+  // The sales' series takes no voided number: its last number passed the range.
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "170");
+  EXPECT_NE(janela->MemoDados.find("\n\n*******************************************\n\nInutilização\ntpAmb: 2\n"),
+            std::string::npos);
 }
 
 TEST_F(FrmVisNfceTest, ARefusedVoidingLeavesTheRowAndTheLogAsTheyWere) {
@@ -268,9 +336,13 @@ TEST_F(FrmVisNfceTest, ARefusedVoidingLeavesTheRowAndTheLogAsTheyWere) {
                                       "\"><infInut><tpAmb>2</tpAmb><verAplic>FAKE-1</verAplic><cStat>563</cStat>"
                                       "<xMotivo>Rejeicao: Ja existe pedido de inutilizacao com a mesma faixa</xMotivo>"
                                       "<cUF>35</cUF></infInut></retInutNFe>")});
+  ui.windowResults.push_back({true, {{"edtSerie", "1"}, {"edtNumeroInicial", "170"}, {"edtNumeroFinal", "170"},
+                                     {"edtJustificativa", "Numero pulado pelo caixa"}}});
+  ui.confirms = {true};
   EXPECT_THROW(j.I2Click(), std::exception);
   EXPECT_EQ(coluna(1, "EMITIDA"), "E");
   EXPECT_EQ(scalar("select count(*) from arquivolog"), "0");
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
 }
 
 // ---- what a cancellation or a voiding gives back ----
@@ -363,19 +435,18 @@ TEST_F(NfceEstornoTest, ACancelledSaleGivesItsGoodsAndMoneyBackOnceAndARefusedEv
   EXPECT_EQ(caixa({2026, 1, 10}), "NFSE=20,00;");
   EXPECT_EQ(caixa({2026, 1, 12}), "NFSE_CANC=-20,00;");
 
-  // Cancelled again and then voided: nothing more is written.
+  // Cancelled again: nothing more is written; and a cancelled sale's number is never voided.
   cancelar(visnfce::eventos());
   EXPECT_EQ(estornos(), "2 2");
-  sefaz.script(kInutilizacao,
-               {visnfce::envelope("nfeResultMsg",
-                                  "<retInutNFe versao=\"4.00\" xmlns=\"" + visnfce::kNs +
-                                      "\"><infInut><tpAmb>2</tpAmb><verAplic>FAKE-1</verAplic><cStat>102</cStat>"
-                                      "<xMotivo>Inutilizacao de numero homologado</xMotivo><cUF>35</cUF><ano>26</ano>"
-                                      "<CNPJ>11222333000181</CNPJ><mod>65</mod><serie>1</serie><nNFIni>180</nNFIni>"
-                                      "<nNFFin>180</nNFFin><dhRecbto>2026-01-12T15:31:00-03:00</dhRecbto>"
-                                      "<nProt>135260000000001</nProt></infInut></retInutNFe>")});
+  const size_t pedidosAntes = sefaz.requests().size();
+  ui.shown.clear();
+  ui.windowResults.push_back({true, {{"edtSerie", "1"}, {"edtNumeroInicial", "180"}, {"edtNumeroFinal", "180"},
+                                     {"edtJustificativa", "Numero pulado pelo caixa"}}});
   lista(1).I2Click();
-  EXPECT_EQ(coluna(1, "EMITIDA"), "I");
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"O número 180 da série 1 pertence a uma NFC-e autorizada ou "
+                                                    "pendente e não pode ser inutilizado."});
+  EXPECT_EQ(sefaz.requests().size(), pedidosAntes);
+  EXPECT_EQ(coluna(1, "EMITIDA"), "C");
   EXPECT_EQ(estornos(), "2 2");
   EXPECT_EQ(estoque(), "6:10,7:4");
 }
@@ -393,6 +464,9 @@ TEST_F(NfceEstornoTest, AVoidedNumberGivesItsSaleBackAndARefusedVoidingNothing) 
                                         "<CNPJ>11222333000181</CNPJ><mod>65</mod><serie>1</serie><nNFIni>190</nNFIni>"
                                         "<nNFFin>190</nNFFin><dhRecbto>2026-01-12T15:31:00-03:00</dhRecbto>"
                                         "<nProt>135260000000002</nProt></infInut></retInutNFe>")});
+    ui.windowResults.push_back({true, {{"edtSerie", "1"}, {"edtNumeroInicial", "190"}, {"edtNumeroFinal", "190"},
+                                       {"edtJustificativa", "Numero pulado pelo caixa"}}});
+    ui.confirms = {true};
     lista(1).I2Click();
   };
   EXPECT_THROW(inutilizar(563), std::exception);

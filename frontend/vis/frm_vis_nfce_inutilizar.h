@@ -1,0 +1,60 @@
+#pragma once
+// The dialog of the NFC-e list's "Inutilizar Numeração": the series and the first and last number of
+// the range to void, and the justification the authority keeps with it. The list proposes the
+// selected row's series and number; "Salvar" refuses a range or justification the authority would
+// refuse (the window stays open), "Cancelar" and "X" void nothing.
+
+#include <optional>
+#include <string>
+
+#include "app/frm_cad_mod.h"
+#include "app/window_args.h"
+
+class Ui;
+
+namespace frontend {
+
+// A range to void, as the dialog's boxes give it.
+struct FaixaInutilizacao {
+  int serie = 0;
+  long long de = 0, ate = 0;
+  std::string justificativa;  // the blanks around it gone
+};
+
+// The most numbers one voiding covers.
+inline constexpr long long kMaiorFaixaInutilizacao = 10000;
+inline constexpr const char* kMsgSerieInutilizacao = "Informe a série: um número de 0 a 999.";
+inline constexpr const char* kMsgNumeroInicial = "Informe o número inicial: um número de 1 a 999.999.999.";
+inline constexpr const char* kMsgNumeroFinal = "Informe o número final: um número de 1 a 999.999.999.";
+inline constexpr const char* kMsgFinalMenor = "O número final não pode ser menor que o inicial.";
+
+// The boxes ("edtSerie", "edtNumeroInicial", "edtNumeroFinal", "edtJustificativa") read and
+// checked: series 0 to 999, numbers 1 to 999.999.999, the last not below the first, at most
+// kMaiorFaixaInutilizacao numbers, a justification of 15 to 255 characters between the blank and
+// 'ÿ'. Nothing, with `recusa` set to the text shown, when one fails.
+std::optional<FaixaInutilizacao> lerFaixaInutilizacao(const WindowArgs& campos, std::string& recusa);
+
+}  // namespace frontend
+
+class FrmInutilizarNFCe : public FrmCadMod {
+ public:
+  FrmInutilizarNFCe(AppContext& ctx, Ui& ui) : FrmCadMod(ctx), ui_(ui) {}
+
+  static constexpr const char* kTitulo = "Inutilizar Numeração";
+
+  std::string edtSerie;          // "Série"
+  std::string edtNumeroInicial;  // "Número inicial"
+  std::string edtNumeroFinal;    // "Número final"
+  std::string edtJustificativa;  // "Justificativa"
+
+  void FormCreate() override;
+  // "Salvar": the boxes checked; a refusal is shown and the dialog stays open.
+  void BtnGravarClick() override;
+  // The opener's proposals, by the boxes' names.
+  void preencher(const WindowArgs& args);
+  // What the opener reads after "Salvar": the boxes, by their names.
+  WindowArgs resultado() const;
+
+ private:
+  Ui& ui_;
+};
