@@ -25,6 +25,11 @@
 # migrations here is refused and left untouched. The program's connect applies the same files,
 # under the same server lock, so two of them never apply one at once.
 #
+# Every start also (re)makes the free query's account (CORVANEX_DB_QUERY_USER, default
+# corvanex_consulta, with the password CORVANEX_DB_QUERY_PASSWORD or the program's fixed one) on
+# the socket and the loopback: SELECT on the database and nothing else (no FILE, nothing on the
+# server's own tables); privileges given to it by hand are taken away again.
+#
 # The server keeps its temporary files in DIR/tmp and reads and writes files (INTO OUTFILE, INTO
 # DUMPFILE, LOAD DATA, LOAD_FILE) only inside DIR/files, both its owner's alone. Its InnoDB buffer
 # pool takes a quarter of the machine's memory (at least 128M, at most 2G), or the size in
@@ -32,6 +37,9 @@
 set -euo pipefail
 
 readonly ROOT_PASSWORD=302219
+# The free query's account; the program reads the same variables (platform/db/connection_settings.h).
+readonly QUERY_USER=${CORVANEX_DB_QUERY_USER:-corvanex_consulta}
+readonly QUERY_PASSWORD=${CORVANEX_DB_QUERY_PASSWORD:-Consulta-302219}
 readonly WAIT_SECONDS=30
 # How long a start waits for the program (or another start) to finish applying a migration.
 readonly MIGRATION_LOCK_SECONDS=3600
@@ -385,8 +393,26 @@ migrate() {
   done
 }
 
+# The free query's account: it may read the database and do nothing else. Made anew at each start
+# (an existing account gets its password and privileges back to these), in one client run fed on
+# its standard input, so the password never shows on a command line.
+query_account() {
+  local password=${QUERY_PASSWORD//\\/\\\\}
+  password=${password//\'/\'\'}
+  local host
+  {
+    for host in localhost 127.0.0.1; do
+      printf "CREATE USER IF NOT EXISTS '%s'@'%s' IDENTIFIED BY '%s';\n" "$QUERY_USER" "$host" "$password"
+      printf "ALTER USER '%s'@'%s' IDENTIFIED BY '%s';\n" "$QUERY_USER" "$host" "$password"
+      printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '%s'@'%s';\n" "$QUERY_USER" "$host"
+      printf "GRANT SELECT ON \`%s\`.* TO '%s'@'%s';\n" "$DBNAME" "$QUERY_USER" "$host"
+    done
+  } | client || die "cannot create the query account $QUERY_USER"
+}
+
 start() {
   [[ $DBNAME =~ ^[A-Za-z0-9_]+$ ]] || die "invalid database name: $DBNAME"
+  [[ $QUERY_USER =~ ^[A-Za-z0-9_]{1,80}$ ]] || die "invalid query account name: $QUERY_USER"
   check_buffer_pool_variable
   # Unix socket paths are limited to 107 bytes.
   ((${#SOCKET} <= 107)) || die "the socket path is too long (${#SOCKET} bytes): $SOCKET"
@@ -411,6 +437,7 @@ start() {
   secure_root
   create_database
   migrate
+  query_account
 }
 
 stop_server() {

@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 
 #include <cctype>
+#include <initializer_list>
+#include <vector>
 
 #include "app/dm_db.h"
 #include "app/ui.h"
@@ -83,9 +85,35 @@ bool FrmConsulta::somenteConsulta(const std::string& texto) {
   if (pontos != 0 || s.find(';') != std::string::npos) return false;
   if (s.compare(0, 6, "SELECT") != 0 || (s.size() > 6 && (std::isalnum(static_cast<unsigned char>(s[6])) || s[6] == '_')))
     return false;
-  const std::string padded = " " + platform::replaceAll(platform::replaceAll(s, "(", " ( "), ")", " ) ") + " ";
-  for (const char* proibido : {" INTO OUTFILE ", " INTO DUMPFILE ", " INTO @", " FOR UPDATE ", " LOCK IN SHARE MODE "}) {
-    if (padded.find(proibido) != std::string::npos) return false;
+  // The words of the statement, each other character a word of its own: quotes, comments and
+  // blanks then cannot hide an INTO from the check (`into outfile'x'`, `into/**/dumpfile`, `into@v`).
+  std::vector<std::string> palavras;
+  for (size_t i = 0; i < s.size();) {
+    const auto parteDeNome = [&](size_t k) {
+      const unsigned char c = static_cast<unsigned char>(s[k]);
+      return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80;
+    };
+    if (s[i] == ' ') {
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    if (parteDeNome(i))
+      while (j < s.size() && parteDeNome(j)) ++j;
+    palavras.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  for (size_t i = 0; i < palavras.size(); ++i) {
+    const std::string& p = palavras[i];
+    // INTO in a SELECT only ever names a file or a variable.
+    if (p == "INTO" || p == "LOAD_FILE") return false;
+    const auto seguida = [&](std::initializer_list<const char*> resto) {
+      size_t k = i + 1;
+      for (const char* r : resto)
+        if (k >= palavras.size() || palavras[k++] != r) return false;
+      return true;
+    };
+    if ((p == "FOR" && seguida({"UPDATE"})) || (p == "LOCK" && seguida({"IN", "SHARE", "MODE"}))) return false;
   }
   return true;
 }
@@ -108,12 +136,30 @@ void FrmConsulta::Memo1Enter() {
   }
   // The query runs as every statement of the program, traced first.
   ctx.dmDb.gravarTrace(Memo1, {});
-  QSqlDatabase conexao = ctx.dmDb.SqlConnection();
+  if (!conexao_ || !conexao_->isOpen()) {
+    static int sessoes = 0;
+    conexao_ = std::make_unique<platform::db::DbSession>(ctx.dmDb.session().settings().forQueries(),
+                                                         "consulta-livre-" + std::to_string(++sessoes));
+    std::string erro;
+    if (!conexao_->open(&erro)) {
+      conexao_.reset();
+      changed();
+      ui.error(kPrefixoErro + erro);
+      return;
+    }
+  }
+  QSqlDatabase conexao = conexao_->database();
   QSqlQuery inicio(conexao);
   auto falha = [&](const QSqlQuery& q) {
     QSqlError e = q.lastError();
-    QString msg = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     changed();
+    // What the account may not touch: another database, the server's tables, its files, routines.
+    static const QStringList kSemPrivilegio{"1044", "1142", "1143", "1227", "1370"};
+    if (kSemPrivilegio.contains(e.nativeErrorCode())) {
+      ui.error(kMsgSomenteSelect);
+      return;
+    }
+    QString msg = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     ui.error(kPrefixoErro + msg.toStdString());
   };
   // Whatever the text manages to hide, the server refuses to write inside this transaction.

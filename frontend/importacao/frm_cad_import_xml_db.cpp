@@ -1,7 +1,21 @@
 #include "frontend/importacao/frm_cad_import_xml_db.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "app/ui.h"
+#include "fiscal/webservices/security/verificacao_nota.h"
 #include "frontend/importacao/registro_nota_emitida.h"
+
+namespace {
+
+// The file's bytes as they are, for the signature check (the reader has read it whole already).
+std::string lerBytes(const std::string& arquivo) {
+  std::ifstream in(arquivo, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
 
 void FrmCadImportXmlDB::FormCreate() {
   FrmCadMod::FormCreate();
@@ -18,6 +32,12 @@ void FrmCadImportXmlDB::carregarXML() {
   // Only what the authority authorised is recorded as authorised; nothing is written otherwise.
   if (const std::string motivo = frontend::motivoParaNaoRegistrarNFCe(nota); !motivo.empty()) {
     ui_.message(motivo, Ui::Icon::Warning);
+    return;
+  }
+  // Only the note as its issuer signed it and the authority authorised it: a file changed after
+  // signing, or signed again, would record values the authority never saw.
+  if (!fiscal::webservices::VerificarNotaAutorizada(lerBytes(*arquivo)).confere) {
+    ui_.message(fiscal::webservices::kMsgAssinaturaNaoConfere, Ui::Icon::Warning);
     return;
   }
   chavenfe = frontend::RegistroNotaEmitida::chaveDaNota(nota);

@@ -31,6 +31,8 @@ ConnectionSettings ConnectionSettings::fromEnvironment() {
   if (auto v = env("CORVANEX_DB_USER")) s.user = v;
   if (auto v = env("CORVANEX_DB_PASSWORD")) s.password = v;
   if (auto v = env("CORVANEX_DB_NAME")) s.database = v;
+  if (auto v = env("CORVANEX_DB_QUERY_USER")) s.queryUser = v;
+  if (auto v = env("CORVANEX_DB_QUERY_PASSWORD")) s.queryPassword = v;
   const char* socket = env("CORVANEX_DB_SOCKET");
   const char* host = env("CORVANEX_DB_HOST");
   const char* port = env("CORVANEX_DB_PORT");
@@ -49,6 +51,13 @@ ConnectionSettings ConnectionSettings::fromEnvironment() {
       s.privateServer = true;
     }
   }
+  return s;
+}
+
+ConnectionSettings ConnectionSettings::forQueries() const {
+  ConnectionSettings s = *this;
+  s.user = queryUser;
+  s.password = queryPassword;
   return s;
 }
 

@@ -199,6 +199,34 @@ TEST(DbserverLaunch, KeepsItsTemporaryFilesAndTheFileStatementsInsideItsFolder) 
             valor(s, "SELECT COUNT(DISTINCT NOME_CIDADE) FROM cidades"));
 }
 
+TEST(DbserverStart, MakesTheQueryAccountThatMayOnlyReadTheDatabaseAndTakesBackWhatWasGivenByHand) {
+  const ServidorProprio& servidor = ServidorProprio::instancia();
+  const auto root = servidor.banco("corvanexdb");
+  const auto concessoes = [&](const std::string& host) {
+    auto sessao = abrir(root);
+    QSqlQuery q = sessao->query("SHOW GRANTS FOR 'corvanex_consulta'@'" + host + "'");
+    std::vector<std::string> r;
+    while (q.next()) r.push_back(std::regex_replace(q.value(0).toString().toStdString(),
+                                                    std::regex(" IDENTIFIED BY PASSWORD '[^']*'"), ""));
+    return r;
+  };
+  recusa(root, "GRANT FILE ON *.* TO 'corvanex_consulta'@'localhost'");
+  recusa(root, "GRANT SELECT ON mysql.* TO 'corvanex_consulta'@'127.0.0.1'");
+  const Saida r = servidor.start();
+  ASSERT_EQ(r.status, 0) << r.texto;
+  for (const char* host : {"localhost", "127.0.0.1"}) {
+    SCOPED_TRACE(host);
+    EXPECT_EQ(concessoes(host),
+              (std::vector<std::string>{"GRANT USAGE ON *.* TO `corvanex_consulta`@`" + std::string(host) + "`",
+                                        "GRANT SELECT ON `corvanexdb`.* TO `corvanex_consulta`@`" +
+                                            std::string(host) + "`"}));
+  }
+  // The program's settings log it in.
+  auto consulta = root.forQueries();
+  EXPECT_EQ(valor(consulta, "SELECT COUNT(*) > 0 FROM tipopag"), "1");
+  EXPECT_NE(recusa(consulta, "SELECT * FROM mysql.user").find("denied"), std::string::npos);
+}
+
 TEST(DbserverLaunch, TakesAQuarterOfTheMemoryForTheBufferPoolWithinItsBoundsOrTheSizeTheVariableSays) {
   const ServidorProprio& servidor = ServidorProprio::instancia();
   // The memory of the machine, or of the control group the server runs in when that is less.

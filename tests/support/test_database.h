@@ -13,7 +13,8 @@ namespace testsupport {
 
 class TestDatabase {
  public:
-  // Drops and recreates `name`, loading the schema and seeds. Throws on failure.
+  // Drops and recreates `name`, loading the schema and seeds; the free query's account may read it,
+  // as scripts/dbserver.sh lets it read the program's database. Throws on failure.
   static void create(const std::string& name);
   static void drop(const std::string& name);
   // The database every test of this program uses: "vt_" + the program's name. Created on first use.

@@ -73,11 +73,17 @@ std::string DFeSSL::EnviarPorThread(const std::string& ConteudoXML, const std::s
     if (falta < 0) break;
     thread.Esperar(static_cast<int>(std::min<long long>(falta + 1, 50)));
   }
-  if (!thread.Done()) throw EFyxoDFeException("Timeout - Não foi possível obter a resposta do servidor");
+  if (!thread.Done())
+    throw EFyxoDFeException(DFeSSLHttpClass::kInicioFalha + DFeSSLHttpClass::EnderecoDe(AURL) +
+                            "): tempo esgotado.\r\n" + DFeSSLHttpClass::kDetalhes +
+                            "Timeout - Não foi possível obter a resposta do servidor");
   // The service layer reads the codes from the facade after every send, threaded or not.
   FSSLHttpClass->DefinirCodigos(thread.HTTPResultCode(), thread.InternalErrorCode());
   const std::string erro = thread.ExceptMessage();
-  if (!erro.empty()) throw EFyxoDFeException("Erro na thread de envio: " + erro);
+  // The transport's own failure reads as it does without the worker: its sentence first.
+  if (!erro.empty())
+    throw EFyxoDFeException(erro.rfind(DFeSSLHttpClass::kInicioFalha, 0) == 0 ? erro
+                                                                              : "Erro na thread de envio: " + erro);
   return thread.Resposta();
 }
 

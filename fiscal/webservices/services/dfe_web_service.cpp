@@ -12,6 +12,8 @@
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "fiscal/webservices/security/dfe_ssl_componente.h"
+#include "fiscal/webservices/services/leitura_resposta.h"
+#include "fiscal/webservices/transport/dfe_ssl_http_class.h"
 
 namespace fiscal::webservices {
 
@@ -341,9 +343,12 @@ void DFeWebService::classificarFalhaDaEntrega(const std::exception& e) {
     falhaEntrega_ = "Erro HTTP " + std::to_string(httpResultCode_);
     return;
   }
-  // The transport's text is "Erro Interno: n", "Erro HTTP: n", "URL: ...", then the cause.
+  // The transport's text is its sentence for the operator ("Não foi possível comunicar com a
+  // SEFAZ (...): motivo."), then the details: that sentence says it.
   std::string texto = e.what();
-  if (texto.rfind("Erro Interno:", 0) == 0) {
+  if (texto.rfind(DFeSSLHttpClass::kInicioFalha, 0) == 0) {
+    texto = texto.substr(0, texto.find("\r\n"));
+  } else if (texto.rfind("Erro Interno:", 0) == 0) {
     size_t linha = 0;
     for (int i = 0; i < 3 && linha != std::string::npos; ++i) {
       linha = texto.find("\r\n", linha);
@@ -443,6 +448,8 @@ bool DFeWebService::Executar() {
     SalvarEnvio();
     try {
       EnviarDados();
+      // A reply with a document type is never read: its text would be taken as no answer at all.
+      if (resposta::TemDoctype(RetornoWS)) throw EFyxoDFeException(resposta::Ilegivel(RetornoWS));
       try {
         resultado = TratarResposta();
       } catch (...) {

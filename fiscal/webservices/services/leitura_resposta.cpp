@@ -1,6 +1,7 @@
 #include "fiscal/webservices/services/leitura_resposta.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "fiscal/nfe/fyxo_xml_base.h"
@@ -50,7 +51,20 @@ std::string CompletarZeros(const std::string& texto, size_t largura) {
   return std::string(largura - texto.size(), '0') + texto;
 }
 
+bool TemDoctype(std::string_view bruta) {
+  constexpr std::string_view kDoctype = "<!doctype";
+  for (size_t p = bruta.find("<!"); p != std::string_view::npos; p = bruta.find("<!", p + 2)) {
+    if (bruta.size() - p < kDoctype.size()) return false;
+    bool igual = true;
+    for (size_t k = 2; k < kDoctype.size() && igual; ++k)
+      igual = std::tolower(static_cast<unsigned char>(bruta[p + k])) == kDoctype[k];
+    if (igual) return true;
+  }
+  return false;
+}
+
 std::string Ilegivel(const std::string& bruta) {
+  if (TemDoctype(bruta)) return "Resposta do webservice ilegível: DOCTYPE não permitido.";
   size_t i = 0;
   for (size_t contados = 0; i < bruta.size() && contados < 300; ++contados) {
     const auto c = static_cast<unsigned char>(bruta[i]);

@@ -34,6 +34,10 @@ std::string LinhaLog(std::string_view rotulo, std::string_view valor);
 // "Resposta do webservice ilegível: " and the first 300 characters (UTF-8) of the raw answer: what
 // an answer that cannot be read as the authority's says, never an empty message.
 std::string Ilegivel(const std::string& bruta);
+// Whether a reply declares a document type. No reply of the authority carries one, and none is
+// ever read (its entities could stand for files or other addresses): such a reply is unreadable,
+// and Ilegivel says "Resposta do webservice ilegível: DOCTYPE não permitido.".
+bool TemDoctype(std::string_view bruta);
 
 // The text left-padded with zeros to `largura` when it is shorter and not empty.
 std::string CompletarZeros(const std::string& texto, size_t largura);

@@ -89,6 +89,7 @@ void DFeHttpCurl::ConfigConnection() {
   DFeSSLHttpClass::ConfigConnection();
   FLastErrorMsg.clear();
   detalhe_.clear();
+  motivo_.clear();
   config_ = Configuracao();
   // TLS has no SSL 2 or 3 to offer: refused before any traffic.
   if (config_.SSLType == LT_SSLv2 || config_.SSLType == LT_SSLv3)
@@ -144,6 +145,7 @@ void DFeHttpCurl::Execute() {
       Falhar(resp.error);
     }
     detalhe_ = TextoErro(resp.curlCode, resp.sslVerifyResult, resp.error, hostDe(URL));
+    motivo_ = MotivoErro(resp.curlCode, resp.sslVerifyResult, resp.error, hostDe(URL));
     char cabeca[96];
     std::snprintf(cabeca, sizeof cabeca, "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", FpInternalErrorCode,
                   FpHTTPResultCode);
@@ -156,6 +158,33 @@ std::string DFeHttpCurl::GetLastErrorDesc() { return detalhe_.empty() ? FLastErr
 std::string DFeHttpCurl::TextoErro(int codigo, long verificacao, const std::string& detalhe,
                                    const std::string& host) {
   if (codigo == 0) return detalhe.empty() ? std::string() : "Erro: " + detalhe;
+  std::string texto = TextoDoCodigo(codigo, verificacao, detalhe, host);
+  // curl's own words follow the fixed text, since they name what the peer said.
+  if (texto != detalhe && !detalhe.empty()) texto += " (" + detalhe + ")";
+  return "Erro: " + std::to_string(codigo) + " - " + texto;
+}
+
+std::string DFeHttpCurl::MotivoErro(int codigo, long verificacao, const std::string& detalhe,
+                                    const std::string& host) {
+  if (codigo == 0) return {};
+  if (motivoRecusaDoCertificado(detalhe).empty()) {
+    switch (codigo) {
+      case CURLE_COULDNT_CONNECT: return "conexão recusada";
+      case CURLE_OPERATION_TIMEDOUT: return "tempo esgotado";
+      case CURLE_COULDNT_RESOLVE_HOST:
+      case CURLE_COULDNT_RESOLVE_PROXY: return "endereço não encontrado";
+      default: break;
+    }
+  }
+  const std::string texto = TextoDoCodigo(codigo, verificacao, detalhe, host);
+  // A code without a text of ours has only curl's English words: the code tells the rest.
+  if (texto == detalhe || texto == curl_easy_strerror(static_cast<CURLcode>(codigo)))
+    return "falha de comunicação (erro " + std::to_string(codigo) + ")";
+  return texto;
+}
+
+std::string DFeHttpCurl::TextoDoCodigo(int codigo, long verificacao, const std::string& detalhe,
+                                       const std::string& host) {
   std::string texto;
   // The server named the cause: no generic text for the code it came with.
   if (const std::string recusa = motivoRecusaDoCertificado(detalhe); !recusa.empty())
@@ -195,9 +224,7 @@ std::string DFeHttpCurl::TextoErro(int codigo, long verificacao, const std::stri
       break;
     default: texto = detalhe.empty() ? curl_easy_strerror(static_cast<CURLcode>(codigo)) : detalhe; break;
   }
-  // curl's own words follow the fixed text, since they name what the peer said.
-  if (texto != detalhe && !detalhe.empty()) texto += " (" + detalhe + ")";
-  return "Erro: " + std::to_string(codigo) + " - " + texto;
+  return texto;
 }
 
 }  // namespace fiscal::webservices

@@ -27,15 +27,23 @@ class DFeHttpCurl : public DFeSSLHttpClass {
   // address the server's certificate was checked against.
   static std::string TextoErro(int codigo, long verificacao, const std::string& detalhe,
                                const std::string& host = "");
+  // The reason for the operator, in Portuguese: "conexão recusada", "tempo esgotado", "endereço não
+  // encontrado", the TLS texts as TextoErro gives them; empty for code 0.
+  static std::string MotivoErro(int codigo, long verificacao, const std::string& detalhe,
+                                const std::string& host = "");
+  std::string MotivoFalha() override { return motivo_; }
 
  private:
   [[noreturn]] void Falhar(const std::string& texto);
+  // TextoErro's text without its code and without curl's words.
+  static std::string TextoDoCodigo(int codigo, long verificacao, const std::string& detalhe, const std::string& host);
 
   platform::net::HttpClient http_;
   platform::net::HttpRequest requisicao_;
   ConfiguracaoHTTP config_;
   std::string FLastErrorMsg;
   std::string detalhe_;
+  std::string motivo_;
 };
 
 }  // namespace fiscal::webservices

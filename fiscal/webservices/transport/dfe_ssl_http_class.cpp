@@ -3,11 +3,21 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 
 namespace fiscal::webservices {
+
+std::string DFeSSLHttpClass::EnderecoDe(const std::string& url) {
+  size_t inicio = url.find("://");
+  inicio = inicio == std::string::npos ? 0 : inicio + 3;
+  const size_t fim = std::min(url.find_first_of("/?#", inicio), url.size());
+  const size_t arroba = url.rfind('@', fim);
+  if (arroba != std::string::npos && arroba >= inicio) inicio = arroba + 1;
+  return url.substr(inicio, fim - inicio);
+}
 
 CertificadoCliente::CertificadoCliente(X509* cert, EVP_PKEY* chave) : cert_(cert), chave_(chave) {
   if (cert_) X509_up_ref(cert_);
@@ -65,10 +75,17 @@ std::string DFeSSLHttpClass::Enviar(const std::string& ConteudoXML, const std::s
     falhou = true;
   }
   if (falhou) {
+    std::string motivo = MotivoFalha();
+    if (motivo.empty())
+      motivo = FpInternalErrorCode == 0 && FpHTTPResultCode > 0
+                   ? "o servidor respondeu com o código HTTP " + std::to_string(FpHTTPResultCode)
+                   : "falha de comunicação (erro " + std::to_string(FpInternalErrorCode) + ")";
+    if (motivo.back() != '.') motivo += '.';
     char cabeca[96];
     std::snprintf(cabeca, sizeof cabeca, "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", FpInternalErrorCode,
                   FpHTTPResultCode);
-    throw EFyxoDFeException(cabeca + AURL + "\r\n" + LastErrorDesc() + "\r\n" + DataResp);
+    throw EFyxoDFeException(kInicioFalha + EnderecoDe(AURL) + "): " + motivo + "\r\n" + kDetalhes + cabeca + AURL +
+                            "\r\n" + LastErrorDesc() + "\r\n" + DataResp);
   }
   return DataResp;
 }

@@ -25,6 +25,9 @@ class DFeSSLHttpClass {
   // Empties the reply, sets both codes to 0.
   virtual void ConfigConnection();
   virtual std::string GetLastErrorDesc() { return {}; }
+  // Why the last exchange failed, in Portuguese for the operator; empty when the transport cannot
+  // tell (the codes then say it).
+  virtual std::string MotivoFalha() { return {}; }
   // Runs ConfigConnection only: no request is made.
   virtual void Execute() { ConfigConnection(); }
   // Ends an exchange running on another thread.
@@ -32,7 +35,18 @@ class DFeSSLHttpClass {
 
   void Clear();
   // One exchange: a POST of ConteudoXML, or a GET when it is empty. Raises the combined message on
-  // a transport failure, or on an HTTP status other than 200 to 202 when AValidateReturnCode is on.
+  // a transport failure, or on an HTTP status other than 200 to 202 when AValidateReturnCode is on:
+  //   Não foi possível comunicar com a SEFAZ (<host[:porta]>): <motivo>.
+  //   Detalhes: Erro Interno: <código do transporte>
+  //   Erro HTTP: <código HTTP>
+  //   URL: <endereço>
+  //   <texto do transporte>
+  //   <corpo da resposta>
+  // (lines ended by CR LF).
+  static constexpr const char* kInicioFalha = "Não foi possível comunicar com a SEFAZ (";
+  static constexpr const char* kDetalhes = "Detalhes: ";
+  // The server part of an address ("https://host:port/path" gives "host:port"), without user data.
+  static std::string EnderecoDe(const std::string& url);
   std::string Enviar(const std::string& ConteudoXML, const std::string& AURL, const std::string& ASoapAction,
                      const std::string& AMimeType, const std::string& AAuthorizationHeader = {},
                      bool AValidateReturnCode = true);

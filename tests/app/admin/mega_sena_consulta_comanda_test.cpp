@@ -1,7 +1,8 @@
-// The lottery draw with a seeded source, the free query on the module's connection and the open
-// tabs list.
+// The lottery draw with a seeded source, the free query on its own account's connection and the
+// open tabs list.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <deque>
@@ -10,6 +11,7 @@
 #include "app/admin/frm_consulta.h"
 #include "app/admin/frm_mega_sena.h"
 #include "app/admin/frm_vis_comanda.h"
+#include "platform/db/db_session.h"
 #include "tests/app/admin/admin_fixture.h"
 
 namespace {
@@ -145,7 +147,7 @@ TEST_F(ConsultaTest, AnythingButOnePlainSelectIsRefusedAndNothingRuns) {
     FrmConsulta c(*ctx, op);
     c.Memo1 = texto;
     c.Memo1Enter();
-    EXPECT_EQ(op.messages(), std::vector<std::string>{"Somente consultas (SELECT) são permitidas."});
+    EXPECT_EQ(op.messages(), std::vector<std::string>{"Somente consultas (SELECT) aos dados da loja são permitidas."});
     EXPECT_EQ(c.minhaqry.rowCount(), 0);
     EXPECT_EQ(trace(), tracoAntes);  // nothing reached the database
   }
@@ -170,6 +172,62 @@ TEST_F(ConsultaTest, ASelectWithCommentsAndWordsInTextsRunsReadOnlyAndIsTraced) 
   c.Memo1Enter();
   EXPECT_EQ(op.messages(), std::vector<std::string>{"A consulta não retornou registros."});
   EXPECT_EQ(c.minhaqry.rowCount(), 0);
+}
+
+// The escapes from the query's box, on the test server as scripts/dbserver.sh starts it: each is
+// refused by the window, and the query account would not let it through anyway.
+TEST_F(ConsultaTest, NoQueryWritesOrReadsAServerFileOrReadsTheServersTables) {
+  const char* socket = std::getenv("CORVANEX_DB_SOCKET");
+  ASSERT_NE(socket, nullptr);
+  // The one folder the server's file statements may reach (--secure-file-priv).
+  const std::filesystem::path arquivos = std::filesystem::path(socket).parent_path() / "files";
+  const std::string somente = "Somente consultas (SELECT) aos dados da loja são permitidas.";
+  const std::string destino = (arquivos / "saida.txt").string();
+  struct Caso {
+    std::string texto;
+  } casos[] = {
+      {"select DESCRICAO from tipopag into outfile'" + destino + "'"},
+      {"select DESCRICAO from tipopag INTO\n\tOUTFILE \"" + destino + "\""},
+      {"select DESCRICAO from tipopag into/**/dumpfile'" + destino + "'"},
+      {"select DESCRICAO from tipopag into -- x\n dumpfile '" + destino + "'"},
+      {"select DESCRICAO from tipopag into@v"},
+      {"select DESCRICAO from tipopag into @`v`"},
+      {"select DESCRICAO into @v from tipopag"},
+      {"select load_file('/etc/hostname')"},
+      {"select LOAD_FILE /* x */ ('/etc/hostname')"},
+      {"select User, Password from mysql.user"},
+      {"select * from mysql.global_priv"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    op.shown.clear();
+    FrmConsulta j(*ctx, op);
+    j.Memo1 = c.texto;
+    j.Memo1Enter();
+    EXPECT_EQ(op.messages(), std::vector<std::string>{somente});
+    EXPECT_EQ(j.minhaqry.rowCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(destino));
+  }
+
+  // The account itself, whatever a text might slip past the window: no file, no server table.
+  platform::db::DbSession conta(db->session().settings().forQueries(), "consulta-conta");
+  ASSERT_TRUE(conta.open());
+  const auto recusa = [&](const std::string& sql) {
+    try {
+      conta.exec(sql);
+      return std::string();
+    } catch (const platform::db::DbError& e) {
+      return std::string(e.what());
+    }
+  };
+  EXPECT_NE(recusa("select DESCRICAO from tipopag into outfile '" + destino + "'").find("FILE"), std::string::npos);
+  EXPECT_NE(recusa("select 'x' into dumpfile '" + destino + "'").find("FILE"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(destino));
+  EXPECT_TRUE(conta.scalar("select load_file('/etc/hostname')").isNull());
+  EXPECT_NE(recusa("select * from mysql.user").find("denied"), std::string::npos);
+  EXPECT_NE(recusa("update tipopag set PARCELAS = PARCELAS").find("denied"), std::string::npos);
+  // The shop's data it reads.
+  EXPECT_EQ(conta.scalar("select DESCRICAO from tipopag where TIPOPAG_ID = 2").toString().toStdString(), "Cheque");
 }
 
 TEST_F(ConsultaTest, OnlyAUserOfLevelOneOrBelowMayOpenIt) {

@@ -165,7 +165,7 @@ TEST_F(BenchRecordsTest, TheFreeQueryAnswersTheAdministratorsSelectAndRefusesThe
   EXPECT_EQ(ok.texto, "0\tDinheiro\n1\tDinheiro (NFC-e)\n2\tCheque\nlinhas: 3\n");
   const Saida apagar = bench("query --user " + admin + " --sql 'delete from venda_temp where 1=0'");
   EXPECT_EQ(apagar.status, 1);
-  EXPECT_EQ(apagar.texto, "message: Somente consultas (SELECT) são permitidas.\n");
+  EXPECT_EQ(apagar.texto, "message: Somente consultas (SELECT) aos dados da loja são permitidas.\n");
   db->session().exec("delete from usuario where USUARIO_ID = 60");
 }
 

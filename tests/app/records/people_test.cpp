@@ -17,6 +17,7 @@
 #include "platform/typed_field.h"
 #include "tests/app/records/records_fixture.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/waits.h"
 
 namespace {
@@ -243,19 +244,20 @@ TEST_F(PeopleTest, TheDocumentTypeSetsTheLabels) {
   }
 }
 
-// A ViaCEP service on loopback, with the editor's look-up pointed at it.
+// A ViaCEP service on loopback, with the editor's look-up pointed at it as the program's is, through
+// CORVANEX_CEP_URL.
 struct ViaCepFalso {
   std::mutex m;
   testsupport::FakeHttpServer::Reply resposta;
-  testsupport::FakeHttpServer server{[this](const testsupport::FakeHttpServer::Request&) {
+  std::vector<std::string> pedidos;  // the paths asked for
+  testsupport::FakeHttpServer server{[this](const testsupport::FakeHttpServer::Request& r) {
     std::lock_guard<std::mutex> l(m);
+    pedidos.push_back(r.target);
     return resposta;
   }};
+  testsupport::ScopedEnv endereco{"CORVANEX_CEP_URL", ("http://127.0.0.1:" + std::to_string(server.port()) + "/").c_str()};
   ConsultaCEPFyxo cep;
-  ViaCepFalso() {
-    cep.componente().setServidor(fiscal::wsViaCep, "http://127.0.0.1:" + std::to_string(server.port()));
-    cep.componente().TimeOut = testsupport::kWaitMs;
-  }
+  ViaCepFalso() { cep.componente().TimeOut = testsupport::kWaitMs; }
   void responder(int status, std::string corpo) {
     std::lock_guard<std::mutex> l(m);
     resposta = {status, {{"Content-Type", "application/json; charset=utf-8"}}, std::move(corpo)};
@@ -282,6 +284,7 @@ TEST_F(PeopleTest, ThePostalCodeLookUpFillsTheEditorAndTheCity) {
   EXPECT_EQ(e.EdtCidade, "Campinas");
   EXPECT_EQ(e.EdtUf, "SP");
   EXPECT_EQ(e.edtCodCidade, "3509502");
+  EXPECT_EQ(via.pedidos, std::vector<std::string>{"/ws/13015904/json"});
   EXPECT_EQ(e.edtPais, "BRASIL");
   EXPECT_EQ(e.edtCodPais, "1058");
   EXPECT_EQ(r.texto("CIDADE_ID"), scalar("select CIDADE_ID from cidades where COD_IBGE_CIDADE = 3509502"));

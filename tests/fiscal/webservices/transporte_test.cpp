@@ -60,6 +60,14 @@ std::string mensagemDe(const std::function<void()>& f) {
 
 bool comeca(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
 
+// The start of a failed exchange's message: the operator's sentence for `url`'s server, then the
+// details' first words.
+std::string falha(const std::string& url, const std::string& motivo) {
+  const size_t inicio = url.find("://") + 3;
+  return "Não foi possível comunicar com a SEFAZ (" + url.substr(inicio, url.find('/', inicio) - inicio) + "): " +
+         motivo + ".\r\nDetalhes: Erro Interno: ";
+}
+
 // A first request under the facade's long time-out: the connection is made (its TLS handshake,
 // which loading the trusted certificates makes slow under the sanitizers on a loaded machine)
 // before a test shortens the time-out for the stretch of the transfer it is about.
@@ -110,7 +118,9 @@ TEST(Transporte, AClientWithoutCertificateIsRefusedWithTheCodesAndTheURL) {
   auto ssl = facade();
   ssl->UseCertificateHTTP = false;
   const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/x"), ""); });
-  EXPECT_TRUE(comeca(msg, "Erro Interno: ")) << msg;
+  EXPECT_TRUE(comeca(msg, "Não foi possível comunicar com a SEFAZ (127.0.0.1:" + std::to_string(sefaz.port()) + "): "))
+      << msg;
+  EXPECT_NE(msg.find("\r\nDetalhes: Erro Interno: "), std::string::npos) << msg;
   EXPECT_NE(msg.find("URL: " + sefaz.url("/x") + "\r\n"), std::string::npos) << msg;
   EXPECT_NE(msg.find("Erro: " + std::to_string(ssl->InternalErrorCode()) + " - "), std::string::npos) << msg;
   EXPECT_NE(ssl->InternalErrorCode(), 0);
@@ -123,7 +133,8 @@ TEST(Transporte, AnErrorStatusFailsWithTheFaultBodyOnlyWhenTheCheckIsOn) {
   sefaz.script("/aceito", {{202, {}, "aceito"}});
   auto ssl = facade();
   const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/falha"), "a"); });
-  EXPECT_EQ(msg, "Erro Interno: 0\r\nErro HTTP: 500\r\nURL: " + sefaz.url("/falha") + "\r\n\r\n" + kFault);
+  EXPECT_EQ(msg, falha(sefaz.url("/falha"), "o servidor respondeu com o código HTTP 500") + "0\r\nErro HTTP: 500\r\nURL: " +
+                     sefaz.url("/falha") + "\r\n\r\n" + kFault);
   EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/falha"), "a", "", "", false), kFault);
   EXPECT_EQ(ssl->HTTPResultCode(), 500);
   EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/aceito"), "a"), "aceito");
@@ -132,7 +143,8 @@ TEST(Transporte, AnErrorStatusFailsWithTheFaultBodyOnlyWhenTheCheckIsOn) {
 TEST(Transporte, TheBaseTransportSendsNothingAndFailsWithBothCodesZero) {
   auto ssl = pkitest::Facade();
   EXPECT_EQ(mensagemDe([&] { ssl->Enviar(kEnvelope, "https://127.0.0.1:1/x", ""); }),
-            "Erro Interno: 0\r\nErro HTTP: 0\r\nURL: https://127.0.0.1:1/x\r\n\r\n");
+            falha("https://127.0.0.1:1/x", "falha de comunicação (erro 0)") +
+                "0\r\nErro HTTP: 0\r\nURL: https://127.0.0.1:1/x\r\n\r\n");
 }
 
 TEST(Transporte, ARefusedConnectionGivesTheConnectionFailureText) {
@@ -141,7 +153,7 @@ TEST(Transporte, ARefusedConnectionGivesTheConnectionFailureText) {
   auto ssl = facade();
   const std::string url = "https://127.0.0.1:" + std::to_string(porta) + "/x";
   const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, url, ""); });
-  EXPECT_TRUE(comeca(msg, "Erro Interno: 7\r\nErro HTTP: 0\r\nURL: " + url +
+  EXPECT_TRUE(comeca(msg, falha(url, "conexão recusada") + "7\r\nErro HTTP: 0\r\nURL: " + url +
                               "\r\nErro: 7 - Conexão com o Servidor falhou"))
       << msg;
 }
@@ -157,7 +169,7 @@ TEST(Transporte, TheTimeOutLimitsEachIdleStretchNotTheWholeTransfer) {
   const auto inicio = Relogio::now();
   const std::string msg = mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/lento"), ""); });
   EXPECT_GE(Relogio::now() - inicio, std::chrono::milliseconds(1000));
-  EXPECT_TRUE(comeca(msg, "Erro Interno: 28\r\n")) << msg;
+  EXPECT_TRUE(comeca(msg, falha(sefaz.url("/lento"), "tempo esgotado") + "28\r\n")) << msg;
   EXPECT_NE(msg.find("Erro: 28 - TimeOut de Requisição"), std::string::npos) << msg;
 }
 
@@ -187,7 +199,8 @@ TEST(Transporte, IgnoresTheEnvironmentsProxiesAndUsesTheFacadesOwn) {
   EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/x"), ""), "<ok/>");
   ssl->ProxyHost = "127.0.0.1";
   ssl->ProxyPort = "1";
-  EXPECT_TRUE(comeca(mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/x"), ""); }), "Erro Interno: 7\r\n"));
+  EXPECT_TRUE(comeca(mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/x"), ""); }),
+                     falha(sefaz.url("/x"), "conexão recusada") + "7\r\n"));
 }
 
 struct CasoTexto {
@@ -201,6 +214,31 @@ class TextoDeErro : public ::testing::TestWithParam<CasoTexto> {};
 TEST_P(TextoDeErro, NamesTheCodeAndThePortugueseTextWithCurlsWords) {
   const auto& c = GetParam();
   EXPECT_EQ(DFeHttpCurl::TextoErro(c.codigo, c.verificacao, c.detalhe, "sefaz.exemplo"), c.texto);
+}
+
+// The reason the operator reads first: plain Portuguese, never curl's English alone.
+TEST(Transporte, TheOperatorsReasonIsPlainPortugueseForEachKindOfFailure) {
+  const struct {
+    int codigo;
+    long verificacao;
+    std::string detalhe, motivo;
+  } casos[] = {
+      {7, 0, "Failed to connect to 127.0.0.1 port 1: Connection refused", "conexão recusada"},
+      {28, 0, "Operation timed out after 1000 milliseconds", "tempo esgotado"},
+      {6, 0, "Could not resolve host: sefaz.exemplo", "endereço não encontrado"},
+      {5, 0, "Could not resolve proxy: p", "endereço não encontrado"},
+      {60, 20, "", "Certificado raiz não é confiável pelo provedor de confiança"},
+      {60, 62, "", "Certificado do servidor não corresponde ao endereço sefaz.exemplo"},
+      {56, 0, "OpenSSL SSL_read: error:0A000415:SSL routines::sslv3 alert certificate expired, errno 0",
+       "O servidor recusou o certificado digital: certificado vencido"},
+      {56, 0, "", "A conexão com o servidor foi redefinida"},
+      {3, 0, "URL using bad/illegal format", "falha de comunicação (erro 3)"},
+      {0, 0, "", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.codigo);
+    EXPECT_EQ(DFeHttpCurl::MotivoErro(c.codigo, c.verificacao, c.detalhe, "sefaz.exemplo"), c.motivo);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,7 +278,7 @@ TEST(Transporte, AbortarEndsATransferRunningOnAnotherThread) {
   ssl->SSLHttpClass().Abortar();
   // 42, the abort's code: the transfer ended then, not at its time-out (28) a minute on.
   const std::string msg = envio.get();
-  EXPECT_TRUE(comeca(msg, "Erro Interno: 42\r\n")) << msg;
+  EXPECT_TRUE(comeca(msg, falha(sefaz.url("/nunca"), "falha de comunicação (erro 42)") + "42\r\n")) << msg;
 }
 
 TEST(Transporte, TheThreadedSendAnswersAQuickReplyAndGivesUpOnASlowOne) {
@@ -263,13 +301,14 @@ TEST(Transporte, TheThreadedSendAnswersAQuickReplyAndGivesUpOnASlowOne) {
   EXPECT_EQ(ssl->Enviar(kEnvelope, sefaz.url("/falha"), "", "", "", false), kFault);
   EXPECT_EQ(ssl->HTTPResultCode(), 500);
   EXPECT_TRUE(comeca(mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/falha"), ""); }),
-                     "Erro na thread de envio: Erro Interno: 0\r\nErro HTTP: 500\r\n"));
+                     falha(sefaz.url("/falha"), "o servidor respondeu com o código HTTP 500") + "0\r\nErro HTTP: 500\r\n"));
   // The worker opens a connection of its own under this time-out too: it must cover a TLS handshake
   // on a loaded machine, or the worker's own connect time-out would race the wait's.
   ssl->TimeOut = 20000;
   const auto inicio = Relogio::now();
   EXPECT_EQ(mensagemDe([&] { ssl->Enviar(kEnvelope, sefaz.url("/lento"), ""); }),
-            "Timeout - Não foi possível obter a resposta do servidor");
+            "Não foi possível comunicar com a SEFAZ (127.0.0.1:" + std::to_string(sefaz.port()) +
+                "): tempo esgotado.\r\nDetalhes: Timeout - Não foi possível obter a resposta do servidor");
   EXPECT_GE(Relogio::now() - inicio, std::chrono::milliseconds(20000));
   ssl.reset();  // the abandoned worker outlives the facade
   while (DFeSendThread::EmAndamento() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -293,7 +332,7 @@ TEST_P(VersaoTLS, IsPinnedOrLeftOpenAsSSLTypeSays) {
   if (c.passa)
     EXPECT_EQ(msg, "(nenhum erro)");
   else
-    EXPECT_TRUE(comeca(msg, "Erro Interno: 35\r\n")) << msg;
+    EXPECT_TRUE(comeca(msg, falha(sefaz.url("/x"), "Erro relacionado ao Canal Seguro") + "35\r\n")) << msg;
   EXPECT_EQ(sefaz.requests().size(), c.passa ? 1u : 0u);
 }
 

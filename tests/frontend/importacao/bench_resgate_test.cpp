@@ -1,7 +1,9 @@
 // bench_frontend's resgatar and redirect modes as an outside checker drives them.
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
 #include "tests/frontend/fiscal_fixture.h"
+#include "tests/frontend/importacao/nota_assinada.h"
 #include "tests/frontend/importacao/nota_xml.h"
 #include "tests/support/run_command.h"
 
@@ -31,7 +33,7 @@ class BenchResgateTest : public FiscalFixture {
 TEST_F(BenchResgateTest, ResgatarPrintsTheRecordedRowOnceAndTheLastNumber) {
   testnota::NotaXml n;
   n.nNF = 77;
-  const std::string arquivo = n.gravar(pasta.path());
+  const std::string arquivo = testnota::gravarAutorizada(n, pasta.path());
   int status = -1;
   const std::string primeira = rodar("resgatar " + arquivo, &status);
   EXPECT_EQ(status, 0);
@@ -53,6 +55,18 @@ TEST_F(BenchResgateTest, ResgatarPrintsTheRecordedRowOnceAndTheLastNumber) {
                 "\nmensagem: Esta NFC-e não tem protocolo de autorização: não pode ser registrada como autorizada.\n"
                 "nfe_info NUMERO=77\n");
   EXPECT_EQ(status, 1);
+  // A note changed after signing is not recorded either.
+  testnota::NotaXml alterada;
+  alterada.nNF = 79;
+  const std::string mexida = testnota::gravarArquivo(
+      pasta.path(), "mexida.xml",
+      platform::replaceAll(testnota::xmlAutorizado(alterada), "<qCom>2.0000</qCom>", "<qCom>0.2000</qCom>"));
+  EXPECT_EQ(rodar("resgatar " + mexida, &status),
+            "arquivo: Abrir XML -> " + mexida +
+                "\nmensagem: A assinatura do XML não confere: o arquivo foi alterado depois de assinado.\n"
+                "nfe_info NUMERO=77\n");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
   rodar("resgatar", &status);
   EXPECT_EQ(status, 2);
 }

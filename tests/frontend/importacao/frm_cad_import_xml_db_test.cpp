@@ -6,6 +6,7 @@
 
 #include "frontend/importacao/frm_cad_import_xml_db.h"
 #include "tests/frontend/fiscal_fixture.h"
+#include "tests/frontend/importacao/nota_assinada.h"
 #include "tests/frontend/importacao/nota_xml.h"
 
 using testnota::ItemXml;
@@ -37,7 +38,7 @@ TEST_F(FrmCadImportXmlDBTest, RecordsTheNoteOnceAndSaysSoTheSecondTimeWithoutMov
   NotaXml n;
   n.nNF = 77;
   n.itens = {ItemXml{}, ItemXml{}};
-  const std::string arquivo = n.gravar(pasta.path());
+  const std::string arquivo = testnota::gravarAutorizada(n, pasta.path());
 
   auto primeira = abrir(arquivo);
   EXPECT_EQ(ui.shown.front().kind, "open");
@@ -69,7 +70,7 @@ TEST_F(FrmCadImportXmlDBTest, ARowOfTheKeyWithAnyStatusCountsAsPresent) {
     ui.shown.clear();
     db->executarSql("insert into nfe_dados (NFE_DADOS_ID, NUMERO, CHAVENFE, EMITIDA) values (5, 77, ?, ?)",
                     {QString::fromStdString(n.chave()), status});
-    abrir(n.gravar(pasta.path()));
+    abrir(testnota::gravarAutorizada(n, pasta.path()));
     EXPECT_EQ(ui.messages(), std::vector<std::string>{"essa NFC-e já existe no sistema"});
     EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
     EXPECT_EQ(scalar("select EMITIDA from nfe_dados"), status);
@@ -80,7 +81,7 @@ TEST_F(FrmCadImportXmlDBTest, ARowOfTheKeyWithAnyStatusCountsAsPresent) {
 TEST_F(FrmCadImportXmlDBTest, ANoteBelowTheLastNumberIsRecordedAndLeavesTheNumberAsItWas) {
   NotaXml n;
   n.nNF = 12;
-  abrir(n.gravar(pasta.path()));
+  abrir(testnota::gravarAutorizada(n, pasta.path()));
   EXPECT_EQ(scalar("select NUMERO from nfe_dados"), "12");
   EXPECT_EQ(numero(), "70");
 }
@@ -171,7 +172,7 @@ TEST_F(FrmCadImportXmlDBTest, OnlyAnAuthorisedNfceIsRecordedAndItKeepsItsProtoco
     EXPECT_EQ(numero(), "70");
   }
   ui.shown.clear();
-  auto j = abrir(nfce.gravar(pasta.path()));
+  auto j = abrir(testnota::gravarAutorizada(nfce, pasta.path()));
   EXPECT_TRUE(ui.messages().empty());
   EXPECT_EQ(scalar("select concat(EMITIDA, ' ', PROTOCOLO) from nfe_dados where CHAVENFE = '" + nfce.chave() + "'"),
             "S 135240000012345");
@@ -183,8 +184,50 @@ TEST_F(FrmCadImportXmlDBTest, ANoteWhoseElementsCarryAPrefixIsRecordedAsAnyOther
       std::regex_replace(std::regex_replace(n.xml(), std::regex("<(/?)([A-Za-z])"), "<$1nfe:$2"),
                          std::regex("xmlns="), "xmlns:nfe=");
   const auto arquivo = pasta.path() / "prefixada.xml";
-  std::ofstream(arquivo, std::ios::binary) << prefixada;
+  std::ofstream(arquivo, std::ios::binary) << testnota::autorizar(prefixada);
   abrir(arquivo.string());
   EXPECT_EQ(scalar("select concat(CHAVENFE, ' ', NUMERO) from nfe_dados"), n.chave() + " 77");
   EXPECT_EQ(scalar("select count(*) from nfe_produto_nota"), "1");
+}
+
+TEST_F(FrmCadImportXmlDBTest, ANoteChangedAfterSigningOrSignedAgainIsRefusedAndNothingIsRecorded) {
+  NotaXml n;
+  n.itens[0].qCom = "2.0000";
+  n.itens[0].vUnCom = "10.0000000000";
+  n.itens[0].vProd = n.vProd = n.vNF = "20.00";
+  const std::string autorizada = testnota::xmlAutorizado(n);
+  const std::string digVal = std::regex_replace(autorizada, std::regex(".*<digVal>([^<]*)</digVal>.*"), "$1");
+  // 2 units of 10,00 made 0,2 for 2,00 in every place the note says them.
+  const auto baratear = [](std::string xml) {
+    for (const auto& [de, para] : {std::pair<std::string, std::string>{"2.0000<", "0.2000<"}, {"20.00<", "2.00<"}})
+      xml = std::regex_replace(xml, std::regex(de), para);
+    return xml;
+  };
+  NotaXml semProtocolo = n;
+  semProtocolo.protocolo = false;
+  struct Caso {
+    const char* nome;
+    std::string conteudo;
+  } casos[] = {
+      {"values changed, the signature's digest left", baratear(autorizada)},
+      {"changed and signed again with a valid certificate, the protocol's digVal left",
+       std::regex_replace(testnota::autorizar(baratear(n.xml())), std::regex("<digVal>[^<]*<"),
+                          "<digVal>" + digVal + "<")},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ui.shown.clear();
+    auto j = abrir(testnota::gravarArquivo(pasta.path(), "alterada.xml", c.conteudo));
+    EXPECT_EQ(ui.messages(),
+              std::vector<std::string>{"A assinatura do XML não confere: o arquivo foi alterado depois de assinado."});
+    EXPECT_EQ(j->idnfe, 0);
+    EXPECT_EQ(j->fecharSePedido(), ModalResult::None);
+    EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+    EXPECT_EQ(scalar("select count(*) from nfe_produto_nota"), "0");
+    EXPECT_EQ(numero(), "70");
+  }
+  ui.shown.clear();
+  abrir(testnota::gravarArquivo(pasta.path(), "intacta.xml", autorizada));
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_EQ(scalar("select concat(EMITIDA, ' ', round(VALOR_NF, 2)) from nfe_dados"), "S 20.00");
 }

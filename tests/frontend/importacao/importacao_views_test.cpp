@@ -12,6 +12,7 @@
 #include "frontend/importacao/frm_cad_import_xml_db_view.h"
 #include "frontend/importacao/frm_redirecionar_nfe_view.h"
 #include "tests/frontend/fiscal_fixture.h"
+#include "tests/frontend/importacao/nota_assinada.h"
 #include "tests/frontend/importacao/nota_xml.h"
 #include "tests/support/qt_app_environment.h"
 
@@ -55,7 +56,7 @@ TEST_F(ImportacaoViewsTest, TheIssuedNfceImportRecordsTheChosenFileAndCloses) {
   const auto t = textos(v);
   for (const char* s : {"Abrir arquivo", "Salvar", "Cancelar", " Importar XML da NFC-e"}) EXPECT_TRUE(tem(t, s)) << s;
 
-  qtui.arquivo = testnota::NotaXml{}.gravar(pasta.path());
+  qtui.arquivo = testnota::gravarAutorizada(testnota::NotaXml{}, pasta.path());
   QTest::mouseClick(v.findChild<QPushButton*>("butnAbrirXML"), Qt::LeftButton);
   EXPECT_EQ(qtui.mensagens, std::vector<std::string>{"open: Abrir XML"});
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");

@@ -120,6 +120,23 @@ TEST_F(StatusContraSefaz, AnExpiredCertificateStopsTheCallBeforeAnythingIsSent) 
   EXPECT_FALSE(eventoChamado);
 }
 
+TEST_F(StatusContraSefaz, AReplyWithADocumentTypeIsUnreadableNotAStatusOfZero) {
+  for (const std::string& doctype : {std::string("<!DOCTYPE r [<!ENTITY e \"x\">]>"), std::string("<!doctype r>")}) {
+    SCOPED_TRACE(doctype);
+    sefaz.script("/ws/status", {FakeSefaz::Reply{200, {}, Decl + doctype + respostaSefaz("107")}});
+    NFeStatusServico servico(nfe);
+    try {
+      servico.Executar();
+      ADD_FAILURE() << "nothing raised";
+    } catch (const EFyxoDFeException& e) {
+      EXPECT_NE(std::string(e.what()).find("Resposta do webservice ilegível: DOCTYPE não permitido."),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(servico.cStat, 0);
+  }
+}
+
 TEST_F(StatusContraSefaz, AnHttp500WithASoapFaultIsReportedWithItsCodesAndTheFault) {
   const std::string falha =
       "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><soap:Fault><soap:Code>"
@@ -139,8 +156,13 @@ TEST_F(StatusContraSefaz, AnHttp500WithASoapFaultIsReportedWithItsCodesAndTheFau
   } catch (const EFyxoDFeException& e) {
     mensagem = e.what();
   }
-  // The transport's text: its two codes, the address, then the body it received.
-  EXPECT_EQ(mensagem.rfind(textoStatus + "Erro Interno: 0\r\nErro HTTP: 500\r\nURL: " + sefaz.url("/ws/status") + "\r\n",
+  // The transport's text: the operator's sentence, then its two codes, the address, then the body it
+  // received.
+  EXPECT_EQ(mensagem.rfind(textoStatus + "Não foi possível comunicar com a SEFAZ (127.0.0.1:" +
+                               std::to_string(sefaz.port()) +
+                               "): o servidor respondeu com o código HTTP 500.\r\nDetalhes: Erro Interno: 0\r\n"
+                               "Erro HTTP: 500\r\nURL: " +
+                               sefaz.url("/ws/status") + "\r\n",
                            0),
             0u)
       << mensagem;
