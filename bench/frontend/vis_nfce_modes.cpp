@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/niveis_acesso.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "programa.h"
 #include "vis_comum.h"
@@ -35,6 +36,10 @@ int modoVisNfce(std::vector<std::string> args) {
   if (o.acao == "reprint-file" && !o.valores.count("--file")) throw Uso("reprint-file wants --file FILE");
 
   Programa p(comuns);
+  // The acts the access levels keep for level 1, refused before the list opens.
+  if ((o.acao == "cancel" && recusado(p, niveis_acesso::acao::CancelarNFCe)) ||
+      (o.acao == "void" && recusado(p, niveis_acesso::acao::InutilizarNFCe)))
+    return 1;
   vis::UiVis ui(o, {{"Identificador de controle do Lote de envio do Evento", "--lote"}, {"Justificativa", "--just"}},
                 comuns.respostas);
   FrmVisNFCe j(*p.fctx, ui);
