@@ -8,6 +8,7 @@
 #include "app/dm_db.h"
 #include "app/internet_check.h"
 #include "app/janelas.h"
+#include "app/niveis_acesso.h"
 #include "app/ui.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -64,10 +65,9 @@ void FrmPrincipal::FormShow() {
 }
 
 void FrmPrincipal::menus() {
-  // A level that is not a number is treated as the most restricted one.
-  auto nivel = platform::parseInt(platform::trim(sPermiID));
-  btnUserEnabled = nivel && *nivel <= 2;
-  ConsultasVisible = nivel && *nivel <= 1;
+  // The access levels' table decides; the window factory checks it again at the opening.
+  btnUserEnabled = !niveis_acesso::recusa(janela::FrmVisUsuario, sPermiID);
+  ConsultasVisible = !niveis_acesso::recusa(janela::FrmConsulta, sPermiID);
 }
 
 const std::vector<FrmPrincipal::Abertura>& FrmPrincipal::aberturas() {
@@ -141,21 +141,26 @@ fs::path FrmPrincipal::pastaInicialBackup() {
 }
 
 void FrmPrincipal::fazerbackup() {
+  arquivoBackup.clear();
+  // The dump holds every password of the shop.
+  if (!niveis_acesso::permitir(ui, *this, niveis_acesso::acao::Backup)) return;
   auto pasta = ui.pickFolder("Selecione o local para gravar o Backup", pastaInicialBackup().string());
   if (!pasta || platform::trim(*pasta).empty()) return;  // no folder chosen: no backup
 
   std::string motivo;
+  fs::path arquivo;
   try {
     BusyCursor busy(ui);
     DatabaseDump dump(dmDb.session().settings(), programaDump);
-    dump.start({"-c", "-e", "--routines", "--triggers", "--databases", dmDb.databaseName()},
-               fs::path(*pasta) / nomeBackupManual(), false);
+    arquivo = fs::path(*pasta) / nomeBackupManual();
+    dump.start({"-c", "-e", "--routines", "--triggers", "--databases", dmDb.databaseName()}, arquivo, false);
     int passos = 0;
     motivo = dump.finish([&] { ui.progress("Aguarde, efetuando o Backup...", ++passos, 0); });
   } catch (const std::exception& e) {
     motivo = e.what();
   }
   ui.progressEnd();
+  if (motivo.empty()) arquivoBackup = arquivo.string();
   if (motivo.empty())
     ui.message(kMsgBackupOk);
   else

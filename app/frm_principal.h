@@ -48,7 +48,7 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   void FormCreate();
   // First display: caption, application label, login, menu rule.
   void FormShow();
-  // "Usuários" only for levels 1 and 2.
+  // "Usuários" and "Consultas" as the access levels' table allows them.
   void menus();
   // Font size of the application label for a caption of `caracteres` characters.
   static int tamanhoFonte(size_t caracteres);
@@ -69,8 +69,10 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   // The internet connection check: a GET of one page within one second.
   bool CheckConect();
 
-  // The manual backup into a folder the operator picks.
+  // The manual backup into a folder the operator picks (level 1 only).
   void fazerbackup();
+  // The file the last manual backup wrote; empty when it wrote none.
+  std::string arquivoBackup;
   // Where the folder choice starts: the program's folder "Aplicativo", made when missing, or the
   // nearest folder above it that exists when it cannot be made.
   static std::filesystem::path pastaInicialBackup();

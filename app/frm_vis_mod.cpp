@@ -4,13 +4,14 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
+#include "app/niveis_acesso.h"
 #include "app/ui.h"
 
 void FrmVisMod::FormCreate() {
   locate.clear();
   locat = 0;
   // Deleting is for level 1 ("Total") users only.
-  BtnExcluirEnabled = ctx.usuario.sPermiID == "1";
+  BtnExcluirEnabled = !niveis_acesso::recusa(niveis_acesso::acao::Excluir, ctx.usuario.sPermiID);
 }
 
 void FrmVisMod::BtnAlterarClick() {
@@ -18,6 +19,8 @@ void FrmVisMod::BtnAlterarClick() {
 }
 
 void FrmVisMod::BtnExcluirClick() {
+  // Every list's deletion starts here, also where the button is reached other than by a click.
+  niveis_acesso::exigir(ctx.usuario, niveis_acesso::acao::Excluir);
   if (!temRegistro()) throw std::runtime_error("Não foi encontrado nenhum registro para ser excluído");
 }
 

@@ -24,6 +24,7 @@
 #include "app/frm_principal.h"
 #include "app/frm_principal_view.h"
 #include "app/frm_splash.h"
+#include "app/niveis_acesso.h"
 #include "app/labels/labels_windows.h"
 #include "app/notes/dm_nota.h"
 #include "app/notes/notes_windows.h"
@@ -109,6 +110,8 @@ int executarVondrel(QApplication& app) {
   WindowFactory janelas;
   QtUi ui(janelas);
   FrmPrincipal frmPrincipal(*dmDb, ui, clock);
+  // Every window opens through the factory, under the access levels of the user logged in.
+  janelas.definirRegra(niveis_acesso::regraDasJanelas(frmPrincipal));
   AppContext ctx{*dmDb, frmPrincipal, clock, janelas, [&frmPrincipal] { return frmPrincipal.CheckConect(); }};
   ctx.dmUsuario = dmUsuario.get();
   ctx.dmFinanceiro = dmFinanceiro.get();

@@ -78,7 +78,7 @@ std::optional<std::string> QtUi::pickFolder(const std::string& caption, const st
 }
 
 WindowResult QtUi::openWindow(const std::string& window, const WindowArgs& args) {
-  return janelas_.abrir(window, dono_, args);
+  return janelas_.abrir(window, dono_, args, *this);
 }
 
 void QtUi::setBusy(bool busy) {

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "app/ui.h"
+
 void WindowFactory::registrar(const std::string& janela, Abridor abridor) {
   abridores_[janela] = std::move(abridor);
 }
@@ -12,7 +14,21 @@ std::vector<std::string> WindowFactory::janelas() const {
   return out;
 }
 
+std::optional<std::string> WindowFactory::recusa(const std::string& janela) const {
+  if (!regra_) return std::nullopt;
+  return regra_(janela);
+}
+
+WindowResult WindowFactory::abrir(const std::string& janela, QWidget* dono, const WindowArgs& args, Ui& ui) const {
+  if (const auto r = recusa(janela)) {
+    ui.message(*r, Ui::Icon::Warning);
+    return {};
+  }
+  return abrir(janela, dono, args);
+}
+
 WindowResult WindowFactory::abrir(const std::string& janela, QWidget* dono, const WindowArgs& args) const {
+  if (const auto r = recusa(janela)) throw std::runtime_error(*r);
   auto it = abridores_.find(janela);
   if (it == abridores_.end()) throw std::runtime_error("Janela não disponível: " + janela);
   return it->second(dono, args);

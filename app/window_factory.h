@@ -6,12 +6,14 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/window_args.h"
 
 class QWidget;
+class Ui;
 
 class WindowFactory {
  public:
@@ -23,9 +25,20 @@ class WindowFactory {
   void registrar(const std::string& janela, Abridor abridor);
   bool registrada(const std::string& janela) const { return abridores_.count(janela) != 0; }
   std::vector<std::string> janelas() const;
-  // Throws std::runtime_error for a window nobody registered.
+  // Throws std::runtime_error for a window nobody registered, and for one the rule refuses.
   WindowResult abrir(const std::string& janela, QWidget* dono, const WindowArgs& args) const;
+  // The same, a refusal of the rule shown through `ui`: the window does not open and the result
+  // is Cancel without fields.
+  WindowResult abrir(const std::string& janela, QWidget* dono, const WindowArgs& args, Ui& ui) const;
+
+  // Who may open which window (main() gives the access levels' rule for the logged-in user): the
+  // refusal's text, or nothing when the window may open. Checked here, at every opening, so every
+  // button or menu that opens a window meets it.
+  using Regra = std::function<std::optional<std::string>(const std::string& janela)>;
+  void definirRegra(Regra regra) { regra_ = std::move(regra); }
+  std::optional<std::string> recusa(const std::string& janela) const;
 
  private:
   std::map<std::string, Abridor> abridores_;
+  Regra regra_;
 };

@@ -132,8 +132,10 @@ NotaReimpressa leNotaReimpressa(DmDb& db, long long notaId, int larguraMm) {
     const double qtd = m.value(1).toDouble(), unit = m.value(2).toDouble();
     n.linhas.push_back({texto(m.value(0)), qtd, unit, qtd * unit * tiponota});
   }
+  // The note's own instalments: an NFC-e sale's receivables keep the sale's id in NOTA_ID too.
   QSqlQuery f = db.session().execBound(
-      "select DATA_VENCIMENTO, VALOR, DATA_PAGAMENTO from financeiro where NOTA_ID = ? order by FINANCEIRO_ID",
+      "select DATA_VENCIMENTO, VALOR, DATA_PAGAMENTO from financeiro where NOTA_ID = ? and ORIGEM = 'NOTA_SAIDA' "
+      "order by FINANCEIRO_ID",
       {notaId});
   while (f.next()) n.parcelas.push_back({data(f.value(0)), data(f.value(2)), f.value(1).toDouble()});
   n.cabecalho = db.imprimecnpj;

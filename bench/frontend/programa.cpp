@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/niveis_acesso.h"
 #include "platform/report/pdf_export.h"
 #include "platform/text.h"
 
@@ -111,6 +112,11 @@ std::optional<std::string> UiLinha::pickSaveFile(const std::string& caption, con
 std::optional<std::string> UiLinha::pickFolder(const std::string& caption, const std::string&) { return arquivo(caption); }
 
 WindowResult UiLinha::openWindow(const std::string& window, const WindowArgs& args) {
+  if (usuario)
+    if (const auto r = niveis_acesso::recusa(window, usuario->sPermiID)) {
+      message(*r, Icon::Warning, {});
+      return {};
+    }
   if (!abrir) throw std::runtime_error("janela não disponível neste programa: " + window);
   return abrir(window, args);
 }
@@ -135,9 +141,12 @@ Programa::Programa(const OpcoesComuns& o) : ui(o.respostas) {
       {QString::fromStdString(o.usuario)});
   if (!q.next()) throw std::runtime_error("Usuário não encontrado: " + o.usuario);
   usuario.sUserID = q.value(0).toString().toStdString();
-  usuario.sPermiID = q.value(1).toString().toStdString();
+  // As the login reads it: no level at all is no number, the most restricted level.
+  usuario.sPermiID = q.value(1).isNull() ? std::string() : q.value(1).toString().toStdString();
   usuario.sSenhaID = q.value(2).toString().toStdString();
   usuario.sUserLogin = q.value(3).toString().toStdString();
+  ui.usuario = &usuario;
+  janelas.definirRegra(niveis_acesso::regraDasJanelas(usuario));
   // The data modules in the program's start-up order.
   dmUsuario = std::make_unique<DmUsuario>(*dmDb);
   dmFinanceiro = std::make_unique<DmFinanceiro>(*dmDb);
@@ -159,6 +168,12 @@ Programa::Programa(const OpcoesComuns& o) : ui(o.respostas) {
   if (!o.ini.empty()) componentes->setArquivoIni(o.ini);
   componentes->setArquivoCA(o.ca);
   fctx = std::make_unique<FiscalContext>(FiscalContext{*ctx, *dmNFE, *componentes});
+}
+
+bool recusado(const Programa& p, const std::string& chave) {
+  const auto r = niveis_acesso::recusa(chave, p.usuario.sPermiID);
+  if (r) imprimir("mensagem: " + linha(*r));
+  return r.has_value();
 }
 
 }  // namespace benchfe

@@ -89,6 +89,8 @@ class UiLinha : public Ui {
   // Windows opened by name; a mode registers the ones its windows open.
   WindowFactory* janelas = nullptr;
   std::function<WindowResult(const std::string&, const WindowArgs&)> abrir;
+  // The logged-in user: a window the access levels refuse is told and not opened.
+  const UsuarioLogado* usuario = nullptr;
 
  private:
   std::optional<std::string> proxima();
@@ -116,6 +118,11 @@ class Programa {
   std::unique_ptr<frontend::FabricaComponenteFiscal> componentes;
   std::unique_ptr<FiscalContext> fctx;
 };
+
+// The access levels' check of a window or act (app/niveis_acesso.h) for the run's user: true, the
+// refusal printed as `mensagem: TEXT`, when the user may not open or run it (the mode then ends
+// with status 1).
+bool recusado(const Programa& p, const std::string& chave);
 
 }  // namespace benchfe
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/janelas.h"
 #include "frontend/config/frm_config_nfe.h"
 #include "programa.h"
 #include "platform/text.h"
@@ -36,6 +37,18 @@ void imprimirComponente(frontend::ComponenteFiscal& c) {
   }
 }
 
+// The window whose settings a run reads, as the window factory names it.
+const char* janelaDeAjustes(frontend::JanelaFiscal j) {
+  switch (j) {
+    case frontend::JanelaFiscal::CadNfe: return janela::FrmCadNfeDados;
+    case frontend::JanelaFiscal::CadNFSe: return janela::FrmCadNFSeDados;
+    case frontend::JanelaFiscal::VisNFe: return janela::FrmVisNFe;
+    case frontend::JanelaFiscal::VisNFCe: return janela::FrmVisNFCe;
+    case frontend::JanelaFiscal::ConfigNfe: break;
+  }
+  return janela::FrmConfigNfe;
+}
+
 }  // namespace
 
 int modoSettings(std::vector<std::string> args) {
@@ -45,6 +58,8 @@ int modoSettings(std::vector<std::string> args) {
   if (!janela) throw Uso("unknown window: " + args[1]);
   const auto t0 = Relogio::now();
   Programa p(comuns);
+  // The settings as that window reads them, for the users who may open it.
+  if (recusado(p, janelaDeAjustes(*janela))) return 1;
   frontend::ComponenteDaJanela j = p.componentes->criar(*janela);
   if (!j.erro.empty()) imprimir("erro: " + linha(j.erro));
   imprimirComponente(*j.componente);
@@ -83,6 +98,7 @@ int modoConfig(std::vector<std::string> args) {
 
   const auto t0 = Relogio::now();
   Programa p(comuns);
+  if (recusado(p, janela::FrmConfigNfe)) return 1;
   FrmConfigNfe janela(*p.fctx, p.ui);
   janela.FormCreate();
   int rc = 0;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/janelas.h"
+#include "app/niveis_acesso.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "programa.h"
 #include "vis_comum.h"
@@ -42,6 +43,10 @@ int modoVisNfce(std::vector<std::string> args) {
   // The voiding's question is answered "Não", its default button, unless --confirm says otherwise.
   if (o.acao == "void" && !o.valores.count("--confirm")) o.valores["--confirm"] = "no";
   Programa p(comuns);
+  // The acts the access levels keep for level 1, refused before the list opens.
+  if ((o.acao == "cancel" && recusado(p, niveis_acesso::acao::CancelarNFCe)) ||
+      (o.acao == "void" && recusado(p, niveis_acesso::acao::InutilizarNFCe)))
+    return 1;
   vis::UiVis ui(o, {{"Identificador de controle do Lote de envio do Evento", "--lote"}, {"Justificativa", "--just"}},
                 comuns.respostas);
   // The voiding dialog: each box its option, else the list's proposal.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/niveis_acesso.h"
 #include "frontend/vis/frm_vis_nfe.h"
 #include "programa.h"
 #include "vis_comum.h"
@@ -33,6 +34,11 @@ int modoVisNfe(std::vector<std::string> args) {
     throw Uso("--confirm wants yes or no");
 
   Programa p(comuns);
+  // The acts the access levels keep for level 1, refused before the browser opens.
+  if ((o.acao == "cancel" && recusado(p, niveis_acesso::acao::CancelarNFe)) ||
+      (o.acao == "cce" && recusado(p, niveis_acesso::acao::CartaCorrecaoNFe)) ||
+      (o.acao == "delete" && recusado(p, niveis_acesso::acao::Excluir)))
+    return 1;
   vis::UiVis ui(o, {{FrmVisNFe::kPromptLote, "--lote"},
                     {FrmVisNFe::kPromptJustificativa, "--just"},
                     {FrmVisNFe::kPromptChave, "--key"},

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
       {"cash", &modoCash},
       {"labels", &modoLabels},
       {"cheques", &modoCheques},
+      {"backup", &modoBackup},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

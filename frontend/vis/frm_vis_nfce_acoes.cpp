@@ -12,6 +12,7 @@
 #include "app/ui.h"
 #include "app/escolhas_operador.h"
 #include "app/janelas.h"
+#include "app/niveis_acesso.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/component/servicos_nfe.h"
@@ -87,6 +88,7 @@ void FrmVisNFCe::C3Click() {
 }
 
 void FrmVisNFCe::C2Click() {
+  if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::CancelarNFCe)) return;
   const long long id = idSelecionado("Não foi encontrado nenhum registro para ser alterado");
   // The row as it stands now: another station may have cancelled it since the list was read.
   QSqlQuery linha = ctx.dmDb.session().execBound(
@@ -153,6 +155,7 @@ void FrmVisNFCe::C2Click() {
 
 void FrmVisNFCe::inutilizarNumeracao() {
   recusaInutilizacao.clear();
+  if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::InutilizarNFCe)) return;
   const long long id = idSelecionado("Não foi encontrado nenhum registro para ser alterado");
   const std::string cnpj = campo("CPF_CNPJ_1").toString().toStdString();
   const QDate emissao = campo("DATA_EMI").toDate();

@@ -12,6 +12,7 @@
 
 #include "app/dm_db.h"
 #include "app/janelas.h"
+#include "app/niveis_acesso.h"
 #include "app/ui.h"
 #include "app/escolhas_operador.h"
 #include "fiscal/component/fyxo_nfe.h"
@@ -229,6 +230,7 @@ FrmVisNFe::LinhaNota FrmVisNFe::linhaSelecionada() {
 }
 
 void FrmVisNFe::C1Click() {
+  if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::CancelarNFe)) return;
   const LinhaNota linha = linhaSelecionada();
   if (linha.chave.empty() || linha.emitida != "S") {
     ui.message(vis::kSoAutorizada, Ui::Icon::Warning);
@@ -292,6 +294,7 @@ std::vector<std::string> FrmVisNFe::pastasDeEventos() {
 }
 
 void FrmVisNFe::CartadeCorreo1Click() {
+  if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::CartaCorrecaoNFe)) return;
   const std::string daLinha = linhaAtual >= 0 ? campo("CHAVENFE").toString().toStdString() : std::string();
   const auto chaveDigitada = ui.inputBox(kCaptionChaveCCe, kPromptChave, daLinha);
   if (!chaveDigitada) return;

@@ -121,6 +121,7 @@ class BackupTest : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     principal = std::make_unique<FrmPrincipal>(*db, ui, clock);
+    principal->sPermiID = "1";  // the backup is for level 1
   }
   std::unique_ptr<FrmPrincipal> principal;
   TempDir pasta;
@@ -262,6 +263,7 @@ TEST_F(BackupTest, ADumpOfAMissingDatabaseOrAMissingToolFails) {
   DmDb outro(TestDatabase::settingsFor(nome));
   TestDatabase::drop(nome);
   FrmPrincipal p(outro, ui, clock);
+  p.sPermiID = "1";
   ui.answers.push_back(pasta.path().string());
   p.fazerbackup();
   ASSERT_EQ(ui.messages().size(), 1u);
@@ -309,6 +311,7 @@ TEST_F(BackupTest, RestoringAManualBackupGivesBackTheSameDatabase) {
     origem.executarSql("insert into nota (VALOR) values (10.5)");
     antes = checksums(origem);
     FrmPrincipal p(origem, ui, clock);
+    p.sPermiID = "1";
     ui.answers.push_back(pasta.path().string());
     p.fazerbackup();
     ASSERT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});

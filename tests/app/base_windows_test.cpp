@@ -126,6 +126,7 @@ TEST_F(BaseWindowsTest, TheListOpensItsQueryAndReturnsToTheKeptRow) {
 }
 
 TEST_F(BaseWindowsTest, AlterarAndExcluirOnAnEmptyListRaiseTheirMessages) {
+  usuario.sPermiID = "1";  // "Excluir" is for level 1
   ListaUsuarios l(*ctx, ui);
   l.FormCreate();
   l.comandowhere = "where ATIVO = 'X'";

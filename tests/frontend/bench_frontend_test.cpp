@@ -133,6 +133,45 @@ TEST_F(BenchFrontendTest, AFileWrittenThroughConfigGravarReadsWithConfigparser) 
   EXPECT_EQ(py.texto, "a\"b\\c MG 1 0 'Olá\\r\\nMundo\\r\\n'\n");
 }
 
+// The run's user goes through the program's access levels: the fiscal settings and the acts the
+// authority cannot take back are for level 1; the others read only the refusal, nothing written.
+TEST_F(BenchFrontendTest, EveryModeTakesTheUsersLevelAndARefusalEndsTheRunWithItsText) {
+  db->executarSql("delete from usuario where USUARIO_ID in (71, 72)");
+  db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO) "
+                  "values (71, 'Gerente', 'gerente71', 'x', 2, 'S', 0), (72, 'Caixa', 'caixa72', 'x', 3, 'S', 0)");
+  const auto ini = raiz / "niveis.ini";
+  testsupport::writeFile(ini, "[WebService]\nUF=PE\n");
+  const struct {
+    const char* comando;
+    const char* recusa;
+  } casos[] = {
+      {"config --set WebService.UF=MG --gravar", "Configurações da NF-e"},
+      {"settings --window config", "Configurações da NF-e"},
+      {"vis-nfe cancel --just 'Nota emitida com erro'", "Cancelar Nota"},
+      {"vis-nfe cce --text 'Correção do endereço'", "Carta de Correção"},
+      {"vis-nfe delete --confirm yes", "Excluir"},
+      {"vis-nfce cancel --just 'Venda cancelada pelo cliente'", "Cancelar NFC-e"},
+      {"vis-nfce void", "Inutilizar Numeração"},
+  };
+  for (const auto& c : casos) {
+    for (const char* login : {"gerente71", "caixa72"}) {
+      SCOPED_TRACE(std::string(c.comando) + " as " + login);
+      const Saida s = rodar(bench(std::string(c.comando) + " --ini " + ini.string() + " --user " + login));
+      EXPECT_EQ(s.status, 1);
+      EXPECT_EQ(s.texto, std::string("mensagem: ") + c.recusa + ": acesso permitido somente ao nível 1.\n");
+    }
+  }
+  EXPECT_EQ(testsupport::readFile(ini), "[WebService]\nUF=PE\n");
+  // A window open to every level reads for the cashier as for anyone.
+  const Saida pdv = rodar(bench("settings --window nfce --ini " + ini.string() + " --user caixa72"));
+  EXPECT_EQ(pdv.status, 0) << pdv.texto;
+  EXPECT_NE(pdv.texto.find("WebServices.UF=PE\n"), std::string::npos) << pdv.texto;
+  const Saida admin = rodar(bench("config --set WebService.UF=MG --gravar --ini " + ini.string() + " --user admin"));
+  EXPECT_EQ(admin.status, 0) << admin.texto;
+  EXPECT_NE(testsupport::readFile(ini).find("UF=MG"), std::string::npos);
+  db->executarSql("delete from usuario where USUARIO_ID in (71, 72)");
+}
+
 }  // namespace
 
 namespace {

@@ -229,4 +229,31 @@ TEST_F(BenchRecordsTest, UsersAndPaymentTypesEnteredFromTwoProcessesAtOnceAreAll
   db->session().exec("delete from tipopag where TIPOPAG_ID >= 100");
 }
 
+// The dump holds every password of the shop: the backup is for level 1 only.
+TEST_F(BenchRecordsTest, TheBackupRunsForLevelOneOnlyAndNamesTheFileItWrote) {
+  db->session().exec("delete from usuario where USUARIO_ID in (61, 62, 63)");
+  db->session().exec("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO) "
+                     "values (61, 'Gerente', 'gerente61', 'x', 2, 'S', 0), (62, 'Caixa', 'caixa62', 'x', 3, 'S', 0), "
+                     "(63, 'Sem nivel', 'semnivel63', 'x', null, 'S', 0)");
+  testsupport::TempDir pasta;
+  for (const char* login : {"gerente61", "caixa62", "semnivel63"}) {
+    SCOPED_TRACE(login);
+    const Saida recusada = bench(std::string("backup --user ") + login + " --dir " + pasta.path().string());
+    EXPECT_EQ(recusada.status, 1);
+    EXPECT_EQ(recusada.texto, "message: Backup: acesso permitido somente ao nível 1.\n");
+    EXPECT_TRUE(std::filesystem::is_empty(pasta.path()));
+  }
+  const Saida feita = bench("backup --user admin --dir " + pasta.path().string());
+  ASSERT_EQ(feita.status, 0) << feita.texto;
+  const std::smatch m = [&] {
+    std::smatch r;
+    std::regex_match(feita.texto, r, std::regex("message: Backup Efetuado Com Sucesso!\narquivo: (.*/Backup[0-9]{12}\\.sql)\n"));
+    return r;
+  }();
+  ASSERT_EQ(m.size(), 2u) << feita.texto;
+  EXPECT_EQ(std::filesystem::path(m[1].str()).parent_path(), pasta.path());
+  EXPECT_NE(testsupport::readFile(m[1].str()).find("INSERT INTO `usuario`"), std::string::npos);
+  db->session().exec("delete from usuario where USUARIO_ID in (61, 62, 63)");
+}
+
 }  // namespace

@@ -216,6 +216,32 @@ TEST_F(SalesPrintingTest, TheReprintReadsTheSavedSaleItsItemsAndInstalments) {
     EXPECT_NE(t.find(esperado), std::string::npos) << esperado << "\n" << t;
 }
 
+// An NFC-e sale's receivable keeps the sale's id in NOTA_ID, so a note of the same id must pick
+// its instalments by their origin too.
+TEST_F(SalesPrintingTest, AStoreCreditReprintListsOnlyTheNotesOwnInstalments) {
+  const long long id = nota(-1, "2026-03-10", 19.9, 5, 90);
+  for (const char* venc : {"2026-04-10", "2026-05-10"})
+    db->session().execBound(
+        "insert into financeiro (NOTA_ID, TIPO, DE_ID, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI, VALOR, ORIGEM, ORIGEM_ID) "
+        "values (?, 1, 90, ?, ?, 9.95, 'NOTA_SAIDA', ?)",
+        {id, venc, venc, id});
+  // The point of sale's receivable of the NFC-e sale whose nfe_dados id is the same number.
+  db->session().execBound(
+      "insert into financeiro (NOTA_ID, TIPO, DE_ID, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI, VALOR, ORIGEM, ORIGEM_ID) "
+      "values (?, 1, 1, '2026-03-11', '2026-03-11', 7, 'NFSE', ?)",
+      {id, id});
+
+  EXPECT_EQ(leNotaReimpressa(*db, id, 58).parcelas.size(), 2u);
+  ASSERT_TRUE(impressos().imprimeNota(id));
+  const std::string t = texto();
+  EXPECT_NE(t.find("Parcelas: 2"), std::string::npos) << t;
+  size_t parcelas = 0;
+  for (size_t p = t.find("9,95"); p != std::string::npos; p = t.find("9,95", p + 1)) ++parcelas;
+  EXPECT_EQ(parcelas, 2u) << t;
+  EXPECT_EQ(t.find("7,00"), std::string::npos) << t;
+  EXPECT_EQ(t.find("11/03/2026"), std::string::npos) << t;
+}
+
 TEST_F(SalesPrintingTest, LargbobinaUpTo200ChoosesThe58mmPaper) {
   const long long id = nota(-1, "2026-03-10", 12, 0);
   const struct {

@@ -1,0 +1,64 @@
+#include "app/niveis_acesso.h"
+
+#include <climits>
+
+#include "app/app_context.h"
+#include "app/janelas.h"
+#include "app/ui.h"
+#include "platform/text.h"
+
+namespace niveis_acesso {
+
+const std::vector<Regra>& regras() {
+  static const std::vector<Regra> tabela = {
+      // Secrets (the certificate and its password, the shop's settings, every password in a
+      // backup) and acts the tax authority cannot take back.
+      {janela::FrmConfigNfe, "Configurações da NF-e", 1},
+      {janela::FrmConfigParametros, "Parametros", 1},
+      {janela::FrmCadEmitente, "Emitente", 1},
+      {janela::FrmConsulta, "Consulta ao banco de dados", 1},
+      {acao::Backup, "Backup", 1},
+      {acao::Excluir, "Excluir", 1},
+      {acao::CancelarNFe, "Cancelar Nota", 1},
+      {acao::CartaCorrecaoNFe, "Carta de Correção", 1},
+      {acao::CancelarNFCe, "Cancelar NFC-e", 1},
+      {acao::InutilizarNFCe, "Inutilizar Numeração", 1},
+      // The users and the payment types: the full and the partial levels.
+      {janela::FrmVisUsuario, "Usuários", 2},
+      {janela::FrmVisTipoPag, "Tipo de Pagamento", 2},
+  };
+  return tabela;
+}
+
+int nivel(const std::string& permissao) {
+  const auto n = platform::parseInt(platform::trim(permissao));
+  if (!n || *n > INT_MAX) return INT_MAX;
+  return *n < INT_MIN ? INT_MIN : static_cast<int>(*n);
+}
+
+std::optional<std::string> recusa(const std::string& chave, const std::string& permissao) {
+  for (const auto& r : regras()) {
+    if (chave != r.chave) continue;
+    if (nivel(permissao) <= r.nivelMaximo) return std::nullopt;
+    return std::string(r.nome) + ": acesso permitido somente ao nível " + std::to_string(r.nivelMaximo) + ".";
+  }
+  return std::nullopt;
+}
+
+bool permitir(Ui& ui, const UsuarioLogado& usuario, const std::string& chave) {
+  const auto r = recusa(chave, usuario.sPermiID);
+  if (!r) return true;
+  ui.message(*r, Ui::Icon::Warning);
+  return false;
+}
+
+void exigir(const UsuarioLogado& usuario, const std::string& chave) {
+  if (const auto r = recusa(chave, usuario.sPermiID)) throw AcessoRecusado(*r);
+}
+
+std::function<std::optional<std::string>(const std::string&)> regraDasJanelas(const UsuarioLogado& usuario) {
+  // The user is read at each opening: the main window fills it only after the login.
+  return [&usuario](const std::string& janela) { return recusa(janela, usuario.sPermiID); };
+}
+
+}  // namespace niveis_acesso
