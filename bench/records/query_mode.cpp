@@ -52,7 +52,8 @@ int modoQuery(const std::vector<std::string>& args) {
     return 1;
   }
   usuario.sUserID = u.value(0).toString().toStdString();
-  usuario.sPermiID = u.value(1).toString().toStdString();
+  // A level left empty (NULL) is no level at all, not "0".
+  usuario.sPermiID = u.value(1).isNull() ? std::string() : u.value(1).toString().toStdString();
   WindowFactory janelas;
   AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
   UiConsulta ui;

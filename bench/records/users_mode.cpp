@@ -26,6 +26,7 @@
 #include "app/dm_usuario.h"
 #include "app/frm_principal.h"
 #include "app/janelas.h"
+#include "app/niveis_acesso.h"
 #include "app/ui.h"
 #include "app/window_factory.h"
 #include "bench/records/modes.h"
@@ -133,7 +134,7 @@ int entrarLinhas(const std::vector<std::string>& args, const Lista& lista) {
       std::fprintf(stderr, "bench_records: no active user %s\n", login.c_str());
       return 1;
     }
-    usuario = {login, u.value(0).toString().toStdString(), u.value(1).toString().toStdString(),
+    usuario = {login, u.value(0).toString().toStdString(), u.value(1).isNull() ? std::string() : u.value(1).toString().toStdString(),
                u.value(2).toString().toStdString()};
   }
   WindowFactory janelas;
@@ -146,8 +147,8 @@ int entrarLinhas(const std::vector<std::string>& args, const Lista& lista) {
   FrmPrincipal principal(dmDb, op, platform::SystemClock::instance());
   static_cast<UsuarioLogado&>(principal) = usuario;
   principal.menus();
-  if (std::string(lista.janela) == janela::FrmVisUsuario && !principal.btnUserEnabled) {
-    std::printf("message: Usuários: acesso permitido somente ao nível 2.\n");
+  if (const auto recusa = niveis_acesso::recusa(lista.janela, usuario.sPermiID)) {
+    std::printf("message: %s\n", recusa->c_str());
     return 1;
   }
 
