@@ -127,6 +127,8 @@ class FrmVisNFCe : public FrmVisMod {
   bool carregarArquivoDaChave(const std::string& chave);
   // The note of row `id` built again from its rows, dated `quando`, with the numeric code of the
   // stored `chave` (so the same key while its month stays), and generated; left in the component.
+  // The sale's NFC-e built from its rows and payments into the component (not yet signed).
+  fiscal::NotaFiscal& montarDoBanco(long long id, const platform::DateTime& quando);
   void reconstruir(long long id, const std::string& chave, const platform::DateTime& quando);
   // After the query found `chave` authorised and no version of it is kept here: the rebuilt note
   // signed and joined to the authority's protocol, recorded and filed. Nothing when it could not

@@ -325,7 +325,7 @@ bool FrmVisNFCe::carregarArquivoDaChave(const std::string& chave) {
   return false;
 }
 
-void FrmVisNFCe::reconstruir(long long id, const std::string& chave, const platform::DateTime& quando) {
+fiscal::NotaFiscal& FrmVisNFCe::montarDoBanco(long long id, const platform::DateTime& quando) {
   fiscal::FyxoNFe& nfe = componente().NFe();
   std::vector<pdv::PagamentoNFCe> pagamentos;
   QSqlQuery pg = ctx.dmDb.session().execBound(
@@ -336,6 +336,12 @@ void FrmVisNFCe::reconstruir(long long id, const std::string& chave, const platf
   nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
   fiscal::NotaFiscal& nota = nfe.NotasFiscais().Add();
   pdv::GerarNFCe(nota.NFe(), fctx.dmNFE.qryNfeEnvia(static_cast<int>(id)), pagamentos, quando);
+  return nota;
+}
+
+void FrmVisNFCe::reconstruir(long long id, const std::string& chave, const platform::DateTime& quando) {
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  fiscal::NotaFiscal& nota = montarDoBanco(id, quando);
   // The stored key's numeric code: the same key while the rest of it (the month above all) stays.
   frontend::manterCodigoDaChave(nota.NFe(), chave);
   nfe.NotasFiscais().GerarNFe();
@@ -424,16 +430,8 @@ std::optional<std::string> FrmVisNFCe::numerarEGerar(long long id) {
           if (numero > 0 && !dm.numeroEmUso(emitente, modelo, serie, numero, id)) dm.elevarNumero(emitente, 4, numero);
           else numero = dm.tomarNumero(emitente, 4, modelo, serie, id);
           db.executarSql("update nfe_dados set NUMERO = ? where NFE_DADOS_ID = ?", {numero, QVariant(id)});
-          std::vector<pdv::PagamentoNFCe> pagamentos;
-          QSqlQuery pg = db.session().execBound(
-              "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID", {id});
-          while (pg.next()) pagamentos.push_back({pg.value(0).toInt(), pg.value(1).toDouble()});
-          nfe.NotasFiscais().Clear();
-          nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
-          nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
-          fiscal::NotaFiscal& nota = nfe.NotasFiscais().Add();
           const platform::DateTime agora = ctx.clock.now();
-          pdv::GerarNFCe(nota.NFe(), dm.qryNfeEnvia(static_cast<int>(id)), pagamentos, agora);
+          fiscal::NotaFiscal& nota = montarDoBanco(id, agora);
           nfe.NotasFiscais().GerarNFe();
           recusa = frontend::recusaPelasRegras(nota.NFe(), frontend::parametrosDasRegras(nota.NFe(), agora));
           if (!recusa.empty()) throw Recusada{};
