@@ -248,7 +248,9 @@ CREATE TABLE produto (
   -- a scanned bar code, and the note window's code look-up
   KEY idx_produto_cean (cEAN),
   -- the note window's name look-up, in name order
-  KEY idx_produto_descricao (DESCRICAO)
+  KEY idx_produto_descricao (DESCRICAO),
+  -- the point of sale's and the note window's name look-up: active products in name order
+  KEY idx_produto_ativo_descricao (ativo, DESCRICAO)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- The stock balance, one row per product: kept by the triggers below, only read by the program.
@@ -299,7 +301,11 @@ CREATE TABLE nota (
   -- the notes of a month, the sales reports
   KEY idx_nota_data (DATA),
   -- search by number
-  KEY idx_nota_num_nota (NUM_NOTA)
+  KEY idx_nota_num_nota (NUM_NOTA),
+  -- the notes browse and the sales reports: one kind of note over a period
+  KEY idx_nota_tipo_data (TIPONOTA, DATA),
+  -- a person's notes ("Mercadorias")
+  KEY idx_nota_cadastro (CADASTRO_ID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Items of the note being entered and of quotes (NOTA_ID is the note's number).
@@ -452,7 +458,11 @@ CREATE TABLE nfe_dados (
   -- browsers, reports, archives and the Sintegra file by issue date
   KEY idx_nfe_dados_data_emi (DATA_EMI),
   -- the numbers an issuer's model and series already hold, checked when a number is taken
-  KEY idx_nfe_dados_numero (NFE_EMITENTE_ID, MODELO, SERIE, NUMERO)
+  KEY idx_nfe_dados_numero (NFE_EMITENTE_ID, MODELO, SERIE, NUMERO),
+  -- the NF-e and NFC-e browsers: one kind of document (TIPOIMPRESSAO) over a period
+  KEY idx_nfe_dados_tipo_data (TIPOIMPRESSAO, DATA_EMI),
+  -- a person's documents ("Mercadorias")
+  KEY idx_nfe_dados_cadastro (CADASTRO_ID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 CREATE TABLE nfe_produto_nota (
@@ -933,7 +943,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (1, '001_versioned_schema.sql'),
   (2, '002_aliquota_uf.sql'),
   (3, '003_partilha_icms.sql'),
-  (4, '004_login_unico.sql');
+  (4, '004_login_unico.sql'),
+  (5, '005_indices_consulta.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines
