@@ -144,12 +144,12 @@ readonly DATA=$dir/data
 readonly SOCKET=$dir/mysql.sock
 readonly PIDFILE=$dir/mariadb.pid
 readonly ERRLOG=$dir/mariadb.err
-readonly CLIENTCNF=$dir/client.cnf
+CLIENTCNF=$dir/client.cnf
 # Written into a server folder when this script makes it: only such a folder is ever removed.
 readonly MARKER=$dir/.vondrel-dbserver
 readonly TMPDIR_SERVER=$dir/tmp
 readonly FILES_DIR=$dir/files
-readonly DBNAME=${CORVANEX_DB_NAME:-corvanexdb}
+DBNAME=${CORVANEX_DB_NAME:-corvanexdb}
 
 # Prints the server's pid when the server of this folder runs.
 server_pid() {
@@ -518,6 +518,19 @@ is_wildcard() {
   [[ $1 == 0.0.0.0 || $1 == :: ]]
 }
 
+# An address to listen on must be one of this machine's (some systems let a server bind any
+# address and then it serves nobody). Names are left to the server to resolve.
+check_own_address() {
+  local a=$1
+  is_ip "$a" || return 0
+  is_wildcard "$a" && return 0
+  [[ $a =~ ^127\. || $a == ::1 ]] && return 0
+  command -v ip >/dev/null || return 0
+  local addrs
+  addrs=$(ip -o addr show 2>/dev/null | awk '{ sub(/\/.*/, "", $4); print $4 }')
+  grep -qixF -- "$a" <<<"$addrs" || die "--listen: este computador não tem o endereço $a"
+}
+
 # A value kept in a file of ours must not carry what would break its lines or the SQL.
 check_clients() {
   [[ $1 =~ ^[A-Za-z0-9.%_:/-]{1,255}$ ]] || die "--clients não é um padrão de endereços: $1"
@@ -575,6 +588,7 @@ resolve_network() {
     [[ -z ${CORVANEX_DB_PORT:-} ]] ||
       die "--listen não se combina com CORVANEX_DB_PORT (a porta de desenvolvimento em 127.0.0.1); retire a variável"
     [[ $opt_listen =~ ^[A-Za-z0-9.:-]{1,253}$ ]] || die "--listen não é um endereço: $opt_listen"
+    check_own_address "$opt_listen"
     # A new choice: what is not given takes its default, not the kept value.
     local kept_cert=$net_cert
     net_listen=$opt_listen net_port=3306 net_clients=% net_names=()
@@ -808,6 +822,9 @@ station_accounts() {
 write_station_folder() {
   local folder=$1 host=$2 port=$3 db=$4 ca=$5 station_password=$6 query_password=$7
   mkdir -p -- "$folder"
+  # Without a CA (an install on this machine's own server): TLS all the same, the certificate unchecked.
+  local tls_lines=$'ssl-ca=ca.pem\nssl-verify-server-cert'
+  [[ -n $ca ]] || tls_lines=ssl
   local new
   new=$(
     cat <<CNF
@@ -819,8 +836,7 @@ host=$host
 port=$port
 user=$STATION_USER
 password=$station_password
-ssl-ca=ca.pem
-ssl-verify-server-cert
+$tls_lines
 default-character-set=utf8mb4
 
 [vondrel]
@@ -839,11 +855,13 @@ CNF
     changed=1
   fi
   chmod 600 -- "$folder/conexao.cnf"
-  if [[ ! -e $folder/ca.pem ]] || ! cmp -s -- "$ca" "$folder/ca.pem"; then
+  if [[ -z $ca ]]; then
+    rm -f -- "$folder/ca.pem"
+  elif [[ ! -e $folder/ca.pem ]] || ! cmp -s -- "$ca" "$folder/ca.pem"; then
     cp -- "$ca" "$folder/ca.pem.new" && mv -f -- "$folder/ca.pem.new" "$folder/ca.pem"
     changed=1
   fi
-  chmod 644 -- "$folder/ca.pem"
+  [[ -z $ca ]] || chmod 644 -- "$folder/ca.pem"
   ((changed)) && echo changed
   return 0
 }
@@ -869,6 +887,237 @@ station_folder() {
   elif ((!had)); then
     echo "dbserver.sh: copie $STATION_DIR/conexao.cnf e $STATION_DIR/ca.pem para a pasta raiz de cada estação."
   fi
+}
+
+# ---------------------------------------------------------------------------------------------
+# install: the program's database on a MariaDB server the shop already runs.
+
+# Loopback hosts: the only ones accepted without --ca.
+is_loopback_host() {
+  [[ $1 == localhost || $1 =~ ^127\.[0-9]+\.[0-9]+\.[0-9]+$ || $1 == ::1 ]]
+}
+
+# An option file's value, quoted so any character of a password survives.
+option_value() {
+  local v=${1//\\/\\\\}
+  printf '"%s"' "${v//\"/\\\"}"
+}
+
+# The administrator's password: the first line of FILE (refused when others may read it), or asked
+# on the terminal without echo. Never from the command line or the environment.
+ADMIN_PASSWORD=""
+read_admin_password() {
+  if [[ -n $opt_admin_password_file ]]; then
+    [[ -r $opt_admin_password_file ]] || die "não foi possível ler $opt_admin_password_file"
+    local mode
+    mode=$(stat -L -c %a -- "$opt_admin_password_file") || die "não foi possível ler $opt_admin_password_file"
+    ((8#$mode & 8#077)) &&
+      die "O arquivo $opt_admin_password_file guarda a senha do administrador e pode ser lido por outros usuários; use chmod 600."
+    IFS= read -r ADMIN_PASSWORD <"$opt_admin_password_file" || [[ -n $ADMIN_PASSWORD ]] ||
+      die "$opt_admin_password_file está vazio"
+    return 0
+  fi
+  [[ -t 0 ]] || die "sem terminal para perguntar a senha de $opt_admin: dê-a em --admin-password-file ARQUIVO (modo 600)"
+  read -r -s -p "Senha de $opt_admin em $opt_host:$opt_port: " ADMIN_PASSWORD
+  echo >&2
+}
+
+# Runs statements as the administrator; on failure prints the server's text and returns 1.
+admin_sql() {
+  mariadb --defaults-file="$CLIENTCNF" "$@"
+}
+
+# Creates an account; prints "new" or "exists". Any other failure ends the install.
+INSTALL_CREATED=()
+create_account() {
+  local account=$1 password=$2 out
+  if out=$(admin_sql -e "CREATE USER $account IDENTIFIED BY $(sql_string "$password") REQUIRE SSL" 2>&1); then
+    INSTALL_CREATED+=("$account")
+    echo new
+  elif [[ $out == *"ERROR 1396"* ]]; then
+    echo exists
+  else
+    echo "$out" >&2
+    return 1
+  fi
+}
+
+# Drops the accounts this install created (a failure after them leaves nothing half-made).
+undo_accounts() {
+  local a
+  for a in "${INSTALL_CREATED[@]}"; do
+    admin_sql -e "DROP USER IF EXISTS $a" >/dev/null 2>&1 || true
+  done
+  INSTALL_CREATED=()
+}
+
+install() {
+  [[ -n $opt_host ]] || die "install precisa de --host"
+  [[ $opt_host =~ ^[A-Za-z0-9.:-]{1,253}$ ]] || die "--host não é um nome ou endereço: $opt_host"
+  [[ -n $opt_admin ]] || die "install precisa de --admin USUÁRIO"
+  [[ $opt_admin =~ ^[A-Za-z0-9_.@-]{1,80}$ ]] || die "--admin não é um nome de usuário: $opt_admin"
+  if [[ -n $opt_port ]]; then
+    is_port "$opt_port" || die "--port não é um número de porta: $opt_port"
+    opt_port=$((10#$opt_port))
+  else
+    opt_port=3306
+  fi
+  DBNAME=${opt_database:-corvanexdb}
+  [[ $DBNAME =~ ^[A-Za-z0-9_]{1,64}$ ]] || die "--database não é um nome de banco: $DBNAME"
+  [[ $QUERY_USER =~ ^[A-Za-z0-9_]{1,80}$ ]] || die "invalid query account name: $QUERY_USER"
+  net_clients=${opt_clients:-%}
+  check_clients "$net_clients"
+  local out_dir=${opt_out:-./estacao}
+  if [[ -n $opt_ca ]]; then
+    [[ -r $opt_ca ]] || die "--ca: não foi possível ler $opt_ca"
+  else
+    is_loopback_host "$opt_host" ||
+      die "sem --ca só um servidor deste computador (127.0.0.1, ::1, localhost) é aceito: dê em --ca a autoridade que emitiu o certificado de $opt_host"
+  fi
+  read_admin_password
+  local hp="$opt_host:$opt_port"
+
+  # The administrator's connection: a private option file, TLS verified against --ca.
+  INSTALL_WORK=$(umask 077 && mktemp -d "${TMPDIR:-/tmp}/dbserver-install.XXXXXX") ||
+    die "cannot make a temporary folder"
+  trap 'rm -rf -- "$INSTALL_WORK"' EXIT
+  CLIENTCNF=$INSTALL_WORK/admin.cnf
+  (
+    umask 077
+    {
+      echo "[client]"
+      echo "host=$opt_host"
+      echo "port=$opt_port"
+      echo "protocol=TCP"
+      echo "user=$opt_admin"
+      echo "password=$(option_value "$ADMIN_PASSWORD")"
+      echo "default-character-set=utf8mb4"
+      echo "connect-timeout=10"
+      if [[ -n $opt_ca ]]; then
+        echo "ssl-ca=$(realpath -- "$opt_ca")"
+        echo "ssl-verify-server-cert"
+      else
+        echo "ssl"
+      fi
+    } >"$CLIENTCNF"
+  )
+  local out
+  if ! out=$(admin_sql -N -B -e "SELECT CONCAT(@@lower_case_table_names, ' ', COALESCE((SELECT VARIABLE_VALUE
+      FROM information_schema.SESSION_STATUS WHERE VARIABLE_NAME = 'SSL_VERSION'), ''))" 2>&1); then
+    if [[ $out == *"doesn't support"* || $out == *"not support"* || $out == *"SSL is required"* ]]; then
+      die "o servidor em $hp não oferece conexão segura (TLS); configure ssl_cert e ssl_key no servidor."
+    fi
+    [[ $out != *"TLS/SSL error"* ]] || die "a conexão segura (TLS) com o servidor em $hp falhou: $out"
+    die "não foi possível entrar no servidor em $hp como $opt_admin: $out"
+  fi
+  local lctn=${out%% *} tls=${out#* }
+  [[ -n $tls ]] || die "o servidor em $hp não oferece conexão segura (TLS); configure ssl_cert e ssl_key no servidor."
+  if [[ $lctn != 1 ]]; then
+    die "o servidor em $hp diferencia maiúsculas nos nomes de tabelas (lower_case_table_names=$lctn); o programa precisa de lower_case_table_names=1 na seção [mysqld] da configuração do servidor. Ajuste e reinicie o servidor."
+  fi
+
+  # The administrator must create users and grant: checked before anything is written.
+  local rights
+  rights=$(admin_sql -N -B -e "SELECT PRIVILEGE_TYPE, IS_GRANTABLE FROM information_schema.USER_PRIVILEGES
+      WHERE GRANTEE = CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''',
+                             SUBSTRING_INDEX(CURRENT_USER(), '@', -1), '''')
+      UNION ALL SELECT PRIVILEGE_TYPE, IS_GRANTABLE FROM information_schema.SCHEMA_PRIVILEGES
+      WHERE GRANTEE = CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''',
+                             SUBSTRING_INDEX(CURRENT_USER(), '@', -1), '''')
+        AND '$DBNAME' LIKE TABLE_SCHEMA" 2>&1) || die "não foi possível ler os direitos de $opt_admin: $rights"
+  local missing=()
+  grep -q "^CREATE USER" <<<"$rights" || missing+=("CREATE USER")
+  grep -q $'\tYES$' <<<"$rights" || missing+=("GRANT OPTION")
+  ((${#missing[@]} == 0)) ||
+    die "o administrador $opt_admin em $hp não tem o direito ${missing[*]}, necessário para criar as contas das estações; nada foi criado."
+
+  # The database: created and loaded as a fresh private one, or brought up to date.
+  local state
+  state=$(db_state 2>&1) || die "não foi possível ler os bancos do servidor em $hp: $state"
+  local created=0
+  if [[ $state == 0 ]]; then
+    # No version recorded: a database of the program's first schema, an empty one, or another's.
+    local tables
+    tables=$(admin_sql -N -B -e "SELECT COUNT(*), COALESCE(SUM(table_name IN ('nota', 'produto', 'cadastro')), 0)
+        FROM information_schema.tables WHERE table_schema = '$DBNAME'") || die "não foi possível ler $DBNAME"
+    local count=${tables%%$'\t'*} ours=${tables##*$'\t'}
+    if ((count == 0)); then
+      state=-2
+    elif ((ours < 3)); then
+      die "o banco $DBNAME em $hp tem tabelas e não é do programa; nada foi alterado. Dê outro nome em --database."
+    fi
+  fi
+  if [[ $state == -1 || $state == -2 ]]; then
+    if [[ $state == -1 ]]; then
+      out=$(admin_sql -e "CREATE DATABASE \`$DBNAME\` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci" 2>&1) ||
+        die "não foi possível criar o banco $DBNAME em $hp: $out"
+      created=1
+    fi
+    local file
+    while IFS= read -r file || [[ -n $file ]]; do
+      file=${file%%#*}
+      file=${file//[[:space:]]/}
+      [[ -n $file ]] || continue
+      if ! out=$(admin_sql --database="$DBNAME" <"$SCHEMA_DIR/$file" 2>&1); then
+        ((created)) && admin_sql -e "DROP DATABASE IF EXISTS \`$DBNAME\`" >/dev/null 2>&1
+        die "a carga de $file em $DBNAME falhou: $out"
+      fi
+    done <"$SCHEMA_DIR/load-order.txt"
+    DB_VERSION=""
+    echo "dbserver.sh: $DBNAME criado em $hp"
+  else
+    DB_VERSION=$state
+  fi
+  migrate
+
+  # The accounts, for this database.
+  load_install_passwords
+  local station query
+  station="$(sql_string "$STATION_USER")@$(sql_string "$net_clients")"
+  query="$(sql_string "$QUERY_USER")@$(sql_string "$net_clients")"
+  local s q
+  s=$(create_account "$station" "$STATION_PASSWORD") || die "não foi possível criar a conta $STATION_USER em $hp"
+  [[ $s == new ]] && INSTALL_CREATED=("$station")
+  q=$(create_account "$query" "$QUERY_STATION_PASSWORD") || { undo_accounts; die "não foi possível criar a conta $QUERY_USER em $hp"; }
+  [[ $q == new ]] && INSTALL_CREATED+=("$query")
+  if [[ $s != "$q" ]] && ((!opt_new_password)); then
+    undo_accounts
+    die "só uma das contas $STATION_USER e $QUERY_USER existia em $hp; rode de novo com --new-password para refazer as duas (os arquivos das estações mudam)"
+  fi
+  local write_file=1
+  if [[ $s == exists && $q == exists ]] && ((!opt_new_password)); then
+    write_file=0
+  fi
+  local sql
+  sql=$(
+    {
+      if ((write_file)); then
+        printf "ALTER USER %s IDENTIFIED BY %s REQUIRE SSL;\n" "$station" "$(sql_string "$STATION_PASSWORD")"
+        printf "ALTER USER %s IDENTIFIED BY %s REQUIRE SSL;\n" "$query" "$(sql_string "$QUERY_STATION_PASSWORD")"
+      else
+        printf "ALTER USER %s REQUIRE SSL;\n" "$station" "$query"
+      fi
+      station_grants "$station" "$DBNAME"
+      printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %s;\n" "$query"
+      printf "GRANT SELECT ON \`%s\`.* TO %s;\n" "$DBNAME" "$query"
+    }
+  )
+  if ! out=$(admin_sql <<<"$sql" 2>&1); then
+    undo_accounts
+    die "não foi possível dar às contas $STATION_USER e $QUERY_USER os direitos em $DBNAME: $out (o administrador precisa de GRANT OPTION e desses direitos em $DBNAME; nada foi criado)"
+  fi
+  if ((write_file)); then
+    write_station_folder "$out_dir" "$opt_host" "$opt_port" "$DBNAME" "$opt_ca" "$STATION_PASSWORD" \
+      "$QUERY_STATION_PASSWORD" >/dev/null
+    echo "dbserver.sh: copie $out_dir/conexao.cnf${opt_ca:+ e $out_dir/ca.pem} para a pasta raiz de cada estação."
+  else
+    echo "dbserver.sh: as contas $STATION_USER e $QUERY_USER já existiam em $hp e receberam os direitos em $DBNAME; os arquivos conexao.cnf das estações continuam valendo (--new-password faz senhas novas)."
+  fi
+}
+
+load_install_passwords() {
+  STATION_PASSWORD=$(new_password)
+  QUERY_STATION_PASSWORD=$(new_password)
 }
 
 start() {
@@ -943,6 +1192,7 @@ stop_server() {
 
 case $command in
   start) start ;;
+  install) install ;;
   stop)
     stop_server
     ((remove)) && remove_dir
