@@ -4,6 +4,13 @@
 #   dbserver.sh start  [DIR] [--fresh]    start it (creating the data and the database on first start)
 #   dbserver.sh stop   [DIR] [--remove]   shut it down cleanly (and delete DIR afterwards)
 #   dbserver.sh status [DIR]              print "running" (exit 0) or "stopped" (exit 3)
+#   dbserver.sh start  [DIR] --listen ADDR [--port P] [--name NAME]... [--clients PATTERN]
+#                      [--cert FILE --key FILE [--ca FILE]] [--new-password]
+#                                         serve the shop's network too (TLS only), see below
+#   dbserver.sh start  [DIR] --local      back to the socket alone
+#   dbserver.sh install --host H [--port P] --admin USER [--admin-password-file FILE] [--ca FILE]
+#                      [--database NAME] [--clients PATTERN] [--out FOLDER] [--new-password]
+#                                         the program's database on a MariaDB server the shop runs
 #
 # DIR defaults to $CORVANEX_ROOT/mysql (~/Corvanex/mysql). It holds the data folder DIR/data, the
 # Unix socket DIR/mysql.sock, the pid file, the error log and the client option file client.cnf
@@ -34,6 +41,17 @@
 # DUMPFILE, LOAD DATA, LOAD_FILE) only inside DIR/files, both its owner's alone. Its InnoDB buffer
 # pool takes a quarter of the machine's memory (at least 128M, at most 2G), or the size in
 # CORVANEX_DB_BUFFER_POOL (512M, 2G, ... as the server reads a size), read at each start.
+#
+# Serving the network (start --listen): TCP clients must use TLS 1.2 or later; the certificate is
+# the one in DIR/tls (made here from a CA of its own unless the shop gives --cert/--key); root logs
+# in on the socket only; the stations log in as vondrel_estacao (and the free query's account) at
+# the host --clients, with generated passwords, and hold only the program's privileges on its
+# database. DIR/estacao/conexao.cnf and ca.pem are what each station copies into its root folder.
+# The choice is kept in DIR/rede.conf, the passwords in DIR/senhas.cnf.
+#
+# install does the same for a server the shop runs: over TLS verified against --ca, as an
+# administrator whose password comes from a private file or the terminal, it creates or updates
+# the database, makes the two accounts and writes the station folder.
 set -euo pipefail
 
 readonly ROOT_PASSWORD=302219
