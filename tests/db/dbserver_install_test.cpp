@@ -137,8 +137,8 @@ TEST_F(DbserverInstall, CreatesADatabaseShapedAsAFreshPrivateOneAndAStationFolde
                          "SELECT COUNT(*) > 0 FROM nova.produto");
   EXPECT_TRUE(contem(r.texto, "vondrel_estacao@% TLSv1.")) << r.texto;
   EXPECT_EQ(loja().sql("SELECT CONCAT(GRANTEE, ' ', PRIVILEGE_TYPE) FROM information_schema.USER_PRIVILEGES "
-                       "WHERE GRANTEE LIKE '''vondrel_estacao''%' OR GRANTEE LIKE '''corvanex_consulta''%'"),
-            "'vondrel_estacao'@'%' USAGE\n'corvanex_consulta'@'%' USAGE\n");
+                       "WHERE GRANTEE LIKE '''vondrel_estacao''%' OR GRANTEE LIKE '''corvanex_consulta''%' ORDER BY 1"),
+            "'corvanex_consulta'@'%' USAGE\n'vondrel_estacao'@'%' USAGE\n");
   EXPECT_EQ(loja().sql("SELECT CONCAT(user, ' ', ssl_type) FROM mysql.user WHERE user IN ('vondrel_estacao', "
                        "'corvanex_consulta') ORDER BY 1"),
             "corvanex_consulta ANY\nvondrel_estacao ANY\n");

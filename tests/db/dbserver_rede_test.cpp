@@ -89,7 +89,7 @@ TEST_F(DbserverRede, TheStationFileConnectsOverVerifiedTlsAndNothingGetsInWithou
   EXPECT_EQ(modo(s().pasta() / "tls" / "ca-key.pem"), 0600u);
   EXPECT_EQ(readFile(s().estacao() / "ca.pem"), readFile(s().pasta() / "tls" / "ca.pem"));
   const std::string conteudo = readFile(cnf);
-  for (const std::string linha :
+  for (const std::string& linha :
        {"[client]\nhost=127.0.0.1\nport=" + porta() + "\nuser=vondrel_estacao\npassword=",
         std::string("\nssl-ca=ca.pem\nssl-verify-server-cert\ndefault-character-set=utf8mb4\n"),
         std::string("\n[vondrel]\ndatabase=corvanexdb\nconsulta-user=corvanex_consulta\nconsulta-password=")})
@@ -155,7 +155,7 @@ TEST_F(DbserverRede, TheStationAccountsHoldTheProgramsPrivilegesOnItsDatabaseAnd
             "corvanex_consulta@% ANY\ncorvanex_consulta@localhost \nroot@localhost \nvondrel_estacao@% ANY\n");
 
   // The program's work and the backup's dump at a station, over the same file.
-  Saida r = naEstacao(s().estacao(), "CREATE TEMPORARY TABLE t (a INT); INSERT INTO t VALUES (1); "
+  Saida r = naEstacao(s().estacao(), "CREATE TEMPORARY TABLE corvanexdb.t (a INT); INSERT INTO corvanexdb.t VALUES (1); "
                                      "SELECT COUNT(*) FROM corvanexdb.schema_versao WHERE VERSAO > 0");
   EXPECT_EQ(r.status, 0) << r.texto;
   r = naEstacao(s().estacao(), "SELECT COUNT(*) FROM mysql.user");
@@ -179,7 +179,9 @@ TEST_F(DbserverRede, ALaterStartWithoutOptionsServesTheSameWayAndKeepsTheStation
   const std::string ca = readFile(s().estacao() / "ca.pem");
   // Once on the running server, once after a stop (a restart of the machine).
   for (const bool parar : {false, true}) {
-    if (parar) ASSERT_EQ(s().stop().status, 0);
+    if (parar) {
+      ASSERT_EQ(s().stop().status, 0);
+    }
     const Saida r = s().start();
     ASSERT_EQ(r.status, 0) << r.texto;
     EXPECT_FALSE(contem(r.texto, "estação")) << r.texto;

@@ -57,7 +57,10 @@ ServidorEmRede::~ServidorEmRede() {
 }
 
 Saida ServidorEmRede::start(const std::string& opcoes, const Ambiente& ambiente) const {
-  return dbserver("start " + opcoes, pasta_, ambiente);
+  // The smallest buffer pool: many test servers share the machine.
+  Ambiente a = {{"CORVANEX_DB_BUFFER_POOL", "128M"}};
+  a.insert(a.end(), ambiente.begin(), ambiente.end());
+  return dbserver("start " + opcoes, pasta_, a);
 }
 
 Saida ServidorEmRede::stop() const { return dbserver("stop", pasta_); }
