@@ -772,9 +772,15 @@ load_passwords() {
 # backup's dump (LOCK TABLES, SHOW VIEW, TRIGGER, and SELECT on mysql.proc, without which this
 # server version dumps no routine's body) and the migrations the program applies at connect
 # (CREATE, ALTER, DROP, INDEX, REFERENCES, CREATE ROUTINE, ALTER ROUTINE, TRIGGER).
+# With a third argument "add" (install on a shop's server, where the same accounts may already hold
+# another database of the program) only the global privileges are taken away, not other databases'.
 station_grants() {
-  local account=$1 db=$2
-  printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %s;\n" "$account"
+  local account=$1 db=$2 mode=${3:-only}
+  if [[ $mode == add ]]; then
+    printf "REVOKE ALL PRIVILEGES ON *.* FROM %s;\nREVOKE GRANT OPTION ON *.* FROM %s;\n" "$account" "$account"
+  else
+    printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %s;\n" "$account"
+  fi
   printf "GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES, LOCK TABLES, SHOW VIEW, TRIGGER, CREATE, ALTER, DROP, INDEX, REFERENCES, CREATE ROUTINE, ALTER ROUTINE ON \`%s\`.* TO %s;\n" "$db" "$account"
   printf "GRANT SELECT ON mysql.proc TO %s;\n" "$account"
 }
@@ -1115,8 +1121,8 @@ install() {
       else
         printf "ALTER USER %s REQUIRE SSL;\n" "$station" "$query"
       fi
-      station_grants "$station" "$DBNAME"
-      printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %s;\n" "$query"
+      station_grants "$station" "$DBNAME" add
+      printf "REVOKE ALL PRIVILEGES ON *.* FROM %s;\nREVOKE GRANT OPTION ON *.* FROM %s;\n" "$query" "$query"
       printf "GRANT SELECT ON \`%s\`.* TO %s;\n" "$DBNAME" "$query"
     }
   )

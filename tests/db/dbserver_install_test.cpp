@@ -157,6 +157,13 @@ TEST_F(DbserverInstall, CreatesADatabaseShapedAsAFreshPrivateOneAndAStationFolde
   EXPECT_NE(valorDe(nova / "conexao.cnf", "password"), valorDe(estacao / "conexao.cnf", "password"));
   EXPECT_TRUE(contem(naEstacao(estacao, "SELECT 1").texto, "Access denied")) << "the old file still works";
   EXPECT_EQ(naEstacao(nova.path(), "SELECT 1").status, 0);
+
+  // A second database of the program for the same accounts: the first one stays theirs.
+  r = loja().install(loja().ca() + " --database segunda --out '" + (out / "segunda").string() + "'");
+  ASSERT_EQ(r.status, 0) << r.texto;
+  EXPECT_TRUE(contem(r.texto, "continuam valendo")) << r.texto;
+  r = naEstacao(nova.path(), "SELECT COUNT(*) > 0 FROM nova.produto; SELECT COUNT(*) > 0 FROM segunda.produto");
+  EXPECT_EQ(r.texto, "1\n1\n");
 }
 
 TEST_F(DbserverInstall, BringsADatabaseOfTheFirstLandedSchemaUpKeepingItsRows) {
