@@ -773,10 +773,13 @@ load_passwords() {
 # server version dumps no routine's body) and the migrations the program applies at connect
 # (CREATE, ALTER, DROP, INDEX, REFERENCES, CREATE ROUTINE, ALTER ROUTINE, TRIGGER).
 # With a third argument "add" (install on a shop's server, where the same accounts may already hold
-# another database of the program) only the global privileges are taken away, not other databases'.
+# another database of the program) only the global privileges are taken away, not other databases';
+# with "new" (an account just made) nothing is.
 station_grants() {
   local account=$1 db=$2 mode=${3:-only}
-  if [[ $mode == add ]]; then
+  if [[ $mode == new ]]; then
+    : # made a moment ago: nothing to take away
+  elif [[ $mode == add ]]; then
     printf "REVOKE ALL PRIVILEGES ON *.* FROM %s;\nREVOKE GRANT OPTION ON *.* FROM %s;\n" "$account" "$account"
   else
     printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %s;\n" "$account"
@@ -1121,8 +1124,11 @@ install() {
       else
         printf "ALTER USER %s REQUIRE SSL;\n" "$station" "$query"
       fi
-      station_grants "$station" "$DBNAME" add
-      printf "REVOKE ALL PRIVILEGES ON *.* FROM %s;\nREVOKE GRANT OPTION ON *.* FROM %s;\n" "$query" "$query"
+      # Taking privileges away needs more than granting: only for accounts that were there.
+      if [[ $s == new ]]; then station_grants "$station" "$DBNAME" new; else station_grants "$station" "$DBNAME" add; fi
+      if [[ $q == exists ]]; then
+        printf "REVOKE ALL PRIVILEGES ON *.* FROM %s;\nREVOKE GRANT OPTION ON *.* FROM %s;\n" "$query" "$query"
+      fi
       printf "GRANT SELECT ON \`%s\`.* TO %s;\n" "$DBNAME" "$query"
     }
   )

@@ -271,3 +271,20 @@ TEST(DbserverInstallRecusa, AServerThatTellsTableNamesByCaseOrOffersNoTlsIsRefus
     EXPECT_FALSE(fs::exists(out / "e"));
   }
 }
+
+TEST_F(DbserverInstall, AnAccountThatCouldNotGetItsPrivilegesIsRemovedAgain) {
+  // May create users and grant on its database, but not give the dump's SELECT on mysql.proc.
+  loja().sql("CREATE USER parcial@'%' IDENTIFIED BY 'Adm-Senha.1'; GRANT CREATE USER ON *.* TO parcial@'%'; "
+             "GRANT ALL PRIVILEGES ON parcialdb.* TO parcial@'%' WITH GRANT OPTION");
+  TempDir out;
+  const Saida r = loja().install(loja().ca() + " --database parcialdb --clients 10.88.0.% --out '" +
+                                     (out / "e").string() + "'",
+                                 "parcial");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contem(r.texto, "não foi possível dar às contas vondrel_estacao e corvanex_consulta os direitos em "
+                              "parcialdb"))
+      << r.texto;
+  EXPECT_TRUE(contem(r.texto, "proc")) << "the server's text names the table: " << r.texto;
+  EXPECT_FALSE(contem(contas(loja()), "10.88.0.%")) << contas(loja());
+  EXPECT_FALSE(fs::exists(out / "e"));
+}
