@@ -4,6 +4,13 @@
 #   dbserver.sh start  [DIR] [--fresh]    start it (creating the data and the database on first start)
 #   dbserver.sh stop   [DIR] [--remove]   shut it down cleanly (and delete DIR afterwards)
 #   dbserver.sh status [DIR]              print "running" (exit 0) or "stopped" (exit 3)
+#   dbserver.sh start  [DIR] --listen ADDR [--port P] [--name NAME]... [--clients PATTERN]
+#                      [--cert FILE --key FILE [--ca FILE]] [--new-password]
+#                                         serve the shop's network too (TLS only), see below
+#   dbserver.sh start  [DIR] --local      back to the socket alone
+#   dbserver.sh install --host H [--port P] --admin USER [--admin-password-file FILE] [--ca FILE]
+#                      [--database NAME] [--clients PATTERN] [--out FOLDER] [--new-password]
+#                                         the program's database on a MariaDB server the shop runs
 #
 # DIR defaults to $CORVANEX_ROOT/mysql (~/Corvanex/mysql). It holds the data folder DIR/data, the
 # Unix socket DIR/mysql.sock, the pid file, the error log and the client option file client.cnf
@@ -34,6 +41,17 @@
 # DUMPFILE, LOAD DATA, LOAD_FILE) only inside DIR/files, both its owner's alone. Its InnoDB buffer
 # pool takes a quarter of the machine's memory (at least 128M, at most 2G), or the size in
 # CORVANEX_DB_BUFFER_POOL (512M, 2G, ... as the server reads a size), read at each start.
+#
+# Serving the network (start --listen): TCP clients must use TLS 1.2 or later; the certificate is
+# the one in DIR/tls (made here from a CA of its own unless the shop gives --cert/--key); root logs
+# in on the socket only; the stations log in as vondrel_estacao (and the free query's account) at
+# the host --clients, with generated passwords, and hold only the program's privileges on its
+# database. DIR/estacao/conexao.cnf and ca.pem are what each station copies into its root folder.
+# The choice is kept in DIR/rede.conf, the passwords in DIR/senhas.cnf.
+#
+# install does the same for a server the shop runs: over TLS verified against --ca, as an
+# administrator whose password comes from a private file or the terminal, it creates or updates
+# the database, makes the two accounts and writes the station folder.
 set -euo pipefail
 
 readonly ROOT_PASSWORD=302219
@@ -50,7 +68,14 @@ die() {
 }
 
 usage() {
-  echo "usage: dbserver.sh start|stop|status [DIR] [--fresh] [--remove]" >&2
+  cat >&2 <<'EOF'
+usage: dbserver.sh start [DIR] [--fresh] [--listen ADDR [--port P] [--name NAME]... [--clients PATTERN]
+                         [--cert FILE --key FILE [--ca FILE]]] [--local] [--new-password]
+       dbserver.sh stop [DIR] [--remove]
+       dbserver.sh status [DIR]
+       dbserver.sh install --host H [--port P] --admin USER [--admin-password-file FILE] [--ca FILE]
+                           [--database NAME] [--clients PATTERN] [--out FOLDER] [--new-password]
+EOF
   exit 2
 }
 
@@ -67,11 +92,62 @@ shift
 dir=""
 fresh=0
 remove=0
-for arg in "$@"; do
-  case $arg in
-    --fresh) fresh=1 ;;
-    --remove) remove=1 ;;
-    -*) usage ;;
+# start's network options (empty: not given)
+opt_listen=""
+opt_port=""
+opt_names=()
+opt_clients=""
+opt_cert=""
+opt_key=""
+opt_ca=""
+opt_local=0
+opt_new_password=0
+# install's options
+opt_host=""
+opt_admin=""
+opt_admin_password_file=""
+opt_database=""
+opt_out=""
+# The value of an option that takes one: "--opt VALUE" or "--opt=VALUE".
+need_value() {
+  [[ $# -ge 2 && -n $2 ]] || die "$1 precisa de um valor"
+}
+while (($# > 0)); do
+  arg=$1
+  shift
+  value=""
+  if [[ $arg == --*=* ]]; then
+    value=${arg#*=}
+    arg=${arg%%=*}
+    set -- "$value" "$@"
+  fi
+  case $command:$arg in
+    start:--fresh) fresh=1 ;;
+    stop:--remove) remove=1 ;;
+    start:--local) opt_local=1 ;;
+    start:--new-password | install:--new-password) opt_new_password=1 ;;
+    start:--listen | start:--port | start:--name | start:--clients | start:--cert | start:--key | start:--ca | \
+      install:--host | install:--port | install:--admin | install:--admin-password-file | install:--ca | \
+      install:--database | install:--clients | install:--out)
+      need_value "$arg" "$@"
+      case $arg in
+        --listen) opt_listen=$1 ;;
+        --port) opt_port=$1 ;;
+        --name) opt_names+=("$1") ;;
+        --clients) opt_clients=$1 ;;
+        --cert) opt_cert=$1 ;;
+        --key) opt_key=$1 ;;
+        --ca) opt_ca=$1 ;;
+        --host) opt_host=$1 ;;
+        --admin) opt_admin=$1 ;;
+        --admin-password-file) opt_admin_password_file=$1 ;;
+        --database) opt_database=$1 ;;
+        --out) opt_out=$1 ;;
+      esac
+      shift
+      ;;
+    *:-*) usage ;;
+    install:*) usage ;;
     *)
       [[ -z $dir ]] || usage
       dir=$arg
@@ -86,12 +162,12 @@ readonly DATA=$dir/data
 readonly SOCKET=$dir/mysql.sock
 readonly PIDFILE=$dir/mariadb.pid
 readonly ERRLOG=$dir/mariadb.err
-readonly CLIENTCNF=$dir/client.cnf
+CLIENTCNF=$dir/client.cnf
 # Written into a server folder when this script makes it: only such a folder is ever removed.
 readonly MARKER=$dir/.vondrel-dbserver
 readonly TMPDIR_SERVER=$dir/tmp
 readonly FILES_DIR=$dir/files
-readonly DBNAME=${CORVANEX_DB_NAME:-corvanexdb}
+DBNAME=${CORVANEX_DB_NAME:-corvanexdb}
 
 # Prints the server's pid when the server of this folder runs.
 server_pid() {
@@ -228,13 +304,18 @@ launch() {
     --innodb-buffer-pool-size="$pool"
   )
   [[ $(id -u) -ne 0 ]] || args+=(--user=root)
-  if [[ -n ${CORVANEX_DB_PORT:-} ]]; then
+  local net=()
+  mapfile -t net < <(network_args)
+  if ((${#net[@]} > 0)); then
+    args+=("${net[@]}")
+  elif [[ -n ${CORVANEX_DB_PORT:-} ]]; then
     [[ $CORVANEX_DB_PORT =~ ^[0-9]+$ ]] || die "CORVANEX_DB_PORT is not a port number: $CORVANEX_DB_PORT"
     args+=(--port="$CORVANEX_DB_PORT" --bind-address=127.0.0.1)
   else
     args+=(--skip-networking)
   fi
   rm -f -- "$PIDFILE"
+  printf '%s\n' "${net[@]}" >"$LAUNCHED"
   # Own session, no terminal and no inherited output: the caller (a shell, ctest) neither waits
   # for the server nor hands it its signals.
   setsid mariadbd "${args[@]}" </dev/null >>"$ERRLOG" 2>&1 &
@@ -399,9 +480,17 @@ migrate() {
 query_account() {
   local password=${QUERY_PASSWORD//\\/\\\\}
   password=${password//\'/\'\'}
-  local host
+  local host hosts=(localhost 127.0.0.1)
+  # While the network is served, the loopback is reached over TCP like any station: the account
+  # there is the stations' one (station_accounts), with its own password and TLS.
+  [[ -z $net_listen ]] || hosts=(localhost)
   {
-    for host in localhost 127.0.0.1; do
+    if [[ -n $net_listen ]]; then
+      drop_other_hosts "$QUERY_USER" localhost "$net_clients"
+    else
+      drop_other_hosts "$QUERY_USER" localhost 127.0.0.1
+    fi
+    for host in "${hosts[@]}"; do
       printf "CREATE USER IF NOT EXISTS '%s'@'%s' IDENTIFIED BY '%s';\n" "$QUERY_USER" "$host" "$password"
       printf "ALTER USER '%s'@'%s' IDENTIFIED BY '%s';\n" "$QUERY_USER" "$host" "$password"
       printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '%s'@'%s';\n" "$QUERY_USER" "$host"
@@ -410,10 +499,665 @@ query_account() {
   } | client || die "cannot create the query account $QUERY_USER"
 }
 
+# ---------------------------------------------------------------------------------------------
+# Serving the shop's network (start --listen ...)
+#
+# The choice is kept in DIR/rede.conf (key=value lines, read, never run), so a later start without
+# options serves the same way; start --local deletes it. The server's certificate, its key and the
+# CA are in DIR/tls; the accounts' generated passwords in DIR/senhas.cnf (both the owner's alone);
+# what the stations copy in DIR/estacao.
+readonly NETCONF=$dir/rede.conf
+readonly TLS_DIR=$dir/tls
+readonly PASSWORDS=$dir/senhas.cnf
+readonly STATION_DIR=$dir/estacao
+# The choice the running server was launched with; a start with another choice restarts it.
+readonly LAUNCHED=$dir/.rede-em-uso
+readonly STATION_USER=vondrel_estacao
+# Days: the CA, the server certificate, and how near its end a server certificate is made again.
+readonly CA_DAYS=7300
+readonly CERT_DAYS=1825
+readonly RENEW_DAYS=60
+
+net_listen=""
+net_port=""
+net_clients=""
+net_names=()
+net_cert=""  # "gerado" (made here) or "proprio" (the shop's, from --cert)
+
+is_port() {
+  [[ $1 =~ ^[0-9]{1,5}$ ]] && ((10#$1 >= 1 && 10#$1 <= 65535))
+}
+
+is_ip() {
+  [[ $1 =~ ^[0-9]{1,3}(\.[0-9]{1,3}){3}$ || $1 == *:* ]]
+}
+
+is_wildcard() {
+  [[ $1 == 0.0.0.0 || $1 == :: ]]
+}
+
+# An address to listen on must be one of this machine's (some systems let a server bind any
+# address and then it serves nobody). Names are left to the server to resolve.
+check_own_address() {
+  local a=$1
+  is_ip "$a" || return 0
+  is_wildcard "$a" && return 0
+  [[ $a =~ ^127\. || $a == ::1 ]] && return 0
+  command -v ip >/dev/null || return 0
+  local addrs
+  addrs=$(ip -o addr show 2>/dev/null | awk '{ sub(/\/.*/, "", $4); print $4 }')
+  grep -qixF -- "$a" <<<"$addrs" || die "--listen: este computador não tem o endereço $a"
+}
+
+# A value kept in a file of ours must not carry what would break its lines or the SQL.
+check_clients() {
+  [[ $1 =~ ^[A-Za-z0-9.%_:/-]{1,255}$ ]] || die "--clients não é um padrão de endereços: $1"
+  [[ ${1,,} != localhost ]] || die "--clients não pode ser localhost: esse endereço é o do soquete deste computador"
+}
+
+check_name() {
+  [[ $1 =~ ^[A-Za-z0-9.:-]{1,253}$ ]] || die "--name não é um nome ou endereço: $1"
+}
+
+load_netconf() {
+  net_listen="" net_port="" net_clients="" net_names=() net_cert=""
+  [[ -r $NETCONF ]] || return 0
+  local key value
+  while IFS='=' read -r key value; do
+    case $key in
+      listen) net_listen=$value ;;
+      port) net_port=$value ;;
+      clients) net_clients=$value ;;
+      name) net_names+=("$value") ;;
+      certificado) net_cert=$value ;;
+    esac
+  done <"$NETCONF"
+  [[ -n $net_listen ]] || die "$NETCONF does not name the listen address; run start --listen ADDR or start --local"
+}
+
+write_netconf() {
+  (
+    umask 077
+    {
+      echo "# dbserver.sh start: how this server serves the network (start --local takes it back)"
+      echo "listen=$net_listen"
+      echo "port=$net_port"
+      echo "clients=$net_clients"
+      local n
+      for n in "${net_names[@]}"; do echo "name=$n"; done
+      echo "certificado=$net_cert"
+    } >"$NETCONF.new"
+    mv -f -- "$NETCONF.new" "$NETCONF"
+  )
+}
+
+# What this start serves: the kept choice changed by the options given. Checks every value before
+# anything is written or started.
+resolve_network() {
+  load_netconf
+  local net_option=0
+  [[ -n $opt_port$opt_clients$opt_cert$opt_key$opt_ca || ${#opt_names[@]} -gt 0 ]] && net_option=1
+  if ((opt_local)); then
+    [[ -z $opt_listen ]] && ((!net_option)) || die "--local não se combina com --listen, --port, --name, --clients, --cert, --key ou --ca"
+    net_listen=""
+    return 0
+  fi
+  if [[ -n $opt_listen ]]; then
+    [[ -z ${CORVANEX_DB_PORT:-} ]] ||
+      die "--listen não se combina com CORVANEX_DB_PORT (a porta de desenvolvimento em 127.0.0.1); retire a variável"
+    [[ $opt_listen =~ ^[A-Za-z0-9.:-]{1,253}$ ]] || die "--listen não é um endereço: $opt_listen"
+    check_own_address "$opt_listen"
+    # A new choice: what is not given takes its default, not the kept value.
+    local kept_cert=$net_cert
+    net_listen=$opt_listen net_port=3306 net_clients=% net_names=()
+    net_cert=${kept_cert:-gerado}
+  elif ((net_option)); then
+    [[ -n $net_listen ]] || die "--port, --name, --clients, --cert, --key e --ca precisam de --listen"
+  fi
+  [[ -n $net_listen ]] || return 0
+  [[ -z ${CORVANEX_DB_PORT:-} ]] ||
+    die "este servidor serve a rede ($NETCONF) e não se combina com CORVANEX_DB_PORT; retire a variável ou use start --local"
+  if [[ -n $opt_port ]]; then
+    is_port "$opt_port" || die "--port não é um número de porta: $opt_port"
+    net_port=$((10#$opt_port))
+  fi
+  [[ -z $opt_clients ]] || net_clients=$opt_clients
+  check_clients "$net_clients"
+  ((${#opt_names[@]} == 0)) || net_names=("${opt_names[@]}")
+  local n
+  for n in "${net_names[@]}"; do check_name "$n"; done
+  if [[ -n $opt_cert || -n $opt_key || -n $opt_ca ]]; then
+    [[ -n $opt_cert && -n $opt_key ]] || die "--cert e --key vêm juntos (--ca só com eles)"
+    check_own_certificate
+    net_cert=proprio
+  fi
+}
+
+# The shop's certificate: readable, its key the one of the certificate, issued by --ca when given.
+check_own_certificate() {
+  [[ -r $opt_cert ]] || die "--cert: não foi possível ler $opt_cert"
+  [[ -r $opt_key ]] || die "--key: não foi possível ler $opt_key"
+  local cert_pub key_pub
+  cert_pub=$(openssl x509 -in "$opt_cert" -noout -pubkey 2>/dev/null) || die "--cert: $opt_cert não é um certificado PEM"
+  key_pub=$(openssl pkey -in "$opt_key" -pubout 2>/dev/null) || die "--key: $opt_key não é uma chave privada PEM sem senha"
+  [[ $cert_pub == "$key_pub" ]] || die "--key: a chave $opt_key não é a do certificado $opt_cert"
+  if [[ -n $opt_ca ]]; then
+    [[ -r $opt_ca ]] || die "--ca: não foi possível ler $opt_ca"
+    openssl verify -CAfile "$opt_ca" "$opt_cert" >/dev/null 2>&1 ||
+      die "--ca: o certificado $opt_cert não foi emitido pela autoridade de $opt_ca"
+  fi
+}
+
+# The certificate's names: the listen address (unless it is a wildcard), the machine's host name
+# and each --name, as IP or DNS entries.
+subject_alt_names() {
+  local entries=() seen=" " n
+  local all=()
+  is_wildcard "$net_listen" || all+=("$net_listen")
+  all+=("$(hostname)" "${net_names[@]}")
+  for n in "${all[@]}"; do
+    [[ -n $n && $seen != *" $n "* ]] || continue
+    seen+="$n "
+    if is_ip "$n"; then entries+=("IP:$n"); else entries+=("DNS:$n"); fi
+  done
+  local IFS=,
+  echo "${entries[*]}"
+}
+
+# Makes the server's certificate from the CA of DIR/tls (the CA too, when there is none).
+make_server_certificate() {
+  local names=$1
+  (
+    umask 077
+    cd "$TLS_DIR"
+    if [[ ! -e ca-key.pem || ! -e ca.pem ]]; then
+      openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout ca-key.pem -out ca.pem \
+        -days "$CA_DAYS" -subj "/O=Vondrel/CN=Vondrel CA $(hostname)" \
+        -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign \
+        >/dev/null 2>&1 || exit 1
+    fi
+    openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout server-key.pem.new \
+      -out server.csr -subj "/O=Vondrel/CN=${names#*:}" >/dev/null 2>&1 || exit 1
+    printf 'subjectAltName=%s\nbasicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n' \
+      "$names" >server.ext
+    openssl x509 -req -in server.csr -CA ca.pem -CAkey ca-key.pem -set_serial "0x$(openssl rand -hex 16)" \
+      -days "$CERT_DAYS" -extfile server.ext -out server-cert.pem.new >/dev/null 2>&1 || exit 1
+    mv -f server-key.pem.new server-key.pem
+    mv -f server-cert.pem.new server-cert.pem
+    printf '%s\n' "$names" >nomes
+    rm -f server.csr server.ext
+  ) || die "could not make the server's certificate in $TLS_DIR"
+}
+
+# DIR/tls holds server-cert.pem, server-key.pem and ca.pem (what the stations trust). A certificate
+# made here is made again, from the same CA, when its names changed or its end is near; the shop's
+# own is copied in by --cert and never touched afterwards.
+prepare_tls() {
+  mkdir -p -- "$TLS_DIR"
+  chmod 700 -- "$TLS_DIR"
+  if [[ -n $opt_cert ]]; then
+    (
+      umask 077
+      cp -- "$opt_cert" "$TLS_DIR/server-cert.pem.new" && cp -- "$opt_key" "$TLS_DIR/server-key.pem.new" &&
+        cp -- "${opt_ca:-$opt_cert}" "$TLS_DIR/ca.pem.new"
+    ) || die "cannot copy the certificate into $TLS_DIR"
+    mv -f -- "$TLS_DIR/server-cert.pem.new" "$TLS_DIR/server-cert.pem"
+    mv -f -- "$TLS_DIR/server-key.pem.new" "$TLS_DIR/server-key.pem"
+    mv -f -- "$TLS_DIR/ca.pem.new" "$TLS_DIR/ca.pem"
+    rm -f -- "$TLS_DIR/ca-key.pem" "$TLS_DIR/nomes"
+    TLS_CHANGED=1
+    return 0
+  fi
+  if [[ $net_cert == proprio ]]; then
+    [[ -r $TLS_DIR/server-cert.pem && -r $TLS_DIR/server-key.pem && -r $TLS_DIR/ca.pem ]] ||
+      die "the shop's certificate is missing from $TLS_DIR; give it again with --cert and --key"
+    return 0
+  fi
+  local names kept=""
+  names=$(subject_alt_names)
+  [[ -r $TLS_DIR/nomes ]] && kept=$(<"$TLS_DIR/nomes")
+  if [[ ! -e $TLS_DIR/server-cert.pem || ! -e $TLS_DIR/server-key.pem || $kept != "$names" ]] ||
+    ! openssl x509 -in "$TLS_DIR/server-cert.pem" -noout -checkend $((RENEW_DAYS * 86400)) >/dev/null 2>&1; then
+    make_server_certificate "$names"
+    TLS_CHANGED=1
+  fi
+}
+TLS_CHANGED=0
+
+# The server's arguments for the network (or none), one per line: also what LAUNCHED keeps.
+network_args() {
+  [[ -n $net_listen ]] || return 0
+  printf '%s\n' --bind-address="$net_listen" --port="$net_port" \
+    --ssl-cert="$TLS_DIR/server-cert.pem" --ssl-key="$TLS_DIR/server-key.pem" --ssl-ca="$TLS_DIR/ca.pem" \
+    --require-secure-transport=ON --tls-version=TLSv1.2,TLSv1.3
+}
+
+# A generated password: 24 letters and digits from the system's random source.
+new_password() {
+  local p=""
+  while ((${#p} < 24)); do
+    p+=$(head -c 64 /dev/urandom | tr -dc 'A-Za-z0-9')
+  done
+  echo "${p:0:24}"
+}
+
+STATION_PASSWORD=""
+QUERY_STATION_PASSWORD=""
+PASSWORDS_NEW=0
+load_passwords() {
+  STATION_PASSWORD="" QUERY_STATION_PASSWORD=""
+  if [[ -r $PASSWORDS ]] && ((!opt_new_password)); then
+    local key value
+    while IFS='=' read -r key value; do
+      case $key in
+        estacao) STATION_PASSWORD=$value ;;
+        consulta) QUERY_STATION_PASSWORD=$value ;;
+      esac
+    done <"$PASSWORDS"
+  fi
+  if [[ -z $STATION_PASSWORD || -z $QUERY_STATION_PASSWORD ]]; then
+    STATION_PASSWORD=$(new_password)
+    QUERY_STATION_PASSWORD=$(new_password)
+    PASSWORDS_NEW=1
+    (
+      umask 077
+      printf 'estacao=%s\nconsulta=%s\n' "$STATION_PASSWORD" "$QUERY_STATION_PASSWORD" >"$PASSWORDS.new"
+      mv -f -- "$PASSWORDS.new" "$PASSWORDS"
+    )
+  fi
+}
+
+# The statements that give an account the program's privileges on database $2 and nothing else:
+# the program's own work (SELECT, INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES), the
+# backup's dump (LOCK TABLES, SHOW VIEW, TRIGGER, and SELECT on mysql.proc, without which this
+# server version dumps no routine's body) and the migrations the program applies at connect
+# (CREATE, ALTER, DROP, INDEX, REFERENCES, CREATE ROUTINE, ALTER ROUTINE, TRIGGER).
+# With a third argument "add" (install on a shop's server, where the same accounts may already hold
+# another database of the program) only the global privileges are taken away, not other databases';
+# with "new" (an account just made) nothing is.
+station_grants() {
+  local account=$1 db=$2 mode=${3:-only}
+  if [[ $mode == new ]]; then
+    : # made a moment ago: nothing to take away
+  elif [[ $mode == add ]]; then
+    printf "REVOKE ALL PRIVILEGES ON *.* FROM %s;\nREVOKE GRANT OPTION ON *.* FROM %s;\n" "$account" "$account"
+  else
+    printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %s;\n" "$account"
+  fi
+  printf "GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES, LOCK TABLES, SHOW VIEW, TRIGGER, CREATE, ALTER, DROP, INDEX, REFERENCES, CREATE ROUTINE, ALTER ROUTINE ON \`%s\`.* TO %s;\n" "$db" "$account"
+  printf "GRANT SELECT ON mysql.proc TO %s;\n" "$account"
+}
+
+sql_string() {
+  local v=${1//\\/\\\\}
+  printf "'%s'" "${v//\'/\'\'}"
+}
+
+# Drops the accounts named $1 at hosts other than those listed after it.
+drop_other_hosts() {
+  local user=$1
+  shift
+  local keep=" " h
+  for h in "$@"; do keep+="$h "; done
+  local hosts
+  hosts=$(client -N -B -e "SELECT host FROM mysql.user WHERE user = $(sql_string "$user")") ||
+    die "cannot read the accounts of $user"
+  while IFS= read -r h; do
+    [[ -n $h && $keep != *" $h "* ]] || continue
+    printf "DROP USER IF EXISTS %s@%s;\n" "$(sql_string "$user")" "$(sql_string "$h")"
+  done <<<"$hosts"
+}
+
+# root on the socket only while the network is served; the loopback accounts of the developers'
+# port come back with start --local.
+root_accounts() {
+  {
+    if [[ -n $net_listen ]]; then
+      drop_other_hosts root localhost
+      # Anonymous accounts would let anyone in over the network.
+      drop_other_hosts ""
+    else
+      local host
+      for host in 127.0.0.1 ::1; do
+        printf "CREATE USER IF NOT EXISTS 'root'@'%s' IDENTIFIED BY '%s';\n" "$host" "$ROOT_PASSWORD"
+        printf "GRANT ALL PRIVILEGES ON *.* TO 'root'@'%s' WITH GRANT OPTION;\n" "$host"
+      done
+    fi
+  } | client || die "cannot set root's accounts"
+}
+
+# The station account and the query account for the stations: host --clients, their generated
+# passwords, TLS required. Accounts of the station user at other hosts are dropped.
+station_accounts() {
+  load_passwords
+  local station="$(sql_string "$STATION_USER")@$(sql_string "$net_clients")"
+  local query="$(sql_string "$QUERY_USER")@$(sql_string "$net_clients")"
+  {
+    drop_other_hosts "$STATION_USER" "$net_clients"
+    printf "CREATE USER IF NOT EXISTS %s IDENTIFIED BY %s;\n" "$station" "$(sql_string "$STATION_PASSWORD")"
+    printf "ALTER USER %s IDENTIFIED BY %s REQUIRE SSL;\n" "$station" "$(sql_string "$STATION_PASSWORD")"
+    station_grants "$station" "$DBNAME"
+    printf "CREATE USER IF NOT EXISTS %s IDENTIFIED BY %s;\n" "$query" "$(sql_string "$QUERY_STATION_PASSWORD")"
+    printf "ALTER USER %s IDENTIFIED BY %s REQUIRE SSL;\n" "$query" "$(sql_string "$QUERY_STATION_PASSWORD")"
+    printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %s;\n" "$query"
+    printf "GRANT SELECT ON \`%s\`.* TO %s;\n" "$DBNAME" "$query"
+  } | client || die "cannot create the station accounts $STATION_USER and $QUERY_USER"
+}
+
+# Writes FOLDER/conexao.cnf (mode 600) and FOLDER/ca.pem for the stations. Prints "changed" when
+# the folder's files changed (so the stations' copies must be replaced).
+write_station_folder() {
+  local folder=$1 host=$2 port=$3 db=$4 ca=$5 station_password=$6 query_password=$7
+  mkdir -p -- "$folder"
+  # Without a CA (an install on this machine's own server): TLS all the same, the certificate unchecked.
+  local tls_lines=$'ssl-ca=ca.pem\nssl-verify-server-cert'
+  [[ -n $ca ]] || tls_lines=ssl
+  local new
+  new=$(
+    cat <<CNF
+# Connection of a Vondrel station to the shop's database server. Copy this file and ca.pem into
+# the station's root folder (mode 600: it holds the database's password). To test it by hand, in
+# this folder: mariadb --defaults-file=conexao.cnf
+[client]
+host=$host
+port=$port
+user=$STATION_USER
+password=$station_password
+$tls_lines
+default-character-set=utf8mb4
+
+[vondrel]
+database=$db
+consulta-user=$QUERY_USER
+consulta-password=$query_password
+CNF
+  )
+  local changed=0
+  if [[ ! -e $folder/conexao.cnf ]] || [[ $(<"$folder/conexao.cnf") != "$new" ]]; then
+    (
+      umask 077
+      printf '%s\n' "$new" >"$folder/conexao.cnf.new"
+      mv -f -- "$folder/conexao.cnf.new" "$folder/conexao.cnf"
+    )
+    changed=1
+  fi
+  chmod 600 -- "$folder/conexao.cnf"
+  if [[ -z $ca ]]; then
+    rm -f -- "$folder/ca.pem"
+  elif [[ ! -e $folder/ca.pem ]] || ! cmp -s -- "$ca" "$folder/ca.pem"; then
+    cp -- "$ca" "$folder/ca.pem.new" && mv -f -- "$folder/ca.pem.new" "$folder/ca.pem"
+    changed=1
+  fi
+  [[ -z $ca ]] || chmod 644 -- "$folder/ca.pem"
+  ((changed)) && echo changed
+  return 0
+}
+
+station_folder() {
+  local host
+  if ((${#net_names[@]} > 0)); then
+    host=${net_names[0]}
+  elif is_wildcard "$net_listen"; then
+    host=$(hostname)
+  else
+    host=$net_listen
+  fi
+  local had=0
+  [[ -e $STATION_DIR/conexao.cnf ]] && had=1
+  local changed
+  changed=$(write_station_folder "$STATION_DIR" "$host" "$net_port" "$DBNAME" "$TLS_DIR/ca.pem" \
+    "$STATION_PASSWORD" "$QUERY_STATION_PASSWORD")
+  if ((PASSWORDS_NEW && had)); then
+    echo "dbserver.sh: novas senhas em $STATION_DIR/conexao.cnf: substitua o conexao.cnf de cada estação por este."
+  elif [[ -n $changed ]] && ((had)); then
+    echo "dbserver.sh: $STATION_DIR mudou: copie conexao.cnf e ca.pem de novo para cada estação."
+  elif ((!had)); then
+    echo "dbserver.sh: copie $STATION_DIR/conexao.cnf e $STATION_DIR/ca.pem para a pasta raiz de cada estação."
+  fi
+}
+
+# ---------------------------------------------------------------------------------------------
+# install: the program's database on a MariaDB server the shop already runs.
+
+# Loopback hosts: the only ones accepted without --ca.
+is_loopback_host() {
+  [[ $1 == localhost || $1 =~ ^127\.[0-9]+\.[0-9]+\.[0-9]+$ || $1 == ::1 ]]
+}
+
+# An option file's value, quoted so any character of a password survives.
+option_value() {
+  local v=${1//\\/\\\\}
+  printf '"%s"' "${v//\"/\\\"}"
+}
+
+# The administrator's password: the first line of FILE (refused when others may read it), or asked
+# on the terminal without echo. Never from the command line or the environment.
+ADMIN_PASSWORD=""
+read_admin_password() {
+  if [[ -n $opt_admin_password_file ]]; then
+    [[ -r $opt_admin_password_file ]] || die "não foi possível ler $opt_admin_password_file"
+    local mode
+    mode=$(stat -L -c %a -- "$opt_admin_password_file") || die "não foi possível ler $opt_admin_password_file"
+    ((8#$mode & 8#077)) &&
+      die "O arquivo $opt_admin_password_file guarda a senha do administrador e pode ser lido por outros usuários; use chmod 600."
+    IFS= read -r ADMIN_PASSWORD <"$opt_admin_password_file" || [[ -n $ADMIN_PASSWORD ]] ||
+      die "$opt_admin_password_file está vazio"
+    return 0
+  fi
+  [[ -t 0 ]] || die "sem terminal para perguntar a senha de $opt_admin: dê-a em --admin-password-file ARQUIVO (modo 600)"
+  read -r -s -p "Senha de $opt_admin em $opt_host:$opt_port: " ADMIN_PASSWORD
+  echo >&2
+}
+
+# Runs statements as the administrator; on failure prints the server's text and returns 1.
+admin_sql() {
+  mariadb --defaults-file="$CLIENTCNF" "$@"
+}
+
+# Creates an account; prints "new" or "exists". Any other failure ends the install.
+INSTALL_CREATED=()
+create_account() {
+  local account=$1 password=$2 out
+  if out=$(admin_sql -e "CREATE USER $account IDENTIFIED BY $(sql_string "$password") REQUIRE SSL" 2>&1); then
+    INSTALL_CREATED+=("$account")
+    echo new
+  elif [[ $out == *"ERROR 1396"* ]]; then
+    echo exists
+  else
+    echo "$out" >&2
+    return 1
+  fi
+}
+
+# Drops the accounts this install created (a failure after them leaves nothing half-made).
+undo_accounts() {
+  local a
+  for a in "${INSTALL_CREATED[@]}"; do
+    admin_sql -e "DROP USER IF EXISTS $a" >/dev/null 2>&1 || true
+  done
+  INSTALL_CREATED=()
+}
+
+install() {
+  [[ -n $opt_host ]] || die "install precisa de --host"
+  [[ $opt_host =~ ^[A-Za-z0-9.:-]{1,253}$ ]] || die "--host não é um nome ou endereço: $opt_host"
+  [[ -n $opt_admin ]] || die "install precisa de --admin USUÁRIO"
+  [[ $opt_admin =~ ^[A-Za-z0-9_.@-]{1,80}$ ]] || die "--admin não é um nome de usuário: $opt_admin"
+  if [[ -n $opt_port ]]; then
+    is_port "$opt_port" || die "--port não é um número de porta: $opt_port"
+    opt_port=$((10#$opt_port))
+  else
+    opt_port=3306
+  fi
+  DBNAME=${opt_database:-corvanexdb}
+  [[ $DBNAME =~ ^[A-Za-z0-9_]{1,64}$ ]] || die "--database não é um nome de banco: $DBNAME"
+  [[ $QUERY_USER =~ ^[A-Za-z0-9_]{1,80}$ ]] || die "invalid query account name: $QUERY_USER"
+  net_clients=${opt_clients:-%}
+  check_clients "$net_clients"
+  local out_dir=${opt_out:-./estacao}
+  if [[ -n $opt_ca ]]; then
+    [[ -r $opt_ca ]] || die "--ca: não foi possível ler $opt_ca"
+  else
+    is_loopback_host "$opt_host" ||
+      die "sem --ca só um servidor deste computador (127.0.0.1, ::1, localhost) é aceito: dê em --ca a autoridade que emitiu o certificado de $opt_host"
+  fi
+  read_admin_password
+  local hp="$opt_host:$opt_port"
+
+  # The administrator's connection: a private option file, TLS verified against --ca.
+  INSTALL_WORK=$(umask 077 && mktemp -d "${TMPDIR:-/tmp}/dbserver-install.XXXXXX") ||
+    die "cannot make a temporary folder"
+  trap 'rm -rf -- "$INSTALL_WORK"' EXIT
+  CLIENTCNF=$INSTALL_WORK/admin.cnf
+  (
+    umask 077
+    {
+      echo "[client]"
+      echo "host=$opt_host"
+      echo "port=$opt_port"
+      echo "protocol=TCP"
+      echo "user=$opt_admin"
+      echo "password=$(option_value "$ADMIN_PASSWORD")"
+      echo "default-character-set=utf8mb4"
+      echo "connect-timeout=10"
+      if [[ -n $opt_ca ]]; then
+        echo "ssl-ca=$(realpath -- "$opt_ca")"
+        echo "ssl-verify-server-cert"
+      else
+        echo "ssl"
+      fi
+    } >"$CLIENTCNF"
+  )
+  local out
+  if ! out=$(admin_sql -N -B -e "SELECT CONCAT(@@lower_case_table_names, ' ', COALESCE((SELECT VARIABLE_VALUE
+      FROM information_schema.SESSION_STATUS WHERE VARIABLE_NAME = 'SSL_VERSION'), ''))" 2>&1); then
+    if [[ $out == *"doesn't support"* || $out == *"not support"* || $out == *"SSL is required"* ]]; then
+      die "o servidor em $hp não oferece conexão segura (TLS); configure ssl_cert e ssl_key no servidor."
+    fi
+    [[ $out != *"TLS/SSL error"* ]] || die "a conexão segura (TLS) com o servidor em $hp falhou: $out"
+    die "não foi possível entrar no servidor em $hp como $opt_admin: $out"
+  fi
+  local lctn=${out%% *} tls=${out#* }
+  [[ -n $tls ]] || die "o servidor em $hp não oferece conexão segura (TLS); configure ssl_cert e ssl_key no servidor."
+  if [[ $lctn != 1 ]]; then
+    die "o servidor em $hp diferencia maiúsculas nos nomes de tabelas (lower_case_table_names=$lctn); o programa precisa de lower_case_table_names=1 na seção [mysqld] da configuração do servidor. Ajuste e reinicie o servidor."
+  fi
+
+  # The administrator must create users and grant: checked before anything is written.
+  local rights
+  rights=$(admin_sql -N -B -e "SELECT PRIVILEGE_TYPE, IS_GRANTABLE FROM information_schema.USER_PRIVILEGES
+      WHERE GRANTEE = CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''',
+                             SUBSTRING_INDEX(CURRENT_USER(), '@', -1), '''')
+      UNION ALL SELECT PRIVILEGE_TYPE, IS_GRANTABLE FROM information_schema.SCHEMA_PRIVILEGES
+      WHERE GRANTEE = CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''',
+                             SUBSTRING_INDEX(CURRENT_USER(), '@', -1), '''')
+        AND '$DBNAME' LIKE TABLE_SCHEMA" 2>&1) || die "não foi possível ler os direitos de $opt_admin: $rights"
+  local missing=()
+  grep -q "^CREATE USER" <<<"$rights" || missing+=("CREATE USER")
+  grep -q $'\tYES$' <<<"$rights" || missing+=("GRANT OPTION")
+  ((${#missing[@]} == 0)) ||
+    die "o administrador $opt_admin em $hp não tem o direito ${missing[*]}, necessário para criar as contas das estações; nada foi criado."
+
+  # The database: created and loaded as a fresh private one, or brought up to date.
+  local state
+  state=$(db_state 2>&1) || die "não foi possível ler os bancos do servidor em $hp: $state"
+  local created=0
+  if [[ $state == 0 ]]; then
+    # No version recorded: a database of the program's first schema, an empty one, or another's.
+    local tables
+    tables=$(admin_sql -N -B -e "SELECT COUNT(*), COALESCE(SUM(table_name IN ('nota', 'produto', 'cadastro')), 0)
+        FROM information_schema.tables WHERE table_schema = '$DBNAME'") || die "não foi possível ler $DBNAME"
+    local count=${tables%%$'\t'*} ours=${tables##*$'\t'}
+    if ((count == 0)); then
+      state=-2
+    elif ((ours < 3)); then
+      die "o banco $DBNAME em $hp tem tabelas e não é do programa; nada foi alterado. Dê outro nome em --database."
+    fi
+  fi
+  if [[ $state == -1 || $state == -2 ]]; then
+    if [[ $state == -1 ]]; then
+      out=$(admin_sql -e "CREATE DATABASE \`$DBNAME\` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci" 2>&1) ||
+        die "não foi possível criar o banco $DBNAME em $hp: $out"
+      created=1
+    fi
+    local file
+    while IFS= read -r file || [[ -n $file ]]; do
+      file=${file%%#*}
+      file=${file//[[:space:]]/}
+      [[ -n $file ]] || continue
+      if ! out=$(admin_sql --database="$DBNAME" <"$SCHEMA_DIR/$file" 2>&1); then
+        ((created)) && admin_sql -e "DROP DATABASE IF EXISTS \`$DBNAME\`" >/dev/null 2>&1
+        die "a carga de $file em $DBNAME falhou: $out"
+      fi
+    done <"$SCHEMA_DIR/load-order.txt"
+    DB_VERSION=""
+    echo "dbserver.sh: $DBNAME criado em $hp"
+  else
+    DB_VERSION=$state
+  fi
+  migrate
+
+  # The accounts, for this database.
+  load_install_passwords
+  local station query
+  station="$(sql_string "$STATION_USER")@$(sql_string "$net_clients")"
+  query="$(sql_string "$QUERY_USER")@$(sql_string "$net_clients")"
+  local s q
+  s=$(create_account "$station" "$STATION_PASSWORD") || die "não foi possível criar a conta $STATION_USER em $hp"
+  [[ $s == new ]] && INSTALL_CREATED=("$station")
+  q=$(create_account "$query" "$QUERY_STATION_PASSWORD") || { undo_accounts; die "não foi possível criar a conta $QUERY_USER em $hp"; }
+  [[ $q == new ]] && INSTALL_CREATED+=("$query")
+  if [[ $s != "$q" ]] && ((!opt_new_password)); then
+    undo_accounts
+    die "só uma das contas $STATION_USER e $QUERY_USER existia em $hp; rode de novo com --new-password para refazer as duas (os arquivos das estações mudam)"
+  fi
+  local write_file=1
+  if [[ $s == exists && $q == exists ]] && ((!opt_new_password)); then
+    write_file=0
+  fi
+  local sql
+  sql=$(
+    {
+      if ((write_file)); then
+        printf "ALTER USER %s IDENTIFIED BY %s REQUIRE SSL;\n" "$station" "$(sql_string "$STATION_PASSWORD")"
+        printf "ALTER USER %s IDENTIFIED BY %s REQUIRE SSL;\n" "$query" "$(sql_string "$QUERY_STATION_PASSWORD")"
+      else
+        printf "ALTER USER %s REQUIRE SSL;\n" "$station" "$query"
+      fi
+      # Taking privileges away needs more than granting: only for accounts that were there.
+      if [[ $s == new ]]; then station_grants "$station" "$DBNAME" new; else station_grants "$station" "$DBNAME" add; fi
+      if [[ $q == exists ]]; then
+        printf "REVOKE ALL PRIVILEGES ON *.* FROM %s;\nREVOKE GRANT OPTION ON *.* FROM %s;\n" "$query" "$query"
+      fi
+      printf "GRANT SELECT ON \`%s\`.* TO %s;\n" "$DBNAME" "$query"
+    }
+  )
+  if ! out=$(admin_sql <<<"$sql" 2>&1); then
+    undo_accounts
+    die "não foi possível dar às contas $STATION_USER e $QUERY_USER os direitos em $DBNAME: $out (o administrador precisa de GRANT OPTION e desses direitos em $DBNAME; nada foi criado)"
+  fi
+  if ((write_file)); then
+    write_station_folder "$out_dir" "$opt_host" "$opt_port" "$DBNAME" "$opt_ca" "$STATION_PASSWORD" \
+      "$QUERY_STATION_PASSWORD" >/dev/null
+    echo "dbserver.sh: copie $out_dir/conexao.cnf${opt_ca:+ e $out_dir/ca.pem} para a pasta raiz de cada estação."
+  else
+    echo "dbserver.sh: as contas $STATION_USER e $QUERY_USER já existiam em $hp e receberam os direitos em $DBNAME; os arquivos conexao.cnf das estações continuam valendo (--new-password faz senhas novas)."
+  fi
+}
+
+load_install_passwords() {
+  STATION_PASSWORD=$(new_password)
+  QUERY_STATION_PASSWORD=$(new_password)
+}
+
 start() {
   [[ $DBNAME =~ ^[A-Za-z0-9_]+$ ]] || die "invalid database name: $DBNAME"
   [[ $QUERY_USER =~ ^[A-Za-z0-9_]{1,80}$ ]] || die "invalid query account name: $QUERY_USER"
   check_buffer_pool_variable
+  resolve_network
+  if ((opt_new_password)) && [[ -z $net_listen ]]; then
+    die "--new-password vale para um servidor que serve a rede (start --listen)"
+  fi
   # Unix socket paths are limited to 107 bytes.
   ((${#SOCKET} <= 107)) || die "the socket path is too long (${#SOCKET} bytes): $SOCKET"
   if ((fresh)); then
@@ -430,14 +1174,37 @@ start() {
   fi
   touch -- "$MARKER"
   chmod 700 -- "$dir" || die "cannot make $dir private"
+  [[ -z $net_listen ]] || prepare_tls
+  if server_pid >/dev/null; then
+    # Served another way than now asked: the server starts again with the new choice. A
+    # certificate made anew reaches a server that runs on as it is.
+    local launched="" wanted
+    [[ -r $LAUNCHED ]] && launched=$(<"$LAUNCHED")
+    wanted=$(network_args)
+    if [[ $launched != "$wanted" ]]; then
+      stop_server
+    elif ((TLS_CHANGED)); then
+      client -e "FLUSH SSL" || die "the server did not take the new certificate"
+    fi
+  fi
   if ! server_pid >/dev/null; then
     [[ -d $DATA/mysql ]] || init_data
     launch
   fi
+  if [[ -n $net_listen ]]; then
+    write_netconf
+  else
+    rm -f -- "$NETCONF"
+  fi
   secure_root
+  root_accounts
   create_database
   migrate
   query_account
+  if [[ -n $net_listen ]]; then
+    station_accounts
+    station_folder
+  fi
 }
 
 stop_server() {
@@ -455,6 +1222,7 @@ stop_server() {
 
 case $command in
   start) start ;;
+  install) install ;;
   stop)
     stop_server
     ((remove)) && remove_dir

@@ -1,0 +1,290 @@
+// scripts/dbserver.sh install against a MariaDB server the shop runs: a plain server of the test's
+// own on the loopback (its own certificate, an administrator account, the password in a file).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "app/dm_db.h"
+#include "tests/db/banco_de_teste.h"
+#include "tests/db/servidor_em_rede.h"
+#include "tests/support/run_command.h"
+#include "tests/support/temp_dir.h"
+
+using namespace dbtest;
+using testsupport::readFile;
+using testsupport::runCommand;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+bool contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
+
+unsigned modo(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+std::string valorDe(const fs::path& arquivo, const std::string& chave) {
+  std::istringstream in(readFile(arquivo));
+  std::string linha;
+  while (std::getline(in, linha))
+    if (linha.rfind(chave + "=", 0) == 0) return linha.substr(chave.size() + 1);
+  return {};
+}
+
+// A plain server (tests/db/servidor_simples.sh): lower_case_table_names as asked, TLS or not.
+class ServidorDaLoja {
+ public:
+  ServidorDaLoja(int lctn, bool tls) {
+    static std::atomic<int> n{0};
+    const char* base = std::getenv("CORVANEX_TEST_TMP");
+    const std::string nome = "loja-" + std::to_string(::getpid()) + "-" + std::to_string(n++);
+    pasta_ = (base && *base ? fs::path(base) : fs::temp_directory_path()) / nome;
+    if ((pasta_ / "s.sock").string().size() > 100) pasta_ = fs::temp_directory_path() / ("vondrel-" + nome);
+    porta_ = portaLivre();
+    const auto r = runCommand("'" + fonte("tests/db/servidor_simples.sh").string() + "' start '" + pasta_.string() +
+                              "' " + std::to_string(porta_) + " " + std::to_string(lctn) + (tls ? " tls" : " sem-tls") +
+                              " 2>&1");
+    if (r.status != 0) throw std::runtime_error("servidor_simples.sh start: " + r.output);
+  }
+  ~ServidorDaLoja() {
+    runCommand("'" + fonte("tests/db/servidor_simples.sh").string() + "' stop '" + pasta_.string() + "'");
+    std::error_code ec;
+    fs::remove_all(pasta_, ec);
+  }
+  const fs::path& pasta() const { return pasta_; }
+  int porta() const { return porta_; }
+  // root on the socket, as the server's own administrator sees it.
+  platform::db::ConnectionSettings banco(const std::string& nome) const {
+    auto s = noServidor(pasta_ / "s.sock", nome);
+    s.password.clear();
+    return s;
+  }
+  std::string sql(const std::string& consulta) const {
+    const auto r = runCommand("mariadb --no-defaults -uroot --socket='" + (pasta_ / "s.sock").string() +
+                              "' -N -B -e \"" + consulta + "\" 2>&1");
+    return r.output;
+  }
+  // "dbserver.sh install --host 127.0.0.1 --port P --admin admin --admin-password-file ... <opcoes>"
+  Saida install(const std::string& opcoes, const std::string& admin = "admin") const {
+    const auto r = runCommand("cd '" + pasta_.string() + "' && env -u CORVANEX_DB_NAME '" +
+                              fonte("scripts/dbserver.sh").string() + "' install --host 127.0.0.1 --port " +
+                              std::to_string(porta_) + " --admin " + admin + " --admin-password-file admin.senha " +
+                              opcoes + " </dev/null 2>&1");
+    return {r.status, r.output};
+  }
+  std::string ca() const { return "--ca '" + (pasta_ / "ca.pem").string() + "'"; }
+
+ private:
+  fs::path pasta_;
+  int porta_ = 0;
+};
+
+std::string contas(const ServidorDaLoja& s) {
+  return s.sql("SELECT CONCAT(user, '@', host) FROM mysql.user WHERE user IN ('vondrel_estacao', "
+               "'corvanex_consulta') ORDER BY 1");
+}
+
+std::vector<std::string> formaDe(const platform::db::ConnectionSettings& s) {
+  auto sessao = abrir(s);
+  return forma(*sessao);
+}
+
+Saida naEstacao(const fs::path& pasta, const std::string& sql) {
+  return mariadb(pasta, "--defaults-file=conexao.cnf -N -B -e \"" + sql + "\"");
+}
+}  // namespace
+
+class DbserverInstall : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { loja_ = std::make_unique<ServidorDaLoja>(1, true); }
+  static void TearDownTestSuite() { loja_.reset(); }
+  static std::unique_ptr<ServidorDaLoja> loja_;
+  const ServidorDaLoja& loja() const { return *loja_; }
+};
+std::unique_ptr<ServidorDaLoja> DbserverInstall::loja_;
+
+TEST_F(DbserverInstall, CreatesADatabaseShapedAsAFreshPrivateOneAndAStationFolderThatWorks) {
+  TempDir out;
+  const fs::path estacao = out / "estacao";
+  Saida r = loja().install(loja().ca() + " --database nova --out '" + estacao.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.texto;
+  EXPECT_TRUE(contem(r.texto, "nova criado em 127.0.0.1:" + std::to_string(loja().porta()))) << r.texto;
+
+  const auto fresca = formaDe(ServidorProprio::instancia().banco("corvanexdb"));
+  EXPECT_TRUE(formaDe(loja().banco("nova")) == fresca) << diferenca(formaDe(loja().banco("nova")), fresca);
+  EXPECT_EQ(loja().sql("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
+                       "WHERE SCHEMA_NAME = 'nova'"),
+            "utf8mb4\tutf8mb4_general_ci\n");
+
+  EXPECT_EQ(modo(estacao / "conexao.cnf"), 0600u);
+  EXPECT_EQ(readFile(estacao / "ca.pem"), readFile(loja().pasta() / "ca.pem"));
+  const std::string cnf = readFile(estacao / "conexao.cnf");
+  EXPECT_TRUE(contem(cnf, "[client]\nhost=127.0.0.1\nport=" + std::to_string(loja().porta()) +
+                              "\nuser=vondrel_estacao\n"))
+      << cnf;
+  EXPECT_TRUE(contem(cnf, "\nssl-ca=ca.pem\nssl-verify-server-cert\n")) << cnf;
+  EXPECT_TRUE(contem(cnf, "\n[vondrel]\ndatabase=nova\n")) << cnf;
+  r = naEstacao(estacao, "SELECT CONCAT(CURRENT_USER(), ' ', (SELECT VARIABLE_VALUE FROM "
+                         "information_schema.SESSION_STATUS WHERE VARIABLE_NAME = 'SSL_VERSION')); "
+                         "SELECT COUNT(*) > 0 FROM nova.produto");
+  EXPECT_TRUE(contem(r.texto, "vondrel_estacao@% TLSv1.")) << r.texto;
+  EXPECT_EQ(loja().sql("SELECT CONCAT(GRANTEE, ' ', PRIVILEGE_TYPE) FROM information_schema.USER_PRIVILEGES "
+                       "WHERE GRANTEE LIKE '''vondrel_estacao''%' OR GRANTEE LIKE '''corvanex_consulta''%' ORDER BY 1"),
+            "'corvanex_consulta'@'%' USAGE\n'vondrel_estacao'@'%' USAGE\n");
+  EXPECT_EQ(loja().sql("SELECT CONCAT(user, ' ', ssl_type) FROM mysql.user WHERE user IN ('vondrel_estacao', "
+                       "'corvanex_consulta') ORDER BY 1"),
+            "corvanex_consulta ANY\nvondrel_estacao ANY\n");
+
+  // Again: the accounts exist, the stations' files stay valid and are not rewritten.
+  r = loja().install(loja().ca() + " --database nova --out '" + estacao.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.texto;
+  EXPECT_TRUE(contem(r.texto, "continuam valendo")) << r.texto;
+  EXPECT_EQ(readFile(estacao / "conexao.cnf"), cnf);
+  EXPECT_EQ(naEstacao(estacao, "SELECT 1").status, 0);
+
+  // --new-password: new passwords, the old file refused.
+  TempDir nova;
+  r = loja().install(loja().ca() + " --database nova --new-password --out '" + nova.path().string() + "'");
+  ASSERT_EQ(r.status, 0) << r.texto;
+  EXPECT_NE(valorDe(nova / "conexao.cnf", "password"), valorDe(estacao / "conexao.cnf", "password"));
+  EXPECT_TRUE(contem(naEstacao(estacao, "SELECT 1").texto, "Access denied")) << "the old file still works";
+  EXPECT_EQ(naEstacao(nova.path(), "SELECT 1").status, 0);
+
+  // A second database of the program for the same accounts: the first one stays theirs.
+  r = loja().install(loja().ca() + " --database segunda --out '" + (out / "segunda").string() + "'");
+  ASSERT_EQ(r.status, 0) << r.texto;
+  EXPECT_TRUE(contem(r.texto, "continuam valendo")) << r.texto;
+  r = naEstacao(nova.path(), "SELECT COUNT(*) > 0 FROM nova.produto; SELECT COUNT(*) > 0 FROM segunda.produto");
+  EXPECT_EQ(r.texto, "1\n1\n");
+}
+
+TEST_F(DbserverInstall, BringsADatabaseOfTheFirstLandedSchemaUpKeepingItsRows) {
+  auto arquivos = esquemaAntigo("423037d");
+  arquivos.push_back(linhasAntigas());
+  criar(loja().banco(""), "antiga", arquivos);
+  Colunas colunas;
+  std::map<std::string, std::vector<std::string>> antes;
+  {
+    auto sessao = abrir(loja().banco("antiga"));
+    colunas = colunasDe(*sessao);
+    antes = linhas(*sessao, colunas);
+  }
+  TempDir out;
+  const Saida r = loja().install(loja().ca() + " --database antiga --out '" + out.path().string() + "'");
+  ASSERT_EQ(r.status, 0) << r.texto;
+  EXPECT_TRUE(contem(r.texto, "antiga: applied 001_")) << r.texto;
+  const auto fresca = formaDe(ServidorProprio::instancia().banco("corvanexdb"));
+  EXPECT_TRUE(formaDe(loja().banco("antiga")) == fresca) << diferenca(formaDe(loja().banco("antiga")), fresca);
+  auto sessao = abrir(loja().banco("antiga"));
+  EXPECT_EQ(sessao->scalar("SELECT MAX(VERSAO) FROM schema_versao").toInt(), DmDb::kVersaoDoEsquema);
+  const auto depois = linhas(*sessao, colunas);
+  for (const auto& [tabela, rows] : antes) EXPECT_EQ(depois.at(tabela), rows) << tabela;
+}
+
+TEST_F(DbserverInstall, LeavesADatabaseThatIsNotTheProgramsAlone) {
+  loja().sql("CREATE DATABASE alheio; CREATE TABLE alheio.clientes (id INT)");
+  TempDir out;
+  const Saida r = loja().install(loja().ca() + " --database alheio --out '" + (out / "e").string() + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contem(r.texto, "o banco alheio em 127.0.0.1:" + std::to_string(loja().porta()) +
+                                  " tem tabelas e não é do programa"))
+      << r.texto;
+  EXPECT_EQ(loja().sql("SELECT GROUP_CONCAT(TABLE_NAME) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'alheio'"),
+            "clientes\n");
+  EXPECT_FALSE(fs::exists(out / "e"));
+}
+
+TEST_F(DbserverInstall, RefusesBadInputAndUnfitAdministratorsBeforeWritingAnything) {
+  TempDir outra;
+  ASSERT_EQ(runCommand("cd '" + outra.path().string() +
+                       "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout k.pem "
+                       "-out ca.pem -days 2 -subj /CN=Outra >/dev/null 2>&1")
+                .status,
+            0);
+  writeFile(outra / "aberta.senha", "Adm-Senha.1\n");
+  ::chmod((outra / "aberta.senha").c_str(), 0644);
+  const std::string hp = "127.0.0.1:" + std::to_string(loja().porta());
+  const struct {
+    std::string opcoes;
+    std::string admin;
+    std::string texto;
+  } casos[] = {
+      {loja().ca() + " --admin-password-file '" + (outra / "aberta.senha").string() + "'", "admin",
+       "guarda a senha do administrador e pode ser lido por outros usuários; use chmod 600."},
+      {"--ca '" + (outra / "ca.pem").string() + "'", "admin",
+       "dbserver.sh: a conexão segura (TLS) com o servidor em " + hp + " falhou"},
+      {loja().ca(), "semgrant", "não tem o direito GRANT OPTION"},
+      {loja().ca() + " --port 99999", "admin", "dbserver.sh: --port não é um número de porta: 99999"},
+      {loja().ca() + " --clients localhost", "admin", "--clients não pode ser localhost"},
+  };
+  for (const auto& c : casos) {
+    TempDir out;
+    const Saida r = loja().install("--clients 10.77.0.% " + c.opcoes + " --database recusado --out '" +
+                                       (out / "e").string() + "'",
+                                   c.admin);
+    EXPECT_EQ(r.status, 1) << c.opcoes << ": " << r.texto;
+    EXPECT_TRUE(contem(r.texto, c.texto)) << c.opcoes << ": " << r.texto;
+    EXPECT_FALSE(fs::exists(out / "e")) << c.opcoes;
+  }
+  // No terminal and no password file; a server elsewhere without --ca: refused before connecting.
+  const std::string script = "'" + fonte("scripts/dbserver.sh").string() + "' install ";
+  auto r = runCommand(script + "--host 127.0.0.1 --port " + std::to_string(loja().porta()) +
+                      " --admin admin --database recusado </dev/null 2>&1");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contem(r.output, "sem terminal para perguntar a senha de admin")) << r.output;
+  r = runCommand(script + "--host servidor.loja.invalid --admin admin --admin-password-file '" +
+                 (loja().pasta() / "admin.senha").string() + "' </dev/null 2>&1");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contem(r.output, "sem --ca só um servidor deste computador")) << r.output;
+
+  EXPECT_EQ(loja().sql("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'recusado'"), "0\n");
+  EXPECT_FALSE(contem(contas(loja()), "10.77.0.%")) << contas(loja());
+}
+
+TEST(DbserverInstallRecusa, AServerThatTellsTableNamesByCaseOrOffersNoTlsIsRefusedWithNothingCreated) {
+  const struct {
+    int lctn;
+    bool tls;
+    std::string texto;
+  } casos[] = {
+      {0, true,
+       " diferencia maiúsculas nos nomes de tabelas (lower_case_table_names=0); o programa precisa de "
+       "lower_case_table_names=1 na seção [mysqld] da configuração do servidor. Ajuste e reinicie o servidor.\n"},
+      {1, false, " não oferece conexão segura (TLS); configure ssl_cert e ssl_key no servidor.\n"},
+  };
+  for (const auto& c : casos) {
+    ServidorDaLoja loja(c.lctn, c.tls);
+    TempDir out;
+    const Saida r = loja.install((c.tls ? loja.ca() : std::string()) + " --out '" + (out / "e").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.texto, "dbserver.sh: o servidor em 127.0.0.1:" + std::to_string(loja.porta()) + c.texto);
+    EXPECT_EQ(loja.sql("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'corvanexdb'"), "0\n");
+    EXPECT_EQ(contas(loja), "");
+    EXPECT_FALSE(fs::exists(out / "e"));
+  }
+}
+
+TEST_F(DbserverInstall, AnAccountThatCouldNotGetItsPrivilegesIsRemovedAgain) {
+  // May create users and grant on its database, but not give the dump's SELECT on mysql.proc.
+  loja().sql("CREATE USER parcial@'%' IDENTIFIED BY 'Adm-Senha.1'; GRANT CREATE USER ON *.* TO parcial@'%'; "
+             "GRANT ALL PRIVILEGES ON parcialdb.* TO parcial@'%' WITH GRANT OPTION");
+  TempDir out;
+  const Saida r = loja().install(loja().ca() + " --database parcialdb --clients 10.88.0.% --out '" +
+                                     (out / "e").string() + "'",
+                                 "parcial");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contem(r.texto, "não foi possível dar às contas vondrel_estacao e corvanex_consulta os direitos em "
+                              "parcialdb"))
+      << r.texto;
+  EXPECT_TRUE(contem(r.texto, "proc")) << "the server's text names the table: " << r.texto;
+  EXPECT_FALSE(contem(contas(loja()), "10.88.0.%")) << contas(loja());
+  EXPECT_FALSE(fs::exists(out / "e"));
+}
