@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
       {"backup", &modoBackup},
       {"browse", &modoBrowse},
       {"person-goods", &modoPersonGoods},
+      {"fill", &modoFill},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {
