@@ -302,8 +302,9 @@ CREATE TABLE nota (
   KEY idx_nota_data (DATA),
   -- search by number
   KEY idx_nota_num_nota (NUM_NOTA),
-  -- the notes browse and the sales reports: one kind of note over a period
-  KEY idx_nota_tipo_data (TIPONOTA, DATA),
+  -- the notes browse and the sales reports: one kind of note over a period; the browse reads its
+  -- pages in this order (newest first by date and number)
+  KEY idx_nota_tipo_data_numero (TIPONOTA, DATA, NUM_NOTA),
   -- a person's notes ("Mercadorias")
   KEY idx_nota_cadastro (CADASTRO_ID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
@@ -944,7 +945,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (2, '002_aliquota_uf.sql'),
   (3, '003_partilha_icms.sql'),
   (4, '004_login_unico.sql'),
-  (5, '005_indices_consulta.sql');
+  (5, '005_indices_consulta.sql'),
+  (7, '007_indice_notas_pagina.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines

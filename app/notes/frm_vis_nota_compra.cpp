@@ -21,17 +21,25 @@ FrmVisNotaCompra::FrmVisNotaCompra(AppContext& ctx, Ui& ui, int notatipo, Impres
 
 void FrmVisNotaCompra::FormCreate() {
   FrmVisMod::FormCreate();
+  // The notes are read first (straight_join: an inner join that keeps this order), so a page is
+  // the first rows of the notes' own index in the list's order, each then joined to its user and
+  // payment type. Left to itself the server starts from the few users and joins and sorts every
+  // note of the period before cutting the page.
   comandoCampos =
       "select n.`NOTA_ID`, n.`NUM_NOTA`, n.`DATA`, n.`VALOR`, case n.`TIPONOTA` when -1 then 'SAIDA' when 1 then "
       "'ENTRADA' ELSE 'ORCAMENTO' END TIPONOTA,n.`TIPONOTA`, C.`NOME` NOMECADASTRO, C.`CPF_CNPJ` CPFCADASTRO, "
       "U.`LOGIN_USER`, T.`DESCRICAO` TIPOPAG from nota n  left join CADASTRO c on (n.`CADASTRO_ID` = "
-      "c.`CADASTRO_ID`)  join `usuario` u on (n.`AGENTE_ID` = u.`USUARIO_ID`) join `tipopag` t on (n.`TIPOPAG_ID` = "
-      "t.`TIPOPAG_ID`)";
+      "c.`CADASTRO_ID`)  straight_join `usuario` u on (n.`AGENTE_ID` = u.`USUARIO_ID`) straight_join `tipopag` t on "
+      "(n.`TIPOPAG_ID` = t.`TIPOPAG_ID`)";
   const platform::Date hoje = ctx.clock.today();
   const platform::Date primeiro(hoje.year, hoje.month, 1);
   comandowhere = "where n.`TIPONOTA` = " + std::to_string(notatipo) + " and  n.`DATA` between ? and ?";
   valoresWhere = {data(primeiro), data(primeiro.addMonths(1).addDays(-1))};
-  comandoorder = "order by n.`DATA` desc, n.`NUM_NOTA` desc";
+  // Notes of one day and number (a supplier's numbers may repeat) newest first, so each page read
+  // continues the one before.
+  comandoorder = "order by n.`DATA` desc, n.`NUM_NOTA` desc, n.`NOTA_ID` desc";
+  // A page at a time: a year holds well over a hundred thousand sales.
+  limiteLinhas = kPagina;
   locate = "NOTA_ID";
   locat = 0;
   dataRodape = hoje;
@@ -104,7 +112,7 @@ void FrmVisNotaCompra::btnPesquisaNumeroClick() {
 
 void FrmVisNotaCompra::aplicarFiltro(const FiltroNotas& filtro) {
   const auto c = condicaoFiltro(filtro);
-  comandowhere = "where n.nota_id > 1 " + c.sql;
+  comandowhere = std::string("where ") + kSemNotaReservada + " " + c.sql;
   valoresWhere = c.valores;
   abrirLista();
 }

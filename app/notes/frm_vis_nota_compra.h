@@ -2,7 +2,8 @@
 // The notes browse: the notes of one type (sales -1, quotes 0, purchases 1) of the current month,
 // newest first; a search by number or through the notes filter dialog; a note opened, deleted
 // with its instalments and stock movements, a quote turned into a sale, a note reprinted on the
-// receipt printer, and the footer of the day's sales per payment type.
+// receipt printer, and the footer of the day's sales per payment type. The grid holds a page of
+// notes at a time and reads on as it scrolls; the footer counts the day's notes on the server.
 
 #include <string>
 
@@ -14,6 +15,8 @@ class FrmVisNotaCompra : public FrmVisMod {
  public:
   // `impressos` prints the reprint and the footer; none: those print nothing.
   FrmVisNotaCompra(AppContext& ctx, Ui& ui, int notatipo, ImpressosVendas* impressos = nullptr);
+
+  static constexpr int kPagina = 100;
 
   const int notatipo;
   std::string edtNumNota;  // "Nº Nota"

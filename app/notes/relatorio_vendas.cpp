@@ -31,12 +31,12 @@ std::optional<platform::Date> dataDigitada(const char* legenda, const std::strin
   }
 }
 
-const char* kRelDiario =
+const std::string kRelDiario =
     "select  n.`DATA`,COUNT(n.nota_id) qtdnota, sum(n.`VALOR`) total, T.`DESCRICAO` TIPOPAG from nota n join "
-    "`tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) where n.nota_id > 1";
-const char* kRelMensal =
+    "`tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) where " + std::string(kSemNotaReservada);
+const std::string kRelMensal =
     "select  month(n.`DATA`)mes , year(n.`DATA`)ano ,COUNT(n.nota_id) qtdnota, sum(n.`VALOR`) total, T.`DESCRICAO` "
-    "TIPOPAG from nota n join `tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) where n.nota_id > 1";
+    "TIPOPAG from nota n join `tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) where " + std::string(kSemNotaReservada);
 
 }  // namespace
 
@@ -83,7 +83,7 @@ std::string textoRodape(const std::vector<VendaDiaTipoPag>& linhas) {
 std::vector<VendaDiaTipoPag> relatorioDiario(DmDb& db, const FiltroNotas& filtro) {
   const auto c = condicaoFiltro(filtro);
   QSqlQuery q = db.session().execBound(
-      std::string(kRelDiario) + c.sql + " group by n.`DATA`, t.`DESCRICAO` order by n.`DATA`, t.`DESCRICAO`",
+      kRelDiario + c.sql + " group by n.`DATA`, t.`DESCRICAO` order by n.`DATA`, t.`DESCRICAO`",
       c.valores);
   std::vector<VendaDiaTipoPag> out;
   while (q.next()) out.push_back({data(q.value(0)), q.value(1).toLongLong(), q.value(2).toDouble(), texto(q.value(3))});
@@ -92,7 +92,7 @@ std::vector<VendaDiaTipoPag> relatorioDiario(DmDb& db, const FiltroNotas& filtro
 
 std::vector<VendaMesTipoPag> relatorioMensal(DmDb& db, const FiltroNotas& filtro) {
   const auto c = condicaoFiltro(filtro);
-  QSqlQuery q = db.session().execBound(std::string(kRelMensal) + c.sql +
+  QSqlQuery q = db.session().execBound(kRelMensal + c.sql +
                                            " group by month(n.`DATA`), year(n.`DATA`), t.`DESCRICAO` "
                                            " order by  year(n.`DATA`), month(n.`DATA`), t.`DESCRICAO`",
                                        c.valores);

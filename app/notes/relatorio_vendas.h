@@ -30,6 +30,12 @@ struct CondicaoSql {
 };
 CondicaoSql condicaoFiltro(const FiltroNotas& filtro);
 
+// Note 1 is never counted by the reports nor found by the browse's filter. An inequality, not
+// "n.nota_id > 1": that range over the primary key can draw the server to walk the table in key
+// order instead of taking the type-and-date index; this condition only drops note 1 from the rows
+// the index gives.
+inline constexpr const char* kSemNotaReservada = "n.`NOTA_ID` <> 1";
+
 struct VendaMesTipoPag {
   int mes = 0, ano = 0;
   long long qtdnota = 0;

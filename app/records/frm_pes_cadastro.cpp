@@ -3,9 +3,15 @@
 #include "app/dm_db.h"
 
 namespace {
+// The columns the grid shows, ATIVO for "Ativar", and no more: a person's row also holds the
+// technical sheet's picture (FICHATEC), which a list has no use for.
 const char* const kBase =
-    "select c.*, cd.`CT_NOME` nomecidade from cadastro c join cidade cd on (c.`CIDADE_ID` = cd.`CT_ID`) ";
-}
+    "select c.`CADASTRO_ID`, c.`NOME`, c.`CPF_CNPJ`, c.`TELEFONE`, c.`FANTASIA`, c.`CEP`, c.`ATIVO`, "
+    "cd.`CT_NOME` nomecidade from cadastro c join cidade cd on (c.`CIDADE_ID` = cd.`CT_ID`) ";
+// Name order; people of the same name in the order they were entered, so that each page read
+// continues the one before.
+const char* const kOrdem = " order by NOME, c.`CADASTRO_ID`";
+}  // namespace
 
 void FrmPesCadastro::FormCreate() {
   FrmPesMod::FormCreate();
@@ -13,8 +19,9 @@ void FrmPesCadastro::FormCreate() {
              {"Fantasia", "FANTASIA"}, {"CEP", "CEP"},           {"Cidade", "nomecidade"},
              {"Código", "CADASTRO_ID"}};
   quantPes = 4;
+  limiteLinhas = kPagina;
   estado = kAtivos;
-  textoConsulta = std::string(kBase) + condicaoEstado() + " order by NOME";
+  textoConsulta = std::string(kBase) + condicaoEstado() + kOrdem;
 }
 
 std::string FrmPesCadastro::condicaoEstado() const {
@@ -24,7 +31,7 @@ std::string FrmPesCadastro::condicaoEstado() const {
 }
 
 void FrmPesCadastro::SpeedButton1Click() {
-  abrir(std::string(kBase) + condicaoEstado() + condicaoPesquisa(" and Upper(") + " order by NOME",
+  abrir(std::string(kBase) + condicaoEstado() + condicaoPesquisa(" and Upper(") + kOrdem,
         {valorPesquisa()});
 }
 
@@ -45,7 +52,12 @@ void FrmPesCadastro::AtivarClick() {
   estado = kAtivos;
   painelEstadoVisivel = false;
   SpeedButton1Click();
+  // The person may lie past the page held: read on until the row is held or the result ends.
   int linha = consulta_grade::localizar(qryModelo, "CADASTRO_ID", QVariant(id));
+  while (linha < 0 && maisLinhas) {
+    carregarMais();
+    linha = consulta_grade::localizar(qryModelo, "CADASTRO_ID", QVariant(id));
+  }
   if (linha >= 0) linhaAtual = linha;
   changed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The person search: by name, document, phone, trade name or postal code, among the active, the
-// inactive or the CPF-only people; an inactive person found can be activated again from here.
+// inactive or the CPF-only people; an inactive person found can be activated again from here. The
+// grid holds a page of people at a time and reads on as it scrolls.
 
 #include "app/frm_pes_mod.h"
 
@@ -12,6 +13,7 @@ class FrmPesCadastro : public FrmPesMod {
   static constexpr const char* kDesativados = "Desativados";
   static constexpr const char* kApenasCPF = "Apenas CPF";
   static constexpr const char* kEstados[] = {kAtivos, kDesativados, kApenasCPF};
+  static constexpr int kPagina = 100;
 
   std::string estado = kAtivos;
   bool painelEstadoVisivel = false;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 
@@ -185,6 +186,10 @@ FrmPesCadastroView::FrmPesCadastroView(FrmPesCadastro& c, QtUi& ui, QWidget* don
   }
   grade->addWidget(painelEstado, 2, 0, 1, 5);
   connect(btnEstado, &QToolButton::clicked, this, [this] { rodar([this] { cc.btnEstadoClick(); }); });
+  // The grid asks for the next page as it scrolls to the last rows it holds.
+  connect(DBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (cc.maisLinhas && v >= DBGrid1->verticalScrollBar()->maximum() - 2) rodar([this] { cc.carregarMais(); });
+  });
   menuDeGrade(DBGrid1, [this](QMenu& m) { menuGrade(m); });
 }
 

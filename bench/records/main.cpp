@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
       {"labels", &modoLabels},
       {"cheques", &modoCheques},
       {"backup", &modoBackup},
+      {"browse", &modoBrowse},
+      {"person-goods", &modoPersonGoods},
       {"fill", &modoFill},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();

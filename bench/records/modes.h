@@ -28,6 +28,8 @@ int modoCash(const std::vector<std::string>& args);
 int modoLabels(const std::vector<std::string>& args);
 int modoCheques(const std::vector<std::string>& args);
 int modoBackup(const std::vector<std::string>& args);
+int modoBrowse(const std::vector<std::string>& args);
+int modoPersonGoods(const std::vector<std::string>& args);
 int modoFill(const std::vector<std::string>& args);
 
 class DmDb;

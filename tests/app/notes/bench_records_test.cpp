@@ -256,4 +256,42 @@ TEST_F(BenchRecordsTest, TheBackupRunsForLevelOneOnlyAndNamesTheFileItWrote) {
   db->session().exec("delete from usuario where USUARIO_ID in (61, 62, 63)");
 }
 
+// The list modes print the rows their grids hold (a page, not the period), a person's goods line by
+// line as the window lists them, and refuse a half-given period as a usage error.
+TEST_F(BenchRecordsTest, TheListModesPrintTheRowsTheGridsHoldAndAPersonsGoods) {
+  std::string sql = "insert into nota (CADASTRO_ID, AGENTE_ID, VALOR, DATA, TIPONOTA, NUM_NOTA, TIPOPAG_ID) values ";
+  for (int i = 0; i < 150; ++i)
+    sql += std::string(i ? "," : "") + "(1, 1, 1, curdate(), -1, '" + std::to_string(500000 + i) + "', 0)";
+  db->session().exec(sql);
+  const std::string hoje = scalar("select date_format(curdate(), '%d/%m/%Y')");
+  const std::regex pagina("browse: [0-9]+\\.[0-9] ms, 100 linhas\n");
+  for (const std::string& args : {std::string("--window notes"), "--window notes --from " + hoje + " --to " + hoje}) {
+    const Saida s = bench("browse " + args);
+    EXPECT_EQ(s.status, 0) << args;
+    EXPECT_TRUE(std::regex_match(s.texto, pagina)) << args << ": " << s.texto;
+  }
+  EXPECT_TRUE(std::regex_match(bench("browse --window notes --from 01/01/2000 --to 02/01/2000").texto,
+                               std::regex("browse: [0-9.]+ ms, 0 linhas\n")));
+  EXPECT_EQ(bench("browse --window notes --from " + hoje).status, 2);
+  EXPECT_EQ(bench("browse --window notes --from 31/02/2026 --to 01/03/2026").status, 2);
+  EXPECT_EQ(bench("browse --window everything").status, 2);
+
+  db->session().exec("insert into cadastro (NOME, CPF_CNPJ, CIDADE_ID, ATIVO, TIPO_PESSOA) select 'CLIENTE DO BENCH', "
+                     "'', min(CT_ID), 'S', 0 from cidade");
+  const std::string pessoa = scalar("select CADASTRO_ID from cadastro where NOME = 'CLIENTE DO BENCH'");
+  EXPECT_TRUE(std::regex_match(bench("browse --window person-search --text 'cliente do b'").texto,
+                               std::regex("browse: [0-9.]+ ms, 1 linhas\n")));
+  db->session().exec("insert into nota (CADASTRO_ID, AGENTE_ID, VALOR, DATA, TIPONOTA, NUM_NOTA, TIPOPAG_ID) values (" +
+                     pessoa + ", 1, 13.77, '2026-03-04', -1, '777', 0)");
+  const std::string nota = scalar("select NOTA_ID from nota where NUM_NOTA = '777'");
+  db->session().exec("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORVENDA) "
+                     "values (" + std::to_string(sabao) + ", '2026-03-04', -3, 'NOTA_SAIDA', '" + nota + "', 4.59)");
+  const Saida bens = bench("person-goods --person " + pessoa);
+  EXPECT_EQ(bens.status, 0);
+  EXPECT_TRUE(std::regex_match(bens.texto, std::regex("04/03/2026\tNOTA SAIDA\t777\tSABAO\t3\t4,59\n"
+                                                      "mercadorias: 1 linhas, [0-9.]+ ms\n")))
+      << bens.texto;
+  EXPECT_EQ(bench("person-goods --person x").status, 2);
+}
+
 }  // namespace

@@ -84,7 +84,7 @@ TEST_F(NotesBrowseTest, TheListOpensOnTheCurrentMonthsNotesOfItsTypeNewestFirst)
                                      {"edtTipoPag", "Dinheiro"}}});
   vendas->BtnPesquisarClick();
   EXPECT_EQ(ui.windows.back().window, janela::FrmFilNota);
-  EXPECT_EQ(vendas->comandowhere, "where n.nota_id > 1  and n.`DATA` between ? and ? and T.`DESCRICAO` = ?");
+  EXPECT_EQ(vendas->comandowhere, "where n.`NOTA_ID` <> 1  and n.`DATA` between ? and ? and T.`DESCRICAO` = ?");
   EXPECT_EQ(numeros(*vendas), (std::vector<std::string>{v2, antiga}));
 }
 
@@ -186,6 +186,47 @@ TEST_F(NotesBrowseTest, TheFooterShowsTheDaysSalesPerPaymentType) {
   EXPECT_EQ(vendas->lblRodape, "Dinheiro(2) = 15,50   ");
   vendas->dataRodapeChange({2026, 1, 11});
   EXPECT_EQ(vendas->lblRodape, "");
+}
+
+// A busy month: the grid holds a page, reads on as it scrolls, returns to a note past the first
+// page after "Alterar", and the footer counts every note of the day, not the rows held.
+TEST_F(NotesBrowseTest, TheListHoldsAPageAndAlterarReturnsToANoteBeyondIt) {
+  constexpr int kNotas = 2 * FrmVisNotaCompra::kPagina + 50;
+  std::string sql = "insert into nota (CADASTRO_ID, AGENTE_ID, VALOR, DATA, TIPONOTA, NUM_NOTA, TIPOPAG_ID) values ";
+  for (int i = 0; i < kNotas; ++i)
+    sql += std::string(i ? "," : "") + "(1, 1, 2, '2026-01-12', -1, '" + std::to_string(100000 + i) + "', 0)";
+  db->session().exec(sql);
+  // A note of another day of the month closes the list.
+  const auto primeira = salva(-1, "1");
+  db->session().exec("update nota set DATA = '2026-01-01' where NOTA_ID = " + primeira);
+
+  auto vendas = browse(-1);
+  EXPECT_EQ(vendas->DtsModelo.rowCount(), FrmVisNotaCompra::kPagina);
+  EXPECT_TRUE(vendas->maisLinhas);
+  EXPECT_EQ(vendas->campo("NUM_NOTA").toString().toStdString(), std::to_string(100000 + kNotas - 1));
+  EXPECT_EQ(vendas->lblRodape, "Dinheiro(" + std::to_string(kNotas) + ") = " +
+                                   platform::formatFloat("#,##0.00", 2.0 * kNotas) + "   ");
+  vendas->carregarMais();
+  vendas->carregarMais();
+  ASSERT_FALSE(vendas->maisLinhas);
+  const auto todas = numeros(*vendas);
+  ASSERT_EQ(todas.size(), static_cast<size_t>(kNotas + 1));
+  EXPECT_EQ(todas.back(), primeira);
+  std::vector<std::string> esperadas;
+  for (int i = kNotas - 1; i >= 0; --i) esperadas.push_back(std::to_string(100000 + i));
+  esperadas.push_back(primeira);
+  EXPECT_EQ(todas, esperadas);  // newest first, no note twice or missing across the pages
+
+  // "Alterar" (and the double click) on a note of the last page: the list is read again from its
+  // first page and pages on until that note is held and current.
+  const int linha = kNotas - 10;
+  vendas->linhaAtual = linha;
+  const long long id = vendas->campo("NOTA_ID").toLongLong();
+  ui.windowResults.push_back({true, {}});
+  vendas->RxDBGrid1DblClick();
+  EXPECT_EQ(ui.windows.back().args.text("idNota"), std::to_string(id));
+  EXPECT_EQ(vendas->campo("NOTA_ID").toLongLong(), id);
+  EXPECT_GT(vendas->DtsModelo.rowCount(), linha);
 }
 
 }  // namespace

@@ -104,6 +104,31 @@ TEST_F(SalesReportsTest, TheReportsCountTheFilteredNotesAndOrcamentoMeansQuotesO
   EXPECT_EQ(mensal.back().ano, 2026);
 }
 
+// Note 1 is left out of the reports and the browse's filter, whichever index the server reads the
+// period by, with or without dates.
+TEST_F(SalesReportsTest, NoteOneIsNeitherCountedByTheReportsNorFoundByTheBrowsesFilter) {
+  db->session().exec(
+      "insert into nota (NOTA_ID, CADASTRO_ID, AGENTE_ID, VALOR, DATA, TIPONOTA, NUM_NOTA, TIPOPAG_ID) values "
+      "(1, 1, 1, 1000, '2026-05-02', -1, '1', 0)");
+  const long long outra = nota(-1, "2026-05-02", 5, 0);
+  for (const FiltroNotas& f : {FiltroNotas{"Saida", "01/05/2026", "31/05/2026", ""},
+                               FiltroNotas{"Todas", "02/05/2026", "", ""}, FiltroNotas{"Todas", "", "", ""}}) {
+    SCOPED_TRACE(f.tipoNota + " " + f.inicio);
+    const auto diario = relatorioDiario(*db, f);
+    ASSERT_EQ(diario.size(), 1u);
+    EXPECT_EQ(diario[0].qtdnota, 1);
+    EXPECT_DOUBLE_EQ(diario[0].total, 5);
+    const auto mensal = relatorioMensal(*db, f);
+    ASSERT_EQ(mensal.size(), 1u);
+    EXPECT_DOUBLE_EQ(mensal[0].total, 5);
+    FrmVisNotaCompra browse(*ctx, ui, -1);
+    browse.FormCreate();
+    browse.aplicarFiltro(f);
+    ASSERT_EQ(browse.DtsModelo.rowCount(), 1);
+    EXPECT_EQ(browse.campo("NOTA_ID").toLongLong(), outra);
+  }
+}
+
 // The texts of the prepared report's lines of one band name, in order.
 std::vector<std::string> textosDe(const std::string& dump, const std::string& elemento) {
   std::vector<std::string> out;

@@ -111,6 +111,48 @@ TEST_F(PeopleTest, ExcluirDeactivatesAndTheSearchActivatesAgain) {
   EXPECT_FALSE(p.AtivarVisivel());
 }
 
+// A shop's thousands of people: the search holds a page of them, reads only what its grid shows
+// (never the technical sheet's picture), reads on as it scrolls, and "Ativar" returns to a person
+// who lies past the first page.
+TEST_F(PeopleTest, ThePersonSearchHoldsAPageOfItsGridsColumnsAndAtivarFindsAPersonBeyondIt) {
+  constexpr int kPessoas = FrmPesCadastro::kPagina + 50;
+  const std::string cidade = scalar("select min(CT_ID) from cidade");
+  std::string sql = "insert into cadastro (NOME, CPF_CNPJ, CIDADE_ID, ATIVO, TIPO_PESSOA, FICHATEC) values ";
+  for (int i = 0; i < kPessoas; ++i)
+    sql += std::string(i ? "," : "") + "('PAGINADA " + std::to_string(1000 + i) + "', '', " + cidade +
+           ", 'S', 0, repeat('x', 10000))";
+  db->session().exec(sql);
+  const long long id = std::stoll(scalar("select CADASTRO_ID from cadastro where NOME = 'PAGINADA 1140'"));
+  db->session().exec("update cadastro set ATIVO = 'N' where CADASTRO_ID = " + std::to_string(id));
+
+  auto todos = pesquisa(FrmPesCadastro::kAtivos, FrmPesMod::kParecido, "paginada");
+  EXPECT_EQ(todos->qryModelo.rowCount(), FrmPesCadastro::kPagina);
+  EXPECT_TRUE(todos->maisLinhas);
+  std::vector<std::string> colunas;
+  for (int c = 0; c < todos->qryModelo.columnCount(); ++c)
+    colunas.push_back(todos->qryModelo.headerData(c, Qt::Horizontal).toString().toStdString());
+  EXPECT_EQ(colunas, (std::vector<std::string>{"CADASTRO_ID", "NOME", "CPF_CNPJ", "TELEFONE", "FANTASIA", "CEP",
+                                               "ATIVO", "nomecidade"}));
+  todos->carregarMais();
+  EXPECT_FALSE(todos->maisLinhas);
+  auto lidos = nomes(todos->qryModelo);
+  ASSERT_EQ(lidos.size(), static_cast<size_t>(kPessoas - 1));
+  EXPECT_TRUE(std::is_sorted(lidos.begin(), lidos.end()));
+  EXPECT_EQ(std::adjacent_find(lidos.begin(), lidos.end()), lidos.end());
+
+  auto pp = pesquisa(FrmPesCadastro::kDesativados, FrmPesMod::kParecido, "paginada");
+  ASSERT_EQ(nomes(pp->qryModelo), std::vector<std::string>{"PAGINADA 1140"});
+  pp->AtivarClick();
+  EXPECT_EQ(pp->estado, FrmPesCadastro::kAtivos);
+  EXPECT_GT(pp->qryModelo.rowCount(), FrmPesCadastro::kPagina);
+  EXPECT_EQ(consulta_grade::valor(pp->qryModelo, pp->linhaAtual, "CADASTRO_ID").toLongLong(), id);
+  // What the callers read of the chosen row.
+  const auto escolhida = pp->linhaEscolhida();
+  EXPECT_EQ(escolhida.text("NOME"), "PAGINADA 1140");
+  EXPECT_EQ(escolhida.integer("CADASTRO_ID"), id);
+  EXPECT_TRUE(escolhida.has("CPF_CNPJ"));
+}
+
 TEST_F(PeopleTest, ADuplicateDocumentAsksAndNoLeavesNoRow) {
   long long primeiro = novaPessoa("Ana Lima", "12345678909");
   const std::string pergunta =

@@ -1,0 +1,217 @@
+// The lists a busy shop's database fills, opened through their windows' controllers:
+//   bench_records browse --window notes [--from dd/mm/yyyy --to dd/mm/yyyy]
+//   bench_records browse --window person-search [--text TEXT]
+//   bench_records person-goods --person CADASTRO_ID
+// Each times the step named and counts the rows the grid then holds. The peak resident memory of
+// the process goes to the error stream.
+#include <QDate>
+#include <QVariant>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/dm_db.h"
+#include "app/janelas.h"
+#include "app/notes/dm_nota.h"
+#include "app/notes/frm_fil_nota.h"
+#include "app/notes/frm_vis_nota_compra.h"
+#include "app/records/frm_pes_cadastro.h"
+#include "app/records/frm_vis_compra_cadastro.h"
+#include "app/ui.h"
+#include "app/window_factory.h"
+#include "bench/records/modes.h"
+#include "platform/clock.h"
+#include "platform/report/font_table.h"
+#include "platform/text.h"
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// "--name value" pairs; none when a name is unknown, repeated or its value missing.
+std::optional<std::map<std::string, std::string>> pares(const std::vector<std::string>& args,
+                                                        const std::vector<std::string>& nomes) {
+  std::map<std::string, std::string> out;
+  for (size_t i = 0; i < args.size(); i += 2) {
+    if (i + 1 >= args.size() || std::find(nomes.begin(), nomes.end(), args[i]) == nomes.end() || out.count(args[i]))
+      return std::nullopt;
+    out[args[i]] = args[i + 1];
+  }
+  return out;
+}
+
+// The database module and the windows' surroundings as the program makes them, for the
+// administrator (user 1, level 1) logged in.
+struct Sessao {
+  DmDb db;
+  DmNota dmNota{db};
+  UsuarioLogado usuario;
+  WindowFactory janelas;
+  AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
+  Sessao() {
+    usuario.sUserID = "1";
+    usuario.sPermiID = "1";
+    ctx.dmNota = &dmNota;
+  }
+};
+
+// The operator of the notes browse: the filter dialog opened for real, the sales type and the
+// period typed (or its default, the current month), "Pesquisar em tela" and "Confirmar  ".
+// Messages go to standard output.
+class UiFiltro : public UiSemOperador {
+ public:
+  UiFiltro(AppContext& ctx, std::optional<std::string> de, std::optional<std::string> ate)
+      : ctx_(ctx), de_(std::move(de)), ate_(std::move(ate)) {}
+  std::vector<std::string> mensagens;
+  void message(const std::string& text, Icon, const std::string&) override {
+    mensagens.push_back(text);
+    std::printf("message: %s\n", text.c_str());
+  }
+  WindowResult openWindow(const std::string& janela, const WindowArgs&) override {
+    if (janela != janela::FrmFilNota) return {};
+    FrmFilNota f(ctx_, *this, fontes_, nullptr, nullptr);
+    f.FormCreate();
+    f.edtTipoNota = "Saida";
+    if (de_) f.edtIni = *de_;
+    if (ate_) f.edtFim = *ate_;
+    f.RadioGroup1 = FrmFilNota::PesquisarEmTela;
+    f.BtnGravarClick();
+    return {f.modalResult == ModalResult::Ok, f.resultado()};
+  }
+
+ private:
+  AppContext& ctx_;
+  std::optional<std::string> de_, ate_;
+  const platform::report::FontTable fontes_;
+};
+
+class UiMensagens : public UiSemOperador {
+ public:
+  void message(const std::string& text, Icon, const std::string&) override {
+    std::printf("message: %s\n", text.c_str());
+  }
+};
+
+// The peak resident memory of this process in MB (VmHWM); 0 where the system does not say.
+double memoriaPicoMb() {
+  std::ifstream f("/proc/self/status");
+  std::string linha;
+  while (std::getline(f, linha))
+    if (linha.rfind("VmHWM:", 0) == 0) return std::atof(linha.c_str() + 6) / 1024.0;
+  return 0;
+}
+
+void mostrarMemoria() { std::fprintf(stderr, "memória: %.1f MB\n", memoriaPicoMb()); }
+
+int usoBrowse() {
+  std::fprintf(stderr,
+               "uso: bench_records browse --window notes [--from dd/mm/yyyy --to dd/mm/yyyy]\n"
+               "     bench_records browse --window person-search [--text TEXT]\n");
+  return 2;
+}
+
+int browseNotas(const std::map<std::string, std::string>& o) {
+  // Both ends of the period or neither: the dialog's own dates are the current month.
+  if (o.count("--from") != o.count("--to") || o.count("--text")) return usoBrowse();
+  for (const char* nome : {"--from", "--to"})
+    if (o.count(nome) && !platform::parseDateBr(o.at(nome))) return usoBrowse();
+  Sessao s;
+  UiFiltro ui(s.ctx, o.count("--from") ? std::optional(o.at("--from")) : std::nullopt,
+              o.count("--to") ? std::optional(o.at("--to")) : std::nullopt);
+  // The main window's sales list.
+  auto t0 = Relogio::now();
+  FrmVisNotaCompra browse(s.ctx, ui, -1);
+  browse.FormCreate();
+  browse.FormShow();
+  std::fprintf(stderr, "abertura: %.1f ms, %d linhas\n", ms(Relogio::now() - t0), browse.DtsModelo.rowCount());
+  t0 = Relogio::now();
+  browse.BtnPesquisarClick();
+  const double t = ms(Relogio::now() - t0);
+  if (!ui.mensagens.empty()) return 1;
+  std::printf("browse: %.1f ms, %d linhas\n", t, browse.DtsModelo.rowCount());
+  mostrarMemoria();
+  return 0;
+}
+
+int browsePessoas(const std::map<std::string, std::string>& o) {
+  if (o.count("--from") || o.count("--to")) return usoBrowse();
+  Sessao s;
+  UiMensagens ui;
+  // As the people list's "Pesquisar" opens it: every active person, in name order.
+  auto t0 = Relogio::now();
+  FrmPesCadastro pesquisa(s.ctx, ui);
+  pesquisa.FormCreate();
+  pesquisa.FormShow();
+  double t = ms(Relogio::now() - t0);
+  if (o.count("--text")) {
+    std::fprintf(stderr, "abertura: %.1f ms, %d linhas\n", t, pesquisa.qryModelo.rowCount());
+    // "Parecido" on the first search field, "Nome", the text typed, then F3.
+    pesquisa.CmbTPesq = FrmPesMod::kParecido;
+    pesquisa.comboPesIndex = 0;
+    pesquisa.EdtTexto = o.at("--text");
+    t0 = Relogio::now();
+    pesquisa.SpeedButton1Click();
+    t = ms(Relogio::now() - t0);
+  }
+  std::printf("browse: %.1f ms, %d linhas\n", t, pesquisa.qryModelo.rowCount());
+  mostrarMemoria();
+  return 0;
+}
+
+}  // namespace
+
+int modoBrowse(const std::vector<std::string>& args) {
+  const auto o = pares(args, {"--window", "--from", "--to", "--text"});
+  if (!o || !o->count("--window")) return usoBrowse();
+  if (o->at("--window") == "notes") return browseNotas(*o);
+  if (o->at("--window") == "person-search") return browsePessoas(*o);
+  return usoBrowse();
+}
+
+int modoPersonGoods(const std::vector<std::string>& args) {
+  const auto o = pares(args, {"--person"});
+  const auto id = o && o->count("--person") ? platform::parseInt(o->at("--person")) : std::nullopt;
+  if (!id || *id <= 0) {
+    std::fprintf(stderr, "uso: bench_records person-goods --person CADASTRO_ID\n");
+    return 2;
+  }
+  Sessao s;
+  UiMensagens ui;
+  // As the people list's "Movimentações > Mercadorias" opens it.
+  const auto t0 = Relogio::now();
+  FrmVisCompraCadastro janela(s.ctx, ui);
+  janela.FormCreate();
+  janela.idcadastro = *id;
+  janela.FormShow();
+  const double t = ms(Relogio::now() - t0);
+  // Each line as the grid shows it: its columns in order, separated by a TAB.
+  const int linhas = janela.DtsModelo.rowCount();
+  for (int i = 0; i < linhas; ++i) {
+    janela.linhaAtual = i;
+    std::string linha;
+    for (const auto& c : janela.colunas) {
+      const QVariant v = janela.campo(c.campo);
+      std::string texto;
+      if (v.typeId() == QMetaType::QDate)
+        texto = v.toDate().toString("dd/MM/yyyy").toStdString();
+      else if (v.typeId() == QMetaType::Double)
+        texto = platform::floatToStr(v.toDouble());
+      else
+        texto = v.toString().toStdString();
+      linha += (&c == &janela.colunas.front() ? "" : "\t") + texto;
+    }
+    std::printf("%s\n", linha.c_str());
+  }
+  std::printf("mercadorias: %d linhas, %.1f ms\n", linhas, t);
+  mostrarMemoria();
+  return 0;
+}
