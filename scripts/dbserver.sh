@@ -50,7 +50,14 @@ die() {
 }
 
 usage() {
-  echo "usage: dbserver.sh start|stop|status [DIR] [--fresh] [--remove]" >&2
+  cat >&2 <<'EOF'
+usage: dbserver.sh start [DIR] [--fresh] [--listen ADDR [--port P] [--name NAME]... [--clients PATTERN]
+                         [--cert FILE --key FILE [--ca FILE]]] [--local] [--new-password]
+       dbserver.sh stop [DIR] [--remove]
+       dbserver.sh status [DIR]
+       dbserver.sh install --host H [--port P] --admin USER [--admin-password-file FILE] [--ca FILE]
+                           [--database NAME] [--clients PATTERN] [--out FOLDER] [--new-password]
+EOF
   exit 2
 }
 
@@ -67,11 +74,62 @@ shift
 dir=""
 fresh=0
 remove=0
-for arg in "$@"; do
-  case $arg in
-    --fresh) fresh=1 ;;
-    --remove) remove=1 ;;
-    -*) usage ;;
+# start's network options (empty: not given)
+opt_listen=""
+opt_port=""
+opt_names=()
+opt_clients=""
+opt_cert=""
+opt_key=""
+opt_ca=""
+opt_local=0
+opt_new_password=0
+# install's options
+opt_host=""
+opt_admin=""
+opt_admin_password_file=""
+opt_database=""
+opt_out=""
+# The value of an option that takes one: "--opt VALUE" or "--opt=VALUE".
+need_value() {
+  [[ $# -ge 2 && -n $2 ]] || die "$1 precisa de um valor"
+}
+while (($# > 0)); do
+  arg=$1
+  shift
+  value=""
+  if [[ $arg == --*=* ]]; then
+    value=${arg#*=}
+    arg=${arg%%=*}
+    set -- "$value" "$@"
+  fi
+  case $command:$arg in
+    start:--fresh) fresh=1 ;;
+    stop:--remove) remove=1 ;;
+    start:--local) opt_local=1 ;;
+    start:--new-password | install:--new-password) opt_new_password=1 ;;
+    start:--listen | start:--port | start:--name | start:--clients | start:--cert | start:--key | start:--ca | \
+      install:--host | install:--port | install:--admin | install:--admin-password-file | install:--ca | \
+      install:--database | install:--clients | install:--out)
+      need_value "$arg" "$@"
+      case $arg in
+        --listen) opt_listen=$1 ;;
+        --port) opt_port=$1 ;;
+        --name) opt_names+=("$1") ;;
+        --clients) opt_clients=$1 ;;
+        --cert) opt_cert=$1 ;;
+        --key) opt_key=$1 ;;
+        --ca) opt_ca=$1 ;;
+        --host) opt_host=$1 ;;
+        --admin) opt_admin=$1 ;;
+        --admin-password-file) opt_admin_password_file=$1 ;;
+        --database) opt_database=$1 ;;
+        --out) opt_out=$1 ;;
+      esac
+      shift
+      ;;
+    *:-*) usage ;;
+    install:*) usage ;;
     *)
       [[ -z $dir ]] || usage
       dir=$arg
@@ -228,13 +286,18 @@ launch() {
     --innodb-buffer-pool-size="$pool"
   )
   [[ $(id -u) -ne 0 ]] || args+=(--user=root)
-  if [[ -n ${CORVANEX_DB_PORT:-} ]]; then
+  local net=()
+  mapfile -t net < <(network_args)
+  if ((${#net[@]} > 0)); then
+    args+=("${net[@]}")
+  elif [[ -n ${CORVANEX_DB_PORT:-} ]]; then
     [[ $CORVANEX_DB_PORT =~ ^[0-9]+$ ]] || die "CORVANEX_DB_PORT is not a port number: $CORVANEX_DB_PORT"
     args+=(--port="$CORVANEX_DB_PORT" --bind-address=127.0.0.1)
   else
     args+=(--skip-networking)
   fi
   rm -f -- "$PIDFILE"
+  printf '%s\n' "${net[@]}" >"$LAUNCHED"
   # Own session, no terminal and no inherited output: the caller (a shell, ctest) neither waits
   # for the server nor hands it its signals.
   setsid mariadbd "${args[@]}" </dev/null >>"$ERRLOG" 2>&1 &
@@ -399,9 +462,17 @@ migrate() {
 query_account() {
   local password=${QUERY_PASSWORD//\\/\\\\}
   password=${password//\'/\'\'}
-  local host
+  local host hosts=(localhost 127.0.0.1)
+  # While the network is served, the loopback is reached over TCP like any station: the account
+  # there is the stations' one (station_accounts), with its own password and TLS.
+  [[ -z $net_listen ]] || hosts=(localhost)
   {
-    for host in localhost 127.0.0.1; do
+    if [[ -n $net_listen ]]; then
+      drop_other_hosts "$QUERY_USER" localhost "$net_clients"
+    else
+      drop_other_hosts "$QUERY_USER" localhost 127.0.0.1
+    fi
+    for host in "${hosts[@]}"; do
       printf "CREATE USER IF NOT EXISTS '%s'@'%s' IDENTIFIED BY '%s';\n" "$QUERY_USER" "$host" "$password"
       printf "ALTER USER '%s'@'%s' IDENTIFIED BY '%s';\n" "$QUERY_USER" "$host" "$password"
       printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '%s'@'%s';\n" "$QUERY_USER" "$host"
@@ -410,10 +481,404 @@ query_account() {
   } | client || die "cannot create the query account $QUERY_USER"
 }
 
+# ---------------------------------------------------------------------------------------------
+# Serving the shop's network (start --listen ...)
+#
+# The choice is kept in DIR/rede.conf (key=value lines, read, never run), so a later start without
+# options serves the same way; start --local deletes it. The server's certificate, its key and the
+# CA are in DIR/tls; the accounts' generated passwords in DIR/senhas.cnf (both the owner's alone);
+# what the stations copy in DIR/estacao.
+readonly NETCONF=$dir/rede.conf
+readonly TLS_DIR=$dir/tls
+readonly PASSWORDS=$dir/senhas.cnf
+readonly STATION_DIR=$dir/estacao
+# The choice the running server was launched with; a start with another choice restarts it.
+readonly LAUNCHED=$dir/.rede-em-uso
+readonly STATION_USER=vondrel_estacao
+# Days: the CA, the server certificate, and how near its end a server certificate is made again.
+readonly CA_DAYS=7300
+readonly CERT_DAYS=1825
+readonly RENEW_DAYS=60
+
+net_listen=""
+net_port=""
+net_clients=""
+net_names=()
+net_cert=""  # "gerado" (made here) or "proprio" (the shop's, from --cert)
+
+is_port() {
+  [[ $1 =~ ^[0-9]{1,5}$ ]] && ((10#$1 >= 1 && 10#$1 <= 65535))
+}
+
+is_ip() {
+  [[ $1 =~ ^[0-9]{1,3}(\.[0-9]{1,3}){3}$ || $1 == *:* ]]
+}
+
+is_wildcard() {
+  [[ $1 == 0.0.0.0 || $1 == :: ]]
+}
+
+# A value kept in a file of ours must not carry what would break its lines or the SQL.
+check_clients() {
+  [[ $1 =~ ^[A-Za-z0-9.%_:/-]{1,255}$ ]] || die "--clients não é um padrão de endereços: $1"
+  [[ ${1,,} != localhost ]] || die "--clients não pode ser localhost: esse endereço é o do soquete deste computador"
+}
+
+check_name() {
+  [[ $1 =~ ^[A-Za-z0-9.:-]{1,253}$ ]] || die "--name não é um nome ou endereço: $1"
+}
+
+load_netconf() {
+  net_listen="" net_port="" net_clients="" net_names=() net_cert=""
+  [[ -r $NETCONF ]] || return 0
+  local key value
+  while IFS='=' read -r key value; do
+    case $key in
+      listen) net_listen=$value ;;
+      port) net_port=$value ;;
+      clients) net_clients=$value ;;
+      name) net_names+=("$value") ;;
+      certificado) net_cert=$value ;;
+    esac
+  done <"$NETCONF"
+  [[ -n $net_listen ]] || die "$NETCONF does not name the listen address; run start --listen ADDR or start --local"
+}
+
+write_netconf() {
+  (
+    umask 077
+    {
+      echo "# dbserver.sh start: how this server serves the network (start --local takes it back)"
+      echo "listen=$net_listen"
+      echo "port=$net_port"
+      echo "clients=$net_clients"
+      local n
+      for n in "${net_names[@]}"; do echo "name=$n"; done
+      echo "certificado=$net_cert"
+    } >"$NETCONF.new"
+    mv -f -- "$NETCONF.new" "$NETCONF"
+  )
+}
+
+# What this start serves: the kept choice changed by the options given. Checks every value before
+# anything is written or started.
+resolve_network() {
+  load_netconf
+  local net_option=0
+  [[ -n $opt_port$opt_clients$opt_cert$opt_key$opt_ca || ${#opt_names[@]} -gt 0 ]] && net_option=1
+  if ((opt_local)); then
+    [[ -z $opt_listen ]] && ((!net_option)) || die "--local não se combina com --listen, --port, --name, --clients, --cert, --key ou --ca"
+    net_listen=""
+    return 0
+  fi
+  if [[ -n $opt_listen ]]; then
+    [[ -z ${CORVANEX_DB_PORT:-} ]] ||
+      die "--listen não se combina com CORVANEX_DB_PORT (a porta de desenvolvimento em 127.0.0.1); retire a variável"
+    [[ $opt_listen =~ ^[A-Za-z0-9.:-]{1,253}$ ]] || die "--listen não é um endereço: $opt_listen"
+    # A new choice: what is not given takes its default, not the kept value.
+    local kept_cert=$net_cert
+    net_listen=$opt_listen net_port=3306 net_clients=% net_names=()
+    net_cert=${kept_cert:-gerado}
+  elif ((net_option)); then
+    [[ -n $net_listen ]] || die "--port, --name, --clients, --cert, --key e --ca precisam de --listen"
+  fi
+  [[ -n $net_listen ]] || return 0
+  [[ -z ${CORVANEX_DB_PORT:-} ]] ||
+    die "este servidor serve a rede ($NETCONF) e não se combina com CORVANEX_DB_PORT; retire a variável ou use start --local"
+  if [[ -n $opt_port ]]; then
+    is_port "$opt_port" || die "--port não é um número de porta: $opt_port"
+    net_port=$((10#$opt_port))
+  fi
+  [[ -z $opt_clients ]] || net_clients=$opt_clients
+  check_clients "$net_clients"
+  ((${#opt_names[@]} == 0)) || net_names=("${opt_names[@]}")
+  local n
+  for n in "${net_names[@]}"; do check_name "$n"; done
+  if [[ -n $opt_cert || -n $opt_key || -n $opt_ca ]]; then
+    [[ -n $opt_cert && -n $opt_key ]] || die "--cert e --key vêm juntos (--ca só com eles)"
+    check_own_certificate
+    net_cert=proprio
+  fi
+}
+
+# The shop's certificate: readable, its key the one of the certificate, issued by --ca when given.
+check_own_certificate() {
+  [[ -r $opt_cert ]] || die "--cert: não foi possível ler $opt_cert"
+  [[ -r $opt_key ]] || die "--key: não foi possível ler $opt_key"
+  local cert_pub key_pub
+  cert_pub=$(openssl x509 -in "$opt_cert" -noout -pubkey 2>/dev/null) || die "--cert: $opt_cert não é um certificado PEM"
+  key_pub=$(openssl pkey -in "$opt_key" -pubout 2>/dev/null) || die "--key: $opt_key não é uma chave privada PEM sem senha"
+  [[ $cert_pub == "$key_pub" ]] || die "--key: a chave $opt_key não é a do certificado $opt_cert"
+  if [[ -n $opt_ca ]]; then
+    [[ -r $opt_ca ]] || die "--ca: não foi possível ler $opt_ca"
+    openssl verify -CAfile "$opt_ca" "$opt_cert" >/dev/null 2>&1 ||
+      die "--ca: o certificado $opt_cert não foi emitido pela autoridade de $opt_ca"
+  fi
+}
+
+# The certificate's names: the listen address (unless it is a wildcard), the machine's host name
+# and each --name, as IP or DNS entries.
+subject_alt_names() {
+  local entries=() seen=" " n
+  local all=()
+  is_wildcard "$net_listen" || all+=("$net_listen")
+  all+=("$(hostname)" "${net_names[@]}")
+  for n in "${all[@]}"; do
+    [[ -n $n && $seen != *" $n "* ]] || continue
+    seen+="$n "
+    if is_ip "$n"; then entries+=("IP:$n"); else entries+=("DNS:$n"); fi
+  done
+  local IFS=,
+  echo "${entries[*]}"
+}
+
+# Makes the server's certificate from the CA of DIR/tls (the CA too, when there is none).
+make_server_certificate() {
+  local names=$1
+  (
+    umask 077
+    cd "$TLS_DIR"
+    if [[ ! -e ca-key.pem || ! -e ca.pem ]]; then
+      openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout ca-key.pem -out ca.pem \
+        -days "$CA_DAYS" -subj "/O=Vondrel/CN=Vondrel CA $(hostname)" \
+        -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign \
+        >/dev/null 2>&1 || exit 1
+    fi
+    openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout server-key.pem.new \
+      -out server.csr -subj "/O=Vondrel/CN=${names#*:}" >/dev/null 2>&1 || exit 1
+    printf 'subjectAltName=%s\nbasicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n' \
+      "$names" >server.ext
+    openssl x509 -req -in server.csr -CA ca.pem -CAkey ca-key.pem -set_serial "0x$(openssl rand -hex 16)" \
+      -days "$CERT_DAYS" -extfile server.ext -out server-cert.pem.new >/dev/null 2>&1 || exit 1
+    mv -f server-key.pem.new server-key.pem
+    mv -f server-cert.pem.new server-cert.pem
+    printf '%s\n' "$names" >nomes
+    rm -f server.csr server.ext
+  ) || die "could not make the server's certificate in $TLS_DIR"
+}
+
+# DIR/tls holds server-cert.pem, server-key.pem and ca.pem (what the stations trust). A certificate
+# made here is made again, from the same CA, when its names changed or its end is near; the shop's
+# own is copied in by --cert and never touched afterwards.
+prepare_tls() {
+  mkdir -p -- "$TLS_DIR"
+  chmod 700 -- "$TLS_DIR"
+  if [[ -n $opt_cert ]]; then
+    (
+      umask 077
+      cp -- "$opt_cert" "$TLS_DIR/server-cert.pem.new" && cp -- "$opt_key" "$TLS_DIR/server-key.pem.new" &&
+        cp -- "${opt_ca:-$opt_cert}" "$TLS_DIR/ca.pem.new"
+    ) || die "cannot copy the certificate into $TLS_DIR"
+    mv -f -- "$TLS_DIR/server-cert.pem.new" "$TLS_DIR/server-cert.pem"
+    mv -f -- "$TLS_DIR/server-key.pem.new" "$TLS_DIR/server-key.pem"
+    mv -f -- "$TLS_DIR/ca.pem.new" "$TLS_DIR/ca.pem"
+    rm -f -- "$TLS_DIR/ca-key.pem" "$TLS_DIR/nomes"
+    TLS_CHANGED=1
+    return 0
+  fi
+  if [[ $net_cert == proprio ]]; then
+    [[ -r $TLS_DIR/server-cert.pem && -r $TLS_DIR/server-key.pem && -r $TLS_DIR/ca.pem ]] ||
+      die "the shop's certificate is missing from $TLS_DIR; give it again with --cert and --key"
+    return 0
+  fi
+  local names kept=""
+  names=$(subject_alt_names)
+  [[ -r $TLS_DIR/nomes ]] && kept=$(<"$TLS_DIR/nomes")
+  if [[ ! -e $TLS_DIR/server-cert.pem || ! -e $TLS_DIR/server-key.pem || $kept != "$names" ]] ||
+    ! openssl x509 -in "$TLS_DIR/server-cert.pem" -noout -checkend $((RENEW_DAYS * 86400)) >/dev/null 2>&1; then
+    make_server_certificate "$names"
+    TLS_CHANGED=1
+  fi
+}
+TLS_CHANGED=0
+
+# The server's arguments for the network (or none), one per line: also what LAUNCHED keeps.
+network_args() {
+  [[ -n $net_listen ]] || return 0
+  printf '%s\n' --bind-address="$net_listen" --port="$net_port" \
+    --ssl-cert="$TLS_DIR/server-cert.pem" --ssl-key="$TLS_DIR/server-key.pem" --ssl-ca="$TLS_DIR/ca.pem" \
+    --require-secure-transport=ON --tls-version=TLSv1.2,TLSv1.3
+}
+
+# A generated password: 24 letters and digits from the system's random source.
+new_password() {
+  local p=""
+  while ((${#p} < 24)); do
+    p+=$(head -c 64 /dev/urandom | tr -dc 'A-Za-z0-9')
+  done
+  echo "${p:0:24}"
+}
+
+STATION_PASSWORD=""
+QUERY_STATION_PASSWORD=""
+PASSWORDS_NEW=0
+load_passwords() {
+  STATION_PASSWORD="" QUERY_STATION_PASSWORD=""
+  if [[ -r $PASSWORDS ]] && ((!opt_new_password)); then
+    local key value
+    while IFS='=' read -r key value; do
+      case $key in
+        estacao) STATION_PASSWORD=$value ;;
+        consulta) QUERY_STATION_PASSWORD=$value ;;
+      esac
+    done <"$PASSWORDS"
+  fi
+  if [[ -z $STATION_PASSWORD || -z $QUERY_STATION_PASSWORD ]]; then
+    STATION_PASSWORD=$(new_password)
+    QUERY_STATION_PASSWORD=$(new_password)
+    PASSWORDS_NEW=1
+    (
+      umask 077
+      printf 'estacao=%s\nconsulta=%s\n' "$STATION_PASSWORD" "$QUERY_STATION_PASSWORD" >"$PASSWORDS.new"
+      mv -f -- "$PASSWORDS.new" "$PASSWORDS"
+    )
+  fi
+}
+
+# The statements that give an account the program's privileges on database $2 and nothing else:
+# the program's own work (SELECT, INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES), the
+# backup's dump (LOCK TABLES, SHOW VIEW, TRIGGER, and SELECT on mysql.proc, without which this
+# server version dumps no routine's body) and the migrations the program applies at connect
+# (CREATE, ALTER, DROP, INDEX, REFERENCES, CREATE ROUTINE, ALTER ROUTINE, TRIGGER).
+station_grants() {
+  local account=$1 db=$2
+  printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %s;\n" "$account"
+  printf "GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES, LOCK TABLES, SHOW VIEW, TRIGGER, CREATE, ALTER, DROP, INDEX, REFERENCES, CREATE ROUTINE, ALTER ROUTINE ON \`%s\`.* TO %s;\n" "$db" "$account"
+  printf "GRANT SELECT ON mysql.proc TO %s;\n" "$account"
+}
+
+sql_string() {
+  local v=${1//\\/\\\\}
+  printf "'%s'" "${v//\'/\'\'}"
+}
+
+# Drops the accounts named $1 at hosts other than those listed after it.
+drop_other_hosts() {
+  local user=$1
+  shift
+  local keep=" " h
+  for h in "$@"; do keep+="$h "; done
+  local hosts
+  hosts=$(client -N -B -e "SELECT host FROM mysql.user WHERE user = $(sql_string "$user")") ||
+    die "cannot read the accounts of $user"
+  while IFS= read -r h; do
+    [[ -n $h && $keep != *" $h "* ]] || continue
+    printf "DROP USER IF EXISTS %s@%s;\n" "$(sql_string "$user")" "$(sql_string "$h")"
+  done <<<"$hosts"
+}
+
+# root on the socket only while the network is served; the loopback accounts of the developers'
+# port come back with start --local.
+root_accounts() {
+  {
+    if [[ -n $net_listen ]]; then
+      drop_other_hosts root localhost
+      # Anonymous accounts would let anyone in over the network.
+      drop_other_hosts ""
+    else
+      local host
+      for host in 127.0.0.1 ::1; do
+        printf "CREATE USER IF NOT EXISTS 'root'@'%s' IDENTIFIED BY '%s';\n" "$host" "$ROOT_PASSWORD"
+        printf "GRANT ALL PRIVILEGES ON *.* TO 'root'@'%s' WITH GRANT OPTION;\n" "$host"
+      done
+    fi
+  } | client || die "cannot set root's accounts"
+}
+
+# The station account and the query account for the stations: host --clients, their generated
+# passwords, TLS required. Accounts of the station user at other hosts are dropped.
+station_accounts() {
+  load_passwords
+  local station="$(sql_string "$STATION_USER")@$(sql_string "$net_clients")"
+  local query="$(sql_string "$QUERY_USER")@$(sql_string "$net_clients")"
+  {
+    drop_other_hosts "$STATION_USER" "$net_clients"
+    printf "CREATE USER IF NOT EXISTS %s IDENTIFIED BY %s;\n" "$station" "$(sql_string "$STATION_PASSWORD")"
+    printf "ALTER USER %s IDENTIFIED BY %s REQUIRE SSL;\n" "$station" "$(sql_string "$STATION_PASSWORD")"
+    station_grants "$station" "$DBNAME"
+    printf "CREATE USER IF NOT EXISTS %s IDENTIFIED BY %s;\n" "$query" "$(sql_string "$QUERY_STATION_PASSWORD")"
+    printf "ALTER USER %s IDENTIFIED BY %s REQUIRE SSL;\n" "$query" "$(sql_string "$QUERY_STATION_PASSWORD")"
+    printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %s;\n" "$query"
+    printf "GRANT SELECT ON \`%s\`.* TO %s;\n" "$DBNAME" "$query"
+  } | client || die "cannot create the station accounts $STATION_USER and $QUERY_USER"
+}
+
+# Writes FOLDER/conexao.cnf (mode 600) and FOLDER/ca.pem for the stations. Prints "changed" when
+# the folder's files changed (so the stations' copies must be replaced).
+write_station_folder() {
+  local folder=$1 host=$2 port=$3 db=$4 ca=$5 station_password=$6 query_password=$7
+  mkdir -p -- "$folder"
+  local new
+  new=$(
+    cat <<CNF
+# Connection of a Vondrel station to the shop's database server. Copy this file and ca.pem into
+# the station's root folder (mode 600: it holds the database's password). To test it by hand, in
+# this folder: mariadb --defaults-file=conexao.cnf
+[client]
+host=$host
+port=$port
+user=$STATION_USER
+password=$station_password
+ssl-ca=ca.pem
+ssl-verify-server-cert
+default-character-set=utf8mb4
+
+[vondrel]
+database=$db
+consulta-user=$QUERY_USER
+consulta-password=$query_password
+CNF
+  )
+  local changed=0
+  if [[ ! -e $folder/conexao.cnf ]] || [[ $(<"$folder/conexao.cnf") != "$new" ]]; then
+    (
+      umask 077
+      printf '%s\n' "$new" >"$folder/conexao.cnf.new"
+      mv -f -- "$folder/conexao.cnf.new" "$folder/conexao.cnf"
+    )
+    changed=1
+  fi
+  chmod 600 -- "$folder/conexao.cnf"
+  if [[ ! -e $folder/ca.pem ]] || ! cmp -s -- "$ca" "$folder/ca.pem"; then
+    cp -- "$ca" "$folder/ca.pem.new" && mv -f -- "$folder/ca.pem.new" "$folder/ca.pem"
+    changed=1
+  fi
+  chmod 644 -- "$folder/ca.pem"
+  ((changed)) && echo changed
+  return 0
+}
+
+station_folder() {
+  local host
+  if ((${#net_names[@]} > 0)); then
+    host=${net_names[0]}
+  elif is_wildcard "$net_listen"; then
+    host=$(hostname)
+  else
+    host=$net_listen
+  fi
+  local had=0
+  [[ -e $STATION_DIR/conexao.cnf ]] && had=1
+  local changed
+  changed=$(write_station_folder "$STATION_DIR" "$host" "$net_port" "$DBNAME" "$TLS_DIR/ca.pem" \
+    "$STATION_PASSWORD" "$QUERY_STATION_PASSWORD")
+  if ((PASSWORDS_NEW && had)); then
+    echo "dbserver.sh: novas senhas em $STATION_DIR/conexao.cnf: substitua o conexao.cnf de cada estação por este."
+  elif [[ -n $changed ]] && ((had)); then
+    echo "dbserver.sh: $STATION_DIR mudou: copie conexao.cnf e ca.pem de novo para cada estação."
+  elif ((!had)); then
+    echo "dbserver.sh: copie $STATION_DIR/conexao.cnf e $STATION_DIR/ca.pem para a pasta raiz de cada estação."
+  fi
+}
+
 start() {
   [[ $DBNAME =~ ^[A-Za-z0-9_]+$ ]] || die "invalid database name: $DBNAME"
   [[ $QUERY_USER =~ ^[A-Za-z0-9_]{1,80}$ ]] || die "invalid query account name: $QUERY_USER"
   check_buffer_pool_variable
+  resolve_network
+  if ((opt_new_password)) && [[ -z $net_listen ]]; then
+    die "--new-password vale para um servidor que serve a rede (start --listen)"
+  fi
   # Unix socket paths are limited to 107 bytes.
   ((${#SOCKET} <= 107)) || die "the socket path is too long (${#SOCKET} bytes): $SOCKET"
   if ((fresh)); then
@@ -430,14 +895,37 @@ start() {
   fi
   touch -- "$MARKER"
   chmod 700 -- "$dir" || die "cannot make $dir private"
+  [[ -z $net_listen ]] || prepare_tls
+  if server_pid >/dev/null; then
+    # Served another way than now asked: the server starts again with the new choice. A
+    # certificate made anew reaches a server that runs on as it is.
+    local launched="" wanted
+    [[ -r $LAUNCHED ]] && launched=$(<"$LAUNCHED")
+    wanted=$(network_args)
+    if [[ $launched != "$wanted" ]]; then
+      stop_server
+    elif ((TLS_CHANGED)); then
+      client -e "FLUSH SSL" || die "the server did not take the new certificate"
+    fi
+  fi
   if ! server_pid >/dev/null; then
     [[ -d $DATA/mysql ]] || init_data
     launch
   fi
+  if [[ -n $net_listen ]]; then
+    write_netconf
+  else
+    rm -f -- "$NETCONF"
+  fi
   secure_root
+  root_accounts
   create_database
   migrate
   query_account
+  if [[ -n $net_listen ]]; then
+    station_accounts
+    station_folder
+  fi
 }
 
 stop_server() {
