@@ -46,7 +46,6 @@ ClientOptionFile::ClientOptionFile(const ConnectionSettings& conexao) {
     texto += "socket=" + quoted(conexao.socket) + "\n";
   } else {
     texto += "host=" + quoted(conexao.host) + "\nport=" + std::to_string(conexao.port) + "\n";
-    texto += "connect-timeout=" + std::to_string(ConnectionSettings::kConnectTimeoutSeconds) + "\n";
   }
   // The tool takes the road the program takes: TLS, the server's certificate checked against the
   // CA and its name against the host.
