@@ -13,6 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "app/database_dump.h"
@@ -285,6 +288,16 @@ TEST_F(EstacaoTlsTest, AServerThatOffersNoTlsIsRefusedBeforeTheAccountIsSent) {
   EXPECT_EQ(erro.substr(0, cabeca.size()), cabeca) << erro;
 }
 
+TEST_F(EstacaoTlsTest, AServerThatNeverAnswersEndsInTheUnreachableSentenceInsteadOfFreezingTheLogin) {
+  // The system takes the connection into the listener's queue; nothing ever answers on it.
+  testsupport::LoopbackListener mudo("mudo");
+  gravar(raiz / "conexao.cnf", trocado(cnf, "port=" + std::to_string(servidor->porta()), "port=" + std::to_string(mudo.port())));
+  const std::string erro = erroAoConectar();
+  const std::string cabeca =
+      platform::db::msgServidorNaoRespondeu("127.0.0.1:" + std::to_string(mudo.port())) + "\r\nDetalhes: ";
+  EXPECT_EQ(erro.substr(0, cabeca.size()), cabeca) << erro;
+}
+
 TEST_F(EstacaoTlsTest, TheLoginDialogShowsTheSentenceInsideItsMessage) {
   // An account of this test, so changing its password touches no other test.
   auto admin = abrir(servidor->root());
@@ -334,3 +347,47 @@ TEST_F(EstacaoTlsTest, TheBackupsDumpRunsOverTheSameCheckedTlsWithTheStationAcco
   EXPECT_NE(texto.find("ssl-verify-server-cert"), std::string::npos) << texto;
   EXPECT_NE(texto.find("ssl-ca=\"" + (raiz / "ca.pem").string() + "\""), std::string::npos) << texto;
 }
+
+#ifdef BENCH_RECORDS
+// Two stations, each a process of bench_records with a root folder holding only the copied files,
+// entering notes at once over TLS: every note whole, no number twice.
+TEST_F(EstacaoTlsTest, TwoStationProcessesSavingNotesAtOnceKeepEveryNoteWholeWithNoNumberTwice) {
+  TempDir outra;
+  fs::copy_file(raiz / "conexao.cnf", outra / "conexao.cnf");
+  fs::copy_file(raiz / "ca.pem", outra / "ca.pem");
+  auto admin = abrir(servidor->root());
+  const long long antes = admin->scalar("select coalesce(max(NOTA_ID), 0) from nota").toLongLong();
+  constexpr int kNotas = 6, kItens = 4;
+  auto estacao = [&](const fs::path& r, const char* nome) {
+    return "( cd '" + r.string() + "' && env -u CORVANEX_DB_SOCKET -u CORVANEX_DB_HOST -u CORVANEX_DB_PORT " +
+           "-u CORVANEX_DB_USER -u CORVANEX_DB_PASSWORD -u CORVANEX_DB_NAME CORVANEX_ROOT='" + r.string() + "' " +
+           BENCH_RECORDS + " notes --notes " + std::to_string(kNotas) + " --items " + std::to_string(kItens) +
+           " > saida 2> erros; echo $? > status ) & # " + nome + "\n";
+  };
+  const auto r = testsupport::runCommand("{ " + estacao(raiz.path(), "a") + estacao(outra.path(), "b") + " wait; }");
+  ASSERT_EQ(r.status, 0);
+  std::set<long long> ids;
+  for (const fs::path& p : {raiz.path(), outra.path()}) {
+    SCOPED_TRACE(p.string());
+    EXPECT_EQ(ler(p / "status"), "0\n") << ler(p / "erros");
+    std::istringstream saida(ler(p / "saida"));
+    int notas = 0;
+    for (std::string linha; std::getline(saida, linha);) {
+      std::smatch m;
+      if (!std::regex_match(linha, m, std::regex("nota ([0-9]+) total ([0-9.]+) save .*"))) continue;
+      ++notas;
+      const long long id = std::stoll(m[1]);
+      EXPECT_TRUE(ids.insert(id).second) << "note " << id << " twice";
+      const std::string n = std::to_string(id);
+      EXPECT_EQ(valor(*admin, "select count(*) from movimento where NOTA_ID = " + n), std::to_string(kItens));
+      EXPECT_NEAR(admin->scalar("select VALOR from nota where NOTA_ID = " + n).toDouble(), std::stod(m[2]), 0.005);
+    }
+    EXPECT_EQ(notas, kNotas) << ler(p / "saida");
+  }
+  EXPECT_EQ(valor(*admin, "select count(*) from nota where NOTA_ID > " + std::to_string(antes)),
+            std::to_string(2 * kNotas));
+  EXPECT_EQ(valor(*admin, "select count(*) from (select NUM_NOTA from nota where NOTA_ID > " + std::to_string(antes) +
+                              " group by NUM_NOTA having count(*) > 1) d"),
+            "0");
+}
+#endif
