@@ -4,7 +4,6 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
 
 #include "platform/db/connect_failure.h"
 
