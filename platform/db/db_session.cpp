@@ -4,7 +4,6 @@
 
 #include <dlfcn.h>
 
-
 #include "platform/db/connect_failure.h"
 
 // The check of the server's name in its certificate.
