@@ -47,6 +47,12 @@ ClientOptionFile::ClientOptionFile(const ConnectionSettings& conexao) {
   } else {
     texto += "host=" + quoted(conexao.host) + "\nport=" + std::to_string(conexao.port) + "\n";
   }
+  // The tool takes the road the program takes: TLS, the server's certificate checked against the
+  // CA and its name against the host.
+  if (conexao.tls) {
+    texto += "ssl\n";
+    if (!conexao.sslCa.empty()) texto += "ssl-ca=" + quoted(conexao.sslCa) + "\nssl-verify-server-cert\n";
+  }
   texto += "default-character-set=utf8mb4\n";
 
   int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

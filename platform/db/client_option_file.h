@@ -1,6 +1,7 @@
 #pragma once
 // A MariaDB client option file with the connection settings, password included, for the client
-// tools the program runs (the dump tool). It lives in a private temporary folder (mode 700), the
+// tools the program runs (the dump tool): the server, the account, and for a connection over TLS
+// the CA and the check of the server's certificate. It lives in a private temporary folder (mode 700), the
 // file itself mode 600, and both go when the object goes. The tools read it through
 // --defaults-extra-file, so the password never shows on a command line or in the process list.
 

@@ -1,8 +1,12 @@
 #include "platform/db/connection_settings.h"
 
+#include <arpa/inet.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
+#include "platform/db/station_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -26,8 +30,43 @@ std::filesystem::path ConnectionSettings::privateServerFolder() { return paths::
 
 std::filesystem::path ConnectionSettings::privateServerSocket() { return privateServerFolder() / "mysql.sock"; }
 
+std::filesystem::path ConnectionSettings::stationFilePath() { return paths::root() / "conexao.cnf"; }
+
+bool ConnectionSettings::isLoopback(const std::string& host) {
+  if (platform::lower(host) == "localhost") return true;
+  in_addr a4{};
+  if (::inet_pton(AF_INET, host.c_str(), &a4) == 1) return (ntohl(a4.s_addr) >> 24) == 127;
+  in6_addr a6{};
+  if (::inet_pton(AF_INET6, host.c_str(), &a6) == 1) {
+    if (IN6_IS_ADDR_LOOPBACK(&a6)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&a6) && a6.s6_addr[12] == 127;
+  }
+  return false;
+}
+
+std::string ConnectionSettings::place() const {
+  if (!socket.empty()) return socket;
+  return host + ":" + std::to_string(port);
+}
+
 ConnectionSettings ConnectionSettings::fromEnvironment() {
   ConnectionSettings s;
+  std::string hostDoArquivo;
+  std::string caDoArquivo;
+  std::error_code ec;
+  const std::filesystem::path arquivo = stationFilePath();
+  if (std::filesystem::exists(std::filesystem::symlink_status(arquivo, ec))) {
+    const StationFile f = StationFile::read(arquivo);
+    s.stationFile = f.path.string();
+    s.host = hostDoArquivo = f.host;
+    if (f.port) s.port = *f.port;
+    s.user = f.user;
+    s.password = f.password.value_or("");
+    if (f.database) s.database = *f.database;
+    if (f.queryUser) s.queryUser = *f.queryUser;
+    if (f.queryPassword) s.queryPassword = *f.queryPassword;
+    caDoArquivo = f.sslCaPath().string();
+  }
   if (auto v = env("CORVANEX_DB_USER")) s.user = v;
   if (auto v = env("CORVANEX_DB_PASSWORD")) s.password = v;
   if (auto v = env("CORVANEX_DB_NAME")) s.database = v;
@@ -36,6 +75,11 @@ ConnectionSettings ConnectionSettings::fromEnvironment() {
   const char* socket = env("CORVANEX_DB_SOCKET");
   const char* host = env("CORVANEX_DB_HOST");
   const char* port = env("CORVANEX_DB_PORT");
+  if (socket || host || port) {
+    // The variables replace the file's server as a whole.
+    s.host = "localhost";
+    s.port = 3306;
+  }
   if (port) s.port = portNumber(port);
   if (socket) {
     s.socket = socket;
@@ -44,12 +88,25 @@ ConnectionSettings ConnectionSettings::fromEnvironment() {
   } else if (port) {
     // The client library reads "localhost" as its default socket, whatever the port says.
     s.host = "127.0.0.1";
-  } else {
-    std::error_code ec;
-    if (std::filesystem::is_directory(privateServerFolder(), ec)) {
-      s.socket = privateServerSocket().string();
-      s.privateServer = true;
-    }
+  } else if (!s.stationFile.empty()) {
+    // The station file's server, as read above.
+  } else if (std::filesystem::is_directory(privateServerFolder(), ec)) {
+    s.socket = privateServerSocket().string();
+    s.privateServer = true;
+  }
+  // Whatever chose it, a connection to the file's host goes over TLS with the file's CA.
+  if (!s.stationFile.empty() && s.socket.empty() && s.host == hostDoArquivo) {
+    s.tls = true;
+    s.sslCa = caDoArquivo;
+    if (s.sslCa.empty() && !isLoopback(s.host))
+      throw std::invalid_argument("O arquivo " + s.stationFile + " indica o servidor " + s.host +
+                                  ", em outro computador, sem ssl-ca: a conexão não poderia conferir o "
+                                  "servidor. Copie o ca.pem do servidor para a pasta do arquivo e acrescente "
+                                  "ssl-ca=ca.pem ao grupo [client].");
+    // The driver reads its options as a list split at ';'.
+    if (s.sslCa.find(';') != std::string::npos)
+      throw std::invalid_argument("O arquivo " + s.stationFile + " indica o ssl-ca " + s.sslCa +
+                                  ", cujo caminho tem ';'; mude o arquivo para uma pasta sem ';' no nome.");
   }
   return s;
 }

@@ -1,22 +1,32 @@
 #pragma once
 // Where the program's database is. The program has fixed settings of its own (the local server,
-// user "root"); the environment can override each of them, which is how tests and other set-ups
-// point the program elsewhere:
+// user "root"); a station of a shop whose database lives on another computer names that server in
+// its station file, <root>/conexao.cnf (platform/db/station_file.h); the environment can override
+// each value, which is how tests and other set-ups point the program elsewhere:
 //   CORVANEX_DB_SOCKET, CORVANEX_DB_HOST, CORVANEX_DB_PORT, CORVANEX_DB_USER, CORVANEX_DB_PASSWORD,
 //   CORVANEX_DB_NAME.
 // The free query ("Consultas") runs on an account of its own that may only read the program's
 // database (scripts/dbserver.sh makes it; see the README for a shop's own server): its name and
-// password are fixed here too, overridable by CORVANEX_DB_QUERY_USER and CORVANEX_DB_QUERY_PASSWORD.
-// The server is chosen in this order:
+// password are fixed here too, taken from the station file's [vondrel] consulta-user and
+// consulta-password when it has them, and overridable by CORVANEX_DB_QUERY_USER and
+// CORVANEX_DB_QUERY_PASSWORD.
+// Each variable wins over the value it names; then the station file; then the private server;
+// then the fixed settings. The server is chosen in this order:
 //   CORVANEX_DB_SOCKET            that Unix socket;
 //   CORVANEX_DB_HOST              that host (and CORVANEX_DB_PORT, or 3306), as the client library
 //                                 reads a host: "localhost" is the system's default local socket;
 //   CORVANEX_DB_PORT alone        TCP to 127.0.0.1 on that port;
-//   none of them                  the program's own server when the root folder holds one
-//                                 (<root>/mysql, made by scripts/dbserver.sh): its socket only,
+//   none of them                  the station file's host and port when the root folder holds
+//                                 one; else the program's own server when the root folder holds
+//                                 one (<root>/mysql, made by scripts/dbserver.sh): its socket only,
 //                                 whether or not the server runs, so a stopped private server
 //                                 never lets the program open another server's database;
 //                                 otherwise the fixed settings (the system's local server).
+// A connection to the station file's host always uses TLS and never falls back to a plain one;
+// the server's certificate must come from the file's ssl-ca and name that host. A host that is
+// not this machine's loopback with no ssl-ca is refused before anything is sent to it. The
+// corvanex.ini keys SERVIDOR, BANCO, SENHA, PORTA and USERDB are never read for the connection: a
+// settings file carried over from another installation must not redirect a till.
 
 #include <filesystem>
 #include <string>
@@ -35,10 +45,28 @@ struct ConnectionSettings {
   std::string queryPassword = "Consulta-302219";
   // The socket is the one of the program's own server under the root folder.
   bool privateServer = false;
+  // The connection must use TLS; its server's certificate is checked against sslCa (and must
+  // name the host) when sslCa is set.
+  bool tls = false;
+  std::string sslCa;
+  // The station file the server came from; empty when none.
+  std::string stationFile;
 
-  // The program's fixed settings with the environment's overrides applied. Throws
-  // std::invalid_argument when CORVANEX_DB_PORT is not a port number.
+  // How long a connect to a TCP server waits for the server's answer, so a server that is off or
+  // unplugged does not freeze the login.
+  static constexpr int kConnectTimeoutSeconds = 5;
+
+  // The program's fixed settings with the station file and the environment's overrides applied.
+  // Throws std::invalid_argument when CORVANEX_DB_PORT is not a port number, StationFileError
+  // (an invalid_argument) when the station file cannot be used, and std::invalid_argument when
+  // its host is another machine and it names no ssl-ca.
   static ConnectionSettings fromEnvironment();
+  // <root>/conexao.cnf
+  static std::filesystem::path stationFilePath();
+  // 127.0.0.0/8, ::1 and "localhost": this machine.
+  static bool isLoopback(const std::string& host);
+  // Where the server is, for messages: "host:port", or the socket.
+  std::string place() const;
   // The same server and database, logged in as the free query's account.
   ConnectionSettings forQueries() const;
   // The folder of the program's own server under the root folder, and its socket.

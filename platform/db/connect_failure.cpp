@@ -1,0 +1,87 @@
+#include "platform/db/connect_failure.h"
+
+#include <filesystem>
+
+namespace platform::db {
+
+const char* const kMotivoOutraAutoridade = "o certificado do servidor não foi emitido pela autoridade indicada em ssl-ca";
+const char* const kMotivoNomeNaoConfere = "o nome do servidor não confere com o certificado";
+const char* const kMotivoSemTls = "o servidor não oferece conexão segura";
+
+namespace {
+bool contem(const std::string& s, const char* p) { return s.find(p) != std::string::npos; }
+
+// The client library's error numbers (errmsg.h and the server's mysqld_error.h).
+enum : int {
+  kAcessoNegado = 1045,         // ER_ACCESS_DENIED_ERROR
+  kBancoNegado = 1044,          // ER_DBACCESS_DENIED_ERROR
+  kHostNaoPermitido = 1130,     // ER_HOST_NOT_PRIVILEGED
+  kHostBloqueado = 1129,        // ER_HOST_IS_BLOCKED
+  kSemSenha = 1698,             // ER_ACCESS_DENIED_NO_PASSWORD_ERROR
+  kSemConexaoSocket = 2002,     // CR_CONNECTION_ERROR
+  kSemConexaoHost = 2003,       // CR_CONN_HOST_ERROR
+  kHostDesconhecido = 2005,     // CR_UNKNOWN_HOST
+  kServidorSumiu = 2006,        // CR_SERVER_GONE_ERROR
+  kConexaoPerdida = 2013,       // CR_SERVER_LOST (a handshake that timed out)
+  kErroTls = 2026,              // CR_SSL_CONNECTION_ERROR
+};
+
+std::string motivoTls(const ConnectionSettings& s, const std::string& texto) {
+  std::error_code ec;
+  if (!s.sslCa.empty() && !std::filesystem::is_regular_file(s.sslCa, ec)) return motivoCaNaoEncontrado(s.sslCa);
+  if (contem(texto, "Validation of SSL server certificate failed")) return kMotivoNomeNaoConfere;
+  if (contem(texto, "server does not support")) return kMotivoSemTls;
+  if (contem(texto, "certificate has expired")) return "o certificado do servidor está vencido";
+  if (contem(texto, "certificate is not yet valid")) return "o certificado do servidor ainda não está valendo";
+  if (contem(texto, "self-signed certificate") || contem(texto, "self signed certificate") ||
+      contem(texto, "unable to get local issuer certificate") || contem(texto, "unable to get issuer certificate") ||
+      contem(texto, "unable to verify the first certificate") || contem(texto, "certificate verify failed") ||
+      contem(texto, "certificate signature failure"))
+    return kMotivoOutraAutoridade;
+  return "a negociação da conexão segura não se completou";
+}
+}  // namespace
+
+std::string msgServidorNaoRespondeu(const std::string& lugar) {
+  return "Não foi possível conectar ao servidor de banco de dados em " + lugar +
+         ": o servidor não respondeu. Verifique se ele está ligado e se a rede chega até ele.";
+}
+
+std::string msgUsuarioRecusado(const std::string& lugar, const std::string& usuario) {
+  return "O servidor de banco de dados em " + lugar + " recusou o usuário " + usuario +
+         ": senha errada ou usuário sem acesso a partir deste computador.";
+}
+
+std::string msgTlsFalhou(const std::string& lugar, const std::string& motivo) {
+  return "A conexão segura (TLS) com o servidor de banco de dados em " + lugar + " falhou: " + motivo + ".";
+}
+
+std::string motivoCaNaoEncontrado(const std::string& caminho) { return "o arquivo ssl-ca não foi encontrado: " + caminho; }
+
+std::string connectFailureMessage(const ConnectionSettings& s, int codigo, const std::string& texto) {
+  std::string frase;
+  switch (codigo) {
+    case kSemConexaoSocket:
+    case kSemConexaoHost:
+    case kHostDesconhecido:
+    case kServidorSumiu:
+    case kConexaoPerdida:
+      frase = msgServidorNaoRespondeu(s.place());
+      break;
+    case kAcessoNegado:
+    case kBancoNegado:
+    case kHostNaoPermitido:
+    case kHostBloqueado:
+    case kSemSenha:
+      frase = msgUsuarioRecusado(s.place(), s.user);
+      break;
+    case kErroTls:
+      frase = msgTlsFalhou(s.place(), motivoTls(s, texto));
+      break;
+    default:
+      return texto;
+  }
+  return frase + "\r\nDetalhes: " + texto;
+}
+
+}  // namespace platform::db

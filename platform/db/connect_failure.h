@@ -1,0 +1,27 @@
+#pragma once
+// What the operator reads when the connection to the database server fails: a sentence in
+// Portuguese saying what went wrong and what to check, then, on the next line, "Detalhes: " and
+// the client library's own text. A failure none of the sentences covers (an unknown database, a
+// server error) keeps the library's text alone.
+
+#include <string>
+
+#include "platform/db/connection_settings.h"
+
+namespace platform::db {
+
+// `codigo` is the client library's error number, `texto` its message.
+std::string connectFailureMessage(const ConnectionSettings& s, int codigo, const std::string& texto);
+
+// The sentences, for the server at `lugar` ("host:port").
+std::string msgServidorNaoRespondeu(const std::string& lugar);
+std::string msgUsuarioRecusado(const std::string& lugar, const std::string& usuario);
+std::string msgTlsFalhou(const std::string& lugar, const std::string& motivo);
+
+// The reasons of a TLS failure.
+extern const char* const kMotivoOutraAutoridade;
+extern const char* const kMotivoNomeNaoConfere;
+extern const char* const kMotivoSemTls;
+std::string motivoCaNaoEncontrado(const std::string& caminho);
+
+}  // namespace platform::db

@@ -1,0 +1,393 @@
+// A station whose root folder holds only the copied station files (conexao.cnf and ca.pem), against
+// a server of scripts/dbserver.sh serving the loopback over TLS: the program, the free query and
+// the backup's dump connect over verified TLS with the station's accounts; a closed port, a refused
+// account and a failed TLS check each read as their sentence, with the driver's text after it.
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "app/database_dump.h"
+#include "app/dm_db.h"
+#include "app/frm_login.h"
+#include "platform/db/client_option_file.h"
+#include "platform/db/connect_failure.h"
+#include "platform/db/connection_settings.h"
+#include "platform/db/db_session.h"
+#include "tests/db/banco_de_teste.h"
+#include "tests/db/servidor_proprio.h"
+#include "tests/support/loopback_listener.h"
+#include "tests/support/run_command.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace dbtest;
+using platform::db::ConnectionSettings;
+using platform::db::DbSession;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+// A port nothing listens on while the test runs: a socket bound to it without listening.
+class PortaFechada {
+ public:
+  PortaFechada() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+      throw std::runtime_error("cannot bind a loopback port");
+    porta_ = ntohs(a.sin_port);
+  }
+  ~PortaFechada() { ::close(fd_); }
+  int porta() const { return porta_; }
+
+ private:
+  int fd_ = -1;
+  int porta_ = 0;
+};
+
+// The server of this program: scripts/dbserver.sh start --listen 127.0.0.1 --port P, started on
+// first use and removed at the end of the run.
+class ServidorDeRede {
+ public:
+  static ServidorDeRede& instancia() {
+    static ServidorDeRede s;
+    return s;
+  }
+  fs::path pasta() const { return raiz_ / "mysql"; }
+  fs::path estacao() const { return pasta() / "estacao"; }
+  int porta() const { return porta_; }
+  // root, on the server's socket.
+  ConnectionSettings root(const std::string& banco = "corvanexdb") const { return noServidor(pasta() / "mysql.sock", banco); }
+
+ private:
+  ServidorDeRede() {
+    const char* base = std::getenv("CORVANEX_TEST_TMP");
+    raiz_ = (base && *base ? fs::path(base) : fs::temp_directory_path()) / ("rede-" + std::to_string(::getpid()));
+    if ((raiz_ / "mysql" / "mysql.sock").string().size() > 100)
+      raiz_ = fs::temp_directory_path() / ("vondrel-rede-" + std::to_string(::getpid()));
+    {
+      PortaFechada livre;  // an ephemeral port free a moment ago
+      porta_ = livre.porta();
+    }
+    const Saida r = dbserver("start --listen 127.0.0.1 --port " + std::to_string(porta_), pasta());
+    if (r.status != 0) throw std::runtime_error("dbserver.sh start --listen: " + r.texto);
+    iniciado() = this;
+  }
+
+ public:
+  static ServidorDeRede*& iniciado() {
+    static ServidorDeRede* s = nullptr;
+    return s;
+  }
+  void parar() {
+    const Saida r = dbserver("stop --remove", pasta());
+    if (r.status != 0) ADD_FAILURE() << "dbserver.sh stop --remove: " << r.texto;
+    std::error_code ec;
+    fs::remove(raiz_, ec);
+  }
+
+ private:
+  fs::path raiz_;
+  int porta_ = 0;
+};
+
+class Parada : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (auto* s = ServidorDeRede::iniciado()) s->parar();
+  }
+};
+[[maybe_unused]] ::testing::Environment* const kParada = ::testing::AddGlobalTestEnvironment(new Parada);
+
+std::string ler(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void gravar(const fs::path& p, const std::string& texto, fs::perms modo = fs::perms::owner_read | fs::perms::owner_write) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << texto;
+  fs::permissions(p, modo);
+}
+
+// The station's file with `de` replaced by `para` (the first time it occurs).
+std::string trocado(std::string texto, const std::string& de, const std::string& para) {
+  const auto p = texto.find(de);
+  if (p == std::string::npos) throw std::runtime_error("'" + de + "' not in the station file");
+  return texto.replace(p, de.size(), para);
+}
+
+// A station's root folder holding only the server's station files, as the shop copies them, and
+// none of the database variables of the test's environment.
+class EstacaoTlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    servidor = &ServidorDeRede::instancia();
+    cnf = ler(servidor->estacao() / "conexao.cnf");
+    gravar(raiz / "conexao.cnf", cnf);
+    fs::copy_file(servidor->estacao() / "ca.pem", raiz / "ca.pem");
+  }
+  // The settings the program takes from the root folder.
+  ConnectionSettings settings() { return ConnectionSettings::fromEnvironment(); }
+  // The program's connect, or the text it fails with.
+  std::string erroAoConectar() {
+    try {
+      DmDb db;
+      return "(connected)";
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  }
+  std::string lugar() const { return "127.0.0.1:" + std::to_string(servidor->porta()); }
+
+  ServidorDeRede* servidor = nullptr;
+  std::string cnf;
+  TempDir raiz;
+  ScopedEnv root_{"CORVANEX_ROOT", raiz.path().c_str()};
+  ScopedEnv socket_{"CORVANEX_DB_SOCKET", nullptr}, host_{"CORVANEX_DB_HOST", nullptr},
+      port_{"CORVANEX_DB_PORT", nullptr}, user_{"CORVANEX_DB_USER", nullptr},
+      password_{"CORVANEX_DB_PASSWORD", nullptr}, name_{"CORVANEX_DB_NAME", nullptr},
+      queryUser_{"CORVANEX_DB_QUERY_USER", nullptr}, queryPassword_{"CORVANEX_DB_QUERY_PASSWORD", nullptr};
+};
+
+std::string valor(DbSession& s, const std::string& sql) { return s.scalar(sql).toString().toStdString(); }
+
+}  // namespace
+
+TEST_F(EstacaoTlsTest, TheCopiedFilesAloneConnectTheProgramAndTheFreeQueryOverCheckedTls) {
+  const ConnectionSettings s = settings();
+  ASSERT_TRUE(s.tls);
+  EXPECT_EQ(s.sslCa, (raiz / "ca.pem").string());
+  EXPECT_EQ(s.place(), lugar());
+
+  DmDb db;
+  EXPECT_NE(valor(db.session(), "select variable_value from information_schema.session_status "
+                                "where variable_name = 'Ssl_cipher'"),
+            "");
+  EXPECT_EQ(valor(db.session(), "select current_user()").rfind("vondrel_estacao@", 0), 0u);
+  EXPECT_EQ(valor(db.session(), "select count(*) from usuario where LOGIN_USER = 'admin'"), "1");
+
+  // The login's reconnection takes the same road, and the seeded administrator logs in.
+  testsupport::ScriptedUi ui;
+  FrmLogin login(db, ui);
+  login.FormCreate();
+  login.EdtLogin = "admin";
+  login.EdtSenha = "admin";
+  login.BtnEntrarClick();
+  EXPECT_TRUE(login.bValidLogin);
+  EXPECT_TRUE(ui.messages().empty()) << ui.messages()[0];
+
+  DbSession consulta(db.session().settings().forQueries(), "estacao-consulta");
+  std::string erro;
+  ASSERT_TRUE(consulta.open(&erro)) << erro;
+  EXPECT_EQ(valor(consulta, "select current_user()").rfind("corvanex_consulta@", 0), 0u);
+  EXPECT_NE(valor(consulta, "show session status like 'Ssl_cipher'"), "");
+}
+
+TEST_F(EstacaoTlsTest, EachFailureReadsAsItsSentenceWithTheDriversTextAfterIt) {
+  using namespace platform::db;
+  PortaFechada fechada;
+  const std::string porta = "port=" + std::to_string(servidor->porta());
+  const std::string outraAutoridade = (raiz / "outra-ca.pem").string();
+  {
+    // A CA of its own, that never issued the server's certificate.
+    const auto r = testsupport::runCommand(
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj /CN=Outra "
+        "-keyout '" + (raiz / "outra-ca.key").string() + "' -out '" + outraAutoridade + "' 2>&1");
+    ASSERT_EQ(r.status, 0) << r.output;
+  }
+  struct Caso {
+    const char* nome;
+    std::string arquivo;        // the station file
+    const char* senhaVariavel;  // CORVANEX_DB_PASSWORD
+    std::string frase;
+  } casos[] = {
+      {"closed port", trocado(cnf, porta, "port=" + std::to_string(fechada.porta())), nullptr,
+       msgServidorNaoRespondeu("127.0.0.1:" + std::to_string(fechada.porta()))},
+      {"wrong password in the file", trocado(cnf, "password=", "password=x"), nullptr,
+       msgUsuarioRecusado(lugar(), "vondrel_estacao")},
+      {"wrong password in the variable over a good file", cnf, "nao-e-esta", msgUsuarioRecusado(lugar(), "vondrel_estacao")},
+      {"another CA", trocado(cnf, "ssl-ca=ca.pem", "ssl-ca=outra-ca.pem"), nullptr,
+       msgTlsFalhou(lugar(), kMotivoOutraAutoridade)},
+      // 127.1 reaches 127.0.0.1, but is not a name the certificate holds.
+      {"a name the certificate does not hold", trocado(cnf, "host=127.0.0.1", "host=127.1"), nullptr,
+       msgTlsFalhou("127.1:" + std::to_string(servidor->porta()), kMotivoNomeNaoConfere)},
+      {"ssl-ca missing", trocado(cnf, "ssl-ca=ca.pem", "ssl-ca=falta.pem"), nullptr,
+       msgTlsFalhou(lugar(), motivoCaNaoEncontrado((raiz / "falta.pem").string()))},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    gravar(raiz / "conexao.cnf", c.arquivo);
+    ScopedEnv senha("CORVANEX_DB_PASSWORD", c.senhaVariavel);
+    const std::string erro = erroAoConectar();
+    const std::string cabeca = c.frase + "\r\nDetalhes: ";
+    EXPECT_EQ(erro.substr(0, cabeca.size()), cabeca) << erro;
+    EXPECT_GT(erro.size(), cabeca.size()) << "the driver's text follows";
+    EXPECT_EQ(erro.find("password=x"), std::string::npos);
+  }
+}
+
+TEST_F(EstacaoTlsTest, AServerThatOffersNoTlsIsRefusedBeforeTheAccountIsSent) {
+  // A server's greeting without TLS among its capabilities.
+  testsupport::LoopbackListener escuta("sem-tls");
+  std::thread servidorSemTls([&] {
+    int c = ::accept(escuta.fd(), nullptr, nullptr);
+    if (c < 0) return;
+    std::string p;
+    p += '\x0a';
+    p += std::string("5.5.5-10.11.19-MariaDB") + '\0';
+    p += std::string("\x01\x00\x00\x00", 4);  // thread id
+    p += "abcdefgh";
+    p += '\0';
+    p += std::string("\x08\x82", 2);  // CONNECT_WITH_DB, PROTOCOL_41, SECURE_CONNECTION: no SSL
+    p += '\x21';                      // utf8
+    p += std::string("\x02\x00", 2);  // autocommit
+    p += std::string("\x08\x00", 2);  // PLUGIN_AUTH
+    p += '\x15';
+    p += std::string(10, '\0');
+    p += "ijklmnopqrst";
+    p += '\0';
+    p += std::string("mysql_native_password") + '\0';
+    std::string pacote;
+    pacote += static_cast<char>(p.size() & 0xff);
+    pacote += static_cast<char>((p.size() >> 8) & 0xff);
+    pacote += static_cast<char>(0);
+    pacote += static_cast<char>(0);
+    pacote += p;
+    (void)!::write(c, pacote.data(), pacote.size());
+    char buf[512];
+    std::string recebido;
+    for (ssize_t n; (n = ::read(c, buf, sizeof buf)) > 0;) recebido.append(buf, static_cast<size_t>(n));
+    ::close(c);
+    // Nothing of the account reached it.
+    EXPECT_EQ(recebido.find("vondrel_estacao"), std::string::npos);
+  });
+  gravar(raiz / "conexao.cnf", trocado(cnf, "port=" + std::to_string(servidor->porta()), "port=" + std::to_string(escuta.port())));
+  const std::string erro = erroAoConectar();
+  servidorSemTls.join();
+  const std::string cabeca =
+      platform::db::msgTlsFalhou("127.0.0.1:" + std::to_string(escuta.port()), platform::db::kMotivoSemTls) +
+      "\r\nDetalhes: ";
+  EXPECT_EQ(erro.substr(0, cabeca.size()), cabeca) << erro;
+}
+
+TEST_F(EstacaoTlsTest, AServerThatNeverAnswersEndsInTheUnreachableSentenceInsteadOfFreezingTheLogin) {
+  // The system takes the connection into the listener's queue; nothing ever answers on it.
+  testsupport::LoopbackListener mudo("mudo");
+  gravar(raiz / "conexao.cnf", trocado(cnf, "port=" + std::to_string(servidor->porta()), "port=" + std::to_string(mudo.port())));
+  const std::string erro = erroAoConectar();
+  const std::string cabeca =
+      platform::db::msgServidorNaoRespondeu("127.0.0.1:" + std::to_string(mudo.port())) + "\r\nDetalhes: ";
+  EXPECT_EQ(erro.substr(0, cabeca.size()), cabeca) << erro;
+}
+
+TEST_F(EstacaoTlsTest, TheLoginDialogShowsTheSentenceInsideItsMessage) {
+  // An account of this test, so changing its password touches no other test.
+  auto admin = abrir(servidor->root());
+  admin->exec("CREATE OR REPLACE USER 'w_login'@'%' IDENTIFIED BY 'primeira' REQUIRE SSL");
+  admin->exec("GRANT SELECT, UPDATE ON corvanexdb.* TO 'w_login'@'%'");
+  ScopedEnv user("CORVANEX_DB_USER", "w_login");
+  ScopedEnv senha("CORVANEX_DB_PASSWORD", "primeira");
+  DmDb db;
+  admin->exec("ALTER USER 'w_login'@'%' IDENTIFIED BY 'outra'");
+  testsupport::ScriptedUi ui;
+  FrmLogin login(db, ui);
+  login.FormCreate();
+  login.EdtLogin = "admin";
+  login.EdtSenha = "admin";
+  login.BtnEntrarClick();
+  admin->exec("DROP USER 'w_login'@'%'");
+  ASSERT_EQ(ui.messages().size(), 1u);
+  const std::string cabeca = "Erro ao tentar conectar com o Banco de Dados\r\nMensagem Original:\r\n" +
+                             platform::db::msgUsuarioRecusado(lugar(), "w_login") + "\r\nDetalhes: Access denied";
+  EXPECT_EQ(ui.messages()[0].substr(0, cabeca.size()), cabeca) << ui.messages()[0];
+  EXPECT_FALSE(login.bValidLogin);
+}
+
+TEST_F(EstacaoTlsTest, TheBackupsDumpRunsOverTheSameCheckedTlsWithTheStationAccount) {
+  const fs::path destino = raiz / "backup.sql";
+  {
+    DatabaseDump dump(settings());
+    dump.start({"--single-transaction", "--routines", "--triggers", "corvanexdb"}, destino, false);
+    EXPECT_EQ(dump.finish(), "");
+  }
+  const std::string sql = ler(destino);
+  EXPECT_NE(sql.find("CREATE TABLE `usuario`"), std::string::npos);
+  EXPECT_NE(sql.find("INSERT INTO `usuario`"), std::string::npos);
+
+  // The tool checks the name too: a host the certificate does not hold stops it.
+  gravar(raiz / "conexao.cnf", trocado(cnf, "host=127.0.0.1", "host=127.1"));
+  const fs::path outro = raiz / "outro.sql";
+  DatabaseDump dump(settings());
+  dump.start({"--single-transaction", "corvanexdb"}, outro, false);
+  EXPECT_NE(dump.finish(), "");
+  EXPECT_FALSE(fs::exists(outro));
+
+  // The option file the tools get carries the account and the TLS road, and nothing of root.
+  platform::db::ClientOptionFile opcoes(settings());
+  const std::string texto = ler(opcoes.path());
+  EXPECT_NE(texto.find("user=\"vondrel_estacao\""), std::string::npos) << texto;
+  EXPECT_NE(texto.find("ssl-verify-server-cert"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("ssl-ca=\"" + (raiz / "ca.pem").string() + "\""), std::string::npos) << texto;
+}
+
+#ifdef BENCH_RECORDS
+// Two stations, each a process of bench_records with a root folder holding only the copied files,
+// entering notes at once over TLS: every note whole, no number twice.
+TEST_F(EstacaoTlsTest, TwoStationProcessesSavingNotesAtOnceKeepEveryNoteWholeWithNoNumberTwice) {
+  TempDir outra;
+  fs::copy_file(raiz / "conexao.cnf", outra / "conexao.cnf");
+  fs::copy_file(raiz / "ca.pem", outra / "ca.pem");
+  auto admin = abrir(servidor->root());
+  const long long antes = admin->scalar("select coalesce(max(NOTA_ID), 0) from nota").toLongLong();
+  constexpr int kNotas = 6, kItens = 4;
+  auto estacao = [&](const fs::path& r, const char* nome) {
+    return "( cd '" + r.string() + "' && env -u CORVANEX_DB_SOCKET -u CORVANEX_DB_HOST -u CORVANEX_DB_PORT " +
+           "-u CORVANEX_DB_USER -u CORVANEX_DB_PASSWORD -u CORVANEX_DB_NAME CORVANEX_ROOT='" + r.string() + "' " +
+           BENCH_RECORDS + " notes --notes " + std::to_string(kNotas) + " --items " + std::to_string(kItens) +
+           " > saida 2> erros; echo $? > status ) & # " + nome + "\n";
+  };
+  const auto r = testsupport::runCommand("{ " + estacao(raiz.path(), "a") + estacao(outra.path(), "b") + " wait; }");
+  ASSERT_EQ(r.status, 0);
+  std::set<long long> ids;
+  for (const fs::path& p : {raiz.path(), outra.path()}) {
+    SCOPED_TRACE(p.string());
+    EXPECT_EQ(ler(p / "status"), "0\n") << ler(p / "erros");
+    std::istringstream saida(ler(p / "saida"));
+    int notas = 0;
+    for (std::string linha; std::getline(saida, linha);) {
+      std::smatch m;
+      if (!std::regex_match(linha, m, std::regex("nota ([0-9]+) total ([0-9.]+) save .*"))) continue;
+      ++notas;
+      const long long id = std::stoll(m[1]);
+      EXPECT_TRUE(ids.insert(id).second) << "note " << id << " twice";
+      const std::string n = std::to_string(id);
+      EXPECT_EQ(valor(*admin, "select count(*) from movimento where NOTA_ID = " + n), std::to_string(kItens));
+      EXPECT_NEAR(admin->scalar("select VALOR from nota where NOTA_ID = " + n).toDouble(), std::stod(m[2]), 0.005);
+    }
+    EXPECT_EQ(notas, kNotas) << ler(p / "saida");
+  }
+  EXPECT_EQ(valor(*admin, "select count(*) from nota where NOTA_ID > " + std::to_string(antes)),
+            std::to_string(2 * kNotas));
+  EXPECT_EQ(valor(*admin, "select count(*) from (select NUM_NOTA from nota where NOTA_ID > " + std::to_string(antes) +
+                              " group by NUM_NOTA having count(*) > 1) d"),
+            "0");
+}
+#endif
