@@ -8,7 +8,7 @@
 void FrmVisFinanceiro::FormCreate() {
   FrmVisMod::FormCreate();
   comandoCampos = DmFinanceiro::kComandoCamposFinanceiro;
-  comandowhere.clear();  // the whole table
+  comandowhere = DmFinanceiro::kComandoWhereFinanceiro;
   comandoorder = DmFinanceiro::kComandoOrderFinanceiro;
   locate = "FINANCEIRO_ID";
   limiteLinhas = kPagina;

@@ -137,7 +137,7 @@ class Fill {
   std::vector<std::string> colunas(const std::string& tabela) {
     QSqlQuery q = s_.execBound(
         "select column_name from information_schema.columns where table_schema = database() and table_name = ? "
-        "order by ordinal_position",
+        "and is_generated = 'NEVER' order by ordinal_position",
         {QString::fromStdString(tabela)});
     std::vector<std::string> out;
     while (q.next()) out.push_back(fromQ(q.value(0).toString()));
@@ -147,7 +147,8 @@ class Fill {
 
   // Inserts into `tabela` one row per row of `de` (a FROM clause whose template rows are aliased
   // t and the sequence s), each column taking its expression from `troca` or else the template's
-  // value; `omitir` names columns left to their default (the auto-increment id). Run in slices of
+  // value; `omitir` names columns left to their default (the auto-increment id). Columns the server
+  // computes are left out. Run in slices of
   // s.n from `inicio` to `fim` (exclusive), so no statement holds a huge transaction.
   void copiar(const std::string& tabela, const std::map<std::string, std::string>& troca, const std::string& de,
               long long inicio, long long fim, const std::vector<std::string>& omitir = {}) {
