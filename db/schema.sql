@@ -365,6 +365,13 @@ CREATE TABLE financeiro (
   CONTA_ID INT,
   CADASTRO_ID INT,
   PARCELA INT,
+  -- 1 while VALORTOTAL is not VALOR + VALORJUROS + VALORMULTA + VALORACRESCIMO (empty values
+  -- counting as 0), else 0: computed by the server. The triggers financeiro_bi and financeiro_bu
+  -- keep every total right, so ATUALIZA_VALORES finds its rows, normally none, through the index.
+  -- Hidden from "select *" and from an insert without a column list.
+  VALORTOTAL_PENDENTE TINYINT
+    AS (NOT (VALORTOTAL <=> COALESCE(VALOR, 0) + COALESCE(VALORJUROS, 0)
+                           + COALESCE(VALORMULTA, 0) + COALESCE(VALORACRESCIMO, 0))) STORED INVISIBLE,
   PRIMARY KEY (FINANCEIRO_ID),
   -- the finance list's order
   KEY idx_financeiro_vencimento (DATA_VENCIMENTO),
@@ -374,8 +381,10 @@ CREATE TABLE financeiro (
   KEY idx_financeiro_origem (ORIGEM, ORIGEM_ID),
   -- instalments of a note (receipt booklet, deleting a note)
   KEY idx_financeiro_nota (NOTA_ID),
-  -- a person's finance
-  KEY idx_financeiro_cadastro (CADASTRO_ID)
+  -- a person's accounts, newest due date first (a page read in order from the index)
+  KEY idx_financeiro_cadastro_vencimento (CADASTRO_ID, DATA_VENCIMENTO),
+  -- ATUALIZA_VALORES: the rows whose total is not the sum of their values
+  KEY idx_financeiro_valortotal_pendente (VALORTOTAL_PENDENTE)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Payment types. The ids follow the NF-e payment-means codes (tPag), which the NFC-e sends as
@@ -946,6 +955,7 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (3, '003_partilha_icms.sql'),
   (4, '004_login_unico.sql'),
   (5, '005_indices_consulta.sql'),
+  (6, '006_valortotal_financeiro.sql'),
   (7, '007_indice_notas_pagina.sql');
 
 -- ---------------------------------------------------------------------------------------------
@@ -1001,21 +1011,39 @@ BEGIN
   END IF;
 END //
 
--- Brings financeiro.VALORTOTAL up to date on every row (run each time the finance list opens):
+-- financeiro.VALORTOTAL is the sum
 --   VALORTOTAL = VALOR + VALORJUROS + VALORMULTA + VALORACRESCIMO, an empty value counting as 0.
 -- VALORDESCONTO is not subtracted: every writer stores VALOR already net of the discount (a
 -- note's instalment is the note's total after its discount divided by the number of instalments,
 -- and VALORDESCONTO repeats the note's whole discount on each one; the NFC-e sale even stores its
 -- total there), so subtracting it would count the discount again. No interest is computed from
 -- the days overdue: the database keeps no rate for it.
--- One set-based statement; rows already right are not rewritten.
+-- The two triggers set it on every row written, whatever the writer put there, so the cash box,
+-- the receipts and the lists read the right total as soon as the row is stored.
+CREATE TRIGGER financeiro_bi BEFORE INSERT ON financeiro
+FOR EACH ROW
+BEGIN
+  SET NEW.VALORTOTAL = COALESCE(NEW.VALOR, 0) + COALESCE(NEW.VALORJUROS, 0)
+                       + COALESCE(NEW.VALORMULTA, 0) + COALESCE(NEW.VALORACRESCIMO, 0);
+END //
+
+CREATE TRIGGER financeiro_bu BEFORE UPDATE ON financeiro
+FOR EACH ROW
+BEGIN
+  SET NEW.VALORTOTAL = COALESCE(NEW.VALOR, 0) + COALESCE(NEW.VALORJUROS, 0)
+                       + COALESCE(NEW.VALORMULTA, 0) + COALESCE(NEW.VALORACRESCIMO, 0);
+END //
+
+-- Brings financeiro.VALORTOTAL up to the sum above on every row where it differs (the finance
+-- windows run it before they read). The triggers leave no such row, so it reads the marked rows,
+-- none as a rule, through the index on VALORTOTAL_PENDENTE rather than the whole table; a row
+-- stored before the triggers existed is brought up to date by it all the same.
 CREATE PROCEDURE ATUALIZA_VALORES()
 BEGIN
   UPDATE financeiro
      SET VALORTOTAL = COALESCE(VALOR, 0) + COALESCE(VALORJUROS, 0)
                       + COALESCE(VALORMULTA, 0) + COALESCE(VALORACRESCIMO, 0)
-   WHERE NOT (VALORTOTAL <=> COALESCE(VALOR, 0) + COALESCE(VALORJUROS, 0)
-                             + COALESCE(VALORMULTA, 0) + COALESCE(VALORACRESCIMO, 0));
+   WHERE VALORTOTAL_PENDENTE = 1;
 END //
 
 -- A new number from novachave_seq, 1, 2, 3, ... (never repeated; a value is used up even

@@ -29,6 +29,9 @@ class DmFinanceiro {
       "left join nota n on (f.ORIGEM_ID = n.NOTA_ID AND f.ORIGEM = 'NOTA_SAIDA' ) left join nfe_dados ne on "
       "(f.ORIGEM_ID = ne.NFE_DADOS_ID and f.ORIGEM = 'NFSE' )";
   static constexpr const char* kComandoOrderFinanceiro = "order by f.DATA_VENCIMENTO DESC, f.FINANCEIRO_ID DESC";
+  // Every row: DATA_VENCIMENTO is never empty and no date is later. Bounded so, the server reads
+  // the page as a range of the due-date index, newest first, stopping at the page's last row.
+  static constexpr const char* kComandoWhereFinanceiro = "where f.DATA_VENCIMENTO <= '9999-12-31'";
 
   // A person's finance (`qryPesFinCadastro`).
   static constexpr const char* kComandoCamposFinCadastro =

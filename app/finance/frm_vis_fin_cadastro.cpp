@@ -62,7 +62,8 @@ void FrmVisFinCadastro::FormShow() {
   valoresWhere = {idCadastro()};
   // Rows of one due date come newest first, so the list reads the same page after page.
   comandoorder = " order by f.data_vencimento desc, f.FINANCEIRO_ID desc";
-  // The instalments' totals are the database routine's: a fresh one has none until it runs.
+  // The instalments' totals are the database routine's sum, which the table's triggers store as
+  // each row is written; the routine, run first, finds through its index any row that differs.
   ctx.dmDb.AtualizarValores();
   abrirLista();
 }

@@ -8,7 +8,7 @@
 void FrmVisFinanceiro::FormCreate() {
   FrmVisMod::FormCreate();
   comandoCampos = DmFinanceiro::kComandoCamposFinanceiro;
-  comandowhere.clear();  // the whole table
+  comandowhere = DmFinanceiro::kComandoWhereFinanceiro;
   comandoorder = DmFinanceiro::kComandoOrderFinanceiro;
   locate = "FINANCEIRO_ID";
   limiteLinhas = kPagina;
@@ -24,7 +24,8 @@ void FrmVisFinanceiro::FormCreate() {
 }
 
 void FrmVisFinanceiro::FormShow() {
-  // The list shows VALORTOTAL as the routine leaves it: it runs before any row is read.
+  // The list shows VALORTOTAL as the routine leaves it: it runs before any row is read. The table's
+  // triggers keep every total, so the routine only looks up, through its index, rows that differ.
   BusyCursor busy(ui);
   ctx.dmDb.AtualizarValores();
   abrirLista();

@@ -139,8 +139,8 @@ std::vector<long long> pessoas(DmDb& db) {
 }
 
 // Adds finance rows spread evenly over the year until the table holds `n`: two in three
-// receivables, paid up to the year's middle, a tenth of them with interest the stored totals do
-// not count yet. Returns the rows added.
+// receivables, paid up to the year's middle, a tenth of them with interest that the totals written
+// here leave out (the table's triggers count it as the rows are stored). Returns the rows added.
 long long garantirFinanceiro(DmDb& db, long long n, int ano) {
   const long long existentes = std::stoll(db.getCampoTabela("select count(*) from financeiro"));
   if (existentes >= n) return 0;

@@ -180,7 +180,7 @@ TEST_F(FinanceFixture, TheFinanceListRunsTheRoutineBeforeReadingAndReadsAPageAtA
     l.valor = 10 + i;
     linha(l);
   }
-  // A row whose total the routine has not brought up to date yet.
+  // Interest typed after the row was written: the total shown includes it.
   const long long atrasada = linha({51, -1, "Aluguel", "2026-01-12", "2027-01-01", "", 500, 0});
   db->session().exec("update financeiro set VALORJUROS = 25, VALORTOTAL = 0 where FINANCEIRO_ID = " +
                      std::to_string(atrasada));
@@ -370,7 +370,7 @@ class InstalmentPayment : public PersonFinance {
 };
 
 TEST_F(InstalmentPayment, TheDefaultAnswersPayTheValueTodayAndPrintTheReceipt) {
-  // A fresh instalment, as a note's saving writes it: no total until the database routine runs.
+  // A fresh instalment, as a note's saving writes it (no total): the database fills it in.
   db->session().exec("update financeiro set VALORTOTAL = null where FINANCEIRO_ID = " + std::to_string(b));
   auto j = naParcela();
   EXPECT_EQ(j->campo("VALORTOTAL").toDouble(), 1234.5);
