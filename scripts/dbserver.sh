@@ -519,6 +519,9 @@ restore() {
   fi
   trap - EXIT
   rm -f -- "$errors"
+  # The database counts as loaded for this folder: a start under its name (CORVANEX_DB_NAME)
+  # brings it up to date instead of making it anew from the schema.
+  touch -- "$dir/.loaded-$target"
   echo "Banco $target restaurado de $file."
   local table rows
   for table in "${RESTORE_COUNTED_TABLES[@]}"; do
