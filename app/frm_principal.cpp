@@ -1,8 +1,11 @@
 #include "app/frm_principal.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "app/database_dump.h"
 #include "app/dm_db.h"
@@ -11,6 +14,7 @@
 #include "app/niveis_acesso.h"
 #include "app/ui.h"
 #include "platform/clock.h"
+#include "platform/datetime.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -18,6 +22,16 @@ namespace fs = std::filesystem;
 
 const char* const FrmPrincipal::kMsgBackupOk = "Backup Efetuado Com Sucesso!";
 const char* const FrmPrincipal::kMsgBackupFalhou = "O Backup não foi Concluido corretamente!";
+const char* const FrmPrincipal::kMsgAguardeBackup = "Aguarde, efetuando o Backup...";
+
+namespace {
+
+// The dump options both backups share. Every table is InnoDB: one consistent snapshot read
+// inside a transaction stands in for the read locks the tool otherwise holds on every table for
+// the whole dump, so tills and stations keep selling while it runs.
+const char* const kDumpConsistente = "--single-transaction";
+
+}  // namespace
 
 FrmPrincipal::FrmPrincipal(DmDb& dmDb, Ui& ui, const platform::Clock& clock)
     : dmDb(dmDb), ui(ui), clock(clock), urlConexao(internet_check::url()) {}
@@ -153,9 +167,10 @@ void FrmPrincipal::fazerbackup() {
     BusyCursor busy(ui);
     DatabaseDump dump(dmDb.session().settings(), programaDump);
     arquivo = fs::path(*pasta) / nomeBackupManual();
-    dump.start({"-c", "-e", "--routines", "--triggers", "--databases", dmDb.databaseName()}, arquivo, false);
+    dump.start({kDumpConsistente, "-c", "-e", "--routines", "--triggers", "--databases", dmDb.databaseName()},
+               arquivo, false);
     int passos = 0;
-    motivo = dump.finish([&] { ui.progress("Aguarde, efetuando o Backup...", ++passos, 0); });
+    motivo = dump.finish([&] { ui.progress(kMsgAguardeBackup, ++passos, 0); });
   } catch (const std::exception& e) {
     motivo = e.what();
   }
@@ -168,21 +183,71 @@ void FrmPrincipal::fazerbackup() {
 }
 
 void FrmPrincipal::backupAutomatico() {
+  motivoBackupSaida_.clear();
+  backupsSaidaRemovidos = 0;
   try {
     fs::path pasta = platform::paths::fromWindows("C:\\Corvanex\\Aplicativo\\Backup");
+    arquivoBackupSaida = pasta / nomeBackupAutomatico();
     fs::create_directories(pasta);
     backupSaida_ = std::make_unique<DatabaseDump>(dmDb.session().settings(), programaDump);
-    backupSaida_->start({dmDb.databaseName(), "--routines", "--triggers", "-v"},
-                        pasta / nomeBackupAutomatico(), true);
+    backupSaida_->start({kDumpConsistente, dmDb.databaseName(), "--routines", "--triggers", "-v"},
+                        arquivoBackupSaida, true);
   } catch (const std::exception& e) {
     backupSaida_.reset();
+    motivoBackupSaida_ = e.what();
     std::cerr << "vondrel: backup automático não iniciado: " << e.what() << "\n";
   }
 }
 
-void FrmPrincipal::aguardarBackupAutomatico() {
-  if (!backupSaida_) return;
-  std::string motivo = backupSaida_->finish();
-  if (!motivo.empty()) std::cerr << "vondrel: backup automático falhou: " << motivo << "\n";
+std::string FrmPrincipal::aguardarBackupAutomatico() {
+  if (!backupSaida_) return motivoBackupSaida_;
+  // The window is gone by now: without a sign the program would seem to hang at the exit.
+  int passos = 0;
+  ui.progress(kMsgAguardeBackup, passos, 0);
+  std::string motivo = backupSaida_->finish([&] { ui.progress(kMsgAguardeBackup, ++passos, 0); });
   backupSaida_.reset();
+  if (motivo.empty()) {
+    // Only a dump that ended whole makes room: a failing one leaves every earlier file.
+    backupsSaidaRemovidos = podarBackupsSaida(arquivoBackupSaida.parent_path(), kDatasBackupSaida, arquivoBackupSaida);
+  } else {
+    std::cerr << "vondrel: backup automático falhou: " << motivo << "\n";
+  }
+  ui.progressEnd();
+  return motivo;
+}
+
+int FrmPrincipal::podarBackupsSaida(const fs::path& pasta, int manter, const fs::path& recente) {
+  // The date of an exit backup's name, as yyyymmdd so that names sort by date; 0 for any other name.
+  auto data = [](const std::string& nome) -> long {
+    if (nome.size() != 18 || nome.compare(0, 6, "backup") != 0 || nome.compare(14, 4, ".sql") != 0) return 0;
+    for (size_t i = 6; i < 14; ++i)
+      if (nome[i] < '0' || nome[i] > '9') return 0;
+    const int dia = std::stoi(nome.substr(6, 2)), mes = std::stoi(nome.substr(8, 2)), ano = std::stoi(nome.substr(10, 4));
+    if (!platform::Date(ano, mes, dia).isValid()) return 0;
+    return ano * 10000L + mes * 100L + dia;
+  };
+  std::vector<std::pair<long, fs::path>> backups;
+  std::error_code ec;
+  for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+    const long d = data(it->path().filename().string());
+    std::error_code ecTipo;
+    if (d != 0 && it->symlink_status(ecTipo).type() == fs::file_type::regular) backups.emplace_back(d, it->path());
+  }
+  if (ec) {
+    std::cerr << "vondrel: backups antigos não removidos de " << pasta.string() << ": " << ec.message() << "\n";
+    return 0;
+  }
+  std::sort(backups.begin(), backups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  int removidos = 0;
+  for (size_t i = static_cast<size_t>(std::max(manter, 0)); i < backups.size(); ++i) {
+    if (backups[i].second.filename() == recente.filename()) continue;
+    std::error_code ecRemover;
+    if (fs::remove(backups[i].second, ecRemover)) {
+      ++removidos;
+    } else if (ecRemover) {
+      std::cerr << "vondrel: backup antigo não removido: " << backups[i].second.string() << ": "
+                << ecRemover.message() << "\n";
+    }
+  }
+  return removidos;
 }

@@ -78,15 +78,28 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   static std::filesystem::path pastaInicialBackup();
   // The exit backup: started as the window goes, not waited for by the window.
   void backupAutomatico();
-  // Waits for the exit backup to settle (main() calls it last); its failure is only logged.
-  void aguardarBackupAutomatico();
+  // Waits for the exit backup to settle (main() calls it last), showing the manual backup's
+  // progress text until it ends. After a successful dump the folder keeps the exit backups of the
+  // newest dates only (podarBackupsSaida). A failure is only logged, and returned (empty on
+  // success or when no exit backup was started).
+  std::string aguardarBackupAutomatico();
+  // The file the exit backup writes, and how many older exit backups its pruning deleted.
+  std::filesystem::path arquivoBackupSaida;
+  int backupsSaidaRemovidos = 0;
+  // Deletes the exit backups of `pasta` (files named "backup" + ddmmyyyy + ".sql", nothing else)
+  // whose dates are older than the `manter` newest dates there; `recente`, the file just written,
+  // is always kept. Returns how many it deleted; a file that cannot be deleted is left, and logged.
+  static int podarBackupsSaida(const std::filesystem::path& pasta, int manter, const std::filesystem::path& recente);
+  static constexpr int kDatasBackupSaida = 7;
 
   // Backup file names.
   std::string nomeBackupManual() const;      // "Backup" + ddmmyyyyhhnn + ".sql"
   std::string nomeBackupAutomatico() const;  // "backup" + ddmmyyyy + ".sql"
   static const char* const kMsgBackupOk;
   static const char* const kMsgBackupFalhou;
+  static const char* const kMsgAguardeBackup;  // the progress text while a dump runs
 
  private:
   std::unique_ptr<DatabaseDump> backupSaida_;
+  std::string motivoBackupSaida_;  // why the exit backup could not start
 };

@@ -11,6 +11,9 @@
 #   dbserver.sh install --host H [--port P] --admin USER [--admin-password-file FILE] [--ca FILE]
 #                      [--database NAME] [--clients PATTERN] [--out FOLDER] [--new-password]
 #                                         the program's database on a MariaDB server the shop runs
+#   dbserver.sh restore DIR FILE [DATABASE]
+#                                         load a backup file into a new database of the running
+#                                         server (default corvanexdb_restaurado)
 #
 # DIR defaults to $CORVANEX_ROOT/mysql (~/Corvanex/mysql). It holds the data folder DIR/data, the
 # Unix socket DIR/mysql.sock, the pid file, the error log and the client option file client.cnf
@@ -52,6 +55,14 @@
 # install does the same for a server the shop runs: over TLS verified against --ca, as an
 # administrator whose password comes from a private file or the terminal, it creates or updates
 # the database, makes the two accounts and writes the station folder.
+# Statements that take longer than one second are written to DIR/slow.log, with their time and the
+# rows they examined, so a slow window can be traced afterwards.
+#
+# restore reads a manual backup (which carries CREATE DATABASE and USE of the database it came
+# from) or an exit backup (the tables only) and loads it into DATABASE, which must not exist yet:
+# the live database is never written. A file that is not a whole dump of the program's tool is
+# refused before anything is written, and a load that fails drops the half-loaded database. It
+# ends by printing the row counts of the main tables.
 set -euo pipefail
 
 readonly ROOT_PASSWORD=302219
@@ -73,6 +84,7 @@ usage: dbserver.sh start [DIR] [--fresh] [--listen ADDR [--port P] [--name NAME]
                          [--cert FILE --key FILE [--ca FILE]]] [--local] [--new-password]
        dbserver.sh stop [DIR] [--remove]
        dbserver.sh status [DIR]
+       dbserver.sh restore DIR FILE [DATABASE]
        dbserver.sh install --host H [--port P] --admin USER [--admin-password-file FILE] [--ca FILE]
                            [--database NAME] [--clients PATTERN] [--out FOLDER] [--new-password]
 EOF
@@ -89,6 +101,14 @@ SCHEMA_DIR=$SCRIPT_DIR/db
 command=${1:-}
 [[ -n $command ]] || usage
 shift
+restore_file=""
+restore_db=""
+if [[ $command == restore ]]; then
+  (($# == 2 || $# == 3)) || usage
+  restore_file=$2
+  restore_db=${3:-corvanexdb_restaurado}
+  set -- "$1"
+fi
 dir=""
 fresh=0
 remove=0
@@ -302,6 +322,9 @@ launch() {
     --collation-server=utf8mb4_general_ci
     --skip-name-resolve
     --innodb-buffer-pool-size="$pool"
+    --slow-query-log=1
+    --slow-query-log-file="$dir/slow.log"
+    --long-query-time=1
   )
   [[ $(id -u) -ne 0 ]] || args+=(--user=root)
   local net=()
@@ -1220,9 +1243,67 @@ stop_server() {
   done
 }
 
+# The main tables whose row counts a restore prints.
+readonly RESTORE_COUNTED_TABLES=(cadastro produto nota movimento movimento_estoque financeiro nfe_dados usuario)
+
+restore() {
+  local file=$restore_file target=$restore_db
+  [[ $target =~ ^[A-Za-z0-9_]{1,64}$ ]] || die "nome de banco inválido: $target"
+  [[ -f $file && -r $file ]] || die "não foi possível ler o arquivo $file"
+  server_pid >/dev/null || die "o servidor de $dir não está rodando; inicie-o com: dbserver.sh start $given_dir"
+  # The dump tool's header opens the file (after a sandbox-mode comment in newer versions), and
+  # its last line says it completed: a cut dump would restore part of the shop without a word.
+  head -n 5 -- "$file" | grep -qE '^-- (MariaDB|MySQL) dump ' || die "O arquivo $file não é um backup do banco."
+  tail -n 3 -- "$file" | grep -q '^-- Dump completed' || die "O arquivo $file está incompleto: o backup não terminou."
+  local databases
+  databases=$(grep -c '^CREATE DATABASE ' -- "$file" || true)
+  ((databases <= 1)) || die "O arquivo $file traz mais de um banco; restaure-o à mão."
+  # Names are stored in lower case (lower_case_table_names=1).
+  local exists
+  exists=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = LOWER('$target')") ||
+    die "cannot query the server"
+  [[ $exists == 0 ]] || die "O banco $target já existe; escolha outro nome."
+  client -e "CREATE DATABASE \`$target\` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci" 2>/dev/null ||
+    die "O banco $target já existe; escolha outro nome."
+  # From here on, an interrupted or failed load leaves no half-restored database behind.
+  local errors
+  errors=$(mktemp)
+  trap "client -e 'DROP DATABASE IF EXISTS \`$target\`' >/dev/null 2>&1 || true; rm -f -- '$errors'" EXIT
+  # The manual backup's CREATE DATABASE and USE of its own database come before its first table;
+  # they are dropped, so everything lands in the new database. A collation switch the tool writes
+  # around routines names the original database: it is pointed at the new one.
+  if ! awk -v target="$target" '
+      /^ALTER DATABASE `[^`]*` / { sub(/^ALTER DATABASE `[^`]*`/, "ALTER DATABASE `" target "`") }
+      body { print; next }
+      /^CREATE DATABASE / { next }
+      /^USE `[^`]*`;$/ { body = 1; next }
+      /^(DROP TABLE|CREATE TABLE|LOCK TABLES|INSERT INTO) / { body = 1 }
+      { print }' "$file" |
+    client --database="$target" 2>"$errors"; then
+    # The client repeats the failing statement, which may be a megabyte of rows: its error only.
+    grep -E '^ERROR ' "$errors" | cut -c 1-500 >&2 || true
+    die "a restauração de $file em $target falhou; nada foi gravado"
+  fi
+  trap - EXIT
+  rm -f -- "$errors"
+  # The database counts as loaded for this folder: a start under its name (CORVANEX_DB_NAME)
+  # brings it up to date instead of making it anew from the schema.
+  touch -- "$dir/.loaded-$target"
+  echo "Banco $target restaurado de $file."
+  local table rows
+  for table in "${RESTORE_COUNTED_TABLES[@]}"; do
+    if rows=$(client -N -B -e "SELECT COUNT(*) FROM \`$target\`.\`$table\`" 2>/dev/null); then
+      echo "$table: $rows"
+    else
+      echo "$table: (sem a tabela)"
+    fi
+  done
+}
+
 case $command in
   start) start ;;
   install) install ;;
+  restore) restore ;;
   stop)
     stop_server
     ((remove)) && remove_dir

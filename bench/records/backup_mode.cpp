@@ -1,11 +1,22 @@
-// backup: the main window's manual backup run by a logged-in user, the folder chosen.
+// backup: the main window's backups.
 //
 //   bench_records backup --user LOGIN --dir DIR
-// Prints each text the window shows as "message: TEXT" and, when the dump was written,
-// "arquivo: PATH"; exits 1 when the backup was refused or failed.
+// The manual backup run by a logged-in user, the folder chosen. Prints each text the window shows
+// as "message: TEXT" and, when the dump was written, "arquivo: PATH"; exits 1 when the backup was
+// refused or failed.
+//
+//   bench_records backup --out DIR
+//   bench_records backup --exit
+// The manual backup into DIR (run at level 1, the folder question answered DIR), or the exit
+// backup into <root>/Aplicativo/Backup waited for as the program waits for it at its end, with the
+// pruning of older exit backups. Prints the texts shown as above, then
+// "backup: <file> <bytes> bytes <ms> ms" and "removidos: <n>"; exits 1 when the backup failed.
 #include <QSqlQuery>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -37,7 +48,42 @@ class UiBackup : public UiSemOperador {
 
 }  // namespace
 
+namespace {
+
+// The manual backup into `pasta` or the exit backup, timed from the start to the file in place.
+int backupMedido(const std::string* pasta) {
+  DmDb db;
+  UiBackup ui(pasta ? *pasta : std::string());
+  FrmPrincipal principal(db, ui, platform::SystemClock::instance());
+  principal.sPermiID = "1";  // the backup is for level 1
+  const auto inicio = std::chrono::steady_clock::now();
+  std::filesystem::path arquivo;
+  if (pasta) {
+    principal.fazerbackup();
+    arquivo = principal.arquivoBackup;
+  } else {
+    principal.backupAutomatico();
+    const std::string motivo = principal.aguardarBackupAutomatico();
+    if (motivo.empty()) {
+      arquivo = principal.arquivoBackupSaida;
+    } else {
+      ui.message(std::string(FrmPrincipal::kMsgBackupFalhou) + "\r\n" + motivo, Ui::Icon::Error, "");
+    }
+  }
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+  if (arquivo.empty()) return 1;
+  std::printf("backup: %s %llu bytes %lld ms\n", arquivo.c_str(),
+              static_cast<unsigned long long>(std::filesystem::file_size(arquivo)), static_cast<long long>(ms));
+  std::printf("removidos: %d\n", principal.backupsSaidaRemovidos);
+  return 0;
+}
+
+}  // namespace
+
 int modoBackup(const std::vector<std::string>& args) {
+  if (args.size() == 2 && args[0] == "--out") return backupMedido(&args[1]);
+  if (args.size() == 1 && args[0] == "--exit") return backupMedido(nullptr);
   std::string login, pasta;
   for (size_t i = 0; i + 1 < args.size(); i += 2) {
     if (args[i] == "--user") login = args[i + 1];
@@ -45,7 +91,7 @@ int modoBackup(const std::vector<std::string>& args) {
     else login.clear(), i = args.size();
   }
   if (login.empty() || pasta.empty() || args.size() != 4) {
-    std::fprintf(stderr, "uso: bench_records backup --user LOGIN --dir DIR\n");
+    std::fprintf(stderr, "uso: bench_records backup --user LOGIN --dir DIR | --out DIR | --exit\n");
     return 2;
   }
   DmDb db;

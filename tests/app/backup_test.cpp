@@ -1,15 +1,20 @@
-// Backups: the file names, the manual backup into a chosen folder, the exit backup, failing dumps,
-// and a restore of a backup that gives back the same database.
+// Backups: the file names, the manual backup into a chosen folder, the exit backup and the pruning
+// of older exit backups, failing dumps, a restore of a backup that gives back the same database
+// (by the client and by dbserver.sh restore), and the server's slow-statement log.
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QSqlQuery>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
+#include <sstream>
 
 #include "app/database_dump.h"
 #include "app/frm_principal.h"
@@ -17,10 +22,13 @@
 #include "platform/db/db_session.h"
 #include "platform/paths.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/waits.h"
 
 namespace fs = std::filesystem;
 using testsupport::readFile;
+using testsupport::runCommand;
 using testsupport::TempDir;
 using testsupport::TestDatabase;
 using testsupport::writeFile;
@@ -112,6 +120,35 @@ void restaurar(const platform::db::ConnectionSettings& conexao, const fs::path& 
   ASSERT_TRUE(p.waitForFinished(-1));
   ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+// The scripted operator, also keeping the progress texts shown and whether a progress is open.
+class UiComProgresso : public testsupport::ScriptedUi {
+ public:
+  void progress(const std::string& text, int done, int total) override {
+    ScriptedUi::progress(text, done, total);
+    textosProgresso.insert(text);
+    progressoAberto = true;
+  }
+  void progressEnd() override { progressoAberto = false; }
+  std::set<std::string> textosProgresso;
+  bool progressoAberto = false;
+};
+
+// The private test server's folder (scripts/dbserver.sh's DIR): the one of its socket.
+fs::path pastaDoServidor() {
+  const char* socket = std::getenv("CORVANEX_DB_SOCKET");
+  return socket ? fs::path(socket).parent_path() : fs::path();
+}
+
+// dbserver.sh restore, with its standard output and error together.
+testsupport::CommandResult restaurarComScript(const fs::path& arquivo, const std::string& banco) {
+  return runCommand("'" VONDREL_SOURCE_ROOT "/scripts/dbserver.sh' restore '" + pastaDoServidor().string() + "' '" +
+                    arquivo.string() + "' '" + banco + "' 2>&1");
+}
+
+bool bancoExiste(DmDb& db, const std::string& nome) {
+  return db.getCampoTabela("select count(*) from information_schema.schemata where schema_name = '" + nome + "'") == "1";
 }
 
 }  // namespace
@@ -332,4 +369,221 @@ TEST_F(BackupTest, RestoringAManualBackupGivesBackTheSameDatabase) {
             "O'Brien \\ \"aspas\" ção 😀\r\nlinha 2");
   restaurado.AtualizarValores();  // the routine runs
   TestDatabase::drop(nome);
+}
+
+TEST_F(BackupTest, BothBackupsDumpInsideOneTransactionInsteadOfLockingTheTables) {
+  TempDir ferramenta;
+  principal->programaDump = ferramentaQueFalha(ferramenta.path()).string();
+  ui.answers.push_back(pasta.path().string());
+  principal->fazerbackup();
+  principal->backupAutomatico();
+  EXPECT_FALSE(principal->aguardarBackupAutomatico().empty());
+  // Each run appends its arguments, one a line: the manual one, then the exit one.
+  std::string args = readFile(ferramenta / "args.txt");
+  const std::string db = TestDatabase::programDatabase();
+  EXPECT_NE(args.find("\n--single-transaction\n-c\n-e\n--routines\n--triggers\n--databases\n" + db + "\n"),
+            std::string::npos)
+      << args;
+  EXPECT_NE(args.find("\n--single-transaction\n" + db + "\n--routines\n--triggers\n-v\n"), std::string::npos) << args;
+}
+
+TEST_F(BackupTest, AManualBackupIntoAFolderThatCannotBeWrittenSaysWhy) {
+  writeFile(pasta / "arquivo", "x");
+  ui.answers.push_back((pasta / "arquivo").string());
+  principal->fazerbackup();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].rfind("O Backup não foi Concluido corretamente!\r\nNão foi possível gravar " +
+                                       (pasta / "arquivo").string(),
+                                   0),
+            0u)
+      << ui.messages()[0];
+  EXPECT_EQ(arquivos(pasta.path()), std::vector<std::string>{"arquivo"});
+  EXPECT_EQ(readFile(pasta / "arquivo"), "x");
+}
+
+// After a whole exit backup the folder keeps the exit backups of the 7 newest dates (by the date
+// in the name, not by the name's order) and every other file; a failing one deletes nothing and
+// leaves that day's earlier file whole. The progress text shows while the dump runs.
+TEST_F(BackupTest, TheExitBackupShowsItsProgressAndKeepsTheExitBackupsOfTheSevenNewestDates) {
+  UiComProgresso uiSaida;
+  FrmPrincipal p(*db, uiSaida, clock);  // today is 12/01/2026
+  TempDir ferramenta;
+  const fs::path ok = ferramentaQueAnotaOModo(ferramenta.path());
+  const fs::path falha = ferramentaQueFalha(ferramenta.path());
+  const fs::path backup = platform::paths::root() / "Aplicativo" / "Backup";
+  const std::vector<std::string> outros = {
+      "Backup120120261530.sql",  // manual backups
+      "Backup010120250900.sql",
+      "Backup01012020.sql",      // not the exit backup's name
+      "backup01012020.sql.gz",
+      "backup01012020.txt",
+      "backup1012020.sql",
+      "backup31132019.sql",      // not a date
+      "notas.sql",
+      ".backup01012020.sql.parcial",
+  };
+  struct Caso {
+    const char* nome;
+    fs::path ferramenta;
+    std::vector<std::string> backups;   // exit backups there before
+    std::vector<std::string> restam;    // exit backups there after
+    int removidos;
+    bool falha;
+  } casos[] = {
+      {"older dates beyond the newest seven are deleted", ok,
+       {"backup11012026.sql", "backup10012026.sql", "backup09012026.sql", "backup31122025.sql", "backup30122025.sql",
+        "backup29122025.sql", "backup28122025.sql", "backup15062025.sql", "backup01012025.sql"},
+       {"backup09012026.sql", "backup10012026.sql", "backup11012026.sql", "backup12012026.sql", "backup29122025.sql",
+        "backup30122025.sql", "backup31122025.sql"},
+       3, false},
+      // A clock set back: seven later dates keep theirs, and the file just written stays too.
+      {"the file just written is kept behind later dates", ok,
+       {"backup13012026.sql", "backup14012026.sql", "backup15012026.sql", "backup16012026.sql", "backup17012026.sql",
+        "backup18012026.sql", "backup19012026.sql", "backup01012026.sql"},
+       {"backup12012026.sql", "backup13012026.sql", "backup14012026.sql", "backup15012026.sql", "backup16012026.sql",
+        "backup17012026.sql", "backup18012026.sql", "backup19012026.sql"},
+       1, false},
+      {"a failing dump deletes nothing", falha,
+       {"backup12012026.sql", "backup11012026.sql", "backup10012026.sql", "backup09012026.sql", "backup08012026.sql",
+        "backup07012026.sql", "backup06012026.sql", "backup05012026.sql", "backup04012026.sql"},
+       {"backup04012026.sql", "backup05012026.sql", "backup06012026.sql", "backup07012026.sql", "backup08012026.sql",
+        "backup09012026.sql", "backup10012026.sql", "backup11012026.sql", "backup12012026.sql"},
+       0, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::error_code ec;
+    fs::remove_all(backup, ec);
+    fs::create_directories(backup / "backup01012019.sql");  // a folder of an exit backup's name stays
+    for (const auto& n : outros) writeFile(backup / n, "outro");
+    for (const auto& n : c.backups) writeFile(backup / n, "antigo " + n);
+    uiSaida.textosProgresso.clear();
+    p.programaDump = c.ferramenta.string();
+
+    p.backupAutomatico();
+    const std::string motivo = p.aguardarBackupAutomatico();
+
+    EXPECT_EQ(motivo.empty(), !c.falha) << motivo;
+    EXPECT_EQ(p.backupsSaidaRemovidos, c.removidos);
+    EXPECT_EQ(uiSaida.textosProgresso, std::set<std::string>{"Aguarde, efetuando o Backup..."});
+    EXPECT_FALSE(uiSaida.progressoAberto);
+    EXPECT_TRUE(uiSaida.messages().empty());  // the exit backup reports nothing else
+    std::vector<std::string> esperado = c.restam;
+    esperado.insert(esperado.end(), outros.begin(), outros.end());
+    esperado.push_back("backup01012019.sql");
+    std::sort(esperado.begin(), esperado.end());
+    EXPECT_EQ(arquivos(backup), esperado);
+    for (const auto& n : outros) {
+      if (fs::exists(backup / n)) {
+        EXPECT_EQ(readFile(backup / n), "outro") << n;
+      }
+    }
+    EXPECT_EQ(readFile(backup / "backup12012026.sql"),
+              c.falha ? "antigo backup12012026.sql" : "-- senhas dos usuarios\n-- Dump completed\n");
+  }
+}
+
+// dbserver.sh restore loads both forms of backup into a new database, leaving the live one alone,
+// and prints the row counts of the main tables; an existing name or a file that is not a whole
+// dump is refused with nothing written.
+TEST_F(BackupTest, TheServerScriptRestoresBothBackupsIntoANewDatabaseAndRefusesAnExistingName) {
+  ASSERT_FALSE(pastaDoServidor().empty());
+  const std::string nome = TestDatabase::programDatabase() + "_origem";
+  TestDatabase::create(nome);
+  DmDb origem(TestDatabase::settingsFor(nome));
+  origem.executarSql("insert into nota (VALOR, DATA) values (10.5, '2026-01-10')");
+  origem.executarSql("insert into nota (VALOR, DATA) values (7.25, '2026-01-11')");
+  origem.executarSql(
+      "insert into financeiro (DE_ID, VALOR, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI) values (1, 3.5, '2026-02-10', "
+      "'2026-02-10')");
+  const auto antes = checksums(origem);
+  const char* tabelas[] = {"cadastro", "produto", "nota", "movimento", "movimento_estoque", "financeiro", "nfe_dados",
+                           "usuario"};
+  std::string contagens;
+  for (const char* t : tabelas)
+    contagens += std::string(t) + ": " + origem.getCampoTabela(std::string("select count(*) from ") + t) + "\n";
+
+  FrmPrincipal p(origem, ui, clock);
+  p.sPermiID = "1";
+  ui.answers.push_back(pasta.path().string());
+  p.fazerbackup();
+  ASSERT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+  p.backupAutomatico();
+  ASSERT_EQ(p.aguardarBackupAutomatico(), "");
+  // The live database moves on after the backups: a restore must not touch it.
+  origem.executarSql("insert into nota (VALOR) values (99)");
+  const auto depois = checksums(origem);
+
+  struct Caso {
+    const char* nome;
+    fs::path arquivo;
+    std::string banco;
+  } casos[] = {
+      {"manual backup", pasta / "Backup120120261530.sql", nome + "_manual"},
+      {"exit backup", p.arquivoBackupSaida, nome + "_saida"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TestDatabase::drop(c.banco);
+    auto r = restaurarComScript(c.arquivo, c.banco);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "Banco " + c.banco + " restaurado de " + c.arquivo.string() + ".\n" + contagens);
+    DmDb restaurado(TestDatabase::settingsFor(c.banco));
+    EXPECT_EQ(checksums(restaurado), antes);
+    EXPECT_EQ(restaurado.getCampoTabela("select count(*) from information_schema.routines where routine_schema = '" +
+                                        c.banco + "' and routine_name = 'ATUALIZA_VALORES'"),
+              "1");
+    EXPECT_EQ(checksums(origem), depois);
+    // A later start of the server under this name keeps the copy instead of making it anew.
+    EXPECT_TRUE(fs::exists(pastaDoServidor() / (".loaded-" + c.banco)));
+
+    // Again under the same name: refused, the copy as it was.
+    restaurado.executarSql("insert into nota (VALOR) values (1)");
+    const auto copia = checksums(restaurado);
+    r = restaurarComScript(c.arquivo, c.banco);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "dbserver.sh: O banco " + c.banco + " já existe; escolha outro nome.\n");
+    EXPECT_EQ(checksums(restaurado), copia);
+    TestDatabase::drop(c.banco);
+    fs::remove(pastaDoServidor() / (".loaded-" + c.banco));
+  }
+
+  // Files that are not a whole dump.
+  const std::string sql = readFile(pasta / "Backup120120261530.sql");
+  writeFile(pasta / "cortado.sql", sql.substr(0, sql.size() / 2));
+  writeFile(pasta / "vazio.sql", "");
+  struct Recusa {
+    fs::path arquivo;
+    std::string mensagem;
+  } recusas[] = {
+      {fs::path(VONDREL_SOURCE_ROOT) / "db" / "schema.sql", "não é um backup do banco."},
+      {pasta / "vazio.sql", "não é um backup do banco."},
+      {pasta / "cortado.sql", "está incompleto: o backup não terminou."},
+  };
+  const std::string banco = nome + "_recusa";
+  TestDatabase::drop(banco);
+  for (const auto& c : recusas) {
+    SCOPED_TRACE(c.arquivo.string());
+    auto r = restaurarComScript(c.arquivo, banco);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "dbserver.sh: O arquivo " + c.arquivo.string() + " " + c.mensagem + "\n");
+    EXPECT_FALSE(bancoExiste(origem, banco));
+  }
+  EXPECT_EQ(checksums(origem), depois);
+  TestDatabase::drop(nome);
+}
+
+// A statement over one second is in DIR/slow.log when it has ended.
+TEST_F(BackupTest, TheServerWritesStatementsSlowerThanOneSecondToItsSlowLog) {
+  ASSERT_FALSE(pastaDoServidor().empty());
+  const std::string marca = "lenta-" + std::to_string(::getpid());
+  db->getCampoTabela("select sleep(1.2), '" + marca + "'");
+  const fs::path log = pastaDoServidor() / "slow.log";
+  // The server writes the entry as the statement ends; wait for it, not for a time.
+  bool achou = false;
+  for (int i = 0; i < testsupport::kWaitMs / 100 && !achou; ++i) {
+    achou = readFile(log).find("select sleep(1.2), '" + marca + "'") != std::string::npos;
+    if (!achou) ::usleep(100000);
+  }
+  EXPECT_TRUE(achou) << readFile(log);
 }

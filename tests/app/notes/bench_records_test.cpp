@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/labels/frm_etiqueta.h"
+#include "platform/paths.h"
 #include "tests/app/notes/notes_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/run_command.h"
@@ -292,6 +293,37 @@ TEST_F(BenchRecordsTest, TheListModesPrintTheRowsTheGridsHoldAndAPersonsGoods) {
                                                       "mercadorias: 1 linhas, [0-9.]+ ms\n")))
       << bens.texto;
   EXPECT_EQ(bench("person-goods --person x").status, 2);
+}
+
+// The manual backup into a folder and the exit backup with its pruning, as an outside checker
+// reads them: the file, its size and the time, and how many older exit backups went.
+TEST_F(BenchRecordsTest, TheBackupModesNameTheFileItsSizeAndTheExitBackupsPruned) {
+  testsupport::TempDir pasta;
+  const Saida manual = bench("backup --out " + pasta.path().string());
+  ASSERT_EQ(manual.status, 0) << manual.texto;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(manual.texto, m,
+                               std::regex("message: Backup Efetuado Com Sucesso!\nbackup: (.*/Backup[0-9]{12}\\.sql) "
+                                          "([0-9]+) bytes [0-9]+ ms\nremovidos: 0\n")))
+      << manual.texto;
+  EXPECT_EQ(std::filesystem::path(m[1].str()).parent_path(), pasta.path());
+  EXPECT_EQ(std::to_string(std::filesystem::file_size(m[1].str())), m[2].str());
+
+  const std::filesystem::path backup = platform::paths::root() / "Aplicativo" / "Backup";
+  std::filesystem::remove_all(backup);
+  std::filesystem::create_directories(backup);
+  for (int dia = 1; dia <= 8; ++dia) testsupport::writeFile(backup / ("backup0" + std::to_string(dia) + "011990.sql"), "x");
+  const Saida saida = bench("backup --exit");
+  ASSERT_EQ(saida.status, 0) << saida.texto;
+  ASSERT_TRUE(std::regex_match(saida.texto, m, std::regex("backup: (.*/backup[0-9]{8}\\.sql) ([0-9]+) bytes [0-9]+ ms\n"
+                                                          "removidos: 2\n")))
+      << saida.texto;
+  EXPECT_EQ(std::filesystem::path(m[1].str()).parent_path(), backup);
+  EXPECT_EQ(std::to_string(std::filesystem::file_size(m[1].str())), m[2].str());
+  EXPECT_FALSE(std::filesystem::exists(backup / "backup01011990.sql"));
+  EXPECT_FALSE(std::filesystem::exists(backup / "backup02011990.sql"));
+  EXPECT_TRUE(std::filesystem::exists(backup / "backup03011990.sql"));
+  std::filesystem::remove_all(backup);
 }
 
 }  // namespace
