@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/consulta_grade.h"
 #include "app/escolhas_operador.h"
 #include "app/functions_u.h"
 #include "app/janelas.h"
@@ -156,30 +157,48 @@ void FrmCadNFSeDados::tributarItem(ItemNota& it, const frontend::TributosProduto
 // --- Products
 // ---------------------------------------------------------------------------------
 
-void FrmCadNFSeDados::indexarProdutos() {
-  auto& lista = dm_.qryLookProdutoCon;
-  porEan_.clear();
-  porId_.clear();
-  for (int i = 0; i < lista.rowCount(); ++i) {
-    QSqlRecord r = lista.record(i);
-    porEan_.emplace(texto(r.value("cEAN")),
-                    i);  // the first of equal codes, as a locate finds it
-    porId_.emplace(r.value("produto_id").toInt(), i);
-  }
-  produtoAtual = lista.rowCount() > 0 ? 0 : -1;
+namespace {
+
+// The columns of the product an item is made of: its codes, units and tax data, read when the item
+// is added.
+constexpr const char* kSqlProdutoDoItem =
+    "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
+    "ICMS_pICMS, ICMS_pRedBC, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST, PRECO "
+    "from produto where produto_id = ? and ativo = 'S'";
+
+// A typed text matched from its start, its own wildcards matching only themselves.
+QVariant comecaCom(const std::string& texto) {
+  return QString::fromStdString(consulta_grade::escaparLike(texto) + "%");
 }
 
-QSqlRecord FrmCadNFSeDados::produto() const {
-  if (produtoAtual < 0) return {};
-  return dm_.qryLookProdutoCon.record(produtoAtual);
+}  // namespace
+
+std::vector<FrmCadNFSeDados::ProdutoAchado> FrmCadNFSeDados::lerProdutos(const std::string& condicao,
+                                                                         const std::vector<QVariant>& valores,
+                                                                         const std::string& ordem, int limite) {
+  // Each look-up reads the few rows it shows through an index: the bar code's, the id's, or the
+  // active products' description index in its own order.
+  QSqlQuery r = fctx.app.dmDb.session().execBound(
+      "select produto_id, DESCRICAO, cEAN, PRECO from produto where ativo = 'S' and " + condicao + " order by " +
+          ordem + " limit " + std::to_string(limite),
+      valores);
+  std::vector<ProdutoAchado> out;
+  while (r.next())
+    out.push_back({r.value(0).toInt(), texto(r.value(1)), texto(r.value(2)), r.value(3).toDouble()});
+  return out;
+}
+
+std::optional<FrmCadNFSeDados::ProdutoAchado> FrmCadNFSeDados::produtoPorId(int produtoId) {
+  auto r = lerProdutos("produto_id = ?", {produtoId}, "produto_id", 1);
+  if (r.empty()) return std::nullopt;
+  return r.front();
 }
 
 void FrmCadNFSeDados::mostrarFoto() {
   // The images folder of the installation (the settings' IMAGENS, else <root>/Imagens); a product
   // without a photo and no failure.jpg shows no picture.
   const std::filesystem::path pasta = fctx.app.dmDb.pastaImagens();
-  const QSqlRecord p = produto();
-  const std::string nome = "pro" + std::to_string(p.value("produto_id").toInt()) + ".jpg";
+  const std::string nome = "pro" + std::to_string(produtoAtual ? produtoAtual->produto_id : 0) + ".jpg";
   if (auto f = acharSemCaixa(pasta, nome))
     imagemProduto = f->string();
   else if (auto falha = acharSemCaixa(pasta, "failure.jpg"))
@@ -189,27 +208,58 @@ void FrmCadNFSeDados::mostrarFoto() {
 }
 
 void FrmCadNFSeDados::mostrarProduto() {
-  const QSqlRecord p = produto();
-  edtvalorunit = formatarPreco(p.value("PRECO").toDouble());
+  edtvalorunit = formatarPreco(produtoAtual ? produtoAtual->PRECO : 0);
   mostrarFoto();
 }
 
 void FrmCadNFSeDados::edtCodigoChange(int produtoId) {
-  auto it = porId_.find(produtoId);
-  if (it == porId_.end()) return;
-  produtoAtual = it->second;
-  edtCodigo = texto(produto().value("cEAN"));
-  if (campopesq == 0) edtProduto = texto(produto().value("DESCRICAO"));
+  auto p = produtoPorId(produtoId);
+  if (!p) return;
+  produtoAtual = std::move(p);
+  edtCodigo = produtoAtual->cEAN;
+  if (campopesq == 0) edtProduto = produtoAtual->DESCRICAO;
   mostrarProduto();
 }
 
 void FrmCadNFSeDados::edtProdutoChange(int produtoId) {
-  auto it = porId_.find(produtoId);
-  if (it == porId_.end()) return;
-  produtoAtual = it->second;
-  edtProduto = texto(produto().value("DESCRICAO"));
-  if (campopesq == 1) edtCodigo = texto(produto().value("cEAN"));
+  auto p = produtoPorId(produtoId);
+  if (!p) return;
+  produtoAtual = std::move(p);
+  edtProduto = produtoAtual->DESCRICAO;
+  if (campopesq == 1) edtCodigo = produtoAtual->cEAN;
   mostrarProduto();
+}
+
+void FrmCadNFSeDados::edtProdutoDigitado(const std::string& digitado) {
+  edtProduto = digitado;
+  achados.clear();
+  if (digitado.empty()) return changed();
+  // The active products' description index, read in its own order: no sort, at most 50 rows.
+  achados = lerProdutos("DESCRICAO like ?", {comecaCom(digitado)}, "DESCRICAO, produto_id", kLimiteBusca);
+  if (achados.empty()) {
+    produtoAtual.reset();
+    return changed();
+  }
+  produtoAtual = achados.front();
+  if (campopesq == 1) edtCodigo = produtoAtual->cEAN;
+  mostrarProduto();
+  changed();
+}
+
+void FrmCadNFSeDados::edtCodigoDigitado(const std::string& digitado) {
+  edtCodigo = digitado;
+  achados.clear();
+  if (digitado.empty()) return changed();
+  // The bar-code index, read in its own order.
+  achados = lerProdutos("cEAN like ?", {comecaCom(digitado)}, "cEAN, produto_id", kLimiteBusca);
+  if (achados.empty()) {
+    produtoAtual.reset();
+    return changed();
+  }
+  produtoAtual = achados.front();
+  if (campopesq == 0) edtProduto = produtoAtual->DESCRICAO;
+  mostrarProduto();
+  changed();
 }
 
 // --- Creation and the new sale
@@ -218,8 +268,6 @@ void FrmCadNFSeDados::edtProdutoChange(int produtoId) {
 FrmCadNFSeDados::~FrmCadNFSeDados() = default;
 
 void FrmCadNFSeDados::FormCreate() {
-  dm_.abrir(dm_.qryLookProdutoCon, DmNFE::kQryLookProdutoCon);
-  indexarProdutos();
   edtPesEanVisible = fctx.app.dmDb.LeitorCB;
   edtCodigoVisible = !edtPesEanVisible;
   // The settings file read into the window's component (the receipt report linked, with the
@@ -262,9 +310,9 @@ void FrmCadNFSeDados::novaNFCe() {
   MemoRespWS.clear();
   MemoDados.clear();
   edtTotal = Currency();
-  // 2. The lists; the items emptied.
-  dm_.abrir(dm_.qryLookProdutoCon, DmNFE::kQryLookProdutoCon);
-  indexarProdutos();
+  // 2. The items emptied; no product chosen. The products are looked up as they are asked for.
+  produtoAtual.reset();
+  achados.clear();
   dm_.memProdutos.Clear();
   tributosDosItens_.clear();
   // 3. The pending note row. Its id comes from the database when F9 records it, and its split
@@ -368,7 +416,7 @@ void FrmCadNFSeDados::carregarVendaGravada() {
 void FrmCadNFSeDados::inseriVendaTemp() { adicionarItem(); }
 
 FrmCadNFSeDados::Recusa FrmCadNFSeDados::adicionarItem() {
-  if (!vendaAberta || produtoAtual < 0) return Recusa::Caixa;
+  if (!vendaAberta || !produtoAtual) return Recusa::Caixa;
   // The boxes as typed (pt-BR), then the limits of an item on every sale road.
   double q = 0, p = 0;
   try {
@@ -384,7 +432,17 @@ FrmCadNFSeDados::Recusa FrmCadNFSeDados::adicionarItem() {
     foco = caixaDaRecusa(*motivo);
     return Recusa::Caixa;
   }
-  const QSqlRecord pr = produto();
+  // The product's row as it stands now, its tax data included: another station may have changed
+  // or deactivated it since it was looked up.
+  QSqlQuery linha = fctx.app.dmDb.session().execBound(kSqlProdutoDoItem, {produtoAtual->produto_id});
+  if (!linha.next()) {
+    produtoAtual.reset();
+    ui_.message(kMsgProdutoNaoCadastrado);
+    foco = "edtProduto";
+    changed();
+    return Recusa::Produto;
+  }
+  const QSqlRecord pr = linha.record();
   const std::string descricao = texto(pr.value("DESCRICAO"));
   // The product's tax record as its editor wrote it; a record that cannot be read, or a code the
   // NFC-e cannot carry, adds nothing: the authority would refuse the note after the sale is
@@ -439,15 +497,20 @@ FrmCadNFSeDados::Recusa FrmCadNFSeDados::adicionarItem() {
 }
 
 void FrmCadNFSeDados::edtPesEanKeyPress() {
-  auto it = porEan_.find(edtPesEan);
-  if (edtPesEan.empty() || it == porEan_.end()) {
+  // The bar-code index finds the code under the column's case-insensitive collation; the binary
+  // comparison keeps only the exact text.
+  std::vector<ProdutoAchado> p;
+  if (!edtPesEan.empty())
+    p = lerProdutos("cEAN = ? and binary cEAN = binary ?",
+                    {QString::fromStdString(edtPesEan), QString::fromStdString(edtPesEan)}, "DESCRICAO, produto_id", 1);
+  if (p.empty()) {
     ui_.message(kMsgProdutoNaoCadastrado);
     foco = "edtPesEan";
     selecionarTexto = true;
     return;
   }
   selecionarTexto = false;
-  produtoAtual = it->second;
+  produtoAtual = p.front();
   mostrarProduto();
   // A scanner types the next code right after this one: the item goes in at once with the quantity
   // box's value (1, unless the operator typed another before scanning), whatever
@@ -471,7 +534,13 @@ void FrmCadNFSeDados::edtPesEanKeyPress() {
 }
 
 void FrmCadNFSeDados::edtCodigoEnter() {
-  if (produtoAtual >= 0) edtvalorunit = formatarPreco(produto().value("PRECO").toDouble());
+  if (!vendaAberta) return;
+  if (!produtoAtual) {
+    ui_.message(kMsgProdutoNaoCadastrado);
+    changed();
+    return;
+  }
+  edtvalorunit = formatarPreco(produtoAtual->PRECO);
   inseriVendaTemp();
 }
 
@@ -480,10 +549,9 @@ void FrmCadNFSeDados::edtProdutoEnter() { edtCodigoEnter(); }
 void FrmCadNFSeDados::btnPesProdutoClick() {
   WindowResult r = ui_.openWindow(janela::FrmPesProduto);
   if (r.accepted) {
-    auto it = porId_.find(static_cast<int>(r.fields.integer("PRODUTO_ID", r.fields.integer("produto_id", -1))));
-    if (it != porId_.end()) {
-      produtoAtual = it->second;
-      edtProduto = texto(produto().value("DESCRICAO"));
+    if (auto p = produtoPorId(static_cast<int>(r.fields.integer("PRODUTO_ID", r.fields.integer("produto_id", -1))))) {
+      produtoAtual = std::move(p);
+      edtProduto = produtoAtual->DESCRICAO;
       mostrarProduto();
     }
   }

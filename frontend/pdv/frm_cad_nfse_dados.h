@@ -90,9 +90,21 @@ class FrmCadNFSeDados : public FormController {
   bool cbIncrementoEstoque = true;
   std::string MemoResp, MemoRespWS, MemoDados;
 
-  // --- The product list (active products with price) and the current product
-  // --------------------
-  int produtoAtual = -1;  // row in DmNFE::qryLookProdutoCon; -1 when the list is empty
+  // --- The products and the current product
+  // ---------------------------------------------------------------------------------------------
+  // No list of products is held: each look-up asks the database for what the operator scanned,
+  // typed or chose, through an index, so a product another station changed or deactivated is seen
+  // as it is now. A product as the look-ups show it:
+  struct ProdutoAchado {
+    int produto_id = 0;
+    std::string DESCRICAO, cEAN;
+    double PRECO = 0;
+  };
+  // The current product: the last one scanned, chosen or found by the typing; none at a new sale.
+  std::optional<ProdutoAchado> produtoAtual;
+  // What the last typed look-up found, in the order its list shows it (at most kLimiteBusca).
+  std::vector<ProdutoAchado> achados;
+  static constexpr int kLimiteBusca = 50;
   // --- The payment type list (DmNFE::qryLookTipoPag) and the selected type
   // ----------------------
   int tipoPagAtual = -1;  // row in the list
@@ -112,19 +124,28 @@ class FrmCadNFSeDados : public FormController {
   // Enter in the lookups and the price box). A quantity keeps up to 4 decimals. A product whose
   // ICMS code an NFC-e cannot carry (CST 10, 30, 50, 51, 70; CSOSN 101, 201, 202, 203), or whose
   // tax record cannot be read, is refused with a text naming it and its code: nothing is added.
+  // The product's row, its tax data included, is read as it stands when the item is added: a
+  // product deactivated or removed at another station since it was chosen is refused with
+  // kMsgProdutoNaoCadastrado.
   // Goods already under substitution (CST 60, CSOSN 500) leave under CFOP 5405.
   void inseriVendaTemp();
-  // Enter in the bar-code box: the product of that code goes in at once with the quantity box's
-  // value and the focus stays in the box (a scanner's next code follows right away); an unknown
-  // code adds nothing.
+  // Enter in the bar-code box: the active product of exactly that code (the first by description
+  // when several share it) goes in at once with the quantity box's value and the focus stays in
+  // the box (a scanner's next code follows right away); an unknown code adds nothing.
   void edtPesEanKeyPress();
-  // Enter in the code or description lookup: the product's price, then the
-  // item.
+  // Enter in the code or description lookup: the current product's price, then the item; with no
+  // current product, kMsgProdutoNaoCadastrado and nothing added.
   void edtCodigoEnter();
   void edtProdutoEnter();
-  // The lookups' current product changed (by id); -1 rows are ignored.
+  // A product chosen by its id in a lookup's list; an id that names no active product is ignored.
   void edtCodigoChange(int produtoId);
   void edtProdutoChange(int produtoId);
+  // Typing in the description (code) lookup: the active products whose description (bar code)
+  // starts with the text, in description (code) order; the first is the current product, as the
+  // price box shows. A text that matches nothing leaves no current product; an empty one changes
+  // nothing.
+  void edtProdutoDigitado(const std::string& texto);
+  void edtCodigoDigitado(const std::string& texto);
   void btnPesProdutoClick();  // F3
   void A1Click();             // "Alterar" on the current item
   void E1Click();             // "Excluir" on the current item
@@ -230,10 +251,12 @@ class FrmCadNFSeDados : public FormController {
   FiscalContext& fctx;
 
  private:
-  QSqlRecord produto() const;  // the current product
+  // Active products matching `condicao` (with `?` marks for `valores`), in `ordem`, at most `limite`.
+  std::vector<ProdutoAchado> lerProdutos(const std::string& condicao, const std::vector<QVariant>& valores,
+                                         const std::string& ordem, int limite);
+  std::optional<ProdutoAchado> produtoPorId(int produtoId);
   void mostrarFoto();
   void mostrarProduto();
-  void indexarProdutos();
   void apagarPagamentosPendentes();
   int inserirClienteCPFnovo(const std::string& documento);
   void carregarVendaGravada();
@@ -274,6 +297,4 @@ class FrmCadNFSeDados : public FormController {
   std::unique_ptr<fiscal::mail::FyxoMail> mail_;
   std::optional<frontend::ComponenteDaJanela> componente_;
   bool ativado_ = false;
-  std::unordered_map<std::string, int> porEan_;
-  std::unordered_map<int, int> porId_;
 };

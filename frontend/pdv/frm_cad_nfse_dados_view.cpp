@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/caixa_de_busca.h"
 #include "frontend/dados/dm_nfe.h"
 #include "platform/text.h"
 #include "ui_frm_cad_nfse_dados_view.h"
@@ -175,31 +176,40 @@ FrmCadNFSeDadosView::~FrmCadNFSeDadosView() {
 
 void FrmCadNFSeDadosView::ligarLookups() {
   F& f = *form_;
-  f.edtCodigo->setModel(&dm_.qryLookProdutoCon);
-  f.edtProduto->setModel(&dm_.qryLookProdutoCon);
-  usarColuna(f.edtCodigo, dm_.qryLookProdutoCon, "cEAN");
-  usarColuna(f.edtProduto, dm_.qryLookProdutoCon, "DESCRICAO");
-  // The description list drops down as the operator types.
-  f.edtProduto->completer()->setCompletionMode(QCompleter::PopupCompletion);
-  f.edtProduto->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-  f.edtProduto->completer()->popup()->installEventFilter(this);
-  f.edtCodigo->view()->parentWidget()->installEventFilter(this);
-  f.edtProduto->view()->parentWidget()->installEventFilter(this);
-
-  // A product chosen in a list, and the product the typing has reached so far.
+  // The lookups ask the database for what the operator types (the rows whose code or description
+  // starts with it), never for the whole table; their lists drop down as the operator types and
+  // leave the keys in the box. The first row found is the current product, its price in the price
+  // box.
   for (QComboBox* cb : {f.edtCodigo, f.edtProduto}) {
-    connect(cb, QOverload<int>::of(&QComboBox::activated), this, [this, cb](int linha) {
-      if (!mostrando_) escolherProduto(cb, linha);
-    });
-    connect(cb->lineEdit(), &QLineEdit::textEdited, this, [this, cb](const QString& t) {
-      if (mostrando_) return;
-      const bool codigo = cb == form_->edtCodigo;
-      (codigo ? c_.edtCodigo : c_.edtProduto) = t.toStdString();
-      const int linha = t.isEmpty() ? -1 : linhaPorPrefixo(codigo ? "cEAN" : "DESCRICAO", t);
+    const bool codigo = cb == f.edtCodigo;
+    auto* busca = new CaixaDeBusca(cb, [this, cb, codigo](const QString& t) {
       digitando_ = cb;
-      if (linha >= 0) escolherProduto(cb, linha);
+      rodar([this, codigo, t] { codigo ? c_.edtCodigoDigitado(t.toStdString()) : c_.edtProdutoDigitado(t.toStdString()); });
       digitando_ = nullptr;
+      QStringList textos;
+      std::vector<int>& ids = idsDaLista_[cb];
+      ids.clear();
+      for (const auto& p : c_.achados) {
+        textos << q(codigo ? p.cEAN : p.DESCRICAO);
+        ids.push_back(p.produto_id);
+      }
+      return textos;
     });
+    // A box emptied asks nothing: the current product stays.
+    connect(cb->lineEdit(), &QLineEdit::textEdited, this, [this, codigo](const QString& t) {
+      if (mostrando_ || !t.isEmpty()) return;
+      (codigo ? c_.edtCodigo : c_.edtProduto).clear();
+      c_.achados.clear();
+    });
+    // A row clicked in the list; Enter in the open list takes the row the operator moved to, else
+    // the current product.
+    busca->aoEscolher = [this, cb](int linha) { escolherProduto(cb, linha); };
+    busca->aoEnter = [this, cb](int linha, const QString&) {
+      escolherProduto(cb, linha);
+      enterNaEntrada(cb);
+    };
+    cb->completer()->popup()->installEventFilter(this);
+    cb->view()->parentWidget()->installEventFilter(this);
   }
   connect(f.edtTipoPag, QOverload<int>::of(&QComboBox::activated), this, [this](int linha) {
     if (mostrando_ || linha < 0 || linha >= dm_.qryLookTipoPag.rowCount()) return;
@@ -251,18 +261,10 @@ void FrmCadNFSeDadosView::ligar() {
           });
 }
 
-int FrmCadNFSeDadosView::linhaPorPrefixo(const char* coluna, const QString& digitado) const {
-  const QSqlQueryModel& lista = dm_.qryLookProdutoCon;
-  const int c = lista.record().indexOf(coluna);
-  if (c < 0) return -1;
-  for (int i = 0; i < lista.rowCount(); ++i)
-    if (lista.index(i, c).data().toString().startsWith(digitado, Qt::CaseInsensitive)) return i;
-  return -1;
-}
-
 void FrmCadNFSeDadosView::escolherProduto(QComboBox* lookup, int linha) {
-  if (linha < 0 || linha >= dm_.qryLookProdutoCon.rowCount()) return;
-  const int id = dm_.qryLookProdutoCon.record(linha).value("produto_id").toInt();
+  const std::vector<int>& ids = idsDaLista_[lookup];
+  if (linha < 0 || linha >= static_cast<int>(ids.size())) return;
+  const int id = ids[static_cast<size_t>(linha)];
   if (lookup == form_->edtCodigo)
     rodar([this, id] { c_.edtCodigoChange(id); });
   else
@@ -362,7 +364,7 @@ bool FrmCadNFSeDadosView::eventFilter(QObject* alvo, QEvent* e) {
       break;
     case QEvent::Show:
       // Opening a lookup's list tells which one the operator is searching with.
-      if (alvo == f.edtCodigo->view()->parentWidget()) c_.campopesq = 0;
+      if (alvo == f.edtCodigo->view()->parentWidget() || alvo == f.edtCodigo->completer()->popup()) c_.campopesq = 0;
       if (alvo == f.edtProduto->view()->parentWidget() || alvo == f.edtProduto->completer()->popup())
         c_.campopesq = 1;
       break;
@@ -375,22 +377,14 @@ bool FrmCadNFSeDadosView::eventFilter(QObject* alvo, QEvent* e) {
       }
       break;
     case QEvent::KeyPress:
-      // The description list takes the keys while it is open: F3, F9 and Enter keep their meaning.
-      if (alvo == f.edtProduto->completer()->popup()) {
+      // A lookup's list takes the keys while it is open: F3 and F9 keep their meaning (Enter is the
+      // lookup's own).
+      for (QComboBox* cb : {f.edtCodigo, f.edtProduto}) {
+        if (alvo != cb->completer()->popup()) continue;
         auto* tecla = static_cast<QKeyEvent*>(e);
-        if (tecla->key() != Qt::Key_F3 && tecla->key() != Qt::Key_F9 && !ehEnter(tecla)) break;
-        auto* lista = f.edtProduto->completer()->popup();
-        const QModelIndex escolhido = lista->currentIndex();
-        lista->hide();
-        if (ehEnter(tecla) && escolhido.isValid()) {
-          auto* proxy = qobject_cast<QAbstractProxyModel*>(f.edtProduto->completer()->completionModel());
-          const QModelIndex origem = proxy ? proxy->mapToSource(escolhido) : QModelIndex();
-          if (origem.isValid()) escolherProduto(f.edtProduto, origem.row());
-        }
-        if (ehEnter(tecla))
-          enterNaEntrada(f.edtProduto);
-        else
-          FormShortCut(tecla);
+        if (tecla->key() != Qt::Key_F3 && tecla->key() != Qt::Key_F9) break;
+        cb->completer()->popup()->hide();
+        FormShortCut(tecla);
         return true;
       }
       break;
@@ -438,7 +432,10 @@ void FrmCadNFSeDadosView::atualizar() {
   mostrarFoco();
 
   mostrarTexto(f.edtPesEan, c_.edtPesEan);
-  if (digitando_ != f.edtCodigo) mostrarEdicao(f.edtCodigo, c_.edtCodigo);
+  if (digitando_ != f.edtCodigo) {
+    if (f.edtCodigo->lineEdit()->text() != q(c_.edtCodigo)) f.edtCodigo->completer()->popup()->hide();
+    mostrarEdicao(f.edtCodigo, c_.edtCodigo);
+  }
   if (digitando_ != f.edtProduto) {
     // A description the controller set (or cleared, the item added) closes the list of the typing.
     if (f.edtProduto->lineEdit()->text() != q(c_.edtProduto)) f.edtProduto->completer()->popup()->hide();
@@ -460,9 +457,6 @@ void FrmCadNFSeDadosView::atualizar() {
   if (f.MemoDados->toPlainText() != q(c_.MemoDados)) f.MemoDados->setPlainText(q(c_.MemoDados));
   mostrarFoto();
 
-  // The lookups' lists were read again with each sale.
-  usarColuna(f.edtCodigo, dm_.qryLookProdutoCon, "cEAN");
-  usarColuna(f.edtProduto, dm_.qryLookProdutoCon, "DESCRICAO");
   usarColuna(f.edtTipoPag, dm_.qryLookTipoPag, "DESCRICAO");
   usarColuna(f.edtTipopag_varios, dm_.qryPesPagamento, "DESCRICAO");
   if (f.edtTipoPag->currentIndex() != c_.tipoPagAtual) f.edtTipoPag->setCurrentIndex(c_.tipoPagAtual);

@@ -6,8 +6,10 @@
 // frm_cad_nfse_dados_view.ui; the view copies what the operator types into the controller, runs
 // its handlers and shows its state again.
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/form_view.h"
 #include "frontend/pdv/frm_cad_nfse_dados.h"
@@ -48,8 +50,7 @@ class FrmCadNFSeDadosView : public FormView {
   bool enterNaEntrada(QWidget* foco);
   // Leaving the CPF box: the document settled; false, with its text selected, when refused.
   bool sairCpf();
-  // The lookup row whose `coluna` starts with what was typed (any case); -1 when none.
-  int linhaPorPrefixo(const char* coluna, const QString& digitado) const;
+  // The product of row `linha` of the lookup's last answer chosen; -1 chooses nothing.
   void escolherProduto(QComboBox* lookup, int linha);
   void mostrarFoto();
   void mostrarFoco();
@@ -58,6 +59,8 @@ class FrmCadNFSeDadosView : public FormView {
   DmNFE& dm_;
   std::unique_ptr<frontend::Ui::FrmCadNFSeDadosForm> form_;
   std::unique_ptr<GradeVenda> grade_;
+  // The products each lookup's open list shows, by row.
+  std::map<QComboBox*, std::vector<int>> idsDaLista_;
   std::string fotoMostrada_;
   QObject* digitando_ = nullptr;  // the box whose typing is being handed to the controller
   bool mostrando_ = false;        // atualizar() is filling the controls: their signals are no typing
