@@ -167,6 +167,15 @@ class Fill {
     }
   }
 
+  // A valid EAN-13 from the expression of its first 12 digits: the check digit computed on the
+  // server (weights 1 and 3 from the left), so the tills' bar codes pass the document's GTIN rules.
+  static std::string gtin13(const std::string& doze) {
+    std::string soma;
+    for (int i = 1; i <= 12; ++i)
+      soma += std::string(i > 1 ? " + " : "") + (i % 2 ? "" : "3 * ") + "substr(" + doze + ", " + std::to_string(i) + ", 1)";
+    return "concat(" + doze + ", (10 - (" + soma + ") % 10) % 10)";
+  }
+
   // --- Templates written by the program's own writers ---------------------------------------
 
   long long produtoModelo() {
@@ -177,7 +186,7 @@ class Fill {
     for (const auto& [c, v] : std::vector<std::pair<std::string, std::string>>{{"cProd", "1000"},
                                                                                 {"DESCRICAO", "PARAFUSO INOX 1000"},
                                                                                 {"NCM", "73181500"},
-                                                                                {"cEAN", "7891000001000"},
+                                                                                {"cEAN", "7891000001004"},
                                                                                 {"uCom", "UN"},
                                                                                 {"uTrib", "UN"},
                                                                                 {"PRECO", "10"},
@@ -327,7 +336,7 @@ class Fill {
     copiar("produto",
            {{"produto_id", id},
             {"cProd", "cast(" + id + " as char)"},
-            {"cEAN", "concat('789', lpad(" + id + ", 10, '0'))"},
+            {"cEAN", gtin13("concat('789', lpad(" + id + ", 9, '0'))")},
             {"xProd", nome},
             {"DESCRICAO", "left(" + nome + ", 25)"},
             {"NCM", "cast(73181500 + (s.n % 97) as char)"},
