@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
       {"labels", &modoLabels},
       {"cheques", &modoCheques},
       {"backup", &modoBackup},
+      {"fill", &modoFill},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

@@ -28,6 +28,7 @@ int modoCash(const std::vector<std::string>& args);
 int modoLabels(const std::vector<std::string>& args);
 int modoCheques(const std::vector<std::string>& args);
 int modoBackup(const std::vector<std::string>& args);
+int modoFill(const std::vector<std::string>& args);
 
 class DmDb;
 // Adds active products with stock rows (as the products mode makes them) until there are `n`.

@@ -1,0 +1,79 @@
+#pragma once
+// The query plans of the hot statements, on a database filled like a small busy shop.
+//
+// The plans database is one of the test program's own on the test server ("vp_" + the program's
+// name), apart from the program database other tests count rows in. It is loaded as a new private
+// server's database is (db/load-order.txt, then the pending migrations of db/migrations) and
+// filled by `bench_records fill --scale 0.02` (its code, linked in): a few hundred products and
+// people, thousands of notes, NFC-e, finance rows and tens of thousands of stock movements, so the
+// optimizer takes an index wherever one serves.
+//
+// A case drives the code under test inside capturar(); every statement it sends on its connections
+// to the plans database is read back from the server's general log (the prepared ones with their
+// values written in), and semVarredura() runs EXPLAIN of each SELECT, UPDATE and DELETE among them.
+// A statement whose plan reads produto, nota, nfe_dados, financeiro or movimento_estoque whole
+// (type ALL, or a full scan of an index: type index) fails the case with the statement and its plan.
+//
+//   TEST_F(PlanosFixture, TheFinanceListOpensByItsIndexes) {
+//     const auto enviados = capturar([&] { FrmVisFinanceiro j(*ctx, ui); j.FormCreate(); j.FormShow(); });
+//     EXPECT_TRUE(planos::semVarredura(enviados));
+//   }
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/dm_db.h"
+#include "app/window_factory.h"
+#include "platform/clock.h"
+#include "platform/db/connection_settings.h"
+#include "tests/support/scripted_ui.h"
+
+namespace planos {
+
+// The plans database's name; made, loaded and filled on the first call (once per program), and
+// named in CORVANEX_DB_NAME from then on, so code that connects as the program does reaches it.
+const std::string& banco();
+platform::db::ConnectionSettings configuracao();
+
+// The statements `codigo` sent to the plans database, in order, on any connection to it (those open
+// before and those it opened). Only one capture runs at a time in a program.
+std::vector<std::string> capturar(const std::function<void()>& codigo);
+
+// The plan lines that read a watched table whole, each as "table=… type=… key=… rows=… Extra=…";
+// empty when the plan is sound. Throws when the server cannot explain the statement.
+std::vector<std::string> varreduras(const std::string& sql);
+
+// Success when no SELECT, UPDATE or DELETE of `enviados` reads a watched table whole; otherwise a
+// failure naming each such statement and its plan. Also a failure when `enviados` holds none of
+// those statements at all: a capture that saw nothing proves nothing.
+::testing::AssertionResult semVarredura(const std::vector<std::string>& enviados);
+// The same for one statement written out (a routine's own statement, which the log does not show).
+::testing::AssertionResult semVarredura(const std::string& sql);
+
+}  // namespace planos
+
+// A database module on the plans database, the logged-in administrator, the system clock (the fill
+// dates its rows up to today, so "this month" has rows) and a scripted operator.
+class PlanosFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { planos::banco(); }
+  void SetUp() override {
+    db = std::make_unique<DmDb>(planos::configuracao());
+    usuario.sUserID = "1";
+    usuario.sPermiID = "1";
+    usuario.sUserLogin = "admin";
+    ctx = std::make_unique<AppContext>(AppContext{*db, usuario, platform::SystemClock::instance(), janelas});
+  }
+  std::vector<std::string> capturar(const std::function<void()>& codigo) { return planos::capturar(codigo); }
+
+  std::unique_ptr<DmDb> db;
+  testsupport::ScriptedUi ui;
+  UsuarioLogado usuario;
+  WindowFactory janelas;
+  std::unique_ptr<AppContext> ctx;
+};
