@@ -37,12 +37,12 @@ TEST_F(BenchVisNfceTest, ListsTheMonthsRowsTimesTheOpeningAndRefusesAResendThePo
   linha(3, 9, "S", "", hoje.addMonths(-1).toString("yyyy-MM-dd").toStdString());
   const Saida lista = rodar("list");
   EXPECT_EQ(lista.status, 0);
+  // The same day: the higher number first; the grid on the first row.
   EXPECT_EQ(lista.texto,
+            "NFE_DADOS_ID=2\tNUMERO=11\tEMITIDA=E\tCANCELADA=N\tCHAVENFE=\tVALOR_NF=3\n"
             "NFE_DADOS_ID=1\tNUMERO=10\tEMITIDA=S\tCANCELADA=N\tCHAVENFE=35260111222333000181650010000000101000000107"
             "\tVALOR_NF=3\n"
-            "NFE_DADOS_ID=2\tNUMERO=11\tEMITIDA=E\tCANCELADA=N\tCHAVENFE=\tVALOR_NF=3\n"
-            "linha NFE_DADOS_ID=1 EMITIDA=S CANCELADA=N CHAVENFE=35260111222333000181650010000000101000000107 "
-            "PROTOCOLO=\n"
+            "linha NFE_DADOS_ID=2 EMITIDA=E CANCELADA=N CHAVENFE= PROTOCOLO=\n"
             "nfe_info NUMERO=119\n");
 
   // The opening's time and rows on the standard error.
