@@ -469,8 +469,10 @@ CREATE TABLE nfe_dados (
   KEY idx_nfe_dados_data_emi (DATA_EMI),
   -- the numbers an issuer's model and series already hold, checked when a number is taken
   KEY idx_nfe_dados_numero (NFE_EMITENTE_ID, MODELO, SERIE, NUMERO),
-  -- the NF-e and NFC-e browsers: one kind of document (TIPOIMPRESSAO) over a period
-  KEY idx_nfe_dados_tipo_data (TIPOIMPRESSAO, DATA_EMI),
+  -- the NF-e and NFC-e browsers: one kind of document (TIPOIMPRESSAO) over a period, newest
+  -- first, read backwards a page at a time (NUMERO is the order's last column); also the NFC-e
+  -- reports and the accountant's export by kind and period
+  KEY idx_nfe_dados_tipo_data_numero (TIPOIMPRESSAO, DATA_EMI, NUMERO),
   -- a person's documents ("Mercadorias")
   KEY idx_nfe_dados_cadastro (CADASTRO_ID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
@@ -956,7 +958,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (4, '004_login_unico.sql'),
   (5, '005_indices_consulta.sql'),
   (6, '006_valortotal_financeiro.sql'),
-  (7, '007_indice_notas_pagina.sql');
+  (7, '007_indice_notas_pagina.sql'),
+  (8, '008_indice_notas_fiscais_numero.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines

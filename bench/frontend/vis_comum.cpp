@@ -1,6 +1,9 @@
 #include "vis_comum.h"
 
+#include <QDate>
 #include <QSqlQuery>
+
+#include <cstdio>
 
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
@@ -162,12 +165,48 @@ void imprimirFinal(DmDb& db, std::optional<long long> id, int tipoImpressao) {
 
 }  // namespace
 
+std::chrono::steady_clock::time_point inicioAbertura() { return std::chrono::steady_clock::now(); }
+
+void imprimirAbertura(std::chrono::steady_clock::time_point inicio, const FrmVisMod& lista) {
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+  std::fprintf(stderr, "abertura: %.1f ms, %d linhas\n", ms, lista.DtsModelo.rowCount());
+}
+
+namespace {
+
+// The row of `id` among the rows the list holds, scrolling on (the grid's next pages) until it is
+// held or the list ends; -1 when it is not in the list.
+int localizarRolando(FrmVisMod& lista, long long id) {
+  for (;;) {
+    const int linha = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(id));
+    if (linha >= 0 || !lista.maisLinhas) return linha;
+    lista.carregarMais();
+  }
+}
+
+// The browser as it opens in the month of the row `id` (the list at creation is the month's): a run
+// given a row of another month without a period acts on it as the operator would in that month.
+void abrirNoMesDaLinha(FrmVisMod& lista, DmDb& db, long long id) {
+  QSqlQuery q = db.session().execBound("select DATA_EMI from nfe_dados where NFE_DADOS_ID = ?", {id});
+  if (!q.next() || q.value(0).isNull()) return;
+  const QDate d = q.value(0).toDate();
+  lista.valoresWhere = {QDate(d.year(), d.month(), 1), QDate(d.year(), d.month(), d.daysInMonth())};
+  lista.locat = 0;
+  lista.abrirLista();
+}
+
+}  // namespace
+
 int executar(const OpcoesVis& opcoes, FrmVisMod& lista, DmDb& db, int tipoImpressao,
              const std::function<void()>& pesquisar, const std::function<bool(const std::string&)>& acao) {
   if (opcoes.de) pesquisar();
   std::optional<long long> selecionada = opcoes.id;
   if (opcoes.id) {
-    const int linhaDoId = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(*opcoes.id));
+    int linhaDoId = localizarRolando(lista, *opcoes.id);
+    if (linhaDoId < 0 && !opcoes.de) {
+      abrirNoMesDaLinha(lista, db, *opcoes.id);
+      linhaDoId = localizarRolando(lista, *opcoes.id);
+    }
     if (linhaDoId < 0) throw std::runtime_error("a linha " + std::to_string(*opcoes.id) + " não está na lista");
     lista.linhaAtual = linhaDoId;
   } else if (lista.linhaAtual >= 0) {
@@ -176,6 +215,8 @@ int executar(const OpcoesVis& opcoes, FrmVisMod& lista, DmDb& db, int tipoImpres
   }
   int status = 0;
   if (opcoes.acao == "list") {
+    // Every row of the list, as the grid shows them scrolled to its end.
+    while (lista.maisLinhas) lista.carregarMais();
     imprimirLista(lista, db);
   } else {
     try {

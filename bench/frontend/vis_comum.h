@@ -5,6 +5,7 @@
 // and the lines printed: `list` rows, then after an action the row read again from the table and
 // the issuer's last number.
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -74,6 +75,12 @@ class UiVis : public Ui, public UiEscolhas {
   std::deque<std::string> respostas_;
   std::set<std::string> jaPerguntados_;
 };
+
+// The opening of a browser, timed from the opener (the window made, its settings read) to the list
+// shown: `abertura: <ms> ms, <rows> linhas` on the standard error, which outside checkers of the
+// standard output do not read.
+std::chrono::steady_clock::time_point inicioAbertura();
+void imprimirAbertura(std::chrono::steady_clock::time_point inicio, const FrmVisMod& lista);
 
 // The run of one browser: the period searched when given (through `pesquisar`, the browser's
 // "&Pesquisar"), the row of --id selected (without it, the first row), the action run (`list`

@@ -62,10 +62,12 @@ int modoVisNfce(std::vector<std::string> args) {
              linha(campos.text("edtJustificativa")));
     return WindowResult{true, campos};
   };
+  const auto abertura = vis::inicioAbertura();
   FrmVisNFCe j(*p.fctx, ui);
   j.FormCreate();
   if (!j.erroLeitura.empty()) ui.error(j.erroLeitura);
   j.FormActivate();
+  vis::imprimirAbertura(abertura, j);
   // A resend ends well only with the note authorised (also when its file could not be written).
   std::optional<long long> reenviada;
   const int rc = vis::executar(o, j, *p.dmDb, 4, [&] { j.BtnPesquisarClick(); }, [&](const std::string& a) {

@@ -47,9 +47,11 @@ int modoVisNfe(std::vector<std::string> args) {
                     {FrmVisNFe::kPromptCorrecao, "--text"},
                     {FrmVisNFe::kConfirmaExclusao, "--confirm"}},
                 comuns.respostas);
+  const auto abertura = vis::inicioAbertura();
   FrmVisNFe j(*p.fctx, ui);
   j.FormCreate();
   j.FormActivate();
+  vis::imprimirAbertura(abertura, j);
   return vis::executar(o, j, *p.dmDb, 1, [&] { j.BtnPesquisarClick(); }, [&](const std::string& acao) {
     const auto t0 = std::chrono::steady_clock::now();
     if (acao == "status") j.s1Click();

@@ -34,12 +34,19 @@ frontend::ComponenteFiscal& FrmVisNFCe::componente() {
   return *componente_->componente;
 }
 
+void FrmVisNFCe::abriqry() {
+  frontend::vis::recarregarLista(*this);
+  listaDesatualizada_ = false;
+}
+
 void FrmVisNFCe::FormActivate() {
-  abriqry();
+  if (listaDesatualizada_) abriqry();
   RxDBGrid1ContextPopup();
 }
 
 void FrmVisNFCe::BtnNovoClick() {
+  // The point of sale records and sends its notes: the list is read again when it closes.
+  listaDesatualizada_ = true;
   ui.openWindow(janela::FrmCadNFSeDados, {{"modoNovo", "1"}, {"emit_nfce_id", "1"}});
   FormActivate();
 }
@@ -47,6 +54,7 @@ void FrmVisNFCe::BtnNovoClick() {
 void FrmVisNFCe::BtnAlterarClick() {
   FrmVisMod::BtnAlterarClick();
   const long long id = campo("NFE_DADOS_ID").toLongLong();
+  listaDesatualizada_ = true;
   ui.openWindow(janela::FrmCadNFSeDados, {{"modoNovo", "0"}, {"emit_nfce_id", "1"}, {"idnfe", std::to_string(id)}});
   FormActivate();
 }
@@ -59,9 +67,10 @@ void FrmVisNFCe::BtnPesquisarClick() {
   if (!periodo) return;
   dataini = periodo->first;
   datafim = periodo->second;
-  comandowhere = "where nfe.TIPOIMPRESSAO = 4 and nfe.DATA_EMI between ? and ?";
+  comandowhere = frontend::vis::condicaoPeriodo(4);
   valoresWhere = {frontend::vis::qdata(dataini), frontend::vis::qdata(datafim)};
-  abriqry();
+  frontend::vis::abrirPagina(*this);
+  listaDesatualizada_ = false;
   RxDBGrid1ContextPopup();
 }
 
@@ -79,7 +88,8 @@ void FrmVisNFCe::btnContabilClick() {
   const platform::Date fim(mes.year, mes.month, platform::daysInMonth(mes.year, mes.month));
   comandowhere = "where nfe.TIPOIMPRESSAO = 4 and nfe.EMITIDA = 'S' and nfe.DATA_EMI between ? and ?";
   valoresWhere = {frontend::vis::qdata(ini), frontend::vis::qdata(fim)};
-  abriqry();
+  frontend::vis::abrirPagina(*this);
+  listaDesatualizada_ = false;
   RxDBGrid1ContextPopup();
 }
 
@@ -90,6 +100,8 @@ void FrmVisNFCe::RxDBGrid1ContextPopup() {
 }
 
 void FrmVisNFCe::C1Click() {
+  // The recovery records the notes of the files it reads.
+  listaDesatualizada_ = true;
   ui.openWindow(janela::FrmCadImportXmlDB);
   FormActivate();
 }

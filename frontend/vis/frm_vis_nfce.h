@@ -63,6 +63,9 @@ class FrmVisNFCe : public FrmVisMod {
 
   // --- Tool bar
   void FormCreate() override;
+  // Each time the window becomes active: the list is read again only when a note may have been
+  // issued, sent or changed since it was last read (a window that records notes was opened from
+  // here); the actions that change a row read it again themselves.
   void FormActivate();
   void BtnNovoClick() override;
   void BtnAlterarClick() override;
@@ -88,8 +91,8 @@ class FrmVisNFCe : public FrmVisMod {
   void I2Click() { inutilizarNumeracao(); }   // "Inutilizar Numeração"
   void btnValidadeCertificadoClick();         // "Data de Validade"
 
-  // Reloads the list with the hourglass on (the base's reload).
-  void abriqry() { abrirLista(); }
+  // Reloads the list with the hourglass on, the grid staying on its row.
+  void abriqry();
 
   // The window's own fiscal component, made at creation.
   frontend::ComponenteFiscal& componente();
@@ -161,4 +164,7 @@ class FrmVisNFCe : public FrmVisMod {
   long long idSelecionado(const char* mensagemVazia) const;
 
   std::unique_ptr<frontend::ComponenteDaJanela> componente_;
+  // Set at creation and when a window that records notes was opened from here; the next
+  // activation reads the list again.
+  bool listaDesatualizada_ = true;
 };

@@ -69,7 +69,13 @@ void FrmVisNFe::FormCreate() {
              {"Natureza da Operação", "NATOP"}};
 }
 
+void FrmVisNFe::abriqry() {
+  vis::recarregarLista(*this);
+  listaDesatualizada_ = false;
+}
+
 void FrmVisNFe::abrirJanela(const char* nome, const WindowArgs& args) {
+  listaDesatualizada_ = true;
   ui.openWindow(nome, args);
   FormActivate();
 }
@@ -81,7 +87,8 @@ void FrmVisNFe::BtnNovoClick() {
 
 void FrmVisNFe::btnDirectClick() { abrirJanela(janela::FrmCadNfeDados, {{"novo", "-1"}}); }
 
-void FrmVisNFe::btnSintegraClick() { abrirJanela(janela::FrmSintegra); }
+// The Sintegra file records no note: the list stays as it was read.
+void FrmVisNFe::btnSintegraClick() { ui.openWindow(janela::FrmSintegra); }
 
 std::optional<frontend::ResultadoEnvio> FrmVisNFe::consultarChave(long long id, const std::string& chave) {
   fiscal::FyxoNFe& nfe = componente().NFe();
@@ -134,7 +141,8 @@ void FrmVisNFe::BtnPesquisarClick() {
   datafim = periodo->second;
   comandowhere = vis::condicaoTipo(kTipoNFe) + " and nfe.EMITIDA = 'S' and nfe.DATA_EMI between ? and ?";
   valoresWhere = {vis::qdata(dataini), vis::qdata(datafim)};
-  abriqry();
+  vis::abrirPagina(*this);
+  listaDesatualizada_ = false;
 }
 
 void FrmVisNFe::BtnExcluirClick() {

@@ -53,9 +53,14 @@ class FrmVisNFe : public FrmVisMod {
   frontend::ComponenteFiscal& componente();
 
   void FormCreate() override;
-  // Each time the window becomes active: the list reloaded.
-  void FormActivate() { abriqry(); }
-  void abriqry() { abrirLista(); }
+  // Each time the window becomes active: the list is read again only when a note may have been
+  // issued, sent or changed since it was last read (the issuing window was opened from here); the
+  // actions that change a row read it again themselves.
+  void FormActivate() {
+    if (listaDesatualizada_) abriqry();
+  }
+  // Reloads the list, the grid staying on its row.
+  void abriqry();
 
   void BtnNovoClick() override;
   void BtnAlterarClick() override;  // "&Consultar"
@@ -81,8 +86,7 @@ class FrmVisNFe : public FrmVisMod {
   void LoadXML(const std::string& resposta);
 
  private:
-  // Opens one of the program's windows and reloads the list once it closes (the browser is
-  // active again).
+  // Opens the issuing window and reloads the list once it closes (the browser is active again).
   void abrirJanela(const char* nome, const WindowArgs& args = {});
   // The selected row as the table holds it now (the base check raises on an empty list).
   struct LinhaNota {
@@ -108,4 +112,7 @@ class FrmVisNFe : public FrmVisMod {
   void registrarCCe(const std::string& chave, int sequencia, const std::string& protocolo);
 
   std::optional<frontend::ComponenteDaJanela> componente_;
+  // Set at creation and when the issuing window was opened from here; the next activation reads
+  // the list again.
+  bool listaDesatualizada_ = true;
 };

@@ -2,12 +2,14 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 
 #include "app/app_context.h"
+#include "app/consulta_grade.h"
 #include "app/frm_vis_mod.h"
 #include "app/ui.h"
 #include "app/escolhas_operador.h"
@@ -42,6 +44,10 @@ const char* const kComandoCampos =
 const char* const kComandoOrder = "order by nfe.DATA_EMI desc, nfe.NUMERO desc";
 
 std::string condicaoTipo(int tipoImpressao) { return "where nfe.TIPOIMPRESSAO = " + std::to_string(tipoImpressao); }
+
+std::string condicaoPeriodo(int tipoImpressao) {
+  return condicaoTipo(tipoImpressao) + " and nfe.DATA_EMI between ? and ?";
+}
 
 std::string gravarResposta(const std::string& resposta) {
   std::string texto = resposta;
@@ -102,9 +108,39 @@ void prepararLista(FrmVisMod& lista, int tipoImpressao, platform::Date& dataini,
   lista.locate = "NFE_DADOS_ID";
   lista.locat = 0;
   lista.comandoCampos = kComandoCampos;
-  lista.comandowhere = condicaoTipo(tipoImpressao);
+  lista.comandowhere = condicaoPeriodo(tipoImpressao);
   lista.comandoorder = kComandoOrder;
-  lista.valoresWhere.clear();
+  lista.valoresWhere = {qdata(dataini), qdata(datafim)};
+  lista.limiteLinhas = kPaginaLista;
+}
+
+void abrirPagina(FrmVisMod& lista) {
+  lista.locat = 0;
+  lista.abrirLista();
+}
+
+void recarregarLista(FrmVisMod& lista) {
+  const QVariant id = lista.linhaAtual >= 0 && lista.linhaAtual < lista.DtsModelo.rowCount()
+                          ? lista.campo(lista.locate)
+                          : QVariant();
+  // The rows held, not the base's paging on until the row turns up: a row the reload no longer
+  // finds (deleted, or out of the filter now) must not cost the whole period.
+  const int pagina = lista.limiteLinhas;
+  lista.limiteLinhas = std::max(pagina, lista.DtsModelo.rowCount());
+  lista.locat = 0;
+  try {
+    lista.abrirLista();
+  } catch (...) {
+    lista.limiteLinhas = pagina;
+    throw;
+  }
+  lista.limiteLinhas = pagina;
+  if (id.isNull()) return;
+  const int linha = consulta_grade::localizar(lista.DtsModelo, lista.locate, id);
+  if (linha >= 0 && linha != lista.linhaAtual) {
+    lista.linhaAtual = linha;
+    lista.changed();
+  }
 }
 
 std::string chaveDoArquivo(const fiscal::nfe::NFe& nota) {

@@ -34,6 +34,12 @@ extern const char* const kComandoCampos;
 extern const char* const kComandoOrder;
 // "where nfe.TIPOIMPRESSAO = <tipo>": every row of that kind, whatever its status.
 std::string condicaoTipo(int tipoImpressao);
+// The same kind issued in a period: two `?` marks, the first and the last day (both included).
+// The key (TIPOIMPRESSAO, DATA_EMI) of nfe_dados serves it, so a month costs its own rows only.
+std::string condicaoPeriodo(int tipoImpressao);
+
+// Rows a browser asks for at a time; the grid asks for more (doubling) as it scrolls.
+inline constexpr int kPaginaLista = 100;
 
 // The note file dialog of the cancellation and the reprints.
 inline constexpr const char* kTituloNFe = "Selecione a NFE";
@@ -62,9 +68,16 @@ std::vector<std::string> linhasStatusServico(const fiscal::webservices::NFeStatu
 // A memo's lines as one text, each line ended by a line break.
 std::string textoMemo(const std::vector<std::string>& linhas);
 
-// The list a browser opens with: every note of its kind (`TIPOIMPRESSAO`) whatever its status, newest
-// first, the grid coming back to a row by its id; the search period proposed is the current month.
+// The list a browser opens with: the notes of its kind (`TIPOIMPRESSAO`) issued in the current month
+// (`dataini`..`datafim`, which the period dialog then proposes), whatever their status, newest first,
+// a page at a time. Reading every note ever issued would cost a busy shop's whole table at each opening.
 void prepararLista(FrmVisMod& lista, int tipoImpressao, platform::Date& dataini, platform::Date& datafim);
+
+// Opens the list on its first page (a new filter: nothing to come back to).
+void abrirPagina(FrmVisMod& lista);
+// Reads the list again after a note changed: as many rows as the grid held (at least a page), the
+// grid back on the row it stood on when that row is still among them, else on the first.
+void recarregarLista(FrmVisMod& lista);
 
 // "Imprimir": the grid's rows in the NF-e list report, previewed.
 void imprimirLista(FrmVisMod& lista);

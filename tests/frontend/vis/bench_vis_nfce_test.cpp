@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <regex>
 
 #include "tests/frontend/vis/vis_nfce_fixture.h"
 #include "tests/support/run_command.h"
@@ -26,18 +29,27 @@ class BenchVisNfceTest : public visnfce::VisNfceFixture {
   }
 };
 
-TEST_F(BenchVisNfceTest, ListsTheRowsAndRefusesAResendThePopupHides) {
-  linha(1, 10, "S", "35260111222333000181650010000000101000000107", "2026-01-05");
-  linha(2, 11, "E", "", "2026-01-04");
+TEST_F(BenchVisNfceTest, ListsTheMonthsRowsTimesTheOpeningAndRefusesAResendThePopupHides) {
+  // The program runs on the system's clock: the list opens on this month.
+  const QDate hoje = QDate::currentDate();
+  linha(1, 10, "S", "35260111222333000181650010000000101000000107", hoje.toString("yyyy-MM-dd").toStdString());
+  linha(2, 11, "E", "", hoje.toString("yyyy-MM-dd").toStdString());
+  linha(3, 9, "S", "", hoje.addMonths(-1).toString("yyyy-MM-dd").toStdString());
   const Saida lista = rodar("list");
   EXPECT_EQ(lista.status, 0);
+  // The same day: the higher number first; the grid on the first row.
   EXPECT_EQ(lista.texto,
+            "NFE_DADOS_ID=2\tNUMERO=11\tEMITIDA=E\tCANCELADA=N\tCHAVENFE=\tVALOR_NF=3\n"
             "NFE_DADOS_ID=1\tNUMERO=10\tEMITIDA=S\tCANCELADA=N\tCHAVENFE=35260111222333000181650010000000101000000107"
             "\tVALOR_NF=3\n"
-            "NFE_DADOS_ID=2\tNUMERO=11\tEMITIDA=E\tCANCELADA=N\tCHAVENFE=\tVALOR_NF=3\n"
-            "linha NFE_DADOS_ID=1 EMITIDA=S CANCELADA=N CHAVENFE=35260111222333000181650010000000101000000107 "
-            "PROTOCOLO=\n"
+            "linha NFE_DADOS_ID=2 EMITIDA=E CANCELADA=N CHAVENFE= PROTOCOLO=\n"
             "nfe_info NUMERO=119\n");
+
+  // The opening's time and rows on the standard error.
+  const auto abertura = testsupport::runCommand(std::string(BENCH_FRONTEND) + " vis-nfce --ca '" +
+                                                visnfce::pki("ca-rfb.pem") + "' list 2>&1 >/dev/null");
+  EXPECT_TRUE(std::regex_search(abertura.output, std::regex("(^|\n)abertura: [0-9]+\\.[0-9] ms, 2 linhas\n")))
+      << abertura.output;
 
   const Saida recusado = rodar("--id 1 resend");
   EXPECT_EQ(recusado.status, 1);

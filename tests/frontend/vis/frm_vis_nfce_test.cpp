@@ -7,6 +7,7 @@
 
 #include "app/finance/dm_financeiro.h"
 
+#include "app/consulta_grade.h"
 #include "app/janelas.h"
 #include "tests/frontend/vis/vis_nfce_fixture.h"
 #include "tests/support/run_command.h"
@@ -17,11 +18,12 @@ using visnfce::VisNfceFixture;
 
 class FrmVisNfceTest : public VisNfceFixture {};
 
-TEST_F(FrmVisNfceTest, TheListShowsEveryNfceRowAndTheSearchKeepsThePeriodOfEveryStatus) {
+TEST_F(FrmVisNfceTest, TheListShowsTheMonthsNfceRowsAndTheSearchKeepsThePeriodOfEveryStatus) {
   linha(1, 10, "S", "A", "2026-01-02");
   linha(2, 11, "E", "B", "2026-01-05");
-  linha(3, 12, "", "", "2025-12-30");
+  linha(3, 12, "", "", "2026-01-30");
   db->executarSql("update nfe_dados set TIPOIMPRESSAO = 1 where NFE_DADOS_ID = 3");
+  linha(4, 13, "S", "C", "2025-12-31");  // the month before
   auto& j = lista();
   EXPECT_EQ(j.lblCaptionForm, " Notas Fiscais Eletrônica ao Consumidor geradas no sistema");
   ASSERT_EQ(j.DtsModelo.rowCount(), 2);
@@ -41,6 +43,59 @@ TEST_F(FrmVisNfceTest, TheListShowsEveryNfceRowAndTheSearchKeepsThePeriodOfEvery
   // A cancelled period dialog changes nothing.
   j.BtnPesquisarClick();
   EXPECT_EQ(j.DtsModelo.rowCount(), 1);
+}
+
+TEST_F(FrmVisNfceTest, TheMonthIsReadAPageAtATimeAndAReloadKeepsTheRowsHeldAndTheSelectedRow) {
+  // 250 sales of the fixed clock's January, row i the i-th newest (later days first, then the
+  // higher number), a sale of December and an NF-e of January.
+  std::string valores;
+  for (int i = 1; i <= 250; ++i)
+    valores += (i > 1 ? "," : "") + std::string("(") + std::to_string(i) + ", " + std::to_string(1000 - i) +
+               ", 65, 1, '2026-01-" + std::to_string(31 - (i - 1) / 9) + "', 'S', 'N', '', 4, 1, 1, 3, 3)";
+  db->executarSql("insert into nfe_dados (NFE_DADOS_ID, NUMERO, MODELO, SERIE, DATA_EMI, EMITIDA, CANCELADA, "
+                  "CHAVENFE, TIPOIMPRESSAO, NFE_EMITENTE_ID, CADASTRO_ID, VALOR_NF, VALOR_PRODUTOS) values " +
+                  valores);
+  linha(300, 2000, "S", "", "2025-12-31");
+  linha(301, 2001, "S", "", "2026-01-31");
+  db->executarSql("update nfe_dados set TIPOIMPRESSAO = 1, MODELO = 55 where NFE_DADOS_ID = 301");
+
+  const auto ids = [&] {
+    std::vector<int> r;
+    for (int i = 0; i < janela->DtsModelo.rowCount(); ++i)
+      r.push_back(consulta_grade::valor(janela->DtsModelo, i, "NFE_DADOS_ID").toInt());
+    return r;
+  };
+  const auto primeiros = [](int n) {
+    std::vector<int> r;
+    for (int i = 1; i <= n; ++i) r.push_back(i);
+    return r;
+  };
+  auto& j = lista();
+  EXPECT_EQ(ids(), primeiros(100));
+  EXPECT_TRUE(j.maisLinhas);
+  j.carregarMais();
+  EXPECT_EQ(ids(), primeiros(200));
+  j.carregarMais();
+  EXPECT_EQ(ids(), primeiros(250));
+  EXPECT_FALSE(j.maisLinhas);
+
+  // The sale of row 180 changed at another till; the recovery window records notes: the list is
+  // read again whole as held, the grid on the same sale.
+  selecionar(180);
+  db->executarSql("update nfe_dados set EMITIDA = 'C', CANCELADA = 'S' where NFE_DADOS_ID = 180");
+  j.FormActivate();
+  EXPECT_EQ(j.campo("EMITIDA").toString(), "S");  // a plain activation reads nothing
+  j.C1Click();
+  EXPECT_EQ(ids(), primeiros(250));
+  EXPECT_EQ(j.campo("NFE_DADOS_ID").toInt(), 180);
+  EXPECT_EQ(j.campo("EMITIDA").toString(), "C");
+
+  // A search is a new list: its first page, on its first row.
+  ui.windowResults.push_back({true, {{"DateEdit1", "01/01/2026"}, {"DateEdit2", "31/01/2026"}}});
+  j.BtnPesquisarClick();
+  EXPECT_EQ(ids(), primeiros(100));
+  EXPECT_EQ(j.linhaAtual, 0);
+  EXPECT_TRUE(j.maisLinhas);
 }
 
 TEST_F(FrmVisNfceTest, TheResendIsOfferedOnlyOnRowsNotAuthorised) {
@@ -545,8 +600,9 @@ TEST_F(FrmVisNfceTest, TransmitirParaSefazSendsANoteTheAuthorityDoesNotKnowAndRe
 TEST_F(FrmVisNfceTest, ANoteSentAgainInALaterMonthIsRecordedUnderTheKeyTheAuthorityHolds) {
   const std::string antiga = notaArquivada(185, false);
   linha(1, 185, "E", antiga);
-  clock.set(platform::DateTime(2026, 2, 3, 9, 0, 0));
+  // The list opened in January, the note sent in February.
   auto& j = lista(1);
+  clock.set(platform::DateTime(2026, 2, 3, 9, 0, 0));
   sefaz.script(kConsulta, {visnfce::consulta("")});
   sefaz.script(kAutorizacao, {visnfce::envioSincrono(100, "Autorizado o uso da NF-e")});
   j.TrSefazClick();

@@ -22,7 +22,7 @@ class VisNfeListaTest : public VisNfeFixture {
   }
 };
 
-TEST_F(VisNfeListaTest, TheListShowsEveryNFeAtCreationAndOnlyTheAuthorisedOnesOfThePeriodAfterASearch) {
+TEST_F(VisNfeListaTest, TheListShowsTheMonthsNFeOfEveryStatusAtCreationAndOnlyTheAuthorisedOnesOfThePeriodAfterASearch) {
   linha(1, 10, "2026-01-05", "S");
   linha(2, 11, "2026-01-05", "G");
   linha(3, 12, "2026-01-20", "S");
@@ -30,10 +30,13 @@ TEST_F(VisNfeListaTest, TheListShowsEveryNFeAtCreationAndOnlyTheAuthorisedOnesOf
   linha(5, 14, "2025-12-31", "C");
   linha(6, 15, "2026-01-20", "S", "", 4);  // an NFC-e
   linha(7, 9, "2026-01-20", "S");
+  linha(8, 16, "2026-01-31", "C");
+  linha(9, 8, "2026-01-01", "N");
 
+  // The fixed clock's January: its first and last day included, the months around it left out.
   auto& j = abrir();
   EXPECT_EQ(j.lblCaptionForm, "   Notas Fiscais Eletrônica geradas no sistema");
-  EXPECT_EQ(idsDaLista(), (std::vector<long long>{4, 3, 7, 2, 1, 5}));
+  EXPECT_EQ(idsDaLista(), (std::vector<long long>{8, 3, 7, 2, 1, 9}));
 
   // The dialog opens on this month (the fixed clock's January 2026) and returns the period.
   ui.windowResults = {WindowResult{true, {{"DateEdit1", "05/01/2026"}, {"DateEdit2", "20/01/2026"}}}};
@@ -42,6 +45,7 @@ TEST_F(VisNfeListaTest, TheListShowsEveryNFeAtCreationAndOnlyTheAuthorisedOnesOf
   EXPECT_EQ(ui.windows[0].window, janela::FrmFilNfe);
   EXPECT_EQ(ui.windows[0].args, (WindowArgs{{"DateEdit1", "01/01/2026"}, {"DateEdit2", "31/01/2026"}}));
   EXPECT_EQ(idsDaLista(), (std::vector<long long>{3, 7, 1}));
+  EXPECT_EQ(j.linhaAtual, 0);
 
   // A cancelled dialog keeps the period and the list; the next one opens on the period chosen.
   j.BtnPesquisarClick();
@@ -90,6 +94,33 @@ TEST_F(VisNfeListaTest, ImprimirPreviewsTheListReportOfTheRowsShown) {
   j.btnImprimirClick();
   ASSERT_EQ(preview.shown.size(), 1u);
   EXPECT_TRUE(preview.options[0].maximised);
+}
+
+TEST_F(VisNfeListaTest, TheListIsReadAgainOnlyAfterTheIssuingWindowAndStaysOnTheSelectedRow) {
+  for (int id = 1; id <= 4; ++id) linha(id, 10 + id, "2026-01-0" + std::to_string(id), "G");
+  auto& j = abrir();
+  selecionar(2);
+  // Another station changes the row and issues a note.
+  db->executarSql("update nfe_dados set EMITIDA = 'S' where NFE_DADOS_ID = 2");
+  linha(5, 15, "2026-01-09", "S");
+
+  // Nothing of the browser's own recorded a note: the list is not read again.
+  j.FormActivate();
+  j.btnSintegraClick();
+  EXPECT_EQ(idsDaLista(), (std::vector<long long>{4, 3, 2, 1}));
+  EXPECT_EQ(j.campo("EMITIDA").toString(), "G");
+
+  // The issuing window may have: read again, the grid on the same note.
+  j.BtnNovoClick();
+  EXPECT_EQ(idsDaLista(), (std::vector<long long>{5, 4, 3, 2, 1}));
+  EXPECT_EQ(j.campo("NFE_DADOS_ID").toInt(), 2);
+  EXPECT_EQ(j.campo("EMITIDA").toString(), "S");
+
+  // A row gone since: the grid on the first row.
+  db->executarSql("delete from nfe_dados where NFE_DADOS_ID = 2");
+  j.btnDirectClick();
+  EXPECT_EQ(idsDaLista(), (std::vector<long long>{5, 4, 3, 1}));
+  EXPECT_EQ(j.linhaAtual, 0);
 }
 
 TEST_F(VisNfeListaTest, AnEmptyListRefusesToOpenOrDeleteWithTheListWindowsMessages) {

@@ -84,13 +84,13 @@ TEST_F(ReenvioNfceAutoridadeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOn
       const size_t impressos = preview.shown.size();
       // The resend a minute later: the note re-dated and signed again. For the unwritable file a
       // month later: the key changes with the month, and its processed note's place is a folder.
+      // The list is opened in the note's month (it opens on the month), the resend made later.
       std::string chave = assinada;
+      platform::DateTime reenvio(2026, 1, 12, 15, 31, 0);
       if (c.fim == Fim::semArquivo) {
-        clock.set(platform::DateTime(2026, 2, 3, 9, 0, 0));
+        reenvio = platform::DateTime(2026, 2, 3, 9, 0, 0);
         chave = visnfce::comDigito(assinada.substr(0, 2) + "2602" + assinada.substr(6, 37));
         std::filesystem::create_directories(raiz / "Docs" / (chave + "-nfe.xml"));
-      } else {
-        clock.set(platform::DateTime(2026, 1, 12, 15, 31, 0));
       }
       bool segura = false;
       for (const auto& [falta, servico] : c.faltas) {
@@ -99,6 +99,7 @@ TEST_F(ReenvioNfceAutoridadeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOn
       }
       tempoLimite(segura);
       auto& j = lista(numero);
+      clock.set(reenvio);
       const auto reenviar = [&] { b == transmitir ? j.TrSefazClick() : j.SpeedButton2Click(); };
       reenviar();
       // Every fault met the answer it was meant to spoil.
