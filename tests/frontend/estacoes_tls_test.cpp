@@ -1,0 +1,248 @@
+// Two tills and two NF-e windows on two stations of one shop, each station a root folder holding
+// only the station files the server's script made (conexao.cnf and ca.pem) and no database
+// variable: every controller on its own connection over TCP with checked TLS, as the station
+// account, to a server of scripts/dbserver.sh start --listen 127.0.0.1 --port <free port>.
+// Every sale and draft whole, no number or key twice.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include "app/app_context.h"
+#include "app/dm_db.h"
+#include "app/window_factory.h"
+#include "frontend/config/fabrica_componente_fiscal.h"
+#include "frontend/dados/dm_nfe.h"
+#include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "platform/clock.h"
+#include "tests/db/servidor_em_rede.h"
+#include "tests/frontend/cadastro_pelo_editor.h"
+#include "tests/frontend/sefaz_teste.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+// One station: its root folder with the copied files, its connection, data modules and contexts.
+struct Estacao {
+  explicit Estacao(const fs::path& estacaoDoServidor, platform::Clock& clock) {
+    fs::copy_file(estacaoDoServidor / "conexao.cnf", raiz / "conexao.cnf");
+    fs::copy_file(estacaoDoServidor / "ca.pem", raiz / "ca.pem");
+    // The program takes the root folder once, at its connect.
+    ScopedEnv r("CORVANEX_ROOT", raiz.path().c_str());
+    db = std::make_unique<DmDb>();
+    db->nomeimpressora = "Caixa";
+    db->LeitorCB = true;
+    db->insereQuantidade = false;
+    usuario.sUserLogin = "caixa1";
+    usuario.sUserID = "3";
+    usuario.sPermiID = "1";
+    ctx = std::make_unique<AppContext>(AppContext{*db, usuario, clock, janelas});
+    dmNFE = std::make_unique<DmNFE>(*db);
+    std::ofstream(raiz / "vondrel.ini") << "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho="
+                                        << sefazteste::pki("empresa.pfx") << "\nSenha=senha123\n";
+    componentes = std::make_unique<frontend::FabricaComponenteFiscal>(*db, raiz / "vondrel.ini");
+    fctx = std::make_unique<FiscalContext>(FiscalContext{*ctx, *dmNFE, *componentes});
+  }
+  ~Estacao() {
+    fctx.reset();
+    componentes.reset();
+    dmNFE.reset();
+  }
+  std::string valor(const std::string& sql) { return db->getCampoTabela(sql); }
+
+  TempDir raiz;
+  UsuarioLogado usuario;
+  WindowFactory janelas;
+  std::unique_ptr<DmDb> db;
+  std::unique_ptr<AppContext> ctx;
+  std::unique_ptr<DmNFE> dmNFE;
+  std::unique_ptr<frontend::FabricaComponenteFiscal> componentes;
+  std::unique_ptr<FiscalContext> fctx;
+};
+
+class EstacoesTlsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { servidor = new dbtest::ServidorEmRede(); }
+  static void TearDownTestSuite() {
+    delete servidor;
+    servidor = nullptr;
+  }
+
+  void SetUp() override {
+    a = std::make_unique<Estacao>(servidor->estacao(), clock);
+    b = std::make_unique<Estacao>(servidor->estacao(), clock);
+    // Each test starts from the seed's issuer with no sale or draft, as the point of sale's tests do.
+    for (const char* t : {"nfe_pagamento", "financeiro", "movimento_estoque", "nfe_frete", "nfe_fatura",
+                          "nfe_produto_nota", "nfe_dados", "venda_temp", "arquivolog"})
+      a->db->executarSql(std::string("delete from ") + t);
+    a->db->executarSql("update nfe_info set NUMERO = 119, MODELO = 65 where TIPOIMPRESSAO = 4");
+    a->db->executarSql("update nfe_info set NUMERO = 0 where TIPOIMPRESSAO = 1");
+    a->db->executarSql("update nfe_info set TIPONF = 1, TIPOPAG = 1");
+    a->db->executarSql("update emitente set CRT = 1, CEP = '01001-000' where NFE_EMITENTE_ID = 1");
+    a->db->executarSql("insert ignore into cadastro (CADASTRO_ID, NOME, CPF_CNPJ, CIDADE_ID, ATIVO, TIPO_PESSOA) "
+                       "values (10, 'CLIENTE PAULISTA LTDA', '12345678909', 3830, 'S', 1)");
+    if (produtos.empty()) {
+      // Two products as their editor saves them at a station, under the Simples Nacional issuer.
+      const testsupport::Caixas listas = {
+          {"ICMS_orig", "Nacional"}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}, {"ICMS_CSON", "102"}};
+      for (const testsupport::Caixas& c :
+           {testsupport::Caixas{{"cProd", "T1"}, {"DESCRICAO", "CANETA"}, {"NCM", "96081000"}, {"PRECO", "10"}},
+            testsupport::Caixas{{"cProd", "T2"}, {"DESCRICAO", "BORRACHA"}, {"NCM", "40169200"}, {"PRECO", "2,5"}}}) {
+        testsupport::Caixas caixas = c;
+        caixas.push_back({"PIS_pPIS", "1,65"});
+        caixas.push_back({"COFINS_pCOFINS", "7,6"});
+        produtos.push_back(testsupport::produtoPeloEditor(*a->ctx, ui, caixas, listas));
+      }
+    }
+    for (long long p : produtos)
+      a->db->executarSql("insert into estoque (PRODUTO_ID, qtd_estoque) values (" + std::to_string(p) +
+                         ", 1000) on duplicate key update qtd_estoque = 1000");
+    ui.shown.clear();
+  }
+
+  std::unique_ptr<FrmCadNFSeDados> caixa(FiscalContext& f) {
+    auto p = std::make_unique<FrmCadNFSeDados>(f, ui);
+    p->impressoraInstalada = [](const std::string&) { return true; };
+    // The send stands in as settled: the sale keeps the 'N' and the key F9 wrote.
+    p->substituirEnvio = [](FrmCadNFSeDados& j) {
+      j.fctx.app.dmDb.executarSql("delete from arquivolog where ACAO = 'NFC-e envio incerto' and CAMPOID = ?",
+                                  {j.idnfe});
+    };
+    p->modoNovo = true;
+    p->emit_nfce_id = 1;
+    p->FormCreate();
+    p->FormActivate();
+    return p;
+  }
+  static void vender(FrmCadNFSeDados& p, long long produto, const std::string& qtd) {
+    p.campopesq = 1;
+    p.edtProdutoChange(static_cast<int>(produto));
+    p.edtQuantidade = qtd;
+    p.inseriVendaTemp();
+  }
+  std::unique_ptr<FrmCadNfeDados> nfe(FiscalContext& f) {
+    auto j = std::make_unique<FrmCadNfeDados>(f, ui);
+    j->FormActivate();
+    j->setCampo(j->nota(), "CADASTRO_ID", 10);
+    j->edtClienteChange();
+    return j;
+  }
+  static void item(FrmCadNfeDados& j, long long produto, double q, double u) {
+    j.produtoSelecionado = static_cast<int>(produto);
+    j.edtQuant = q;
+    j.edtValorUnit = u;
+    j.Button1Click();
+  }
+  std::string duplicados(const std::string& coluna) {
+    return a->valor("select count(*) from (select " + coluna + " from nfe_dados group by " + coluna +
+                    " having count(*) > 1) d");
+  }
+
+  static inline dbtest::ServidorEmRede* servidor = nullptr;
+  static inline std::vector<long long> produtos;
+  platform::FixedClock clock{platform::DateTime(2026, 1, 12, 15, 30, 45)};
+  testsupport::ScriptedUi ui;
+  // No database variable of the test's environment: the station files alone name the server.
+  ScopedEnv socket_{"CORVANEX_DB_SOCKET", nullptr}, host_{"CORVANEX_DB_HOST", nullptr},
+      port_{"CORVANEX_DB_PORT", nullptr}, user_{"CORVANEX_DB_USER", nullptr},
+      password_{"CORVANEX_DB_PASSWORD", nullptr}, name_{"CORVANEX_DB_NAME", nullptr},
+      queryUser_{"CORVANEX_DB_QUERY_USER", nullptr}, queryPassword_{"CORVANEX_DB_QUERY_PASSWORD", nullptr};
+  std::unique_ptr<Estacao> a, b;
+};
+
+TEST_F(EstacoesTlsTest, EachStationIsTheStationAccountOverTlsOnItsOwnConnection) {
+  for (Estacao* e : {a.get(), b.get()}) {
+    EXPECT_EQ(e->valor("select current_user()").rfind("vondrel_estacao@", 0), 0u);
+    EXPECT_NE(e->valor("select variable_value from information_schema.session_status "
+                       "where variable_name = 'Ssl_cipher'"),
+              "");
+  }
+  EXPECT_NE(a->valor("select connection_id()"), b->valor("select connection_id()"));
+}
+
+TEST_F(EstacoesTlsTest, TwoTillsRingingUpAtOnceRecordEverySaleWholeWithNoNumberOrKeyTwice) {
+  auto pa = caixa(*a->fctx);
+  auto pb = caixa(*b->fctx);
+  EXPECT_NE(pa->chavePagamentos, pb->chavePagamentos);
+  constexpr int kRodadas = 4;
+  std::set<std::string> vendas;
+  for (int r = 0; r < kRodadas; ++r) {
+    SCOPED_TRACE(r);
+    // Both tills hold a sale in progress before either records; they take turns at F9 first.
+    vender(*pa, produtos[0], "2");  // 20,00
+    vender(*pb, produtos[1], "3");  // 7,50
+    vender(*pb, produtos[0], "1");  // 10,00
+    vender(*pa, produtos[1], "1");  // 2,50
+    FrmCadNFSeDados& primeiro = r % 2 ? *pb : *pa;
+    FrmCadNFSeDados& segundo = r % 2 ? *pa : *pb;
+    ASSERT_TRUE(primeiro.RxSpeedButton2Click());
+    const std::string id1 = a->valor("select max(NFE_DADOS_ID) from nfe_dados");
+    ASSERT_TRUE(segundo.RxSpeedButton2Click());
+    const std::string id2 = b->valor("select max(NFE_DADOS_ID) from nfe_dados");
+    ASSERT_NE(id1, id2);
+    EXPECT_TRUE(vendas.insert(id1).second);
+    EXPECT_TRUE(vendas.insert(id2).second);
+    // Numbers in the order the tills recorded.
+    EXPECT_EQ(a->valor("select NUMERO from nfe_dados where NFE_DADOS_ID = " + id1), std::to_string(120 + 2 * r));
+    EXPECT_EQ(b->valor("select NUMERO from nfe_dados where NFE_DADOS_ID = " + id2), std::to_string(121 + 2 * r));
+  }
+  // Every sale whole: its two items, its total, its number, key and mark, its payment and receivable.
+  const std::string total_a = "22.50", total_b = "17.50";
+  for (const std::string& id : vendas) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(a->valor("select concat(MODELO, ' ', EMITIDA, ' ', length(CHAVENFE), ' ', substr(CHAVENFE, 26, 9) + 0 "
+                       "= NUMERO) from nfe_dados where NFE_DADOS_ID = " + id),
+              "65 N 44 1");
+    const std::string itens = a->valor("select concat(count(*), ' ', round(sum(VALOR_TOTAL_COM), 2)) from "
+                                       "nfe_produto_nota where NFE_DADOS_ID = " + id);
+    EXPECT_TRUE(itens == "2 " + total_a || itens == "2 " + total_b) << itens;
+    EXPECT_EQ(a->valor("select count(*) from financeiro where ORIGEM = 'NFSE' and ORIGEM_ID = " + id), "1");
+  }
+  EXPECT_EQ(a->valor("select count(*) from nfe_dados"), std::to_string(2 * kRodadas));
+  EXPECT_EQ(duplicados("NFE_EMITENTE_ID, MODELO, SERIE, NUMERO"), "0");
+  EXPECT_EQ(duplicados("CHAVENFE"), "0");
+  EXPECT_EQ(a->valor("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), std::to_string(119 + 2 * kRodadas));
+  EXPECT_EQ(a->valor("select count(*) from nfe_pagamento where NFE_DADOS_ID < 0"), "0");
+  EXPECT_EQ(a->valor("select count(*) from venda_temp"), "0");
+  pa->FormClose();
+  pb->FormClose();
+}
+
+TEST_F(EstacoesTlsTest, TwoNFeDraftsOnTwoStationsTakeNAndNPlusOneAndKeepThemAtTheNextSave) {
+  auto na = nfe(*a->fctx);
+  auto nb = nfe(*b->fctx);
+  // Both show the same next number, as information only.
+  EXPECT_EQ(na->nota().fieldByName("NUMERO").toInt(), 1);
+  EXPECT_EQ(nb->nota().fieldByName("NUMERO").toInt(), 1);
+  item(*na, produtos[0], 1, 10);
+  item(*nb, produtos[1], 2, 2.5);
+  item(*nb, produtos[0], 1, 10);
+  ASSERT_TRUE(nb->Gravar());
+  ASSERT_TRUE(na->Gravar());
+  EXPECT_EQ(nb->nota().fieldByName("NUMERO").toInt(), 1);
+  EXPECT_EQ(na->nota().fieldByName("NUMERO").toInt(), 2);
+  EXPECT_NE(na->idnfe, nb->idnfe);
+  ASSERT_TRUE(na->Gravar());
+  ASSERT_TRUE(nb->Gravar());
+  EXPECT_EQ(a->valor("select group_concat(NUMERO order by NUMERO) from nfe_dados where MODELO = 55"), "1,2");
+  EXPECT_EQ(a->valor("select NUMERO from nfe_info where TIPOIMPRESSAO = 1"), "2");
+  // Each draft whole, with its own items and freight row.
+  EXPECT_EQ(a->valor("select count(*) from nfe_produto_nota where NFE_DADOS_ID = " + std::to_string(na->idnfe)), "1");
+  EXPECT_EQ(a->valor("select count(*) from nfe_produto_nota where NFE_DADOS_ID = " + std::to_string(nb->idnfe)), "2");
+  for (int id : {na->idnfe, nb->idnfe})
+    EXPECT_EQ(a->valor("select count(*) from nfe_frete where NFE_DADOS_ID = " + std::to_string(id)), "1");
+  EXPECT_EQ(duplicados("NFE_EMITENTE_ID, MODELO, SERIE, NUMERO"), "0");
+  na->FormDestroy();
+  nb->FormDestroy();
+}
+
+}  // namespace
