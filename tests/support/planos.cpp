@@ -141,7 +141,9 @@ std::vector<std::string> capturar(const std::function<void()>& codigo) {
   conexoes.erase(proprio);
   s.exec("set global general_log = 0");
   s.exec("truncate table mysql.general_log");
-  s.exec("set global log_output = 'TABLE'");
+  // The general log goes to its table as well as to its file: the destination is the server's one
+  // setting for both logs, and the slow-statement log must keep writing its file (DIR/slow.log).
+  s.exec("set global log_output = 'FILE,TABLE'");
   s.exec("set global general_log = 1");
   struct Desligar {
     DbSession& s;
