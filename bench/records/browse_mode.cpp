@@ -28,6 +28,7 @@
 #include "app/ui.h"
 #include "app/window_factory.h"
 #include "bench/records/modes.h"
+#include "bench/records/sessao_bench.h"
 #include "platform/clock.h"
 #include "platform/report/font_table.h"
 #include "platform/text.h"
@@ -49,20 +50,7 @@ std::optional<std::map<std::string, std::string>> pares(const std::vector<std::s
   return out;
 }
 
-// The database module and the windows' surroundings as the program makes them, for the
-// administrator (user 1, level 1) logged in.
-struct Sessao {
-  DmDb db;
-  DmNota dmNota{db};
-  UsuarioLogado usuario;
-  WindowFactory janelas;
-  AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
-  Sessao() {
-    usuario.sUserID = "1";
-    usuario.sPermiID = "1";
-    ctx.dmNota = &dmNota;
-  }
-};
+using Sessao = SessaoBench;
 
 // The operator of the notes browse: the filter dialog opened for real, the sales type and the
 // period typed (or its default, the current month), "Pesquisar em tela" and "Confirmar  ".

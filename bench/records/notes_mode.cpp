@@ -30,6 +30,7 @@
 #include "app/ui.h"
 #include "app/window_factory.h"
 #include "bench/records/modes.h"
+#include "bench/records/sessao_bench.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -178,20 +179,7 @@ WindowArgs abertura(const std::string& tipo) {
   return {{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}};
 }
 
-// The database module and the note window's surroundings as the program makes them, for the
-// administrator (user 1, level 1) logged in.
-struct Sessao {
-  DmDb db;
-  DmNota dmNota{db};
-  UsuarioLogado usuario;
-  WindowFactory janelas;
-  AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
-  Sessao() {
-    usuario.sUserID = "1";
-    usuario.sPermiID = "1";
-    ctx.dmNota = &dmNota;
-  }
-};
+using Sessao = SessaoBench;
 
 double percentil(std::vector<double> v, double p) {
   if (v.empty()) return 0;
