@@ -337,6 +337,7 @@ class Fill {
            {{"produto_id", id},
             {"cProd", "cast(" + id + " as char)"},
             {"cEAN", gtin13("concat('789', lpad(" + id + ", 9, '0'))")},
+            {"cEANTrib", gtin13("concat('789', lpad(" + id + ", 9, '0'))")},
             {"xProd", nome},
             {"DESCRICAO", "left(" + nome + ", 25)"},
             {"NCM", "cast(73181500 + (s.n % 97) as char)"},

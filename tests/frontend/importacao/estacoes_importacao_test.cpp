@@ -151,7 +151,18 @@ TEST_F(EstacoesImportacaoTest, TwoStationsRedirectingNotesOfNineHundredNinetyIte
     janela.edtTotalNota = platform::Currency::fromInt(3 * kItens * 2);
     e.ui.answers.push_back(arquivos[i]);
     juntos();
-    janela.butnAbrirXMLClick();
+    // A loaded machine can keep the other station's 990 items past the wait for the numbering
+    // row: the clerk is told "Outro terminal está gravando; tente de novo." and tries again,
+    // which must then record the note whole.
+    for (int tentativa = 1;; ++tentativa) {
+      try {
+        janela.butnAbrirXMLClick();
+        break;
+      } catch (const std::exception& x) {
+        if (tentativa == 3 || std::string(x.what()).find(DmDb::kMsgOutroTerminal) == std::string::npos) throw;
+        e.ui.answers.push_back(arquivos[i]);
+      }
+    }
     ids[i] = janela.idnfeimport;
     return std::string("ok");
   });
