@@ -1030,3 +1030,8 @@ void FrmCadNFSeDados::FormClose() {
   frete.clear();
   fatura.clear();
 }
+
+bool FrmCadNFSeDados::podeFechar() {
+  if (!vendaAberta || somenteLeitura || dm_.memProdutos.vazio()) return true;
+  return confirmarPadraoNao(ui_, kPerguntaDescartar);
+}

@@ -250,6 +250,12 @@ class FrmCadNFSeDados : public FormController {
   DmNFE& dmNFE() { return dm_; }
   FiscalContext& fctx;
 
+  // The window's "X", Escape or the window system's close request: whether the window may close.
+  // A sale with items not yet recorded asks kPerguntaDescartar first, "Não" its default answer.
+  bool podeFechar();
+  static constexpr const char* kPerguntaDescartar =
+      "A venda em andamento será descartada. Deseja fechar mesmo assim?";
+
  private:
   // Active products matching `condicao` (with `?` marks for `valores`), in `ordem`, at most `limite`.
   std::vector<ProdutoAchado> lerProdutos(const std::string& condicao, const std::vector<QVariant>& valores,
