@@ -115,26 +115,26 @@ PedidoNfe lerPedidoNfe(std::vector<std::string>& args, OpcoesComuns& comuns) {
 int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
   if (pedido.emitente) {
     j.setCampo(j.nota(), "NFE_EMITENTE_ID", *pedido.emitente);
-    j.RxDBLookupCombo3Change();
+    j.aoMudarEmitente();
   }
   if (pedido.cliente) {
     j.setCampo(j.nota(), "CADASTRO_ID", *pedido.cliente);
-    j.edtClienteChange();
+    j.aoMudarDestinatario();
   }
   if (pedido.tiponf) {
     j.setCampo(j.nota(), "TIPONF", *pedido.tiponf);
-    j.wwDBComboBox2Exit();
+    j.aoSairDirecao();
   }
   if (pedido.finnfe) {
     j.setCampo(j.nota(), "FINNFE", *pedido.finnfe);
-    j.wwDBComboBox5Exit();
+    j.aoSairFinalidade();
   }
-  if (pedido.consumidorFinal) j.cbConsumidorFinalChange(*pedido.consumidorFinal);
+  if (pedido.consumidorFinal) j.aoMudarConsumidorFinal(*pedido.consumidorFinal);
   if (pedido.cfop) j.edfCfop = *pedido.cfop;
   for (int n : pedido.remover) {
     if (n < 1 || n > static_cast<int>(j.itens().size())) throw std::runtime_error("--remove: no item " + std::to_string(n));
     p.dmNFE->memProdutos.setAtual(n - 1);
-    j.Button2Click();
+    j.excluirItem();
   }
   // An item the window refuses stops the run before its action: nothing is saved.
   bool recusado = false;
@@ -152,7 +152,7 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
       j.edtQuant = i.quantidade;
       j.edtValorUnit = i.preco ? *i.preco : precoDoProduto();
       j.edtDesconti = i.desconto;
-      j.Button1Click();
+      j.inserirItem();
     }
     if (j.itens().size() == antes) {
       recusado = true;
@@ -192,9 +192,9 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
   int rc = recusado ? 1 : 0;
   try {
     if (recusado) {
-    } else if (pedido.acao == "send") j.BtnGravarEnviarClick();
+    } else if (pedido.acao == "send") j.gravarEEnviar();
     else if (pedido.acao == "save") j.BtnGravarClick();
-    else if (pedido.acao == "preview") j.btnVisualizarpreimpresssaoClick();
+    else if (pedido.acao == "preview") j.visualizarNota();
   } catch (const std::exception& e) {
     imprimir("erro: " + linha(e.what()));
     rc = 1;

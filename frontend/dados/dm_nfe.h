@@ -131,6 +131,72 @@ class DmNFE {
   // The items of the note being edited.
   MemProdutos memProdutos;
 
+  // --- The NF-e window's note (bodies in dm_nfe_nota.cpp) ------------------------------------
+  // The edit sets of a note held by the NF-e window: its header (nfe_dados), freight (nfe_frete)
+  // and invoice (nfe_fatura) rows; empty until a note is opened or begun.
+  struct ConjuntosNota {
+    EditDataset nota, frete, fatura;
+  };
+  ConjuntosNota conjuntosNota();
+  // Opens saved note `idnfe` into the window's sets and its items into `itens`, in the order they
+  // were written. A note the authority has issued (authorised, cancelled or voided) is opened
+  // only to be seen; any other is opened for editing, a missing freight or invoice row begun as
+  // the note's own.
+  enum class CargaNota { NaoExiste, Editavel, SomenteLeitura };
+  CargaNota carregarNota(int idnfe, ConjuntosNota& c, std::vector<ItemNota>& itens);
+  // After a save the window edits the rows it wrote.
+  void reabrirNota(int idnfe, ConjuntosNota& c);
+  // The items of recorded note `origem` as they were recorded (description, codes, quantity, unit
+  // price, discount); none when it has none.
+  std::vector<ItemNota> carregarRedirecionada(int origem);
+  // Whether the row says the authority issued it (EMITIDA 'S', 'C', 'I' or CANCELADA 'S').
+  static bool emitidaPelaSefaz(const std::string& emitida, const std::string& cancelada);
+  bool notaEmitida(int idnfe);
+  // The key stored on a note not yet authorised; empty when there is none or it is no valid key.
+  std::string chaveNaoAutorizada(int idnfe);
+
+  // One save of the window's note. Runs inside the caller's transaction (which it begins, as every
+  // saving transaction does, with the issuer's numbering lock): a new note takes its number and
+  // its id, an existing one keeps its number unless another row holds it. The items are written
+  // (their ids set in `itens`), the stock moved by what changed since the last save (a removed
+  // item gives its goods back), the freight row written, and the invoice with its instalments
+  // when `comDuplicatas` (an invoice the note already had is kept up to date).
+  struct Duplicata {
+    platform::Date vencimento;
+    double valor = 0;
+  };
+  struct GravacaoNota {
+    bool nova = true;              // the note has no row yet
+    int idnfe = 0;                 // set by the save of a new note
+    bool comDuplicatas = false;
+    // The instalments, from the invoice's net value as it will be written.
+    std::function<std::vector<Duplicata>(double valorLiquido)> duplicatas;
+    platform::Date dia;            // the stock movements' date
+    long long numeroTomado = 0;    // a new note's number
+    // A draft renumbered because another row holds its number: {old, new}.
+    std::optional<std::pair<long long, long long>> renumeracao;
+  };
+  void gravarNota(GravacaoNota& g, ConjuntosNota& c, std::vector<ItemNota>& itens);
+  // One stock movement of an NF-e item (nothing for a quantity of zero).
+  void movimentarEstoque(int produto, double quantidade, long long itemId, double valor, const platform::Date& dia);
+
+  // The look-ups of the NF-e window.
+  std::optional<QSqlRecord> emitenteDaNota(int emitente);
+  // The issuer's NF-e defaults (NFE_INFO of kind 1) with its name.
+  std::optional<QSqlRecord> padroesNfe(int emitente);
+  // TIPO_PESSOA, INSCEST, RG, NOME and UF_SIGLA (empty without a city) of a person.
+  std::optional<QSqlRecord> destinatarioDaNota(const QVariant& cadastroId);
+  // INFO_COMP and TIPO_PESSOA of a person.
+  std::optional<QSqlRecord> informacoesDaPessoa(const QVariant& cadastroId);
+  // The product's whole row; the columns "Inserir" reads.
+  std::optional<QSqlRecord> produtoDaNota(int produtoId);
+  std::optional<QSqlRecord> produtoAInserir(int produtoId);
+  // The rate an item was saved with (column PIS_ALIQUOTA or COFINS_ALIQUOTA); none when unsaved,
+  // empty or zero.
+  std::optional<double> aliquotaGravada(int itemId, const char* coluna);
+  // VEI_PLACA, VEI_UF, VEI_RNTC of a transporter.
+  std::optional<QSqlRecord> veiculoDaTransportadora(int transportadora);
+
   // SQL texts the windows and tests share.
   static const char* const kQryGetNumNota;
   static const char* const kQryGetNumNotaCon;

@@ -21,10 +21,11 @@
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/config/envio_nota.h"
 #include "frontend/config/leitor_configuracao.h"
+#include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
+#include "frontend/nfe/nota_em_edicao.h"
 #include "platform/datetime.h"
 
-class DmNFE;
 namespace fiscal {
 class NotaFiscal;
 }
@@ -82,29 +83,35 @@ class FrmCadNfeDados : public FormController {
   // --- The note's rows ------------------------------------------------------------------------
   // The window's header, freight and invoice rows, read and written as the data module's edit
   // sets are; held by the window so that a save that fails leaves them pending as they were.
-  EditDataset& nota() { return *nota_; }
-  EditDataset& frete() { return *frete_; }
-  EditDataset& fatura() { return *fatura_; }
+  EditDataset& nota() { return conjuntos_->nota; }
+  EditDataset& frete() { return conjuntos_->frete; }
+  EditDataset& fatura() { return conjuntos_->fatura; }
   // Sets a column of the header, freight or invoice row, starting its edit when needed.
   void setCampo(EditDataset& conjunto, const std::string& campo, const QVariant& valor);
   std::vector<ItemNota>& itens();
+  // The note's items, totals and instalments.
+  NotaEmEdicao& modelo() { return modelo_; }
 
   // --- Handlers -------------------------------------------------------------------------------
   void FormActivate();
-  void RxDBLookupCombo3Change();        // issuer chosen (NFE_EMITENTE_ID already set)
-  void edtClienteChange();              // recipient chosen (CADASTRO_ID already set)
-  void wwDBComboBox2Exit();             // direction
-  void wwDBComboBox5Exit();             // purpose
+  // "Emitente" chosen (RxDBLookupCombo3; NFE_EMITENTE_ID already set).
+  void aoMudarEmitente();
+  // "Cliente"/"Fornecedor" chosen (edtCliente; CADASTRO_ID already set).
+  void aoMudarDestinatario();
+  // Leaving "Tipo", the direction (wwDBComboBox2).
+  void aoSairDirecao();
+  // Leaving "Finalidade" (wwDBComboBox5).
+  void aoSairFinalidade();
   // "Consumidor final" (cbConsumidorFinal, "Sim"/"Não"): the note's IND_FINAL (1 or 0), which the
   // document's indFinal and the destination state's share follow; the CFOP proposed stays 5102 or
   // 6102 (a resale leaves under the same codes). A new note starts "Sim".
-  void cbConsumidorFinalChange(bool sim);
+  void aoMudarConsumidorFinal(bool sim);
   bool consumidorFinal() const;
-  // "Inserir": the product chosen, at edtQuant × edtValorUnit less edtDesconti percent. A product
+  // "Inserir" (Button1): the product chosen, at edtQuant × edtValorUnit less edtDesconti percent. A product
   // whose ICMS code the NF-e cannot carry as its record stands adds nothing and is told: CST 45 or
   // 80 (no group in layout 4.00), CST 10, 30, 70 and CSOSN 201, 202, 203 (the record has no MVA
   // or ST rate: the note would declare substitution at zero), CSOSN 101 (no Simples credit rate).
-  void Button1Click();
+  void inserirItem();
   // "Inserir" with the item boxes as typed ("Quant", "Vr. Unit", "Desc %", pt-BR): a text that is
   // no number, or a percentage outside 0..100, is refused naming its box and nothing is added.
   void inserirDigitado(const std::string& quant, const std::string& valorUnit, const std::string& desconto);
@@ -116,12 +123,17 @@ class FrmCadNfeDados : public FormController {
   void digitar(const std::string& legenda, const std::string& texto);
   // The text typed into the box and not yet taken by a save (nullptr when none).
   const std::string* digitado(const std::string& legenda) const;
-  void Button2Click();                  // "Delete"
-  void RxDBGrid1KeyPress(char key);
-  void PageControl1Change(int novaPagina);
-  void DBEdit20Exit();                  // ICMS rate of the current item
-  void DBEdit36Exit();                  // PIS rate
-  void DBEdit39Exit();                  // COFINS rate
+  // "Delete" (Button2): removes the current item.
+  void excluirItem();
+  // A key in the item grid (RxDBGrid1): Enter recomputes the current item.
+  void aoTeclarNosItens(char key);
+  // Another page of PageControl1 ("Impostos" needs an item).
+  void aoMudarPagina(int novaPagina);
+  // Leaving the current item's rate boxes: "Alíquota ICMS" (DBEdit20), "Alíquota PIS" (DBEdit36),
+  // "Alíquota COFINS" (DBEdit39).
+  void aoSairAliquotaIcms();
+  void aoSairAliquotaPis();
+  void aoSairAliquotaCofins();
   // The item's rate boxes by caption: "Alíquota ICMS", "Alíquota PIS", "Alíquota COFINS".
   static constexpr const char* kLegendaAliquotaIcms = "Alíquota ICMS";
   static constexpr const char* kLegendaAliquotaPis = "Alíquota PIS";
@@ -132,16 +144,20 @@ class FrmCadNfeDados : public FormController {
   // the item's (to the four decimals the document carries); its box's exit handler then computes
   // the value.
   void lerAliquota(const std::string& legenda, const std::string& texto);
-  // The box's exit handler (DBEdit20Exit, DBEdit36Exit, DBEdit39Exit).
+  // The box's exit handler (aoSairAliquotaIcms, aoSairAliquotaPis, aoSairAliquotaCofins).
   void sairAliquota(const std::string& legenda);
   // Both, as the operator types into the box and leaves it: a refused text is told (its caption in
   // campoRecusado) and false returned.
   bool digitarAliquota(const std::string& legenda, const std::string& texto);
-  void wwDBComboBox9Change(const std::string& situacao);  // PIS situation
-  void wwDBComboBox7Change(const std::string& situacao);  // COFINS situation
-  void wwDBLookupCombo1Change();        // transporter
-  void edtAliquotafreteExit();
-  void Label54DblClick();
+  // "CST PIS" (wwDBComboBox9) and "CST COFINS" (wwDBComboBox7) of the current item.
+  void aoMudarSituacaoPis(const std::string& situacao);
+  void aoMudarSituacaoCofins(const std::string& situacao);
+  // "Transportadora" chosen (wwDBLookupCombo1).
+  void aoMudarTransportadora();
+  // Leaving the freight page's "Alíquota" (edtAliquotafrete).
+  void aoSairAliquotaFrete();
+  // Double click on "Informação Complementar" (Label54): shows the complementary text.
+  void mostrarInfoComplementar();
   // "Gravar": saves the note (the document and its key are the sending side's).
   bool Gravar();
   void FormDestroy();
@@ -178,9 +194,9 @@ class FrmCadNfeDados : public FormController {
   // The window's component, made as the window's creation makes it (the SOAP envelopes always
   // saved).
   frontend::ComponenteFiscal& componente();
-  void BtnGravarEnviarClick();  // "&Gravar e Enviar"
+  void gravarEEnviar();  // "&Gravar e Enviar" (BtnGravarEnviar)
   void BtnGravarClick();        // "Gravar"
-  void btnVisualizarpreimpresssaoClick();  // "Visualizar"
+  void visualizarNota();  // "Visualizar" (btnVisualizarpreimpresssao)
   bool CriarEnviarNFe();
   void CriarVisualizarNFe();
   void LoadXML(const std::string& xml);
@@ -212,10 +228,6 @@ class FrmCadNfeDados : public FormController {
   std::string chaveAliquotas() const;
   std::string chaveAliquotas_;
   void copiarPadroes(bool comImpressao);
-  void abrirLinha(EditDataset& conjunto, const char* tabela, const char* chave, int id);
-  void gravarNova();
-  void gravarAlteracao();
-  bool conferirCfops();
   // Takes the boxes typed since the last save into the rows; false (the box's message shown, its
   // caption in campoRecusado) at the first that is refused.
   bool lerDigitados();
@@ -233,22 +245,8 @@ class FrmCadNfeDados : public FormController {
   // component's note dropped) when it would be refused.
   bool conferirRegras();
   platform::DateTime montagem_;  // the time of the last build
-  // The item's values recomputed from its quantity, price and discount and its taxes' codes and
-  // rates: line value and discount in cents, ICMS, PIS and COFINS by the one routine each.
-  void recalcularItem(ItemNota& i);
-  // The PIS and COFINS of the item from its situation and rate over its net value.
-  void recalcularContribuicoes(ItemNota& i);
   bool porCSOSN() const;
   std::optional<frontend::ComponenteDaJanela> componente_;
-  long long gravarItem(const ItemNota& item, std::optional<long long> id);
-  void movimentarEstoque(int produto, double quantidade, long long itemId, double valor);
-  void gravarDuplicatas(long long fatura);
-  // Takes the issuer's next NF-e number into the header (inside the save's transaction).
-  int tomarNumero();
-  // A draft whose number another row holds takes a fresh one (renumeracao_ says which).
-  void conferirNumero();
-  void gravarFatura();
-  std::optional<std::pair<long long, long long>> renumeracao_;
   // The key stored on the saved row while it is not authorised (it may have reached the
   // authority); empty when there is none.
   std::string chaveGuardada() const;
@@ -260,13 +258,15 @@ class FrmCadNfeDados : public FormController {
   std::string chaveLiberada_;  // the stored key the authority said it does not know
   // The sending's writes that land with an authorisation (the note's value).
   frontend::OpcoesEnvio opcoesEnvio();
-  void reabrir();
-  int sinalDaDirecao() const;
 
-  std::optional<EditDataset> nota_, frete_, fatura_;
+  // The rate of situation "01" for the item: its saved rate, else its product's.
+  std::string taxaDoProduto(const ItemNota& i, bool pis);
+
   FiscalContext& fctx_;
   Ui& ui_;
   DmNFE& dm_;
+  NotaEmEdicao modelo_;
+  std::optional<DmNFE::ConjuntosNota> conjuntos_;
   bool gravada_ = false;
   bool somenteLeitura_ = false;
   // True (the refusal told) when the note is only to be seen.

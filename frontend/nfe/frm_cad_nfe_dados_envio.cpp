@@ -108,7 +108,7 @@ bool FrmCadNfeDados::conferirRegras() {
   return false;
 }
 
-void FrmCadNfeDados::BtnGravarEnviarClick() {
+void FrmCadNfeDados::gravarEEnviar() {
   msGravar = msEnviar = 0;
   // A note recorded issued since the window opened (by another station, or the browser's
   // "&Consultar") is the authority's: sending it again could only be refused as a duplicate.
@@ -127,7 +127,7 @@ void FrmCadNfeDados::BtnGravarClick() {
   if (ui_.confirm(kPerguntaVisualizar)) nf.Imprimir();
 }
 
-void FrmCadNfeDados::btnVisualizarpreimpresssaoClick() {
+void FrmCadNfeDados::visualizarNota() {
   msGravar = msEnviar = 0;
   if (somenteLeitura_) {
     // The issued note as it stands: nothing saved, its DANFE from the rows.

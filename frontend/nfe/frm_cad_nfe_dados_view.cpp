@@ -235,7 +235,7 @@ void FrmCadNfeDadosView::changeEvent(QEvent* e) {
 bool FrmCadNfeDadosView::FormShortCut(QKeyEvent* e) {
   if (focusWidget() == form_->RxDBGrid1) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-      rodar([this] { c_.RxDBGrid1KeyPress(13); });
+      rodar([this] { c_.aoTeclarNosItens(13); });
       return true;
     }
     return FormView::FormShortCut(e);
@@ -246,12 +246,12 @@ bool FrmCadNfeDadosView::FormShortCut(QKeyEvent* e) {
 bool FrmCadNfeDadosView::eventFilter(QObject* alvo, QEvent* e) {
   F& f = *form_;
   if (e->type() == QEvent::MouseButtonDblClick && alvo == f.Label54) {
-    rodar([this] { c_.Label54DblClick(); });
+    rodar([this] { c_.mostrarInfoComplementar(); });
     return true;
   }
   if (e->type() == QEvent::FocusOut && !mostrando_) {
-    if (alvo == f.wwDBComboBox2) rodar([this] { c_.wwDBComboBox2Exit(); });
-    if (alvo == f.wwDBComboBox5) rodar([this] { c_.wwDBComboBox5Exit(); });
+    if (alvo == f.wwDBComboBox2) rodar([this] { c_.aoSairDirecao(); });
+    if (alvo == f.wwDBComboBox5) rodar([this] { c_.aoSairFinalidade(); });
   }
   return FormView::eventFilter(alvo, e);
 }
@@ -262,7 +262,7 @@ void FrmCadNfeDadosView::ligar() {
   ligarItem();
   connect(f.PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
     if (mostrando_) return;
-    rodar([this, i] { c_.PageControl1Change(i); });
+    rodar([this, i] { c_.aoMudarPagina(i); });
   });
   connect(f.RxDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& atual) {
@@ -282,7 +282,7 @@ void FrmCadNfeDadosView::ligar() {
       lerCaixa(e, [&] { c_.*c = lerValor(l, e->text()); });
     });
   }
-  connect(f.edtAliquotafrete, &QLineEdit::editingFinished, this, [this] { rodar([this] { c_.edtAliquotafreteExit(); }); });
+  connect(f.edtAliquotafrete, &QLineEdit::editingFinished, this, [this] { rodar([this] { c_.aoSairAliquotaFrete(); }); });
   // "Inserir" reads the item boxes as they were typed.
   connect(f.Button1, &QPushButton::clicked, this, [this] {
     rodar([this] {
@@ -291,7 +291,7 @@ void FrmCadNfeDadosView::ligar() {
                          f.edtDesconti->text().toStdString());
     });
   });
-  connect(f.Button2, &QPushButton::clicked, this, [this] { rodar([this] { c_.Button2Click(); }); });
+  connect(f.Button2, &QPushButton::clicked, this, [this] { rodar([this] { c_.excluirItem(); }); });
   connect(f.edfCfop, &QLineEdit::textEdited, this, [this](const QString& t) { c_.edfCfop = t.toStdString(); });
   // The invoice page's instalments.
   connect(f.edtTempo, QOverload<int>::of(&QComboBox::activated), this,
@@ -305,7 +305,7 @@ void FrmCadNfeDadosView::ligar() {
   f.Label54->installEventFilter(this);
   connect(f.BtnGravarEnviar, &QPushButton::clicked, this, [this] {
     rodar([this] {
-      c_.BtnGravarEnviarClick();
+      c_.gravarEEnviar();
       if (c_.fechar) c_.modalResult = ModalResult::Ok;
     });
   });
@@ -317,7 +317,7 @@ void FrmCadNfeDadosView::ligar() {
     });
   });
   connect(f.btnVisualizarpreimpresssao, &QPushButton::clicked, this,
-          [this] { rodar([this] { c_.btnVisualizarpreimpresssaoClick(); }); });
+          [this] { rodar([this] { c_.visualizarNota(); }); });
   connect(f.BtnCancelar, &QPushButton::clicked, this, [this] { rodar([this] { c_.modalResult = ModalResult::Cancel; }); });
   // The menu bar's "Gravar" and "Cancelar" (F2, F3) are the buttons of the same names.
   connect(menuGravar, &QAction::triggered, f.BtnGravar, &QPushButton::click);
@@ -365,7 +365,7 @@ void FrmCadNfeDadosView::ligarCabecalho() {
   }
   // "Consumidor final": "Sim" (1) first, "Não" (0).
   connect(f.cbConsumidorFinal, QOverload<int>::of(&QComboBox::activated), this,
-          [this](int i) { rodar([this, i] { c_.cbConsumidorFinalChange(i == 0); }); });
+          [this](int i) { rodar([this, i] { c_.aoMudarConsumidorFinal(i == 0); }); });
   // Leaving the direction and the purpose runs their exits.
   f.wwDBComboBox2->installEventFilter(this);
   f.wwDBComboBox5->installEventFilter(this);
@@ -373,15 +373,15 @@ void FrmCadNfeDadosView::ligarCabecalho() {
           [this](int i) { c_.setCampo(c_.nota(), "MOD_FRETE", kModFrete[i]); });
   connect(f.RxDBLookupCombo3, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
     c_.setCampo(c_.nota(), "NFE_EMITENTE_ID", idDaLinha(dm_.qryLookEmitente, i, "NFE_EMITENTE_ID"));
-    rodar([this] { c_.RxDBLookupCombo3Change(); });
+    rodar([this] { c_.aoMudarEmitente(); });
   });
   connect(f.edtCliente, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
     c_.setCampo(c_.nota(), "CADASTRO_ID", idDaLinha(dm_.qryLookdestinatarioCliente, i, "CADASTRO_ID"));
-    rodar([this] { c_.edtClienteChange(); });
+    rodar([this] { c_.aoMudarDestinatario(); });
   });
   connect(f.wwDBLookupCombo1, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
     c_.setCampo(c_.frete(), "TRANSPORTADORA_ID", idDaLinha(dm_.qryPesTransportadora, i, "TRANSPORTADORA_ID"));
-    rodar([this] { c_.wwDBLookupCombo1Change(); });
+    rodar([this] { c_.aoMudarTransportadora(); });
   });
 }
 
@@ -426,9 +426,9 @@ void FrmCadNfeDadosView::ligarItem() {
     if (!dm_.memProdutos.vazio()) dm_.memProdutos.corrente().icms_origem = i == 3 ? 4 : i;
   });
   connect(f.wwDBComboBox9, &QComboBox::textActivated, this,
-          [this](const QString& t) { rodar([this, t] { c_.wwDBComboBox9Change(t.toStdString()); }); });
+          [this](const QString& t) { rodar([this, t] { c_.aoMudarSituacaoPis(t.toStdString()); }); });
   connect(f.wwDBComboBox7, &QComboBox::textActivated, this,
-          [this](const QString& t) { rodar([this, t] { c_.wwDBComboBox7Change(t.toStdString()); }); });
+          [this](const QString& t) { rodar([this, t] { c_.aoMudarSituacaoCofins(t.toStdString()); }); });
 }
 
 void FrmCadNfeDadosView::atualizar() {

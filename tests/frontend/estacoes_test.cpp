@@ -99,14 +99,14 @@ class EstacoesTest : public PdvFixture {
     auto j = std::make_unique<FrmCadNfeDados>(f, ui);
     j->FormActivate();
     j->setCampo(j->nota(), "CADASTRO_ID", 10);
-    j->edtClienteChange();
+    j->aoMudarDestinatario();
     return j;
   }
   static void item(FrmCadNfeDados& j, int produto, double q, double u) {
     j.produtoSelecionado = produto;
     j.edtQuant = q;
     j.edtValorUnit = u;
-    j.Button1Click();
+    j.inserirItem();
   }
   std::unique_ptr<FrmCadNotaSaida> notaDe(AppContext& c) {
     auto j = std::make_unique<FrmCadNotaSaida>(c, ui);

@@ -133,14 +133,14 @@ class EstacoesTlsTest : public ::testing::Test {
     auto j = std::make_unique<FrmCadNfeDados>(f, ui);
     j->FormActivate();
     j->setCampo(j->nota(), "CADASTRO_ID", 10);
-    j->edtClienteChange();
+    j->aoMudarDestinatario();
     return j;
   }
   static void item(FrmCadNfeDados& j, long long produto, double q, double u) {
     j.produtoSelecionado = static_cast<int>(produto);
     j.edtQuant = q;
     j.edtValorUnit = u;
-    j.Button1Click();
+    j.inserirItem();
   }
   std::string duplicados(const std::string& coluna) {
     return a->valor("select count(*) from (select " + coluna + " from nfe_dados group by " + coluna +

@@ -270,14 +270,14 @@ TEST_F(TributosItensTest, EveryGroupTheEditorOffersGoesOutOnTheNfeAsTheProductSa
     janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
     janela->FormActivate();
     janela->setCampo(janela->nota(), "CADASTRO_ID", static_cast<int>(cliente));
-    janela->edtClienteChange();
+    janela->aoMudarDestinatario();
     for (const auto& [produto, q, u] :
          {std::tuple{static_cast<int>(id), 3.0, 12.35}, std::tuple{kBorracha, 2.0, 1.80}}) {
       janela->produtoSelecionado = produto;
       janela->edtQuant = q;
       janela->edtValorUnit = u;
       janela->edtDesconti = 0;
-      janela->Button1Click();
+      janela->inserirItem();
     }
     ASSERT_TRUE(janela->Gravar());
     fiscal::FyxoNFe& componente = janela->componente().NFe();
@@ -300,14 +300,14 @@ TEST_F(TributosItensTest, TheNfeBaseTakesTheFreightSpreadOverTheItemsAndTheTotal
   janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
   janela->FormActivate();
   janela->setCampo(janela->nota(), "CADASTRO_ID", static_cast<int>(cliente));
-  janela->edtClienteChange();
+  janela->aoMudarDestinatario();
   for (const auto& [produto, q, u] :
        {std::tuple{kBorracha, 1.0, 30.0}, std::tuple{static_cast<int>(isento), 1.0, 10.0}}) {
     janela->produtoSelecionado = produto;
     janela->edtQuant = q;
     janela->edtValorUnit = u;
     janela->edtDesconti = 0;
-    janela->Button1Click();
+    janela->inserirItem();
   }
   // The window's old rule set the note's base to the whole products' value, exempt item included.
   EXPECT_DOUBLE_EQ(janela->nota().fieldByName("ICMS_BC").toDouble(), 30.0);
@@ -369,7 +369,7 @@ TEST_F(TributosItensTest, AProductWhoseRecordCannotBeReadIsRefusedAtBothEntriesN
     janela->produtoSelecionado = static_cast<int>(produto);
     janela->edtQuant = 1;
     janela->edtValorUnit = 1;
-    janela->Button1Click();
+    janela->inserirItem();
     ASSERT_FALSE(ui.shown.empty());
     EXPECT_EQ(ui.shown.back().text, naNFe);
     EXPECT_TRUE(dmNFE->memProdutos.vazio());

@@ -112,11 +112,11 @@ class EnvioNfeTest : public NfeFixture {
     janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
     janela->FormActivate();
     janela->setCampo(janela->nota(), "CADASTRO_ID", kClienteSP);
-    janela->edtClienteChange();
+    janela->aoMudarDestinatario();
     janela->produtoSelecionado = kCaneta;
     janela->edtQuant = 3;
     janela->edtValorUnit = 2.5;
-    janela->Button1Click();
+    janela->inserirItem();
     return *janela;
   }
   // A note the authority authorised although its answer was lost and the protocol query failed:
@@ -125,7 +125,7 @@ class EnvioNfeTest : public NfeFixture {
     sefaz.inject(FakeSefaz::Fault::http500, FakeSefaz::Service::batch);
     sefaz.inject(FakeSefaz::Fault::http500, FakeSefaz::Service::query);
     auto& j = notaPronta();
-    j.BtnGravarEnviarClick();
+    j.gravarEEnviar();
     return j;
   }
   std::string coluna(const std::string& c) {
@@ -139,7 +139,7 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFiledAndShown) {
                                                 "{#each}" + protocolo(100, "Autorizado o uso da NF-e") + "{/each}"))});
   db->executarSql("update nfe_info set NUMERO = 56 where NFE_INFO_ID = 1");
   auto& j = notaPronta();
-  j.BtnGravarEnviarClick();
+  j.gravarEEnviar();
   ASSERT_TRUE(j.fechar) << (ui.messages().empty() ? "" : ui.messages().back());
 
   const auto pedidos = sefaz.requests();
@@ -178,7 +178,7 @@ TEST_F(EnvioNfeTest, APrinterThatFailsAfterTheAuthorisationLeavesTheNoteRecorded
                                                            "{#each}" + protocolo(100, "Autorizado") + "{/each}"))});
   componentes->setPreview(nullptr);
   auto& j = notaPronta();
-  j.BtnGravarEnviarClick();
+  j.gravarEEnviar();
   EXPECT_TRUE(j.fechar);
   EXPECT_EQ(coluna("EMITIDA"), "S");
   EXPECT_EQ(coluna("PROTOCOLO").size(), 15u);
@@ -193,7 +193,7 @@ TEST_F(EnvioNfeTest, SendingAnOlderNoteLeavesTheIssuersLastNumberWhereItWas) {
   // The number is taken at the first save; other stations take later ones before it is sent.
   ASSERT_TRUE(j.Gravar());
   db->executarSql("update nfe_info set NUMERO = 90 where NFE_INFO_ID = 1");
-  j.BtnGravarEnviarClick();
+  j.gravarEEnviar();
   ASSERT_TRUE(j.fechar);
   EXPECT_EQ(coluna("NUMERO"), "1");
   EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), "90");
@@ -204,7 +204,7 @@ TEST_F(EnvioNfeTest, ARefusalMarksTheNoteEWithTheAuthoritysReasonAndKeepsItsKey)
                                                            "{#each}" + protocolo(778, "Rejeicao: NCM inexistente") +
                                                                "{/each}"))});
   auto& j = notaPronta();
-  j.BtnGravarEnviarClick();
+  j.gravarEEnviar();
   EXPECT_FALSE(j.fechar);
   EXPECT_EQ(coluna("EMITIDA"), "E");
   EXPECT_EQ(coluna("CHAVENFE").size(), 44u);
@@ -254,7 +254,7 @@ TEST_F(EnvioNfeTest, ANoteWhoseAnswerIsLostKeepsItsKeyAndIsSettledByTheQueryBefo
     ui.shown.clear();
     const size_t antes = envios(sefaz);
     auto& j = notaPronta();
-    j.BtnGravarEnviarClick();
+    j.gravarEEnviar();
     EXPECT_FALSE(j.fechar);
     const std::string chave = coluna("CHAVENFE");
     ASSERT_EQ(chave.size(), 44u);
@@ -278,7 +278,7 @@ TEST_F(EnvioNfeTest, ANoteWhoseAnswerIsLostKeepsItsKeyAndIsSettledByTheQueryBefo
       sefaz.script("/ws/nfe", {kRecebido, resposta(retConsReci(104, "Lote processado",
                                                                "{#each}" + protocolo(100, "Autorizado") + "{/each}"))});
     }
-    j.BtnGravarEnviarClick();
+    j.gravarEEnviar();
     ASSERT_TRUE(j.fechar) << (ui.messages().empty() ? "" : ui.messages().back());
     EXPECT_EQ(coluna("EMITIDA"), "S");
     // Never another key for the same note.
@@ -298,11 +298,11 @@ TEST_F(EnvioNfeTest, ANoteWhoseAnswerIsLostKeepsItsKeyAndIsSettledByTheQueryBefo
 TEST_F(EnvioNfeTest, NothingIsSentWhileTheStoredKeysQueryCannotBeAnswered) {
   sefaz.script("/ws/nfe", {Reply{500, {}, "erro interno"}});
   auto& j = notaPronta();
-  j.BtnGravarEnviarClick();
+  j.gravarEEnviar();
   const std::string chave = coluna("CHAVENFE");
   ASSERT_EQ(chave.size(), 44u);
   sefaz.script("/ws/consulta", {Reply{500, {}, "erro interno"}});
-  j.BtnGravarEnviarClick();
+  j.gravarEEnviar();
   EXPECT_FALSE(j.fechar);
   EXPECT_EQ(envios(sefaz), 1u);
   EXPECT_EQ(coluna("EMITIDA"), "N");
@@ -331,12 +331,12 @@ TEST_F(EnvioNfeTest, TheWindowsA4DanfePrintsQuantitiesAndUnitValuesWithFourPlace
   janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
   janela->FormActivate();
   janela->setCampo(janela->nota(), "CADASTRO_ID", kClienteSP);
-  janela->edtClienteChange();
+  janela->aoMudarDestinatario();
   // 0,3456 kg at 12,3456 the kilo.
   janela->produtoSelecionado = kCaneta;
   janela->edtQuant = 0.3456;
   janela->edtValorUnit = 12.3456;
-  janela->Button1Click();
+  janela->inserirItem();
   ASSERT_TRUE(janela->Gravar());
   frontend::ComponenteFiscal& componente = janela->componente();
   componente.NFe().NotasFiscais().Clear();
@@ -359,8 +359,8 @@ TEST_F(EnvioNfeTest, TheWindowsA4DanfePrintsQuantitiesAndUnitValuesWithFourPlace
 TEST_F(EnvioNfeTest, NothingIsSavedWithoutARecipient) {
   janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
   janela->FormActivate();
-  for (auto acao : {&FrmCadNfeDados::BtnGravarClick, &FrmCadNfeDados::BtnGravarEnviarClick,
-                    &FrmCadNfeDados::btnVisualizarpreimpresssaoClick}) {
+  for (auto acao : {&FrmCadNfeDados::BtnGravarClick, &FrmCadNfeDados::gravarEEnviar,
+                    &FrmCadNfeDados::visualizarNota}) {
     ui.shown.clear();
     (janela.get()->*acao)();
     ASSERT_EQ(ui.messages().size(), 1u);
@@ -385,7 +385,7 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteWhoseFileCannotBeWrittenIsRecordedAuthorise
   sefaz.script("/ws/consulta", {consultaProtocolo(217)});
   sefaz.script("/ws/nfe", {kRecebido, resposta(retConsReci(104, "Lote processado",
                                                            "{#each}" + protocolo(100, "Autorizado") + "{/each}"))});
-  j.BtnGravarEnviarClick();
+  j.gravarEEnviar();
   EXPECT_TRUE(j.fechar);
   EXPECT_EQ(coluna("EMITIDA"), "S");
   EXPECT_EQ(coluna("CHAVENFE"), chave);
@@ -438,7 +438,7 @@ TEST_F(EnvioNfeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOneAuthorisatio
     configurar(tempoLimite(c.faltas));
     for (const auto& [falta, servico] : c.faltas) sefaz.inject(falta, servico);
     auto& j = notaPronta();
-    j.BtnGravarEnviarClick();
+    j.gravarEEnviar();
     ASSERT_TRUE(j.fechar) << testing::PrintToString(ui.messages());
     const std::string chave = coluna("CHAVENFE");
     const auto a = autorizacoes(chave);
@@ -470,7 +470,7 @@ TEST_F(EnvioNfeTest, AnOutcomeNobodyKnowsStaysNAndTheNextSendRecordsWhatTheAutho
   EXPECT_EQ(msg.rfind(inicioIncerta(coluna("NUMERO"), chave), 0), 0u) << msg;
   EXPECT_EQ(msg.substr(msg.size() - kFimIncerta.size()), kFimIncerta);
   // The authority did authorise it: the next "&Gravar e Enviar" asks first and records that.
-  j.BtnGravarEnviarClick();
+  j.gravarEEnviar();
   ASSERT_TRUE(j.fechar) << testing::PrintToString(ui.messages());
   const auto a = autorizacoes(chave);
   ASSERT_EQ(a.size(), 1u);
@@ -525,7 +525,7 @@ TEST_F(EnvioNfeTest, ANoteRecordedAuthorisedWhileItsWindowWasOpenIsNeverSentAgai
   ASSERT_EQ(coluna("EMITIDA"), "S");
   const std::string protocolo = coluna("PROTOCOLO");
   ui.shown.clear();
-  j.BtnGravarEnviarClick();
+  j.gravarEEnviar();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmVisNFe::kJaEmitida});
   EXPECT_EQ(sefaz.sends(chave), 1);
   EXPECT_EQ(coluna("EMITIDA"), "S");
@@ -540,7 +540,7 @@ TEST_F(EnvioNfeTest, PollingThatGivesUpLeavesTheNoteNAndNamesTheReceipt) {
   for (int i = 0; i < 6; ++i) sefaz.inject(Falta::lagging, Servico::receipt);
   sefaz.inject(Falta::lagging, Servico::query);
   auto& j = notaPronta();
-  j.BtnGravarEnviarClick();
+  j.gravarEEnviar();
   EXPECT_FALSE(j.fechar);
   const std::string chave = coluna("CHAVENFE");
   EXPECT_EQ(coluna("EMITIDA"), "N");
@@ -610,7 +610,7 @@ TEST_F(EnvioNfeTest, ASaveThatWouldChangeTheStoredKeyAsksTheAuthorityAboutItFirs
     janela->produtoSelecionado = kCaderno;
     janela->edtQuant = 1;
     janela->edtValorUnit = 10;
-    janela->Button1Click();
+    janela->inserirItem();
     ui.shown.clear();
     ui.confirms = {false};
     janela->BtnGravarClick();
@@ -752,7 +752,7 @@ TEST_F(EnvioNfeTest, EveryFaultOnTheBrowsersResendEndsInOneAuthorisationRecorded
     janela->novo = id;
     janela->FormActivate();
     ui.shown.clear();
-    janela->BtnGravarEnviarClick();
+    janela->gravarEEnviar();
     EXPECT_EQ(coluna("CHAVENFE"), chave);
     const auto mensagens = ui.messages();
     if (c.fim == Fim::incerta || c.fim == Fim::desistencia) {
@@ -821,7 +821,7 @@ std::string registroDaNota(DmDb& base, int id) {
 TEST_F(EnvioNfeTest, AnAuthorisedNoteOpenedThroughConsultarOnlyShowsItselfAndRefusesEveryChange) {
   autoridade();
   auto& enviada = notaPronta();
-  enviada.BtnGravarEnviarClick();
+  enviada.gravarEEnviar();
   ASSERT_EQ(coluna("EMITIDA"), "S");
   const int id = enviada.idnfe;
   const std::string chave = coluna("CHAVENFE");
@@ -857,26 +857,26 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteOpenedThroughConsultarOnlyShowsItselfAndRef
   ASSERT_EQ(j.itens().size(), 1u);
   const std::pair<const char*, std::function<void()>> acoes[] = {
       {"Gravar", [&] { j.BtnGravarClick(); }},
-      {"&Gravar e Enviar", [&] { j.BtnGravarEnviarClick(); }},
+      {"&Gravar e Enviar", [&] { j.gravarEEnviar(); }},
       {"Inserir",
        [&] {
          j.produtoSelecionado = kCaderno;
          j.edtQuant = 2;
          j.edtValorUnit = 5;
-         j.Button1Click();
+         j.inserirItem();
        }},
       {"Inserir digitado", [&] { j.inserirDigitado("2", "5,00", ""); }},
-      {"Delete", [&] { j.Button2Click(); }},
-      {"Enter na grade", [&] { j.RxDBGrid1KeyPress(13); }},
+      {"Delete", [&] { j.excluirItem(); }},
+      {"Enter na grade", [&] { j.aoTeclarNosItens(13); }},
       {"Valor do Frete", [&] { j.digitar("Valor do Frete", "10,00"); }},
       {"Alíquota ICMS", [&] { j.digitarAliquota(FrmCadNfeDados::kLegendaAliquotaIcms, "12"); }},
       {"Totais", [&] { j.totalizaNota(); }},
       {"Cliente",
        [&] {
          j.setCampo(j.nota(), "CADASTRO_ID", kClienteRJ);
-         j.edtClienteChange();
+         j.aoMudarDestinatario();
        }},
-      {"Situação do PIS", [&] { j.wwDBComboBox9Change("07"); }},
+      {"Situação do PIS", [&] { j.aoMudarSituacaoPis("07"); }},
   };
   for (const auto& [nome, acao] : acoes) {
     SCOPED_TRACE(nome);
@@ -890,7 +890,7 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteOpenedThroughConsultarOnlyShowsItselfAndRef
   // "Visualizar" shows the note as it stands and writes nothing.
   ui.shown.clear();
   const size_t vistas = preview.shown.size();
-  j.btnVisualizarpreimpresssaoClick();
+  j.visualizarNota();
   EXPECT_TRUE(ui.messages().empty()) << ui.messages().front();
   EXPECT_EQ(preview.shown.size(), vistas + 1);
   // "&Cancelar": nothing of the note changed, nothing went to the authority.
@@ -910,11 +910,11 @@ TEST_F(EnvioNfeTest, AKeyedNoteTheAuthorityHoldsIsRecordedAtConsultarAsItsAuthor
   const std::string chave = coluna("CHAVENFE");
   // The operator changes the note and saves it: the key stays, so nothing is asked.
   j.setCampo(j.nota(), "CADASTRO_ID", kClienteRJ);
-  j.edtClienteChange();
+  j.aoMudarDestinatario();
   j.produtoSelecionado = kCaderno;
   j.edtQuant = 2;
   j.edtValorUnit = 5;
-  j.Button1Click();
+  j.inserirItem();
   j.setCampo(j.nota(), "VALOR_FRETE", 10.0);
   ASSERT_TRUE(j.Gravar());
   ASSERT_EQ(coluna("CHAVENFE"), chave);

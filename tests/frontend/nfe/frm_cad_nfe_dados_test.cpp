@@ -30,18 +30,18 @@ class FrmCadNfeDadosTest : public NfeFixture {
   }
   void cliente(int id) {
     janela->setCampo(janela->nota(), "CADASTRO_ID", id);
-    janela->edtClienteChange();
+    janela->aoMudarDestinatario();
   }
   void direcao(int tiponf) {
     janela->setCampo(janela->nota(), "TIPONF", tiponf);
-    janela->wwDBComboBox2Exit();
+    janela->aoSairDirecao();
   }
   void inserir(int produto, double q, double u, double desconto = 0) {
     janela->produtoSelecionado = produto;
     janela->edtQuant = q;
     janela->edtValorUnit = u;
     janela->edtDesconti = desconto;
-    janela->Button1Click();
+    janela->inserirItem();
   }
   double campo(const char* nome) { return janela->nota().fieldByName(nome).toDouble(); }
   std::string linhas(const std::string& tabela) { return scalar("select count(*) from " + tabela); }
@@ -87,7 +87,7 @@ TEST_F(FrmCadNfeDadosTest, TheCfopProposedFollowsDirectionPurposeAndTheRecipient
     cliente(c.cliente);
     direcao(c.tiponf);
     janela->setCampo(janela->nota(), "FINNFE", c.finnfe);
-    janela->wwDBComboBox5Exit();
+    janela->aoSairFinalidade();
     EXPECT_EQ(janela->edfCfop, c.cfop);
     EXPECT_EQ(janela->nota().text("NATOP"), c.natop);
     EXPECT_EQ(janela->Label14, c.tiponf == 1 ? "Cliente" : "Fornecedor");
@@ -143,7 +143,7 @@ TEST_F(FrmCadNfeDadosTest, TheLineAndItsTaxesAreInCentsHalvesAwayFromZero) {
   // Enter after a change of quantity computes the line and its taxes again.
   janela->itens()[0].quant_com = 10;
   dmNFE->memProdutos.setAtual(0);
-  janela->RxDBGrid1KeyPress(13);
+  janela->aoTeclarNosItens(13);
   EXPECT_DOUBLE_EQ(janela->itens()[0].valor_total_com, 3.35);
   EXPECT_DOUBLE_EQ(janela->itens()[0].icms_valor_bc, 3.35);
   EXPECT_DOUBLE_EQ(janela->itens()[0].icms_valor, 0.60);
@@ -159,16 +159,16 @@ TEST_F(FrmCadNfeDadosTest, ThePisSituationsGroupsDecideTheValues) {
   ItemNota& i = janela->itens()[0];
   ASSERT_DOUBLE_EQ(i.pis_valor, 0.77);
   // No values without PIS of its own; the product's rate again for 01.
-  janela->wwDBComboBox9Change("08");
+  janela->aoMudarSituacaoPis("08");
   EXPECT_EQ(i.pis_cst, "08");
   EXPECT_DOUBLE_EQ(i.pis_valor_bc, 0);
   EXPECT_DOUBLE_EQ(i.pis_valor, 0);
   EXPECT_DOUBLE_EQ(campo("VALOR_PIS"), 0);
-  janela->wwDBComboBox9Change("01");
+  janela->aoMudarSituacaoPis("01");
   EXPECT_EQ(i.pis_ppis, "1,65");
   EXPECT_DOUBLE_EQ(i.pis_valor_bc, 46.62);
   EXPECT_DOUBLE_EQ(i.pis_valor, 0.77);
-  janela->wwDBComboBox7Change("06");
+  janela->aoMudarSituacaoCofins("06");
   EXPECT_DOUBLE_EQ(i.cofins_valor, 0);
   // A rate typed in its box: read as every box is, the value computed again.
   EXPECT_TRUE(janela->digitarAliquota("Alíquota PIS", "0,65"));
@@ -210,24 +210,24 @@ TEST_F(FrmCadNfeDadosTest, EnterInTheGridRecomputesTheLineAndTheTotals) {
   inserir(kCaneta, 1, 2.5);
   ItemNota& i = janela->itens()[0];
   i.quant_com = 3;
-  janela->RxDBGrid1KeyPress('a');
+  janela->aoTeclarNosItens('a');
   EXPECT_DOUBLE_EQ(i.valor_total_com, 2.5);
-  janela->RxDBGrid1KeyPress(13);
+  janela->aoTeclarNosItens(13);
   EXPECT_DOUBLE_EQ(i.valor_total_com, 7.5);
   EXPECT_DOUBLE_EQ(i.quant_tribut, 3);
   EXPECT_DOUBLE_EQ(campo("VALOR_PRODUTOS"), 7.5);
-  janela->Button2Click();
+  janela->excluirItem();
   EXPECT_DOUBLE_EQ(campo("VALOR_PRODUTOS"), 0);
 }
 
 TEST_F(FrmCadNfeDadosTest, TheTaxPageWithoutItemsReturnsToTheFirstPage) {
   abrir();
-  janela->PageControl1Change(1);
+  janela->aoMudarPagina(1);
   EXPECT_EQ(janela->pagina, 0);
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0], "Ainda não existe nenhum produto na nota");
   inserir(kCaneta, 1, 2.5);
-  janela->PageControl1Change(1);
+  janela->aoMudarPagina(1);
   EXPECT_EQ(janela->pagina, 1);
   EXPECT_EQ(janela->lblMercadoria, "CANETA AZUL");
 }
@@ -305,11 +305,11 @@ TEST_F(FrmCadNfeDadosTest, StockMovesOutOnAnExitInOnAnEntryAndOnlyByTheDifferenc
   abrir(id);
   ASSERT_EQ(janela->itens().size(), 2u);
   janela->itens()[0].quant_com = 4;
-  janela->RxDBGrid1KeyPress(13);
+  janela->aoTeclarNosItens(13);
   janela->itens();
-  janela->PageControl1Change(0);
+  janela->aoMudarPagina(0);
   // The notebook is the current item after the load; make it current and delete it.
-  janela->Button2Click();
+  janela->excluirItem();
   janela->edfCfop = "5102";
   db->executarSql("update produto set ICMS_pICMS = '18' where produto_id = ?", {kLapis});
   inserir(kLapis, 5, 1);
@@ -368,7 +368,7 @@ TEST_F(FrmCadNfeDadosTest, ANoteWithoutItemsIsRefusedBeforeANumberIsTakenOrARowW
   db->executarSql("update nfe_info set NUMERO = 57 where NFE_INFO_ID = 1");
   const std::pair<const char*, std::function<void(FrmCadNfeDados&)>> acoes[] = {
       {"Gravar", [](FrmCadNfeDados& j) { j.BtnGravarClick(); }},
-      {"&Gravar e Enviar", [](FrmCadNfeDados& j) { j.BtnGravarEnviarClick(); }},
+      {"&Gravar e Enviar", [](FrmCadNfeDados& j) { j.gravarEEnviar(); }},
   };
   for (const auto& [nome, acao] : acoes) {
     SCOPED_TRACE(nome);
@@ -383,7 +383,7 @@ TEST_F(FrmCadNfeDadosTest, ANoteWithoutItemsIsRefusedBeforeANumberIsTakenOrARowW
         ASSERT_TRUE(janela->Gravar());
         antes = scalar("select concat(NUMERO, ' ', VALOR_NF) from nfe_dados") + " " + linhas("nfe_produto_nota") +
                 " " + movimentos();
-        janela->Button2Click();
+        janela->excluirItem();
         ASSERT_TRUE(janela->itens().empty());
       }
       ui.shown.clear();

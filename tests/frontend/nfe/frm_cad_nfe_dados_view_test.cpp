@@ -51,11 +51,11 @@ class FrmCadNfeDadosViewTest : public NfeFixture {
   }
   void inserir(int produto, double q, double u) {
     janela->setCampo(janela->nota(), "CADASTRO_ID", kClienteRJ);
-    janela->edtClienteChange();
+    janela->aoMudarDestinatario();
     janela->produtoSelecionado = produto;
     janela->edtQuant = q;
     janela->edtValorUnit = u;
-    view->rodar([this] { janela->Button1Click(); });
+    view->rodar([this] { janela->inserirItem(); });
   }
 };
 

@@ -210,8 +210,8 @@ class InterestadualNfeTest : public NfeFixture {
     janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
     janela->FormActivate();
     janela->setCampo(janela->nota(), "CADASTRO_ID", static_cast<int>(cliente));
-    janela->edtClienteChange();
-    janela->cbConsumidorFinalChange(consumidorFinal);
+    janela->aoMudarDestinatario();
+    janela->aoMudarConsumidorFinal(consumidorFinal);
     for (size_t k = 0; k < produtos.size(); ++k) {
       janela->produtoSelecionado = static_cast<int>(produtos[k]);
       janela->inserirDigitado(kMercadorias[k].quant, kMercadorias[k].preco, kMercadorias[k].desconto);
@@ -263,7 +263,7 @@ TEST_F(InterestadualNfeTest, EachNoteCarriesTheLawsRatesAndTheDestinationsShareA
                                          [&](const Estado& e) { return std::string(e.uf) == c.uf; });
     db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {c.crt});
     auto& j = nota(c.contribuinte ? contribuintes[c.uf] : naoContribuintes[c.uf], c.consumidorFinal);
-    j.BtnGravarEnviarClick();
+    j.gravarEEnviar();
     ASSERT_TRUE(j.fechar) << (ui.shown.empty() ? "" : ui.shown.back().text);
     EXPECT_EQ(coluna("EMITIDA"), "S");
     EXPECT_EQ(coluna("IND_FINAL"), c.consumidorFinal ? "1" : "0");
@@ -347,21 +347,21 @@ TEST_F(InterestadualNfeTest, ARecipientChosenAfterTheItemsGivesThemItsRatesAndTh
   };
   EXPECT_EQ(aliquotas(), (std::vector<double>{18, 18, 18, 18, 18, 12, 12, 0}));
   j.setCampo(j.nota(), "CADASTRO_ID", static_cast<int>(naoContribuintes["BA"]));
-  j.edtClienteChange();
+  j.aoMudarDestinatario();
   EXPECT_EQ(j.edfCfop, "6102");
   EXPECT_EQ(aliquotas(), (std::vector<double>{7, 4, 4, 4, 4, 7, 4, 0}));
   // The values follow the rates: 3 × 12,35 at 7 %.
   EXPECT_DOUBLE_EQ(j.itens()[0].icms_valor, 2.59);
   j.setCampo(j.nota(), "CADASTRO_ID", static_cast<int>(contribuintes["RJ"]));
-  j.edtClienteChange();
+  j.aoMudarDestinatario();
   EXPECT_EQ(aliquotas(), (std::vector<double>{12, 4, 4, 4, 4, 12, 4, 0}));
   // On the "Impostos" page the operator types another rate for the first item.
   dmNFE->memProdutos.setAtual(0);
   ASSERT_TRUE(j.digitarAliquota(FrmCadNfeDados::kLegendaAliquotaIcms, "10"));
   EXPECT_DOUBLE_EQ(j.itens()[0].icms_valor, 3.71);
   // Leaving the direction or the recipient as they were keeps it.
-  j.wwDBComboBox2Exit();
-  j.edtClienteChange();
+  j.aoSairDirecao();
+  j.aoMudarDestinatario();
   EXPECT_EQ(j.itens()[0].icms_aliquota, 10);
   ASSERT_TRUE(j.Gravar());
   fiscal::FyxoNFe& componente = j.componente().NFe();
@@ -372,7 +372,7 @@ TEST_F(InterestadualNfeTest, ARecipientChosenAfterTheItemsGivesThemItsRatesAndTh
   EXPECT_EQ(n.Det[5].Imposto.ICMS.pICMS, Currency::fromInt(12));
   // Back to a recipient of the issuer's state: the products' own rates.
   j.setCampo(j.nota(), "CADASTRO_ID", static_cast<int>(contribuintes["SP"]));
-  j.edtClienteChange();
+  j.aoMudarDestinatario();
   EXPECT_EQ(aliquotas(), (std::vector<double>{18, 18, 18, 18, 18, 12, 12, 0}));
 }
 
@@ -397,7 +397,7 @@ TEST_F(InterestadualNfeTest, ANewNoteIsForAFinalConsumerAndNoneWithoutStateRegis
   auto& j = nota(naoContribuintes["RJ"], true);
   ASSERT_TRUE(j.Gravar());
   const std::string antes = coluna("concat(IND_FINAL, '/', VALOR_NF, '/', NUMERO)");
-  j.cbConsumidorFinalChange(false);
+  j.aoMudarConsumidorFinal(false);
   j.digitar("Valor do Frete", "1,00");
   ui.shown.clear();
   EXPECT_FALSE(j.Gravar());
@@ -424,7 +424,7 @@ TEST_F(InterestadualNfeTest, ANoteDueTheShareOfAStateWithoutItsRateIsNotSent) {
     const size_t pedidos = sefaz.requests().size();
     auto& j = nota(naoContribuintes["MG"], true);
     ui.shown.clear();
-    j.BtnGravarEnviarClick();
+    j.gravarEEnviar();
     EXPECT_FALSE(j.fechar);
     EXPECT_TRUE(j.envioFalhou);
     ASSERT_FALSE(ui.shown.empty());
@@ -436,7 +436,7 @@ TEST_F(InterestadualNfeTest, ANoteDueTheShareOfAStateWithoutItsRateIsNotSent) {
     EXPECT_EQ(coluna("coalesce(VALOR_ICMS_UF_DEST, -1)"), "-1");
     // A company of the same state owes no share: its note goes.
     auto& k = nota(contribuintes["MG"], true);
-    k.BtnGravarEnviarClick();
+    k.gravarEEnviar();
     EXPECT_TRUE(k.fechar) << (ui.shown.empty() ? "" : ui.shown.back().text);
   }
 }

@@ -33,7 +33,7 @@ class NfeTypedBoxesTest : public NfeFixture {
     QApplication::setActiveWindow(view.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
     janela->setCampo(janela->nota(), "CADASTRO_ID", kClienteSP);
-    view->rodar([this] { janela->edtClienteChange(); });
+    view->rodar([this] { janela->aoMudarDestinatario(); });
   }
   void TearDown() override {
     view.reset();

@@ -87,7 +87,7 @@ class RegrasNfeTest : public NfeFixture {
     janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
     janela->FormActivate();
     janela->setCampo(janela->nota(), "CADASTRO_ID", cliente);
-    janela->edtClienteChange();
+    janela->aoMudarDestinatario();
     return *janela;
   }
   void inserir(long long produto, double q, double u, double desconto = 0) {
@@ -95,7 +95,7 @@ class RegrasNfeTest : public NfeFixture {
     janela->edtQuant = q;
     janela->edtValorUnit = u;
     janela->edtDesconti = desconto;
-    janela->Button1Click();
+    janela->inserirItem();
   }
   std::string coluna(const std::string& c) {
     return scalar("select " + c + " from nfe_dados where NFE_DADOS_ID = " + std::to_string(janela->idnfe));
@@ -183,7 +183,7 @@ TEST_F(RegrasNfeTest, EachCodeTheNFeCarriesIsAuthorisedAndEachItCannotIsRefusedA
     }
     // The codes it carries go out in one note the authority authorises.
     ui.shown.clear();
-    janela->BtnGravarEnviarClick();
+    janela->gravarEEnviar();
     ASSERT_TRUE(janela->fechar) << testing::PrintToString(ui.messages());
     EXPECT_EQ(coluna("EMITIDA"), "S");
     auto componente = componentes->criar(frontend::JanelaFiscal::CadNfe);
@@ -284,7 +284,7 @@ TEST_F(RegrasNfeTest, ANoteTheRulesRefuseIsNotSentKeepsItsRowsAndGoesOnceCorrect
   inserir(id, 2, 10);
   ASSERT_EQ(janela->itens().size(), 1u);
   ui.shown.clear();
-  janela->BtnGravarEnviarClick();
+  janela->gravarEEnviar();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"A nota não pode ser enviada: a SEFAZ a recusaria.\nItem 1 "
                                                     "(CANETA CURTA): 777 - Obrigatória a informação do NCM completo"});
   EXPECT_FALSE(janela->fechar);
@@ -298,10 +298,10 @@ TEST_F(RegrasNfeTest, ANoteTheRulesRefuseIsNotSentKeepsItsRowsAndGoesOnceCorrect
 
   // The product corrected in its editor, the item taken again: the note goes.
   testsupport::produtoPeloEditor(*ctx, ui, {{"NCM", "96081000"}}, {}, id);
-  janela->Button2Click();
+  janela->excluirItem();
   inserir(id, 2, 10);
   ui.shown.clear();
-  janela->BtnGravarEnviarClick();
+  janela->gravarEEnviar();
   ASSERT_TRUE(janela->fechar) << testing::PrintToString(ui.messages());
   EXPECT_EQ(coluna("EMITIDA"), "S");
   EXPECT_EQ(sefaz.authorisations().size(), 1u);
@@ -314,7 +314,7 @@ TEST_F(RegrasNfeTest, ARecipientWithoutAnAddressIsToldBeforeAnythingIsBuiltOrSen
   abrir(static_cast<int>(pessoa));
   inserir(kCaderno, 1, 10);
   ui.shown.clear();
-  janela->BtnGravarEnviarClick();
+  janela->gravarEEnviar();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"O cadastro de CONSUMIDOR SEM ENDERECO não tem endereço completo "
                                                     "(falta: logradouro, número, bairro). Complete o cadastro antes de "
                                                     "emitir a NF-e."});
@@ -323,7 +323,7 @@ TEST_F(RegrasNfeTest, ARecipientWithoutAnAddressIsToldBeforeAnythingIsBuiltOrSen
   // A person with a street and number but no district is told what is missing.
   db->executarSql("update cadastro set LOGRADOURO = 'RUA A', NUMERO = '1' where CADASTRO_ID = ?", {pessoa});
   ui.shown.clear();
-  janela->BtnGravarEnviarClick();
+  janela->gravarEEnviar();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"O cadastro de CONSUMIDOR SEM ENDERECO não tem endereço completo "
                                                     "(falta: bairro). Complete o cadastro antes de emitir a NF-e."});
   EXPECT_TRUE(sefaz.requests().empty());

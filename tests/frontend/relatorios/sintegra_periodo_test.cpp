@@ -94,13 +94,13 @@ class SintegraPeriodoTest : public NfeFixture {
     janela.novo = 0;
     janela.FormActivate();
     janela.setCampo(janela.nota(), "CADASTRO_ID", cliente);
-    janela.edtClienteChange();
+    janela.aoMudarDestinatario();
     for (const auto& [produto, q, u, desconto] : itens) {
       janela.produtoSelecionado = produto;
       janela.edtQuant = q;
       janela.edtValorUnit = u;
       janela.edtDesconti = desconto;
-      janela.Button1Click();
+      janela.inserirItem();
     }
     EXPECT_TRUE(janela.Gravar());
     const int id = janela.idnfe;
