@@ -135,7 +135,7 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
       FrmCadNFSeDadosView v(c, ui, dono);
       v.executar();
     }
-    c.FormClose();
+    c.descartarVenda();
     return WindowResult{};
   });
   janelas.registrar(janela::FrmCadNfePagamento, [&fctx](QWidget* dono, const WindowArgs& args) {

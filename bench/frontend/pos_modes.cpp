@@ -222,20 +222,20 @@ int modoPos(std::vector<std::string> args) {
     // An item the window refuses (its message already printed) stops the run before F9: nothing
     // of the sale is recorded.
     const auto recusado = [&] {
-      j.FormClose();
+      j.descartarVenda();
       rc = 1;
     };
     for (const Item& it : itens) {
       const size_t antes = j.dmNFE().memProdutos.linhas().size();
       try {
         j.campopesq = 1;
-        j.edtProdutoChange(it.produto);
+        j.escolherPorDescricao(it.produto);
         j.edtQuantidade = it.quantidade;
         if (it.preco) {
           j.edtvalorunit = caixa(*it.preco);
           j.inseriVendaTemp();  // Enter in the unit-price box
         } else {
-          j.edtProdutoEnter();
+          j.confirmarProduto();
         }
         if (j.dmNFE().memProdutos.linhas().size() == antes) {
           recusado();
@@ -243,7 +243,7 @@ int modoPos(std::vector<std::string> args) {
         }
         if (it.desconto) {
           descontoPendente = it.desconto;
-          j.A1Click();  // "Alterar" on the item just added
+          j.alterarItem();  // "Alterar" on the item just added
           descontoPendente.reset();
           // A change the window refuses leaves the item without its discount.
           if (std::fabs(j.dmNFE().memProdutos.corrente().valor_desconto - platform::roundHalfAway(*it.desconto, 2)) >
@@ -261,18 +261,18 @@ int modoPos(std::vector<std::string> args) {
     if (rc != 0) break;
     if (cpf) {
       j.edtCpf = *cpf;
-      j.edtCpfExit();
+      j.identificarCliente();
     } else if (cliente) {
-      j.btnPesCadastroClick();
+      j.pesquisarCliente();
     }
-    if (tipopag) j.edtTipoPagChange(*tipopag);
-    if (!split.empty()) j.SpeedButton2Click();
+    if (tipopag) j.escolherTipoPagamento(*tipopag);
+    if (!split.empty()) j.abrirFormasDePagamento();
     j.cbIncrementoEstoque = estoque;
 
     const auto inicio = std::chrono::steady_clock::now();
     bool gravou = false;
     try {
-      gravou = j.RxSpeedButton2Click();
+      gravou = j.concluirVenda();
     } catch (const std::exception& e) {
       imprimir("erro: " + linha(e.what()));
       rc = 1;
@@ -281,7 +281,7 @@ int modoPos(std::vector<std::string> args) {
     if (!gravou && rc == 0) {
       // The printer check or the authority's rules stopped the sale (its message printed): the
       // program closes the window, dropping it.
-      j.FormClose();
+      j.descartarVenda();
       rc = 1;
     }
     // The sale's id is the one the database gave it at F9.

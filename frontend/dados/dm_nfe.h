@@ -8,14 +8,21 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/edit_dataset.h"
 #include "frontend/dados/mem_produtos.h"
+#include "platform/currency.h"
 #include "platform/datetime.h"
 
 class DmDb;
+namespace frontend {
+struct TributosProduto;
+}
 
 class DmNFE {
  public:
@@ -147,6 +154,97 @@ class DmNFE {
   static const char* const kQryPesTransportadora;
   static const char* const kQryLookFrete;
   static const char* const kQryPagamentosDaNota;
+
+  // --- The point of sale ------------------------------------------------------------------------
+  // A product as the point of sale's look-ups show it. Every look-up reads the few active rows it
+  // shows through an index (the bar code's, the id's, or the description's), so a product another
+  // station changed or deactivated is seen as it is now.
+  struct ProdutoPdv {
+    int produto_id = 0;
+    std::string DESCRICAO, cEAN;
+    double PRECO = 0;
+  };
+  std::optional<ProdutoPdv> produtoAtivo(int produtoId);
+  // The active products whose description (bar code) starts with `inicio`, its own wildcards
+  // matching only themselves, in description (code) order, at most `limite`.
+  std::vector<ProdutoPdv> produtosPorDescricao(const std::string& inicio, int limite);
+  std::vector<ProdutoPdv> produtosPorCodigo(const std::string& inicio, int limite);
+  // The active product of exactly this bar code (letter case included); the first by description
+  // when several share it.
+  std::optional<ProdutoPdv> produtoPorEan(const std::string& ean);
+  // The active product's row an item is made of: codes, units, tax data and price, as it stands now.
+  std::optional<QSqlRecord> produtoDoItem(int produtoId);
+  // The issuer's CRT (1 when the issuer has no row) and its row as kQryLookEmitente reads it.
+  int crtDoEmitente(int emitente);
+  std::optional<QSqlRecord> lerEmitente(int emitente);
+  // qryPesNfeInfo narrowed to the issuer's NFC-e row (with its company name).
+  void abrirNfeInfoPdv(int emitente);
+  // A customer identified only by a typed CPF/CNPJ that no person holds: a new inactive person
+  // "IDENTIFICADO CPF" (traced as well), its id the database's.
+  int inserirClienteCpf(const std::string& documento, const platform::Date& hoje);
+
+  // The payments kept under `chave` (a window's pending split or a recorded sale's id).
+  struct SomaPagamentos {
+    int quantidade = 0;
+    platform::Currency soma;
+  };
+  SomaPagamentos somaPagamentos(long long chave);
+  // Type and value of each payment under `chave`, in the order they were added.
+  std::vector<std::pair<int, double>> pagamentosDaNota(long long chave);
+  void apagarPagamentos(long long chave);
+
+  // A recorded sale as the point of sale shows it again: number, value, customer and items.
+  struct VendaGravada {
+    int numero = 0;
+    platform::Currency valor;
+    std::string cpfCnpj, nome;
+    std::vector<ItemNota> itens;
+  };
+  std::optional<VendaGravada> lerVendaGravada(long long idnfe);
+  std::optional<std::string> numeroDaNota(long long idnfe);
+
+  // F9's sale: the note row and everything it owns written in one transaction, the number taken
+  // first under the issuer's lock. `nota` holds the pending note row's columns (NUMERO and IND_PAG
+  // are set here); `itens` the sale's items and `tributos` the tax record of each (same order);
+  // the split kept under `chavePagamentos` moves to the sale's id, or one payment of
+  // `tipoPagamento` for the whole total is written when there is none; one receivable per payment.
+  // `documento` builds the sale's document from the rows just written (the sale's id and number)
+  // and returns its access key; it throws to leave nothing. Then the note is marked 'N' with its
+  // key and the operator's uncertain-send mark (kAcaoVendaIncerta) lands with them; `antesDoCommit`
+  // runs last, before the commit. `aoRepetir` runs before the transaction is tried again after a
+  // lock conflict.
+  struct GravacaoVenda {
+    int emitente = 1, modelo = 65, serie = 1;
+    std::vector<std::pair<std::string, QVariant>> nota;
+    const std::vector<ItemNota>* itens = nullptr;
+    std::vector<const frontend::TributosProduto*> tributos;
+    bool porCSOSN = false;
+    bool movimentarEstoque = true;
+    int tipoPagamento = 0;
+    platform::Currency total;
+    long long chavePagamentos = 0;
+    int usuarioId = 0;
+    platform::Date hoje, dataVenda;
+    platform::DateTime agora;
+    std::function<std::string(long long idnfe, long long numero)> documento;
+    std::function<void()> antesDoCommit;
+    std::function<void()> aoRepetir;
+  };
+  struct ResultadoVenda {
+    long long idnfe = 0, numero = 0;
+    std::string chave;
+  };
+  ResultadoVenda gravarVenda(const GravacaoVenda& venda);
+
+  // The uncertain-send marks: every sale is marked in the log with its key and operator in the
+  // transaction that writes its number and key; a sale settled ('S' or 'E') loses its mark.
+  static constexpr const char* kAcaoVendaIncerta = "NFC-e envio incerto";
+  // The sale's access key written with 'N': from then on its number counts as used.
+  void gravarChaveVenda(long long idnfe, const std::string& chave);
+  void marcarVendaIncerta(long long idnfe, const std::string& chave, int usuarioId, const platform::DateTime& agora);
+  void desmarcarVendaIncerta(long long idnfe);
+  // This operator's marked sales of the issuer and series still 'N' with a key, oldest first.
+  std::vector<long long> vendasIncertas(int usuarioId, int emitente, int serie);
 
  private:
   int proximoNumero(const char* sql, int emitente);

@@ -4,8 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -60,28 +59,6 @@ double lerQuantidade(const char* legenda, const std::string& digitado) {
   return q;
 }
 
-// The ICMS code of a product the NFC-e cannot carry (the authority's 766, 740 and 383), in the
-// clerk's words; nothing when the code is allowed.
-std::optional<std::string> codigoRecusadoNaNFCe(const frontend::TributosProduto& t, bool porCSOSN,
-                                                const std::string& descricao) {
-  std::string codigo;
-  if (porCSOSN && fiscal::regras::csosnRecusadoNaNFCe(t.CSOSN))
-    codigo = "CSOSN " + fiscal::CSOSNIcmsToStr(t.CSOSN);
-  else if (!porCSOSN && fiscal::regras::cstRecusadoNaNFCe(t.CST))
-    codigo = "CST " + fiscal::CSTICMSToStr(t.CST);
-  else
-    return std::nullopt;
-  return codigo + " não é permitido na NFC-e (produto " + descricao +
-         "). Venda-o por NF-e ou corrija o cadastro do produto.";
-}
-
-// The item's CFOP: goods whose ICMS was already charged by substitution (CST 60, CSOSN 500) leave
-// under 5405; the others under the issuer's default for a sale (5102). An entry keeps its own.
-std::string cfopDoItem(const std::string& padrao, const frontend::TributosProduto& t, bool porCSOSN) {
-  const bool jaSubstituido = porCSOSN ? t.CSOSN == fiscal::csosn500 : t.CST == fiscal::cst60;
-  return jaSubstituido && padrao == "5102" ? "5405" : padrao;
-}
-
 // The box an item's refusal keeps the focus on.
 const char* caixaDaRecusa(const std::string& motivo) {
   return motivo == regras_item::kMsgQtdZero || motivo == regras_item::kMsgQtdLimite ? "edtQuantidade"
@@ -101,7 +78,8 @@ std::optional<std::filesystem::path> acharSemCaixa(const std::filesystem::path& 
 
 }  // namespace
 
-FrmCadNFSeDados::FrmCadNFSeDados(FiscalContext& contexto, Ui& ui) : fctx(contexto), dm_(contexto.dmNFE), ui_(ui) {
+FrmCadNFSeDados::FrmCadNFSeDados(FiscalContext& contexto, Ui& ui)
+    : fctx(contexto), dm_(contexto.dmNFE), ui_(ui), venda_(contexto.dmNFE.memProdutos) {
   impressoraInstalada = [](const std::string& nome) {
     for (const auto& n : platform::printers::Printers::fromEnvironment().names())
       if (n == nome) return true;
@@ -124,75 +102,7 @@ void FrmCadNFSeDados::setCampoNota(const std::string& coluna, const QVariant& va
   nota.emplace_back(coluna, valor);
 }
 
-bool FrmCadNFSeDados::porCSOSN() const {
-  QSqlQuery emi =
-      fctx.app.dmDb.session().execBound("select CRT from EMITENTE where NFE_EMITENTE_ID = ?", {emit_nfce_id});
-  return frontend::declaraPorCSOSN(emi.next() ? emi.value(0).toInt() : 1);
-}
-
-frontend::ValorItem FrmCadNFSeDados::valorDaLinha(const ItemNota& it) {
-  return frontend::valorDoItem(it.quant_com, it.valor_unit_com, it.quant_com * std::fabs(it.valor_desconto));
-}
-
-void FrmCadNFSeDados::tributarItem(ItemNota& it, const frontend::TributosProduto& t, bool porCSOSN) {
-  // Every tax of the item over its line's net value, in cents, as the document carries it.
-  const double liquido = valorDaLinha(it).liquido();
-  const frontend::IcmsItem icms = frontend::calcularIcms(t, porCSOSN, liquido);
-  it.icms_valor_bc = icms.vBC;
-  it.icms_aliquota = icms.pICMS;
-  it.icms_predbc = icms.pRedBC;
-  it.icms_valor = icms.vICMS;
-  const frontend::ContribuicaoItem pis = frontend::calcularPis(t, porCSOSN, liquido);
-  it.pis_cst = pis.cst;
-  it.pis_ppis = platform::formatFixed(pis.aliquota, 4);
-  it.pis_valor_bc = pis.vBC;
-  it.pis_valor = pis.valor;
-  const frontend::ContribuicaoItem cofins = frontend::calcularCofins(t, porCSOSN, liquido);
-  it.cofinsnt_cst = cofins.cst;
-  it.cofins_pcofins = platform::formatFixed(cofins.aliquota, 4);
-  it.cofins_valor_bc = cofins.vBC;
-  it.cofins_valor = cofins.valor;
-}
-
-// --- Products
-// ---------------------------------------------------------------------------------
-
-namespace {
-
-// The columns of the product an item is made of: its codes, units and tax data, read when the item
-// is added.
-constexpr const char* kSqlProdutoDoItem =
-    "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
-    "ICMS_pICMS, ICMS_pRedBC, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST, PRECO "
-    "from produto where produto_id = ? and ativo = 'S'";
-
-// A typed text matched from its start, its own wildcards matching only themselves.
-QVariant comecaCom(const std::string& texto) {
-  return QString::fromStdString(consulta_grade::escaparLike(texto) + "%");
-}
-
-}  // namespace
-
-std::vector<FrmCadNFSeDados::ProdutoAchado> FrmCadNFSeDados::lerProdutos(const std::string& condicao,
-                                                                         const std::vector<QVariant>& valores,
-                                                                         const std::string& ordem, int limite) {
-  // Each look-up reads the few rows it shows through an index: the bar code's, the id's, or the
-  // active products' description index in its own order.
-  QSqlQuery r = fctx.app.dmDb.session().execBound(
-      "select produto_id, DESCRICAO, cEAN, PRECO from produto where ativo = 'S' and " + condicao + " order by " +
-          ordem + " limit " + std::to_string(limite),
-      valores);
-  std::vector<ProdutoAchado> out;
-  while (r.next())
-    out.push_back({r.value(0).toInt(), texto(r.value(1)), texto(r.value(2)), r.value(3).toDouble()});
-  return out;
-}
-
-std::optional<FrmCadNFSeDados::ProdutoAchado> FrmCadNFSeDados::produtoPorId(int produtoId) {
-  auto r = lerProdutos("produto_id = ?", {produtoId}, "produto_id", 1);
-  if (r.empty()) return std::nullopt;
-  return r.front();
-}
+bool FrmCadNFSeDados::porCSOSN() const { return frontend::declaraPorCSOSN(dm_.crtDoEmitente(emit_nfce_id)); }
 
 void FrmCadNFSeDados::mostrarFoto() {
   // The images folder of the installation (the settings' IMAGENS, else <root>/Imagens); a product
@@ -212,8 +122,8 @@ void FrmCadNFSeDados::mostrarProduto() {
   mostrarFoto();
 }
 
-void FrmCadNFSeDados::edtCodigoChange(int produtoId) {
-  auto p = produtoPorId(produtoId);
+void FrmCadNFSeDados::escolherPorCodigo(int produtoId) {
+  auto p = dm_.produtoAtivo(produtoId);
   if (!p) return;
   produtoAtual = std::move(p);
   edtCodigo = produtoAtual->cEAN;
@@ -221,8 +131,8 @@ void FrmCadNFSeDados::edtCodigoChange(int produtoId) {
   mostrarProduto();
 }
 
-void FrmCadNFSeDados::edtProdutoChange(int produtoId) {
-  auto p = produtoPorId(produtoId);
+void FrmCadNFSeDados::escolherPorDescricao(int produtoId) {
+  auto p = dm_.produtoAtivo(produtoId);
   if (!p) return;
   produtoAtual = std::move(p);
   edtProduto = produtoAtual->DESCRICAO;
@@ -230,12 +140,11 @@ void FrmCadNFSeDados::edtProdutoChange(int produtoId) {
   mostrarProduto();
 }
 
-void FrmCadNFSeDados::edtProdutoDigitado(const std::string& digitado) {
+void FrmCadNFSeDados::buscarPorDescricao(const std::string& digitado) {
   edtProduto = digitado;
   achados.clear();
   if (digitado.empty()) return changed();
-  // The active products' description index, read in its own order: no sort, at most 50 rows.
-  achados = lerProdutos("DESCRICAO like ?", {comecaCom(digitado)}, "DESCRICAO, produto_id", kLimiteBusca);
+  achados = dm_.produtosPorDescricao(digitado, kLimiteBusca);
   if (achados.empty()) {
     produtoAtual.reset();
     return changed();
@@ -246,12 +155,11 @@ void FrmCadNFSeDados::edtProdutoDigitado(const std::string& digitado) {
   changed();
 }
 
-void FrmCadNFSeDados::edtCodigoDigitado(const std::string& digitado) {
+void FrmCadNFSeDados::buscarPorCodigo(const std::string& digitado) {
   edtCodigo = digitado;
   achados.clear();
   if (digitado.empty()) return changed();
-  // The bar-code index, read in its own order.
-  achados = lerProdutos("cEAN like ?", {comecaCom(digitado)}, "cEAN, produto_id", kLimiteBusca);
+  achados = dm_.produtosPorCodigo(digitado, kLimiteBusca);
   if (achados.empty()) {
     produtoAtual.reset();
     return changed();
@@ -292,8 +200,7 @@ void FrmCadNFSeDados::FormActivate() {
 
 void FrmCadNFSeDados::apagarPagamentosPendentes() {
   // Only the split of this window's pending sale, under the window's own key.
-  if (chavePagamentos < 0)
-    fctx.app.dmDb.executarSql("delete from nfe_pagamento where NFE_DADOS_ID = ?", {chavePagamentos});
+  if (chavePagamentos < 0) dm_.apagarPagamentos(chavePagamentos);
   chavePagamentos = 0;
 }
 
@@ -313,8 +220,7 @@ void FrmCadNFSeDados::novaNFCe() {
   // 2. The items emptied; no product chosen. The products are looked up as they are asked for.
   produtoAtual.reset();
   achados.clear();
-  dm_.memProdutos.Clear();
-  tributosDosItens_.clear();
+  venda_.limpar();
   // 3. The pending note row. Its id comes from the database when F9 records it, and its split
   // is kept under a key of this window alone until then.
   nota.clear();
@@ -331,28 +237,21 @@ void FrmCadNFSeDados::novaNFCe() {
   // 4. The number is taken by F9, under the issuer's lock, in the recording's transaction.
   num_nfe = 0;
   // 5. The issuer's NFC-e defaults.
-  dm_.qryPesNfeInfoSql = std::string(
-                             "select NI.*, NE.RAZAO_SOCIAL from NFE_INFO NI \n"
-                             "join EMITENTE NE ON (NI.NFE_EMITENTE_ID = NE.NFE_EMITENTE_ID) \n"
-                             "where ni.TIPOIMPRESSAO = 4 and ni.NFE_EMITENTE_ID = ") +
-                         std::to_string(emit_nfce_id);
-  dm_.abrirPesNfeInfo();
+  dm_.abrirNfeInfoPdv(emit_nfce_id);
   const QSqlRecord info = dm_.qryPesNfeInfo.rowCount() > 0 ? dm_.qryPesNfeInfo.record(0) : QSqlRecord();
   // 6. The default payment type.
   dm_.abrir(dm_.qryLookTipoPag, DmNFE::kQryLookTipoPag);
   tipoPagAtual = dm_.qryLookTipoPag.rowCount() > 0 ? 0 : -1;
-  edtTipoPagChange(info.value("TIPOPAG").toInt());
+  escolherTipoPagamento(info.value("TIPOPAG").toInt());
   // 7. Kind, series and environment of the issuer's row.
   for (const char* c : {"NATOP", "MODELO", "SERIE", "TIPONF", "TIPOEMISSAO", "TIPOIMPRESSAO", "TIPOAMB", "FINNFE"})
     setCampoNota(c, info.value(c));
   edtcfop = info.value("TIPONF").toInt() == 1 ? "5102" : "1102";
   // 8. The issuer.
-  QSqlQuery emi =
-      db.session().execBound(std::string(DmNFE::kQryLookEmitente) + " where NFE_EMITENTE_ID = ?", {emit_nfce_id});
-  if (emi.next()) {
-    setCampoNota("UF", fiscal::UFtoCUF(texto(emi.value("UF"))));
-    setCampoNota("CODIBGE", emi.value("COD_CIDADE"));
-    setCampoNota("IA_INFCPL", emi.value("INFO_COMP"));
+  if (const auto emi = dm_.lerEmitente(emit_nfce_id)) {
+    setCampoNota("UF", fiscal::UFtoCUF(texto(emi->value("UF"))));
+    setCampoNota("CODIBGE", emi->value("COD_CIDADE"));
+    setCampoNota("IA_INFCPL", emi->value("INFO_COMP"));
   }
   // 9 and 10. Freight and invoice rows prepared as the issuing windows prepare
   // them; an NFC-e keeps neither, so they go with the sale and never take an id.
@@ -373,39 +272,15 @@ void FrmCadNFSeDados::carregarVendaGravada() {
   // A recorded sale is shown as it was recorded; nothing of it can change here.
   somenteLeitura = true;
   vendaAberta = false;
-  dm_.memProdutos.Clear();
-  QSqlQuery n = fctx.app.dmDb.session().execBound(
-      "select nd.NUMERO, nd.VALOR_NF, c.CPF_CNPJ, c.NOME from nfe_dados nd "
-      "left join cadastro c on (c.CADASTRO_ID = nd.CADASTRO_ID) where "
-      "nd.NFE_DADOS_ID = ?",
-      {idnfe});
-  if (!n.next()) return;
-  num_nfe = n.value("NUMERO").toInt();
+  venda_.limpar();
+  auto gravada = dm_.lerVendaGravada(idnfe);
+  if (!gravada) return;
+  num_nfe = gravada->numero;
   lblNumNota = std::to_string(num_nfe);
-  edtCpf = texto(n.value("CPF_CNPJ"));
-  lblNomeCadastro = texto(n.value("NOME"));
-  QSqlQuery itens = fctx.app.dmDb.session().execBound(DmNFE::kQryLookProdutoNota, {idnfe});
-  while (itens.next()) {
-    ItemNota it;
-    it.nfe_produto_nota_id = itens.value("NFE_PRODUTO_NOTA_ID").toInt();
-    it.nfe_dados_id = idnfe;
-    it.produto_id = itens.value("NFE_PRODUTO_ID").toInt();
-    it.descricao = texto(itens.value("DESCRICAO"));
-    it.quant_com = itens.value("QUANT_COM").toDouble();
-    it.valor_unit_com = itens.value("VALOR_UNIT_COM").toDouble();
-    it.valor_total_com = itens.value("VALOR_TOTAL_COM").toDouble();
-    // The row keeps the line's discount; the window the unit's, as the item dialog types it. A row
-    // of an earlier version kept the unit's, with the net line as its total.
-    const double desconto = itens.value("VALOR_DESCONTO").toDouble();
-    const bool linhaBruta =
-        frontend::valorDoItem(it.quant_com, it.valor_unit_com, 0).vProd == frontend::centavos(it.valor_total_com);
-    it.valor_desconto = linhaBruta && it.quant_com != 0 ? desconto / it.quant_com : desconto;
-    it.cfop = texto(itens.value("cfop"));
-    it.ucom = texto(itens.value("uCom"));
-    it.cean = texto(itens.value("cEAN"));
-    dm_.memProdutos.append(std::move(it));
-  }
-  edtTotal = Currency::fromDouble(n.value("VALOR_NF").toDouble());
+  edtCpf = gravada->cpfCnpj;
+  lblNomeCadastro = gravada->nome;
+  for (ItemNota& it : gravada->itens) dm_.memProdutos.append(std::move(it));
+  edtTotal = gravada->valor;
   qtdItens = static_cast<int>(dm_.memProdutos.linhas().size());
   changed();
 }
@@ -434,15 +309,15 @@ FrmCadNFSeDados::Recusa FrmCadNFSeDados::adicionarItem() {
   }
   // The product's row as it stands now, its tax data included: another station may have changed
   // or deactivated it since it was looked up.
-  QSqlQuery linha = fctx.app.dmDb.session().execBound(kSqlProdutoDoItem, {produtoAtual->produto_id});
-  if (!linha.next()) {
+  const std::optional<QSqlRecord> linha = dm_.produtoDoItem(produtoAtual->produto_id);
+  if (!linha) {
     produtoAtual.reset();
     ui_.message(kMsgProdutoNaoCadastrado);
     foco = "edtProduto";
     changed();
     return Recusa::Produto;
   }
-  const QSqlRecord pr = linha.record();
+  const QSqlRecord& pr = *linha;
   const std::string descricao = texto(pr.value("DESCRICAO"));
   // The product's tax record as its editor wrote it; a record that cannot be read, or a code the
   // NFC-e cannot carry, adds nothing: the authority would refuse the note after the sale is
@@ -457,14 +332,13 @@ FrmCadNFSeDados::Recusa FrmCadNFSeDados::adicionarItem() {
     changed();
     return Recusa::Produto;
   }
-  if (const auto recusa = codigoRecusadoNaNFCe(t, simples, descricao)) {
+  if (const auto recusa = VendaPdv::codigoRecusadoNaNFCe(t, simples, descricao)) {
     ui_.error(*recusa);
     foco = "edtProduto";
     changed();
     return Recusa::Produto;
   }
   ItemNota it;
-  it.nfe_produto_nota_id = ++iditens;
   it.nfe_dados_id = idnfe;
   it.produto_id = pr.value("produto_id").toInt();
   it.quant_com = it.quant_tribut = q;
@@ -476,18 +350,16 @@ FrmCadNFSeDados::Recusa FrmCadNFSeDados::adicionarItem() {
   it.utrib = texto(pr.value("uTrib"));
   it.cean = texto(pr.value("cEAN"));
   it.ceantrib = texto(pr.value("cEANTrib"));
-  it.cfop = cfopDoItem(edtcfop, t, simples);
-  it.valor_total_com = valorDaLinha(it).vProd;
+  it.cfop = VendaPdv::cfopDoItem(edtcfop, t, simples);
   it.icms_origem = t.origem;
   it.icms_cst = t.cst;
   it.icms_modbc = t.modbc;
   // The item row keeps the product's own CSOSN (its list ordinal), as the document declares it.
   it.icms_cson = simples ? std::to_string(t.csosn) : texto(pr.value("ICMS_CSON"));
-  tributarItem(it, t, simples);
-  tributosDosItens_[it.nfe_produto_nota_id] = t;
-  dm_.memProdutos.append(std::move(it));
+  venda_.adicionar(std::move(it), t, simples);
   totalizaNota();
   edtProduto.clear();
+  edtCodigo.clear();
   edtQuantidade = "1";
   edtvalorunit.clear();
   edtPesEan.clear();
@@ -496,21 +368,18 @@ FrmCadNFSeDados::Recusa FrmCadNFSeDados::adicionarItem() {
   return Recusa::Nenhuma;
 }
 
-void FrmCadNFSeDados::edtPesEanKeyPress() {
-  // The bar-code index finds the code under the column's case-insensitive collation; the binary
-  // comparison keeps only the exact text.
-  std::vector<ProdutoAchado> p;
-  if (!edtPesEan.empty())
-    p = lerProdutos("cEAN = ? and binary cEAN = binary ?",
-                    {QString::fromStdString(edtPesEan), QString::fromStdString(edtPesEan)}, "DESCRICAO, produto_id", 1);
-  if (p.empty()) {
+void FrmCadNFSeDados::lerCodigoDeBarras() {
+  // A scanner's stray Enter (or the operator's) in the empty box: nothing to look up, nothing to say.
+  if (platform::trim(edtPesEan).empty()) return;
+  auto p = dm_.produtoPorEan(edtPesEan);
+  if (!p) {
     ui_.message(kMsgProdutoNaoCadastrado);
     foco = "edtPesEan";
     selecionarTexto = true;
     return;
   }
   selecionarTexto = false;
-  produtoAtual = p.front();
+  produtoAtual = std::move(p);
   mostrarProduto();
   // A scanner types the next code right after this one: the item goes in at once with the quantity
   // box's value (1, unless the operator typed another before scanning), whatever
@@ -533,7 +402,7 @@ void FrmCadNFSeDados::edtPesEanKeyPress() {
   foco = "edtPesEan";
 }
 
-void FrmCadNFSeDados::edtCodigoEnter() {
+void FrmCadNFSeDados::confirmarProdutoAtual() {
   if (!vendaAberta) return;
   if (!produtoAtual) {
     ui_.message(kMsgProdutoNaoCadastrado);
@@ -544,12 +413,19 @@ void FrmCadNFSeDados::edtCodigoEnter() {
   inseriVendaTemp();
 }
 
-void FrmCadNFSeDados::edtProdutoEnter() { edtCodigoEnter(); }
+// An empty box holds no product: the last one rung up is never added again by a stray Enter.
+void FrmCadNFSeDados::confirmarCodigo() {
+  if (!platform::trim(edtCodigo).empty()) confirmarProdutoAtual();
+}
 
-void FrmCadNFSeDados::btnPesProdutoClick() {
+void FrmCadNFSeDados::confirmarProduto() {
+  if (!platform::trim(edtProduto).empty()) confirmarProdutoAtual();
+}
+
+void FrmCadNFSeDados::pesquisarProduto() {
   WindowResult r = ui_.openWindow(janela::FrmPesProduto);
   if (r.accepted) {
-    if (auto p = produtoPorId(static_cast<int>(r.fields.integer("PRODUTO_ID", r.fields.integer("produto_id", -1))))) {
+    if (auto p = dm_.produtoAtivo(static_cast<int>(r.fields.integer("PRODUTO_ID", r.fields.integer("produto_id", -1))))) {
       produtoAtual = std::move(p);
       edtProduto = produtoAtual->DESCRICAO;
       mostrarProduto();
@@ -559,7 +435,7 @@ void FrmCadNFSeDados::btnPesProdutoClick() {
   changed();
 }
 
-void FrmCadNFSeDados::A1Click() {
+void FrmCadNFSeDados::alterarItem() {
   if (somenteLeitura || dm_.memProdutos.vazio()) return;
   ItemNota& it = dm_.memProdutos.corrente();
   WindowArgs args{{"lblCaptionForm", it.descricao},
@@ -579,22 +455,15 @@ void FrmCadNFSeDados::A1Click() {
   // The discount is taken off each unit whatever its sign, and never above the price, as on every
   // sale road (a line below zero is refused by the authority only after the sale is recorded).
   if (const auto motivo = regras_item::conferir(q, p, std::fabs(d) * q)) return ui_.message(*motivo, Ui::Icon::Warning);
-  ItemNota& alvo = dm_.memProdutos.corrente();
-  alvo.quant_com = alvo.quant_tribut = q;
-  alvo.valor_desconto = d;
-  alvo.valor_unit_com = alvo.valor_und_tribut = p;
-  alvo.valor_total_com = valorDaLinha(alvo).vProd;
   // The taxes of the line again, at the rates and codes the item was rung up with.
-  if (const auto t = tributosDosItens_.find(alvo.nfe_produto_nota_id); t != tributosDosItens_.end())
-    tributarItem(alvo, t->second, porCSOSN());
+  venda_.alterarCorrente(q, d, p, porCSOSN());
   totalizaNota();
   changed();
 }
 
-void FrmCadNFSeDados::E1Click() {
-  if (somenteLeitura || dm_.memProdutos.vazio()) return;
-  tributosDosItens_.erase(dm_.memProdutos.corrente().nfe_produto_nota_id);
-  dm_.memProdutos.remover();
+void FrmCadNFSeDados::excluirItem() {
+  if (somenteLeitura || venda_.vazia()) return;
+  venda_.excluirCorrente();
   totalizaNota();
   changed();
 }
@@ -602,23 +471,11 @@ void FrmCadNFSeDados::E1Click() {
 void FrmCadNFSeDados::totalizaNota() {
   if (somenteLeitura) return;
   BusyCursor ampulheta(ui_);
-  qtdItens = 0;
-  double q = 0;
-  // Each figure the sum of the items' cents, as the document adds them up.
-  Currency produtos, descontos, total, icms, bc, pis, cofins;
-  const auto soma = [](Currency& s, double centavos) { s += Currency::fromDouble(centavos).rounded(2); };
-  for (const ItemNota& it : dm_.memProdutos.linhas()) {
-    ++qtdItens;
-    const frontend::ValorItem v = valorDaLinha(it);
-    soma(produtos, v.vProd);
-    soma(descontos, v.vDesc);
-    soma(total, v.liquido());
-    soma(icms, it.icms_valor);
-    soma(bc, it.icms_valor_bc);
-    soma(pis, it.pis_valor);
-    soma(cofins, it.cofins_valor);
-    q += it.quant_com;
-  }
+  const VendaPdv::Totais t = venda_.totais();
+  qtdItens = t.itens;
+  const double q = t.quantidade;
+  const Currency produtos = t.produtos, descontos = t.descontos, total = t.total, icms = t.icms, bc = t.bc,
+                 pis = t.pis, cofins = t.cofins;
   // The products' value is the items' gross value and the discount theirs, so the note's value
   // is what the document carries and the receivable and the payments match the authorised total.
   setCampoNota("VALOR_PRODUTOS", produtos.toDouble());
@@ -639,24 +496,9 @@ void FrmCadNFSeDados::totalizaNota() {
 // --- Customer
 // -----------------------------------------------------------------------------------
 
-bool FrmCadNFSeDados::edtCpfKeyPress(char32_t tecla) { return (tecla >= U'0' && tecla <= U'9') || tecla == U'\b'; }
+bool FrmCadNFSeDados::teclaAceitaNoCpf(char32_t tecla) { return (tecla >= U'0' && tecla <= U'9') || tecla == U'\b'; }
 
-int FrmCadNFSeDados::inserirClienteCPFnovo(const std::string& documento) {
-  DmDb& db = fctx.app.dmDb;
-  db.gravarTrace(
-      "INSERT INTO `cadastro`(`NOME`,`CPF_CNPJ`,`CIDADE_ID`,`DATACAD`,`TIPO_PESSOA`,`ATIVO`) "
-      "VALUE (?,?,0, CURRENT_DATE(),?,?)",
-      {QString("IDENTIFICADO CPF"), QString::fromStdString(documento), QString("0"), QString("N")});
-  // The id the database gives the row: another till may be adding a person at the same moment.
-  return static_cast<int>(db.inserirRetornandoId("cadastro", {{"NOME", QString("IDENTIFICADO CPF")},
-                                                               {"CPF_CNPJ", QString::fromStdString(documento)},
-                                                               {"CIDADE_ID", 0},
-                                                               {"DATACAD", qdata(fctx.app.clock.today())},
-                                                               {"TIPO_PESSOA", QString("0")},
-                                                               {"ATIVO", QString("N")}}));
-}
-
-void FrmCadNFSeDados::edtCpfExit() {
+void FrmCadNFSeDados::identificarCliente() {
   if (somenteLeitura) return;
   const std::string t = edtCpf;
   if (t.empty()) return;
@@ -686,13 +528,13 @@ void FrmCadNFSeDados::edtCpfExit() {
       setCampoNota("CADASTRO_ID", static_cast<int>(pessoa->CADASTRO_ID));
       lblNomeCadastro = pessoa->NOME;
     } else {
-      setCampoNota("CADASTRO_ID", inserirClienteCPFnovo(t));
+      setCampoNota("CADASTRO_ID", dm_.inserirClienteCpf(t, fctx.app.clock.today()));
     }
   }
   changed();
 }
 
-void FrmCadNFSeDados::btnPesCadastroClick() {
+void FrmCadNFSeDados::pesquisarCliente() {
   if (somenteLeitura) return;
   lblNomeCadastro.clear();
   WindowResult r = ui_.openWindow(janela::FrmPesCadastro);
@@ -707,7 +549,7 @@ void FrmCadNFSeDados::btnPesCadastroClick() {
 // --- Payment
 // ------------------------------------------------------------------------------------
 
-void FrmCadNFSeDados::edtTipoPagChange(int tipopagId) {
+void FrmCadNFSeDados::escolherTipoPagamento(int tipopagId) {
   auto& lista = dm_.qryLookTipoPag;
   for (int i = 0; i < lista.rowCount(); ++i)
     if (lista.record(i).value("TIPOPAG_ID").toInt() == tipopagId) {
@@ -722,7 +564,7 @@ int FrmCadNFSeDados::tipoPagSelecionado() const {
   return dm_.qryLookTipoPag.record(tipoPagAtual).value("TIPOPAG_ID").toInt();
 }
 
-void FrmCadNFSeDados::SpeedButton2Click() {
+void FrmCadNFSeDados::abrirFormasDePagamento() {
   if (!vendaAberta) return;
   WindowArgs args{{"edtNumNota", lblNumNota},
                   {"EdtTotal", edtTotal.toFixed(2, ',')},
@@ -731,13 +573,13 @@ void FrmCadNFSeDados::SpeedButton2Click() {
   try {
     ui_.openWindow(janela::FrmCadNfePagamento, args);
   } catch (...) {
-    setEdtTipoPag();
+    mostrarPagamentos();
     throw;
   }
-  setEdtTipoPag();
+  mostrarPagamentos();
 }
 
-void FrmCadNFSeDados::setEdtTipoPag() {
+void FrmCadNFSeDados::mostrarPagamentos() {
   dm_.abrir(dm_.qryPesPagamento, DmNFE::kQryPagamentosDaNota, {vendaAberta ? chavePagamentos : idnfe});
   const bool temPagamentos = dm_.qryPesPagamento.rowCount() > 0;
   edtTipopag_variosVisible = temPagamentos;
@@ -745,7 +587,7 @@ void FrmCadNFSeDados::setEdtTipoPag() {
   changed();
 }
 
-void FrmCadNFSeDados::lblNumNotaDblClick() {
+void FrmCadNFSeDados::informarNumeroNota() {
   auto r = ui_.inputBox("NOVO", "NUMERO");
   lblNumNota = r ? *r : std::string();
   changed();
@@ -754,11 +596,11 @@ void FrmCadNFSeDados::lblNumNotaDblClick() {
 // --- Recording
 // ----------------------------------------------------------------------------------
 
-bool FrmCadNFSeDados::RxSpeedButton2Click() {
+bool FrmCadNFSeDados::concluirVenda() {
   if (!vendaAberta || somenteLeitura) return false;
   // A sale without items would only be refused by the authority, after taking a number and
   // closing the window.
-  if (dm_.memProdutos.vazio()) {
+  if (venda_.vazia()) {
     ui_.message(kMsgSemProdutos);
     return false;
   }
@@ -770,14 +612,10 @@ bool FrmCadNFSeDados::RxSpeedButton2Click() {
   }
   // A split made before the items changed no longer covers the sale; the
   // authority would refuse the note, so the operator splits again first.
-  QSqlQuery pg = fctx.app.dmDb.session().execBound(
-      "select count(*), coalesce(sum(VALOR), 0) from nfe_pagamento where "
-      "NFE_DADOS_ID = ?",
-      {chavePagamentos});
-  if (pg.next() && pg.value(0).toInt() > 0) {
-    const Currency soma = Currency::fromDouble(pg.value(1).toDouble()).rounded(2);
-    if (soma != edtTotal) {
-      ui_.message(FrmCadNfePagamento::somaDifere(soma, edtTotal));
+  {
+    const DmNFE::SomaPagamentos pg = dm_.somaPagamentos(chavePagamentos);
+    if (const auto difere = VendaPdv::conferirPagamentos(pg.quantidade, pg.soma, edtTotal)) {
+      ui_.message(*difere);
       return false;
     }
   }
@@ -819,25 +657,14 @@ bool FrmCadNFSeDados::RxSpeedButton2Click() {
 }
 
 std::vector<long long> FrmCadNFSeDados::vendasIncertas() {
-  // Only this operator's marked sales count (a sale another station is sending at this moment is
-  // 'N' too): each keyed and still 'N', whether its send ended unsure or its till died during it.
-  QSqlQuery r = fctx.app.dmDb.session().execBound(
-      "select distinct n.NFE_DADOS_ID from arquivolog a join nfe_dados n on n.NFE_DADOS_ID = a.CAMPOID where "
-      "a.ACAO = ? and a.AGENTE_ID = ? and n.EMITIDA = 'N' and coalesce(n.CHAVENFE, '') <> '' and "
-      "n.NFE_EMITENTE_ID = ? "
-      "and n.TIPOIMPRESSAO = 4 and n.SERIE = ? order by n.NFE_DADOS_ID",
-      {QString(kAcaoVendaIncerta), QString::fromStdString(fctx.app.usuario.sUserID).toInt(), emit_nfce_id,
-       campoNota("SERIE").toInt()});
-  std::vector<long long> ids;
-  while (r.next()) ids.push_back(r.value(0).toLongLong());
-  return ids;
+  return dm_.vendasIncertas(QString::fromStdString(fctx.app.usuario.sUserID).toInt(), emit_nfce_id,
+                            campoNota("SERIE").toInt());
 }
 
 void FrmCadNFSeDados::desmarcarVendaIncerta() {
   // A failure here leaves a mark of a settled sale, which F9 no longer counts.
   try {
-    fctx.app.dmDb.executarSql("delete from arquivolog where ACAO = ? and CAMPOID = ?",
-                              {QString(kAcaoVendaIncerta), idnfe});
+    dm_.desmarcarVendaIncerta(idnfe);
   } catch (const std::exception&) {
   }
 }
@@ -847,24 +674,21 @@ void FrmCadNFSeDados::avisarVendasIncertas() {
   if (ids.empty()) return;
   std::string numeros;
   for (const long long id : ids) {
-    QSqlQuery n = fctx.app.dmDb.session().execBound("select NUMERO from nfe_dados where NFE_DADOS_ID = ?", {id});
-    if (!n.next()) continue;
+    const auto numero = dm_.numeroDaNota(id);
+    if (!numero) continue;
     if (!numeros.empty()) numeros += ", ";
-    numeros += n.value(0).toString().toStdString();
+    numeros += *numero;
   }
   ui_.message(kMsgVendasSemConfirmacao + numeros + kMsgVendasSemConfirmacaoFim, Ui::Icon::Warning);
 }
 
 void FrmCadNFSeDados::marcarVendaIncerta(const std::string& chave) {
   const platform::DateTime agora = fctx.app.clock.now();
-  fctx.app.dmDb.InsArquivoLog(kAcaoVendaIncerta, "", chave, QString::fromStdString(fctx.app.usuario.sUserID).toInt(),
-                              idnfe, 0, 0, agora, agora);
+  dm_.marcarVendaIncerta(idnfe, chave, QString::fromStdString(fctx.app.usuario.sUserID).toInt(), agora);
 }
 
 void FrmCadNFSeDados::Gravar() {
-  DmDb& db = fctx.app.dmDb;
   const int tipopag = tipoPagSelecionado();
-  const Currency total = edtTotal;
   const DmDb::Row notaAntes = nota;
   const auto desfazer = [&] {
     nota = notaAntes;
@@ -873,8 +697,36 @@ void FrmCadNFSeDados::Gravar() {
     notaGerada_ = false;
     if (componente_) componente().NFe().NotasFiscais().Clear();
   };
+  DmNFE::GravacaoVenda v;
+  v.emitente = emit_nfce_id;
+  v.modelo = campoNota("MODELO").toInt();
+  v.serie = campoNota("SERIE").toInt();
+  v.nota = nota;
+  v.itens = &venda_.linhas();
+  for (const ItemNota& it : venda_.linhas()) v.tributos.push_back(&venda_.tributosDoItem(it.nfe_produto_nota_id));
+  v.porCSOSN = porCSOSN();
+  v.movimentarEstoque = cbIncrementoEstoque;
+  v.tipoPagamento = tipopag;
+  v.total = edtTotal;
+  v.chavePagamentos = chavePagamentos;
+  v.usuarioId = QString::fromStdString(fctx.app.usuario.sUserID).toInt();
+  v.hoje = fctx.app.clock.today();
+  v.dataVenda = platform::parseDateBr(lblData).value_or(v.hoje);
+  v.agora = fctx.app.clock.now();
+  v.documento = [&](long long id, long long numero) {
+    // The window's note row and number as the rows hold them: the document is built from them.
+    idnfe = static_cast<int>(id);
+    num_nfe = static_cast<int>(numero);
+    setCampoNota("NUMERO", num_nfe);
+    setCampoNota("IND_PAG", tipopag);
+    return montarDocumento();
+  };
+  v.antesDoCommit = [&] {
+    if (antesDoCommit) antesDoCommit();
+  };
+  v.aoRepetir = desfazer;
   try {
-    db.gravarEmTransacao([&] { gravarVenda(tipopag, total); }, desfazer);
+    dm_.gravarVenda(v);
   } catch (...) {
     desfazer();
     throw;
@@ -883,120 +735,7 @@ void FrmCadNFSeDados::Gravar() {
   chavePagamentos = 0;
 }
 
-void FrmCadNFSeDados::gravarVenda(int tipopag, Currency total) {
-  DmDb& db = fctx.app.dmDb;
-  // 0. The number first: the issuer's NFC-e row is the first lock every till takes.
-  num_nfe = static_cast<int>(dm_.tomarNumero(emit_nfce_id, 4, campoNota("MODELO").toInt(), campoNota("SERIE").toInt()));
-  setCampoNota("NUMERO", num_nfe);
-  // 1 and 2. The note row, so no receivable or item is ever left without its
-  // sale; its id is the one the database gives it.
-  setCampoNota("IND_PAG", tipopag);
-  idnfe = static_cast<int>(db.inserirRetornandoId("nfe_dados", nota));
-  // 3. Items and, when asked, their stock movements. Each row keeps the taxes the document
-  // carries, in cents.
-  const QDate hoje = qdata(fctx.app.clock.today());
-  const bool simples = porCSOSN();
-  for (const ItemNota& it : dm_.memProdutos.linhas()) {
-    const frontend::TributosProduto& t = tributosDosItens_.at(it.nfe_produto_nota_id);
-    const double liquido = valorDaLinha(it).liquido();
-    const frontend::ContribuicaoItem pis = frontend::calcularPis(t, simples, liquido);
-    const frontend::ContribuicaoItem cofins = frontend::calcularCofins(t, simples, liquido);
-    const long long idItem =
-        db.inserirRegistro("nfe_produto_nota",
-                           {{"NFE_DADOS_ID", idnfe},
-                            {"NFE_PRODUTO_ID", it.produto_id},
-                            {"QUANT_TRIBUT", it.quant_tribut},
-                            {"VALOR_UND_TRIBUT", it.valor_und_tribut},
-                            {"VALOR_FRETE", it.valor_frete},
-                            {"VALOR_SEGURO", it.valor_seguro},
-                            // The line's discount, in cents: the one reading every document builder
-                            // and report makes of the item row.
-                            {"VALOR_DESCONTO", valorDaLinha(it).vDesc},
-                            {"QUANT_COM", it.quant_com},
-                            {"VALOR_UNIT_COM", it.valor_unit_com},
-                            {"VALOR_TOTAL_COM", it.valor_total_com},
-                            {"ICMS_CST", it.icms_cst},
-                            {"ICMS_ORIGEM", it.icms_origem},
-                            {"ICMS_MODBC", it.icms_modbc},
-                            {"ICMS_VALOR_BC", it.icms_valor_bc},
-                            {"ICMS_ALIQUOTA", it.icms_aliquota},
-                            {"ICMS_VALOR", it.icms_valor},
-                            {"ICMS_PREDBC", it.icms_predbc},
-                            {"ICMS_CSOSN", QString::fromStdString(it.icms_cson)},
-                            {"ICMS_SN", QString::number(it.icms_origem)},
-                            {"PIS_ALIQUOTA", pis.aliquota},
-                            {"PIS_CST", QString::fromStdString(pis.cst)},
-                            {"PIS_VALOR", pis.valor},
-                            {"PIS_VALOR_BC", pis.vBC},
-                            {"COFINS_ALIQUOTA", cofins.aliquota},
-                            {"COFINS_CST", QString::fromStdString(cofins.cst)},
-                            {"COFINS_VALOR", cofins.valor},
-                            {"COFINS_VALOR_BC", cofins.vBC},
-                            {"PROD_CFOP", static_cast<int>(platform::parseInt(it.cfop).value_or(0))}},
-                           "NFE_PRODUTO_NOTA_ID");
-    if (cbIncrementoEstoque)
-      db.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", it.produto_id},
-                                               {"DATA", hoje},
-                                               {"QUANTIDADE", it.quant_com * -1},
-                                               {"ORIGEM", QString("NFE_PRODUTO_NOTA")},
-                                               {"ORIGEM_ID", QString::number(idItem)},
-                                               {"VALORCUSTO", it.valor_unit_com},
-                                               {"VALORVENDA", it.valor_unit_com}});
-  }
-  // 4. The split held under the window's key goes to the sale's real id; the
-  // default payment when there was none. Rows an older version left under an
-  // id not yet taken (its split written ahead of its sale) are no payment of
-  // this new sale.
-  db.executarSql("delete from nfe_pagamento where NFE_DADOS_ID = ?", {idnfe});
-  QSqlQuery pg = db.session().execBound("update nfe_pagamento set NFE_DADOS_ID = ? where NFE_DADOS_ID = ?",
-                                        {idnfe, chavePagamentos});
-  if (pg.numRowsAffected() <= 0)
-    db.inserirRegistro("nfe_pagamento",
-                       {{"NFE_DADOS_ID", idnfe}, {"NFE_TIPOPAG_ID", tipopag}, {"VALOR", total.toDouble()}},
-                       "NFE_PAGAMENTO_ID");
-  // 5. One receivable per payment, each under its own type, received in full on the sale's date:
-  // the cash box counts the cash part and never the card's.
-  const QDate dataVenda = platform::parseDateBr(lblData) ? qdata(*platform::parseDateBr(lblData)) : hoje;
-  QSqlQuery pagamentos = db.session().execBound(
-      "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID", {idnfe});
-  std::vector<std::pair<int, Currency>> partes;
-  while (pagamentos.next())
-    partes.emplace_back(pagamentos.value(0).toInt(), Currency::fromDouble(pagamentos.value(1).toDouble()).rounded(2));
-  // The parts add up to the sale's total to the cent: the last takes what the others leave.
-  Currency resto = total.rounded(2);
-  for (size_t i = 0; i + 1 < partes.size(); ++i) resto = resto - partes[i].second;
-  if (!partes.empty()) partes.back().second = resto;
-  for (const auto& [tipo, valor] : partes)
-    db.inserirRegistro("financeiro",
-                       {{"NOTA_ID", idnfe},
-                        {"CIAEMPRESA_ID", 1},
-                        {"USUARIO_ID", QString::fromStdString(fctx.app.usuario.sUserID).toInt()},
-                        {"TIPO", 1},
-                        {"DESCRICAO", QString::fromStdString("NFS-e " + std::to_string(num_nfe))},
-                        {"DE_ID", campoNota("CADASTRO_ID")},
-                        {"DE", QString("CADASTRO")},
-                        {"ORIGEM", QString("NFSE")},
-                        {"ORIGEM_ID", idnfe},
-                        {"DATA_LANCAMENTO", dataVenda},
-                        {"DATA_VENCIMENTO", dataVenda},
-                        {"DATA_VENCIMENTO_ORI", dataVenda},
-                        {"DATA_PAGAMENTO", dataVenda},
-                        {"VALOR", valor.toDouble()},
-                        {"VALORDADO", valor.toDouble()},
-                        {"VALORTOTAL", valor.toDouble()},
-                        {"VALORPAGO", valor.toDouble()},
-                        {"VALORJUROS", 0},
-                        {"VALORMULTA", 0},
-                        {"VALORACRESCIMO", 0},
-                        {"VALORDESCONTO", 0},
-                        {"DETALHES", campoNota("IA_INFCPL")},
-                        {"JUROS_ID", 1},
-                        {"TIPOPAG_ID", tipo},
-                        {"CONTA_ID", 1}},
-                       "FINANCEIRO_ID");
-  // 6. The document, built from the rows just written, so its key, number and
-  // 'N' land with the sale: a sale is never left without them, and a build
-  // that fails records nothing and uses no number.
+std::string FrmCadNFSeDados::montarDocumento() {
   const auto inicio = std::chrono::steady_clock::now();
   std::string chave;
   try {
@@ -1012,20 +751,15 @@ void FrmCadNFSeDados::gravarVenda(int tipopag, Currency total) {
     const std::string recusa = frontend::recusaPelasRegras(nfe, frontend::parametrosDasRegras(nfe, montagem_));
     if (!recusa.empty()) throw RecusadaPelasRegras(recusa);
   }
-  db.executarSql("update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ?",
-                 {QString::fromStdString(chave), idnfe});
-  // The operator's mark lands with the number and key: a till that dies during the send leaves a
-  // sale its operator's next F9 asks about, as an unknown outcome does.
-  marcarVendaIncerta(chave);
   tempos.gerar = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
   notaGerada_ = true;
-  if (antesDoCommit) antesDoCommit();
+  return chave;
 }
 
-void FrmCadNFSeDados::FormClose() {
+void FrmCadNFSeDados::descartarVenda() {
   if (vendaAberta) apagarPagamentosPendentes();
   vendaAberta = false;
-  dm_.memProdutos.Clear();
+  venda_.limpar();
   nota.clear();
   frete.clear();
   fatura.clear();

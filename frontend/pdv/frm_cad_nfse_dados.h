@@ -4,7 +4,8 @@
 // person search, picks the payment type or splits the payment, and finishes
 // with "F9 - Concluir Venda", which records the sale (note row, items, stock
 // movements, receivable, payments: one transaction) and hands it to the sending
-// step. Plain controller: the view binds widgets to these fields and handlers.
+// step. Plain controller: the view binds widgets to these fields and handlers; the
+// sale's items, totals and payment rule are VendaPdv's, its reads and writes DmNFE's.
 //
 // The recording takes the sale's number and builds its NFC-e from the recorded
 // rows, marking it 'N' with its key in the same transaction; the built note goes
@@ -26,20 +27,19 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "app/dm_db.h"
 #include "app/form_controller.h"
 #include "frontend/config/leitor_configuracao.h"
+#include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/dados/valor_item.h"
+#include "frontend/pdv/venda_pdv.h"
 #include "platform/currency.h"
 #include "platform/datetime.h"
 
 struct FiscalContext;
-struct ItemNota;
-class DmNFE;
 class Ui;
 namespace fiscal::mail {
 class FyxoMail;
@@ -63,7 +63,6 @@ class FrmCadNFSeDados : public FormController {
   int campopesq = 0;  // 0 the code lookup, 1 the description lookup
   int num_nfe = 0;
   int qtdItens = 0;
-  int iditens = 0;              // never reset: provisional item ids stay unique for the window's life
   // The key the pending sale's split is kept under (nfe_pagamento.NFE_DADOS_ID) until F9 moves
   // it to the sale's id: a key of this window alone, never a recorded sale's id.
   int chavePagamentos = 0;
@@ -95,11 +94,7 @@ class FrmCadNFSeDados : public FormController {
   // No list of products is held: each look-up asks the database for what the operator scanned,
   // typed or chose, through an index, so a product another station changed or deactivated is seen
   // as it is now. A product as the look-ups show it:
-  struct ProdutoAchado {
-    int produto_id = 0;
-    std::string DESCRICAO, cEAN;
-    double PRECO = 0;
-  };
+  using ProdutoAchado = DmNFE::ProdutoPdv;
   // The current product: the last one scanned, chosen or found by the typing; none at a new sale.
   std::optional<ProdutoAchado> produtoAtual;
   // What the last typed look-up found, in the order its list shows it (at most kLimiteBusca).
@@ -129,44 +124,51 @@ class FrmCadNFSeDados : public FormController {
   // kMsgProdutoNaoCadastrado.
   // Goods already under substitution (CST 60, CSOSN 500) leave under CFOP 5405.
   void inseriVendaTemp();
-  // Enter in the bar-code box: the active product of exactly that code (the first by description
-  // when several share it) goes in at once with the quantity box's value and the focus stays in
-  // the box (a scanner's next code follows right away); an unknown code adds nothing.
-  void edtPesEanKeyPress();
-  // Enter in the code or description lookup: the current product's price, then the item; with no
-  // current product, kMsgProdutoNaoCadastrado and nothing added.
-  void edtCodigoEnter();
-  void edtProdutoEnter();
-  // A product chosen by its id in a lookup's list; an id that names no active product is ignored.
-  void edtCodigoChange(int produtoId);
-  void edtProdutoChange(int produtoId);
+  // Enter in the bar-code box (edtPesEan): the active product of exactly that code (the first by
+  // description when several share it) goes in at once with the quantity box's value and the focus
+  // stays in the box (a scanner's next code follows right away); an unknown code adds nothing and
+  // says kMsgProdutoNaoCadastrado. An empty box (a scanner's stray Enter) does nothing at all.
+  void lerCodigoDeBarras();
+  // Enter in the "Código" (edtCodigo) or "Produto" (edtProduto) lookup: the current product's
+  // price, then the item; a text that found no product adds nothing and says
+  // kMsgProdutoNaoCadastrado. An empty box does nothing at all, so a stray Enter never rings the
+  // last product again.
+  void confirmarCodigo();
+  void confirmarProduto();
+  // A product chosen by its id in the "Código" (escolherPorCodigo) or "Produto" lookup's list; an
+  // id that names no active product is ignored.
+  void escolherPorCodigo(int produtoId);
+  void escolherPorDescricao(int produtoId);
   // Typing in the description (code) lookup: the active products whose description (bar code)
   // starts with the text, in description (code) order; the first is the current product, as the
   // price box shows. A text that matches nothing leaves no current product; an empty one changes
   // nothing.
-  void edtProdutoDigitado(const std::string& texto);
-  void edtCodigoDigitado(const std::string& texto);
-  void btnPesProdutoClick();  // F3
-  void A1Click();             // "Alterar" on the current item
-  void E1Click();             // "Excluir" on the current item
+  // (Typing in edtProduto and edtCodigo.)
+  void buscarPorDescricao(const std::string& texto);
+  void buscarPorCodigo(const std::string& texto);
+  void pesquisarProduto();  // btnPesProduto, F3: the product search window
+  void alterarItem();       // "Alterar" (A1) of the item grid's popup, on the current item
+  void excluirItem();       // "Excluir" (E1) of the item grid's popup, on the current item
   void totalizaNota();
-  // Whether a key typed into the CPF box reaches it (digits and backspace
-  // only).
-  static bool edtCpfKeyPress(char32_t tecla);
-  void edtCpfExit();
-  void btnPesCadastroClick();
-  // The payment type box positioned on a type id.
-  void edtTipoPagChange(int tipopagId);
+  // Whether a key typed into the CPF box (edtCpf) reaches it (digits and backspace only).
+  static bool teclaAceitaNoCpf(char32_t tecla);
+  // Leaving "CPF/CNPJ" (edtCpf): the typed document checked, then its person found or made.
+  void identificarCliente();
+  void pesquisarCliente();  // btnPesCadastro "…": the person search window
+  // "Tipo do Pagamento" (edtTipoPag) positioned on a type id.
+  void escolherTipoPagamento(int tipopagId);
   int tipoPagSelecionado() const;
-  void SpeedButton2Click();  // "Outras"
-  void setEdtTipoPag();
-  void lblNumNotaDblClick();
+  void abrirFormasDePagamento();  // "Outras" (SpeedButton2): the payment split
+  // The type box, or the split's list when the sale has payments.
+  void mostrarPagamentos();
+  void informarNumeroNota();  // a double click on the number label (lblNumNota)
   // "F9 - Concluir Venda": recorded, then its NFC-e sent and printed, then the
   // next sale. Returns whether the sale was recorded (a note the business rules
   // refuse shows the refusal and records nothing); a send that fails
   // throws the closing error with the window's modalResult set (the view
   // shows the error and the window closes).
-  bool RxSpeedButton2Click();
+  // (RxSpeedButton2, F9.)
+  bool concluirVenda();
   // Records the pending sale in one transaction: its number (under the
   // issuer's lock), the note row (its id from the insert), items, stock,
   // receivable, payments, and the NFC-e built with its key and 'N'. Throws the
@@ -182,7 +184,10 @@ class FrmCadNFSeDados : public FormController {
   // Runs inside F9's transaction after everything is written and before the
   // commit (tests: a failure at that moment).
   std::function<void()> antesDoCommit;
-  void FormClose();
+  // The window closed: an unrecorded sale is dropped with its pending split.
+  void descartarVenda();
+  // Whether the sale on the screen is pending and has items (closing would discard them).
+  bool vendaComItens() const { return vendaAberta && !venda_.vazia(); }
 
   // --- The NFC-e of the recorded sale
   // ----------------------------------------------------------
@@ -220,9 +225,8 @@ class FrmCadNFSeDados : public FormController {
 
   // Whether the issuer declares its items by CSOSN (Simples Nacional) rather than by CST.
   bool porCSOSN() const;
-  // The line of an item as the document carries it: vProd = quantity × price, the discount the
-  // item dialog's per-unit discount (its sign ignored) times the quantity, each in cents.
-  static frontend::ValorItem valorDaLinha(const ItemNota& it);
+  // The line of an item as the document carries it (VendaPdv::valorDaLinha).
+  static frontend::ValorItem valorDaLinha(const ItemNota& it) { return VendaPdv::valorDaLinha(it); }
 
   static constexpr const char* kMsgProdutoNaoCadastrado = "Produto não Cadastrado";
   static constexpr const char* kMsgCpfInvalido = "CPF inválido";
@@ -248,34 +252,29 @@ class FrmCadNFSeDados : public FormController {
       "emissão.\r\n";
 
   DmNFE& dmNFE() { return dm_; }
+  VendaPdv& venda() { return venda_; }
   FiscalContext& fctx;
 
  private:
-  // Active products matching `condicao` (with `?` marks for `valores`), in `ordem`, at most `limite`.
-  std::vector<ProdutoAchado> lerProdutos(const std::string& condicao, const std::vector<QVariant>& valores,
-                                         const std::string& ordem, int limite);
-  std::optional<ProdutoAchado> produtoPorId(int produtoId);
   void mostrarFoto();
   void mostrarProduto();
   void apagarPagamentosPendentes();
-  int inserirClienteCPFnovo(const std::string& documento);
   void carregarVendaGravada();
 
   void marcarEnviada(const std::string& chave);
   // inseriVendaTemp's work, saying what refused the item: a box or the product.
   enum class Recusa { Nenhuma, Caixa, Produto };
   Recusa adicionarItem();
-  // The item's ICMS, PIS and COFINS over its line's net value, from the product's tax record.
-  static void tributarItem(ItemNota& it, const frontend::TributosProduto& t, bool porCSOSN);
-  // The tax record each item of the pending sale was rung up with (by provisional item id), so a
-  // change recomputes its taxes and the recording writes what the document carries.
-  std::unordered_map<int, frontend::TributosProduto> tributosDosItens_;
+  // Enter in a lookup with a text: the current product's price, then the item.
+  void confirmarProdutoAtual();
   platform::DateTime montagem_;  // when the note F9 checks was built
-  void gravarVenda(int tipopag, platform::Currency total);
+  // F9's document step inside the recording's transaction: the note of the rows just written built,
+  // checked by the business rules and its key returned.
+  std::string montarDocumento();
   // Clears the component's notes and builds the note of `idnfe` as an NFC-e 4.00.
   void gerarParaEnvio();
   bool notaGerada_ = false;  // F9 built and marked the note the send goes on with
-  // Every sale is marked in the log (kAcaoVendaIncerta, the sale's row and key, the operator) in the
+  // Every sale is marked in the log (DmNFE::kAcaoVendaIncerta, the sale's row and key, the operator) in the
   // transaction that writes its number and key, so a till killed during the send leaves the mark
   // too; while such a sale of this operator, issuer and series stays 'N' with that key, F9 asks
   // kPerguntaVendaIncerta first, also in a point of sale opened later, and the point of sale names
@@ -283,7 +282,6 @@ class FrmCadNFSeDados : public FormController {
   // resend or query) ends the question; a sale the send itself settles loses its mark, so the log
   // F9 reads holds only the few left unsettled. The sales asked about and answered Yes in this window are
   // not asked about again.
-  static constexpr const char* kAcaoVendaIncerta = "NFC-e envio incerto";
   std::vector<long long> vendasIncertas();
   void marcarVendaIncerta(const std::string& chave);
   void avisarVendasIncertas();
@@ -293,6 +291,7 @@ class FrmCadNFSeDados : public FormController {
 
   DmNFE& dm_;
   Ui& ui_;
+  VendaPdv venda_;
   // The mail component before the fiscal one, which links to it.
   std::unique_ptr<fiscal::mail::FyxoMail> mail_;
   std::optional<frontend::ComponenteDaJanela> componente_;

@@ -1,8 +1,6 @@
 // The point of sale's NFC-e: built from the recorded sale, marked, sent synchronously, recorded
 // and printed; the reply shown; the e-mail of the note.
 
-#include <QSqlQuery>
-
 #include <chrono>
 #include <stdexcept>
 
@@ -27,8 +25,6 @@
 #include "platform/text.h"
 
 namespace {
-
-QVariant q(const std::string& s) { return QString::fromStdString(s); }
 
 // Adds `destino` the milliseconds the scope took, also when it ends by an exception.
 class Cronometro {
@@ -74,9 +70,7 @@ void FrmCadNFSeDados::GerarNFCe() {
     throw std::runtime_error(pdv::kMsgEdicaoNaoIniciada);
   }
   std::vector<pdv::PagamentoNFCe> pagamentos;
-  QSqlQuery pg = fctx.app.dmDb.session().execBound(
-      "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID", {idnfe});
-  while (pg.next()) pagamentos.push_back({pg.value(0).toInt(), pg.value(1).toDouble()});
+  for (const auto& [tipo, valor] : dm_.pagamentosDaNota(idnfe)) pagamentos.push_back({tipo, valor});
 
   fiscal::NotasFiscais& notas = componente().NFe().NotasFiscais();
   fiscal::NotaFiscal& nota = notas.Add();
@@ -102,7 +96,7 @@ void FrmCadNFSeDados::marcarEnviada(const std::string& chave) {
   // as by every transaction that takes a number.
   db.gravarEmTransacao([&] {
     dm_.elevarNumero(emit_nfce_id, 4, num_nfe);
-    db.executarSql("update nfe_dados set emitida = 'N', chavenfe = ? where nfe_dados_id = ?", {q(chave), idnfe});
+    dm_.gravarChaveVenda(idnfe, chave);
     marcarVendaIncerta(chave);
   });
 }

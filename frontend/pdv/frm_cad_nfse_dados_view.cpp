@@ -184,7 +184,7 @@ void FrmCadNFSeDadosView::ligarLookups() {
     const bool codigo = cb == f.edtCodigo;
     auto* busca = new CaixaDeBusca(cb, [this, cb, codigo](const QString& t) {
       digitando_ = cb;
-      rodar([this, codigo, t] { codigo ? c_.edtCodigoDigitado(t.toStdString()) : c_.edtProdutoDigitado(t.toStdString()); });
+      rodar([this, codigo, t] { codigo ? c_.buscarPorCodigo(t.toStdString()) : c_.buscarPorDescricao(t.toStdString()); });
       digitando_ = nullptr;
       QStringList textos;
       std::vector<int>& ids = idsDaLista_[cb];
@@ -214,7 +214,7 @@ void FrmCadNFSeDadosView::ligarLookups() {
   connect(f.edtTipoPag, QOverload<int>::of(&QComboBox::activated), this, [this](int linha) {
     if (mostrando_ || linha < 0 || linha >= dm_.qryLookTipoPag.rowCount()) return;
     const int id = dm_.qryLookTipoPag.record(linha).value("TIPOPAG_ID").toInt();
-    rodar([this, id] { c_.edtTipoPagChange(id); });
+    rodar([this, id] { c_.escolherTipoPagamento(id); });
   });
 }
 
@@ -236,10 +236,10 @@ void FrmCadNFSeDadosView::ligar() {
   f.lblNumNota->installEventFilter(this);
   f.RxSpeedButton2->installEventFilter(this);
   connect(f.btnInserirItem, &QPushButton::clicked, this, [this] { rodar([this] { c_.inseriVendaTemp(); }); });
-  connect(f.btnPesProduto, &QPushButton::clicked, this, [this] { rodar([this] { c_.btnPesProdutoClick(); }); });
+  connect(f.btnPesProduto, &QPushButton::clicked, this, [this] { rodar([this] { c_.pesquisarProduto(); }); });
   connect(f.RxSpeedButton2, &QPushButton::clicked, this, [this] { concluirVenda(); });
-  connect(f.btnPesCadastro, &QPushButton::clicked, this, [this] { rodar([this] { c_.btnPesCadastroClick(); }); });
-  connect(f.SpeedButton2, &QPushButton::clicked, this, [this] { rodar([this] { c_.SpeedButton2Click(); }); });
+  connect(f.btnPesCadastro, &QPushButton::clicked, this, [this] { rodar([this] { c_.pesquisarCliente(); }); });
+  connect(f.SpeedButton2, &QPushButton::clicked, this, [this] { rodar([this] { c_.abrirFormasDePagamento(); }); });
   connect(f.cbIncrementoEstoque, &QCheckBox::toggled, this, [this](bool v) {
     if (!mostrando_) c_.cbIncrementoEstoque = v;
   });
@@ -251,8 +251,8 @@ void FrmCadNFSeDadosView::ligar() {
   excluir->setObjectName("E1");
   f.DbgVendaTemp->addAction(alterar);
   f.DbgVendaTemp->addAction(excluir);
-  connect(alterar, &QAction::triggered, this, [this] { rodar([this] { c_.A1Click(); }); });
-  connect(excluir, &QAction::triggered, this, [this] { rodar([this] { c_.E1Click(); }); });
+  connect(alterar, &QAction::triggered, this, [this] { rodar([this] { c_.alterarItem(); }); });
+  connect(excluir, &QAction::triggered, this, [this] { rodar([this] { c_.excluirItem(); }); });
   connect(f.DbgVendaTemp->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& atual) {
             if (mostrando_ || grade_->mudando() || !atual.isValid()) return;
@@ -266,9 +266,9 @@ void FrmCadNFSeDadosView::escolherProduto(QComboBox* lookup, int linha) {
   if (linha < 0 || linha >= static_cast<int>(ids.size())) return;
   const int id = ids[static_cast<size_t>(linha)];
   if (lookup == form_->edtCodigo)
-    rodar([this, id] { c_.edtCodigoChange(id); });
+    rodar([this, id] { c_.escolherPorCodigo(id); });
   else
-    rodar([this, id] { c_.edtProdutoChange(id); });
+    rodar([this, id] { c_.escolherPorDescricao(id); });
 }
 
 void FrmCadNFSeDadosView::aoMostrar() {
@@ -282,7 +282,7 @@ void FrmCadNFSeDadosView::concluirVenda() {
   // A document typed and not yet settled is settled first, so the sale names its customer; a
   // refused one keeps the sale on the screen.
   const bool recusado = cpfEditado_ && focusWidget() == form_->edtCpf && !sairCpf();
-  if (!recusado) rodar([this] { c_.RxSpeedButton2Click(); });
+  if (!recusado) rodar([this] { c_.concluirVenda(); });
   concluindo_ = false;
 }
 
@@ -290,7 +290,7 @@ bool FrmCadNFSeDadosView::sairCpf() {
   c_.edtCpf = form_->edtCpf->text().toStdString();
   cpfEditado_ = false;
   c_.selecionarTexto = false;
-  rodar([this] { c_.edtCpfExit(); });
+  rodar([this] { c_.identificarCliente(); });
   if (!c_.selecionarTexto) return true;
   c_.selecionarTexto = false;
   // After the box has finished losing the focus, which would clear the selection.
@@ -303,11 +303,11 @@ bool FrmCadNFSeDadosView::enterNaEntrada(QWidget* foco) {
   auto em = [foco](QComboBox* cb) { return foco == cb || foco == cb->lineEdit(); };
   if (foco == f.edtPesEan) {
     c_.edtPesEan = f.edtPesEan->text().toStdString();
-    rodar([this] { c_.edtPesEanKeyPress(); });
+    rodar([this] { c_.lerCodigoDeBarras(); });
   } else if (em(f.edtCodigo)) {
-    rodar([this] { c_.edtCodigoEnter(); });
+    rodar([this] { c_.confirmarCodigo(); });
   } else if (em(f.edtProduto)) {
-    rodar([this] { c_.edtProdutoEnter(); });
+    rodar([this] { c_.confirmarProduto(); });
   } else if (foco == f.edtvalorunit) {
     c_.edtvalorunit = f.edtvalorunit->text().toStdString();
     rodar([this] { c_.inseriVendaTemp(); });
@@ -320,7 +320,7 @@ bool FrmCadNFSeDadosView::enterNaEntrada(QWidget* foco) {
 bool FrmCadNFSeDadosView::FormShortCut(QKeyEvent* e) {
   F& f = *form_;
   if (e->key() == Qt::Key_F3) {
-    rodar([this] { c_.btnPesProdutoClick(); });
+    rodar([this] { c_.pesquisarProduto(); });
     return true;
   }
   if (e->key() == Qt::Key_F9) {
@@ -344,7 +344,7 @@ bool FrmCadNFSeDadosView::FormShortCut(QKeyEvent* e) {
                          e->key() == Qt::Key_Delete;
   if (foco == f.edtCpf && !e->text().isEmpty() && !movimento) {
     for (const QChar ch : e->text())
-      if (!FrmCadNFSeDados::edtCpfKeyPress(ch.unicode())) return true;
+      if (!FrmCadNFSeDados::teclaAceitaNoCpf(ch.unicode())) return true;
     return false;
   }
   return FormView::FormShortCut(e);
@@ -355,7 +355,7 @@ bool FrmCadNFSeDadosView::eventFilter(QObject* alvo, QEvent* e) {
   switch (e->type()) {
     case QEvent::MouseButtonDblClick:
       if (alvo == f.lblNumNota) {
-        rodar([this] { c_.lblNumNotaDblClick(); });
+        rodar([this] { c_.informarNumeroNota(); });
         return true;
       }
       // The first click of a double click has already concluded the sale; the second would

@@ -77,7 +77,7 @@ class EstacoesTest : public PdvFixture {
   }
   static void vender(FrmCadNFSeDados& p, int produto, const std::string& qtd) {
     p.campopesq = 1;
-    p.edtProdutoChange(produto);
+    p.escolherPorDescricao(produto);
     p.edtQuantidade = qtd;
     p.inseriVendaTemp();
   }
@@ -93,7 +93,7 @@ class EstacoesTest : public PdvFixture {
       s.btnAdicionarClick();
     }
     s.BtnGravarClick();
-    p.setEdtTipoPag();
+    p.mostrarPagamentos();
   }
   std::unique_ptr<FrmCadNfeDados> nfe(FiscalContext& f) {
     auto j = std::make_unique<FrmCadNfeDados>(f, ui);
@@ -143,9 +143,9 @@ TEST_F(EstacoesTest, TwoTillsWithASplitEachRecordEachSalesPaymentsUnderItsOwnRow
   dividir(*pdvB, outra->fctx, {{"4", "7,00"}, {"1", "10,00"}});
   EXPECT_TRUE(pdvB->edtTipopag_variosVisible);
 
-  ASSERT_TRUE(pdvB->RxSpeedButton2Click());
+  ASSERT_TRUE(pdvB->concluirVenda());
   const int idB = ultimaVenda();
-  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  ASSERT_TRUE(pdv->concluirVenda());
   const int idA = ultimaVenda();
   EXPECT_NE(idA, idB);
   EXPECT_EQ(pagamentosDa(idA), "3:15,1:5");
@@ -174,7 +174,7 @@ TEST_F(EstacoesTest, ABuildErrorAtF9RecordsNothingUsesNoNumberAndKeepsTheSale) {
   vender(*pdv, 6, "1");
   dividir(*pdv, *fctx, {{"1", "10,00"}});
   try {
-    pdv->RxSpeedButton2Click();
+    pdv->concluirVenda();
     FAIL() << "F9 recorded a sale it could not build";
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()), "Não foi possível gerar a NFC-e: CEP do emitente inválido: ''");
@@ -191,7 +191,7 @@ TEST_F(EstacoesTest, ABuildErrorAtF9RecordsNothingUsesNoNumberAndKeepsTheSale) {
   // The split is still the window's, and goes with the sale once the issuer is mended.
   EXPECT_EQ(pagamentosDa(pdv->chavePagamentos), "1:10");
   db->executarSql("update emitente set CEP = '01001-000' where NFE_EMITENTE_ID = 1");
-  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  ASSERT_TRUE(pdv->concluirVenda());
   EXPECT_EQ(scalar("select NUMERO from nfe_dados"), "120");
   EXPECT_EQ(pagamentosDa(ultimaVenda()), "1:10");
 }
@@ -205,7 +205,7 @@ TEST_F(EstacoesTest, ANoteTheRulesRefuseAtF9LeavesNoRowAndTheOtherTillsNumberUnc
   vender(*pdv, 8, "2");
   dividir(*pdv, *fctx, {{"1", "18,00"}});
   ui.shown.clear();
-  EXPECT_FALSE(pdv->RxSpeedButton2Click());
+  EXPECT_FALSE(pdv->concluirVenda());
   ASSERT_FALSE(ui.messages().empty());
   EXPECT_EQ(ui.messages().back(),
             "A nota não pode ser enviada: a SEFAZ a recusaria.\nItem 2 (LAPIS): 777 - Obrigatória a informação do "
@@ -221,12 +221,12 @@ TEST_F(EstacoesTest, ANoteTheRulesRefuseAtF9LeavesNoRowAndTheOtherTillsNumberUnc
 
   pdvB = caixa(outra->fctx);
   vender(*pdvB, 6, "2");
-  ASSERT_TRUE(pdvB->RxSpeedButton2Click());
+  ASSERT_TRUE(pdvB->concluirVenda());
   EXPECT_EQ(scalar("select NUMERO from nfe_dados where NFE_DADOS_ID = " + std::to_string(ultimaVenda())), "120");
 
   // The pencil's record put right, the same sale goes through.
   db->executarSql("update produto set NCM = '96091000' where PRODUTO_ID = 8");
-  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  ASSERT_TRUE(pdv->concluirVenda());
   EXPECT_EQ(scalar("select concat(NUMERO, ' ', EMITIDA) from nfe_dados where NFE_DADOS_ID = " +
                    std::to_string(ultimaVenda())),
             "121 N");
@@ -241,13 +241,13 @@ TEST_F(EstacoesTest, AFailureBetweenTheRecordingAndItsCommitLeavesNoRowAndNoNumb
     EXPECT_EQ(scalar("select concat(count(*), ' ', max(EMITIDA), ' ', max(NUMERO)) from nfe_dados"), "1 N 120");
     throw std::runtime_error("queda de energia");
   };
-  EXPECT_THROW(pdv->RxSpeedButton2Click(), std::runtime_error);
+  EXPECT_THROW(pdv->concluirVenda(), std::runtime_error);
   for (const char* t : {"nfe_dados", "nfe_produto_nota", "nfe_pagamento", "financeiro"}) EXPECT_EQ(linhas(t), 0) << t;
   EXPECT_EQ(linhas("movimento_estoque", "ORIGEM = 'NFE_PRODUT'"), 0);
   EXPECT_EQ(numeroInfo(4), "119");
   EXPECT_TRUE(pdv->vendaAberta);
   pdv->antesDoCommit = nullptr;
-  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  ASSERT_TRUE(pdv->concluirVenda());
   EXPECT_EQ(scalar("select concat(NUMERO, ' ', EMITIDA) from nfe_dados"), "120 N");
 }
 
@@ -257,7 +257,7 @@ TEST_F(EstacoesTest, ANumberLockHeldByAnotherStationEndsInTheRetryMessageWithNot
   outra->db->session().begin();
   outra->db->session().query("select NUMERO from NFE_INFO where TIPOIMPRESSAO = 4 for update");
   try {
-    pdv->RxSpeedButton2Click();
+    pdv->concluirVenda();
     ADD_FAILURE() << "F9 went past another station's lock";
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()), DmDb::kMsgOutroTerminal);
@@ -266,7 +266,7 @@ TEST_F(EstacoesTest, ANumberLockHeldByAnotherStationEndsInTheRetryMessageWithNot
   EXPECT_EQ(linhas("nfe_dados"), 0);
   EXPECT_EQ(linhas("financeiro"), 0);
   EXPECT_TRUE(pdv->vendaAberta);
-  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  ASSERT_TRUE(pdv->concluirVenda());
   EXPECT_EQ(scalar("select NUMERO from nfe_dados"), "120");
 }
 
@@ -347,7 +347,7 @@ TEST_F(EstacoesTest, ANoteWindowATillAndAnNFeWindowSaveInEveryOrderEachWhole) {
         nota->btnGravarClick();
         ASSERT_EQ(nota->modalResult, ModalResult::Ok);
       } else if (passo == 1) {
-        ASSERT_TRUE(p->RxSpeedButton2Click());
+        ASSERT_TRUE(p->concluirVenda());
       } else {
         ASSERT_TRUE(n->Gravar());
       }
@@ -363,7 +363,7 @@ TEST_F(EstacoesTest, ANoteWindowATillAndAnNFeWindowSaveInEveryOrderEachWhole) {
               "1 3");
     ModalResult r = ModalResult::Ok;
     nota->FormClose(r);
-    p->FormClose();
+    p->descartarVenda();
     n->FormDestroy();
     ++rodada;
   } while (std::next_permutation(ordem.begin(), ordem.end()));

@@ -125,7 +125,7 @@ class EstacoesTlsTest : public ::testing::Test {
   }
   static void vender(FrmCadNFSeDados& p, long long produto, const std::string& qtd) {
     p.campopesq = 1;
-    p.edtProdutoChange(static_cast<int>(produto));
+    p.escolherPorDescricao(static_cast<int>(produto));
     p.edtQuantidade = qtd;
     p.inseriVendaTemp();
   }
@@ -184,9 +184,9 @@ TEST_F(EstacoesTlsTest, TwoTillsRingingUpAtOnceRecordEverySaleWholeWithNoNumberO
     vender(*pa, produtos[1], "1");  // 2,50
     FrmCadNFSeDados& primeiro = r % 2 ? *pb : *pa;
     FrmCadNFSeDados& segundo = r % 2 ? *pa : *pb;
-    ASSERT_TRUE(primeiro.RxSpeedButton2Click());
+    ASSERT_TRUE(primeiro.concluirVenda());
     const std::string id1 = a->valor("select max(NFE_DADOS_ID) from nfe_dados");
-    ASSERT_TRUE(segundo.RxSpeedButton2Click());
+    ASSERT_TRUE(segundo.concluirVenda());
     const std::string id2 = b->valor("select max(NFE_DADOS_ID) from nfe_dados");
     ASSERT_NE(id1, id2);
     EXPECT_TRUE(vendas.insert(id1).second);
@@ -213,8 +213,8 @@ TEST_F(EstacoesTlsTest, TwoTillsRingingUpAtOnceRecordEverySaleWholeWithNoNumberO
   EXPECT_EQ(a->valor("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), std::to_string(119 + 2 * kRodadas));
   EXPECT_EQ(a->valor("select count(*) from nfe_pagamento where NFE_DADOS_ID < 0"), "0");
   EXPECT_EQ(a->valor("select count(*) from venda_temp"), "0");
-  pa->FormClose();
-  pb->FormClose();
+  pa->descartarVenda();
+  pb->descartarVenda();
 }
 
 TEST_F(EstacoesTlsTest, TwoNFeDraftsOnTwoStationsTakeNAndNPlusOneAndKeepThemAtTheNextSave) {

@@ -244,7 +244,7 @@ TEST_F(TributosItensTest, EveryGroupTheEditorOffersGoesOutOnTheNfceAsTheProductS
     pdv->FormActivate();
     adicionar(static_cast<int>(id), "3", "12,35");
     adicionar(kBorracha, "2", "1,80");
-    ASSERT_TRUE(pdv->RxSpeedButton2Click()) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    ASSERT_TRUE(pdv->concluirVenda()) << (ui.shown.empty() ? "" : ui.shown.back().text);
     ASSERT_NE(idnfe, 0);
     conferir(c, nfe, xml, idnfe);
   }

@@ -4,6 +4,8 @@
 // matches in their order, at most 50.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/frontend/pdv/pdv_fixture.h"
 
 namespace {
@@ -51,38 +53,38 @@ TEST_F(ConsultaProdutosPdvTest, AProductChangedDeactivatedOrAddedAtAnotherStatio
 
   // Found by the typing, then deactivated elsewhere before Enter: nothing is added.
   pdv->campopesq = 1;
-  pdv->edtProdutoDigitado("lap");
+  pdv->buscarPorDescricao("lap");
   ASSERT_TRUE(pdv->produtoAtual);
   EXPECT_EQ(pdv->produtoAtual->DESCRICAO, "LAPIS");
   EXPECT_EQ(pdv->edtvalorunit, "4,00");
   estacao().executarSql("update produto set ativo = 'N' where produto_id = 8");
   ui.shown.clear();
-  pdv->edtProdutoEnter();
+  pdv->confirmarProduto();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Produto não Cadastrado"});
   EXPECT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 2u);
   // Nor is it found again, by its code, its description or its id.
   ui.shown.clear();
   escanear("7891000000021");
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Produto não Cadastrado"});
-  pdv->edtProdutoDigitado("lap");
+  pdv->buscarPorDescricao("lap");
   EXPECT_EQ(descricoes(), "");
   EXPECT_FALSE(pdv->produtoAtual);
-  pdv->edtProdutoChange(8);
+  pdv->escolherPorDescricao(8);
   EXPECT_FALSE(pdv->produtoAtual);
 
   // Added elsewhere: found by the next typing, in description order, with the bar code following.
   produtoComoACaneta(estacao(), "LAPIS DE COR", "7891000000038", 15);
   const int novo = std::stoi(scalar("select max(produto_id) from produto"));
-  pdv->edtProdutoDigitado("LAP");
+  pdv->buscarPorDescricao("LAP");
   EXPECT_EQ(descricoes(), "LAPIS DE COR;");
   EXPECT_EQ(pdv->edtCodigo, "7891000000038");
   EXPECT_EQ(pdv->edtvalorunit, "15,00");
-  pdv->edtProdutoEnter();
+  pdv->confirmarProduto();
   ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 3u);
   EXPECT_EQ(pdv->dmNFE().memProdutos.linhas()[2].produto_id, novo);
 
   // The sale records what was rung up; the next sale starts with no product chosen.
-  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  ASSERT_TRUE(pdv->concluirVenda());
   EXPECT_FALSE(pdv->produtoAtual);
   EXPECT_EQ(pdv->achados.size(), 0u);
 }
@@ -119,11 +121,11 @@ TEST_F(ConsultaProdutosPdvTest, TheListsHoldTheActiveMatchesInTheirOrderAtMostFi
     SCOPED_TRACE(c.digitado);
     if (c.codigo) {
       pdv->campopesq = 0;
-      pdv->edtCodigoDigitado(c.digitado);
+      pdv->buscarPorCodigo(c.digitado);
       EXPECT_EQ(pdv->edtCodigo, c.digitado);
     } else {
       pdv->campopesq = 1;
-      pdv->edtProdutoDigitado(c.digitado);
+      pdv->buscarPorDescricao(c.digitado);
       EXPECT_EQ(pdv->edtProduto, c.digitado);
     }
     ASSERT_EQ(pdv->achados.size(), c.linhas);
@@ -154,15 +156,52 @@ TEST_F(ConsultaProdutosPdvTest, TheListsHoldTheActiveMatchesInTheirOrderAtMostFi
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Produto não Cadastrado"});
 }
 
-TEST_F(ConsultaProdutosPdvTest, EnterInALookUpWithoutAProductSaysSoAndAddsNothing) {
-  // The sale starts with no product chosen; a description that matches nothing leaves none.
-  for (const char* digitado : {"", "NADA"}) {
-    SCOPED_TRACE(digitado);
+// A scanner's stray Enter, or the operator's, in an empty box adds nothing and says nothing, also
+// right after an item went in (the last product is never rung up again); a text that finds no
+// product adds nothing and says so.
+TEST_F(ConsultaProdutosPdvTest, EnterInAnEmptyBoxDoesNothingAndATextThatFindsNoProductSaysSo) {
+  struct Caso {
+    const char* caixa;
+    std::function<void(const std::string&)> enter;  // the box's text, then Enter in it
+  };
+  const std::vector<Caso> casos = {
+      {"edtPesEan",
+       [&](const std::string& t) {
+         pdv->edtPesEan = t;
+         pdv->lerCodigoDeBarras();
+       }},
+      {"edtCodigo",
+       [&](const std::string& t) {
+         pdv->buscarPorCodigo(t);
+         pdv->confirmarCodigo();
+       }},
+      {"edtProduto",
+       [&](const std::string& t) {
+         pdv->buscarPorDescricao(t);
+         pdv->confirmarProduto();
+       }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.caixa);
+    pdv->dmNFE().memProdutos.Clear();
+    // At a new sale (no product chosen yet), then after an item went in through the same box.
     ui.shown.clear();
-    if (*digitado) pdv->edtProdutoDigitado(digitado);
-    pdv->edtProdutoEnter();
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Produto não Cadastrado"});
+    c.enter("");
+    EXPECT_TRUE(ui.shown.empty());
     EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
+    c.enter(std::string(c.caixa) == "edtProduto" ? "CANETA" : "7891000000014");
+    ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
+    ui.shown.clear();
+    for (int vez = 0; vez < 2; ++vez) c.enter("");
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
+    // Blanks are no text either.
+    c.enter("   ");
+    EXPECT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
+    ui.shown.clear();
+    c.enter("NADA");
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Produto não Cadastrado"});
+    EXPECT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
   }
 }
 

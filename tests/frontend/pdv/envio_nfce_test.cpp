@@ -89,7 +89,7 @@ class EnvioNFCeTest : public PdvFixture {
   int venda() {
     adicionar(6, "3");
     adicionar(7, "2");
-    pdv->RxSpeedButton2Click();
+    pdv->concluirVenda();
     return ultimaVenda();
   }
   int ultimaVenda() { return std::stoi(scalar("select coalesce(max(NFE_DADOS_ID), 0) from nfe_dados")); }
@@ -241,14 +241,14 @@ TEST_F(EnvioNFCeTest, ASaleWhoseAnswerIsLostStaysNWithItsKeyAndTheNextSaleAsksBe
   ui.shown.clear();
   ui.confirms = {false};
   adicionar(6, "3");
-  EXPECT_FALSE(pdv->RxSpeedButton2Click());
+  EXPECT_FALSE(pdv->concluirVenda());
   ASSERT_FALSE(ui.shown.empty());
   EXPECT_EQ(ui.shown.back().text, "A venda anterior pode ter sido autorizada. Emitir outra nota mesmo assim?");
   EXPECT_EQ(ultimaVenda(), id);
   EXPECT_EQ(sefaz.requests().size(), 1u);
   // Yes: a new sale with a note of its own; the question is not asked again.
   ui.confirms = {true};
-  EXPECT_TRUE(pdv->RxSpeedButton2Click());
+  EXPECT_TRUE(pdv->concluirVenda());
   EXPECT_EQ(coluna(ultimaVenda(), "EMITIDA"), "S");
   EXPECT_NE(ultimaVenda(), id);
 }
@@ -271,7 +271,7 @@ TEST_F(EnvioNFCeTest, ASaleRecordedAfterAnotherTillTookNumbersTakesTheNumberAfte
   adicionar(6, "1");
   // Another till took numbers while this sale was rung up.
   db->executarSql("update nfe_info set NUMERO = 200 where TIPOIMPRESSAO = 4");
-  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  ASSERT_TRUE(pdv->concluirVenda());
   const int id = ultimaVenda();
   EXPECT_EQ(coluna(id, "EMITIDA"), "S");
   EXPECT_EQ(coluna(id, "NUMERO"), "201");
@@ -315,7 +315,7 @@ TEST_F(EnvioNFCeTest, EverySaleShapeGoesOutValidSignedAndAsTheSaleWasRungUp) {
        [this] {
          adicionar(6, "3");
          ui.windowResults.push_back({true, {{"edtQtd", "3"}, {"edtDesconto", "-1,00"}, {"edtValorUnit", "10,00"}}});
-         pdv->A1Click();
+         pdv->alterarItem();
        },
        {"<qCom>3.0000</qCom><vUnCom>10.0000000000</vUnCom><vProd>30.00</vProd>", "<vDesc>3.00</vDesc>",
         "<vNF>27.00</vNF>", "<vPag>27.00</vPag>"}},
@@ -333,7 +333,7 @@ TEST_F(EnvioNFCeTest, EverySaleShapeGoesOutValidSignedAndAsTheSaleWasRungUp) {
       {"a customer named by CPF",
        [this] {
          pdv->edtCpf = "12345678909";
-         pdv->edtCpfExit();
+         pdv->identificarCliente();
          adicionar(8, "2");
        },
        {"<dest><CPF>12345678909</CPF>"}},
@@ -342,7 +342,7 @@ TEST_F(EnvioNFCeTest, EverySaleShapeGoesOutValidSignedAndAsTheSaleWasRungUp) {
     SCOPED_TRACE(c.nome);
     configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
     c.vender();
-    ASSERT_TRUE(pdv->RxSpeedButton2Click());
+    ASSERT_TRUE(pdv->concluirVenda());
     const int id = ultimaVenda();
     const auto p = sefaz.requests().back().checks;
     EXPECT_TRUE(p.schemaValid) << (p.schemaErrors.empty() ? "" : p.schemaErrors[0]);
@@ -367,7 +367,7 @@ TEST_F(EnvioNFCeTest, TheNoteIsMailedWithItsReceiptThroughTheSettingsServer) {
     j.ConfigurarEmailEnviar("cliente@example.com");
   };
   adicionar(6, "1");
-  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  ASSERT_TRUE(pdv->concluirVenda());
   const auto conexoes = smtp.connections();
   ASSERT_EQ(conexoes.size(), 1u);
   EXPECT_EQ(conexoes[0].mailFrom.rfind("<loja@example.com>", 0), 0u);
@@ -519,19 +519,19 @@ TEST_F(EnvioNFCeAutoridadeTest, AnUnknownSaleIsAskedAboutByAPointOfSaleOpenedLat
   for (const auto& c : casos) {
     SCOPED_TRACE(c.quem);
     usuario.sUserID = c.usuario;
-    pdv->FormClose();
+    pdv->descartarVenda();
     configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
     ui.shown.clear();
     ui.confirms = {false};
     const size_t pedidos = sefaz.requests().size();
     adicionar(6, "3");
     if (!c.pergunta) {
-      EXPECT_TRUE(pdv->RxSpeedButton2Click());
+      EXPECT_TRUE(pdv->concluirVenda());
       EXPECT_FALSE(perguntou());
       EXPECT_EQ(coluna(ultimaVenda(), "EMITIDA"), "S");
       continue;
     }
-    EXPECT_FALSE(pdv->RxSpeedButton2Click());
+    EXPECT_FALSE(pdv->concluirVenda());
     ASSERT_TRUE(perguntou());
     EXPECT_EQ(ui.shown.back().text, FrmCadNFSeDados::kPerguntaVendaIncerta);
     EXPECT_TRUE(ui.shown.back().defaultNo);
@@ -549,11 +549,11 @@ TEST_F(EnvioNFCeAutoridadeTest, AnUnknownSaleIsAskedAboutByAPointOfSaleOpenedLat
   lista.TrSefazClick();
   ASSERT_EQ(coluna(id, "EMITIDA"), "S");
   EXPECT_EQ(sefaz.sends(chave), 1);
-  pdv->FormClose();
+  pdv->descartarVenda();
   configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
   ui.shown.clear();
   adicionar(6, "3");
-  EXPECT_TRUE(pdv->RxSpeedButton2Click());
+  EXPECT_TRUE(pdv->concluirVenda());
   EXPECT_FALSE(perguntou());
   EXPECT_EQ(coluna(ultimaVenda(), "EMITIDA"), "S");
 }
@@ -572,7 +572,7 @@ TEST_F(EnvioNFCeAutoridadeTest, ATillKilledAfterF9sCommitLeavesASaleTheNextPoint
   // A recording undone at its last moment leaves neither the sale nor its mark.
   pdv->antesDoCommit = [] { throw std::runtime_error("queda"); };
   adicionar(6, "1");
-  EXPECT_THROW(pdv->RxSpeedButton2Click(), std::runtime_error);
+  EXPECT_THROW(pdv->concluirVenda(), std::runtime_error);
   EXPECT_EQ(scalar("select count(*) from arquivolog"), "0");
   EXPECT_EQ(ultimaVenda(), 0);
   pdv->antesDoCommit = nullptr;
@@ -580,11 +580,11 @@ TEST_F(EnvioNFCeAutoridadeTest, ATillKilledAfterF9sCommitLeavesASaleTheNextPoint
   // Two sales whose till died after the commit.
   std::vector<int> mortas;
   for (int i = 0; i < 2; ++i) {
-    pdv->FormClose();
+    pdv->descartarVenda();
     configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
     pdv->substituirEnvio = [](FrmCadNFSeDados&) {};
     adicionar(6, "1");
-    ASSERT_TRUE(pdv->RxSpeedButton2Click()) << (ui.messages().empty() ? "" : ui.messages().back());
+    ASSERT_TRUE(pdv->concluirVenda()) << (ui.messages().empty() ? "" : ui.messages().back());
     mortas.push_back(ultimaVenda());
     EXPECT_EQ(coluna(mortas.back(), "EMITIDA"), "N");
     EXPECT_EQ(coluna(mortas.back(), "CHAVENFE").size(), 44u);
@@ -597,7 +597,7 @@ TEST_F(EnvioNFCeAutoridadeTest, ATillKilledAfterF9sCommitLeavesASaleTheNextPoint
 
   const auto abrir = [&](const std::string& operador) {
     usuario.sUserID = operador;
-    pdv->FormClose();
+    pdv->descartarVenda();
     ui.shown.clear();
     configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
   };
@@ -608,7 +608,7 @@ TEST_F(EnvioNFCeAutoridadeTest, ATillKilledAfterF9sCommitLeavesASaleTheNextPoint
   ui.shown.clear();
   ui.confirms = {false};
   adicionar(6, "3");
-  EXPECT_FALSE(pdv->RxSpeedButton2Click());
+  EXPECT_FALSE(pdv->concluirVenda());
   ASSERT_FALSE(ui.shown.empty());
   EXPECT_EQ(ui.shown.back().text, FrmCadNFSeDados::kPerguntaVendaIncerta);
   EXPECT_TRUE(ui.shown.back().defaultNo);
@@ -645,12 +645,12 @@ TEST_F(EnvioNFCeAutoridadeTest, AKeyedSaleWithoutItsFileIsRebuiltWithItsOwnKeyBy
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     // The sale F9 recorded, its till killed before the send.
-    pdv->FormClose();
+    pdv->descartarVenda();
     configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
     pdv->substituirEnvio = [](FrmCadNFSeDados&) {};
     adicionar(6, "3");
     adicionar(7, "2");
-    ASSERT_TRUE(pdv->RxSpeedButton2Click());
+    ASSERT_TRUE(pdv->concluirVenda());
     const int id = ultimaVenda();
     const std::string chave = coluna(id, "CHAVENFE");
     ASSERT_EQ(coluna(id, "EMITIDA"), "N");

@@ -73,7 +73,7 @@ TEST_F(FrmCadNFSeDadosTest, TheIssuersKindOfNoteAndGoodsAlreadyUnderSubstitution
     ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
     EXPECT_EQ(item(*pdv, 0).cfop, c.cfop);
     if (c.tiponf == 1) {
-      ASSERT_TRUE(pdv->RxSpeedButton2Click());
+      ASSERT_TRUE(pdv->concluirVenda());
       EXPECT_EQ(scalar("select PROD_CFOP from nfe_produto_nota where NFE_DADOS_ID = " + std::to_string(pdv->idGravado)),
                 c.cfop);
     }
@@ -201,7 +201,7 @@ TEST_F(FrmCadNFSeDadosTest, AChangedItemTakesTheDiscountOffEachUnitWhateverItsSi
     pdv->novaNFCe();
     adicionar(6, "1");
     ui.windowResults.push_back({true, {{"edtQtd", "3"}, {"edtDesconto", desconto}, {"edtValorUnit", "10,00"}}});
-    pdv->A1Click();
+    pdv->alterarItem();
     EXPECT_EQ(ui.windows.back().window, "FrmCadVendaTemp");
     EXPECT_EQ(ui.windows.back().args.text("lblCaptionForm"), "CANETA");
     EXPECT_EQ(ui.windows.back().args.text("edtQtd"), "1,0000");
@@ -233,7 +233,7 @@ TEST_F(FrmCadNFSeDadosTest, AChangeThatIsNoNumberOrADiscountAboveThePriceLeavesT
     ui.shown.clear();
     ui.windowResults.push_back(
         {true, {{"edtQtd", c.quantidade}, {"edtDesconto", c.desconto}, {"edtValorUnit", c.preco}}});
-    pdv->A1Click();
+    pdv->alterarItem();
     EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
     const ItemNota& it = item(*pdv, 0);
     EXPECT_DOUBLE_EQ(it.quant_com, 2.0);
@@ -303,7 +303,7 @@ TEST_F(FrmCadNFSeDadosTest, PisAndCofinsRowsAreTheProductsOwnSituationInCentsAsT
       if (*c.desconto) {
         ui.windowResults.push_back(
             {true, {{"edtQtd", c.quantidade}, {"edtDesconto", c.desconto}, {"edtValorUnit", c.preco}}});
-        pdv->A1Click();
+        pdv->alterarItem();
       }
     }
     ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), casos.size()) << (ui.shown.empty() ? "" : ui.shown.back().text);
@@ -312,7 +312,7 @@ TEST_F(FrmCadNFSeDadosTest, PisAndCofinsRowsAreTheProductsOwnSituationInCentsAsT
       nota = j.componente().NFe().NotasFiscais().Items(0).NFe();
       envioAcertado(j);
     };
-    ASSERT_TRUE(pdv->RxSpeedButton2Click()) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    ASSERT_TRUE(pdv->concluirVenda()) << (ui.shown.empty() ? "" : ui.shown.back().text);
     const std::string id = std::to_string(pdv->idGravado);
     ASSERT_EQ(nota.Det.Count(), static_cast<int>(casos.size()));
     QSqlQuery linhasItens = db->session().execBound(
@@ -362,7 +362,7 @@ TEST_F(FrmCadNFSeDadosTest, PisAndCofinsRowsAreTheProductsOwnSituationInCentsAsT
 TEST_F(FrmCadNFSeDadosTest, RemovingTheLastItemLeavesEveryTotalAtZero) {
   adicionar(6, "2");
   EXPECT_EQ(pdv->edtTotal, Currency::fromInt(20));
-  pdv->E1Click();
+  pdv->excluirItem();
   EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
   EXPECT_EQ(pdv->edtTotal, Currency());
   EXPECT_EQ(pdv->qtdItens, 0);
@@ -399,12 +399,12 @@ TEST_F(FrmCadNFSeDadosTest, TheCpfBoxTakesOnlyDigitsAndBackspace) {
     char32_t tecla;
     bool passa;
   } casos[] = {{U'0', true}, {U'9', true}, {U'\b', true}, {U'a', false}, {U'.', false}, {U'-', false}, {U'é', false}};
-  for (const auto& c : casos) EXPECT_EQ(FrmCadNFSeDados::edtCpfKeyPress(c.tecla), c.passa) << int(c.tecla);
+  for (const auto& c : casos) EXPECT_EQ(FrmCadNFSeDados::teclaAceitaNoCpf(c.tecla), c.passa) << int(c.tecla);
 }
 
 TEST_F(FrmCadNFSeDadosTest, AnUnknownValidCpfCreatesTheInactiveIdentifiedPersonOnce) {
   pdv->edtCpf = "52998224725";
-  pdv->edtCpfExit();
+  pdv->identificarCliente();
   const std::string id = scalar("select CADASTRO_ID from cadastro where CPF_CNPJ = '52998224725'");
   ASSERT_FALSE(id.empty());
   EXPECT_EQ(scalar("select concat(NOME, '|', ATIVO, '|', TIPO_PESSOA, '|', "
@@ -413,7 +413,7 @@ TEST_F(FrmCadNFSeDadosTest, AnUnknownValidCpfCreatesTheInactiveIdentifiedPersonO
             "IDENTIFICADO CPF|N|0|0");
   EXPECT_EQ(pdv->campoNota("CADASTRO_ID").toString().toStdString(), id);
   EXPECT_EQ(pdv->lblNomeCadastro, "");
-  pdv->edtCpfExit();
+  pdv->identificarCliente();
   EXPECT_EQ(linhas("cadastro", "CPF_CNPJ = '52998224725'"), 1);
   EXPECT_EQ(pdv->lblNomeCadastro, "IDENTIFICADO CPF");
   EXPECT_TRUE(ui.messages().empty());
@@ -428,7 +428,7 @@ TEST_F(FrmCadNFSeDadosTest, AnInvalidDocumentClearsTheNameAndKeepsTheCustomer) {
     ui.shown.clear();
     pdv->lblNomeCadastro = "ALGUEM";
     pdv->edtCpf = c.documento;
-    pdv->edtCpfExit();
+    pdv->identificarCliente();
     ASSERT_FALSE(ui.messages().empty());
     EXPECT_EQ(ui.messages().back(), c.mensagem);
     EXPECT_EQ(pdv->lblNomeCadastro, "");
@@ -440,13 +440,13 @@ TEST_F(FrmCadNFSeDadosTest, AnInvalidDocumentClearsTheNameAndKeepsTheCustomer) {
 
 TEST_F(FrmCadNFSeDadosTest, TheCustomerAndProductSearchesSetTheSaleWithoutAddingAnItem) {
   ui.windowResults.push_back({true, {{"CADASTRO_ID", "1"}, {"NOME", "CONSUMIDOR FINAL"}, {"CPF_CNPJ", "00000000000"}}});
-  pdv->btnPesCadastroClick();
+  pdv->pesquisarCliente();
   EXPECT_EQ(ui.windows.back().window, "FrmPesCadastro");
   EXPECT_EQ(pdv->lblNomeCadastro, "CONSUMIDOR FINAL");
   EXPECT_EQ(pdv->edtCpf, "00000000000");
 
   ui.windowResults.push_back({true, {{"PRODUTO_ID", "8"}}});
-  pdv->btnPesProdutoClick();
+  pdv->pesquisarProduto();
   EXPECT_EQ(ui.windows.back().window, "FrmPesProduto");
   EXPECT_EQ(pdv->edtProduto, "LAPIS");
   EXPECT_EQ(pdv->edtvalorunit, "4,00");
@@ -458,14 +458,14 @@ TEST_F(FrmCadNFSeDadosTest, TheProductPhotoIsFoundInAnyLetterCaseElseTheFailureI
   testsupport::TempDir imagens;
   db->sImagens = imagens.path().string();
   adicionar(6, "1");
-  pdv->edtProdutoChange(7);
+  pdv->escolherPorDescricao(7);
   EXPECT_EQ(pdv->imagemProduto, "");  // neither the photo nor failure.jpg: no picture, no message
   EXPECT_TRUE(ui.messages().empty());
   std::ofstream(imagens.path() / "failure.jpg") << "x";
-  pdv->edtProdutoChange(7);
+  pdv->escolherPorDescricao(7);
   EXPECT_EQ(pdv->imagemProduto, (imagens.path() / "failure.jpg").string());
   std::ofstream(imagens.path() / "PRO7.JPG") << "x";
-  pdv->edtProdutoChange(7);
+  pdv->escolherPorDescricao(7);
   EXPECT_EQ(pdv->imagemProduto, (imagens.path() / "PRO7.JPG").string());
 }
 
@@ -479,10 +479,10 @@ TEST_F(FrmCadNFSeDadosTest, ReturningFromTheWindowsDialogsStartsNoNewSale) {
 
 TEST_F(FrmCadNFSeDadosTest, TheNumberLabelsDialogChangesOnlyTheLabel) {
   ui.answers = {std::string("77"), std::nullopt};
-  pdv->lblNumNotaDblClick();
+  pdv->informarNumeroNota();
   EXPECT_EQ(ui.shown.back().text, "NOVO: NUMERO");
   EXPECT_EQ(pdv->lblNumNota, "77");
-  pdv->lblNumNotaDblClick();
+  pdv->informarNumeroNota();
   EXPECT_EQ(pdv->lblNumNota, "");
   EXPECT_EQ(pdv->num_nfe, 0);
 }
@@ -497,7 +497,7 @@ TEST_F(FrmCadNFSeDadosTest, RecordingWritesTheNoteItemsMovementReceivableAndDefa
     ++enviadas;
     EXPECT_EQ(j.idnfe, 1);
   };
-  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  ASSERT_TRUE(pdv->concluirVenda());
   EXPECT_EQ(enviadas, 1);
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Falha de conexao com a sefaz"});
   EXPECT_EQ(scalar("select concat_ws('|', NUMERO, IND_PAG, VALOR_NF, "
@@ -534,8 +534,8 @@ TEST_F(FrmCadNFSeDadosTest, RecordingWritesTheNoteItemsMovementReceivableAndDefa
 
 TEST_F(FrmCadNFSeDadosTest, ASaleWithoutItemsIsNotRecorded) {
   adicionar(6, "1");
-  pdv->E1Click();
-  EXPECT_FALSE(pdv->RxSpeedButton2Click());
+  pdv->excluirItem();
+  EXPECT_FALSE(pdv->concluirVenda());
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Ainda não existe nenhum produto na nota"});
   EXPECT_EQ(linhas("nfe_dados"), 0);
   EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
@@ -546,7 +546,7 @@ TEST_F(FrmCadNFSeDadosTest, AnUntickedStockBoxWritesTheItemsWithoutMovements) {
   adicionar(6, "3");
   adicionar(7, "1");
   pdv->cbIncrementoEstoque = false;
-  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  ASSERT_TRUE(pdv->concluirVenda());
   EXPECT_EQ(linhas("nfe_produto_nota"), 2);
   EXPECT_EQ(linhas("movimento_estoque"), 0);
 }
@@ -554,7 +554,7 @@ TEST_F(FrmCadNFSeDadosTest, AnUntickedStockBoxWritesTheItemsWithoutMovements) {
 TEST_F(FrmCadNFSeDadosTest, AMissingReceiptPrinterRecordsNothingAndKeepsTheSale) {
   pdv->impressoraInstalada = [](const std::string& nome) { return nome == "Outra"; };
   adicionar(6, "3");
-  EXPECT_FALSE(pdv->RxSpeedButton2Click());
+  EXPECT_FALSE(pdv->concluirVenda());
   EXPECT_EQ(ui.messages().back(), "Caixa não esta conectada");
   for (const char* t : {"nfe_dados", "nfe_produto_nota", "financeiro", "movimento_estoque", "nfe_pagamento"})
     EXPECT_EQ(linhas(t), 0) << t;
@@ -575,14 +575,14 @@ TEST_F(FrmCadNFSeDadosTest, ARecordingThatFailsAtTheReceivableLeavesNoRowAndKeep
   // A receivable without its person is refused by the data layer, after the
   // note and items.
   pdv->setCampoNota("CADASTRO_ID", QVariant());
-  EXPECT_THROW(pdv->RxSpeedButton2Click(), std::exception);
+  EXPECT_THROW(pdv->concluirVenda(), std::exception);
   for (const char* t : {"nfe_dados", "nfe_produto_nota", "financeiro", "movimento_estoque", "nfe_pagamento"})
     EXPECT_EQ(linhas(t), 0) << t;
   EXPECT_TRUE(pdv->vendaAberta);
   EXPECT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
   // Put right, the same sale records whole.
   pdv->setCampoNota("CADASTRO_ID", 1);
-  EXPECT_TRUE(pdv->RxSpeedButton2Click());
+  EXPECT_TRUE(pdv->concluirVenda());
   EXPECT_EQ(linhas("nfe_dados"), 1);
   EXPECT_EQ(linhas("financeiro"), 1);
 }
@@ -594,10 +594,10 @@ TEST_F(FrmCadNFSeDadosTest, ASplitSaleGetsNoDefaultPaymentAndOneReceivablePerPay
   db->executarSql(
       "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 1, 82.1), (?, 3, 17.9)",
       {pdv->chavePagamentos, pdv->chavePagamentos});
-  pdv->setEdtTipoPag();
+  pdv->mostrarPagamentos();
   EXPECT_TRUE(pdv->edtTipopag_variosVisible);
   EXPECT_FALSE(pdv->edtTipoPagVisible);
-  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  ASSERT_TRUE(pdv->concluirVenda());
   EXPECT_EQ(linhas("nfe_pagamento", "NFE_DADOS_ID = 1"), 2);
   EXPECT_EQ(scalar("select group_concat(concat_ws('|', VALOR, VALORDADO, VALORTOTAL, VALORPAGO, TIPOPAG_ID, DESCRICAO, "
                    "ORIGEM, ORIGEM_ID, DATA_PAGAMENTO) order by FINANCEIRO_ID separator '; ') from financeiro"),
@@ -609,9 +609,9 @@ TEST_F(FrmCadNFSeDadosTest, ASplitSaleGetsNoDefaultPaymentAndOneReceivablePerPay
 
 TEST_F(FrmCadNFSeDadosTest, OutrasOpensTheSplitWithTheSaleAndThenShowsWhichPaymentBoxApplies) {
   adicionar(6, "10");
-  pdv->edtTipoPagChange(4);
+  pdv->escolherTipoPagamento(4);
   ui.windowResults.push_back({true, {}});
-  pdv->SpeedButton2Click();
+  pdv->abrirFormasDePagamento();
   ASSERT_EQ(ui.windows.size(), 1u);
   EXPECT_EQ(ui.windows[0].window, "FrmCadNfePagamento");
   EXPECT_EQ(ui.windows[0].args,
@@ -622,7 +622,7 @@ TEST_F(FrmCadNFSeDadosTest, OutrasOpensTheSplitWithTheSaleAndThenShowsWhichPayme
   EXPECT_TRUE(pdv->edtTipoPagVisible);
   db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 3, 100)",
                   {pdv->chavePagamentos});
-  pdv->SpeedButton2Click();
+  pdv->abrirFormasDePagamento();
   EXPECT_TRUE(pdv->edtTipopag_variosVisible);
   EXPECT_FALSE(pdv->edtTipoPagVisible);
 }
@@ -632,11 +632,11 @@ TEST_F(FrmCadNFSeDadosTest, ASplitThatNoLongerCoversTheItemsKeepsTheSaleUnrecord
   db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 3, 100)",
                   {pdv->chavePagamentos});
   adicionar(7, "1");
-  EXPECT_FALSE(pdv->RxSpeedButton2Click());
+  EXPECT_FALSE(pdv->concluirVenda());
   EXPECT_EQ(ui.messages().back(), "A soma dos pagamentos (100,00) difere do total da nota (102,50)");
   EXPECT_EQ(linhas("nfe_dados"), 0);
-  pdv->E1Click();
-  EXPECT_TRUE(pdv->RxSpeedButton2Click());
+  pdv->excluirItem();
+  EXPECT_TRUE(pdv->concluirVenda());
   EXPECT_EQ(linhas("nfe_dados"), 1);
 }
 
@@ -644,7 +644,7 @@ TEST_F(FrmCadNFSeDadosTest, AbandoningASaleRemovesItsSplitAndTheNextSaleStartsWi
   adicionar(6, "10");
   db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 3, 100)",
                   {pdv->chavePagamentos});
-  pdv->FormClose();
+  pdv->descartarVenda();
   EXPECT_EQ(linhas("nfe_pagamento"), 0);
   // A split an older version left under the next id (written ahead of its
   // sale) is not adopted by the sale that takes that id.
@@ -660,18 +660,18 @@ TEST_F(FrmCadNFSeDadosTest, AbandoningASaleRemovesItsSplitAndTheNextSaleStartsWi
   EXPECT_EQ(janela.idnfe, 0);
   EXPECT_EQ(linhas("nfe_pagamento", "NFE_DADOS_ID = " + std::to_string(janela.chavePagamentos)), 0);
   janela.campopesq = 1;
-  janela.edtProdutoChange(6);
+  janela.escolherPorDescricao(6);
   janela.edtQuantidade = "1";
   janela.inseriVendaTemp();
-  ASSERT_TRUE(janela.RxSpeedButton2Click());
+  ASSERT_TRUE(janela.concluirVenda());
   EXPECT_EQ(scalar("select group_concat(concat(NFE_DADOS_ID, ':', NFE_TIPOPAG_ID, ':', VALOR)) from nfe_pagamento"),
             "1:1:10");
-  janela.FormClose();
+  janela.descartarVenda();
 }
 
 TEST_F(FrmCadNFSeDadosTest, AReopenedSaleShowsTheRecordedItemsReadOnly) {
   adicionar(6, "3");
-  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  ASSERT_TRUE(pdv->concluirVenda());
   FrmCadNFSeDados janela(*fctx, ui);
   janela.modoNovo = false;
   janela.idnfe = 1;
@@ -681,8 +681,8 @@ TEST_F(FrmCadNFSeDadosTest, AReopenedSaleShowsTheRecordedItemsReadOnly) {
   ASSERT_EQ(janela.dmNFE().memProdutos.linhas().size(), 1u);
   EXPECT_EQ(janela.edtTotal, Currency::fromInt(30));
   EXPECT_EQ(janela.lblNumNota, "120");
-  EXPECT_FALSE(janela.RxSpeedButton2Click());
-  janela.E1Click();
+  EXPECT_FALSE(janela.concluirVenda());
+  janela.excluirItem();
   EXPECT_EQ(janela.dmNFE().memProdutos.linhas().size(), 1u);
 }
 

@@ -131,7 +131,7 @@ TEST_F(FrmCadNFSeDadosViewTest, TheReaderFlagShowsTheBarCodeBoxOrTheCodeLookup) 
       ASSERT_EQ(c.dmNFE().memProdutos.linhas().size(), 1u);
       EXPECT_EQ(c.dmNFE().memProdutos.linhas()[0].descricao, "LAPIS");
     }
-    c.FormClose();
+    c.descartarVenda();
   }
 }
 
@@ -339,7 +339,7 @@ TEST_F(FrmCadNFSeDadosViewTest, AReopenedSaleIsShownWithItsEntryAndF9Disabled) {
   for (QAction* a : grade->actions()) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
   QTest::keyClick(&v, Qt::Key_F9);
   EXPECT_EQ(linhas("nfe_dados"), 1);
-  c.FormClose();
+  c.descartarVenda();
 }
 
 TEST_F(FrmCadNFSeDadosViewTest, F9RecordsTheSaleAndTheNextSaleIsReady) {

@@ -16,7 +16,7 @@ class GerarNFCeTest : public PdvFixture {
  protected:
   // Records the sale on the screen and builds its note from the recorded rows.
   fiscal::nfe::NFe gravarEGerar(std::vector<pdv::PagamentoNFCe> pagamentos = {}) {
-    EXPECT_TRUE(pdv->RxSpeedButton2Click());
+    EXPECT_TRUE(pdv->concluirVenda());
     // The id the database gave the sale at F9.
     return gerar(std::stoi(scalar("select max(NFE_DADOS_ID) from nfe_dados")), pagamentos);
   }
@@ -75,7 +75,7 @@ TEST_F(GerarNFCeTest, ASaleOfTwoItemsGivesNumberedItemsWithTheirRowsCfopAndTheTo
 TEST_F(GerarNFCeTest, ASaleWithoutAStoredKeyOrWhoseKeyNoLongerFitsTakesTheDrawnCode) {
   pdv->novaNFCe();
   adicionar(7, "2");
-  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  ASSERT_TRUE(pdv->concluirVenda());
   const int id = std::stoi(scalar("select max(NFE_DADOS_ID) from nfe_dados"));
   // No key; a key of another number (the parts differ).
   for (const char* chave : {"", "35260111222333000181650010000009991000000017"}) {
@@ -136,7 +136,7 @@ TEST_F(GerarNFCeTest, TheStoredRegimeIsSentAsTheNFeBuilderReadsIt) {
 TEST_F(GerarNFCeTest, ADiscountedItemCarriesItsGrossValueAndItsLineDiscountAndTheNoteTheNet) {
   adicionar(6, "3");
   adicionar(7, "1");
-  ASSERT_TRUE(pdv->RxSpeedButton2Click());
+  ASSERT_TRUE(pdv->concluirVenda());
   const int id = std::stoi(scalar("select max(NFE_DADOS_ID) from nfe_dados"));
   // The line's discount as the row keeps it: 3,00 off the three pens (a sign typed with it is not
   // the discount's).
@@ -170,7 +170,7 @@ TEST_F(GerarNFCeTest, NoRecordedRowsOrAnIssuerPostalCodeWithoutDigitsStopTheBuil
   db->executarSql("update emitente set CEP = 'sem cep'");
   adicionar(6, "1");
   try {
-    pdv->RxSpeedButton2Click();
+    pdv->concluirVenda();
     FAIL();
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Não foi possível gerar a NFC-e: CEP do emitente inválido: 'sem cep'");

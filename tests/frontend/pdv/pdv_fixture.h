@@ -98,13 +98,13 @@ class PdvFixture : public FiscalFixture {
   // Rings one product up by bar code (the reader on, no quantity asked).
   void escanear(const std::string& ean) {
     pdv->edtPesEan = ean;
-    pdv->edtPesEanKeyPress();
+    pdv->lerCodigoDeBarras();
   }
   // Chooses a product in the description lookup and adds it with the given
   // quantity and price.
   void adicionar(int produtoId, const std::string& quantidade, const std::string& preco = {}) {
     pdv->campopesq = 1;
-    pdv->edtProdutoChange(produtoId);
+    pdv->escolherPorDescricao(produtoId);
     pdv->edtQuantidade = quantidade;
     if (!preco.empty()) pdv->edtvalorunit = preco;
     pdv->inseriVendaTemp();

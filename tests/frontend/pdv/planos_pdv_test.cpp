@@ -58,17 +58,17 @@ TEST_F(PlanosPdvTest, TheLookUpsReadProductsThroughTheirIndexesAndNeverAsAList) 
     pdv.FormCreate();
     pdv.FormActivate();
     pdv.edtPesEan = cean;
-    pdv.edtPesEanKeyPress();
+    pdv.lerCodigoDeBarras();
     pdv.campopesq = 1;
-    pdv.edtProdutoDigitado(inicio);
+    pdv.buscarPorDescricao(inicio);
     pdv.campopesq = 0;
-    pdv.edtCodigoDigitado(cean.substr(0, 4));
-    pdv.edtProdutoChange(id);
-    pdv.edtProdutoEnter();
+    pdv.buscarPorCodigo(cean.substr(0, 4));
+    pdv.escolherPorDescricao(id);
+    pdv.confirmarProduto();
     // What a sale's end does before the next one.
     pdv.novaNFCe();
   });
-  pdv.FormClose();
+  pdv.descartarVenda();
   EXPECT_TRUE(planos::semVarredura(enviados));
   // The product statements sent: each a look-up with its key and a bound on its rows.
   const std::regex deProduto("\\bfrom\\s+produto\\b", std::regex::icase);

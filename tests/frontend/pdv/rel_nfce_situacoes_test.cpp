@@ -93,7 +93,7 @@ class RelNfceSituacoesTest : public PdvFixture {
     adicionar(6, "3");
     adicionar(7, "2");
     try {
-      pdv->RxSpeedButton2Click();
+      pdv->concluirVenda();
     } catch (const std::exception&) {
       novaVenda();
     }

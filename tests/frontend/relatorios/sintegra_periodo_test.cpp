@@ -121,11 +121,11 @@ class SintegraPeriodoTest : public NfeFixture {
     pdv.novaNFCe();
     for (const auto& [produto, q] : itens) {
       pdv.campopesq = 1;
-      pdv.edtProdutoChange(produto);
+      pdv.escolherPorDescricao(produto);
       pdv.edtQuantidade = q;
       pdv.inseriVendaTemp();
     }
-    EXPECT_TRUE(pdv.RxSpeedButton2Click()) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    EXPECT_TRUE(pdv.concluirVenda()) << (ui.shown.empty() ? "" : ui.shown.back().text);
     return pdv.idGravado;
   }
 

@@ -1,0 +1,359 @@
+// The point of sale's reads and writes: the product look-ups, the customer made from a typed
+// document, the pending split, the recorded sale read again, F9's rows in one transaction and the
+// uncertain-send marks.
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <stdexcept>
+
+#include "app/consulta_grade.h"
+#include "app/dm_db.h"
+#include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/tributos_produto.h"
+#include "frontend/dados/valor_item.h"
+#include "frontend/pdv/venda_pdv.h"
+#include "platform/text.h"
+
+using platform::Currency;
+
+namespace {
+
+std::string texto(const QVariant& v) { return v.isNull() ? std::string() : v.toString().toStdString(); }
+QVariant q(const std::string& s) { return QString::fromStdString(s); }
+QDate qdata(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
+
+// The columns of the product an item is made of: its codes, units and tax data, read when the item
+// is added.
+constexpr const char* kSqlProdutoDoItem =
+    "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
+    "ICMS_pICMS, ICMS_pRedBC, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST, PRECO "
+    "from produto where produto_id = ? and ativo = 'S'";
+
+// A typed text matched from its start, its own wildcards matching only themselves.
+QVariant comecaCom(const std::string& texto) { return q(consulta_grade::escaparLike(texto) + "%"); }
+
+std::vector<DmNFE::ProdutoPdv> lerProdutos(DmDb& db, const std::string& condicao, const std::vector<QVariant>& valores,
+                                           const std::string& ordem, int limite) {
+  QSqlQuery r = db.session().execBound("select produto_id, DESCRICAO, cEAN, PRECO from produto where ativo = 'S' and " +
+                                           condicao + " order by " + ordem + " limit " + std::to_string(limite),
+                                       valores);
+  std::vector<DmNFE::ProdutoPdv> out;
+  while (r.next()) out.push_back({r.value(0).toInt(), texto(r.value(1)), texto(r.value(2)), r.value(3).toDouble()});
+  return out;
+}
+
+std::optional<DmNFE::ProdutoPdv> primeiro(std::vector<DmNFE::ProdutoPdv> v) {
+  if (v.empty()) return std::nullopt;
+  return std::move(v.front());
+}
+
+}  // namespace
+
+// --- Look-ups
+// ---------------------------------------------------------------------------------
+
+std::optional<DmNFE::ProdutoPdv> DmNFE::produtoAtivo(int produtoId) {
+  return primeiro(lerProdutos(dmDb_, "produto_id = ?", {produtoId}, "produto_id", 1));
+}
+
+std::vector<DmNFE::ProdutoPdv> DmNFE::produtosPorDescricao(const std::string& inicio, int limite) {
+  // The active products' description index, read in its own order: no sort.
+  return lerProdutos(dmDb_, "DESCRICAO like ?", {comecaCom(inicio)}, "DESCRICAO, produto_id", limite);
+}
+
+std::vector<DmNFE::ProdutoPdv> DmNFE::produtosPorCodigo(const std::string& inicio, int limite) {
+  return lerProdutos(dmDb_, "cEAN like ?", {comecaCom(inicio)}, "cEAN, produto_id", limite);
+}
+
+std::optional<DmNFE::ProdutoPdv> DmNFE::produtoPorEan(const std::string& ean) {
+  // The bar-code index finds the code under the column's case-insensitive collation; the binary
+  // comparison keeps only the exact text.
+  if (ean.empty()) return std::nullopt;
+  return primeiro(
+      lerProdutos(dmDb_, "cEAN = ? and binary cEAN = binary ?", {q(ean), q(ean)}, "DESCRICAO, produto_id", 1));
+}
+
+std::optional<QSqlRecord> DmNFE::produtoDoItem(int produtoId) {
+  QSqlQuery linha = dmDb_.session().execBound(kSqlProdutoDoItem, {produtoId});
+  if (!linha.next()) return std::nullopt;
+  return linha.record();
+}
+
+int DmNFE::crtDoEmitente(int emitente) {
+  QSqlQuery emi = dmDb_.session().execBound("select CRT from EMITENTE where NFE_EMITENTE_ID = ?", {emitente});
+  return emi.next() ? emi.value(0).toInt() : 1;
+}
+
+std::optional<QSqlRecord> DmNFE::lerEmitente(int emitente) {
+  QSqlQuery emi = dmDb_.session().execBound(std::string(kQryLookEmitente) + " where NFE_EMITENTE_ID = ?", {emitente});
+  if (!emi.next()) return std::nullopt;
+  return emi.record();
+}
+
+void DmNFE::abrirNfeInfoPdv(int emitente) {
+  qryPesNfeInfoSql = std::string(
+                         "select NI.*, NE.RAZAO_SOCIAL from NFE_INFO NI \n"
+                         "join EMITENTE NE ON (NI.NFE_EMITENTE_ID = NE.NFE_EMITENTE_ID) \n"
+                         "where ni.TIPOIMPRESSAO = 4 and ni.NFE_EMITENTE_ID = ") +
+                     std::to_string(emitente);
+  abrirPesNfeInfo();
+}
+
+int DmNFE::inserirClienteCpf(const std::string& documento, const platform::Date& hoje) {
+  dmDb_.gravarTrace(
+      "INSERT INTO `cadastro`(`NOME`,`CPF_CNPJ`,`CIDADE_ID`,`DATACAD`,`TIPO_PESSOA`,`ATIVO`) "
+      "VALUE (?,?,0, CURRENT_DATE(),?,?)",
+      {QString("IDENTIFICADO CPF"), q(documento), QString("0"), QString("N")});
+  // The id the database gives the row: another till may be adding a person at the same moment.
+  return static_cast<int>(dmDb_.inserirRetornandoId("cadastro", {{"NOME", QString("IDENTIFICADO CPF")},
+                                                                  {"CPF_CNPJ", q(documento)},
+                                                                  {"CIDADE_ID", 0},
+                                                                  {"DATACAD", qdata(hoje)},
+                                                                  {"TIPO_PESSOA", QString("0")},
+                                                                  {"ATIVO", QString("N")}}));
+}
+
+// --- Payments
+// ---------------------------------------------------------------------------------
+
+DmNFE::SomaPagamentos DmNFE::somaPagamentos(long long chave) {
+  QSqlQuery pg = dmDb_.session().execBound(
+      "select count(*), coalesce(sum(VALOR), 0) from nfe_pagamento where NFE_DADOS_ID = ?", {chave});
+  SomaPagamentos s;
+  if (pg.next()) {
+    s.quantidade = pg.value(0).toInt();
+    s.soma = Currency::fromDouble(pg.value(1).toDouble());
+  }
+  return s;
+}
+
+std::vector<std::pair<int, double>> DmNFE::pagamentosDaNota(long long chave) {
+  QSqlQuery pg = dmDb_.session().execBound(
+      "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID", {chave});
+  std::vector<std::pair<int, double>> out;
+  while (pg.next()) out.emplace_back(pg.value(0).toInt(), pg.value(1).toDouble());
+  return out;
+}
+
+void DmNFE::apagarPagamentos(long long chave) {
+  dmDb_.executarSql("delete from nfe_pagamento where NFE_DADOS_ID = ?", {chave});
+}
+
+// --- The recorded sale
+// ---------------------------------------------------------------------------------
+
+std::optional<DmNFE::VendaGravada> DmNFE::lerVendaGravada(long long idnfe) {
+  QSqlQuery n = dmDb_.session().execBound(
+      "select nd.NUMERO, nd.VALOR_NF, c.CPF_CNPJ, c.NOME from nfe_dados nd "
+      "left join cadastro c on (c.CADASTRO_ID = nd.CADASTRO_ID) where "
+      "nd.NFE_DADOS_ID = ?",
+      {idnfe});
+  if (!n.next()) return std::nullopt;
+  VendaGravada v;
+  v.numero = n.value("NUMERO").toInt();
+  v.valor = Currency::fromDouble(n.value("VALOR_NF").toDouble());
+  v.cpfCnpj = texto(n.value("CPF_CNPJ"));
+  v.nome = texto(n.value("NOME"));
+  QSqlQuery itens = dmDb_.session().execBound(kQryLookProdutoNota, {idnfe});
+  while (itens.next()) {
+    ItemNota it;
+    it.nfe_produto_nota_id = itens.value("NFE_PRODUTO_NOTA_ID").toInt();
+    it.nfe_dados_id = static_cast<int>(idnfe);
+    it.produto_id = itens.value("NFE_PRODUTO_ID").toInt();
+    it.descricao = texto(itens.value("DESCRICAO"));
+    it.quant_com = itens.value("QUANT_COM").toDouble();
+    it.valor_unit_com = itens.value("VALOR_UNIT_COM").toDouble();
+    it.valor_total_com = itens.value("VALOR_TOTAL_COM").toDouble();
+    // The row keeps the line's discount; the window the unit's, as the item dialog types it. A row
+    // of an earlier version kept the unit's, with the net line as its total.
+    const double desconto = itens.value("VALOR_DESCONTO").toDouble();
+    const bool linhaBruta =
+        frontend::valorDoItem(it.quant_com, it.valor_unit_com, 0).vProd == frontend::centavos(it.valor_total_com);
+    it.valor_desconto = linhaBruta && it.quant_com != 0 ? desconto / it.quant_com : desconto;
+    it.cfop = texto(itens.value("cfop"));
+    it.ucom = texto(itens.value("uCom"));
+    it.cean = texto(itens.value("cEAN"));
+    v.itens.push_back(std::move(it));
+  }
+  return v;
+}
+
+std::optional<std::string> DmNFE::numeroDaNota(long long idnfe) {
+  QSqlQuery n = dmDb_.session().execBound("select NUMERO from nfe_dados where NFE_DADOS_ID = ?", {idnfe});
+  if (!n.next()) return std::nullopt;
+  return n.value(0).toString().toStdString();
+}
+
+// --- F9
+// ---------------------------------------------------------------------------------
+
+DmNFE::ResultadoVenda DmNFE::gravarVenda(const GravacaoVenda& v) {
+  if (!v.itens || v.itens->size() != v.tributos.size())
+    throw std::invalid_argument("gravarVenda: items and their tax records differ");
+  ResultadoVenda r;
+  DmDb& db = dmDb_;
+  db.gravarEmTransacao(
+      [&] {
+        r = {};
+        // 0. The number first: the issuer's NFC-e row is the first lock every till takes.
+        r.numero = tomarNumero(v.emitente, 4, v.modelo, v.serie);
+        // 1 and 2. The note row, so no receivable or item is ever left without its sale; its id
+        // is the one the database gives it.
+        DmDb::Row nota = v.nota;
+        const auto definir = [&nota](const std::string& coluna, const QVariant& valor) {
+          for (auto& [c, val] : nota)
+            if (platform::equalsIgnoreCase(c, coluna)) {
+              val = valor;
+              return;
+            }
+          nota.emplace_back(coluna, valor);
+        };
+        definir("NUMERO", static_cast<int>(r.numero));
+        definir("IND_PAG", v.tipoPagamento);
+        QVariant cliente;
+        for (const auto& [c, val] : nota)
+          if (platform::equalsIgnoreCase(c, "CADASTRO_ID")) cliente = val;
+        QVariant informacoes;
+        for (const auto& [c, val] : nota)
+          if (platform::equalsIgnoreCase(c, "IA_INFCPL")) informacoes = val;
+        r.idnfe = db.inserirRetornandoId("nfe_dados", nota);
+        const long long idnfe = r.idnfe;
+        // 3. Items and, when asked, their stock movements. Each row keeps the taxes the document
+        // carries, in cents.
+        const QDate hoje = qdata(v.hoje);
+        for (size_t i = 0; i < v.itens->size(); ++i) {
+          const ItemNota& it = (*v.itens)[i];
+          const frontend::TributosProduto& t = *v.tributos[i];
+          const double liquido = VendaPdv::valorDaLinha(it).liquido();
+          const frontend::ContribuicaoItem pis = frontend::calcularPis(t, v.porCSOSN, liquido);
+          const frontend::ContribuicaoItem cofins = frontend::calcularCofins(t, v.porCSOSN, liquido);
+          const long long idItem =
+              db.inserirRegistro("nfe_produto_nota",
+                                 {{"NFE_DADOS_ID", idnfe},
+                                  {"NFE_PRODUTO_ID", it.produto_id},
+                                  {"QUANT_TRIBUT", it.quant_tribut},
+                                  {"VALOR_UND_TRIBUT", it.valor_und_tribut},
+                                  {"VALOR_FRETE", it.valor_frete},
+                                  {"VALOR_SEGURO", it.valor_seguro},
+                                  // The line's discount, in cents: the one reading every document
+                                  // builder and report makes of the item row.
+                                  {"VALOR_DESCONTO", VendaPdv::valorDaLinha(it).vDesc},
+                                  {"QUANT_COM", it.quant_com},
+                                  {"VALOR_UNIT_COM", it.valor_unit_com},
+                                  {"VALOR_TOTAL_COM", it.valor_total_com},
+                                  {"ICMS_CST", it.icms_cst},
+                                  {"ICMS_ORIGEM", it.icms_origem},
+                                  {"ICMS_MODBC", it.icms_modbc},
+                                  {"ICMS_VALOR_BC", it.icms_valor_bc},
+                                  {"ICMS_ALIQUOTA", it.icms_aliquota},
+                                  {"ICMS_VALOR", it.icms_valor},
+                                  {"ICMS_PREDBC", it.icms_predbc},
+                                  {"ICMS_CSOSN", q(it.icms_cson)},
+                                  {"ICMS_SN", QString::number(it.icms_origem)},
+                                  {"PIS_ALIQUOTA", pis.aliquota},
+                                  {"PIS_CST", q(pis.cst)},
+                                  {"PIS_VALOR", pis.valor},
+                                  {"PIS_VALOR_BC", pis.vBC},
+                                  {"COFINS_ALIQUOTA", cofins.aliquota},
+                                  {"COFINS_CST", q(cofins.cst)},
+                                  {"COFINS_VALOR", cofins.valor},
+                                  {"COFINS_VALOR_BC", cofins.vBC},
+                                  {"PROD_CFOP", static_cast<int>(platform::parseInt(it.cfop).value_or(0))}},
+                                 "NFE_PRODUTO_NOTA_ID");
+          if (v.movimentarEstoque)
+            db.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", it.produto_id},
+                                                     {"DATA", hoje},
+                                                     {"QUANTIDADE", it.quant_com * -1},
+                                                     {"ORIGEM", QString("NFE_PRODUTO_NOTA")},
+                                                     {"ORIGEM_ID", QString::number(idItem)},
+                                                     {"VALORCUSTO", it.valor_unit_com},
+                                                     {"VALORVENDA", it.valor_unit_com}});
+        }
+        // 4. The split held under the window's key goes to the sale's real id; the default payment
+        // when there was none. Rows an older version left under an id not yet taken (its split
+        // written ahead of its sale) are no payment of this new sale.
+        db.executarSql("delete from nfe_pagamento where NFE_DADOS_ID = ?", {idnfe});
+        QSqlQuery pg = db.session().execBound("update nfe_pagamento set NFE_DADOS_ID = ? where NFE_DADOS_ID = ?",
+                                              {idnfe, v.chavePagamentos});
+        if (pg.numRowsAffected() <= 0)
+          db.inserirRegistro(
+              "nfe_pagamento",
+              {{"NFE_DADOS_ID", idnfe}, {"NFE_TIPOPAG_ID", v.tipoPagamento}, {"VALOR", v.total.toDouble()}},
+              "NFE_PAGAMENTO_ID");
+        // 5. One receivable per payment, each under its own type, received in full on the sale's
+        // date: the cash box counts the cash part and never the card's. The parts add up to the
+        // sale's total to the cent.
+        const QDate dataVenda = qdata(v.dataVenda);
+        for (const auto& [tipo, valor] : VendaPdv::partesDoTotal(pagamentosDaNota(idnfe), v.total))
+          db.inserirRegistro("financeiro",
+                             {{"NOTA_ID", idnfe},
+                              {"CIAEMPRESA_ID", 1},
+                              {"USUARIO_ID", v.usuarioId},
+                              {"TIPO", 1},
+                              {"DESCRICAO", q("NFS-e " + std::to_string(r.numero))},
+                              {"DE_ID", cliente},
+                              {"DE", QString("CADASTRO")},
+                              {"ORIGEM", QString("NFSE")},
+                              {"ORIGEM_ID", idnfe},
+                              {"DATA_LANCAMENTO", dataVenda},
+                              {"DATA_VENCIMENTO", dataVenda},
+                              {"DATA_VENCIMENTO_ORI", dataVenda},
+                              {"DATA_PAGAMENTO", dataVenda},
+                              {"VALOR", valor.toDouble()},
+                              {"VALORDADO", valor.toDouble()},
+                              {"VALORTOTAL", valor.toDouble()},
+                              {"VALORPAGO", valor.toDouble()},
+                              {"VALORJUROS", 0},
+                              {"VALORMULTA", 0},
+                              {"VALORACRESCIMO", 0},
+                              {"VALORDESCONTO", 0},
+                              {"DETALHES", informacoes},
+                              {"JUROS_ID", 1},
+                              {"TIPOPAG_ID", tipo},
+                              {"CONTA_ID", 1}},
+                             "FINANCEIRO_ID");
+        // 6. The document, built from the rows just written, so its key, number and 'N' land with
+        // the sale: a sale is never left without them, and a build that fails records nothing and
+        // uses no number.
+        if (v.documento) r.chave = v.documento(idnfe, r.numero);
+        gravarChaveVenda(idnfe, r.chave);
+        // The operator's mark lands with the number and key: a till that dies during the send
+        // leaves a sale its operator's next F9 asks about, as an unknown outcome does.
+        marcarVendaIncerta(idnfe, r.chave, v.usuarioId, v.agora);
+        if (v.antesDoCommit) v.antesDoCommit();
+      },
+      v.aoRepetir);
+  return r;
+}
+
+// --- The uncertain-send marks
+// ---------------------------------------------------------------------------------
+
+void DmNFE::marcarVendaIncerta(long long idnfe, const std::string& chave, int usuarioId,
+                               const platform::DateTime& agora) {
+  dmDb_.InsArquivoLog(kAcaoVendaIncerta, "", chave, usuarioId, static_cast<int>(idnfe), 0, 0, agora, agora);
+}
+
+void DmNFE::gravarChaveVenda(long long idnfe, const std::string& chave) {
+  dmDb_.executarSql("update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ?", {q(chave), idnfe});
+}
+
+void DmNFE::desmarcarVendaIncerta(long long idnfe) {
+  dmDb_.executarSql("delete from arquivolog where ACAO = ? and CAMPOID = ?", {QString(kAcaoVendaIncerta), idnfe});
+}
+
+std::vector<long long> DmNFE::vendasIncertas(int usuarioId, int emitente, int serie) {
+  // Only this operator's marked sales count (a sale another station is sending at this moment is
+  // 'N' too): each keyed and still 'N', whether its send ended unsure or its till died during it.
+  QSqlQuery r = dmDb_.session().execBound(
+      "select distinct n.NFE_DADOS_ID from arquivolog a join nfe_dados n on n.NFE_DADOS_ID = a.CAMPOID where "
+      "a.ACAO = ? and a.AGENTE_ID = ? and n.EMITIDA = 'N' and coalesce(n.CHAVENFE, '') <> '' and "
+      "n.NFE_EMITENTE_ID = ? "
+      "and n.TIPOIMPRESSAO = 4 and n.SERIE = ? order by n.NFE_DADOS_ID",
+      {QString(kAcaoVendaIncerta), usuarioId, emitente, serie});
+  std::vector<long long> ids;
+  while (r.next()) ids.push_back(r.value(0).toLongLong());
+  return ids;
+}

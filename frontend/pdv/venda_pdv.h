@@ -1,0 +1,83 @@
+#pragma once
+// The point of sale's sale being rung up, as plain data and rules: its items (the fiscal data
+// module's MemProdutos, which the item grid shows), the tax record each item was rung up with, the
+// totals the note row and the document carry, and the rule a pending payment split must meet
+// against the total. No widgets, no database, no operator dialogue: the point of sale's controller
+// reads the boxes and the products, asks this model, and hands its rows to DmNFE::gravarVenda.
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "frontend/dados/mem_produtos.h"
+#include "frontend/dados/tributos_produto.h"
+#include "frontend/dados/valor_item.h"
+#include "platform/currency.h"
+
+class VendaPdv {
+ public:
+  // The items live in `itens` (the grid's model); this model keeps the taxes and ids beside them.
+  explicit VendaPdv(MemProdutos& itens) : itens_(itens) {}
+  VendaPdv(const VendaPdv&) = delete;
+  VendaPdv& operator=(const VendaPdv&) = delete;
+
+  MemProdutos& itens() { return itens_; }
+  const std::vector<ItemNota>& linhas() const { return itens_.linhas(); }
+  bool vazia() const { return itens_.vazio(); }
+
+  // A new sale: no item. Provisional item ids keep counting, so they stay unique for the till's life.
+  void limpar();
+
+  // Adds `item` rung up with tax record `t`: its provisional id, its line value and every tax of
+  // the line (over its net value, in cents) set here; the new item is the current one. Returns its id.
+  int adicionar(ItemNota item, const frontend::TributosProduto& t, bool porCSOSN);
+  // The current item's quantity, per-unit discount (its sign ignored when the line is valued) and
+  // unit price changed; its taxes again at the rates and codes it was rung up with.
+  void alterarCorrente(double quantidade, double descontoUnitario, double precoUnitario, bool porCSOSN);
+  // Removes the current item (nothing when the sale has none).
+  void excluirCorrente();
+  // The tax record the item of provisional id `id` was rung up with; throws std::out_of_range for
+  // an id the sale does not hold.
+  const frontend::TributosProduto& tributosDoItem(int id) const { return tributos_.at(id); }
+  int ultimoId() const { return ultimoId_; }
+
+  // Each figure the sum of the items' cents, as the document adds them up: the products' gross
+  // value, the discounts, the net total (the note's value), the ICMS base and value, PIS, COFINS;
+  // and the number of items and the sum of their quantities.
+  struct Totais {
+    platform::Currency produtos, descontos, total, icms, bc, pis, cofins;
+    double quantidade = 0;
+    int itens = 0;
+  };
+  Totais totais() const;
+
+  // The line of an item as the document carries it: vProd = quantity × price, the discount the
+  // item dialog's per-unit discount (its sign ignored) times the quantity, each in cents.
+  static frontend::ValorItem valorDaLinha(const ItemNota& it);
+  // The item's ICMS, PIS and COFINS over its line's net value.
+  static void tributarItem(ItemNota& it, const frontend::TributosProduto& t, bool porCSOSN);
+  // The item's CFOP: goods whose ICMS was already charged by substitution (CST 60, CSOSN 500)
+  // leave under 5405 when the default is the sale's 5102; every other item keeps the default.
+  static std::string cfopDoItem(const std::string& padrao, const frontend::TributosProduto& t, bool porCSOSN);
+  // The refusal of a product whose ICMS code an NFC-e cannot carry (CST 10, 30, 50, 51, 70; CSOSN
+  // 101, 201, 202, 203), naming it and its code; nothing when the code is allowed.
+  static std::optional<std::string> codigoRecusadoNaNFCe(const frontend::TributosProduto& t, bool porCSOSN,
+                                                         const std::string& descricao);
+
+  // The pending split against the sale's total: with `quantidade` payments summing `soma`, the
+  // refusal F9 shows when they do not cover the total to the cent; nothing when there is no split
+  // or it matches.
+  static std::optional<std::string> conferirPagamentos(int quantidade, platform::Currency soma,
+                                                       platform::Currency total);
+  // The receivables of the sale's payments (type, value), each rounded to the cent, the last taking
+  // what the others leave of the total, so they add up to the total exactly.
+  static std::vector<std::pair<int, platform::Currency>> partesDoTotal(std::vector<std::pair<int, double>> pagamentos,
+                                                                       platform::Currency total);
+
+ private:
+  MemProdutos& itens_;
+  std::unordered_map<int, frontend::TributosProduto> tributos_;
+  int ultimoId_ = 0;
+};
