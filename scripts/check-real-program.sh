@@ -2,7 +2,9 @@
 # Drives the real program under a virtual X display as an operator does, with real X pointer and
 # key events (xdotool), against a private database of its own:
 #
-#   scripts/check-real-program.sh [PROGRAM]     (default: build-test/app/vondrel)
+#   scripts/check-real-program.sh [PROGRAM [FAKE_SEFAZ]]
+#       (default: build-test/app/vondrel, and the tests' fake authority beside it in the build,
+#       tests/support/fake_sefaz)
 #
 # Steps, each checked:
 #   - logs in as admin through the login window;
@@ -16,19 +18,29 @@
 #     and "Não" to the change question: the sale is in the database (note, items, stock) and its
 #     receipt reached the printer CORVANEX_DEFAULT_PRINTER names (mapped by CORVANEX_PRINTERS to a
 #     PDF file) with no message box;
+#   - "Emitir Cupom Fiscal": two bar codes scanned into "Código" (the whole code and its Enter with
+#     no gap between keys), each a line of the item grid; F9 records the sale (nfe_dados, its
+#     items, its payment), the fake tax authority authorises it and its receipt reaches the printer
+#     the parameters name, with no message box; the title panel's "X" closes the next, empty sale;
 #   - "Sair" ends the program with status 0.
 # Prints one "ok:" or "FALHOU:" line per check and exits 1 when any check failed, 0 when all
 # passed, 77 when a tool it needs is missing (Xvfb, xdotool, xwininfo, the database client or
-# server), so a test runner can count it as skipped.
+# server, openssl), so a test runner can count it as skipped. The work folder holds a test PKI
+# made for the run (tests/fiscal/webservices/make_test_pki.sh), the settings files the program
+# reads, the fake authority (FAKE_SEFAZ, the tests' tests/support/fake_sefaz) on a loopback port,
+# and a loopback page for the connection check F9 runs (CORVANEX_CHECK_URL).
 #
 # Widgets are found by their place on screen: the program runs with QT_USE_NATIVE_WINDOWS=1, so
 # each widget is an X window whose geometry xwininfo reports (the program is otherwise the same).
 # Keys go where the focus is, as the operator's keyboard would send them. There is no window
-# manager: windows take the focus themselves when they open.
+# manager: windows take the focus themselves when they open. The lines of a grid are read from
+# the screen (the pixels of its viewport).
 set -uo pipefail
 
 ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 readonly EAN=7891000100103
+# The bar codes of the two products the point of sale sells.
+readonly EAN_A=7891000000069 EAN_B=7891000000076
 # How long a wait for something the program does at once (a window shown or closed, a row
 # written) may last: each wait ends as soon as it sees the thing, so this bound costs nothing
 # when all goes well, and no load on the machine comes near it.
@@ -37,13 +49,17 @@ readonly ESPERA=60
 if [[ ${1:-} != --inside ]]; then
   PROGRAM=$(realpath "${1:-$ROOT_DIR/build-test/app/vondrel}")
   [[ -x $PROGRAM ]] || { echo "check-real-program: no program at $PROGRAM" >&2; exit 2; }
-  for tool in xdotool xwininfo Xvfb mariadb mariadbd pdftotext python3; do
+  FAKE_SEFAZ=$(realpath "${2:-$(dirname "$PROGRAM")/../tests/support/fake_sefaz}")
+  [[ -x $FAKE_SEFAZ ]] || { echo "check-real-program: no fake authority at $FAKE_SEFAZ" >&2; exit 2; }
+  for tool in xdotool xwininfo Xvfb mariadb mariadbd pdftotext python3 openssl; do
     command -v "$tool" >/dev/null || { echo "check-real-program: $tool is missing (scripts/install-deps.sh)" >&2; exit 77; }
   done
   WORK=$(mktemp -d /tmp/vondrel-real.XXXXXX)
   limpar() {
     [[ -n ${DENTRO:-} ]] && kill "$DENTRO" 2>/dev/null && wait "$DENTRO" 2>/dev/null
     [[ -n ${XVFB:-} ]] && kill "$XVFB" 2>/dev/null && wait "$XVFB" 2>/dev/null
+    [[ -n ${SEFAZ:-} ]] && kill "$SEFAZ" 2>/dev/null && wait "$SEFAZ" 2>/dev/null
+    [[ -n ${PAGINA:-} ]] && kill "$PAGINA" 2>/dev/null && wait "$PAGINA" 2>/dev/null
     "$ROOT_DIR/scripts/dbserver.sh" stop "$WORK/db" >/dev/null 2>&1
     if [[ ${falhas:-1} == 0 && -z ${MANTER:-} ]]; then rm -rf "$WORK"; else echo "work folder: $WORK (program log: $WORK/program.log)"; fi
   }
@@ -69,10 +85,65 @@ INSERT INTO financeiro (NOTA_ID, TIPO, DESCRICAO, DE_ID, ORIGEM, ORIGEM_ID, DATA
   SELECT NOTA_ID, 1, 'Nota de saida 900', 1, 'NOTA_SAIDA', NOTA_ID, curdate(), curdate(), curdate(), 49.80, 49.80, 3,
          (SELECT min(CADASTRO_ID) FROM cadastro), 1 FROM nota WHERE NUM_NOTA = '900';
 SQL
+  # What the point of sale sells: two products of the Simples Nacional issuer the installation
+  # seeds (CSOSN 102, list position 2), with valid bar codes, as their editor saves them.
+  mariadb --defaults-file="$WORK/db/client.cnf" corvanexdb <<SQL || exit 1
+INSERT INTO produto (produto_id, nItem, cProd, cEAN, cEANTrib, xProd, DESCRICAO, NCM, uCom, uTrib, indTot, ICMS_orig,
+                     ICMS_CSON, PIS_CST, PIS_pPIS, COFINSNT_CST, COFINS_pCOFINS, PRECO, VALORCUSTO, tributado, grupo,
+                     ativo)
+  VALUES (52, '0', '52', '$EAN_A', '$EAN_A', 'CANETA ESFEROGRAFICA AZUL', 'CANETA AZUL', '96081000', 'UN', 'UN', '1',
+          '0', '2', '01', '1,65', '01', '7,6', 10.00, 4, 'S', 'Geral', 'S'),
+         (53, '0', '53', '$EAN_B', '$EAN_B', 'LAPIS PRETO N 2', 'LAPIS PRETO', '96091000', 'UN', 'UN', '1',
+          '0', '2', '01', '1,65', '01', '7,6', 4.50, 2, 'S', 'Geral', 'S');
+INSERT INTO movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID)
+  VALUES (52, curdate(), 40, 'PRODUTO_NO', '0'), (53, curdate(), 40, 'PRODUTO_NO', '0');
+-- The receipt printer named in the parameters ("Nome da Impressora"), as the shop sets it.
+UPDATE parametros SET impressora = 'Recibos';
+SQL
   export CORVANEX_PRINTERS="Recibos=$WORK/recibo.pdf"
   export CORVANEX_DEFAULT_PRINTER=Recibos
-  # No page that checks the connection is reached from here.
-  export CORVANEX_CHECK_URL=http://127.0.0.1:9/
+
+  # The point of sale sends each sale to the tax authority: here the tests' fake authority on the
+  # loopback, keeping state as the real one does (the batch on /ws/nfce, the protocol query on
+  # /ws/consulta), with a test PKI made for this run (its server certificate, the company's
+  # certificate 11222333000181, the issuer the installation seeds). Its first line gives its port;
+  # read as it comes (it ends, and with it the read, if it cannot start).
+  "$ROOT_DIR/tests/fiscal/webservices/make_test_pki.sh" "$WORK/pki" >"$WORK/pki.log" 2>&1 || { cat "$WORK/pki.log"; exit 1; }
+  PKI=$WORK/pki
+  echo '{"routes": {"/ws/nfce": [{"authority": true}], "/ws/consulta": [{"authority": true}]}}' >"$WORK/cenario.json"
+  exec 4< <(exec "$FAKE_SEFAZ" --cert "$PKI/servidor.crt" --key "$PKI/servidor.key" --client-ca "$PKI/ca-rfb.pem" \
+    --schemas "$ROOT_DIR/schemas/nfe" --scenario "$WORK/cenario.json" --log "$WORK/sefaz.log" 2>"$WORK/sefaz.err")
+  SEFAZ=$!
+  read -r linha <&4
+  [[ $linha =~ ^port=([0-9]+)$ ]] || { echo "check-real-program: the fake authority did not start: $(cat "$WORK/sefaz.err")" >&2; exit 1; }
+  URL=https://127.0.0.1:${BASH_REMATCH[1]}
+  printf '[NFCe_SP_H]\nNfeAutorizacao_4.00=%s/ws/nfce\nNfeConsultaProtocolo_4.00=%s/ws/consulta\n%s\n%s\n' "$URL" "$URL" \
+    URL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode \
+    URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta >"$CORVANEX_ROOT/FyxoNFeServicos.ini"
+  # The fiscal settings file as the settings window writes it: the company's certificate, the CA
+  # of the authority's server, NFC-e in homologation in SP with the CSC.
+  printf '%s\n' '[Certificado]' SSLLib=1 CryptLib=1 HttpLib=3 XmlSignLib=4 "Caminho=$PKI/empresa.pfx" Senha=senha123 \
+    "ArquivoCAServidor=$PKI/ca-rfb.pem" '[Geral]' ModeloDF=1 VersaoDF=3 PathSchemas= IdToken=1 \
+    Token=123456789012345678901234567890123456 '[WebService]' UF=SP Ambiente=1 Aguardar=0 Intervalo=0 Tentativas=5 \
+    TimeOut=120000 >"$CORVANEX_ROOT/vondrel.ini"
+  # The connection check F9 runs (a page that answers, so no warning comes up): a page served on
+  # the loopback, on a port its server takes itself and says.
+  exec 5< <(exec python3 -u -c '
+import http.server, sys
+class Pagina(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.send_response(204)
+        self.end_headers()
+    def log_message(self, *a):
+        pass
+s = http.server.HTTPServer(("127.0.0.1", 0), Pagina)
+print("port=%d" % s.server_address[1], flush=True)
+s.serve_forever()
+' 2>"$WORK/pagina.err")
+  PAGINA=$!
+  read -r linha <&5
+  [[ $linha =~ ^port=([0-9]+)$ ]] || { echo "check-real-program: the check page did not start: $(cat "$WORK/pagina.err")" >&2; exit 1; }
+  export CORVANEX_CHECK_URL=http://127.0.0.1:${BASH_REMATCH[1]}/
   # A build with the address sanitizer: its leak report at exit is the unit tests' business.
   export QT_USE_NATIVE_WINDOWS=1 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   unset QT_QPA_PLATFORM
@@ -298,6 +369,62 @@ x.XCloseDisplay(d)
 PY
 }
 
+# The lines a grid shows, read from the screen: the grid draws a light line across its whole
+# width under each of its lines (and none where it has no line), so each pixel row of the grid's
+# viewport (the X window $1) that is one colour from end to end, neither the background nor
+# anything darker, closes a line. Prints one "x y" per line, from top to bottom (absolute: a
+# point near the line's left end, halfway down it).
+linhas_na_grade() {
+  python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+class Attributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("pad", ctypes.c_long * 32)]
+
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+x.XGetImage.restype = ctypes.POINTER(XImage)
+x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                        ctypes.c_ulong, ctypes.c_int]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                    ctypes.POINTER(ctypes.c_ulong)]
+d = x.XOpenDisplay(None)
+w = int(sys.argv[1], 0)
+a = Attributes()
+x.XGetWindowAttributes(d, w, ctypes.byref(a))
+ax, ay, filho = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+x.XTranslateCoordinates(d, w, x.XDefaultRootWindow(d), 0, 0, ctypes.byref(ax), ctypes.byref(ay), ctypes.byref(filho))
+img = x.XGetImage(d, w, 0, 0, a.width, a.height, 0xFFFFFFFF, 2)  # ZPixmap
+if not img or img.contents.bits_per_pixel != 32:
+    sys.exit("linhas_na_grade: the grid's pixels could not be read")
+img = img.contents
+dados = ctypes.string_at(img.data, img.bytes_per_line * a.height)
+linha = lambda y: dados[y * img.bytes_per_line:y * img.bytes_per_line + 4 * a.width]  # B, G, R, unused
+fundo = linha(a.height - 1)[:3]
+topo = 0
+for y in range(a.height):
+    px = linha(y)
+    cor = px[:3]
+    if cor == fundo or 0.114 * cor[0] + 0.587 * cor[1] + 0.299 * cor[2] < 150:
+        continue
+    if all(px[i:i + 3] == cor for i in range(4, len(px), 4)):
+        print(ax.value + 30, ay.value + (topo + y) // 2)
+        topo = y + 1
+PY
+}
+
 "$PROGRAM" >"$WORK/program.log" 2>&1 &
 APP=$!
 encerrar() {
@@ -515,6 +642,100 @@ if [[ -s $recibo ]]; then
 else
   falhou "no receipt reached the printer Recibos"
 fi
+
+# ---- "Emitir Cupom Fiscal" by keyboard, as a cashier with a scanner in one hand works (the second
+# of the main window's 260-pixel buttons).
+read -r cx cy < <(widgets "$principal" | awk '$4 == 260' | sort -k3,3n | awk 'NR == 2 { print $2 + 130, $3 + 17 }')
+[[ -n ${cx:-} ]] || parar "the main window's Emitir Cupom Fiscal button was not found"
+rm -f "$recibo"
+clicar "$cx" "$cy"
+pdv=$(nova_janela "$so_principal") || parar "Emitir Cupom Fiscal did not open"
+sleep 1
+[[ $(xdotool getwindowname "$pdv") == *"Emitir Cupom Fiscal"* ]] ||
+  parar "the window that opened is \"$(xdotool getwindowname "$pdv")\", not Emitir Cupom Fiscal"
+ok "Emitir Cupom Fiscal opened"
+so_pdv=$(janelas | cut -f1)
+widgets "$pdv" >"$WORK/pdv-widgets.txt"
+# The item grid: the largest widget inside the window's panels; its viewport, where the lines are
+# drawn, its largest child.
+read -r gd gx gy gw gh _ < <(awk '$1 >= 2 { print $4 * $5, $0 }' "$WORK/pdv-widgets.txt" | sort -k1,1nr | head -1 | cut -d' ' -f2-)
+grade=$(awk -v d="${gd:-0}" -v x="${gx:-0}" -v y="${gy:-0}" -v w="${gw:-0}" -v h="${gh:-0}" \
+  '$1 == d + 1 && $2 >= x && $3 >= y && $2 + $4 <= x + w && $3 + $5 <= y + h { print $4 * $5, $6 }' "$WORK/pdv-widgets.txt" |
+  sort -k1,1nr | head -1 | cut -d' ' -f2)
+[[ -n $grade ]] || parar "the item grid of Emitir Cupom Fiscal was not found"
+# Waits up to $ESPERA s for the grid to show $1 lines; prints how many it shows.
+esperar_linhas() {
+  local n fim=$((SECONDS + ESPERA))
+  while :; do
+    n=$(linhas_na_grade "$grade" | wc -l)
+    [[ $n == "$1" ]] || ((SECONDS >= fim)) && break
+    sleep 0.2
+  done
+  echo "$n"
+}
+# The seeded parameters (no bar-code reader) show the code box "Código" and put the focus in
+# "Produto", the box after it. A scanner: the whole code and its Enter with no gap between keys.
+# The item goes in and the focus back to "Produto": Shift+Tab goes to "Código" again.
+n=
+for ean in "$EAN_A" "$EAN_B"; do
+  xdotool key shift+Tab
+  sleep 0.3
+  xdotool type --delay 0 "$ean"
+  xdotool key --delay 0 Return
+  n=$(esperar_linhas $((${n:-0} + 1)))
+done
+if [[ $n == 2 ]]; then ok "two codes scanned into Código at no gap between keys: the grid shows two lines"
+else falhou "after two codes scanned into Código the grid shows $n lines (expected 2)"; fi
+
+# F9 with the receipt printer of the parameters mapped to a PDF file: the sale recorded, sent to
+# the authority and authorised, its receipt printed, no message box, and the next sale ready.
+antes=$(janelas | cut -f1)
+xdotool key F9
+emitida=$(esperar_sql "select count(*) from nfe_dados where EMITIDA = 'S'" 1)
+for _ in $(seq $((ESPERA * 10))); do
+  [[ -s $recibo ]] && break
+  sleep 0.1
+done
+sleep 1
+nfce=$(sql "select concat_ws('|', MODELO, EMITIDA, VALOR_NF, length(CHAVENFE), length(PROTOCOLO)) from nfe_dados")
+if [[ $emitida == 1 && $nfce == "65|S|14.5|44|15" ]]; then
+  ok "F9 recorded the sale and the authority authorised its NFC-e (model 65, 14,50, key and protocol)"
+else
+  falhou "after F9 the sale's rows are \"$nfce\" (expected 65|S|10|44|15)"
+fi
+id=$(sql "select NFE_DADOS_ID from nfe_dados")
+itens=$(sql "select group_concat(concat(NFE_PRODUTO_ID, 'x', QUANT_COM, '=', VALOR_UNIT_COM)) from nfe_produto_nota where NFE_DADOS_ID = '${id:-0}'")
+if [[ $itens == "52x1=10,53x1=4.5" ]]; then ok "the sale's items are the two products scanned, 1 at 10,00 and 1 at 4,50"
+else falhou "the sale's items are \"$itens\" (expected 52x1=10,53x1=4.5)"; fi
+pagos=$(sql "select group_concat(concat(NFE_TIPOPAG_ID, '=', VALOR) order by NFE_TIPOPAG_ID) from nfe_pagamento where NFE_DADOS_ID = '${id:-0}'")
+resto=$(sql "select count(*) from nfe_pagamento where NFE_DADOS_ID <> '${id:-0}'")
+if [[ $pagos == "1=14.5" && $resto == 0 ]]; then ok "the sale is paid with the default type, Dinheiro (NFC-e)"
+else falhou "the sale's payments are \"$pagos\", $resto other rows (expected 1=14.5 and none other)"; fi
+if [[ -s $recibo ]]; then
+  texto=$(pdftotext -layout "$recibo" - 2>/dev/null)
+  if grep -q "CANETA" <<<"$texto" && grep -q "14,50" <<<"$texto"; then
+    ok "the NFC-e receipt reached the printer Recibos with the items and the total 14,50"
+  else
+    falhou "the NFC-e receipt on Recibos does not show the item: $(tr '\n' ' ' <<<"$texto" | cut -c1-300)"
+  fi
+else
+  falhou "no NFC-e receipt reached the printer Recibos"
+fi
+extras=$(comm -13 <(echo "$antes") <(janelas | cut -f1))
+if [[ -z $extras ]]; then ok "no message box after F9"
+else
+  for w in $extras; do falhou "a window opened at F9: \"$(xdotool getwindowname "$w")\""; xdotool key Escape; esperar_fechar "$w"; done
+fi
+if fechada "$pdv"; then parar "Emitir Cupom Fiscal closed after F9"; fi
+n=$(esperar_linhas 0)
+if [[ $n == 0 ]]; then ok "after F9 the next sale is ready with an empty grid"
+else falhou "after F9 the grid shows $n lines (expected the next, empty sale)"; fi
+
+# The window's X closes it: the next sale has no item.
+fechar_pelo_x "$pdv"
+if esperar_fechar "$pdv"; then ok "the X of its title panel closed Emitir Cupom Fiscal on the next, empty sale"
+else falhou "the X did not close Emitir Cupom Fiscal on the next, empty sale"; pedir_fechamento "$pdv"; fi
+xdotool windowfocus --sync "$principal" 2>/dev/null
 
 # "Sair" (the last of the speed bar) ends the program.
 read -r x y <<<"${BARRA[-1]}"
