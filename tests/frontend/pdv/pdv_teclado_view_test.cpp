@@ -117,10 +117,15 @@ class PdvTecladoTest : public PdvFixture {
   std::unique_ptr<FrmCadNFSeDadosView> view;
 };
 
-TEST_F(PdvTecladoTest, TwoScansThenDeleteOnASelectedLine) {
+TEST_F(PdvTecladoTest, TwoScansThenStrayEntersInProdutoThenDeleteOnASelectedLine) {
   Caixas caixas;
   escanearDois();
   EXPECT_EQ(focado(), "edtPesEan");
+  // A scanner's stray Enter in the empty description box adds nothing and says nothing.
+  controle("edtProduto")->setFocus();
+  testsupport::typeKeys("\n\n");
+  EXPECT_EQ(itens(), 2);
+  EXPECT_TRUE(caixas.textos.empty());
 
   // The first line clicked, then Delete: it goes, and the cashier is back in the bar-code box.
   const QRect primeira = grade()->visualRect(grade()->model()->index(0, 0));
