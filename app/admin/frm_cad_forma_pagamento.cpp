@@ -10,6 +10,14 @@ void FrmCadFormaPagamento::definirCampos(const WindowArgs& args) {
   edtValor = args.text("edtValor", edtValor);
   lblAvisaResto = args.text("lblAvisaResto", lblAvisaResto);
   edtTipopag = args.text("edtTipopag", edtTipopag);
+  const auto de = platform::parseInt(args.text("tipopagDe"));
+  const auto ate = platform::parseInt(args.text("tipopagAte"));
+  if (de && ate) {
+    consulta_grade::abrir(proprio_, ctx.dmDb.SqlConnection(),
+                          std::string(kQryLookFormaPag) + " where tipopag_id between ? and ? order by tipopag_id",
+                          {static_cast<int>(*de), static_cast<int>(*ate)});
+    lista_ = &proprio_;
+  }
 }
 
 void FrmCadFormaPagamento::FormCreate() {
@@ -38,6 +46,13 @@ bool FrmCadFormaPagamento::FormCloseQuery() {
     foco = "edtValor";
     changed();
     ui.error(kMsgValor);
+    return false;
+  }
+  // A payment of nothing or below it is no payment: the document would be refused.
+  if (*valor <= 0) {
+    foco = "edtValor";
+    changed();
+    ui.error("Valor: valor inválido: '" + platform::trim(edtValor) + "'");
     return false;
   }
   if (edtTipopag.empty() ||

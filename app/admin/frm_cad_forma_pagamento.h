@@ -2,7 +2,8 @@
 // The payment dialog of the fiscal sale's payment split: an amount, a payment type chosen from
 // the list of types, and a notice of the amount still missing. Its opener sets `edtValor` and
 // `lblAvisaResto`, and after OK reads the amount (`edtValor`) and the chosen type's id
-// (`edtTipopag`). Enter in the amount box is "OK".
+// (`edtTipopag`). An opener may limit the list to a range of type ids (`tipopagDe`, `tipopagAte`):
+// the point of sale offers only the types an NFC-e can carry. Enter in the amount box is "OK".
 
 #include <QSqlQueryModel>
 
@@ -28,12 +29,13 @@ class FrmCadFormaPagamento : public FrmCadMod {
   std::string lblAvisaResto = ">>>";
   std::string foco;
 
-  // Sets the fields an opener gives (edtValor, lblAvisaResto, edtTipopag).
+  // Sets the fields an opener gives (edtValor, lblAvisaResto, edtTipopag) and, with `tipopagDe` and
+  // `tipopagAte`, opens the list of the types whose ids lie in that range. Call after FormCreate.
   void definirCampos(const WindowArgs& args);
   void FormCreate() override;
   // Enter in the amount box.
   void edtValorEnter() { BtnGravarClick(); }
-  // Closing with OK needs an amount and a payment type.
+  // Closing with OK needs an amount above zero and a payment type of the list.
   bool FormCloseQuery() override;
   void FormClose(ModalResult& result) override;
   // What the opener reads back: edtValor (as typed, checked) and edtTipopag.

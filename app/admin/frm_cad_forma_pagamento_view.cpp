@@ -4,6 +4,7 @@
 
 #include "app/admin/admin_views.h"
 #include "app/consulta_grade.h"
+#include "app/lista_abaixo.h"
 
 FrmCadFormaPagamentoView::FrmCadFormaPagamentoView(FrmCadFormaPagamento& c, QtUi& ui, QWidget* dono)
     : FrmCadModView(c, ui, dono), c_(c) {
@@ -15,15 +16,29 @@ FrmCadFormaPagamentoView::FrmCadFormaPagamentoView(FrmCadFormaPagamento& c, QtUi
   tipopag_->setObjectName("edtTipopag");
   tipopag_->setModel(&c.qryLookFormaPag());
   tipopag_->setModelColumn(std::max(0, consulta_grade::coluna(c.qryLookFormaPag(), "descricao")));
+  tipopag_->setFocusPolicy(Qt::StrongFocus);
+  lista_abaixo::abrirAbaixo(tipopag_);
   form->addRow("Forma de Pagamento", tipopag_);
   avisaResto_ = new QLabel(corpo);
   avisaResto_->setObjectName("lblAvisaResto");
   form->addRow(avisaResto_);
-  connect(tipopag_, &QComboBox::activated, this, [this](int linha) {
+  // A type chosen with the mouse, the arrows or the first letters of its description.
+  connect(tipopag_, &QComboBox::currentIndexChanged, this, [this](int linha) {
+    if (mostrando_ || linha < 0) return;
     c_.edtTipopag = consulta_grade::valor(c_.qryLookFormaPag(), linha, "tipopag_id").toString().toStdString();
   });
+  setTabOrder(valor_, tipopag_);
+  setTabOrder(tipopag_, BtnGravar);
+  setTabOrder(BtnGravar, BtnCancelar);
   resize(400, 180);
 }
+
+void FrmCadFormaPagamentoView::focarValor() {
+  valor_->setFocus();
+  valor_->selectAll();
+}
+
+void FrmCadFormaPagamentoView::aoMostrar() { focarValor(); }
 
 void FrmCadFormaPagamentoView::atualizar() {
   FrmCadModView::atualizar();
@@ -32,16 +47,32 @@ void FrmCadFormaPagamentoView::atualizar() {
   int linha = c_.edtTipopag.empty() ? -1
                                     : consulta_grade::localizar(c_.qryLookFormaPag(), "tipopag_id",
                                                                 QString::fromStdString(c_.edtTipopag));
+  mostrando_ = true;
   if (tipopag_->currentIndex() != linha) tipopag_->setCurrentIndex(linha);
+  mostrando_ = false;
+  // A refused amount: back in "Valor" with its text selected, so the next typing replaces it.
+  if (c_.foco == "edtValor") {
+    c_.foco.clear();
+    focarValor();
+  }
   admin_views::focar(this, c_.foco);
 }
 
 bool FrmCadFormaPagamentoView::FormShortCut(QKeyEvent* e) {
   // Enter presses the dialog's default button, OK, wherever the focus is (the amount or the type
-  // list); on "Calcel" it presses that button.
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    if (focusWidget() == BtnCancelar) BtnCancelar->click();
-    else rodar([this] { c_.edtValorEnter(); });
+  // list); on "Calcel" it presses that button. Space presses the focused button.
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if (enter || e->key() == Qt::Key_Space) {
+    if (auto* b = qobject_cast<QPushButton*>(focusWidget())) {
+      b->click();
+      return true;
+    }
+    if (!enter) return false;
+    rodar([this] { c_.edtValorEnter(); });
+    return true;
+  }
+  if (e->key() == Qt::Key_Escape) {
+    rodar([this] { c_.BtnCancelarClick(); });
     return true;
   }
   return FrmCadModView::FormShortCut(e);

@@ -1,5 +1,8 @@
 #pragma once
-// The payment dialog's window: "OK" and "Calcel" at the bottom; Enter in the amount is "OK".
+// The payment dialog's window: "Valor" (focused as the dialog opens, its text selected), the type
+// list ("Forma de Pagamento": the first letters of a type select it, Up/Down move), the notice of
+// the amount missing, "OK" and "Calcel" at the bottom. Enter anywhere is "OK" (on a focused
+// "Calcel" it presses that), Space presses the focused button, Escape is "Calcel".
 
 #include <QComboBox>
 
@@ -12,11 +15,15 @@ class FrmCadFormaPagamentoView : public FrmCadModView {
 
  protected:
   void atualizar() override;
+  void aoMostrar() override;
   bool FormShortCut(QKeyEvent* e) override;
 
  private:
+  void focarValor();
+
   FrmCadFormaPagamento& c_;
   QLineEdit* valor_;
   QComboBox* tipopag_;
   QLabel* avisaResto_;
+  bool mostrando_ = false;  // atualizar() is positioning the list: no choice of the operator's
 };

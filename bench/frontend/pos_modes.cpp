@@ -201,7 +201,7 @@ int modoPos(std::vector<std::string> args) {
       c.EdtTotal = platform::Currency::parse(a.text("EdtTotal")).value_or(platform::Currency());
       c.FormActivate();
       pagamentosPendentes = split;
-      for (size_t n = 0; n < split.size(); ++n) c.btnAdicionarClick();
+      for (size_t n = 0; n < split.size(); ++n) c.adicionarPagamento();
       c.BtnGravarClick();  // "Continuar"
       ModalResult fim = c.fecharSePedido();
       if (fim == ModalResult::None) fim = c.fechar(ModalResult::Cancel);

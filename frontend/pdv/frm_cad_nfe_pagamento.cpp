@@ -51,13 +51,16 @@ Currency FrmCadNfePagamento::somaNota() const {
 
 void FrmCadNfePagamento::FormActivate() { qryGrid(); }
 
-void FrmCadNfePagamento::btnAdicionarClick() {
+void FrmCadNfePagamento::adicionarPagamento() {
   if (taZerado()) {
     ui_.message("Os pagamentos já cobrem o total da nota (" + formatar(EdtTotal) + ")");
     return;
   }
-  WindowArgs args{{"lblAvisaResto", " Falta :  " + formatar(EdtResto) + "  Para o Total"}};
+  WindowArgs args{{"lblAvisaResto", " Falta :  " + formatar(EdtResto) + "  Para o Total"},
+                  {"tipopagDe", std::to_string(kTipoNfceDe)},
+                  {"tipopagAte", std::to_string(kTipoNfceAte)}};
   WindowResult r = ui_.openWindow(janela::FrmCadFormaPagamento, args);
+  foco = "btnAdicionar";
   if (!r.accepted) return;
   // The dialog refuses to close without an amount and a type; what it gives
   // back is checked again, so a value that is no amount never becomes a payment
@@ -82,9 +85,10 @@ void FrmCadNfePagamento::btnAdicionarClick() {
       {{"NFE_DADOS_ID", iddanota}, {"NFE_TIPOPAG_ID", static_cast<int>(*tipo)}, {"VALOR", valor->toDouble()}},
       "NFE_PAGAMENTO_ID");
   qryGrid();
+  if (taZerado()) foco = "BtnGravar";
 }
 
-void FrmCadNfePagamento::ExcluirPagamentoClick() {
+void FrmCadNfePagamento::excluirPagamento() {
   if (linhaAtual < 0 || linhaAtual >= static_cast<int>(pagamentos.size())) return;
   dmNFE_.dmDb().executarSql("delete from nfe_pagamento where nfe_pagamento_id = ?",
                             {pagamentos[linhaAtual].NFE_PAGAMENTO_ID});

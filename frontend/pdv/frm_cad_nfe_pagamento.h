@@ -35,6 +35,9 @@ class FrmCadNfePagamento : public FrmCadMod {
   std::vector<Pagamento> pagamentos;
   int linhaAtual = -1;
   platform::Currency EdtResto;
+  // The control the operator goes on with (an object name), set by a handler for the view; empty
+  // leaves the focus where it is.
+  std::string foco;
 
   void FormCreate() override;
   void FormActivate();
@@ -42,10 +45,12 @@ class FrmCadNfePagamento : public FrmCadMod {
   platform::Currency somaNota() const;
   bool taZerado() const { return EdtResto <= platform::Currency(); }
 
-  // "Adiconar valores ".
-  void btnAdicionarClick();
-  // "Excluir este Pagamento" on the current row.
-  void ExcluirPagamentoClick();
+  // "Adiconar valores " (button btnAdicionar): asks the payment dialog for one more payment, its
+  // list limited to the types an NFC-e carries (kTipoNfceDe..kTipoNfceAte). Then the focus is on
+  // "Adiconar valores " while something of the total remains, on "Continuar" once nothing does.
+  void adicionarPagamento();
+  // "Excluir este Pagamento" (the grid's popup, Delete in the grid) on the current row.
+  void excluirPagamento();
   // "Continuar" refuses while the payments do not add up to the total.
   void BtnGravarClick() override;
   void FormClose(ModalResult& result) override;
@@ -57,6 +62,10 @@ class FrmCadNfePagamento : public FrmCadMod {
   static std::string somaDifere(platform::Currency soma, platform::Currency total);
 
   static constexpr const char* kCaption = "  Formas de pagamento";
+  // The payment types that have an NFC-e payment code (tPag): type 0, the commercial notes'
+  // "Dinheiro", has none.
+  static constexpr int kTipoNfceDe = 1;
+  static constexpr int kTipoNfceAte = 99;
 
  private:
   DmNFE& dmNFE_;

@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 
@@ -43,18 +44,18 @@ FrmCadNfePagamentoView::FrmCadNfePagamentoView(FrmCadNfePagamento& c, QtUi& ui, 
   grade_->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* excluir = new QAction("Excluir este Pagamento", grade_);
   grade_->addAction(excluir);
-  connect(excluir, &QAction::triggered, this, [this] { rodar([this] { c_.ExcluirPagamentoClick(); }); });
+  connect(excluir, &QAction::triggered, this, [this] { rodar([this] { c_.excluirPagamento(); }); });
   connect(grade_, &QTableWidget::currentCellChanged, this, [this](int linha, int, int, int) {
     if (linha >= 0) c_.linhaAtual = linha;
   });
   coluna->addWidget(grade_);
 
   auto* rodape = new QHBoxLayout();
-  auto* adicionar = new QPushButton("Adiconar valores ", corpo);
-  adicionar->setObjectName("btnAdicionar");
-  adicionar->setAutoDefault(false);
-  connect(adicionar, &QPushButton::clicked, this, [this] { rodar([this] { c_.btnAdicionarClick(); }); });
-  rodape->addWidget(adicionar);
+  adicionar_ = new QPushButton("Adiconar valores ", corpo);
+  adicionar_->setObjectName("btnAdicionar");
+  adicionar_->setAutoDefault(false);
+  connect(adicionar_, &QPushButton::clicked, this, [this] { rodar([this] { c_.adicionarPagamento(); }); });
+  rodape->addWidget(adicionar_);
   rodape->addStretch();
   rodape->addWidget(new QLabel("Resto: ", corpo));
   resto_ = somenteLeitura(corpo, "EdtResto");
@@ -65,6 +66,26 @@ FrmCadNfePagamentoView::FrmCadNfePagamentoView(FrmCadNfePagamento& c, QtUi& ui, 
 
 void FrmCadNfePagamentoView::aoMostrar() {
   rodar([this] { c_.FormActivate(); });
+  adicionar_->setFocus();
+}
+
+bool FrmCadNfePagamentoView::FormShortCut(QKeyEvent* e) {
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if (enter || e->key() == Qt::Key_Space) {
+    if (auto* b = qobject_cast<QPushButton*>(focusWidget())) {
+      b->click();
+      return true;
+    }
+  }
+  if (e->key() == Qt::Key_Delete && focusWidget() == grade_) {
+    rodar([this] { c_.excluirPagamento(); });
+    return true;
+  }
+  if (e->key() == Qt::Key_Escape) {
+    rodar([this] { c_.BtnCancelarClick(); });
+    return true;
+  }
+  return FrmCadModView::FormShortCut(e);
 }
 
 void FrmCadNfePagamentoView::atualizar() {
@@ -82,4 +103,8 @@ void FrmCadNfePagamentoView::atualizar() {
     grade_->setItem(i, 1, valor);
   }
   if (c_.linhaAtual >= 0 && c_.linhaAtual < grade_->rowCount()) grade_->setCurrentCell(c_.linhaAtual, 0);
+  if (!c_.foco.empty()) {
+    if (auto* w = findChild<QWidget*>(QString::fromStdString(c_.foco))) w->setFocus();
+    c_.foco.clear();
+  }
 }

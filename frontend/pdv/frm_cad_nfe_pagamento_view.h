@@ -1,7 +1,9 @@
 #pragma once
 // The payment split's window: the sale's number and total, the grid of payments
 // with its popup "Excluir este Pagamento", the amount still missing beside
-// "Resto: ", "Adiconar valores ", and "Continuar" / "Cancelar" at the bottom.
+// "Resto: ", "Adiconar valores ", and "Continuar" / "Cancelar" at the bottom. By keyboard: the
+// window opens on "Adiconar valores "; Enter or Space presses the focused button; Delete in the
+// grid is "Excluir este Pagamento"; Escape, like "X", is "Cancelar".
 
 #include <QLineEdit>
 #include <QTableWidget>
@@ -16,6 +18,7 @@ class FrmCadNfePagamentoView : public FrmCadModView {
  protected:
   void atualizar() override;
   void aoMostrar() override;
+  bool FormShortCut(QKeyEvent* e) override;
 
  private:
   FrmCadNfePagamento& c_;
@@ -23,4 +26,5 @@ class FrmCadNfePagamentoView : public FrmCadModView {
   QLineEdit* total_;
   QLineEdit* resto_;
   QTableWidget* grade_;
+  QPushButton* adicionar_;
 };

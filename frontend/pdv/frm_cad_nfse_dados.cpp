@@ -764,3 +764,8 @@ void FrmCadNFSeDados::descartarVenda() {
   frete.clear();
   fatura.clear();
 }
+
+bool FrmCadNFSeDados::podeFechar() {
+  if (!vendaAberta || somenteLeitura || dm_.memProdutos.vazio()) return true;
+  return confirmarPadraoNao(ui_, kPerguntaDescartar);
+}

@@ -255,6 +255,12 @@ class FrmCadNFSeDados : public FormController {
   VendaPdv& venda() { return venda_; }
   FiscalContext& fctx;
 
+  // The window's "X", Escape or the window system's close request: whether the window may close.
+  // A sale with items not yet recorded asks kPerguntaDescartar first, "Não" its default answer.
+  bool podeFechar();
+  static constexpr const char* kPerguntaDescartar =
+      "A venda em andamento será descartada. Deseja fechar mesmo assim?";
+
  private:
   void mostrarFoto();
   void mostrarProduto();

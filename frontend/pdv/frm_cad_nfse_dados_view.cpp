@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/caixa_de_busca.h"
+#include "app/lista_abaixo.h"
 #include "frontend/dados/dm_nfe.h"
 #include "platform/text.h"
 #include "ui_frm_cad_nfse_dados_view.h"
@@ -154,6 +155,8 @@ FrmCadNFSeDadosView::FrmCadNFSeDadosView(FrmCadNFSeDados& c, QtUi& ui, QWidget* 
   }
   f.DbgVendaTemp->setPalette(cores);
   f.DbgVendaTemp->setContextMenuPolicy(Qt::ActionsContextMenu);
+  // Tab leaves the grid for the next control instead of walking its cells.
+  f.DbgVendaTemp->setTabKeyNavigation(false);
 
   f.edtTipoPag->setModel(&dm_.qryLookTipoPag);
   f.edtTipopag_varios->setModel(&dm_.qryPesPagamento);
@@ -162,6 +165,7 @@ FrmCadNFSeDadosView::FrmCadNFSeDadosView(FrmCadNFSeDados& c, QtUi& ui, QWidget* 
   pagamentos->verticalHeader()->hide();
   f.edtTipopag_varios->setView(pagamentos);
   f.edtTipopag_varios->setVisible(false);
+  for (QComboBox* cb : {f.edtCodigo, f.edtProduto, f.edtTipoPag, f.edtTipopag_varios}) lista_abaixo::abrirAbaixo(cb);
   ligarLookups();
   ligar();
   resize(kLargura, kAltura);
@@ -243,7 +247,7 @@ void FrmCadNFSeDadosView::ligar() {
   connect(f.cbIncrementoEstoque, &QCheckBox::toggled, this, [this](bool v) {
     if (!mostrando_) c_.cbIncrementoEstoque = v;
   });
-  connect(btnCloseForm, &QPushButton::clicked, this, [this] { rodar([this] { c_.modalResult = ModalResult::Cancel; }); });
+  connect(btnCloseForm, &QPushButton::clicked, this, [this] { reject(); });
 
   auto* alterar = new QAction(QStringLiteral("Alterar"), f.DbgVendaTemp);
   auto* excluir = new QAction(QStringLiteral("Excluir"), f.DbgVendaTemp);
@@ -327,7 +331,21 @@ bool FrmCadNFSeDadosView::FormShortCut(QKeyEvent* e) {
     concluirVenda();
     return true;
   }
+  if (e->key() == Qt::Key_Escape) {
+    reject();
+    return true;
+  }
+  if (e->key() == Qt::Key_F6) {
+    if (f.SpeedButton2->isEnabled()) rodar([this] { c_.SpeedButton2Click(); });
+    return true;
+  }
   QWidget* foco = focusWidget();
+  // Delete in the item grid removes the selected line; the cashier goes on in the product box.
+  if (e->key() == Qt::Key_Delete && foco == f.DbgVendaTemp) {
+    rodar([this] { c_.E1Click(); });
+    (c_.edtPesEanVisible ? static_cast<QWidget*>(f.edtPesEan) : f.edtProduto)->setFocus();
+    return true;
+  }
   if (ehEnter(e)) {
     if (enterNaEntrada(foco)) return true;
     if (foco == f.DbgVendaTemp) return true;
@@ -348,6 +366,12 @@ bool FrmCadNFSeDadosView::FormShortCut(QKeyEvent* e) {
     return false;
   }
   return FormView::FormShortCut(e);
+}
+
+void FrmCadNFSeDadosView::reject() {
+  bool pode = false;
+  protegido(ui(), [&] { pode = c_.podeFechar(); });
+  if (pode) FormView::reject();
 }
 
 bool FrmCadNFSeDadosView::eventFilter(QObject* alvo, QEvent* e) {
@@ -377,12 +401,12 @@ bool FrmCadNFSeDadosView::eventFilter(QObject* alvo, QEvent* e) {
       }
       break;
     case QEvent::KeyPress:
-      // A lookup's list takes the keys while it is open: F3 and F9 keep their meaning (Enter is the
-      // lookup's own).
+      // A lookup's list takes the keys while it is open: F3, F6 and F9 keep their meaning (Enter is
+      // the lookup's own).
       for (QComboBox* cb : {f.edtCodigo, f.edtProduto}) {
         if (alvo != cb->completer()->popup()) continue;
         auto* tecla = static_cast<QKeyEvent*>(e);
-        if (tecla->key() != Qt::Key_F3 && tecla->key() != Qt::Key_F9) break;
+        if (tecla->key() != Qt::Key_F3 && tecla->key() != Qt::Key_F6 && tecla->key() != Qt::Key_F9) break;
         cb->completer()->popup()->hide();
         FormShortCut(tecla);
         return true;

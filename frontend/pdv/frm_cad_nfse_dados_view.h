@@ -5,6 +5,12 @@
 // Venda", "Incrementa o Estoque") and the status bar. Its controls come from
 // frm_cad_nfse_dados_view.ui; the view copies what the operator types into the controller, runs
 // its handlers and shows its state again.
+//
+// Keys: F3 the product search, F6 "Outras" (the payment split), F9 "F9 - Concluir Venda", Delete in
+// the item grid "Excluir" (the focus back in the product box), Enter on a focused button presses
+// it; "X", Escape and the window system's close request ask before a sale with items is
+// discarded. Tab follows the screen: code, description, quantity, price, "Inserir", the grid,
+// "CPF/CNPJ", "...", "Tipo do Pagamento", "Outras". Every drop-down list opens under its box.
 
 #include <map>
 #include <memory>
@@ -38,6 +44,8 @@ class FrmCadNFSeDadosView : public FormView {
   void aoMostrar() override;
   bool FormShortCut(QKeyEvent* e) override;
   bool eventFilter(QObject* alvo, QEvent* e) override;
+  // "X", Escape and the window system's close request: closes unless the operator keeps the sale.
+  void reject() override;
 
  private:
   class GradeVenda;

@@ -90,7 +90,7 @@ class EstacoesTest : public PdvFixture {
     s.FormActivate();
     for (const auto& [tipo, valor] : pagos) {
       ui.windowResults.push_back({true, {{"edtTipopag", tipo}, {"edtValor", valor}}});
-      s.btnAdicionarClick();
+      s.adicionarPagamento();
     }
     s.BtnGravarClick();
     p.mostrarPagamentos();

@@ -29,7 +29,7 @@ class FrmCadNfePagamentoTest : public FiscalFixture {
   }
   void pagar(const char* tipo, const char* valor) {
     ui.windowResults.push_back({true, {{"edtTipopag", tipo}, {"edtValor", valor}}});
-    split->btnAdicionarClick();
+    split->adicionarPagamento();
   }
   std::string pagamentos() {
     return scalar(
@@ -56,7 +56,7 @@ TEST_F(FrmCadNfePagamentoTest, PaymentsAddUpToTheTotalAndAThirdAddIsRefused) {
   EXPECT_EQ(pagamentos(), "3:60,4:40");
 
   const size_t abertas = ui.windows.size();
-  split->btnAdicionarClick();
+  split->adicionarPagamento();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Os pagamentos já cobrem o total da nota (100,00)"});
   EXPECT_EQ(ui.windows.size(), abertas);
   EXPECT_EQ(pagamentos(), "3:60,4:40");
@@ -71,14 +71,14 @@ TEST_F(FrmCadNfePagamentoTest, DeletingAPaymentBringsItsAmountBack) {
   pagar("3", "60,00");
   pagar("4", "40,00");
   split->linhaAtual = 0;
-  split->ExcluirPagamentoClick();
+  split->excluirPagamento();
   EXPECT_EQ(split->EdtResto, Currency::fromInt(60));
   EXPECT_EQ(pagamentos(), "4:40");
 }
 
 TEST_F(FrmCadNfePagamentoTest, ADialogCancelledOrGivingNoAmountWritesNothing) {
   ui.windowResults.push_back({false, {}});
-  split->btnAdicionarClick();
+  split->adicionarPagamento();
   EXPECT_EQ(pagamentos(), "");
   EXPECT_TRUE(ui.messages().empty());
   const std::pair<const char*, const char*> casos[] = {{"sessenta", "Valor: valor inválido: 'sessenta'"},
