@@ -12,6 +12,7 @@
 #include "app/functions_u.h"
 #include "app/ui.h"
 #include "platform/printers/printers.h"
+#include "platform/printers/receipt_printer.h"
 #include "platform/report/font_table.h"
 #include "platform/text.h"
 
@@ -307,11 +308,9 @@ int ImpressoraRecibo::alturaTexto(int tamanho) const {
 
 bool ImpressoraRecibo::imprimir(const std::string& nomeimpressora, const std::string& logo, int larguraMm,
                                 const std::vector<DocumentoRecibo>& documentos, const std::string& titulo) const {
-  // No name (a fresh installation) is the system's default printer.
-  const std::string impressora = nomeimpressora.empty() ? impressoras_.defaultPrinter() : nomeimpressora;
-  const auto nomes = impressoras_.names();
-  if (impressora.empty() || std::find(nomes.begin(), nomes.end(), impressora) == nomes.end()) {
-    ui_.message(nomeimpressora + " não existe");
+  const auto impressora = platform::printers::receiptPrinter(nomeimpressora, impressoras_);
+  if (!impressora.ready()) {
+    ui_.message(impressora.refusal(" não existe"));
     return false;
   }
   // A logo that cannot be read is left out: the receipt still prints.
@@ -321,7 +320,7 @@ bool ImpressoraRecibo::imprimir(const std::string& nomeimpressora, const std::st
     for (const auto& t : doc.textos) fim = std::max(fim, t.y + alturaTexto(t.tamanho));
     const QSizeF pagina(larguraMm, (fim + 8) / (kPontosPorPolegada / 25.4));
     platform::printers::PrintJob job;
-    job.printer = impressora;
+    job.printer = impressora.name;
     job.title = titulo;
     impressoras_.paint(job, pagina, [&](platform::printers::Canvas& canvas) {
       QPainter& p = canvas.painter();

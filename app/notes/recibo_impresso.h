@@ -100,8 +100,10 @@ std::vector<DocumentoRecibo> desenhaRelatorioDiario(const platform::Date& inicio
 
 // Sends documents to the printer named `nomeimpressora`, each one page of continuous paper as
 // long as its texts, with the logo (when given and readable) at (1, 1) one image pixel to one dot.
-// An empty printer name is the system's default printer. Shows the printer name followed by
-// " não existe" when it is not installed, and then sends nothing. False when nothing was printed.
+// The printer is found by the receipt printer's rule (platform/printers/receipt_printer.h): an
+// empty name is the default printer. Shows the printer name followed by " não existe" when it is
+// not installed, or the way to the parameter when there is no name and no default printer, and
+// then sends nothing. False when nothing was printed.
 class ImpressoraRecibo {
  public:
   ImpressoraRecibo(const platform::printers::Printers& impressoras, const platform::report::FontTable& fontes,

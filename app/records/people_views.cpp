@@ -15,6 +15,7 @@
 
 FrmVisCadastroView::FrmVisCadastroView(FrmVisCadastro& c, QtUi& ui, QWidget* dono)
     : FrmVisModView(c, ui, dono), cc(c) {
+  lblCaptionForm->setToolTip("Clique com o botão direito: Emitente e informações do emissor");
   menuDeContexto(lblCaptionForm, [this](QMenu& m) {
     m.addAction("Visualizar Emitente", [this] { rodar([this] { cc.VisualizarEmitenteClick(); }); });
     m.addAction("Informações Emissor", [this] { rodar([this] { cc.InformacoesEmissorClick(); }); });

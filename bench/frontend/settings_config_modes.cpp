@@ -129,8 +129,8 @@ int modoConfig(std::vector<std::string> args) {
   };
   const std::pair<bool, void (FrmConfigNfe::*)()> botoes[] = {
       {gravar, &FrmConfigNfe::btnGravarClick},
-      {validade, &FrmConfigNfe::Button1Click},
-      {cnpj, &FrmConfigNfe::Button4Click},
+      {validade, &FrmConfigNfe::mostrarValidadeCertificado},
+      {cnpj, &FrmConfigNfe::mostrarCnpjCertificado},
       {store, &FrmConfigNfe::SpeedButton1Click},
   };
   for (const auto& [pressionar, botao] : botoes) {

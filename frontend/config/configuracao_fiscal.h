@@ -28,7 +28,10 @@ struct ConfiguracaoFiscal {
   std::string PathSalvar, PathSchemas;
   // [WebService]
   std::string UF = "SP";
-  int Ambiente = 0;
+  // 0 production, 1 homologation. A file without the key (a fresh installation) means
+  // homologation, as the seeded issuer rows do: no note is a real document until the shop, once
+  // accredited, chooses "Produção".
+  int Ambiente = 1;
   bool Visualizar = false, SalvarSOAP = false, AjustarAut = false;
   // Texts as the edits hold them: converted when applied, so a bad value stops there.
   std::string Aguardar = "0", Tentativas = "5", Intervalo = "0";

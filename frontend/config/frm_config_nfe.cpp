@@ -3,6 +3,7 @@
 #include <map>
 
 #include "app/ui.h"
+#include "frontend/config/certificado_configurado.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -58,11 +59,11 @@ void FrmConfigNfe::btnGravarClick() {
   ui.message(kMsgGravadas);
 }
 
-void FrmConfigNfe::Button1Click() {
-  ui.message(platform::formatDateTime("dd/mm/yyyy", FyxoNFe1->SSL_().CertDataVenc()));
+void FrmConfigNfe::mostrarValidadeCertificado() {
+  ui.message(platform::formatDateTime("dd/mm/yyyy", frontend::lerCertificadoConfigurado(controles).validade));
 }
 
-void FrmConfigNfe::Button4Click() { ui.message(FyxoNFe1->SSL_().CertCNPJ()); }
+void FrmConfigNfe::mostrarCnpjCertificado() { ui.message(frontend::lerCertificadoConfigurado(controles).cnpj); }
 
 void FrmConfigNfe::mostrarBackEnds() {
   const frontend::CombosSSL c = frontend::AtualizaSSLLibsCombo(*FyxoNFe1);

@@ -1,7 +1,7 @@
 #pragma once
 // The fiscal settings window ("Configurações da NF-e"): reads the fiscal settings file into its
 // controls and its own fiscal component when created, writes every value back on "Gravar", shows
-// the configured certificate's expiry date and CNPJ, and picks a certificate file or one of the
+// the named certificate's expiry date and CNPJ, and picks a certificate file or one of the
 // certificate store. Its values reach the other fiscal windows when each is next created.
 
 #include <functional>
@@ -49,8 +49,11 @@ class FrmConfigNfe : public FormController {
   void btnGravarClick();
   std::string foco;  // the control a refused "Gravar" focuses
   static constexpr const char* kMsgGravadas = "Configurações gravadas";
-  void Button1Click();  // "Data de Validade"
-  void Button4Click();  // "CNPJ"
+  // "Data de Validade" (Button1) and "CNPJ" (Button4): the expiry date and CNPJ of the certificate
+  // the boxes name now, typed or saved (frontend/config/certificado_configurado.h); the facade's
+  // refusal is thrown with its message.
+  void mostrarValidadeCertificado();
+  void mostrarCnpjCertificado();
   // Clicking the back-end box: `indice` is the selected item, -1 when none.
   void cbSSLLibClick(int indice);
   void sbtnCaminhoCertClick();

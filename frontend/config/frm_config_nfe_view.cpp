@@ -150,8 +150,8 @@ void FrmConfigNfeView::ligar() {
     // A refused number keeps the operator in its box.
     if (auto* w = c_.foco.empty() ? nullptr : findChild<QWidget*>(q(c_.foco))) w->setFocus();
   });
-  connect(f.Button1, &QPushButton::clicked, this, [this] { rodar([this] { c_.Button1Click(); }); });
-  connect(f.Button4, &QPushButton::clicked, this, [this] { rodar([this] { c_.Button4Click(); }); });
+  connect(f.Button1, &QPushButton::clicked, this, [this] { rodar([this] { c_.mostrarValidadeCertificado(); }); });
+  connect(f.Button4, &QPushButton::clicked, this, [this] { rodar([this] { c_.mostrarCnpjCertificado(); }); });
   connect(f.sbtnCaminhoCert, &QToolButton::clicked, this, [this] { rodar([this] { c_.sbtnCaminhoCertClick(); }); });
   connect(f.SpeedButton1, &QToolButton::clicked, this, [this] { rodar([this] { c_.SpeedButton1Click(); }); });
   connect(f.sbtnArquivoCAServidor, &QToolButton::clicked, this,

@@ -6,6 +6,8 @@
 #include "fiscal/component/settings/arquivos_conf.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "platform/conversion_error.h"
+#include "platform/printers/printers.h"
+#include "platform/printers/receipt_printer.h"
 #include "platform/text.h"
 
 namespace frontend {
@@ -62,7 +64,11 @@ void aplicarConfiguracao(JanelaFiscal janela, ComponenteFiscal& componente, Conf
   // 2. The window's printer, and the database module's receipt printer where the window uses it.
   componente.ligarDANFE();
   if (auto* recibo = componente.reciboDaJanela(); recibo && ligaReciboDoBanco(janela)) {
-    recibo->Impressora = impressoraBanco.nome;
+    // The receipt printer's rule of every receipt: an empty name is the default printer. A name
+    // that leads nowhere stays as written, so printing says which printer is missing.
+    const auto impressora =
+        platform::printers::receiptPrinter(impressoraBanco.nome, platform::printers::Printers::fromEnvironment());
+    recibo->Impressora = impressora.ready() ? impressora.name : impressoraBanco.nome;
     recibo->LarguraBobina = impressoraBanco.largura;
   }
 

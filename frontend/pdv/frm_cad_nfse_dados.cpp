@@ -34,6 +34,7 @@
 #include "frontend/pdv/frm_cad_nfe_pagamento.h"
 #include "platform/clock.h"
 #include "platform/printers/printers.h"
+#include "platform/printers/receipt_printer.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
 
@@ -605,9 +606,10 @@ bool FrmCadNFSeDados::concluirVenda() {
     return false;
   }
   if (!fctx.app.CheckConect()) ui_.message(kMsgFalhaConexao, Ui::Icon::Warning);
-  const std::string& impressora = fctx.app.dmDb.nomeimpressora;
-  if (!impressoraInstalada(impressora)) {
-    ui_.message(impressora + kMsgNaoConectada, Ui::Icon::Warning);
+  const auto impressora = platform::printers::receiptPrinter(
+      fctx.app.dmDb.nomeimpressora, platform::printers::Printers::fromEnvironment().defaultPrinter(), impressoraInstalada);
+  if (!impressora.ready()) {
+    ui_.message(impressora.refusal(kMsgNaoConectada), Ui::Icon::Warning);
     return false;
   }
   // A split made before the items changed no longer covers the sale; the

@@ -452,13 +452,14 @@ TEST_F(ReceiptPrintingTest, TheReceiptPrintsOnTheDefaultPrinterWithTheLogoOnlyWh
     EXPECT_EQ(imagens(), k.imagens);
   }
   db->session().execBound("update parametros set imprimilogo = ?", {QString::fromStdString(logoAntes)});
-  // No name and no default printer at all: the printer's message, nothing printed.
+  // No name and no default printer at all: the way to the parameter, nothing printed.
   platform::printers::Printers semPadrao("Recibo=" + pdf.string());
   if (semPadrao.defaultPrinter().empty()) {
     ServicoReciboNotaImpresso semImpressora(*db, semPadrao, fontes, ui);
     std::filesystem::remove(pdf);
     semImpressora.imprimir(notaFixa(58, 1, 1));
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{" não existe"});
+    EXPECT_EQ(ui.messages(),
+              std::vector<std::string>{"Impressora de cupom não configurada: Parâmetros → Nome da Impressora."});
     EXPECT_FALSE(std::filesystem::exists(pdf));
   }
 }

@@ -111,23 +111,79 @@ TEST_F(FrmConfigNfeTest, GravarRefusesABadWholeNumberByItsCaptionAndWritesNothin
             "3128");
 }
 
+// What a certificate button shows: its message, or the message of its refusal.
+std::string resposta(FrmConfigNfe& janela, testsupport::ScriptedUi& ui, void (FrmConfigNfe::*botao)()) {
+  ui.shown.clear();
+  try {
+    (janela.*botao)();
+  } catch (const std::exception& e) {
+    return std::string("erro: ") + e.what();
+  }
+  return ui.messages().empty() ? std::string() : ui.messages().back();
+}
+
 TEST_F(FrmConfigNfeTest, TheCertificateButtonsShowItsExpiryDateAndCNPJ) {
   auto janela = abrir("[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
                       pki("empresa.pfx").string() + "\nSenha=senha123\n");
-  janela->Button1Click();
-  janela->Button4Click();
+  janela->mostrarValidadeCertificado();
+  janela->mostrarCnpjCertificado();
   EXPECT_EQ(ui.messages(), (std::vector<std::string>{"31/12/2034", "11222333000181"}));
 }
 
-TEST_F(FrmConfigNfeTest, ACertificateThatCannotBeOpenedGivesTheFacadesMessageAndTheWindowStaysOpen) {
-  auto janela = abrir("[Certificado]\nSSLLib=1\nCryptLib=1\nCaminho=" + pki("empresa.pfx").string() +
-                      "\nSenha=errada\n");
-  EXPECT_EQ(janela->erroLeitura, "");
-  EXPECT_THROW(janela->Button1Click(), std::exception);
+// A fresh installation: the file names no certificate when the window opens. The certificate
+// chosen and its password typed answer at once, and again after "Gravar", in the same window.
+TEST_F(FrmConfigNfeTest, TheCertificateButtonsReadTheCertificateTheBoxesNameBeforeAndAfterGravar) {
+  auto janela = abrir("[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\n[WebService]\nUF=SP\n");
+  const auto validade = &FrmConfigNfe::mostrarValidadeCertificado;
+  const auto cnpj = &FrmConfigNfe::mostrarCnpjCertificado;
+  const std::string informe = "erro: Informe o certificado: Caminho e Senha, ou Número de Série.";
+  EXPECT_EQ(resposta(*janela, ui, cnpj), informe);
+  EXPECT_EQ(resposta(*janela, ui, validade), informe);
+
+  ui.answers = {pki("empresa.pfx").string()};
+  janela->sbtnCaminhoCertClick();
+  ASSERT_EQ(janela->controles.Caminho, pki("empresa.pfx").string());
+  EXPECT_EQ(resposta(*janela, ui, cnpj), "erro: Senha do certificado incorreta");
+  janela->controles.Senha = "senha123";
+  EXPECT_EQ(resposta(*janela, ui, cnpj), "11222333000181");
+  EXPECT_EQ(resposta(*janela, ui, validade), "31/12/2034");
+
+  janela->btnGravarClick();
+  EXPECT_EQ(ui.messages().back(), "Configurações gravadas");
+  EXPECT_EQ(resposta(*janela, ui, cnpj), "11222333000181");
+  EXPECT_EQ(resposta(*janela, ui, validade), "31/12/2034");
   EXPECT_EQ(janela->modalResult, ModalResult::None);
+}
+
+TEST_F(FrmConfigNfeTest, ACertificateThatCannotBeReadIsRefusedWithItsCauseAndTheWindowStaysOpen) {
+  const std::string openssl = "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\n";
+  struct Caso {
+    const char* descricao;
+    std::string ini;
+    std::string mensagem;
+  } casos[] = {
+      {"nothing named", openssl, "Informe o certificado: Caminho e Senha, ou Número de Série."},
+      {"blanks only", openssl + "Caminho=  \nNumSerie= \nSenha=senha123\n",
+       "Informe o certificado: Caminho e Senha, ou Número de Série."},
+      {"a wrong password", openssl + "Caminho=" + pki("empresa.pfx").string() + "\nSenha=errada\n",
+       "Senha do certificado incorreta"},
+      {"no password", openssl + "Caminho=" + pki("empresa.pfx").string() + "\n", "Senha do certificado incorreta"},
+      {"a file that is not there", openssl + "Caminho=/nao/existe/empresa.pfx\nSenha=senha123\n",
+       "Arquivo: /nao/existe/empresa.pfx não encontrado"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.descricao);
+    auto janela = abrir(c.ini);
+    EXPECT_EQ(janela->erroLeitura, "");
+    EXPECT_EQ(resposta(*janela, ui, &FrmConfigNfe::mostrarCnpjCertificado), "erro: " + c.mensagem);
+    EXPECT_EQ(resposta(*janela, ui, &FrmConfigNfe::mostrarValidadeCertificado), "erro: " + c.mensagem);
+    EXPECT_EQ(janela->modalResult, ModalResult::None);
+  }
   // On a back-end this machine does not have, the facade says so.
-  auto windows = abrir("[Certificado]\nSSLLib=2\nCryptLib=2\n");
-  EXPECT_THROW(windows->Button4Click(), std::exception);
+  auto windows = abrir("[Certificado]\nSSLLib=2\nCryptLib=2\nNumSerie=AB12\n");
+  const std::string recusa = resposta(*windows, ui, &FrmConfigNfe::mostrarCnpjCertificado);
+  EXPECT_EQ(recusa.rfind("erro: ", 0), 0u) << recusa;
+  EXPECT_EQ(recusa.find("Informe o certificado"), std::string::npos) << recusa;
 }
 
 TEST_F(FrmConfigNfeTest, ANonNumericWaitIsReportedAndTheWindowOpensWithWhatWasRead) {

@@ -69,7 +69,9 @@ TEST_F(LeitorConfiguracao, NoFileGivesEachWindowItsDefaults) {
     EXPECT_EQ(cfg.Geral().VersaoDF(), c.versao);
     EXPECT_EQ(cfg.Geral().FormatoAlerta(), kFormatoAlertaPadrao);
     EXPECT_EQ(cfg.WebServices().UF(), "SP");
-    EXPECT_EQ(cfg.WebServices().Ambiente(), fiscal::taProducao);
+    // No settings yet: homologation, until the shop chooses "Produção".
+    EXPECT_EQ(cfg.WebServices().Ambiente(), fiscal::taHomologacao);
+    EXPECT_EQ(j.controles.Ambiente, 1);
     EXPECT_EQ(cfg.WebServices().Tentativas(), c.tentativas);
     EXPECT_EQ(cfg.WebServices().TimeOut(), c.timeOut);
     EXPECT_TRUE(cfg.WebServices().Salvar());
@@ -180,6 +182,53 @@ TEST_F(LeitorConfiguracao, DANFETypeAndLogoGoToTheLinkedPrinterAndTheReceiptPrin
     if (const auto* recibo = j.componente->reciboDaJanela()) {
       EXPECT_EQ(recibo->LarguraBobina, c.copia ? 290 : larguraDoRecibo);
     }
+  }
+}
+
+TEST_F(LeitorConfiguracao, TheReceiptReportFindsTheReceiptPrinterByTheRuleOfEveryReceipt) {
+  testsupport::ScopedEnv mapa{"CORVANEX_PRINTERS", ("Caixa=" + (raiz / "caixa.pdf").string()).c_str()};
+  testsupport::ScopedEnv padrao{"CORVANEX_DEFAULT_PRINTER", "Caixa"};
+  struct Caso {
+    const char* parametro;
+    const char* impressora;
+  } casos[] = {
+      {"", "Caixa"},           // a fresh installation: the default printer
+      {"Caixa", "Caixa"},      // named and mapped
+      {"Sumida", "Sumida"},    // leads nowhere: kept, so printing names it
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.parametro);
+    impressoraBanco.nome = c.parametro;
+    for (JanelaFiscal janela : {JanelaFiscal::CadNFSe, JanelaFiscal::VisNFCe}) {
+      auto j = ler(janela, "[DANFE]\nTipo=1\n");
+      ASSERT_NE(j.componente->reciboDaJanela(), nullptr);
+      EXPECT_EQ(j.componente->reciboDaJanela()->Impressora, c.impressora);
+    }
+  }
+}
+
+TEST_F(LeitorConfiguracao, AFileWithoutAmbienteMeansHomologationAndAWrittenValueIsKept) {
+  struct Caso {
+    const char* webService;
+    int indice;
+    fiscal::TpcnTipoAmbiente ambiente;
+  } casos[] = {
+      {"[WebService]\nUF=SP\n", 1, fiscal::taHomologacao},
+      {"[WebService]\nUF=SP\nAmbiente=0\n", 0, fiscal::taProducao},
+      {"[WebService]\nUF=SP\nAmbiente=1\n", 1, fiscal::taHomologacao},
+      {"[WebService]\nUF=SP\nAmbiente=\n", 1, fiscal::taHomologacao},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.webService);
+    for (JanelaFiscal janela : kJanelas) {
+      auto j = ler(janela, c.webService);
+      EXPECT_EQ(j.controles.Ambiente, c.indice);
+      EXPECT_EQ(j.componente->Configuracoes().WebServices().Ambiente(), c.ambiente);
+    }
+    // Written back by the settings window as it read it, the key then present.
+    gravarArquivoConfiguracao(arquivo, lerArquivoConfiguracao(arquivo, JanelaFiscal::ConfigNfe));
+    EXPECT_NE(testsupport::readFile(arquivo).find("Ambiente=" + std::to_string(c.indice)), std::string::npos);
+    EXPECT_EQ(lerArquivoConfiguracao(arquivo, JanelaFiscal::CadNFSe).Ambiente, c.indice);
   }
 }
 

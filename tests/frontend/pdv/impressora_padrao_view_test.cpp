@@ -1,0 +1,131 @@
+// The receipt printer of a fresh installation at the point of sale: the seeded parameter names no
+// printer, so F9 prints the sale's receipt on the default printer, with no message; a printer name
+// that leads nowhere, or no name and no default printer, refuses F9 with its message and records
+// nothing. The window is driven with real keys; the default printer is one mapped to a PDF file.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include <filesystem>
+
+#include "frontend/pdv/frm_cad_nfse_dados_view.h"
+#include "platform/printers/printers.h"
+#include "tests/frontend/pdv/pdv_fixture.h"
+#include "tests/frontend/sefaz_teste.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/run_command.h"
+#include "tests/support/waits.h"
+#include "tests/support/window_harness.h"
+
+namespace {
+
+class ImpressoraPadraoViewTest : public PdvFixture {
+ protected:
+  testsupport::FakeSefaz sefaz{sefazteste::configuracao()};
+  testsupport::TempDir saida;
+  std::filesystem::path padrao = saida.path() / "padrao.pdf";
+  std::filesystem::path caixa = saida.path() / "caixa.pdf";
+  testsupport::ScopedEnv impressoras{"CORVANEX_PRINTERS",
+                                     ("Padrao=" + padrao.string() + ";Caixa=" + caixa.string()).c_str()};
+
+  void SetUp() override {
+    PdvFixture::SetUp();
+    testsupport::writeFile(raiz / "FyxoNFeServicos.ini",
+                           "[NFCe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfce") + "\nNfeRetAutorizacao_4.00=" +
+                               sefaz.url("/ws/nfce") + "\nNfeConsultaProtocolo_4.00=" + sefaz.url("/ws/nfce") +
+                               "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"
+                               "\nURL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n");
+    testsupport::FakeSefaz::Reply a;
+    a.authority = true;
+    sefaz.script("/ws/nfce", {a});
+    testsupport::writeFile(componentes->arquivoIni(),
+                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
+                               "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nPathSchemas=\nIdToken=1\n"
+                               "Token=123456789012345678901234567890123456\n[WebService]\nUF=SP\nAmbiente=1\n"
+                               "Aguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=120000\n");
+    componentes->setArquivoCA(pki("ca-rfb.pem"));
+    ctx->CheckConect = [] { return true; };
+  }
+  void TearDown() override {
+    view.reset();
+    PdvFixture::TearDown();
+  }
+
+  // The point of sale as the main window opens it: the program's own look-up of printers.
+  void abrir(const std::string& impressora) {
+    view.reset();
+    db->nomeimpressora = impressora;
+    pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+    pdv->modoNovo = true;
+    pdv->emit_nfce_id = 1;
+    pdv->FormCreate();
+    view = std::make_unique<FrmCadNFSeDadosView>(*pdv, qtui, nullptr);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
+  }
+  int itens() { return view->findChild<QTableView*>("DbgVendaTemp")->model()->rowCount(); }
+  // The pen (7891000000014) scanned into "Código", then F9.
+  void venderCaneta() {
+    auto* codigo = view->findChild<QLineEdit*>("edtPesEan");
+    codigo->setFocus();
+    testsupport::typeKeys("7891000000014\n");
+    ASSERT_EQ(itens(), 1);
+    ui.shown.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+  }
+  std::string texto(const std::filesystem::path& pdf) {
+    return testsupport::runCommand("pdftotext -layout '" + pdf.string() + "' - 2>&1").output;
+  }
+
+  QtUi qtui{janelas};
+  std::unique_ptr<FrmCadNFSeDadosView> view;
+};
+
+TEST_F(ImpressoraPadraoViewTest, TheSeededEmptyPrinterNamePrintsTheReceiptOnTheDefaultPrinterWithoutAMessage) {
+  testsupport::ScopedEnv padraoDaExecucao{"CORVANEX_DEFAULT_PRINTER", "Padrao"};
+  abrir("");  // the parameter as a fresh installation seeds it
+  venderCaneta();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+  EXPECT_EQ(scalar("select concat_ws('|', NUMERO, EMITIDA) from nfe_dados"), "120|S");
+  ASSERT_TRUE(std::filesystem::exists(padrao));
+  EXPECT_NE(texto(padrao).find("CANETA"), std::string::npos) << texto(padrao);
+  EXPECT_FALSE(std::filesystem::exists(caixa));
+  EXPECT_EQ(itens(), 0);
+}
+
+TEST_F(ImpressoraPadraoViewTest, APrinterThatLeadsNowhereRefusesF9WithItsMessageAndRecordsNothing) {
+  struct Caso {
+    const char* descricao;
+    const char* parametro;
+    const char* padraoDaExecucao;  // null: none set for the run
+    const char* mensagem;
+  } casos[] = {
+      {"a name neither mapped nor installed", "Sumida", "Padrao", "Sumida não esta conectada"},
+      {"an empty name whose default leads nowhere", "", "Outra", "Outra não esta conectada"},
+      {"no name and no default printer", "", nullptr,
+       "Impressora de cupom não configurada: Parâmetros → Nome da Impressora."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.descricao);
+    testsupport::ScopedEnv padraoDaExecucao{"CORVANEX_DEFAULT_PRINTER", c.padraoDaExecucao};
+    // Only where this machine has no default printer of its own.
+    if (!c.padraoDaExecucao && !platform::printers::Printers::fromEnvironment().defaultPrinter().empty()) continue;
+    abrir(c.parametro);
+    venderCaneta();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+    for (const char* t : {"nfe_dados", "nfe_produto_nota", "financeiro", "movimento_estoque", "nfe_pagamento"})
+      EXPECT_EQ(linhas(t), 0) << t;
+    EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
+    EXPECT_TRUE(sefaz.requests().empty());
+    EXPECT_EQ(itens(), 1);
+    EXPECT_FALSE(std::filesystem::exists(padrao));
+    EXPECT_FALSE(std::filesystem::exists(caixa));
+  }
+}
+
+}  // namespace
