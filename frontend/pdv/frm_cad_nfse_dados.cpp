@@ -768,6 +768,6 @@ void FrmCadNFSeDados::descartarVenda() {
 }
 
 bool FrmCadNFSeDados::podeFechar() {
-  if (!vendaAberta || somenteLeitura || dm_.memProdutos.vazio()) return true;
+  if (somenteLeitura || !vendaComItens()) return true;
   return confirmarPadraoNao(ui_, kPerguntaDescartar);
 }

@@ -336,13 +336,13 @@ bool FrmCadNFSeDadosView::FormShortCut(QKeyEvent* e) {
     return true;
   }
   if (e->key() == Qt::Key_F6) {
-    if (f.SpeedButton2->isEnabled()) rodar([this] { c_.SpeedButton2Click(); });
+    if (f.SpeedButton2->isEnabled()) rodar([this] { c_.abrirFormasDePagamento(); });
     return true;
   }
   QWidget* foco = focusWidget();
   // Delete in the item grid removes the selected line; the cashier goes on in the product box.
   if (e->key() == Qt::Key_Delete && foco == f.DbgVendaTemp) {
-    rodar([this] { c_.E1Click(); });
+    rodar([this] { c_.excluirItem(); });
     (c_.edtPesEanVisible ? static_cast<QWidget*>(f.edtPesEan) : f.edtProduto)->setFocus();
     return true;
   }
