@@ -18,10 +18,15 @@
 #     and "Não" to the change question: the sale is in the database (note, items, stock) and its
 #     receipt reached the printer CORVANEX_DEFAULT_PRINTER names (mapped by CORVANEX_PRINTERS to a
 #     PDF file) with no message box;
-#   - "Emitir Cupom Fiscal": two bar codes scanned into "Código" (the whole code and its Enter with
-#     no gap between keys), each a line of the item grid; F9 records the sale (nfe_dados, its
-#     items, its payment), the fake tax authority authorises it and its receipt reaches the printer
-#     the parameters name, with no message box; the title panel's "X" closes the next, empty sale;
+#   - "Emitir Cupom Fiscal" by keyboard with the seeded parameters: two bar codes scanned into
+#     "Código" (the whole code and its Enter with no gap between keys), each a line of the item
+#     grid; Enter twice in the empty "Produto" adds no line; Delete on a line clicked in the grid
+#     removes it; F6 opens "Formas de pagamento", where the split is typed (Enter, the amount, Tab,
+#     the type's first letters, Enter; twice; Enter on "Continuar"); F9 records the sale (nfe_dados,
+#     its item, the two nfe_pagamento rows), the fake tax authority authorises it and its receipt
+#     reaches the default printer, with no message box; then a sale with an item closed by the
+#     title panel's "X" asks whether to discard it, "Não" (the default) keeps it, and the window
+#     system's close request and "Sim" close the window, recording nothing;
 #   - "Sair" ends the program with status 0.
 # Prints one "ok:" or "FALHOU:" line per check and exits 1 when any check failed, 0 when all
 # passed, 77 when a tool it needs is missing (Xvfb, xdotool, xwininfo, the database client or
@@ -97,8 +102,6 @@ INSERT INTO produto (produto_id, nItem, cProd, cEAN, cEANTrib, xProd, DESCRICAO,
           '0', '2', '01', '1,65', '01', '7,6', 4.50, 2, 'S', 'Geral', 'S');
 INSERT INTO movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID)
   VALUES (52, curdate(), 40, 'PRODUTO_NO', '0'), (53, curdate(), 40, 'PRODUTO_NO', '0');
--- The receipt printer named in the parameters ("Nome da Impressora"), as the shop sets it.
-UPDATE parametros SET impressora = 'Recibos';
 SQL
   export CORVANEX_PRINTERS="Recibos=$WORK/recibo.pdf"
   export CORVANEX_DEFAULT_PRINTER=Recibos
@@ -673,6 +676,18 @@ esperar_linhas() {
   done
   echo "$n"
 }
+# Every key the window was sent before has been handled: F3 opens the product search after them;
+# its close request closes it with nothing chosen, and the focus is back in "Produto".
+teclas_atendidas() {
+  local antes busca
+  antes=$(janelas | cut -f1)
+  xdotool key F3
+  busca=$(nova_janela "$antes") || return 1
+  sleep 0.3
+  pedir_fechamento "$busca"
+  esperar_fechar "$busca"
+}
+
 # The seeded parameters (no bar-code reader) show the code box "Código" and put the focus in
 # "Produto", the box after it. A scanner: the whole code and its Enter with no gap between keys.
 # The item goes in and the focus back to "Produto": Shift+Tab goes to "Código" again.
@@ -687,8 +702,91 @@ done
 if [[ $n == 2 ]]; then ok "two codes scanned into Código at no gap between keys: the grid shows two lines"
 else falhou "after two codes scanned into Código the grid shows $n lines (expected 2)"; fi
 
-# F9 with the receipt printer of the parameters mapped to a PDF file: the sale recorded, sent to
-# the authority and authorised, its receipt printed, no message box, and the next sale ready.
+# A scanner's stray Enter, twice, in the empty "Produto" box: no line added, nothing said.
+antes=$(janelas | cut -f1)
+xdotool key Return
+sleep 0.2
+xdotool key Return
+if ! teclas_atendidas; then
+  falhou "F3 after the Enters in Produto did not open and close the product search"
+  for w in $(comm -13 <(echo "$antes") <(janelas | cut -f1)); do
+    falhou "a window stayed open after Enter in the empty Produto and F3: \"$(xdotool getwindowname "$w")\""
+    pedir_fechamento "$w"
+    esperar_fechar "$w"
+  done
+fi
+xdotool windowfocus --sync "$pdv" 2>/dev/null
+n=$(linhas_na_grade "$grade" | wc -l)
+if [[ $n == 2 ]]; then ok "Enter twice in the empty Produto added nothing: still two lines"
+else falhou "after Enter twice in the empty Produto the grid shows $n lines (expected 2)"; fi
+
+# Delete on a selected line: the second line clicked (as the cashier picks it), then Delete.
+read -r lx ly < <(linhas_na_grade "$grade" | sed -n 2p)
+if [[ -n ${lx:-} ]]; then
+  clicar "$lx" "$ly"
+  xdotool key Delete
+  n=$(esperar_linhas 1)
+  if [[ $n == 1 ]]; then ok "Delete on the selected second line removed it: one line left"
+  else falhou "after Delete on the selected second line the grid shows $n lines (expected 1)"; fi
+else
+  falhou "the grid has no second line to select"
+fi
+
+# F6: "Outras", the payment split, by keyboard. "Formas de pagamento" opens with the focus on
+# "Adiconar valores ": Enter opens "Forma de Pagamento" with the focus in "Valor" (its text
+# selected: typing replaces it); Tab goes to the type list, where the first letters pick a type;
+# Enter is OK. Twice; then Enter on "Continuar", where the focus is once nothing remains.
+# (With no window manager the keyboard's focus does not come back to a window by itself when a
+# dialog over it closes: the cashier's click on it would give it back.)
+antes=$(janelas | cut -f1)
+xdotool key F6
+if formas=$(nova_janela "$antes"); then
+  sleep 0.5
+  ok "F6 opened \"$(xdotool getwindowname "$formas" | sed 's/^ *//')\""
+  for pagamento in "6,00:Din" "4,00:Che"; do
+    antes=$(janelas | cut -f1)
+    xdotool key Return
+    if ! forma=$(nova_janela "$antes" 100 50); then
+      falhou "Enter in Formas de pagamento opened no dialog for the payment of ${pagamento%%:*}"
+      break
+    fi
+    sleep 0.5
+    xdotool type --delay 40 "${pagamento%%:*}"
+    xdotool key Tab
+    sleep 0.2
+    xdotool type --delay 40 "${pagamento##*:}"
+    xdotool key Return
+    if ! esperar_fechar "$forma"; then
+      falhou "Enter did not close \"$(xdotool getwindowname "$forma")\" for the payment of ${pagamento%%:*}"
+      xdotool key Escape
+      esperar_fechar "$forma"
+      break
+    fi
+    xdotool windowfocus --sync "$formas" 2>/dev/null
+    sleep 0.3
+  done
+  pagos=$(esperar_sql "select group_concat(concat(NFE_TIPOPAG_ID, '=', VALOR) order by NFE_TIPOPAG_ID) from nfe_pagamento" "1=6,2=4")
+  if [[ $pagos == "1=6,2=4" ]]; then
+    ok "the split typed (Enter, amount, Tab, first letters, Enter; twice): 6,00 Dinheiro (NFC-e) and 4,00 Cheque"
+  else
+    falhou "after the typed split the pending payments are \"$pagos\" (expected 1=6,2=4: type 1 6,00, type 2 4,00)"
+  fi
+  xdotool key Return
+  if esperar_fechar "$formas"; then ok "Enter on Continuar closed Formas de pagamento"
+  else
+    falhou "Enter did not close Formas de pagamento (Continuar)"
+    pedir_fechamento "$formas"
+    esperar_fechar "$formas"
+  fi
+else
+  falhou "F6 opened no window (Formas de pagamento)"
+fi
+xdotool windowfocus --sync "$pdv" 2>/dev/null
+sleep 0.3
+
+# F9 with the seeded parameters (the receipt printer's name empty: the system's default printer,
+# CORVANEX_DEFAULT_PRINTER, mapped to a PDF file): the sale recorded, sent to the authority and
+# authorised, its receipt printed, no message box, and the next sale ready.
 antes=$(janelas | cut -f1)
 xdotool key F9
 emitida=$(esperar_sql "select count(*) from nfe_dados where EMITIDA = 'S'" 1)
@@ -698,28 +796,28 @@ for _ in $(seq $((ESPERA * 10))); do
 done
 sleep 1
 nfce=$(sql "select concat_ws('|', MODELO, EMITIDA, VALOR_NF, length(CHAVENFE), length(PROTOCOLO)) from nfe_dados")
-if [[ $emitida == 1 && $nfce == "65|S|14.5|44|15" ]]; then
-  ok "F9 recorded the sale and the authority authorised its NFC-e (model 65, 14,50, key and protocol)"
+if [[ $emitida == 1 && $nfce == "65|S|10|44|15" ]]; then
+  ok "F9 recorded the sale and the authority authorised its NFC-e (model 65, 10,00, key and protocol)"
 else
   falhou "after F9 the sale's rows are \"$nfce\" (expected 65|S|10|44|15)"
 fi
 id=$(sql "select NFE_DADOS_ID from nfe_dados")
 itens=$(sql "select group_concat(concat(NFE_PRODUTO_ID, 'x', QUANT_COM, '=', VALOR_UNIT_COM)) from nfe_produto_nota where NFE_DADOS_ID = '${id:-0}'")
-if [[ $itens == "52x1=10,53x1=4.5" ]]; then ok "the sale's items are the two products scanned, 1 at 10,00 and 1 at 4,50"
-else falhou "the sale's items are \"$itens\" (expected 52x1=10,53x1=4.5)"; fi
+if [[ $itens =~ ^52x1(\.0*)?=10(\.0*)?$ ]]; then ok "the sale's one item is the first product scanned, 1 at 10,00"
+else falhou "the sale's items are \"$itens\" (expected 52x1=10: the first product, the second deleted)"; fi
 pagos=$(sql "select group_concat(concat(NFE_TIPOPAG_ID, '=', VALOR) order by NFE_TIPOPAG_ID) from nfe_pagamento where NFE_DADOS_ID = '${id:-0}'")
 resto=$(sql "select count(*) from nfe_pagamento where NFE_DADOS_ID <> '${id:-0}'")
-if [[ $pagos == "1=14.5" && $resto == 0 ]]; then ok "the sale is paid with the default type, Dinheiro (NFC-e)"
-else falhou "the sale's payments are \"$pagos\", $resto other rows (expected 1=14.5 and none other)"; fi
+if [[ $pagos == "1=6,2=4" && $resto == 0 ]]; then ok "the sale carries the two payments of the split (two nfe_pagamento rows)"
+else falhou "the sale's payments are \"$pagos\", $resto other rows (expected 1=6,2=4 and none other)"; fi
 if [[ -s $recibo ]]; then
   texto=$(pdftotext -layout "$recibo" - 2>/dev/null)
-  if grep -q "CANETA" <<<"$texto" && grep -q "14,50" <<<"$texto"; then
-    ok "the NFC-e receipt reached the printer Recibos with the items and the total 14,50"
+  if grep -q "CANETA" <<<"$texto" && grep -q "10,00" <<<"$texto"; then
+    ok "the NFC-e receipt reached the default printer Recibos with the item and the total 10,00"
   else
     falhou "the NFC-e receipt on Recibos does not show the item: $(tr '\n' ' ' <<<"$texto" | cut -c1-300)"
   fi
 else
-  falhou "no NFC-e receipt reached the printer Recibos"
+  falhou "no NFC-e receipt reached the default printer Recibos"
 fi
 extras=$(comm -13 <(echo "$antes") <(janelas | cut -f1))
 if [[ -z $extras ]]; then ok "no message box after F9"
@@ -731,10 +829,43 @@ n=$(esperar_linhas 0)
 if [[ $n == 0 ]]; then ok "after F9 the next sale is ready with an empty grid"
 else falhou "after F9 the grid shows $n lines (expected the next, empty sale)"; fi
 
-# The window's X closes it: the next sale has no item.
-fechar_pelo_x "$pdv"
-if esperar_fechar "$pdv"; then ok "the X of its title panel closed Emitir Cupom Fiscal on the next, empty sale"
-else falhou "the X did not close Emitir Cupom Fiscal on the next, empty sale"; pedir_fechamento "$pdv"; fi
+# A sale with an item, and the window's close: the question, "Não" (the default: Enter) keeps
+# the window and the sale; "Sim" ("s") closes it, recording nothing.
+xdotool windowfocus --sync "$pdv" 2>/dev/null
+xdotool key shift+Tab
+sleep 0.3
+xdotool type --delay 0 "$EAN_B"
+xdotool key --delay 0 Return
+n=$(esperar_linhas 1)
+[[ $n == 1 ]] || falhou "the code scanned for the next sale gave $n lines (expected 1)"
+for resposta in Não Sim; do
+  antes=$(janelas | cut -f1)
+  if [[ $resposta == Não ]]; then fechar_pelo_x "$pdv"; como="the X of its title panel"
+  else pedir_fechamento "$pdv"; como="the window system's close request"; fi
+  if ! pergunta=$(nova_janela "$antes" 100 50); then
+    falhou "closing the sale with an item by $como asked nothing"
+    break
+  fi
+  sleep 0.5
+  ok "$como on a sale with an item asked \"$(xdotool getwindowname "$pergunta")\""
+  if [[ $resposta == Não ]]; then
+    xdotool key Return
+    esperar_fechar "$pergunta" || falhou "Enter did not answer the question"
+    sleep 1
+    n=$(linhas_na_grade "$grade" | wc -l)
+    if ! fechada "$pdv" && [[ $n == 1 ]]; then ok "\"Não\" (the default) kept the window and its sale of one line"
+    else falhou "after \"Não\" the window is $(fechada "$pdv" && echo closed || echo open) with $n lines"; fi
+    xdotool windowfocus --sync "$pdv" 2>/dev/null
+    sleep 0.3
+  else
+    xdotool key s
+    if esperar_fechar "$pdv"; then ok "\"Sim\" closed Emitir Cupom Fiscal"
+    else falhou "\"Sim\" did not close Emitir Cupom Fiscal"; fi
+  fi
+done
+vendas=$(sql "select concat_ws('|', (select count(*) from nfe_dados), (select count(*) from nfe_pagamento where NFE_DADOS_ID <> '${id:-0}'))")
+if [[ $vendas == "1|0" ]]; then ok "the discarded sale recorded nothing"
+else falhou "after the discarded sale: nfe_dados rows|other payments = $vendas (expected 1|0)"; fi
 xdotool windowfocus --sync "$principal" 2>/dev/null
 
 # "Sair" (the last of the speed bar) ends the program.
