@@ -139,11 +139,10 @@ class FrmCadNFSeDados : public FormController {
   // id that names no active product is ignored.
   void escolherPorCodigo(int produtoId);
   void escolherPorDescricao(int produtoId);
-  // Typing in the description (code) lookup: the active products whose description (bar code)
+  // Typing in the description (edtProduto) or code (edtCodigo) lookup: the active products whose description (bar code)
   // starts with the text, in description (code) order; the first is the current product, as the
   // price box shows. A text that matches nothing leaves no current product; an empty one changes
   // nothing.
-  // (Typing in edtProduto and edtCodigo.)
   void buscarPorDescricao(const std::string& texto);
   void buscarPorCodigo(const std::string& texto);
   void pesquisarProduto();  // btnPesProduto, F3: the product search window
@@ -154,7 +153,7 @@ class FrmCadNFSeDados : public FormController {
   static bool teclaAceitaNoCpf(char32_t tecla);
   // Leaving "CPF/CNPJ" (edtCpf): the typed document checked, then its person found or made.
   void identificarCliente();
-  void pesquisarCliente();  // btnPesCadastro "…": the person search window
+  void pesquisarCliente();  // btnPesCadastro "...": the person search window
   // "Tipo do Pagamento" (edtTipoPag) positioned on a type id.
   void escolherTipoPagamento(int tipopagId);
   int tipoPagSelecionado() const;
@@ -162,12 +161,11 @@ class FrmCadNFSeDados : public FormController {
   // The type box, or the split's list when the sale has payments.
   void mostrarPagamentos();
   void informarNumeroNota();  // a double click on the number label (lblNumNota)
-  // "F9 - Concluir Venda": recorded, then its NFC-e sent and printed, then the
+  // "F9 - Concluir Venda" (RxSpeedButton2, F9): recorded, then its NFC-e sent and printed, then the
   // next sale. Returns whether the sale was recorded (a note the business rules
   // refuse shows the refusal and records nothing); a send that fails
   // throws the closing error with the window's modalResult set (the view
   // shows the error and the window closes).
-  // (RxSpeedButton2, F9.)
   bool concluirVenda();
   // Records the pending sale in one transaction: its number (under the
   // issuer's lock), the note row (its id from the insert), items, stock,
