@@ -742,7 +742,7 @@ antes=$(janelas | cut -f1)
 xdotool key F6
 if formas=$(nova_janela "$antes"); then
   sleep 0.5
-  ok "F6 opened \"$(xdotool getwindowname "$formas" | sed 's/^ *//')\""
+  ok "F6 opened a window (Formas de pagamento, $(tamanho "$formas" | tr ' ' x))"
   for pagamento in "6,00:Din" "4,00:Che"; do
     antes=$(janelas | cut -f1)
     xdotool key Return
@@ -847,7 +847,7 @@ for resposta in Não Sim; do
     break
   fi
   sleep 0.5
-  ok "$como on a sale with an item asked \"$(xdotool getwindowname "$pergunta")\""
+  ok "$como on a sale with an item asked first (a question box, $(tamanho "$pergunta" | tr ' ' x))"
   if [[ $resposta == Não ]]; then
     xdotool key Return
     esperar_fechar "$pergunta" || falhou "Enter did not answer the question"
