@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "app/menu_contexto.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -62,7 +63,6 @@ FrmPrincipalView::FrmPrincipalView(FrmPrincipal& controller, QtUi& ui)
   tudo->addWidget(criarBarra());
   tudo->addWidget(criarSuperficie(), 1);
   tudo->addWidget(criarRodape());
-  criarMenus();
 
   rodar([this] { c.FormCreate(); });
   connect(&timerRelogio, &QTimer::timeout, this, [this] {
@@ -88,19 +88,16 @@ QToolButton* FrmPrincipalView::item(QWidget* pai, const char* nome, const QStrin
   return b;
 }
 
-QAction* FrmPrincipalView::entrada(QMenu* menu, const char* nome, const QString& texto) {
-  QAction* a = menu->addAction(texto);
+void FrmPrincipalView::entrada(QMenu& menu, const char* nome, const QString& texto) {
+  QAction* a = menu.addAction(texto);
   a->setObjectName(nome);
-  return a;
+  connect(a, &QAction::triggered, this, [this, nome = std::string(nome)] { rodar([this, nome] { c.abrir(nome); }); });
 }
 
 void FrmPrincipalView::ligar(QObject* controle, const std::string& nome) {
   controles_[nome] = controle;
   auto abrir = [this, nome] { rodar([this, nome] { c.abrir(nome); }); };
-  if (auto* b = qobject_cast<QAbstractButton*>(controle))
-    connect(b, &QAbstractButton::clicked, this, abrir);
-  else if (auto* a = qobject_cast<QAction*>(controle))
-    connect(a, &QAction::triggered, this, abrir);
+  if (auto* b = qobject_cast<QAbstractButton*>(controle)) connect(b, &QAbstractButton::clicked, this, abrir);
 }
 
 QWidget* FrmPrincipalView::criarBarra() {
@@ -172,9 +169,7 @@ QWidget* FrmPrincipalView::criarSuperficie() {
   Image1->setObjectName("Image1");
   Image1->setPixmap(emblema(220));
   Image1->setAlignment(Qt::AlignCenter);
-  Image1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(Image1, &QLabel::customContextMenuRequested, this,
-          [this](const QPoint& p) { PopupMenu2->popup(Image1->mapToGlobal(p)); });
+  menuDeContexto(Image1, [this](QMenu& m) { montarMenuDaFigura(m); });
   grade->addWidget(Image1, 1, 0);
 
   auto* botoes = new QVBoxLayout;
@@ -237,34 +232,45 @@ QWidget* FrmPrincipalView::criarRodape() {
   return rodape;
 }
 
-void FrmPrincipalView::criarMenus() {
-  PopupMenu1 = new QMenu(this);
-  PopupMenu1->setObjectName("PopupMenu1");
-  ligar(entrada(PopupMenu1, "T1", "Tipo de Pagamento"), "T1");
-  ligar(entrada(PopupMenu1, "E1", "Etiquetas"), "E1");
-  ligar(entrada(PopupMenu1, "N3", "jogos"), "N3");
-  ligar(entrada(PopupMenu1, "C1", "Cheque"), "C1");
-  QMenu* consultas = PopupMenu1->addMenu("Consultas");
-  controles_["Consultas"] = consultas->menuAction();
-  ligar(entrada(consultas, "N6", "_"), "N6");
+void FrmPrincipalView::montarMenuDoRotulo(QMenu& m) {
+  entrada(m, "T1", "Tipo de Pagamento");
+  entrada(m, "E1", "Etiquetas");
+  entrada(m, "N3", "jogos");
+  entrada(m, "C1", "Cheque");
+  if (c.ConsultasVisible) {
+    QMenu* consultas = m.addMenu("Consultas");
+    consultas->menuAction()->setObjectName("Consultas");
+    entrada(*consultas, "N6", "_");
+  }
+}
 
-  PopupMenu2 = new QMenu(this);
-  PopupMenu2->setObjectName("PopupMenu2");
-  QMenu* tela = PopupMenu2->addMenu("Opções da Tela");
-  connect(entrada(tela, "Maximizar1", "Maximizar"), &QAction::triggered, this, [this] { showMaximized(); });
-  connect(entrada(tela, "Normalizar1", "Normalizar"), &QAction::triggered, this, [this] { showNormal(); });
-  connect(entrada(tela, "Minimizar1", "Minimizar"), &QAction::triggered, this, [this] { showMinimized(); });
-  QMenu* entradaNota = PopupMenu2->addMenu("Nota Entrada");
-  ligar(entrada(entradaNota, "N5", "Nova"), "N5");
-  ligar(entrada(entradaNota, "V2", "Visualizar"), "V2");
-  QMenu* orcamento = PopupMenu2->addMenu("Orçamento");
-  ligar(entrada(orcamento, "N4", "Novo"), "N4");
-  ligar(entrada(orcamento, "V1", "Visualizar"), "V1");
-  QAction* backup = entrada(PopupMenu2, "b1", "backup");
-  controles_["b1"] = backup;
+void FrmPrincipalView::montarMenuDaFigura(QMenu& m) {
+  QMenu* tela = m.addMenu("Opções da Tela");
+  const struct {
+    const char* nome;
+    const char* texto;
+    void (QWidget::*estado)();
+  } estados[] = {
+      {"Maximizar1", "Maximizar", &QWidget::showMaximized},
+      {"Normalizar1", "Normalizar", &QWidget::showNormal},
+      {"Minimizar1", "Minimizar", &QWidget::showMinimized},
+  };
+  for (const auto& e : estados) {
+    QAction* a = tela->addAction(e.texto);
+    a->setObjectName(e.nome);
+    connect(a, &QAction::triggered, this, [this, estado = e.estado] { (this->*estado)(); });
+  }
+  QMenu* entradaNota = m.addMenu("Nota Entrada");
+  entrada(*entradaNota, "N5", "Nova");
+  entrada(*entradaNota, "V2", "Visualizar");
+  QMenu* orcamento = m.addMenu("Orçamento");
+  entrada(*orcamento, "N4", "Novo");
+  entrada(*orcamento, "V1", "Visualizar");
+  QAction* backup = m.addAction("backup");
+  backup->setObjectName("b1");
   connect(backup, &QAction::triggered, this, [this] { rodar([this] { c.fazerbackup(); }); });
-  ligar(entrada(PopupMenu2, "T2", "Tipo de Pagamento"), "T2");
-  ligar(entrada(PopupMenu2, "ComandasAbertas1", "Comandas abertas"), "ComandasAbertas1");
+  entrada(m, "T2", "Tipo de Pagamento");
+  entrada(m, "ComandasAbertas1", "Comandas abertas");
 }
 
 QObject* FrmPrincipalView::controle(const std::string& nome) const {
@@ -283,7 +289,6 @@ void FrmPrincipalView::atualizar() {
   f.setBold(true);
   LblVisModelo->setFont(f);
   btnUser->setEnabled(c.btnUserEnabled);
-  if (auto* consultas = qobject_cast<QAction*>(controle("Consultas"))) consultas->setVisible(c.ConsultasVisible);
 }
 
 void FrmPrincipalView::showEvent(QShowEvent* e) {
@@ -299,7 +304,9 @@ void FrmPrincipalView::showEvent(QShowEvent* e) {
 
 bool FrmPrincipalView::eventFilter(QObject* alvo, QEvent* e) {
   if (alvo == LblVisModelo && e->type() == QEvent::MouseButtonRelease) {
-    PopupMenu1->popup(LblVisModelo->mapToGlobal(LblVisModelo->rect().bottomLeft()));
+    abrirMenu(
+        LblVisModelo, [this](QMenu& m) { montarMenuDoRotulo(m); },
+        LblVisModelo->mapToGlobal(LblVisModelo->rect().bottomLeft()));
     return true;
   }
   return QWidget::eventFilter(alvo, e);

@@ -3,10 +3,10 @@
 // whose right-click menu holds the less used entries, the speed bar with the application label
 // (its click pops up the other menu), the buttons of the window's surface and the bottom panel
 // with the user, the date, the settings and connection buttons and a clock. Every button and
-// menu entry runs the controller's opener of the same name.
+// menu entry runs the controller's opener of the same name. The two menus are built each time
+// they open (the free query's entry only for the levels that may use it).
 
 #include <QLabel>
-#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -22,7 +22,8 @@ class FrmPrincipalView : public QWidget {
   FrmPrincipalView(FrmPrincipal& controller, QtUi& ui);
   ~FrmPrincipalView() override;
 
-  // The control (button or menu entry) of that name; nullptr when there is none.
+  // The button of that name; nullptr when there is none. Menu entries exist only while their
+  // menu is open.
   QObject* controle(const std::string& nome) const;
 
   // Where a window of `tamanho` whose top-left corner is asked at `canto` goes so that it stays
@@ -46,9 +47,12 @@ class FrmPrincipalView : public QWidget {
   QWidget* criarBarra();
   QWidget* criarSuperficie();
   QWidget* criarRodape();
-  void criarMenus();
+  // The application label's menu (PopupMenu1) and the picture's (PopupMenu2).
+  void montarMenuDoRotulo(QMenu& m);
+  void montarMenuDaFigura(QMenu& m);
   QToolButton* item(QWidget* pai, const char* nome, const QString& texto, int icone);
-  QAction* entrada(QMenu* menu, const char* nome, const QString& texto);
+  // A menu entry that runs the opener of its name.
+  void entrada(QMenu& menu, const char* nome, const QString& texto);
   void ligar(QObject* controle, const std::string& nome);
 
   FrmPrincipal& c;
@@ -64,7 +68,5 @@ class FrmPrincipalView : public QWidget {
   QLabel* Label1 = nullptr;
   QLabel* relogio = nullptr;
   QToolButton* btnUser = nullptr;
-  QMenu* PopupMenu1 = nullptr;
-  QMenu* PopupMenu2 = nullptr;
   QTimer timerRelogio;
 };

@@ -20,6 +20,12 @@ void abrir(QWidget* dono, const F& montar, const QPoint& global) {
 }
 }  // namespace menu_contexto_detalhe
 
+// A popup built by `montar(QMenu&)` and opened now at `global` (a control whose click opens it).
+template <class F>
+void abrirMenu(QWidget* dono, const F& montar, const QPoint& global) {
+  menu_contexto_detalhe::abrir(dono, montar, global);
+}
+
 // A popup on a plain control (a label, a box).
 template <class F>
 void menuDeContexto(QWidget* alvo, F&& montar) {

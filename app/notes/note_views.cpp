@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "app/menu_contexto.h"
 #include "app/qt_ui.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
@@ -120,12 +121,6 @@ FrmCadNotaSaidaView::FrmCadNotaSaidaView(FrmCadNotaSaida& controller, QtUi& ui, 
   wwDBGrid1->verticalHeader()->hide();
   const int larguras[] = {40, 10, 11, 13};
   for (int i = 0; i < 4; ++i) wwDBGrid1->setColumnWidth(i, larguras[i] * 8);
-  wwDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-  popupGrade = new QMenu(wwDBGrid1);
-  Alterar1 = popupGrade->addAction("Alterar");
-  Alterar1->setObjectName("Alterar1");
-  Excluir1 = popupGrade->addAction("Excluir");
-  Excluir1->setObjectName("Excluir1");
   Image1 = new QLabel(corpo);
   Image1->setObjectName("Image1");
   Image1->setFixedSize(160, 160);
@@ -205,13 +200,20 @@ FrmCadNotaSaidaView::FrmCadNotaSaidaView(FrmCadNotaSaida& controller, QtUi& ui, 
     if (mostrando_ || s(RxDBCalcEdit2->text()) == c.RxDBCalcEdit2) return;
     rodar([this] { c.RxDBCalcEdit2Change(s(RxDBCalcEdit2->text())); });
   });
-  connect(wwDBGrid1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { popupGrade->popup(wwDBGrid1->viewport()->mapToGlobal(p)); });
+  // The item grid's popup. An opened sale or purchase is shown, not changed: its items are there
+  // but cannot be chosen; "Alterar" also needs level 1.
+  menuDeGrade(wwDBGrid1, [this](QMenu& m) {
+    const bool editavel = c.btnGravarVisible;
+    QAction* alterar = m.addAction("Alterar", [this] { rodar([this] { c.Alterar1Click(); }); });
+    alterar->setObjectName("Alterar1");
+    alterar->setEnabled(c.Alterar1Enabled && editavel);
+    QAction* excluir = m.addAction("Excluir", [this] { rodar([this] { c.Excluir1Click(); }); });
+    excluir->setObjectName("Excluir1");
+    excluir->setEnabled(editavel);
+  });
   connect(wwDBGrid1, &QTableWidget::currentCellChanged, this, [this](int linha, int, int, int) {
     if (!mostrando_) c.linhaGrade = linha;
   });
-  connect(Alterar1, &QAction::triggered, this, [this] { rodar([this] { c.Alterar1Click(); }); });
-  connect(Excluir1, &QAction::triggered, this, [this] { rodar([this] { c.Excluir1Click(); }); });
   connect(edtTipoPag, &QComboBox::activated, this, [this](int i) {
     rodar([this, i] { c.edtTipoPagChange(edtTipoPag->itemData(i).toLongLong()); });
   });
@@ -366,7 +368,6 @@ void FrmCadNotaSaidaView::atualizar() {
     }
   }
   if (c.linhaGrade >= 0 && c.linhaGrade < wwDBGrid1->rowCount()) wwDBGrid1->selectRow(c.linhaGrade);
-  Alterar1->setEnabled(c.Alterar1Enabled);
   mostrarTexto(edtSubTotal, valor(c.edtSubTotal));
   mostrarTexto(RxDBCalcEdit2, c.RxDBCalcEdit2);
   mostrarTexto(edtTotalNota, valor(c.edtTotalNota));
@@ -393,8 +394,6 @@ void FrmCadNotaSaidaView::atualizar() {
            edtvalorunit, btnInserirProd, btnPesProduto, RxDBCalcEdit2, btnPercent, edtAgente, edtTipoPag, edtParcelas})
     w->setEnabled(editavel);
   Memo1->setReadOnly(!editavel);
-  Alterar1->setEnabled(c.Alterar1Enabled && editavel);
-  Excluir1->setEnabled(editavel);
   if (!c.Image1.empty())
     Image1->setPixmap(QPixmap(q(c.Image1)));
   else

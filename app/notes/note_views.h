@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -52,8 +51,6 @@ class FrmCadNotaSaidaView : public FormView {
   QLineEdit *edtqtd = nullptr, *edtvalorunit = nullptr;
   QPushButton *btnInserirProd = nullptr, *btnPesProduto = nullptr;
   QTableWidget* wwDBGrid1 = nullptr;
-  QMenu* popupGrade = nullptr;
-  QAction *Alterar1 = nullptr, *Excluir1 = nullptr;
   QLineEdit *edtSubTotal = nullptr, *RxDBCalcEdit2 = nullptr, *edtTotalNota = nullptr;
   QPushButton* btnPercent = nullptr;
   QComboBox *edtAgente = nullptr, *edtTipoPag = nullptr, *edtParcelas = nullptr;

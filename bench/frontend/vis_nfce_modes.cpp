@@ -73,30 +73,30 @@ int modoVisNfce(std::vector<std::string> args) {
   const int rc = vis::executar(o, j, *p.dmDb, 4, [&] { j.BtnPesquisarClick(); }, [&](const std::string& a) {
     if (a == "resend" || a == "resend-toolbar") reenviada = j.campo("NFE_DADOS_ID").toLongLong();
     if (a == "status") {
-      j.S1Click();
+      j.consultarStatusServico();
     } else if (a == "cancel") {
-      j.C2Click();
+      j.cancelarNFCe();
     } else if (a == "reprint") {
-      j.I1Click();
+      j.reimprimirCupom();
     } else if (a == "reprint-file") {
-      j.C3Click();
+      j.reimprimirPorXml();
     } else if (a == "void") {
-      j.I2Click();
+      j.inutilizarNumeracao();
     } else if (a == "resend") {
       // The popup offers it only on rows not yet authorised.
-      j.RxDBGrid1ContextPopup();
+      j.prepararMenuDaGrade();
       if (!j.TrSefazVisible) throw std::runtime_error("menu");
-      j.TrSefazClick();
+      j.transmitirParaSefaz();
     } else if (a == "resend-toolbar") {
-      j.SpeedButton2Click();
+      j.reenviarNota();
     } else if (a == "download") {
-      j.d2Click();
+      j.baixarXml();
     } else if (a == "repair") {
-      j.D1Click();
+      j.repararDuplicidade();
       // The line printed after the action is the recorded row's.
       if (j.idRecuperado > 0) o.id = j.idRecuperado;
     } else if (a == "validade") {
-      j.btnValidadeCertificadoClick();
+      j.mostrarValidadeCertificado();
     } else {
       return false;
     }

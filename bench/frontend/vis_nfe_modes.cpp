@@ -54,12 +54,12 @@ int modoVisNfe(std::vector<std::string> args) {
   vis::imprimirAbertura(abertura, j);
   return vis::executar(o, j, *p.dmDb, 1, [&] { j.BtnPesquisarClick(); }, [&](const std::string& acao) {
     const auto t0 = std::chrono::steady_clock::now();
-    if (acao == "status") j.s1Click();
-    else if (acao == "cancel") j.C1Click();
+    if (acao == "status") j.consultarStatusServico();
+    else if (acao == "cancel") j.cancelarNota();
     else if (acao == "delete") j.BtnExcluirClick();
-    else if (acao == "cce") j.CartadeCorreo1Click();
-    else if (acao == "reprint") j.r1Click();
-    else if (acao == "print-event") j.ImprimirEvento1Click();
+    else if (acao == "cce") j.enviarCartaDeCorrecao();
+    else if (acao == "reprint") j.reimprimirDanfe();
+    else if (acao == "print-event") j.imprimirEvento();
     else return false;
     // Kept off the standard output, which outside checkers read line by line.
     std::fprintf(stderr, "tempo %s_ms=%.2f\n", acao.c_str(),

@@ -41,7 +41,7 @@ void FrmVisNFCe::abriqry() {
 
 void FrmVisNFCe::FormActivate() {
   if (listaDesatualizada_) abriqry();
-  RxDBGrid1ContextPopup();
+  prepararMenuDaGrade();
 }
 
 void FrmVisNFCe::BtnNovoClick() {
@@ -71,16 +71,16 @@ void FrmVisNFCe::BtnPesquisarClick() {
   valoresWhere = {frontend::vis::qdata(dataini), frontend::vis::qdata(datafim)};
   frontend::vis::abrirPagina(*this);
   listaDesatualizada_ = false;
-  RxDBGrid1ContextPopup();
+  prepararMenuDaGrade();
 }
 
-void FrmVisNFCe::btnConfigClick() { ui.openWindow(janela::FrmConfigNfe); }
+void FrmVisNFCe::abrirAjustes() { ui.openWindow(janela::FrmConfigNfe); }
 
-void FrmVisNFCe::btnImprimirClick() { frontend::vis::imprimirLista(*this); }
+void FrmVisNFCe::imprimirLista() { frontend::vis::imprimirLista(*this); }
 
-void FrmVisNFCe::btnZipaddClick() { ui.openWindow(janela::FrmCadZipFile); }
+void FrmVisNFCe::abrirArquivoZip() { ui.openWindow(janela::FrmCadZipFile); }
 
-void FrmVisNFCe::btnContabilClick() {
+void FrmVisNFCe::exportarParaContador() {
   frontend::processoContabil(fctx, ui);
   // The list shows the month the export sent.
   const platform::Date mes = ctx.clock.today().addMonths(-1);
@@ -90,16 +90,16 @@ void FrmVisNFCe::btnContabilClick() {
   valoresWhere = {frontend::vis::qdata(ini), frontend::vis::qdata(fim)};
   frontend::vis::abrirPagina(*this);
   listaDesatualizada_ = false;
-  RxDBGrid1ContextPopup();
+  prepararMenuDaGrade();
 }
 
-void FrmVisNFCe::btnRelatorioClick() { ui.openWindow(janela::FrmRelNfce); }
+void FrmVisNFCe::abrirRelatorios() { ui.openWindow(janela::FrmRelNfce); }
 
-void FrmVisNFCe::RxDBGrid1ContextPopup() {
+void FrmVisNFCe::prepararMenuDaGrade() {
   TrSefazVisible = temRegistro() && linhaAtual >= 0 && campo("EMITIDA").toString() != "S";
 }
 
-void FrmVisNFCe::C1Click() {
+void FrmVisNFCe::resgatarXml() {
   // The recovery records the notes of the files it reads.
   listaDesatualizada_ = true;
   ui.openWindow(janela::FrmCadImportXmlDB);
@@ -124,6 +124,6 @@ void FrmVisNFCe::adicionarLinha(const std::string& linha) {
   MemoDados += linha;
 }
 
-void FrmVisNFCe::btnValidadeCertificadoClick() {
+void FrmVisNFCe::mostrarValidadeCertificado() {
   ui.message(platform::formatDateTime("dd/mm/yyyy", componente().SSL_().CertDataVenc()));
 }

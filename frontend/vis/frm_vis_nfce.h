@@ -71,25 +71,32 @@ class FrmVisNFCe : public FrmVisMod {
   void BtnAlterarClick() override;
   void BtnExcluirClick() override;  // the base check only: this window deletes nothing
   void BtnPesquisarClick() override;
-  void btnConfigClick();
-  void btnImprimirClick();
-  void btnZipaddClick();
-  void btnContabilClick();
-  void btnRelatorioClick();
-  void SpeedButton2Click() { enviarDepoisPorXML(); }
+  void abrirAjustes();          // "Ajustes" (btnConfig): the fiscal settings window
+  void imprimirLista();         // "Imprimir" (btnImprimir): the list's report
+  void abrirArquivoZip();       // "zip" (btnZipadd): the XML archive window
+  void exportarParaContador();  // "Contábil" (btnContabil): last month's notes to the accountant
+  void abrirRelatorios();       // "Relatórios" (btnRelatorio): the NFC-e reports
+  // The small flat button at the bar's right end (SpeedButton2): the selected note sent again,
+  // the authority asked about its key first.
+  void reenviarNota() { enviarDepoisPorXML(); }
 
-  // --- The grid's popup
-  void RxDBGrid1ContextPopup();
-  void I1Click();      // "Re-Imprimir Cupon"
-  void C2Click();      // "Cancelar NFC-e"
-  void C1Click();      // "Resgatar xml"
-  void S1Click();      // "Status do Serviço"
-  void C3Click();      // "Re-impressao por xml"
-  void D1Click();      // "Duplicidade"
-  void TrSefazClick(); // "Transmitir para SEFAZ"
-  void d2Click() { DownloadDfe(); }           // "download XML"
-  void I2Click() { inutilizarNumeracao(); }   // "Inutilizar Numeração"
-  void btnValidadeCertificadoClick();         // "Data de Validade"
+  // --- The grid's popup (RxDBGrid1's right-click)
+  // Sets the popup's items for the selected row before it opens.
+  void prepararMenuDaGrade();
+  void reimprimirCupom();              // "Re-Imprimir Cupon" (I1)
+  void cancelarNFCe();                 // "Cancelar NFC-e" (C2)
+  void resgatarXml();                  // "Resgatar xml" (C1)
+  void consultarStatusServico();       // "Status do Serviço" (S1)
+  void reimprimirPorXml();             // "Re-impressao por xml" (C3)
+  void repararDuplicidade();           // "Duplicidade" (D1)
+  void transmitirParaSefaz();          // "Transmitir para SEFAZ" (TrSefaz)
+  void baixarXml() { DownloadDfe(); }  // "download XML" (d2)
+  // "Inutilizar Numeração" (I2): the dialog's range and justification (the selected row's series
+  // and number proposed), a range holding an authorised or pending sale refused, the question
+  // (default "Não"), the voiding sent; after the authority's 102 the range's refused or unsent rows
+  // turn 'I' and are reversed.
+  void inutilizarNumeracao();
+  void mostrarValidadeCertificado();  // "Data de Validade" of the settings' certificate
 
   // Reloads the list with the hourglass on, the grid staying on its row.
   void abriqry();
@@ -106,11 +113,6 @@ class FrmVisNFCe : public FrmVisMod {
  private:
   void enviarDepoisPorXML();
   void DownloadDfe();
-  // "Inutilizar Numeração": the dialog's range and justification (the selected row's series and
-  // number proposed), a range holding an authorised or pending sale refused, the question (default
-  // "Não"), the voiding sent; after the authority's 102 the range's refused or unsent rows turn 'I'
-  // and are reversed.
-  void inutilizarNumeracao();
   // The lowest number of [de, ate] that a row of the issuer, model and series holds as authorised
   // ('S'), cancelled ('C'), pending ('N' with a key) or being recorded (no letter).
   std::optional<long long> numeroOcupado(int emitente, int modelo, int serie, long long de, long long ate);

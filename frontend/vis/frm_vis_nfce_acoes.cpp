@@ -62,7 +62,7 @@ void FrmVisNFCe::LoadXML(const std::string& resposta) {
   if (nfe.NotasFiscais().Count() > 0) adicionarLinha("Empresa: " + nfe.NotasFiscais().Items(0).NFe().Emit.xNome);
 }
 
-void FrmVisNFCe::I1Click() {
+void FrmVisNFCe::reimprimirCupom() {
   idSelecionado("Não foi encontrado nenhum registro para ser alterado");
   const std::string chave = platform::trim(campo("CHAVENFE").toString().toStdString());
   if (chave.empty()) {
@@ -80,14 +80,14 @@ void FrmVisNFCe::I1Click() {
   componente().NFe().NotasFiscais().Imprimir();
 }
 
-void FrmVisNFCe::C3Click() {
+void FrmVisNFCe::reimprimirPorXml() {
   const auto arquivo = ui.pickOpenFile(frontend::vis::kTituloNFe, frontend::vis::kFiltroNFe, pastaSalvar());
   if (!arquivo) return;
   carregar(*arquivo);
   componente().NFe().NotasFiscais().Imprimir();
 }
 
-void FrmVisNFCe::C2Click() {
+void FrmVisNFCe::cancelarNFCe() {
   if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::CancelarNFCe)) return;
   const long long id = idSelecionado("Não foi encontrado nenhum registro para ser alterado");
   // The row as it stands now: another station may have cancelled it since the list was read.
@@ -291,8 +291,8 @@ int FrmVisNFCe::serieDasVendas(int emitente) {
   return DmNFE::serieDaNota(q.next() ? q.value(0).toInt() : 1);
 }
 
-void FrmVisNFCe::TrSefazClick() {
-  RxDBGrid1ContextPopup();
+void FrmVisNFCe::transmitirParaSefaz() {
+  prepararMenuDaGrade();
   if (!TrSefazVisible) return;
   const long long id = campo("NFE_DADOS_ID").toLongLong();
   std::string chave = platform::trim(campo("CHAVENFE").toString().toStdString());
@@ -570,7 +570,7 @@ int FrmVisNFCe::consultarSituacao(fiscal::NotaFiscal& nf) {
   return situacao;
 }
 
-void FrmVisNFCe::S1Click() {
+void FrmVisNFCe::consultarStatusServico() {
   fiscal::FyxoNFe& nfe = componente().NFe();
   nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
   auto& ws = servicos(nfe);

@@ -103,7 +103,7 @@ std::optional<std::filesystem::path> arquivoDaNFCe(const std::filesystem::path& 
 
 }  // namespace frontend
 
-void FrmVisNFCe::D1Click() {
+void FrmVisNFCe::repararDuplicidade() {
   const std::string ultimo =
       ctx.dmDb.getCampoTabela("select numero from nfe_info where nfe_emitente_id = 1 and modelo = 65");
   const int64_t numero = platform::parseIntStrict(ultimo);

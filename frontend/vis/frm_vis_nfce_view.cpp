@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <QTableView>
 
+#include "app/menu_contexto.h"
+
 FrmVisNFCeView::FrmVisNFCeView(FrmVisNFCe& c, QtUi& ui, QWidget* dono) : FrmVisModView(c, ui, dono), c_(c) {
   auto* barra = static_cast<QHBoxLayout*>(SpbTop->layout());
   // The list's own buttons go after "Pesquisar", before the stretch that keeps "Sair" right.
@@ -15,11 +17,11 @@ FrmVisNFCeView::FrmVisNFCeView(FrmVisNFCe& c, QtUi& ui, QWidget* dono) : FrmVisM
     QStyle::StandardPixmap icone;
     Handler handler;
   } botoes[] = {
-      {"btnConfig", "Ajustes", QStyle::SP_FileDialogDetailedView, &FrmVisNFCe::btnConfigClick},
-      {"btnImprimir", "Imprimir", QStyle::SP_DialogSaveButton, &FrmVisNFCe::btnImprimirClick},
-      {"btnZipadd", "zip", QStyle::SP_DirIcon, &FrmVisNFCe::btnZipaddClick},
-      {"btnContabil", "Contábil", QStyle::SP_DialogYesButton, &FrmVisNFCe::btnContabilClick},
-      {"btnRelatorio", "Relatórios", QStyle::SP_FileDialogListView, &FrmVisNFCe::btnRelatorioClick},
+      {"btnConfig", "Ajustes", QStyle::SP_FileDialogDetailedView, &FrmVisNFCe::abrirAjustes},
+      {"btnImprimir", "Imprimir", QStyle::SP_DialogSaveButton, &FrmVisNFCe::imprimirLista},
+      {"btnZipadd", "zip", QStyle::SP_DirIcon, &FrmVisNFCe::abrirArquivoZip},
+      {"btnContabil", "Contábil", QStyle::SP_DialogYesButton, &FrmVisNFCe::exportarParaContador},
+      {"btnRelatorio", "Relatórios", QStyle::SP_FileDialogListView, &FrmVisNFCe::abrirRelatorios},
   };
   for (const auto& b : botoes) {
     auto* t = new QToolButton(SpbTop);
@@ -42,7 +44,7 @@ FrmVisNFCeView::FrmVisNFCeView(FrmVisNFCe& c, QtUi& ui, QWidget* dono) : FrmVisM
   SpeedButton2->setFixedSize(23, 22);
   SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
   barra->addWidget(SpeedButton2);
-  connect(SpeedButton2, &QToolButton::clicked, this, [this] { rodar([this] { c_.SpeedButton2Click(); }); });
+  connect(SpeedButton2, &QToolButton::clicked, this, [this] { rodar([this] { c_.reenviarNota(); }); });
 
   // The last reply, as written to "temp.xml".
   WBResposta = new QPlainTextEdit(this);
@@ -51,47 +53,39 @@ FrmVisNFCeView::FrmVisNFCeView(FrmVisNFCe& c, QtUi& ui, QWidget* dono) : FrmVisM
   WBResposta->setMaximumHeight(80);
   corpo->addWidget(WBResposta);
 
-  popNotas = new QMenu(this);
-  popNotas->setObjectName("popNotas");
+  menuDeGrade(RxDBGrid1, [this](QMenu& m) { montarMenu(m); });
+}
+
+void FrmVisNFCeView::montarMenu(QMenu& m) {
+  // "Transmitir para SEFAZ" is offered only on a row not yet authorised.
+  rodar([this] { c_.prepararMenuDaGrade(); });
+  using Handler = void (FrmVisNFCe::*)();
   const struct {
     const char* nome;
     const char* texto;
     Handler handler;
   } itens[] = {
-      {"I1", "Re-Imprimir Cupon", &FrmVisNFCe::I1Click},
-      {"C2", "Cancelar NFC-e", &FrmVisNFCe::C2Click},
-      {"C1", "Resgatar xml", &FrmVisNFCe::C1Click},
-      {"S1", "Status do Serviço", &FrmVisNFCe::S1Click},
-      {"C3", "Re-impressao por xml", &FrmVisNFCe::C3Click},
-      {"D1", "Duplicidade", &FrmVisNFCe::D1Click},
+      {"I1", "Re-Imprimir Cupon", &FrmVisNFCe::reimprimirCupom},
+      {"C2", "Cancelar NFC-e", &FrmVisNFCe::cancelarNFCe},
+      {"C1", "Resgatar xml", &FrmVisNFCe::resgatarXml},
+      {"S1", "Status do Serviço", &FrmVisNFCe::consultarStatusServico},
+      {"C3", "Re-impressao por xml", &FrmVisNFCe::reimprimirPorXml},
+      {"D1", "Duplicidade", &FrmVisNFCe::repararDuplicidade},
       {"N1", "-", nullptr},
-      {"TrSefaz", "Transmitir para SEFAZ", &FrmVisNFCe::TrSefazClick},
-      {"d2", "download XML", &FrmVisNFCe::d2Click},
-      {"I2", "Inutilizar Numeração", &FrmVisNFCe::I2Click},
+      {"TrSefaz", "Transmitir para SEFAZ", &FrmVisNFCe::transmitirParaSefaz},
+      {"d2", "download XML", &FrmVisNFCe::baixarXml},
+      {"I2", "Inutilizar Numeração", &FrmVisNFCe::inutilizarNumeracao},
   };
   for (const auto& i : itens) {
-    QAction* a = i.handler ? popNotas->addAction(QString::fromUtf8(i.texto)) : popNotas->addSeparator();
+    if (i.handler == &FrmVisNFCe::transmitirParaSefaz && !c_.TrSefazVisible) continue;
+    QAction* a = i.handler ? m.addAction(QString::fromUtf8(i.texto)) : m.addSeparator();
     a->setObjectName(i.nome);
     if (i.handler)
       connect(a, &QAction::triggered, this, [this, h = i.handler] {
         FrmVisNFCe& c = c_;
         rodar([&c, h] { (c.*h)(); });
       });
-    if (std::string_view(i.nome) == "TrSefaz") TrSefaz = a;
   }
-  TrSefaz->setVisible(false);
-  RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(RxDBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    const QModelIndex i = RxDBGrid1->indexAt(p);
-    if (i.isValid()) RxDBGrid1->setCurrentIndex(i);
-    prepararMenu();
-    popNotas->popup(RxDBGrid1->viewport()->mapToGlobal(p));
-  });
-}
-
-void FrmVisNFCeView::prepararMenu() {
-  rodar([this] { c_.RxDBGrid1ContextPopup(); });
-  TrSefaz->setVisible(c_.TrSefazVisible);
 }
 
 void FrmVisNFCeView::atualizar() {

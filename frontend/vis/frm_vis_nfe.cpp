@@ -85,10 +85,10 @@ void FrmVisNFe::BtnNovoClick() {
   abrirJanela(janela::FrmCadNfeDados, {{"novo", "0"}});
 }
 
-void FrmVisNFe::btnDirectClick() { abrirJanela(janela::FrmCadNfeDados, {{"novo", "-1"}}); }
+void FrmVisNFe::redirecionarNota() { abrirJanela(janela::FrmCadNfeDados, {{"novo", "-1"}}); }
 
 // The Sintegra file records no note: the list stays as it was read.
-void FrmVisNFe::btnSintegraClick() { ui.openWindow(janela::FrmSintegra); }
+void FrmVisNFe::abrirSintegra() { ui.openWindow(janela::FrmSintegra); }
 
 std::optional<frontend::ResultadoEnvio> FrmVisNFe::consultarChave(long long id, const std::string& chave) {
   fiscal::FyxoNFe& nfe = componente().NFe();
@@ -218,7 +218,7 @@ void FrmVisNFe::BtnExcluirClick() {
                " não volta para a numeração: inutilize-o na SEFAZ.");
 }
 
-void FrmVisNFe::btnImprimirClick() { vis::imprimirLista(*this); }
+void FrmVisNFe::imprimirLista() { vis::imprimirLista(*this); }
 
 FrmVisNFe::LinhaNota FrmVisNFe::linhaSelecionada() {
   FrmVisMod::BtnAlterarClick();  // the base check: "Não foi encontrado nenhum registro ..."
@@ -237,7 +237,7 @@ FrmVisNFe::LinhaNota FrmVisNFe::linhaSelecionada() {
   return l;
 }
 
-void FrmVisNFe::C1Click() {
+void FrmVisNFe::cancelarNota() {
   if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::CancelarNFe)) return;
   const LinhaNota linha = linhaSelecionada();
   if (linha.chave.empty() || linha.emitida != "S") {
@@ -301,7 +301,7 @@ std::vector<std::string> FrmVisNFe::pastasDeEventos() {
   return {arquivos.PathEvento(), arquivos.GetPathEvento(fiscal::teCCe)};
 }
 
-void FrmVisNFe::CartadeCorreo1Click() {
+void FrmVisNFe::enviarCartaDeCorrecao() {
   if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::CartaCorrecaoNFe)) return;
   const std::string daLinha = linhaAtual >= 0 ? campo("CHAVENFE").toString().toStdString() : std::string();
   const auto chaveDigitada = ui.inputBox(kCaptionChaveCCe, kPromptChave, daLinha);
@@ -367,7 +367,7 @@ void FrmVisNFe::registrarCCe(const std::string& chave, int sequencia, const std:
                          id, sequencia, 0, agora, agora);
 }
 
-void FrmVisNFe::ImprimirEvento1Click() {
+void FrmVisNFe::imprimirEvento() {
   fiscal::FyxoNFe& nfe = componente().NFe();
   const std::filesystem::path pasta =
       std::filesystem::path(componente().Configuracoes().Arquivos().PathSalvar()) / "Docs";
@@ -386,7 +386,7 @@ void FrmVisNFe::ImprimirEvento1Click() {
   nfe.ImprimirEvento();
 }
 
-void FrmVisNFe::r1Click() {
+void FrmVisNFe::reimprimirDanfe() {
   // The row's own processed note; the file dialog only when it is missing, and then only a file
   // of that note.
   const LinhaNota linha = linhaSelecionada();
@@ -412,7 +412,7 @@ void FrmVisNFe::r1Click() {
     nfe.NotasFiscais().Imprimir();
 }
 
-void FrmVisNFe::s1Click() {
+void FrmVisNFe::consultarStatusServico() {
   fiscal::FyxoNFe& nfe = componente().NFe();
   nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFe);
   auto& status = vis::servicos(nfe).StatusServico();

@@ -71,15 +71,17 @@ class FrmVisNFe : public FrmVisMod {
   std::optional<frontend::ResultadoEnvio> consultarAntesDeAbrir(long long id, const std::string& chave);
   void BtnExcluirClick() override;
   void BtnPesquisarClick() override;
-  void btnImprimirClick();
-  void btnSintegraClick();
-  void btnDirectClick();  // "Direcionar"
+  void imprimirLista();  // "Imprimir" (btnImprimir): the list's report
+  void abrirSintegra();  // "Sintegra" (btnSintegra)
+  // "Direcionar" (btnDirect): the issuing window for a note redirected from another.
+  void redirecionarNota();
 
-  void C1Click();                // "Cancelar Nota "
-  void r1Click();                // "Re-Imprimir"
-  void s1Click();                // "Status do Serviço"
-  void CartadeCorreo1Click();    // "Carta de Correção"
-  void ImprimirEvento1Click();   // "Imprimir Evento"
+  // --- The grid's popup (RxDBGrid1's right-click)
+  void cancelarNota();            // "Cancelar Nota " (C1)
+  void reimprimirDanfe();         // "Re-Imprimir" (r1)
+  void consultarStatusServico();  // "Status do Serviço" (s1)
+  void enviarCartaDeCorrecao();   // "Carta de Correção" (CartadeCorreo1)
+  void imprimirEvento();          // "Imprimir Evento" (ImprimirEvento1): an event's report from its file
 
   // Writes the reply to "temp.xml" and shows it; with a note loaded, its protocol's key is added
   // to the memo.

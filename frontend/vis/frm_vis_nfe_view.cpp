@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QStyle>
 
-#include <functional>
+#include "app/menu_contexto.h"
 
 FrmVisNFeView::FrmVisNFeView(FrmVisNFe& controller, QtUi& ui, QWidget* dono)
     : FrmVisModView(controller, ui, dono), c_(controller) {
@@ -19,21 +19,27 @@ FrmVisNFeView::FrmVisNFeView(FrmVisNFe& controller, QtUi& ui, QWidget* dono)
   barra->insertWidget(depoisDePesquisar + 1, btnSintegra);
   barra->insertWidget(depoisDePesquisar + 2, btnDirect);
 
-  PopupMenu1 = new QMenu(this);
-  PopupMenu1->setObjectName("PopupMenu1");
-  auto item = [this](const char* nome, const char* texto, std::function<void()> handler) {
-    QAction* a = PopupMenu1->addAction(QString::fromUtf8(texto));
-    a->setObjectName(nome);
-    connect(a, &QAction::triggered, this, [this, handler] { rodar(handler); });
-  };
-  item("C1", "Cancelar Nota ", [this] { c_.C1Click(); });
-  item("r1", "Re-Imprimir", [this] { c_.r1Click(); });
-  item("s1", "Status do Serviço", [this] { c_.s1Click(); });
-  item("CartadeCorreo1", "Carta de Correção", [this] { c_.CartadeCorreo1Click(); });
-  item("ImprimirEvento1", "Imprimir Evento", [this] { c_.ImprimirEvento1Click(); });
-  RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { PopupMenu1->popup(RxDBGrid1->viewport()->mapToGlobal(p)); });
+  menuDeGrade(RxDBGrid1, [this](QMenu& m) {
+    const struct {
+      const char* nome;
+      const char* texto;
+      void (FrmVisNFe::*handler)();
+    } itens[] = {
+        {"C1", "Cancelar Nota ", &FrmVisNFe::cancelarNota},
+        {"r1", "Re-Imprimir", &FrmVisNFe::reimprimirDanfe},
+        {"s1", "Status do Serviço", &FrmVisNFe::consultarStatusServico},
+        {"CartadeCorreo1", "Carta de Correção", &FrmVisNFe::enviarCartaDeCorrecao},
+        {"ImprimirEvento1", "Imprimir Evento", &FrmVisNFe::imprimirEvento},
+    };
+    for (const auto& i : itens) {
+      QAction* a = m.addAction(QString::fromUtf8(i.texto));
+      a->setObjectName(i.nome);
+      connect(a, &QAction::triggered, this, [this, h = i.handler] {
+        FrmVisNFe& c = c_;
+        rodar([&c, h] { (c.*h)(); });
+      });
+    }
+  });
 
   // The last reply, as written to "temp.xml".
   WbResposta = new QPlainTextEdit(this);
@@ -42,9 +48,9 @@ FrmVisNFeView::FrmVisNFeView(FrmVisNFe& controller, QtUi& ui, QWidget* dono)
   WbResposta->setMaximumHeight(80);
   corpo->addWidget(WbResposta);
 
-  connect(btnImprimir, &QToolButton::clicked, this, [this] { rodar([this] { c_.btnImprimirClick(); }); });
-  connect(btnSintegra, &QToolButton::clicked, this, [this] { rodar([this] { c_.btnSintegraClick(); }); });
-  connect(btnDirect, &QToolButton::clicked, this, [this] { rodar([this] { c_.btnDirectClick(); }); });
+  connect(btnImprimir, &QToolButton::clicked, this, [this] { rodar([this] { c_.imprimirLista(); }); });
+  connect(btnSintegra, &QToolButton::clicked, this, [this] { rodar([this] { c_.abrirSintegra(); }); });
+  connect(btnDirect, &QToolButton::clicked, this, [this] { rodar([this] { c_.redirecionarNota(); }); });
   atualizar();
 }
 

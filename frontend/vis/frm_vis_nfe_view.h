@@ -1,9 +1,8 @@
 #pragma once
 // The NF-e browser's window: the list window with "&Consultar" in place of "&Alterar", the
-// buttons "Imprimir", "Sintegra" and "Direcionar", the grid's menu of the fiscal actions and the
-// last reply of the authority in a small read-only view.
+// buttons "Imprimir", "Sintegra" and "Direcionar", the grid's popup of the fiscal actions (built
+// each time it opens) and the last reply of the authority in a small read-only view.
 
-#include <QMenu>
 #include <QPlainTextEdit>
 
 #include "app/frm_vis_mod_view.h"
@@ -12,8 +11,6 @@
 class FrmVisNFeView : public FrmVisModView {
  public:
   FrmVisNFeView(FrmVisNFe& controller, QtUi& ui, QWidget* dono);
-
-  QMenu* PopupMenu1 = nullptr;
 
  protected:
   void atualizar() override;

@@ -6,12 +6,16 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <map>
 
 #include "app/frm_cad_mod_view.h"
 #include "app/frm_login.h"
@@ -22,6 +26,7 @@
 #include "app/janelas.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/main_window_openers.h"
+#include "tests/support/popup_item.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/waits.h"
 
@@ -277,30 +282,90 @@ TEST_F(WindowTest, EveryButtonAndMenuEntryOfTheMainWindowOpensItsWindow) {
     EXPECT_EQ(b->toolTip().toStdString(), dica) << nome;
   }
 
+  // The menu entries, found as the operator finds them: the application label's menu opens on a
+  // click on the label, the picture's on a right-click on the picture.
+  auto* rotulo = v.findChild<QLabel*>("LblVisModelo");
+  auto* figura = v.findChild<QLabel*>("Image1");
+  ASSERT_TRUE(rotulo && figura);
+  const auto cliqueNoRotulo = [rotulo] { QTest::mouseClick(rotulo, Qt::LeftButton); };
+  const std::map<std::string, std::pair<std::function<void()>, QString>> menus = {
+      {"T1", {cliqueNoRotulo, "Tipo de Pagamento"}},
+      {"E1", {cliqueNoRotulo, "Etiquetas"}},
+      {"N3", {cliqueNoRotulo, "jogos"}},
+      {"C1", {cliqueNoRotulo, "Cheque"}},
+      {"N6", {cliqueNoRotulo, "Consultas > _"}},
+      {"N5", {testsupport::rightClickOn(figura), "Nota Entrada > Nova"}},
+      {"V2", {testsupport::rightClickOn(figura), "Nota Entrada > Visualizar"}},
+      {"N4", {testsupport::rightClickOn(figura), "Orçamento > Novo"}},
+      {"V1", {testsupport::rightClickOn(figura), "Orçamento > Visualizar"}},
+      {"T2", {testsupport::rightClickOn(figura), "Tipo de Pagamento"}},
+      {"ComandasAbertas1", {testsupport::rightClickOn(figura), "Comandas abertas"}},
+  };
   for (const auto& a : aberturasDaJanelaPrincipal()) {
     SCOPED_TRACE(a.controle);
-    QObject* controle = v.controle(a.controle);
-    ASSERT_NE(controle, nullptr);
     abertas.clear();
-    if (auto* b = qobject_cast<QAbstractButton*>(controle)) {
+    if (auto menu = menus.find(a.controle); menu != menus.end()) {
+      // "Consultas" is offered only to the levels that may use the free query: not to this one.
+      if (std::string(a.controle) == "N6") continue;
+      const auto& [abrir, caminho] = menu->second;
+      if (a.legenda) {
+        EXPECT_TRUE(caminho.endsWith(QString::fromUtf8(a.legenda)));
+      }
+      const auto escolha = testsupport::chooseInPopup(abrir, caminho);
+      EXPECT_TRUE(escolha.opened);
+      EXPECT_TRUE(escolha.clicked);
+      EXPECT_TRUE(escolha.menuGone);
+    } else {
+      auto* b = qobject_cast<QAbstractButton*>(v.controle(a.controle));
+      ASSERT_NE(b, nullptr);
       if (a.legenda) {
         EXPECT_EQ(b->text().toStdString(), a.legenda);
       }
       b->setEnabled(true);
       b->click();
-    } else {
-      auto* acao = qobject_cast<QAction*>(controle);
-      ASSERT_NE(acao, nullptr);
-      if (a.legenda) {
-        EXPECT_EQ(acao->text().toStdString(), a.legenda);
-      }
-      acao->trigger();
     }
     ASSERT_EQ(abertas.size(), 1u);
     EXPECT_EQ(abertas[0].janela, a.janela);
     EXPECT_EQ(abertas[0].args, a.campos);
   }
   v.close();
+}
+
+// The application label's menu is built as it opens: "Consultas" (the free query) only for the
+// levels that may use it, and its entry then opens the query window.
+TEST_F(WindowTest, TheApplicationLabelsMenuOffersConsultasOnlyToTheLevelsThatMayUseIt) {
+  std::vector<std::string> abertas;
+  janelas.registrar(janela::FrmConsulta, [&abertas](QWidget*, const WindowArgs&) {
+    abertas.push_back(janela::FrmConsulta);
+    return WindowResult{};
+  });
+  const QStringList sempre{"Tipo de Pagamento", "Etiquetas", "jogos", "Cheque"};
+  for (const char* nivel : {"1", "3"}) {
+    SCOPED_TRACE(nivel);
+    janelas.registrar(janela::FrmLogin, [nivel](QWidget*, const WindowArgs&) {
+      return WindowResult{true, {{"bValidLogin", "1"}, {"loginCancelado", "0"}, {"sLogin", "caixa"},
+                                 {"sID", "2"}, {"sPermi", nivel}, {"sSenha", "x"}}};
+    });
+    FrmPrincipal c(*db, qtui, clock);
+    FrmPrincipalView v(c, qtui);
+    mostrar(v);
+    QCoreApplication::processEvents();
+    auto* rotulo = v.findChild<QLabel*>("LblVisModelo");
+    ASSERT_NE(rotulo, nullptr);
+    abertas.clear();
+    const auto escolha =
+        testsupport::chooseInPopup([rotulo] { QTest::mouseClick(rotulo, Qt::LeftButton); }, "Consultas > _");
+    EXPECT_TRUE(escolha.opened);
+    EXPECT_TRUE(escolha.menuGone);
+    if (std::string(nivel) == "1") {
+      EXPECT_EQ(escolha.items, sempre + QStringList{"Consultas > _"});
+      EXPECT_EQ(abertas, std::vector<std::string>{janela::FrmConsulta});
+    } else {
+      EXPECT_EQ(escolha.items, sempre);
+      EXPECT_TRUE(abertas.empty());
+    }
+    v.close();
+  }
 }
 
 namespace {

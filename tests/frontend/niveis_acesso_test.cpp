@@ -83,11 +83,13 @@ const std::vector<Caso>& casos() {
        [](Estacao& e) { e.pessoas.VisualizarEmitenteClick(); }},
       {"people list: Excluir", "Excluir", 1, nullptr, [](Estacao& e) { e.pessoas.BtnExcluirClick(); }},
       {"NFC-e list: Ajustes", "Configurações da NF-e", 1, janela::FrmConfigNfe,
-       [](Estacao& e) { e.nfce.btnConfigClick(); }},
-      {"NFC-e list: Cancelar NFC-e", "Cancelar NFC-e", 1, nullptr, [](Estacao& e) { e.nfce.C2Click(); }},
-      {"NFC-e list: Inutilizar Numeração", "Inutilizar Numeração", 1, nullptr, [](Estacao& e) { e.nfce.I2Click(); }},
-      {"NF-e list: Cancelar Nota", "Cancelar Nota", 1, nullptr, [](Estacao& e) { e.nfe.C1Click(); }},
-      {"NF-e list: Carta de Correção", "Carta de Correção", 1, nullptr, [](Estacao& e) { e.nfe.CartadeCorreo1Click(); }},
+       [](Estacao& e) { e.nfce.abrirAjustes(); }},
+      {"NFC-e list: Cancelar NFC-e", "Cancelar NFC-e", 1, nullptr, [](Estacao& e) { e.nfce.cancelarNFCe(); }},
+      {"NFC-e list: Inutilizar Numeração", "Inutilizar Numeração", 1, nullptr,
+       [](Estacao& e) { e.nfce.inutilizarNumeracao(); }},
+      {"NF-e list: Cancelar Nota", "Cancelar Nota", 1, nullptr, [](Estacao& e) { e.nfe.cancelarNota(); }},
+      {"NF-e list: Carta de Correção", "Carta de Correção", 1, nullptr,
+       [](Estacao& e) { e.nfe.enviarCartaDeCorrecao(); }},
   };
   return lista;
 }

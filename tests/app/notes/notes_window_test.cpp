@@ -1,5 +1,5 @@
 // Offscreen checks of the note window's wiring: which code box shows, Enter in the bar-code box,
-// the grid popup's access rule and the quote's saving buttons.
+// the grid popup's items, access rule and "Excluir", and the quote's saving buttons.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include "app/notes/note_views.h"
@@ -16,6 +17,7 @@
 #include "app/notes/notes_windows.h"
 #include "app/qt_ui.h"
 #include "tests/app/notes/notes_fixture.h"
+#include "tests/support/popup_item.h"
 #include "tests/support/window_harness.h"
 #include "tests/support/waits.h"
 
@@ -102,6 +104,12 @@ TEST_F(NotesWindowTest, AnOpenedSaleCannotBeTypedIntoOrAddedTo) {
   QTest::keyClicks(v.findChild<QLineEdit*>("edtPesEan"), "7890000000011");
   QTest::keyClick(v.findChild<QLineEdit*>("edtPesEan"), Qt::Key_Return);
   QTest::mouseClick(v.findChild<QPushButton*>("btnInserirProd"), Qt::LeftButton);
+  EXPECT_EQ(c->itens().size(), 1u);
+  // The grid's popup shows its items, none of which can be chosen: "Excluir" clicked removes nothing.
+  auto* grade = v.findChild<QTableWidget*>("wwDBGrid1");
+  const auto escolha = testsupport::chooseInPopup(testsupport::rightClickOn(grade, 0), "Excluir");
+  EXPECT_EQ(escolha.items, (QStringList{"Alterar", "Excluir"}));
+  EXPECT_TRUE(escolha.enabledItems.isEmpty());
   EXPECT_EQ(c->itens().size(), 1u);
   fechar(*c, v);
 }
@@ -268,15 +276,36 @@ TEST_F(NotesLookUpTest, TheCustomerBoxKeepsEveryKeyAndEnterChoosesThePersonItNam
   }
 }
 
-TEST_F(NotesWindowTest, TheGridsAlterarIsDisabledAboveLevelOne) {
+// A right-click on an item line opens the grid's popup; "Alterar" only for level 1, and "Excluir"
+// clicked in it removes the line right-clicked.
+TEST_F(NotesWindowTest, ARightClickOnAnItemOpensThePopupAndExcluirRemovesThatLine) {
+  produto("PARAFUSO", "7890000000011", 10, 4);
+  produto("PORCA", "7890000000028", 2, 4);
   for (const char* nivel : {"1", "2"}) {
     SCOPED_TRACE(nivel);
     usuario.sPermiID = nivel;
     auto c = controlador({{"novo", "1"}, {"gera", "0"}, {"tiponota", "-1"}});
     FrmCadNotaSaidaView v(*c, qtui, nullptr);
     mostrar(v);
-    EXPECT_EQ(v.findChild<QAction*>("Alterar1")->isEnabled(), std::string(nivel) == "1");
-    EXPECT_TRUE(v.findChild<QAction*>("Excluir1")->isEnabled());
+    auto* ean = v.findChild<QLineEdit*>("edtPesEan");
+    ean->setFocus();
+    testsupport::typeKeys("7890000000011\n7890000000028\n");
+    ASSERT_EQ(c->itens().size(), 2u);
+    auto* grade = v.findChild<QTableWidget*>("wwDBGrid1");
+    ASSERT_NE(grade, nullptr);
+    const auto visto = testsupport::rightClickRow(grade, 1);
+    EXPECT_TRUE(visto.opened);
+    EXPECT_EQ(visto.items, (QStringList{"Alterar", "Excluir"}));
+    const QStringList habilitados =
+        std::string(nivel) == "1" ? QStringList{"Alterar", "Excluir"} : QStringList{"Excluir"};
+    EXPECT_EQ(visto.enabledItems, habilitados);
+    const auto escolha = testsupport::chooseInPopup(testsupport::rightClickOn(grade, 1), "Excluir");
+    EXPECT_TRUE(escolha.clicked);
+    EXPECT_TRUE(escolha.menuGone);
+    ASSERT_EQ(c->itens().size(), 1u);
+    EXPECT_EQ(c->itens()[0].PRODUTO, "PARAFUSO");
+    EXPECT_EQ(grade->rowCount(), 1);
+    EXPECT_TRUE(grade->findChildren<QMenu*>().isEmpty());
     fechar(*c, v);
   }
 }

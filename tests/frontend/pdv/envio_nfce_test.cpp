@@ -477,7 +477,7 @@ TEST_F(EnvioNFCeAutoridadeTest, ASaleNobodyKnowsAboutIsSettledByTheBrowsersResen
   lista.FormActivate();
   lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(id));
   ASSERT_GE(lista.linhaAtual, 0);
-  lista.TrSefazClick();
+  lista.transmitirParaSefaz();
   const auto a = autorizacoes(chave);
   ASSERT_EQ(a.size(), 1u);
   EXPECT_EQ(sefaz.sends(chave), 1);
@@ -546,7 +546,7 @@ TEST_F(EnvioNFCeAutoridadeTest, AnUnknownSaleIsAskedAboutByAPointOfSaleOpenedLat
   lista.FormActivate();
   lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(id));
   ASSERT_GE(lista.linhaAtual, 0);
-  lista.TrSefazClick();
+  lista.transmitirParaSefaz();
   ASSERT_EQ(coluna(id, "EMITIDA"), "S");
   EXPECT_EQ(sefaz.sends(chave), 1);
   pdv->descartarVenda();
@@ -667,9 +667,9 @@ TEST_F(EnvioNFCeAutoridadeTest, AKeyedSaleWithoutItsFileIsRebuiltWithItsOwnKeyBy
     ASSERT_GE(lista.linhaAtual, 0);
     ui.shown.clear();
     if (c.acao == Acao::transmitir)
-      lista.TrSefazClick();
+      lista.transmitirParaSefaz();
     else
-      lista.D1Click();
+      lista.repararDuplicidade();
     // Only the receipt of a note sent now, which has no preview in this fixture, says anything.
     for (const std::string& m : ui.messages()) EXPECT_EQ(m, "Visualização não disponível");
 

@@ -149,7 +149,7 @@ TEST_F(RelNfceSituacoesTest, OnlyTheAuthorisedUncancelledSalesAreCountedAndTheir
   sefaz.script("/ws/evento", {vissefaz::eventos()});
   ui.confirms = {true};
   ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
-  listaEm(cancelada).C2Click();
+  listaEm(cancelada).cancelarNFCe();
   ASSERT_EQ(coluna(cancelada, "EMITIDA"), "C");
   // The refused sale's number voided.
   sefaz.script("/ws/inutilizacao", {inutilizado(coluna(recusada, "NUMERO"))});
@@ -157,7 +157,7 @@ TEST_F(RelNfceSituacoesTest, OnlyTheAuthorisedUncancelledSalesAreCountedAndTheir
                                      {"edtNumeroFinal", coluna(recusada, "NUMERO")},
                                      {"edtJustificativa", "Venda recusada pela SEFAZ"}}});
   ui.confirms = {true};
-  listaEm(recusada).I2Click();
+  listaEm(recusada).inutilizarNumeracao();
   ASSERT_EQ(coluna(recusada, "EMITIDA"), "I");
 
   double soma = 0;

@@ -84,7 +84,7 @@ TEST_F(DuplicidadeTest, TheNoteAfterTheLastNumberIsRecordedPrintedAndTheNumberAd
     auto& j = lista();
     const size_t impressos = preview.shown.size();
     const size_t pedidosAntes = sefaz.requests().size();
-    j.D1Click();
+    j.repararDuplicidade();
     // The file holds the authority's protocol: recorded with it, nothing asked.
     EXPECT_TRUE(pedidos(kConsulta, pedidosAntes).empty());
     EXPECT_EQ(j.modalResult, ModalResult::Cancel);
@@ -141,7 +141,7 @@ TEST_F(DuplicidadeTest, ASignedNoteWithoutProtocolIsRecordedAuthorisedOnlyWhenTh
     const size_t impressos = preview.shown.size();
     sefaz.script(kConsulta, {c.resposta(visnfce::digest(assinada))});
     auto& j = lista();
-    j.D1Click();
+    j.repararDuplicidade();
 
     const auto consultas = pedidos(kConsulta, pedidosAntes);
     ASSERT_FALSE(consultas.empty());
@@ -189,7 +189,7 @@ TEST_F(DuplicidadeTest, AFileWhoseProtocolDoesNotAuthoriseTheNoteIsNotRecorded) 
     ASSERT_NE(original.find(c.de), std::string::npos);
     testsupport::writeFile(arquivo, platform::replaceAll(original, c.de, c.para));
     auto& j = lista();
-    j.D1Click();
+    j.repararDuplicidade();
     EXPECT_EQ(ui.messages(), std::vector<std::string>{
                                  "Esta NFC-e não tem protocolo de autorização: não pode ser registrada como autorizada."});
     EXPECT_EQ(j.idRecuperado, 0);
@@ -202,7 +202,7 @@ TEST_F(DuplicidadeTest, WithoutAFileNothingHappensAndARecordedNoteIsSaidSo) {
   db->executarSql("update nfe_info set NUMERO = 122 where MODELO = 65");
   notaArquivada(125, true);
   auto& j = lista();
-  j.D1Click();
+  j.repararDuplicidade();
   EXPECT_EQ(j.modalResult, ModalResult::None);
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
   EXPECT_TRUE(ui.shown.empty());
@@ -211,7 +211,7 @@ TEST_F(DuplicidadeTest, WithoutAFileNothingHappensAndARecordedNoteIsSaidSo) {
   linha(9, 123, "S", k);
   auto& k2 = lista();
   const size_t impressos = preview.shown.size();
-  k2.D1Click();
+  k2.repararDuplicidade();
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0], "essa NFC-e já existe no sistema");
   EXPECT_EQ(k2.modalResult, ModalResult::None);

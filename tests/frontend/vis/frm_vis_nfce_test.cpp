@@ -85,7 +85,7 @@ TEST_F(FrmVisNfceTest, TheMonthIsReadAPageAtATimeAndAReloadKeepsTheRowsHeldAndTh
   db->executarSql("update nfe_dados set EMITIDA = 'C', CANCELADA = 'S' where NFE_DADOS_ID = 180");
   j.FormActivate();
   EXPECT_EQ(j.campo("EMITIDA").toString(), "S");  // a plain activation reads nothing
-  j.C1Click();
+  j.resgatarXml();
   EXPECT_EQ(ids(), primeiros(250));
   EXPECT_EQ(j.campo("NFE_DADOS_ID").toInt(), 180);
   EXPECT_EQ(j.campo("EMITIDA").toString(), "C");
@@ -112,7 +112,7 @@ TEST_F(FrmVisNfceTest, TheResendIsOfferedOnlyOnRowsNotAuthorised) {
   id = 0;
   for (const auto& c : casos) {
     selecionar(++id);
-    j.RxDBGrid1ContextPopup();
+    j.prepararMenuDaGrade();
     EXPECT_EQ(j.TrSefazVisible, c.oferecido) << "'" << c.emitida << "'";
   }
 }
@@ -153,7 +153,7 @@ TEST_F(FrmVisNfceTest, ANoteWhoseFileIsInDocsIsCancelledWithoutAskingForAFile) {
   sefaz.script(kEvento, {visnfce::eventos()});
   ui.confirms = {true};
   ui.answers = {std::string("7"), std::string("Venda cancelada a pedido do cliente")};
-  j.C2Click();
+  j.cancelarNFCe();
 
   EXPECT_EQ(coluna(1, "EMITIDA"), "C");
   EXPECT_EQ(coluna(1, "CANCELADA"), "S");
@@ -190,7 +190,7 @@ TEST_F(FrmVisNfceTest, AChosenFileOfAnotherNoteIsRefusedWithNothingSentAndTheRow
   const size_t antes = sefaz.requests().size();
   sefaz.script(kEvento, {visnfce::eventos()});
   ui.answers = {(raiz / "outra" / (chaveB + "-nfe.xml")).string()};
-  j.C2Click();
+  j.cancelarNFCe();
   EXPECT_EQ(ui.shown[0].kind, "open");
   EXPECT_EQ(ui.shown[0].text, "Selecione a NFE");
   EXPECT_EQ(ui.messages(), (std::vector<std::string>{"O arquivo escolhido é da NF-e " + chaveB +
@@ -204,7 +204,7 @@ TEST_F(FrmVisNfceTest, AChosenFileOfAnotherNoteIsRefusedWithNothingSentAndTheRow
   ui.confirms = {true};
   ui.answers = {(raiz / "outra" / (chaveA + "-nfe.xml")).string(), std::string("1"),
                 std::string("Venda cancelada a pedido do cliente")};
-  j.C2Click();
+  j.cancelarNFCe();
   EXPECT_EQ(coluna(1, "CANCELADA"), "S");
   EXPECT_EQ(coluna(1, "EMITIDA"), "S");
   EXPECT_EQ(coluna(2, "CANCELADA"), "N");
@@ -232,7 +232,7 @@ TEST_F(FrmVisNfceTest, ACancellationTheAuthorityDoesNotRegisterChangesNoRow) {
     sefaz.script(kEvento, {c.resposta});
     ui.confirms = {true};
     ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
-    j.C2Click();
+    j.cancelarNFCe();
     EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
     EXPECT_EQ(coluna(1, "EMITIDA"), "S");
     EXPECT_EQ(coluna(1, "CANCELADA"), "N");
@@ -264,7 +264,7 @@ TEST_F(FrmVisNfceTest, NothingIsSentWithoutConfirmationAValidBatchAndJustificati
     ui.shown.clear();
     ui.confirms = c.confirmacoes;
     ui.answers = {c.respostas.begin(), c.respostas.end()};
-    lista(c.id).C2Click();
+    lista(c.id).cancelarNFCe();
     EXPECT_EQ(ui.messages(), c.mensagens);
     EXPECT_TRUE(ui.answers.empty());
   }
@@ -334,7 +334,7 @@ TEST_F(FrmVisNfceTest, VoidingARangeRefusesHeldNumbersAsksFirstAndMarksOnlyTheRa
     campos.set("edtJustificativa", c.just);
     ui.windowResults.push_back({true, campos});
     ui.confirms = {c.responde};
-    j.I2Click();
+    j.inutilizarNumeracao();
     // The dialog opened on the selected row's series and number, with no justification.
     ASSERT_EQ(ui.windows.size(), 1u);
     EXPECT_EQ(ui.windows[0].window, ::janela::FrmInutilizarNFCe);
@@ -394,7 +394,7 @@ TEST_F(FrmVisNfceTest, ARefusedVoidingLeavesTheRowAndTheLogAsTheyWere) {
   ui.windowResults.push_back({true, {{"edtSerie", "1"}, {"edtNumeroInicial", "170"}, {"edtNumeroFinal", "170"},
                                      {"edtJustificativa", "Numero pulado pelo caixa"}}});
   ui.confirms = {true};
-  EXPECT_THROW(j.I2Click(), std::exception);
+  EXPECT_THROW(j.inutilizarNumeracao(), std::exception);
   EXPECT_EQ(coluna(1, "EMITIDA"), "E");
   EXPECT_EQ(scalar("select count(*) from arquivolog"), "0");
   EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
@@ -464,7 +464,7 @@ TEST_F(NfceEstornoTest, ACancelledSaleGivesItsGoodsAndMoneyBackOnceAndARefusedEv
     ui.confirms = {true};
     ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
     ui.shown.clear();
-    lista(1).C2Click();
+    lista(1).cancelarNFCe();
   };
   // Refused: by the event inside a processed batch (a repeated event is answered 573).
   cancelar(visnfce::eventos("128", "<cStat>573</cStat><xMotivo>Rejeicao: Duplicidade de evento</xMotivo>"));
@@ -497,7 +497,7 @@ TEST_F(NfceEstornoTest, ACancelledSaleGivesItsGoodsAndMoneyBackOnceAndARefusedEv
   ui.shown.clear();
   ui.windowResults.push_back({true, {{"edtSerie", "1"}, {"edtNumeroInicial", "180"}, {"edtNumeroFinal", "180"},
                                      {"edtJustificativa", "Numero pulado pelo caixa"}}});
-  lista(1).I2Click();
+  lista(1).inutilizarNumeracao();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"O número 180 da série 1 pertence a uma NFC-e autorizada ou "
                                                     "pendente e não pode ser inutilizado."});
   EXPECT_EQ(sefaz.requests().size(), pedidosAntes);
@@ -522,7 +522,7 @@ TEST_F(NfceEstornoTest, AVoidedNumberGivesItsSaleBackAndARefusedVoidingNothing) 
     ui.windowResults.push_back({true, {{"edtSerie", "1"}, {"edtNumeroInicial", "190"}, {"edtNumeroFinal", "190"},
                                        {"edtJustificativa", "Numero pulado pelo caixa"}}});
     ui.confirms = {true};
-    lista(1).I2Click();
+    lista(1).inutilizarNumeracao();
   };
   EXPECT_THROW(inutilizar(563), std::exception);
   EXPECT_EQ(estornos(), "0 0");
@@ -544,7 +544,7 @@ TEST_F(NfceEstornoTest, ADatabaseErrorWhileReversingLeavesStatusStockAndFinanceA
   ui.confirms = {true};
   ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
   try {
-    lista(1).C2Click();
+    lista(1).cancelarNFCe();
     ADD_FAILURE() << "no error";
   } catch (const std::exception& e) {
     EXPECT_NE(std::string(e.what()).find("banco de dados não foi atualizado"), std::string::npos) << e.what();
@@ -566,7 +566,7 @@ TEST_F(FrmVisNfceTest, TransmitirParaSefazSendsANoteTheAuthorityDoesNotKnowAndRe
   auto& j = lista(1);
   sefaz.script(kConsulta, {visnfce::consulta("")});
   sefaz.script(kAutorizacao, {visnfce::envioSincrono(100, "Autorizado o uso da NF-e")});
-  j.TrSefazClick();
+  j.transmitirParaSefaz();
 
   const auto consultas = pedidos(kConsulta);
   ASSERT_EQ(consultas.size(), 1u);
@@ -605,7 +605,7 @@ TEST_F(FrmVisNfceTest, ANoteSentAgainInALaterMonthIsRecordedUnderTheKeyTheAuthor
   clock.set(platform::DateTime(2026, 2, 3, 9, 0, 0));
   sefaz.script(kConsulta, {visnfce::consulta("")});
   sefaz.script(kAutorizacao, {visnfce::envioSincrono(100, "Autorizado o uso da NF-e")});
-  j.TrSefazClick();
+  j.transmitirParaSefaz();
   const std::string nova = coluna(1, "CHAVENFE");
   EXPECT_EQ(nova.substr(0, 6), "352602");
   EXPECT_EQ(nova.substr(6, 37), antiga.substr(6, 37));
@@ -618,7 +618,7 @@ TEST_F(FrmVisNfceTest, ANoteTheAuthorityAlreadyHoldsAuthorisedIsRecordedWithoutA
   linha(1, 190, "E", chave);
   const size_t antes = sefaz.requests().size();
   sefaz.script(kConsulta, {visnfce::consulta("135260000000777")});
-  lista(1).TrSefazClick();
+  lista(1).transmitirParaSefaz();
   EXPECT_TRUE(pedidos(kAutorizacao, antes).empty());
   EXPECT_EQ(coluna(1, "EMITIDA"), "S");
   EXPECT_EQ(coluna(1, "PROTOCOLO"), "135260000000777");
@@ -636,7 +636,7 @@ TEST_F(FrmVisNfceTest, ANoteTheAuthorityHoldsCancelledIsNeitherSentNorRecordedAs
   sefaz.script(kConsulta, {visnfce::consulta("135260000000778", 101)});
   auto& j = lista(1);
   try {
-    j.TrSefazClick();
+    j.transmitirParaSefaz();
     ADD_FAILURE() << "no error";
   } catch (const std::exception& e) {
     EXPECT_NE(std::string(e.what()).find("Cancelamento de NF-e homologado"), std::string::npos) << e.what();
@@ -654,7 +654,7 @@ TEST_F(FrmVisNfceTest, ARowWithoutKeyThatCannotBeBuiltOrAnAuthorisedRowSendsNoth
   linha(1, 200, "E", "");
   linha(2, 201, "S", "35260111222333000181650010000002011000002015");
   try {
-    lista(1).TrSefazClick();
+    lista(1).transmitirParaSefaz();
     ADD_FAILURE() << "no error";
   } catch (const std::exception& e) {
     EXPECT_NE(std::string(e.what()).find("Edição da NF-e não foi iniciada Corretamente."), std::string::npos)
@@ -664,7 +664,7 @@ TEST_F(FrmVisNfceTest, ARowWithoutKeyThatCannotBeBuiltOrAnAuthorisedRowSendsNoth
                    "NFE_DADOS_ID = 1"),
             "200 E []");
   EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
-  lista(2).TrSefazClick();
+  lista(2).transmitirParaSefaz();
   EXPECT_TRUE(ui.messages().empty());
   EXPECT_TRUE(sefaz.requests().empty());
 }
@@ -675,7 +675,7 @@ TEST_F(FrmVisNfceTest, AResendTheAuthorityRefusesIsMarkedEWithItsReasonAndNoLog)
   auto& j = lista(1);
   sefaz.script(kConsulta, {visnfce::consulta("")});
   sefaz.script(kAutorizacao, {visnfce::envioSincrono(778, "Rejeicao: NCM inexistente")});
-  j.TrSefazClick();
+  j.transmitirParaSefaz();
   ASSERT_FALSE(ui.messages().empty());
   EXPECT_EQ(ui.messages().back(), "A SEFAZ recusou a nota 210: 778 - Rejeicao: NCM inexistente");
   EXPECT_EQ(coluna(1, "EMITIDA"), "E");
@@ -704,7 +704,7 @@ TEST_F(FrmVisNfceTest, AResendWhoseAnswerIsLostKeepsTheFirstSignedFileAndALaterQ
   sefaz.script(kConsulta, {visnfce::consulta("")});
   sefaz.script(kAutorizacao, {testsupport::FakeSefaz::Reply{500, {}, "erro"}});
   auto& j = lista(1);
-  j.TrSefazClick();
+  j.transmitirParaSefaz();
   ASSERT_FALSE(ui.messages().empty());
   const std::string msg = ui.messages().back();
   EXPECT_EQ(msg.rfind("Não foi possível confirmar o envio da nota 230 (chave " + chave + "): ", 0), 0u) << msg;
@@ -722,7 +722,7 @@ TEST_F(FrmVisNfceTest, AResendWhoseAnswerIsLostKeepsTheFirstSignedFileAndALaterQ
   // and that version becomes the processed note.
   const size_t antes = sefaz.requests().size();
   sefaz.script(kConsulta, {visnfce::consultaComDigest("135260000000779", digestOriginal)});
-  j.TrSefazClick();
+  j.transmitirParaSefaz();
   EXPECT_TRUE(pedidos(kAutorizacao, antes).empty());
   EXPECT_EQ(coluna(1, "EMITIDA"), "S");
   EXPECT_EQ(coluna(1, "PROTOCOLO"), "135260000000779");
@@ -741,7 +741,7 @@ TEST_F(FrmVisNfceTest, AProtocolWhoseDigestNoKeptVersionCarriesIsRecordedButNoFi
   const auto arquivo = raiz / "Docs" / (chave + "-nfe.xml");
   const std::string original = testsupport::readFile(arquivo);
   sefaz.script(kConsulta, {visnfce::consultaComDigest("135260000000780", "AAAAAAAAAAAAAAAAAAAAAAAAAAA=")});
-  lista(1).TrSefazClick();
+  lista(1).transmitirParaSefaz();
   EXPECT_EQ(coluna(1, "EMITIDA"), "S");
   EXPECT_EQ(coluna(1, "PROTOCOLO"), "135260000000780");
   ASSERT_FALSE(ui.messages().empty());
@@ -757,7 +757,7 @@ TEST_F(FrmVisNfceTest, TheToolBarResendRecordsTheAuthorisation) {
   auto& j = lista(1);
   sefaz.script(kConsulta, {visnfce::consulta("")});
   sefaz.script(kAutorizacao, {visnfce::envioSincrono(100, "Autorizado o uso da NF-e")});
-  j.SpeedButton2Click();
+  j.reenviarNota();
   ASSERT_EQ(pedidos(kConsulta).size(), 1u);
   const auto envios = pedidos(kAutorizacao);
   ASSERT_EQ(envios.size(), 1u);
@@ -780,7 +780,7 @@ TEST_F(FrmVisNfceTest, TheDistributionAsksTheShippedNationalServiceNamingTheIssu
                                       "Nenhum documento localizado</xMotivo><dhResp>2026-01-12T15:31:00-03:00</dhResp>"
                                       "<ultNSU>000000000000000</ultNSU><maxNSU>000000000000000</maxNSU>"
                                       "</retDistDFeInt>")});
-  j.d2Click();
+  j.baixarXml();
   const auto p = pedidos(kDistribuicao);
   ASSERT_EQ(p.size(), 1u);
   valido(p[0]);
@@ -799,7 +799,7 @@ TEST_F(FrmVisNfceTest, TheServiceStatusShowsTheRawReplyFollowedByItsLines) {
                                                "<xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF><dhRecbto>"
                                                "2026-01-12T15:31:00-03:00</dhRecbto><tMed>1</tMed>"
                                                "</retConsStatServ>")});
-  j.S1Click();
+  j.consultarStatusServico();
   const auto p = pedidos(kStatus);
   ASSERT_EQ(p.size(), 1u);
   valido(p[0]);
@@ -818,17 +818,17 @@ TEST_F(FrmVisNfceTest, AReprintPrintsTheReceiptOfTheRowsFileAndAMissingFileAsksF
   linha(1, 240, "S", chave);
   linha(2, 241, "S", "35260111222333000181650010000002411000002411");
   const size_t antes = preview.shown.size();
-  lista(1).I1Click();
+  lista(1).reimprimirCupom();
   EXPECT_EQ(preview.shown.size(), antes + 1);
   EXPECT_TRUE(ui.shown.empty());
   // Row 2's file is missing: the dialog, and note 240's file is not row 2's note.
   ui.answers = {(raiz / "Docs" / (chave + "-nfe.xml")).string()};
-  lista(2).I1Click();
+  lista(2).reimprimirCupom();
   EXPECT_EQ(preview.shown.size(), antes + 1);
   EXPECT_EQ(ui.messages(), (std::vector<std::string>{"O arquivo escolhido é da NF-e " + chave +
                                                      ", não da nota selecionada (35260111222333000181650010000002411000002411). Nada foi enviado."}));
   ui.answers = {std::nullopt};
-  lista(2).I1Click();
+  lista(2).reimprimirCupom();
   EXPECT_EQ(preview.shown.size(), antes + 1);
 }
 
@@ -837,7 +837,7 @@ TEST_F(FrmVisNfceTest, AReprintPrintsTheReceiptOfTheRowsFileAndAMissingFileAsksF
 namespace {
 
 TEST_F(FrmVisNfceTest, DataDeValidadeShowsTheCertificatesExpiry) {
-  lista().btnValidadeCertificadoClick();
+  lista().mostrarValidadeCertificado();
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0], "31/12/2034");
 }

@@ -1,6 +1,5 @@
-// Offscreen checks of the NFC-e list's window: its bar and the popup's resend item.
+// Offscreen checks of the NFC-e list's window: its bar and the voiding dialog.
 
-#include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,28 +35,6 @@ TEST_F(FrmVisNfceViewTest, TheBarCarriesTheListsCaptions) {
   auto* pequeno = v.findChild<QToolButton*>("SpeedButton2");
   ASSERT_NE(pequeno, nullptr);
   EXPECT_EQ(pequeno->size(), QSize(23, 22));
-  QStringList itens;
-  for (QAction* a : v.menu()->actions()) itens << (a->isSeparator() ? "-" : a->text());
-  EXPECT_EQ(itens.join("|").toStdString(),
-            "Re-Imprimir Cupon|Cancelar NFC-e|Resgatar xml|Status do Serviço|Re-impressao por xml|Duplicidade|-|"
-            "Transmitir para SEFAZ|download XML|Inutilizar Numeração");
-}
-
-TEST_F(FrmVisNfceViewTest, TransmitirParaSefazShowsOnlyOnRowsNotAuthorised) {
-  linha(1, 10, "S", "", "2026-01-05");
-  linha(2, 11, "E", "", "2026-01-04");
-  auto& c = lista();
-  QtUi qt(janelas);
-  FrmVisNFCeView v(c, qt, nullptr);
-  auto* grade = v.findChild<QTableView*>("RxDBGrid1");
-  QAction* trSefaz = v.findChild<QAction*>("TrSefaz");
-  ASSERT_NE(trSefaz, nullptr);
-  const std::pair<int, bool> casos[] = {{0, false}, {1, true}, {0, false}};
-  for (const auto& [linha, visivel] : casos) {
-    grade->setCurrentIndex(c.DtsModelo.index(linha, 0));
-    v.prepararMenu();
-    EXPECT_EQ(trSefaz->isVisible(), visivel) << "row " << linha;
-  }
 }
 
 TEST_F(FrmVisNfceViewTest, TheVoidingDialogShowsTheProposalsKeepsWhatIsTypedAndStaysOpenOnARefusal) {

@@ -42,7 +42,7 @@ TEST_F(VisNfeSefazTest, CancellingUsesTheRowsOwnFileInDocsWithoutADialogAndSaysI
   selecionar(2);
   ui.confirms = {true};
   ui.answers = {std::string("7"), std::string("  Venda desfeita a pedido do cliente  ")};
-  j.C1Click();
+  j.cancelarNota();
 
   EXPECT_EQ(coluna(2, "EMITIDA"), "C");
   EXPECT_EQ(coluna(2, "CANCELADA"), "S");
@@ -81,7 +81,7 @@ TEST_F(VisNfeSefazTest, AMissingRowFileOpensTheDialogAndAFileOfAnotherNoteIsRefu
   auto& j = abrir();
   selecionar(1);
   ui.answers = {b.caminho};
-  j.C1Click();
+  j.cancelarNota();
   EXPECT_EQ(ui.messages(), (std::vector<std::string>{"O arquivo escolhido é da NF-e " + b.chave +
                                                      ", não da nota selecionada (" + a.chave + "). Nada foi enviado."}));
   EXPECT_TRUE(sefaz.requests().empty());
@@ -92,7 +92,7 @@ TEST_F(VisNfeSefazTest, AMissingRowFileOpensTheDialogAndAFileOfAnotherNoteIsRefu
   ui.shown.clear();
   ui.confirms = {true};
   ui.answers = {a.caminho, std::string("1"), std::string("Venda desfeita a pedido do cliente")};
-  j.C1Click();
+  j.cancelarNota();
   EXPECT_EQ(ui.shown[0].text, "Selecione a NFE");
   EXPECT_EQ(coluna(1, "EMITIDA"), "C");
   EXPECT_EQ(coluna(2, "EMITIDA"), "S");
@@ -136,7 +136,7 @@ TEST_F(VisNfeSefazTest, EachEndOfACancellationIsOneMessageInTheShopsWords) {
     ui.shown.clear();
     ui.confirms = {true};
     ui.answers = {std::string("1"), std::string("Venda desfeita a pedido do cliente")};
-    j.C1Click();
+    j.cancelarNota();
     const auto m = ui.messages();
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].rfind(c.inicio, 0), 0u) << m[0];
@@ -189,7 +189,7 @@ TEST_F(VisNfeSefazTest, NothingIsSentWithoutConfirmationAValidJustificationOrARo
     ui.shown.clear();
     ui.confirms = c.confirmacoes;
     ui.answers = c.respostas;
-    j.C1Click();
+    j.cancelarNota();
     EXPECT_TRUE(ui.answers.empty());
     EXPECT_TRUE(ui.confirms.empty());
     EXPECT_EQ(ui.messages(), c.mensagens);
@@ -204,7 +204,7 @@ TEST_F(VisNfeSefazTest, NothingIsSentWithoutConfirmationAValidJustificationOrARo
   ui.shown.clear();
   ui.confirms = {true};
   ui.answers = {std::string("x"), std::string("2"), curta, std::string("Quinze letras!!")};
-  j.C1Click();
+  j.cancelarNota();
   EXPECT_EQ(coluna(2, "EMITIDA"), "C");
   const auto eventos = pedidos("/ws/evento");
   ASSERT_EQ(eventos.size(), 1u);
@@ -216,18 +216,18 @@ TEST_F(VisNfeSefazTest, AReprintPrintsTheRowsOwnFileAndRefusesAFileOfAnotherNote
   emDocs(a);
   auto& j = abrir();
   selecionar(1);
-  j.r1Click();
+  j.reimprimirDanfe();
   EXPECT_EQ(preview.shown.size(), 1u);
   EXPECT_TRUE(ui.shown.empty());
 
   selecionar(2);
   ui.answers = {a.caminho};
-  j.r1Click();
+  j.reimprimirDanfe();
   EXPECT_EQ(preview.shown.size(), 1u);
   EXPECT_EQ(ui.messages(), (std::vector<std::string>{"O arquivo escolhido é da NF-e " + a.chave +
                                                      ", não da nota selecionada (" + b.chave + "). Nada foi enviado."}));
   ui.answers = {b.caminho};
-  j.r1Click();
+  j.reimprimirDanfe();
   EXPECT_EQ(preview.shown.size(), 2u);
 }
 
@@ -260,7 +260,7 @@ TEST_F(VisNfeSefazTest, ACorrectionLetterProposesTheKeyTheIssuerAndTheNextSequen
   padrao.answers = {std::string("="), std::string("3"), std::string("="), std::string("="), std::string("="),
                     std::string(14, 'a'), std::string(1001, 'b'), std::string("Endereco corrigido\tRua Nova, 10"),
                     correcao};
-  cce.CartadeCorreo1Click();
+  cce.enviarCartaDeCorrecao();
 
   ASSERT_EQ(propostas.size(), 9u);
   EXPECT_EQ(propostas[0], a.chave);
@@ -295,7 +295,7 @@ TEST_F(VisNfeSefazTest, ACorrectionLetterProposesTheKeyTheIssuerAndTheNextSequen
   propostas.clear();
   padrao.shown.clear();
   padrao.answers = {std::string("="), std::string("="), std::string("="), std::string("="), correcao + " e CEP"};
-  cce.CartadeCorreo1Click();
+  cce.enviarCartaDeCorrecao();
   ASSERT_EQ(propostas.size(), 5u);
   EXPECT_EQ(propostas[3], "2");
   EXPECT_EQ(padrao.messages().back().rfind("Carta de correção registrada, sequência 2, protocolo ", 0), 0u)
@@ -304,7 +304,7 @@ TEST_F(VisNfeSefazTest, ACorrectionLetterProposesTheKeyTheIssuerAndTheNextSequen
 
   padrao.shown.clear();
   padrao.answers = {std::string("="), std::string("="), std::string("="), std::string("1"), correcao};
-  cce.CartadeCorreo1Click();
+  cce.enviarCartaDeCorrecao();
   EXPECT_EQ(padrao.messages().back(), "Carta de correção não homologada: 573 - Rejeicao: Duplicidade de Evento");
   EXPECT_EQ(preview.shown.size(), 2u);
   EXPECT_EQ(pedidos("/ws/evento").size(), 3u);
@@ -318,7 +318,7 @@ TEST_F(VisNfeSefazTest, AnAuthorThatIsNoDocumentIsToldNamingItsBoxAndNothingIsSe
                 std::string("Endereco do destinatario corrigido")};
   std::string erro;
   try {
-    j.CartadeCorreo1Click();
+    j.enviarCartaDeCorrecao();
   } catch (const std::exception& e) {
     erro = e.what();
   }
@@ -348,7 +348,7 @@ TEST_F(VisNfeSefazTest, ASequenceOrBatchThatIsNoNumberOrOutOfRangeAsksAgainAndSe
   auto& j = abrir();
   ui.answers = {a.chave,        std::string("lote"), std::string("1"), std::string("11222333000181"),
                 std::string("um"), std::string("21"), std::string("0"), std::nullopt};
-  j.CartadeCorreo1Click();
+  j.enviarCartaDeCorrecao();
   EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Informe um número.", "Informe um número.",
                                                      "A sequência deve estar entre 1 e 20.",
                                                      "A sequência deve estar entre 1 e 20."}));
@@ -362,7 +362,7 @@ TEST_F(VisNfeSefazTest, AReprintOfANoteWhoseRowWasCancelledPrintsTheCancelledMar
   for (const auto& [id, arquivo, cancelada] : {std::tuple{2, b.caminho, true}, std::tuple{1, a.caminho, false}}) {
     selecionar(id);
     ui.answers = {arquivo};
-    j.r1Click();
+    j.reimprimirDanfe();
     ASSERT_FALSE(preview.texts.empty());
     EXPECT_EQ(preview.texts.back().find("NF-e CANCELADA") != std::string::npos, cancelada) << id;
   }
@@ -376,7 +376,7 @@ TEST_F(VisNfeSefazTest, TheStatusMessageIsTheRawReplyFollowedByTheElevenLines) {
                             "</retConsStatServ>";
   sefaz.script("/ws/status", {envelope(corpo)});
   auto& j = abrir();
-  j.s1Click();
+  j.consultarStatusServico();
   const auto status = pedidos("/ws/status");
   ASSERT_EQ(status.size(), 1u);
   EXPECT_EQ(status[0].checks.root, "consStatServ");
@@ -401,7 +401,7 @@ TEST_F(VisNfeSefazTest, APrintedEventIsReadFromItsFileAndAFileThatIsNoEventIsRep
   selecionar(1);
   ui.confirms = {true};
   ui.answers = {std::string("1"), std::string("Venda desfeita a pedido do cliente")};
-  j.C1Click();
+  j.cancelarNota();
   // The processed event the service filed.
   std::string evento;
   for (const auto& e : std::filesystem::recursive_directory_iterator(raiz.path()))
@@ -409,14 +409,14 @@ TEST_F(VisNfeSefazTest, APrintedEventIsReadFromItsFileAndAFileThatIsNoEventIsRep
   ASSERT_FALSE(evento.empty());
   preview.shown.clear();
   ui.answers = {evento};
-  j.ImprimirEvento1Click();
+  j.imprimirEvento();
   EXPECT_EQ(preview.shown.size(), 1u);
   EXPECT_EQ(ui.shown.back().text, "Selecione o Evento");
 
   ui.answers = {std::string(a.caminho)};
   std::string erro;
   try {
-    j.ImprimirEvento1Click();
+    j.imprimirEvento();
   } catch (const std::exception& e) {
     erro = e.what();
   }
@@ -425,7 +425,7 @@ TEST_F(VisNfeSefazTest, APrintedEventIsReadFromItsFileAndAFileThatIsNoEventIsRep
 
   // Cancelled: nothing.
   ui.answers = {std::nullopt};
-  j.ImprimirEvento1Click();
+  j.imprimirEvento();
   EXPECT_EQ(preview.shown.size(), 1u);
 }
 
@@ -494,7 +494,7 @@ TEST_F(VisNfeSefazTest, TheCorrectionLetterSequenceFollowsTheLogOfRegisteredLett
     padrao.shown.clear();
     padrao.answers = {std::string("="), std::string("="), std::string("="), std::string("="),
                       correcao + " " + std::to_string(sequencia)};
-    cce.CartadeCorreo1Click();
+    cce.enviarCartaDeCorrecao();
     ASSERT_EQ(padrao.propostas.size(), 5u);
     EXPECT_EQ(padrao.propostas[3], std::to_string(sequencia));
     ASSERT_FALSE(padrao.messages().empty());
@@ -531,7 +531,7 @@ TEST_F(VisNfeSefazTest, TheCorrectionLetterSequenceFollowsTheLogOfRegisteredLett
     }
     padrao.propostas.clear();
     padrao.answers = {b.chave, std::string("="), std::string("="), std::nullopt};
-    cce.CartadeCorreo1Click();
+    cce.enviarCartaDeCorrecao();
     ASSERT_EQ(padrao.propostas.size(), 4u);
     EXPECT_EQ(padrao.propostas[3], c.proposta);
   }

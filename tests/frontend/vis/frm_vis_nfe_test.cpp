@@ -70,8 +70,8 @@ TEST_F(VisNfeListaTest, TheButtonsOpenTheIssuingWindowAnIssuedNoteWithoutAskingT
   selecionar(2);
   j.BtnAlterarClick();
   j.BtnNovoClick();
-  j.btnDirectClick();
-  j.btnSintegraClick();
+  j.redirecionarNota();
+  j.abrirSintegra();
   const std::pair<const char*, WindowArgs> esperadas[] = {{janela::FrmCadNfeDados, {{"novo", "1"}}},
                                                           {janela::FrmCadNfeDados, {{"novo", "3"}}},
                                                           {janela::FrmCadNfeDados, {{"novo", "4"}}},
@@ -91,7 +91,7 @@ TEST_F(VisNfeListaTest, ImprimirPreviewsTheListReportOfTheRowsShown) {
   linha(2, 11, "2026-01-06", "G");
   ctx->previewRelatorio = &preview;
   auto& j = abrir();
-  j.btnImprimirClick();
+  j.imprimirLista();
   ASSERT_EQ(preview.shown.size(), 1u);
   EXPECT_TRUE(preview.options[0].maximised);
 }
@@ -106,7 +106,7 @@ TEST_F(VisNfeListaTest, TheListIsReadAgainOnlyAfterTheIssuingWindowAndStaysOnThe
 
   // Nothing of the browser's own recorded a note: the list is not read again.
   j.FormActivate();
-  j.btnSintegraClick();
+  j.abrirSintegra();
   EXPECT_EQ(idsDaLista(), (std::vector<long long>{4, 3, 2, 1}));
   EXPECT_EQ(j.campo("EMITIDA").toString(), "G");
 
@@ -118,7 +118,7 @@ TEST_F(VisNfeListaTest, TheListIsReadAgainOnlyAfterTheIssuingWindowAndStaysOnThe
 
   // A row gone since: the grid on the first row.
   db->executarSql("delete from nfe_dados where NFE_DADOS_ID = 2");
-  j.btnDirectClick();
+  j.redirecionarNota();
   EXPECT_EQ(idsDaLista(), (std::vector<long long>{5, 4, 3, 1}));
   EXPECT_EQ(j.linhaAtual, 0);
 }

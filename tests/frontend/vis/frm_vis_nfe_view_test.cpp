@@ -1,12 +1,10 @@
-// Offscreen checks of the NF-e browser's window: the tool bar and the grid's menu as the operator
-// sees them, the menu reaching the controller, the period dialog's dates, and the selected row
-// drawn bold, white on dark blue.
+// Offscreen checks of the NF-e browser's window: the tool bar as the operator sees it, the period
+// dialog's dates, and the selected row drawn bold, white on dark blue.
 
 #include "frontend/vis/frm_vis_nfe_view.h"
 
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QDateEdit>
 #include <QImage>
 #include <QPainter>
@@ -26,7 +24,7 @@ class VisNfeJanelaTest : public VisNfeFixture {
   QtUi qtui{janelas};
 };
 
-TEST_F(VisNfeJanelaTest, TheToolBarAndTheGridMenuCarryTheBrowsersCaptions) {
+TEST_F(VisNfeJanelaTest, TheToolBarCarriesTheBrowsersCaptions) {
   linha(1, 10, "2026-01-05", "G");
   auto& c = abrir();
   FrmVisNFeView v(c, qtui, nullptr);
@@ -41,18 +39,9 @@ TEST_F(VisNfeJanelaTest, TheToolBarAndTheGridMenuCarryTheBrowsersCaptions) {
   }
   EXPECT_EQ(barra, (std::vector<std::string>{"&Novo", "&Consultar", "&Excluir", "&Pesquisar", "Imprimir", "Sintegra",
                                              "Direcionar", "Sair"}));
-  std::vector<std::string> menu;
-  for (QAction* a : v.PopupMenu1->actions()) menu.push_back(a->text().toStdString());
-  EXPECT_EQ(menu, (std::vector<std::string>{"Cancelar Nota ", "Re-Imprimir", "Status do Serviço", "Carta de Correção",
-                                            "Imprimir Evento"}));
   auto* titulo = v.findChild<QLabel*>("lblCaptionForm");
   ASSERT_NE(titulo, nullptr);
   EXPECT_EQ(titulo->text().toStdString(), "   Notas Fiscais Eletrônica geradas no sistema");
-
-  // The menu reaches the controller: "Re-Imprimir" of a row without key says so.
-  v.PopupMenu1->actions()[1]->trigger();
-  ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown.back().text, "A nota selecionada não tem chave de acesso.");
   v.close();
 }
 

@@ -100,7 +100,7 @@ TEST_F(ReenvioNfceAutoridadeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOn
       tempoLimite(segura);
       auto& j = lista(numero);
       clock.set(reenvio);
-      const auto reenviar = [&] { b == transmitir ? j.TrSefazClick() : j.SpeedButton2Click(); };
+      const auto reenviar = [&] { b == transmitir ? j.transmitirParaSefaz() : j.reenviarNota(); };
       reenviar();
       // Every fault met the answer it was meant to spoil.
       EXPECT_EQ(sefaz.pendingFaults(), 0u);

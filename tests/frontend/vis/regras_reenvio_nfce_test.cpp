@@ -49,7 +49,7 @@ TEST_F(RegrasReenvioNfceTest, BothResendsOfANoteTheRulesRefuseSendNothingAndLeav
     clock.set(platform::DateTime(2026, 1, 12, 15, 31, 0));
     ui.shown.clear();
     auto& j = lista(numero);
-    transmitir ? j.TrSefazClick() : j.SpeedButton2Click();
+    transmitir ? j.transmitirParaSefaz() : j.reenviarNota();
     EXPECT_EQ(ui.messages(), std::vector<std::string>{recusa(descricao)});
     // The key was asked about (the authority does not know it); nothing was sent.
     EXPECT_EQ(sefaz.sends(chave), 0);
@@ -80,7 +80,7 @@ TEST_F(RegrasReenvioNfceTest, ASaleNeverNumberedThatTheRulesRefuseTakesNoNumberA
       {produto});
   db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (1, 1, 3)");
   ui.shown.clear();
-  lista(1).TrSefazClick();
+  lista(1).transmitirParaSefaz();
   // The item's fault among those of the note as the point of sale's builder makes it.
   ASSERT_EQ(ui.messages().size(), 1u);
   const std::string m = ui.messages()[0];

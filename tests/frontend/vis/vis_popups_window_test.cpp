@@ -1,17 +1,22 @@
 // A right-click on a row of the NF-e and NFC-e lists, as the window system delivers it, opens the
-// grid's popup with its items (the NFC-e list's resend item only on a row not authorised).
+// grid's popup with its items (the NFC-e list's resend item only on a row not authorised), and an
+// item clicked in it runs; the popup is gone once it closed, and the window closes cleanly after.
 
 #include <QApplication>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "app/qt_ui.h"
 #include "frontend/vis/frm_vis_nfce_view.h"
 #include "frontend/vis/frm_vis_nfe_view.h"
 #include "tests/frontend/vis/vis_nfce_fixture.h"
 #include "tests/frontend/vis/vis_nfe_fixture.h"
+#include "tests/support/popup_item.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/window_harness.h"
 #include "tests/support/waits.h"
@@ -41,6 +46,12 @@ TEST_F(VisNfePopupTest, ARightClickOnANoteOpensTheNfeListsPopup) {
   EXPECT_TRUE(visto.opened);
   EXPECT_EQ(visto.items, (QStringList{"Cancelar Nota ", "Re-Imprimir", "Status do Serviço", "Carta de Correção",
                                       "Imprimir Evento"}));
+
+  // "Re-Imprimir" of a row without a key says so.
+  const auto escolha = testsupport::chooseInPopup(testsupport::rightClickOn(grade, 0, 1), "Re-Imprimir");
+  EXPECT_TRUE(escolha.clicked);
+  EXPECT_TRUE(escolha.menuGone);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"A nota selecionada não tem chave de acesso."});
   v.close();
 }
 
@@ -65,7 +76,39 @@ TEST_F(VisNfcePopupTest, ARightClickOnANoteOpensTheNfceListsPopupForThatRow) {
   const auto naoAutorizada = testsupport::rightClickRow(grade, 1, 1);
   EXPECT_TRUE(naoAutorizada.opened);
   EXPECT_EQ(naoAutorizada.items, comuns + QStringList{"Transmitir para SEFAZ"} + fim);
+  // Back on the authorised row, the popup is built for it again.
+  EXPECT_EQ(testsupport::rightClickRow(grade, 0, 1).items, comuns + fim);
   v.close();
+}
+
+TEST_F(VisNfcePopupTest, AnItemClickedInThePopupRunsOnTheRowRightClicked) {
+  linha(1, 10, "S", "", "2026-01-05");
+  linha(2, 11, "E", "", "2026-01-04");
+  auto& c = lista();
+  QtUi qt(janelas);
+  auto v = std::make_unique<FrmVisNFCeView>(c, qt, nullptr);
+  mostrar(*v);
+  auto* grade = v->findChild<QTableView*>("RxDBGrid1");
+  ASSERT_NE(grade, nullptr);
+  ASSERT_EQ(grade->model()->rowCount(), 2);
+  // "Re-Imprimir Cupon" of a row without a key says so; the popup and its items are gone after.
+  const auto escolha = testsupport::chooseInPopup(testsupport::rightClickOn(grade, 1, 1), "Re-Imprimir Cupon");
+  EXPECT_TRUE(escolha.opened);
+  EXPECT_TRUE(escolha.clicked);
+  EXPECT_TRUE(escolha.menuGone);
+  EXPECT_EQ(c.linhaAtual, 1);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"A nota selecionada não tem chave de acesso."});
+  // A popup opened and closed without a choice, then the window closed and destroyed: nothing of
+  // the popup outlives it.
+  const auto deixado = testsupport::chooseInPopup(testsupport::rightClickOn(grade, 0, 1), "nenhum");
+  EXPECT_TRUE(deixado.opened);
+  EXPECT_FALSE(deixado.clicked);
+  EXPECT_TRUE(deixado.menuGone);
+  EXPECT_TRUE(v->findChildren<QMenu*>().isEmpty());
+  v->close();
+  v.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(ui.messages().size(), 1u);
 }
 
 }  // namespace
