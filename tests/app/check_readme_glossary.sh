@@ -8,7 +8,8 @@
 # - in its table of windows, the controller and the view of each row are declared (`class X`) in
 #   the files that row gives for them;
 # - every window app/janelas.h names has a row;
-# - every class of its table of renamed handlers has a row in the table of windows.
+# - every class of its table of renamed handlers has a row in the table of windows, and the new
+#   handler is a function in that row's controller files while the old name is none there.
 # One line per fault on standard output; exit status 0 when there is none, 1 otherwise, 2 for a
 # wrong command line.
 set -uo pipefail
@@ -86,7 +87,7 @@ while IFS=$'\t' read -r _ controlador arquivosControlador vista arquivosVista; d
     falta "a window row without its controller or view: $controlador $vista"
     continue
   fi
-  controladores[$controlador]=1
+  controladores[$controlador]=$arquivosControlador
   declarada_em "$controlador" "$arquivosControlador" ||
     falta "class $controlador is not declared in its row's files: $arquivosControlador"
   declarada_em "$vista" "$arquivosVista" ||
@@ -99,8 +100,17 @@ while IFS= read -r janela; do
 done < <(grep -oE 'inline constexpr char [A-Za-z0-9_]+\[\]' "$SOURCE/app/janelas.h" | awk '{ print $4 }' | tr -d '[]')
 
 while IFS=$'\t' read -r classe antigo _ novo; do
-  [[ -n ${controladores[$classe]:-} ]] ||
+  if [[ -z ${controladores[$classe]:-} ]]; then
     falta "renamed handler $antigo -> $novo of class $classe, which has no window row"
+    continue
+  fi
+  arquivos=()
+  for arquivo in ${controladores[$classe]}; do [[ -f $SOURCE/$arquivo ]] && arquivos+=("$SOURCE/$arquivo"); done
+  [[ ${#arquivos[@]} -gt 0 ]] || continue
+  grep -qE "\b$novo\(" "${arquivos[@]}" ||
+    falta "handler $novo of class $classe is not in its controller files"
+  ! grep -qE "\b$antigo\(" "${arquivos[@]}" ||
+    falta "old handler $antigo of class $classe is still in its controller files"
 done < <(linhas_da_tabela "### Handlers renamed by what they do")
 
 [[ $faltas -eq 0 ]] || exit 1
