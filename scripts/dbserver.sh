@@ -257,10 +257,13 @@ client() {
 
 init_data() {
   rm -rf -- "$DATA"
-  mkdir -p "$DATA"
+  mkdir -p "$DATA" "$TMPDIR_SERVER"
+  chmod 700 -- "$TMPDIR_SERVER"
   local user_opt=()
   [[ $(id -u) -ne 0 ]] || user_opt=(--user=root)
-  if ! mariadb-install-db --no-defaults --datadir="$DATA" "${user_opt[@]}" \
+  # The bootstrap's temporary tables go to the server's own folder: two installations at once
+  # sharing /tmp remove each other's and one of them fails ("Unknown table 'mysql.tmp_user_sys'").
+  if ! mariadb-install-db --no-defaults --datadir="$DATA" --tmpdir="$TMPDIR_SERVER" "${user_opt[@]}" \
     --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve \
     --lower-case-table-names=1 >"$dir/install.log" 2>&1; then
     tail -n 15 "$dir/install.log" >&2

@@ -9,11 +9,11 @@ cmd=$1 dir=$2
 case $cmd in
   start)
     port=$3 lctn=$4 tls=${5:-tls}
-    mkdir -p "$dir/data"
+    mkdir -p "$dir/data" "$dir/tmp"
     chmod 700 "$dir"
     user_opt=()
     [[ $(id -u) -ne 0 ]] || user_opt=(--user=root)
-    mariadb-install-db --no-defaults --datadir="$dir/data" "${user_opt[@]}" --auth-root-authentication-method=normal \
+    mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" "${user_opt[@]}" --auth-root-authentication-method=normal \
       --skip-test-db --skip-name-resolve --lower-case-table-names="$lctn" >"$dir/install.log" 2>&1
     args=(--no-defaults --datadir="$dir/data" --socket="$dir/s.sock" --pid-file="$dir/s.pid" --log-error="$dir/s.err"
       --port="$port" --bind-address=127.0.0.1 --skip-name-resolve --lower-case-table-names="$lctn"
