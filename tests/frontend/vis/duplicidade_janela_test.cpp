@@ -84,8 +84,17 @@ class DuplicidadeJanelaTest : public visnfce::VisNfceAutoridadeFixture {
       for (QAction* a : popup->actions())
         if (a->text() == "Duplicidade") item = a;
       EXPECT_NE(item, nullptr);
-      popup->close();
-      if (item) QTimer::singleShot(0, item, &QAction::trigger);
+      // Clicked in the menu after this tick, as the operator does, so the dialogs it opens run in
+      // their own loops; the menu is deleted once it closes, and its items with it.
+      if (!item) {
+        popup->close();
+      } else {
+        QTimer::singleShot(0, popup, [popup, item] {
+          const QPoint centro = popup->actionGeometry(item).center();
+          QTest::mouseMove(popup, centro);
+          QTest::mouseClick(popup, Qt::LeftButton, {}, centro);
+        });
+      }
     });
     vigia.start(25);
     qtui.openWindow(janela::FrmVisNFCe, {});

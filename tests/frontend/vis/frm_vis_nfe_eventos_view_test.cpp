@@ -88,9 +88,17 @@ class VisNfeEventosJanelaTest : public VisNfeFixture {
       for (QAction* a : popup->actions())
         if (a->text() == QString::fromUtf8(item)) escolhida = a;
       EXPECT_NE(escolhida, nullptr) << item;
-      popup->close();
-      // Triggered after this tick, so the dialogs it opens run in their own loops.
-      if (escolhida) QTimer::singleShot(0, escolhida, &QAction::trigger);
+      // Clicked in the menu after this tick, as the operator does, so the dialogs it opens run in
+      // their own loops; the menu is deleted once it closes, and its items with it.
+      if (!escolhida) {
+        popup->close();
+      } else {
+        QTimer::singleShot(0, popup, [popup, escolhida] {
+          const QPoint centro = popup->actionGeometry(escolhida).center();
+          QTest::mouseMove(popup, centro);
+          QTest::mouseClick(popup, Qt::LeftButton, {}, centro);
+        });
+      }
       return true;
     };
   }
