@@ -177,6 +177,20 @@ falhou() {
   echo "FALHOU: $*"
   falhas=$((falhas + 1))
 }
+# The receipt in PDF file $1 shows the item $2 and the total $3; $4 names the receipt, $5 the printer.
+recibo_mostra() {
+  local texto
+  if [[ ! -s $1 ]]; then
+    falhou "no ${4#the } reached $5"
+    return
+  fi
+  texto=$(pdftotext -layout "$1" - 2>/dev/null)
+  if grep -q "$2" <<<"$texto" && grep -q "$3" <<<"$texto"; then
+    ok "$4 reached $5 with the item and the total $3"
+  else
+    falhou "$4 on Recibos does not show the item: $(tr '\n' ' ' <<<"$texto" | cut -c1-300)"
+  fi
+}
 sql() { mariadb --defaults-file="$WORK/db/client.cnf" -N -B corvanexdb -e "$1"; }
 # Waits up to $ESPERA s for the query $1 to answer $2; prints the last answer.
 esperar_sql() {
@@ -635,16 +649,7 @@ else falhou "the stocks of the two products are $estoque (expected 38|40)"; fi
 if [[ $(sql "select count(*) from venda_temp") == 0 ]]; then ok "no working rows left"
 else falhou "working rows left in venda_temp"; fi
 
-if [[ -s $recibo ]]; then
-  texto=$(pdftotext -layout "$recibo" - 2>/dev/null)
-  if grep -q "ARROZ TIPO 1" <<<"$texto" && grep -q "49,80" <<<"$texto"; then
-    ok "the receipt reached the printer Recibos with the item and the total 49,80"
-  else
-    falhou "the receipt on Recibos does not show the item: $(tr '\n' ' ' <<<"$texto" | cut -c1-300)"
-  fi
-else
-  falhou "no receipt reached the printer Recibos"
-fi
+recibo_mostra "$recibo" "ARROZ TIPO 1" "49,80" "the receipt" "the printer Recibos"
 
 # ---- "Emitir Cupom Fiscal" by keyboard, as a cashier with a scanner in one hand works (the second
 # of the main window's 260-pixel buttons).
@@ -809,16 +814,7 @@ pagos=$(sql "select group_concat(concat(NFE_TIPOPAG_ID, '=', VALOR) order by NFE
 resto=$(sql "select count(*) from nfe_pagamento where NFE_DADOS_ID <> '${id:-0}'")
 if [[ $pagos == "1=6,2=4" && $resto == 0 ]]; then ok "the sale carries the two payments of the split (two nfe_pagamento rows)"
 else falhou "the sale's payments are \"$pagos\", $resto other rows (expected 1=6,2=4 and none other)"; fi
-if [[ -s $recibo ]]; then
-  texto=$(pdftotext -layout "$recibo" - 2>/dev/null)
-  if grep -q "CANETA" <<<"$texto" && grep -q "10,00" <<<"$texto"; then
-    ok "the NFC-e receipt reached the default printer Recibos with the item and the total 10,00"
-  else
-    falhou "the NFC-e receipt on Recibos does not show the item: $(tr '\n' ' ' <<<"$texto" | cut -c1-300)"
-  fi
-else
-  falhou "no NFC-e receipt reached the default printer Recibos"
-fi
+recibo_mostra "$recibo" "CANETA" "10,00" "the NFC-e receipt" "the default printer Recibos"
 extras=$(comm -13 <(echo "$antes") <(janelas | cut -f1))
 if [[ -z $extras ]]; then ok "no message box after F9"
 else

@@ -10,6 +10,23 @@
 
 using frontend::centavos;
 
+namespace {
+
+// What names the goods on an item, taken from a product or from another note's item alike.
+template <class Origem>
+void copiarIdentificacao(ItemNota& item, const Origem& o) {
+  item.descricao = o.descricao;
+  item.ncm = o.ncm;
+  item.ucom = o.ucom;
+  item.utrib = o.utrib;
+  item.cprod = o.cprod;
+  item.cean = o.cean;
+  item.ceantrib = o.ceantrib;
+  item.infAdProd = o.infAdProd;
+}
+
+}  // namespace
+
 std::vector<ItemNota>& NotaEmEdicao::itensEditaveis() {
   // The list's rows are changed in place; their count only through adicionar/remover.
   return const_cast<std::vector<ItemNota>&>(itens_.linhas());
@@ -77,14 +94,7 @@ ItemNota NotaEmEdicao::itemDoProduto(const Produto& p, const frontend::TributosP
   const frontend::ValorItem valor = frontend::valorDoItem(quant, unit, descontoPct / 100 * quant * unit);
   item.valor_total_com = valor.vProd;
   item.valor_desconto = valor.vDesc;
-  item.descricao = p.descricao;
-  item.ncm = p.ncm;
-  item.ucom = p.ucom;
-  item.utrib = p.utrib;
-  item.cprod = p.cprod;
-  item.cean = p.cean;
-  item.ceantrib = p.ceantrib;
-  item.infAdProd = p.infAdProd;
+  copiarIdentificacao(item, p);
   item.cfop = cfop;
 
   item.icms_origem = t.origem;
@@ -232,14 +242,7 @@ void NotaEmEdicao::redirecionar(const std::vector<ItemNota>& origem, const std::
   for (const ItemNota& o : origem) {
     ItemNota i;
     i.nfe_dados_id = idnfe;
-    i.descricao = o.descricao;
-    i.ncm = o.ncm;
-    i.ucom = o.ucom;
-    i.utrib = o.utrib;
-    i.cprod = o.cprod;
-    i.cean = o.cean;
-    i.ceantrib = o.ceantrib;
-    i.infAdProd = o.infAdProd;
+    copiarIdentificacao(i, o);
     i.cfop = cfop;
     i.produto_id = o.produto_id;
     i.quant_com = o.quant_com;
