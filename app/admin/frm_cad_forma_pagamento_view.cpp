@@ -4,6 +4,7 @@
 
 #include "app/admin/admin_views.h"
 #include "app/consulta_grade.h"
+#include "app/botao_em_foco.h"
 #include "app/lista_abaixo.h"
 
 FrmCadFormaPagamentoView::FrmCadFormaPagamentoView(FrmCadFormaPagamento& c, QtUi& ui, QWidget* dono)
@@ -61,13 +62,9 @@ void FrmCadFormaPagamentoView::atualizar() {
 bool FrmCadFormaPagamentoView::FormShortCut(QKeyEvent* e) {
   // Enter presses the dialog's default button, OK, wherever the focus is (the amount or the type
   // list); on "Calcel" it presses that button. Space presses the focused button.
-  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-  if (enter || e->key() == Qt::Key_Space) {
-    if (auto* b = qobject_cast<QPushButton*>(focusWidget())) {
-      b->click();
-      return true;
-    }
-    if (!enter) return false;
+  if (botao_em_foco::pressionar(e, focusWidget())) return true;
+  if (e->key() == Qt::Key_Space) return false;
+  if (botao_em_foco::ehEnter(e)) {
     rodar([this] { c_.edtValorEnter(); });
     return true;
   }

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMenu>
 
+#include "app/botao_em_foco.h"
+
 namespace {
 
 QLineEdit* somenteLeitura(QWidget* pai, const char* nome) {
@@ -70,13 +72,7 @@ void FrmCadNfePagamentoView::aoMostrar() {
 }
 
 bool FrmCadNfePagamentoView::FormShortCut(QKeyEvent* e) {
-  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-  if (enter || e->key() == Qt::Key_Space) {
-    if (auto* b = qobject_cast<QPushButton*>(focusWidget())) {
-      b->click();
-      return true;
-    }
-  }
+  if (botao_em_foco::pressionar(e, focusWidget())) return true;
   if (e->key() == Qt::Key_Delete && focusWidget() == grade_) {
     rodar([this] { c_.excluirPagamento(); });
     return true;
