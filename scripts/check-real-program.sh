@@ -693,13 +693,19 @@ teclas_atendidas() {
   esperar_fechar "$busca"
 }
 
-# The seeded parameters (no bar-code reader) show the code box "Código" and put the focus in
-# "Produto", the box after it. A scanner: the whole code and its Enter with no gap between keys.
-# The item goes in and the focus back to "Produto": Shift+Tab goes to "Código" again.
+# The seeded parameters (no bar-code reader) show the code box "Código" before "Produto" in the
+# row of entry boxes along the window's top (the leftmost two boxes of the row that has most). The
+# cashier puts the cursor in "Código" with a click; a scanner then sends the whole code and its
+# Enter with no gap between keys. (Where the focus lands after a scan is not assumed: here each
+# widget is a window of its own, and the list that dropped down under "Código" while the code was
+# typed may hand the focus back to its box once it is gone.)
+read -r cx cy px py < <(awk '$1 == 2 && $5 == 22 { n[$3]++; x[$3] = x[$3] " " $2 ":" $4 }
+  END { for (y in n) if (n[y] > n[m]) m = y; k = split(x[m], c, " "); for (i = 1; i <= k; i++) print c[i], m }' \
+  "$WORK/pdv-widgets.txt" | sort -t: -k1,1n | head -2 | awk -F'[: ]' '{ printf "%d %d ", $1 + $2 / 2, $3 + 11 }')
+[[ -n ${py:-} ]] || parar "the Código and Produto boxes of Emitir Cupom Fiscal were not found"
 n=
 for ean in "$EAN_A" "$EAN_B"; do
-  xdotool key shift+Tab
-  sleep 0.3
+  clicar "$cx" "$cy"
   xdotool type --delay 0 "$ean"
   xdotool key --delay 0 Return
   n=$(esperar_linhas $((${n:-0} + 1)))
@@ -707,7 +713,10 @@ done
 if [[ $n == 2 ]]; then ok "two codes scanned into Código at no gap between keys: the grid shows two lines"
 else falhou "after two codes scanned into Código the grid shows $n lines (expected 2)"; fi
 
-# A scanner's stray Enter, twice, in the empty "Produto" box: no line added, nothing said.
+# A scanner's stray Enter, twice, in the empty "Produto" box: no line added, nothing said. The
+# keys sent so far handled first, then the cursor put in "Produto".
+teclas_atendidas || falhou "F3 after the scans did not open and close the product search"
+clicar "$px" "$py"
 antes=$(janelas | cut -f1)
 xdotool key Return
 sleep 0.2
