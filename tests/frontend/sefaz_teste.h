@@ -32,4 +32,13 @@ inline std::string servicosNFe(const testsupport::FakeSefaz& sefaz) {
          "\nNfeConsultaProtocolo_4.00=" + sefaz.url("/ws/consulta") + "\n";
 }
 
+// The services file's NFC-e addresses of São Paulo in homologation on the fake: the batch, its
+// receipt and the protocol query all on "/ws/nfce", with the consumer's QR code and query pages.
+inline std::string servicosNFCe(const testsupport::FakeSefaz& sefaz) {
+  return "[NFCe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfce") + "\nNfeRetAutorizacao_4.00=" +
+         sefaz.url("/ws/nfce") + "\nNfeConsultaProtocolo_4.00=" + sefaz.url("/ws/nfce") +
+         "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"
+         "\nURL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n";
+}
+
 }  // namespace sefazteste

@@ -392,11 +392,7 @@ class EnvioNFCeAutoridadeTest : public EnvioNFCeTest {
   void SetUp() override {
     EnvioNFCeTest::SetUp();
     // Sending, the receipt and the protocol query all answered by the fake's stateful authority.
-    testsupport::writeFile(raiz / "FyxoNFeServicos.ini",
-                           "[NFCe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfce") + "\nNfeRetAutorizacao_4.00=" +
-                               sefaz.url("/ws/nfce") + "\nNfeConsultaProtocolo_4.00=" + sefaz.url("/ws/nfce") +
-                               "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"
-                               "\nURL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n");
+    testsupport::writeFile(raiz / "FyxoNFeServicos.ini", sefazteste::servicosNFCe(sefaz));
     Reply a;
     a.authority = true;
     sefaz.script("/ws/nfce", {a});

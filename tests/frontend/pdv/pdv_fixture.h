@@ -75,6 +75,26 @@ class PdvFixture : public FiscalFixture {
 
   static std::string pki(const std::string& nome) { return sefazteste::pki(nome); }
 
+  // The settings file of a shop in homologation in São Paulo that has its CSC, the test company's
+  // certificate and the test authority's CA.
+  void configurarEnvio() {
+    testsupport::writeFile(componentes->arquivoIni(),
+                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
+                               "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nPathSchemas=\nIdToken=1\n"
+                               "Token=123456789012345678901234567890123456\n[WebService]\nUF=SP\nAmbiente=1\n"
+                               "Aguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=120000\n");
+    componentes->setArquivoCA(pki("ca-rfb.pem"));
+  }
+
+  // F9 sends for real, to `sefaz`'s stateful authority (batch, receipt and protocol query).
+  void enviarAoFalso(testsupport::FakeSefaz& sefaz) {
+    testsupport::writeFile(raiz / "FyxoNFeServicos.ini", sefazteste::servicosNFCe(sefaz));
+    testsupport::FakeSefaz::Reply a;
+    a.authority = true;
+    sefaz.script("/ws/nfce", {a});
+    configurarEnvio();
+  }
+
   // A send that settled the sale, on the till's own connection.
   static void envioAcertado(FrmCadNFSeDados& j) {
     j.fctx.app.dmDb.executarSql("delete from arquivolog where ACAO = 'NFC-e envio incerto' and CAMPOID = ?",

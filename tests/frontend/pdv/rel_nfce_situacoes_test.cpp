@@ -63,12 +63,7 @@ class RelNfceSituacoesTest : public PdvFixture {
                                "\nNfeInutilizacao_4.00=" + sefaz.url("/ws/inutilizacao") +
                                "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"
                                "\nURL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n");
-    testsupport::writeFile(componentes->arquivoIni(),
-                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
-                               "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nPathSchemas=\nIdToken=1\n"
-                               "Token=123456789012345678901234567890123456\n[WebService]\nUF=SP\nAmbiente=1\n"
-                               "Aguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=120000\n");
-    componentes->setArquivoCA(pki("ca-rfb.pem"));
+    configurarEnvio();
     novaVenda();
   }
   void TearDown() override {
