@@ -25,6 +25,20 @@ void copiarIdentificacao(ItemNota& item, const Origem& o) {
   item.infAdProd = o.infAdProd;
 }
 
+// The item's PIS and COFINS by the situations and rates of `t`, over the line's net value.
+void aplicarContribuicoes(ItemNota& i, const frontend::TributosProduto& t, bool porCSOSN, double liquido) {
+  const frontend::ContribuicaoItem pis = frontend::calcularPis(t, porCSOSN, liquido);
+  i.pis_cst = pis.cst;
+  i.pis_valor_bc = pis.vBC;
+  i.pis_ppis = NotaEmEdicao::textoAliquota(pis.aliquota);
+  i.pis_valor = pis.valor;
+  const frontend::ContribuicaoItem cofins = frontend::calcularCofins(t, porCSOSN, liquido);
+  i.cofinsnt_cst = cofins.cst;
+  i.cofins_valor_bc = cofins.vBC;
+  i.cofins_pcofins = NotaEmEdicao::textoAliquota(cofins.aliquota);
+  i.cofins_valor = cofins.valor;
+}
+
 }  // namespace
 
 std::vector<ItemNota>& NotaEmEdicao::itensEditaveis() {
@@ -55,16 +69,7 @@ void NotaEmEdicao::recalcularContribuicoes(ItemNota& i, bool porCSOSN) {
   t.cstCOFINS = frontend::cstContribuicao(i.cofinsnt_cst).value_or(1);
   t.pPIS = aliquotaDoTexto("Alíquota PIS", i.pis_ppis);
   t.pCOFINS = aliquotaDoTexto("Alíquota COFINS", i.cofins_pcofins);
-  const frontend::ContribuicaoItem pis = frontend::calcularPis(t, porCSOSN, liquido);
-  i.pis_cst = pis.cst;
-  i.pis_valor_bc = pis.vBC;
-  i.pis_ppis = textoAliquota(pis.aliquota);
-  i.pis_valor = pis.valor;
-  const frontend::ContribuicaoItem cofins = frontend::calcularCofins(t, porCSOSN, liquido);
-  i.cofinsnt_cst = cofins.cst;
-  i.cofins_valor_bc = cofins.vBC;
-  i.cofins_pcofins = textoAliquota(cofins.aliquota);
-  i.cofins_valor = cofins.valor;
+  aplicarContribuicoes(i, t, porCSOSN, liquido);
 }
 
 void NotaEmEdicao::recalcularItem(ItemNota& i, bool porCSOSN) {
@@ -109,16 +114,7 @@ ItemNota NotaEmEdicao::itemDoProduto(const Produto& p, const frontend::TributosP
   item.icms_valor_bc = icms.vBC;
   item.icms_valor = icms.vICMS;
   // PIS and COFINS by the product's own situations, in both regimes, over the net value.
-  const frontend::ContribuicaoItem pis = frontend::calcularPis(t, porCSOSN, valor.liquido());
-  item.pis_cst = pis.cst;
-  item.pis_valor_bc = pis.vBC;
-  item.pis_ppis = textoAliquota(pis.aliquota);
-  item.pis_valor = pis.valor;
-  const frontend::ContribuicaoItem cofins = frontend::calcularCofins(t, porCSOSN, valor.liquido());
-  item.cofinsnt_cst = cofins.cst;
-  item.cofins_valor_bc = cofins.vBC;
-  item.cofins_pcofins = textoAliquota(cofins.aliquota);
-  item.cofins_valor = cofins.valor;
+  aplicarContribuicoes(item, t, porCSOSN, valor.liquido());
   return item;
 }
 
@@ -163,7 +159,6 @@ std::string NotaEmEdicao::codigoRecusado(const std::string& cstGravado, const fr
       return {};
   }
 }
-
 
 void NotaEmEdicao::recalcularIcmsPelaAliquota(ItemNota& i) {
   i.icms_valor = centavos(i.icms_aliquota * i.icms_valor_bc / 100);
