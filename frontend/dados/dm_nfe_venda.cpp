@@ -202,22 +202,25 @@ DmNFE::ResultadoVenda DmNFE::gravarVenda(const GravacaoVenda& v) {
         // 1 and 2. The note row, so no receivable or item is ever left without its sale; its id
         // is the one the database gives it.
         DmDb::Row nota = v.nota;
-        const auto definir = [&nota](const std::string& coluna, const QVariant& valor) {
+        const auto coluna = [&nota](const std::string& nome) -> QVariant* {
           for (auto& [c, val] : nota)
-            if (platform::equalsIgnoreCase(c, coluna)) {
-              val = valor;
-              return;
-            }
-          nota.emplace_back(coluna, valor);
+            if (platform::equalsIgnoreCase(c, nome)) return &val;
+          return nullptr;
+        };
+        const auto definir = [&](const std::string& nome, const QVariant& valor) {
+          if (QVariant* val = coluna(nome))
+            *val = valor;
+          else
+            nota.emplace_back(nome, valor);
         };
         definir("NUMERO", static_cast<int>(r.numero));
         definir("IND_PAG", v.tipoPagamento);
-        QVariant cliente;
-        for (const auto& [c, val] : nota)
-          if (platform::equalsIgnoreCase(c, "CADASTRO_ID")) cliente = val;
-        QVariant informacoes;
-        for (const auto& [c, val] : nota)
-          if (platform::equalsIgnoreCase(c, "IA_INFCPL")) informacoes = val;
+        const auto valorDe = [&](const std::string& nome) {
+          const QVariant* val = coluna(nome);
+          return val ? *val : QVariant();
+        };
+        const QVariant cliente = valorDe("CADASTRO_ID");
+        const QVariant informacoes = valorDe("IA_INFCPL");
         r.idnfe = db.inserirRetornandoId("nfe_dados", nota);
         const long long idnfe = r.idnfe;
         // 3. Items and, when asked, their stock movements. Each row keeps the taxes the document
