@@ -1,6 +1,7 @@
 #include "app/records/dm_cadastro.h"
 
 #include "app/dm_db.h"
+#include "app/regras_item.h"
 #include "platform/db/db_session.h"
 
 using platform::db::fromQ;
@@ -34,7 +35,7 @@ std::vector<DmCadastro::Cidade> DmCadastro::qryLookCidade() {
 
 // A fiscal item's stock row names the document's item row (nfe_produto_nota), not the document:
 // the item row leads to its document. UNION ALL: two equal lines of one note are two items.
-const char* const DmCadastro::qryMercadoriaCadastro =
+const std::string DmCadastro::qryMercadoriaCadastro =
     "select n.CADASTRO_ID, n.DATA, n.NUM_NOTA NUMERO, 'NOTA SAIDA' TIPO, n.VALOR, p.DESCRICAO, "
     "me.QUANTIDADE * -1 QTD, me.VALORVENDA "
     "from nota n join movimento_estoque me on (me.ORIGEM = 'NOTA_SAIDA' and me.ORIGEM_ID = cast(n.NOTA_ID as char)) "
@@ -43,5 +44,6 @@ const char* const DmCadastro::qryMercadoriaCadastro =
     "select d.CADASTRO_ID, d.DATA_EMI, d.NUMERO, 'NOTA FISCAL', d.VALOR_NF, p.DESCRICAO, "
     "me.QUANTIDADE * -1, me.VALORVENDA "
     "from nfe_dados d join nfe_produto_nota i on (i.NFE_DADOS_ID = d.NFE_DADOS_ID) "
-    "join movimento_estoque me on (me.ORIGEM = 'NFE_PRODUT' and me.ORIGEM_ID = cast(i.NFE_PRODUTO_NOTA_ID as char)) "
+    "join movimento_estoque me on (me.ORIGEM = '" + std::string(regras_item::kOrigemEstoqueItemNota) +
+    "' and me.ORIGEM_ID = cast(i.NFE_PRODUTO_NOTA_ID as char)) "
     "join produto p on (p.produto_id = me.PRODUTO_ID) where d.CADASTRO_ID = ?";

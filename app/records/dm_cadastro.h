@@ -37,5 +37,5 @@ class DmCadastro {
 
   // The goods history of one person: items of the person's sales notes and of the fiscal
   // documents issued to the person, the person's id bound twice.
-  static const char* const qryMercadoriaCadastro;
+  static const std::string qryMercadoriaCadastro;
 };

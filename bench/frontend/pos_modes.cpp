@@ -246,8 +246,9 @@ int modoPos(std::vector<std::string> args) {
           j.alterarItem();  // "Alterar" on the item just added
           descontoPendente.reset();
           // A change the window refuses leaves the item without its discount.
-          if (std::fabs(j.dmNFE().memProdutos.corrente().valor_desconto - platform::roundHalfAway(*it.desconto, 2)) >
-              1e-9) {
+          const ItemNota& alterado = j.dmNFE().memProdutos.corrente();
+          if (std::fabs(j.venda().descontoUnitario(alterado.nfe_produto_nota_id) -
+                        platform::roundHalfAway(*it.desconto, 2)) > 1e-9) {
             recusado();
             break;
           }

@@ -6,10 +6,10 @@
 #include <map>
 
 #include "app/dm_db.h"
+#include "app/regras_item.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "frontend/dados/dm_nfe.h"
-#include "frontend/dados/valor_item.h"
-#include "frontend/nfe/nota_em_edicao.h"
+#include "frontend/dados/gravacao_item.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
 
@@ -19,11 +19,7 @@ std::string texto(const QVariant& v) { return v.isNull() ? std::string() : v.toS
 QVariant q(const std::string& s) { return QString::fromStdString(s); }
 QVariant data(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 
-using frontend::centavos;
-
-constexpr int kIdProvisorio = NotaEmEdicao::kIdProvisorio;
-constexpr auto aliquota = &NotaEmEdicao::aliquotaDoTexto;
-constexpr auto textoAliquota = &NotaEmEdicao::textoAliquota;
+constexpr int kIdProvisorio = ItemNota::kIdProvisorio;
 
 // What names a recorded item's goods: description, classification, units, codes and bar codes.
 void lerIdentificacao(ItemNota& i, const QSqlQuery& r) {
@@ -115,11 +111,11 @@ DmNFE::CargaNota DmNFE::carregarNota(int idnfe, ConjuntosNota& c, std::vector<It
     lerIdentificacao(i, r);
     i.cfop = texto(v("cfop"));
     i.icms_cson = texto(v("ICMS_CSOSN"));
-    i.pis_ppis = textoAliquota(v("PIS_ALIQUOTA").toDouble());
+    i.pis_ppis = v("PIS_ALIQUOTA").toDouble();
     i.pis_cst = texto(v("PIS_CST"));
     i.pis_valor = v("PIS_VALOR").toDouble();
     i.pis_valor_bc = v("PIS_VALOR_BC").toDouble();
-    i.cofins_pcofins = textoAliquota(v("COFINS_ALIQUOTA").toDouble());
+    i.cofins_pcofins = v("COFINS_ALIQUOTA").toDouble();
     i.cofinsnt_cst = texto(v("COFINS_CST"));
     i.cofins_valor = v("COFINS_VALOR").toDouble();
     i.cofins_valor_bc = v("COFINS_VALOR_BC").toDouble();
@@ -226,57 +222,13 @@ std::optional<QSqlRecord> DmNFE::veiculoDaTransportadora(int transportadora) {
 
 // --- Saving ----------------------------------------------------------------------------------
 
-namespace {
-
-long long gravarItem(DmDb& db, int idnfe, const ItemNota& i, std::optional<long long> id) {
-  DmDb::Row row = {
-      {"NFE_DADOS_ID", idnfe},
-      {"NFE_PRODUTO_ID", i.produto_id},
-      {"QUANT_TRIBUT", i.quant_tribut},
-      {"VALOR_UND_TRIBUT", i.valor_und_tribut},
-      {"VALOR_FRETE", i.valor_frete},
-      {"VALOR_SEGURO", i.valor_seguro},
-      {"VALOR_DESCONTO", centavos(i.valor_desconto)},
-      {"QUANT_COM", i.quant_com},
-      {"VALOR_UNIT_COM", i.valor_unit_com},
-      {"VALOR_TOTAL_COM", centavos(i.valor_total_com)},
-      {"ICMS_CST", i.icms_cst},
-      {"ICMS_ORIGEM", i.icms_origem},
-      {"ICMS_MODBC", i.icms_modbc},
-      {"ICMS_VALOR_BC", centavos(i.icms_valor_bc)},
-      {"ICMS_ALIQUOTA", i.icms_aliquota},
-      {"ICMS_VALOR", centavos(i.icms_valor)},
-      {"ICMS_PREDBC", i.icms_predbc},
-      {"ICMS_CSOSN", q(i.icms_cson)},
-      {"ICMS_SN", q(std::to_string(i.icms_origem))},
-      {"PIS_ALIQUOTA", aliquota("Alíquota PIS", i.pis_ppis)},
-      {"PIS_CST", q(i.pis_cst)},
-      {"PIS_VALOR", centavos(i.pis_valor)},
-      {"PIS_VALOR_BC", centavos(i.pis_valor_bc)},
-      {"COFINS_ALIQUOTA", aliquota("Alíquota COFINS", i.cofins_pcofins)},
-      {"COFINS_CST", q(i.cofinsnt_cst)},
-      {"COFINS_VALOR", centavos(i.cofins_valor)},
-      {"COFINS_VALOR_BC", centavos(i.cofins_valor_bc)},
-      {"PROD_CFOP", std::stoi(platform::trim(i.cfop))},
-  };
-  if (id) {
-    row.emplace_back("NFE_PRODUTO_NOTA_ID", *id);
-    return db.inserirRegistro("nfe_produto_nota", std::move(row), "NFE_PRODUTO_NOTA_ID");
-  }
-  // Without a key the server numbers the row: safe however many saves run at once.
-  return db.inserirRegistro("nfe_produto_nota", std::move(row));
-}
-
-}  // namespace
-
 void DmNFE::movimentarEstoque(int produto, double quantidade, long long itemId, double valor,
                               const platform::Date& dia) {
   if (quantidade == 0) return;
   dmDb_.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", produto},
                                               {"DATA", data(dia)},
                                               {"QUANTIDADE", quantidade},
-                                              // "NFE_PRODUTO_NOTA" as the column's ten characters keep it.
-                                              {"ORIGEM", q("NFE_PRODUT")},
+                                              {"ORIGEM", q(regras_item::kOrigemEstoqueItemNota)},
                                               {"ORIGEM_ID", q(std::to_string(itemId))},
                                               {"VALORCUSTO", valor},
                                               {"VALORVENDA", valor}});
@@ -327,7 +279,7 @@ void DmNFE::gravarNota(GravacaoNota& g, ConjuntosNota& c, std::vector<ItemNota>&
     g.numeroTomado = tomar();
     g.idnfe = static_cast<int>(nota.post());
     for (const ItemNota& i : itens) {
-      const long long id = gravarItem(dmDb_, g.idnfe, i, std::nullopt);
+      const long long id = frontend::gravarItem(dmDb_, g.idnfe, i);
       ids.push_back(id);
       movimentarEstoque(i.produto_id, sinal * i.quant_com, id, i.valor_unit_com, g.dia);
     }
@@ -377,8 +329,8 @@ void DmNFE::gravarNota(GravacaoNota& g, ConjuntosNota& c, std::vector<ItemNota>&
     for (const ItemNota& i : itens) {
       const auto salvo = salvos.find(i.nfe_produto_nota_id);
       const bool mantido = i.nfe_produto_nota_id != kIdProvisorio && salvo != salvos.end();
-      const long long id =
-          gravarItem(dmDb_, g.idnfe, i, mantido ? std::optional<long long>(i.nfe_produto_nota_id) : std::nullopt);
+      const long long id = frontend::gravarItem(
+          dmDb_, g.idnfe, i, mantido ? std::optional<long long>(i.nfe_produto_nota_id) : std::nullopt);
       ids.push_back(id);
       double anterior = 0;
       if (mantido) {

@@ -10,10 +10,11 @@
 
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
+#include "app/regras_item.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/tributos_produto.h"
-#include "frontend/dados/valor_item.h"
-#include "frontend/pdv/venda_pdv.h"
+#include "frontend/dados/gravacao_item.h"
+#include "frontend/dados/item_nota.h"
 #include "platform/text.h"
 
 using platform::Currency;
@@ -166,12 +167,7 @@ std::optional<DmNFE::VendaGravada> DmNFE::lerVendaGravada(long long idnfe) {
     it.quant_com = itens.value("QUANT_COM").toDouble();
     it.valor_unit_com = itens.value("VALOR_UNIT_COM").toDouble();
     it.valor_total_com = itens.value("VALOR_TOTAL_COM").toDouble();
-    // The row keeps the line's discount; the window the unit's, as the item dialog types it. A row
-    // of an earlier version kept the unit's, with the net line as its total.
-    const double desconto = itens.value("VALOR_DESCONTO").toDouble();
-    const bool linhaBruta =
-        frontend::valorDoItem(it.quant_com, it.valor_unit_com, 0).vProd == frontend::centavos(it.valor_total_com);
-    it.valor_desconto = linhaBruta && it.quant_com != 0 ? desconto / it.quant_com : desconto;
+    it.valor_desconto = itens.value("VALOR_DESCONTO").toDouble();
     it.cfop = texto(itens.value("cfop"));
     it.ucom = texto(itens.value("uCom"));
     it.cean = texto(itens.value("cEAN"));
@@ -223,53 +219,16 @@ DmNFE::ResultadoVenda DmNFE::gravarVenda(const GravacaoVenda& v) {
         const QVariant informacoes = valorDe("IA_INFCPL");
         r.idnfe = db.inserirRetornandoId("nfe_dados", nota);
         const long long idnfe = r.idnfe;
-        // 3. Items and, when asked, their stock movements. Each row keeps the taxes the document
-        // carries, in cents.
+        // 3. Items and, when asked, their stock movements. Each row keeps the line's discount beside
+        // its gross total and the taxes the document carries, in cents.
         const QDate hoje = qdata(v.hoje);
-        for (size_t i = 0; i < v.itens->size(); ++i) {
-          const ItemNota& it = (*v.itens)[i];
-          const frontend::TributosProduto& t = *v.tributos[i];
-          const double liquido = VendaPdv::valorDaLinha(it).liquido();
-          const frontend::ContribuicaoItem pis = frontend::calcularPis(t, v.porCSOSN, liquido);
-          const frontend::ContribuicaoItem cofins = frontend::calcularCofins(t, v.porCSOSN, liquido);
-          const long long idItem =
-              db.inserirRegistro("nfe_produto_nota",
-                                 {{"NFE_DADOS_ID", idnfe},
-                                  {"NFE_PRODUTO_ID", it.produto_id},
-                                  {"QUANT_TRIBUT", it.quant_tribut},
-                                  {"VALOR_UND_TRIBUT", it.valor_und_tribut},
-                                  {"VALOR_FRETE", it.valor_frete},
-                                  {"VALOR_SEGURO", it.valor_seguro},
-                                  // The line's discount, in cents: the one reading every document
-                                  // builder and report makes of the item row.
-                                  {"VALOR_DESCONTO", VendaPdv::valorDaLinha(it).vDesc},
-                                  {"QUANT_COM", it.quant_com},
-                                  {"VALOR_UNIT_COM", it.valor_unit_com},
-                                  {"VALOR_TOTAL_COM", it.valor_total_com},
-                                  {"ICMS_CST", it.icms_cst},
-                                  {"ICMS_ORIGEM", it.icms_origem},
-                                  {"ICMS_MODBC", it.icms_modbc},
-                                  {"ICMS_VALOR_BC", it.icms_valor_bc},
-                                  {"ICMS_ALIQUOTA", it.icms_aliquota},
-                                  {"ICMS_VALOR", it.icms_valor},
-                                  {"ICMS_PREDBC", it.icms_predbc},
-                                  {"ICMS_CSOSN", q(it.icms_cson)},
-                                  {"ICMS_SN", QString::number(it.icms_origem)},
-                                  {"PIS_ALIQUOTA", pis.aliquota},
-                                  {"PIS_CST", q(pis.cst)},
-                                  {"PIS_VALOR", pis.valor},
-                                  {"PIS_VALOR_BC", pis.vBC},
-                                  {"COFINS_ALIQUOTA", cofins.aliquota},
-                                  {"COFINS_CST", q(cofins.cst)},
-                                  {"COFINS_VALOR", cofins.valor},
-                                  {"COFINS_VALOR_BC", cofins.vBC},
-                                  {"PROD_CFOP", static_cast<int>(platform::parseInt(it.cfop).value_or(0))}},
-                                 "NFE_PRODUTO_NOTA_ID");
+        for (const ItemNota& it : *v.itens) {
+          const long long idItem = frontend::gravarItem(db, idnfe, it);
           if (v.movimentarEstoque)
             db.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", it.produto_id},
                                                      {"DATA", hoje},
                                                      {"QUANTIDADE", it.quant_com * -1},
-                                                     {"ORIGEM", QString("NFE_PRODUTO_NOTA")},
+                                                     {"ORIGEM", QString(regras_item::kOrigemEstoqueItemNota)},
                                                      {"ORIGEM_ID", QString::number(idItem)},
                                                      {"VALORCUSTO", it.valor_unit_com},
                                                      {"VALORVENDA", it.valor_unit_com}});
@@ -289,7 +248,7 @@ DmNFE::ResultadoVenda DmNFE::gravarVenda(const GravacaoVenda& v) {
         // date: the cash box counts the cash part and never the card's. The parts add up to the
         // sale's total to the cent.
         const QDate dataVenda = qdata(v.dataVenda);
-        for (const auto& [tipo, valor] : VendaPdv::partesDoTotal(pagamentosDaNota(idnfe), v.total))
+        for (const auto& [tipo, valor] : frontend::partesDoTotal(pagamentosDaNota(idnfe), v.total))
           db.inserirRegistro("financeiro",
                              {{"NOTA_ID", idnfe},
                               {"CIAEMPRESA_ID", 1},

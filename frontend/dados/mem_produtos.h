@@ -5,27 +5,10 @@
 
 #include <QAbstractTableModel>
 
+#include "frontend/dados/item_nota.h"
+
 #include <string>
 #include <vector>
-
-struct ItemNota {
-  std::string descricao;  // "Produto", 25 characters
-  double quant_com = 0;   // "Quant"
-  double valor_unit_com = 0;   // "Vr. Unit"
-  double valor_total_com = 0;  // "Vr. Total"
-  std::string cfop, ucom, cean;
-  int nfe_produto_nota_id = 0, nfe_dados_id = 0, produto_id = 0;
-  double quant_tribut = 0;
-  int icms_cst = 0, icms_origem = 0, icms_modbc = 0;
-  double icms_valor_bc = 0, icms_aliquota = 0, icms_valor = 0, icms_predbc = 0;
-  std::string cprod, ncm, extipi, genero, utrib, ceantrib, infAdProd, icms_cst_1, icms_cson;
-  // Rates kept as text fields and read and written as numbers.
-  std::string pis_ppis, pis_cst;
-  double pis_valor = 0, pis_valor_bc = 0;
-  std::string cofins_pcofins, cofinsnt_cst;
-  double cofins_valor = 0, cofins_valor_bc = 0;
-  double quant_tribut_1 = 0, valor_und_tribut = 0, valor_frete = 0, valor_seguro = 0, valor_desconto = 0;
-};
 
 class MemProdutos : public QAbstractTableModel {
  public:

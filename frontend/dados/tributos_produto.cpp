@@ -233,38 +233,4 @@ void icmsDoItem(const QSqlRecord& l, bool porCSOSN, const fiscal::nfe::Prod& p, 
   if (t.CST == fiscal::cst51) icms.vICMSOp = icms.vICMS;
 }
 
-void gravarIcmsDeclarado(DmDb& db, int idnfe, const std::vector<QSqlRecord>& linhas, const fiscal::nfe::NFe& nota) {
-  const auto d = [](const fiscal::nfe::Currency& c) { return c.toDouble(); };
-  auto t = db.transacao();
-  for (size_t i = 0; i < linhas.size() && static_cast<int>(i) < nota.Det.Count(); ++i) {
-    const fiscal::nfe::DetCollectionItem& det = nota.Det[static_cast<int>(i)];
-    const fiscal::nfe::ICMS& icms = det.Imposto.ICMS;
-    const fiscal::nfe::PIS& pis = det.Imposto.PIS;
-    const fiscal::nfe::COFINS& cofins = det.Imposto.COFINS;
-    // The destination state's share as declared; an item without the group keeps none.
-    const fiscal::nfe::ICMSUFDest& uf = det.Imposto.ICMSUFDest;
-    const bool grupo = uf.pICMSInterPart > fiscal::nfe::Currency();
-    const auto g = [&](const fiscal::nfe::Currency& c) { return grupo ? QVariant(c.toDouble()) : QVariant(QMetaType::fromType<double>()); };
-    db.executarSql(
-        "update nfe_produto_nota set ICMS_VALOR_BC = ?, ICMS_ALIQUOTA = ?, ICMS_VALOR = ?, ICMS_PREDBC = ?, "
-        "PIS_CST = ?, PIS_VALOR_BC = ?, PIS_ALIQUOTA = ?, PIS_VALOR = ?, COFINS_CST = ?, COFINS_VALOR_BC = ?, "
-        "COFINS_ALIQUOTA = ?, COFINS_VALOR = ?, UFDEST_VALOR_BC = ?, UFDEST_ALIQ_FCP = ?, UFDEST_ALIQ_INTERNA = ?, "
-        "UFDEST_ALIQ_INTER = ?, UFDEST_PERC_PARTILHA = ?, UFDEST_VALOR_FCP = ?, UFDEST_VALOR_ICMS = ?, "
-        "UFDEST_VALOR_ICMS_REMET = ? where NFE_PRODUTO_NOTA_ID = ?",
-        {d(icms.vBC), d(icms.pICMS), d(icms.vICMS), d(icms.pRedBC),
-         QString::fromStdString(fiscal::CSTPISToStr(pis.CST)), d(pis.vBC), d(pis.pPIS), d(pis.vPIS),
-         QString::fromStdString(fiscal::CSTCOFINSToStr(cofins.CST)), d(cofins.vBC), d(cofins.pCOFINS),
-         d(cofins.vCOFINS), g(uf.vBCUFDest), g(uf.pFCPUFDest), g(uf.pICMSUFDest), g(uf.pICMSInter),
-         g(uf.pICMSInterPart), g(uf.vFCPUFDest), g(uf.vICMSUFDest), g(uf.vICMSUFRemet),
-         linhas[i].value("nfe_produto_nota_id")});
-  }
-  const fiscal::nfe::ICMSTot& tot = nota.Total.ICMSTot;
-  db.executarSql(
-      "update nfe_dados set ICMS_BC = ?, VALOR_ICMS = ?, VALOR_PIS = ?, VALOR_COFINS = ?, VALOR_FCP_UF_DEST = ?, "
-      "VALOR_ICMS_UF_DEST = ?, VALOR_ICMS_UF_REMET = ? where NFE_DADOS_ID = ?",
-      {d(tot.vBC), d(tot.vICMS), d(tot.vPIS), d(tot.vCOFINS), d(tot.vFCPUFDest), d(tot.vICMSUFDest),
-       d(tot.vICMSUFRemet), idnfe});
-  t.commit();
-}
-
 }  // namespace frontend

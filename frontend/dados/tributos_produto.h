@@ -18,6 +18,8 @@
 #include "fiscal/nfe/nfe.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_nfe.h"
+// The declared taxes are written back by the item rows' writer (gravarTributosDeclarados).
+#include "frontend/dados/gravacao_item.h"
 
 class DmDb;
 
@@ -138,13 +140,5 @@ std::optional<int> cstContribuicao(const std::string& texto);
 // icms_aliquota, icms_predbc, prod_desc), over the item's value as the document carries it. Both
 // builders use it, so a note reopened or resent later reads the same way. Throws TributoInvalido.
 void icmsDoItem(const QSqlRecord& linha, bool porCSOSN, const fiscal::nfe::Prod& prod, fiscal::nfe::ICMS& icms);
-
-// The item rows and the note row take the taxes the built note declares, in cents: each item's
-// ICMS (base, rate, value, base reduction), its PIS and COFINS (situation, base, rate, value), its
-// ICMSUFDest group (NULL for an item without one); the note's ICMS base and value, its PIS and
-// COFINS totals and the totals of the destination state's share. So the Sintegra file, the reports and a
-// note reopened later agree with the document, on both models. `linhas` are the rows `nota` was
-// built from (qryNfeEnvia), in its item order.
-void gravarIcmsDeclarado(DmDb& db, int idnfe, const std::vector<QSqlRecord>& linhas, const fiscal::nfe::NFe& nota);
 
 }  // namespace frontend

@@ -144,6 +144,8 @@ void FrmRedirecionarNfe::carregarXML() {
       linha.valorUnitCom = platform::roundHalfAway(preco, 10);
       linha.valorUndTribut = linha.valorUnitCom;
       linha.valorTotalCom = frontend::valorDoItem(linha.quantCom, linha.valorUnitCom, 0).vProd;
+      // The discount is in the price already.
+      linha.valorDesconto = 0;
     };
     id = frontend::RegistroNotaEmitida(db).gravar(nota, opcoes);
     // Each new product's code is its own id.

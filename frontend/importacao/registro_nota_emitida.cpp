@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
+#include "frontend/dados/gravacao_item.h"
 #include "frontend/dados/valor_item.h"
-#include "frontend/importacao/dm_import_nfe.h"
 #include "frontend/importacao/leitura_nfe.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_nfe.h"
@@ -36,12 +36,6 @@ QVariant codigo(const std::string& c) {
 }
 
 double dinheiro(const platform::Currency& c) { return c.toDouble(); }
-
-// The item row's columns, in the order linhaDoItem gives their values.
-const std::vector<std::string> kColunasItem = {
-    "NFE_DADOS_ID", "NFE_PRODUTO_ID", "NITEMPED",   "PROD_CFOP",     "QUANT_COM",     "VALOR_UNIT_COM",
-    "VALOR_TOTAL_COM", "QUANT_TRIBUT", "VALOR_UND_TRIBUT", "XPED",   "ICMS_CST",      "ICMS_ORIGEM",
-    "ICMS_CSOSN",   "ICMS_MODBC",     "ICMS_VALOR_BC", "ICMS_ALIQUOTA", "ICMS_VALOR"};
 
 }  // namespace
 
@@ -127,10 +121,10 @@ std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, con
   // The items go in a few statements of many rows each: a note of hundreds of items is recorded
   // in a few round trips.
   const std::map<std::string, int> produtos = produtosDosItens(nota);
-  std::vector<std::vector<QVariant>> itens;
+  std::vector<ItemNota> itens;
   itens.reserve(static_cast<size_t>(nota.Det.Count()));
-  for (const auto& det : nota.Det) itens.push_back(linhaDoItem(id, det, produtos.at(det.Prod.cProd), opcoes));
-  DmImportNFe(db_).inserirLinhas("nfe_produto_nota", kColunasItem, itens);
+  for (const auto& det : nota.Det) itens.push_back(itemDaNota(det, produtos.at(det.Prod.cProd), opcoes));
+  gravarItens(db_, id, itens);
   transacao.commit();
   return id;
 }
@@ -153,10 +147,13 @@ int RegistroNotaEmitida::gravarCabecalho(const fiscal::nfe::NFe& nota, const std
       {"TIPONF", opcoes.tipoNF ? QVariant(*opcoes.tipoNF) : codigo(fiscal::tpNFToStr(ide.tpNF))},
       {"CODIBGE", ide.cMunFG},
       {"TIPOIMPRESSAO", codigo(fiscal::TpImpToStr(ide.tpImp))},
-      {"TIPOEMISSAO", codigo(fiscal::TpEmisToStr(ide.tpEmis))},
-      {"TIPOAMB", codigo(fiscal::TpAmbToStr(ide.tpAmb))},
-      {"FINNFE", codigo(fiscal::FinNFeToStr(ide.finNFe))},
+      // Environment, emission type and purpose as the issuing windows keep them: their ordinals.
+      {"TIPOEMISSAO", static_cast<int>(ide.tpEmis)},
+      {"TIPOAMB", static_cast<int>(ide.tpAmb)},
+      {"FINNFE", static_cast<int>(ide.finNFe)},
+      {"ICMS_BC", dinheiro(tot.vBC)},
       {"VALOR_ICMS", dinheiro(tot.vICMS)},
+      {"VALOR_DESCONTO", dinheiro(tot.vDesc)},
       {"ICMS_BCST", dinheiro(tot.vBCST)},
       // The ICMS-ST total and the insurance each in their own column.
       {"VALOR_ICMSST", dinheiro(tot.vST)},
@@ -178,41 +175,27 @@ int RegistroNotaEmitida::gravarCabecalho(const fiscal::nfe::NFe& nota, const std
   return static_cast<int>(db_.inserirRegistro("nfe_dados", std::move(row), "NFE_DADOS_ID"));
 }
 
-std::vector<QVariant> RegistroNotaEmitida::linhaDoItem(int idNota, const fiscal::nfe::DetCollectionItem& det,
-                                                       int produto, const Opcoes& opcoes) {
-  const auto& prod = det.Prod;
-  const auto& icms = det.Imposto.ICMS;
-  const std::string cfop = platform::trim(prod.CFOP);
-  const auto numeroCfop = platform::parseInt(cfop);
-  if (cfop.empty() || platform::onlyDigits(cfop) != cfop || !numeroCfop || *numeroCfop > 9999)
-    throw std::runtime_error("O CFOP do item " + std::to_string(prod.nItem) + " da nota não é um número: '" +
-                             prod.CFOP + "'");
+ItemNota RegistroNotaEmitida::itemDaNota(const fiscal::nfe::DetCollectionItem& det, int produto,
+                                         const Opcoes& opcoes) {
+  ItemNota item = itemDoDocumento(det, produto);
+  if (!opcoes.item) return item;
   LinhaItemNota linha;
-  linha.produtoId = produto;
-  linha.quantCom = prod.qCom.toDouble();
-  linha.valorUnitCom = prod.vUnCom;
-  linha.valorTotalCom = centavos(dinheiro(prod.vProd));
-  linha.quantTribut = prod.qTrib.toDouble();
-  linha.valorUndTribut = prod.vUnTrib;
-  if (opcoes.item) opcoes.item(det, linha);
-  // In the order of kColunasItem.
-  return {idNota,
-          linha.produtoId,
-          texto(std::to_string(prod.nItem)),
-          static_cast<int>(*numeroCfop),
-          linha.quantCom,
-          linha.valorUnitCom,
-          linha.valorTotalCom,
-          linha.quantTribut,
-          linha.valorUndTribut,
-          texto(prod.xPed),
-          codigo(fiscal::CSTICMSToStr(icms.CST)),
-          codigo(fiscal::OrigToStr(icms.orig)),
-          texto(fiscal::CSOSNIcmsToStr(icms.CSOSN)),
-          codigo(fiscal::modBCToStr(icms.modBC)),
-          centavos(dinheiro(icms.vBC)),
-          centavos(dinheiro(icms.pICMS)),
-          centavos(dinheiro(icms.vICMS))};
+  linha.produtoId = item.produto_id;
+  linha.quantCom = item.quant_com;
+  linha.valorUnitCom = item.valor_unit_com;
+  linha.valorTotalCom = item.valor_total_com;
+  linha.valorDesconto = item.valor_desconto;
+  linha.quantTribut = item.quant_tribut;
+  linha.valorUndTribut = item.valor_und_tribut;
+  opcoes.item(det, linha);
+  item.produto_id = linha.produtoId;
+  item.quant_com = linha.quantCom;
+  item.valor_unit_com = linha.valorUnitCom;
+  item.valor_total_com = linha.valorTotalCom;
+  item.valor_desconto = linha.valorDesconto;
+  item.quant_tribut = linha.quantTribut;
+  item.valor_und_tribut = linha.valorUndTribut;
+  return item;
 }
 
 std::optional<int> registrarNFCeAutorizada(DmDb& db, const fiscal::nfe::NFe& nota) {

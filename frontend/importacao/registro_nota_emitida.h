@@ -5,8 +5,10 @@
 // them travels in Opcoes. Each recording is one transaction (the duplicate check, the rows and the
 // issuer's last number together), so a failure leaves nothing of the note behind.
 //
-// Codes are stored as the layout writes them (CST 60 as 60, CSOSN "102"), not as the ordinals the
-// issuing windows keep; quantities and unit values keep every decimal the note carries.
+// The item rows are written by the item rows' one writer (frontend/dados/gravacao_item.h), whole:
+// discount, taxes and codes as the issuing windows keep them (CST 20 as 2, CSOSN 102 as "2"); the
+// header keeps environment, emission type and purpose as their ordinals, as the issuing windows do.
+// Quantities and unit values keep every decimal the note carries.
 
 #include <functional>
 #include <map>
@@ -17,6 +19,7 @@
 #include <QVariant>
 
 #include "fiscal/nfe/nfe.h"
+#include "frontend/dados/item_nota.h"
 
 class DmDb;
 namespace fiscal {
@@ -36,6 +39,7 @@ enum class PresencaNota {
 struct LinhaItemNota {
   int produtoId = 0;  // NFE_PRODUTO_ID
   double quantCom = 0, valorUnitCom = 0, valorTotalCom = 0;
+  double valorDesconto = 0;  // the line's discount
   double quantTribut = 0, valorUndTribut = 0;
 };
 
@@ -84,9 +88,8 @@ class RegistroNotaEmitida {
   int gravarCabecalho(const fiscal::nfe::NFe& nota, const std::string& chave, const Opcoes& opcoes);
   // The product of each item's code, as getProduto finds it, in a few queries.
   std::map<std::string, int> produtosDosItens(const fiscal::nfe::NFe& nota);
-  // The item's row with its product, the caller's changes made.
-  std::vector<QVariant> linhaDoItem(int idNota, const fiscal::nfe::DetCollectionItem& det, int produto,
-                                    const Opcoes& opcoes);
+  // The item as its row keeps it, with its product, the caller's changes made.
+  ItemNota itemDaNota(const fiscal::nfe::DetCollectionItem& det, int produto, const Opcoes& opcoes);
 
   DmDb& db_;
 };

@@ -26,7 +26,6 @@ std::string texto(const QVariant& v) { return v.isNull() ? std::string() : v.toS
 QVariant q(const std::string& s) { return QString::fromStdString(s); }
 QVariant data(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 
-constexpr auto textoAliquota = &NotaEmEdicao::textoAliquota;
 constexpr auto aliquotaDoTexto = &NotaEmEdicao::aliquotaDoTexto;
 
 }  // namespace
@@ -302,8 +301,7 @@ void FrmCadNfeDados::inserirItem() {
   // Within the state the product's own rate; an exit to another state the interstate rate.
   t.pICMS = frontend::aliquotaIcmsDoItem(t, operacao());
   NotaEmEdicao::Produto produto{produtoSelecionado, descricao, campo("NCM"), campo("uCom"), campo("uTrib"),
-                                campo("cProd"),     campo("cEAN"), campo("cEANTrib"), campo("infAdProd"),
-                                campo("ICMS_CSON")};
+                                campo("cProd"),     campo("cEAN"), campo("cEANTrib"), campo("infAdProd")};
   ItemNota item = NotaEmEdicao::itemDoProduto(produto, t, simples, qtd, u, d, edfCfop);
   item.nfe_dados_id = idnfe;
   modelo_.adicionar(std::move(item));
@@ -495,9 +493,9 @@ void FrmCadNfeDados::lerAliquota(const std::string& legenda, const std::string& 
   if (legenda == kLegendaAliquotaIcms)
     i.icms_aliquota = v;
   else if (legenda == kLegendaAliquotaPis)
-    i.pis_ppis = textoAliquota(v);
+    i.pis_ppis = v;
   else
-    i.cofins_pcofins = textoAliquota(v);
+    i.cofins_pcofins = v;
 }
 
 void FrmCadNfeDados::sairAliquota(const std::string& legenda) {
@@ -525,14 +523,14 @@ bool FrmCadNfeDados::digitarAliquota(const std::string& legenda, const std::stri
 
 // The rate of situation "01": the item's saved rate when it was saved, else its product's, read as
 // the product's tax record is read everywhere (throws frontend::TributoInvalido).
-std::string FrmCadNfeDados::taxaDoProduto(const ItemNota& i, bool pis) {
+double FrmCadNfeDados::taxaDoProduto(const ItemNota& i, bool pis) {
   if (const auto gravada = dm_.aliquotaGravada(i.nfe_produto_nota_id, pis ? "PIS_ALIQUOTA" : "COFINS_ALIQUOTA"))
-    return textoAliquota(*gravada);
+    return *gravada;
   const auto p = dm_.produtoDaNota(i.produto_id);
-  if (!p) return "0";
+  if (!p) return 0;
   const frontend::TributosProduto t =
       frontend::lerTributosProduto(frontend::RegistroTributos::doProduto(*p), i.descricao, true);
-  return textoAliquota(pis ? t.pPIS : t.pCOFINS);
+  return pis ? t.pPIS : t.pCOFINS;
 }
 
 void FrmCadNfeDados::aoMudarSituacaoPis(const std::string& situacao) {

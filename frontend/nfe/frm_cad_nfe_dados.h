@@ -260,7 +260,7 @@ class FrmCadNfeDados : public FormController {
   frontend::OpcoesEnvio opcoesEnvio();
 
   // The rate of situation "01" for the item: its saved rate, else its product's.
-  std::string taxaDoProduto(const ItemNota& i, bool pis);
+  double taxaDoProduto(const ItemNota& i, bool pis);
 
   FiscalContext& fctx_;
   Ui& ui_;

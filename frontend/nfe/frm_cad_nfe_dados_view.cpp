@@ -591,10 +591,10 @@ void FrmCadNfeDadosView::mostrarItem() {
       {f.DBEdit20, platform::formatFloat("#,##0.00", i.icms_aliquota)},
       {f.DBEdit21, platform::formatFloat("#,##0.00", i.icms_valor)},
       {f.DBEdit35, platform::formatFloat("#,##0.00", i.pis_valor_bc)},
-      {f.DBEdit36, i.pis_ppis},
+      {f.DBEdit36, NotaEmEdicao::textoAliquota(i.pis_ppis)},
       {f.DBEdit37, platform::formatFloat("#,##0.00", i.pis_valor)},
       {f.DBEdit38, platform::formatFloat("#,##0.00", i.cofins_valor_bc)},
-      {f.DBEdit39, i.cofins_pcofins},
+      {f.DBEdit39, NotaEmEdicao::textoAliquota(i.cofins_pcofins)},
       {f.DBEdit40, platform::formatFloat("#,##0.00", i.cofins_valor)},
   };
   // A box being typed in keeps its text; one the focus only rests on shows the item's value.

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "app/dm_db.h"
+#include "app/regras_item.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/nfe/nfe.h"
 #include "fiscal/vocabulary/conversao.h"
+#include "frontend/dados/gravacao_item.h"
 #include "frontend/importacao/registro_nota_emitida.h"
 #include "platform/text.h"
 
@@ -94,59 +96,25 @@ std::optional<long long> destinatario(DmDb& db, long long id, const std::string&
   return std::nullopt;
 }
 
-void gravarItens(DmDb& db, long long id, const fiscal::nfe::NFe& doc, const std::vector<int>& produtos,
+void gravarItens(DmDb& db, long long idNota, const fiscal::nfe::NFe& doc, const std::vector<int>& produtos,
                  const std::vector<ItemGuardado>& guardados, const platform::Date& hoje) {
   // What the old items moved goes with them; the document's items move the stock anew.
   for (const ItemGuardado& g : guardados)
-    db.executarSql("delete from movimento_estoque where ORIGEM = 'NFE_PRODUT' and ORIGEM_ID = ?",
-                   {q(std::to_string(g.id))});
-  db.executarSql("delete from nfe_produto_nota where NFE_DADOS_ID = ?", {QVariant(id)});
+    db.executarSql("delete from movimento_estoque where ORIGEM = ? and ORIGEM_ID = ?",
+                   {q(regras_item::kOrigemEstoqueItemNota), q(std::to_string(g.id))});
+  db.executarSql("delete from nfe_produto_nota where NFE_DADOS_ID = ?", {QVariant(idNota)});
   const int sinal = doc.Ide.tpNF == fiscal::tnEntrada ? 1 : -1;
   for (size_t i = 0; i < static_cast<size_t>(doc.Det.Count()); ++i) {
-    const fiscal::nfe::DetCollectionItem& det = doc.Det[static_cast<int>(i)];
-    const fiscal::nfe::Prod& p = det.Prod;
-    const fiscal::nfe::ICMS& icms = det.Imposto.ICMS;
-    const auto cfop = platform::parseInt(platform::trim(p.CFOP));
-    // The codes as the issuing window keeps them: the CST as its list's ordinal, the CSOSN, PIS and
-    // COFINS situations as their codes.
-    const long long item = db.inserirRegistro(
-        "nfe_produto_nota",
-        {{"NFE_DADOS_ID", QVariant(id)},
-         {"NFE_PRODUTO_ID", produtos[i]},
-         {"QUANT_TRIBUT", v(p.qTrib)},
-         {"VALOR_UND_TRIBUT", p.vUnTrib},
-         {"VALOR_FRETE", 0.0},
-         {"VALOR_SEGURO", 0.0},
-         {"VALOR_DESCONTO", v(p.vDesc)},
-         {"QUANT_COM", v(p.qCom)},
-         {"VALOR_UNIT_COM", p.vUnCom},
-         {"VALOR_TOTAL_COM", v(p.vProd)},
-         {"ICMS_CST", static_cast<int>(icms.CST)},
-         {"ICMS_ORIGEM", static_cast<int>(icms.orig)},
-         {"ICMS_MODBC", static_cast<int>(icms.modBC)},
-         {"ICMS_VALOR_BC", v(icms.vBC)},
-         {"ICMS_ALIQUOTA", v(icms.pICMS)},
-         {"ICMS_VALOR", v(icms.vICMS)},
-         {"ICMS_PREDBC", v(icms.pRedBC)},
-         {"ICMS_CSOSN", q(icms.CSOSN == fiscal::csosnVazio ? std::string("0") : fiscal::CSOSNIcmsToStr(icms.CSOSN))},
-         {"ICMS_SN", q(std::to_string(static_cast<int>(icms.orig)))},
-         {"PIS_ALIQUOTA", v(det.Imposto.PIS.pPIS)},
-         {"PIS_CST", q(fiscal::CSTPISToStr(det.Imposto.PIS.CST))},
-         {"PIS_VALOR", v(det.Imposto.PIS.vPIS)},
-         {"PIS_VALOR_BC", v(det.Imposto.PIS.vBC)},
-         {"COFINS_ALIQUOTA", v(det.Imposto.COFINS.pCOFINS)},
-         {"COFINS_CST", q(fiscal::CSTCOFINSToStr(det.Imposto.COFINS.CST))},
-         {"COFINS_VALOR", v(det.Imposto.COFINS.vCOFINS)},
-         {"COFINS_VALOR_BC", v(det.Imposto.COFINS.vBC)},
-         {"PROD_CFOP", cfop ? QVariant(static_cast<int>(*cfop)) : QVariant()}});
-    if (v(p.qCom) == 0 || produtos[i] == 0) continue;
-    db.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", produtos[i]},
+    const ItemNota item = itemDoDocumento(doc.Det[static_cast<int>(i)], produtos[i]);
+    const long long id = gravarItem(db, idNota, item);
+    if (item.quant_com == 0 || item.produto_id == 0) continue;
+    db.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", item.produto_id},
                                              {"DATA", data(hoje)},
-                                             {"QUANTIDADE", sinal * v(p.qCom)},
-                                             {"ORIGEM", q("NFE_PRODUT")},
-                                             {"ORIGEM_ID", q(std::to_string(item))},
-                                             {"VALORCUSTO", p.vUnCom},
-                                             {"VALORVENDA", p.vUnCom}});
+                                             {"QUANTIDADE", sinal * item.quant_com},
+                                             {"ORIGEM", q(regras_item::kOrigemEstoqueItemNota)},
+                                             {"ORIGEM_ID", q(std::to_string(id))},
+                                             {"VALORCUSTO", item.valor_unit_com},
+                                             {"VALORVENDA", item.valor_unit_com}});
   }
 }
 

@@ -253,17 +253,6 @@ std::string cfop(const QSqlRecord& r, bool nfce) {
   return c;
 }
 
-// The line's discount as the row keeps it (its sign is not the discount's). The point of sale of
-// earlier versions kept a discount per unit, with the line's net value, quantity × (price −
-// discount), as its VALOR_TOTAL_COM where every other row keeps quantity × price: such a row is
-// read by its own meaning, so a sale recorded then and sent again declares what was charged.
-double descontoDaLinha(const QSqlRecord& r) {
-  const double d = std::fabs(numero(r, "prod_vdesc"));
-  const double q = numero(r, "prod_qcom"), preco = numero(r, "prod_vuncom"), total = numero(r, "prod_vprod");
-  const bool porUnidade = d > 0 && std::fabs(total - q * (preco - d)) < 0.005 && std::fabs(total - q * preco) >= 0.005;
-  return porUnidade ? q * d : d;
-}
-
 // Spreads `total` over the items by their share of the products' value; the last item takes
 // what the rounding of the others left, so the parts add up to the total exactly.
 std::vector<Currency> ratear(Currency total, const std::vector<Currency>& pesos) {
@@ -328,7 +317,8 @@ void itens(const std::vector<QSqlRecord>& linhas, NFe& nota, bool nfce) {
   std::vector<Currency> valores, descontos;
   for (size_t i = 0; i < linhas.size(); ++i) {
     const QSqlRecord& r = linhas[i];
-    const ValorItem v = valorDoItem(quantidade(r, "prod_qcom"), numero(r, "prod_vuncom"), descontoDaLinha(r));
+    const ValorItem v =
+        valorDoItem(quantidade(r, "prod_qcom"), numero(r, "prod_vuncom"), std::fabs(numero(r, "prod_vdesc")));
     valores.push_back(emCentavos(v.vProd, doItem(i) + "Valor Total"));
     descontos.push_back(emCentavos(v.vDesc, doItem(i) + "Desconto"));
   }
@@ -523,7 +513,7 @@ bool GerarNFe(DmNFE& dm, FyxoNFe& componente, int idnfe, Ui& ui, const OpcoesMon
   }
   NFe& nota = componente.NotasFiscais().Add().NFe();
   montarNFe(linhas, frete, nota, o);
-  gravarIcmsDeclarado(dm.dmDb(), idnfe, linhas, nota);
+  gravarTributosDeclarados(dm.dmDb(), idnfe, linhas, nota);
   componente.NotasFiscais().GerarNFe();
   return true;
 }

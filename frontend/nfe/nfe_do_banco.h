@@ -88,7 +88,7 @@ InscricaoDestinatario inscricaoDestinatario(int tipoPessoa, const std::string& i
 
 // The windows' build: reads note `idnfe` (with its freight row for an NF-e, its payments for an
 // NFC-e), adds it to the component's notes, has the item and note rows take the taxes the document
-// declares (gravarIcmsDeclarado) and has the component generate its XML. A note without rows shows
+// declares (gravarTributosDeclarados) and has the component generate its XML. A note without rows shows
 // the window's message and returns false.
 bool GerarNFe(DmNFE& dm, fiscal::FyxoNFe& componente, int idnfe, Ui& ui, const OpcoesMontagem& opcoes);
 

@@ -30,12 +30,12 @@ void aplicarContribuicoes(ItemNota& i, const frontend::TributosProduto& t, bool 
   const frontend::ContribuicaoItem pis = frontend::calcularPis(t, porCSOSN, liquido);
   i.pis_cst = pis.cst;
   i.pis_valor_bc = pis.vBC;
-  i.pis_ppis = NotaEmEdicao::textoAliquota(pis.aliquota);
+  i.pis_ppis = pis.aliquota;
   i.pis_valor = pis.valor;
   const frontend::ContribuicaoItem cofins = frontend::calcularCofins(t, porCSOSN, liquido);
   i.cofinsnt_cst = cofins.cst;
   i.cofins_valor_bc = cofins.vBC;
-  i.cofins_pcofins = NotaEmEdicao::textoAliquota(cofins.aliquota);
+  i.cofins_pcofins = cofins.aliquota;
   i.cofins_valor = cofins.valor;
 }
 
@@ -67,8 +67,8 @@ void NotaEmEdicao::recalcularContribuicoes(ItemNota& i, bool porCSOSN) {
   frontend::TributosProduto t;
   t.cstPIS = frontend::cstContribuicao(i.pis_cst).value_or(1);
   t.cstCOFINS = frontend::cstContribuicao(i.cofinsnt_cst).value_or(1);
-  t.pPIS = aliquotaDoTexto("Alíquota PIS", i.pis_ppis);
-  t.pCOFINS = aliquotaDoTexto("Alíquota COFINS", i.cofins_pcofins);
+  t.pPIS = i.pis_ppis;
+  t.pCOFINS = i.cofins_pcofins;
   aplicarContribuicoes(i, t, porCSOSN, liquido);
 }
 
@@ -104,7 +104,8 @@ ItemNota NotaEmEdicao::itemDoProduto(const Produto& p, const frontend::TributosP
 
   item.icms_origem = t.origem;
   item.icms_cst = t.cst;
-  item.icms_cson = porCSOSN ? std::to_string(t.csosn) : p.icmsCson;
+  // None ("Vazio") when the issuer declares by CST: the row says what the document declares.
+  item.icms_cson = porCSOSN ? std::to_string(t.csosn) : "0";
   item.icms_modbc = t.modbc;
   // The ICMS over the item's value; the freight spread over the items when the note is built
   // joins the base then, and the rows take what the document declares.
@@ -242,16 +243,16 @@ void NotaEmEdicao::redirecionar(const std::vector<ItemNota>& origem, const std::
     i.produto_id = o.produto_id;
     i.quant_com = o.quant_com;
     i.quant_tribut = i.quant_com;
-    // At the recorded unit price less the recorded discount.
-    i.valor_unit_com = o.valor_unit_com - o.valor_desconto;
+    // At the recorded unit price less the unit's share of the line's recorded discount.
+    i.valor_unit_com = o.valor_unit_com - (o.quant_com != 0 ? std::fabs(o.valor_desconto) / o.quant_com : 0);
     i.valor_und_tribut = i.valor_unit_com;
     i.valor_total_com = frontend::valorDoItem(i.quant_com, i.valor_unit_com, 0).vProd;
     // The taxes are the operator's to set for the new note.
     i.icms_cson = "0";
     i.pis_cst = "0";
     i.cofinsnt_cst = "0";
-    i.pis_ppis = "0";
-    i.cofins_pcofins = "0";
+    i.pis_ppis = 0;
+    i.cofins_pcofins = 0;
     i.nfe_produto_nota_id = kIdProvisorio;
     itens_.append(std::move(i));
   }

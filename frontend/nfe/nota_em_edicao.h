@@ -20,7 +20,7 @@ class NotaEmEdicao {
   NotaEmEdicao& operator=(const NotaEmEdicao&) = delete;
 
   // The id an item added in the window carries until the note is saved.
-  static constexpr int kIdProvisorio = 1000;
+  static constexpr int kIdProvisorio = ItemNota::kIdProvisorio;
 
   // --- Items ----------------------------------------------------------------------------------
   MemProdutos& lista() { return itens_; }
@@ -45,11 +45,11 @@ class NotaEmEdicao {
   // The ICMS value of the item from its rate over its base, as its rate box's exit computes it.
   static void recalcularIcmsPelaAliquota(ItemNota& i);
 
-  // What an item takes from its product's record: identification and, under the normal regime,
-  // the record's CSOSN text as it stands.
+  // What an item takes from its product's record besides its taxes: its identification. (Under the
+  // normal regime the item keeps no CSOSN: "0", as the document declares none.)
   struct Produto {
     int id = 0;
-    std::string descricao, ncm, ucom, utrib, cprod, cean, ceantrib, infAdProd, icmsCson;
+    std::string descricao, ncm, ucom, utrib, cprod, cean, ceantrib, infAdProd;
   };
   // A new item of `quant` × `unit` less `descontoPct` percent of the line, with the product's taxes
   // `t` (its ICMS rate already the one the operation takes) over the net value, and `cfop`; an item
@@ -63,7 +63,7 @@ class NotaEmEdicao {
   static std::string codigoRecusado(const std::string& cstGravado, const frontend::TributosProduto* t,
                                     const std::string& descricao, bool porCSOSN);
 
-  // A rate as an item keeps it and its box shows it (pt-BR, up to four decimals), and back (an
+  // A rate as its box shows it (pt-BR, up to four decimals), and the text typed in it back (an
   // empty text is 0). The reading throws platform::FieldError naming `legenda`.
   static std::string textoAliquota(double v);
   static double aliquotaDoTexto(const char* legenda, const std::string& texto);

@@ -355,8 +355,9 @@ FrmCadNFSeDados::Recusa FrmCadNFSeDados::adicionarItem() {
   it.icms_origem = t.origem;
   it.icms_cst = t.cst;
   it.icms_modbc = t.modbc;
-  // The item row keeps the product's own CSOSN (its list ordinal), as the document declares it.
-  it.icms_cson = simples ? std::to_string(t.csosn) : texto(pr.value("ICMS_CSON"));
+  // The item row keeps the product's own CSOSN (its list ordinal), as the document declares it;
+  // none ("Vazio") when the issuer declares by CST.
+  it.icms_cson = simples ? std::to_string(t.csosn) : "0";
   venda_.adicionar(std::move(it), t, simples);
   totalizaNota();
   edtProduto.clear();
@@ -441,7 +442,7 @@ void FrmCadNFSeDados::alterarItem() {
   ItemNota& it = dm_.memProdutos.corrente();
   WindowArgs args{{"lblCaptionForm", it.descricao},
                   {"edtQtd", platform::formatFixed(it.quant_com, kCasasQuantidade, ',')},
-                  {"edtDesconto", formatarPreco(it.valor_desconto)},
+                  {"edtDesconto", formatarPreco(venda_.descontoUnitario(it.nfe_produto_nota_id))},
                   {"edtValorUnit", formatarPreco(it.valor_unit_com)}};
   WindowResult r = ui_.openWindow(janela::FrmCadVendaTemp, args);
   if (!r.accepted) return;

@@ -76,7 +76,7 @@ void FrmCadNFSeDados::GerarNFCe() {
   fiscal::NotaFiscal& nota = notas.Add();
   montagem_ = fctx.app.clock.now();
   pdv::GerarNFCe(nota.NFe(), linhas, pagamentos, montagem_);
-  frontend::gravarIcmsDeclarado(fctx.app.dmDb, idnfe, linhas, nota.NFe());
+  frontend::gravarTributosDeclarados(fctx.app.dmDb, idnfe, linhas, nota.NFe());
   // The access key comes from the identification and the issuer as the XML is generated.
   notas.GerarNFe();
 }

@@ -12,11 +12,14 @@ using platform::Currency;
 void VendaPdv::limpar() {
   itens_.Clear();
   tributos_.clear();
+  descontosUnitarios_.clear();
 }
 
 int VendaPdv::adicionar(ItemNota item, const frontend::TributosProduto& t, bool porCSOSN) {
   item.nfe_produto_nota_id = ++ultimoId_;
-  item.valor_total_com = valorDaLinha(item).vProd;
+  const frontend::ValorItem linha = valorDaLinha(item);
+  item.valor_total_com = linha.vProd;
+  item.valor_desconto = linha.vDesc;
   tributarItem(item, t, porCSOSN);
   tributos_[item.nfe_produto_nota_id] = t;
   itens_.append(std::move(item));
@@ -26,9 +29,12 @@ int VendaPdv::adicionar(ItemNota item, const frontend::TributosProduto& t, bool 
 void VendaPdv::alterarCorrente(double quantidade, double descontoUnitario, double precoUnitario, bool porCSOSN) {
   ItemNota& alvo = itens_.corrente();
   alvo.quant_com = alvo.quant_tribut = quantidade;
-  alvo.valor_desconto = descontoUnitario;
   alvo.valor_unit_com = alvo.valor_und_tribut = precoUnitario;
-  alvo.valor_total_com = valorDaLinha(alvo).vProd;
+  descontosUnitarios_[alvo.nfe_produto_nota_id] = descontoUnitario;
+  const frontend::ValorItem linha =
+      frontend::valorDoItem(quantidade, precoUnitario, quantidade * std::fabs(descontoUnitario));
+  alvo.valor_total_com = linha.vProd;
+  alvo.valor_desconto = linha.vDesc;
   if (const auto t = tributos_.find(alvo.nfe_produto_nota_id); t != tributos_.end())
     tributarItem(alvo, t->second, porCSOSN);
 }
@@ -36,6 +42,7 @@ void VendaPdv::alterarCorrente(double quantidade, double descontoUnitario, doubl
 void VendaPdv::excluirCorrente() {
   if (itens_.vazio()) return;
   tributos_.erase(itens_.corrente().nfe_produto_nota_id);
+  descontosUnitarios_.erase(itens_.corrente().nfe_produto_nota_id);
   itens_.remover();
 }
 
@@ -57,8 +64,9 @@ VendaPdv::Totais VendaPdv::totais() const {
   return t;
 }
 
-frontend::ValorItem VendaPdv::valorDaLinha(const ItemNota& it) {
-  return frontend::valorDoItem(it.quant_com, it.valor_unit_com, it.quant_com * std::fabs(it.valor_desconto));
+double VendaPdv::descontoUnitario(int id) const {
+  const auto d = descontosUnitarios_.find(id);
+  return d == descontosUnitarios_.end() ? 0 : d->second;
 }
 
 void VendaPdv::tributarItem(ItemNota& it, const frontend::TributosProduto& t, bool porCSOSN) {
@@ -71,12 +79,12 @@ void VendaPdv::tributarItem(ItemNota& it, const frontend::TributosProduto& t, bo
   it.icms_valor = icms.vICMS;
   const frontend::ContribuicaoItem pis = frontend::calcularPis(t, porCSOSN, liquido);
   it.pis_cst = pis.cst;
-  it.pis_ppis = platform::formatFixed(pis.aliquota, 4);
+  it.pis_ppis = pis.aliquota;
   it.pis_valor_bc = pis.vBC;
   it.pis_valor = pis.valor;
   const frontend::ContribuicaoItem cofins = frontend::calcularCofins(t, porCSOSN, liquido);
   it.cofinsnt_cst = cofins.cst;
-  it.cofins_pcofins = platform::formatFixed(cofins.aliquota, 4);
+  it.cofins_pcofins = cofins.aliquota;
   it.cofins_valor_bc = cofins.vBC;
   it.cofins_valor = cofins.valor;
 }
@@ -107,15 +115,4 @@ std::optional<std::string> VendaPdv::conferirPagamentos(int quantidade, Currency
   const Currency arredondada = soma.rounded(2);
   if (arredondada == total) return std::nullopt;
   return FrmCadNfePagamento::somaDifere(arredondada, total);
-}
-
-std::vector<std::pair<int, Currency>> VendaPdv::partesDoTotal(std::vector<std::pair<int, double>> pagamentos,
-                                                              Currency total) {
-  std::vector<std::pair<int, Currency>> partes;
-  partes.reserve(pagamentos.size());
-  for (const auto& [tipo, valor] : pagamentos) partes.emplace_back(tipo, Currency::fromDouble(valor).rounded(2));
-  Currency resto = total.rounded(2);
-  for (size_t i = 0; i + 1 < partes.size(); ++i) resto = resto - partes[i].second;
-  if (!partes.empty()) partes.back().second = resto;
-  return partes;
 }

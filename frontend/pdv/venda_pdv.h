@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/dados/item_nota.h"
 #include "frontend/dados/mem_produtos.h"
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/dados/valor_item.h"
@@ -34,8 +35,13 @@ class VendaPdv {
   // the line (over its net value, in cents) set here; the new item is the current one. Returns its id.
   int adicionar(ItemNota item, const frontend::TributosProduto& t, bool porCSOSN);
   // The current item's quantity, per-unit discount (its sign ignored when the line is valued) and
-  // unit price changed; its taxes again at the rates and codes it was rung up with.
+  // unit price changed: the item keeps the line's discount (quantity × the unit's, in cents), this
+  // model the unit's as the item dialog typed it; its taxes again at the rates and codes it was
+  // rung up with.
   void alterarCorrente(double quantidade, double descontoUnitario, double precoUnitario, bool porCSOSN);
+  // The per-unit discount the item dialog last gave the item of provisional id `id`, as typed; 0
+  // for an item never changed or not of this sale.
+  double descontoUnitario(int id) const;
   // Removes the current item (nothing when the sale has none).
   void excluirCorrente();
   // The tax record the item of provisional id `id` was rung up with; throws std::out_of_range for
@@ -53,9 +59,8 @@ class VendaPdv {
   };
   Totais totais() const;
 
-  // The line of an item as the document carries it: vProd = quantity × price, the discount the
-  // item dialog's per-unit discount (its sign ignored) times the quantity, each in cents.
-  static frontend::ValorItem valorDaLinha(const ItemNota& it);
+  // The line of an item as the document carries it (frontend::valorDaLinha).
+  static frontend::ValorItem valorDaLinha(const ItemNota& it) { return frontend::valorDaLinha(it); }
   // The item's ICMS, PIS and COFINS over its line's net value.
   static void tributarItem(ItemNota& it, const frontend::TributosProduto& t, bool porCSOSN);
   // The item's CFOP: goods whose ICMS was already charged by substitution (CST 60, CSOSN 500)
@@ -71,13 +76,15 @@ class VendaPdv {
   // or it matches.
   static std::optional<std::string> conferirPagamentos(int quantidade, platform::Currency soma,
                                                        platform::Currency total);
-  // The receivables of the sale's payments (type, value), each rounded to the cent, the last taking
-  // what the others leave of the total, so they add up to the total exactly.
+  // The receivables of the sale's payments (frontend::partesDoTotal).
   static std::vector<std::pair<int, platform::Currency>> partesDoTotal(std::vector<std::pair<int, double>> pagamentos,
-                                                                       platform::Currency total);
+                                                                       platform::Currency total) {
+    return frontend::partesDoTotal(std::move(pagamentos), total);
+  }
 
  private:
   MemProdutos& itens_;
   std::unordered_map<int, frontend::TributosProduto> tributos_;
+  std::unordered_map<int, double> descontosUnitarios_;
   int ultimoId_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
+#include "app/regras_item.h"
 
 namespace frontend::vis {
 
@@ -22,10 +23,10 @@ void estornar(DmDb& db, long long id, const QDate& hoje, long long usuarioId) {
       "insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, VALORVENDA) "
       "select me.PRODUTO_ID, ?, -me.QUANTIDADE, 'CANC_NFE', me.ORIGEM_ID, me.VALORCUSTO, me.VALORVENDA "
       "from movimento_estoque me join nfe_produto_nota i on (me.ORIGEM_ID = concat(i.NFE_PRODUTO_NOTA_ID, '')) "
-      "where me.ORIGEM = 'NFE_PRODUT' and i.NFE_DADOS_ID = ? and not exists (select 1 from movimento_estoque c "
+      "where me.ORIGEM = ? and i.NFE_DADOS_ID = ? and not exists (select 1 from movimento_estoque c "
       "join nfe_produto_nota j on (c.ORIGEM_ID = concat(j.NFE_PRODUTO_NOTA_ID, '')) where c.ORIGEM = 'CANC_NFE' "
       "and j.NFE_DADOS_ID = ?) order by me.MOVIMENTO_ESTOQUE_ID",
-      {hoje, id, id});
+      {hoje, QString(regras_item::kOrigemEstoqueItemNota), id, id});
   // An NFC-e's receivables were received on the sale's day: the refund is paid today, under the
   // same payment type, so the cash box of today gives the cash back.
   db.executarSql(

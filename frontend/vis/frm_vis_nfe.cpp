@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
+#include "app/regras_item.h"
 #include "app/janelas.h"
 #include "app/niveis_acesso.h"
 #include "app/ui.h"
@@ -197,7 +198,8 @@ void FrmVisNFe::BtnExcluirClick() {
     std::vector<std::string> idsItens;
     while (itens.next()) idsItens.push_back(itens.value(0).toString().toStdString());
     for (const std::string& item : idsItens)
-      ctx.dmDb.executarSql("delete from movimento_estoque where ORIGEM = 'NFE_PRODUT' and ORIGEM_ID = ?", {q(item)});
+      ctx.dmDb.executarSql("delete from movimento_estoque where ORIGEM = ? and ORIGEM_ID = ?",
+                           {q(regras_item::kOrigemEstoqueItemNota), q(item)});
     ctx.dmDb.executarSql(
         "delete from nfe_duplicata where NFE_FATURA_ID in (select NFE_FATURA_ID from nfe_fatura where nfe_dados_id = ?)",
         {id});

@@ -48,8 +48,8 @@ class DmNfeNotaTest : public NfeFixture {
     i.cfop = cfop;
     i.icms_cson = "102";
     i.pis_cst = i.cofinsnt_cst = "01";
-    i.pis_ppis = "1,65";
-    i.cofins_pcofins = "7,6";
+    i.pis_ppis = 1.65;
+    i.cofins_pcofins = 7.6;
     i.pis_valor = 0.05;
     i.cofins_valor = 0.23;
     return i;
@@ -143,7 +143,7 @@ TEST_F(DmNfeNotaTest, ASavedNoteReadsBackAndALaterSaveMovesTheStockOnlyByWhatCha
   EXPECT_EQ(lidos[0].descricao, "CANETA AZUL");
   EXPECT_EQ(lidos[0].cprod, "C10");
   EXPECT_EQ(lidos[0].cfop, "5102");
-  EXPECT_EQ(lidos[0].pis_ppis, "1,65");
+  EXPECT_DOUBLE_EQ(lidos[0].pis_ppis, 1.65);
   EXPECT_EQ(lidos[0].icms_cson, "102");
   EXPECT_DOUBLE_EQ(lidos[0].quant_com, 3);
   EXPECT_DOUBLE_EQ(lidos[1].valor_total_com, 20);

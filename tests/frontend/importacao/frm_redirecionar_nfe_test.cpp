@@ -123,12 +123,13 @@ TEST_F(FrmRedirecionarNfeTest, RecordsTheOriginAtTheFactorOfTheTypedValue) {
     EXPECT_EQ(todas("select MOVIMENTO_ESTOQUE_ID k, concat_ws(';', QUANTIDADE, ORIGEM, ORIGEM_ID = '" + n.chave() +
                     "', VALORCUSTO, VALORVENDA) x from movimento_estoque"),
               "0;IMPORT_NFE;1;9;" + v(9) + " | 0;IMPORT_NFE;1;8;" + v(8));
-    // The items at the factor, quantities as the note gives them.
+    // The items at the factor, quantities as the note gives them, the codes as the issuing windows
+    // keep them (CST 60 is the list's 9, CSOSN 102 its "2").
     EXPECT_EQ(todas("select NFE_PRODUTO_NOTA_ID k, concat_ws(';', NFE_PRODUTO_ID >= 13, QUANT_COM, QUANT_TRIBUT, "
                     "VALOR_UNIT_COM, VALOR_UND_TRIBUT, VALOR_TOTAL_COM, ifnull(ICMS_CST, ''), "
                     "ifnull(ICMS_CSOSN, '')) x from nfe_produto_nota where NFE_DADOS_ID = " + id),
-              "1;3;3;" + v(9) + ";" + v(9) + ";" + v(27) + ";60; | 1;0.5;0.5;" + v(8) + ";" + v(8) + ";" + v(4) +
-                  ";;102");
+              "1;3;3;" + v(9) + ";" + v(9) + ";" + v(27) + ";9;0 | 1;0.5;0.5;" + v(8) + ";" + v(8) + ";" + v(4) +
+                  ";0;2");
   }
 }
 

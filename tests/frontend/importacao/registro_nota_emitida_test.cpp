@@ -47,7 +47,7 @@ class RegistroNotaEmitidaTest : public FiscalFixture {
   testsupport::TempDir pasta;
 };
 
-TEST_F(RegistroNotaEmitidaTest, RecordsTheHeaderWithTheLayoutCodesAndTheNotesOwnValues) {
+TEST_F(RegistroNotaEmitidaTest, RecordsTheHeaderWithTheIssuingWindowsCodesAndTheNotesOwnValues) {
   NotaXml n;
   n.vBCST = "5.00";
   n.vST = "0.90";
@@ -58,11 +58,13 @@ TEST_F(RegistroNotaEmitidaTest, RecordsTheHeaderWithTheLayoutCodesAndTheNotesOwn
   n.infCpl = "Troco R$ 2,00; d'agua";
   const auto id = gravar(n);
   ASSERT_TRUE(id.has_value());
+  // Environment, emission type and purpose as the issuing windows keep them: homologation 1, normal
+  // emission 0, a normal note 0.
   EXPECT_EQ(linha("select NFE_DADOS_ID, CHAVENFE, UF, CADASTRO_ID, NFE_EMITENTE_ID, NATOP, MODELO, SERIE, NUMERO, "
                   "DATA_EMI, DATA_SAIDA, TIPONF, CODIBGE, TIPOIMPRESSAO, TIPOEMISSAO, TIPOAMB, FINNFE, MOD_FRETE, "
                   "IA_INFCPL, EMITIDA from nfe_dados"),
             (std::vector<std::string>{std::to_string(*id), n.chave(), "35", "1", "1", "VENDA DE MERCADORIA", "65",
-                                      "1", "77", "2024-05-10", "NULL", "1", "3550308", "4", "1", "2", "1", "9",
+                                      "1", "77", "2024-05-10", "NULL", "1", "3550308", "4", "0", "1", "0", "9",
                                       "Troco R$ 2,00; d'agua", "S"}));
   // The ICMS-ST total and the insurance each in their own column.
   EXPECT_EQ(linha("select ICMS_BCST, VALOR_ICMSST, VALOR_SEGURO, VALOR_FRETE, VALOR_OUTRO, VALOR_PRODUTOS, VALOR_NF "
@@ -79,20 +81,22 @@ TEST_F(RegistroNotaEmitidaTest, KeepsTheLongestNatureAndComplementaryTextTheLayo
   EXPECT_EQ(scalar("select IA_INFCPL from nfe_dados"), n.infCpl);
 }
 
-TEST_F(RegistroNotaEmitidaTest, StoresTheItemsIcmsCodesAsTheLayoutWritesThemNotAsOrdinals) {
+TEST_F(RegistroNotaEmitidaTest, StoresTheItemsIcmsCodesAsTheIssuingWindowsListsKeepThem) {
   struct Caso {
     const char* grupo;
-    std::vector<std::string> esperado;  // ICMS_CST, ICMS_ORIGEM, ICMS_CSOSN, ICMS_MODBC, BC, rate, value
+    // ICMS_CST, ICMS_ORIGEM, ICMS_SN, ICMS_CSOSN, ICMS_MODBC, BC, reduction, rate, value
+    std::vector<std::string> esperado;
   } casos[] = {
-      {"<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>3.00</vBC><pICMS>18.00</pICMS><vICMS>0.54</vICMS>"
+      // The rate as the document carries it, every decimal.
+      {"<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>3.00</vBC><pICMS>12.3456</pICMS><vICMS>0.37</vICMS>"
        "</ICMS00>",
-       {"0", "0", "", "3", "3", "18", "0.54"}},
-      {"<ICMS60><orig>5</orig><CST>60</CST></ICMS60>", {"60", "5", "", "NULL", "0", "0", "0"}},
+       {"0", "0", "0", "0", "3", "3", "0", "12.3456", "0.37"}},
+      {"<ICMS60><orig>5</orig><CST>60</CST></ICMS60>", {"9", "5", "5", "0", "0", "0", "0", "0", "0"}},
       {"<ICMS20><orig>2</orig><CST>20</CST><modBC>1</modBC><pRedBC>10.00</pRedBC><vBC>2.70</vBC><pICMS>12.00</pICMS>"
        "<vICMS>0.32</vICMS></ICMS20>",
-       {"20", "2", "", "1", "2.7", "12", "0.32"}},
-      {"<ICMSSN500><orig>1</orig><CSOSN>500</CSOSN></ICMSSN500>", {"NULL", "1", "500", "NULL", "0", "0", "0"}},
-      {"<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>", {"NULL", "0", "102", "NULL", "0", "0", "0"}},
+       {"2", "2", "2", "0", "1", "2.7", "10", "12", "0.32"}},
+      {"<ICMSSN500><orig>1</orig><CSOSN>500</CSOSN></ICMSSN500>", {"0", "1", "1", "9", "0", "0", "0", "0", "0"}},
+      {"<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>", {"0", "0", "0", "2", "0", "0", "0", "0", "0"}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.grupo);
@@ -101,9 +105,9 @@ TEST_F(RegistroNotaEmitidaTest, StoresTheItemsIcmsCodesAsTheLayoutWritesThemNotA
     n.itens[0].icms = c.grupo;
     ASSERT_TRUE(gravar(n).has_value());
     std::vector<std::string> r = linha(
-        "select ICMS_CST, ICMS_ORIGEM, ICMS_CSOSN, ICMS_MODBC, ICMS_VALOR_BC, ICMS_ALIQUOTA, ICMS_VALOR "
-        "from nfe_produto_nota");
-    ASSERT_EQ(r.size(), 7u);
+        "select ICMS_CST, ICMS_ORIGEM, ICMS_SN, ICMS_CSOSN, ICMS_MODBC, ICMS_VALOR_BC, ICMS_PREDBC, ICMS_ALIQUOTA, "
+        "ICMS_VALOR from nfe_produto_nota");
+    ASSERT_EQ(r.size(), 9u);
     EXPECT_EQ(r, c.esperado);
   }
 }

@@ -112,7 +112,7 @@ TEST_F(FrmCadNfeDadosTest, InserirComputesDiscountTotalAndTheTaxesByRegimeAndSta
     EXPECT_EQ(i.pis_cst, "01");
     EXPECT_EQ(i.cofinsnt_cst, "01");
     EXPECT_DOUBLE_EQ(i.pis_valor_bc, 6.75);
-    EXPECT_EQ(i.pis_ppis, "1,65");
+    EXPECT_DOUBLE_EQ(i.pis_ppis, 1.65);
     EXPECT_DOUBLE_EQ(i.pis_valor, 0.11);
     EXPECT_DOUBLE_EQ(i.cofins_valor, 0.51);
     EXPECT_EQ(i.cfop, pessoa == kClienteSP ? "5102" : "6102");
@@ -165,7 +165,7 @@ TEST_F(FrmCadNfeDadosTest, ThePisSituationsGroupsDecideTheValues) {
   EXPECT_DOUBLE_EQ(i.pis_valor, 0);
   EXPECT_DOUBLE_EQ(campo("VALOR_PIS"), 0);
   janela->aoMudarSituacaoPis("01");
-  EXPECT_EQ(i.pis_ppis, "1,65");
+  EXPECT_DOUBLE_EQ(i.pis_ppis, 1.65);
   EXPECT_DOUBLE_EQ(i.pis_valor_bc, 46.62);
   EXPECT_DOUBLE_EQ(i.pis_valor, 0.77);
   janela->aoMudarSituacaoCofins("06");
@@ -177,7 +177,7 @@ TEST_F(FrmCadNfeDadosTest, ThePisSituationsGroupsDecideTheValues) {
   EXPECT_FALSE(janela->digitarAliquota("Alíquota PIS", "1.65"));
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Alíquota PIS: valor inválido: '1.65'"});
   EXPECT_EQ(janela->campoRecusado, "Alíquota PIS");
-  EXPECT_EQ(i.pis_ppis, "0,65");
+  EXPECT_DOUBLE_EQ(i.pis_ppis, 0.65);
   EXPECT_DOUBLE_EQ(i.pis_valor, 0.30);
 }
 

@@ -463,17 +463,14 @@ TEST_F(NfeDoBancoTest, BothModelsFromTheSameRowsCarryTheSameItemValuesAndContrib
   }
 }
 
-// The line's discount is the row's; a sale recorded by an earlier point of sale kept its discount
-// per unit with the line's net value as its total, and is read by that meaning.
-TEST_F(NfeDoBancoTest, TheRowsDiscountIsTheLinesAndAnOlderSalesDiscountPerUnitIsReadAsSuch) {
+// The line's discount is the row's, whatever sign was typed with it; vProd is quantity × price.
+TEST_F(NfeDoBancoTest, TheRowsDiscountIsTheLinesWhateverItsSign) {
   struct Caso {
     double q, u, desconto, total;  // as the row keeps them
     double vDesc;
   } casos[] = {{3, 10, 3, 30, 3},   // the line's discount, the gross total
                {3, 10, -3, 30, 3},  // a sign typed with it
-               {3, 10, 1, 27, 3},   // an older sale: 1,00 off each of 3 units, the net total
-               {3, 10, -1, 27, 3},
-               {1, 10, 1, 9, 1}};  // one unit: both readings agree
+               {1, 10, 1, 10, 1}};
   int id = 70;
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::to_string(c.desconto) + " of " + std::to_string(c.total));

@@ -219,9 +219,9 @@ TEST_F(NfeTypedBoxesTest, TheItemsRateBoxesRefuseWhatTheIcmsBoxRefusesAndAnAccep
   const ItemNota& i = janela->itens()[0];
   EXPECT_DOUBLE_EQ(i.icms_aliquota, 1.65);
   EXPECT_DOUBLE_EQ(i.icms_valor, 0.77);
-  EXPECT_EQ(i.pis_ppis, "1,65");
+  EXPECT_DOUBLE_EQ(i.pis_ppis, 1.65);
   EXPECT_DOUBLE_EQ(i.pis_valor, 0.77);
-  EXPECT_EQ(i.cofins_pcofins, "1,65");
+  EXPECT_DOUBLE_EQ(i.cofins_pcofins, 1.65);
   EXPECT_DOUBLE_EQ(i.cofins_valor_bc, 46.62);
   EXPECT_DOUBLE_EQ(i.cofins_valor, 0.77);
   EXPECT_DOUBLE_EQ(janela->nota().fieldByName("VALOR_COFINS").toDouble(), 0.77);

@@ -11,7 +11,7 @@ namespace {
 
 // An item as "Inserir" leaves it before its values are computed.
 ItemNota item(const char* descricao, double quant, double unit, double desconto, fiscal::TpcnCSTIcms cst,
-              double aliquotaIcms, const char* cstPis = "01", const char* pis = "1,65", const char* cofins = "7,6") {
+              double aliquotaIcms, const char* cstPis = "01", double pis = 1.65, double cofins = 7.6) {
   ItemNota i;
   i.descricao = descricao;
   i.quant_com = quant;
@@ -37,7 +37,7 @@ TEST(NotaEmEdicao, ItemsAddedChangedAndRemovedGiveTheTotalsInCents) {
 
   // 3 × 10,00 less 1,50 at ICMS 18 %; 2 × 0,335 (a half cent per line) exempt; 1 × 99,99 at 12 %.
   nota.adicionar(item("PARAFUSO", 3, 10, 1.5, fiscal::cst00, 18));
-  nota.adicionar(item("ARRUELA", 2, 0.335, 0, fiscal::cst40, 0, "06", "0", "0"));
+  nota.adicionar(item("ARRUELA", 2, 0.335, 0, fiscal::cst40, 0, "06", 0, 0));
   ItemNota caixa = item("CAIXA", 1, 99.99, 0, fiscal::cst00, 12);
   caixa.ucom = "CX";
   nota.adicionar(caixa);
@@ -92,12 +92,12 @@ TEST(NotaEmEdicao, ARateTypedIntoTheItemGivesItsValuesAgain) {
   NotaEmEdicao::recalcularIcmsPelaAliquota(i);
   EXPECT_DOUBLE_EQ(i.icms_valor, 7);
   // PIS 0,65 %, COFINS 3 % over the net value; a situation without values (08) keeps none.
-  i.pis_ppis = "0,65";
-  i.cofins_pcofins = "3";
+  i.pis_ppis = 0.65;
+  i.cofins_pcofins = 3;
   NotaEmEdicao::recalcularContribuicoes(i, false);
   EXPECT_DOUBLE_EQ(i.pis_valor, 0.65);
   EXPECT_DOUBLE_EQ(i.cofins_valor, 3);
-  EXPECT_EQ(i.pis_ppis, "0,65");
+  EXPECT_DOUBLE_EQ(i.pis_ppis, 0.65);
   i.pis_cst = "08";
   NotaEmEdicao::recalcularContribuicoes(i, false);
   EXPECT_EQ(i.pis_cst, "08");
@@ -189,7 +189,7 @@ TEST(NotaEmEdicao, ARedirectedNoteTakesTheOriginsGoodsAtTheirNetPriceWithoutTaxe
   nota.adicionar(item("SOBRA DE OUTRA NOTA", 1, 1, 0, fiscal::cst00, 18));
 
   ItemNota a = item("CIMENTO", 10, 32.5, 0, fiscal::cst00, 18);
-  a.valor_desconto = 1.25;  // recorded per unit by the import
+  a.valor_desconto = 12.5;  // the line's discount: 1,25 a unit
   a.ncm = "25232910";
   a.cprod = "CIM50";
   a.cean = "7891000000069";
@@ -222,8 +222,8 @@ TEST(NotaEmEdicao, ARedirectedNoteTakesTheOriginsGoodsAtTheirNetPriceWithoutTaxe
   EXPECT_EQ(r.icms_cson, "0");
   EXPECT_EQ(r.pis_cst, "0");
   EXPECT_EQ(r.cofinsnt_cst, "0");
-  EXPECT_EQ(r.pis_ppis, "0");
-  EXPECT_EQ(r.cofins_pcofins, "0");
+  EXPECT_DOUBLE_EQ(r.pis_ppis, 0);
+  EXPECT_DOUBLE_EQ(r.cofins_pcofins, 0);
   // The line in cents: 3 × 0,335 = 1,005 → 1,01.
   EXPECT_DOUBLE_EQ(nota.itens()[1].valor_total_com, 1.01);
   EXPECT_DOUBLE_EQ(nota.totais().total(), 313.51);
@@ -282,7 +282,7 @@ TEST(NotaEmEdicao, AnItemFromItsProductTakesTheDiscountPercentageAndTheTaxesOver
   t.cstCOFINS = 1;
   t.pPIS = 1.65;
   t.pCOFINS = 7.6;
-  const NotaEmEdicao::Produto p{10, "CANETA AZUL", "96081000", "UN", "UN", "C10", "", "", "tinta", "102"};
+  const NotaEmEdicao::Produto p{10, "CANETA AZUL", "96081000", "UN", "UN", "C10", "", "", "tinta"};
   // 3 × 2,50 less 10 %: 7,50 with 0,75 of discount, 6,75 net.
   const ItemNota normal = NotaEmEdicao::itemDoProduto(p, t, false, 3, 2.5, 10, "5102");
   EXPECT_EQ(normal.nfe_produto_nota_id, NotaEmEdicao::kIdProvisorio);
@@ -292,10 +292,10 @@ TEST(NotaEmEdicao, AnItemFromItsProductTakesTheDiscountPercentageAndTheTaxesOver
   EXPECT_DOUBLE_EQ(normal.valor_desconto, 0.75);
   EXPECT_DOUBLE_EQ(normal.icms_valor_bc, 6.75);
   EXPECT_DOUBLE_EQ(normal.icms_valor, 1.22);  // 1,215 half away from zero
-  EXPECT_EQ(normal.icms_cson, "102");       // the record's text under the normal regime
+  EXPECT_EQ(normal.icms_cson, "0");         // no CSOSN under the normal regime
   EXPECT_DOUBLE_EQ(normal.pis_valor, 0.11);
   EXPECT_DOUBLE_EQ(normal.cofins_valor, 0.51);
-  EXPECT_EQ(normal.pis_ppis, "1,65");
+  EXPECT_DOUBLE_EQ(normal.pis_ppis, 1.65);
   // Under the Simples Nacional: the CSOSN read, no ICMS of its own.
   t.csosn = 102;
   const ItemNota simples = NotaEmEdicao::itemDoProduto(p, t, true, 3, 2.5, 10, "6102");

@@ -195,7 +195,7 @@ TEST_F(FrmCadNFSeDadosTest, AQuantityOrPriceThatIsNoNumberOrOutOfRangeAddsNothin
   }
 }
 
-TEST_F(FrmCadNFSeDadosTest, AChangedItemTakesTheDiscountOffEachUnitWhateverItsSignAndStoresItAsTyped) {
+TEST_F(FrmCadNFSeDadosTest, AChangedItemTakesTheDiscountOffEachUnitWhateverItsSignAndKeepsTheLinesDiscount) {
   for (const char* desconto : {"1,00", "-1,00"}) {
     SCOPED_TRACE(desconto);
     pdv->novaNFCe();
@@ -208,7 +208,9 @@ TEST_F(FrmCadNFSeDadosTest, AChangedItemTakesTheDiscountOffEachUnitWhateverItsSi
     const ItemNota& it = item(*pdv, 0);
     // The line's gross value; the total is net of the discount.
     EXPECT_DOUBLE_EQ(it.valor_total_com, 30.0);
-    EXPECT_DOUBLE_EQ(it.valor_desconto, desconto[0] == '-' ? -1.0 : 1.0);
+    // The item keeps the line's discount; the sale the unit's, as typed, for the dialog.
+    EXPECT_DOUBLE_EQ(it.valor_desconto, 3.0);
+    EXPECT_DOUBLE_EQ(pdv->venda().descontoUnitario(it.nfe_produto_nota_id), desconto[0] == '-' ? -1.0 : 1.0);
     EXPECT_DOUBLE_EQ(it.quant_tribut, 3.0);
     EXPECT_EQ(pdv->edtTotal, Currency::fromInt(27));
   }
@@ -381,11 +383,11 @@ TEST_F(FrmCadNFSeDadosTest, ItemTaxesFollowTheIssuersRegime) {
   for (double v : {sn.icms_valor, sn.icms_valor_bc, sn.icms_aliquota}) EXPECT_EQ(v, 0.0);
   EXPECT_NEAR(sn.pis_valor, 0.33, 1e-9);
   EXPECT_NEAR(sn.cofins_valor, 1.52, 1e-9);
-  // Normal regime: the product's rates on quantity × price.
+  // Normal regime: the product's rates on quantity × price, and no CSOSN, as the document has none.
   db->executarSql("update emitente set CRT = 3");
   adicionar(6, "2");
   const ItemNota& rn = item(*pdv, 1);
-  EXPECT_EQ(rn.icms_cson, "2");
+  EXPECT_EQ(rn.icms_cson, "0");  // no CSOSN is declared under the normal regime
   EXPECT_EQ(rn.icms_modbc, 3);
   EXPECT_NEAR(rn.icms_valor_bc, 20.0, 1e-9);
   EXPECT_NEAR(rn.icms_valor, 3.6, 1e-9);

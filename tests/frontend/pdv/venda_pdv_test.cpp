@@ -90,8 +90,8 @@ TEST(VendaPdvTest, AnItemKeepsItsLineValueTaxesAndTaxRecordAndIdsStayUniqueAcros
   EXPECT_DOUBLE_EQ(it.icms_aliquota, 18);
   EXPECT_DOUBLE_EQ(it.icms_valor, 5.4);
   EXPECT_EQ(it.pis_cst, "01");
-  EXPECT_EQ(it.pis_ppis, "1.6500");
-  EXPECT_EQ(it.cofins_pcofins, "7.6000");
+  EXPECT_DOUBLE_EQ(it.pis_ppis, 1.65);
+  EXPECT_DOUBLE_EQ(it.cofins_pcofins, 7.6);
   EXPECT_DOUBLE_EQ(venda.tributosDoItem(primeiro).pICMS, 18);
   // A new sale starts empty; the next item's id is never one an earlier item had.
   venda.limpar();

@@ -1,0 +1,190 @@
+#include "frontend/dados/gravacao_item.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "app/dm_db.h"
+#include "fiscal/vocabulary/conversao.h"
+#include "frontend/dados/valor_item.h"
+#include "platform/text.h"
+
+namespace frontend {
+
+namespace {
+
+QVariant texto(const std::string& s) { return QString::fromStdString(s); }
+// An empty text the row leaves NULL (what a road that has none of it writes).
+QVariant textoOuNulo(const std::string& s) {
+  return s.empty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QString::fromStdString(s));
+}
+
+// The CFOP as the integer column keeps it; NULL for a text that is no number.
+QVariant cfop(const std::string& c) {
+  const auto n = platform::parseInt(platform::trim(c));
+  return n ? QVariant(static_cast<int>(*n)) : QVariant(QMetaType(QMetaType::Int));
+}
+
+// The row's columns and values, the key left out. Amounts in cents; quantities, unit prices and
+// rates as given.
+DmDb::Row linha(long long idnfe, const ItemNota& i) {
+  return {
+      {"NFE_DADOS_ID", idnfe},
+      {"NFE_PRODUTO_ID", i.produto_id},
+      {"QUANT_TRIBUT", i.quant_tribut},
+      {"VALOR_UND_TRIBUT", i.valor_und_tribut},
+      {"VALOR_FRETE", centavos(i.valor_frete)},
+      {"VALOR_SEGURO", centavos(i.valor_seguro)},
+      {"VALOR_DESCONTO", centavos(i.valor_desconto)},
+      {"QUANT_COM", i.quant_com},
+      {"VALOR_UNIT_COM", i.valor_unit_com},
+      {"VALOR_TOTAL_COM", centavos(i.valor_total_com)},
+      {"ICMS_CST", i.icms_cst},
+      {"ICMS_ORIGEM", i.icms_origem},
+      {"ICMS_MODBC", i.icms_modbc},
+      {"ICMS_VALOR_BC", centavos(i.icms_valor_bc)},
+      {"ICMS_ALIQUOTA", i.icms_aliquota},
+      {"ICMS_VALOR", centavos(i.icms_valor)},
+      {"ICMS_PREDBC", i.icms_predbc},
+      {"ICMS_CSOSN", texto(i.icms_cson)},
+      // The column holds the item's origin code, as the issuing windows always wrote it.
+      {"ICMS_SN", texto(std::to_string(i.icms_origem))},
+      {"PIS_ALIQUOTA", i.pis_ppis},
+      {"PIS_CST", texto(i.pis_cst)},
+      {"PIS_VALOR", centavos(i.pis_valor)},
+      {"PIS_VALOR_BC", centavos(i.pis_valor_bc)},
+      {"COFINS_ALIQUOTA", i.cofins_pcofins},
+      {"COFINS_CST", texto(i.cofinsnt_cst)},
+      {"COFINS_VALOR", centavos(i.cofins_valor)},
+      {"COFINS_VALOR_BC", centavos(i.cofins_valor_bc)},
+      {"PROD_CFOP", cfop(i.cfop)},
+      {"NITEMPED", textoOuNulo(i.nitemped)},
+      {"XPED", textoOuNulo(i.xped)},
+  };
+}
+
+// Rows per statement: 990 items of 30 columns stay far below the server's limit of bound values.
+constexpr size_t kItensPorComando = 500;
+
+}  // namespace
+
+long long gravarItem(DmDb& db, long long idnfe, const ItemNota& item, std::optional<long long> id) {
+  DmDb::Row row = linha(idnfe, item);
+  if (id) row.emplace_back("NFE_PRODUTO_NOTA_ID", *id);
+  return db.inserirRegistro("nfe_produto_nota", std::move(row), "NFE_PRODUTO_NOTA_ID");
+}
+
+void gravarItens(DmDb& db, long long idnfe, const std::vector<ItemNota>& itens) {
+  if (itens.empty()) return;
+  std::string colunas, marcas;
+  for (const auto& [coluna, valor] : linha(idnfe, itens.front())) {
+    colunas += (colunas.empty() ? "" : ", ") + coluna;
+    marcas += marcas.empty() ? "?" : ", ?";
+  }
+  auto t = db.transacao();
+  for (size_t i = 0; i < itens.size(); i += kItensPorComando) {
+    const size_t n = std::min(kItensPorComando, itens.size() - i);
+    std::string sql = "insert into nfe_produto_nota (" + colunas + ") values ";
+    std::vector<QVariant> valores;
+    for (size_t k = 0; k < n; ++k) {
+      sql += (k == 0 ? "(" : ", (") + marcas + ")";
+      for (auto& [coluna, valor] : linha(idnfe, itens[i + k])) valores.push_back(std::move(valor));
+    }
+    db.executarSql(sql, valores);
+  }
+  t.commit();
+}
+
+void gravarTributosDeclarados(DmDb& db, int idnfe, const std::vector<QSqlRecord>& linhas,
+                              const fiscal::nfe::NFe& nota) {
+  const auto d = [](const fiscal::nfe::Currency& c) { return c.toDouble(); };
+  auto t = db.transacao();
+  for (size_t i = 0; i < linhas.size() && static_cast<int>(i) < nota.Det.Count(); ++i) {
+    const fiscal::nfe::DetCollectionItem& det = nota.Det[static_cast<int>(i)];
+    const fiscal::nfe::ICMS& icms = det.Imposto.ICMS;
+    const fiscal::nfe::PIS& pis = det.Imposto.PIS;
+    const fiscal::nfe::COFINS& cofins = det.Imposto.COFINS;
+    // The destination state's share as declared; an item without the group keeps none.
+    const fiscal::nfe::ICMSUFDest& uf = det.Imposto.ICMSUFDest;
+    const bool grupo = uf.pICMSInterPart > fiscal::nfe::Currency();
+    const auto g = [&](const fiscal::nfe::Currency& c) {
+      return grupo ? QVariant(c.toDouble()) : QVariant(QMetaType::fromType<double>());
+    };
+    db.executarSql(
+        "update nfe_produto_nota set ICMS_VALOR_BC = ?, ICMS_ALIQUOTA = ?, ICMS_VALOR = ?, ICMS_PREDBC = ?, "
+        "PIS_CST = ?, PIS_VALOR_BC = ?, PIS_ALIQUOTA = ?, PIS_VALOR = ?, COFINS_CST = ?, COFINS_VALOR_BC = ?, "
+        "COFINS_ALIQUOTA = ?, COFINS_VALOR = ?, UFDEST_VALOR_BC = ?, UFDEST_ALIQ_FCP = ?, UFDEST_ALIQ_INTERNA = ?, "
+        "UFDEST_ALIQ_INTER = ?, UFDEST_PERC_PARTILHA = ?, UFDEST_VALOR_FCP = ?, UFDEST_VALOR_ICMS = ?, "
+        "UFDEST_VALOR_ICMS_REMET = ? where NFE_PRODUTO_NOTA_ID = ?",
+        {d(icms.vBC), d(icms.pICMS), d(icms.vICMS), d(icms.pRedBC), texto(fiscal::CSTPISToStr(pis.CST)), d(pis.vBC),
+         d(pis.pPIS), d(pis.vPIS), texto(fiscal::CSTCOFINSToStr(cofins.CST)), d(cofins.vBC), d(cofins.pCOFINS),
+         d(cofins.vCOFINS), g(uf.vBCUFDest), g(uf.pFCPUFDest), g(uf.pICMSUFDest), g(uf.pICMSInter),
+         g(uf.pICMSInterPart), g(uf.vFCPUFDest), g(uf.vICMSUFDest), g(uf.vICMSUFRemet),
+         linhas[i].value("nfe_produto_nota_id")});
+  }
+  const fiscal::nfe::ICMSTot& tot = nota.Total.ICMSTot;
+  db.executarSql(
+      "update nfe_dados set ICMS_BC = ?, VALOR_ICMS = ?, VALOR_PIS = ?, VALOR_COFINS = ?, VALOR_FCP_UF_DEST = ?, "
+      "VALOR_ICMS_UF_DEST = ?, VALOR_ICMS_UF_REMET = ? where NFE_DADOS_ID = ?",
+      {d(tot.vBC), d(tot.vICMS), d(tot.vPIS), d(tot.vCOFINS), d(tot.vFCPUFDest), d(tot.vICMSUFDest),
+       d(tot.vICMSUFRemet), idnfe});
+  t.commit();
+}
+
+int ordinalCst(fiscal::TpcnCSTIcms cst) { return static_cast<int>(cst); }
+
+std::string ordinalCsosn(fiscal::TpcnCSOSNIcms csosn) { return std::to_string(static_cast<int>(csosn)); }
+
+ItemNota itemDoDocumento(const fiscal::nfe::DetCollectionItem& det, int produto) {
+  const fiscal::nfe::Prod& p = det.Prod;
+  const fiscal::nfe::ICMS& icms = det.Imposto.ICMS;
+  const fiscal::nfe::PIS& pis = det.Imposto.PIS;
+  const fiscal::nfe::COFINS& cofins = det.Imposto.COFINS;
+  const std::string cfopLido = platform::trim(p.CFOP);
+  const auto numeroCfop = platform::parseInt(cfopLido);
+  if (cfopLido.empty() || platform::onlyDigits(cfopLido) != cfopLido || !numeroCfop || *numeroCfop > 9999)
+    throw std::runtime_error("O CFOP do item " + std::to_string(p.nItem) + " da nota não é um número: '" + p.CFOP +
+                             "'");
+  ItemNota i;
+  i.produto_id = produto;
+  i.descricao = p.xProd;
+  i.cprod = p.cProd;
+  i.ncm = p.NCM;
+  i.ucom = p.uCom;
+  i.utrib = p.uTrib;
+  i.cfop = cfopLido;
+  i.quant_com = p.qCom.toDouble();
+  i.valor_unit_com = p.vUnCom;
+  i.valor_total_com = centavos(p.vProd.toDouble());
+  i.valor_desconto = centavos(p.vDesc.toDouble());
+  i.quant_tribut = p.qTrib.toDouble();
+  i.valor_und_tribut = p.vUnTrib;
+  // The freight and insurance stay with the note row, spread over the items when a document is
+  // built from the rows, as the issuing windows keep them.
+  i.nitemped = p.nItem > 0 ? std::to_string(p.nItem) : std::string();
+  i.xped = p.xPed;
+  i.icms_origem = static_cast<int>(icms.orig);
+  // A group without a base mode (CST 60, every CSOSN) keeps the list's first, as the windows do.
+  i.icms_modbc = icms.modBC == fiscal::dbiNenhum ? 0 : static_cast<int>(icms.modBC);
+  // A Simples Nacional item declares no CST, a normal-regime item no CSOSN: the list's first
+  // ordinal, as the issuing windows keep the code that does not apply.
+  i.icms_cst = icms.CST == fiscal::cstVazio ? 0 : ordinalCst(icms.CST);
+  i.icms_cson = ordinalCsosn(icms.CSOSN);
+  i.icms_valor_bc = icms.vBC.toDouble();
+  i.icms_predbc = icms.pRedBC.toDouble();
+  i.icms_aliquota = icms.pICMS.toDouble();
+  i.icms_valor = icms.vICMS.toDouble();
+  i.pis_cst = fiscal::CSTPISToStr(pis.CST);
+  i.pis_valor_bc = pis.vBC.toDouble();
+  i.pis_ppis = pis.pPIS.toDouble();
+  i.pis_valor = pis.vPIS.toDouble();
+  i.cofinsnt_cst = fiscal::CSTCOFINSToStr(cofins.CST);
+  i.cofins_valor_bc = cofins.vBC.toDouble();
+  i.cofins_pcofins = cofins.pCOFINS.toDouble();
+  i.cofins_valor = cofins.vCOFINS.toDouble();
+  return i;
+}
+
+}  // namespace frontend

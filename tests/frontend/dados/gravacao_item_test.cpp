@@ -1,0 +1,343 @@
+// One sale, four roads to its item rows: rung up at the point of sale and recorded by F9, inserted
+// in the NF-e window and saved, recorded again from its authorised document, and recorded from its
+// authorised XML ("Resgatar xml", and the duplicity repair's recording) into a shop's second
+// database. Every road gives the same item rows, column by column (the line's discount beside the
+// gross total, PIS and COFINS, the base reduction, the codes as the product editor's lists keep
+// them), and note rows with the same totals and codes.
+
+#include <gtest/gtest.h>
+
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/component/nota_fiscal.h"
+#include "fiscal/component/notas_fiscais.h"
+#include "frontend/importacao/frm_cad_import_xml_db.h"
+#include "frontend/importacao/registro_nota_emitida.h"
+#include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "frontend/nfe/nfe_autorizada.h"
+#include "frontend/nfe/nfe_do_banco.h"
+#include "tests/frontend/importacao/nota_assinada.h"
+#include "tests/frontend/pdv/pdv_fixture.h"
+
+namespace {
+
+struct ItemCaso {
+  const char* situacao;  // the shown text chosen in the editor's CST or CSOSN list
+  const char* aliquota;  // "ICMS pICMS" (disabled under CRT 1)
+  const char* reducao;   // "ICMS perc BC"
+  const char* quantidade;
+  double quant;
+  const char* preco;
+  double unitario;
+  const char* descontoUnitario;  // typed in the point of sale's item dialog
+  double descontoPct;            // typed in the NF-e window: the same line's discount
+};
+
+struct Caso {
+  int crt;
+  std::vector<ItemCaso> itens;
+};
+
+// 2,5 × 12,40 = 31,00 less 3,10 (1,24 a unit; 10 %); 1,25 × 8,00 = 10,00 less 0,50 (0,40 a unit; 5 %).
+const Caso kCasos[] = {
+    {3,
+     {{"00 - Tributada Integralmente", "18", "", "2,5", 2.5, "12,40", 12.40, "1,24", 10},
+      {"20", "12", "33,33", "1,25", 1.25, "8,00", 8.0, "0,40", 5}}},
+    {1,
+     {{"102", "", "", "2,5", 2.5, "12,40", 12.40, "1,24", 10},
+      {"102", "", "", "1,25", 1.25, "8,00", 8.0, "0,40", 5}}},
+};
+
+using Linha = std::map<std::string, QVariant>;
+
+// The rows of one table of a database, in key order, without the columns that name rows.
+std::vector<Linha> linhas(DmDb& banco, const std::string& sql, long long id) {
+  QSqlQuery q = banco.session().execBound(sql, {QVariant(id)});
+  std::vector<Linha> out;
+  while (q.next()) {
+    Linha l;
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i) {
+      const std::string nome = r.fieldName(i).toUpper().toStdString();
+      if (nome == "NFE_PRODUTO_NOTA_ID" || nome == "NFE_DADOS_ID" || nome == "NITEMPED" || nome == "XPED") continue;
+      l[nome] = r.value(i);
+    }
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+std::vector<Linha> itens(DmDb& banco, long long idnfe) {
+  return linhas(banco, "select * from nfe_produto_nota where NFE_DADOS_ID = ? order by NFE_PRODUTO_NOTA_ID", idnfe);
+}
+
+// The note row's totals and codes.
+Linha nota(DmDb& banco, long long idnfe) {
+  const auto l = linhas(banco,
+                        "select VALOR_PRODUTOS, VALOR_DESCONTO, VALOR_NF, ICMS_BC, VALOR_ICMS, VALOR_PIS, VALOR_COFINS, "
+                        "TIPOAMB, TIPOEMISSAO, FINNFE, TIPONF, MODELO, SERIE, NUMERO from nfe_dados "
+                        "where NFE_DADOS_ID = ?",
+                        idnfe);
+  return l.empty() ? Linha{} : l.front();
+}
+
+std::string mostrar(const QVariant& v) { return v.isNull() ? "NULL" : v.toString().toStdString(); }
+
+// Every column of `esperada` in `obtida` (amounts to a millionth), except those in `menos`.
+void mesmaLinha(const Linha& esperada, const Linha& obtida, const std::vector<std::string>& menos = {}) {
+  for (const auto& [coluna, valor] : esperada) {
+    if (std::find(menos.begin(), menos.end(), coluna) != menos.end()) continue;
+    SCOPED_TRACE(coluna);
+    const auto o = obtida.find(coluna);
+    ASSERT_NE(o, obtida.end());
+    const QVariant& outro = o->second;
+    EXPECT_EQ(valor.isNull(), outro.isNull()) << mostrar(valor) << " / " << mostrar(outro);
+    if (valor.isNull() || outro.isNull()) continue;
+    if (valor.typeId() == QMetaType::Double || outro.typeId() == QMetaType::Double)
+      EXPECT_NEAR(valor.toDouble(), outro.toDouble(), 1e-6) << mostrar(valor) << " / " << mostrar(outro);
+    else
+      EXPECT_EQ(mostrar(valor), mostrar(outro));
+  }
+}
+
+void mesmosItens(const std::vector<Linha>& esperados, const std::vector<Linha>& obtidos,
+                 const std::vector<std::string>& menos = {}) {
+  ASSERT_EQ(esperados.size(), obtidos.size());
+  for (size_t i = 0; i < esperados.size(); ++i) {
+    SCOPED_TRACE("item " + std::to_string(i + 1));
+    mesmaLinha(esperados[i], obtidos[i], menos);
+  }
+}
+
+class GravacaoItemTest : public PdvFixture {
+ protected:
+  void SetUp() override {
+    PdvFixture::SetUp();
+    // The shop's CSC, which the consumer note's QR code needs when it is signed.
+    configurarEnvio();
+    numeroNFe = scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 1");
+    testsupport::TestDatabase::create(kSegundo());
+    segundo = std::make_unique<DmDb>(testsupport::TestDatabase::settingsFor(kSegundo()));
+    ctxSegundo = std::make_unique<AppContext>(AppContext{*segundo, usuario, clock, janelas});
+  }
+  void TearDown() override {
+    if (janela) janela->FormDestroy();
+    janela.reset();
+    ctxSegundo.reset();
+    segundo.reset();
+    testsupport::TestDatabase::drop(kSegundo());
+    // The NF-e numbers the window took are the next tests' to take again.
+    db->executarSql("update nfe_info set NUMERO = ? where TIPOIMPRESSAO = 1", {QString::fromStdString(numeroNFe)});
+    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    PdvFixture::TearDown();
+  }
+
+  // The item's product, saved through the editor under the case's regime, PIS and COFINS 01.
+  int produto(int crt, const ItemCaso& c, int n) {
+    db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {crt});
+    testsupport::Caixas caixas = {{"DESCRICAO", "PRODUTO " + std::to_string(n)},
+                                  {"NCM", "73181500"},
+                                  {"PRECO", c.preco},
+                                  {"PIS_pPIS", "1,65"},
+                                  {"COFINS_pCOFINS", "7,6"}};
+    testsupport::Caixas listas = {{"ICMS_orig", "Nacional"}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}};
+    if (crt == 1) {
+      listas.push_back({"ICMS_CSON", c.situacao});
+    } else {
+      caixas.push_back({"ICMS_pICMS", c.aliquota});
+      caixas.push_back({"ICMS_pRedBC", c.reducao});
+      listas.push_back({"ICMS_CST", c.situacao});
+      listas.push_back({"ICMS_modBC", "Valor da operação"});
+    }
+    return static_cast<int>(testsupport::produtoPeloEditor(*ctx, ui, caixas, listas));
+  }
+
+  // F9 of the case's sale, each item's discount typed per unit through "Alterar"; the sale's id and
+  // its document signed with the shop's certificate, as F9 sends it.
+  std::pair<long long, std::string> peloPdv(const Caso& c, const std::vector<int>& produtos) {
+    pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+    pdv->impressoraInstalada = [](const std::string&) { return true; };
+    long long idnfe = 0;
+    std::string assinada;
+    pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
+      idnfe = j.idnfe;
+      j.GerarNFCe();
+      fiscal::NotaFiscal& nf = j.componente().NFe().NotasFiscais().Items(0);
+      nf.Assinar();
+      assinada = nf.XMLAssinado();
+      envioAcertado(j);
+    };
+    pdv->modoNovo = true;
+    pdv->emit_nfce_id = 1;
+    pdv->FormCreate();
+    pdv->FormActivate();
+    for (size_t i = 0; i < c.itens.size(); ++i) {
+      const ItemCaso& it = c.itens[i];
+      adicionar(produtos[i], it.quantidade, it.preco);
+      ui.windowResults.push_back(
+          {true, {{"edtQtd", it.quantidade}, {"edtDesconto", it.descontoUnitario}, {"edtValorUnit", it.preco}}});
+      pdv->alterarItem();
+    }
+    EXPECT_TRUE(pdv->concluirVenda()) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    return {idnfe, assinada};
+  }
+
+  // The case's note inserted in the NF-e window, each discount as a percentage, saved and built;
+  // the note's id and its document.
+  std::pair<long long, fiscal::nfe::NFe> pelaJanela(const Caso& c, const std::vector<int>& produtos) {
+    if (janela) janela->FormDestroy();
+    janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+    janela->FormActivate();
+    janela->setCampo(janela->nota(), "CADASTRO_ID", static_cast<int>(cliente));
+    janela->aoMudarDestinatario();
+    for (size_t i = 0; i < c.itens.size(); ++i) {
+      janela->produtoSelecionado = produtos[i];
+      janela->edtQuant = c.itens[i].quant;
+      janela->edtValorUnit = c.itens[i].unitario;
+      janela->edtDesconti = c.itens[i].descontoPct;
+      janela->inserirItem();
+    }
+    EXPECT_TRUE(janela->Gravar()) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    fiscal::FyxoNFe& componente = janela->componente().NFe();
+    componente.NotasFiscais().Clear();
+    EXPECT_TRUE(frontend::GerarNFe(*dmNFE, componente, janela->idnfe, ui, {clock.now(), {}}));
+    return {janela->idnfe, componente.NotasFiscais().Items(0).NFe()};
+  }
+
+  // The signed note as the authority's processed file holds it: with its protocol, whose digVal is
+  // the signature's digest.
+  static std::string processada(const std::string& assinada, const std::string& chave) {
+    std::smatch digest;
+    std::regex_search(assinada, digest, std::regex("<DigestValue>([^<]*)</DigestValue>"));
+    std::string nfe = std::regex_replace(assinada, std::regex("^<\\?xml[^>]*\\?>"), "");
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
+           "xmlns=\"http://www.portalfiscal.inf.br/nfe\">" +
+           nfe +
+           "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>" +
+           chave +
+           "</chNFe><dhRecbto>2026-01-12T15:31:00-03:00</dhRecbto><nProt>135260000012345</nProt><digVal>" +
+           digest[1].str() + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt>"
+           "</protNFe></nfeProc>";
+  }
+
+  static std::string kSegundo() { return testsupport::TestDatabase::programDatabase() + "_segunda_loja"; }
+  std::unique_ptr<DmDb> segundo;
+  std::unique_ptr<AppContext> ctxSegundo;
+  std::unique_ptr<FrmCadNfeDados> janela;
+  long long cliente = 0;
+  std::string numeroNFe;
+  testsupport::TempDir pasta;
+};
+
+TEST_F(GravacaoItemTest, EveryRoadRecordsTheSameItemRowsAndNoteTotals) {
+  cliente = testsupport::pessoaPeloEditor(*ctx, ui, 1,
+                                          {{"NOME", "MERCADO CENTRAL LTDA"},
+                                           {"CPF_CNPJ", "11.444.777/0001-61"},
+                                           {"CEP", "01001-000"},
+                                           {"LOGRADOURO", "PRACA DA SE"},
+                                           {"NUMERO", "10"},
+                                           {"BAIRRO", "SE"}});
+  int n = 0;
+  for (const Caso& c : kCasos) {
+    SCOPED_TRACE("CRT " + std::to_string(c.crt));
+    std::vector<int> produtos;
+    for (const ItemCaso& it : c.itens) produtos.push_back(produto(c.crt, it, ++n));
+
+    // F9.
+    const auto [venda, assinada] = peloPdv(c, produtos);
+    ASSERT_NE(venda, 0);
+    ASSERT_FALSE(assinada.empty());
+    const std::vector<Linha> doPdv = itens(*db, venda);
+    ASSERT_EQ(doPdv.size(), c.itens.size());
+    // The line's discount beside the gross total, in money.
+    EXPECT_DOUBLE_EQ(doPdv[0].at("VALOR_TOTAL_COM").toDouble(), 31.0);
+    EXPECT_DOUBLE_EQ(doPdv[0].at("VALOR_DESCONTO").toDouble(), 3.10);
+    EXPECT_DOUBLE_EQ(doPdv[1].at("VALOR_DESCONTO").toDouble(), 0.50);
+    EXPECT_DOUBLE_EQ(doPdv[0].at("PIS_ALIQUOTA").toDouble(), 1.65);
+    EXPECT_DOUBLE_EQ(doPdv[0].at("PIS_VALOR_BC").toDouble(), 27.90);
+    EXPECT_EQ(doPdv[0].at("PIS_CST").toString(), "01");
+    if (c.crt == 1) {
+      EXPECT_EQ(doPdv[0].at("ICMS_CSOSN").toString(), "2");  // CSOSN 102, the list's ordinal
+    } else {
+      EXPECT_EQ(doPdv[0].at("ICMS_CST").toInt(), 0);
+      EXPECT_EQ(doPdv[1].at("ICMS_CST").toInt(), 2);  // CST 20
+      EXPECT_DOUBLE_EQ(doPdv[1].at("ICMS_PREDBC").toDouble(), 33.33);
+      // 9,50 less a third: 6,33 at 12 %.
+      EXPECT_DOUBLE_EQ(doPdv[1].at("ICMS_VALOR_BC").toDouble(), 6.33);
+      EXPECT_DOUBLE_EQ(doPdv[1].at("ICMS_VALOR").toDouble(), 0.76);
+    }
+
+    // The NF-e window.
+    const auto [idNfe, documento] = pelaJanela(c, produtos);
+    const std::vector<Linha> daJanela = itens(*db, idNfe);
+    {
+      SCOPED_TRACE("the NF-e window against F9");
+      mesmosItens(doPdv, daJanela);
+    }
+
+    // The authorised NF-e recorded again from its document, over rows that no longer match it.
+    db->executarSql("delete from nfe_produto_nota where NFE_DADOS_ID = ?", {QVariant(idNfe)});
+    frontend::gravarNFeDoAutorizado(*db, idNfe, documento, clock.now().date);
+    {
+      SCOPED_TRACE("the authorised document's re-record against the NF-e window");
+      mesmosItens(daJanela, itens(*db, idNfe));
+    }
+
+    // "Resgatar xml" of the NFC-e's authorised file into a second shop, which has none of its
+    // products: product 0, the rest of each row whole.
+    const std::string chave = scalar("select CHAVENFE from nfe_dados where NFE_DADOS_ID = " + std::to_string(venda));
+    const std::string arquivo = testnota::gravarArquivo(pasta.path(), chave + "-nfe.xml", processada(assinada, chave));
+    const std::vector<std::pair<std::string, std::function<long long()>>> resgates = {
+        {"Resgatar xml",
+         [&] {
+           FrmCadImportXmlDB j(*ctxSegundo, ui);
+           j.FormCreate();
+           ui.answers.push_back(arquivo);
+           j.butnAbrirXMLClick();
+           return static_cast<long long>(j.idnfe);
+         }},
+        {"Duplicidade",
+         [&] {
+           fiscal::FyxoNFe& componente = pdv->componente().NFe();
+           return static_cast<long long>(
+               frontend::registrarNFCeAutorizada(*segundo, frontend::carregarNota(componente, arquivo)).value_or(0));
+         }},
+    };
+    for (const auto& [caminho, resgatar] : resgates) {
+      SCOPED_TRACE(caminho);
+      segundo->executarSql("delete from nfe_produto_nota");
+      segundo->executarSql("delete from nfe_dados");
+      ui.shown.clear();
+      const long long resgatada = resgatar();
+      ASSERT_GT(resgatada, 0) << (ui.shown.empty() ? "" : ui.shown.back().text);
+      const std::vector<Linha> resgatados = itens(*segundo, resgatada);
+      mesmosItens(doPdv, resgatados, {"NFE_PRODUTO_ID"});
+      for (const Linha& l : resgatados) EXPECT_EQ(l.at("NFE_PRODUTO_ID").toInt(), 0);
+      const Linha daNota = nota(*segundo, resgatada);
+      mesmaLinha(nota(*db, venda), daNota);
+      // The rescued items add up to the note: the gross values less the lines' discounts.
+      double bruto = 0, descontos = 0;
+      for (const Linha& l : resgatados) {
+        bruto += l.at("VALOR_TOTAL_COM").toDouble();
+        descontos += l.at("VALOR_DESCONTO").toDouble();
+      }
+      EXPECT_NEAR(bruto, daNota.at("VALOR_PRODUTOS").toDouble(), 1e-6);
+      EXPECT_NEAR(descontos, daNota.at("VALOR_DESCONTO").toDouble(), 1e-6);
+      EXPECT_NEAR(bruto - descontos, daNota.at("VALOR_NF").toDouble(), 1e-6);
+    }
+  }
+}
+
+}  // namespace
