@@ -416,6 +416,8 @@ CREATE TABLE nfe_dados (
   DATA_SAIDA DATE,
   DATA_ENT DATE,
   TIPONF INT,
+  -- emission type, environment and purpose as ordinals (the layout's code less one: 0 normal
+  -- emission, 0 production, 0 normal purpose)
   TIPOEMISSAO INT,
   TIPOAMB INT,
   TIPOIMPRESSAO INT,
@@ -485,10 +487,13 @@ CREATE TABLE nfe_produto_nota (
   VALOR_UND_TRIBUT DOUBLE,
   VALOR_FRETE DOUBLE,
   VALOR_SEGURO DOUBLE,
+  -- the line's discount in money, beside the line's gross value (quantity x price) in VALOR_TOTAL_COM
   VALOR_DESCONTO DOUBLE,
   QUANT_COM DOUBLE,
   VALOR_UNIT_COM DOUBLE,
   VALOR_TOTAL_COM DOUBLE,
+  -- the ICMS situation as the ordinal of the product editor's list (00 is 0, 10 is 1, 20 is 2, ...
+  -- 70 is 10, 90 is 13), never the layout's code
   ICMS_CST INT,
   ICMS_ORIGEM INT,
   ICMS_MODBC INT,
@@ -498,6 +503,8 @@ CREATE TABLE nfe_produto_nota (
   -- the base reduction (CST 20 and 70) the item was declared with, in percent
   ICMS_PREDBC DOUBLE,
   ICMS_SN VARCHAR(15),
+  -- the Simples Nacional situation as the ordinal of the product editor's list, in text ('1' is
+  -- 101, '2' is 102, ... '10' is 900; '0' or empty none), never the layout's code
   ICMS_CSOSN VARCHAR(15),
   PIS VARCHAR(15),
   PIS_CST VARCHAR(15),
@@ -959,7 +966,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (5, '005_indices_consulta.sql'),
   (6, '006_valortotal_financeiro.sql'),
   (7, '007_indice_notas_pagina.sql'),
-  (8, '008_indice_notas_fiscais_numero.sql');
+  (8, '008_indice_notas_fiscais_numero.sql'),
+  (9, '009_codigos_situacao_ordinais.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines

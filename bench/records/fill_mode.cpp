@@ -295,7 +295,7 @@ class Fill {
            "ICMS_MODBC, ICMS_VALOR_BC, ICMS_ALIQUOTA, ICMS_VALOR, ICMS_PREDBC, ICMS_CSOSN, ICMS_SN, PIS_ALIQUOTA, "
            "PIS_CST, PIS_VALOR, PIS_VALOR_BC, COFINS_ALIQUOTA, COFINS_CST, COFINS_VALOR, COFINS_VALOR_BC, PROD_CFOP) "
            "select " + std::to_string(id) + ", p.produto_id, " + qtd + ", p.PRECO, 0, 0, 0, " + qtd +
-           ", p.PRECO, round(" + qtd + " * p.PRECO, 2), 0, 0, 0, 0, 0, 0, 0, '102', '0', 0, '99', 0, 0, 0, '99', 0, "
+           ", p.PRECO, round(" + qtd + " * p.PRECO, 2), 0, 0, 0, 0, 0, 0, 0, '2', '0', 0, '99', 0, 0, 0, '99', 0, "
            "0, 5102 from produto p where p.produto_id = " + produto);
       const long long item = numero("select last_insert_id()");
       exec("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, VALORVENDA) "

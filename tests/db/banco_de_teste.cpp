@@ -137,6 +137,32 @@ std::map<std::string, std::vector<std::string>> linhas(DbSession& s, const Colun
   return out;
 }
 
+std::map<std::string, std::vector<std::string>> comoAsMigracoesDeixam(
+    std::map<std::string, std::vector<std::string>> antes, const Colunas& colunas) {
+  const auto cols = colunas.find("nfe_produto_nota");
+  const auto itens = antes.find("nfe_produto_nota");
+  if (cols == colunas.end() || itens == antes.end()) return antes;
+  const auto posicao = [&](const std::string& c) {
+    return static_cast<size_t>(std::find(cols->second.begin(), cols->second.end(), c) - cols->second.begin());
+  };
+  for (std::string& linha : itens->second) {
+    std::vector<std::string> valores;
+    for (size_t de = 0;;) {
+      const size_t ate = linha.find(" | ", de);
+      valores.push_back(linha.substr(de, ate == std::string::npos ? std::string::npos : ate - de));
+      if (ate == std::string::npos) break;
+      de = ate + 3;
+    }
+    if (valores.size() != cols->second.size()) continue;
+    if (const size_t cst = posicao("ICMS_CST"); cst < valores.size() && valores[cst] == "20") valores[cst] = "2";
+    if (const size_t sn = posicao("ICMS_SN"); sn < valores.size() && valores[sn] == "<null>") valores[sn] = "";
+    linha.clear();
+    for (size_t i = 0; i < valores.size(); ++i) linha += (i ? " | " : "") + valores[i];
+  }
+  std::sort(itens->second.begin(), itens->second.end());
+  return antes;
+}
+
 std::string diferenca(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   std::vector<std::string> sa = a, sb = b, so, sf;
   std::sort(sa.begin(), sa.end());

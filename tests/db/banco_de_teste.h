@@ -44,6 +44,13 @@ using Colunas = std::map<std::string, std::vector<std::string>>;
 Colunas colunasDe(platform::db::DbSession& s);
 std::map<std::string, std::vector<std::string>> linhas(platform::db::DbSession& s, const Colunas& colunas);
 
+// The rows of linhasAntigas() (read with `colunas` before any migration) as the migrations leave
+// them: their one item row kept its CST 20 as the layout's code, without ICMS_SN or PIS_CST, as a
+// note recorded from its XML did, and now holds its list's ordinal, 2, with the origin's text in
+// ICMS_SN (none: empty). Every other value stays.
+std::map<std::string, std::vector<std::string>> comoAsMigracoesDeixam(
+    std::map<std::string, std::vector<std::string>> antes, const Colunas& colunas);
+
 // The lines of `a` missing from `b` and the other way round, for a failure's message.
 std::string diferenca(const std::vector<std::string>& a, const std::vector<std::string>& b);
 

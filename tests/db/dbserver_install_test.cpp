@@ -186,7 +186,7 @@ TEST_F(DbserverInstall, BringsADatabaseOfTheFirstLandedSchemaUpKeepingItsRows) {
   auto sessao = abrir(loja().banco("antiga"));
   EXPECT_EQ(sessao->scalar("SELECT MAX(VERSAO) FROM schema_versao").toInt(), DmDb::kVersaoDoEsquema);
   const auto depois = linhas(*sessao, colunas);
-  for (const auto& [tabela, rows] : antes) EXPECT_EQ(depois.at(tabela), rows) << tabela;
+  for (const auto& [tabela, rows] : comoAsMigracoesDeixam(antes, colunas)) EXPECT_EQ(depois.at(tabela), rows) << tabela;
 }
 
 TEST_F(DbserverInstall, LeavesADatabaseThatIsNotTheProgramsAlone) {

@@ -88,7 +88,7 @@ TEST(DbserverStart, BringsADatabaseOfTheFirstSchemaUpKeepingItsRowsAndLaterStart
   EXPECT_TRUE(formaDe(servidor.banco("primeiro")) == nova) << diferenca(formaDe(servidor.banco("primeiro")), nova);
   auto sessao = abrir(servidor.banco("primeiro"));
   const auto depois = linhas(*sessao, colunas);
-  for (const auto& [tabela, rows] : antes) EXPECT_EQ(depois.at(tabela), rows) << tabela;
+  for (const auto& [tabela, rows] : comoAsMigracoesDeixam(antes, colunas)) EXPECT_EQ(depois.at(tabela), rows) << tabela;
   sessao->exec("INSERT INTO movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) "
                "VALUES (6, '2026-02-01', -0.25, 'NOTA_SAIDA', '9')");
   EXPECT_EQ(sessao->scalar("SELECT qtd_estoque FROM estoque WHERE PRODUTO_ID = 6").toString().toStdString(), "8");

@@ -151,7 +151,8 @@ TEST_F(ConexaoDoPrograma, BringsADatabaseOfALaterSchemaUpBeforeTheLoginKeepingIt
   EXPECT_EQ(platform::db::schemaVersion(*sessao), DmDb::kVersaoDoEsquema);
   EXPECT_TRUE(forma(*sessao) == formaDeHoje()) << diferenca(forma(*sessao), formaDeHoje());
   const auto depois = linhas(*sessao, colunas);
-  for (const auto& [tabela, rows] : antes) EXPECT_EQ(depois.at(tabela), rows) << tabela;
+  const auto esperado = comoAsMigracoesDeixam(antes, colunas);
+  for (const auto& [tabela, rows] : esperado) EXPECT_EQ(depois.at(tabela), rows) << tabela;
   EXPECT_EQ(antes.at("cidades").size(), 5570u);
   EXPECT_EQ(antes.at("nfe_produto_nota").size(), 1u);
 
