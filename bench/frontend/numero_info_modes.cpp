@@ -50,7 +50,7 @@ int modoNumero(std::vector<std::string> args) {
   const auto t0 = Relogio::now();
   Programa p(comuns);
   const int id = static_cast<int>(*emitente);
-  imprimir(std::to_string(tipo == "nfe" ? p.dmNFE->GetNumNota(id) : p.dmNFE->GetNumNotaCon(id)));
+  imprimir(std::to_string(tipo == "nfe" ? p.dmNFE->numeracao().GetNumNota(id) : p.dmNFE->numeracao().GetNumNotaCon(id)));
   tempo("numero", t0);
   return 0;
 }

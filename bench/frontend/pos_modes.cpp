@@ -233,7 +233,7 @@ int modoPos(std::vector<std::string> args) {
         j.edtQuantidade = it.quantidade;
         if (it.preco) {
           j.edtvalorunit = caixa(*it.preco);
-          j.inseriVendaTemp();  // Enter in the unit-price box
+          j.adicionarItem();  // Enter in the unit-price box
         } else {
           j.confirmarProduto();
         }

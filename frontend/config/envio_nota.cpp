@@ -173,7 +173,7 @@ ResultadoEnvio registrarAutorizada(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, co
   r.xMotivo = doc.procNFe.xMotivo;
   // The row, the issuer's last number (never lowered) and the caller's writes land together.
   db.gravarEmTransacao([&] {
-    dm.elevarNumero(linha.emitente, linha.tipoImpressao, doc.Ide.nNF > 0 ? doc.Ide.nNF : linha.numero);
+    dm.numeracao().elevarNumero(linha.emitente, linha.tipoImpressao, doc.Ide.nNF > 0 ? doc.Ide.nNF : linha.numero);
     db.executarSql("update nfe_dados set EMITIDA = 'S', PROTOCOLO = ?, CHAVENFE = ? where NFE_DADOS_ID = ?",
                    {q(r.protocolo), q(r.chave), QVariant(linha.id)});
     if (opcoes.comAutorizacao) opcoes.comAutorizacao(nf);
@@ -380,7 +380,7 @@ std::optional<ResultadoEnvio> registrarConsulta(DmDb& db, DmNFE& dm, fiscal::Fyx
   // the row says so (it must never be sent again), the file is not made up.
   r.protocolo = s.protocolo;
   db.gravarEmTransacao([&] {
-    dm.elevarNumero(linha.emitente, linha.tipoImpressao, linha.numero);
+    dm.numeracao().elevarNumero(linha.emitente, linha.tipoImpressao, linha.numero);
     db.executarSql("update nfe_dados set EMITIDA = 'S', PROTOCOLO = ?, CHAVENFE = ? where NFE_DADOS_ID = ?",
                    {q(r.protocolo), q(chave), QVariant(linha.id)});
   });

@@ -10,21 +10,6 @@
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
 
-const char* const DmNFE::kQryGetNumNota =
-    "select NUMERO from NFE_INFO where NFE_EMITENTE_ID = ? and tipoimpressao=1";
-const char* const DmNFE::kQryGetNumNotaCon =
-    "select NUMERO from NFE_INFO where NFE_EMITENTE_ID = ? and tipoimpressao=4";
-const char* const DmNFE::kQryPesNfeInfo =
-    "select NI.*, NE.RAZAO_SOCIAL from NFE_INFO NI join EMITENTE NE ON (NI.NFE_EMITENTE_ID = NE.NFE_EMITENTE_ID)";
-const char* const DmNFE::kQryPesNfe =
-    "select nd.*, fo.NOME, fo.CPF_CNPJ, ne.CPF_CNPJ as EMI_CNPJ, tp.DESCRICAO as TIPOPAG_DESCRICAO "
-    "from nfe_dados nd "
-    "left join cadastro fo on (fo.CADASTRO_ID = nd.CADASTRO_ID) "
-    "left join emitente ne on (ne.NFE_EMITENTE_ID = nd.NFE_EMITENTE_ID) "
-    "left join tipopag tp on (tp.TIPOPAG_ID = nd.IND_PAG)";
-const char* const DmNFE::kQryLookEmitente =
-    "select NFE_EMITENTE_ID, RAZAO_SOCIAL, COD_CIDADE, CRT, INFO_COMP, TRIB_EST, TRIB_FED, UF from EMITENTE";
-const char* const DmNFE::kQryLookFormaPag = "select descricao, tipopag_id from `tipopag`";
 
 const char* const DmNFE::kQryNfeEnvia =
     "select nd.numero, nd.natop, nd.ind_pag, nd.modelo, nd.serie, nd.data_emi, nd.data_saida, nd.data_ent, "
@@ -104,44 +89,6 @@ const char* const DmNFE::kQryRelNfce_total_tipopag =
     "group by tp.`DESCRICAO`, nf.`DATA_EMI`\n"
     "order by nf.data_emi desc, tp.`DESCRICAO`";
 
-const char* const DmNFE::kQryPesNfeDados =
-    "select nd.*, ne.RAZAO_SOCIAL, fo.NOME, fo.CPF_CNPJ, "
-    "case when nd.TIPONF = 0 then 'Entrada' else 'Saida' end as ENTRADA_SAIDA "
-    "from nfe_dados nd "
-    "join emitente ne on (ne.NFE_EMITENTE_ID = nd.NFE_EMITENTE_ID) "
-    "join cadastro fo on (fo.CADASTRO_ID = nd.CADASTRO_ID) "
-    "order by nd.NUMERO desc";
-const char* const DmNFE::kQryLookProdutoNota =
-    "select pn.*, pn.prod_cfop as cfop, p.DESCRICAO, p.NCM, p.uCom, p.uTrib, p.cProd, p.cEAN, p.cEANTrib, "
-    "p.infAdProd "
-    "from nfe_produto_nota pn join produto p on (p.produto_id = pn.NFE_PRODUTO_ID) "
-    "where pn.NFE_DADOS_ID = ? order by pn.NFE_PRODUTO_NOTA_ID";
-const char* const DmNFE::kQryLookdestinatarioCliente =
-    "select c.CPF_CNPJ, c.NOME, c.CADASTRO_ID, ci.UF_SIGLA, ci.NOME_CIDADE, ci.COD_IBGE_CIDADE, c.CEP, "
-    "c.LOGRADOURO, c.BAIRRO, c.INFO_COMP, c.TIPO_PESSOA "
-    "from cadastro c join cidades ci on (ci.CIDADE_ID = c.CIDADE_ID) order by c.NOME";
-const char* const DmNFE::kQryLookDestinatario =
-    "select c.CPF_CNPJ, c.NOME, c.CADASTRO_ID, ci.UF_SIGLA, ci.NOME_CIDADE, ci.COD_IBGE_CIDADE, ci.CIDADE_ID, "
-    "c.CEP, c.LOGRADOURO, c.BAIRRO, c.INFO_COMP, c.TIPO_PESSOA "
-    "from cadastro c join cidades ci on (ci.CIDADE_ID = c.CIDADE_ID) where c.ATIVO = 'S' order by c.NOME";
-const char* const DmNFE::kQryLookProduto =
-    "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
-    "ICMS_pICMS, ICMS_pRedBC, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST "
-    "from produto where ativo = 'S' and descricao <>'' order by DESCRICAO";
-const char* const DmNFE::kQryLookProdutoCon =
-    "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
-    "ICMS_pICMS, ICMS_pRedBC, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST, PRECO "
-    "from produto where ativo = 'S' order by DESCRICAO";
-const char* const DmNFE::kQryLookTipoPag =
-    "select TIPOPAG_ID, DESCRICAO, TIPO, IDENTIFICA_CREDIARIO, PARCELAS from tipopag";
-const char* const DmNFE::kQryLookCidadeTransICms =
-    "select CIDADE_ID, COD_IBGE_CIDADE, NOME_CIDADE, UF_SIGLA, UF_IBGE, NOME_UF, "
-    "concat(NOME_CIDADE, ' - ', UF_SIGLA) as CIDADE_UF from cidades order by NOME_CIDADE";
-const char* const DmNFE::kQryPesTransportadora = "select * from TRANSPORTADORA";
-const char* const DmNFE::kQryLookFrete = "select * from NFE_FRETE";
-const char* const DmNFE::kQryPagamentosDaNota =
-    "select pg.*, tp.DESCRICAO from nfe_pagamento pg join tipopag tp on (tp.TIPOPAG_ID = pg.NFE_TIPOPAG_ID) "
-    "where pg.NFE_DADOS_ID = ?";
 
 namespace {
 
@@ -150,8 +97,10 @@ QVariant data(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 }  // namespace
 
 DmNFE::DmNFE(DmDb& dmDb)
-    : qryPesNfeInfoSql(kQryPesNfeInfo),
-      qryPesNfeSql(kQryPesNfe),
+    : dmDb_(dmDb),
+      numeracao_(dmDb),
+      listas_(dmDb),
+      vendasIncertas_(dmDb),
       qryEditNfeDados(dmDb, "nfe_dados", "NFE_DADOS_ID", "select * from NFE_DADOS"),
       qryEditNfeNotaProduto(dmDb, "nfe_produto_nota", "NFE_PRODUTO_NOTA_ID", "select * from NFE_PRODUTO_NOTA"),
       qryEditFrete(dmDb, "nfe_frete", "NFE_FRETE_ID", "select * from NFE_FRETE"),
@@ -160,67 +109,7 @@ DmNFE::DmNFE(DmDb& dmDb)
       qryEditNfeInfo(dmDb, "nfe_info", "NFE_INFO_ID", "select * from NFE_INFO"),
       qryEditPagamento(dmDb, "nfe_pagamento", "NFE_PAGAMENTO_ID", "select * from nfe_pagamento"),
       qryEditMovimentoEstoque(dmDb, "movimento_estoque", "MOVIMENTO_ESTOQUE_ID",
-                              "SELECT *  FROM movimento_estoque where MOVIMENTO_ESTOQUE_ID = 0"),
-      dmDb_(dmDb) {}
-
-int DmNFE::proximoNumero(const char* sql, int emitente) {
-  QSqlQuery q = dmDb_.session().execBound(sql, {emitente});
-  const int numero = q.next() ? q.value(0).toInt() : 0;
-  return numero + 1;
-}
-
-DmNFE::Numeracao DmNFE::travarNumeracao(int emitente, int tipoImpressao) {
-  auto& sessao = dmDb_.session();
-  const auto travar = [&]() -> std::optional<Numeracao> {
-    QSqlQuery q = sessao.execBound(
-        "select NFE_INFO_ID, NUMERO from NFE_INFO where NFE_EMITENTE_ID = ? and TIPOIMPRESSAO = ? "
-        "order by NFE_INFO_ID limit 1 for update",
-        {emitente, tipoImpressao});
-    if (!q.next()) return std::nullopt;
-    return Numeracao{q.value(0).toLongLong(), q.value(1).toLongLong()};
-  };
-  if (auto n = travar()) return *n;
-  // No row of the kind: the issuer's own row is locked first, so two stations never both create
-  // one; the second finds the first one's row once it gets the lock.
-  sessao.execBound("select NFE_EMITENTE_ID from emitente where NFE_EMITENTE_ID = ? for update", {emitente});
-  if (auto n = travar()) return *n;
-  const long long id = dmDb_.inserirRetornandoId(
-      "nfe_info", {{"NFE_EMITENTE_ID", emitente}, {"TIPOIMPRESSAO", tipoImpressao}, {"NUMERO", 0}});
-  if (auto n = travar()) return *n;
-  return {id, 0};
-}
-
-bool DmNFE::numeroEmUso(int emitente, int modelo, int serie, long long numero, long long idNota) {
-  // A row without a series goes out as series 1, so it holds series 1's numbers.
-  const int s = serieDaNota(serie);
-  const std::string series = s == 1 ? "(SERIE = 1 or SERIE = 0 or SERIE is null)" : "SERIE = ?";
-  std::vector<QVariant> valores = {emitente, modelo};
-  if (s != 1) valores.push_back(s);
-  valores.insert(valores.end(), {numero, idNota});
-  QSqlQuery q = dmDb_.session().execBound("select 1 from nfe_dados where NFE_EMITENTE_ID = ? and MODELO = ? and " +
-                                              series + " and NUMERO = ? and NFE_DADOS_ID <> ? limit 1",
-                                          valores);
-  return q.next();
-}
-
-long long DmNFE::tomarNumero(int emitente, int tipoImpressao, int modelo, int serie, long long idNota) {
-  const Numeracao n = travarNumeracao(emitente, tipoImpressao);
-  long long numero = std::max<long long>(n.numero, 0) + 1;
-  // Rows written by older versions may already hold the numbers after the last one recorded.
-  while (numero <= kNumeroMaximo && numeroEmUso(emitente, modelo, serie, numero, idNota)) ++numero;
-  if (numero > kNumeroMaximo) throw std::runtime_error(kMsgNumeracaoEsgotada + std::to_string(serieDaNota(serie)));
-  dmDb_.session().execBound("update NFE_INFO set NUMERO = ? where NFE_INFO_ID = ?", {numero, n.infoId});
-  return numero;
-}
-
-void DmNFE::elevarNumero(int emitente, int tipoImpressao, long long numero) {
-  const Numeracao n = travarNumeracao(emitente, tipoImpressao);
-  if (numero > n.numero)
-    dmDb_.session().execBound("update NFE_INFO set NUMERO = ? where NFE_INFO_ID = ?", {numero, n.infoId});
-}
-
-int DmNFE::GetNumNota(int emitente) { return proximoNumero(kQryGetNumNota, emitente); }
-int DmNFE::GetNumNotaCon(int emitente) { return proximoNumero(kQryGetNumNotaCon, emitente); }
+                              "SELECT *  FROM movimento_estoque where MOVIMENTO_ESTOQUE_ID = 0") {}
 
 std::vector<QSqlRecord> DmNFE::linhas(const std::string& sql, const std::vector<QVariant>& valores) {
   QSqlQuery q = dmDb_.session().execBound(sql, valores);
@@ -230,6 +119,19 @@ std::vector<QSqlRecord> DmNFE::linhas(const std::string& sql, const std::vector<
 }
 
 std::vector<QSqlRecord> DmNFE::qryNfeEnvia(int nfid) { return linhas(kQryNfeEnvia, {nfid}); }
+
+DmNFE::LinhasDaNota DmNFE::linhasDaNota(int nfid, bool consumidor) {
+  LinhasDaNota l;
+  l.linhas = qryNfeEnvia(nfid);
+  if (l.linhas.empty()) return l;
+  if (consumidor) {
+    l.pagamentos = pagamentosDaNota(nfid);
+  } else {
+    auto fretes = linhas("select * from nfe_frete where nfe_dados_id = ?", {nfid});
+    if (!fretes.empty()) l.frete = std::move(fretes.front());
+  }
+  return l;
+}
 
 std::vector<QSqlRecord> DmNFE::qryRegistro61(const platform::Date& dataini, const platform::Date& datafim) {
   return linhas(kQryRegistro61, {data(dataini), data(datafim)});
@@ -244,16 +146,7 @@ std::vector<QSqlRecord> DmNFE::qryRelNfce_total_tipopag(const platform::Date& da
   return linhas(kQryRelNfce_total_tipopag, {data(data1), data(data2)});
 }
 
-void DmNFE::abrirPesNfeInfo() { consulta_grade::abrir(qryPesNfeInfo, dmDb_.SqlConnection(), qryPesNfeInfoSql); }
-void DmNFE::abrirPesNfe() {
-  consulta_grade::abrir(qryPesNfe, dmDb_.SqlConnection(), qryPesNfeSql, qryPesNfeParametros);
-}
-void DmNFE::abrirLookEmitente() { consulta_grade::abrir(qryLookEmitente, dmDb_.SqlConnection(), kQryLookEmitente); }
-void DmNFE::abrirLookFormaPag() { consulta_grade::abrir(qryLookFormaPag, dmDb_.SqlConnection(), kQryLookFormaPag); }
 
-void DmNFE::abrir(QSqlQueryModel& consulta, const std::string& sql, const std::vector<QVariant>& valores) {
-  consulta_grade::abrir(consulta, dmDb_.SqlConnection(), sql, valores);
-}
 
 void DmNFE::ApplyUpdates(EditDataset& q) {
   if (q.state() == EditDataset::Estado::Inserindo || q.state() == EditDataset::Estado::Editando) q.post();

@@ -240,7 +240,7 @@ void DmNFE::gravarNota(GravacaoNota& g, ConjuntosNota& c, std::vector<ItemNota>&
   const int modelo = nota.fieldByName("MODELO").toInt();
   const int serie = nota.fieldByName("SERIE").toInt();
   const auto tomar = [&] {
-    const long long n = tomarNumero(emitente, 1, modelo, serie, g.idnfe);
+    const long long n = numeracao_.tomarNumero(emitente, 1, modelo, serie, g.idnfe);
     setCampo(nota, "NUMERO", static_cast<int>(n));
     return n;
   };
@@ -299,9 +299,9 @@ void DmNFE::gravarNota(GravacaoNota& g, ConjuntosNota& c, std::vector<ItemNota>&
     if (texto(nota.fieldByName("EMITIDA")) != "S" && texto(nota.fieldByName("CANCELADA")) != "S" &&
         platform::trim(texto(nota.fieldByName("PROTOCOLO"))).empty()) {
       const long long numero = nota.fieldByName("NUMERO").toLongLong();
-      travarNumeracao(emitente, 1);
-      if (numero > 0 && !numeroEmUso(emitente, modelo, serie, numero, g.idnfe)) {
-        elevarNumero(emitente, 1, numero);
+      numeracao_.travarNumeracao(emitente, 1);
+      if (numero > 0 && !numeracao_.numeroEmUso(emitente, modelo, serie, numero, g.idnfe)) {
+        numeracao_.elevarNumero(emitente, 1, numero);
       } else {
         const long long novoNumero = tomar();
         if (numero > 0) g.renumeracao = {numero, novoNumero};

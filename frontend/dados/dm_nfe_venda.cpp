@@ -93,15 +93,6 @@ std::optional<QSqlRecord> DmNFE::lerEmitente(int emitente) {
   return emi.record();
 }
 
-void DmNFE::abrirNfeInfoPdv(int emitente) {
-  qryPesNfeInfoSql = std::string(
-                         "select NI.*, NE.RAZAO_SOCIAL from NFE_INFO NI \n"
-                         "join EMITENTE NE ON (NI.NFE_EMITENTE_ID = NE.NFE_EMITENTE_ID) \n"
-                         "where ni.TIPOIMPRESSAO = 4 and ni.NFE_EMITENTE_ID = ") +
-                     std::to_string(emitente);
-  abrirPesNfeInfo();
-}
-
 int DmNFE::inserirClienteCpf(const std::string& documento, const platform::Date& hoje) {
   dmDb_.gravarTrace(
       "INSERT INTO `cadastro`(`NOME`,`CPF_CNPJ`,`CIDADE_ID`,`DATACAD`,`TIPO_PESSOA`,`ATIVO`) "
@@ -188,134 +179,105 @@ std::optional<std::string> DmNFE::numeroDaNota(long long idnfe) {
 DmNFE::ResultadoVenda DmNFE::gravarVenda(const GravacaoVenda& v) {
   if (!v.itens || v.itens->size() != v.tributos.size())
     throw std::invalid_argument("gravarVenda: items and their tax records differ");
-  ResultadoVenda r;
+  // The number's lock is held to the caller's commit, with the rows and the document written after
+  // it: outside a transaction it would be let go at once.
+  if (!dmDb_.session().inTransaction()) throw std::logic_error("gravarVenda: outside the sale's transaction");
   DmDb& db = dmDb_;
-  db.gravarEmTransacao(
-      [&] {
-        r = {};
-        // 0. The number first: the issuer's NFC-e row is the first lock every till takes.
-        r.numero = tomarNumero(v.emitente, 4, v.modelo, v.serie);
-        // 1 and 2. The note row, so no receivable or item is ever left without its sale; its id
-        // is the one the database gives it.
-        DmDb::Row nota = v.nota;
-        const auto coluna = [&nota](const std::string& nome) -> QVariant* {
-          for (auto& [c, val] : nota)
-            if (platform::equalsIgnoreCase(c, nome)) return &val;
-          return nullptr;
-        };
-        const auto definir = [&](const std::string& nome, const QVariant& valor) {
-          if (QVariant* val = coluna(nome))
-            *val = valor;
-          else
-            nota.emplace_back(nome, valor);
-        };
-        definir("NUMERO", static_cast<int>(r.numero));
-        definir("IND_PAG", v.tipoPagamento);
-        const auto valorDe = [&](const std::string& nome) {
-          const QVariant* val = coluna(nome);
-          return val ? *val : QVariant();
-        };
-        const QVariant cliente = valorDe("CADASTRO_ID");
-        const QVariant informacoes = valorDe("IA_INFCPL");
-        r.idnfe = db.inserirRetornandoId("nfe_dados", nota);
-        const long long idnfe = r.idnfe;
-        // 3. Items and, when asked, their stock movements. Each row keeps the line's discount beside
-        // its gross total and the taxes the document carries, in cents.
-        const QDate hoje = qdata(v.hoje);
-        for (const ItemNota& it : *v.itens) {
-          const long long idItem = frontend::gravarItem(db, idnfe, it);
-          if (v.movimentarEstoque)
-            db.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", it.produto_id},
-                                                     {"DATA", hoje},
-                                                     {"QUANTIDADE", it.quant_com * -1},
-                                                     {"ORIGEM", QString(regras_item::kOrigemEstoqueItemNota)},
-                                                     {"ORIGEM_ID", QString::number(idItem)},
-                                                     {"VALORCUSTO", it.valor_unit_com},
-                                                     {"VALORVENDA", it.valor_unit_com}});
-        }
-        // 4. The split held under the window's key goes to the sale's real id; the default payment
-        // when there was none. Rows an older version left under an id not yet taken (its split
-        // written ahead of its sale) are no payment of this new sale.
-        db.executarSql("delete from nfe_pagamento where NFE_DADOS_ID = ?", {idnfe});
-        QSqlQuery pg = db.session().execBound("update nfe_pagamento set NFE_DADOS_ID = ? where NFE_DADOS_ID = ?",
-                                              {idnfe, v.chavePagamentos});
-        if (pg.numRowsAffected() <= 0)
-          db.inserirRegistro(
-              "nfe_pagamento",
-              {{"NFE_DADOS_ID", idnfe}, {"NFE_TIPOPAG_ID", v.tipoPagamento}, {"VALOR", v.total.toDouble()}},
-              "NFE_PAGAMENTO_ID");
-        // 5. One receivable per payment, each under its own type, received in full on the sale's
-        // date: the cash box counts the cash part and never the card's. The parts add up to the
-        // sale's total to the cent.
-        const QDate dataVenda = qdata(v.dataVenda);
-        for (const auto& [tipo, valor] : frontend::partesDoTotal(pagamentosDaNota(idnfe), v.total))
-          db.inserirRegistro("financeiro",
-                             {{"NOTA_ID", idnfe},
-                              {"CIAEMPRESA_ID", 1},
-                              {"USUARIO_ID", v.usuarioId},
-                              {"TIPO", 1},
-                              {"DESCRICAO", q("NFS-e " + std::to_string(r.numero))},
-                              {"DE_ID", cliente},
-                              {"DE", QString("CADASTRO")},
-                              {"ORIGEM", QString("NFSE")},
-                              {"ORIGEM_ID", idnfe},
-                              {"DATA_LANCAMENTO", dataVenda},
-                              {"DATA_VENCIMENTO", dataVenda},
-                              {"DATA_VENCIMENTO_ORI", dataVenda},
-                              {"DATA_PAGAMENTO", dataVenda},
-                              {"VALOR", valor.toDouble()},
-                              {"VALORDADO", valor.toDouble()},
-                              {"VALORTOTAL", valor.toDouble()},
-                              {"VALORPAGO", valor.toDouble()},
-                              {"VALORJUROS", 0},
-                              {"VALORMULTA", 0},
-                              {"VALORACRESCIMO", 0},
-                              {"VALORDESCONTO", 0},
-                              {"DETALHES", informacoes},
-                              {"JUROS_ID", 1},
-                              {"TIPOPAG_ID", tipo},
-                              {"CONTA_ID", 1}},
-                             "FINANCEIRO_ID");
-        // 6. The document, built from the rows just written, so its key, number and 'N' land with
-        // the sale: a sale is never left without them, and a build that fails records nothing and
-        // uses no number.
-        if (v.documento) r.chave = v.documento(idnfe, r.numero);
-        gravarChaveVenda(idnfe, r.chave);
-        // The operator's mark lands with the number and key: a till that dies during the send
-        // leaves a sale its operator's next F9 asks about, as an unknown outcome does.
-        marcarVendaIncerta(idnfe, r.chave, v.usuarioId, v.agora);
-        if (v.antesDoCommit) v.antesDoCommit();
-      },
-      v.aoRepetir);
+  ResultadoVenda r;
+  // 0. The number first: the issuer's NFC-e row is the first lock every till takes.
+  r.numero = numeracao_.tomarNumero(v.emitente, 4, v.modelo, v.serie);
+  // 1 and 2. The note row, so no receivable or item is ever left without its sale; its id is the
+  // one the database gives it.
+  DmDb::Row nota = v.nota;
+  const auto coluna = [&nota](const std::string& nome) -> QVariant* {
+    for (auto& [c, val] : nota)
+      if (platform::equalsIgnoreCase(c, nome)) return &val;
+    return nullptr;
+  };
+  const auto definir = [&](const std::string& nome, const QVariant& valor) {
+    if (QVariant* val = coluna(nome))
+      *val = valor;
+    else
+      nota.emplace_back(nome, valor);
+  };
+  definir("NUMERO", static_cast<int>(r.numero));
+  definir("IND_PAG", v.tipoPagamento);
+  const auto valorDe = [&](const std::string& nome) {
+    const QVariant* val = coluna(nome);
+    return val ? *val : QVariant();
+  };
+  const QVariant cliente = valorDe("CADASTRO_ID");
+  const QVariant informacoes = valorDe("IA_INFCPL");
+  r.idnfe = db.inserirRetornandoId("nfe_dados", nota);
+  const long long idnfe = r.idnfe;
+  // 3. Items and, when asked, their stock movements.
+  gravarItensDaVenda(idnfe, v);
+  // 4. The split held under the window's key goes to the sale's real id; the default payment
+  // when there was none. Rows an older version left under an id not yet taken (its split
+  // written ahead of its sale) are no payment of this new sale.
+  db.executarSql("delete from nfe_pagamento where NFE_DADOS_ID = ?", {idnfe});
+  QSqlQuery pg = db.session().execBound("update nfe_pagamento set NFE_DADOS_ID = ? where NFE_DADOS_ID = ?",
+                                        {idnfe, v.chavePagamentos});
+  if (pg.numRowsAffected() <= 0)
+    db.inserirRegistro("nfe_pagamento",
+                       {{"NFE_DADOS_ID", idnfe}, {"NFE_TIPOPAG_ID", v.tipoPagamento}, {"VALOR", v.total.toDouble()}},
+                       "NFE_PAGAMENTO_ID");
+  // 5. One receivable per payment, each under its own type, received in full on the sale's
+  // date: the cash box counts the cash part and never the card's. The parts add up to the
+  // sale's total to the cent.
+  const QDate dataVenda = qdata(v.dataVenda);
+  for (const auto& [tipo, valor] : frontend::partesDoTotal(pagamentosDaNota(idnfe), v.total))
+    db.inserirRegistro("financeiro",
+                       {{"NOTA_ID", idnfe},
+                        {"CIAEMPRESA_ID", 1},
+                        {"USUARIO_ID", v.usuarioId},
+                        {"TIPO", 1},
+                        {"DESCRICAO", q("NFS-e " + std::to_string(r.numero))},
+                        {"DE_ID", cliente},
+                        {"DE", QString("CADASTRO")},
+                        {"ORIGEM", QString("NFSE")},
+                        {"ORIGEM_ID", idnfe},
+                        {"DATA_LANCAMENTO", dataVenda},
+                        {"DATA_VENCIMENTO", dataVenda},
+                        {"DATA_VENCIMENTO_ORI", dataVenda},
+                        {"DATA_PAGAMENTO", dataVenda},
+                        {"VALOR", valor.toDouble()},
+                        {"VALORDADO", valor.toDouble()},
+                        {"VALORTOTAL", valor.toDouble()},
+                        {"VALORPAGO", valor.toDouble()},
+                        {"VALORJUROS", 0},
+                        {"VALORMULTA", 0},
+                        {"VALORACRESCIMO", 0},
+                        {"VALORDESCONTO", 0},
+                        {"DETALHES", informacoes},
+                        {"JUROS_ID", 1},
+                        {"TIPOPAG_ID", tipo},
+                        {"CONTA_ID", 1}},
+                       "FINANCEIRO_ID");
   return r;
 }
 
-// --- The uncertain-send marks
-// ---------------------------------------------------------------------------------
-
-void DmNFE::marcarVendaIncerta(long long idnfe, const std::string& chave, int usuarioId,
-                               const platform::DateTime& agora) {
-  dmDb_.InsArquivoLog(kAcaoVendaIncerta, "", chave, usuarioId, static_cast<int>(idnfe), 0, 0, agora, agora);
+// F9's item rows through the one item writer. Each row keeps the line's discount beside its gross
+// total and the taxes the document carries, in cents.
+void DmNFE::gravarItensDaVenda(long long idnfe, const GravacaoVenda& v) {
+  DmDb& db = dmDb_;
+  const QDate hoje = qdata(v.hoje);
+  for (const ItemNota& it : *v.itens) {
+    const long long idItem = frontend::gravarItem(db, idnfe, it);
+    if (v.movimentarEstoque)
+      db.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", it.produto_id},
+                                               {"DATA", hoje},
+                                               {"QUANTIDADE", it.quant_com * -1},
+                                               {"ORIGEM", QString(regras_item::kOrigemEstoqueItemNota)},
+                                               {"ORIGEM_ID", QString::number(idItem)},
+                                               {"VALORCUSTO", it.valor_unit_com},
+                                               {"VALORVENDA", it.valor_unit_com}});
+  }
 }
+
+// --- The sale's key
+// ---------------------------------------------------------------------------------
 
 void DmNFE::gravarChaveVenda(long long idnfe, const std::string& chave) {
   dmDb_.executarSql("update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ?", {q(chave), idnfe});
-}
-
-void DmNFE::desmarcarVendaIncerta(long long idnfe) {
-  dmDb_.executarSql("delete from arquivolog where ACAO = ? and CAMPOID = ?", {QString(kAcaoVendaIncerta), idnfe});
-}
-
-std::vector<long long> DmNFE::vendasIncertas(int usuarioId, int emitente, int serie) {
-  // Only this operator's marked sales count (a sale another station is sending at this moment is
-  // 'N' too): each keyed and still 'N', whether its send ended unsure or its till died during it.
-  QSqlQuery r = dmDb_.session().execBound(
-      "select distinct n.NFE_DADOS_ID from arquivolog a join nfe_dados n on n.NFE_DADOS_ID = a.CAMPOID where "
-      "a.ACAO = ? and a.AGENTE_ID = ? and n.EMITIDA = 'N' and coalesce(n.CHAVENFE, '') <> '' and "
-      "n.NFE_EMITENTE_ID = ? "
-      "and n.TIPOIMPRESSAO = 4 and n.SERIE = ? order by n.NFE_DADOS_ID",
-      {QString(kAcaoVendaIncerta), usuarioId, emitente, serie});
-  std::vector<long long> ids;
-  while (r.next()) ids.push_back(r.value(0).toLongLong());
-  return ids;
 }

@@ -90,7 +90,7 @@ void FrmCadNfeDados::novaNFE() {
   modelo_.limpar();
   nota().setField("NFE_EMITENTE_ID", emit_nfe_id);
   if (!setNfeInfo()) return;
-  numnfe = dm_.GetNumNota(emit_nfe_id);
+  numnfe = dm_.numeracao().GetNumNota(emit_nfe_id);
   nota().setField("NUMERO", numnfe);
   copiarPadroes(true);
   nota().setField("EMITIDA", q("G"));
@@ -126,7 +126,7 @@ void FrmCadNfeDados::copiarPadroes(bool comImpressao) {
 void FrmCadNfeDados::aoMudarEmitente() {
   if (recusarEmitida()) return;
   if (!setNfeInfo()) return;
-  setCampo(nota(), "NUMERO", dm_.GetNumNota(nota().fieldByName("NFE_EMITENTE_ID").toInt()));
+  setCampo(nota(), "NUMERO", dm_.numeracao().GetNumNota(nota().fieldByName("NFE_EMITENTE_ID").toInt()));
   copiarPadroes(false);
   SetCFOP();
   recalcularAliquotas();

@@ -21,6 +21,7 @@
 #include "frontend/dados/regras_envio.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "frontend/nfe/nfe_autorizada.h"
+#include "frontend/nfe/documento_do_banco.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "platform/atomic_file_writer.h"
 #include "platform/clock.h"
@@ -86,10 +87,11 @@ bool FrmCadNfeDados::gerar() {
   nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
   montagem_ = fctx_.app.clock.now();
   try {
-    return frontend::GerarNFe(dm_, nfe, idnfe, ui_, {montagem_, {}});
+    frontend::gerarDocumento(dm_, nfe, idnfe, {montagem_, {}});
+    return true;
   } catch (const std::runtime_error& e) {
-    // A note that cannot be built (a tax record that cannot be read, a destination state without
-    // its internal rate) is told and goes nowhere; its rows stay as saved.
+    // A note that cannot be built (no rows, a tax record that cannot be read, a destination state
+    // without its internal rate) is told and goes nowhere; its rows stay as saved.
     nfe.NotasFiscais().Clear();
     ui_.error(e.what());
     return false;

@@ -1,6 +1,5 @@
 #include "frontend/nfe/nfe_do_banco.h"
 
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <cmath>
@@ -8,11 +7,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/dm_db.h"
-#include "app/ui.h"
-#include "fiscal/component/fyxo_nfe.h"
-#include "fiscal/component/nota_fiscal.h"
-#include "fiscal/component/notas_fiscais.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_nfe.h"
@@ -102,7 +96,7 @@ void identificacao(const QSqlRecord& r, NFe& nota, const OpcoesMontagem& opcoes)
   ide.indPag = ordinal(inteiro(r, "ind_pag"), ipNenhum, ipVista);
   ide.modelo = nfce ? kModeloNFCe : kModeloNFe;
   // The series the number was taken under (the row's copy of the issuer's numbering row).
-  ide.serie = DmNFE::serieDaNota(inteiro(r, "serie"));
+  ide.serie = NumeracaoNfe::serieDaNota(inteiro(r, "serie"));
   ide.nNF = numeroNota;
   ide.dEmi = opcoes.agora;
   // The consumer note carries no exit date (the authority refuses one on it, 705).
@@ -461,7 +455,7 @@ void pagamento(const QSqlRecord& r, NFe& nota, const OpcoesMontagem& opcoes) {
 
 void montarNFe(const std::vector<QSqlRecord>& linhas, const std::optional<QSqlRecord>& frete, NFe& nota,
                const OpcoesMontagem& opcoes) {
-  if (linhas.empty()) throw std::runtime_error(kMsgEdicaoNaoIniciada);
+  if (linhas.empty()) throw EdicaoNaoIniciada();
   const bool nfce = consumidor(opcoes);
   const QSqlRecord& r = linhas.front();
   nota.infNFe.Versao = 4.0;
@@ -487,35 +481,6 @@ bool montagemMantemChave(const std::vector<QSqlRecord>& linhas, const std::strin
   identificacao(linhas.front(), nota, opcoes);
   emitente(linhas.front(), nota);
   return manterCodigoDaChave(nota, chave);
-}
-
-std::vector<PagamentoNota> pagamentosDaNota(DmDb& db, int idnfe) {
-  QSqlQuery q = db.session().execBound(
-      "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID", {idnfe});
-  std::vector<PagamentoNota> pagamentos;
-  while (q.next()) pagamentos.push_back({q.value(0).toInt(), q.value(1).toDouble()});
-  return pagamentos;
-}
-
-bool GerarNFe(DmNFE& dm, FyxoNFe& componente, int idnfe, Ui& ui, const OpcoesMontagem& opcoes) {
-  const std::vector<QSqlRecord> linhas = dm.qryNfeEnvia(idnfe);
-  if (linhas.empty()) {
-    ui.error(kMsgEdicaoNaoIniciada);
-    return false;
-  }
-  OpcoesMontagem o = opcoes;
-  std::optional<QSqlRecord> frete;
-  if (consumidor(o)) {
-    if (o.pagamentos.empty()) o.pagamentos = pagamentosDaNota(dm.dmDb(), idnfe);
-  } else {
-    dm.abrir(dm.qryLookFrete, "select * from nfe_frete where nfe_dados_id = ?", {idnfe});
-    if (dm.qryLookFrete.rowCount() > 0) frete = dm.qryLookFrete.record(0);
-  }
-  NFe& nota = componente.NotasFiscais().Add().NFe();
-  montarNFe(linhas, frete, nota, o);
-  gravarTributosDeclarados(dm.dmDb(), idnfe, linhas, nota);
-  componente.NotasFiscais().GerarNFe();
-  return true;
 }
 
 }  // namespace frontend

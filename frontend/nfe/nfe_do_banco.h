@@ -20,19 +20,12 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "fiscal/nfe/nfe.h"
 #include "platform/datetime.h"
-
-class DmDb;
-class DmNFE;
-class Ui;
-
-namespace fiscal {
-class FyxoNFe;
-}
 
 namespace frontend {
 
@@ -50,7 +43,8 @@ struct OpcoesMontagem {
   // Draws the numeric code (GerarCodigoDFe's draw); empty: the routine's own random draw.
   std::function<int(int limite)> sorteio;
   int modelo = kModeloNFe;  // kModeloNFe or kModeloNFCe
-  // The NFC-e's payments, one entry each, in their order (GerarNFe reads them when empty).
+  // The NFC-e's payments, one entry each, in their order (the build from the database reads the
+  // note's own when empty).
   std::vector<PagamentoNota> pagamentos{};
 };
 
@@ -58,8 +52,8 @@ struct OpcoesMontagem {
 // it has one (an NFC-e carries none). The NF-e's indFinal is the row's ind_final (a return note:
 // no final consumer); an item due the destination state's share (partilhaDevida) carries its
 // ICMSUFDest group at the rates the rows join from aliquota_uf (dest_aliq_interna,
-// dest_aliq_fcp), and the totals its sums. Throws std::runtime_error with kMsgEdicaoNaoIniciada
-// when `linhas` is empty, with a clear text for an issuer postal code without its 8 digits, for a
+// dest_aliq_fcp), and the totals its sums. Throws EdicaoNaoIniciada when `linhas` is empty, and
+// std::runtime_error with a clear text for an issuer postal code without its 8 digits, for a
 // stored amount past the money range (naming its field), for a tax record that cannot be read
 // (TributoInvalido, naming the product and the code) and with msgAliquotaNaoCadastrada when a share is
 // due to a state whose internal rate is not in the table (or is 0).
@@ -70,9 +64,6 @@ void montarNFe(const std::vector<QSqlRecord>& linhas, const std::optional<QSqlRe
 // issuer, state, model, series, number, year and month of emission, emission type, as they are
 // now on the rows, with the key's own numeric code).
 bool montagemMantemChave(const std::vector<QSqlRecord>& linhas, const std::string& chave, const OpcoesMontagem& opcoes);
-
-// The sale's payments as the NFC-e carries them: the note's nfe_pagamento rows in their order.
-std::vector<PagamentoNota> pagamentosDaNota(DmDb& db, int idnfe);
 
 // The recipient's state registration (indIEDest and IE): the person's INSCEST; RG only when INSCEST
 // is empty and RG holds a registration valid for `uf` or "ISENTO". A company with a registration is
@@ -86,14 +77,14 @@ struct InscricaoDestinatario {
 InscricaoDestinatario inscricaoDestinatario(int tipoPessoa, const std::string& inscest, const std::string& rg,
                                             const std::string& uf, const std::string& nome);
 
-// The windows' build: reads note `idnfe` (with its freight row for an NF-e, its payments for an
-// NFC-e), adds it to the component's notes, has the item and note rows take the taxes the document
-// declares (gravarTributosDeclarados) and has the component generate its XML. A note without rows shows
-// the window's message and returns false.
-bool GerarNFe(DmNFE& dm, fiscal::FyxoNFe& componente, int idnfe, Ui& ui, const OpcoesMontagem& opcoes);
-
 // "Edição da NF-e não foi iniciada Corretamente. " + line break + "Tente sair do aplicativo e
 // repetir a operação."
 extern const char* const kMsgEdicaoNaoIniciada;
+// What montarNFe throws for a note without rows, with kMsgEdicaoNaoIniciada: the windows tell it
+// as it is, before anything else.
+class EdicaoNaoIniciada : public std::runtime_error {
+ public:
+  EdicaoNaoIniciada() : std::runtime_error(kMsgEdicaoNaoIniciada) {}
+};
 
 }  // namespace frontend

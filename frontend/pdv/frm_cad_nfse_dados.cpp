@@ -238,11 +238,12 @@ void FrmCadNFSeDados::novaNFCe() {
   // 4. The number is taken by F9, under the issuer's lock, in the recording's transaction.
   num_nfe = 0;
   // 5. The issuer's NFC-e defaults.
-  dm_.abrirNfeInfoPdv(emit_nfce_id);
-  const QSqlRecord info = dm_.qryPesNfeInfo.rowCount() > 0 ? dm_.qryPesNfeInfo.record(0) : QSqlRecord();
+  ListasNfe& listas = dm_.listas();
+  listas.abrirNfeInfoPdv(emit_nfce_id);
+  const QSqlRecord info = listas.qryPesNfeInfo.rowCount() > 0 ? listas.qryPesNfeInfo.record(0) : QSqlRecord();
   // 6. The default payment type.
-  dm_.abrir(dm_.qryLookTipoPag, DmNFE::kQryLookTipoPag);
-  tipoPagAtual = dm_.qryLookTipoPag.rowCount() > 0 ? 0 : -1;
+  listas.abrir(listas.qryLookTipoPag, ListasNfe::kQryLookTipoPag);
+  tipoPagAtual = listas.qryLookTipoPag.rowCount() > 0 ? 0 : -1;
   escolherTipoPagamento(info.value("TIPOPAG").toInt());
   // 7. Kind, series and environment of the issuer's row.
   for (const char* c : {"NATOP", "MODELO", "SERIE", "TIPONF", "TIPOEMISSAO", "TIPOIMPRESSAO", "TIPOAMB", "FINNFE"})
@@ -265,7 +266,7 @@ void FrmCadNFSeDados::novaNFCe() {
   edtTipoPagVisible = true;
   edtTipopag_variosVisible = false;
   vendaAberta = true;
-  totalizaNota();
+  totalizar();
   changed();
 }
 
@@ -289,9 +290,9 @@ void FrmCadNFSeDados::carregarVendaGravada() {
 // --- Items
 // ------------------------------------------------------------------------------------
 
-void FrmCadNFSeDados::inseriVendaTemp() { adicionarItem(); }
+void FrmCadNFSeDados::adicionarItem() { incluirItem(); }
 
-FrmCadNFSeDados::Recusa FrmCadNFSeDados::adicionarItem() {
+FrmCadNFSeDados::Recusa FrmCadNFSeDados::incluirItem() {
   if (!vendaAberta || !produtoAtual) return Recusa::Caixa;
   // The boxes as typed (pt-BR), then the limits of an item on every sale road.
   double q = 0, p = 0;
@@ -359,7 +360,7 @@ FrmCadNFSeDados::Recusa FrmCadNFSeDados::adicionarItem() {
   // none ("Vazio") when the issuer declares by CST.
   it.icms_cson = simples ? std::to_string(t.csosn) : "0";
   venda_.adicionar(std::move(it), t, simples);
-  totalizaNota();
+  totalizar();
   edtProduto.clear();
   edtCodigo.clear();
   edtQuantidade = "1";
@@ -390,7 +391,7 @@ void FrmCadNFSeDados::lerCodigoDeBarras() {
   // F3 and added with the add button once the quantity is typed.
   // A refused item leaves the focus on the box its message names; a refused product on its code,
   // selected, so the next scan replaces it.
-  switch (adicionarItem()) {
+  switch (incluirItem()) {
     case Recusa::Caixa:
       return;
     case Recusa::Produto:
@@ -412,7 +413,7 @@ void FrmCadNFSeDados::confirmarProdutoAtual() {
     return;
   }
   edtvalorunit = formatarPreco(produtoAtual->PRECO);
-  inseriVendaTemp();
+  adicionarItem();
 }
 
 // An empty box holds no product: the last one rung up is never added again by a stray Enter.
@@ -459,18 +460,18 @@ void FrmCadNFSeDados::alterarItem() {
   if (const auto motivo = regras_item::conferir(q, p, std::fabs(d) * q)) return ui_.message(*motivo, Ui::Icon::Warning);
   // The taxes of the line again, at the rates and codes the item was rung up with.
   venda_.alterarCorrente(q, d, p, porCSOSN());
-  totalizaNota();
+  totalizar();
   changed();
 }
 
 void FrmCadNFSeDados::excluirItem() {
   if (somenteLeitura || venda_.vazia()) return;
   venda_.excluirCorrente();
-  totalizaNota();
+  totalizar();
   changed();
 }
 
-void FrmCadNFSeDados::totalizaNota() {
+void FrmCadNFSeDados::totalizar() {
   if (somenteLeitura) return;
   BusyCursor ampulheta(ui_);
   const VendaPdv::Totais t = venda_.totais();
@@ -552,7 +553,7 @@ void FrmCadNFSeDados::pesquisarCliente() {
 // ------------------------------------------------------------------------------------
 
 void FrmCadNFSeDados::escolherTipoPagamento(int tipopagId) {
-  auto& lista = dm_.qryLookTipoPag;
+  auto& lista = dm_.listas().qryLookTipoPag;
   for (int i = 0; i < lista.rowCount(); ++i)
     if (lista.record(i).value("TIPOPAG_ID").toInt() == tipopagId) {
       tipoPagAtual = i;
@@ -562,8 +563,8 @@ void FrmCadNFSeDados::escolherTipoPagamento(int tipopagId) {
 }
 
 int FrmCadNFSeDados::tipoPagSelecionado() const {
-  if (tipoPagAtual < 0 || tipoPagAtual >= dm_.qryLookTipoPag.rowCount()) return 0;
-  return dm_.qryLookTipoPag.record(tipoPagAtual).value("TIPOPAG_ID").toInt();
+  if (tipoPagAtual < 0 || tipoPagAtual >= dm_.listas().qryLookTipoPag.rowCount()) return 0;
+  return dm_.listas().qryLookTipoPag.record(tipoPagAtual).value("TIPOPAG_ID").toInt();
 }
 
 void FrmCadNFSeDados::abrirFormasDePagamento() {
@@ -582,8 +583,9 @@ void FrmCadNFSeDados::abrirFormasDePagamento() {
 }
 
 void FrmCadNFSeDados::mostrarPagamentos() {
-  dm_.abrir(dm_.qryPesPagamento, DmNFE::kQryPagamentosDaNota, {vendaAberta ? chavePagamentos : idnfe});
-  const bool temPagamentos = dm_.qryPesPagamento.rowCount() > 0;
+  ListasNfe& listas = dm_.listas();
+  listas.abrir(listas.qryPesPagamento, ListasNfe::kQryPagamentosDaNota, {vendaAberta ? chavePagamentos : idnfe});
+  const bool temPagamentos = listas.qryPesPagamento.rowCount() > 0;
   edtTipopag_variosVisible = temPagamentos;
   edtTipoPagVisible = !temPagamentos;
   changed();
@@ -640,7 +642,7 @@ bool FrmCadNFSeDados::concluirVenda() {
   {
     const auto inicio = std::chrono::steady_clock::now();
     try {
-      Gravar();
+      registrarVenda();
     } catch (const RecusadaPelasRegras& e) {
       // Nothing was recorded: the sale stays on the screen with its items.
       ui_.error(e.what());
@@ -660,14 +662,14 @@ bool FrmCadNFSeDados::concluirVenda() {
 }
 
 std::vector<long long> FrmCadNFSeDados::vendasIncertas() {
-  return dm_.vendasIncertas(QString::fromStdString(fctx.app.usuario.sUserID).toInt(), emit_nfce_id,
+  return dm_.vendasIncertas().vendasIncertas(QString::fromStdString(fctx.app.usuario.sUserID).toInt(), emit_nfce_id,
                             campoNota("SERIE").toInt());
 }
 
 void FrmCadNFSeDados::desmarcarVendaIncerta() {
   // A failure here leaves a mark of a settled sale, which F9 no longer counts.
   try {
-    dm_.desmarcarVendaIncerta(idnfe);
+    dm_.vendasIncertas().desmarcarVendaIncerta(idnfe);
   } catch (const std::exception&) {
   }
 }
@@ -687,19 +689,12 @@ void FrmCadNFSeDados::avisarVendasIncertas() {
 
 void FrmCadNFSeDados::marcarVendaIncerta(const std::string& chave) {
   const platform::DateTime agora = fctx.app.clock.now();
-  dm_.marcarVendaIncerta(idnfe, chave, QString::fromStdString(fctx.app.usuario.sUserID).toInt(), agora);
+  dm_.vendasIncertas().marcarVendaIncerta(idnfe, chave, QString::fromStdString(fctx.app.usuario.sUserID).toInt(), agora);
 }
 
-void FrmCadNFSeDados::Gravar() {
+void FrmCadNFSeDados::registrarVenda() {
   const int tipopag = tipoPagSelecionado();
-  const DmDb::Row notaAntes = nota;
-  const auto desfazer = [&] {
-    nota = notaAntes;
-    idnfe = 0;
-    num_nfe = 0;
-    notaGerada_ = false;
-    if (componente_) componente().NFe().NotasFiscais().Clear();
-  };
+  // The sale as the screen holds it.
   DmNFE::GravacaoVenda v;
   v.emitente = emit_nfce_id;
   v.modelo = campoNota("MODELO").toInt();
@@ -715,26 +710,42 @@ void FrmCadNFSeDados::Gravar() {
   v.usuarioId = QString::fromStdString(fctx.app.usuario.sUserID).toInt();
   v.hoje = fctx.app.clock.today();
   v.dataVenda = platform::parseDateBr(lblData).value_or(v.hoje);
-  v.agora = fctx.app.clock.now();
-  v.documento = [&](long long id, long long numero) {
-    // The window's note row and number as the rows hold them: the document is built from them.
-    idnfe = static_cast<int>(id);
-    num_nfe = static_cast<int>(numero);
-    setCampoNota("NUMERO", num_nfe);
-    setCampoNota("IND_PAG", tipopag);
-    return montarDocumento();
+  // What an attempt changed on the window, put back when it is undone or tried again.
+  const DmDb::Row notaAntes = nota;
+  const auto desfazer = [&] {
+    nota = notaAntes;
+    idnfe = 0;
+    num_nfe = 0;
+    notaGerada_ = false;
+    if (componente_) componente().NFe().NotasFiscais().Clear();
   };
-  v.antesDoCommit = [&] {
-    if (antesDoCommit) antesDoCommit();
-  };
-  v.aoRepetir = desfazer;
+  // One transaction, tried once more after another till's lock conflict: a sale is never left
+  // without its number, key and 'N', and a build that fails records nothing and uses no number.
   try {
-    dm_.gravarVenda(v);
+    fctx.app.dmDb.gravarEmTransacao(
+        [&] {
+          // 1. The rows: the number under the issuer's lock, the note, items, stock, payments and
+          // receivables.
+          const DmNFE::ResultadoVenda r = dm_.gravarVenda(v);
+          idnfe = static_cast<int>(r.idnfe);
+          num_nfe = static_cast<int>(r.numero);
+          setCampoNota("NUMERO", num_nfe);
+          setCampoNota("IND_PAG", tipopag);
+          // 2. The document built from the rows just written, the taxes it declares written back
+          // onto them, and checked by the authority's business rules.
+          const std::string chave = montarDocumento();
+          // 3. Its key and 'N', and the operator's mark, land with the number: a till that dies
+          // during the send leaves a sale its operator's next F9 asks about.
+          dm_.gravarChaveVenda(idnfe, chave);
+          marcarVendaIncerta(chave);
+          if (antesDoCommit) antesDoCommit();
+        },
+        desfazer);
   } catch (...) {
     desfazer();
     throw;
   }
-  // The split now belongs to the recorded sale.
+  // 4. Committed: the split now belongs to the recorded sale, which concluirVenda sends.
   chavePagamentos = 0;
 }
 

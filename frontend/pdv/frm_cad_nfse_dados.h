@@ -123,7 +123,7 @@ class FrmCadNFSeDados : public FormController {
   // product deactivated or removed at another station since it was chosen is refused with
   // kMsgProdutoNaoCadastrado.
   // Goods already under substitution (CST 60, CSOSN 500) leave under CFOP 5405.
-  void inseriVendaTemp();
+  void adicionarItem();
   // Enter in the bar-code box (edtPesEan): the active product of exactly that code (the first by
   // description when several share it) goes in at once with the quantity box's value and the focus
   // stays in the box (a scanner's next code follows right away); an unknown code adds nothing and
@@ -148,7 +148,8 @@ class FrmCadNFSeDados : public FormController {
   void pesquisarProduto();  // btnPesProduto, F3: the product search window
   void alterarItem();       // "Alterar" (A1) of the item grid's popup, on the current item
   void excluirItem();       // "Excluir" (E1) of the item grid's popup, on the current item
-  void totalizaNota();
+  // The sale's totals again after its items changed: the note row's values and the total box.
+  void totalizar();
   // Whether a key typed into the CPF box (edtCpf) reaches it (digits and backspace only).
   static bool teclaAceitaNoCpf(char32_t tecla);
   // Leaving "CPF/CNPJ" (edtCpf): the typed document checked, then its person found or made.
@@ -167,14 +168,16 @@ class FrmCadNFSeDados : public FormController {
   // throws the closing error with the window's modalResult set (the view
   // shows the error and the window closes).
   bool concluirVenda();
-  // Records the pending sale in one transaction: its number (under the
-  // issuer's lock), the note row (its id from the insert), items, stock,
-  // receivable, payments, and the NFC-e built with its key and 'N'. Throws the
-  // data layer's error, or kMsgNaoGerou + the build's error, leaving nothing.
-  // The built note goes through the authority's business rules before the
-  // commit: a note the authority would refuse throws RecusadaPelasRegras with
-  // the refusal's text (one line per fault) and leaves nothing either.
-  void Gravar();
+  // F9's recording, one transaction read top to bottom here (tried once more after another till's
+  // lock conflict): the sale's rows written by the data module (its number under the issuer's
+  // lock, the note row with its id from the insert, items, stock, payments, receivables), its
+  // NFC-e built from those rows by the one build from the database (the declared taxes written
+  // back), checked by the authority's business rules, then its key with 'N' and the operator's
+  // uncertain-send mark, then the commit. concluirVenda sends it after. Throws the data layer's
+  // error, or kMsgNaoGerou + the build's error, leaving nothing; a note the authority would refuse
+  // throws RecusadaPelasRegras with the refusal's text (one line per fault) and leaves nothing
+  // either.
+  void registrarVenda();
   class RecusadaPelasRegras : public std::runtime_error {
    public:
     using std::runtime_error::runtime_error;
@@ -266,19 +269,19 @@ class FrmCadNFSeDados : public FormController {
   void carregarVendaGravada();
 
   void marcarEnviada(const std::string& chave);
-  // inseriVendaTemp's work, saying what refused the item: a box or the product.
+  // adicionarItem's work, saying what refused the item: a box or the product.
   enum class Recusa { Nenhuma, Caixa, Produto };
-  Recusa adicionarItem();
+  Recusa incluirItem();
   // Enter in a lookup with a text: the current product's price, then the item.
   void confirmarProdutoAtual();
   platform::DateTime montagem_;  // when the note F9 checks was built
-  // F9's document step inside the recording's transaction: the note of the rows just written built,
-  // checked by the business rules and its key returned.
+  // registrarVenda's document step, inside its transaction: the note of the rows just written
+  // built, checked by the business rules and its key returned.
   std::string montarDocumento();
   // Clears the component's notes and builds the note of `idnfe` as an NFC-e 4.00.
   void gerarParaEnvio();
   bool notaGerada_ = false;  // F9 built and marked the note the send goes on with
-  // Every sale is marked in the log (DmNFE::kAcaoVendaIncerta, the sale's row and key, the operator) in the
+  // Every sale is marked in the log (VendasIncertas::kAcaoVendaIncerta, the sale's row and key, the operator) in the
   // transaction that writes its number and key, so a till killed during the send leaves the mark
   // too; while such a sale of this operator, issuer and series stays 'N' with that key, F9 asks
   // kPerguntaVendaIncerta first, also in a point of sale opened later, and the point of sale names

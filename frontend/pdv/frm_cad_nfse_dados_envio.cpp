@@ -11,7 +11,6 @@
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/webservices/services/nfe_recepcao.h"
-#include "frontend/dados/tributos_produto.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
@@ -20,7 +19,7 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
 #include "frontend/pdv/frm_cad_nfse_dados.h"
-#include "frontend/pdv/gerar_nfce.h"
+#include "frontend/nfe/documento_do_banco.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -64,21 +63,16 @@ const frontend::ConfiguracaoFiscal& FrmCadNFSeDados::configuracao() const {
 }
 
 void FrmCadNFSeDados::GerarNFCe() {
-  const std::vector<QSqlRecord> linhas = dm_.qryNfeEnvia(idnfe);
-  if (linhas.empty()) {
-    ui_.error(pdv::kMsgEdicaoNaoIniciada);
-    throw std::runtime_error(pdv::kMsgEdicaoNaoIniciada);
+  frontend::OpcoesMontagem opcoes;
+  montagem_ = opcoes.agora = fctx.app.clock.now();
+  opcoes.modelo = frontend::kModeloNFCe;
+  try {
+    // The access key comes from the identification and the issuer as the XML is generated.
+    frontend::gerarDocumento(dm_, componente().NFe(), idnfe, opcoes);
+  } catch (const frontend::EdicaoNaoIniciada& e) {
+    ui_.error(e.what());
+    throw;
   }
-  std::vector<pdv::PagamentoNFCe> pagamentos;
-  for (const auto& [tipo, valor] : dm_.pagamentosDaNota(idnfe)) pagamentos.push_back({tipo, valor});
-
-  fiscal::NotasFiscais& notas = componente().NFe().NotasFiscais();
-  fiscal::NotaFiscal& nota = notas.Add();
-  montagem_ = fctx.app.clock.now();
-  pdv::GerarNFCe(nota.NFe(), linhas, pagamentos, montagem_);
-  frontend::gravarTributosDeclarados(fctx.app.dmDb, idnfe, linhas, nota.NFe());
-  // The access key comes from the identification and the issuer as the XML is generated.
-  notas.GerarNFe();
 }
 
 void FrmCadNFSeDados::gerarParaEnvio() {
@@ -95,7 +89,7 @@ void FrmCadNFSeDados::marcarEnviada(const std::string& chave) {
   // an older sale never takes the issuer's last number back. The issuer's row is locked first,
   // as by every transaction that takes a number.
   db.gravarEmTransacao([&] {
-    dm_.elevarNumero(emit_nfce_id, 4, num_nfe);
+    dm_.numeracao().elevarNumero(emit_nfce_id, 4, num_nfe);
     dm_.gravarChaveVenda(idnfe, chave);
     marcarVendaIncerta(chave);
   });

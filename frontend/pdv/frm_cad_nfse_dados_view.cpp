@@ -158,8 +158,8 @@ FrmCadNFSeDadosView::FrmCadNFSeDadosView(FrmCadNFSeDados& c, QtUi& ui, QWidget* 
   // Tab leaves the grid for the next control instead of walking its cells.
   f.DbgVendaTemp->setTabKeyNavigation(false);
 
-  f.edtTipoPag->setModel(&dm_.qryLookTipoPag);
-  f.edtTipopag_varios->setModel(&dm_.qryPesPagamento);
+  f.edtTipoPag->setModel(&dm_.listas().qryLookTipoPag);
+  f.edtTipopag_varios->setModel(&dm_.listas().qryPesPagamento);
   auto* pagamentos = new QTableView(f.edtTipopag_varios);
   pagamentos->setSelectionBehavior(QAbstractItemView::SelectRows);
   pagamentos->verticalHeader()->hide();
@@ -216,8 +216,8 @@ void FrmCadNFSeDadosView::ligarLookups() {
     cb->view()->parentWidget()->installEventFilter(this);
   }
   connect(f.edtTipoPag, QOverload<int>::of(&QComboBox::activated), this, [this](int linha) {
-    if (mostrando_ || linha < 0 || linha >= dm_.qryLookTipoPag.rowCount()) return;
-    const int id = dm_.qryLookTipoPag.record(linha).value("TIPOPAG_ID").toInt();
+    if (mostrando_ || linha < 0 || linha >= dm_.listas().qryLookTipoPag.rowCount()) return;
+    const int id = dm_.listas().qryLookTipoPag.record(linha).value("TIPOPAG_ID").toInt();
     rodar([this, id] { c_.escolherTipoPagamento(id); });
   });
 }
@@ -239,7 +239,7 @@ void FrmCadNFSeDadosView::ligar() {
   f.edtCpf->installEventFilter(this);
   f.lblNumNota->installEventFilter(this);
   f.RxSpeedButton2->installEventFilter(this);
-  connect(f.btnInserirItem, &QPushButton::clicked, this, [this] { rodar([this] { c_.inseriVendaTemp(); }); });
+  connect(f.btnInserirItem, &QPushButton::clicked, this, [this] { rodar([this] { c_.adicionarItem(); }); });
   connect(f.btnPesProduto, &QPushButton::clicked, this, [this] { rodar([this] { c_.pesquisarProduto(); }); });
   connect(f.RxSpeedButton2, &QPushButton::clicked, this, [this] { concluirVenda(); });
   connect(f.btnPesCadastro, &QPushButton::clicked, this, [this] { rodar([this] { c_.pesquisarCliente(); }); });
@@ -314,7 +314,7 @@ bool FrmCadNFSeDadosView::enterNaEntrada(QWidget* foco) {
     rodar([this] { c_.confirmarProduto(); });
   } else if (foco == f.edtvalorunit) {
     c_.edtvalorunit = f.edtvalorunit->text().toStdString();
-    rodar([this] { c_.inseriVendaTemp(); });
+    rodar([this] { c_.adicionarItem(); });
   } else {
     return false;
   }
@@ -481,8 +481,8 @@ void FrmCadNFSeDadosView::atualizar() {
   if (f.MemoDados->toPlainText() != q(c_.MemoDados)) f.MemoDados->setPlainText(q(c_.MemoDados));
   mostrarFoto();
 
-  usarColuna(f.edtTipoPag, dm_.qryLookTipoPag, "DESCRICAO");
-  usarColuna(f.edtTipopag_varios, dm_.qryPesPagamento, "DESCRICAO");
+  usarColuna(f.edtTipoPag, dm_.listas().qryLookTipoPag, "DESCRICAO");
+  usarColuna(f.edtTipopag_varios, dm_.listas().qryPesPagamento, "DESCRICAO");
   if (f.edtTipoPag->currentIndex() != c_.tipoPagAtual) f.edtTipoPag->setCurrentIndex(c_.tipoPagAtual);
   f.edtTipoPag->setVisible(c_.edtTipoPagVisible);
   f.edtTipopag_varios->setVisible(c_.edtTipopag_variosVisible);

@@ -24,6 +24,7 @@
 #include "fiscal/nfe/nfe_r.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/nfe/documento_do_banco.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "platform/db/db_session.h"
 #include "platform/paths.h"
@@ -150,14 +151,20 @@ bool lerArquivo(const std::filesystem::path& arquivo, const LinhaNota& linha, NF
   return true;
 }
 
-// The note built again from its rows, as its XML was made.
+// The note built again from its rows by the program's one build from the database, as its XML was
+// made; nothing is written. A row that cannot be read stops the file with a text naming the note
+// (model, number, series and date) before the product the builder names.
 void montarDasLinhas(DmNFE& dm, const LinhaNota& linha, NFe& nota) {
-  const std::vector<QSqlRecord> linhas = dm.qryNfeEnvia(linha.id);
-  if (linhas.empty()) throw std::runtime_error(nomeDaNota(linha) + ": sem o arquivo XML em Docs e sem itens gravados.");
   frontend::OpcoesMontagem opcoes;
   opcoes.agora = platform::DateTime(linha.data);
   opcoes.modelo = linha.modelo;
-  frontend::montarNFe(linhas, std::nullopt, nota, opcoes);
+  try {
+    frontend::montarDaNota(dm, linha.id, nota, opcoes);
+  } catch (const frontend::EdicaoNaoIniciada&) {
+    throw std::runtime_error(nomeDaNota(linha) + ": sem o arquivo XML em Docs e sem itens gravados.");
+  } catch (const std::exception& e) {
+    throw std::runtime_error(nomeDaNota(linha) + ", de " + platform::formatDate(linha.data) + ": " + e.what());
+  }
 }
 
 bool semTributacao(const fiscal::nfe::ICMS& icms) {

@@ -3,8 +3,10 @@
 // is 'S' (authorised) or, for an NF-e, 'C' (cancelled) and whose DATA_EMI lies in the period are
 // read from the XML filed for them in the documents folder ("<key>-nfe.xml", in any letter case),
 // the document the authority holds; a file that cannot be read, or holds another note, stops the
-// reading. A note whose XML is missing there is built from its rows by the program's one document
-// builder (montarNFe over qryNfeEnvia, the road its XML was made by) and named in a warning line.
+// reading. A note whose XML is missing there is built from its rows by the program's one build
+// from the database (frontend::montarDaNota, the road its XML was made by) and named in a warning
+// line; a row of it that cannot be read stops the reading with a text naming the note and the
+// product.
 // The files are read a batch at a time on a few threads; the notes are added up in the order of
 // the list on the caller's thread, which alone uses the database connection.
 //

@@ -130,10 +130,11 @@ class FrmVisNFCe : public FrmVisMod {
   // Whether "<key>-nfe.xml" in the documents folder holds the note of `chave`; it is then the
   // component's one note (the component is left empty otherwise).
   bool carregarArquivoDaChave(const std::string& chave);
+  // The sale's NFC-e built from its rows and payments by the one build from the database, dated
+  // `quando`, as the component's only note (generated, not yet signed).
+  fiscal::NotaFiscal& gerarDaVenda(long long id, const platform::DateTime& quando);
   // The note of row `id` built again from its rows, dated `quando`, with the numeric code of the
   // stored `chave` (so the same key while its month stays), and generated; left in the component.
-  // The sale's NFC-e built from its rows and payments into the component (not yet signed).
-  fiscal::NotaFiscal& montarDoBanco(long long id, const platform::DateTime& quando);
   void reconstruir(long long id, const std::string& chave, const platform::DateTime& quando);
   // After the query found `chave` authorised and no version of it is kept here: the rebuilt note
   // signed and joined to the authority's protocol, recorded and filed. Nothing when it could not

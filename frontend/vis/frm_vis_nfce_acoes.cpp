@@ -24,7 +24,7 @@
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/regras_envio.h"
-#include "frontend/pdv/gerar_nfce.h"
+#include "frontend/nfe/documento_do_banco.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "frontend/vis/frm_vis_nfce_inutilizar.h"
 #include "frontend/vis/estorno_nota.h"
@@ -169,7 +169,7 @@ void FrmVisNFCe::inutilizarNumeracao() {
 
   // The range and the justification: the selected row's series and number proposed.
   const WindowResult dialogo =
-      ui.openWindow(janela::FrmInutilizarNFCe, {{"edtSerie", std::to_string(DmNFE::serieDaNota(campo("SERIE").toInt()))},
+      ui.openWindow(janela::FrmInutilizarNFCe, {{"edtSerie", std::to_string(NumeracaoNfe::serieDaNota(campo("SERIE").toInt()))},
                                                 {"edtNumeroInicial", campo("NUMERO").toString().toStdString()},
                                                 {"edtNumeroFinal", campo("NUMERO").toString().toStdString()},
                                                 {"edtJustificativa", ""}});
@@ -239,7 +239,7 @@ void FrmVisNFCe::inutilizarNumeracao() {
       ctx.dmDb.executarSql("update nfe_dados set EMITIDA = 'I', cancelada = 'S' where NFE_DADOS_ID = ?", {QVariant(l)});
     // A voided number is never taken by a sale: the issuer's last number passes the range when it
     // is the sales' own series.
-    if (inutilizada && faixa->serie == serieDasVendas(emitente)) fctx.dmNFE.elevarNumero(emitente, 4, faixa->ate);
+    if (inutilizada && faixa->serie == serieDasVendas(emitente)) fctx.dmNFE.numeracao().elevarNumero(emitente, 4, faixa->ate);
   }, ctx.clock.today(), usuarioId);
   abriqry();
   if (!inutilizada) ui.error(std::to_string(inut.cStat()) + " - " + inut.xMotivo());
@@ -288,7 +288,7 @@ int FrmVisNFCe::serieDasVendas(int emitente) {
       "select coalesce(SERIE, 1) from NFE_INFO where NFE_EMITENTE_ID = ? and TIPOIMPRESSAO = 4 order by NFE_INFO_ID "
       "limit 1",
       {emitente});
-  return DmNFE::serieDaNota(q.next() ? q.value(0).toInt() : 1);
+  return NumeracaoNfe::serieDaNota(q.next() ? q.value(0).toInt() : 1);
 }
 
 void FrmVisNFCe::transmitirParaSefaz() {
@@ -325,26 +325,22 @@ bool FrmVisNFCe::carregarArquivoDaChave(const std::string& chave) {
   return false;
 }
 
-fiscal::NotaFiscal& FrmVisNFCe::montarDoBanco(long long id, const platform::DateTime& quando) {
+fiscal::NotaFiscal& FrmVisNFCe::gerarDaVenda(long long id, const platform::DateTime& quando) {
   fiscal::FyxoNFe& nfe = componente().NFe();
-  std::vector<pdv::PagamentoNFCe> pagamentos;
-  QSqlQuery pg = ctx.dmDb.session().execBound(
-      "select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ? order by NFE_PAGAMENTO_ID", {id});
-  while (pg.next()) pagamentos.push_back({pg.value(0).toInt(), pg.value(1).toDouble()});
   nfe.NotasFiscais().Clear();
   nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
   nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
-  fiscal::NotaFiscal& nota = nfe.NotasFiscais().Add();
-  pdv::GerarNFCe(nota.NFe(), fctx.dmNFE.qryNfeEnvia(static_cast<int>(id)), pagamentos, quando);
-  return nota;
+  frontend::OpcoesMontagem opcoes;
+  opcoes.agora = quando;
+  opcoes.modelo = frontend::kModeloNFCe;
+  return frontend::gerarDocumento(fctx.dmNFE, nfe, static_cast<int>(id), opcoes);
 }
 
 void FrmVisNFCe::reconstruir(long long id, const std::string& chave, const platform::DateTime& quando) {
-  fiscal::FyxoNFe& nfe = componente().NFe();
-  fiscal::NotaFiscal& nota = montarDoBanco(id, quando);
+  fiscal::NotaFiscal& nota = gerarDaVenda(id, quando);
   // The stored key's numeric code: the same key while the rest of it (the month above all) stays.
-  frontend::manterCodigoDaChave(nota.NFe(), chave);
-  nfe.NotasFiscais().GerarNFe();
+  const int codigo = nota.NFe().Ide.cNF;
+  if (frontend::manterCodigoDaChave(nota.NFe(), chave) && nota.NFe().Ide.cNF != codigo) nota.GerarXML();
 }
 
 std::optional<frontend::ResultadoEnvio> FrmVisNFCe::registrarReconstruida(const frontend::LinhaEnvio& linha,
@@ -423,16 +419,15 @@ std::optional<std::string> FrmVisNFCe::numerarEGerar(long long id) {
     db.gravarEmTransacao(
         [&] {
           // The issuer's numbering row first, then the sale's own row, as at F9.
-          dm.travarNumeracao(emitente, 4);
+          dm.numeracao().travarNumeracao(emitente, 4);
           QSqlQuery n =
               db.session().execBound("select coalesce(NUMERO, 0) from nfe_dados where NFE_DADOS_ID = ?", {id});
           long long numero = n.next() ? n.value(0).toLongLong() : 0;
-          if (numero > 0 && !dm.numeroEmUso(emitente, modelo, serie, numero, id)) dm.elevarNumero(emitente, 4, numero);
-          else numero = dm.tomarNumero(emitente, 4, modelo, serie, id);
+          if (numero > 0 && !dm.numeracao().numeroEmUso(emitente, modelo, serie, numero, id)) dm.numeracao().elevarNumero(emitente, 4, numero);
+          else numero = dm.numeracao().tomarNumero(emitente, 4, modelo, serie, id);
           db.executarSql("update nfe_dados set NUMERO = ? where NFE_DADOS_ID = ?", {numero, QVariant(id)});
           const platform::DateTime agora = ctx.clock.now();
-          fiscal::NotaFiscal& nota = montarDoBanco(id, agora);
-          nfe.NotasFiscais().GerarNFe();
+          fiscal::NotaFiscal& nota = gerarDaVenda(id, agora);
           recusa = frontend::recusaPelasRegras(nota.NFe(), frontend::parametrosDasRegras(nota.NFe(), agora));
           if (!recusa.empty()) throw Recusada{};
           chave = platform::onlyDigits(nota.NFe().infNFe.ID);

@@ -188,7 +188,7 @@ void FrmVisNFe::BtnExcluirClick() {
     // Its number goes back to the issuer only while it is still the last one taken (under the
     // numbering lock, first, as every station takes it); a number below it stays a gap.
     if (numero > 0) {
-      const DmNFE::Numeracao n = fctx.dmNFE.travarNumeracao(emitente, tipo);
+      const NumeracaoNfe::Numeracao n = fctx.dmNFE.numeracao().travarNumeracao(emitente, tipo);
       if (n.numero == numero) {
         ctx.dmDb.executarSql("update NFE_INFO set NUMERO = ? where NFE_INFO_ID = ?", {numero - 1, n.infoId});
         devolvido = true;

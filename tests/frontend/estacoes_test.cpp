@@ -79,7 +79,7 @@ class EstacoesTest : public PdvFixture {
     p.campopesq = 1;
     p.escolherPorDescricao(produto);
     p.edtQuantidade = qtd;
-    p.inseriVendaTemp();
+    p.adicionarItem();
   }
   // The split window of the till's pending sale, paid with (type, amount) pairs and kept.
   void dividir(FrmCadNFSeDados& p, FiscalContext& f, const std::vector<std::pair<const char*, const char*>>& pagos) {

@@ -127,7 +127,7 @@ class EstacoesTlsTest : public ::testing::Test {
     p.campopesq = 1;
     p.escolherPorDescricao(static_cast<int>(produto));
     p.edtQuantidade = qtd;
-    p.inseriVendaTemp();
+    p.adicionarItem();
   }
   std::unique_ptr<FrmCadNfeDados> nfe(FiscalContext& f) {
     auto j = std::make_unique<FrmCadNfeDados>(f, ui);

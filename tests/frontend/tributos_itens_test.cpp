@@ -20,6 +20,7 @@
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/dados/regras_envio.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "frontend/nfe/documento_do_banco.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 
@@ -282,7 +283,7 @@ TEST_F(TributosItensTest, EveryGroupTheEditorOffersGoesOutOnTheNfeAsTheProductSa
     ASSERT_TRUE(janela->Gravar());
     fiscal::FyxoNFe& componente = janela->componente().NFe();
     componente.NotasFiscais().Clear();
-    ASSERT_TRUE(frontend::GerarNFe(*dmNFE, componente, janela->idnfe, ui, {clock.now(), {}}));
+    ASSERT_NO_THROW(frontend::gerarDocumento(*dmNFE, componente, janela->idnfe, {clock.now(), {}}));
     fiscal::NotaFiscal& nf = componente.NotasFiscais().Items(0);
     const std::string xml = xmlValido(nf);
     conferir(c, nf.NFe(), xml, janela->idnfe);
@@ -316,7 +317,7 @@ TEST_F(TributosItensTest, TheNfeBaseTakesTheFreightSpreadOverTheItemsAndTheTotal
   ASSERT_TRUE(janela->Gravar());
   fiscal::FyxoNFe& componente = janela->componente().NFe();
   componente.NotasFiscais().Clear();
-  ASSERT_TRUE(frontend::GerarNFe(*dmNFE, componente, janela->idnfe, ui, {clock.now(), {}}));
+  ASSERT_NO_THROW(frontend::gerarDocumento(*dmNFE, componente, janela->idnfe, {clock.now(), {}}));
   fiscal::NotaFiscal& nf = componente.NotasFiscais().Items(0);
   xmlValido(nf);
   const auto& n = nf.NFe();

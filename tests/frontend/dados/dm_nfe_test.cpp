@@ -38,8 +38,8 @@ TEST_F(DmNFETest, NextNumbersFollowTheIssuersRowOfEachKindAndStartAtOneWithoutIt
   for (const auto& c : casos) {
     SCOPED_TRACE(c.sql);
     db->executarSql(c.sql);
-    EXPECT_EQ(dmNFE->GetNumNota(c.emitente), c.nota);
-    EXPECT_EQ(dmNFE->GetNumNotaCon(c.emitente), c.consumidor);
+    EXPECT_EQ(dmNFE->numeracao().GetNumNota(c.emitente), c.nota);
+    EXPECT_EQ(dmNFE->numeracao().GetNumNotaCon(c.emitente), c.consumidor);
   }
   // Reading a number does not use it up.
   EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), "57");
@@ -140,28 +140,29 @@ TEST_F(DmNFETest, AStockMovementPostedAsAnItemLeavingReadsBackAsNFE_PRODUT) {
 }
 
 TEST_F(DmNFETest, EveryLookUpAndListOpensOnTheSchema) {
+  ListasNfe& listas = dmNFE->listas();
   const std::pair<QSqlQueryModel*, const char*> consultas[] = {
-      {&dmNFE->qryPesNfeDados, DmNFE::kQryPesNfeDados},
-      {&dmNFE->qryLookProdutoNota, DmNFE::kQryLookProdutoNota},
-      {&dmNFE->qryLookdestinatarioCliente, DmNFE::kQryLookdestinatarioCliente},
-      {&dmNFE->qryLookDestinatario, DmNFE::kQryLookDestinatario},
-      {&dmNFE->qryLookProduto, DmNFE::kQryLookProduto},
-      {&dmNFE->qryLookProdutoCon, DmNFE::kQryLookProdutoCon},
-      {&dmNFE->qryLookTipoPag, DmNFE::kQryLookTipoPag},
-      {&dmNFE->qryLookCidadeTransICms, DmNFE::kQryLookCidadeTransICms},
-      {&dmNFE->qryPesTransportadora, DmNFE::kQryPesTransportadora},
-      {&dmNFE->qryLookFrete, DmNFE::kQryLookFrete},
-      {&dmNFE->qryPesPagamento, DmNFE::kQryPagamentosDaNota},
+      {&listas.qryPesNfeDados, ListasNfe::kQryPesNfeDados},
+      {&listas.qryLookProdutoNota, ListasNfe::kQryLookProdutoNota},
+      {&listas.qryLookdestinatarioCliente, ListasNfe::kQryLookdestinatarioCliente},
+      {&listas.qryLookDestinatario, ListasNfe::kQryLookDestinatario},
+      {&listas.qryLookProduto, ListasNfe::kQryLookProduto},
+      {&listas.qryLookProdutoCon, ListasNfe::kQryLookProdutoCon},
+      {&listas.qryLookTipoPag, ListasNfe::kQryLookTipoPag},
+      {&listas.qryLookCidadeTransICms, ListasNfe::kQryLookCidadeTransICms},
+      {&listas.qryPesTransportadora, ListasNfe::kQryPesTransportadora},
+      {&listas.qryLookFrete, ListasNfe::kQryLookFrete},
+      {&listas.qryPesPagamento, ListasNfe::kQryPagamentosDaNota},
   };
   for (const auto& [consulta, sql] : consultas) {
     SCOPED_TRACE(sql);
     const std::string texto = sql;
-    EXPECT_NO_THROW(dmNFE->abrir(*consulta, texto,
+    EXPECT_NO_THROW(listas.abrir(*consulta, texto,
                                  texto.find('?') == std::string::npos ? std::vector<QVariant>{} : std::vector<QVariant>{1}));
   }
-  EXPECT_NO_THROW(dmNFE->abrirPesNfe());
-  EXPECT_NO_THROW(dmNFE->abrirLookFormaPag());
-  EXPECT_EQ(dmNFE->qryLookDestinatario.rowCount(), 1);  // the seeded final consumer
+  EXPECT_NO_THROW(listas.abrirPesNfe());
+  EXPECT_NO_THROW(listas.abrirLookFormaPag());
+  EXPECT_EQ(listas.qryLookDestinatario.rowCount(), 1);  // the seeded final consumer
   const platform::Date de(2026, 1, 1), ate(2026, 1, 31);
   EXPECT_NO_THROW(dmNFE->qryRegistro61(de, ate));
   EXPECT_NO_THROW(dmNFE->qryRegistro61R(de, ate));

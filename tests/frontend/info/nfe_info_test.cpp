@@ -75,8 +75,8 @@ TEST_F(NfeInfoTest, SettingNumero99MakesTheNextNFeNumber100) {
   EXPECT_EQ(alterar(1, [](FrmCadNfeInfo& ed) { ed.setValor("NUMERO", "99"); }, true), ModalResult::Ok);
   ASSERT_EQ(operador.windows.size(), 1u);
   EXPECT_EQ(operador.windows[0].args.text("idnfeinfo"), "1");
-  EXPECT_EQ(dmNFE->GetNumNota(1), 100);
-  EXPECT_EQ(dmNFE->GetNumNotaCon(1), 1);
+  EXPECT_EQ(dmNFE->numeracao().GetNumNota(1), 100);
+  EXPECT_EQ(dmNFE->numeracao().GetNumNotaCon(1), 1);
 }
 
 TEST_F(NfeInfoTest, CancelarLeavesTheRowAsItWas) {

@@ -15,6 +15,7 @@
 #include "fiscal/component/notas_fiscais.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "frontend/nfe/documento_do_banco.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "frontend/nfe/frm_cad_nfe_dados_view.h"
 #include "app/qt_ui.h"
@@ -340,7 +341,7 @@ TEST_F(EnvioNfeTest, TheWindowsA4DanfePrintsQuantitiesAndUnitValuesWithFourPlace
   ASSERT_TRUE(janela->Gravar());
   frontend::ComponenteFiscal& componente = janela->componente();
   componente.NFe().NotasFiscais().Clear();
-  ASSERT_TRUE(frontend::GerarNFe(*dmNFE, componente.NFe(), janela->idnfe, ui, {clock.now(), {}}));
+  ASSERT_NO_THROW(frontend::gerarDocumento(*dmNFE, componente.NFe(), janela->idnfe, {clock.now(), {}}));
   auto& danfe = componente.impressoraDaJanela();
   EXPECT_DOUBLE_EQ(danfe.MargemSuperior, 0.7);
   EXPECT_DOUBLE_EQ(danfe.MargemEsquerda, 0.7);

@@ -25,6 +25,7 @@
 #include "frontend/info/frm_cad_aliquota_uf.h"
 #include "frontend/info/frm_vis_aliquota_uf.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "frontend/nfe/documento_do_banco.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "tests/frontend/info/aliquotas_guardadas.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
@@ -366,7 +367,7 @@ TEST_F(InterestadualNfeTest, ARecipientChosenAfterTheItemsGivesThemItsRatesAndTh
   ASSERT_TRUE(j.Gravar());
   fiscal::FyxoNFe& componente = j.componente().NFe();
   componente.NotasFiscais().Clear();
-  ASSERT_TRUE(frontend::GerarNFe(*dmNFE, componente, j.idnfe, ui, {clock.now(), {}}));
+  ASSERT_NO_THROW(frontend::gerarDocumento(*dmNFE, componente, j.idnfe, {clock.now(), {}}));
   const auto& n = componente.NotasFiscais().Items(0).NFe();
   EXPECT_EQ(n.Det[0].Imposto.ICMS.pICMS, Currency::fromInt(10));
   EXPECT_EQ(n.Det[5].Imposto.ICMS.pICMS, Currency::fromInt(12));

@@ -10,6 +10,7 @@
 #include "frontend/dados/regras_envio.h"
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/dados/valor_item.h"
+#include "frontend/nfe/documento_do_banco.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 
@@ -102,7 +103,7 @@ class NfeDoBancoTest : public NfeFixture {
     componente.NotasFiscais().Clear();
     frontend::OpcoesMontagem opcoes{clock.now(), {}};
     opcoes.modelo = modelo;
-    EXPECT_TRUE(frontend::GerarNFe(*dmNFE, componente, id, ui, opcoes));
+    EXPECT_NO_THROW(frontend::gerarDocumento(*dmNFE, componente, id, opcoes));
     NotaFiscal& nf = componente.NotasFiscais().Items(0);
     nf.NFe().signature.DigestValue = "ZGlnZXN0ZGlnZXN0ZGlnZXN0ZGk=";
     nf.NFe().signature.SignatureValue = "c2lnbmF0dXJlc2lnbmF0dXJlc2lnbmF0dXJl";
@@ -325,14 +326,25 @@ TEST_F(NfeDoBancoTest, AStoredValuePastTheMoneyRangeStopsTheBuildNamingItsField)
   }
 }
 
-TEST_F(NfeDoBancoTest, ANoteWithoutItemsIsNotBuiltAndTheOperatorIsToldToStartAgain) {
+// The build from the database talks to nobody: a note it cannot build is an error carrying the
+// text the windows show, and the component takes no note for it.
+TEST_F(NfeDoBancoTest, ANoteWithoutItemsIsRefusedWithTheTextToStartAgainAndNoNoteIsAdded) {
   nota(6, kClienteSP, {});
   auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
-  EXPECT_FALSE(frontend::GerarNFe(*dmNFE, componente->NFe(), 6, ui, {clock.now(), {}}));
-  EXPECT_EQ(componente->NFe().NotasFiscais().Count(), 0);
-  ASSERT_EQ(ui.messages().size(), 1u);
-  EXPECT_EQ(ui.messages()[0],
-            "Edição da NF-e não foi iniciada Corretamente. \r\nTente sair do aplicativo e repetir a operação.");
+  for (const int modelo : {frontend::kModeloNFe, frontend::kModeloNFCe}) {
+    SCOPED_TRACE(modelo);
+    frontend::OpcoesMontagem opcoes{clock.now(), {}};
+    opcoes.modelo = modelo;
+    try {
+      frontend::gerarDocumento(*dmNFE, componente->NFe(), 6, opcoes);
+      ADD_FAILURE() << "built";
+    } catch (const frontend::EdicaoNaoIniciada& e) {
+      EXPECT_STREQ(e.what(),
+                   "Edição da NF-e não foi iniciada Corretamente. \r\nTente sair do aplicativo e repetir a operação.");
+    }
+    EXPECT_EQ(componente->NFe().NotasFiscais().Count(), 0);
+  }
+  EXPECT_TRUE(ui.shown.empty());
 }
 
 // The groups of one item that both models must carry alike.
@@ -511,11 +523,11 @@ TEST_F(NfeDoBancoTest, TheSeriesIsTheOneTheNumberWasTakenUnderAndARowWithoutOneI
   // holds; series 7 skips its own; another series takes it.
   const auto tomar = [&](int serie) {
     db->executarSql("update nfe_info set NUMERO = 108 where NFE_INFO_ID = 1");
-    return dmNFE->tomarNumero(1, 1, 55, serie);
+    return dmNFE->numeracao().tomarNumero(1, 1, 55, serie);
   };
   EXPECT_EQ(tomar(0), 109);
   db->executarSql("update nfe_info set NUMERO = 109 where NFE_INFO_ID = 1");
-  EXPECT_EQ(dmNFE->tomarNumero(1, 1, 55, 1), 111);
+  EXPECT_EQ(dmNFE->numeracao().tomarNumero(1, 1, 55, 1), 111);
   EXPECT_EQ(tomar(7), 110);
   EXPECT_EQ(tomar(2), 109);
 }

@@ -1,6 +1,6 @@
-// DmNFE::gravarVenda on the test database: F9's rows in one transaction (the number under the
-// issuer's lock, the note row, items, movements, payments, receivables, the key and the
-// uncertain-send mark), and nothing of them when a step fails.
+// DmNFE::gravarVenda on the test database: F9's rows inside the caller's transaction (the number
+// under the issuer's lock, the note row, items, movements, payments, receivables), with the key and
+// the uncertain-send mark the caller writes next, and nothing of them when a step fails.
 
 #include <gtest/gtest.h>
 
@@ -61,10 +61,25 @@ class DmNFEVendaTest : public PdvFixture {
     v.chavePagamentos = pdv->chavePagamentos;
     v.usuarioId = 3;
     v.hoje = v.dataVenda = fctx->app.clock.today();
-    v.agora = fctx->app.clock.now();
-    v.documento = [](long long, long long) { return std::string("35260112345678000199650010000001201000001201"); };
     return v;
   }
+
+  // F9's transaction as the point of sale runs it: the rows, then `documento` (the sale's key from
+  // the rows just written), the key with 'N' and the mark, then `antesDoCommit`, then the commit.
+  using Documento = std::function<std::string(const DmNFE::ResultadoVenda&)>;
+  DmNFE::ResultadoVenda gravar(const DmNFE::GravacaoVenda& v, const Documento& documento = {},
+                               const std::function<void()>& antesDoCommit = {}) {
+    DmNFE::ResultadoVenda r;
+    db->gravarEmTransacao([&] {
+      r = dm().gravarVenda(v);
+      const std::string chave = documento ? documento(r) : std::string(kChave);
+      dm().gravarChaveVenda(r.idnfe, chave);
+      dm().vendasIncertas().marcarVendaIncerta(r.idnfe, chave, v.usuarioId, fctx->app.clock.now());
+      if (antesDoCommit) antesDoCommit();
+    });
+    return r;
+  }
+  static constexpr const char* kChave = "35260112345678000199650010000001201000001201";
 
   DmNFE& dm() { return pdv->dmNFE(); }
   void pagamentosPendentes(const std::vector<std::pair<int, double>>& pagamentos) {
@@ -89,13 +104,13 @@ TEST_F(DmNFEVendaTest, ASaleWritesTheNoteItemsMovementsDefaultPaymentReceivableK
   DmNFE::GravacaoVenda v = gravacao();
   // The document is built from the rows already written, under the sale's id and number.
   std::string visto;
-  v.documento = [&](long long id, long long numero) {
-    visto = std::to_string(id) + "/" + std::to_string(numero) + "/" +
-            scalar("select count(*) from nfe_produto_nota where NFE_DADOS_ID = " + std::to_string(id)) + "/" +
-            scalar("select count(*) from financeiro where NOTA_ID = " + std::to_string(id));
-    return std::string("35260112345678000199650010000001201000001201");
-  };
-  const DmNFE::ResultadoVenda r = dm().gravarVenda(v);
+  const DmNFE::ResultadoVenda r = gravar(v, [&](const DmNFE::ResultadoVenda& gravada) {
+    const std::string id = std::to_string(gravada.idnfe);
+    visto = id + "/" + std::to_string(gravada.numero) + "/" +
+            scalar("select count(*) from nfe_produto_nota where NFE_DADOS_ID = " + id) + "/" +
+            scalar("select count(*) from financeiro where NOTA_ID = " + id);
+    return std::string(kChave);
+  });
   EXPECT_EQ(r.idnfe, 1);
   EXPECT_EQ(r.numero, 120);
   EXPECT_EQ(visto, "1/120/1/1");
@@ -116,9 +131,9 @@ TEST_F(DmNFEVendaTest, ASaleWritesTheNoteItemsMovementsDefaultPaymentReceivableK
   EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "120");
   EXPECT_EQ(scalar("select concat_ws('|', ACAO, CAMPOID, CAMPOCHAR, AGENTE_ID) from arquivolog"),
             "NFC-e envio incerto|1|35260112345678000199650010000001201000001201|3");
-  EXPECT_EQ(dm().vendasIncertas(3, 1, pdv->campoNota("SERIE").toInt()), std::vector<long long>{1});
-  dm().desmarcarVendaIncerta(1);
-  EXPECT_TRUE(dm().vendasIncertas(3, 1, pdv->campoNota("SERIE").toInt()).empty());
+  EXPECT_EQ(dm().vendasIncertas().vendasIncertas(3, 1, pdv->campoNota("SERIE").toInt()), std::vector<long long>{1});
+  dm().vendasIncertas().desmarcarVendaIncerta(1);
+  EXPECT_TRUE(dm().vendasIncertas().vendasIncertas(3, 1, pdv->campoNota("SERIE").toInt()).empty());
   EXPECT_EQ(linhas("nfe_frete"), 0);
   EXPECT_EQ(linhas("nfe_fatura"), 0);
 }
@@ -128,7 +143,7 @@ TEST_F(DmNFEVendaTest, ThePendingSplitMovesToTheSaleWithOneReceivablePerPaymentA
   pagamentosPendentes({{1, 82.1}, {3, 17.9}});
   DmNFE::GravacaoVenda v = gravacao();
   v.movimentarEstoque = false;
-  const DmNFE::ResultadoVenda r = dm().gravarVenda(v);
+  const DmNFE::ResultadoVenda r = gravar(v);
   EXPECT_EQ(linhas("nfe_pagamento", "NFE_DADOS_ID = " + std::to_string(r.idnfe)), 2);
   EXPECT_EQ(linhas("nfe_pagamento", "NFE_DADOS_ID < 0"), 0);
   EXPECT_EQ(scalar("select group_concat(concat_ws('|', VALOR, VALORPAGO, TIPOPAG_ID) order by FINANCEIRO_ID "
@@ -145,32 +160,35 @@ TEST_F(DmNFEVendaTest, AStepThatFailsLeavesNoRowNoNumberAndTheSplitUnderItsKey) 
   struct Caso {
     const char* nome;
     std::function<void(DmNFE::GravacaoVenda&)> preparar;
+    Documento documento;
+    std::function<void()> antesDoCommit;
   };
   const std::vector<Caso> casos = {
-      {"the document cannot be built",
-       [](DmNFE::GravacaoVenda& v) {
-         v.documento = [](long long, long long) -> std::string { throw std::runtime_error("sem certificado"); };
-       }},
-      {"a failure just before the commit",
-       [](DmNFE::GravacaoVenda& v) { v.antesDoCommit = [] { throw std::runtime_error("queda"); }; }},
+      {"the document cannot be built", {},
+       [](const DmNFE::ResultadoVenda&) -> std::string { throw std::runtime_error("sem certificado"); }, {}},
+      {"a failure just before the commit", {}, {}, [] { throw std::runtime_error("queda"); }},
       // A receivable without its person is refused by the data layer, after the note and items.
       {"a receivable refused",
        [](DmNFE::GravacaoVenda& v) {
          for (auto& [c, valor] : v.nota)
            if (c == "CADASTRO_ID") valor = QVariant();
-       }},
+       },
+       {}, {}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     DmNFE::GravacaoVenda v = gravacao();
-    c.preparar(v);
-    EXPECT_ANY_THROW(dm().gravarVenda(v));
+    if (c.preparar) c.preparar(v);
+    EXPECT_ANY_THROW(gravar(v, c.documento, c.antesDoCommit));
     nadaGravado();
     EXPECT_EQ(dm().somaPagamentos(pdv->chavePagamentos).quantidade, 2);
     EXPECT_EQ(dm().somaPagamentos(pdv->chavePagamentos).soma, Currency::fromInt(24));
   }
+  // Outside a transaction the number's lock would not hold to the end: nothing is written.
+  EXPECT_THROW(dm().gravarVenda(gravacao()), std::logic_error);
+  nadaGravado();
   // Put right, the same sale records whole.
-  const DmNFE::ResultadoVenda r = dm().gravarVenda(gravacao());
+  const DmNFE::ResultadoVenda r = gravar(gravacao());
   EXPECT_EQ(r.numero, 120);
   EXPECT_EQ(linhas("nfe_produto_nota"), 2);
   EXPECT_EQ(linhas("financeiro"), 2);
@@ -179,7 +197,7 @@ TEST_F(DmNFEVendaTest, AStepThatFailsLeavesNoRowNoNumberAndTheSplitUnderItsKey) 
 TEST_F(DmNFEVendaTest, TheRecordedSaleIsReadBackWithItsCustomerAndItems) {
   adicionarProduto(6, 3);
   adicionarProduto(8, 2);
-  const DmNFE::ResultadoVenda r = dm().gravarVenda(gravacao());
+  const DmNFE::ResultadoVenda r = gravar(gravacao());
   const auto lida = dm().lerVendaGravada(r.idnfe);
   ASSERT_TRUE(lida);
   EXPECT_EQ(lida->numero, 120);

@@ -709,3 +709,41 @@ TEST_F(EnvioNFCeAutoridadeTest, AKeyedSaleWithoutItsFileIsRebuiltWithItsOwnKeyBy
 }
 
 }  // namespace
+
+namespace {
+
+// The sale's document as far as its signature covers it.
+std::string infNFe(const std::string& xml) {
+  const auto inicio = xml.find("<infNFe");
+  const auto fim = xml.find("</infNFe>");
+  if (inicio == std::string::npos || fim == std::string::npos) return {};
+  return xml.substr(inicio, fim + 9 - inicio);
+}
+
+// F9 and the NFC-e list's rebuild reach the sale's rows through the one build from the database:
+// the same rows at the same moment give the same document, payments and declared taxes included,
+// whichever window builds it.
+TEST_F(EnvioNFCeAutoridadeTest, F9AndTheListsRebuildMakeTheSameDocumentFromTheSameRows) {
+  std::string deF9;
+  pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
+    deF9 = infNFe(j.componente().NFe().NotasFiscais().Items(0).GerarXML());
+  };
+  adicionar(6, "3");
+  adicionar(7, "2");
+  ASSERT_TRUE(pdv->concluirVenda());
+  const int id = ultimaVenda();
+  const std::string chave = coluna(id, "CHAVENFE");
+  ASSERT_NE(deF9.find("Id=\"NFe" + chave + "\""), std::string::npos) << deF9;
+  ASSERT_NE(deF9.find("<detPag>"), std::string::npos) << deF9;
+
+  FrmVisNFCe lista(*fctx, ui);
+  lista.FormCreate();
+  lista.FormActivate();
+  lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(id));
+  ASSERT_GE(lista.linhaAtual, 0);
+  lista.transmitirParaSefaz();
+  ASSERT_EQ(coluna(id, "EMITIDA"), "S");
+  EXPECT_EQ(infNFe(testsupport::readFile(raiz / "Docs" / (chave + "-nfe.xml"))), deF9);
+}
+
+}  // namespace

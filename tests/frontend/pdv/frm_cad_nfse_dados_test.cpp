@@ -164,7 +164,7 @@ TEST_F(FrmCadNFSeDadosTest, AScanWhoseItemIsRefusedAddsNothingAndPointsAtTheRefu
 TEST_F(FrmCadNFSeDadosTest, TheAddButtonWithThePriceBoxClearedAddsNothing) {
   adicionar(6, "1");  // leaves the price box empty
   ui.shown.clear();
-  pdv->inseriVendaTemp();
+  pdv->adicionarItem();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Vr. Unit: valor inválido: ''"});
   EXPECT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
 }
@@ -664,7 +664,7 @@ TEST_F(FrmCadNFSeDadosTest, AbandoningASaleRemovesItsSplitAndTheNextSaleStartsWi
   janela.campopesq = 1;
   janela.escolherPorDescricao(6);
   janela.edtQuantidade = "1";
-  janela.inseriVendaTemp();
+  janela.adicionarItem();
   ASSERT_TRUE(janela.concluirVenda());
   EXPECT_EQ(scalar("select group_concat(concat(NFE_DADOS_ID, ':', NFE_TIPOPAG_ID, ':', VALOR)) from nfe_pagamento"),
             "1:1:10");

@@ -1,7 +1,7 @@
 // The consumer note built from a sale recorded at the point of sale: identification, issuer,
 // recipient, items, totals and payments, read off the object tree.
 
-#include "frontend/pdv/gerar_nfce.h"
+#include "frontend/nfe/documento_do_banco.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +15,25 @@ using platform::Currency;
 class GerarNFCeTest : public PdvFixture {
  protected:
   // Records the sale on the screen and builds its note from the recorded rows.
-  fiscal::nfe::NFe gravarEGerar(std::vector<pdv::PagamentoNFCe> pagamentos = {}) {
+  fiscal::nfe::NFe gravarEGerar(std::vector<frontend::PagamentoNota> pagamentos = {}) {
     EXPECT_TRUE(pdv->concluirVenda());
     // The id the database gave the sale at F9.
     return gerar(std::stoi(scalar("select max(NFE_DADOS_ID) from nfe_dados")), pagamentos);
   }
-  // Builds the note of recorded sale `id` (with its recorded payments when none are given).
-  fiscal::nfe::NFe gerar(int id, std::vector<pdv::PagamentoNFCe> pagamentos) {
-    if (pagamentos.empty()) {
-      QSqlQuery q =
-          db->session().execBound("select NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID = ?", {id});
-      while (q.next()) pagamentos.push_back({q.value(0).toInt(), q.value(1).toDouble()});
-    }
+  // The consumer note's options at the sale's moment, with a fixed numeric code.
+  static frontend::OpcoesMontagem opcoes(std::vector<frontend::PagamentoNota> pagamentos = {}) {
+    frontend::OpcoesMontagem o;
+    o.agora = platform::DateTime(2026, 1, 12, 15, 30, 45);
+    o.sorteio = [](int limite) { return 31415926 % limite; };
+    o.modelo = frontend::kModeloNFCe;
+    o.pagamentos = std::move(pagamentos);
+    return o;
+  }
+  // Builds the note of recorded sale `id` from the database (with its recorded payments when none
+  // are given).
+  fiscal::nfe::NFe gerar(int id, std::vector<frontend::PagamentoNota> pagamentos) {
     fiscal::nfe::NFe nfe;
-    pdv::GerarNFCe(nfe, dmNFE->qryNfeEnvia(id), pagamentos, platform::DateTime(2026, 1, 12, 15, 30, 45),
-                   [](int limite) { return 31415926 % limite; });
+    frontend::montarDaNota(*dmNFE, id, nfe, opcoes(std::move(pagamentos)));
     return nfe;
   }
 };
@@ -81,9 +85,7 @@ TEST_F(GerarNFCeTest, ASaleWithoutAStoredKeyOrWhoseKeyNoLongerFitsTakesTheDrawnC
   for (const char* chave : {"", "35260111222333000181650010000009991000000017"}) {
     SCOPED_TRACE(chave);
     db->executarSql("update nfe_dados set CHAVENFE = ? where NFE_DADOS_ID = ?", {QString(chave), id});
-    fiscal::nfe::NFe nfe;
-    pdv::GerarNFCe(nfe, dmNFE->qryNfeEnvia(id), {}, platform::DateTime(2026, 1, 12, 15, 30, 45),
-                   [](int limite) { return 31415926 % limite; });
+    const fiscal::nfe::NFe nfe = gerar(id, {});
     EXPECT_EQ(nfe.Ide.cNF, 31415926);
   }
 }
@@ -158,12 +160,12 @@ TEST_F(GerarNFCeTest, ADiscountedItemCarriesItsGrossValueAndItsLineDiscountAndTh
 }
 
 TEST_F(GerarNFCeTest, NoRecordedRowsOrAnIssuerPostalCodeWithoutDigitsStopTheBuild) {
-  fiscal::nfe::NFe nfe;
+  // A sale with no rows: the build says so as an error of its own, for the window to show.
   try {
-    pdv::GerarNFCe(nfe, {}, {}, platform::DateTime(2026, 1, 12));
+    gerar(999, {});
     FAIL();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), pdv::kMsgEdicaoNaoIniciada);
+  } catch (const frontend::EdicaoNaoIniciada& e) {
+    EXPECT_STREQ(e.what(), frontend::kMsgEdicaoNaoIniciada);
   }
   // F9 builds the note before it commits the sale: the build's error names the data and leaves
   // nothing recorded.

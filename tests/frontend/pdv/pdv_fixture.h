@@ -127,7 +127,7 @@ class PdvFixture : public FiscalFixture {
     pdv->escolherPorDescricao(produtoId);
     pdv->edtQuantidade = quantidade;
     if (!preco.empty()) pdv->edtvalorunit = preco;
-    pdv->inseriVendaTemp();
+    pdv->adicionarItem();
   }
   int linhas(const std::string& tabela, const std::string& onde = "1=1") {
     return std::stoi(scalar("select count(*) from " + tabela + " where " + onde));

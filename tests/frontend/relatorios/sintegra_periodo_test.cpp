@@ -19,6 +19,7 @@
 #include "fiscal/nfe/nfe_w.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "frontend/nfe/documento_do_banco.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "frontend/pdv/frm_cad_nfse_dados.h"
 #include "frontend/relatorios/frm_sintegra.h"
@@ -123,7 +124,7 @@ class SintegraPeriodoTest : public NfeFixture {
       pdv.campopesq = 1;
       pdv.escolherPorDescricao(produto);
       pdv.edtQuantidade = q;
-      pdv.inseriVendaTemp();
+      pdv.adicionarItem();
     }
     EXPECT_TRUE(pdv.concluirVenda()) << (ui.shown.empty() ? "" : ui.shown.back().text);
     return pdv.idGravado;
@@ -136,11 +137,10 @@ class SintegraPeriodoTest : public NfeFixture {
     const std::string data = scalar("select DATA_EMI from nfe_dados where NFE_DADOS_ID = " + std::to_string(id));
     frontend::OpcoesMontagem opcoes{platform::DateTime(*platform::parseIsoDate(data), {12, 0, 0}), {}};
     opcoes.modelo = modelo;
-    opcoes.pagamentos = frontend::pagamentosDaNota(*db, id);
     Documento d;
     d.id = id;
     d.modelo = modelo;
-    frontend::montarNFe(dmNFE->qryNfeEnvia(id), std::nullopt, d.nota, opcoes);
+    frontend::montarDaNota(*dmNFE, id, d.nota, opcoes);
     fiscal::nfe::NFeW escritor(d.nota);
     escritor.GerarXml();
     d.chave = escritor.ChaveNFe();
@@ -476,23 +476,33 @@ TEST_F(SintegraPeriodoTest, AnErrorWhileReadingStopsTheFileAndKeepsNoFileUnderTh
   const auto nNF = outraNota.find("<nNF>");
   ASSERT_NE(nNF, std::string::npos);
   outraNota.replace(nNF, outraNota.find("</nNF>") - nNF, "<nNF>999");
+  // A row the builder cannot read names the note (model, number, series, date) and the product.
+  const std::string notaEProduto = "NFC-e nº " + std::to_string(d.nota.Ide.nNF) + ", série " +
+                                   std::to_string(d.nota.Ide.serie) + ", de 05/01/2026: A situação tributária do " +
+                                   "produto " + scalar("select DESCRICAO from produto where produto_id = " +
+                                                       std::to_string(kCaneta)) +
+                                   " não é válida: '99'";
+  enum class Linhas { Gravadas, CodigoSemLista, Apagadas };
   struct Caso {
     const char* descricao;
-    std::string xml;  // empty: the XML removed and the note's item rows gone
-    const char* mensagem;
+    std::string xml;  // empty: the XML removed
+    Linhas linhas;
+    std::string mensagem;
   } casos[] = {
-      {"a filed XML cut short", inteiro.substr(0, inteiro.size() / 2), "ilegível"},
-      {"another note's XML under the key", outraNota, "não é o XML da NFC-e"},
-      {"neither XML nor item rows", "", "sem o arquivo XML em Docs e sem itens gravados."},
+      {"a filed XML cut short", inteiro.substr(0, inteiro.size() / 2), Linhas::Gravadas, "ilegível"},
+      {"another note's XML under the key", outraNota, Linhas::Gravadas, "não é o XML da NFC-e"},
+      {"no XML and an item row whose code no list holds", "", Linhas::CodigoSemLista, notaEProduto},
+      {"neither XML nor item rows", "", Linhas::Apagadas, "sem o arquivo XML em Docs e sem itens gravados."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.descricao);
-    if (c.xml.empty()) {
+    if (c.xml.empty())
       std::filesystem::remove(arquivoXml);
-      db->executarSql("delete from nfe_produto_nota where NFE_DADOS_ID = ?", {d.id});
-    } else {
+    else
       testsupport::writeFile(arquivoXml, c.xml);
-    }
+    if (c.linhas == Linhas::CodigoSemLista)
+      db->executarSql("update nfe_produto_nota set ICMS_CST = '99' where NFE_DADOS_ID = ?", {d.id});
+    if (c.linhas == Linhas::Apagadas) db->executarSql("delete from nfe_produto_nota where NFE_DADOS_ID = ?", {d.id});
     ui.shown.clear();
     FrmSintegra janela(*dmNFE, ui, clock);
     janela.FormCreate();
@@ -506,6 +516,9 @@ TEST_F(SintegraPeriodoTest, AnErrorWhileReadingStopsTheFileAndKeepsNoFileUnderTh
     EXPECT_EQ(janela.modalResult, ModalResult::Ok);
     // The next "Gerar" starts from empty lists.
     EXPECT_EQ(janela.FyxoSintegra.Registros61.Count(), 0);
+    // Reading the period writes nothing, not even onto the row it could not read.
+    if (c.linhas == Linhas::CodigoSemLista)
+      EXPECT_EQ(scalar("select ICMS_CST from nfe_produto_nota where NFE_DADOS_ID = " + std::to_string(d.id)), "99");
   }
 }
 
