@@ -313,11 +313,6 @@ int DmDb::novoID() {
 
 const int DmDb::kVersaoDoEsquema = VONDREL_SCHEMA_VERSION;
 
-std::filesystem::path DmDb::pastaMigracoesInstalada() {
-  const auto dados = platform::paths::programDataFolder();
-  return dados.empty() ? std::filesystem::path() : dados / "db" / "migrations";
-}
-
 std::string DmDb::msgVersaoAntiga(const std::string& nome, int versao, int precisa) {
   return "O banco de dados " + nome + " está na versão " + std::to_string(versao) +
          " e este programa precisa da versão " + std::to_string(precisa) +
@@ -329,39 +324,30 @@ std::string DmDb::msgVersaoNova(const std::string& nome, int versao, int program
          ", mais nova que a deste programa (" + std::to_string(programa) + "). Atualize o programa.";
 }
 
-bool DmDb::atualizarEsquema(std::string& erro) {
+bool DmDb::conferirEsquema(std::string& erro) {
   int versao = 0;
   try {
     versao = platform::db::schemaVersion(*session_);
-    if (versao > kVersaoDoEsquema) {
-      erro = msgVersaoNova(databaseName(), versao, kVersaoDoEsquema);
-      return false;
-    }
-    if (versao == kVersaoDoEsquema) return true;
-    platform::db::migrateSchema(*session_, pastaMigracoes_, kVersaoDoEsquema, kEsperaMigracaoSegundos);
-    colunas_.clear();
-    return true;
   } catch (const std::exception& e) {
-    // The clerk is told what to do; the statement and the server's words go to the trace file.
-    try {
-      const auto* m = dynamic_cast<const platform::db::MigrationError*>(&e);
-      gravaTrace(m && !m->statement().empty() ? m->statement() : "-- " + pastaMigracoes_.string());
-      anotaErroNoTrace(e.what());
-    } catch (const std::exception&) {
-    }
-    try {
-      versao = platform::db::schemaVersion(*session_);
-    } catch (const std::exception&) {
-    }
+    erro = e.what();
+    return false;
+  }
+  if (versao > kVersaoDoEsquema) {
+    erro = msgVersaoNova(databaseName(), versao, kVersaoDoEsquema);
+    return false;
+  }
+  if (versao < kVersaoDoEsquema) {
+    // Migrations need the server's administrator; the station's account only reads and writes rows.
     erro = msgVersaoAntiga(databaseName(), versao, kVersaoDoEsquema);
     return false;
   }
+  return true;
 }
 
 bool DmDb::Conectar(std::string& ErroSTR) {
   session_->close();
   bool ok = abrir(ErroSTR);
-  if (ok && !atualizarEsquema(ErroSTR)) {
+  if (ok && !conferirEsquema(ErroSTR)) {
     // Nothing opens on a database of another version, and the update script waits for one that
     // matches.
     session_->close();

@@ -83,29 +83,21 @@ class DmDb {
   int codIBGEtoIDcidade(const std::string& codibge);
   // Runs the stored routine that brings `financeiro`.VALORTOTAL up to date.
   void AtualizarValores();
-  // Reconnects, brings the database's schema to the version the program needs, and applies a
+  // Reconnects, checks that the database is of the schema version the program needs, and applies a
   // pending update script. Returns false with the connection's message (or msgServidorParado) in
-  // ErroSTR when the connection fails. A database of an older version is brought up with the
-  // migrations installed with the program (pastaMigracoes); where that cannot be done (a migration
-  // fails, the user lacks the right) and for a database newer than the program, it returns false
-  // with msgVersaoAntiga / msgVersaoNova in ErroSTR, leaves the connection closed and runs no
-  // script: a newer database is never written to. Raises "Erro Ao Carregar script de atualização de
-  // dados." + CR LF + the cause when the script fails (the script file is then kept).
+  // ErroSTR when the connection fails. The program changes no schema: only scripts/dbserver.sh
+  // applies migrations (start, install). A database of an older version gets msgVersaoAntiga, one
+  // newer than the program msgVersaoNova; either way it returns false, leaves the connection closed
+  // and runs no script, so nothing is written to it. Raises "Erro Ao Carregar script de atualização
+  // de dados." + CR LF + the cause when the script fails (the script file is then kept).
   bool Conectar(std::string& ErroSTR);
   // The schema version this program needs (the highest migration it was built with).
   static const int kVersaoDoEsquema;
-  // The migrations installed with the program: <program data>/db/migrations. Tests and tools that
-  // run from elsewhere name the folder themselves.
-  static std::filesystem::path pastaMigracoesInstalada();
-  const std::filesystem::path& pastaMigracoes() const { return pastaMigracoes_; }
-  void definirPastaMigracoes(std::filesystem::path pasta) { pastaMigracoes_ = std::move(pasta); }
   // "O banco de dados <nome> está na versão N e este programa precisa da versão M. Rode
   // scripts/dbserver.sh start para atualizá-lo."
   static std::string msgVersaoAntiga(const std::string& nome, int versao, int precisa);
   // "O banco de dados <nome> está na versão N, mais nova que a deste programa (M). Atualize o programa."
   static std::string msgVersaoNova(const std::string& nome, int versao, int programa);
-  // How long the connect waits for another station (or dbserver.sh) applying a migration.
-  static constexpr int kEsperaMigracaoSegundos = 600;
   int novoID();
   // Applies the update script <executable>script.sql when present, deleting it only after every
   // statement ran.
@@ -214,12 +206,12 @@ class DmDb {
   // Opens the session; false with the reason in `erro` (msgServidorParado for the program's own
   // server when it does not run).
   bool abrir(std::string& erro);
-  // Brings the open session's database to kVersaoDoEsquema; false with the clerk's message in
-  // `erro` when the database is newer or cannot be brought up (the cause goes to the trace file).
-  bool atualizarEsquema(std::string& erro);
+  // True when the open session's database is at kVersaoDoEsquema; else false with the clerk's
+  // message in `erro` (msgVersaoAntiga, msgVersaoNova, or the server's text when the version
+  // cannot be read).
+  bool conferirEsquema(std::string& erro);
 
   std::unique_ptr<platform::db::DbSession> session_;
-  std::filesystem::path pastaMigracoes_ = pastaMigracoesInstalada();
   std::map<std::string, std::map<std::string, ColumnInfo>> colunas_;
   std::vector<Legendas> legendas_;  // lower-case keys; the innermost window last
 };

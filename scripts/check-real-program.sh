@@ -60,6 +60,7 @@ if [[ ${1:-} != --inside ]]; then
     command -v "$tool" >/dev/null || { echo "check-real-program: $tool is missing (scripts/install-deps.sh)" >&2; exit 77; }
   done
   WORK=$(mktemp -d /tmp/vondrel-real.XXXXXX)
+  # shellcheck disable=SC2317  # run by the EXIT trap below
   limpar() {
     [[ -n ${DENTRO:-} ]] && kill "$DENTRO" 2>/dev/null && wait "$DENTRO" 2>/dev/null
     [[ -n ${XVFB:-} ]] && kill "$XVFB" 2>/dev/null && wait "$XVFB" 2>/dev/null
@@ -159,7 +160,8 @@ s.serve_forever()
     sleep 0.1
   done
   [[ -s $WORK/display ]] || { echo "check-real-program: the virtual display did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
-  export DISPLAY=":$(head -1 "$WORK/display")"
+  DISPLAY=":$(head -1 "$WORK/display")"
+  export DISPLAY
   unset XAUTHORITY
   timeout -k 10 2000 "$0" --inside "$PROGRAM" "$WORK" &
   DENTRO=$!
@@ -662,7 +664,6 @@ sleep 1
 [[ $(xdotool getwindowname "$pdv") == *"Emitir Cupom Fiscal"* ]] ||
   parar "the window that opened is \"$(xdotool getwindowname "$pdv")\", not Emitir Cupom Fiscal"
 ok "Emitir Cupom Fiscal opened"
-so_pdv=$(janelas | cut -f1)
 widgets "$pdv" >"$WORK/pdv-widgets.txt"
 # The item grid: the largest widget inside the window's panels; its viewport, where the lines are
 # drawn, its largest child.

@@ -3,7 +3,7 @@
 #
 #   dbserver.sh start  [DIR] [--fresh]    start it (creating the data and the database on first start)
 #   dbserver.sh stop   [DIR] [--remove]   shut it down cleanly (and delete DIR afterwards)
-#   dbserver.sh status [DIR]              print "running" (exit 0) or "stopped" (exit 3)
+#   dbserver.sh status [DIR]              print "em execução" (exit 0) or "parado" (exit 3)
 #   dbserver.sh start  [DIR] --listen ADDR [--port P] [--name NAME]... [--clients PATTERN]
 #                      [--cert FILE --key FILE [--ca FILE]] [--new-password]
 #                                         serve the shop's network too (TLS only), see below
@@ -32,8 +32,15 @@
 # numbered above the version the database records (table schema_versao) run in order, each recorded
 # when it has run whole. A migration that fails stops the start (exit 1) with its name and the
 # server's text, and the database keeps the version it had; a database of a version newer than the
-# migrations here is refused and left untouched. The program's connect applies the same files,
-# under the same server lock, so two of them never apply one at once.
+# migrations here is refused and left untouched. This is the only road that changes the schema:
+# the program's connect applies no migration (it refuses a database of another version and sends
+# the operator here), and install applies the same files with the same rules. Each migration runs
+# under a server lock, so two starts never apply one at once. A *.sql file of db/migrations not
+# named NNN_name.sql, or a gap in the numbers from 001, is refused before anything runs.
+#
+# A database that exists without the marker of this folder (a data folder copied without it, a
+# name given in another case) is never dropped: when it is the program's it is adopted and brought
+# up; anybody else's is refused, and kept.
 #
 # Every start also (re)makes the free query's account (CORVANEX_DB_QUERY_USER, default
 # corvanex_consulta, with the password CORVANEX_DB_QUERY_PASSWORD or the program's fixed one) on
@@ -70,7 +77,7 @@ readonly ROOT_PASSWORD=302219
 readonly QUERY_USER=${CORVANEX_DB_QUERY_USER:-corvanex_consulta}
 readonly QUERY_PASSWORD=${CORVANEX_DB_QUERY_PASSWORD:-Consulta-302219}
 readonly WAIT_SECONDS=30
-# How long a start waits for the program (or another start) to finish applying a migration.
+# How long a start waits for another start (or an install) to finish applying a migration.
 readonly MIGRATION_LOCK_SECONDS=3600
 
 die() {
@@ -96,7 +103,7 @@ SCRIPT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # scripts/../db in the source tree.
 SCHEMA_DIR=$SCRIPT_DIR/db
 [[ -d $SCHEMA_DIR ]] || SCHEMA_DIR=$(cd "$SCRIPT_DIR/.." && pwd)/db
-[[ -d $SCHEMA_DIR ]] || die "no db folder beside the script ($SCRIPT_DIR/db) nor above it ($SCHEMA_DIR)"
+[[ -d $SCHEMA_DIR ]] || die "não há pasta db ao lado do script ($SCRIPT_DIR/db) nem acima dele ($SCHEMA_DIR)"
 
 command=${1:-}
 [[ -n $command ]] || usage
@@ -212,7 +219,7 @@ alive() {
 
 log_tail() {
   if [[ -r $ERRLOG ]]; then
-    echo "--- last lines of $ERRLOG:" >&2
+    echo "--- últimas linhas de $ERRLOG:" >&2
     tail -n 15 "$ERRLOG" >&2
   fi
 }
@@ -226,14 +233,14 @@ own_dir() {
 # Deletes DIR, but only when it is an empty folder or a server folder of this script; never a
 # symbolic link (nor what it points at), a file or a folder of other files.
 remove_dir() {
-  [[ -L $given_dir ]] && die "refusing to delete $given_dir: it is a symbolic link"
+  [[ -L $given_dir ]] && die "$given_dir não foi apagado: é um link simbólico"
   [[ -e $dir ]] || return 0
   case $dir in
-    / | "$(realpath -m -- "$HOME")") die "refusing to delete $dir" ;;
+    / | "$(realpath -m -- "$HOME")") die "$dir não é apagado" ;;
   esac
-  [[ -d $dir ]] || die "refusing to delete $dir: it is not a folder"
+  [[ -d $dir ]] || die "$dir não foi apagado: não é uma pasta"
   if [[ -n $(ls -A -- "$dir") ]] && ! own_dir; then
-    die "refusing to delete $dir: it is not a database folder of this program"
+    die "$dir não foi apagado: não é uma pasta de banco de dados deste programa"
   fi
   rm -rf -- "$dir"
 }
@@ -268,7 +275,7 @@ init_data() {
     --lower-case-table-names=1 >"$dir/install.log" 2>&1; then
     tail -n 15 "$dir/install.log" >&2
     rm -rf -- "$DATA"
-    die "could not create the data folder $DATA"
+    die "não foi possível criar a pasta de dados $DATA"
   fi
   rm -f -- "$dir/install.log"
 }
@@ -311,7 +318,7 @@ launch() {
   # The server's own folders: temporary tables and files out of the shared /tmp (which other
   # programs clean), and the one folder its file statements may reach.
   mkdir -p -- "$TMPDIR_SERVER" "$FILES_DIR"
-  chmod 700 -- "$TMPDIR_SERVER" "$FILES_DIR" || die "cannot make $TMPDIR_SERVER and $FILES_DIR private"
+  chmod 700 -- "$TMPDIR_SERVER" "$FILES_DIR" || die "não foi possível tornar $TMPDIR_SERVER e $FILES_DIR privadas"
   local args=(
     --no-defaults
     --datadir="$DATA"
@@ -335,7 +342,7 @@ launch() {
   if ((${#net[@]} > 0)); then
     args+=("${net[@]}")
   elif [[ -n ${CORVANEX_DB_PORT:-} ]]; then
-    [[ $CORVANEX_DB_PORT =~ ^[0-9]+$ ]] || die "CORVANEX_DB_PORT is not a port number: $CORVANEX_DB_PORT"
+    [[ $CORVANEX_DB_PORT =~ ^[0-9]+$ ]] || die "CORVANEX_DB_PORT não é um número de porta: $CORVANEX_DB_PORT"
     args+=(--port="$CORVANEX_DB_PORT" --bind-address=127.0.0.1)
   else
     args+=(--skip-networking)
@@ -351,12 +358,12 @@ launch() {
   until mariadb-admin --no-defaults --socket="$SOCKET" --connect-timeout=1 ping >/dev/null 2>&1; do
     if ! alive "$pid"; then
       log_tail
-      die "the server stopped while starting"
+      die "o servidor parou enquanto iniciava"
     fi
     ((--tries > 0)) || {
       log_tail
       kill -TERM "$pid" 2>/dev/null || true
-      die "the server did not answer within $WAIT_SECONDS s"
+      die "o servidor não respondeu em $WAIT_SECONDS s"
     }
     sleep 0.1
   done
@@ -370,7 +377,7 @@ secure_root() {
   local others
   others=$(mariadb --no-defaults --socket="$SOCKET" -uroot -N -B \
     -e "SELECT host FROM mysql.user WHERE user = 'root' AND host NOT IN ('localhost', '127.0.0.1', '::1')") ||
-    die "cannot log in as root to set its password"
+    die "não foi possível entrar como root para definir a senha"
   {
     local host
     while IFS= read -r host; do
@@ -381,7 +388,7 @@ secure_root() {
     for host in localhost 127.0.0.1 ::1; do
       printf "ALTER USER IF EXISTS 'root'@'%s' IDENTIFIED BY '%s';\n" "$host" "$ROOT_PASSWORD"
     done
-  } | mariadb --no-defaults --socket="$SOCKET" -uroot || die "cannot set root's password"
+  } | mariadb --no-defaults --socket="$SOCKET" -uroot || die "não foi possível definir a senha do root"
 }
 
 # The database's state in one query: -1 when it does not exist, else its schema version (the
@@ -399,47 +406,116 @@ db_state() {
   END"
 }
 
-# Creates the database and loads the schema and the installation data, once per database name.
-# The marker file is written last, so an interrupted load starts over at the next start. The
-# version of a database that was there is left in DB_VERSION (the same query, so an up-to-date
-# start costs no round trip more than before versions).
+# What is made of a database that exists where no marker says this script loaded it (a folder
+# copied without its markers, a name typed in another case by an older version, a database put
+# there by hand), from its base tables: how many (TABLES), whether schema_versao is one of them
+# (VERSIONED), how many are not tables of db/schema.sql (OTHERS) and how many of the program's
+# core tables nota, produto and cadastro it holds (CORE). Prints
+#   carregar  no table: made anew and loaded from the schema
+#   adotar    the program's (a version recorded, or nothing but the schema's tables, the core
+#             among them): kept as it is and brought up by the migrations
+#   recusar   anybody else's: left alone
+database_verdict() {
+  local tables=$1 versioned=$2 others=$3 core=$4
+  if ((tables == 0)); then
+    echo carregar
+  elif ((versioned)) || ((others == 0 && core == 3)); then
+    echo adotar
+  else
+    echo recusar
+  fi
+}
+
+# The facts database_verdict reads, of database $DBNAME, in one query: "TABLES VERSIONED OTHERS CORE".
+database_facts() {
+  local names
+  local create_table='s/^CREATE TABLE (IF NOT EXISTS )?[^A-Za-z0-9_]?([A-Za-z0-9_]+).*/\2/Ip'
+  names=$(sed -nE "$create_table" "$SCHEMA_DIR/schema.sql" |
+    tr '[:upper:]' '[:lower:]' | sed "s/.*/'&'/" | paste -sd, -)
+  [[ -n $names ]] || die "não há tabelas em $SCHEMA_DIR/schema.sql"
+  client -N -B -e "SELECT COUNT(*), COALESCE(SUM(table_name = 'schema_versao'), 0),
+      COALESCE(SUM(table_name NOT IN ($names)), 0),
+      COALESCE(SUM(table_name IN ('nota', 'produto', 'cadastro')), 0)
+    FROM information_schema.tables WHERE table_schema = '$DBNAME' AND table_type = 'BASE TABLE'" | tr '\t' ' '
+}
+
+# Creates the database and loads the schema and the installation data, once per database name;
+# never drops a database that holds tables (database_verdict). The marker file is written last, so
+# an interrupted load starts over at the next start. The version of a database that was there is
+# left in DB_VERSION (so an up-to-date start costs no round trip more than before versions), and
+# the number of tables of one adopted in ADOPTED_TABLES.
 DB_VERSION=
+ADOPTED_TABLES=
 create_database() {
   local marker=$dir/.loaded-$DBNAME
-  if [[ -e $marker ]]; then
-    local state
-    state=$(db_state) || die "cannot query the server"
-    if [[ $state != -1 ]]; then
+  local state
+  state=$(db_state) || die "não foi possível consultar o servidor"
+  if [[ $state != -1 ]]; then
+    if [[ -e $marker ]]; then
       DB_VERSION=$state
       return 0
     fi
-    rm -f -- "$marker"
+    local facts tables versioned others core
+    facts=$(database_facts) || die "não foi possível ler as tabelas do banco $DBNAME"
+    read -r tables versioned others core <<<"$facts"
+    case $(database_verdict "$tables" "$versioned" "$others" "$core") in
+      adotar)
+        DB_VERSION=$state
+        ADOPTED_TABLES=$tables
+        touch -- "$marker"
+        return 0
+        ;;
+      recusar)
+        die "o banco $DBNAME já existe em $dir com $tables tabelas e não é um banco deste programa; nada foi apagado."
+        ;;
+    esac
   fi
+  rm -f -- "$marker"
   local file
   client -e "DROP DATABASE IF EXISTS \`$DBNAME\`;
              CREATE DATABASE \`$DBNAME\` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;" ||
-    die "cannot create database $DBNAME"
+    die "não foi possível criar o banco $DBNAME"
   while IFS= read -r file || [[ -n $file ]]; do
     file=${file%%#*}
     file=${file//[[:space:]]/}
     [[ -n $file ]] || continue
-    [[ -r $SCHEMA_DIR/$file ]] || die "missing $SCHEMA_DIR/$file (listed in load-order.txt)"
-    client --database="$DBNAME" <"$SCHEMA_DIR/$file" || die "loading $file into $DBNAME failed"
+    [[ -r $SCHEMA_DIR/$file ]] || die "falta $SCHEMA_DIR/$file (listado em load-order.txt)"
+    client --database="$DBNAME" <"$SCHEMA_DIR/$file" || die "a carga de $file em $DBNAME falhou"
   done <"$SCHEMA_DIR/load-order.txt"
-  touch "$marker"
+  touch -- "$marker"
 }
 
-# Applies one migration on a connection of its own: it takes the server lock the program's connect
-# takes too, checks under it that nobody applied the migration meanwhile, runs the file (the client
-# stops at its first failing statement) and records it. The lock ends with the connection.
-readonly ALREADY_APPLIED="schema_versao: migration already applied"
+# The migrations of $SCHEMA_DIR/migrations, in MIGRATION_FILES: every *.sql file there must be
+# named NNN_name.sql and the numbers go 001, 002, ... without a gap. Checked before anything is
+# started or changed, so a folder that breaks the rule applies nothing.
+MIGRATION_FILES=()
+list_migrations() {
+  local folder=$SCHEMA_DIR/migrations file name
+  MIGRATION_FILES=()
+  for file in "$folder"/*.sql; do
+    [[ -e $file ]] || continue
+    name=${file##*/}
+    [[ $name =~ ^([0-9]{3})_[A-Za-z0-9_.-]+\.sql$ ]] ||
+      die "arquivo inesperado em $folder: $name (uma migração se chama NNN_nome.sql); nada foi aplicado"
+    ((10#${BASH_REMATCH[1]} == ${#MIGRATION_FILES[@]} + 1)) ||
+      die "as migrações em $folder não estão numeradas 001, 002, ... sem lacunas: $name; nada foi aplicado"
+    MIGRATION_FILES+=("$file")
+  done
+  ((${#MIGRATION_FILES[@]} > 0)) || die "não há migrações em $folder"
+}
+
+# Applies one migration on a connection of its own: it takes the server lock (so two starts, or a
+# start and an install, never apply one at once), checks under it that nobody applied the
+# migration meanwhile, runs the file (the client stops at its first failing statement, and reads
+# DELIMITER as the server's own client does) and records it. The lock ends with the connection.
+readonly ALREADY_APPLIED="schema_versao: migração já aplicada"
 apply_migration() {
   local number=$1 file=$2
   local name=${file##*/}
   local guard="DELIMITER //
 BEGIN NOT ATOMIC
   IF NOT (GET_LOCK(CONCAT('schema_versao:', DATABASE()), $MIGRATION_LOCK_SECONDS) <=> 1) THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'schema_versao: the migration lock was not granted';
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'schema_versao: outra conexão está atualizando o banco';
   END IF;
   IF EXISTS (SELECT 1 FROM information_schema.tables
               WHERE table_schema = DATABASE() AND table_name = 'schema_versao') THEN
@@ -460,7 +536,7 @@ DELIMITER ;"
       printf "INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES (%d, '%s');\n" "$number" "$name"
     } | client --database="$DBNAME" 2>&1 >/dev/null
   ); then
-    echo "dbserver.sh: $DBNAME: applied $name"
+    echo "dbserver.sh: $DBNAME: migração $name aplicada"
     return 0
   fi
   [[ $out == *"$ALREADY_APPLIED"* ]] && return 0
@@ -468,36 +544,28 @@ DELIMITER ;"
   local at_line='(ERROR [0-9]+ \([0-9A-Z]+\)) at line ([0-9]+)'
   if [[ $out =~ $at_line ]]; then
     local line=$((BASH_REMATCH[2] - guard_lines))
-    out=${out/"${BASH_REMATCH[0]}"/"${BASH_REMATCH[1]} at line $line of $name"}
+    out=${out/"${BASH_REMATCH[0]}"/"${BASH_REMATCH[1]} na linha $line de $name"}
   fi
   echo "$out" >&2
-  die "the migration $name failed; $DBNAME stays at version $((number - 1))"
+  die "a migração $name falhou; $DBNAME continua na versão $((number - 1))"
 }
 
-# Brings the database to the version of the migrations in $SCHEMA_DIR/migrations (numbered 001,
-# 002, ... without gaps).
+# Brings the database to the version of MIGRATION_FILES (list_migrations): the last one's number.
 migrate() {
-  local files=() file name
-  for file in "$SCHEMA_DIR"/migrations/*.sql; do
-    [[ -e $file ]] || continue
-    name=${file##*/}
-    [[ $name =~ ^([0-9]{3})_[A-Za-z0-9_.-]+\.sql$ ]] || die "unexpected file in $SCHEMA_DIR/migrations: $name"
-    ((10#${BASH_REMATCH[1]} == ${#files[@]} + 1)) ||
-      die "the migrations in $SCHEMA_DIR/migrations are not numbered 001, 002, ... without gaps: $name"
-    files+=("$file")
-  done
-  local latest=${#files[@]}
-  ((latest > 0)) || die "no migrations in $SCHEMA_DIR/migrations"
+  local latest=${#MIGRATION_FILES[@]}
   local version=$DB_VERSION
-  [[ -n $version ]] || version=$(db_state) || die "cannot read the schema version of $DBNAME"
-  [[ $version =~ ^[0-9]+$ ]] || die "cannot read the schema version of $DBNAME: $version"
+  [[ -n $version ]] || version=$(db_state) || die "não foi possível ler a versão do banco $DBNAME"
+  [[ $version =~ ^[0-9]+$ ]] || die "não foi possível ler a versão do banco $DBNAME: $version"
   if ((version > latest)); then
-    die "the database $DBNAME is at version $version, newer than these scripts know ($latest); update the program"
+    die "o banco $DBNAME está na versão $version, mais nova que a destes scripts ($latest); atualize o programa"
   fi
   local number
   for ((number = version + 1; number <= latest; number++)); do
-    apply_migration "$number" "${files[number - 1]}"
+    apply_migration "$number" "${MIGRATION_FILES[number - 1]}"
   done
+  if [[ -n $ADOPTED_TABLES ]]; then
+    echo "dbserver.sh: o banco $DBNAME já existia com $ADOPTED_TABLES tabelas; foi adotado e atualizado para a versão $latest."
+  fi
 }
 
 # The free query's account: it may read the database and do nothing else. Made anew at each start
@@ -522,7 +590,7 @@ query_account() {
       printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '%s'@'%s';\n" "$QUERY_USER" "$host"
       printf "GRANT SELECT ON \`%s\`.* TO '%s'@'%s';\n" "$DBNAME" "$QUERY_USER" "$host"
     done
-  } | client || die "cannot create the query account $QUERY_USER"
+  } | client || die "não foi possível criar a conta de consulta $QUERY_USER"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -598,7 +666,7 @@ load_netconf() {
       certificado) net_cert=$value ;;
     esac
   done <"$NETCONF"
-  [[ -n $net_listen ]] || die "$NETCONF does not name the listen address; run start --listen ADDR or start --local"
+  [[ -n $net_listen ]] || die "$NETCONF não diz o endereço a servir; rode start --listen ENDEREÇO ou start --local"
 }
 
 write_netconf() {
@@ -624,7 +692,9 @@ resolve_network() {
   local net_option=0
   [[ -n $opt_port$opt_clients$opt_cert$opt_key$opt_ca || ${#opt_names[@]} -gt 0 ]] && net_option=1
   if ((opt_local)); then
-    [[ -z $opt_listen ]] && ((!net_option)) || die "--local não se combina com --listen, --port, --name, --clients, --cert, --key ou --ca"
+    if [[ -n $opt_listen ]] || ((net_option)); then
+      die "--local não se combina com --listen, --port, --name, --clients, --cert, --key ou --ca"
+    fi
     net_listen=""
     return 0
   fi
@@ -712,7 +782,7 @@ make_server_certificate() {
     mv -f server-cert.pem.new server-cert.pem
     printf '%s\n' "$names" >nomes
     rm -f server.csr server.ext
-  ) || die "could not make the server's certificate in $TLS_DIR"
+  ) || die "não foi possível fazer o certificado do servidor em $TLS_DIR"
 }
 
 # DIR/tls holds server-cert.pem, server-key.pem and ca.pem (what the stations trust). A certificate
@@ -726,7 +796,7 @@ prepare_tls() {
       umask 077
       cp -- "$opt_cert" "$TLS_DIR/server-cert.pem.new" && cp -- "$opt_key" "$TLS_DIR/server-key.pem.new" &&
         cp -- "${opt_ca:-$opt_cert}" "$TLS_DIR/ca.pem.new"
-    ) || die "cannot copy the certificate into $TLS_DIR"
+    ) || die "não foi possível copiar o certificado para $TLS_DIR"
     mv -f -- "$TLS_DIR/server-cert.pem.new" "$TLS_DIR/server-cert.pem"
     mv -f -- "$TLS_DIR/server-key.pem.new" "$TLS_DIR/server-key.pem"
     mv -f -- "$TLS_DIR/ca.pem.new" "$TLS_DIR/ca.pem"
@@ -736,7 +806,7 @@ prepare_tls() {
   fi
   if [[ $net_cert == proprio ]]; then
     [[ -r $TLS_DIR/server-cert.pem && -r $TLS_DIR/server-key.pem && -r $TLS_DIR/ca.pem ]] ||
-      die "the shop's certificate is missing from $TLS_DIR; give it again with --cert and --key"
+      die "o certificado da loja não está em $TLS_DIR; dê-o de novo com --cert e --key"
     return 0
   fi
   local names kept=""
@@ -796,8 +866,9 @@ load_passwords() {
 # The statements that give an account the program's privileges on database $2 and nothing else:
 # the program's own work (SELECT, INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES), the
 # backup's dump (LOCK TABLES, SHOW VIEW, TRIGGER, and SELECT on mysql.proc, without which this
-# server version dumps no routine's body) and the migrations the program applies at connect
-# (CREATE, ALTER, DROP, INDEX, REFERENCES, CREATE ROUTINE, ALTER ROUTINE, TRIGGER).
+# server version dumps no routine's body) and the schema rights the stations held when their
+# connect applied migrations (CREATE, ALTER, DROP, INDEX, REFERENCES, CREATE ROUTINE, ALTER ROUTINE,
+# TRIGGER), which they keep for now although only this script migrates.
 # With a third argument "add" (install on a shop's server, where the same accounts may already hold
 # another database of the program) only the global privileges are taken away, not other databases';
 # with "new" (an account just made) nothing is.
@@ -827,7 +898,7 @@ drop_other_hosts() {
   for h in "$@"; do keep+="$h "; done
   local hosts
   hosts=$(client -N -B -e "SELECT host FROM mysql.user WHERE user = $(sql_string "$user")") ||
-    die "cannot read the accounts of $user"
+    die "não foi possível ler as contas de $user"
   while IFS= read -r h; do
     [[ -n $h && $keep != *" $h "* ]] || continue
     printf "DROP USER IF EXISTS %s@%s;\n" "$(sql_string "$user")" "$(sql_string "$h")"
@@ -849,15 +920,16 @@ root_accounts() {
         printf "GRANT ALL PRIVILEGES ON *.* TO 'root'@'%s' WITH GRANT OPTION;\n" "$host"
       done
     fi
-  } | client || die "cannot set root's accounts"
+  } | client || die "não foi possível acertar as contas do root"
 }
 
 # The station account and the query account for the stations: host --clients, their generated
 # passwords, TLS required. Accounts of the station user at other hosts are dropped.
 station_accounts() {
   load_passwords
-  local station="$(sql_string "$STATION_USER")@$(sql_string "$net_clients")"
-  local query="$(sql_string "$QUERY_USER")@$(sql_string "$net_clients")"
+  local station query
+  station="$(sql_string "$STATION_USER")@$(sql_string "$net_clients")"
+  query="$(sql_string "$QUERY_USER")@$(sql_string "$net_clients")"
   {
     drop_other_hosts "$STATION_USER" "$net_clients"
     printf "CREATE USER IF NOT EXISTS %s IDENTIFIED BY %s;\n" "$station" "$(sql_string "$STATION_PASSWORD")"
@@ -867,7 +939,7 @@ station_accounts() {
     printf "ALTER USER %s IDENTIFIED BY %s REQUIRE SSL;\n" "$query" "$(sql_string "$QUERY_STATION_PASSWORD")"
     printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %s;\n" "$query"
     printf "GRANT SELECT ON \`%s\`.* TO %s;\n" "$DBNAME" "$query"
-  } | client || die "cannot create the station accounts $STATION_USER and $QUERY_USER"
+  } | client || die "não foi possível criar as contas das estações $STATION_USER e $QUERY_USER"
 }
 
 # Writes FOLDER/conexao.cnf (mode 600) and FOLDER/ca.pem for the stations. Prints "changed" when
@@ -1017,7 +1089,10 @@ install() {
   fi
   DBNAME=${opt_database:-corvanexdb}
   [[ $DBNAME =~ ^[A-Za-z0-9_]{1,64}$ ]] || die "--database não é um nome de banco: $DBNAME"
-  [[ $QUERY_USER =~ ^[A-Za-z0-9_]{1,80}$ ]] || die "invalid query account name: $QUERY_USER"
+  # The server stores names in lower case (lower_case_table_names=1, checked below).
+  DBNAME=${DBNAME,,}
+  list_migrations
+  [[ $QUERY_USER =~ ^[A-Za-z0-9_]{1,80}$ ]] || die "nome inválido para a conta de consulta: $QUERY_USER"
   net_clients=${opt_clients:-%}
   check_clients "$net_clients"
   local out_dir=${opt_out:-./estacao}
@@ -1032,7 +1107,7 @@ install() {
 
   # The administrator's connection: a private option file, TLS verified against --ca.
   INSTALL_WORK=$(umask 077 && mktemp -d "${TMPDIR:-/tmp}/dbserver-install.XXXXXX") ||
-    die "cannot make a temporary folder"
+    die "não foi possível criar uma pasta temporária"
   trap 'rm -rf -- "$INSTALL_WORK"' EXIT
   CLIENTCNF=$INSTALL_WORK/admin.cnf
   (
@@ -1084,28 +1159,26 @@ install() {
   ((${#missing[@]} == 0)) ||
     die "o administrador $opt_admin em $hp não tem o direito ${missing[*]}, necessário para criar as contas das estações; nada foi criado."
 
-  # The database: created and loaded as a fresh private one, or brought up to date.
+  # The database: created and loaded as a fresh private one, or brought up to date; a database of
+  # that name holding anybody else's tables is left alone (database_verdict).
   local state
   state=$(db_state 2>&1) || die "não foi possível ler os bancos do servidor em $hp: $state"
-  local created=0
-  if [[ $state == 0 ]]; then
-    # No version recorded: a database of the program's first schema, an empty one, or another's.
-    local tables
-    tables=$(admin_sql -N -B -e "SELECT COUNT(*), COALESCE(SUM(table_name IN ('nota', 'produto', 'cadastro')), 0)
-        FROM information_schema.tables WHERE table_schema = '$DBNAME'") || die "não foi possível ler $DBNAME"
-    local count=${tables%%$'\t'*} ours=${tables##*$'\t'}
-    if ((count == 0)); then
-      state=-2
-    elif ((ours < 3)); then
-      die "o banco $DBNAME em $hp tem tabelas e não é do programa; nada foi alterado. Dê outro nome em --database."
-    fi
+  local created=0 load=0
+  if [[ $state == -1 ]]; then
+    out=$(admin_sql -e "CREATE DATABASE \`$DBNAME\` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci" 2>&1) ||
+      die "não foi possível criar o banco $DBNAME em $hp: $out"
+    created=1
+    load=1
+  else
+    local facts tables versioned others core
+    facts=$(database_facts) || die "não foi possível ler $DBNAME"
+    read -r tables versioned others core <<<"$facts"
+    case $(database_verdict "$tables" "$versioned" "$others" "$core") in
+      carregar) load=1 ;;
+      recusar) die "o banco $DBNAME em $hp tem tabelas e não é do programa; nada foi alterado. Dê outro nome em --database." ;;
+    esac
   fi
-  if [[ $state == -1 || $state == -2 ]]; then
-    if [[ $state == -1 ]]; then
-      out=$(admin_sql -e "CREATE DATABASE \`$DBNAME\` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci" 2>&1) ||
-        die "não foi possível criar o banco $DBNAME em $hp: $out"
-      created=1
-    fi
+  if ((load)); then
     local file
     while IFS= read -r file || [[ -n $file ]]; do
       file=${file%%#*}
@@ -1177,15 +1250,19 @@ load_install_passwords() {
 }
 
 start() {
-  [[ $DBNAME =~ ^[A-Za-z0-9_]+$ ]] || die "invalid database name: $DBNAME"
-  [[ $QUERY_USER =~ ^[A-Za-z0-9_]{1,80}$ ]] || die "invalid query account name: $QUERY_USER"
+  [[ $DBNAME =~ ^[A-Za-z0-9_]+$ ]] || die "nome de banco inválido: $DBNAME"
+  # The server stores names in lower case (lower_case_table_names=1): CORVANEX_DB_NAME in another
+  # case names the same database, its marker and its grants.
+  DBNAME=${DBNAME,,}
+  list_migrations
+  [[ $QUERY_USER =~ ^[A-Za-z0-9_]{1,80}$ ]] || die "nome inválido para a conta de consulta: $QUERY_USER"
   check_buffer_pool_variable
   resolve_network
   if ((opt_new_password)) && [[ -z $net_listen ]]; then
     die "--new-password vale para um servidor que serve a rede (start --listen)"
   fi
   # Unix socket paths are limited to 107 bytes.
-  ((${#SOCKET} <= 107)) || die "the socket path is too long (${#SOCKET} bytes): $SOCKET"
+  ((${#SOCKET} <= 107)) || die "o caminho do soquete é longo demais (${#SOCKET} bytes): $SOCKET"
   if ((fresh)); then
     stop_server
     remove_dir
@@ -1193,13 +1270,13 @@ start() {
   # The socket lets anyone who reaches it log in as root with the fixed password: the folder that
   # holds it (and the data) is its owner's alone. A folder made by an older version is tightened
   # here too, also under a server that already runs.
-  [[ ! -e $dir || -d $dir ]] || die "refusing to use $dir: it is not a folder"
+  [[ ! -e $dir || -d $dir ]] || die "$dir não foi usado: não é uma pasta"
   mkdir -p -- "$dir"
   if [[ -n $(ls -A -- "$dir") ]] && ! own_dir; then
-    die "refusing to use $dir: it holds other files and is not a database folder of this program"
+    die "$dir não foi usado: tem outros arquivos e não é uma pasta de banco de dados deste programa"
   fi
   touch -- "$MARKER"
-  chmod 700 -- "$dir" || die "cannot make $dir private"
+  chmod 700 -- "$dir" || die "não foi possível tornar $dir privada"
   [[ -z $net_listen ]] || prepare_tls
   if server_pid >/dev/null; then
     # Served another way than now asked: the server starts again with the new choice. A
@@ -1210,7 +1287,7 @@ start() {
     if [[ $launched != "$wanted" ]]; then
       stop_server
     elif ((TLS_CHANGED)); then
-      client -e "FLUSH SSL" || die "the server did not take the new certificate"
+      client -e "FLUSH SSL" || die "o servidor não aceitou o certificado novo"
     fi
   fi
   if ! server_pid >/dev/null; then
@@ -1241,7 +1318,7 @@ stop_server() {
   fi
   local tries=$((WAIT_SECONDS * 2 * 10))
   while alive "$pid"; do
-    ((--tries > 0)) || die "the server (pid $pid) did not stop within $((WAIT_SECONDS * 2)) s"
+    ((--tries > 0)) || die "o servidor (pid $pid) não parou em $((WAIT_SECONDS * 2)) s"
     sleep 0.1
   done
 }
@@ -1264,14 +1341,17 @@ restore() {
   # Names are stored in lower case (lower_case_table_names=1).
   local exists
   exists=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = LOWER('$target')") ||
-    die "cannot query the server"
+    die "não foi possível consultar o servidor"
   [[ $exists == 0 ]] || die "O banco $target já existe; escolha outro nome."
   client -e "CREATE DATABASE \`$target\` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci" 2>/dev/null ||
     die "O banco $target já existe; escolha outro nome."
   # From here on, an interrupted or failed load leaves no half-restored database behind.
   local errors
   errors=$(mktemp)
-  trap "client -e 'DROP DATABASE IF EXISTS \`$target\`' >/dev/null 2>&1 || true; rm -f -- '$errors'" EXIT
+  # The trap's text names variables, read when it runs: the values are never quoted into it.
+  RESTORE_TARGET=$target
+  RESTORE_ERRORS=$errors
+  trap 'client -e "DROP DATABASE IF EXISTS \`$RESTORE_TARGET\`" >/dev/null 2>&1 || true; rm -f -- "$RESTORE_ERRORS"' EXIT
   # The manual backup's CREATE DATABASE and USE of its own database come before its first table;
   # they are dropped, so everything lands in the new database. A collation switch the tool writes
   # around routines names the original database: it is pointed at the new one.
@@ -1291,7 +1371,7 @@ restore() {
   rm -f -- "$errors"
   # The database counts as loaded for this folder: a start under its name (CORVANEX_DB_NAME)
   # brings it up to date instead of making it anew from the schema.
-  touch -- "$dir/.loaded-$target"
+  touch -- "$dir/.loaded-${target,,}"
   echo "Banco $target restaurado de $file."
   local table rows
   for table in "${RESTORE_COUNTED_TABLES[@]}"; do
@@ -1313,9 +1393,9 @@ case $command in
     ;;
   status)
     if server_pid >/dev/null; then
-      echo running
+      echo "em execução"
     else
-      echo stopped
+      echo parado
       exit 3
     fi
     ;;

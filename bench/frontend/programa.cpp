@@ -133,9 +133,8 @@ Programa::Programa(const OpcoesComuns& o) : ui(o.respostas) {
   // so an empty printer name means this one, whatever the machine's default.
   if (!o.impressoraPadrao.empty()) ::setenv("CORVANEX_DEFAULT_PRINTER", o.impressoraPadrao.c_str(), 1);
   dmDb = std::make_unique<DmDb>();
-  // As the login does: the connect brings the database's schema to this program's version first.
-  std::string erroConexao;
-  if (!dmDb->Conectar(erroConexao)) throw std::runtime_error(erroConexao);
+  // As the login does: a database of another version is refused before anything is read or written.
+  conectarComoOPrograma(*dmDb);
   QSqlQuery q = dmDb->session().execBound(
       "select USUARIO_ID, PERMISSAO, SENHA_USER, LOGIN_USER from usuario where LOGIN_USER = ?",
       {QString::fromStdString(o.usuario)});
@@ -147,27 +146,25 @@ Programa::Programa(const OpcoesComuns& o) : ui(o.respostas) {
   usuario.sUserLogin = q.value(3).toString().toStdString();
   ui.usuario = &usuario;
   janelas.definirRegra(niveis_acesso::regraDasJanelas(usuario));
-  // The data modules in the program's start-up order.
-  dmUsuario = std::make_unique<DmUsuario>(*dmDb);
-  dmFinanceiro = std::make_unique<DmFinanceiro>(*dmDb);
-  dmNFE = std::make_unique<DmNFE>(*dmDb);
-  dmProduto = std::make_unique<DmProduto>(*dmDb, platform::SystemClock::instance());
-  dmCadastro = std::make_unique<DmCadastro>(*dmDb);
-  dmEmitente = std::make_unique<DmEmitente>(*dmDb);
-  ctx = std::make_unique<AppContext>(AppContext{*dmDb, usuario, platform::SystemClock::instance(), janelas});
-  ctx->dmUsuario = dmUsuario.get();
-  ctx->dmFinanceiro = dmFinanceiro.get();
-  ctx->dmEmitente = dmEmitente.get();
-  ctx->dmCadastro = dmCadastro.get();
-  ctx->dmProduto = dmProduto.get();
+  montado = std::make_unique<ProgramaMontado>(*dmDb, ui, usuario, janelas, platform::SystemClock::instance());
+  ctx = &montado->ctx();
+  dmNFE = &montado->dmNFE();
+  componentes = &montado->componentes();
+  fctx = &montado->fiscal();
+  // Nobody watches the run: a preview's pages go to the PDF file or the printer.
   preview = std::make_unique<PreviewBench>(o.previewPdf);
   ctx->previewRelatorio = preview.get();
   ctx->fontesRelatorio = &preview->fontes();
-  componentes = std::make_unique<frontend::FabricaComponenteFiscal>(*dmDb);
   componentes->setPreview(preview.get());
   if (!o.ini.empty()) componentes->setArquivoIni(o.ini);
   componentes->setArquivoCA(o.ca);
-  fctx = std::make_unique<FiscalContext>(FiscalContext{*ctx, *dmNFE, *componentes});
+  montado->registrarJanelas();
+}
+
+Programa::~Programa() {
+  // The wiring goes before the database module it was made over.
+  montado.reset();
+  dmDb.reset();
 }
 
 bool recusado(const Programa& p, const std::string& chave) {

@@ -12,16 +12,12 @@
 
 #include "app/app_context.h"
 #include "app/dm_db.h"
-#include "app/dm_emitente.h"
-#include "app/dm_financeiro.h"
-#include "app/dm_usuario.h"
-#include "app/records/dm_cadastro.h"
-#include "app/records/dm_produto.h"
 #include "app/ui.h"
 #include "app/window_factory.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
+#include "frontend/programa_montado.h"
 #include "platform/clock.h"
 #include "platform/report/font_table.h"
 #include "platform/report/preview/preview_port.h"
@@ -98,25 +94,24 @@ class UiLinha : public Ui {
   std::deque<std::string> respostas_;
 };
 
-// The program as the login window leaves it.
+// The program as the login window leaves it: connected as the login connects (a database of
+// another version is refused with the program's text), wired by the program's own wiring.
 class Programa {
  public:
   explicit Programa(const OpcoesComuns& opcoes);
+  ~Programa();
 
   UiLinha ui;
   std::unique_ptr<DmDb> dmDb;
   UsuarioLogado usuario;
   WindowFactory janelas;
-  std::unique_ptr<DmUsuario> dmUsuario;
-  std::unique_ptr<DmFinanceiro> dmFinanceiro;
-  std::unique_ptr<DmNFE> dmNFE;
-  std::unique_ptr<DmProduto> dmProduto;
-  std::unique_ptr<DmCadastro> dmCadastro;
-  std::unique_ptr<DmEmitente> dmEmitente;
-  std::unique_ptr<AppContext> ctx;
   std::unique_ptr<PreviewBench> preview;
-  std::unique_ptr<frontend::FabricaComponenteFiscal> componentes;
-  std::unique_ptr<FiscalContext> fctx;
+  std::unique_ptr<ProgramaMontado> montado;
+  // Parts of `montado`, by the names the modes use.
+  AppContext* ctx = nullptr;
+  DmNFE* dmNFE = nullptr;
+  frontend::FabricaComponenteFiscal* componentes = nullptr;
+  FiscalContext* fctx = nullptr;
 };
 
 // The access levels' check of a window or act (app/niveis_acesso.h) for the run's user: true, the

@@ -23,6 +23,7 @@
 #include "app/dm_db.h"
 #include "app/frm_principal.h"
 #include "bench/records/modes.h"
+#include "frontend/programa_montado.h"
 #include "platform/clock.h"
 
 namespace {
@@ -53,6 +54,7 @@ namespace {
 // The manual backup into `pasta` or the exit backup, timed from the start to the file in place.
 int backupMedido(const std::string* pasta) {
   DmDb db;
+  conectarComoOPrograma(db);
   UiBackup ui(pasta ? *pasta : std::string());
   FrmPrincipal principal(db, ui, platform::SystemClock::instance());
   principal.sPermiID = "1";  // the backup is for level 1
@@ -95,6 +97,7 @@ int modoBackup(const std::vector<std::string>& args) {
     return 2;
   }
   DmDb db;
+  conectarComoOPrograma(db);
   QSqlQuery u = db.session().execBound(
       "select USUARIO_ID, PERMISSAO, SENHA_USER, LOGIN_USER from usuario where LOGIN_USER = ? and ATIVO = 'S'",
       {QString::fromStdString(login)});

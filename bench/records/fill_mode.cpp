@@ -42,6 +42,7 @@
 #include "app/ui.h"
 #include "app/window_factory.h"
 #include "bench/records/modes.h"
+#include "bench/records/sessao_bench.h"
 #include "fiscal/vocabulary/fyxo_validador.h"
 #include "platform/clock.h"
 #include "platform/db/db_session.h"
@@ -553,20 +554,10 @@ int modoFill(const std::vector<std::string>& args) {
     return uso();
   const auto inicio = std::chrono::steady_clock::now();
 
-  DmDb db;
-  DmNota dmNota(db);
-  DmCadastro dmCadastro(db);
-  DmProduto dmProduto(db, platform::SystemClock::instance());
-  UsuarioLogado usuario;
-  usuario.sUserID = "1";
-  usuario.sPermiID = "1";
-  WindowFactory janelas;
-  AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
-  ctx.dmNota = &dmNota;
-  ctx.dmCadastro = &dmCadastro;
-  ctx.dmProduto = &dmProduto;
-  ctx.validarIE = [](const std::string& ie, const std::string& uf) { return fiscal::FyxoValidador::ValidarIE(ie, uf); };
-  Fill f(ctx, dmNota);
+  SessaoBench sessao;
+  // The fill records the notes as the window does, and prints no receipt for them.
+  sessao.ctx.reciboNota = nullptr;
+  Fill f(sessao.ctx, sessao.dmNota);
 
   // Two fills started together on one database: the second waits for the first and then refuses.
   f.exec("do get_lock(concat('bench_records fill:', database()), 86400)");

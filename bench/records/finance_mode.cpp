@@ -32,6 +32,7 @@
 #include "app/ui.h"
 #include "app/window_factory.h"
 #include "bench/records/modes.h"
+#include "bench/records/sessao_bench.h"
 #include "platform/clock.h"
 #include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
@@ -109,12 +110,10 @@ std::optional<long long> inteiro(const std::map<std::string, std::string>& o, co
 
 // The program's window context on the database module, as the administrator.
 struct Contexto {
-  DmDb db;
-  DmFinanceiro dm{db};
-  UsuarioLogado usuario{"admin", "1", "1", ""};
-  WindowFactory janelas;
-  AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
-  Contexto() { ctx.dmFinanceiro = &dm; }
+  SessaoBench sessao;
+  DmDb& db = sessao.db;
+  DmFinanceiro& dm = *sessao.ctx.dmFinanceiro;
+  AppContext& ctx = sessao.ctx;
 };
 
 // People of the bench's rows: active people past the reserved ids, made when there are fewer than

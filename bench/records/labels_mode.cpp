@@ -21,6 +21,7 @@
 #include "app/qt_ui.h"
 #include "app/window_factory.h"
 #include "bench/records/modes.h"
+#include "bench/records/sessao_bench.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/printers/printers.h"
@@ -81,11 +82,10 @@ int modoLabels(const std::vector<std::string>& args) {
     std::fprintf(stderr, "uso: bench_records labels [--note NOTA_ID] --calls FILE --out FILE.pdf\n");
     return 2;
   }
-  DmDb db;
-  UsuarioLogado usuario;
-  WindowFactory janelas;
-  const platform::Clock& relogio = platform::SystemClock::instance();
-  AppContext ctx{db, usuario, relogio, janelas};
+  SessaoBench sessao;
+  sessao.usuario = {};
+  AppContext& ctx = sessao.ctx;
+  const platform::Clock& relogio = ctx.clock;
   Operador ui;
   const platform::report::FontTable fontes;
   ReportLabelPrinter ppla(fontes, relogio);
@@ -130,10 +130,9 @@ int modoCheques(const std::vector<std::string>& args) {
                  "--out FILE.pdf\n");
     return 2;
   }
-  DmDb db;
-  UsuarioLogado usuario;
-  WindowFactory janelas;
-  AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
+  SessaoBench sessao;
+  sessao.usuario = {};
+  AppContext& ctx = sessao.ctx;
   Operador ui;
   const platform::report::FontTable fontes;
   PreviewEmArquivo pdf(fontes, o->at("--out"));

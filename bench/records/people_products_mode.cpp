@@ -37,6 +37,7 @@
 #include "app/ui.h"
 #include "app/window_factory.h"
 #include "bench/records/modes.h"
+#include "bench/records/sessao_bench.h"
 #include "fiscal/vocabulary/fyxo_validador.h"
 #include "platform/clock.h"
 #include "platform/db/db_session.h"
@@ -307,17 +308,11 @@ int editarPessoa(AppContext& ctx, const std::vector<std::string>& args) {
 
 // Connects as the program does and runs `modo` with the windows' data modules in place.
 int comModulos(const std::function<int(AppContext&, Ui&)>& modo) {
-  DmDb db;
-  DmCadastro dmCadastro(db);
-  DmProduto dmProduto(db, platform::SystemClock::instance());
-  UsuarioLogado usuario;
-  WindowFactory janelas;
-  AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
-  ctx.dmCadastro = &dmCadastro;
-  ctx.dmProduto = &dmProduto;
-  ctx.validarIE = [](const std::string& ie, const std::string& uf) { return fiscal::FyxoValidador::ValidarIE(ie, uf); };
+  SessaoBench sessao;
+  // Nobody logged in: the editors run as they did before a login.
+  sessao.usuario = {};
   UiSilenciosa ui;
-  return modo(ctx, ui);
+  return modo(sessao.ctx, ui);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/ui.h"
 #include "app/window_factory.h"
 #include "bench/records/modes.h"
+#include "bench/records/sessao_bench.h"
 #include "platform/clock.h"
 
 namespace {
@@ -43,8 +44,10 @@ int modoQuery(const std::vector<std::string>& args) {
     std::fprintf(stderr, "uso: bench_records query --user LOGIN --sql TEXT\n");
     return 2;
   }
-  DmDb db;
-  UsuarioLogado usuario;
+  SessaoBench sessao;
+  DmDb& db = sessao.db;
+  UsuarioLogado& usuario = sessao.usuario;
+  usuario = {};
   QSqlQuery u = db.session().execBound(
       "select USUARIO_ID, PERMISSAO from usuario where LOGIN_USER = ? and ATIVO = 'S'", {QString::fromStdString(login)});
   if (!u.next()) {
@@ -54,8 +57,7 @@ int modoQuery(const std::vector<std::string>& args) {
   usuario.sUserID = u.value(0).toString().toStdString();
   // A level left empty (NULL) is no level at all, not "0".
   usuario.sPermiID = u.value(1).isNull() ? std::string() : u.value(1).toString().toStdString();
-  WindowFactory janelas;
-  AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
+  AppContext& ctx = sessao.ctx;
   UiConsulta ui;
   FrmConsulta c(ctx, ui);
   if (c.FormCreate()) {

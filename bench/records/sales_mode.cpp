@@ -28,6 +28,7 @@
 #include "app/ui.h"
 #include "app/window_factory.h"
 #include "bench/records/modes.h"
+#include "bench/records/sessao_bench.h"
 #include "platform/clock.h"
 #include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
@@ -81,6 +82,7 @@ int modoReceipt(const std::vector<std::string>& args) {
     return 2;
   }
   DmDb db;
+  conectarComoOPrograma(db);
   if (o->count("--width")) db.largbobina = o->at("--width") == "58" ? 180 : 290;
   db.nomeimpressora = kImpressora;
   const platform::printers::Printers impressoras(std::string(kImpressora) + "=" + o->at("--out"));
@@ -103,6 +105,7 @@ int modoYear(const std::vector<std::string>& args) {
     return 2;
   }
   DmDb db;
+  conectarComoOPrograma(db);
   std::vector<long long> tipos;
   {
     QSqlQuery q = db.session().query("select TIPOPAG_ID from tipopag order by TIPOPAG_ID limit 6");
@@ -148,6 +151,7 @@ int modoReport(const std::vector<std::string>& args) {
   const FiltroNotas filtro{o->count("--type") ? o->at("--type") : "Entrada", o->at("--from"), o->at("--to"),
                            o->count("--payment") ? o->at("--payment") : ""};
   DmDb db;
+  conectarComoOPrograma(db);
   db.nomeimpressora = kImpressora;
   const platform::printers::Printers impressoras(std::string(kImpressora) + "=" + o->at("--out"));
   const platform::report::FontTable fontes;
@@ -193,14 +197,9 @@ int modoDeleteNote(const std::vector<std::string>& args) {
     std::fprintf(stderr, "uso: bench_records delete-note --note N\n");
     return 2;
   }
-  DmDb db;
-  DmNota dmNota(db);
-  UsuarioLogado usuario;
-  usuario.sUserID = "1";
-  usuario.sPermiID = "1";
-  WindowFactory janelas;
-  AppContext ctx{db, usuario, platform::SystemClock::instance(), janelas};
-  ctx.dmNota = &dmNota;
+  SessaoBench sessao;
+  DmDb& db = sessao.db;
+  AppContext& ctx = sessao.ctx;
   UiBench ui;
   FrmVisNotaCompra browse(ctx, ui, -1);
   browse.FormCreate();

@@ -30,6 +30,7 @@
 #include "app/ui.h"
 #include "app/window_factory.h"
 #include "bench/records/modes.h"
+#include "bench/records/sessao_bench.h"
 #include "platform/clock.h"
 
 namespace {
@@ -122,10 +123,9 @@ int entrarLinhas(const std::vector<std::string>& args, const Lista& lista) {
       return 2;
     }
   }
-  DmDb dmDb;
-  DmUsuario dmUsuario(dmDb);
-  DmFinanceiro dmFinanceiro(dmDb);
-  UsuarioLogado usuario;
+  SessaoBench sessao;
+  DmDb& dmDb = sessao.db;
+  UsuarioLogado& usuario = sessao.usuario;
   {
     QSqlQuery u = dmDb.session().execBound(
         "select USUARIO_ID, PERMISSAO, SENHA_USER from usuario where LOGIN_USER = ? and ATIVO = 'S'",
@@ -137,10 +137,8 @@ int entrarLinhas(const std::vector<std::string>& args, const Lista& lista) {
     usuario = {login, u.value(0).toString().toStdString(), u.value(1).isNull() ? std::string() : u.value(1).toString().toStdString(),
                u.value(2).toString().toStdString()};
   }
-  WindowFactory janelas;
-  AppContext ctx{dmDb, usuario, platform::SystemClock::instance(), janelas};
-  ctx.dmUsuario = &dmUsuario;
-  ctx.dmFinanceiro = &dmFinanceiro;
+  WindowFactory& janelas = sessao.janelas;
+  AppContext& ctx = sessao.ctx;
   Digitador op(ctx, janelas);
 
   // The main window of that user: its menu rule, then the opener of the control.

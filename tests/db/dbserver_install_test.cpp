@@ -180,7 +180,7 @@ TEST_F(DbserverInstall, BringsADatabaseOfTheFirstLandedSchemaUpKeepingItsRows) {
   TempDir out;
   const Saida r = loja().install(loja().ca() + " --database antiga --out '" + out.path().string() + "'");
   ASSERT_EQ(r.status, 0) << r.texto;
-  EXPECT_TRUE(contem(r.texto, "antiga: applied 001_")) << r.texto;
+  EXPECT_TRUE(contem(r.texto, "antiga: migração 001_")) << r.texto;
   const auto fresca = formaDe(ServidorProprio::instancia().banco("corvanexdb"));
   EXPECT_TRUE(formaDe(loja().banco("antiga")) == fresca) << diferenca(formaDe(loja().banco("antiga")), fresca);
   auto sessao = abrir(loja().banco("antiga"));

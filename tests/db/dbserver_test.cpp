@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "app/dm_db.h"
 #include "platform/db/schema_migrations.h"
+#include "platform/db/sql_script.h"
 #include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_proprio.h"
 #include "tests/support/temp_dir.h"
@@ -49,17 +51,6 @@ std::vector<std::string> formaDe(const platform::db::ConnectionSettings& s) {
   return forma(*sessao);
 }
 
-// A copy of the scripts and db/ of the source tree, to which a test adds migrations.
-struct CopiaDoProjeto {
-  TempDir pasta;
-  CopiaDoProjeto() {
-    fs::create_directories(pasta / "scripts");
-    fs::copy_file(fonte("scripts/dbserver.sh"), pasta / "scripts" / "dbserver.sh");
-    fs::copy(fonte("db"), pasta / "db", fs::copy_options::recursive);
-  }
-  fs::path script() const { return pasta / "scripts" / "dbserver.sh"; }
-  fs::path migracao(const std::string& nome) const { return pasta / "db" / "migrations" / nome; }
-};
 }  // namespace
 
 TEST(DbserverStart, BringsADatabaseOfTheFirstSchemaUpKeepingItsRowsAndLaterStartsChangeNothing) {
@@ -79,7 +70,7 @@ TEST(DbserverStart, BringsADatabaseOfTheFirstSchemaUpKeepingItsRowsAndLaterStart
   ASSERT_EQ(r.status, 0) << r.texto;
   const auto migracoesDoProjeto = platform::db::listMigrations(migracoes());
   for (const auto& m : migracoesDoProjeto)
-    EXPECT_NE(r.texto.find("primeiro: applied " + m.file.filename().string()), std::string::npos) << r.texto;
+    EXPECT_NE(r.texto.find("primeiro: migração " + m.file.filename().string() + " aplicada"), std::string::npos) << r.texto;
 
   // The shape of a database the script made from today's schema, the rows as they were.
   EXPECT_EQ(valor(servidor.banco("primeiro"), "SELECT MAX(VERSAO) FROM schema_versao"),
@@ -115,9 +106,9 @@ TEST(DbserverStart, RefusesADatabaseNewerThanItsMigrationsAndLeavesItAlone) {
   const auto formaAntes = formaDe(servidor.banco("nova"));
   const Saida r = servidor.start("nova");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.texto, "dbserver.sh: the database nova is at version " + std::to_string(nova) +
-                         ", newer than these scripts know (" + std::to_string(DmDb::kVersaoDoEsquema) +
-                         "); update the program\n");
+  EXPECT_EQ(r.texto, "dbserver.sh: o banco nova está na versão " + std::to_string(nova) +
+                         ", mais nova que a destes scripts (" + std::to_string(DmDb::kVersaoDoEsquema) +
+                         "); atualize o programa\n");
   EXPECT_TRUE(formaDe(servidor.banco("nova")) == formaAntes) << diferenca(formaDe(servidor.banco("nova")), formaAntes);
   EXPECT_EQ(valor(servidor.banco("nova"), "SELECT MAX(VERSAO) FROM schema_versao"), std::to_string(nova));
   apagar(servidor.banco(""), "nova");
@@ -141,10 +132,10 @@ TEST(DbserverStart, AFailingMigrationStopsTheStartWithItsNameAndTheServersTextAn
 
   const Saida r = servidor.start("falha", {}, copia.script());
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.texto.find("ERROR 1146 (42S02) at line 4 of " + nome + ": Table 'falha.tabela_que_nao_existe' doesn't exist"),
+  EXPECT_NE(r.texto.find("ERROR 1146 (42S02) na linha 4 de " + nome + ": Table 'falha.tabela_que_nao_existe' doesn't exist"),
             std::string::npos)
       << r.texto;
-  EXPECT_NE(r.texto.find("dbserver.sh: the migration " + nome + " failed; falha stays at version " +
+  EXPECT_NE(r.texto.find("dbserver.sh: a migração " + nome + " falhou; falha continua na versão " +
                          std::to_string(DmDb::kVersaoDoEsquema)),
             std::string::npos)
       << r.texto;
@@ -263,7 +254,7 @@ TEST(DbserverLaunch, TakesAQuarterOfTheMemoryForTheBufferPoolWithinItsBoundsOrTh
   servidor.parar();
   const Saida parado = dbserver("start", servidor.pasta(), {{"CORVANEX_DB_BUFFER_POOL", "muito"}});
   EXPECT_EQ(parado.status, 1);
-  EXPECT_EQ(dbserver("status", servidor.pasta()).texto, "stopped\n");
+  EXPECT_EQ(dbserver("status", servidor.pasta()).texto, "parado\n");
 
   // Back to the default for the other tests.
   r = servidor.reiniciar();
@@ -289,11 +280,11 @@ TEST(DbserverFolder, NeitherStartsInNorRemovesWhatIsNotAServerFolderOfItsOwn) {
     fs::path pasta;
     std::string motivo;
   } casos[] = {
-      {"stop --remove", alheia, "it is not a database folder of this program"},
-      {"stop --remove", link, "it is a symbolic link"},
-      {"stop --remove", arquivo, "it is not a folder"},
-      {"start", alheia, "it holds other files and is not a database folder of this program"},
-      {"start", arquivo, "it is not a folder"},
+      {"stop --remove", alheia, "não foi apagado: não é uma pasta de banco de dados deste programa"},
+      {"stop --remove", link, "não foi apagado: é um link simbólico"},
+      {"stop --remove", arquivo, "não foi apagado: não é uma pasta"},
+      {"start", alheia, "não foi usado: tem outros arquivos e não é uma pasta de banco de dados deste programa"},
+      {"start", arquivo, "não foi usado: não é uma pasta"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.comando + " " + c.pasta.string());
@@ -305,5 +296,178 @@ TEST(DbserverFolder, NeitherStartsInNorRemovesWhatIsNotAServerFolderOfItsOwn) {
     EXPECT_EQ(readFile(arquivo), "do dono");
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_FALSE(fs::exists(alheia / "mysql.sock"));
+  }
+}
+
+// The one migration runner's rules, folder by folder: a *.sql file not named NNN_name.sql, or a gap
+// in the numbers, is refused before anything runs, naming the file, and the database keeps its
+// version; a migration with a DELIMITER body runs as the server's own client reads it.
+TEST(DbserverStart, RunsAGoodMigrationsFolderAndRefusesAMisnamedFileOrAGapBeforeApplyingAnything) {
+  const ServidorProprio& servidor = ServidorProprio::instancia();
+  const int hoje = DmDb::kVersaoDoEsquema;
+  auto nnn = [](int n) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%03d", n);
+    return std::string(b);
+  };
+  // A migration that changes something visible: a column of produto.
+  const std::string coluna = "ALTER TABLE produto ADD COLUMN IF NOT EXISTS teste_pasta INT;\n";
+  const std::string rotina =
+      "DELIMITER $$\n"
+      "CREATE OR REPLACE PROCEDURE teste_marca()\n"
+      "BEGIN\n"
+      "  ALTER TABLE produto ADD COLUMN IF NOT EXISTS teste_rotina INT;\n"
+      "  UPDATE produto SET teste_rotina = 7;\n"
+      "END $$\n"
+      "DELIMITER ;\n"
+      "CALL teste_marca();\n"
+      "DROP PROCEDURE teste_marca;\n";
+  struct Caso {
+    const char* nome;
+    std::vector<std::pair<std::string, std::string>> arquivos;  // name, text
+    std::string recusa;                                         // empty: the start runs them all
+    int versao;                                                 // the database's version afterwards
+    std::string colunas;                                        // how many of the two columns produto has afterwards
+  };
+  const Caso casos[] = {
+      {"a good folder", {{nnn(hoje + 1) + "_coluna.sql", coluna}}, "", hoje + 1, "1"},
+      {"a DELIMITER body",
+       {{nnn(hoje + 1) + "_coluna.sql", coluna}, {nnn(hoje + 2) + "_rotina.sql", rotina}},
+       "",
+       hoje + 2,
+       "2"},
+      {"a file not named NNN_name.sql",
+       {{nnn(hoje + 1) + "_coluna.sql", coluna}, {"rotina_sem_numero.sql", rotina}},
+       "dbserver.sh: arquivo inesperado em {pasta}: rotina_sem_numero.sql (uma migração se chama NNN_nome.sql); "
+       "nada foi aplicado\n",
+       hoje,
+       "0"},
+      {"a gap in the numbers",
+       {{nnn(hoje + 1) + "_coluna.sql", coluna}, {nnn(hoje + 3) + "_rotina.sql", rotina}},
+       "dbserver.sh: as migrações em {pasta} não estão numeradas 001, 002, ... sem lacunas: " + nnn(hoje + 3) +
+           "_rotina.sql; nada foi aplicado\n",
+       hoje,
+       "0"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ASSERT_EQ(servidor.start("pastas").status, 0);
+    CopiaDoProjeto copia;
+    for (const auto& [nome, texto] : c.arquivos) writeFile(copia.migracao(nome), texto);
+    const Saida r = servidor.start("pastas", {}, copia.script());
+    const auto s = servidor.banco("pastas");
+    if (c.recusa.empty()) {
+      EXPECT_EQ(r.status, 0) << r.texto;
+      for (const auto& [nome, texto] : c.arquivos)
+        EXPECT_NE(r.texto.find("dbserver.sh: pastas: migração " + nome + " aplicada"), std::string::npos) << r.texto;
+    } else {
+      std::string esperado = c.recusa;
+      esperado.replace(esperado.find("{pasta}"), 7, (copia.pasta / "db" / "migrations").string());
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.texto, esperado);
+    }
+    EXPECT_EQ(valor(s, "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = 'pastas' AND "
+                       "column_name IN ('teste_pasta', 'teste_rotina')"),
+              c.colunas);
+    EXPECT_EQ(valor(s, "SELECT MAX(VERSAO) FROM schema_versao"), std::to_string(c.versao));
+    apagar(servidor.banco(""), "pastas");
+    fs::remove(servidor.pasta() / ".loaded-pastas");
+  }
+}
+
+// A start never drops a database that holds tables: one without this folder's marker is adopted
+// when it is the program's (and brought up), refused and kept when it is anybody else's; a name in
+// another case is the same database; an absent or empty one is still made and loaded.
+TEST(DbserverStart, AdoptsTheProgramsDatabaseWithoutAMarkerRefusesAnyOtherAndLoadsOnlyAnEmptyOne) {
+  const ServidorProprio& servidor = ServidorProprio::instancia();
+  const std::string pasta = servidor.pasta().string();
+  const std::string hoje = std::to_string(DmDb::kVersaoDoEsquema);
+  const std::string alheias = "CREATE TABLE planilha (id INT PRIMARY KEY, texto VARCHAR(20));\n"
+                              "INSERT INTO planilha VALUES (1, 'do dono');\n"
+                              "CREATE TABLE contas (id INT);\n";
+  struct Caso {
+    const char* nome;
+    std::string banco;   // as CORVANEX_DB_NAME gives it
+    std::string guardado;  // as the server stores it
+    std::function<void(const std::string&)> preparar;
+    std::string texto;  // what the start prints
+    int status;
+    std::string contagem;  // a query that reads what must have been kept, and its answer
+    std::string esperado;
+  };
+  auto programa = [&](const std::string& nome) {
+    // Made by the script, a row written, its marker gone: a data folder copied without it.
+    servidor.criarComoDoScript(nome, esquemaDeHoje());
+    abrir(servidor.banco(nome))->exec("INSERT INTO usuario (USUARIO_ID, NOME_USER, LOGIN_USER) VALUES (77, 'Guardada', 'guardada')");
+    fs::remove(servidor.pasta() / (".loaded-" + nome));
+  };
+  auto antigo = [&](const std::string& nome) {
+    // A database of the first schema put there by hand: no version, only the schema's tables.
+    auto arquivos = esquemaAntigo("423037d");
+    arquivos.push_back(linhasAntigas());
+    criar(servidor.banco(""), nome, arquivos);
+    abrir(servidor.banco(nome))->exec("INSERT INTO usuario (USUARIO_ID, NOME_USER, LOGIN_USER) VALUES (77, 'Guardada', 'guardada')");
+    fs::remove(servidor.pasta() / (".loaded-" + nome));
+  };
+  auto alheio = [&](const std::string& nome) {
+    TempDir t;
+    writeFile(t / "alheio.sql", alheias);
+    criar(servidor.banco(""), nome, {t / "alheio.sql"});
+    fs::remove(servidor.pasta() / (".loaded-" + nome));
+  };
+  auto vazio = [&](const std::string& nome) {
+    criar(servidor.banco(""), nome, {});
+    fs::remove(servidor.pasta() / (".loaded-" + nome));
+  };
+  const std::string guardada = "SELECT COUNT(*) FROM usuario WHERE USUARIO_ID = 77";
+  const Caso casos[] = {
+      {"a copied server folder: the program's database without its marker", "copiado", "copiado", programa,
+       "dbserver.sh: o banco copiado já existia com {n} tabelas; foi adotado e atualizado para a versão " + hoje + ".\n",
+       0, guardada, "1"},
+      {"the name in another case", "Copiado_Caixa", "copiado_caixa", programa,
+       "dbserver.sh: o banco copiado_caixa já existia com {n} tabelas; foi adotado e atualizado para a versão " + hoje +
+           ".\n",
+       0, guardada, "1"},
+      {"a database of the first schema, no version recorded", "primeira", "primeira", antigo, "", 0, guardada, "1"},
+      {"another program's database", "alheio", "alheio", alheio,
+       "dbserver.sh: o banco alheio já existe em " + pasta + " com 2 tabelas e não é um banco deste programa; nada foi apagado.\n",
+       1, "SELECT GROUP_CONCAT(texto) FROM planilha", "do dono"},
+      {"a database holding only a table named as one of the program's", "homonimo", "homonimo",
+       [&](const std::string& nome) {
+         TempDir t;
+         writeFile(t / "homonimo.sql", "CREATE TABLE produto (id INT);\nINSERT INTO produto VALUES (5);\n");
+         criar(servidor.banco(""), nome, {t / "homonimo.sql"});
+       },
+       "dbserver.sh: o banco homonimo já existe em " + pasta + " com 1 tabelas e não é um banco deste programa; nada foi apagado.\n",
+       1, "SELECT GROUP_CONCAT(id) FROM produto", "5"},
+      {"an empty database", "vazio", "vazio", vazio, "", 0, "SELECT COUNT(*) FROM tipopag WHERE TIPOPAG_ID = 0", "1"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    c.preparar(c.guardado);
+    const std::string tabelas = valor(servidor.banco(""), "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '" +
+                                                             c.guardado + "' AND table_type = 'BASE TABLE'");
+    const Saida r = servidor.start(c.banco);
+    EXPECT_EQ(r.status, c.status) << r.texto;
+    if (c.texto.empty()) {
+      EXPECT_EQ(r.status, 0) << r.texto;
+    } else {
+      std::string esperado = c.texto;
+      if (const auto n = esperado.find("{n}"); n != std::string::npos) esperado.replace(n, 3, tabelas);
+      EXPECT_EQ(r.texto, esperado);
+    }
+    EXPECT_EQ(valor(servidor.banco(c.guardado), c.contagem), c.esperado);
+    if (c.status == 0) {
+      EXPECT_EQ(valor(servidor.banco(c.guardado), "SELECT MAX(VERSAO) FROM schema_versao"), hoje);
+      EXPECT_TRUE(fs::exists(servidor.pasta() / (".loaded-" + c.guardado)));
+      // The next start finds it its own and says nothing.
+      const Saida outra = servidor.start(c.banco);
+      EXPECT_EQ(outra.status, 0) << outra.texto;
+      EXPECT_EQ(outra.texto, "");
+    } else {
+      EXPECT_FALSE(fs::exists(servidor.pasta() / (".loaded-" + c.guardado)));
+    }
+    apagar(servidor.banco(""), c.guardado);
+    fs::remove(servidor.pasta() / (".loaded-" + c.guardado));
   }
 }

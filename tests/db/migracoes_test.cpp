@@ -1,6 +1,6 @@
-// The schema's version and its migrations: db/schema.sql and the migrations give one shape, and
-// the program's connect brings an older database up before the login (or refuses, and says what
-// to do) without losing a row.
+// The schema's version and its migrations: db/schema.sql and the migrations (applied by
+// scripts/dbserver.sh, the only road that changes the schema) give one shape; the program's connect
+// refuses a database of another version, saying what to do, and writes nothing to it.
 #include <gtest/gtest.h>
 
 #include <latch>
@@ -8,7 +8,6 @@
 
 #include "app/dm_db.h"
 #include "platform/db/schema_migrations.h"
-#include "platform/db/sql_script.h"
 #include "platform/paths.h"
 #include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_proprio.h"
@@ -59,6 +58,7 @@ int versaoDe(const platform::db::ConnectionSettings& s) {
 
 std::string versoes(const platform::db::ConnectionSettings& s) {
   auto sessao = abrir(s);
+  if (platform::db::schemaVersion(*sessao) == 0) return "(no version)";
   QSqlQuery q = sessao->query("SELECT VERSAO, ARQUIVO FROM schema_versao ORDER BY VERSAO");
   std::string out;
   while (q.next()) out += q.value(0).toString().toStdString() + " " + q.value(1).toString().toStdString() + "\n";
@@ -88,103 +88,132 @@ TEST(Esquema, SchemaSqlAndTheMigrationsOverEveryKeptSchemaGiveOneShape) {
   ASSERT_EQ(aliquotasDeHoje().size(), 27u);
   EXPECT_EQ(aliquotasDeHoje().front(), "AC | 19 | 0");
 
+  const ServidorProprio& servidor = ServidorProprio::instancia();
   for (const std::string commit : {"423037d", "760c495"}) {
     SCOPED_TRACE(commit);
-    const std::string banco = "vt_mig_forma_" + commit;
-    criar(servidorDeTeste(), banco, {fonte("tests/fixtures/db/schema-" + commit + ".sql")});
-    auto s = abrir(servidorDeTeste(banco));
-    EXPECT_EQ(platform::db::schemaVersion(*s), 0);
-    platform::db::migrateSchema(*s, migracoes(), DmDb::kVersaoDoEsquema, 60);
+    const std::string banco = "forma_" + commit;
+    servidor.criarComoDoScript(banco, {fonte("tests/fixtures/db/schema-" + commit + ".sql")});
+    EXPECT_EQ(versaoDe(servidor.banco(banco)), 0);
+    const Saida r = servidor.start(banco);
+    ASSERT_EQ(r.status, 0) << r.texto;
+    auto s = abrir(servidor.banco(banco));
     EXPECT_EQ(platform::db::schemaVersion(*s), DmDb::kVersaoDoEsquema);
     EXPECT_TRUE(forma(*s) == formaDeHoje()) << diferenca(forma(*s), formaDeHoje());
-    // Each migration runs again over a database it has already changed, as after a run that
-    // stopped part-way, and leaves the same shape.
     // The states' rates arrive whole, as a new database has them.
     EXPECT_EQ(linhasDe(*s, "aliquota_uf"), aliquotasDeHoje());
-    // A rate the shop corrected is not put back by a run that repeats the migrations.
+    // Each migration runs again over a database it has already changed, as after a run that
+    // stopped part-way, and leaves the same shape; a rate the shop corrected is not put back.
     s->exec("UPDATE aliquota_uf SET ALIQ_INTERNA = 21.25, ALIQ_FCP = 1.5 WHERE UF = 'MG'");
-    for (const auto& m : migracoesDoProjeto) platform::db::runSqlScript(*s, readFile(m.file));
+    for (const auto& m : migracoesDoProjeto) {
+      const Saida de_novo = servidor.noCliente(banco, m.file);
+      EXPECT_EQ(de_novo.status, 0) << m.file << ": " << de_novo.texto;
+    }
     EXPECT_TRUE(forma(*s) == formaDeHoje()) << diferenca(forma(*s), formaDeHoje());
     auto corrigidas = aliquotasDeHoje();
     for (auto& l : corrigidas)
       if (l.rfind("MG", 0) == 0) l = "MG | 21.25 | 1.5";
     EXPECT_EQ(linhasDe(*s, "aliquota_uf"), corrigidas);
     s.reset();
-    apagar(servidorDeTeste(), banco);
+    apagar(servidor.banco(""), banco);
   }
 }
 
-class ConexaoDoPrograma : public ::testing::Test {
- protected:
-  void TearDown() override { platform::paths::setExecutablePathForTesting({}); }
-
-  // A database of the kept schema `commit` with a shop's rows, on the shared test server.
-  platform::db::ConnectionSettings bancoAntigo(const std::string& banco, const std::string& commit = "760c495") {
-    auto arquivos = esquemaAntigo(commit);
+// An older database met first by the program: the connect refuses it with the text that sends the
+// operator to dbserver.sh, applies nothing and opens nothing; the script's start brings it up
+// keeping its rows, and the connect then goes on.
+TEST(ConexaoDoPrograma, RefusesAnOlderDatabaseAndGoesOnOnceTheServerScriptHasBroughtItUp) {
+  const ServidorProprio& servidor = ServidorProprio::instancia();
+  struct Caso {
+    const char* nome;
+    std::string commit;  // the kept schema the database is made of
+    int versao;          // brought to this version by the script of a program of that version (0: none)
+  };
+  const Caso casos[] = {
+      {"a database of the first schema, with no version", "423037d", 0},
+      {"a database of the schema before versions", "760c495", 0},
+      {"a database one migration behind", "760c495", DmDb::kVersaoDoEsquema - 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::string banco = "antigo";
+    auto arquivos = esquemaAntigo(c.commit);
     arquivos.push_back(linhasAntigas());
-    criar(servidorDeTeste(), banco, arquivos);
-    return servidorDeTeste(banco);
-  }
+    servidor.criarComoDoScript(banco, arquivos);
+    if (c.versao > 0) {
+      CopiaDoProjeto anterior(c.versao);
+      const Saida r = servidor.start(banco, {}, anterior.script());
+      ASSERT_EQ(r.status, 0) << r.texto;
+    }
+    const auto s = servidor.banco(banco);
+    Colunas colunas;
+    std::map<std::string, std::vector<std::string>> antes;
+    std::vector<std::string> formaAntes;
+    {
+      auto sessao = abrir(s);
+      colunas = colunasDe(*sessao);
+      antes = linhas(*sessao, colunas);
+      formaAntes = forma(*sessao);
+    }
+    const std::string versoesAntes = versoes(s);
+    // An update script waits beside the program: it runs only on a database of the program's version.
+    TempDir pasta;
+    platform::paths::setExecutablePathForTesting(pasta / "vondrel");
+    writeFile(pasta / "vondrelscript.sql", "create table teste_script_antigo (id int);\n");
 
-  std::unique_ptr<DmDb> programa(const platform::db::ConnectionSettings& s, const fs::path& pasta = migracoes()) {
     auto db = std::make_unique<DmDb>(s);
-    db->definirPastaMigracoes(pasta);
-    return db;
-  }
-};
+    std::string erro;
+    EXPECT_FALSE(db->Conectar(erro));
+    EXPECT_EQ(erro, "O banco de dados antigo está na versão " + std::to_string(c.versao) +
+                        " e este programa precisa da versão " + std::to_string(DmDb::kVersaoDoEsquema) +
+                        ". Rode scripts/dbserver.sh start para atualizá-lo.");
+    EXPECT_FALSE(db->session().isOpen());
+    EXPECT_TRUE(fs::exists(pasta / "vondrelscript.sql"));
+    EXPECT_EQ(versoes(s), versoesAntes);
+    {
+      auto sessao = abrir(s);
+      EXPECT_TRUE(forma(*sessao) == formaAntes) << diferenca(forma(*sessao), formaAntes);
+    }
 
-TEST_F(ConexaoDoPrograma, BringsADatabaseOfALaterSchemaUpBeforeTheLoginKeepingItsRows) {
-  const auto s = bancoAntigo("vt_mig_conexao");
-  Colunas colunas;
-  std::map<std::string, std::vector<std::string>> antes;
-  {
+    platform::paths::setExecutablePathForTesting({});
+
+    const Saida r = servidor.start(banco);
+    ASSERT_EQ(r.status, 0) << r.texto;
+    erro.clear();
+    ASSERT_TRUE(db->Conectar(erro)) << erro;
+
     auto sessao = abrir(s);
-    colunas = colunasDe(*sessao);
-    antes = linhas(*sessao, colunas);
+    EXPECT_EQ(platform::db::schemaVersion(*sessao), DmDb::kVersaoDoEsquema);
+    EXPECT_TRUE(forma(*sessao) == formaDeHoje()) << diferenca(forma(*sessao), formaDeHoje());
+    // Every row kept; only the versions' own table gains the migrations' rows.
+    const auto depois = linhas(*sessao, colunas);
+    for (const auto& [tabela, rows] : comoAsMigracoesDeixam(antes, colunas))
+      if (tabela != "schema_versao") EXPECT_EQ(depois.at(tabela), rows) << tabela;
+    EXPECT_EQ(antes.at("nfe_produto_nota").size(), 1u);
+
+    // The program's own roads over the upgraded rows: an item keeps its base reduction, and a stock
+    // movement goes on from the balance the old triggers kept.
+    db->executarSql("update nfe_produto_nota set ICMS_PREDBC = ? where NFE_PRODUTO_ID = 6", {QVariant(20.0)});
+    EXPECT_EQ(db->getCampoTabela("select ICMS_PREDBC from nfe_produto_nota where NFE_PRODUTO_ID = 6"), "20");
+    db->executarSql("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) "
+                    "values (6, '2026-02-01', 1.5, 'NOTA_ENTRA', '8')");
+    EXPECT_EQ(db->getCampoTabela("select qtd_estoque from estoque where PRODUTO_ID = 6"), "9.75");
+    // A note written before "Consumidor final" existed went out as a sale to the final consumer,
+    // and reads so; its item declared no destination state's share, and keeps none.
+    EXPECT_EQ(db->getCampoTabela("select group_concat(IND_FINAL) from nfe_dados"), "1");
+    EXPECT_EQ(db->getCampoTabela("select count(*) from nfe_produto_nota where UFDEST_VALOR_BC is null and "
+                                 "UFDEST_ALIQ_INTER is null and UFDEST_VALOR_ICMS is null"),
+              "1");
+    // A product code and description of today's lengths now fit.
+    db->executarSql("update produto set cProd = ?, xProd = ? where produto_id = 6",
+                    {QVariant(QString(60, 'C')), QVariant(QString(120, 'X'))});
+    EXPECT_EQ(db->getCampoTabela("select length(xProd) from produto where produto_id = 6"), "120");
+    db.reset();
+    sessao.reset();
+    apagar(servidor.banco(""), banco);
   }
-  auto db = programa(s);
-  std::string erro;
-  ASSERT_TRUE(db->Conectar(erro)) << erro;
-  EXPECT_EQ(erro, "");
-
-  auto sessao = abrir(s);
-  EXPECT_EQ(platform::db::schemaVersion(*sessao), DmDb::kVersaoDoEsquema);
-  EXPECT_TRUE(forma(*sessao) == formaDeHoje()) << diferenca(forma(*sessao), formaDeHoje());
-  const auto depois = linhas(*sessao, colunas);
-  const auto esperado = comoAsMigracoesDeixam(antes, colunas);
-  for (const auto& [tabela, rows] : esperado) EXPECT_EQ(depois.at(tabela), rows) << tabela;
-  EXPECT_EQ(antes.at("cidades").size(), 5570u);
-  EXPECT_EQ(antes.at("nfe_produto_nota").size(), 1u);
-
-  // The program's own roads over the upgraded rows: an item keeps its base reduction, and a stock
-  // movement goes on from the balance the old triggers kept.
-  db->executarSql("update nfe_produto_nota set ICMS_PREDBC = ? where NFE_PRODUTO_ID = 6", {QVariant(20.0)});
-  EXPECT_EQ(db->getCampoTabela("select ICMS_PREDBC from nfe_produto_nota where NFE_PRODUTO_ID = 6"), "20");
-  db->executarSql("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) "
-                  "values (6, '2026-02-01', 1.5, 'NOTA_ENTRA', '8')");
-  EXPECT_EQ(db->getCampoTabela("select qtd_estoque from estoque where PRODUTO_ID = 6"), "9.75");
-  // A note written before "Consumidor final" existed went out as a sale to the final consumer, and
-  // reads so; its item declared no destination state's share, and keeps none.
-  EXPECT_EQ(db->getCampoTabela("select group_concat(IND_FINAL) from nfe_dados"), "1");
-  EXPECT_EQ(db->getCampoTabela("select count(*) from nfe_produto_nota where UFDEST_VALOR_BC is null and "
-                               "UFDEST_ALIQ_INTER is null and UFDEST_VALOR_ICMS is null"),
-            "1");
-  EXPECT_EQ(db->getCampoTabela("select coalesce(VALOR_ICMS_UF_DEST, 'vazio') from nfe_dados"), "vazio");
-  // A product code and description of today's lengths now fit.
-  db->executarSql("update produto set cProd = ?, xProd = ? where produto_id = 6",
-                  {QVariant(QString(60, 'C')), QVariant(QString(120, 'X'))});
-  EXPECT_EQ(db->getCampoTabela("select length(xProd) from produto where produto_id = 6"), "120");
-
-  // The next login finds it up to date and changes nothing.
-  const auto agora = versoes(s);
-  ASSERT_TRUE(db->Conectar(erro)) << erro;
-  EXPECT_EQ(versoes(s), agora);
-  db.reset();
-  sessao.reset();
-  apagar(servidorDeTeste(), "vt_mig_conexao");
 }
 
-TEST_F(ConexaoDoPrograma, RefusesANewerDatabaseAndWritesNothingToIt) {
+TEST(ConexaoDoPrograma, RefusesANewerDatabaseAndWritesNothingToIt) {
   criar(servidorDeTeste(), "vt_mig_nova", esquemaDeHoje());
   const auto s = servidorDeTeste("vt_mig_nova");
   const int nova = DmDb::kVersaoDoEsquema + 1;
@@ -202,9 +231,10 @@ TEST_F(ConexaoDoPrograma, RefusesANewerDatabaseAndWritesNothingToIt) {
   platform::paths::setExecutablePathForTesting(pasta / "vondrel");
   writeFile(pasta / "vondrelscript.sql", "create table teste_script_nova (id int);\n");
 
-  auto db = programa(s);
+  auto db = std::make_unique<DmDb>(s);
   std::string erro;
   EXPECT_FALSE(db->Conectar(erro));
+  platform::paths::setExecutablePathForTesting({});
   EXPECT_EQ(erro, "O banco de dados vt_mig_nova está na versão " + std::to_string(nova) +
                       ", mais nova que a deste programa (" + std::to_string(DmDb::kVersaoDoEsquema) +
                       "). Atualize o programa.");
@@ -218,66 +248,10 @@ TEST_F(ConexaoDoPrograma, RefusesANewerDatabaseAndWritesNothingToIt) {
   apagar(servidorDeTeste(), "vt_mig_nova");
 }
 
-TEST_F(ConexaoDoPrograma, WhereItCannotBringTheDatabaseUpItOpensNothingAndSaysHowToUpdateIt) {
-  // A migration that stops part-way: the first statements of the real one, then one the server
-  // refuses.
-  TempDir quebrada;
-  const auto primeira = platform::db::listMigrations(migracoes()).front();
-  const auto comandos = platform::db::splitSqlScript(readFile(primeira.file));
-  ASSERT_GT(comandos.size(), 4u);
-  std::string metade;
-  for (size_t i = 0; i < comandos.size() / 2; ++i) metade += comandos[i] + ";\n";
-  metade += "ALTER TABLE tabela_que_nao_existe ADD COLUMN x INT;\n";
-  writeFile(quebrada / primeira.file.filename().string(), metade);
-
-  struct Caso {
-    const char* nome;
-    fs::path pasta;
-    bool semDireito;
-    const char* noTrace;
-  };
-  const Caso casos[] = {
-      {"a migration fails part-way", quebrada.path(), false, "tabela_que_nao_existe"},
-      {"no migrations installed with the program", fs::path(), false, "a migração 001 não está em"},
-      {"the user may not change tables", migracoes(), true, "command denied to user"},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nome);
-    auto s = bancoAntigo("vt_mig_falha", "423037d");
-    const std::string usuario = "vt_mig_limitado";
-    if (c.semDireito) {
-      auto admin = abrir(servidorDeTeste());
-      admin->exec("DROP USER IF EXISTS '" + usuario + "'@'localhost'");
-      admin->exec("CREATE USER '" + usuario + "'@'localhost' IDENTIFIED BY 'limitado'");
-      admin->exec("GRANT SELECT, INSERT, UPDATE, DELETE ON vt_mig_falha.* TO '" + usuario + "'@'localhost'");
-      s.user = usuario;
-      s.password = "limitado";
-    }
-    auto db = programa(s, c.pasta);
-    std::string erro;
-    EXPECT_FALSE(db->Conectar(erro));
-    EXPECT_EQ(erro, "O banco de dados vt_mig_falha está na versão 0 e este programa precisa da versão " +
-                        std::to_string(DmDb::kVersaoDoEsquema) + ". Rode scripts/dbserver.sh start para atualizá-lo.");
-    EXPECT_FALSE(db->session().isOpen());
-    EXPECT_EQ(versaoDe(servidorDeTeste("vt_mig_falha")), 0);
-    const std::string trace = readFile(platform::paths::installFolder() / DmDb::kTraceFileName);
-    EXPECT_NE(trace.find(c.noTrace), std::string::npos) << trace;
-    db.reset();
-    if (c.semDireito) abrir(servidorDeTeste())->exec("DROP USER '" + usuario + "'@'localhost'");
-
-    // With the migrations installed (and the right), the next login brings it up, over whatever
-    // the stopped run had done.
-    auto certo = programa(servidorDeTeste("vt_mig_falha"));
-    ASSERT_TRUE(certo->Conectar(erro)) << erro;
-    auto sessao = abrir(servidorDeTeste("vt_mig_falha"));
-    EXPECT_TRUE(forma(*sessao) == formaDeHoje()) << diferenca(forma(*sessao), formaDeHoje());
-  }
-  apagar(servidorDeTeste(), "vt_mig_falha");
-}
-
-// Several stations log in at once on a database that needs a migration while the server script
-// starts: the server lock lets one of them apply it, the others find it applied.
-TEST(ConexaoDoProgramaEmVariasEstacoes, StationsAndTheServerScriptUpgradingAtOnceApplyEachMigrationOnce) {
+// Stations log in on a database that needs a migration while the server script starts: none of
+// them changes the schema; each is refused with the older version's text or, once the script is
+// through, connects; the script applies each migration once.
+TEST(ConexaoDoProgramaEmVariasEstacoes, StationsLoggingInWhileTheServerScriptUpgradesChangeNothingAndEachMigrationIsAppliedOnce) {
   const ServidorProprio& servidor = ServidorProprio::instancia();
   auto arquivos = esquemaAntigo("423037d");
   arquivos.push_back(linhasAntigas());
@@ -292,7 +266,6 @@ TEST(ConexaoDoProgramaEmVariasEstacoes, StationsAndTheServerScriptUpgradingAtOnc
     estacoes.emplace_back([&, i] {
       try {
         DmDb db(servidor.banco("estacoes"));
-        db.definirPastaMigracoes(migracoes());
         largada.arrive_and_wait();
         conectou[i] = db.Conectar(erros[i]) ? 1 : 0;
       } catch (const std::exception& e) {
@@ -307,7 +280,11 @@ TEST(ConexaoDoProgramaEmVariasEstacoes, StationsAndTheServerScriptUpgradingAtOnc
   for (auto& t : estacoes) t.join();
   inicio.join();
 
-  for (int i = 0; i < kEstacoes; ++i) EXPECT_EQ(conectou[i], 1) << "station " << i << ": " << erros[i];
+  const std::string recusa = " e este programa precisa da versão " + std::to_string(DmDb::kVersaoDoEsquema) +
+                             ". Rode scripts/dbserver.sh start para atualizá-lo.";
+  for (int i = 0; i < kEstacoes; ++i)
+    EXPECT_TRUE(conectou[i] == 1 || (conectou[i] == 0 && erros[i].find(recusa) != std::string::npos))
+        << "station " << i << ": " << erros[i];
   EXPECT_EQ(script.status, 0) << script.texto;
   std::string esperado;
   for (const auto& m : platform::db::listMigrations(migracoes()))
@@ -316,14 +293,16 @@ TEST(ConexaoDoProgramaEmVariasEstacoes, StationsAndTheServerScriptUpgradingAtOnc
   auto sessao = abrir(servidor.banco("estacoes"));
   EXPECT_TRUE(forma(*sessao) == formaDeHoje()) << diferenca(forma(*sessao), formaDeHoje());
   sessao.reset();
+  DmDb depois(servidor.banco("estacoes"));
+  std::string erro;
+  EXPECT_TRUE(depois.Conectar(erro)) << erro;
   apagar(servidor.banco(""), "estacoes");
 }
 
 // A shop's database from before logins were unique, with the same login typed for several users:
 // the first user keeps it, each later one is renamed LOGIN + "_" + its id (cut to fit the column)
-// and the renaming is written to the migrations' log. Both roads apply it (the program's connect
-// and the server script), a run that repeats it changes nothing more, and the key then refuses a
-// login that is taken.
+// and the renaming is written to the migrations' log by the server script's start; a run that
+// repeats it changes nothing more, and the key then refuses a login that is taken.
 TEST(MigracaoDeLogins, RepeatedLoginsKeepTheFirstUserAndRenameTheOthersWithALogLine) {
   const std::string longo(45, 'x');
   const std::string linhasDeUsuarios =
@@ -362,28 +341,6 @@ TEST(MigracaoDeLogins, RepeatedLoginsKeepTheFirstUserAndRenameTheOthersWithALogL
   const fs::path linhasArquivo = pasta / "usuarios_repetidos.sql";
   writeFile(linhasArquivo, "DELETE FROM usuario;\n" + linhasDeUsuarios + ";\n");
 
-  // The program's connect.
-  {
-    auto arquivos = esquemaAntigo("760c495");
-    arquivos.push_back(linhasArquivo);
-    criar(servidorDeTeste(), "vt_mig_logins", arquivos);
-    DmDb db(servidorDeTeste("vt_mig_logins"));
-    db.definirPastaMigracoes(migracoes());
-    std::string erro;
-    ASSERT_TRUE(db.Conectar(erro)) << erro;
-    auto s = abrir(servidorDeTeste("vt_mig_logins"));
-    EXPECT_EQ(usuarios(*s), esperado);
-    EXPECT_EQ(linhasDoLog(*s), log);
-    EXPECT_TRUE(forma(*s) == formaDeHoje()) << diferenca(forma(*s), formaDeHoje());
-    // Run again over itself (a run that stopped part-way): nothing more renamed or logged.
-    for (const auto& m : platform::db::listMigrations(migracoes())) platform::db::runSqlScript(*s, readFile(m.file));
-    EXPECT_EQ(usuarios(*s), esperado);
-    EXPECT_EQ(linhasDoLog(*s), log);
-    // The key refuses a taken login, in any case.
-    EXPECT_THROW(s->exec("INSERT INTO usuario (NOME_USER, LOGIN_USER) VALUES ('Outra', 'Bia')"), platform::db::DbError);
-    s.reset();
-    apagar(servidorDeTeste(), "vt_mig_logins");
-  }
   // The server script's start, on a database of its own server.
   {
     const ServidorProprio& servidor = ServidorProprio::instancia();
@@ -392,10 +349,20 @@ TEST(MigracaoDeLogins, RepeatedLoginsKeepTheFirstUserAndRenameTheOthersWithALogL
     servidor.criarComoDoScript("logins", arquivos);
     const Saida script = servidor.start("logins");
     ASSERT_EQ(script.status, 0) << script.texto;
-    EXPECT_NE(script.texto.find("applied 004_login_unico.sql"), std::string::npos) << script.texto;
+    EXPECT_NE(script.texto.find("migração 004_login_unico.sql aplicada"), std::string::npos) << script.texto;
     auto s = abrir(servidor.banco("logins"));
     EXPECT_EQ(usuarios(*s), esperado);
     EXPECT_EQ(linhasDoLog(*s), log);
+    EXPECT_TRUE(forma(*s) == formaDeHoje()) << diferenca(forma(*s), formaDeHoje());
+    // Run again over itself (a run that stopped part-way): nothing more renamed or logged.
+    for (const auto& m : platform::db::listMigrations(migracoes())) {
+      const Saida de_novo = servidor.noCliente("logins", m.file);
+      EXPECT_EQ(de_novo.status, 0) << m.file << ": " << de_novo.texto;
+    }
+    EXPECT_EQ(usuarios(*s), esperado);
+    EXPECT_EQ(linhasDoLog(*s), log);
+    // The key refuses a taken login, in any case.
+    EXPECT_THROW(s->exec("INSERT INTO usuario (NOME_USER, LOGIN_USER) VALUES ('Outra', 'Bia')"), platform::db::DbError);
     s.reset();
     apagar(servidor.banco(""), "logins");
   }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/db/schema_migrations.h"
 #include "tests/support/run_command.h"
 
 namespace dbtest {
@@ -43,6 +44,23 @@ Saida dbserver(const std::string& comando, const fs::path& pasta, const Ambiente
   return {r.status, r.output};
 }
 
+CopiaDoProjeto::CopiaDoProjeto(int ate) {
+  static int n = 0;
+  pasta = fs::temp_directory_path() / ("vondrel-copia-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+  fs::remove_all(pasta);
+  fs::create_directories(pasta / "scripts");
+  fs::copy_file(fonte("scripts/dbserver.sh"), pasta / "scripts" / "dbserver.sh");
+  fs::copy(fonte("db"), pasta / "db", fs::copy_options::recursive);
+  if (ate > 0)
+    for (const auto& m : platform::db::listMigrations(pasta / "db" / "migrations"))
+      if (m.number > ate) fs::remove(m.file);
+}
+
+CopiaDoProjeto::~CopiaDoProjeto() {
+  std::error_code ec;
+  fs::remove_all(pasta, ec);
+}
+
 ServidorProprio::ServidorProprio() {
   const char* base = std::getenv("CORVANEX_TEST_TMP");
   fs::path raiz = (base && *base ? fs::path(base) : fs::temp_directory_path()) /
@@ -73,6 +91,12 @@ void ServidorProprio::criarComoDoScript(const std::string& nome, const std::vect
   const Saida r = start(nome);
   if (r.status != 0) throw std::runtime_error("dbserver.sh start for " + nome + ": " + r.texto);
   criar(banco(""), nome, arquivos);
+}
+
+Saida ServidorProprio::noCliente(const std::string& nome, const fs::path& arquivo) const {
+  const auto r = testsupport::runCommand("mariadb --defaults-file=" + aspas((pasta_ / "client.cnf").string()) +
+                                         " --database=" + aspas(nome) + " < " + aspas(arquivo.string()) + " 2>&1");
+  return {r.status, r.output};
 }
 
 Saida ServidorProprio::reiniciar(const Ambiente& ambiente) const {

@@ -24,6 +24,19 @@ using Ambiente = std::vector<std::pair<std::string, std::string>>;
 Saida dbserver(const std::string& comando, const fs::path& pasta, const Ambiente& ambiente = {},
                const fs::path& script = fonte("scripts/dbserver.sh"));
 
+// A copy of scripts/dbserver.sh and db/ of the source tree, in which a test adds, renames or
+// removes migrations; with `ate`, only the migrations numbered up to it are copied (the script of a
+// program of that version).
+struct CopiaDoProjeto {
+  explicit CopiaDoProjeto(int ate = 0);
+  ~CopiaDoProjeto();
+  CopiaDoProjeto(const CopiaDoProjeto&) = delete;
+  CopiaDoProjeto& operator=(const CopiaDoProjeto&) = delete;
+  fs::path pasta;
+  fs::path script() const { return pasta / "scripts" / "dbserver.sh"; }
+  fs::path migracao(const std::string& nome) const { return pasta / "db" / "migrations" / nome; }
+};
+
 class ServidorProprio {
  public:
   // Started on first use (with the buffer pool of the default rule), then left running.
@@ -37,6 +50,8 @@ class ServidorProprio {
   // A database the script made (so its start takes it as its own), then emptied and loaded with
   // `arquivos`, as a shop's database of that schema would stand.
   void criarComoDoScript(const std::string& nome, const std::vector<fs::path>& arquivos) const;
+  // Runs `arquivo` in database `nome` through the server's own client, as root (DELIMITER and all).
+  Saida noCliente(const std::string& nome, const fs::path& arquivo) const;
   // Stops the server and starts it again with `ambiente` (e.g. another buffer pool).
   Saida reiniciar(const Ambiente& ambiente = {}) const;
   void parar() const;

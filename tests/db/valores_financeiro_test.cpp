@@ -10,8 +10,8 @@
 #include "app/dm_db.h"
 #include "app/finance/dm_financeiro.h"
 #include "platform/db/schema_migrations.h"
-#include "platform/db/sql_script.h"
 #include "tests/db/banco_de_teste.h"
+#include "tests/db/servidor_proprio.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -20,8 +20,15 @@ using platform::db::DbSession;
 
 namespace {
 
+// The databases live on the test program's own server, which dbserver.sh migrates.
 platform::db::ConnectionSettings servidorDeTeste(const std::string& banco = "") {
-  return testsupport::TestDatabase::settingsFor(banco);
+  return ServidorProprio::instancia().banco(banco);
+}
+
+// Brings `banco` to the program's version, as a start of the server script does.
+void migrarTudo(const std::string& banco) {
+  const Saida r = ServidorProprio::instancia().start(banco);
+  ASSERT_EQ(r.status, 0) << r.texto;
 }
 
 // The version before the triggers: its ATUALIZA_VALORES rewrote the whole table.
@@ -67,10 +74,14 @@ class ValoresDoFinanceiro : public ::testing::Test {
   std::unique_ptr<DbSession> bancoSemGatilhos(const std::string& banco) {
     auto arquivos = esquemaAntigo("760c495");
     arquivos.push_back(linhasAntigas());
-    criar(servidorDeTeste(), banco, arquivos);
+    const ServidorProprio& servidor = ServidorProprio::instancia();
+    servidor.criarComoDoScript(banco, arquivos);
     bancos_.push_back(banco);
+    // The script of a program of that version.
+    CopiaDoProjeto semGatilhos(kVersaoSemGatilhos);
+    const Saida r = servidor.start(banco, {}, semGatilhos.script());
+    EXPECT_EQ(r.status, 0) << r.texto;
     auto s = abrir(servidorDeTeste(banco));
-    platform::db::migrateSchema(*s, migracoes(), kVersaoSemGatilhos, 60);
     s->exec(kLinhasAntigas);
     return s;
   }
@@ -98,7 +109,7 @@ TEST_F(ValoresDoFinanceiro, TheMigrationLeavesEveryRowAsTheOlderRoutineLeftIt) {
   const auto linhasSemRotina = linhas(*depois, colunas).at("financeiro");
   const long long desatualizadas = fora(*depois);
   ASSERT_GE(desatualizadas, 5);  // five of the cases, and the kept rows' instalment
-  platform::db::migrateSchema(*depois, migracoes(), DmDb::kVersaoDoEsquema, 60);
+  migrarTudo("vt_fin_depois");
   EXPECT_EQ(linhas(*depois, colunas).at("financeiro"), linhasSemRotina);
   EXPECT_EQ(depois->scalar("SELECT COUNT(*) FROM financeiro WHERE VALORTOTAL_PENDENTE = 1").toLongLong(),
             desatualizadas);
@@ -124,7 +135,7 @@ TEST_F(ValoresDoFinanceiro, TheMigrationLeavesEveryRowAsTheOlderRoutineLeftIt) {
 
 TEST_F(ValoresDoFinanceiro, EveryWriteStoresTheRoutinesTotalAtOnce) {
   auto s = bancoSemGatilhos("vt_fin_escritas");
-  platform::db::migrateSchema(*s, migracoes(), DmDb::kVersaoDoEsquema, 60);
+  migrarTudo("vt_fin_escritas");
   s->exec("CALL ATUALIZA_VALORES()");
   DmDb db(servidorDeTeste("vt_fin_escritas"));
   DmFinanceiro financeiro(db);
@@ -170,7 +181,7 @@ TEST_F(ValoresDoFinanceiro, EveryWriteStoresTheRoutinesTotalAtOnce) {
 
 TEST_F(ValoresDoFinanceiro, TheRoutineRewritesOnlyTheRowsWhoseTotalDiffersFoundThroughItsIndex) {
   auto s = bancoSemGatilhos("vt_fin_rotina");
-  platform::db::migrateSchema(*s, migracoes(), DmDb::kVersaoDoEsquema, 60);
+  migrarTudo("vt_fin_rotina");
   s->exec("CALL ATUALIZA_VALORES()");
   // Enough rows that reading the whole table costs the server more than the index.
   s->exec(

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <QSqlQuery>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
 
+#include "app/dm_db.h"
 #include "tests/frontend/cadastro_pelo_editor.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/info/aliquotas_guardadas.h"
@@ -170,6 +173,72 @@ TEST_F(BenchFrontendTest, EveryModeTakesTheUsersLevelAndARefusalEndsTheRunWithIt
   EXPECT_EQ(admin.status, 0) << admin.texto;
   EXPECT_NE(testsupport::readFile(ini).find("UF=MG"), std::string::npos);
   db->executarSql("delete from usuario where USUARIO_ID in (71, 72)");
+}
+
+// Every mode connects as the program's login does: on a database of a schema newer than the
+// program, it stops with the program's text and writes nothing.
+TEST_F(BenchFrontendTest, EveryModeRefusesADatabaseNewerThanTheProgramAndWritesNothing) {
+  const std::string nova = std::to_string(DmDb::kVersaoDoEsquema + 1);
+  struct Desfaz {
+    DmDb& db;
+    std::string versao;
+    ~Desfaz() { db.executarSql("delete from schema_versao where VERSAO = " + versao); }
+  } desfaz{*db, nova};
+  db->executarSql("insert into schema_versao (VERSAO, ARQUIVO) values (" + nova + ", 'futura.sql')");
+  // Every base table with its checksum: what a mode would have written shows here.
+  auto retrato = [&] {
+    std::vector<std::string> tabelas;
+    {
+      QSqlQuery q = db->session().query(
+          "select table_name from information_schema.tables where table_schema = database() and "
+          "table_type = 'BASE TABLE' order by table_name");
+      while (q.next()) tabelas.push_back(q.value(0).toString().toStdString());
+    }
+    std::string out;
+    for (const auto& t : tabelas) {
+      QSqlQuery q = db->session().query("checksum table `" + t + "`");
+      out += t + " " + (q.next() ? q.value(1).toString().toStdString() : "?") + "\n";
+    }
+    return out;
+  };
+  const std::string antes = retrato();
+  const auto ini = raiz / "nova.ini";
+  testsupport::writeFile(ini, "[WebService]\nUF=PE\n");
+  const std::string texto = "erro: O banco de dados " + db->databaseName() + " está na versão " + nova +
+                            ", mais nova que a deste programa (" + std::to_string(DmDb::kVersaoDoEsquema) +
+                            "). Atualize o programa.\n";
+  const std::string pasta = raiz.path().string();
+  const std::vector<std::string> modos = {
+      "settings --window config",
+      "config --set WebService.UF=MG --gravar",
+      "numero --emit 1 --kind nfe",
+      "nfe-info --list",
+      "aliquotas-uf --list",
+      "nfe --action save",
+      "pos --sales 1 --items 1",
+      "report-nfe --nfe --out " + pasta + "/relatorio.pdf",
+      "report-nfce --tipo dia",
+      "export",
+      "zip",
+      "sintegra --out " + pasta + "/sintegra.txt",
+      "sintegra-bench --items 1",
+      "vis-nfe cancel --just 'Nota emitida com erro'",
+      "vis-nfce void",
+      "resgatar " + pasta + "/nota.xml",
+      "redirect " + pasta + "/nota.xml --total 1",
+      "import " + pasta + "/nota.xml",
+      "import-bench --items 1",
+  };
+  for (const auto& m : modos) {
+    SCOPED_TRACE(m);
+    const auto r = testsupport::runCommand(bench(m + " --ini " + ini.string()) + " < /dev/null 2>/dev/null");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, texto);
+  }
+  EXPECT_EQ(retrato(), antes);
+  EXPECT_EQ(testsupport::readFile(ini), "[WebService]\nUF=PE\n");
+  EXPECT_FALSE(std::filesystem::exists(raiz / "relatorio.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(raiz / "sintegra.txt"));
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 
 #include "bench/records/modes.h"
 #include "platform/db/db_session.h"
-#include "platform/db/schema_migrations.h"
 #include "platform/paths.h"
 #include "tests/support/test_database.h"
 
@@ -110,14 +109,6 @@ const std::string& banco() {
   static const std::string nome = [] {
     const std::string n = "vp_" + platform::paths::executableName();
     testsupport::TestDatabase::create(n);
-    {
-      // The migrations a new private database gets at its first start (none when the schema
-      // already records them all).
-      auto s = abrir(testsupport::TestDatabase::settingsFor(n), "planos-migracoes");
-      const auto migracoes = platform::db::listMigrations(std::filesystem::path(VONDREL_SOURCE_ROOT) / "db/migrations");
-      if (!migracoes.empty()) platform::db::migrateSchema(*s, std::filesystem::path(VONDREL_SOURCE_ROOT) / "db/migrations",
-                                                          migracoes.back().number, 600);
-    }
     ::setenv("CORVANEX_DB_NAME", n.c_str(), 1);
     const int rc = modoFill({"--scale", kEscala});
     if (rc != 0) throw std::runtime_error("plans database: bench_records fill ended with " + std::to_string(rc));

@@ -2,7 +2,10 @@
 // note's grid and the free query, on the test database, with their output and exit status.
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <regex>
@@ -327,3 +330,80 @@ TEST_F(BenchRecordsTest, TheBackupModesNameTheFileItsSizeAndTheExitBackupsPruned
 }
 
 }  // namespace
+
+namespace {
+
+// Every base table of the database with its checksum: what a mode would have written shows here.
+std::string retratoDoBanco(DmDb& db) {
+  std::vector<std::string> tabelas;
+  {
+    QSqlQuery q = db.session().query(
+        "select table_name from information_schema.tables where table_schema = database() and "
+        "table_type = 'BASE TABLE' order by table_name");
+    while (q.next()) tabelas.push_back(q.value(0).toString().toStdString());
+  }
+  std::string out;
+  for (const auto& t : tabelas) {
+    QSqlQuery q = db.session().query("checksum table `" + t + "`");
+    out += t + " " + (q.next() ? q.value(1).toString().toStdString() : "?") + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+// Each mode connects as the program's login does: on a database of a schema newer than the
+// program, it stops with the program's text before it reads or writes a row of the shop.
+TEST_F(BenchRecordsTest, EveryModeRefusesADatabaseNewerThanTheProgramAndWritesNothing) {
+  const std::string nova = std::to_string(DmDb::kVersaoDoEsquema + 1);
+  struct Desfaz {
+    DmDb& db;
+    std::string versao;
+    ~Desfaz() { db.session().exec("delete from schema_versao where VERSAO = " + versao); }
+  } desfaz{*db, nova};
+  db->session().exec("insert into schema_versao (VERSAO, ARQUIVO) values (" + nova + ", 'futura.sql')");
+  const std::string antes = retratoDoBanco(*db);
+  testsupport::TempDir pasta;
+  const std::string p = pasta.path().string();
+  const std::string texto = "bench_records: O banco de dados " + db->databaseName() + " está na versão " + nova +
+                            ", mais nova que a deste programa (" + std::to_string(DmDb::kVersaoDoEsquema) +
+                            "). Atualize o programa.\n";
+  const std::vector<std::string> modos = {
+      "users --user admin",
+      "payment-types --user admin",
+      "products --count 3",
+      "people",
+      "product-edit --set xProd=GRAXA",
+      "person-edit --tipo 1 --set NOME=CARIOCA",
+      "notes --notes 1 --items 1",
+      "open-note --note 1",
+      "query --user admin --sql 'select 1'",
+      "receipt --note 1 --out " + p + "/recibo.pdf",
+      "year --notes 1 --year 2026",
+      "report daily --from 01/01/2026 --to 31/01/2026 --out " + p + "/relatorio.pdf",
+      "delete-note --note 1",
+      "finance --rows 1",
+      "pay --id 1 --date 01/01/2026",
+      "person-finance --person 1",
+      "cash --type 1 --desc Troco --amount 1,00",
+      "labels --calls " + p + "/chamadas.txt --out " + p + "/etiquetas.pdf",
+      "cheques --payee Fulano --amount 1,00 --count 1 --date 01/01/2026 --place Recife --out " + p + "/cheques.pdf",
+      "backup --user admin --dir " + p,
+      "backup --exit",
+      "browse --window notes",
+      "person-goods --person 1",
+      "fill --scale 0.001",
+  };
+  for (const auto& m : modos) {
+    SCOPED_TRACE(m);
+    // Standard output and error together; the run's last line is the refusal (the toolkit may
+    // speak first about its environment).
+    const auto r = testsupport::runCommand(std::string(BENCH_RECORDS) + " " + m + " < /dev/null 2>&1");
+    EXPECT_EQ(r.status, 1);
+    const size_t quebra = r.output.size() < 2 ? std::string::npos : r.output.rfind('\n', r.output.size() - 2);
+    EXPECT_EQ(r.output.substr(quebra == std::string::npos ? 0 : quebra + 1), texto) << r.output;
+    EXPECT_EQ(r.output.find("bench_records:"), r.output.rfind("bench_records:")) << r.output;
+  }
+  EXPECT_EQ(retratoDoBanco(*db), antes);
+  EXPECT_TRUE(std::filesystem::is_empty(pasta.path()));
+}
