@@ -48,8 +48,8 @@ class FrmVisMod : public FormController {
   virtual void BtnPesquisarClick() {}
   void btnSairClick() { modalResult = ModalResult::Cancel; }
   void btnCloseFormClick() { modalResult = ModalResult::Cancel; }
-  // A double-click on a row runs the list's "Alterar".
-  void RxDBGrid1DblClick() { BtnAlterarClick(); }
+  // RxDBGrid1, a double click on a row: the list's "Alterar" on that row.
+  void alterarLinhaAtual() { BtnAlterarClick(); }
 
   // (Re)opens the list: comandoCampos + " " + comandowhere + " " + comandoorder, with the
   // hourglass on, then returns to the row whose `locate` column holds `locat`.

@@ -57,7 +57,7 @@ FrmVisModView::FrmVisModView(FrmVisMod& controller, QtUi& ui, QWidget* dono)
   connect(BtnPesquisar, &QToolButton::clicked, this, [this] { rodar([this] { c.BtnPesquisarClick(); }); });
   connect(btnSair, &QToolButton::clicked, this, [this] { rodar([this] { c.btnSairClick(); }); });
   connect(btnCloseForm, &QPushButton::clicked, this, [this] { rodar([this] { c.btnCloseFormClick(); }); });
-  connect(RxDBGrid1, &QTableView::doubleClicked, this, [this] { rodar([this] { c.RxDBGrid1DblClick(); }); });
+  connect(RxDBGrid1, &QTableView::doubleClicked, this, [this] { rodar([this] { c.alterarLinhaAtual(); }); });
   // A paged list asks for its next rows as the grid scrolls to the last ones it holds.
   connect(RxDBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
     if (c.maisLinhas && v >= RxDBGrid1->verticalScrollBar()->maximum() - 2) rodar([this] { c.carregarMais(); });

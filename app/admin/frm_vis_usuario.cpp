@@ -80,7 +80,7 @@ void FrmVisUsuario::BtnAlterarClick() {
   abrirLista();
 }
 
-bool FrmVisUsuario::PopupMenu1Popup() const {
+bool FrmVisUsuario::podeMudarPermissao() const {
   auto nivel = platform::parseInt(platform::trim(ctx.usuario.sPermiID));
   return nivel && *nivel <= 1;
 }

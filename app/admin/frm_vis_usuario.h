@@ -21,13 +21,14 @@ class FrmVisUsuario : public FrmVisMod {
   void BtnNovoClick() override;
   void BtnAlterarClick() override;
 
-  // Whether the popup "Permissão" opens: not for a logged-in level greater than 1.
-  bool PopupMenu1Popup() const;
-  // Its items "Total", "Parcial" and "PDV": the current user's level becomes 1, 2 or 3. The list
-  // is not read again.
-  void Total1Click() { mudarPermissao(1); }
-  void Parcial1Click() { mudarPermissao(2); }
-  void PDV1Click() { mudarPermissao(3); }
+  // Whether the grid's popup "Permissão" (PopupMenu1, a right-click on RxDBGrid1) opens: not for a
+  // logged-in level greater than 1.
+  bool podeMudarPermissao() const;
+  // Its items Total1 "Total", Parcial1 "Parcial" and PDV1 "PDV": the current user's level becomes
+  // 1, 2 or 3. The list is not read again.
+  void darNivelTotal() { mudarPermissao(1); }
+  void darNivelParcial() { mudarPermissao(2); }
+  void darNivelPdv() { mudarPermissao(3); }
 
  private:
   void mudarPermissao(int nivel);

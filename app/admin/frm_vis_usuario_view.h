@@ -1,8 +1,6 @@
 #pragma once
 // The users list's window, with the popup "Permissão" on its grid.
 
-#include <QMenu>
-
 #include "app/admin/frm_vis_usuario.h"
 #include "app/frm_vis_mod_view.h"
 
@@ -12,5 +10,4 @@ class FrmVisUsuarioView : public FrmVisModView {
 
  private:
   FrmVisUsuario& c_;
-  QMenu* PopupMenu1;
 };

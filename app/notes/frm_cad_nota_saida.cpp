@@ -191,12 +191,12 @@ void FrmCadNotaSaida::inserirOuFocar() {
   if (ctx.dmDb.insereQuantidade) {
     foco = "edtqtd";
   } else {
-    btnInserirProdClick();
+    inserirProduto();
     edtPesEan.clear();
   }
 }
 
-void FrmCadNotaSaida::edtPesEanKeyPress(const std::string& t) {
+void FrmCadNotaSaida::lerCodigoDeBarras(const std::string& t) {
   edtPesEan = t;
   edtPesEanSelecionado = false;
   auto p = dmNota.produtoPorEAN(t);
@@ -211,7 +211,7 @@ void FrmCadNotaSaida::edtPesEanKeyPress(const std::string& t) {
   // A scanner types the next code right after this one: the item goes in at once, whatever
   // "insereQuantidade" asks, and the keys stay in the bar-code box, so a second scan is never read
   // as a quantity.
-  btnInserirProdClick();
+  inserirProduto();
   edtPesEan.clear();
   foco = "edtPesEan";
   changed();
@@ -225,19 +225,19 @@ void FrmCadNotaSaida::inserirAchado(const std::optional<ProdutoEstoque>& p) {
     return;
   }
   escolherProduto(*p);
-  btnInserirProdClick();
+  inserirProduto();
 }
 
-void FrmCadNotaSaida::edtProdutoKeyPress(const std::string& t) {
+void FrmCadNotaSaida::confirmarProduto(const std::string& t) {
   edtProduto = t;
   if (qryLookEstoque && !t.empty() && qryLookEstoque->DESCRICAO == t) {
-    btnInserirProdClick();
+    inserirProduto();
     return;
   }
   inserirAchado(t.empty() ? std::nullopt : dmNota.produtoPorNome(t));
 }
 
-void FrmCadNotaSaida::edtCodigoKeyPress(const std::string& t) {
+void FrmCadNotaSaida::confirmarCodigo(const std::string& t) {
   edtCodigo = t;
   std::optional<ProdutoEstoque> p;
   if (!t.empty()) {
@@ -247,12 +247,12 @@ void FrmCadNotaSaida::edtCodigoKeyPress(const std::string& t) {
   inserirAchado(p);
 }
 
-void FrmCadNotaSaida::edtProdutoChange(const std::string& t) {
+void FrmCadNotaSaida::aoDigitarProduto(const std::string& t) {
   edtProduto = t;
   if (qryLookEstoque && qryLookEstoque->DESCRICAO != t) qryLookEstoque.reset();
 }
 
-void FrmCadNotaSaida::edtCodigoChange(const std::string& t) {
+void FrmCadNotaSaida::aoDigitarCodigo(const std::string& t) {
   edtCodigo = t;
   if (qryLookEstoque && qryLookEstoque->cEAN != t) qryLookEstoque.reset();
 }
@@ -282,7 +282,7 @@ void FrmCadNotaSaida::mostrarFoto() {
     Image1.clear();
 }
 
-void FrmCadNotaSaida::btnInserirProdClick() {
+void FrmCadNotaSaida::inserirProduto() {
   // An opened sale is shown as it was saved.
   if (!btnGravarVisible) return;
   if (!qryLookEstoque) {
@@ -316,7 +316,7 @@ void FrmCadNotaSaida::btnInserirProdClick() {
   changed();
 }
 
-void FrmCadNotaSaida::Pesquisar1Click() {
+void FrmCadNotaSaida::pesquisarProduto() {
   WindowResult r = ui.openWindow(janela::FrmPesProduto);
   if (!r.accepted) return;
   ui.message(r.fields.text("xProd") + " : " + r.fields.text("xPed"));
@@ -328,7 +328,7 @@ void FrmCadNotaSaida::Pesquisar1Click() {
   changed();
 }
 
-void FrmCadNotaSaida::Adicionar1Click() {
+void FrmCadNotaSaida::cadastrarProduto() {
   WindowResult r = ui.openWindow(
       janela::FrmCadProduto,
       {{"idproduto", "0"}, {"notaid", qryEditNota.NUM_NOTA}, {"btnsaveGo.Visible", "False"}});
@@ -338,7 +338,7 @@ void FrmCadNotaSaida::Adicionar1Click() {
   qryLookEstoque = *p;
   precoDoProduto();
   if (tiponota <= 0 && !ctx.dmDb.insereQuantidade) {
-    btnInserirProdClick();
+    inserirProduto();
     edtPesEan.clear();
   } else {
     foco = "edtqtd";
@@ -348,7 +348,7 @@ void FrmCadNotaSaida::Adicionar1Click() {
   changed();
 }
 
-void FrmCadNotaSaida::Alterar1Click() {
+void FrmCadNotaSaida::alterarItem() {
   if (!Alterar1Enabled || dmNota.vendaTempId.empty()) return;
   if (linhaGrade < 0 || linhaGrade >= static_cast<int>(itens().size())) return;
   const ItemVendaTemp item = itens()[linhaGrade];
@@ -373,7 +373,7 @@ void FrmCadNotaSaida::Alterar1Click() {
   changed();
 }
 
-void FrmCadNotaSaida::Excluir1Click() {
+void FrmCadNotaSaida::excluirItem() {
   if (linhaGrade < 0 || linhaGrade >= static_cast<int>(itens().size())) return;
   dmNota.SQLDeleteVT(itens()[linhaGrade].VENDA_TEMP_ID);
   dmNota.abreVendaTemp(dmNota.vendaTempId);
@@ -391,7 +391,7 @@ void FrmCadNotaSaida::CalculaTotal() {
   linhaGrade = itens().empty() ? -1 : 0;
 }
 
-void FrmCadNotaSaida::RxDBCalcEdit2Change(const std::string& t) {
+void FrmCadNotaSaida::aoMudarDesconto(const std::string& t) {
   double desconto = 0;
   try {
     desconto = numero("Desconto", t);
@@ -413,7 +413,7 @@ void FrmCadNotaSaida::RxDBCalcEdit2Change(const std::string& t) {
   changed();
 }
 
-void FrmCadNotaSaida::btnPercentClick() {
+void FrmCadNotaSaida::descontoPorPercentual() {
   auto r = ui.inputBox("Desconto", "Digite o porcentual", "5");
   if (!r) return;
   auto p = platform::parseFloatBr(*r);
@@ -429,7 +429,7 @@ void FrmCadNotaSaida::btnPercentClick() {
   changed();
 }
 
-void FrmCadNotaSaida::edtTipoPagChange(long long id) {
+void FrmCadNotaSaida::escolherTipoPagamento(long long id) {
   qryEditNota.TIPOPAG_ID = id;
   setParcelas();
   changed();
@@ -450,7 +450,7 @@ void FrmCadNotaSaida::escolherCliente(const ClienteNota& c) {
   changed();
 }
 
-void FrmCadNotaSaida::btnAddFornecedorClick() {
+void FrmCadNotaSaida::cadastrarCliente() {
   WindowResult r = ui.openWindow(janela::FrmCadCadastro, {{"tipoCadastro", "0"}, {"idcadastro", "0"}});
   if (!r.accepted) return;
   if (auto c = dmNota.clientePorId(r.fields.integer("idcadastro"))) escolherCliente(*c);
@@ -648,7 +648,7 @@ bool FrmCadNotaSaida::gravar(bool continuar) {
   return true;
 }
 
-void FrmCadNotaSaida::btnGravarClick() {
+void FrmCadNotaSaida::gravarEFechar() {
   // An opened sale or purchase is shown, not saved again: its grid holds a copy of its items.
   if (!btnGravarVisible) return;
   const bool eraNova = !gravada_;
@@ -658,7 +658,7 @@ void FrmCadNotaSaida::btnGravarClick() {
   modalResult = ModalResult::Ok;
 }
 
-void FrmCadNotaSaida::RxSpeedButton1Click() {
+void FrmCadNotaSaida::gravarEContinuar() {
   if (!gravar(true)) return;
   imprimirRecibo();
   novaNota();

@@ -76,37 +76,39 @@ class FrmCadNotaSaida : public FormController {
   // The key the grid's working rows live under: the window's own key, or an opened quote's id.
   long long chaveItens() const;
 
-  // Handlers, in the order the operator meets them.
+  // Handlers, in the order the operator meets them; the widget (object name) and key that call
+  // each one follow it.
   void FormCreate();
   void FormShow();  // once per showing
   void novaNota();
   void alterNota();
-  void edtPesEanKeyPress(const std::string& texto);  // Enter in the bar-code box
-  void escolherProduto(const ProdutoEstoque& p);    // a row chosen in the code or name box
-  // Enter in the name box: the product the box names (the one chosen, else the whole text as a
-  // name) is inserted; an empty box or a text that names no product adds nothing.
-  void edtProdutoKeyPress(const std::string& texto);
-  // Enter in the code box: the whole text looked up as a bar code, then as a product code.
-  void edtCodigoKeyPress(const std::string& texto);
-  // Typing in the name or code box: a product chosen before stops counting once the box no longer
-  // shows it, so "Inserir" never adds a product the boxes do not name.
-  void edtProdutoChange(const std::string& texto);
-  void edtCodigoChange(const std::string& texto);
-  void btnInserirProdClick();
-  void Pesquisar1Click();
-  void Adicionar1Click();
-  void Alterar1Click();
-  void Excluir1Click();
+  void lerCodigoDeBarras(const std::string& texto);  // edtPesEan "Código de Barras", Enter
+  void escolherProduto(const ProdutoEstoque& p);    // a row chosen in edtCodigo or edtProduto
+  // edtProduto "Descrição da Mercadoria", Enter: the product the box names (the one chosen, else
+  // the whole text as a name) is inserted; an empty box or a text that names no product adds
+  // nothing.
+  void confirmarProduto(const std::string& texto);
+  // edtCodigo, Enter: the whole text looked up as a bar code, then as a product code.
+  void confirmarCodigo(const std::string& texto);
+  // Typing in edtProduto or edtCodigo: a product chosen before stops counting once the box no
+  // longer shows it, so "Inserir" never adds a product the boxes do not name.
+  void aoDigitarProduto(const std::string& texto);
+  void aoDigitarCodigo(const std::string& texto);
+  void inserirProduto();    // btnInserirProd "Inserir" (and Enter in the boxes)
+  void pesquisarProduto();  // Pesquisar1 "Pesquisar" of btnPesProduto's menu
+  void cadastrarProduto();  // Adicionar1 "Adicionar" of btnPesProduto's menu
+  void alterarItem();       // Alterar1 "Alterar" of the item grid's popup (wwDBGrid1)
+  void excluirItem();       // Excluir1 "Excluir" of the item grid's popup
   void CalculaTotal();
-  void RxDBCalcEdit2Change(const std::string& texto);
-  void btnPercentClick();
-  void edtTipoPagChange(long long tipopagId);
+  void aoMudarDesconto(const std::string& texto);  // RxDBCalcEdit2 "Desconto", typed
+  void descontoPorPercentual();                     // btnPercent "%"
+  void escolherTipoPagamento(long long tipopagId);  // edtTipoPag "Tipo Pagamento"
   void setParcelas();
   void escolherCliente(const ClienteNota& c);
-  void btnAddFornecedorClick();
-  void btnGravarClick();
-  void RxSpeedButton1Click();
-  void btnCancelarClick() { modalResult = ModalResult::Cancel; }
+  void cadastrarCliente();  // btnAddFornecedor "+"
+  void gravarEFechar();     // btnGravar "Gravar"
+  void gravarEContinuar();  // RxSpeedButton1 "Gravar e Continuar"
+  void cancelar() { modalResult = ModalResult::Cancel; }  // btnCancelar "Cancelar", btnCloseForm "X"
   void FormClose(ModalResult& result) override;
 
   // Steps of the save.

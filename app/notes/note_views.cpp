@@ -97,7 +97,9 @@ FrmCadNotaSaidaView::FrmCadNotaSaidaView(FrmCadNotaSaida& controller, QtUi& ui, 
   btnPesProduto->setObjectName("btnPesProduto");
   auto* menuProduto = new QMenu(btnPesProduto);
   QAction* adicionar = menuProduto->addAction("Adicionar");
+  adicionar->setObjectName("Adicionar1");
   QAction* pesquisar = menuProduto->addAction("Pesquisar");
+  pesquisar->setObjectName("Pesquisar1");
   btnPesProduto->setMenu(menuProduto);
   g->addWidget(new QLabel("Código de Barras", corpo), 2, 0);
   g->addWidget(edtPesEan, 3, 0);
@@ -178,36 +180,36 @@ FrmCadNotaSaidaView::FrmCadNotaSaidaView(FrmCadNotaSaida& controller, QtUi& ui, 
   tudo->addLayout(botoes);
   resize(900, 640);
 
-  connect(btnCloseForm, &QPushButton::clicked, this, [this] { rodar([this] { c.btnCancelarClick(); }); });
-  connect(btnCancelar, &QPushButton::clicked, this, [this] { rodar([this] { c.btnCancelarClick(); }); });
+  connect(btnCloseForm, &QPushButton::clicked, this, [this] { rodar([this] { c.cancelar(); }); });
+  connect(btnCancelar, &QPushButton::clicked, this, [this] { rodar([this] { c.cancelar(); }); });
   connect(btnGravar, &QPushButton::clicked, this, [this] {
     lerCampos();
-    if (lerDatas()) rodar([this] { c.btnGravarClick(); });
+    if (lerDatas()) rodar([this] { c.gravarEFechar(); });
   });
   connect(RxSpeedButton1, &QPushButton::clicked, this, [this] {
     lerCampos();
-    if (lerDatas()) rodar([this] { c.RxSpeedButton1Click(); });
+    if (lerDatas()) rodar([this] { c.gravarEContinuar(); });
   });
   connect(btnInserirProd, &QPushButton::clicked, this, [this] {
     lerCampos();
-    rodar([this] { c.btnInserirProdClick(); });
+    rodar([this] { c.inserirProduto(); });
   });
-  connect(adicionar, &QAction::triggered, this, [this] { rodar([this] { c.Adicionar1Click(); }); });
-  connect(pesquisar, &QAction::triggered, this, [this] { rodar([this] { c.Pesquisar1Click(); }); });
-  connect(btnAddFornecedor, &QPushButton::clicked, this, [this] { rodar([this] { c.btnAddFornecedorClick(); }); });
-  connect(btnPercent, &QPushButton::clicked, this, [this] { rodar([this] { c.btnPercentClick(); }); });
+  connect(adicionar, &QAction::triggered, this, [this] { rodar([this] { c.cadastrarProduto(); }); });
+  connect(pesquisar, &QAction::triggered, this, [this] { rodar([this] { c.pesquisarProduto(); }); });
+  connect(btnAddFornecedor, &QPushButton::clicked, this, [this] { rodar([this] { c.cadastrarCliente(); }); });
+  connect(btnPercent, &QPushButton::clicked, this, [this] { rodar([this] { c.descontoPorPercentual(); }); });
   connect(RxDBCalcEdit2, &QLineEdit::editingFinished, this, [this] {
     if (mostrando_ || s(RxDBCalcEdit2->text()) == c.RxDBCalcEdit2) return;
-    rodar([this] { c.RxDBCalcEdit2Change(s(RxDBCalcEdit2->text())); });
+    rodar([this] { c.aoMudarDesconto(s(RxDBCalcEdit2->text())); });
   });
   // The item grid's popup. An opened sale or purchase is shown, not changed: its items are there
   // but cannot be chosen; "Alterar" also needs level 1.
   menuDeGrade(wwDBGrid1, [this](QMenu& m) {
     const bool editavel = c.btnGravarVisible;
-    QAction* alterar = m.addAction("Alterar", [this] { rodar([this] { c.Alterar1Click(); }); });
+    QAction* alterar = m.addAction("Alterar", [this] { rodar([this] { c.alterarItem(); }); });
     alterar->setObjectName("Alterar1");
     alterar->setEnabled(c.Alterar1Enabled && editavel);
-    QAction* excluir = m.addAction("Excluir", [this] { rodar([this] { c.Excluir1Click(); }); });
+    QAction* excluir = m.addAction("Excluir", [this] { rodar([this] { c.excluirItem(); }); });
     excluir->setObjectName("Excluir1");
     excluir->setEnabled(editavel);
   });
@@ -215,7 +217,7 @@ FrmCadNotaSaidaView::FrmCadNotaSaidaView(FrmCadNotaSaida& controller, QtUi& ui, 
     if (!mostrando_) c.linhaGrade = linha;
   });
   connect(edtTipoPag, &QComboBox::activated, this, [this](int i) {
-    rodar([this, i] { c.edtTipoPagChange(edtTipoPag->itemData(i).toLongLong()); });
+    rodar([this, i] { c.escolherTipoPagamento(edtTipoPag->itemData(i).toLongLong()); });
   });
   connect(edtAgente, &QComboBox::activated, this,
           [this](int i) { c.qryEditNota.AGENTE_ID = edtAgente->itemData(i).toLongLong(); });
@@ -240,8 +242,8 @@ FrmCadNotaSaidaView::FrmCadNotaSaidaView(FrmCadNotaSaida& controller, QtUi& ui, 
   };
   buscaNome_ = new CaixaDeBusca(edtProduto, listaProdutos(achadosNome_, true));
   buscaCodigo_ = new CaixaDeBusca(edtCodigo, listaProdutos(achadosCodigo_, false));
-  connect(edtProduto->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { c.edtProdutoChange(s(t)); });
-  connect(edtCodigo->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { c.edtCodigoChange(s(t)); });
+  connect(edtProduto->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { c.aoDigitarProduto(s(t)); });
+  connect(edtCodigo->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { c.aoDigitarCodigo(s(t)); });
   const struct {
     CaixaDeBusca* busca;
     std::vector<ProdutoEstoque>* achados;
@@ -262,11 +264,11 @@ FrmCadNotaSaidaView::FrmCadNotaSaidaView(FrmCadNotaSaida& controller, QtUi& ui, 
       rodar([this, t, porNome, escolhido] {
         if (escolhido) {
           c.escolherProduto(*escolhido);
-          c.btnInserirProdClick();
+          c.inserirProduto();
         } else if (porNome) {
-          c.edtProdutoKeyPress(s(t));
+          c.confirmarProduto(s(t));
         } else {
-          c.edtCodigoKeyPress(s(t));
+          c.confirmarCodigo(s(t));
         }
       });
     };
@@ -299,7 +301,7 @@ void FrmCadNotaSaidaView::lerCampos() {
   c.Memo1 = s(Memo1->toPlainText());
   c.edtqtd = s(edtqtd->text());
   c.edtvalorunit = s(edtvalorunit->text());
-  if (s(RxDBCalcEdit2->text()) != c.RxDBCalcEdit2) c.RxDBCalcEdit2Change(s(RxDBCalcEdit2->text()));
+  if (s(RxDBCalcEdit2->text()) != c.RxDBCalcEdit2) c.aoMudarDesconto(s(RxDBCalcEdit2->text()));
 }
 
 bool FrmCadNotaSaidaView::lerDatas() {
@@ -328,7 +330,7 @@ bool FrmCadNotaSaidaView::FormShortCut(QKeyEvent* e) {
   if (enter && edtPesEan->hasFocus()) {
     const std::string texto = s(edtPesEan->text());
     lerCampos();
-    rodar([this, texto] { c.edtPesEanKeyPress(texto); });
+    rodar([this, texto] { c.lerCodigoDeBarras(texto); });
     return true;
   }
   return FormView::FormShortCut(e);

@@ -122,12 +122,12 @@ int modoReportNfce(std::vector<std::string> args) {
   const auto impressoras = platform::printers::Printers::fromEnvironment();
   FrmRelNfce janela(*p.dmNFE, platform::SystemClock::instance(), impressoras, fontes);
   const int tipo = tipos.at(o.at("--tipo"));
-  janela.RadioGroup1Click(tipo);
+  janela.escolherPeriodo(tipo);
   if (tipo == 2) {
     const platform::Date hoje = platform::SystemClock::instance().today();
     janela.edtIni = data(o, "--from", hoje);
     janela.edtFim = data(o, "--to", hoje);
-    janela.BitBtn1Click();
+    janela.imprimirRelatorio();
   }
   imprimir("impressora=" + janela.impressora() + " de=" + platform::formatDate(janela.edtIni) +
            " ate=" + platform::formatDate(janela.edtFim));
@@ -202,7 +202,7 @@ int modoSintegra(std::vector<std::string> args) {
   FrmSintegra janela(*p.dmNFE, p.ui, platform::SystemClock::instance());
   janela.FormCreate();
   preencherSintegra(janela, o);
-  janela.Button1Click();
+  janela.gerarArquivo();
   imprimir(std::string("janela=") + (janela.modalResult == ModalResult::None ? "aberta" : "fechada"));
   tempo("sintegra", t0);
   return janela.modalResult == ModalResult::None ? 1 : 0;
@@ -366,7 +366,7 @@ int modoSintegraBench(std::vector<std::string> args) {
   janela.MaskEdit1 = "01/01/" + std::to_string(ano);
   janela.MaskEdit2 = "31/12/" + std::to_string(ano);
   const auto t0 = Relogio::now();
-  janela.Button1Click();
+  janela.gerarArquivo();
   const double gerar = ms(t0);
   long long linhas = 0;
   std::ifstream in(saida, std::ios::binary);

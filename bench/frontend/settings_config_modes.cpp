@@ -128,10 +128,10 @@ int modoConfig(std::vector<std::string> args) {
     return true;
   };
   const std::pair<bool, void (FrmConfigNfe::*)()> botoes[] = {
-      {gravar, &FrmConfigNfe::btnGravarClick},
+      {gravar, &FrmConfigNfe::gravarConfiguracoes},
       {validade, &FrmConfigNfe::mostrarValidadeCertificado},
       {cnpj, &FrmConfigNfe::mostrarCnpjCertificado},
-      {store, &FrmConfigNfe::SpeedButton1Click},
+      {store, &FrmConfigNfe::escolherCertificadoDoRepositorio},
   };
   for (const auto& [pressionar, botao] : botoes) {
     if (!pressionar) continue;

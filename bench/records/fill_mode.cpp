@@ -245,11 +245,11 @@ class Fill {
       if (!p) throw std::runtime_error("fill: produto " + std::to_string(primeiroProduto + i) + " não encontrado");
       c.escolherProduto(*p);
       c.edtqtd = std::to_string(1 + i % 4);
-      c.btnInserirProdClick();
+      c.inserirProduto();
     }
-    c.edtTipoPagChange(tipopag);
+    c.escolherTipoPagamento(tipopag);
     c.edtParcelasIndex = std::min<int>(parcelas, static_cast<int>(c.edtParcelas.size())) - 1;
-    c.btnGravarClick();
+    c.gravarEFechar();
     if (c.modalResult != ModalResult::Ok || !ui.mensagem.empty())
       throw std::runtime_error("fill: a nota modelo foi recusada: " + ui.mensagem);
     const long long id = c.qryEditNota.NOTA_ID;

@@ -251,11 +251,11 @@ int modoNotes(const std::vector<std::string>& args) {
       c.escolherProduto(*p);
       c.edtqtd = it.qtd;
       if (it.preco) c.edtvalorunit = *it.preco;
-      c.btnInserirProdClick();
+      c.inserirProduto();
       if (recusado()) return 1;
       if (it.desconto) {
         ui.descontoLinha = it.desconto;
-        c.Alterar1Click();  // the new row is the grid's current one
+        c.alterarItem();  // the new row is the grid's current one
         ui.descontoLinha.reset();
         if (recusado()) return 1;
       }
@@ -265,12 +265,12 @@ int modoNotes(const std::vector<std::string>& args) {
       if (!p) return 1;
       c.escolherProduto(*p);
       c.edtqtd = std::to_string(1 + i % 4);
-      c.btnInserirProdClick();
-      if ((i + 1) % 5 == 0) c.Alterar1Click();  // the new row is the grid's current one
+      c.inserirProduto();
+      if ((i + 1) % 5 == 0) c.alterarItem();  // the new row is the grid's current one
     }
-    c.RxDBCalcEdit2Change(o.desconto);
+    c.aoMudarDesconto(o.desconto);
     if (recusado()) return 1;
-    c.edtTipoPagChange(o.pagamento);
+    c.escolherTipoPagamento(o.pagamento);
     if (o.parcelas > static_cast<int>(c.edtParcelas.size())) {
       std::fprintf(stderr, "bench_records: payment type %lld offers %zu instalments\n", o.pagamento,
                    c.edtParcelas.size());
@@ -279,7 +279,7 @@ int modoNotes(const std::vector<std::string>& args) {
     c.edtParcelasIndex = o.parcelas - 1;
     t0 = Relogio::now();
     const size_t antes = ui.mensagens.size();
-    c.btnGravarClick();
+    c.gravarEFechar();
     const double t = ms(Relogio::now() - t0);
     if (c.modalResult != ModalResult::Ok) {
       if (ui.mensagens.size() > antes) std::printf("message: %s\n", ui.mensagens[antes].c_str());

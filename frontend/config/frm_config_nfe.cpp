@@ -47,7 +47,7 @@ void FrmConfigNfe::FormCreate() {
   cbSSLTypeHabilitado = frontend::AtualizaSSLLibsCombo(*FyxoNFe1).SSLTypeHabilitado;
 }
 
-void FrmConfigNfe::btnGravarClick() {
+void FrmConfigNfe::gravarConfiguracoes() {
   foco.clear();
   if (auto recusado = frontend::numeroRecusado(controles)) {
     foco = recusado->controle;
@@ -75,13 +75,13 @@ void FrmConfigNfe::mostrarBackEnds() {
   changed();
 }
 
-void FrmConfigNfe::cbSSLLibClick(int indice) {
+void FrmConfigNfe::escolherBibliotecaSsl(int indice) {
   if (indice >= 0 && indice <= fiscal::libCustom)
     FyxoNFe1->Configuracoes().Geral().setSSLLib(static_cast<fiscal::TSSLLib>(indice));
   mostrarBackEnds();
 }
 
-void FrmConfigNfe::sbtnCaminhoCertClick() {
+void FrmConfigNfe::escolherArquivoCertificado() {
   auto arquivo = ui.pickOpenFile("Selecione o Certificado", "Arquivos PFX (*.pfx);;Todos os Arquivos (*.*)",
                                  platform::paths::root().string());
   if (!arquivo) return;
@@ -89,7 +89,7 @@ void FrmConfigNfe::sbtnCaminhoCertClick() {
   changed();
 }
 
-void FrmConfigNfe::sbtnArquivoCAServidorClick() {
+void FrmConfigNfe::escolherArquivoCAServidor() {
   auto arquivo = ui.pickOpenFile("Selecione o Arquivo CA do Servidor",
                                  "Certificados (*.pem *.crt);;Todos os Arquivos (*.*)",
                                  platform::paths::root().string());
@@ -98,7 +98,7 @@ void FrmConfigNfe::sbtnArquivoCAServidorClick() {
   changed();
 }
 
-void FrmConfigNfe::SpeedButton1Click() {
+void FrmConfigNfe::escolherCertificadoDoRepositorio() {
   FrSelecionarCertificado lista;
   lista.preencher(lerStore());
   if (mostrarLista && mostrarLista(lista)) {

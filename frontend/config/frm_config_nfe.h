@@ -44,9 +44,10 @@ class FrmConfigNfe : public FormController {
   std::function<fiscal::webservices::ListaCertificados&()> lerStore;
 
   void FormCreate();
-  // Checks the whole-number boxes (frontend::numeroRecusado): a refused one is named in a message,
-  // takes the focus and nothing is written; otherwise writes every value and says so.
-  void btnGravarClick();
+  // btnGravar "Gravar". Checks the whole-number boxes (frontend::numeroRecusado): a refused one is
+  // named in a message, takes the focus and nothing is written; otherwise writes every value and
+  // says so.
+  void gravarConfiguracoes();
   std::string foco;  // the control a refused "Gravar" focuses
   static constexpr const char* kMsgGravadas = "Configurações gravadas";
   // "Data de Validade" (Button1) and "CNPJ" (Button4): the expiry date and CNPJ of the certificate
@@ -54,12 +55,16 @@ class FrmConfigNfe : public FormController {
   // refusal is thrown with its message.
   void mostrarValidadeCertificado();
   void mostrarCnpjCertificado();
-  // Clicking the back-end box: `indice` is the selected item, -1 when none.
-  void cbSSLLibClick(int indice);
-  void sbtnCaminhoCertClick();
-  void SpeedButton1Click();
-  // The "..." of "Arquivo CA Servidor": the PEM file trusted for the tax authority's servers.
-  void sbtnArquivoCAServidorClick();
+  // cbSSLLib "SSLLib", an item clicked: the back-end trio that goes with it. `indice` is the
+  // selected item, -1 when none.
+  void escolherBibliotecaSsl(int indice);
+  // sbtnCaminhoCert, the "..." of "Caminho": a certificate file (PFX).
+  void escolherArquivoCertificado();
+  // SpeedButton1, the button of "Número de Série": a certificate of the certificate store.
+  void escolherCertificadoDoRepositorio();
+  // sbtnArquivoCAServidor, the "..." of "Arquivo CA Servidor": the PEM file trusted for the tax
+  // authority's servers.
+  void escolherArquivoCAServidor();
 
  private:
   void mostrarBackEnds();

@@ -123,7 +123,7 @@ void FrmConfigNfeView::ligar() {
     connect(f.*l.controle, QOverload<int>::of(&QComboBox::activated), this, [this, campo](int i) { c_.controles.*campo = i; });
   }
   // Clicking the back-end box chooses the matching trio.
-  connect(f.cbSSLLib, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { rodar([this, i] { c_.cbSSLLibClick(i); }); });
+  connect(f.cbSSLLib, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { rodar([this, i] { c_.escolherBibliotecaSsl(i); }); });
   connect(f.cbUF, QOverload<int>::of(&QComboBox::activated), this,
           [this](int i) { c_.controles.UF = form_->cbUF->itemText(i).toStdString(); });
   connect(f.seTimeOut, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int v) {
@@ -146,16 +146,16 @@ void FrmConfigNfeView::ligar() {
     c_.controles.EmailMsg = std::move(linhas);
   });
   connect(f.btnGravar, &QPushButton::clicked, this, [this] {
-    rodar([this] { c_.btnGravarClick(); });
+    rodar([this] { c_.gravarConfiguracoes(); });
     // A refused number keeps the operator in its box.
     if (auto* w = c_.foco.empty() ? nullptr : findChild<QWidget*>(q(c_.foco))) w->setFocus();
   });
   connect(f.Button1, &QPushButton::clicked, this, [this] { rodar([this] { c_.mostrarValidadeCertificado(); }); });
   connect(f.Button4, &QPushButton::clicked, this, [this] { rodar([this] { c_.mostrarCnpjCertificado(); }); });
-  connect(f.sbtnCaminhoCert, &QToolButton::clicked, this, [this] { rodar([this] { c_.sbtnCaminhoCertClick(); }); });
-  connect(f.SpeedButton1, &QToolButton::clicked, this, [this] { rodar([this] { c_.SpeedButton1Click(); }); });
+  connect(f.sbtnCaminhoCert, &QToolButton::clicked, this, [this] { rodar([this] { c_.escolherArquivoCertificado(); }); });
+  connect(f.SpeedButton1, &QToolButton::clicked, this, [this] { rodar([this] { c_.escolherCertificadoDoRepositorio(); }); });
   connect(f.sbtnArquivoCAServidor, &QToolButton::clicked, this,
-          [this] { rodar([this] { c_.sbtnArquivoCAServidorClick(); }); });
+          [this] { rodar([this] { c_.escolherArquivoCAServidor(); }); });
 }
 
 void FrmConfigNfeView::atualizar() {

@@ -124,7 +124,7 @@ void FrmCadNfeInfo::FormShow() {
   if (!q.locate("NFE_INFO_ID", idnfeinfo)) return;
   q.edit();
   for (const std::string& coluna : colunas()) valores[coluna] = q.text(coluna);
-  RxDBLookupCombo1Change();
+  aoMudarEmitente();
   changed();
 }
 
@@ -132,10 +132,10 @@ void FrmCadNfeInfo::setValor(const std::string& coluna, const std::string& valor
   if (std::find(colunas().begin(), colunas().end(), coluna) == colunas().end())
     throw std::invalid_argument("Campo desconhecido: " + coluna);
   valores[coluna] = valor;
-  if (coluna == "NFE_EMITENTE_ID") RxDBLookupCombo1Change();
+  if (coluna == "NFE_EMITENTE_ID") aoMudarEmitente();
 }
 
-void FrmCadNfeInfo::RxDBLookupCombo1Change() {
+void FrmCadNfeInfo::aoMudarEmitente() {
   const QSqlQueryModel& emitentes = fctx.dmNFE.qryLookEmitente;
   const int linha = consulta_grade::localizar(emitentes, "NFE_EMITENTE_ID",
                                               QString::fromStdString(valores["NFE_EMITENTE_ID"]));

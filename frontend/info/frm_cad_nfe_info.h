@@ -43,7 +43,9 @@ class FrmCadNfeInfo : public FrmCadMod {
   void FormShow();
   // Sets a control's value (the issuer box runs the issuer rule).
   void setValor(const std::string& coluna, const std::string& valor);
-  void RxDBLookupCombo1Change();
+  // RxDBLookupCombo1 "Emitente", an issuer chosen (also when the row is loaded): the ICMS situation
+  // box and its label follow the issuer's tax regime.
+  void aoMudarEmitente();
   void BtnGravarClick() override;
   void FormClose(ModalResult& result) override;
 };

@@ -143,7 +143,7 @@ std::string FrmRelNfce::impressora() const {
   return std::find(nomes.begin(), nomes.end(), nome) != nomes.end() ? nome : std::string();
 }
 
-void FrmRelNfce::RadioGroup1Click(int item) {
+void FrmRelNfce::escolherPeriodo(int item) {
   RadioGroup1 = item;
   const platform::Date hoje = clock_.today();
   if (item == 0) {
@@ -154,10 +154,10 @@ void FrmRelNfce::RadioGroup1Click(int item) {
   } else {
     return;
   }
-  BitBtn1Click();
+  imprimirRelatorio();
 }
 
-void FrmRelNfce::BitBtn1Click() {
+void FrmRelNfce::imprimirRelatorio() {
   // The logo of the receipts: only with "Imprimir Logomarca" and the file there (a fresh
   // installation has none, and the report prints without it).
   RelNfceLayout layout(larguraDe(dmNFE_.dmDb().largbobina), linhas(edtIni, edtFim), dmNFE_.dmDb().logoDosRecibos());

@@ -64,8 +64,10 @@ class FrmRelNfce : public FormController {
   int RadioGroup1 = -1;  // "Tipo do relatório": none chosen at start
   platform::Date edtIni, edtFim;
 
-  void RadioGroup1Click(int item);
-  void BitBtn1Click();  // "Imprimir"
+  // RadioGroup1 "Tipo do relatório", an item clicked: "Dia" and "Mês" set the dates and print at
+  // once; "Período" waits for "Imprimir".
+  void escolherPeriodo(int item);
+  void imprimirRelatorio();  // BitBtn1 "Imprimir": the report of the dates shown
 
   // The layout the paper width code chooses: wide above 200.
   static RelNfceLayout::Largura larguraDe(int largbobina);

@@ -89,7 +89,7 @@ bool FrmSintegra::marcadoItem(const std::string& texto) const {
   return false;
 }
 
-void FrmSintegra::Button1Click() {
+void FrmSintegra::gerarArquivo() {
   if (Edit1.empty()) {
     ui_.message("Informe o nome do responsável", Ui::Icon::Information, "Informação");
     foco = "Edit1";
@@ -151,7 +151,7 @@ void FrmSintegra::Button1Click() {
   }
 }
 
-void FrmSintegra::Button2Click() {
+void FrmSintegra::mostrarVersao() {
   if (ComboBox4 == 0) ui_.message(FyxoSintegra.GetVersao());
 }
 

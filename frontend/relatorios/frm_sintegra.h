@@ -56,8 +56,8 @@ class FrmSintegra : public FormController {
   sintegra::FyxoSintegra FyxoSintegra;
 
   void FormCreate();
-  void Button1Click();  // "Gerar"
-  void Button2Click();  // "Versão"
+  void gerarArquivo();   // Button1 "Gerar": the file of the period, after its checks
+  void mostrarVersao();  // Button2 "Versão": the component's version
 
   // Ticks an enabled item by its text after "Gerar " ("61", "61R"); false when there is no such
   // enabled item.

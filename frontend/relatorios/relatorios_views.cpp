@@ -93,7 +93,9 @@ FrmSintegraView::FrmSintegraView(FrmSintegra& c, QtUi& ui, QWidget* dono) : Form
   form2->addRow(QString::fromUtf8("Versão do validador"), ComboBox5);
   auto* botoes = new QHBoxLayout;
   auto* gerar = botao("Gerar", this);
+  gerar->setObjectName("Button1");
   auto* versao = botao(QString::fromUtf8("Versão"), this);
+  versao->setObjectName("Button2");
   botoes->addStretch();
   botoes->addWidget(gerar);
   botoes->addWidget(versao);
@@ -104,7 +106,7 @@ FrmSintegraView::FrmSintegraView(FrmSintegra& c, QtUi& ui, QWidget* dono) : Form
   }
   connect(gerar, &QPushButton::clicked, this, [this] {
     lerControles();
-    rodar([this] { c_.Button1Click(); });
+    rodar([this] { c_.gerarArquivo(); });
     QWidget* foco = c_.foco == "Edit1"       ? Edit1
                     : c_.foco == "MaskEdit1" ? MaskEdit1
                     : c_.foco == "MaskEdit2" ? MaskEdit2
@@ -113,7 +115,7 @@ FrmSintegraView::FrmSintegraView(FrmSintegra& c, QtUi& ui, QWidget* dono) : Form
   });
   connect(versao, &QPushButton::clicked, this, [this] {
     lerControles();
-    rodar([this] { c_.Button2Click(); });
+    rodar([this] { c_.mostrarVersao(); });
   });
   atualizar();
 }
@@ -158,6 +160,7 @@ FrmRelNfceView::FrmRelNfceView(FrmRelNfce& c, QtUi& ui, QWidget* dono) : FormVie
   auto* grupo = new QGroupBox(QString::fromUtf8("Tipo do relatório"), this);
   auto* g = new QHBoxLayout(grupo);
   RadioGroup1 = new QButtonGroup(this);
+  RadioGroup1->setObjectName("RadioGroup1");
   int i = 0;
   for (const char* t : FrmRelNfce::kItens) {
     auto* r = new QRadioButton(QString::fromUtf8(t), grupo);
@@ -174,16 +177,17 @@ FrmRelNfceView::FrmRelNfceView(FrmRelNfce& c, QtUi& ui, QWidget* dono) : FormVie
   form->addRow("Data Final", edtFim);
   raiz->addLayout(form);
   auto* imprimir = botao("Imprimir", this);
+  imprimir->setObjectName("BitBtn1");
   raiz->addWidget(imprimir);
   connect(RadioGroup1, &QButtonGroup::idClicked, this, [this](int id) {
     c_.edtIni = deQDate(edtIni->date());
     c_.edtFim = deQDate(edtFim->date());
-    rodar([this, id] { c_.RadioGroup1Click(id); });
+    rodar([this, id] { c_.escolherPeriodo(id); });
   });
   connect(imprimir, &QPushButton::clicked, this, [this] {
     c_.edtIni = deQDate(edtIni->date());
     c_.edtFim = deQDate(edtFim->date());
-    rodar([this] { c_.BitBtn1Click(); });
+    rodar([this] { c_.imprimirRelatorio(); });
   });
   atualizar();
 }

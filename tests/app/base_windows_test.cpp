@@ -144,12 +144,12 @@ TEST_F(BaseWindowsTest, AlterarAndExcluirOnAnEmptyListRaiseTheirMessages) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Não foi encontrado nenhum registro para ser excluído");
   }
-  EXPECT_THROW(l.RxDBGrid1DblClick(), std::runtime_error);
+  EXPECT_THROW(l.alterarLinhaAtual(), std::runtime_error);
   EXPECT_EQ(l.alterar, 0);
 
   l.comandowhere = "where ATIVO = 'S'";
   l.abrirLista();
-  l.RxDBGrid1DblClick();  // a double-click runs the derived list's Alterar
+  l.alterarLinhaAtual();  // a double-click runs the derived list's Alterar
   EXPECT_EQ(l.alterar, 1);
 }
 

@@ -9,7 +9,10 @@
 #   the files that row gives for them;
 # - every window app/janelas.h names has a row;
 # - every class of its table of renamed handlers has a row in the table of windows, and the new
-#   handler is a function in that row's controller files while the old name is none there.
+#   handler is a function in that row's controller files while the old name is none there;
+# - no header among the controller files of a class of that table declares a handler still named
+#   after an old widget: a name ending in digits and an event (`Button1Click`, `RxDBGrid1DblClick`,
+#   `Edit3Exit`, ...).
 # One line per fault on standard output; exit status 0 when there is none, 1 otherwise, 2 for a
 # wrong command line.
 set -uo pipefail
@@ -99,6 +102,10 @@ while IFS= read -r janela; do
   [[ -n ${controladores[$janela]:-} ]] || falta "window $janela of app/janelas.h has no row"
 done < <(grep -oE 'inline constexpr char [A-Za-z0-9_]+\[\]' "$SOURCE/app/janelas.h" | awk '{ print $4 }' | tr -d '[]')
 
+# A handler named after a widget of the old forms: the widget's name ends in the digits its form
+# designer numbered it with, the event follows.
+eventosAntigos='Click|DblClick|Change|Exit|Enter|KeyPress|KeyDown|KeyUp|Timer|Show|Popup|ContextPopup|CloseUp|DropDown|DrawColumnCell|CalcCellColors|Activate|Resize'
+declare -A cabecalhosVistos=()
 while IFS=$'\t' read -r classe antigo _ novo; do
   if [[ -z ${controladores[$classe]:-} ]]; then
     falta "renamed handler $antigo -> $novo of class $classe, which has no window row"
@@ -111,7 +118,14 @@ while IFS=$'\t' read -r classe antigo _ novo; do
     falta "handler $novo of class $classe is not in its controller files"
   ! grep -qE "\b$antigo\(" "${arquivos[@]}" ||
     falta "old handler $antigo of class $classe is still in its controller files"
+  for arquivo in "${arquivos[@]}"; do
+    [[ $arquivo == *.h && -z ${cabecalhosVistos[$arquivo]:-} ]] || continue
+    cabecalhosVistos[$arquivo]=1
+    while IFS= read -r antigoNoCabecalho; do
+      falta "header ${arquivo#"$SOURCE"/} of class $classe declares a handler named after an old widget: $antigoNoCabecalho"
+    done < <(grep -oE "\b[A-Za-z][A-Za-z_]*[0-9]+($eventosAntigos)[[:space:]]*\(" "$arquivo" | sed -E 's/[[:space:]]*\($//' | sort -u)
+  done
 done < <(linhas_da_tabela "### Handlers renamed by what they do")
 
 [[ $faltas -eq 0 ]] || exit 1
-echo "glossary: every file named exists, every class is declared in its row's files, every window has a row"
+echo "glossary: every file named exists, every class is declared in its row's files, every window has a row, no renamed window declares a handler named after an old widget"

@@ -337,14 +337,14 @@ TEST_F(EstacoesTest, ANoteWindowATillAndAnNFeWindowSaveInEveryOrderEachWhole) {
     auto n = nfe(outra->fctx);
     nota->escolherProduto(*outra->dmNota.produtoPorId(6));
     nota->edtqtd = "2";
-    nota->btnInserirProdClick();
+    nota->inserirProduto();
     vender(*p, 8, "1");
     dividir(*p, *fctx, {{"1", "4,00"}});
     item(*n, 7, 3, 2.5);
     for (int passo : ordem) {
       if (passo == 0) {
         ui.confirms.push_back(false);
-        nota->btnGravarClick();
+        nota->gravarEFechar();
         ASSERT_EQ(nota->modalResult, ModalResult::Ok);
       } else if (passo == 1) {
         ASSERT_TRUE(p->concluirVenda());

@@ -83,7 +83,7 @@ TEST_F(FiscalWindowsTest, TheCertificadoPageHoldsTheServerCAFileBoxAndGravarWrit
   EXPECT_EQ(caixa->text(), "/pki/velha.pem");
   caixa->selectAll();
   QTest::keyClicks(caixa, "/pki/nova.pem");
-  v.rodar([&] { c.btnGravarClick(); });
+  v.rodar([&] { c.gravarConfiguracoes(); });
   EXPECT_EQ(frontend::lerArquivoConfiguracao(componentes->arquivoIni(), frontend::JanelaFiscal::CadNFSe).ArquivoCAServidor,
             "/pki/nova.pem");
 }

@@ -14,15 +14,19 @@
 #include <QHeaderView>
 #include <QToolButton>
 
+#include <memory>
+
 #include "app/admin/frm_cad_forma_pagamento_view.h"
 #include "app/admin/frm_consulta_view.h"
 #include "app/admin/frm_vis_comanda_view.h"
 #include "app/admin/frm_vis_usuario_view.h"
 #include "app/admin/admin_windows.h"
+#include "app/consulta_grade.h"
 #include "app/grade_view.h"
 #include "app/janelas.h"
 #include "app/window_factory.h"
 #include "tests/app/admin/admin_fixture.h"
+#include "tests/support/popup_item.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/waits.h"
 
@@ -41,27 +45,40 @@ class AdminWindowTest : public AdminFixture {
   QtUi qtui{janelas};
 };
 
-TEST_F(AdminWindowTest, TheUsersListsPermissionPopupOpensForLevelOneOnly) {
-  for (const char* nivel : {"2", "1"}) {
-    SCOPED_TRACE(nivel);
-    usuario.sPermiID = nivel;
+// A right-click on a user's row, as the window system delivers it: a level 1 user gets the popup
+// "Permissão" with its three items, and the item clicked sets the level of the row right-clicked;
+// the popup is gone once it closed. A level 2 user gets no popup, and nothing changes.
+TEST_F(AdminWindowTest, ARightClickOnAUserOpensThePermissionPopupForLevelOneOnly) {
+  db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO) "
+                  "values (7, 'Caixa', 'caixa', 'c', 1, 'S')");
+  struct Caso {
+    const char* nivel;
+    bool abre;
+    const char* nivelDepois;
+  };
+  for (const Caso& caso : {Caso{"2", false, "1"}, Caso{"1", true, "3"}}) {
+    SCOPED_TRACE(caso.nivel);
+    usuario.sPermiID = caso.nivel;
     FrmVisUsuario c(*ctx, qtui);
     c.FormCreate();
-    FrmVisUsuarioView v(c, qtui, nullptr);
-    mostrar(v);
-    auto* grade = v.findChild<QTableView*>("RxDBGrid1");
-    auto* menu = v.findChild<QMenu*>("PopupMenu1");
+    auto v = std::make_unique<FrmVisUsuarioView>(c, qtui, nullptr);
+    mostrar(*v);
+    auto* grade = v->findChild<QTableView*>("RxDBGrid1");
     ASSERT_NE(grade, nullptr);
-    ASSERT_NE(menu, nullptr);
-    QPoint p = grade->visualRect(c.DtsModelo.index(0, 1)).center();
-    QContextMenuEvent ev(QContextMenuEvent::Mouse, p, grade->viewport()->mapToGlobal(p));
-    QApplication::sendEvent(grade->viewport(), &ev);
-    EXPECT_EQ(menu->isVisible(), std::string(nivel) == "1");
-    QStringList itens;
-    for (QAction* a : menu->actions()) itens << a->text();
-    EXPECT_EQ(itens, (QStringList{"Total", "Parcial", "PDV"}));
-    menu->close();
-    v.close();
+    const int linha = consulta_grade::localizar(c.DtsModelo, "USUARIO_ID", 7);
+    ASSERT_GE(linha, 0);
+    const auto visto = testsupport::rightClickRow(grade, linha, 1);
+    EXPECT_EQ(visto.opened, caso.abre);
+    EXPECT_EQ(visto.items, caso.abre ? QStringList{"Total", "Parcial", "PDV"} : QStringList{});
+    const auto escolha = testsupport::chooseInPopup(testsupport::rightClickOn(grade, linha, 1), "PDV");
+    EXPECT_EQ(escolha.clicked, caso.abre);
+    EXPECT_EQ(escolha.menuGone, caso.abre);
+    EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = 7"), caso.nivelDepois);
+    EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = 1"), "1");
+    EXPECT_TRUE(v->findChildren<QMenu*>().isEmpty());
+    v->close();
+    v.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 

@@ -349,10 +349,10 @@ TEST_F(EstacoesAdminTest, AUserMayCreateOrRaiseNoUserToALevelBelowTheirOwnNumber
   lista.FormCreate();
   lista.locat = 7;
   lista.abrirLista();
-  lista.Total1Click();
+  lista.darNivelTotal();
   EXPECT_EQ(op.messages(), std::vector<std::string>{regras_usuario::kMsgNivelAcima});
   EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = 7"), "3");
-  lista.Parcial1Click();
+  lista.darNivelParcial();
   EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = 7"), "2");
 }
 

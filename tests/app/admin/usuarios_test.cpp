@@ -158,7 +158,7 @@ TEST_F(UsuariosTest, ThePermissionMenuOpensOnlyForLevelOne) {
     usuario.sPermiID = nivel;
     FrmVisUsuario lista(*ctx, op);
     lista.FormCreate();
-    EXPECT_EQ(lista.PopupMenu1Popup(), abre);
+    EXPECT_EQ(lista.podeMudarPermissao(), abre);
   }
 }
 
@@ -171,14 +171,14 @@ TEST_F(UsuariosTest, PermissionItemsSetTheLevelOfTheCurrentUser) {
   lista.abrirLista();
   ASSERT_EQ(lista.campo("USUARIO_ID").toInt(), 7);
 
-  lista.PDV1Click();
+  lista.darNivelPdv();
   EXPECT_EQ(trace(), "UPDATE USUARIO SET PERMISSAO = 3 WHERE USUARIO_ID = 7");
   EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = 7"), "3");
   EXPECT_EQ(lista.campo("PERMISSAO").toInt(), 1);  // the list is not read again
 
-  lista.Parcial1Click();
+  lista.darNivelParcial();
   EXPECT_EQ(trace(), "UPDATE USUARIO SET PERMISSAO = 2 WHERE USUARIO_ID = 7");
-  lista.Total1Click();
+  lista.darNivelTotal();
   EXPECT_EQ(trace(), "UPDATE USUARIO SET PERMISSAO = 1 WHERE USUARIO_ID = 7");
   EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = 7"), "1");
   EXPECT_EQ(scalar("select PERMISSAO from usuario where USUARIO_ID = 1"), "1");

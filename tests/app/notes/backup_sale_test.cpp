@@ -79,7 +79,7 @@ TEST_F(BackupSaleTest, ASaleIsRecordedWhileEitherBackupIsDumpingTheDatabase) {
         auto j = janela(-1);
         item(*j, "7890000000011", "2");
         ui.confirms.push_back(false);
-        j->btnGravarClick();
+        j->gravarEFechar();
         if (j->modalResult == ModalResult::Ok) nota = j->qryEditNota.NUM_NOTA;
       } catch (const std::exception& e) {
         falha = e.what();

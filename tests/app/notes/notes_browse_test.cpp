@@ -24,12 +24,12 @@ class NotesBrowseTest : public NotesFixture {
       c->escolherProduto(*dmNota->produtoPorId(parafuso));
       c->edtqtd = qtd;
       c->edtvalorunit = "4,00";
-      c->btnInserirProdClick();
+      c->inserirProduto();
     } else {
       item(*c, "7890000000011", qtd);
     }
     ui.confirms.push_back(false);  // cash: no change
-    c->btnGravarClick();
+    c->gravarEFechar();
     const std::string n = c->qryEditNota.NUM_NOTA;
     ModalResult r = ModalResult::Ok;
     c->FormClose(r);
@@ -101,7 +101,7 @@ TEST_F(NotesBrowseTest, GerarNotaDeSaidaIsOfferedOnQuotesAndOpensTheQuoteToBeSol
 
   auto c = janela(0);
   item(*c, "7890000000011", "2");
-  c->btnGravarClick();
+  c->gravarEFechar();
   const std::string orcamento = c->qryEditNota.NUM_NOTA;
   ModalResult r = ModalResult::Ok;
   c->FormClose(r);
@@ -223,7 +223,7 @@ TEST_F(NotesBrowseTest, TheListHoldsAPageAndAlterarReturnsToANoteBeyondIt) {
   vendas->linhaAtual = linha;
   const long long id = vendas->campo("NOTA_ID").toLongLong();
   ui.windowResults.push_back({true, {}});
-  vendas->RxDBGrid1DblClick();
+  vendas->alterarLinhaAtual();
   EXPECT_EQ(ui.windows.back().args.text("idNota"), std::to_string(id));
   EXPECT_EQ(vendas->campo("NOTA_ID").toLongLong(), id);
   EXPECT_GT(vendas->DtsModelo.rowCount(), linha);

@@ -78,7 +78,7 @@ class NotesFixture : public RecordsFixture {
   // One item scanned with the quantity typed first.
   static void item(FrmCadNotaSaida& c, const std::string& ean, const std::string& qtd = "1") {
     c.edtqtd = qtd;
-    c.edtPesEanKeyPress(ean);
+    c.lerCodigoDeBarras(ean);
   }
   // The line discount set through the item dialog on the grid's row `linha`.
   void descontoDaLinha(FrmCadNotaSaida& c, int linha, const std::string& desconto) {
@@ -88,7 +88,7 @@ class NotesFixture : public RecordsFixture {
                                  {"edtDesconto", desconto},
                                  {"edtValorUnit", platform::floatToStr(i.VALORUNIT)}}});
     c.linhaGrade = linha;
-    c.Alterar1Click();
+    c.alterarItem();
   }
   std::string linhas(const std::string& sql) { return scalar("select group_concat(x separator '; ') from (" + sql + ") t"); }
   std::string venda_temp(const std::string& numero) {

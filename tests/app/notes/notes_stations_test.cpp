@@ -67,9 +67,9 @@ TEST_F(NotesStationsTest, TwoStationsEnteringSalesAtOnceEachSaveExactlyTheirOwnI
   EXPECT_TRUE(c->itens().empty());
 
   ui.confirms.push_back(false);
-  b->btnGravarClick();
+  b->gravarEFechar();
   ui.confirms.push_back(false);
-  a->btnGravarClick();
+  a->gravarEFechar();
   ASSERT_EQ(a->modalResult, ModalResult::Ok);
   ASSERT_EQ(b->modalResult, ModalResult::Ok);
   const std::string na = a->qryEditNota.NUM_NOTA, nb = b->qryEditNota.NUM_NOTA;
@@ -97,17 +97,17 @@ TEST_F(NotesStationsTest, AWindowClosedOrSavedNeverDeletesAnotherStationsWorking
     item(*a, "7890000000011");
     if (k.salvaA) {
       ui.confirms.push_back(false);
-      a->btnGravarClick();
+      a->gravarEFechar();
       ASSERT_EQ(a->modalResult, ModalResult::Ok);
     } else {
-      a->btnCancelarClick();
+      a->cancelar();
     }
     ModalResult r = a->modalResult;
     a->FormClose(r);
     EXPECT_EQ(venda_temp(std::to_string(b->chaveItens())), "1");
     item(*b, "7890000000035");
     ui.confirms.push_back(false);
-    b->btnGravarClick();
+    b->gravarEFechar();
     ASSERT_EQ(b->modalResult, ModalResult::Ok);
     EXPECT_EQ(salvo(b->qryEditNota.NUM_NOTA), "2 10.50 10.50");
     if (k.salvaA && k.tipoA == 0) {
@@ -124,7 +124,7 @@ TEST_F(NotesStationsTest, TwoStationsShowingTheSameSavedSaleEachSeeItsItemsOnce)
   item(*v, "7890000000011", "2");
   item(*v, "7890000000028");
   ui.confirms.push_back(false);
-  v->btnGravarClick();
+  v->gravarEFechar();
   const long long n = v->qryEditNota.NOTA_ID;
   const auto abrir = [&](AppContext& c) {
     auto j = std::make_unique<FrmCadNotaSaida>(c, ui);

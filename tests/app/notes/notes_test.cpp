@@ -31,7 +31,7 @@ TEST_F(NotesTest, LineAndNoteDiscountsGiveTheSubtotalAndTheTotal) {
   EXPECT_EQ(ui.windows.back().window, janela::FrmCadVendaTemp);
   EXPECT_EQ(ui.windows.back().args.text("lblCaptionForm"), "PARAFUSO");
   EXPECT_DOUBLE_EQ(c->edtSubTotal, 27);
-  c->RxDBCalcEdit2Change("2,00");
+  c->aoMudarDesconto("2,00");
   // The typed discount reaches the totals at once, not at the next item.
   EXPECT_DOUBLE_EQ(c->edtSubTotal, 27);
   EXPECT_DOUBLE_EQ(c->edtTotalNota, 25);
@@ -65,7 +65,7 @@ TEST_F(NotesTest, QuantitiesPricesAndDiscountsOutOfRangeAreRefusedOnEveryRoad) {
       c->escolherProduto(*dmNota->produtoPorId(parafuso));
       c->edtqtd = k.qtd;
       c->edtvalorunit = k.preco;
-      c->btnInserirProdClick();
+      c->inserirProduto();
       EXPECT_EQ(ui.messages(), std::vector<std::string>{k.mensagem});
     }
     // The bar-code road takes the quantity box as it is.
@@ -77,11 +77,11 @@ TEST_F(NotesTest, QuantitiesPricesAndDiscountsOutOfRangeAreRefusedOnEveryRoad) {
     c->escolherProduto(*dmNota->produtoPorId(parafuso));
     c->edtqtd = "999.999,9999";
     c->edtvalorunit = "0,01";
-    c->btnInserirProdClick();
+    c->inserirProduto();
     c->escolherProduto(*dmNota->produtoPorId(porca));
     c->edtqtd = "0,001";
     c->edtvalorunit = "9.999.999,99";
-    c->btnInserirProdClick();
+    c->inserirProduto();
     ASSERT_EQ(c->itens().size(), 2u);
     const double subtotal = c->edtSubTotal;
     // The item dialog's "Alterar": the row keeps its values.
@@ -102,7 +102,7 @@ TEST_F(NotesTest, QuantitiesPricesAndDiscountsOutOfRangeAreRefusedOnEveryRoad) {
       ui.shown.clear();
       ui.windowResults.push_back({true, {{"edtQtd", k.qtd}, {"edtDesconto", k.desconto}, {"edtValorUnit", k.preco}}});
       c->linhaGrade = 1;  // PORCA
-      c->Alterar1Click();
+      c->alterarItem();
       EXPECT_EQ(ui.messages(), std::vector<std::string>{k.mensagem});
     }
     EXPECT_EQ(linhas("select concat(QUANTIDADE, ':', VALORUNIT, ':', DESCONTO) x from venda_temp where NOTA_ID = " + n +
@@ -112,19 +112,19 @@ TEST_F(NotesTest, QuantitiesPricesAndDiscountsOutOfRangeAreRefusedOnEveryRoad) {
     // The note's discount, typed or by percentage: below zero or above the sub total.
     for (const char* desconto : {"-0,01", "20.000,01"}) {
       ui.shown.clear();
-      c->RxDBCalcEdit2Change(desconto);
+      c->aoMudarDesconto(desconto);
       EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmCadNotaSaida::kMsgDescontoNota});
       EXPECT_EQ(c->RxDBCalcEdit2, "0,00");
     }
     for (const char* porcento : {"-5", "100,01"}) {
       ui.shown.clear();
       ui.answers.push_back(std::string(porcento));
-      c->btnPercentClick();
+      c->descontoPorPercentual();
       EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmCadNotaSaida::kMsgDescontoNota});
     }
     EXPECT_DOUBLE_EQ(c->qryEditNota.DESCONTO, 0);
     EXPECT_DOUBLE_EQ(c->edtTotalNota, subtotal);
-    c->btnCancelarClick();
+    c->cancelar();
     c->fecharSePedido();
   }
 }
@@ -149,12 +149,12 @@ TEST_F(NotesTest, GravarChecksTheWorkingRowsAgainAndWritesNothingForABadOne) {
     db->session().exec("insert into venda_temp (PRODUTO, QUANTIDADE, VALORUNIT, DESCONTO, PRODUTO_ID, NOTA_ID) values "
                        "('PORCA', " + std::string(k.linha) + ", " + std::to_string(porca) + ", " + n + ")");
     dmNota->abreVendaTemp(n);
-    c->btnGravarClick();
+    c->gravarEFechar();
     EXPECT_EQ(ui.messages(), std::vector<std::string>{k.mensagem});
     EXPECT_EQ(c->modalResult, ModalResult::None);
     EXPECT_EQ(c->qryEditNota.NUM_NOTA, "");
     EXPECT_EQ(scalar("select qtd_estoque from estoque where PRODUTO_ID = " + std::to_string(parafuso)), "0");
-    c->btnCancelarClick();
+    c->cancelar();
     c->fecharSePedido();
   }
   // A discount typed before an item was removed is above the sub total at saving.
@@ -162,10 +162,10 @@ TEST_F(NotesTest, GravarChecksTheWorkingRowsAgainAndWritesNothingForABadOne) {
   auto c = janela(-1);
   item(*c, "7890000000011", "2");
   item(*c, "7890000000028", "1");
-  c->RxDBCalcEdit2Change("21,00");
+  c->aoMudarDesconto("21,00");
   c->linhaGrade = 1;  // PORCA
-  c->Excluir1Click();
-  c->btnGravarClick();
+  c->excluirItem();
+  c->gravarEFechar();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmCadNotaSaida::kMsgDescontoNota});
   EXPECT_EQ(c->qryEditNota.NUM_NOTA, "");
   EXPECT_EQ(scalar("select count(*) from nota"), "0");
@@ -177,13 +177,13 @@ TEST_F(NotesTest, ABarCodeIsFoundOnlyAsStoredLetterCaseIncluded) {
   for (const char* digitado : {"abc123X", "ABC123", "ABC123x "}) {
     SCOPED_TRACE(digitado);
     ui.shown.clear();
-    c->edtPesEanKeyPress(digitado);
+    c->lerCodigoDeBarras(digitado);
     EXPECT_EQ(ui.messages(), std::vector<std::string>{"Produto não Cadastrado"});
     EXPECT_TRUE(c->edtPesEanSelecionado);
     EXPECT_EQ(c->edtPesEan, digitado);
   }
   EXPECT_TRUE(c->itens().empty());
-  c->edtPesEanKeyPress("ABC123x");
+  c->lerCodigoDeBarras("ABC123x");
   ASSERT_EQ(c->itens().size(), 1u);
   EXPECT_EQ(c->itens()[0].PRODUTO, "ETIQUETA");
 }
@@ -194,9 +194,9 @@ TEST_F(NotesTest, AScannedBarCodeIsInsertedAtOnceWithTheQuantityBoxAndTheFocusBa
     SCOPED_TRACE(insereQuantidade);
     db->insereQuantidade = insereQuantidade;
     auto c = janela(-1);
-    c->edtPesEanKeyPress("7890000000011");
+    c->lerCodigoDeBarras("7890000000011");
     c->edtqtd = "3";  // typed before the next scan
-    c->edtPesEanKeyPress("7890000000028");
+    c->lerCodigoDeBarras("7890000000028");
     ASSERT_EQ(c->itens().size(), 2u);
     EXPECT_DOUBLE_EQ(c->itens()[0].QUANTIDADE, 1);
     EXPECT_DOUBLE_EQ(c->itens()[0].VALORUNIT, 10);
@@ -219,21 +219,21 @@ TEST_F(NotesTest, EnterInTheNameOrCodeBoxAddsOnlyTheProductItsWholeTextNames) {
     const char* texto;
     const char* produto;  // nothing: "Produto não Cadastrado"
   } casos[] = {
-      {"name", &FrmCadNotaSaida::edtProdutoKeyPress, "PARAFUSO", "PARAFUSO"},
-      {"name in another case", &FrmCadNotaSaida::edtProdutoKeyPress, "porca", "PORCA"},
-      {"start of a name", &FrmCadNotaSaida::edtProdutoKeyPress, "PARA", nullptr},
-      {"empty name box", &FrmCadNotaSaida::edtProdutoKeyPress, "", nullptr},
-      {"bar code", &FrmCadNotaSaida::edtCodigoKeyPress, "7890000000011", "PARAFUSO"},
-      {"product code", &FrmCadNotaSaida::edtCodigoKeyPress, "P-10", "PORCA"},
-      {"start of a bar code", &FrmCadNotaSaida::edtCodigoKeyPress, "789000000001", nullptr},
-      {"empty code box", &FrmCadNotaSaida::edtCodigoKeyPress, "", nullptr},
+      {"name", &FrmCadNotaSaida::confirmarProduto, "PARAFUSO", "PARAFUSO"},
+      {"name in another case", &FrmCadNotaSaida::confirmarProduto, "porca", "PORCA"},
+      {"start of a name", &FrmCadNotaSaida::confirmarProduto, "PARA", nullptr},
+      {"empty name box", &FrmCadNotaSaida::confirmarProduto, "", nullptr},
+      {"bar code", &FrmCadNotaSaida::confirmarCodigo, "7890000000011", "PARAFUSO"},
+      {"product code", &FrmCadNotaSaida::confirmarCodigo, "P-10", "PORCA"},
+      {"start of a bar code", &FrmCadNotaSaida::confirmarCodigo, "789000000001", nullptr},
+      {"empty code box", &FrmCadNotaSaida::confirmarCodigo, "", nullptr},
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.caso);
     ui.shown.clear();
     auto c = janela(-1);
     // A product inserted before: an Enter that finds nothing must not add it again.
-    c->edtPesEanKeyPress("7890000000028");
+    c->lerCodigoDeBarras("7890000000028");
     ((*c).*k.enter)(k.texto);
     std::vector<std::string> itens;
     for (const auto& i : c->itens()) itens.push_back(i.PRODUTO);
@@ -269,7 +269,7 @@ TEST_F(NotesTest, QuantitiesAndPricesThatAreNotNumbersWriteNothing) {
     ui.shown.clear();
     c->edtqtd = qtd;
     c->edtvalorunit = preco;
-    c->btnInserirProdClick();
+    c->inserirProduto();
     EXPECT_EQ(ui.messages().size(), 1u);
   }
   EXPECT_EQ(venda_temp(std::to_string(c->chaveItens())), "0");
@@ -280,10 +280,10 @@ TEST_F(NotesTest, ThePaymentTypesInstalmentsFillTheList) {
                      "(90, 'Três vezes', 1, 0, 3), (91, 'Sem parcelas', 1, 0, 0)");
   auto c = janela(-1);
   c->FormCreate();
-  c->edtTipoPagChange(90);
+  c->escolherTipoPagamento(90);
   EXPECT_EQ(c->edtParcelas, (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(c->edtParcelasIndex, 0);
-  c->edtTipoPagChange(91);
+  c->escolherTipoPagamento(91);
   EXPECT_TRUE(c->edtParcelas.empty());
 }
 
@@ -293,8 +293,8 @@ TEST_F(NotesTest, APaymentTypeWithoutInstalmentsWritesNone) {
   auto c = janela(-1);
   c->FormCreate();
   item(*c, "7890000000011");
-  c->edtTipoPagChange(91);
-  c->btnGravarClick();
+  c->escolherTipoPagamento(91);
+  c->gravarEFechar();
   const std::string n = c->qryEditNota.NUM_NOTA;
   EXPECT_EQ(restos(n), "1 1 1 0");
   EXPECT_EQ(c->iparcelas, 0);
@@ -322,13 +322,13 @@ TEST_F(NotesTest, SavingASaleAndAPurchaseWritesTheirRows) {
     c->edtqtd = k.qtd;
     if (k.tipo == 1) {
       c->edtvalorunit = "4,00";
-      c->btnInserirProdClick();
+      c->inserirProduto();
     } else {
       item(*c, "7890000000011", k.qtd);
       descontoDaLinha(*c, 0, k.descontoLinha);
     }
     ui.confirms.push_back(false);  // cash: no change
-    c->btnGravarClick();
+    c->gravarEFechar();
     EXPECT_EQ(c->modalResult, ModalResult::Ok);
     const std::string n = c->qryEditNota.NUM_NOTA;
     EXPECT_EQ(scalar("select NOTA_ID from nota where NUM_NOTA = '" + n + "'"), n);
@@ -366,12 +366,12 @@ TEST_F(NotesTest, InstalmentsFallDueByCalendarMonthsWithTheDayClamped) {
     auto c = janela(-1);
     c->escolherProduto(*dmNota->produtoPorId(parafuso));
     c->edtqtd = "10";
-    c->btnInserirProdClick();
+    c->inserirProduto();
     c->escolherCliente(*dmNota->clientePorId(2));
-    c->edtTipoPagChange(5);
+    c->escolherTipoPagamento(5);
     c->edtParcelasIndex = 2;
     ui.answers.push_back(std::string(k.primeiro));
-    c->btnGravarClick();
+    c->gravarEFechar();
     const std::string n = c->qryEditNota.NUM_NOTA;
     EXPECT_EQ(ui.shown.back().text, "1° Vencimento: Informe o primeiro vencimento");
     EXPECT_EQ(scalar("select group_concat(DATA_VENCIMENTO order by PARCELA separator ' ') from financeiro where "
@@ -399,9 +399,9 @@ TEST_F(NotesTest, StoreCreditAsksTheFirstDueDateOnlyForACustomerAboveOne) {
     auto c = janela(-1);
     item(*c, "7890000000011");
     c->escolherCliente(*dmNota->clientePorId(cliente));
-    c->edtTipoPagChange(5);
+    c->escolherTipoPagamento(5);
     if (cliente > 1) ui.answers.push_back(std::nullopt);  // cancelled: the note's date stays
-    c->btnGravarClick();
+    c->gravarEFechar();
     EXPECT_EQ(ui.shown.size(), cliente > 1 ? 1u : 0u);
     EXPECT_EQ(c->datainicio, platform::Date(2026, 1, 12));
     EXPECT_EQ(c->modalResult, ModalResult::Ok);
@@ -413,18 +413,18 @@ TEST_F(NotesTest, AFirstDueDateThatIsNotADateWritesNothingAndTheNoteCanBeSavedAg
   auto c = janela(-1);
   item(*c, "7890000000011");
   c->escolherCliente(*dmNota->clientePorId(2));
-  c->edtTipoPagChange(5);
+  c->escolherTipoPagamento(5);
   const std::string notas = scalar("select count(*) from nota");
   const std::string chave = std::to_string(c->chaveItens());
   ui.answers.push_back(std::string("31/02/2026"));
-  c->btnGravarClick();
+  c->gravarEFechar();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"1° Vencimento: data inválida: '31/02/2026'"});
   EXPECT_EQ(c->modalResult, ModalResult::None);
   EXPECT_EQ(scalar("select count(*) from nota"), notas);
   EXPECT_EQ(c->qryEditNota.NUM_NOTA, "");
   EXPECT_EQ(venda_temp(chave), "1");
   ui.answers.push_back(std::string("28/02/2026"));
-  c->btnGravarClick();
+  c->gravarEFechar();
   const std::string n = c->qryEditNota.NUM_NOTA;
   EXPECT_EQ(restos(n), "1 1 1 1");
   EXPECT_EQ(scalar("select DATA_VENCIMENTO from financeiro where NOTA_ID = " + n), "2026-02-28");
@@ -450,7 +450,7 @@ TEST_F(NotesTest, TheChangeDialogShowsTheChangeOrSaysTheAmountIsShort) {
     item(*c, "7890000000011", "2");
     ui.confirms.push_back(k.calcular);
     if (k.dado) ui.answers.push_back(std::string(k.dado));
-    c->btnGravarClick();
+    c->gravarEFechar();
     EXPECT_EQ(ui.shown.front().text, "Deseja calcular o troco ?");
     EXPECT_EQ(ui.messages(), k.mensagens);
     EXPECT_EQ(restos(c->qryEditNota.NUM_NOTA), "1 1 1 1");
@@ -466,7 +466,7 @@ TEST_F(NotesTest, AFailingInstalmentInsertLeavesNothingOfTheNoteAndKeepsItsItems
   item(*c, "7890000000028");
   const std::string notas = scalar("select count(*) from nota");
   const std::string chave = std::to_string(c->chaveItens());
-  c->btnGravarClick();
+  c->gravarEFechar();
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_NE(ui.messages()[0].find("parcela recusada"), std::string::npos);
   EXPECT_EQ(c->modalResult, ModalResult::None);
@@ -478,7 +478,7 @@ TEST_F(NotesTest, AFailingInstalmentInsertLeavesNothingOfTheNoteAndKeepsItsItems
 
   db->session().exec("drop trigger recusa_parcela");
   ui.confirms.push_back(false);
-  c->btnGravarClick();
+  c->gravarEFechar();
   EXPECT_EQ(c->modalResult, ModalResult::Ok);
   const std::string n = c->qryEditNota.NUM_NOTA;
   EXPECT_EQ(restos(n), "1 2 2 1");
@@ -491,7 +491,7 @@ TEST_F(NotesTest, AQuoteKeepsItsItemsAndBecomesASaleThroughTheSameWindow) {
   EXPECT_FALSE(q->cbPrint);
   item(*q, "7890000000011", "2");
   item(*q, "7890000000028", "3");
-  q->btnGravarClick();
+  q->gravarEFechar();
   const std::string n = q->qryEditNota.NUM_NOTA;
   ModalResult r = ModalResult::Ok;
   q->FormClose(r);
@@ -511,7 +511,7 @@ TEST_F(NotesTest, AQuoteKeepsItsItemsAndBecomesASaleThroughTheSameWindow) {
 
   auto g = janela(0, false, std::stoll(n), true);
   ui.confirms.push_back(false);
-  g->btnGravarClick();
+  g->gravarEFechar();
   EXPECT_EQ(g->tiponota, -1);
   r = ModalResult::Ok;
   g->FormClose(r);
@@ -543,13 +543,13 @@ TEST_F(NotesTest, AnOpenedSaleOrPurchaseShowsItsPricesDiscountsTotalsAndInstalme
       c->escolherProduto(*dmNota->produtoPorId(l.produto));
       c->edtqtd = l.qtd;
       c->edtvalorunit = l.preco;
-      c->btnInserirProdClick();
+      c->inserirProduto();
     }
     descontoDaLinha(*c, 0, "1,00");  // PARAFUSO: 2 x 10,00 - 1,00
-    c->RxDBCalcEdit2Change("0,27");
-    c->edtTipoPagChange(3);  // Cartão de Crédito, up to 12
+    c->aoMudarDesconto("0,27");
+    c->escolherTipoPagamento(3);  // Cartão de Crédito, up to 12
     c->edtParcelasIndex = 2;
-    c->btnGravarClick();
+    c->gravarEFechar();
     ASSERT_EQ(c->modalResult, ModalResult::Ok);
     const std::string n = c->qryEditNota.NUM_NOTA;
     EXPECT_EQ(scalar("select VALOR from nota where NOTA_ID = " + n), "42");
@@ -577,7 +577,7 @@ TEST_F(NotesTest, AnOpenedSaleOrPurchaseShowsItsPricesDiscountsTotalsAndInstalme
   auto c = janela(-1);
   item(*c, "7890000000028", "4");
   ui.confirms.push_back(false);
-  c->btnGravarClick();
+  c->gravarEFechar();
   const std::string n = c->qryEditNota.NUM_NOTA;
   db->session().exec("update movimento_estoque set VALORVENDA = null where ORIGEM_ID = '" + n + "'");
   auto a = janela(-1, false, std::stoll(n));
@@ -607,13 +607,13 @@ TEST_F(NotesTest, AReopenedSalesLinesShowTheirStoredNetValues) {
     c->escolherProduto(*dmNota->produtoPorId(l.produto));
     c->edtqtd = l.qtd;
     c->edtvalorunit = l.preco;
-    c->btnInserirProdClick();
+    c->inserirProduto();
   }
   for (size_t i = 0; i < std::size(linhasNota); ++i) descontoDaLinha(*c, static_cast<int>(i), linhasNota[i].desconto);
   EXPECT_DOUBLE_EQ(c->edtSubTotal, 8.34);
-  c->RxDBCalcEdit2Change("0,34");
+  c->aoMudarDesconto("0,34");
   ui.confirms.push_back(false);
-  c->btnGravarClick();
+  c->gravarEFechar();
   ASSERT_EQ(c->modalResult, ModalResult::Ok);
   const std::string n = c->qryEditNota.NUM_NOTA;
   EXPECT_EQ(scalar("select VALOR from nota where NOTA_ID = " + n), "8");
@@ -649,7 +649,7 @@ TEST_F(NotesTest, ClosingANewUnsavedNoteClearsItsWorkingItems) {
     EXPECT_EQ(c->qryEditNota.NUM_NOTA, "");
     EXPECT_EQ(venda_temp(chave), "1");
     const std::string notas = scalar("select count(*) from nota");
-    c->btnCancelarClick();
+    c->cancelar();
     EXPECT_EQ(c->fecharSePedido(), ModalResult::Cancel);
     EXPECT_EQ(venda_temp(chave), "0");
     EXPECT_EQ(scalar("select count(*) from nota"), notas);
@@ -687,7 +687,7 @@ TEST_F(NotesTest, ThePercentageDiscountAppliesTheAnswerAndCancellingChangesNothi
   for (const auto& k : casos) {
     ui.shown.clear();
     ui.answers.push_back(k.resposta);
-    c->btnPercentClick();
+    c->descontoPorPercentual();
     EXPECT_EQ(ui.shown.front().text, "Desconto: Digite o porcentual");
     EXPECT_DOUBLE_EQ(c->qryEditNota.DESCONTO, k.desconto);
     EXPECT_DOUBLE_EQ(c->edtTotalNota, 30 - k.desconto);
@@ -698,8 +698,8 @@ TEST_F(NotesTest, ThePercentageDiscountAppliesTheAnswerAndCancellingChangesNothi
 TEST_F(NotesTest, ADiscountThatIsNotANumberIsRefusedAndTheLastOneStays) {
   auto c = janela(-1);
   item(*c, "7890000000011", "3");
-  c->RxDBCalcEdit2Change("4,5");
-  c->RxDBCalcEdit2Change("quatro");
+  c->aoMudarDesconto("4,5");
+  c->aoMudarDesconto("quatro");
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Desconto: valor inválido: 'quatro'"});
   EXPECT_DOUBLE_EQ(c->edtTotalNota, 25.5);
   EXPECT_EQ(c->RxDBCalcEdit2, "4,50");
@@ -710,9 +710,9 @@ TEST_F(NotesTest, TheReceiptIsHandedTheWindowsStateAfterTheCommitAndNotForANewQu
   auto c = janela(-1);
   c->Memo1 = "entregar à tarde";
   item(*c, "7890000000011", "2");
-  c->RxDBCalcEdit2Change("1,00");
+  c->aoMudarDesconto("1,00");
   ui.confirms.push_back(false);
-  c->btnGravarClick();
+  c->gravarEFechar();
   ASSERT_EQ(recibo->chamadas.size(), 1u);
   const auto& ch = recibo->chamadas[0];
   EXPECT_FALSE(ch.emTransacao);
@@ -735,7 +735,7 @@ TEST_F(NotesTest, TheReceiptIsHandedTheWindowsStateAfterTheCommitAndNotForANewQu
   auto q = janela(0);
   q->cbPrint = true;
   item(*q, "7890000000011");
-  q->btnGravarClick();
+  q->gravarEFechar();
   EXPECT_EQ(recibo->chamadas.size(), 1u);
 
   db->largbobina = 280;
@@ -743,7 +743,7 @@ TEST_F(NotesTest, TheReceiptIsHandedTheWindowsStateAfterTheCommitAndNotForANewQu
   p->cbPrint = true;
   item(*p, "7890000000028");
   ui.confirms.push_back(false);
-  p->btnGravarClick();
+  p->gravarEFechar();
   ASSERT_EQ(recibo->chamadas.size(), 2u);
   EXPECT_EQ(recibo->chamadas[1].dados.larguraMm, 80);
 }
@@ -754,7 +754,7 @@ TEST_F(NotesTest, GravarEContinuarSavesAndStartsTheNextNoteOfTheSameType) {
   item(*c, "7890000000011");
   const long long primeiraChave = c->chaveItens();
   ui.confirms.push_back(false);
-  c->RxSpeedButton1Click();
+  c->gravarEContinuar();
   EXPECT_EQ(c->modalResult, ModalResult::None);
   const std::string n = scalar("select max(NOTA_ID) from nota");
   EXPECT_EQ(restos(n), "1 1 1 1");
@@ -766,7 +766,7 @@ TEST_F(NotesTest, GravarEContinuarSavesAndStartsTheNextNoteOfTheSameType) {
   EXPECT_EQ(c->tiponota, -1);
   item(*c, "7890000000028");
   const std::string segunda = std::to_string(c->chaveItens());
-  c->btnCancelarClick();
+  c->cancelar();
   c->fecharSePedido();
   EXPECT_EQ(scalar("select max(NOTA_ID) from nota"), n);
   EXPECT_EQ(venda_temp(segunda), "0");
@@ -776,27 +776,27 @@ TEST_F(NotesTest, ANewPersonAndANewProductAreTakenIntoTheNote) {
   db->session().exec("update cadastro set ATIVO = 'S' where CADASTRO_ID = 2");
   auto c = janela(-1);
   ui.windowResults.push_back({true, {{"idcadastro", "2"}}});
-  c->btnAddFornecedorClick();
+  c->cadastrarCliente();
   EXPECT_EQ(ui.windows.back().window, janela::FrmCadCadastro);
   EXPECT_EQ(ui.windows.back().args.text("tipoCadastro"), "0");
   EXPECT_EQ(c->qryEditNota.CADASTRO_ID, 2);
 
   ui.windowResults.push_back({true, {{"idproduto", std::to_string(porca)}}});
-  c->Adicionar1Click();
+  c->cadastrarProduto();
   EXPECT_EQ(ui.windows.back().window, janela::FrmCadProduto);
   EXPECT_EQ(ui.windows.back().args.text("notaid"), c->qryEditNota.NUM_NOTA);
   ASSERT_EQ(c->itens().size(), 1u);
   EXPECT_EQ(c->itens()[0].PRODUTO_ID, porca);
 
   ui.windowResults.push_back({true, {{"produto_id", std::to_string(parafuso)}, {"xProd", "PARAFUSO"}, {"xPed", "R1"}}});
-  c->Pesquisar1Click();
+  c->pesquisarProduto();
   EXPECT_EQ(ui.messages().back(), "PARAFUSO : R1");
   EXPECT_EQ(c->itens().size(), 2u);
 
   // Asked for the quantity first, the product found stays in the boxes until it is inserted.
   db->insereQuantidade = true;
   ui.windowResults.push_back({true, {{"produto_id", std::to_string(porca)}, {"xProd", "PORCA"}, {"xPed", ""}}});
-  c->Pesquisar1Click();
+  c->pesquisarProduto();
   EXPECT_EQ(c->itens().size(), 2u);
   EXPECT_EQ(c->foco, "edtqtd");
   EXPECT_EQ(c->edtProduto, "PORCA");
@@ -856,10 +856,10 @@ TEST_F(NotesTest, AnOpenedSaleIsNotSavedAgainEvenWhenAskedTo) {
   item(*c, "7890000000011", "2");
   descontoDaLinha(*c, 0, "1,00");
   ui.confirms.push_back(false);
-  c->btnGravarClick();
+  c->gravarEFechar();
   const std::string n = c->qryEditNota.NUM_NOTA;
   auto a = janela(-1, false, std::stoll(n));
-  a->btnGravarClick();
+  a->gravarEFechar();
   EXPECT_EQ(a->modalResult, ModalResult::None);
   EXPECT_EQ(scalar("select VALOR from nota where NOTA_ID = " + n), "19");
 }

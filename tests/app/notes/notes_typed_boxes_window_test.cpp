@@ -41,7 +41,7 @@ class NotesTypedBoxesTest : public NotesFixture {
     ASSERT_TRUE(QTest::qWaitForWindowActive(v.get(), testsupport::kWaitMs));
   }
   void TearDown() override {
-    c->btnCancelarClick();
+    c->cancelar();
     v->rodar([] {});
     v.reset();
     c.reset();

@@ -39,7 +39,7 @@ class NotesWindowTest : public NotesFixture {
     return c;
   }
   static void fechar(FrmCadNotaSaida& c, FrmCadNotaSaidaView& v) {
-    c.btnCancelarClick();
+    c.cancelar();
     v.rodar([] {});
   }
 };
@@ -85,7 +85,7 @@ TEST_F(NotesWindowTest, AnOpenedSaleCannotBeTypedIntoOrAddedTo) {
     auto venda = janela(-1);
     item(*venda, "7890000000011");
     ui.confirms.push_back(false);
-    venda->btnGravarClick();
+    venda->gravarEFechar();
     numero = venda->qryEditNota.NUM_NOTA;
     ASSERT_FALSE(numero.empty());
   }
@@ -350,7 +350,7 @@ TEST_F(NotesBrowseWindowTest, TheNumberBoxRefusesALetterAndThePopupFollowsTheRow
     auto c = janela(tipo);
     item(*c, "7890000000011", "1");
     if (tipo == -1) ui.confirms.push_back(false);
-    c->btnGravarClick();
+    c->gravarEFechar();
     ModalResult r = ModalResult::Ok;
     c->FormClose(r);
   }

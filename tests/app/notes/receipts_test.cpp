@@ -376,12 +376,12 @@ TEST_F(ReceiptPrintingTest, InstalmentsAreWholeCentsThatAddUpToTheTotalOnTheData
     c->escolherProduto(*dmNota->produtoPorId(produtoId));
     c->edtqtd = k.qtd;
     c->edtvalorunit = k.preco;
-    c->btnInserirProdClick();
+    c->inserirProduto();
     c->escolherCliente(*dmNota->clientePorId(2));
-    c->edtTipoPagChange(5);
+    c->escolherTipoPagamento(5);
     c->edtParcelasIndex = k.n - 1;
     ui.answers.push_back(std::nullopt);  // the first due date: the note's date
-    c->btnGravarClick();
+    c->gravarEFechar();
     ASSERT_EQ(c->modalResult, ModalResult::Ok) << (ui.messages().empty() ? "" : ui.messages().back());
     const std::string n = c->qryEditNota.NUM_NOTA;
     EXPECT_EQ(scalar("select VALOR from nota where NOTA_ID = " + n), k.total);

@@ -41,7 +41,7 @@ TEST_F(FrmConfigNfeTest, ClickingTheBackEndBoxShowsTheChosenTrioAndEnablesTheTLS
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.lib);
-    janela->cbSSLLibClick(c.lib);
+    janela->escolherBibliotecaSsl(c.lib);
     EXPECT_EQ(janela->controles.SSLLib, c.lib);
     EXPECT_EQ(janela->controles.CryptLib, c.crypt);
     EXPECT_EQ(janela->controles.HttpLib, c.http);
@@ -50,7 +50,7 @@ TEST_F(FrmConfigNfeTest, ClickingTheBackEndBoxShowsTheChosenTrioAndEnablesTheTLS
   }
   // No item selected: the boxes show the component's choice again.
   janela->controles.CryptLib = 2;
-  janela->cbSSLLibClick(-1);
+  janela->escolherBibliotecaSsl(-1);
   EXPECT_EQ(janela->controles.CryptLib, fiscal::cryNone);
 }
 
@@ -60,7 +60,7 @@ TEST_F(FrmConfigNfeTest, GravarWritesEveryValueAndTheWindowKeepsItsComponent) {
   janela->controles.Senha.clear();
   janela->controles.UF = "AM";
   janela->controles.EmailMsg = {"linha 1", "linha 2"};
-  janela->btnGravarClick();
+  janela->gravarConfiguracoes();
   const auto lido = frontend::lerArquivoConfiguracao(componentes->arquivoIni(), frontend::JanelaFiscal::ConfigNfe);
   EXPECT_EQ(lido, janela->controles);
   const std::string texto = testsupport::readFile(componentes->arquivoIni());
@@ -94,7 +94,7 @@ TEST_F(FrmConfigNfeTest, GravarRefusesABadWholeNumberByItsCaptionAndWritesNothin
     auto janela = abrir(antes);
     c.digitar(janela->controles);
     janela->controles.UF = "AM";
-    janela->btnGravarClick();
+    janela->gravarConfiguracoes();
     EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
     EXPECT_EQ(janela->foco, c.foco);
     EXPECT_EQ(testsupport::readFile(componentes->arquivoIni()), antes);
@@ -104,7 +104,7 @@ TEST_F(FrmConfigNfeTest, GravarRefusesABadWholeNumberByItsCaptionAndWritesNothin
   janela->controles.Aguardar = " 20 ";
   janela->controles.Tentativas.clear();
   janela->controles.ProxyPorta = "3128";
-  janela->btnGravarClick();
+  janela->gravarConfiguracoes();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"Configurações gravadas"});
   EXPECT_EQ(janela->foco, "");
   EXPECT_EQ(frontend::lerArquivoConfiguracao(componentes->arquivoIni(), frontend::JanelaFiscal::ConfigNfe).ProxyPorta,
@@ -141,14 +141,14 @@ TEST_F(FrmConfigNfeTest, TheCertificateButtonsReadTheCertificateTheBoxesNameBefo
   EXPECT_EQ(resposta(*janela, ui, validade), informe);
 
   ui.answers = {pki("empresa.pfx").string()};
-  janela->sbtnCaminhoCertClick();
+  janela->escolherArquivoCertificado();
   ASSERT_EQ(janela->controles.Caminho, pki("empresa.pfx").string());
   EXPECT_EQ(resposta(*janela, ui, cnpj), "erro: Senha do certificado incorreta");
   janela->controles.Senha = "senha123";
   EXPECT_EQ(resposta(*janela, ui, cnpj), "11222333000181");
   EXPECT_EQ(resposta(*janela, ui, validade), "31/12/2034");
 
-  janela->btnGravarClick();
+  janela->gravarConfiguracoes();
   EXPECT_EQ(ui.messages().back(), "Configurações gravadas");
   EXPECT_EQ(resposta(*janela, ui, cnpj), "11222333000181");
   EXPECT_EQ(resposta(*janela, ui, validade), "31/12/2034");
@@ -201,8 +201,8 @@ TEST_F(FrmConfigNfeTest, TheCertificatePagesFileChoicesFillTheirPathsAndCancelLe
     void (FrmConfigNfe::*botao)();
     const char* titulo;
   } casos[] = {
-      {"Caminho", &frontend::ConfiguracaoFiscal::Caminho, &FrmConfigNfe::sbtnCaminhoCertClick, "Selecione o Certificado"},
-      {"ArquivoCAServidor", &frontend::ConfiguracaoFiscal::ArquivoCAServidor, &FrmConfigNfe::sbtnArquivoCAServidorClick,
+      {"Caminho", &frontend::ConfiguracaoFiscal::Caminho, &FrmConfigNfe::escolherArquivoCertificado, "Selecione o Certificado"},
+      {"ArquivoCAServidor", &frontend::ConfiguracaoFiscal::ArquivoCAServidor, &FrmConfigNfe::escolherArquivoCAServidor,
        "Selecione o Arquivo CA do Servidor"},
   };
   for (const auto& k : casos) {
@@ -218,7 +218,7 @@ TEST_F(FrmConfigNfeTest, TheCertificatePagesFileChoicesFillTheirPathsAndCancelLe
     ASSERT_EQ(ui.shown.size(), 2u);
     EXPECT_EQ(ui.shown[0].text, k.titulo);
     // "Gravar" keeps the choice in the file's [Certificado].
-    janela->btnGravarClick();
+    janela->gravarConfiguracoes();
     EXPECT_EQ(frontend::lerArquivoConfiguracao(componentes->arquivoIni(), frontend::JanelaFiscal::ConfigNfe).*k.campo,
               "/certs/novo.pem");
   }
@@ -255,7 +255,7 @@ TEST_F(FrmConfigNfeTest, TheStoreListShowsOnlyCertificatesWithACNPJAndOKCopiesTh
       visto = l.linhas;
       return c.ok;
     };
-    janela->SpeedButton1Click();
+    janela->escolherCertificadoDoRepositorio();
     EXPECT_EQ(visto, c.linhas);
     EXPECT_EQ(janela->controles.NumSerie, c.numSerie);
   }
@@ -301,7 +301,7 @@ TEST_F(LojaDeCertificados, TheStoreButtonListsTheTokensCertificatesWithACNPJOrOn
       visto = l.linhas;
       return true;
     };
-    janela->SpeedButton1Click();
+    janela->escolherCertificadoDoRepositorio();
     EXPECT_EQ(visto, c.linhas);
     EXPECT_EQ(janela->controles.NumSerie, c.linhas[0][0]);
   }

@@ -173,7 +173,7 @@ TEST_F(RelNfceSituacoesTest, OnlyTheAuthorisedUncancelledSalesAreCountedAndTheir
   db->largbobina = 180;
   platform::printers::Printers caixa("Caixa=" + relatorio.string());
   FrmRelNfce rel(*dmNFE, clock, caixa, fontes);
-  rel.RadioGroup1Click(1);
+  rel.escolherPeriodo(1);
   const auto texto = testsupport::runCommand("pdftotext -layout '" + relatorio.string() + "' - 2>&1");
   ASSERT_EQ(texto.status, 0) << texto.output;
   EXPECT_NE(texto.output.find("Soma Total: R$"), std::string::npos) << texto.output;

@@ -39,7 +39,7 @@ class FrmSintegraTest : public RelatoriosFixture {
     janela->MaskEdit2 = final;
     const auto arquivo = raiz.path() / "sintegra.txt";
     ui.answers.push_back(arquivo.string());
-    janela->Button1Click();
+    janela->gerarArquivo();
     return arquivo;
   }
   std::unique_ptr<FrmSintegra> janela;
@@ -63,7 +63,7 @@ TEST_F(FrmSintegraTest, OpensWithTheIssuerTheMonthAndOnlyTheRegistersTheRecordsC
   for (const char* impressoraFiscal : {"60M", "60A", "60D"}) EXPECT_FALSE(janela->marcar(impressoraFiscal, true));
   EXPECT_TRUE(janela->marcar("54", false));
   EXPECT_TRUE(janela->marcar("61R", false));
-  janela->Button2Click();
+  janela->mostrarVersao();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"0.9.0a"});
 }
 
@@ -89,7 +89,7 @@ TEST_F(FrmSintegraTest, RefusedChecksShowTheirMessageInOrderAndWriteNothing) {
     janela->Edit1 = c.responsavel;
     janela->MaskEdit1 = c.inicial;
     janela->MaskEdit2 = c.final;
-    janela->Button1Click();
+    janela->gerarArquivo();
     ASSERT_EQ(ui.shown.size(), 1u);  // no save dialog
     EXPECT_EQ(ui.shown[0].text, c.mensagem);
     EXPECT_EQ(ui.shown[0].icon, std::string(c.caption) == "Erro" ? Ui::Icon::Error : Ui::Icon::Information);
@@ -101,7 +101,7 @@ TEST_F(FrmSintegraTest, RefusedChecksShowTheirMessageInOrderAndWriteNothing) {
 TEST_F(FrmSintegraTest, ACancelledSaveDialogLeavesTheWindowOpenAndWritesNothing) {
   janela->Edit1 = "   ";  // only an empty name is refused
   ui.answers.push_back(std::nullopt);
-  janela->Button1Click();
+  janela->gerarArquivo();
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].kind, "save");
   EXPECT_EQ(ui.shown[0].text, "Salvar Arquivo");
@@ -126,7 +126,7 @@ TEST_F(FrmSintegraTest, AFileThatCannotBeWrittenGivesTheSintegraErrorAndNoFile) 
   janela->Edit1 = "ANA";
   const auto arquivo = raiz.path() / "nao-existe" / "s.txt";
   ui.answers.push_back(arquivo.string());
-  janela->Button1Click();
+  janela->gerarArquivo();
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].rfind("Erro ao gerar arquivo do sintegra!\rErro: ", 0), 0u) << ui.messages()[0];
   EXPECT_EQ(ui.shown.back().icon, Ui::Icon::Error);

@@ -137,7 +137,7 @@ class RelNfceTest : public RelatoriosTest {
     std::filesystem::remove(pdf);
     platform::printers::Printers impressoras("Caixa=" + pdf.string());
     FrmRelNfce janela(*dmNFE, clock, impressoras, fontes);
-    janela.RadioGroup1Click(item);
+    janela.escolherPeriodo(item);
     return std::filesystem::exists(pdf) ? textoPdf(pdf) : "";
   }
 };
@@ -200,7 +200,7 @@ TEST_F(RelNfceTest, ThePaperWidthChoosesTheLayoutAndTheMonthPrintsFromItsFirstTo
   platform::printers::Printers nenhuma("");
   FrmRelNfce janela(*dmNFE, clock, nenhuma, fontes);
   EXPECT_EQ(janela.RadioGroup1, -1);
-  janela.RadioGroup1Click(2);  // "Período": nothing until "Imprimir"
+  janela.escolherPeriodo(2);  // "Período": nothing until "Imprimir"
   EXPECT_TRUE(janela.edtIni.isNull());
   const std::string mes = imprimir(1, 201);
   EXPECT_EQ(mes.find("7,00"), std::string::npos) << mes;  // a refused sale is none
@@ -244,7 +244,7 @@ TEST_F(RelNfceTest, AnUnknownPrinterNamePrintsOnTheDefaultPrinter) {
   db->nomeimpressora = "Não Instalada";
   FrmRelNfce janela(*dmNFE, clock, impressoras, fontes);
   EXPECT_EQ(janela.impressora(), "");
-  janela.RadioGroup1Click(0);
+  janela.escolherPeriodo(0);
   EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 

@@ -170,7 +170,7 @@ class SintegraPeriodoTest : public NfeFixture {
     janela.MaskEdit2 = "31/01/2026";
     const auto arquivo = raiz.path() / "sintegra.txt";
     ui.answers.push_back(arquivo.string());
-    janela.Button1Click();
+    janela.gerarArquivo();
     return arquivo;
   }
   std::vector<std::string> linhasDo(const std::filesystem::path& arquivo) {
