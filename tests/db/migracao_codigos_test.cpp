@@ -208,7 +208,7 @@ class MigracaoCodigosTest : public NfeFixture {
     const fs::path arquivo = raiz.path() / "sintegra.txt";
     fs::remove(arquivo);
     ui.answers.push_back(arquivo.string());
-    janela.Button1Click();
+    janela.gerarArquivo();
     std::vector<std::string> linhas;
     if (!fs::exists(arquivo)) return linhas;
     std::istringstream in(testsupport::readFile(arquivo));
