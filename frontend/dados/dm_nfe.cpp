@@ -102,7 +102,6 @@ DmNFE::DmNFE(DmDb& dmDb)
       listas_(dmDb),
       vendasIncertas_(dmDb),
       qryEditNfeDados(dmDb, "nfe_dados", "NFE_DADOS_ID", "select * from NFE_DADOS"),
-      qryEditNfeNotaProduto(dmDb, "nfe_produto_nota", "NFE_PRODUTO_NOTA_ID", "select * from NFE_PRODUTO_NOTA"),
       qryEditFrete(dmDb, "nfe_frete", "NFE_FRETE_ID", "select * from NFE_FRETE"),
       qryEditFatura(dmDb, "nfe_fatura", "NFE_FATURA_ID", "select * from NFE_FATURA"),
       qryEditDuplicata(dmDb, "nfe_duplicata", "NFE_DUPLICATA_ID", "select * from NFE_DUPLICATA"),

@@ -118,8 +118,9 @@ class DmNFE {
   std::vector<QSqlRecord> qryRelNfce_total_tipopag(const platform::Date& data1, const platform::Date& data2);
 
   // --- Edit sets (rows written when posted) ---------------------------------------------------
+  // Item rows have no edit set: frontend::gravarItem (frontend/dados/gravacao_item.h) is their one
+  // writer.
   EditDataset qryEditNfeDados;
-  EditDataset qryEditNfeNotaProduto;
   EditDataset qryEditFrete;
   EditDataset qryEditFatura;
   EditDataset qryEditDuplicata;
