@@ -69,7 +69,7 @@ TEST_F(AdminWindowTest, ARightClickOnAUserOpensThePermissionPopupForLevelOneOnly
     ASSERT_GE(linha, 0);
     const auto visto = testsupport::rightClickRow(grade, linha, 1);
     EXPECT_EQ(visto.opened, caso.abre);
-    EXPECT_EQ(visto.items, caso.abre ? QStringList{"Total", "Parcial", "PDV"} : QStringList{});
+    EXPECT_EQ(visto.items, (caso.abre ? QStringList{"Total", "Parcial", "PDV"} : QStringList{}));
     const auto escolha = testsupport::chooseInPopup(testsupport::rightClickOn(grade, linha, 1), "PDV");
     EXPECT_EQ(escolha.clicked, caso.abre);
     EXPECT_EQ(escolha.menuGone, caso.abre);
