@@ -28,6 +28,7 @@
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "frontend/nfe/nfe_autorizada.h"
 #include "frontend/nfe/nfe_do_banco.h"
+#include "frontend/nfe/documento_do_banco.h"
 #include "tests/frontend/importacao/nota_assinada.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 
@@ -212,7 +213,7 @@ class GravacaoItemTest : public PdvFixture {
     EXPECT_TRUE(janela->Gravar()) << (ui.shown.empty() ? "" : ui.shown.back().text);
     fiscal::FyxoNFe& componente = janela->componente().NFe();
     componente.NotasFiscais().Clear();
-    EXPECT_TRUE(frontend::GerarNFe(*dmNFE, componente, janela->idnfe, ui, {clock.now(), {}}));
+    frontend::gerarDocumento(*dmNFE, componente, janela->idnfe, {clock.now(), {}});
     return {janela->idnfe, componente.NotasFiscais().Items(0).NFe()};
   }
 
