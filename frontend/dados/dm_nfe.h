@@ -25,9 +25,6 @@
 #include "platform/datetime.h"
 
 class DmDb;
-namespace frontend {
-struct TributosProduto;
-}
 
 class DmNFE {
   // The parts split off by job, first: the names the windows still use below refer to them.
@@ -258,16 +255,14 @@ class DmNFE {
   // F9's rows, written inside the caller's transaction (refused outside one), which the caller
   // goes on with: the number first, under the issuer's lock held to the commit; then the note row
   // (`nota` holds the pending row's columns; NUMERO and IND_PAG are set here; its id the database's),
-  // `itens` with the tax record of each in `tributos` (same order) and, when `movimentarEstoque`,
-  // their stock movements; the split kept under `chavePagamentos` moved to the sale's id, or one
+  // `itens` (each carrying the taxes its row keeps) and, when `movimentarEstoque`, their stock
+  // movements; the split kept under `chavePagamentos` moved to the sale's id, or one
   // payment of `tipoPagamento` for the whole total when there is none; one receivable per payment.
   // The sale's document, its key and mark are the caller's next steps, before its commit.
   struct GravacaoVenda {
     int emitente = 1, modelo = 65, serie = 1;
     std::vector<std::pair<std::string, QVariant>> nota;
     const std::vector<ItemNota>* itens = nullptr;
-    std::vector<const frontend::TributosProduto*> tributos;
-    bool porCSOSN = false;
     bool movimentarEstoque = true;
     int tipoPagamento = 0;
     platform::Currency total;

@@ -12,7 +12,6 @@
 #include "app/dm_db.h"
 #include "app/regras_item.h"
 #include "frontend/dados/dm_nfe.h"
-#include "frontend/dados/tributos_produto.h"
 #include "frontend/dados/gravacao_item.h"
 #include "frontend/dados/item_nota.h"
 #include "platform/text.h"
@@ -177,8 +176,7 @@ std::optional<std::string> DmNFE::numeroDaNota(long long idnfe) {
 // ---------------------------------------------------------------------------------
 
 DmNFE::ResultadoVenda DmNFE::gravarVenda(const GravacaoVenda& v) {
-  if (!v.itens || v.itens->size() != v.tributos.size())
-    throw std::invalid_argument("gravarVenda: items and their tax records differ");
+  if (!v.itens) throw std::invalid_argument("gravarVenda: no items");
   // The number's lock is held to the caller's commit, with the rows and the document written after
   // it: outside a transaction it would be let go at once.
   if (!dmDb_.session().inTransaction()) throw std::logic_error("gravarVenda: outside the sale's transaction");

@@ -701,8 +701,6 @@ void FrmCadNFSeDados::registrarVenda() {
   v.serie = campoNota("SERIE").toInt();
   v.nota = nota;
   v.itens = &venda_.linhas();
-  for (const ItemNota& it : venda_.linhas()) v.tributos.push_back(&venda_.tributosDoItem(it.nfe_produto_nota_id));
-  v.porCSOSN = porCSOSN();
   v.movimentarEstoque = cbIncrementoEstoque;
   v.tipoPagamento = tipopag;
   v.total = edtTotal;

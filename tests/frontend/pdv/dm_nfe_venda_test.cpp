@@ -54,8 +54,6 @@ class DmNFEVendaTest : public PdvFixture {
       if (coluna == "VALOR_PRODUTOS") valor = t.produtos.toDouble();
     }
     v.itens = &venda.linhas();
-    for (const ItemNota& it : venda.linhas()) v.tributos.push_back(&venda.tributosDoItem(it.nfe_produto_nota_id));
-    v.porCSOSN = true;
     v.tipoPagamento = 1;
     v.total = t.total;
     v.chavePagamentos = pdv->chavePagamentos;
