@@ -82,6 +82,8 @@ void DatabaseDump::start(const std::vector<std::string>& argumentos, const fs::p
   QStringList args;
   args << toQ(opcoes_->argument());  // must come first
   for (const auto& a : argumentos) args << toQ(a);
+  // After the caller's options, so they win: the tables alone (see the header).
+  args << "--skip-routines" << "--skip-triggers";
   args << toQ("--result-file=" + temporario_.string());
 
   processo_ = std::make_unique<QProcess>();

@@ -5,6 +5,10 @@
 // target's name only once the tool has ended with success, so a failed or cut dump never lies
 // under the name of a backup. The dump holds the users' passwords: both files are readable by
 // their owner only (mode 600) from the moment they exist.
+// Every dump holds the tables and their rows, never the routines or triggers: a station's account
+// may not read their bodies (it holds no TRIGGER and nothing on the server's own tables), and a
+// backup must restore the same whoever made it. They are the program's own, in db/schema.sql, and
+// scripts/dbserver.sh restore creates them there after loading the rows.
 
 #include <QProcess>
 
@@ -26,7 +30,7 @@ class DatabaseDump {
   DatabaseDump& operator=(const DatabaseDump&) = delete;
 
   // Starts the tool with `argumentos` (the dump options and the database; the connection comes
-  // from the option file) writing to a temporary file beside `destino`. With `substituir` false
+  // from the option file; routines and triggers are left out whatever they say) writing to a temporary file beside `destino`. With `substituir` false
   // an existing `destino` is never replaced. Throws std::runtime_error when the dump cannot start
   // (the target exists, the option file cannot be written, the tool cannot be run).
   void start(const std::vector<std::string>& argumentos, const std::filesystem::path& destino,

@@ -167,7 +167,7 @@ void FrmPrincipal::fazerbackup() {
     BusyCursor busy(ui);
     DatabaseDump dump(dmDb.session().settings(), programaDump);
     arquivo = fs::path(*pasta) / nomeBackupManual();
-    dump.start({kDumpConsistente, "-c", "-e", "--routines", "--triggers", "--databases", dmDb.databaseName()},
+    dump.start({kDumpConsistente, "-c", "-e", "--databases", dmDb.databaseName()},
                arquivo, false);
     int passos = 0;
     motivo = dump.finish([&] { ui.progress(kMsgAguardeBackup, ++passos, 0); });
@@ -190,7 +190,7 @@ void FrmPrincipal::backupAutomatico() {
     arquivoBackupSaida = pasta / nomeBackupAutomatico();
     fs::create_directories(pasta);
     backupSaida_ = std::make_unique<DatabaseDump>(dmDb.session().settings(), programaDump);
-    backupSaida_->start({kDumpConsistente, dmDb.databaseName(), "--routines", "--triggers", "-v"},
+    backupSaida_->start({kDumpConsistente, dmDb.databaseName(), "-v"},
                         arquivoBackupSaida, true);
   } catch (const std::exception& e) {
     backupSaida_.reset();

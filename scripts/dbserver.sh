@@ -55,8 +55,11 @@
 # Serving the network (start --listen): TCP clients must use TLS 1.2 or later; the certificate is
 # the one in DIR/tls (made here from a CA of its own unless the shop gives --cert/--key); root logs
 # in on the socket only; the stations log in as vondrel_estacao (and the free query's account) at
-# the host --clients, with generated passwords, and hold only the program's privileges on its
-# database. DIR/estacao/conexao.cnf and ca.pem are what each station copies into its root folder.
+# the host --clients, with generated passwords, and hold only the rows' privileges on the program's
+# database (no schema right: see station_grants; what earlier versions gave is taken away at every
+# start). DIR/estacao/conexao.cnf and ca.pem are what each station copies into its root folder. A
+# shop's certificate (--cert) must name every name the stations reach the server by, or the start
+# is refused before anything is made.
 # The choice is kept in DIR/rede.conf, the passwords in DIR/senhas.cnf.
 #
 # install does the same for a server the shop runs: over TLS verified against --ca, as an
@@ -68,8 +71,12 @@
 # restore reads a manual backup (which carries CREATE DATABASE and USE of the database it came
 # from) or an exit backup (the tables only) and loads it into DATABASE, which must not exist yet:
 # the live database is never written. A file that is not a whole dump of the program's tool is
-# refused before anything is written, and a load that fails drops the half-loaded database. It
-# ends by printing the row counts of the main tables.
+# refused before anything is written, and a load that fails drops the half-loaded database. The
+# program's backups hold the tables alone (a station may not read the routines' bodies nor the
+# triggers): after the rows, a backup of an older version is brought up by the migrations and the
+# routines and triggers of db/schema.sql are created. It ends by printing the row counts of the
+# main tables and the last authorised NFC-e and NF-e the backup holds, since notes authorised
+# after it must be rescued before the tills take their numbers again.
 set -euo pipefail
 
 readonly ROOT_PASSWORD=302219
@@ -725,8 +732,52 @@ resolve_network() {
   if [[ -n $opt_cert || -n $opt_key || -n $opt_ca ]]; then
     [[ -n $opt_cert && -n $opt_key ]] || die "--cert e --key vêm juntos (--ca só com eles)"
     check_own_certificate
+    check_certificate_names "$opt_cert"
     net_cert=proprio
+  elif [[ -n $opt_listen && $net_cert == proprio && -r $TLS_DIR/server-cert.pem ]]; then
+    # A new address served with the shop's certificate kept from before.
+    check_certificate_names "$TLS_DIR/server-cert.pem"
   fi
+}
+
+# The names a certificate holds as the stations' client checks them: its DNS and IP entries, or
+# its common name when it has none; one a line.
+certificate_names() {
+  local cert=$1 names
+  names=$(openssl x509 -in "$cert" -noout -ext subjectAltName 2>/dev/null | tail -n +2 | tr ',' '\n' |
+    sed -nE 's/^[[:space:]]*(DNS|IP Address):[[:space:]]*([^[:space:]]+)[[:space:]]*$/\2/p')
+  [[ -n $names ]] || names=$(openssl x509 -in "$cert" -noout -subject -nameopt multiline 2>/dev/null |
+    sed -nE 's/^[[:space:]]*commonName[[:space:]]*=[[:space:]]*//p')
+  echo "$names"
+}
+
+# True when the certificate holds NAME (an address or a host name), checked by the same library
+# routine the stations' client uses (a wildcard entry counts as it does there).
+certificate_holds() {
+  local cert=$1 name=$2 out
+  if is_ip "$name"; then
+    out=$(openssl x509 -in "$cert" -noout -checkip "$name" 2>/dev/null) || return 1
+  else
+    out=$(openssl x509 -in "$cert" -noout -checkhost "$name" 2>/dev/null) || return 1
+  fi
+  [[ $out == *" does match certificate"* ]]
+}
+
+# The shop's certificate must hold every name the stations reach this server by: the listen
+# address (unless it is a wildcard), each --name, and the host the station file gets (the machine's
+# name for a wildcard address without --name). Otherwise the stations' check of the server fails
+# at every connect: refused before anything starts.
+check_certificate_names() {
+  local cert=$1 wanted=() n
+  is_wildcard "$net_listen" || wanted+=("$net_listen")
+  wanted+=("${net_names[@]}")
+  ((${#wanted[@]} > 0)) || wanted+=("$(hostname)")
+  for n in "${wanted[@]}"; do
+    certificate_holds "$cert" "$n" && continue
+    local held
+    held=$(certificate_names "$cert" | paste -sd, - | sed 's/,/, /g')
+    die "o certificado $cert não vale para $n (nomes: ${held:-nenhum}); as estações não conseguiriam conectar."
+  done
 }
 
 # The shop's certificate: readable, its key the one of the certificate, issued by --ca when given.
@@ -763,6 +814,9 @@ subject_alt_names() {
 # Makes the server's certificate from the CA of DIR/tls (the CA too, when there is none).
 make_server_certificate() {
   local names=$1
+  # The first name, without its kind: "IP:127.0.0.1,DNS:caixa1" → 127.0.0.1.
+  local common_name=${names%%,*}
+  common_name=${common_name#*:}
   (
     umask 077
     cd "$TLS_DIR"
@@ -773,7 +827,7 @@ make_server_certificate() {
         >/dev/null 2>&1 || exit 1
     fi
     openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout server-key.pem.new \
-      -out server.csr -subj "/O=Vondrel/CN=${names#*:}" >/dev/null 2>&1 || exit 1
+      -out server.csr -subj "/O=Vondrel/CN=$common_name" >/dev/null 2>&1 || exit 1
     printf 'subjectAltName=%s\nbasicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n' \
       "$names" >server.ext
     openssl x509 -req -in server.csr -CA ca.pem -CAkey ca-key.pem -set_serial "0x$(openssl rand -hex 16)" \
@@ -863,26 +917,43 @@ load_passwords() {
   fi
 }
 
-# The statements that give an account the program's privileges on database $2 and nothing else:
-# the program's own work (SELECT, INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES), the
-# backup's dump (LOCK TABLES, SHOW VIEW, TRIGGER, and SELECT on mysql.proc, without which this
-# server version dumps no routine's body) and the schema rights the stations held when their
-# connect applied migrations (CREATE, ALTER, DROP, INDEX, REFERENCES, CREATE ROUTINE, ALTER ROUTINE,
-# TRIGGER), which they keep for now although only this script migrates.
-# With a third argument "add" (install on a shop's server, where the same accounts may already hold
-# another database of the program) only the global privileges are taken away, not other databases';
-# with "new" (an account just made) nothing is.
+# The station account's privileges on the program's database: the program's own work (SELECT,
+# INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES) and the backup's dump of the tables
+# (LOCK TABLES, SHOW VIEW). No schema right (CREATE, ALTER, DROP, INDEX, REFERENCES, CREATE/ALTER
+# ROUTINE, TRIGGER), nothing on the server's own tables: a station file that leaves the shop can
+# change rows, never drop or reshape the database, and only this script migrates. Without TRIGGER
+# and SELECT on mysql.proc this server version shows the dump no trigger and no routine's body, so
+# the program's backups hold the tables alone and restore loads the routines and triggers from db/.
+readonly STATION_PRIVILEGES="SELECT, INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES, LOCK TABLES, SHOW VIEW"
+# Every other privilege a database can carry: what earlier versions gave the stations, and more.
+readonly STATION_NOT_PRIVILEGES="CREATE, DROP, REFERENCES, INDEX, ALTER, CREATE VIEW, CREATE ROUTINE, ALTER ROUTINE, EVENT, TRIGGER, DELETE HISTORY, GRANT OPTION"
+
+# The statements that give account $1 the station's privileges on database $2 and nothing else.
+# With a third argument "add" (install on a shop's server, where the same account may already hold
+# another database of the program) the global privileges and whatever the account holds beyond the
+# station's on $2 are taken away, its other databases' grants left; the tables it holds grants on
+# (SELECT on mysql.proc from earlier versions) come, one "schema.table" a line, on standard input.
+# With "new" (an account just made) nothing is taken away. Otherwise (the private server) every
+# privilege the account holds goes first. Each form can run again and again.
 station_grants() {
   local account=$1 db=$2 mode=${3:-only}
   if [[ $mode == new ]]; then
     : # made a moment ago: nothing to take away
   elif [[ $mode == add ]]; then
     printf "REVOKE ALL PRIVILEGES ON *.* FROM %s;\nREVOKE GRANT OPTION ON *.* FROM %s;\n" "$account" "$account"
+    local table
+    while IFS= read -r table; do
+      [[ $table =~ ^([A-Za-z0-9_$]+)\.([A-Za-z0-9_$]+)$ ]] || continue
+      table="\`${BASH_REMATCH[1]}\`.\`${BASH_REMATCH[2]}\`"
+      # GRANT OPTION first: taking the last privilege away removes the table's grant.
+      printf "REVOKE GRANT OPTION ON %s FROM %s;\nREVOKE ALL PRIVILEGES ON %s FROM %s;\n" \
+        "$table" "$account" "$table" "$account"
+    done
   else
     printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %s;\n" "$account"
   fi
-  printf "GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES, LOCK TABLES, SHOW VIEW, TRIGGER, CREATE, ALTER, DROP, INDEX, REFERENCES, CREATE ROUTINE, ALTER ROUTINE ON \`%s\`.* TO %s;\n" "$db" "$account"
-  printf "GRANT SELECT ON mysql.proc TO %s;\n" "$account"
+  printf "GRANT %s ON \`%s\`.* TO %s;\n" "$STATION_PRIVILEGES" "$db" "$account"
+  [[ $mode != add ]] || printf "REVOKE %s ON \`%s\`.* FROM %s;\n" "$STATION_NOT_PRIVILEGES" "$db" "$account"
 }
 
 sql_string() {
@@ -1214,6 +1285,17 @@ install() {
   if [[ $s == exists && $q == exists ]] && ((!opt_new_password)); then
     write_file=0
   fi
+  # The tables an existing station account holds grants on, here or on the server's own tables:
+  # earlier versions gave it SELECT on mysql.proc.
+  local tables=""
+  if [[ $s == exists ]]; then
+    tables=$(admin_sql -N -B -e "SELECT DISTINCT CONCAT(TABLE_SCHEMA, '.', TABLE_NAME)
+        FROM information_schema.TABLE_PRIVILEGES
+        WHERE GRANTEE = $(sql_string "$station") AND TABLE_SCHEMA IN ('mysql', '$DBNAME')" 2>&1) || {
+      undo_accounts
+      die "não foi possível ler os direitos da conta $STATION_USER em $hp: $tables"
+    }
+  fi
   local sql
   sql=$(
     {
@@ -1224,7 +1306,7 @@ install() {
         printf "ALTER USER %s REQUIRE SSL;\n" "$station" "$query"
       fi
       # Taking privileges away needs more than granting: only for accounts that were there.
-      if [[ $s == new ]]; then station_grants "$station" "$DBNAME" new; else station_grants "$station" "$DBNAME" add; fi
+      if [[ $s == new ]]; then station_grants "$station" "$DBNAME" new; else station_grants "$station" "$DBNAME" add <<<"$tables"; fi
       if [[ $q == exists ]]; then
         printf "REVOKE ALL PRIVILEGES ON *.* FROM %s;\nREVOKE GRANT OPTION ON *.* FROM %s;\n" "$query" "$query"
       fi
@@ -1323,12 +1405,59 @@ stop_server() {
   done
 }
 
+# The routines and triggers of db/schema.sql, as the client reads them: each statement of its
+# "DELIMITER //" blocks that creates a procedure, a function or a trigger, comments and all.
+schema_routines() {
+  awk '
+    /^DELIMITER \/\/[[:space:]]*$/ { block = 1; statement = ""; next }
+    /^DELIMITER ;[[:space:]]*$/ { block = 0; next }
+    !block { next }
+    { statement = statement $0 "\n" }
+    /\/\/[[:space:]]*$/ {
+      if (statement ~ /(^|\n)CREATE +(OR +REPLACE +)?(PROCEDURE|FUNCTION|TRIGGER) /) printf "%s", statement
+      statement = ""
+    }' "$SCHEMA_DIR/schema.sql"
+}
+
+# Makes the routines and triggers of database $1 those of db/schema.sql: any there are dropped
+# first (a backup of an older version's tool may carry them), then each is created. The tables
+# must be at the schema's version (migrate).
+load_schema_routines() {
+  local db=$1 routines drops
+  routines=$(schema_routines)
+  [[ $routines == *CREATE* ]] || die "não há rotinas nem gatilhos em $SCHEMA_DIR/schema.sql"
+  drops=$(client -N -B -e "SELECT CONCAT('DROP ', ROUTINE_TYPE, ' IF EXISTS \`', ROUTINE_NAME, '\`;')
+        FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '$db'
+      UNION ALL SELECT CONCAT('DROP TRIGGER IF EXISTS \`', TRIGGER_NAME, '\`;')
+        FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '$db'") ||
+    die "não foi possível ler as rotinas de $db"
+  printf '%s\nDELIMITER //\n%s\nDELIMITER ;\n' "$drops" "$routines" | client --database="$db"
+}
+
+# The last authorised document of model $2 (65 NFC-e, 55 NF-e) in database $1: the highest number
+# among the notes the authority accepted (EMITIDA 'S', or 'C' cancelled afterwards, which keeps its
+# number at the authority), as "nº <n>, série <s>", or "nenhuma".
+last_authorised() {
+  local db=$1 model=$2 row
+  row=$(client -N -B -e "SELECT NUMERO, COALESCE(SERIE, 0) FROM \`$db\`.nfe_dados
+      WHERE MODELO = $model AND EMITIDA IN ('S', 'C') ORDER BY NUMERO DESC, NFE_DADOS_ID DESC LIMIT 1" 2>/dev/null) ||
+    row=""
+  if [[ $row =~ ^([0-9]+)$'\t'([0-9]+)$ ]]; then
+    echo "nº ${BASH_REMATCH[1]}, série ${BASH_REMATCH[2]}"
+  else
+    echo nenhuma
+  fi
+}
+
 # The main tables whose row counts a restore prints.
 readonly RESTORE_COUNTED_TABLES=(cadastro produto nota movimento movimento_estoque financeiro nfe_dados usuario)
 
 restore() {
   local file=$restore_file target=$restore_db
   [[ $target =~ ^[A-Za-z0-9_]{1,64}$ ]] || die "nome de banco inválido: $target"
+  # The server stores names in lower case (lower_case_table_names=1).
+  target=${target,,}
+  list_migrations
   [[ -f $file && -r $file ]] || die "não foi possível ler o arquivo $file"
   server_pid >/dev/null || die "o servidor de $dir não está rodando; inicie-o com: dbserver.sh start $given_dir"
   # The dump tool's header opens the file (after a sandbox-mode comment in newer versions), and
@@ -1367,6 +1496,16 @@ restore() {
     grep -E '^ERROR ' "$errors" | cut -c 1-500 >&2 || true
     die "a restauração de $file em $target falhou; nada foi gravado"
   fi
+  # The program's backups hold the tables alone (a station may not read the routines' bodies nor
+  # the triggers): the routines and triggers come from db/, at the version of these scripts, so a
+  # backup of an older version is brought up to it first, as a start would.
+  DBNAME=$target
+  DB_VERSION=""
+  migrate
+  load_schema_routines "$target" 2>"$errors" || {
+    cut -c 1-500 "$errors" >&2
+    die "não foi possível criar as rotinas e os gatilhos de $SCHEMA_DIR/schema.sql em $target; nada foi gravado"
+  }
   trap - EXIT
   rm -f -- "$errors"
   # The database counts as loaded for this folder: a start under its name (CORVANEX_DB_NAME)
@@ -1381,6 +1520,9 @@ restore() {
       echo "$table: (sem a tabela)"
     fi
   done
+  # Notes the authority accepted after the backup was made are not in it: their numbers would be
+  # taken again, and the authority refuses them as duplicates.
+  echo "Atenção: notas autorizadas depois deste backup não estão no banco restaurado (última NFC-e do backup: $(last_authorised "$target" 65); última NF-e: $(last_authorised "$target" 55)). Antes de emitir, recupere-as com \"Resgatar xml\" a partir da pasta Docs de cada estação."
 }
 
 case $command in

@@ -33,6 +33,9 @@ std::string lerArquivo(const fs::path& path) {
     throw StationFileError("Não foi possível ler o arquivo " + path.string() + ": " + std::strerror(errno) + ".");
   if (!S_ISREG(st.st_mode)) throw StationFileError("O arquivo " + path.string() + " não é um arquivo comum.");
   if (st.st_mode & (S_IRGRP | S_IROTH)) throw StationFileError(StationFile::msgLegivelPorOutros(path));
+  // Whoever may change the file may point the till at a server of their own, which then reads the
+  // password and every sale.
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) throw StationFileError(StationFile::msgAlteravelPorOutros(path));
   if (static_cast<size_t>(st.st_size) > kTamanhoMaximo)
     throw StationFileError("O arquivo " + path.string() + " é grande demais para um arquivo de conexão.");
   std::string texto;
@@ -119,6 +122,16 @@ bool chaveValida(const std::string& k) {
 std::string StationFile::msgLegivelPorOutros(const fs::path& path) {
   return "O arquivo " + path.string() +
          " guarda a senha do banco de dados e pode ser lido por outros usuários; use chmod 600.";
+}
+
+std::string StationFile::msgAlteravelPorOutros(const fs::path& path) {
+  return "O arquivo " + path.string() +
+         " guarda a senha do banco de dados e pode ser alterado por outros usuários; use chmod 600.";
+}
+
+std::string StationFile::msgHostLocal(const fs::path& path) {
+  return "O arquivo " + path.string() +
+         " diz host=localhost, que conecta pelo soquete local, sem TLS; use host=127.0.0.1 ou o nome do servidor.";
 }
 
 fs::path StationFile::sslCaPath() const {
@@ -211,6 +224,9 @@ StationFile StationFile::read(const fs::path& path) {
     throw StationFileError("O arquivo " + path.string() + " não indica o servidor (host no grupo [client]).");
   if (f.user.empty())
     throw StationFileError("O arquivo " + path.string() + " não indica o usuário (user no grupo [client]).");
+  // The client library takes "localhost" for its Unix socket: no TLS and no certificate, and the
+  // socket may be another server's.
+  if (platform::lower(f.host) == "localhost") throw StationFileError(msgHostLocal(path));
   return f;
 }
 

@@ -14,7 +14,8 @@
 // '#' and ';' start a comment line, '#' outside quotes ends a line, '_' and '-' are the same in
 // a key, a value may be quoted ("..." or '...') and takes the client's backslash escapes.
 // Other groups are skipped. The file holds the account's password: one that other users of the
-// machine can read is refused.
+// machine can read or change is refused. So is host=localhost, which the client library takes for
+// its Unix socket, without TLS.
 
 #include <filesystem>
 #include <optional>
@@ -39,14 +40,16 @@ struct StationFile {
   std::optional<std::string> database;
   std::optional<std::string> queryUser, queryPassword;
 
-  // Throws StationFileError when the file is readable by others, cannot be read, or a line
-  // cannot be parsed, or the file names no host or no user.
+  // Throws StationFileError when the file is readable or writable by others, cannot be read, or
+  // a line cannot be parsed, or the file names no host or no user, or names localhost.
   static StationFile read(const std::filesystem::path& path);
 
   // ssl-ca as a path: a relative name from the file's folder; empty when the file names none.
   std::filesystem::path sslCaPath() const;
 
   static std::string msgLegivelPorOutros(const std::filesystem::path& path);
+  static std::string msgAlteravelPorOutros(const std::filesystem::path& path);
+  static std::string msgHostLocal(const std::filesystem::path& path);
 };
 
 }  // namespace platform::db

@@ -184,7 +184,9 @@ TEST_F(BackupTest, AManualBackupWritesTheDumpUnderItsNameInTheChosenFolder) {
   EXPECT_EQ(modo(pasta / "Backup120120261530.sql"), 0600u);
   EXPECT_NE(sql.find("CREATE DATABASE"), std::string::npos);
   EXPECT_NE(sql.find("INSERT INTO `usuario` (`USUARIO_ID`"), std::string::npos);  // complete inserts
-  EXPECT_NE(sql.find("PROCEDURE `ATUALIZA_VALORES`"), std::string::npos);
+  // The tables alone: dbserver.sh restore creates the routines and triggers from db/.
+  EXPECT_EQ(sql.find("PROCEDURE `ATUALIZA_VALORES`"), std::string::npos);
+  EXPECT_EQ(sql.find("TRIGGER `financeiro_bi`"), std::string::npos);
   EXPECT_NE(sql.find("-- Dump completed"), std::string::npos);
   EXPECT_EQ(ui.busy, 0);
 }
@@ -327,7 +329,7 @@ TEST_F(BackupTest, TheExitBackupGoesToTheBackupFolderAndReplacesThatDaysFile) {
     ASSERT_TRUE(fs::exists(destino));
     std::string sql = readFile(destino);
     EXPECT_EQ(sql.find("CREATE DATABASE"), std::string::npos);  // the database's tables only
-    EXPECT_NE(sql.find("PROCEDURE `ATUALIZA_VALORES`"), std::string::npos);
+    EXPECT_EQ(sql.find("PROCEDURE `ATUALIZA_VALORES`"), std::string::npos);
     EXPECT_NE(sql.find("-- Dump completed"), std::string::npos);
   }
   EXPECT_EQ(arquivos(destino.parent_path()), std::vector<std::string>{"backup12012026.sql"});
@@ -362,12 +364,12 @@ TEST_F(BackupTest, RestoringAManualBackupGivesBackTheSameDatabase) {
   DmDb restaurado(conexao);
   EXPECT_EQ(checksums(restaurado), antes);
   EXPECT_GT(antes.size(), 20u);
+  // By hand the tables come back alone; dbserver.sh restore also creates the routines and triggers.
   EXPECT_EQ(restaurado.getCampoTabela("select count(*) from information_schema.routines where routine_schema = '" +
-                                      nome + "' and routine_name = 'ATUALIZA_VALORES'"),
-            "1");
+                                      nome + "'"),
+            "0");
   EXPECT_EQ(restaurado.getCampoTabela("select CAMPOSTRING from arquivolog"),
             "O'Brien \\ \"aspas\" ção 😀\r\nlinha 2");
-  restaurado.AtualizarValores();  // the routine runs
   TestDatabase::drop(nome);
 }
 
@@ -381,10 +383,11 @@ TEST_F(BackupTest, BothBackupsDumpInsideOneTransactionInsteadOfLockingTheTables)
   // Each run appends its arguments, one a line: the manual one, then the exit one.
   std::string args = readFile(ferramenta / "args.txt");
   const std::string db = TestDatabase::programDatabase();
-  EXPECT_NE(args.find("\n--single-transaction\n-c\n-e\n--routines\n--triggers\n--databases\n" + db + "\n"),
+  EXPECT_NE(args.find("\n--single-transaction\n-c\n-e\n--databases\n" + db + "\n--skip-routines\n--skip-triggers\n"),
             std::string::npos)
       << args;
-  EXPECT_NE(args.find("\n--single-transaction\n" + db + "\n--routines\n--triggers\n-v\n"), std::string::npos) << args;
+  EXPECT_NE(args.find("\n--single-transaction\n" + db + "\n-v\n--skip-routines\n--skip-triggers\n"), std::string::npos)
+      << args;
 }
 
 TEST_F(BackupTest, AManualBackupIntoAFolderThatCannotBeWrittenSaysWhy) {
@@ -497,6 +500,11 @@ TEST_F(BackupTest, TheServerScriptRestoresBothBackupsIntoANewDatabaseAndRefusesA
       "insert into financeiro (DE_ID, VALOR, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI) values (1, 3.5, '2026-02-10', "
       "'2026-02-10')");
   const auto antes = checksums(origem);
+  // The copy holds no authorised note.
+  const std::string kSemNotas =
+      "Atenção: notas autorizadas depois deste backup não estão no banco restaurado (última NFC-e do backup: "
+      "nenhuma; última NF-e: nenhuma). Antes de emitir, recupere-as com \"Resgatar xml\" a partir da pasta Docs "
+      "de cada estação.\n";
   const char* tabelas[] = {"cadastro", "produto", "nota", "movimento", "movimento_estoque", "financeiro", "nfe_dados",
                            "usuario"};
   std::string contagens;
@@ -527,7 +535,7 @@ TEST_F(BackupTest, TheServerScriptRestoresBothBackupsIntoANewDatabaseAndRefusesA
     TestDatabase::drop(c.banco);
     auto r = restaurarComScript(c.arquivo, c.banco);
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output, "Banco " + c.banco + " restaurado de " + c.arquivo.string() + ".\n" + contagens);
+    EXPECT_EQ(r.output, "Banco " + c.banco + " restaurado de " + c.arquivo.string() + ".\n" + contagens + kSemNotas);
     DmDb restaurado(TestDatabase::settingsFor(c.banco));
     EXPECT_EQ(checksums(restaurado), antes);
     EXPECT_EQ(restaurado.getCampoTabela("select count(*) from information_schema.routines where routine_schema = '" +

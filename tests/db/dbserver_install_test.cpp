@@ -164,6 +164,19 @@ TEST_F(DbserverInstall, CreatesADatabaseShapedAsAFreshPrivateOneAndAStationFolde
   EXPECT_TRUE(contem(r.texto, "continuam valendo")) << r.texto;
   r = naEstacao(nova.path(), "SELECT COUNT(*) > 0 FROM nova.produto; SELECT COUNT(*) > 0 FROM segunda.produto");
   EXPECT_EQ(r.texto, "1\n1\n");
+
+  // An account of an earlier version, holding the schema rights and the dump's SELECT on
+  // mysql.proc: the next install takes them away and leaves the other database's privileges.
+  loja().sql("GRANT DROP, ALTER, CREATE, INDEX, REFERENCES, TRIGGER, CREATE ROUTINE, ALTER ROUTINE ON nova.* TO "
+             "'vondrel_estacao'@'%'; GRANT SELECT ON mysql.proc TO 'vondrel_estacao'@'%'");
+  r = loja().install(loja().ca() + " --database nova --out '" + (out / "terceira").string() + "'");
+  ASSERT_EQ(r.status, 0) << r.texto;
+  const std::string daEstacao = "CREATE TEMPORARY TABLES,DELETE,EXECUTE,INSERT,LOCK TABLES,SELECT,SHOW VIEW,UPDATE";
+  EXPECT_EQ(loja().sql("SELECT CONCAT(TABLE_SCHEMA, ' ', GROUP_CONCAT(PRIVILEGE_TYPE ORDER BY PRIVILEGE_TYPE)) "
+                       "FROM information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = '''vondrel_estacao''@''%''' "
+                       "GROUP BY TABLE_SCHEMA ORDER BY 1; SELECT COUNT(*) FROM information_schema.TABLE_PRIVILEGES "
+                       "WHERE GRANTEE = '''vondrel_estacao''@''%'''"),
+            "nova " + daEstacao + "\nsegunda " + daEstacao + "\n0\n");
 }
 
 TEST_F(DbserverInstall, BringsADatabaseOfTheFirstLandedSchemaUpKeepingItsRows) {
@@ -273,9 +286,11 @@ TEST(DbserverInstallRecusa, AServerThatTellsTableNamesByCaseOrOffersNoTlsIsRefus
 }
 
 TEST_F(DbserverInstall, AnAccountThatCouldNotGetItsPrivilegesIsRemovedAgain) {
-  // May create users and grant on its database, but not give the dump's SELECT on mysql.proc.
+  // May create users, make its database and grant there, but lacks EXECUTE, which it should give.
   loja().sql("CREATE USER parcial@'%' IDENTIFIED BY 'Adm-Senha.1'; GRANT CREATE USER ON *.* TO parcial@'%'; "
-             "GRANT ALL PRIVILEGES ON parcialdb.* TO parcial@'%' WITH GRANT OPTION");
+             "GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, REFERENCES, INDEX, ALTER, CREATE TEMPORARY TABLES, "
+             "LOCK TABLES, CREATE VIEW, SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, TRIGGER ON parcialdb.* TO "
+             "parcial@'%' WITH GRANT OPTION");
   TempDir out;
   const Saida r = loja().install(loja().ca() + " --database parcialdb --clients 10.88.0.% --out '" +
                                      (out / "e").string() + "'",
@@ -284,7 +299,7 @@ TEST_F(DbserverInstall, AnAccountThatCouldNotGetItsPrivilegesIsRemovedAgain) {
   EXPECT_TRUE(contem(r.texto, "não foi possível dar às contas vondrel_estacao e corvanex_consulta os direitos em "
                               "parcialdb"))
       << r.texto;
-  EXPECT_TRUE(contem(r.texto, "proc")) << "the server's text names the table: " << r.texto;
+  EXPECT_TRUE(contem(r.texto, "Access denied")) << "the server's text follows: " << r.texto;
   EXPECT_FALSE(contem(contas(loja()), "10.88.0.%")) << contas(loja());
   EXPECT_FALSE(fs::exists(out / "e"));
 }

@@ -10,13 +10,18 @@
 #include <memory>
 #include <sstream>
 
+#include "app/database_dump.h"
+#include "platform/db/connection_settings.h"
+#include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_em_rede.h"
 #include "tests/support/run_command.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 using namespace dbtest;
 using testsupport::readFile;
 using testsupport::runCommand;
+using testsupport::ScopedEnv;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
@@ -65,6 +70,26 @@ std::string comoRoot(const ServidorEmRede& s, const std::string& sql) {
 // A query through a station folder's conexao.cnf (run in that folder, as the file says).
 Saida naEstacao(const fs::path& pasta, const std::string& sql) {
   return mariadb(pasta, "--defaults-file=conexao.cnf -N -B -e \"" + sql + "\"");
+}
+
+// The privileges of an account, as the server lists them: global, per database, per table.
+std::string privilegios(const ServidorEmRede& s, const std::string& conta) {
+  const std::string onde = " WHERE GRANTEE = \\\"" + conta + "\\\"";
+  return comoRoot(s, "SELECT PRIVILEGE_TYPE, IS_GRANTABLE FROM information_schema.USER_PRIVILEGES" + onde +
+                         "; SELECT TABLE_SCHEMA, PRIVILEGE_TYPE, IS_GRANTABLE FROM "
+                         "information_schema.SCHEMA_PRIVILEGES" +
+                         onde + " ORDER BY 1, 2; SELECT TABLE_SCHEMA, TABLE_NAME, PRIVILEGE_TYPE, IS_GRANTABLE "
+                                "FROM information_schema.TABLE_PRIVILEGES" +
+                         onde + " ORDER BY 1, 2, 3");
+}
+
+// What the station account holds: on the program's database the rows' work and the tables' dump.
+std::string privilegiosDaEstacao() {
+  std::string esperado = "USAGE\tNO\n";
+  for (const char* p : {"CREATE TEMPORARY TABLES", "DELETE", "EXECUTE", "INSERT", "LOCK TABLES", "SELECT", "SHOW VIEW",
+                        "UPDATE"})
+    esperado += std::string("corvanexdb\t") + p + "\tNO\n";
+  return esperado;
 }
 
 const char* const kQuemEComo =
@@ -130,26 +155,8 @@ TEST_F(DbserverRede, TheStationFileConnectsOverVerifiedTlsAndNothingGetsInWithou
 }
 
 TEST_F(DbserverRede, TheStationAccountsHoldTheProgramsPrivilegesOnItsDatabaseAndNothingElse) {
-  const auto privilegios = [&](const std::string& conta) {
-    const std::string onde = " WHERE GRANTEE = \\\"" + conta + "\\\"";
-    return comoRoot(s(), "SELECT PRIVILEGE_TYPE, IS_GRANTABLE FROM information_schema.USER_PRIVILEGES" + onde +
-                             "; SELECT TABLE_SCHEMA, PRIVILEGE_TYPE, IS_GRANTABLE FROM "
-                             "information_schema.SCHEMA_PRIVILEGES" +
-                             onde + " ORDER BY 1, 2; SELECT TABLE_SCHEMA, TABLE_NAME, PRIVILEGE_TYPE, IS_GRANTABLE "
-                                    "FROM information_schema.TABLE_PRIVILEGES" +
-                             onde + " ORDER BY 1, 2, 3");
-  };
-  std::vector<std::string> doBanco = {"ALTER",  "ALTER ROUTINE", "CREATE", "CREATE ROUTINE", "CREATE TEMPORARY TABLES",
-                                      "DELETE", "DROP",          "EXECUTE", "INDEX",         "INSERT",
-                                      "LOCK TABLES", "REFERENCES", "SELECT", "SHOW VIEW",    "TRIGGER",
-                                      "UPDATE"};
-  std::sort(doBanco.begin(), doBanco.end());
-  std::string esperado = "USAGE\tNO\n";
-  for (const auto& p : doBanco) esperado += "corvanexdb\t" + p + "\tNO\n";
-  // This server version shows a routine's body to the dump only with this one grant.
-  esperado += "mysql\tproc\tSELECT\tNO\n";
-  EXPECT_EQ(privilegios("'vondrel_estacao'@'%'"), esperado);
-  EXPECT_EQ(privilegios("'corvanex_consulta'@'%'"), "USAGE\tNO\ncorvanexdb\tSELECT\tNO\n");
+  EXPECT_EQ(privilegios(s(), "'vondrel_estacao'@'%'"), privilegiosDaEstacao());
+  EXPECT_EQ(privilegios(s(), "'corvanex_consulta'@'%'"), "USAGE\tNO\ncorvanexdb\tSELECT\tNO\n");
   EXPECT_EQ(comoRoot(s(), "SELECT CONCAT(user, '@', host, ' ', ssl_type) FROM mysql.user WHERE user IN "
                           "('vondrel_estacao', 'corvanex_consulta', 'root', '') ORDER BY 1"),
             "corvanex_consulta@% ANY\ncorvanex_consulta@localhost \nroot@localhost \nvondrel_estacao@% ANY\n");
@@ -160,18 +167,111 @@ TEST_F(DbserverRede, TheStationAccountsHoldTheProgramsPrivilegesOnItsDatabaseAnd
   EXPECT_EQ(r.status, 0) << r.texto;
   r = naEstacao(s().estacao(), "SELECT COUNT(*) FROM mysql.user");
   EXPECT_TRUE(contem(r.texto, "command denied")) << r.texto;
-  TempDir copia;
-  const auto dump = [&](const std::string& onde, const std::string& arquivo, const std::string& nome) {
-    const auto d = runCommand("cd '" + onde + "' && mariadb-dump --defaults-file=" + arquivo +
-                              " --single-transaction -c -e --routines --triggers --databases corvanexdb > '" +
-                              (copia / nome).string() + "' && grep -c 'CREATE DEFINER' '" + (copia / nome).string() +
-                              "'");
-    EXPECT_EQ(d.status, 0) << arquivo;
-    return d.output;
+}
+
+// An account an earlier version made held the schema rights and SELECT on mysql.proc; the next
+// start takes them away. Then a till's file can change rows, but not drop or reshape the database
+// nor read the server's own tables, and the query account only reads.
+TEST_F(DbserverRede, AStationCanNeitherDropNorReshapeTheDatabaseNorReadTheServersTablesAfterAStart) {
+  comoRoot(s(), "GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES, LOCK TABLES, SHOW VIEW, "
+                "TRIGGER, CREATE, ALTER, DROP, INDEX, REFERENCES, CREATE ROUTINE, ALTER ROUTINE ON corvanexdb.* TO "
+                "'vondrel_estacao'@'%'; GRANT SELECT ON mysql.proc TO 'vondrel_estacao'@'%'");
+  ASSERT_NE(privilegios(s(), "'vondrel_estacao'@'%'"), privilegiosDaEstacao());
+  const Saida inicio = s().start();
+  ASSERT_EQ(inicio.status, 0) << inicio.texto;
+  EXPECT_EQ(privilegios(s(), "'vondrel_estacao'@'%'"), privilegiosDaEstacao());
+
+  auto root = abrir(noServidor(s().socket(), "corvanexdb"));
+  const auto formaAntes = forma(*root);
+  const std::string notas = comoRoot(s(), "SELECT COUNT(*) FROM corvanexdb.nota");
+  // The query account: its password is in the station file's [vondrel] group.
+  const std::string consulta = "--defaults-file=conexao.cnf -ucorvanex_consulta -p" +
+                               valorDe(s().estacao() / "conexao.cnf", "consulta-password") + " -N -B -e ";
+  const char* const recusados[] = {
+      "DROP DATABASE corvanexdb",
+      "DROP TABLE corvanexdb.nota",
+      "ALTER TABLE corvanexdb.nota ADD COLUMN estacao INT",
+      "CREATE TABLE corvanexdb.da_estacao (a INT)",
+      "CREATE INDEX idx_estacao ON corvanexdb.nota (VALOR)",
+      "CREATE TRIGGER corvanexdb.nota_estacao BEFORE INSERT ON corvanexdb.nota FOR EACH ROW SET NEW.VALOR = 0",
+      "DROP TRIGGER corvanexdb.financeiro_bi",
+      "CREATE PROCEDURE corvanexdb.da_estacao() SELECT 1",
+      "DROP PROCEDURE corvanexdb.ATUALIZA_VALORES",
+      "SELECT COUNT(*) FROM mysql.proc",
+      "SELECT COUNT(*) FROM mysql.user",
   };
-  const std::string daEstacao = dump(s().estacao().string(), "conexao.cnf", "estacao.sql");
-  EXPECT_EQ(daEstacao, dump(s().pasta().string(), "client.cnf", "root.sql"));
-  EXPECT_NE(daEstacao, "0\n");
+  for (const char* sql : recusados) {
+    SCOPED_TRACE(sql);
+    for (const std::string& conta : {std::string("--defaults-file=conexao.cnf -N -B -e "), consulta}) {
+      const Saida r = mariadb(s().estacao(), conta + "\"" + sql + "\"");
+      EXPECT_NE(r.status, 0) << r.texto;
+      EXPECT_TRUE(contem(r.texto, "denied")) << r.texto;
+    }
+  }
+  // The query account reads and changes nothing.
+  Saida r = mariadb(s().estacao(), consulta + "\"SELECT COUNT(*) FROM corvanexdb.nota\"");
+  EXPECT_EQ(r.texto, notas);
+  r = mariadb(s().estacao(), consulta + "\"UPDATE corvanexdb.nota SET VALOR = 0\"");
+  EXPECT_TRUE(contem(r.texto, "denied")) << r.texto;
+  EXPECT_EQ(comoRoot(s(), "SELECT COUNT(*) FROM corvanexdb.nota"), notas);
+  const auto formaDepois = forma(*root);
+  EXPECT_TRUE(formaDepois == formaAntes) << diferenca(formaAntes, formaDepois);
+}
+
+// The program's backup at a station dumps with the station account, which sees no routine's body
+// and no trigger: the dump holds the tables, and dbserver.sh restore makes the routines and
+// triggers from db/. The copy has the same tables, rows, routines with their bodies and triggers.
+TEST_F(DbserverRede, AStationsBackupRestoresWithTheSameTablesRoutineBodiesAndTriggers) {
+  // Authorised and other notes, so the restore can say which were the last ones in the backup.
+  comoRoot(s(), "INSERT INTO corvanexdb.nfe_dados (NUMERO, MODELO, SERIE, EMITIDA) VALUES "
+                "(141, 65, 1, 'S'), (143, 65, 2, 'C'), (150, 65, 1, 'E'), (151, 65, 1, 'N'), (142, 65, 1, 'S'), "
+                "(7, 55, 1, 'S'), (9, 55, 1, 'N'), (3, 55, 4, 'S'); "
+                "INSERT INTO corvanexdb.financeiro (DE_ID, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI, VALOR, VALORJUROS) "
+                "VALUES (1, '2026-12-10', '2026-12-10', 10, 2.5)");
+  TempDir pasta;
+  const fs::path arquivo = pasta / "Backup.sql";
+  {
+    ScopedEnv raiz("CORVANEX_ROOT", s().estacao().c_str());
+    std::vector<std::unique_ptr<ScopedEnv>> sem;
+    for (const char* v : {"CORVANEX_DB_SOCKET", "CORVANEX_DB_HOST", "CORVANEX_DB_PORT", "CORVANEX_DB_USER",
+                          "CORVANEX_DB_PASSWORD", "CORVANEX_DB_NAME"})
+      sem.push_back(std::make_unique<ScopedEnv>(v, nullptr));
+    const auto estacao = platform::db::ConnectionSettings::fromEnvironment();
+    ASSERT_EQ(estacao.user, "vondrel_estacao");
+    ASSERT_TRUE(estacao.tls);
+    DatabaseDump dump(estacao);
+    dump.start({"--single-transaction", "-c", "-e", "--databases", "corvanexdb"}, arquivo, false);
+    ASSERT_EQ(dump.finish(), "");
+  }
+  const std::string sql = readFile(arquivo);
+  EXPECT_TRUE(contem(sql, "INSERT INTO `nfe_dados`"));
+  EXPECT_FALSE(contem(sql, "TRIGGER")) << "the station sees no trigger";
+
+  const auto r = runCommand("'" + fonte("scripts/dbserver.sh").string() + "' restore '" + s().pasta().string() +
+                            "' '" + arquivo.string() + "' copia_estacao 2>&1");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(contem(r.output,
+                     "\nAtenção: notas autorizadas depois deste backup não estão no banco restaurado (última NFC-e do "
+                     "backup: nº 143, série 2; última NF-e: nº 7, série 1). Antes de emitir, recupere-as com "
+                     "\"Resgatar xml\" a partir da pasta Docs de cada estação.\n"))
+      << r.output;
+
+  auto vivo = abrir(noServidor(s().socket(), "corvanexdb"));
+  auto copia = abrir(noServidor(s().socket(), "copia_estacao"));
+  const auto formaViva = forma(*vivo);
+  const auto formaCopia = forma(*copia);
+  EXPECT_TRUE(formaCopia == formaViva) << diferenca(formaViva, formaCopia);
+  EXPECT_TRUE(contem(comoRoot(s(), "SELECT GROUP_CONCAT(TRIGGER_NAME ORDER BY 1) FROM information_schema.TRIGGERS "
+                                   "WHERE TRIGGER_SCHEMA = 'copia_estacao'"),
+                     "financeiro_bi"));
+  const auto colunas = colunasDe(*vivo);
+  EXPECT_TRUE(linhas(*copia, colunas) == linhas(*vivo, colunas));
+  // The copy's triggers run: a new finance row gets its total.
+  comoRoot(s(), "INSERT INTO copia_estacao.financeiro (DE_ID, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI, VALOR, VALORMULTA) "
+                "VALUES (1, '2026-12-11', '2026-12-11', 4, 1)");
+  EXPECT_EQ(comoRoot(s(), "SELECT VALORTOTAL FROM copia_estacao.financeiro ORDER BY FINANCEIRO_ID DESC LIMIT 1"),
+            "5\n");
+  comoRoot(s(), "DROP DATABASE copia_estacao");
 }
 
 TEST_F(DbserverRede, ALaterStartWithoutOptionsServesTheSameWayAndKeepsTheStationFiles) {
@@ -278,6 +378,18 @@ TEST(DbserverRedeRecusa, BadNetworkOptionsStopTheStartBeforeAnythingIsMadeOrStar
   autoridade(outra.path(), true);
   const std::string cert = "'" + (certs / "servidor.pem").string() + "'";
   const std::string chave = "'" + (certs / "servidor.key").string() + "'";
+  // A certificate of the shop's for another machine: the stations' check of the name would fail.
+  writeFile(outra / "longe.ext", "subjectAltName=DNS:outro.loja,IP:10.1.2.3\nextendedKeyUsage=serverAuth\n");
+  openssl(outra.path(), "req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout longe.key -out longe.csr "
+                        "-subj /CN=outro.loja");
+  openssl(outra.path(), "x509 -req -in longe.csr -CA ca.pem -CAkey ca.key -set_serial 8 -days 30 -extfile longe.ext "
+                        "-out longe.pem");
+  const std::string longe = (outra / "longe.pem").string();
+  const std::string longeComChave = "--cert '" + longe + "' --key '" + (outra / "longe.key").string() + "'";
+  const auto naoVale = [](const std::string& arquivo, const std::string& nome, const std::string& nomes) {
+    return "dbserver.sh: o certificado " + arquivo + " não vale para " + nome + " (nomes: " + nomes +
+           "); as estações não conseguiriam conectar.";
+  };
   const struct {
     std::string opcoes;
     Ambiente ambiente;
@@ -300,6 +412,15 @@ TEST(DbserverRedeRecusa, BadNetworkOptionsStopTheStartBeforeAnythingIsMadeOrStar
       {"--listen 127.0.0.1 --clients localhost", {}, "--clients não pode ser localhost"},
       {"--listen 127.0.0.1 --clients \"10.0.0.%'; DROP USER root\"", {}, "--clients não é um padrão de endereços"},
       {"--new-password", {}, "--new-password vale para um servidor que serve a rede"},
+      {"--listen 127.0.0.1 " + longeComChave, {}, naoVale(longe, "127.0.0.1", "outro.loja, 10.1.2.3")},
+      // Every name the stations are given must be in it; for a wildcard address, the names alone.
+      {"--listen 127.0.0.1 --name outro.loja " + longeComChave, {}, naoVale(longe, "127.0.0.1", "outro.loja, 10.1.2.3")},
+      {"--listen 0.0.0.0 --name outro.loja --name caixa.loja " + longeComChave,
+       {},
+       naoVale(longe, "caixa.loja", "outro.loja, 10.1.2.3")},
+      {"--listen 127.0.0.1 --name caixa.loja --cert " + cert + " --key " + chave,
+       {},
+       naoVale((certs / "servidor.pem").string(), "caixa.loja", "127.0.0.1")},
   };
   TempDir raiz;
   const fs::path pasta = raiz / "mysql";

@@ -175,7 +175,7 @@ TEST(StationFile, AnotherMachineWithoutSslCaIsRefusedAndTheLoopbackStillGoesOver
                 " indica o servidor 192.168.0.10, em outro computador, sem ssl-ca: a conexão não poderia conferir "
                 "o servidor. Copie o ca.pem do servidor para a pasta do arquivo e acrescente ssl-ca=ca.pem ao "
                 "grupo [client].");
-  for (const char* loopback : {"127.0.0.1", "127.0.0.5", "::1", "localhost"}) {
+  for (const char* loopback : {"127.0.0.1", "127.0.0.5", "::1"}) {
     SCOPED_TRACE(loopback);
     escrever(arquivo, std::string("[client]\nhost=") + loopback + "\nuser=vondrel_estacao\n");
     const auto s = ConnectionSettings::fromEnvironment();
@@ -185,25 +185,60 @@ TEST(StationFile, AnotherMachineWithoutSslCaIsRefusedAndTheLoopbackStillGoesOver
   for (const char* fora : {"128.0.0.1", "10.127.0.1", "::2", "caixa.local"}) EXPECT_FALSE(ConnectionSettings::isLoopback(fora)) << fora;
 }
 
-TEST(StationFile, AFileOthersCanReadIsRefusedBeforeItIsRead) {
+TEST(StationFile, AFileOthersCanReadOrChangeIsRefusedBeforeItIsRead) {
   Limpo limpo;
   const fs::path arquivo = ConnectionSettings::stationFilePath();
   using P = fs::perms;
-  const std::string recusa = "O arquivo " + arquivo.string() +
-                             " guarda a senha do banco de dados e pode ser lido por outros usuários; use chmod 600.";
+  const std::string lido = "O arquivo " + arquivo.string() +
+                           " guarda a senha do banco de dados e pode ser lido por outros usuários; use chmod 600.";
+  const std::string alterado =
+      "O arquivo " + arquivo.string() +
+      " guarda a senha do banco de dados e pode ser alterado por outros usuários; use chmod 600.";
+  const P rw = P::owner_read | P::owner_write;
   struct Caso {
     P modo;
-    bool aceito;
-  } casos[] = {{P::owner_read | P::owner_write, true},
-               {P::owner_read, true},
-               {P::owner_read | P::owner_write | P::group_read, false},
-               {P::owner_read | P::owner_write | P::others_read, false},
-               {P::owner_read | P::owner_write | P::group_read | P::others_read, false}};
+    std::string esperado;
+  } casos[] = {{rw, "(accepted)"},
+               {P::owner_read, "(accepted)"},
+               {rw | P::group_read, lido},
+               {rw | P::others_read, lido},
+               {rw | P::group_read | P::others_read, lido},
+               {rw | P::others_write, alterado},  // 602: another user may point the till elsewhere
+               {rw | P::group_write, alterado},
+               {rw | P::group_write | P::others_write, alterado},
+               {rw | P::others_read | P::others_write, lido}};
   for (const auto& c : casos) {
     SCOPED_TRACE(static_cast<int>(c.modo));
     escrever(arquivo, kArquivoDaEstacao, c.modo);
-    EXPECT_EQ(erroDe([] { ConnectionSettings::fromEnvironment(); }), c.aceito ? "(accepted)" : recusa);
+    EXPECT_EQ(erroDe([] { ConnectionSettings::fromEnvironment(); }), c.esperado);
   }
+}
+
+TEST(StationFile, HostLocalhostIsRefusedBeforeConnectingWhileTheLoopbackAddressesGoOverTls) {
+  Limpo limpo;
+  const std::string arquivo = ConnectionSettings::stationFilePath().string();
+  const std::string recusa = "O arquivo " + arquivo +
+                             " diz host=localhost, que conecta pelo soquete local, sem TLS; use host=127.0.0.1 ou o "
+                             "nome do servidor.";
+  struct Caso {
+    const char* host;
+    std::string esperado;
+  } casos[] = {
+      {"localhost", recusa},
+      {"LocalHost", recusa},
+      {"\"localhost\"", recusa},
+      {"127.0.0.1", "(accepted)"},
+      {"localhost.loja", "(accepted)"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.host);
+    escrever(arquivo, std::string("[client]\nhost=") + c.host + "\nuser=vondrel_estacao\nssl-ca=ca.pem\n");
+    EXPECT_EQ(erroDe([] { ConnectionSettings::fromEnvironment(); }), c.esperado);
+  }
+  // Refused even where the variables would send the connection elsewhere: the file itself is wrong.
+  escrever(arquivo, "[client]\nhost=localhost\nuser=vondrel_estacao\n");
+  ScopedEnv porta("CORVANEX_DB_PORT", "3310");
+  EXPECT_EQ(erroDe([] { ConnectionSettings::fromEnvironment(); }), recusa);
 }
 
 TEST(StationFile, AFileThatCannotBeReadOrParsedNamesTheFileAndTheLine) {
