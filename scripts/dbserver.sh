@@ -1013,6 +1013,19 @@ station_accounts() {
   } | client || die "não foi possível criar as contas das estações $STATION_USER e $QUERY_USER"
 }
 
+# While the network is not served (start --local after --listen) the station accounts stay, for a
+# later --listen: they too lose what earlier versions gave them.
+station_accounts_unserved() {
+  local hosts h
+  hosts=$(client -N -B -e "SELECT host FROM mysql.user WHERE user = $(sql_string "$STATION_USER")") ||
+    die "não foi possível ler as contas de $STATION_USER"
+  [[ -n $hosts ]] || return 0
+  while IFS= read -r h; do
+    [[ -n $h ]] || continue
+    station_grants "$(sql_string "$STATION_USER")@$(sql_string "$h")" "$DBNAME"
+  done <<<"$hosts" | client || die "não foi possível acertar os direitos das contas $STATION_USER"
+}
+
 # Writes FOLDER/conexao.cnf (mode 600) and FOLDER/ca.pem for the stations. Prints "changed" when
 # the folder's files changed (so the stations' copies must be replaced).
 write_station_folder() {
@@ -1389,6 +1402,8 @@ start() {
   if [[ -n $net_listen ]]; then
     station_accounts
     station_folder
+  else
+    station_accounts_unserved
   fi
 }
 

@@ -274,6 +274,31 @@ TEST_F(DbserverRede, AStationsBackupRestoresWithTheSameTablesRoutineBodiesAndTri
   comoRoot(s(), "DROP DATABASE copia_estacao");
 }
 
+// A backup of a database of the first landed schema, made as the backups are now (the tables
+// alone): restore brings it up by the migrations, then makes today's routines and triggers.
+TEST_F(DbserverRede, ABackupOfAnOlderVersionRestoresAtTodaysShapeWithItsRoutinesAndTriggers) {
+  auto arquivos = esquemaAntigo("423037d");
+  arquivos.push_back(linhasAntigas());
+  criar(noServidor(s().socket(), ""), "antiga_estacao", arquivos);
+  TempDir pasta;
+  const fs::path arquivo = pasta / "antiga.sql";
+  const auto d = runCommand("cd '" + s().pasta().string() +
+                            "' && mariadb-dump --defaults-file=client.cnf --single-transaction -c -e --skip-routines "
+                            "--skip-triggers --databases antiga_estacao > '" + arquivo.string() + "' 2>&1");
+  ASSERT_EQ(d.status, 0) << d.output;
+  comoRoot(s(), "DROP DATABASE antiga_estacao");
+  const auto r = runCommand("'" + fonte("scripts/dbserver.sh").string() + "' restore '" + s().pasta().string() +
+                            "' '" + arquivo.string() + "' antiga_copia 2>&1");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(contem(r.output, "migração 001_")) << r.output;
+  auto hoje = abrir(noServidor(s().socket(), "corvanexdb"));
+  auto copia = abrir(noServidor(s().socket(), "antiga_copia"));
+  const auto formaDeHoje = forma(*hoje);
+  const auto formaDaCopia = forma(*copia);
+  EXPECT_TRUE(formaDaCopia == formaDeHoje) << diferenca(formaDeHoje, formaDaCopia);
+  comoRoot(s(), "DROP DATABASE antiga_copia");
+}
+
 TEST_F(DbserverRede, ALaterStartWithoutOptionsServesTheSameWayAndKeepsTheStationFiles) {
   const std::string cnf = readFile(s().estacao() / "conexao.cnf");
   const std::string ca = readFile(s().estacao() / "ca.pem");
@@ -369,6 +394,15 @@ TEST_F(DbserverRede, ZLocalGoesBackToTheSocketAlone) {
   EXPECT_TRUE(contem(naEstacao(s().estacao(), "SELECT 1").texto, "ERROR 2002")) << "still listening";
   EXPECT_EQ(comoRoot(s(), "SELECT CONCAT(user, '@', host) FROM mysql.user WHERE user = 'root' ORDER BY 1"),
             "root@127.0.0.1\nroot@::1\nroot@localhost\n");
+  // The station account stays for a later --listen, and a start without the network still takes
+  // from it what an earlier version gave.
+  // (at the host the clients pattern test left)
+  comoRoot(s(), "GRANT DROP, ALTER ON corvanexdb.* TO 'vondrel_estacao'@'127.0.0.%'; GRANT SELECT ON mysql.proc "
+                "TO 'vondrel_estacao'@'127.0.0.%'");
+  ASSERT_NE(privilegios(s(), "'vondrel_estacao'@'127.0.0.%'"), privilegiosDaEstacao());
+  const Saida outra = s().start();
+  ASSERT_EQ(outra.status, 0) << outra.texto;
+  EXPECT_EQ(privilegios(s(), "'vondrel_estacao'@'127.0.0.%'"), privilegiosDaEstacao());
 }
 
 TEST(DbserverRedeRecusa, BadNetworkOptionsStopTheStartBeforeAnythingIsMadeOrStarted) {
