@@ -9,6 +9,7 @@ cd "$(dirname "$0")"
 BUILD=${VONDREL_BUILD:-build-release}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVONDREL_BUILD_TESTS=OFF -DVONDREL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j "$(nproc)"
-./scripts/dbserver.sh start
+# The server script of the source tree runs the build's password program when a migration needs it.
+VONDREL_HASH_SENHAS=$(cd "$BUILD" && pwd)/bin/vondrel_hash_senhas ./scripts/dbserver.sh start
 
 exec "$BUILD/app/vondrel" "$@"

@@ -26,12 +26,12 @@ class FontTable;
 class PreviewPort;
 }  // namespace platform::report
 
-// The logged-in user, as the main window keeps it after the login.
+// The logged-in user, as the main window keeps it after the login. No password, typed or stored:
+// nothing after the login needs one, and the user dialogs check "Senha Atual" against the database.
 struct UsuarioLogado {
   std::string sUserLogin;  // LOGIN_USER
   std::string sUserID;     // USUARIO_ID, decimal text
   std::string sPermiID;    // PERMISSAO: "1" full, "2" partial, "3" point of sale
-  std::string sSenhaID;    // SENHA_USER
 };
 
 struct AppContext {

@@ -1,6 +1,9 @@
 #pragma once
 // The users' data module: the list's query and the edit set of the user dialogs.
 
+#include <optional>
+#include <string>
+
 #include "app/edit_dataset.h"
 
 class DmUsuario {
@@ -16,4 +19,8 @@ class DmUsuario {
   // The user being added or changed; its text starts as an empty set and the list replaces it to
   // change one user.
   EditDataset qryEditUsuario;
+  // The hash of the password typed in the user dialog that closed to save (none: the password
+  // stays as it is). The list writes it apart from the edit set, in the save's transaction
+  // (regras_usuario::gravarSenha), so the hash never travels among the set's traced values.
+  std::optional<std::string> senhaNova;
 };

@@ -5,6 +5,7 @@
 #include "app/dm_db.h"
 #include "app/ui.h"
 #include "platform/db/db_session.h"
+#include "platform/senha_hash.h"
 
 using platform::db::fromQ;
 using platform::db::toQ;
@@ -23,9 +24,11 @@ bool FrmLogin::Do_Login(const std::string& VLogin, const std::string& VSenha) {
     QVariant v = q.value(campo);
     return v.isNull() ? std::string() : fromQ(v.toString());
   };
-  encontrado_ = {texto("LOGIN_USER"), texto("USUARIO_ID"), texto("PERMISSAO"), texto("SENHA_USER")};
-  // The password must match exactly: letter case and blanks count.
-  return encontrado_.senha == VSenha;
+  encontrado_ = {texto("LOGIN_USER"), texto("USUARIO_ID"), texto("PERMISSAO")};
+  // The password must match exactly: letter case and blanks count. The database keeps its salted
+  // hash only; a password an older version left in clear is never accepted (the server script's
+  // migration hashes them all).
+  return platform::senha::confere(VSenha, texto("SENHA_USER"));
 }
 
 void FrmLogin::BtnEntrarClick() {
@@ -55,7 +58,8 @@ void FrmLogin::BtnEntrarClick() {
     sLogin = encontrado_.login;
     sID = encontrado_.id;
     sPermi = encontrado_.permissao;
-    sSenha = encontrado_.senha;
+    // The typed password goes with the dialog: nothing after the login keeps it.
+    EdtSenha.clear();
     dmDb.executarSql("UPDATE usuario SET ACESSO = ACESSO+1 WHERE USUARIO_ID = " + sID);
     loginCancelado = false;
   } else {
@@ -82,7 +86,6 @@ WindowResult FrmLogin::resultado() const {
               {"loginCancelado", loginCancelado ? "1" : "0"},
               {"sLogin", sLogin},
               {"sID", sID},
-              {"sPermi", sPermi},
-              {"sSenha", sSenha}};
+              {"sPermi", sPermi}};
   return r;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The login dialog shown at the main window's first display. Each attempt reconnects the database
 // (which applies a pending update script) and then checks the login name and password against the
-// active users; a valid login leaves the user's fields for the main window. Closing it without a
-// valid login ends the program.
+// active users; a valid login leaves the user's fields (login, id, level: never the password) for
+// the main window. Closing it without a valid login ends the program.
 
 #include <string>
 
@@ -21,7 +21,7 @@ class FrmLogin : public FormController {
 
   // Public fields, read by the main window.
   bool bValidLogin = false;
-  std::string sLogin, sID, sPermi, sSenha;
+  std::string sLogin, sID, sPermi;
   bool loginCancelado = false;  // set by "Cancelar"
 
   // What the dialog shows.
@@ -37,7 +37,8 @@ class FrmLogin : public FormController {
   static constexpr const char* kConectando = "Aguarde, Conectando com o Banco de Dados...";
 
   void FormCreate();
-  // True when an active user has this login and exactly this password.
+  // True when an active user has this login and exactly this password (letter case and blanks
+  // count), checked against the hash the database keeps (platform/senha_hash.h).
   bool Do_Login(const std::string& VLogin, const std::string& VSenha);
   // "Login", and Enter in the password box.
   void BtnEntrarClick();
@@ -50,6 +51,6 @@ class FrmLogin : public FormController {
 
  private:
   struct Usuario {
-    std::string login, id, permissao, senha;
+    std::string login, id, permissao;
   } encontrado_;
 };

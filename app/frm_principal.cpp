@@ -64,7 +64,6 @@ void FrmPrincipal::FormShow() {
     sUserLogin = login.fields.text("sLogin");
     sUserID = login.fields.text("sID");
     sPermiID = login.fields.text("sPermi");
-    sSenhaID = login.fields.text("sSenha");
     PnlUsuario = sUserLogin;
     Label3 = sCaption;
   }

@@ -45,7 +45,8 @@ CREATE TABLE usuario (
   USUARIO_ID INT NOT NULL AUTO_INCREMENT,
   NOME_USER VARCHAR(95) NOT NULL,
   LOGIN_USER VARCHAR(45),
-  SENHA_USER VARCHAR(45),
+  -- the salted hash of the password, never the password (platform/senha_hash.h)
+  SENHA_USER VARCHAR(255),
   PERMISSAO INT,
   ATIVO VARCHAR(1),
   ACESSO INT DEFAULT 0,
@@ -967,7 +968,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (6, '006_valortotal_financeiro.sql'),
   (7, '007_indice_notas_pagina.sql'),
   (8, '008_indice_notas_fiscais_numero.sql'),
-  (9, '009_codigos_situacao_ordinais.sql');
+  (9, '009_codigos_situacao_ordinais.sql'),
+  (10, '010_senhas_hash.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines

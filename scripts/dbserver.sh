@@ -519,6 +519,10 @@ readonly ALREADY_APPLIED="schema_versao: migração já aplicada"
 apply_migration() {
   local number=$1 file=$2
   local name=${file##*/}
+  # A migration that needs more than SQL gets its program's statements after its own, in the same
+  # run of the client, so the version is recorded only when they ran too.
+  local step
+  step=$(migration_step "$number" "$name") || exit 1
   local guard="DELIMITER //
 BEGIN NOT ATOMIC
   IF NOT (GET_LOCK(CONCAT('schema_versao:', DATABASE()), $MIGRATION_LOCK_SECONDS) <=> 1) THEN
@@ -540,6 +544,7 @@ DELIMITER ;"
       printf '%s\n' "$guard"
       cat -- "$file"
       printf '\nDELIMITER ;\n'
+      [[ -z $step ]] || printf '%s\n' "$step"
       printf "INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES (%d, '%s');\n" "$number" "$name"
     } | client --database="$DBNAME" 2>&1 >/dev/null
   ); then
@@ -555,6 +560,50 @@ DELIMITER ;"
   fi
   echo "$out" >&2
   die "a migração $name falhou; $DBNAME continua na versão $((number - 1))"
+}
+
+# The statements of the step a migration needs beyond its SQL, by number (none for most), made
+# before the migration runs, over the rows as they are then.
+migration_step() {
+  case $1 in
+    10) hash_passwords "$2" ;;
+  esac
+}
+
+# The program that hashes the users' passwords (built with the program, tools/hash_senhas.cpp):
+# VONDREL_HASH_SENHAS when set; else, for the script's copy in <prefix>/share/vondrel (installed)
+# or <build>/share/vondrel, the program in <prefix>/bin or <build>/bin; else the one on the PATH.
+# run.sh and the tests name the build's in VONDREL_HASH_SENHAS, since they run the script of the
+# source tree, which cannot know the build folder.
+readonly HASH_PROGRAM=vondrel_hash_senhas
+hash_program() {
+  local name=$1 found beside=$SCRIPT_DIR/../../bin/$HASH_PROGRAM
+  if [[ -n ${VONDREL_HASH_SENHAS:-} ]]; then
+    [[ -x $VONDREL_HASH_SENHAS && -f $VONDREL_HASH_SENHAS ]] ||
+      die "VONDREL_HASH_SENHAS não é um programa: $VONDREL_HASH_SENHAS; a migração $name não foi aplicada"
+    echo "$VONDREL_HASH_SENHAS"
+  elif [[ $SCHEMA_DIR == "$SCRIPT_DIR/db" && -x $beside ]]; then
+    echo "$beside"
+  elif found=$(command -v "$HASH_PROGRAM"); then
+    echo "$found"
+  else
+    die "a migração $name precisa do programa $HASH_PROGRAM, que guarda as senhas dos usuários como hash, e ele não foi encontrado (nem em VONDREL_HASH_SENHAS, nem ao lado da instalação, nem no PATH). Compile-o (cmake --build PASTA --target $HASH_PROGRAM) e indique-o em VONDREL_HASH_SENHAS=PASTA/bin/$HASH_PROGRAM; nada foi alterado em $DBNAME."
+  fi
+}
+
+# Migration 010's step: the statements that store each password kept in clear (NULL and empty
+# included) as its hash. The rows travel from the client to the program through a pipe, in
+# hexadecimal; the program prints only ids and hashes. A database whose passwords are all hashed
+# already needs no program.
+hash_passwords() {
+  local name=$1 rows program sql
+  rows=$(client -N -B --database="$DBNAME" -e "SELECT USUARIO_ID, IFNULL(HEX(SENHA_USER), '') FROM usuario
+      WHERE SENHA_USER IS NULL OR SENHA_USER NOT LIKE BINARY '\$pbkdf2-sha256\$%' ORDER BY USUARIO_ID") ||
+    die "a migração $name não conseguiu ler as senhas de $DBNAME; nada foi alterado"
+  [[ -n $rows ]] || return 0
+  program=$(hash_program "$name") || exit 1
+  sql=$(printf '%s\n' "$rows" | "$program") || die "$program falhou; a migração $name não foi aplicada"
+  printf '%s\n' "$sql"
 }
 
 # Brings the database to the version of MIGRATION_FILES (list_migrations): the last one's number.

@@ -10,7 +10,8 @@
 namespace edicao {
 
 std::optional<long long> editarNoDialogo(Ui& ui, EditDataset& qry, const std::string& janela,
-                                         const WindowArgs& args, const std::function<void()>& antesDeGravar) {
+                                         const WindowArgs& args, const std::function<void()>& antesDeGravar,
+                                         const std::function<void(long long)>& depoisDeGravar) {
   WindowResult r;
   try {
     r = ui.openWindow(janela, args);
@@ -18,14 +19,15 @@ std::optional<long long> editarNoDialogo(Ui& ui, EditDataset& qry, const std::st
       qry.cancel();
       return std::nullopt;
     }
-    return gravarEmTransacao(qry, antesDeGravar);
+    return gravarEmTransacao(qry, antesDeGravar, depoisDeGravar);
   } catch (...) {
     qry.cancel();
     throw;
   }
 }
 
-long long gravarEmTransacao(EditDataset& qry, const std::function<void()>& antesDeGravar) {
+long long gravarEmTransacao(EditDataset& qry, const std::function<void()>& antesDeGravar,
+                            const std::function<void(long long)>& depoisDeGravar) {
   const EditDataset::Instantaneo antes = qry.instantaneo();
   long long chave = 0;
   try {
@@ -33,6 +35,7 @@ long long gravarEmTransacao(EditDataset& qry, const std::function<void()>& antes
         [&] {
           if (antesDeGravar) antesDeGravar();
           chave = qry.post();
+          if (depoisDeGravar) depoisDeGravar(chave);
         },
         [&] { qry.restaurar(antes); });
   } catch (...) {

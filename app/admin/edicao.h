@@ -16,18 +16,21 @@ class Ui;
 namespace edicao {
 
 // Opens the dialog `janela` on the row the edit set is inserting or editing. On OK runs
-// `antesDeGravar` (the fields the list sets itself, the checks against other rows) and writes the
-// row, both in one transaction (DmDb::gravarEmTransacao: another station's lock is waited for and
+// `antesDeGravar` (the fields the list sets itself, the checks against other rows), writes the row
+// and runs `depoisDeGravar` with its key (what is written apart from the set), all in one transaction (DmDb::gravarEmTransacao: another station's lock is waited for and
 // tried once more, then "Outro terminal está gravando; tente de novo."); returns the row's key (a
 // new row's is the id the database gave it at the insert). On Cancel, or when writing fails, the
 // set's changes are dropped and nothing is written (a failure is raised again).
 std::optional<long long> editarNoDialogo(Ui& ui, EditDataset& qry, const std::string& janela,
                                          const WindowArgs& args = {},
-                                         const std::function<void()>& antesDeGravar = {});
+                                         const std::function<void()>& antesDeGravar = {},
+                                         const std::function<void(long long)>& depoisDeGravar = {});
 
 // Writes the row the edit set is inserting or editing in a transaction of its own, as
-// editarNoDialogo does after OK: `antesDeGravar` first, in the same transaction. Returns the key.
-long long gravarEmTransacao(EditDataset& qry, const std::function<void()>& antesDeGravar = {});
+// editarNoDialogo does after OK: `antesDeGravar` first and `depoisDeGravar` last, in the same
+// transaction. Returns the key.
+long long gravarEmTransacao(EditDataset& qry, const std::function<void()>& antesDeGravar = {},
+                            const std::function<void(long long)>& depoisDeGravar = {});
 
 // The message for a box that should hold a whole number: "O campo "<rotulo>" deve ser um número
 // inteiro: <texto>".

@@ -1,6 +1,6 @@
 #include "app/admin/frm_cad_upd_usuario.h"
 
-#include <QString>
+#include <functional>
 
 #include "app/admin/edicao.h"
 #include "app/admin/frm_cad_usuario.h"
@@ -8,10 +8,7 @@
 #include "app/dm_db.h"
 #include "app/dm_usuario.h"
 #include "app/ui.h"
-
-namespace {
-QString maiusculas(const std::string& s) { return QString::fromStdString(s).toUpper(); }
-}  // namespace
+#include "platform/senha_hash.h"
 
 void FrmCadUpdUsuario::FormCreate() {
   FrmCadMod::FormCreate();
@@ -19,24 +16,28 @@ void FrmCadUpdUsuario::FormCreate() {
   EditDataset& q = ctx.dmUsuario->qryEditUsuario;
   edtNome = q.text("NOME_USER");
   edtLogin = q.text("LOGIN_USER");
-  EdtSenha = q.text("SENHA_USER");
+  EdtSenha.clear();
+  ctx.dmUsuario->senhaNova.reset();
 }
 
 bool FrmCadUpdUsuario::FormCloseQuery() {
   if (!bSaveOnClose) return true;
+  // In order; the current password's check (a slow hash) runs only when name and login pass. It
+  // is exact, as the login's: a hash cannot be compared without regard to letter case, and
+  // "Segredo" is not "segredo". So is the confirmation.
   struct Regra {
-    bool recusa;
+    std::function<bool()> recusa;
     const char* box;
     const char* msg;
   };
   const Regra regras[] = {
-      {edtNome.empty(), "edtNome", FrmCadUsuario::kMsgNome},
-      {edtLogin.empty(), "edtLogin", FrmCadUsuario::kMsgLogin},
-      {maiusculas(EdtSenhaAnt) != maiusculas(senha), "EdtSenhaAnt", kMsgSenhaAtual},
-      {maiusculas(EdtSenha) != maiusculas(EdtCSenha), "EdtSenha", kMsgSenhasDiferentes},
+      {[&] { return edtNome.empty(); }, "edtNome", FrmCadUsuario::kMsgNome},
+      {[&] { return edtLogin.empty(); }, "edtLogin", FrmCadUsuario::kMsgLogin},
+      {[&] { return !platform::senha::confere(EdtSenhaAnt, senha); }, "EdtSenhaAnt", kMsgSenhaAtual},
+      {[&] { return EdtSenha != EdtCSenha; }, "EdtSenha", kMsgSenhasDiferentes},
   };
   for (const Regra& r : regras)
-    if (r.recusa) {
+    if (r.recusa()) {
       foco = r.box;
       changed();
       ui.error(r.msg);
@@ -58,5 +59,9 @@ void FrmCadUpdUsuario::FormClose(ModalResult& result) {
   EditDataset& q = ctx.dmUsuario->qryEditUsuario;
   edicao::gravarCampo(q, "NOME_USER", edtNome);
   edicao::gravarCampo(q, "LOGIN_USER", edtLogin);
-  edicao::gravarCampo(q, "SENHA_USER", EdtSenha);
+  // Left empty with its confirmation: the password stays as it is.
+  if (!EdtSenha.empty()) ctx.dmUsuario->senhaNova = platform::senha::gerarHash(EdtSenha);
+  EdtSenhaAnt.clear();
+  EdtSenha.clear();
+  EdtCSenha.clear();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The dialog that changes a user and its password, on the user the list is editing
-// (DmUsuario::qryEditUsuario). "Nova Senha" starts with the stored password; saving needs the
-// current password and the new one confirmed, both compared without regard to letter case.
+// (DmUsuario::qryEditUsuario). Saving needs the current password ("Senha Atual", checked exactly
+// against the hash the database keeps: letter case counts) and the new one typed twice alike.
+// "Nova Senha" starts empty, as the database keeps no password to show: left empty with its
+// confirmation, the password stays as it is.
 
 #include <string>
 
@@ -14,7 +16,7 @@ class FrmCadUpdUsuario : public FrmCadMod {
   FrmCadUpdUsuario(AppContext& ctx, Ui& ui) : FrmCadMod(ctx), ui(ui) {}
   Ui& ui;
 
-  std::string senha;  // the user's password when the dialog opened (set by the opener)
+  std::string senha;  // the user's stored password hash when the dialog opened (set by the opener)
 
   // Bound boxes: name, login, "Nova Senha"; unbound: "Senha Atual", "Confirma Nova Senha :".
   std::string edtNome, edtLogin, EdtSenha;
@@ -25,7 +27,8 @@ class FrmCadUpdUsuario : public FrmCadMod {
   // Only when closing to save, in this order: empty name, empty login, wrong current password,
   // new password and confirmation differing, a login another user holds.
   bool FormCloseQuery() override;
-  // Closing to save puts the boxes into the user being edited; the password as typed.
+  // Closing to save puts the boxes into the user being edited, and the hash of a new password into
+  // DmUsuario::senhaNova.
   void FormClose(ModalResult& result) override;
 
   static constexpr const char* kMsgSenhaAtual = "A Senha atual esta errada";

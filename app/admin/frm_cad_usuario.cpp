@@ -5,6 +5,7 @@
 #include "app/dm_db.h"
 #include "app/dm_usuario.h"
 #include "app/ui.h"
+#include "platform/senha_hash.h"
 #include "platform/text.h"
 
 void FrmCadUsuario::FormCreate() {
@@ -13,7 +14,9 @@ void FrmCadUsuario::FormCreate() {
   EditDataset& q = ctx.dmUsuario->qryEditUsuario;
   NOME_USER = q.text("NOME_USER");
   LOGIN_USER = q.text("LOGIN_USER");
-  SENHA_USER = q.text("SENHA_USER");
+  // The box never shows what the database keeps: a hash, not a password.
+  SENHA_USER.clear();
+  ctx.dmUsuario->senhaNova.reset();
   PERMISSAO = q.text("PERMISSAO");
   ATIVO = q.text("ATIVO") == "S";
 }
@@ -63,7 +66,8 @@ void FrmCadUsuario::FormClose(ModalResult& result) {
   EditDataset& q = ctx.dmUsuario->qryEditUsuario;
   edicao::gravarCampo(q, "NOME_USER", NOME_USER);
   edicao::gravarCampo(q, "LOGIN_USER", LOGIN_USER);
-  edicao::gravarCampo(q, "SENHA_USER", SENHA_USER);
+  ctx.dmUsuario->senhaNova = platform::senha::gerarHash(SENHA_USER);
+  SENHA_USER.clear();
   edicao::gravarCampo(q, "PERMISSAO", PERMISSAO, true, kRotuloNivel);
   if (ATIVO != (q.text("ATIVO") == "S")) q.setField("ATIVO", ATIVO ? "S" : "N");
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The new-user dialog: name, login, password, level and "Ativo", on the user the list is adding
-// (DmUsuario::qryEditUsuario). Saving needs a name and a login.
+// (DmUsuario::qryEditUsuario). Saving needs a name and a login. The password is kept as its salted
+// hash (DmUsuario::senhaNova, written by the list), never as typed.
 
 #include <string>
 
@@ -25,7 +26,8 @@ class FrmCadUsuario : public FrmCadMod {
   // nível acima do seu.") and a login another user holds ("Já existe um usuário com o login
   // <LOGIN>.").
   bool FormCloseQuery() override;
-  // Closing to save puts the boxes into the user being added.
+  // Closing to save puts the boxes into the user being added, and the hash of "Senha" (an empty one
+  // included) into DmUsuario::senhaNova.
   void FormClose(ModalResult& result) override;
 
   static constexpr const char* kMsgNome = "Digite o NOME do Usuário";

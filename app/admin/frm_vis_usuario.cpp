@@ -32,13 +32,24 @@ std::optional<long long> FrmVisUsuario::editarUsuario(const std::string& janela,
   std::string login;
   long long id = 0;
   try {
-    return edicao::editarNoDialogo(ui, q, janela, args, [&] {
-      if (campos) campos();
-      login = q.text("LOGIN_USER");
-      id = q.fieldByName("USUARIO_ID").toLongLong();
-      if (regras_usuario::donoDoLogin(ctx.dmDb, login, id) != 0)
-        throw DmDb::DbError(regras_usuario::msgLoginExiste(login));
-    });
+    // The hash a dialog leaves is this save's only: none from an earlier one, none kept after.
+    struct Descarta {
+      DmUsuario& d;
+      ~Descarta() { d.senhaNova.reset(); }
+    } descarta{*ctx.dmUsuario};
+    descarta.d.senhaNova.reset();
+    return edicao::editarNoDialogo(
+        ui, q, janela, args,
+        [&] {
+          if (campos) campos();
+          login = q.text("LOGIN_USER");
+          id = q.fieldByName("USUARIO_ID").toLongLong();
+          if (regras_usuario::donoDoLogin(ctx.dmDb, login, id) != 0)
+            throw DmDb::DbError(regras_usuario::msgLoginExiste(login));
+        },
+        [&](long long chave) {
+          if (ctx.dmUsuario->senhaNova) regras_usuario::gravarSenha(ctx.dmDb, chave, *ctx.dmUsuario->senhaNova);
+        });
   } catch (const std::exception& e) {
     // Another station stored the same login between this one's check and its insert: the unique
     // key refused the row (or the two met on its lock). Nothing of this save was written.
@@ -74,7 +85,9 @@ void FrmVisUsuario::BtnAlterarClick() {
   q.open();
   if (!q.locate("USUARIO_ID", id)) return;  // gone since the list was read
   q.edit();
-  WindowArgs args{{"senha", campo("SENHA_USER").toString().toStdString()}};
+  // The stored hash as this read found it (the list's rows may be older than another station's
+  // change of the password): "Senha Atual" is checked against it.
+  WindowArgs args{{"senha", q.text("SENHA_USER")}};
   if (!editarUsuario(janela::FrmCadUpdUsuario, args)) return;
   locat = id.toLongLong();
   abrirLista();

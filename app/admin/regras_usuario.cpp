@@ -17,6 +17,16 @@ bool podeDarNivel(const std::string& nivelDoOperador, int nivelNovo) { return ni
 
 std::string msgLoginExiste(const std::string& login) { return "Já existe um usuário com o login " + login + "."; }
 
+void gravarSenha(DmDb& db, long long usuarioId, const std::string& hash) {
+  const QVariant id(static_cast<qlonglong>(usuarioId));
+  db.executarSql("update usuario set SENHA_USER = :senha where USUARIO_ID = :usuario", {platform::db::toQ(hash), id});
+  // A user deleted since the dialog opened takes no password: that must not pass as saved. (A new
+  // salt makes every hash differ, so the row, when there, always changed.)
+  QSqlQuery q = db.session().execBound("select count(*) from usuario where USUARIO_ID = ?", {id});
+  if (!q.next() || q.value(0).toLongLong() == 0)
+    throw DmDb::DbError("O registro de USUARIO não existe mais; as alterações não foram gravadas.");
+}
+
 long long donoDoLogin(DmDb& db, const std::string& login, long long usuarioId) {
   try {
     QSqlQuery q = db.session().execBound(

@@ -22,6 +22,10 @@ inline constexpr const char* kMsgNivelAcima = "Você não pode criar ou alterar 
 // "Já existe um usuário com o login <LOGIN>."
 std::string msgLoginExiste(const std::string& login);
 
+// Stores `hash` (platform::senha::gerarHash) as the password of user `usuarioId`. The value is bound
+// under a placeholder named for a password, which the trace file never shows.
+void gravarSenha(DmDb& db, long long usuarioId, const std::string& hash);
+
 // The id of a user other than `usuarioId` whose login is `login` (compared as the column and its
 // unique key compare: without regard to letter case or trailing blanks); 0 when there is none.
 long long donoDoLogin(DmDb& db, const std::string& login, long long usuarioId);

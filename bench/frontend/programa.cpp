@@ -136,14 +136,13 @@ Programa::Programa(const OpcoesComuns& o) : ui(o.respostas) {
   // As the login does: a database of another version is refused before anything is read or written.
   conectarComoOPrograma(*dmDb);
   QSqlQuery q = dmDb->session().execBound(
-      "select USUARIO_ID, PERMISSAO, SENHA_USER, LOGIN_USER from usuario where LOGIN_USER = ?",
+      "select USUARIO_ID, PERMISSAO, LOGIN_USER from usuario where LOGIN_USER = ?",
       {QString::fromStdString(o.usuario)});
   if (!q.next()) throw std::runtime_error("Usuário não encontrado: " + o.usuario);
   usuario.sUserID = q.value(0).toString().toStdString();
   // As the login reads it: no level at all is no number, the most restricted level.
   usuario.sPermiID = q.value(1).isNull() ? std::string() : q.value(1).toString().toStdString();
-  usuario.sSenhaID = q.value(2).toString().toStdString();
-  usuario.sUserLogin = q.value(3).toString().toStdString();
+  usuario.sUserLogin = q.value(2).toString().toStdString();
   ui.usuario = &usuario;
   janelas.definirRegra(niveis_acesso::regraDasJanelas(usuario));
   montado = std::make_unique<ProgramaMontado>(*dmDb, ui, usuario, janelas, platform::SystemClock::instance());

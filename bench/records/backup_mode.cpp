@@ -99,7 +99,7 @@ int modoBackup(const std::vector<std::string>& args) {
   DmDb db;
   conectarComoOPrograma(db);
   QSqlQuery u = db.session().execBound(
-      "select USUARIO_ID, PERMISSAO, SENHA_USER, LOGIN_USER from usuario where LOGIN_USER = ? and ATIVO = 'S'",
+      "select USUARIO_ID, PERMISSAO, LOGIN_USER from usuario where LOGIN_USER = ? and ATIVO = 'S'",
       {QString::fromStdString(login)});
   if (!u.next()) {
     std::fprintf(stderr, "bench_records: no active user %s\n", login.c_str());
@@ -112,8 +112,7 @@ int modoBackup(const std::vector<std::string>& args) {
   auto texto = [&](int i) { return u.value(i).isNull() ? std::string() : u.value(i).toString().toStdString(); };
   principal.sUserID = texto(0);
   principal.sPermiID = texto(1);
-  principal.sSenhaID = texto(2);
-  principal.sUserLogin = texto(3);
+  principal.sUserLogin = texto(2);
   principal.fazerbackup();
   if (principal.arquivoBackup.empty()) return 1;
   std::printf("arquivo: %s\n", principal.arquivoBackup.c_str());

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
       {"browse", &modoBrowse},
       {"person-goods", &modoPersonGoods},
       {"fill", &modoFill},
+      {"login", &modoLogin},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

@@ -31,6 +31,7 @@ int modoBackup(const std::vector<std::string>& args);
 int modoBrowse(const std::vector<std::string>& args);
 int modoPersonGoods(const std::vector<std::string>& args);
 int modoFill(const std::vector<std::string>& args);
+int modoLogin(const std::vector<std::string>& args);
 
 class DmDb;
 // Adds active products with stock rows (as the products mode makes them) until there are `n`.

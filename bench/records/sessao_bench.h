@@ -30,7 +30,7 @@ struct SessaoBench {
   SessaoBench() : programa(montar()), ctx(programa->ctx()), dmNota(programa->dmNota()) {}
 
   DmDb db;
-  UsuarioLogado usuario{"admin", "1", "1", ""};
+  UsuarioLogado usuario{"admin", "1", "1"};
   WindowFactory janelas;
   UiDaSessao ui;
   std::unique_ptr<ProgramaMontado> programa;

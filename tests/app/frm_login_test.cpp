@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/paths.h"
+#include "platform/senha_hash.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -19,9 +20,12 @@ class FrmLoginTest : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     db->executarSql("delete from usuario where USUARIO_ID > 1");
+    // User 4 holds its password in clear, as an older version kept it: never accepted.
     db->executarSql(
         "insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO) values "
-        "(2, 'Caixa', 'caixa', 'Segredo', 3, 'S', 7), (3, 'Antigo', 'antigo', 'velho', 2, 'N', 0)");
+        "(2, 'Caixa', 'caixa', '" + platform::senha::gerarHash("Segredo") + "', 3, 'S', 7), "
+        "(3, 'Antigo', 'antigo', '" + platform::senha::gerarHash("velho") + "', 2, 'N', 0), "
+        "(4, 'Claro', 'claro', 'claro', 2, 'S', 0), (5, 'Vazio', 'vazio', NULL, 2, 'S', 0)");
     login = std::make_unique<FrmLogin>(*db, ui);
     login->FormCreate();
   }
@@ -50,7 +54,7 @@ TEST_F(FrmLoginTest, AValidLoginLeavesTheUsersFieldsAndCountsTheAccess) {
   EXPECT_EQ(login->sLogin, "caixa");
   EXPECT_EQ(login->sID, "2");
   EXPECT_EQ(login->sPermi, "3");
-  EXPECT_EQ(login->sSenha, "Segredo");
+  EXPECT_TRUE(login->EdtSenha.empty());  // the typed password goes with the dialog
   EXPECT_EQ(acessos(2), 8);
   EXPECT_FALSE(login->LblConectandoVisible);
   EXPECT_EQ(ui.busy, 0);
@@ -61,6 +65,12 @@ TEST_F(FrmLoginTest, AValidLoginLeavesTheUsersFieldsAndCountsTheAccess) {
   EXPECT_TRUE(r.accepted);
   EXPECT_EQ(r.fields.text("sPermi"), "3");
   EXPECT_FALSE(r.fields.flag("loginCancelado"));
+  // The main window gets the login, id and level, and no password in any form.
+  for (const auto& [campo, valor] : r.fields.values()) {
+    EXPECT_EQ(campo.find("enha"), std::string::npos) << campo;
+    EXPECT_EQ(valor.find("Segredo"), std::string::npos) << campo;
+    EXPECT_EQ(valor.find(platform::senha::kPrefixo), std::string::npos) << campo;
+  }
 }
 
 TEST_F(FrmLoginTest, AWrongLoginShowsTheMessageAndLetsTheOperatorTryAgain) {
@@ -69,10 +79,14 @@ TEST_F(FrmLoginTest, AWrongLoginShowsTheMessageAndLetsTheOperatorTryAgain) {
     const char* senha;
   } casos[] = {
       {"caixa", "segredo"},   // the password's case differs
+      {"caixa", "SEGREDO"},
       {"caixa", "Segredo "},  // a trailing blank counts
+      {"caixa", "Segred"},
       {"caixa", ""},
       {"ninguem", "Segredo"},
       {"antigo", "velho"},  // inactive user, right password
+      {"claro", "claro"},   // a password kept in clear is no hash to check against
+      {"vazio", ""},        // nor is an empty column
       {"", ""},
   };
   for (const auto& c : casos) {
@@ -96,18 +110,34 @@ TEST_F(FrmLoginTest, AWrongLoginShowsTheMessageAndLetsTheOperatorTryAgain) {
 }
 
 TEST_F(FrmLoginTest, EachSuccessfulLoginAddsExactlyOneAccess) {
-  const int antes = acessos(1);
+  const int antes = acessos(2);
   for (int i = 1; i <= 3; ++i) {
     FrmLogin l(*db, ui);
     l.FormCreate();
-    l.EdtLogin = "admin";
-    l.EdtSenha = "admin";
+    l.EdtLogin = "caixa";
+    l.EdtSenha = "Segredo";
     l.BtnEntrarClick();
     ASSERT_TRUE(l.bValidLogin);
-    EXPECT_EQ(l.sID, "1");
-    EXPECT_EQ(l.sPermi, "1");
-    EXPECT_EQ(acessos(1), antes + i);
+    EXPECT_EQ(l.sID, "2");
+    EXPECT_EQ(l.sPermi, "3");
+    EXPECT_EQ(acessos(2), antes + i);
   }
+}
+
+// The installation's administrator, as the README tells a new shop to log in the first time; its
+// stored password is the program's full-strength hash.
+TEST_F(FrmLoginTest, TheSeededAdministratorLogsInWithTheDocumentedPasswordAndNoOtherCase) {
+  const std::string guardada = scalar("select SENHA_USER from usuario where USUARIO_ID = 1");
+  EXPECT_EQ(guardada.rfind(std::string(platform::senha::kPrefixo) + std::to_string(platform::senha::kRodadas) + "$", 0),
+            0u)
+      << guardada;
+  entrar("admin", "Admin");
+  EXPECT_FALSE(login->bValidLogin);
+  ui.shown.clear();
+  entrar("admin", "admin");
+  EXPECT_TRUE(login->bValidLogin);
+  EXPECT_EQ(login->sID, "1");
+  EXPECT_EQ(login->sPermi, "1");
 }
 
 TEST_F(FrmLoginTest, CancellingEndsTheProgram) {
@@ -150,7 +180,8 @@ TEST_F(FrmLoginTest, APendingUpdateScriptRunsBeforeTheUserCheck) {
   testsupport::TempDir dir;
   platform::paths::setExecutablePathForTesting(dir / "vondrel");
   testsupport::writeFile(dir / "vondrelscript.sql",
-                         "update usuario set SENHA_USER = 'Nova' where USUARIO_ID = 2;\n");
+                         "update usuario set SENHA_USER = '" + platform::senha::gerarHash("Nova") +
+                             "' where USUARIO_ID = 2;\n");
   entrar("caixa", "Nova");
   EXPECT_TRUE(login->bValidLogin);
   EXPECT_FALSE(std::filesystem::exists(dir / "vondrelscript.sql"));

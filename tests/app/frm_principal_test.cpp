@@ -8,6 +8,7 @@
 
 #include "app/frm_login.h"
 #include "app/janelas.h"
+#include "platform/senha_hash.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/main_window_openers.h"
 #include "tests/support/fake_http_server.h"
@@ -24,7 +25,7 @@ class FrmPrincipalTest : public AppFixture {
 
   static WindowResult loginValido(const std::string& permissao) {
     return {true, {{"bValidLogin", "1"}, {"loginCancelado", "0"}, {"sLogin", "maria"}, {"sID", "7"},
-                   {"sPermi", permissao}, {"sSenha", "x"}}};
+                   {"sPermi", permissao}}};
   }
 
   std::unique_ptr<FrmPrincipal> principal;
@@ -46,7 +47,6 @@ TEST_F(FrmPrincipalTest, FirstDisplayLogsInAndCopiesTheUsersFields) {
   EXPECT_EQ(principal->sUserLogin, "maria");
   EXPECT_EQ(principal->sUserID, "7");
   EXPECT_EQ(principal->sPermiID, "1");
-  EXPECT_EQ(principal->sSenhaID, "x");
   EXPECT_EQ(principal->PnlUsuario, "maria");
   EXPECT_EQ(principal->Label3, "Vondrel");
   EXPECT_FALSE(principal->encerrar);
@@ -72,7 +72,7 @@ TEST_F(FrmPrincipalTest, UsuariosIsForLevelsOneAndTwoAndConsultasForLevelOneOrBe
 TEST_F(FrmPrincipalTest, ALevelThreeLoginLosesUsuarios) {
   db->executarSql("delete from usuario where USUARIO_ID > 1");
   db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO) "
-                  "values (2, 'Caixa', 'caixa', 'pdv', 3, 'S', 0)");
+                  "values (2, 'Caixa', 'caixa', '" + platform::senha::gerarHash("pdv") + "', 3, 'S', 0)");
   FrmLogin login(*db, ui);
   login.FormCreate();
   login.EdtLogin = "caixa";

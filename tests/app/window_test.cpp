@@ -261,7 +261,7 @@ TEST_F(WindowTest, EveryButtonAndMenuEntryOfTheMainWindowOpensItsWindow) {
   for (const auto& a : aberturasDaJanelaPrincipal()) registra(a.janela);
   janelas.registrar(janela::FrmLogin, [](QWidget*, const WindowArgs&) {
     return WindowResult{true, {{"bValidLogin", "1"}, {"loginCancelado", "0"}, {"sLogin", "caixa"},
-                               {"sID", "2"}, {"sPermi", "3"}, {"sSenha", "x"}}};
+                               {"sID", "2"}, {"sPermi", "3"}}};
   });
 
   FrmPrincipal c(*db, qtui, clock);
@@ -344,7 +344,7 @@ TEST_F(WindowTest, TheApplicationLabelsMenuOffersConsultasOnlyToTheLevelsThatMay
     SCOPED_TRACE(nivel);
     janelas.registrar(janela::FrmLogin, [nivel](QWidget*, const WindowArgs&) {
       return WindowResult{true, {{"bValidLogin", "1"}, {"loginCancelado", "0"}, {"sLogin", "caixa"},
-                                 {"sID", "2"}, {"sPermi", nivel}, {"sSenha", "x"}}};
+                                 {"sID", "2"}, {"sPermi", nivel}}};
     });
     FrmPrincipal c(*db, qtui, clock);
     FrmPrincipalView v(c, qtui);
@@ -381,7 +381,7 @@ void mouse(QWidget& w, QEvent::Type tipo, QPoint global, Qt::MouseButton botao, 
 TEST_F(WindowTest, OnlyALeftButtonDragMovesTheMainWindowAndItStaysOnTheScreen) {
   janelas.registrar(janela::FrmLogin, [](QWidget*, const WindowArgs&) {
     return WindowResult{true, {{"bValidLogin", "1"}, {"loginCancelado", "0"}, {"sLogin", "caixa"},
-                               {"sID", "2"}, {"sPermi", "3"}, {"sSenha", "x"}}};
+                               {"sID", "2"}, {"sPermi", "3"}}};
   });
   FrmPrincipal c(*db, qtui, clock);
   FrmPrincipalView v(c, qtui);

@@ -3,11 +3,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/db/sql_script.h"
+#include "platform/senha_hash.h"
 #include "tests/support/temp_dir.h"
 
 namespace dbtest {
@@ -22,9 +26,28 @@ std::vector<fs::path> esquemaDeHoje() {
   return {fonte("db/schema.sql"), fonte("db/seed_cidades.sql"), fonte("db/seed_base.sql")};
 }
 
+namespace {
+// db/seed_base.sql with the administrator's stored hash replaced by the password itself.
+fs::path seedComSenhaEmClaro() {
+  static const fs::path arquivo = [] {
+    std::string texto = testsupport::readFile(fonte("db/seed_base.sql"));
+    const size_t inicio = texto.find("'$pbkdf2-sha256$");
+    if (inicio == std::string::npos) throw std::runtime_error("db/seed_base.sql: no password hash found");
+    const size_t fim = texto.find('\'', inicio + 1);
+    texto.replace(inicio, fim + 1 - inicio, "'admin'");
+    const char* base = std::getenv("CORVANEX_TEST_TMP");
+    const fs::path pasta = base && *base ? fs::path(base) : fs::temp_directory_path();
+    fs::create_directories(pasta);
+    const fs::path f = pasta / ("seed_base_senha_em_claro-" + std::to_string(::getpid()) + ".sql");
+    testsupport::writeFile(f, texto);
+    return f;
+  }();
+  return arquivo;
+}
+}  // namespace
+
 std::vector<fs::path> esquemaAntigo(const std::string& commit) {
-  return {fonte("tests/fixtures/db/schema-" + commit + ".sql"), fonte("db/seed_cidades.sql"),
-          fonte("db/seed_base.sql")};
+  return {fonte("tests/fixtures/db/schema-" + commit + ".sql"), fonte("db/seed_cidades.sql"), seedComSenhaEmClaro()};
 }
 
 fs::path linhasAntigas() { return fonte("tests/fixtures/db/linhas-antigas.sql"); }
@@ -135,6 +158,43 @@ std::map<std::string, std::vector<std::string>> linhas(DbSession& s, const Colun
     out[tabela] = std::move(rows);
   }
   return out;
+}
+
+namespace {
+std::vector<std::string> valoresDe(const std::string& linha) {
+  std::vector<std::string> valores;
+  for (size_t de = 0;;) {
+    const size_t ate = linha.find(" | ", de);
+    valores.push_back(linha.substr(de, ate == std::string::npos ? std::string::npos : ate - de));
+    if (ate == std::string::npos) break;
+    de = ate + 3;
+  }
+  return valores;
+}
+}  // namespace
+
+std::map<std::string, std::vector<std::string>> senhasConferidas(std::map<std::string, std::vector<std::string>> depois,
+                                                                 const std::map<std::string, std::vector<std::string>>& antes,
+                                                                 const Colunas& colunas) {
+  const auto cols = colunas.find("usuario");
+  const auto de = antes.find("usuario");
+  const auto para = depois.find("usuario");
+  if (cols == colunas.end() || de == antes.end() || para == depois.end()) return depois;
+  const size_t senha =
+      static_cast<size_t>(std::find(cols->second.begin(), cols->second.end(), "SENHA_USER") - cols->second.begin());
+  // The rows are sorted by their text, which starts with the id: both lists in one order.
+  for (size_t i = 0; i < para->second.size() && i < de->second.size(); ++i) {
+    auto novos = valoresDe(para->second[i]);
+    const auto velhos = valoresDe(de->second[i]);
+    if (senha >= novos.size() || novos.size() != velhos.size()) continue;
+    const std::string clara = velhos[senha] == "<null>" ? std::string() : velhos[senha];
+    if (!platform::senha::confere(clara, novos[senha])) continue;
+    novos[senha] = velhos[senha];
+    std::string linha;
+    for (size_t k = 0; k < novos.size(); ++k) linha += (k ? " | " : "") + novos[k];
+    para->second[i] = linha;
+  }
+  return depois;
 }
 
 std::map<std::string, std::vector<std::string>> comoAsMigracoesDeixam(

@@ -21,7 +21,9 @@ fs::path migracoes();                         // db/migrations of the source tre
 
 // db/schema.sql and the installation data, in load order.
 std::vector<fs::path> esquemaDeHoje();
-// The kept schema of `commit` and the installation data (the same files since the first schema).
+// The kept schema of `commit` and the installation data as the versions before hashed passwords
+// loaded it: today's files, the administrator's password in clear ("admin"), as those versions
+// kept it and as it fits their column.
 std::vector<fs::path> esquemaAntigo(const std::string& commit);
 // Rows every landed schema takes (tests/fixtures/db/linhas-antigas.sql).
 fs::path linhasAntigas();
@@ -48,6 +50,13 @@ std::map<std::string, std::vector<std::string>> linhas(platform::db::DbSession& 
 // them: their one item row kept its CST 20 as the layout's code, without ICMS_SN or PIS_CST, as a
 // note recorded from its XML did, and now holds its list's ordinal, 2, with the origin's text in
 // ICMS_SN (none: empty). Every other value stays.
+// The rows read after the migrations (`depois`) with each user's stored hash written back as the
+// clear password the row held in `antes`, where the hash is of exactly that password (migration 010
+// hashes every password in place); a hash of anything else stays, and the comparison shows it.
+std::map<std::string, std::vector<std::string>> senhasConferidas(std::map<std::string, std::vector<std::string>> depois,
+                                                                 const std::map<std::string, std::vector<std::string>>& antes,
+                                                                 const Colunas& colunas);
+
 std::map<std::string, std::vector<std::string>> comoAsMigracoesDeixam(
     std::map<std::string, std::vector<std::string>> antes, const Colunas& colunas);
 

@@ -78,7 +78,7 @@ TEST(DbserverStart, BringsADatabaseOfTheFirstSchemaUpKeepingItsRowsAndLaterStart
   const auto nova = formaDe(servidor.banco("corvanexdb"));
   EXPECT_TRUE(formaDe(servidor.banco("primeiro")) == nova) << diferenca(formaDe(servidor.banco("primeiro")), nova);
   auto sessao = abrir(servidor.banco("primeiro"));
-  const auto depois = linhas(*sessao, colunas);
+  const auto depois = senhasConferidas(linhas(*sessao, colunas), antes, colunas);
   for (const auto& [tabela, rows] : comoAsMigracoesDeixam(antes, colunas)) EXPECT_EQ(depois.at(tabela), rows) << tabela;
   sessao->exec("INSERT INTO movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) "
                "VALUES (6, '2026-02-01', -0.25, 'NOTA_SAIDA', '9')");

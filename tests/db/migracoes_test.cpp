@@ -6,11 +6,15 @@
 #include <latch>
 #include <thread>
 
+#include "app/database_dump.h"
 #include "app/dm_db.h"
+#include "app/frm_login.h"
 #include "platform/db/schema_migrations.h"
 #include "platform/paths.h"
+#include "platform/senha_hash.h"
 #include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_proprio.h"
+#include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
 
@@ -185,7 +189,7 @@ TEST(ConexaoDoPrograma, RefusesAnOlderDatabaseAndGoesOnOnceTheServerScriptHasBro
     EXPECT_EQ(platform::db::schemaVersion(*sessao), DmDb::kVersaoDoEsquema);
     EXPECT_TRUE(forma(*sessao) == formaDeHoje()) << diferenca(forma(*sessao), formaDeHoje());
     // Every row kept; only the versions' own table gains the migrations' rows.
-    const auto depois = linhas(*sessao, colunas);
+    const auto depois = senhasConferidas(linhas(*sessao, colunas), antes, colunas);
     for (const auto& [tabela, rows] : comoAsMigracoesDeixam(antes, colunas))
       if (tabela != "schema_versao") EXPECT_EQ(depois.at(tabela), rows) << tabela;
     EXPECT_EQ(antes.at("nfe_produto_nota").size(), 1u);
@@ -366,4 +370,134 @@ TEST(MigracaoDeLogins, RepeatedLoginsKeepTheFirstUserAndRenameTheOthersWithALogL
     s.reset();
     apagar(servidor.banco(""), "logins");
   }
+}
+
+// A shop's database of the first landed schema, its passwords in clear as that version kept them:
+// the server script's start stores each as its salted hash (empty and NULL ones included), every
+// user still logs in with the same password and with no other case of it, and neither a backup nor
+// a second start shows or changes anything more. A start that cannot find the hashing program
+// applies nothing and says what to do.
+TEST(MigracaoDeSenhas, ClearPasswordsAreHashedInPlaceAndEachUserStillLogsInExactly) {
+  struct Usuario {
+    int id;
+    const char* login;
+    const char* senha;  // nullptr: NULL in the column
+  };
+  const Usuario usuarios[] = {
+      {1, "admin", "admin"},
+      {2, "caixa", "caixa123"},
+      {3, "aspas", "O'Brien \"\\ ç"},
+      {4, "vazia", ""},
+      {5, "nula", nullptr},
+      {6, "longa", "0123456789012345678901234567890123456789abcde"},  // the old column's 45
+      {7, "maiuscula", "Segredo-XYZ"},
+  };
+  TempDir pasta;
+  std::string linhasSql = "DELETE FROM usuario;\nINSERT INTO usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, "
+                          "PERMISSAO, ATIVO) VALUES ";
+  for (const Usuario& u : usuarios) {
+    std::string senha = "NULL";
+    if (u.senha) {
+      senha = "'";
+      for (const char* c = u.senha; *c; ++c) senha += *c == '\'' ? std::string("''") : *c == '\\' ? std::string("\\\\") : std::string(1, *c);
+      senha += "'";
+    }
+    linhasSql += std::string(u.id == 1 ? "" : ", ") + "(" + std::to_string(u.id) + ", 'Usuário', '" + u.login + "', " +
+                 senha + ", " + (u.id == 1 ? "1" : "3") + ", 'S')";
+  }
+  writeFile(pasta / "senhas.sql", linhasSql + ";\n");
+  const ServidorProprio& servidor = ServidorProprio::instancia();
+  auto arquivos = esquemaAntigo("423037d");
+  arquivos.push_back(pasta / "senhas.sql");
+  servidor.criarComoDoScript("senhas", arquivos);
+  auto guardadas = [&] {
+    auto s = abrir(servidor.banco("senhas"));
+    QSqlQuery q = s->query("SELECT IFNULL(SENHA_USER, '(nulo)') FROM usuario ORDER BY USUARIO_ID");
+    std::vector<std::string> out;
+    while (q.next()) out.push_back(q.value(0).toString().toStdString());
+    return out;
+  };
+  const auto antes = guardadas();
+
+  // Without the program the migration stops before its statements: the column, the version and
+  // every password stay as they were.
+  const Saida sem = servidor.start("senhas", {{"VONDREL_HASH_SENHAS", ""}, {"PATH", "/usr/bin:/bin"}});
+  EXPECT_EQ(sem.status, 1) << sem.texto;
+  EXPECT_NE(sem.texto.find("a migração 010_senhas_hash.sql precisa do programa vondrel_hash_senhas"), std::string::npos)
+      << sem.texto;
+  EXPECT_EQ(versaoDe(servidor.banco("senhas")), 9);
+  EXPECT_EQ(guardadas(), antes);
+
+  const Saida r = servidor.start("senhas");
+  ASSERT_EQ(r.status, 0) << r.texto;
+  EXPECT_NE(r.texto.find("migração 010_senhas_hash.sql aplicada"), std::string::npos) << r.texto;
+  EXPECT_EQ(versaoDe(servidor.banco("senhas")), DmDb::kVersaoDoEsquema);
+  const auto depois = guardadas();
+  ASSERT_EQ(depois.size(), std::size(usuarios));
+  for (size_t i = 0; i < depois.size(); ++i) {
+    SCOPED_TRACE(usuarios[i].login);
+    EXPECT_EQ(depois[i].rfind("$pbkdf2-sha256$600000$", 0), 0u) << depois[i];
+    EXPECT_TRUE(platform::senha::confere(usuarios[i].senha ? usuarios[i].senha : "", depois[i]));
+  }
+  // Nothing of the passwords reached the script's output.
+  for (const Usuario& u : usuarios) {
+    if (u.senha && std::string(u.senha).size() > 5) {
+      EXPECT_EQ(r.texto.find(u.senha), std::string::npos) << r.texto;
+    }
+  }
+
+  // The program's login over the migrated database.
+  {
+    DmDb db(servidor.banco("senhas"));
+    const struct {
+      const char* login;
+      std::string senha;
+      bool entra;
+    } casos[] = {
+        {"caixa", "caixa123", true},     {"caixa", "CAIXA123", false},         {"maiuscula", "Segredo-XYZ", true},
+        {"maiuscula", "segredo-xyz", false}, {"aspas", "O'Brien \"\\ ç", true}, {"vazia", "", true},
+        {"nula", "", true},              {"admin", "admin", true},             {"admin", "Admin", false},
+    };
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(c.login) + "/" + c.senha);
+      testsupport::ScriptedUi ui;
+      FrmLogin l(db, ui);
+      l.FormCreate();
+      l.EdtLogin = c.login;
+      l.EdtSenha = c.senha;
+      l.BtnEntrarClick();
+      EXPECT_EQ(l.bValidLogin, c.entra) << (ui.messages().empty() ? "" : ui.messages()[0]);
+    }
+  }
+
+  // A backup of the migrated database holds no password.
+  {
+    DatabaseDump dump(servidor.banco("senhas"));
+    dump.start({"--single-transaction", "senhas"}, pasta / "backup.sql", false);
+    ASSERT_EQ(dump.finish(), "");
+    const std::string texto = readFile(pasta / "backup.sql");
+    EXPECT_NE(texto.find("$pbkdf2-sha256$"), std::string::npos);
+    for (const char* senha : {"caixa123", "O''Brien", "O\\'Brien", "0123456789012345678901234567890123456789abcde",
+                              "Segredo-XYZ"})
+      EXPECT_EQ(texto.find(senha), std::string::npos) << senha;
+  }
+
+  // Again over itself, as after a start that stopped part-way: the hashed rows are left as they
+  // are, and only a password still in clear is hashed.
+  {
+    auto s = abrir(servidor.banco("senhas"));
+    s->exec("DELETE FROM schema_versao WHERE VERSAO = 10");
+    s->exec("UPDATE usuario SET SENHA_USER = 'voltou' WHERE USUARIO_ID = 2");
+  }
+  const Saida de_novo = servidor.start("senhas");
+  ASSERT_EQ(de_novo.status, 0) << de_novo.texto;
+  const auto outra = guardadas();
+  for (size_t i = 0; i < outra.size(); ++i) {
+    SCOPED_TRACE(usuarios[i].login);
+    if (usuarios[i].id == 2)
+      EXPECT_TRUE(platform::senha::confere("voltou", outra[i])) << outra[i];
+    else
+      EXPECT_EQ(outra[i], depois[i]);
+  }
+  apagar(servidor.banco(""), "senhas");
 }

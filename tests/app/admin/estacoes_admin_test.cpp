@@ -18,6 +18,7 @@
 #include "app/admin/frm_vis_usuario.h"
 #include "app/admin/regras_usuario.h"
 #include "app/janelas.h"
+#include "platform/senha_hash.h"
 #include "tests/app/admin/admin_fixture.h"
 
 namespace {
@@ -85,11 +86,11 @@ class EstacoesAdminTest : public AdminFixture {
   void SetUp() override {
     AdminFixture::SetUp();
     db->executarSql("delete from usuario where USUARIO_ID > 1");
-    db->executarSql("update usuario set LOGIN_USER = 'admin', PERMISSAO = 1, SENHA_USER = 'admin' where USUARIO_ID = 1");
+    db->executarSql("update usuario set LOGIN_USER = 'admin', PERMISSAO = 1 where USUARIO_ID = 1");
     db->executarSql("delete from tipopag where TIPOPAG_ID > 99");
     db->executarSql("alter table tipopag auto_increment = 100");
     db->session().exec("drop trigger if exists falha_de_teste");
-    usuario = {"admin", "1", "1", "admin"};
+    usuario = {"admin", "1", "1"};
   }
   void TearDown() override {
     db->session().exec("drop trigger if exists falha_de_teste");
@@ -194,7 +195,7 @@ TEST_F(EstacoesAdminTest, TheSameLoginTypedAtTwoStationsAtOnceIsStoredOnceAndRef
 TEST_F(EstacoesAdminTest, ALoginAnotherStationStoresWhileTheDialogIsOpenIsRefusedAtTheSaveWithNothingWritten) {
   Estacao outra(usuario, clock, janelas);
   db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO) "
-                  "values (9, 'Pedro', 'pedro', 'SENHA', 2, 'S')");
+                  "values (9, 'Pedro', 'pedro', '" + platform::senha::gerarHash("SENHA") + "', 2, 'S')");
   struct Caso {
     const char* nome;
     bool novo;  // "Novo" (else "Alterar" on Pedro)
@@ -233,7 +234,7 @@ TEST_F(EstacoesAdminTest, ALoginAnotherStationStoresWhileTheDialogIsOpenIsRefuse
       FrmCadUpdUsuario dlg(*ctx, op);
       dlg.FormCreate();
       dlg.senha = args.text("senha");
-      dlg.EdtSenhaAnt = dlg.EdtCSenha = "SENHA";
+      dlg.EdtSenhaAnt = "SENHA";
       return digitar(dlg, dlg.edtLogin);
     };
     try {
@@ -252,7 +253,7 @@ TEST_F(EstacoesAdminTest, ALoginAnotherStationStoresWhileTheDialogIsOpenIsRefuse
 
 TEST_F(EstacoesAdminTest, TheDialogsRefuseALoginAnotherUserHoldsAndKeepTheirOwn) {
   db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO) "
-                  "values (9, 'Pedro', 'pedro', 'SENHA', 2, 'S')");
+                  "values (9, 'Pedro', 'pedro', '" + platform::senha::gerarHash("SENHA") + "', 2, 'S')");
   struct Caso {
     bool novo;
     const char* login;
@@ -286,7 +287,7 @@ TEST_F(EstacoesAdminTest, TheDialogsRefuseALoginAnotherUserHoldsAndKeepTheirOwn)
       dlg.FormCreate();
       dlg.senha = args.text("senha");
       dlg.edtLogin = c.login;
-      dlg.EdtSenhaAnt = dlg.EdtCSenha = "SENHA";
+      dlg.EdtSenhaAnt = "SENHA";
       if (fechar(dlg)) return WindowResult{true, {}};
       foco = dlg.foco;
       fechar(dlg, &FrmCadUpdUsuario::BtnCancelarClick);
@@ -362,7 +363,7 @@ TEST_F(EstacoesAdminTest, AUserMayCreateOrRaiseNoUserToALevelBelowTheirOwnNumber
 // they were.
 TEST_F(EstacoesAdminTest, ADatabaseErrorInAnEditorIsToldInPortugueseAndLeavesTheRowsAsTheyWere) {
   db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO) "
-                  "values (9, 'Pedro', 'pedro', 'SENHA', 2, 'S')");
+                  "values (9, 'Pedro', 'pedro', '" + platform::senha::gerarHash("SENHA") + "', 2, 'S')");
   const std::string deadlock = "Deadlock found when trying to get lock; try restarting transaction";
   const std::string cheio = "Error writing file '/tmp/MYfd=43' (Errcode: 28 \"No space left on device\")";
   const std::string outro = "The stored rows are out of order";
@@ -412,7 +413,7 @@ TEST_F(EstacoesAdminTest, ADatabaseErrorInAnEditorIsToldInPortugueseAndLeavesThe
     dlg.FormCreate();
     dlg.senha = args.text("senha");
     dlg.edtNome = "Pedro Alves";
-    dlg.EdtSenhaAnt = dlg.EdtCSenha = "SENHA";
+    dlg.EdtSenhaAnt = "SENHA";
     return WindowResult{fechar(dlg), {}};
   };
   struct Editor {

@@ -1,11 +1,14 @@
 // The users list and its two dialogs, driven as an operator would against the test database: the
-// fields a new user gets, the dialogs' checks in their order and texts, the permission menu.
+// fields a new user gets, the dialogs' checks in their order and texts, the passwords kept as their
+// hashes and checked exactly, the permission menu.
 #include <gtest/gtest.h>
 
 #include "app/admin/frm_cad_upd_usuario.h"
 #include "app/admin/frm_cad_usuario.h"
 #include "app/admin/frm_vis_usuario.h"
+#include "app/frm_login.h"
 #include "app/janelas.h"
+#include "platform/senha_hash.h"
 #include "platform/text.h"
 #include "tests/app/admin/admin_fixture.h"
 
@@ -22,7 +25,21 @@ class UsuariosTest : public AdminFixture {
   void SetUp() override {
     AdminFixture::SetUp();
     db->executarSql("delete from usuario where USUARIO_ID > 1");
-    db->executarSql("update usuario set PERMISSAO = 1, SENHA_USER = 'admin' where USUARIO_ID = 1");
+    db->executarSql("update usuario set PERMISSAO = 1 where USUARIO_ID = 1");
+  }
+
+  std::string senhaGuardada(long long id) {
+    return scalar("select SENHA_USER from usuario where USUARIO_ID = " + std::to_string(id));
+  }
+  // The login window's answer for this login and password: the user's id, or the message shown.
+  std::string entrar(const std::string& login, const std::string& senha) {
+    testsupport::ScriptedUi ui;
+    FrmLogin l(*db, ui);
+    l.FormCreate();
+    l.EdtLogin = login;
+    l.EdtSenha = senha;
+    l.BtnEntrarClick();
+    return l.bValidLogin ? l.sID : (ui.messages().empty() ? std::string("?") : ui.messages()[0]);
   }
 
   // The operator types into the new-user dialog and presses "Salvar"; the dialog stays open on a
@@ -69,9 +86,59 @@ TEST_F(UsuariosTest, ANewUserGetsTheIdOfItsInsertZerosAndAtivoS) {
   EXPECT_EQ(scalar("select USUARIO_ID from usuario where LOGIN_USER = 'outra'"), std::to_string(sugerido));
   EXPECT_EQ(lista.locat, sugerido + 1);
   EXPECT_EQ(lista.campo("LOGIN_USER").toString().toStdString(), "maria");  // the list stands on it
-  EXPECT_EQ(scalar("select concat_ws('|', NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, FUNCIONARIO_ID, "
+  EXPECT_EQ(scalar("select concat_ws('|', NOME_USER, LOGIN_USER, PERMISSAO, ATIVO, FUNCIONARIO_ID, "
                    "CIAEMPRESA_ID, CIAREDE, ACESSO) from usuario where USUARIO_ID = " + std::to_string(lista.locat)),
-            "Maria da Silva|maria|Segredo|2|S|0|0|0|0");
+            "Maria da Silva|maria|2|S|0|0|0|0");
+  EXPECT_TRUE(platform::senha::confere("Segredo", senhaGuardada(lista.locat)));
+}
+
+// What the new-user dialog stores is the salted hash, which the login then checks exactly; the
+// password itself is nowhere in the row, the trace file or the dialog once it closed.
+TEST_F(UsuariosTest, ANewUsersPasswordIsStoredAsItsSaltedHashWhichTheLoginChecksExactly) {
+  std::string depois;
+  for (const char* login : {"ana", "bia"}) {
+    FrmVisUsuario lista(*ctx, op);
+    lista.FormCreate();
+    op.maos[janela::FrmCadUsuario] = [&](const WindowArgs&) {
+      FrmCadUsuario dlg(*ctx, op);
+      dlg.FormCreate();
+      dlg.NOME_USER = login;
+      dlg.LOGIN_USER = login;
+      dlg.SENHA_USER = "Caixa#123";
+      dlg.PERMISSAO = "3";
+      const bool ok = fechar(dlg);
+      depois = dlg.SENHA_USER;
+      return WindowResult{ok, {}};
+    };
+    lista.BtnNovoClick();
+    ASSERT_TRUE(op.messages().empty()) << op.messages()[0];
+    EXPECT_TRUE(depois.empty());
+    const std::string guardada = senhaGuardada(lista.locat);
+    EXPECT_EQ(guardada.rfind("$pbkdf2-sha256$600000$", 0), 0u) << guardada;
+    EXPECT_EQ(guardada.find("Caixa#123"), std::string::npos);
+    const std::string rastro = trace();
+    EXPECT_EQ(rastro.find("Caixa#123"), std::string::npos) << rastro;
+    EXPECT_EQ(rastro.find(guardada), std::string::npos) << rastro;
+    // The hash is written under a placeholder named for a password, which the trace never shows.
+    EXPECT_NE(rastro.find("SENHA_USER = "), std::string::npos) << rastro;
+  }
+  // The same password, two salts.
+  EXPECT_NE(scalar("select SENHA_USER from usuario where LOGIN_USER = 'ana'"),
+            scalar("select SENHA_USER from usuario where LOGIN_USER = 'bia'"));
+  const std::string ana = scalar("select USUARIO_ID from usuario where LOGIN_USER = 'ana'");
+  const struct {
+    const char* senha;
+    std::string resposta;
+  } casos[] = {
+      {"Caixa#123", ana},
+      {"caixa#123", "O Login ou Senha digitados está inválido"},
+      {"CAIXA#123", "O Login ou Senha digitados está inválido"},
+      {"Caixa#123 ", "O Login ou Senha digitados está inválido"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.senha);
+    EXPECT_EQ(entrar("ana", c.senha), c.resposta);
+  }
 }
 
 TEST_F(UsuariosTest, NamesLoginsAndPasswordsAreStoredExactlyAsTyped) {
@@ -91,7 +158,7 @@ TEST_F(UsuariosTest, NamesLoginsAndPasswordsAreStoredExactlyAsTyped) {
     const std::string id = std::to_string(lista.locat);
     EXPECT_EQ(scalar("select NOME_USER from usuario where USUARIO_ID = " + id), d.nome);
     EXPECT_EQ(scalar("select LOGIN_USER from usuario where USUARIO_ID = " + id), d.login);
-    EXPECT_EQ(scalar("select SENHA_USER from usuario where USUARIO_ID = " + id), d.senha);
+    EXPECT_TRUE(platform::senha::confere(d.senha, senhaGuardada(lista.locat)));
     EXPECT_EQ(scalar("select ifnull(PERMISSAO, 'nulo') from usuario where USUARIO_ID = " + id),
               platform::trim(d.nivel));
   }
@@ -127,12 +194,12 @@ TEST_F(UsuariosTest, TheNewUserDialogRefusesAnEmptyNameThenAnEmptyLoginOrALevelT
     EXPECT_EQ(lista.locat, 0);
   }
   EXPECT_EQ(scalar("select count(*) from usuario"), "1");
-  // There is no password rule for new users.
+  // There is no password rule for new users: an empty one is stored as its hash too.
   FrmVisUsuario lista(*ctx, op);
   lista.FormCreate();
   digitarNovo({"Ana", "ana", "", "1"});
   lista.BtnNovoClick();
-  EXPECT_EQ(scalar("select count(*) from usuario where LOGIN_USER = 'ana' and ifnull(SENHA_USER, '') = ''"), "1");
+  EXPECT_TRUE(platform::senha::confere("", scalar("select SENHA_USER from usuario where LOGIN_USER = 'ana'")));
 }
 
 TEST_F(UsuariosTest, CancellingTheNewUserDialogWritesNothing) {
@@ -188,9 +255,11 @@ class AlterarUsuarioTest : public UsuariosTest {
  protected:
   void SetUp() override {
     UsuariosTest::SetUp();
+    guardada = platform::senha::gerarHash("SENHA");
     db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO) "
-                    "values (9, 'Pedro', 'pedro', 'SENHA', 2, 'S')");
+                    "values (9, 'Pedro', 'pedro', '" + guardada + "', 2, 'S')");
   }
+  std::string guardada;  // Pedro's stored password, "SENHA"
 
   // Opens "Alterar" on user 9; `digitar` types into the dialog, which is then saved.
   std::string alterar(const std::function<void(FrmCadUpdUsuario&)>& digitar) {
@@ -212,8 +281,10 @@ class AlterarUsuarioTest : public UsuariosTest {
     lista.BtnAlterarClick();
     return foco;
   }
+  // Name, login, and "=" while the stored password is still the one the test began with.
   std::string linha() {
-    return scalar("select concat_ws('|', NOME_USER, LOGIN_USER, SENHA_USER) from usuario where USUARIO_ID = 9");
+    return scalar("select concat_ws('|', NOME_USER, LOGIN_USER) from usuario where USUARIO_ID = 9") + "|" +
+           (senhaGuardada(9) == guardada ? "=" : "mudou");
   }
 };
 
@@ -228,8 +299,15 @@ TEST_F(AlterarUsuarioTest, TheEditDialogChecksNameLoginCurrentPasswordAndConfirm
       {"Pedro", "", "errada", "a", "b", "Digite o LOGIN do Usuário", "edtLogin"},
       {"Pedro", "pedro", "errada", "a", "b", "A Senha atual esta errada", "EdtSenhaAnt"},
       {"Pedro", "pedro", "", "SENHA", "SENHA", "A Senha atual esta errada", "EdtSenhaAnt"},
-      {"Pedro", "pedro", "senha", "nova", "velha", "As Senhas digitadas estão diferentes", "EdtSenha"},
-      {"Pedro", "pedro", "senha", "nova", "", "As Senhas digitadas estão diferentes", "EdtSenha"},
+      // The current password in other letters is another password.
+      {"Pedro", "pedro", "senha", "nova", "nova", "A Senha atual esta errada", "EdtSenhaAnt"},
+      {"Pedro", "pedro", "Senha", "", "", "A Senha atual esta errada", "EdtSenhaAnt"},
+      {"Pedro", "pedro", "SENHA ", "nova", "nova", "A Senha atual esta errada", "EdtSenhaAnt"},
+      // The stored text itself is no password.
+      {"Pedro", "pedro", guardada.c_str(), "nova", "nova", "A Senha atual esta errada", "EdtSenhaAnt"},
+      {"Pedro", "pedro", "SENHA", "nova", "velha", "As Senhas digitadas estão diferentes", "EdtSenha"},
+      {"Pedro", "pedro", "SENHA", "nova", "", "As Senhas digitadas estão diferentes", "EdtSenha"},
+      {"Pedro", "pedro", "SENHA", "Nova", "nova", "As Senhas digitadas estão diferentes", "EdtSenha"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mensagem);
@@ -244,31 +322,38 @@ TEST_F(AlterarUsuarioTest, TheEditDialogChecksNameLoginCurrentPasswordAndConfirm
     ASSERT_EQ(op.messages().size(), 1u);
     EXPECT_EQ(op.messages()[0], c.mensagem);
     EXPECT_EQ(foco, c.foco);
-    EXPECT_EQ(linha(), "Pedro|pedro|SENHA");
+    EXPECT_EQ(linha(), "Pedro|pedro|=");
   }
 }
 
-TEST_F(AlterarUsuarioTest, TheCurrentPasswordIsAcceptedInAnyCaseAndTheNewOneStoredAsTyped) {
-  alterar([](FrmCadUpdUsuario& d) {
-    EXPECT_EQ(d.senha, "SENHA");
-    EXPECT_EQ(d.EdtSenha, "SENHA");  // "Nova Senha" starts with the stored password
+TEST_F(AlterarUsuarioTest, TheCurrentPasswordIsCheckedExactlyAndTheNewOneStoredAsItsHash) {
+  alterar([this](FrmCadUpdUsuario& d) {
+    EXPECT_EQ(d.senha, guardada);  // the stored hash, to check "Senha Atual" against
+    EXPECT_EQ(d.EdtSenha, "");     // "Nova Senha" starts empty: there is no password to show
     d.edtNome = "Pedro Alves";
-    d.EdtSenhaAnt = "senha";
+    d.EdtSenhaAnt = "SENHA";
     d.EdtSenha = "NoVa'\\";
-    d.EdtCSenha = "nova'\\";
+    d.EdtCSenha = "NoVa'\\";
   });
   EXPECT_TRUE(op.messages().empty());
-  EXPECT_EQ(linha(), "Pedro Alves|pedro|NoVa'\\");
+  EXPECT_EQ(linha(), "Pedro Alves|pedro|mudou");
+  const std::string nova = senhaGuardada(9);
+  EXPECT_EQ(nova.rfind("$pbkdf2-sha256$600000$", 0), 0u) << nova;
+  EXPECT_EQ(trace().find("NoVa"), std::string::npos) << trace();
+  EXPECT_EQ(trace().find(nova), std::string::npos) << trace();
+  EXPECT_EQ(entrar("pedro", "NoVa'\\"), "9");
+  EXPECT_EQ(entrar("pedro", "nova'\\"), "O Login ou Senha digitados está inválido");
+  EXPECT_EQ(entrar("pedro", "SENHA"), "O Login ou Senha digitados está inválido");
 }
 
-TEST_F(AlterarUsuarioTest, SavingWithoutAPasswordChangeNeedsTheCurrentOneAndItsConfirmation) {
+TEST_F(AlterarUsuarioTest, SavingWithTheNewPasswordLeftEmptyKeepsTheStoredOne) {
   alterar([](FrmCadUpdUsuario& d) {
     d.edtLogin = "pedro2";
-    d.EdtSenhaAnt = "Senha";
-    d.EdtCSenha = "SENHA";
+    d.EdtSenhaAnt = "SENHA";
   });
   EXPECT_TRUE(op.messages().empty());
-  EXPECT_EQ(linha(), "Pedro|pedro2|SENHA");
+  EXPECT_EQ(linha(), "Pedro|pedro2|=");
+  EXPECT_EQ(entrar("pedro2", "SENHA"), "9");
 }
 
 TEST_F(AlterarUsuarioTest, CancelLeavesTheUserAsItWas) {
@@ -283,7 +368,7 @@ TEST_F(AlterarUsuarioTest, CancelLeavesTheUserAsItWas) {
   lista.locat = 9;
   lista.abrirLista();
   lista.BtnAlterarClick();
-  EXPECT_EQ(linha(), "Pedro|pedro|SENHA");
+  EXPECT_EQ(linha(), "Pedro|pedro|=");
   EXPECT_EQ(dmUsuario->qryEditUsuario.state(), EditDataset::Estado::Navegando);
 }
 
@@ -299,6 +384,7 @@ TEST_F(AlterarUsuarioTest, AUserGoneSinceTheListWasReadStopsSilently) {
 }
 
 TEST_F(UsuariosTest, AlterarOnAnEmptyListRaisesTheBaseMessage) {
+  const std::string admin = senhaGuardada(1);
   db->executarSql("delete from usuario");
   FrmVisUsuario lista(*ctx, op);
   lista.FormCreate();
@@ -309,6 +395,6 @@ TEST_F(UsuariosTest, AlterarOnAnEmptyListRaisesTheBaseMessage) {
     EXPECT_STREQ(e.what(), "Não foi encontrado nenhum registro para ser alterado");
   }
   db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO, "
-                  "FUNCIONARIO_ID, CIAEMPRESA_ID, CIAREDE) values (1, 'Administrador', 'admin', 'admin', 1, 'S', "
+                  "FUNCIONARIO_ID, CIAEMPRESA_ID, CIAREDE) values (1, 'Administrador', 'admin', '" + admin + "', 1, 'S', "
                   "0, 0, 0, 0)");
 }

@@ -13,6 +13,7 @@
 
 #include "app/labels/frm_etiqueta.h"
 #include "platform/paths.h"
+#include "platform/senha_hash.h"
 #include "tests/app/notes/notes_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/run_command.h"
@@ -231,6 +232,43 @@ TEST_F(BenchRecordsTest, UsersAndPaymentTypesEnteredFromTwoProcessesAtOnceAreAll
   EXPECT_NE(caixa.texto.find("nível"), std::string::npos) << caixa.texto;
   db->session().exec("delete from usuario where USUARIO_ID > 1");
   db->session().exec("delete from tipopag where TIPOPAG_ID >= 100");
+}
+
+// The login as an outside checker runs it: the password from standard input, checked exactly
+// against the stored hash; the seeded administrator with the README's password.
+TEST_F(BenchRecordsTest, TheLoginModeAnswersTheUserForTheExactPasswordAndTheWindowsMessageOtherwise) {
+  db->session().exec("delete from usuario where USUARIO_ID = 64");
+  db->session().exec("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO) "
+                     "values (64, 'Caixa', 'caixa64', '" + platform::senha::gerarHash("Caixa 64") + "', 3, 'S', 0)");
+  testsupport::TempDir pasta;
+  const struct {
+    const char* usuario;
+    const char* entrada;
+    int status;
+    const char* texto;
+  } casos[] = {
+      {"caixa64", "Caixa 64\n", 0, "usuario: 64 caixa64 nivel 3\n"},
+      {"caixa64", "Caixa 64\r\nsegunda linha\n", 0, "usuario: 64 caixa64 nivel 3\n"},
+      {"caixa64", "Caixa 64", 0, "usuario: 64 caixa64 nivel 3\n"},
+      {"caixa64", "caixa 64\n", 1, "message: O Login ou Senha digitados está inválido\n"},
+      {"caixa64", "Caixa 64 \n", 1, "message: O Login ou Senha digitados está inválido\n"},
+      {"caixa64", "", 1, "message: O Login ou Senha digitados está inválido\n"},
+      {"ninguem", "Caixa 64\n", 1, "message: O Login ou Senha digitados está inválido\n"},
+      {"admin", "admin\n", 0, "usuario: 1 admin nivel 1\n"},
+      {"admin", "ADMIN\n", 1, "message: O Login ou Senha digitados está inválido\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.usuario) + " " + c.entrada);
+    {
+      std::ofstream f(pasta / "senha", std::ios::binary | std::ios::trunc);
+      f << c.entrada;
+    }
+    const Saida s = bench(std::string("login --user ") + c.usuario + " < " + (pasta / "senha").string());
+    EXPECT_EQ(s.status, c.status);
+    EXPECT_EQ(s.texto, c.texto);
+  }
+  EXPECT_EQ(bench("login < /dev/null").status, 2);
+  db->session().exec("delete from usuario where USUARIO_ID = 64");
 }
 
 // The dump holds every password of the shop: the backup is for level 1 only.
