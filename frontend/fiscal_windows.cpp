@@ -189,7 +189,7 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
   // goes back as NFE_DADOS_ID (0 when none was).
   janelas.registrar(janela::FrmCadImportXmlDB, [&fctx](QWidget* dono, const WindowArgs&) {
     QtUi ui(fctx.app.janelas);
-    FrmCadImportXmlDB c(fctx.app, ui);
+    FrmCadImportXmlDB c(fctx, ui);
     c.FormCreate();
     FrmCadImportXmlDBView v(c, ui, dono);
     const bool ok = v.executar() == ModalResult::Ok;

@@ -2,7 +2,8 @@
 //   The NFC-e browser's "Resgatar xml" window with FILE chosen in its dialog: the row recorded,
 //   `resgate NFE_DADOS_ID=… CHAVENFE=… NUMERO=…` (nothing when no row was recorded), then the
 //   issuer's last NFC-e number, `nfe_info NUMERO=…`. Exit status 0 only when the note stands
-//   authorised in the database (recorded now or before), 1 otherwise.
+//   authorised in the database (recorded now or before), 1 otherwise. The window asks the
+//   authority of the settings (--ini, --ca) about the note's key before recording it.
 // redirect FILE --total V [nfe options]
 //   The NF-e window opened as the NF-e browser's "Direcionar" opens it; its redirect window with
 //   "Valor da Nota" V (a decimal point) and FILE chosen; `origem NFE_DADOS_ID=…` (0 when nothing
@@ -40,7 +41,7 @@ int modoResgatar(std::vector<std::string> args) {
   comuns.respostas.push_front(args[0]);
   Programa p(comuns);
 
-  FrmCadImportXmlDB j(*p.ctx, p.ui);
+  FrmCadImportXmlDB j(*p.fctx, p.ui);
   j.FormCreate();
   const auto inicio = Relogio::now();
   int rc = 0;

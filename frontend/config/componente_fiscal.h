@@ -42,6 +42,7 @@ class FabricaServicosDaJanela : public fiscal::webservices::FabricaServicosNFe {
  public:
   explicit FabricaServicosDaJanela(std::string arquivoCA) : arquivoCA_(std::move(arquivoCA)) {}
   std::unique_ptr<fiscal::DFeSSLFacade> CriarSSL() override;
+  const std::string& arquivoCA() const { return arquivoCA_; }
 
  private:
   std::string arquivoCA_;
@@ -69,6 +70,9 @@ class ComponenteFiscal {
   void ligarDANFE() { nfe_.SetDANFE(impressora_.get()); }
   // The printer the component holds, or null.
   fiscal::printing::FyxoDFeDANFeReport* DANFE() const;
+
+  // The extra CA file trusted for the tax-authority servers (empty: the system's store only).
+  const std::string& arquivoCAServidor() const { return fabrica_.arquivoCA(); }
 
   // The security facade itself (certificate data, the certificate store).
   fiscal::webservices::DFeSSL& SSL_();

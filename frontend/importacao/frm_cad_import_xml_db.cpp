@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "app/ui.h"
-#include "fiscal/webservices/security/verificacao_nota.h"
+#include "frontend/importacao/confirmacao_resgate.h"
 #include "frontend/importacao/registro_nota_emitida.h"
 
 namespace {
@@ -34,13 +34,15 @@ void FrmCadImportXmlDB::carregarXML() {
     ui_.message(motivo, Ui::Icon::Warning);
     return;
   }
-  // Only the note as its issuer signed it and the authority authorised it: a file changed after
-  // signing, or signed again, would record values the authority never saw.
-  if (!fiscal::webservices::VerificarNotaAutorizada(lerBytes(*arquivo)).confere) {
-    ui_.message(fiscal::webservices::kMsgAssinaturaNaoConfere, Ui::Icon::Warning);
+  // Only the note as the shop's issuer signed it and the authority authorised it: a file changed
+  // after signing, or signed again by anyone, would record values the authority never saw.
+  const std::string chave = frontend::RegistroNotaEmitida::chaveDaNota(nota);
+  if (const std::string motivo = frontend::motivoParaNaoResgatar(ctx.dmDb, fctx_.componentes, lerBytes(*arquivo), chave);
+      !motivo.empty()) {
+    ui_.message(motivo, Ui::Icon::Warning);
     return;
   }
-  chavenfe = frontend::RegistroNotaEmitida::chaveDaNota(nota);
+  chavenfe = chave;
   // A row of any status holds the key: the note is there already, sent or not.
   const auto id = frontend::registrarNFCeAutorizada(ctx.dmDb, nota);
   if (!id) {

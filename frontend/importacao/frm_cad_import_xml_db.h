@@ -1,18 +1,21 @@
 #pragma once
 // The import of an issued NFC-e's XML file ("Resgatar xml" of the NFC-e browser): records in the
 // database an NFC-e that was issued and authorised but is missing from `nfe_dados`. The window's
-// own component only reads the file; nothing is signed, sent or printed.
+// own component only reads the file; nothing is signed, sent or printed. Before anything is
+// recorded the file must prove the note the shop's (frontend/importacao/confirmacao_resgate.h):
+// the tax authority is asked about its key with the NFC-e list's fiscal settings.
 
 #include <string>
 
 #include "app/frm_cad_mod.h"
 #include "fiscal/component/fyxo_nfe.h"
+#include "frontend/fiscal_context.h"
 
 class Ui;
 
 class FrmCadImportXmlDB : public FrmCadMod {
  public:
-  FrmCadImportXmlDB(AppContext& ctx, Ui& ui) : FrmCadMod(ctx), ui_(ui) {}
+  FrmCadImportXmlDB(FiscalContext& fctx, Ui& ui) : FrmCadMod(fctx.app), fctx_(fctx), ui_(ui) {}
 
   static constexpr const char* kTitulo = " Importar XML da NFC-e";
   static constexpr const char* kTituloDialogo = "Abrir XML";
@@ -28,5 +31,6 @@ class FrmCadImportXmlDB : public FrmCadMod {
   fiscal::FyxoNFe FyxoNFe1;
 
  private:
+  FiscalContext& fctx_;
   Ui& ui_;
 };

@@ -1,7 +1,9 @@
 // The duplicity repair of the NFC-e list ("Duplicidade"): the note that follows the issuer's last
 // recorded NFC-e number was authorised but never recorded (the database lost it, the authority
 // refuses it again as a duplicate); its file in the documents folder is recorded, its receipt
-// printed and the number advanced. A file without the authority's protocol is only a signed note:
+// printed and the number advanced; a processed file is recorded only when its certificate is the
+// issuer's, from a trusted authority, and the authority confirms its key and digest. A file
+// without the authority's protocol is only a signed note:
 // its key is asked about first; authorised, it is recorded with the authority's protocol and the
 // version it names; unknown to the authority, it is sent as every resend sends (its row and key
 // recorded first, the re-dated version under a name of its own) and the outcome recorded on that
@@ -20,11 +22,11 @@
 #include "app/ui.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
-#include "fiscal/webservices/security/verificacao_nota.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/envio_nota.h"
 #include "frontend/config/pastas_fiscais.h"
+#include "frontend/importacao/confirmacao_resgate.h"
 #include "frontend/importacao/registro_nota_emitida.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "frontend/vis/vis_notas.h"
@@ -147,10 +149,12 @@ void FrmVisNFCe::repararDuplicidade() {
       ui.message(motivo, Ui::Icon::Warning);
       return;
     }
-    // Only the note its issuer signed and the authority authorised is recorded: one changed after
-    // signing, or signed again, is not.
-    if (!fiscal::webservices::VerificarNotaAutorizada(frontend::lerTexto(*arquivo)).confere) {
-      ui.message(fiscal::webservices::kMsgAssinaturaNaoConfere, Ui::Icon::Warning);
+    // Only the note the shop's issuer signed and the authority confirms authorised is recorded: one
+    // changed after signing, or signed again by anyone, is not; its own protocol proves nothing.
+    if (const std::string motivo =
+            frontend::motivoParaNaoResgatar(ctx.dmDb, fctx.componentes, frontend::lerTexto(*arquivo), chavenfe);
+        !motivo.empty()) {
+      ui.message(motivo, Ui::Icon::Warning);
       return;
     }
     if (idLinha) {
@@ -179,11 +183,15 @@ void FrmVisNFCe::repararDuplicidade() {
       ui.error(frontend::mensagemIncerta(numeroNota, chavenfe, s.motivo));
       return;
     }
-    // The version the authority's protocol names, joined to it, is verified as a processed file is.
-    if (s.tipo == Tipo::Autorizada && nfe.NotasFiscais().Count() == 1 &&
-        !fiscal::webservices::VerificarNotaAutorizada(nfe.NotasFiscais().Items(0).XMLOriginal()).confere) {
-      ui.message(fiscal::webservices::kMsgAssinaturaNaoConfere, Ui::Icon::Warning);
-      return;
+    // The version the authority's protocol names (the query just matched its digest), joined to it,
+    // is verified as a processed file is: signature, the issuer's certificate and its authority.
+    if (s.tipo == Tipo::Autorizada && nfe.NotasFiscais().Count() == 1) {
+      const frontend::ConferenciaArquivo c = frontend::conferirArquivoResgatado(
+          ctx.dmDb, componente().arquivoCAServidor(), nfe.NotasFiscais().Items(0).XMLOriginal());
+      if (!c.motivo.empty()) {
+        ui.message(c.motivo, Ui::Icon::Warning);
+        return;
+      }
     }
     if (!idLinha) {
       // The note's rows with its key and 'N', its number counted as used, before the authority's

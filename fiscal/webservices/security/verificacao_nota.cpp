@@ -2,16 +2,24 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <openssl/err.h>
+#include <openssl/objects.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "fiscal/vocabulary/base64_dfe.h"
+#include "fiscal/vocabulary/validadores_campo.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
+#include "platform/text.h"
 
 namespace fiscal::webservices {
 
@@ -76,7 +84,7 @@ std::string atributo(xmlNode* no, const char* nome) {
   return r;
 }
 
-VerificacaoNota recusa(std::string motivo) { return VerificacaoNota{false, std::move(motivo)}; }
+VerificacaoNota recusa(std::string motivo) { return VerificacaoNota{false, std::move(motivo), {}}; }
 
 }  // namespace
 
@@ -137,7 +145,226 @@ VerificacaoNota VerificarNotaAutorizada(std::string_view xml, std::string_view d
   } catch (const std::exception& e) {
     return recusa(e.what());
   }
-  return VerificacaoNota{true, {}};
+  return VerificacaoNota{true, {}, *digestNota};
+}
+
+namespace {
+
+// ICP-Brasil's other names: the holder's CNPJ (legal person) and the holder's data (natural person).
+constexpr const char* kOidCnpj = "2.16.76.1.3.3";
+constexpr const char* kOidPessoaFisica = "2.16.76.1.3.1";
+
+struct LiberaX509 {
+  void operator()(X509* c) const { X509_free(c); }
+};
+using X509Ptr = std::unique_ptr<X509, LiberaX509>;
+
+X509Ptr lerDer(std::string_view der) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
+  X509Ptr c(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
+  if (!c) ERR_clear_error();
+  return c;
+}
+
+std::string cnpjValido(const std::string& digitos) {
+  return digitos.size() == 14 && ValidarCNPJ(digitos) ? digitos : std::string();
+}
+
+std::string cnpjDoCertificado(X509* cert) {
+  bool pessoaFisica = false;
+  if (auto* nomes = static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr))) {
+    std::string cnpj;
+    for (int i = 0; i < sk_GENERAL_NAME_num(nomes); ++i) {
+      const GENERAL_NAME* g = sk_GENERAL_NAME_value(nomes, i);
+      if (g->type != GEN_OTHERNAME || !g->d.otherName || !g->d.otherName->type_id) continue;
+      char oid[80] = {};
+      OBJ_obj2txt(oid, sizeof oid, g->d.otherName->type_id, 1);
+      if (std::strcmp(oid, kOidPessoaFisica) == 0) pessoaFisica = true;
+      if (std::strcmp(oid, kOidCnpj) != 0 || !cnpj.empty()) continue;
+      const ASN1_TYPE* v = g->d.otherName->value;
+      if (!v || (v->type != V_ASN1_OCTET_STRING && v->type != V_ASN1_UTF8STRING &&
+                 v->type != V_ASN1_PRINTABLESTRING && v->type != V_ASN1_IA5STRING))
+        continue;
+      const ASN1_STRING* valor = v->value.asn1_string;
+      const std::string digitos = platform::onlyDigits(std::string_view(
+          reinterpret_cast<const char*>(ASN1_STRING_get0_data(valor)), static_cast<size_t>(ASN1_STRING_length(valor))));
+      cnpj = cnpjValido(digitos.substr(0, 14));
+    }
+    GENERAL_NAMES_free(nomes);
+    if (!cnpj.empty()) return cnpj;
+  }
+  // A person's certificate names no company, whatever its common name holds.
+  if (pessoaFisica) return {};
+  const X509_NAME* sujeito = X509_get_subject_name(cert);
+  const int i = sujeito ? X509_NAME_get_index_by_NID(sujeito, NID_commonName, -1) : -1;
+  if (i < 0) return {};
+  unsigned char* utf8 = nullptr;
+  const int n = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(sujeito, i)));
+  if (n < 0) return {};
+  const std::string cn(reinterpret_cast<const char*>(utf8), static_cast<size_t>(n));
+  OPENSSL_free(utf8);
+  const size_t doisPontos = cn.rfind(':');
+  if (doisPontos == std::string::npos) return {};
+  const std::string depois = platform::trim(std::string_view(cn).substr(doisPontos + 1));
+  if (platform::onlyDigits(depois) != depois) return {};
+  return cnpjValido(depois);
+}
+
+// "2024-05-10T10:20:35-03:00" (or with Z, or without a zone: UTC) as a moment; the old layout's
+// date alone ("2024-05-10") counts as its noon in Brasília.
+std::optional<time_t> momento(const std::string& texto) {
+  int a, m, d, h = 15, mi = 0, se = 0;
+  size_t lido = 0;
+  if (std::sscanf(texto.c_str(), "%4d-%2d-%2d%zn", &a, &m, &d, &lido) != 3 || lido != 10) return std::nullopt;
+  long deslocamento = 0;
+  if (texto.size() > 10) {
+    if (texto[10] != 'T' || std::sscanf(texto.c_str() + 11, "%2d:%2d:%2d", &h, &mi, &se) != 3) return std::nullopt;
+    std::string zona = texto.size() > 19 ? texto.substr(19) : std::string();
+    if (!zona.empty() && zona[0] == '.') zona.erase(0, zona.find_first_not_of("0123456789", 1));
+    if (!zona.empty() && zona != "Z") {
+      int zh, zm;
+      if (zona.size() != 6 || (zona[0] != '+' && zona[0] != '-') ||
+          std::sscanf(zona.c_str() + 1, "%2d:%2d", &zh, &zm) != 2)
+        return std::nullopt;
+      deslocamento = (zona[0] == '-' ? -1 : 1) * (zh * 3600L + zm * 60L);
+    }
+  }
+  if (m < 1 || m > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 60) return std::nullopt;
+  std::tm t{};
+  t.tm_year = a - 1900;
+  t.tm_mon = m - 1;
+  t.tm_mday = d;
+  t.tm_hour = h;
+  t.tm_min = mi;
+  t.tm_sec = se;
+  return timegm(&t) - deslocamento;
+}
+
+std::string motivoDaCadeia(int erro, int profundidade) {
+  const bool proprio = profundidade <= 0;
+  switch (erro) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+      return "a autoridade que o emitiu não está entre as confiáveis";
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+      return "o certificado é autoassinado";
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+      return "a cadeia termina numa autoridade que não está entre as confiáveis";
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+      return proprio ? "o certificado estava vencido na data de emissão da nota"
+                     : "um certificado da cadeia estava vencido na data de emissão da nota";
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+      return proprio ? "o certificado ainda não era válido na data de emissão da nota"
+                     : "um certificado da cadeia ainda não era válido na data de emissão da nota";
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+      return "a assinatura do certificado não confere";
+    case X509_V_ERR_CERT_REVOKED:
+      return "o certificado foi revogado";
+    case X509_V_ERR_INVALID_CA:
+      return "um certificado da cadeia não é de uma autoridade certificadora";
+    default:
+      return X509_verify_cert_error_string(erro);
+  }
+}
+
+VerificacaoCertificado falha(VerificacaoCertificado::Falha tipo, std::string mensagem) {
+  VerificacaoCertificado v;
+  v.falha = tipo;
+  v.mensagem = std::move(mensagem);
+  return v;
+}
+
+// Why `cadeia` (the signer's first) does not chain to the store at `quando`; empty when it does.
+std::string motivoSemConfianca(const std::vector<X509Ptr>& cadeia, time_t quando, const ConfiancaCertificado& c) {
+  std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> loja(X509_STORE_new(), X509_STORE_free);
+  std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> ctx(X509_STORE_CTX_new(), X509_STORE_CTX_free);
+  struct LiberaPilha {
+    void operator()(STACK_OF(X509) * p) const { sk_X509_free(p); }
+  };
+  std::unique_ptr<STACK_OF(X509), LiberaPilha> intermediarios(sk_X509_new_null());
+  if (!loja || !ctx || !intermediarios) return "sem memória para conferir a cadeia";
+  if (c.lojaDoSistema) X509_STORE_set_default_paths(loja.get());
+  if (!c.arquivoCA.empty() && X509_STORE_load_file(loja.get(), c.arquivoCA.c_str()) != 1) {
+    ERR_clear_error();
+    return "não foi possível ler o arquivo de autoridades " + c.arquivoCA;
+  }
+  for (size_t i = 1; i < cadeia.size(); ++i) sk_X509_push(intermediarios.get(), cadeia[i].get());
+  if (X509_STORE_CTX_init(ctx.get(), loja.get(), cadeia.front().get(), intermediarios.get()) != 1) {
+    ERR_clear_error();
+    return "não foi possível conferir a cadeia";
+  }
+  X509_VERIFY_PARAM_set_time(X509_STORE_CTX_get0_param(ctx.get()), quando);
+  const int ok = X509_verify_cert(ctx.get());
+  const int erro = X509_STORE_CTX_get_error(ctx.get());
+  const int profundidade = X509_STORE_CTX_get_error_depth(ctx.get());
+  ERR_clear_error();
+  if (ok == 1) return {};
+  return motivoDaCadeia(erro == X509_V_OK ? X509_V_ERR_UNSPECIFIED : erro, profundidade);
+}
+
+}  // namespace
+
+std::string MensagemCertificadoDeOutroEmitente(const std::string& cnpj) {
+  return "O XML foi assinado por um certificado que não é do emitente " + cnpj + ".";
+}
+
+std::string MensagemAutoridadeNaoConfiavel(const std::string& motivo) {
+  return "O certificado que assinou o XML não é de uma autoridade confiável: " + motivo + ".";
+}
+
+std::string CNPJDoCertificado(std::string_view der) {
+  const X509Ptr c = lerDer(der);
+  return c ? cnpjDoCertificado(c.get()) : std::string();
+}
+
+VerificacaoCertificado VerificarCertificadoDaNota(std::string_view xml, std::string_view cnpjEmitente,
+                                                  const ConfiancaCertificado& confianca) {
+  using Falha = VerificacaoCertificado::Falha;
+  const std::string cnpjLoja = platform::onlyDigits(cnpjEmitente);
+  const auto deOutro = [&](const std::string& cnpj) {
+    return falha(Falha::Emitente, MensagemCertificadoDeOutroEmitente(cnpj.empty() ? cnpjLoja : cnpj));
+  };
+  if (xml.empty() || xml.size() > static_cast<size_t>(INT_MAX)) return deOutro({});
+  std::unique_ptr<xmlDoc, LiberaDoc> doc(
+      xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA));
+  xmlNode* raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+  const auto notas = raiz ? todos(raiz, "NFe") : std::vector<xmlNode*>{};
+  const auto infs = raiz ? todos(raiz, "infNFe") : std::vector<xmlNode*>{};
+  if (notas.size() != 1 || infs.size() != 1) return deOutro({});
+  xmlNode* emit = unicoFilho(infs.front(), "emit", false);
+  const std::string cnpjNota = platform::onlyDigits(texto(unicoFilho(emit, "CNPJ", false)));
+
+  // The signer's certificate is the first the signature carries, as the signature's check takes it;
+  // any others may complete the chain.
+  std::vector<X509Ptr> cadeia;
+  for (xmlNode* c = notas.front()->children; c; c = c->next) {
+    if (!deAssinatura(c, "Signature")) continue;
+    for (xmlNode* x : todos(c, "X509Certificate")) {
+      const auto der = DecodeBase64(platform::trim(texto(x)));
+      X509Ptr cert = der ? lerDer(*der) : X509Ptr();
+      if (!cert) {
+        if (cadeia.empty()) return deOutro(cnpjNota);
+        continue;
+      }
+      cadeia.push_back(std::move(cert));
+    }
+    break;
+  }
+  if (cadeia.empty()) return deOutro(cnpjNota);
+
+  const std::string cnpjCertificado = cnpjDoCertificado(cadeia.front().get());
+  if (cnpjCertificado.empty() || cnpjCertificado != cnpjNota) return deOutro(cnpjNota);
+  if (cnpjCertificado != cnpjLoja) return deOutro(cnpjLoja);
+
+  xmlNode* ide = unicoFilho(infs.front(), "ide", false);
+  std::string emissao = platform::trim(texto(unicoFilho(ide, "dhEmi", false)));
+  if (emissao.empty()) emissao = platform::trim(texto(unicoFilho(ide, "dEmi", false)));
+  const auto quando = momento(emissao);
+  if (!quando) return falha(Falha::Autoridade, MensagemAutoridadeNaoConfiavel("a data de emissão da nota é ilegível"));
+  if (const std::string motivo = motivoSemConfianca(cadeia, *quando, confianca); !motivo.empty())
+    return falha(Falha::Autoridade, MensagemAutoridadeNaoConfiavel(motivo));
+  return {};
 }
 
 }  // namespace fiscal::webservices

@@ -32,6 +32,8 @@ struct VerificacaoNota {
   bool confere = false;
   // Why it does not, in plain words, for the log and the tests; empty when it does.
   std::string motivo;
+  // When it does: the note's digest (the DigestValue's bytes), for asking the authority about it.
+  std::string digest;
 };
 
 // Checks the note in `xml` (an `nfeProc`, or an `NFe` with `digValProtocolo` given). `digValProtocolo`:
@@ -39,5 +41,43 @@ struct VerificacaoNota {
 // `protNFe/infProt/digVal` is used, and a file without one does not verify. When both exist, both
 // must equal the note's DigestValue. Never throws.
 VerificacaoNota VerificarNotaAutorizada(std::string_view xml, std::string_view digValProtocolo = {});
+
+// A signature that verifies proves only that the note is as the holder of the certificate in the
+// file signed it; anyone can make a certificate. Before a filed note is recorded as the shop's own,
+// the certificate must also be the issuer's and come from an authority the program trusts.
+
+// The operator's texts of the certificate check.
+std::string MensagemCertificadoDeOutroEmitente(const std::string& cnpj);
+std::string MensagemAutoridadeNaoConfiavel(const std::string& motivo);
+
+// The trust store the fiscal component uses for the authority's servers: the system's store and,
+// besides it, an extra CA file (PEM) when one is given.
+struct ConfiancaCertificado {
+  std::string arquivoCA;
+  bool lojaDoSistema = true;
+};
+
+struct VerificacaoCertificado {
+  enum class Falha { Nenhuma, Emitente, Autoridade } falha = Falha::Nenhuma;
+  // The operator's text (one of the two above); empty when the certificate is trusted.
+  std::string mensagem;
+  bool confere() const { return falha == Falha::Nenhuma; }
+};
+
+// The CNPJ of the holder of a certificate (DER): the ICP-Brasil otherName 2.16.76.1.3.3 of its
+// alternative names, else the digits after the colon of its common name when they make a valid
+// CNPJ. A person's certificate (otherName 2.16.76.1.3.1 without the CNPJ's) has none: empty.
+std::string CNPJDoCertificado(std::string_view der);
+
+// Checks the certificate of the signature of the one note in `xml` (run VerificarNotaAutorizada
+// first: this does not check the signature itself):
+//   - its CNPJ equals the note's emit/CNPJ and `cnpjEmitente` (the shop's issuer), else
+//     Falha::Emitente with the issuer's CNPJ in the text;
+//   - it chains to `confianca`'s store (other certificates of the signature may serve as
+//     intermediates, never as anchors), each certificate valid at the note's dhEmi, else
+//     Falha::Autoridade with OpenSSL's reason, in Portuguese for the common ones.
+// Never throws.
+VerificacaoCertificado VerificarCertificadoDaNota(std::string_view xml, std::string_view cnpjEmitente,
+                                                  const ConfiancaCertificado& confianca);
 
 }  // namespace fiscal::webservices

@@ -18,6 +18,9 @@
 #   somente_oid.pfx     CN without colon, CNPJ 11444777000161 only in the otherName 2.16.76.1.3.3
 #   cpf.pfx             CN "JOAO DA SILVA:52998224725", issued by the CA without "RFB"
 #   vencido.pfx         expired in 2020
+#   outraac.pfx         the company's name and CNPJ (CN and otherName), issued by the CA without "RFB"
+#   pessoa.pfx          a person's certificate (CPF in the otherName 2.16.76.1.3.1) of the CA with "RFB"
+#   outro_emitente.pfx  CN "OUTRA EMPRESA TESTE LTDA:11444777000161", CNPJ also in the otherName, CA with "RFB"
 #   anos90.pfx          valid from 1999 (UTCTime)
 #   apos2050.pfx        valid until 2055 (GeneralizedTime)
 #   fraca.pfx           a valid certificate whose RSA key has only 1024 bits
@@ -82,6 +85,10 @@ subjectAltName = otherName:2.16.76.1.3.4;OCTETSTRING:010119805299822472500000000
 basicConstraints = CA:FALSE
 keyUsage = digitalSignature, nonRepudiation, keyEncipherment
 subjectAltName = otherName:2.16.76.1.3.3;OCTETSTRING:11444777000161
+[ ext_outro_emitente ]
+basicConstraints = CA:FALSE
+keyUsage = digitalSignature, nonRepudiation, keyEncipherment
+subjectAltName = otherName:2.16.76.1.3.3;OCTETSTRING:11444777000161
 [ ext_cpf ]
 basicConstraints = CA:FALSE
 keyUsage = digitalSignature, nonRepudiation, keyEncipherment
@@ -101,9 +108,14 @@ basicConstraints = CA:FALSE
 keyUsage = digitalSignature, nonRepudiation, keyEncipherment
 CNF
 
+# The authorities are valid from 2015, as a real one is long before the notes its certificates
+# sign: a chain is checked at the note's emission date.
 ca() {  # name, CN
-  openssl req -x509 -config ca.cnf -extensions ext_ca -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.pem" \
-    -days 12000 -utf8 -subj "/C=BR/O=ICP-Brasil/OU=Autoridade Certificadora Teste/CN=$2" 2>/dev/null
+  openssl req -new -config ca.cnf -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.csr" -utf8 \
+    -subj "/C=BR/O=ICP-Brasil/OU=Autoridade Certificadora Teste/CN=$2" 2>/dev/null
+  echo "9$(openssl rand -hex 9 | cut -c2-)" > serial
+  openssl ca -config ca.cnf -batch -notext -preserveDN -utf8 -selfsign -keyfile "$1.key" -extensions ext_ca \
+    -startdate 150101000000Z -enddate 20491231235959Z -in "$1.csr" -out "$1.pem" 2>/dev/null
 }
 ca ca-rfb "AC TESTE RFB G5"
 ca ca-outra "AC CERTIFICADORA TESTE"
@@ -125,6 +137,12 @@ emitir somente_oid ca-outra ext_somente_oid 240101000000Z 341231235959Z \
   "/C=BR/O=ICP-Brasil/OU=Certificado PJ A1/CN=EMPRESA SOMENTE OID LTDA"
 emitir cpf ca-outra ext_cpf 240101000000Z 341231235959Z \
   "/C=BR/O=ICP-Brasil/OU=Certificado PF A1/CN=JOAO DA SILVA:52998224725"
+emitir outraac ca-outra ext_empresa 240101000000Z 341231235959Z \
+  "/C=BR/ST=SP/L=SAO PAULO/O=ICP-Brasil/OU=Certificado PJ A1/CN=EMPRESA AÇÚCAR TESTE LTDA:11222333000181"
+emitir pessoa ca-rfb ext_cpf 240101000000Z 341231235959Z \
+  "/C=BR/O=ICP-Brasil/OU=Certificado PF A1/CN=JOAO DA SILVA:52998224725"
+emitir outro_emitente ca-rfb ext_outro_emitente 240101000000Z 341231235959Z \
+  "/C=BR/O=ICP-Brasil/OU=Certificado PJ A1/CN=OUTRA EMPRESA TESTE LTDA:11444777000161"
 emitir vencido ca-rfb ext_simples 180101000000Z 200101120000Z \
   "/C=BR/O=ICP-Brasil/CN=EMPRESA VENCIDA LTDA:11222333000181"
 emitir anos90 ca-rfb ext_simples 990110123456Z 341231235959Z \

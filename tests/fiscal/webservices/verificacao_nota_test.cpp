@@ -7,10 +7,14 @@
 
 #include <regex>
 
+#include "fiscal/vocabulary/base64_dfe.h"
 #include "fiscal/webservices/security/verificacao_nota.h"
 #include "pki.h"
 #include "tests/support/temp_dir.h"
 
+using fiscal::webservices::ConfiancaCertificado;
+using fiscal::webservices::VerificacaoCertificado;
+using fiscal::webservices::VerificarCertificadoDaNota;
 using fiscal::webservices::VerificarNotaAutorizada;
 
 namespace {
@@ -131,6 +135,98 @@ TEST_F(VerificacaoNota, ADocumentTypeInTheFileIsNeverLoaded) {
       "<!DOCTYPE nfeProc [<!ENTITY x SYSTEM \"" + (tmp / "segredo.txt").string() + "\">]>" +
       trocar(original.substr(original.find("<nfeProc")), "<natOp>VENDA DE MERCADORIA</natOp>", "<natOp>&x;</natOp>");
   EXPECT_FALSE(VerificarNotaAutorizada(comEntidade).confere);
+}
+
+// The holder's CNPJ as the certificate names it: the otherName first, the common name after its
+// colon otherwise; a person's certificate names none.
+TEST(CertificadoDaNota, TheHoldersCnpjComesFromTheOtherNameElseFromTheCommonName) {
+  const struct {
+    const char* crt;
+    std::string cnpj;
+  } casos[] = {
+      {"empresa.crt", "11222333000181"},
+      {"somente_oid.crt", "11444777000161"},  // no colon in the common name
+      {"vencido.crt", "11222333000181"},      // no alternative names: the common name's
+      {"outro_emitente.crt", "11444777000161"},
+      {"cpf.crt", ""},
+      {"pessoa.crt", ""},
+      {"servidor.crt", ""},  // a server's certificate names no holder
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.crt);
+    // The PEM certificate's Base64 body is its DER.
+    std::string pem = testsupport::readFile(pkitest::Arquivo(c.crt));
+    const std::string inicio = "-----BEGIN CERTIFICATE-----";
+    pem = pem.substr(pem.find(inicio) + inicio.size());
+    pem = pem.substr(0, pem.find("-----END"));
+    std::erase(pem, '\n');
+    const auto der = fiscal::DecodeBase64(pem);
+    ASSERT_TRUE(der);
+    EXPECT_EQ(fiscal::webservices::CNPJDoCertificado(*der), c.cnpj);
+  }
+  EXPECT_EQ(fiscal::webservices::CNPJDoCertificado("not a certificate"), "");
+}
+
+TEST_F(VerificacaoNota, OnlyTheIssuersCertificateFromATrustedAuthorityValidAtTheEmissionPasses) {
+  using Falha = VerificacaoCertificado::Falha;
+  const std::string loja = "11222333000181";
+  const std::string confiavel = pkitest::Arquivo("ca-rfb.pem");
+  const std::string deOutro = "O XML foi assinado por um certificado que não é do emitente ";
+  const std::string naoConfiavel = "O certificado que assinou o XML não é de uma autoridade confiável: ";
+  const std::string outroEmitente =
+      trocar(nota, "<emit><CNPJ>11222333000181</CNPJ>", "<emit><CNPJ>11444777000161</CNPJ>");
+  struct Caso {
+    const char* nome;
+    std::string nota;  // unsigned
+    const char* pfx;
+    std::string loja;
+    ConfiancaCertificado confianca;
+    Falha falha;
+    std::string mensagem;
+  } casos[] = {
+      {"the company's certificate", nota, "empresa.pfx", loja, {confiavel}, Falha::Nenhuma, ""},
+      {"a certificate whose CNPJ is only in its common name", nota, "anos90.pfx", loja, {confiavel}, Falha::Nenhuma, ""},
+      {"the shop's formatted CNPJ", nota, "empresa.pfx", "11.222.333/0001-81", {confiavel}, Falha::Nenhuma, ""},
+      {"the company's name and CNPJ from another authority", nota, "outraac.pfx", loja, {confiavel},
+       Falha::Autoridade, naoConfiavel + "a autoridade que o emitiu não está entre as confiáveis."},
+      {"the company's certificate without the authority's file", nota, "empresa.pfx", loja, {""},
+       Falha::Autoridade, naoConfiavel + "a autoridade que o emitiu não está entre as confiáveis."},
+      {"an authority file that cannot be read", nota, "empresa.pfx", loja, {"/nenhum/arquivo.pem"},
+       Falha::Autoridade, naoConfiavel + "não foi possível ler o arquivo de autoridades /nenhum/arquivo.pem."},
+      {"a certificate expired before the note", nota, "vencido.pfx", loja, {confiavel}, Falha::Autoridade,
+       naoConfiavel + "o certificado estava vencido na data de emissão da nota."},
+      {"a note dated before its certificate",
+       trocar(nota, "<dhEmi>2024-05-10T10:20:30-03:00", "<dhEmi>2023-12-31T20:59:59-03:00"), "empresa.pfx", loja,
+       {confiavel}, Falha::Autoridade, naoConfiavel + "o certificado ainda não era válido na data de emissão da nota."},
+      {"a note dated in the certificate's first second, in Brasília",
+       trocar(nota, "<dhEmi>2024-05-10T10:20:30-03:00", "<dhEmi>2023-12-31T21:00:00-03:00"), "empresa.pfx", loja,
+       {confiavel}, Falha::Nenhuma, ""},
+      {"a person's certificate of the trusted authority", nota, "pessoa.pfx", loja, {confiavel}, Falha::Emitente,
+       deOutro + "11222333000181."},
+      {"a person's certificate of another authority", nota, "cpf.pfx", loja, {confiavel}, Falha::Emitente,
+       deOutro + "11222333000181."},
+      {"another company's certificate", nota, "outro_emitente.pfx", loja, {confiavel}, Falha::Emitente,
+       deOutro + "11222333000181."},
+      {"the note's issuer signing, but the shop is another issuer", outroEmitente, "outro_emitente.pfx", loja,
+       {confiavel}, Falha::Emitente, deOutro + "11222333000181."},
+      {"the company's certificate on a note of another issuer", outroEmitente, "empresa.pfx", loja, {confiavel},
+       Falha::Emitente, deOutro + "11444777000161."},
+      {"the company's certificate where the shop is another issuer", nota, "empresa.pfx", "11444777000161",
+       {confiavel}, Falha::Emitente, deOutro + "11444777000161."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::string xml = processada(assinar(c.nota, c.pfx));
+    // The signature itself verifies in every case: only the certificate decides.
+    ASSERT_TRUE(VerificarNotaAutorizada(xml).confere);
+    const auto v = VerificarCertificadoDaNota(xml, c.loja, c.confianca);
+    EXPECT_EQ(v.falha, c.falha);
+    EXPECT_EQ(v.mensagem, c.mensagem);
+  }
+  // A file without a certificate in its signature proves nothing of its issuer.
+  const std::string semCertificado = trocar(original, valor(original, "X509Certificate"), "");
+  EXPECT_EQ(VerificarCertificadoDaNota(semCertificado, loja, {confiavel}).falha, Falha::Emitente);
+  EXPECT_EQ(VerificarCertificadoDaNota("<NFe/>", loja, {confiavel}).falha, Falha::Emitente);
 }
 
 }  // namespace

@@ -300,10 +300,16 @@ TEST_F(GravacaoItemTest, EveryRoadRecordsTheSameItemRowsAndNoteTotals) {
     // products: product 0, the rest of each row whole.
     const std::string chave = scalar("select CHAVENFE from nfe_dados where NFE_DADOS_ID = " + std::to_string(venda));
     const std::string arquivo = testnota::gravarArquivo(pasta.path(), chave + "-nfe.xml", processada(assinada, chave));
+    // The rescue asks the authority, which authorised the sale as F9 signed it.
+    testsupport::FakeSefaz sefaz{sefazteste::configuracao()};
+    testnota::consultarNaAutoridade(*componentes, raiz.path(), sefaz);
+    sefaz.authorise(chave, testnota::digestDe(assinada));
     const std::vector<std::pair<std::string, std::function<long long()>>> resgates = {
         {"Resgatar xml",
          [&] {
-           FrmCadImportXmlDB j(*ctxSegundo, ui);
+           DmNFE dmSegundo(*segundo);
+           FiscalContext fctxSegundo{*ctxSegundo, dmSegundo, *componentes};
+           FrmCadImportXmlDB j(fctxSegundo, ui);
            j.FormCreate();
            ui.answers.push_back(arquivo);
            j.butnAbrirXMLClick();

@@ -5,6 +5,7 @@
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/importacao/nota_assinada.h"
 #include "tests/frontend/importacao/nota_xml.h"
+#include "tests/support/fake_sefaz.h"
 #include "tests/support/run_command.h"
 
 namespace {
@@ -22,26 +23,33 @@ class BenchResgateTest : public FiscalFixture {
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_frete", "nfe_fatura", "movimento_estoque"});
     db->executarSql("update nfe_info set NUMERO = 70 where MODELO = 65");
     db->executarSql("update nfe_info set NUMERO = 41 where MODELO = 55");
+    // The rescue asks the authority of the settings file in the root folder about each note.
+    testnota::consultarNaAutoridade(*componentes, raiz.path(), sefaz);
+  }
+  // resgatar with the fake authority's CA trusted.
+  std::string resgatar(const std::string& arquivo, int* status) {
+    return rodar("resgatar --ca " + sefazteste::pki("ca-rfb.pem") + " " + arquivo, status);
   }
   void TearDown() override {
     db->executarSql("update nfe_info set NUMERO = 0 where NFE_INFO_ID in (1, 2)");
     FiscalFixture::TearDown();
   }
+  testsupport::FakeSefaz sefaz{sefazteste::configuracao()};
   testsupport::TempDir pasta;
 };
 
 TEST_F(BenchResgateTest, ResgatarPrintsTheRecordedRowOnceAndTheLastNumber) {
   testnota::NotaXml n;
   n.nNF = 77;
-  const std::string arquivo = testnota::gravarAutorizada(n, pasta.path());
+  const std::string arquivo = testnota::gravarAutorizada(n, pasta.path(), sefaz);
   int status = -1;
-  const std::string primeira = rodar("resgatar " + arquivo, &status);
+  const std::string primeira = resgatar(arquivo, &status);
   EXPECT_EQ(status, 0);
   const std::string id = scalar("select NFE_DADOS_ID from nfe_dados");
   EXPECT_EQ(primeira, "arquivo: Abrir XML -> " + arquivo + "\nresgate NFE_DADOS_ID=" + id + " CHAVENFE=" + n.chave() +
                           " NUMERO=77\nnfe_info NUMERO=77\n");
   // Recorded already, authorised: nothing written and the run ends well.
-  EXPECT_EQ(rodar("resgatar " + arquivo, &status),
+  EXPECT_EQ(resgatar(arquivo, &status),
             "arquivo: Abrir XML -> " + arquivo + "\nmensagem: essa NFC-e já existe no sistema\nnfe_info NUMERO=77\n");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
@@ -50,7 +58,7 @@ TEST_F(BenchResgateTest, ResgatarPrintsTheRecordedRowOnceAndTheLastNumber) {
   semProtocolo.nNF = 78;
   semProtocolo.protocolo = false;
   const std::string outro = semProtocolo.gravar(pasta.path());
-  EXPECT_EQ(rodar("resgatar " + outro, &status),
+  EXPECT_EQ(resgatar(outro, &status),
             "arquivo: Abrir XML -> " + outro +
                 "\nmensagem: Esta NFC-e não tem protocolo de autorização: não pode ser registrada como autorizada.\n"
                 "nfe_info NUMERO=77\n");
@@ -61,10 +69,19 @@ TEST_F(BenchResgateTest, ResgatarPrintsTheRecordedRowOnceAndTheLastNumber) {
   const std::string mexida = testnota::gravarArquivo(
       pasta.path(), "mexida.xml",
       platform::replaceAll(testnota::xmlAutorizado(alterada), "<qCom>2.0000</qCom>", "<qCom>0.2000</qCom>"));
-  EXPECT_EQ(rodar("resgatar " + mexida, &status),
+  EXPECT_EQ(resgatar(mexida, &status),
             "arquivo: Abrir XML -> " + mexida +
                 "\nmensagem: A assinatura do XML não confere: o arquivo foi alterado depois de assinado.\n"
                 "nfe_info NUMERO=77\n");
+  EXPECT_EQ(status, 1);
+  // A note the authority never authorised is not recorded: the run asks it.
+  testnota::NotaXml desconhecida;
+  desconhecida.nNF = 80;
+  const std::string naoEnviada = testnota::gravarAutorizada(desconhecida, pasta.path());
+  EXPECT_EQ(resgatar(naoEnviada, &status),
+            "arquivo: Abrir XML -> " + naoEnviada +
+                "\nmensagem: A SEFAZ não confirma esta nota: 217 - Rejeicao: NF-e nao consta na base de dados da "
+                "SEFAZ.\nnfe_info NUMERO=77\n");
   EXPECT_EQ(status, 1);
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
   rodar("resgatar", &status);

@@ -1,4 +1,5 @@
-// The import of an issued NFC-e's file, driven as the operator drives it from the NFC-e browser.
+// The import of an issued NFC-e's file, driven as the operator drives it from the NFC-e browser,
+// the fiscal settings asking the fake's stateful authority about each note.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/importacao/nota_assinada.h"
 #include "tests/frontend/importacao/nota_xml.h"
+#include "tests/support/fake_sefaz.h"
 
 using testnota::ItemXml;
 using testnota::NotaXml;
@@ -18,11 +20,12 @@ class FrmCadImportXmlDBTest : public FiscalFixture {
     FiscalFixture::SetUp();
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota"});
     db->executarSql("update nfe_info set NUMERO = 70 where MODELO = 65");
+    testnota::consultarNaAutoridade(*componentes, raiz.path(), sefaz);
   }
 
   // One opening of the window with the operator choosing `arquivo` (nothing: cancelling).
   std::unique_ptr<FrmCadImportXmlDB> abrir(std::optional<std::string> arquivo) {
-    auto j = std::make_unique<FrmCadImportXmlDB>(*ctx, ui);
+    auto j = std::make_unique<FrmCadImportXmlDB>(*fctx, ui);
     j->FormCreate();
     ui.answers.push_back(std::move(arquivo));
     j->butnAbrirXMLClick();
@@ -31,6 +34,10 @@ class FrmCadImportXmlDBTest : public FiscalFixture {
 
   std::string numero() { return scalar("select NUMERO from nfe_info where MODELO = 65"); }
 
+  // The notes the till sent, as the authority knows them.
+  std::string autorizada(const NotaXml& n) { return testnota::gravarAutorizada(n, pasta.path(), sefaz); }
+
+  testsupport::FakeSefaz sefaz{sefazteste::configuracao()};
   testsupport::TempDir pasta;
 };
 
@@ -38,7 +45,7 @@ TEST_F(FrmCadImportXmlDBTest, RecordsTheNoteOnceAndSaysSoTheSecondTimeWithoutMov
   NotaXml n;
   n.nNF = 77;
   n.itens = {ItemXml{}, ItemXml{}};
-  const std::string arquivo = testnota::gravarAutorizada(n, pasta.path());
+  const std::string arquivo = autorizada(n);
 
   auto primeira = abrir(arquivo);
   EXPECT_EQ(ui.shown.front().kind, "open");
@@ -70,7 +77,7 @@ TEST_F(FrmCadImportXmlDBTest, ARowOfTheKeyWithAnyStatusCountsAsPresent) {
     ui.shown.clear();
     db->executarSql("insert into nfe_dados (NFE_DADOS_ID, NUMERO, CHAVENFE, EMITIDA) values (5, 77, ?, ?)",
                     {QString::fromStdString(n.chave()), status});
-    abrir(testnota::gravarAutorizada(n, pasta.path()));
+    abrir(autorizada(n));
     EXPECT_EQ(ui.messages(), std::vector<std::string>{"essa NFC-e já existe no sistema"});
     EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
     EXPECT_EQ(scalar("select EMITIDA from nfe_dados"), status);
@@ -81,7 +88,7 @@ TEST_F(FrmCadImportXmlDBTest, ARowOfTheKeyWithAnyStatusCountsAsPresent) {
 TEST_F(FrmCadImportXmlDBTest, ANoteBelowTheLastNumberIsRecordedAndLeavesTheNumberAsItWas) {
   NotaXml n;
   n.nNF = 12;
-  abrir(testnota::gravarAutorizada(n, pasta.path()));
+  abrir(autorizada(n));
   EXPECT_EQ(scalar("select NUMERO from nfe_dados"), "12");
   EXPECT_EQ(numero(), "70");
 }
@@ -106,7 +113,7 @@ TEST_F(FrmCadImportXmlDBTest, AFileThatIsNoNoteRaisesTheReadersMessageAndStoresN
     SCOPED_TRACE(c.nome);
     const auto arquivo = pasta.path() / c.nome;
     std::ofstream(arquivo, std::ios::binary) << c.conteudo;
-    FrmCadImportXmlDB j(*ctx, ui);
+    FrmCadImportXmlDB j(*fctx, ui);
     j.FormCreate();
     ui.answers.push_back(arquivo.string());
     EXPECT_THROW(j.butnAbrirXMLClick(), std::exception);
@@ -123,7 +130,7 @@ TEST_F(FrmCadImportXmlDBTest, AnEntityInTheFileIsNeverExpandedIntoTheRecordedNot
   // The declaration gives way to a document type naming a local file.
   std::ofstream(arquivo, std::ios::binary) << "<!DOCTYPE nfeProc [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
                                            << n.xml().substr(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").size());
-  FrmCadImportXmlDB j(*ctx, ui);
+  FrmCadImportXmlDB j(*fctx, ui);
   j.FormCreate();
   ui.answers.push_back(arquivo.string());
   try {
@@ -172,7 +179,7 @@ TEST_F(FrmCadImportXmlDBTest, OnlyAnAuthorisedNfceIsRecordedAndItKeepsItsProtoco
     EXPECT_EQ(numero(), "70");
   }
   ui.shown.clear();
-  auto j = abrir(testnota::gravarAutorizada(nfce, pasta.path()));
+  auto j = abrir(autorizada(nfce));
   EXPECT_TRUE(ui.messages().empty());
   EXPECT_EQ(scalar("select concat(EMITIDA, ' ', PROTOCOLO) from nfe_dados where CHAVENFE = '" + nfce.chave() + "'"),
             "S 135240000012345");
@@ -184,7 +191,9 @@ TEST_F(FrmCadImportXmlDBTest, ANoteWhoseElementsCarryAPrefixIsRecordedAsAnyOther
       std::regex_replace(std::regex_replace(n.xml(), std::regex("<(/?)([A-Za-z])"), "<$1nfe:$2"),
                          std::regex("xmlns="), "xmlns:nfe=");
   const auto arquivo = pasta.path() / "prefixada.xml";
-  std::ofstream(arquivo, std::ios::binary) << testnota::autorizar(prefixada);
+  const std::string xml = testnota::autorizar(prefixada);
+  sefaz.authorise(n.chave(), testnota::digestDe(xml));
+  std::ofstream(arquivo, std::ios::binary) << xml;
   abrir(arquivo.string());
   EXPECT_EQ(scalar("select concat(CHAVENFE, ' ', NUMERO) from nfe_dados"), n.chave() + " 77");
   EXPECT_EQ(scalar("select count(*) from nfe_produto_nota"), "1");
@@ -227,7 +236,94 @@ TEST_F(FrmCadImportXmlDBTest, ANoteChangedAfterSigningOrSignedAgainIsRefusedAndN
     EXPECT_EQ(numero(), "70");
   }
   ui.shown.clear();
+  sefaz.authorise(n.chave(), testnota::digestDe(autorizada));
   abrir(testnota::gravarArquivo(pasta.path(), "intacta.xml", autorizada));
   EXPECT_TRUE(ui.messages().empty());
   EXPECT_EQ(scalar("select concat(EMITIDA, ' ', round(VALOR_NF, 2)) from nfe_dados"), "S 20.00");
+}
+
+// The forgery a till could make of an authorised sale: the note cut from 20,00 to 1,52, signed again
+// and its protocol's digVal set to the new digest. Each guard alone refuses it with its own text,
+// nothing recorded and the last number left; the untouched note is recorded.
+TEST_F(FrmCadImportXmlDBTest, OnlyTheIssuersNoteThatTheAuthorityConfirmsIsRecorded) {
+  const std::string naoConfiavel = "O certificado que assinou o XML não é de uma autoridade confiável: ";
+  const std::string deOutro = "O XML foi assinado por um certificado que não é do emitente 11222333000181.";
+  using Fault = testsupport::FakeSefaz::Fault;
+  using Service = testsupport::FakeSefaz::Service;
+  enum class Autoridade {
+    Confirma,      // a stand-in that confirms the file's key and digest, whatever it is asked
+    NaoConhece,    // never authorised the key: 217
+    OutraVersao,   // authorised the key with another digest
+    SemResposta,   // the connection dropped before the answer
+  };
+  struct Caso {
+    const char* nome;
+    const char* pfx;
+    std::string cnpj;  // the note's issuer
+    Autoridade autoridade;
+    std::string mensagem;  // empty: the message starts with `inicio` and ends with `fim`
+    std::string inicio, fim;
+  } casos[] = {
+      {"signed with the company's name and CNPJ by another authority", "outraac.pfx", "11222333000181",
+       Autoridade::Confirma, naoConfiavel + "a autoridade que o emitiu não está entre as confiáveis."},
+      {"signed with a person's certificate", "pessoa.pfx", "11222333000181", Autoridade::Confirma, deOutro},
+      {"another issuer's note signed by that issuer", "outro_emitente.pfx", "11444777000161", Autoridade::Confirma,
+       deOutro},
+      {"signed with a certificate expired before the note", "vencido.pfx", "11222333000181", Autoridade::Confirma,
+       naoConfiavel + "o certificado estava vencido na data de emissão da nota."},
+      {"a key the authority never authorised", "empresa.pfx", "11222333000181", Autoridade::NaoConhece,
+       "A SEFAZ não confirma esta nota: 217 - Rejeicao: NF-e nao consta na base de dados da SEFAZ."},
+      {"another version of the key authorised", "empresa.pfx", "11222333000181", Autoridade::OutraVersao,
+       "A SEFAZ não confirma esta nota: 100 - Autorizado o uso da NF-e."},
+      {"the authority out of reach", "empresa.pfx", "11222333000181", Autoridade::SemResposta, "",
+       "Não foi possível consultar a SEFAZ: ", ". A nota não foi resgatada."},
+  };
+  int nNF = 80;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ui.shown.clear();
+    NotaXml n;
+    n.nNF = ++nNF;  // a key of its own: the authority's memory of one case is not another's
+    n.CNPJ = c.cnpj;
+    n.itens[0].qCom = "2.0000";
+    n.itens[0].vUnCom = "0.7600000000";
+    n.itens[0].vProd = n.vProd = n.vNF = "1.52";
+    const std::string xml = testnota::autorizar(n.xml(), c.pfx);
+    const std::string digest = testnota::digestDe(xml);
+    if (c.autoridade == Autoridade::Confirma) sefaz.authorise(n.chave(), digest);
+    if (c.autoridade == Autoridade::OutraVersao) sefaz.authorise(n.chave(), testnota::digestDe(testnota::xmlAutorizado(NotaXml{})));
+    if (c.autoridade == Autoridade::SemResposta) sefaz.inject(Fault::dropReply, Service::query);
+    const size_t consultas = sefaz.requests().size();
+    auto j = abrir(testnota::gravarArquivo(pasta.path(), "resgatada.xml", xml));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const std::string m = ui.messages().front();
+    if (!c.mensagem.empty()) {
+      EXPECT_EQ(m, c.mensagem);
+    } else {
+      EXPECT_EQ(m.rfind(c.inicio, 0), 0u) << m;
+      EXPECT_GT(m.size(), c.inicio.size() + c.fim.size()) << m;
+      EXPECT_EQ(m.substr(m.size() - std::min(m.size(), c.fim.size())), c.fim) << m;
+    }
+    // A file whose certificate is refused never reaches the authority.
+    const bool perguntou = sefaz.requests().size() > consultas;
+    EXPECT_EQ(perguntou, c.autoridade != Autoridade::Confirma);
+    EXPECT_EQ(j->idnfe, 0);
+    EXPECT_EQ(j->fecharSePedido(), ModalResult::None);
+    EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+    EXPECT_EQ(scalar("select count(*) from nfe_produto_nota"), "0");
+    EXPECT_EQ(numero(), "70");
+    EXPECT_EQ(ui.busy, 0);
+  }
+  EXPECT_EQ(sefaz.pendingFaults(), 0u);
+  // The note as the till sent it, the authority knowing it: recorded, with the authority asked.
+  ui.shown.clear();
+  NotaXml n;
+  n.nNF = 95;
+  const size_t antes = sefaz.requests().size();
+  auto j = abrir(autorizada(n));
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_GT(sefaz.requests().size(), antes);
+  EXPECT_GT(j->idnfe, 0);
+  EXPECT_EQ(scalar("select concat(EMITIDA, ' ', CHAVENFE) from nfe_dados"), "S " + n.chave());
+  EXPECT_EQ(numero(), "95");
 }

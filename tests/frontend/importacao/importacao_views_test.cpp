@@ -44,19 +44,21 @@ bool tem(const std::vector<std::string>& v, const std::string& s) { return std::
 class ImportacaoViewsTest : public FiscalFixture {
  protected:
   QtUiArquivo qtui{janelas};
+  testsupport::FakeSefaz sefaz{sefazteste::configuracao()};
   testsupport::TempDir pasta;
 };
 
 TEST_F(ImportacaoViewsTest, TheIssuedNfceImportRecordsTheChosenFileAndCloses) {
   testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota"});
-  FrmCadImportXmlDB c(*ctx, qtui);
+  testnota::consultarNaAutoridade(*componentes, raiz.path(), sefaz);
+  FrmCadImportXmlDB c(*fctx, qtui);
   c.FormCreate();
   FrmCadImportXmlDBView v(c, qtui, nullptr);
   v.show();
   const auto t = textos(v);
   for (const char* s : {"Abrir arquivo", "Salvar", "Cancelar", " Importar XML da NFC-e"}) EXPECT_TRUE(tem(t, s)) << s;
 
-  qtui.arquivo = testnota::gravarAutorizada(testnota::NotaXml{}, pasta.path());
+  qtui.arquivo = testnota::gravarAutorizada(testnota::NotaXml{}, pasta.path(), sefaz);
   QTest::mouseClick(v.findChild<QPushButton*>("butnAbrirXML"), Qt::LeftButton);
   EXPECT_EQ(qtui.mensagens, std::vector<std::string>{"open: Abrir XML"});
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");

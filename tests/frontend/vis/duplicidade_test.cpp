@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/text.h"
+#include "tests/frontend/importacao/nota_assinada.h"
 #include "tests/frontend/vis/vis_nfce_fixture.h"
 
 namespace {
@@ -84,9 +85,16 @@ TEST_F(DuplicidadeTest, TheNoteAfterTheLastNumberIsRecordedPrintedAndTheNumberAd
     auto& j = lista();
     const size_t impressos = preview.shown.size();
     const size_t pedidosAntes = sefaz.requests().size();
+    // The authority holds the note authorised as filed.
+    sefaz.script(kConsulta, {visnfce::consultaComDigest(
+                                "135260000000999", visnfce::digest(testsupport::readFile(raiz / "Docs" / (k + "-nfe.xml"))))});
     j.repararDuplicidade();
-    // The file holds the authority's protocol: recorded with it, nothing asked.
-    EXPECT_TRUE(pedidos(kConsulta, pedidosAntes).empty());
+    // The file holds the authority's protocol, which proves nothing by itself: the authority is
+    // asked about the key, nothing sent.
+    const auto consultas = pedidos(kConsulta, pedidosAntes);
+    ASSERT_EQ(consultas.size(), 1u);
+    EXPECT_NE(consultas[0].checks.message.find("<chNFe>" + k + "</chNFe>"), std::string::npos);
+    EXPECT_TRUE(pedidos(kAutorizacao, pedidosAntes).empty());
     EXPECT_EQ(j.modalResult, ModalResult::Cancel);
     EXPECT_EQ(j.chavenfe, k);
     ASSERT_GT(j.idRecuperado, 0);
@@ -218,6 +226,59 @@ TEST_F(DuplicidadeTest, WithoutAFileNothingHappensAndARecordedNoteIsSaidSo) {
   EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
   EXPECT_EQ(scalar("select NUMERO from nfe_info where MODELO = 65"), "122");
   EXPECT_EQ(preview.shown.size(), impressos);
+}
+
+// A processed file proves nothing by its own protocol: signed again with another authority's
+// certificate or a person's, or unknown to the authority, it is not recorded, the number left.
+TEST_F(DuplicidadeTest, AProcessedFileIsRecordedOnlyWhenTheIssuerSignedItAndTheAuthorityConfirmsIt) {
+  using Reply = testsupport::FakeSefaz::Reply;
+  const struct {
+    const char* caso;
+    const char* pfx;  // the certificate the file is signed again with; none: as filed
+    std::function<Reply(const std::string&)> resposta;  // gets the file's digest
+    std::string mensagem;
+  } casos[] = {
+      {"signed again by another authority's certificate of the company", "outraac.pfx",
+       [](const std::string& d) { return visnfce::consultaComDigest("135260000000911", d); },
+       "O certificado que assinou o XML não é de uma autoridade confiável: a autoridade que o emitiu não está entre "
+       "as confiáveis."},
+      {"signed again by a person", "pessoa.pfx",
+       [](const std::string& d) { return visnfce::consultaComDigest("135260000000912", d); },
+       "O XML foi assinado por um certificado que não é do emitente 11222333000181."},
+      {"unknown to the authority", nullptr, [](const std::string&) { return visnfce::consulta(""); },
+       "A SEFAZ não confirma esta nota: 217 - Rejeicao: NF-e nao consta na base de dados da SEFAZ."},
+      {"another version authorised", nullptr,
+       [](const std::string&) { return visnfce::consultaComDigest("135260000000913", "c3VhIG5vdGEgbmFvIGUgZXN0YT0="); },
+       "A SEFAZ não confirma esta nota: 100 - Autorizado o uso da NF-e."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota"});
+    std::filesystem::remove_all(raiz / "Docs");
+    db->executarSql("update nfe_info set NUMERO = 122 where MODELO = 65");
+    const std::string k = notaArquivada(123, true);
+    const auto arquivo = raiz / "Docs" / (k + "-nfe.xml");
+    std::string xml = testsupport::readFile(arquivo);
+    if (c.pfx) {
+      const auto i = xml.find("<Signature");
+      const auto f = xml.find("</Signature>");
+      ASSERT_NE(f, std::string::npos);
+      xml = testnota::autorizar(xml.erase(i, f + 12 - i), c.pfx);
+      testsupport::writeFile(arquivo, xml);
+    }
+    sefaz.script(kConsulta, {c.resposta(visnfce::digest(xml))});
+    ui.shown.clear();
+    const size_t impressos = preview.shown.size();
+    auto& j = lista();
+    j.repararDuplicidade();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+    EXPECT_EQ(j.idRecuperado, 0);
+    EXPECT_EQ(j.modalResult, ModalResult::None);
+    EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+    EXPECT_EQ(scalar("select count(*) from nfe_produto_nota"), "0");
+    EXPECT_EQ(scalar("select NUMERO from nfe_info where MODELO = 65"), "122");
+    EXPECT_EQ(preview.shown.size(), impressos);
+  }
 }
 
 }  // namespace
