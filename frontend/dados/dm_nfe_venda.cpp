@@ -279,3 +279,9 @@ void DmNFE::gravarItensDaVenda(long long idnfe, const GravacaoVenda& v) {
 void DmNFE::gravarChaveVenda(long long idnfe, const std::string& chave) {
   dmDb_.executarSql("update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ?", {q(chave), idnfe});
 }
+
+void DmNFE::renumerarVenda(long long idnfe, long long numero) {
+  dmDb_.executarSql("update nfe_dados set NUMERO = ? where NFE_DADOS_ID = ?", {numero, idnfe});
+  dmDb_.executarSql("update financeiro set DESCRICAO = ? where ORIGEM = 'NFSE' and ORIGEM_ID = ?",
+                    {q("NFS-e " + std::to_string(numero)), idnfe});
+}

@@ -6,23 +6,25 @@
 #include "app/dm_db.h"
 
 void VendasIncertas::marcarVendaIncerta(long long idnfe, const std::string& chave, int usuarioId,
-                                        const platform::DateTime& agora) {
-  dmDb_.InsArquivoLog(kAcaoVendaIncerta, "", chave, usuarioId, static_cast<int>(idnfe), 0, 0, agora, agora);
+                                        const std::string& estacao, const platform::DateTime& agora) {
+  dmDb_.InsArquivoLog(kAcaoVendaIncerta, estacao, chave, usuarioId, static_cast<int>(idnfe), 0, 0, agora, agora);
 }
 
 void VendasIncertas::desmarcarVendaIncerta(long long idnfe) {
   dmDb_.executarSql("delete from arquivolog where ACAO = ? and CAMPOID = ?", {QString(kAcaoVendaIncerta), idnfe});
 }
 
-std::vector<long long> VendasIncertas::vendasIncertas(int usuarioId, int emitente, int serie) {
-  // Only this operator's marked sales count (a sale another station is sending at this moment is
-  // 'N' too): each keyed and still 'N', whether its send ended unsure or its till died during it.
+std::vector<long long> VendasIncertas::vendasIncertas(int usuarioId, const std::string& estacao, int emitente,
+                                                      int serie) {
+  // Only this operator's marked sales at this station count (a sale another till is sending at
+  // this moment is 'N' too, also under the same login): each keyed and still 'N', whether its send
+  // ended unsure or its till died during it.
   QSqlQuery r = dmDb_.session().execBound(
       "select distinct n.NFE_DADOS_ID from arquivolog a join nfe_dados n on n.NFE_DADOS_ID = a.CAMPOID where "
-      "a.ACAO = ? and a.AGENTE_ID = ? and n.EMITIDA = 'N' and coalesce(n.CHAVENFE, '') <> '' and "
-      "n.NFE_EMITENTE_ID = ? "
-      "and n.TIPOIMPRESSAO = 4 and n.SERIE = ? order by n.NFE_DADOS_ID",
-      {QString(kAcaoVendaIncerta), usuarioId, emitente, serie});
+      "a.ACAO = ? and a.AGENTE_ID = ? and coalesce(a.CAMPOSTRING, '') in (?, '') and n.EMITIDA = 'N' and "
+      "coalesce(n.CHAVENFE, '') <> '' and n.NFE_EMITENTE_ID = ? and n.TIPOIMPRESSAO = 4 and n.SERIE = ? "
+      "order by n.NFE_DADOS_ID",
+      {QString(kAcaoVendaIncerta), usuarioId, QString::fromStdString(estacao), emitente, serie});
   std::vector<long long> ids;
   while (r.next()) ids.push_back(r.value(0).toLongLong());
   return ids;

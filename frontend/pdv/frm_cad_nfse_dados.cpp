@@ -35,6 +35,7 @@
 #include "platform/clock.h"
 #include "platform/printers/printers.h"
 #include "platform/printers/receipt_printer.h"
+#include "platform/station_id.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
 
@@ -80,7 +81,11 @@ std::optional<std::filesystem::path> acharSemCaixa(const std::filesystem::path& 
 }  // namespace
 
 FrmCadNFSeDados::FrmCadNFSeDados(FiscalContext& contexto, Ui& ui)
-    : fctx(contexto), dm_(contexto.dmNFE), ui_(ui), venda_(contexto.dmNFE.memProdutos) {
+    : fctx(contexto),
+      estacao(platform::station::id()),
+      dm_(contexto.dmNFE),
+      ui_(ui),
+      venda_(contexto.dmNFE.memProdutos) {
   impressoraInstalada = [](const std::string& nome) {
     for (const auto& n : platform::printers::Printers::fromEnvironment().names())
       if (n == nome) return true;
@@ -662,8 +667,8 @@ bool FrmCadNFSeDados::concluirVenda() {
 }
 
 std::vector<long long> FrmCadNFSeDados::vendasIncertas() {
-  return dm_.vendasIncertas().vendasIncertas(QString::fromStdString(fctx.app.usuario.sUserID).toInt(), emit_nfce_id,
-                            campoNota("SERIE").toInt());
+  return dm_.vendasIncertas().vendasIncertas(QString::fromStdString(fctx.app.usuario.sUserID).toInt(), estacao,
+                                             emit_nfce_id, campoNota("SERIE").toInt());
 }
 
 void FrmCadNFSeDados::desmarcarVendaIncerta() {
@@ -689,7 +694,8 @@ void FrmCadNFSeDados::avisarVendasIncertas() {
 
 void FrmCadNFSeDados::marcarVendaIncerta(const std::string& chave) {
   const platform::DateTime agora = fctx.app.clock.now();
-  dm_.vendasIncertas().marcarVendaIncerta(idnfe, chave, QString::fromStdString(fctx.app.usuario.sUserID).toInt(), agora);
+  dm_.vendasIncertas().marcarVendaIncerta(idnfe, chave, QString::fromStdString(fctx.app.usuario.sUserID).toInt(),
+                                          estacao, agora);
 }
 
 void FrmCadNFSeDados::registrarVenda() {

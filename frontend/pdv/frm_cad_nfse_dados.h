@@ -44,6 +44,9 @@ class Ui;
 namespace fiscal::mail {
 class FyxoMail;
 }
+namespace frontend {
+struct ResultadoEnvio;
+}
 
 class FrmCadNFSeDados : public FormController {
  public:
@@ -248,6 +251,17 @@ class FrmCadNFSeDados : public FormController {
   static constexpr const char* kMsgVendasSemConfirmacaoFim = ". Use \"Transmitir para SEFAZ\" na lista de NFC-e.";
   static constexpr const char* kPerguntaVendaIncerta =
       "A venda anterior pode ter sido autorizada. Emitir outra nota mesmo assim?";
+  // F9 meeting a number the authority holds under another key (539 naming it, the key asked about
+  // and found authorised: a restored backup lagging behind the notes issued) takes the next number,
+  // as many times as kMaxNumerosOcupados in one F9, showing kMsgNumeroOcupado ("Número <n> já usado
+  // na SEFAZ; tentando o próximo…") as it goes, each number logged (kAcaoNumeroOcupado); past that,
+  // kMsgNumeracaoAtrasada.
+  static constexpr int kMaxNumerosOcupados = 20;
+  static constexpr const char* kAcaoNumeroOcupado = "NFC-e número ocupado na SEFAZ";
+  static std::string mensagemNumeroOcupado(long long numero);
+  // "A numeração da série <s> está atrás da SEFAZ (a nota nº <n> já foi autorizada com a chave
+  // <chave>). Recupere as notas emitidas depois do último backup com "Resgatar xml" e tente de novo."
+  static std::string mensagemNumeracaoAtrasada(int serie, long long numero, const std::string& chave);
   static constexpr const char* kMsgErroComunicacao =
       "Ocorreu um erro na comunicação com a sefaz,\r\nVerifique o ordem das notas e tente outra "
       "emissão.\r\n";
@@ -255,6 +269,9 @@ class FrmCadNFSeDados : public FormController {
   DmNFE& dmNFE() { return dm_; }
   VendaPdv& venda() { return venda_; }
   FiscalContext& fctx;
+  // The station this till runs at (platform::station::id() of the root folder as the window was
+  // made): its uncertain-send marks carry it with the operator.
+  std::string estacao;
 
   // The window's "X", Escape or the window system's close request: whether the window may close.
   // A sale with items not yet recorded asks kPerguntaDescartar first, "Não" its default answer.
@@ -269,6 +286,15 @@ class FrmCadNFSeDados : public FormController {
   void carregarVendaGravada();
 
   void marcarEnviada(const std::string& chave);
+  // The key a refusal says holds the sale's number (539 naming another key) when the authority,
+  // asked about it, answers it authorised; nothing otherwise (the component's note kept then).
+  std::optional<std::string> chaveQueOcupaONumero(const frontend::ResultadoEnvio& resultado);
+  // The sale's number counted as taken (the issuer's last number raised past it, the log row) and
+  // the next one taken for it, its note rebuilt with the new key, checked and marked: one
+  // transaction.
+  void tomarProximoNumero(const std::string& chaveOcupada);
+  // The log row of a number found held at the authority by `chave` (kAcaoNumeroOcupado).
+  void registrarNumeroOcupado(long long numero, const std::string& chave);
   // adicionarItem's work, saying what refused the item: a box or the product.
   enum class Recusa { Nenhuma, Caixa, Produto };
   Recusa incluirItem();
@@ -281,9 +307,9 @@ class FrmCadNFSeDados : public FormController {
   // Clears the component's notes and builds the note of `idnfe` as an NFC-e 4.00.
   void gerarParaEnvio();
   bool notaGerada_ = false;  // F9 built and marked the note the send goes on with
-  // Every sale is marked in the log (VendasIncertas::kAcaoVendaIncerta, the sale's row and key, the operator) in the
-  // transaction that writes its number and key, so a till killed during the send leaves the mark
-  // too; while such a sale of this operator, issuer and series stays 'N' with that key, F9 asks
+  // Every sale is marked in the log (VendasIncertas::kAcaoVendaIncerta, the sale's row and key, the operator and
+  // the station) in the transaction that writes its number and key, so a till killed during the send leaves the
+  // mark too; while such a sale of this operator at this station, issuer and series stays 'N' with that key, F9 asks
   // kPerguntaVendaIncerta first, also in a point of sale opened later, and the point of sale names
   // them as it opens (kMsgVendasSemConfirmacao). Settling the row ('S', 'E': the NFC-e list's
   // resend or query) ends the question; a sale the send itself settles loses its mark, so the log

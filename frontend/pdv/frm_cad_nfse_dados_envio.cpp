@@ -10,13 +10,16 @@
 #include "fiscal/component/mail/fyxo_mail.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
+#include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/webservices/services/nfe_recepcao.h"
+#include "fiscal/webservices/services/nfe_consulta.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/envio_nota.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/numeracao_nfe.h"
 #include "frontend/fiscal_context.h"
 #include "frontend/pdv/frm_cad_nfse_dados.h"
 #include "frontend/nfe/documento_do_banco.h"
@@ -38,6 +41,25 @@ class Cronometro {
  private:
   double& destino_;
   std::chrono::steady_clock::time_point inicio_;
+};
+
+// A status text shown through the progress of the operator's port, taken away with the scope.
+class ProgressoNaTela {
+ public:
+  explicit ProgressoNaTela(Ui& ui) : ui_(ui) {}
+  ~ProgressoNaTela() {
+    if (mostrado_) ui_.progressEnd();
+  }
+  ProgressoNaTela(const ProgressoNaTela&) = delete;
+  ProgressoNaTela& operator=(const ProgressoNaTela&) = delete;
+  void mostrar(const std::string& texto, int passo) {
+    mostrado_ = true;
+    ui_.progress(texto, passo, 0);
+  }
+
+ private:
+  Ui& ui_;
+  bool mostrado_ = false;
 };
 
 // A memo's text as lines, each ended by a line break; a text set whole may lack the last one.
@@ -95,6 +117,97 @@ void FrmCadNFSeDados::marcarEnviada(const std::string& chave) {
   });
 }
 
+std::string FrmCadNFSeDados::mensagemNumeroOcupado(long long numero) {
+  return "Número " + std::to_string(numero) + " já usado na SEFAZ; tentando o próximo…";
+}
+
+std::string FrmCadNFSeDados::mensagemNumeracaoAtrasada(int serie, long long numero, const std::string& chave) {
+  return "A numeração da série " + std::to_string(serie) + " está atrás da SEFAZ (a nota nº " + std::to_string(numero) +
+         " já foi autorizada com a chave " + chave +
+         "). Recupere as notas emitidas depois do último backup com \"Resgatar xml\" e tente de novo.";
+}
+
+std::optional<std::string> FrmCadNFSeDados::chaveQueOcupaONumero(const frontend::ResultadoEnvio& resultado) {
+  if (resultado.desfecho != frontend::DesfechoEnvio::Recusada || resultado.cStat != 539) return std::nullopt;
+  // The authority names the key that holds the number: "[chNFe:<44 digits>]".
+  const std::string marca = "[chNFe:";
+  const size_t inicio = resultado.xMotivo.find(marca);
+  if (inicio == std::string::npos) return std::nullopt;
+  const std::string chave = resultado.xMotivo.substr(inicio + marca.size(), 44);
+  if (chave.size() != 44 || chave == resultado.chave || !fiscal::ValidarChave(chave)) return std::nullopt;
+  // Only the same issuer, model, series and number: anything else is no lag of this till's numbers.
+  if (resultado.chave.size() != 44 || chave.compare(6, 28, resultado.chave, 6, 28) != 0) return std::nullopt;
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  auto* ws = dynamic_cast<fiscal::webservices::WebServices*>(nfe.WebServices());
+  if (!ws) return std::nullopt;
+  // The query by the key alone, the refused note put aside meanwhile: the component would join the
+  // answer to a note it holds.
+  fiscal::NotasFiscais& notas = nfe.NotasFiscais();
+  std::vector<std::string> guardadas;
+  for (int i = 0; i < notas.Count(); ++i) guardadas.push_back(notas.Items(i).XMLOriginal());
+  notas.Clear();
+  bool autorizada = false;
+  try {
+    ws->SetConsultaNFeChave(chave);
+    ws->SetConsultaExtrairEventos(false);
+    ws->ConsultaExecutar();
+    const int cStat = ws->Consulta().cStat();
+    autorizada = (cStat == 100 || cStat == 150) && platform::onlyDigits(ws->Consulta().protNFe().chNFe) == chave;
+  } catch (const std::exception&) {
+    autorizada = false;
+  }
+  if (!autorizada)
+    for (const std::string& x : guardadas) notas.LoadFromString(x);
+  if (!autorizada) return std::nullopt;
+  return chave;
+}
+
+void FrmCadNFSeDados::registrarNumeroOcupado(long long numero, const std::string& chave) {
+  const platform::DateTime agora = fctx.app.clock.now();
+  const int serie = NumeracaoNfe::serieDaNota(campoNota("SERIE").toInt());
+  fctx.app.dmDb.InsArquivoLog(kAcaoNumeroOcupado,
+                              "Número " + std::to_string(numero) + " da série " + std::to_string(serie) +
+                                  " autorizado na SEFAZ com a chave " + chave,
+                              chave, QString::fromStdString(fctx.app.usuario.sUserID).toInt(), idnfe,
+                              static_cast<double>(numero), 0, agora, agora);
+}
+
+void FrmCadNFSeDados::tomarProximoNumero(const std::string& chaveOcupada) {
+  DmDb& db = fctx.app.dmDb;
+  const long long ocupado = num_nfe;
+  const auto desfazer = [&] {
+    num_nfe = static_cast<int>(ocupado);
+    setCampoNota("NUMERO", num_nfe);
+  };
+  try {
+    db.gravarEmTransacao(
+        [&] {
+          desfazer();
+          // The number held at the authority is the issuer's last at least, as if this till had sent
+          // it; the next one is taken under the same lock, skipping rows that hold numbers already.
+          dm_.numeracao().elevarNumero(emit_nfce_id, 4, ocupado);
+          registrarNumeroOcupado(ocupado, chaveOcupada);
+          const long long novo = dm_.numeracao().tomarNumero(emit_nfce_id, 4, campoNota("MODELO").toInt(),
+                                                             campoNota("SERIE").toInt(), idnfe);
+          dm_.renumerarVenda(idnfe, novo);
+          num_nfe = static_cast<int>(novo);
+          setCampoNota("NUMERO", num_nfe);
+          // The note of the rows again under the new number, with its own key, checked as F9 checks
+          // it; its key, 'N' and the mark land with the number.
+          const std::string chave = montarDocumento();
+          dm_.gravarChaveVenda(idnfe, chave);
+          dm_.vendasIncertas().desmarcarVendaIncerta(idnfe);
+          marcarVendaIncerta(chave);
+        },
+        desfazer);
+  } catch (...) {
+    // Nothing of the attempt stayed: the sale keeps the number its row holds.
+    desfazer();
+    throw;
+  }
+  lblNumNota = std::to_string(num_nfe);
+}
+
 void FrmCadNFSeDados::LoadXML(const std::string& resposta) {
   arquivoResposta = frontend::gravarRespostaTemp(resposta).string();
   const fiscal::NotasFiscais& notas = componente().NFe().NotasFiscais();
@@ -121,17 +234,37 @@ void FrmCadNFSeDados::CriarEnviarNFCe() {
       marcarEnviada(platform::onlyDigits(nfe->NotasFiscais().Items(0).NFe().infNFe.ID));
     }
     frontend::ResultadoEnvio resultado;
-    {
-      Cronometro c(tempos.enviar);
-      // An NFC-e always goes synchronously; the receipt is printed only once the outcome is
-      // recorded, so a printer that fails cannot turn an authorised sale into a failed one.
-      frontend::OpcoesEnvio opcoes;
-      opcoes.sincrono = true;
-      resultado = frontend::enviarEApurar(fctx.app.dmDb, dm_, *nfe, {idnfe, emit_nfce_id, 4, num_nfe}, opcoes);
+    ProgressoNaTela progresso(ui_);
+    for (int ocupados = 0;; ++ocupados) {
+      {
+        Cronometro c(tempos.enviar);
+        // An NFC-e always goes synchronously; the receipt is printed only once the outcome is
+        // recorded, so a printer that fails cannot turn an authorised sale into a failed one.
+        frontend::OpcoesEnvio opcoes;
+        opcoes.sincrono = true;
+        resultado = frontend::enviarEApurar(fctx.app.dmDb, dm_, *nfe, {idnfe, emit_nfce_id, 4, num_nfe}, opcoes);
+      }
+      // A number the authority already holds under another key (a restored backup behind the notes
+      // issued since): it counts as taken, and the sale goes on with the next one.
+      const std::optional<std::string> ocupante = chaveQueOcupaONumero(resultado);
+      if (!ocupante) break;
+      if (ocupados == kMaxNumerosOcupados) {
+        const long long numero = num_nfe;
+        fctx.app.dmDb.gravarEmTransacao([&] {
+          dm_.numeracao().elevarNumero(emit_nfce_id, 4, numero);
+          registrarNumeroOcupado(numero, *ocupante);
+        });
+        resultado.mensagem =
+            mensagemNumeracaoAtrasada(NumeracaoNfe::serieDaNota(campoNota("SERIE").toInt()), numero, *ocupante);
+        break;
+      }
+      progresso.mostrar(mensagemNumeroOcupado(num_nfe), ocupados + 1);
+      Cronometro c(tempos.gerar);
+      tomarProximoNumero(*ocupante);
+      notaGerada_ = false;
     }
     // A sale settled here needs its mark no more: only the unsettled stay in the log F9 reads.
-    if (resultado.autorizada() || resultado.desfecho == frontend::DesfechoEnvio::Recusada)
-      desmarcarVendaIncerta();
+    if (resultado.autorizada() || resultado.desfecho == frontend::DesfechoEnvio::Recusada) desmarcarVendaIncerta();
     if (!resultado.autorizada()) {
       const bool incerta = resultado.desfecho == frontend::DesfechoEnvio::Incerta;
       // A refusal or a failure closes the window with its message; an unknown outcome is told here.

@@ -21,6 +21,10 @@
 #include "frontend/fiscal_context.h"
 #include "platform/datetime.h"
 
+namespace frontend {
+struct FaixaInutilizacao;
+}
+
 namespace fiscal {
 class NotaFiscal;
 namespace nfe {
@@ -116,6 +120,10 @@ class FrmVisNFCe : public FrmVisMod {
   // The lowest number of [de, ate] that a row of the issuer, model and series holds as authorised
   // ('S'), cancelled ('C'), pending ('N' with a key) or being recorded (no letter).
   std::optional<long long> numeroOcupado(int emitente, int modelo, int serie, long long de, long long ate);
+  // Why the range may not be voided (empty: it may): a number of it held as numeroOcupado says, or,
+  // in the sales' own series, a number above the issuer's last NFC-e number (the next sales'). Both
+  // read in one transaction under the numbering row's lock, committed before the authority is asked.
+  std::string recusaDaFaixa(int emitente, int modelo, const frontend::FaixaInutilizacao& faixa);
   // The rows of [de, ate] a voiding turns 'I': refused ('E') or never sent ('G').
   std::vector<long long> linhasInutilizaveis(int emitente, int modelo, int serie, long long de, long long ate);
   // The series the issuer's sales take their numbers in.

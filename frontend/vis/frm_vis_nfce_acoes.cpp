@@ -182,10 +182,12 @@ void FrmVisNFCe::inutilizarNumeracao() {
     return;
   }
   // A number an authorised or pending sale holds is never voided: only numbers no note went out
-  // with, or whose note the authority refused.
-  if (const auto n = numeroOcupado(emitente, modelo, faixa->serie, faixa->de, faixa->ate)) {
-    recusaInutilizacao = "O número " + std::to_string(*n) + " da série " + std::to_string(faixa->serie) +
-                         " pertence a uma NFC-e autorizada ou pendente e não pode ser inutilizado.";
+  // with, or whose note the authority refused. In the sales' own series only numbers the tills
+  // already passed: one above the issuer's last is the next sale's, and a till would meet it voided.
+  // Both are read under the numbering row's lock, so no till takes a number between the check and
+  // the reading; the lock is let go before the authority is asked, so the tills sell meanwhile.
+  if (std::string recusaFaixa = recusaDaFaixa(emitente, modelo, *faixa); !recusaFaixa.empty()) {
+    recusaInutilizacao = std::move(recusaFaixa);
     ui.message(recusaInutilizacao, Ui::Icon::Warning);
     return;
   }
@@ -255,6 +257,26 @@ std::string condicaoSerie(int serie, std::vector<QVariant>& valores) {
 }
 
 }  // namespace
+
+std::string FrmVisNFCe::recusaDaFaixa(int emitente, int modelo, const frontend::FaixaInutilizacao& faixa) {
+  std::string recusa;
+  ctx.dmDb.gravarEmTransacao([&] {
+    recusa.clear();
+    if (modelo == 65 && faixa.serie == serieDasVendas(emitente)) {
+      const long long ultimo = fctx.dmNFE.numeracao().travarNumeracao(emitente, 4).numero;
+      if (faixa.ate > ultimo) {
+        recusa = "O número " + std::to_string(std::max(faixa.de, ultimo + 1)) + " da série " +
+                 std::to_string(faixa.serie) + " ainda não foi usado (a última NFC-e da série é a nº " +
+                 std::to_string(ultimo) + "): só se inutiliza numeração pulada.";
+        return;
+      }
+    }
+    if (const auto n = numeroOcupado(emitente, modelo, faixa.serie, faixa.de, faixa.ate))
+      recusa = "O número " + std::to_string(*n) + " da série " + std::to_string(faixa.serie) +
+               " pertence a uma NFC-e autorizada ou pendente e não pode ser inutilizado.";
+  });
+  return recusa;
+}
 
 std::optional<long long> FrmVisNFCe::numeroOcupado(int emitente, int modelo, int serie, long long de, long long ate) {
   std::vector<QVariant> valores{emitente, modelo};

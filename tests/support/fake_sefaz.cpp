@@ -1,4 +1,5 @@
 #include "tests/support/fake_sefaz.h"
+#include "tests/support/waits.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -255,6 +256,33 @@ FakeSefaz::~FakeSefaz() {
   wake_.notify_all();
   for (auto& t : workers_) t.join();
   SSL_CTX_free(ctx_);
+}
+
+void FakeSefaz::hold(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  retidos_.insert(path);
+}
+
+void FakeSefaz::release(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    retidos_.erase(path);
+  }
+  wake_.notify_all();
+}
+
+int FakeSefaz::held(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = esperando_.find(path);
+  return it == esperando_.end() ? 0 : it->second;
+}
+
+bool FakeSefaz::waitHeld(const std::string& path, int n) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return wake_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] {
+    const auto it = esperando_.find(path);
+    return it != esperando_.end() && it->second >= n;
+  });
 }
 
 std::string FakeSefaz::url(const std::string& path) const {
@@ -806,6 +834,16 @@ void FakeSefaz::serve(int fd) {
       record(req);
       waitForClientToClose(fd);
       break;
+    }
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (retidos_.count(req.path)) {
+        ++esperando_[req.path];
+        wake_.notify_all();
+        wake_.wait(lock, [&] { return stopping_.load() || !retidos_.count(req.path); });
+        --esperando_[req.path];
+      }
+      if (stopping_) break;
     }
     if (reply.delayMs > 0 && !sleepUnlessStopping(reply.delayMs)) break;
     if (reply.close) {

@@ -148,6 +148,14 @@ class FakeSefaz {
   std::vector<Voiding> voidings() const;
   // The number of batches (enviNFe) that carried the key, whatever the answer.
   int sends(const std::string& key) const;
+  // Holds the answers of `path`: a request to it is answered (the authority's work done) but the
+  // answer waits until release(path), as a slow line holds it; held(path) counts those waiting.
+  // Tests use it to let another client act while one waits for its answer.
+  void hold(const std::string& path);
+  void release(const std::string& path);
+  int held(const std::string& path) const;
+  // Waits (at most testsupport::kWaitMs) until `n` requests of `path` are held; false if none came.
+  bool waitHeld(const std::string& path, int n = 1);
   // Makes the authority know `key` as authorised (signed with digest `digVal`), as if another
   // station had sent it; returns its protocol number.
   std::string authorise(const std::string& key, const std::string& digVal);
@@ -220,6 +228,9 @@ class FakeSefaz {
   // work before it looks at the next, so a client that gave up on a batch and asks about its note
   // at once hears of the batch's outcome, however long the checks took on a loaded machine.
   std::mutex work_;
+  // The paths whose answers are held (hold/release) and the requests waiting on each; with mutex_.
+  std::set<std::string> retidos_;
+  std::map<std::string, int> esperando_;
   std::vector<int> connections_;
   std::vector<std::thread> workers_;
   std::thread acceptor_;

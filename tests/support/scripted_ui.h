@@ -40,6 +40,7 @@ class ScriptedUi : public Ui, public UiEscolhas {
 
   int busy = 0;           // depth of the hourglass now
   int progressCalls = 0;  // progress reports seen
+  std::vector<std::string> progressTexts;  // the text of each progress report, in order
 
   void message(const std::string& text, Icon icon, const std::string&) override {
     shown.push_back({"message", text, icon});
@@ -87,7 +88,10 @@ class ScriptedUi : public Ui, public UiEscolhas {
     return r;
   }
   void setBusy(bool on) override { busy += on ? 1 : -1; }
-  void progress(const std::string&, int, int) override { ++progressCalls; }
+  void progress(const std::string& text, int, int) override {
+    ++progressCalls;
+    progressTexts.push_back(text);
+  }
 
   std::vector<std::string> messages() const {
     std::vector<std::string> out;

@@ -72,7 +72,7 @@ class DmNFEVendaTest : public PdvFixture {
       r = dm().gravarVenda(v);
       const std::string chave = documento ? documento(r) : std::string(kChave);
       dm().gravarChaveVenda(r.idnfe, chave);
-      dm().vendasIncertas().marcarVendaIncerta(r.idnfe, chave, v.usuarioId, fctx->app.clock.now());
+      dm().vendasIncertas().marcarVendaIncerta(r.idnfe, chave, v.usuarioId, pdv->estacao, fctx->app.clock.now());
       if (antesDoCommit) antesDoCommit();
     });
     return r;
@@ -127,11 +127,12 @@ TEST_F(DmNFEVendaTest, ASaleWritesTheNoteItemsMovementsDefaultPaymentReceivableK
             "NFS-e 120|1|NFSE|1|1|3|CADASTRO|1|30|30|0|2026-01-12|1");
   EXPECT_EQ(scalar("select concat_ws('|', NFE_TIPOPAG_ID, VALOR) from nfe_pagamento where NFE_DADOS_ID = 1"), "1|30");
   EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "120");
-  EXPECT_EQ(scalar("select concat_ws('|', ACAO, CAMPOID, CAMPOCHAR, AGENTE_ID) from arquivolog"),
-            "NFC-e envio incerto|1|35260112345678000199650010000001201000001201|3");
-  EXPECT_EQ(dm().vendasIncertas().vendasIncertas(3, 1, pdv->campoNota("SERIE").toInt()), std::vector<long long>{1});
+  EXPECT_EQ(scalar("select concat_ws('|', ACAO, CAMPOID, CAMPOCHAR, AGENTE_ID, CAMPOSTRING) from arquivolog"),
+            "NFC-e envio incerto|1|35260112345678000199650010000001201000001201|3|" + pdv->estacao);
+  EXPECT_EQ(dm().vendasIncertas().vendasIncertas(3, pdv->estacao, 1, pdv->campoNota("SERIE").toInt()),
+            std::vector<long long>{1});
   dm().vendasIncertas().desmarcarVendaIncerta(1);
-  EXPECT_TRUE(dm().vendasIncertas().vendasIncertas(3, 1, pdv->campoNota("SERIE").toInt()).empty());
+  EXPECT_TRUE(dm().vendasIncertas().vendasIncertas(3, pdv->estacao, 1, pdv->campoNota("SERIE").toInt()).empty());
   EXPECT_EQ(linhas("nfe_frete"), 0);
   EXPECT_EQ(linhas("nfe_fatura"), 0);
 }

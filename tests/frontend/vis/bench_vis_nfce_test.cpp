@@ -71,6 +71,8 @@ TEST_F(BenchVisNfceTest, VoidsARangeThroughTheDialogsOptionsAndAsksFirst) {
   testsupport::FakeSefaz::Reply autoridade;
   autoridade.authority = true;
   sefaz.script(kInutilizacao, {autoridade});
+  // The tills took the numbers up to 163.
+  db->executarSql("update nfe_info set NUMERO = 163 where TIPOIMPRESSAO = 4");
   linha(1, 160, "E", "");
   linha(2, 162, "S", "K162");
   const std::string just = " --just 'Numero pulado pelo caixa'";
@@ -83,19 +85,24 @@ TEST_F(BenchVisNfceTest, VoidsARangeThroughTheDialogsOptionsAndAsksFirst) {
       {"--id 1 void" + just, 0,
        "janela: FrmInutilizarNFCe -> série 1, de 160 a 160, justificativa Numero pulado pelo caixa\n"
        "pergunta: Inutilizar a numeração 160 a 160 da série 1? -> Não\n"
-       "linha NFE_DADOS_ID=1 EMITIDA=E CANCELADA=N CHAVENFE= PROTOCOLO=\nnfe_info NUMERO=119\n"},
+       "linha NFE_DADOS_ID=1 EMITIDA=E CANCELADA=N CHAVENFE= PROTOCOLO=\nnfe_info NUMERO=163\n"},
       {"--id 1 void --de 160 --ate 163 --confirm yes" + just, 1,
        "janela: FrmInutilizarNFCe -> série 1, de 160 a 163, justificativa Numero pulado pelo caixa\n"
        "mensagem: O número 162 da série 1 pertence a uma NFC-e autorizada ou pendente e não pode ser inutilizado.\n"
-       "linha NFE_DADOS_ID=1 EMITIDA=E CANCELADA=N CHAVENFE= PROTOCOLO=\nnfe_info NUMERO=119\n"},
+       "linha NFE_DADOS_ID=1 EMITIDA=E CANCELADA=N CHAVENFE= PROTOCOLO=\nnfe_info NUMERO=163\n"},
+      {"--id 1 void --de 163 --ate 165 --confirm yes" + just, 1,
+       "janela: FrmInutilizarNFCe -> série 1, de 163 a 165, justificativa Numero pulado pelo caixa\n"
+       "mensagem: O número 164 da série 1 ainda não foi usado (a última NFC-e da série é a nº 163): só se "
+       "inutiliza numeração pulada.\n"
+       "linha NFE_DADOS_ID=1 EMITIDA=E CANCELADA=N CHAVENFE= PROTOCOLO=\nnfe_info NUMERO=163\n"},
       {"--id 1 void --confirm yes", 1,
        "janela: FrmInutilizarNFCe -> série 1, de 160 a 160, justificativa \n"
        "mensagem: A justificativa deve ter de 15 a 255 caracteres (digitados: 0).\n"
-       "linha NFE_DADOS_ID=1 EMITIDA=E CANCELADA=N CHAVENFE= PROTOCOLO=\nnfe_info NUMERO=119\n"},
+       "linha NFE_DADOS_ID=1 EMITIDA=E CANCELADA=N CHAVENFE= PROTOCOLO=\nnfe_info NUMERO=163\n"},
       {"--id 1 void --serie 1 --de 160 --ate 161 --confirm yes" + just, 0,
        "janela: FrmInutilizarNFCe -> série 1, de 160 a 161, justificativa Numero pulado pelo caixa\n"
        "pergunta: Inutilizar a numeração 160 a 161 da série 1? -> Sim\n"
-       "linha NFE_DADOS_ID=1 EMITIDA=I CANCELADA=S CHAVENFE= PROTOCOLO=\nnfe_info NUMERO=161\n"},
+       "linha NFE_DADOS_ID=1 EMITIDA=I CANCELADA=S CHAVENFE= PROTOCOLO=\nnfe_info NUMERO=163\n"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.args);

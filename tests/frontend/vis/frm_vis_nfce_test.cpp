@@ -280,6 +280,8 @@ TEST_F(FrmVisNfceTest, VoidingARangeRefusesHeldNumbersAsksFirstAndMarksOnlyTheRa
   testsupport::FakeSefaz::Reply autoridade;
   autoridade.authority = true;
   sefaz.script(kInutilizacao, {autoridade});
+  // The tills took the numbers up to 171: the ranges below are numbers they passed.
+  db->executarSql("update nfe_info set NUMERO = 171 where TIPOIMPRESSAO = 4");
   linha(1, 160, "E", "");
   linha(2, 161, "S", "K161");
   linha(3, 162, "N", "K162");
@@ -376,13 +378,14 @@ TEST_F(FrmVisNfceTest, VoidingARangeRefusesHeldNumbersAsksFirstAndMarksOnlyTheRa
   EXPECT_EQ(scalar("select group_concat(CAMPOCHAR order by ARQUIVOLOG_ID separator ', ') from arquivolog where "
                    "ACAO = 'Inutilizar numeracao'"),
             "166 - 170, 161 - 163, 160 - 160");
-  // The sales' series takes no voided number: its last number passed the range.
-  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "170");
+  // The voidings stayed below the tills' last number, which they leave as it was.
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "171");
   EXPECT_NE(janela->MemoDados.find("\n\n*******************************************\n\nInutilização\ntpAmb: 2\n"),
             std::string::npos);
 }
 
 TEST_F(FrmVisNfceTest, ARefusedVoidingLeavesTheRowAndTheLogAsTheyWere) {
+  db->executarSql("update nfe_info set NUMERO = 170 where TIPOIMPRESSAO = 4");
   linha(1, 170, "E", "");
   auto& j = lista(1);
   sefaz.script(kInutilizacao,
@@ -397,7 +400,7 @@ TEST_F(FrmVisNfceTest, ARefusedVoidingLeavesTheRowAndTheLogAsTheyWere) {
   EXPECT_THROW(j.inutilizarNumeracao(), std::exception);
   EXPECT_EQ(coluna(1, "EMITIDA"), "E");
   EXPECT_EQ(scalar("select count(*) from arquivolog"), "0");
-  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "170");
 }
 
 // ---- what a cancellation or a voiding gives back ----
@@ -409,6 +412,8 @@ class NfceEstornoTest : public FrmVisNfceTest {
   void SetUp() override {
     FrmVisNfceTest::SetUp();
     testsupport::TestDatabase::truncate({"movimento_estoque", "financeiro"});
+    // The tills took the numbers of these sales and more.
+    db->executarSql("update nfe_info set NUMERO = 299 where TIPOIMPRESSAO = 4");
     db->executarSql("delete from estoque where PRODUTO_ID in (6, 7)");
     db->executarSql("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) values "
                     "(6, '2026-01-01', 10, 'PRODUTO_NO', '0'), (7, '2026-01-01', 4, 'PRODUTO_NO', '0')");
