@@ -5,6 +5,7 @@
 #include "app/app_context.h"
 #include "app/janelas.h"
 #include "app/ui.h"
+#include "app/window_args.h"
 #include "platform/text.h"
 
 namespace niveis_acesso {
@@ -23,9 +24,20 @@ const std::vector<Regra>& regras() {
       {acao::CartaCorrecaoNFe, "Carta de Correção", 1},
       {acao::CancelarNFCe, "Cancelar NFC-e", 1},
       {acao::InutilizarNFCe, "Inutilizar Numeração", 1},
+      // The numbering and defaults of new notes, the states' rates every interstate note reads,
+      // and a rescued note recorded as authorised.
+      {janela::FrmVisNfeInfo, "Informações Emissor", 1},
+      {janela::FrmCadNfeInfo, "Informações Emissor", 1},
+      {janela::FrmVisAliquotaUF, "Alíquotas por UF", 1},
+      {janela::FrmCadAliquotaUF, "Alíquotas por UF", 1},
+      {janela::FrmCadImportXmlDB, "Resgatar xml", 1},
       // The users and the payment types: the full and the partial levels.
       {janela::FrmVisUsuario, "Usuários", 2},
       {janela::FrmVisTipoPag, "Tipo de Pagamento", 2},
+      // A product's price and tax codes reach every note and receipt: the point of sale (level 3)
+      // edits the other fields of an existing product only.
+      {acao::NovoProduto, "Novo produto", 2},
+      {acao::PrecoTributacaoProduto, "Preço e tributação do produto", 2},
   };
   return tabela;
 }
@@ -56,9 +68,24 @@ void exigir(const UsuarioLogado& usuario, const std::string& chave) {
   if (const auto r = recusa(chave, usuario.sPermiID)) throw AcessoRecusado(*r);
 }
 
-std::function<std::optional<std::string>(const std::string&)> regraDasJanelas(const UsuarioLogado& usuario) {
+bool campoDePrecoOuTributacao(const std::string& coluna) {
+  const std::string c = platform::upper(platform::trim(coluna));
+  if (c == "PRECO" || c == "NCM" || c == "CFOP") return true;
+  // ICMS_* (origin ICMS_orig included), IPI_* and IPITrib_*, PIS_* and PISAliq_*, COFINS_*,
+  // COFINSNT_* and COFINSAliq_*.
+  for (const char* grupo : {"ICMS", "IPI", "PIS", "COFINS"})
+    if (c.rfind(grupo, 0) == 0) return true;
+  return false;
+}
+
+std::function<std::optional<std::string>(const std::string&, const WindowArgs&)> regraDasJanelas(
+    const UsuarioLogado& usuario) {
   // The user is read at each opening: the main window fills it only after the login.
-  return [&usuario](const std::string& janela) { return recusa(janela, usuario.sPermiID); };
+  return [&usuario](const std::string& janela, const WindowArgs& args) {
+    if (janela == janela::FrmCadProduto && args.integer("idproduto") <= 0)
+      return recusa(acao::NovoProduto, usuario.sPermiID);
+    return recusa(janela, usuario.sPermiID);
+  };
 }
 
 }  // namespace niveis_acesso

@@ -12,6 +12,7 @@
 #include <vector>
 
 class Ui;
+class WindowArgs;
 struct UsuarioLogado;
 
 namespace niveis_acesso {
@@ -24,6 +25,10 @@ inline constexpr char CancelarNFe[] = "cancelar NF-e";          // the NF-e brow
 inline constexpr char CartaCorrecaoNFe[] = "carta de correção NF-e";  // its "Carta de Correção"
 inline constexpr char CancelarNFCe[] = "cancelar NFC-e";        // the NFC-e browser's "Cancelar NFC-e"
 inline constexpr char InutilizarNFCe[] = "inutilizar NFC-e";    // its "Inutilizar Numeração"
+inline constexpr char NovoProduto[] = "novo produto";           // the product editor on a new product
+// The product editor's price and tax boxes (see camposDePrecoETributacao): read-only above the
+// rule's level, and a save that changes one of them refused.
+inline constexpr char PrecoTributacaoProduto[] = "preço e tributação do produto";
 }  // namespace acao
 
 struct Regra {
@@ -51,7 +56,14 @@ class AcessoRecusado : public std::runtime_error {
 };
 void exigir(const UsuarioLogado& usuario, const std::string& chave);
 
-// The window factory's rule for the logged-in user (see WindowFactory::definirRegra).
-std::function<std::optional<std::string>(const std::string& janela)> regraDasJanelas(const UsuarioLogado& usuario);
+// Whether a column of `produto` is one of the price and tax fields the product editor keeps for
+// the partial level: the sale price, NCM, CFOP, the ICMS (origin included), IPI, PIS and COFINS
+// columns.
+bool campoDePrecoOuTributacao(const std::string& coluna);
+
+// The window factory's rule for the logged-in user (see WindowFactory::definirRegra). The product
+// editor opened on a new product (idproduto 0 or less) is the act "Novo" of the products.
+std::function<std::optional<std::string>(const std::string& janela, const WindowArgs& args)> regraDasJanelas(
+    const UsuarioLogado& usuario);
 
 }  // namespace niveis_acesso

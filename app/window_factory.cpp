@@ -14,13 +14,13 @@ std::vector<std::string> WindowFactory::janelas() const {
   return out;
 }
 
-std::optional<std::string> WindowFactory::recusa(const std::string& janela) const {
+std::optional<std::string> WindowFactory::recusa(const std::string& janela, const WindowArgs& args) const {
   if (!regra_) return std::nullopt;
-  return regra_(janela);
+  return regra_(janela, args);
 }
 
 WindowResult WindowFactory::abrir(const std::string& janela, QWidget* dono, const WindowArgs& args, Ui& ui) const {
-  if (const auto r = recusa(janela)) {
+  if (const auto r = recusa(janela, args)) {
     ui.message(*r, Ui::Icon::Warning);
     return {};
   }
@@ -28,7 +28,7 @@ WindowResult WindowFactory::abrir(const std::string& janela, QWidget* dono, cons
 }
 
 WindowResult WindowFactory::abrir(const std::string& janela, QWidget* dono, const WindowArgs& args) const {
-  if (const auto r = recusa(janela)) throw std::runtime_error(*r);
+  if (const auto r = recusa(janela, args)) throw std::runtime_error(*r);
   auto it = abridores_.find(janela);
   if (it == abridores_.end()) throw std::runtime_error("Janela não disponível: " + janela);
   return it->second(dono, args);

@@ -34,9 +34,11 @@ class WindowFactory {
   // Who may open which window (main() gives the access levels' rule for the logged-in user): the
   // refusal's text, or nothing when the window may open. Checked here, at every opening, so every
   // button or menu that opens a window meets it.
-  using Regra = std::function<std::optional<std::string>(const std::string& janela)>;
+  // The rule sees the opener's arguments too: one window may serve acts of different levels (an
+  // editor on a new record or on an existing one).
+  using Regra = std::function<std::optional<std::string>(const std::string& janela, const WindowArgs& args)>;
   void definirRegra(Regra regra) { regra_ = std::move(regra); }
-  std::optional<std::string> recusa(const std::string& janela) const;
+  std::optional<std::string> recusa(const std::string& janela, const WindowArgs& args = {}) const;
 
  private:
   std::map<std::string, Abridor> abridores_;

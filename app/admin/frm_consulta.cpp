@@ -1,7 +1,12 @@
 #include "app/admin/frm_consulta.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <atomic>
 
 #include <cctype>
 #include <initializer_list>
@@ -9,6 +14,7 @@
 
 #include "app/dm_db.h"
 #include "app/ui.h"
+#include "platform/db/db_session.h"
 #include "platform/text.h"
 
 namespace {
@@ -126,7 +132,77 @@ bool FrmConsulta::FormCreate() {
   return false;
 }
 
+// One run of the memo's text on a connection of its own, made, used and closed on the worker
+// thread (a connection belongs to the thread that opened it). The window's thread reads the
+// connection's id to stop the statement, and the outcome once the thread has ended.
+struct FrmConsulta::Execucao {
+  platform::db::ConnectionSettings conf;
+  std::string sql;
+  double limiteSegundos = 30;
+
+  std::atomic<unsigned long long> idConexao{0};
+  // Set when the window closes: a statement not yet sent is not sent.
+  std::atomic<bool> cancelada{false};
+  std::string erroAbertura;  // the connection could not be made
+  bool ok = false;
+  QString codigo;  // the server's error number
+  QString texto;   // its message
+  bool select = false;
+  QSqlRecord colunas;
+  std::vector<QVector<QVariant>> linhas;
+
+  void rodar(const std::string& nomeConexao) {
+    platform::db::DbSession sessao(conf, nomeConexao);
+    if (!sessao.open(&erroAbertura)) {
+      if (erroAbertura.empty()) erroAbertura = "não foi possível conectar";
+      return;
+    }
+    {
+      QSqlDatabase conexao = sessao.database();
+      auto falha = [&](const QSqlQuery& q) {
+        const QSqlError e = q.lastError();
+        codigo = e.nativeErrorCode();
+        texto = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+      };
+      QSqlQuery preparo(conexao);
+      // The server stops the statement at the limit by itself, whatever becomes of this program.
+      if (!preparo.exec("SET SESSION max_statement_time = " + QString::number(limiteSegundos, 'f', 3)) ||
+          !preparo.exec("SELECT CONNECTION_ID()") || !preparo.next()) {
+        falha(preparo);
+        return;
+      }
+      idConexao = preparo.value(0).toULongLong();
+      // Whatever the text manages to hide, the server refuses to write inside this transaction.
+      if (!preparo.exec("START TRANSACTION READ ONLY")) {
+        falha(preparo);
+        return;
+      }
+      if (cancelada) return;
+      QSqlQuery q(conexao);
+      ok = q.exec(QString::fromStdString(sql));
+      if (ok && q.isSelect()) {
+        select = true;
+        colunas = q.record();
+        while (q.next()) {
+          QVector<QVariant> linha(colunas.count());
+          for (int c = 0; c < colunas.count(); ++c) linha[c] = q.value(c);
+          linhas.push_back(std::move(linha));
+        }
+      }
+      if (!ok) falha(q);
+      QSqlQuery fim(conexao);
+      fim.exec("ROLLBACK");
+    }
+  }
+};
+
+FrmConsulta::~FrmConsulta() {
+  interromper();
+  if (trabalho_.joinable()) trabalho_.join();
+}
+
 void FrmConsulta::Memo1Enter() {
+  if (execucao_) return;
   BusyCursor busy(ui);
   minhaqry.clear();
   if (!somenteConsulta(Memo1)) {
@@ -136,53 +212,114 @@ void FrmConsulta::Memo1Enter() {
   }
   // The query runs as every statement of the program, traced first.
   ctx.dmDb.gravarTrace(Memo1, {});
-  if (!conexao_ || !conexao_->isOpen()) {
-    static int sessoes = 0;
-    conexao_ = std::make_unique<platform::db::DbSession>(ctx.dmDb.session().settings().forQueries(),
-                                                         "consulta-livre-" + std::to_string(++sessoes));
-    std::string erro;
-    if (!conexao_->open(&erro)) {
-      conexao_.reset();
-      changed();
-      ui.error(kPrefixoErro + erro);
+  auto execucao = std::make_shared<Execucao>();
+  execucao->conf = ctx.dmDb.session().settings().forQueries();
+  execucao->sql = Memo1;
+  execucao->limiteSegundos = limiteSegundos;
+  static std::atomic<int> sessoes{0};
+  const std::string nome = "consulta-livre-" + std::to_string(++sessoes);
+  fechando_ = false;
+  execucao_ = execucao;
+  // The window keeps answering while the statement runs (its close box stops it); without an
+  // event loop (a program with no windows) the run is simply waited for.
+  QEventLoop espera;
+  QEventLoop* avisar = QCoreApplication::instance() ? &espera : nullptr;
+  trabalho_ = std::thread([execucao, nome, avisar] {
+    execucao->rodar(nome);
+    if (avisar) QMetaObject::invokeMethod(avisar, "quit", Qt::QueuedConnection);
+  });
+  if (avisar) {
+    // A kill that reached the connection just before its statement began stops nothing: once the
+    // window is closing it is repeated until the statement is over.
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, &espera, [this] {
+      if (fechando_) interromper();
+    });
+    vigia.start(250);
+    espera.exec();
+  }
+  trabalho_.join();
+  execucao_.reset();
+  const Execucao& e = *execucao;
+  changed();
+  // Closed while it ran: the statement was stopped on purpose and its outcome is nobody's.
+  if (fechando_) return;
+  if (!e.erroAbertura.empty()) {
+    ui.error(kPrefixoErro + e.erroAbertura);
+    return;
+  }
+  if (!e.ok || !e.codigo.isEmpty()) {
+    // The server's "max_statement_time exceeded".
+    if (e.codigo == "1969") {
+      ui.error(kMsgTempoEsgotado);
       return;
     }
-  }
-  QSqlDatabase conexao = conexao_->database();
-  QSqlQuery inicio(conexao);
-  auto falha = [&](const QSqlQuery& q) {
-    QSqlError e = q.lastError();
-    changed();
     // What the account may not touch: another database, the server's tables, its files, routines.
     static const QStringList kSemPrivilegio{"1044", "1142", "1143", "1227", "1370"};
-    if (kSemPrivilegio.contains(e.nativeErrorCode())) {
+    if (kSemPrivilegio.contains(e.codigo)) {
       ui.error(kMsgSomenteSelect);
       return;
     }
-    QString msg = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    ui.error(kPrefixoErro + msg.toStdString());
-  };
-  // Whatever the text manages to hide, the server refuses to write inside this transaction.
-  if (!inicio.exec("START TRANSACTION READ ONLY")) {
-    falha(inicio);
+    ui.error(kPrefixoErro + e.texto.toStdString());
     return;
   }
-  QSqlQuery q(conexao);
-  const bool ok = q.exec(QString::fromStdString(Memo1));
-  if (ok && q.isSelect()) {
-    minhaqry.setQuery(std::move(q));
-    // The rows are read before the transaction ends.
-    while (minhaqry.canFetchMore()) minhaqry.fetchMore();
-  }
-  QSqlQuery fim(conexao);
-  fim.exec("ROLLBACK");
-  if (!ok) {
-    minhaqry.clear();
-    falha(q);
-    return;
-  }
+  if (e.select) minhaqry.mostrar(e.colunas, e.linhas);
   changed();
   if (minhaqry.rowCount() == 0) ui.message(kMsgSemRegistros);
 }
 
-void FrmConsulta::FormClose(ModalResult&) { minhaqry.clear(); }
+void FrmConsulta::interromper() {
+  const auto execucao = execucao_;
+  if (!execucao) return;
+  execucao->cancelada = true;
+  const unsigned long long id = execucao->idConexao;
+  if (id == 0) return;
+  // The account may stop its own statements; the kill goes on a connection of its own, as the
+  // running one is busy. A statement that ended meanwhile makes the kill a no-op.
+  static std::atomic<int> sessoes{0};
+  platform::db::DbSession sessao(execucao->conf, "consulta-livre-kill-" + std::to_string(++sessoes));
+  if (!sessao.open()) return;
+  try {
+    sessao.exec("KILL QUERY " + std::to_string(id));
+  } catch (const platform::db::DbError&) {
+    // Already gone: nothing left to stop.
+  }
+}
+
+void FrmConsulta::FormClose(ModalResult&) {
+  fechando_ = true;
+  interromper();
+  minhaqry.clear();
+}
+
+void ResultadoConsulta::mostrar(QSqlRecord colunas, std::vector<QVector<QVariant>> linhas) {
+  beginResetModel();
+  colunas_ = std::move(colunas);
+  linhas_ = std::move(linhas);
+  endResetModel();
+}
+
+void ResultadoConsulta::clear() {
+  beginResetModel();
+  colunas_ = QSqlRecord();
+  linhas_.clear();
+  endResetModel();
+}
+
+int ResultadoConsulta::rowCount(const QModelIndex& pai) const {
+  return pai.isValid() ? 0 : static_cast<int>(linhas_.size());
+}
+
+int ResultadoConsulta::columnCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : colunas_.count(); }
+
+QVariant ResultadoConsulta::data(const QModelIndex& item, int papel) const {
+  if (!item.isValid() || item.row() >= rowCount() || item.column() >= columnCount()) return {};
+  if (papel != Qt::DisplayRole && papel != Qt::EditRole) return {};
+  return linhas_[item.row()][item.column()];
+}
+
+QVariant ResultadoConsulta::headerData(int secao, Qt::Orientation orientacao, int papel) const {
+  if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < colunas_.count())
+    return colunas_.fieldName(secao);
+  return QSqlQueryModel::headerData(secao, orientacao, papel);
+}

@@ -47,6 +47,14 @@ QCheckBox* CamposRegistro::flag(const std::string& coluna, const QString& titulo
   return b;
 }
 
+void CamposRegistro::somenteLeitura(const std::function<bool(const std::string&)>& coluna) {
+  for (const auto& [widget, c] : ligados_) {
+    if (!coluna(c)) continue;
+    if (auto* e = qobject_cast<QLineEdit*>(widget)) e->setReadOnly(true);
+    else widget->setEnabled(false);
+  }
+}
+
 void CamposRegistro::lerLegendas(QWidget* raiz) {
   const auto formularios = raiz->findChildren<QFormLayout*>();
   for (const auto& [widget, coluna] : ligados_) {

@@ -27,6 +27,9 @@ class CamposRegistro {
   QCheckBox* flag(const std::string& coluna, const QString& titulo, const std::string& sim, const std::string& nao,
                   QWidget* pai);
   void atualizar();
+  // Makes the boxes of the columns `coluna` answers true for read-only (a list or a check box
+  // disabled). Run after whatever else enables the boxes.
+  void somenteLeitura(const std::function<bool(const std::string& coluna)>& coluna);
   // Gives the record the caption each bound box has in the forms under `raiz` (the label of its
   // form row), so the save's messages name the box as the operator sees it.
   void lerLegendas(QWidget* raiz);

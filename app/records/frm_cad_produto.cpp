@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
+#include "app/niveis_acesso.h"
 #include "app/records/dm_produto.h"
 #include "app/ui.h"
 #include "platform/text.h"
@@ -43,8 +44,12 @@ namespace {
 bool mesmaColuna(const std::string& a, const char* b) { return platform::upper(a) == platform::upper(b); }
 }  // namespace
 
+bool FrmCadProduto::somenteLeitura(const std::string& coluna) const {
+  return precoTributacaoSomenteLeitura && niveis_acesso::campoDePrecoOuTributacao(coluna);
+}
+
 bool FrmCadProduto::escolher(const std::string& coluna, const std::string& mostrado) {
-  if (!qryEditProduto.aberto()) return false;
+  if (!qryEditProduto.aberto() || somenteLeitura(coluna)) return false;
   const Itens* itens = nullptr;
   if (mesmaColuna(coluna, "ICMS_CSON")) itens = edtCSONVisible ? &kCSOSN : nullptr;
   else if (mesmaColuna(coluna, "ICMS_CST")) itens = edtCSTVisible ? &kCST : nullptr;
@@ -74,7 +79,7 @@ bool FrmCadProduto::escolher(const std::string& coluna, const std::string& mostr
 }
 
 bool FrmCadProduto::digitar(const std::string& coluna, const std::string& texto) {
-  if (!qryEditProduto.aberto()) return false;
+  if (!qryEditProduto.aberto() || somenteLeitura(coluna)) return false;
   if (mesmaColuna(coluna, "ICMS_pICMS") && !edtAliquotaEnabled) return false;
   for (const char* lista : {"ICMS_CSON", "ICMS_CST", "ICMS_orig", "ICMS_modBC", "PIS_CST", "COFINSNT_CST",
                             "IPITrib_CST"})
@@ -94,13 +99,22 @@ void FrmCadProduto::FormActivate() {
       platform::parseInt(ctx.dmDb.getCampoTabela("select CRT from emitente where nfe_emitente_id = 1")).value_or(0));
   if (ctx.dmProduto) qryLookGrupo = ctx.dmProduto->qryLookGrupo();
   edtCSONVisible = edtCSTVisible = false;
+  precoTributacaoSomenteLeitura =
+      niveis_acesso::recusa(niveis_acesso::acao::PrecoTributacaoProduto, ctx.usuario.sPermiID).has_value();
+  precoTributacaoMostrado_.clear();
+  precoTributacaoLido_.clear();
   if (idproduto <= 0) {
+    // Whoever opened the editor on a new product, the user must be allowed to create one.
+    niveis_acesso::exigir(ctx.usuario, niveis_acesso::acao::NovoProduto);
     novoProduto();
   } else if (qryEditProduto.abrir(idproduto)) {
     btnsaveGoVisible = false;
   } else {
     btnsaveGoVisible = false;
   }
+  if (qryEditProduto.aberto())
+    for (const std::string& c : qryEditProduto.colunas())
+      if (niveis_acesso::campoDePrecoOuTributacao(c)) precoTributacaoLido_[c] = qryEditProduto.texto(c);
   if (crt == 1) {
     edtCSONVisible = true;
     if (qryEditProduto.aberto()) {
@@ -112,6 +126,8 @@ void FrmCadProduto::FormActivate() {
     edtCSTVisible = true;
     edtAliquotaEnabled = edtModBCEnabled = true;
   }
+  if (precoTributacaoSomenteLeitura) edtAliquotaEnabled = edtModBCEnabled = false;
+  for (const auto& [c, _] : precoTributacaoLido_) precoTributacaoMostrado_[c] = qryEditProduto.texto(c);
   changed();
 }
 
@@ -130,6 +146,14 @@ void FrmCadProduto::novoProduto() {
 void FrmCadProduto::Gravar() {
   if (!qryEditProduto.aberto()) return;
   Registro& p = qryEditProduto;
+  if (p.inserindo()) niveis_acesso::exigir(ctx.usuario, niveis_acesso::acao::NovoProduto);
+  if (precoTributacaoSomenteLeitura) {
+    for (const auto& [c, mostrado] : precoTributacaoMostrado_)
+      if (p.texto(c) != mostrado) niveis_acesso::exigir(ctx.usuario, niveis_acesso::acao::PrecoTributacaoProduto);
+    // What the editor itself showed differently (the ICMS rate blanked under the simple regime)
+    // is not the user's change either: those columns stay as the row holds them.
+    for (const auto& [c, lido] : precoTributacaoLido_) p.restaurar(c, lido);
+  }
   // A record saved when the list still offered CST 45 or 80 shows no CST chosen: the operator
   // chooses one before anything is written.
   if (edtCSTVisible)
@@ -169,6 +193,8 @@ void FrmCadProduto::BtnGravarClick() {
 }
 
 void FrmCadProduto::btnsaveGoClick() {
+  // It goes on to a new product: refused before the save for a user who may not create one.
+  niveis_acesso::exigir(ctx.usuario, niveis_acesso::acao::NovoProduto);
   Gravar();
   novoProduto();
   changed();

@@ -4,6 +4,7 @@
 // reference while they show it, are the ones the database gives at the save (another station may
 // have taken the id shown when the editor opened); idproduto then holds it.
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,24 +38,33 @@ class FrmCadProduto : public FrmCadMod {
   bool edtCSONVisible = false, edtCSTVisible = false;
   bool edtAliquotaEnabled = true, edtModBCEnabled = true;
   bool btnsaveGoVisible = true;
+  // The price and tax boxes (niveis_acesso::campoDePrecoOuTributacao) for a user above the level
+  // allowed to change them: shown, not typed into, and a save that changed one refused.
+  bool precoTributacaoSomenteLeitura = false;
 
   // The operator's road into the editor's boxes. Chooses in the list box of `coluna` the item whose
   // shown text is `mostrado`; types `texto` into the box of `coluna`. Each answers false, changing
-  // nothing, when the box is hidden or disabled under the issuer's regime, or the list shows no
-  // such item.
+  // nothing, when the box is hidden or disabled under the issuer's regime or read-only for the
+  // user, or the list shows no such item.
   bool escolher(const std::string& coluna, const std::string& mostrado);
   bool digitar(const std::string& coluna, const std::string& texto);
 
   void FormCreate() override;
+  // Activation; a new product for a user who may not create one is refused (AcessoRecusado).
   void FormActivate();
   void BtnGravarClick() override;  // "Salvar"
   void btnsaveGoClick();           // "Salvar e continuar"
   void BtnCancelarClick() override;
-  // Saves the product and its movement in one transaction.
+  // Saves the product and its movement in one transaction. For a user who may not change prices
+  // and taxes, a changed price or tax box refuses the save (AcessoRecusado, nothing written) and
+  // the save leaves those columns as the table holds them.
   void Gravar();
 
   WindowArgs resultado() const { return {{"idproduto", std::to_string(idproduto)}}; }
 
  private:
   void novoProduto();
+  bool somenteLeitura(const std::string& coluna) const;
+  // The price and tax columns as the boxes showed them at the opening, and as the row held them.
+  std::map<std::string, std::string> precoTributacaoMostrado_, precoTributacaoLido_;
 };

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "app/menu_contexto.h"
+#include "app/niveis_acesso.h"
 
 namespace {
 
@@ -155,6 +156,8 @@ void FrmCadProdutoView::atualizar() {
   edtAliquota->setEnabled(cc.edtAliquotaEnabled);
   edtModBC->setEnabled(cc.edtModBCEnabled);
   btnsaveGo->setVisible(cc.btnsaveGoVisible);
+  // After the regime's rule, which enables the ICMS rate and mode.
+  if (cc.precoTributacaoSomenteLeitura) campos.somenteLeitura(niveis_acesso::campoDePrecoOuTributacao);
 }
 
 FrmPesProdutoView::FrmPesProdutoView(FrmPesProduto& c, QtUi& ui, QWidget* dono) : FrmPesModView(c, ui, dono), cc(c) {

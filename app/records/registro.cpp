@@ -117,6 +117,18 @@ void Registro::set(const std::string& coluna, const std::string& texto) {
   valores_[k] = texto;
 }
 
+void Registro::restaurar(const std::string& coluna, const std::string& texto) {
+  const std::string k = platform::lower(coluna);
+  alterados_.erase(std::remove(alterados_.begin(), alterados_.end(), k), alterados_.end());
+  valores_[k] = texto;
+}
+
+std::vector<std::string> Registro::colunas() const {
+  std::vector<std::string> out;
+  for (const auto& [_, nome] : nomes_) out.push_back(nome);
+  return out;
+}
+
 double Registro::numero(const std::string& coluna) const {
   QVariant v = valor(coluna);
   return v.isNull() ? 0 : v.toDouble();

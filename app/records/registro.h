@@ -42,6 +42,11 @@ class Registro {
   // A column's text; empty for a column not set.
   std::string texto(const std::string& coluna) const;
   void set(const std::string& coluna, const std::string& texto);
+  // Puts a column back to the text it had when the row was read, no longer changed: the save
+  // leaves that column of the row as the table holds it.
+  void restaurar(const std::string& coluna, const std::string& texto);
+  // The table's columns, in its own spelling (known once a row was opened or started).
+  std::vector<std::string> colunas() const;
   bool vazio(const std::string& coluna) const { return texto(coluna).empty(); }
   // A numeric column's value (0 when empty); throws the save's message when it does not parse.
   double numero(const std::string& coluna) const;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/niveis_acesso.h"
 #include "programa.h"
 
 int main(int argc, char** argv) {
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
   } catch (const benchfe::Uso& e) {
     std::fprintf(stderr, "bench_frontend %s: %s\n", argv[1], e.what());
     return 2;
+  } catch (const niveis_acesso::AcessoRecusado& e) {
+    // A window the program refuses to open for the user's level.
+    benchfe::imprimir("mensagem: " + benchfe::linha(e.what()));
+    return 1;
   } catch (const std::exception& e) {
     benchfe::imprimir("erro: " + benchfe::linha(e.what()));
     return 1;

@@ -112,8 +112,8 @@ std::optional<std::string> UiLinha::pickSaveFile(const std::string& caption, con
 std::optional<std::string> UiLinha::pickFolder(const std::string& caption, const std::string&) { return arquivo(caption); }
 
 WindowResult UiLinha::openWindow(const std::string& window, const WindowArgs& args) {
-  if (usuario)
-    if (const auto r = niveis_acesso::recusa(window, usuario->sPermiID)) {
+  if (janelas)
+    if (const auto r = janelas->recusa(window, args)) {
       message(*r, Icon::Warning, {});
       return {};
     }
@@ -143,7 +143,7 @@ Programa::Programa(const OpcoesComuns& o) : ui(o.respostas) {
   // As the login reads it: no level at all is no number, the most restricted level.
   usuario.sPermiID = q.value(1).isNull() ? std::string() : q.value(1).toString().toStdString();
   usuario.sUserLogin = q.value(2).toString().toStdString();
-  ui.usuario = &usuario;
+  ui.janelas = &janelas;
   janelas.definirRegra(niveis_acesso::regraDasJanelas(usuario));
   montado = std::make_unique<ProgramaMontado>(*dmDb, ui, usuario, janelas, platform::SystemClock::instance());
   ctx = &montado->ctx();
@@ -164,6 +164,12 @@ Programa::~Programa() {
   // The wiring goes before the database module it was made over.
   montado.reset();
   dmDb.reset();
+}
+
+bool recusaDeAcesso(const std::string& texto) {
+  static const std::string kMeio = ": acesso permitido somente ao nível ";
+  const size_t i = texto.find(kMeio);
+  return i != std::string::npos && !texto.empty() && texto.back() == '.';
 }
 
 bool recusado(const Programa& p, const std::string& chave) {

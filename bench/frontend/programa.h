@@ -82,11 +82,10 @@ class UiLinha : public Ui {
   std::optional<std::string> pickFolder(const std::string& caption, const std::string& folder) override;
   WindowResult openWindow(const std::string& window, const WindowArgs& args) override;
 
-  // Windows opened by name; a mode registers the ones its windows open.
-  WindowFactory* janelas = nullptr;
   std::function<WindowResult(const std::string&, const WindowArgs&)> abrir;
-  // The logged-in user: a window the access levels refuse is told and not opened.
-  const UsuarioLogado* usuario = nullptr;
+  // The program's window factory, whose rule (the access levels of the logged-in user) refuses a
+  // window as the program's own opening does: told, not opened.
+  const WindowFactory* janelas = nullptr;
 
  private:
   std::optional<std::string> proxima();
@@ -118,6 +117,10 @@ class Programa {
 // refusal printed as `mensagem: TEXT`, when the user may not open or run it (the mode then ends
 // with status 1).
 bool recusado(const Programa& p, const std::string& chave);
+
+// Whether a text the program showed is its access levels' refusal ("<nome>: acesso permitido
+// somente ao nível <n>."), so a mode whose window refused an act ends with status 1.
+bool recusaDeAcesso(const std::string& texto);
 
 }  // namespace benchfe
 

@@ -1,4 +1,4 @@
-// resgatar FILE
+// resgatar FILE [--user LOGIN]
 //   The NFC-e browser's "Resgatar xml" window with FILE chosen in its dialog: the row recorded,
 //   `resgate NFE_DADOS_ID=… CHAVENFE=… NUMERO=…` (nothing when no row was recorded), then the
 //   issuer's last NFC-e number, `nfe_info NUMERO=…`. Exit status 0 only when the note stands
@@ -41,20 +41,32 @@ int modoResgatar(std::vector<std::string> args) {
   comuns.respostas.push_front(args[0]);
   Programa p(comuns);
 
-  FrmCadImportXmlDB j(*p.fctx, p.ui);
-  j.FormCreate();
-  const auto inicio = Relogio::now();
+  // Opened as the NFC-e browser's popup opens it, through the program's window factory and its
+  // access levels: a user who may not rescue is refused there, or by the window's own handler.
   int rc = 0;
-  try {
-    j.butnAbrirXMLClick();
-  } catch (const std::exception& e) {
-    imprimir("erro: " + linha(e.what()));
-    rc = 1;
-  }
-  const double gasto = ms(inicio);
-  if (j.idnfe > 0) {
+  double gasto = 0;
+  int idnfe = 0;
+  std::string chavenfe;
+  p.ui.abrir = [&](const std::string& janela, const WindowArgs&) -> WindowResult {
+    if (janela != janela::FrmCadImportXmlDB) throw std::runtime_error("janela não disponível neste programa: " + janela);
+    FrmCadImportXmlDB j(*p.fctx, p.ui);
+    j.FormCreate();
+    const auto inicio = Relogio::now();
+    try {
+      j.butnAbrirXMLClick();
+    } catch (const std::exception& e) {
+      imprimir("erro: " + linha(e.what()));
+      rc = 1;
+    }
+    gasto = ms(inicio);
+    idnfe = j.idnfe;
+    chavenfe = j.chavenfe;
+    return {};
+  };
+  p.ui.openWindow(janela::FrmCadImportXmlDB, {});
+  if (idnfe > 0) {
     QSqlQuery r = p.dmDb->session().execBound(
-        "select NFE_DADOS_ID, CHAVENFE, NUMERO from nfe_dados where NFE_DADOS_ID = ?", {j.idnfe});
+        "select NFE_DADOS_ID, CHAVENFE, NUMERO from nfe_dados where NFE_DADOS_ID = ?", {idnfe});
     if (r.next())
       imprimir("resgate NFE_DADOS_ID=" + texto(r.value(0)) + " CHAVENFE=" + texto(r.value(1)) +
                " NUMERO=" + texto(r.value(2)));
@@ -67,7 +79,7 @@ int modoResgatar(std::vector<std::string> args) {
   if (rc == 0) {
     QSqlQuery s = p.dmDb->session().execBound(
         "select count(*) from nfe_dados where CHAVENFE = ? and EMITIDA = 'S' and CHAVENFE <> ''",
-        {QString::fromStdString(j.chavenfe)});
+        {QString::fromStdString(chavenfe)});
     if (!s.next() || s.value(0).toInt() == 0) rc = 1;
   }
   return rc;

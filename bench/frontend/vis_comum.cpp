@@ -66,7 +66,10 @@ std::optional<std::string> UiVis::opcao(const std::string& t) const {
   return v->second;
 }
 
-void UiVis::message(const std::string& text, Icon, const std::string&) { imprimir("mensagem: " + linha(text)); }
+void UiVis::message(const std::string& text, Icon, const std::string&) {
+  if (recusaDeAcesso(text)) acessoRecusado = true;
+  imprimir("mensagem: " + linha(text));
+}
 
 bool UiVis::confirm(const std::string& text, const std::string&) {
   const auto r = opcao(text);

@@ -65,6 +65,8 @@ class UiVis : public Ui, public UiEscolhas {
   // unless `abrir` (set by a mode) opens it.
   WindowResult openWindow(const std::string& window, const WindowArgs& args) override;
   std::function<std::optional<WindowResult>(const std::string&, const WindowArgs&)> abrir;
+  // The program refused an act for the user's level (its refusal shown): the run ends with 1.
+  bool acessoRecusado = false;
 
  private:
   std::optional<std::string> opcao(const std::string& texto) const;

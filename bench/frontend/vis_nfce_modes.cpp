@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "app/janelas.h"
-#include "app/niveis_acesso.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "programa.h"
 #include "vis_comum.h"
@@ -43,10 +42,6 @@ int modoVisNfce(std::vector<std::string> args) {
   // The voiding's question is answered "Não", its default button, unless --confirm says otherwise.
   if (o.acao == "void" && !o.valores.count("--confirm")) o.valores["--confirm"] = "no";
   Programa p(comuns);
-  // The acts the access levels keep for level 1, refused before the list opens.
-  if ((o.acao == "cancel" && recusado(p, niveis_acesso::acao::CancelarNFCe)) ||
-      (o.acao == "void" && recusado(p, niveis_acesso::acao::InutilizarNFCe)))
-    return 1;
   vis::UiVis ui(o, {{"Identificador de controle do Lote de envio do Evento", "--lote"}, {"Justificativa", "--just"}},
                 comuns.respostas);
   // The voiding dialog: each box its option, else the list's proposal.
@@ -102,6 +97,8 @@ int modoVisNfce(std::vector<std::string> args) {
     }
     return true;
   });
+  // An act the list's own handler refused for the user's level.
+  if (ui.acessoRecusado) return 1;
   // A voiding whose range or justification was refused sent nothing.
   if (rc == 0 && o.acao == "void" && !j.recusaInutilizacao.empty()) return 1;
   if (rc == 0 && reenviada) {

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/niveis_acesso.h"
 #include "frontend/vis/frm_vis_nfe.h"
 #include "programa.h"
 #include "vis_comum.h"
@@ -34,11 +33,6 @@ int modoVisNfe(std::vector<std::string> args) {
     throw Uso("--confirm wants yes or no");
 
   Programa p(comuns);
-  // The acts the access levels keep for level 1, refused before the browser opens.
-  if ((o.acao == "cancel" && recusado(p, niveis_acesso::acao::CancelarNFe)) ||
-      (o.acao == "cce" && recusado(p, niveis_acesso::acao::CartaCorrecaoNFe)) ||
-      (o.acao == "delete" && recusado(p, niveis_acesso::acao::Excluir)))
-    return 1;
   vis::UiVis ui(o, {{FrmVisNFe::kPromptLote, "--lote"},
                     {FrmVisNFe::kPromptJustificativa, "--just"},
                     {FrmVisNFe::kPromptChave, "--key"},
@@ -52,7 +46,8 @@ int modoVisNfe(std::vector<std::string> args) {
   j.FormCreate();
   j.FormActivate();
   vis::imprimirAbertura(abertura, j);
-  return vis::executar(o, j, *p.dmDb, 1, [&] { j.BtnPesquisarClick(); }, [&](const std::string& acao) {
+  // The browser's own handlers refuse an act the user's level does not allow.
+  const int rc = vis::executar(o, j, *p.dmDb, 1, [&] { j.BtnPesquisarClick(); }, [&](const std::string& acao) {
     const auto t0 = std::chrono::steady_clock::now();
     if (acao == "status") j.consultarStatusServico();
     else if (acao == "cancel") j.cancelarNota();
@@ -66,4 +61,5 @@ int modoVisNfe(std::vector<std::string> args) {
                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     return true;
   });
+  return ui.acessoRecusado ? 1 : rc;
 }

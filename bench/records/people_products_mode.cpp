@@ -6,7 +6,7 @@
 //     makes sure the database holds N active products with stock rows (adding the missing ones in
 //     bulk), then times the product search's opening and each search ("Parecido" on "Nome
 //     Resumido") until its first page is held; the rows of each result are counted afterwards.
-//   bench_records product-edit [--id PRODUTO_ID] [--set COLUMN=TEXT]... [--list COLUMN=SHOWN TEXT]...
+//   bench_records product-edit [--user LOGIN] [--id PRODUTO_ID] [--set COLUMN=TEXT]... [--list COLUMN=SHOWN TEXT]...
 //   bench_records person-edit [--id CADASTRO_ID] --tipo 0|1|2 [--set COLUMN=TEXT]... [--ibge CODE]
 //     save one product or person through its editor's controller, as the lists' "Novo" (or
 //     "Alterar" with --id) opens it; print "produto ID" / "cadastro ID", or "message: TEXT" with
@@ -15,6 +15,8 @@
 //     saves one new person per line through the person editor (the name, no document, the city of
 //     IBGE code 3550308), then runs the person search ("Ativos", Nome, "Identico") for the same
 //     line; prints the new id, a TAB and the ids found.
+#include <QSqlQuery>
+
 #include <algorithm>
 #include <utility>
 #include <functional>
@@ -28,6 +30,8 @@
 #include "app/app_context.h"
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
+#include "app/janelas.h"
+#include "app/niveis_acesso.h"
 #include "app/records/dm_cadastro.h"
 #include "app/records/dm_produto.h"
 #include "app/records/frm_cad_cadastro.h"
@@ -41,6 +45,7 @@
 #include "fiscal/vocabulary/fyxo_validador.h"
 #include "platform/clock.h"
 #include "platform/db/db_session.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -61,7 +66,7 @@ int uso() {
   std::fprintf(stderr,
                "uso: bench_records products --count N [--search TEXT]...\n"
                "     bench_records people < nomes\n"
-               "     bench_records product-edit [--id PRODUTO_ID] [--set COLUNA=TEXTO]... [--list COLUNA=TEXTO]...\n"
+               "     bench_records product-edit [--user LOGIN] [--id PRODUTO_ID] [--set COLUNA=TEXTO]... [--list COLUNA=TEXTO]...\n"
                "     bench_records person-edit [--id CADASTRO_ID] --tipo 0|1|2 [--set COLUNA=TEXTO]... [--ibge CODIGO]\n");
   return 2;
 }
@@ -231,27 +236,60 @@ int resposta(const std::string& mensagem) {
   return 1;
 }
 
-int editarProduto(AppContext& ctx, const std::vector<std::string>& args) {
+// The value a list box of the product editor stores for the item whose shown text is `mostrado`
+// (the PIS, COFINS and IPI lists store what they show).
+std::string valorDaLista(const std::string& coluna, const std::string& mostrado) {
+  const std::string c = platform::upper(coluna);
+  const FrmCadProduto::Itens* itens = c == "ICMS_CSON"    ? &FrmCadProduto::kCSOSN
+                                      : c == "ICMS_CST"   ? &FrmCadProduto::kCST
+                                      : c == "ICMS_ORIG"  ? &FrmCadProduto::kOrigem
+                                      : c == "ICMS_MODBC" ? &FrmCadProduto::kModBC
+                                                          : nullptr;
+  if (itens)
+    for (const auto& [texto, valor] : *itens)
+      if (texto == mostrado) return valor;
+  return mostrado;
+}
+
+int editarProduto(AppContext& ctx, const WindowFactory& janelas, const std::vector<std::string>& args) {
   long long id = 0;
   std::vector<std::pair<std::string, std::string>> caixas, listas;
   for (size_t i = 0; i < args.size(); ++i) {
     std::pair<std::string, std::string> par;
     if (args[i] == "--id" && i + 1 < args.size()) id = std::atoll(args[++i].c_str());
+    else if (args[i] == "--user" && i + 1 < args.size()) ++i;  // read by the session
     else if (args[i] == "--set" && i + 1 < args.size() && coluna(args[++i], par)) caixas.push_back(par);
     else if (args[i] == "--list" && i + 1 < args.size() && coluna(args[++i], par)) listas.push_back(par);
     else return uso();
   }
+  // The list's "Novo" or "Alterar" opens the editor through the program's window factory, whose
+  // rule (the user's access levels) may refuse it.
+  if (const auto recusa = janelas.recusa(janela::FrmCadProduto, {{"idproduto", std::to_string(id)}}))
+    return resposta(*recusa);
   UiGravadora ui;
   FrmCadProduto e(ctx, ui);
   e.idproduto = id;
   e.FormCreate();
-  e.FormActivate();
+  try {
+    e.FormActivate();
+  } catch (const std::exception& ex) {
+    return resposta(ex.what());
+  }
   if (!e.qryEditProduto.aberto()) return resposta("Produto " + std::to_string(id) + " não encontrado");
+  // A price or tax box the user may not change is read-only in the window; the value is put into
+  // the record anyway, as a window that let it through would, so the editor's save refuses it.
+  const auto forcar = [&](const std::string& c, const std::string& valor) {
+    if (!e.precoTributacaoSomenteLeitura || !niveis_acesso::campoDePrecoOuTributacao(c)) return false;
+    e.qryEditProduto.set(c, valor);
+    return true;
+  };
   // The issuer's regime, read as the editor opened, decides which boxes take text.
   for (const auto& [c, texto] : caixas)
-    if (!e.digitar(c, texto)) return resposta("A caixa " + c + " não está disponível no cadastro de produtos");
+    if (!e.digitar(c, texto) && !forcar(c, texto))
+      return resposta("A caixa " + c + " não está disponível no cadastro de produtos");
   for (const auto& [c, texto] : listas)
-    if (!e.escolher(c, texto)) return resposta("A lista " + c + " não tem o item '" + texto + "'");
+    if (!e.escolher(c, texto) && !forcar(c, valorDaLista(c, texto)))
+      return resposta("A lista " + c + " não tem o item '" + texto + "'");
   try {
     e.BtnGravarClick();
   } catch (const std::exception& ex) {
@@ -322,7 +360,25 @@ int modoProducts(const std::vector<std::string>& args) {
 }
 
 int modoProductEdit(const std::vector<std::string>& args) {
-  return comModulos([&](AppContext& ctx, Ui&) { return editarProduto(ctx, args); });
+  // The editor as the user of --user (default the administrator) opens it.
+  std::string login = "admin";
+  for (size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "--user") login = args[i + 1];
+  SessaoBench sessao;
+  QSqlQuery u = sessao.db.session().execBound(
+      "select USUARIO_ID, PERMISSAO, LOGIN_USER from usuario where LOGIN_USER = ? and ATIVO = 'S'",
+      {QString::fromStdString(login)});
+  if (!u.next()) {
+    std::fprintf(stderr, "bench_records: no active user %s\n", login.c_str());
+    return 1;
+  }
+  sessao.usuario = {};
+  sessao.usuario.sUserID = u.value(0).toString().toStdString();
+  // A level left empty (NULL) is no level at all, the most restricted.
+  sessao.usuario.sPermiID = u.value(1).isNull() ? std::string() : u.value(1).toString().toStdString();
+  sessao.usuario.sUserLogin = u.value(2).toString().toStdString();
+  sessao.janelas.definirRegra(niveis_acesso::regraDasJanelas(sessao.usuario));
+  return editarProduto(sessao.ctx, sessao.janelas, args);
 }
 
 int modoPersonEdit(const std::vector<std::string>& args) {

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/janelas.h"
+#include "app/niveis_acesso.h"
 #include "app/ui.h"
 #include "frontend/importacao/confirmacao_resgate.h"
 #include "frontend/importacao/registro_nota_emitida.h"
@@ -25,6 +27,8 @@ void FrmCadImportXmlDB::FormCreate() {
 void FrmCadImportXmlDB::butnAbrirXMLClick() { carregarXML(); }
 
 void FrmCadImportXmlDB::carregarXML() {
+  // A note recorded as authorised is the shop's books: refused before the file is even asked for.
+  if (!niveis_acesso::permitir(ui_, ctx.usuario, janela::FrmCadImportXmlDB)) return;
   const auto arquivo = ui_.pickOpenFile(kTituloDialogo, kFiltro);
   if (!arquivo) return;
   BusyCursor ampulheta(ui_);

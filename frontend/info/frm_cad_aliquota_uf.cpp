@@ -3,6 +3,8 @@
 #include <QVariant>
 
 #include "app/dm_db.h"
+#include "app/janelas.h"
+#include "app/niveis_acesso.h"
 #include "frontend/dados/aliquota_interestadual.h"
 #include "platform/text.h"
 #include "platform/typed_field.h"
@@ -25,6 +27,7 @@ std::string FrmCadAliquotaUF::msgAliquotaInvalida(const std::string& uf, const s
 }
 
 void FrmCadAliquotaUF::FormCreate() {
+  niveis_acesso::exigir(ctx.usuario, janela::FrmCadAliquotaUF);
   FrmCadMod::FormCreate();
   lblCaptionForm = "  Alíquotas por UF";
 }
@@ -40,6 +43,8 @@ void FrmCadAliquotaUF::FormShow() {
 }
 
 void FrmCadAliquotaUF::BtnGravarClick() {
+  // Checked again at the save: the rates are the user's of the moment, not the opener's.
+  if (!niveis_acesso::permitir(ui, ctx.usuario, janela::FrmCadAliquotaUF)) return;
   // Both boxes are read before anything is written: a refused one leaves the row as it was and the
   // editor open on the box.
   const double interna = lerAliquota(kLegendaInterna, uf, edtInterna);

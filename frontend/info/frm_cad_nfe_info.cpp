@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "app/consulta_grade.h"
+#include "app/janelas.h"
+#include "app/niveis_acesso.h"
 #include "frontend/dados/dm_nfe.h"
 #include "platform/text.h"
 
@@ -108,6 +110,7 @@ const std::vector<FrmCadNfeInfo::Opcao>& FrmCadNfeInfo::opcoes(const std::string
 }
 
 void FrmCadNfeInfo::FormCreate() {
+  niveis_acesso::exigir(ctx.usuario, janela::FrmCadNfeInfo);
   FrmCadMod::FormCreate();
   lblCaptionForm = "  Informações da NF-e";
   fctx.dmNFE.abrirLookEmitente();
@@ -147,6 +150,8 @@ void FrmCadNfeInfo::aoMudarEmitente() {
 }
 
 void FrmCadNfeInfo::BtnGravarClick() {
+  // Checked again at the save: nothing is written for a user who may not change the numbering.
+  if (!niveis_acesso::permitir(ui, ctx.usuario, janela::FrmCadNfeInfo)) return;
   EditDataset& q = fctx.dmNFE.qryEditNfeInfo;
   if (q.state() == EditDataset::Estado::Editando) {
     // The row is written before the window closes, so a value the database refuses keeps the

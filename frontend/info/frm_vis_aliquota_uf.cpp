@@ -1,9 +1,12 @@
 #include "frontend/info/frm_vis_aliquota_uf.h"
 
 #include "app/janelas.h"
+#include "app/niveis_acesso.h"
 #include "app/ui.h"
 
 void FrmVisAliquotaUF::FormCreate() {
+  // As the window factory checks the opening, for an opener that makes the window itself.
+  niveis_acesso::exigir(ctx.usuario, janela::FrmVisAliquotaUF);
   FrmVisMod::FormCreate();
   lblCaptionForm = "Alíquotas por UF";
   comandoCampos = kQryAliquotas;

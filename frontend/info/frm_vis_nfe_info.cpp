@@ -1,10 +1,14 @@
 #include "frontend/info/frm_vis_nfe_info.h"
 
 #include "app/janelas.h"
+#include "app/niveis_acesso.h"
 #include "app/ui.h"
 #include "frontend/dados/dm_nfe.h"
 
 void FrmVisNfeInfo::FormCreate() {
+  // The window factory refuses the opening already; an opener that makes the window itself meets
+  // the same rule here.
+  niveis_acesso::exigir(ctx.usuario, janela::FrmVisNfeInfo);
   FrmVisMod::FormCreate();
   lblCaptionForm = "Informações da NF-e";
   fctx.dmNFE.qryPesNfeInfoSql = DmNFE::kQryPesNfeInfo;

@@ -13,7 +13,13 @@
 #include "app/janelas.h"
 #include "app/niveis_acesso.h"
 #include "app/records/frm_vis_cadastro.h"
+#include "app/records/frm_vis_produto.h"
 #include "app/window_factory.h"
+#include "frontend/importacao/frm_cad_import_xml_db.h"
+#include "frontend/info/frm_cad_aliquota_uf.h"
+#include "frontend/info/frm_cad_nfe_info.h"
+#include "frontend/info/frm_vis_aliquota_uf.h"
+#include "frontend/info/frm_vis_nfe_info.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "frontend/vis/frm_vis_nfe.h"
 #include "tests/frontend/fiscal_fixture.h"
@@ -27,7 +33,9 @@ class UiDaFabrica : public testsupport::ScriptedUi {
   explicit UiDaFabrica(const UsuarioLogado& usuario) {
     janelas.definirRegra(niveis_acesso::regraDasJanelas(usuario));
     for (const char* j : {janela::FrmConfigNfe, janela::FrmConfigParametros, janela::FrmCadEmitente,
-                          janela::FrmVisUsuario, janela::FrmVisTipoPag, janela::FrmConsulta})
+                          janela::FrmVisUsuario, janela::FrmVisTipoPag, janela::FrmConsulta, janela::FrmVisNfeInfo,
+                          janela::FrmCadNfeInfo, janela::FrmVisAliquotaUF, janela::FrmCadAliquotaUF,
+                          janela::FrmCadImportXmlDB, janela::FrmCadProduto})
       janelas.registrar(j, [this, j](QWidget*, const WindowArgs&) {
         abertas.push_back(j);
         return WindowResult{};
@@ -44,9 +52,15 @@ class UiDaFabrica : public testsupport::ScriptedUi {
 // the user logged in.
 struct Estacao {
   Estacao(FiscalContext& fctx, UsuarioLogado& usuario, const platform::Clock& clock)
-      : ui(usuario), principal(fctx.app.dmDb, ui, clock), pessoas(fctx.app, ui), nfe(fctx, ui), nfce(fctx, ui) {
+      : ui(usuario),
+        principal(fctx.app.dmDb, ui, clock),
+        pessoas(fctx.app, ui),
+        produtos(fctx.app, ui),
+        nfe(fctx, ui),
+        nfce(fctx, ui) {
     static_cast<UsuarioLogado&>(principal) = usuario;
     pessoas.FormCreate();
+    produtos.FormCreate();
     nfe.FormCreate();
     nfce.FormCreate();
     // Every question left (the folder of an allowed backup, the key of an allowed CC-e) is cancelled.
@@ -55,6 +69,7 @@ struct Estacao {
   UiDaFabrica ui;
   FrmPrincipal principal;
   FrmVisCadastro pessoas;
+  FrmVisProduto produtos;
   FrmVisNFe nfe;
   FrmVisNFCe nfce;
 };
@@ -90,6 +105,13 @@ const std::vector<Caso>& casos() {
       {"NF-e list: Cancelar Nota", "Cancelar Nota", 1, nullptr, [](Estacao& e) { e.nfe.cancelarNota(); }},
       {"NF-e list: Carta de Correção", "Carta de Correção", 1, nullptr,
        [](Estacao& e) { e.nfe.enviarCartaDeCorrecao(); }},
+      {"people list: Informações Emissor", "Informações Emissor", 1, janela::FrmVisNfeInfo,
+       [](Estacao& e) { e.pessoas.InformacoesEmissorClick(); }},
+      {"NFC-e list: Resgatar xml", "Resgatar xml", 1, janela::FrmCadImportXmlDB,
+       [](Estacao& e) { e.nfce.resgatarXml(); }},
+      {"product list: Novo", "Novo produto", 2, janela::FrmCadProduto, [](Estacao& e) { e.produtos.BtnNovoClick(); }},
+      {"main window: Cadastro de Produtos (window surface)", "Novo produto", 2, janela::FrmCadProduto,
+       [](Estacao& e) { e.principal.abrir("btnCadProduto"); }},
   };
   return lista;
 }
@@ -130,6 +152,133 @@ TEST_F(NiveisAcessoTest, EachReservedWindowAndActOpensOnlyForItsLevelsAndTellsTh
       }
     }
   }
+}
+
+// The windows of the fiscal defaults and the states' rates check the level themselves as they
+// open, so an opener that makes them without the window factory meets the same rule.
+TEST_F(NiveisAcessoTest, TheFiscalDefaultsAndRatesWindowsRefuseToOpenAboveLevelOne) {
+  const struct {
+    const char* janela;
+    const char* nome;
+    std::function<void(FiscalContext&, Ui&)> abrir;
+  } janelas[] = {
+      {janela::FrmVisNfeInfo, "Informações Emissor",
+       [](FiscalContext& f, Ui& ui) { FrmVisNfeInfo(f, ui).FormCreate(); }},
+      {janela::FrmCadNfeInfo, "Informações Emissor",
+       [](FiscalContext& f, Ui& ui) { FrmCadNfeInfo(f, ui).FormCreate(); }},
+      {janela::FrmVisAliquotaUF, "Alíquotas por UF",
+       [](FiscalContext& f, Ui& ui) { FrmVisAliquotaUF(f, ui).FormCreate(); }},
+      {janela::FrmCadAliquotaUF, "Alíquotas por UF",
+       [](FiscalContext& f, Ui& ui) { FrmCadAliquotaUF(f, ui).FormCreate(); }},
+  };
+  for (const char* nivel : {"1", "2", "3"}) {
+    for (const auto& j : janelas) {
+      SCOPED_TRACE(std::string(j.janela) + ", level " + nivel);
+      usuario.sPermiID = nivel;
+      testsupport::ScriptedUi ui;
+      std::string recusa;
+      try {
+        j.abrir(*fctx, ui);
+      } catch (const niveis_acesso::AcessoRecusado& e) {
+        recusa = e.what();
+      }
+      EXPECT_EQ(recusa, std::string(nivel) == "1" ? std::string()
+                                                  : std::string(j.nome) + ": acesso permitido somente ao nível 1.");
+    }
+  }
+}
+
+// Each save checks the level of the user of the moment again: an editor left open while the user
+// changed (or made by an opener that checked nothing) writes nothing for a level above 1.
+TEST_F(NiveisAcessoTest, SavingTheDefaultsARateOrARescueWritesNothingBelowLevelOne) {
+  db->executarSql("update nfe_info set NUMERO = 79 where NFE_INFO_ID = 2");
+  db->executarSql("update aliquota_uf set ALIQ_INTERNA = 20, ALIQ_FCP = 2 where UF = 'RJ'");
+  const std::string notasAntes = scalar("select count(*) from nfe_dados");
+  const struct {
+    const char* via;
+    const char* recusa;
+    std::function<ModalResult(FiscalContext&, testsupport::ScriptedUi&, UsuarioLogado&, const char*)> salvar;
+    const char* consulta;   // what the save changes
+    const char* gravado;    // its value after an allowed save
+    const char* intocado;   // its value when refused
+  } casos[] = {
+      {"Informações da NF-e: NUMERO 10, Salvar", "Informações Emissor: acesso permitido somente ao nível 1.",
+       [](FiscalContext& f, testsupport::ScriptedUi& ui, UsuarioLogado& u, const char* nivel) {
+         u.sPermiID = "1";
+         FrmCadNfeInfo ed(f, ui);
+         ed.FormCreate();
+         ed.idnfeinfo = 2;
+         ed.FormShow();
+         ed.setValor("NUMERO", "10");
+         u.sPermiID = nivel;
+         ed.BtnGravarClick();
+         const ModalResult r = ed.fecharSePedido();
+         if (r == ModalResult::None) ed.fechar();
+         return r;
+       },
+       "select NUMERO from nfe_info where NFE_INFO_ID = 2", "10", "79"},
+      {"Alíquotas por UF: RJ 0 and 0, Salvar", "Alíquotas por UF: acesso permitido somente ao nível 1.",
+       [](FiscalContext& f, testsupport::ScriptedUi& ui, UsuarioLogado& u, const char* nivel) {
+         u.sPermiID = "1";
+         FrmCadAliquotaUF ed(f, ui);
+         ed.FormCreate();
+         ed.uf = "RJ";
+         ed.FormShow();
+         ed.edtInterna = "0";
+         ed.edtFcp = "0";
+         u.sPermiID = nivel;
+         ed.BtnGravarClick();
+         const ModalResult r = ed.fecharSePedido();
+         if (r == ModalResult::None) ed.fechar();
+         return r;
+       },
+       "select concat(ALIQ_INTERNA, '/', ALIQ_FCP) from aliquota_uf where UF = 'RJ'", "0.00/0.00", "20.00/2.00"},
+  };
+  for (const char* nivel : {"1", "2", "3"}) {
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(c.via) + ", level " + nivel);
+      db->executarSql("update nfe_info set NUMERO = 79 where NFE_INFO_ID = 2");
+      db->executarSql("update aliquota_uf set ALIQ_INTERNA = 20, ALIQ_FCP = 2 where UF = 'RJ'");
+      testsupport::ScriptedUi ui;
+      const ModalResult fim = c.salvar(*fctx, ui, usuario, nivel);
+      if (std::string(nivel) == "1") {
+        EXPECT_EQ(fim, ModalResult::Ok);
+        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_EQ(scalar(c.consulta), c.gravado);
+      } else {
+        // The refusal, the editor left open on what was typed, nothing written.
+        EXPECT_EQ(fim, ModalResult::None);
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{c.recusa});
+        EXPECT_EQ(scalar(c.consulta), c.intocado);
+      }
+    }
+  }
+
+  // "Resgatar xml": refused before the file is asked for, nothing recorded, the number unchanged.
+  const std::string numeroNFCe = scalar("select NUMERO from nfe_info where NFE_EMITENTE_ID = 1 and MODELO = 65");
+  for (const char* nivel : {"2", "3"}) {
+    SCOPED_TRACE(std::string("Resgatar xml, level ") + nivel);
+    usuario.sPermiID = nivel;
+    testsupport::ScriptedUi ui;
+    ui.answers.push_back(std::string("/nao/importa.xml"));
+    FrmCadImportXmlDB j(fctx->app, ui);
+    j.FormCreate();
+    j.butnAbrirXMLClick();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Resgatar xml: acesso permitido somente ao nível 1."});
+    EXPECT_EQ(ui.answers.size(), 1u);  // no file dialog
+    EXPECT_EQ(j.idnfe, 0);
+  }
+  // At level 1 the dialog is asked (and cancelled here).
+  usuario.sPermiID = "1";
+  testsupport::ScriptedUi ui;
+  ui.answers.push_back(std::nullopt);
+  FrmCadImportXmlDB j(fctx->app, ui);
+  j.FormCreate();
+  j.butnAbrirXMLClick();
+  EXPECT_TRUE(ui.answers.empty());
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), notasAntes);
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_EMITENTE_ID = 1 and MODELO = 65"), numeroNFCe);
 }
 
 }  // namespace

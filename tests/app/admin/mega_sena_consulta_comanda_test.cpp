@@ -2,6 +2,9 @@
 // open tabs list.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -228,6 +231,74 @@ TEST_F(ConsultaTest, NoQueryWritesOrReadsAServerFileOrReadsTheServersTables) {
   EXPECT_NE(recusa("update tipopag set PARCELAS = PARCELAS").find("denied"), std::string::npos);
   // The shop's data it reads.
   EXPECT_EQ(conta.scalar("select DESCRICAO from tipopag where TIPOPAG_ID = 2").toString().toStdString(), "Cheque");
+}
+
+// A query that would run for a very long time: a cross join of three copies of the server's list of
+// columns (thousands of rows each).
+constexpr const char* kConsultaLonga =
+    "select count(*) from information_schema.COLUMNS a, information_schema.COLUMNS b, information_schema.COLUMNS c";
+
+// The statements of the query account still running on the server, seen from a connection of its own.
+int consultasEmCurso(DmDb& db) {
+  platform::db::DbSession conta(db.session().settings().forQueries(), "consulta-processos");
+  if (!conta.open()) return -1;
+  return conta
+      .scalar("select count(*) from information_schema.PROCESSLIST where COMMAND = 'Query' and ID <> CONNECTION_ID()")
+      .toInt();
+}
+
+// The limit is the server's: the query's own connection carries it (so a statement whose program
+// died still ends by it), and a statement past it is stopped with the window's text. The limit is
+// shortened here; the program's is 30 seconds.
+TEST_F(ConsultaTest, AQueryPastItsLimitIsStoppedByTheServerWithTheWindowsText) {
+  FrmConsulta c(*ctx, op);
+  EXPECT_EQ(c.limiteSegundos, 30);
+  c.Memo1 = "select @@max_statement_time";
+  c.Memo1Enter();
+  ASSERT_EQ(c.minhaqry.rowCount(), 1);
+  EXPECT_EQ(c.minhaqry.data(c.minhaqry.index(0, 0)).toDouble(), 30.0);
+
+  c.limiteSegundos = 0.5;
+  c.Memo1 = kConsultaLonga;
+  const auto inicio = std::chrono::steady_clock::now();
+  c.Memo1Enter();
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(20));
+  EXPECT_EQ(op.messages(), std::vector<std::string>{"A consulta passou de 30 segundos e foi interrompida."});
+  EXPECT_EQ(op.shown.back().icon, Ui::Icon::Error);
+  EXPECT_EQ(c.minhaqry.rowCount(), 0);
+  EXPECT_EQ(c.minhaqry.columnCount(), 0);
+  EXPECT_EQ(consultasEmCurso(*db), 0);
+
+  // The window goes on answering.
+  op.shown.clear();
+  c.Memo1 = "select DESCRICAO from tipopag where TIPOPAG_ID = 2";
+  c.Memo1Enter();
+  EXPECT_TRUE(op.messages().empty());
+  ASSERT_EQ(c.minhaqry.rowCount(), 1);
+  EXPECT_EQ(c.minhaqry.headerData(0, Qt::Horizontal).toString().toStdString(), "DESCRICAO");
+}
+
+// The operator closes the window while a long query runs (the window keeps answering while it
+// waits): the server stops the statement at once, nothing is shown, nothing keeps running.
+TEST_F(ConsultaTest, ClosingTheWindowStopsItsRunningQuery) {
+  FrmConsulta c(*ctx, op);
+  c.Memo1 = kConsultaLonga;
+  bool executava = false;
+  ModalResult fim = ModalResult::None;
+  QTimer::singleShot(300, [&] {
+    executava = c.executando();
+    fim = c.fechar();
+  });
+  const auto inicio = std::chrono::steady_clock::now();
+  c.Memo1Enter();
+  // Well under the 30 seconds of the limit.
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(20));
+  EXPECT_TRUE(executava);
+  EXPECT_EQ(fim, ModalResult::Cancel);
+  EXPECT_FALSE(c.executando());
+  EXPECT_TRUE(op.messages().empty());
+  EXPECT_EQ(c.minhaqry.rowCount(), 0);
+  EXPECT_EQ(consultasEmCurso(*db), 0);
 }
 
 TEST_F(ConsultaTest, OnlyAUserOfLevelOneOrBelowMayOpenIt) {

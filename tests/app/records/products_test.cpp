@@ -165,6 +165,155 @@ TEST_F(ProductsTest, ListsAreChosenByTheirShownTextAndStoredAsTheirOrdinalsUnder
   }
 }
 
+// The product's price and tax codes are the partial level's (2) or above: a cashier (3) edits the
+// rest of an existing product, sees those boxes read-only, and a save that changed one is refused
+// whole. Each box tried alone, with the level 2 doing the same save for the contrast.
+TEST_F(ProductsTest, APriceOrTaxBoxIsReadOnlyForLevelThreeAndASaveThatChangedOneWritesNothing) {
+  db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
+  const long long id = novoProduto("Parafuso", "10,5");
+  const std::string sid = std::to_string(id);
+  {
+    FrmCadProduto e(*ctx, ui);
+    e.idproduto = id;
+    e.FormCreate();
+    e.FormActivate();
+    ASSERT_TRUE(e.digitar("NCM", "73181500"));
+    ASSERT_TRUE(e.digitar("ICMS_pICMS", "18"));
+    ASSERT_TRUE(e.escolher("ICMS_CST", "00 - Tributada Integralmente"));
+    ASSERT_TRUE(e.escolher("PIS_CST", "01"));
+    ASSERT_TRUE(e.digitar("COFINS_pCOFINS", "7,6"));
+    e.BtnGravarClick();
+  }
+  const std::string linha = "select concat_ws('|', xProd, DESCRICAO, cEAN, PRECO, NCM, ICMS_CST, ICMS_orig, ICMS_pICMS, "
+                            "ICMS_modBC, PIS_CST, COFINS_pCOFINS, IPI_pIPI) from produto where produto_id = " + sid;
+  const std::string movimentos = "select count(*) from movimento_estoque where PRODUTO_ID = " + sid;
+  const std::string antes = scalar(linha);
+  ASSERT_EQ(antes, "Parafuso|Parafuso|10.5|73181500|0|18|01|7,6");
+
+  const struct {
+    const char* coluna;
+    const char* texto;  // typed, or the item chosen for a list
+    bool lista;
+  } casos[] = {
+      {"PRECO", "12,00", false},          {"NCM", "73182200", false},
+      {"ICMS_pICMS", "12", false},        {"ICMS_CST", "60", true},
+      {"ICMS_orig", "Importação Direta", true}, {"ICMS_modBC", "Valor da operação", true},
+      {"PIS_CST", "06", true},            {"COFINS_pCOFINS", "3", false},
+      {"IPI_pIPI", "5", false},
+  };
+  const std::string recusa = "Preço e tributação do produto: acesso permitido somente ao nível 2.";
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.coluna);
+    usuario.sPermiID = "3";
+    FrmCadProduto e(*ctx, ui);
+    e.idproduto = id;
+    e.FormCreate();
+    e.FormActivate();
+    EXPECT_TRUE(e.precoTributacaoSomenteLeitura);
+    EXPECT_FALSE(e.edtAliquotaEnabled);
+    EXPECT_FALSE(e.edtModBCEnabled);
+    const std::string mostrado = e.qryEditProduto.texto(c.coluna);
+    EXPECT_FALSE(c.lista ? e.escolher(c.coluna, c.texto) : e.digitar(c.coluna, c.texto));
+    EXPECT_EQ(e.qryEditProduto.texto(c.coluna), mostrado);
+    // A window that let the change through: the save refuses it, the other fields' change too.
+    ASSERT_TRUE(e.digitar("DESCRICAO", "Parafuso inox"));
+    e.qryEditProduto.set(c.coluna, c.lista ? "9" : c.texto);
+    marcarTrace();
+    EXPECT_EQ(erroDe([&] { e.BtnGravarClick(); }), recusa);
+    EXPECT_EQ(e.fecharSePedido(), ModalResult::None);
+    EXPECT_EQ(scalar(linha), antes);
+    EXPECT_EQ(scalar(movimentos), "2");
+
+    // The partial level saves the same change.
+    usuario.sPermiID = "2";
+    FrmCadProduto p(*ctx, ui);
+    p.idproduto = id;
+    p.FormCreate();
+    p.FormActivate();
+    EXPECT_FALSE(p.precoTributacaoSomenteLeitura);
+    EXPECT_TRUE(c.lista ? p.escolher(c.coluna, c.texto) : p.digitar(c.coluna, c.texto));
+    p.BtnGravarClick();
+    EXPECT_EQ(p.fecharSePedido(), ModalResult::Ok);
+    EXPECT_NE(scalar(linha), antes);
+    // Back as it was, for the next box.
+    db->session().exec("update produto set PRECO = 10.5, NCM = '73181500', ICMS_CST = '0', ICMS_orig = NULL, "
+                       "ICMS_pICMS = '18', ICMS_modBC = NULL, PIS_CST = '01', COFINS_pCOFINS = '7,6', "
+                       "IPI_pIPI = NULL, DESCRICAO = 'Parafuso' where produto_id = " + sid);
+    db->session().exec("delete from movimento_estoque where PRODUTO_ID = " + sid +
+                       " order by MOVIMENTO_ESTOQUE_ID desc limit 1");
+    ASSERT_EQ(scalar(linha), antes);
+  }
+
+  // The other fields stay open to the cashier, and the save keeps the price and taxes as stored.
+  usuario.sPermiID = "3";
+  FrmCadProduto e(*ctx, ui);
+  e.idproduto = id;
+  e.FormCreate();
+  e.FormActivate();
+  EXPECT_TRUE(e.digitar("DESCRICAO", "Parafuso inox"));
+  EXPECT_TRUE(e.digitar("cEAN", "7891234567895"));
+  EXPECT_TRUE(e.digitar("infAdProd", "caixa com 100"));
+  e.BtnGravarClick();
+  EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
+  EXPECT_EQ(scalar(linha), "Parafuso|Parafuso inox|7891234567895|10.5|73181500|0|18|01|7,6");
+  EXPECT_EQ(scalar("select infAdProd from produto where produto_id = " + sid), "caixa com 100");
+}
+
+// Under the simple regime the editor shows the ICMS rate and base mode empty; a cashier's save of
+// another field leaves the stored ones alone (they are not the cashier's change), while the
+// partial level's save stores them empty, as the window always has.
+TEST_F(ProductsTest, ACashiersSaveUnderTheSimpleRegimeKeepsTheStoredIcmsRate) {
+  db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
+  const long long id = novoProduto("Arruela", "2");
+  const std::string sid = std::to_string(id);
+  db->session().exec("update produto set ICMS_pICMS = '18', ICMS_modBC = '3' where produto_id = " + sid);
+  db->session().exec("update emitente set CRT = 1 where nfe_emitente_id = 1");
+  const std::string icms = "select concat_ws('|', ICMS_pICMS, ICMS_modBC, DESCRICAO) from produto where produto_id = " + sid;
+  for (const char* nivel : {"3", "2"}) {
+    SCOPED_TRACE(nivel);
+    usuario.sPermiID = nivel;
+    FrmCadProduto e(*ctx, ui);
+    e.idproduto = id;
+    e.FormCreate();
+    e.FormActivate();
+    EXPECT_EQ(e.qryEditProduto.texto("ICMS_pICMS"), "");
+    ASSERT_TRUE(e.digitar("DESCRICAO", std::string("Arruela ") + nivel));
+    e.BtnGravarClick();
+    EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
+    EXPECT_EQ(scalar(icms), std::string(nivel) == "3" ? "18|3|Arruela 3" : "||Arruela 2");
+  }
+}
+
+// "Novo" of the products is the partial level's: the editor on a new product refuses a cashier
+// whoever opened it, and nothing is written.
+TEST_F(ProductsTest, ANewProductIsRefusedToLevelThreeAndAllowedToLevelTwo) {
+  const std::string produtos = "select count(*) from produto";
+  const std::string antes = scalar(produtos);
+  for (const char* nivel : {"3", "caixa"}) {
+    SCOPED_TRACE(nivel);
+    usuario.sPermiID = nivel;
+    FrmCadProduto e(*ctx, ui);
+    e.FormCreate();
+    EXPECT_EQ(erroDe([&] { e.FormActivate(); }), "Novo produto: acesso permitido somente ao nível 2.");
+    EXPECT_FALSE(e.qryEditProduto.aberto());
+    EXPECT_EQ(scalar(produtos), antes);
+  }
+  // "Salvar e continuar" of an editor opened at level 2 and saved by a cashier goes no further.
+  usuario.sPermiID = "2";
+  FrmCadProduto e(*ctx, ui);
+  e.FormCreate();
+  e.FormActivate();
+  e.qryEditProduto.set("xProd", "Prego");
+  usuario.sPermiID = "3";
+  EXPECT_EQ(erroDe([&] { e.btnsaveGoClick(); }), "Novo produto: acesso permitido somente ao nível 2.");
+  EXPECT_EQ(erroDe([&] { e.BtnGravarClick(); }), "Novo produto: acesso permitido somente ao nível 2.");
+  EXPECT_EQ(scalar(produtos), antes);
+  usuario.sPermiID = "2";
+  e.BtnGravarClick();
+  EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
+  EXPECT_EQ(scalar(produtos), std::to_string(std::stoll(antes) + 1));
+}
+
 // The ICMS page's lists, item by item: the text shown and the ordinal stored, which is the layout
 // member's own (so records saved before keep their meaning). A product saved through each item reads
 // back as the code the item shows.
