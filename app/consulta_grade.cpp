@@ -18,24 +18,30 @@ void abrir(QSqlQueryModel& modelo, const QSqlDatabase& conexao, const std::strin
 
 void abrir(QSqlQueryModel& modelo, const QSqlDatabase& conexao, const std::string& sql,
            const std::vector<QVariant>& valores) {
-  QSqlQuery q(conexao);
-  bool ok;
-  if (valores.empty()) {
-    ok = q.exec(toQ(sql));
-  } else {
-    ok = q.prepare(toQ(sql));
-    for (const QVariant& v : valores) q.addBindValue(v);
-    ok = ok && q.exec();
+  for (int tentativa = 1;; ++tentativa) {
+    // The connection by its name: after a reconnect the handle held by the caller is a closed one.
+    QSqlQuery q(QSqlDatabase::database(conexao.connectionName(), false));
+    bool ok;
+    if (valores.empty()) {
+      ok = q.exec(toQ(sql));
+    } else {
+      ok = q.prepare(toQ(sql));
+      for (const QVariant& v : valores) q.addBindValue(v);
+      ok = ok && q.exec();
+    }
+    if (!ok) {
+      QSqlError e = q.lastError();
+      modelo.clear();
+      // A list opened first after the server restarted reconnects like every other statement.
+      if (tentativa == 1 && platform::db::DbSession::reconnectAfter(conexao, e)) continue;
+      std::string msg = fromQ(e.databaseText());
+      if (msg.empty()) msg = fromQ(e.text());
+      throw platform::db::DbError(msg);
+    }
+    modelo.setQuery(std::move(q));
+    while (modelo.canFetchMore()) modelo.fetchMore();
+    return;
   }
-  if (!ok) {
-    QSqlError e = q.lastError();
-    std::string msg = fromQ(e.databaseText());
-    if (msg.empty()) msg = fromQ(e.text());
-    modelo.clear();
-    throw platform::db::DbError(msg);
-  }
-  modelo.setQuery(std::move(q));
-  while (modelo.canFetchMore()) modelo.fetchMore();
 }
 
 std::string padraoContem(const std::string& texto) {

@@ -49,11 +49,31 @@ void criarPrivado(const fs::path& p) {
   std::error_code ec;
   fs::remove(p, ec);
   int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("Não foi possível gravar " + p.string() + ": " + std::strerror(errno));
+  if (fd < 0) {
+    const int erro = errno;
+    const std::string frase = DatabaseDump::fraseDaPasta(p.parent_path(), erro);
+    throw std::runtime_error(frase.empty() ? "Não foi possível gravar " + p.string() + ": " + std::strerror(erro)
+                                           : frase);
+  }
   ::close(fd);
 }
 
+bool contem(const std::string& s, const char* p) { return s.find(p) != std::string::npos; }
+
 }  // namespace
+
+std::string DatabaseDump::fraseDaPasta(const fs::path& pasta, int erro) {
+  switch (erro) {
+    case ENOSPC:
+    case EDQUOT:
+      return "Disco cheio em " + pasta.string() + ": o backup não foi gravado; o backup anterior continua lá.";
+    case ENOENT: return "A pasta " + pasta.string() + " não existe.";
+    case EACCES:
+    case EPERM:
+    case EROFS: return "Sem permissão para gravar em " + pasta.string() + ".";
+    default: return {};
+  }
+}
 
 DatabaseDump::DatabaseDump(platform::db::ConnectionSettings conexao, std::string programa)
     : conexao_(std::move(conexao)), programa_(std::move(programa)) {}
@@ -135,9 +155,16 @@ std::string DatabaseDump::motivoDaFalha() const {
   }
   if (processo_->exitStatus() != QProcess::NormalExit)
     return programa_ + " terminou de forma anormal." + (mensagens.empty() ? "" : "\r\n" + mensagens);
-  if (processo_->exitCode() != 0)
-    return mensagens.empty() ? programa_ + " terminou com o código " + std::to_string(processo_->exitCode()) + "."
-                             : mensagens;
+  if (processo_->exitCode() != 0) {
+    std::string texto = mensagens.empty()
+                            ? programa_ + " terminou com o código " + std::to_string(processo_->exitCode()) + "."
+                            : mensagens;
+    // The tool names a full disk only by its number ("Got errno 28 on write"): the clerk reads it
+    // first in Portuguese, the tool's own text after.
+    if (contem(mensagens, "errno 28") || contem(mensagens, "Errcode: 28") || contem(mensagens, "No space left"))
+      texto = fraseDaPasta(destino_.parent_path(), ENOSPC) + "\r\n" + texto;
+    return texto;
+  }
   return {};
 }
 

@@ -32,16 +32,24 @@ class DatabaseDump {
   // Starts the tool with `argumentos` (the dump options and the database; the connection comes
   // from the option file; routines and triggers are left out whatever they say) writing to a temporary file beside `destino`. With `substituir` false
   // an existing `destino` is never replaced. Throws std::runtime_error when the dump cannot start
-  // (the target exists, the option file cannot be written, the tool cannot be run).
+  // (the target exists, the folder is missing, full or not writable (fraseDaPasta), the option
+  // file cannot be written, the tool cannot be run).
   void start(const std::vector<std::string>& argumentos, const std::filesystem::path& destino,
              bool substituir);
   bool running() const;
   // Waits for the tool to end, calling `aguardando` about every 100 ms meanwhile, and judges the
   // run by the tool's exit status: on success the file takes its final name and the result is
-  // empty; otherwise the temporary file is removed and the result says why.
+  // empty; otherwise the temporary file is removed and the result says why (a full disk first in
+  // Portuguese, then the tool's own text).
   std::string finish(const std::function<void()>& aguardando = {});
 
   const std::filesystem::path& destino() const { return destino_; }
+
+  // The clerk's sentence for a folder a backup could not be written into, by the system's error
+  // number: "Disco cheio em <pasta>: o backup não foi gravado; o backup anterior continua lá."
+  // (no space), "A pasta <pasta> não existe.", "Sem permissão para gravar em <pasta>." (no
+  // permission, a read-only disk); empty for any other number.
+  static std::string fraseDaPasta(const std::filesystem::path& pasta, int erro);
   const std::filesystem::path& temporario() const { return temporario_; }
 
  private:

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -69,6 +71,14 @@ DmDb::DmDb() : DmDb(platform::db::ConnectionSettings::fromEnvironment()) {}
 
 DmDb::DmDb(platform::db::ConnectionSettings settings)
     : session_(std::make_unique<platform::db::DbSession>(std::move(settings), nextConnectionName())) {
+  // A save that meets another station's lock gives up after this wait and is retried once
+  // (gravarEmTransacao), so the clerk hears "Outro terminal está gravando" within seconds, not
+  // after the server's default of 50 s twice. The session applies it to every connection it
+  // opens, a reconnect's included.
+  session_->setSessionStatements({"set session innodb_lock_wait_timeout = " + std::to_string(kEsperaTravaSegundos)});
+  // A till that waited for the authority while the server restarted records the answer on a new
+  // connection instead of failing every action until the program is restarted.
+  session_->setReconnect(true);
   std::string erro;
   if (!abrir(erro)) throw DbError(erro);
   LerParametros();
@@ -78,19 +88,7 @@ DmDb::DmDb(platform::db::ConnectionSettings settings)
 DmDb::~DmDb() = default;
 
 bool DmDb::abrir(std::string& erro) {
-  if (session_->open(&erro)) {
-    // A save that meets another station's lock gives up after this wait and is retried once
-    // (gravarEmTransacao), so the clerk hears "Outro terminal está gravando" within seconds, not
-    // after the server's default of 50 s twice.
-    try {
-      session_->exec("set session innodb_lock_wait_timeout = " + std::to_string(kEsperaTravaSegundos));
-    } catch (const DbError& e) {
-      erro = e.what();
-      session_->close();
-      return false;
-    }
-    return true;
-  }
+  if (session_->open(&erro)) return true;
   // The driver would only name a socket; the operator needs to know it is the program's own
   // server that is down and how to bring it up.
   const auto& s = session_->settings();
@@ -129,13 +127,26 @@ void DmDb::LoadInitFile() {
 }
 
 void DmDb::gravaTrace(const std::string& sql) {
-  auto file = platform::paths::installFolder() / kTraceFileName;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (out) out << sql;
-  if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + file.string());
+  // The trace only helps to find a statement afterwards: a folder that is read-only, full or gone
+  // must never stop a sale, so a failure is noted once on the error output and the statement runs.
+  std::error_code ec;
+  const auto file = platform::paths::installFolder() / kTraceFileName;
+  bool gravou = false;
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (out) out << sql;
+    if (out) out.flush();
+    gravou = static_cast<bool>(out);
+  }
+  if (!gravou && !traceFalhou_) {
+    std::cerr << "vondrel: não foi possível gravar o arquivo " << file.string()
+              << "; os comandos seguem sem ele\n";
+  }
+  traceFalhou_ = !gravou;
 }
 
 void DmDb::anotaErroNoTrace(const std::string& textoDoServidor) {
+  if (traceFalhou_) return;
   std::ofstream out(platform::paths::installFolder() / kTraceFileName, std::ios::binary | std::ios::app);
   if (out) out << "\r\n-- " << textoDoServidor << "\r\n";
 }
@@ -165,6 +176,8 @@ const char* const kErroSql = erros_banco::kAberturaErroSql;
 
 DbError DmDb::erroDeGravacao(const std::string& tabela, const std::string& textoDoServidor,
                              const std::string& semNome) {
+  // A connection that could not be made again already carries the clerk's whole text.
+  if (platform::db::ehConexaoNaoRefeita(textoDoServidor)) return DbError(textoDoServidor);
   std::string frase;
   try {
     frase = mensagemDoErro(tabela, textoDoServidor);
@@ -209,10 +222,22 @@ std::string literalSql(const QVariant& v) {
   }
 }
 
-// The statement with each `?` outside quoted text replaced by its value's literal.
-std::string comValores(const std::string& sql, const std::vector<QVariant>& valores) {
+bool ehSenha(const std::string& nome) { return platform::lower(nome).find("senha") != std::string::npos; }
+
+bool letraDeNome(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// What the trace shows for a password: never the value, nor its hash.
+const char* const kSenhaNoTrace = "'***'";
+
+// The statement with each placeholder outside quoted text replaced by its value's literal: `?`
+// takes the next value, a named one (":nome") the value of its name (names numbered in the order
+// they first appear, as the values are bound). A value bound under a name that holds "senha", in
+// any case, is written '***'; so is the value of a `?` whose entry in `mascarar` is set.
+std::string comValores(const std::string& sql, const std::vector<QVariant>& valores,
+                       const std::vector<bool>& mascarar = {}) {
   std::string out;
   size_t k = 0;
+  std::vector<std::string> nomes;
   char aspa = 0;
   for (size_t i = 0; i < sql.size(); ++i) {
     const char c = sql[i];
@@ -224,12 +249,33 @@ std::string comValores(const std::string& sql, const std::vector<QVariant>& valo
       aspa = c;
       out += c;
     } else if (c == '?' && k < valores.size()) {
-      out += literalSql(valores[k++]);
+      const bool oculto = k < mascarar.size() && mascarar[k];
+      out += oculto ? std::string(kSenhaNoTrace) : literalSql(valores[k]);
+      ++k;
+    } else if (c == ':' && i + 1 < sql.size() && letraDeNome(sql[i + 1]) &&
+               !std::isdigit(static_cast<unsigned char>(sql[i + 1])) && (i == 0 || sql[i - 1] != ':')) {
+      size_t fim = i + 1;
+      while (fim < sql.size() && letraDeNome(sql[fim])) ++fim;
+      const std::string nome = sql.substr(i + 1, fim - i - 1);
+      auto it = std::find(nomes.begin(), nomes.end(), nome);
+      const size_t n = static_cast<size_t>(it - nomes.begin());
+      if (it == nomes.end()) nomes.push_back(nome);
+      if (ehSenha(nome)) out += kSenhaNoTrace;
+      else if (n < valores.size()) out += literalSql(valores[n]);
+      else out += sql.substr(i, fim - i);
+      i = fim - 1;
     } else {
       out += c;
     }
   }
   return out;
+}
+
+// Which values of a row go to the trace as '***': those of a column that holds a password.
+std::vector<bool> senhasDaLinha(const std::vector<std::string>& colunas) {
+  std::vector<bool> m;
+  for (const auto& c : colunas) m.push_back(ehSenha(c));
+  return m;
 }
 }  // namespace
 
@@ -459,16 +505,18 @@ QVariant DmDb::inserir(const std::string& tabela, Row row) {
   prepararValores(tabela, row, true);
   std::string nomes, marcas;
   std::vector<QVariant> valores;
+  std::vector<std::string> colunasDosValores;
   for (auto& [nome, valor] : row) {
     nomes += (nomes.empty() ? "`" : ", `") + nome + "`";
     marcas += marcas.empty() ? "?" : ", ?";
     valores.push_back(valor);
+    colunasDosValores.push_back(nome);
   }
   const std::string sql = "insert into `" + platform::lower(tabela) + "` (" + nomes + ") values (" + marcas + ")";
   try {
     return session_->execPrepared(sql, valores);
   } catch (const DbError& e) {
-    traceDaFalha(sql, valores, e.what());
+    traceDaFalha(sql, valores, senhasDaLinha(colunasDosValores), e.what());
     throw erroDeGravacao(tabela, e.what(), kErroSql + std::string(e.what()));
   }
 }
@@ -481,6 +529,7 @@ long long DmDb::inserirRetornandoId(const std::string& tabela, Row row) {
 }
 
 std::string DmDb::textoParaOperador(const std::string& textoDoServidor) {
+  if (platform::db::ehConexaoNaoRefeita(textoDoServidor)) return textoDoServidor;
   const std::string frase = erros_banco::fraseDoServidor(textoDoServidor);
   return frase.empty() ? kErroSql + textoDoServidor : frase;
 }
@@ -496,16 +545,36 @@ void DmDb::gravarEmTransacao(const std::function<void()>& trabalho, const std::f
     trabalho();
     return;
   }
-  for (int tentativa = 1;; ++tentativa) {
+  bool repetiuPorConexao = false, repetiuPorTrava = false;
+  for (;;) {
+    int perdasAntes = session_->lostConnections();
+    bool noCommit = false;
     try {
+      // BEGIN may itself find the connection gone and reconnect: only a loss after it counts.
       auto t = transacao();
+      perdasAntes = session_->lostConnections();
       trabalho();
+      noCommit = true;
       t.commit();
       return;
     } catch (const std::exception& e) {
-      // The guard has rolled the whole attempt back: nothing of it stays.
-      if (!conflitoDeTrava(e.what())) throw;
-      if (tentativa >= 2) throw DbError(kMsgOutroTerminal);
+      // The guard has rolled the whole attempt back (or the server dropped it with the connection):
+      // nothing of it stays.
+      if (platform::db::ehConexaoNaoRefeita(e.what())) throw;
+      if (session_->lostConnections() != perdasAntes) {
+        // A COMMIT that lost its answer may have landed: it is never sent twice.
+        if (noCommit) throw DbError(textoParaOperador(e.what()));
+        if (repetiuPorConexao)
+          throw platform::db::ConexaoNaoRefeita(
+              platform::db::msgConexaoNaoRefeita("a conexão caiu outra vez ao repetir a gravação", e.what()));
+        // The connection dropped before the COMMIT was sent: the server kept nothing of it, and
+        // the next BEGIN reconnects.
+        repetiuPorConexao = true;
+      } else {
+        if (!conflitoDeTrava(e.what())) throw;
+        if (repetiuPorTrava) throw DbError(kMsgOutroTerminal);
+        repetiuPorTrava = true;
+      }
       if (antesDeRepetir) antesDeRepetir();
     }
   }
@@ -538,9 +607,11 @@ long long DmDb::atualizarRegistro(const std::string& tabela, Row row, const std:
   prepararValores(tabela, row, false);
   std::string sets;
   std::vector<QVariant> valores;
+  std::vector<std::string> colunasDosValores;
   for (auto& [nome, valor] : row) {
     sets += (sets.empty() ? "`" : ", `") + nome + "` = ?";
     valores.push_back(valor);
+    colunasDosValores.push_back(nome);
   }
   std::string condicao;
   if (!keyColumn.empty()) {
@@ -548,12 +619,14 @@ long long DmDb::atualizarRegistro(const std::string& tabela, Row row, const std:
     nomearColunas(tabela, chave);
     condicao = "`" + chave[0].first + "` = ?";
     valores.push_back(keyValue);
+    colunasDosValores.push_back(chave[0].first);
   } else {
     Row antigos = where;
     nomearColunas(tabela, antigos);
     for (auto& [nome, valor] : antigos) {
       condicao += (condicao.empty() ? "`" : " and `") + nome + "` <=> ?";
       valores.push_back(valor);
+      colunasDosValores.push_back(nome);
     }
     if (condicao.empty()) throw DbError("Registro de " + tabela + " sem chave para alterar.");
   }
@@ -561,17 +634,14 @@ long long DmDb::atualizarRegistro(const std::string& tabela, Row row, const std:
   try {
     return session_->execBound(sql, valores).numRowsAffected();
   } catch (const DbError& e) {
-    traceDaFalha(sql, valores, e.what());
+    traceDaFalha(sql, valores, senhasDaLinha(colunasDosValores), e.what());
     throw erroDeGravacao(tabela, e.what(), kErroSql + std::string(e.what()));
   }
 }
 
-void DmDb::traceDaFalha(const std::string& sql, const std::vector<QVariant>& valores, const std::string& textoDoServidor) {
-  try {
-    gravaTrace(comValores(sql, valores));
-  } catch (const std::exception&) {
-    // A trace that cannot be written must not hide the error being raised.
-  }
+void DmDb::traceDaFalha(const std::string& sql, const std::vector<QVariant>& valores,
+                        const std::vector<bool>& senhas, const std::string& textoDoServidor) {
+  gravaTrace(comValores(sql, valores, senhas));
   anotaErroNoTrace(textoDoServidor);
 }
 

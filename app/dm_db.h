@@ -54,12 +54,14 @@ class DmDb {
   int largbobina = 180;
 
   // Runs one statement that returns no rows; the statement is first written to the trace file
-  // "qry.txt" of the install folder (overwritten each time; if it cannot be written the statement
-  // is not run and the file error is raised).
+  // "qry.txt" of the install folder (overwritten each time). The trace is best effort: when it
+  // cannot be written (a read-only, full or missing folder) the statement runs all the same.
   void executarSql(const std::string& comando_sql);
-  // The same for a statement with `?` marks: the values travel bound, never inside the text, and
-  // the trace holds the statement as it would read with them written in (numbers with a point,
-  // dates 'yyyy-mm-dd', text quoted by Aspas, NULL for none).
+  // The same for a statement with placeholders (`?`, or named ":nome" bound in the order the
+  // names first appear): the values travel bound, never inside the text, and the trace holds the
+  // statement as it would read with them written in (numbers with a point, dates 'yyyy-mm-dd',
+  // text quoted by Aspas, NULL for none), except a value bound under a name holding "senha" (any
+  // case), written '***': no password reaches the trace.
   void executarSql(const std::string& comando_sql, const std::vector<QVariant>& valores);
   // Writes a statement with `?` marks to the trace file as it would read with its values written
   // in, for statements that run elsewhere with their values bound (queries that return rows).
@@ -159,8 +161,12 @@ class DmDb {
   // Runs `trabalho` in a transaction of its own and commits it. A deadlock or a lock wait that
   // ran out (another station writing the same rows) rolls everything back and runs it once more,
   // after `antesDeRepetir` put the caller's state back as it was; a second conflict ends in
-  // DbError(kMsgOutroTerminal) with nothing written. Inside an open transaction it only runs
-  // `trabalho` (the outer one decides).
+  // DbError(kMsgOutroTerminal) with nothing written. A connection lost before the COMMIT was sent
+  // (the server restarted while a till waited) runs it once more, the same way, on a new
+  // connection; a second loss, or a reconnect that fails, ends in platform::db::ConexaoNaoRefeita
+  // with nothing written. A connection lost during the COMMIT is never retried (the COMMIT may
+  // have landed): the clerk gets the lost connection's text. Inside an open transaction it only
+  // runs `trabalho` (the outer one decides).
   void gravarEmTransacao(const std::function<void()>& trabalho, const std::function<void()>& antesDeRepetir = {});
   // The clerk's text for a server error met outside the module's own writes (a read that failed):
   // a Portuguese sentence with the server's text after it.
@@ -198,7 +204,9 @@ class DmDb {
   // Adds the server's message to the trace file, after the statement that failed.
   void anotaErroNoTrace(const std::string& textoDoServidor);
   // The statement of a failed bound write, as it would read with its values, and the server's message.
-  void traceDaFalha(const std::string& sql, const std::vector<QVariant>& valores, const std::string& textoDoServidor);
+  // A value whose entry in `senhas` is set is traced as '***'.
+  void traceDaFalha(const std::string& sql, const std::vector<QVariant>& valores, const std::vector<bool>& senhas,
+                    const std::string& textoDoServidor);
   // The error to raise for a failed write of `tabela`: the named sentence, else `semNome`.
   DbError erroDeGravacao(const std::string& tabela, const std::string& textoDoServidor, const std::string& semNome);
   // Inserts the row as given; the server's insert id, when it made one.
@@ -212,6 +220,7 @@ class DmDb {
   bool conferirEsquema(std::string& erro);
 
   std::unique_ptr<platform::db::DbSession> session_;
+  bool traceFalhou_ = false;  // the last trace could not be written (noted once, not on every statement)
   std::map<std::string, std::map<std::string, ColumnInfo>> colunas_;
   std::vector<Legendas> legendas_;  // lower-case keys; the innermost window last
 };

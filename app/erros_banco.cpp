@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/db/db_session.h"
+
 namespace erros_banco {
 
 namespace {
@@ -58,7 +60,8 @@ Erro ler(const std::string& t) {
              (comeca(t, "Incorrect key file for table") && contem(t, "#sql"))) {
     e.tipo = Tipo::ArquivoTemporario;
   } else if (contem(t, "MySQL server has gone away") || contem(t, "Lost connection to") ||
-             contem(t, "Server has gone away") || contem(t, "Can't connect to")) {
+             contem(t, "Server has gone away") || contem(t, "Can't connect to") ||
+             contem(t, "TLS/SSL error")) {
     e.tipo = Tipo::Conexao;
   } else if (comeca(t, "Duplicate entry '")) {
     e.tipo = Tipo::Duplicado;
@@ -127,6 +130,8 @@ std::string frase(const Erro& e, const std::string& campo, long long tamanho) {
 const char* const kAberturaErroSql = "ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n";
 
 std::string fraseDoServidor(const std::string& texto) {
+  // A connection the program could not make again is already told in full.
+  if (platform::db::ehConexaoNaoRefeita(texto)) return texto;
   const char* abertura = nullptr;
   switch (ler(texto).tipo) {
     case Tipo::Trava: abertura = "Outro terminal está gravando; tente de novo."; break;

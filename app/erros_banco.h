@@ -43,7 +43,9 @@ Erro ler(const std::string& textoDoServidor);
 std::string frase(const Erro& erro, const std::string& campo, long long tamanho = 0);
 
 // The Portuguese sentence of the kinds that name no field (Trava, ArquivoTemporario, Conexao), then
-// on the next line "Mensagem do servidor: " and the server's text; empty for the other kinds.
+// on the next line "Mensagem do servidor: " and the server's text; empty for the other kinds. The
+// text of a connection that could not be made again (platform::db::msgConexaoNaoRefeita) comes
+// back as it is.
 std::string fraseDoServidor(const std::string& textoDoServidor);
 
 // The opening of a database error no sentence names: "ERRO ao Executar Comando SQL" + CR LF +

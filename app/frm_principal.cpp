@@ -139,6 +139,18 @@ std::string FrmPrincipal::nomeBackupManual() const {
   return "Backup" + platform::formatDateTime("ddmmyyyyhhnn", clock.now()) + ".sql";
 }
 
+fs::path FrmPrincipal::arquivoBackupManual(const fs::path& pasta) const {
+  // Two backups in one minute are two files: the second takes the next free suffix, so the first
+  // is never replaced and the second is never refused.
+  const std::string nome = nomeBackupManual();
+  const std::string base = nome.substr(0, nome.size() - 4);  // without ".sql"
+  fs::path arquivo = pasta / nome;
+  std::error_code ec;
+  for (int n = 2; fs::exists(fs::symlink_status(arquivo, ec)); ++n)
+    arquivo = pasta / (base + "-" + std::to_string(n) + ".sql");
+  return arquivo;
+}
+
 std::string FrmPrincipal::nomeBackupAutomatico() const {
   return "backup" + platform::formatDateTime("ddmmyyyy", clock.now()) + ".sql";
 }
@@ -165,7 +177,7 @@ void FrmPrincipal::fazerbackup() {
   try {
     BusyCursor busy(ui);
     DatabaseDump dump(dmDb.session().settings(), programaDump);
-    arquivo = fs::path(*pasta) / nomeBackupManual();
+    arquivo = arquivoBackupManual(fs::path(*pasta));
     dump.start({kDumpConsistente, "-c", "-e", "--databases", dmDb.databaseName()},
                arquivo, false);
     int passos = 0;

@@ -94,6 +94,9 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
 
   // Backup file names.
   std::string nomeBackupManual() const;      // "Backup" + ddmmyyyyhhnn + ".sql"
+  // The manual backup's file in `pasta`: nomeBackupManual, or when a file already holds that name
+  // (a second backup in the same minute) the first free of "Backup" + ddmmyyyyhhnn + "-2.sql", "-3", …
+  std::filesystem::path arquivoBackupManual(const std::filesystem::path& pasta) const;
   std::string nomeBackupAutomatico() const;  // "backup" + ddmmyyyy + ".sql"
   static const char* const kMsgBackupOk;
   static const char* const kMsgBackupFalhou;

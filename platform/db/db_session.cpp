@@ -4,6 +4,8 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
+
 #include "platform/db/connect_failure.h"
 
 // The check of the server's name in its certificate.
@@ -63,10 +65,62 @@ std::string messageOf(const QSqlError& e) {
   if (msg.empty()) msg = fromQ(e.text());
   return msg;
 }
+
+// The sessions alive, by connection name: a grid that ran its statement on the connection itself
+// finds the session that can reconnect it.
+std::mutex sessoesMutex;
+std::map<QString, DbSession*>& sessoes() {
+  static std::map<QString, DbSession*> s;
+  return s;
+}
+
+const char* const kAberturaConexaoCaiu = "A conexão com o banco de dados caiu e não foi possível refazê-la: ";
+
+// The first line of a connect failure (its sentence, without the "Detalhes" line), as a clause:
+// first letter in lower case, no closing period.
+std::string comoMotivo(std::string texto) {
+  if (const size_t fim = texto.find("\r\n"); fim != std::string::npos) texto.resize(fim);
+  if (const size_t fim = texto.find('\n'); fim != std::string::npos) texto.resize(fim);
+  while (!texto.empty() && (texto.back() == '.' || texto.back() == ' ')) texto.pop_back();
+  if (!texto.empty() && texto[0] >= 'A' && texto[0] <= 'Z' && !(texto.size() > 1 && texto[1] >= 'A' && texto[1] <= 'Z'))
+    texto[0] = static_cast<char>(texto[0] - 'A' + 'a');
+  return texto.empty() ? "o servidor não respondeu" : texto;
+}
 }  // namespace
+
+std::string msgConexaoNaoRefeita(const std::string& motivo, const std::string& detalhes) {
+  return kAberturaConexaoCaiu + motivo +
+         ". Nada desta operação foi gravado; verifique o servidor e tente de novo.\r\nDetalhes: " + detalhes;
+}
+
+bool ehConexaoNaoRefeita(const std::string& texto) { return texto.rfind(kAberturaConexaoCaiu, 0) == 0; }
+
+bool DbSession::isConnectionLost(int codigo, const std::string& texto) {
+  switch (codigo) {
+    case 2006:  // CR_SERVER_GONE_ERROR: "Server has gone away"
+    case 2013:  // CR_SERVER_LOST: "Lost connection to server during query"
+    case 2055:  // CR_SERVER_LOST_EXTENDED
+    case 1927:  // ER_CONNECTION_KILLED
+    case 4031:  // ER_CLIENT_INTERACTION_TIMEOUT: the server closed an idle connection
+    case 1053:  // ER_SERVER_SHUTDOWN: the server is going down under the statement
+    case 2026:  // CR_SSL_CONNECTION_ERROR: on an open connection, the TLS stream was cut
+      return true;
+    default:
+      break;
+  }
+  // The driver's own failures (no statement reached the server) carry no number.
+  return texto.find("server has gone away") != std::string::npos ||
+         texto.find("TLS/SSL error") != std::string::npos ||
+         texto.find("Server has gone away") != std::string::npos ||
+         texto.find("Lost connection to") != std::string::npos;
+}
 
 DbSession::DbSession(ConnectionSettings settings, std::string connectionName)
     : settings_(std::move(settings)), name_(toQ(connectionName)) {
+  {
+    std::lock_guard<std::mutex> l(sessoesMutex);
+    sessoes()[name_] = this;
+  }
   QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", name_);
   db.setHostName(toQ(settings_.host));
   db.setPort(settings_.port);
@@ -86,6 +140,10 @@ DbSession::DbSession(ConnectionSettings settings, std::string connectionName)
 }
 
 DbSession::~DbSession() {
+  {
+    std::lock_guard<std::mutex> l(sessoesMutex);
+    sessoes().erase(name_);
+  }
   prepared_.clear();
   {
     QSqlDatabase db = QSqlDatabase::database(name_, false);
@@ -125,6 +183,14 @@ bool DbSession::open(std::string* error) {
     db.close();
     return false;
   }
+  for (const std::string& ajuste : sessionStatements_) {
+    if (!q.exec(toQ(ajuste))) {
+      if (error) *error = messageOf(q.lastError());
+      db.close();
+      return false;
+    }
+  }
+  ultimaPerda_.clear();
   inTransaction_ = false;
   rollbackOnly_ = false;
   return true;
@@ -142,43 +208,108 @@ bool DbSession::isOpen() const { return QSqlDatabase::database(name_, false).isO
 
 QSqlDatabase DbSession::database() const { return QSqlDatabase::database(name_, false); }
 
+void DbSession::fail(const QSqlError& e) {
+  std::string msg = messageOf(e);
+  lostNow_ = isConnectionLost(e.nativeErrorCode().toInt(), msg);
+  if (lostNow_) ++lostConnections_;
+  throw DbError(msg);
+}
+
+template <typename F>
+auto DbSession::withReconnect(F&& f) -> decltype(f()) {
+  // Known before the statement: a statement that began a transaction is still outside one.
+  const bool podeRefazer = reconnect_ && !inTransaction_;
+  lostNow_ = false;
+  // A reconnect that failed left the connection closed: the next statement tries again first.
+  if (podeRefazer && !ultimaPerda_.empty() && !isOpen()) reconnect(ultimaPerda_);
+  try {
+    return f();
+  } catch (const DbError& e) {
+    if (!lostNow_ || !podeRefazer) throw;
+    reconnect(e.what());
+  }
+  return f();
+}
+
+void DbSession::reconnect(const std::string& detalhes) {
+  close();
+  ultimaPerda_ = detalhes;
+  std::string erro;
+  if (!open(&erro)) {
+    std::string detalhesDaReconexao;
+    if (const size_t p = erro.find("Detalhes: "); p != std::string::npos) detalhesDaReconexao = erro.substr(p + 10);
+    throw ConexaoNaoRefeita(msgConexaoNaoRefeita(
+        comoMotivo(erro), detalhes + (detalhesDaReconexao.empty() || detalhesDaReconexao == detalhes
+                                          ? std::string()
+                                          : "; " + detalhesDaReconexao)));
+  }
+}
+
+bool DbSession::reconnectAfter(const QSqlDatabase& db, const QSqlError& erro) {
+  DbSession* s = nullptr;
+  {
+    std::lock_guard<std::mutex> l(sessoesMutex);
+    auto it = sessoes().find(db.connectionName());
+    if (it != sessoes().end()) s = it->second;
+  }
+  if (!s || !s->reconnect_ || s->inTransaction_) return false;
+  const std::string texto = messageOf(erro);
+  if (isConnectionLost(erro.nativeErrorCode().toInt(), texto)) {
+    ++s->lostConnections_;
+    s->reconnect(texto);
+    return true;
+  }
+  // Closed by a reconnect that failed earlier: try once more.
+  if (s->ultimaPerda_.empty() || s->isOpen()) return false;
+  s->reconnect(s->ultimaPerda_);
+  return true;
+}
+
 void DbSession::exec(const std::string& sql) {
-  QSqlQuery q(database());
-  if (!q.exec(toQ(sql))) throw DbError(messageOf(q.lastError()));
+  withReconnect([&] {
+    QSqlQuery q(database());
+    if (!q.exec(toQ(sql))) fail(q.lastError());
+  });
 }
 
 QSqlQuery DbSession::execBound(const std::string& sql, const std::vector<QVariant>& params) {
-  QSqlQuery q(database());
-  if (!q.prepare(toQ(sql))) throw DbError(messageOf(q.lastError()));
-  for (size_t i = 0; i < params.size(); ++i) q.bindValue(static_cast<int>(i), params[i]);
-  if (!q.exec()) throw DbError(messageOf(q.lastError()));
-  return q;
+  return withReconnect([&] {
+    QSqlQuery q(database());
+    if (!q.prepare(toQ(sql))) fail(q.lastError());
+    for (size_t i = 0; i < params.size(); ++i) q.bindValue(static_cast<int>(i), params[i]);
+    if (!q.exec()) fail(q.lastError());
+    return q;
+  });
 }
 
 QVariant DbSession::execPrepared(const std::string& sql, const std::vector<QVariant>& params) {
-  auto it = prepared_.find(sql);
-  if (it == prepared_.end()) {
-    QSqlQuery q(database());
-    if (!q.prepare(toQ(sql))) throw DbError(messageOf(q.lastError()));
-    it = prepared_.emplace(sql, std::move(q)).first;
-  }
-  QSqlQuery& q = it->second;
-  for (size_t i = 0; i < params.size(); ++i) q.bindValue(static_cast<int>(i), params[i]);
-  if (!q.exec()) {
-    std::string msg = messageOf(q.lastError());
-    prepared_.erase(it);
-    throw DbError(msg);
-  }
-  QVariant id = q.lastInsertId();
-  q.finish();
-  return id;
+  return withReconnect([&] {
+    auto it = prepared_.find(sql);
+    if (it == prepared_.end()) {
+      QSqlQuery q(database());
+      if (!q.prepare(toQ(sql))) fail(q.lastError());
+      it = prepared_.emplace(sql, std::move(q)).first;
+    }
+    QSqlQuery& q = it->second;
+    for (size_t i = 0; i < params.size(); ++i) q.bindValue(static_cast<int>(i), params[i]);
+    if (!q.exec()) {
+      const QSqlError e = q.lastError();
+      prepared_.erase(it);
+      fail(e);
+    }
+    QVariant id = q.lastInsertId();
+    q.finish();
+    return id;
+  });
 }
 
 QSqlQuery DbSession::query(const std::string& sql) {
-  QSqlQuery q(database());
-  q.setForwardOnly(true);
-  if (!q.exec(toQ(sql))) throw DbError(messageOf(q.lastError()));
-  return q;
+  return withReconnect([&] {
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.exec(toQ(sql))) fail(q.lastError());
+    return q;
+  });
 }
 
 QVariant DbSession::scalar(const std::string& sql) {
@@ -191,8 +322,12 @@ const char* const DbSession::kMsgDesfeita =
     "A gravação foi desfeita: uma parte dela falhou e não foi concluída.";
 
 void DbSession::begin() {
-  QSqlDatabase db = database();
-  if (!db.transaction()) throw DbError(messageOf(db.lastError()));
+  // The first statement after a restart is often a save's BEGIN: nothing is open yet, so it may
+  // reconnect like any other.
+  withReconnect([&] {
+    QSqlDatabase db = database();
+    if (!db.transaction()) fail(db.lastError());
+  });
   inTransaction_ = true;
   rollbackOnly_ = false;
 }
@@ -209,7 +344,9 @@ void DbSession::commit() {
   }
   QSqlDatabase db = database();
   inTransaction_ = false;
-  if (!db.commit()) throw DbError(messageOf(db.lastError()));
+  // Never run again: a COMMIT that lost its answer may have landed.
+  lostNow_ = false;
+  if (!db.commit()) fail(db.lastError());
 }
 
 void DbSession::rollback() {

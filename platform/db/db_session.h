@@ -3,6 +3,7 @@
 // program's database module builds on: run a statement, read values, transactions.
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -21,6 +22,19 @@ class DbError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The connection was lost and could not be made again: the clerk's whole text (msgConexaoNaoRefeita).
+// Callers that put their own sentence before a server's text let this one through as it is.
+class ConexaoNaoRefeita : public DbError {
+ public:
+  using DbError::DbError;
+};
+
+// "A conexão com o banco de dados caiu e não foi possível refazê-la: <motivo>. Nada desta operação
+// foi gravado; verifique o servidor e tente de novo." + CR LF + "Detalhes: " + the driver's text.
+std::string msgConexaoNaoRefeita(const std::string& motivo, const std::string& detalhes);
+// Whether a text is (or begins with) that message.
+bool ehConexaoNaoRefeita(const std::string& texto);
+
 class DbSession {
  public:
   // `connectionName` must be unique among the sessions alive at once.
@@ -30,8 +44,31 @@ class DbSession {
   DbSession& operator=(const DbSession&) = delete;
 
   const ConnectionSettings& settings() const { return settings_; }
-  // Opens the connection; false with the driver's message in `error` when it fails.
+  // Opens the connection; false with the driver's message in `error` when it fails. The session's
+  // own settings (setSessionStatements) run right after the character set, on every open.
   bool open(std::string* error = nullptr);
+  // Statements that set up each new connection of this session (e.g. how long to wait for a
+  // locked row). They run again after a reconnect, so the session never loses them.
+  void setSessionStatements(std::vector<std::string> statements) { sessionStatements_ = std::move(statements); }
+
+  // With `on`, a statement that finds the connection lost (the server restarted, gone away, the
+  // connection killed) while no transaction is open reconnects once with the same settings and
+  // runs again; a failed reconnect throws ConexaoNaoRefeita. Inside a transaction nothing is
+  // retried here: the server dropped the transaction's work, and only the one who opened it can
+  // run it again (DmDb::gravarEmTransacao). The normal path costs nothing: the loss is only
+  // noticed by the statement's own failure. Off by default: a session whose statements may be
+  // killed on purpose (the free query) must not run them again.
+  void setReconnect(bool on) { reconnect_ = on; }
+  // How many times a statement of this session found the connection lost; a caller compares two
+  // readings to learn whether a failure in between was a lost connection, whatever text it ended in.
+  int lostConnections() const { return lostConnections_; }
+  // Whether the driver's error number or text says the connection is gone.
+  static bool isConnectionLost(int nativeCode, const std::string& text);
+  // For statements run on database() directly (list grids): when `erro` lost the connection and
+  // the session that owns `db` reconnects, reconnects it and returns true (run the statement once
+  // more); false when the caller should report `erro` as it is. Throws ConexaoNaoRefeita when
+  // the reconnect fails.
+  static bool reconnectAfter(const QSqlDatabase& db, const QSqlError& erro);
   void close();
   bool isOpen() const;
   QSqlDatabase database() const;
@@ -63,10 +100,25 @@ class DbSession {
   static const char* const kMsgDesfeita;
 
  private:
+  // Throws DbError with the driver's message, counting a lost connection first.
+  [[noreturn]] void fail(const QSqlError& e);
+  // Runs `f`; when it finds the connection lost outside a transaction (and reconnecting is on),
+  // reconnects and runs it once more.
+  template <typename F>
+  auto withReconnect(F&& f) -> decltype(f());
+  // Closes and opens the connection again; throws ConexaoNaoRefeita (with `detalhes`, the text of
+  // the failure that found it lost) when it cannot.
+  void reconnect(const std::string& detalhes);
+
   ConnectionSettings settings_;
   QString name_;
   bool inTransaction_ = false;
   bool rollbackOnly_ = false;
+  bool reconnect_ = false;
+  bool lostNow_ = false;
+  int lostConnections_ = 0;
+  std::string ultimaPerda_;  // the text of the loss a reconnect has not yet made good
+  std::vector<std::string> sessionStatements_;
   std::map<std::string, QSqlQuery> prepared_;
 };
 

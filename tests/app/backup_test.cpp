@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "platform/db/db_session.h"
 #include "platform/paths.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/pasta_montada.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/waits.h"
@@ -267,14 +269,91 @@ TEST_F(BackupTest, ACancelledFolderChoiceBacksUpNothing) {
   }
 }
 
-TEST_F(BackupTest, ASecondBackupInTheSameMinuteIsRefusedAndKeepsTheFirst) {
+// A second and third manual backup in one minute take the next free suffixes, the first file
+// untouched; the server script restores such a file, and the pruning of exit backups leaves it.
+TEST_F(BackupTest, BackupsInTheSameMinuteTakeTheNextFreeSuffixAndRestore) {
   writeFile(pasta / "Backup120120261530.sql", "primeiro");
-  ui.answers.push_back(pasta.path().string());
-  principal->fazerbackup();
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{"O Backup não foi Concluido corretamente!\r\nO arquivo " +
-                                                    (pasta / "Backup120120261530.sql").string() + " já existe."});
+  for (int i = 0; i < 2; ++i) {
+    ui.answers.push_back(pasta.path().string());
+    principal->fazerbackup();
+  }
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Backup Efetuado Com Sucesso!", "Backup Efetuado Com Sucesso!"}));
   EXPECT_EQ(readFile(pasta / "Backup120120261530.sql"), "primeiro");
-  EXPECT_EQ(arquivos(pasta.path()), std::vector<std::string>{"Backup120120261530.sql"});
+  EXPECT_EQ(arquivos(pasta.path()), (std::vector<std::string>{"Backup120120261530-2.sql", "Backup120120261530-3.sql",
+                                                              "Backup120120261530.sql"}));
+  EXPECT_EQ(principal->arquivoBackup, (pasta / "Backup120120261530-3.sql").string());
+
+  // Exit backups of eight dates beside the manual ones: the oldest exit backup goes, nothing else.
+  for (int dia = 1; dia <= 8; ++dia) writeFile(pasta / ("backup0" + std::to_string(dia) + "012026.sql"), "saida");
+  EXPECT_EQ(FrmPrincipal::podarBackupsSaida(pasta.path(), 7, pasta / "backup08012026.sql"), 1);
+  EXPECT_FALSE(fs::exists(pasta / "backup01012026.sql"));
+  EXPECT_EQ(readFile(pasta / "Backup120120261530.sql"), "primeiro");
+  EXPECT_TRUE(fs::exists(pasta / "Backup120120261530-2.sql"));
+  EXPECT_TRUE(fs::exists(pasta / "Backup120120261530-3.sql"));
+
+  ASSERT_FALSE(pastaDoServidor().empty());
+  const std::string banco = TestDatabase::programDatabase() + "_sufixo";
+  TestDatabase::drop(banco);
+  const auto r = restaurarComScript(pasta / "Backup120120261530-2.sql", banco);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.rfind("Banco " + banco + " restaurado de " + (pasta / "Backup120120261530-2.sql").string() + ".\n",
+                           0),
+            0u)
+      << r.output;
+  EXPECT_EQ(db->getCampoTabela("select count(*) from " + banco + ".usuario"),
+            db->getCampoTabela("select count(*) from usuario"));
+  TestDatabase::drop(banco);
+}
+
+// A folder the backup cannot be written into is told in Portuguese before the tool's own text;
+// nothing partial stays there and the earlier backup is left whole.
+TEST_F(BackupTest, ABackupIntoAFullMissingOrReadOnlyFolderSaysWhichAndLeavesNoPartialFile) {
+  const std::string falhou = "O Backup não foi Concluido corretamente!\r\n";
+  struct Caso {
+    const char* nome;
+    fs::path pasta;
+    std::unique_ptr<testsupport::PastaMontada> montagem;
+    std::string inicio;     // the message's start
+    bool textoDaFerramenta;  // the tool's own text follows
+  };
+  Caso casos[3];
+  casos[0] = {"a full disk", pasta / "cheia",
+              std::make_unique<testsupport::PastaMontada>(pasta / "cheia", testsupport::PastaMontada::Tipo::Cheia,
+                                                          "Backup110120261200.sql", "anterior"),
+              falhou + "Disco cheio em " + (pasta / "cheia").string() +
+                  ": o backup não foi gravado; o backup anterior continua lá.\r\n",
+              true};
+  casos[1] = {"a missing folder", pasta / "nao-existe", nullptr,
+              falhou + "A pasta " + (pasta / "nao-existe").string() + " não existe.", false};
+  casos[2] = {"a read-only folder", pasta / "somente-leitura",
+              std::make_unique<testsupport::PastaMontada>(pasta / "somente-leitura",
+                                                          testsupport::PastaMontada::Tipo::SomenteLeitura),
+              falhou + "Sem permissão para gravar em " + (pasta / "somente-leitura").string() + ".", false};
+  for (auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    if (c.montagem && !c.montagem->montada()) {
+      std::cerr << "skipped '" << c.nome << "': " << c.montagem->motivo() << "\n";
+      continue;
+    }
+    ui.shown.clear();
+    ui.answers.push_back(c.pasta.string());
+    principal->fazerbackup();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const std::string m = ui.messages()[0];
+    if (c.textoDaFerramenta) {
+      EXPECT_EQ(m.rfind(c.inicio, 0), 0u) << m;
+      EXPECT_NE(m.find("28", c.inicio.size()), std::string::npos) << m;  // the tool's "errno 28"
+    } else {
+      EXPECT_EQ(m, c.inicio);
+    }
+    EXPECT_TRUE(principal->arquivoBackup.empty());
+    if (fs::exists(c.pasta)) {
+      const auto restam = arquivos(c.pasta);
+      EXPECT_EQ(restam, c.montagem && c.textoDaFerramenta ? std::vector<std::string>{"Backup110120261200.sql"}
+                                                          : std::vector<std::string>{});
+      if (!restam.empty()) EXPECT_EQ(readFile(c.pasta / restam[0]), "anterior");
+    }
+  }
 }
 
 TEST_F(BackupTest, AFailingDumpSaysSoAndLeavesNoFileBehind) {

@@ -12,10 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 
 #include "app/erros_banco.h"
 #include "app/functions_u.h"
 #include "platform/paths.h"
+#include "tests/support/pasta_montada.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_database.h"
@@ -154,15 +157,89 @@ TEST_F(DmDbTest, ABoundStatementRunsWithItsValuesAndTracesThemWrittenIn) {
   EXPECT_THROW(db->executarSql("update tabela_que_nao_existe set x = ?", {1}), DmDb::DbError);
 }
 
-TEST_F(DmDbTest, AStatementIsNotRunWhenItsTraceCannotBeWritten) {
-  const char* old = std::getenv("CORVANEX_ROOT");
-  std::string saved = old ? old : "";
-  TempDir dir;
-  writeFile(dir / "file", "x");
-  ::setenv("CORVANEX_ROOT", (dir.path() / "file" / "sub").c_str(), 1);  // a folder under a file
-  EXPECT_THROW(db->executarSql("insert into arquivolog (ACAO) values ('x')"), std::runtime_error);
-  ::setenv("CORVANEX_ROOT", saved.c_str(), 1);
-  EXPECT_EQ(scalar("select count(*) from arquivolog"), "0");
+// The trace is best effort: a folder it cannot be written in never stops a statement, and once the
+// folder can be written again the trace picks up.
+TEST_F(DmDbTest, StatementsRunWhenTheirTraceCannotBeWritten) {
+  struct Caso {
+    const char* nome;
+    std::function<fs::path(const TempDir&)> raiz;  // the install folder where qry.txt goes
+  };
+  std::unique_ptr<testsupport::PastaMontada> montada;
+  const Caso casos[] = {
+      {"a folder under a file",
+       [](const TempDir& d) {
+         writeFile(d / "file", "x");
+         return d / "file" / "sub";
+       }},
+      {"a missing folder", [](const TempDir& d) { return d / "nao-existe"; }},
+      {"the trace's name taken by a folder",
+       [](const TempDir& d) {
+         fs::create_directories(d / "raiz" / "qry.txt");
+         return d / "raiz";
+       }},
+      {"a read-only folder",
+       [&](const TempDir& d) {
+         montada = std::make_unique<testsupport::PastaMontada>(d / "ro", testsupport::PastaMontada::Tipo::SomenteLeitura);
+         return montada->montada() ? d / "ro" : fs::path();
+       }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TempDir dir;
+    const fs::path raiz = c.raiz(dir);
+    if (raiz.empty()) {
+      std::cerr << "skipped '" << c.nome << "': " << montada->motivo() << "\n";
+      continue;
+    }
+    TestDatabase::truncate({"arquivolog"});
+    {
+      ScopedEnv root("CORVANEX_ROOT", raiz.c_str());
+      db->executarSql("insert into arquivolog (ACAO) values ('texto')");
+      db->executarSql("insert into arquivolog (ACAO) values (?)", {QString("ligado")});
+      db->InsArquivoLog("registro", "", "", 1, 0, 0, 0, {}, {});
+      // A failing statement still says why, not that the trace failed.
+      EXPECT_THROW(
+          try { db->executarSql("insert into tabela_que_nao_existe values (1)"); } catch (const DmDb::DbError& e) {
+            EXPECT_NE(std::string(e.what()).find("tabela_que_nao_existe' doesn't exist"), std::string::npos);
+            throw;
+          },
+          DmDb::DbError);
+      EXPECT_FALSE(fs::is_regular_file(raiz / "qry.txt"));
+    }
+    EXPECT_EQ(scalar("select group_concat(ACAO order by ARQUIVOLOG_ID) from arquivolog"), "texto,ligado,registro");
+    db->executarSql("update parametros set certificadodia = 30");
+    EXPECT_EQ(readFile(platform::paths::installFolder() / "qry.txt"), "update parametros set certificadodia = 30");
+    montada.reset();
+  }
+}
+
+// A password never reaches the trace: a value bound under a name that holds "senha" (any case),
+// or written to a column that does, is traced '***'; the other values as they are, and the
+// statement runs with the real values.
+TEST_F(DmDbTest, PasswordsAreTracedAsStars) {
+  const fs::path trace = platform::paths::installFolder() / "qry.txt";
+  db->executarSql(
+      "insert into arquivolog (ACAO, CAMPOSTRING, CAMPOCHAR, CAMPOID) "
+      "values (concat(:acao, ' 10:30'), :novaSenha, :SENHA_ATUAL, :id)",
+      {QString("troca"), QString("$pbkdf2-sha256$600000$c2FsdA$aGFzaA"), QString("caixa123"), 7});
+  EXPECT_EQ(readFile(trace),
+            "insert into arquivolog (ACAO, CAMPOSTRING, CAMPOCHAR, CAMPOID) "
+            "values (concat('troca', ' 10:30'), '***', '***', 7)");
+  EXPECT_EQ(scalar("select concat_ws('|', ACAO, CAMPOSTRING, CAMPOCHAR, CAMPOID) from arquivolog"),
+            "troca 10:30|$pbkdf2-sha256$600000$c2FsdA$aGFzaA|caixa123|7");
+
+  db->gravarTrace("select USUARIO_ID from usuario where LOGIN_USER = :login and SENHA_USER = :Senha", {"admin", "x"});
+  EXPECT_EQ(readFile(trace), "select USUARIO_ID from usuario where LOGIN_USER = 'admin' and SENHA_USER = '***'");
+
+  // A row write that fails traces its statement: the password column's value hidden.
+  const std::string id = scalar("select USUARIO_ID from usuario where LOGIN_USER = 'admin'");
+  EXPECT_THROW(db->atualizarRegistro("usuario", {{"SENHA_USER", QString("segredo")}, {"PERMISSAO", QString("abc")}},
+                                     "USUARIO_ID", QString::fromStdString(id)),
+               DmDb::DbError);
+  const std::string falha = readFile(trace);
+  EXPECT_EQ(falha.substr(0, falha.find("\r\n-- ")),
+            "update `usuario` set `senha_user` = '***', `permissao` = 'abc' where `usuario_id` = '" + id + "' limit 1");
+  EXPECT_EQ(falha.find("segredo"), std::string::npos) << falha;
 }
 
 TEST_F(DmDbTest, GetAutoIncrementoReadsTheCounterInEitherCase) {
@@ -599,6 +676,7 @@ TEST(ErrosBanco, TroublesThatNameNoFieldAreToldInPortugueseWithTheServersTextAft
       {"Incorrect key file for table '/tmp/#sql_1f_0.MAI'; try to repair it", arquivo},
       {"MySQL server has gone away", conexao},
       {"Lost connection to server during query", conexao},
+      {"TLS/SSL error: unexpected eof while reading", conexao},
       {"Table 'd.x' doesn't exist", ""},
   };
   for (const auto& [texto, abertura] : casos) {
@@ -609,6 +687,10 @@ TEST(ErrosBanco, TroublesThatNameNoFieldAreToldInPortugueseWithTheServersTextAft
     // A lock is still told apart from the sentence, so the save retries it.
     EXPECT_EQ(DmDb::conflitoDeTrava(erros_banco::fraseDoServidor(texto)), abertura == trava);
   }
+  // A connection the program could not make again is told once, not wrapped in another sentence.
+  const std::string caiu = platform::db::msgConexaoNaoRefeita("o servidor não respondeu", "MySQL server has gone away");
+  EXPECT_EQ(erros_banco::fraseDoServidor(caiu), caiu);
+  EXPECT_EQ(DmDb::textoParaOperador(caiu), caiu);
 }
 
 // A save that meets another station's lock waits a few seconds, not the server's 50: every session

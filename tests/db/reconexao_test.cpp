@@ -1,0 +1,258 @@
+// A running program keeps working after its connection is lost: a station connected over TLS to a
+// private server on the loopback, whose connection is killed or whose server is restarted or
+// stopped under it. A statement outside a transaction reconnects once, with the station's TLS and
+// the session's own settings, and runs again; a save whose connection dropped before its COMMIT
+// runs once more; a COMMIT that lost its answer is never sent twice; a server that stays down is
+// told in Portuguese, nothing written.
+#include <gtest/gtest.h>
+
+#include <QSqlQueryModel>
+
+#include <functional>
+#include <memory>
+
+#include "app/consulta_grade.h"
+#include "app/dm_db.h"
+#include "platform/db/db_session.h"
+#include "tests/db/servidor_em_rede.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+using namespace dbtest;
+using testsupport::readFile;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+bool comeca(const std::string& texto, const std::string& inicio) { return texto.rfind(inicio, 0) == 0; }
+
+// One statement as root on the server's socket.
+std::string comoRoot(const ServidorEmRede& s, const std::string& sql) {
+  const Saida r = mariadb(s.pasta(), "--defaults-file=client.cnf -N -B -e \"" + sql + "\"");
+  EXPECT_EQ(r.status, 0) << sql << "\n" << r.texto;
+  return r.texto;
+}
+
+std::string valor(DmDb& db, const std::string& sql) { return db.getCampoTabela(sql); }
+
+std::string idDaConexao(DmDb& db) { return valor(db, "select connection_id()"); }
+
+}  // namespace
+
+class ReconexaoTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { servidor_ = std::make_unique<ServidorEmRede>(); }
+  static void TearDownTestSuite() { servidor_.reset(); }
+
+  void SetUp() override {
+    // The station's root folder holds only the files the server made for its stations.
+    fs::copy_file(s().estacao() / "conexao.cnf", raiz / "conexao.cnf");
+    fs::permissions(raiz / "conexao.cnf", fs::perms::owner_read | fs::perms::owner_write);
+    fs::copy_file(s().estacao() / "ca.pem", raiz / "ca.pem");
+    db = std::make_unique<DmDb>();
+    db->executarSql("delete from arquivolog where ACAO like 'reconexao%'");
+  }
+
+  const ServidorEmRede& s() const { return *servidor_; }
+  // Ends the program's connection from the server's side, as a restart or a network cut does.
+  void derrubar() { comoRoot(s(), "KILL " + idDaConexao(*db)); }
+  void reiniciar() {
+    const Saida parada = s().stop();
+    ASSERT_EQ(parada.status, 0) << parada.texto;
+    const Saida r = s().start();
+    ASSERT_EQ(r.status, 0) << r.texto;
+  }
+  std::string linhas() {
+    return valor(*db, "select coalesce(group_concat(ACAO order by ARQUIVOLOG_ID), '') from arquivolog "
+                      "where ACAO like 'reconexao%'");
+  }
+  // The new connection is the station's, over TLS, with the session's lock wait.
+  void conferirSessao() {
+    EXPECT_TRUE(comeca(valor(*db, "select current_user()"), "vondrel_estacao@"));
+    EXPECT_NE(valor(*db, "select variable_value from information_schema.session_status "
+                         "where variable_name = 'Ssl_cipher'"),
+              "");
+    EXPECT_EQ(valor(*db, "select @@session.innodb_lock_wait_timeout"), std::to_string(DmDb::kEsperaTravaSegundos));
+  }
+
+  static std::unique_ptr<ServidorEmRede> servidor_;
+  TempDir raiz;
+  ScopedEnv root_{"CORVANEX_ROOT", raiz.path().c_str()};
+  ScopedEnv socket_{"CORVANEX_DB_SOCKET", nullptr}, host_{"CORVANEX_DB_HOST", nullptr},
+      port_{"CORVANEX_DB_PORT", nullptr}, user_{"CORVANEX_DB_USER", nullptr},
+      password_{"CORVANEX_DB_PASSWORD", nullptr}, name_{"CORVANEX_DB_NAME", nullptr};
+  std::unique_ptr<DmDb> db;
+};
+std::unique_ptr<ServidorEmRede> ReconexaoTest::servidor_;
+
+// Every road a statement takes reconnects once and runs: the module's routines, the session's own
+// calls, a save's transaction and a list grid opened on the connection.
+TEST_F(ReconexaoTest, EveryRoadReconnectsWhenItFindsTheConnectionLost) {
+  struct Caso {
+    const char* nome;
+    std::function<void()> rodar;
+    const char* linhas;  // the rows it leaves
+  };
+  const Caso casos[] = {
+      {"executarSql", [&] { db->executarSql("insert into arquivolog (ACAO) values ('reconexao-texto')"); },
+       "reconexao-texto"},
+      {"executarSql with values",
+       [&] { db->executarSql("insert into arquivolog (ACAO) values (?)", {QString("reconexao-valor")}); },
+       "reconexao-valor"},
+      {"a row insert (prepared statement)",
+       [&] { db->inserirRetornandoId("arquivolog", {{"ACAO", QString("reconexao-linha")}}); }, "reconexao-linha"},
+      {"InsArquivoLog", [&] { db->InsArquivoLog("reconexao-log", "", "", 1, 0, 0, 0, {}, {}); }, "reconexao-log"},
+      {"getCampoTabela", [&] { EXPECT_EQ(valor(*db, "select count(*) from usuario where LOGIN_USER = 'admin'"), "1"); },
+       ""},
+      {"the session's query",
+       [&] {
+         QSqlQuery q = db->session().execBound("select LOGIN_USER from usuario where LOGIN_USER = ?", {QString("admin")});
+         EXPECT_TRUE(q.next());
+       },
+       ""},
+      {"gravarEmTransacao",
+       [&] {
+         db->gravarEmTransacao([&] {
+           db->executarSql("insert into arquivolog (ACAO) values ('reconexao-t1')");
+           db->executarSql("insert into arquivolog (ACAO) values ('reconexao-t2')");
+         });
+       },
+       "reconexao-t1,reconexao-t2"},
+      {"a list grid",
+       [&] {
+         QSqlQueryModel modelo;
+         consulta_grade::abrir(modelo, db->SqlConnection(), "select LOGIN_USER from usuario where LOGIN_USER = ?",
+                               {QString("admin")});
+         EXPECT_EQ(modelo.rowCount(), 1);
+       },
+       ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    db->executarSql("delete from arquivolog where ACAO like 'reconexao%'");
+    const std::string antes = idDaConexao(*db);
+    derrubar();
+    EXPECT_NO_THROW(c.rodar());
+    EXPECT_NE(idDaConexao(*db), antes);
+    EXPECT_EQ(linhas(), c.linhas);
+    conferirSessao();
+  }
+}
+
+TEST_F(ReconexaoTest, AStatementAfterTheServerRestartedRunsOnANewConnectionWithTheStationsSettings) {
+  db->executarSql("insert into arquivolog (ACAO) values ('reconexao-antes')");
+  reiniciar();
+  db->executarSql("insert into arquivolog (ACAO) values ('reconexao-depois')");
+  EXPECT_EQ(linhas(), "reconexao-antes,reconexao-depois");
+  conferirSessao();
+}
+
+// A till that waits (for the authority) inside its save while the server restarts: the save's
+// statements after the restart find the connection lost, the server has dropped the first
+// attempt, and the save runs once more on a new connection, landing once.
+TEST_F(ReconexaoTest, ASaveWhoseServerRestartedBeforeItsCommitRunsOnceMore) {
+  int tentativas = 0, repeticoes = 0;
+  db->gravarEmTransacao(
+      [&] {
+        ++tentativas;
+        db->executarSql("insert into arquivolog (ACAO) values ('reconexao-numero')");
+        if (tentativas == 1) reiniciar();
+        db->executarSql("insert into arquivolog (ACAO) values (?)", {QString("reconexao-resposta")});
+      },
+      [&] { ++repeticoes; });
+  EXPECT_EQ(tentativas, 2);
+  EXPECT_EQ(repeticoes, 1);
+  EXPECT_EQ(linhas(), "reconexao-numero,reconexao-resposta");
+  conferirSessao();
+}
+
+// A COMMIT sent on a lost connection may have landed: it is never sent again. The clerk is told the
+// connection was lost; the next statement reconnects.
+TEST_F(ReconexaoTest, ASaveWhoseCommitFindsTheConnectionLostIsNotRunAgain) {
+  int tentativas = 0;
+  try {
+    db->gravarEmTransacao([&] {
+      ++tentativas;
+      db->executarSql("insert into arquivolog (ACAO) values ('reconexao-commit')");
+      derrubar();
+    });
+    FAIL() << "the commit succeeded on a killed connection";
+  } catch (const std::exception& e) {
+    EXPECT_TRUE(comeca(e.what(), "A conexão com o servidor do banco de dados foi perdida.\r\nMensagem do servidor: "))
+        << e.what();
+  }
+  EXPECT_EQ(tentativas, 1);
+  EXPECT_EQ(linhas(), "");  // the server rolled the cut transaction back
+  conferirSessao();
+}
+
+// Inside a transaction the caller opened by hand, a lost connection is not run again (the
+// transaction's earlier work is gone with it): the statement fails and nothing is written.
+// A session that does not reconnect (the free query's) reports the loss as it is.
+TEST_F(ReconexaoTest, AStatementInsideAnOpenTransactionOrOnASessionThatDoesNotReconnectIsNotRunAgain) {
+  {
+    auto t = db->transacao();
+    db->executarSql("insert into arquivolog (ACAO) values ('reconexao-aberta-1')");
+    derrubar();
+    EXPECT_THROW(db->executarSql("insert into arquivolog (ACAO) values ('reconexao-aberta-2')"), DmDb::DbError);
+  }
+  EXPECT_EQ(linhas(), "");
+
+  platform::db::DbSession outra(db->session().settings(), "reconexao-sem-refazer");
+  std::string erro;
+  ASSERT_TRUE(outra.open(&erro)) << erro;
+  comoRoot(s(), "KILL " + outra.scalar("select connection_id()").toString().toStdString());
+  try {
+    outra.exec("select 1");
+    FAIL() << "ran on a killed connection";
+  } catch (const platform::db::DbError& e) {
+    EXPECT_TRUE(platform::db::DbSession::isConnectionLost(0, e.what())) << e.what();
+  }
+}
+
+// Last of the suite: it stops the server. While it is down every road says so in Portuguese and
+// writes nothing; once it is back the next statement runs.
+TEST_F(ReconexaoTest, ZAServerThatStaysDownIsToldAndNothingIsWritten) {
+  const Saida parada = s().stop();
+  ASSERT_EQ(parada.status, 0) << parada.texto;
+  const std::string inicio =
+      "A conexão com o banco de dados caiu e não foi possível refazê-la: não foi possível conectar ao servidor de "
+      "banco de dados em 127.0.0.1:" +
+      std::to_string(s().porta()) +
+      ": o servidor não respondeu. Verifique se ele está ligado e se a rede chega até ele. Nada desta operação foi "
+      "gravado; verifique o servidor e tente de novo.\r\nDetalhes: ";
+  struct Caso {
+    const char* nome;
+    std::function<void()> rodar;
+  };
+  const Caso casos[] = {
+      {"executarSql", [&] { db->executarSql("insert into arquivolog (ACAO) values ('reconexao-parado')"); }},
+      {"a row insert", [&] { db->inserirRetornandoId("arquivolog", {{"ACAO", QString("reconexao-parado")}}); }},
+      {"getCampoTabela", [&] { valor(*db, "select 1"); }},
+      {"gravarEmTransacao",
+       [&] { db->gravarEmTransacao([&] { db->executarSql("insert into arquivolog (ACAO) values ('reconexao-parado')"); }); }},
+      {"a list grid",
+       [&] {
+         QSqlQueryModel modelo;
+         consulta_grade::abrir(modelo, db->SqlConnection(), "select 1");
+       }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    try {
+      c.rodar();
+      ADD_FAILURE() << "ran with the server down";
+    } catch (const std::exception& e) {
+      const std::string texto = e.what();
+      EXPECT_TRUE(comeca(texto, inicio)) << texto;
+      EXPECT_GT(texto.size(), inicio.size()) << "no driver text after Detalhes";
+    }
+  }
+  const Saida r = s().start();
+  ASSERT_EQ(r.status, 0) << r.texto;
+  db->executarSql("insert into arquivolog (ACAO) values ('reconexao-de-volta')");
+  EXPECT_EQ(linhas(), "reconexao-de-volta");
+  conferirSessao();
+}
