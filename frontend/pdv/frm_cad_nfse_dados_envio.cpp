@@ -156,10 +156,9 @@ std::optional<std::string> FrmCadNFSeDados::chaveQueOcupaONumero(const frontend:
   } catch (const std::exception&) {
     autorizada = false;
   }
-  if (!autorizada)
-    for (const std::string& x : guardadas) notas.LoadFromString(x);
-  if (!autorizada) return std::nullopt;
-  return chave;
+  if (autorizada) return chave;
+  for (const std::string& x : guardadas) notas.LoadFromString(x);
+  return std::nullopt;
 }
 
 void FrmCadNFSeDados::registrarNumeroOcupado(long long numero, const std::string& chave) {
