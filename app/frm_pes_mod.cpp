@@ -71,11 +71,18 @@ void FrmPesMod::carregarMais() {
 }
 
 long long FrmPesMod::contarLinhas() {
-  QSqlQuery q(ctx.dmDb.SqlConnection());
-  q.prepare(QString::fromStdString("select count(*) from (" + textoConsulta + ") contagem"));
-  for (const QVariant& v : valoresConsulta) q.addBindValue(v);
-  if (!q.exec() || !q.next()) throw platform::db::DbError(q.lastError().databaseText().toStdString());
-  return q.value(0).toLongLong();
+  for (int tentativa = 1;; ++tentativa) {
+    QSqlQuery q(ctx.dmDb.SqlConnection());
+    bool ok = q.prepare(QString::fromStdString("select count(*) from (" + textoConsulta + ") contagem"));
+    if (ok) {
+      for (const QVariant& v : valoresConsulta) q.addBindValue(v);
+      ok = q.exec() && q.next();
+    }
+    if (ok) return q.value(0).toLongLong();
+    // A count that finds the connection lost reconnects like every other statement.
+    if (tentativa == 1 && platform::db::DbSession::reconnectAfter(ctx.dmDb.SqlConnection(), q.lastError())) continue;
+    throw platform::db::DbError(q.lastError().databaseText().toStdString());
+  }
 }
 
 WindowArgs FrmPesMod::linhaEscolhida() const { return consulta_grade::campos(qryModelo, linhaAtual); }
