@@ -198,7 +198,8 @@ TEST_F(DbserverInstall, BringsADatabaseOfTheFirstLandedSchemaUpKeepingItsRows) {
   EXPECT_TRUE(formaDe(loja().banco("antiga")) == fresca) << diferenca(formaDe(loja().banco("antiga")), fresca);
   auto sessao = abrir(loja().banco("antiga"));
   EXPECT_EQ(sessao->scalar("SELECT MAX(VERSAO) FROM schema_versao").toInt(), DmDb::kVersaoDoEsquema);
-  const auto depois = linhas(*sessao, colunas);
+  // The rows as they were, each password now its hash (through the install's own connection).
+  const auto depois = senhasConferidas(linhas(*sessao, colunas), antes, colunas);
   for (const auto& [tabela, rows] : comoAsMigracoesDeixam(antes, colunas)) EXPECT_EQ(depois.at(tabela), rows) << tabela;
 }
 
