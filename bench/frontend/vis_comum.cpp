@@ -9,6 +9,7 @@
 #include "app/dm_db.h"
 #include "app/frm_vis_mod.h"
 #include "app/janelas.h"
+#include "app/niveis_acesso.h"
 #include "platform/text.h"
 #include "programa.h"
 
@@ -226,6 +227,10 @@ int executar(const OpcoesVis& opcoes, FrmVisMod& lista, DmDb& db, int tipoImpres
       if (!acao(opcoes.acao)) throw Uso("unknown action: " + opcoes.acao);
     } catch (const Uso&) {
       throw;
+    } catch (const niveis_acesso::AcessoRecusado& e) {
+      // The list's handler refused the act for the user's level, as the window tells it.
+      imprimir("mensagem: " + linha(e.what()));
+      status = 1;
     } catch (const std::exception& e) {
       imprimir("erro: " + linha(e.what()));
       status = 1;

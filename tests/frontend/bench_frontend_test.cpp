@@ -136,35 +136,67 @@ TEST_F(BenchFrontendTest, AFileWrittenThroughConfigGravarReadsWithConfigparser) 
   EXPECT_EQ(py.texto, "a\"b\\c MG 1 0 'Olá\\r\\nMundo\\r\\n'\n");
 }
 
-// The run's user goes through the program's access levels: the fiscal settings and the acts the
-// authority cannot take back are for level 1; the others read only the refusal, nothing written.
+// The run's user goes through the program's access levels: the fiscal settings, the acts the
+// authority cannot take back, the numbering and defaults of new notes, the states' rates and the
+// rescue of a note are for level 1; the others read the refusal, nothing written or sent. The
+// refusal is the program's own: a window refused at its opening prints it alone, an act of a
+// browser is refused by the browser's handler after the list opened.
 TEST_F(BenchFrontendTest, EveryModeTakesTheUsersLevelAndARefusalEndsTheRunWithItsText) {
   db->executarSql("delete from usuario where USUARIO_ID in (71, 72)");
   db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO) "
                   "values (71, 'Gerente', 'gerente71', 'x', 2, 'S', 0), (72, 'Caixa', 'caixa72', 'x', 3, 'S', 0)");
   const auto ini = raiz / "niveis.ini";
   testsupport::writeFile(ini, "[WebService]\nUF=PE\n");
+  db->executarSql("update nfe_info set NUMERO = 79 where NFE_INFO_ID = 2");
+  const std::string numeracao = db->getCampoTabela("select group_concat(NUMERO order by NFE_INFO_ID) from nfe_info");
+  const std::string aliquotas =
+      db->getCampoTabela("select group_concat(concat(UF, ALIQ_INTERNA, ALIQ_FCP) order by UF) from aliquota_uf");
+  const std::string notas = db->getCampoTabela("select count(*) from nfe_dados");
+  const auto xml = raiz / "resgate.xml";
+  testsupport::writeFile(xml, "<nfeProc/>");
   const struct {
-    const char* comando;
+    std::string comando;
     const char* recusa;
+    bool sozinha;  // the refusal is all the run prints
   } casos[] = {
-      {"config --set WebService.UF=MG --gravar", "Configurações da NF-e"},
-      {"settings --window config", "Configurações da NF-e"},
-      {"vis-nfe cancel --just 'Nota emitida com erro'", "Cancelar Nota"},
-      {"vis-nfe cce --text 'Correção do endereço'", "Carta de Correção"},
-      {"vis-nfe delete --confirm yes", "Excluir"},
-      {"vis-nfce cancel --just 'Venda cancelada pelo cliente'", "Cancelar NFC-e"},
-      {"vis-nfce void", "Inutilizar Numeração"},
+      {"config --set WebService.UF=MG --gravar", "Configurações da NF-e", true},
+      {"settings --window config", "Configurações da NF-e", true},
+      {"nfe-info --id 2 --set NUMERO=10 --salvar", "Informações Emissor", true},
+      {"nfe-info --list", "Informações Emissor", true},
+      {"aliquotas-uf --set RJ=0:0 --salvar", "Informações Emissor", true},
+      {"resgatar " + xml.string(), "Resgatar xml", false},
+      {"vis-nfe cancel --just 'Nota emitida com erro'", "Cancelar Nota", false},
+      {"vis-nfe cce --text 'Correção do endereço'", "Carta de Correção", false},
+      {"vis-nfe delete --confirm yes", "Excluir", false},
+      {"vis-nfce cancel --just 'Venda cancelada pelo cliente'", "Cancelar NFC-e", false},
+      {"vis-nfce void", "Inutilizar Numeração", false},
   };
   for (const auto& c : casos) {
     for (const char* login : {"gerente71", "caixa72"}) {
-      SCOPED_TRACE(std::string(c.comando) + " as " + login);
-      const Saida s = rodar(bench(std::string(c.comando) + " --ini " + ini.string() + " --user " + login));
+      SCOPED_TRACE(c.comando + " as " + login);
+      const Saida s = rodar(bench(c.comando + " --ini " + ini.string() + " --user " + login));
+      const std::string recusa = std::string("mensagem: ") + c.recusa + ": acesso permitido somente ao nível 1.\n";
       EXPECT_EQ(s.status, 1);
-      EXPECT_EQ(s.texto, std::string("mensagem: ") + c.recusa + ": acesso permitido somente ao nível 1.\n");
+      if (c.sozinha) {
+        EXPECT_EQ(s.texto, recusa);
+      } else {
+        EXPECT_NE(s.texto.find(recusa), std::string::npos) << s.texto;
+        // Nothing asked, chosen or sent after the refusal.
+        EXPECT_EQ(s.texto.find("pergunta:"), std::string::npos) << s.texto;
+        EXPECT_EQ(s.texto.find("arquivo:"), std::string::npos) << s.texto;
+        EXPECT_EQ(s.texto.find("erro:"), std::string::npos) << s.texto;
+      }
     }
   }
   EXPECT_EQ(testsupport::readFile(ini), "[WebService]\nUF=PE\n");
+  EXPECT_EQ(db->getCampoTabela("select group_concat(NUMERO order by NFE_INFO_ID) from nfe_info"), numeracao);
+  EXPECT_EQ(db->getCampoTabela("select group_concat(concat(UF, ALIQ_INTERNA, ALIQ_FCP) order by UF) from aliquota_uf"),
+            aliquotas);
+  EXPECT_EQ(db->getCampoTabela("select count(*) from nfe_dados"), notas);
+  // The administrator changes the numbering as before.
+  const Saida numero = rodar(bench("nfe-info --id 2 --set NUMERO=10 --salvar --user admin"));
+  EXPECT_EQ(numero.status, 0) << numero.texto;
+  EXPECT_EQ(db->getCampoTabela("select NUMERO from nfe_info where NFE_INFO_ID = 2"), "10");
   // A window open to every level reads for the cashier as for anyone.
   const Saida pdv = rodar(bench("settings --window nfce --ini " + ini.string() + " --user caixa72"));
   EXPECT_EQ(pdv.status, 0) << pdv.texto;

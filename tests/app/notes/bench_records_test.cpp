@@ -84,6 +84,61 @@ TEST_F(BenchRecordsTest, TheEditModesKeepTheEditorsListsAndChecks) {
   EXPECT_EQ(scalar("select INSCEST from cadastro where NOME = 'CARIOCA'"), "99999993");
 }
 
+// The product editor as the user of --user opens it, the program's access levels deciding: "Novo"
+// and the price and tax boxes are the partial level's; the cashier edits the other fields of an
+// existing product, and a save that changes a price or a tax code writes nothing. The users are
+// entered through the users list's own editor.
+TEST_F(BenchRecordsTest, TheProductEditorTakesTheUsersLevelForNewProductsPricesAndTaxes) {
+  db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
+  db->session().exec("delete from usuario where LOGIN_USER in ('gerente81', 'caixa82')");
+  testsupport::TempDir pasta;
+  const auto linhas = pasta.path() / "usuarios";
+  testsupport::writeFile(linhas, "Gerente\tgerente81\tg81\t2\nCaixa\tcaixa82\tc82\t3\n");
+  const Saida usuarios = bench("users --user admin < " + linhas.string());
+  ASSERT_EQ(usuarios.status, 0) << usuarios.texto;
+
+  const std::string id = std::to_string(sabao);
+  const std::string linha = "select concat_ws('|', DESCRICAO, PRECO, ifnull(NCM, ''), ifnull(ICMS_CST, ''), "
+                            "ifnull(ICMS_orig, ''), ifnull(PIS_CST, '')) from produto where produto_id = " + id;
+  const std::string antes = scalar(linha);
+  ASSERT_EQ(antes, "SABAO|4.59||||");
+  const std::string produtos = "select count(*) from produto";
+  const std::string quantos = scalar(produtos);
+  const std::string preco = "message: Preço e tributação do produto: acesso permitido somente ao nível 2.\n";
+  const struct {
+    std::string args;
+    std::string saida;
+  } recusas[] = {
+      {"product-edit --user caixa82 --set xProd=GRAXA", "message: Novo produto: acesso permitido somente ao nível 2.\n"},
+      {"product-edit --user caixa82 --id " + id + " --set PRECO=1,00", preco},
+      {"product-edit --user caixa82 --id " + id + " --set DESCRICAO=SABAO2 --set NCM=34011190", preco},
+      {"product-edit --user caixa82 --id " + id + " --list ICMS_CST=60", preco},
+      {"product-edit --user caixa82 --id " + id + " --list 'ICMS_orig=Importação Direta'", preco},
+      {"product-edit --user caixa82 --id " + id + " --list PIS_CST=06", preco},
+  };
+  for (const auto& r : recusas) {
+    SCOPED_TRACE(r.args);
+    const Saida s = bench(r.args);
+    EXPECT_EQ(s.status, 1);
+    EXPECT_EQ(s.texto, r.saida);
+    EXPECT_EQ(scalar(linha), antes);
+    EXPECT_EQ(scalar(produtos), quantos);
+  }
+  // The cashier's other fields are saved, the price and taxes as they were.
+  const Saida caixa = bench("product-edit --user caixa82 --id " + id + " --set 'DESCRICAO=SABAO EM PO'");
+  ASSERT_EQ(caixa.status, 0) << caixa.texto;
+  EXPECT_EQ(caixa.texto, "produto " + id + "\n");
+  EXPECT_EQ(scalar(linha), "SABAO EM PO|4.59||||");
+  // The partial level changes them, and makes a new product.
+  const Saida gerente =
+      bench("product-edit --user gerente81 --id " + id + " --set PRECO=5,00 --set NCM=34011190 --list ICMS_CST=60");
+  ASSERT_EQ(gerente.status, 0) << gerente.texto;
+  EXPECT_EQ(scalar(linha), "SABAO EM PO|5|34011190|9||");
+  EXPECT_EQ(bench("product-edit --user gerente81 --set xProd=GRAXA").status, 0);
+  EXPECT_EQ(scalar(produtos), std::to_string(std::stoll(quantos) + 1));
+  db->session().exec("delete from usuario where LOGIN_USER in ('gerente81', 'caixa82')");
+}
+
 // The labels of a note as the label printer gets them: each label's bars read back (zbarimg) as the
 // product's cEAN when it is a GTIN, its code otherwise; every word printed lies inside its own
 // label's box (pdftotext -bbox), however long the name or the price.

@@ -613,6 +613,46 @@ TEST_F(RecordsWindowTest, TheIssuersCrtShowsTheCsosnOrTheCstList) {
   }
 }
 
+// The cashier's product editor: the price and tax boxes read-only (their lists disabled) and keys
+// into them change nothing, the other boxes open; the partial level's editor has them all open.
+TEST_F(RecordsWindowTest, ThePriceAndTaxBoxesAreReadOnlyForTheCashierAndOpenForLevelTwo) {
+  db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
+  db->session().exec("insert into produto (produto_id, cProd, xProd, DESCRICAO, PRECO, ativo) "
+                     "values (9, '9', 'Prego', 'Prego', 3, 'S')");
+  for (const std::string nivel : {"3", "2"}) {
+    SCOPED_TRACE(nivel);
+    usuario.sPermiID = nivel;
+    const bool caixa = nivel == "3";
+    FrmCadProduto c(*ctx, qtui);
+    c.idproduto = 9;
+    c.FormCreate();
+    FrmCadProdutoView v(c, qtui, nullptr);
+    mostrar(v);
+    for (const char* texto : {"PRECO", "NCM", "edtAliquota", "ICMS_pRedBC", "PIS_pPIS", "COFINS_pCOFINS", "IPI_pIPI"}) {
+      SCOPED_TRACE(texto);
+      ASSERT_NE(v.findChild<QLineEdit*>(texto), nullptr);
+      EXPECT_EQ(v.findChild<QLineEdit*>(texto)->isReadOnly(), caixa);
+    }
+    for (const char* lista : {"edtCST", "ICMS_orig", "edtModBC", "PIS_CST", "COFINSNT_CST", "IPITrib_CST"}) {
+      SCOPED_TRACE(lista);
+      ASSERT_NE(v.findChild<QComboBox*>(lista), nullptr);
+      EXPECT_EQ(v.findChild<QComboBox*>(lista)->isEnabled(), !caixa);
+    }
+    EXPECT_FALSE(v.findChild<QLineEdit*>("DESCRICAO")->isReadOnly());
+    QLineEdit* preco = v.findChild<QLineEdit*>("PRECO");
+    preco->setFocus();
+    preco->end(false);
+    QTest::keyClicks(preco, "9");
+    EXPECT_EQ(c.qryEditProduto.texto("PRECO"), caixa ? "3" : "39");
+    QLineEdit* resumido = v.findChild<QLineEdit*>("DESCRICAO");
+    resumido->setFocus();
+    resumido->end(false);
+    QTest::keyClicks(resumido, " 17x27");
+    EXPECT_EQ(c.qryEditProduto.texto("DESCRICAO"), "Prego 17x27");
+    v.close();
+  }
+}
+
 TEST_F(RecordsWindowTest, AtivarIsOfferedOnlyOnAnInactivePerson) {
   db->session().exec("insert into cadastro (CADASTRO_ID, NOME, CPF_CNPJ, CIDADE_ID, ATIVO) values "
                      "(20, 'Inativo', '', 1, 'N')");
