@@ -261,7 +261,7 @@ TEST_F(NiveisAcessoTest, SavingTheDefaultsARateOrARescueWritesNothingBelowLevelO
     usuario.sPermiID = nivel;
     testsupport::ScriptedUi ui;
     ui.answers.push_back(std::string("/nao/importa.xml"));
-    FrmCadImportXmlDB j(fctx->app, ui);
+    FrmCadImportXmlDB j(*fctx, ui);
     j.FormCreate();
     j.butnAbrirXMLClick();
     EXPECT_EQ(ui.messages(), std::vector<std::string>{"Resgatar xml: acesso permitido somente ao nível 1."});
@@ -272,7 +272,7 @@ TEST_F(NiveisAcessoTest, SavingTheDefaultsARateOrARescueWritesNothingBelowLevelO
   usuario.sPermiID = "1";
   testsupport::ScriptedUi ui;
   ui.answers.push_back(std::nullopt);
-  FrmCadImportXmlDB j(fctx->app, ui);
+  FrmCadImportXmlDB j(*fctx, ui);
   j.FormCreate();
   j.butnAbrirXMLClick();
   EXPECT_TRUE(ui.answers.empty());
