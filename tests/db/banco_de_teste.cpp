@@ -206,13 +206,7 @@ std::map<std::string, std::vector<std::string>> comoAsMigracoesDeixam(
     return static_cast<size_t>(std::find(cols->second.begin(), cols->second.end(), c) - cols->second.begin());
   };
   for (std::string& linha : itens->second) {
-    std::vector<std::string> valores;
-    for (size_t de = 0;;) {
-      const size_t ate = linha.find(" | ", de);
-      valores.push_back(linha.substr(de, ate == std::string::npos ? std::string::npos : ate - de));
-      if (ate == std::string::npos) break;
-      de = ate + 3;
-    }
+    std::vector<std::string> valores = valoresDe(linha);
     if (valores.size() != cols->second.size()) continue;
     if (const size_t cst = posicao("ICMS_CST"); cst < valores.size() && valores[cst] == "20") valores[cst] = "2";
     if (const size_t sn = posicao("ICMS_SN"); sn < valores.size() && valores[sn] == "<null>") valores[sn] = "";
