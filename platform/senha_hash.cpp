@@ -112,12 +112,13 @@ std::vector<unsigned char> pbkdf2(const std::string& senha, const std::vector<un
   return out;
 }
 
-struct Partes {
+// A stored hash taken apart: its rounds, salt and digest.
+struct HashGuardado {
   int rodadas = 0;
   std::vector<unsigned char> sal, hash;
 };
 
-std::optional<Partes> ler(const std::string& guardado) {
+std::optional<HashGuardado> ler(const std::string& guardado) {
   const std::string_view prefixo(kPrefixo);
   std::string_view t(guardado);
   if (t.substr(0, prefixo.size()) != prefixo) return std::nullopt;
@@ -137,7 +138,7 @@ std::optional<Partes> ler(const std::string& guardado) {
   auto sal = deBase64(t.substr(a + 1, b - a - 1));
   auto hash = deBase64(t.substr(b + 1));
   if (!sal || sal->size() < 8 || !hash || hash->size() != kBytesHash) return std::nullopt;
-  return Partes{static_cast<int>(n), std::move(*sal), std::move(*hash)};
+  return HashGuardado{static_cast<int>(n), std::move(*sal), std::move(*hash)};
 }
 
 }  // namespace
