@@ -1,4 +1,4 @@
-// F9 while the till's database connection drops: the sale is marked sent, the authority is slow to
+// F9 while the till's database connection drops: the sale is marked sent, the authority holds its
 // answer, and meanwhile the server ends the till's connection (as a restart or a network cut
 // does). The till records the authority's answer on a new connection: the sale authorised with its
 // protocol, the mark gone, and the next sale goes on without a question.
@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "platform/db/db_session.h"
@@ -21,9 +20,9 @@ using testsupport::FakeSefaz;
 
 const std::string kNs = " xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"";
 
-// The synchronous answer, authorised, held `atrasoMs` before it is sent.
-FakeSefaz::Reply autorizadoDepoisDe(int atrasoMs) {
-  FakeSefaz::Reply r{200,
+// The synchronous answer, authorised.
+FakeSefaz::Reply autorizado() {
+  return {200,
                      {},
                      "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg "
                      "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/X\"><retEnviNFe" +
@@ -34,8 +33,6 @@ FakeSefaz::Reply autorizadoDepoisDe(int atrasoMs) {
                          "</chNFe><dhRecbto>{dhRecbto}</dhRecbto><nProt>{nProt}</nProt><digVal>{digVal}</digVal>"
                          "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>"
                          "</retEnviNFe></nfeResultMsg></soap:Body></soap:Envelope>"};
-  r.delayMs = atrasoMs;
-  return r;
 }
 
 class ReconexaoPdvTest : public PdvFixture {
@@ -58,25 +55,26 @@ class ReconexaoPdvTest : public PdvFixture {
 }  // namespace
 
 TEST_F(ReconexaoPdvTest, ATillWhoseConnectionDroppedWhileTheAuthorityAnsweredRecordsTheAnswerOnANewConnection) {
-  sefaz.script("/ws/nfce", {autorizadoDepoisDe(3000)});
+  sefaz.script("/ws/nfce", {autorizado()});
+  sefaz.hold("/ws/nfce");
   const std::string conexaoDoCaixa = scalar("select connection_id()");
 
-  // Another connection ends the till's once F9 has marked the sale sent, while the answer is held.
+  // Another connection ends the till's once the authority holds F9's request: the sale is recorded
+  // and marked, and the till waits for the answer (its last statement long since answered).
   std::atomic<bool> derrubada{false};
   std::thread servidor([&] {
+    struct Soltar {
+      FakeSefaz& s;
+      ~Soltar() { s.release("/ws/nfce"); }
+    } soltar{sefaz};
+    if (!sefaz.waitHeld("/ws/nfce")) return;
     platform::db::DbSession outra(testsupport::TestDatabase::settingsFor(testsupport::TestDatabase::programDatabase()),
                                   "reconexao-pdv-outra");
     std::string erro;
     if (!outra.open(&erro)) return;
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < limite) {
-      if (outra.scalar("select count(*) from arquivolog where ACAO = 'NFC-e envio incerto'").toInt() > 0) {
-        outra.exec("KILL " + conexaoDoCaixa);
-        derrubada = true;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    if (outra.scalar("select count(*) from arquivolog where ACAO = 'NFC-e envio incerto'").toInt() == 0) return;
+    outra.exec("KILL " + conexaoDoCaixa);
+    derrubada = true;
   });
   try {
     adicionar(6, "3");
@@ -97,7 +95,7 @@ TEST_F(ReconexaoPdvTest, ATillWhoseConnectionDroppedWhileTheAuthorityAnsweredRec
   for (const auto& m : ui.messages()) EXPECT_EQ(m.find("conexão"), std::string::npos) << m;
 
   // The next sale goes on at once, without asking about the last one.
-  sefaz.script("/ws/nfce", {autorizadoDepoisDe(0)});
+  sefaz.script("/ws/nfce", {autorizado()});
   ui.shown.clear();
   adicionar(8, "1");
   pdv->concluirVenda();
