@@ -83,10 +83,11 @@ DatabaseDump::~DatabaseDump() {
 }
 
 void DatabaseDump::start(const std::vector<std::string>& argumentos, const fs::path& destino,
-                         bool substituir) {
+                         bool substituir, const std::string& compressor) {
   if (processo_) throw std::logic_error("dump already started");
   destino_ = destino;
   substituir_ = substituir;
+  programaCompressor_ = compressor;
   if (!substituir && existe(destino)) throw std::runtime_error("O arquivo " + destino.string() + " já existe.");
   temporario_ = destino.parent_path() / ("." + destino.filename().string() + ".parcial");
   opcoes_ = std::make_unique<platform::db::ClientOptionFile>(conexao_);
@@ -104,17 +105,42 @@ void DatabaseDump::start(const std::vector<std::string>& argumentos, const fs::p
   for (const auto& a : argumentos) args << toQ(a);
   // After the caller's options, so they win: the tables alone (see the header).
   args << "--skip-routines" << "--skip-triggers";
-  args << toQ("--result-file=" + temporario_.string());
+  if (compressor.empty()) args << toQ("--result-file=" + temporario_.string());
 
   processo_ = std::make_unique<QProcess>();
   processo_->setProgram(toQ(programa_));
   processo_->setArguments(args);
-  processo_->setStandardOutputFile(QProcess::nullDevice());
   processo_->setChildProcessModifier([] { ::umask(077); });
+  if (compressor.empty()) {
+    processo_->setStandardOutputFile(QProcess::nullDevice());
+  } else {
+    // The compressor writes into the private file made above (opened without changing its mode)
+    // and reads the dump from a pipe, so the uncompressed dump never touches the disk.
+    compressor_ = std::make_unique<QProcess>();
+    compressor_->setProgram(toQ(compressor));
+    compressor_->setArguments({"-1", "-c"});
+    compressor_->setStandardOutputFile(toQ(temporario_.string()), QIODevice::Truncate);
+    compressor_->setChildProcessModifier([] { ::umask(077); });
+    processo_->setStandardOutputProcess(compressor_.get());
+    compressor_->start();
+    if (!compressor_->waitForStarted(-1)) {
+      std::string motivo = "Não foi possível executar " + compressor + ": " + fromQ(compressor_->errorString());
+      compressor_.reset();
+      processo_.reset();
+      limpar();
+      throw std::runtime_error(motivo);
+    }
+  }
   processo_->start();
   if (!processo_->waitForStarted(-1)) {
     std::string motivo = "Não foi possível executar " + programa_ + ": " + fromQ(processo_->errorString());
     processo_.reset();
+    if (compressor_) {
+      // Its input is gone with the dump's process: it ends on its own.
+      compressor_->closeWriteChannel();
+      compressor_->waitForFinished(-1);
+      compressor_.reset();
+    }
     limpar();
     throw std::runtime_error(motivo);
   }
@@ -124,9 +150,12 @@ bool DatabaseDump::running() const { return processo_ && processo_->state() != Q
 
 std::string DatabaseDump::finish(const std::function<void()>& aguardando) {
   if (!processo_) throw std::logic_error("dump not started");
-  while (!processo_->waitForFinished(100)) {
-    if (processo_->state() == QProcess::NotRunning) break;
-    if (aguardando) aguardando();
+  for (QProcess* p : {processo_.get(), compressor_.get()}) {
+    if (!p) continue;
+    while (!p->waitForFinished(100)) {
+      if (p->state() == QProcess::NotRunning) break;
+      if (aguardando) aguardando();
+    }
   }
   std::string motivo = motivoDaFalha();
   if (motivo.empty()) {
@@ -137,35 +166,60 @@ std::string DatabaseDump::finish(const std::function<void()>& aguardando) {
     }
   }
   processo_.reset();
+  compressor_.reset();
   if (!motivo.empty()) limpar();
   opcoes_.reset();
   return motivo;
 }
 
-std::string DatabaseDump::motivoDaFalha() const {
-  if (processo_->error() == QProcess::FailedToStart)
-    return "Não foi possível executar " + programa_ + ": " + fromQ(processo_->errorString());
-  // The tool's own messages, without the progress lines its verbose mode writes as comments.
-  std::istringstream saida(fromQ(QString::fromUtf8(processo_->readAllStandardError())));
+namespace {
+
+// A tool's own messages, one a line, without the progress lines the dump's verbose mode writes as
+// comments.
+std::string mensagensDe(QProcess& p) {
+  std::istringstream saida(fromQ(QString::fromUtf8(p.readAllStandardError())));
   std::string linha, mensagens;
   while (std::getline(saida, linha)) {
     linha = platform::trim(linha);
     if (linha.empty() || linha.rfind("--", 0) == 0) continue;
     mensagens += (mensagens.empty() ? "" : "\r\n") + linha;
   }
-  if (processo_->exitStatus() != QProcess::NormalExit)
-    return programa_ + " terminou de forma anormal." + (mensagens.empty() ? "" : "\r\n" + mensagens);
-  if (processo_->exitCode() != 0) {
-    std::string texto = mensagens.empty()
-                            ? programa_ + " terminou com o código " + std::to_string(processo_->exitCode()) + "."
-                            : mensagens;
-    // The tool names a full disk only by its number ("Got errno 28 on write"): the clerk reads it
-    // first in Portuguese, the tool's own text after.
-    if (contem(mensagens, "errno 28") || contem(mensagens, "Errcode: 28") || contem(mensagens, "No space left"))
-      texto = fraseDaPasta(destino_.parent_path(), ENOSPC) + "\r\n" + texto;
-    return texto;
-  }
+  return mensagens;
+}
+
+// Why a tool that ran did not end well, from its status and its messages; empty when it did.
+std::string falhaDe(QProcess& p, const std::string& programa, const std::string& mensagens) {
+  if (p.exitStatus() != QProcess::NormalExit)
+    return programa + " terminou de forma anormal." + (mensagens.empty() ? "" : "\r\n" + mensagens);
+  if (p.exitCode() != 0)
+    return mensagens.empty() ? programa + " terminou com o código " + std::to_string(p.exitCode()) + "." : mensagens;
   return {};
+}
+
+}  // namespace
+
+std::string DatabaseDump::motivoDaFalha() const {
+  if (processo_->error() == QProcess::FailedToStart)
+    return "Não foi possível executar " + programa_ + ": " + fromQ(processo_->errorString());
+  const std::string mensagens = mensagensDe(*processo_);
+  std::string texto = falhaDe(*processo_, programa_, mensagens);
+  std::string doCompressor;
+  if (compressor_) {
+    doCompressor = mensagensDe(*compressor_);
+    // A compressor that failed first (a full disk) makes the dump fail on its closed pipe: both
+    // texts are told, the compressor's first since it is the cause.
+    const std::string falha = falhaDe(*compressor_, programaCompressor_, doCompressor);
+    if (!falha.empty()) texto = texto.empty() ? falha : falha + "\r\n" + texto;
+  }
+  if (texto.empty()) return {};
+  // The tools name a full disk only by its number ("Got errno 28 on write") or in English: the
+  // clerk reads it first in Portuguese, the tools' own text after.
+  for (const std::string& m : {mensagens, doCompressor}) {
+    if (contem(m, "errno 28") || contem(m, "Errcode: 28") || contem(m, "No space left")) {
+      return fraseDaPasta(destino_.parent_path(), ENOSPC) + "\r\n" + texto;
+    }
+  }
+  return texto;
 }
 
 void DatabaseDump::limpar() {

@@ -1,9 +1,9 @@
 #pragma once
-// One run of the database's dump tool (mariadb-dump) into an SQL file. The tool is started with
-// an argument list, never through a shell; the connection settings reach it through a private
-// option file. It writes under a temporary name beside the target, and the file takes the
-// target's name only once the tool has ended with success, so a failed or cut dump never lies
-// under the name of a backup. The dump holds the users' passwords: both files are readable by
+// One run of the database's dump tool (mariadb-dump) into an SQL file, or through gzip into a
+// compressed one. The tools are started with argument lists, never through a shell; the connection
+// settings reach the dump through a private option file. It writes under a temporary name beside
+// the target, and the file takes the target's name only once every tool has ended with success, so
+// a failed or cut dump never lies under the name of a backup. The dump holds the users' passwords: both files are readable by
 // their owner only (mode 600) from the moment they exist.
 // Every dump holds the tables and their rows, never the routines or triggers: a station's account
 // may not read their bodies (it holds no TRIGGER and nothing on the server's own tables), and a
@@ -34,13 +34,15 @@ class DatabaseDump {
   // an existing `destino` is never replaced. Throws std::runtime_error when the dump cannot start
   // (the target exists, the folder is missing, full or not writable (fraseDaPasta), the option
   // file cannot be written, the tool cannot be run).
+  // With `compressor` (the gzip program) the tool's output goes through a pipe into it, at its
+  // fastest level, and the file is one gzip stream; a compressor that cannot be run throws too.
   void start(const std::vector<std::string>& argumentos, const std::filesystem::path& destino,
-             bool substituir);
+             bool substituir, const std::string& compressor = {});
   bool running() const;
-  // Waits for the tool to end, calling `aguardando` about every 100 ms meanwhile, and judges the
-  // run by the tool's exit status: on success the file takes its final name and the result is
+  // Waits for the tools to end, calling `aguardando` about every 100 ms meanwhile, and judges the
+  // run by their exit statuses: on success the file takes its final name and the result is
   // empty; otherwise the temporary file is removed and the result says why (a full disk first in
-  // Portuguese, then the tool's own text).
+  // Portuguese, then the tools' own text).
   std::string finish(const std::function<void()>& aguardando = {});
 
   const std::filesystem::path& destino() const { return destino_; }
@@ -60,6 +62,8 @@ class DatabaseDump {
   std::string programa_;
   std::unique_ptr<platform::db::ClientOptionFile> opcoes_;
   std::unique_ptr<QProcess> processo_;
+  std::unique_ptr<QProcess> compressor_;  // gzip, when the dump is compressed
+  std::string programaCompressor_;
   std::filesystem::path destino_, temporario_;
   bool substituir_ = false;
 };

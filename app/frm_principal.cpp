@@ -1,8 +1,12 @@
 #include "app/frm_principal.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <iterator>
+#include <set>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -30,6 +34,9 @@ namespace {
 // inside a transaction stands in for the read locks the tool otherwise holds on every table for
 // the whole dump, so tills and stations keep selling while it runs.
 const char* const kDumpConsistente = "--single-transaction";
+// The archive of fiscal documents holds gzip bytes in a blob column: written as hexadecimal, they
+// reach the file and come back from it byte for byte, whatever the client's character set.
+const char* const kDumpBinarioEmHexa = "--hex-blob";
 
 }  // namespace
 
@@ -152,7 +159,7 @@ fs::path FrmPrincipal::arquivoBackupManual(const fs::path& pasta) const {
 }
 
 std::string FrmPrincipal::nomeBackupAutomatico() const {
-  return "backup" + platform::formatDateTime("ddmmyyyy", clock.now()) + ".sql";
+  return "backup" + platform::formatDateTime("ddmmyyyy", clock.now()) + ".sql.gz";
 }
 
 fs::path FrmPrincipal::pastaInicialBackup() {
@@ -178,7 +185,7 @@ void FrmPrincipal::fazerbackup() {
     BusyCursor busy(ui);
     DatabaseDump dump(dmDb.session().settings(), programaDump);
     arquivo = arquivoBackupManual(fs::path(*pasta));
-    dump.start({kDumpConsistente, "-c", "-e", "--databases", dmDb.databaseName()},
+    dump.start({kDumpConsistente, kDumpBinarioEmHexa, "-c", "-e", "--databases", dmDb.databaseName()},
                arquivo, false);
     int passos = 0;
     motivo = dump.finish([&] { ui.progress(kMsgAguardeBackup, ++passos, 0); });
@@ -196,13 +203,26 @@ void FrmPrincipal::fazerbackup() {
 void FrmPrincipal::backupAutomatico() {
   motivoBackupSaida_.clear();
   backupsSaidaRemovidos = 0;
+  backupSaidaDispensado = false;
   try {
     fs::path pasta = platform::paths::fromWindows("C:\\Corvanex\\Aplicativo\\Backup");
     arquivoBackupSaida = pasta / nomeBackupAutomatico();
+    // One exit backup a date: a whole dump costs seconds to minutes at a busy shop, and each
+    // later exit of the day would only replace the morning's picture with a newer one. The plain
+    // file of an earlier version counts as the day's backup too.
+    const fs::path simples = pasta / arquivoBackupSaida.stem();
+    for (const fs::path& feito : {arquivoBackupSaida, simples}) {
+      std::error_code ec;
+      if (fs::is_regular_file(feito, ec)) {
+        arquivoBackupSaida = feito;
+        backupSaidaDispensado = true;
+        return;
+      }
+    }
     fs::create_directories(pasta);
     backupSaida_ = std::make_unique<DatabaseDump>(dmDb.session().settings(), programaDump);
-    backupSaida_->start({kDumpConsistente, dmDb.databaseName(), "-v"},
-                        arquivoBackupSaida, true);
+    backupSaida_->start({kDumpConsistente, kDumpBinarioEmHexa, dmDb.databaseName(), "-v"}, arquivoBackupSaida,
+                        false, programaGzip);
   } catch (const std::exception& e) {
     backupSaida_.reset();
     motivoBackupSaida_ = e.what();
@@ -230,7 +250,9 @@ std::string FrmPrincipal::aguardarBackupAutomatico() {
 int FrmPrincipal::podarBackupsSaida(const fs::path& pasta, int manter, const fs::path& recente) {
   // The date of an exit backup's name, as yyyymmdd so that names sort by date; 0 for any other name.
   auto data = [](const std::string& nome) -> long {
-    if (nome.size() != 18 || nome.compare(0, 6, "backup") != 0 || nome.compare(14, 4, ".sql") != 0) return 0;
+    const bool simples = nome.size() == 18 && nome.compare(14, 4, ".sql") == 0;
+    const bool comprimido = nome.size() == 21 && nome.compare(14, 7, ".sql.gz") == 0;
+    if (!(simples || comprimido) || nome.compare(0, 6, "backup") != 0) return 0;
     for (size_t i = 6; i < 14; ++i)
       if (nome[i] < '0' || nome[i] > '9') return 0;
     const int dia = std::stoi(nome.substr(6, 2)), mes = std::stoi(nome.substr(8, 2)), ano = std::stoi(nome.substr(10, 4));
@@ -238,26 +260,31 @@ int FrmPrincipal::podarBackupsSaida(const fs::path& pasta, int manter, const fs:
     return ano * 10000L + mes * 100L + dia;
   };
   std::vector<std::pair<long, fs::path>> backups;
+  std::set<long, std::greater<>> datas;
   std::error_code ec;
   for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
     const long d = data(it->path().filename().string());
     std::error_code ecTipo;
-    if (d != 0 && it->symlink_status(ecTipo).type() == fs::file_type::regular) backups.emplace_back(d, it->path());
+    if (d != 0 && it->symlink_status(ecTipo).type() == fs::file_type::regular) {
+      backups.emplace_back(d, it->path());
+      datas.insert(d);
+    }
   }
   if (ec) {
     std::cerr << "vondrel: backups antigos não removidos de " << pasta.string() << ": " << ec.message() << "\n";
     return 0;
   }
-  std::sort(backups.begin(), backups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  // The dates are counted, not the files: a date held in both forms is one date.
+  if (manter > 0 && datas.size() <= static_cast<size_t>(manter)) return 0;
+  const long maisAntigaMantida = manter > 0 ? *std::next(datas.begin(), manter - 1) : LONG_MAX;
   int removidos = 0;
-  for (size_t i = static_cast<size_t>(std::max(manter, 0)); i < backups.size(); ++i) {
-    if (backups[i].second.filename() == recente.filename()) continue;
+  for (const auto& [d, arquivo] : backups) {
+    if (d >= maisAntigaMantida || arquivo.filename() == recente.filename()) continue;
     std::error_code ecRemover;
-    if (fs::remove(backups[i].second, ecRemover)) {
+    if (fs::remove(arquivo, ecRemover)) {
       ++removidos;
     } else if (ecRemover) {
-      std::cerr << "vondrel: backup antigo não removido: " << backups[i].second.string() << ": "
-                << ecRemover.message() << "\n";
+      std::cerr << "vondrel: backup antigo não removido: " << arquivo.string() << ": " << ecRemover.message() << "\n";
     }
   }
   return removidos;

@@ -41,8 +41,10 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   bool ConsultasVisible = false;  // "Consultas": the free query, for level 1 or below
   bool encerrar = false;       // the application is to end (login not valid, "Sair")
 
-  // Where the dump tool and the connection check go; tests point them elsewhere.
+  // Where the dump tool, the exit backup's compressor and the connection check go; tests point
+  // them elsewhere.
   std::string programaDump = "mariadb-dump";
+  std::string programaGzip = "gzip";
   std::string urlConexao;
 
   void FormCreate();
@@ -76,19 +78,25 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   // Where the folder choice starts: the program's folder "Aplicativo", made when missing, or the
   // nearest folder above it that exists when it cannot be made.
   static std::filesystem::path pastaInicialBackup();
-  // The exit backup: started as the window goes, not waited for by the window.
+  // The exit backup, once a date: started as the window goes, not waited for by the window. The
+  // dump goes through gzip into nomeBackupAutomatico. When the folder already holds that date's
+  // exit backup (compressed, or the plain one of an earlier version) nothing is dumped: the
+  // exit ends at once (backupSaidaDispensado, arquivoBackupSaida naming that file).
   void backupAutomatico();
   // Waits for the exit backup to settle (main() calls it last), showing the manual backup's
   // progress text until it ends. After a successful dump the folder keeps the exit backups of the
   // newest dates only (podarBackupsSaida). A failure is only logged, and returned (empty on
   // success or when no exit backup was started).
   std::string aguardarBackupAutomatico();
-  // The file the exit backup writes, and how many older exit backups its pruning deleted.
+  // The file the exit backup writes (or the day's file that made it unnecessary), and how many
+  // older exit backups its pruning deleted.
   std::filesystem::path arquivoBackupSaida;
+  bool backupSaidaDispensado = false;
   int backupsSaidaRemovidos = 0;
-  // Deletes the exit backups of `pasta` (files named "backup" + ddmmyyyy + ".sql", nothing else)
-  // whose dates are older than the `manter` newest dates there; `recente`, the file just written,
-  // is always kept. Returns how many it deleted; a file that cannot be deleted is left, and logged.
+  // Deletes the exit backups of `pasta` (files named "backup" + ddmmyyyy + ".sql.gz", or ".sql" as
+  // earlier versions wrote them; nothing else) whose dates are older than the `manter` newest
+  // dates there; `recente`, the file just written, is always kept. Returns how many it deleted; a
+  // file that cannot be deleted is left, and logged.
   static int podarBackupsSaida(const std::filesystem::path& pasta, int manter, const std::filesystem::path& recente);
   static constexpr int kDatasBackupSaida = 7;
 
@@ -97,7 +105,7 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   // The manual backup's file in `pasta`: nomeBackupManual, or when a file already holds that name
   // (a second backup in the same minute) the first free of "Backup" + ddmmyyyyhhnn + "-2.sql", "-3", …
   std::filesystem::path arquivoBackupManual(const std::filesystem::path& pasta) const;
-  std::string nomeBackupAutomatico() const;  // "backup" + ddmmyyyy + ".sql"
+  std::string nomeBackupAutomatico() const;  // "backup" + ddmmyyyy + ".sql.gz"
   static const char* const kMsgBackupOk;
   static const char* const kMsgBackupFalhou;
   static const char* const kMsgAguardeBackup;  // the progress text while a dump runs

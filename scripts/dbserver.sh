@@ -69,7 +69,8 @@
 # rows they examined, so a slow window can be traced afterwards.
 #
 # restore reads a manual backup (which carries CREATE DATABASE and USE of the database it came
-# from) or an exit backup (the tables only) and loads it into DATABASE, which must not exist yet:
+# from) or an exit backup (the tables only; compressed, *.gz, read through gzip, or the plain file
+# of earlier versions) and loads it into DATABASE, which must not exist yet:
 # the live database is never written. A file that is not a whole dump of the program's tool is
 # refused before anything is written, and a load that fails drops the half-loaded database. The
 # program's backups hold the tables alone (a station may not read the routines' bodies nor the
@@ -1513,8 +1514,17 @@ last_authorised() {
   fi
 }
 
-# The main tables whose row counts a restore prints.
-readonly RESTORE_COUNTED_TABLES=(cadastro produto nota movimento movimento_estoque financeiro nfe_dados usuario)
+# The main tables whose row counts a restore prints; nfe_xml is the archive of fiscal documents.
+readonly RESTORE_COUNTED_TABLES=(cadastro produto nota movimento movimento_estoque financeiro nfe_dados usuario nfe_xml)
+
+# The dump's text of backup file $1: inflated when the restore found it compressed.
+dump_text() {
+  if ((RESTORE_COMPRESSED)); then
+    gzip -dc -- "$1"
+  else
+    cat -- "$1"
+  fi
+}
 
 restore() {
   local file=$restore_file target=$restore_db
@@ -1524,12 +1534,27 @@ restore() {
   list_migrations
   [[ -f $file && -r $file ]] || die "não foi possível ler o arquivo $file"
   server_pid >/dev/null || die "o servidor de $dir não está rodando; inicie-o com: dbserver.sh start $given_dir"
+  # The exit backup is the dump through gzip (backupDDMMYYYY.sql.gz): read through gzip, it is
+  # checked and loaded as a plain dump is.
+  RESTORE_COMPRESSED=0
+  [[ $file == *.gz ]] && RESTORE_COMPRESSED=1
   # The dump tool's header opens the file (after a sandbox-mode comment in newer versions), and
   # its last line says it completed: a cut dump would restore part of the shop without a word.
-  head -n 5 -- "$file" | grep -qE '^-- (MariaDB|MySQL) dump ' || die "O arquivo $file não é um backup do banco."
-  tail -n 3 -- "$file" | grep -q '^-- Dump completed' || die "O arquivo $file está incompleto: o backup não terminou."
+  local first last
+  if ((RESTORE_COMPRESSED)); then
+    # A compressed file cut short (or not gzip at all) fails to inflate to its end: the backup did
+    # not end, whatever its first lines say.
+    last=$(gzip -dc -- "$file" 2>/dev/null | tail -n 3) || die "O arquivo $file está incompleto: o backup não terminou."
+    # head stops reading early: the pipe's status says nothing here.
+    first=$(gzip -dc -- "$file" 2>/dev/null | head -n 5 || true)
+  else
+    first=$(head -n 5 -- "$file")
+    last=$(tail -n 3 -- "$file")
+  fi
+  grep -qE '^-- (MariaDB|MySQL) dump ' <<<"$first" || die "O arquivo $file não é um backup do banco."
+  grep -q '^-- Dump completed' <<<"$last" || die "O arquivo $file está incompleto: o backup não terminou."
   local databases
-  databases=$(grep -c '^CREATE DATABASE ' -- "$file" || true)
+  databases=$(dump_text "$file" | grep -c '^CREATE DATABASE ' || true)
   ((databases <= 1)) || die "O arquivo $file traz mais de um banco; restaure-o à mão."
   # Names are stored in lower case (lower_case_table_names=1).
   local exists
@@ -1548,13 +1573,14 @@ restore() {
   # The manual backup's CREATE DATABASE and USE of its own database come before its first table;
   # they are dropped, so everything lands in the new database. A collation switch the tool writes
   # around routines names the original database: it is pointed at the new one.
-  if ! awk -v target="$target" '
+  # The file is read through a pipe, so a gzip that fails midway fails the load (pipefail).
+  if ! dump_text "$file" | awk -v target="$target" '
       /^ALTER DATABASE `[^`]*` / { sub(/^ALTER DATABASE `[^`]*`/, "ALTER DATABASE `" target "`") }
       body { print; next }
       /^CREATE DATABASE / { next }
       /^USE `[^`]*`;$/ { body = 1; next }
       /^(DROP TABLE|CREATE TABLE|LOCK TABLES|INSERT INTO) / { body = 1 }
-      { print }' "$file" |
+      { print }' |
     client --database="$target" 2>"$errors"; then
     # The client repeats the failing statement, which may be a megabyte of rows: its error only.
     grep -E '^ERROR ' "$errors" | cut -c 1-500 >&2 || true

@@ -8,9 +8,11 @@
 //   bench_records backup --out DIR
 //   bench_records backup --exit
 // The manual backup into DIR (run at level 1, the folder question answered DIR), or the exit
-// backup into <root>/Aplicativo/Backup waited for as the program waits for it at its end, with the
-// pruning of older exit backups. Prints the texts shown as above, then
-// "backup: <file> <bytes> bytes <ms> ms" and "removidos: <n>"; exits 1 when the backup failed.
+// backup into <root>/Aplicativo/Backup (backupDDMMYYYY.sql.gz) waited for as the program waits for
+// it at its end, with the pruning of older exit backups. Prints the texts shown as above, then
+// "backup: <file> <bytes> bytes <ms> ms" and "removidos: <n>"; exits 1 when the backup failed. An
+// exit whose folder already holds the day's exit backup dumps nothing: "backup: dispensado, já
+// existe <file>" and "removidos: 0", exit 0.
 #include <QSqlQuery>
 
 #include <chrono>
@@ -66,6 +68,11 @@ int backupMedido(const std::string* pasta) {
   } else {
     principal.backupAutomatico();
     const std::string motivo = principal.aguardarBackupAutomatico();
+    if (principal.backupSaidaDispensado) {
+      std::printf("backup: dispensado, já existe %s\n", principal.arquivoBackupSaida.c_str());
+      std::printf("removidos: 0\n");
+      return 0;
+    }
     if (motivo.empty()) {
       arquivo = principal.arquivoBackupSaida;
     } else {

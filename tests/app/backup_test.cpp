@@ -1,6 +1,7 @@
-// Backups: the file names, the manual backup into a chosen folder, the exit backup and the pruning
-// of older exit backups, failing dumps, a restore of a backup that gives back the same database
-// (by the client and by dbserver.sh restore), and the server's slow-statement log.
+// Backups: the file names, the manual backup into a chosen folder, the exit backup (compressed,
+// once a date) and the pruning of older exit backups, failing dumps, a restore of a backup that
+// gives back the same database (by the client and by dbserver.sh restore), and the server's
+// slow-statement log.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -62,11 +63,13 @@ std::map<std::string, std::string> checksums(DmDb& db) {
 }
 
 // A stand-in for the dump tool: records its arguments and the mode of its option file, writes
-// part of a dump and fails as a dump cut off by the server would.
+// part of a dump (into its result file, or its output when it has none) and fails as a dump cut
+// off by the server would.
 fs::path ferramentaQueFalha(const fs::path& pasta) {
   fs::path p = pasta / "dump-falha.sh";
   writeFile(p,
             "#!/bin/sh\n"
+            "out=/dev/stdout\n"
             "for a in \"$@\"; do\n"
             "  echo \"$a\" >> '" + (pasta / "args.txt").string() + "'\n"
             "  case $a in\n"
@@ -82,17 +85,20 @@ fs::path ferramentaQueFalha(const fs::path& pasta) {
 }
 
 // A stand-in for the dump tool that writes a small whole dump into its result file, as the real
-// tool does (opening it for writing, creating it when missing), and records the file's mode while
-// the dump is still partial.
-fs::path ferramentaQueAnotaOModo(const fs::path& pasta) {
+// tool does (opening it for writing, creating it when missing), or into its output when it has
+// none (the exit backup's pipe into gzip), and records the mode of the partial file meanwhile:
+// the result file, or else `parcial`, the file the compressor writes.
+fs::path ferramentaQueAnotaOModo(const fs::path& pasta, const fs::path& parcial = {}) {
   fs::path p = pasta / "dump-anota.sh";
   writeFile(p,
             "#!/bin/sh\n"
+            "out=/dev/stdout\n"
+            "parcial='" + parcial.string() + "'\n"
             "for a in \"$@\"; do\n"
-            "  case $a in --result-file=*) out=${a#--result-file=} ;; esac\n"
+            "  case $a in --result-file=*) out=${a#--result-file=}; parcial=$out ;; esac\n"
             "done\n"
             "printf -- '-- senhas dos usuarios\\n' > \"$out\"\n"
-            "stat -c %a \"$out\" > '" + (pasta / "modo-parcial.txt").string() + "'\n"
+            "stat -c %a \"$parcial\" > '" + (pasta / "modo-parcial.txt").string() + "'\n"
             "printf -- '-- Dump completed\\n' >> \"$out\"\n");
   fs::permissions(p, fs::perms::owner_all);
   return p;
@@ -149,6 +155,20 @@ testsupport::CommandResult restaurarComScript(const fs::path& arquivo, const std
                     arquivo.string() + "' '" + banco + "' 2>&1");
 }
 
+// The text of a gzip file, inflated by the system's gzip; empty when it is not a whole gzip stream.
+std::string inflado(const fs::path& arquivo) {
+  const auto r = runCommand("gzip -dc '" + arquivo.string() + "' 2>/dev/null");
+  return r.status == 0 ? r.output : std::string();
+}
+
+// The exit backups' folder, emptied: each test starts with no exit backup of the day.
+fs::path pastaDeSaidaVazia() {
+  const fs::path pasta = platform::paths::root() / "Aplicativo" / "Backup";
+  std::error_code ec;
+  fs::remove_all(pasta, ec);
+  return pasta;
+}
+
 bool bancoExiste(DmDb& db, const std::string& nome) {
   return db.getCampoTabela("select count(*) from information_schema.schemata where schema_name = '" + nome + "'") == "1";
 }
@@ -168,10 +188,10 @@ class BackupTest : public AppFixture {
 
 TEST_F(BackupTest, FileNamesCarryTheDateAndForTheManualBackupTheTime) {
   EXPECT_EQ(principal->nomeBackupManual(), "Backup120120261530.sql");
-  EXPECT_EQ(principal->nomeBackupAutomatico(), "backup12012026.sql");
+  EXPECT_EQ(principal->nomeBackupAutomatico(), "backup12012026.sql.gz");
   clock.set(platform::DateTime(2027, 11, 3, 9, 5, 0));
   EXPECT_EQ(principal->nomeBackupManual(), "Backup031120270905.sql");
-  EXPECT_EQ(principal->nomeBackupAutomatico(), "backup03112027.sql");
+  EXPECT_EQ(principal->nomeBackupAutomatico(), "backup03112027.sql.gz");
 }
 
 TEST_F(BackupTest, AManualBackupWritesTheDumpUnderItsNameInTheChosenFolder) {
@@ -196,12 +216,14 @@ TEST_F(BackupTest, AManualBackupWritesTheDumpUnderItsNameInTheChosenFolder) {
 TEST_F(BackupTest, BackupsAreReadableByTheirOwnerOnlyFromTheirFirstByte) {
   Umask comum(022);  // as a desktop session has it: new files readable by every account
   TempDir ferramenta;
-  principal->programaDump = ferramentaQueAnotaOModo(ferramenta.path()).string();
-  const fs::path diaria = platform::paths::root() / "Aplicativo" / "Backup" / "backup12012026.sql";
+  const fs::path diaria = pastaDeSaidaVazia() / "backup12012026.sql.gz";
+  principal->programaDump =
+      ferramentaQueAnotaOModo(ferramenta.path(), diaria.parent_path() / ".backup12012026.sql.gz.parcial").string();
   struct Caso {
     const char* nome;
     std::function<void()> executar;
     fs::path arquivo;
+    bool comprimido;
   } casos[] = {
       {"manual backup",
        [&] {
@@ -209,16 +231,13 @@ TEST_F(BackupTest, BackupsAreReadableByTheirOwnerOnlyFromTheirFirstByte) {
          principal->fazerbackup();
          EXPECT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
        },
-       pasta / "Backup120120261530.sql"},
-      {"exit backup replacing that day's readable file",
+       pasta / "Backup120120261530.sql", false},
+      {"exit backup",
        [&] {
-         fs::create_directories(diaria.parent_path());
-         writeFile(diaria, "antigo");
-         fs::permissions(diaria, fs::perms(0644));
          principal->backupAutomatico();
-         principal->aguardarBackupAutomatico();
+         EXPECT_EQ(principal->aguardarBackupAutomatico(), "");
        },
-       diaria},
+       diaria, true},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -226,7 +245,7 @@ TEST_F(BackupTest, BackupsAreReadableByTheirOwnerOnlyFromTheirFirstByte) {
     fs::remove(ferramenta / "modo-parcial.txt");
     c.executar();
     EXPECT_EQ(readFile(ferramenta / "modo-parcial.txt"), "600\n");
-    EXPECT_EQ(readFile(c.arquivo), "-- senhas dos usuarios\n-- Dump completed\n");
+    EXPECT_EQ(c.comprimido ? inflado(c.arquivo) : readFile(c.arquivo), "-- senhas dos usuarios\n-- Dump completed\n");
     EXPECT_EQ(modo(c.arquivo), 0600u);
   }
 }
@@ -398,22 +417,112 @@ TEST_F(BackupTest, ADumpOfAMissingDatabaseOrAMissingToolFails) {
   EXPECT_TRUE(arquivos(pasta.path()).empty());
 }
 
-TEST_F(BackupTest, TheExitBackupGoesToTheBackupFolderAndReplacesThatDaysFile) {
-  fs::path destino = platform::paths::root() / "Aplicativo" / "Backup" / "backup12012026.sql";
-  std::error_code ec;
-  fs::remove(destino, ec);
-  for (int vez = 0; vez < 2; ++vez) {
-    principal->backupAutomatico();
-    principal->aguardarBackupAutomatico();
-    ASSERT_TRUE(fs::exists(destino));
-    std::string sql = readFile(destino);
-    EXPECT_EQ(sql.find("CREATE DATABASE"), std::string::npos);  // the database's tables only
-    EXPECT_EQ(sql.find("PROCEDURE `ATUALIZA_VALORES`"), std::string::npos);
-    EXPECT_NE(sql.find("-- Dump completed"), std::string::npos);
-  }
-  EXPECT_EQ(arquivos(destino.parent_path()), std::vector<std::string>{"backup12012026.sql"});
+// The exit backup is the dump through gzip at its fastest level. A later exit of the same day, or
+// one whose folder holds that day's plain exit backup of an earlier version, dumps nothing and
+// leaves the file as it was.
+TEST_F(BackupTest, TheExitBackupIsCompressedAndMadeOnceADate) {
+  const fs::path pastaSaida = pastaDeSaidaVazia();
+  const fs::path destino = pastaSaida / "backup12012026.sql.gz";
+  principal->backupAutomatico();
+  ASSERT_EQ(principal->aguardarBackupAutomatico(), "");
+  EXPECT_FALSE(principal->backupSaidaDispensado);
+  EXPECT_EQ(principal->arquivoBackupSaida, destino);
+  EXPECT_EQ(arquivos(pastaSaida), std::vector<std::string>{"backup12012026.sql.gz"});
   EXPECT_EQ(modo(destino), 0600u);
+  const std::string gz = readFile(destino);
+  ASSERT_GT(gz.size(), 10u);
+  EXPECT_EQ(gz.substr(0, 3), std::string("\x1f\x8b\x08"));
+  EXPECT_EQ(gz[8], '\x04');  // the header's flag of the fastest level
+  const std::string sql = inflado(destino);
+  EXPECT_EQ(sql.find("CREATE DATABASE"), std::string::npos);  // the database's tables only
+  EXPECT_EQ(sql.find("PROCEDURE `ATUALIZA_VALORES`"), std::string::npos);
+  EXPECT_NE(sql.find("INSERT INTO `usuario`"), std::string::npos);
+  EXPECT_NE(sql.find("-- Dump completed"), std::string::npos);
   EXPECT_TRUE(ui.shown.empty());  // the exit backup reports nothing
+
+  struct Caso {
+    const char* nome;
+    fs::path arquivo;  // the day's exit backup already there
+  } casos[] = {
+      {"a later exit the same day", destino},
+      {"the day's plain exit backup of an earlier version", pastaSaida / "backup12012026.sql"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    pastaDeSaidaVazia();
+    fs::create_directories(pastaSaida);
+    writeFile(c.arquivo, gz);
+    const auto hora = fs::last_write_time(c.arquivo);
+    UiComProgresso uiSaida;
+    FrmPrincipal p(*db, uiSaida, clock);
+    p.programaDump = (pasta / "nao-deve-rodar").string();
+    p.backupAutomatico();
+    EXPECT_EQ(p.aguardarBackupAutomatico(), "");
+    EXPECT_TRUE(p.backupSaidaDispensado);
+    EXPECT_EQ(p.arquivoBackupSaida, c.arquivo);
+    EXPECT_EQ(p.backupsSaidaRemovidos, 0);
+    EXPECT_TRUE(uiSaida.textosProgresso.empty());  // it ends at once
+    EXPECT_EQ(arquivos(pastaSaida), std::vector<std::string>{c.arquivo.filename().string()});
+    EXPECT_EQ(readFile(c.arquivo), gz);
+    EXPECT_EQ(fs::last_write_time(c.arquivo), hora);
+  }
+
+  // The next day is another date: dumped again.
+  clock.set(platform::DateTime(2026, 1, 13, 8, 0, 0));
+  principal->backupAutomatico();
+  ASSERT_EQ(principal->aguardarBackupAutomatico(), "");
+  EXPECT_FALSE(principal->backupSaidaDispensado);
+  EXPECT_NE(inflado(pastaSaida / "backup13012026.sql.gz").find("-- Dump completed"), std::string::npos);
+}
+
+// A failing exit backup leaves no file under the day's name and nothing partial, so the next exit
+// of the day dumps again; earlier dates are untouched. The compressor's own failure counts as the
+// dump's, and so does a compressor that cannot be run.
+TEST_F(BackupTest, AFailedExitBackupLeavesNoFileOfTheDaySoTheNextExitTriesAgain) {
+  TempDir ferramenta;
+  const fs::path pastaSaida = pastaDeSaidaVazia();
+  const fs::path gzipQueFalha = ferramenta / "gzip-falha.sh";
+  writeFile(gzipQueFalha,
+            "#!/bin/sh\n"
+            "cat > /dev/null\n"
+            "echo 'gzip: stdout: No space left on device' >&2\n"
+            "exit 1\n");
+  fs::permissions(gzipQueFalha, fs::perms::owner_all);
+  struct Caso {
+    const char* nome;
+    fs::path dump, gzip;
+    std::string inicio;  // the reason's start
+  } casos[] = {
+      {"the dump fails", ferramentaQueFalha(ferramenta.path()), "gzip",
+       "mariadb-dump: Error 2013: Lost connection to server during query"},
+      {"the compressor fails on a full disk", "mariadb-dump", gzipQueFalha,
+       "Disco cheio em " + pastaSaida.string() + ": o backup não foi gravado; o backup anterior continua lá.\r\n"
+       "gzip: stdout: No space left on device"},
+      {"the compressor cannot be run", "mariadb-dump", ferramenta / "sem-gzip",
+       "Não foi possível executar " + (ferramenta / "sem-gzip").string() + ": "},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    pastaDeSaidaVazia();
+    fs::create_directories(pastaSaida);
+    writeFile(pastaSaida / "backup11012026.sql.gz", "ontem");
+    principal->programaDump = c.dump.string();
+    principal->programaGzip = c.gzip.string();
+    principal->backupAutomatico();
+    const std::string motivo = principal->aguardarBackupAutomatico();
+    EXPECT_EQ(motivo.rfind(c.inicio, 0), 0u) << motivo;
+    EXPECT_FALSE(principal->backupSaidaDispensado);
+    EXPECT_EQ(arquivos(pastaSaida), std::vector<std::string>{"backup11012026.sql.gz"});
+    EXPECT_EQ(readFile(pastaSaida / "backup11012026.sql.gz"), "ontem");
+
+    principal->programaDump = "mariadb-dump";
+    principal->programaGzip = "gzip";
+    principal->backupAutomatico();
+    EXPECT_EQ(principal->aguardarBackupAutomatico(), "");
+    EXPECT_FALSE(principal->backupSaidaDispensado);
+    EXPECT_NE(inflado(pastaSaida / "backup12012026.sql.gz").find("-- Dump completed"), std::string::npos);
+  }
+  EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST_F(BackupTest, RestoringAManualBackupGivesBackTheSameDatabase) {
@@ -454,6 +563,7 @@ TEST_F(BackupTest, RestoringAManualBackupGivesBackTheSameDatabase) {
 
 TEST_F(BackupTest, BothBackupsDumpInsideOneTransactionInsteadOfLockingTheTables) {
   TempDir ferramenta;
+  pastaDeSaidaVazia();
   principal->programaDump = ferramentaQueFalha(ferramenta.path()).string();
   ui.answers.push_back(pasta.path().string());
   principal->fazerbackup();
@@ -462,11 +572,14 @@ TEST_F(BackupTest, BothBackupsDumpInsideOneTransactionInsteadOfLockingTheTables)
   // Each run appends its arguments, one a line: the manual one, then the exit one.
   std::string args = readFile(ferramenta / "args.txt");
   const std::string db = TestDatabase::programDatabase();
-  EXPECT_NE(args.find("\n--single-transaction\n-c\n-e\n--databases\n" + db + "\n--skip-routines\n--skip-triggers\n"),
+  EXPECT_NE(args.find("\n--single-transaction\n--hex-blob\n-c\n-e\n--databases\n" + db +
+                      "\n--skip-routines\n--skip-triggers\n--result-file="),
             std::string::npos)
       << args;
-  EXPECT_NE(args.find("\n--single-transaction\n" + db + "\n-v\n--skip-routines\n--skip-triggers\n"), std::string::npos)
-      << args;
+  // The exit backup's dump goes to its output, into gzip.
+  const std::string saida = "\n--single-transaction\n--hex-blob\n" + db + "\n-v\n--skip-routines\n--skip-triggers\n";
+  EXPECT_NE(args.find(saida), std::string::npos) << args;
+  EXPECT_EQ(args.find("--result-file=", args.find(saida)), std::string::npos) << args;
 }
 
 TEST_F(BackupTest, AManualBackupIntoAFolderThatCannotBeWrittenSaysWhy) {
@@ -484,25 +597,31 @@ TEST_F(BackupTest, AManualBackupIntoAFolderThatCannotBeWrittenSaysWhy) {
 }
 
 // After a whole exit backup the folder keeps the exit backups of the 7 newest dates (by the date
-// in the name, not by the name's order) and every other file; a failing one deletes nothing and
-// leaves that day's earlier file whole. The progress text shows while the dump runs.
+// in the name, not by the name's order; compressed or plain, a date held in both forms counting
+// once) and every other file; a failing one deletes nothing. The progress text shows while the
+// dump runs.
 TEST_F(BackupTest, TheExitBackupShowsItsProgressAndKeepsTheExitBackupsOfTheSevenNewestDates) {
   UiComProgresso uiSaida;
   FrmPrincipal p(*db, uiSaida, clock);  // today is 12/01/2026
   TempDir ferramenta;
-  const fs::path ok = ferramentaQueAnotaOModo(ferramenta.path());
-  const fs::path falha = ferramentaQueFalha(ferramenta.path());
   const fs::path backup = platform::paths::root() / "Aplicativo" / "Backup";
+  const fs::path ok = ferramentaQueAnotaOModo(ferramenta.path(), backup / ".backup12012026.sql.gz.parcial");
+  const fs::path falha = ferramentaQueFalha(ferramenta.path());
   const std::vector<std::string> outros = {
       "Backup120120261530.sql",  // manual backups
       "Backup010120250900.sql",
       "Backup01012020.sql",      // not the exit backup's name
-      "backup01012020.sql.gz",
+      "Backup01012020.sql.gz",
+      "backup01012020.gz",
+      "backup01012020.sql.gz.txt",
       "backup01012020.txt",
       "backup1012020.sql",
+      "backup1012020.sql.gz",
       "backup31132019.sql",      // not a date
+      "backup31132019.sql.gz",
       "notas.sql",
       ".backup01012020.sql.parcial",
+      ".backup01012020.sql.gz.parcial",
   };
   struct Caso {
     const char* nome;
@@ -512,31 +631,39 @@ TEST_F(BackupTest, TheExitBackupShowsItsProgressAndKeepsTheExitBackupsOfTheSeven
     int removidos;
     bool falha;
   } casos[] = {
-      {"older dates beyond the newest seven are deleted", ok,
-       {"backup11012026.sql", "backup10012026.sql", "backup09012026.sql", "backup31122025.sql", "backup30122025.sql",
-        "backup29122025.sql", "backup28122025.sql", "backup15062025.sql", "backup01012025.sql"},
-       {"backup09012026.sql", "backup10012026.sql", "backup11012026.sql", "backup12012026.sql", "backup29122025.sql",
-        "backup30122025.sql", "backup31122025.sql"},
+      {"older dates beyond the newest seven are deleted, in either form", ok,
+       {"backup11012026.sql.gz", "backup10012026.sql", "backup09012026.sql.gz", "backup31122025.sql",
+        "backup30122025.sql.gz", "backup29122025.sql", "backup28122025.sql.gz", "backup15062025.sql",
+        "backup01012025.sql.gz"},
+       {"backup09012026.sql.gz", "backup10012026.sql", "backup11012026.sql.gz", "backup12012026.sql.gz",
+        "backup29122025.sql", "backup30122025.sql.gz", "backup31122025.sql"},
        3, false},
+      {"a date held in both forms counts once", ok,
+       {"backup11012026.sql.gz", "backup11012026.sql", "backup10012026.sql", "backup09012026.sql.gz",
+        "backup08012026.sql.gz", "backup07012026.sql", "backup06012026.sql.gz", "backup06012026.sql",
+        "backup05012026.sql.gz", "backup05012026.sql"},
+       {"backup06012026.sql", "backup06012026.sql.gz", "backup07012026.sql", "backup08012026.sql.gz",
+        "backup09012026.sql.gz", "backup10012026.sql", "backup11012026.sql", "backup11012026.sql.gz",
+        "backup12012026.sql.gz"},
+       2, false},
       // A clock set back: seven later dates keep theirs, and the file just written stays too.
       {"the file just written is kept behind later dates", ok,
-       {"backup13012026.sql", "backup14012026.sql", "backup15012026.sql", "backup16012026.sql", "backup17012026.sql",
-        "backup18012026.sql", "backup19012026.sql", "backup01012026.sql"},
-       {"backup12012026.sql", "backup13012026.sql", "backup14012026.sql", "backup15012026.sql", "backup16012026.sql",
-        "backup17012026.sql", "backup18012026.sql", "backup19012026.sql"},
+       {"backup13012026.sql.gz", "backup14012026.sql.gz", "backup15012026.sql", "backup16012026.sql.gz",
+        "backup17012026.sql.gz", "backup18012026.sql.gz", "backup19012026.sql.gz", "backup01012026.sql.gz"},
+       {"backup12012026.sql.gz", "backup13012026.sql.gz", "backup14012026.sql.gz", "backup15012026.sql",
+        "backup16012026.sql.gz", "backup17012026.sql.gz", "backup18012026.sql.gz", "backup19012026.sql.gz"},
        1, false},
       {"a failing dump deletes nothing", falha,
-       {"backup12012026.sql", "backup11012026.sql", "backup10012026.sql", "backup09012026.sql", "backup08012026.sql",
-        "backup07012026.sql", "backup06012026.sql", "backup05012026.sql", "backup04012026.sql"},
-       {"backup04012026.sql", "backup05012026.sql", "backup06012026.sql", "backup07012026.sql", "backup08012026.sql",
-        "backup09012026.sql", "backup10012026.sql", "backup11012026.sql", "backup12012026.sql"},
+       {"backup11012026.sql.gz", "backup10012026.sql.gz", "backup09012026.sql.gz", "backup08012026.sql.gz",
+        "backup07012026.sql.gz", "backup06012026.sql.gz", "backup05012026.sql", "backup04012026.sql"},
+       {"backup04012026.sql", "backup05012026.sql", "backup06012026.sql.gz", "backup07012026.sql.gz",
+        "backup08012026.sql.gz", "backup09012026.sql.gz", "backup10012026.sql.gz", "backup11012026.sql.gz"},
        0, true},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
-    std::error_code ec;
-    fs::remove_all(backup, ec);
-    fs::create_directories(backup / "backup01012019.sql");  // a folder of an exit backup's name stays
+    pastaDeSaidaVazia();
+    fs::create_directories(backup / "backup01012019.sql.gz");  // a folder of an exit backup's name stays
     for (const auto& n : outros) writeFile(backup / n, "outro");
     for (const auto& n : c.backups) writeFile(backup / n, "antigo " + n);
     uiSaida.textosProgresso.clear();
@@ -552,7 +679,7 @@ TEST_F(BackupTest, TheExitBackupShowsItsProgressAndKeepsTheExitBackupsOfTheSeven
     EXPECT_TRUE(uiSaida.messages().empty());  // the exit backup reports nothing else
     std::vector<std::string> esperado = c.restam;
     esperado.insert(esperado.end(), outros.begin(), outros.end());
-    esperado.push_back("backup01012019.sql");
+    esperado.push_back("backup01012019.sql.gz");
     std::sort(esperado.begin(), esperado.end());
     EXPECT_EQ(arquivos(backup), esperado);
     for (const auto& n : outros) {
@@ -560,14 +687,17 @@ TEST_F(BackupTest, TheExitBackupShowsItsProgressAndKeepsTheExitBackupsOfTheSeven
         EXPECT_EQ(readFile(backup / n), "outro") << n;
       }
     }
-    EXPECT_EQ(readFile(backup / "backup12012026.sql"),
-              c.falha ? "antigo backup12012026.sql" : "-- senhas dos usuarios\n-- Dump completed\n");
+    for (const auto& n : c.restam) {
+      if (n != "backup12012026.sql.gz") EXPECT_EQ(readFile(backup / n), "antigo " + n);
+    }
+    if (!c.falha) EXPECT_EQ(inflado(backup / "backup12012026.sql.gz"), "-- senhas dos usuarios\n-- Dump completed\n");
   }
 }
 
-// dbserver.sh restore loads both forms of backup into a new database, leaving the live one alone,
-// and prints the row counts of the main tables; an existing name or a file that is not a whole
-// dump is refused with nothing written.
+// dbserver.sh restore loads both kinds of backup (the manual plain dump, the exit backup through
+// gzip) into a new database, leaving the live one alone, and prints the row counts of the main
+// tables and of the documents' archive; an existing name or a file that is not a whole dump (a
+// compressed one cut short, or not gzip at all) is refused with nothing written.
 TEST_F(BackupTest, TheServerScriptRestoresBothBackupsIntoANewDatabaseAndRefusesAnExistingName) {
   ASSERT_FALSE(pastaDoServidor().empty());
   const std::string nome = TestDatabase::programDatabase() + "_origem";
@@ -585,7 +715,7 @@ TEST_F(BackupTest, TheServerScriptRestoresBothBackupsIntoANewDatabaseAndRefusesA
       "nenhuma; última NF-e: nenhuma). Antes de emitir, recupere-as com \"Resgatar xml\" a partir da pasta Docs "
       "de cada estação.\n";
   const char* tabelas[] = {"cadastro", "produto", "nota", "movimento", "movimento_estoque", "financeiro", "nfe_dados",
-                           "usuario"};
+                           "usuario", "nfe_xml"};
   std::string contagens;
   for (const char* t : tabelas)
     contagens += std::string(t) + ": " + origem.getCampoTabela(std::string("select count(*) from ") + t) + "\n";
@@ -595,8 +725,10 @@ TEST_F(BackupTest, TheServerScriptRestoresBothBackupsIntoANewDatabaseAndRefusesA
   ui.answers.push_back(pasta.path().string());
   p.fazerbackup();
   ASSERT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+  pastaDeSaidaVazia();
   p.backupAutomatico();
   ASSERT_EQ(p.aguardarBackupAutomatico(), "");
+  ASSERT_FALSE(p.backupSaidaDispensado);
   // The live database moves on after the backups: a restore must not touch it.
   origem.executarSql("insert into nota (VALOR) values (99)");
   const auto depois = checksums(origem);
@@ -639,6 +771,16 @@ TEST_F(BackupTest, TheServerScriptRestoresBothBackupsIntoANewDatabaseAndRefusesA
   const std::string sql = readFile(pasta / "Backup120120261530.sql");
   writeFile(pasta / "cortado.sql", sql.substr(0, sql.size() / 2));
   writeFile(pasta / "vazio.sql", "");
+  const std::string gz = readFile(p.arquivoBackupSaida);
+  writeFile(pasta / "cortado.sql.gz", gz.substr(0, gz.size() / 2));
+  writeFile(pasta / "sem-fim.sql.gz", gz.substr(0, gz.size() - 4));  // only the trailer's length missing
+  writeFile(pasta / "texto.sql.gz", sql);                              // a plain dump under the compressed name
+  writeFile(pasta / "vazio.sql.gz", "");
+  ASSERT_EQ(runCommand("gzip -1 -c '" + (pasta / "cortado.sql").string() + "' > '" +
+                       (pasta / "dump-cortado.sql.gz").string() + "' && gzip -1 -c '" VONDREL_SOURCE_ROOT
+                       "/db/schema.sql' > '" + (pasta / "schema.sql.gz").string() + "'")
+                .status,
+            0);
   struct Recusa {
     fs::path arquivo;
     std::string mensagem;
@@ -646,6 +788,12 @@ TEST_F(BackupTest, TheServerScriptRestoresBothBackupsIntoANewDatabaseAndRefusesA
       {fs::path(VONDREL_SOURCE_ROOT) / "db" / "schema.sql", "não é um backup do banco."},
       {pasta / "vazio.sql", "não é um backup do banco."},
       {pasta / "cortado.sql", "está incompleto: o backup não terminou."},
+      {pasta / "cortado.sql.gz", "está incompleto: o backup não terminou."},
+      {pasta / "sem-fim.sql.gz", "está incompleto: o backup não terminou."},
+      {pasta / "texto.sql.gz", "está incompleto: o backup não terminou."},
+      {pasta / "vazio.sql.gz", "está incompleto: o backup não terminou."},
+      {pasta / "dump-cortado.sql.gz", "está incompleto: o backup não terminou."},
+      {pasta / "schema.sql.gz", "não é um backup do banco."},
   };
   const std::string banco = nome + "_recusa";
   TestDatabase::drop(banco);

@@ -12,6 +12,7 @@
 #include "app/frm_principal.h"
 #include "platform/paths.h"
 #include "tests/app/notes/notes_fixture.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -21,10 +22,11 @@ using testsupport::writeFile;
 
 namespace {
 
-// Runs mariadb-dump with the arguments it is given, its output going to the result file through
-// a reader that takes the first 64 KB (past the tool's start of the dump: header and transaction
-// or table locks), says so in `comecou`, and waits for `continuar` before reading the rest. The
-// tool notes in `terminou` when it has ended.
+// Runs mariadb-dump with the arguments it is given, its output going to the result file (or to
+// the stand-in's own output, the exit backup's pipe into gzip) through a reader that takes the
+// first 64 KB (past the tool's start of the dump: header and transaction or table locks), says so
+// in `comecou`, and waits for `continuar` before reading the rest. The tool notes in `terminou`
+// when it has ended.
 fs::path ferramentaRetida(const fs::path& pasta) {
   fs::path p = pasta / "dump-retido.sh";
   const std::string d = pasta.string();
@@ -37,7 +39,7 @@ fs::path ferramentaRetida(const fs::path& pasta) {
             "done\n"
             "{ mariadb-dump \"$@\"; echo $? > '" + d + "/rc'; touch '" + d + "/terminou'; } |\n"
             "  { dd bs=65536 count=1 iflag=fullblock status=none; touch '" + d + "/comecou';\n"
-            "    while [ ! -e '" + d + "/continuar' ]; do sleep 0.05; done; cat; } > \"$out\"\n"
+            "    while [ ! -e '" + d + "/continuar' ]; do sleep 0.05; done; cat; } > \"${out:-/dev/stdout}\"\n"
             "exit $(cat '" + d + "/rc')\n");
   fs::permissions(p, fs::perms::owner_all);
   return p;
@@ -94,6 +96,8 @@ TEST_F(BackupSaleTest, ASaleIsRecordedWhileEitherBackupIsDumpingTheDatabase) {
       EXPECT_EQ(principal.arquivoBackup, (pasta / "Backup120120261530.sql").string());
       EXPECT_EQ(uiBackup.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
     } else {
+      std::error_code ec;
+      fs::remove_all(platform::paths::root() / "Aplicativo" / "Backup", ec);  // the day's exit backup is still to make
       principal.backupAutomatico();
       EXPECT_EQ(principal.aguardarBackupAutomatico(), "");
     }
@@ -102,7 +106,9 @@ TEST_F(BackupSaleTest, ASaleIsRecordedWhileEitherBackupIsDumpingTheDatabase) {
     EXPECT_TRUE(dumpRodando);
     EXPECT_EQ(restos(nota), "1 1 1 1");
     const fs::path arquivo = manual ? pasta / "Backup120120261530.sql" : principal.arquivoBackupSaida;
-    EXPECT_NE(readFile(arquivo).find("-- Dump completed"), std::string::npos);
+    const std::string texto =
+        manual ? readFile(arquivo) : testsupport::runCommand("gzip -dc '" + arquivo.string() + "'").output;
+    EXPECT_NE(texto.find("-- Dump completed"), std::string::npos);
     std::error_code ec;
     fs::remove(arquivo, ec);
   }
