@@ -392,7 +392,8 @@ TEST_F(BenchRecordsTest, TheListModesPrintTheRowsTheGridsHoldAndAPersonsGoods) {
 }
 
 // The manual backup into a folder and the exit backup with its pruning, as an outside checker
-// reads them: the file, its size and the time, and how many older exit backups went.
+// reads them: the file, its size and the time, and how many older exit backups went; a second exit
+// backup the same day dumps nothing and says which file made it unnecessary.
 TEST_F(BenchRecordsTest, TheBackupModesNameTheFileItsSizeAndTheExitBackupsPruned) {
   testsupport::TempDir pasta;
   const Saida manual = bench("backup --out " + pasta.path().string());
@@ -408,17 +409,28 @@ TEST_F(BenchRecordsTest, TheBackupModesNameTheFileItsSizeAndTheExitBackupsPruned
   const std::filesystem::path backup = platform::paths::root() / "Aplicativo" / "Backup";
   std::filesystem::remove_all(backup);
   std::filesystem::create_directories(backup);
-  for (int dia = 1; dia <= 8; ++dia) testsupport::writeFile(backup / ("backup0" + std::to_string(dia) + "011990.sql"), "x");
+  // Eight older dates, in both forms: the two oldest go.
+  for (int dia = 1; dia <= 8; ++dia)
+    testsupport::writeFile(backup / ("backup0" + std::to_string(dia) + "011990.sql" + (dia % 2 ? "" : ".gz")), "x");
   const Saida saida = bench("backup --exit");
   ASSERT_EQ(saida.status, 0) << saida.texto;
-  ASSERT_TRUE(std::regex_match(saida.texto, m, std::regex("backup: (.*/backup[0-9]{8}\\.sql) ([0-9]+) bytes [0-9]+ ms\n"
+  ASSERT_TRUE(std::regex_match(saida.texto, m, std::regex("backup: (.*/backup[0-9]{8}\\.sql\\.gz) ([0-9]+) bytes [0-9]+ ms\n"
                                                           "removidos: 2\n")))
       << saida.texto;
-  EXPECT_EQ(std::filesystem::path(m[1].str()).parent_path(), backup);
-  EXPECT_EQ(std::to_string(std::filesystem::file_size(m[1].str())), m[2].str());
+  const std::string arquivo = m[1].str();
+  EXPECT_EQ(std::filesystem::path(arquivo).parent_path(), backup);
+  EXPECT_EQ(std::to_string(std::filesystem::file_size(arquivo)), m[2].str());
+  EXPECT_NE(testsupport::runCommand("gzip -dc '" + arquivo + "'").output.find("-- Dump completed"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(backup / "backup01011990.sql"));
-  EXPECT_FALSE(std::filesystem::exists(backup / "backup02011990.sql"));
+  EXPECT_FALSE(std::filesystem::exists(backup / "backup02011990.sql.gz"));
   EXPECT_TRUE(std::filesystem::exists(backup / "backup03011990.sql"));
+  EXPECT_TRUE(std::filesystem::exists(backup / "backup04011990.sql.gz"));
+
+  const std::string antes = testsupport::readFile(arquivo);
+  const Saida outra = bench("backup --exit");
+  EXPECT_EQ(outra.status, 0) << outra.texto;
+  EXPECT_EQ(outra.texto, "backup: dispensado, já existe " + arquivo + "\nremovidos: 0\n");
+  EXPECT_EQ(testsupport::readFile(arquivo), antes);
   std::filesystem::remove_all(backup);
 }
 
