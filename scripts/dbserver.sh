@@ -12,8 +12,9 @@
 #                      [--database NAME] [--clients PATTERN] [--out FOLDER] [--new-password]
 #                                         the program's database on a MariaDB server the shop runs
 #   dbserver.sh restore DIR FILE [DATABASE]
-#                                         load a backup file into a new database of the running
-#                                         server (default corvanexdb_restaurado)
+#                                         load a backup file (a dump, or a dump through gzip:
+#                                         *.gz) into a new database of the running server
+#                                         (default corvanexdb_restaurado)
 #
 # DIR defaults to $CORVANEX_ROOT/mysql (~/Corvanex/mysql). It holds the data folder DIR/data, the
 # Unix socket DIR/mysql.sock, the pid file, the error log and the client option file client.cnf
