@@ -75,6 +75,7 @@ void FrmPrincipal::FormShow() {
   }
   menus();
   changed();
+  if (depoisDoLogin) depoisDoLogin();
 }
 
 void FrmPrincipal::menus() {
