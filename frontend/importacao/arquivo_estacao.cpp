@@ -160,7 +160,7 @@ ResultadoArquivo importarArquivo(DmDb& db, const Conferencia& c, const fs::path&
     r.chave = d.chave = id.substr(3);
     const std::string cnpjChave = r.chave.substr(6, 14);
     if (deOutroEmitente(cnpjChave)) return recusar("documento de outro emitente (CNPJ " + cnpjChave + ")");
-    d.digestValue = platform::trim(arquivo::digestDoDocumento(xml));
+    d.digestValue = platform::trim(l.texto("DigestValue"));
     if (autorizada) {
       const auto prot = l.primeiro("infProt");
       if (!prot) return recusar("nfeProc sem protocolo de autorização");
@@ -199,7 +199,7 @@ ResultadoArquivo importarArquivo(DmDb& db, const Conferencia& c, const fs::path&
     if (const std::string m = motivoAssinatura(xml, "infEvento"); !m.empty())
       return recusar(semPontoFinal(ws::kMsgAssinaturaNaoConfere) + " (" + m + ")");
     if (cnpjDoAssinante(l, evento) != cnpj) return recusar(ws::MensagemCertificadoDeOutroEmitente(cnpj));
-    d.digestValue = platform::trim(arquivo::digestDoDocumento(xml));
+    d.digestValue = platform::trim(l.texto("DigestValue"));
   } else if (raiz == "procInutNFe") {
     r.tipo = d.tipo = Tipo::Inutilizacao;
     const auto inut = l.primeiro("inutNFe");
@@ -220,7 +220,7 @@ ResultadoArquivo importarArquivo(DmDb& db, const Conferencia& c, const fs::path&
     if (const std::string m = motivoAssinatura(xml, "infInut"); !m.empty())
       return recusar(semPontoFinal(ws::kMsgAssinaturaNaoConfere) + " (" + m + ")");
     if (cnpjDoAssinante(l, inut) != cnpj) return recusar(ws::MensagemCertificadoDeOutroEmitente(cnpj));
-    d.digestValue = platform::trim(arquivo::digestDoDocumento(xml));
+    d.digestValue = platform::trim(l.texto("DigestValue"));
 
     // Matched by issuer, model, series and range: a row of the range holds the voiding.
     const int modelo = inteiro(l.texto("mod", inf));
