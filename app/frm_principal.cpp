@@ -82,6 +82,7 @@ void FrmPrincipal::FormShow() {
   }
   menus();
   changed();
+  if (depoisDoLogin) depoisDoLogin();
 }
 
 void FrmPrincipal::menus() {

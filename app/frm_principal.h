@@ -3,6 +3,7 @@
 // window, the backups (manual on request, automatic at exit) and the internet connection check.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   void FormCreate();
   // First display: caption, application label, login, menu rule.
   void FormShow();
+  // Run once a user has logged in validly, before the window is used: the program's start-up
+  // gives it the work of the fiscal side (the station's documents into the database).
+  std::function<void()> depoisDoLogin;
   // "Usuários" and "Consultas" as the access levels' table allows them.
   void menus();
   // Font size of the application label for a caption of `caracteres` characters.

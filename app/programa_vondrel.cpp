@@ -20,6 +20,7 @@
 #include "app/qt_ui.h"
 #include "app/window_factory.h"
 #include "fiscal/webservices/services/web_services.h"
+#include "frontend/importacao/arquivo_estacao.h"
 #include "frontend/programa_montado.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -68,6 +69,10 @@ int executarVondrel(QApplication& app) {
   platform::report::DialogPreviewPort previewRelatorio(programa->fontes(), programa->impressoras());
   programa->ctx().previewRelatorio = &previewRelatorio;
   programa->registrarJanelas();
+  // After the login, the station's document files go into the shop's archive in the database.
+  frmPrincipal.depoisDoLogin = [&] {
+    frontend::arquivo_estacao::aoEntrar(programa->fiscal(), ui, frmPrincipal.sPermiID);
+  };
   auto principal = std::make_unique<FrmPrincipalView>(frmPrincipal, ui);
   splash->avancar();
   splash.reset();

@@ -103,4 +103,19 @@ void QtUi::progress(const std::string& text, int done, int total) {
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void QtUi::progressEnd() { progresso_.reset(); }
+void QtUi::progressEnd() {
+  progresso_.reset();
+  cancelavel_ = false;
+}
+
+bool QtUi::progressCanceled() {
+  if (!progresso_) return false;
+  if (!cancelavel_) {
+    // Work that asks can stop: from now on its dialog offers the button.
+    progresso_->setCancelButtonText(QStringLiteral("Cancelar"));
+    cancelavel_ = true;
+  }
+  // The dialog is window-modal: only its own button takes the operator's input here.
+  QApplication::processEvents();
+  return progresso_->wasCanceled();
+}

@@ -35,11 +35,13 @@ class QtUi : public Ui {
   void setBusy(bool busy) override;
   void progress(const std::string& text, int done, int total) override;
   void progressEnd() override;
+  bool progressCanceled() override;
 
  private:
   WindowFactory& janelas_;
   QPointer<QWidget> dono_;
   std::unique_ptr<QProgressDialog> progresso_;
+  bool cancelavel_ = false;
 };
 
 // Runs a handler of a view so that no exception reaches the Qt event loop: its message is shown

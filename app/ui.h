@@ -45,6 +45,9 @@ class Ui {
   // again as the work advances; the view repaints in between. progressEnd() takes it away.
   virtual void progress(const std::string& /*text*/, int /*done*/, int /*total*/) {}
   virtual void progressEnd() {}
+  // Whether the operator asked to stop the work whose progress shows. Work that can stop halfway
+  // and go on later asks after each step; asking offers the operator "Cancelar".
+  virtual bool progressCanceled() { return false; }
 
   void error(const std::string& text, const std::string& caption = {}) {
     message(text, Icon::Error, caption);

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
       {"import", &modoImport},
       {"import-bench", &modoImportBench},
       {"vis-nfce", &modoVisNfce},
+      {"arquivo", &modoArquivo},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

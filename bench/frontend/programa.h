@@ -143,3 +143,4 @@ int modoRedirect(std::vector<std::string> args);
 int modoImport(std::vector<std::string> args);
 int modoImportBench(std::vector<std::string> args);
 int modoVisNfce(std::vector<std::string> args);
+int modoArquivo(std::vector<std::string> args);

@@ -92,6 +92,11 @@ class ScriptedUi : public Ui, public UiEscolhas {
     ++progressCalls;
     progressTexts.push_back(text);
   }
+  // The operator's "Cancelar" on a progress: asked after each step of work that can stop; from the
+  // `cancelAfter`-th question on (counting from 1) the answer is yes; 0: never.
+  int cancelAfter = 0;
+  int cancelQuestions = 0;
+  bool progressCanceled() override { return cancelAfter > 0 && ++cancelQuestions >= cancelAfter; }
 
   std::vector<std::string> messages() const {
     std::vector<std::string> out;

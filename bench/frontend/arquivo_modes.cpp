@@ -1,0 +1,178 @@
+// arquivo importar [PASTA]...
+//   The station's document files into the archive in the database, as the login's run does (no
+//   folder: the station's own folders, every file); one line per file, then the counts.
+// arquivo faltando
+//   The authorised rows whose authorised document the archive lacks.
+// arquivo reparar
+//   Each of those rows repaired as the login's question repairs them: a file of this station, then
+//   the protocol query of the settings' authority (--ini, --ca).
+// arquivo ler --chave KEY [--tipo autorizada|assinada] [--vezes N] [--out FILE]
+//   The key's document read through the archive's reader N times; FILE: the document's bytes.
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include "app/dm_db.h"
+#include "frontend/dados/arquivo_xml.h"
+#include "frontend/importacao/arquivo_estacao.h"
+#include "programa.h"
+
+using namespace benchfe;
+namespace ae = frontend::arquivo_estacao;
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+std::string nomeDesfecho(ae::Desfecho d) {
+  switch (d) {
+    case ae::Desfecho::Importado: return "importado";
+    case ae::Desfecho::Existente: return "existente";
+    case ae::Desfecho::SemRegistro: return "sem-registro";
+    case ae::Desfecho::Recusado: return "recusado";
+  }
+  return "?";
+}
+
+int importar(const OpcoesComuns& comuns, const std::vector<std::string>& args) {
+  std::vector<std::filesystem::path> pastas;
+  for (const std::string& a : args) {
+    if (a.rfind("--", 0) == 0) throw Uso("unknown option: " + a);
+    pastas.emplace_back(a);
+  }
+  Programa p(comuns);
+  if (pastas.empty()) pastas = ae::pastasDaEstacao(p.componentes->arquivoIni());
+  const ae::Conferencia c = ae::conferenciaDaEstacao(*p.fctx);
+  ae::OpcoesImportacao opcoes;
+  opcoes.aCada = [](const ae::ResultadoArquivo& r) {
+    const std::string arquivo = " ARQUIVO=" + linha(r.arquivo.string());
+    switch (r.desfecho) {
+      case ae::Desfecho::Importado:
+        imprimir("importado" + arquivo + " CHAVE=" + r.chave + " TIPO=" + frontend::arquivo::nomeDoTipo(r.tipo));
+        break;
+      case ae::Desfecho::Existente:
+      case ae::Desfecho::SemRegistro: imprimir(nomeDesfecho(r.desfecho) + arquivo + " CHAVE=" + r.chave); break;
+      case ae::Desfecho::Recusado: imprimir("recusado" + arquivo + " MOTIVO=" + linha(r.motivo)); break;
+    }
+  };
+  const auto inicio = Relogio::now();
+  const ae::Contagem n = ae::importarPastas(*p.dmDb, c, pastas, opcoes);
+  const double ms = std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count();
+  imprimir("importacao: " + std::to_string(n.importados) + " importados, " + std::to_string(n.existentes) +
+           " existentes, " + std::to_string(n.semRegistro) + " sem registro, " + std::to_string(n.recusados) +
+           " recusados");
+  const int arquivos = n.importados + n.existentes + n.semRegistro + n.recusados;
+  std::fprintf(stderr, "importacao %.1f ms, %d arquivos, %.1f arquivos/s\n", ms, arquivos,
+               ms > 0 ? arquivos * 1000.0 / ms : 0.0);
+  return 0;
+}
+
+void imprimirFaltando(const ae::NotaSemXml& n) {
+  imprimir("faltando NFE_DADOS_ID=" + std::to_string(n.id) + " MODELO=" + std::to_string(n.modelo) +
+           " NUMERO=" + std::to_string(n.numero) + " EMITIDA=" + n.emitida + " CHAVENFE=" + n.chave);
+}
+
+int faltando(const OpcoesComuns& comuns, const std::vector<std::string>& args) {
+  if (!args.empty()) throw Uso("faltando takes no arguments: " + args.front());
+  Programa p(comuns);
+  const auto notas = ae::notasSemXmlAutorizado(*p.dmDb);
+  for (const auto& n : notas) imprimirFaltando(n);
+  imprimir("faltando: " + std::to_string(notas.size()));
+  return 0;
+}
+
+int reparar(const OpcoesComuns& comuns, const std::vector<std::string>& args) {
+  if (!args.empty()) throw Uso("reparar takes no arguments: " + args.front());
+  Programa p(comuns);
+  const auto notas = ae::notasSemXmlAutorizado(*p.dmDb);
+  const ae::Conferencia c = ae::conferenciaDaEstacao(*p.fctx);
+  const ae::IndiceArquivos indice = ae::indiceDeNotas(ae::pastasDaEstacao(p.componentes->arquivoIni()));
+  int reparados = 0, nao = 0;
+  for (const auto& n : notas) {
+    const ae::Reparo r = ae::repararNota(*p.fctx, c, indice, n);
+    const std::string nota = " NFE_DADOS_ID=" + std::to_string(n.id) + " CHAVENFE=" + n.chave;
+    if (r.reparado) {
+      ++reparados;
+      imprimir("reparado" + nota + " ORIGEM=" + r.origem);
+    } else {
+      ++nao;
+      imprimir("nao-reparado" + nota + " MOTIVO=" + linha(r.motivo));
+    }
+  }
+  imprimir("reparo: " + std::to_string(reparados) + " reparados, " + std::to_string(nao) + " não reparados");
+  return 0;
+}
+
+int ler(const OpcoesComuns& comuns, const std::vector<std::string>& args) {
+  std::string chave, tipo = "autorizada", saida;
+  int vezes = 1;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a != "--chave" && a != "--tipo" && a != "--vezes" && a != "--out") throw Uso("unknown argument: " + a);
+    if (i + 1 >= args.size()) throw Uso("option without its value: " + a);
+    const std::string& v = args[++i];
+    if (a == "--chave") chave = v;
+    else if (a == "--tipo") tipo = v;
+    else if (a == "--vezes") vezes = inteiroOpcao(a, v);
+    else saida = v;
+  }
+  if (chave.empty()) throw Uso("wants --chave KEY");
+  if (tipo != "autorizada" && tipo != "assinada") throw Uso("--tipo autorizada|assinada: " + tipo);
+  if (vezes < 1) throw Uso("--vezes wants a whole number from 1: " + std::to_string(vezes));
+  Programa p(comuns);
+  const auto semDocumento = [&chave] {
+    return std::runtime_error("nenhum documento guardado para a chave " + chave);
+  };
+  std::vector<double> tempos;
+  std::string documento;
+  for (int i = 0; i < vezes; ++i) {
+    const auto inicio = Relogio::now();
+    if (tipo == "autorizada") {
+      std::optional<std::string> d = frontend::arquivo::lerAutorizada(*p.dmDb, chave);
+      if (!d) throw semDocumento();
+      documento = std::move(*d);
+    } else {
+      // The newest signed version.
+      const auto rows = frontend::arquivo::registros(*p.dmDb, chave, frontend::arquivo::Tipo::Assinada);
+      if (rows.empty()) throw semDocumento();
+      documento = frontend::arquivo::ler(*p.dmDb, rows.back().id);
+    }
+    tempos.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count());
+  }
+  std::sort(tempos.begin(), tempos.end());
+  const auto quantil = [&tempos](double q) {
+    const size_t i = std::min(tempos.size() - 1, static_cast<size_t>(q * static_cast<double>(tempos.size() - 1) + 0.5));
+    return tempos[i];
+  };
+  const double mediana = tempos.size() % 2 ? tempos[tempos.size() / 2]
+                                           : (tempos[tempos.size() / 2 - 1] + tempos[tempos.size() / 2]) / 2;
+  if (!saida.empty()) {
+    std::ofstream out(saida, std::ios::binary | std::ios::trunc);
+    out << documento;
+    out.close();
+    if (!out) throw std::runtime_error("não foi possível gravar " + saida);
+  }
+  char b[160];
+  std::snprintf(b, sizeof b, "leitura: %d vezes, mediana %.2f ms, p95 %.2f ms, %zu bytes", vezes, mediana,
+                quantil(0.95), documento.size());
+  imprimir(b);
+  return 0;
+}
+
+}  // namespace
+
+int modoArquivo(std::vector<std::string> args) {
+  OpcoesComuns comuns = lerOpcoesComuns(args);
+  if (args.empty()) throw Uso("wants importar, faltando, reparar or ler");
+  const std::string acao = args.front();
+  args.erase(args.begin());
+  if (acao == "importar") return importar(comuns, args);
+  if (acao == "faltando") return faltando(comuns, args);
+  if (acao == "reparar") return reparar(comuns, args);
+  if (acao == "ler") return ler(comuns, args);
+  throw Uso("unknown action: " + acao + " (importar, faltando, reparar, ler)");
+}

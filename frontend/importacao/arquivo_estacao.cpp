@@ -1,0 +1,537 @@
+#include "frontend/importacao/arquivo_estacao.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QVariant>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <fstream>
+#include <set>
+
+#include "app/dm_db.h"
+#include "app/niveis_acesso.h"
+#include "app/ui.h"
+#include "fiscal/vocabulary/base64_dfe.h"
+#include "fiscal/vocabulary/leitor_xml.h"
+#include "fiscal/webservices/security/dfe_ssl.h"
+#include "fiscal/webservices/security/verificacao_nota.h"
+#include "frontend/config/componente_fiscal.h"
+#include "frontend/config/configuracao_fiscal.h"
+#include "frontend/config/envio_nota.h"
+#include "frontend/config/fabrica_componente_fiscal.h"
+#include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/dm_nfe.h"
+#include "frontend/fiscal_context.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace frontend::arquivo_estacao {
+
+namespace fs = std::filesystem;
+namespace ws = fiscal::webservices;
+using arquivo::Tipo;
+
+namespace {
+
+bool terminaCom(const std::string& nome, const std::string& sufixo) {
+  if (nome.size() < sufixo.size()) return false;
+  return std::equal(sufixo.rbegin(), sufixo.rend(), nome.rbegin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                std::tolower(static_cast<unsigned char>(b)); });
+}
+
+std::string atributo(fiscal::LeitorXml::No no, const char* nome) {
+  if (!no) return {};
+  xmlChar* t = xmlGetProp(no, reinterpret_cast<const xmlChar*>(nome));
+  std::string r = t ? reinterpret_cast<const char*>(t) : "";
+  xmlFree(t);
+  return r;
+}
+
+std::string nomeLocal(fiscal::LeitorXml::No no) {
+  return no && no->name ? reinterpret_cast<const char*>(no->name) : "";
+}
+
+bool soDigitos(const std::string& s, size_t tamanho) {
+  return s.size() == tamanho && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int inteiro(const std::string& s) {
+  const std::string t = platform::trim(s);
+  if (t.empty() || t.size() > 9 || !soDigitos(t, t.size())) return -1;
+  return std::stoi(t);
+}
+
+// The signature of the element named `inf` (infEvento, infInut) with the certificate it carries:
+// empty when it verifies, else why not.
+std::string motivoAssinatura(const std::string& xml, const char* inf) {
+  try {
+    ws::DFeSSL ssl;
+    ssl.SetSSLCryptLib(fiscal::cryOpenSSL);
+    ssl.SetSSLXmlSignLib(fiscal::xsLibXml2);
+    std::string erro;
+    if (ssl.VerificarAssinatura(xml, erro, inf)) return {};
+    return erro.empty() ? "SignatureValue não confere com o certificado" : erro;
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
+// The CNPJ of the certificate the signature inside `pai` carries (the signer's, the first one).
+std::string cnpjDoAssinante(const fiscal::LeitorXml& l, fiscal::LeitorXml::No pai) {
+  const auto der = fiscal::DecodeBase64(platform::trim(l.texto("X509Certificate", pai)));
+  return der ? ws::CNPJDoCertificado(*der) : std::string();
+}
+
+std::string semPontoFinal(std::string s) {
+  while (!s.empty() && (s.back() == '.' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+Conferencia conferenciaDoBanco(DmDb& db, const std::string& arquivoCA) {
+  Conferencia c;
+  c.arquivoCA = arquivoCA;
+  QSqlQuery q = db.session().query("select NFE_EMITENTE_ID, CPF_CNPJ from emitente order by NFE_EMITENTE_ID");
+  while (q.next()) {
+    const std::string cnpj = platform::onlyDigits(q.value(1).toString().toStdString());
+    if (cnpj.empty()) continue;
+    if (q.value(0).toInt() == 1 || c.cnpjPrincipal.empty()) c.cnpjPrincipal = cnpj;
+    c.cnpjs.push_back(cnpj);
+  }
+  return c;
+}
+
+bool arquivoImportavel(const fs::path& arquivo) {
+  const std::string nome = arquivo.filename().string();
+  return terminaCom(nome, "-nfe.xml") || terminaCom(nome, "-procEventoNFe.xml") ||
+         terminaCom(nome, "-procInutNFe.xml");
+}
+
+ResultadoArquivo importarArquivo(DmDb& db, const Conferencia& c, const fs::path& caminho) {
+  ResultadoArquivo r;
+  r.arquivo = caminho;
+  const auto recusar = [&r](std::string motivo) {
+    r.desfecho = Desfecho::Recusado;
+    r.motivo = std::move(motivo);
+    return r;
+  };
+
+  // The size first: a file past the archive's cap is never read into memory.
+  std::error_code ec;
+  const auto tamanho = fs::file_size(caminho, ec);
+  if (ec) return recusar("não foi possível ler o arquivo: " + ec.message());
+  if (tamanho == 0) return recusar("arquivo vazio");
+  if (tamanho > arquivo::kTamanhoMaximo) return recusar("arquivo maior que o limite de 16 MB");
+  std::string xml(static_cast<size_t>(tamanho), '\0');
+  {
+    std::ifstream in(caminho, std::ios::binary);
+    if (!in.read(xml.data(), static_cast<std::streamsize>(xml.size())) ||
+        static_cast<size_t>(in.gcount()) != xml.size())
+      return recusar("não foi possível ler o arquivo");
+  }
+
+  // No document of the authority declares a DTD; one that does is hostile (entities) and refused
+  // before any parsing.
+  if (xml.find("<!DOCTYPE") != std::string::npos || xml.find("<!ENTITY") != std::string::npos)
+    return recusar("o arquivo declara um DTD ou entidades");
+  const fiscal::LeitorXml l(xml);
+  if (!l.ok()) return recusar("não é um XML bem formado (ilegível ou incompleto)");
+  const std::string raiz = nomeLocal(l.raiz());
+
+  arquivo::Documento d;
+  d.xml = xml;
+  const auto deOutroEmitente = [&c](const std::string& cnpj) {
+    return std::find(c.cnpjs.begin(), c.cnpjs.end(), cnpj) == c.cnpjs.end();
+  };
+
+  if (raiz == "nfeProc" || raiz == "NFe") {
+    const bool autorizada = raiz == "nfeProc";
+    r.tipo = d.tipo = autorizada ? Tipo::Autorizada : Tipo::Assinada;
+    const std::string id = atributo(l.primeiro("infNFe"), "Id");
+    if (id.size() != 47 || id.compare(0, 3, "NFe") != 0 || !soDigitos(id.substr(3), 44))
+      return recusar("NF-e sem chave de acesso válida");
+    r.chave = d.chave = id.substr(3);
+    const std::string cnpjChave = r.chave.substr(6, 14);
+    if (deOutroEmitente(cnpjChave)) return recusar("documento de outro emitente (CNPJ " + cnpjChave + ")");
+    d.digestValue = platform::trim(l.texto("DigestValue"));
+    if (autorizada) {
+      const auto prot = l.primeiro("infProt");
+      if (!prot) return recusar("nfeProc sem protocolo de autorização");
+      if (platform::onlyDigits(l.texto("chNFe", prot)) != r.chave) return recusar("o protocolo é de outra chave");
+      const int cStat = inteiro(l.texto("cStat", prot));
+      if (cStat != 100 && cStat != 150) return recusar("o protocolo não autoriza a nota (cStat " + l.texto("cStat", prot) + ")");
+      d.protocolo = platform::trim(l.texto("nProt", prot));
+    }
+    // As "Resgatar xml" checks a file: the digest and signature (an nfeProc's digVal among them),
+    // then the certificate: the issuer's own, from an authority the program trusts.
+    const ws::VerificacaoNota v =
+        autorizada ? ws::VerificarNotaAutorizada(xml) : ws::VerificarNotaAutorizada(xml, d.digestValue);
+    if (!v.confere) return recusar(semPontoFinal(ws::kMsgAssinaturaNaoConfere) + " (" + v.motivo + ")");
+    const ws::VerificacaoCertificado cert = ws::VerificarCertificadoDaNota(xml, cnpjChave, {c.arquivoCA, true});
+    if (!cert.confere()) return recusar(semPontoFinal(cert.mensagem));
+  } else if (raiz == "procEventoNFe") {
+    r.tipo = d.tipo = Tipo::Evento;
+    const auto evento = l.primeiro("evento");
+    const auto inf = evento ? l.primeiro("infEvento", evento) : nullptr;
+    const auto ret = l.primeiro("retEvento");
+    const auto infRet = ret ? l.primeiro("infEvento", ret) : nullptr;
+    if (!inf || !infRet) return recusar("procEventoNFe sem o evento ou sem o retorno da SEFAZ");
+    r.chave = d.chave = platform::trim(l.texto("chNFe", inf));
+    if (!soDigitos(r.chave, 44)) return recusar("evento sem chave de acesso válida");
+    d.tpEvento = inteiro(l.texto("tpEvento", inf));
+    d.nSeqEvento = inteiro(l.texto("nSeqEvento", inf));
+    if (d.tpEvento <= 0 || d.nSeqEvento <= 0) return recusar("evento sem tipo ou sequência");
+    const std::string cnpj = platform::onlyDigits(l.texto("CNPJ", inf));
+    if (deOutroEmitente(cnpj) || r.chave.substr(6, 14) != cnpj)
+      return recusar("documento de outro emitente (CNPJ " + cnpj + ")");
+    const int cStat = inteiro(l.texto("cStat", infRet));
+    if (cStat != 135 && cStat != 136 && cStat != 155)
+      return recusar("o retorno da SEFAZ não registra o evento (cStat " + l.texto("cStat", infRet) + ")");
+    if (platform::onlyDigits(l.texto("chNFe", infRet)) != r.chave) return recusar("o retorno é de outra chave");
+    d.protocolo = platform::trim(l.texto("nProt", infRet));
+    if (const std::string m = motivoAssinatura(xml, "infEvento"); !m.empty())
+      return recusar(semPontoFinal(ws::kMsgAssinaturaNaoConfere) + " (" + m + ")");
+    if (cnpjDoAssinante(l, evento) != cnpj) return recusar(ws::MensagemCertificadoDeOutroEmitente(cnpj));
+    d.digestValue = platform::trim(l.texto("DigestValue"));
+  } else if (raiz == "procInutNFe") {
+    r.tipo = d.tipo = Tipo::Inutilizacao;
+    const auto inut = l.primeiro("inutNFe");
+    const auto inf = inut ? l.primeiro("infInut", inut) : nullptr;
+    const auto ret = l.primeiro("retInutNFe");
+    const auto infRet = ret ? l.primeiro("infInut", ret) : nullptr;
+    if (!inf || !infRet) return recusar("procInutNFe sem o pedido ou sem o retorno da SEFAZ");
+    const std::string id = atributo(inf, "Id");
+    if (id.size() != 43 || id.compare(0, 2, "ID") != 0 || !soDigitos(id.substr(2), 41))
+      return recusar("inutilização sem Id válido");
+    r.chave = d.chave = id.substr(2);
+    const std::string cnpj = platform::onlyDigits(l.texto("CNPJ", inf));
+    if (deOutroEmitente(cnpj) || r.chave.substr(4, 14) != cnpj)
+      return recusar("documento de outro emitente (CNPJ " + cnpj + ")");
+    const int cStat = inteiro(l.texto("cStat", infRet));
+    if (cStat != 102) return recusar("o retorno da SEFAZ não homologa a inutilização (cStat " + l.texto("cStat", infRet) + ")");
+    d.protocolo = platform::trim(l.texto("nProt", infRet));
+    if (const std::string m = motivoAssinatura(xml, "infInut"); !m.empty())
+      return recusar(semPontoFinal(ws::kMsgAssinaturaNaoConfere) + " (" + m + ")");
+    if (cnpjDoAssinante(l, inut) != cnpj) return recusar(ws::MensagemCertificadoDeOutroEmitente(cnpj));
+    d.digestValue = platform::trim(l.texto("DigestValue"));
+
+    // Matched by issuer, model, series and range: a row of the range holds the voiding.
+    const int modelo = inteiro(l.texto("mod", inf));
+    const int serie = inteiro(l.texto("serie", inf));
+    const int ini = inteiro(l.texto("nNFIni", inf));
+    const int fim = inteiro(l.texto("nNFFin", inf));
+    if (modelo < 0 || serie < 0 || ini <= 0 || fim < ini) return recusar("inutilização sem modelo, série ou faixa válidos");
+    QSqlQuery q = db.session().execBound(
+        "select count(*) from nfe_dados d join emitente e on e.NFE_EMITENTE_ID = d.NFE_EMITENTE_ID "
+        "where replace(replace(replace(e.CPF_CNPJ, '.', ''), '/', ''), '-', '') = ? and d.MODELO = ? and "
+        "d.SERIE = ? and d.NUMERO between ? and ?",
+        {QString::fromStdString(cnpj), modelo, serie, ini, fim});
+    if (!q.next() || q.value(0).toLongLong() == 0) {
+      r.desfecho = Desfecho::SemRegistro;
+      r.motivo = "nenhuma nota do banco na faixa inutilizada";
+      return r;
+    }
+  } else {
+    return recusar("não é uma NF-e, um evento nem uma inutilização (" + (raiz.empty() ? "?" : raiz) + ")");
+  }
+
+  if (d.tipo != Tipo::Inutilizacao) {
+    QSqlQuery q = db.session().execBound(
+        "select NFE_DADOS_ID from nfe_dados where CHAVENFE = ? order by NFE_DADOS_ID limit 1",
+        {QString::fromStdString(d.chave)});
+    if (!q.next()) {
+      r.desfecho = Desfecho::SemRegistro;
+      r.motivo = "nenhuma nota do banco tem esta chave";
+      return r;
+    }
+    d.nfeDadosId = q.value(0).toLongLong();
+  }
+
+  arquivo::ResultadoGuarda g;
+  db.gravarEmTransacao([&] { g = arquivo::guardar(db, d); });
+  switch (g.guarda) {
+    case arquivo::Guarda::Nova: r.desfecho = Desfecho::Importado; break;
+    case arquivo::Guarda::Existente: r.desfecho = Desfecho::Existente; break;
+    case arquivo::Guarda::Diferente:
+      return recusar(d.tipo == Tipo::Autorizada ? "outro XML autorizado já está guardado para esta chave"
+                                                : "outro documento já está guardado no lugar deste");
+  }
+  return r;
+}
+
+Contagem importarPastas(DmDb& db, const Conferencia& c, const std::vector<fs::path>& pastas,
+                        const OpcoesImportacao& opcoes) {
+  // Names only, one walk; the files are read one at a time afterwards.
+  std::vector<fs::path> arquivos;
+  std::set<fs::path> vistos;
+  for (const fs::path& pasta : pastas) {
+    std::error_code ec;
+    if (!fs::is_directory(pasta, ec)) continue;
+    fs::recursive_directory_iterator it(pasta, fs::directory_options::skip_permission_denied, ec), fim;
+    for (; !ec && it != fim; it.increment(ec)) {
+      std::error_code e2;
+      if (!it->is_regular_file(e2) || !arquivoImportavel(it->path())) continue;
+      if (opcoes.desde) {
+        const auto quando = it->last_write_time(e2);
+        if (e2 || quando < *opcoes.desde) continue;
+      }
+      fs::path canonico = fs::weakly_canonical(it->path(), e2);
+      if (e2) canonico = it->path();
+      if (vistos.insert(canonico).second) arquivos.push_back(it->path());
+    }
+  }
+  std::sort(arquivos.begin(), arquivos.end());
+
+  Contagem n;
+  const int total = static_cast<int>(arquivos.size());
+  for (int i = 0; i < total; ++i) {
+    const ResultadoArquivo r = importarArquivo(db, c, arquivos[static_cast<size_t>(i)]);
+    switch (r.desfecho) {
+      case Desfecho::Importado: ++n.importados; break;
+      case Desfecho::Existente: ++n.existentes; break;
+      case Desfecho::SemRegistro: ++n.semRegistro; break;
+      case Desfecho::Recusado: ++n.recusados; break;
+    }
+    if (opcoes.aCada) opcoes.aCada(r);
+    if (opcoes.continuar && !opcoes.continuar(i + 1, total) && i + 1 < total) {
+      n.cancelada = true;
+      break;
+    }
+  }
+  return n;
+}
+
+std::vector<fs::path> pastasDaEstacao(const fs::path& ini) {
+  std::vector<fs::path> pastas{pastas::Docs()};
+  std::error_code ec;
+  if (fs::exists(ini, ec)) {
+    const ConfiguracaoFiscal cfg = lerArquivoConfiguracao(ini, JanelaFiscal::VisNFCe);
+    for (const std::string* p : {&cfg.PathSalvar, &cfg.PathNFe, &cfg.PathCan, &cfg.PathInu, &cfg.PathCCe,
+                                 &cfg.PathEvento}) {
+      const std::string t = platform::trim(*p);
+      if (!t.empty()) pastas.push_back(platform::paths::fromWindows(t));
+    }
+  }
+  std::vector<fs::path> existentes;
+  for (const fs::path& p : pastas)
+    if (fs::is_directory(p, ec) && std::find(existentes.begin(), existentes.end(), p) == existentes.end())
+      existentes.push_back(p);
+  return existentes;
+}
+
+fs::path marcador() { return platform::paths::root() / "arquivo-xml.marca"; }
+
+std::string mensagemResultado(const Contagem& c, const std::string& lista) {
+  return "Documentos fiscais desta estação guardados no banco: " + std::to_string(c.importados) + " novos, " +
+         std::to_string(c.existentes) + " já guardados. " + std::to_string(c.semRegistro) +
+         " arquivos sem nota no banco e " + std::to_string(c.recusados) + " recusados: veja " + lista + ".";
+}
+
+namespace {
+
+std::string arquivoCADaEstacao(FiscalContext& fctx) {
+  if (!fctx.componentes.arquivoCA().empty()) return fctx.componentes.arquivoCA();
+  std::error_code ec;
+  if (!fs::exists(fctx.componentes.arquivoIni(), ec)) return {};
+  return lerArquivoConfiguracao(fctx.componentes.arquivoIni(), JanelaFiscal::VisNFCe).ArquivoCAServidor;
+}
+
+std::string carimbo() {
+  const std::time_t agora = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&agora, &tm);
+  char b[32];
+  std::strftime(b, sizeof b, "%Y%m%d-%H%M%S", &tm);
+  return b;
+}
+
+}  // namespace
+
+Conferencia conferenciaDaEstacao(FiscalContext& fctx) {
+  return conferenciaDoBanco(fctx.app.dmDb, arquivoCADaEstacao(fctx));
+}
+
+Contagem guardarDocumentosDaEstacao(FiscalContext& fctx, Ui& ui) {
+  DmDb& db = fctx.app.dmDb;
+  const auto inicio = fs::file_time_type::clock::now();
+  std::error_code ec;
+  OpcoesImportacao opcoes;
+  // The first run after the update takes every file; later ones only what was written since the
+  // last run began (a file written during a run is taken again: it is then counted as stored).
+  if (fs::exists(marcador(), ec)) opcoes.desde = fs::last_write_time(marcador(), ec);
+  if (ec) opcoes.desde.reset();
+
+  std::vector<std::string> linhas;
+  opcoes.aCada = [&linhas](const ResultadoArquivo& r) {
+    if (r.desfecho == Desfecho::SemRegistro)
+      linhas.push_back(r.arquivo.string() + ": sem nota no banco" + (r.chave.empty() ? "" : " (chave " + r.chave + ")"));
+    else if (r.desfecho == Desfecho::Recusado)
+      linhas.push_back(r.arquivo.string() + ": recusado: " + r.motivo);
+  };
+  opcoes.continuar = [&](int feitos, int total) {
+    ui.progress(kMsgGuardando, feitos, total);
+    return !ui.progressCanceled();
+  };
+  const Conferencia c = conferenciaDaEstacao(fctx);
+  Contagem n;
+  try {
+    ui.progress(kMsgGuardando, 0, 0);
+    n = importarPastas(db, c, pastasDaEstacao(fctx.componentes.arquivoIni()), opcoes);
+  } catch (...) {
+    ui.progressEnd();
+    throw;
+  }
+  ui.progressEnd();
+  // Cancelled: the marker stays as it was, so the next login goes on with the same files (those
+  // stored now are then counted as stored).
+  if (n.cancelada) return n;
+
+  {
+    std::ofstream(marcador(), std::ios::binary | std::ios::trunc) << "Documentos fiscais desta estação guardados no banco.\n";
+    fs::last_write_time(marcador(), inicio, ec);
+  }
+  if (n.semRegistro + n.recusados > 0) {
+    const fs::path logs = platform::paths::installSubfolder("Logs");
+    fs::create_directories(logs, ec);
+    const fs::path lista = logs / ("arquivo-xml-" + carimbo() + ".txt");
+    std::ofstream out(lista, std::ios::binary | std::ios::trunc);
+    for (const std::string& linha : linhas) out << linha << "\n";
+    out.close();
+    if (!out) {
+      ui.message("Não foi possível gravar a lista " + lista.string() + ".", Ui::Icon::Warning);
+    }
+    ui.message(mensagemResultado(n, lista.string()), Ui::Icon::Warning);
+  }
+  return n;
+}
+
+std::vector<NotaSemXml> notasSemXmlAutorizado(DmDb& db) {
+  std::vector<NotaSemXml> r;
+  QSqlQuery q = db.session().query(
+      "select d.NFE_DADOS_ID, d.MODELO, d.NUMERO, d.SERIE, d.EMITIDA, d.CHAVENFE, d.DATA_EMI from nfe_dados d "
+      "where d.EMITIDA in ('S', 'C') and d.CHAVENFE is not null and d.CHAVENFE <> '' and not exists "
+      "(select 1 from nfe_xml x where x.CHAVE = d.CHAVENFE and x.TIPO = 'autorizada') "
+      "order by d.DATA_EMI is null, d.DATA_EMI, d.NFE_DADOS_ID");
+  while (q.next()) {
+    NotaSemXml n;
+    n.id = q.value(0).toLongLong();
+    n.modelo = q.value(1).toInt();
+    n.numero = q.value(2).toLongLong();
+    n.serie = q.value(3).toInt();
+    n.emitida = q.value(4).toString().toStdString();
+    n.chave = q.value(5).toString().toStdString();
+    if (n.modelo == 0 && n.chave.size() == 44) n.modelo = std::atoi(n.chave.substr(20, 2).c_str());
+    if (!q.value(6).isNull()) n.dataEmi = q.value(6).toDate().toString("yyyy-MM-dd").toStdString();
+    r.push_back(std::move(n));
+  }
+  return r;
+}
+
+IndiceArquivos indiceDeNotas(const std::vector<fs::path>& pastas) {
+  IndiceArquivos indice;
+  std::set<fs::path> vistos;
+  for (const fs::path& pasta : pastas) {
+    std::error_code ec;
+    fs::recursive_directory_iterator it(pasta, fs::directory_options::skip_permission_denied, ec), fim;
+    for (; !ec && it != fim; it.increment(ec)) {
+      const std::string nome = it->path().filename().string();
+      if (nome.size() != 52 || !terminaCom(nome, "-nfe.xml") || !soDigitos(nome.substr(0, 44), 44)) continue;
+      std::error_code e2;
+      fs::path canonico = fs::weakly_canonical(it->path(), e2);
+      if (e2) canonico = it->path();
+      if (vistos.insert(canonico).second) indice.emplace(nome.substr(0, 44), it->path());
+    }
+  }
+  return indice;
+}
+
+Reparo repararNota(FiscalContext& fctx, const Conferencia& c, const IndiceArquivos& indice, const NotaSemXml& nota) {
+  DmDb& db = fctx.app.dmDb;
+  // A file of this station first: the authorised file, or a signed version the query can join.
+  std::string motivoArquivo;
+  const auto [de, ate] = indice.equal_range(nota.chave);
+  for (auto it = de; it != ate; ++it) {
+    const ResultadoArquivo r = importarArquivo(db, c, it->second);
+    if (r.tipo == Tipo::Autorizada && (r.desfecho == Desfecho::Importado || r.desfecho == Desfecho::Existente))
+      return {true, "arquivo", {}};
+    if (r.desfecho == Desfecho::Recusado) motivoArquivo = "arquivo " + it->second.string() + " recusado: " + r.motivo;
+  }
+  const auto comArquivo = [&motivoArquivo](std::string motivo) {
+    return motivoArquivo.empty() ? motivo : motivo + "; " + motivoArquivo;
+  };
+  // The query: the authority's protocol joined to a signed version the archive holds. Without any,
+  // nothing could be joined and the note is never rebuilt to make one.
+  if (arquivo::registros(db, nota.chave, Tipo::Assinada).empty())
+    return {false, {}, comArquivo("nenhuma versão assinada da nota guardada no banco")};
+  ComponenteDaJanela janela = fctx.componentes.criar(nota.modelo == 65 ? JanelaFiscal::VisNFCe : JanelaFiscal::VisNFe);
+  if (!janela.componente) return {false, {}, comArquivo(janela.erro)};
+  const LinhaEnvio linha = linhaDaNota(db, nota.id);
+  const std::optional<ResultadoEnvio> res =
+      apurarAntesDoReenvio(db, fctx.dmNFE, janela.componente->NFe(), linha, nota.chave);
+  if (!arquivo::registros(db, nota.chave, Tipo::Autorizada).empty()) return {true, "consulta", {}};
+  std::string motivo = "a SEFAZ não conhece a chave";
+  if (res) motivo = !res->mensagem.empty() ? res->mensagem
+                                           : std::to_string(res->cStat) + " - " + res->xMotivo;
+  return {false, {}, comArquivo(motivo)};
+}
+
+std::string perguntaNotasSemXml(const std::vector<NotaSemXml>& notas) {
+  const NotaSemXml& a = notas.front();
+  std::string data = a.dataEmi;
+  if (data.size() == 10) data = data.substr(8, 2) + "/" + data.substr(5, 2) + "/" + data.substr(0, 4);
+  return "Há " + std::to_string(notas.size()) +
+         " notas autorizadas sem o XML autorizado guardado no banco de dados (a mais antiga: " +
+         (a.modelo == 65 ? "NFC-e" : "NF-e") + " nº " + std::to_string(a.numero) + ", série " +
+         std::to_string(a.serie) + ", de " + data + "). Completar agora, consultando a SEFAZ?";
+}
+
+void completarNotasSemXml(FiscalContext& fctx, Ui& ui, const std::string& permissao) {
+  if (niveis_acesso::nivel(permissao) != 1) return;
+  DmDb& db = fctx.app.dmDb;
+  const std::vector<NotaSemXml> notas = notasSemXmlAutorizado(db);
+  if (notas.empty() || !ui.confirm(perguntaNotasSemXml(notas))) return;
+  const Conferencia c = conferenciaDaEstacao(fctx);
+  const IndiceArquivos indice = indiceDeNotas(pastasDaEstacao(fctx.componentes.arquivoIni()));
+  int reparadas = 0, faltam = 0;
+  const int total = static_cast<int>(notas.size());
+  const char* texto = "Completando o XML autorizado das notas, consultando a SEFAZ…";
+  try {
+    for (int i = 0; i < total; ++i) {
+      ui.progress(texto, i, total);
+      if (ui.progressCanceled()) {
+        faltam += total - i;
+        break;
+      }
+      if (repararNota(fctx, c, indice, notas[static_cast<size_t>(i)]).reparado)
+        ++reparadas;
+      else
+        ++faltam;
+    }
+  } catch (...) {
+    ui.progressEnd();
+    throw;
+  }
+  ui.progressEnd();
+  ui.message("XML autorizado guardado no banco: " + std::to_string(reparadas) + " notas completadas, " +
+             std::to_string(faltam) + " ainda sem o XML autorizado.");
+}
+
+void aoEntrar(FiscalContext& fctx, Ui& ui, const std::string& permissao) {
+  // Neither run may keep the operator out of the program: a failure is told, and the next login
+  // tries again.
+  try {
+    guardarDocumentosDaEstacao(fctx, ui);
+    completarNotasSemXml(fctx, ui, permissao);
+  } catch (const std::exception& e) {
+    ui.error(e.what());
+  }
+}
+
+}  // namespace frontend::arquivo_estacao

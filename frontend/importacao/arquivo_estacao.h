@@ -1,0 +1,139 @@
+#pragma once
+// The fiscal documents a station already holds as files, brought into the shop's archive in the
+// database (frontend/dados/arquivo_xml.h), and the authorised notes whose authorised document the
+// archive still lacks.
+//
+// The import takes the "*-nfe.xml", "*-procEventoNFe.xml" and "*-procInutNFe.xml" files of the
+// station's documents folder and of the folders its fiscal settings name (sub-folders included).
+// A file is stored, byte for byte, only when it proves what it says:
+//   - it is a well-formed document the hardened reader accepts (no DTD, no entity, within the
+//     archive's size cap);
+//   - a note (signed NFe, or nfeProc) is signed as "Resgatar xml" checks it: digest and signature,
+//     a certificate of the shop's issuer from an authority the program trusts; an nfeProc's
+//     protNFe names its key, its digVal is the note's digest and its cStat is 100 or 150;
+//   - an event or a voiding carries its issuer's valid signature and the authority's outcome
+//     (135, 136 or 155; 102);
+//   - a row of nfe_dados holds it: the note's key, or for a voiding the issuer, model, series and
+//     a number of its range.
+// Nothing is ever replaced: a file whose slot holds other bytes (a second authorised document for a
+// key) is refused. Files are read one at a time, so memory stays bounded whatever their number.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/dados/arquivo_xml.h"
+
+class DmDb;
+class Ui;
+struct FiscalContext;
+
+namespace frontend::arquivo_estacao {
+
+enum class Desfecho { Importado, Existente, SemRegistro, Recusado };
+
+struct ResultadoArquivo {
+  std::filesystem::path arquivo;
+  Desfecho desfecho = Desfecho::Recusado;
+  std::string chave;  // the document's key (a voiding: its 41 digits); empty when unreadable
+  arquivo::Tipo tipo = arquivo::Tipo::Assinada;
+  std::string motivo;  // why it was refused or matched no row
+};
+
+struct Contagem {
+  int importados = 0, existentes = 0, semRegistro = 0, recusados = 0;
+  bool cancelada = false;
+};
+
+// What the checks of a run need once, not per file.
+struct Conferencia {
+  std::vector<std::string> cnpjs;  // the shop's issuers (CPF_CNPJ of emitente), digits only
+  std::string cnpjPrincipal;       // the issuer whose certificate signs the notes
+  std::string arquivoCA;           // CA file trusted besides the system's store
+};
+Conferencia conferenciaDoBanco(DmDb& db, const std::string& arquivoCA);
+// The same with the CA file the station's fiscal components trust (the factory's, else the
+// settings file's ArquivoCAServidor).
+Conferencia conferenciaDaEstacao(FiscalContext& fctx);
+
+// Whether the file name is one the import takes (letter case aside, as on Windows).
+bool arquivoImportavel(const std::filesystem::path& arquivo);
+
+// One file through the checks and, when it passes and a row holds it, into the archive (in a
+// transaction of its own). Database errors propagate as DbError; everything about the file is
+// in the result.
+ResultadoArquivo importarArquivo(DmDb& db, const Conferencia& c, const std::filesystem::path& arquivo);
+
+struct OpcoesImportacao {
+  // Only files written at or after this time (the last run's start); none: every file.
+  std::optional<std::filesystem::file_time_type> desde;
+  // Each file's result, as it is known.
+  std::function<void(const ResultadoArquivo&)> aCada;
+  // Progress after each file (done, total); returning false stops the run there.
+  std::function<bool(int, int)> continuar;
+};
+
+// The importable files of `pastas` (sub-folders included, each file once even when the folders
+// nest), then each through importarArquivo.
+Contagem importarPastas(DmDb& db, const Conferencia& c, const std::vector<std::filesystem::path>& pastas,
+                        const OpcoesImportacao& opcoes = {});
+
+// The station's folders: its documents folder and those the fiscal settings file `ini` names
+// (PathSalvar, PathNFe, PathCan, PathInu, PathCCe, PathEvento), those that exist.
+std::vector<std::filesystem::path> pastasDaEstacao(const std::filesystem::path& ini);
+
+// The marker of the last complete run, in the root folder: its time is when that run started.
+std::filesystem::path marcador();
+
+inline constexpr const char* kMsgGuardando = "Guardando no banco de dados os documentos fiscais desta estação…";
+// "Documentos fiscais desta estação guardados no banco: I novos, E já guardados. S arquivos sem nota
+// no banco e R recusados: veja <arquivo>."
+std::string mensagemResultado(const Contagem& c, const std::string& lista);
+
+// The run at a login: the station's folders, every file at the first login after the update, then
+// the files newer than the marker; progress, cancellable (the marker stays, so the next login goes
+// on). When something was refused or matched no row, the list goes to
+// <root>/Logs/arquivo-xml-<aaaammdd-hhmmss>.txt and the one message names it. Returns the counts.
+Contagem guardarDocumentosDaEstacao(FiscalContext& fctx, Ui& ui);
+
+// Authorised rows ('S' or 'C' with a key) whose authorised document the archive lacks, oldest first.
+struct NotaSemXml {
+  long long id = 0;
+  int modelo = 0;
+  long long numero = 0;
+  int serie = 0;
+  std::string emitida, chave;
+  std::string dataEmi;  // "yyyy-MM-dd", empty when unknown
+};
+std::vector<NotaSemXml> notasSemXmlAutorizado(DmDb& db);
+
+// The files of the station's folders named after a key ("<key>-nfe.xml"), by key.
+using IndiceArquivos = std::multimap<std::string, std::filesystem::path>;
+IndiceArquivos indiceDeNotas(const std::vector<std::filesystem::path>& pastas);
+
+struct Reparo {
+  bool reparado = false;
+  std::string origem;  // "arquivo" or "consulta"
+  std::string motivo;  // when not repaired
+};
+
+// The repair of one row: a file of this station through the import's checks, then the protocol
+// query (the authority's digVal joined to a signed version the archive holds). Never rebuilds or
+// re-signs a note: a row with no stored version and no file stays as it is.
+Reparo repararNota(FiscalContext& fctx, const Conferencia& c, const IndiceArquivos& indice, const NotaSemXml& nota);
+
+// "Há N notas autorizadas sem o XML autorizado guardado no banco de dados (a mais antiga:
+// <NF-e|NFC-e> nº <n>, série <s>, de <dd/mm/aaaa>). Completar agora, consultando a SEFAZ?"
+std::string perguntaNotasSemXml(const std::vector<NotaSemXml>& notas);
+
+// After the login's import, a level-1 user with such rows is asked once; on "Sim", each row is
+// repaired with progress, and the counts are told.
+void completarNotasSemXml(FiscalContext& fctx, Ui& ui, const std::string& permissao);
+
+// Both, as the main window runs them after a valid login.
+void aoEntrar(FiscalContext& fctx, Ui& ui, const std::string& permissao);
+
+}  // namespace frontend::arquivo_estacao

@@ -1,0 +1,133 @@
+// bench_frontend's arquivo mode as an outside checker drives it: the station's files imported, the
+// rows missing their authorised document, their repair and the archive's reader.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "frontend/dados/arquivo_xml.h"
+#include "tests/frontend/fiscal_fixture.h"
+#include "tests/frontend/importacao/documentos_estacao.h"
+#include "tests/frontend/importacao/nota_assinada.h"
+#include "tests/frontend/importacao/nota_xml.h"
+#include "tests/support/run_command.h"
+
+namespace fs = std::filesystem;
+using testnota::NotaXml;
+
+namespace {
+
+std::string rodar(const std::string& args, int* status) {
+  const testsupport::CommandResult r = testsupport::runCommand(std::string(BENCH_FRONTEND) + " " + args + " 2>/dev/null");
+  *status = r.status;
+  return r.output;
+}
+
+NotaXml nota(int nNF) {
+  NotaXml n;
+  n.nNF = nNF;
+  return n;
+}
+
+}  // namespace
+
+class BenchArquivoTest : public FiscalFixture {
+ protected:
+  void SetUp() override {
+    FiscalFixture::SetUp();
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_xml"});
+    docs = raiz.path() / "Docs";
+    fs::create_directories(docs);
+  }
+  std::string id(const NotaXml& n) {
+    db->executarSql(
+        "insert into nfe_dados (NFE_EMITENTE_ID, NUMERO, MODELO, SERIE, TIPOIMPRESSAO, DATA_EMI, CHAVENFE, EMITIDA) "
+        "values (1, ?, 65, 1, 4, '2024-05-10', ?, 'S')",
+        {n.nNF, QString::fromStdString(n.chave())});
+    return scalar("select max(NFE_DADOS_ID) from nfe_dados");
+  }
+  std::string arquivo(const std::string& args, int* status) {
+    return rodar("arquivo --ca " + sefazteste::pki("ca-rfb.pem") + " " + args, status);
+  }
+  fs::path docs;
+  testsupport::TempDir pasta;
+};
+
+TEST_F(BenchArquivoTest, ImportarPrintsOneLineForEachFileThenTheCounts) {
+  const NotaXml a = nota(77), b = nota(78), semLinha = nota(90);
+  id(a);
+  id(b);
+  const std::string fa = testnota::gravarArquivo(pasta.path(), a.chave() + "-nfe.xml", testnota::xmlAutorizado(a));
+  const std::string fb = testnota::gravarArquivo(pasta.path(), "b-nfe.xml", testnota::notaAssinada(b));
+  const std::string fs_ = testnota::gravarArquivo(pasta.path(), semLinha.chave() + "-nfe.xml",
+                                                  testnota::xmlAutorizado(semLinha));
+  const std::string fr = testnota::gravarArquivo(pasta.path(), "ruim-procInutNFe.xml", "nada");
+  int status = -1;
+  EXPECT_EQ(arquivo("importar " + pasta.path().string(), &status),
+            "importado ARQUIVO=" + fa + " CHAVE=" + a.chave() + " TIPO=autorizada\n" +
+            "sem-registro ARQUIVO=" + fs_ + " CHAVE=" + semLinha.chave() + "\n" +
+            "importado ARQUIVO=" + fb + " CHAVE=" + b.chave() + " TIPO=assinada\n" +
+            "recusado ARQUIVO=" + fr + " MOTIVO=não é um XML bem formado (ilegível ou incompleto)\n" +
+            "importacao: 2 importados, 0 existentes, 1 sem registro, 1 recusados\n");
+  EXPECT_EQ(status, 0);
+  // Without a folder: the station's own, where nothing lies yet.
+  EXPECT_EQ(arquivo("importar", &status), "importacao: 0 importados, 0 existentes, 0 sem registro, 0 recusados\n");
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(BenchArquivoTest, FaltandoAndRepararListAndRepairTheRowsWithoutTheirAuthorisedDocument) {
+  const NotaXml comArquivo = nota(77), semNada = nota(78);
+  const std::string idA = id(comArquivo), idB = id(semNada);
+  testnota::gravarArquivo(docs, comArquivo.chave() + "-nfe.xml", testnota::xmlAutorizado(comArquivo));
+  int status = -1;
+  EXPECT_EQ(arquivo("faltando", &status),
+            "faltando NFE_DADOS_ID=" + idA + " MODELO=65 NUMERO=77 EMITIDA=S CHAVENFE=" + comArquivo.chave() + "\n" +
+            "faltando NFE_DADOS_ID=" + idB + " MODELO=65 NUMERO=78 EMITIDA=S CHAVENFE=" + semNada.chave() + "\n" +
+            "faltando: 2\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(arquivo("reparar", &status),
+            "reparado NFE_DADOS_ID=" + idA + " CHAVENFE=" + comArquivo.chave() + " ORIGEM=arquivo\n" +
+            "nao-reparado NFE_DADOS_ID=" + idB + " CHAVENFE=" + semNada.chave() +
+            " MOTIVO=nenhuma versão assinada da nota guardada no banco\n" +
+            "reparo: 1 reparados, 1 não reparados\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(arquivo("faltando", &status),
+            "faltando NFE_DADOS_ID=" + idB + " MODELO=65 NUMERO=78 EMITIDA=S CHAVENFE=" + semNada.chave() + "\n" +
+            "faltando: 1\n");
+}
+
+TEST_F(BenchArquivoTest, LerReadsTheStoredBytesAndFailsForAKeyTheArchiveLacks) {
+  const NotaXml n = nota(77);
+  id(n);
+  const std::string xml = testnota::xmlAutorizado(n);
+  testnota::gravarArquivo(docs, n.chave() + "-nfe.xml", xml);
+  int status = -1;
+  arquivo("importar", &status);
+  ASSERT_EQ(status, 0);
+  const fs::path saida = pasta.path() / "lida.xml";
+  const std::string linha = arquivo("ler --chave " + n.chave() + " --vezes 5 --out " + saida.string(), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(std::regex_match(linha, std::regex("leitura: 5 vezes, mediana [0-9]+\\.[0-9]+ ms, p95 [0-9]+\\.[0-9]+ ms, " +
+                                                 std::to_string(xml.size()) + " bytes\n")))
+      << linha;
+  std::ifstream in(saida, std::ios::binary);
+  std::ostringstream lido;
+  lido << in.rdbuf();
+  EXPECT_EQ(lido.str(), xml);
+
+  EXPECT_EQ(arquivo("ler --chave " + n.chave() + " --tipo assinada", &status),
+            "erro: nenhum documento guardado para a chave " + n.chave() + "\n");
+  EXPECT_EQ(status, 1);
+  const std::string outra = nota(78).chave();
+  EXPECT_EQ(arquivo("ler --chave " + outra, &status), "erro: nenhum documento guardado para a chave " + outra + "\n");
+  EXPECT_EQ(status, 1);
+
+  for (const char* errado : {"ler", "ler --chave", "ler --chave 1 --tipo evento", "ler --chave 1 --vezes 0",
+                             "apagar", "faltando demais", "importar --pasta x", ""}) {
+    SCOPED_TRACE(errado);
+    EXPECT_EQ(arquivo(errado, &status), "");
+    EXPECT_EQ(status, 2);
+  }
+}
