@@ -62,6 +62,8 @@ class FrmVisNFCe : public FrmVisMod {
   std::string recusaInutilizacao;
   // The row the duplicity repair recorded; 0 when none.
   int idRecuperado = 0;
+  // How long the last "Re-Imprimir Cupon" took to have the note loaded (the reading alone), in ms.
+  double msLeitura = 0;
   // A conversion error of the settings file, shown as the window opens.
   std::string erroLeitura;
 

@@ -48,6 +48,8 @@ class FrmVisNFe : public FrmVisMod {
   std::vector<std::string> Memo1;
   // The reply last written to "temp.xml", which the window shows.
   std::string respostaXml;
+  // How long the last "Re-Imprimir" took to have the note loaded (the reading alone), in ms.
+  double msLeitura = 0;
 
   // The window's fiscal component (the settings file read once, at creation).
   frontend::ComponenteFiscal& componente();
@@ -81,7 +83,9 @@ class FrmVisNFe : public FrmVisMod {
   void reimprimirDanfe();         // "Re-Imprimir" (r1)
   void consultarStatusServico();  // "Status do Serviço" (s1)
   void enviarCartaDeCorrecao();   // "Carta de Correção" (CartadeCorreo1)
-  void imprimirEvento();          // "Imprimir Evento" (ImprimirEvento1): an event's report from its file
+  // "Imprimir Evento" (ImprimirEvento1): the selected note's events as the archive keeps them; the
+  // file dialog when it holds none.
+  void imprimirEvento();
 
   // Writes the reply to "temp.xml" and shows it; with a note loaded, its protocol's key is added
   // to the memo.
