@@ -49,14 +49,14 @@ ResultadoArquivo arquivarXml(DmDb& db, const std::filesystem::path& arquivoZip, 
   int feitas = 0;
   for (const NotaDoPeriodo& nota : notas) {
     const std::string chave = platform::trim(nota.chave);
-    const std::string nome = (nota.nome.empty() ? std::string("Nota") : nota.nome + ",") + " chave " + chave;
+    const std::string nome = nota.nome.empty() ? "Chave " + chave : nota.nome + ", chave " + chave;
     doc::Documento d = doc::autorizadaDaNota(db, chave);
     if (d) {
       lote.push_back({chave + "-nfe.xml", std::move(d.xml)});
     } else if (!d.corrompido.empty()) {
       r.deFora.push_back(nome + ": " + d.corrompido);
     } else {
-      r.deFora.push_back(chave.empty() ? (nota.nome.empty() ? std::string("Nota") : nota.nome) + ": sem chave de acesso"
+      r.deFora.push_back(chave.empty() ? (nota.nome.empty() ? std::string("Nota") : nota.nome) + " sem chave de acesso"
                                        : nome);
     }
     if (lote.size() >= kLote) gravar();

@@ -53,9 +53,10 @@ ResultadoContabil processoContabil(const ContextoContabil& c) {
   std::vector<arquivos_xml::NotaDoPeriodo> notas;
   for (int i = 0; i < dm.qryPesNfe.rowCount(); ++i) {
     const QSqlRecord linha = dm.qryPesNfe.record(i);
+    const std::string serie = linha.value("SERIE").toString().toStdString();
     notas.push_back({linha.value("CHAVENFE").toString().toStdString(),
-                     "NFC-e nº " + linha.value("NUMERO").toString().toStdString() + ", série " +
-                         linha.value("SERIE").toString().toStdString()});
+                     "NFC-e nº " + linha.value("NUMERO").toString().toStdString() +
+                         (serie.empty() ? std::string() : ", série " + serie)});
   }
   r.zip = arquivos_xml::nomeZipContabil(inicio);
   const arquivos_xml::ResultadoArquivo arquivo = arquivos_xml::arquivarXml(dm.dmDb(), r.zip, notas, c.ui);

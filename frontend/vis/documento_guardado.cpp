@@ -41,7 +41,7 @@ std::optional<std::string> lerCopia(const fs::path& arquivo, const std::string& 
   std::ifstream in(arquivo, std::ios::binary);
   std::string bytes(static_cast<size_t>(tamanho), '\0');
   if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
-  if (bytes.find("NFe" + chave) == std::string::npos || bytes.find("</NFe>") == std::string::npos) return std::nullopt;
+  if (bytes.find("NFe" + chave) == std::string::npos) return std::nullopt;
   return bytes;
 }
 
