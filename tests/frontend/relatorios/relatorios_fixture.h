@@ -14,6 +14,8 @@ class RelatoriosFixture : public FiscalFixture {
   void SetUp() override {
     FiscalFixture::SetUp();
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "financeiro"});
+    // The archive of documents is the shop's, shared by every test of the database.
+    testsupport::TestDatabase::truncate({"nfe_xml"});
     db->executarSql("delete from produto where produto_id >= 100");
   }
 

@@ -379,9 +379,9 @@ TEST_F(ContabilTest, ThePreviousMonthsAuthorisedNFCeGoAsPdfAndZipToTheIssuersAdd
   EXPECT_EQ(r.pdf, raiz.path() / "PDF" / "Rel_NFC-e_052026.pdf");
   EXPECT_EQ(r.zip, raiz.path() / "ZIP" / "NFC-e_052026.zip");
   // The note whose document is nowhere is named before the e-mail goes without it.
-  EXPECT_EQ(r.deFora, std::vector<std::string>{"NFC-e nº 14, chave " + chave(6)});
+  EXPECT_EQ(r.deFora, std::vector<std::string>{"NFC-e nº 14, série 0, chave " + chave(6)});
   EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Notas sem o XML autorizado no banco de dados nem nesta estação, "
-                                                     "deixadas fora de NFC-e_052026.zip:\nNFC-e nº 14, chave " +
+                                                     "deixadas fora de NFC-e_052026.zip:\nNFC-e nº 14, série 0, chave " +
                                                          chave(6),
                                                      "e-mail enviado com sucesso para : loja@example.com"}));
   EXPECT_EQ(ui.busy, 0);
@@ -431,7 +431,8 @@ TEST_F(ContabilTest, ThePreviousMonthsAuthorisedNFCeGoAsPdfAndZipToTheIssuersAdd
 TEST_F(ContabilTest, ARefusingServerGivesItsMessageAndLeavesThePdfAndZipWritten) {
   cfg.SmtpPass = "errada";
   EXPECT_ANY_THROW(exportar());
-  EXPECT_TRUE(ui.messages().empty());
+  // Only the note left out of the archive was told; no success.
+  EXPECT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.busy, 0);
   EXPECT_TRUE(std::filesystem::exists(raiz.path() / "PDF" / "Rel_NFC-e_052026.pdf"));
   EXPECT_TRUE(std::filesystem::exists(raiz.path() / "ZIP" / "NFC-e_052026.zip"));

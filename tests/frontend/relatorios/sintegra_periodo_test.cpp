@@ -58,7 +58,7 @@ class SintegraPeriodoTest : public NfeFixture {
 
   void SetUp() override {
     NfeFixture::SetUp();
-    testsupport::TestDatabase::truncate({"nfe_pagamento", "financeiro"});
+    testsupport::TestDatabase::truncate({"nfe_pagamento", "financeiro", "nfe_xml"});
     // An exempt product (CST 40), saved as the others.
     db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
     const long long agua = testsupport::produtoPeloEditor(
