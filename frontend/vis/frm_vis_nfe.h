@@ -3,7 +3,9 @@
 // nfe_dados (TIPOIMPRESSAO 1), from which the operator opens the issuing window for a new,
 // existing or redirected note, deletes a note never sent, prints the list, opens the Sintegra
 // window and, from the grid's menu, cancels an authorised note, sends a correction letter,
-// reprints a DANFE or an event from its file and asks the authority's service status.
+// reprints a DANFE or an event and asks the authority's service status. The reprints read the
+// note's documents from the shop's archive in the database, which every station shares, then
+// this station's files; the file dialog is the last resort.
 //
 // The browser has its own fiscal component, read from the settings file in the browser's variant
 // with the A4 DANFE linked. Every call to the authority runs while the operator waits.
