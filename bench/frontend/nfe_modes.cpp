@@ -12,6 +12,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/component/nota_fiscal.h"
+#include "fiscal/component/notas_fiscais.h"
 #include "fiscal/printing/danfe/fyxo_dfe_danfe_report.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
@@ -194,7 +197,13 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
     if (recusado) {
     } else if (pedido.acao == "send") j.gravarEEnviar();
     else if (pedido.acao == "save") j.BtnGravarClick();
-    else if (pedido.acao == "preview") j.visualizarNota();
+    else if (pedido.acao == "preview") {
+      j.visualizarNota();
+      // The DANFE of an issued note is its authorised document's: the protocol it printed.
+      fiscal::NotasFiscais& notas = j.componente().NFe().NotasFiscais();
+      if (j.somenteLeitura() && notas.Count() > 0 && !notas.Items(0).NFe().procNFe.nProt.empty())
+        imprimir("danfe PROTOCOLO=" + notas.Items(0).NFe().procNFe.nProt);
+    }
   } catch (const std::exception& e) {
     imprimir("erro: " + linha(e.what()));
     rc = 1;

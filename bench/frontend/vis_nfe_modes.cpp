@@ -1,9 +1,10 @@
 // vis-nfe [--id NFE_DADOS_ID] [--from dd/mm/yyyy --to dd/mm/yyyy] ACTION
 //   list | status | cancel [--confirm yes|no] [--file FILE] [--lote TEXT] --just TEXT
 //   | delete [--confirm yes|no] | cce [--key TEXT] [--lote TEXT] [--autor TEXT] [--seq TEXT] [--text TEXT]
-//   | reprint [--file FILE] | print-event --file FILE
-//   cancel and reprint act on the row's own file in Docs; --file answers the dialog that opens only
-//   when it is missing.
+//   | reprint [--file FILE] | print-event [--file FILE]
+//   cancel acts on the row's own file in Docs; reprint on the note's document in the archive, else
+//   this station's file; print-event on the row's events in the archive; --file answers the dialog
+//   that opens only when none is found.
 //   The NF-e browser opened as the main window opens it, the period searched, the row selected and
 //   the action run as the operator would; then the row and the issuer's last number.
 #include <chrono>
@@ -28,7 +29,6 @@ int modoVisNfe(std::vector<std::string> args) {
     if (!o.valores.count(opcao)) throw Uso(o.acao + " wants " + opcao);
   };
   if (o.acao == "cancel") falta("--just");
-  if (o.acao == "print-event") falta("--file");
   if (auto c = o.valores.find("--confirm"); c != o.valores.end() && c->second != "yes" && c->second != "no")
     throw Uso("--confirm wants yes or no");
 

@@ -23,6 +23,7 @@
 #include "frontend/nfe/nfe_autorizada.h"
 #include "frontend/nfe/documento_do_banco.h"
 #include "frontend/nfe/nfe_do_banco.h"
+#include "frontend/vis/documento_guardado.h"
 #include "platform/atomic_file_writer.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -132,8 +133,15 @@ void FrmCadNfeDados::BtnGravarClick() {
 void FrmCadNfeDados::visualizarNota() {
   msGravar = msEnviar = 0;
   if (somenteLeitura_) {
-    // The issued note as it stands: nothing saved, its DANFE from the rows.
-    cronometrar(msEnviar, [&] { CriarVisualizarNFe(); });
+    // The issued note as the authority holds it: its authorised document's DANFE, read from the
+    // shop's archive (or this station's copy), never one rebuilt from the rows; nothing saved.
+    cronometrar(msEnviar, [&] {
+      fiscal::FyxoNFe& nfe = componente().NFe();
+      std::string protocolo;
+      if (!frontend::documento_guardado::visualizarEmitida(fctx_.app.dmDb, nfe, ui_, idnfe,
+                                                           nfe.Configuracoes().Arquivos().PathSalvar(), protocolo))
+        CriarVisualizarNFe();
+    });
     return;
   }
   if (!destinatarioInformado() || !cronometrar(msGravar, [&] { return Gravar(); })) return;

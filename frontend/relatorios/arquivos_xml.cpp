@@ -1,11 +1,9 @@
 #include "frontend/relatorios/arquivos_xml.h"
 
-#include <optional>
-#include <unordered_map>
-
 #include "app/ui.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/relatorios/criar_zip_file.h"
+#include "frontend/vis/documento_guardado.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -16,6 +14,9 @@ namespace {
 std::string mes(const char* padrao, const platform::Date& d) {
   return platform::formatDateTime(padrao, platform::DateTime(d));
 }
+
+// The documents are added a batch at a time, so a month of a busy till never sits in memory whole.
+constexpr size_t kLote = 500;
 
 }  // namespace
 
@@ -29,41 +30,47 @@ std::filesystem::path nomePdfContabil(const platform::Date& d) {
   return pastas::PDF() / ("Rel_NFC-e_" + mes("MMYYYY", d) + ".pdf");
 }
 
-std::vector<std::filesystem::path> arquivosDasChaves(const std::vector<std::string>& chaves) {
-  std::vector<std::filesystem::path> arquivos;
-  const std::filesystem::path docs = platform::paths::findAnyCase(pastas::Docs());
-  // Names in another letter case are looked up in one listing of the folder, made on the first
-  // miss: a month of notes without files costs one pass over the folder, not one per note.
-  std::optional<std::unordered_map<std::string, std::filesystem::path>> porNome;
-  for (const std::string& chave : chaves) {
-    // A key is digits only; anything else in the column cannot name a file of the folder.
-    const std::string limpa = platform::trim(chave);
-    if (limpa.empty() || limpa.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string nome = limpa + "-nfe.xml";
-    std::error_code erro;
-    if (std::filesystem::is_regular_file(docs / nome, erro)) {
-      arquivos.push_back(docs / nome);
-      continue;
+ResultadoArquivo arquivarXml(DmDb& db, const std::filesystem::path& arquivoZip, const std::vector<NotaDoPeriodo>& notas,
+                             Ui& ui) {
+  namespace doc = frontend::documento_guardado;
+  ResultadoArquivo r;
+  std::filesystem::create_directories(arquivoZip.parent_path());
+  ui.progress("Gravando " + arquivoZip.filename().string(), 0, static_cast<int>(notas.size()));
+  struct Fim {
+    Ui& ui;
+    ~Fim() { ui.progressEnd(); }
+  } fim{ui};
+  std::vector<EntradaZip> lote;
+  const auto gravar = [&] {
+    if (lote.empty()) return;
+    r.entradas = CriarZipFile(arquivoZip, lote);
+    lote.clear();
+  };
+  int feitas = 0;
+  for (const NotaDoPeriodo& nota : notas) {
+    const std::string chave = platform::trim(nota.chave);
+    const std::string nome = nota.nome.empty() ? "Chave " + chave : nota.nome + ", chave " + chave;
+    doc::Documento d = doc::autorizadaDaNota(db, chave);
+    if (d) {
+      lote.push_back({chave + "-nfe.xml", std::move(d.xml)});
+    } else if (!d.corrompido.empty()) {
+      r.deFora.push_back(nome + ": " + d.corrompido);
+    } else {
+      r.deFora.push_back(chave.empty() ? (nota.nome.empty() ? std::string("Nota") : nota.nome) + " sem chave de acesso"
+                                       : nome);
     }
-    if (!porNome) {
-      porNome.emplace();
-      for (std::filesystem::directory_iterator it(docs, erro), fim; !erro && it != fim; it.increment(erro))
-        if (it->is_regular_file(erro)) porNome->emplace(platform::lower(it->path().filename().string()), it->path());
-    }
-    const auto achado = porNome->find(platform::lower(nome));
-    if (achado != porNome->end()) arquivos.push_back(achado->second);
+    if (lote.size() >= kLote) gravar();
+    ui.progress("Gravando " + arquivoZip.filename().string(), ++feitas, static_cast<int>(notas.size()));
   }
-  return arquivos;
+  gravar();
+  return r;
 }
 
-int arquivarXml(const std::filesystem::path& arquivoZip, const std::vector<std::string>& chaves, Ui& ui) {
-  ui.progress("Procurando os arquivos XML", 0, 0);
-  const auto arquivos = arquivosDasChaves(chaves);
-  std::filesystem::create_directories(arquivoZip.parent_path());
-  ui.progress("Gravando " + arquivoZip.filename().string(), 0, static_cast<int>(arquivos.size()));
-  const int n = CriarZipFile(arquivoZip, arquivos);
-  ui.progressEnd();
-  return n;
+std::string mensagemDeFora(const std::filesystem::path& arquivoZip, const std::vector<std::string>& deFora) {
+  std::string m = "Notas sem o XML autorizado no banco de dados nem nesta estação, deixadas fora de " +
+                  arquivoZip.filename().string() + ":";
+  for (const std::string& l : deFora) m += "\n" + l;
+  return m;
 }
 
 }  // namespace frontend::arquivos_xml

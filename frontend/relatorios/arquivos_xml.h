@@ -1,7 +1,8 @@
 #pragma once
-// Where the month's archives go and what they hold: the authorised notes' XML files of the
-// documents folder ("<root>/Docs/<key>-nfe.xml", found in any letter case), those that exist, in
-// the order of the list; a note without its file is left out without a message.
+// Where the month's archives go and what they hold: the authorised notes' documents as the shop's
+// archive in the database keeps them (any station's notes), else this station's copy in the
+// documents folder ("<root>/Docs/<key>-nfe.xml", found in any letter case), each entry named
+// "<key>-nfe.xml" in the order of the list. A note whose document is nowhere is left out and named.
 
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "platform/datetime.h"
 
+class DmDb;
 class Ui;
 
 namespace frontend::arquivos_xml {
@@ -20,12 +22,27 @@ std::filesystem::path nomeZipJanela(const platform::Date& inicio);
 // "<root>/PDF/Rel_NFC-e_" + "MMYYYY" + ".pdf".
 std::filesystem::path nomePdfContabil(const platform::Date& mes);
 
-// The existing XML files of the keys.
-std::vector<std::filesystem::path> arquivosDasChaves(const std::vector<std::string>& chaves);
+// A note to archive: its key and how the operator knows it ("NFC-e nº 12, série 1"; empty: by
+// its key alone).
+struct NotaDoPeriodo {
+  std::string chave;
+  std::string nome;
+};
 
-// Creates the archive's folder when missing and adds the keys' files to it, showing progress;
-// returns the entries the archive holds (a new archive without
-// any file is not written).
-int arquivarXml(const std::filesystem::path& arquivoZip, const std::vector<std::string>& chaves, Ui& ui);
+struct ResultadoArquivo {
+  int entradas = 0;  // the entries the archive holds
+  // One line per note left out: "<nome>, chave <key>", followed by the archive's complaint when
+  // its document there is corrupted.
+  std::vector<std::string> deFora;
+};
+
+// Creates the archive's folder when missing and adds the notes' documents to it, showing progress;
+// a new archive without any entry is not written.
+ResultadoArquivo arquivarXml(DmDb& db, const std::filesystem::path& arquivoZip, const std::vector<NotaDoPeriodo>& notas,
+                             Ui& ui);
+
+// "Notas sem o XML autorizado no banco de dados nem nesta estação, deixadas fora de <arquivo>:"
+// followed by one line per note left out.
+std::string mensagemDeFora(const std::filesystem::path& arquivoZip, const std::vector<std::string>& deFora);
 
 }  // namespace frontend::arquivos_xml

@@ -5,6 +5,7 @@
 // entry per file. A file that vanished before the close is an error, not a silent gap.
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace frontend {
@@ -13,5 +14,13 @@ namespace frontend {
 // holds after. Throws std::runtime_error with the archive library's message; the archive on disk
 // is then as it was.
 int CriarZipFile(const std::filesystem::path& arquivoZip, const std::vector<std::filesystem::path>& arquivos);
+
+// A document to archive from memory: its entry's bare name and its bytes.
+struct EntradaZip {
+  std::string nome;
+  std::string bytes;
+};
+// The same for documents in memory (read from the database): each under its own name.
+int CriarZipFile(const std::filesystem::path& arquivoZip, const std::vector<EntradaZip>& entradas);
 
 }  // namespace frontend

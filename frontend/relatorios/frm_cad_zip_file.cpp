@@ -22,9 +22,13 @@ void FrmCadZipFile::BtnGravarClick() {
 
 void FrmCadZipFile::CriarARquivoZip() {
   BusyCursor ampulheta(ui_);
-  std::vector<std::string> chaves;
+  // The period's documents from the shop's archive (any station's notes), else this station's copy.
+  std::vector<frontend::arquivos_xml::NotaDoPeriodo> notas;
   for (const QSqlRecord& r : dmNFE_.qryNfeZip(DateEdit1, DateEdit2))
-    chaves.push_back(r.value("CHAVENFE").toString().toStdString());
+    notas.push_back({r.value("CHAVENFE").toString().toStdString(), {}});
   arquivoZip = frontend::arquivos_xml::nomeZipJanela(DateEdit1);
-  entradas = frontend::arquivos_xml::arquivarXml(arquivoZip, chaves, ui_);
+  const auto r = frontend::arquivos_xml::arquivarXml(dmNFE_.dmDb(), arquivoZip, notas, ui_);
+  entradas = r.entradas;
+  deFora = r.deFora;
+  if (!deFora.empty()) ui_.message(frontend::arquivos_xml::mensagemDeFora(arquivoZip, deFora), Ui::Icon::Warning);
 }

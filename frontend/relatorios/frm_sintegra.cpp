@@ -193,7 +193,7 @@ const sintegra::ResumoPeriodo& FrmSintegra::resumo() {
 void FrmSintegra::mostrarAvisos() {
   if (!resumo_ || resumo_->avisos.empty()) return;
   const auto& avisos = resumo_->avisos;
-  std::string texto = "Documentos sem o arquivo XML na pasta Docs:";
+  std::string texto = "Documentos sem o XML no banco de dados nem na pasta Docs:";
   for (size_t i = 0; i < avisos.size() && i < kMaximoAvisos; ++i) texto += "\n" + avisos[i];
   if (avisos.size() > kMaximoAvisos)
     texto += "\n... e mais " + std::to_string(avisos.size() - kMaximoAvisos) + " documentos sem o arquivo XML.";

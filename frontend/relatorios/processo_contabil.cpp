@@ -49,17 +49,28 @@ ResultadoContabil processoContabil(const ContextoContabil& c) {
     rel.exportarPdf(r.pdf, c.fontes, c.clock);
   }
 
-  std::vector<std::string> chaves;
-  for (int i = 0; i < dm.qryPesNfe.rowCount(); ++i)
-    chaves.push_back(dm.qryPesNfe.record(i).value("CHAVENFE").toString().toStdString());
+  // The month's documents from the shop's archive (any station's sales), else this station's copy.
+  std::vector<arquivos_xml::NotaDoPeriodo> notas;
+  for (int i = 0; i < dm.qryPesNfe.rowCount(); ++i) {
+    const QSqlRecord linha = dm.qryPesNfe.record(i);
+    const std::string serie = linha.value("SERIE").toString().toStdString();
+    notas.push_back({linha.value("CHAVENFE").toString().toStdString(),
+                     "NFC-e nº " + linha.value("NUMERO").toString().toStdString() +
+                         (serie.empty() ? std::string() : ", série " + serie)});
+  }
   r.zip = arquivos_xml::nomeZipContabil(inicio);
-  r.entradasZip = arquivos_xml::arquivarXml(r.zip, chaves, c.ui);
+  const arquivos_xml::ResultadoArquivo arquivo = arquivos_xml::arquivarXml(dm.dmDb(), r.zip, notas, c.ui);
+  r.entradasZip = arquivo.entradas;
+  r.deFora = arquivo.deFora;
   // A month without any XML file leaves no archive to attach: say so plainly instead of letting
   // the e-mail fail on a missing attachment; the report stays written.
   if (r.entradasZip == 0)
     throw std::runtime_error("Nenhum arquivo XML de NFC-e de " + platform::formatDateTime("MM/YYYY", mes) +
                              " foi encontrado; o e-mail não foi enviado. O relatório foi gravado em " +
-                             r.pdf.string() + ".");
+                             r.pdf.string() + "." +
+                             (arquivo.deFora.empty() ? std::string() : "\n" + arquivos_xml::mensagemDeFora(r.zip, arquivo.deFora)));
+  // The accountant gets what there is; the operator learns which notes the archive lacks.
+  if (!arquivo.deFora.empty()) c.ui.message(arquivos_xml::mensagemDeFora(r.zip, arquivo.deFora), Ui::Icon::Warning);
 
   r.email = GetEmail(dm);
   fiscal::mail::FyxoMail mail(c.clock);

@@ -4,10 +4,13 @@
 // their XML files in "<root>/ZIP/NFC-e_mmyyyy.zip", and both files e-mailed to the issuing
 // company's own address through the SMTP account of the fiscal settings file ([Email]). Nothing
 // goes to any other address. The steps done stay done: a refused e-mail leaves both files written.
-// A month without any XML file sends nothing: the PDF is written and the operator told why.
+// A month without any XML file sends nothing: the PDF is written and the operator told why. The
+// documents come from the shop's archive in the database (any station's sales), else this
+// station's copies; the notes found in neither are named before the e-mail goes.
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class DmNFE;
 class Ui;
@@ -32,6 +35,8 @@ struct ResultadoContabil {
   std::filesystem::path zip;
   int entradasZip = 0;
   std::string email;
+  // The notes left out of the archive, one line each (see arquivos_xml::ResultadoArquivo).
+  std::vector<std::string> deFora;
 };
 
 struct ContextoContabil {

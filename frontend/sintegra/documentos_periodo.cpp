@@ -23,6 +23,7 @@
 #include "fiscal/nfe/nfe.h"
 #include "fiscal/nfe/nfe_r.h"
 #include "fiscal/vocabulary/conversao.h"
+#include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/nfe/documento_do_banco.h"
 #include "frontend/nfe/nfe_do_banco.h"
@@ -43,6 +44,10 @@ constexpr const char* kQryNotasPeriodo =
     "select NFE_DADOS_ID, NUMERO, SERIE, MODELO, TIPOIMPRESSAO, EMITIDA, CANCELADA, DATA_EMI, CHAVENFE "
     "from nfe_dados where DATA_EMI between ? and ? and NFE_EMITENTE_ID = ? and EMITIDA in ('S', 'C') "
     "order by DATA_EMI, NUMERO, NFE_DADOS_ID";
+
+// The warning of a note whose document is nowhere.
+constexpr const char* kSemDocumento =
+    "XML não encontrado no banco de dados nem em Docs; informada pelos dados gravados.";
 
 struct LinhaNota {
   int id = 0;
@@ -128,26 +133,26 @@ std::optional<std::string> lerSeExiste(const std::filesystem::path& arquivo, con
 }
 
 // The filed document, read as the authority holds it; it must be the note of the row.
-void lerDocumento(std::string texto, const std::filesystem::path& arquivo, const LinhaNota& linha, NFe& nota) {
+// `origem` names where the text came from (a file, or the archive) in the messages.
+void lerDocumento(std::string texto, const std::string& origem, const LinhaNota& linha, NFe& nota) {
   const std::string nome = nomeDaNota(linha);
   fiscal::nfe::NFeR leitor(nota);
   leitor.Leitor.setArquivo(std::move(texto));
   try {
     if (!leitor.LerXml()) throw std::runtime_error("documento incompleto");
   } catch (const std::exception& e) {
-    throw std::runtime_error("Arquivo XML da " + nome + " ilegível (" + arquivo.string() + "): " + e.what());
+    throw std::runtime_error("Arquivo XML da " + nome + " ilegível (" + origem + "): " + e.what());
   }
   const std::string chave = platform::onlyDigits(nota.infNFe.ID);
   if (chave != platform::trim(linha.chave) || nota.Ide.nNF != linha.numero || nota.Ide.modelo != linha.modelo)
-    throw std::runtime_error("O arquivo " + arquivo.string() + " não é o XML da " + nome + " (chave " + linha.chave +
-                             ").");
+    throw std::runtime_error("O arquivo " + origem + " não é o XML da " + nome + " (chave " + linha.chave + ").");
 }
 
 // Reads the note's filed document into `nota`; false when the file is not there.
 bool lerArquivo(const std::filesystem::path& arquivo, const LinhaNota& linha, NFe& nota) {
   auto texto = lerSeExiste(arquivo, nomeDaNota(linha));
   if (!texto) return false;
-  lerDocumento(std::move(*texto), arquivo, linha, nota);
+  lerDocumento(std::move(*texto), arquivo.string(), linha, nota);
   return true;
 }
 
@@ -161,7 +166,7 @@ void montarDasLinhas(DmNFE& dm, const LinhaNota& linha, NFe& nota) {
   try {
     frontend::montarDaNota(dm, linha.id, nota, opcoes);
   } catch (const frontend::EdicaoNaoIniciada&) {
-    throw std::runtime_error(nomeDaNota(linha) + ": sem o arquivo XML em Docs e sem itens gravados.");
+    throw std::runtime_error(nomeDaNota(linha) + ": sem o XML no banco de dados ou em Docs e sem itens gravados.");
   } catch (const std::exception& e) {
     throw std::runtime_error(nomeDaNota(linha) + ", de " + platform::formatDate(linha.data) + ": " + e.what());
   }
@@ -381,10 +386,13 @@ ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo) {
     }
   }
 
-  // Reading one filed document does not depend on the others: the documents of a batch are read by
-  // a few threads at once, then added up in the order of the list on this thread, which also owns
-  // the database connection the notes without their XML are built from. An error is the first
-  // one in the list's order, as a reading one by one would meet it.
+  // The documents come from the shop's archive in the database, which every station shares; a note
+  // the archive lacks (or whose stored document fails its checks) from this station's documents
+  // folder; a note found in neither is built from its rows and named in a warning.
+  // The archive's documents of a batch are fetched on this thread, which owns the database
+  // connection; reading (parsing) them and the files does not depend on the others, so a few
+  // threads do it at once; the notes are then added up in the order of the list on this thread. An
+  // error is the first one in the list's order, as a reading one by one would meet it.
   AcumuladorPeriodo acumulador(periodo.inicial, periodo.final);
   PastaDocs docs(periodo.docs);
   constexpr size_t kLote = 512;
@@ -394,12 +402,29 @@ ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo) {
     std::vector<NFe> lidas(n);
     std::vector<char> achadas(n, 0);
     std::vector<std::exception_ptr> erros(n);
+    std::vector<std::optional<std::string>> guardadas(n);
+    std::vector<std::string> corrompidas(n);
+    for (size_t i = 0; i < n; ++i) {
+      const std::string chave = platform::trim(notas[inicio + i].chave);
+      if (PastaDocs::nome(chave).empty()) continue;
+      try {
+        guardadas[i] = frontend::arquivo::lerAutorizada(dm.dmDb(), chave);
+      } catch (const frontend::arquivo::ArquivoCorrompido& e) {
+        corrompidas[i] = e.what();
+      }
+    }
     std::atomic<size_t> proxima{0};
     auto ler = [&] {
       for (size_t i; (i = proxima++) < n;) {
         const LinhaNota& linha = notas[inicio + i];
         try {
-          achadas[i] = lerArquivo(docs.exato(linha.chave), linha, lidas[i]);
+          if (guardadas[i]) {
+            lerDocumento(std::move(*guardadas[i]), "banco de dados", linha, lidas[i]);
+            guardadas[i].reset();
+            achadas[i] = 1;
+          } else {
+            achadas[i] = lerArquivo(docs.exato(linha.chave), linha, lidas[i]);
+          }
         } catch (...) {
           erros[i] = std::current_exception();
         }
@@ -413,11 +438,12 @@ ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo) {
     for (size_t i = 0; i < n; ++i) {
       const LinhaNota& linha = notas[inicio + i];
       if (erros[i]) std::rethrow_exception(erros[i]);
+      if (!corrompidas[i].empty()) acumulador.aviso(nomeDaNota(linha) + ": " + corrompidas[i]);
       if (!achadas[i]) {
         const auto outro = docs.emOutraCaixa(linha.chave);
         if (!outro || !lerArquivo(*outro, linha, lidas[i])) {
           montarDasLinhas(dm, linha, lidas[i]);
-          acumulador.aviso(nomeDaNota(linha) + ": arquivo XML não encontrado em Docs; informada pelos dados gravados.");
+          acumulador.aviso(nomeDaNota(linha) + ": " + kSemDocumento);
         }
       }
       if (linha.modelo == frontend::kModeloNFe) acumulador.nfe(lidas[i], linha.cancelada);

@@ -1,13 +1,15 @@
 #pragma once
 // The period's documents as the Sintegra file reports them. The notes of the issuer whose EMITIDA
 // is 'S' (authorised) or, for an NF-e, 'C' (cancelled) and whose DATA_EMI lies in the period are
-// read from the XML filed for them in the documents folder ("<key>-nfe.xml", in any letter case),
-// the document the authority holds; a file that cannot be read, or holds another note, stops the
-// reading. A note whose XML is missing there is built from its rows by the program's one build
-// from the database (frontend::montarDaNota, the road its XML was made by) and named in a warning
-// line; a row of it that cannot be read stops the reading with a text naming the note and the
-// product.
-// The files are read a batch at a time on a few threads; the notes are added up in the order of
+// read from their authorised document as the shop's archive in the database keeps it (any
+// station's notes), else from the XML filed for them in this station's documents folder
+// ("<key>-nfe.xml", in any letter case); a document that cannot be read, or holds another note,
+// stops the reading. A stored document that fails the archive's checks is named in a warning and
+// the file stands in for it. A note whose document is nowhere is built from its rows by the
+// program's one build from the database (frontend::montarDaNota, the road its XML was made by)
+// and named in a warning line; a row of it that cannot be read stops the reading with a text
+// naming the note and the product.
+// The documents are fetched a batch at a time and read on a few threads; the notes are added up in the order of
 // the list on the caller's thread, which alone uses the database connection.
 //
 // What each note gives:
@@ -55,7 +57,8 @@ struct ResumoPeriodo {
   std::vector<Registro61R> registros61R;
   // The products the 54 and the 61R records name, by code.
   std::map<std::string, Registro75> produtos54, produtos61R;
-  // One line per filed note whose XML is missing from the documents folder.
+  // One line per note whose document is neither in the archive nor in the documents folder (or
+  // whose stored document is corrupted).
   std::vector<std::string> avisos;
 };
 

@@ -62,6 +62,8 @@ class FrmVisNFCe : public FrmVisMod {
   std::string recusaInutilizacao;
   // The row the duplicity repair recorded; 0 when none.
   int idRecuperado = 0;
+  // How long the last "Re-Imprimir Cupon" took to have the note loaded (the reading alone), in ms.
+  double msLeitura = 0;
   // A conversion error of the settings file, shown as the window opens.
   std::string erroLeitura;
 
@@ -87,7 +89,9 @@ class FrmVisNFCe : public FrmVisMod {
   // --- The grid's popup (RxDBGrid1's right-click)
   // Sets the popup's items for the selected row before it opens.
   void prepararMenuDaGrade();
-  void reimprimirCupom();              // "Re-Imprimir Cupon" (I1)
+  // "Re-Imprimir Cupon" (I1): the note's authorised document from the shop's archive, then this
+  // station's files, the dialog last; "tempo leitura_ms=" on standard error.
+  void reimprimirCupom();
   void cancelarNFCe();                 // "Cancelar NFC-e" (C2)
   void resgatarXml();                  // "Resgatar xml" (C1)
   void consultarStatusServico();       // "Status do Serviço" (S1)

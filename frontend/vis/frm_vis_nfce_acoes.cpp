@@ -26,6 +26,7 @@
 #include "frontend/dados/regras_envio.h"
 #include "frontend/nfe/documento_do_banco.h"
 #include "frontend/vis/frm_vis_nfce.h"
+#include "frontend/vis/documento_guardado.h"
 #include "frontend/vis/frm_vis_nfce_inutilizar.h"
 #include "frontend/vis/estorno_nota.h"
 #include "frontend/vis/vis_notas.h"
@@ -63,21 +64,20 @@ void FrmVisNFCe::LoadXML(const std::string& resposta) {
 }
 
 void FrmVisNFCe::reimprimirCupom() {
-  idSelecionado("Não foi encontrado nenhum registro para ser alterado");
-  const std::string chave = platform::trim(campo("CHAVENFE").toString().toStdString());
-  if (chave.empty()) {
-    ui.message("A nota selecionada não tem chave de acesso.", Ui::Icon::Warning);
-    return;
-  }
-  // An authorised sale whose processed file could not be written gets it from a fresh query.
-  if (campo("EMITIDA").toString() == "S")
-    if (const std::string erro = frontend::completarArquivoSeFaltar(componente().NFe(), chave, pastaSalvar());
-        !erro.empty())
-      ui.error(erro);
-  // The row's own processed note; the dialog only when it is missing, and then only that note.
-  bool doDialogo = false;
-  if (!frontend::vis::carregarNotaDaLinha(componente().NFe(), ui, chave, pastaSalvar(), doDialogo)) return;
-  componente().NFe().NotasFiscais().Imprimir();
+  fiscal::FyxoNFe* nfe = nullptr;
+  const bool carregada = frontend::documento_guardado::cronometrarLeitura(msLeitura, [&] {
+    idSelecionado("Não foi encontrado nenhum registro para ser alterado");
+    const std::string chave = platform::trim(campo("CHAVENFE").toString().toStdString());
+    if (chave.empty()) {
+      ui.message("A nota selecionada não tem chave de acesso.", Ui::Icon::Warning);
+      return false;
+    }
+    nfe = &componente().NFe();
+    // The shop's archive, which every station shares, then this station's copies; the dialog last.
+    return frontend::documento_guardado::carregarParaReimpressao(ctx.dmDb, *nfe, ui, chave,
+                                                                campo("EMITIDA").toString() == "S", pastaSalvar());
+  });
+  if (carregada) nfe->NotasFiscais().Imprimir();
 }
 
 void FrmVisNFCe::reimprimirPorXml() {

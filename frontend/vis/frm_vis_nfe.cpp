@@ -23,7 +23,9 @@
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
+#include "frontend/dados/arquivo_xml.h"
 #include "frontend/nfe/nfe_autorizada.h"
+#include "frontend/vis/documento_guardado.h"
 #include "frontend/vis/frm_fil_nfe.h"
 #include "frontend/vis/vis_notas.h"
 #include "platform/text.h"
@@ -371,12 +373,36 @@ void FrmVisNFe::registrarCCe(const std::string& chave, int sequencia, const std:
 
 void FrmVisNFe::imprimirEvento() {
   fiscal::FyxoNFe& nfe = componente().NFe();
+  auto* eventos = dynamic_cast<fiscal::webservices::EventoNFeComponente*>(&eventosDe(nfe));
+  if (!eventos) throw std::runtime_error("Eventos da NF-e não disponíveis neste componente");
+  // The selected note's events as the archive keeps them (cancellation, correction letters), read
+  // at any station; the file dialog only when the archive holds none of them.
+  if (temRegistro() && linhaAtual >= 0) {
+    const std::string chave = platform::trim(campo("CHAVENFE").toString().toStdString());
+    if (!chave.empty()) {
+      eventos->Clear();
+      for (const frontend::arquivo::Registro& r :
+           frontend::arquivo::registros(ctx.dmDb, chave, frontend::arquivo::Tipo::Evento)) {
+        try {
+          const std::string xml = frontend::arquivo::ler(ctx.dmDb, r.id);
+          const int antes = eventos->Count();
+          if (!eventos->Modelo().LerXMLFromString(xml) || eventos->Count() == antes ||
+              eventos->Evento(eventos->Count() - 1).tpEvento == fiscal::teNaoMapeado)
+            throw std::runtime_error("Não foi possível ler o evento guardado da nota " + chave + ".");
+        } catch (const frontend::arquivo::ArquivoCorrompido& e) {
+          ui.message(e.what(), Ui::Icon::Warning);
+        }
+      }
+      if (eventos->Count() > 0) {
+        nfe.ImprimirEvento();
+        return;
+      }
+    }
+  }
   const std::filesystem::path pasta =
       std::filesystem::path(componente().Configuracoes().Arquivos().PathSalvar()) / "Docs";
   const auto arquivo = ui.pickOpenFile(kTituloEvento, kFiltroEvento, pasta.string());
   if (!arquivo) return;
-  auto* eventos = dynamic_cast<fiscal::webservices::EventoNFeComponente*>(&eventosDe(nfe));
-  if (!eventos) throw std::runtime_error("Eventos da NF-e não disponíveis neste componente");
   eventos->Clear();
   // The reader takes any XML; a file without an event of a note (an NF-e, say) is no event.
   const bool lido = eventos->Modelo().LerXML(*arquivo) && eventos->Count() > 0 &&
@@ -389,29 +415,28 @@ void FrmVisNFe::imprimirEvento() {
 }
 
 void FrmVisNFe::reimprimirDanfe() {
-  // The row's own processed note; the file dialog only when it is missing, and then only a file
-  // of that note.
-  const LinhaNota linha = linhaSelecionada();
-  if (linha.chave.empty()) {
-    ui.message("A nota selecionada não tem chave de acesso.", Ui::Icon::Warning);
-    return;
-  }
-  fiscal::FyxoNFe& nfe = componente().NFe();
-  // An authorised note whose processed file could not be written gets it from a fresh query.
-  if (linha.emitida == "S")
-    if (const std::string erro =
-            frontend::completarArquivoSeFaltar(nfe, linha.chave, componente().Configuracoes().Arquivos().PathSalvar());
-        !erro.empty())
-      ui.error(erro);
-  bool doDialogo = false;
-  if (!vis::carregarNotaDaLinha(nfe, ui, linha.chave, componente().Configuracoes().Arquivos().PathSalvar(), doDialogo))
-    return;
-  // A note whose row was cancelled is reprinted with the cancelled marks, also when its file still
-  // holds the authorisation protocol.
-  if (campo("EMITIDA").toString() == "C")
-    nfe.NotasFiscais().ImprimirCancelado();
+  fiscal::FyxoNFe* nfe = nullptr;
+  std::string emitida;
+  const bool carregada = frontend::documento_guardado::cronometrarLeitura(msLeitura, [&] {
+    const LinhaNota linha = linhaSelecionada();
+    if (linha.chave.empty()) {
+      ui.message("A nota selecionada não tem chave de acesso.", Ui::Icon::Warning);
+      return false;
+    }
+    emitida = linha.emitida;
+    nfe = &componente().NFe();
+    // The shop's archive, which every station shares, then this station's copies; the dialog
+    // last, and then only a file of this note.
+    return frontend::documento_guardado::carregarParaReimpressao(
+        ctx.dmDb, *nfe, ui, linha.chave, linha.emitida == "S", componente().Configuracoes().Arquivos().PathSalvar());
+  });
+  if (!carregada) return;
+  // A note whose row was cancelled is reprinted with the cancelled marks, also when its document
+  // still holds the authorisation protocol.
+  if (emitida == "C")
+    nfe->NotasFiscais().ImprimirCancelado();
   else
-    nfe.NotasFiscais().Imprimir();
+    nfe->NotasFiscais().Imprimir();
 }
 
 void FrmVisNFe::consultarStatusServico() {

@@ -3,7 +3,9 @@
 // nfe_dados (TIPOIMPRESSAO 1), from which the operator opens the issuing window for a new,
 // existing or redirected note, deletes a note never sent, prints the list, opens the Sintegra
 // window and, from the grid's menu, cancels an authorised note, sends a correction letter,
-// reprints a DANFE or an event from its file and asks the authority's service status.
+// reprints a DANFE or an event and asks the authority's service status. The reprints read the
+// note's documents from the shop's archive in the database, which every station shares, then
+// this station's files; the file dialog is the last resort.
 //
 // The browser has its own fiscal component, read from the settings file in the browser's variant
 // with the A4 DANFE linked. Every call to the authority runs while the operator waits.
@@ -48,6 +50,8 @@ class FrmVisNFe : public FrmVisMod {
   std::vector<std::string> Memo1;
   // The reply last written to "temp.xml", which the window shows.
   std::string respostaXml;
+  // How long the last "Re-Imprimir" took to have the note loaded (the reading alone), in ms.
+  double msLeitura = 0;
 
   // The window's fiscal component (the settings file read once, at creation).
   frontend::ComponenteFiscal& componente();
@@ -81,7 +85,9 @@ class FrmVisNFe : public FrmVisMod {
   void reimprimirDanfe();         // "Re-Imprimir" (r1)
   void consultarStatusServico();  // "Status do Serviço" (s1)
   void enviarCartaDeCorrecao();   // "Carta de Correção" (CartadeCorreo1)
-  void imprimirEvento();          // "Imprimir Evento" (ImprimirEvento1): an event's report from its file
+  // "Imprimir Evento" (ImprimirEvento1): the selected note's events as the archive keeps them; the
+  // file dialog when it holds none.
+  void imprimirEvento();
 
   // Writes the reply to "temp.xml" and shows it; with a note loaded, its protocol's key is added
   // to the memo.

@@ -438,9 +438,10 @@ TEST_F(BenchRelatoriosTest, SintegraWritesTheFileOfThePeriodAndACancelledDialogL
   const Saida s = rodar(bench(
       "sintegra --from 01/04/2025 --to 30/04/2025 --responsavel ANA --gerar 50,54,61,61R --out " + arquivo.string()));
   EXPECT_EQ(s.status, 0) << s.texto;
-  EXPECT_NE(s.texto.find("mensagem: Documentos sem o arquivo XML na pasta Docs:\\nNF-e nº 91, série 1: arquivo XML "
-                         "não encontrado em Docs; informada pelos dados gravados.\\nNFC-e nº 9, série 1: arquivo XML "
-                         "não encontrado em Docs; informada pelos dados gravados.\nmensagem: Geração concluída\n"),
+  EXPECT_NE(s.texto.find("mensagem: Documentos sem o XML no banco de dados nem na pasta Docs:\\nNF-e nº 91, série 1: XML "
+                         "não encontrado no banco de dados nem em Docs; informada pelos dados gravados.\\nNFC-e nº 9, "
+                         "série 1: XML não encontrado no banco de dados nem em Docs; informada pelos dados "
+                         "gravados.\nmensagem: Geração concluída\n"),
             std::string::npos)
       << s.texto;
   std::ifstream in(arquivo);

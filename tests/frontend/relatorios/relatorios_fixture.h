@@ -14,6 +14,8 @@ class RelatoriosFixture : public FiscalFixture {
   void SetUp() override {
     FiscalFixture::SetUp();
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "financeiro"});
+    // The archive of documents is the shop's, shared by every test of the database.
+    testsupport::TestDatabase::truncate({"nfe_xml"});
     db->executarSql("delete from produto where produto_id >= 100");
   }
 
@@ -42,11 +44,15 @@ class RelatoriosFixture : public FiscalFixture {
       db->executarSql(s.str());
     }
   }
-  // An XML file of the note in the documents folder.
-  std::filesystem::path escreverXml(int id, const std::string& conteudo = "<nfeProc/>") {
+  // A stand-in of the note's authorised document: its key in the Id, as in a real one.
+  static std::string documento(int id) {
+    return "<nfeProc><NFe><infNFe Id=\"NFe" + chave(id) + "\"/></NFe><protNFe/></nfeProc>";
+  }
+  // An XML file of the note in the documents folder (by default its document).
+  std::filesystem::path escreverXml(int id, const std::string& conteudo = {}) {
     std::filesystem::create_directories(raiz.path() / "Docs");
     const auto arquivo = raiz.path() / "Docs" / (chave(id) + "-nfe.xml");
-    std::ofstream(arquivo) << conteudo << " " << id;
+    std::ofstream(arquivo) << (conteudo.empty() ? documento(id) : conteudo) << " " << id;
     return arquivo;
   }
   static std::string ler(const std::filesystem::path& arquivo) {

@@ -18,6 +18,7 @@
 #include <map>
 
 #include "frontend/config/configuracao_fiscal.h"
+#include "frontend/dados/arquivo_xml.h"
 #include "frontend/importacao/frm_redirecionar_nfe_view.h"
 #include "frontend/relatorios/criar_zip_file.h"
 #include "frontend/relatorios/frm_cad_zip_file.h"
@@ -289,9 +290,60 @@ TEST_F(RelatoriosTest, TheZipWindowArchivesTheAuthorisedNotesOfTheStartMonth) {
   EXPECT_EQ(janela.arquivoZip, raiz.path() / "ZIP" / "NFC-e_05_2026.zip");
   std::map<std::string, int> nomes;
   for (const auto& e : entradasDo(janela.arquivoZip)) ++nomes[e.nome];
+  // Each entry under the key's own name, whatever the case of the file it came from.
   EXPECT_EQ(nomes, (std::map<std::string, int>{
-                       {chave(1) + "-nfe.xml", 1}, {chave(2) + "-nfe.xml", 1}, {chave(6) + "-NFE.XML", 1}}));
-  EXPECT_TRUE(ui.messages().empty());
+                       {chave(1) + "-nfe.xml", 1}, {chave(2) + "-nfe.xml", 1}, {chave(6) + "-nfe.xml", 1}}));
+  // The note without a document anywhere is named, not left out in silence.
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Notas sem o XML autorizado no banco de dados nem nesta estação, "
+                                                    "deixadas fora de NFC-e_05_2026.zip:\nChave " +
+                                                    chave(4)});
+}
+
+// The shop's archive in the database, which every station shares, before this station's files:
+// the ZIP of a station whose documents folder is empty holds the notes issued at another.
+TEST_F(RelatoriosTest, TheZipWindowTakesTheArchivesDocumentsThenTheFilesAndNamesTheNotesFoundInNeither) {
+  clock.set(platform::DateTime(2026, 5, 20, 10, 0, 0));
+  inserirNotas({{1, 10, "2026-05-02", 10},
+                {2, 11, "2026-05-03", 10},
+                {3, 12, "2026-05-04", 10},
+                {4, 13, "2026-05-05", 10},
+                {5, 14, "2026-05-06", 10}});
+  const auto guardar = [&](int id) {
+    frontend::arquivo::Documento d;
+    d.nfeDadosId = id;
+    d.chave = chave(id);
+    d.tipo = frontend::arquivo::Tipo::Autorizada;
+    d.protocolo = "13526000000000" + std::to_string(id);
+    d.xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + documento(id);
+    EXPECT_EQ(frontend::arquivo::guardar(*db, d).guarda, frontend::arquivo::Guarda::Nova);
+    return d.xml;
+  };
+  // 1: the archive only; 2: the archive and an older file here; 3: a file only; 4: a stored row
+  // whose bytes fail their hash, with a file here; 5: such a row and nothing else.
+  const std::string doc1 = guardar(1), doc2 = guardar(2);
+  guardar(4);
+  guardar(5);
+  db->executarSql("update nfe_xml set SHA256 = repeat('0', 64) where CHAVE in (?, ?)",
+                  {QString::fromStdString(chave(4)), QString::fromStdString(chave(5))});
+  escreverXml(2, "<nfeProc>antigo</nfeProc>");
+  escreverXml(3);
+  escreverXml(4);
+  FrmCadZipFile janela(*ctx, *dmNFE, ui);
+  janela.FormCreate();
+  janela.BtnGravarClick();
+  std::map<std::string, std::string> conteudo;
+  for (const auto& e : entradasDo(janela.arquivoZip)) conteudo[e.nome] = e.conteudo;
+  EXPECT_EQ(conteudo, (std::map<std::string, std::string>{{chave(1) + "-nfe.xml", doc1},
+                                                          {chave(2) + "-nfe.xml", doc2},
+                                                          {chave(3) + "-nfe.xml", documento(3) + " 3"},
+                                                          {chave(4) + "-nfe.xml", documento(4) + " 4"}}));
+  EXPECT_EQ(janela.entradas, 4);
+  ASSERT_EQ(janela.deFora.size(), 1u);
+  EXPECT_EQ(janela.deFora[0].rfind("Chave " + chave(5) + ": O XML guardado da nota " + chave(5) + " está corrompido (", 0),
+            0u)
+      << janela.deFora[0];
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_NE(ui.messages()[0].find(janela.deFora[0]), std::string::npos);
 }
 
 // --- The accountant export ---------------------------------------------------------------------
@@ -326,7 +378,12 @@ TEST_F(ContabilTest, ThePreviousMonthsAuthorisedNFCeGoAsPdfAndZipToTheIssuersAdd
   const auto r = exportar();
   EXPECT_EQ(r.pdf, raiz.path() / "PDF" / "Rel_NFC-e_052026.pdf");
   EXPECT_EQ(r.zip, raiz.path() / "ZIP" / "NFC-e_052026.zip");
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{"e-mail enviado com sucesso para : loja@example.com"});
+  // The note whose document is nowhere is named before the e-mail goes without it.
+  EXPECT_EQ(r.deFora, std::vector<std::string>{"NFC-e nº 14, série 0, chave " + chave(6)});
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Notas sem o XML autorizado no banco de dados nem nesta estação, "
+                                                     "deixadas fora de NFC-e_052026.zip:\nNFC-e nº 14, série 0, chave " +
+                                                         chave(6),
+                                                     "e-mail enviado com sucesso para : loja@example.com"}));
   EXPECT_EQ(ui.busy, 0);
   // The browser keeps the list: the month's authorised NFC-e.
   EXPECT_EQ(dmNFE->qryPesNfe.rowCount(), 3);
@@ -366,6 +423,7 @@ TEST_F(ContabilTest, ThePreviousMonthsAuthorisedNFCeGoAsPdfAndZipToTheIssuersAdd
             "Segue anexo relatótio das NFC-e em PDF\r\n\r\r\nSegue anexo ZIP com XML das NFC-e Emitidas\r\n");
 
   // Run again in the month: the archive keeps one entry per file.
+  ui.shown.clear();
   exportar();
   EXPECT_EQ(entradasDo(r.zip).size(), 2u);
 }
@@ -373,7 +431,8 @@ TEST_F(ContabilTest, ThePreviousMonthsAuthorisedNFCeGoAsPdfAndZipToTheIssuersAdd
 TEST_F(ContabilTest, ARefusingServerGivesItsMessageAndLeavesThePdfAndZipWritten) {
   cfg.SmtpPass = "errada";
   EXPECT_ANY_THROW(exportar());
-  EXPECT_TRUE(ui.messages().empty());
+  // Only the note left out of the archive was told; no success.
+  EXPECT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.busy, 0);
   EXPECT_TRUE(std::filesystem::exists(raiz.path() / "PDF" / "Rel_NFC-e_052026.pdf"));
   EXPECT_TRUE(std::filesystem::exists(raiz.path() / "ZIP" / "NFC-e_052026.zip"));

@@ -18,6 +18,7 @@
 #include "fiscal/nfe/nfe_r.h"
 #include "fiscal/nfe/nfe_w.h"
 #include "fiscal/vocabulary/conversao.h"
+#include "frontend/dados/arquivo_xml.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "frontend/nfe/documento_do_banco.h"
 #include "frontend/nfe/nfe_do_banco.h"
@@ -57,7 +58,7 @@ class SintegraPeriodoTest : public NfeFixture {
 
   void SetUp() override {
     NfeFixture::SetUp();
-    testsupport::TestDatabase::truncate({"nfe_pagamento", "financeiro"});
+    testsupport::TestDatabase::truncate({"nfe_pagamento", "financeiro", "nfe_xml"});
     // An exempt product (CST 40), saved as the others.
     db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
     const long long agua = testsupport::produtoPeloEditor(
@@ -242,8 +243,10 @@ TEST_F(SintegraPeriodoTest, AMonthOfNFeAndNFCeGivesRegistersThatMatchTheDocument
   // The NFC-e without its XML is reported from its rows, and named.
   ASSERT_EQ(ui.shown.size(), 3u);  // the save dialog, the warning, the end
   EXPECT_EQ(ui.shown[1].icon, Ui::Icon::Warning);
-  EXPECT_EQ(ui.shown[1].text, "Documentos sem o arquivo XML na pasta Docs:\nNFC-e nº " + std::to_string(semXml) +
-                                  ", série 1: arquivo XML não encontrado em Docs; informada pelos dados gravados.");
+  EXPECT_EQ(ui.shown[1].text, "Documentos sem o XML no banco de dados nem na pasta Docs:\nNFC-e nº " +
+                                  std::to_string(semXml) +
+                                  ", série 1: XML não encontrado no banco de dados nem em Docs; informada pelos "
+                                  "dados gravados.");
   EXPECT_EQ(ui.shown[2].text, "Geração concluída");
 
   // 50: one line per note, CFOP and rate, adding up to the note's totals; the cancelled note once.
@@ -439,6 +442,54 @@ TEST_F(SintegraPeriodoTest, AMonthOfNFeAndNFCeGivesRegistersThatMatchTheDocument
   EXPECT_EQ(campo(r90[1], 31, 10), "99" + zeros(static_cast<int64_t>(linhas.size()), 8));
 }
 
+// A station whose documents folder is empty (the notes were issued at another) reads the period's
+// documents from the shop's archive in the database: the same file, and a warning only of the
+// note whose document is nowhere. A stored document that fails its checks is named, and this
+// station's copy stands in for it.
+TEST_F(SintegraPeriodoTest, AStationWithoutTheFilesReadsTheArchiveAndWarnsOnlyOfTheNoteFoundNowhere) {
+  mes();
+  FrmSintegra comArquivos(*dmNFE, ui, clock);
+  comArquivos.FormCreate();
+  const auto esperadas = linhasDo(gerar(comArquivos));
+  ASSERT_EQ(ui.shown.size(), 3u);
+  const std::string aviso = ui.shown[1].text;
+
+  // The documents as the issuing station stored them; this station keeps none.
+  const auto docs = raiz.path() / "Docs";
+  std::string umaChave;
+  for (const auto& e : std::filesystem::directory_iterator(docs)) {
+    const std::string chave = e.path().filename().string().substr(0, 44);
+    frontend::arquivo::Documento d;
+    d.nfeDadosId = std::stoll(scalar("select NFE_DADOS_ID from nfe_dados where CHAVENFE = '" + chave + "'"));
+    d.chave = chave;
+    d.tipo = frontend::arquivo::Tipo::Autorizada;
+    d.protocolo = "135260000000001";
+    d.xml = testsupport::readFile(e.path());
+    ASSERT_EQ(frontend::arquivo::guardar(*db, d).guarda, frontend::arquivo::Guarda::Nova);
+    if (umaChave.empty()) umaChave = chave;
+  }
+  ASSERT_FALSE(umaChave.empty());
+  const std::string copia = testsupport::readFile(docs / (umaChave + "-nfe.xml"));
+  std::filesystem::remove_all(docs);
+  ui.shown.clear();
+  FrmSintegra semArquivos(*dmNFE, ui, clock);
+  semArquivos.FormCreate();
+  EXPECT_EQ(linhasDo(gerar(semArquivos)), esperadas);
+  ASSERT_EQ(ui.shown.size(), 3u);
+  EXPECT_EQ(ui.shown[1].text, aviso);
+
+  // One stored row corrupted, this station holding a copy of that note.
+  db->executarSql("update nfe_xml set SHA256 = repeat('0', 64) where CHAVE = ?", {QString::fromStdString(umaChave)});
+  testsupport::writeFile(docs / (umaChave + "-nfe.xml"), copia);
+  ui.shown.clear();
+  FrmSintegra comCopia(*dmNFE, ui, clock);
+  comCopia.FormCreate();
+  EXPECT_EQ(linhasDo(gerar(comCopia)), esperadas);
+  ASSERT_EQ(ui.shown.size(), 3u);
+  EXPECT_NE(ui.shown[1].text.find("O XML guardado da nota " + umaChave + " está corrompido ("), std::string::npos)
+      << ui.shown[1].text;
+}
+
 TEST_F(SintegraPeriodoTest, WithoutTheTicksOrTheDocumentsOfAKindTheFileHoldsNoneOfItsRegisters) {
   // Only NF-e in the period: no 61 or 61R; with 50 and 54 unticked, only 61 and 61R would be read.
   autorizar(nfe(5, kClienteSP, {{kCaneta, 1, 2.5, 0}}), 55);
@@ -492,7 +543,7 @@ TEST_F(SintegraPeriodoTest, AnErrorWhileReadingStopsTheFileAndKeepsNoFileUnderTh
       {"a filed XML cut short", inteiro.substr(0, inteiro.size() / 2), Linhas::Gravadas, "ilegível"},
       {"another note's XML under the key", outraNota, Linhas::Gravadas, "não é o XML da NFC-e"},
       {"no XML and an item row whose code no list holds", "", Linhas::CodigoSemLista, notaEProduto},
-      {"neither XML nor item rows", "", Linhas::Apagadas, "sem o arquivo XML em Docs e sem itens gravados."},
+      {"neither XML nor item rows", "", Linhas::Apagadas, "sem o XML no banco de dados ou em Docs e sem itens gravados."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.descricao);

@@ -9,6 +9,7 @@
 
 #include "app/consulta_grade.h"
 #include "app/janelas.h"
+#include "frontend/dados/arquivo_xml.h"
 #include "tests/frontend/vis/vis_nfce_fixture.h"
 #include "tests/support/run_command.h"
 
@@ -835,6 +836,64 @@ TEST_F(FrmVisNfceTest, AReprintPrintsTheReceiptOfTheRowsFileAndAMissingFileAsksF
   ui.answers = {std::nullopt};
   lista(2).reimprimirCupom();
   EXPECT_EQ(preview.shown.size(), antes + 1);
+}
+
+// The shop's archive in the database before this station's files: a station whose documents
+// folder is empty reprints a receipt another station issued, with no file dialog. A stored
+// document that fails its checks is never printed: its message, then this station's copy, else the
+// dialog.
+TEST_F(FrmVisNfceTest, AReprintReadsTheArchiveFirstAndNeverPrintsACorruptedStoredDocument) {
+  const auto outraEstacao = raiz / "outra-estacao";
+  const std::string chave = notaArquivada(240, true, outraEstacao);
+  const std::string xml = testsupport::readFile(outraEstacao / (chave + "-nfe.xml"));
+  linha(1, 240, "S", chave);
+  frontend::arquivo::Documento d;
+  d.nfeDadosId = 1;
+  d.chave = chave;
+  d.tipo = frontend::arquivo::Tipo::Autorizada;
+  d.protocolo = "135260000000001";
+  d.digestValue = frontend::arquivo::digestDoDocumento(xml);
+  d.xml = xml;
+  ASSERT_EQ(frontend::arquivo::guardar(*db, d).guarda, frontend::arquivo::Guarda::Nova);
+  ASSERT_FALSE(std::filesystem::exists(raiz / "Docs" / (chave + "-nfe.xml")));
+
+  const size_t antes = preview.shown.size();
+  FrmVisNFCe& j = lista(1);
+  j.reimprimirCupom();
+  EXPECT_EQ(preview.shown.size(), antes + 1);
+  EXPECT_TRUE(ui.shown.empty()) << ui.shown[0].text;
+  EXPECT_GT(j.msLeitura, 0);
+
+  const std::string corrompido = "O XML guardado da nota " + chave + " está corrompido (";
+  struct Caso {
+    const char* nome;
+    const char* estrago;  // what befalls the stored row
+    bool copiaAqui;
+  };
+  for (const Caso& caso : {Caso{"a wrong SHA-256, a copy here", "SHA256 = repeat('0', 64)", true},
+                           Caso{"a cut gzip, a copy here", "XML = substring(XML, 1, 20)", true},
+                           Caso{"a cut gzip, no copy", "XML = substring(XML, 1, 20)", false}}) {
+    SCOPED_TRACE(caso.nome);
+    db->executarSql(std::string("update nfe_xml set ") + caso.estrago + " where CHAVE = ?",
+                    {QString::fromStdString(chave)});
+    std::filesystem::remove(raiz / "Docs" / (chave + "-nfe.xml"));
+    if (caso.copiaAqui) testsupport::writeFile(raiz / "Docs" / (chave + "-nfe.xml"), xml);
+    ui.shown.clear();
+    ui.answers = {std::nullopt};
+    const size_t impressos = preview.shown.size();
+    j.reimprimirCupom();
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.shown[0].text.rfind(corrompido, 0), 0u) << ui.shown[0].text;
+    if (caso.copiaAqui) {
+      EXPECT_EQ(preview.shown.size(), impressos + 1);
+      EXPECT_EQ(ui.shown.size(), 1u);
+    } else {
+      // Nothing printed: the dialog of the note's file, cancelled.
+      EXPECT_EQ(preview.shown.size(), impressos);
+      ASSERT_EQ(ui.shown.size(), 2u);
+      EXPECT_EQ(ui.shown[1].kind, "open");
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <optional>
 #include <tuple>
 
+#include "frontend/dados/arquivo_xml.h"
 #include "frontend/vis/vis_notas.h"
 #include "tests/frontend/vis/vis_nfe_fixture.h"
 #include "tests/support/qt_app_environment.h"
@@ -231,6 +232,55 @@ TEST_F(VisNfeSefazTest, AReprintPrintsTheRowsOwnFileAndRefusesAFileOfAnotherNote
   EXPECT_EQ(preview.shown.size(), 2u);
 }
 
+// A station whose folders hold none of a note's files reprints its DANFE and prints its events
+// from the shop's archive in the database, with no file dialog.
+TEST_F(VisNfeSefazTest, AReprintAndTheEventPrintReadTheArchiveAtAStationWithoutTheFiles) {
+  respostaEventos();
+  emDocs(a);
+  auto& j = abrir();
+  selecionar(1);
+  ui.confirms = {true};
+  ui.answers = {std::string("1"), std::string("Venda desfeita a pedido do cliente")};
+  j.cancelarNota();
+  ASSERT_EQ(coluna(1, "EMITIDA"), "C");
+  std::string evento;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(raiz.path()))
+    if (e.path().string().find("-procEventoNFe.xml") != std::string::npos) evento = e.path().string();
+  ASSERT_FALSE(evento.empty());
+  // The documents as the issuing station keeps them in the archive; this station's files gone.
+  namespace arq = frontend::arquivo;
+  arq::Documento nota;
+  nota.nfeDadosId = 1;
+  nota.chave = a.chave;
+  nota.tipo = arq::Tipo::Autorizada;
+  nota.protocolo = "135260000000777";
+  nota.xml = testsupport::readFile(a.caminho);
+  arq::Documento cancelamento;
+  cancelamento.nfeDadosId = 1;
+  cancelamento.chave = a.chave;
+  cancelamento.tipo = arq::Tipo::Evento;
+  cancelamento.tpEvento = 110111;
+  cancelamento.nSeqEvento = 1;
+  cancelamento.protocolo = "135260000000888";
+  cancelamento.xml = testsupport::readFile(evento);
+  for (const arq::Documento& d : {nota, cancelamento})
+    EXPECT_NE(arq::guardar(*db, d).guarda, arq::Guarda::Diferente);
+  std::filesystem::remove_all(raiz / "Docs");
+  std::filesystem::remove_all(raiz / "eventos");
+  std::filesystem::remove_all(raiz / "salvas");
+  std::filesystem::remove(evento);
+
+  preview.shown.clear();
+  ui.shown.clear();
+  selecionar(1);
+  j.reimprimirDanfe();
+  EXPECT_EQ(preview.shown.size(), 1u);
+  EXPECT_GT(j.msLeitura, 0);
+  j.imprimirEvento();
+  EXPECT_EQ(preview.shown.size(), 2u);
+  EXPECT_TRUE(ui.shown.empty()) << ui.shown[0].text;
+}
+
 TEST_F(VisNfeSefazTest, ACorrectionLetterProposesTheKeyTheIssuerAndTheNextSequenceAndStartsEmpty) {
   respostaEventos();
   // Questions answered "=" take the default they propose.
@@ -407,6 +457,8 @@ TEST_F(VisNfeSefazTest, APrintedEventIsReadFromItsFileAndAFileThatIsNoEventIsRep
   for (const auto& e : std::filesystem::recursive_directory_iterator(raiz.path()))
     if (e.path().string().find("-procEventoNFe.xml") != std::string::npos) evento = e.path().string();
   ASSERT_FALSE(evento.empty());
+  // A note of which the archive keeps no event: the dialog.
+  selecionar(2);
   preview.shown.clear();
   ui.answers = {evento};
   j.imprimirEvento();

@@ -47,6 +47,7 @@ class VisNfeFixture : public FiscalFixture {
     componentes->setPreview(&preview);
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_frete", "nfe_fatura", "nfe_duplicata",
                                          "nfe_pagamento", "movimento_estoque", "arquivolog"});
+    testsupport::TestDatabase::truncate({"nfe_xml"});
     usuario.sUserID = "7";
   }
   void TearDown() override {
