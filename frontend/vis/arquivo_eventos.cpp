@@ -58,7 +58,14 @@ bool carregarNotaArquivada(DmDb& db, fiscal::FyxoNFe& nfe, Ui& ui, const std::st
   const std::filesystem::path proprio = pastas::arquivo(pastas::Docs(), chaveLinha + "-nfe.xml");
   std::error_code ec;
   if (!std::filesystem::is_regular_file(proprio, ec)) return false;
-  carregarNota(nfe, proprio.string());
+  // Without a dialog the note only helps (a correction letter needs none): a file of this station
+  // that reads as no note leaves the component without one rather than stopping the action.
+  try {
+    carregarNota(nfe, proprio.string());
+  } catch (const std::exception&) {
+    nfe.NotasFiscais().Clear();
+    return false;
+  }
   return true;
 }
 
