@@ -28,6 +28,8 @@
 #include "tests/fiscal/nfe/nfe_factory.h"
 #include "tests/frontend/vis/vis_sefaz.h"
 #include "tests/support/fake_sefaz.h"
+#include "tests/support/qt_app_environment.h"
+#include "tests/support/recording_preview.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/sefaz_checks.h"
@@ -65,6 +67,8 @@ struct Estacao {
                                            "[WebService]\nUF=SP\nAmbiente=1\nTimeOut=120000\n";
     componentes = std::make_unique<frontend::FabricaComponenteFiscal>(*db, raiz / "vondrel.ini");
     componentes->setArquivoCA(vissefaz::pki("ca-rfb.pem"));
+    // The correction letter's print goes to a preview the test reads.
+    componentes->setPreview(&preview);
     fctx = std::make_unique<FiscalContext>(FiscalContext{*ctx, *dmNFE, *componentes});
   }
   ~Estacao() {
@@ -77,6 +81,7 @@ struct Estacao {
   std::unique_ptr<ScopedEnv> aqui() { return std::make_unique<ScopedEnv>("CORVANEX_ROOT", raiz.path().c_str()); }
 
   TempDir raiz;
+  testsupport::RecordingPreview preview;
   UsuarioLogado usuario;
   WindowFactory janelas;
   std::unique_ptr<DmDb> db;
@@ -234,6 +239,7 @@ TEST_F(EstacoesArquivoTlsTest, NotesIssuedAtOneStationAreCorrectedAndCancelledAt
   ASSERT_EQ(ui.messages().back().rfind("Carta de correção registrada, sequência 1, protocolo ", 0), 0u)
       << ui.messages().back();
   const std::string protocoloCCe = ultimaPalavra(ui.messages().back());
+  EXPECT_EQ(b->preview.shown.size(), 1u);
 
   ui.shown.clear();
   ui.confirms = {true};
