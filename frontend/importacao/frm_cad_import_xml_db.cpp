@@ -41,14 +41,22 @@ void FrmCadImportXmlDB::carregarXML() {
   // Only the note as the shop's issuer signed it and the authority authorised it: a file changed
   // after signing, or signed again by anyone, would record values the authority never saw.
   const std::string chave = frontend::RegistroNotaEmitida::chaveDaNota(nota);
-  if (const std::string motivo = frontend::motivoParaNaoResgatar(ctx.dmDb, fctx_.componentes, lerBytes(*arquivo), chave);
+  const std::string bytes = lerBytes(*arquivo);
+  if (const std::string motivo = frontend::motivoParaNaoResgatar(ctx.dmDb, fctx_.componentes, bytes, chave);
       !motivo.empty()) {
     ui_.message(motivo, Ui::Icon::Warning);
     return;
   }
   chavenfe = chave;
-  // A row of any status holds the key: the note is there already, sent or not.
-  const auto id = frontend::registrarNFCeAutorizada(ctx.dmDb, nota);
+  // A row of any status holds the key: the note is there already, sent or not. The file's bytes,
+  // as checked, are the note's authorised document in the shop's archive, stored with its rows.
+  std::optional<int> id;
+  try {
+    id = frontend::registrarNFCeAutorizada(ctx.dmDb, nota, bytes);
+  } catch (const frontend::DocumentoAutorizadoDiferente& e) {
+    ui_.message(e.what(), Ui::Icon::Warning);
+    return;
+  }
   if (!id) {
     ui_.message(frontend::RegistroNotaEmitida::kMsgJaExiste);
     return;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
+#include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/gravacao_item.h"
 #include "frontend/dados/valor_item.h"
 #include "frontend/importacao/leitura_nfe.h"
@@ -38,6 +39,10 @@ QVariant codigo(const std::string& c) {
 double dinheiro(const platform::Currency& c) { return c.toDouble(); }
 
 }  // namespace
+
+DocumentoAutorizadoDiferente::DocumentoAutorizadoDiferente(const std::string& chave)
+    : std::runtime_error("A NFC-e de chave " + chave +
+                         " já tem outro XML autorizado guardado no banco de dados; este arquivo não foi registrado.") {}
 
 std::string RegistroNotaEmitida::chaveDaNota(const fiscal::nfe::NFe& nota) {
   const std::string chave = platform::onlyDigits(nota.infNFe.ID);
@@ -125,6 +130,18 @@ std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, con
   itens.reserve(static_cast<size_t>(nota.Det.Count()));
   for (const auto& det : nota.Det) itens.push_back(itemDaNota(det, produtos.at(det.Prod.cProd), opcoes));
   gravarItens(db_, id, itens);
+  if (!opcoes.documentoAutorizado.empty()) {
+    arquivo::Documento d;
+    d.nfeDadosId = id;
+    d.chave = chave;
+    d.tipo = arquivo::Tipo::Autorizada;
+    d.protocolo = opcoes.protocolo;
+    d.xml = opcoes.documentoAutorizado;
+    d.digestValue = arquivo::digestDoDocumento(d.xml);
+    // The archive never replaces a document: another one already there for the key leaves the
+    // rows unwritten too (the transaction is not committed).
+    if (arquivo::guardar(db_, d).guarda == arquivo::Guarda::Diferente) throw DocumentoAutorizadoDiferente(chave);
+  }
   transacao.commit();
   return id;
 }
@@ -198,12 +215,13 @@ ItemNota RegistroNotaEmitida::itemDaNota(const fiscal::nfe::DetCollectionItem& d
   return item;
 }
 
-std::optional<int> registrarNFCeAutorizada(DmDb& db, const fiscal::nfe::NFe& nota) {
+std::optional<int> registrarNFCeAutorizada(DmDb& db, const fiscal::nfe::NFe& nota, const std::string& documento) {
   RegistroNotaEmitida registro(db);
   RegistroNotaEmitida::Opcoes opcoes;
   opcoes.presenca = PresencaNota::QualquerStatus;
   opcoes.avancarNumeroNFCe = true;
   opcoes.protocolo = nota.procNFe.nProt;
+  opcoes.documentoAutorizado = documento;
   return registro.gravar(nota, opcoes);
 }
 

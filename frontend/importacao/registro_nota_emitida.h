@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ struct LinhaItemNota {
   double quantTribut = 0, valorUndTribut = 0;
 };
 
+// A note whose key the archive already holds under another authorised document: "A NFC-e de chave
+// <chave> já tem outro XML autorizado guardado no banco de dados; este arquivo não foi registrado."
+class DocumentoAutorizadoDiferente : public std::runtime_error {
+ public:
+  explicit DocumentoAutorizadoDiferente(const std::string& chave);
+};
+
 class RegistroNotaEmitida {
  public:
   static constexpr const char* kMsgJaExiste = "essa NFC-e já existe no sistema";
@@ -63,6 +71,10 @@ class RegistroNotaEmitida {
     // The header's status: 'S' for a note the authority authorised; 'N' for a note recorded with
     // its key before it is sent, its outcome settled afterwards.
     std::string emitida = "S";
+    // The note's authorised document (its nfeProc, byte for byte as its file holds it), stored in
+    // the shop's archive with the rows, in the same transaction; none when empty. A key whose
+    // archive already holds another authorised document records nothing (DocumentoAutorizadoDiferente).
+    std::string documentoAutorizado;
     // Called for each item, in document order, before its row is written, with the row as the
     // note gives it (the product found by its code); may write rows of its own and change the
     // row's values.
@@ -102,10 +114,11 @@ class RegistroNotaEmitida {
 std::string motivoParaNaoRegistrarNFCe(const fiscal::nfe::NFe& nota);
 
 // Records a processed NFC-e read from its file (one `motivoParaNaoRegistrarNFCe` allows) as
-// authorised: its rows with the protocol and the issuer's last NFC-e number raised to its number, in
-// one transaction. Nothing, and nothing written, when a row of any status holds its key already: the
-// note is there, sent or not, and two stations recording it at once record it once.
-std::optional<int> registrarNFCeAutorizada(DmDb& db, const fiscal::nfe::NFe& nota);
+// authorised: its rows with the protocol and the issuer's last NFC-e number raised to its number,
+// and the file's bytes (`documento`, when given) as the note's authorised document in the archive,
+// in one transaction. Nothing, and nothing written, when a row of any status holds its key already:
+// the note is there, sent or not, and two stations recording it at once record it once.
+std::optional<int> registrarNFCeAutorizada(DmDb& db, const fiscal::nfe::NFe& nota, const std::string& documento = {});
 
 // Clears the component's notes and reads the XML file (a bare note, one with its protocol, or one
 // whose elements carry a prefix) into it; the first note. Throws the reader's message for a file

@@ -28,6 +28,7 @@
 #include "frontend/vis/frm_vis_nfce.h"
 #include "frontend/vis/documento_guardado.h"
 #include "frontend/vis/frm_vis_nfce_inutilizar.h"
+#include "frontend/vis/arquivo_eventos.h"
 #include "frontend/vis/estorno_nota.h"
 #include "frontend/vis/vis_notas.h"
 #include "platform/clock.h"
@@ -101,8 +102,11 @@ void FrmVisNFCe::cancelarNFCe() {
     return;
   }
   fiscal::FyxoNFe& nfe = componente().NFe();
+  // The note from the shop's archive first, so any station cancels a sale another one issued;
+  // this station's file, then the dialog, only for a note the archive lacks.
   bool doDialogo = false;
-  if (!frontend::vis::carregarNotaDaLinha(nfe, ui, chaveLinha, pastaSalvar(), doDialogo)) return;
+  if (!frontend::vis::carregarNotaArquivada(ctx.dmDb, nfe, ui, chaveLinha, pastaSalvar(), true, doDialogo)) return;
+  // The note's document found (in the archive or this station's files): the row may turn 'C'.
   const bool achado = !doDialogo;
   std::string cliente = nfe.NotasFiscais().Items(0).NFe().Dest.xNome;
   if (platform::trim(cliente).empty()) cliente = "consumidor";
@@ -138,8 +142,10 @@ void FrmVisNFCe::cancelarNFCe() {
     return;
   }
   const std::string& chave = chaveLinha;
-  // The goods and the money of a cancelled sale come back with its status, in one transaction.
+  // The goods and the money of a cancelled sale come back with its status, and the processed
+  // event goes to the archive (the cancellation's protocol with it), in one transaction.
   const bool homologado = resultado.cStat == 135 || resultado.cStat == 155;
+  const auto evento = frontend::vis::eventoProcessado(nfe, chave, frontend::vis::kTpEventoCancelamento, id);
   frontend::vis::marcarEEstornar(
       ctx.dmDb, homologado ? frontend::vis::notasDaChave(ctx.dmDb, chave) : std::vector<long long>{},
       [&] {
@@ -147,6 +153,7 @@ void FrmVisNFCe::cancelarNFCe() {
           ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(chave)});
         else
           ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S' where CHAVENFE = ?", {q(chave)});
+        if (evento) frontend::arquivo::guardar(ctx.dmDb, *evento);
       },
       ctx.clock.today(), platform::parseInt(ctx.usuario.sUserID).value_or(0));
   abriqry();
@@ -233,7 +240,10 @@ void FrmVisNFCe::inutilizarNumeracao() {
                                                  : std::vector<long long>{};
   const platform::DateTime agora = ctx.clock.now();
   const int usuarioId = static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0));
+  // The processed voiding is the shop's record of the range: archived with the rows' 'I'.
+  const auto processada = inutilizada ? frontend::vis::inutilizacaoProcessada(inut) : std::nullopt;
   frontend::vis::marcarEEstornar(ctx.dmDb, ids, [&] {
+    if (processada) frontend::arquivo::guardar(ctx.dmDb, *processada);
     ctx.dmDb.InsArquivoLog("Inutilizar numeracao", primeirosCaracteres(MemoDados, kColunaLog),
                            std::to_string(faixa->de) + " - " + std::to_string(faixa->ate), usuarioId, 0, 0, 0, agora,
                            agora);

@@ -28,6 +28,7 @@
 #include "frontend/vis/documento_guardado.h"
 #include "frontend/vis/frm_fil_nfe.h"
 #include "frontend/vis/vis_notas.h"
+#include "frontend/vis/arquivo_eventos.h"
 #include "platform/text.h"
 
 namespace vis = frontend::vis;
@@ -249,8 +250,11 @@ void FrmVisNFe::cancelarNota() {
     return;
   }
   fiscal::FyxoNFe& nfe = componente().NFe();
+  // The note from the shop's archive first, so any station cancels a note another one issued;
+  // this station's file, then the dialog, only for a note the archive lacks.
   bool doDialogo = false;
-  if (!vis::carregarNotaDaLinha(nfe, ui, linha.chave, componente().Configuracoes().Arquivos().PathSalvar(), doDialogo))
+  if (!vis::carregarNotaArquivada(ctx.dmDb, nfe, ui, linha.chave, componente().Configuracoes().Arquivos().PathSalvar(),
+                                  true, doDialogo))
     return;
   std::string nome = linha.destinatario;
   if (nome.empty()) nome = nfe.NotasFiscais().Items(0).NFe().Dest.xNome;
@@ -280,13 +284,18 @@ void FrmVisNFe::cancelarNota() {
   const vis::ResultadoEvento resultado = vis::enviarEventos(nfe, *lote);
 
   // Only a registered cancellation marks a row, the row of the note that was cancelled; the goods
-  // of a cancelled note come back to stock with its status, in one transaction.
+  // of a cancelled note come back to stock with its status, and the processed event goes to the
+  // archive (the cancellation's protocol with it), in one transaction.
   if (resultado.tipo == vis::ResultadoEvento::Tipo::Registrado) {
     const std::string& chave = linha.chave;
     const bool homologado = resultado.cStat == 135 || resultado.cStat == 155;
+    const auto evento = vis::eventoProcessado(nfe, chave, vis::kTpEventoCancelamento, linha.id);
     vis::marcarEEstornar(
         ctx.dmDb, homologado ? vis::notasDaChave(ctx.dmDb, chave) : std::vector<long long>{},
-        [&] { ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(chave)}); },
+        [&] {
+          ctx.dmDb.executarSql("update nfe_dados set cancelada = 'S', EMITIDA = 'C' where CHAVENFE = ?", {q(chave)});
+          if (evento) frontend::arquivo::guardar(ctx.dmDb, *evento);
+        },
         ctx.clock.today(), platform::parseInt(ctx.usuario.sUserID).value_or(0));
   }
 
@@ -319,7 +328,8 @@ void FrmVisNFe::enviarCartaDeCorrecao() {
   // The authority refuses a sequence it has registered already: the next one after the highest
   // this program knows for the key, from the log of registered letters or the event files kept
   // (which the settings may not keep at all).
-  const int proxima = std::max(vis::proximaSequenciaCCe(pastasDeEventos(), chave), maiorSequenciaCCe(chave) + 1);
+  const int proxima = std::max({vis::proximaSequenciaCCe(pastasDeEventos(), chave), maiorSequenciaCCe(chave) + 1,
+                                vis::maiorSequenciaArquivada(ctx.dmDb, chave) + 1});
   const auto sequencia =
       vis::pedirNumero(ui, kCaptionCCe, kPromptSequencia, std::to_string(proxima), 1, 20, vis::kSequenciaForaDaFaixa);
   if (!sequencia) return;
@@ -328,6 +338,12 @@ void FrmVisNFe::enviarCartaDeCorrecao() {
   if (!correcao) return;
 
   fiscal::FyxoNFe& nfe = componente().NFe();
+  // The letter's own note, from the archive or this station's file, when there is one; never the
+  // note an earlier action of this window left loaded, which the component would refuse the
+  // letter for. The letter needs no note of its own: no dialog is opened for one.
+  bool doDialogo = false;
+  vis::carregarNotaArquivada(ctx.dmDb, nfe, ui, chave, componente().Configuracoes().Arquivos().PathSalvar(), false,
+                             doDialogo);
   fiscal::EventoNFeLote& eventos = eventosDe(nfe);
   eventos.Clear();
   fiscal::DadosEventoNFe evento;
@@ -367,8 +383,15 @@ void FrmVisNFe::registrarCCe(const std::string& chave, int sequencia, const std:
       "select NFE_DADOS_ID from nfe_dados where CHAVENFE = ? order by NFE_DADOS_ID limit 1", {q(chave)});
   const int id = nota.next() ? nota.value(0).toInt() : 0;
   const platform::DateTime agora = ctx.clock.now();
-  ctx.dmDb.InsArquivoLog(kLogCCe, chave, protocolo, static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0)),
-                         id, sequencia, 0, agora, agora);
+  // The letter's log row and its processed event land together: the archive holds every letter
+  // the log names, whatever the settings file says about keeping event files.
+  const auto evento = vis::eventoProcessado(componente().NFe(), chave, vis::kTpEventoCCe, id);
+  ctx.dmDb.gravarEmTransacao([&] {
+    ctx.dmDb.InsArquivoLog(kLogCCe, chave, protocolo,
+                           static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0)), id, sequencia, 0,
+                           agora, agora);
+    if (evento) frontend::arquivo::guardar(ctx.dmDb, *evento);
+  });
 }
 
 void FrmVisNFe::imprimirEvento() {

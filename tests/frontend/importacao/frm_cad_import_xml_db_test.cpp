@@ -2,9 +2,12 @@
 // the fiscal settings asking the fake's stateful authority about each note.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+
 #include <fstream>
 #include <regex>
 
+#include "frontend/dados/arquivo_xml.h"
 #include "frontend/importacao/frm_cad_import_xml_db.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/importacao/nota_assinada.h"
@@ -18,9 +21,14 @@ class FrmCadImportXmlDBTest : public FiscalFixture {
  protected:
   void SetUp() override {
     FiscalFixture::SetUp();
-    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota"});
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_xml"});
     db->executarSql("update nfe_info set NUMERO = 70 where MODELO = 65");
     testnota::consultarNaAutoridade(*componentes, raiz.path(), sefaz);
+  }
+  // The notes' keys repeat from test to test: no other test finds the documents rescued here.
+  void TearDown() override {
+    FiscalFixture::TearDown();
+    testsupport::TestDatabase::truncate({"nfe_xml"});
   }
 
   // One opening of the window with the operator choosing `arquivo` (nothing: cancelling).
@@ -326,4 +334,59 @@ TEST_F(FrmCadImportXmlDBTest, OnlyTheIssuersNoteThatTheAuthorityConfirmsIsRecord
   EXPECT_GT(j->idnfe, 0);
   EXPECT_EQ(scalar("select concat(EMITIDA, ' ', CHAVENFE) from nfe_dados"), "S " + n.chave());
   EXPECT_EQ(numero(), "95");
+}
+
+namespace {
+
+std::string sha256(const std::string& bytes) {
+  return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+}  // namespace
+
+TEST_F(FrmCadImportXmlDBTest, TheRescuedFileIsArchivedByteForByteWithTheRowItRecords) {
+  // The settings file's defaults, which save no file: the archive keeps the document all the same.
+  NotaXml n;
+  n.nNF = 77;
+  const std::string arquivo = autorizada(n);
+  const std::string bytes = testsupport::readFile(arquivo);
+  auto j = abrir(arquivo);
+  ASSERT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
+  ASSERT_GT(j->idnfe, 0);
+  EXPECT_EQ(scalar("select concat(NFE_DADOS_ID, ' ', CHAVE, ' ', TIPO, ' ', PROTOCOLO, ' ', SHA256, ' ', TAMANHO) "
+                   "from nfe_xml"),
+            std::to_string(j->idnfe) + " " + n.chave() + " autorizada 135240000012345 " + sha256(bytes) + " " +
+                std::to_string(bytes.size()));
+  EXPECT_EQ(frontend::arquivo::lerAutorizada(*db, n.chave()), bytes);
+  EXPECT_EQ(scalar("select DIGEST_VALUE from nfe_xml"), testnota::digestDe(bytes));
+
+  // Rescued again: the row is there, nothing more is stored.
+  abrir(arquivo);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"essa NFC-e já existe no sistema"});
+  EXPECT_EQ(scalar("select count(*) from nfe_xml"), "1");
+}
+
+TEST_F(FrmCadImportXmlDBTest, AKeyWhoseArchiveHoldsAnotherAuthorisedDocumentIsRefusedAndNothingIsRecorded) {
+  NotaXml n;
+  n.nNF = 77;
+  const std::string arquivo = autorizada(n);
+  // Another document already archived as the key's authorised one (its row since deleted).
+  frontend::arquivo::Documento outro;
+  outro.chave = n.chave();
+  outro.tipo = frontend::arquivo::Tipo::Autorizada;
+  outro.protocolo = "135240000099999";
+  outro.xml = testsupport::readFile(arquivo) + "\n";
+  outro.digestValue = frontend::arquivo::digestDoDocumento(outro.xml);
+  ASSERT_EQ(frontend::arquivo::guardar(*db, outro).guarda, frontend::arquivo::Guarda::Nova);
+
+  auto j = abrir(arquivo);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"A NFC-e de chave " + n.chave() +
+                                                    " já tem outro XML autorizado guardado no banco de dados; este "
+                                                    "arquivo não foi registrado."});
+  EXPECT_EQ(j->idnfe, 0);
+  EXPECT_EQ(j->fecharSePedido(), ModalResult::None);
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+  EXPECT_EQ(scalar("select count(*) from nfe_produto_nota"), "0");
+  EXPECT_EQ(numero(), "70");
+  EXPECT_EQ(scalar("select concat(count(*), ' ', max(PROTOCOLO)) from nfe_xml"), "1 135240000099999");
 }
