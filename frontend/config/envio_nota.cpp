@@ -747,6 +747,9 @@ std::string completarArquivoAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, long long
   // brought) are written, in one transaction.
   std::string semDocumento;
   db.gravarEmTransacao([&] {
+    // The note's row locked first: another station completing the same note waits here, and then
+    // finds the document this one stored.
+    db.session().execBound("select NFE_DADOS_ID from nfe_dados where NFE_DADOS_ID = ? for update", {QVariant(idnfe)});
     semDocumento = arquivarAutorizada(db, nfe, idnfe, chave, s.protocolo, {s.xmlProtNFe, s.versao, s.digVal});
     for (const arq::Documento& e : eventosDaResposta(idnfe, s.eventos)) arq::guardar(db, e);
   });
