@@ -72,8 +72,9 @@ class FyxoNFe : public FyxoDFe {
   // Writes the event batch's XML into the stream, emptied first.
   bool GravarStream(std::stringstream& AStream);
 
-  // Sends the notes as one batch (at most 50) after signing and validating them, and prints the
-  // confirmed ones when asked and a DANFE printer is linked.
+  // Sends the notes as one batch (at most 50) after signing the ones not signed yet and validating
+  // them (a signed note goes byte for byte as signed), and prints the confirmed ones when asked and
+  // a DANFE printer is linked.
   bool Enviar(const std::string& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
   bool Enviar(int64_t ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
 

@@ -41,7 +41,9 @@ bool FyxoNFe::Enviar(const std::string& ALote, bool Imprimir, bool Sincrono, boo
     GerarException("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: " +
                    std::to_string(notas.Count()));
 
-  notas.Assinar();
+  // A note signed before the send (its signed bytes kept as the version sent) goes byte for byte
+  // as it was signed: signing it again here would send a version nobody kept.
+  notas.AssinarPendentes();
   notas.Validar();
 
   const bool resultado = ws.Envia(ALote, Sincrono, Zipado);

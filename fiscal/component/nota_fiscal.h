@@ -47,6 +47,8 @@ class NotaFiscal {
   // Signs the note first when it has no signed XML.
   const std::string& XMLAssinado();
   void SetXMLAssinado(const std::string& Value) { FXMLAssinado = Value; }
+  // Whether the note holds a signed XML (any change to the tree regenerated empties it).
+  bool Assinada() const { return !FXMLAssinado.empty(); }
 
   // From the protocol part of the tree.
   bool Confirmada() const;

@@ -181,6 +181,12 @@ void NotasFiscais::Assinar() {
   emCadaNota([](NotaFiscal& n) { n.Assinar(); });
 }
 
+void NotasFiscais::AssinarPendentes() {
+  emCadaNota([](NotaFiscal& n) {
+    if (!n.Assinada()) n.Assinar();
+  });
+}
+
 void NotasFiscais::Validar() {
   emCadaNota([](NotaFiscal& n) { n.Validar(); });
 }

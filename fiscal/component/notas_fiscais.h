@@ -42,6 +42,9 @@ class NotasFiscais : public NotasCarregadas {
   // at the end in one EFyxoNFeException, a line per note: "Nota <i> (chave <key>): <motivo>".
   // A single note raises its own error.
   void Assinar();
+  // Assinar for the notes not signed yet: a note signed already (and perhaps kept as the version
+  // sent) goes as it stands, never signed a second time.
+  void AssinarPendentes();
   void Validar();
   // Gathers each failing note's error in Erros; never raises.
   bool VerificarAssinatura(std::string& Erros);

@@ -12,16 +12,22 @@
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
+#include "fiscal/component/xml_utf8.h"
+#include "fiscal/nfe/proc_nfe.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/fyxo_nfe_envio_incerto.h"
+#include "fiscal/webservices/services/protocolo_nota.h"
+#include "fiscal/webservices/services/ret_cons_sit_nfe.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/dm_nfe.h"
 #include "platform/atomic_file_writer.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
+namespace arq = frontend::arquivo;
 
 namespace frontend {
 
@@ -66,10 +72,11 @@ std::vector<fs::path> versoesGuardadas(const std::string& chave, const std::stri
   return achados;
 }
 
-// Keeps a signed version that may have reached the authority: under "<key>-nfe.xml" in the
-// documents folder when none is there, else under "<key>-<n>-nfe.xml"; never over another file.
-// A version already kept (the same text) is not written twice.
-void guardarVersaoAssinada(fiscal::NotaFiscal& nf) {
+// This station's copy of a signed version that may have reached the authority (the archive holds
+// it already): under "<key>-nfe.xml" in the documents folder when none is there, else under
+// "<key>-<n>-nfe.xml"; never over another file. A version already kept (the same text) is not
+// written twice, and a copy that cannot be written stops nothing.
+void copiarVersaoAssinada(fiscal::NotaFiscal& nf) try {
   const std::string xml = nf.XMLAssinado();
   const std::string chave = nf.NumID();
   if (xml.empty() || chave.size() != 44) return;
@@ -87,6 +94,7 @@ void guardarVersaoAssinada(fiscal::NotaFiscal& nf) {
     w.commit();
     return;
   }
+} catch (const std::exception&) {
 }
 
 // The component's own save on signing must not write a new version over a file of the same key
@@ -110,6 +118,191 @@ void nomeProprioParaNovaVersao(fiscal::NotaFiscal& nf) {
   }
 }
 
+
+// The signed note as it goes inside the batch (the NFe element, cut as the batch cuts it) behind
+// the XML declaration: the bytes the archive keeps as the version sent.
+std::string comoEnviada(const std::string& assinado) {
+  const size_t de = assinado.find("<NFe");
+  const size_t ate = de == std::string::npos ? std::string::npos : assinado.find("</NFe>", de);
+  if (ate == std::string::npos) throw std::runtime_error("A nota assinada não contém o elemento NFe");
+  std::string texto(fiscal::kDeclaracaoUTF8);
+  texto.append(assinado, de, ate + 6 - de);
+  return texto;
+}
+
+// The whole element `tag` (start tag to end tag) of `texto` from `de`; empty when absent.
+std::string elemento(const std::string& texto, const std::string& tag, size_t de = 0) {
+  size_t i = texto.find("<" + tag, de);
+  while (i != std::string::npos) {
+    const char depois = i + tag.size() + 1 < texto.size() ? texto[i + tag.size() + 1] : '\0';
+    if (depois == '>' || depois == ' ' || depois == '\t' || depois == '\r' || depois == '\n' || depois == '/') break;
+    i = texto.find("<" + tag, i + 1);
+  }
+  if (i == std::string::npos) return {};
+  const std::string fim = "</" + tag + ">";
+  const size_t f = texto.find(fim, i);
+  if (f == std::string::npos) return {};
+  return texto.substr(i, f + fim.size() - i);
+}
+
+// The text of the first element `tag` of `texto` (empty when absent).
+std::string valor(const std::string& texto, const std::string& tag) {
+  const std::string e = elemento(texto, tag);
+  const size_t a = e.find('>');
+  const size_t f = e.rfind("</");
+  if (a == std::string::npos || f == std::string::npos || f < a) return {};
+  return e.substr(a + 1, f - a - 1);
+}
+
+// The value of attribute `nome` of the start tag that `texto` begins with.
+std::string atributo(const std::string& texto, const std::string& nome) {
+  const size_t fimTag = texto.find('>');
+  for (const char aspas : {'"', '\''}) {
+    const std::string procura = " " + nome + "=" + aspas;
+    const size_t i = texto.find(procura);
+    if (i == std::string::npos || i > fimTag) continue;
+    const size_t de = i + procura.size();
+    const size_t ate = texto.find(aspas, de);
+    if (ate != std::string::npos) return texto.substr(de, ate - de);
+  }
+  return {};
+}
+
+// The authorisation protocol as the authority answered it, to be joined to a stored version.
+struct ProtocoloRecebido {
+  std::string xml;     // the protNFe element
+  std::string versao;  // the layout written on nfeProc
+  std::string digVal;  // the digest of the version it authorises
+};
+
+// The protocol the component joined to its note (the note's XML is then the nfeProc it made).
+ProtocoloRecebido protocoloDaNota(const fiscal::NotaFiscal& nf) {
+  ProtocoloRecebido p;
+  const std::string& xml = nf.XMLOriginal();
+  const std::string proc = elemento(xml, "nfeProc");
+  p.xml = elemento(xml, "protNFe");
+  p.versao = proc.empty() ? nf.NFe().procNFe.Versao : atributo(proc, "versao");
+  if (p.versao.empty()) p.versao = atributo(p.xml, "versao");
+  p.digVal = nf.NFe().procNFe.digVal;
+  if (p.digVal.empty()) p.digVal = valor(p.xml, "digVal");
+  return p;
+}
+
+// The nfeProc of a stored signed version and its protocol (the processed-note wrapper the
+// component writes). Nothing when the wrapper cannot be made.
+std::optional<std::string> montarAutorizada(fiscal::FyxoNFe& nfe, const std::string& versaoAssinada,
+                                            const ProtocoloRecebido& p) {
+  fiscal::nfe::ProcNFe proc;
+  proc.XML_NFe = fiscal::webservices::DFeWebService::SemDeclaracaoXml(versaoAssinada);
+  proc.XML_prot = p.xml;
+  proc.Versao = p.versao;
+  fiscal::webservices::protocolo::AjustarOpcoes(nfe, proc.Gerador.Opcoes);
+  if (!proc.GerarXML()) return std::nullopt;
+  return proc.Gerador.ArquivoFormatoXML;
+}
+
+// Each procEventoNFe of a protocol query's answer as a document of the archive (results 135, 136
+// and 155 only: an event the authority registered).
+std::vector<arq::Documento> eventosDaResposta(long long idnfe, const std::vector<std::string>& eventos) {
+  std::vector<arq::Documento> docs;
+  for (const std::string& xml : eventos) {
+    const std::string evento = elemento(xml, "evento");
+    const std::string ret = elemento(xml, "retEvento");
+    const auto cStat = platform::parseInt(valor(ret, "cStat"));
+    if (!cStat || (*cStat != 135 && *cStat != 136 && *cStat != 155)) continue;
+    const auto tp = platform::parseInt(valor(evento, "tpEvento"));
+    const auto seq = platform::parseInt(valor(evento, "nSeqEvento"));
+    const std::string chave = platform::onlyDigits(valor(evento, "chNFe"));
+    if (!tp || !seq || chave.size() != 44) continue;
+    arq::Documento d;
+    d.nfeDadosId = idnfe;
+    d.chave = chave;
+    d.tipo = arq::Tipo::Evento;
+    d.tpEvento = static_cast<int>(*tp);
+    d.nSeqEvento = static_cast<int>(*seq);
+    d.protocolo = valor(ret, "nProt");
+    d.digestValue = arq::digestDoDocumento(xml);
+    d.xml = xml;
+    docs.push_back(std::move(d));
+  }
+  return docs;
+}
+
+// Inside the settling transaction: the `autorizada` row of `chave`, made of the stored version
+// whose digest is the protocol's digVal. Returns why none was stored (empty when the archive
+// holds the key's authorised document now, stored here or by another station first).
+std::string arquivarAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, long long idnfe, const std::string& chave,
+                               const std::string& nProt, const ProtocoloRecebido& p) {
+  if (p.digVal.empty() || p.xml.empty()) return kMsgArquivoNaoConfere;
+  const std::optional<std::string> versao = arq::lerAssinada(db, chave, p.digVal);
+  if (!versao) return kMsgArquivoNaoConfere;
+  const std::optional<std::string> proc = montarAutorizada(nfe, *versao, p);
+  if (!proc) return kMsgArquivoNaoConfere;
+  arq::Documento d;
+  d.nfeDadosId = idnfe;
+  d.chave = chave;
+  d.tipo = arq::Tipo::Autorizada;
+  d.protocolo = nProt;
+  d.digestValue = arq::digestDoDocumento(*versao);
+  d.xml = *proc;
+  // A row already in the slot (another station settled the key first) stands as it is.
+  arq::guardar(db, d);
+  return {};
+}
+
+// This station's copy of the key's authorised document, written from the archive's bytes.
+// Returns why it could not be written (empty when it was).
+std::string copiarAutorizada(DmDb& db, const std::string& chave, fs::path& arquivo) {
+  arquivo = pastas::arquivo(pastas::Docs(), chave + "-nfe.xml");
+  try {
+    const std::optional<std::string> xml = arq::lerAutorizada(db, chave);
+    if (!xml) return kMsgArquivoNaoConfere;
+    fs::create_directories(pastas::Docs());
+    platform::AtomicFileWriter w(arquivo);
+    w.write(*xml);
+    w.commit();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
+// The settling transaction of an authorised key: the row 'S' with the protocol and key, the
+// issuer's last number, the caller's writes, the authorised document and the answer's events;
+// then the documents folder's copy from the archive.
+ResultadoEnvio assentarAutorizada(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
+                                  ResultadoEnvio r, long long numero, const ProtocoloRecebido& p,
+                                  const std::function<void()>& comAutorizacao,
+                                  const std::vector<arq::Documento>& eventos = {}) {
+  std::string semDocumento;
+  db.gravarEmTransacao([&] {
+    dm.numeracao().elevarNumero(linha.emitente, linha.tipoImpressao, numero);
+    db.executarSql("update nfe_dados set EMITIDA = 'S', PROTOCOLO = ?, CHAVENFE = ? where NFE_DADOS_ID = ?",
+                   {q(r.protocolo), q(r.chave), QVariant(linha.id)});
+    if (comAutorizacao) comAutorizacao();
+    semDocumento = arquivarAutorizada(db, nfe, linha.id, r.chave, r.protocolo, p);
+    for (const arq::Documento& e : eventos) arq::guardar(db, e);
+  });
+  fs::path arquivo = pastas::arquivo(pastas::Docs(), r.chave + "-nfe.xml");
+  const std::string erro = semDocumento.empty() ? copiarAutorizada(db, r.chave, arquivo) : semDocumento;
+  if (erro.empty()) {
+    r.desfecho = DesfechoEnvio::Autorizada;
+  } else {
+    r.desfecho = DesfechoEnvio::AutorizadaSemArquivo;
+    r.mensagem = mensagemSemArquivo(r.protocolo, arquivo.string(), erro);
+  }
+  return r;
+}
+
+// Whether the archive holds the note's signed version (its key and digest).
+bool versaoGuardada(DmDb& db, const fiscal::NotaFiscal& nf) {
+  const std::string digest = platform::upper(nf.NFe().signature.DigestValue);
+  if (!nf.Assinada() || digest.empty()) return false;
+  for (const arq::Registro& r : arq::registros(db, nf.NumID(), arq::Tipo::Assinada))
+    if (platform::upper(r.digestValue) == digest) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string mensagemRecusada(long long numero, int cStat, const std::string& xMotivo) {
@@ -127,9 +320,29 @@ std::string mensagemSemArquivo(const std::string& protocolo, const std::string& 
          motivo + ".";
 }
 
-void gravarChaveAntesDoEnvio(DmDb& db, long long id, const std::string& chave) {
-  db.executarSql("update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ? and coalesce(EMITIDA, '') <> 'S'",
-                 {q(chave), QVariant(id)});
+void guardarVersaoAssinada(DmDb& db, fiscal::NotaFiscal& nf, long long idnfe) {
+  std::string texto = comoEnviada(nf.XMLAssinado());
+  const arq::ResultadoGuarda g = arq::guardar(db, arq::documentoAssinado(idnfe, texto));
+  // The slot of this key and digest holds other bytes of the same signed content: those are the
+  // version kept, so those are the ones that go.
+  if (g.guarda == arq::Guarda::Diferente) texto = arq::ler(db, g.registro.id);
+  nf.SetXMLAssinado(texto);
+}
+
+void gravarChaveAntesDoEnvio(DmDb& db, fiscal::NotaFiscal& nf, long long id) {
+  // Signed and checked before the transaction opens: a note that cannot be signed or breaks the
+  // schema leaves nothing, and no row waits on the signature.
+  if (!nf.Assinada()) {
+    nomeProprioParaNovaVersao(nf);
+    nf.Assinar();
+  }
+  nf.Validar();
+  db.gravarEmTransacao([&] {
+    guardarVersaoAssinada(db, nf, id);
+    db.executarSql(
+        "update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ? and coalesce(EMITIDA, '') <> 'S'",
+        {q(nf.NumID()), QVariant(id)});
+  });
 }
 
 bool manterCodigoDaChave(fiscal::nfe::NFe& nota, const std::string& chaveGuardada) {
@@ -171,41 +384,28 @@ ResultadoEnvio registrarAutorizada(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, co
   r.protocolo = doc.procNFe.nProt;
   r.cStat = doc.procNFe.cStat;
   r.xMotivo = doc.procNFe.xMotivo;
-  // The row, the issuer's last number (never lowered) and the caller's writes land together.
-  db.gravarEmTransacao([&] {
-    dm.numeracao().elevarNumero(linha.emitente, linha.tipoImpressao, doc.Ide.nNF > 0 ? doc.Ide.nNF : linha.numero);
-    db.executarSql("update nfe_dados set EMITIDA = 'S', PROTOCOLO = ?, CHAVENFE = ? where NFE_DADOS_ID = ?",
-                   {q(r.protocolo), q(r.chave), QVariant(linha.id)});
-    if (opcoes.comAutorizacao) opcoes.comAutorizacao(nf);
-  });
-  // The processed note takes "<key>-nfe.xml", replacing the signed version kept there before.
-  const fs::path arquivo = pastas::arquivo(pastas::Docs(), r.chave + "-nfe.xml");
-  try {
-    if (!processada(nf.XMLOriginal())) throw std::runtime_error(kMsgArquivoNaoConfere);
-    fs::create_directories(pastas::Docs());
-    platform::AtomicFileWriter w(arquivo);
-    w.write(nf.XMLOriginal());
-    w.commit();
-    r.desfecho = DesfechoEnvio::Autorizada;
-  } catch (const std::exception& e) {
-    r.desfecho = DesfechoEnvio::AutorizadaSemArquivo;
-    r.mensagem = mensagemSemArquivo(r.protocolo, arquivo.string(), e.what());
-  }
-  return r;
+  // The row, the issuer's last number (never lowered), the caller's writes and the authorised
+  // document land together.
+  return assentarAutorizada(db, dm, nfe, linha, r, doc.Ide.nNF > 0 ? doc.Ide.nNF : linha.numero, protocoloDaNota(nf),
+                            [&] {
+                              if (opcoes.comAutorizacao) opcoes.comAutorizacao(nf);
+                            });
 }
 
-ResultadoEnvio enviarEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
-                             const OpcoesEnvio& opcoes) {
+namespace {
+
+// enviarEApurar for a note whose signed version the archive holds.
+ResultadoEnvio enviarGuardadaEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
+                                     const OpcoesEnvio& opcoes) {
   fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
   const std::string chave = nf.NumID();
   const long long numero = nf.NFe().Ide.nNF > 0 ? nf.NFe().Ide.nNF : linha.numero;
   ResultadoEnvio r;
   r.chave = chave;
-  nomeProprioParaNovaVersao(nf);
   try {
     nfe.Enviar(opcoes.lote, false, opcoes.sincrono, false);
   } catch (const fiscal::EFyxoNFeEnvioIncerto& e) {
-    guardarVersaoAssinada(nf);
+    copiarVersaoAssinada(nf);
     r.desfecho = DesfechoEnvio::Incerta;
     r.mensagem = mensagemIncerta(numero, chave, e.Motivo.empty() ? e.what() : e.Motivo);
     return r;
@@ -238,13 +438,14 @@ ResultadoEnvio enviarEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const Li
   }
   if (!nf.Confirmada() || nf.NFe().procNFe.nProt.empty() || platform::onlyDigits(nf.NFe().procNFe.chNFe) != chave) {
     // Sending returned without this note's own authorisation: never recorded as a success.
-    guardarVersaoAssinada(nf);
+    copiarVersaoAssinada(nf);
     r.desfecho = DesfechoEnvio::Incerta;
     r.mensagem = mensagemIncerta(numero, chave, "a resposta da SEFAZ não trouxe a autorização desta nota");
     return r;
   }
   ResultadoEnvio autorizada = registrarAutorizada(db, dm, nfe, linha, opcoes);
-  // The component's own filing of the processed note (its settings' folder) failing is told too.
+  // The component's own filing of the processed note (its settings' folder) failing is told too,
+  // once: a copy already told missing is not told again.
   if (auto* ws = servicosDe(nfe); ws && autorizada.desfecho == DesfechoEnvio::Autorizada)
     for (const auto& f : ws->FalhasGravacao())
       if (platform::onlyDigits(f.Chave) == chave || f.Chave.empty()) {
@@ -255,11 +456,35 @@ ResultadoEnvio enviarEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const Li
   return autorizada;
 }
 
+// Falha with the text of a note that could not be signed, checked or stored: nothing was sent.
+ResultadoEnvio naoEnviada(const std::string& chave, const std::string& motivo) {
+  ResultadoEnvio r;
+  r.chave = chave;
+  r.desfecho = DesfechoEnvio::Falha;
+  r.mensagem = motivo;
+  return r;
+}
+
+}  // namespace
+
+ResultadoEnvio enviarEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
+                             const OpcoesEnvio& opcoes) {
+  fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
+  // No document reaches the authority unless its bytes are committed to the archive.
+  try {
+    if (!versaoGuardada(db, nf)) gravarChaveAntesDoEnvio(db, nf, linha.id);
+  } catch (const std::exception& e) {
+    return naoEnviada(nf.NumID(), e.what());
+  }
+  return enviarGuardadaEApurar(db, dm, nfe, linha, opcoes);
+}
+
 namespace {
 
-// Loads into the component the version of `chave` whose digest is `digVal` (the note held first,
-// then the versions kept on this machine). False when none is.
-bool carregarVersao(fiscal::FyxoNFe& nfe, const std::string& chave, const std::string& digVal,
+// Loads into the component the version of `chave` whose digest is `digVal`: the ones stored in
+// the archive first (when `db` is given), then the note held, then the versions kept on this
+// machine. False when none is.
+bool carregarVersao(DmDb* db, fiscal::FyxoNFe& nfe, const std::string& chave, const std::string& digVal,
                     const std::string& pastaSalvar, const std::string& emMemoria) {
   auto confere = [&] {
     const auto& notas = nfe.NotasFiscais();
@@ -268,14 +493,28 @@ bool carregarVersao(fiscal::FyxoNFe& nfe, const std::string& chave, const std::s
     return n.NumID() == chave &&
            (digVal.empty() || platform::upper(n.NFe().signature.DigestValue) == platform::upper(digVal));
   };
-  if (!emMemoria.empty()) {
+  auto carregar = [&](const std::string& texto) {
     nfe.NotasFiscais().Clear();
     try {
-      nfe.NotasFiscais().LoadFromString(emMemoria);
-      if (confere()) return true;
+      nfe.NotasFiscais().LoadFromString(texto);
+      return confere();
     } catch (const std::exception&) {
+      return false;
+    }
+  };
+  if (db) {
+    try {
+      if (!digVal.empty()) {
+        if (auto v = arq::lerAssinada(*db, chave, digVal); v && carregar(*v)) return true;
+      } else {
+        for (const std::string& v : arq::lerAssinadas(*db, chave))
+          if (carregar(v)) return true;
+      }
+    } catch (const arq::ArquivoCorrompido&) {
+      // A stored version that cannot be trusted is never sent nor joined: the copies are tried.
     }
   }
+  if (!emMemoria.empty() && carregar(emMemoria)) return true;
   for (const fs::path& arquivo : versoesGuardadas(chave, pastaSalvar)) {
     nfe.NotasFiscais().Clear();
     try {
@@ -288,10 +527,20 @@ bool carregarVersao(fiscal::FyxoNFe& nfe, const std::string& chave, const std::s
   return false;
 }
 
-}  // namespace
+// Each procEventoNFe of the query's answer, behind the XML declaration.
+std::vector<std::string> eventosDoTexto(const std::string& retorno) {
+  std::vector<std::string> eventos;
+  for (size_t de = retorno.find("<procEventoNFe"); de != std::string::npos;
+       de = retorno.find("<procEventoNFe", de + 1)) {
+    const std::string e = elemento(retorno, "procEventoNFe", de);
+    if (e.empty()) break;
+    eventos.push_back(std::string(fiscal::kDeclaracaoUTF8) + e);
+  }
+  return eventos;
+}
 
-SituacaoAntesDoReenvio consultarAntesDoReenvio(fiscal::FyxoNFe& nfe, const std::string& chave,
-                                               const std::string& pastaSalvar) {
+SituacaoAntesDoReenvio consultar(DmDb* db, fiscal::FyxoNFe& nfe, const std::string& chave,
+                                 const std::string& pastaSalvar) {
   SituacaoAntesDoReenvio s;
   // A text that is no valid key was never sent: there is nothing to ask.
   if (!fiscal::ValidarChave(chave)) {
@@ -303,7 +552,7 @@ SituacaoAntesDoReenvio consultarAntesDoReenvio(fiscal::FyxoNFe& nfe, const std::
   std::string emMemoria;
   if (nfe.NotasFiscais().Count() > 0) {
     auto& n = nfe.NotasFiscais().Items(0);
-    emMemoria = n.XMLAssinado().empty() ? n.XMLOriginal() : n.XMLAssinado();
+    emMemoria = n.Assinada() ? n.XMLAssinado() : n.XMLOriginal();
   }
   try {
     if (!ws) throw std::runtime_error("Serviços da SEFAZ não associados");
@@ -334,8 +583,18 @@ SituacaoAntesDoReenvio consultarAntesDoReenvio(fiscal::FyxoNFe& nfe, const std::
     }
     s.tipo = SituacaoAntesDoReenvio::Tipo::Autorizada;
     s.protocolo = ws->Consulta().protNFe().nProt;
-    const std::string digVal = ws->Consulta().protNFe().digVal;
-    if (!carregarVersao(nfe, chave, digVal, pastaSalvar, emMemoria)) {
+    s.digVal = ws->Consulta().protNFe().digVal;
+    {
+      // The protocol element as the component reads it from the answer, to be joined to the
+      // stored version whatever this station holds.
+      fiscal::webservices::RetConsSitNFe ret(ws->Consulta().VersaoServico);
+      ret.XmlRetorno = ws->Consulta().RetWS;
+      ret.LerXml();
+      s.xmlProtNFe = ret.XMLprotNFe;
+      s.versao = ret.versao.empty() ? ws->Consulta().VersaoServico : ret.versao;
+      s.eventos = eventosDoTexto(ws->Consulta().RetWS);
+    }
+    if (!carregarVersao(db, nfe, chave, s.digVal, pastaSalvar, emMemoria)) {
       s.motivo = kMsgArquivoNaoConfere;
       return s;
     }
@@ -350,6 +609,18 @@ SituacaoAntesDoReenvio consultarAntesDoReenvio(fiscal::FyxoNFe& nfe, const std::
     }
   }
   return s;
+}
+
+}  // namespace
+
+SituacaoAntesDoReenvio consultarAntesDoReenvio(fiscal::FyxoNFe& nfe, const std::string& chave,
+                                               const std::string& pastaSalvar) {
+  return consultar(nullptr, nfe, chave, pastaSalvar);
+}
+
+SituacaoAntesDoReenvio consultarAntesDoReenvio(DmDb& db, fiscal::FyxoNFe& nfe, const std::string& chave,
+                                               const std::string& pastaSalvar) {
+  return consultar(&db, nfe, chave, pastaSalvar);
 }
 
 std::optional<ResultadoEnvio> registrarConsulta(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
@@ -374,26 +645,37 @@ std::optional<ResultadoEnvio> registrarConsulta(DmDb& db, DmNFE& dm, fiscal::Fyx
     case Tipo::Autorizada:
       break;
   }
-  if (s.motivo.empty() && nfe.NotasFiscais().Count() == 1 && nfe.NotasFiscais().Items(0).Confirmada())
-    return registrarAutorizada(db, dm, nfe, linha, opcoes);
-  // The authority holds the key authorised but no version kept here is the one it authorised:
-  // the row says so (it must never be sent again), the file is not made up.
+  const std::vector<arq::Documento> eventos = eventosDaResposta(linha.id, s.eventos);
+  if (s.motivo.empty() && nfe.NotasFiscais().Count() == 1 && nfe.NotasFiscais().Items(0).Confirmada()) {
+    fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
+    r.protocolo = nf.NFe().procNFe.nProt;
+    r.cStat = nf.NFe().procNFe.cStat;
+    r.xMotivo = nf.NFe().procNFe.xMotivo;
+    return assentarAutorizada(
+        db, dm, nfe, linha, r, nf.NFe().Ide.nNF > 0 ? nf.NFe().Ide.nNF : linha.numero, protocoloDaNota(nf),
+        [&] {
+          if (opcoes.comAutorizacao) opcoes.comAutorizacao(nf);
+        },
+        eventos);
+  }
+  // The component holds no version the authority authorised: the protocol is joined to the one the
+  // archive stores, if any; with none, the row says the key is authorised (it must never be sent
+  // again) and no document is made up.
   r.protocolo = s.protocolo;
-  db.gravarEmTransacao([&] {
-    dm.numeracao().elevarNumero(linha.emitente, linha.tipoImpressao, linha.numero);
-    db.executarSql("update nfe_dados set EMITIDA = 'S', PROTOCOLO = ?, CHAVENFE = ? where NFE_DADOS_ID = ?",
-                   {q(r.protocolo), q(chave), QVariant(linha.id)});
-  });
-  r.desfecho = DesfechoEnvio::AutorizadaSemArquivo;
-  r.mensagem = mensagemSemArquivo(r.protocolo, pastas::arquivo(pastas::Docs(), chave + "-nfe.xml").string(),
-                                  s.motivo.empty() ? kMsgArquivoNaoConfere : s.motivo);
-  return r;
+  ProtocoloRecebido p{s.xmlProtNFe, s.versao, s.digVal};
+  ResultadoEnvio feito = assentarAutorizada(db, dm, nfe, linha, r, linha.numero, p, {}, eventos);
+  if (!feito.autorizada() || feito.desfecho == DesfechoEnvio::Autorizada || s.motivo.empty() ||
+      s.motivo == kMsgArquivoNaoConfere)
+    return feito;
+  feito.mensagem = mensagemSemArquivo(feito.protocolo, pastas::arquivo(pastas::Docs(), chave + "-nfe.xml").string(),
+                                      s.motivo);
+  return feito;
 }
 
 std::optional<ResultadoEnvio> apurarAntesDoReenvio(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
                                                    const std::string& chave, const OpcoesEnvio& opcoes,
                                                    const std::string& pastaSalvar) {
-  return registrarConsulta(db, dm, nfe, linha, chave, consultarAntesDoReenvio(nfe, chave, pastaSalvar), opcoes);
+  return registrarConsulta(db, dm, nfe, linha, chave, consultarAntesDoReenvio(db, nfe, chave, pastaSalvar), opcoes);
 }
 
 ResultadoEnvio enviarDepoisDaConsulta(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
@@ -401,9 +683,14 @@ ResultadoEnvio enviarDepoisDaConsulta(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe,
                                       const std::string& pastaSalvar) {
   if (!preparar()) return {};
   fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
-  // The key the note goes with is the row's before the first byte leaves.
-  gravarChaveAntesDoEnvio(db, linha.id, nf.NumID());
-  ResultadoEnvio r = enviarEApurar(db, dm, nfe, linha, opcoes);
+  // The key the note goes with, and its signed version, are the database's before the first
+  // byte leaves.
+  try {
+    gravarChaveAntesDoEnvio(db, nf, linha.id);
+  } catch (const std::exception& e) {
+    return naoEnviada(nf.NumID(), e.what());
+  }
+  ResultadoEnvio r = enviarGuardadaEApurar(db, dm, nfe, linha, opcoes);
   if (reenvio && r.desfecho == DesfechoEnvio::Incerta) {
     if (auto depois = apurarAntesDoReenvio(db, dm, nfe, linha, r.chave, opcoes, pastaSalvar);
         depois && depois->autorizada())
@@ -446,6 +733,41 @@ std::string completarArquivoSeFaltar(fiscal::FyxoNFe& nfe, const std::string& ch
   // for the note's file as it always did.
   if (!fiscal::ValidarChave(chave) || versoesGuardadas(chave, pastaSalvar).empty()) return {};
   const std::string erro = completarArquivoAutorizada(nfe, chave, pastaSalvar);
+  nfe.NotasFiscais().Clear();
+  return erro;
+}
+
+std::string completarArquivoAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, long long idnfe, const std::string& chave,
+                                       const std::string& pastaSalvar) {
+  fs::path arquivo;
+  if (arq::lerAutorizada(db, chave)) return copiarAutorizada(db, chave, arquivo);
+  const SituacaoAntesDoReenvio s = consultarAntesDoReenvio(db, nfe, chave, pastaSalvar);
+  if (s.tipo != SituacaoAntesDoReenvio::Tipo::Autorizada) return s.motivo.empty() ? s.xMotivo : s.motivo;
+  // The row is authorised already: only the archive's document (and the events the answer
+  // brought) are written, in one transaction.
+  std::string semDocumento;
+  db.gravarEmTransacao([&] {
+    // The note's row locked first: another station completing the same note waits here, and then
+    // finds the document this one stored.
+    db.session().execBound("select NFE_DADOS_ID from nfe_dados where NFE_DADOS_ID = ? for update", {QVariant(idnfe)});
+    semDocumento = arquivarAutorizada(db, nfe, idnfe, chave, s.protocolo, {s.xmlProtNFe, s.versao, s.digVal});
+    for (const arq::Documento& e : eventosDaResposta(idnfe, s.eventos)) arq::guardar(db, e);
+  });
+  if (!semDocumento.empty()) return s.motivo.empty() ? semDocumento : s.motivo;
+  return copiarAutorizada(db, chave, arquivo);
+}
+
+std::string completarArquivoSeFaltar(DmDb& db, fiscal::FyxoNFe& nfe, long long idnfe, const std::string& chave,
+                                     const std::string& pastaSalvar) {
+  const fs::path arquivo = pastas::arquivo(pastas::Docs(), chave + "-nfe.xml");
+  if (fs::exists(arquivo) && processada(lerArquivo(arquivo))) return {};
+  if (!fiscal::ValidarChave(chave)) return {};
+  // Only a stored (or kept) signed version can be joined to the protocol; without one the caller
+  // asks for the note's file as it always did.
+  if (!arq::lerAutorizada(db, chave) && arq::registros(db, chave, arq::Tipo::Assinada).empty() &&
+      versoesGuardadas(chave, pastaSalvar).empty())
+    return {};
+  const std::string erro = completarArquivoAutorizada(db, nfe, idnfe, chave, pastaSalvar);
   nfe.NotasFiscais().Clear();
   return erro;
 }

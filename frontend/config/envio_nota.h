@@ -3,23 +3,27 @@
 // browsers do it: one way, so that a note is authorised once, recorded once and its archive kept.
 //
 // A note whose answer did not arrive may well be authorised. Its row therefore holds the key and
-// status 'N' before the first byte is sent; a resend first asks the authority about that key; and
-// after the answer one transaction records the outcome:
-//   - authorised: 'S', the protocol and key, the issuer's last number never lowered, the
-//     processed note filed in the documents folder (when the file cannot be written the row is
-//     still 'S', and the operator is told which file is missing);
+// status 'N' before the first byte is sent, and the signed version that goes is stored in the
+// shop's archive (table nfe_xml) in that same transaction: what reaches the authority is exactly
+// the bytes the database holds, never signed a second time. A resend first asks the authority
+// about that key; and after the answer one transaction records the outcome:
+//   - authorised: 'S', the protocol and key, the issuer's last number never lowered, and the
+//     processed note (nfeProc) made of the stored version whose digest the protocol names, so
+//     whichever station settles, the document comes from the database. A protocol naming no
+//     stored version is recorded 'S' and nothing is made up. The documents folder's copy is
+//     written from the archive after the commit (when it cannot be, the operator is told once);
 //   - refused with the authority's own rejection code: 'E' and the code and reason;
 //   - unknown (the reply lost or unreadable and the protocol query could not settle it): the row
 //     stays 'N' with its key, and the operator is told to query the note before issuing again.
 //
-// The signed version of a key that may have been sent is never written over: a re-dated or
-// re-signed version goes under a name of its own and takes "<key>-nfe.xml" in the documents folder
-// only with its own protocol; a protocol found by the query is joined to the version whose digest
-// it names.
+// The signed version of a key that may have been sent is never written over: each one is a row
+// of its own in the archive (and a file copy under a name of its own), and a protocol found by the
+// query is joined only to the version whose digest it names.
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class DmDb;
 class DmNFE;
@@ -85,8 +89,17 @@ inline constexpr const char* kMsgNFeJaEmitida =
 inline constexpr const char* kMsgNFeJaAutorizada = "Esta NF-e já foi autorizada pela Sefaz; o registro foi atualizado.";
 inline constexpr const char* kMsgArquivoNaoConfere = "O arquivo da nota não corresponde ao autorizado pela SEFAZ";
 
-// The row's key and 'N', written before anything is sent (the row's status 'S' is never touched).
-void gravarChaveAntesDoEnvio(DmDb& db, long long id, const std::string& chave);
+// Inside the caller's transaction: signs the component's note `nf` when it is not signed yet and
+// stores its signed bytes, as they will be sent (the NFe element behind the XML declaration), as
+// the `assinada` row of note row `idnfe`. The note is left holding exactly the stored bytes, so
+// the send sends them. A version already stored is not stored twice.
+void guardarVersaoAssinada(DmDb& db, fiscal::NotaFiscal& nf, long long idnfe);
+
+// Before anything is sent: the note signed (when it is not yet) and checked against the schema,
+// then one transaction stores its signed version (guardarVersaoAssinada) with the row's key and
+// 'N' (the row's status 'S' is never touched). A signature or schema that fails raises and leaves
+// nothing written.
+void gravarChaveAntesDoEnvio(DmDb& db, fiscal::NotaFiscal& nf, long long id);
 
 // A new build of a note keeps the numeric code of the key stored on its row when the key it makes
 // with that code is the stored one, i.e. while every other part (state, year and month of
@@ -96,6 +109,8 @@ void gravarChaveAntesDoEnvio(DmDb& db, long long id, const std::string& chave);
 bool manterCodigoDaChave(fiscal::nfe::NFe& nota, const std::string& chaveGuardada);
 
 // Sends the component's one note (generated, its key already on the row) and records the outcome.
+// The note goes as its signed version is stored in the archive: one not stored yet (signed or not)
+// is stored first with the row's key and 'N' (gravarChaveAntesDoEnvio); it is never signed again.
 ResultadoEnvio enviarEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
                              const OpcoesEnvio& opcoes = {});
 
@@ -106,6 +121,9 @@ struct SituacaoAntesDoReenvio {
   std::string xMotivo;
   std::string motivo;  // Incerta: why the query could not tell; Autorizada: why no version was joined
   std::string protocolo;  // Autorizada: the authority's protocol
+  std::string digVal;     // Autorizada: the digest of the version the authority holds
+  std::string xmlProtNFe, versao;  // Autorizada: the protNFe element as answered, and its layout
+  std::vector<std::string> eventos;  // each procEventoNFe of the answer, behind the XML declaration
 };
 
 // Asks the authority about `chave` before a resend. When it holds the note authorised, the
@@ -115,24 +133,33 @@ struct SituacaoAntesDoReenvio {
 // component's notes are replaced either way except for 217 (the note it held stays).
 SituacaoAntesDoReenvio consultarAntesDoReenvio(fiscal::FyxoNFe& nfe, const std::string& chave,
                                                const std::string& pastaSalvar = {});
+// The same, with the signed versions stored in the archive looked at first (then the note the
+// component holds, then this station's files).
+SituacaoAntesDoReenvio consultarAntesDoReenvio(DmDb& db, fiscal::FyxoNFe& nfe, const std::string& chave,
+                                               const std::string& pastaSalvar = {});
 
 // Records the component's note (holding the authority's protocol) authorised on the row, in one
-// transaction, then files the processed note; a note authorised but whose version is unknown
-// (`semVersao` names why) is recorded and reported as not saved.
+// transaction that also stores the `autorizada` row: the nfeProc of the stored signed version whose
+// digest is the protocol's digVal, joined to the protNFe as the authority answered it. With no such
+// version stored, the row is still 'S' and no document is made up (reported as not saved). After
+// the commit the documents folder's copy is written from the archive's bytes. Two stations settling
+// one key at once leave one `autorizada` row, and neither fails.
 ResultadoEnvio registrarAutorizada(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
                                    const OpcoesEnvio& opcoes = {});
 
 // What the query before a resend found (`s`, about `chave`) recorded on the row: authorised as
-// registrarAutorizada records it (with no version of the note matching the protocol, 'S' with the
-// protocol and reported as not saved, kMsgArquivoNaoConfere); cancelled, denied and the like: the
+// registrarAutorizada records it (the version the protocol names taken from the archive even when
+// the component holds none; with no stored version matching the protocol, 'S' with the protocol
+// and reported as not saved, kMsgArquivoNaoConfere); events of the answer that the archive lacks
+// are stored with it; cancelled, denied and the like: the
 // authority's answer, nothing recorded; the query failing: the unknown outcome. Nothing when the
 // authority does not know the key (217): the caller sends the note, with the same key.
 std::optional<ResultadoEnvio> registrarConsulta(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
                                                 const std::string& chave, const SituacaoAntesDoReenvio& s,
                                                 const OpcoesEnvio& opcoes = {});
 
-// A resend's first step, shared by every resend: the stored key asked about. Authorised: recorded as
-// registrarAutorizada does (with no version of the note matching the protocol, recorded 'S' with
+// A resend's first step, shared by every resend: the stored key asked about (the versions stored in
+// the archive looked at first). Authorised: recorded as registrarAutorizada does (with no version of the note matching the protocol, recorded 'S' with
 // the protocol and reported as not saved, kMsgArquivoNaoConfere). Cancelled, denied and the like:
 // the authority's answer, nothing recorded. The query failing: the unknown outcome. Nothing when
 // the authority does not know the key (217): the caller sends the note, with the same key.
@@ -170,5 +197,13 @@ std::string completarArquivoAutorizada(fiscal::FyxoNFe& nfe, const std::string& 
 // note, completarArquivoAutorizada writes it. Returns why it could not (empty when the file is
 // there or was written).
 std::string completarArquivoSeFaltar(fiscal::FyxoNFe& nfe, const std::string& chave, const std::string& pastaSalvar = {});
+
+// The same for note row `idnfe` with the archive first: its authorised document, when stored, is
+// the copy written; else the protocol query joined to the stored version it names stores the
+// `autorizada` row, then the copy is written from it.
+std::string completarArquivoAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, long long idnfe, const std::string& chave,
+                                       const std::string& pastaSalvar = {});
+std::string completarArquivoSeFaltar(DmDb& db, fiscal::FyxoNFe& nfe, long long idnfe, const std::string& chave,
+                                     const std::string& pastaSalvar = {});
 
 }  // namespace frontend

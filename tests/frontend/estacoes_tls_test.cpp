@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "tests/db/servidor_em_rede.h"
 #include "tests/frontend/cadastro_pelo_editor.h"
+#include "tests/frontend/estacao_tls.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_ui.h"
@@ -30,44 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
-
-// One station: its root folder with the copied files, its connection, data modules and contexts.
-struct Estacao {
-  explicit Estacao(const fs::path& estacaoDoServidor, platform::Clock& clock) {
-    fs::copy_file(estacaoDoServidor / "conexao.cnf", raiz / "conexao.cnf");
-    fs::copy_file(estacaoDoServidor / "ca.pem", raiz / "ca.pem");
-    // The program takes the root folder once, at its connect.
-    ScopedEnv r("CORVANEX_ROOT", raiz.path().c_str());
-    db = std::make_unique<DmDb>();
-    db->nomeimpressora = "Caixa";
-    db->LeitorCB = true;
-    db->insereQuantidade = false;
-    usuario.sUserLogin = "caixa1";
-    usuario.sUserID = "3";
-    usuario.sPermiID = "1";
-    ctx = std::make_unique<AppContext>(AppContext{*db, usuario, clock, janelas});
-    dmNFE = std::make_unique<DmNFE>(*db);
-    std::ofstream(raiz / "vondrel.ini") << "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho="
-                                        << sefazteste::pki("empresa.pfx") << "\nSenha=senha123\n";
-    componentes = std::make_unique<frontend::FabricaComponenteFiscal>(*db, raiz / "vondrel.ini");
-    fctx = std::make_unique<FiscalContext>(FiscalContext{*ctx, *dmNFE, *componentes});
-  }
-  ~Estacao() {
-    fctx.reset();
-    componentes.reset();
-    dmNFE.reset();
-  }
-  std::string valor(const std::string& sql) { return db->getCampoTabela(sql); }
-
-  TempDir raiz;
-  UsuarioLogado usuario;
-  WindowFactory janelas;
-  std::unique_ptr<DmDb> db;
-  std::unique_ptr<AppContext> ctx;
-  std::unique_ptr<DmNFE> dmNFE;
-  std::unique_ptr<frontend::FabricaComponenteFiscal> componentes;
-  std::unique_ptr<FiscalContext> fctx;
-};
+using estacaotls::Estacao;
 
 class EstacoesTlsTest : public ::testing::Test {
  protected:

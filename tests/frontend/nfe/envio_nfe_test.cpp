@@ -22,6 +22,9 @@
 #include "frontend/vis/frm_vis_nfe.h"
 #include "app/consulta_grade.h"
 #include "app/janelas.h"
+#include "frontend/config/envio_nota.h"
+#include "frontend/dados/arquivo_xml.h"
+#include "tests/frontend/arquivo_conferido.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
@@ -291,6 +294,12 @@ TEST_F(EnvioNfeTest, ANoteWhoseAnswerIsLostKeepsItsKeyAndIsSettledByTheQueryBefo
         testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
     EXPECT_TRUE(erros.empty()) << erros.front();
     if (c.autorizadaAntes) EXPECT_NE(salvo.find("<digVal>" + digest + "</digVal>"), std::string::npos);
+    // Each send, the first and the one after the query, went as a version stored before it left.
+    arquivoconferido::conferirEnviadas(*db, sefaz, chave);
+    const auto autorizadas = frontend::arquivo::registros(*db, chave, frontend::arquivo::Tipo::Autorizada);
+    ASSERT_EQ(autorizadas.size(), 1u);
+    EXPECT_EQ(autorizadas[0].protocolo, coluna("PROTOCOLO"));
+    EXPECT_EQ(frontend::arquivo::lerAutorizada(*db, chave), salvo);
     janela->FormDestroy();
     janela.reset();
   }
@@ -309,6 +318,76 @@ TEST_F(EnvioNfeTest, NothingIsSentWhileTheStoredKeysQueryCannotBeAnswered) {
   EXPECT_EQ(coluna("EMITIDA"), "N");
   EXPECT_EQ(coluna("CHAVENFE"), chave);
   EXPECT_EQ(ui.messages().back().rfind(inicioIncerta(coluna("NUMERO"), chave), 0), 0u) << ui.messages().back();
+}
+
+TEST_F(EnvioNfeTest, AProtocolNamingNoStoredVersionRecordsTheNoteAuthorisedWithoutMakingUpItsDocument) {
+  sefaz.script("/ws/nfe", {Reply{500, {}, "erro interno"}});
+  auto& j = notaPronta();
+  j.gravarEEnviar();
+  const std::string chave = coluna("CHAVENFE");
+  ASSERT_EQ(chave.size(), 44u);
+  ASSERT_EQ(coluna("EMITIDA"), "N");
+  // The authority holds another version of the key (sent by a computer before its versions were
+  // kept in the database): its digest names nothing stored.
+  const std::string outroDigest = "b3V0cmEgdmVyc2FvIGRhIG5vdGE=";
+  sefaz.script("/ws/consulta", {consultaProtocolo(100, "135260000000779", outroDigest)});
+  ui.shown.clear();
+  j.gravarEEnviar();
+  EXPECT_TRUE(j.fechar);
+  EXPECT_EQ(coluna("EMITIDA"), "S");
+  EXPECT_EQ(coluna("PROTOCOLO"), "135260000000779");
+  EXPECT_EQ(envios(sefaz), 1u);
+  const auto arquivo = raiz / "Docs" / (chave + "-nfe.xml");
+  ASSERT_FALSE(ui.messages().empty());
+  const std::string aviso =
+      frontend::mensagemSemArquivo("135260000000779", arquivo.string(), frontend::kMsgArquivoNaoConfere);
+  EXPECT_NE(ui.messages()[0].find(aviso), std::string::npos) << ui.messages()[0];
+  EXPECT_TRUE(frontend::arquivo::registros(*db, chave, frontend::arquivo::Tipo::Autorizada).empty());
+  EXPECT_EQ(frontend::arquivo::registros(*db, chave, frontend::arquivo::Tipo::Assinada).size(), 1u);
+  // No processed note was made up from the version this computer holds.
+  EXPECT_EQ(testsupport::readFile(arquivo.string()).find("<nfeProc"), std::string::npos);
+}
+
+TEST_F(EnvioNfeTest, AnEventTheProtocolQueryReportsIsStoredWithTheAuthorisation) {
+  sefaz.script("/ws/nfe", {Reply{500, {}, "erro interno"}});
+  auto& j = notaPronta();
+  j.gravarEEnviar();
+  const std::string chave = coluna("CHAVENFE");
+  ASSERT_EQ(chave.size(), 44u);
+  std::string digest;
+  for (const auto& p : sefaz.requests())
+    if (p.checks.root == "enviNFe" && !p.checks.items.empty()) digest = p.checks.items[0].at("digVal");
+  ASSERT_FALSE(digest.empty());
+  // The authority's answer names the authorisation and a correction letter another computer
+  // registered (its events kept nowhere here).
+  const std::string evento =
+      "<procEventoNFe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><evento versao=\"1.00\">"
+      "<infEvento Id=\"ID110110" + chave + "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ>"
+      "<chNFe>" + chave + "</chNFe><dhEvento>2026-01-12T16:00:00-03:00</dhEvento><tpEvento>110110</tpEvento>"
+      "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Carta de "
+      "Correcao</descEvento><xCorrecao>Endereco de entrega corrigido</xCorrecao></detEvento></infEvento>"
+      "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><Reference URI=\"#ID110110" + chave +
+      "01\"><DigestValue>ZXZlbnRvIGRhIGNhcnRh</DigestValue></Reference></SignedInfo><SignatureValue>AAAA"
+      "</SignatureValue></Signature></evento><retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP"
+      "</verAplic><cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>"
+      "<chNFe>" + chave + "</chNFe><tpEvento>110110</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>"
+      "2026-01-12T16:00:01-03:00</dhRegEvento><nProt>135260000000901</nProt></infEvento></retEvento>"
+      "</procEventoNFe>";
+  Reply consulta = consultaProtocolo(100, "135260000000900", digest);
+  consulta.body.insert(consulta.body.find("</retConsSitNFe>"), evento);
+  sefaz.script("/ws/consulta", {consulta});
+  j.gravarEEnviar();
+  ASSERT_TRUE(j.fechar) << testing::PrintToString(ui.messages());
+  EXPECT_EQ(coluna("EMITIDA"), "S");
+  using namespace frontend::arquivo;
+  const auto eventos = registros(*db, chave, Tipo::Evento);
+  ASSERT_EQ(eventos.size(), 1u);
+  EXPECT_EQ(eventos[0].tpEvento, 110110);
+  EXPECT_EQ(eventos[0].nSeqEvento, 1);
+  EXPECT_EQ(eventos[0].protocolo, "135260000000901");
+  EXPECT_EQ(eventos[0].digestValue, "ZXZlbnRvIGRhIGNhcnRh");
+  EXPECT_EQ(lerEvento(*db, chave, 110110, 1), arquivoconferido::kDeclaracao + evento);
+  EXPECT_EQ(registros(*db, chave, Tipo::Autorizada).size(), 1u);
 }
 
 TEST_F(EnvioNfeTest, GravarKeepsTheStoredKeyWithoutSending) {
@@ -452,6 +531,9 @@ TEST_F(EnvioNfeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOneAuthorisatio
     EXPECT_TRUE(erros.empty()) << erros.front();
     EXPECT_NE(salvo.find("<digVal>" + a[0].digVal + "</digVal>"), std::string::npos);
     EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+    // What went is what the database holds, and the copy is the archive's authorised document.
+    arquivoconferido::conferirEnviadas(*db, sefaz, chave);
+    arquivoconferido::conferirAutorizada(*db, a[0], raiz / "Docs");
     janela->FormDestroy();
     janela.reset();
   }
@@ -480,6 +562,8 @@ TEST_F(EnvioNfeTest, AnOutcomeNobodyKnowsStaysNAndTheNextSendRecordsWhatTheAutho
   EXPECT_EQ(coluna("PROTOCOLO"), a[0].nProt);
   EXPECT_NE(testsupport::readFile((raiz / "Docs" / (chave + "-nfe.xml")).string()).find("<digVal>" + a[0].digVal),
             std::string::npos);
+  arquivoconferido::conferirEnviadas(*db, sefaz, chave);
+  arquivoconferido::conferirAutorizada(*db, a[0], raiz / "Docs");
 }
 
 TEST_F(EnvioNfeTest, TheWindowsGravarButtonClosesItOnANoteTheAuthorityHoldsAuthorised) {

@@ -123,11 +123,34 @@ TEST_F(EnviarComponente, EachFormOfTheBatchGivesTheNotesTheirProtocolsFilesThemA
   }
 }
 
+TEST_F(EnviarComponente, ANoteSignedBeforeTheSendGoesByteForByteAsSignedAndIsNeverSignedAgain) {
+  NotaFiscal& n = Nota(31);
+  n.Assinar();
+  const std::string assinado = n.XMLAssinado();
+  const std::string digest = n.NFe().signature.DigestValue;
+  // A change to the tree after the signature: a second signature would send it, under another
+  // digest, as a version nobody kept.
+  n.NFe().InfAdic.infCpl = "ALTERADO DEPOIS DA ASSINATURA";
+  sefaz.script("/ws", {Resposta(Recebido()),
+                       Resposta(RetConsReci(104, "Lote processado",
+                                            "{#each}" + Protocolo(100, "Autorizado o uso da NF-e") + "{/each}"))});
+  const size_t antes = sefaz.requests().size();
+  ASSERT_TRUE(nfe.Enviar("7", false, false, false));
+  const auto lote = sefaz.requests().at(antes);
+  ASSERT_EQ(lote.checks.items.size(), 1u);
+  EXPECT_EQ(lote.checks.items[0].at("digVal"), digest);
+  const size_t de = assinado.find("<NFe");
+  const std::string elemento = assinado.substr(de, assinado.find("</NFe>") + 6 - de);
+  EXPECT_NE(lote.body.find(elemento), std::string::npos);
+  EXPECT_EQ(lote.body.find("ALTERADO"), std::string::npos);
+  EXPECT_TRUE(n.Confirmada());
+}
+
 TEST_F(EnviarComponente, ABatchWithARefusedNotePrintsAndFilesOnlyTheAuthorisedOne) {
   NotaFiscal& autorizada = Nota(101);
   NotaFiscal& recusada = Nota(102);
-  // Signed once beforehand so the replies can name each note by its key and digest; Enviar signs
-  // them again to the same values.
+  // Signed once beforehand so the replies can name each note by its key and digest; Enviar sends
+  // them as signed.
   nfe.NotasFiscais().Assinar();
   sefaz.script("/ws", {Resposta(Recebido()),
                        Resposta(RetConsReci(
