@@ -937,6 +937,32 @@ CREATE TABLE import_nfe_dup (
 -- ---------------------------------------------------------------------------------------------
 -- The schema's version
 
+-- The shop's fiscal documents, kept for every computer sharing the database and carried by every
+-- backup: each signed version of a note as sent, the authorised note, the events and the voidings
+-- (frontend/dados/arquivo_xml.h). Rows are inserted, never changed; XML holds the bytes as one gzip
+-- stream, SHA256 and TAMANHO those bytes' hash and count. CHAVE_UNICA is the document's slot (a
+-- signed version per key and digest, one authorised document per key, an event per key, type and
+-- sequence, one row per voiding).
+CREATE TABLE nfe_xml (
+  NFE_XML_ID BIGINT NOT NULL AUTO_INCREMENT,
+  NFE_DADOS_ID INT NULL,
+  CHAVE VARCHAR(44) NOT NULL,
+  TIPO VARCHAR(12) NOT NULL,
+  TP_EVENTO INT NULL,
+  N_SEQ_EVENTO INT NULL,
+  PROTOCOLO VARCHAR(20) NULL,
+  DIGEST_VALUE VARCHAR(64) COLLATE utf8mb4_bin NULL,
+  SHA256 CHAR(64) NOT NULL,
+  TAMANHO INT NOT NULL,
+  XML LONGBLOB NOT NULL,
+  DATA_HORA DATETIME NOT NULL,
+  CHAVE_UNICA VARCHAR(120) COLLATE utf8mb4_bin NOT NULL,
+  PRIMARY KEY (NFE_XML_ID),
+  UNIQUE KEY uq_nfe_xml_chave_unica (CHAVE_UNICA),
+  KEY idx_nfe_xml_nfe_dados (NFE_DADOS_ID),
+  KEY idx_nfe_xml_chave (CHAVE, TIPO)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
 -- One row per migration of db/migrations applied to the database (file name and when); the
 -- database's version is the highest VERSAO. A database made from this file holds this schema whole,
 -- so it records every migration there is: a change to the schema is a new migration file, the same
@@ -969,7 +995,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (7, '007_indice_notas_pagina.sql'),
   (8, '008_indice_notas_fiscais_numero.sql'),
   (9, '009_codigos_situacao_ordinais.sql'),
-  (10, '010_senhas_hash.sql');
+  (10, '010_senhas_hash.sql'),
+  (11, '011_arquivo_xml.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines
