@@ -23,6 +23,7 @@
 #include "frontend/config/envio_nota.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "tests/support/fake_sefaz.h"
+#include "tests/support/qt_app_environment.h"
 #include "tests/support/run_command.h"
 #include "tests/support/sefaz_checks.h"
 #include "platform/clock.h"
@@ -55,8 +56,11 @@ struct Estacao {
     usuario.sPermiID = "1";
     ctx = std::make_unique<AppContext>(AppContext{*db, usuario, clock, janelas});
     dmNFE = std::make_unique<DmNFE>(*db);
+    // F9 signs the sale's note, its QR code included: the certificate and the CSC.
     std::ofstream(raiz / "vondrel.ini") << "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho="
-                                        << sefazteste::pki("empresa.pfx") << "\nSenha=senha123\n";
+                                        << sefazteste::pki("empresa.pfx")
+                                        << "\nSenha=senha123\n[Geral]\nIdToken=1\n"
+                                           "Token=123456789012345678901234567890123456\n";
     componentes = std::make_unique<frontend::FabricaComponenteFiscal>(*db, raiz / "vondrel.ini");
     fctx = std::make_unique<FiscalContext>(FiscalContext{*ctx, *dmNFE, *componentes});
   }
@@ -96,7 +100,11 @@ struct Estacao {
 
 class EstacoesTlsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { servidor = new dbtest::ServidorEmRede(); }
+  static void SetUpTestSuite() {
+    // Each suite has a server of its own: the products are made again in its database.
+    produtos.clear();
+    servidor = new dbtest::ServidorEmRede();
+  }
   static void TearDownTestSuite() {
     delete servidor;
     servidor = nullptr;
@@ -270,8 +278,7 @@ TEST_F(EstacoesTlsTest, TwoNFeDraftsOnTwoStationsTakeNAndNPlusOneAndKeepThemAtTh
   nb->FormDestroy();
 }
 
-// The point of sale sending for real to the stateful fake authority, the receipt printed to a PDF
-// of the station's root.
+// The point of sale sending for real to the stateful fake authority, the receipt printed to a PDF.
 class EstacoesTlsEnvioTest : public EstacoesTlsTest {
  protected:
   void SetUp() override {
@@ -298,6 +305,11 @@ class EstacoesTlsEnvioTest : public EstacoesTlsTest {
     }
     return {};
   }
+  std::string mostrado() {
+    std::string t;
+    for (const auto& m : ui.shown) t += m.kind + ": " + m.text + "\n";
+    return t;
+  }
   static std::string semDeclaracao(const std::string& xml) {
     const size_t inicio = xml.find("<NFe");
     return inicio == std::string::npos ? std::string() : xml.substr(inicio);
@@ -315,7 +327,7 @@ TEST_F(EstacoesTlsEnvioTest, ASaleSentAtOneStationIsKeptForEveryStationAsTheVery
     auto p = caixaQueEnvia(*a);
     vender(*p, produtos[0], "2");
     vender(*p, produtos[1], "1");
-    ASSERT_TRUE(p->concluirVenda());
+    ASSERT_TRUE(p->concluirVenda()) << mostrado();
     const std::string id = std::to_string(p->idGravado);
     ASSERT_EQ(a->valor("select EMITIDA from nfe_dados where NFE_DADOS_ID = " + id), "S");
     chave = a->valor("select CHAVENFE from nfe_dados where NFE_DADOS_ID = " + id);
@@ -348,7 +360,7 @@ TEST_F(EstacoesTlsEnvioTest, ASaleSentAtOneStationIsKeptForEveryStationAsTheVery
 // authority's protocol: never built or signed again, not sent a second time.
 TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStationFromTheStoredVersion) {
   int id = 0;
-  std::string chave;
+  std::string chave, guardada;
   std::thread envio;
   sefaz.hold("/ws/nfce");
   {
@@ -367,7 +379,7 @@ TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStation
       ASSERT_TRUE(sefaz.waitHeld("/ws/nfce"));
     };
     vender(*p, produtos[0], "3");
-    ASSERT_TRUE(p->concluirVenda());
+    ASSERT_TRUE(p->concluirVenda()) << mostrado();
     id = p->idGravado;
     chave = a->valor("select CHAVENFE from nfe_dados where NFE_DADOS_ID = " + std::to_string(id));
     // The window stays (its component waits for the held answer) until the thread is done.
@@ -396,7 +408,7 @@ TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStation
       // One signed version, the till's: digVal = its digest = the authority's.
       const std::vector<std::string> versoes = frontend::arquivo::lerAssinadas(*b->db, chave);
       ASSERT_EQ(versoes.size(), 1u);
-      EXPECT_EQ(semDeclaracao(versoes[0]), recebida(chave));
+      guardada = versoes[0];
       EXPECT_EQ(frontend::arquivo::digestDoDocumento(versoes[0]), autorizadas[0].digVal);
       const auto registros = frontend::arquivo::registros(*b->db, chave, frontend::arquivo::Tipo::Assinada);
       ASSERT_EQ(registros.size(), 1u);
@@ -423,6 +435,8 @@ TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStation
     sefaz.release("/ws/nfce");
     envio.join();
   }
+  // The stored version is the very note the till sent (the request is logged once answered).
+  EXPECT_EQ(semDeclaracao(guardada), recebida(chave));
 }
 
 // F9 at a station signing inside its transaction: a failure after the signature (the commit
