@@ -294,8 +294,9 @@ int modoPos(std::vector<std::string> args) {
       const auto c = [&](int i) { return r.value(i).isNull() ? std::string() : r.value(i).toString().toStdString(); };
       imprimir("venda NFE_DADOS_ID=" + c(0) + " NUMERO=" + c(1) + " EMITIDA=" + c(2) + " CHAVENFE=" + c(3) +
                " PROTOCOLO=" + c(4) + " VALOR_NF=" + platform::formatFixed(r.value(5).toDouble(), 2) + " f9=" + ms(f9));
-      std::fprintf(stderr, "venda %s: gravar %.1f ms, gerar %.1f ms, enviar %.1f ms, imprimir %.1f ms\n", c(0).c_str(),
-                   j.tempos.gravar, j.tempos.gerar, j.tempos.enviar, j.tempos.imprimir);
+      std::fprintf(stderr, "venda %s: gravar %.1f ms, gerar %.1f ms, enviar %.1f ms, imprimir %.1f ms, assinar %.1f ms\n",
+                   c(0).c_str(), j.tempos.gravar, j.tempos.gerar, j.tempos.enviar, j.tempos.imprimir,
+                   j.tempos.assinar);
       if (escpos && c(2) == "S") escreverEscPos(*escpos, c(3));
       // A sale ends well only with its note authorised (also when its file could not be written).
       if (c(2) != "S") rc = 1;

@@ -19,6 +19,9 @@
 #include "app/regras_item.h"
 #include "app/ui.h"
 #include "fiscal/component/mail/fyxo_mail.h"
+#include "fiscal/component/nota_fiscal.h"
+#include "fiscal/component/settings/dfe_ssl_facade.h"
+#include "fiscal/vocabulary/layout_nfe.h"
 #include "fiscal/vocabulary/state_table.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
@@ -27,6 +30,7 @@
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/component/rules/codigos_nfce.h"
 #include "fiscal/vocabulary/conversao.h"
+#include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/regras_envio.h"
 #include "frontend/dados/valor_item.h"
@@ -723,8 +727,12 @@ void FrmCadNFSeDados::registrarVenda() {
     notaGerada_ = false;
     if (componente_) componente().NFe().NotasFiscais().Clear();
   };
+  // The certificate and the schemas are read before the transaction opens, so the issuer's
+  // numbering row is held for the signature alone, never for a file read or a schema parse.
+  prepararAssinatura();
   // One transaction, tried once more after another till's lock conflict: a sale is never left
-  // without its number, key and 'N', and a build that fails records nothing and uses no number.
+  // without its number, key and 'N', and a build, signature or check that fails records nothing,
+  // stores no document and uses no number.
   try {
     fctx.app.dmDb.gravarEmTransacao(
         [&] {
@@ -736,7 +744,8 @@ void FrmCadNFSeDados::registrarVenda() {
           setCampoNota("NUMERO", num_nfe);
           setCampoNota("IND_PAG", tipopag);
           // 2. The document built from the rows just written, the taxes it declares written back
-          // onto them, and checked by the authority's business rules.
+          // onto them, checked by the authority's business rules, signed (QR code included) and its
+          // signed bytes stored with the sale: the send sends exactly these.
           const std::string chave = montarDocumento();
           // 3. Its key and 'N', and the operator's mark, land with the number: a till that dies
           // during the send leaves a sale its operator's next F9 asks about.
@@ -769,9 +778,49 @@ std::string FrmCadNFSeDados::montarDocumento() {
     const std::string recusa = frontend::recusaPelasRegras(nfe, frontend::parametrosDasRegras(nfe, montagem_));
     if (!recusa.empty()) throw RecusadaPelasRegras(recusa);
   }
-  tempos.gerar = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+  const auto assinatura = std::chrono::steady_clock::now();
+  tempos.gerar = std::chrono::duration<double, std::milli>(assinatura - inicio).count();
+  assinarEGuardar();
+  tempos.assinar = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - assinatura).count();
   notaGerada_ = true;
   return chave;
+}
+
+void FrmCadNFSeDados::prepararAssinatura() {
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  try {
+    // Reading the certificate's company loads the certificate and its key when not loaded yet.
+    nfe.SSL().CertCNPJ();
+  } catch (const std::exception& e) {
+    throw std::runtime_error(kMsgNaoGerou + std::string(e.what()));
+  }
+  // The note's schema is parsed once and kept by the component: checked against an empty note
+  // now, the note itself is checked later with the schema in memory. The check's own answer does
+  // not matter here.
+  nfe.Configuracoes().Geral().setModeloDF(fiscal::moNFCe);
+  nfe.Configuracoes().Geral().setVersaoDF(fiscal::ve400);
+  const std::string schema = nfe.GerarNomeArqSchema(fiscal::LayNfeAutorizacao, 4.00);
+  if (schema.empty()) return;
+  std::string erro;
+  try {
+    nfe.SSL().Validar("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"/>", schema, erro);
+  } catch (const std::exception&) {
+  }
+}
+
+void FrmCadNFSeDados::assinarEGuardar() {
+  fiscal::NotaFiscal& nf = componente().NFe().NotasFiscais().Items(0);
+  try {
+    nf.Assinar();
+    nf.Validar();
+  } catch (const std::exception& e) {
+    throw std::runtime_error(kMsgNaoGerou + std::string(e.what()));
+  }
+  const frontend::arquivo::ResultadoGuarda r =
+      frontend::arquivo::guardar(fctx.app.dmDb, frontend::arquivo::documentoAssinado(idnfe, nf.XMLAssinado()));
+  // The slot of this key and digest holding other bytes: what would go out is not what is kept.
+  if (r.guarda == frontend::arquivo::Guarda::Diferente)
+    throw std::runtime_error(kMsgNaoGerou + std::string("outra versão desta nota, com o mesmo resumo, já está guardada"));
 }
 
 void FrmCadNFSeDados::descartarVenda() {

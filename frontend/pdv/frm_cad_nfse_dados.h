@@ -217,8 +217,9 @@ class FrmCadNFSeDados : public FormController {
   std::string arquivoResposta;  // the page of the hidden reply browser
   // How long the last F9's steps took, in ms: recording, building and
   // marking, sending and recording the outcome, printing.
+  // `assinar`: signing and storing the signed note, inside the recording (part of `gravar`).
   struct Tempos {
-    double gravar = 0, gerar = 0, enviar = 0, imprimir = 0;
+    double gravar = 0, gerar = 0, enviar = 0, imprimir = 0, assinar = 0;
   } tempos;
   // Replaces the sending after the recording when set (tests of the recording
   // alone); unset, F9 builds, sends and prints the NFC-e.
@@ -302,8 +303,17 @@ class FrmCadNFSeDados : public FormController {
   void confirmarProdutoAtual();
   platform::DateTime montagem_;  // when the note F9 checks was built
   // registrarVenda's document step, inside its transaction: the note of the rows just written
-  // built, checked by the business rules and its key returned.
+  // built, checked by the business rules, signed and stored (assinarEGuardar), and its key
+  // returned.
   std::string montarDocumento();
+  // Before F9's transaction: the certificate and the note's schema loaded into the component, so
+  // the signature inside the transaction reads no file. Throws kMsgNaoGerou + the reason when the
+  // certificate cannot be read.
+  void prepararAssinatura();
+  // Inside the transaction that records the sale's key: the component's note signed (with its
+  // NFC-e QR code) and checked against the schema, and its signed bytes stored in the archive as
+  // the sale's signed version. Throws kMsgNaoGerou + the reason; nothing is kept then.
+  void assinarEGuardar();
   // Clears the component's notes and builds the note of `idnfe` as an NFC-e 4.00.
   void gerarParaEnvio();
   bool notaGerada_ = false;  // F9 built and marked the note the send goes on with

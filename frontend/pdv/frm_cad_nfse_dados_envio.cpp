@@ -107,11 +107,13 @@ void FrmCadNFSeDados::gerarParaEnvio() {
 
 void FrmCadNFSeDados::marcarEnviada(const std::string& chave) {
   DmDb& db = fctx.app.dmDb;
-  // The key and the number together: from here on the number is used whatever the outcome, and
-  // an older sale never takes the issuer's last number back. The issuer's row is locked first,
-  // as by every transaction that takes a number.
+  prepararAssinatura();
+  // The key, the number and the signed note together: from here on the number is used whatever
+  // the outcome, and an older sale never takes the issuer's last number back. The issuer's row is
+  // locked first, as by every transaction that takes a number.
   db.gravarEmTransacao([&] {
     dm_.numeracao().elevarNumero(emit_nfce_id, 4, num_nfe);
+    assinarEGuardar();
     dm_.gravarChaveVenda(idnfe, chave);
     marcarVendaIncerta(chave);
   });
@@ -191,8 +193,8 @@ void FrmCadNFSeDados::tomarProximoNumero(const std::string& chaveOcupada) {
           dm_.renumerarVenda(idnfe, novo);
           num_nfe = static_cast<int>(novo);
           setCampoNota("NUMERO", num_nfe);
-          // The note of the rows again under the new number, with its own key, checked as F9 checks
-          // it; its key, 'N' and the mark land with the number.
+          // The note of the rows again under the new number, with its own key, checked, signed and
+          // stored as F9 does it; its key, 'N' and the mark land with the number.
           const std::string chave = montarDocumento();
           dm_.gravarChaveVenda(idnfe, chave);
           dm_.vendasIncertas().desmarcarVendaIncerta(idnfe);

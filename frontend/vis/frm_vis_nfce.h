@@ -139,21 +139,23 @@ class FrmVisNFCe : public FrmVisMod {
   // `id` and `chave` name the row; `carregada`: the note is already in the component.
   void reenviar(bool sincrono);
   void reenviar(bool sincrono, long long id, const std::string& chave, bool carregada);
-  // Whether "<key>-nfe.xml" in the documents folder holds the note of `chave`; it is then the
-  // component's one note (the component is left empty otherwise).
-  bool carregarArquivoDaChave(const std::string& chave);
+  // The newest signed version of `chave` in the archive, else "<key>-nfe.xml" of the documents
+  // folder, as the component's one note; false (the component left empty) when neither holds it.
+  bool carregarVersaoDaChave(const std::string& chave);
   // The sale's NFC-e built from its rows and payments by the one build from the database, dated
   // `quando`, as the component's only note (generated, not yet signed).
   fiscal::NotaFiscal& gerarDaVenda(long long id, const platform::DateTime& quando);
   // The note of row `id` built again from its rows, dated `quando`, with the numeric code of the
   // stored `chave` (so the same key while its month stays), and generated; left in the component.
   void reconstruir(long long id, const std::string& chave, const platform::DateTime& quando);
-  // After the query found `chave` authorised and no version of it is kept here: the rebuilt note
-  // signed and joined to the authority's protocol, recorded and filed. Nothing when it could not
-  // be rebuilt with that key (the caller records the row as the query found it).
-  std::optional<frontend::ResultadoEnvio> registrarReconstruida(const frontend::LinhaEnvio& linha,
-                                                                const std::string& chave,
-                                                                const frontend::OpcoesEnvio& opcoes);
+  // After the query found `chave` authorised and no file of this station holds the version it
+  // names: the archive's signed version whose digest is the protocol's digVal, joined to the
+  // protocol as the authority returned it, recorded and filed. Nothing when the archive holds no
+  // such version (the caller records the row as the query found it, without a document): the note
+  // is never rebuilt or signed again.
+  std::optional<frontend::ResultadoEnvio> registrarVersaoGuardada(const frontend::LinhaEnvio& linha,
+                                                                  const std::string& chave,
+                                                                  const frontend::OpcoesEnvio& opcoes);
   // "Duplicidade" without a file of the number after the issuer's last: the keyed, unsettled sale
   // holding the last number (`numero`) settled as "Transmitir para SEFAZ" settles it.
   void repararUltimaVenda(long long numero);

@@ -16,12 +16,15 @@
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/component/servicos_nfe.h"
+#include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/conversao.h"
+#include "fiscal/vocabulary/fyxo_nfe_exception.h"
 #include "fiscal/webservices/services/protocolo_nota.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/envio_nota.h"
 #include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/regras_envio.h"
 #include "frontend/nfe/documento_do_banco.h"
@@ -340,9 +343,30 @@ void FrmVisNFCe::transmitirParaSefaz() {
   reenviar(true, id, chave, semChave);
 }
 
-bool FrmVisNFCe::carregarArquivoDaChave(const std::string& chave) {
+bool FrmVisNFCe::carregarVersaoDaChave(const std::string& chave) {
   fiscal::FyxoNFe& nfe = componente().NFe();
   nfe.NotasFiscais().Clear();
+  const auto daChave = [&] {
+    if (nfe.NotasFiscais().Count() == 1 && nfe.NotasFiscais().Items(0).NumID() == chave) return true;
+    nfe.NotasFiscais().Clear();
+    return false;
+  };
+  // The archive first: the version signed last, whichever station signed it. A stored row that
+  // cannot be trusted is never sent; the file is tried then.
+  if (fiscal::ValidarChave(chave)) {
+    try {
+      const std::vector<std::string> versoes = frontend::arquivo::lerAssinadas(ctx.dmDb, chave);
+      if (!versoes.empty()) {
+        nfe.NotasFiscais().LoadFromString(versoes.front());
+        if (daChave()) return true;
+      }
+    } catch (const frontend::arquivo::ArquivoCorrompido&) {
+      nfe.NotasFiscais().Clear();
+    } catch (const fiscal::EFyxoDFeException&) {
+      // Bytes that passed the reader's checks but are no note of this key.
+      nfe.NotasFiscais().Clear();
+    }
+  }
   const std::filesystem::path arquivo = frontend::pastas::arquivo(frontend::pastas::Docs(), chave + "-nfe.xml");
   std::error_code ec;
   if (!std::filesystem::is_regular_file(arquivo, ec)) return false;
@@ -352,9 +376,7 @@ bool FrmVisNFCe::carregarArquivoDaChave(const std::string& chave) {
     nfe.NotasFiscais().Clear();
     return false;
   }
-  if (nfe.NotasFiscais().Count() == 1 && nfe.NotasFiscais().Items(0).NumID() == chave) return true;
-  nfe.NotasFiscais().Clear();
-  return false;
+  return daChave();
 }
 
 fiscal::NotaFiscal& FrmVisNFCe::gerarDaVenda(long long id, const platform::DateTime& quando) {
@@ -375,9 +397,9 @@ void FrmVisNFCe::reconstruir(long long id, const std::string& chave, const platf
   if (frontend::manterCodigoDaChave(nota.NFe(), chave) && nota.NFe().Ide.cNF != codigo) nota.GerarXML();
 }
 
-std::optional<frontend::ResultadoEnvio> FrmVisNFCe::registrarReconstruida(const frontend::LinhaEnvio& linha,
-                                                                          const std::string& chave,
-                                                                          const frontend::OpcoesEnvio& opcoes) {
+std::optional<frontend::ResultadoEnvio> FrmVisNFCe::registrarVersaoGuardada(const frontend::LinhaEnvio& linha,
+                                                                           const std::string& chave,
+                                                                           const frontend::OpcoesEnvio& opcoes) {
   fiscal::FyxoNFe& nfe = componente().NFe();
   auto& consulta = servicos(nfe).Consulta();
   const std::string& retorno = consulta.RetWS;
@@ -386,27 +408,23 @@ std::optional<frontend::ResultadoEnvio> FrmVisNFCe::registrarReconstruida(const 
   if (inicio == std::string::npos || fim == std::string::npos || fim < inicio) return std::nullopt;
   const std::string protocolo = retorno.substr(inicio, fim + 10 - inicio);
   const fiscal::nfe::ProcNFe p = consulta.protNFe();
-  // Dated when the authority received it, never after its authorisation; when that falls outside
-  // the key's month, on the sale's own day.
-  platform::DateTime quando = p.dhRecbto;
-  const auto mesDaChave = [&](const platform::DateTime& d) {
-    char aamm[8];
-    std::snprintf(aamm, sizeof aamm, "%02d%02d", d.date.year % 100, d.date.month);
-    return !d.date.isNull() && chave.compare(2, 4, aamm) == 0;
-  };
-  if (!mesDaChave(quando)) {
-    QSqlQuery d = ctx.dmDb.session().execBound("select DATA_EMI from nfe_dados where NFE_DADOS_ID = ?",
-                                               {QVariant(linha.id)});
-    const QDate dia = d.next() ? d.value(0).toDate() : QDate();
-    quando = ctx.clock.now();
-    if (dia.isValid()) quando.date = platform::Date(dia.year(), dia.month(), dia.day());
-  }
+  // Only the version whose digest the protocol names: a note built or signed again, however like
+  // it, is not the document the authority authorised.
+  if (p.digVal.empty() || platform::onlyDigits(p.chNFe) != chave) return std::nullopt;
+  std::optional<std::string> versao;
   try {
-    reconstruir(linha.id, chave, quando);
+    versao = frontend::arquivo::lerAssinada(ctx.dmDb, chave, p.digVal);
+  } catch (const frontend::arquivo::ArquivoCorrompido&) {
+    return std::nullopt;
+  }
+  if (!versao) return std::nullopt;
+  try {
+    nfe.NotasFiscais().Clear();
+    nfe.NotasFiscais().LoadFromString(*versao);
+    if (nfe.NotasFiscais().Count() != 1) throw std::runtime_error(frontend::kMsgArquivoNaoConfere);
     fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
-    if (nf.NumID() != chave) throw std::runtime_error(frontend::kMsgArquivoNaoConfere);
-    nf.Assinar();
-    nf.Validar();
+    if (nf.NumID() != chave || platform::upper(nf.NFe().signature.DigestValue) != platform::upper(p.digVal))
+      throw std::runtime_error(frontend::kMsgArquivoNaoConfere);
     fiscal::nfe::ProcNFe& registro = nf.NFe().procNFe;
     registro.tpAmb = p.tpAmb;
     registro.verAplic = p.verAplic;
@@ -417,9 +435,10 @@ std::optional<frontend::ResultadoEnvio> FrmVisNFCe::registrarReconstruida(const 
     registro.cStat = p.cStat;
     registro.xMotivo = p.xMotivo;
     registro.Versao = consulta.versao().empty() ? "4.00" : consulta.versao();
-    fiscal::webservices::protocolo::MontarNFeProc(nfe, nf, nf.XMLAssinado(), protocolo, registro.Versao);
+    // The stored bytes themselves joined to the protocol as the authority returned it.
+    fiscal::webservices::protocolo::MontarNFeProc(nfe, nf, *versao, protocolo, registro.Versao);
   } catch (const std::exception&) {
-    // The row is recorded as the query found it, without a file.
+    // The row is recorded as the query found it, without a document.
     nfe.NotasFiscais().Clear();
     return std::nullopt;
   }
@@ -486,9 +505,11 @@ void FrmVisNFCe::reenviar(bool sincrono) {
 
 void FrmVisNFCe::reenviar(bool sincrono, long long id, const std::string& chave, bool carregada) {
   fiscal::FyxoNFe& nfe = componente().NFe();
-  // A sale whose till died before its note was signed and filed, or whose file is gone, is built
-  // again from its rows with the same key.
-  const bool reconstruida = !carregada && !carregarArquivoDaChave(chave);
+  // The version to send again is the one signed last: the archive's, else this station's file. A
+  // sale an older version left without either (its till died before the note was signed) is
+  // built again from its rows with the same key, to be sent only when the authority does not know
+  // that key.
+  const bool reconstruida = !carregada && !carregarVersaoDaChave(chave);
   auto& ws = servicos(nfe);
   const frontend::LinhaEnvio linha = frontend::linhaDaNota(ctx.dmDb, id);
   frontend::OpcoesEnvio opcoes;
@@ -521,25 +542,25 @@ void FrmVisNFCe::reenviar(bool sincrono, long long id, const std::string& chave,
     // The authority's business rules on the note as it would go (its key made again): a note
     // they refuse is not sent and stays as it is.
     if (!conferirRegras(nfe.NotasFiscais().Items(0).NFe(), agora)) return false;
+    // Signed now, before the transaction that records its key and stores it opens: a re-dated
+    // note's written tree still carries the old version's signature, which no longer holds.
+    nfe.NotasFiscais().Items(0).Assinar();
     enviada = true;
     return true;
   };
-  frontend::ResultadoEnvio r;
-  if (!reconstruida) {
-    r = frontend::enviarOuReenviar(ctx.dmDb, fctx.dmNFE, nfe, linha, chave, preparar, opcoes, pastaSalvar());
-  } else {
-    // The stored key asked about first. Authorised with no version of the note kept here: the
-    // processed note made of the rebuilt one and the authority's protocol, and filed; unknown to
-    // the authority: the rebuilt note signed, validated, kept and sent.
-    const frontend::SituacaoAntesDoReenvio s = frontend::consultarAntesDoReenvio(nfe, chave, pastaSalvar());
-    std::optional<frontend::ResultadoEnvio> registrada;
-    if (s.tipo == frontend::SituacaoAntesDoReenvio::Tipo::Autorizada && nfe.NotasFiscais().Count() == 0)
-      registrada = registrarReconstruida(linha, chave, opcoes);
-    if (!registrada) registrada = frontend::registrarConsulta(ctx.dmDb, fctx.dmNFE, nfe, linha, chave, s, opcoes);
-    r = registrada ? *registrada
-                   : frontend::enviarDepoisDaConsulta(ctx.dmDb, fctx.dmNFE, nfe, linha, true, preparar, opcoes,
-                                                      pastaSalvar());
-  }
+  // The stored key asked about first. Authorised: the version the authority's protocol names,
+  // from this station's files or the archive, joined to it and recorded; with none of them, the
+  // row is recorded 'S' with the protocol and no document is made up. Never rebuilt or signed
+  // again. Unknown to the authority: the note re-dated, kept and sent.
+  const frontend::SituacaoAntesDoReenvio s = frontend::consultarAntesDoReenvio(nfe, chave, pastaSalvar());
+  std::optional<frontend::ResultadoEnvio> registrada;
+  if (s.tipo == frontend::SituacaoAntesDoReenvio::Tipo::Autorizada && nfe.NotasFiscais().Count() == 0)
+    registrada = registrarVersaoGuardada(linha, chave, opcoes);
+  if (!registrada) registrada = frontend::registrarConsulta(ctx.dmDb, fctx.dmNFE, nfe, linha, chave, s, opcoes);
+  const frontend::ResultadoEnvio r =
+      registrada ? *registrada
+                 : frontend::enviarDepoisDaConsulta(ctx.dmDb, fctx.dmNFE, nfe, linha, true, preparar, opcoes,
+                                                    pastaSalvar());
   if (enviada) {
     auto& ret = ws.Retorno();
     MemoDados = ret.RetWS;

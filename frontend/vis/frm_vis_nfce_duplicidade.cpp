@@ -26,6 +26,7 @@
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/envio_nota.h"
 #include "frontend/config/pastas_fiscais.h"
+#include "frontend/dados/arquivo_xml.h"
 #include "frontend/importacao/confirmacao_resgate.h"
 #include "frontend/importacao/registro_nota_emitida.h"
 #include "frontend/vis/frm_vis_nfce.h"
@@ -185,6 +186,8 @@ void FrmVisNFCe::repararDuplicidade() {
     }
     // The version the authority's protocol names (the query just matched its digest), joined to it,
     // is verified as a processed file is: signature, the issuer's certificate and its authority.
+    // When it is the file found, its bytes are the note's signed version, archived with the row.
+    std::optional<std::string> versaoAutorizada;
     if (s.tipo == Tipo::Autorizada && nfe.NotasFiscais().Count() == 1) {
       const frontend::ConferenciaArquivo c = frontend::conferirArquivoResgatado(
           ctx.dmDb, componente().arquivoCAServidor(), nfe.NotasFiscais().Items(0).XMLOriginal());
@@ -192,7 +195,15 @@ void FrmVisNFCe::repararDuplicidade() {
         ui.message(c.motivo, Ui::Icon::Warning);
         return;
       }
+      const std::string doArquivo = frontend::lerTexto(*arquivo);
+      const std::string digest = nfe.NotasFiscais().Items(0).NFe().signature.DigestValue;
+      if (!digest.empty() && platform::upper(frontend::arquivo::digestDoDocumento(doArquivo)) == platform::upper(digest))
+        versaoAutorizada = doArquivo;
     }
+    const auto guardarVersao = [&](long long id) {
+      if (versaoAutorizada)
+        frontend::arquivo::guardar(ctx.dmDb, frontend::arquivo::documentoAssinado(id, *versaoAutorizada));
+    };
     if (!idLinha) {
       // The note's rows with its key and 'N', its number counted as used, before the authority's
       // answer is recorded on them or the note goes out.
@@ -206,13 +217,22 @@ void FrmVisNFCe::repararDuplicidade() {
       opcoes.presenca = frontend::PresencaNota::QualquerStatus;
       opcoes.avancarNumeroNFCe = true;
       opcoes.emitida = "N";
-      const auto id = registro.gravar(gravada, opcoes);
+      // The row, its key and the version the authority authorised land together.
+      std::optional<int> id;
+      ctx.dmDb.gravarEmTransacao([&] {
+        id = registro.gravar(gravada, opcoes);
+        if (id) guardarVersao(*id);
+      });
       if (!emMemoria) nfe.NotasFiscais().Clear();
       if (!id) {
         ui.message(frontend::RegistroNotaEmitida::kMsgJaExiste);
         return;
       }
       idLinha = *id;
+    } else if (versaoAutorizada) {
+      // The row holds the key already: the version is archived before its authorisation is
+      // recorded, so the processed note is made of the stored bytes.
+      ctx.dmDb.gravarEmTransacao([&] { guardarVersao(idLinha); });
     }
     const frontend::LinhaEnvio linha = frontend::linhaDaNota(ctx.dmDb, idLinha);
     if (auto r = frontend::registrarConsulta(ctx.dmDb, fctx.dmNFE, nfe, linha, chavenfe, s)) {
@@ -229,6 +249,9 @@ void FrmVisNFCe::repararDuplicidade() {
             nf.GerarXML();
             // A note the authority's business rules refuse is not sent: its row stays 'N'.
             if (!conferirRegras(nf.NFe(), agora)) return false;
+            // Signed now, before the transaction that records its key and stores it opens: the
+            // written tree still carries the old version's signature, which no longer holds.
+            nf.Assinar();
             return true;
           },
           {"1", true, {}}, pastaSalvar());

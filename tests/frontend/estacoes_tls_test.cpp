@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "app/app_context.h"
 #include "app/dm_db.h"
@@ -17,6 +18,14 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "frontend/vis/frm_vis_nfce.h"
+#include "app/consulta_grade.h"
+#include "frontend/config/envio_nota.h"
+#include "frontend/dados/arquivo_xml.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/qt_app_environment.h"
+#include "tests/support/run_command.h"
+#include "tests/support/sefaz_checks.h"
 #include "platform/clock.h"
 #include "tests/db/servidor_em_rede.h"
 #include "tests/frontend/cadastro_pelo_editor.h"
@@ -35,7 +44,11 @@ using estacaotls::Estacao;
 
 class EstacoesTlsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { servidor = new dbtest::ServidorEmRede(); }
+  static void SetUpTestSuite() {
+    // Each suite has a server of its own: the products are made again in its database.
+    produtos.clear();
+    servidor = new dbtest::ServidorEmRede();
+  }
   static void TearDownTestSuite() {
     delete servidor;
     servidor = nullptr;
@@ -207,6 +220,214 @@ TEST_F(EstacoesTlsTest, TwoNFeDraftsOnTwoStationsTakeNAndNPlusOneAndKeepThemAtTh
   EXPECT_EQ(duplicados("NFE_EMITENTE_ID, MODELO, SERIE, NUMERO"), "0");
   na->FormDestroy();
   nb->FormDestroy();
+}
+
+// The point of sale sending for real to the stateful fake authority, the receipt printed to a PDF.
+class EstacoesTlsEnvioTest : public EstacoesTlsTest {
+ protected:
+  void SetUp() override {
+    EstacoesTlsTest::SetUp();
+    testsupport::FakeSefaz::Reply autoridade;
+    autoridade.authority = true;
+    sefaz.script("/ws/nfce", {autoridade});
+    sefaz.script("/ws/consulta", {autoridade});
+    a->enviarNFCePara(sefaz);
+    b->enviarNFCePara(sefaz);
+  }
+  std::unique_ptr<FrmCadNFSeDados> caixaQueEnvia(Estacao& e) {
+    auto p = caixa(*e.fctx);
+    p->substituirEnvio = nullptr;
+    return p;
+  }
+  // The NFe element of the first note the authority received with `chave`.
+  std::string recebida(const std::string& chave) {
+    for (const auto& r : sefaz.requests()) {
+      const std::string& m = r.checks.message;
+      if (m.find("<enviNFe") == std::string::npos || m.find("Id=\"NFe" + chave + "\"") == std::string::npos) continue;
+      const size_t inicio = m.find("<NFe"), fim = m.find("</NFe>");
+      if (inicio != std::string::npos && fim != std::string::npos) return m.substr(inicio, fim + 6 - inicio);
+    }
+    return {};
+  }
+  std::string mostrado() {
+    std::string t;
+    for (const auto& m : ui.shown) t += m.kind + ": " + m.text + "\n";
+    return t;
+  }
+  static std::string semDeclaracao(const std::string& xml) {
+    const size_t inicio = xml.find("<NFe");
+    return inicio == std::string::npos ? std::string() : xml.substr(inicio);
+  }
+
+  testsupport::FakeSefaz sefaz{sefazteste::configuracao()};
+  TempDir saida;
+  ScopedEnv impressoras_{"CORVANEX_PRINTERS", ("Caixa=" + (saida.path() / "caixa.pdf").string()).c_str()};
+};
+
+TEST_F(EstacoesTlsEnvioTest, ASaleSentAtOneStationIsKeptForEveryStationAsTheVeryBytesTheAuthorityReceived) {
+  std::string chave;
+  {
+    auto r = a->naRaiz();
+    auto p = caixaQueEnvia(*a);
+    vender(*p, produtos[0], "2");
+    vender(*p, produtos[1], "1");
+    ASSERT_TRUE(p->concluirVenda()) << mostrado();
+    const std::string id = std::to_string(p->idGravado);
+    ASSERT_EQ(a->valor("select EMITIDA from nfe_dados where NFE_DADOS_ID = " + id), "S");
+    chave = a->valor("select CHAVENFE from nfe_dados where NFE_DADOS_ID = " + id);
+    p->descartarVenda();
+  }
+  ASSERT_EQ(chave.size(), 44u);
+  // The other station reads it from the database, its own Docs empty.
+  auto r = b->naRaiz();
+  EXPECT_FALSE(std::filesystem::exists(b->raiz.path() / "Docs" / (chave + "-nfe.xml")));
+  const std::vector<std::string> versoes = frontend::arquivo::lerAssinadas(*b->db, chave);
+  ASSERT_EQ(versoes.size(), 1u);
+  EXPECT_EQ(versoes[0].rfind("<?xml", 0), 0u);
+  const std::string enviada = recebida(chave);
+  ASSERT_FALSE(enviada.empty());
+  EXPECT_EQ(semDeclaracao(versoes[0]), enviada);
+  // Its digest is the one the authority's protocol names.
+  const auto autorizadas = sefaz.authorisations();
+  ASSERT_EQ(autorizadas.size(), 1u);
+  const auto registros = frontend::arquivo::registros(*b->db, chave, frontend::arquivo::Tipo::Assinada);
+  ASSERT_EQ(registros.size(), 1u);
+  EXPECT_EQ(registros[0].digestValue, autorizadas[0].digVal);
+  EXPECT_EQ(frontend::arquivo::digestDoDocumento(versoes[0]), autorizadas[0].digVal);
+  EXPECT_EQ(std::to_string(registros[0].nfeDadosId),
+            b->valor("select NFE_DADOS_ID from nfe_dados where CHAVENFE = '" + chave + "'"));
+}
+
+// A till whose send reached the authority but which never recorded the answer (held by the line,
+// the till's program ended meanwhile): "Transmitir para SEFAZ" at the other station, whose Docs is
+// empty, finds the key authorised and files the version the till signed and stored, joined to the
+// authority's protocol: never built or signed again, not sent a second time.
+TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStationFromTheStoredVersion) {
+  int id = 0;
+  std::string chave, guardada;
+  std::thread envio;
+  sefaz.hold("/ws/nfce");
+  {
+    auto r = a->naRaiz();
+    auto p = caixa(*a->fctx);
+    // The till sends the note F9 signed and stored; its program ends while the answer is held,
+    // so nothing of the answer is ever recorded by it.
+    p->substituirEnvio = [&](FrmCadNFSeDados& j) {
+      fiscal::FyxoNFe* nfe = &j.componente().NFe();
+      envio = std::thread([nfe] {
+        try {
+          nfe->Enviar("1", false, true, false);
+        } catch (const std::exception&) {
+        }
+      });
+      ASSERT_TRUE(sefaz.waitHeld("/ws/nfce"));
+    };
+    vender(*p, produtos[0], "3");
+    ASSERT_TRUE(p->concluirVenda()) << mostrado();
+    id = p->idGravado;
+    chave = a->valor("select CHAVENFE from nfe_dados where NFE_DADOS_ID = " + std::to_string(id));
+    // The window stays (its component waits for the held answer) until the thread is done.
+    {
+      auto rb = b->naRaiz();
+      ASSERT_EQ(chave.size(), 44u);
+      EXPECT_EQ(b->valor("select EMITIDA from nfe_dados where NFE_DADOS_ID = " + std::to_string(id)), "N");
+      const auto arquivo = b->raiz.path() / "Docs" / (chave + "-nfe.xml");
+      EXPECT_FALSE(std::filesystem::exists(arquivo));
+
+      FrmVisNFCe lista(*b->fctx, ui);
+      lista.FormCreate();
+      lista.FormActivate();
+      lista.linhaAtual = consulta_grade::localizar(lista.DtsModelo, "NFE_DADOS_ID", QVariant(id));
+      ASSERT_GE(lista.linhaAtual, 0);
+      ui.shown.clear();
+      lista.transmitirParaSefaz();
+      for (const std::string& m : ui.messages()) ADD_FAILURE() << m;
+
+      const auto autorizadas = sefaz.authorisations();
+      ASSERT_EQ(autorizadas.size(), 1u);
+      EXPECT_EQ(sefaz.sends(chave), 1);
+      EXPECT_EQ(b->valor("select concat(EMITIDA, ' ', PROTOCOLO) from nfe_dados where NFE_DADOS_ID = " +
+                         std::to_string(id)),
+                "S " + autorizadas[0].nProt);
+      // One signed version, the till's: digVal = its digest = the authority's.
+      const std::vector<std::string> versoes = frontend::arquivo::lerAssinadas(*b->db, chave);
+      ASSERT_EQ(versoes.size(), 1u);
+      guardada = versoes[0];
+      EXPECT_EQ(frontend::arquivo::digestDoDocumento(versoes[0]), autorizadas[0].digVal);
+      const auto registros = frontend::arquivo::registros(*b->db, chave, frontend::arquivo::Tipo::Assinada);
+      ASSERT_EQ(registros.size(), 1u);
+      EXPECT_EQ(registros[0].digestValue, autorizadas[0].digVal);
+      // The processed note this station files holds those bytes and the authority's protocol.
+      const std::string salvo = testsupport::readFile(arquivo);
+      EXPECT_NE(salvo.find(semDeclaracao(versoes[0])), std::string::npos);
+      EXPECT_NE(salvo.find("<digVal>" + autorizadas[0].digVal + "</digVal>"), std::string::npos);
+      EXPECT_NE(salvo.find("<nProt>" + autorizadas[0].nProt + "</nProt>"), std::string::npos);
+      const auto erros = testsupport::validateAgainst(
+          salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
+      EXPECT_TRUE(erros.empty()) << erros.front();
+      const auto xmlsec = testsupport::runCommand("xmlsec1 --verify --trusted-pem '" +
+                                                  sefazteste::pki("ca-rfb.pem") +
+                                                  "' --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe '" +
+                                                  arquivo.string() + "' 2>&1");
+      EXPECT_EQ(xmlsec.status, 0) << xmlsec.output;
+    }
+    sefaz.release("/ws/nfce");
+    if (envio.joinable()) envio.join();
+    p->descartarVenda();
+  }
+  if (envio.joinable()) {
+    sefaz.release("/ws/nfce");
+    envio.join();
+  }
+  // The stored version is the very note the till sent (the request is logged once answered).
+  EXPECT_EQ(semDeclaracao(guardada), recebida(chave));
+}
+
+// F9 at a station signing inside its transaction: a failure after the signature (the commit
+// refused at its last moment, or a note its certificate may not sign) leaves no row, no document
+// and no number for either station, and nothing sent.
+TEST_F(EstacoesTlsEnvioTest, F9FailingAfterTheSignatureLeavesNoRowNoDocumentAndNoNumber) {
+  auto r = a->naRaiz();
+  const std::string documentos = b->valor("select count(*) from nfe_xml");
+  const auto nada = [&] {
+    EXPECT_EQ(b->valor("select count(*) from nfe_dados"), "0");
+    EXPECT_EQ(b->valor("select count(*) from nfe_xml"), documentos);
+    EXPECT_EQ(b->valor("select count(*) from financeiro"), "0");
+    EXPECT_EQ(b->valor("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
+    EXPECT_TRUE(sefaz.requests().empty());
+  };
+  {
+    auto p = caixaQueEnvia(*a);
+    p->antesDoCommit = [&] {
+      // The signed version is in the transaction by then.
+      EXPECT_EQ(a->valor("select count(*) from nfe_xml"), std::to_string(std::stoi(documentos) + 1));
+      throw std::runtime_error("queda");
+    };
+    vender(*p, produtos[0], "1");
+    EXPECT_THROW(p->concluirVenda(), std::runtime_error);
+    EXPECT_TRUE(p->vendaAberta);
+    nada();
+    p->descartarVenda();
+  }
+  {
+    // The other company's certificate: its signature of this issuer's note is refused.
+    std::ofstream(a->raiz.path() / "vondrel.ini")
+        << "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho="
+        << sefazteste::pki("outro_emitente.pfx")
+        << "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nPathSchemas=\nIdToken=1\n"
+           "Token=123456789012345678901234567890123456\n[WebService]\nUF=SP\nAmbiente=1\nTimeOut=120000\n";
+    auto p = caixaQueEnvia(*a);
+    vender(*p, produtos[0], "1");
+    try {
+      p->concluirVenda();
+      ADD_FAILURE() << "F9 recorded a note its certificate may not sign";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(FrmCadNFSeDados::kMsgNaoGerou, 0), 0u) << e.what();
+    }
+    EXPECT_TRUE(p->vendaAberta);
+    nada();
+    p->descartarVenda();
+  }
 }
 
 }  // namespace

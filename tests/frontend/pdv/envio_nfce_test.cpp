@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "frontend/config/configuracao_fiscal.h"
+#include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "app/consulta_grade.h"
@@ -67,10 +68,11 @@ class EnvioNFCeTest : public PdvFixture {
 
   // The settings file with the certificate, NFC-e in homologation in SP, and `geral` added to
   // its [Geral] section; a window created afresh reads it.
-  void configurar(const std::string& geral, int timeOut = 120000) {
+  void configurar(const std::string& geral, int timeOut = 120000, const std::string& certificado = "empresa.pfx",
+                  const std::string& senha = "senha123") {
     testsupport::writeFile(componentes->arquivoIni(),
-                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
-                               "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nPathSchemas=\n" + geral +
+                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki(certificado) +
+                               "\nSenha=" + senha + "\n[Geral]\nModeloDF=1\nVersaoDF=3\nPathSchemas=\n" + geral +
                                "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\n"
                                "TimeOut=" + std::to_string(timeOut) + "\n[Email]\nHost=127.0.0.1\nPort=" +
                                std::to_string(smtp.port()) +
@@ -170,48 +172,95 @@ TEST_F(EnvioNFCeTest, AnAuthorisedSaleIsRecordedFiledPrintedAndTheNextSaleStarts
   EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
 }
 
-TEST_F(EnvioNFCeTest, ASaleTheAuthorityRefusesOrThatCannotBeSignedClosesTheWindowWithItsOwnReason) {
-  struct Caso {
+TEST_F(EnvioNFCeTest, ASaleTheAuthorityRefusesIsMarkedEAndClosesTheWindowWithItsOwnReason) {
+  sefaz.script("/ws/nfce", {processado(778, "Rejeicao: NCM inexistente")});
+  ui.confirms = {false};
+  const int antes = std::stoi(numeroDoEmissor());
+  std::string erro;
+  try {
+    venda();
+  } catch (const std::exception& e) {
+    erro = e.what();
+  }
+  const int id = pdv->idnfe;
+  EXPECT_EQ(id, ultimaVenda());
+  EXPECT_EQ(erro, "A SEFAZ recusou a nota " + std::to_string(antes + 1) + ": 778 - Rejeicao: NCM inexistente");
+  EXPECT_EQ(pdv->modalResult, ModalResult::Cancel);
+  EXPECT_EQ(coluna(id, "EMITIDA"), "E");
+  EXPECT_EQ(coluna(id, "CHAVENFE").size(), 44u);
+  EXPECT_EQ(coluna(id, "PROTOCOLO"), "");
+  EXPECT_EQ(coluna(id, "NUMERO"), std::to_string(antes + 1));
+  EXPECT_EQ(numeroDoEmissor(), std::to_string(antes + 1));
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_EQ(ui.shown.back().text, "Deseja imprimir a nota mesmo assim?");
+  EXPECT_FALSE(pdv->vendaAberta);
+}
+
+// F9 signs the note in the transaction that takes its number: a signature, a check or the commit
+// failing there, or a certificate that cannot be read before it opens, records no row, stores no
+// document, uses no number and sends nothing; the sale stays on the screen to be tried again.
+TEST_F(EnvioNFCeTest, F9FailingAtOrAfterTheSignatureLeavesNoRowNoDocumentAndNoNumber) {
+  const std::string csc = "IdToken=1\nToken=123456789012345678901234567890123456\n";
+  const struct Caso {
     const char* nome;
     std::function<void()> preparar;
-    const char* emitida;   // the authority's refusal is 'E'; nothing sent leaves the key and 'N'
-    const char* inicioErro;
+    std::string inicioErro;
   } casos[] = {
-      {"rejected", [this] { sefaz.script("/ws/nfce", {processado(778, "Rejeicao: NCM inexistente")}); }, "E",
-       "A SEFAZ recusou a nota "},
-      {"no CSC", [this] { configurar(""); }, "N", ""},
+      {"no CSC for the QR code", [&] { configurar(""); }, FrmCadNFSeDados::kMsgNaoGerou},
+      {"another company's certificate", [&] { configurar(csc, 120000, "outro_emitente.pfx"); },
+       FrmCadNFSeDados::kMsgNaoGerou},
+      {"a certificate that does not open", [&] { configurar(csc, 120000, "empresa.pfx", "errada"); },
+       FrmCadNFSeDados::kMsgNaoGerou},
+      {"the commit failing after the document was stored",
+       [&] {
+         configurar(csc);
+         pdv->antesDoCommit = [this] {
+           // The signed version is in the transaction by then.
+           EXPECT_EQ(scalar("select count(*) from nfe_xml"), "1");
+           throw std::runtime_error("queda");
+         };
+       },
+       "queda"},
   };
-  for (const auto& c : casos) {
+  for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     c.preparar();
     ui.shown.clear();
-    ui.confirms = {false};
-    const int antes = std::stoi(numeroDoEmissor());
+    adicionar(6, "3");
     std::string erro;
     try {
-      venda();
+      pdv->concluirVenda();
     } catch (const std::exception& e) {
       erro = e.what();
     }
-    const int id = pdv->idnfe;
-    EXPECT_EQ(id, ultimaVenda());
-    if (std::string(c.emitida) == "E")
-      EXPECT_EQ(erro, "A SEFAZ recusou a nota " + std::to_string(antes + 1) + ": 778 - Rejeicao: NCM inexistente");
-    EXPECT_FALSE(erro.empty());
-    // Neither is a failure of the line: the closing text no longer blames the communication.
-    EXPECT_EQ(erro.find("comunicação"), std::string::npos) << erro;
-    EXPECT_EQ(pdv->modalResult, ModalResult::Cancel);
-    EXPECT_EQ(coluna(id, "EMITIDA"), c.emitida);
-    EXPECT_EQ(coluna(id, "CHAVENFE").size(), 44u);
-    EXPECT_EQ(coluna(id, "PROTOCOLO"), "");
-    EXPECT_EQ(coluna(id, "NUMERO"), std::to_string(antes + 1));
-    EXPECT_EQ(numeroDoEmissor(), std::to_string(antes + 1));
-    ASSERT_FALSE(ui.shown.empty());
-    EXPECT_EQ(ui.shown.back().text, "Deseja imprimir a nota mesmo assim?");
-    EXPECT_FALSE(pdv->vendaAberta);
-    configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
-    sefaz.script("/ws/nfce", {processado(100, "Autorizado o uso da NF-e")});
+    // The reason named after the window's words.
+    EXPECT_EQ(erro.rfind(c.inicioErro, 0), 0u) << erro;
+    EXPECT_GE(erro.size(), c.inicioErro.size() + (c.inicioErro == "queda" ? 0 : 1)) << erro;
+    EXPECT_EQ(ultimaVenda(), 0);
+    EXPECT_EQ(scalar("select count(*) from nfe_xml"), "0");
+    EXPECT_EQ(scalar("select count(*) from financeiro"), "0");
+    EXPECT_EQ(numeroDoEmissor(), "119");
+    EXPECT_TRUE(sefaz.requests().empty());
+    EXPECT_EQ(pdv->modalResult, ModalResult::None);
+    EXPECT_TRUE(pdv->vendaAberta);
+    EXPECT_EQ(pdv->venda().linhas().size(), 1u);
+    EXPECT_EQ(pdv->idnfe, 0);
+    pdv->descartarVenda();
   }
+  // Put right, the next F9 takes the number none of them used, and its signed version is the one
+  // the authority received.
+  configurar(csc);
+  const int id = venda();
+  EXPECT_EQ(coluna(id, "EMITIDA"), "S");
+  EXPECT_EQ(coluna(id, "NUMERO"), "120");
+  const std::string chave = coluna(id, "CHAVENFE");
+  const std::vector<std::string> versoes = frontend::arquivo::lerAssinadas(*db, chave);
+  ASSERT_EQ(versoes.size(), 1u);
+  ASSERT_EQ(sefaz.requests().size(), 1u);
+  const std::string enviado = sefaz.requests()[0].checks.message;
+  const size_t nfe = versoes[0].find("<NFe");
+  ASSERT_NE(nfe, std::string::npos);
+  EXPECT_NE(enviado.find(versoes[0].substr(nfe)), std::string::npos);
 }
 
 TEST_F(EnvioNFCeTest, ASaleWhoseAnswerIsLostStaysNWithItsKeyAndTheNextSaleAsksBeforeANewNote) {
@@ -619,23 +668,32 @@ TEST_F(EnvioNFCeAutoridadeTest, ATillKilledAfterF9sCommitLeavesASaleTheNextPoint
 
 namespace {
 
-// A sale keyed by F9 whose note never reached a file (its till died before the send) or whose file
-// holds another note: "Transmitir para SEFAZ" and "Duplicidade" ask the authority about its key and
-// build the note again from its rows with that key, sent when the authority does not know it, filed
-// with the authority's protocol when it holds it authorised.
-TEST_F(EnvioNFCeAutoridadeTest, AKeyedSaleWithoutItsFileIsRebuiltWithItsOwnKeyByTheResendsAndTheDuplicityRepair) {
+// A sale keyed by F9 whose till died before the send: "Transmitir para SEFAZ" and "Duplicidade" ask
+// the authority about its key. Unknown to it, the note F9 signed and stored is sent (re-dated); a
+// sale an older version recorded without a stored version (or whose file holds another note) is
+// built again from its rows with that key first. Held authorised, the note is never built or
+// signed again: the stored version whose digest the protocol names is filed with the protocol, and
+// with none of them the row is recorded 'S' with the protocol and no document is made up.
+TEST_F(EnvioNFCeAutoridadeTest, AKeyedSaleIsSentFromItsStoredVersionAndAnAuthorisedKeyIsNeverRebuilt) {
   enum class Acao { transmitir, duplicidade };
+  enum class Sefaz { desconhece, versaoGuardada, outraVersao };
   const struct Caso {
     const char* nome;
     Acao acao;
-    bool jaAutorizada;  // the authority holds the key authorised (another station's send)
-    bool outraNota;     // "<key>-nfe.xml" holds another sale's note
+    Sefaz sefaz;
+    bool semVersaoGuardada;  // a sale recorded before the archive: no stored version
+    bool outraNota;          // "<key>-nfe.xml" holds another sale's note
   } casos[] = {
-      {"resend, the key unknown to the authority", Acao::transmitir, false, false},
-      {"resend, the file holding another sale's note", Acao::transmitir, false, true},
-      {"resend, the key authorised already", Acao::transmitir, true, false},
-      {"duplicity repair, the key unknown to the authority", Acao::duplicidade, false, false},
-      {"duplicity repair, the key authorised already", Acao::duplicidade, true, false},
+      {"resend, the key unknown to the authority", Acao::transmitir, Sefaz::desconhece, false, false},
+      {"resend of an older sale, rebuilt", Acao::transmitir, Sefaz::desconhece, true, false},
+      {"resend of an older sale, the file holding another sale's note", Acao::transmitir, Sefaz::desconhece, true,
+       true},
+      {"resend, the stored version authorised", Acao::transmitir, Sefaz::versaoGuardada, false, false},
+      {"resend, another version authorised", Acao::transmitir, Sefaz::outraVersao, false, false},
+      {"resend of an older sale, authorised", Acao::transmitir, Sefaz::outraVersao, true, false},
+      {"duplicity repair, the key unknown to the authority", Acao::duplicidade, Sefaz::desconhece, false, false},
+      {"duplicity repair, the stored version authorised", Acao::duplicidade, Sefaz::versaoGuardada, false, false},
+      {"duplicity repair, another version authorised", Acao::duplicidade, Sefaz::outraVersao, false, false},
   };
   std::filesystem::path outroArquivo;
   for (const Caso& c : casos) {
@@ -653,8 +711,14 @@ TEST_F(EnvioNFCeAutoridadeTest, AKeyedSaleWithoutItsFileIsRebuiltWithItsOwnKeyBy
     ASSERT_EQ(chave.size(), 44u);
     const auto arquivo = raiz / "Docs" / (chave + "-nfe.xml");
     ASSERT_FALSE(std::filesystem::exists(arquivo));
+    // F9 stored the version it signed.
+    const std::vector<std::string> daF9 = frontend::arquivo::lerAssinadas(*db, chave);
+    ASSERT_EQ(daF9.size(), 1u);
+    const std::string digestDaF9 = frontend::arquivo::digestDoDocumento(daF9[0]);
+    if (c.semVersaoGuardada) db->executarSql("delete from nfe_xml where CHAVE = ?", {QString::fromStdString(chave)});
     if (c.outraNota) std::filesystem::copy_file(outroArquivo, arquivo);
-    if (c.jaAutorizada) sefaz.authorise(chave, "c3VhIG5vdGEgbmFvIGUgZXN0YT0=");
+    if (c.sefaz == Sefaz::versaoGuardada) sefaz.authorise(chave, digestDaF9);
+    if (c.sefaz == Sefaz::outraVersao) sefaz.authorise(chave, "c3VhIG5vdGEgbmFvIGUgZXN0YT0=");
 
     FrmVisNFCe lista(*fctx, ui);
     lista.FormCreate();
@@ -666,20 +730,28 @@ TEST_F(EnvioNFCeAutoridadeTest, AKeyedSaleWithoutItsFileIsRebuiltWithItsOwnKeyBy
       lista.transmitirParaSefaz();
     else
       lista.repararDuplicidade();
-    // Only the receipt of a note sent now, which has no preview in this fixture, says anything.
-    for (const std::string& m : ui.messages()) EXPECT_EQ(m, "Visualização não disponível");
 
     // The same key, authorised once, recorded with its protocol.
     EXPECT_EQ(coluna(id, "CHAVENFE"), chave);
     const auto a = autorizacoes(chave);
     ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(sefaz.sends(chave), c.jaAutorizada ? 0 : 1);
+    EXPECT_EQ(sefaz.sends(chave), c.sefaz == Sefaz::desconhece ? 1 : 0);
     EXPECT_EQ(coluna(id, "EMITIDA"), "S");
     EXPECT_EQ(coluna(id, "PROTOCOLO"), a[0].nProt);
     if (c.acao == Acao::duplicidade) {
       EXPECT_EQ(lista.idRecuperado, id);
     }
-    if (!c.jaAutorizada) {
+    if (c.sefaz == Sefaz::outraVersao) {
+      // No version of the note is the one authorised: nothing is built, signed or filed for it.
+      EXPECT_EQ(ui.messages(), std::vector<std::string>{frontend::mensagemSemArquivo(
+                                   a[0].nProt, arquivo.string(), frontend::kMsgArquivoNaoConfere)});
+      EXPECT_FALSE(std::filesystem::exists(arquivo));
+      EXPECT_EQ(frontend::arquivo::lerAssinadas(*db, chave).size(), c.semVersaoGuardada ? 0u : 1u);
+      continue;
+    }
+    // Only the receipt of a note sent now, which has no preview in this fixture, says anything.
+    for (const std::string& m : ui.messages()) EXPECT_EQ(m, "Visualização não disponível");
+    if (c.sefaz == Sefaz::desconhece) {
       const auto p = sefaz.requests().back().checks;
       EXPECT_TRUE(p.schemaValid) << (p.schemaErrors.empty() ? "" : p.schemaErrors[0]);
       EXPECT_NE(p.message.find("<vNF>35.00</vNF>"), std::string::npos);
@@ -693,13 +765,15 @@ TEST_F(EnvioNFCeAutoridadeTest, AKeyedSaleWithoutItsFileIsRebuiltWithItsOwnKeyBy
     EXPECT_NE(salvo.find("<chNFe>" + chave + "</chNFe>"), std::string::npos);
     EXPECT_NE(salvo.find("<nProt>" + a[0].nProt + "</nProt>"), std::string::npos);
     EXPECT_NE(salvo.find("Id=\"NFe" + chave + "\""), std::string::npos);
+    EXPECT_NE(salvo.find("<digVal>" + a[0].digVal + "</digVal>"), std::string::npos);
     const auto xmlsec = testsupport::runCommand("xmlsec1 --verify --trusted-pem '" + pki("ca-rfb.pem") +
                                                 "' --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe '" +
                                                 arquivo.string() + "' 2>&1");
     EXPECT_EQ(xmlsec.status, 0) << xmlsec.output;
-    // A note sent now is the version the authority authorised.
-    if (!c.jaAutorizada) {
-      EXPECT_NE(salvo.find("<digVal>" + a[0].digVal + "</digVal>"), std::string::npos);
+    // The version authorised before is F9's own bytes, not a note built again.
+    if (c.sefaz == Sefaz::versaoGuardada) {
+      EXPECT_EQ(a[0].digVal, digestDaF9);
+      EXPECT_NE(salvo.find(daF9[0].substr(daF9[0].find("<NFe"))), std::string::npos);
     }
     if (outroArquivo.empty()) {
       outroArquivo = raiz / "outra-nfe.xml";

@@ -24,7 +24,7 @@ class PdvFixture : public FiscalFixture {
                            "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
                                "\nSenha=senha123\n");
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_pagamento", "financeiro",
-                                         "movimento_estoque", "nfe_frete", "nfe_fatura", "arquivolog"});
+                                         "movimento_estoque", "nfe_frete", "nfe_fatura", "arquivolog", "nfe_xml"});
     db->executarSql("delete from produto where produto_id >= 6");
     db->executarSql(
         "delete from cadastro where CADASTRO_ID >= 10 or NOME = "
