@@ -27,8 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A key is digits only; anything else in the column names no document.
 bool chaveValida(const std::string& chave) {
-  return chave.size() == 44 && chave.find_first_not_of("0123456789") == std::string::npos;
+  return !chave.empty() && chave.size() <= 44 && chave.find_first_not_of("0123456789") == std::string::npos;
 }
 
 // The file's bytes when it is a readable copy of the note of `chave` no larger than the archive's

@@ -404,14 +404,14 @@ class BenchRelatoriosTest : public FiscalFixture {
  protected:
   void SetUp() override {
     FiscalFixture::SetUp();
-    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "financeiro"});
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "financeiro", "nfe_xml"});
     db->executarSql(
         "insert into nfe_dados (NFE_DADOS_ID, NFE_EMITENTE_ID, CADASTRO_ID, NUMERO, MODELO, TIPOIMPRESSAO, EMITIDA, "
         "DATA_EMI, VALOR_NF, CHAVENFE) values (1, 1, 1, 7, 65, 4, 'S', '2025-03-04', 1234.56, '111'), "
         "(2, 1, 1, 8, 65, 4, 'S', '2025-03-05', 10, '222'), (3, 1, 1, 90, 55, 1, 'S', '2025-03-05', 99, '333')");
     std::filesystem::create_directories(raiz.path() / "Docs");
-    std::ofstream(raiz.path() / "Docs" / "111-nfe.xml") << "<nfeProc/>";
-    std::ofstream(raiz.path() / "Docs" / "333-nfe.xml") << "<nfeProc/>";
+    std::ofstream(raiz.path() / "Docs" / "111-nfe.xml") << "<nfeProc><NFe><infNFe Id=\"NFe111\"/></NFe></nfeProc>";
+    std::ofstream(raiz.path() / "Docs" / "333-nfe.xml") << "<nfeProc><NFe><infNFe Id=\"NFe333\"/></NFe></nfeProc>";
   }
   void TearDown() override {
     testsupport::TestDatabase::truncate({"nfe_dados"});
@@ -463,8 +463,11 @@ TEST_F(BenchRelatoriosTest, ReportNfeZipAndReportNfcePrintWhatTheyWrote) {
   EXPECT_EQ(r.texto, "pdf=" + pdf.string() + " linhas=2\n");
   EXPECT_NE(testsupport::runCommand("pdftotext '" + pdf.string() + "' -").output.find("1.244,56"), std::string::npos);
 
+  // The note without a document anywhere is named.
   const Saida z = rodar(bench("zip --from 01/03/2025 --to 31/03/2025"));
-  EXPECT_EQ(z.texto, "zip=" + (raiz.path() / "ZIP" / "NFC-e_03_2025.zip").string() + " entradas=2\n");
+  EXPECT_EQ(z.texto, "mensagem: Notas sem o XML autorizado no banco de dados nem nesta estação, deixadas fora de "
+                     "NFC-e_03_2025.zip:\\nChave 222\nzip=" +
+                         (raiz.path() / "ZIP" / "NFC-e_03_2025.zip").string() + " entradas=2\n");
 
   db->nomeimpressora = "";
   const auto caixa = raiz.path() / "caixa.pdf";

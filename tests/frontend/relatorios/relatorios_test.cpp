@@ -428,6 +428,27 @@ TEST_F(ContabilTest, ThePreviousMonthsAuthorisedNFCeGoAsPdfAndZipToTheIssuersAdd
   EXPECT_EQ(entradasDo(r.zip).size(), 2u);
 }
 
+// At a station whose documents folder is empty the month's documents come from the shop's archive.
+TEST_F(ContabilTest, AStationWithoutTheFilesExportsTheArchivesDocuments) {
+  std::filesystem::remove_all(raiz.path() / "Docs");
+  for (int id : {1, 2, 6}) {
+    frontend::arquivo::Documento d;
+    d.nfeDadosId = id;
+    d.chave = chave(id);
+    d.tipo = frontend::arquivo::Tipo::Autorizada;
+    d.xml = documento(id);
+    ASSERT_EQ(frontend::arquivo::guardar(*db, d).guarda, frontend::arquivo::Guarda::Nova);
+  }
+  const auto r = exportar();
+  EXPECT_TRUE(r.deFora.empty());
+  std::map<std::string, std::string> conteudo;
+  for (const auto& e : entradasDo(r.zip)) conteudo[e.nome] = e.conteudo;
+  EXPECT_EQ(conteudo, (std::map<std::string, std::string>{{chave(1) + "-nfe.xml", documento(1)},
+                                                          {chave(2) + "-nfe.xml", documento(2)},
+                                                          {chave(6) + "-nfe.xml", documento(6)}}));
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"e-mail enviado com sucesso para : loja@example.com"});
+}
+
 TEST_F(ContabilTest, ARefusingServerGivesItsMessageAndLeavesThePdfAndZipWritten) {
   cfg.SmtpPass = "errada";
   EXPECT_ANY_THROW(exportar());
