@@ -5,9 +5,10 @@
 -- One row per document, inserted and never changed: the bytes as one gzip stream (XML), their
 -- SHA-256 and count. CHAVE_UNICA is the document's slot, written by the program: a signed version
 -- per key and digest, one authorised document per key, an event per key, type and sequence, one
--- row per voiding. Two stations storing one slot at once leave one row.
+-- row per voiding. Two stations storing one slot at once leave one row. The table is made only
+-- when missing, so the migration can run again over itself (a start stopped part-way).
 
-CREATE TABLE nfe_xml (
+CREATE TABLE IF NOT EXISTS nfe_xml (
   NFE_XML_ID BIGINT NOT NULL AUTO_INCREMENT,
   NFE_DADOS_ID INT NULL,
   CHAVE VARCHAR(44) NOT NULL,

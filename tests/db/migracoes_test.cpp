@@ -486,7 +486,7 @@ TEST(MigracaoDeSenhas, ClearPasswordsAreHashedInPlaceAndEachUserStillLogsInExact
   // are, and only a password still in clear is hashed.
   {
     auto s = abrir(servidor.banco("senhas"));
-    s->exec("DELETE FROM schema_versao WHERE VERSAO = 10");
+    s->exec("DELETE FROM schema_versao WHERE VERSAO >= 10");
     s->exec("UPDATE usuario SET SENHA_USER = 'voltou' WHERE USUARIO_ID = 2");
   }
   const Saida de_novo = servidor.start("senhas");
