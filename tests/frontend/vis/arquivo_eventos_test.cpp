@@ -68,7 +68,6 @@ class ArquivoEventosNfeTest : public VisNfeFixture {
 
   void SetUp() override {
     VisNfeFixture::SetUp();
-    testsupport::TestDatabase::truncate({"nfe_xml"});
     // The settings file's defaults: no file of any kind is saved.
     std::string ini = testsupport::readFile(componentes->arquivoIni());
     const std::string arquivos = "[Arquivos]\nSalvar=1\nSalvarPathEvento=1";
@@ -220,10 +219,7 @@ TEST_F(ArquivoEventosNfeTest, EveryRegisteredCorrectionLetterIsArchivedAndTheArc
 
 class ArquivoEventosNfceTest : public visnfce::VisNfceFixture {
  protected:
-  void SetUp() override {
-    VisNfceFixture::SetUp();
-    testsupport::TestDatabase::truncate({"nfe_xml"});
-  }
+  // The keys repeat in every test of the program: none finds this test's documents.
   void TearDown() override {
     VisNfceFixture::TearDown();
     testsupport::TestDatabase::truncate({"nfe_xml"});

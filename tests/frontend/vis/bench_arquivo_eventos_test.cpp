@@ -27,10 +27,7 @@ void arquivarAutorizada(DmDb& db, long long id, const std::string& chave, const 
 
 class BenchArquivoNfeTest : public VisNfeFixture {
  protected:
-  void SetUp() override {
-    VisNfeFixture::SetUp();
-    testsupport::TestDatabase::truncate({"nfe_xml"});
-  }
+  // The keys repeat in every test of the program: none finds this test's documents.
   void TearDown() override {
     VisNfeFixture::TearDown();
     testsupport::TestDatabase::truncate({"nfe_xml"});
@@ -56,10 +53,6 @@ TEST_F(BenchArquivoNfeTest, CancelOfANoteTheArchiveHoldsOpensNoDialogAndArchives
 
 class BenchArquivoNfceTest : public visnfce::VisNfceFixture {
  protected:
-  void SetUp() override {
-    VisNfceFixture::SetUp();
-    testsupport::TestDatabase::truncate({"nfe_xml"});
-  }
   void TearDown() override {
     VisNfceFixture::TearDown();
     testsupport::TestDatabase::truncate({"nfe_xml"});

@@ -45,9 +45,9 @@ class VisNfeFixture : public FiscalFixture {
                                (raiz / "eventos").string() + "\n");
     componentes->setArquivoCA(pki("ca-rfb.pem"));
     componentes->setPreview(&preview);
+    // The notes of the fixture repeat their keys from test to test: no test finds another's documents.
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_frete", "nfe_fatura", "nfe_duplicata",
-                                         "nfe_pagamento", "movimento_estoque", "arquivolog"});
-    testsupport::TestDatabase::truncate({"nfe_xml"});
+                                         "nfe_pagamento", "movimento_estoque", "arquivolog", "nfe_xml"});
     usuario.sUserID = "7";
   }
   void TearDown() override {
