@@ -18,21 +18,22 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "frontend/pdv/frm_cad_nfse_dados.h"
-#include "frontend/vis/frm_vis_nfce.h"
-#include "app/consulta_grade.h"
-#include "frontend/config/envio_nota.h"
-#include "frontend/dados/arquivo_xml.h"
-#include "tests/support/fake_sefaz.h"
-#include "tests/support/qt_app_environment.h"
-#include "tests/support/run_command.h"
-#include "tests/support/sefaz_checks.h"
 #include "platform/clock.h"
 #include "tests/db/servidor_em_rede.h"
 #include "tests/frontend/cadastro_pelo_editor.h"
+#include "tests/frontend/estacao_tls.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
+// The point of sale sending for real, the NFC-e list settling, and the archive they share.
+#include "app/consulta_grade.h"
+#include "frontend/dados/arquivo_xml.h"
+#include "frontend/vis/frm_vis_nfce.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/qt_app_environment.h"
+#include "tests/support/run_command.h"
+#include "tests/support/sefaz_checks.h"
 
 namespace {
 
@@ -40,63 +41,7 @@ namespace fs = std::filesystem;
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
 
-// One station: its root folder with the copied files, its connection, data modules and contexts.
-struct Estacao {
-  explicit Estacao(const fs::path& estacaoDoServidor, platform::Clock& clock) {
-    fs::copy_file(estacaoDoServidor / "conexao.cnf", raiz / "conexao.cnf");
-    fs::copy_file(estacaoDoServidor / "ca.pem", raiz / "ca.pem");
-    // The program takes the root folder once, at its connect.
-    ScopedEnv r("CORVANEX_ROOT", raiz.path().c_str());
-    db = std::make_unique<DmDb>();
-    db->nomeimpressora = "Caixa";
-    db->LeitorCB = true;
-    db->insereQuantidade = false;
-    usuario.sUserLogin = "caixa1";
-    usuario.sUserID = "3";
-    usuario.sPermiID = "1";
-    ctx = std::make_unique<AppContext>(AppContext{*db, usuario, clock, janelas});
-    dmNFE = std::make_unique<DmNFE>(*db);
-    // F9 signs the sale's note, its QR code included: the certificate and the CSC.
-    std::ofstream(raiz / "vondrel.ini") << "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho="
-                                        << sefazteste::pki("empresa.pfx")
-                                        << "\nSenha=senha123\n[Geral]\nIdToken=1\n"
-                                           "Token=123456789012345678901234567890123456\n";
-    componentes = std::make_unique<frontend::FabricaComponenteFiscal>(*db, raiz / "vondrel.ini");
-    fctx = std::make_unique<FiscalContext>(FiscalContext{*ctx, *dmNFE, *componentes});
-  }
-  ~Estacao() {
-    fctx.reset();
-    componentes.reset();
-    dmNFE.reset();
-  }
-  std::string valor(const std::string& sql) { return db->getCampoTabela(sql); }
-  // The station sends to `sefaz`: notes to "/ws/nfce", the protocol query to "/ws/consulta", with
-  // the test company's certificate and CSC; its receipt printer is a PDF in its root folder.
-  void enviarPara(const testsupport::FakeSefaz& sefaz) {
-    std::ofstream(raiz / "FyxoNFeServicos.ini")
-        << "[NFCe_SP_H]\nNfeAutorizacao_4.00=" << sefaz.url("/ws/nfce") << "\nNfeRetAutorizacao_4.00="
-        << sefaz.url("/ws/nfce") << "\nNfeConsultaProtocolo_4.00=" << sefaz.url("/ws/consulta")
-        << "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"
-           "\nURL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n";
-    std::ofstream(raiz / "vondrel.ini") << "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho="
-                                        << sefazteste::pki("empresa.pfx")
-                                        << "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nPathSchemas=\n"
-                                           "IdToken=1\nToken=123456789012345678901234567890123456\n[WebService]\nUF=SP\n"
-                                           "Ambiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=120000\n";
-    componentes->setArquivoCA(sefazteste::pki("ca-rfb.pem"));
-  }
-  // What the station does runs with its own root folder, as its program would.
-  ScopedEnv naRaiz() { return ScopedEnv("CORVANEX_ROOT", raiz.path().c_str()); }
-
-  TempDir raiz;
-  UsuarioLogado usuario;
-  WindowFactory janelas;
-  std::unique_ptr<DmDb> db;
-  std::unique_ptr<AppContext> ctx;
-  std::unique_ptr<DmNFE> dmNFE;
-  std::unique_ptr<frontend::FabricaComponenteFiscal> componentes;
-  std::unique_ptr<FiscalContext> fctx;
-};
+using estacaotls::Estacao;
 
 class EstacoesTlsTest : public ::testing::Test {
  protected:
@@ -113,6 +58,9 @@ class EstacoesTlsTest : public ::testing::Test {
   void SetUp() override {
     a = std::make_unique<Estacao>(servidor->estacao(), clock);
     b = std::make_unique<Estacao>(servidor->estacao(), clock);
+    // F9 signs the sale's note, its QR code included: the certificate and the CSC.
+    for (Estacao* e : {a.get(), b.get()})
+      std::ofstream(e->raiz / "vondrel.ini", std::ios::app) << "[Geral]\nIdToken=1\nToken=123456789012345678901234567890123456\n";
     // Each test starts from the seed's issuer with no sale or draft, as the point of sale's tests do.
     for (const char* t : {"nfe_pagamento", "financeiro", "movimento_estoque", "nfe_frete", "nfe_fatura",
                           "nfe_produto_nota", "nfe_dados", "venda_temp", "arquivolog"})
@@ -278,6 +226,25 @@ TEST_F(EstacoesTlsTest, TwoNFeDraftsOnTwoStationsTakeNAndNPlusOneAndKeepThemAtTh
   nb->FormDestroy();
 }
 
+// The station sends NFC-e to `sefaz`: notes to "/ws/nfce", the protocol query to "/ws/consulta",
+// with the test company's certificate and CSC; a window created afresh reads the settings.
+void enviarNFCePara(Estacao& e, const testsupport::FakeSefaz& sefaz) {
+  std::ofstream(e.raiz / "FyxoNFeServicos.ini")
+      << "[NFCe_SP_H]\nNfeAutorizacao_4.00=" << sefaz.url("/ws/nfce") << "\nNfeRetAutorizacao_4.00="
+      << sefaz.url("/ws/nfce") << "\nNfeConsultaProtocolo_4.00=" << sefaz.url("/ws/consulta")
+      << "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"
+         "\nURL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n";
+  std::ofstream(e.raiz / "vondrel.ini") << "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho="
+                                        << sefazteste::pki("empresa.pfx")
+                                        << "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nPathSchemas=\n"
+                                           "IdToken=1\nToken=123456789012345678901234567890123456\n[WebService]\nUF=SP\n"
+                                           "Ambiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=120000\n";
+  e.componentes->setArquivoCA(sefazteste::pki("ca-rfb.pem"));
+}
+
+// What a station does runs with its own root folder, as its program would.
+ScopedEnv naRaiz(Estacao& e) { return ScopedEnv("CORVANEX_ROOT", e.raiz.path().c_str()); }
+
 // The point of sale sending for real to the stateful fake authority, the receipt printed to a PDF.
 class EstacoesTlsEnvioTest : public EstacoesTlsTest {
  protected:
@@ -287,8 +254,8 @@ class EstacoesTlsEnvioTest : public EstacoesTlsTest {
     autoridade.authority = true;
     sefaz.script("/ws/nfce", {autoridade});
     sefaz.script("/ws/consulta", {autoridade});
-    a->enviarPara(sefaz);
-    b->enviarPara(sefaz);
+    enviarNFCePara(*a, sefaz);
+    enviarNFCePara(*b, sefaz);
   }
   std::unique_ptr<FrmCadNFSeDados> caixaQueEnvia(Estacao& e) {
     auto p = caixa(*e.fctx);
@@ -323,7 +290,7 @@ class EstacoesTlsEnvioTest : public EstacoesTlsTest {
 TEST_F(EstacoesTlsEnvioTest, ASaleSentAtOneStationIsKeptForEveryStationAsTheVeryBytesTheAuthorityReceived) {
   std::string chave;
   {
-    auto r = a->naRaiz();
+    auto r = naRaiz(*a);
     auto p = caixaQueEnvia(*a);
     vender(*p, produtos[0], "2");
     vender(*p, produtos[1], "1");
@@ -335,7 +302,7 @@ TEST_F(EstacoesTlsEnvioTest, ASaleSentAtOneStationIsKeptForEveryStationAsTheVery
   }
   ASSERT_EQ(chave.size(), 44u);
   // The other station reads it from the database, its own Docs empty.
-  auto r = b->naRaiz();
+  auto r = naRaiz(*b);
   EXPECT_FALSE(std::filesystem::exists(b->raiz.path() / "Docs" / (chave + "-nfe.xml")));
   const std::vector<std::string> versoes = frontend::arquivo::lerAssinadas(*b->db, chave);
   ASSERT_EQ(versoes.size(), 1u);
@@ -364,7 +331,7 @@ TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStation
   std::thread envio;
   sefaz.hold("/ws/nfce");
   {
-    auto r = a->naRaiz();
+    auto r = naRaiz(*a);
     auto p = caixa(*a->fctx);
     // The till sends the note F9 signed and stored; its program ends while the answer is held,
     // so nothing of the answer is ever recorded by it.
@@ -384,7 +351,7 @@ TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStation
     chave = a->valor("select CHAVENFE from nfe_dados where NFE_DADOS_ID = " + std::to_string(id));
     // The window stays (its component waits for the held answer) until the thread is done.
     {
-      auto rb = b->naRaiz();
+      auto rb = naRaiz(*b);
       ASSERT_EQ(chave.size(), 44u);
       EXPECT_EQ(b->valor("select EMITIDA from nfe_dados where NFE_DADOS_ID = " + std::to_string(id)), "N");
       const auto arquivo = b->raiz.path() / "Docs" / (chave + "-nfe.xml");
@@ -443,7 +410,7 @@ TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStation
 // refused at its last moment, or a note its certificate may not sign) leaves no row, no document
 // and no number for either station, and nothing sent.
 TEST_F(EstacoesTlsEnvioTest, F9FailingAfterTheSignatureLeavesNoRowNoDocumentAndNoNumber) {
-  auto r = a->naRaiz();
+  auto r = naRaiz(*a);
   const std::string documentos = b->valor("select count(*) from nfe_xml");
   const auto nada = [&] {
     EXPECT_EQ(b->valor("select count(*) from nfe_dados"), "0");
