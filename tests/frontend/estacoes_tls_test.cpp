@@ -40,7 +40,6 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
-
 using estacaotls::Estacao;
 
 class EstacoesTlsTest : public ::testing::Test {
