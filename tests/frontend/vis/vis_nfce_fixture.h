@@ -86,7 +86,8 @@ class VisNfceFixture : public FiscalFixture {
     impressoras = std::make_unique<testsupport::ScopedEnv>("CORVANEX_PRINTERS",
                                                            ("Caixa=" + (raiz / "caixa.pdf").string()).c_str());
     db->nomeimpressora = "Caixa";
-    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "arquivolog", "nfe_xml"});
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "arquivolog"});
+    testsupport::TestDatabase::truncate({"nfe_xml"});
     db->executarSql("update emitente set CPF_CNPJ = '11222333000181', UF = 'SP' where NFE_EMITENTE_ID = 1");
     db->executarSql("update nfe_info set NUMERO = 119, MODELO = 65 where TIPOIMPRESSAO = 4");
     usuario.sUserID = "3";
