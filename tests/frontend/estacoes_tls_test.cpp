@@ -332,6 +332,15 @@ TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStation
   {
     auto r = naRaiz(*a);
     auto p = caixa(*a->fctx);
+    // The till's send ends before its window does, whatever the checks below found.
+    struct FimDoEnvio {
+      testsupport::FakeSefaz& sefaz;
+      std::thread& envio;
+      ~FimDoEnvio() {
+        sefaz.release("/ws/nfce");
+        if (envio.joinable()) envio.join();
+      }
+    } fimDoEnvio{sefaz, envio};
     // The till sends the note F9 signed and stored; its program ends while the answer is held,
     // so nothing of the answer is ever recorded by it.
     p->substituirEnvio = [&](FrmCadNFSeDados& j) {
@@ -393,13 +402,7 @@ TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStation
                                                   arquivo.string() + "' 2>&1");
       EXPECT_EQ(xmlsec.status, 0) << xmlsec.output;
     }
-    sefaz.release("/ws/nfce");
-    if (envio.joinable()) envio.join();
     p->descartarVenda();
-  }
-  if (envio.joinable()) {
-    sefaz.release("/ws/nfce");
-    envio.join();
   }
   // The stored version is the very note the till sent (the request is logged once answered).
   EXPECT_EQ(semDeclaracao(guardada), recebida(chave));
