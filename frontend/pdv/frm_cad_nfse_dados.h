@@ -9,8 +9,10 @@
 //
 // The recording takes the sale's number and builds its NFC-e from the recorded
 // rows, marking it 'N' with its key in the same transaction; the built note goes
-// through the authority's business rules before the commit, and a note they
-// refuse records nothing (the sale stays open to be corrected). Then it is sent
+// through the authority's business rules, is signed (QR code included) and its
+// signed bytes are stored in the database's archive before the commit, and a note
+// the rules refuse or that cannot be signed records nothing (the sale stays open
+// to be corrected). Then exactly those bytes are sent
 // synchronously, marked 'S' with its protocol and only then printed on the
 // receipt printer; any failure in or after the send marks it 'E' and closes the
 // window.
@@ -175,10 +177,11 @@ class FrmCadNFSeDados : public FormController {
   // lock conflict): the sale's rows written by the data module (its number under the issuer's
   // lock, the note row with its id from the insert, items, stock, payments, receivables), its
   // NFC-e built from those rows by the one build from the database (the declared taxes written
-  // back), checked by the authority's business rules, then its key with 'N' and the operator's
-  // uncertain-send mark, then the commit. concluirVenda sends it after. Throws the data layer's
-  // error, or kMsgNaoGerou + the build's error, leaving nothing; a note the authority would refuse
-  // throws RecusadaPelasRegras with the refusal's text (one line per fault) and leaves nothing
+  // back), checked by the authority's business rules, signed and its signed version stored (the
+  // certificate and schema loaded before the transaction opens), then its key with 'N' and the
+  // operator's uncertain-send mark, then the commit. concluirVenda sends it after. Throws the data
+  // layer's error, or kMsgNaoGerou + the build's or signature's error, leaving nothing; a note the
+  // authority would refuse throws RecusadaPelasRegras with the refusal's text (one line per fault) and leaves nothing
   // either.
   void registrarVenda();
   class RecusadaPelasRegras : public std::runtime_error {

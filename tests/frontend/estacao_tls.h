@@ -39,9 +39,7 @@ struct Estacao {
     ctx = std::make_unique<AppContext>(AppContext{*db, usuario, clock, janelas});
     dmNFE = std::make_unique<DmNFE>(*db);
     std::ofstream(raiz / "vondrel.ini") << "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho="
-                                        << sefazteste::pki("empresa.pfx")
-                                        << "\nSenha=senha123\n[Geral]\nIdToken=1\n"
-                                           "Token=123456789012345678901234567890123456\n";
+                                        << sefazteste::pki("empresa.pfx") << "\nSenha=senha123\n";
     componentes = std::make_unique<frontend::FabricaComponenteFiscal>(*db, raiz / "vondrel.ini");
     fctx = std::make_unique<FiscalContext>(FiscalContext{*ctx, *dmNFE, *componentes});
   }
@@ -64,23 +62,6 @@ struct Estacao {
                                         << timeOut << "\n";
     componentes->setArquivoCA(sefazteste::pki("ca-rfb.pem"));
   }
-  // The till's settings sending to `sefaz`: notes to "/ws/nfce", the protocol query to
-  // "/ws/consulta", with the test company's certificate and CSC.
-  void enviarNFCePara(const testsupport::FakeSefaz& sefaz) {
-    std::ofstream(raiz / "FyxoNFeServicos.ini")
-        << "[NFCe_SP_H]\nNfeAutorizacao_4.00=" << sefaz.url("/ws/nfce") << "\nNfeRetAutorizacao_4.00="
-        << sefaz.url("/ws/nfce") << "\nNfeConsultaProtocolo_4.00=" << sefaz.url("/ws/consulta")
-        << "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"
-           "\nURL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n";
-    std::ofstream(raiz / "vondrel.ini") << "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho="
-                                        << sefazteste::pki("empresa.pfx")
-                                        << "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nPathSchemas=\n"
-                                           "IdToken=1\nToken=123456789012345678901234567890123456\n[WebService]\nUF=SP\n"
-                                           "Ambiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=120000\n";
-    componentes->setArquivoCA(sefazteste::pki("ca-rfb.pem"));
-  }
-  // What the station does runs with its own root folder, as its program would.
-  testsupport::ScopedEnv naRaiz() { return testsupport::ScopedEnv("CORVANEX_ROOT", raiz.path().c_str()); }
 
   testsupport::TempDir raiz;
   UsuarioLogado usuario;

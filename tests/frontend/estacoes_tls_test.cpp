@@ -18,14 +18,6 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "frontend/pdv/frm_cad_nfse_dados.h"
-#include "frontend/vis/frm_vis_nfce.h"
-#include "app/consulta_grade.h"
-#include "frontend/config/envio_nota.h"
-#include "frontend/dados/arquivo_xml.h"
-#include "tests/support/fake_sefaz.h"
-#include "tests/support/qt_app_environment.h"
-#include "tests/support/run_command.h"
-#include "tests/support/sefaz_checks.h"
 #include "platform/clock.h"
 #include "tests/db/servidor_em_rede.h"
 #include "tests/frontend/cadastro_pelo_editor.h"
@@ -34,6 +26,14 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
+// The point of sale sending for real, the NFC-e list settling, and the archive they share.
+#include "app/consulta_grade.h"
+#include "frontend/dados/arquivo_xml.h"
+#include "frontend/vis/frm_vis_nfce.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/qt_app_environment.h"
+#include "tests/support/run_command.h"
+#include "tests/support/sefaz_checks.h"
 
 namespace {
 
@@ -57,6 +57,9 @@ class EstacoesTlsTest : public ::testing::Test {
   void SetUp() override {
     a = std::make_unique<Estacao>(servidor->estacao(), clock);
     b = std::make_unique<Estacao>(servidor->estacao(), clock);
+    // F9 signs the sale's note, its QR code included: the certificate and the CSC.
+    for (Estacao* e : {a.get(), b.get()})
+      std::ofstream(e->raiz / "vondrel.ini", std::ios::app) << "[Geral]\nIdToken=1\nToken=123456789012345678901234567890123456\n";
     // Each test starts from the seed's issuer with no sale or draft, as the point of sale's tests do.
     for (const char* t : {"nfe_pagamento", "financeiro", "movimento_estoque", "nfe_frete", "nfe_fatura",
                           "nfe_produto_nota", "nfe_dados", "venda_temp", "arquivolog"})
@@ -222,6 +225,25 @@ TEST_F(EstacoesTlsTest, TwoNFeDraftsOnTwoStationsTakeNAndNPlusOneAndKeepThemAtTh
   nb->FormDestroy();
 }
 
+// The station sends NFC-e to `sefaz`: notes to "/ws/nfce", the protocol query to "/ws/consulta",
+// with the test company's certificate and CSC; a window created afresh reads the settings.
+void enviarNFCePara(Estacao& e, const testsupport::FakeSefaz& sefaz) {
+  std::ofstream(e.raiz / "FyxoNFeServicos.ini")
+      << "[NFCe_SP_H]\nNfeAutorizacao_4.00=" << sefaz.url("/ws/nfce") << "\nNfeRetAutorizacao_4.00="
+      << sefaz.url("/ws/nfce") << "\nNfeConsultaProtocolo_4.00=" << sefaz.url("/ws/consulta")
+      << "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"
+         "\nURL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n";
+  std::ofstream(e.raiz / "vondrel.ini") << "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho="
+                                        << sefazteste::pki("empresa.pfx")
+                                        << "\nSenha=senha123\n[Geral]\nModeloDF=1\nVersaoDF=3\nPathSchemas=\n"
+                                           "IdToken=1\nToken=123456789012345678901234567890123456\n[WebService]\nUF=SP\n"
+                                           "Ambiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\nTimeOut=120000\n";
+  e.componentes->setArquivoCA(sefazteste::pki("ca-rfb.pem"));
+}
+
+// What a station does runs with its own root folder, as its program would.
+ScopedEnv naRaiz(Estacao& e) { return ScopedEnv("CORVANEX_ROOT", e.raiz.path().c_str()); }
+
 // The point of sale sending for real to the stateful fake authority, the receipt printed to a PDF.
 class EstacoesTlsEnvioTest : public EstacoesTlsTest {
  protected:
@@ -231,8 +253,8 @@ class EstacoesTlsEnvioTest : public EstacoesTlsTest {
     autoridade.authority = true;
     sefaz.script("/ws/nfce", {autoridade});
     sefaz.script("/ws/consulta", {autoridade});
-    a->enviarNFCePara(sefaz);
-    b->enviarNFCePara(sefaz);
+    enviarNFCePara(*a, sefaz);
+    enviarNFCePara(*b, sefaz);
   }
   std::unique_ptr<FrmCadNFSeDados> caixaQueEnvia(Estacao& e) {
     auto p = caixa(*e.fctx);
@@ -267,7 +289,7 @@ class EstacoesTlsEnvioTest : public EstacoesTlsTest {
 TEST_F(EstacoesTlsEnvioTest, ASaleSentAtOneStationIsKeptForEveryStationAsTheVeryBytesTheAuthorityReceived) {
   std::string chave;
   {
-    auto r = a->naRaiz();
+    auto r = naRaiz(*a);
     auto p = caixaQueEnvia(*a);
     vender(*p, produtos[0], "2");
     vender(*p, produtos[1], "1");
@@ -279,7 +301,7 @@ TEST_F(EstacoesTlsEnvioTest, ASaleSentAtOneStationIsKeptForEveryStationAsTheVery
   }
   ASSERT_EQ(chave.size(), 44u);
   // The other station reads it from the database, its own Docs empty.
-  auto r = b->naRaiz();
+  auto r = naRaiz(*b);
   EXPECT_FALSE(std::filesystem::exists(b->raiz.path() / "Docs" / (chave + "-nfe.xml")));
   const std::vector<std::string> versoes = frontend::arquivo::lerAssinadas(*b->db, chave);
   ASSERT_EQ(versoes.size(), 1u);
@@ -308,8 +330,17 @@ TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStation
   std::thread envio;
   sefaz.hold("/ws/nfce");
   {
-    auto r = a->naRaiz();
+    auto r = naRaiz(*a);
     auto p = caixa(*a->fctx);
+    // The till's send ends before its window does, whatever the checks below found.
+    struct FimDoEnvio {
+      testsupport::FakeSefaz& sefaz;
+      std::thread& envio;
+      ~FimDoEnvio() {
+        sefaz.release("/ws/nfce");
+        if (envio.joinable()) envio.join();
+      }
+    } fimDoEnvio{sefaz, envio};
     // The till sends the note F9 signed and stored; its program ends while the answer is held,
     // so nothing of the answer is ever recorded by it.
     p->substituirEnvio = [&](FrmCadNFSeDados& j) {
@@ -328,7 +359,7 @@ TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStation
     chave = a->valor("select CHAVENFE from nfe_dados where NFE_DADOS_ID = " + std::to_string(id));
     // The window stays (its component waits for the held answer) until the thread is done.
     {
-      auto rb = b->naRaiz();
+      auto rb = naRaiz(*b);
       ASSERT_EQ(chave.size(), 44u);
       EXPECT_EQ(b->valor("select EMITIDA from nfe_dados where NFE_DADOS_ID = " + std::to_string(id)), "N");
       const auto arquivo = b->raiz.path() / "Docs" / (chave + "-nfe.xml");
@@ -371,13 +402,7 @@ TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStation
                                                   arquivo.string() + "' 2>&1");
       EXPECT_EQ(xmlsec.status, 0) << xmlsec.output;
     }
-    sefaz.release("/ws/nfce");
-    if (envio.joinable()) envio.join();
     p->descartarVenda();
-  }
-  if (envio.joinable()) {
-    sefaz.release("/ws/nfce");
-    envio.join();
   }
   // The stored version is the very note the till sent (the request is logged once answered).
   EXPECT_EQ(semDeclaracao(guardada), recebida(chave));
@@ -387,7 +412,7 @@ TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStation
 // refused at its last moment, or a note its certificate may not sign) leaves no row, no document
 // and no number for either station, and nothing sent.
 TEST_F(EstacoesTlsEnvioTest, F9FailingAfterTheSignatureLeavesNoRowNoDocumentAndNoNumber) {
-  auto r = a->naRaiz();
+  auto r = naRaiz(*a);
   const std::string documentos = b->valor("select count(*) from nfe_xml");
   const auto nada = [&] {
     EXPECT_EQ(b->valor("select count(*) from nfe_dados"), "0");

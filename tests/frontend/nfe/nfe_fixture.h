@@ -18,12 +18,12 @@ class NfeFixture : public FiscalFixture {
   void SetUp() override {
     FiscalFixture::SetUp();
     // The window reads its certificate as it activates: the test PKI's company certificate,
-    // valid until 31/12/2034.
+    // valid until 31/12/2034. A sale's F9 signs its NFC-e with it, QR code included (the CSC).
     const char* pki = std::getenv("VONDREL_TEST_PKI");
     testsupport::writeFile(componentes->arquivoIni(),
                            "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
                                (std::filesystem::path(pki ? pki : "") / "empresa.pfx").string() +
-                               "\nSenha=senha123\n");
+                               "\nSenha=senha123\n[Geral]\nIdToken=1\nToken=123456789012345678901234567890123456\n");
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_frete", "nfe_fatura",
                                          "nfe_duplicata", "movimento_estoque"});
     db->executarSql("delete from produto where produto_id >= 6");

@@ -10,6 +10,9 @@
 #include <filesystem>
 
 #include "frontend/config/configuracao_fiscal.h"
+#include "fiscal/component/nota_fiscal.h"
+#include "fiscal/component/notas_fiscais.h"
+#include "frontend/config/envio_nota.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/vis/frm_vis_nfce.h"
@@ -683,12 +686,14 @@ TEST_F(EnvioNFCeAutoridadeTest, AKeyedSaleIsSentFromItsStoredVersionAndAnAuthori
     Sefaz sefaz;
     bool semVersaoGuardada;  // a sale recorded before the archive: no stored version
     bool outraNota;          // "<key>-nfe.xml" holds another sale's note
+    bool versaoMaisNova = false;  // a later version of the key is stored too (re-dated, signed again)
   } casos[] = {
       {"resend, the key unknown to the authority", Acao::transmitir, Sefaz::desconhece, false, false},
       {"resend of an older sale, rebuilt", Acao::transmitir, Sefaz::desconhece, true, false},
       {"resend of an older sale, the file holding another sale's note", Acao::transmitir, Sefaz::desconhece, true,
        true},
       {"resend, the stored version authorised", Acao::transmitir, Sefaz::versaoGuardada, false, false},
+      {"resend, an earlier stored version authorised", Acao::transmitir, Sefaz::versaoGuardada, false, false, true},
       {"resend, another version authorised", Acao::transmitir, Sefaz::outraVersao, false, false},
       {"resend of an older sale, authorised", Acao::transmitir, Sefaz::outraVersao, true, false},
       {"duplicity repair, the key unknown to the authority", Acao::duplicidade, Sefaz::desconhece, false, false},
@@ -716,6 +721,16 @@ TEST_F(EnvioNFCeAutoridadeTest, AKeyedSaleIsSentFromItsStoredVersionAndAnAuthori
     ASSERT_EQ(daF9.size(), 1u);
     const std::string digestDaF9 = frontend::arquivo::digestDoDocumento(daF9[0]);
     if (c.semVersaoGuardada) db->executarSql("delete from nfe_xml where CHAVE = ?", {QString::fromStdString(chave)});
+    if (c.versaoMaisNova) {
+      // The same note dated a minute later and signed again, stored as the key's newest version.
+      fiscal::NotaFiscal& nf = pdv->componente().NFe().NotasFiscais().Items(0);
+      ASSERT_EQ(nf.NumID(), chave);
+      nf.NFe().Ide.dEmi.time.minute += 1;
+      nf.Assinar();
+      frontend::arquivo::guardar(*db, frontend::arquivo::documentoAssinado(id, nf.XMLAssinado()));
+      ASSERT_EQ(frontend::arquivo::lerAssinadas(*db, chave).size(), 2u);
+      ASSERT_NE(frontend::arquivo::digestDoDocumento(frontend::arquivo::lerAssinadas(*db, chave).front()), digestDaF9);
+    }
     if (c.outraNota) std::filesystem::copy_file(outroArquivo, arquivo);
     if (c.sefaz == Sefaz::versaoGuardada) sefaz.authorise(chave, digestDaF9);
     if (c.sefaz == Sefaz::outraVersao) sefaz.authorise(chave, "c3VhIG5vdGEgbmFvIGUgZXN0YT0=");

@@ -19,10 +19,10 @@ class PdvFixture : public FiscalFixture {
   void SetUp() override {
     FiscalFixture::SetUp();
     // The window reads its certificate as it is created: the test PKI's company certificate,
-    // valid until 31/12/2034.
+    // valid until 31/12/2034. F9 signs the sale's note with it, QR code included (the CSC).
     testsupport::writeFile(componentes->arquivoIni(),
                            "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +
-                               "\nSenha=senha123\n");
+                               "\nSenha=senha123\n[Geral]\nIdToken=1\nToken=123456789012345678901234567890123456\n");
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_pagamento", "financeiro",
                                          "movimento_estoque", "nfe_frete", "nfe_fatura", "arquivolog", "nfe_xml"});
     db->executarSql("delete from produto where produto_id >= 6");

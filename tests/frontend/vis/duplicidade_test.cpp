@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "frontend/dados/arquivo_xml.h"
 #include "platform/text.h"
 #include "tests/frontend/importacao/nota_assinada.h"
 #include "tests/frontend/vis/vis_nfce_fixture.h"
@@ -132,7 +133,7 @@ TEST_F(DuplicidadeTest, ASignedNoteWithoutProtocolIsRecordedAuthorisedOnlyWhenTh
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
-    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "arquivolog"});
+    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "arquivolog", "nfe_xml"});
     std::filesystem::remove_all(raiz / "Docs");
     db->executarSql("update nfe_info set NUMERO = 122 where MODELO = 65");
     const std::string k = notaArquivada(123, false);
@@ -160,6 +161,7 @@ TEST_F(DuplicidadeTest, ASignedNoteWithoutProtocolIsRecordedAuthorisedOnlyWhenTh
       EXPECT_EQ(j.idRecuperado, 0);
       EXPECT_EQ(j.modalResult, ModalResult::None);
       EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+      EXPECT_EQ(scalar("select count(*) from nfe_xml where CHAVE = '" + k + "'"), "0");
       EXPECT_EQ(scalar("select NUMERO from nfe_info where MODELO = 65"), "122");
       EXPECT_EQ(testsupport::readFile(arquivo), assinada);
       EXPECT_EQ(preview.shown.size(), impressos);
@@ -170,6 +172,11 @@ TEST_F(DuplicidadeTest, ASignedNoteWithoutProtocolIsRecordedAuthorisedOnlyWhenTh
     EXPECT_EQ(coluna(j.idRecuperado, "CHAVENFE"), k);
     EXPECT_EQ(coluna(j.idRecuperado, "EMITIDA"), "S");
     EXPECT_EQ(coluna(j.idRecuperado, "PROTOCOLO"), c.protocolo);
+    // The file's signed version, the one the protocol names, is archived with the row.
+    const auto versoes = frontend::arquivo::registros(*db, k, frontend::arquivo::Tipo::Assinada);
+    ASSERT_EQ(versoes.size(), 1u);
+    EXPECT_EQ(versoes[0].nfeDadosId, j.idRecuperado);
+    EXPECT_EQ(frontend::arquivo::ler(*db, versoes[0].id), assinada);
     EXPECT_EQ(scalar("select NUMERO from nfe_info where MODELO = 65"), "123");
     const std::string processada = testsupport::readFile(arquivo);
     EXPECT_NE(processada.find("<nfeProc"), std::string::npos);
