@@ -45,6 +45,8 @@ class ArquivoEstacaoTest : public FiscalFixture {
   void SetUp() override {
     FiscalFixture::SetUp();
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_xml"});
+    // The shop's issuer is the test company, whatever an earlier test left in its row.
+    db->executarSql("update emitente set CPF_CNPJ = '11222333000181' where NFE_EMITENTE_ID = 1");
     // The notes are signed by the test company, whose certificate the test CA issued.
     componentes->setArquivoCA(sefazteste::pki("ca-rfb.pem"));
     docs = raiz.path() / "Docs";
