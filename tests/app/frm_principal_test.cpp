@@ -96,6 +96,23 @@ TEST_F(FrmPrincipalTest, ACancelledLoginEndsTheProgramWithoutApplyingTheRule) {
   EXPECT_TRUE(principal->PnlUsuario.empty());
 }
 
+TEST_F(FrmPrincipalTest, TheWorkAfterTheLoginRunsOnceForAValidLoginWithTheUsersLevelAndNeverForACancelledOne) {
+  int vezes = 0;
+  std::string nivel;
+  principal->depoisDoLogin = [&] {
+    ++vezes;
+    nivel = principal->sPermiID;
+  };
+  ui.windowResults.push_back({false, {{"bValidLogin", "0"}, {"loginCancelado", "1"}}});
+  principal->FormShow();
+  EXPECT_EQ(vezes, 0);
+
+  ui.windowResults.push_back(loginValido("1"));
+  principal->FormShow();
+  EXPECT_EQ(vezes, 1);
+  EXPECT_EQ(nivel, "1");
+}
+
 TEST_F(FrmPrincipalTest, TheApplicationLabelsFontFollowsTheCaptionsLength) {
   const std::pair<const char*, int> casos[] = {
       {"", 60},          {"AB", 60},         {"ABC", 60},         {"ABCD", 48},          {"ABCDE", 36},

@@ -45,6 +45,8 @@ class ArquivoEstacaoTest : public FiscalFixture {
   void SetUp() override {
     FiscalFixture::SetUp();
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_xml"});
+    // The shop's issuer is the test company, whatever an earlier test left in its row.
+    db->executarSql("update emitente set CPF_CNPJ = '11222333000181' where NFE_EMITENTE_ID = 1");
     // The notes are signed by the test company, whose certificate the test CA issued.
     componentes->setArquivoCA(sefazteste::pki("ca-rfb.pem"));
     docs = raiz.path() / "Docs";
@@ -118,6 +120,9 @@ TEST_F(ArquivoEstacaoTest, EachKindOfFileIsStoredByteForByteOrRefusedWithItsReas
       {"a second authorised document for a key", docs / "Copia", autorizada.chave() + "-nfe.xml",
        platform::replaceAll(xmlAutorizada, "<nProt>135240000012345</nProt>", "<nProt>135240000054321</nProt>"),
        ae::Desfecho::Recusado, "outro XML autorizado já está guardado para esta chave"},
+      {"the authorised note in other bytes, same signature and protocol", docs / "Mesma",
+       autorizada.chave() + "-nfe.xml", xmlAutorizada.substr(xmlAutorizada.find("<nfeProc")),
+       ae::Desfecho::Existente, {}},
       {"an authorised note whose protocol refuses it", docs, duasVezes.chave() + "-nfe.xml",
        platform::replaceAll(xmlDuas, "<cStat>100</cStat>", "<cStat>110</cStat>"), ae::Desfecho::Recusado,
        "cStat 110"},
@@ -145,8 +150,9 @@ TEST_F(ArquivoEstacaoTest, EachKindOfFileIsStoredByteForByteOrRefusedWithItsReas
   ASSERT_EQ(resultados.count(enorme), 1u);
   EXPECT_EQ(resultados[enorme].motivo, "arquivo maior que o limite de 16 MB");
   EXPECT_EQ(n.importados, 4);
+  EXPECT_EQ(n.existentes, 1);
   EXPECT_EQ(n.semRegistro, 1);
-  EXPECT_EQ(n.recusados, static_cast<int>(casos.size()) - 5 + 1);
+  EXPECT_EQ(n.recusados, static_cast<int>(casos.size()) - 6 + 1);
 
   // Stored byte for byte, each in its slot, and nothing of the refused files.
   EXPECT_EQ(arq::lerAutorizada(*db, autorizada.chave()), xmlAutorizada);
@@ -166,7 +172,7 @@ TEST_F(ArquivoEstacaoTest, EachKindOfFileIsStoredByteForByteOrRefusedWithItsReas
   // A second run stores nothing new: what is there is counted, the refused stay refused.
   const ae::Contagem outra = ae::importarPastas(*db, conferencia(), {docs});
   EXPECT_EQ(outra.importados, 0);
-  EXPECT_EQ(outra.existentes, 4);
+  EXPECT_EQ(outra.existentes, 5);
   EXPECT_EQ(outra.recusados, n.recusados);
   EXPECT_EQ(scalar("select count(*) from nfe_xml"), "4");
 }
