@@ -65,6 +65,7 @@ ConfiguracoesNFe& NotaFiscal::conf() const { return Componente().Configuracoes()
 // ---- texts ----
 
 void NotaFiscal::SetXMLOriginal(const std::string& Value) {
+  FAssinaturaAtual = false;
   FXMLOriginal = XMLComoUTF8(Value);
   if (contemAssinatura(FXMLOriginal)) FXMLAssinado = FXMLOriginal;
   else FXMLAssinado.clear();
@@ -170,6 +171,8 @@ void NotaFiscal::Assinar() {
     FXMLAssinado = FXMLOriginal;
   }
 
+  FAssinaturaAtual = true;
+
   const ArquivosConfNFe& arquivos = conf().Arquivos();
   if (arquivos.Salvar() && !arquivos.SalvarApenasNFeProcessadas()) {
     // A file that holds other notes is never written over by one of them: the note goes under its
@@ -240,6 +243,7 @@ void NotaFiscal::lerXMLDoTexto(std::string_view pedaco) {
   FXMLOriginal.clear();
   FXMLOriginal.reserve(kDeclaracaoUTF8.size() + pedaco.size());
   FXMLOriginal.append(kDeclaracaoUTF8).append(pedaco);
+  FAssinaturaAtual = false;
   if (contemAssinatura(pedaco)) FXMLAssinado = FXMLOriginal;
   else FXMLAssinado.clear();
   lerTexto();

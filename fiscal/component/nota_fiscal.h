@@ -46,9 +46,13 @@ class NotaFiscal {
   void SetXMLOriginal(const std::string& Value);
   // Signs the note first when it has no signed XML.
   const std::string& XMLAssinado();
-  void SetXMLAssinado(const std::string& Value) { FXMLAssinado = Value; }
-  // Whether the note holds a signed XML (any change to the tree regenerated empties it).
-  bool Assinada() const { return !FXMLAssinado.empty(); }
+  void SetXMLAssinado(const std::string& Value) {
+    FXMLAssinado = Value;
+    FAssinaturaAtual = !Value.empty();
+  }
+  // Whether the note holds the signed XML of its last signature (or one set as the signed text):
+  // a text regenerated or read since, even one carrying an older signature, is not.
+  bool Assinada() const { return FAssinaturaAtual && !FXMLAssinado.empty(); }
 
   // From the protocol part of the tree.
   bool Confirmada() const;
@@ -145,6 +149,8 @@ class NotaFiscal {
   std::string FNomeArq;
   // FNomeArq is a file holding other notes as well, never to be written over by this one.
   bool FNomeArqDeLote = false;
+  // FXMLAssinado is what Assinar (or SetXMLAssinado) left, untouched by a regeneration or read.
+  bool FAssinaturaAtual = false;
 };
 
 }  // namespace fiscal

@@ -321,6 +321,7 @@ std::string mensagemSemArquivo(const std::string& protocolo, const std::string& 
 }
 
 void guardarVersaoAssinada(DmDb& db, fiscal::NotaFiscal& nf, long long idnfe) {
+  if (!nf.Assinada()) nf.Assinar();
   std::string texto = comoEnviada(nf.XMLAssinado());
   const arq::ResultadoGuarda g = arq::guardar(db, arq::documentoAssinado(idnfe, texto));
   // The slot of this key and digest holds other bytes of the same signed content: those are the

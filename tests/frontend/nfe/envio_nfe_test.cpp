@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
@@ -476,7 +477,14 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteWhoseFileCannotBeWrittenIsRecordedAuthorise
   ASSERT_FALSE(ui.messages().empty());
   EXPECT_EQ(ui.messages()[0].rfind(inicio, 0), 0u) << ui.messages()[0];
   EXPECT_EQ(ui.messages()[0].back(), '.');
-  // The DANFE from memory all the same.
+  // Told once; the note is archived all the same, and its DANFE printed from memory.
+  const std::vector<std::string> mensagens = ui.messages();
+  EXPECT_EQ(std::count_if(mensagens.begin(), mensagens.end(),
+                          [](const std::string& m) { return m.find("não foi possível gravar") != std::string::npos; }),
+            1);
+  const auto autorizadas = frontend::arquivo::registros(*db, chave, frontend::arquivo::Tipo::Autorizada);
+  ASSERT_EQ(autorizadas.size(), 1u);
+  EXPECT_EQ(autorizadas[0].protocolo, protocoloGravado);
   EXPECT_EQ(preview.shown.size(), 1u);
 }
 
