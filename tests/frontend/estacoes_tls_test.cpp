@@ -22,6 +22,7 @@
 #include "tests/db/servidor_em_rede.h"
 #include "tests/frontend/cadastro_pelo_editor.h"
 #include "tests/frontend/estacao_tls.h"
+#include "tests/frontend/verificador_arquivo.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_ui.h"
@@ -62,7 +63,7 @@ class EstacoesTlsTest : public ::testing::Test {
       std::ofstream(e->raiz / "vondrel.ini", std::ios::app) << "[Geral]\nIdToken=1\nToken=123456789012345678901234567890123456\n";
     // Each test starts from the seed's issuer with no sale or draft, as the point of sale's tests do.
     for (const char* t : {"nfe_pagamento", "financeiro", "movimento_estoque", "nfe_frete", "nfe_fatura",
-                          "nfe_produto_nota", "nfe_dados", "venda_temp", "arquivolog"})
+                          "nfe_produto_nota", "nfe_dados", "venda_temp", "arquivolog", "nfe_xml"})
       a->db->executarSql(std::string("delete from ") + t);
     a->db->executarSql("update nfe_info set NUMERO = 119, MODELO = 65 where TIPOIMPRESSAO = 4");
     a->db->executarSql("update nfe_info set NUMERO = 0 where TIPOIMPRESSAO = 1");
@@ -326,7 +327,7 @@ TEST_F(EstacoesTlsEnvioTest, ASaleSentAtOneStationIsKeptForEveryStationAsTheVery
 // authority's protocol: never built or signed again, not sent a second time.
 TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStationFromTheStoredVersion) {
   int id = 0;
-  std::string chave, guardada;
+  std::string chave, guardada, digValDaSefaz;
   std::thread envio;
   sefaz.hold("/ws/nfce");
   {
@@ -384,6 +385,7 @@ TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStation
       const std::vector<std::string> versoes = frontend::arquivo::lerAssinadas(*b->db, chave);
       ASSERT_EQ(versoes.size(), 1u);
       guardada = versoes[0];
+      digValDaSefaz = autorizadas[0].digVal;
       EXPECT_EQ(frontend::arquivo::digestDoDocumento(versoes[0]), autorizadas[0].digVal);
       const auto registros = frontend::arquivo::registros(*b->db, chave, frontend::arquivo::Tipo::Assinada);
       ASSERT_EQ(registros.size(), 1u);
@@ -406,6 +408,24 @@ TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStation
   }
   // The stored version is the very note the till sent (the request is logged once answered).
   EXPECT_EQ(semDeclaracao(guardada), recebida(chave));
+
+  // An outside checker, with the database's client, gzip, sha256sum, xmllint and xmlsec1 only: the
+  // signed version and the authorised note, each whole, valid and verifying; the signed version is
+  // what the authority received, and the authorised note's digVal its digest and the authority's.
+  testsupport::TempDir fora;
+  const auto documentos =
+      testsupport::verificarArquivoDeFora(servidor->estacao(), fora.path(), sefazteste::pki("ca-rfb.pem"));
+  ASSERT_EQ(documentos.size(), 2u);
+  for (const auto& d : documentos) {
+    EXPECT_EQ(d.chave, chave);
+    EXPECT_EQ(d.nfeDadosId, id);
+  }
+  EXPECT_EQ(documentos[0].tipo, "assinada");
+  EXPECT_EQ(semDeclaracao(documentos[0].xml), recebida(chave));
+  EXPECT_EQ(documentos[0].digest, digValDaSefaz);
+  EXPECT_EQ(documentos[1].tipo, "autorizada");
+  EXPECT_NE(documentos[1].xml.find("<digVal>" + digValDaSefaz + "</digVal>"), std::string::npos);
+  EXPECT_NE(documentos[1].xml.find(semDeclaracao(documentos[0].xml)), std::string::npos);
 }
 
 // F9 at a station signing inside its transaction: a failure after the signature (the commit
