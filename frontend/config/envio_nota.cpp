@@ -231,10 +231,33 @@ std::vector<arq::Documento> eventosDaResposta(long long idnfe, const std::vector
 // Inside the settling transaction: the `autorizada` row of `chave`, made of the stored version
 // whose digest is the protocol's digVal. Returns why none was stored (empty when the archive
 // holds the key's authorised document now, stored here or by another station first).
+// The component's note of `chave`, when it is the version whose digest the protocol names and its
+// signature holds (a version sent before the archive existed, found in this station's files or
+// still in memory): stored now as that key's signed version, inside the caller's transaction, and
+// returned. Nothing for any other note: a protocol is never joined to a version it does not name.
+std::optional<std::string> guardarVersaoDoComponente(DmDb& db, fiscal::FyxoNFe& nfe, long long idnfe,
+                                                     const std::string& chave, const std::string& digVal) {
+  if (nfe.NotasFiscais().Count() != 1) return std::nullopt;
+  fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
+  if (nf.NumID() != chave) return std::nullopt;
+  try {
+    const std::string texto = comoEnviada(nf.Assinada() ? nf.XMLAssinado() : nf.XMLOriginal());
+    if (platform::upper(arq::digestDoDocumento(texto)) != platform::upper(digVal)) return std::nullopt;
+    if (!nf.VerificarAssinatura()) return std::nullopt;
+    const arq::ResultadoGuarda g = arq::guardar(db, arq::documentoAssinado(idnfe, texto));
+    return g.guarda == arq::Guarda::Diferente ? arq::ler(db, g.registro.id) : texto;
+  } catch (const platform::db::DbError&) {
+    throw;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 std::string arquivarAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, long long idnfe, const std::string& chave,
                                const std::string& nProt, const ProtocoloRecebido& p) {
   if (p.digVal.empty() || p.xml.empty()) return kMsgArquivoNaoConfere;
-  const std::optional<std::string> versao = arq::lerAssinada(db, chave, p.digVal);
+  std::optional<std::string> versao = arq::lerAssinada(db, chave, p.digVal);
+  if (!versao) versao = guardarVersaoDoComponente(db, nfe, idnfe, chave, p.digVal);
   if (!versao) return kMsgArquivoNaoConfere;
   const std::optional<std::string> proc = montarAutorizada(nfe, *versao, p);
   if (!proc) return kMsgArquivoNaoConfere;

@@ -52,9 +52,17 @@ const Esquema kEsquemas[] = {
 
 std::vector<DocumentoDoArquivo> verificarArquivoDeFora(const fs::path& estacao, const fs::path& pasta,
                                                        const std::string& ca) {
+  // The station file names the database in the program's own group, beside the client's.
+  std::string banco;
+  {
+    std::ifstream cnf(estacao / "conexao.cnf");
+    for (std::string l; std::getline(cnf, l);)
+      if (l.rfind("database=", 0) == 0) banco = l.substr(9);
+  }
+  EXPECT_FALSE(banco.empty());
   const auto r = runCommand(
-      "cd " + aspas(estacao.string()) +
-      " && mariadb --defaults-file=conexao.cnf -N -B -e \"select NFE_XML_ID, coalesce(NFE_DADOS_ID, 0), CHAVE, TIPO, "
+      "cd " + aspas(estacao.string()) + " && mariadb --defaults-file=conexao.cnf -D " + aspas(banco) +
+      " -N -B -e \"select NFE_XML_ID, coalesce(NFE_DADOS_ID, 0), CHAVE, TIPO, "
       "coalesce(PROTOCOLO, ''), coalesce(DIGEST_VALUE, ''), coalesce(TP_EVENTO, 0), coalesce(N_SEQ_EVENTO, 0), SHA256, "
       "TAMANHO, hex(XML) from nfe_xml order by NFE_XML_ID\" 2>&1");
   EXPECT_EQ(r.status, 0) << r.output;

@@ -196,17 +196,18 @@ else
   falhou "the note's row: $(sql "SELECT NFE_DADOS_ID, EMITIDA, VALOR_NF FROM nfe_dados")"
 fi
 
-# Without the installed schemas: the folder looked for is named, and nothing is sent.
+# Without the installed schemas: the folder looked for is named, nothing is sent, and the note is
+# not marked as sent (no key, not 'N'): a version that fails its schema is never stored or sent.
 mv "$PREFIX/share/vondrel/schemas" "$WORK/schemas-away"
 saida=$(enviar)
 status=$?
 mv "$WORK/schemas-away" "$PREFIX/share/vondrel/schemas"
 esperado="Nenhum arquivo de Schema encontrado na pasta: \\n$PREFIX/share/vondrel/schemas/nfe/"
 linha=$(grep '^nfe NFE_DADOS_ID=' <<<"$saida" | tail -1)
-if [[ $status == 1 && $saida == *"$esperado"* && $linha == *" EMITIDA=N "* ]]; then
+if [[ $status == 1 && $saida == *"$esperado"* && $linha == *" CHAVENFE= "* && $linha != *" EMITIDA=N "* ]]; then
   ok "without its schema folder the send says which folder it looked for, and the note stays unsent"
 else
-  falhou "without its schema folder (exit $status), expected '$esperado' and the note 'N': $saida"
+  falhou "without its schema folder (exit $status), expected '$esperado' and the note without key, not 'N': $saida"
 fi
 
 # The other bench programs, where given, with the schemas they use by default.

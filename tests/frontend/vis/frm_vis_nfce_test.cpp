@@ -623,7 +623,10 @@ TEST_F(FrmVisNfceTest, ANoteTheAuthorityAlreadyHoldsAuthorisedIsRecordedWithoutA
   const std::string chave = notaArquivada(190, false);
   linha(1, 190, "E", chave);
   const size_t antes = sefaz.requests().size();
-  sefaz.script(kConsulta, {visnfce::consulta("135260000000777")});
+  // The authority's protocol names the version it holds by its digest, as the real one does.
+  sefaz.script(kConsulta, {visnfce::consulta(
+                              "135260000000777", 100,
+                              frontend::arquivo::digestDoDocumento(testsupport::readFile(raiz / "Docs" / (chave + "-nfe.xml"))))});
   lista(1).transmitirParaSefaz();
   EXPECT_TRUE(pedidos(kAutorizacao, antes).empty());
   EXPECT_EQ(coluna(1, "EMITIDA"), "S");

@@ -9,6 +9,9 @@
 #include <optional>
 #include <tuple>
 
+#include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/component/nota_fiscal.h"
+#include "fiscal/component/notas_fiscais.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/vis/vis_notas.h"
 #include "tests/frontend/vis/vis_nfe_fixture.h"
@@ -488,8 +491,21 @@ namespace {
 TEST_F(VisNfeSefazTest, ConsultarOnANoteTheAuthorityHoldsAuthorisedRecordsItInsteadOfOpeningIt) {
   // A note sent with its key whose answer never came: its signed file is the one kept in Docs.
   const Arquivo c = notaEmArquivo(103);
+  // Signed with the company's certificate, as the version sent was: the one the authority holds.
+  {
+    auto janela = componentes->criar(frontend::JanelaFiscal::VisNFe);
+    fiscal::FyxoNFe& nfe = janela.componente->NFe();
+    nfe.NotasFiscais().Clear();
+    ASSERT_TRUE(nfe.NotasFiscais().LoadFromFile(c.caminho));
+    nfe.NotasFiscais().Assinar();
+    ASSERT_EQ(nfe.NotasFiscais().Items(0).NumID(), c.chave);
+    testsupport::writeFile(c.caminho, nfe.NotasFiscais().Items(0).XMLOriginal());
+  }
   emDocs(c);
   linha(3, 103, "2026-01-07", "N", c.chave);
+  // The authority's protocol names the version it holds by its digest, as the real one does.
+  sefaz.script("/ws/consulta", {vissefaz::consulta("135260000000777", 100,
+                                                   frontend::arquivo::digestDoDocumento(testsupport::readFile(c.caminho)))});
   auto& j = abrir();
   selecionar(3);
   const size_t antes = sefaz.requests().size();

@@ -40,7 +40,9 @@ inline std::string protNFe(int cStat, const std::string& xMotivo, const std::str
 
 // The protocol query: the note asked about unknown to the authority (217) when `nProt` is empty;
 // otherwise in `situacao` (100 authorised, 101 cancelled) with its authorisation under `nProt`.
-inline testsupport::FakeSefaz::Reply consulta(const std::string& nProt, int situacao = 100) {
+// `digVal`: the digest of the version the authority holds, as its protocol names it.
+inline testsupport::FakeSefaz::Reply consulta(const std::string& nProt, int situacao = 100,
+                                              const std::string& digVal = "") {
   const bool conhecida = !nProt.empty();
   const std::string cStat = conhecida ? std::to_string(situacao) : "217";
   const std::string xMotivo = !conhecida       ? "Rejeicao: NF-e nao consta na base de dados da SEFAZ"
@@ -51,7 +53,7 @@ inline testsupport::FakeSefaz::Reply consulta(const std::string& nProt, int situ
                       "<cStat>" +
                       cStat + "</cStat><xMotivo>" + xMotivo +
                       "</xMotivo><cUF>35</cUF><dhRecbto>{dhRecbto}</dhRecbto><chNFe>{chNFe}</chNFe>" +
-                      (conhecida ? protNFe(100, "Autorizado o uso da NF-e", nProt, "") : std::string()) +
+                      (conhecida ? protNFe(100, "Autorizado o uso da NF-e", nProt, digVal) : std::string()) +
                       "</retConsSitNFe>");
 }
 
