@@ -59,9 +59,12 @@ Registro registroDe(const QSqlQuery& r) {
   return g;
 }
 
-std::vector<Registro> lerRegistros(DmDb& db, const std::string& onde, const std::vector<QVariant>& valores) {
+// `travar`: a locking read, which sees the latest committed row even inside a transaction whose
+// snapshot was taken before another station stored it.
+std::vector<Registro> lerRegistros(DmDb& db, const std::string& onde, const std::vector<QVariant>& valores,
+                                   bool travar = false) {
   QSqlQuery r = db.session().execBound(std::string("select ") + kColunas + " from nfe_xml where " + onde +
-                                           " order by NFE_XML_ID",
+                                           " order by NFE_XML_ID" + (travar ? " lock in share mode" : ""),
                                        valores);
   std::vector<Registro> out;
   while (r.next()) out.push_back(registroDe(r));
@@ -164,7 +167,9 @@ ResultadoGuarda guardar(DmDb& db, const Documento& d) {
        QVariant(static_cast<qlonglong>(d.xml.size())), QVariant(QByteArray(gz.data(), static_cast<qsizetype>(gz.size()))),
        q(unica)});
   const bool nova = ins.numRowsAffected() == 1;
-  const std::vector<Registro> r = lerRegistros(db, "CHAVE_UNICA = ?", {q(unica)});
+  // The slot as it stands now: another station may have stored it after this transaction's
+  // snapshot, and the insert above found its row.
+  const std::vector<Registro> r = lerRegistros(db, "CHAVE_UNICA = ?", {q(unica)}, true);
   if (r.empty()) throw platform::db::DbError("o documento da chave " + d.chave + " não foi gravado no arquivo");
   ResultadoGuarda out;
   out.registro = r.front();
