@@ -456,7 +456,6 @@ TEST_F(SintegraPeriodoTest, AStationWithoutTheFilesReadsTheArchiveAndWarnsOnlyOf
 
   // The documents as the issuing station stored them; this station keeps none.
   const auto docs = raiz.path() / "Docs";
-  std::string umaChave;
   for (const auto& e : std::filesystem::directory_iterator(docs)) {
     const std::string chave = e.path().filename().string().substr(0, 44);
     frontend::arquivo::Documento d;
@@ -466,9 +465,9 @@ TEST_F(SintegraPeriodoTest, AStationWithoutTheFilesReadsTheArchiveAndWarnsOnlyOf
     d.protocolo = "135260000000001";
     d.xml = testsupport::readFile(e.path());
     ASSERT_EQ(frontend::arquivo::guardar(*db, d).guarda, frontend::arquivo::Guarda::Nova);
-    if (umaChave.empty()) umaChave = chave;
   }
-  ASSERT_FALSE(umaChave.empty());
+  // A note the file declares (the folder also holds cancelled consumer notes and next month's).
+  const std::string umaChave = nfes.front().chave;
   const std::string copia = testsupport::readFile(docs / (umaChave + "-nfe.xml"));
   std::filesystem::remove_all(docs);
   ui.shown.clear();
