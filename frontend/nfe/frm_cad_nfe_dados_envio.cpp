@@ -139,7 +139,8 @@ void FrmCadNfeDados::visualizarNota() {
       fiscal::FyxoNFe& nfe = componente().NFe();
       std::string protocolo;
       if (!frontend::documento_guardado::visualizarEmitida(fctx_.app.dmDb, nfe, ui_, idnfe,
-                                                           nfe.Configuracoes().Arquivos().PathSalvar(), protocolo))
+                                                           nfe.Configuracoes().Arquivos().PathSalvar(),
+                                                           componente().arquivoCAServidor(), protocolo))
         CriarVisualizarNFe();
     });
     return;

@@ -17,6 +17,7 @@
 #include "frontend/config/envio_nota.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/arquivo_xml.h"
+#include "frontend/importacao/arquivo_estacao.h"
 #include "frontend/importacao/registro_nota_emitida.h"
 #include "frontend/vis/vis_notas.h"
 #include "platform/text.h"
@@ -47,6 +48,19 @@ std::optional<std::string> lerCopia(const fs::path& arquivo, const std::string& 
 }
 
 bool temProtocolo(const std::string& xml) { return xml.find("<protNFe") != std::string::npos; }
+
+// The archive lacked the note and this station's processed copy stood in: the copy goes into the
+// archive through the import's checks, as the login's repair would take it. The copy serves this
+// reading whatever the checks say; a copy they refuse stays out, and the row stays listed among
+// the notes without their document.
+void guardarCopia(DmDb& db, const Documento& d, const std::string& arquivoCA) {
+  if (d.origem != Origem::Arquivo || !d.processada || !d.corrompido.empty()) return;
+  try {
+    arquivo_estacao::importarArquivo(db, arquivo_estacao::conferenciaDoBanco(db, arquivoCA), d.arquivo);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "documento da estação não guardado no banco: %s\n", e.what());
+  }
+}
 
 }  // namespace
 
@@ -125,7 +139,7 @@ void carregar(fiscal::FyxoNFe& nfe, const Documento& documento) {
 }
 
 bool carregarParaReimpressao(DmDb& db, fiscal::FyxoNFe& nfe, Ui& ui, const std::string& chave, bool autorizada,
-                             const std::string& pastaSalvar) {
+                             const std::string& pastaSalvar, const std::string& arquivoCA) {
   const std::vector<fs::path> pastas{fs::path(pastaSalvar)};
   Documento d = autorizadaDaNota(db, chave, pastas);
   if (!d.corrompido.empty()) ui.message(d.corrompido, Ui::Icon::Warning);
@@ -137,13 +151,14 @@ bool carregarParaReimpressao(DmDb& db, fiscal::FyxoNFe& nfe, Ui& ui, const std::
   }
   if (d) {
     carregar(nfe, d);
+    guardarCopia(db, d, arquivoCA);
     return true;
   }
   return carregarDoDialogo(nfe, ui, chave, pastaSalvar);
 }
 
 bool visualizarEmitida(DmDb& db, fiscal::FyxoNFe& nfe, Ui& ui, long long id, const std::string& pastaSalvar,
-                       std::string& protocolo) {
+                       const std::string& arquivoCA, std::string& protocolo) {
   QSqlQuery linha = db.session().execBound(
       "select coalesce(CHAVENFE, ''), coalesce(EMITIDA, '') from nfe_dados where NFE_DADOS_ID = ?", {QVariant(id)});
   if (!linha.next()) return false;
@@ -165,6 +180,7 @@ bool visualizarEmitida(DmDb& db, fiscal::FyxoNFe& nfe, Ui& ui, long long id, con
     return true;
   }
   carregar(nfe, d);
+  guardarCopia(db, d, arquivoCA);
   fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
   protocolo = nf.NFe().procNFe.nProt;
   if (emitida == "C")

@@ -57,17 +57,21 @@ void carregar(fiscal::FyxoNFe& nfe, const Documento& documento);
 // The reprints' reading of the row's note into `nfe`: the archive, then this station's files; for
 // an authorised row (`autorizada`) found in neither, the protocol query's repair is tried; the file
 // dialog (starting in `pastaSalvar`) is the last resort. A corrupted row of the archive is told
-// before anything else is tried. False when nothing was loaded (cancelled, refused).
+// before anything else is tried. A processed copy of this station found for a note the archive lacks
+// is stored in it through the import's checks (`arquivoCA`: the CA file trusted besides the
+// system's store), so every station reads it from then on. False when nothing was loaded
+// (cancelled, refused).
 bool carregarParaReimpressao(DmDb& db, fiscal::FyxoNFe& nfe, Ui& ui, const std::string& chave, bool autorizada,
-                             const std::string& pastaSalvar);
+                             const std::string& pastaSalvar, const std::string& arquivoCA);
 
 // "Visualizar" of an issued NF-e (row `id`): when the row is authorised or cancelled ('S', 'C')
 // with a key, the DANFE of its authorised document found as the reprints find it (cancelled marks
 // for a cancelled row), never one rebuilt from the rows; with no document anywhere the operator is
 // told and nothing is printed. Returns false, printing nothing, for any other row (the caller's
-// own preview applies). `protocolo` receives the printed document's protocol.
+// own preview applies). `protocolo` receives the printed document's protocol. A station copy found
+// is stored as the reprints store it.
 bool visualizarEmitida(DmDb& db, fiscal::FyxoNFe& nfe, Ui& ui, long long id, const std::string& pastaSalvar,
-                       std::string& protocolo);
+                       const std::string& arquivoCA, std::string& protocolo);
 
 // Runs `ler` and writes "tempo leitura_ms=<ms>" on standard error: the reprints' reading alone.
 // Returns what `ler` returned; `ms` receives the time, also when `ler` raises.

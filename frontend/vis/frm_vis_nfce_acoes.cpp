@@ -79,7 +79,8 @@ void FrmVisNFCe::reimprimirCupom() {
     nfe = &componente().NFe();
     // The shop's archive, which every station shares, then this station's copies; the dialog last.
     return frontend::documento_guardado::carregarParaReimpressao(ctx.dmDb, *nfe, ui, chave,
-                                                                campo("EMITIDA").toString() == "S", pastaSalvar());
+                                                                campo("EMITIDA").toString() == "S", pastaSalvar(),
+                                                                componente().arquivoCAServidor());
   });
   if (carregada) nfe->NotasFiscais().Imprimir();
 }

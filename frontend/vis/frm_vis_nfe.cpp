@@ -451,7 +451,8 @@ void FrmVisNFe::reimprimirDanfe() {
     // The shop's archive, which every station shares, then this station's copies; the dialog
     // last, and then only a file of this note.
     return frontend::documento_guardado::carregarParaReimpressao(
-        ctx.dmDb, *nfe, ui, linha.chave, linha.emitida == "S", componente().Configuracoes().Arquivos().PathSalvar());
+        ctx.dmDb, *nfe, ui, linha.chave, linha.emitida == "S", componente().Configuracoes().Arquivos().PathSalvar(),
+        componente().arquivoCAServidor());
   });
   if (!carregada) return;
   // A note whose row was cancelled is reprinted with the cancelled marks, also when its document

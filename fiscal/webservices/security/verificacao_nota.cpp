@@ -12,7 +12,10 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -274,20 +277,57 @@ VerificacaoCertificado falha(VerificacaoCertificado::Falha tipo, std::string men
   return v;
 }
 
+using LojaPtr = std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)>;
+
+// The trust store of `c`, loaded once per process and CA file version: the system's store alone is
+// thousands of certificates, and an import checks every note of a station's folder against it. A
+// CA file that changed (another size or time) is read again. An X509_STORE serves concurrent
+// verifications; each caller holds its own reference.
+LojaPtr lojaDeConfianca(const ConfiancaCertificado& c, std::string& erro) {
+  std::string chave = (c.lojaDoSistema ? "S|" : "N|") + c.arquivoCA;
+  if (!c.arquivoCA.empty()) {
+    std::error_code ec;
+    const auto tamanho = std::filesystem::file_size(c.arquivoCA, ec);
+    const auto quando = std::filesystem::last_write_time(c.arquivoCA, ec);
+    if (!ec)
+      chave += "|" + std::to_string(tamanho) + "|" + std::to_string(quando.time_since_epoch().count());
+  }
+  static std::mutex trava;
+  static std::map<std::string, LojaPtr> lojas;
+  std::lock_guard<std::mutex> g(trava);
+  if (auto i = lojas.find(chave); i != lojas.end()) {
+    X509_STORE_up_ref(i->second.get());
+    return LojaPtr(i->second.get(), X509_STORE_free);
+  }
+  LojaPtr loja(X509_STORE_new(), X509_STORE_free);
+  if (!loja) {
+    erro = "sem memória para conferir a cadeia";
+    return LojaPtr(nullptr, X509_STORE_free);
+  }
+  if (c.lojaDoSistema) X509_STORE_set_default_paths(loja.get());
+  if (!c.arquivoCA.empty() && X509_STORE_load_file(loja.get(), c.arquivoCA.c_str()) != 1) {
+    ERR_clear_error();
+    erro = "não foi possível ler o arquivo de autoridades " + c.arquivoCA;
+    return LojaPtr(nullptr, X509_STORE_free);
+  }
+  ERR_clear_error();
+  X509_STORE_up_ref(loja.get());
+  LojaPtr minha(loja.get(), X509_STORE_free);
+  lojas.emplace(std::move(chave), std::move(loja));
+  return minha;
+}
+
 // Why `cadeia` (the signer's first) does not chain to the store at `quando`; empty when it does.
 std::string motivoSemConfianca(const std::vector<X509Ptr>& cadeia, time_t quando, const ConfiancaCertificado& c) {
-  std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> loja(X509_STORE_new(), X509_STORE_free);
+  std::string semLoja;
+  const LojaPtr loja = lojaDeConfianca(c, semLoja);
+  if (!loja) return semLoja;
   std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> ctx(X509_STORE_CTX_new(), X509_STORE_CTX_free);
   struct LiberaPilha {
     void operator()(STACK_OF(X509) * p) const { sk_X509_free(p); }
   };
   std::unique_ptr<STACK_OF(X509), LiberaPilha> intermediarios(sk_X509_new_null());
-  if (!loja || !ctx || !intermediarios) return "sem memória para conferir a cadeia";
-  if (c.lojaDoSistema) X509_STORE_set_default_paths(loja.get());
-  if (!c.arquivoCA.empty() && X509_STORE_load_file(loja.get(), c.arquivoCA.c_str()) != 1) {
-    ERR_clear_error();
-    return "não foi possível ler o arquivo de autoridades " + c.arquivoCA;
-  }
+  if (!ctx || !intermediarios) return "sem memória para conferir a cadeia";
   for (size_t i = 1; i < cadeia.size(); ++i) sk_X509_push(intermediarios.get(), cadeia[i].get());
   if (X509_STORE_CTX_init(ctx.get(), loja.get(), cadeia.front().get(), intermediarios.get()) != 1) {
     ERR_clear_error();

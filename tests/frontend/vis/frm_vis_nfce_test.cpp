@@ -827,9 +827,13 @@ TEST_F(FrmVisNfceTest, AReprintPrintsTheReceiptOfTheRowsFileAndAMissingFileAsksF
   linha(1, 240, "S", chave);
   linha(2, 241, "S", "35260111222333000181650010000002411000002411");
   const size_t antes = preview.shown.size();
+  ASSERT_TRUE(frontend::arquivo::registros(*db, chave, frontend::arquivo::Tipo::Autorizada).empty());
   lista(1).reimprimirCupom();
   EXPECT_EQ(preview.shown.size(), antes + 1);
   EXPECT_TRUE(ui.shown.empty());
+  // The archive lacked the note: this station's copy, passing the import's checks, is stored for
+  // every station.
+  EXPECT_EQ(frontend::arquivo::registros(*db, chave, frontend::arquivo::Tipo::Autorizada).size(), 1u);
   // Row 2's file is missing: the dialog, and note 240's file is not row 2's note.
   ui.answers = {(raiz / "Docs" / (chave + "-nfe.xml")).string()};
   lista(2).reimprimirCupom();
