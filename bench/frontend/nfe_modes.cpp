@@ -133,7 +133,7 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
     j.aoSairFinalidade();
   }
   if (pedido.consumidorFinal) j.aoMudarConsumidorFinal(*pedido.consumidorFinal);
-  if (pedido.cfop) j.edfCfop = *pedido.cfop;
+  if (pedido.cfop) j.digitarCfop(*pedido.cfop);
   for (int n : pedido.remover) {
     if (n < 1 || n > static_cast<int>(j.itens().size())) throw std::runtime_error("--remove: no item " + std::to_string(n));
     p.dmNFE->memProdutos.setAtual(n - 1);

@@ -44,6 +44,12 @@ double aliquotaInterestadual(const std::string& ufOrigem, const std::string& ufD
   return 12.0;
 }
 
+double aliquotaInterestadualDeEntrada(const std::string& ufEmitente, const std::string& ufDestinatario, int origem,
+                                      bool devolucaoDeNaoContribuinte) {
+  if (devolucaoDeNaoContribuinte) return aliquotaInterestadual(ufEmitente, ufDestinatario, origem);
+  return aliquotaInterestadual(ufDestinatario, ufEmitente, origem);
+}
+
 const std::vector<std::string>& ufsDoBrasil() {
   static const std::vector<std::string> ufs = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO",
                                                "MA", "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR",

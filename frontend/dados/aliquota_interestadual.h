@@ -23,6 +23,14 @@ namespace frontend {
 // two different states; the caller decides whether the operation is interstate.
 double aliquotaInterestadual(const std::string& ufOrigem, const std::string& ufDestino, int origem);
 
+// The interstate rate of an entry note (tpNF 0) of the shop in `ufEmitente` whose recipient is in
+// `ufDestinatario`: the goods travel from the recipient's state to the shop's, so they carry the
+// rate of that direction (a purchase from MG into SP is charged 12 %, not the product's internal
+// rate). A return (finNFe 4) from a recipient without state registration undoes the shop's own
+// sale to that state, so it takes the rate that sale carried (`devolucaoDeNaoContribuinte`).
+double aliquotaInterestadualDeEntrada(const std::string& ufEmitente, const std::string& ufDestinatario, int origem,
+                                      bool devolucaoDeNaoContribuinte);
+
 // Whether `uf` is one of the 27 states' two letters (upper case).
 bool ufValida(const std::string& uf);
 // The 27 states in alphabetical order, as the window lists them.

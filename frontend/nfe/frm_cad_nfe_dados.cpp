@@ -12,6 +12,7 @@
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
+#include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/dados/valor_item.h"
@@ -96,6 +97,7 @@ void FrmCadNfeDados::novaNFE() {
   nota().setField("EMITIDA", q("G"));
   SetCFOP();
   chaveAliquotas_ = chaveAliquotas();
+  destinoCfop_ = destinoCfop();
 }
 
 std::optional<QSqlRecord> FrmCadNfeDados::emitente() const {
@@ -144,9 +146,32 @@ bool FrmCadNfeDados::mesmoEstado() const {
 
 void FrmCadNfeDados::SetCFOP() {
   // The note's own direction, which starts as the issuer's default: an entry note chosen in the
-  // window proposes an entry CFOP.
-  edfCfop = NotaEmEdicao::cfopProposto(nota().fieldByName("FINNFE").toInt(), nota().fieldByName("TIPONF").toInt(),
-                                       mesmoEstado());
+  // window proposes an entry CFOP. The box shows what an item of a good without substitution takes.
+  edfCfop = NotaEmEdicao::cfopDoItem(destinoCfop(), false);
+  cfopProposto_ = edfCfop;
+  cfopDigitado_ = false;
+}
+
+void FrmCadNfeDados::digitarCfop(const std::string& textoDigitado) {
+  edfCfop = textoDigitado;
+  cfopDigitado_ = true;
+}
+
+NotaEmEdicao::DestinoCfop FrmCadNfeDados::destinoCfop() const {
+  const frontend::OperacaoIcms op = operacao();
+  NotaEmEdicao::DestinoCfop d;
+  d.finalidade = conjuntos_->nota.fieldByName("FINNFE").toInt();
+  d.direcao = conjuntos_->nota.fieldByName("TIPONF").toInt();
+  d.mesmoEstado = mesmoEstado();
+  d.idDest = op.idDest;
+  d.naoContribuinte = op.indIEDest == fiscal::inNaoContribuinte;
+  return d;
+}
+
+bool FrmCadNfeDados::substituicao(const ItemNota& i) const {
+  if (!porCSOSN()) return i.icms_cst == fiscal::cst60;
+  const auto csosn = platform::parseInt(platform::trim(i.icms_cson));
+  return csosn && *csosn == fiscal::csosn500;
 }
 
 frontend::OperacaoIcms FrmCadNfeDados::operacao() const {
@@ -181,23 +206,67 @@ frontend::OperacaoIcms FrmCadNfeDados::operacao() const {
 std::string FrmCadNfeDados::chaveAliquotas() const {
   const EditDataset& n = conjuntos_->nota;
   return texto(n.fieldByName("CADASTRO_ID")) + "|" + texto(n.fieldByName("NFE_EMITENTE_ID")) + "|" +
-         texto(n.fieldByName("TIPONF"));
+         texto(n.fieldByName("TIPONF")) + "|" + texto(n.fieldByName("FINNFE"));
+}
+
+namespace {
+
+// An entry note of a normal-regime issuer whose recipient is in another state: the goods come
+// across the border, and their own ICMS is charged at the interstate rate of that direction.
+bool entradaInterestadual(const frontend::OperacaoIcms& op, fiscal::TpcnCSTIcms cst) {
+  return op.crt == 3 && op.tpNF == fiscal::tnEntrada && op.idDest == fiscal::doInterestadual &&
+         frontend::icmsProprio(cst);
+}
+
+}  // namespace
+
+bool FrmCadNfeDados::interestadualDevida(const frontend::OperacaoIcms& op, fiscal::TpcnCSTIcms cst) const {
+  return frontend::aliquotaInterestadualDevida(op, cst) || entradaInterestadual(op, cst);
+}
+
+double FrmCadNfeDados::aliquotaDaOperacao(const frontend::TributosProduto& t, const frontend::OperacaoIcms& op) const {
+  if (!entradaInterestadual(op, t.CST)) return frontend::aliquotaIcmsDoItem(t, op);
+  const bool devolucao = conjuntos_->nota.fieldByName("FINNFE").toInt() == 3;
+  return frontend::aliquotaInterestadualDeEntrada(op.ufEmitente, op.ufDestinatario, t.origem,
+                                                  devolucao && op.indIEDest == fiscal::inNaoContribuinte);
+}
+
+std::optional<double> FrmCadNfeDados::aliquotaMaximaDigitada(const ItemNota& i) const {
+  // A sale to another state (not a return, a complement or an adjustment, which follow the note
+  // they refer to) charges the item's own ICMS at most at the interstate rate of the law.
+  const frontend::OperacaoIcms op = operacao();
+  if (frontend::declaraPorCSOSN(op.crt) || op.tpNF != fiscal::tnSaida || op.idDest != fiscal::doInterestadual ||
+      conjuntos_->nota.fieldByName("FINNFE").toInt() != 0 ||
+      !frontend::icmsProprio(static_cast<fiscal::TpcnCSTIcms>(i.icms_cst)))
+    return std::nullopt;
+  return frontend::aliquotaInterestadual(op.ufEmitente, op.ufDestinatario, i.icms_origem);
+}
+
+std::string FrmCadNfeDados::msgAliquotaAcimaInterestadual(double maxima) {
+  return std::string(kLegendaAliquotaIcms) +
+         ": numa saída para outro estado a alíquota é no máximo a interestadual (" +
+         platform::formatFloat("#,##0.00", maxima) + " %).";
 }
 
 void FrmCadNfeDados::recalcularAliquotas() {
   const std::string chave = chaveAliquotas();
   if (chave == chaveAliquotas_) return;
   chaveAliquotas_ = chave;
+  const NotaEmEdicao::DestinoCfop antes = destinoCfop_;
+  destinoCfop_ = destinoCfop();
   if (modelo_.vazia()) return;
   const frontend::OperacaoIcms op = operacao();
   const bool simples = frontend::declaraPorCSOSN(op.crt);
   for (ItemNota& i : itens()) {
+    // A CFOP the window gave the item follows the new destination; one the operator typed stays.
+    const bool st = substituicao(i);
+    if (platform::trim(i.cfop) == NotaEmEdicao::cfopDoItem(antes, st)) i.cfop = NotaEmEdicao::cfopDoItem(destinoCfop_, st);
     frontend::TributosProduto t;
     t.cst = i.icms_cst;
     t.CST = static_cast<fiscal::TpcnCSTIcms>(i.icms_cst);
     t.origem = i.icms_origem;
     t.pICMS = i.icms_aliquota;
-    if (!simples && !frontend::aliquotaInterestadualDevida(op, t.CST)) {
+    if (!simples && !interestadualDevida(op, t.CST)) {
       // Back to the product's own rate, read as "Inserir" reads it.
       if (const auto p = dm_.produtoDaNota(i.produto_id)) {
         try {
@@ -208,7 +277,7 @@ void FrmCadNfeDados::recalcularAliquotas() {
         }
       }
     }
-    i.icms_aliquota = frontend::aliquotaIcmsDoItem(t, op);
+    i.icms_aliquota = aliquotaDaOperacao(t, op);
     NotaEmEdicao::recalcularItem(i, simples);
   }
   totalizaNota();
@@ -247,9 +316,14 @@ void FrmCadNfeDados::aoSairDirecao() {
 
 void FrmCadNfeDados::aoSairFinalidade() {
   if (recusarEmitida()) return;
-  if (nota().fieldByName("FINNFE").toInt() != 3) return;
+  // A return from a recipient without state registration takes other rates than a purchase.
+  if (nota().fieldByName("FINNFE").toInt() != 3) {
+    recalcularAliquotas();
+    return;
+  }
   setCampo(nota(), "NATOP", q("DEVOLUCAO DE MERCADORIA"));
   SetCFOP();
+  recalcularAliquotas();
 }
 
 // --- Items -----------------------------------------------------------------------------------
@@ -298,11 +372,13 @@ void FrmCadNfeDados::inserirItem() {
     return;
   }
 
-  // Within the state the product's own rate; an exit to another state the interstate rate.
-  t.pICMS = frontend::aliquotaIcmsDoItem(t, operacao());
+  // Within the state the product's own rate; across a border the interstate rate.
+  t.pICMS = aliquotaDaOperacao(t, operacao());
   NotaEmEdicao::Produto produto{produtoSelecionado, descricao, campo("NCM"), campo("uCom"), campo("uTrib"),
                                 campo("cProd"),     campo("cEAN"), campo("cEANTrib"), campo("infAdProd")};
-  ItemNota item = NotaEmEdicao::itemDoProduto(produto, t, simples, qtd, u, d, edfCfop);
+  const bool st = simples ? t.CSOSN == fiscal::csosn500 : t.CST == fiscal::cst60;
+  const std::string cfop = cfopDigitado() ? edfCfop : NotaEmEdicao::cfopDoItem(destinoCfop(), st);
+  ItemNota item = NotaEmEdicao::itemDoProduto(produto, t, simples, qtd, u, d, cfop);
   item.nfe_dados_id = idnfe;
   modelo_.adicionar(std::move(item));
   totalizaNota();
@@ -490,12 +566,16 @@ void FrmCadNfeDados::lerAliquota(const std::string& legenda, const std::string& 
   // Read whole before the item takes it: a refused text leaves the item as it was.
   const double v = platform::roundHalfAway(aliquotaDoTexto(legenda.c_str(), textoDigitado), 4);
   ItemNota& i = modelo_.corrente();
-  if (legenda == kLegendaAliquotaIcms)
+  if (legenda == kLegendaAliquotaIcms) {
+    // Above the law's rate the note would be refused (693); the share stays computed from the law's.
+    if (const auto maxima = aliquotaMaximaDigitada(i); maxima && v > *maxima)
+      throw platform::FieldError(kLegendaAliquotaIcms, msgAliquotaAcimaInterestadual(*maxima));
     i.icms_aliquota = v;
-  else if (legenda == kLegendaAliquotaPis)
+  } else if (legenda == kLegendaAliquotaPis) {
     i.pis_ppis = v;
-  else
+  } else {
     i.cofins_pcofins = v;
+  }
 }
 
 void FrmCadNfeDados::sairAliquota(const std::string& legenda) {
@@ -750,6 +830,7 @@ void FrmCadNfeDados::AlteraNfe() {
   edfCfop = modelo_.vazia() ? std::string() : platform::trim(modelo_.itens().front().cfop);
   // The saved items keep the rates they were saved with until the note's destination changes.
   chaveAliquotas_ = chaveAliquotas();
+  destinoCfop_ = destinoCfop();
   gravada_ = true;
 }
 

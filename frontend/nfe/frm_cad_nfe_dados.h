@@ -61,6 +61,12 @@ class FrmCadNfeDados : public FormController {
   std::string Label14 = "Cliente";      // "Cliente" or "Fornecedor"
   bool edtClienteVisivel = true;
   std::string edfCfop;                  // the CFOP of the items added next
+  // The operator typed the CFOP box: the items added next take it as typed. Until then (and again
+  // after the destination changes the proposal) each item takes the CFOP its own code and the
+  // recipient give (NotaEmEdicao::cfopDoItem). A text assigned to edfCfop other than the proposal
+  // counts as typed too.
+  void digitarCfop(const std::string& texto);
+  bool cfopDigitado() const { return cfopDigitado_ || edfCfop != cfopProposto_; }
   int produtoSelecionado = 0;           // PRODUTO_ID chosen in the product lookup
   double edtQuant = 0, edtValorUnit = 0, edtDesconti = 0;  // discount in percent
   // The captions of the item boxes, as refusals name them.
@@ -134,13 +140,18 @@ class FrmCadNfeDados : public FormController {
   void aoSairAliquotaIcms();
   void aoSairAliquotaPis();
   void aoSairAliquotaCofins();
+  // The refusal of an "Alíquota ICMS" above the interstate rate `maxima` of an exit to another state
+  // (the authority refuses such a note, 693: the shop would pay the difference twice, at home and as
+  // the destination's share).
+  static std::string msgAliquotaAcimaInterestadual(double maxima);
   // The item's rate boxes by caption: "Alíquota ICMS", "Alíquota PIS", "Alíquota COFINS".
   static constexpr const char* kLegendaAliquotaIcms = "Alíquota ICMS";
   static constexpr const char* kLegendaAliquotaPis = "Alíquota PIS";
   static constexpr const char* kLegendaAliquotaCofins = "Alíquota COFINS";
   static bool aliquotaDoItem(const std::string& legenda);
   // Text typed into a rate box of the current item, read as every number box is read (pt-BR, not
-  // negative); throws platform::FieldError naming the box, the item unchanged. An accepted rate is
+  // negative; an ICMS rate of an item of own ICMS on an exit to another state at most the item's
+  // interstate rate); throws platform::FieldError naming the box, the item unchanged. An accepted rate is
   // the item's (to the four decimals the document carries); its box's exit handler then computes
   // the value.
   void lerAliquota(const std::string& legenda, const std::string& texto);
@@ -227,6 +238,20 @@ class FrmCadNfeDados : public FormController {
   // The recipient, issuer and direction the items' rates stand for.
   std::string chaveAliquotas() const;
   std::string chaveAliquotas_;
+  // An item's ICMS rate on `op`: aliquotaIcmsDoItem for exits and notes within the state; on an
+  // entry from another state the interstate rate of the goods' direction.
+  double aliquotaDaOperacao(const frontend::TributosProduto& t, const frontend::OperacaoIcms& op) const;
+  // The note's items take the interstate rate rather than their products' own.
+  bool interestadualDevida(const frontend::OperacaoIcms& op, fiscal::TpcnCSTIcms cst) const;
+  // The highest ICMS rate the current item may be typed with; none when any is accepted.
+  std::optional<double> aliquotaMaximaDigitada(const ItemNota& i) const;
+  // The recipient and direction the CFOP of each item follows; the one the items' CFOPs stand for.
+  NotaEmEdicao::DestinoCfop destinoCfop() const;
+  NotaEmEdicao::DestinoCfop destinoCfop_;
+  // The item's good was received under substitution (CST 60, CSOSN 500).
+  bool substituicao(const ItemNota& i) const;
+  std::string cfopProposto_;  // what SetCFOP last put in edfCfop
+  bool cfopDigitado_ = false;
   void copiarPadroes(bool comImpressao);
   // Takes the boxes typed since the last save into the rows; false (the box's message shown, its
   // caption in campoRecusado) at the first that is refused.

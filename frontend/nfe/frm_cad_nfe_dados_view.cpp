@@ -292,7 +292,7 @@ void FrmCadNfeDadosView::ligar() {
     });
   });
   connect(f.Button2, &QPushButton::clicked, this, [this] { rodar([this] { c_.excluirItem(); }); });
-  connect(f.edfCfop, &QLineEdit::textEdited, this, [this](const QString& t) { c_.edfCfop = t.toStdString(); });
+  connect(f.edfCfop, &QLineEdit::textEdited, this, [this](const QString& t) { c_.digitarCfop(t.toStdString()); });
   // The invoice page's instalments.
   connect(f.edtTempo, QOverload<int>::of(&QComboBox::activated), this,
           [this](int i) { c_.edtTempo = form_->edtTempo->itemText(i).toStdString(); });

@@ -194,6 +194,14 @@ std::string NotaEmEdicao::cfopProposto(int finalidade, int direcao, bool mesmoEs
   return mesmoEstado ? "5102" : "6102";
 }
 
+std::string NotaEmEdicao::cfopDoItem(const DestinoCfop& d, bool substituicao) {
+  if (d.finalidade == 3 || d.direcao == 0) return cfopProposto(d.finalidade, d.direcao, d.mesmoEstado);
+  if (d.mesmoEstado) return substituicao ? "5405" : "5102";
+  if (d.idDest != fiscal::doInterestadual) return cfopProposto(d.finalidade, d.direcao, d.mesmoEstado);
+  if (d.naoContribuinte) return "6108";
+  return substituicao ? "6404" : "6102";
+}
+
 std::optional<std::string> NotaEmEdicao::cfopInvalido() const {
   int n = 0;
   for (const ItemNota& i : itens_.linhas()) {

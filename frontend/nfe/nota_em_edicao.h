@@ -82,6 +82,21 @@ class NotaEmEdicao {
   // The CFOP proposed for the items added next: a return (purpose 3) 5202/6202; otherwise an entry
   // note (direction 0) 1102/2102 and an exit 5102/6102; the first of each pair within the state.
   static std::string cfopProposto(int finalidade, int direcao, bool mesmoEstado);
+  // Where a note's items go, as the CFOP of each depends on it.
+  struct DestinoCfop {
+    int finalidade = 0, direcao = 1;
+    bool mesmoEstado = true;
+    fiscal::TpcnDestinoOperacao idDest = fiscal::doInterna;
+    bool naoContribuinte = false;  // the recipient has no state registration (indIEDest 9)
+  };
+  // The CFOP an item takes at "Inserir" when the operator has not typed the CFOP box. A sale
+  // within the state: 5102, and 5405 for a good whose ICMS was retained by substitution before it
+  // reached the shop (`substituicao`: CST 60, CSOSN 500), which the shop sells as a substituted
+  // taxpayer. To another state: 6102 to a contributor or an exempt recipient, 6404 for such a good;
+  // to a recipient without state registration 6108 (goods bought from others sold to a
+  // non-contributor) for every item: an accountant who wants 6404 for the substituted ones has it
+  // typed into the box. Entries, returns and sales abroad take cfopProposto.
+  static std::string cfopDoItem(const DestinoCfop& d, bool substituicao);
   // The first item whose CFOP is no number (position from 1, the message the save shows); none
   // when every item has one.
   std::optional<std::string> cfopInvalido() const;

@@ -222,6 +222,23 @@ class InterestadualNfeTest : public NfeFixture {
     return *janela;
   }
 
+  // A new note to `cliente`, "Consumidor final" as given, without items yet.
+  FrmCadNfeDados& notaVazia(long long cliente, bool consumidorFinal) {
+    if (janela) janela->FormDestroy();
+    janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+    janela->FormActivate();
+    janela->setCampo(janela->nota(), "CADASTRO_ID", static_cast<int>(cliente));
+    janela->aoMudarDestinatario();
+    janela->aoMudarConsumidorFinal(consumidorFinal);
+    return *janela;
+  }
+  void inserir(long long produto, const std::string& quant, const std::string& preco) {
+    const size_t antes = janela->itens().size();
+    janela->produtoSelecionado = static_cast<int>(produto);
+    janela->inserirDigitado(quant, preco, "");
+    ASSERT_EQ(janela->itens().size(), antes + 1) << (ui.shown.empty() ? "" : ui.shown.back().text);
+  }
+
   std::string coluna(const std::string& c) {
     return scalar("select " + c + " from nfe_dados where NFE_DADOS_ID = " + std::to_string(janela->idnfe));
   }
@@ -349,13 +366,16 @@ TEST_F(InterestadualNfeTest, ARecipientChosenAfterTheItemsGivesThemItsRatesAndTh
   EXPECT_EQ(aliquotas(), (std::vector<double>{18, 18, 18, 18, 18, 12, 12, 0}));
   j.setCampo(j.nota(), "CADASTRO_ID", static_cast<int>(naoContribuintes["BA"]));
   j.aoMudarDestinatario();
-  EXPECT_EQ(j.edfCfop, "6102");
+  EXPECT_EQ(j.edfCfop, "6108");
   EXPECT_EQ(aliquotas(), (std::vector<double>{7, 4, 4, 4, 4, 7, 4, 0}));
+  // The CFOPs the window gave follow the recipient: 5102 within the state, 6108 to a private person.
+  for (const ItemNota& i : j.itens()) EXPECT_EQ(i.cfop, "6108") << i.descricao;
   // The values follow the rates: 3 × 12,35 at 7 %.
   EXPECT_DOUBLE_EQ(j.itens()[0].icms_valor, 2.59);
   j.setCampo(j.nota(), "CADASTRO_ID", static_cast<int>(contribuintes["RJ"]));
   j.aoMudarDestinatario();
   EXPECT_EQ(aliquotas(), (std::vector<double>{12, 4, 4, 4, 4, 12, 4, 0}));
+  for (const ItemNota& i : j.itens()) EXPECT_EQ(i.cfop, "6102") << i.descricao;
   // On the "Impostos" page the operator types another rate for the first item.
   dmNFE->memProdutos.setAtual(0);
   ASSERT_TRUE(j.digitarAliquota(FrmCadNfeDados::kLegendaAliquotaIcms, "10"));
@@ -440,6 +460,300 @@ TEST_F(InterestadualNfeTest, ANoteDueTheShareOfAStateWithoutItsRateIsNotSent) {
     k.gravarEEnviar();
     EXPECT_TRUE(k.fechar) << (ui.shown.empty() ? "" : ui.shown.back().text);
   }
+}
+
+
+// --- The table of documents: regime × code × recipient -------------------------------------------
+
+// The goods of the table, one per code: the product's record as its editor keeps it under each
+// regime (CST for the normal regime, CSOSN for the Simples Nacional).
+struct Codigo {
+  const char* descricao;
+  const char* cst;    // the editor's CST list
+  const char* csosn;  // its CSOSN list
+  const char* origem;
+  int codigoOrigem;
+  const char* aliquota;
+  double pICMS;
+  const char* cest;    // a good under substitution has one
+  bool substituicao;   // CST 60 / CSOSN 500: its ICMS was retained before it reached the shop
+  bool icmsProprio;    // the CST charges the operation's own ICMS
+  const char* quant;
+  const char* preco;
+};
+const Codigo kCodigos[] = {
+    {"CANETA NACIONAL", "00 - Tributada Integralmente", "102", "Nacional", 0, "18", 18, "", false, true, "3", "12,35"},
+    {"CANETA IMPORTADA", "00 - Tributada Integralmente", "102", "Importação Direta", 1, "18", 18, "", false, true, "2",
+     "7,49"},
+    {"REFRIGERANTE", "60", "500", "Nacional", 0, "", 0, "0300700", true, false, "6", "4,99"},
+    {"LIVRO", "40", "400", "Nacional", 0, "", 0, "", false, false, "1", "45,90"},
+};
+
+// A row of the table: the issuer's regime, the recipient and whether it buys as the final consumer.
+struct Linha {
+  int crt;
+  const char* uf;
+  bool contribuinte;
+  bool consumidorFinal;
+  std::string nome() const {
+    return std::string("CRT ") + std::to_string(crt) + " " + uf + (contribuinte ? " contribuinte" : " não contribuinte");
+  }
+  bool interestadual() const { return std::string(uf) != "SP"; }
+};
+
+// The CFOP the test expects of a sale (its own reading of the national CFOP table).
+std::string cfopEsperado(const Linha& l, const Codigo& c) {
+  if (!l.interestadual()) return c.substituicao ? "5405" : "5102";
+  if (!l.contribuinte) return "6108";
+  return c.substituicao ? "6404" : "6102";
+}
+
+// What one column checks of one item: the test's own computation against the document as filed.
+// Other checks of a row (CEST, approximate taxes) join as further columns.
+struct Celula {
+  const Linha& linha;
+  const Estado& estado;
+  const Codigo& codigo;
+  const fiscal::nfe::DetCollectionItem& det;
+};
+using Coluna = std::pair<const char*, std::function<void(const Celula&)>>;
+
+const std::vector<Coluna>& colunasDaTabela() {
+  static const std::vector<Coluna> colunas = {
+      {"CFOP proposto", [](const Celula& c) { EXPECT_EQ(c.det.Prod.CFOP, cfopEsperado(c.linha, c.codigo)); }},
+      {"alíquota do ICMS",
+       [](const Celula& c) {
+         double pICMS = 0;
+         if (c.linha.crt == 3 && c.codigo.icmsProprio)
+           pICMS = c.linha.interestadual() ? interestadual("SP", c.linha.uf, c.codigo.codigoOrigem) : c.codigo.pICMS;
+         EXPECT_EQ(c.det.Imposto.ICMS.pICMS, Currency::fromDouble(pICMS));
+       }},
+      {"partilha",
+       [](const Celula& c) {
+         const auto& p = c.det.Prod;
+         const auto& g = c.det.Imposto.ICMSUFDest;
+         const bool devida = c.linha.crt == 3 && c.linha.interestadual() && !c.linha.contribuinte &&
+                             c.linha.consumidorFinal && c.codigo.icmsProprio;
+         if (!devida) {
+           EXPECT_EQ(g.pICMSInterPart, Currency());
+           EXPECT_EQ(g.vBCUFDest, Currency());
+           EXPECT_EQ(g.vICMSUFDest, Currency());
+           return;
+         }
+         const double valor = (p.vProd - p.vDesc + p.vFrete + p.vSeg + p.vOutro + c.det.Imposto.IPI.vIPI).toDouble();
+         const double r = interestadual("SP", c.linha.uf, c.codigo.codigoOrigem);
+         const double esperado[] = {valor,   valor, c.estado.F, c.estado.R, r, 100, centavos(valor * c.estado.F / 100),
+                                    centavos(valor * std::max(c.estado.R - r, 0.0) / 100), 0};
+         const Currency lidos[] = {g.vBCUFDest,     g.vBCFCPUFDest, g.pFCPUFDest,  g.pICMSUFDest, g.pICMSInter,
+                                   g.pICMSInterPart, g.vFCPUFDest,  g.vICMSUFDest, g.vICMSUFRemet};
+         for (size_t k = 0; k < std::size(lidos); ++k) EXPECT_EQ(lidos[k], Currency::fromDouble(esperado[k])) << k;
+       }},
+  };
+  return colunas;
+}
+
+class TabelaDocumentosTest : public InterestadualNfeTest {
+ protected:
+  std::vector<long long> bens;
+
+  void SetUp() override {
+    InterestadualNfeTest::SetUp();
+    for (const Codigo& c : kCodigos) bens.push_back(bem(c));
+    testsupport::TestDatabase::truncate({"movimento_estoque"});
+    ui.shown.clear();
+  }
+
+  // Saved first under the Simples Nacional (its CSOSN and CEST), then completed under the normal
+  // regime (its CST and rate), as a shop changing regime keeps its records.
+  long long bem(const Codigo& c) {
+    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    testsupport::Caixas caixas = {
+        {"DESCRICAO", c.descricao}, {"NCM", "22021000"}, {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}};
+    if (*c.cest) caixas.push_back({"CEST", c.cest});
+    const long long id = testsupport::produtoPeloEditor(
+        *ctx, ui, caixas, {{"ICMS_orig", c.origem}, {"ICMS_CSON", c.csosn}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}});
+    db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+    testsupport::produtoPeloEditor(*ctx, ui, {{"ICMS_pICMS", c.aliquota}},
+                                   {{"ICMS_CST", c.cst}, {"ICMS_modBC", "Valor da operação"}}, id);
+    return id;
+  }
+
+  const Estado& estado(const std::string& uf) {
+    return *std::find_if(std::begin(kEstados), std::end(kEstados), [&](const Estado& e) { return e.uf == uf; });
+  }
+};
+
+TEST_F(TabelaDocumentosTest, EachSaleCarriesTheCfopRatesAndShareTheTestComputesForEveryCodeAndRecipient) {
+  std::vector<Linha> linhas;
+  for (int crt : {3, 1}) {
+    linhas.push_back({crt, "SP", true, true});    // within the state
+    linhas.push_back({crt, "MG", true, false});   // a company in another state, for resale
+    linhas.push_back({crt, "RJ", false, true});   // a private person in another state
+  }
+  for (const Linha& l : linhas) {
+    SCOPED_TRACE(l.nome());
+    db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {l.crt});
+    auto& j = notaVazia(l.contribuinte ? contribuintes[l.uf] : naoContribuintes[l.uf], l.consumidorFinal);
+    for (size_t k = 0; k < bens.size(); ++k) inserir(bens[k], kCodigos[k].quant, kCodigos[k].preco);
+    j.digitar("Valor do Frete", "3,33");
+    j.gravarEEnviar();
+    ASSERT_TRUE(j.fechar) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    const fiscal::nfe::NFe n = notaArquivada();
+    EXPECT_EQ(frontend::recusaPelasRegras(n, frontend::parametrosDasRegras(n, n.Ide.dEmi)), "");
+    EXPECT_EQ(n.Ide.idDest, l.interestadual() ? fiscal::doInterestadual : fiscal::doInterna);
+    ASSERT_EQ(n.Det.Count(), static_cast<int>(std::size(kCodigos)));
+    QSqlQuery cfops = db->session().execBound(
+        "select PROD_CFOP from nfe_produto_nota where NFE_DADOS_ID = ? order by NFE_PRODUTO_NOTA_ID", {j.idnfe});
+    for (int i = 0; i < n.Det.Count(); ++i) {
+      const Celula celula{l, estado(l.uf), kCodigos[i], n.Det[i]};
+      for (const auto& [nome, conferir] : colunasDaTabela()) {
+        SCOPED_TRACE(std::string(kCodigos[i].descricao) + " / " + nome);
+        conferir(celula);
+      }
+      ASSERT_TRUE(cfops.next());
+      EXPECT_EQ(cfops.value(0).toString().toStdString(), cfopEsperado(l, kCodigos[i]));
+    }
+  }
+}
+
+TEST_F(TabelaDocumentosTest, ACfopTypedIntoTheBoxAppliesAsTypedToTheItemsAddedAfterIt) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  auto& j = notaVazia(naoContribuintes["RJ"], true);
+  EXPECT_EQ(j.edfCfop, "6108");
+  inserir(bens[2], "1", "4,99");
+  // The shop's accountant wants 6404 for substituted goods sold to private persons elsewhere.
+  j.digitarCfop("6404");
+  inserir(bens[2], "1", "4,99");
+  const auto cfops = [&] {
+    std::vector<std::string> r;
+    for (const ItemNota& i : j.itens()) r.push_back(i.cfop);
+    return r;
+  };
+  EXPECT_EQ(cfops(), (std::vector<std::string>{"6108", "6404"}));
+  // Another recipient: the window's own CFOP follows it, the typed one stays, and the box shows the
+  // new proposal again.
+  j.setCampo(j.nota(), "CADASTRO_ID", static_cast<int>(contribuintes["SP"]));
+  j.aoMudarDestinatario();
+  EXPECT_EQ(j.edfCfop, "5102");
+  EXPECT_FALSE(j.cfopDigitado());
+  EXPECT_EQ(cfops(), (std::vector<std::string>{"5405", "6404"}));
+  // The proposal's text typed is the operator's choice too: the substituted good goes 5102 as typed.
+  inserir(bens[2], "1", "4,99");
+  j.digitarCfop("5102");
+  inserir(bens[2], "1", "4,99");
+  EXPECT_EQ(cfops(), (std::vector<std::string>{"5405", "6404", "5405", "5102"}));
+  ASSERT_TRUE(j.Gravar());
+  EXPECT_EQ(scalar("select group_concat(PROD_CFOP order by NFE_PRODUTO_NOTA_ID) from nfe_produto_nota"),
+            "5405,6404,5405,5102");
+}
+
+TEST_F(InterestadualNfeTest, ARateTypedAboveTheInterstateOneIsRefusedAtTheBoxAndALowerOneKeepsTheLawsShare) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  auto& j = nota(naoContribuintes["RJ"], true);
+  struct Caso {
+    int item;
+    const char* texto;
+    const char* maxima;  // empty: accepted
+  } casos[] = {
+      {0, "18", "12,00"}, {0, "12,01", "12,00"}, {1, "5", "4,00"}, {1, "4", ""}, {0, "7", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.item) + ": " + c.texto);
+    dmNFE->memProdutos.setAtual(c.item);
+    const ItemNota antes = j.itens()[c.item];
+    ui.shown.clear();
+    const bool aceito = j.digitarAliquota(FrmCadNfeDados::kLegendaAliquotaIcms, c.texto);
+    EXPECT_EQ(aceito, !*c.maxima);
+    if (*c.maxima) {
+      ASSERT_EQ(ui.shown.size(), 1u);
+      EXPECT_EQ(ui.shown.back().text, std::string("Alíquota ICMS: numa saída para outro estado a alíquota é no máximo a "
+                                                   "interestadual (") + c.maxima + " %).");
+      EXPECT_EQ(j.campoRecusado, FrmCadNfeDados::kLegendaAliquotaIcms);
+      EXPECT_EQ(j.itens()[c.item].icms_aliquota, antes.icms_aliquota);
+      EXPECT_EQ(j.itens()[c.item].icms_valor, antes.icms_valor);
+    } else {
+      EXPECT_TRUE(ui.shown.empty());
+    }
+  }
+  // 3 × 12,35 at 7 %.
+  EXPECT_EQ(j.itens()[0].icms_aliquota, 7);
+  EXPECT_DOUBLE_EQ(j.itens()[0].icms_valor, 2.59);
+  j.gravarEEnviar();
+  ASSERT_TRUE(j.fechar) << (ui.shown.empty() ? "" : ui.shown.back().text);
+  const fiscal::nfe::NFe n = notaArquivada();
+  EXPECT_EQ(frontend::recusaPelasRegras(n, frontend::parametrosDasRegras(n, n.Ide.dEmi)), "");
+  const auto& d = n.Det[0];
+  EXPECT_EQ(d.Imposto.ICMS.pICMS, Currency::fromInt(7));
+  // The share stays the law's: RJ's 20 % less the interstate 12 %.
+  const double valor = (d.Prod.vProd - d.Prod.vDesc + d.Prod.vFrete + d.Prod.vSeg + d.Prod.vOutro).toDouble();
+  EXPECT_EQ(d.Imposto.ICMSUFDest.pICMSInter, Currency::fromInt(12));
+  EXPECT_EQ(d.Imposto.ICMSUFDest.vICMSUFDest, Currency::fromDouble(centavos(valor * 8 / 100)));
+
+  // Within the state, or an entry, the box takes the rate typed.
+  for (const bool entrada : {false, true}) {
+    auto& k = nota(entrada ? contribuintes["MG"] : contribuintes["SP"], true);
+    if (entrada) {
+      k.setCampo(k.nota(), "TIPONF", 0);
+      k.aoSairDirecao();
+    }
+    dmNFE->memProdutos.setAtual(0);
+    EXPECT_TRUE(k.digitarAliquota(FrmCadNfeDados::kLegendaAliquotaIcms, "25")) << entrada;
+    EXPECT_EQ(k.itens()[0].icms_aliquota, 25);
+  }
+}
+
+TEST_F(InterestadualNfeTest, AnEntryFromAnotherStateIsChargedTheRateOfTheGoodsWayIn) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  // A purchase from a company in MG: 12 % (MG to SP), 4 % for the imported goods.
+  auto& j = notaVazia(contribuintes["MG"], false);
+  j.setCampo(j.nota(), "TIPONF", 0);
+  j.aoSairDirecao();
+  EXPECT_EQ(j.edfCfop, "2102");
+  inserir(produtos[0], "10", "15,00");  // PARAFUSO NACIONAL, 150,00
+  inserir(produtos[1], "1", "10,00");   // PARAFUSO IMPORTADO
+  EXPECT_EQ(j.itens()[0].icms_aliquota, 12);
+  EXPECT_DOUBLE_EQ(j.itens()[0].icms_valor, 18.00);
+  EXPECT_EQ(j.itens()[1].icms_aliquota, 4);
+  j.gravarEEnviar();
+  ASSERT_TRUE(j.fechar) << (ui.shown.empty() ? "" : ui.shown.back().text);
+  fiscal::nfe::NFe n = notaArquivada();
+  EXPECT_EQ(frontend::recusaPelasRegras(n, frontend::parametrosDasRegras(n, n.Ide.dEmi)), "");
+  EXPECT_EQ(n.Ide.tpNF, fiscal::tnEntrada);
+  EXPECT_EQ(n.Det[0].Prod.CFOP, "2102");
+  EXPECT_EQ(n.Det[0].Imposto.ICMS.pICMS, Currency::fromInt(12));
+  EXPECT_EQ(n.Det[0].Imposto.ICMS.vICMS, Currency::fromDouble(18.00));
+  EXPECT_EQ(n.Det[1].Imposto.ICMS.pICMS, Currency::fromInt(4));
+  EXPECT_EQ(n.Det[0].Imposto.ICMSUFDest.vBCUFDest, Currency());
+  EXPECT_EQ(scalar("select group_concat(round(ICMS_ALIQUOTA) order by NFE_PRODUTO_NOTA_ID) from nfe_produto_nota "
+                   "where NFE_DADOS_ID = " + std::to_string(j.idnfe)),
+            "12,4");
+
+  // From BA the way in is 12 % too (7 % runs only from the South and Southeast outwards); a return
+  // from a private person in BA undoes the shop's sale there, which carried 7 %. Back to a
+  // purchase, and to a supplier of the shop's state, the rates follow.
+  auto& k = notaVazia(naoContribuintes["BA"], true);
+  k.setCampo(k.nota(), "TIPONF", 0);
+  k.aoSairDirecao();
+  inserir(produtos[0], "1", "100,00");
+  inserir(produtos[1], "1", "100,00");
+  const auto aliquotas = [&] { return std::vector<double>{k.itens()[0].icms_aliquota, k.itens()[1].icms_aliquota}; };
+  EXPECT_EQ(aliquotas(), (std::vector<double>{12, 4}));
+  k.setCampo(k.nota(), "FINNFE", 3);
+  k.aoSairFinalidade();
+  EXPECT_EQ(aliquotas(), (std::vector<double>{7, 4}));
+  EXPECT_DOUBLE_EQ(k.itens()[0].icms_valor, 7.00);
+  k.setCampo(k.nota(), "FINNFE", 0);
+  k.aoSairFinalidade();
+  EXPECT_EQ(aliquotas(), (std::vector<double>{12, 4}));
+  k.setCampo(k.nota(), "FINNFE", 3);
+  k.aoSairFinalidade();
+  // A return from a company in BA is the goods' way in, as any entry.
+  k.setCampo(k.nota(), "CADASTRO_ID", static_cast<int>(contribuintes["BA"]));
+  k.aoMudarDestinatario();
+  EXPECT_EQ(aliquotas(), (std::vector<double>{12, 4}));
+  k.setCampo(k.nota(), "CADASTRO_ID", static_cast<int>(contribuintes["SP"]));
+  k.aoMudarDestinatario();
+  EXPECT_EQ(aliquotas(), (std::vector<double>{18, 18}));
 }
 
 }  // namespace

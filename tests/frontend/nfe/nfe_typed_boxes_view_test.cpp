@@ -229,6 +229,37 @@ TEST_F(NfeTypedBoxesTest, TheItemsRateBoxesRefuseWhatTheIcmsBoxRefusesAndAnAccep
   EXPECT_EQ(caixa("DBEdit40")->text().toStdString(), "0,77");
 }
 
+TEST_F(NfeTypedBoxesTest, AnIcmsRateTypedAboveTheInterstateOneIsRefusedAtItsBoxWhichKeepsTheFocus) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  janela->setCampo(janela->nota(), "CADASTRO_ID", kClienteRJ);
+  view->rodar([this] { janela->aoMudarDestinatario(); });
+  // 2 × 25,90 less 10 % to RJ: the interstate 12 % over 46,62.
+  janela->produtoSelecionado = kCaneta;
+  digitar(f().edtQuant, "2");
+  digitar(f().edtValorUnit, "25,90");
+  digitar(f().edtDesconti, "10");
+  QTest::mouseClick(f().Button1, Qt::LeftButton);
+  ASSERT_EQ(janela->itens().size(), 1u) << testing::PrintToString(ui.messages());
+  EXPECT_EQ(janela->itens()[0].icms_aliquota, 12);
+  f().PageControl1->setCurrentIndex(1);
+  QLineEdit* aliquota = view->findChild<QLineEdit*>("DBEdit20");
+  ASSERT_NE(aliquota, nullptr);
+  ui.shown.clear();
+  digitar(aliquota, "18");
+  QTest::keyClick(aliquota, Qt::Key_Tab);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Alíquota ICMS: numa saída para outro estado a alíquota é no "
+                                                    "máximo a interestadual (12,00 %)."});
+  EXPECT_EQ(QApplication::focusWidget(), aliquota);
+  EXPECT_EQ(janela->itens()[0].icms_aliquota, 12);
+  EXPECT_DOUBLE_EQ(janela->itens()[0].icms_valor, 5.59);
+  ui.shown.clear();
+  digitar(aliquota, "7");
+  QTest::keyClick(aliquota, Qt::Key_Tab);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+  EXPECT_EQ(janela->itens()[0].icms_aliquota, 7);
+  EXPECT_DOUBLE_EQ(janela->itens()[0].icms_valor, 3.26);
+}
+
 TEST_F(NfeTypedBoxesTest, AReopenedNoteOffersItsCfopToTheItemsAddedNext) {
   inserir("2", "10,00", "");
   janela->itens().back().cfop = "5405";

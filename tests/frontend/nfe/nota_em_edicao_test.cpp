@@ -122,6 +122,34 @@ TEST(NotaEmEdicao, TheCfopProposedFollowsPurposeDirectionAndState) {
   }
 }
 
+TEST(NotaEmEdicao, EachItemsCfopFollowsItsGoodAndTheRecipientOnASaleAndTheNotesProposalOtherwise) {
+  using D = NotaEmEdicao::DestinoCfop;
+  const D dentro{0, 1, true, fiscal::doInterna, false}, dentroSemIE{0, 1, true, fiscal::doInterna, true},
+      contribuinte{0, 1, false, fiscal::doInterestadual, false}, semIE{0, 1, false, fiscal::doInterestadual, true},
+      exterior{0, 1, false, fiscal::doExterior, true}, compra{0, 0, false, fiscal::doInterestadual, true},
+      devolucao{3, 0, false, fiscal::doInterestadual, true}, devolucaoDentro{3, 1, true, fiscal::doInterna, false};
+  struct Caso {
+    const char* nome;
+    D destino;
+    const char* semST;
+    const char* comST;
+  } casos[] = {
+      {"within the state", dentro, "5102", "5405"},
+      {"a private person within the state", dentroSemIE, "5102", "5405"},
+      {"a contributor in another state", contribuinte, "6102", "6404"},
+      {"no state registration in another state", semIE, "6108", "6108"},
+      {"abroad", exterior, "6102", "6102"},
+      {"a purchase from another state", compra, "2102", "2102"},
+      {"a return from another state", devolucao, "6202", "6202"},
+      {"a return within the state", devolucaoDentro, "5202", "5202"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    EXPECT_EQ(NotaEmEdicao::cfopDoItem(c.destino, false), c.semST);
+    EXPECT_EQ(NotaEmEdicao::cfopDoItem(c.destino, true), c.comST);
+  }
+}
+
 TEST(NotaEmEdicao, AnItemWhoseCfopIsNoNumberIsNamedWithItsPosition) {
   struct Caso {
     const char* cfop;
