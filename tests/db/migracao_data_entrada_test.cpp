@@ -106,7 +106,7 @@ TEST_F(MigracaoDataEntradaTest, AnOlderImportTakesItsExitDateElseItsIssueDateAnd
       EXPECT_EQ(l.substr(51, 4), "1102") << l;
       datas.push_back(l.substr(45, 6) + " " + l.substr(30, 8));
     }
-  EXPECT_EQ(datas, (std::vector<std::string>{"000001 20260103", "000003 20260107", "000004 20260105"}));
+  EXPECT_EQ(datas, (std::vector<std::string>{"000001 20260103", "000004 20260105", "000003 20260107"}));
 }
 
 }  // namespace

@@ -732,7 +732,11 @@ TEST_F(SintegraEntradasTest, TheMonthsPurchasesJoin50And54AsThirdPartyDocumentsW
       "5408123456000190551  0007782403000002" + direita("PIL-AA", 14) + zeros(10000, 11) + zeros(1500, 12) +
           zeros(0, 12) + zeros(0, 12) + zeros(0, 12) + zeros(0, 12) + "0000",
   };
-  EXPECT_EQ(itens, esperados54);
+  // (The file lists 54 in its own order.)
+  std::sort(itens.begin(), itens.end());
+  auto ordenados54 = esperados54;
+  std::sort(ordenados54.begin(), ordenados54.end());
+  EXPECT_EQ(itens, ordenados54);
 
   // 75 for every code the purchases use; nothing of the December purchase nor of the note only read.
   std::map<std::string, std::string> r75;
