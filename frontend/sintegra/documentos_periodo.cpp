@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -318,11 +319,14 @@ void AcumuladorPeriodo::entrada(const NotaEntrada& nota, const std::string& ufEm
   for (const ItemEntrada& i : nota.itens) {
     Lido l{&i, {}, {}, {}, {}, {}, {}, {}, {}};
     std::string ilegivel;
+    // An amount beyond any purchase's (R$ 100 billion) is no amount: the file's sums stay within
+    // the fixed point.
     auto ler = [&](const char* campo, const std::string& texto) {
       if (platform::trim(texto).empty()) return Currency();
-      const auto c = Currency::parse(texto);
-      if (!c && ilegivel.empty()) ilegivel = std::string(campo) + " '" + texto + "'";
-      return c.value_or(Currency());
+      const auto v = platform::parseFloatBr(texto);
+      if (v && std::isfinite(*v) && std::fabs(*v) <= 1e11) return Currency::fromDouble(*v);
+      if (ilegivel.empty()) ilegivel = std::string(campo) + " '" + texto + "'";
+      return Currency();
     };
     l.qCom = ler("qCom", i.qCom);
     l.vProd = ler("vProd", i.vProd);

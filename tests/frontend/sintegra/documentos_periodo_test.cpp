@@ -259,4 +259,53 @@ TEST(EntradasPeriodoTest, APurchasesLinesAddUpItsItemsValuesByEntryCfopAndRate) 
   EXPECT_DOUBLE_EQ(s.registros54[0].ValorIpi, 4.5);
 }
 
+// A purchase that cannot be declared whole adds a warning naming it and nothing else; the next
+// one is declared.
+TEST(EntradasPeriodoTest, APurchaseWithoutItemsOrWithAnAmountThatIsNoAmountIsNamedAndLeftOut) {
+  const struct {
+    const char* caso;
+    const char* vProd;
+    const char* vFrete;
+    bool semItens;
+    const char* aviso;
+  } casos[] = {
+      {"no items", "10,00", "", true, "sem itens; não informada."},
+      {"letters", "10,00", "dez", false, "valor ilegível no item 1 (vFrete 'dez'); não informada."},
+      {"a point where the comma goes", "10.5", "", false, "valor ilegível no item 1 (vProd '10.5'); não informada."},
+      {"far beyond any amount", "99999999999999999999", "", false,
+       "valor ilegível no item 1 (vProd '99999999999999999999'); não informada."},
+      {"no value", " ", "", false, "valor ilegível no item 1 (vProd vazio); não informada."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    sintegra::AcumuladorPeriodo a({2026, 1, 1}, {2026, 1, 31});
+    sintegra::NotaEntrada ruim;
+    ruim.chave = "35260161585865000151550010000000121000000010";
+    ruim.cnpj = "61585865000151";
+    ruim.uf = "SP";
+    ruim.serie = "1";
+    ruim.numero = "12";
+    ruim.entrada = {2026, 1, 12};
+    if (!c.semItens) {
+      auto i = itemEntrada("00", c.vProd, "10,00", "18", "1,80");
+      i.vFrete = c.vFrete;
+      ruim.itens.push_back(i);
+      ruim.itens.push_back(itemEntrada("00", "5,00", "5,00", "18", "0,90"));
+    }
+    a.entrada(ruim, "SP");
+    sintegra::NotaEntrada boa = ruim;
+    boa.numero = "13";
+    boa.itens = {itemEntrada("00", "10,00", "10,00", "18", "1,80")};
+    a.entrada(boa, "SP");
+    const auto s = a.concluir();
+    ASSERT_EQ(s.avisosEntradas.size(), 1u);
+    EXPECT_EQ(s.avisosEntradas[0], "NF-e de fornecedor nº 12, série 1 (CNPJ/CPF 61585865000151, chave "
+                                   "35260161585865000151550010000000121000000010, entrada em 12/01/2026): " +
+                                       std::string(c.aviso));
+    ASSERT_EQ(s.registros50.size(), 1u);
+    EXPECT_EQ(s.registros50[0].Numero, "13");
+    EXPECT_EQ(s.registros54.size(), 1u);
+  }
+}
+
 }  // namespace
