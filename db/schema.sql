@@ -750,6 +750,9 @@ CREATE TABLE import_nfe_dados (
   nNF VARCHAR(9),
   dhEmi VARCHAR(25),
   dhSaiEnt VARCHAR(25),
+  -- The day the shop took the note's goods in (the import's "Salvar"); empty while the note was
+  -- only read. The month's Sintegra reads the period's purchases by it.
+  DATA_ENTRADA DATE NULL,
   tpNF VARCHAR(1),
   idDest VARCHAR(1),
   cMunFG1 VARCHAR(7),
@@ -852,7 +855,8 @@ CREATE TABLE import_nfe_dados (
   digVal VARCHAR(28),
   cStat VARCHAR(3),
   xMotivo VARCHAR(24),
-  PRIMARY KEY (infNFe_Id)
+  PRIMARY KEY (infNFe_Id),
+  KEY idx_import_nfe_dados_entrada (DATA_ENTRADA)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- One row per item of an imported note.
@@ -920,6 +924,11 @@ CREATE TABLE import_nfe_det (
   VALORVENDA DOUBLE,
   ICMS_CSOSN VARCHAR(20),
   vProd VARCHAR(22),
+  vDesc VARCHAR(22),
+  vFrete VARCHAR(22),
+  vSeg VARCHAR(22),
+  vBCST VARCHAR(22),
+  vICMSST VARCHAR(22),
   PRIMARY KEY (import_produto_id),
   KEY idx_import_nfe_det_chave (chNFe)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
@@ -996,7 +1005,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (8, '008_indice_notas_fiscais_numero.sql'),
   (9, '009_codigos_situacao_ordinais.sql'),
   (10, '010_senhas_hash.sql'),
-  (11, '011_arquivo_xml.sql');
+  (11, '011_arquivo_xml.sql'),
+  (12, '012_data_entrada_importacao.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines

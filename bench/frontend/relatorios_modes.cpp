@@ -259,8 +259,24 @@ int modoSintegraBench(std::vector<std::string> args) {
     const int dias = platform::Date(ano, 12, 31).serial() - platform::Date(ano, 1, 1).serial() + 1;
     const long long notas = (*itens + 4) / 5;
     long long restantes = *itens, nfes = 0;
-    std::string sqlNotas, sqlItens;
+    std::string sqlNotas, sqlItens, sqlCompras, sqlItensCompra;
+    // With every NF-e, a supplier's note taken in that day (five items, a fifth of them under
+    // substitution), as the import window stores it: the file reads the year's purchases too.
+    const long long compra0 = maximo("select count(*) from import_nfe_dados") + 1;
+    long long compras = 0;
     auto despejar = [&] {
+      if (!sqlCompras.empty())
+        s.exec(
+            "insert into import_nfe_dados (infNFe_Id, chNFe, `mod`, serie, nNF, dhEmi, dhSaiEnt, DATA_ENTRADA, "
+            "emit_CNPJ, emit_IE, enderEmit_UF) values " +
+            sqlCompras);
+      if (!sqlItensCompra.empty())
+        s.exec(
+            "insert into import_nfe_det (chNFe, nItem, cProd, xProd, NCM, uCom, qCom, vProd, vOutro, ICMS_ORIG, "
+            "ICMS_CST, ICMS_VBC, ICMS_PICMS, ICMS_VICMS, selecionado) values " +
+            sqlItensCompra);
+      sqlCompras.clear();
+      sqlItensCompra.clear();
       if (!sqlNotas.empty())
         s.exec(
             "insert into nfe_dados (NFE_DADOS_ID, NFE_EMITENTE_ID, CADASTRO_ID, NUMERO, MODELO, SERIE, TIPOIMPRESSAO, "
@@ -353,6 +369,31 @@ int modoSintegraBench(std::vector<std::string> args) {
                   std::to_string(numero) + "," + (nfe ? "55,1,1" : "65,1,4") + ",'S','" + platform::toIsoDate(dia) +
                   "'," + sqlNum(total.toDouble()) + "," + sqlNum(icms.toDouble()) + "," + sqlNum(base.toDouble()) +
                   ",'" + chave + "')";
+      if (nfe) {
+        const long long nCompra = compra0 + compras++;
+        char numeroCompra[10];
+        std::snprintf(numeroCompra, sizeof numeroCompra, "%09lld", nCompra % 1000000000);
+        const std::string chaveCompra = "35" + std::to_string(dia.year % 100 + 100).substr(1) +
+                                        std::to_string(dia.month + 100).substr(1) +
+                                        "61585865000151" + "55001" + numeroCompra + "1" +
+                                        std::string(numeroCompra + 1) + "0";
+        const std::string data = platform::formatDate(dia);
+        sqlCompras += std::string(sqlCompras.empty() ? "" : ",") + "('" + chaveCompra + "','" + chaveCompra +
+                      "','55','1','" + std::to_string(nCompra) + "','" + data + "','" + data + "','" +
+                      platform::toIsoDate(dia) + "','61585865000151','110042490114','SP')";
+        for (int i = 0; i < 5; ++i) {
+          const int produto = static_cast<int>(aleatorio() % kProdutos);
+          const int cents = 100 + static_cast<int>(aleatorio() % 10000);
+          const bool st = i == 4;
+          const std::string valor = platform::formatFloat("0.00", cents / 100.0);
+          const std::string icmsCompra = platform::formatFloat("0.00", (cents * 18 + 50) / 100 / 100.0);
+          sqlItensCompra += std::string(sqlItensCompra.empty() ? "" : ",") + "('" + chaveCompra + "','" +
+                            std::to_string(i + 1) + "','F" + std::to_string(produto) + "','COMPRA " +
+                            std::to_string(produto) + "','" + ncm(produto) + "','UN','1,00','" + valor +
+                            "','0,00','0','" + (st ? "60" : "00") + "','" + (st ? "0" : valor) + "','" +
+                            (st ? "0" : "18") + "','" + (st ? "0" : icmsCompra) + "','S')";
+        }
+      }
       if (sqlItens.size() > 500'000) despejar();
     }
     despejar();

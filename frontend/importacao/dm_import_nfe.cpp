@@ -54,6 +54,12 @@ void DmImportNFe::gravarNota(const std::string& chave, const fiscal::nfe::NFe& n
   });
 }
 
+void DmImportNFe::registrarEntrada(const std::string& chave, const platform::Date& dia) {
+  executar("import_nfe_dados",
+           "update import_nfe_dados set DATA_ENTRADA = ? where infNFe_Id = ? and DATA_ENTRADA is null",
+           {toQ(platform::toIsoDate(dia)), toQ(chave)}, false);
+}
+
 std::vector<Linha> DmImportNFe::consultar(const std::string& sql, const std::vector<QVariant>& valores) {
   QSqlQuery q = dmDb.session().execBound(sql, valores);
   std::vector<Linha> out;

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include "frontend/importacao/linha_importada.h"
+#include "platform/datetime.h"
 
 class DmDb;
 
@@ -42,6 +43,9 @@ class DmImportNFe {
   std::vector<importacao::Linha> qryPesImportNfeDuplicata(const std::string& chave);
   // Writes back the operator's choices of items (tick, short name, sale price) by their ids.
   void gravarEscolhas(const std::vector<importacao::Linha>& itens);
+  // Records `dia` as the day the note's goods were taken in, unless a day is recorded already
+  // (a later "Salvar" of the remaining items keeps the first).
+  void registrarEntrada(const std::string& chave, const platform::Date& dia);
   // Whether payables were posted for the note with this key.
   bool notaNoFinanceiro(const std::string& chave);
 

@@ -185,6 +185,9 @@ void FrmCadImportNota::BtnGravarClick() {
             GravaProdutoMovimento();
             if (cbCadastroChecked && cbCadastroVisible) gravarCadastro();
             if (cbDuplicataChecked && cbCadastroChecked) gravarFinanceiro();
+            // The goods came in today: the note joins this day's books (once; a later save of the
+            // remaining items keeps the first day). A save that posts nothing takes nothing in.
+            if (postados_.movimentos + postados_.financeiro > 0) dm.registrarEntrada(chavenfe, ctx.clock.today());
           },
           desfazer);
     } catch (...) {

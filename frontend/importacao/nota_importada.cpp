@@ -239,6 +239,12 @@ std::vector<Linha> itens(const std::string& chave, const NFe& nfe) {
         {"qTrib", quantidade(p.qTrib.toDouble())},
         {"vUnTrib", valorUnitario(p.vUnTrib)},
         {"vOutro", duasCasas(p.vOutro.toDouble())},
+        // The rest of the line's share of the note's total, for the month's books.
+        {"vDesc", duasCasas(p.vDesc.toDouble())},
+        {"vFrete", duasCasas(p.vFrete.toDouble())},
+        {"vSeg", duasCasas(p.vSeg.toDouble())},
+        {"vBCST", duasCasas(icms.vBCST.toDouble())},
+        {"vICMSST", duasCasas(icms.vICMSST.toDouble())},
         {"indTot", fiscal::indTotToStr(p.IndTot)},
         {"ICMS_CST", simples ? std::string() : fiscal::CSTICMSToStr(icms.CST)},
         {"ICMS_ORIG", fiscal::OrigToStr(icms.orig)},

@@ -191,7 +191,13 @@ const sintegra::ResumoPeriodo& FrmSintegra::resumo() {
 }
 
 void FrmSintegra::mostrarAvisos() {
-  if (!resumo_ || resumo_->avisos.empty()) return;
+  if (!resumo_) return;
+  if (!resumo_->avisosEntradas.empty()) {
+    std::string texto = "Notas de fornecedor não informadas no arquivo:";
+    for (const auto& l : resumo_->avisosEntradas) texto += "\n" + l;
+    ui_.message(texto, Ui::Icon::Warning, "Aviso");
+  }
+  if (resumo_->avisos.empty()) return;
   const auto& avisos = resumo_->avisos;
   std::string texto = "Documentos sem o XML no banco de dados nem na pasta Docs:";
   for (size_t i = 0; i < avisos.size() && i < kMaximoAvisos; ++i) texto += "\n" + avisos[i];

@@ -5,7 +5,8 @@
 // codes 54 and 61R name; the component adds 90), asks for the file name and lets the component
 // write it. The documents are read as documentos_periodo.h says; a note whose XML is missing from
 // the documents folder is reported from its rows and named in a warning after the file is
-// written. The shop has no fiscal printer, so 60M, 60A and 60D are listed but cannot be ticked;
+// written. The purchases the import window took in within the period join 50 and 54 (and their
+// codes 75) as documents of a third party; one left out is named in a warning. The shop has no fiscal printer, so 60M, 60A and 60D are listed but cannot be ticked;
 // 51, 53 and 70 can be ticked and add nothing.
 
 #include <array>

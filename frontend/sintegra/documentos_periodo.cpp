@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -298,6 +299,125 @@ void AcumuladorPeriodo::nfe(const NFe& nota, bool cancelada) {
   }
 }
 
+void AcumuladorPeriodo::entrada(const NotaEntrada& nota, const std::string& ufEmpresa) {
+  const std::string nome = "NF-e de fornecedor nº " + nota.numero + ", série " + nota.serie + " (CNPJ/CPF " +
+                           nota.cnpj + ", chave " + nota.chave + ", entrada em " +
+                           platform::formatDate(nota.entrada) + ")";
+  if (nota.itens.empty()) {
+    resumo_.avisosEntradas.push_back(nome + ": sem itens; não informada.");
+    return;
+  }
+  // Every amount read before anything is added: a note is declared whole or not at all. An empty
+  // amount is zero (items imported before their line's discount and freight were kept).
+  struct Lido {
+    const ItemEntrada* item;
+    ValoresItem v;
+    Currency qCom, vProd, vDesc, pICMS, vBCST, vIPI;
+    std::string cfop;
+  };
+  std::vector<Lido> lidos;
+  for (const ItemEntrada& i : nota.itens) {
+    Lido l{&i, {}, {}, {}, {}, {}, {}, {}, {}};
+    std::string ilegivel;
+    // An amount beyond any purchase's (R$ 100 billion) is no amount: the file's sums stay within
+    // the fixed point.
+    auto ler = [&](const char* campo, const std::string& texto) {
+      if (platform::trim(texto).empty()) return Currency();
+      const auto v = platform::parseFloatBr(texto);
+      if (v && std::isfinite(*v) && std::fabs(*v) <= 1e11) return Currency::fromDouble(*v);
+      if (ilegivel.empty()) ilegivel = std::string(campo) + " '" + texto + "'";
+      return Currency();
+    };
+    l.qCom = ler("qCom", i.qCom);
+    l.vProd = ler("vProd", i.vProd);
+    l.vDesc = ler("vDesc", i.vDesc);
+    const Currency vFrete = ler("vFrete", i.vFrete), vSeg = ler("vSeg", i.vSeg), vOutro = ler("vOutro", i.vOutro);
+    l.vIPI = ler("vIPI", i.vIPI);
+    l.v.base = ler("vBC", i.vBC);
+    l.pICMS = ler("pICMS", i.pICMS);
+    l.v.icms = ler("vICMS", i.vICMS);
+    l.vBCST = ler("vBCST", i.vBCST);
+    const Currency vICMSST = ler("vICMSST", i.vICMSST);
+    if (platform::trim(i.vProd).empty() && ilegivel.empty()) ilegivel = "vProd vazio";
+    if (!ilegivel.empty()) {
+      resumo_.avisosEntradas.push_back(nome + ": valor ilegível no item " + i.nItem + " (" + ilegivel +
+                                       "); não informada.");
+      return;
+    }
+    l.v.valor = l.vProd - l.vDesc + vFrete + vSeg + vOutro + l.vIPI + vICMSST;
+    const std::string cst = platform::trim(i.CST), csosn = platform::trim(i.CSOSN);
+    const bool isento = csosn.empty() ? (cst == "30" || cst == "40" || cst == "41")
+                                      : (csosn == "103" || csosn == "300" || csosn == "400");
+    if (isento) l.v.isentas = l.v.valor;
+    else if (l.v.valor > l.v.base) l.v.outras = l.v.valor - l.v.base;
+    l.cfop = cfopDeEntrada(ufEmpresa, nota.uf, nota.pais, itemComSubstituicao(cst, csosn));
+    lidos.push_back(std::move(l));
+  }
+
+  Registro50 base;
+  base.CPFCNPJ = nota.cnpj;
+  base.Inscricao = platform::trim(nota.ie).empty() ? "ISENTO" : nota.ie;
+  base.DataDocumento = DateTime(nota.entrada);
+  base.UF = nota.uf;
+  base.Modelo = "55";
+  base.Serie = nota.serie;
+  base.Numero = nota.numero;
+  base.EmissorDocumento = "T";
+  base.Situacao = "N";
+  std::vector<std::pair<std::string, Currency>> chaves;
+  std::vector<ValoresItem> somas;
+  for (const Lido& l : lidos) {
+    const ItemEntrada& i = *l.item;
+    const std::pair<std::string, Currency> chave{l.cfop, l.pICMS};
+    size_t k = 0;
+    while (k < chaves.size() && chaves[k] != chave) ++k;
+    if (k == chaves.size()) {
+      chaves.push_back(chave);
+      somas.emplace_back();
+    }
+    ValoresItem& s = somas[k];
+    s.valor += l.v.valor;
+    s.base += l.v.base;
+    s.icms += l.v.icms;
+    s.isentas += l.v.isentas;
+    s.outras += l.v.outras;
+
+    Registro54 r54;
+    r54.CPFCNPJ = base.CPFCNPJ;
+    r54.Modelo = base.Modelo;
+    r54.Serie = base.Serie;
+    r54.Numero = base.Numero;
+    r54.CFOP = l.cfop;
+    // Origin and situation, a Simples Nacional item by its CSOSN's last two digits.
+    const std::string csosn = platform::trim(i.CSOSN);
+    r54.CST = platform::trim(i.orig) + (csosn.empty() ? platform::trim(i.CST)
+                                                      : (csosn.size() >= 2 ? csosn.substr(csosn.size() - 2) : csosn));
+    r54.NumeroItem = static_cast<int>(platform::parseInt(i.nItem).value_or(0));
+    r54.Codigo = i.cProd;
+    r54.Descricao = i.xProd;
+    r54.Quantidade = l.qCom.toDouble();
+    r54.Valor = l.vProd.toDouble();
+    r54.ValorDescontoDespesa = l.vDesc.toDouble();
+    r54.BasedeCalculo = l.v.base.toDouble();
+    r54.BaseST = l.vBCST.toDouble();
+    r54.ValorIpi = l.vIPI.toDouble();
+    r54.Aliquota = l.pICMS.toDouble();
+    resumo_.registros54.push_back(std::move(r54));
+    produto(resumo_.produtos54, i.cProd, i.NCM, i.xProd, i.uCom, l.pICMS.toDouble());
+  }
+  for (size_t k = 0; k < chaves.size(); ++k) {
+    Registro50 r = base;
+    r.Cfop = chaves[k].first;
+    r.Aliquota = chaves[k].second.toDouble();
+    r.ValorContabil = somas[k].valor.toDouble();
+    r.BasedeCalculo = somas[k].base.toDouble();
+    r.Icms = somas[k].icms.toDouble();
+    r.Isentas = somas[k].isentas.toDouble();
+    r.Outras = somas[k].outras.toDouble();
+    resumo_.registros50.push_back(std::move(r));
+  }
+}
+
 void AcumuladorPeriodo::nfce(const NFe& nota) {
   const platform::Date dia = nota.Ide.dEmi.date;
   const int modelo = nota.Ide.modelo, serie = nota.Ide.serie;
@@ -450,6 +570,19 @@ ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo) {
       else acumulador.nfce(lidas[i]);
     }
   }
+
+  // The purchases taken in within the period, after the shop's own notes.
+  std::string ufEmpresa, cnpjEmpresa;
+  {
+    QSqlQuery q = dm.dmDb().session().execBound("select UF, CPF_CNPJ from emitente where NFE_EMITENTE_ID = ?",
+                                                {periodo.emitente});
+    if (q.next()) {
+      ufEmpresa = q.value(0).toString().toStdString();
+      cnpjEmpresa = q.value(1).toString().toStdString();
+    }
+  }
+  for (const NotaEntrada& n : lerEntradas(dm.dmDb(), periodo.inicial, periodo.final, cnpjEmpresa))
+    acumulador.entrada(n, ufEmpresa);
   return acumulador.concluir();
 }
 

@@ -28,6 +28,10 @@
 // "Outras". Amounts are added in the document's fixed point and become the registers' numbers only
 // at the end.
 //
+// The purchases taken in within the period (entradas_periodo.h) follow the shop's own notes in 50
+// and 54, as documents of a third party ("T") dated on their day of entry, with the supplier and
+// the shop's entry CFOP; their items' values are added up by the same rules.
+//
 // Register 75 describes each product code a 54 or 61R record names (NCM, description, unit and
 // ICMS rate of the first item of that code), valid for the period.
 
@@ -37,6 +41,7 @@
 #include <tuple>
 #include <vector>
 
+#include "frontend/sintegra/entradas_periodo.h"
 #include "frontend/sintegra/registros_complementares.h"
 #include "frontend/sintegra/registros_documentos.h"
 #include "platform/currency.h"
@@ -60,6 +65,8 @@ struct ResumoPeriodo {
   // One line per note whose document is neither in the archive nor in the documents folder (or
   // whose stored document is corrupted).
   std::vector<std::string> avisos;
+  // One line per purchase left out of the file (no items, an amount that cannot be read).
+  std::vector<std::string> avisosEntradas;
 };
 
 struct PeriodoSintegra {
@@ -80,6 +87,9 @@ class AcumuladorPeriodo {
 
   void nfe(const fiscal::nfe::NFe& nota, bool cancelada);
   void nfce(const fiscal::nfe::NFe& nota);
+  // A supplier's note taken in by the shop of state `ufEmpresa`; a note without items or with an
+  // amount that cannot be read adds a warning line and nothing else.
+  void entrada(const NotaEntrada& nota, const std::string& ufEmpresa);
   void aviso(std::string linha) { resumo_.avisos.push_back(std::move(linha)); }
   // The registers 61 and 61R of what was added, in order of day, model, series and rate (61) and
   // of month and code (61R); the accumulator is spent.

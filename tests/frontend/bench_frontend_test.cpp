@@ -457,6 +457,27 @@ TEST_F(BenchRelatoriosTest, SintegraWritesTheFileOfThePeriodAndACancelledDialogL
     EXPECT_EQ(rodar(bench(std::string("sintegra --gerar ") + r)).status, 2) << r;
 }
 
+// The bench's year holds, with each NF-e, a supplier's note taken in that day: the file declares
+// it as a purchase (a third party's document, entry CFOP per item).
+TEST_F(BenchRelatoriosTest, SintegraBenchDeclaresTheYearsPurchasesBesideItsNotes) {
+  testsupport::TestDatabase::truncate({"import_nfe_dados", "import_nfe_det", "import_nfe_dup"});
+  const bool paulista = scalar("select UF from emitente where NFE_EMITENTE_ID = 1") == "SP";
+  const auto arquivo = raiz.path() / "ano.txt";
+  const Saida s = rodar(bench("sintegra-bench --items 50 --year 2024 --out " + arquivo.string()));
+  EXPECT_EQ(s.status, 0) << s.texto;
+  EXPECT_NE(s.texto.find("sintegra itens=50 linhas="), std::string::npos) << s.texto;
+  std::ifstream in(arquivo);
+  std::string compras;
+  int itensCompra = 0;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("50", 0) == 0 && l.substr(55, 1) == "T") compras += l.substr(51, 4) + " ";
+    if (l.rfind("5461585865000151", 0) == 0) ++itensCompra;
+  }
+  // Ten notes, the tenth an NF-e: one purchase of four taxed items and one under substitution.
+  EXPECT_EQ(compras, paulista ? "1102 1403 " : "2102 2403 ");
+  EXPECT_EQ(itensCompra, 5);
+}
+
 TEST_F(BenchRelatoriosTest, ReportNfeZipAndReportNfcePrintWhatTheyWrote) {
   const auto pdf = raiz.path() / "lista.pdf";
   const Saida r = rodar(bench("report-nfe --nfce --out " + pdf.string()));

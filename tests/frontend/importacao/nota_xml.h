@@ -35,6 +35,9 @@ struct NotaXml {
   int cNF = 12345678;
   std::string CNPJ = "11222333000181";  // the issuer's; 11 digits make a CPF issuer
   std::string xNome = "LOJA EXEMPLO LTDA";
+  // The issuer's state: its code (the key's first digits) and letters.
+  int cUF = 35;
+  std::string UF = "SP";
   std::string natOp = "VENDA DE MERCADORIA";
   int tpNF = 1;
   int tpImp = 4;
@@ -48,7 +51,7 @@ struct NotaXml {
   bool protocolo = true;  // wrapped with its authorisation
 
   std::string chave() const {
-    return fiscal::GerarChaveAcesso(35, platform::DateTime(2024, 5, 10, 10, 20, 30), CNPJ, serie, nNF, 1, cNF,
+    return fiscal::GerarChaveAcesso(cUF, platform::DateTime(2024, 5, 10, 10, 20, 30), CNPJ, serie, nNF, 1, cNF,
                                     modelo);
   }
 
@@ -56,7 +59,7 @@ struct NotaXml {
     const std::string k = chave();
     const std::string doc = CNPJ.size() == 11 ? "<CPF>" + CNPJ + "</CPF>" : "<CNPJ>" + CNPJ + "</CNPJ>";
     std::string s = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe" + k +
-                    "\"><ide><cUF>35</cUF><cNF>" + std::to_string(cNF) + "</cNF><natOp>" + natOp +
+                    "\"><ide><cUF>" + std::to_string(cUF) + "</cUF><cNF>" + std::to_string(cNF) + "</cNF><natOp>" + natOp +
                     "</natOp><mod>" + std::to_string(modelo) + "</mod><serie>" + std::to_string(serie) +
                     "</serie><nNF>" + std::to_string(nNF) +
                     "</nNF><dhEmi>2024-05-10T10:20:30-03:00</dhEmi><tpNF>" + std::to_string(tpNF) +
@@ -66,7 +69,7 @@ struct NotaXml {
                     "<verProc>Caixa 2.1</verProc></ide><emit>" +
                     doc + "<xNome>" + xNome +
                     "</xNome><xFant>EXEMPLO</xFant><enderEmit><xLgr>RUA DAS FLORES</xLgr><nro>100</nro>"
-                    "<xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF>"
+                    "<xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>" + UF + "</UF>"
                     "<CEP>01310100</CEP><cPais>1058</cPais><xPais>BRASIL</xPais><fone>1133334444</fone>"
                     "</enderEmit><IE>110042490114</IE><CRT>1</CRT></emit>";
     int n = 0;

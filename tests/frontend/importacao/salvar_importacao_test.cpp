@@ -299,3 +299,40 @@ TEST_F(SalvarImportacaoTest, SalvarWithoutANoteWritesNothingAndCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The day the goods came in is the note's date of entry: written by the first "Salvar" that posts
+// anything, kept by a later one, and never by a note only read or a save that posts nothing.
+TEST_F(SalvarImportacaoTest, TheFirstSaveThatPostsSomethingRecordsTheDayOfEntry) {
+  // Read only: the window closed without "Salvar".
+  aberta("distribuidora_nfeproc.xml");
+  EXPECT_EQ(dados(kDistribuidora, "DATA_ENTRADA"), "");
+  // The supplier known and its payables unticked, nothing ticked: nothing taken in.
+  db->executarSql("insert into cadastro (NOME, CPF_CNPJ, TIPO_PESSOA, ATIVO) values ('Ferragens SP', '61585865000151', 1, 'S')");
+  {
+    auto c = aberta("distribuidora_nfeproc.xml");
+    c->BtnGravarClick();
+  }
+  EXPECT_EQ(dados(kDistribuidora, "DATA_ENTRADA"), "");
+  // One item on the 12th, the rest two days later: the 12th stays.
+  {
+    auto c = aberta("distribuidora_nfeproc.xml");
+    c->marcar(0, true);
+    c->BtnGravarClick();
+  }
+  EXPECT_EQ(dados(kDistribuidora, "DATA_ENTRADA"), "2026-01-12");
+  clock.set(platform::DateTime(2026, 1, 14, 9, 0, 0));
+  {
+    auto c = aberta("distribuidora_nfeproc.xml");
+    marcarTodos(*c);
+    c->BtnGravarClick();
+  }
+  EXPECT_EQ(conta("from movimento_estoque where ORIGEM = 'IMPORT_NFE'"), 4);
+  EXPECT_EQ(dados(kDistribuidora, "DATA_ENTRADA"), "2026-01-12");
+  // The item under substitution keeps its line's substitution amounts for the books.
+  EXPECT_EQ(det(kDistribuidora, 4, "concat(vDesc, ' ', vFrete, ' ', vSeg, ' ', vBCST, ' ', vICMSST)"),
+            "0,00 0,00 0,00 16800,00 864,00");
+}
+
+}  // namespace

@@ -24,6 +24,9 @@
 #include "frontend/nfe/nfe_do_banco.h"
 #include "frontend/pdv/frm_cad_nfse_dados.h"
 #include "frontend/relatorios/frm_sintegra.h"
+#include "frontend/importacao/dm_import_nfe.h"
+#include "frontend/importacao/frm_cad_import_nota.h"
+#include "tests/frontend/importacao/nota_xml.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 
 namespace {
@@ -573,3 +576,206 @@ TEST_F(SintegraPeriodoTest, AnErrorWhileReadingStopsTheFileAndKeepsNoFileUnderTh
 }
 
 }  // namespace
+
+// Purchases in the month's books: supplier NF-e imported through the import window from their XML
+// and taken in ("Salvar") on a day of the month, beside the shop's own notes; a purchase taken in
+// the month before, one only read (the window closed without "Salvar"), and one opened again to
+// take its remaining item in stay as the rules say.
+class SintegraEntradasTest : public SintegraPeriodoTest {
+ protected:
+  void SetUp() override {
+    SintegraPeriodoTest::SetUp();
+    testsupport::TestDatabase::truncate({"import_nfe_dados", "import_nfe_det", "import_nfe_dup"});
+    importacao = std::make_unique<DmImportNFe>(*db);
+  }
+  void TearDown() override {
+    importacao.reset();
+    SintegraPeriodoTest::TearDown();
+  }
+
+  static std::string icms00(const char* vBC, const char* pICMS, const char* vICMS) {
+    return std::string("<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>") + vBC + "</vBC><pICMS>" + pICMS +
+           "</pICMS><vICMS>" + vICMS + "</vICMS></ICMS00>";
+  }
+  static testnota::ItemXml item(const char* cProd, const char* xProd, const char* qCom, const char* vUnCom,
+                                const char* vProd, std::string icms, const char* vDesc = "") {
+    testnota::ItemXml i;
+    i.cProd = cProd;
+    i.xProd = xProd;
+    i.CFOP = "5102";
+    i.qCom = qCom;
+    i.vUnCom = vUnCom;
+    i.vProd = vProd;
+    i.vDesc = vDesc;
+    i.icms = std::move(icms);
+    return i;
+  }
+  // A supplier's NF-e of `uf` (state code `cUF`).
+  static testnota::NotaXml fornecedor(int nNF, const char* cnpj, int cUF, const char* uf,
+                                      std::vector<testnota::ItemXml> itens) {
+    testnota::NotaXml n;
+    n.modelo = 55;
+    n.tpImp = 1;
+    n.nNF = nNF;
+    n.CNPJ = cnpj;
+    n.xNome = std::string("FORNECEDOR ") + uf + " LTDA";
+    n.cUF = cUF;
+    n.UF = uf;
+    n.itens = std::move(itens);
+    return n;
+  }
+
+  // Opens the note's XML in a new import window on `dia`, ticks the first `marcados` items shown
+  // (all when negative) and, unless `salvar` is false (the window closed without saving), presses
+  // "Salvar".
+  void importar(const testnota::NotaXml& n, const platform::Date& dia, bool salvar = true, int marcados = -1) {
+    clock.set(platform::DateTime(dia, {9, 0, 0}));
+    const std::string arquivo = n.gravar(raiz.path());
+    FrmCadImportNota janela(*ctx, *importacao, ui);
+    janela.FormCreate();
+    ui.answers.push_back(arquivo);
+    const size_t antes = ui.shown.size();
+    ui.confirms.push_front(true);  // the doubts about a note not addressed to the shop
+    janela.butnAbrirXMLClick();
+    bool perguntou = false;
+    for (size_t i = antes; i < ui.shown.size(); ++i) perguntou |= ui.shown[i].kind == "confirm";
+    if (!perguntou) ui.confirms.pop_front();
+    ASSERT_FALSE(janela.produtos.empty());
+    for (size_t i = 0; i < janela.produtos.size(); ++i)
+      if (marcados < 0 || static_cast<int>(i) < marcados) janela.marcar(static_cast<int>(i), true);
+    if (salvar) janela.BtnGravarClick();
+  }
+
+  // A register 50 of a purchase as the layout writes it.
+  static std::string linha50(const std::string& cnpj, const std::string& ie, const std::string& data,
+                             const std::string& uf, int nNF, const std::string& cfop, int64_t valor, int64_t base,
+                             int64_t icms, int64_t isentas, int64_t outras, int aliquota) {
+    return "50" + zeros(std::stoll(cnpj), 14) + direita(ie, 14) + data + uf + "55" + "1  " + zeros(nNF, 6) + cfop +
+           "T" + zeros(valor, 13) + zeros(base, 13) + zeros(icms, 13) + zeros(isentas, 13) + zeros(outras, 13) +
+           zeros(aliquota * 100, 4) + "N";
+  }
+
+  std::unique_ptr<DmImportNFe> importacao;
+};
+
+TEST_F(SintegraEntradasTest, TheMonthsPurchasesJoin50And54AsThirdPartyDocumentsWithTheShopsEntryCfop) {
+  // The shop's own NF-e of the month.
+  const Documento propria = autorizar(nfe(5, kClienteSP, {{kCaneta, 4, 2.5, 0}}), 55);
+  // From a supplier of the shop's state: a taxed item at 18 % and one under substitution.
+  const auto sp = fornecedor(4501, "61585865000151", 35, "SP",
+                             {item("PAR-01", "PARAFUSO M8", "3.0000", "10.0000000000", "30.00",
+                                   icms00("30.00", "18.00", "5.40")),
+                              item("LAMP-9", "LAMPADA LED 9W", "2.0000", "10.0000000000", "20.00",
+                                   "<ICMS60><orig>0</orig><CST>60</CST></ICMS60>")});
+  // From another state: a taxed item at 12 % with a discount, and a Simples Nacional item under
+  // substitution; taken in over two saves (the second item after opening the note again).
+  const auto mg = fornecedor(778, "08123456000190", 31, "MG",
+                             {item("CAM-P", "CAMISETA P", "4.0000", "25.0000000000", "100.00",
+                                   icms00("98.00", "12.00", "11.76"), "2.00"),
+                              item("PIL-AA", "PILHA AA", "10.0000", "1.5000000000", "15.00",
+                                   "<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN></ICMSSN500>")});
+  // Taken in the month before, and one only read in the month.
+  const auto dezembro = fornecedor(90, "61585865000151", 35, "SP",
+                                   {item("PAR-02", "PORCA M8", "1.0000", "5.0000000000", "5.00",
+                                         icms00("5.00", "18.00", "0.90"))});
+  const auto lida = fornecedor(91, "61585865000151", 35, "SP",
+                               {item("PAR-03", "ARRUELA M8", "1.0000", "2.0000000000", "2.00",
+                                     icms00("2.00", "18.00", "0.36"))});
+  importar(dezembro, {2025, 12, 29});
+  importar(sp, {2026, 1, 15});
+  importar(mg, {2026, 1, 20}, true, 1);
+  importar(lida, {2026, 1, 21}, false);
+  // The MG note opened again on the 22nd ("essa NF-e ja foi importada") to take its second item in:
+  // still one purchase, of the 20th.
+  importar(mg, {2026, 1, 22});
+  EXPECT_EQ(scalar("select count(*) from movimento_estoque where ORIGEM = 'IMPORT_NFE' and ORIGEM_ID = '" +
+                   mg.chave() + "'"),
+            "2");
+  EXPECT_EQ(scalar("select group_concat(concat(nNF, ' ', ifnull(DATA_ENTRADA, '-')) order by nNF) from "
+                   "import_nfe_dados"),
+            "4501 2026-01-15,778 2026-01-20,90 2025-12-29,91 -");
+
+  clock.set(platform::DateTime(2026, 1, 31, 18, 0, 0));
+  ui.shown.clear();
+  FrmSintegra janela(*dmNFE, ui, clock);
+  janela.FormCreate();
+  const auto linhas = linhasDo(gerar(janela));
+  ASSERT_EQ(ui.shown.size(), 2u) << ui.shown.back().text;  // the save dialog, the end: no warning
+  EXPECT_EQ(ui.shown[1].text, "Geração concluída");
+
+  std::vector<std::string> terceiros, proprias;
+  for (const auto& l : doTipo(linhas, "50")) (campo(l, 56, 1) == "T" ? terceiros : proprias).push_back(l);
+  // The shop's own note as before.
+  ASSERT_EQ(proprias.size(), 1u);
+  EXPECT_EQ(campo(proprias[0], 46, 6), zeros(propria.nota.Ide.nNF, 6));
+  EXPECT_EQ(campo(proprias[0], 52, 4), "5102");
+  // The purchases: per entry CFOP and rate, dated on their day of entry, with the supplier.
+  const std::vector<std::string> esperadas = {
+      linha50("61585865000151", "110042490114", "20260115", "SP", 4501, "1102", 3000, 3000, 540, 0, 0, 18),
+      linha50("61585865000151", "110042490114", "20260115", "SP", 4501, "1403", 2000, 0, 0, 0, 2000, 0),
+      linha50("08123456000190", "110042490114", "20260120", "MG", 778, "2102", 9800, 9800, 1176, 0, 0, 12),
+      linha50("08123456000190", "110042490114", "20260120", "MG", 778, "2403", 1500, 0, 0, 0, 1500, 0),
+  };
+  EXPECT_EQ(terceiros, esperadas);
+
+  // 54: one per item of the purchases, with the entry CFOP, the situation and the line's values.
+  std::vector<std::string> itens;
+  for (const auto& l : doTipo(linhas, "54"))
+    if (campo(l, 22, 6) != zeros(propria.nota.Ide.nNF, 6)) itens.push_back(l);
+  const std::vector<std::string> esperados54 = {
+      "5461585865000151551  0045011102000001" + direita("PAR-01", 14) + zeros(3000, 11) + zeros(3000, 12) +
+          zeros(0, 12) + zeros(3000, 12) + zeros(0, 12) + zeros(0, 12) + "1800",
+      "5461585865000151551  0045011403060002" + direita("LAMP-9", 14) + zeros(2000, 11) + zeros(2000, 12) +
+          zeros(0, 12) + zeros(0, 12) + zeros(0, 12) + zeros(0, 12) + "0000",
+      "5408123456000190551  0007782102000001" + direita("CAM-P", 14) + zeros(4000, 11) + zeros(10000, 12) +
+          zeros(200, 12) + zeros(9800, 12) + zeros(0, 12) + zeros(0, 12) + "1200",
+      "5408123456000190551  0007782403000002" + direita("PIL-AA", 14) + zeros(10000, 11) + zeros(1500, 12) +
+          zeros(0, 12) + zeros(0, 12) + zeros(0, 12) + zeros(0, 12) + "0000",
+  };
+  // (The file lists 54 in its own order.)
+  std::sort(itens.begin(), itens.end());
+  auto ordenados54 = esperados54;
+  std::sort(ordenados54.begin(), ordenados54.end());
+  EXPECT_EQ(itens, ordenados54);
+
+  // 75 for every code the purchases use; nothing of the December purchase nor of the note only read.
+  std::map<std::string, std::string> r75;
+  for (const auto& l : doTipo(linhas, "75")) r75[platform::trim(campo(l, 19, 14))] = l;
+  for (const char* codigo : {"PAR-01", "LAMP-9", "CAM-P", "PIL-AA"}) EXPECT_TRUE(r75.count(codigo)) << codigo;
+  EXPECT_EQ(campo(r75.at("LAMP-9"), 41, 14), direita("LAMPADA LED 9W", 14));
+  for (const char* fora : {"PAR-02", "PAR-03"}) EXPECT_FALSE(r75.count(fora)) << fora;
+  for (const auto& l : terceiros) EXPECT_NE(campo(l, 46, 6), "000090");
+}
+
+// A purchase whose rows cannot be declared is named, and the rest of the file is written.
+TEST_F(SintegraEntradasTest, APurchaseWithoutItemsOrWithAnUnreadableValueIsNamedAndTheRestWritten) {
+  const auto boa = fornecedor(10, "61585865000151", 35, "SP",
+                              {item("PAR-01", "PARAFUSO M8", "1.0000", "10.0000000000", "10.00",
+                                    icms00("10.00", "18.00", "1.80"))});
+  const auto semItens = fornecedor(11, "61585865000151", 35, "SP", {boa.itens[0]});
+  const auto ilegivel = fornecedor(12, "61585865000151", 35, "SP", {boa.itens[0]});
+  importar(boa, {2026, 1, 10});
+  importar(semItens, {2026, 1, 11});
+  importar(ilegivel, {2026, 1, 12});
+  db->executarSql("delete from import_nfe_det where chNFe = ?", {QString::fromStdString(semItens.chave())});
+  db->executarSql("update import_nfe_det set vProd = '10.0.0' where chNFe = ?",
+                  {QString::fromStdString(ilegivel.chave())});
+  clock.set(platform::DateTime(2026, 1, 31, 18, 0, 0));
+  ui.shown.clear();
+  FrmSintegra janela(*dmNFE, ui, clock);
+  janela.FormCreate();
+  const auto linhas = linhasDo(gerar(janela));
+  ASSERT_EQ(ui.shown.size(), 3u);
+  EXPECT_EQ(ui.shown[1].icon, Ui::Icon::Warning);
+  EXPECT_EQ(ui.shown[1].text,
+            "Notas de fornecedor não informadas no arquivo:\n"
+            "NF-e de fornecedor nº 11, série 1 (CNPJ/CPF 61585865000151, chave " + semItens.chave() +
+                ", entrada em 11/01/2026): sem itens; não informada.\n"
+                "NF-e de fornecedor nº 12, série 1 (CNPJ/CPF 61585865000151, chave " + ilegivel.chave() +
+                ", entrada em 12/01/2026): valor ilegível no item 1 (vProd '10.0.0'); não informada.");
+  EXPECT_EQ(ui.shown[2].text, "Geração concluída");
+  const auto r50 = doTipo(linhas, "50");
+  ASSERT_EQ(r50.size(), 1u);
+  EXPECT_EQ(r50[0], linha50("61585865000151", "110042490114", "20260110", "SP", 10, "1102", 1000, 1000, 180, 0, 0, 18));
+  EXPECT_EQ(doTipo(linhas, "54").size(), 1u);
+}

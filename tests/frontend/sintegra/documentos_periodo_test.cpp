@@ -163,3 +163,149 @@ TEST(AcumuladorPeriodoTest, NFCeGoTo61ByDaySeriesAndRateWithTheDaysNumbersAndTo6
 }
 
 }  // namespace
+
+namespace {
+
+// The shop's entry CFOP for an item bought for resale, by the supplier's place and the item's
+// tax situation.
+TEST(EntradasPeriodoTest, TheEntryCfopFollowsTheSuppliersStateAndTheItemsSubstitution) {
+  const struct {
+    const char* uf;
+    const char* pais;
+    const char* cst;
+    const char* csosn;
+    const char* cfop;
+  } casos[] = {
+      {"SP", "1058", "00", "", "1102"}, {"sp", "", "20", "", "1102"},    {"SP", "", "10", "", "1403"},
+      {"SP", "", "60", "", "1403"},     {"SP", "", "70", "", "1403"},    {"SP", "", "", "500", "1403"},
+      {"SP", "", "", "201", "1403"},    {"SP", "", "", "203", "1403"},   {"SP", "", "", "102", "1102"},
+      {"SP", "", "30", "", "1102"},     {"SP", "", "90", "", "1102"},    {"MG", "1058", "00", "", "2102"},
+      {"MG", "", "60", "", "2403"},     {"RJ", "", "", "202", "2403"},   {"RJ", "", "", "900", "2102"},
+      {"EX", "", "00", "", "3102"},     {"EX", "1600", "60", "", "3102"}, {"", "2496", "00", "", "3102"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.uf) + " " + c.pais + " " + c.cst + "/" + c.csosn);
+    EXPECT_EQ(sintegra::cfopDeEntrada("SP", c.uf, c.pais, sintegra::itemComSubstituicao(c.cst, c.csosn)), c.cfop);
+  }
+}
+
+sintegra::ItemEntrada itemEntrada(const char* cst, const char* vProd, const char* vBC, const char* pICMS,
+                                  const char* vICMS) {
+  sintegra::ItemEntrada i;
+  i.nItem = "1";
+  i.cProd = "X1";
+  i.orig = "0";
+  i.CST = cst;
+  i.qCom = "2,00";
+  i.vProd = vProd;
+  i.vBC = vBC;
+  i.pICMS = pICMS;
+  i.vICMS = vICMS;
+  return i;
+}
+
+// A purchase's line value carries its discount, freight, insurance, other expenses, IPI and the
+// substitution's ICMS, as the shop's own notes do; an exempt item's value goes in "Isentas".
+TEST(EntradasPeriodoTest, APurchasesLinesAddUpItsItemsValuesByEntryCfopAndRate) {
+  sintegra::AcumuladorPeriodo a({2026, 1, 1}, {2026, 1, 31});
+  sintegra::NotaEntrada n;
+  n.chave = "35260161585865000151550010000045011000000010";
+  n.cnpj = "61585865000151";
+  n.uf = "RJ";
+  n.serie = "1";
+  n.numero = "4501";
+  n.entrada = {2026, 1, 15};
+  auto taxado = itemEntrada("00", "100,00", "100,00", "12", "12");
+  taxado.vDesc = "10,00";
+  taxado.vFrete = "5,00";
+  taxado.vSeg = "1,00";
+  taxado.vOutro = "2,00";
+  taxado.vIPI = "4,50";
+  n.itens.push_back(taxado);
+  auto st = itemEntrada("10", "50,00", "50,00", "12", "6");
+  st.vBCST = "70,00";
+  st.vICMSST = "6,60";
+  n.itens.push_back(st);
+  n.itens.push_back(itemEntrada("40", "1.234,56", "", "", ""));
+  a.entrada(n, "SP");
+  const auto s = a.concluir();
+  EXPECT_TRUE(s.avisosEntradas.empty());
+  ASSERT_EQ(s.registros50.size(), 3u);
+  const struct {
+    const char* cfop;
+    double aliquota, valor, base, icms, isentas, outras;
+  } esperados[] = {
+      {"2102", 12, 102.50, 100, 12, 0, 2.50},
+      {"2403", 12, 56.60, 50, 6, 0, 6.60},
+      {"2102", 0, 1234.56, 0, 0, 1234.56, 0},
+  };
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto& l = s.registros50[i];
+    EXPECT_EQ(l.Cfop, esperados[i].cfop);
+    EXPECT_DOUBLE_EQ(l.Aliquota, esperados[i].aliquota);
+    EXPECT_DOUBLE_EQ(l.ValorContabil, esperados[i].valor);
+    EXPECT_DOUBLE_EQ(l.BasedeCalculo, esperados[i].base);
+    EXPECT_DOUBLE_EQ(l.Icms, esperados[i].icms);
+    EXPECT_DOUBLE_EQ(l.Isentas, esperados[i].isentas);
+    EXPECT_DOUBLE_EQ(l.Outras, esperados[i].outras);
+    EXPECT_EQ(l.EmissorDocumento, "T");
+    EXPECT_EQ(l.Modelo + "/" + l.Serie + "/" + l.Numero + " " + l.UF + " " + l.Inscricao, "55/1/4501 RJ ISENTO");
+  }
+  ASSERT_EQ(s.registros54.size(), 3u);
+  EXPECT_EQ(s.registros54[1].CST, "010");
+  EXPECT_DOUBLE_EQ(s.registros54[1].BaseST, 70);
+  EXPECT_DOUBLE_EQ(s.registros54[0].ValorDescontoDespesa, 10);
+  EXPECT_DOUBLE_EQ(s.registros54[0].ValorIpi, 4.5);
+}
+
+// A purchase that cannot be declared whole adds a warning naming it and nothing else; the next
+// one is declared.
+TEST(EntradasPeriodoTest, APurchaseWithoutItemsOrWithAnAmountThatIsNoAmountIsNamedAndLeftOut) {
+  const struct {
+    const char* caso;
+    const char* vProd;
+    const char* vFrete;
+    bool semItens;
+    const char* aviso;
+  } casos[] = {
+      {"no items", "10,00", "", true, "sem itens; não informada."},
+      {"letters", "10,00", "dez", false, "valor ilegível no item 1 (vFrete 'dez'); não informada."},
+      {"a point where the comma goes", "10.5", "", false, "valor ilegível no item 1 (vProd '10.5'); não informada."},
+      {"far beyond any amount", "99999999999999999999", "", false,
+       "valor ilegível no item 1 (vProd '99999999999999999999'); não informada."},
+      {"no value", " ", "", false, "valor ilegível no item 1 (vProd vazio); não informada."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    sintegra::AcumuladorPeriodo a({2026, 1, 1}, {2026, 1, 31});
+    sintegra::NotaEntrada ruim;
+    ruim.chave = "35260161585865000151550010000000121000000010";
+    ruim.cnpj = "61585865000151";
+    ruim.uf = "SP";
+    ruim.serie = "1";
+    ruim.numero = "12";
+    ruim.entrada = {2026, 1, 12};
+    if (!c.semItens) {
+      auto i = itemEntrada("00", c.vProd, "10,00", "18", "1,80");
+      i.vFrete = c.vFrete;
+      ruim.itens.push_back(i);
+      ruim.itens.push_back(itemEntrada("00", "5,00", "5,00", "18", "0,90"));
+    }
+    a.entrada(ruim, "SP");
+    sintegra::NotaEntrada boa = ruim;
+    boa.numero = "13";
+    boa.itens = {itemEntrada("00", "10,00", "10,00", "18", "1,80")};
+    a.entrada(boa, "SP");
+    const auto s = a.concluir();
+    ASSERT_EQ(s.avisosEntradas.size(), 1u);
+    EXPECT_EQ(s.avisosEntradas[0], "NF-e de fornecedor nº 12, série 1 (CNPJ/CPF 61585865000151, chave "
+                                   "35260161585865000151550010000000121000000010, entrada em 12/01/2026): " +
+                                       std::string(c.aviso));
+    ASSERT_EQ(s.registros50.size(), 1u);
+    EXPECT_EQ(s.registros50[0].Numero, "13");
+    EXPECT_EQ(s.registros54.size(), 1u);
+  }
+}
+
+}  // namespace
