@@ -139,6 +139,8 @@ TEST_F(BenchRecordsTest, TheProductEditorTakesTheUsersLevelForNewProductsPricesA
   ASSERT_EQ(usuarios.status, 0) << usuarios.texto;
 
   const std::string id = std::to_string(sabao);
+  // The fixture's bar code with the check digit the rules (and so the editor) take.
+  db->session().exec("update produto set cEAN = '7890000000048', cEANTrib = '7890000000048' where produto_id = " + id);
   const std::string linha = "select concat_ws('|', DESCRICAO, PRECO, ifnull(NCM, ''), ifnull(ICMS_CST, ''), "
                             "ifnull(ICMS_orig, ''), ifnull(PIS_CST, '')) from produto where produto_id = " + id;
   const std::string antes = scalar(linha);
