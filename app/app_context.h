@@ -53,6 +53,10 @@ struct AppContext {
   // records windows do not depend on the fiscal libraries): "" when `ie` is valid for the state
   // `uf` (or "ISENTO"), else the validator's text.
   std::function<std::string(const std::string& ie, const std::string& uf)> validarIE = nullptr;
+  // The bar-code check of the authority's rules (check digit: 611/612; GS1 prefix: 882/884), given
+  // by main() from the fiscal vocabulary as validarIE is: "" when `gtin` passes both, else
+  // "dígito verificador" or "prefixo", the one it fails first.
+  std::function<std::string(const std::string& gtin)> conferirGTIN = nullptr;
   // The notes' data module, and the service that prints a saved note's receipt (none: nothing is
   // printed).
   DmNota* dmNota = nullptr;

@@ -19,6 +19,7 @@
 #include "app/records/dm_produto.h"
 #include "app/records/records_windows.h"
 #include "fiscal/vocabulary/fyxo_validador.h"
+#include "fiscal/vocabulary/validadores_campo.h"
 #include "frontend/cep/consulta_cep_fyxo.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
@@ -62,6 +63,8 @@ ProgramaMontado::ProgramaMontado(DmDb& db, Ui& ui, const UsuarioLogado& usuario,
   ctx_->consultaCEP = consultaCEP_.get();
   // The records windows check a state registration without depending on the fiscal libraries.
   ctx_->validarIE = [](const std::string& ie, const std::string& uf) { return fiscal::FyxoValidador::ValidarIE(ie, uf); };
+  // And a bar code with the check the authority's rules apply.
+  ctx_->conferirGTIN = [](const std::string& gtin) { return fiscal::FalhaGTIN(gtin); };
   ctx_->dmNota = dmNota_.get();
   ctx_->reciboNota = reciboNota_.get();
   ctx_->impressosVendas = impressosVendas_.get();

@@ -143,6 +143,105 @@ void FrmCadProduto::novoProduto() {
   qryEditProduto.seguirChave("xPed");
 }
 
+std::string FrmCadProduto::msgCestInvalido(const std::string& texto) {
+  return "CEST inválido: '" + texto + "' (são 7 dígitos).";
+}
+
+std::string FrmCadProduto::msgNcmInvalido(const std::string& texto) {
+  return "NCM inválido: '" + texto + "' (são 8 dígitos).";
+}
+
+std::string FrmCadProduto::msgGtinInvalido(const std::string& codigo, const std::string& falha) {
+  return "Código de barras inválido: " + codigo + " (" + falha + ").";
+}
+
+std::string FrmCadProduto::msgSemST(const std::string& descricao, const std::string& codigo) {
+  // The advice names the code of goods whose ST was retained before, in the list the clerk sees.
+  const bool csosn = codigo.rfind("CSOSN", 0) == 0;
+  return "O produto " + descricao + " tem " + codigo +
+         " (ICMS por substituição tributária), mas o cadastro não tem MVA nem alíquota do ICMS-ST: nenhuma venda "
+         "(NFC-e ou NF-e) aceitaria este produto. Escolha outra situação tributária (" +
+         (csosn ? "500" : "60") + " se o ICMS-ST já foi retido na compra).";
+}
+
+std::string FrmCadProduto::msgCredito(const std::string& descricao) {
+  return "O produto " + descricao +
+         " tem CSOSN 101 (permite crédito), mas o cadastro não tem a alíquota de crédito do Simples Nacional. "
+         "Use CSOSN 102.";
+}
+
+std::string FrmCadProduto::msgSemCest(const std::string& descricao, const std::string& codigo) {
+  return "O produto " + descricao + " tem " + codigo + " (substituição tributária): informe o CEST do produto.";
+}
+
+namespace {
+// The code a list's stored ordinal stands for ("10" for CST ordinal 1, "201" for CSOSN ordinal 4);
+// empty when the list has no such item.
+std::string codigoDaLista(const FrmCadProduto::Itens& itens, const std::string& gravado) {
+  const std::string t = platform::trim(gravado);
+  for (const auto& [mostrado, ordinal] : itens)
+    if (ordinal == t) return mostrado.substr(0, mostrado.find(' '));
+  return {};
+}
+// A box's text without the dots a clerk types in the printed form ("28.038.00").
+std::string semPontos(const std::string& t) {
+  std::string r;
+  for (char c : platform::trim(t))
+    if (c != '.') r += c;
+  return r;
+}
+bool soDigitos(const std::string& t, size_t n) { return t.size() == n && platform::onlyDigits(t) == t; }
+}  // namespace
+
+void FrmCadProduto::conferirCadastroFiscal() {
+  Registro& p = qryEditProduto;
+  const std::string descricao = p.vazio("DESCRICAO") ? p.texto("xProd") : p.texto("DESCRICAO");
+
+  // The ICMS codes whose group needs data the record does not hold (MVA and ST rate, the Simples
+  // credit rate): every sale road refuses them, so the record is refused here first. Stored
+  // records keep them and are refused the same way when saved again.
+  std::string substituicao;  // the code of goods under substitution, which needs a CEST
+  if (edtCSTVisible) {
+    const std::string cst = codigoDaLista(kCST, p.texto("ICMS_CST"));
+    if (cst == "10" || cst == "30" || cst == "70")
+      throw platform::FieldError(p.legendaDe("ICMS_CST"), msgSemST(descricao, "CST " + cst));
+    if (cst == "60") substituicao = "CST 60";
+  } else if (edtCSONVisible) {
+    const std::string csosn = codigoDaLista(kCSOSN, p.texto("ICMS_CSON"));
+    if (csosn == "201" || csosn == "202" || csosn == "203")
+      throw platform::FieldError(p.legendaDe("ICMS_CSON"), msgSemST(descricao, "CSOSN " + csosn));
+    if (csosn == "101") throw platform::FieldError(p.legendaDe("ICMS_CSON"), msgCredito(descricao));
+    if (csosn == "500") substituicao = "CSOSN 500";
+  }
+
+  // CEST: 7 digits (the dots of its printed form dropped) or none; a substitution item must
+  // carry it (the authority's 806).
+  const std::string cestDigitado = platform::trim(p.texto("CEST"));
+  const std::string cest = semPontos(cestDigitado);
+  if (!cest.empty() && !soDigitos(cest, 7))
+    throw platform::FieldError(p.legendaDe("CEST"), msgCestInvalido(cestDigitado));
+  if (cest.empty() && !substituicao.empty())
+    throw platform::FieldError(p.legendaDe("CEST"), msgSemCest(descricao, substituicao));
+  if (cest != p.texto("CEST")) p.set("CEST", cest);
+
+  // NCM: the 8 digits of the classification (the dots of its printed form dropped).
+  const std::string ncmDigitado = platform::trim(p.texto("NCM"));
+  const std::string ncm = semPontos(ncmDigitado);
+  if (!ncm.empty() && !soDigitos(ncm, 8))
+    throw platform::FieldError(p.legendaDe("NCM"), msgNcmInvalido(ncmDigitado));
+  if (ncm != p.texto("NCM")) p.set("NCM", ncm);
+
+  // The bar code, checked by the authority's rules' own check (its 611/612 and 882/884), so the
+  // editor never saves one a sale would be refused for. The unit's code (cEANTrib) is the same one.
+  for (const char* coluna : {"cEAN", "cEANTrib"}) {
+    const std::string gtin = platform::trim(p.texto(coluna));
+    if (gtin.empty() || gtin == "SEM GTIN") continue;
+    if (!ctx.conferirGTIN) throw std::logic_error("Validação de código de barras não disponível.");
+    if (const std::string falha = ctx.conferirGTIN(gtin); !falha.empty())
+      throw platform::FieldError(p.legendaDe(coluna), msgGtinInvalido(gtin, falha));
+  }
+}
+
 void FrmCadProduto::Gravar() {
   if (!qryEditProduto.aberto()) return;
   Registro& p = qryEditProduto;
@@ -161,10 +260,11 @@ void FrmCadProduto::Gravar() {
       if (platform::trim(p.texto("ICMS_CST")) == ordinal)
         throw platform::FieldError(p.legendaDe("ICMS_CST"), "Escolha a situação tributária: CST " + codigo +
                                                                 " não existe no leiaute 4.00.");
+  if (p.texto("cEANTrib") != p.texto("cEAN")) p.set("cEANTrib", p.texto("cEAN"));
+  conferirCadastroFiscal();
   if (p.vazio("DESCRICAO") && !p.vazio("xProd")) p.set("DESCRICAO", p.texto("xProd"));
   else if (!p.vazio("DESCRICAO") && p.vazio("xProd")) p.set("xProd", p.texto("DESCRICAO"));
   if (!p.vazio("vUnCom")) p.set("vUnCom", p.texto("vProd"));
-  if (p.texto("cEANTrib") != p.texto("cEAN")) p.set("cEANTrib", p.texto("cEAN"));
   if (!ctx.dmProduto) throw std::logic_error("dmProduto não foi criado");
   // Values that do not parse stop the save here, before anything is written.
   const double custo = p.numero("VALORCUSTO");

@@ -62,7 +62,20 @@ class FrmCadProduto : public FrmCadMod {
 
   WindowArgs resultado() const { return {{"idproduto", std::to_string(idproduto)}}; }
 
+  // What "Salvar" refuses, naming the product by its DESCRICAO (the xProd typed when it is empty).
+  static std::string msgCestInvalido(const std::string& texto);  // "CEST inválido: '<texto>' (são 7 dígitos)."
+  static std::string msgNcmInvalido(const std::string& texto);   // "NCM inválido: '<texto>' (são 8 dígitos)."
+  // "Código de barras inválido: <código> (dígito verificador)." or "(prefixo)".
+  static std::string msgGtinInvalido(const std::string& codigo, const std::string& falha);
+  // `codigo` as the clerk reads it: "CST 10", "CSOSN 201".
+  static std::string msgSemST(const std::string& descricao, const std::string& codigo);
+  static std::string msgCredito(const std::string& descricao);  // CSOSN 101
+  static std::string msgSemCest(const std::string& descricao, const std::string& codigo);
+
  private:
+  // The checks of "Salvar" before anything is written: each refusal a platform::FieldError naming
+  // the box (the view gives it the focus).
+  void conferirCadastroFiscal();
   void novoProduto();
   bool somenteLeitura(const std::string& coluna) const;
   // The price and tax columns as the boxes showed them at the opening, and as the row held them.

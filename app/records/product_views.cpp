@@ -73,7 +73,11 @@ FrmCadProdutoView::FrmCadProdutoView(FrmCadProduto& c, QtUi& ui, QWidget* dono)
   topo->addRow("Cod. Produto", campos.texto("cProd", corpo));
   topo->addRow("Código de Barras EAN", campos.texto("cEAN", corpo));
   topo->addRow("Descrição do Produto", campos.texto("xProd", corpo));
-  topo->addRow("NCM", campos.texto("NCM", corpo));
+  // The NCM and the CEST are typed in their printed forms too ("3403.19.00", "28.038.00"): the
+  // boxes take the dots, which "Salvar" drops before the column's 8 and 7 digits are stored.
+  QLineEdit* ncm = campos.texto("NCM", corpo);
+  ncm->setMaxLength(10);
+  topo->addRow("NCM", ncm);
   topo->addRow("Informações Adicionais do Produto", campos.texto("infAdProd", corpo));
   topo->addRow("Resumido", campos.texto("DESCRICAO", corpo));
   topo->addRow("Preço de Venda", campos.texto("PRECO", corpo));
@@ -129,7 +133,9 @@ FrmCadProdutoView::FrmCadProdutoView(FrmCadProduto& c, QtUi& ui, QWidget* dono)
   fd->addRow("Und Com", campos.texto("uCom", detalhes));
   grupo = campos.lista("grupo", {}, detalhes, true);
   fd->addRow("Grupo", grupo);
-  fd->addRow("CEST", campos.texto("CEST", detalhes));
+  QLineEdit* cest = campos.texto("CEST", detalhes);
+  cest->setMaxLength(9);
+  fd->addRow("CEST", cest);
   auto [trib, ft] = pagina("Tributário");
   ft->addRow("Und. Trib", campos.texto("uTrib", trib));
   ft->addRow("qTrib", campos.texto("qTrib", trib));

@@ -146,5 +146,10 @@ bool ValidarGTIN(std::string_view GTIN) { return FyxoValidador::ValidarGTIN(GTIN
 bool ValidarPrefixoGTIN(std::string_view GTIN) {
   return FyxoValidador::ValidarPrefixoGTIN(GTIN).empty();
 }
+std::string FalhaGTIN(std::string_view GTIN) {
+  if (GTIN.empty() || platform::onlyDigits(GTIN) != GTIN || !ValidarGTIN(GTIN)) return "dígito verificador";
+  if (!ValidarPrefixoGTIN(GTIN)) return "prefixo";
+  return {};
+}
 
 }  // namespace fiscal

@@ -5,6 +5,7 @@
 // of the document validator. They never raise and know no messages: the XML writer turns a "no"
 // into an alert of its own.
 
+#include <string>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -51,5 +52,10 @@ bool ValidarCNPJouCPF(std::string_view numero);
 bool ValidarIE(std::string_view IE, std::string_view UF);
 bool ValidarGTIN(std::string_view GTIN);
 bool ValidarPrefixoGTIN(std::string_view GTIN);
+// Which of the two a bar code fails, in the words the product editor shows: "dígito verificador"
+// (ValidarGTIN: digits, size 8, 12, 13 or 14, check digit), "prefixo" (ValidarPrefixoGTIN), or ""
+// when it passes both. A code holding anything but digits fails the first: the document carries it
+// as typed, and the schema takes digits only.
+std::string FalhaGTIN(std::string_view GTIN);
 
 }  // namespace fiscal

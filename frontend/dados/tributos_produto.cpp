@@ -59,6 +59,11 @@ RegistroTributos RegistroTributos::doProduto(const QSqlRecord& p) {
           texto(p, "PIS_CST"),    texto(p, "COFINSNT_CST")};
 }
 
+std::string msgSemSituacaoContribuicao(const std::string& descricao) {
+  return "O produto " + descricao +
+         " não tem situação tributária de PIS/COFINS: corrija o cadastro do produto (páginas PIS e COFINS).";
+}
+
 TributosProduto lerTributosProduto(const RegistroTributos& r, const std::string& descricao, bool porCSOSN) {
   const auto situacaoInvalida = [&](const std::string& lido) {
     return TributoInvalido("A situação tributária do produto " + descricao + " não é válida: '" + lido + "'");
@@ -121,6 +126,11 @@ TributosProduto lerTributosProduto(const RegistroTributos& r, const std::string&
     throw TributoInvalido("A redução da base de ICMS do produto " + descricao + " passa de 100%: '" +
                           r.ICMS_pRedBC + "'");
   t.pRedBC = *reducao;
+  // A normal-regime item declares its own PIS and COFINS: a record without a situation would go
+  // out as 01 at 0 %, a tax the shop owes declared as nothing. (Under the Simples Nacional the
+  // empty list keeps reading as its first item.)
+  if (platform::trim(r.PIS_CST).empty() || platform::trim(r.COFINS_CST).empty())
+    throw TributoInvalido(msgSemSituacaoContribuicao(descricao));
   return t;
 }
 
@@ -214,6 +224,9 @@ void icmsDoItem(const QSqlRecord& l, bool porCSOSN, const fiscal::nfe::Prod& p, 
   registro.ICMS_modBC = texto(l, "icms_modbc");
   registro.ICMS_pICMS = texto(l, "icms_aliquota");
   registro.ICMS_pRedBC = texto(l, "icms_predbc");
+  // Only the ICMS is read here; the row's PIS and COFINS situations are read (and a missing one
+  // refused) by the builder's own reading of the row.
+  registro.PIS_CST = registro.COFINS_CST = "99";
   const TributosProduto t = lerTributosProduto(registro, texto(l, "prod_desc"), porCSOSN);
   using fiscal::nfe::Currency;
   icms.orig = t.orig;

@@ -52,7 +52,8 @@ struct TributosProduto {
   fiscal::TpcnOrigemMercadoria orig = fiscal::oeNacional;
   fiscal::TpcnDeterminacaoBaseIcms modBC = fiscal::dbiMargemValorAgregado;
   double pICMS = 0, pRedBC = 0, pPIS = 0, pCOFINS = 0;
-  // PIS and COFINS situations: 1, 6, 8, 9 or 99 (empty reads as 01, the list's first item).
+  // PIS and COFINS situations: 1, 6, 8, 9 or 99 (empty reads as 01, the list's first item, for a
+  // Simples Nacional issuer only).
   int cstPIS = 1, cstCOFINS = 1;
 };
 
@@ -67,7 +68,12 @@ inline bool declaraPorCSOSN(int crt) { return crt == 1; }
 // produto DESCRICAO tem CST 45, que não existe no leiaute 4.00: corrija o cadastro do produto."
 // (CST 80 likewise: layout 4.00 has no group for either), "A situação de PIS do produto DESCRICAO não é
 // válida: 'TEXT'" (COFINS likewise) for a PIS or COFINS situation outside 01, 06, 08, 09, 99.
+// For an issuer that declares by CST (CRT 2 or 3), a record without a PIS or a COFINS situation
+// throws msgSemSituacaoContribuicao; under the Simples Nacional an empty one reads as 01.
 TributosProduto lerTributosProduto(const RegistroTributos& r, const std::string& descricao, bool porCSOSN);
+// "O produto DESCRICAO não tem situação tributária de PIS/COFINS: corrija o cadastro do produto
+// (páginas PIS e COFINS)."
+std::string msgSemSituacaoContribuicao(const std::string& descricao);
 
 // The groups that carry the operation's own ICMS (base, rate, value): CST 00, 10, 20, 51, 70, 90.
 bool icmsProprio(fiscal::TpcnCSTIcms cst);

@@ -192,11 +192,14 @@ void destinatario(const QSqlRecord& r, NFe& nota, bool nfce) {
 }
 
 // The PIS or COFINS situation an item row keeps. Empty reads as 01, as the product editor's list
-// does. "0" is what older versions of the windows stored for an item of a Simples Nacional issuer
-// ("no contribution here"): it is read as 99 (other operations), which declares no value for a
-// Simples item and claims neither taxation nor an exemption the row never named.
-int situacaoDaLinha(const QSqlRecord& r, const char* campo, const std::string& imposto) {
+// does, for a Simples Nacional issuer; a normal-regime row without one stops the note before it is
+// numbered or sent (it would declare 01 at 0 %). "0" is what older versions of the windows stored
+// for an item of a Simples Nacional issuer ("no contribution here"): it is read as 99 (other
+// operations), which declares no value for a Simples item and claims neither taxation nor an
+// exemption the row never named.
+int situacaoDaLinha(const QSqlRecord& r, const char* campo, const std::string& imposto, bool porCSOSN) {
   const std::string t = platform::trim(texto(r, campo));
+  if (t.empty() && !porCSOSN) throw TributoInvalido(msgSemSituacaoContribuicao(texto(r, "prod_desc")));
   if (t.empty()) return 1;
   if (t == "0") return 99;
   if (const auto c = cstContribuicao(t)) return *c;
@@ -209,14 +212,14 @@ void contribuicoes(const QSqlRecord& r, bool porCSOSN, const Prod& p, Imposto& i
   const double liquido = (p.vProd - p.vDesc).toDouble();
   bool ok = false;
   const ContribuicaoItem pis =
-      calcularContribuicao(situacaoDaLinha(r, "pis_cst", "PIS"), numero(r, "pis_aliquota"), porCSOSN, liquido);
+      calcularContribuicao(situacaoDaLinha(r, "pis_cst", "PIS", porCSOSN), numero(r, "pis_aliquota"), porCSOSN, liquido);
   imp.PIS.CST = StrToCSTPIS(ok, pis.cst);
   imp.PIS.vBC = emCentavos(pis.vBC, item + "Base do PIS");
   imp.PIS.pPIS = dinheiro(pis.aliquota, item + "Alíquota do PIS");
   imp.PIS.vPIS = emCentavos(pis.valor, item + "Valor do PIS");
   imp.PIS.qBCProd = imp.PIS.vAliqProd = Currency();
   const ContribuicaoItem cofins =
-      calcularContribuicao(situacaoDaLinha(r, "cofins_cst", "COFINS"), numero(r, "cofins_aliquota"), porCSOSN, liquido);
+      calcularContribuicao(situacaoDaLinha(r, "cofins_cst", "COFINS", porCSOSN), numero(r, "cofins_aliquota"), porCSOSN, liquido);
   imp.COFINS.CST = StrToCSTCOFINS(ok, cofins.cst);
   imp.COFINS.vBC = emCentavos(cofins.vBC, item + "Base do COFINS");
   imp.COFINS.pCOFINS = dinheiro(cofins.aliquota, item + "Alíquota do COFINS");

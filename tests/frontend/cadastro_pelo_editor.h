@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "app/app_context.h"
+#include "app/dm_db.h"
 #include "app/records/dm_cadastro.h"
 #include "app/records/dm_produto.h"
 #include "app/records/frm_cad_cadastro.h"
 #include "app/records/frm_cad_produto.h"
 #include "fiscal/vocabulary/fyxo_validador.h"
+#include "fiscal/vocabulary/validadores_campo.h"
 #include "tests/support/scripted_ui.h"
 
 namespace testsupport {
@@ -32,7 +34,8 @@ class ModulosCadastro {
         cadastro_(ctx.dmDb),
         antesP_(ctx.dmProduto),
         antesC_(ctx.dmCadastro),
-        antesIE_(ctx.validarIE) {
+        antesIE_(ctx.validarIE),
+        antesGTIN_(ctx.conferirGTIN) {
     if (!ctx.dmProduto) ctx.dmProduto = &produto_;
     if (!ctx.dmCadastro) ctx.dmCadastro = &cadastro_;
     // The program's check of a company's state registration, as main() gives it.
@@ -40,11 +43,13 @@ class ModulosCadastro {
       ctx.validarIE = [](const std::string& ie, const std::string& uf) {
         return fiscal::FyxoValidador::ValidarIE(ie, uf);
       };
+    if (!ctx.conferirGTIN) ctx.conferirGTIN = [](const std::string& gtin) { return fiscal::FalhaGTIN(gtin); };
   }
   ~ModulosCadastro() {
     ctx_.dmProduto = antesP_;
     ctx_.dmCadastro = antesC_;
     ctx_.validarIE = antesIE_;
+    ctx_.conferirGTIN = antesGTIN_;
   }
 
  private:
@@ -54,11 +59,24 @@ class ModulosCadastro {
   DmProduto* antesP_;
   DmCadastro* antesC_;
   std::function<std::string(const std::string&, const std::string&)> antesIE_;
+  std::function<std::string(const std::string&)> antesGTIN_;
 };
+
+// The CEST a substitution product made by the tests carries when the test types none (the editor
+// asks one of CST 60 and CSOSN 500): 28.038.00, lubricating greases.
+inline constexpr const char* kCestDeTeste = "2803800";
 
 // A new product (or product `id` changed): `caixas` typed into their boxes, `listas` chosen by
 // shown text ("ICMS_CST" → "60", "ICMS_CSON" → "500", "ICMS_orig" → "Importação Direta"). Returns
 // its id.
+//
+// A new product whose test names no PIS or COFINS situation gets 01 on that page, as the shop's
+// clerk fills it (a normal-regime sale refuses a product without one); an empty shown text
+// (`{"PIS_CST", ""}`) leaves the list as the editor opens it, empty.
+//
+// The editor refuses CST 10, 30, 70 and CSOSN 101, 201–203 (the record holds no MVA, ST or credit
+// rate); the shop's older records hold them. Such a code is stored as an older version of the
+// editor stored it: the product saved without it, then its list's ordinal written to the row.
 inline long long produtoPeloEditor(AppContext& ctx, Ui& ui, const Caixas& caixas, const Caixas& listas = {},
                                    long long id = 0) {
   ModulosCadastro modulos(ctx);
@@ -66,10 +84,37 @@ inline long long produtoPeloEditor(AppContext& ctx, Ui& ui, const Caixas& caixas
   e.idproduto = id;
   e.FormCreate();
   e.FormActivate();
-  for (const auto& [coluna, texto] : caixas) EXPECT_TRUE(e.digitar(coluna, texto)) << coluna << " = " << texto;
-  for (const auto& [coluna, texto] : listas) EXPECT_TRUE(e.escolher(coluna, texto)) << coluna << " = " << texto;
+  bool cest = false, substituicao = false;
+  std::vector<std::pair<std::string, std::string>> antigos;  // column, stored ordinal
+  for (const auto& [coluna, texto] : caixas) {
+    EXPECT_TRUE(e.digitar(coluna, texto)) << coluna << " = " << texto;
+    cest = cest || coluna == "CEST";
+  }
+  bool pis = false, cofins = false;
+  for (const auto& [coluna, texto] : listas) {
+    pis = pis || coluna == "PIS_CST";
+    cofins = cofins || coluna == "COFINSNT_CST";
+    if (texto.empty()) continue;
+    const bool cst = coluna == "ICMS_CST", csosn = coluna == "ICMS_CSON";
+    const std::string codigo = texto.substr(0, texto.find(' '));
+    if ((cst && (codigo == "10" || codigo == "30" || codigo == "70")) ||
+        (csosn && (codigo == "101" || codigo == "201" || codigo == "202" || codigo == "203"))) {
+      for (const auto& [mostrado, ordinal] : cst ? FrmCadProduto::kCST : FrmCadProduto::kCSOSN)
+        if (mostrado == texto) antigos.emplace_back(coluna, ordinal);
+      EXPECT_FALSE(antigos.empty()) << coluna << " = " << texto;
+      continue;
+    }
+    substituicao = substituicao || (cst && codigo == "60") || (csosn && codigo == "500");
+    EXPECT_TRUE(e.escolher(coluna, texto)) << coluna << " = " << texto;
+  }
+  if (substituicao && !cest) EXPECT_TRUE(e.digitar("CEST", kCestDeTeste));
+  if (id <= 0 && !pis) EXPECT_TRUE(e.escolher("PIS_CST", "01"));
+  if (id <= 0 && !cofins) EXPECT_TRUE(e.escolher("COFINSNT_CST", "01"));
   e.BtnGravarClick();
   EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
+  for (const auto& [coluna, ordinal] : antigos)
+    ctx.dmDb.executarSql("update produto set " + coluna + " = ? where produto_id = ?",
+                         {QString::fromStdString(ordinal), e.idproduto});
   return e.idproduto;
 }
 

@@ -377,4 +377,92 @@ TEST_F(TributosItensTest, AProductWhoseRecordCannotBeReadIsRefusedAtBothEntriesN
   }
 }
 
+// A normal-regime product whose PIS or COFINS page was left without a situation would be declared
+// 01 at 0 %: the till refuses it at the item entry naming it, adding nothing; and a sale whose row
+// is written without one (an older till's row) stops F9 before a number is taken. A Simples item
+// keeps reading the empty list as 01.
+TEST_F(TributosItensTest, AProductWithoutPisOrCofinsSituationIsRefusedAtTheTillAndItsRowStopsF9) {
+  const auto produto = [&](int crt, const std::string& descricao, const testsupport::Caixas& situacoes) {
+    db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {crt});
+    testsupport::Caixas listas = {{"ICMS_orig", "Nacional"}};
+    testsupport::Caixas caixas = {{"DESCRICAO", descricao}, {"NCM", "73181500"}, {"PRECO", "12,35"},
+                                  {"PIS_pPIS", "1,65"},      {"COFINS_pCOFINS", "7,6"}};
+    if (crt == 1) {
+      listas.push_back({"ICMS_CSON", "102"});
+    } else {
+      caixas.push_back({"ICMS_pICMS", "18"});
+      listas.push_back({"ICMS_CST", "00 - Tributada Integralmente"});
+      listas.push_back({"ICMS_modBC", "Valor da operação"});
+    }
+    for (const auto& l : situacoes) listas.push_back(l);
+    return testsupport::produtoPeloEditor(*ctx, ui, caixas, listas);
+  };
+  const auto recusa = [](const std::string& d) {
+    return "O produto " + d +
+           " não tem situação tributária de PIS/COFINS: corrija o cadastro do produto (páginas PIS e COFINS).";
+  };
+  const std::pair<long long, std::string> semSituacao[] = {
+      {produto(3, "SEM PIS", {{"PIS_CST", ""}, {"COFINSNT_CST", "01"}}), "SEM PIS"},
+      {produto(3, "SEM COFINS", {{"PIS_CST", "06"}, {"COFINSNT_CST", ""}}), "SEM COFINS"},
+      {produto(3, "SEM NENHUM", {{"PIS_CST", ""}, {"COFINSNT_CST", ""}}), "SEM NENHUM"},
+  };
+  const long long simples = produto(1, "SIMPLES SEM PIS", {{"PIS_CST", ""}, {"COFINSNT_CST", ""}});
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+  pdv->impressoraInstalada = [](const std::string&) { return true; };
+  pdv->substituirEnvio = envioAcertado;
+  pdv->modoNovo = true;
+  pdv->emit_nfce_id = 1;
+  pdv->FormCreate();
+  pdv->FormActivate();
+  for (const auto& [id, descricao] : semSituacao) {
+    SCOPED_TRACE(descricao);
+    ui.shown.clear();
+    adicionar(static_cast<int>(id), "1", "12,35");
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{recusa(descricao)});
+    EXPECT_TRUE(dmNFE->memProdutos.vazio());
+  }
+
+  // The eraser's row written without its PIS situation, as an older till wrote it: F9 builds the
+  // note from the rows and stops there; the sale takes no number and stays open with its item.
+  db->session().exec("create trigger sem_pis_de_teste before insert on nfe_produto_nota for each row "
+                     "set new.PIS_CST = null");
+  struct Apagar {
+    DmDb& db;
+    ~Apagar() { db.session().exec("drop trigger if exists sem_pis_de_teste"); }
+  } apagar{*db};
+  ui.shown.clear();
+  adicionar(kBorracha, "2");
+  ASSERT_FALSE(dmNFE->memProdutos.vazio());
+  std::string erro;
+  try {
+    pdv->concluirVenda();
+  } catch (const std::exception& e) {
+    erro = e.what();
+  }
+  EXPECT_EQ(erro, std::string(FrmCadNFSeDados::kMsgNaoGerou) + recusa("BORRACHA"));
+  EXPECT_EQ(linhas("nfe_dados"), 0);
+  EXPECT_EQ(linhas("nfe_produto_nota"), 0);
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
+  EXPECT_TRUE(pdv->vendaAberta);
+  EXPECT_FALSE(dmNFE->memProdutos.vazio());
+  db->session().exec("drop trigger sem_pis_de_teste");
+
+  // The Simples Nacional reads the empty lists as 01, as it did.
+  db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+  pdv->excluirItem();
+  pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+  pdv->impressoraInstalada = [](const std::string&) { return true; };
+  pdv->modoNovo = true;
+  pdv->emit_nfce_id = 1;
+  pdv->FormCreate();
+  pdv->FormActivate();
+  ui.shown.clear();
+  adicionar(static_cast<int>(simples), "1", "12,35");
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+  ASSERT_EQ(pdv->venda().linhas().size(), 1u);
+  EXPECT_EQ(pdv->venda().linhas()[0].pis_cst, "01");
+  EXPECT_EQ(pdv->venda().linhas()[0].cofinsnt_cst, "01");
+}
+
 }  // namespace

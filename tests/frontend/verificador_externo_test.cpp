@@ -250,12 +250,16 @@ class VerificadorExternoTest : public FiscalFixture {
     if (!p.ean.empty()) a += " --set cEAN=" + p.ean + " --set cEANTrib=" + p.ean;
     if (!p.pPIS.empty()) a += " --set PIS_pPIS=" + aspas(p.pPIS);
     if (!p.pCOFINS.empty()) a += " --set COFINS_pCOFINS=" + aspas(p.pCOFINS);
+    // The editor refuses the substitution codes whose figures the record cannot hold, and the
+    // Simples credit: only older records hold them, written here as an older editor stored them.
+    const bool antigo = p.simples ? (p.icms == "101" || p.icms == "201" || p.icms == "202" || p.icms == "203")
+                                  : (p.icms == "10" || p.icms == "30" || p.icms == "70");
+    if (p.icms == "60" || p.icms == "500") a += " --set CEST=2803800";
     if (p.simples) {
-      a += " --list ICMS_CSON=" + p.icms;
+      a += " --list ICMS_CSON=" + std::string(antigo ? "102" : p.icms);
     } else {
-      a += " --list " + aspas("ICMS_CST=" + std::string(p.icms == "00"   ? "00 - Tributada Integralmente"
-                                                        : p.icms == "10" ? "10 - Tributada po ST"
-                                                                         : p.icms));
+      a += " --list " + aspas("ICMS_CST=" + std::string(p.icms == "00" || antigo ? "00 - Tributada Integralmente"
+                                                                                 : p.icms));
       if (!p.pICMS.empty())
         a += " --set ICMS_pICMS=" + aspas(p.pICMS) + " --list " + aspas("ICMS_modBC=Valor da operação");
       if (!p.pRedBC.empty()) a += " --set ICMS_pRedBC=" + aspas(p.pRedBC);
@@ -265,6 +269,13 @@ class VerificadorExternoTest : public FiscalFixture {
     ASSERT_EQ(r.status, 0) << a << "\n" << r.output;
     ASSERT_TRUE(std::regex_search(r.output, m, std::regex("^produto (\\d+)\n"))) << r.output;
     p.id = std::stoll(m[1]);
+    if (antigo) {
+      const std::string ordinal = p.simples ? (p.icms == "101" ? "1" : std::to_string(std::stoi(p.icms) - 197))
+                                            : (p.icms == "70" ? "10" : p.icms.substr(0, 1));
+      db->executarSql(std::string("update produto set ") + (p.simples ? "ICMS_CSON" : "ICMS_CST") +
+                          " = ? where produto_id = ?",
+                      {QString::fromStdString(ordinal), p.id});
+    }
   }
   testsupport::CommandResult pos(const std::string& opcoes) {
     return rodar(BENCH_FRONTEND, "pos --ini " + iniPos.string() + " --ca " + pki("ca-rfb.pem") + " " + opcoes);

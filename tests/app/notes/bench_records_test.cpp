@@ -76,6 +76,47 @@ TEST_F(BenchRecordsTest, TheEditModesKeepTheEditorsListsAndChecks) {
   EXPECT_EQ(bench("product-edit --id " + id + " --set PRECO=12,50 --list 'ICMS_CST=00 - Tributada Integralmente'").status, 0);
   EXPECT_EQ(scalar("select concat(ICMS_CST, ' ', PRECO) from produto where produto_id = " + id), "0 12.5");
 
+  // What no sale would accept is refused as the editor refuses it, one message line, nothing written.
+  const struct {
+    std::string args, mensagem;
+  } fiscais[] = {
+      {"--set CEST=2803", "CEST inválido: '2803' (são 7 dígitos)."},
+      {"--list ICMS_CST=60", "O produto GRAXA tem CST 60 (substituição tributária): informe o CEST do produto."},
+      {"--list 'ICMS_CST=10 - Tributada po ST'",
+       "O produto GRAXA tem CST 10 (ICMS por substituição tributária), mas o cadastro não tem MVA nem alíquota do "
+       "ICMS-ST: nenhuma venda (NFC-e ou NF-e) aceitaria este produto. Escolha outra situação tributária (60 se o "
+       "ICMS-ST já foi retido na compra)."},
+      {"--set cEAN=7891000315508", "Código de barras inválido: 7891000315508 (dígito verificador)."},
+      {"--set cEAN=1400000000007", "Código de barras inválido: 1400000000007 (prefixo)."},
+      {"--set NCM=3401", "NCM inválido: '3401' (são 8 dígitos)."},
+  };
+  const std::string gravado = "select concat_ws('|', ICMS_CST, PRECO, ifnull(CEST, ''), ifnull(cEAN, ''), "
+                              "ifnull(NCM, '')) from produto where produto_id = " + id;
+  const std::string antes = scalar(gravado);
+  const std::string produtos = scalar("select count(*) from produto");
+  for (const auto& f : fiscais) {
+    SCOPED_TRACE(f.args);
+    const Saida s = bench("product-edit --id " + id + " --set DESCRICAO=GRAXA --set PRECO=13 " + f.args);
+    EXPECT_EQ(s.status, 1);
+    EXPECT_EQ(s.texto, "message: " + f.mensagem + "\n");
+    EXPECT_EQ(scalar(gravado), antes);
+    const Saida n = bench("product-edit --set DESCRICAO=GRAXA " + f.args);
+    EXPECT_EQ(n.status, 1);
+    EXPECT_EQ(n.texto, "message: " + f.mensagem + "\n");
+    EXPECT_EQ(scalar("select count(*) from produto"), produtos);
+  }
+  // Under the Simples Nacional, CSOSN 101 and the substitution codes without their figures.
+  db->session().exec("update emitente set CRT = 1 where nfe_emitente_id = 1");
+  EXPECT_EQ(bench("product-edit --set DESCRICAO=GRAXA --list ICMS_CSON=101").texto,
+            "message: O produto GRAXA tem CSOSN 101 (permite crédito), mas o cadastro não tem a alíquota de crédito "
+            "do Simples Nacional. Use CSOSN 102.\n");
+  EXPECT_EQ(bench("product-edit --set DESCRICAO=GRAXA --list ICMS_CSON=500").texto,
+            "message: O produto GRAXA tem CSOSN 500 (substituição tributária): informe o CEST do produto.\n");
+  EXPECT_EQ(bench("product-edit --set DESCRICAO=GRAXA --set CEST=28.038.00 --list ICMS_CSON=500").status, 0);
+  EXPECT_EQ(scalar("select count(*) from produto where CEST = '2803800'"), "1");
+  EXPECT_EQ(scalar("select count(*) from produto"), std::to_string(std::stoll(produtos) + 1));
+  db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
+
   const Saida recusada = bench("person-edit --tipo 1 --set NOME=CARIOCA --set INSCEST=12345678 --ibge 3304557");
   EXPECT_EQ(recusada.status, 1);
   EXPECT_EQ(recusada.texto.rfind("message: Inscrição estadual inválida para RJ: ", 0), 0u) << recusada.texto;
@@ -98,6 +139,8 @@ TEST_F(BenchRecordsTest, TheProductEditorTakesTheUsersLevelForNewProductsPricesA
   ASSERT_EQ(usuarios.status, 0) << usuarios.texto;
 
   const std::string id = std::to_string(sabao);
+  // The fixture's bar code with the check digit the rules (and so the editor) take.
+  db->session().exec("update produto set cEAN = '7890000000048', cEANTrib = '7890000000048' where produto_id = " + id);
   const std::string linha = "select concat_ws('|', DESCRICAO, PRECO, ifnull(NCM, ''), ifnull(ICMS_CST, ''), "
                             "ifnull(ICMS_orig, ''), ifnull(PIS_CST, '')) from produto where produto_id = " + id;
   const std::string antes = scalar(linha);
@@ -131,7 +174,8 @@ TEST_F(BenchRecordsTest, TheProductEditorTakesTheUsersLevelForNewProductsPricesA
   EXPECT_EQ(scalar(linha), "SABAO EM PO|4.59||||");
   // The partial level changes them, and makes a new product.
   const Saida gerente =
-      bench("product-edit --user gerente81 --id " + id + " --set PRECO=5,00 --set NCM=34011190 --list ICMS_CST=60");
+      bench("product-edit --user gerente81 --id " + id + " --set PRECO=5,00 --set NCM=34011190 --set CEST=28.038.00 "
+            "--list ICMS_CST=60");
   ASSERT_EQ(gerente.status, 0) << gerente.texto;
   EXPECT_EQ(scalar(linha), "SABAO EM PO|5|34011190|9||");
   EXPECT_EQ(bench("product-edit --user gerente81 --set xProd=GRAXA").status, 0);

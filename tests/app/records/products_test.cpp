@@ -9,6 +9,7 @@
 #include "app/records/frm_vis_estoque.h"
 #include "app/records/frm_vis_produto.h"
 #include "fiscal/vocabulary/conversao.h"
+#include "fiscal/vocabulary/validadores_campo.h"
 #include "platform/typed_field.h"
 #include "tests/app/records/records_fixture.h"
 
@@ -19,6 +20,8 @@ class ProductsTest : public RecordsFixture {
   void SetUp() override {
     RecordsFixture::SetUp();
     db->session().exec("update emitente set CRT = 1 where nfe_emitente_id = 1");
+    // The bar-code check of the authority's rules, as main() gives it to the product editor.
+    ctx->conferirGTIN = [](const std::string& gtin) { return fiscal::FalhaGTIN(gtin); };
   }
   // A product saved through the editor as the product list's "Novo" opens it.
   long long novoProduto(const std::string& descricao, const std::string& preco = "10,5",
@@ -196,7 +199,7 @@ TEST_F(ProductsTest, APriceOrTaxBoxIsReadOnlyForLevelThreeAndASaveThatChangedOne
     bool lista;
   } casos[] = {
       {"PRECO", "12,00", false},          {"NCM", "73182200", false},
-      {"ICMS_pICMS", "12", false},        {"ICMS_CST", "60", true},
+      {"ICMS_pICMS", "12", false},        {"ICMS_CST", "40", true},
       {"ICMS_orig", "Importação Direta", true}, {"ICMS_modBC", "Valor da operação", true},
       {"PIS_CST", "06", true},            {"COFINS_pCOFINS", "3", false},
       {"IPI_pIPI", "5", false},
@@ -346,7 +349,11 @@ TEST_F(ProductsTest, EveryIcmsListItemStoresItsLayoutMembersOrdinal) {
     e.FormCreate();
     e.FormActivate();
     e.qryEditProduto.set("xProd", coluna + " " + mostrado);
+    e.qryEditProduto.set("CEST", "2803800");
     EXPECT_TRUE(e.escolher(coluna, mostrado));
+    // The substitution codes without their data are stored by older records only: "Salvar"
+    // refuses them, so their ordinal is read from the editor's record.
+    if (mostrado.substr(0, 2) == "10" || mostrado == "30" || mostrado == "70") return e.qryEditProduto.texto(coluna);
     e.BtnGravarClick();
     return scalar("select " + coluna + " from produto where produto_id = " + std::to_string(e.idproduto));
   };
@@ -428,14 +435,163 @@ TEST_F(ProductsTest, AnOlderProductOfCst45Or80AsksForAnotherSituationAtSalvar) {
   }
 }
 
+// "Salvar" refuses, before anything is written, what every sale road would refuse: a CEST or NCM
+// of the wrong size, a bar code the rules' own check refuses (check digit, prefix), the ICMS codes
+// whose data the record cannot hold, and a substitution code without its CEST. The message names
+// the product and the box the window focuses (its caption; here, without a window, the column).
+TEST_F(ProductsTest, SalvarRefusesWhatNoSaleAcceptsNamingTheBoxAndWritingNothing) {
+  using Caixas = std::vector<std::pair<std::string, std::string>>;
+  const auto semST = [](const std::string& codigo, const std::string& retido) {
+    return "O produto GRAXA tem " + codigo +
+           " (ICMS por substituição tributária), mas o cadastro não tem MVA nem alíquota do ICMS-ST: nenhuma venda "
+           "(NFC-e ou NF-e) aceitaria este produto. Escolha outra situação tributária (" + retido +
+           " se o ICMS-ST já foi retido na compra).";
+  };
+  const struct Caso {
+    int crt;
+    Caixas caixas, listas;
+    std::string mensagem, caixa;
+  } casos[] = {
+      {3, {{"CEST", "28"}}, {}, "CEST inválido: '28' (são 7 dígitos).", "CEST"},
+      {3, {{"CEST", "28038001"}}, {}, "CEST inválido: '28038001' (são 7 dígitos).", "CEST"},
+      {3, {{"CEST", "28.038.0A"}}, {}, "CEST inválido: '28.038.0A' (são 7 dígitos).", "CEST"},
+      {3, {{"CEST", "28-038-00"}}, {}, "CEST inválido: '28-038-00' (são 7 dígitos).", "CEST"},
+      {3, {}, {{"ICMS_CST", "60"}},
+       "O produto GRAXA tem CST 60 (substituição tributária): informe o CEST do produto.", "CEST"},
+      {3, {{"CEST", " . "}}, {{"ICMS_CST", "60"}},
+       "O produto GRAXA tem CST 60 (substituição tributária): informe o CEST do produto.", "CEST"},
+      {1, {}, {{"ICMS_CSON", "500"}},
+       "O produto GRAXA tem CSOSN 500 (substituição tributária): informe o CEST do produto.", "CEST"},
+      {3, {{"CEST", "2803800"}}, {{"ICMS_CST", "10 - Tributada po ST"}}, semST("CST 10", "60"), "ICMS_CST"},
+      {3, {}, {{"ICMS_CST", "30"}}, semST("CST 30", "60"), "ICMS_CST"},
+      {3, {{"CEST", "2803800"}}, {{"ICMS_CST", "70"}}, semST("CST 70", "60"), "ICMS_CST"},
+      {1, {}, {{"ICMS_CSON", "201"}}, semST("CSOSN 201", "500"), "ICMS_CSON"},
+      {1, {{"CEST", "2803800"}}, {{"ICMS_CSON", "202"}}, semST("CSOSN 202", "500"), "ICMS_CSON"},
+      {1, {}, {{"ICMS_CSON", "203"}}, semST("CSOSN 203", "500"), "ICMS_CSON"},
+      {1, {}, {{"ICMS_CSON", "101"}},
+       "O produto GRAXA tem CSOSN 101 (permite crédito), mas o cadastro não tem a alíquota de crédito do Simples "
+       "Nacional. Use CSOSN 102.",
+       "ICMS_CSON"},
+      {3, {{"cEAN", "7891000315508"}}, {}, "Código de barras inválido: 7891000315508 (dígito verificador).", "cEAN"},
+      {1, {{"cEAN", "78910003155"}}, {}, "Código de barras inválido: 78910003155 (dígito verificador).", "cEAN"},
+      {1, {{"cEAN", "789100031550A"}}, {}, "Código de barras inválido: 789100031550A (dígito verificador).", "cEAN"},
+      {1, {{"cEAN", "7891000.315507"}}, {}, "Código de barras inválido: 7891000.315507 (dígito verificador).",
+       "cEAN"},
+      {3, {{"cEAN", "1400000000007"}}, {}, "Código de barras inválido: 1400000000007 (prefixo).", "cEAN"},
+      {3, {{"NCM", "9608"}}, {}, "NCM inválido: '9608' (são 8 dígitos).", "NCM"},
+      {1, {{"NCM", "960810001"}}, {}, "NCM inválido: '960810001' (são 8 dígitos).", "NCM"},
+      {1, {{"NCM", "9608 1000"}}, {}, "NCM inválido: '9608 1000' (são 8 dígitos).", "NCM"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.mensagem);
+    db->session().exec("update emitente set CRT = " + std::to_string(c.crt) + " where nfe_emitente_id = 1");
+    const std::string produtos = scalar("select count(*) from produto");
+    const std::string movimentos = scalar("select count(*) from movimento_estoque");
+    FrmCadProduto e(*ctx, ui);
+    e.FormCreate();
+    e.FormActivate();
+    ASSERT_TRUE(e.digitar("DESCRICAO", "GRAXA"));
+    for (const auto& [coluna, texto] : c.caixas) ASSERT_TRUE(e.digitar(coluna, texto)) << coluna;
+    for (const auto& [coluna, texto] : c.listas) ASSERT_TRUE(e.escolher(coluna, texto)) << coluna;
+    for (const auto salvar : {&FrmCadProduto::BtnGravarClick, &FrmCadProduto::btnsaveGoClick}) {
+      std::string mensagem = "(nenhum erro)", caixa;
+      try {
+        (e.*salvar)();
+      } catch (const platform::FieldError& erro) {
+        mensagem = erro.what();
+        caixa = erro.caption();
+      }
+      EXPECT_EQ(mensagem, c.mensagem);
+      EXPECT_EQ(caixa, c.caixa);
+      EXPECT_EQ(e.modalResult, ModalResult::None);
+      EXPECT_EQ(scalar("select count(*) from produto"), produtos);
+      EXPECT_EQ(scalar("select count(*) from movimento_estoque"), movimentos);
+    }
+  }
+}
+
+// What the checks let through is saved as the sale roads read it: the CEST and the NCM without the
+// dots of their printed forms, a substitution code with its CEST, "SEM GTIN" and the bar codes the
+// rules accept (a GTIN-8, 12, 13 and 14).
+TEST_F(ProductsTest, SalvarKeepsTheCodesTheRulesAcceptDroppingTheDotsOfCestAndNcm) {
+  using Caixas = std::vector<std::pair<std::string, std::string>>;
+  const struct Caso {
+    int crt;
+    Caixas caixas, listas;
+    std::string gravado;  // CEST|NCM|cEAN|cEANTrib|ICMS_CST|ICMS_CSON
+  } casos[] = {
+      {3, {{"CEST", "28.038.00"}, {"NCM", "3403.19.00"}}, {{"ICMS_CST", "60"}}, "2803800|34031900|||9|"},
+      {1, {{"CEST", " 2803800 "}, {"NCM", "34031900"}}, {{"ICMS_CSON", "500"}}, "2803800|34031900||||9"},
+      {3, {{"cEAN", "7891000315507"}}, {{"ICMS_CST", "00 - Tributada Integralmente"}},
+       "||7891000315507|7891000315507|0|"},
+      {1, {{"cEAN", "SEM GTIN"}}, {{"ICMS_CSON", "102"}}, "||SEM GTIN|SEM GTIN||2"},
+      {1, {{"cEAN", "96385074"}}, {}, "||96385074|96385074||"},
+      {1, {{"cEAN", "036000291452"}}, {}, "||036000291452|036000291452||"},
+      {1, {{"cEAN", "17891000315504"}, {"CEST", ""}}, {}, "||17891000315504|17891000315504||"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.gravado);
+    db->session().exec("update emitente set CRT = " + std::to_string(c.crt) + " where nfe_emitente_id = 1");
+    FrmCadProduto e(*ctx, ui);
+    e.FormCreate();
+    e.FormActivate();
+    ASSERT_TRUE(e.digitar("DESCRICAO", "GRAXA"));
+    for (const auto& [coluna, texto] : c.caixas) ASSERT_TRUE(e.digitar(coluna, texto)) << coluna;
+    for (const auto& [coluna, texto] : c.listas) ASSERT_TRUE(e.escolher(coluna, texto)) << coluna;
+    e.BtnGravarClick();
+    EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
+    EXPECT_EQ(scalar("select concat_ws('|', ifnull(CEST,''), ifnull(NCM,''), ifnull(cEAN,''), ifnull(cEANTrib,''), "
+                     "ifnull(ICMS_CST,''), ifnull(ICMS_CSON,'')) from produto where produto_id = " +
+                     std::to_string(e.idproduto)),
+              c.gravado);
+  }
+}
+
+// A record stored before the editor refused its code opens as it was, and saving it again is
+// refused the same way until the code is changed; under the other regime the hidden list is not the
+// product's situation and asks nothing.
+TEST_F(ProductsTest, AStoredProductOfARefusedCodeIsRefusedWhenSavedAgain) {
+  db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
+  const long long id = novoProduto("Graxa antiga");
+  const std::string sid = std::to_string(id);
+  db->session().exec("update produto set ICMS_CST = '10', ICMS_CSON = '4', DESCRICAO = 'GRAXA' where produto_id = " +
+                     sid);
+  FrmCadProduto e(*ctx, ui);
+  e.idproduto = id;
+  e.FormCreate();
+  e.FormActivate();
+  ASSERT_TRUE(e.digitar("PRECO", "12"));
+  std::string legenda;
+  try {
+    e.BtnGravarClick();
+  } catch (const platform::FieldError& erro) {
+    legenda = erro.caption();
+    EXPECT_EQ(erro.what(), FrmCadProduto::msgSemST("GRAXA", "CST 70"));  // ordinal 10
+  }
+  EXPECT_EQ(legenda, "ICMS_CST");
+  EXPECT_EQ(scalar("select PRECO from produto where produto_id = " + sid), "10.5");
+  ASSERT_TRUE(e.escolher("ICMS_CST", "00 - Tributada Integralmente"));
+  e.BtnGravarClick();
+  EXPECT_EQ(scalar("select concat(ICMS_CST, ' ', PRECO) from produto where produto_id = " + sid), "0 12");
+
+  // CSOSN 201 stored, the issuer now of the normal regime: the CST list decides.
+  db->session().exec("update produto set ICMS_CSON = '4' where produto_id = " + sid);
+  FrmCadProduto n(*ctx, ui);
+  n.idproduto = id;
+  n.FormCreate();
+  n.FormActivate();
+  n.BtnGravarClick();
+  EXPECT_EQ(n.fecharSePedido(), ModalResult::Ok);
+}
+
 TEST_F(ProductsTest, SavingNormalisesTheDescriptionsPricesAndBarCodes) {
   const struct {
     const char *DESCRICAO, *xProd, *vUnCom, *vProd, *cEAN, *cEANTrib;
     const char* esperado;  // DESCRICAO|xProd|vUnCom|cEANTrib
   } casos[] = {
-      {"", "Martelo grande", "", "3", "789", "", "Martelo grande|Martelo grande||789"},
+      {"", "Martelo grande", "", "3", "7891000315507", "", "Martelo grande|Martelo grande||7891000315507"},
       {"Martelo", "", "2", "3", "", "111", "Martelo|Martelo|3|"},
-      {"Curto", "Longo", "5", "", "1", "1", "Curto|Longo||1"},
+      {"Curto", "Longo", "5", "", "96385074", "96385074", "Curto|Longo||96385074"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.esperado);

@@ -22,6 +22,7 @@
 #include "app/records/records_windows.h"
 #include "app/window_factory.h"
 #include "fiscal/vocabulary/fyxo_validador.h"
+#include "fiscal/vocabulary/validadores_campo.h"
 #include "tests/app/records/records_fixture.h"
 #include "tests/support/window_harness.h"
 #include "tests/support/waits.h"
@@ -41,6 +42,7 @@ class RecordsWindowTest : public RecordsFixture {
     ctx->validarIE = [](const std::string& ie, const std::string& uf) {
       return fiscal::FyxoValidador::ValidarIE(ie, uf);
     };
+    ctx->conferirGTIN = [](const std::string& gtin) { return fiscal::FalhaGTIN(gtin); };
   }
   QtUi qtui{janelas};
 };
@@ -291,6 +293,46 @@ TEST_F(RecordsWindowTest, TheEditorsBoxesStopAtTheColumnsLengthAndRefusalsNameTh
             std::vector<std::string>{"Valor Revenda: valor inválido: 'abc'"});
   EXPECT_EQ(v.focusWidget(), v.findChild<QLineEdit*>("vOutro"));
   EXPECT_EQ(scalar("select count(*) from produto where produto_id > 5"), "0");
+}
+
+// The product editor's refusals of a CEST, a bar code and an NCM typed into the window give the
+// focus back to the box typed into, on its page; nothing is written until the box is corrected.
+TEST_F(RecordsWindowTest, SalvarRefusesACestABarCodeAndAnNcmFocusingTheBoxTypedInto) {
+  db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
+  const struct {
+    const char* caixa;
+    const char* errado;
+    const char* mensagem;
+    const char* certo;
+  } casos[] = {
+      {"CEST", "2803", "CEST inválido: '2803' (são 7 dígitos).", "28.038.00"},
+      {"cEAN", "7891000315508", "Código de barras inválido: 7891000315508 (dígito verificador).", "7891000315507"},
+      {"NCM", "3403", "NCM inválido: '3403' (são 8 dígitos).", "3403.19.00"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caixa);
+    FrmCadProduto e(*ctx, qtui);
+    e.FormCreate();
+    FrmCadProdutoView v(e, qtui, nullptr);
+    mostrar(v);
+    digitar(v, "xProd", "Graxa");
+    digitar(v, c.caixa, c.errado);
+    auto* caixa = v.findChild<QLineEdit*>(c.caixa);
+    ASSERT_NE(caixa, nullptr);
+    v.findChild<QLineEdit*>("xProd")->setFocus();
+    EXPECT_EQ(mensagensDe([&] { clicar(v, "BtnGravar"); }), std::vector<std::string>{c.mensagem});
+    EXPECT_EQ(v.focusWidget(), caixa) << (v.focusWidget() ? v.focusWidget()->objectName().toStdString() : "none");
+    EXPECT_EQ(scalar("select count(*) from produto where produto_id > 5"), "0");
+    caixa->selectAll();
+    QTest::keyClicks(caixa, c.certo);
+    EXPECT_TRUE(mensagensDe([&] { clicar(v, "BtnGravar"); }).empty());
+    EXPECT_EQ(scalar("select concat_ws('|', ifnull(CEST, ''), ifnull(cEAN, ''), ifnull(NCM, '')) from produto "
+                     "where produto_id > 5"),
+              std::string(c.caixa) == "CEST"   ? "2803800||"
+              : std::string(c.caixa) == "cEAN" ? "|7891000315507|"
+                                               : "||34031900");
+    db->session().exec("delete from produto where produto_id > 5");
+  }
 }
 
 // An older product of CST 45 shows no CST in the list, and "Salvar" asks for one with the list

@@ -18,7 +18,13 @@ using frontend::RegistroTributos;
 using frontend::TributoInvalido;
 using frontend::lerTributosProduto;
 
-RegistroTributos registro() { return {}; }
+// A record whose lists were left as the editor opens them, save the PIS and COFINS situations a
+// normal-regime product must name.
+RegistroTributos registro() {
+  RegistroTributos r;
+  r.PIS_CST = r.COFINS_CST = "01";
+  return r;
+}
 
 // The code a list item shows: its first characters up to a space ("00 - Tributada Integralmente").
 std::string codigoMostrado(const std::string& mostrado) { return mostrado.substr(0, mostrado.find(' ')); }
@@ -162,6 +168,44 @@ TEST(TributosProdutoTest, OrdinalsOutsideTheEditorsListsAreRefused) {
     } catch (const TributoInvalido& e) {
       EXPECT_EQ(std::string(e.what()), "A situação tributária do produto GRAXA não é válida: '" + c.texto + "'");
     }
+  }
+}
+
+// Under the normal regime a product declares its own PIS and COFINS: a situation left empty would
+// go out as 01 at 0 %, so the record is refused naming the product; under the Simples Nacional the
+// empty list reads as its first item, 01. A situation the list has is read as it is.
+TEST(TributosProdutoTest, ANormalRegimeRecordWithoutPisOrCofinsSituationIsRefusedNamingTheProduct) {
+  const std::string recusa =
+      "O produto GRAXA não tem situação tributária de PIS/COFINS: corrija o cadastro do produto (páginas PIS e "
+      "COFINS).";
+  struct Caso {
+    std::string pis, cofins;
+    bool porCSOSN;
+    int cstPIS, cstCOFINS;  // 0: refused
+  };
+  for (const Caso& c : std::vector<Caso>{{"", "01", false, 0, 0},
+                                         {"06", "", false, 0, 0},
+                                         {" ", " ", false, 0, 0},
+                                         {"", "", false, 0, 0},
+                                         {"06", "99", false, 6, 99},
+                                         {"", "", true, 1, 1},
+                                         {"", "08", true, 1, 8}}) {
+    SCOPED_TRACE("'" + c.pis + "' '" + c.cofins + "' " + (c.porCSOSN ? "CSOSN" : "CST"));
+    RegistroTributos r = registro();
+    r.PIS_CST = c.pis;
+    r.COFINS_CST = c.cofins;
+    if (c.cstPIS == 0) {
+      try {
+        lerTributosProduto(r, "GRAXA", c.porCSOSN);
+        ADD_FAILURE();
+      } catch (const TributoInvalido& e) {
+        EXPECT_EQ(std::string(e.what()), recusa);
+      }
+      continue;
+    }
+    const auto t = lerTributosProduto(r, "GRAXA", c.porCSOSN);
+    EXPECT_EQ(t.cstPIS, c.cstPIS);
+    EXPECT_EQ(t.cstCOFINS, c.cstCOFINS);
   }
 }
 

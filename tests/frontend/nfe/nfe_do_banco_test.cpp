@@ -557,16 +557,36 @@ TEST_F(NfeDoBancoTest, AConsumerNoteCarryingACodeTheModelRefusesIsRefusedByTheRu
   }
 }
 
-TEST_F(NfeDoBancoTest, AnItemRowsContributionSituationOutsideTheListStopsTheBuildNamingTheProduct) {
-  Item item{kCaneta, 1, 10, 0};
-  item.cofinsCst = "07";
-  nota(11, kClienteSP, {item});
-  for (int modelo : {frontend::kModeloNFe, frontend::kModeloNFCe}) {
-    try {
-      montar(11, modelo);
-      ADD_FAILURE() << modelo;
-    } catch (const frontend::TributoInvalido& e) {
-      EXPECT_STREQ(e.what(), "A situação de COFINS do produto CANETA AZUL não é válida: '07'");
+// A row's situation outside the list, or (under the normal regime) none at all, which would go out
+// as 01 at 0 %: the build stops on both models, naming the product.
+TEST_F(NfeDoBancoTest, AnItemRowsContributionSituationOutsideTheListOrMissingStopsTheBuildNamingTheProduct) {
+  const struct {
+    int crt;
+    const char *pis, *cofins, *mensagem;
+  } casos[] = {
+      {1, "01", "07", "A situação de COFINS do produto CANETA AZUL não é válida: '07'"},
+      {3, "", "01",
+       "O produto CANETA AZUL não tem situação tributária de PIS/COFINS: corrija o cadastro do produto (páginas PIS "
+       "e COFINS)."},
+      {3, "06", " ",
+       "O produto CANETA AZUL não tem situação tributária de PIS/COFINS: corrija o cadastro do produto (páginas PIS "
+       "e COFINS)."},
+  };
+  int id = 10;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.mensagem);
+    db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {c.crt});
+    Item item{kCaneta, 1, 10, 0};
+    item.pisCst = c.pis;
+    item.cofinsCst = c.cofins;
+    nota(++id, kClienteSP, {item});
+    for (int modelo : {frontend::kModeloNFe, frontend::kModeloNFCe}) {
+      try {
+        montar(id, modelo);
+        ADD_FAILURE() << modelo;
+      } catch (const frontend::TributoInvalido& e) {
+        EXPECT_STREQ(e.what(), c.mensagem);
+      }
     }
   }
 }

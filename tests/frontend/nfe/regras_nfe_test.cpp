@@ -307,6 +307,77 @@ TEST_F(RegrasNfeTest, ANoteTheRulesRefuseIsNotSentKeepsItsRowsAndGoesOnceCorrect
   EXPECT_EQ(sefaz.authorisations().size(), 1u);
 }
 
+// A normal-regime product whose PIS or COFINS page was left without a situation would go out as
+// 01 at 0 %: "Inserir" refuses it naming it, and a saved row without one (an older note) stops
+// "&Gravar e Enviar" before anything is numbered or sent. A Simples item keeps reading as 01.
+TEST_F(RegrasNfeTest, AProductWithoutPisOrCofinsSituationIsRefusedAtInserirAndASavedRowWithoutOneIsNotSent) {
+  const auto semSituacao = [&](int crt, const std::string& descricao, const testsupport::Caixas& situacoes) {
+    db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {crt});
+    testsupport::Caixas listas = {{"ICMS_orig", "Nacional"}};
+    if (crt == 1) listas.push_back({"ICMS_CSON", "102"});
+    else {
+      listas.push_back({"ICMS_CST", "00 - Tributada Integralmente"});
+      listas.push_back({"ICMS_modBC", "Valor da operação"});
+    }
+    for (const auto& l : situacoes) listas.push_back(l);
+    testsupport::Caixas caixas = {{"DESCRICAO", descricao}, {"NCM", "96081000"}, {"PRECO", "10"},
+                                  {"PIS_pPIS", "1,65"},      {"COFINS_pCOFINS", "7,6"}};
+    if (crt != 1) caixas.push_back({"ICMS_pICMS", "18"});
+    return testsupport::produtoPeloEditor(*ctx, ui, caixas, listas);
+  };
+  const auto recusa = [](const std::string& d) {
+    return "O produto " + d +
+           " não tem situação tributária de PIS/COFINS: corrija o cadastro do produto (páginas PIS e COFINS).";
+  };
+  const long long semPis = semSituacao(3, "SEM PIS", {{"PIS_CST", ""}, {"COFINSNT_CST", "01"}});
+  const long long semCofins = semSituacao(3, "SEM COFINS", {{"PIS_CST", "01"}, {"COFINSNT_CST", ""}});
+  const long long semNenhum = semSituacao(3, "SEM NENHUM", {{"PIS_CST", ""}, {"COFINSNT_CST", ""}});
+  const long long simples = semSituacao(1, "SIMPLES SEM PIS", {{"PIS_CST", ""}, {"COFINSNT_CST", ""}});
+  const long long completo = produto(3, "COMPLETO", {{"ICMS_CST", "00 - Tributada Integralmente"}});
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  abrir();
+  for (const auto& [id, descricao] : std::vector<std::pair<long long, std::string>>{
+           {semPis, "SEM PIS"}, {semCofins, "SEM COFINS"}, {semNenhum, "SEM NENHUM"}}) {
+    SCOPED_TRACE(descricao);
+    ui.shown.clear();
+    inserir(id, 1, 10);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{recusa(descricao)});
+    EXPECT_TRUE(janela->itens().empty());
+  }
+
+  // A note saved before: its row lost the situation. Reopened and sent, it is stopped by the
+  // build, before the number is taken or the authority reached.
+  inserir(completo, 2, 10);
+  ASSERT_EQ(janela->itens().size(), 1u);
+  ASSERT_TRUE(janela->Gravar());
+  const int idnfe = janela->idnfe;
+  db->executarSql("update nfe_produto_nota set PIS_CST = NULL where NFE_DADOS_ID = ?", {idnfe});
+  const std::string antes = coluna("concat_ws('|', coalesce(NUMERO, ''), EMITIDA, coalesce(CHAVENFE, ''))");
+  janela->FormDestroy();
+  janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+  janela->novo = idnfe;
+  janela->FormActivate();
+  ASSERT_EQ(janela->idnfe, idnfe);
+  ui.shown.clear();
+  janela->gravarEEnviar();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{recusa("COMPLETO")});
+  EXPECT_FALSE(janela->fechar);
+  EXPECT_TRUE(sefaz.requests().empty());
+  EXPECT_EQ(coluna("concat_ws('|', coalesce(NUMERO, ''), EMITIDA, coalesce(CHAVENFE, ''))"), antes);
+
+  // Under the Simples Nacional the empty lists read as their first item, 01.
+  janela->FormDestroy();
+  janela.reset();
+  db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+  abrir();
+  ui.shown.clear();
+  inserir(simples, 1, 10);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+  ASSERT_EQ(janela->itens().size(), 1u);
+  EXPECT_EQ(janela->itens()[0].pis_cst, "01");
+  EXPECT_EQ(janela->itens()[0].cofinsnt_cst, "01");
+}
+
 TEST_F(RegrasNfeTest, ARecipientWithoutAnAddressIsToldBeforeAnythingIsBuiltOrSent) {
   // A customer made by typing only a name and a CPF, as at the till.
   const long long pessoa =
