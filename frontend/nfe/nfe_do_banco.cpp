@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fiscal/component/rules/icms_interestadual.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_nfe.h"
@@ -347,7 +348,7 @@ void itens(const std::vector<QSqlRecord>& linhas, NFe& nota, bool nfce) {
     p.IndTot = itSomaTotalNFe;
     det.infAdProd = texto(r, "prod_info");
     impostos(r, porCSOSN, nfce, p, det.Imposto, doItem(i));
-    if (!nfce && !porCSOSN && partilhaDevida(op, det.Imposto.ICMS.CST)) partilha(r, op, det, doItem(i));
+    if (!nfce && fiscal::partilhaDevida(nota, det)) partilha(r, op, det, doItem(i));
   }
 }
 
