@@ -54,7 +54,8 @@ TEST_F(FrmCadNFSeDadosTest, ANewSaleTakesTheIssuersDefaultsButNoIdOrNumberBefore
 TEST_F(FrmCadNFSeDadosTest, TheIssuersKindOfNoteAndGoodsAlreadyUnderSubstitutionGiveTheItemsTheirCfop) {
   // The ink: CSOSN 500 under the Simples Nacional, CST 60 under the normal regime.
   const long long tinta = testsupport::produtoPeloEditor(
-      *ctx, ui, {{"DESCRICAO", "TINTA"}, {"NCM", "32151900"}, {"PRECO", "5"}}, {{"ICMS_CSON", "500"}});
+      *ctx, ui, {{"DESCRICAO", "TINTA"}, {"NCM", "32151900"}, {"PRECO", "5"}, {"CEST", "2400100"}},
+      {{"ICMS_CSON", "500"}});
   db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
   testsupport::produtoPeloEditor(*ctx, ui, {{"ICMS_pICMS", "18"}},
                                  {{"ICMS_CST", "60"}, {"ICMS_modBC", "Valor da operação"}}, tinta);
