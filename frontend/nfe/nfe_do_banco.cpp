@@ -331,6 +331,7 @@ void itens(const std::vector<QSqlRecord>& linhas, NFe& nota, bool nfce) {
     p.cEAN = ouSemGtin(texto(r, "prod_ean"));
     p.xProd = texto(r, "prod_desc");
     p.NCM = texto(r, "prod_ncm");
+    p.CEST = texto(r, "prod_cest");  // the product's CEST: goods under substitution need it (806)
     p.EXTIPI = texto(r, "prod_extipi");
     p.CFOP = cfop(r, nfce);
     p.uCom = texto(r, "prod_ucom");
