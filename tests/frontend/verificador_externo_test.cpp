@@ -250,6 +250,8 @@ class VerificadorExternoTest : public FiscalFixture {
     if (!p.ean.empty()) a += " --set cEAN=" + p.ean + " --set cEANTrib=" + p.ean;
     if (!p.pPIS.empty()) a += " --set PIS_pPIS=" + aspas(p.pPIS);
     if (!p.pCOFINS.empty()) a += " --set COFINS_pCOFINS=" + aspas(p.pCOFINS);
+    // Goods under tax substitution carry their CEST (806).
+    if (p.icms == "60" || p.icms == "500") a += " --set CEST=0302100";
     if (p.simples) {
       a += " --list ICMS_CSON=" + p.icms;
     } else {
