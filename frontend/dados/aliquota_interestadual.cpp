@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
+#include "fiscal/component/rules/icms_interestadual.h"
 
 namespace frontend {
 
@@ -19,29 +20,10 @@ std::string maiusculas(std::string s) {
   return s;
 }
 
-// The two regions of the interstate rates. An exit from the first to the second pays 7 %; every
-// other pair of states (within a region, or from the second to the first) pays 12 %.
-constexpr std::array<const char*, 6> kSulSudesteSemES = {"MG", "PR", "RJ", "RS", "SC", "SP"};
-constexpr std::array<const char*, 21> kNorteNordesteCentroOesteEES = {"AC", "AL", "AM", "AP", "BA", "CE", "DF",
-                                                                      "ES", "GO", "MA", "MS", "MT", "PA", "PB",
-                                                                      "PE", "PI", "RN", "RO", "RR", "SE", "TO"};
-
-template <std::size_t N>
-bool contem(const std::array<const char*, N>& lista, const std::string& uf) {
-  return std::any_of(lista.begin(), lista.end(), [&](const char* s) { return uf == s; });
-}
-
-// Origins of an imported good or of one made here with more than 40 % imported content (Senate
-// Resolution 13/2012): 1, 2 (imported), 3 and 8 (national with imported content above 40 %).
-bool origemImportada(int origem) { return origem == 1 || origem == 2 || origem == 3 || origem == 8; }
-
 }  // namespace
 
 double aliquotaInterestadual(const std::string& ufOrigem, const std::string& ufDestino, int origem) {
-  if (origemImportada(origem)) return 4.0;
-  if (contem(kSulSudesteSemES, maiusculas(ufOrigem)) && contem(kNorteNordesteCentroOesteEES, maiusculas(ufDestino)))
-    return 7.0;
-  return 12.0;
+  return fiscal::aliquotaInterestadual(ufOrigem, ufDestino, origem);
 }
 
 double aliquotaInterestadualDeEntrada(const std::string& ufEmitente, const std::string& ufDestinatario, int origem,

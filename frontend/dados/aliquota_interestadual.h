@@ -2,7 +2,8 @@
 // The ICMS rates of a sale from one state to another.
 //
 // The interstate rates are law (Senate Resolutions 22/1989 and 13/2012), the same for every shop, so
-// they live here as one table of the two regions: 4 % for goods of imported origin (1, 2, 3, 8);
+// they live as one table of the two regions in the fiscal layer (fiscal::aliquotaInterestadual),
+// which the business rules checked before sending read as well: 4 % for goods of imported origin (1, 2, 3, 8);
 // 7 % from the South and Southeast states (ES excepted: SP, RJ, MG, PR, SC, RS) to the North,
 // Northeast and Centre-West states and ES; 12 % for every other pair.
 //

@@ -25,16 +25,21 @@ struct Falha {
   int item = 0;
 };
 
+// A check the authority's table gives no code this program knows reads "Rejeição: … [nItem: 3]":
+// its text and item without a code. Any other line stays as it is.
 Falha lerFalha(std::string_view linha) {
   Falha f;
+  constexpr std::string_view kRejeicao = "Rejeição: ";
+  std::string_view resto = linha;
   const auto traco = linha.find('-');
-  if (traco == std::string_view::npos || traco == 0 || platform::onlyDigits(std::string(linha.substr(0, traco))).size() != traco) {
+  if (traco != std::string_view::npos && traco > 0 &&
+      platform::onlyDigits(std::string(linha.substr(0, traco))).size() == traco) {
+    f.codigo = std::string(linha.substr(0, traco));
+    resto = linha.substr(traco + 1);
+  } else if (linha.substr(0, kRejeicao.size()) != kRejeicao) {
     f.texto = std::string(linha);
     return f;
   }
-  f.codigo = std::string(linha.substr(0, traco));
-  std::string_view resto = linha.substr(traco + 1);
-  constexpr std::string_view kRejeicao = "Rejeição: ";
   if (resto.substr(0, kRejeicao.size()) == kRejeicao) resto.remove_prefix(kRejeicao.size());
   constexpr std::string_view kItem = " [nItem: ";
   if (const auto i = resto.rfind(kItem); i != std::string_view::npos && !resto.empty() && resto.back() == ']') {

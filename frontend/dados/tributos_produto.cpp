@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/dm_db.h"
+#include "fiscal/component/rules/icms_interestadual.h"
 #include "frontend/dados/aliquota_interestadual.h"
 #include "platform/text.h"
 
@@ -134,19 +135,7 @@ TributosProduto lerTributosProduto(const RegistroTributos& r, const std::string&
   return t;
 }
 
-bool icmsProprio(fiscal::TpcnCSTIcms cst) {
-  switch (cst) {
-    case fiscal::cst00:
-    case fiscal::cst10:
-    case fiscal::cst20:
-    case fiscal::cst51:
-    case fiscal::cst70:
-    case fiscal::cst90:
-      return true;
-    default:
-      return false;
-  }
-}
+bool icmsProprio(fiscal::TpcnCSTIcms cst) { return fiscal::cobraIcmsProprio(cst); }
 
 bool baseReduzida(fiscal::TpcnCSTIcms cst) { return cst == fiscal::cst20 || cst == fiscal::cst70; }
 
@@ -178,8 +167,7 @@ double aliquotaIcmsDoItem(const TributosProduto& t, const OperacaoIcms& op) {
 }
 
 bool partilhaDevida(const OperacaoIcms& op, fiscal::TpcnCSTIcms cst) {
-  return aliquotaInterestadualDevida(op, cst) && op.indFinal == fiscal::cfConsumidorFinal &&
-         op.indIEDest == fiscal::inNaoContribuinte;
+  return fiscal::partilhaDevida(fiscal::crtDoCodigo(op.crt), op.tpNF, op.idDest, op.indFinal, op.indIEDest, cst);
 }
 
 PartilhaItem calcularPartilha(double valorOperacao, double aliquotaInterna, double aliquotaFcp,

@@ -109,7 +109,8 @@ double aliquotaIcmsDoItem(const TributosProduto& t, const OperacaoIcms& op);
 // The destination state's share (EC 87/2015, ICMS Agreement 236/2021, single base) is declared in
 // the item's ICMSUFDest group exactly on an exit (tpNF 1) to another state (idDest 2) for a final
 // consumer (indFinal 1) who is no ICMS taxpayer (indIEDest 9), by a normal-regime issuer (CRT 3),
-// for an item whose CST charges its own ICMS (00, 10, 20, 51, 70, 90).
+// for an item whose CST charges its own ICMS (00, 10, 20, 51, 70, 90). The decision is
+// fiscal::partilhaDevida's, the one the builder and the business rules (694) both ask.
 bool partilhaDevida(const OperacaoIcms& op, fiscal::TpcnCSTIcms cst);
 // The group over the item's operation value (vProd − vDesc + vFrete + vSeg + vOutro + vIPI), with
 // the destination state's internal rate R and poverty-fund rate F and the item's interstate rate

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fiscal/component/rules/icms_interestadual.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_nfe.h"
@@ -333,6 +334,7 @@ void itens(const std::vector<QSqlRecord>& linhas, NFe& nota, bool nfce) {
     p.cEAN = ouSemGtin(texto(r, "prod_ean"));
     p.xProd = texto(r, "prod_desc");
     p.NCM = texto(r, "prod_ncm");
+    p.CEST = texto(r, "prod_cest");  // the product's CEST: goods under substitution need it (806)
     p.EXTIPI = texto(r, "prod_extipi");
     p.CFOP = cfop(r, nfce);
     p.uCom = texto(r, "prod_ucom");
@@ -350,7 +352,7 @@ void itens(const std::vector<QSqlRecord>& linhas, NFe& nota, bool nfce) {
     p.IndTot = itSomaTotalNFe;
     det.infAdProd = texto(r, "prod_info");
     impostos(r, porCSOSN, nfce, p, det.Imposto, doItem(i));
-    if (!nfce && !porCSOSN && partilhaDevida(op, det.Imposto.ICMS.CST)) partilha(r, op, det, doItem(i));
+    if (!nfce && fiscal::partilhaDevida(nota, det)) partilha(r, op, det, doItem(i));
   }
 }
 

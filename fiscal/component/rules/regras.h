@@ -54,9 +54,11 @@ struct Contexto {
 };
 
 struct Regra {
-  int codigo;
+  int codigo;  // 0: a check the authority's table gives no code this program knows
   std::string_view mensagem;  // as the authority writes it; item messages lack N and "]"
   bool (*falha)(const Contexto&);
+  // A message naming the note's own values, in place of `mensagem`, when set.
+  std::string (*texto)(const Contexto&) = nullptr;
 };
 using Tabela = std::span<const Regra>;
 

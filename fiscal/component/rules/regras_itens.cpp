@@ -1,8 +1,11 @@
 // The rules of each item (by model and layout, with its batches, medicines and fuel; an NF-e's
-// CFOP against its destination and the destination state's share), of the note's totals against
-// the items' running sums, and of the payments.
+// CFOP against its destination, the interstate rate and the destination state's share), of the
+// note's totals against the items' running sums, and of the payments.
+
+#include <algorithm>
 
 #include "fiscal/component/rules/codigos_nfce.h"
+#include "fiscal/component/rules/icms_interestadual.h"
 #include "fiscal/component/rules/regras.h"
 #include "fiscal/vocabulary/validadores_campo.h"
 #include "platform/text.h"
@@ -46,6 +49,39 @@ bool ehUmDe(std::string_view s, std::initializer_list<std::string_view> l) {
 
 const Prod& prod(const Contexto& c) { return c.item->Prod; }
 const Imposto& imp(const Contexto& c) { return c.item->Imposto; }
+
+bool ehCSOSN(TpcnCSOSNIcms csosn, std::initializer_list<TpcnCSOSNIcms> l) {
+  for (TpcnCSOSNIcms e : l)
+    if (csosn == e) return true;
+  return false;
+}
+
+// The item declares its ICMS by CSOSN, as the writer writes it: an issuer of the Simples Nacional
+// or MEI, except for the single-phase fuel codes, which keep their CST group in every regime.
+bool porCSOSN(const Contexto& c) {
+  const TpcnCSTIcms cst = imp(c).ICMS.CST;
+  const bool monofasico = cst == cst02 || cst == cst15 || cst == cst53 || cst == cst61;
+  return !monofasico && (c.n.Emit.CRT == crtSimplesNacional || c.n.Emit.CRT == crtMEI);
+}
+
+// The item's ICMS under tax substitution (ST): the codes that are ST by themselves (CST 10, 30,
+// 60, 70 and their share and repass groups; CSOSN 201, 202, 203, 500), and CST 90 or CSOSN 900
+// carrying an ST base or value.
+bool comSubstituicao(const Contexto& c) {
+  const ICMS& i = imp(c).ICMS;
+  const bool valoresST = maiorQueZero(i.vBCST) || maiorQueZero(i.vICMSST);
+  if (porCSOSN(c))
+    return ehCSOSN(i.CSOSN, {csosn201, csosn202, csosn203, csosn500}) || (i.CSOSN == csosn900 && valoresST);
+  return ehCST(i.CST, {cst10, cst30, cst60, cst70, cstPart10, cstRep60}) ||
+         (ehCST(i.CST, {cst90, cstPart90}) && valoresST);
+}
+
+// The authority asks for the CEST of goods under ST from 01/10/2016 (ICMS Agreement 92/2015);
+// in the test environment always.
+constexpr platform::Date kInicioCEST(2016, 10, 1);
+bool exigeCEST(const Contexto& c) {
+  return !(c.n.Ide.tpAmb == taProducao && c.n.Ide.dEmi.date < kInicioCEST);
+}
 
 constexpr Regra kItemTodos[] = {
     {777, "777-Rejeição: Obrigatória a informação do NCM completo [nItem: ",
@@ -124,6 +160,8 @@ constexpr Regra kItem[] = {
      }},
     {287, "287-Rejeição: Código Município do FG - ISSQN: dígito inválido [nItem: ",
      [](const Contexto& c) { return imp(c).ISSQN.cMunFG > 0 && !ValidarMunicipio(imp(c).ISSQN.cMunFG); }},
+    {806, "806-Rejeição: Operação com ICMS-ST sem informação do CEST [nItem: ",
+     [](const Contexto& c) { return exigeCEST(c) && comSubstituicao(c) && branco(prod(c).CEST); }},
 };
 
 // The first digit of the item's CFOP ('\0' when it has none).
@@ -144,11 +182,51 @@ bool outraUF(const Contexto& c) { return ufsInformadas(c) && c.n.Dest.EnderDest.
 // consumer of another state who is not a contributor, by an issuer of the normal regime, owes the
 // group ICMSUFDest on every item whose CST charges own ICMS. The tree carries the group when its
 // pICMSInterPart is above 0, as the writer writes it.
-bool devePartilha(const Contexto& c) {
-  const NFe& n = c.n;
-  return n.Ide.tpNF == tnSaida && n.Ide.idDest == doInterestadual && n.Ide.indFinal == cfConsumidorFinal &&
-         n.Dest.indIEDest == inNaoContribuinte && n.Emit.CRT == crtRegimeNormal &&
-         ehCST(imp(c).ICMS.CST, {cst00, cst10, cst20, cst51, cst70, cst90});
+// The note's builder asks the same function, so it never leaves out a group these rules want.
+bool devePartilha(const Contexto& c) { return partilhaDevida(c.n, *c.item); }
+const ICMSUFDest& grupoPartilha(const Contexto& c) { return imp(c).ICMSUFDest; }
+bool comPartilha(const Contexto& c) { return maiorQueZero(grupoPartilha(c).pICMSInterPart); }
+double valor(Currency v) { return v.toDouble(); }
+
+// The interstate rate is read only from 01/07/2016 against the goods' origin (NT 2015.003 1.40).
+constexpr platform::Date kInicioOrigem(2016, 7, 1);
+
+// Within the law's interstate rates a good's origin decides 4 % (imported, 1, 2, 3, 8); for the
+// national origins (0, 4, 5, 6, 7) the states decide between 7 % and 12 %.
+bool origemNacional(TpcnOrigemMercadoria o) {
+  return o == oeNacional || o == oeNacionalProcessosBasicos || o == oeNacionalConteudoImportacaoInferiorIgual40 ||
+         o == oeEstrangeiraImportacaoDiretaSemSimilar || o == oeEstrangeiraAdquiridaBrasilSemSimilar;
+}
+
+// Both readings of the destination's value the authorities apply: the single base with the
+// year's percentage, and the destination's rate over its base less the interstate ICMS of the
+// operation's base. A rate difference below zero owes nothing.
+bool difereDaPartilha(const Contexto& c) {
+  const ICMSUFDest& u = grupoPartilha(c);
+  const double unica = std::max(valor(u.vBCUFDest) * (valor(u.pICMSUFDest) - valor(u.pICMSInter)) / 100, 0.0) *
+                       valor(u.pICMSInterPart) / 100;
+  const double dupla =
+      std::max((valor(u.vBCUFDest) * valor(u.pICMSUFDest) - valor(imp(c).ICMS.vBC) * valor(u.pICMSInter)) / 100, 0.0);
+  const double v = valor(u.vICMSUFDest);
+  return difereMaisQue(v, unica, 0.01) && difereMaisQue(v, dupla, 0.01);
+}
+bool difereDoFCP(const Contexto& c) {
+  const ICMSUFDest& u = grupoPartilha(c);
+  const Currency base = maiorQueZero(u.vBCFCPUFDest) ? u.vBCFCPUFDest : u.vBCUFDest;
+  return difereMaisQue(valor(u.vFCPUFDest), valor(base) * valor(u.pFCPUFDest) / 100, 0.01);
+}
+
+// The CFOP's first digit against idDest: 1 and 5 are operations within the state, 2 and 6 with
+// another state (whoever the recipient, where 521 and 523 read only the states and a contributor).
+bool cfopForaDoDestino(const Contexto& c) {
+  const TpcnDestinoOperacao d = c.n.Ide.idDest;
+  return (cfopComecaCom(c, "15") && d != doInterna) || (cfopComecaCom(c, "26") && d != doInterestadual);
+}
+std::string textoCfopForaDoDestino(const Contexto& c) {
+  const std::string cfop = platform::onlyDigits(prod(c).CFOP);
+  const std::string d = std::to_string(static_cast<int>(c.n.Ide.idDest) + 1);
+  return "Rejeição: CFOP " + cfop + " de operação " + (cfopComecaCom(c, "15") ? "interna" : "interestadual") +
+         " incompatível com o destino da operação (idDest " + d + ") [nItem: ";
 }
 
 // NF-e items (model 55): the CFOP against the note's direction and destination, and the
@@ -168,6 +246,50 @@ constexpr Regra kItemNFe[] = {
      [](const Contexto& c) { return cfopComecaCom(c, "2367") && mesmaUF(c); }},
     {694, "694-Rejeição: Não informado o grupo de ICMS para a UF de destino [nItem: ",
      [](const Contexto& c) { return devePartilha(c) && !maiorQueZero(imp(c).ICMSUFDest.pICMSInterPart); }},
+    // An own rate above the law's interstate one (7 % from the South and Southeast but ES to the
+    // other regions and ES, 12 % otherwise) on a sale to another state; goods delivered in a state
+    // other than the issuer's follow that state's rules.
+    {693, "693-Rejeição: Alíquota de ICMS superior a definida para a operação interestadual [nItem: ",
+     [](const Contexto& c) {
+       const NFe& n = c.n;
+       const ICMS& i = imp(c).ICMS;
+       if (n.Ide.tpNF != tnSaida || n.Ide.idDest != doInterestadual || n.Ide.finNFe != fnNormal) return false;
+       if (porCSOSN(c) || !cobraIcmsProprio(i.CST) || !ufsInformadas(c)) return false;
+       if (!branco(n.Entrega.UF) && n.Entrega.UF != n.Emit.EnderEmit.UF) return false;
+       const double teto = aliquotaInterestadual(n.Emit.EnderEmit.UF, n.Dest.EnderDest.UF, oeNacional);
+       return i.pICMS > Currency::fromDouble(teto);
+     }},
+    {697, "697-Rejeição: Alíquota interestadual do ICMS com origem diferente do previsto [nItem: ",
+     [](const Contexto& c) {
+       if (!comPartilha(c) || c.n.Ide.dEmi.date < kInicioOrigem) return false;
+       const double inter = valor(grupoPartilha(c).pICMSInter);
+       const bool importada = origemImportada(static_cast<int>(imp(c).ICMS.orig));
+       return (inter == 4 && !importada) || ((inter == 7 || inter == 12) && importada);
+     }},
+    {698, "698-Rejeição: Alíquota interestadual do ICMS incompatível com as UF envolvidas na operação [nItem: ",
+     [](const Contexto& c) {
+       const NFe& n = c.n;
+       if (!comPartilha(c) || n.Ide.finNFe == fnDevolucao || n.Ide.tpNF == tnEntrada) return false;
+       if (!origemNacional(imp(c).ICMS.orig) || !ufsInformadas(c)) return false;
+       const double lei = aliquotaInterestadual(n.Emit.EnderEmit.UF, n.Dest.EnderDest.UF, oeNacional);
+       return grupoPartilha(c).pICMSInter != Currency::fromDouble(lei);
+     }},
+    {699,
+     "699-Rejeição: Percentual do ICMS Interestadual para a UF de destino difere do previsto para o ano da Data "
+     "de Emissão [nItem: ",
+     [](const Contexto& c) {
+       const int ano = c.n.Ide.dEmi.date.year;
+       return comPartilha(c) && ano >= 2016 &&
+              grupoPartilha(c).pICMSInterPart != Currency::fromInt(percentualPartilhaDestino(ano));
+     }},
+    {815, "815-Rejeição: Valor do ICMS Interestadual para UF de Destino difere do calculado [nItem: ",
+     [](const Contexto& c) { return comPartilha(c) && difereDaPartilha(c); }},
+    {793,
+     "793-Rejeição: Valor do ICMS relativo ao Fundo de Combate à Pobreza na UF de destino difere do calculado "
+     "[nItem: ",
+     [](const Contexto& c) { return comPartilha(c) && difereDoFCP(c); }},
+    {0, "Rejeição: CFOP incompatível com o destino da operação (idDest) [nItem: ", cfopForaDoDestino,
+     textoCfopForaDoDestino},
 };
 
 // Layout 4.00 or more.
@@ -325,6 +447,8 @@ constexpr Regra kPagamento[] = {
 
 // Each payment.
 constexpr Regra kPagamentoCada[] = {
+    {904, "904-Rejeição: Informado indevidamente campo valor de pagamento",
+     [](const Contexto& c) { return c.pagamento->tPag == fpSemPagamento && c.pagamento->vPag != Currency(); }},
     {871, "871-Rejeição: O campo Meio de Pagamento deve ser preenchido com a opção Sem Pagamento",
      [](const Contexto& c) {
        return layout400(c) && c.n.Ide.finNFe == fnDevolucao && c.pagamento->tPag != fpSemPagamento;

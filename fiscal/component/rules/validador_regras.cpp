@@ -37,14 +37,15 @@ class Validacao {
   }
 
  private:
+  std::string mensagem(const Regra& r) const { return r.texto ? r.texto(c_) : std::string(r.mensagem); }
   void rodar(Tabela t) {
     for (const Regra& r : t)
-      if (r.falha(c_)) erros_.append(r.mensagem).append("\r\n");
+      if (r.falha(c_)) erros_.append(mensagem(r)).append("\r\n");
   }
   // Item messages end with the item's number.
   void rodarItem(Tabela t) {
     for (const Regra& r : t)
-      if (r.falha(c_)) erros_.append(r.mensagem).append(nItem_).append("]\r\n");
+      if (r.falha(c_)) erros_.append(mensagem(r)).append(nItem_).append("]\r\n");
   }
 
   void documentoNFe() {

@@ -42,6 +42,13 @@ TEST(RegrasEnvioTest, TheValidatorsLinesBecomeOneLinePerFaultNamingTheItem) {
        "A nota não pode ser enviada: a SEFAZ a recusaria.\n"
        "696 - Operação com não contribuinte deve indicar operação com consumidor final\n"
        "Item 2 (PRODUTO Y): 523 - CFOP não é de Operação Estadual e UF emitente igual a UF destinatário."},
+      // A check without a code of the authority's: its text and item, no code.
+      {"Erro(s) nas Regras de negócios da nota: 17\r\n"
+       "Rejeição: CFOP 5405 de operação interna incompatível com o destino da operação (idDest 2) [nItem: 1]\r\n"
+       "904-Rejeição: Informado indevidamente campo valor de pagamento\r\n",
+       "A nota não pode ser enviada: a SEFAZ a recusaria.\n"
+       "Item 1 (PRODUTO X): CFOP 5405 de operação interna incompatível com o destino da operação (idDest 2)\n"
+       "904 - Informado indevidamente campo valor de pagamento"},
       // An item number the note does not hold is still told, without a description.
       {"Erro(s) nas Regras de negócios da nota: 17\r\n383-Rejeição: NFC-e Item com CSOSN indevido [nItem: 9]\r\n",
        "A nota não pode ser enviada: a SEFAZ a recusaria.\nItem 9: 383 - NFC-e Item com CSOSN indevido"},

@@ -20,6 +20,7 @@
 
 #include "app/consulta_grade.h"
 #include "app/janelas.h"
+#include "fiscal/component/rules/validador_regras.h"
 #include "fiscal/nfe/nfe_r.h"
 #include "frontend/dados/regras_envio.h"
 #include "frontend/info/frm_cad_aliquota_uf.h"
@@ -754,6 +755,112 @@ TEST_F(InterestadualNfeTest, AnEntryFromAnotherStateIsChargedTheRateOfTheGoodsWa
   k.setCampo(k.nota(), "CADASTRO_ID", static_cast<int>(contribuintes["SP"]));
   k.aoMudarDestinatario();
   EXPECT_EQ(aliquotas(), (std::vector<double>{18, 18}));
+}
+
+// The note to a person in Rio, authorised by the fake, changed one field at a time: each change
+// meets the rule the authority would refuse it by, with its exact line, and the untouched note
+// passes every rule.
+TEST_F(InterestadualNfeTest, EachShareRateCestAndPaymentRuleRefusesTheAuthorisedNoteChangedToBreakIt) {
+  using fiscal::nfe::NFe;
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  auto& j = nota(naoContribuintes["RJ"], true);
+  j.gravarEEnviar();
+  ASSERT_TRUE(j.fechar) << (ui.shown.empty() ? "" : ui.shown.back().text);
+  const NFe autorizada = notaArquivada();
+  const auto parametros = frontend::parametrosDasRegras(autorizada, autorizada.Ide.dEmi);
+  const auto validar = [&](const NFe& n) { return fiscal::regras::ValidarRegrasdeNegocios(n, parametros); };
+  EXPECT_EQ(validar(autorizada), "");
+
+  // The share of each item, to the cent, is the exact product's: less than a cent away.
+  const auto d = [](Currency c) { return c.toDouble(); };
+  int comPartilha = 0;
+  for (const auto& det : autorizada.Det) {
+    const auto& u = det.Imposto.ICMSUFDest;
+    if (u.pICMSInterPart == Currency()) continue;
+    ++comPartilha;
+    const double exato = d(u.vBCUFDest) * (d(u.pICMSUFDest) - d(u.pICMSInter)) / 100 * d(u.pICMSInterPart) / 100;
+    EXPECT_LT(std::fabs(d(u.vICMSUFDest) - exato), 0.01) << det.Prod.xProd;
+    EXPECT_LT(std::fabs(d(u.vFCPUFDest) - d(u.vBCFCPUFDest) * d(u.pFCPUFDest) / 100), 0.01) << det.Prod.xProd;
+  }
+  EXPECT_EQ(comPartilha, 7);  // every good but the book (CST 40)
+
+  // The destination's value of item `i` at the interstate rate `r`, as the builder rounds it.
+  const auto destino = [](const fiscal::nfe::DetCollectionItem& det, double r) {
+    const auto& u = det.Imposto.ICMSUFDest;
+    return Currency::fromDouble(centavos(u.vBCUFDest.toDouble() * (u.pICMSUFDest.toDouble() - r) / 100));
+  };
+  // The book (item 8) as goods whose ICMS was retained before (CST 60), with their CEST.
+  const auto substituicao = [](NFe& n) {
+    n.Det[7].Imposto.ICMS.CST = fiscal::cst60;
+    n.Det[7].Prod.CEST = "2803800";
+  };
+  const std::string nacional = kMercadorias[0].descricao;
+  struct Caso {
+    const char* mudanca;
+    std::function<void(NFe&)> mudar;
+    std::vector<std::string> linhas;  // empty: passes
+  };
+  const std::vector<Caso> casos = {
+      {"2018's percentage of the share", [](NFe& n) { n.Det[0].Imposto.ICMSUFDest.pICMSInterPart = Currency::fromInt(80); },
+       {"699-Rejeição: Percentual do ICMS Interestadual para a UF de destino difere do previsto para o ano da Data de "
+        "Emissão [nItem: 1]"}},
+      {"7 % from São Paulo to Rio",
+       [&](NFe& n) {
+         auto& u = n.Det[0].Imposto.ICMSUFDest;
+         u.pICMSInter = Currency::fromInt(7);
+         u.vICMSUFDest = destino(n.Det[0], 7);
+       },
+       {"698-Rejeição: Alíquota interestadual do ICMS incompatível com as UF envolvidas na operação [nItem: 1]"}},
+      {"12 % on an imported good",
+       [&](NFe& n) {
+         auto& u = n.Det[1].Imposto.ICMSUFDest;
+         u.pICMSInter = Currency::fromInt(12);
+         u.vICMSUFDest = destino(n.Det[1], 12);
+       },
+       {"697-Rejeição: Alíquota interestadual do ICMS com origem diferente do previsto [nItem: 2]"}},
+      {"the destination's value 1,00", [](NFe& n) { n.Det[0].Imposto.ICMSUFDest.vICMSUFDest = Currency::fromInt(1); },
+       {"815-Rejeição: Valor do ICMS Interestadual para UF de Destino difere do calculado [nItem: 1]"}},
+      {"the poverty fund ten cents off",
+       [](NFe& n) {
+         auto& u = n.Det[0].Imposto.ICMSUFDest;
+         u.vFCPUFDest = u.vFCPUFDest + Currency::fromDouble(0.10);
+       },
+       {"793-Rejeição: Valor do ICMS relativo ao Fundo de Combate à Pobreza na UF de destino difere do calculado "
+        "[nItem: 1]"}},
+      {"the product's 18 % to Rio",
+       [](NFe& n) {
+         auto& icms = n.Det[0].Imposto.ICMS;
+         const Currency antes = icms.vICMS;
+         icms.pICMS = Currency::fromInt(18);
+         icms.vICMS = Currency::fromDouble(centavos(icms.vBC.toDouble() * 18 / 100));
+         n.Total.ICMSTot.vICMS = n.Total.ICMSTot.vICMS - antes + icms.vICMS;
+       },
+       {"693-Rejeição: Alíquota de ICMS superior a definida para a operação interestadual [nItem: 1]"}},
+      {"CFOP 5405 on the interstate note", [](NFe& n) { n.Det[0].Prod.CFOP = "5405"; },
+       {"Rejeição: CFOP 5405 de operação interna incompatível com o destino da operação (idDest 2) [nItem: 1]"}},
+      {"no payment with a value", [](NFe& n) { n.pag[0].tPag = fiscal::fpSemPagamento; },
+       {"904-Rejeição: Informado indevidamente campo valor de pagamento"}},
+      {"goods under substitution with their CEST", substituicao, {}},
+      {"goods under substitution without their CEST",
+       [&](NFe& n) {
+         substituicao(n);
+         n.Det[7].Prod.CEST.clear();
+       },
+       {"806-Rejeição: Operação com ICMS-ST sem informação do CEST [nItem: 8]"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.mudanca);
+    NFe n = autorizada;
+    c.mudar(n);
+    std::string esperado;
+    if (!c.linhas.empty()) esperado = "Erro(s) nas Regras de negócios da nota: " + std::to_string(n.Ide.nNF) + "\r\n";
+    for (const std::string& l : c.linhas) esperado += l + "\r\n";
+    EXPECT_EQ(validar(n), esperado);
+    // What the clerk reads at "&Gravar e Enviar" names the item.
+    if (!c.linhas.empty() && c.linhas.front().find("[nItem: 1]") != std::string::npos) {
+      EXPECT_NE(frontend::recusaPelasRegras(n, parametros).find("Item 1 (" + nacional + "): "), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

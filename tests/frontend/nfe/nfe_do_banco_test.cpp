@@ -543,7 +543,7 @@ TEST_F(NfeDoBancoTest, AConsumerNoteCarryingACodeTheModelRefusesIsRefusedByTheRu
   } casos[] = {{0, ""},
                {1,
                 "A nota não pode ser enviada: a SEFAZ a recusaria.\nItem 1 (CANETA AZUL): 766 - NFC-e Item com CST "
-                "indevido"}};
+                "indevido\nItem 1 (CANETA AZUL): 806 - Operação com ICMS-ST sem informação do CEST"}};
   int id = 60;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.cst);

@@ -160,7 +160,10 @@ TEST_F(RegrasNfeTest, EachCodeTheNFeCarriesIsAuthorisedAndEachItCannotIsRefusedA
       const std::string codigo = std::string(c.lista) == "ICMS_CST" ? "CST " : "CSOSN ";
       std::string nome = codigo + std::string(c.codigo).substr(0, std::string(c.codigo).find(' '));
       if (c.gravado) nome = std::string("CST ") + (std::string(c.gravado) == "6" ? "45" : "80");
-      const long long id = produto(crt, nome, {{c.lista, c.codigo}});
+      // Goods under tax substitution carry their CEST (806).
+      const bool st = std::string(c.codigo) == "60" || std::string(c.codigo) == "500";
+      const long long id =
+          produto(crt, nome, {{c.lista, c.codigo}}, "96081000", st ? testsupport::Caixas{{"CEST", "1902000"}} : testsupport::Caixas{});
       if (c.gravado) db->executarSql("update produto set ICMS_CST = ? where produto_id = ?", {c.gravado, id});
       produtos.emplace_back(&c, id);
     }

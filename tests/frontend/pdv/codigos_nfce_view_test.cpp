@@ -78,6 +78,8 @@ class CodigosNFCeViewTest : public PdvFixture {
       listas.push_back({"ICMS_CST", situacao});
       listas.push_back({"ICMS_modBC", "Valor da operação"});
     }
+    // Goods under tax substitution carry their CEST (806).
+    if (situacao == "60" || situacao == "500") caixas.push_back({"CEST", "1902000"});
     return testsupport::produtoPeloEditor(*ctx, ui, caixas, listas);
   }
 

@@ -54,7 +54,7 @@ TEST_F(FrmCadNFSeDadosTest, ANewSaleTakesTheIssuersDefaultsButNoIdOrNumberBefore
 TEST_F(FrmCadNFSeDadosTest, TheIssuersKindOfNoteAndGoodsAlreadyUnderSubstitutionGiveTheItemsTheirCfop) {
   // The ink: CSOSN 500 under the Simples Nacional, CST 60 under the normal regime.
   const long long tinta = testsupport::produtoPeloEditor(
-      *ctx, ui, {{"DESCRICAO", "TINTA"}, {"NCM", "32151900"}, {"PRECO", "5"}},
+      *ctx, ui, {{"DESCRICAO", "TINTA"}, {"NCM", "32151900"}, {"PRECO", "5"}, {"CEST", "2400100"}},
       {{"ICMS_CSON", "500"}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}});
   db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
   testsupport::produtoPeloEditor(*ctx, ui, {{"ICMS_pICMS", "18"}},

@@ -1,6 +1,7 @@
 // bench_component rules driven as an outside checker drives it: a note of the rule tests filed as
-// XML, untouched and changed to break each CFOP and destination rule, judged with the clock at the
-// next day and São Paulo's production services.
+// XML, untouched and changed to break each CFOP and destination rule, each rule of the interstate
+// rate and the destination state's share, the CEST of goods under substitution and the payment
+// without a value, judged with the clock at the next day and São Paulo's production services.
 
 #include <gtest/gtest.h>
 
@@ -56,9 +57,12 @@ TEST_F(BenchRegras, ReportsEachNewRuleWithItsCodeAndTextAndTheUntouchedNotesAsOK
          n.Dest.indIEDest = inContribuinte;
        },
        "521-Rejeição: CFOP de Operação Estadual e UF do emitente difere da UF do destinatário para destinatário "
-       "contribuinte do ICMS. [nItem: 1]"},
+       "contribuinte do ICMS. [nItem: 1]\n"
+       "693-Rejeição: Alíquota de ICMS superior a definida para a operação interestadual [nItem: 1]\n"
+       "Rejeição: CFOP 5102 de operação interna incompatível com o destino da operação (idDest 2) [nItem: 1]"},
       {"523", [](NFe& n) { n.Det[0].Prod.CFOP = "6101"; },
-       "523-Rejeição: CFOP não é de Operação Estadual e UF emitente igual a UF destinatário. [nItem: 1]"},
+       "523-Rejeição: CFOP não é de Operação Estadual e UF emitente igual a UF destinatário. [nItem: 1]\n"
+       "Rejeição: CFOP 6101 de operação interestadual incompatível com o destino da operação (idDest 1) [nItem: 1]"},
       {"694",
        [](NFe& n) {
          n = nfeInterestadualValida();
@@ -68,6 +72,64 @@ TEST_F(BenchRegras, ReportsEachNewRuleWithItsCodeAndTextAndTheUntouchedNotesAsOK
        "694-Rejeição: Não informado o grupo de ICMS para a UF de destino [nItem: 1]"},
       {"696", [](NFe& n) { n.Ide.indFinal = cfNao; },
        "696-Rejeição: Operação com não contribuinte deve indicar operação com consumidor final"},
+      // Goods whose ICMS was retained before (CST 60), without their CEST.
+      {"806",
+       [](NFe& n) {
+         nfe::ICMS& i = n.Det[0].Imposto.ICMS;
+         i.CST = cst60;
+         i.vBC = i.pICMS = i.vICMS = n.Total.ICMSTot.vBC = n.Total.ICMSTot.vICMS = C(0);
+       },
+       "806-Rejeição: Operação com ICMS-ST sem informação do CEST [nItem: 1]"},
+      {"693",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Imposto.ICMS.pICMS = C(18);
+         n.Det[0].Imposto.ICMS.vICMS = n.Total.ICMSTot.vICMS = C(0.54);
+       },
+       "693-Rejeição: Alíquota de ICMS superior a definida para a operação interestadual [nItem: 1]"},
+      {"697",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Imposto.ICMS.orig = oeEstrangeiraImportacaoDireta;
+       },
+       "697-Rejeição: Alíquota interestadual do ICMS com origem diferente do previsto [nItem: 1]"},
+      {"698",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         nfe::ICMSUFDest& u = n.Det[0].Imposto.ICMSUFDest;
+         u.pICMSInter = C(7);
+         u.vICMSUFDest = n.Total.ICMSTot.vICMSUFDest = C(0.39);
+         n.Det[0].Imposto.ICMS.pICMS = C(7);
+         n.Det[0].Imposto.ICMS.vICMS = n.Total.ICMSTot.vICMS = C(0.21);
+       },
+       "698-Rejeição: Alíquota interestadual do ICMS incompatível com as UF envolvidas na operação [nItem: 1]"},
+      {"699", [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Imposto.ICMSUFDest.pICMSInterPart = C(80);
+       },
+       "699-Rejeição: Percentual do ICMS Interestadual para a UF de destino difere do previsto para o ano da Data "
+       "de Emissão [nItem: 1]"},
+      {"815",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Imposto.ICMSUFDest.vICMSUFDest = n.Total.ICMSTot.vICMSUFDest = C(1);
+       },
+       "815-Rejeição: Valor do ICMS Interestadual para UF de Destino difere do calculado [nItem: 1]"},
+      {"793",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Imposto.ICMSUFDest.vFCPUFDest = n.Total.ICMSTot.vFCPUFDest = C(0.1);
+       },
+       "793-Rejeição: Valor do ICMS relativo ao Fundo de Combate à Pobreza na UF de destino difere do calculado "
+       "[nItem: 1]"},
+      {"cfop-iddest",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Prod.CFOP = "5405";
+       },
+       "Rejeição: CFOP 5405 de operação interna incompatível com o destino da operação (idDest 2) [nItem: 1]"},
+      {"904", [](NFe& n) { n.pag[0].tPag = fpSemPagamento; },
+       "904-Rejeição: Informado indevidamente campo valor de pagamento"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);

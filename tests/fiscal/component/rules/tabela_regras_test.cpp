@@ -76,6 +76,32 @@ nfe::Imposto& I(NFe& n) { return n.Det[0].Imposto; }
 constexpr int kRio = 3304557;
 constexpr int kSaoPauloDigitoErrado = 3550309;
 
+// The interstate note's share group and totals with new values.
+void partilha(NFe& n, double pICMSInter, double vICMSUFDest) {
+  I(n).ICMSUFDest.pICMSInter = C(pICMSInter);
+  I(n).ICMSUFDest.vICMSUFDest = T(n).vICMSUFDest = C(vICMSUFDest);
+}
+void comIcmsProprio(NFe& n, double pICMS, double vICMS) {
+  I(n).ICMS.pICMS = C(pICMS);
+  I(n).ICMS.vICMS = T(n).vICMS = C(vICMS);
+}
+// The interstate note to a person in Salvador: 7 % from São Paulo, Bahia's 20 % inside.
+void paraBahia(NFe& n) {
+  n = nfeInterestadualValida();
+  n.Dest.EnderDest.UF = "BA";
+  n.Dest.EnderDest.cMun = 2927408;
+  n.Dest.EnderDest.xMun = "SALVADOR";
+  n.Dest.EnderDest.CEP = 40010000;
+  comIcmsProprio(n, 7, 0.21);
+  partilha(n, 7, 0.39);
+}
+// Goods under tax substitution: the ICMS retained before (CST 60), or CST 90 carrying an ST base.
+void comCST60(NFe& n) { I(n).ICMS.CST = cst60; }
+void comCST90eST(NFe& n) {
+  I(n).ICMS.CST = cst90;
+  I(n).ICMS.vBCST = T(n).vBCST = C(3);
+}
+
 const std::vector<Caso>& casos() {
   static const std::vector<Caso> k = {
       // ---- common rules ----
@@ -429,7 +455,7 @@ const std::vector<Caso>& casos() {
          n.pag[0].tPag = fpSemPagamento;
          n.Ide.NFref.New();
        },
-       {"321-Rejeição: NF-e devolução não possui NF referenciada"}},
+       {"321-Rejeição: NF-e devolução não possui NF referenciada", "904-Rejeição: Informado indevidamente campo valor de pagamento"}},
       {794, kNFe, [](NFe& n, ConfiguracoesNFe&) { n.Ide.indPres = pcEntregaDomicilio; }, nada,
        {"794-Rejeição: NF-e com indicativo de NFC-e com entrega a domicílio"}},
       {237, kNFe, [](NFe& n, ConfiguracoesNFe&) { n.Dest.CNPJCPF = "12345678908"; },
@@ -442,7 +468,8 @@ const std::vector<Caso>& casos() {
          n.Dest.indIEDest = inContribuinte;
        },
        [](NFe& n, ConfiguracoesNFe&) { n.Dest.CNPJCPF = ""; },
-       {"721-Rejeição: Operação interestadual deve informar CNPJ ou CPF"}},
+       {"721-Rejeição: Operação interestadual deve informar CNPJ ou CPF", "693-Rejeição: Alíquota de ICMS superior a definida para a operação interestadual [nItem: 1]",
+        "Rejeição: CFOP 5102 de operação interna incompatível com o destino da operação (idDest 2) [nItem: 1]"}},
       // A contributor buying for resale: a non-contributor would draw 696 as well.
       {723, kNFe,
        [](NFe& n, ConfiguracoesNFe&) {
@@ -468,7 +495,8 @@ const std::vector<Caso>& casos() {
          n.Dest.EnderDest.UF = "EX";
          n.Dest.EnderDest.cMun = 9999999;
        },
-       {"727-Rejeição: Operação com Exterior e UF diferente de EX"}},
+       {"727-Rejeição: Operação com Exterior e UF diferente de EX",
+        "Rejeição: CFOP 5102 de operação interna incompatível com o destino da operação (idDest 3) [nItem: 1]"}},
       {771, kNFe,
        [](NFe& n, ConfiguracoesNFe&) {
          n.Ide.idDest = doInterestadual;
@@ -477,7 +505,7 @@ const std::vector<Caso>& casos() {
          n.Dest.indIEDest = inContribuinte;
          P(n).CFOP = "6102";
        },
-       nada, {"771-Rejeição: Operação Interestadual e UF de destino com EX"}},
+       nada, {"771-Rejeição: Operação Interestadual e UF de destino com EX", "693-Rejeição: Alíquota de ICMS superior a definida para a operação interestadual [nItem: 1]"}},
       {773, kNFe,
        [](NFe& n, ConfiguracoesNFe&) {
          n.Dest.EnderDest.UF = "RJ";
@@ -536,7 +564,8 @@ const std::vector<Caso>& casos() {
          n.Transp.Reboque.New();
        },
        [](NFe& n, ConfiguracoesNFe&) { n.Transp.Reboque.New(); },
-       {"868-Rejeição: Grupos Veiculo Transporte e Reboque não devem ser informados"}},
+       {"868-Rejeição: Grupos Veiculo Transporte e Reboque não devem ser informados", "693-Rejeição: Alíquota de ICMS superior a definida para a operação interestadual [nItem: 1]",
+        "Rejeição: CFOP 5102 de operação interna incompatível com o destino da operação (idDest 2) [nItem: 1]"}},
       {895, kNFe, [](NFe& n, ConfiguracoesNFe&) { comFatura(n, 10, 20, -10); },
        [](NFe& n, ConfiguracoesNFe&) { comFatura(n, 10, 10, 0); },
        {"895-Rejeição: Valor do Desconto da Fatura maior que Valor Original da Fatura"}},
@@ -612,7 +641,11 @@ const std::vector<Caso>& casos() {
       {777, kNFe, [](NFe& n, ConfiguracoesNFe&) { P(n).NCM = "9608100"; },
        [](NFe& n, ConfiguracoesNFe&) { P(n).NCM = " 00 "; },
        {"777-Rejeição: Obrigatória a informação do NCM completo [nItem: 1]"}},
-      {383, kNFCe, [](NFe& n, ConfiguracoesNFe&) { I(n).ICMS.CSOSN = csosn203; },
+      {383, kNFCe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         I(n).ICMS.CSOSN = csosn203;
+         P(n).CEST = "2803800";
+       },
        [](NFe& n, ConfiguracoesNFe&) { I(n).ICMS.CSOSN = csosn500; },
        {"383-Rejeição: NFC-e Item com CSOSN indevido [nItem: 1]"}},
       {766, kNFCe, [](NFe& n, ConfiguracoesNFe&) { I(n).ICMS.CST = cst30; },
@@ -738,7 +771,8 @@ const std::vector<Caso>& casos() {
          P(n).CFOP = "6102";
        },
        {"521-Rejeição: CFOP de Operação Estadual e UF do emitente difere da UF do destinatário para destinatário "
-        "contribuinte do ICMS. [nItem: 1]"}},
+        "contribuinte do ICMS. [nItem: 1]",
+        "693-Rejeição: Alíquota de ICMS superior a definida para a operação interestadual [nItem: 1]", "Rejeição: CFOP 5102 de operação interna incompatível com o destino da operação (idDest 2) [nItem: 1]"}},
       // 6101 within the state.
       {523, kNFe, [](NFe& n, ConfiguracoesNFe&) { P(n).CFOP = "6101"; },
        [](NFe& n, ConfiguracoesNFe&) {
@@ -747,7 +781,8 @@ const std::vector<Caso>& casos() {
          n.Dest.EnderDest.UF = "MG";
          n.Dest.indIEDest = inContribuinte;
        },
-       {"523-Rejeição: CFOP não é de Operação Estadual e UF emitente igual a UF destinatário. [nItem: 1]"}},
+       {"523-Rejeição: CFOP não é de Operação Estadual e UF emitente igual a UF destinatário. [nItem: 1]",
+        "Rejeição: CFOP 6101 de operação interestadual incompatível com o destino da operação (idDest 1) [nItem: 1]"}},
       {523, kNFe,
        [](NFe& n, ConfiguracoesNFe&) {
          n.Ide.tpNF = tnEntrada;
@@ -757,7 +792,8 @@ const std::vector<Caso>& casos() {
          n.Ide.tpNF = tnEntrada;
          P(n).CFOP = "1102";
        },
-       {"523-Rejeição: CFOP não é de Operação Estadual e UF emitente igual a UF destinatário. [nItem: 1]"}},
+       {"523-Rejeição: CFOP não é de Operação Estadual e UF emitente igual a UF destinatário. [nItem: 1]",
+        "Rejeição: CFOP 2102 de operação interestadual incompatível com o destino da operação (idDest 1) [nItem: 1]"}},
       // The interstate sale to a person without its destination share.
       {694, kNFe,
        [](NFe& n, ConfiguracoesNFe&) {
@@ -767,6 +803,114 @@ const std::vector<Caso>& casos() {
        },
        [](NFe& n, ConfiguracoesNFe&) { n = nfeInterestadualValida(); },
        {"694-Rejeição: Não informado o grupo de ICMS para a UF de destino [nItem: 1]"}},
+      // The CEST of goods under tax substitution, on both models.
+      {806, kNFe, [](NFe& n, ConfiguracoesNFe&) { comCST60(n); },
+       [](NFe& n, ConfiguracoesNFe&) {
+         comCST60(n);
+         P(n).CEST = "2803800";
+       },
+       {"806-Rejeição: Operação com ICMS-ST sem informação do CEST [nItem: 1]"}},
+      {806, kNFe, [](NFe& n, ConfiguracoesNFe&) { comCST90eST(n); },
+       [](NFe& n, ConfiguracoesNFe&) { I(n).ICMS.CST = cst90; },
+       {"806-Rejeição: Operação com ICMS-ST sem informação do CEST [nItem: 1]"}},
+      {806, kNFCe, [](NFe& n, ConfiguracoesNFe&) { I(n).ICMS.CSOSN = csosn500; },
+       [](NFe& n, ConfiguracoesNFe&) {
+         I(n).ICMS.CSOSN = csosn500;
+         P(n).CEST = "2803800";
+       },
+       {"806-Rejeição: Operação com ICMS-ST sem informação do CEST [nItem: 1]"}},
+      // The own rate of an interstate sale above the law's: 12 % from São Paulo to Rio, 7 % to Bahia.
+      {693, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         n = nfeInterestadualValida();
+         comIcmsProprio(n, 18, 0.54);
+       },
+       [](NFe& n, ConfiguracoesNFe&) { n = nfeInterestadualValida(); },
+       {"693-Rejeição: Alíquota de ICMS superior a definida para a operação interestadual [nItem: 1]"}},
+      {693, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         paraBahia(n);
+         comIcmsProprio(n, 12, 0.36);
+       },
+       [](NFe& n, ConfiguracoesNFe&) { paraBahia(n); },
+       {"693-Rejeição: Alíquota de ICMS superior a definida para a operação interestadual [nItem: 1]"}},
+      // An imported good at 12 %; 4 % is its rate.
+      {697, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         n = nfeInterestadualValida();
+         I(n).ICMS.orig = oeEstrangeiraImportacaoDireta;
+       },
+       [](NFe& n, ConfiguracoesNFe&) {
+         n = nfeInterestadualValida();
+         I(n).ICMS.orig = oeEstrangeiraImportacaoDireta;
+         comIcmsProprio(n, 4, 0.12);
+         partilha(n, 4, 0.48);
+       },
+       {"697-Rejeição: Alíquota interestadual do ICMS com origem diferente do previsto [nItem: 1]"}},
+      // 7 % from São Paulo to Rio, where 12 % is the law's.
+      {698, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         n = nfeInterestadualValida();
+         comIcmsProprio(n, 7, 0.21);
+         partilha(n, 7, 0.39);
+       },
+       [](NFe& n, ConfiguracoesNFe&) { paraBahia(n); },
+       {"698-Rejeição: Alíquota interestadual do ICMS incompatível com as UF envolvidas na operação [nItem: 1]"}},
+      // 2018's percentage in a later year.
+      {699, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         n = nfeInterestadualValida();
+         I(n).ICMSUFDest.pICMSInterPart = C(80);
+       },
+       [](NFe& n, ConfiguracoesNFe&) {
+         n = nfeInterestadualValida();
+         I(n).ICMSUFDest.pICMSInterPart = C(80);
+         n.Ide.dEmi = platform::DateTime(2018, 6, 1, 10);
+       },
+       {"699-Rejeição: Percentual do ICMS Interestadual para a UF de destino difere do previsto para o ano da Data "
+        "de Emissão [nItem: 1]"}},
+      // 3,00 × (20 − 12) % is 0,24: a cent away passes.
+      {815, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         n = nfeInterestadualValida();
+         partilha(n, 12, 1.00);
+       },
+       [](NFe& n, ConfiguracoesNFe&) {
+         n = nfeInterestadualValida();
+         partilha(n, 12, 0.25);
+       },
+       {"815-Rejeição: Valor do ICMS Interestadual para UF de Destino difere do calculado [nItem: 1]"}},
+      // 3,00 × 2 % is 0,06.
+      {793, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         n = nfeInterestadualValida();
+         I(n).ICMSUFDest.vFCPUFDest = T(n).vFCPUFDest = C(0.10);
+       },
+       [](NFe& n, ConfiguracoesNFe&) {
+         n = nfeInterestadualValida();
+         I(n).ICMSUFDest.vFCPUFDest = T(n).vFCPUFDest = C(0.07);
+       },
+       {"793-Rejeição: Valor do ICMS relativo ao Fundo de Combate à Pobreza na UF de destino difere do calculado "
+        "[nItem: 1]"}},
+      // The CFOP against idDest, whoever the recipient: an internal CFOP to a person in Rio, an
+      // interstate one within the state.
+      {0, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         n = nfeInterestadualValida();
+         P(n).CFOP = "5405";
+       },
+       [](NFe& n, ConfiguracoesNFe&) { n = nfeInterestadualValida(); },
+       {"Rejeição: CFOP 5405 de operação interna incompatível com o destino da operação (idDest 2) [nItem: 1]"}},
+      {0, kNFe, [](NFe& n, ConfiguracoesNFe&) { P(n).CFOP = "6102"; }, nada,
+       {"523-Rejeição: CFOP não é de Operação Estadual e UF emitente igual a UF destinatário. [nItem: 1]",
+        "Rejeição: CFOP 6102 de operação interestadual incompatível com o destino da operação (idDest 1) [nItem: 1]"}},
+      // "Sem pagamento" with a value.
+      {904, kNFe, [](NFe& n, ConfiguracoesNFe&) { n.pag[0].tPag = fpSemPagamento; },
+       [](NFe& n, ConfiguracoesNFe&) {
+         n.pag[0].tPag = fpSemPagamento;
+         n.pag[0].vPag = C(0);
+       },
+       {"904-Rejeição: Informado indevidamente campo valor de pagamento"}},
       {611, kNFe,
        [](NFe& n, ConfiguracoesNFe&) {
          P(n).cEAN = "7891000000015";
@@ -874,7 +1018,8 @@ const std::vector<Caso>& casos() {
          n.Entrega.UF = "SP";
          P(n).comb.UFcons = "RJ";
        },
-       {"772-Rejeição: Operação Interestadual e UF de destino igual à UF do emitente"}},
+       {"693-Rejeição: Alíquota de ICMS superior a definida para a operação interestadual [nItem: 1]", "Rejeição: CFOP 5102 de operação interna incompatível com o destino da operação (idDest 2) [nItem: 1]",
+        "772-Rejeição: Operação Interestadual e UF de destino igual à UF do emitente"}},
       {531, kNFe, [](NFe& n, ConfiguracoesNFe&) { T(n).vBC = C(3.0001); }, nada,
        {"531-Rejeição: Total da BC ICMS difere do somatório dos itens"}},
       {532, kNFe, [](NFe& n, ConfiguracoesNFe&) { T(n).vICMS = C(0.5401); }, nada,
@@ -953,7 +1098,7 @@ const std::vector<Caso>& casos() {
          n.pag.New() = n.pag[0];
          n.pag.vTroco = C(7);
        },
-       nada, {"899-Rejeição: Informado incorretamente o campo meio de pagamento"}},
+       nada, {"899-Rejeição: Informado incorretamente o campo meio de pagamento", "904-Rejeição: Informado indevidamente campo valor de pagamento", "904-Rejeição: Informado indevidamente campo valor de pagamento"}},
       {865, kNFCe,
        [](NFe& n, ConfiguracoesNFe&) {
          n.pag[0].vPag = C(2.99);
@@ -1012,7 +1157,9 @@ TEST_F(TabelaRegras, EachRuleFailsOnItsChangedFieldWithTheExactTextAndPassesBesi
     EXPECT_FALSE(ok);
 
     const std::string passa = validar(aplicar(caso, caso.passa));
-    EXPECT_EQ(passa.find("\r\n" + std::to_string(caso.codigo) + "-"), std::string::npos) << passa;
+    // A check without the authority's code is known by its text.
+    const std::string marca = caso.codigo ? std::to_string(caso.codigo) + "-" : caso.linhas.back().substr(0, 20);
+    EXPECT_EQ(passa.find("\r\n" + marca), std::string::npos) << passa;
   }
 }
 
@@ -1025,7 +1172,8 @@ TEST_F(TabelaRegras, EveryRuleOfTheValidatorHasARow) {
       768, 864, 868, 895, 896, 857, 894, 867, 872, 325, 323, 777, 383, 766, 725, 774, 736, 737, 738, 348, 740,
       741, 742, 743, 746, 749, 629, 630, 528, 625, 530, 287, 611, 882, 885, 612, 884, 886, 879, 489, 854,
       877, 870, 873, 461, 855, 772, 531, 532, 795, 533, 534, 564, 535, 536, 537, 601, 538, 602, 603, 604, 608,
-      609, 861, 862, 859, 863, 610, 685, 767, 899, 865, 866, 869, 871, 518, 519, 521, 523, 694, 696};
+      609, 861, 862, 859, 863, 610, 685, 767, 899, 865, 866, 869, 871, 518, 519, 521, 523, 694, 696,
+      806, 693, 697, 698, 699, 815, 793, 0,   904};
   for (int r : kRegras) {
     bool achou = false;
     for (const Caso& c : casos()) achou = achou || c.codigo == r;

@@ -465,6 +465,120 @@ TEST_F(Validador, EachItemOwesItsOwnShareAndTheLineNamesTheOneWithout) {
   EXPECT_EQ(validar(n), texto(1234, {"694-Rejeição: Não informado o grupo de ICMS para a UF de destino [nItem: 2]"}));
 }
 
+// Goods whose ICMS was retained before (CST 60), without their CEST.
+void semCEST(NFe& n) { n.Det[0].Imposto.ICMS.CST = cst60; }
+
+// Where the interstate, share and CEST rules stop: the dates the authority began them, a delivery
+// in another state, a return.
+TEST_F(Validador, TheShareAndCestRulesHoldFromTheirDatesAndNotForDeliveriesElsewhereOrReturns) {
+  using Mudanca = void (*)(NFe&);
+  const struct {
+    const char* nome;
+    Mudanca mudar;
+    int codigo;
+    bool falha;
+  } casos[] = {
+      {"ST in production the day before the CEST",
+       [](NFe& n) {
+         semCEST(n);
+         n.Ide.dEmi = platform::DateTime(2016, 9, 30, 10);
+       },
+       806, false},
+      {"ST in production on the CEST's first day",
+       [](NFe& n) {
+         semCEST(n);
+         n.Ide.dEmi = platform::DateTime(2016, 10, 1, 10);
+       },
+       806, true},
+      {"ST in homologation before the CEST",
+       [](NFe& n) {
+         semCEST(n);
+         n.Ide.tpAmb = taHomologacao;
+         n.Ide.dEmi = platform::DateTime(2016, 9, 30, 10);
+       },
+       806, true},
+      {"CST 90 without ST", [](NFe& n) { n.Det[0].Imposto.ICMS.CST = cst90; }, 806, false},
+      {"CSOSN 900 with an ST value",
+       [](NFe& n) {
+         n.Emit.CRT = crtSimplesNacional;
+         n.Det[0].Imposto.ICMS.CSOSN = csosn900;
+         n.Det[0].Imposto.ICMS.vICMSST = C(0.5);
+       },
+       806, true},
+      {"18 % delivered in Rio, another state than the issuer's",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Imposto.ICMS.pICMS = C(18);
+         n.Entrega.UF = "RJ";
+       },
+       693, false},
+      {"18 % on a return to Rio",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Imposto.ICMS.pICMS = C(18);
+         n.Ide.finNFe = fnDevolucao;
+       },
+       693, false},
+      {"an imported good at 12 % before July 2016",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Imposto.ICMS.orig = oeEstrangeiraImportacaoDireta;
+         n.Ide.dEmi = platform::DateTime(2016, 6, 30, 10);
+       },
+       697, false},
+      {"7 % to Rio on a return",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Imposto.ICMSUFDest.pICMSInter = C(7);
+         n.Ide.finNFe = fnDevolucao;
+       },
+       698, false},
+      {"7 % to Rio from an imported good's origin 6, without a national similar",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Imposto.ICMS.orig = oeEstrangeiraImportacaoDiretaSemSimilar;
+         n.Det[0].Imposto.ICMSUFDest.pICMSInter = C(7);
+       },
+       698, true},
+      {"40 % of the share in 2016",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Imposto.ICMSUFDest.pICMSInterPart = C(40);
+         n.Ide.dEmi = platform::DateTime(2016, 8, 1, 10);
+       },
+       699, false},
+      {"60 % of the share in 2016",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Imposto.ICMSUFDest.pICMSInterPart = C(60);
+         n.Ide.dEmi = platform::DateTime(2016, 8, 1, 10);
+       },
+       699, true},
+      // 80 % of 0,24 is 0,19; the other reading, 3,00 × 20 % − 3,00 × 12 %, is 0,24: either passes.
+      {"the share by either reading",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Imposto.ICMSUFDest.pICMSInterPart = C(80);
+         n.Det[0].Imposto.ICMSUFDest.vICMSUFDest = C(0.19);
+       },
+       815, false},
+      // The FCP over its own base when it has one.
+      {"the fund over its own base",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Imposto.ICMSUFDest.vBCFCPUFDest = C(2);
+       },
+       793, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    NFe n = nfeValida();
+    c.mudar(n);
+    rechavear(n);
+    EXPECT_EQ(temLinha(validar(n), c.codigo), c.falha) << validar(n);
+  }
+}
+
 // The notes as the authority receives them: written to XML and read back, the group is there
 // exactly when the tree had it, and the CFOP rules read what the text carries.
 TEST_F(Validador, TheNewRulesJudgeTheNoteReadBackFromItsText) {
@@ -482,7 +596,10 @@ TEST_F(Validador, TheNewRulesJudgeTheNoteReadBackFromItsText) {
   dentro.Det[0].Prod.CFOP = "6101";
   EXPECT_EQ(validar(lida(dentro)),
             texto(1234, {"523-Rejeição: CFOP não é de Operação Estadual e UF emitente igual a UF destinatário. "
-                         "[nItem: 1]"}));
+                         "[nItem: 1]",
+                         "Rejeição: CFOP 6101 de operação interestadual incompatível com o destino da operação "
+                         "(idDest 1) [nItem: 1]"}));
+  // The product's 18 % as sold within the state.
   NFe fora = nfeValida();
   fora.Ide.idDest = doInterestadual;
   fora.Dest.EnderDest.UF = "MG";
@@ -490,7 +607,10 @@ TEST_F(Validador, TheNewRulesJudgeTheNoteReadBackFromItsText) {
   fora.Dest.IE = "0623079040081";
   EXPECT_EQ(validar(lida(fora)),
             texto(1234, {"521-Rejeição: CFOP de Operação Estadual e UF do emitente difere da UF do destinatário "
-                         "para destinatário contribuinte do ICMS. [nItem: 1]"}));
+                         "para destinatário contribuinte do ICMS. [nItem: 1]",
+                         "693-Rejeição: Alíquota de ICMS superior a definida para a operação interestadual [nItem: 1]",
+                         "Rejeição: CFOP 5102 de operação interna incompatível com o destino da operação (idDest 2) "
+                         "[nItem: 1]"}));
 }
 
 // An NFC-e to an unidentified consumer has no recipient's state; its own rules judge its CFOP,
