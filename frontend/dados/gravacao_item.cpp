@@ -117,11 +117,11 @@ void gravarTributosDeclarados(DmDb& db, int idnfe, const std::vector<QSqlRecord>
         "PIS_CST = ?, PIS_VALOR_BC = ?, PIS_ALIQUOTA = ?, PIS_VALOR = ?, COFINS_CST = ?, COFINS_VALOR_BC = ?, "
         "COFINS_ALIQUOTA = ?, COFINS_VALOR = ?, UFDEST_VALOR_BC = ?, UFDEST_ALIQ_FCP = ?, UFDEST_ALIQ_INTERNA = ?, "
         "UFDEST_ALIQ_INTER = ?, UFDEST_PERC_PARTILHA = ?, UFDEST_VALOR_FCP = ?, UFDEST_VALOR_ICMS = ?, "
-        "UFDEST_VALOR_ICMS_REMET = ? where NFE_PRODUTO_NOTA_ID = ?",
+        "UFDEST_VALOR_ICMS_REMET = ?, TOT_TRIB = ? where NFE_PRODUTO_NOTA_ID = ?",
         {d(icms.vBC), d(icms.pICMS), d(icms.vICMS), d(icms.pRedBC), texto(fiscal::CSTPISToStr(pis.CST)), d(pis.vBC),
          d(pis.pPIS), d(pis.vPIS), texto(fiscal::CSTCOFINSToStr(cofins.CST)), d(cofins.vBC), d(cofins.pCOFINS),
          d(cofins.vCOFINS), g(uf.vBCUFDest), g(uf.pFCPUFDest), g(uf.pICMSUFDest), g(uf.pICMSInter),
-         g(uf.pICMSInterPart), g(uf.vFCPUFDest), g(uf.vICMSUFDest), g(uf.vICMSUFRemet),
+         g(uf.pICMSInterPart), g(uf.vFCPUFDest), g(uf.vICMSUFDest), g(uf.vICMSUFRemet), d(det.Imposto.vTotTrib),
          linhas[i].value("nfe_produto_nota_id")});
   }
   const fiscal::nfe::ICMSTot& tot = nota.Total.ICMSTot;
