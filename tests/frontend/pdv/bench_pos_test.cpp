@@ -122,14 +122,14 @@ TEST_F(BenchPosTest, BothReceiptFormsPrintTheApproximateTaxesAtTheIssuersRates) 
   const auto escpos = raiz.path() / "recibo.bin";
   const auto r = pos("--sales 1 --item 6:3 --item 7:2:3.00:0.50 --no-stock --escpos " + escpos.string());
   ASSERT_EQ(r.status, 0) << r.output;
-  // The pens' 30.00: 3.44 federal and 5.05 state; the erasers' 5.50: 0.63 and 0.93.
-  EXPECT_EQ(scalar("select group_concat(TOT_TRIB order by NFE_PRODUTO_NOTA_ID) from nfe_produto_nota"), "8.49,1.56");
+  // The pens' 30.00: 3.44 federal and 5.05 state; the erasers' 2 × (3.00 − 0.50): 0.57 and 0.84.
+  EXPECT_EQ(scalar("select group_concat(TOT_TRIB order by NFE_PRODUTO_NOTA_ID) from nfe_produto_nota"), "8.49,1.41");
   const std::string bytes = testsupport::readFile(escpos.string());
-  EXPECT_NE(bytes.find("Tributos Totais Incidentes(Lei Federal\r\n12.741/12): R$ 10,05"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("Tributos Totais Incidentes(Lei Federal 12.741/12): R$ 9,90"), std::string::npos) << bytes;
   ASSERT_TRUE(std::filesystem::exists(recibo));
   const auto texto = testsupport::runCommand("pdftotext '" + recibo.string() + "' - 2>&1");
   ASSERT_EQ(texto.status, 0) << texto.output;
-  EXPECT_NE(texto.output.find("Tributos Totais Incidentes(Lei Federal 12.741/12): R$ 10,05"), std::string::npos)
+  EXPECT_NE(texto.output.find("Tributos Totais Incidentes(Lei Federal 12.741/12): R$ 9,90"), std::string::npos)
       << texto.output;
 }
 
