@@ -54,8 +54,7 @@ TributosAproximados tributosAproximadosDaNota(const std::vector<ValorItem>& iten
   const auto seguros = ratearPeloValor(Currency::fromDouble(centavos(seguro)), valores);
   const auto outros = ratearPeloValor(Currency::fromDouble(centavos(outro)), valores);
   for (size_t i = 0; i < itens.size(); ++i) {
-    const double valor =
-        itens[i].liquido() + fretes[i].toDouble() + seguros[i].toDouble() + outros[i].toDouble();
+    const double valor = itens[i].liquido() + fretes[i].toDouble() + seguros[i].toDouble() + outros[i].toDouble();
     const TributosAproximados t = tributosAproximados(valor, aliquotas);
     soma.federal = centavos(soma.federal + t.federal);
     soma.estadual = centavos(soma.estadual + t.estadual);

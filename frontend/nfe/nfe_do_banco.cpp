@@ -247,6 +247,7 @@ std::string cfop(const QSqlRecord& r, bool nfce) {
   return c;
 }
 
+// The note's expenses spread as the approximate taxes count them too.
 std::vector<Currency> ratear(Currency total, const std::vector<Currency>& pesos) {
   return ratearPeloValor(total, pesos);
 }
@@ -267,7 +268,9 @@ std::string cest(const QSqlRecord& r) {
 }
 
 // The issuer's approximate rates, as every row repeats them.
-AliquotasAproximadas aliquotasAproximadas(const QSqlRecord& r) { return {numero(r, "trib_fed"), numero(r, "trib_est")}; }
+AliquotasAproximadas aliquotasAproximadas(const QSqlRecord& r) {
+  return {numero(r, "trib_fed"), numero(r, "trib_est")};
+}
 
 // The item's approximate taxes over its value in the document (after the note's freight, insurance
 // and other expenses were spread); none at all when the issuer keeps no rate.

@@ -515,6 +515,7 @@ TEST_F(BenchRecordsTest, EveryModeRefusesADatabaseNewerThanTheProgramAndWritesNo
       "people",
       "product-edit --set xProd=GRAXA",
       "person-edit --tipo 1 --set NOME=CARIOCA",
+      "issuer-edit --set TRIB_FED=1",
       "notes --notes 1 --items 1",
       "open-note --note 1",
       "query --user admin --sql 'select 1'",
