@@ -60,12 +60,13 @@ DmDb::Row linha(long long idnfe, const ItemNota& i) {
       {"COFINS_VALOR", centavos(i.cofins_valor)},
       {"COFINS_VALOR_BC", centavos(i.cofins_valor_bc)},
       {"PROD_CFOP", cfop(i.cfop)},
+      {"TOT_TRIB", centavos(i.tot_trib)},
       {"NITEMPED", textoOuNulo(i.nitemped)},
       {"XPED", textoOuNulo(i.xped)},
   };
 }
 
-// Rows per statement: 990 items of 30 columns stay far below the server's limit of bound values.
+// Rows per statement: 990 items of 31 columns stay far below the server's limit of bound values.
 constexpr size_t kItensPorComando = 500;
 
 }  // namespace
@@ -184,6 +185,7 @@ ItemNota itemDoDocumento(const fiscal::nfe::DetCollectionItem& det, int produto)
   i.cofins_valor_bc = cofins.vBC.toDouble();
   i.cofins_pcofins = cofins.pCOFINS.toDouble();
   i.cofins_valor = cofins.vCOFINS.toDouble();
+  i.tot_trib = det.Imposto.vTotTrib.toDouble();
   return i;
 }
 

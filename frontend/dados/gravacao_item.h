@@ -45,7 +45,7 @@ std::string ordinalCsosn(fiscal::TpcnCSOSNIcms csosn);
 // The item a document declares, as the issuing windows would have kept it: quantity, price, the
 // line's gross value and discount, the ICMS (codes, base, reduction,
 // rate as the document carries it, value), PIS and COFINS (situation, base, rate, value), the
-// CFOP, the purchase order, and the product `produto` (0: none of the shop's). Throws for a CFOP
+// CFOP, the approximate taxes, the purchase order, and the product `produto` (0: none of the shop's). Throws for a CFOP
 // that is no number, naming the item.
 ItemNota itemDoDocumento(const fiscal::nfe::DetCollectionItem& det, int produto);
 
