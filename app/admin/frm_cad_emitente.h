@@ -23,6 +23,9 @@ class FrmCadEmitente : public FrmCadMod {
     bool numerico;
   };
   static const std::vector<Campo>& campos();
+  // The approximate tax rates of the consumer's documents (Lei 12.741/2012), in percent from 0 to
+  // 100, typed as pt-BR numbers ("12,5"); an empty box keeps no rate.
+  static const std::vector<Campo>& aliquotasAproximadas();
   // The CRT list: shown text and stored value.
   struct ItemCrt {
     const char* texto;
@@ -37,7 +40,8 @@ class FrmCadEmitente : public FrmCadMod {
 
   // Opens the city list and the issuer row 1, and starts editing it.
   void FormCreate() override;
-  // Closing to save with a number box holding no whole number is refused with a message.
+  // Closing to save with a number box holding no whole number, or a rate box holding no number from
+  // 0 to 100, is refused with a message naming the box, which takes the focus.
   bool FormCloseQuery() override;
   // When the editor closed to save, the changes are stored; otherwise dropped. The queries close.
   void FormDestroy();

@@ -12,6 +12,9 @@ FrmCadEmitenteView::FrmCadEmitenteView(FrmCadEmitente& c, QtUi& ui, QWidget* don
     if (campo.numerico) e->setValidator(new QIntValidator(e));
     caixas_[campo.coluna] = e;
   }
+  for (const auto& campo : FrmCadEmitente::aliquotasAproximadas())
+    caixas_[campo.coluna] =
+        admin_views::caixa(form, campo.coluna, QString::fromUtf8(campo.rotulo), &c.valores[campo.coluna]);
   crt_ = new QComboBox(corpo);
   crt_->setObjectName("CRT");
   for (const auto& item : FrmCadEmitente::listaCrt()) crt_->addItem(QString::fromUtf8(item.texto), item.valor);

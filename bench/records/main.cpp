@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
       {"people", &modoPeople},
       {"product-edit", &modoProductEdit},
       {"person-edit", &modoPersonEdit},
+      {"issuer-edit", &modoIssuerEdit},
       {"notes", &modoNotes},
       {"open-note", &modoOpenNote},
       {"query", &modoQuery},

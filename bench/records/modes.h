@@ -14,6 +14,7 @@ int modoProducts(const std::vector<std::string>& args);
 int modoPeople(const std::vector<std::string>& args);
 int modoProductEdit(const std::vector<std::string>& args);
 int modoPersonEdit(const std::vector<std::string>& args);
+int modoIssuerEdit(const std::vector<std::string>& args);
 int modoNotes(const std::vector<std::string>& args);
 int modoOpenNote(const std::vector<std::string>& args);
 int modoQuery(const std::vector<std::string>& args);

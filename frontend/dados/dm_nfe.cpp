@@ -28,7 +28,7 @@ const char* const DmNFE::kQryNfeEnvia =
     "fo.bairro dest_bairro, fo.info_comp info_comp_forn, fo.tipo_pessoa dest_tipopessoa, "
     "cc.COD_IBGE_CIDADE dest_codcidade, cc.NOME_CIDADE dest_cidade, cc.UF_SIGLA dest_uf, cc.PAIS dest_pais, "
     "cc.COD_PAIS dest_codpais, au.ALIQ_INTERNA dest_aliq_interna, au.ALIQ_FCP dest_aliq_fcp, "
-    "np.cprod prod_cod, np.cean prod_ean, np.descricao prod_desc, np.ncm prod_ncm, np.cest prod_cest, '' prod_extipi, "
+    "np.cprod prod_cod, np.cean prod_ean, np.descricao prod_desc, np.ncm prod_ncm, np.CEST prod_cest, '' prod_extipi, "
     "npn.prod_cfop, np.uCom prod_ucom, npn.quant_com prod_qcom, npn.valor_unit_com prod_vuncom, "
     "npn.valor_total_com prod_vprod, np.ceantrib prod_eantrib, np.uTrib prod_utrib, "
     "npn.quant_tribut prod_qtrib, npn.valor_und_tribut prod_vuntrib, npn.valor_frete prod_vfrete, "

@@ -60,12 +60,13 @@ DmDb::Row linha(long long idnfe, const ItemNota& i) {
       {"COFINS_VALOR", centavos(i.cofins_valor)},
       {"COFINS_VALOR_BC", centavos(i.cofins_valor_bc)},
       {"PROD_CFOP", cfop(i.cfop)},
+      {"TOT_TRIB", centavos(i.tot_trib)},
       {"NITEMPED", textoOuNulo(i.nitemped)},
       {"XPED", textoOuNulo(i.xped)},
   };
 }
 
-// Rows per statement: 990 items of 30 columns stay far below the server's limit of bound values.
+// Rows per statement: 990 items of 31 columns stay far below the server's limit of bound values.
 constexpr size_t kItensPorComando = 500;
 
 }  // namespace
@@ -117,11 +118,11 @@ void gravarTributosDeclarados(DmDb& db, int idnfe, const std::vector<QSqlRecord>
         "PIS_CST = ?, PIS_VALOR_BC = ?, PIS_ALIQUOTA = ?, PIS_VALOR = ?, COFINS_CST = ?, COFINS_VALOR_BC = ?, "
         "COFINS_ALIQUOTA = ?, COFINS_VALOR = ?, UFDEST_VALOR_BC = ?, UFDEST_ALIQ_FCP = ?, UFDEST_ALIQ_INTERNA = ?, "
         "UFDEST_ALIQ_INTER = ?, UFDEST_PERC_PARTILHA = ?, UFDEST_VALOR_FCP = ?, UFDEST_VALOR_ICMS = ?, "
-        "UFDEST_VALOR_ICMS_REMET = ? where NFE_PRODUTO_NOTA_ID = ?",
+        "UFDEST_VALOR_ICMS_REMET = ?, TOT_TRIB = ? where NFE_PRODUTO_NOTA_ID = ?",
         {d(icms.vBC), d(icms.pICMS), d(icms.vICMS), d(icms.pRedBC), texto(fiscal::CSTPISToStr(pis.CST)), d(pis.vBC),
          d(pis.pPIS), d(pis.vPIS), texto(fiscal::CSTCOFINSToStr(cofins.CST)), d(cofins.vBC), d(cofins.pCOFINS),
          d(cofins.vCOFINS), g(uf.vBCUFDest), g(uf.pFCPUFDest), g(uf.pICMSUFDest), g(uf.pICMSInter),
-         g(uf.pICMSInterPart), g(uf.vFCPUFDest), g(uf.vICMSUFDest), g(uf.vICMSUFRemet),
+         g(uf.pICMSInterPart), g(uf.vFCPUFDest), g(uf.vICMSUFDest), g(uf.vICMSUFRemet), d(det.Imposto.vTotTrib),
          linhas[i].value("nfe_produto_nota_id")});
   }
   const fiscal::nfe::ICMSTot& tot = nota.Total.ICMSTot;
@@ -184,6 +185,7 @@ ItemNota itemDoDocumento(const fiscal::nfe::DetCollectionItem& det, int produto)
   i.cofins_valor_bc = cofins.vBC.toDouble();
   i.cofins_pcofins = cofins.pCOFINS.toDouble();
   i.cofins_valor = cofins.vCOFINS.toDouble();
+  i.tot_trib = det.Imposto.vTotTrib.toDouble();
   return i;
 }
 

@@ -29,8 +29,8 @@ void gravarItens(DmDb& db, long long idnfe, const std::vector<ItemNota>& itens);
 
 // The item rows and the note row take the taxes the built note declares, in cents: each item's
 // ICMS (base, rate, value, base reduction), its PIS and COFINS (situation, base, rate, value), its
-// ICMSUFDest group (NULL for an item without one); the note's ICMS base and value, its PIS and
-// COFINS totals and the totals of the destination state's share. So the Sintegra file, the reports
+// ICMSUFDest group (NULL for an item without one) and its approximate taxes (TOT_TRIB); the note's
+// ICMS base and value, its PIS and COFINS totals and the totals of the destination state's share. So the Sintegra file, the reports
 // and a note reopened later agree with the document, on both models. `linhas` are the rows `nota`
 // was built from (qryNfeEnvia), in its item order.
 void gravarTributosDeclarados(DmDb& db, int idnfe, const std::vector<QSqlRecord>& linhas,
@@ -45,7 +45,7 @@ std::string ordinalCsosn(fiscal::TpcnCSOSNIcms csosn);
 // The item a document declares, as the issuing windows would have kept it: quantity, price, the
 // line's gross value and discount, the ICMS (codes, base, reduction,
 // rate as the document carries it, value), PIS and COFINS (situation, base, rate, value), the
-// CFOP, the purchase order, and the product `produto` (0: none of the shop's). Throws for a CFOP
+// CFOP, the approximate taxes, the purchase order, and the product `produto` (0: none of the shop's). Throws for a CFOP
 // that is no number, naming the item.
 ItemNota itemDoDocumento(const fiscal::nfe::DetCollectionItem& det, int produto);
 

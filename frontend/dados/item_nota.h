@@ -35,6 +35,8 @@ struct ItemNota {
   double cofins_valor = 0, cofins_valor_bc = 0;
   // valor_desconto is the whole line's discount in money (never a unit's).
   double quant_tribut_1 = 0, valor_und_tribut = 0, valor_frete = 0, valor_seguro = 0, valor_desconto = 0;
+  // The approximate taxes (federal and state) its document declares, in cents; 0 until it is built.
+  double tot_trib = 0;
   // NITEMPED keeps the item's number in its document (nItem) and XPED the purchase order's number;
   // only the recording of an issued document has them.
   std::string nitemped, xped;

@@ -14,6 +14,7 @@
 #include "frontend/config/emissao_comum.h"
 #include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/tributos_aproximados.h"
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/dados/valor_item.h"
 #include "frontend/nfe/nfe_do_banco.h"
@@ -854,6 +855,17 @@ void FrmCadNfeDados::carregarRedirecionada(int origem) {
 
 // --- Complementary text and closing ----------------------------------------------------------
 
+// The sums of the items' approximate taxes as the document will declare them: each item's value
+// with its part of the note's freight, insurance and other expenses, at the issuer's two rates.
+frontend::TributosAproximados FrmCadNfeDados::tributosAproximadosDaNota(const QSqlRecord& emitente) {
+  std::vector<frontend::ValorItem> linhas;
+  for (const ItemNota& it : modelo_.itens()) linhas.push_back(frontend::valorDaLinha(it));
+  return frontend::tributosAproximadosDaNota(
+      linhas, nota().fieldByName("VALOR_FRETE").toDouble(), nota().fieldByName("VALOR_SEGURO").toDouble(),
+      nota().fieldByName("VALOR_OUTRO").toDouble(),
+      {emitente.value("TRIB_FED").toDouble(), emitente.value("TRIB_EST").toDouble()});
+}
+
 std::string FrmCadNfeDados::GetinfoComplementar() {
   const auto e = emitente();
   if (!e) return {};
@@ -864,11 +876,9 @@ std::string FrmCadNfeDados::GetinfoComplementar() {
   if (e->value("CRT").toInt() == 3 && texto(nota().fieldByName("TIPONF")) == "1" && tipoPessoa != "2")
     r += " \"SUSPENSÃO DE PIS E COFINS CONFORME LEI Nº 11.196,DE 2005, ART 48\"\r";
   if (tipoPessoa != "2") {
-    const double valorNF = nota().fieldByName("VALOR_NF").toDouble();
-    const double f = valorNF * e->value("TRIB_FED").toDouble() / 100;
-    const double est = valorNF * e->value("TRIB_EST").toDouble() / 100;
-    r += "Trib aprox: " + platform::formatFloat("#,##0.00", f) + " Fed.     " + platform::formatFloat("#,##0.00", est) +
-         " Est.   0,00 Mun.     Fonte: IBPT";
+    const frontend::TributosAproximados t = tributosAproximadosDaNota(*e);
+    r += "Trib aprox: " + platform::formatFloat("#,##0.00", t.federal) + " Fed.     " +
+         platform::formatFloat("#,##0.00", t.estadual) + " Est.   0,00 Mun.     Fonte: IBPT";
   }
   return r;
 }

@@ -18,6 +18,7 @@
 #include "app/edit_dataset.h"
 #include "app/form_controller.h"
 #include "frontend/dados/mem_produtos.h"
+#include "frontend/dados/tributos_aproximados.h"
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/config/envio_nota.h"
 #include "frontend/config/leitor_configuracao.h"
@@ -224,6 +225,8 @@ class FrmCadNfeDados : public FormController {
  private:
   // The issuer chosen in the header, as the issuer lookup lists it.
   std::optional<QSqlRecord> emitente() const;
+  // The items' approximate taxes at the issuer's rates, as the document will declare them.
+  frontend::TributosAproximados tributosAproximadosDaNota(const QSqlRecord& emitente);
   std::string ufDestinatario() const;
   bool mesmoEstado() const;
   // Where the items go (regime, direction, destination, final consumer, the recipient's

@@ -15,6 +15,7 @@
 #include "frontend/config/envio_nota.h"
 #include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/tributos_aproximados.h"
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/dados/valor_item.h"
 #include "platform/currency.h"
@@ -236,7 +237,6 @@ void impostos(const QSqlRecord& r, bool porCSOSN, bool nfce, const Prod& p, Impo
     imp.IPI.cEnq = "999";
   }
   contribuicoes(r, porCSOSN, p, imp, item);
-  imp.vTotTrib = Currency();
 }
 
 std::string ouSemGtin(const std::string& ean) { return ean.empty() ? "SEM GTIN" : ean; }
@@ -251,22 +251,37 @@ std::string cfop(const QSqlRecord& r, bool nfce) {
   return c;
 }
 
-// Spreads `total` over the items by their share of the products' value; the last item takes
-// what the rounding of the others left, so the parts add up to the total exactly.
+// The note's expenses spread as the approximate taxes count them too.
 std::vector<Currency> ratear(Currency total, const std::vector<Currency>& pesos) {
-  std::vector<Currency> partes(pesos.size());
-  if (pesos.empty() || total.raw() == 0) return partes;
-  int64_t soma = 0;
-  for (Currency p : pesos) soma += p.raw();
-  int64_t usado = 0;
-  for (size_t i = 0; i + 1 < pesos.size(); ++i) {
-    const double parte =
-        soma == 0 ? 0.0 : total.toDouble() * pesos[i].toDouble() / (static_cast<double>(soma) / Currency::kScale);
-    partes[i] = Currency::fromDouble(centavos(parte));
-    usado += partes[i].raw();
-  }
-  partes.back() = Currency::fromRaw(total.raw() - usado);
-  return partes;
+  return ratearPeloValor(total, pesos);
+}
+
+// The product's CEST (I05c), which the authority requires on every item under substitution; a
+// product without one declares none. Stored dots are no part of the code; any other text than its
+// 7 digits could only make an item the authority refuses, so the note stops here naming the product.
+std::string cest(const QSqlRecord& r) {
+  const std::string t = platform::trim(texto(r, "prod_cest"));
+  if (t.empty()) return t;
+  std::string sem;
+  for (char c : t)
+    if (c != '.') sem += c;
+  if (sem.size() != 7 || platform::onlyDigits(sem) != sem)
+    throw TributoInvalido("O CEST do produto " + texto(r, "prod_desc") + " não é válido: '" + t +
+                          "' (são 7 dígitos): corrija o cadastro do produto.");
+  return sem;
+}
+
+// The issuer's approximate rates, as every row repeats them.
+AliquotasAproximadas aliquotasAproximadas(const QSqlRecord& r) {
+  return {numero(r, "trib_fed"), numero(r, "trib_est")};
+}
+
+// The item's approximate taxes over its value in the document (after the note's freight, insurance
+// and other expenses were spread); none at all when the issuer keeps no rate.
+Currency tributosDoItem(const Prod& p, const AliquotasAproximadas& aliquotas, const std::string& item) {
+  if (aliquotas.nenhuma()) return Currency();
+  const double valor = (p.vProd - p.vDesc + p.vFrete + p.vSeg + p.vOutro).toDouble();
+  return emCentavos(tributosAproximados(valor, aliquotas).total(), item + "Tributos aproximados");
 }
 
 // Where the note's items go, from the note's identification and recipient as built.
@@ -310,6 +325,7 @@ void itens(const std::vector<QSqlRecord>& linhas, NFe& nota, bool nfce) {
   const QSqlRecord& primeira = linhas.front();
   const bool porCSOSN = declaraPorCSOSN(inteiro(primeira, "emi_crt"));
   const OperacaoIcms op = operacao(primeira, nota);
+  const AliquotasAproximadas aproximadas = aliquotasAproximadas(primeira);
   // Each line's value and discount in cents, over the quantity the document carries: vProd is
   // qCom × vUnCom, whatever an older row kept as its total.
   std::vector<Currency> valores, descontos;
@@ -334,8 +350,8 @@ void itens(const std::vector<QSqlRecord>& linhas, NFe& nota, bool nfce) {
     p.cEAN = ouSemGtin(texto(r, "prod_ean"));
     p.xProd = texto(r, "prod_desc");
     p.NCM = texto(r, "prod_ncm");
-    p.CEST = texto(r, "prod_cest");  // the product's CEST: goods under substitution need it (806)
     p.EXTIPI = texto(r, "prod_extipi");
+    p.CEST = cest(r);
     p.CFOP = cfop(r, nfce);
     p.uCom = texto(r, "prod_ucom");
     p.qCom = dinheiro(quantidade(r, "prod_qcom"), doItem(i) + "Quant");
@@ -352,6 +368,7 @@ void itens(const std::vector<QSqlRecord>& linhas, NFe& nota, bool nfce) {
     p.IndTot = itSomaTotalNFe;
     det.infAdProd = texto(r, "prod_info");
     impostos(r, porCSOSN, nfce, p, det.Imposto, doItem(i));
+    det.Imposto.vTotTrib = tributosDoItem(p, aproximadas, doItem(i));
     if (!nfce && fiscal::partilhaDevida(nota, det)) partilha(r, op, det, doItem(i));
   }
 }

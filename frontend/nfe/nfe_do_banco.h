@@ -9,8 +9,11 @@
 //
 // Each item's value is valorDoItem over the row's quantity, price and line discount; its PIS and
 // COFINS come from the row's situation and rate through calcularPis/calcularCofins over its net
-// value; its CFOP is the row's. The series is the note row's, which the windows copy from the
-// issuer's numbering row and under which the number was taken (1 when it holds none).
+// value; its CFOP is the row's; its CEST the product's (prod_cest, none when empty); its vTotTrib
+// the issuer's approximate rates (trib_fed, trib_est) over its value in the document
+// (tributosAproximados), none when both rates are 0, and the total their sum. The series is the
+// note row's, which the windows copy from the issuer's numbering row and under which the number
+// was taken (1 when it holds none).
 //
 // What the authority re-adds must add up: the note's freight, insurance and other expenses are
 // spread over the items in proportion to their product value (the last item taking the cents

@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/admin/frm_cad_emitente.h"
 #include "app/app_context.h"
 #include "app/dm_db.h"
+#include "app/dm_emitente.h"
 #include "app/records/dm_cadastro.h"
 #include "app/records/dm_produto.h"
 #include "app/records/frm_cad_cadastro.h"
@@ -140,6 +142,21 @@ inline long long pessoaPeloEditor(AppContext& ctx, ScriptedUi& ui, int tipo, con
   e.BtnGravarClick();
   EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
   return e.idcadastro;
+}
+
+// The issuer (row 1) changed through the issuer editor: `caixas` typed into their boxes ("TRIB_FED" →
+// "13,45"), "Salvar". Expects the editor to close and store them.
+inline void emitentePeloEditor(AppContext& ctx, Ui& ui, const Caixas& caixas) {
+  DmEmitente modulo(ctx.dmDb);
+  DmEmitente* antes = ctx.dmEmitente;
+  if (!antes) ctx.dmEmitente = &modulo;
+  FrmCadEmitente e(ctx, ui);
+  e.FormCreate();
+  for (const auto& [coluna, texto] : caixas) e.valores[coluna] = texto;
+  e.BtnGravarClick();
+  EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
+  e.FormDestroy();
+  ctx.dmEmitente = antes;
 }
 
 }  // namespace testsupport

@@ -1,13 +1,15 @@
 // The tax of every item, on the shop's road: a product saved through its editor under the issuer's
 // regime, rung up at the point of sale and inserted in the NF-e window, each note built from the rows
-// the windows stored. The document carries the product's own group, codes and values; its totals are
-// the items' sums; the stored rows say what the document says; and the note is schema-valid and
-// passes the authority's business rules.
+// the windows stored. The document carries the product's own group, codes and values, its CEST, and
+// the approximate taxes at the rates typed in the issuer editor; its totals are the items' sums; the
+// stored rows say what the document says; and the note is schema-valid and passes the authority's
+// business rules.
 
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -65,6 +67,26 @@ const Caso kCasos[] = {
     {1, "900", "Nacional", "", "", "ICMSSN900", "900", 0, 0, 0, 0},
 };
 
+// The issuer's approximate rates, typed in the issuer editor; no item value of the cases falls on a
+// half cent at either.
+constexpr const char* kTribFed = "11,47";
+constexpr const char* kTribEst = "16,83";
+constexpr double kPercFed = 11.47, kPercEst = 16.83;
+// The CEST the products under substitution are saved with.
+constexpr const char* kCest = "0100300";
+
+// The codes under substitution, whose items the authority refuses without a CEST.
+bool substituicao(const Caso& c) {
+  const std::string codigo = c.codigo;
+  if (c.crt == 1) return codigo == "201" || codigo == "202" || codigo == "203" || codigo == "500";
+  return codigo == "10" || codigo == "30" || codigo == "60" || codigo == "70";
+}
+
+// A part of the approximate taxes as the law reads it: the item's value × the rate / 100, in cents.
+Currency parte(Currency valor, double percentual) {
+  return Currency::fromDouble(std::round(valor.toDouble() * percentual) / 100);
+}
+
 // The codes an NFC-e may not carry (766, 740, 383): the point of sale refuses them at entry.
 bool recusadoNaNFCe(const Caso& c) {
   bool ok = false;
@@ -82,10 +104,14 @@ bool faltamDadosNaNFe(const Caso& c) {
 
 class TributosItensTest : public PdvFixture {
  protected:
+  void SetUp() override {
+    PdvFixture::SetUp();
+    testsupport::emitentePeloEditor(*ctx, ui, {{"TRIB_FED", kTribFed}, {"TRIB_EST", kTribEst}});
+  }
   void TearDown() override {
     if (janela) janela->FormDestroy();
     janela.reset();
-    db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+    db->executarSql("update emitente set CRT = 1, TRIB_FED = 0, TRIB_EST = 0 where NFE_EMITENTE_ID = 1");
     PdvFixture::TearDown();
   }
 
@@ -97,6 +123,7 @@ class TributosItensTest : public PdvFixture {
                                   {"PRECO", "12,35"},
                                   {"PIS_pPIS", "1,65"},
                                   {"COFINS_pCOFINS", "7,6"}};
+    if (substituicao(c)) caixas.push_back({"CEST", kCest});
     testsupport::Caixas listas = {{"ICMS_orig", c.origem}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}};
     if (c.crt == 1) {
       listas.push_back({"ICMS_CSON", c.situacao});
@@ -177,8 +204,38 @@ class TributosItensTest : public PdvFixture {
     }
     EXPECT_EQ(nota(idnfe), (std::pair{bc, valor}));
     contribuicoesNasLinhas(nfe, idnfe);
+    cestETributosAproximados(c, nfe, xml, idnfe);
     // The authority's business rules, as F9 and "&Gravar e Enviar" run them before sending.
     EXPECT_EQ(frontend::recusaPelasRegras(nfe, frontend::parametrosDasRegras(nfe, nfe.Ide.dEmi)), "");
+  }
+
+  // The product's CEST on its item (the eraser has none), and each item's approximate taxes: its
+  // value in the document at the issuer's two rates, each part in cents; the total their sum; the
+  // item rows keep each item's.
+  void cestETributosAproximados(const Caso& c, const fiscal::nfe::NFe& nfe, const std::string& xml, int idnfe) {
+    EXPECT_EQ(nfe.Det[0].Prod.CEST, substituicao(c) ? kCest : "");
+    EXPECT_EQ(xml.find("<CEST>") != std::string::npos, substituicao(c));
+    if (substituicao(c)) EXPECT_NE(xml.find(std::string("<CEST>") + kCest + "</CEST>"), std::string::npos);
+    EXPECT_EQ(nfe.Det[1].Prod.CEST, "");
+    QSqlQuery linhas = db->session().execBound(
+        "select TOT_TRIB from nfe_produto_nota where NFE_DADOS_ID = ? order by NFE_PRODUTO_NOTA_ID", {idnfe});
+    Currency soma;
+    for (int i = 0; i < nfe.Det.Count(); ++i) {
+      SCOPED_TRACE(i);
+      const auto& p = nfe.Det[i].Prod;
+      const Currency valor = p.vProd - p.vDesc + p.vFrete + p.vSeg + p.vOutro;
+      const Currency esperado = parte(valor, kPercFed) + parte(valor, kPercEst);
+      EXPECT_GT(esperado, Currency());
+      EXPECT_EQ(nfe.Det[i].Imposto.vTotTrib, esperado);
+      EXPECT_NE(xml.find("<vTotTrib>" + platform::formatFixed(esperado.toDouble(), 2) + "</vTotTrib>"),
+                std::string::npos);
+      ASSERT_TRUE(linhas.next());
+      EXPECT_EQ(Currency::fromDouble(linhas.value(0).toDouble()), esperado);
+      soma += esperado;
+    }
+    EXPECT_EQ(nfe.Total.ICMSTot.vTotTrib, soma);
+    EXPECT_NE(xml.find("<vTotTrib>" + platform::formatFixed(soma.toDouble(), 2) + "</vTotTrib></ICMSTot>"),
+              std::string::npos);
   }
 
   // The item rows and the note row keep the PIS and COFINS the document carries, in cents.

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -16,6 +19,7 @@
 
 #include <memory>
 
+#include "app/admin/frm_cad_emitente_view.h"
 #include "app/admin/frm_cad_forma_pagamento_view.h"
 #include "app/admin/frm_consulta_view.h"
 #include "app/admin/frm_vis_comanda_view.h"
@@ -97,6 +101,35 @@ TEST_F(AdminWindowTest, EnterInTheFreeQuerysMemoRunsItAndStaysALineBreak) {
   EXPECT_EQ(grade->model()->index(0, 0).data().toString(), "Pagamento Instantâneo (PIX)");
   EXPECT_TRUE(v.isVisible());
   v.close();
+}
+
+// The issuer editor's approximate tax rates: the boxes show the stored rates in pt-BR under their
+// captions, and what is typed into them is stored at "Salvar".
+TEST_F(AdminWindowTest, TheIssuersRateBoxesShowTheStoredRatesAndSalvarStoresWhatIsTyped) {
+  db->executarSql("update emitente set TRIB_FED = 4.2, TRIB_EST = 0 where NFE_EMITENTE_ID = 1");
+  FrmCadEmitente c(*ctx, qtui);
+  c.FormCreate();
+  auto v = std::make_unique<FrmCadEmitenteView>(c, qtui, nullptr);
+  mostrar(*v);
+  auto* federal = v->findChild<QLineEdit*>("TRIB_FED");
+  auto* estadual = v->findChild<QLineEdit*>("TRIB_EST");
+  ASSERT_NE(federal, nullptr);
+  ASSERT_NE(estadual, nullptr);
+  EXPECT_EQ(federal->text(), "4,2");
+  EXPECT_EQ(estadual->text(), "0");
+  auto* form = qobject_cast<QFormLayout*>(federal->parentWidget()->layout());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(qobject_cast<QLabel*>(form->labelForField(federal))->text(), "Tributos aprox. federais %");
+  EXPECT_EQ(qobject_cast<QLabel*>(form->labelForField(estadual))->text(), "Tributos aprox. estaduais %");
+  estadual->setFocus();
+  estadual->selectAll();
+  QTest::keyClicks(estadual, "18,5");
+  QTest::mouseClick(v->findChild<QPushButton*>("BtnGravar"), Qt::LeftButton);
+  EXPECT_FALSE(v->isVisible());
+  v.reset();
+  c.FormDestroy();
+  EXPECT_EQ(scalar("select concat_ws('|', TRIB_FED, TRIB_EST) from emitente where NFE_EMITENTE_ID = 1"), "4.2|18.5");
+  db->executarSql("update emitente set TRIB_FED = 0, TRIB_EST = 0 where NFE_EMITENTE_ID = 1");
 }
 
 TEST_F(AdminWindowTest, EnterInThePaymentDialogsAmountClosesItWithOk) {

@@ -14,7 +14,8 @@ class EmitenteTest : public AdminFixture {
   }
   void TearDown() override {
     db->executarSql("update emitente set RAZAO_SOCIAL = 'EMPRESA DEMONSTRACAO LTDA', CRT = 1, "
-                    "CIDADE = 'São Paulo', CNAE = 4789099, NUMERO = '100' where NFE_EMITENTE_ID = 1");
+                    "CIDADE = 'São Paulo', CNAE = 4789099, NUMERO = '100', TRIB_FED = 0, TRIB_EST = 0 "
+                    "where NFE_EMITENTE_ID = 1");
     AdminFixture::TearDown();
   }
   std::string linha() {
@@ -74,6 +75,69 @@ TEST_F(EmitenteTest, ANumberBoxHoldingNoWholeNumberKeepsTheEditorOpenAndStoresNo
   fechar(e, &FrmCadEmitente::BtnCancelarClick);
   e.FormDestroy();
   EXPECT_EQ(linha(), original);
+}
+
+// The approximate tax rates (Lei 12.741/2012) as the operator types them: pt-BR numbers from 0 to
+// 100 in "Tributos aprox. federais %" and "Tributos aprox. estaduais %".
+TEST_F(EmitenteTest, TheApproximateTaxRatesAreTypedAsPtBrPercentagesAndStored) {
+  const auto taxas = [&] {
+    return scalar("select concat_ws('|', coalesce(TRIB_FED, 'NULL'), coalesce(TRIB_EST, 'NULL')) from emitente "
+                  "where NFE_EMITENTE_ID = 1");
+  };
+  FrmCadEmitente e(*ctx, op);
+  e.FormCreate();
+  // The stored zeros show as typed numbers.
+  EXPECT_EQ(e.valores["TRIB_FED"], "0");
+  EXPECT_EQ(e.valores["TRIB_EST"], "0");
+  e.valores["TRIB_FED"] = " 13,45 ";
+  e.valores["TRIB_EST"] = "100";
+  EXPECT_TRUE(fechar(e));
+  e.FormDestroy();
+  EXPECT_EQ(taxas(), "13.45|100");
+  EXPECT_TRUE(op.messages().empty());
+
+  // Opened again, the editor shows them as the operator typed them; an emptied box keeps no rate,
+  // and a box left as shown keeps its rate.
+  FrmCadEmitente outra(*ctx, op);
+  outra.FormCreate();
+  EXPECT_EQ(outra.valores["TRIB_FED"], "13,45");
+  EXPECT_EQ(outra.valores["TRIB_EST"], "100");
+  outra.valores["TRIB_EST"] = "";
+  EXPECT_TRUE(fechar(outra));
+  outra.FormDestroy();
+  EXPECT_EQ(taxas(), "13.45|NULL");
+}
+
+TEST_F(EmitenteTest, ARateThatIsNoNumberOrOutsideZeroToHundredIsRefusedNamingItsBoxAndNothingIsWritten) {
+  db->executarSql("update emitente set TRIB_FED = 4.2, TRIB_EST = 17 where NFE_EMITENTE_ID = 1");
+  struct Recusa {
+    const char* coluna;
+    const char* texto;
+    const char* mensagem;
+  };
+  const Recusa casos[] = {
+      {"TRIB_FED", "abc", "Tributos aprox. federais %: valor inválido: 'abc'"},
+      {"TRIB_FED", "100,01", "Tributos aprox. federais %: valor inválido: '100,01'"},
+      {"TRIB_EST", "-1", "Tributos aprox. estaduais %: valor inválido: '-1'"},
+      // A point is the thousands mark in pt-BR, never the decimal one.
+      {"TRIB_EST", "13.45", "Tributos aprox. estaduais %: valor inválido: '13.45'"},
+      {"TRIB_EST", "18%", "Tributos aprox. estaduais %: valor inválido: '18%'"},
+  };
+  for (const Recusa& c : casos) {
+    SCOPED_TRACE(c.texto);
+    op.shown.clear();
+    FrmCadEmitente e(*ctx, op);
+    e.FormCreate();
+    e.valores["RAZAO_SOCIAL"] = "Outra";
+    e.valores[c.coluna] = c.texto;
+    EXPECT_FALSE(fechar(e));
+    EXPECT_EQ(op.messages(), std::vector<std::string>{c.mensagem});
+    EXPECT_EQ(e.foco, c.coluna);
+    fechar(e, &FrmCadEmitente::BtnCancelarClick);
+    e.FormDestroy();
+    EXPECT_EQ(scalar("select concat_ws('|', RAZAO_SOCIAL, TRIB_FED, TRIB_EST) from emitente where NFE_EMITENTE_ID = 1"),
+              "EMPRESA DEMONSTRACAO LTDA|4.2|17");
+  }
 }
 
 class ParametrosTest : public AdminFixture {

@@ -125,6 +125,41 @@ TEST_F(BenchRecordsTest, TheEditModesKeepTheEditorsListsAndChecks) {
   EXPECT_EQ(scalar("select INSCEST from cadastro where NOME = 'CARIOCA'"), "99999993");
 }
 
+// The issuer editor typed and saved from outside: the approximate tax rates as pt-BR percentages,
+// the lists by their shown text, and each refusal printed with nothing written.
+TEST_F(BenchRecordsTest, TheIssuerEditModeSavesTheRatesAndPrintsTheEditorsRefusals) {
+  const auto emitente = [&] {
+    return scalar("select concat_ws('|', RAZAO_SOCIAL, CRT, CIDADE, TRIB_FED, TRIB_EST) from emitente "
+                  "where NFE_EMITENTE_ID = 1");
+  };
+  const std::string antes = emitente();
+  struct Caso {
+    const char* args;
+    const char* saida;
+  };
+  const Caso recusas[] = {
+      {"--set TRIB_FED=101 --set RAZAO_SOCIAL=OUTRA", "message: Tributos aprox. federais %: valor inválido: '101'\n"},
+      {"--set TRIB_EST=treze", "message: Tributos aprox. estaduais %: valor inválido: 'treze'\n"},
+      {"--set CNAE=47.89", "message: O campo \"CNAE\" deve ser um número inteiro: 47.89\n"},
+      {"--set TRIB_MUN=1", "message: A caixa TRIB_MUN não está disponível no cadastro do emitente\n"},
+      {"--list CRT=Lucro", "message: A lista CRT não tem o item 'Lucro'\n"},
+  };
+  for (const Caso& c : recusas) {
+    SCOPED_TRACE(c.args);
+    const Saida s = bench(std::string("issuer-edit ") + c.args);
+    EXPECT_EQ(s.status, 1);
+    EXPECT_EQ(s.texto, c.saida);
+    EXPECT_EQ(emitente(), antes);
+  }
+  const Saida ok = bench("issuer-edit --set TRIB_FED=13,45 --set TRIB_EST=18 --list 'CRT=Regime Normal ' "
+                         "--list CIDADE=Campinas");
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_EQ(ok.texto, "emitente 1\n");
+  EXPECT_EQ(emitente(), "EMPRESA DEMONSTRACAO LTDA|3|Campinas|13.45|18");
+  db->session().exec("update emitente set CRT = 1, CIDADE = 'São Paulo', TRIB_FED = 0, TRIB_EST = 0 "
+                     "where NFE_EMITENTE_ID = 1");
+}
+
 // The product editor as the user of --user opens it, the program's access levels deciding: "Novo"
 // and the price and tax boxes are the partial level's; the cashier edits the other fields of an
 // existing product, and a save that changes a price or a tax code writes nothing. The users are
@@ -524,6 +559,7 @@ TEST_F(BenchRecordsTest, EveryModeRefusesADatabaseNewerThanTheProgramAndWritesNo
       "people",
       "product-edit --set xProd=GRAXA",
       "person-edit --tipo 1 --set NOME=CARIOCA",
+      "issuer-edit --set TRIB_FED=1",
       "notes --notes 1 --items 1",
       "open-note --note 1",
       "query --user admin --sql 'select 1'",

@@ -6,6 +6,10 @@
 
 #include <functional>
 
+#include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/component/nota_fiscal.h"
+#include "fiscal/component/notas_fiscais.h"
+#include "frontend/nfe/documento_do_banco.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 
@@ -447,6 +451,33 @@ TEST_F(FrmCadNfeDadosTest, TheSuggestedComplementaryTextKeepsItsBlanks) {
   EXPECT_EQ(janela->GetinfoComplementar(),
             "EMPRESA; CLIENTE SP\r \"SUSPENSÃO DE PIS E COFINS CONFORME LEI Nº 11.196,DE 2005, ART 48\"\r"
             "Trib aprox: 1,00 Fed.     0,50 Est.   0,00 Mun.     Fonte: IBPT");
+}
+
+// The suggestion's approximate taxes are the sums of the items' federal and state parts, each item
+// taking its share of the freight, as the document declares them: two items of 0,05 with 0,10 of
+// freight are worth 0,10 each, whose 13 % and 7 % make 0,01 each, where the note's 0,20 at the same
+// rates would say 0,03 and 0,01.
+TEST_F(FrmCadNfeDadosTest, TheSuggestedApproximateTaxesAreTheSumsOfTheItemsPartsTheDocumentDeclares) {
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  testsupport::emitentePeloEditor(*ctx, ui, {{"TRIB_FED", "13"}, {"TRIB_EST", "7"}});
+  abrir();
+  cliente(kClienteSP);
+  db->executarSql("update produto set ICMS_pICMS = '0' where produto_id = ?", {kCaneta});
+  inserir(kCaneta, 1, 0.05);
+  inserir(kCaneta, 1, 0.05);
+  janela->setCampo(janela->nota(), "VALOR_FRETE", 0.10);
+  const std::string sugestao = janela->GetinfoComplementar();
+  EXPECT_NE(sugestao.find("Trib aprox: 0,02 Fed.     0,02 Est.   0,00 Mun.     Fonte: IBPT"), std::string::npos)
+      << sugestao;
+
+  ASSERT_TRUE(janela->Gravar());
+  fiscal::FyxoNFe& componente = janela->componente().NFe();
+  componente.NotasFiscais().Clear();
+  ASSERT_NO_THROW(frontend::gerarDocumento(*dmNFE, componente, janela->idnfe, {clock.now(), {}}));
+  const fiscal::nfe::NFe& nfe = componente.NotasFiscais().Items(0).NFe();
+  ASSERT_EQ(nfe.Det.Count(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(nfe.Det[i].Imposto.vTotTrib, platform::Currency::fromDouble(0.02)) << i;
+  EXPECT_EQ(nfe.Total.ICMSTot.vTotTrib, platform::Currency::fromDouble(0.04));
 }
 
 TEST_F(FrmCadNfeDadosTest, AnIssuerWithoutDefaultsIsRefused) {

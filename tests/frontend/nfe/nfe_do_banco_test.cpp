@@ -152,6 +152,40 @@ TEST_F(NfeDoBancoTest, ASimplesNacionalNoteSendsSemGtinCsosnAndTheIssuersCepDigi
   documentoValido(1, componente->NFe());
 }
 
+// Without rates the documents declare no approximate taxes at all (the group is optional and a 0,00
+// would tell the consumer the sale carried no tax); a stored code the layout cannot take, or a
+// rate no editor would save, stops the build naming what to correct.
+TEST_F(NfeDoBancoTest, WithoutRatesNoDocumentCarriesVTotTribAndAnUnusableCestOrRateStopsTheBuild) {
+  testsupport::TestDatabase::truncate({"nfe_pagamento"});
+  nota(1, kClienteSP, {{kCaneta, 3, 2.5, 0}});
+  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (1, 1, 7.5)");
+  auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
+  for (int modelo : {frontend::kModeloNFe, frontend::kModeloNFCe}) {
+    SCOPED_TRACE(modelo);
+    const std::string xml = documentoValido(1, componente->NFe(), modelo);
+    EXPECT_EQ(xml.find("vTotTrib"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<CEST>"), std::string::npos) << xml;
+  }
+  // An older record's code of 6 digits (its dots are no part of it).
+  db->executarSql("update produto set CEST = '28.0300' where produto_id = ?", {kCaneta});
+  try {
+    montar(1);
+    ADD_FAILURE() << "a CEST of 6 digits was declared";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "O CEST do produto CANETA AZUL não é válido: '28.0300' (são 7 dígitos): corrija o cadastro do produto.");
+  }
+  db->executarSql("update produto set CEST = '2803000' where produto_id = ?", {kCaneta});
+  EXPECT_EQ(montar(1).Det[0].Prod.CEST, "2803000");
+  db->executarSql("update emitente set TRIB_FED = 100.5 where NFE_EMITENTE_ID = 1");
+  try {
+    montar(1);
+    ADD_FAILURE() << "a rate above 100 % was declared";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Tributos aprox. federais % do emitente fora de 0 a 100: 100,5 (corrija no cadastro do emitente).");
+  }
+}
+
 TEST_F(NfeDoBancoTest, FreightIsSpreadOverTheItemsAndTheTotalsAreWhatTheItemsCarryInEitherRegime) {
   for (int crt : {3, 1}) {
     SCOPED_TRACE(crt);

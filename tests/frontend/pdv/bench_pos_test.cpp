@@ -80,6 +80,7 @@ class BenchPosTest : public FiscalFixture {
   }
   void TearDown() override {
     db->executarSql("update parametros set impressora = ''");
+    db->executarSql("update emitente set TRIB_FED = 0, TRIB_EST = 0 where NFE_EMITENTE_ID = 1");
     FiscalFixture::TearDown();
   }
 
@@ -112,6 +113,24 @@ TEST_F(BenchPosTest, RingsUpSalesOneAfterAnotherAndPrintsEachRowAndTheTimes) {
   EXPECT_EQ(bytes.rfind("\x1b@", 0), 0u);
   EXPECT_NE(bytes.find("\x1b@", 2), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(recibo));
+}
+
+// The approximate taxes (Lei 12.741/2012) at the rates typed in the issuer editor: the receipt page
+// on the till's printer and the receipt-printer text both carry the note's total.
+TEST_F(BenchPosTest, BothReceiptFormsPrintTheApproximateTaxesAtTheIssuersRates) {
+  testsupport::emitentePeloEditor(*ctx, ui, {{"TRIB_FED", "11,47"}, {"TRIB_EST", "16,83"}});
+  const auto escpos = raiz.path() / "recibo.bin";
+  const auto r = pos("--sales 1 --item 6:3 --item 7:2:3.00:0.50 --no-stock --escpos " + escpos.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  // The pens' 30.00: 3.44 federal and 5.05 state; the erasers' 2 × (3.00 − 0.50): 0.57 and 0.84.
+  EXPECT_EQ(scalar("select group_concat(TOT_TRIB order by NFE_PRODUTO_NOTA_ID) from nfe_produto_nota"), "8.49,1.41");
+  const std::string bytes = testsupport::readFile(escpos.string());
+  EXPECT_NE(bytes.find("Tributos Totais Incidentes(Lei Federal 12.741/12): R$ 9,90"), std::string::npos) << bytes;
+  ASSERT_TRUE(std::filesystem::exists(recibo));
+  const auto texto = testsupport::runCommand("pdftotext '" + recibo.string() + "' - 2>&1");
+  ASSERT_EQ(texto.status, 0) << texto.output;
+  EXPECT_NE(texto.output.find("Tributos Totais Incidentes(Lei Federal 12.741/12): R$ 9,90"), std::string::npos)
+      << texto.output;
 }
 
 TEST_F(BenchPosTest, NfeSendPrintsTheAuthorisedNotesDanfeToTheMappedPrinterWithoutAPreview) {
@@ -149,6 +168,7 @@ TEST_F(BenchPosTest, NfeSendPrintsTheAuthorisedNotesDanfeToTheMappedPrinterWitho
        {"LOGRADOURO", "PRACA DA SE"}, {"NUMERO", "10"}, {"BAIRRO", "SE"}});
   // The authority's rules read the GTIN's check digit: the pen's own is one they take.
   db->executarSql("update produto set cEAN = '7891000000014', cEANTrib = '7891000000014' where produto_id = 6");
+  testsupport::emitentePeloEditor(*ctx, ui, {{"TRIB_FED", "11,47"}, {"TRIB_EST", "16,83"}});
   const auto danfe = raiz.path() / "danfe.pdf";
   testsupport::ScopedEnv a4("CORVANEX_PRINTERS", ("A4=" + danfe.string()).c_str());
   const auto r = testsupport::runCommand(std::string(BENCH_FRONTEND) + " nfe --ini " + iniNfe.string() + " --ca " +
@@ -160,6 +180,9 @@ TEST_F(BenchPosTest, NfeSendPrintsTheAuthorisedNotesDanfeToTheMappedPrinterWitho
   ASSERT_TRUE(std::filesystem::exists(danfe)) << r.output;
   const auto texto = testsupport::runCommand("pdftotext -layout '" + danfe.string() + "' - 2>&1");
   EXPECT_NE(texto.output.find("0,3456"), std::string::npos) << texto.output;
+  // The approximate taxes of its 4.27: 0.49 federal and 0.72 state.
+  EXPECT_NE(texto.output.find("VALOR APROX. DOS TRIBUTOS"), std::string::npos) << texto.output;
+  EXPECT_NE(texto.output.find("1,21"), std::string::npos) << texto.output;
 }
 
 TEST_F(BenchPosTest, ASplitAndTheCatalogueItemsReachTheNote) {
