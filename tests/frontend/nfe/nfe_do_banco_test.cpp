@@ -18,6 +18,7 @@
 
 #include <QSqlQuery>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -628,6 +629,9 @@ TEST_F(NfeDoBancoTest, TheEmissionAndExitTimesAreTheIssuersStatesWhateverZoneThe
                         {"AM", "2026-01-12T02:30:45-04:00"},
                         {"AC", "2026-01-12T01:30:45-05:00"}};
   auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
+  const std::shared_ptr<void> deVolta(nullptr, [this](void*) {
+    db->executarSql("update emitente set UF = 'SP' where NFE_EMITENTE_ID = 1");
+  });
   int id = 0;
   for (const Caso& c : casos) {
     db->executarSql("update emitente set UF = ? where NFE_EMITENTE_ID = 1", {c.uf});
