@@ -3,7 +3,7 @@
 //     [--cfop CFOP] [--remove N]... [--item PRODUTO_ID:QTD[:PRECO[:DESCONTO%]]]...
 //     [--digitar-item PRODUTO_ID:QUANT[:VR_UNIT[:DESC]]]... [--digitar CAPTION=TEXT]... [--frete V]
 //     [--seguro V] [--outro V] [--instalments N [--first-due dd/mm/yyyy] [--step N]
-//     [--unit Dia|Mês|Ano]] [--info TEXT] [--action send|save|preview|none] [--view yes|no]
+//     [--unit Dia|Mês|Ano]] [--info TEXT] [--sugerir-info] [--action send|save|preview|none] [--view yes|no]
 //   The NF-e issuing window opened as the main window opens it (or, with --open, as the NF-e
 //   browser's "&Consultar" does), filled in the order the options are listed, its action pressed;
 //   then the note's row. Amounts with a decimal point.
@@ -68,6 +68,10 @@ PedidoNfe lerPedidoNfe(std::vector<std::string>& args, OpcoesComuns& comuns) {
   PedidoNfe p;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--sugerir-info") {
+      p.sugerirInfo = true;
+      continue;
+    }
     if (i + 1 >= args.size()) throw Uso("option without its value: " + a);
     const std::string& v = args[++i];
     if (a == "--open") p.abrir = inteiroOpcao(a, v);
@@ -191,6 +195,9 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
       throw Uso(std::string("--digitar: ") + e.what());
     }
   }
+
+  // A double click on "Informação Complementar": the suggested text, in its message box.
+  if (pedido.sugerirInfo && !recusado) j.mostrarInfoComplementar();
 
   int rc = recusado ? 1 : 0;
   try {

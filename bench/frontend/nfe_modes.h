@@ -37,6 +37,7 @@ struct PedidoNfe {
   std::vector<ItemPedido> itens;
   std::vector<std::pair<std::string, std::string>> digitar;  // --digitar CAPTION=TEXT, in order
   std::string acao = "none", ver = "no";
+  bool sugerirInfo = false;  // --sugerir-info: the suggested complementary text shown before the action
 };
 
 // Takes the window's options out of `args` (any other option is a usage error); a save's

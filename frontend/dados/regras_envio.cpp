@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "fiscal/nfe/fuso_horario.h"
 #include "platform/text.h"
 
 namespace frontend {
@@ -9,11 +10,21 @@ namespace frontend {
 const char* const kMsgRecusaPelasRegras = "A nota não pode ser enviada: a SEFAZ a recusaria.";
 
 fiscal::regras::ParametrosRegras parametrosDasRegras(const fiscal::nfe::NFe& nota, const platform::DateTime& montagem) {
+  const std::string& fuso = nota.Ide.dEmi.Fuso;
+  return parametrosDasRegras(
+      nota, fuso.empty() ? fiscal::DataHoraFuso(montagem) : fiscal::nfe::DataHoraNoFuso(montagem, fuso));
+}
+
+fiscal::regras::ParametrosRegras parametrosDasRegras(const fiscal::nfe::NFe& nota,
+                                                     const fiscal::DataHoraFuso& montagem) {
   fiscal::regras::ParametrosRegras p;
   p.FormaEmissao = nota.Ide.tpEmis;
   p.Ambiente = nota.Ide.tpAmb;
   p.UFCodigo = nota.Ide.cUF;
-  p.R = montagem.addSeconds(5 * 60);
+  // The rules compare wall-clock times: the receipt is read on the note's own clock.
+  const std::string& fuso = nota.Ide.dEmi.Fuso;
+  p.R = (fuso.empty() ? platform::DateTime(montagem.date, montagem.time) : fiscal::nfe::HoraNoFuso(montagem, fuso))
+            .addSeconds(5 * 60);
   return p;
 }
 

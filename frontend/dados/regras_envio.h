@@ -13,8 +13,12 @@ namespace frontend {
 
 // What the rules read of the issuer, taken from the note itself: its state, environment and
 // emission type; the authority is taken to receive it five minutes after `montagem` (the build's
-// time, the note's emission time).
+// time, the note's emission time), on the note's own clock: `montagem`, this machine's clock
+// reading, is moved to the offset the note's dhEmi carries (the issuer's state's).
 fiscal::regras::ParametrosRegras parametrosDasRegras(const fiscal::nfe::NFe& nota, const platform::DateTime& montagem);
+// The same with a zoned time (the note's own dhEmi), moved from its own offset.
+fiscal::regras::ParametrosRegras parametrosDasRegras(const fiscal::nfe::NFe& nota,
+                                                     const fiscal::DataHoraFuso& montagem);
 
 // Empty when every rule passes; otherwise "A nota não pode ser enviada: a SEFAZ a recusaria." and
 // one line per fault: "Item 1 (PRODUTO X): 777 - Obrigatória a informação do NCM completo" for an

@@ -872,9 +872,9 @@ std::string FrmCadNfeDados::GetinfoComplementar() {
   const auto d = dm_.informacoesDaPessoa(nota().fieldByName("CADASTRO_ID"));
   const std::string infoPessoa = d ? texto(d->value(0)) : std::string();
   const std::string tipoPessoa = d ? texto(d->value(1)) : std::string();
+  // No suspension of PIS and COFINS is proposed: the one the law grants (Lei 11.196/2005, art. 48)
+  // is for sales of scrap, which the notes of this shop, declaring PIS/COFINS 01, are not.
   std::string r = texto(e->value("INFO_COMP")) + "; " + infoPessoa + "\r";
-  if (e->value("CRT").toInt() == 3 && texto(nota().fieldByName("TIPONF")) == "1" && tipoPessoa != "2")
-    r += " \"SUSPENSÃO DE PIS E COFINS CONFORME LEI Nº 11.196,DE 2005, ART 48\"\r";
   if (tipoPessoa != "2") {
     const frontend::TributosAproximados t = tributosAproximadosDaNota(*e);
     r += "Trib aprox: " + platform::formatFloat("#,##0.00", t.federal) + " Fed.     " +

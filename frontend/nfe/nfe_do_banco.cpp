@@ -8,10 +8,12 @@
 #include <string>
 
 #include "fiscal/component/rules/icms_interestadual.h"
+#include "fiscal/nfe/fuso_horario.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_nfe.h"
 #include "fiscal/vocabulary/fyxo_validador.h"
+#include "fiscal/vocabulary/remover_acentos.h"
 #include "frontend/config/envio_nota.h"
 #include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/dados/dm_nfe.h"
@@ -29,6 +31,10 @@ const char* const kMsgEdicaoNaoIniciada =
 using namespace fiscal;
 using namespace fiscal::nfe;
 using platform::Currency;
+
+DataHoraFuso momentoDoEmitente(const platform::DateTime& agora, const std::string& uf) {
+  return nfe::DataHoraNaUF(agora, uf);
+}
 
 InscricaoDestinatario inscricaoDestinatario(int tipoPessoa, const std::string& inscest, const std::string& rg,
                                             const std::string& uf, const std::string& nome) {
@@ -100,11 +106,17 @@ void identificacao(const QSqlRecord& r, NFe& nota, const OpcoesMontagem& opcoes)
   // The series the number was taken under (the row's copy of the issuer's numbering row).
   ide.serie = NumeracaoNfe::serieDaNota(inteiro(r, "serie"));
   ide.nNF = numeroNota;
-  ide.dEmi = opcoes.agora;
+  // The shop's own time, whatever zone this machine keeps: the same instant, dated as the issuer's
+  // state's wall clock shows it and with its offset.
+  const std::string uf = texto(r, "emi_uf");
+  const DataHoraFuso momento = opcoes.agoraNaZonaDoEmitente
+                                   ? DataHoraFuso(opcoes.agora, nfe::FusoHorarioUF(uf, opcoes.agora))
+                                   : momentoDoEmitente(opcoes.agora, uf);
+  ide.dEmi = momento;
   // The consumer note carries no exit date (the authority refuses one on it, 705).
   if (!nfce) {
-    ide.dSaiEnt = opcoes.agora;
-    ide.hSaiEnt = opcoes.agora;
+    ide.dSaiEnt = momento;
+    ide.hSaiEnt = platform::DateTime(momento.date, momento.time);
   }
   ide.tpNF = ordinal(inteiro(r, "tiponf"), tnSaida, tnEntrada);
   ide.tpEmis = ordinal(inteiro(r, "tipoemissao"), teOffLine, teNormal);
@@ -473,6 +485,38 @@ void pagamento(const QSqlRecord& r, NFe& nota, const OpcoesMontagem& opcoes) {
   }
 }
 
+// What a Simples Nacional issuer's notes must say of it (Resolução CGSN 140/2018), after the
+// issuer's and the note's own text.
+constexpr const char* kDeclaracoesDoSimples[] = {"DOCUMENTO EMITIDO POR ME OU EPP OPTANTE PELO SIMPLES NACIONAL",
+                                                 "NÃO GERA DIREITO A CRÉDITO FISCAL DE IPI"};
+
+// A text as it reads whatever the case, accents and blanks it was typed with.
+std::string comparavel(const std::string& s) {
+  const std::string t = platform::upper(TiraAcentos(s));
+  std::string r;
+  for (char c : t) {
+    const bool branco = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    if (branco) {
+      if (!r.empty() && r.back() != ' ') r += ' ';
+    } else {
+      r += c;
+    }
+  }
+  return r;
+}
+
+// The note's complementary text followed by each statement it does not already carry (the issuer's
+// text or the operator may hold one already): each is said once.
+std::string comDeclaracoesDoSimples(const std::string& infCpl) {
+  std::string r = platform::trim(infCpl);
+  for (const char* declaracao : kDeclaracoesDoSimples) {
+    if (comparavel(r).find(comparavel(declaracao)) != std::string::npos) continue;
+    if (!r.empty()) r += r.back() == ';' || r.back() == '.' ? " " : "; ";
+    r += declaracao;
+  }
+  return r;
+}
+
 }  // namespace
 
 void montarNFe(const std::vector<QSqlRecord>& linhas, const std::optional<QSqlRecord>& frete, NFe& nota,
@@ -494,6 +538,7 @@ void montarNFe(const std::vector<QSqlRecord>& linhas, const std::optional<QSqlRe
   if (!nfce && !contador.empty()) nota.autXML.New().CNPJCPF = contador;
   pagamento(r, nota, opcoes);
   nota.InfAdic.infCpl = nfce ? std::string() : texto(r, "ia_infcpl");
+  if (!nfce && inteiro(r, "emi_crt") == 1) nota.InfAdic.infCpl = comDeclaracoesDoSimples(nota.InfAdic.infCpl);
   nota.InfAdic.infAdFisco = nfce ? std::string() : texto(r, "ia_infadfisco");
 }
 

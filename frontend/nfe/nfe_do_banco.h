@@ -42,14 +42,25 @@ struct PagamentoNota {
 constexpr int kModeloNFe = 55, kModeloNFCe = 65;
 
 struct OpcoesMontagem {
-  platform::DateTime agora;  // the document's emission and exit date and time
+  // The document's emission and exit date and time: the instant this machine's clock reads (its
+  // wall-clock time in the machine's zone), written as the issuer's state's wall clock shows it,
+  // with that state's offset.
+  platform::DateTime agora;
   // Draws the numeric code (GerarCodigoDFe's draw); empty: the routine's own random draw.
   std::function<int(int limite)> sorteio;
   int modelo = kModeloNFe;  // kModeloNFe or kModeloNFCe
   // The NFC-e's payments, one entry each, in their order (the build from the database reads the
   // note's own when empty).
   std::vector<PagamentoNota> pagamentos{};
+  // `agora` already is the issuer's wall-clock time (a stored emission date read back), so it is
+  // only given the state's offset, not moved.
+  bool agoraNaZonaDoEmitente = false;
 };
+
+// The instant `agora` of this machine's clock as the wall clock of the issuer's state `uf` shows
+// it, with that state's offset: what the notes carry as dhEmi and dhSaiEnt, and what the
+// authority's time checks compare them with.
+fiscal::DataHoraFuso momentoDoEmitente(const platform::DateTime& agora, const std::string& uf);
 
 // Fills `nota` (a fresh tree) from the rows of one note; `frete` is the note's freight row when
 // it has one (an NFC-e carries none). The NF-e's indFinal is the row's ind_final (a return note:

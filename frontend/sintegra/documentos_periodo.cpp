@@ -162,7 +162,9 @@ bool lerArquivo(const std::filesystem::path& arquivo, const LinhaNota& linha, NF
 // (model, number, series and date) before the product the builder names.
 void montarDasLinhas(DmNFE& dm, const LinhaNota& linha, NFe& nota) {
   frontend::OpcoesMontagem opcoes;
+  // The note's stored emission day, already the shop's own date.
   opcoes.agora = platform::DateTime(linha.data);
+  opcoes.agoraNaZonaDoEmitente = true;
   opcoes.modelo = linha.modelo;
   try {
     frontend::montarDaNota(dm, linha.id, nota, opcoes);

@@ -16,6 +16,7 @@
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/component/servicos_nfe.h"
+#include "fiscal/nfe/fuso_horario.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/fyxo_nfe_exception.h"
@@ -537,7 +538,7 @@ void FrmVisNFCe::reenviar(bool sincrono, long long id, const std::string& chave,
       reconstruir(id, chave, agora);
     } else {
       fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
-      nf.NFe().Ide.dEmi = agora;
+      nf.NFe().Ide.dEmi = frontend::momentoDoEmitente(agora, fiscal::nfe::UFDoEmitente(nf.NFe()));
       nf.GerarXML();
     }
     // The authority's business rules on the note as it would go (its key made again): a note

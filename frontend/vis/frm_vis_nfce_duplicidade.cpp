@@ -22,6 +22,7 @@
 #include "app/ui.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
+#include "fiscal/nfe/fuso_horario.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/envio_nota.h"
@@ -29,6 +30,7 @@
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/importacao/confirmacao_resgate.h"
 #include "frontend/importacao/registro_nota_emitida.h"
+#include "frontend/nfe/nfe_do_banco.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "frontend/vis/vis_notas.h"
 #include "platform/conversion_error.h"
@@ -245,7 +247,7 @@ void FrmVisNFCe::repararDuplicidade() {
           [&] {
             fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
             const platform::DateTime agora = ctx.clock.now();
-            nf.NFe().Ide.dEmi = agora;
+            nf.NFe().Ide.dEmi = frontend::momentoDoEmitente(agora, fiscal::nfe::UFDoEmitente(nf.NFe()));
             nf.GerarXML();
             // A note the authority's business rules refuse is not sent: its row stays 'N'.
             if (!conferirRegras(nf.NFe(), agora)) return false;

@@ -140,12 +140,13 @@ std::string primeiroConteudo(const std::string& msg, const std::string& tag) {
   return b == std::string::npos ? std::string() : msg.substr(a + tag.size() + 2, b - a - tag.size() - 2);
 }
 
+// The authority's clock is Brasília's, whatever zone the machine running the tests keeps.
 std::string agoraComFuso() {
-  const std::time_t agora = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&agora, &local);
+  const std::time_t agora = std::time(nullptr) - 3 * 3600;
+  std::tm brasilia{};
+  gmtime_r(&agora, &brasilia);
   char dh[40];
-  std::strftime(dh, sizeof dh, "%Y-%m-%dT%H:%M:%S-03:00", &local);
+  std::strftime(dh, sizeof dh, "%Y-%m-%dT%H:%M:%S-03:00", &brasilia);
   return dh;
 }
 

@@ -1,5 +1,6 @@
 #include "fiscal/printing/danfe/danfce_fortes_layout.h"
 
+#include "fiscal/nfe/fuso_horario.h"
 #include "fiscal/printing/danfe/dfe_report_fortes.h"
 #include "fiscal/printing/danfe/fyxo_nfe_danfce_fortes.h"
 #include "fiscal/component/fyxo_nfe.h"
@@ -78,7 +79,8 @@ DanfceTextos danfceTextos(const FyxoNFeDANFCeFortes& p, const nfe::NFe& n, fisca
   DanfceTextos t;
   t.numero = p.FormatarNumeroDocumento ? digitos(n.Ide.nNF, 9) : std::to_string(n.Ide.nNF);
   t.serie = digitos(n.Ide.serie, 3);
-  t.emissao = dataHora(n.Ide.dEmi);
+  // The issuer's wall-clock times, whatever zone this machine keeps.
+  t.emissao = dataHora(nfe::HoraDoEmitente(n, n.Ide.dEmi));
   if (platform::trimmed(n.procNFe.nProt).empty())
     t.via = std::string(" Via ") + (p.ViaConsumidor ? "Consumidor" : "Empresa");
   const std::string chave = platform::onlyDigits(n.infNFe.ID);
@@ -251,7 +253,7 @@ void DanfceFortesLayout::textoItem(Band& band) {
   Element& total = band.element("lTotalItem");
   const std::string codigo = p_.ManterCodigo(prod.cEAN, prod.cProd);
   const std::string num = digitos(numItem_ + 1, 3);
-  const std::string q = p_.FormatarQuantidade(prod.qCom.toDouble(), false);
+  const std::string q = p_.FormatarQuantidadeDoItem(prod.qCom);
   const std::string u = platform::trim(prod.uCom);
   const std::string v = p_.FormatarValorUnitario(prod.vUnCom);
   const std::string t = textoMonetario(prod.vProd);
@@ -461,7 +463,7 @@ void DanfceFortesLayout::montarFechamentoVenda(BandReport& r) {
   const std::string protocolo = semProtocolo ? std::string() : "Protocolo de Autorização: " + n_.procNFe.nProt;
   const std::string autorizacao = semProtocolo || n_.procNFe.dhRecbto.isNull()
                                       ? std::string()
-                                      : "Data de Autorização " + dataHora(n_.procNFe.dhRecbto);
+                                      : "Data de Autorização " + dataHora(nfe::HoraDoEmitente(n_, n_.procNFe.dhRecbto));
   std::string mensagem;
   if (n_.Ide.tpAmb == taHomologacao) mensagem = "EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO\r\nSEM VALOR FISCAL";
   if (!n_.procNFe.xMsg.empty()) mensagem += (mensagem.empty() ? "" : "\r\n") + n_.procNFe.xMsg;
@@ -666,7 +668,8 @@ void DanfceFortesLayout::montarCancelamento(BandReport& r) {
   qr.qrMargin = 1;
   qr.visible = !t_.qrCode.empty();
   rodape.add(qr);
-  const std::string protocolo = "Protocolo de Autorização: " + n_.procNFe.nProt + " " + dataHora(n_.procNFe.dhRecbto);
+  const std::string protocolo =
+      "Protocolo de Autorização: " + n_.procNFe.nProt + " " + dataHora(nfe::HoraDoEmitente(n_, n_.procNFe.dhRecbto));
   pilha(rodape,
         {{"lProtocoloCanc", protocolo},
          {"lSistemaCanc", p_.Sistema.empty() ? std::string(kCreditoPadrao) : p_.Sistema + "        "}},

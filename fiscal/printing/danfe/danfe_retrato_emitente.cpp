@@ -2,6 +2,7 @@
 // pre-printed form and the watermark.
 
 #include "fiscal/printing/danfe/danfe_retrato_campos.h"
+#include "fiscal/nfe/fuso_horario.h"
 #include "fiscal/printing/danfe/danfe_retrato_layout.h"
 #include "fiscal/printing/danfe/danfe_retrato_regras.h"
 #include "fiscal/printing/danfe/dfe_report_fortes.h"
@@ -65,8 +66,8 @@ std::string DanfeRetratoLayout::fraseCanhoto() const {
 
 std::string DanfeRetratoLayout::resumoCanhoto() const {
   if (!p_.TextoResumoCanhoto.empty()) return p_.TextoResumoCanhoto;
-  return "EMISSÃO: " + platform::formatDateTime("dd/mm/yyyy", n_.Ide.dEmi) + "  -  DEST. / REM.: " + n_.Dest.xNome +
-         "  -  VALOR TOTAL: R$ " + textoMonetario(n_.Total.ICMSTot.vNF);
+  return "EMISSÃO: " + platform::formatDateTime("dd/mm/yyyy", nfe::HoraDoEmitente(n_, n_.Ide.dEmi)) +
+         "  -  DEST. / REM.: " + n_.Dest.xNome + "  -  VALOR TOTAL: R$ " + textoMonetario(n_.Total.ICMSTot.vNF);
 }
 
 void DanfeRetratoLayout::montarCanhoto(BandReport& r, BandKind tipo) {

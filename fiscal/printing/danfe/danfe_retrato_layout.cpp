@@ -1,6 +1,7 @@
 #include "fiscal/printing/danfe/danfe_retrato_layout.h"
 
 #include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/nfe/fuso_horario.h"
 #include "fiscal/printing/danfe/danfe_retrato_campos.h"
 #include "fiscal/printing/danfe/danfe_retrato_regras.h"
 #include "fiscal/printing/danfe/dfe_report_fortes.h"
@@ -330,7 +331,9 @@ void DanfeRetratoLayout::criarCampos(BandReport& r) {
 std::string DanfeRetratoLayout::valorProtocolo() const {
   const auto protocolo = [&] {
     const std::string data =
-        dataVazia(n_.procNFe.dhRecbto) ? "" : platform::formatDateTime("dd/mm/yyyy hh:nn:ss", n_.procNFe.dhRecbto);
+        dataVazia(n_.procNFe.dhRecbto)
+            ? ""
+            : platform::formatDateTime("dd/mm/yyyy hh:nn:ss", nfe::HoraDoEmitente(n_, n_.procNFe.dhRecbto));
     return n_.procNFe.nProt + " " + data;
   };
   switch (n_.Ide.tpEmis) {
@@ -448,10 +451,12 @@ void DanfeRetratoLayout::preencherTextos(BandReport& r) {
   definir(r, D, "rllDestUF", ed.UF);
   definir(r, D, "rllDestCEP", ed.CEP ? FormatarCEP(ed.CEP) : "");
   definir(r, D, "rllDestFone", FormatarFone(ed.fone));
-  definir(r, D, "rllEmissao", platform::formatDateTime("dd/mm/yyyy", ide.dEmi));
-  definir(r, D, "rllSaida", dataVazia(ide.dSaiEnt) ? "" : platform::formatDateTime("dd/mm/yyyy", ide.dSaiEnt));
-  const platform::DateTime& hora =
-      n_.infNFe.Versao == 2.0 ? ide.hSaiEnt : static_cast<const platform::DateTime&>(ide.dSaiEnt);
+  // Dates and times as the issuer's wall clock shows them, beside the protocol's, whatever zone
+  // this machine keeps.
+  definir(r, D, "rllEmissao", platform::formatDateTime("dd/mm/yyyy", nfe::HoraDoEmitente(n_, ide.dEmi)));
+  const platform::DateTime saida = nfe::HoraDoEmitente(n_, ide.dSaiEnt);
+  definir(r, D, "rllSaida", dataVazia(ide.dSaiEnt) ? "" : platform::formatDateTime("dd/mm/yyyy", saida));
+  const platform::DateTime hora = n_.infNFe.Versao == 2.0 ? ide.hSaiEnt : saida;
   definir(r, D, "rllHoraSaida", hora.time == platform::Time{} ? "" : platform::formatDateTime("hh:nn:ss", hora));
 
   // Taxes.

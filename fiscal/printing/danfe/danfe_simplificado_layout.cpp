@@ -1,5 +1,6 @@
 #include "fiscal/printing/danfe/danfe_simplificado_layout.h"
 
+#include "fiscal/nfe/fuso_horario.h"
 #include "fiscal/printing/danfe/dfe_report_fortes.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/formatadores.h"
@@ -121,9 +122,10 @@ void DanfeSimplificadoLayout::chave(BandReport& r) {
                Align::Centre));
   b.add(rotulo("rllTituloProtocolo", 0, 80, kLargura, 11,
                legendaProtocoloSimplificado(n_.Ide.tpEmis, n_.procNFe.cStat), kNegrito, Align::Centre));
-  const std::string recebimento = n_.procNFe.dhRecbto.isNull()
-                                      ? std::string()
-                                      : platform::formatDateTime("dd/mm/yyyy hh:nn:ss", n_.procNFe.dhRecbto);
+  const std::string recebimento =
+      n_.procNFe.dhRecbto.isNull()
+          ? std::string()
+          : platform::formatDateTime("dd/mm/yyyy hh:nn:ss", nfe::HoraDoEmitente(n_, n_.procNFe.dhRecbto));
   b.add(rotulo("rllProtocolo", 0, 92, kLargura, 11,
                !p_.Protocolo.empty() ? p_.Protocolo : n_.procNFe.nProt + " " + recebimento, kTexto, Align::Centre));
 }
@@ -166,7 +168,8 @@ void DanfeSimplificadoLayout::dadosGerais(BandReport& r) {
   std::snprintf(serie, sizeof serie, "%03d", ide.serie);
   b.add(rotulo("rllNumeroSerie", 0, 16, kLargura, 12, "Número: " + numero() + " - Série: " + serie, kNegrito));
   b.add(rotulo("rllEmissao", 0, 30, kLargura, 12,
-               "Emissão: " + platform::formatDateTime("dd/mm/yyyy hh:nn:ss", ide.dEmi), kTexto));
+               "Emissão: " + platform::formatDateTime("dd/mm/yyyy hh:nn:ss", nfe::HoraDoEmitente(n_, ide.dEmi)),
+               kTexto));
 }
 
 void DanfeSimplificadoLayout::destinatario(BandReport& r) {

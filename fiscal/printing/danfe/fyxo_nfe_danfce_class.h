@@ -38,6 +38,11 @@ class FyxoNFeDANFCEClass : public FyxoDFeDANFeReport {
 
   virtual std::string ManterDescricaoPagamentos(const nfe::pagCollectionItem& pagamento) const;
 
+  // An item's quantity on the receipt, so its line multiplies out: a whole quantity as
+  // FormatarQuantidade prints it ("2"); a fraction with the decimals the document carries, up to
+  // its 4 ("0,3456"), never fewer than the configured ones ("1,50").
+  std::string FormatarQuantidadeDoItem(platform::Currency quantidade) const;
+
  private:
   bool umaLinha_ = false;
   bool duasLinhas_ = false;

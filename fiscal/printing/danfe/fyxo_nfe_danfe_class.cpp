@@ -1,5 +1,6 @@
 #include "fiscal/printing/danfe/fyxo_nfe_danfe_class.h"
 
+#include "fiscal/nfe/fuso_horario.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/descricoes_nfe.h"
 #include "fiscal/vocabulary/formatadores.h"
@@ -195,8 +196,8 @@ bool FyxoNFeDANFEClass::ManterColunaDesconto(double valor) const {
 
 std::string FyxoNFeDANFEClass::ManterProtocolo(const nfe::NFe& nfe) const {
   if ((nfe.Ide.tpEmis == teContingencia || nfe.Ide.tpEmis == teFSDA) && nfe.procNFe.cStat == 100)
-    return "PROTOCOLO DE AUTORIZAÇÃO DE USO: " + nfe.procNFe.nProt + " " + dataHora(nfe.procNFe.dhRecbto) +
-           CaractereQuebraDeLinha();
+    return "PROTOCOLO DE AUTORIZAÇÃO DE USO: " + nfe.procNFe.nProt + " " +
+           dataHora(nfe::HoraDoEmitente(nfe, nfe.procNFe.dhRecbto)) + CaractereQuebraDeLinha();
   return {};
 }
 

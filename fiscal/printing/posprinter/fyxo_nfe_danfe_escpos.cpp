@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "fiscal/component/fyxo_nfe.h"
+#include "fiscal/nfe/fuso_horario.h"
 #include "fiscal/printing/posprinter/fyxo_image.h"
 #include "fiscal/printing/posprinter/pos_tag_table.h"
 #include "fiscal/vocabulary/chave_acesso.h"
@@ -186,7 +187,7 @@ class FyxoNFeDANFeESCPOS::Montagem {
     const std::string codigo = p_.ManterCodigo(prod.cEAN, prod.cProd);
     // Fitted to its columns as written and only then made literal, so no cut falls inside an escape.
     std::string descricao = p_.ManterXProd(nota_, i);
-    const std::string qtde = p_.FormatarQuantidade(prod.qCom.toDouble(), false);
+    const std::string qtde = p_.FormatarQuantidadeDoItem(prod.qCom);
     const std::string unidade = platform::trim(prod.uCom);
     const std::string vUnit = p_.FormatarValorUnitario(prod.vUnCom);
     const std::string total = textoMonetario(prod.vProd);
@@ -329,14 +330,16 @@ class FyxoNFeDANFeESCPOS::Montagem {
     const int w = lateral ? C / 2 : C;
     const std::string sep = lateral ? kCRLF : " ";
     std::string s = "</ce>" + tag + "<n>";
-    std::string t = "NFC-e nº " + numero() + " Série " + digitos(n_.Ide.serie, 3) + sep + dataHora(n_.Ide.dEmi) + "</n>";
+    std::string t = "NFC-e nº " + numero() + " Série " + digitos(n_.Ide.serie, 3) + sep +
+                    dataHora(nfe::HoraDoEmitente(n_, n_.Ide.dEmi)) + "</n>";
     if (!temProtocolo()) t += sep + (p_.ViaConsumidor ? "Via Consumidor" : "Via Empresa");
     s += platform::QuebraLinhas(t, w) + kCRLF;
     if (!(n_.Ide.tpEmis == teOffLine && !temProtocolo())) {
       s += platform::QuebraLinhas(tag + "<n>Protocolo de Autorização:</n>" + sep + platform::trim(n_.procNFe.nProt), w) +
            kCRLF;
       if (!n_.procNFe.dhRecbto.isNull())
-        s += platform::QuebraLinhas(tag + "<n>Data de Autorização</n>" + sep + dataHora(n_.procNFe.dhRecbto), w) +
+        s += platform::QuebraLinhas(
+                 tag + "<n>Data de Autorização</n>" + sep + dataHora(nfe::HoraDoEmitente(n_, n_.procNFe.dhRecbto)), w) +
              kCRLF;
     }
     return s + "</fn>";
@@ -385,7 +388,8 @@ class FyxoNFeDANFeESCPOS::Montagem {
                   "</qrcode>");
     if (cabecalho) {
       out.push_back(tag + "Protocolo de Autorização");
-      out.push_back(tag + platform::trim(n_.procNFe.nProt) + " " + dataHora(n_.procNFe.dhRecbto) + "</fn>");
+      out.push_back(tag + platform::trim(n_.procNFe.nProt) + " " +
+                    dataHora(nfe::HoraDoEmitente(n_, n_.procNFe.dhRecbto)) + "</fn>");
       out.emplace_back("</linha_simples>");
     }
     return out;
@@ -552,7 +556,7 @@ void FyxoNFeDANFeESCPOS::ImprimirEvento(const nfe::NFe* nfe) {
     const webservices::RetInfEvento& ret = entrada.RetInfEvento;
     m.add("</fn></ce><n>Nota Fiscal para Consumidor Final</n>");
     m.add("Número: " + m.numero() + " Série: " + digitos(n.Ide.serie, 3));
-    m.add("Emissão: " + dataHora(n.Ide.dEmi) + "</n>");
+    m.add("Emissão: " + dataHora(nfe::HoraDoEmitente(n, n.Ide.dEmi)) + "</n>");
     if (n.Total.ICMSTot.vNF > platform::Currency{})
       m.add("Valor Documento: R$ " + textoMonetario(n.Total.ICMSTot.vNF) + "</n>");
     m.add(" ");

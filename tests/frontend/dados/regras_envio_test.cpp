@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/zona_da_maquina.h"
+
 namespace {
 
 fiscal::nfe::NFe notaDeDoisItens() {
@@ -68,6 +70,22 @@ TEST(RegrasEnvioTest, TheRulesReadTheIssuersStateEnvironmentAndEmissionTypeFromT
   EXPECT_EQ(p.Ambiente, fiscal::taProducao);
   EXPECT_EQ(p.FormaEmissao, fiscal::teContingencia);
   EXPECT_EQ(p.R, platform::DateTime(2026, 12, 13, 10, 5));
+}
+
+TEST(RegrasEnvioTest, TheAuthorityReceivesTheNoteOnTheNotesOwnClockWhateverZoneTheMachineKeeps) {
+  testsupport::ZonaDaMaquina toquio("Asia/Tokyo");
+  // Built at 19:00 in Tokyo (10:00 UTC) by a shop in Manaus: dated 06:00-04:00.
+  fiscal::nfe::NFe n = notaDeDoisItens();
+  n.Ide.dEmi = fiscal::DataHoraFuso({2026, 12, 13, 6, 0, 0}, "-04:00");
+  const platform::DateTime relogio(2026, 12, 13, 19);
+  EXPECT_EQ(frontend::parametrosDasRegras(n, relogio).R, platform::DateTime(2026, 12, 13, 6, 5));
+  // Its own dhEmi is the build's time, at whatever offset it carries.
+  EXPECT_EQ(frontend::parametrosDasRegras(n, n.Ide.dEmi).R, platform::DateTime(2026, 12, 13, 6, 5));
+  EXPECT_EQ(frontend::parametrosDasRegras(n, fiscal::DataHoraFuso({2026, 12, 13, 10, 0, 0}, "Z")).R,
+            platform::DateTime(2026, 12, 13, 6, 5));
+  // A note whose time the program set without an offset is read on this machine's clock.
+  n.Ide.dEmi = relogio;
+  EXPECT_EQ(frontend::parametrosDasRegras(n, relogio).R, platform::DateTime(2026, 12, 13, 19, 5));
 }
 
 }  // namespace

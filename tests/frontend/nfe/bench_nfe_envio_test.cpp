@@ -218,4 +218,25 @@ TEST_F(BenchNfeEnvioTest, TheItemsRateBoxesAndTheRulesStopTheRunBeforeAnythingIs
   EXPECT_TRUE(sefaz.requests().empty());
 }
 
+TEST_F(BenchNfeEnvioTest, SugerirInfoPrintsTheSuggestedTextAfterTheItemsWithoutTheSuspensionOfPisAndCofins) {
+  // A normal-regime shop selling within its state, where the suspension used to be proposed.
+  db->executarSql("update emitente set CRT = 3, INFO_COMP = 'EMPRESA', TRIB_FED = 10, TRIB_EST = 5 "
+                  "where NFE_EMITENTE_ID = 1");
+  const std::string cliente = "--customer " + std::to_string(kClienteSP);
+  auto r = nfe(cliente + " --item " + std::to_string(kCaneta) + ":4:2.5 --sugerir-info");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("mensagem: EMPRESA; CLIENTE SP\\nTrib aprox: 1,00 Fed.     0,50 Est.   0,00 Mun.     "
+                          "Fonte: IBPT\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("11.196"), std::string::npos) << r.output;
+  // The box only shows the text: nothing is written ("&Cancelar").
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+
+  // After a refused item nothing is suggested.
+  r = nfe(cliente + " --digitar-item " + std::to_string(kCaneta) + ":abc --sugerir-info");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_EQ(r.output.find("Trib aprox"), std::string::npos) << r.output;
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <filesystem>
 
 #include "fiscal/component/nota_fiscal.h"
@@ -34,6 +35,8 @@
 #include "tests/support/run_command.h"
 #include "tests/support/sefaz_checks.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/zona_da_maquina.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -435,6 +438,66 @@ TEST_F(EnvioNfeTest, TheWindowsA4DanfePrintsQuantitiesAndUnitValuesWithFourPlace
   ASSERT_EQ(texto.status, 0) << texto.output;
   EXPECT_NE(texto.output.find("0,3456"), std::string::npos) << texto.output;
   EXPECT_NE(texto.output.find("12,3456"), std::string::npos) << texto.output;
+}
+
+TEST_F(EnvioNfeTest, TheNoteAndItsDanfeCarryTheShopsTimesWhateverZoneTheMachineKeeps) {
+  // The station's clock reads 15:30:45 in Tokyo (06:30:45 UTC); the authority, on Brasília time,
+  // authorises two seconds later.
+  testsupport::ZonaDaMaquina toquio("Asia/Tokyo");
+  Reply processado = resposta(
+      retConsReci(104, "Lote processado", "{#each}" + protocolo(100, "Autorizado o uso da NF-e") + "{/each}"));
+  processado.body = platform::replaceAll(processado.body, "{dhRecbto}", "2026-01-12T03:30:47-03:00");
+  sefaz.script("/ws/nfe", {kRecebido, processado});
+  auto& j = notaPronta();
+  j.gravarEEnviar();
+  ASSERT_TRUE(j.fechar) << (ui.messages().empty() ? "" : ui.messages().back());
+  const auto pedidos = sefaz.requests();
+  ASSERT_FALSE(pedidos.empty());
+  const auto& envio = pedidos[0].checks;
+  EXPECT_TRUE(envio.schemaValid) << (envio.schemaErrors.empty() ? "" : envio.schemaErrors[0]);
+  EXPECT_NE(envio.message.find("<dhEmi>2026-01-12T03:30:45-03:00</dhEmi><dhSaiEnt>2026-01-12T03:30:45-03:00"
+                               "</dhSaiEnt>"),
+            std::string::npos)
+      << envio.message;
+  // The shop of the fixture is in the Simples Nacional: its note says so.
+  const size_t infCpl = envio.message.find("<infCpl>");
+  ASSERT_NE(infCpl, std::string::npos) << envio.message;
+  const std::string complementar = envio.message.substr(infCpl, envio.message.find("</infCpl>") - infCpl);
+  EXPECT_NE(complementar.find("DOCUMENTO EMITIDO POR ME OU EPP OPTANTE PELO SIMPLES NACIONAL"), std::string::npos)
+      << complementar;
+  EXPECT_NE(complementar.find("DIREITO A CR"), std::string::npos) << complementar;
+  // The DANFE the window printed: exit time and protocol on the shop's clock.
+  ASSERT_EQ(preview.texts.size(), 1u);
+  const std::string& danfe = preview.texts[0];
+  for (const std::string parte : {std::string("\n12/01/2026\n"), std::string("\n03:30:45\n"),
+                                  coluna("PROTOCOLO") + " 12/01/2026 03:30:47\n"})
+    EXPECT_NE(danfe.find(parte), std::string::npos) << parte << "\n" << danfe;
+
+  // A shop in Manaus: the same instant is 02:30:45 there, and so is the authority's receipt shown.
+  db->executarSql("update emitente set UF = 'AM' where NFE_EMITENTE_ID = 1");
+  const std::shared_ptr<void> deVolta(nullptr, [this](void*) {
+    db->executarSql("update emitente set UF = 'SP' where NFE_EMITENTE_ID = 1");
+  });
+  janela->FormDestroy();
+  auto& k = notaPronta();
+  ASSERT_TRUE(k.Gravar());
+  frontend::ComponenteFiscal& componente = k.componente();
+  componente.NFe().NotasFiscais().Clear();
+  ASSERT_NO_THROW(frontend::gerarDocumento(*dmNFE, componente.NFe(), k.idnfe, {clock.now(), {}}));
+  fiscal::NotaFiscal& nf = componente.NFe().NotasFiscais().Items(0);
+  EXPECT_NE(nf.XMLOriginal().find("<dhEmi>2026-01-12T02:30:45-04:00</dhEmi>"), std::string::npos) << nf.XMLOriginal();
+  nf.NFe().procNFe.nProt = "113260000000001";
+  nf.NFe().procNFe.cStat = 100;
+  nf.NFe().procNFe.dhRecbto = fiscal::DataHoraFuso({2026, 1, 12, 3, 30, 47}, "-03:00");
+  auto& impressora = componente.impressoraDaJanela();
+  testsupport::TempDir pasta;
+  impressora.setPathPDF(pasta.path().string() + "/");
+  impressora.ImprimirDANFEPDF(&nf.NFe());
+  const auto texto = testsupport::runCommand("pdftotext -layout '" + impressora.ArquivoPDF() + "' - 2>&1");
+  ASSERT_EQ(texto.status, 0) << texto.output;
+  for (const char* parte : {"02:30:45", "113260000000001 12/01/2026 02:30:47"})
+    EXPECT_NE(texto.output.find(parte), std::string::npos) << parte << "\n" << texto.output;
+  EXPECT_EQ(texto.output.find("03:30:4"), std::string::npos) << texto.output;
 }
 
 TEST_F(EnvioNfeTest, NothingIsSavedWithoutARecipient) {

@@ -449,7 +449,7 @@ TEST_F(FrmCadNfeDadosTest, TheSuggestedComplementaryTextKeepsItsBlanks) {
   db->executarSql("update produto set ICMS_pICMS = '0' where produto_id = ?", {kCaneta});
   inserir(kCaneta, 4, 2.5);  // VALOR_NF 10.00
   EXPECT_EQ(janela->GetinfoComplementar(),
-            "EMPRESA; CLIENTE SP\r \"SUSPENSÃO DE PIS E COFINS CONFORME LEI Nº 11.196,DE 2005, ART 48\"\r"
+            "EMPRESA; CLIENTE SP\r"
             "Trib aprox: 1,00 Fed.     0,50 Est.   0,00 Mun.     Fonte: IBPT");
 }
 

@@ -13,9 +13,12 @@
 #include "frontend/nfe/documento_do_banco.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
+#include "platform/text.h"
+#include "tests/support/zona_da_maquina.h"
 
 #include <QSqlQuery>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -134,12 +137,13 @@ TEST_F(NfeDoBancoTest, ASimplesNacionalNoteSendsSemGtinCsosnAndTheIssuersCepDigi
   EXPECT_EQ(n.Det[0].infAdProd, "tinta \"gel\"");
   // The series is the row's (the one its number was taken under); the dates follow the build.
   EXPECT_EQ(n.Ide.serie, 7);
-  EXPECT_EQ(n.Ide.dEmi, clock.now());
+  EXPECT_EQ(n.Ide.dEmi, frontend::momentoDoEmitente(clock.now(), "SP"));
   EXPECT_EQ(n.Ide.idDest, doInterna);
   EXPECT_EQ(n.Ide.indFinal, cfConsumidorFinal);
   EXPECT_EQ(n.Ide.indPres, pcPresencial);
   EXPECT_EQ(n.Transp.modFrete, mfSemFrete);
-  EXPECT_EQ(n.InfAdic.infCpl, "obs \\ \"x\"");
+  EXPECT_EQ(n.InfAdic.infCpl, "obs \\ \"x\"; DOCUMENTO EMITIDO POR ME OU EPP OPTANTE PELO SIMPLES NACIONAL; NÃO GERA "
+                              "DIREITO A CRÉDITO FISCAL DE IPI");
   // Nobody but the parties may read the note when the issuer names no accountant.
   EXPECT_TRUE(n.autXML.empty());
   // Values the row holds but no item carries are not sent: 6.75 + 10.00.
@@ -622,6 +626,82 @@ TEST_F(NfeDoBancoTest, AnItemRowsContributionSituationOutsideTheListOrMissingSto
         EXPECT_STREQ(e.what(), c.mensagem);
       }
     }
+  }
+}
+
+TEST_F(NfeDoBancoTest, ASimplesIssuersNoteSaysSoOnceAfterItsOwnTextAndANormalIssuersDoesNot) {
+  const std::string kMe = "DOCUMENTO EMITIDO POR ME OU EPP OPTANTE PELO SIMPLES NACIONAL";
+  const std::string kIpi = "NÃO GERA DIREITO A CRÉDITO FISCAL DE IPI";
+  struct Caso {
+    int crt;
+    std::string issuer, typed, infCpl;
+  };
+  const Caso casos[] = {
+      // The issuer's text the window copied into the note, and the operator's after it.
+      {1, "EMPRESA DO SIMPLES", "EMPRESA DO SIMPLES; ENTREGAR NA PORTARIA",
+       "EMPRESA DO SIMPLES; ENTREGAR NA PORTARIA; " + kMe + "; " + kIpi},
+      {1, "", "", kMe + "; " + kIpi},
+      // Typed already, in other case, without accents, across lines: said once.
+      {1, "", "Documento emitido por ME ou EPP optante pelo\r\nSimples Nacional. Nao gera direito a credito fiscal de IPI.",
+       "Documento emitido por ME ou EPP optante pelo\r\nSimples Nacional. Nao gera direito a credito fiscal de IPI."},
+      {1, "", "PEDIDO 12; " + kIpi + ";", "PEDIDO 12; " + kIpi + "; " + kMe},
+      // A normal-regime issuer's note carries its own text only.
+      {3, "EMPRESA NORMAL", "EMPRESA NORMAL; PEDIDO 12", "EMPRESA NORMAL; PEDIDO 12"},
+  };
+  auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
+  int id = 0;
+  for (const Caso& c : casos) {
+    db->executarSql("update emitente set CRT = ?, INFO_COMP = ? where NFE_EMITENTE_ID = 1",
+                    {c.crt, QString::fromStdString(c.issuer)});
+    Item caneta{kCaneta, 2, 2.5, 0};
+    if (c.crt == 3) {
+      caneta.csosn = "";
+      caneta.cst = 0;
+      caneta.icmsBC = 5;
+      caneta.icmsAliquota = 18;
+      caneta.icms = 0.9;
+    }
+    nota(++id, kClienteSP, {caneta});
+    db->executarSql("update nfe_dados set IA_INFCPL = ? where NFE_DADOS_ID = ?", {QString::fromStdString(c.typed), id});
+    EXPECT_EQ(montar(id).InfAdic.infCpl, c.infCpl) << c.typed;
+    // The document as the component writes it: valid against the schema.
+    const std::string xml = documentoValido(id, componente->NFe());
+    const bool declara =
+        xml.find("SIMPLES NACIONAL") != std::string::npos || xml.find("Simples Nacional") != std::string::npos;
+    EXPECT_EQ(declara, c.crt == 1) << c.typed;
+  }
+}
+
+TEST_F(NfeDoBancoTest, TheEmissionAndExitTimesAreTheIssuersStatesWhateverZoneTheMachineKeeps) {
+  // The machine in Tokyo: its clock's 15:30:45 is 06:30:45 UTC.
+  testsupport::ZonaDaMaquina toquio("Asia/Tokyo");
+  struct Caso {
+    const char* uf;
+    const char* quando;
+  };
+  const Caso casos[] = {{"SP", "2026-01-12T03:30:45-03:00"},
+                        {"AM", "2026-01-12T02:30:45-04:00"},
+                        {"AC", "2026-01-12T01:30:45-05:00"}};
+  auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
+  const std::shared_ptr<void> deVolta(nullptr, [this](void*) {
+    db->executarSql("update emitente set UF = 'SP' where NFE_EMITENTE_ID = 1");
+  });
+  int id = 0;
+  for (const Caso& c : casos) {
+    db->executarSql("update emitente set UF = ? where NFE_EMITENTE_ID = 1", {c.uf});
+    nota(++id, kClienteSP, {{kCaneta, 2, 2.5, 0}});
+    const std::string xml = documentoValido(id, componente->NFe());
+    EXPECT_NE(xml.find(std::string("<dhEmi>") + c.quando + "</dhEmi>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find(std::string("<dhSaiEnt>") + c.quando + "</dhSaiEnt>"), std::string::npos) << c.uf;
+    // The consumer note of the same instant, which carries no exit time.
+    const NFe nfce = montar(id, frontend::kModeloNFCe);
+    EXPECT_EQ(platform::formatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", nfce.Ide.dEmi) + nfce.Ide.dEmi.Fuso, c.quando);
+    EXPECT_TRUE(nfce.Ide.dSaiEnt.isNull());
+    // The rules take the authority to receive it five minutes later on the same wall clock: the
+    // note is neither late nor early.
+    NotaFiscal& nf = componente->NFe().NotasFiscais().Items(0);
+    const auto p = frontend::parametrosDasRegras(nf.NFe(), clock.now());
+    EXPECT_EQ(p.R, static_cast<const platform::DateTime&>(nf.NFe().Ide.dEmi).addSeconds(300)) << c.uf;
   }
 }
 

@@ -24,6 +24,7 @@
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/component/rules/codigos_nfce.h"
 #include "fiscal/component/rules/validador_regras.h"
+#include "frontend/dados/regras_envio.h"
 #include "frontend/pdv/frm_cad_nfse_dados_view.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
@@ -121,7 +122,8 @@ class CodigosNFCeViewTest : public PdvFixture {
     fiscal::regras::ParametrosRegras p;
     p.UFCodigo = 35;
     p.Ambiente = fiscal::taHomologacao;
-    p.R = clock.now().addSeconds(5 * 60);
+    // Received five minutes after the till's clock, read on the note's own clock (the shop's zone).
+    p.R = frontend::parametrosDasRegras(nota, clock.now()).R;
     return fiscal::regras::ValidarRegrasdeNegocios(nota, p);
   }
 

@@ -24,6 +24,8 @@
 #include "tests/support/run_command.h"
 #include "tests/support/sefaz_checks.h"
 #include "tests/support/smtp_sink.h"
+#include "tests/support/zona_da_maquina.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -173,6 +175,43 @@ TEST_F(EnvioNFCeTest, AnAuthorisedSaleIsRecordedFiledPrintedAndTheNextSaleStarts
   EXPECT_EQ(pdv->lblNumNota, "120");
   EXPECT_TRUE(pdv->vendaAberta);
   EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
+}
+
+TEST_F(EnvioNFCeTest, TheReceiptPrintsAWeighedQuantityAsSoldAndTheShopsTimesWhateverZoneTheMachineKeeps) {
+  // The till's clock reads 15:30:45 in Tokyo (06:30:45 UTC); the authority, on Brasília time,
+  // authorises two seconds later.
+  testsupport::ZonaDaMaquina toquio("Asia/Tokyo");
+  Reply autorizada = processado(100, "Autorizado o uso da NF-e");
+  autorizada.body = platform::replaceAll(autorizada.body, "{dhRecbto}", "2026-01-12T03:30:47-03:00");
+  sefaz.script("/ws/nfce", {autorizada});
+  // Cheese sold by the kilo, made with the product editor.
+  produto(9, {{"cProd", "C9"}, {"DESCRICAO", "QUEIJO MINAS"}, {"NCM", "04069090"}, {"uCom", "KG"}, {"uTrib", "KG"},
+              {"PRECO", "39,9"}},
+          "102");
+  db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+  configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
+  adicionar(9, "0,3456");
+  adicionar(7, "2");
+  pdv->concluirVenda();
+  const int id = ultimaVenda();
+  ASSERT_EQ(coluna(id, "EMITIDA"), "S") << (ui.messages().empty() ? "" : ui.messages().back());
+
+  const auto pedidos = sefaz.requests();
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_TRUE(pedidos[0].checks.schemaValid)
+      << (pedidos[0].checks.schemaErrors.empty() ? "" : pedidos[0].checks.schemaErrors[0]);
+  EXPECT_NE(pedidos[0].checks.message.find("<dhEmi>2026-01-12T03:30:45-03:00</dhEmi>"), std::string::npos);
+  EXPECT_NE(pedidos[0].checks.message.find("<qCom>0.3456</qCom>"), std::string::npos);
+  EXPECT_NE(pedidos[0].checks.message.find("<vProd>13.79</vProd>"), std::string::npos);
+
+  // The line multiplies out: 0,3456 kg at 39,90 is 13,79; the eraser's whole quantity stays "2".
+  const auto texto = testsupport::runCommand("pdftotext -layout '" + recibo.string() + "' - 2>&1");
+  ASSERT_EQ(texto.status, 0) << texto.output;
+  for (const char* parte : {"0,3456", "KG X 39,90", "13,79", "UN X 2,50", "12/01/2026 03:30:45",
+                            "Data de Autorização 12/01/2026 03:30:47"})
+    EXPECT_NE(texto.output.find(parte), std::string::npos) << parte << "\n" << texto.output;
+  EXPECT_EQ(texto.output.find("0,35 "), std::string::npos) << texto.output;
+  EXPECT_EQ(texto.output.find("2,00 UN"), std::string::npos) << texto.output;
 }
 
 TEST_F(EnvioNFCeTest, ASaleTheAuthorityRefusesIsMarkedEAndClosesTheWindowWithItsOwnReason) {

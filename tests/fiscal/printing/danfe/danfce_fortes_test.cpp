@@ -10,6 +10,7 @@
 #include "tests/support/recording_preview.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/zona_da_maquina.h"
 #include "tests/support/run_command.h"
 
 #include <QBuffer>
@@ -518,6 +519,60 @@ TEST(DanfceFortes, PageFieldsInTheNotesTextsPrintAsWritten) {
   });
   EXPECT_NE(r["lRazaoSocial"].find("Loja {page} de {lastpage}"), std::string::npos) << r["lRazaoSocial"];
   EXPECT_NE(r["mLinhaItem"].find("Produto {now} <b>&"), std::string::npos) << r["mLinhaItem"];
+}
+
+TEST(DanfceFortes, AnItemsQuantityPrintsWithTheDecimalsTheDocumentCarriesSoTheLineMultipliesOut) {
+  struct Caso {
+    double quantidade, preco, total;
+    const char* linha;
+  };
+  const Caso casos[] = {
+      {0.3456, 39.90, 13.79, " 0,3456 KG X 39,90 13,79"},
+      {0.125, 8, 1, " 0,125 KG X 8,00 1,00"},
+      {1.5, 4, 6, " 1,50 KG X 4,00 6,00"},
+      {2, 5, 10, " 2 KG X 5,00 10,00"},
+  };
+  for (const Caso& caso : casos) {
+    const Recibo r = preparar([&](auto& p, auto& n) {
+      p.setImprimeEmUmaLinha(true);
+      auto& prod = n.Det[0].Prod;
+      prod.uCom = "KG";
+      prod.qCom = Currency::fromDouble(caso.quantidade);
+      prod.vUnCom = caso.preco;
+      prod.vProd = Currency::fromDouble(caso.total);
+    });
+    EXPECT_NE(r["mLinhaItem"].find(caso.linha), std::string::npos) << caso.linha << " in " << r["mLinhaItem"];
+  }
+}
+
+TEST(DanfceFortes, ThePdfsEmissionAndAuthorisationTimesAreTheIssuersWhateverZoneTheMachineKeeps) {
+  testsupport::ZonaDaMaquina toquio("Asia/Tokyo");
+  struct Caso {
+    const char* uf;
+    const char* emissao;
+    const char* autorizacao;
+  };
+  // Issued at 06:30:45 UTC, authorised two seconds later by an authority on Brasília time.
+  const Caso casos[] = {{"SP", "12/01/2026 03:30:45", "12/01/2026 03:30:47"},
+                        {"AM", "12/01/2026 02:30:45", "12/01/2026 02:30:47"}};
+  for (const Caso& caso : casos) {
+    testsupport::TempDir dir;
+    Fixture f;
+    f.recibo.setPathPDF(dir.path().string());
+    NFe n = testsupport::notaNFCe();
+    n.Emit.EnderEmit.UF = caso.uf;
+    n.Ide.dEmi = fiscal::DataHoraFuso({2026, 1, 12, 6, 30, 45}, "Z");
+    n.procNFe.dhRecbto = fiscal::DataHoraFuso({2026, 1, 12, 3, 30, 47}, "-03:00");
+    n.Det[0].Prod.uCom = "KG";
+    n.Det[0].Prod.qCom = Currency::fromDouble(0.3456);
+    n.Det[0].Prod.vUnCom = 39.90;
+    f.recibo.ImprimirDANFEPDF(&n);
+    const std::string texto = run("pdftotext '" + f.recibo.ArquivoPDF() + "' -");
+    EXPECT_NE(texto.find(caso.emissao), std::string::npos) << caso.uf << "\n" << texto;
+    EXPECT_NE(texto.find(std::string("Data de Autorização ") + caso.autorizacao), std::string::npos)
+        << caso.uf << "\n" << texto;
+    EXPECT_NE(texto.find("0,3456"), std::string::npos) << texto;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/zona_da_maquina.h"
 #include "tests/support/run_command.h"
 
 #include <QImage>
@@ -69,6 +70,33 @@ TEST(DanfeRetrato, TheHeaderShowsNumberSeriesKeyAndProtocol) {
 
   f.danfe.FormatarNumeroDocumento = false;
   EXPECT_EQ(f.preparar(n)[0]["rllNumNF1"], "Nº 1234");
+}
+
+TEST(DanfeRetrato, EmissionExitAndAuthorisationTimesAreTheIssuersWhateverZoneTheMachineKeeps) {
+  testsupport::ZonaDaMaquina toquio("Asia/Tokyo");
+  struct Caso {
+    const char* uf;
+    const char* data;
+    const char* hora;
+    const char* protocolo;
+  };
+  // Issued at 02:10:00 UTC (still the 11th in Brazil), authorised at Brasília time.
+  const Caso casos[] = {{"SP", "11/01/2026", "23:10:00", "135240000012345 11/01/2026 23:10:02"},
+                        {"AM", "11/01/2026", "22:10:00", "135240000012345 11/01/2026 22:10:02"},
+                        {"AC", "11/01/2026", "21:10:00", "135240000012345 11/01/2026 21:10:02"}};
+  for (const Caso& c : casos) {
+    Fixture f;
+    NFe n = notaNFe();
+    n.Emit.EnderEmit.UF = c.uf;
+    n.Ide.dEmi = fiscal::DataHoraFuso({2026, 1, 12, 2, 10, 0}, "Z");
+    n.Ide.dSaiEnt = fiscal::DataHoraFuso({2026, 1, 11, 23, 10, 0}, "-03:00");
+    n.procNFe.dhRecbto = fiscal::DataHoraFuso({2026, 1, 11, 23, 10, 2}, "-03:00");
+    const Pagina p = f.preparar(n)[0];
+    EXPECT_EQ(p["rllEmissao"], c.data) << c.uf;
+    EXPECT_EQ(p["rllSaida"], c.data) << c.uf;
+    EXPECT_EQ(p["rllHoraSaida"], c.hora) << c.uf;
+    EXPECT_EQ(p["rllProtocolo"], c.protocolo) << c.uf;
+  }
 }
 
 TEST(DanfeRetrato, TheStatusOfTheNoteShowsInTheKeyAreaAndTheGreyBar) {

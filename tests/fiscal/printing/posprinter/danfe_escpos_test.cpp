@@ -22,6 +22,7 @@
 #include "tests/fiscal/printing/danfe/nota_nfce.h"
 #include "tests/fiscal/printing/posprinter/pos_printer_fixture.h"
 #include "tests/fiscal/printing/posprinter/reference_printer.h"
+#include "tests/support/zona_da_maquina.h"
 
 namespace {
 
@@ -627,6 +628,54 @@ TEST(DanfeEscPos, TheEscapeOfTheTagLanguagePrintsOneLessThanSignAndCountsAsOneCo
   // Inside an alignment block the escape takes one column, as the character it prints.
   EXPECT_EQ(p.tradutor.TagProcessor().DecodificarTagsFormatacao("<ad>" + TextoLiteral("<x>") + "</ad>").size(),
             static_cast<size_t>(p.tradutor.Colunas()));
+}
+
+TEST(DanfeEscPos, AnItemsQuantityPrintsWithTheDecimalsTheDocumentCarriesSoTheLineMultipliesOut) {
+  struct Caso {
+    double quantidade, preco, total;
+    const char* linha;
+  };
+  const Caso casos[] = {
+      {0.3456, 39.90, 13.79, " 0,3456 KG X 39,90 13,79"},
+      {0.125, 8, 1, " 0,125 KG X 8,00 1,00"},
+      {1.5, 4, 6, " 1,50 KG X 4,00 6,00"},
+      {2, 5, 10, " 2 KG X 5,00 10,00"},
+  };
+  for (const Caso& caso : casos) {
+    Cenario c;
+    c.recibo.setImprimeEmUmaLinha(true);
+    NFe n = nota(1);
+    auto& p = n.Det[0].Prod;
+    p.uCom = "KG";
+    p.qCom = Currency::fromDouble(caso.quantidade);
+    p.vUnCom = caso.preco;
+    p.vProd = Currency::fromDouble(caso.total);
+    const std::string t = juntar(c.montar(n));
+    EXPECT_NE(t.find(std::string(caso.linha) + "\n"), std::string::npos) << caso.linha << "\n" << t;
+  }
+}
+
+TEST(DanfeEscPos, TheEmissionAndAuthorisationTimesAreTheIssuersWhateverZoneTheMachineKeeps) {
+  testsupport::ZonaDaMaquina toquio("Asia/Tokyo");
+  struct Caso {
+    const char* uf;
+    const char* emissao;
+    const char* autorizacao;
+  };
+  // Issued at 06:30:45 UTC, authorised two seconds later by an authority on Brasília time.
+  const Caso casos[] = {{"SP", "12/01/2026\n03:30:45", "12/01/2026 03:30:47"},
+                        {"AM", "12/01/2026\n02:30:45", "12/01/2026 02:30:47"}};
+  for (const Caso& caso : casos) {
+    Cenario c;
+    NFe n = nota(1);
+    n.Emit.EnderEmit.UF = caso.uf;
+    n.Ide.dEmi = fiscal::DataHoraFuso({2026, 1, 12, 6, 30, 45}, "Z");
+    n.procNFe.dhRecbto = fiscal::DataHoraFuso({2026, 1, 12, 3, 30, 47}, "-03:00");
+    const std::string t = juntar(c.montar(n));
+    EXPECT_NE(t.find(std::string("Série 001 ") + caso.emissao + "</n>"), std::string::npos) << caso.uf << "\n" << t;
+    EXPECT_NE(t.find(std::string("<n>Data de Autorização</n> ") + caso.autorizacao + "\n"), std::string::npos)
+        << caso.uf << "\n" << t;
+  }
 }
 
 }  // namespace
