@@ -211,9 +211,10 @@ void destinatario(const QSqlRecord& r, NFe& nota, bool nfce) {
 // for an item of a Simples Nacional issuer ("no contribution here"): it is read as 99 (other
 // operations), which declares no value for a Simples item and claims neither taxation nor an
 // exemption the row never named.
-int situacaoDaLinha(const QSqlRecord& r, const char* campo, const std::string& imposto, bool porCSOSN) {
+int situacaoDaLinha(const QSqlRecord& r, const char* campo, const std::string& imposto, bool porCSOSN,
+                    bool emitida) {
   const std::string t = platform::trim(texto(r, campo));
-  if (t.empty() && !porCSOSN) throw TributoInvalido(msgSemSituacaoContribuicao(texto(r, "prod_desc")));
+  if (t.empty() && !porCSOSN && !emitida) throw TributoInvalido(msgSemSituacaoContribuicao(texto(r, "prod_desc")));
   if (t.empty()) return 1;
   if (t == "0") return 99;
   if (const auto c = cstContribuicao(t)) return *c;
@@ -222,18 +223,19 @@ int situacaoDaLinha(const QSqlRecord& r, const char* campo, const std::string& i
 }
 
 // The item's PIS and COFINS: the row's situation and rate over the item's net value.
-void contribuicoes(const QSqlRecord& r, bool porCSOSN, const Prod& p, Imposto& imp, const std::string& item) {
+void contribuicoes(const QSqlRecord& r, bool porCSOSN, bool emitida, const Prod& p, Imposto& imp,
+                   const std::string& item) {
   const double liquido = (p.vProd - p.vDesc).toDouble();
   bool ok = false;
   const ContribuicaoItem pis =
-      calcularContribuicao(situacaoDaLinha(r, "pis_cst", "PIS", porCSOSN), numero(r, "pis_aliquota"), porCSOSN, liquido);
+      calcularContribuicao(situacaoDaLinha(r, "pis_cst", "PIS", porCSOSN, emitida), numero(r, "pis_aliquota"), porCSOSN, liquido);
   imp.PIS.CST = StrToCSTPIS(ok, pis.cst);
   imp.PIS.vBC = emCentavos(pis.vBC, item + "Base do PIS");
   imp.PIS.pPIS = dinheiro(pis.aliquota, item + "Alíquota do PIS");
   imp.PIS.vPIS = emCentavos(pis.valor, item + "Valor do PIS");
   imp.PIS.qBCProd = imp.PIS.vAliqProd = Currency();
   const ContribuicaoItem cofins =
-      calcularContribuicao(situacaoDaLinha(r, "cofins_cst", "COFINS", porCSOSN), numero(r, "cofins_aliquota"), porCSOSN, liquido);
+      calcularContribuicao(situacaoDaLinha(r, "cofins_cst", "COFINS", porCSOSN, emitida), numero(r, "cofins_aliquota"), porCSOSN, liquido);
   imp.COFINS.CST = StrToCSTCOFINS(ok, cofins.cst);
   imp.COFINS.vBC = emCentavos(cofins.vBC, item + "Base do COFINS");
   imp.COFINS.pCOFINS = dinheiro(cofins.aliquota, item + "Alíquota do COFINS");
@@ -241,14 +243,15 @@ void contribuicoes(const QSqlRecord& r, bool porCSOSN, const Prod& p, Imposto& i
   imp.COFINS.qBCProd = imp.COFINS.vAliqProd = Currency();
 }
 
-void impostos(const QSqlRecord& r, bool porCSOSN, bool nfce, const Prod& p, Imposto& imp, const std::string& item) {
+void impostos(const QSqlRecord& r, bool porCSOSN, bool nfce, bool emitida, const Prod& p, Imposto& imp,
+              const std::string& item) {
   icmsDoItem(r, porCSOSN, p, imp.ICMS);
   // The consumer note carries no IPI group (the authority refuses one on it).
   if (!nfce) {
     imp.IPI.CST = ipi53;
     imp.IPI.cEnq = "999";
   }
-  contribuicoes(r, porCSOSN, p, imp, item);
+  contribuicoes(r, porCSOSN, emitida, p, imp, item);
 }
 
 std::string ouSemGtin(const std::string& ean) { return ean.empty() ? "SEM GTIN" : ean; }
@@ -333,7 +336,7 @@ void partilha(const QSqlRecord& r, const OperacaoIcms& op, DetCollectionItem& de
   g.vICMSUFRemet = emCentavos(v.vICMSUFRemet, item + "Valor do ICMS da UF do remetente");
 }
 
-void itens(const std::vector<QSqlRecord>& linhas, NFe& nota, bool nfce) {
+void itens(const std::vector<QSqlRecord>& linhas, NFe& nota, bool nfce, bool emitida) {
   const QSqlRecord& primeira = linhas.front();
   const bool porCSOSN = declaraPorCSOSN(inteiro(primeira, "emi_crt"));
   const OperacaoIcms op = operacao(primeira, nota);
@@ -379,7 +382,7 @@ void itens(const std::vector<QSqlRecord>& linhas, NFe& nota, bool nfce) {
     p.vDesc = descontos[i];
     p.IndTot = itSomaTotalNFe;
     det.infAdProd = texto(r, "prod_info");
-    impostos(r, porCSOSN, nfce, p, det.Imposto, doItem(i));
+    impostos(r, porCSOSN, nfce, emitida, p, det.Imposto, doItem(i));
     det.Imposto.vTotTrib = tributosDoItem(p, aproximadas, doItem(i));
     if (!nfce && fiscal::partilhaDevida(nota, det)) partilha(r, op, det, doItem(i));
   }
@@ -530,7 +533,7 @@ void montarNFe(const std::vector<QSqlRecord>& linhas, const std::optional<QSqlRe
   // A note built again keeps the key stored on its row while the key's parts stay.
   manterCodigoDaChave(nota, texto(r, "chavenfe"));
   destinatario(r, nota, nfce);
-  itens(linhas, nota, nfce);
+  itens(linhas, nota, nfce, opcoes.notaEmitida);
   totais(nota);
   transporte(r, frete, nota, nfce);
   // Only the issuer's accountant reads the notes besides the parties; nobody else is named.

@@ -55,6 +55,9 @@ struct OpcoesMontagem {
   // `agora` already is the issuer's wall-clock time (a stored emission date read back), so it is
   // only given the state's offset, not moved.
   bool agoraNaZonaDoEmitente = false;
+  // The note went out already and is read back for the books: an item row without a PIS/COFINS
+  // situation reads as the document carried it (01), where a note about to be sent is refused.
+  bool notaEmitida = false;
 };
 
 // The instant `agora` of this machine's clock as the wall clock of the issuer's state `uf` shows

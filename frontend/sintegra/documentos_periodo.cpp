@@ -165,6 +165,7 @@ void montarDasLinhas(DmNFE& dm, const LinhaNota& linha, NFe& nota) {
   // The note's stored emission day, already the shop's own date.
   opcoes.agora = platform::DateTime(linha.data);
   opcoes.agoraNaZonaDoEmitente = true;
+  opcoes.notaEmitida = true;
   opcoes.modelo = linha.modelo;
   try {
     frontend::montarDaNota(dm, linha.id, nota, opcoes);
@@ -211,6 +212,44 @@ ValoresItem valoresDoItem(const DetCollectionItem& d) {
 
 DateTime dataDe(const NFe& nota) { return DateTime(nota.Ide.dEmi.date); }
 
+// A note's values per CFOP and rate, in the order the pairs first appear among its items: one
+// register 50 each.
+class SomasPorCfop {
+ public:
+  void somar(const std::string& cfop, Currency aliquota, const ValoresItem& v) {
+    const std::pair<std::string, Currency> chave{cfop, aliquota};
+    size_t i = 0;
+    while (i < chaves_.size() && chaves_[i] != chave) ++i;
+    if (i == chaves_.size()) {
+      chaves_.push_back(chave);
+      somas_.emplace_back();
+    }
+    ValoresItem& s = somas_[i];
+    s.valor += v.valor;
+    s.base += v.base;
+    s.icms += v.icms;
+    s.isentas += v.isentas;
+    s.outras += v.outras;
+  }
+  void registros(const Registro50& base, std::vector<Registro50>& saida) const {
+    for (size_t i = 0; i < chaves_.size(); ++i) {
+      Registro50 r = base;
+      r.Cfop = chaves_[i].first;
+      r.Aliquota = chaves_[i].second.toDouble();
+      r.ValorContabil = somas_[i].valor.toDouble();
+      r.BasedeCalculo = somas_[i].base.toDouble();
+      r.Icms = somas_[i].icms.toDouble();
+      r.Isentas = somas_[i].isentas.toDouble();
+      r.Outras = somas_[i].outras.toDouble();
+      saida.push_back(std::move(r));
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, Currency>> chaves_;
+  std::vector<ValoresItem> somas_;
+};
+
 }  // namespace
 
 void AcumuladorPeriodo::produto(std::map<std::string, Registro75>& produtos, const std::string& codigo,
@@ -247,26 +286,11 @@ void AcumuladorPeriodo::nfe(const NFe& nota, bool cancelada) {
   }
   base.Situacao = "N";
 
-  // One line per CFOP and rate, in the order the pairs first appear among the items.
-  std::vector<std::pair<std::string, Currency>> chaves;
-  std::vector<ValoresItem> somas;
+  SomasPorCfop somas;
   for (const DetCollectionItem& d : nota.Det) {
     const auto& p = d.Prod;
     const auto& icms = d.Imposto.ICMS;
-    const ValoresItem v = valoresDoItem(d);
-    const std::pair<std::string, Currency> chave{p.CFOP, icms.pICMS};
-    size_t i = 0;
-    while (i < chaves.size() && chaves[i] != chave) ++i;
-    if (i == chaves.size()) {
-      chaves.push_back(chave);
-      somas.emplace_back();
-    }
-    ValoresItem& s = somas[i];
-    s.valor += v.valor;
-    s.base += v.base;
-    s.icms += v.icms;
-    s.isentas += v.isentas;
-    s.outras += v.outras;
+    somas.somar(p.CFOP, icms.pICMS, valoresDoItem(d));
 
     Registro54 r54;
     r54.CPFCNPJ = base.CPFCNPJ;
@@ -288,17 +312,7 @@ void AcumuladorPeriodo::nfe(const NFe& nota, bool cancelada) {
     resumo_.registros54.push_back(std::move(r54));
     produto(resumo_.produtos54, p.cProd, p.NCM, p.xProd, p.uCom, icms.pICMS.toDouble());
   }
-  for (size_t i = 0; i < chaves.size(); ++i) {
-    Registro50 r = base;
-    r.Cfop = chaves[i].first;
-    r.Aliquota = chaves[i].second.toDouble();
-    r.ValorContabil = somas[i].valor.toDouble();
-    r.BasedeCalculo = somas[i].base.toDouble();
-    r.Icms = somas[i].icms.toDouble();
-    r.Isentas = somas[i].isentas.toDouble();
-    r.Outras = somas[i].outras.toDouble();
-    resumo_.registros50.push_back(std::move(r));
-  }
+  somas.registros(base, resumo_.registros50);
 }
 
 void AcumuladorPeriodo::entrada(const NotaEntrada& nota, const std::string& ufEmpresa) {
@@ -366,23 +380,10 @@ void AcumuladorPeriodo::entrada(const NotaEntrada& nota, const std::string& ufEm
   base.Numero = nota.numero;
   base.EmissorDocumento = "T";
   base.Situacao = "N";
-  std::vector<std::pair<std::string, Currency>> chaves;
-  std::vector<ValoresItem> somas;
+  SomasPorCfop somas;
   for (const Lido& l : lidos) {
     const ItemEntrada& i = *l.item;
-    const std::pair<std::string, Currency> chave{l.cfop, l.pICMS};
-    size_t k = 0;
-    while (k < chaves.size() && chaves[k] != chave) ++k;
-    if (k == chaves.size()) {
-      chaves.push_back(chave);
-      somas.emplace_back();
-    }
-    ValoresItem& s = somas[k];
-    s.valor += l.v.valor;
-    s.base += l.v.base;
-    s.icms += l.v.icms;
-    s.isentas += l.v.isentas;
-    s.outras += l.v.outras;
+    somas.somar(l.cfop, l.pICMS, l.v);
 
     Registro54 r54;
     r54.CPFCNPJ = base.CPFCNPJ;
@@ -407,17 +408,7 @@ void AcumuladorPeriodo::entrada(const NotaEntrada& nota, const std::string& ufEm
     resumo_.registros54.push_back(std::move(r54));
     produto(resumo_.produtos54, i.cProd, i.NCM, i.xProd, i.uCom, l.pICMS.toDouble());
   }
-  for (size_t k = 0; k < chaves.size(); ++k) {
-    Registro50 r = base;
-    r.Cfop = chaves[k].first;
-    r.Aliquota = chaves[k].second.toDouble();
-    r.ValorContabil = somas[k].valor.toDouble();
-    r.BasedeCalculo = somas[k].base.toDouble();
-    r.Icms = somas[k].icms.toDouble();
-    r.Isentas = somas[k].isentas.toDouble();
-    r.Outras = somas[k].outras.toDouble();
-    resumo_.registros50.push_back(std::move(r));
-  }
+  somas.registros(base, resumo_.registros50);
 }
 
 void AcumuladorPeriodo::nfce(const NFe& nota) {

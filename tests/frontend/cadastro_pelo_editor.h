@@ -109,9 +109,15 @@ inline long long produtoPeloEditor(AppContext& ctx, Ui& ui, const Caixas& caixas
     substituicao = substituicao || (cst && codigo == "60") || (csosn && codigo == "500");
     EXPECT_TRUE(e.escolher(coluna, texto)) << coluna << " = " << texto;
   }
-  if (substituicao && !cest) EXPECT_TRUE(e.digitar("CEST", kCestDeTeste));
-  if (id <= 0 && !pis) EXPECT_TRUE(e.escolher("PIS_CST", "01"));
-  if (id <= 0 && !cofins) EXPECT_TRUE(e.escolher("COFINSNT_CST", "01"));
+  if (substituicao && !cest) {
+    EXPECT_TRUE(e.digitar("CEST", kCestDeTeste));
+  }
+  if (id <= 0 && !pis) {
+    EXPECT_TRUE(e.escolher("PIS_CST", "01"));
+  }
+  if (id <= 0 && !cofins) {
+    EXPECT_TRUE(e.escolher("COFINSNT_CST", "01"));
+  }
   e.BtnGravarClick();
   EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
   for (const auto& [coluna, ordinal] : antigos)

@@ -133,9 +133,6 @@ class TributosItensTest : public PdvFixture {
       listas.push_back({"ICMS_CST", c.situacao});
       listas.push_back({"ICMS_modBC", "Valor da operação"});
     }
-    // Goods under tax substitution carry their CEST on every document (806).
-    const std::string codigo = c.situacao;
-    if (codigo.rfind("60", 0) == 0 || codigo.rfind("500", 0) == 0) caixas.push_back({"CEST", "1000100"});
     return testsupport::produtoPeloEditor(*ctx, ui, caixas, listas);
   }
 

@@ -282,7 +282,9 @@ TEST_F(RegrasNfeTest, PisAndCofinsOfInserirAreTheBuiltDocumentsAndTheRowsInCents
 }
 
 TEST_F(RegrasNfeTest, ANoteTheRulesRefuseIsNotSentKeepsItsRowsAndGoesOnceCorrected) {
-  const long long id = produto(1, "CANETA CURTA", {{"ICMS_CSON", "102"}}, "96");
+  // An older record: the editor no longer saves an NCM of two digits.
+  const long long id = produto(1, "CANETA CURTA", {{"ICMS_CSON", "102"}});
+  db->executarSql("update produto set NCM = '96' where produto_id = ?", {id});
   abrir();
   inserir(id, 2, 10);
   ASSERT_EQ(janela->itens().size(), 1u);

@@ -238,7 +238,9 @@ TEST_F(CodigosNFCeViewTest, EveryCodeTheEditorOffersIsRefusedAtTheScanOrAuthoris
 // on the screen, and once corrected it is recorded under the number the refused one did not take.
 TEST_F(CodigosNFCeViewTest, ANoteTheRulesRefuseAtF9LeavesNoRowNoNumberAndTheSaleOpen) {
   const std::string curto = gtin(900), bom = gtin(901);
-  produto(1, "102", "PRODUTO X", curto, "96");
+  // An older record: the editor no longer saves an NCM of two digits.
+  const long long x = produto(1, "102", "PRODUTO X", curto);
+  db->executarSql("update produto set NCM = '96' where produto_id = ?", {x});
   produto(1, "102", "PRODUTO BOM", bom);
   abrir();
   escanear(bom);

@@ -64,8 +64,10 @@ TEST_F(RegrasReenvioNfceTest, ASaleNeverNumberedThatTheRulesRefuseTakesNoNumberA
   testsupport::TestDatabase::truncate({"nfe_pagamento"});
   db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
   const long long produto = testsupport::produtoPeloEditor(
-      *ctx, ui, {{"DESCRICAO", "BALA CURTA"}, {"NCM", "17"}, {"PRECO", "3"}},
+      *ctx, ui, {{"DESCRICAO", "BALA CURTA"}, {"NCM", "17049020"}, {"PRECO", "3"}},
       {{"ICMS_CSON", "102"}, {"ICMS_orig", "Nacional"}, {"PIS_CST", "99"}, {"COFINSNT_CST", "99"}});
+  // An older record: the editor no longer saves an NCM of two digits.
+  db->executarSql("update produto set NCM = '17' where produto_id = ?", {produto});
   // A sale an older version recorded without number or key.
   linha(1, 0, "E", "");
   db->executarSql("update nfe_dados set NUMERO = 0, CHAVENFE = null, MOD_FRETE = 9, IND_PAG = 0, TIPONF = 1, "
