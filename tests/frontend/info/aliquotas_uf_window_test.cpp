@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -81,9 +82,12 @@ TEST_F(AliquotasUFJanelaTest, TheOperatorTypesAStatesRatesThroughTheDefaultsList
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Enter moves to the next box
         digitar("2,25");
       }
+      // The editor stays busy until the click returns: a refusal's message box is worked inside
+      // the click, and the editor must not be worked again before that box has been seen.
       QTimer::singleShot(0, ed, [ed] {
-        ed->setProperty("ocupada", false);
+        const QPointer<FrmCadAliquotaUFView> editorAberto(ed);
         QTest::mouseClick(ed->findChild<QPushButton*>("BtnGravar"), Qt::LeftButton);
+        if (editorAberto) editorAberto->setProperty("ocupada", false);
       });
       return;
     }
