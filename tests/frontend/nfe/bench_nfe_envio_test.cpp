@@ -192,10 +192,12 @@ TEST_F(BenchNfeEnvioTest, TheItemsRateBoxesAndTheRulesStopTheRunBeforeAnythingIs
   // Without an item the box is a wrong command line.
   EXPECT_EQ(nfe(cliente + " --digitar 'Alíquota PIS=1,65'").status, 2);
 
-  // A 2-digit NCM: the rules refuse the built note, nothing reaches the authority, the row stays 'G'.
-  testsupport::produtoPeloEditor(*ctx, ui, {{"DESCRICAO", "CANETA CURTA"}, {"NCM", "96"}, {"PRECO", "10"}},
+  // A 2-digit NCM (an older record: the editor no longer saves one): the rules refuse the built
+  // note, nothing reaches the authority, the row stays 'G'.
+  testsupport::produtoPeloEditor(*ctx, ui, {{"DESCRICAO", "CANETA CURTA"}, {"NCM", "96081000"}, {"PRECO", "10"}},
                                  {{"ICMS_CSON", "102"}, {"ICMS_orig", "Nacional"}});
   const std::string curta = scalar("select PRODUTO_ID from produto where DESCRICAO = 'CANETA CURTA'");
+  db->executarSql("update produto set NCM = '96' where DESCRICAO = 'CANETA CURTA'");
   r = nfe(cliente + " --item " + curta + ":1:10 --cfop 5102 --action send");
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("mensagem: A nota não pode ser enviada: a SEFAZ a recusaria.\\nItem 1 (CANETA CURTA): 777 - "
