@@ -214,6 +214,29 @@ std::optional<std::string> lerAutorizada(DmDb& db, const std::string& chave) {
   return lerOnde(db, "CHAVE_UNICA = ?", {q("P|" + chave)});
 }
 
+std::unordered_map<std::string, Guardado> guardadasAutorizadas(DmDb& db, const std::vector<std::string>& chaves) {
+  std::unordered_map<std::string, Guardado> out;
+  if (chaves.empty()) return out;
+  std::string sql = "select CHAVE, XML, TAMANHO, SHA256 from nfe_xml where CHAVE_UNICA in (";
+  std::vector<QVariant> valores;
+  valores.reserve(chaves.size());
+  for (const std::string& c : chaves) {
+    sql += valores.empty() ? "?" : ",?";
+    valores.push_back(q("P|" + c));
+  }
+  sql += ")";
+  QSqlQuery r = db.session().execBound(sql, valores);
+  while (r.next()) {
+    const QByteArray gz = r.value(1).toByteArray();
+    Guardado g;
+    g.gzip.assign(gz.constData(), gz.size());
+    g.tamanho = r.value(2).toLongLong();
+    g.sha256 = r.value(3).toString().toStdString();
+    out.insert_or_assign(r.value(0).toString().toStdString(), std::move(g));
+  }
+  return out;
+}
+
 std::optional<std::string> lerAssinada(DmDb& db, const std::string& chave, const std::string& digest) {
   if (digest.empty()) return std::nullopt;
   if (auto x = lerOnde(db, "CHAVE_UNICA = ?", {q("A|" + chave + "|" + digest)})) return x;

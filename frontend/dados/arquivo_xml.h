@@ -19,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class DmDb;
@@ -97,6 +98,14 @@ std::vector<Registro> registrosDaNota(DmDb& db, long long nfeDadosId);
 std::string ler(DmDb& db, long long nfeXmlId);
 // The authorised document (nfeProc) of a key; nothing when the archive lacks it.
 std::optional<std::string> lerAutorizada(DmDb& db, const std::string& chave);
+// The authorised documents of many keys, fetched in one statement and not yet inflated: the
+// caller checks each with inflarEConferir (so a batch can be checked on several threads, and one
+// corrupted document does not stop the others). Keys the archive lacks are absent from the map.
+struct Guardado {
+  std::string gzip, sha256;
+  long long tamanho = 0;
+};
+std::unordered_map<std::string, Guardado> guardadasAutorizadas(DmDb& db, const std::vector<std::string>& chaves);
 // The signed version of a key whose DigestValue is `digest` (compared ignoring case); nothing
 // when the archive lacks it.
 std::optional<std::string> lerAssinada(DmDb& db, const std::string& chave, const std::string& digest);

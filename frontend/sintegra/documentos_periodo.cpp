@@ -503,9 +503,10 @@ ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo) {
   // the archive lacks (or whose stored document fails its checks) from this station's documents
   // folder; a note found in neither is built from its rows and named in a warning.
   // The archive's documents of a batch are fetched on this thread, which owns the database
-  // connection; reading (parsing) them and the files does not depend on the others, so a few
-  // threads do it at once; the notes are then added up in the order of the list on this thread. An
-  // error is the first one in the list's order, as a reading one by one would meet it.
+  // connection, in one statement; checking and reading (parsing) them and the files does not depend
+  // on the others, so a few threads do it at once; the notes are then added up in the order of the
+  // list on this thread. An error is the first one in the list's order, as a reading one by one
+  // would meet it.
   AcumuladorPeriodo acumulador(periodo.inicial, periodo.final);
   PastaDocs docs(periodo.docs);
   constexpr size_t kLote = 512;
@@ -515,25 +516,33 @@ ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo) {
     std::vector<NFe> lidas(n);
     std::vector<char> achadas(n, 0);
     std::vector<std::exception_ptr> erros(n);
-    std::vector<std::optional<std::string>> guardadas(n);
     std::vector<std::string> corrompidas(n);
+    std::vector<std::string> chaves;
+    chaves.reserve(n);
     for (size_t i = 0; i < n; ++i) {
       const std::string chave = platform::trim(notas[inicio + i].chave);
-      if (PastaDocs::nome(chave).empty()) continue;
-      try {
-        guardadas[i] = frontend::arquivo::lerAutorizada(dm.dmDb(), chave);
-      } catch (const frontend::arquivo::ArquivoCorrompido& e) {
-        corrompidas[i] = e.what();
-      }
+      if (!PastaDocs::nome(chave).empty()) chaves.push_back(chave);
     }
+    std::unordered_map<std::string, frontend::arquivo::Guardado> guardadas =
+        frontend::arquivo::guardadasAutorizadas(dm.dmDb(), chaves);
     std::atomic<size_t> proxima{0};
     auto ler = [&] {
       for (size_t i; (i = proxima++) < n;) {
         const LinhaNota& linha = notas[inicio + i];
         try {
-          if (guardadas[i]) {
-            lerDocumento(std::move(*guardadas[i]), "banco de dados", linha, lidas[i]);
-            guardadas[i].reset();
+          const std::string chave = platform::trim(linha.chave);
+          const auto g = PastaDocs::nome(chave).empty() ? guardadas.end() : guardadas.find(chave);
+          std::optional<std::string> guardada;
+          if (g != guardadas.end()) {
+            try {
+              guardada = frontend::arquivo::inflarEConferir(chave, g->second.gzip, g->second.tamanho,
+                                                            g->second.sha256);
+            } catch (const frontend::arquivo::ArquivoCorrompido& e) {
+              corrompidas[i] = e.what();
+            }
+          }
+          if (guardada) {
+            lerDocumento(std::move(*guardada), "banco de dados", linha, lidas[i]);
             achadas[i] = 1;
           } else {
             achadas[i] = lerArquivo(docs.exato(linha.chave), linha, lidas[i]);
