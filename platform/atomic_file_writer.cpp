@@ -1,5 +1,7 @@
 #include "platform/atomic_file_writer.h"
 
+#include "platform/paths.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,8 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, unsigned mode)
     : target_(std::move(target)) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path folder = target_.parent_path();
+  std::error_code ec;
+  folderTime_ = std::filesystem::last_write_time(folder.empty() ? std::filesystem::path(".") : folder, ec);
   for (int attempt = 0; fd_ < 0; ++attempt) {
     std::string name = "." + target_.filename().string() + "." + std::to_string(::getpid()) + "-" +
                        std::to_string(counter++) + ".tmp";
@@ -91,6 +95,7 @@ void AtomicFileWriter::publish() {
   if (temporary_.empty()) fail(EBADF, "Arquivo já fechado", target_);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno, "Erro ao gravar o arquivo", target_);
   temporary_.clear();
+  paths::noteCreated(target_, folderTime_);
 }
 
 void AtomicFileWriter::discard() noexcept {

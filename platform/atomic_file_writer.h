@@ -36,6 +36,8 @@ class AtomicFileWriter {
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;
+  // The folder's time before the temporary file was made (see paths::noteCreated).
+  std::filesystem::file_time_type folderTime_{};
   int fd_ = -1;
   std::string buffer_;
 };

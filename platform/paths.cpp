@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/text.h"
@@ -63,6 +65,49 @@ fs::path fromWindows(std::string_view windowsPath) {
   return below(root(), 0);
 }
 
+namespace {
+
+// The names of the folders looked into, by folder, each with the folder's time when read.
+struct Listagem {
+  fs::file_time_type hora;
+  std::unordered_map<std::string, std::string> porMinusculas;  // lower-case name -> name as found
+};
+std::mutex& listagensMutex() {
+  static std::mutex m;
+  return m;
+}
+std::unordered_map<std::string, Listagem>& listagens() {
+  static std::unordered_map<std::string, Listagem> l;
+  return l;
+}
+
+// The entry of `pasta` named `nome` without regard to case, as the folder holds it.
+std::optional<fs::path> entradaSemCaixa(const fs::path& pasta, const fs::path& nome) {
+  std::error_code ec;
+  const fs::file_time_type hora = fs::last_write_time(pasta, ec);
+  if (ec) return std::nullopt;
+  const std::string procurado = lower(nome.string());
+  std::lock_guard lock(listagensMutex());
+  Listagem& l = listagens()[pasta.string()];
+  if (l.porMinusculas.empty() || l.hora != hora) {
+    l.porMinusculas.clear();
+    l.hora = hora;
+    for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+      const std::string n = it->path().filename().string();
+      l.porMinusculas.emplace(lower(n), n);  // the first entry found wins, as a walk would find it
+    }
+    if (ec) {
+      listagens().erase(pasta.string());
+      return std::nullopt;
+    }
+  }
+  const auto achado = l.porMinusculas.find(procurado);
+  if (achado == l.porMinusculas.end()) return std::nullopt;
+  return fs::path(achado->second);
+}
+
+}  // namespace
+
 fs::path findAnyCase(const fs::path& p) {
   std::error_code ec;
   if (fs::exists(p, ec)) return p;
@@ -70,24 +115,35 @@ fs::path findAnyCase(const fs::path& p) {
   bool achando = true;
   for (const fs::path& nome : p.relative_path()) {
     if (achando) {
-      const fs::path exato = (atual.empty() ? fs::path(".") : atual) / nome;
-      if (!fs::exists(exato, ec)) {
-        achando = false;
-        for (fs::directory_iterator it(atual.empty() ? fs::path(".") : atual, ec), fim; !ec && it != fim;
-             it.increment(ec)) {
-          const fs::path candidato = it->path().filename();
-          if (equalsIgnoreCase(candidato.string(), nome.string())) {
-            atual /= candidato;
-            achando = true;
-            break;
-          }
+      const fs::path pasta = atual.empty() ? fs::path(".") : atual;
+      if (!fs::exists(pasta / nome, ec)) {
+        const std::optional<fs::path> candidato = entradaSemCaixa(pasta, nome);
+        achando = candidato.has_value();
+        if (achando) {
+          atual /= *candidato;
+          continue;
         }
-        if (achando) continue;
       }
     }
     atual /= nome;
   }
   return atual;
+}
+
+void noteCreated(const fs::path& file, fs::file_time_type folderTimeBefore) {
+  const fs::path pasta = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  std::lock_guard lock(listagensMutex());
+  const auto it = listagens().find(pasta.string());
+  if (it == listagens().end()) return;
+  std::error_code ec;
+  const fs::file_time_type agora = fs::last_write_time(pasta, ec);
+  if (ec || it->second.hora != folderTimeBefore) {
+    listagens().erase(it);
+    return;
+  }
+  const std::string n = file.filename().string();
+  it->second.porMinusculas.emplace(lower(n), n);
+  it->second.hora = agora;
 }
 
 fs::path executablePath() {

@@ -31,7 +31,18 @@ std::filesystem::path imagesFolder(std::string_view configured);
 // The file as Windows would find it, letter case aside: `p` itself when it exists, else the
 // existing entry whose names match `p`'s without regard to case ("Logo.bmp" finds "logo.bmp");
 // where no entry matches, the rest of `p` as given.
+//
+// A folder's names are read once and kept, with the folder's modification time, so that a look-up
+// of a name that is not there (a new document in a folder of a hundred thousand) costs a stat, not
+// a read of the whole folder; the folder's time changing (an entry made, renamed or removed) has
+// it read again.
 std::filesystem::path findAnyCase(const std::filesystem::path& p);
+
+// Tells the kept names of `file`'s folder that this process has just put `file` there (an atomic
+// writer's rename), when the folder's time was `folderTimeBefore` before the writer touched it: if
+// nothing else changed the folder since it was read, the kept names take the new one and stay
+// valid; otherwise the folder is read again at its next look-up.
+void noteCreated(const std::filesystem::path& file, std::filesystem::file_time_type folderTimeBefore);
 
 // The running executable: full path, folder and name without extension ("vondrel").
 std::filesystem::path executablePath();

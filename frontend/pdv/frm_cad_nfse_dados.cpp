@@ -37,6 +37,7 @@
 #include "frontend/fiscal_context.h"
 #include "frontend/pdv/frm_cad_nfe_pagamento.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "platform/printers/printers.h"
 #include "platform/printers/receipt_printer.h"
 #include "platform/station_id.h"
@@ -74,11 +75,11 @@ const char* caixaDaRecusa(const std::string& motivo) {
 QDate qdata(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 
 // A file name in the folder whatever the letter case of the name found there.
+// (The folder's names are kept between look-ups: a shop's pictures folder can hold one per product.)
 std::optional<std::filesystem::path> acharSemCaixa(const std::filesystem::path& pasta, const std::string& nome) {
   std::error_code ec;
-  if (std::filesystem::exists(pasta / nome, ec)) return pasta / nome;
-  for (const auto& e : std::filesystem::directory_iterator(pasta, ec))
-    if (platform::lower(e.path().filename().string()) == platform::lower(nome)) return e.path();
+  const std::filesystem::path achado = platform::paths::findAnyCase(pasta / nome);
+  if (std::filesystem::exists(achado, ec)) return achado;
   return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "platform/atomic_file_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace paths = platform::paths;
@@ -123,4 +124,32 @@ TEST(Paths, FindFilesWithoutRegardToLetterCase) {
       {d / "Fotos" / "a.jpg", d / "Fotos" / "a.jpg"},
   };
   for (const auto& [pedido, achado] : casos) EXPECT_EQ(paths::findAnyCase(pedido), achado) << pedido;
+}
+
+// The folder's names are kept between look-ups; whatever changes the folder afterwards (another
+// program's file, this program's own atomic writes, a removal) is seen by the next look-up.
+TEST(Paths, FindAnyCaseSeesEveryChangeOfAFolderItHasReadBefore) {
+  testsupport::TempDir d;
+  const std::filesystem::path pasta = d / "Docs";
+  std::filesystem::create_directories(pasta);
+  testsupport::writeFile(pasta / "A-nfe.xml", "a");
+  EXPECT_EQ(paths::findAnyCase(pasta / "a-NFE.xml"), pasta / "A-nfe.xml");
+  EXPECT_EQ(paths::findAnyCase(pasta / "b-nfe.xml"), pasta / "b-nfe.xml");  // not there: as given
+
+  testsupport::writeFile(pasta / "B-NFE.XML", "b");  // written by another program
+  EXPECT_EQ(paths::findAnyCase(pasta / "b-nfe.xml"), pasta / "B-NFE.XML");
+
+  for (const char* nome : {"C-Nfe.xml", "D-Nfe.xml"}) {  // this program's own writes, one after another
+    platform::AtomicFileWriter w(pasta / nome);
+    w.write("c");
+    w.commit();
+  }
+  EXPECT_EQ(paths::findAnyCase(pasta / "c-nfe.xml"), pasta / "C-Nfe.xml");
+  EXPECT_EQ(paths::findAnyCase(pasta / "d-NFE.xml"), pasta / "D-Nfe.xml");
+
+  std::filesystem::remove(pasta / "B-NFE.XML");
+  EXPECT_EQ(paths::findAnyCase(pasta / "b-nfe.xml"), pasta / "b-nfe.xml");
+  std::filesystem::rename(pasta / "A-nfe.xml", pasta / "E-NFE.xml");
+  EXPECT_EQ(paths::findAnyCase(pasta / "a-nfe.xml"), pasta / "a-nfe.xml");
+  EXPECT_EQ(paths::findAnyCase(pasta / "e-nfe.XML"), pasta / "E-NFE.xml");
 }
