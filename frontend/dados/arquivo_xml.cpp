@@ -4,6 +4,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+#include <tuple>
+
 #include "app/dm_db.h"
 #include "fiscal/vocabulary/leitor_xml.h"
 #include "platform/db/db_session.h"
@@ -212,6 +215,40 @@ std::string ler(DmDb& db, long long nfeXmlId) {
 
 std::optional<std::string> lerAutorizada(DmDb& db, const std::string& chave) {
   return lerOnde(db, "CHAVE_UNICA = ?", {q("P|" + chave)});
+}
+
+std::map<std::string, AutorizadaLida> lerAutorizadas(DmDb& db, const std::vector<std::string>& chaves) {
+  constexpr size_t kPorLeitura = 300;
+  std::map<std::string, AutorizadaLida> lidas;
+  for (size_t inicio = 0; inicio < chaves.size(); inicio += kPorLeitura) {
+    const size_t fim = std::min(chaves.size(), inicio + kPorLeitura);
+    std::vector<QVariant> valores;
+    std::string marcas;
+    for (size_t i = inicio; i < fim; ++i) {
+      valores.push_back(q("P|" + chaves[i]));
+      marcas += i == inicio ? "?" : ", ?";
+    }
+    // The newest row of a slot wins, as the one-key read takes it.
+    QSqlQuery r = db.session().execBound(
+        "select CHAVE_UNICA, CHAVE, XML, TAMANHO, SHA256 from nfe_xml where CHAVE_UNICA in (" + marcas +
+            ") order by NFE_XML_ID",
+        valores);
+    std::map<std::string, std::tuple<std::string, QByteArray, long long, std::string>> linhas;
+    while (r.next())
+      linhas[r.value(0).toString().toStdString().substr(2)] = {r.value(1).toString().toStdString(),
+                                                                r.value(2).toByteArray(), r.value(3).toLongLong(),
+                                                                r.value(4).toString().toStdString()};
+    for (auto& [chave, linha] : linhas) {
+      const auto& [propria, gz, tamanho, sha] = linha;
+      AutorizadaLida& lida = lidas[chave];
+      try {
+        lida.xml = inflarEConferir(propria, std::string(gz.constData(), gz.size()), tamanho, sha);
+      } catch (const ArquivoCorrompido& e) {
+        lida.corrompido = e;
+      }
+    }
+  }
+  return lidas;
 }
 
 std::optional<std::string> lerAssinada(DmDb& db, const std::string& chave, const std::string& digest) {

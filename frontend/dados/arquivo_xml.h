@@ -16,6 +16,7 @@
 // kTamanhoMaximo), its SHA-256 checked and the text parsed with the hardened XML reader. A row
 // failing any of these is never shown or sent: ArquivoCorrompido.
 
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -97,6 +98,14 @@ std::vector<Registro> registrosDaNota(DmDb& db, long long nfeDadosId);
 std::string ler(DmDb& db, long long nfeXmlId);
 // The authorised document (nfeProc) of a key; nothing when the archive lacks it.
 std::optional<std::string> lerAutorizada(DmDb& db, const std::string& chave);
+// The authorised documents of many keys, read in one statement per 300 keys: per key found,
+// its text through the reader, or, when its row cannot be trusted, the ArquivoCorrompido it gives
+// (`corrompido`, with an empty text). A key the archive lacks has no entry.
+struct AutorizadaLida {
+  std::string xml;
+  std::optional<ArquivoCorrompido> corrompido;
+};
+std::map<std::string, AutorizadaLida> lerAutorizadas(DmDb& db, const std::vector<std::string>& chaves);
 // The signed version of a key whose DigestValue is `digest` (compared ignoring case); nothing
 // when the archive lacks it.
 std::optional<std::string> lerAssinada(DmDb& db, const std::string& chave, const std::string& digest);
