@@ -170,7 +170,10 @@ std::optional<long long> limiteDeLeitura(const std::string& sql) {
 
 bool buscaParecida(const std::string& sql) {
   if (!nomesVigiados(sql).count("cadastro")) return false;
-  static const std::regex contem(R"(like\s+(?:upper\s*\(\s*|lower\s*\(\s*)?'%)", std::regex::icase);
+  // LIKE '%…' (the pattern perhaps upper-cased, lower-cased or concatenated), or the position of the
+  // text inside the column.
+  static const std::regex contem(
+      R"(like\s+(?:(?:upper|lower|concat)\s*\(\s*)*'%|\b(?:locate|instr|position)\s*\()", std::regex::icase);
   return std::regex_search(sql, contem);
 }
 

@@ -51,7 +51,7 @@ bool verificavel(const std::string& sql);
 std::optional<long long> limiteDeLeitura(const std::string& sql);
 
 // Whether the statement is the person search's "Parecido": it reads cadastro and asks for a text
-// inside a column (a LIKE whose pattern starts with %).
+// inside a column (a LIKE whose pattern starts with %, or LOCATE, INSTR or POSITION of the text).
 bool buscaParecida(const std::string& sql);
 
 // Judges `sql` on `db` (a SELECT is run; nothing is changed).

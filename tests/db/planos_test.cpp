@@ -208,6 +208,7 @@ TEST_F(PlanosFixture, FailsAPageThatReadsFarMoreRowsThanItShows) {
       {"select NOME from cadastro where EMAIL = 'x@y' limit 100", "table=cadastro type=ALL"},
       // The person search's text inside the name is the one whole read of cadastro allowed.
       {"select CADASTRO_ID, NOME from cadastro where UPPER(NOME) LIKE UPPER('%SILVA%') limit 100", ""},
+      {"select c.CADASTRO_ID, c.NOME from cadastro c where locate('SILVA', c.NOME) > 0 order by c.NOME limit 100", ""},
       // An UPDATE of a month is only explained (a range), never run.
       {"update nota set CAMPOC = 'planos' where DATA between curdate() - interval 30 day and curdate()", ""},
   };
