@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
       {"person-goods", &modoPersonGoods},
       {"fill", &modoFill},
       {"login", &modoLogin},
+      {"plans", &modoPlans},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

@@ -33,6 +33,7 @@ int modoBrowse(const std::vector<std::string>& args);
 int modoPersonGoods(const std::vector<std::string>& args);
 int modoFill(const std::vector<std::string>& args);
 int modoLogin(const std::vector<std::string>& args);
+int modoPlans(const std::vector<std::string>& args);
 
 class DmDb;
 // Adds active products with stock rows (as the products mode makes them) until there are `n`.

@@ -17,18 +17,14 @@ LinhasDoDocumento lerLinhasDoDocumento(DmNFE& dm, int idnfe, int modelo) {
   return l;
 }
 
-namespace {
-
-void montar(const LinhasDoDocumento& l, fiscal::nfe::NFe& nota, const OpcoesMontagem& opcoes) {
+void montarDoDocumento(const LinhasDoDocumento& l, fiscal::nfe::NFe& nota, const OpcoesMontagem& opcoes) {
   OpcoesMontagem o = opcoes;
   if (o.pagamentos.empty()) o.pagamentos = l.pagamentos;
   montarNFe(l.linhas, l.frete, nota, o);
 }
 
-}  // namespace
-
 void montarDaNota(DmNFE& dm, int idnfe, fiscal::nfe::NFe& nota, const OpcoesMontagem& opcoes) {
-  montar(lerLinhasDoDocumento(dm, idnfe, opcoes.modelo), nota, opcoes);
+  montarDoDocumento(lerLinhasDoDocumento(dm, idnfe, opcoes.modelo), nota, opcoes);
 }
 
 fiscal::NotaFiscal& gerarDocumento(DmNFE& dm, fiscal::FyxoNFe& componente, int idnfe, const OpcoesMontagem& opcoes) {
@@ -37,7 +33,7 @@ fiscal::NotaFiscal& gerarDocumento(DmNFE& dm, fiscal::FyxoNFe& componente, int i
   if (l.linhas.empty()) throw EdicaoNaoIniciada();
   fiscal::NotasFiscais& notas = componente.NotasFiscais();
   fiscal::NotaFiscal& nota = notas.Add();
-  montar(l, nota.NFe(), opcoes);
+  montarDoDocumento(l, nota.NFe(), opcoes);
   // The rows keep what the document declares, so the reports and a note opened again agree with it.
   gravarTributosDeclarados(dm.dmDb(), idnfe, l.linhas, nota.NFe());
   notas.GerarNFe();

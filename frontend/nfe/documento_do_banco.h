@@ -31,6 +31,11 @@ struct LinhasDoDocumento {
 };
 LinhasDoDocumento lerLinhasDoDocumento(DmNFE& dm, int idnfe, int modelo);
 
+// Builds `nota` (a fresh tree) from rows already read (lerLinhasDoDocumento, or the batch read of
+// documento_do_banco_lote.h) as `opcoes.modelo`; the payments are the rows' own unless
+// `opcoes.pagamentos` names them. Throws as montarNFe does.
+void montarDoDocumento(const LinhasDoDocumento& linhas, fiscal::nfe::NFe& nota, const OpcoesMontagem& opcoes);
+
 // Builds `nota` (a fresh tree) from note `idnfe`'s rows as `opcoes.modelo`, writing nothing (the
 // reports' road). The payments are the note's own unless `opcoes.pagamentos` names them. Throws as
 // montarNFe does: kMsgEdicaoNaoIniciada for a note without rows.

@@ -27,6 +27,7 @@
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/nfe/documento_do_banco.h"
+#include "frontend/nfe/documento_do_banco_lote.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "platform/db/db_session.h"
 #include "platform/paths.h"
@@ -160,7 +161,7 @@ bool lerArquivo(const std::filesystem::path& arquivo, const LinhaNota& linha, NF
 // The note built again from its rows by the program's one build from the database, as its XML was
 // made; nothing is written. A row that cannot be read stops the file with a text naming the note
 // (model, number, series and date) before the product the builder names.
-void montarDasLinhas(DmNFE& dm, const LinhaNota& linha, NFe& nota) {
+void montarDasLinhas(const frontend::LinhasDoDocumento& linhas, const LinhaNota& linha, NFe& nota) {
   frontend::OpcoesMontagem opcoes;
   // The note's stored emission day, already the shop's own date.
   opcoes.agora = platform::DateTime(linha.data);
@@ -168,7 +169,7 @@ void montarDasLinhas(DmNFE& dm, const LinhaNota& linha, NFe& nota) {
   opcoes.notaEmitida = true;
   opcoes.modelo = linha.modelo;
   try {
-    frontend::montarDaNota(dm, linha.id, nota, opcoes);
+    frontend::montarDoDocumento(linhas, nota, opcoes);
   } catch (const frontend::EdicaoNaoIniciada&) {
     throw std::runtime_error(nomeDaNota(linha) + ": sem o XML no banco de dados ou em Docs e sem itens gravados.");
   } catch (const std::exception& e) {
@@ -509,7 +510,8 @@ ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo) {
   // would meet it.
   AcumuladorPeriodo acumulador(periodo.inicial, periodo.final);
   PastaDocs docs(periodo.docs);
-  constexpr size_t kLote = 512;
+  // A batch is what one statement reads of the archive and of each table of the rows.
+  constexpr size_t kLote = frontend::kNotasPorLeitura;
   const unsigned leitores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   for (size_t inicio = 0; inicio < notas.size(); inicio += kLote) {
     const size_t n = std::min(kLote, notas.size() - inicio);
@@ -523,7 +525,7 @@ ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo) {
       const std::string chave = platform::trim(notas[inicio + i].chave);
       if (!PastaDocs::nome(chave).empty()) chaves.push_back(chave);
     }
-    std::unordered_map<std::string, frontend::arquivo::Guardado> guardadas =
+    const std::unordered_map<std::string, frontend::arquivo::Guardado> guardadas =
         frontend::arquivo::guardadasAutorizadas(dm.dmDb(), chaves);
     std::atomic<size_t> proxima{0};
     auto ler = [&] {
@@ -557,16 +559,45 @@ ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo) {
       for (unsigned t = 1; t < leitores && t < n; ++t) outros.emplace_back(ler);
       ler();
     }
+    // The notes found nowhere, up to the first that failed (an error stops the file where a reading
+    // one by one would meet it), are built from their rows, read for the whole batch at once.
+    std::vector<char> pelasLinhas(n, 0);
+    std::vector<frontend::NotaDoLote> semDocumento;
+    for (size_t i = 0; i < n && !erros[i]; ++i) {
+      if (achadas[i]) continue;
+      const LinhaNota& linha = notas[inicio + i];
+      try {
+        const auto outro = docs.emOutraCaixa(linha.chave);
+        if (outro && lerArquivo(*outro, linha, lidas[i])) continue;
+      } catch (...) {
+        erros[i] = std::current_exception();
+        break;
+      }
+      pelasLinhas[i] = 1;
+      semDocumento.push_back({linha.id, linha.modelo});
+    }
+    std::vector<std::exception_ptr> errosDasLinhas(n);
+    if (!semDocumento.empty()) {
+      std::unordered_map<int, size_t> posicao;
+      for (size_t i = 0; i < n; ++i)
+        if (pelasLinhas[i]) posicao.emplace(notas[inicio + i].id, i);
+      frontend::lerDocumentosEmLote(dm, semDocumento,
+                                    [&](const frontend::NotaDoLote& nota, frontend::LinhasDoDocumento&& linhas) {
+                                      const size_t i = posicao.at(nota.idnfe);
+                                      try {
+                                        montarDasLinhas(linhas, notas[inicio + i], lidas[i]);
+                                      } catch (...) {
+                                        errosDasLinhas[i] = std::current_exception();
+                                      }
+                                    });
+    }
     for (size_t i = 0; i < n; ++i) {
       const LinhaNota& linha = notas[inicio + i];
       if (erros[i]) std::rethrow_exception(erros[i]);
       if (!corrompidas[i].empty()) acumulador.aviso(nomeDaNota(linha) + ": " + corrompidas[i]);
-      if (!achadas[i]) {
-        const auto outro = docs.emOutraCaixa(linha.chave);
-        if (!outro || !lerArquivo(*outro, linha, lidas[i])) {
-          montarDasLinhas(dm, linha, lidas[i]);
-          acumulador.aviso(nomeDaNota(linha) + ": " + kSemDocumento);
-        }
+      if (pelasLinhas[i]) {
+        if (errosDasLinhas[i]) std::rethrow_exception(errosDasLinhas[i]);
+        acumulador.aviso(nomeDaNota(linha) + ": " + kSemDocumento);
       }
       if (linha.modelo == frontend::kModeloNFe) acumulador.nfe(lidas[i], linha.cancelada);
       else acumulador.nfce(lidas[i]);

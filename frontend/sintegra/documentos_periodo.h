@@ -6,11 +6,13 @@
 // ("<key>-nfe.xml", in any letter case); a document that cannot be read, or holds another note,
 // stops the reading. A stored document that fails the archive's checks is named in a warning and
 // the file stands in for it. A note whose document is nowhere is built from its rows by the
-// program's one build from the database (frontend::montarDaNota, the road its XML was made by)
-// and named in a warning line; a row of it that cannot be read stops the reading with a text
-// naming the note and the product.
-// The documents are fetched a batch at a time and read on a few threads; the notes are added up in the order of
-// the list on the caller's thread, which alone uses the database connection.
+// program's one builder (frontend::montarDoDocumento, the road its XML was made by) and named in a
+// warning line; a row of it that cannot be read stops the reading with a text naming the note and
+// the product.
+// The documents are fetched a batch at a time (one statement for the batch's archived documents,
+// one per table for the rows of its notes found nowhere, so the statements do not grow with the
+// notes) and read on a few threads; the notes are added up in the order of the list on the
+// caller's thread, which alone uses the database connection.
 //
 // What each note gives:
 // - an authorised NF-e (model 55): one register 50 per CFOP and ICMS rate of its items (in the

@@ -4,6 +4,7 @@
 
 #include <QSqlQuery>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,14 +31,14 @@ bool chaveValida(const std::string& c) {
 }
 
 TEST_F(FillDoBanco, HoldsTheScaledCountsOverTwoYears) {
-  // Scale 0.02: 400 products, 100 people, 6,000 sales and 200 purchases, 40 NF-e, 4,000 NFC-e.
-  EXPECT_EQ(n(*db, "select count(*) from produto where produto_id > 5 and ativo = 'S'"), 400);
-  EXPECT_EQ(n(*db, "select count(*) from cadastro where CADASTRO_ID > 4"), 100);
-  EXPECT_EQ(n(*db, "select count(*) from nota where TIPONOTA = -1"), 6000);
-  EXPECT_EQ(n(*db, "select count(*) from nota where TIPONOTA = 1"), 200);
-  EXPECT_EQ(n(*db, "select count(*) from nfe_dados where TIPOIMPRESSAO = 1 and MODELO = 55"), 40);
-  EXPECT_EQ(n(*db, "select count(*) from nfe_dados where TIPOIMPRESSAO = 4 and MODELO = 65"), 4000);
-  EXPECT_EQ(n(*db, "select count(*) from financeiro where TIPO = -1"), 600);
+  // Scale 0.1: 2,000 products, 500 people, 30,000 sales and 1,000 purchases, 200 NF-e, 20,000 NFC-e.
+  EXPECT_EQ(n(*db, "select count(*) from produto where produto_id > 5 and ativo = 'S'"), 2000);
+  EXPECT_EQ(n(*db, "select count(*) from cadastro where CADASTRO_ID > 4"), 500);
+  EXPECT_EQ(n(*db, "select count(*) from nota where TIPONOTA = -1"), 30000);
+  EXPECT_EQ(n(*db, "select count(*) from nota where TIPONOTA = 1"), 1000);
+  EXPECT_EQ(n(*db, "select count(*) from nfe_dados where TIPOIMPRESSAO = 1 and MODELO = 55"), 200);
+  EXPECT_EQ(n(*db, "select count(*) from nfe_dados where TIPOIMPRESSAO = 4 and MODELO = 65"), 20000);
+  EXPECT_EQ(n(*db, "select count(*) from financeiro where TIPO = -1"), 3000);
   // Every product has its balance; every sale 1 to 10 items; dates within the two years to today.
   EXPECT_EQ(n(*db, "select count(*) from produto p left join estoque e on (e.PRODUTO_ID = p.produto_id) where "
                    "p.produto_id > 5 and e.PRODUTO_ID is null"),
@@ -172,6 +173,98 @@ TEST_F(PlanosFixture, FailsAStatementThatReadsAWatchedTableWhole) {
     const auto r = planos::semVarredura(c.sql);
     EXPECT_EQ(static_cast<bool>(r), !c.varre) << c.sql << "\n" << r.message();
     if (c.varre) EXPECT_NE(std::string(r.message()).find(c.sql), std::string::npos);
+  }
+}
+
+// A page is judged by the rows it reads, measured: a LIMIT on top of a read of a whole kind or a
+// whole period, or of its sort, does not make it a page.
+TEST_F(PlanosFixture, FailsAPageThatReadsFarMoreRowsThanItShows) {
+  const std::string ano = "DATA between curdate() - interval 365 day and curdate()";
+  struct Caso {
+    std::string sql;
+    std::string motivo;  // empty: passes
+  };
+  const std::vector<Caso> casos = {
+      // A ref over every sale, sorted for its first page.
+      {"select * from nota force index (idx_nota_tipo_data_numero) where TIPONOTA = -1 order by VALOR desc limit 100",
+       "table=nota type=ref key=idx_nota_tipo_data_numero"},
+      // A range over a year, sorted on another column.
+      {"select NOTA_ID from nota force index (idx_nota_data) where " + ano + " order by VALOR desc limit 100",
+       "table=nota type=range key=idx_nota_data"},
+      // The same period read in its index's order: a page of rows.
+      {"select NOTA_ID from nota force index (idx_nota_data) where " + ano + " order by DATA desc limit 100", ""},
+      // A later page may read what comes before it.
+      {"select NOTA_ID from nota force index (idx_nota_data) where " + ano + " order by DATA desc limit 3000, 100", ""},
+      {"select NOTA_ID from nota force index (idx_nota_data) where " + ano + " order by DATA desc limit 100 offset 3000",
+       ""},
+      // The sort inside a derived table is seen through it.
+      {"select x.NOTA_ID from (select NOTA_ID, VALOR from nota force index (idx_nota_data) where " + ano +
+           " order by VALOR desc limit 100) x limit 100",
+       "table=nota type=range key=idx_nota_data"},
+      // A look-up by key.
+      {"select NOME from cadastro where CADASTRO_ID = 5 limit 1", ""},
+      // The newly watched tables read whole.
+      {"select NOTA_ID from movimento where VALOR = 123.45", "table=movimento type=ALL"},
+      {"select NOME from cadastro where EMAIL = 'x@y' limit 100", "table=cadastro type=ALL"},
+      // The person search's text inside the name is the one whole read of cadastro allowed.
+      {"select CADASTRO_ID, NOME from cadastro where UPPER(NOME) LIKE UPPER('%SILVA%') limit 100", ""},
+      {"select c.CADASTRO_ID, c.NOME from cadastro c where locate('SILVA', c.NOME) > 0 order by c.NOME limit 100", ""},
+      // An UPDATE of a month is only explained (a range), never run.
+      {"update nota set CAMPOC = 'planos' where DATA between curdate() - interval 30 day and curdate()", ""},
+  };
+  for (const auto& c : casos) {
+    const auto r = planos::semVarredura(c.sql);
+    EXPECT_EQ(static_cast<bool>(r), c.motivo.empty()) << c.sql << "\n" << r.message();
+    if (!c.motivo.empty()) EXPECT_NE(std::string(r.message()).find(c.motivo), std::string::npos) << r.message();
+  }
+  EXPECT_EQ(n(*db, "select count(*) from nota where CAMPOC = 'planos'"), 0);
+  // A page past its bound names the rows it read and the bound.
+  const auto linhas = planos::varreduras("select NOTA_ID from nota force index (idx_nota_data) where " + ano +
+                                         " order by VALOR desc limit 50");
+  ASSERT_EQ(linhas.size(), 1u);
+  EXPECT_NE(linhas[0].find(" motivo=acima_de_1500"), std::string::npos) << linhas[0];
+  const auto lidas = std::stoll(linhas[0].substr(linhas[0].find("lidas=") + 6));
+  EXPECT_EQ(lidas, n(*db, "select count(*) from nota where " + ano));
+}
+
+TEST_F(PlanosFixture, AStatementTheServerCannotRunFailsWithTheServersText) {
+  const auto r = planos::semVarredura("select * from nota where COLUNA_QUE_NAO_HA = 1");
+  EXPECT_FALSE(r);
+  EXPECT_NE(std::string(r.message()).find("COLUNA_QUE_NAO_HA"), std::string::npos) << r.message();
+}
+
+TEST_F(PlanosFixture, ThePlansBenchAppliesTheSameRulesAndTellsEachStatement) {
+  const std::string ano = "DATA between curdate() - interval 365 day and curdate()";
+  const std::string bom = "select NOTA_ID from nota force index (idx_nota_data) where " + ano + " order by DATA desc limit 100";
+  const std::string ruim = "select NOTA_ID from nota force index (idx_nota_data) where " + ano + " order by VALOR limit 100";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(modoPlans({"--sql", bom}), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "plano: ok " + bom + "\nplanos: 1 comandos, 0 falhas\n");
+
+  const std::string arquivo = ::testing::TempDir() + "/planos.sql";
+  {
+    std::FILE* f = std::fopen(arquivo.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "%s\n\nselect * from tabela_que_nao_ha\n", ruim.c_str());
+    std::fclose(f);
+  }
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(modoPlans({"--sql", bom, "--file", arquivo}), 1);
+  const std::string saida = testing::internal::GetCapturedStdout();
+  const std::string anoLido = std::to_string(n(*db, "select count(*) from nota where " + ano));
+  EXPECT_EQ(saida.substr(0, saida.find("plano: falha select * from tabela")),
+            "plano: ok " + bom + "\nplano: falha " + ruim +
+                "\n  leitura: table=nota type=range key=idx_nota_data lidas=" + anoLido + " motivo=acima_de_2000\n");
+  EXPECT_NE(saida.find("plano: falha select * from tabela_que_nao_ha\n  erro: "), std::string::npos) << saida;
+  EXPECT_NE(saida.find("tabela_que_nao_ha' doesn't exist"), std::string::npos) << saida;
+  EXPECT_EQ(saida.substr(saida.rfind("planos:")), "planos: 3 comandos, 2 falhas\n");
+
+  const std::vector<std::vector<std::string>> errados = {
+      {}, {"--sql"}, {"--file", ::testing::TempDir() + "/nao_ha.sql"}, {"--explain", bom}};
+  for (const auto& args : errados) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(modoPlans(args), 2) << (args.empty() ? "" : args[0]);
+    testing::internal::GetCapturedStderr();
   }
 }
 

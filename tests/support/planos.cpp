@@ -4,16 +4,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <stdexcept>
 
 #include "bench/records/modes.h"
+#include "bench/records/planos_regras.h"
 #include "platform/db/db_session.h"
 #include "platform/paths.h"
 #include "tests/support/test_database.h"
@@ -25,20 +23,9 @@ namespace {
 using platform::db::DbSession;
 using platform::db::fromQ;
 
-// The scale of the plans database's fill: enough rows per table that the optimizer prefers an
-// index where one serves, few enough to fill in seconds.
-constexpr const char* kEscala = "0.02";
-
-// The tables no hot statement may read whole.
-const std::vector<std::string>& vigiadas() {
-  static const std::vector<std::string> t = {"produto", "nota", "nfe_dados", "financeiro", "movimento_estoque"};
-  return t;
-}
-
-std::string minusculas(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+// The scale of the plans database's fill: a one-letter prefix of the catalogue and a year of notes
+// show the plans they have at a shop (about 2,000 products, 31,000 notes, 20,000 NFC-e).
+constexpr const char* kEscala = "0.1";
 
 std::unique_ptr<DbSession> abrir(const platform::db::ConnectionSettings& s, const std::string& nome) {
   auto sessao = std::make_unique<DbSession>(s, nome);
@@ -55,51 +42,6 @@ DbSession& sessao() {
 }
 
 std::string texto(const QVariant& v) { return v.isNull() ? std::string("NULL") : fromQ(v.toString()); }
-
-// The first word of a statement, past blanks, parentheses and comments, in lower case.
-std::string verbo(const std::string& sql) {
-  size_t i = 0;
-  while (i < sql.size()) {
-    if (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(') {
-      ++i;
-    } else if (sql.compare(i, 2, "/*") == 0) {
-      const size_t fim = sql.find("*/", i + 2);
-      i = fim == std::string::npos ? sql.size() : fim + 2;
-    } else if (sql.compare(i, 2, "--") == 0 || sql[i] == '#') {
-      const size_t fim = sql.find('\n', i);
-      i = fim == std::string::npos ? sql.size() : fim + 1;
-    } else {
-      break;
-    }
-  }
-  size_t j = i;
-  while (j < sql.size() && (std::isalpha(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
-  return minusculas(sql.substr(i, j - i));
-}
-
-// The names a watched table goes by in `sql`: its own and each alias given to it.
-std::set<std::string> nomesVigiados(const std::string& sql) {
-  static const std::set<std::string> palavras = {
-      "where", "join",  "left",   "right", "inner", "outer",     "cross", "natural",  "straight_join", "on",
-      "using", "set",   "group",  "order", "limit", "union",     "having", "for",     "lock",          "into",
-      "values", "select", "use", "force", "ignore", "partition", "window", "procedure", "returning", "as", "and",
-      "or"};
-  std::set<std::string> nomes;
-  static const std::regex tabela(
-      R"((?:^|[^A-Za-z0-9_.])`?(produto|nota|nfe_dados|financeiro|movimento_estoque)`?(?:\s+(?:as\s+)?`?([A-Za-z_][A-Za-z0-9_]*)`?)?)",
-      std::regex::icase);
-  for (auto it = std::sregex_iterator(sql.begin(), sql.end(), tabela); it != std::sregex_iterator(); ++it) {
-    nomes.insert(minusculas((*it)[1].str()));
-    const std::string alias = minusculas((*it)[2].str());
-    if (!alias.empty() && !palavras.count(alias)) nomes.insert(alias);
-  }
-  return nomes;
-}
-
-bool verificavel(const std::string& sql) {
-  const std::string v = verbo(sql);
-  return v == "select" || v == "update" || v == "delete" || v == "with";
-}
 
 }  // namespace
 
@@ -169,21 +111,10 @@ std::vector<std::string> capturar(const std::function<void()>& codigo) {
 }
 
 std::vector<std::string> varreduras(const std::string& sql) {
-  DbSession& s = sessao();
-  const std::set<std::string> nomes = nomesVigiados(sql);
+  const regras::Avaliacao a = regras::avaliar(sessao().database(), sql);
+  if (!a.erro.empty()) throw std::runtime_error("plan failed: " + a.erro + "\n  statement: " + sql);
   std::vector<std::string> achadas;
-  QSqlQuery q(s.database());
-  if (!q.exec(QString::fromStdString("EXPLAIN " + sql)))
-    throw std::runtime_error("EXPLAIN failed: " + fromQ(q.lastError().text()) + "\n  statement: " + sql);
-  const QSqlRecord r = q.record();
-  const auto col = [&](const char* nome) { return r.indexOf(nome); };
-  while (q.next()) {
-    const std::string tabela = minusculas(texto(q.value(col("table"))));
-    const std::string tipo = texto(q.value(col("type")));
-    if (!nomes.count(tabela) || (tipo != "ALL" && tipo != "index")) continue;
-    achadas.push_back("table=" + tabela + " type=" + tipo + " key=" + texto(q.value(col("key"))) +
-                      " rows=" + texto(q.value(col("rows"))) + " Extra=" + texto(q.value(col("Extra"))));
-  }
+  for (const regras::Leitura& l : a.leituras) achadas.push_back(regras::descrever(l));
   return achadas;
 }
 
@@ -191,7 +122,7 @@ std::vector<std::string> varreduras(const std::string& sql) {
   std::string falhas;
   int verificados = 0;
   for (const std::string& sql : enviados) {
-    if (!verificavel(sql)) continue;
+    if (!regras::verificavel(sql)) continue;
     ++verificados;
     std::vector<std::string> achadas;
     try {
@@ -210,7 +141,7 @@ std::vector<std::string> varreduras(const std::string& sql) {
     return ::testing::AssertionFailure() << "no SELECT, UPDATE or DELETE was captured on " << banco()
                                          << "; statements seen:" << (lista.empty() ? " none" : lista);
   }
-  if (!falhas.empty()) return ::testing::AssertionFailure() << "whole-table reads:" << falhas;
+  if (!falhas.empty()) return ::testing::AssertionFailure() << "whole-table reads or pages read past their bound:" << falhas;
   return ::testing::AssertionSuccess() << verificados << " statements explained";
 }
 

@@ -4,15 +4,16 @@
 // The plans database is one of the test program's own on the test server ("vp_" + the program's
 // name), apart from the program database other tests count rows in. It is loaded as a new private
 // server's database is (db/load-order.txt, then the pending migrations of db/migrations) and
-// filled by `bench_records fill --scale 0.02` (its code, linked in): a few hundred products and
-// people, thousands of notes, NFC-e, finance rows and tens of thousands of stock movements, so the
-// optimizer takes an index wherever one serves.
+// filled by `bench_records fill --scale 0.1` (its code, linked in): about 2,000 products, 500
+// people, 31,000 notes, 20,000 NFC-e, their finance rows and stock movements, so a one-letter
+// prefix of the catalogue and a year of notes show the plans they have at a shop.
 //
 // A case drives the code under test inside capturar(); every statement it sends on its connections
 // to the plans database is read back from the server's general log (the prepared ones with their
-// values written in), and semVarredura() runs EXPLAIN of each SELECT, UPDATE and DELETE among them.
-// A statement whose plan reads produto, nota, nfe_dados, financeiro or movimento_estoque whole
-// (type ALL, or a full scan of an index: type index) fails the case with the statement and its plan.
+// values written in), and semVarredura() judges each SELECT, UPDATE and DELETE among them by the
+// rules of bench/records/planos_regras.h (which `bench_records plans` applies too): a watched table
+// read whole, or a page (LIMIT) that reads more than 10 × (m + n) + 1000 rows of one, measured by
+// running the SELECT under ANALYZE, fails the case with the statement and the offending reads.
 //
 //   TEST_F(PlanosFixture, TheFinanceListOpensByItsIndexes) {
 //     const auto enviados = capturar([&] { FrmVisFinanceiro j(*ctx, ui); j.FormCreate(); j.FormShow(); });
@@ -44,12 +45,12 @@ platform::db::ConnectionSettings configuracao();
 // before and those it opened). Only one capture runs at a time in a program.
 std::vector<std::string> capturar(const std::function<void()>& codigo);
 
-// The plan lines that read a watched table whole, each as "table=… type=… key=… rows=… Extra=…";
-// empty when the plan is sound. Throws when the server cannot explain the statement.
+// The offending reads of the statement, each as "table=… type=… key=… lidas=… motivo=…"; empty
+// when the plan is sound. Throws when the server cannot run or explain the statement.
 std::vector<std::string> varreduras(const std::string& sql);
 
-// Success when no SELECT, UPDATE or DELETE of `enviados` reads a watched table whole; otherwise a
-// failure naming each such statement and its plan. Also a failure when `enviados` holds none of
+// Success when no SELECT, UPDATE or DELETE of `enviados` breaks the rules; otherwise a failure
+// naming each such statement and its offending reads. Also a failure when `enviados` holds none of
 // those statements at all: a capture that saw nothing proves nothing.
 ::testing::AssertionResult semVarredura(const std::vector<std::string>& enviados);
 // The same for one statement written out (a routine's own statement, which the log does not show).

@@ -21,6 +21,7 @@
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "frontend/nfe/documento_do_banco.h"
+#include "frontend/nfe/documento_do_banco_lote.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "frontend/pdv/frm_cad_nfse_dados.h"
 #include "frontend/relatorios/frm_sintegra.h"
@@ -490,6 +491,75 @@ TEST_F(SintegraPeriodoTest, AStationWithoutTheFilesReadsTheArchiveAndWarnsOnlyOf
   ASSERT_EQ(ui.shown.size(), 3u);
   EXPECT_NE(ui.shown[1].text.find("O XML guardado da nota " + umaChave + " está corrompido ("), std::string::npos)
       << ui.shown[1].text;
+}
+
+// With no document anywhere every note of the month is built from its rows, read a batch at a
+// time; the file is the one the program wrote when it read and built them one note at a time
+// (kept from then), byte for byte.
+TEST_F(SintegraPeriodoTest, BuiltFromItsRowsTheMonthsFileIsTheOneWrittenNoteByNote) {
+  mes();
+  std::filesystem::remove_all(raiz.path() / "Docs");
+  FrmSintegra janela(*dmNFE, ui, clock);
+  janela.FormCreate();
+  const auto arquivo = gerar(janela);
+  ASSERT_EQ(ui.shown.size(), 3u);
+  // Every note the file declares is named, in the list's order.
+  std::vector<std::string> nomeadas;
+  std::istringstream aviso(ui.shown[1].text);
+  for (std::string l; std::getline(aviso, l);)
+    if (l.find("informada pelos dados gravados.") != std::string::npos) nomeadas.push_back(l.substr(0, l.find(':')));
+  const auto nome = [](const Documento& d) {
+    return std::string(d.modelo == 65 ? "NFC-e" : "NF-e") + " nº " + std::to_string(d.nota.Ide.nNF) + ", série 1";
+  };
+  EXPECT_EQ(nomeadas, (std::vector<std::string>{nome(nfes[0]), nome(nfces[0]), nome(nfces[1]), nome(nfces[2]),
+                                                nome(nfces[3]), nome(nfes[1]), nome(cancelada)}));
+  EXPECT_EQ(testsupport::readFile(arquivo),
+            testsupport::readFile(std::string(VONDREL_SOURCE_ROOT) + "/tests/fixtures/sintegra/mes_pelas_linhas.txt"));
+}
+
+// The batch read hands each note the rows, freight and payments its own read gives it.
+TEST_F(SintegraPeriodoTest, TheBatchReadGivesEachNoteWhatItsOwnReadGives) {
+  mes();
+  // A note whose items were never written.
+  db->executarSql("insert into nfe_dados (NFE_EMITENTE_ID, CADASTRO_ID, MODELO, NUMERO) values (1, ?, 55, 999)",
+                  {kClienteSP});
+  const int semItens = std::stoi(scalar("select max(NFE_DADOS_ID) from nfe_dados"));
+  db->executarSql("insert into nfe_frete (NFE_DADOS_ID, QTD_VOL, PESOL, PESOB, NUM_VOL) values (?, 3, 1.5, 2, '7')",
+                  {nfes[1].id});
+  db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (?, 3, 0.5)", {nfces[1].id});
+  std::vector<frontend::NotaDoLote> notas;
+  for (const Documento& d : nfces) notas.push_back({d.id, 65});
+  for (const Documento& d : nfes) notas.push_back({d.id, 55});
+  notas.push_back({cancelada.id, 55});
+  notas.push_back({semItens, 55});
+  std::vector<int> entregues;
+  frontend::lerDocumentosEmLote(*dmNFE, notas, [&](const frontend::NotaDoLote& n, frontend::LinhasDoDocumento&& l) {
+    SCOPED_TRACE(n.idnfe);
+    entregues.push_back(n.idnfe);
+    const frontend::LinhasDoDocumento propria = frontend::lerLinhasDoDocumento(*dmNFE, n.idnfe, n.modelo);
+    ASSERT_EQ(l.linhas.size(), propria.linhas.size());
+    for (size_t i = 0; i < l.linhas.size(); ++i) {
+      ASSERT_EQ(l.linhas[i].count(), propria.linhas[i].count());
+      for (int c = 0; c < l.linhas[i].count(); ++c) {
+        EXPECT_EQ(l.linhas[i].fieldName(c), propria.linhas[i].fieldName(c));
+        EXPECT_EQ(l.linhas[i].value(c), propria.linhas[i].value(c)) << l.linhas[i].fieldName(c).toStdString();
+      }
+    }
+    EXPECT_EQ(l.frete.has_value(), propria.frete.has_value());
+    if (l.frete && propria.frete) {
+      ASSERT_EQ(l.frete->count(), propria.frete->count());
+      for (int c = 0; c < l.frete->count(); ++c) EXPECT_EQ(l.frete->value(c), propria.frete->value(c)) << c;
+    }
+    ASSERT_EQ(l.pagamentos.size(), propria.pagamentos.size());
+    for (size_t i = 0; i < l.pagamentos.size(); ++i) {
+      EXPECT_EQ(l.pagamentos[i].NFE_TIPOPAG_ID, propria.pagamentos[i].NFE_TIPOPAG_ID);
+      EXPECT_EQ(l.pagamentos[i].VALOR, propria.pagamentos[i].VALOR);
+    }
+  });
+  std::vector<int> esperados;
+  for (const auto& n : notas) esperados.push_back(n.idnfe);
+  std::sort(esperados.begin(), esperados.end());
+  EXPECT_EQ(entregues, esperados);
 }
 
 TEST_F(SintegraPeriodoTest, WithoutTheTicksOrTheDocumentsOfAKindTheFileHoldsNoneOfItsRegisters) {
