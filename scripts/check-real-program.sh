@@ -85,8 +85,7 @@ if [[ ${1:-} != --inside && ${1:-} != --inside-wm ]]; then
   export CORVANEX_DB_SOCKET=$WORK/db/mysql.sock
   # What the lists show: two products with stock whose bar codes share their first ten digits (a
   # code that lost keys would list the other one first), a sale of today and an open instalment
-  # of the first person, and an authorised NF-e of today for the NF-e list. The parameters stay as
-  # the installation seeds them.
+  # of the first person. The parameters stay as the installation seeds them.
   mariadb --defaults-file="$WORK/db/client.cnf" corvanexdb <<SQL || exit 1
 INSERT INTO produto (produto_id, nItem, cProd, cEAN, cEANTrib, xProd, DESCRICAO, PRECO, VALORCUSTO, ativo, NCM)
   VALUES (50, '0', '50', '$EAN', '$EAN', 'ARROZ TIPO 1 5KG', 'ARROZ TIPO 1', 24.90, 18, 'S', '10063021'),
@@ -95,9 +94,6 @@ INSERT INTO movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID)
   VALUES (50, curdate(), 40, 'PRODUTO_NO', '0'), (51, curdate(), 40, 'PRODUTO_NO', '0');
 INSERT INTO nota (CADASTRO_ID, AGENTE_ID, VALOR, DESCONTO, DATA, DATA_SAIDA, TIPONOTA, NUM_NOTA, ABERTO, PAGO, TIPOPAG_ID)
   VALUES (1, 1, 49.80, 0, curdate(), curdate(), -1, '900', 'N', 'N', 0);
-INSERT INTO nfe_dados (CADASTRO_ID, NUMERO, MODELO, SERIE, DATA_EMI, TIPONF, FINNFE, TIPOIMPRESSAO, EMITIDA, VALOR_NF,
-                       VALOR_PRODUTOS)
-  VALUES (1, 77, 55, 1, curdate(), 1, 0, 1, 'S', 100, 100);
 INSERT INTO financeiro (NOTA_ID, TIPO, DESCRICAO, DE_ID, ORIGEM, ORIGEM_ID, DATA_LANCAMENTO, DATA_VENCIMENTO,
                         DATA_VENCIMENTO_ORI, VALOR, VALORTOTAL, TIPOPAG_ID, CADASTRO_ID, PARCELA)
   SELECT NOTA_ID, 1, 'Nota de saida 900', 1, 'NOTA_SAIDA', NOTA_ID, curdate(), curdate(), curdate(), 49.80, 49.80, 3,
@@ -527,6 +523,14 @@ if [[ $MODO == --inside-wm ]]; then
     esperar_desmapear "$lista" || falhou "$nome: Escape did not close the list"
   }
 
+  # An authorised NF-e of today, a row of the NF-e list; the payments typed here are the ones
+  # numbered after those of the sales before.
+  sql "INSERT INTO nfe_dados (CADASTRO_ID, NUMERO, MODELO, SERIE, DATA_EMI, TIPONF, FINNFE, TIPOIMPRESSAO, EMITIDA,
+                              VALOR_NF, VALOR_PRODUTOS)
+       VALUES (1, 77, 55, 1, curdate(), 1, 0, 1, 'S', 100, 100)" || exit 1
+  ultimo_pagamento=$(sql "select coalesce(max(NFE_PAGAMENTO_ID), 0) from nfe_pagamento")
+  pagamentos="select coalesce(group_concat(concat(NFE_TIPOPAG_ID, '=', VALOR)), '') from nfe_pagamento
+              where NFE_PAGAMENTO_ID > $ultimo_pagamento"
   "$PROGRAM" >"$WORK/program-wm.log" 2>&1 &
   APP=$!
   encerrar() {
@@ -649,7 +653,7 @@ print(x, y)
   xdotool type --delay 40 "Din"
   xdotool key Return
   esperar_fechar "$forma" || parar "Enter did not close Forma de Pagamento under a window manager"
-  pagos=$(esperar_sql "select group_concat(concat(NFE_TIPOPAG_ID, '=', VALOR)) from nfe_pagamento" "1=10")
+  pagos=$(esperar_sql "$pagamentos" "1=10")
   [[ $pagos == "1=10" ]] || falhou "under a window manager the split holds \"$pagos\" (expected 1=10: 10,00 in cash)"
   xdotool windowactivate --sync "$formas" 2>/dev/null
   sleep 0.3
@@ -660,7 +664,7 @@ print(x, y)
     # "Não" is the question's default button: Enter answers it.
     xdotool key Return
     sleep 1
-    pagos=$(sql "select group_concat(concat(NFE_TIPOPAG_ID, '=', VALOR)) from nfe_pagamento")
+    pagos=$(sql "$pagamentos")
     if ! fechada "$formas" && [[ $pagos == "1=10" ]]; then
       ok "Escape on a finished split asked first (a question box, $(tamanho "$pergunta" | tr ' ' x)) and \"Não\" kept the window and its payment"
     else
