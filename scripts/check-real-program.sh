@@ -483,6 +483,35 @@ if [[ $MODO == --inside-wm ]]; then
     done | sort
   }
   fechada() { ! janelas | cut -f1 | grep -qx "$1"; }
+  # Reading the clients takes a round trip per window: the waits below are bounded by the clock.
+  nova_janela() {
+    local minw=${2:-300} minh=${3:-150} id w h fim=$((SECONDS + ESPERA))
+    while ((SECONDS < fim)); do
+      for id in $(janelas | cut -f1 | grep -vxF -f <(echo "$1")); do
+        read -r w h < <(tamanho "$id")
+        ((w >= minw && h >= minh)) && { echo "$id"; return 0; }
+      done
+      sleep 0.1
+    done
+    return 1
+  }
+  esperar_janela() {
+    local id fim=$((SECONDS + ESPERA))
+    while ((SECONDS < fim)); do
+      id=$(janelas | awk -F'\t' -v n="$1" 'index($2, n) { print $1; exit }')
+      [[ -n $id ]] && { echo "$id"; return 0; }
+      sleep 0.1
+    done
+    return 1
+  }
+  esperar_fechar() {
+    local fim=$((SECONDS + ESPERA))
+    while ((SECONDS < fim)); do
+      fechada "$1" && return 0
+      sleep 0.1
+    done
+    return 1
+  }
   # Geometry "x y w h" of the X window $1, as the X server has it (absolute).
   onde() {
     xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
