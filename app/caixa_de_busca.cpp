@@ -1,5 +1,7 @@
 #include "app/caixa_de_busca.h"
 
+#include "app/lista_abaixo.h"
+
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QComboBox>
@@ -21,6 +23,8 @@ CaixaDeBusca::CaixaDeBusca(QComboBox* caixa, Buscar buscar)
   caixa_->lineEdit()->setCompleter(completer_);
   // The completer watches its popup's keys; this filter, installed after it, sees Enter first.
   completer_->popup()->installEventFilter(this);
+  // The list opens under the box where the box really is on the screen.
+  lista_abaixo::manterSob(completer_->popup(), caixa_);
   caixa_->installEventFilter(this);
 
   // The list follows the text the operator types (not the text the list itself puts in the box).

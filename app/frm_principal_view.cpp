@@ -306,7 +306,7 @@ bool FrmPrincipalView::eventFilter(QObject* alvo, QEvent* e) {
   if (alvo == LblVisModelo && e->type() == QEvent::MouseButtonRelease) {
     abrirMenu(
         LblVisModelo, [this](QMenu& m) { montarMenuDoRotulo(m); },
-        LblVisModelo->mapToGlobal(LblVisModelo->rect().bottomLeft()));
+        lista_abaixo::naTela(LblVisModelo, LblVisModelo->rect().bottomLeft()));
     return true;
   }
   return QWidget::eventFilter(alvo, e);

@@ -28,6 +28,13 @@
 #     title panel's "X" asks whether to discard it, "Não" (the default) keeps it, and the window
 #     system's close request and "Sim" close the window, recording nothing;
 #   - "Sair" ends the program with status 0.
+# Then, when openbox is installed, the program runs again under that window manager (which frames
+# and places the windows itself) and each list opens at its place, positions read from the X
+# server: the NF-e list's row menu at the right-click; in "Emitir Cupom Fiscal" the type list
+# ("Tipo do Pagamento") right under its box (or right over it); in "Forma de Pagamento" (F6, then
+# Enter in "Formas de pagamento") its type list the same; and, last, Escape on a finished split
+# asks "Descartar os pagamentos lançados nesta venda?" and "Não" keeps the window and its payments.
+# Without openbox these steps are skipped (a "skip:" line), not failed.
 # Prints one "ok:" or "FALHOU:" line per check and exits 1 when any check failed, 0 when all
 # passed, 77 when a tool it needs is missing (Xvfb, xdotool, xwininfo, the database client or
 # server, openssl), so a test runner can count it as skipped. The work folder holds a test PKI
@@ -51,18 +58,19 @@ readonly EAN_A=7891000000069 EAN_B=7891000000076
 # when all goes well, and no load on the machine comes near it.
 readonly ESPERA=60
 
-if [[ ${1:-} != --inside ]]; then
+if [[ ${1:-} != --inside && ${1:-} != --inside-wm ]]; then
   PROGRAM=$(realpath "${1:-$ROOT_DIR/build-test/app/vondrel}")
   [[ -x $PROGRAM ]] || { echo "check-real-program: no program at $PROGRAM" >&2; exit 2; }
   FAKE_SEFAZ=$(realpath "${2:-$(dirname "$PROGRAM")/../tests/support/fake_sefaz}")
   [[ -x $FAKE_SEFAZ ]] || { echo "check-real-program: no fake authority at $FAKE_SEFAZ" >&2; exit 2; }
-  for tool in xdotool xwininfo Xvfb mariadb mariadbd pdftotext python3 openssl; do
+  for tool in xdotool xwininfo xprop Xvfb mariadb mariadbd pdftotext python3 openssl; do
     command -v "$tool" >/dev/null || { echo "check-real-program: $tool is missing (scripts/install-deps.sh)" >&2; exit 77; }
   done
   WORK=$(mktemp -d /tmp/vondrel-real.XXXXXX)
   # shellcheck disable=SC2317  # run by the EXIT trap below
   limpar() {
     [[ -n ${DENTRO:-} ]] && kill "$DENTRO" 2>/dev/null && wait "$DENTRO" 2>/dev/null
+    [[ -n ${OPENBOX:-} ]] && kill "$OPENBOX" 2>/dev/null && wait "$OPENBOX" 2>/dev/null
     [[ -n ${XVFB:-} ]] && kill "$XVFB" 2>/dev/null && wait "$XVFB" 2>/dev/null
     [[ -n ${SEFAZ:-} ]] && kill "$SEFAZ" 2>/dev/null && wait "$SEFAZ" 2>/dev/null
     [[ -n ${PAGINA:-} ]] && kill "$PAGINA" 2>/dev/null && wait "$PAGINA" 2>/dev/null
@@ -168,9 +176,27 @@ s.serve_forever()
   wait "$DENTRO"
   falhas=$?
   DENTRO=
+  # The same program under a window manager, which frames the windows and places them itself.
+  if ((falhas != 77)) && command -v openbox >/dev/null; then
+    openbox >"$WORK/openbox.log" 2>&1 &
+    OPENBOX=$!
+    for _ in $(seq $((ESPERA * 10))); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.1
+    done
+    timeout -k 10 900 "$0" --inside-wm "$PROGRAM" "$WORK" &
+    DENTRO=$!
+    wait "$DENTRO"
+    comGerenciador=$?
+    DENTRO=
+    ((falhas == 0)) && falhas=$comGerenciador
+  elif ((falhas != 77)); then
+    echo "skip: openbox is not installed (scripts/install-deps.sh): the steps under a window manager were not run"
+  fi
   exit "$falhas"
 fi
 
+MODO=$1
 PROGRAM=$2
 WORK=$3
 falhas=0
@@ -443,6 +469,243 @@ for y in range(a.height):
         topo = y + 1
 PY
 }
+
+# ---- Under a window manager: each list opens at its place. The window manager frames the program's
+# windows and places them itself; where a list or menu opens is compared with where its box or the
+# click is, both read from the X server.
+if [[ $MODO == --inside-wm ]]; then
+  # The program's windows are the window manager's clients now (each inside a frame of its own).
+  janelas() {
+    local id
+    for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+      xwininfo -id "$id" 2>/dev/null | grep -q IsViewable || continue
+      printf '%s\t%s\n' "$id" "$(xdotool getwindowname "$id" 2>/dev/null)"
+    done | sort
+  }
+  fechada() { ! janelas | cut -f1 | grep -qx "$1"; }
+  # Reading the clients takes a round trip per window: the waits below are bounded by the clock.
+  nova_janela() {
+    local minw=${2:-300} minh=${3:-150} id w h fim=$((SECONDS + ESPERA))
+    while ((SECONDS < fim)); do
+      for id in $(janelas | cut -f1 | grep -vxF -f <(echo "$1")); do
+        read -r w h < <(tamanho "$id")
+        ((w >= minw && h >= minh)) && { echo "$id"; return 0; }
+      done
+      sleep 0.1
+    done
+    return 1
+  }
+  esperar_janela() {
+    local id fim=$((SECONDS + ESPERA))
+    while ((SECONDS < fim)); do
+      id=$(janelas | awk -F'\t' -v n="$1" 'index($2, n) { print $1; exit }')
+      [[ -n $id ]] && { echo "$id"; return 0; }
+      sleep 0.1
+    done
+    return 1
+  }
+  esperar_fechar() {
+    local fim=$((SECONDS + ESPERA))
+    while ((SECONDS < fim)); do
+      fechada "$1" && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  # Geometry "x y w h" of the X window $1, as the X server has it (absolute).
+  onde() {
+    xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+      /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
+  }
+  # The popup (a window the window manager does not frame) mapped since the list $1 was taken;
+  # waits up to $ESPERA s for one.
+  nova_popup() {
+    local id fim=$((SECONDS + ESPERA))
+    while ((SECONDS < fim)); do
+      for id in $(comm -13 <(echo "$1") <(mapeadas)); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && { echo "$id"; return 0; }
+      done
+      sleep 0.1
+    done
+    return 1
+  }
+  # Clicks the box at "x y w h" ($2) of window $3 and checks its list opens right under it (or right
+  # over it), within 3 pixels; $1 names the list in the report. Escape closes the list again.
+  checar_lista() {
+    local nome=$1 bx by bw bh antes lista lx ly lw lh
+    read -r bx by bw bh <<<"$2"
+    antes=$(mapeadas)
+    clicar $((bx + bw / 2)) $((by + bh / 2))
+    if ! lista=$(nova_popup "$antes"); then
+      falhou "$nome: a click on the box opened no list"
+      return 1
+    fi
+    sleep 0.3
+    read -r lx ly lw lh < <(onde "$lista")
+    if ((lx - bx <= 3 && bx - lx <= 3)) &&
+      (((ly - (by + bh) <= 3 && (by + bh) - ly <= 3) || ((by - (ly + lh) <= 3 && (ly + lh) - by <= 3)))); then
+      ok "$nome opened at its box under a window manager (box at $bx,$by ${bw}x$bh, list at $lx,$ly ${lw}x$lh)"
+    else
+      falhou "$nome opened away from its box under a window manager: box at $bx,$by ${bw}x$bh, list at $lx,$ly ${lw}x$lh"
+    fi
+    xdotool key Escape
+    esperar_desmapear "$lista" || falhou "$nome: Escape did not close the list"
+  }
+
+  # An authorised NF-e of today, a row of the NF-e list; the payments typed here are the ones
+  # numbered after those of the sales before.
+  sql "INSERT INTO nfe_dados (CADASTRO_ID, NUMERO, MODELO, SERIE, DATA_EMI, TIPONF, FINNFE, TIPOIMPRESSAO, EMITIDA,
+                              VALOR_NF, VALOR_PRODUTOS)
+       VALUES (1, 77, 55, 1, curdate(), 1, 0, 1, 'S', 100, 100)" || exit 1
+  ultimo_pagamento=$(sql "select coalesce(max(NFE_PAGAMENTO_ID), 0) from nfe_pagamento")
+  pagamentos="select coalesce(group_concat(concat(NFE_TIPOPAG_ID, '=', VALOR)), '') from nfe_pagamento
+              where NFE_PAGAMENTO_ID > $ultimo_pagamento"
+  "$PROGRAM" >"$WORK/program-wm.log" 2>&1 &
+  APP=$!
+  encerrar() {
+    kill "$APP" 2>/dev/null
+    wait "$APP" 2>/dev/null
+  }
+  trap encerrar EXIT
+  trap 'exit 1' TERM INT HUP
+  parar() {
+    falhou "$*"
+    echo "visible windows:"
+    janelas
+    exit 1
+  }
+  login=$(esperar_janela "Bem vindo") || parar "under a window manager the login window did not open"
+  sleep 1
+  xdotool windowactivate --sync "$login" 2>/dev/null
+  xdotool type --delay 40 admin
+  xdotool key Tab
+  xdotool type --delay 40 admin
+  xdotool key Return
+  principal=$(esperar_janela ":::") || parar "under a window manager the main window did not open after the login"
+  sleep 1
+  ok "logged in as admin under a window manager (openbox)"
+  so_principal=$(janelas | cut -f1)
+
+  # The NF-e list (the speed bar's seventh button): a right-click on its row opens the row menu at
+  # the click.
+  read -r x y < <(xwininfo -id "$principal" -tree | python3 -c '
+import re, sys
+lines = sys.stdin.read().splitlines()
+best = None
+for i, l in enumerate(lines):
+    m = re.match(r"^(\s+)(\d+) child", l)
+    if m and len(m.group(1)) == 8 and (best is None or int(m.group(2)) > best[1]):
+        best = (i, int(m.group(2)))
+kids = []
+for l in lines[best[0] + 1:best[0] + 1 + best[1]]:
+    m = re.search(r"(\d+)x(\d+)[+-]\d+[+-]\d+\s+\+(-?\d+)\+(-?\d+)", l)
+    kids.append((int(m.group(3)) + int(m.group(1)) // 2, int(m.group(4)) + int(m.group(2)) // 2))
+x, y = sorted(kids)[1:][6]
+print(x, y)
+')
+  clicar "$x" "$y"
+  if nfe=$(nova_janela "$so_principal"); then
+    sleep 1
+    read -r x y < <(primeira_linha "$nfe")
+    clicar "$x" "$y" 1
+    antes=$(mapeadas)
+    clicar "$x" "$y" 3
+    if menu=$(nova_popup "$antes"); then
+      read -r mx my _ _ < <(onde "$menu")
+      if ((mx - x <= 3 && x - mx <= 3 && my - y <= 3 && y - my <= 3)); then
+        ok "the NF-e list's row menu opened at the right-click under a window manager (click $x,$y, menu at $mx,$my)"
+      else
+        falhou "the NF-e list's row menu opened away from the right-click under a window manager: click $x,$y, menu at $mx,$my"
+      fi
+      xdotool key Escape
+      esperar_desmapear "$menu" || falhou "Escape did not close the NF-e list's row menu"
+    else
+      falhou "a right-click on a row of the NF-e list opened no menu under a window manager"
+    fi
+    pedir_fechamento "$nfe"
+    esperar_fechar "$nfe" || falhou "the NF-e list did not close on the window system's close request"
+  else
+    falhou "under a window manager the NF-e list did not open from the speed bar"
+  fi
+
+  # "Emitir Cupom Fiscal" (the second of the main window's 260-pixel buttons).
+  read -r cx cy < <(widgets "$principal" | awk '$4 == 260' | sort -k3,3n | awk 'NR == 2 { print $2 + 130, $3 + 17 }')
+  [[ -n ${cx:-} ]] || parar "the main window's Emitir Cupom Fiscal button was not found"
+  clicar "$cx" "$cy"
+  pdv=$(nova_janela "$so_principal") || parar "under a window manager Emitir Cupom Fiscal did not open"
+  sleep 1
+  widgets "$pdv" >"$WORK/pdv-wm-widgets.txt"
+  # "Tipo do Pagamento": the lowest box of the window's left column (left of the item grid, which
+  # starts past the "Código" box of the top row).
+  read -r gx < <(awk '$1 == 2 && $5 == 22 { print $2 }' "$WORK/pdv-wm-widgets.txt" | sort -n | sed -n 2p)
+  tipo=$(awk -v g="${gx:-0}" '$5 == 22 && $4 >= 150 && $2 + $4 < g { print $3, $2, $4, $5 }' "$WORK/pdv-wm-widgets.txt" |
+    sort -k1,1nr | head -1 | awk '{ print $2, $1, $3, $4 }')
+  if [[ -n $tipo ]]; then
+    checar_lista "the till's type list (Tipo do Pagamento)" "$tipo"
+  else
+    falhou "the type list of Emitir Cupom Fiscal was not found"
+  fi
+
+  # A sale of one item (a scan into "Código"), then F6: "Formas de pagamento"; Enter opens "Forma de
+  # Pagamento", whose type list is the second of its two wide boxes ("Valor", then the type).
+  read -r cx cy < <(awk '$1 == 2 && $5 == 22 { n[$3]++; x[$3] = x[$3] " " $2 ":" $4 }
+    END { for (y in n) if (n[y] > n[m]) m = y; k = split(x[m], c, " "); for (i = 1; i <= k; i++) print c[i], m }' \
+    "$WORK/pdv-wm-widgets.txt" | sort -t: -k1,1n | head -1 | awk -F'[: ]' '{ printf "%d %d ", $1 + $2 / 2, $3 + 11 }')
+  clicar "$cx" "$cy"
+  xdotool type --delay 0 "$EAN_A"
+  xdotool key --delay 0 Return
+  sleep 2
+  antes=$(janelas | cut -f1)
+  xdotool key F6
+  formas=$(nova_janela "$antes") || parar "under a window manager F6 opened no window (Formas de pagamento)"
+  sleep 1
+  antes=$(janelas | cut -f1)
+  xdotool key Return
+  forma=$(nova_janela "$antes" 100 50) || parar "under a window manager Enter in Formas de pagamento opened no dialog"
+  sleep 1
+  read -r valor caixa < <(widgets "$forma" | awk '$5 == 22 && $4 >= 200 { print $3 ":" $2 ":" $4 ":" $5 }' | sort -t: -k1,1n |
+    head -2 | tr ':' ' ' | awk '{ printf "%s,%s,%s,%s ", $2, $1, $3, $4 }')
+  if [[ -n ${caixa:-} ]]; then
+    checar_lista "the payment dialog's type list (Forma de Pagamento)" "${caixa//,/ }"
+  else
+    falhou "the type list of Forma de Pagamento was not found"
+  fi
+
+  # The whole total in one payment (10,00 in cash) finishes the split; then Escape in "Formas de
+  # pagamento" asks before it discards the payment, and "Não" keeps the window and the payment.
+  IFS=, read -r vx vy vw vh <<<"$valor"
+  clicar $((vx + vw / 2)) $((vy + vh / 2))
+  xdotool key ctrl+a
+  xdotool type --delay 40 "10,00"
+  xdotool key Tab
+  sleep 0.2
+  xdotool type --delay 40 "Din"
+  xdotool key Return
+  esperar_fechar "$forma" || parar "Enter did not close Forma de Pagamento under a window manager"
+  pagos=$(esperar_sql "$pagamentos" "1=10")
+  [[ $pagos == "1=10" ]] || falhou "under a window manager the split holds \"$pagos\" (expected 1=10: 10,00 in cash)"
+  xdotool windowactivate --sync "$formas" 2>/dev/null
+  sleep 0.3
+  antes=$(janelas | cut -f1)
+  xdotool key Escape
+  if pergunta=$(nova_janela "$antes" 100 50); then
+    sleep 0.5
+    # "Não" is the question's default button: Enter answers it.
+    xdotool key Return
+    sleep 1
+    pagos=$(sql "$pagamentos")
+    if ! fechada "$formas" && [[ $pagos == "1=10" ]]; then
+      ok "Escape on a finished split asked first (a question box, $(tamanho "$pergunta" | tr ' ' x)) and \"Não\" kept the window and its payment"
+    else
+      falhou "after Escape on a finished split and \"Não\" the window is $(fechada "$formas" && echo closed || echo open) and the payments are \"$pagos\" (expected open, 1=10)"
+    fi
+  else
+    falhou "Escape on a finished split in Formas de pagamento asked nothing (expected \"Descartar os pagamentos lançados nesta venda?\")"
+  fi
+  ((falhas == 0)) && echo "all checks under a window manager passed" || echo "$falhas check(s) under a window manager failed"
+  ((falhas == 0))
+  exit
+fi
 
 "$PROGRAM" >"$WORK/program.log" 2>&1 &
 APP=$!

@@ -11,7 +11,8 @@ PACKAGES=(
   libssl-dev libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1 openssl tzdata
   libcurl4-openssl-dev zlib1g-dev libzip-dev
   libzxing-dev nlohmann-json3-dev libsimpleini-dev
-  fonts-liberation fonts-liberation2 poppler-utils zbar-tools xvfb xauth xdotool x11-utils
+  fonts-liberation fonts-liberation2 poppler-utils zbar-tools xvfb xauth xdotool x11-utils openbox
+  libxcb1-dev
   libp11-dev p11-kit-modules softhsm2 opensc
   cups-client
   libcups2-dev

@@ -23,6 +23,7 @@
 #include <functional>
 #include <tuple>
 
+#include "app/lista_abaixo.h"
 #include "frontend/config/frm_config_nfe.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/valor_item.h"
@@ -118,6 +119,7 @@ const char* const kAjustes[] = {"cbSSLLib",  "cbCryptLib",     "cbHttpLib",  "cb
 
 // Shows a lookup's model in a box, listing `coluna`; returns the id column's index.
 void lookup(QComboBox* cb, QSqlQueryModel& modelo, const char* coluna) {
+  lista_abaixo::abrirAbaixo(cb);
   cb->setModel(&modelo);
   const int c = modelo.record().indexOf(coluna);
   if (c >= 0) cb->setModelColumn(c);

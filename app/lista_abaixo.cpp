@@ -1,0 +1,109 @@
+#include "app/lista_abaixo.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace lista_abaixo {
+
+namespace {
+
+// The screen position of the top-left corner of the native window `id`, asked of the X server;
+// false when there is no X server to ask or it does not answer.
+bool cantoNoX(WId id, QPoint& canto) {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* conexao = x11 ? x11->connection() : nullptr;
+  if (!conexao || id == 0) return false;
+  const xcb_setup_t* setup = xcb_get_setup(conexao);
+  xcb_screen_iterator_t telas = xcb_setup_roots_iterator(setup);
+  if (!telas.rem) return false;
+  auto pedido = xcb_translate_coordinates(conexao, static_cast<xcb_window_t>(id), telas.data->root, 0, 0);
+  xcb_generic_error_t* erro = nullptr;
+  xcb_translate_coordinates_reply_t* resposta = xcb_translate_coordinates_reply(conexao, pedido, &erro);
+  std::free(erro);
+  if (!resposta) return false;
+  canto = QPoint(resposta->dst_x, resposta->dst_y);
+  std::free(resposta);
+  return true;
+}
+
+// Watches a list's openings and moves it under its box.
+class Vigia : public QObject {
+ public:
+  Vigia(QWidget* lista, QWidget* caixa) : QObject(caixa), lista_(lista), caixa_(caixa) {
+    lista_->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* alvo, QEvent* e) override {
+    // The toolkit has just placed the list and is about to show it, or placed it again while it is
+    // open (a look-up's list follows the rows of each key typed): the list goes where the box
+    // really is.
+    const bool colocada = e->type() == QEvent::Show ||
+                          ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && lista_->isVisible());
+    if (alvo == lista_ && colocada && !colocando_) {
+      colocando_ = true;
+      colocar();
+      colocando_ = false;
+    }
+    return false;
+  }
+
+ private:
+  void colocar() {
+    const QRect caixa(naTela(caixa_), caixa_->size());
+    QScreen* tela = QGuiApplication::screenAt(caixa.center());
+    if (!tela) tela = caixa_->screen();
+    if (!tela) return;
+    const QRect area = tela->availableGeometry();
+    const QPoint canto = posicaoDaLista(caixa, lista_->height(), area);
+    // The list keeps the width the toolkit gave it, from the box's left edge, inside the screen.
+    const int x = std::max(area.left(), std::min(canto.x(), area.right() + 1 - lista_->width()));
+    if (lista_->pos() != QPoint(x, canto.y())) lista_->move(x, canto.y());
+  }
+
+  QWidget* lista_;
+  QWidget* caixa_;
+  bool colocando_ = false;
+};
+
+}  // namespace
+
+QPoint naTela(const QWidget* w, const QPoint& local) {
+  const QWidget* janela = w->window();
+  QPoint canto;
+  // Only a window that is on the screen has a place the window system can tell.
+  if (janela->isVisible() && janela->internalWinId() != 0 && cantoNoX(janela->internalWinId(), canto)) {
+    const qreal escala = janela->devicePixelRatioF() > 0 ? janela->devicePixelRatioF() : 1.0;
+    return QPoint(qRound(canto.x() / escala), qRound(canto.y() / escala)) + w->mapTo(janela, local);
+  }
+  return w->mapToGlobal(local);
+}
+
+QPoint posicaoDaLista(const QRect& caixa, int altura, const QRect& tela) {
+  const int abaixo = tela.bottom() + 1 - (caixa.bottom() + 1);
+  const int acima = caixa.top() - tela.top();
+  if (altura <= abaixo || abaixo >= acima) return QPoint(caixa.left(), caixa.bottom() + 1);
+  return QPoint(caixa.left(), caixa.top() - altura);
+}
+
+void manterSob(QWidget* lista, QWidget* caixa) { new Vigia(lista, caixa); }
+
+void abrirAbaixo(QComboBox* caixa) {
+  if (dynamic_cast<EstiloListaAbaixo*>(caixa->style())) return;  // already wired
+  auto* estilo = new EstiloListaAbaixo;
+  estilo->setParent(caixa);
+  caixa->setStyle(estilo);
+  // The list's window is the view's container, made with the view and kept while the box lives
+  // (a view set later with setView goes into the same container).
+  manterSob(caixa->view()->window(), caixa);
+}
+
+}  // namespace lista_abaixo
