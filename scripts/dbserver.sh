@@ -540,16 +540,33 @@ END //
 DELIMITER ;"
   local guard_lines
   guard_lines=$(wc -l <<<"$guard")
-  local out
-  if out=$(
-    {
-      printf '%s\n' "$guard"
-      cat -- "$file"
-      printf '\nDELIMITER ;\n'
-      [[ -z $step ]] || printf '%s\n' "$step"
-      printf "INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES (%d, '%s');\n" "$number" "$name"
-    } | client --database="$DBNAME" 2>&1 >/dev/null
-  ); then
+  # The client runs in the background while this shell reads, once a second on a connection of its
+  # own, the progress the server reports for the running statement (a table rebuilt), and says it
+  # whenever it moved: a long update shows it is alive and how far it went.
+  local out errors status=0 shown="" progress
+  errors=$(mktemp "${TMPDIR:-/tmp}/dbserver-migracao.XXXXXX")
+  {
+    printf '%s\n' "$guard"
+    cat -- "$file"
+    printf '\nDELIMITER ;\n'
+    [[ -z $step ]] || printf '%s\n' "$step"
+    printf "INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES (%d, '%s');\n" "$number" "$name"
+  } | client --database="$DBNAME" >/dev/null 2>"$errors" &
+  local running=$!
+  while kill -0 "$running" 2>/dev/null; do
+    sleep 1
+    progress=$(client -N -B -e "SELECT COALESCE(FLOOR(MAX(PROGRESS)), 0) FROM information_schema.processlist
+                                 WHERE DB = '$DBNAME' AND COMMAND = 'Query' AND ID <> CONNECTION_ID()" 2>/dev/null) ||
+      progress=""
+    if [[ $progress =~ ^[0-9]+$ ]] && ((progress > 0)) && [[ $progress != "$shown" ]]; then
+      echo "dbserver.sh: $DBNAME: ${MIGRATION_STEP_TEXT:-} $progress%"
+      shown=$progress
+    fi
+  done
+  wait "$running" || status=$?
+  out=$(<"$errors")
+  rm -f -- "$errors"
+  if ((status == 0)); then
     echo "dbserver.sh: $DBNAME: migração $name aplicada"
     return 0
   fi
@@ -618,7 +635,12 @@ migrate() {
     die "o banco $DBNAME está na versão $version, mais nova que a destes scripts ($latest); atualize o programa"
   fi
   local number
+  if ((version < latest)); then
+    echo "dbserver.sh: $DBNAME: Atualizando o banco de dados da versão $version para $latest…"
+  fi
   for ((number = version + 1; number <= latest; number++)); do
+    MIGRATION_STEP_TEXT="Atualizando o banco de dados da versão $version para $latest… (migração $((number - version)) de $((latest - version)))"
+    echo "dbserver.sh: $DBNAME: $MIGRATION_STEP_TEXT"
     apply_migration "$number" "${MIGRATION_FILES[number - 1]}"
   done
   if [[ -n $ADOPTED_TABLES ]]; then

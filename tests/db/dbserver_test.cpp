@@ -358,6 +358,16 @@ TEST(DbserverStart, RunsAGoodMigrationsFolderAndRefusesAMisnamedFileOrAGapBefore
     const auto s = servidor.banco("pastas");
     if (c.recusa.empty()) {
       EXPECT_EQ(r.status, 0) << r.texto;
+      // What the update is doing, before each migration: from which version to which, and which of them.
+      const std::string de = "da versão " + std::to_string(hoje) + " para " + std::to_string(c.versao) + "…";
+      EXPECT_NE(r.texto.find("dbserver.sh: pastas: Atualizando o banco de dados " + de + "\n"), std::string::npos)
+          << r.texto;
+      const int total = c.versao - hoje;
+      for (int k = 1; k <= total; ++k)
+        EXPECT_NE(r.texto.find("dbserver.sh: pastas: Atualizando o banco de dados " + de + " (migração " +
+                               std::to_string(k) + " de " + std::to_string(total) + ")\n"),
+                  std::string::npos)
+            << r.texto;
       for (const auto& [nome, texto] : c.arquivos)
         EXPECT_NE(r.texto.find("dbserver.sh: pastas: migração " + nome + " aplicada"), std::string::npos) << r.texto;
     } else {
