@@ -300,7 +300,7 @@ CREATE TABLE nota (
   TIPOPAG_ID INT,
   PRIMARY KEY (NOTA_ID),
   -- the notes of a period, every kind: the browse's "Todas" reads its pages in this order (newest
-  -- first by date, number and id); the sales reports sum a period from the index alone
+  -- first by date, number and id); the sales reports of any kind sum a period from the index alone
   KEY idx_nota_data_numero (DATA, NUM_NOTA, NOTA_ID, TIPONOTA, TIPOPAG_ID, VALOR),
   -- search by number
   KEY idx_nota_num_nota (NUM_NOTA),
@@ -471,7 +471,7 @@ CREATE TABLE nfe_dados (
   -- status updates and duplicate checks by access key
   KEY idx_nfe_dados_chave (CHAVENFE),
   -- browsers, reports, archives and the Sintegra file by issue date; the day's and a period's sales
-  -- (kind, situation, purpose and value) read from the index alone
+  -- (kind, situation, direction, purpose and value) read from the index alone
   KEY idx_nfe_dados_data_situacao (DATA_EMI, TIPOIMPRESSAO, EMITIDA, TIPONF, FINNFE, CANCELADA, VALOR_NF),
   -- the numbers an issuer's model and series already hold, checked when a number is taken
   KEY idx_nfe_dados_numero (NFE_EMITENTE_ID, MODELO, SERIE, NUMERO),

@@ -34,12 +34,18 @@ std::optional<platform::Date> dataDigitada(const char* legenda, const std::strin
   }
 }
 
+// The reports read the notes of their period from the index on the notes' date, which carries every
+// column they test and sum, whatever the kind: left to itself the server takes the index of one kind
+// over a period, which lacks the payment type and value, and reads each note's row, or that kind
+// whole, as sales are most of the table.
 const std::string kRelDiario =
-    "select  n.`DATA`,COUNT(n.nota_id) qtdnota, sum(n.`VALOR`) total, T.`DESCRICAO` TIPOPAG from nota n join "
-    "`tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) where " + std::string(kSemNotaReservada);
+    "select  n.`DATA`,COUNT(n.nota_id) qtdnota, sum(n.`VALOR`) total, T.`DESCRICAO` TIPOPAG from nota n force index "
+    "(idx_nota_data_numero) join `tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) where " +
+    std::string(kSemNotaReservada);
 const std::string kRelMensal =
     "select  month(n.`DATA`)mes , year(n.`DATA`)ano ,COUNT(n.nota_id) qtdnota, sum(n.`VALOR`) total, T.`DESCRICAO` "
-    "TIPOPAG from nota n join `tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) where " + std::string(kSemNotaReservada);
+    "TIPOPAG from nota n force index (idx_nota_data_numero) join `tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) "
+    "where " + std::string(kSemNotaReservada);
 
 // The shop's fiscal sales counted beside the notes: the authorised NFC-e (TIPOIMPRESSAO 4, as the
 // NFC-e list holds them) by the payment types of their payment rows, and the authorised output
@@ -50,6 +56,11 @@ const std::string kNfceAutorizada =
 const std::string kNfeSaidaAutorizada =
     "d.`TIPOIMPRESSAO` = 1 and d.`TIPONF` = 1 and d.`FINNFE` = 0 and d.`EMITIDA` = 'S' and "
     "coalesce(d.`CANCELADA`, 'N') <> 'S'";
+
+// The documents of a period by issue date, read from the index that carries every column these reads
+// test and sum. Left to itself the server may take the index of one kind (NFC-e or NF-e) over a
+// period, which lacks those columns, or read that kind whole, as the kind is most of the table.
+const std::string kIndiceDoPeriodo = "force index (idx_nfe_dados_data_situacao)";
 
 // The sales and every kind of note count the fiscal sales too; purchases and quotes do not.
 bool contaVendasFiscais(const FiltroNotas& f) { return f.tipoNota == "Saida" || f.tipoNota == "Todas"; }
@@ -95,8 +106,8 @@ std::vector<Linha> vendasFiscais(DmDb& db, const FiltroNotas& filtro, const std:
   }
   QSqlQuery nfce = db.session().execBound(
       "select " + colunas +
-          ", count(distinct d.`NFE_DADOS_ID`), sum(p.`VALOR`), t.`DESCRICAO`, p.`NFE_TIPOPAG_ID` from nfe_dados d "
-          "join nfe_pagamento p on (p.`NFE_DADOS_ID` = d.`NFE_DADOS_ID`) left join tipopag t on (t.`TIPOPAG_ID` = "
+          ", count(distinct d.`NFE_DADOS_ID`), sum(p.`VALOR`), t.`DESCRICAO`, p.`NFE_TIPOPAG_ID` from nfe_dados d " +
+          kIndiceDoPeriodo + " join nfe_pagamento p on (p.`NFE_DADOS_ID` = d.`NFE_DADOS_ID`) left join tipopag t on (t.`TIPOPAG_ID` = "
           "p.`NFE_TIPOPAG_ID`) where " +
           kNfceAutorizada + c.sql + " group by " + grupo + ", p.`NFE_TIPOPAG_ID`, t.`DESCRICAO` order by " + grupo +
           ", t.`DESCRICAO` is null, t.`DESCRICAO`, p.`NFE_TIPOPAG_ID`",
@@ -105,7 +116,8 @@ std::vector<Linha> vendasFiscais(DmDb& db, const FiltroNotas& filtro, const std:
     out.push_back(ler(nfce, nfce.value(nGrupo).toLongLong(), nfce.value(nGrupo + 1).toDouble(),
                       tipoDaNfce(nfce.value(nGrupo + 2), nfce.value(nGrupo + 3))));
   if (filtro.tipoPag.empty()) {
-    QSqlQuery nfe = db.session().execBound("select " + colunas + ", count(*), sum(d.`VALOR_NF`) from nfe_dados d where " +
+    QSqlQuery nfe = db.session().execBound("select " + colunas + ", count(*), sum(d.`VALOR_NF`) from nfe_dados d " +
+                                               kIndiceDoPeriodo + " where " +
                                                kNfeSaidaAutorizada + periodo.sql + " group by " + grupo + " order by " +
                                                grupo,
                                            periodo.valores);

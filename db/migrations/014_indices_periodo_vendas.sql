@@ -3,11 +3,12 @@
 -- cost the period asked, not the whole table:
 -- - the notes browse of every kind ("Todas") reads a page newest first (date, number, id) straight
 --   from the index on the notes' date, which also carries the kind, payment type and value the
---   daily and monthly sales reports sum, so a year's report reads that year's index entries alone;
+--   daily and monthly sales reports of any kind sum, so a year's report reads that year's index
+--   entries alone, not the table's rows;
 -- - the NFC-e sales report and the day's sales (the browse's footer, its printout and the sales
---   reports) read the documents of a period by issue date with their kind, situation, purpose and
---   value in the same index, each sale's payments and receivables by the sale's id with their type
---   and amount.
+--   reports) read the documents of a period by issue date with their kind, situation, direction,
+--   purpose and value in the index; each sale's payments and receivables are read by the sale's id
+--   with their type and amount.
 -- Each new index starts with the columns of the one it replaces, so that one's readers keep an
 -- index. Nothing in the rows changes; each statement can run again over a database that has it.
 
