@@ -299,8 +299,9 @@ CREATE TABLE nota (
   PAGO VARCHAR(1),
   TIPOPAG_ID INT,
   PRIMARY KEY (NOTA_ID),
-  -- the notes of a month, the sales reports
-  KEY idx_nota_data (DATA),
+  -- the notes of a period, every kind: the browse's "Todas" reads its pages in this order (newest
+  -- first by date, number and id); the sales reports of any kind sum a period from the index alone
+  KEY idx_nota_data_numero (DATA, NUM_NOTA, NOTA_ID, TIPONOTA, TIPOPAG_ID, VALOR),
   -- search by number
   KEY idx_nota_num_nota (NUM_NOTA),
   -- the notes browse and the sales reports: one kind of note over a period; the browse reads its
@@ -378,8 +379,9 @@ CREATE TABLE financeiro (
   KEY idx_financeiro_vencimento (DATA_VENCIMENTO),
   -- the day movement and the cash box of a date
   KEY idx_financeiro_lancamento (DATA_LANCAMENTO),
-  -- the rows of a note or an NFC-e sale ("NOTA_SAIDA", "NFSE")
-  KEY idx_financeiro_origem (ORIGEM, ORIGEM_ID),
+  -- the rows of a note or an NFC-e sale ("NOTA_SAIDA", "NFSE"), with the type and amount the NFC-e
+  -- sales report sums
+  KEY idx_financeiro_origem_tipopag (ORIGEM, ORIGEM_ID, TIPOPAG_ID, VALORDADO),
   -- instalments of a note (receipt booklet, deleting a note)
   KEY idx_financeiro_nota (NOTA_ID),
   -- a person's accounts, newest due date first (a page read in order from the index)
@@ -468,8 +470,9 @@ CREATE TABLE nfe_dados (
   PRIMARY KEY (NFE_DADOS_ID),
   -- status updates and duplicate checks by access key
   KEY idx_nfe_dados_chave (CHAVENFE),
-  -- browsers, reports, archives and the Sintegra file by issue date
-  KEY idx_nfe_dados_data_emi (DATA_EMI),
+  -- browsers, reports, archives and the Sintegra file by issue date; the day's and a period's sales
+  -- (kind, situation, direction, purpose and value) read from the index alone
+  KEY idx_nfe_dados_data_situacao (DATA_EMI, TIPOIMPRESSAO, EMITIDA, TIPONF, FINNFE, CANCELADA, VALOR_NF),
   -- the numbers an issuer's model and series already hold, checked when a number is taken
   KEY idx_nfe_dados_numero (NFE_EMITENTE_ID, MODELO, SERIE, NUMERO),
   -- the NF-e and NFC-e browsers: one kind of document (TIPOIMPRESSAO) over a period, newest
@@ -542,7 +545,8 @@ CREATE TABLE nfe_pagamento (
   NFE_TIPOPAG_ID INT,
   VALOR DOUBLE,
   PRIMARY KEY (NFE_PAGAMENTO_ID),
-  KEY idx_nfe_pagamento_dados (NFE_DADOS_ID)
+  -- a sale's payments, with the type and amount the day's sales sum per type
+  KEY idx_nfe_pagamento_dados_tipo (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 CREATE TABLE nfe_frete (
@@ -1006,7 +1010,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (9, '009_codigos_situacao_ordinais.sql'),
   (10, '010_senhas_hash.sql'),
   (11, '011_arquivo_xml.sql'),
-  (12, '012_data_entrada_importacao.sql');
+  (12, '012_data_entrada_importacao.sql'),
+  (14, '014_indices_periodo_vendas.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines

@@ -3,7 +3,10 @@
 #include <QDate>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "app/dm_db.h"
 #include "app/ui.h"
@@ -31,12 +34,129 @@ std::optional<platform::Date> dataDigitada(const char* legenda, const std::strin
   }
 }
 
+// The reports read the notes of their period from the index on the notes' date, which carries every
+// column they test and sum, whatever the kind: left to itself the server takes the index of one kind
+// over a period, which lacks the payment type and value, and reads each note's row, or that kind
+// whole, as sales are most of the table.
 const std::string kRelDiario =
-    "select  n.`DATA`,COUNT(n.nota_id) qtdnota, sum(n.`VALOR`) total, T.`DESCRICAO` TIPOPAG from nota n join "
-    "`tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) where " + std::string(kSemNotaReservada);
+    "select  n.`DATA`,COUNT(n.nota_id) qtdnota, sum(n.`VALOR`) total, T.`DESCRICAO` TIPOPAG from nota n force index "
+    "(idx_nota_data_numero) join `tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) where " +
+    std::string(kSemNotaReservada);
 const std::string kRelMensal =
     "select  month(n.`DATA`)mes , year(n.`DATA`)ano ,COUNT(n.nota_id) qtdnota, sum(n.`VALOR`) total, T.`DESCRICAO` "
-    "TIPOPAG from nota n join `tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) where " + std::string(kSemNotaReservada);
+    "TIPOPAG from nota n force index (idx_nota_data_numero) join `tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) "
+    "where " + std::string(kSemNotaReservada);
+
+// The shop's fiscal sales counted beside the notes: the authorised NFC-e (TIPOIMPRESSAO 4, as the
+// NFC-e list holds them) by the payment types of their payment rows, and the authorised output
+// NF-e of normal purpose (TIPOIMPRESSAO 1, as the NF-e list holds them) by their value. Cancelled,
+// voided, pending, failed and merely saved documents are no sale.
+const std::string kNfceAutorizada =
+    "d.`TIPOIMPRESSAO` = 4 and d.`EMITIDA` = 'S' and coalesce(d.`CANCELADA`, 'N') <> 'S'";
+const std::string kNfeSaidaAutorizada =
+    "d.`TIPOIMPRESSAO` = 1 and d.`TIPONF` = 1 and d.`FINNFE` = 0 and d.`EMITIDA` = 'S' and "
+    "coalesce(d.`CANCELADA`, 'N') <> 'S'";
+
+// The documents of a period by issue date, read from the index that carries every column these reads
+// test and sum. Left to itself the server may take the index of one kind (NFC-e or NF-e) over a
+// period, which lacks those columns, or read that kind whole, as the kind is most of the table.
+const std::string kIndiceDoPeriodo = "force index (idx_nfe_dados_data_situacao)";
+
+// The sales and every kind of note count the fiscal sales too; purchases and quotes do not.
+bool contaVendasFiscais(const FiltroNotas& f) { return f.tipoNota == "Saida" || f.tipoNota == "Todas"; }
+
+// The filter's period over the documents' issue date, as condicaoFiltro puts it over the notes'.
+CondicaoSql periodoDosDocumentos(const FiltroNotas& f) {
+  CondicaoSql c;
+  const auto inicio = dataDigitada("Data Inicial", f.inicio);
+  const auto fim = dataDigitada("Data Final", f.fim);
+  if (inicio && !fim) {
+    c.sql += " and d.`DATA_EMI` = ?";
+    c.valores.push_back(data(*inicio));
+  } else if (inicio && fim) {
+    c.sql += " and d.`DATA_EMI` between ? and ?";
+    c.valores.push_back(data(*inicio));
+    c.valores.push_back(data(*fim));
+  }
+  return c;
+}
+
+// An NFC-e line's payment type: its description, or "Tipo <id>" for a type no longer registered.
+std::string tipoDaNfce(const QVariant& descricao, const QVariant& id) {
+  return std::string("NFC-e ") +
+         (descricao.isNull() ? "Tipo " + std::to_string(id.toLongLong()) : texto(descricao));
+}
+
+// The fiscal sales of a filter, grouped by `grupo` (the issue date, or its year and month, first in
+// the select list as `colunas` names them), ordered by that group, then the NFC-e per payment type
+// (registered types by description, then the others by id) and the NF-e last. None for purchases
+// and quotes. With a payment type chosen, only the NFC-e payments of that type: an NF-e's value is
+// not split by type.
+template <typename Linha, typename Ler>
+std::vector<Linha> vendasFiscais(DmDb& db, const FiltroNotas& filtro, const std::string& colunas,
+                                 const std::string& grupo, int nGrupo, Ler ler) {
+  std::vector<Linha> out;
+  if (!contaVendasFiscais(filtro)) return out;
+  const auto periodo = periodoDosDocumentos(filtro);
+  // A sale paid in several types counts once under each, with that type's amount.
+  CondicaoSql c = periodo;
+  if (!filtro.tipoPag.empty()) {
+    c.sql += " and t.`DESCRICAO` = ?";
+    c.valores.push_back(QString::fromStdString(filtro.tipoPag));
+  }
+  QSqlQuery nfce = db.session().execBound(
+      "select " + colunas +
+          ", count(distinct d.`NFE_DADOS_ID`), sum(p.`VALOR`), t.`DESCRICAO`, p.`NFE_TIPOPAG_ID` from nfe_dados d " +
+          kIndiceDoPeriodo + " join nfe_pagamento p on (p.`NFE_DADOS_ID` = d.`NFE_DADOS_ID`) left join tipopag t on (t.`TIPOPAG_ID` = "
+          "p.`NFE_TIPOPAG_ID`) where " +
+          kNfceAutorizada + c.sql + " group by " + grupo + ", p.`NFE_TIPOPAG_ID`, t.`DESCRICAO` order by " + grupo +
+          ", t.`DESCRICAO` is null, t.`DESCRICAO`, p.`NFE_TIPOPAG_ID`",
+      c.valores);
+  while (nfce.next())
+    out.push_back(ler(nfce, nfce.value(nGrupo).toLongLong(), nfce.value(nGrupo + 1).toDouble(),
+                      tipoDaNfce(nfce.value(nGrupo + 2), nfce.value(nGrupo + 3))));
+  if (filtro.tipoPag.empty()) {
+    QSqlQuery nfe = db.session().execBound("select " + colunas + ", count(*), sum(d.`VALOR_NF`) from nfe_dados d " +
+                                               kIndiceDoPeriodo + " where " +
+                                               kNfeSaidaAutorizada + periodo.sql + " group by " + grupo + " order by " +
+                                               grupo,
+                                           periodo.valores);
+    while (nfe.next()) out.push_back(ler(nfe, nfe.value(nGrupo).toLongLong(), nfe.value(nGrupo + 1).toDouble(), "NF-e"));
+  }
+  return out;
+}
+
+std::vector<VendaDiaTipoPag> vendasFiscaisPorDia(DmDb& db, const FiltroNotas& filtro) {
+  auto linhas = vendasFiscais<VendaDiaTipoPag>(
+      db, filtro, "d.`DATA_EMI`", "d.`DATA_EMI`", 1,
+      [](QSqlQuery& q, long long n, double total, std::string tipo) {
+        return VendaDiaTipoPag{data(q.value(0)), n, total, std::move(tipo)};
+      });
+  // The NF-e lines after every NFC-e line of their day.
+  std::stable_sort(linhas.begin(), linhas.end(),
+                   [](const VendaDiaTipoPag& a, const VendaDiaTipoPag& b) { return a.DATA < b.DATA; });
+  return linhas;
+}
+
+std::vector<VendaMesTipoPag> vendasFiscaisPorMes(DmDb& db, const FiltroNotas& filtro) {
+  auto linhas = vendasFiscais<VendaMesTipoPag>(
+      db, filtro, "month(d.`DATA_EMI`), year(d.`DATA_EMI`)", "year(d.`DATA_EMI`), month(d.`DATA_EMI`)", 2,
+      [](QSqlQuery& q, long long n, double total, std::string tipo) {
+        return VendaMesTipoPag{q.value(0).toInt(), q.value(1).toInt(), n, total, std::move(tipo)};
+      });
+  std::stable_sort(linhas.begin(), linhas.end(), [](const VendaMesTipoPag& a, const VendaMesTipoPag& b) {
+    return std::pair(a.ano, a.mes) < std::pair(b.ano, b.mes);
+  });
+  return linhas;
+}
+
+// The notes' lines and the fiscal ones in one order by `chave`, the notes' lines first within it.
+template <typename Linha, typename Chave>
+std::vector<Linha> juntar(std::vector<Linha> notas, std::vector<Linha> fiscais, Chave chave) {
+  notas.insert(notas.end(), std::make_move_iterator(fiscais.begin()), std::make_move_iterator(fiscais.end()));
+  std::stable_sort(notas.begin(), notas.end(), [&](const Linha& a, const Linha& b) { return chave(a) < chave(b); });
+  return notas;
+}
 
 }  // namespace
 
@@ -62,7 +182,8 @@ CondicaoSql condicaoFiltro(const FiltroNotas& f) {
   return c;
 }
 
-std::vector<VendaDiaTipoPag> vendasDoDia(DmDb& db, const platform::Date& dia) {
+// The day's sales notes per payment type, by the type's description.
+static std::vector<VendaDiaTipoPag> vendasDoDiaEmNotas(DmDb& db, const platform::Date& dia) {
   QSqlQuery q = db.session().execBound(
       "select  n.DATA,COUNT(n.nota_id) qtdnota, sum(n.VALOR) total, T.DESCRICAO TIPOPAG from nota n join tipopag t "
       "on (n.TIPOPAG_ID = t.TIPOPAG_ID) where n.TIPONOTA = -1 and n.DATA = ? group by n.DATA, t.DESCRICAO order by "
@@ -70,6 +191,12 @@ std::vector<VendaDiaTipoPag> vendasDoDia(DmDb& db, const platform::Date& dia) {
       {data(dia)});
   std::vector<VendaDiaTipoPag> out;
   while (q.next()) out.push_back({data(q.value(0)), q.value(1).toLongLong(), q.value(2).toDouble(), texto(q.value(3))});
+  return out;
+}
+
+std::vector<VendaDiaTipoPag> vendasDoDia(DmDb& db, const platform::Date& dia) {
+  std::vector<VendaDiaTipoPag> out = vendasDoDiaEmNotas(db, dia);
+  for (auto& l : vendasFiscaisPorDia(db, {"Saida", platform::formatDate(dia), "", ""})) out.push_back(std::move(l));
   return out;
 }
 
@@ -87,7 +214,7 @@ std::vector<VendaDiaTipoPag> relatorioDiario(DmDb& db, const FiltroNotas& filtro
       c.valores);
   std::vector<VendaDiaTipoPag> out;
   while (q.next()) out.push_back({data(q.value(0)), q.value(1).toLongLong(), q.value(2).toDouble(), texto(q.value(3))});
-  return out;
+  return juntar(std::move(out), vendasFiscaisPorDia(db, filtro), [](const VendaDiaTipoPag& l) { return l.DATA; });
 }
 
 std::vector<VendaMesTipoPag> relatorioMensal(DmDb& db, const FiltroNotas& filtro) {
@@ -100,7 +227,8 @@ std::vector<VendaMesTipoPag> relatorioMensal(DmDb& db, const FiltroNotas& filtro
   while (q.next())
     out.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toDouble(),
                    texto(q.value(4))});
-  return out;
+  return juntar(std::move(out), vendasFiscaisPorMes(db, filtro),
+                [](const VendaMesTipoPag& l) { return std::pair(l.ano, l.mes); });
 }
 
 NotaReimpressa leNotaReimpressa(DmDb& db, long long notaId, int larguraMm) {

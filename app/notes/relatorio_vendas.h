@@ -43,13 +43,19 @@ struct VendaMesTipoPag {
   std::string TIPOPAG;
 };
 
-// The sales of one day, per payment type ordered by its description.
+// The sales of one day: the sales notes per payment type ordered by its description, then the
+// authorised NFC-e per payment type of their payments ("NFC-e " and the type's description, or
+// "Tipo <id>" for a type no longer registered; a sale paid in several types counted under each with
+// its amount) and the authorised output NF-e of normal purpose ("NF-e", their value).
 std::vector<VendaDiaTipoPag> vendasDoDia(DmDb& db, const platform::Date& dia);
 // The footer's text: each payment type's "(count) = total" and three blanks.
 std::string textoRodape(const std::vector<VendaDiaTipoPag>& linhas);
-// The notes of a filter per day and payment type, ordered by date; note 1 is never counted.
+// The notes of a filter per day and payment type, ordered by date; note 1 is never counted. For
+// "Saida" and "Todas" each day also holds, after its notes' lines, the fiscal sales' lines as the
+// day's sales have them (with a payment type chosen, only that type's NFC-e payments).
 std::vector<VendaDiaTipoPag> relatorioDiario(DmDb& db, const FiltroNotas& filtro);
-// The same per month and payment type, ordered by year and month.
+// The same per month and payment type, ordered by year and month, the fiscal sales' lines of a
+// month after its notes' lines.
 std::vector<VendaMesTipoPag> relatorioMensal(DmDb& db, const FiltroNotas& filtro);
 
 // The saved note `notaId` for its reprint, at the paper width given; the issuer's header when the
@@ -70,7 +76,7 @@ class ImpressosVendas {
   bool imprimeNota(long long notaId);
   bool imprimeRecibo(long long financeiroId, const platform::DateTime& agora);
   bool imprimeVendasDia(const platform::Date& dia);
-  // "Não existem dados suficientes pata gerar relatório" when the filter finds no notes.
+  // "Não existem dados suficientes para gerar relatório" when the filter finds no notes.
   bool imprimeRelatorioDiario(const FiltroNotas& filtro);
 
  private:
@@ -80,4 +86,4 @@ class ImpressosVendas {
   Ui& ui_;
 };
 
-inline constexpr const char* kSemDadosRelatorio = "Não existem dados suficientes pata gerar relatório";
+inline constexpr const char* kSemDadosRelatorio = "Não existem dados suficientes para gerar relatório";

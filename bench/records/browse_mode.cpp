@@ -1,5 +1,6 @@
 // The lists a busy shop's database fills, opened through their windows' controllers:
-//   bench_records browse --window notes [--from dd/mm/yyyy --to dd/mm/yyyy]
+//   bench_records browse --window notes [--type Todas|Entrada|Saida|Orçamento] [--from dd/mm/yyyy --to dd/mm/yyyy]
+//   bench_records browse --window notes --footer dd/mm/yyyy [--print-footer FILE.pdf]
 //   bench_records browse --window person-search [--text TEXT]
 //   bench_records person-goods --person CADASTRO_ID
 // Each times the step named and counts the rows the grid then holds. The peak resident memory of
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -23,6 +25,8 @@
 #include "app/notes/dm_nota.h"
 #include "app/notes/frm_fil_nota.h"
 #include "app/notes/frm_vis_nota_compra.h"
+#include "app/notes/recibo_impresso.h"
+#include "app/notes/relatorio_vendas.h"
 #include "app/records/frm_pes_cadastro.h"
 #include "app/records/frm_vis_compra_cadastro.h"
 #include "app/ui.h"
@@ -30,6 +34,7 @@
 #include "bench/records/modes.h"
 #include "bench/records/sessao_bench.h"
 #include "platform/clock.h"
+#include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
 #include "platform/text.h"
 
@@ -52,13 +57,13 @@ std::optional<std::map<std::string, std::string>> pares(const std::vector<std::s
 
 using Sessao = SessaoBench;
 
-// The operator of the notes browse: the filter dialog opened for real, the sales type and the
-// period typed (or its default, the current month), "Pesquisar em tela" and "Confirmar  ".
-// Messages go to standard output.
+// The operator of the notes browse: the filter dialog opened for real, the note type (the sales
+// unless told) and the period typed (or its default, the current month), "Pesquisar em tela" and
+// "Confirmar  ". Messages go to standard output.
 class UiFiltro : public UiSemOperador {
  public:
-  UiFiltro(AppContext& ctx, std::optional<std::string> de, std::optional<std::string> ate)
-      : ctx_(ctx), de_(std::move(de)), ate_(std::move(ate)) {}
+  UiFiltro(AppContext& ctx, std::string tipo, std::optional<std::string> de, std::optional<std::string> ate)
+      : ctx_(ctx), tipo_(std::move(tipo)), de_(std::move(de)), ate_(std::move(ate)) {}
   std::vector<std::string> mensagens;
   void message(const std::string& text, Icon, const std::string&) override {
     mensagens.push_back(text);
@@ -68,7 +73,7 @@ class UiFiltro : public UiSemOperador {
     if (janela != janela::FrmFilNota) return {};
     FrmFilNota f(ctx_, *this, fontes_, nullptr, nullptr);
     f.FormCreate();
-    f.edtTipoNota = "Saida";
+    f.edtTipoNota = tipo_;
     if (de_) f.edtIni = *de_;
     if (ate_) f.edtFim = *ate_;
     f.RadioGroup1 = FrmFilNota::PesquisarEmTela;
@@ -78,6 +83,7 @@ class UiFiltro : public UiSemOperador {
 
  private:
   AppContext& ctx_;
+  std::string tipo_;
   std::optional<std::string> de_, ate_;
   const platform::report::FontTable fontes_;
 };
@@ -102,18 +108,62 @@ void mostrarMemoria() { std::fprintf(stderr, "memória: %.1f MB\n", memoriaPicoM
 
 int usoBrowse() {
   std::fprintf(stderr,
-               "uso: bench_records browse --window notes [--from dd/mm/yyyy --to dd/mm/yyyy]\n"
+               "uso: bench_records browse --window notes [--type Todas|Entrada|Saida|Orçamento] "
+               "[--from dd/mm/yyyy --to dd/mm/yyyy]\n"
+               "     bench_records browse --window notes --footer dd/mm/yyyy [--print-footer FILE.pdf]\n"
                "     bench_records browse --window person-search [--text TEXT]\n");
   return 2;
 }
 
+// The sales list's footer for a day: its label, and with `arquivo` its print button's printout on
+// the receipt printer mapped to that file.
+int rodapeNotas(const std::string& dia, const std::optional<std::string>& arquivo) {
+  const auto d = platform::parseDateBr(dia);
+  if (!d) return usoBrowse();
+  Sessao s;
+  UiMensagens ui;
+  const std::string impressora = "Recibo";
+  const platform::printers::Printers impressoras(arquivo ? impressora + "=" + *arquivo : std::string());
+  const platform::report::FontTable fontes;
+  ImpressoraRecibo recibo(impressoras, fontes, ui);
+  ImpressosVendas impressos(s.db, recibo, ui);
+  if (arquivo) s.db.nomeimpressora = impressora;
+  FrmVisNotaCompra browse(s.ctx, ui, -1, &impressos);
+  browse.FormCreate();
+  browse.FormShow();
+  auto t0 = Relogio::now();
+  browse.dataRodapeChange(*d);
+  std::printf("rodape: %s\n", browse.lblRodape.c_str());
+  std::fprintf(stderr, "rodape: %.1f ms\n", ms(Relogio::now() - t0));
+  if (arquivo) {
+    // What the printer wrote, not an older file of that name.
+    std::error_code ec;
+    std::filesystem::remove(*arquivo, ec);
+    t0 = Relogio::now();
+    browse.btnPrintRodapeClick();
+    if (!std::filesystem::exists(*arquivo)) return 1;
+    std::fprintf(stderr, "impressao: %.1f ms\n", ms(Relogio::now() - t0));
+  }
+  mostrarMemoria();
+  return 0;
+}
+
 int browseNotas(const std::map<std::string, std::string>& o) {
+  if (o.count("--text")) return usoBrowse();
+  if (o.count("--footer")) {
+    if (o.count("--from") || o.count("--to") || o.count("--type")) return usoBrowse();
+    return rodapeNotas(o.at("--footer"),
+                       o.count("--print-footer") ? std::optional(o.at("--print-footer")) : std::nullopt);
+  }
+  if (o.count("--print-footer")) return usoBrowse();
   // Both ends of the period or neither: the dialog's own dates are the current month.
-  if (o.count("--from") != o.count("--to") || o.count("--text")) return usoBrowse();
+  if (o.count("--from") != o.count("--to")) return usoBrowse();
   for (const char* nome : {"--from", "--to"})
     if (o.count(nome) && !platform::parseDateBr(o.at(nome))) return usoBrowse();
+  const std::string tipo = o.count("--type") ? o.at("--type") : "Saida";
+  if (tipo != "Todas" && tipo != "Entrada" && tipo != "Saida" && tipo != "Orçamento") return usoBrowse();
   Sessao s;
-  UiFiltro ui(s.ctx, o.count("--from") ? std::optional(o.at("--from")) : std::nullopt,
+  UiFiltro ui(s.ctx, tipo, o.count("--from") ? std::optional(o.at("--from")) : std::nullopt,
               o.count("--to") ? std::optional(o.at("--to")) : std::nullopt);
   // The main window's sales list.
   auto t0 = Relogio::now();
@@ -158,10 +208,13 @@ int browsePessoas(const std::map<std::string, std::string>& o) {
 }  // namespace
 
 int modoBrowse(const std::vector<std::string>& args) {
-  const auto o = pares(args, {"--window", "--from", "--to", "--text"});
+  const auto o = pares(args, {"--window", "--from", "--to", "--text", "--type", "--footer", "--print-footer"});
   if (!o || !o->count("--window")) return usoBrowse();
   if (o->at("--window") == "notes") return browseNotas(*o);
-  if (o->at("--window") == "person-search") return browsePessoas(*o);
+  if (o->at("--window") == "person-search") {
+    if (o->count("--type") || o->count("--footer") || o->count("--print-footer")) return usoBrowse();
+    return browsePessoas(*o);
+  }
   return usoBrowse();
 }
 

@@ -432,6 +432,43 @@ TEST_F(BenchRecordsTest, TheBackupRunsForLevelOneOnlyAndNamesTheFileItWrote) {
   db->session().exec("delete from usuario where USUARIO_ID in (61, 62, 63)");
 }
 
+// The notes list takes the filter dialog's note type, and the footer of a day prints its label and,
+// asked, its printout on the receipt printer mapped to a file; a wrong type or date is a usage error.
+TEST_F(BenchRecordsTest, TheNotesListTakesTheNoteTypeAndTheFooterOfADayIsPrintedAndPrintedOut) {
+  db->session().exec("delete from nota where DATA = '2021-02-03'");
+  db->session().exec(
+      "insert into nota (CADASTRO_ID, AGENTE_ID, VALOR, DATA, TIPONOTA, NUM_NOTA, TIPOPAG_ID) values (1, 1, 10, "
+      "'2021-02-03', -1, '1', 0), (1, 1, 5.5, '2021-02-03', -1, '2', 0), (1, 1, 99, '2021-02-03', 1, '3', 0)");
+  const std::string dia = "--from 03/02/2021 --to 03/02/2021";
+  const struct {
+    std::string tipo;
+    int linhas;
+  } casos[] = {{"Todas", 3}, {"Entrada", 1}, {"Saida", 2}, {"Orçamento", 0}};
+  for (const auto& c : casos) {
+    const Saida s = bench("browse --window notes --type '" + c.tipo + "' " + dia);
+    EXPECT_EQ(s.status, 0) << c.tipo;
+    EXPECT_TRUE(std::regex_match(s.texto, std::regex("browse: [0-9.]+ ms, " + std::to_string(c.linhas) + " linhas\n")))
+        << c.tipo << ": " << s.texto;
+  }
+  EXPECT_EQ(bench("browse --window notes " + dia).texto.substr(0, 8), "browse: ");
+
+  EXPECT_EQ(bench("browse --window notes --footer 03/02/2021").texto, "rodape: Dinheiro(2) = 15,50   \n");
+  EXPECT_EQ(bench("browse --window notes --footer 04/02/2021").texto, "rodape: \n");
+  testsupport::TempDir pasta;
+  const std::string pdf = (pasta / "rodape.pdf").string();
+  const Saida impresso = bench("browse --window notes --footer 03/02/2021 --print-footer " + pdf);
+  EXPECT_EQ(impresso.status, 0) << impresso.texto;
+  const auto texto = testsupport::runCommand("pdftotext -layout '" + pdf + "' -");
+  EXPECT_NE(texto.output.find("Relatório vendas : 03/02/2021"), std::string::npos) << texto.output;
+  EXPECT_NE(texto.output.find("Total das vendas : 15,50"), std::string::npos) << texto.output;
+
+  for (const std::string& errado : std::vector<std::string>{"--type Compras", "--footer 31/02/2021",
+                                                            "--footer 03/02/2021 --type Todas",
+                                                            "--footer 03/02/2021 " + dia, "--print-footer " + pdf})
+    EXPECT_EQ(bench("browse --window notes " + errado).status, 2) << errado;
+  db->session().exec("delete from nota where DATA = '2021-02-03'");
+}
+
 // The list modes print the rows their grids hold (a page, not the period), a person's goods line by
 // line as the window lists them, and refuse a half-given period as a usage error.
 TEST_F(BenchRecordsTest, TheListModesPrintTheRowsTheGridsHoldAndAPersonsGoods) {

@@ -3,6 +3,8 @@
 // and one audit row, and the footer of the day's sales.
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+
 #include "app/janelas.h"
 #include "app/notes/frm_vis_nota_compra.h"
 #include "tests/app/notes/notes_fixture.h"
@@ -227,6 +229,64 @@ TEST_F(NotesBrowseTest, TheListHoldsAPageAndAlterarReturnsToANoteBeyondIt) {
   EXPECT_EQ(ui.windows.back().args.text("idNota"), std::to_string(id));
   EXPECT_EQ(vendas->campo("NOTA_ID").toLongLong(), id);
   EXPECT_GT(vendas->DtsModelo.rowCount(), linha);
+}
+
+}  // namespace
+
+namespace {
+
+// Every kind of note over a period ("Todas"), paged: each page read as the grid scrolls holds the
+// rows the whole list has in that place, in the order the list's statement gives when the server
+// sorts the whole period at once: newest day first, then the highest number (text order), then
+// the highest id where a supplier's number repeats a sale's on one day.
+TEST_F(NotesBrowseTest, EveryKindOverAPeriodPagesInTheOrderOfTheWholeSortedList) {
+  std::string sql = "insert into nota (CADASTRO_ID, AGENTE_ID, VALOR, DATA, TIPONOTA, NUM_NOTA, TIPOPAG_ID) values ";
+  const int tipos[] = {-1, 1, 0};
+  constexpr int kNotas = 2 * FrmVisNotaCompra::kPagina + 70;
+  for (int i = 0; i < kNotas; ++i) {
+    const int tipo = tipos[i % 3];
+    const int dia = 1 + (i * 7) % 28;
+    // Numbers of several lengths repeat across the kinds, so the text order and the id decide.
+    const std::string numero = std::to_string((i % 40) * (i % 2 ? 1 : 25));
+    sql += std::string(i ? "," : "") + "(1, 1, " + std::to_string(i + 1) + ", '2026-03-" + (dia < 10 ? "0" : "") +
+           std::to_string(dia) + "', " + std::to_string(tipo) + ", '" + numero + "', " + std::to_string(i % 3) + ")";
+  }
+  // Outside the period, and a note whose user is gone (never listed).
+  sql += ",(1, 1, 9, '2026-02-28', -1, '999', 0),(1, 1, 9, '2026-04-01', 1, '999', 0),(1, 77, 9, '2026-03-05', 0, "
+         "'5', 0)";
+  db->session().exec(sql);
+
+  // The list's statement as it stood when it sorted the whole period for each page, read whole.
+  std::vector<long long> esperados;
+  QSqlQuery todos = db->session().query(
+      "select n.`NOTA_ID` from nota n  left join CADASTRO c on (n.`CADASTRO_ID` = c.`CADASTRO_ID`)  straight_join "
+      "`usuario` u on (n.`AGENTE_ID` = u.`USUARIO_ID`) straight_join `tipopag` t on (n.`TIPOPAG_ID` = "
+      "t.`TIPOPAG_ID`) where n.`NOTA_ID` <> 1  and n.`DATA` between '2026-03-01' and '2026-03-31' order by n.`DATA` "
+      "desc, n.`NUM_NOTA` desc, n.`NOTA_ID` desc");
+  while (todos.next()) esperados.push_back(todos.value(0).toLongLong());
+  ASSERT_EQ(esperados.size(), static_cast<size_t>(kNotas));
+
+  auto lista = browse(-1);
+  lista->aplicarFiltro({"Todas", "01/03/2026", "31/03/2026", ""});
+
+  const auto ids = [&] {
+    std::vector<long long> out;
+    for (int i = 0; i < lista->DtsModelo.rowCount(); ++i) {
+      lista->linhaAtual = i;
+      out.push_back(lista->campo("NOTA_ID").toLongLong());
+    }
+    return out;
+  };
+  for (int pagina = 1;; ++pagina) {
+    SCOPED_TRACE(pagina);
+    const auto lidos = ids();
+    ASSERT_LE(lidos.size(), esperados.size());
+    EXPECT_EQ(lidos, std::vector<long long>(esperados.begin(), esperados.begin() + lidos.size()));
+    if (!lista->maisLinhas) break;
+    ASSERT_LT(pagina, 10);
+    lista->carregarMais();
+  }
+  EXPECT_EQ(ids(), esperados);
 }
 
 }  // namespace

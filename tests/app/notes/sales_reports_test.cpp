@@ -182,7 +182,7 @@ TEST_F(SalesReportsTest, TheFilterDialogHandsTheFilterBackOrPreviewsTheMonthlyRe
   f.RadioGroup1 = FrmFilNota::RelatorioMesAno;
   f.BtnGravarClick();  // purchases of the month: none
   EXPECT_EQ(f.modalResult, ModalResult::Cancel);
-  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Não existem dados suficientes pata gerar relatório"}));
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Não existem dados suficientes para gerar relatório"}));
   EXPECT_TRUE(preview.shown.empty());
   f.edtTipoNota = "Saida";
   f.BtnGravarClick();
@@ -303,7 +303,7 @@ TEST_F(SalesPrintingTest, TheDailyReportPrintsOrSaysThereIsNoData) {
   nota(-1, "2026-05-03", 5.5, 0);
   EXPECT_FALSE(impressos().imprimeRelatorioDiario({"Saida", "01/04/2026", "30/04/2026", ""}));
   ASSERT_EQ(ui.messages().size(), 1u);
-  EXPECT_EQ(ui.messages()[0], "Não existem dados suficientes pata gerar relatório");
+  EXPECT_EQ(ui.messages()[0], "Não existem dados suficientes para gerar relatório");
   EXPECT_FALSE(std::filesystem::exists(pdf));
 
   ASSERT_TRUE(impressos().imprimeRelatorioDiario({"Saida", "01/05/2026", "31/05/2026", ""}));
