@@ -35,15 +35,30 @@ std::vector<DmCadastro::Cidade> DmCadastro::qryLookCidade() {
 
 // A fiscal item's stock row names the document's item row (nfe_produto_nota), not the document:
 // the item row leads to its document. UNION ALL: two equal lines of one note are two items.
-const std::string DmCadastro::qryMercadoriaCadastro =
-    "select n.CADASTRO_ID, n.DATA, n.NUM_NOTA NUMERO, 'NOTA SAIDA' TIPO, n.VALOR, p.DESCRICAO, "
-    "me.QUANTIDADE * -1 QTD, me.VALORVENDA "
-    "from nota n join movimento_estoque me on (me.ORIGEM = 'NOTA_SAIDA' and me.ORIGEM_ID = cast(n.NOTA_ID as char)) "
-    "join produto p on (p.produto_id = me.PRODUTO_ID) where n.CADASTRO_ID = ? "
-    "union all "
-    "select d.CADASTRO_ID, d.DATA_EMI, d.NUMERO, 'NOTA FISCAL', d.VALOR_NF, p.DESCRICAO, "
-    "me.QUANTIDADE * -1, me.VALORVENDA "
-    "from nfe_dados d join nfe_produto_nota i on (i.NFE_DADOS_ID = d.NFE_DADOS_ID) "
-    "join movimento_estoque me on (me.ORIGEM = '" + std::string(regras_item::kOrigemEstoqueItemNota) +
-    "' and me.ORIGEM_ID = cast(i.NFE_PRODUTO_NOTA_ID as char)) "
-    "join produto p on (p.produto_id = me.PRODUTO_ID) where d.CADASTRO_ID = ?";
+// Each read's own order is its key's (person, date, number, then the row's id), which the key
+// gives without a sort: the read stops at the page. The notes' number is text and the documents'
+// a number, so each is sorted as its own kind (ORDEM_DOC, NUMERO_NF) and a page cut from each read
+// holds every line the union's page takes from it.
+std::string DmCadastro::mercadoriasDoPeriodo(const std::string& corte) {
+  return "(select n.CADASTRO_ID, n.DATA, n.NUM_NOTA NUMERO, 'NOTA SAIDA' TIPO, n.VALOR, p.DESCRICAO, "
+         "me.QUANTIDADE * -1 QTD, me.VALORVENDA, 0 ORDEM_DOC, 0 NUMERO_NF, n.NOTA_ID DOC_ID, "
+         "me.MOVIMENTO_ESTOQUE_ID LINHA_ID "
+         "from nota n join movimento_estoque me on (me.ORIGEM = 'NOTA_SAIDA' and me.ORIGEM_ID = cast(n.NOTA_ID as char)) "
+         "join produto p on (p.produto_id = me.PRODUTO_ID) "
+         "where n.CADASTRO_ID = ? and n.DATA between ? and ? "
+         "order by n.DATA, n.NUM_NOTA, n.NOTA_ID" +
+         corte +
+         ") union all "
+         "(select d.CADASTRO_ID, d.DATA_EMI, d.NUMERO, 'NOTA FISCAL', d.VALOR_NF, p.DESCRICAO, "
+         "me.QUANTIDADE * -1, me.VALORVENDA, 1, d.NUMERO, d.NFE_DADOS_ID, me.MOVIMENTO_ESTOQUE_ID "
+         "from nfe_dados d join nfe_produto_nota i on (i.NFE_DADOS_ID = d.NFE_DADOS_ID) "
+         "join movimento_estoque me on (me.ORIGEM = '" +
+         std::string(regras_item::kOrigemEstoqueItemNota) +
+         "' and me.ORIGEM_ID = cast(i.NFE_PRODUTO_NOTA_ID as char)) "
+         "join produto p on (p.produto_id = me.PRODUTO_ID) "
+         "where d.CADASTRO_ID = ? and d.DATA_EMI between ? and ? "
+         "order by d.DATA_EMI, d.NUMERO, d.NFE_DADOS_ID" +
+         corte + ")";
+}
+
+const char* const DmCadastro::kOrdemMercadorias = "order by DATA, ORDEM_DOC, NUMERO_NF, NUMERO, DOC_ID, LINHA_ID";
