@@ -36,8 +36,8 @@ class DmCadastro {
   Registro qryEditCadastro() { return Registro(dmDb, "cadastro", "CADASTRO_ID"); }
 
   // The goods history of one person over a period: items of the person's sales notes and of the
-  // fiscal documents issued to the person, the union of one read of each; the person's id, the
-  // period's first and last day bound for each read, in that order. `corte` (" limit N" or empty)
+  // fiscal documents issued to the person, the union of one read of each; the person's id twice,
+  // the period's first and last day bound for each read, in that order. `corte` (" limit N" or empty)
   // ends each read, taken in kOrdemMercadorias's order.
   static std::string mercadoriasDoPeriodo(const std::string& corte);
   // The history's order: date, then the sales notes by number before the fiscal documents by

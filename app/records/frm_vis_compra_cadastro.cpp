@@ -54,7 +54,7 @@ void FrmVisCompraCadastro::abrirPeriodo(const platform::Date& inicio, const plat
   datafim = fim;
   lblCaptionForm = tituloPessoa_ + " \u2014 " + platform::formatDate(dataini) + " a " + platform::formatDate(datafim);
   const QVariant id(static_cast<qlonglong>(idcadastro));
-  valoresWhere = {id, qdata(dataini), qdata(datafim), id, qdata(dataini), qdata(datafim)};
+  valoresWhere = {id, id, qdata(dataini), qdata(datafim), id, id, qdata(dataini), qdata(datafim)};
   abrirLista();
 }
 

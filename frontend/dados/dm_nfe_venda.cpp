@@ -65,14 +65,15 @@ std::optional<DmNFE::ProdutoPdv> DmNFE::produtoAtivo(int produtoId) {
 
 std::vector<DmNFE::ProdutoPdv> DmNFE::produtosPorDescricao(const std::string& inicio, int limite) {
   // The active products whose description starts with the text: a range of the (ativo, DESCRICAO)
-  // index on both its parts, read in its own order and left at the page. Written as an equality on
-  // ATIVO, the server may instead take every active product by that part alone and walk them in
-  // order, testing each description: a one-letter text late in the alphabet then reads the whole
-  // catalogue before it. A closed interval of one value matches what the equality matches (the
-  // column's collation) and lets the server read no other way than the range.
+  // index on both its parts, read in the index's order and left at the page. Written as an equality
+  // on ATIVO, the server may take every active product by that part alone and walk them in order,
+  // testing each description: a one-letter text late in the alphabet then reads the catalogue
+  // before it. Bounds of one value match what the equality matches (the column's collation), leave
+  // the server no read but the range, and the order by the whole key needs no sort.
   return lerProdutos(dmDb_,
                      "select produto_id, DESCRICAO, cEAN, PRECO from produto force index (idx_produto_ativo_descricao) "
-                     "where ativo between 'S' and 'S' and DESCRICAO like ? order by DESCRICAO, produto_id limit " +
+                     "where ativo >= 'S' and ativo <= 'S' and DESCRICAO like ? order by ativo, DESCRICAO, produto_id "
+                     "limit " +
                          std::to_string(limite),
                      {comecaCom(inicio)});
 }

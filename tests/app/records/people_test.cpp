@@ -2,6 +2,8 @@
 // operator against the test database.
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include <algorithm>
 #include <mutex>
 #include <tuple>
@@ -14,6 +16,7 @@
 #include "app/records/frm_vis_compra_cadastro.h"
 #include "fiscal/vocabulary/fyxo_validador.h"
 #include "frontend/cep/consulta_cep_fyxo.h"
+#include "platform/text.h"
 #include "platform/typed_field.h"
 #include "tests/app/records/records_fixture.h"
 #include "tests/support/fake_http_server.h"
@@ -587,9 +590,10 @@ TEST_F(GoodsHistoryTest, PesquisarShowsOnlyThePeriodAskedInThePeriodDialog) {
   // The last day's sales notes by their number's text ("10" before "9"), then its documents by
   // number (9 before 10).
   std::vector<std::string> ultimoDia;
-  for (auto it = esperadas.end() - 8; it != esperadas.end(); ++it) ultimoDia.push_back(it->substr(0, it->rfind(" ITEM")));
+  for (auto it = esperadas.end() - 9; it != esperadas.end(); ++it) ultimoDia.push_back(it->substr(0, it->rfind(" ITEM")));
   EXPECT_EQ(ultimoDia, (std::vector<std::string>{"01/12/2025 NOTA SAIDA 10", "01/12/2025 NOTA SAIDA 10",
-                                                 "01/12/2025 NOTA SAIDA 357", "01/12/2025 NOTA SAIDA 9",
+                                                 "01/12/2025 NOTA SAIDA 357", "01/12/2025 NOTA SAIDA 357",
+                                                 "01/12/2025 NOTA SAIDA 9",
                                                  "01/12/2025 NOTA FISCAL 9", "01/12/2025 NOTA FISCAL 10",
                                                  "01/12/2025 NOTA FISCAL 557", "01/12/2025 NOTA FISCAL 557"}));
 }
