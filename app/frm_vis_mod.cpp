@@ -28,12 +28,10 @@ void FrmVisMod::abrirLista() {
   BusyCursor busy(ui);
   linhaAtual = -1;
   maisLinhas = false;
-  const std::string sql = comandoCampos + " " + comandowhere + " " + comandoorder;
   int limite = limiteLinhas;
   try {
     for (;;) {
-      consulta_grade::abrir(DtsModelo, ctx.dmDb.SqlConnection(),
-                            limite > 0 ? sql + " LIMIT " + std::to_string(limite) : sql, valoresWhere);
+      consulta_grade::abrir(DtsModelo, ctx.dmDb.SqlConnection(), comandoPagina(limite), valoresWhere);
       maisLinhas = limite > 0 && DtsModelo.rowCount() >= limite;
       if (temRegistro()) linhaAtual = 0;
       if (locat <= 0) break;
@@ -60,13 +58,16 @@ void FrmVisMod::carregarMais() {
   BusyCursor busy(ui);
   const int linha = linhaAtual;
   const int limite = std::max(limiteLinhas, paginaAtual_ * 2);
-  consulta_grade::abrir(DtsModelo, ctx.dmDb.SqlConnection(),
-                        comandoCampos + " " + comandowhere + " " + comandoorder + " LIMIT " + std::to_string(limite),
-                        valoresWhere);
+  consulta_grade::abrir(DtsModelo, ctx.dmDb.SqlConnection(), comandoPagina(limite), valoresWhere);
   paginaAtual_ = limite;
   maisLinhas = DtsModelo.rowCount() >= limite;
   linhaAtual = linha < DtsModelo.rowCount() ? linha : (temRegistro() ? 0 : -1);
   changed();
+}
+
+std::string FrmVisMod::comandoPagina(int limite) const {
+  const std::string sql = comandoCampos + " " + comandowhere + " " + comandoorder;
+  return limite > 0 ? sql + " LIMIT " + std::to_string(limite) : sql;
 }
 
 QVariant FrmVisMod::campo(const std::string& nome) const {

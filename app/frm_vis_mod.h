@@ -57,6 +57,10 @@ class FrmVisMod : public FormController {
   // The next rows of a paged list, after those held; the current row stays.
   void carregarMais();
   bool temRegistro() const { return DtsModelo.rowCount() > 0; }
+  // The statement of the list's first `limite` rows (0: every row): comandoCampos + " " +
+  // comandowhere + " " + comandoorder, cut by a LIMIT. A list made of several reads replaces it to
+  // cut each read at the page as well.
+  virtual std::string comandoPagina(int limite) const;
   // A field of the current row.
   QVariant campo(const std::string& nome) const;
 

@@ -307,8 +307,8 @@ CREATE TABLE nota (
   -- the notes browse and the sales reports: one kind of note over a period; the browse reads its
   -- pages in this order (newest first by date and number)
   KEY idx_nota_tipo_data_numero (TIPONOTA, DATA, NUM_NOTA),
-  -- a person's notes ("Mercadorias")
-  KEY idx_nota_cadastro (CADASTRO_ID)
+  -- a person's notes: "Mercadorias" reads a period of them in this order (date, then number)
+  KEY idx_nota_cadastro_data_numero (CADASTRO_ID, DATA, NUM_NOTA)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Items of the note being entered and of quotes (NOTA_ID is the note's number).
@@ -479,8 +479,8 @@ CREATE TABLE nfe_dados (
   -- first, read backwards a page at a time (NUMERO is the order's last column); also the NFC-e
   -- reports and the accountant's export by kind and period
   KEY idx_nfe_dados_tipo_data_numero (TIPOIMPRESSAO, DATA_EMI, NUMERO),
-  -- a person's documents ("Mercadorias")
-  KEY idx_nfe_dados_cadastro (CADASTRO_ID)
+  -- a person's documents: "Mercadorias" reads a period of them in this order (date, then number)
+  KEY idx_nfe_dados_cadastro_data_numero (CADASTRO_ID, DATA_EMI, NUMERO)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 CREATE TABLE nfe_produto_nota (
@@ -1011,6 +1011,7 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (10, '010_senhas_hash.sql'),
   (11, '011_arquivo_xml.sql'),
   (12, '012_data_entrada_importacao.sql'),
+  (13, '013_indices_mercadorias.sql'),
   (14, '014_indices_periodo_vendas.sql');
 
 -- ---------------------------------------------------------------------------------------------

@@ -35,7 +35,12 @@ class DmCadastro {
   // The edit set of the person editor (and of the front-end's new people).
   Registro qryEditCadastro() { return Registro(dmDb, "cadastro", "CADASTRO_ID"); }
 
-  // The goods history of one person: items of the person's sales notes and of the fiscal
-  // documents issued to the person, the person's id bound twice.
-  static const std::string qryMercadoriaCadastro;
+  // The goods history of one person over a period: items of the person's sales notes and of the
+  // fiscal documents issued to the person, the union of one read of each; the person's id twice,
+  // the period's first and last day bound for each read, in that order. `corte` (" limit N" or empty)
+  // ends each read, taken in kOrdemMercadorias's order.
+  static std::string mercadoriasDoPeriodo(const std::string& corte);
+  // The history's order: date, then the sales notes by number before the fiscal documents by
+  // number, each document's lines as they were recorded.
+  static const char* const kOrdemMercadorias;
 };

@@ -1,13 +1,22 @@
 #include "app/records/frm_pes_cadastro.h"
 
+#include <string>
+
 #include "app/dm_db.h"
 
 namespace {
 // The columns the grid shows, ATIVO for "Ativar", and no more: a person's row also holds the
 // technical sheet's picture (FICHATEC), which a list has no use for.
-const char* const kBase =
+const std::string kColunas =
     "select c.`CADASTRO_ID`, c.`NOME`, c.`CPF_CNPJ`, c.`TELEFONE`, c.`FANTASIA`, c.`CEP`, c.`ATIVO`, "
-    "cd.`CT_NOME` nomecidade from cadastro c join cidade cd on (c.`CIDADE_ID` = cd.`CT_ID`) ";
+    "cd.`CT_NOME` nomecidade ";
+const std::string kBase = kColunas + "from cadastro c join cidade cd on (c.`CIDADE_ID` = cd.`CT_ID`) ";
+// A search compares an upper-cased column, which no index serves: the people are read once, the
+// matches sorted by name. Walking the name index instead (which the server may choose as the
+// people grow, to spare the sort) reads a person's row per entry until a page of matches is found:
+// every person, for a text few of them hold.
+const std::string kBasePesquisa =
+    kColunas + "from cadastro c ignore index (idx_cadastro_nome) join cidade cd on (c.`CIDADE_ID` = cd.`CT_ID`) ";
 // Name order; people of the same name in the order they were entered, so that each page read
 // continues the one before.
 const char* const kOrdem = " order by NOME, c.`CADASTRO_ID`";
@@ -21,7 +30,7 @@ void FrmPesCadastro::FormCreate() {
   quantPes = 4;
   limiteLinhas = kPagina;
   estado = kAtivos;
-  textoConsulta = std::string(kBase) + condicaoEstado() + kOrdem;
+  textoConsulta = kBase + condicaoEstado() + kOrdem;
 }
 
 std::string FrmPesCadastro::condicaoEstado() const {
@@ -31,7 +40,7 @@ std::string FrmPesCadastro::condicaoEstado() const {
 }
 
 void FrmPesCadastro::SpeedButton1Click() {
-  abrir(std::string(kBase) + condicaoEstado() + condicaoPesquisa(" and Upper(") + kOrdem,
+  abrir(kBasePesquisa + condicaoEstado() + condicaoPesquisa(" and Upper(") + kOrdem,
         {valorPesquisa()});
 }
 

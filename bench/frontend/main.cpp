@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   // the other modes need only the core one.
   const std::string primeiro = argc > 1 ? argv[1] : "";
   const bool desenha =
-      primeiro == "nfe" || primeiro == "pos" || primeiro == "report-nfe" || primeiro == "report-nfce" ||
+      primeiro == "nfe" || primeiro == "pos" || primeiro == "pos-busca" || primeiro == "report-nfe" || primeiro == "report-nfce" ||
       primeiro == "export" || primeiro == "redirect" ||
       primeiro.rfind("vis-", 0) == 0;  // the browsers print DANFEs, receipts and events
   if (desenha && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
       {"aliquotas-uf", &modoAliquotasUF},
       {"nfe", &modoNfe},
       {"pos", &modoPos},
+      {"pos-busca", &modoPosBusca},
       {"report-nfe", &modoReportNfe},
       {"report-nfce", &modoReportNfce},
       {"export", &modoExport},

@@ -131,6 +131,7 @@ int modoNfeInfo(std::vector<std::string> args);
 int modoAliquotasUF(std::vector<std::string> args);
 int modoNfe(std::vector<std::string> args);
 int modoPos(std::vector<std::string> args);
+int modoPosBusca(std::vector<std::string> args);
 int modoReportNfe(std::vector<std::string> args);
 int modoReportNfce(std::vector<std::string> args);
 int modoExport(std::vector<std::string> args);

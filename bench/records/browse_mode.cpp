@@ -2,7 +2,7 @@
 //   bench_records browse --window notes [--type Todas|Entrada|Saida|Orçamento] [--from dd/mm/yyyy --to dd/mm/yyyy]
 //   bench_records browse --window notes --footer dd/mm/yyyy [--print-footer FILE.pdf]
 //   bench_records browse --window person-search [--text TEXT]
-//   bench_records person-goods --person CADASTRO_ID
+//   bench_records person-goods --person CADASTRO_ID [--from dd/mm/yyyy --to dd/mm/yyyy] [--scroll]
 // Each times the step named and counts the rows the grid then holds. The peak resident memory of
 // the process goes to the error stream.
 #include <QDate>
@@ -93,6 +93,20 @@ class UiMensagens : public UiSemOperador {
   void message(const std::string& text, Icon, const std::string&) override {
     std::printf("message: %s\n", text.c_str());
   }
+};
+
+// The operator of "Mercadorias": confirms the browsers' period dialog with the dates given (when
+// given; none: the dialog is cancelled) and prints each message.
+class UiPeriodo : public UiMensagens {
+ public:
+  UiPeriodo(std::string de, std::string ate) : de_(std::move(de)), ate_(std::move(ate)) {}
+  WindowResult openWindow(const std::string& janela, const WindowArgs&) override {
+    if (janela != janela::FrmFilNfe || de_.empty()) return {};
+    return {true, {{"DateEdit1", de_}, {"DateEdit2", ate_}}};
+  }
+
+ private:
+  std::string de_, ate_;
 };
 
 // The peak resident memory of this process in MB (VmHWM); 0 where the system does not say.
@@ -219,20 +233,42 @@ int modoBrowse(const std::vector<std::string>& args) {
 }
 
 int modoPersonGoods(const std::vector<std::string>& args) {
-  const auto o = pares(args, {"--person"});
+  // --scroll stands alone; the other options are pairs.
+  std::vector<std::string> resto;
+  int rolar = 0;
+  for (const std::string& a : args) {
+    if (a == "--scroll")
+      ++rolar;
+    else
+      resto.push_back(a);
+  }
+  const auto o = rolar <= 1 ? pares(resto, {"--person", "--from", "--to"}) : std::nullopt;
   const auto id = o && o->count("--person") ? platform::parseInt(o->at("--person")) : std::nullopt;
-  if (!id || *id <= 0) {
-    std::fprintf(stderr, "uso: bench_records person-goods --person CADASTRO_ID\n");
+  bool periodoValido = o && o->count("--from") == o->count("--to");
+  for (const char* nome : {"--from", "--to"})
+    if (periodoValido && o->count(nome) && !platform::parseDateBr(o->at(nome))) periodoValido = false;
+  if (!id || *id <= 0 || !periodoValido) {
+    std::fprintf(stderr,
+                 "uso: bench_records person-goods --person CADASTRO_ID [--from dd/mm/yyyy --to dd/mm/yyyy] [--scroll]\n");
     return 2;
   }
   Sessao s;
-  UiMensagens ui;
-  // As the people list's "Movimentações > Mercadorias" opens it.
-  const auto t0 = Relogio::now();
+  // The period dialog of "Pesquisar" confirms the period of --from/--to.
+  UiPeriodo ui(o->count("--from") ? o->at("--from") : "", o->count("--to") ? o->at("--to") : "");
+  // As the people list's "Movimentações > Mercadorias" opens it: the last 90 days.
+  auto t0 = Relogio::now();
   FrmVisCompraCadastro janela(s.ctx, ui);
   janela.FormCreate();
   janela.idcadastro = *id;
   janela.FormShow();
+  if (o->count("--from")) {
+    std::fprintf(stderr, "abertura: %.1f ms, %d linhas\n", ms(Relogio::now() - t0), janela.DtsModelo.rowCount());
+    t0 = Relogio::now();
+    janela.BtnPesquisarClick();
+  }
+  // The grid scrolled to its end: each page asked for as the last row held comes into view.
+  if (rolar)
+    while (janela.maisLinhas) janela.carregarMais();
   const double t = ms(Relogio::now() - t0);
   // Each line as the grid shows it: its columns in order, separated by a TAB.
   const int linhas = janela.DtsModelo.rowCount();

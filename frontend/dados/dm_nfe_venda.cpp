@@ -34,14 +34,19 @@ constexpr const char* kSqlProdutoDoItem =
 // A typed text matched from its start, its own wildcards matching only themselves.
 QVariant comecaCom(const std::string& texto) { return q(consulta_grade::escaparLike(texto) + "%"); }
 
-std::vector<DmNFE::ProdutoPdv> lerProdutos(DmDb& db, const std::string& condicao, const std::vector<QVariant>& valores,
-                                           const std::string& ordem, int limite) {
-  QSqlQuery r = db.session().execBound("select produto_id, DESCRICAO, cEAN, PRECO from produto where ativo = 'S' and " +
-                                           condicao + " order by " + ordem + " limit " + std::to_string(limite),
-                                       valores);
+std::vector<DmNFE::ProdutoPdv> lerProdutos(DmDb& db, const std::string& sql, const std::vector<QVariant>& valores) {
+  QSqlQuery r = db.session().execBound(sql, valores);
   std::vector<DmNFE::ProdutoPdv> out;
   while (r.next()) out.push_back({r.value(0).toInt(), texto(r.value(1)), texto(r.value(2)), r.value(3).toDouble()});
   return out;
+}
+
+std::vector<DmNFE::ProdutoPdv> lerProdutos(DmDb& db, const std::string& condicao, const std::vector<QVariant>& valores,
+                                           const std::string& ordem, int limite) {
+  return lerProdutos(db,
+                     "select produto_id, DESCRICAO, cEAN, PRECO from produto where ativo = 'S' and " + condicao +
+                         " order by " + ordem + " limit " + std::to_string(limite),
+                     valores);
 }
 
 std::optional<DmNFE::ProdutoPdv> primeiro(std::vector<DmNFE::ProdutoPdv> v) {
@@ -59,8 +64,18 @@ std::optional<DmNFE::ProdutoPdv> DmNFE::produtoAtivo(int produtoId) {
 }
 
 std::vector<DmNFE::ProdutoPdv> DmNFE::produtosPorDescricao(const std::string& inicio, int limite) {
-  // The active products' description index, read in its own order: no sort.
-  return lerProdutos(dmDb_, "DESCRICAO like ?", {comecaCom(inicio)}, "DESCRICAO, produto_id", limite);
+  // The active products whose description starts with the text: a range of the (ativo, DESCRICAO)
+  // index on both its parts, read in the index's order and left at the page. Written as an equality
+  // on ATIVO, the server may take every active product by that part alone and walk them in order,
+  // testing each description: a one-letter text late in the alphabet then reads the catalogue
+  // before it. Bounds of one value match what the equality matches (the column's collation), leave
+  // the server no read but the range, and the order by the whole key needs no sort.
+  return lerProdutos(dmDb_,
+                     "select produto_id, DESCRICAO, cEAN, PRECO from produto force index (idx_produto_ativo_descricao) "
+                     "where ativo >= 'S' and ativo <= 'S' and DESCRICAO like ? order by ativo, DESCRICAO, produto_id "
+                     "limit " +
+                         std::to_string(limite),
+                     {comecaCom(inicio)});
 }
 
 std::vector<DmNFE::ProdutoPdv> DmNFE::produtosPorCodigo(const std::string& inicio, int limite) {

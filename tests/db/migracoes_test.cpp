@@ -3,6 +3,8 @@
 // refuses a database of another version, saying what to do, and writes nothing to it.
 #include <gtest/gtest.h>
 
+#include <QSqlRecord>
+
 #include <latch>
 #include <thread>
 
@@ -500,4 +502,63 @@ TEST(MigracaoDeSenhas, ClearPasswordsAreHashedInPlaceAndEachUserStillLogsInExact
       EXPECT_EQ(outra[i], depois[i]);
   }
   apagar(servidor.banco(""), "senhas");
+}
+
+// A database one version behind, its people's notes and documents keyed by the person alone: the
+// server script's start gives each the key of person, date and number in its place, keeps every row,
+// and leaves the shape a new database has.
+TEST(MigracaoIndicesMercadorias, ThePersonsKeysGainTheDateAndNumberAndEveryRowStays) {
+  TempDir pasta;
+  const fs::path versao12 = pasta / "versao12.sql";
+  writeFile(versao12,
+            "ALTER TABLE nota DROP INDEX idx_nota_cadastro_data_numero, ADD INDEX idx_nota_cadastro (CADASTRO_ID);\n"
+            "ALTER TABLE nfe_dados DROP INDEX idx_nfe_dados_cadastro_data_numero, "
+            "ADD INDEX idx_nfe_dados_cadastro (CADASTRO_ID);\n"
+            "DELETE FROM schema_versao WHERE VERSAO = 13;\n"
+            "INSERT INTO nota (NOTA_ID, CADASTRO_ID, DATA, NUM_NOTA, VALOR, TIPONOTA) VALUES "
+            "(1, 1, '2026-01-05', '10', 12.5, -1), (2, 1, '2026-01-05', '9', 3, -1), (3, 7, NULL, NULL, 1, 0);\n"
+            "INSERT INTO nfe_dados (NFE_DADOS_ID, CADASTRO_ID, NUMERO, DATA_EMI, VALOR_NF) VALUES "
+            "(1, 1, 10, '2026-01-06', 20), (2, 1, 9, '2026-01-06', 30), (3, NULL, 11, NULL, 1);\n");
+  auto texto = [](DbSession& s, const char* sql) {
+    QSqlQuery q = s.query(sql);
+    std::string out;
+    while (q.next()) {
+      for (int i = 0; i < q.record().count(); ++i)
+        out += (i ? " " : "") + (q.value(i).isNull() ? std::string("-") : q.value(i).toString().toStdString());
+      out += "\n";
+    }
+    return out;
+  };
+  const char* const kChaves =
+      "SELECT TABLE_NAME, INDEX_NAME, GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM information_schema.statistics "
+      "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN ('nota', 'nfe_dados') AND INDEX_NAME LIKE '%cadastro%' "
+      "GROUP BY TABLE_NAME, INDEX_NAME ORDER BY TABLE_NAME, INDEX_NAME";
+  const char* const kLinhas =
+      "SELECT 'nota', NOTA_ID, CADASTRO_ID, DATA, NUM_NOTA, VALOR FROM nota UNION ALL "
+      "SELECT 'nfe', NFE_DADOS_ID, CADASTRO_ID, DATA_EMI, NUMERO, VALOR_NF FROM nfe_dados ORDER BY 1, 2";
+
+  const ServidorProprio& servidor = ServidorProprio::instancia();
+  auto arquivos = esquemaDeHoje();
+  arquivos.push_back(versao12);
+  servidor.criarComoDoScript("mercadorias", arquivos);
+  std::string linhasAntes;
+  {
+    auto s = abrir(servidor.banco("mercadorias"));
+    EXPECT_EQ(platform::db::schemaVersion(*s), 12);
+    EXPECT_EQ(texto(*s, kChaves), "nfe_dados idx_nfe_dados_cadastro CADASTRO_ID\nnota idx_nota_cadastro CADASTRO_ID\n");
+    linhasAntes = texto(*s, kLinhas);
+  }
+  const Saida script = servidor.start("mercadorias");
+  ASSERT_EQ(script.status, 0) << script.texto;
+  EXPECT_NE(script.texto.find("migração 013_indices_mercadorias.sql aplicada"), std::string::npos) << script.texto;
+  auto s = abrir(servidor.banco("mercadorias"));
+  EXPECT_EQ(platform::db::schemaVersion(*s), DmDb::kVersaoDoEsquema);
+  EXPECT_EQ(texto(*s, kChaves),
+            "nfe_dados idx_nfe_dados_cadastro_data_numero CADASTRO_ID,DATA_EMI,NUMERO\n"
+            "nota idx_nota_cadastro_data_numero CADASTRO_ID,DATA,NUM_NOTA\n");
+  EXPECT_EQ(texto(*s, kLinhas), linhasAntes);
+  EXPECT_EQ(linhasAntes.substr(0, linhasAntes.find('\n')), "nfe 1 1 2026-01-06 10 20");
+  EXPECT_TRUE(forma(*s) == formaDeHoje()) << diferenca(forma(*s), formaDeHoje());
+  s.reset();
+  apagar(servidor.banco(""), "mercadorias");
 }

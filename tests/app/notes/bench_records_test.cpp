@@ -494,16 +494,33 @@ TEST_F(BenchRecordsTest, TheListModesPrintTheRowsTheGridsHoldAndAPersonsGoods) {
   const std::string pessoa = scalar("select CADASTRO_ID from cadastro where NOME = 'CLIENTE DO BENCH'");
   EXPECT_TRUE(std::regex_match(bench("browse --window person-search --text 'cliente do b'").texto,
                                std::regex("browse: [0-9.]+ ms, 1 linhas\n")));
-  db->session().exec("insert into nota (CADASTRO_ID, AGENTE_ID, VALOR, DATA, TIPONOTA, NUM_NOTA, TIPOPAG_ID) values (" +
-                     pessoa + ", 1, 13.77, '2026-03-04', -1, '777', 0)");
-  const std::string nota = scalar("select NOTA_ID from nota where NUM_NOTA = '777'");
-  db->session().exec("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORVENDA) "
-                     "values (" + std::to_string(sabao) + ", '2026-03-04', -3, 'NOTA_SAIDA', '" + nota + "', 4.59)");
-  const Saida bens = bench("person-goods --person " + pessoa);
-  EXPECT_EQ(bens.status, 0);
-  EXPECT_TRUE(std::regex_match(bens.texto, std::regex("04/03/2026\tNOTA SAIDA\t777\tSABAO\t3\t4,59\n"
-                                                      "mercadorias: 1 linhas, [0-9.]+ ms\n")))
-      << bens.texto;
+  // A sale of long ago and one of today: the window opens on the last 90 days, "Pesquisar" asks
+  // for another period.
+  for (const auto& [numero, data] : {std::pair<std::string, std::string>{"777", "'2020-03-04'"}, {"778", "curdate()"}}) {
+    db->session().exec("insert into nota (CADASTRO_ID, AGENTE_ID, VALOR, DATA, TIPONOTA, NUM_NOTA, TIPOPAG_ID) values (" +
+                       pessoa + ", 1, 13.77, " + data + ", -1, '" + numero + "', 0)");
+    const std::string nota = scalar("select NOTA_ID from nota where NUM_NOTA = '" + numero + "'");
+    db->session().exec("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORVENDA) "
+                       "values (" + std::to_string(sabao) + ", " + data + ", -3, 'NOTA_SAIDA', '" + nota + "', 4.59)");
+  }
+  const struct {
+    std::string args;
+    std::string linha;
+  } casos[] = {
+      {"", hoje + "\tNOTA SAIDA\t778\tSABAO\t3\t4,59\n"},
+      {" --scroll", hoje + "\tNOTA SAIDA\t778\tSABAO\t3\t4,59\n"},
+      {" --from 01/03/2020 --to 31/03/2020", "04/03/2020\tNOTA SAIDA\t777\tSABAO\t3\t4,59\n"},
+      {" --scroll --from 01/01/2020 --to 31/12/2020", "04/03/2020\tNOTA SAIDA\t777\tSABAO\t3\t4,59\n"},
+  };
+  for (const auto& c : casos) {
+    const Saida bens = bench("person-goods --person " + pessoa + c.args);
+    EXPECT_EQ(bens.status, 0) << c.args;
+    EXPECT_TRUE(std::regex_match(bens.texto, std::regex(c.linha + "mercadorias: 1 linhas, [0-9.]+ ms\n")))
+        << c.args << ": " << bens.texto;
+  }
+  for (const std::string args : {" --from 01/03/2020", " --to 01/03/2020", " --from 31/02/2020 --to 01/03/2020",
+                                 " --from 01/03/2020 --to x", " --scroll --scroll"})
+    EXPECT_EQ(bench("person-goods --person " + pessoa + args).status, 2) << args;
   EXPECT_EQ(bench("person-goods --person x").status, 2);
 }
 

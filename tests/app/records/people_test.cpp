@@ -2,6 +2,8 @@
 // operator against the test database.
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include <algorithm>
 #include <mutex>
 #include <tuple>
@@ -14,6 +16,7 @@
 #include "app/records/frm_vis_compra_cadastro.h"
 #include "fiscal/vocabulary/fyxo_validador.h"
 #include "frontend/cep/consulta_cep_fyxo.h"
+#include "platform/text.h"
 #include "platform/typed_field.h"
 #include "tests/app/records/records_fixture.h"
 #include "tests/support/fake_http_server.h"
@@ -442,6 +445,174 @@ TEST_F(PeopleTest, TheGoodsHistoryShowsEachItemUnderItsOwnDocument) {
   }
   EXPECT_EQ(linhas, (std::vector<std::string>{"NOTA SAIDA 70 Parafuso 3", "NOTA FISCAL 501 Porca 2",
                                               "NOTA FISCAL 502 Arruela 4"}));
+}
+
+// A person's goods over the days around the opening period: a sales note every day with two lines,
+// a fiscal document every third day with two; on 01/12/2025 two notes numbered 9 and 10 and two
+// documents numbered 9 and 10 (a note's number is text, a document's a number). Another person's
+// note and lines lie in the period too. `linhas` holds, in the list's order, every line of the
+// person as "date kind number product".
+class GoodsHistoryTest : public PeopleTest {
+ protected:
+  struct Linha {
+    platform::Date data;
+    int tipo;  // 0 a sales note, 1 a fiscal document
+    std::string numero;
+    long long doc;
+    std::string texto;
+  };
+
+  void SetUp() override {
+    PeopleTest::SetUp();
+    pessoa = novaPessoa("Cliente Periodo");
+    const long long outra = novaPessoa("Outra Pessoa");
+    long long produto = 100, doc = 1000;
+    auto& s = db->session();
+    auto nota = [&](long long quem, const platform::Date& d, const std::string& numero, int itens) {
+      ++doc;
+      s.exec("insert into nota (NOTA_ID, CADASTRO_ID, VALOR, DATA, TIPONOTA, NUM_NOTA) values (" + std::to_string(doc) +
+             ", " + std::to_string(quem) + ", 10, '" + platform::toIsoDate(d) + "', -1, '" + numero + "')");
+      for (int i = 0; i < itens; ++i) item(quem, d, 0, numero, "NOTA_SAIDA", std::to_string(doc), ++produto);
+    };
+    auto documento = [&](long long quem, const platform::Date& d, int numero, int itens) {
+      ++doc;
+      s.exec("insert into nfe_dados (NFE_DADOS_ID, CADASTRO_ID, NUMERO, DATA_EMI, VALOR_NF) values (" +
+             std::to_string(doc) + ", " + std::to_string(quem) + ", " + std::to_string(numero) + ", '" +
+             platform::toIsoDate(d) + "', 20)");
+      for (int i = 0; i < itens; ++i) {
+        const long long itemId = doc * 10 + i;
+        s.exec("insert into nfe_produto_nota (NFE_PRODUTO_NOTA_ID, NFE_DADOS_ID) values (" + std::to_string(itemId) +
+               ", " + std::to_string(doc) + ")");
+        item(quem, d, 1, std::to_string(numero), "NFE_PRODUT", std::to_string(itemId), ++produto);
+      }
+    };
+    int k = 0;
+    for (platform::Date d(2025, 10, 5); d <= platform::Date(2026, 1, 20); d = d.addDays(1), ++k) {
+      nota(pessoa, d, std::to_string(300 + k), 2);
+      if (k % 3 == 0) documento(pessoa, d, 500 + k, 2);
+    }
+    const platform::Date dia(2025, 12, 1);
+    nota(pessoa, dia, "9", 1);
+    nota(pessoa, dia, "10", 2);
+    documento(pessoa, dia, 10, 1);
+    documento(pessoa, dia, 9, 1);
+    nota(outra, dia, "77", 2);
+    documento(outra, dia, 78, 1);
+    std::stable_sort(linhas_.begin(), linhas_.end(), [](const Linha& a, const Linha& b) {
+      if (a.data != b.data) return a.data < b.data;
+      if (a.tipo != b.tipo) return a.tipo < b.tipo;
+      if (a.tipo == 1 && a.numero != b.numero) return std::stoll(a.numero) < std::stoll(b.numero);
+      if (a.numero != b.numero) return a.numero < b.numero;
+      return a.doc < b.doc;
+    });
+  }
+
+  void item(long long quem, const platform::Date& d, int tipo, const std::string& numero, const char* origem,
+            const std::string& origemId, long long produto) {
+    const std::string nome = "ITEM " + std::to_string(produto);
+    auto& s = db->session();
+    s.exec("insert into produto (produto_id, DESCRICAO, xProd) values (" + std::to_string(produto) + ", '" + nome +
+           "', '" + nome + "')");
+    s.exec("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORVENDA) values (" +
+           std::to_string(produto) + ", '" + platform::toIsoDate(d) + "', -1, '" + origem + "', '" + origemId +
+           "', 5)");
+    if (quem == pessoa)
+      linhas_.push_back({d, tipo, numero, std::stoll(origemId),
+                         platform::formatDate(d) + (tipo ? " NOTA FISCAL " : " NOTA SAIDA ") + numero + " " + nome});
+  }
+
+  // The person's lines of [ini, fim], in the list's order.
+  std::vector<std::string> linhasDe(const platform::Date& ini, const platform::Date& fim) const {
+    std::vector<std::string> out;
+    for (const Linha& l : linhas_)
+      if (l.data >= ini && l.data <= fim) out.push_back(l.texto);
+    return out;
+  }
+
+  static std::vector<std::string> mostradas(const FrmVisCompraCadastro& h) {
+    std::vector<std::string> out;
+    for (int i = 0; i < h.DtsModelo.rowCount(); ++i) {
+      auto v = [&](const char* c) { return consulta_grade::valor(h.DtsModelo, i, c); };
+      const QDate d = v("DATA").toDate();
+      out.push_back(platform::formatDate(platform::Date(d.year(), d.month(), d.day())) + " " +
+                    v("TIPO").toString().toStdString() + " " + v("NUMERO").toString().toStdString() + " " +
+                    v("DESCRICAO").toString().toStdString());
+    }
+    return out;
+  }
+
+  // The window as the people list's "Movimentações > Mercadorias" opens it.
+  std::unique_ptr<FrmVisCompraCadastro> abrir() {
+    auto h = std::make_unique<FrmVisCompraCadastro>(*ctx, ui);
+    h->FormCreate();
+    h->idcadastro = pessoa;
+    h->lblCaptionForm = "Compras de : Cliente Periodo";
+    h->FormShow();
+    return h;
+  }
+
+  long long pessoa = 0;
+
+ private:
+  std::vector<Linha> linhas_;
+};
+
+TEST_F(GoodsHistoryTest, TheGoodsOpenOnTheLast90DaysAPageAtATimeAndScrollingReachesEveryLine) {
+  auto h = abrir();
+  EXPECT_EQ(h->dataini, platform::Date(2025, 10, 15));
+  EXPECT_EQ(h->datafim, platform::Date(2026, 1, 12));
+  EXPECT_EQ(h->lblCaptionForm, "Compras de : Cliente Periodo \u2014 15/10/2025 a 12/01/2026");
+  const auto esperadas = linhasDe(platform::Date(2025, 10, 15), platform::Date(2026, 1, 12));
+  ASSERT_GT(esperadas.size(), 200u);
+  // The first page: the period's first 100 lines, in order.
+  EXPECT_EQ(mostradas(*h), std::vector<std::string>(esperadas.begin(), esperadas.begin() + 100));
+  EXPECT_TRUE(h->maisLinhas);
+  int paginas = 0;
+  while (h->maisLinhas && paginas < 10) {
+    h->carregarMais();
+    ++paginas;
+  }
+  EXPECT_EQ(paginas, 2);  // 100, then 200, then 400 rows asked for
+  EXPECT_EQ(mostradas(*h), esperadas);
+}
+
+TEST_F(GoodsHistoryTest, PesquisarShowsOnlyThePeriodAskedInThePeriodDialog) {
+  auto h = abrir();
+  ui.windowResults = {WindowResult{true, {{"DateEdit1", "01/11/2025"}, {"DateEdit2", "01/12/2025"}}}};
+  h->BtnPesquisarClick();
+  ASSERT_EQ(ui.windows.size(), 1u);
+  EXPECT_EQ(ui.windows[0].window, janela::FrmFilNfe);
+  EXPECT_EQ(ui.windows[0].args, (WindowArgs{{"DateEdit1", "15/10/2025"}, {"DateEdit2", "12/01/2026"}}));
+  EXPECT_EQ(h->lblCaptionForm, "Compras de : Cliente Periodo \u2014 01/11/2025 a 01/12/2025");
+  const auto esperadas = linhasDe(platform::Date(2025, 11, 1), platform::Date(2025, 12, 1));
+  while (h->maisLinhas) h->carregarMais();
+  EXPECT_EQ(mostradas(*h), esperadas);
+  // The last day's sales notes by their number's text ("10" before "9"), then its documents by
+  // number (9 before 10).
+  std::vector<std::string> ultimoDia;
+  for (auto it = esperadas.end() - 9; it != esperadas.end(); ++it) ultimoDia.push_back(it->substr(0, it->rfind(" ITEM")));
+  EXPECT_EQ(ultimoDia, (std::vector<std::string>{"01/12/2025 NOTA SAIDA 10", "01/12/2025 NOTA SAIDA 10",
+                                                 "01/12/2025 NOTA SAIDA 357", "01/12/2025 NOTA SAIDA 357",
+                                                 "01/12/2025 NOTA SAIDA 9",
+                                                 "01/12/2025 NOTA FISCAL 9", "01/12/2025 NOTA FISCAL 10",
+                                                 "01/12/2025 NOTA FISCAL 557", "01/12/2025 NOTA FISCAL 557"}));
+}
+
+TEST_F(GoodsHistoryTest, AnUpsideDownOrCancelledPeriodLeavesTheListAsItWas) {
+  auto h = abrir();
+  const auto antes = mostradas(*h);
+  const std::string titulo = h->lblCaptionForm;
+  ui.windowResults = {WindowResult{true, {{"DateEdit1", "20/12/2025"}, {"DateEdit2", "10/12/2025"}}},
+                      WindowResult{false, {}}};
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez);
+    h->BtnPesquisarClick();
+    EXPECT_EQ(h->dataini, platform::Date(2025, 10, 15));
+    EXPECT_EQ(h->datafim, platform::Date(2026, 1, 12));
+    EXPECT_EQ(h->lblCaptionForm, titulo);
+    EXPECT_EQ(mostradas(*h), antes);
+  }
+  EXPECT_EQ(ui.windows.size(), 2u);
 }
 
 // "Salvar" checks a company's "Insc. Estadual" with the NF-e's own validator for the state of the

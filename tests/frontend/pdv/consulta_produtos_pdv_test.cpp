@@ -108,6 +108,9 @@ TEST_F(ConsultaProdutosPdvTest, TheListsHoldTheActiveMatchesInTheirOrderAtMostFi
       // The inactive ITEM 00 is never listed; fifty of the 58 other "ITEM …" in name order.
       {"item", false, 50, "ITEM 01", "ITEM 50"},
       {"ITEM 5", false, 10, "ITEM 50", "ITEM 59"},
+      // One letter, in either case: the same matches from the letter's start.
+      {"i", false, 50, "ITEM 01", "ITEM 50"},
+      {"Z", false, 1, "ZZ DUPLO", "ZZ DUPLO"},
       // The typed wildcards match only themselves.
       {"ITEM_", false, 1, "ITEM_%", "ITEM_%"},
       {"ITEM%", false, 0, "", ""},
