@@ -10,7 +10,10 @@ namespace {
 const std::string kColunas =
     "select c.`CADASTRO_ID`, c.`NOME`, c.`CPF_CNPJ`, c.`TELEFONE`, c.`FANTASIA`, c.`CEP`, c.`ATIVO`, "
     "cd.`CT_NOME` nomecidade ";
-const std::string kBase = kColunas + "from cadastro c join cidade cd on (c.`CIDADE_ID` = cd.`CT_ID`) ";
+// The list without a search: the name index read in its order, each page left where it ends.
+// Left to itself the server reads every person and sorts them all for the first page.
+const std::string kBase =
+    kColunas + "from cadastro c force index (idx_cadastro_nome) join cidade cd on (c.`CIDADE_ID` = cd.`CT_ID`) ";
 // A search compares an upper-cased column, which no index serves: the people are read once, the
 // matches sorted by name. Walking the name index instead (which the server may choose as the
 // people grow, to spare the sort) reads a person's row per entry until a page of matches is found:

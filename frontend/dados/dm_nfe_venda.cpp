@@ -79,7 +79,14 @@ std::vector<DmNFE::ProdutoPdv> DmNFE::produtosPorDescricao(const std::string& in
 }
 
 std::vector<DmNFE::ProdutoPdv> DmNFE::produtosPorCodigo(const std::string& inicio, int limite) {
-  return lerProdutos(dmDb_, "cEAN like ?", {comecaCom(inicio)}, "cEAN, produto_id", limite);
+  // The bar-code index read in its order from the typed start and left at the page. Most of a
+  // shop's codes share their first digits (789...), so the server, left to itself, reads the whole
+  // table and sorts it for a short text.
+  return lerProdutos(dmDb_,
+                     "select produto_id, DESCRICAO, cEAN, PRECO from produto force index (idx_produto_cean) "
+                     "where ativo = 'S' and cEAN like ? order by cEAN, produto_id limit " +
+                         std::to_string(limite),
+                     {comecaCom(inicio)});
 }
 
 std::optional<DmNFE::ProdutoPdv> DmNFE::produtoPorEan(const std::string& ean) {
