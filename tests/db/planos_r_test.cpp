@@ -21,6 +21,7 @@
 #include "platform/report/page_store.h"
 #include "platform/text.h"
 #include "tests/support/planos.h"
+#include "tests/support/qt_app_environment.h"
 #include "tests/support/recording_preview.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"

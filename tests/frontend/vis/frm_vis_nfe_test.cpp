@@ -134,7 +134,7 @@ TEST_F(VisNfeListaTest, ImprimirPrintsEveryNoteOfTheSelectionInTheListsOrderAndL
 
   ctx->previewRelatorio = &preview;
   auto& j = abrir();
-  selecionar(notas[40].id);
+  j.linhaAtual = 37;  // a row of the page the grid holds
   const auto gradeAntes = idsDaLista();
   const int linhaAntes = j.linhaAtual;
   ASSERT_EQ(gradeAntes.size(), 100u);
