@@ -7,17 +7,24 @@
 
 #include "app/niveis_acesso.h"
 #include "platform/report/pdf_export.h"
+#include "platform/report/pdf_pages.h"
+#include "platform/report/preview/report_preview_dialog.h"
 #include "platform/text.h"
 
 namespace benchfe {
 
 void PreviewBench::preview(const platform::report::PreparedReport& report,
                            const platform::report::PreviewOptions& options) {
+  previewPages(platform::report::ReportPages(report), options);
+}
+
+void PreviewBench::previewPages(const platform::report::PageSource& report,
+                                const platform::report::PreviewOptions& options) {
   if (arquivo_.empty()) {
-    platform::printers::Printers::fromEnvironment().print(report, fontes_, options.printJob);
+    platform::report::printPages(platform::printers::Printers::fromEnvironment(), report, fontes_, options.printJob);
     return;
   }
-  platform::report::PdfExport(fontes_).save(report, options.pdfInfo, arquivo_);
+  platform::report::savePdf(fontes_, report, options.pdfInfo, arquivo_);
   imprimir("visualizacao: " + options.caption + " -> " + arquivo_);
 }
 

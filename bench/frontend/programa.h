@@ -47,6 +47,8 @@ class PreviewBench final : public platform::report::PreviewPort {
   explicit PreviewBench(std::string arquivoPdf) : arquivo_(std::move(arquivoPdf)) {}
   void preview(const platform::report::PreparedReport& report,
                const platform::report::PreviewOptions& options) override;
+  void previewPages(const platform::report::PageSource& pages,
+                    const platform::report::PreviewOptions& options) override;
   platform::report::FontTable& fontes() { return fontes_; }
 
  private:

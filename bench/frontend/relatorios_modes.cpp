@@ -89,23 +89,22 @@ int modoReportNfe(std::vector<std::string> args) {
     throw Uso("report-nfe (--nfe | --nfce) [--from dd/mm/yyyy --to dd/mm/yyyy] --out FILE.pdf");
   const auto t0 = Relogio::now();
   Programa p(comuns);
-  DmNFE& dm = *p.dmNFE;
   // The browser's list: every row of its kind, or its search of a period.
-  std::string sql = std::string(DmNFE::kQryPesNfe) +
+  std::string sql = std::string(FrmRelNfe::kSelecao) +
                     (o.count("--nfce") ? " where nd.TIPOIMPRESSAO = 4" : " where coalesce(nd.TIPOIMPRESSAO, 0) <> 4");
-  dm.qryPesNfeParametros.clear();
+  std::vector<QVariant> valores;
   if (o.count("--from")) {
     sql += " and nd.DATA_EMI between ? and ?";
-    dm.qryPesNfeParametros = {qdate(data(o, "--from", {})), qdate(data(o, "--to", {}))};
+    valores = {qdate(data(o, "--from", {})), qdate(data(o, "--to", {}))};
   }
-  dm.qryPesNfeSql = sql + " order by nd.NUMERO desc";
-  dm.abrirPesNfe();
-  FrmRelNfe rel(FrmRelNfe::linhasDe(dm.qryPesNfe));
+  sql += " order by nd.NUMERO desc";
+  // The rows read as a stream and the pages through a page store, as the program prints a list.
+  FrmRelNfe rel(FrmRelNfe::consulta(p.dmDb->session(), sql, valores));
   rel.lbltextRelatorio = "Relatório de NF-e";
   rel.lblPeriodo = "";
   platform::report::FontTable fontes;
   rel.exportarPdf(o.at("--out"), fontes, platform::SystemClock::instance());
-  imprimir("pdf=" + o.at("--out") + " linhas=" + std::to_string(dm.qryPesNfe.rowCount()));
+  imprimir("pdf=" + o.at("--out") + " linhas=" + std::to_string(rel.linhasImpressas()));
   tempo("report-nfe", t0);
   return 0;
 }

@@ -4,11 +4,14 @@
 //   list, status, cancel [--confirm yes|no] [--file FILE] [--lote TEXT] --just TEXT, reprint [--file FILE],
 //   reprint-file --file FILE,
 //   void [--serie N] [--de N] [--ate N] [--just TEXT] [--confirm yes|no], resend, resend-toolbar,
-//   download, repair, validade. void's dialog takes the options (a missing one keeps the dialog's
+//   download, repair, validade, print ("Imprimir": the list report of the whole selection, its time
+//   as "tempo print_ms=" on standard error). void's dialog takes the options (a missing one keeps the dialog's
 //   proposal: the row's series and number, an empty justification) and its question --confirm
 //   ("Não", its default, when missing). Then the row read again (for repair,
 //   the row recorded) and the issuer's last NFC-e number. cancel and reprint act on the row's own file
 //   in Docs; --file answers the dialog that opens only when it is missing.
+#include <chrono>
+#include <cstdio>
 #include <QSqlQuery>
 #include <map>
 #include <optional>
@@ -34,6 +37,7 @@ int modoVisNfce(std::vector<std::string> args) {
       {"resend", {}},
       {"resend-toolbar", {}}, {"download", {}},
       {"repair", {}},       {"validade", {}},
+      {"print", {}},
   };
   vis::OpcoesVis o = vis::lerOpcoesVis(args, acoes);
   if (o.acao == "cancel" && !o.valores.count("--just")) throw Uso("cancel wants --just TEXT");
@@ -92,6 +96,13 @@ int modoVisNfce(std::vector<std::string> args) {
       if (j.idRecuperado > 0) o.id = j.idRecuperado;
     } else if (a == "validade") {
       j.mostrarValidadeCertificado();
+    } else if (a == "print") {
+      // "Imprimir": the list's whole selection; the preview's pages go to --preview-pdf.
+      const auto t0 = std::chrono::steady_clock::now();
+      j.imprimirLista();
+      // Kept off the standard output, which outside checkers read line by line.
+      std::fprintf(stderr, "tempo print_ms=%.2f\n",
+                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     } else {
       return false;
     }

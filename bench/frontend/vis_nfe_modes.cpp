@@ -1,10 +1,11 @@
 // vis-nfe [--id NFE_DADOS_ID] [--from dd/mm/yyyy --to dd/mm/yyyy] ACTION
 //   list | status | cancel [--confirm yes|no] [--file FILE] [--lote TEXT] --just TEXT
 //   | delete [--confirm yes|no] | cce [--key TEXT] [--lote TEXT] [--autor TEXT] [--seq TEXT] [--text TEXT]
-//   | reprint [--file FILE] | print-event [--file FILE]
+//   | reprint [--file FILE] | print-event [--file FILE] | print
 //   cancel acts on the row's own file in Docs; reprint on the note's document in the archive, else
 //   this station's file; print-event on the row's events in the archive; --file answers the dialog
-//   that opens only when none is found.
+//   that opens only when none is found. print is "Imprimir": the list report of the whole
+//   selection (the opening's month, or the period searched), previewed.
 //   The NF-e browser opened as the main window opens it, the period searched, the row selected and
 //   the action run as the operator would; then the row and the issuer's last number.
 #include <chrono>
@@ -24,7 +25,8 @@ int modoVisNfe(std::vector<std::string> args) {
                                                     {"delete", {"--confirm"}},
                                                     {"cce", {"--key", "--lote", "--autor", "--seq", "--text"}},
                                                     {"reprint", {"--file"}},
-                                                    {"print-event", {"--file"}}});
+                                                    {"print-event", {"--file"}},
+                                                    {"print", {}}});
   const auto falta = [&](const char* opcao) {
     if (!o.valores.count(opcao)) throw Uso(o.acao + " wants " + opcao);
   };
@@ -55,6 +57,7 @@ int modoVisNfe(std::vector<std::string> args) {
     else if (acao == "cce") j.enviarCartaDeCorrecao();
     else if (acao == "reprint") j.reimprimirDanfe();
     else if (acao == "print-event") j.imprimirEvento();
+    else if (acao == "print") j.imprimirLista();
     else return false;
     // Kept off the standard output, which outside checkers read line by line.
     std::fprintf(stderr, "tempo %s_ms=%.2f\n", acao.c_str(),

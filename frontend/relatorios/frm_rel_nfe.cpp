@@ -1,9 +1,16 @@
 #include "frontend/relatorios/frm_rel_nfe.h"
 
 #include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "platform/report/pdf_export.h"
+#include <memory>
+#include <stdexcept>
+
+#include "platform/db/db_session.h"
+#include "platform/report/page_store.h"
+#include "platform/report/pdf_pages.h"
 #include "platform/report/preview/preview_port.h"
 #include "platform/report/report_preparer.h"
 #include "platform/text.h"
@@ -14,26 +21,54 @@ namespace {
 
 constexpr char kDinheiro[] = "#,##0.00";
 
-std::string texto(const QSqlRecord& r, const char* campo) {
-  const QVariant v = r.value(campo);
+std::string texto(const QSqlQuery& q, int coluna) {
+  const QVariant v = q.value(coluna);
   return v.isNull() ? std::string() : v.toString().toStdString();
 }
 
 }  // namespace
 
-std::vector<FrmRelNfe::Linha> FrmRelNfe::linhasDe(const QSqlQueryModel& qryPesNfe) {
-  std::vector<Linha> linhas;
-  linhas.reserve(static_cast<size_t>(qryPesNfe.rowCount()));
-  for (int i = 0; i < qryPesNfe.rowCount(); ++i) {
-    const QSqlRecord r = qryPesNfe.record(i);
-    const QDate d = r.value("DATA_EMI").toDate();
-    linhas.push_back({d.isValid() ? platform::Date(d.year(), d.month(), d.day()) : platform::Date(), texto(r, "NUMERO"),
-                      texto(r, "CHAVENFE"), r.value("VALOR_NF").toDouble(), texto(r, "NATOP")});
-  }
-  return linhas;
+FrmRelNfe::Fonte FrmRelNfe::consulta(platform::db::DbSession& sessao, std::string sql, std::vector<QVariant> valores) {
+  return [&sessao, sql = std::move(sql), valores = std::move(valores)]() -> Leitor {
+    // Forward only: the rows are read once, in order, and none is kept behind the one read.
+    auto q = std::make_shared<QSqlQuery>(sessao.database());
+    q->setForwardOnly(true);
+    bool feita = q->prepare(QString::fromStdString(sql));
+    for (size_t i = 0; feita && i < valores.size(); ++i) q->bindValue(static_cast<int>(i), valores[i]);
+    if (!feita || !q->exec())
+      throw std::runtime_error("Erro ao ler as notas do relatório: " + q->lastError().text().toStdString());
+    const QSqlRecord r = q->record();
+    int col[5];
+    const char* const nomes[5] = {"DATA_EMI", "NUMERO", "CHAVENFE", "VALOR_NF", "NATOP"};
+    for (int i = 0; i < 5; ++i) {
+      col[i] = r.indexOf(nomes[i]);
+      if (col[i] < 0) throw std::runtime_error(std::string("A consulta do relatório não traz a coluna ") + nomes[i]);
+    }
+    return [q, col0 = col[0], col1 = col[1], col2 = col[2], col3 = col[3], col4 = col[4]]() -> std::optional<Linha> {
+      if (!q->next()) {
+        // The end of the rows and a read that failed look alike; only the error says which.
+        if (q->lastError().isValid())
+          throw std::runtime_error("Erro ao ler as notas do relatório: " + q->lastError().text().toStdString());
+        return std::nullopt;
+      }
+      const QDate d = q->value(col0).toDate();
+      return Linha{d.isValid() ? platform::Date(d.year(), d.month(), d.day()) : platform::Date(), texto(*q, col1),
+                   texto(*q, col2), q->value(col3).toDouble(), texto(*q, col4)};
+    };
+  };
 }
 
-FrmRelNfe::FrmRelNfe(std::vector<Linha> linhas) : linhas_(std::move(linhas)) { montar(); }
+FrmRelNfe::Fonte FrmRelNfe::daLista(std::vector<Linha> linhas) {
+  auto todas = std::make_shared<const std::vector<Linha>>(std::move(linhas));
+  return [todas]() -> Leitor {
+    return [todas, i = size_t{0}]() mutable -> std::optional<Linha> {
+      if (i >= todas->size()) return std::nullopt;
+      return (*todas)[i++];
+    };
+  };
+}
+
+FrmRelNfe::FrmRelNfe(Fonte linhas) : fonte_(std::move(linhas)) { montar(); }
 
 void FrmRelNfe::montar() {
   BandReport& r = qrRelNfe;
@@ -47,10 +82,15 @@ void FrmRelNfe::montar() {
   const FontSpec negrito{"Arial", 9, 0, true};
 
   r.beforePrint = [this](BandReport&) {
-    linha_ = -1;
+    leitor_ = fonte_();
+    atual_.reset();
     totalPeriodo_ = 0;
+    linhasImpressas_ = 0;
   };
-  r.nextRecord = [this] { return ++linha_ < static_cast<int>(linhas_.size()); };
+  r.nextRecord = [this] {
+    atual_ = leitor_();
+    return atual_.has_value();
+  };
 
   Band& b1 = r.addBand(BandKind::Title, "QRBand1", 86);
   b1.add(Element::label("QRLabel1", 0, 4, largura, 24, "", titulo, Align::Centre));
@@ -74,13 +114,14 @@ void FrmRelNfe::montar() {
   b2.add(Element::label("QRDBText3", 240, 1, 290, 16, "", normal));
   b2.add(Element::label("QRDBText5", 534, 1, largura - 534, 16, "", normal));
   b2.beforePrint = [this](BandEvent& e) {
-    const Linha& l = atual();
+    const Linha& l = *atual_;
     e.band.element("QRDBText1").text = l.DATA_EMI.isNull() ? std::string() : platform::formatDate(l.DATA_EMI);
     e.band.element("QRDBText2").text = l.NUMERO;
     e.band.element("QRDBText3").text = l.CHAVENFE;
     e.band.element("QRDBText4").text = platform::formatFloat(kDinheiro, l.VALOR_NF);
     e.band.element("QRDBText5").text = l.NATOP;
     totalPeriodo_ += l.VALOR_NF;
+    ++linhasImpressas_;
   };
 
   Band& b3 = r.addBand(BandKind::Summary, "QRBand3", 26);
@@ -93,24 +134,49 @@ void FrmRelNfe::montar() {
 }
 
 PreparedReport FrmRelNfe::preparar(const FontTable& fontes, const platform::Clock& relogio) {
-  return ReportPreparer(fontes, relogio).prepare(qrRelNfe);
+  ReportPreparer preparador(fontes, relogio);
+  PreparedReport pronto;
+  try {
+    pronto = preparador.prepare(qrRelNfe);
+  } catch (...) {
+    leitor_ = nullptr;
+    throw;
+  }
+  leitor_ = nullptr;  // the query's rows go with it
+  paginasRetidas_ = preparador.mostPagesHeld();
+  return pronto;
+}
+
+void FrmRelNfe::preparar(PageSink& destino, const FontTable& fontes, const platform::Clock& relogio) {
+  ReportPreparer preparador(fontes, relogio);
+  try {
+    preparador.prepare(qrRelNfe, destino);
+  } catch (...) {
+    leitor_ = nullptr;
+    throw;
+  }
+  leitor_ = nullptr;
+  paginasRetidas_ = preparador.mostPagesHeld();
 }
 
 void FrmRelNfe::visualizar(PreviewPort& preview, const FontTable& fontes, const platform::Clock& relogio,
                            const std::string& impressora) {
-  const PreparedReport pronto = preparar(fontes, relogio);
+  PageStore paginas(lbltextRelatorio);
+  preparar(paginas, fontes, relogio);
   PreviewOptions opcoes;
   opcoes.caption = lbltextRelatorio;
   opcoes.pdfInfo.title = lbltextRelatorio;
   opcoes.printJob.printer = impressora;
   opcoes.printJob.title = lbltextRelatorio;
   opcoes.maximised = true;  // the preview's zoom starts at 100 %
-  preview.preview(pronto, opcoes);
+  preview.previewPages(paginas, opcoes);
 }
 
 void FrmRelNfe::exportarPdf(const std::filesystem::path& arquivo, const FontTable& fontes,
                             const platform::Clock& relogio) {
+  PageStore paginas(lbltextRelatorio);
+  preparar(paginas, fontes, relogio);
   PdfInfo info;
   info.title = lbltextRelatorio;
-  PdfExport(fontes).save(preparar(fontes, relogio), info, arquivo);
+  savePdf(fontes, paginas, info, arquivo);
 }

@@ -1,11 +1,18 @@
 #pragma once
-// The NF-e list report: one line per note the browser selected in the fiscal data module's list
-// (date, number, key, value, nature of the operation) and the sum of their values. Its callers set
-// the title and the period, then preview it or write it as a PDF file.
+// The NF-e list report: one line per note the browser selected (date, number, key, value, nature
+// of the operation) and the sum of their values. Its callers set the title and the period, then
+// preview it or write it as a PDF file.
+//
+// A year's list runs to a hundred thousand rows and well over a thousand pages, so neither the
+// rows nor the pages are held: the rows are read from a query of the caller's selection one at a
+// time, and each page, once prepared, goes to a page store on disk that the preview and the PDF
+// writer read a page at a time.
 
-#include <QSqlQueryModel>
+#include <QVariant>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +23,12 @@
 namespace platform {
 class Clock;
 }
+namespace platform::db {
+class DbSession;
+}
 namespace platform::report {
 class FontTable;
+class PageSink;
 class PreviewPort;
 }  // namespace platform::report
 
@@ -30,31 +41,54 @@ class FrmRelNfe {
     double VALOR_NF = 0;
     std::string NATOP;
   };
-  // The rows of the list as the report reads them.
-  static std::vector<Linha> linhasDe(const QSqlQueryModel& qryPesNfe);
+  // The columns the report prints, of nfe_dados as `nd`: a condition and an order complete it.
+  static constexpr const char* kSelecao =
+      "select nd.DATA_EMI, nd.NUMERO, nd.CHAVENFE, nd.VALOR_NF, nd.NATOP from nfe_dados nd";
 
-  explicit FrmRelNfe(std::vector<Linha> linhas);
+  // The next row, or nothing after the last.
+  using Leitor = std::function<std::optional<Linha>()>;
+  // Opens the rows afresh for each preparation.
+  using Fonte = std::function<Leitor()>;
+
+  // The rows of a query read forward, one at a time: `sql` selects at least DATA_EMI, NUMERO,
+  // CHAVENFE, VALOR_NF and NATOP, its `?` bound to `valores` in order. A query that fails, at the
+  // start or part-way, raises the database's message.
+  static Fonte consulta(platform::db::DbSession& sessao, std::string sql, std::vector<QVariant> valores);
+  // Rows given in memory.
+  static Fonte daLista(std::vector<Linha> linhas);
+
+  explicit FrmRelNfe(Fonte linhas);
   FrmRelNfe(const FrmRelNfe&) = delete;
   FrmRelNfe& operator=(const FrmRelNfe&) = delete;
 
   std::string lbltextRelatorio;
   std::string lblPeriodo;
 
+  // Every page held at once: for a few rows (tests, the text dump).
   platform::report::PreparedReport preparar(const platform::report::FontTable& fontes, const platform::Clock& relogio);
-  // Maximised at 100 %, through the program's preview.
+  // Page by page into `destino`, each page let go once handed on.
+  void preparar(platform::report::PageSink& destino, const platform::report::FontTable& fontes,
+                const platform::Clock& relogio);
+  // Maximised at 100 %, through the program's preview, from a page store.
   void visualizar(platform::report::PreviewPort& preview, const platform::report::FontTable& fontes,
                   const platform::Clock& relogio, const std::string& impressora);
   // Without preview; the file appears whole or not at all.
   void exportarPdf(const std::filesystem::path& arquivo, const platform::report::FontTable& fontes,
                    const platform::Clock& relogio);
 
+  // Of the last preparation: the lines printed, and the most prepared pages held in memory at once.
+  int linhasImpressas() const { return linhasImpressas_; }
+  int paginasRetidas() const { return paginasRetidas_; }
+
   platform::report::BandReport qrRelNfe;
 
  private:
   void montar();
-  const Linha& atual() const { return linhas_[static_cast<size_t>(linha_)]; }
 
-  std::vector<Linha> linhas_;
-  int linha_ = -1;
+  Fonte fonte_;
+  Leitor leitor_;
+  std::optional<Linha> atual_;
   double totalPeriodo_ = 0;
+  int linhasImpressas_ = 0;
+  int paginasRetidas_ = 0;
 };

@@ -20,6 +20,9 @@
 
 namespace frontend {
 
+const char* const kCondicaoContabil =
+    "where nd.TIPOIMPRESSAO = 4 and nd.EMITIDA = 'S' and nd.DATA_EMI between ? and ? order by nd.DATA_EMI, nd.NUMERO";
+
 std::string GetEmail(DmNFE& dmNFE) {
   return dmNFE.dmDb().getCampoTabela("select email from emitente where nfe_emitente_id = 1");
 }
@@ -34,16 +37,16 @@ ResultadoContabil processoContabil(const ContextoContabil& c) {
 
   // The browser keeps showing this list afterwards.
   DmNFE& dm = c.dmNFE;
-  dm.qryPesNfeSql = std::string(DmNFE::kQryPesNfe) +
-                    " where nd.TIPOIMPRESSAO = 4 and nd.EMITIDA = 'S' and nd.DATA_EMI between ? and ?"
-                    " order by nd.DATA_EMI, nd.NUMERO";
+  dm.qryPesNfeSql = std::string(DmNFE::kQryPesNfe) + " " + kCondicaoContabil;
   dm.qryPesNfeParametros = {QDate(inicio.year, inicio.month, inicio.day), QDate(fim.year, fim.month, fim.day)};
   dm.abrirPesNfe();
 
   r.pdf = arquivos_xml::nomePdfContabil(inicio);
   std::filesystem::create_directories(r.pdf.parent_path());
   {
-    FrmRelNfe rel(FrmRelNfe::linhasDe(dm.qryPesNfe));
+    // The month read again as a stream for the report: its pages go to disk as they are made.
+    FrmRelNfe rel(FrmRelNfe::consulta(dm.dmDb().session(), std::string(FrmRelNfe::kSelecao) + " " + kCondicaoContabil,
+                                      dm.qryPesNfeParametros));
     rel.lbltextRelatorio = "Relatório de NF-e";
     rel.lblPeriodo = platform::formatDateTime("MM/YYYY", mes);
     rel.exportarPdf(r.pdf, c.fontes, c.clock);

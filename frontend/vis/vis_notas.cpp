@@ -10,6 +10,7 @@
 
 #include "app/app_context.h"
 #include "app/consulta_grade.h"
+#include "app/dm_db.h"
 #include "app/frm_vis_mod.h"
 #include "app/ui.h"
 #include "app/escolhas_operador.h"
@@ -378,7 +379,11 @@ void imprimirLista(FrmVisMod& lista) {
   if (!ctx.previewRelatorio) throw std::runtime_error("Visualização não disponível");
   std::unique_ptr<platform::report::FontTable> propria;
   if (!ctx.fontesRelatorio) propria = std::make_unique<platform::report::FontTable>();
-  FrmRelNfe rel(FrmRelNfe::linhasDe(lista.DtsModelo));
+  // The browser's whole selection in its order, read by a statement of its own: the grid holds a
+  // page of it, which must neither stand for the list nor move.
+  FrmRelNfe rel(FrmRelNfe::consulta(ctx.dmDb.session(),
+                                    lista.comandoCampos + " " + lista.comandowhere + " " + lista.comandoorder,
+                                    lista.valoresWhere));
   rel.lbltextRelatorio = "Relatório de NF-e";
   rel.lblPeriodo.clear();
   rel.visualizar(*ctx.previewRelatorio, ctx.fontesRelatorio ? *ctx.fontesRelatorio : *propria, ctx.clock, {});

@@ -79,7 +79,8 @@ void abrirPagina(FrmVisMod& lista);
 // grid back on the row it stood on when that row is still among them, else on the first.
 void recarregarLista(FrmVisMod& lista);
 
-// "Imprimir": the grid's rows in the NF-e list report, previewed.
+// "Imprimir": every note of the list's selection (its condition, values and order; not only the
+// page the grid holds) in the NF-e list report, previewed. The grid is left as it stands.
 void imprimirLista(FrmVisMod& lista);
 
 // --- The events, made safe: the note of the selected row only, every typed value checked before

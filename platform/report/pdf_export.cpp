@@ -1,4 +1,5 @@
 #include "platform/report/pdf_export.h"
+#include "platform/report/pdf_pages.h"
 
 #include "platform/atomic_file_writer.h"
 #include "platform/report/report_painter.h"
@@ -67,11 +68,15 @@ QByteArray addDocumentInfo(const QByteArray& pdf, const PdfInfo& info) {
 }
 
 QByteArray PdfExport::render(const PreparedReport& report, const PdfInfo& info, int copies) const {
-  if (report.pages.empty()) throw std::invalid_argument("a report without pages has no PDF");
+  return renderPdf(fonts_, ReportPages(report), info, copies);
+}
+
+QByteArray renderPdf(const FontTable& fonts, const PageSource& report, const PdfInfo& info, int copies) {
+  if (report.pageCount() == 0) throw std::invalid_argument("a report without pages has no PDF");
   // The report's own writer, with the faces' subsets kept for the whole process; a text it cannot
   // write (a face without its file, a character the face lacks) goes through the painter, whose
   // font fallback finds the character elsewhere.
-  if (auto bytes = PdfWriter(fonts_).write(report, info, copies)) return *bytes;
+  if (auto bytes = writePdf(fonts, report, info, copies)) return *bytes;
   QByteArray bytes;
   {
     QBuffer buffer(&bytes);
@@ -87,13 +92,14 @@ QByteArray PdfExport::render(const PreparedReport& report, const PdfInfo& info, 
       return QPageSize(QSizeF(p.width / perInch * 25.4, p.height / perInch * 25.4), QPageSize::Millimeter,
                        QString(), QPageSize::ExactMatch);
     };
-    writer.setPageLayout(QPageLayout(pageSize(report.pages.front()), QPageLayout::Portrait, QMarginsF()));
+    writer.setPageLayout(QPageLayout(pageSize(report.at(0)), QPageLayout::Portrait, QMarginsF()));
 
     QPainter painter;
-    ReportPainter paint(fonts_);
+    ReportPainter paint(fonts);
     bool first = true;
     for (int copy = 0; copy < std::max(1, copies); ++copy) {
-      for (const PreparedPage& p : report.pages) {
+      for (int i = 0; i < report.pageCount(); ++i) {
+        const PreparedPage& p = report.at(i);
         if (!first) {
           writer.setPageLayout(QPageLayout(pageSize(p), QPageLayout::Portrait, QMarginsF()));
           writer.newPage();
@@ -117,7 +123,12 @@ void PdfExport::write(const PreparedReport& report, const PdfInfo& info, QIODevi
 
 void PdfExport::save(const PreparedReport& report, const PdfInfo& info, const std::filesystem::path& file,
                      int copies) const {
-  const QByteArray bytes = render(report, info, copies);
+  savePdf(fonts_, ReportPages(report), info, file, copies);
+}
+
+void savePdf(const FontTable& fonts, const PageSource& report, const PdfInfo& info, const std::filesystem::path& file,
+             int copies) {
+  const QByteArray bytes = renderPdf(fonts, report, info, copies);
   platform::AtomicFileWriter out(file);
   out.write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
   out.commit();

@@ -1,4 +1,5 @@
 #include "platform/report/pdf_writer.h"
+#include "platform/report/pdf_pages.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -650,7 +651,11 @@ QByteArray imageObjects(Objects& o, const QImage& source) {
 }  // namespace
 
 std::optional<QByteArray> PdfWriter::write(const PreparedReport& report, const PdfInfo& info, int copies) const {
-  Document doc(fonts_);
+  return writePdf(fonts_, ReportPages(report), info, copies);
+}
+
+std::optional<QByteArray> writePdf(const FontTable& fonts, const PageSource& source, const PdfInfo& info, int copies) {
+  Document doc(fonts);
   struct Page {
     QByteArray content;
     std::set<std::string> faces;
@@ -658,10 +663,13 @@ std::optional<QByteArray> PdfWriter::write(const PreparedReport& report, const P
     double widthPt, heightPt;
   };
   std::vector<Page> pages;
-  pages.reserve(report.pages.size());
-  for (const PreparedPage& p : report.pages) {
+  pages.reserve(static_cast<size_t>(source.pageCount()));
+  for (int i = 0; i < source.pageCount(); ++i) {
+    const PreparedPage& p = source.at(i);
     Page page;
     if (!doc.pageContent(p, page.content, page.faces, page.pictures)) return std::nullopt;
+    // Kept compressed: a list of thousands of pages holds its contents as they will be written.
+    page.content = deflated(page.content);
     page.widthPt = p.width * 72.0 / p.units.perInch();
     page.heightPt = p.height * 72.0 / p.units.perInch();
     pages.push_back(std::move(page));
@@ -710,7 +718,7 @@ std::optional<QByteArray> PdfWriter::write(const PreparedReport& report, const P
       resources += " >> /XObject <<";
       for (const QByteArray& name : p.pictures) resources += " /" + name + " " + pictureObjects.at(name);
       resources += " >> >>";
-      const int content = o.add(Objects::stream(" /Filter /FlateDecode", deflated(p.content)));
+      const int content = o.add(Objects::stream(" /Filter /FlateDecode", p.content));
       // Whole points, as paper sizes are known by (A4 is 595 x 842).
       const int page = o.add("<< /Type /Page /Parent " + QByteArray::number(tree) + " 0 R /MediaBox [0 0 " +
                              QByteArray::number(std::lround(p.widthPt)) + " " + QByteArray::number(std::lround(p.heightPt)) +

@@ -57,8 +57,8 @@ std::string cutWithEllipsis(const FontTable& fonts, const FontSpec& f, double em
 
 class ReportPreparer::Run {
  public:
-  Run(ReportPreparer& owner, BandReport& report, int index, PreparedReport& out)
-      : owner_(owner), fonts_(owner.fonts_), report_(report), index_(index), out_(out),
+  Run(ReportPreparer& owner, BandReport& report, int index, PreparedReport& out, PageSink* sink = nullptr)
+      : owner_(owner), fonts_(owner.fonts_), report_(report), index_(index), out_(out), sink_(sink),
         flow_(frameOf(report)), now_(platform::formatDateTime("dd/mm/yyyy hh:nn:ss", owner.clock_.now())) {}
 
   void run() {
@@ -74,6 +74,7 @@ class ReportPreparer::Run {
     for (Band& s : report_.summaries) flowBand(s);
     finishPage();
     fillPageCounts();
+    release();
   }
 
  private:
@@ -199,7 +200,9 @@ class ReportPreparer::Run {
 
   void startPage() {
     flow_.openPage();
+    ++pagesMade_;
     PreparedPage& p = out_.pages.emplace_back();
+    owner_.mostHeld_ = std::max(owner_.mostHeld_, static_cast<int>(out_.pages.size()));
     // A page of item rows holds a few thousand items: room for them up front spares moving them
     // again and again as the page fills.
     p.items.reserve(kItemsPerPage);
@@ -248,7 +251,17 @@ class ReportPreparer::Run {
     if (report_.page.continuous)
       p.height = y + report_.units.fromMillimetres(report_.page.marginBottomMm);
     decorations(false);
-    if (owner_.progress_) owner_.progress_(static_cast<int>(out_.pages.size()));
+    ++owner_.pagesDone_;
+    if (owner_.progress_) owner_.progress_(owner_.pagesDone_);
+    release();
+  }
+
+  // Hands the finished pages on when nothing in them waits for the page count.
+  void release() {
+    if (!sink_ || !pending_.empty()) return;
+    for (PreparedPage& p : out_.pages) sink_->add(std::move(p));
+    out_.pages.clear();
+    firstPage_ = 0;
   }
 
   void decorations(bool behind) {
@@ -434,7 +447,7 @@ class ReportPreparer::Run {
   }
 
   void fillPageCounts() {
-    const int last = static_cast<int>(out_.pages.size() - firstPage_);
+    const int last = pagesMade_;
     for (size_t i = firstPage_; i < out_.pages.size(); ++i) out_.pages[i].lastNumber = last;
     for (const Pending& pd : pending_) {
       DrawItem& it = out_.pages[pd.page].items[pd.item];
@@ -442,6 +455,7 @@ class ReportPreparer::Run {
       it.needsPageCount = false;
       sizeText(it, pd.autoSize);
     }
+    pending_.clear();
   }
 
   struct Pending {
@@ -455,9 +469,11 @@ class ReportPreparer::Run {
   BandReport& report_;
   int index_;
   PreparedReport& out_;
+  PageSink* sink_;
   PageFlow flow_;
   std::string now_;
   size_t firstPage_ = 0;
+  int pagesMade_ = 0;
   std::vector<Pending> pending_;
   size_t nextTitle_ = 0;
   bool titleReady_ = false;
@@ -500,8 +516,20 @@ std::shared_ptr<const BarcodeModules> ReportPreparer::modulesOf(const Element& e
 
 PreparedReport ReportPreparer::prepare(BandReport& report) { return prepare(std::vector<BandReport*>{&report}); }
 
+void ReportPreparer::prepare(BandReport& report, PageSink& sink) {
+  mostHeld_ = 0;
+  pagesDone_ = 0;
+  PreparedReport held;
+  held.title = report.title;
+  held.units = report.units;
+  Run run(*this, report, 0, held, &sink);
+  run.run();
+}
+
 PreparedReport ReportPreparer::prepare(const std::vector<BandReport*>& chain) {
   if (chain.empty()) throw std::invalid_argument("no report to prepare");
+  mostHeld_ = 0;
+  pagesDone_ = 0;
   PreparedReport out;
   out.title = chain.front()->title;
   out.units = chain.front()->units;

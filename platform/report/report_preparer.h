@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/report/band_report.h"
 #include "platform/report/font_table.h"
+#include "platform/report/page_store.h"
 #include "platform/report/prepared_report.h"
 
 #include <functional>
@@ -26,6 +27,13 @@ class ReportPreparer {
 
   PreparedReport prepare(BandReport& report);
   PreparedReport prepare(const std::vector<BandReport*>& chain);
+  // Page by page: each finished page goes to `sink` and is let go, so a report of any length holds
+  // one page in memory. A page that prints the page count ({lastpage}) waits, with the pages after
+  // it, until its report's last page is known.
+  void prepare(BandReport& report, PageSink& sink);
+
+  // The most pages the last preparation held in memory at once.
+  int mostPagesHeld() const { return mostHeld_; }
 
  private:
   class Run;
@@ -37,6 +45,8 @@ class ReportPreparer {
   const FontTable& fonts_;
   const platform::Clock& clock_;
   std::function<void(int)> progress_;
+  int mostHeld_ = 0;
+  int pagesDone_ = 0;  // finished pages of the job, for the progress callback
   std::unordered_map<std::string, std::shared_ptr<const QImage>> pictures_;
   std::unordered_map<std::string, std::shared_ptr<const BarcodeModules>> codes_;
 };

@@ -13,11 +13,16 @@ class RecordingPreview final : public platform::report::PreviewPort {
  public:
   void preview(const platform::report::PreparedReport& report,
                const platform::report::PreviewOptions& options) override {
-    shown.push_back(options.caption + ": preview of " + std::to_string(report.pages.size()) + " pages");
+    previewPages(platform::report::ReportPages(report), options);
+  }
+  // Reads the pages one at a time, as the preview window does.
+  void previewPages(const platform::report::PageSource& pages,
+                    const platform::report::PreviewOptions& options) override {
+    shown.push_back(options.caption + ": preview of " + std::to_string(pages.pageCount()) + " pages");
     this->options.push_back(options);
     std::string t;
-    for (const auto& page : report.pages)
-      for (const auto& it : page.items)
+    for (int i = 0; i < pages.pageCount(); ++i)
+      for (const auto& it : pages.at(i).items)
         if (it.kind == platform::report::DrawItem::Kind::Text) t += it.text + "\n";
     texts.push_back(std::move(t));
   }

@@ -1,5 +1,6 @@
 #include "platform/report/preview/report_preview_dialog.h"
 
+#include "platform/report/pdf_pages.h"
 #include "platform/report/report_painter.h"
 
 #include <QComboBox>
@@ -22,7 +23,18 @@ const double kZooms[] = {0.5, 0.75, 1.0, 1.5, 2.0};
 
 ReportPreviewDialog::ReportPreviewDialog(const PreparedReport& report, const FontTable& fonts,
                                          const printers::Printers& printers, PreviewOptions options, QWidget* parent)
-    : QDialog(parent), report_(report), fonts_(fonts), printers_(printers), options_(std::move(options)) {
+    : QDialog(parent), held_(std::make_unique<ReportPages>(report)), pages_(*held_), fonts_(fonts),
+      printers_(printers), options_(std::move(options)) {
+  build();
+}
+
+ReportPreviewDialog::ReportPreviewDialog(const PageSource& pages, const FontTable& fonts,
+                                         const printers::Printers& printers, PreviewOptions options, QWidget* parent)
+    : QDialog(parent), pages_(pages), fonts_(fonts), printers_(printers), options_(std::move(options)) {
+  build();
+}
+
+void ReportPreviewDialog::build() {
   setWindowTitle(QString::fromStdString(options_.caption));
   setModal(true);
   resize(900, 1000);
@@ -106,7 +118,7 @@ void ReportPreviewDialog::render() {
     pageView_->clear();
     return;
   }
-  const PreparedPage& p = report_.pages[static_cast<size_t>(current_)];
+  const PreparedPage& p = pages_.at(current_);
   const double dpi = kScreenDpi * zoom_;
   const double perInch = p.units.perInch();
   const QSize size(std::max(1, static_cast<int>(p.width / perInch * dpi + 0.5)),
@@ -126,7 +138,7 @@ void ReportPreviewDialog::render() {
 void ReportPreviewDialog::print() {
   try {
     printers::PrintJob job = options_.printJob;
-    printers_.print(report_, fonts_, job);
+    printPages(printers_, pages_, fonts_, job);
   } catch (const std::exception& e) {
     showError(e.what());
   }
@@ -136,7 +148,7 @@ void ReportPreviewDialog::savePdf() {
   const std::string path = choosePdfPath_ ? choosePdfPath_() : std::string();
   if (path.empty()) return;
   try {
-    PdfExport(fonts_).save(report_, options_.pdfInfo, path);
+    report::savePdf(fonts_, pages_, options_.pdfInfo, path);
   } catch (const std::exception& e) {
     showError(std::string("Erro ao gerar PDF. ") + e.what());
   }
@@ -146,8 +158,33 @@ void ReportPreviewDialog::showError(const std::string& text) {
   QMessageBox::critical(this, windowTitle(), QString::fromStdString(text));
 }
 
+bool printPages(const printers::Printers& printers, const PageSource& pages, const FontTable& fonts,
+                const printers::PrintJob& job) {
+  if (pages.pageCount() == 0) return true;
+  const auto sizeOf = [](const PreparedPage& p) {
+    const double perInch = p.units.perInch();
+    return QSizeF(p.width / perInch * 25.4, p.height / perInch * 25.4);
+  };
+  const ReportPainter painter(fonts);
+  return printers.paint(job, sizeOf(pages.at(0)), [&](printers::Canvas& canvas) {
+    for (int i = 0; i < pages.pageCount(); ++i) {
+      const PreparedPage& p = pages.at(i);
+      // A page of another size (a chained report on other paper) changes the paper with it.
+      if (i > 0) canvas.newPage(sizeOf(p));
+      const double dpi = canvas.dotsPerInch();
+      const double perInch = p.units.perInch();
+      painter.paint(canvas.painter(), p, QRectF(0, 0, p.width / perInch * dpi, p.height / perInch * dpi), dpi);
+    }
+  });
+}
+
 void DialogPreviewPort::preview(const PreparedReport& report, const PreviewOptions& options) {
   ReportPreviewDialog dialog(report, fonts_, printers_, options, parent_);
+  dialog.exec();
+}
+
+void DialogPreviewPort::previewPages(const PageSource& pages, const PreviewOptions& options) {
+  ReportPreviewDialog dialog(pages, fonts_, printers_, options, parent_);
   dialog.exec();
 }
 

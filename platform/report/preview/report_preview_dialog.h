@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QComboBox;
@@ -23,8 +24,11 @@ class ReportPreviewDialog : public QDialog {
  public:
   ReportPreviewDialog(const PreparedReport& report, const FontTable& fonts, const printers::Printers& printers,
                       PreviewOptions options, QWidget* parent = nullptr);
+  // Over pages read one at a time: only the page shown is drawn.
+  ReportPreviewDialog(const PageSource& pages, const FontTable& fonts, const printers::Printers& printers,
+                      PreviewOptions options, QWidget* parent = nullptr);
 
-  int pageCount() const { return static_cast<int>(report_.pages.size()); }
+  int pageCount() const { return pages_.pageCount(); }
   int currentPage() const { return current_; }  // from 0
   double zoom() const { return zoom_; }
   const QImage& pageImage() const { return image_; }
@@ -38,10 +42,12 @@ class ReportPreviewDialog : public QDialog {
   void savePdf();
 
  private:
+  void build();
   void render();
   void showError(const std::string& text);
 
-  const PreparedReport& report_;
+  std::unique_ptr<ReportPages> held_;  // the pages of a report given whole
+  const PageSource& pages_;
   const FontTable& fonts_;
   const printers::Printers& printers_;
   PreviewOptions options_;
@@ -60,12 +66,18 @@ class ReportPreviewDialog : public QDialog {
   QComboBox* zoomBox_ = nullptr;
 };
 
+// Prints pages read one at a time, as Printers::print prints a report held whole; false when the
+// operator cancelled the print dialog.
+bool printPages(const printers::Printers& printers, const PageSource& pages, const FontTable& fonts,
+                const printers::PrintJob& job);
+
 // The port of the windows: the dialog, modal, over `parent`.
 class DialogPreviewPort final : public PreviewPort {
  public:
   DialogPreviewPort(const FontTable& fonts, const printers::Printers& printers, QWidget* parent = nullptr)
       : fonts_(fonts), printers_(printers), parent_(parent) {}
   void preview(const PreparedReport& report, const PreviewOptions& options) override;
+  void previewPages(const PageSource& pages, const PreviewOptions& options) override;
 
  private:
   const FontTable& fonts_;

@@ -30,6 +30,9 @@
 #include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
 #include "platform/report/report_preparer.h"
+#include "platform/report/page_store.h"
+#include "platform/text.h"
+#include "tests/frontend/relatorios/linhas_do_relatorio.h"
 #include "tests/frontend/relatorios/relatorios_fixture.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/recording_preview.h"
@@ -78,9 +81,7 @@ class RelatoriosTest : public RelatoriosFixture {
 TEST_F(RelatoriosTest, TheListReportShowsEachNoteOfTheListAndTheirSum) {
   inserirNotas({{1, 101, "2026-01-05", 1234.56, "S", 1, 0, 0, "VENDA DE MERCADORIA"},
                 {2, 102, "2026-01-06", 10, "C", 1, 0, 0, "DEVOLUCAO"}});
-  dmNFE->qryPesNfeSql = std::string(DmNFE::kQryPesNfe) + " order by nd.NUMERO";
-  dmNFE->abrirPesNfe();
-  FrmRelNfe rel(FrmRelNfe::linhasDe(dmNFE->qryPesNfe));
+  FrmRelNfe rel(FrmRelNfe::consulta(db->session(), std::string(DmNFE::kQryPesNfe) + " order by nd.NUMERO", {}));
   rel.lbltextRelatorio = "Relatório de NF-e";
   rel.lblPeriodo = "01/2026";
   const std::string dump = rel.preparar(fontes, clock).textDump();
@@ -92,6 +93,7 @@ TEST_F(RelatoriosTest, TheListReportShowsEachNoteOfTheListAndTheirSum) {
   // Cancelled notes are listed and summed as the browser selected them; one page, A4.
   EXPECT_EQ(dump.rfind("page 1/1", 0), 0u);
 
+  // The query is read again for each preparation: the PDF holds the same lines.
   const auto pdf = raiz.path() / "rel.pdf";
   rel.exportarPdf(pdf, fontes, clock);
   const std::string texto = textoPdf(pdf);
@@ -100,7 +102,7 @@ TEST_F(RelatoriosTest, TheListReportShowsEachNoteOfTheListAndTheirSum) {
 }
 
 TEST_F(RelatoriosTest, AnEmptyListPrintsTheTitleAndAZeroTotal) {
-  FrmRelNfe rel({});
+  FrmRelNfe rel(FrmRelNfe::daLista({}));
   rel.lbltextRelatorio = "Relatório de NF-e";
   testsupport::RecordingPreview preview;
   rel.visualizar(preview, fontes, clock, "Laser");
@@ -115,6 +117,83 @@ TEST_F(RelatoriosTest, AnEmptyListPrintsTheTitleAndAZeroTotal) {
   EXPECT_NE(dump.find("lblTotal"), std::string::npos);
   EXPECT_NE(dump.find("\"0,00\""), std::string::npos) << dump;
   EXPECT_EQ(dump.find("QRBand2"), std::string::npos);
+}
+
+// A year's list in small: thousands of notes read from their query a row at a time and prepared
+// into a page store holding one page at once; the pages read back are the pages of a preparation
+// held whole, every note on them in order, and the total sums them all.
+TEST_F(RelatoriosTest, AListOfThousandsOfNotesGoesThroughAPageStoreOnePageAtATime) {
+  constexpr int kNotas = 3000;
+  std::string valores;
+  long long centavos = 0;
+  for (int i = 1; i <= kNotas; ++i) {
+    const long long v = 100 + (i * 7919) % 100000;
+    centavos += v;
+    valores += (i > 1 ? "," : "") + std::string("(") + std::to_string(i) + ", 1, 1, " + std::to_string(i) +
+               ", 65, 4, '" + (i % 50 == 0 ? "C" : "S") + "', '2026-01-" + (1 + i % 28 < 10 ? "0" : "") +
+               std::to_string(1 + i % 28) + "', " + std::to_string(v / 100) + "." + (v % 100 < 10 ? "0" : "") +
+               std::to_string(v % 100) + ", '" + chave(i) + "', 'VENDA')";
+  }
+  db->executarSql("insert into nfe_dados (NFE_DADOS_ID, NFE_EMITENTE_ID, CADASTRO_ID, NUMERO, MODELO, TIPOIMPRESSAO, "
+                  "EMITIDA, DATA_EMI, VALOR_NF, CHAVENFE, NATOP) values " + valores);
+  const std::string sql = std::string(DmNFE::kQryPesNfe) + " where nd.TIPOIMPRESSAO = 4 order by nd.NUMERO";
+
+  FrmRelNfe emPartes(FrmRelNfe::consulta(db->session(), sql, {}));
+  emPartes.lbltextRelatorio = "Relatório de NF-e";
+  platform::report::PageStore paginas("Relatório de NF-e");
+  emPartes.preparar(paginas, fontes, clock);
+  EXPECT_EQ(emPartes.paginasRetidas(), 1);
+  EXPECT_EQ(emPartes.linhasImpressas(), kNotas);
+  EXPECT_GT(paginas.pageCount(), 40);
+
+  FrmRelNfe inteiro(FrmRelNfe::consulta(db->session(), sql, {}));
+  inteiro.lbltextRelatorio = "Relatório de NF-e";
+  const platform::report::PreparedReport todas = inteiro.preparar(fontes, clock);
+  ASSERT_EQ(paginas.pageCount(), static_cast<int>(todas.pages.size()));
+  std::string lidas;
+  for (int i = 0; i < paginas.pageCount(); ++i) {
+    platform::report::PreparedReport uma;
+    uma.pages.push_back(paginas.at(i));
+    lidas += uma.textDump();
+    EXPECT_LE(paginas.pagesHeld(), 1);
+  }
+  EXPECT_EQ(lidas, todas.textDump());
+
+  testsupport::RecordingPreview preview;
+  emPartes.visualizar(preview, fontes, clock, "");
+  const auto lido = relatoriotest::lerRelatorio(preview.texts.at(0));
+  ASSERT_EQ(lido.linhas.size(), static_cast<size_t>(kNotas));
+  for (int i = 0; i < kNotas; i += 997) EXPECT_EQ(lido.linhas[static_cast<size_t>(i)].numero, std::to_string(i + 1));
+  EXPECT_EQ(lido.total, platform::formatFloat("#,##0.00", static_cast<double>(centavos) / 100));
+}
+
+// A read that fails part-way (the connection lost, here a source that gives up) and a folder that
+// cannot be written leave no PDF, not even a part of one, and say why; an earlier file stays whole.
+TEST_F(RelatoriosTest, AReportThatFailsPartWayLeavesNoHalfPdfAndSaysWhy) {
+  const auto pdf = raiz.path() / "Rel_NFC-e.pdf";
+  testsupport::writeFile(pdf, "o relatório de ontem");
+  FrmRelNfe rel([]() -> FrmRelNfe::Leitor {
+    return [n = 0]() mutable -> std::optional<FrmRelNfe::Linha> {
+      if (++n > 500) throw std::runtime_error("Erro ao ler as notas do relatório: conexão perdida");
+      return FrmRelNfe::Linha{platform::Date(2026, 1, 5), std::to_string(n), "", 1, "VENDA"};
+    };
+  });
+  rel.lbltextRelatorio = "Relatório de NF-e";
+  try {
+    rel.exportarPdf(pdf, fontes, clock);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Erro ao ler as notas do relatório: conexão perdida");
+  }
+  EXPECT_EQ(testsupport::readFile(pdf), "o relatório de ontem");
+
+  FrmRelNfe poucas(FrmRelNfe::daLista({{platform::Date(2026, 1, 5), "1", "", 1, "VENDA"}}));
+  EXPECT_THROW(poucas.exportarPdf(raiz.path() / "nao-existe" / "rel.pdf", fontes, clock), std::exception);
+  EXPECT_FALSE(std::filesystem::exists(raiz.path() / "nao-existe" / "rel.pdf"));
+  std::size_t sobras = 0;
+  for (const auto& e : std::filesystem::directory_iterator(raiz.path()))
+    if (e.path().filename().string().find("Rel_NFC-e") != std::string::npos) ++sobras;
+  EXPECT_EQ(sobras, 1u);  // no temporary file left beside it
 }
 
 // --- The NFC-e sales report ---------------------------------------------------------------------

@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
 
 #include "app/finance/dm_financeiro.h"
 
 #include "app/consulta_grade.h"
 #include "app/janelas.h"
 #include "frontend/dados/arquivo_xml.h"
+#include "platform/report/pdf_pages.h"
+#include "platform/report/preview/preview_port.h"
+#include "platform/text.h"
 #include "tests/frontend/vis/vis_nfce_fixture.h"
 #include "tests/support/run_command.h"
 
@@ -914,3 +920,97 @@ TEST_F(FrmVisNfceTest, DataDeValidadeShowsTheCertificatesExpiry) {
 }
 
 }  // namespace
+
+namespace {
+
+// The preview of a run that keeps what it shows: the pages, read one at a time from the report's
+// page store, written as a PDF file.
+class PreviewEmPdf final : public platform::report::PreviewPort {
+ public:
+  explicit PreviewEmPdf(std::filesystem::path arquivo) : arquivo_(std::move(arquivo)) {}
+  void preview(const platform::report::PreparedReport& report, const platform::report::PreviewOptions& o) override {
+    previewPages(platform::report::ReportPages(report), o);
+  }
+  void previewPages(const platform::report::PageSource& pages, const platform::report::PreviewOptions& o) override {
+    platform::report::savePdf(fontes, pages, o.pdfInfo, arquivo_);
+    ++vistas;
+  }
+  platform::report::FontTable fontes;
+  int vistas = 0;
+
+ private:
+  std::filesystem::path arquivo_;
+};
+
+struct LinhaPdf {
+  std::string data, numero, valor, chave;
+  bool operator==(const LinhaPdf&) const = default;
+};
+
+}  // namespace
+
+// 160 NFC-e of the fixed clock's January, of every status (one cancelled, one voided), the grid
+// holding its first page: the PDF of "Imprimir" lists every sale of the selection, newest first,
+// and their sum; the grid keeps its rows and its row.
+TEST_F(FrmVisNfceTest, ImprimirPrintsEverySaleOfTheSelectionAsAPdfWithTheSumOfAll) {
+  struct Venda {
+    int id, numero, dia;
+    long long centavos;
+  };
+  std::vector<Venda> vendas;
+  const char* const situacoes[] = {"S", "E", "G", "S", "N", "S"};
+  std::string valores;
+  for (int i = 1; i <= 160; ++i) {
+    const Venda v{i, 3000 + i, 1 + (i * 11) % 31, 250 + i * 1999};
+    vendas.push_back(v);
+    const std::string emitida = i == 33 ? "C" : i == 34 ? "I" : situacoes[i % 6];
+    char linhaSql[256];
+    std::snprintf(linhaSql, sizeof linhaSql, "%s(%d, %d, 65, 1, '2026-01-%02d', '%s', '%s', '3526011122233300018165001%019d', 4, 1, 1, %lld.%02lld, 1)",
+                  i > 1 ? "," : "", v.id, v.numero, v.dia, emitida.c_str(), i == 33 ? "S" : "N", v.numero,
+                  v.centavos / 100, v.centavos % 100);
+    valores += linhaSql;
+  }
+  db->executarSql("insert into nfe_dados (NFE_DADOS_ID, NUMERO, MODELO, SERIE, DATA_EMI, EMITIDA, CANCELADA, "
+                  "CHAVENFE, TIPOIMPRESSAO, NFE_EMITENTE_ID, CADASTRO_ID, VALOR_NF, VALOR_PRODUTOS) values " +
+                  valores);
+  linha(500, 9000, "S", "", "2025-12-31");  // the month before
+  std::sort(vendas.begin(), vendas.end(),
+            [](const Venda& a, const Venda& b) { return a.dia != b.dia ? a.dia > b.dia : a.numero > b.numero; });
+  std::vector<LinhaPdf> esperadas;
+  long long soma = 0;
+  for (const Venda& v : vendas) {
+    char data[16], chave[64];
+    std::snprintf(data, sizeof data, "%02d/01/2026", v.dia);
+    std::snprintf(chave, sizeof chave, "3526011122233300018165001%019d", v.numero);
+    esperadas.push_back({data, std::to_string(v.numero), platform::formatFloat("#,##0.00", v.centavos / 100.0), chave});
+    soma += v.centavos;
+  }
+
+  const auto pdf = raiz / "lista.pdf";
+  PreviewEmPdf emPdf(pdf);
+  ctx->previewRelatorio = &emPdf;
+  auto& j = lista(vendas[10].id);
+  const int linhaAntes = j.linhaAtual;
+  ASSERT_EQ(j.DtsModelo.rowCount(), 100);
+  j.imprimirLista();
+  ASSERT_EQ(emPdf.vistas, 1);
+
+  const std::string texto = testsupport::runCommand("pdftotext -layout '" + pdf.string() + "' -").output;
+  std::vector<LinhaPdf> impressas;
+  std::string total;
+  std::istringstream in(texto);
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream campos(l);
+    std::vector<std::string> c;
+    for (std::string w; campos >> w;) c.push_back(w);
+    if (c.size() >= 4 && c[0].size() == 10 && c[0][2] == '/' && c[0][5] == '/') impressas.push_back({c[0], c[1], c[2], c[3]});
+    if (c.size() == 3 && c[0] == "Total" && c[1] == ":") total = c[2];
+  }
+  EXPECT_EQ(impressas.size(), 160u);
+  EXPECT_EQ(impressas, esperadas);
+  EXPECT_EQ(total, platform::formatFloat("#,##0.00", static_cast<double>(soma) / 100));
+  EXPECT_EQ(j.DtsModelo.rowCount(), 100);
+  EXPECT_EQ(j.linhaAtual, linhaAntes);
+  EXPECT_EQ(j.campo("NFE_DADOS_ID").toInt(), vendas[10].id);
+  ctx->previewRelatorio = nullptr;
+}

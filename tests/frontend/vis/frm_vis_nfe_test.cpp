@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "app/janelas.h"
 #include "fiscal/vocabulary/chave_acesso.h"
+#include "platform/text.h"
+#include "tests/frontend/relatorios/linhas_do_relatorio.h"
 #include "tests/frontend/vis/vis_nfe_fixture.h"
 #include "tests/support/qt_app_environment.h"
 
@@ -86,14 +90,87 @@ TEST_F(VisNfeListaTest, TheButtonsOpenTheIssuingWindowAnIssuedNoteWithoutAskingT
   }
 }
 
-TEST_F(VisNfeListaTest, ImprimirPreviewsTheListReportOfTheRowsShown) {
-  linha(1, 10, "2026-01-05", "S");
-  linha(2, 11, "2026-01-06", "G");
+// 170 NF-e of the fixed clock's January, of every status (one cancelled), the grid holding its
+// first page of 100 on a row of its own: the report prints every note of the selection, newest
+// first, and sums them all; the grid keeps its rows and its row. A search prints what it selects.
+TEST_F(VisNfeListaTest, ImprimirPrintsEveryNoteOfTheSelectionInTheListsOrderAndLeavesTheGridAsItWas) {
+  struct Nota {
+    int id, numero, dia;
+    std::string emitida;
+    long long centavos;
+  };
+  std::vector<Nota> notas;
+  const char* const situacoes[] = {"S", "G", "N", "S", "E"};
+  for (int i = 1; i <= 170; ++i) {
+    Nota n{i, 500 + i, 1 + (i * 7) % 28, situacoes[i % 5], 1000 + i * 137};
+    if (i == 77) n.emitida = "C";
+    notas.push_back(n);
+    linha(n.id, n.numero, "2026-01-" + (n.dia < 10 ? "0" : std::string()) + std::to_string(n.dia), n.emitida, "",
+          1, static_cast<double>(n.centavos) / 100);
+  }
+  db->executarSql("update nfe_dados set CANCELADA = 'S' where NFE_DADOS_ID = 77");
+  linha(900, 900, "2025-12-31", "S");         // the month before
+  linha(901, 901, "2026-01-15", "S", "", 4);  // an NFC-e
+
+  // The list's order: the newest issue date first, then the highest number.
+  const auto esperado = [&](bool soAutorizadas, int deDia, int ateDia) {
+    std::vector<Nota> v;
+    for (const Nota& n : notas)
+      if ((!soAutorizadas || n.emitida == "S") && n.dia >= deDia && n.dia <= ateDia) v.push_back(n);
+    std::sort(v.begin(), v.end(),
+              [](const Nota& a, const Nota& b) { return a.dia != b.dia ? a.dia > b.dia : a.numero > b.numero; });
+    relatoriotest::RelatorioLido r;
+    long long soma = 0;
+    for (const Nota& n : v) {
+      char data[16];
+      std::snprintf(data, sizeof data, "%02d/01/2026", n.dia);
+      r.linhas.push_back({data, std::to_string(n.numero), platform::formatFloat("#,##0.00", n.centavos / 100.0), "",
+                          "VENDA"});
+      soma += n.centavos;
+    }
+    r.total = platform::formatFloat("#,##0.00", static_cast<double>(soma) / 100);
+    return r;
+  };
+
   ctx->previewRelatorio = &preview;
   auto& j = abrir();
+  j.linhaAtual = 37;  // a row of the page the grid holds
+  const auto gradeAntes = idsDaLista();
+  const int linhaAntes = j.linhaAtual;
+  ASSERT_EQ(gradeAntes.size(), 100u);
+
   j.imprimirLista();
   ASSERT_EQ(preview.shown.size(), 1u);
   EXPECT_TRUE(preview.options[0].maximised);
+  EXPECT_EQ(preview.options[0].caption, "Relatório de NF-e");
+  const auto lido = relatoriotest::lerRelatorio(preview.texts[0]);
+  const auto todas = esperado(false, 1, 31);
+  ASSERT_EQ(lido.linhas.size(), 170u);
+  EXPECT_EQ(lido.linhas, todas.linhas);
+  EXPECT_EQ(lido.total, todas.total);
+  EXPECT_EQ(lido.totais, 1);
+  EXPECT_EQ(idsDaLista(), gradeAntes);
+  EXPECT_EQ(j.linhaAtual, linhaAntes);
+  EXPECT_TRUE(j.maisLinhas);
+
+  // After a search: the authorised notes of the period, as the browser searches it.
+  ui.windowResults = {WindowResult{true, {{"DateEdit1", "05/01/2026"}, {"DateEdit2", "20/01/2026"}}}};
+  j.BtnPesquisarClick();
+  j.imprimirLista();
+  ASSERT_EQ(preview.texts.size(), 2u);
+  const auto periodo = relatoriotest::lerRelatorio(preview.texts[1]);
+  const auto autorizadas = esperado(true, 5, 20);
+  EXPECT_EQ(periodo.linhas, autorizadas.linhas);
+  EXPECT_EQ(periodo.total, autorizadas.total);
+
+  // A period without notes: the title and a zero total.
+  ui.windowResults = {WindowResult{true, {{"DateEdit1", "01/02/2026"}, {"DateEdit2", "28/02/2026"}}}};
+  j.BtnPesquisarClick();
+  j.imprimirLista();
+  const auto vazio = relatoriotest::lerRelatorio(preview.texts.at(2));
+  EXPECT_TRUE(vazio.linhas.empty());
+  EXPECT_EQ(vazio.total, "0,00");
+  EXPECT_NE(preview.texts[2].find("Relatório de NF-e"), std::string::npos);
 }
 
 TEST_F(VisNfeListaTest, TheListIsReadAgainOnlyAfterTheIssuingWindowAndStaysOnTheSelectedRow) {

@@ -2,6 +2,7 @@
 
 #include "platform/report/report_preparer.h"
 
+#include "platform/report/page_store.h"
 #include "platform/report/report_painter.h"
 #include "tests/platform/report/report_test_support.h"
 #include "tests/support/case_name.h"
@@ -418,6 +419,67 @@ TEST(FontTable, WrapsAtLineBreaksAndBreaksAWordWiderThanTheWholeWidth) {
   EXPECT_EQ(fonts.wrap(f, 10, "ab cd ef", w), (std::vector<std::string>{"ab", "cd", "ef"}));
   EXPECT_EQ(fonts.wrap(f, 10, "", w), (std::vector<std::string>{""}));
 }
+
+// Page by page into a page store: the same pages as a preparation held whole (the store fills each
+// page's count when it is read), with one page in memory at a time; a page that prints the page
+// count waits, with those after it, until the count is known.
+struct StoreCase {
+  const char* nome;
+  int records;
+  bool pageCount;
+};
+
+class PageStoreTest : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(PageStoreTest, HoldsThePagesOfAWholePreparationOnePageAtATime) {
+  const StoreCase& c = GetParam();
+  FontTable fonts;
+  auto build = [&](BandReport& r, Counter& n) {
+    r.nextRecord = n.source();
+    r.addBand(BandKind::Title, "T", 15).add(Element::label("t", 0, 0, 90, 8, "Lista"));
+    Band& d = r.addBand(BandKind::Detail, "D", 6);
+    d.add(Element::label("n", 0, 0, 40, 5, ""));
+    d.add(Element::code128("c", 45, 0, 40, 5, "12345"));
+    d.add(Element::frame("f", 0, 0, 100, 6, static_cast<unsigned>(Side::All), 0.2));
+    d.beforePrint = [&n](BandEvent& e) { e.band.element("n").text = "linha " + std::to_string(n.current); };
+    r.addBand(BandKind::Summary, "S", 8).add(Element::label("s", 0, 0, 90, 5, "Total : " + std::to_string(c.records)));
+    if (c.pageCount)
+      r.addBand(BandKind::PageFooter, "F", 6).add(Element::label("fl", 0, 0, 50, 5, "fl. {page}/{lastpage}")).fields = true;
+  };
+  BandReport whole = plainReport(), streamed = plainReport();
+  Counter a{c.records}, b{c.records};
+  build(whole, a);
+  build(streamed, b);
+  const PreparedReport held = ReportPreparer(fonts, kClock).prepare(whole);
+
+  PageStore store("Lista");
+  ReportPreparer preparer(fonts, kClock);
+  preparer.prepare(streamed, store);
+  EXPECT_EQ(preparer.mostPagesHeld(), c.pageCount ? static_cast<int>(held.pages.size()) : 1);
+  ASSERT_EQ(store.pageCount(), static_cast<int>(held.pages.size()));
+  PreparedReport readBack;
+  readBack.title = store.title();
+  for (int i = store.pageCount(); i-- > 0;) readBack.pages.insert(readBack.pages.begin(), store.at(i));
+  EXPECT_EQ(readBack.textDump(), held.textDump());
+  EXPECT_EQ(store.pagesHeld(), 1);
+  // The codes read back are the ones the preparation made (one per text, shared by the pages).
+  auto code = [&](int page) {
+    for (const DrawItem& it : store.at(page).items)
+      if (it.kind == DrawItem::Kind::Modules) return it.modules;
+    return std::shared_ptr<const BarcodeModules>();
+  };
+  if (store.pageCount() > 1) {
+    EXPECT_NE(code(0), nullptr);
+    EXPECT_EQ(code(0), code(store.pageCount() - 1));
+  }
+}
+
+const StoreCase kStores[] = {
+    {"APlainListHoldsOnePage", 400, false},
+    {"AnEmptyListHoldsItsOnePage", 0, false},
+    {"APageCountKeepsEveryPageUntilTheEnd", 60, true},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, PageStoreTest, ::testing::ValuesIn(kStores), testsupport::nomeDoCaso<StoreCase>);
 
 TEST(ReportPreparer, APictureThatCannotBeReadDrawsNothing) {
   FontTable fonts;

@@ -1,0 +1,88 @@
+#pragma once
+// Prepared pages on their way out of the preparer. A report of a few pages is held whole
+// (PreparedReport); a list of thousands of pages goes page by page into a sink as each page is
+// finished, so no more than the page being filled lives in memory. A page store keeps the
+// finished pages in a temporary file and reads one back when the preview, the printer or the PDF
+// writer asks for it.
+
+#include "platform/report/prepared_report.h"
+
+#include <QTemporaryFile>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::report {
+
+// Takes each finished page, in order. Pages handed on while their report is still being prepared
+// carry lastNumber 0: the sink learns the count when the report ends.
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+  virtual void add(PreparedPage&& page) = 0;
+};
+
+// Prepared pages read by their index, from 0. The page returned stays valid until the next call.
+class PageSource {
+ public:
+  virtual ~PageSource() = default;
+  virtual std::string title() const = 0;
+  virtual int pageCount() const = 0;
+  virtual const PreparedPage& at(int index) const = 0;
+};
+
+// A report held whole, read as a source.
+class ReportPages final : public PageSource {
+ public:
+  explicit ReportPages(const PreparedReport& report) : report_(report) {}
+  std::string title() const override { return report_.title; }
+  int pageCount() const override { return static_cast<int>(report_.pages.size()); }
+  const PreparedPage& at(int index) const override { return report_.pages.at(static_cast<size_t>(index)); }
+
+ private:
+  const PreparedReport& report_;
+};
+
+// Finished pages written to a temporary file (removed with the store); memory keeps each page's
+// place in the file and the pictures and codes the pages share. Reading a page decodes it alone and
+// fills its page count from the pages of its report in the store.
+class PageStore final : public PageSink, public PageSource {
+ public:
+  explicit PageStore(std::string title = {});
+  PageStore(const PageStore&) = delete;
+  PageStore& operator=(const PageStore&) = delete;
+
+  // Throws std::runtime_error, saying why, when the disk refuses the page (full, gone).
+  void add(PreparedPage&& page) override;
+
+  std::string title() const override { return title_; }
+  int pageCount() const override { return static_cast<int>(places_.size()); }
+  // Throws std::runtime_error when the page cannot be read back.
+  const PreparedPage& at(int index) const override;
+
+  // The most pages decoded in memory at once (the one last read): what a reader costs.
+  int pagesHeld() const { return current_ < 0 ? 0 : 1; }
+
+ private:
+  struct Place {
+    qint64 offset;
+    qint64 size;
+    int report;
+  };
+  int indexOf(const std::shared_ptr<const QImage>& image);
+  int indexOf(const std::shared_ptr<const BarcodeModules>& modules);
+
+  std::string title_;
+  mutable QTemporaryFile file_;
+  std::vector<Place> places_;
+  std::map<int, int> pagesOfReport_;
+  std::vector<std::shared_ptr<const QImage>> images_;
+  std::vector<std::shared_ptr<const BarcodeModules>> codes_;
+  std::map<const void*, int> known_;
+  mutable PreparedPage page_;
+  mutable int current_ = -1;
+};
+
+}  // namespace platform::report
