@@ -130,7 +130,7 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     c.modoNovo = args.flag("modoNovo");
     c.emit_nfce_id = static_cast<int>(args.integer("emit_nfce_id", 1));
     c.idnfe = static_cast<int>(args.integer("idnfe", 0));
-    c.FormCreate();
+    if (!c.FormCreate()) return WindowResult{};
     {
       FrmCadNFSeDadosView v(c, ui, dono);
       v.executar();

@@ -12,6 +12,8 @@
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
+#include "frontend/config/estacao_fiscal.h"
+#include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/tributos_aproximados.h"
@@ -62,6 +64,9 @@ void FrmCadNfeDados::FormActivate() {
 }
 
 void FrmCadNfeDados::checkCertificado() {
+  // A station without its certificate writes and saves notes all the same; its sends say what to
+  // set up. Opening the window says nothing about a certificate it does not have.
+  if (!frontend::problemaDaEstacao(fctx_.componentes.arquivoIni()).empty()) return;
   frontend::avisarVencimentoCertificado([&] { return componente().SSL_().CertDataVenc(); }, fctx_.app.dmDb,
                                         fctx_.app.clock, ui_);
 }

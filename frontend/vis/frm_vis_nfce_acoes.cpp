@@ -24,6 +24,8 @@
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/envio_nota.h"
+#include "frontend/config/estacao_fiscal.h"
+#include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/dm_nfe.h"
@@ -95,6 +97,8 @@ void FrmVisNFCe::reimprimirPorXml() {
 
 void FrmVisNFCe::cancelarNFCe() {
   if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::CancelarNFCe)) return;
+  // A station without its certificate asks nothing it could not send.
+  if (!frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
   const long long id = idSelecionado("Não foi encontrado nenhum registro para ser alterado");
   // The row as it stands now: another station may have cancelled it since the list was read.
   QSqlQuery linha = ctx.dmDb.session().execBound(
@@ -168,6 +172,7 @@ void FrmVisNFCe::cancelarNFCe() {
 void FrmVisNFCe::inutilizarNumeracao() {
   recusaInutilizacao.clear();
   if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::InutilizarNFCe)) return;
+  if (!frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
   const long long id = idSelecionado("Não foi encontrado nenhum registro para ser alterado");
   const std::string cnpj = campo("CPF_CNPJ_1").toString().toStdString();
   const QDate emissao = campo("DATA_EMI").toDate();
@@ -331,6 +336,7 @@ int FrmVisNFCe::serieDasVendas(int emitente) {
 void FrmVisNFCe::transmitirParaSefaz() {
   prepararMenuDaGrade();
   if (!TrSefazVisible) return;
+  if (!frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
   const long long id = campo("NFE_DADOS_ID").toLongLong();
   std::string chave = platform::trim(campo("CHAVENFE").toString().toStdString());
   const bool semChave = chave.empty();
@@ -498,6 +504,7 @@ std::optional<std::string> FrmVisNFCe::numerarEGerar(long long id) {
 
 void FrmVisNFCe::enviarDepoisPorXML() {
   idSelecionado("Não foi encontrado nenhum registro para ser alterado");
+  if (!frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
   reenviar(false);
 }
 

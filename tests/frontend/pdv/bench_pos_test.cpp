@@ -210,7 +210,7 @@ TEST_F(BenchPosTest, TypesEachQuantityAsGivenAndAnItemTheWindowRefusesStopsTheRu
   db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
   const long long cst10 = testsupport::produtoPeloEditor(
       *ctx, ui, {{"DESCRICAO", "ITEM ST"}, {"NCM", "96081000"}, {"PRECO", "4"}, {"ICMS_pICMS", "18"}},
-      {{"ICMS_orig", "Nacional"}, {"ICMS_CST", "10 - Tributada po ST"}, {"ICMS_modBC", "Valor da operação"}});
+      {{"ICMS_orig", "Nacional"}, {"ICMS_CST", "10 - Tributada por ST"}, {"ICMS_modBC", "Valor da operação"}});
   struct Caso {
     std::string itens, linha;
   } casos[] = {

@@ -522,7 +522,7 @@ TEST_F(FrmCadNFSeDadosTest, RecordingWritesTheNoteItemsMovementReceivableAndDefa
                    "NOTA_ID, USUARIO_ID, DE, DE_ID, VALOR, "
                    "VALORPAGO, VALORDESCONTO, DATA_PAGAMENTO, TIPOPAG_ID) from "
                    "financeiro"),
-            "NFS-e 120|1|NFSE|1|1|3|CADASTRO|1|30|30|0|2026-01-12|1");
+            "NFC-e 120|1|NFSE|1|1|3|CADASTRO|1|30|30|0|2026-01-12|1");
   EXPECT_EQ(scalar("select concat_ws('|', NFE_TIPOPAG_ID, VALOR) from "
                    "nfe_pagamento where NFE_DADOS_ID = 1"),
             "1|30");
@@ -604,7 +604,7 @@ TEST_F(FrmCadNFSeDadosTest, ASplitSaleGetsNoDefaultPaymentAndOneReceivablePerPay
   EXPECT_EQ(linhas("nfe_pagamento", "NFE_DADOS_ID = 1"), 2);
   EXPECT_EQ(scalar("select group_concat(concat_ws('|', VALOR, VALORDADO, VALORTOTAL, VALORPAGO, TIPOPAG_ID, DESCRICAO, "
                    "ORIGEM, ORIGEM_ID, DATA_PAGAMENTO) order by FINANCEIRO_ID separator '; ') from financeiro"),
-            "82.1|82.1|82.1|82.1|1|NFS-e 120|NFSE|1|2026-01-12; 17.9|17.9|17.9|17.9|3|NFS-e 120|NFSE|1|2026-01-12");
+            "82.1|82.1|82.1|82.1|1|NFC-e 120|NFSE|1|2026-01-12; 17.9|17.9|17.9|17.9|3|NFC-e 120|NFSE|1|2026-01-12");
   EXPECT_EQ(scalar("select sum(round(VALOR * 100)) from financeiro"), "10000");
   DmFinanceiro financas(*db);
   EXPECT_EQ(financas.qryCaixa({2026, 1, 12}), (std::vector<DmFinanceiro::Caixa>{{"NFSE", 82.1}}));

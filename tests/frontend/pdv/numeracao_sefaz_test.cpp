@@ -247,7 +247,7 @@ TEST_F(NumeracaoSefazTest, F9MeetingNumbersTheAuthorityHoldsTakesTheNextOnesUpTo
     EXPECT_TRUE(std::filesystem::exists(raiz / "Docs" / (chave + "-nfe.xml")));
     EXPECT_EQ(ultimoNumero(), std::to_string(numero));
     EXPECT_EQ(scalar("select DESCRICAO from financeiro where ORIGEM_ID = " + std::to_string(id)),
-              "NFS-e " + std::to_string(numero));
+              "NFC-e " + std::to_string(numero));
     // Each held number logged with its key, the sale's row and the number.
     std::string log;
     for (size_t i = 0; i < chaves.size(); ++i)

@@ -490,8 +490,8 @@ TEST_F(NfceEstornoTest, ACancelledSaleGivesItsGoodsAndMoneyBackOnceAndARefusedEv
   EXPECT_EQ(linhas("select concat_ws('|', TIPO, TIPOPAG_ID, VALOR, VALORDADO, VALORTOTAL, VALORPAGO, ORIGEM, ORIGEM_ID, "
                    "DESCRICAO, DATA_LANCAMENTO, DATA_VENCIMENTO, DATA_PAGAMENTO, USUARIO_ID) x from financeiro where "
                    "ORIGEM = 'NFSE_CANC' order by FINANCEIRO_ID"),
-            "-1|1|20|20|20|20|NFSE_CANC|1|Cancelamento NFS-e 180|2026-01-12|2026-01-12|2026-01-12|3; "
-            "-1|3|7.9|7.9|7.9|7.9|NFSE_CANC|1|Cancelamento NFS-e 180|2026-01-12|2026-01-12|2026-01-12|3");
+            "-1|1|20|20|20|20|NFSE_CANC|1|Cancelamento NFC-e 180|2026-01-12|2026-01-12|2026-01-12|3; "
+            "-1|3|7.9|7.9|7.9|7.9|NFSE_CANC|1|Cancelamento NFC-e 180|2026-01-12|2026-01-12|2026-01-12|3");
   // The sale's day keeps its cash; today's cash box gives it back.
   EXPECT_EQ(caixa({2026, 1, 10}), "NFSE=20,00;");
   EXPECT_EQ(caixa({2026, 1, 12}), "NFSE_CANC=-20,00;");
