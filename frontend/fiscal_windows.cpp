@@ -165,6 +165,12 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     FrmInutilizarNFCe c(fctx.app, ui);
     c.FormCreate();
     c.preencher(args);
+    // The numbers a sale holds are refused in the dialog itself, everything typed kept.
+    if (args.has("emitente"))
+      c.conferirFaixa = [&fctx, emitente = static_cast<int>(args.integer("emitente", 1)),
+                         modelo = static_cast<int>(args.integer("modelo", 65))](const frontend::FaixaInutilizacao& f) {
+        return frontend::recusaDaFaixa(fctx.app.dmDb, fctx.dmNFE, emitente, modelo, f);
+      };
     FrmInutilizarNFCeView v(c, ui, dono);
     const bool ok = v.executar() == ModalResult::Ok;
     return WindowResult{ok, ok ? c.resultado() : WindowArgs{}};

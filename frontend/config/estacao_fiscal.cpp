@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/ui.h"
+#include "frontend/config/emissao_comum.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 

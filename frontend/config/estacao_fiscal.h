@@ -8,8 +8,6 @@
 #include <filesystem>
 #include <string>
 
-class Ui;
-
 namespace frontend {
 
 inline constexpr const char* kMsgEstacaoNaoConfigurada =
@@ -31,11 +29,7 @@ std::string msgConfiguracaoIlegivel(const std::filesystem::path& arquivo, const 
 std::string problemaDaEstacao(const std::filesystem::path& arquivoIni);
 
 // Throws std::runtime_error with problemaDaEstacao's text when there is one: a send stops there,
-// before anything is built or sent.
+// before anything is built or sent. (estacaoPronta, in emissao_comum.h, shows it to the operator.)
 void exigirEstacaoPronta(const std::filesystem::path& arquivoIni);
-
-// Whether the station can sign; when not, its problem is shown as an error first. A send checks it
-// before asking or building anything.
-bool estacaoPronta(const std::filesystem::path& arquivoIni, Ui& ui);
 
 }  // namespace frontend

@@ -339,6 +339,13 @@ bool FrmCadNfeDados::porCSOSN() const {
   return frontend::declaraPorCSOSN(e ? e->value("CRT").toInt() : 1);
 }
 
+void FrmCadNfeDados::escolherProduto(int produtoId) {
+  produtoSelecionado = produtoId;
+  const auto p = produtoId > 0 ? dm_.produtoAInserir(produtoId) : std::nullopt;
+  const double preco = p ? p->value("PRECO").toDouble() : 0;
+  edtValorUnit = preco > 0 ? preco : 0;
+}
+
 void FrmCadNfeDados::inserirItem() {
   if (recusarEmitida()) return;
   const auto p = dm_.produtoAInserir(produtoSelecionado);

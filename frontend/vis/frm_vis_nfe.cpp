@@ -23,6 +23,7 @@
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
+#include "frontend/config/emissao_comum.h"
 #include "frontend/config/estacao_fiscal.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/nfe/nfe_autorizada.h"

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "frontend/config/estacao_fiscal.h"
 #include "tests/frontend/cadastro_pelo_editor.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
@@ -113,6 +114,17 @@ TEST_F(BenchPosTest, RingsUpSalesOneAfterAnotherAndPrintsEachRowAndTheTimes) {
   EXPECT_EQ(bytes.rfind("\x1b@", 0), 0u);
   EXPECT_NE(bytes.find("\x1b@", 2), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(recibo));
+}
+
+TEST_F(BenchPosTest, AStationWithoutItsFiscalSettingsPrintsWhatToSetUpAndExits1WithNothingRecorded) {
+  testsupport::writeFile(ini, "[Geral]\nIdToken=1\nToken=123456\n");
+  const auto r = pos("--item 6:1");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(std::string("mensagem: ") + frontend::kMsgEstacaoNaoConfigurada + "\n"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("venda "), std::string::npos) << r.output;
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+  EXPECT_TRUE(sefaz.requests().empty());
 }
 
 // The approximate taxes (Lei 12.741/2012) at the rates typed in the issuer editor: the receipt page

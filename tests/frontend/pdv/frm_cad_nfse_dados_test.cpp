@@ -15,6 +15,7 @@
 #include "fiscal/component/notas_fiscais.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
+#include "tests/frontend/config/estacoes_sem_certificado.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 
 namespace {
@@ -114,6 +115,28 @@ TEST_F(FrmCadNFSeDadosTest, CreationReadsTheSettingsIntoTheReceiptPrinterAndWarn
     EXPECT_TRUE(janela.componente().Configuracoes().WebServices().Salvar());
   }
   db->executarSql("update parametros set certificadodia = 30");
+}
+
+TEST_F(FrmCadNFSeDadosTest, AStationThatCannotSignSaysWhatToSetUpAndTheTillDoesNotOpen) {
+  const auto ini = componentes->arquivoIni();
+  for (const auto& c : estacoes::semCertificado(ini, pki("empresa.pfx"))) {
+    SCOPED_TRACE(c.nome);
+    estacoes::preparar(ini, c);
+    ui.shown.clear();
+    FrmCadNFSeDados janela(*fctx, ui);
+    janela.modoNovo = true;
+    EXPECT_FALSE(janela.FormCreate());
+    // The station's words alone, never the component's text about its certificate fields.
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+  }
+  // The certificate chosen at this station: the till opens without a word.
+  std::filesystem::remove_all(ini);
+  testsupport::writeFile(ini, "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
+                                  pki("empresa.pfx") + "\nSenha=senha123\n");
+  ui.shown.clear();
+  FrmCadNFSeDados janela(*fctx, ui);
+  EXPECT_TRUE(janela.FormCreate());
+  EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(FrmCadNFSeDadosTest, AnUnknownBarCodeAddsNothingAndKeepsTheCodeSelected) {
