@@ -214,7 +214,7 @@ QWidget* FrmPrincipalView::criarRodape() {
   relogio = new QLabel(rodape);
   relogio->setObjectName("relogio");
   QToolButton* ajustes = item(rodape, "btnAjustes", "", QStyle::SP_FileDialogListView);
-  ajustes->setToolTip("Clique aqui Pata Ajustes do Sistema");
+  ajustes->setToolTip("Clique aqui para Ajustes do Sistema");
   ajustes->setIconSize(QSize(18, 18));
   ajustes->setToolButtonStyle(Qt::ToolButtonIconOnly);
   ligar(ajustes, "btnAjustes");

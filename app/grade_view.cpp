@@ -115,12 +115,15 @@ void ajustarColunas(QTableView* grade, const GradeDelegate* delegate) {
   QHeaderView* cab = grade->horizontalHeader();
   for (int col = 0; col < modelo->columnCount(); ++col) {
     if (grade->isColumnHidden(col)) continue;
-    int largura = cab->sectionSizeHint(col);
+    const int titulo = cab->sectionSizeHint(col);
+    int largura = titulo;
     const bool caixa = std::find(delegate->colunasCheckBox.begin(), delegate->colunasCheckBox.end(), col) !=
                        delegate->colunasCheckBox.end();
     for (int linha = 0; linha < linhas && !caixa; ++linha)
       largura = std::max(largura, medida.horizontalAdvance(delegate->textoDaCelula(modelo->index(linha, col))) + margem);
-    grade->setColumnWidth(col, std::min(largura, maximo));
+    // A long cell is cut to the grid's width, its caption never: a caption cut on both sides
+    // overlaps its neighbours' and no longer says what the column holds.
+    grade->setColumnWidth(col, std::max(titulo, std::min(largura, maximo)));
   }
 }
 

@@ -32,7 +32,7 @@ class GradeDelegate : public QStyledItemDelegate {
 // Sets up `grade` on `modelo`; `coresAlternadas` gives rows alternating RGB 240, 250, 255 and white.
 GradeDelegate* criarGrade(QTableView* grade, QSqlQueryModel* modelo, bool coresAlternadas);
 // Sizes the shown columns to their titles and the texts their cells show, none wider than the
-// grid's visible width.
+// grid's visible width unless its title alone needs more.
 void ajustarColunas(QTableView* grade, const GradeDelegate* delegate);
 // Shows the window's columns (all of the query's when `colunas` is empty) with their titles, in
 // their order, after the query has been (re)opened; puts the current row at `linha`.

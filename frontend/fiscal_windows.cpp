@@ -130,7 +130,7 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     c.modoNovo = args.flag("modoNovo");
     c.emit_nfce_id = static_cast<int>(args.integer("emit_nfce_id", 1));
     c.idnfe = static_cast<int>(args.integer("idnfe", 0));
-    c.FormCreate();
+    if (!c.FormCreate()) return WindowResult{};
     {
       FrmCadNFSeDadosView v(c, ui, dono);
       v.executar();
@@ -165,6 +165,12 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     FrmInutilizarNFCe c(fctx.app, ui);
     c.FormCreate();
     c.preencher(args);
+    // The numbers a sale holds are refused in the dialog itself, everything typed kept.
+    if (args.has("emitente"))
+      c.conferirFaixa = [&fctx, emitente = static_cast<int>(args.integer("emitente", 1)),
+                         modelo = static_cast<int>(args.integer("modelo", 65))](const frontend::FaixaInutilizacao& f) {
+        return frontend::recusaDaFaixa(fctx.app.dmDb, fctx.dmNFE, emitente, modelo, f);
+      };
     FrmInutilizarNFCeView v(c, ui, dono);
     const bool ok = v.executar() == ModalResult::Ok;
     return WindowResult{ok, ok ? c.resultado() : WindowArgs{}};

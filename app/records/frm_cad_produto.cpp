@@ -16,7 +16,7 @@ const FrmCadProduto::Itens FrmCadProduto::kCSOSN = {
 // before keeps its meaning. CST 45 (6) and 80 (11) are not offered: layout 4.00 has no ICMS group for
 // them (see kCSTForaDoLeiaute).
 const FrmCadProduto::Itens FrmCadProduto::kCST = {
-    {"00 - Tributada Integralmente", "0"}, {"10 - Tributada po ST", "1"}, {"20", "2"}, {"30", "3"},
+    {"00 - Tributada Integralmente", "0"}, {"10 - Tributada por ST", "1"}, {"20", "2"}, {"30", "3"},
     {"40", "4"}, {"41", "5"}, {"50", "7"}, {"51 - Diferimento", "8"}, {"60", "9"},
     {"70", "10"}, {"90", "13"}};
 const FrmCadProduto::Itens FrmCadProduto::kOrigem = {

@@ -146,18 +146,17 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
   // An item the window refuses stops the run before its action: nothing is saved.
   bool recusado = false;
   for (const ItemPedido& i : pedido.itens) {
-    j.produtoSelecionado = i.produto;
-    const auto precoDoProduto = [&] {
-      QSqlQuery q = p.dmDb->session().execBound("select PRECO from produto where produto_id = ?", {i.produto});
-      return q.next() ? q.value(0).toDouble() : 0.0;
-    };
+    // The product chosen in "Produto": what "Vr. Unit" shows then, before anything is typed.
+    j.escolherProduto(i.produto);
+    const std::string vrUnit = platform::formatFloat("R$ ,0.000;-R$ ,0.000", j.edtValorUnit);
+    imprimir("vr-unit: " + vrUnit);
     const size_t antes = j.itens().size();
     if (i.digitado) {
-      const std::string preco = i.textoPreco ? *i.textoPreco : platform::formatFloat("R$ ,0.000", precoDoProduto());
+      const std::string preco = i.textoPreco ? *i.textoPreco : vrUnit;
       j.inserirDigitado(i.textoQuant, preco, i.textoDesconto);
     } else {
       j.edtQuant = i.quantidade;
-      j.edtValorUnit = i.preco ? *i.preco : precoDoProduto();
+      if (i.preco) j.edtValorUnit = *i.preco;
       j.edtDesconti = i.desconto;
       j.inserirItem();
     }

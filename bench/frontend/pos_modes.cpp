@@ -213,7 +213,8 @@ int modoPos(std::vector<std::string> args) {
   FrmCadNFSeDados j(*p.fctx, p.ui);
   j.modoNovo = true;
   j.emit_nfce_id = 1;
-  j.FormCreate();
+  // A station that cannot sign: the till's message printed, no sale typed.
+  if (!j.FormCreate()) return 1;
   j.FormActivate();
 
   std::vector<double> tempos;

@@ -291,8 +291,10 @@ void FyxoDFe::FazerLog(const std::string& Msg, bool& Tratado) {
 }
 
 void FyxoDFe::GerarException(const std::string& Msg, const std::exception* E) {
+  // A service without a sentence of its own passes an empty text: the cause then is the whole
+  // message, never a line break followed by it (a message box would open on a blank line).
   std::string mensagem = Msg;
-  if (E) mensagem += std::string("\r\n") + E->what();
+  if (E) mensagem = mensagem.empty() ? std::string(E->what()) : mensagem + "\r\n" + E->what();
   bool tratado = false;
   FazerLog("ERRO: " + mensagem, tratado);
   if (!tratado) throw EFyxoDFeException(mensagem);

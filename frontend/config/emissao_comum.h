@@ -29,6 +29,10 @@ inline constexpr char kMsgCertificadoVence[] = "O Certificado digital vence em: 
 void avisarVencimentoCertificado(const std::function<platform::DateTime()>& vencimento, DmDb& dmDb,
                                  const platform::Clock& relogio, Ui& ui);
 
+// Whether the station with the settings file `arquivoIni` can sign (estacao_fiscal.h); when not,
+// its problem is shown as an error first. A send checks it before asking or building anything.
+bool estacaoPronta(const std::filesystem::path& arquivoIni, Ui& ui);
+
 // Writes the reply, replacing the last one, as "temp.xml" in the program's folder (whole or not
 // at all); returns the file.
 std::filesystem::path gravarRespostaTemp(const std::string& xml);

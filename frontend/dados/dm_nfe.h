@@ -278,7 +278,7 @@ class DmNFE {
   // The sale's access key written with 'N': from then on its number counts as used.
   void gravarChaveVenda(long long idnfe, const std::string& chave);
   // A recorded sale moved to another number (the one it had is held at the authority by another
-  // key): its row's NUMERO and its receivables' description ("NFS-e <número>"). Inside the caller's
+  // key): its row's NUMERO and its receivables' description ("NFC-e <número>"). Inside the caller's
   // transaction, which took the number.
   void renumerarVenda(long long idnfe, long long numero);
 

@@ -203,8 +203,8 @@ std::optional<QSqlRecord> DmNFE::produtoDaNota(int produtoId) {
 std::optional<QSqlRecord> DmNFE::produtoAInserir(int produtoId) {
   return umaLinha(dmDb_.session().execBound(
       "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
-      "ICMS_pICMS, ICMS_pRedBC, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST from produto "
-      "where produto_id = ?",
+      "ICMS_pICMS, ICMS_pRedBC, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST, PRECO "
+      "from produto where produto_id = ?",
       {produtoId}));
 }
 

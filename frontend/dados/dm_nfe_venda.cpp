@@ -252,7 +252,7 @@ DmNFE::ResultadoVenda DmNFE::gravarVenda(const GravacaoVenda& v) {
                         {"CIAEMPRESA_ID", 1},
                         {"USUARIO_ID", v.usuarioId},
                         {"TIPO", 1},
-                        {"DESCRICAO", q("NFS-e " + std::to_string(r.numero))},
+                        {"DESCRICAO", q("NFC-e " + std::to_string(r.numero))},
                         {"DE_ID", cliente},
                         {"DE", QString("CADASTRO")},
                         {"ORIGEM", QString("NFSE")},
@@ -305,5 +305,5 @@ void DmNFE::gravarChaveVenda(long long idnfe, const std::string& chave) {
 void DmNFE::renumerarVenda(long long idnfe, long long numero) {
   dmDb_.executarSql("update nfe_dados set NUMERO = ? where NFE_DADOS_ID = ?", {numero, idnfe});
   dmDb_.executarSql("update financeiro set DESCRICAO = ? where ORIGEM = 'NFSE' and ORIGEM_ID = ?",
-                    {q("NFS-e " + std::to_string(numero)), idnfe});
+                    {q("NFC-e " + std::to_string(numero)), idnfe});
 }

@@ -12,6 +12,8 @@
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
+#include "frontend/config/estacao_fiscal.h"
+#include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/tributos_aproximados.h"
@@ -62,6 +64,9 @@ void FrmCadNfeDados::FormActivate() {
 }
 
 void FrmCadNfeDados::checkCertificado() {
+  // A station without its certificate writes and saves notes all the same; its sends say what to
+  // set up. Opening the window says nothing about a certificate it does not have.
+  if (!frontend::problemaDaEstacao(fctx_.componentes.arquivoIni()).empty()) return;
   frontend::avisarVencimentoCertificado([&] { return componente().SSL_().CertDataVenc(); }, fctx_.app.dmDb,
                                         fctx_.app.clock, ui_);
 }
@@ -332,6 +337,13 @@ void FrmCadNfeDados::aoSairFinalidade() {
 bool FrmCadNfeDados::porCSOSN() const {
   const auto e = emitente();
   return frontend::declaraPorCSOSN(e ? e->value("CRT").toInt() : 1);
+}
+
+void FrmCadNfeDados::escolherProduto(int produtoId) {
+  produtoSelecionado = produtoId;
+  const auto p = produtoId > 0 ? dm_.produtoAInserir(produtoId) : std::nullopt;
+  const double preco = p ? p->value("PRECO").toDouble() : 0;
+  edtValorUnit = preco > 0 ? preco : 0;
 }
 
 void FrmCadNfeDados::inserirItem() {

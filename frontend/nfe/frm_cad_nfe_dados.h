@@ -114,6 +114,10 @@ class FrmCadNfeDados : public FormController {
   // 6102 (a resale leaves under the same codes). A new note starts "Sim".
   void aoMudarConsumidorFinal(bool sim);
   bool consumidorFinal() const;
+  // "Produto" (wwDBLookupCombo3) chosen from its list, by typing, or as the box shows it at opening:
+  // the product "Inserir" adds, its price (PRECO) put in "Vr. Unit" for the clerk to keep or change.
+  // A product without a price (0 or none) leaves 0,000 to be typed.
+  void escolherProduto(int produtoId);
   // "Inserir" (Button1): the product chosen, at edtQuant × edtValorUnit less edtDesconti percent. A product
   // whose ICMS code the NF-e cannot carry as its record stands adds nothing and is told: CST 45 or
   // 80 (no group in layout 4.00), CST 10, 30, 70 and CSOSN 201, 202, 203 (the record has no MVA

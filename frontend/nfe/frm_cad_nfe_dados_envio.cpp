@@ -15,6 +15,7 @@
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/envio_nota.h"
+#include "frontend/config/estacao_fiscal.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
@@ -116,6 +117,11 @@ void FrmCadNfeDados::gravarEEnviar() {
   // A note recorded issued since the window opened (by another station, or the browser's
   // "&Consultar") is the authority's: sending it again could only be refused as a duplicate.
   if (recusarEmitida() || !destinatarioInformado()) return;
+  // Without a certificate here nothing can be signed: the note stays in the window as typed.
+  if (const std::string problema = frontend::problemaDaEstacao(fctx_.componentes.arquivoIni()); !problema.empty()) {
+    ui_.error(problema);
+    return;
+  }
   if (!cronometrar(msGravar, [&] { return Gravar(); })) return;
   envioFalhou = !cronometrar(msEnviar, [&] { return CriarEnviarNFe(); });
 }

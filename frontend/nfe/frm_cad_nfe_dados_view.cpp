@@ -270,9 +270,13 @@ void FrmCadNfeDadosView::ligar() {
           [this](const QModelIndex& atual) {
             if (!mostrando_ && atual.isValid()) dm_.memProdutos.setAtual(atual.row());
           });
-  connect(f.wwDBLookupCombo3, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
-    c_.produtoSelecionado = idDaLinha(dm_.qryLookProduto, i, "PRODUTO_ID").toInt();
+  // The product the box shows is the one chosen, however it came there (the list, the typing, the
+  // first one shown at opening): its price goes to "Vr. Unit".
+  connect(f.wwDBLookupCombo3, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int i) {
+    rodar([this, i] { c_.escolherProduto(idDaLinha(dm_.qryLookProduto, i, "PRODUTO_ID").toInt()); });
   });
+  if (f.wwDBLookupCombo3->currentIndex() >= 0)
+    c_.escolherProduto(idDaLinha(dm_.qryLookProduto, f.wwDBLookupCombo3->currentIndex(), "PRODUTO_ID").toInt());
   // The retention group's boxes (not stored): a refused text leaves the value as it was.
   const std::tuple<QLineEdit*, const char*, double FrmCadNfeDados::*> retencao[] = {
       {f.edtBaseFrete, "Base", &FrmCadNfeDados::edtBaseFrete},

@@ -25,6 +25,7 @@
 #include "fiscal/vocabulary/state_table.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
+#include "frontend/config/estacao_fiscal.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/notas_fiscais.h"
@@ -186,7 +187,13 @@ void FrmCadNFSeDados::buscarPorCodigo(const std::string& digitado) {
 
 FrmCadNFSeDados::~FrmCadNFSeDados() = default;
 
-void FrmCadNFSeDados::FormCreate() {
+bool FrmCadNFSeDados::FormCreate() {
+  // A till that cannot sign sells nothing: the station's settings are checked before any sale is
+  // typed, and the clerk reads what to set up instead of the component's text about its fields.
+  if (const std::string problema = frontend::problemaDaEstacao(fctx.componentes.arquivoIni()); !problema.empty()) {
+    ui_.error(problema);
+    return false;
+  }
   edtPesEanVisible = fctx.app.dmDb.LeitorCB;
   edtCodigoVisible = !edtPesEanVisible;
   // The settings file read into the window's component (the receipt report linked, with the
@@ -194,6 +201,7 @@ void FrmCadNFSeDados::FormCreate() {
   componente();
   frontend::avisarVencimentoCertificado([&] { return componente().SSL_().CertDataVenc(); }, fctx.app.dmDb,
                                         fctx.app.clock, ui_);
+  return true;
 }
 
 void FrmCadNFSeDados::FormActivate() {

@@ -117,7 +117,9 @@ class FrmCadNFSeDados : public FormController {
 
   // --- Handlers
   // ---------------------------------------------------------------------------------
-  void FormCreate();
+  // False, with the station's problem shown (frontend/config/estacao_fiscal.h), when this station
+  // cannot sign: the till does not open.
+  bool FormCreate();
   void FormActivate();
   void novaNFCe();
   // Adds the current product with the quantity and price boxes (the add button,

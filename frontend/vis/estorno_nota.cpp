@@ -38,7 +38,7 @@ void estornar(DmDb& db, long long id, const QDate& hoje, long long usuarioId) {
       "0, 0, f.VALOR, f.VALOR, f.DETALHES, f.JUROS_ID, f.TIPOPAG_ID, f.CONTA_ID, f.CADASTRO_ID from financeiro f "
       "where f.ORIGEM = 'NFSE' and f.ORIGEM_ID = ? and not exists (select 1 from financeiro c where c.ORIGEM = "
       "'NFSE_CANC' and c.ORIGEM_ID = ?) order by f.FINANCEIRO_ID",
-      {usuarioId, QString("Cancelamento NFS-e ") + numero, id, hoje, hoje, hoje, hoje, id, id});
+      {usuarioId, QString("Cancelamento NFC-e ") + numero, id, hoje, hoje, hoje, hoje, id, id});
 }
 
 }  // namespace

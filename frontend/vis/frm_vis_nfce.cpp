@@ -24,6 +24,8 @@ void FrmVisNFCe::FormCreate() {
   lblCaptionForm = kTitulo;
   componente();
   frontend::vis::prepararLista(*this, 4, dataini, datafim);
+  // The clerk reads the same captions in both lists, never the query's column names.
+  colunas = frontend::vis::colunasDaLista();
 }
 
 frontend::ComponenteFiscal& FrmVisNFCe::componente() {

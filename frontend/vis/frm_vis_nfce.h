@@ -121,24 +121,19 @@ class FrmVisNFCe : public FrmVisMod {
  private:
   void enviarDepoisPorXML();
   void DownloadDfe();
-  // The lowest number of [de, ate] that a row of the issuer, model and series holds as authorised
-  // ('S'), cancelled ('C'), pending ('N' with a key) or being recorded (no letter).
-  std::optional<long long> numeroOcupado(int emitente, int modelo, int serie, long long de, long long ate);
-  // Why the range may not be voided (empty: it may): a number of it held as numeroOcupado says, or,
-  // in the sales' own series, a number above the issuer's last NFC-e number (the next sales'). Both
-  // read in one transaction under the numbering row's lock, committed before the authority is asked.
+  // Why the range may not be voided (frontend::recusaDaFaixa).
   std::string recusaDaFaixa(int emitente, int modelo, const frontend::FaixaInutilizacao& faixa);
   // The rows of [de, ate] a voiding turns 'I': refused ('E') or never sent ('G').
   std::vector<long long> linhasInutilizaveis(int emitente, int modelo, int serie, long long de, long long ate);
-  // The series the issuer's sales take their numbers in.
-  int serieDasVendas(int emitente);
   // Loads one note file into the component, its notes cleared first.
   void carregar(const std::string& arquivo);
   // The resend of both buttons: the authority asked about the key first; the note sent (when it
   // does not know it) and recorded authorised.
   // `id` and `chave` name the row; `carregada`: the note is already in the component.
   void reenviar(bool sincrono);
-  void reenviar(bool sincrono, long long id, const std::string& chave, bool carregada);
+  // `emPalavras`: the result said in words ("NFC-e nº <n> autorizada, protocolo <nProt>." or
+  // "NFC-e nº <n> rejeitada pela SEFAZ: <cStat> - <xMotivo>"), as "Transmitir para SEFAZ" says it.
+  void reenviar(bool sincrono, long long id, const std::string& chave, bool carregada, bool emPalavras = false);
   // The newest signed version of `chave` in the archive, else "<key>-nfe.xml" of the documents
   // folder, as the component's one note; false (the component left empty) when neither holds it.
   bool carregarVersaoDaChave(const std::string& chave);

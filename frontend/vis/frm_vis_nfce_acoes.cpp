@@ -24,6 +24,8 @@
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/emissao_comum.h"
 #include "frontend/config/envio_nota.h"
+#include "frontend/config/estacao_fiscal.h"
+#include "frontend/config/fabrica_componente_fiscal.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/dm_nfe.h"
@@ -54,6 +56,10 @@ std::string primeirosCaracteres(const std::string& texto, size_t maximo) {
   return texto;
 }
 constexpr size_t kColunaLog = 900;
+
+std::string msgInutilizacaoRejeitada(int cStat, const std::string& xMotivo) {
+  return "Inutilização rejeitada pela SEFAZ: " + std::to_string(cStat) + " - " + xMotivo;
+}
 
 std::string dataHora(const platform::DateTime& d) { return platform::formatDateTime("dd/mm/yyyy hh:nn:ss", d); }
 
@@ -95,6 +101,8 @@ void FrmVisNFCe::reimprimirPorXml() {
 
 void FrmVisNFCe::cancelarNFCe() {
   if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::CancelarNFCe)) return;
+  // A station without its certificate asks nothing it could not send.
+  if (!frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
   const long long id = idSelecionado("Não foi encontrado nenhum registro para ser alterado");
   // The row as it stands now: another station may have cancelled it since the list was read.
   QSqlQuery linha = ctx.dmDb.session().execBound(
@@ -168,6 +176,7 @@ void FrmVisNFCe::cancelarNFCe() {
 void FrmVisNFCe::inutilizarNumeracao() {
   recusaInutilizacao.clear();
   if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::InutilizarNFCe)) return;
+  if (!frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
   const long long id = idSelecionado("Não foi encontrado nenhum registro para ser alterado");
   const std::string cnpj = campo("CPF_CNPJ_1").toString().toStdString();
   const QDate emissao = campo("DATA_EMI").toDate();
@@ -184,7 +193,9 @@ void FrmVisNFCe::inutilizarNumeracao() {
       ui.openWindow(janela::FrmInutilizarNFCe, {{"edtSerie", std::to_string(NumeracaoNfe::serieDaNota(campo("SERIE").toInt()))},
                                                 {"edtNumeroInicial", campo("NUMERO").toString().toStdString()},
                                                 {"edtNumeroFinal", campo("NUMERO").toString().toStdString()},
-                                                {"edtJustificativa", ""}});
+                                                {"edtJustificativa", ""},
+                                                {"emitente", std::to_string(emitente)},
+                                                {"modelo", std::to_string(modelo)}});
   if (!dialogo.accepted) return;
   std::string recusa;
   const auto faixa = frontend::lerFaixaInutilizacao(dialogo.fields, recusa);
@@ -208,10 +219,18 @@ void FrmVisNFCe::inutilizarNumeracao() {
     return;
 
   auto& ws = servicos(componente().NFe());
-  ws.Inutiliza(cnpj, faixa->justificativa, emissao.year(), modelo, faixa->serie, static_cast<int>(faixa->de),
-               static_cast<int>(faixa->ate));
-
   auto& inut = ws.Inutilizacao();
+  try {
+    ws.Inutiliza(cnpj, faixa->justificativa, emissao.year(), modelo, faixa->serie, static_cast<int>(faixa->de),
+                 static_cast<int>(faixa->ate));
+  } catch (const std::exception&) {
+    // The authority answered and refused: its status and reason, in words. Anything else (no
+    // answer, a reply that cannot be read) keeps the service's own message.
+    if (inut.cStat() == 0 || inut.cStat() == 102) throw;
+    ui.error(msgInutilizacaoRejeitada(inut.cStat(), inut.xMotivo()));
+    return;
+  }
+
   MemoDados.clear();
   adicionarLinha(inut.RetWS);
   adicionarLinha(inut.RetornoWS);
@@ -256,10 +275,14 @@ void FrmVisNFCe::inutilizarNumeracao() {
       ctx.dmDb.executarSql("update nfe_dados set EMITIDA = 'I', cancelada = 'S' where NFE_DADOS_ID = ?", {QVariant(l)});
     // A voided number is never taken by a sale: the issuer's last number passes the range when it
     // is the sales' own series.
-    if (inutilizada && faixa->serie == serieDasVendas(emitente)) fctx.dmNFE.numeracao().elevarNumero(emitente, 4, faixa->ate);
+    if (inutilizada && faixa->serie == frontend::serieDasVendas(ctx.dmDb, emitente)) fctx.dmNFE.numeracao().elevarNumero(emitente, 4, faixa->ate);
   }, ctx.clock.today(), usuarioId);
   abriqry();
-  if (!inutilizada) ui.error(std::to_string(inut.cStat()) + " - " + inut.xMotivo());
+  if (inutilizada)
+    ui.message("Numeração " + std::to_string(faixa->de) + " a " + std::to_string(faixa->ate) + " da série " +
+               std::to_string(faixa->serie) + " inutilizada, protocolo " + inut.Protocolo + ".");
+  else
+    ui.error(msgInutilizacaoRejeitada(inut.cStat(), inut.xMotivo()));
 }
 
 namespace {
@@ -273,12 +296,39 @@ std::string condicaoSerie(int serie, std::vector<QVariant>& valores) {
 
 }  // namespace
 
-std::string FrmVisNFCe::recusaDaFaixa(int emitente, int modelo, const frontend::FaixaInutilizacao& faixa) {
+namespace frontend {
+
+namespace {
+
+std::optional<long long> numeroOcupado(DmDb& db, int emitente, int modelo, int serie, long long de, long long ate) {
+  std::vector<QVariant> valores{emitente, modelo};
+  const std::string series = condicaoSerie(serie, valores);
+  valores.insert(valores.end(), {de, ate});
+  QSqlQuery q = db.session().execBound(
+      "select min(NUMERO) from nfe_dados where NFE_EMITENTE_ID = ? and MODELO = ? and " + series +
+          " and NUMERO between ? and ? and (coalesce(EMITIDA, '') in ('S', 'C', '') or (EMITIDA = 'N' and "
+          "coalesce(CHAVENFE, '') <> ''))",
+      valores);
+  if (!q.next() || q.value(0).isNull()) return std::nullopt;
+  return q.value(0).toLongLong();
+}
+
+}  // namespace
+
+int serieDasVendas(DmDb& db, int emitente) {
+  QSqlQuery q = db.session().execBound(
+      "select coalesce(SERIE, 1) from NFE_INFO where NFE_EMITENTE_ID = ? and TIPOIMPRESSAO = 4 order by NFE_INFO_ID "
+      "limit 1",
+      {emitente});
+  return NumeracaoNfe::serieDaNota(q.next() ? q.value(0).toInt() : 1);
+}
+
+std::string recusaDaFaixa(DmDb& db, DmNFE& dm, int emitente, int modelo, const FaixaInutilizacao& faixa) {
   std::string recusa;
-  ctx.dmDb.gravarEmTransacao([&] {
+  db.gravarEmTransacao([&] {
     recusa.clear();
-    if (modelo == 65 && faixa.serie == serieDasVendas(emitente)) {
-      const long long ultimo = fctx.dmNFE.numeracao().travarNumeracao(emitente, 4).numero;
+    if (modelo == 65 && faixa.serie == serieDasVendas(db, emitente)) {
+      const long long ultimo = dm.numeracao().travarNumeracao(emitente, 4).numero;
       if (faixa.ate > ultimo) {
         recusa = "O número " + std::to_string(std::max(faixa.de, ultimo + 1)) + " da série " +
                  std::to_string(faixa.serie) + " ainda não foi usado (a última NFC-e da série é a nº " +
@@ -286,24 +336,17 @@ std::string FrmVisNFCe::recusaDaFaixa(int emitente, int modelo, const frontend::
         return;
       }
     }
-    if (const auto n = numeroOcupado(emitente, modelo, faixa.serie, faixa.de, faixa.ate))
+    if (const auto n = numeroOcupado(db, emitente, modelo, faixa.serie, faixa.de, faixa.ate))
       recusa = "O número " + std::to_string(*n) + " da série " + std::to_string(faixa.serie) +
                " pertence a uma NFC-e autorizada ou pendente e não pode ser inutilizado.";
   });
   return recusa;
 }
 
-std::optional<long long> FrmVisNFCe::numeroOcupado(int emitente, int modelo, int serie, long long de, long long ate) {
-  std::vector<QVariant> valores{emitente, modelo};
-  const std::string series = condicaoSerie(serie, valores);
-  valores.insert(valores.end(), {de, ate});
-  QSqlQuery q = ctx.dmDb.session().execBound(
-      "select min(NUMERO) from nfe_dados where NFE_EMITENTE_ID = ? and MODELO = ? and " + series +
-          " and NUMERO between ? and ? and (coalesce(EMITIDA, '') in ('S', 'C', '') or (EMITIDA = 'N' and "
-          "coalesce(CHAVENFE, '') <> ''))",
-      valores);
-  if (!q.next() || q.value(0).isNull()) return std::nullopt;
-  return q.value(0).toLongLong();
+}  // namespace frontend
+
+std::string FrmVisNFCe::recusaDaFaixa(int emitente, int modelo, const frontend::FaixaInutilizacao& faixa) {
+  return frontend::recusaDaFaixa(ctx.dmDb, fctx.dmNFE, emitente, modelo, faixa);
 }
 
 std::vector<long long> FrmVisNFCe::linhasInutilizaveis(int emitente, int modelo, int serie, long long de,
@@ -320,17 +363,11 @@ std::vector<long long> FrmVisNFCe::linhasInutilizaveis(int emitente, int modelo,
   return ids;
 }
 
-int FrmVisNFCe::serieDasVendas(int emitente) {
-  QSqlQuery q = ctx.dmDb.session().execBound(
-      "select coalesce(SERIE, 1) from NFE_INFO where NFE_EMITENTE_ID = ? and TIPOIMPRESSAO = 4 order by NFE_INFO_ID "
-      "limit 1",
-      {emitente});
-  return NumeracaoNfe::serieDaNota(q.next() ? q.value(0).toInt() : 1);
-}
 
 void FrmVisNFCe::transmitirParaSefaz() {
   prepararMenuDaGrade();
   if (!TrSefazVisible) return;
+  if (!frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
   const long long id = campo("NFE_DADOS_ID").toLongLong();
   std::string chave = platform::trim(campo("CHAVENFE").toString().toStdString());
   const bool semChave = chave.empty();
@@ -342,7 +379,7 @@ void FrmVisNFCe::transmitirParaSefaz() {
     chave = *gerada;
     abriqry();
   }
-  reenviar(true, id, chave, semChave);
+  reenviar(true, id, chave, semChave, true);
 }
 
 bool FrmVisNFCe::carregarVersaoDaChave(const std::string& chave) {
@@ -498,6 +535,7 @@ std::optional<std::string> FrmVisNFCe::numerarEGerar(long long id) {
 
 void FrmVisNFCe::enviarDepoisPorXML() {
   idSelecionado("Não foi encontrado nenhum registro para ser alterado");
+  if (!frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
   reenviar(false);
 }
 
@@ -505,7 +543,7 @@ void FrmVisNFCe::reenviar(bool sincrono) {
   reenviar(sincrono, campo("NFE_DADOS_ID").toLongLong(), campo("CHAVENFE").toString().toStdString(), false);
 }
 
-void FrmVisNFCe::reenviar(bool sincrono, long long id, const std::string& chave, bool carregada) {
+void FrmVisNFCe::reenviar(bool sincrono, long long id, const std::string& chave, bool carregada, bool emPalavras) {
   fiscal::FyxoNFe& nfe = componente().NFe();
   // The version to send again is the one signed last: the archive's, else this station's file. A
   // sale an older version left without either (its till died before the note was signed) is
@@ -589,10 +627,16 @@ void FrmVisNFCe::reenviar(bool sincrono, long long id, const std::string& chave,
   }
   abriqry();
   if (r.desfecho == frontend::DesfechoEnvio::SituacaoNaSefaz) throw std::runtime_error(r.xMotivo);
+  // The number as the row holds it now: a send may have moved the sale to another number.
+  const std::string nfce = "NFC-e nº " + (emPalavras ? std::to_string(frontend::linhaDaNota(ctx.dmDb, id).numero) : "");
   if (!r.autorizada()) {
-    if (!r.mensagem.empty()) ui.error(r.mensagem);
+    if (emPalavras && r.desfecho == frontend::DesfechoEnvio::Recusada)
+      ui.error(nfce + " rejeitada pela SEFAZ: " + std::to_string(r.cStat) + " - " + r.xMotivo);
+    else if (!r.mensagem.empty())
+      ui.error(r.mensagem);
     return;
   }
+  if (emPalavras) ui.message(nfce + " autorizada, protocolo " + r.protocolo + ".");
   if (!r.mensagem.empty()) ui.message(r.mensagem, Ui::Icon::Warning);
   // The receipt of a note sent now, printed from memory also when its file could not be written.
   if (enviada && nfe.NotasFiscais().Count() > 0) {

@@ -33,40 +33,51 @@ std::optional<std::string> caractereRecusado(const std::string& texto) {
 
 }  // namespace
 
-std::optional<FaixaInutilizacao> lerFaixaInutilizacao(const WindowArgs& campos, std::string& recusa) {
+std::optional<FaixaInutilizacao> lerFaixaInutilizacao(const WindowArgs& campos, std::string& recusa,
+                                                      std::string* campo) {
+  std::string semCampo;
+  std::string& corrigir = campo ? *campo : semCampo;
+  corrigir.clear();
   FaixaInutilizacao f;
   const auto serie = inteiro(campos.text("edtSerie"), 0, 999);
   if (!serie) {
     recusa = kMsgSerieInutilizacao;
+    corrigir = "edtSerie";
     return std::nullopt;
   }
   const auto de = inteiro(campos.text("edtNumeroInicial"), 1, 999999999);
   if (!de) {
     recusa = kMsgNumeroInicial;
+    corrigir = "edtNumeroInicial";
     return std::nullopt;
   }
   const auto ate = inteiro(campos.text("edtNumeroFinal"), 1, 999999999);
   if (!ate) {
     recusa = kMsgNumeroFinal;
+    corrigir = "edtNumeroFinal";
     return std::nullopt;
   }
   if (*ate < *de) {
     recusa = kMsgFinalMenor;
+    corrigir = "edtNumeroFinal";
     return std::nullopt;
   }
   if (*ate - *de + 1 > kMaiorFaixaInutilizacao) {
     recusa = "Inutilize no máximo 10.000 números de cada vez (a faixa tem " +
              platform::formatFloat(",0", static_cast<double>(*ate - *de + 1)) + ").";
+    corrigir = "edtNumeroFinal";
     return std::nullopt;
   }
   const std::string just = platform::trim(campos.text("edtJustificativa"));
   const size_t n = platform::utf8Length(just);
   if (n < 15 || n > 255) {
     recusa = "A justificativa deve ter de 15 a 255 caracteres (digitados: " + std::to_string(n) + ").";
+    corrigir = "edtJustificativa";
     return std::nullopt;
   }
   if (const auto c = caractereRecusado(just)) {
     recusa = "A justificativa tem um caractere que a SEFAZ não aceita: " + *c + ".";
+    corrigir = "edtJustificativa";
     return std::nullopt;
   }
   f.serie = static_cast<int>(*serie);
@@ -86,7 +97,15 @@ void FrmInutilizarNFCe::FormCreate() {
 
 void FrmInutilizarNFCe::BtnGravarClick() {
   std::string recusa;
-  if (!frontend::lerFaixaInutilizacao(resultado(), recusa)) {
+  campoRecusado.clear();
+  const auto faixa = frontend::lerFaixaInutilizacao(resultado(), recusa, &campoRecusado);
+  // A number a sale holds is refused here too, so the clerk corrects the range with the
+  // justification still typed instead of typing it all again.
+  if (faixa && conferirFaixa) {
+    recusa = conferirFaixa(*faixa);
+    if (!recusa.empty()) campoRecusado = "edtNumeroInicial";
+  }
+  if (!recusa.empty()) {
     ui_.message(recusa, Ui::Icon::Warning);
     return;
   }

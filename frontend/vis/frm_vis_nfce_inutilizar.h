@@ -4,12 +4,15 @@
 // selected row's series and number; "Salvar" refuses a range or justification the authority would
 // refuse (the window stays open), "Cancelar" and "X" void nothing.
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "app/frm_cad_mod.h"
 #include "app/window_args.h"
 
+class DmDb;
+class DmNFE;
 class Ui;
 
 namespace frontend {
@@ -32,7 +35,17 @@ inline constexpr const char* kMsgFinalMenor = "O número final não pode ser men
 // checked: series 0 to 999, numbers 1 to 999.999.999, the last not below the first, at most
 // kMaiorFaixaInutilizacao numbers, a justification of 15 to 255 characters between the blank and
 // 'ÿ'. Nothing, with `recusa` set to the text shown, when one fails.
-std::optional<FaixaInutilizacao> lerFaixaInutilizacao(const WindowArgs& campos, std::string& recusa);
+// `campo`, when given, is set to the name of the box to correct.
+std::optional<FaixaInutilizacao> lerFaixaInutilizacao(const WindowArgs& campos, std::string& recusa,
+                                                      std::string* campo = nullptr);
+
+// The series the issuer's sales take their numbers in.
+int serieDasVendas(DmDb& db, int emitente);
+// Why the range may not be voided by the issuer in the model (empty: it may): a number of it that a
+// row holds as authorised ('S'), cancelled ('C'), pending ('N' with a key) or being recorded (no
+// letter), or, in the sales' own series, a number above the issuer's last NFC-e number (the next
+// sales'). Both read in one transaction under the numbering row's lock, committed at once.
+std::string recusaDaFaixa(DmDb& db, DmNFE& dm, int emitente, int modelo, const FaixaInutilizacao& faixa);
 
 }  // namespace frontend
 
@@ -47,8 +60,16 @@ class FrmInutilizarNFCe : public FrmCadMod {
   std::string edtNumeroFinal;    // "Número final"
   std::string edtJustificativa;  // "Justificativa"
 
+  // The opener's own check of a range the boxes accept (the numbers still held by a sale): the
+  // refusal's text, empty when the range may go. None: the boxes alone decide.
+  std::function<std::string(const frontend::FaixaInutilizacao&)> conferirFaixa;
+  // The box a refusal asks to correct ("edtNumeroInicial", ...), where the view puts the focus;
+  // empty when nothing was refused.
+  std::string campoRecusado;
+
   void FormCreate() override;
-  // "Salvar": the boxes checked; a refusal is shown and the dialog stays open.
+  // "Salvar": the boxes checked, then the opener's check; a refusal is shown and the dialog stays
+  // open with everything typed, the box to correct named in campoRecusado.
   void BtnGravarClick() override;
   // The opener's proposals, by the boxes' names.
   void preencher(const WindowArgs& args);

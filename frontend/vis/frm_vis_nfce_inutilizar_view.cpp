@@ -47,4 +47,9 @@ void FrmInutilizarNFCeView::atualizar() {
   texto(edtNumeroFinal, c_.edtNumeroFinal);
   if (edtJustificativa->toPlainText().toStdString() != c_.edtJustificativa)
     edtJustificativa->setPlainText(QString::fromStdString(c_.edtJustificativa));
+  // After a refusal the cursor waits in the box to correct.
+  if (!c_.campoRecusado.empty()) {
+    if (auto* caixa = findChild<QWidget*>(QString::fromStdString(c_.campoRecusado))) caixa->setFocus();
+    c_.campoRecusado.clear();
+  }
 }

@@ -23,6 +23,8 @@
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
+#include "frontend/config/emissao_comum.h"
+#include "frontend/config/estacao_fiscal.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/nfe/nfe_autorizada.h"
 #include "frontend/vis/documento_guardado.h"
@@ -63,14 +65,7 @@ void FrmVisNFe::FormCreate() {
   lblCaptionForm = kTitulo;
   componente();
   vis::prepararLista(*this, kTipoNFe, dataini, datafim);
-  colunas = {{"Emissão", "DATA_EMI"},
-             {"Número", "NUMERO"},
-             {"Destinatário", "nomecadastro"},
-             {"CPF/CNPJ", "CPF_CNPJ"},
-             {"Valor", "VALOR_NF", false, "#,##0.00"},
-             {"Status", "EMITIDA"},
-             {"Chave de Acesso", "CHAVENFE"},
-             {"Natureza da Operação", "NATOP"}};
+  colunas = vis::colunasDaLista();
 }
 
 void FrmVisNFe::abriqry() {
@@ -244,6 +239,8 @@ FrmVisNFe::LinhaNota FrmVisNFe::linhaSelecionada() {
 
 void FrmVisNFe::cancelarNota() {
   if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::CancelarNFe)) return;
+  // A station without its certificate asks nothing it could not send.
+  if (!frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
   const LinhaNota linha = linhaSelecionada();
   if (linha.chave.empty() || linha.emitida != "S") {
     ui.message(vis::kSoAutorizada, Ui::Icon::Warning);
@@ -316,6 +313,7 @@ std::vector<std::string> FrmVisNFe::pastasDeEventos() {
 
 void FrmVisNFe::enviarCartaDeCorrecao() {
   if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::CartaCorrecaoNFe)) return;
+  if (!frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
   const std::string daLinha = linhaAtual >= 0 ? campo("CHAVENFE").toString().toStdString() : std::string();
   const auto chaveDigitada = ui.inputBox(kCaptionChaveCCe, kPromptChave, daLinha);
   if (!chaveDigitada) return;

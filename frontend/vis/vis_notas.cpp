@@ -102,6 +102,17 @@ std::string textoMemo(const std::vector<std::string>& linhas) {
   return t;
 }
 
+std::vector<ColunaGrade> colunasDaLista() {
+  return {{"Emissão", "DATA_EMI"},
+          {"Número", "NUMERO"},
+          {"Destinatário", "nomecadastro"},
+          {"CPF/CNPJ", "CPF_CNPJ"},
+          {"Valor", "VALOR_NF", false, "#,##0.00"},
+          {"Status", "EMITIDA"},
+          {"Chave de Acesso", "CHAVENFE"},
+          {"Natureza da Operação", "NATOP"}};
+}
+
 void prepararLista(FrmVisMod& lista, int tipoImpressao, platform::Date& dataini, platform::Date& datafim) {
   const platform::Date hoje = lista.ctx.clock.today();
   dataini = platform::Date(hoje.year, hoje.month, 1);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/consulta_grade.h"
 #include "platform/datetime.h"
 
 class FrmVisMod;
@@ -72,6 +73,11 @@ std::string textoMemo(const std::vector<std::string>& linhas);
 // (`dataini`..`datafim`, which the period dialog then proposes), whatever their status, newest first,
 // a page at a time. Reading every note ever issued would cost a busy shop's whole table at each opening.
 void prepararLista(FrmVisMod& lista, int tipoImpressao, platform::Date& dataini, platform::Date& datafim);
+
+// The grid's columns of both browsers, by caption, in order: the note's emission date, number,
+// recipient, its CPF/CNPJ, value, status letter, access key and nature. The query's other columns
+// (ids, codes, the issuer's CPF/CNPJ) serve the actions and stay hidden.
+std::vector<ColunaGrade> colunasDaLista();
 
 // Opens the list on its first page (a new filter: nothing to come back to).
 void abrirPagina(FrmVisMod& lista);

@@ -274,7 +274,7 @@ TEST_F(WindowTest, EveryButtonAndMenuEntryOfTheMainWindowOpensItsWindow) {
   EXPECT_FALSE(usuarios->isEnabled());  // level 3
   const std::pair<const char*, const char*> dicas[] = {
       {"btnNfce", "Emitir NFC-e"},
-      {"btnAjustes", "Clique aqui Pata Ajustes do Sistema"},
+      {"btnAjustes", "Clique aqui para Ajustes do Sistema"},
   };
   for (const auto& [nome, dica] : dicas) {
     auto* b = qobject_cast<QAbstractButton*>(v.controle(nome));

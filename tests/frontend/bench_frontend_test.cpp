@@ -307,6 +307,8 @@ TEST_F(BenchNfeTest, NfeEntersAndSavesANoteAndPrintsItsRow) {
   const Saida s = rodar(bench("nfe --customer 1 --item 10:3::10 --cfop 5102 --instalments 3 --first-due 10/01/2026 "
                               "--action save --view no"));
   EXPECT_EQ(s.status, 0) << s.texto;
+  // "Vr. Unit" as the product is chosen: its price, before anything is typed.
+  EXPECT_NE(s.texto.find("vr-unit: R$ 2,500\n"), std::string::npos) << s.texto;
   const std::string id = scalar("select max(NFE_DADOS_ID) from nfe_dados");
   const std::string chave = scalar("select CHAVENFE from nfe_dados");
   EXPECT_EQ(chave.size(), 44u);

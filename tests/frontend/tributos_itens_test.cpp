@@ -50,7 +50,7 @@ struct Caso {
 // refused at entry on both roads (the windows' own tests show it).
 const Caso kCasos[] = {
     {3, "00 - Tributada Integralmente", "Nacional", "18", "", "ICMS00", "00", 37.05, 0, 18, 6.67},
-    {3, "10 - Tributada po ST", "Importação Direta", "18", "", "ICMS10", "10", 37.05, 0, 18, 6.67},
+    {3, "10 - Tributada por ST", "Importação Direta", "18", "", "ICMS10", "10", 37.05, 0, 18, 6.67},
     {3, "20", "Nacional", "12", "33,33", "ICMS20", "20", 24.70, 33.33, 12, 2.96},
     {3, "40", "Nacional", "18", "", "ICMS40", "40", 0, 0, 0, 0},
     {3, "41", "Importação Adq Brasil", "18", "", "ICMS40", "41", 0, 0, 0, 0},

@@ -82,7 +82,7 @@ TEST_F(BenchRecordsTest, TheEditModesKeepTheEditorsListsAndChecks) {
   } fiscais[] = {
       {"--set CEST=2803", "CEST inválido: '2803' (são 7 dígitos)."},
       {"--list ICMS_CST=60", "O produto GRAXA tem CST 60 (substituição tributária): informe o CEST do produto."},
-      {"--list 'ICMS_CST=10 - Tributada po ST'",
+      {"--list 'ICMS_CST=10 - Tributada por ST'",
        "O produto GRAXA tem CST 10 (ICMS por substituição tributária), mas o cadastro não tem MVA nem alíquota do "
        "ICMS-ST: nenhuma venda (NFC-e ou NF-e) aceitaria este produto. Escolha outra situação tributária (60 se o "
        "ICMS-ST já foi retido na compra)."},

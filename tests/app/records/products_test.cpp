@@ -322,7 +322,7 @@ TEST_F(ProductsTest, ANewProductIsRefusedToLevelThreeAndAllowedToLevelTwo) {
 // back as the code the item shows.
 TEST_F(ProductsTest, EveryIcmsListItemStoresItsLayoutMembersOrdinal) {
   const FrmCadProduto::Itens cst = {{"00 - Tributada Integralmente", "0"},
-                                    {"10 - Tributada po ST", "1"},
+                                    {"10 - Tributada por ST", "1"},
                                     {"20", "2"},
                                     {"30", "3"},
                                     {"40", "4"},
@@ -462,7 +462,7 @@ TEST_F(ProductsTest, SalvarRefusesWhatNoSaleAcceptsNamingTheBoxAndWritingNothing
        "O produto GRAXA tem CST 60 (substituição tributária): informe o CEST do produto.", "CEST"},
       {1, {}, {{"ICMS_CSON", "500"}},
        "O produto GRAXA tem CSOSN 500 (substituição tributária): informe o CEST do produto.", "CEST"},
-      {3, {{"CEST", "2803800"}}, {{"ICMS_CST", "10 - Tributada po ST"}}, semST("CST 10", "60"), "ICMS_CST"},
+      {3, {{"CEST", "2803800"}}, {{"ICMS_CST", "10 - Tributada por ST"}}, semST("CST 10", "60"), "ICMS_CST"},
       {3, {}, {{"ICMS_CST", "30"}}, semST("CST 30", "60"), "ICMS_CST"},
       {3, {{"CEST", "2803800"}}, {{"ICMS_CST", "70"}}, semST("CST 70", "60"), "ICMS_CST"},
       {1, {}, {{"ICMS_CSON", "201"}}, semST("CSOSN 201", "500"), "ICMS_CSON"},

@@ -136,6 +136,19 @@ TEST_F(FyxoDFeTest, GerarExceptionRaisesTheMessageWithoutPrefixWhenNobodyHandles
   EXPECT_THROW(nfe.GerarException("Só a mensagem"), EFyxoDFeException);
 }
 
+TEST_F(FyxoDFeTest, GerarExceptionWithoutASentenceOfItsOwnStartsWithTheCauseNotAnEmptyLine) {
+  std::string recebido;
+  nfe.OnGerarLog = [&](const std::string& l, bool&) { recebido = l; };
+  std::runtime_error interna("Não foi possível comunicar com a SEFAZ (127.0.0.1): conexão recusada.");
+  try {
+    nfe.GerarException("", &interna);
+    FAIL() << "no exception";
+  } catch (const EFyxoDFeException& e) {
+    EXPECT_STREQ(e.what(), "Não foi possível comunicar com a SEFAZ (127.0.0.1): conexão recusada.");
+  }
+  EXPECT_EQ(recebido, "ERRO: Não foi possível comunicar com a SEFAZ (127.0.0.1): conexão recusada.");
+}
+
 TEST_F(FyxoDFeTest, GerarExceptionReturnsWhenTheHandlerMarksItHandled) {
   tratarLog();
   EXPECT_NO_THROW(nfe.GerarException("Tratada"));

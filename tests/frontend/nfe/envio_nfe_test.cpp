@@ -26,6 +26,7 @@
 #include "app/janelas.h"
 #include "frontend/config/envio_nota.h"
 #include "frontend/dados/arquivo_xml.h"
+#include "tests/frontend/config/estacoes_sem_certificado.h"
 #include "tests/frontend/arquivo_conferido.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
@@ -140,6 +141,25 @@ class EnvioNfeTest : public NfeFixture {
     return scalar("select " + c + " from nfe_dados where NFE_DADOS_ID = " + std::to_string(janela->idnfe));
   }
 };
+
+TEST_F(EnvioNfeTest, AStationThatCannotSignOpensTheWindowSilentlyAndRefusesGravarEEnviarInWords) {
+  autoridade();
+  const auto ini = componentes->arquivoIni();
+  for (const auto& c : estacoes::semCertificado(ini, pki("empresa.pfx"))) {
+    SCOPED_TRACE(c.nome);
+    estacoes::preparar(ini, c);
+    ui.shown.clear();
+    auto& j = notaPronta();
+    // The note is written as on any station; no word about a certificate there is not.
+    EXPECT_TRUE(ui.messages().empty());
+    j.gravarEEnviar();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+    j.FormDestroy();
+    janela.reset();
+  }
+  // Nothing reached the authority.
+  EXPECT_TRUE(sefaz.requests().empty());
+}
 
 TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFiledAndShown) {
   sefaz.script("/ws/nfe", {kRecebido, kEmProcessamento,

@@ -3,7 +3,9 @@
 // caption, the focus kept on that box, and nothing written.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -12,6 +14,7 @@
 #include <tuple>
 
 #include "app/regras_item.h"
+#include "platform/text.h"
 #include "frontend/nfe/frm_cad_nfe_dados_view.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 #include "tests/support/window_harness.h"

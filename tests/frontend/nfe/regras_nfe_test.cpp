@@ -133,7 +133,7 @@ TEST_F(RegrasNfeTest, EachCodeTheNFeCarriesIsAuthorisedAndEachItCannotIsRefusedA
       {3, "ICMS_CST", "50", ""},
       {3, "ICMS_CST", "51 - Diferimento", ""},
       {3, "ICMS_CST", "60", ""},
-      {3, "ICMS_CST", "10 - Tributada po ST", semST("CST 10", "CST 10")},
+      {3, "ICMS_CST", "10 - Tributada por ST", semST("CST 10", "CST 10")},
       {3, "ICMS_CST", "30", semST("CST 30", "CST 30")},
       {3, "ICMS_CST", "70", semST("CST 70", "CST 70")},
       {3, "ICMS_CST", "00 - Tributada Integralmente", leiaute("CST 45", "45"), "6"},

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "frontend/config/estacao_fiscal.h"
 #include "tests/frontend/cadastro_pelo_editor.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
@@ -115,6 +116,17 @@ TEST_F(BenchPosTest, RingsUpSalesOneAfterAnotherAndPrintsEachRowAndTheTimes) {
   EXPECT_TRUE(std::filesystem::exists(recibo));
 }
 
+TEST_F(BenchPosTest, AStationWithoutItsFiscalSettingsPrintsWhatToSetUpAndExits1WithNothingRecorded) {
+  testsupport::writeFile(ini, "[Geral]\nIdToken=1\nToken=123456\n");
+  const auto r = pos("--item 6:1");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(std::string("mensagem: ") + frontend::kMsgEstacaoNaoConfigurada + "\n"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("venda "), std::string::npos) << r.output;
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+  EXPECT_TRUE(sefaz.requests().empty());
+}
+
 // The approximate taxes (Lei 12.741/2012) at the rates typed in the issuer editor: the receipt page
 // on the till's printer and the receipt-printer text both carry the note's total.
 TEST_F(BenchPosTest, BothReceiptFormsPrintTheApproximateTaxesAtTheIssuersRates) {
@@ -210,7 +222,7 @@ TEST_F(BenchPosTest, TypesEachQuantityAsGivenAndAnItemTheWindowRefusesStopsTheRu
   db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
   const long long cst10 = testsupport::produtoPeloEditor(
       *ctx, ui, {{"DESCRICAO", "ITEM ST"}, {"NCM", "96081000"}, {"PRECO", "4"}, {"ICMS_pICMS", "18"}},
-      {{"ICMS_orig", "Nacional"}, {"ICMS_CST", "10 - Tributada po ST"}, {"ICMS_modBC", "Valor da operação"}});
+      {{"ICMS_orig", "Nacional"}, {"ICMS_CST", "10 - Tributada por ST"}, {"ICMS_modBC", "Valor da operação"}});
   struct Caso {
     std::string itens, linha;
   } casos[] = {

@@ -124,7 +124,7 @@ TEST_F(DmNFEVendaTest, ASaleWritesTheNoteItemsMovementsDefaultPaymentReceivableK
             "6|-3|NFE_PRODUT|" + idItem + "|10|10|2026-01-12");
   EXPECT_EQ(scalar("select concat_ws('|', DESCRICAO, TIPO, ORIGEM, ORIGEM_ID, NOTA_ID, USUARIO_ID, DE, DE_ID, VALOR, "
                    "VALORPAGO, VALORDESCONTO, DATA_PAGAMENTO, TIPOPAG_ID) from financeiro"),
-            "NFS-e 120|1|NFSE|1|1|3|CADASTRO|1|30|30|0|2026-01-12|1");
+            "NFC-e 120|1|NFSE|1|1|3|CADASTRO|1|30|30|0|2026-01-12|1");
   EXPECT_EQ(scalar("select concat_ws('|', NFE_TIPOPAG_ID, VALOR) from nfe_pagamento where NFE_DADOS_ID = 1"), "1|30");
   EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "120");
   EXPECT_EQ(scalar("select concat_ws('|', ACAO, CAMPOID, CAMPOCHAR, AGENTE_ID, CAMPOSTRING) from arquivolog"),

@@ -29,6 +29,15 @@
 
 namespace {
 
+// The messages besides the result "Transmitir para SEFAZ" says in words ("NFC-e nº <n> autorizada,
+// protocolo <nProt>."), which the list's own tests check.
+inline std::vector<std::string> semResultadoEmPalavras(std::vector<std::string> m) {
+  std::erase_if(m, [](const std::string& t) {
+    return t.rfind("NFC-e nº ", 0) == 0 && t.find(" autorizada, protocolo ") != std::string::npos;
+  });
+  return m;
+}
+
 using testsupport::FakeSefaz;
 using Reply = FakeSefaz::Reply;
 
@@ -797,14 +806,14 @@ TEST_F(EnvioNFCeAutoridadeTest, AKeyedSaleIsSentFromItsStoredVersionAndAnAuthori
     }
     if (c.sefaz == Sefaz::outraVersao) {
       // No version of the note is the one authorised: nothing is built, signed or filed for it.
-      EXPECT_EQ(ui.messages(), std::vector<std::string>{frontend::mensagemSemArquivo(
+      EXPECT_EQ(semResultadoEmPalavras(ui.messages()), std::vector<std::string>{frontend::mensagemSemArquivo(
                                    a[0].nProt, arquivo.string(), frontend::kMsgArquivoNaoConfere)});
       EXPECT_FALSE(std::filesystem::exists(arquivo));
       EXPECT_EQ(frontend::arquivo::lerAssinadas(*db, chave).size(), c.semVersaoGuardada ? 0u : 1u);
       continue;
     }
     // Only the receipt of a note sent now, which has no preview in this fixture, says anything.
-    for (const std::string& m : ui.messages()) EXPECT_EQ(m, "Visualização não disponível");
+    for (const std::string& m : semResultadoEmPalavras(ui.messages())) EXPECT_EQ(m, "Visualização não disponível");
     if (c.sefaz == Sefaz::desconhece) {
       const auto p = sefaz.requests().back().checks;
       EXPECT_TRUE(p.schemaValid) << (p.schemaErrors.empty() ? "" : p.schemaErrors[0]);

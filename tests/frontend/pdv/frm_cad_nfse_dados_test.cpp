@@ -15,6 +15,7 @@
 #include "fiscal/component/notas_fiscais.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/dados/dm_nfe.h"
+#include "tests/frontend/config/estacoes_sem_certificado.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 
 namespace {
@@ -114,6 +115,28 @@ TEST_F(FrmCadNFSeDadosTest, CreationReadsTheSettingsIntoTheReceiptPrinterAndWarn
     EXPECT_TRUE(janela.componente().Configuracoes().WebServices().Salvar());
   }
   db->executarSql("update parametros set certificadodia = 30");
+}
+
+TEST_F(FrmCadNFSeDadosTest, AStationThatCannotSignSaysWhatToSetUpAndTheTillDoesNotOpen) {
+  const auto ini = componentes->arquivoIni();
+  for (const auto& c : estacoes::semCertificado(ini, pki("empresa.pfx"))) {
+    SCOPED_TRACE(c.nome);
+    estacoes::preparar(ini, c);
+    ui.shown.clear();
+    FrmCadNFSeDados janela(*fctx, ui);
+    janela.modoNovo = true;
+    EXPECT_FALSE(janela.FormCreate());
+    // The station's words alone, never the component's text about its certificate fields.
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+  }
+  // The certificate chosen at this station: the till opens without a word.
+  std::filesystem::remove_all(ini);
+  testsupport::writeFile(ini, "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
+                                  pki("empresa.pfx") + "\nSenha=senha123\n");
+  ui.shown.clear();
+  FrmCadNFSeDados janela(*fctx, ui);
+  EXPECT_TRUE(janela.FormCreate());
+  EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(FrmCadNFSeDadosTest, AnUnknownBarCodeAddsNothingAndKeepsTheCodeSelected) {
@@ -522,7 +545,7 @@ TEST_F(FrmCadNFSeDadosTest, RecordingWritesTheNoteItemsMovementReceivableAndDefa
                    "NOTA_ID, USUARIO_ID, DE, DE_ID, VALOR, "
                    "VALORPAGO, VALORDESCONTO, DATA_PAGAMENTO, TIPOPAG_ID) from "
                    "financeiro"),
-            "NFS-e 120|1|NFSE|1|1|3|CADASTRO|1|30|30|0|2026-01-12|1");
+            "NFC-e 120|1|NFSE|1|1|3|CADASTRO|1|30|30|0|2026-01-12|1");
   EXPECT_EQ(scalar("select concat_ws('|', NFE_TIPOPAG_ID, VALOR) from "
                    "nfe_pagamento where NFE_DADOS_ID = 1"),
             "1|30");
@@ -604,7 +627,7 @@ TEST_F(FrmCadNFSeDadosTest, ASplitSaleGetsNoDefaultPaymentAndOneReceivablePerPay
   EXPECT_EQ(linhas("nfe_pagamento", "NFE_DADOS_ID = 1"), 2);
   EXPECT_EQ(scalar("select group_concat(concat_ws('|', VALOR, VALORDADO, VALORTOTAL, VALORPAGO, TIPOPAG_ID, DESCRICAO, "
                    "ORIGEM, ORIGEM_ID, DATA_PAGAMENTO) order by FINANCEIRO_ID separator '; ') from financeiro"),
-            "82.1|82.1|82.1|82.1|1|NFS-e 120|NFSE|1|2026-01-12; 17.9|17.9|17.9|17.9|3|NFS-e 120|NFSE|1|2026-01-12");
+            "82.1|82.1|82.1|82.1|1|NFC-e 120|NFSE|1|2026-01-12; 17.9|17.9|17.9|17.9|3|NFC-e 120|NFSE|1|2026-01-12");
   EXPECT_EQ(scalar("select sum(round(VALOR * 100)) from financeiro"), "10000");
   DmFinanceiro financas(*db);
   EXPECT_EQ(financas.qryCaixa({2026, 1, 12}), (std::vector<DmFinanceiro::Caixa>{{"NFSE", 82.1}}));

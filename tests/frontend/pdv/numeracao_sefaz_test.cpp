@@ -158,7 +158,12 @@ TEST_F(NumeracaoSefazTest, AVoidingOfTheSalesSeriesPassesOnlyNumbersTheTillsAlre
       EXPECT_EQ(v.size(), antes);
       continue;
     }
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].rfind("Numeração " + std::to_string(c.de) + " a " + std::to_string(c.ate) + " da série " +
+                                         std::to_string(c.serie) + " inutilizada, protocolo ",
+                                     0),
+              0u)
+        << ui.messages()[0];
     ASSERT_EQ(v.size(), antes + 1);
     EXPECT_EQ(v.back().cStat, "102");
     EXPECT_EQ(v.back().first, c.de);
@@ -202,7 +207,8 @@ TEST_F(NumeracaoSefazTest, ATillSellsWhileAVoidingWaitsForItsAnswer) {
   inutilizar(*fctx, ui, 901, 1, 118, 119);
   outraEstacao.join();
   EXPECT_EQ(vendas, "120 S;121 S;");
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].rfind("Numeração 118 a 119 da série 1 inutilizada, protocolo ", 0), 0u) << ui.messages()[0];
   const auto v = sefaz.voidings();
   ASSERT_EQ(v.size(), 1u);
   EXPECT_EQ(v[0].cStat, "102");
@@ -247,7 +253,7 @@ TEST_F(NumeracaoSefazTest, F9MeetingNumbersTheAuthorityHoldsTakesTheNextOnesUpTo
     EXPECT_TRUE(std::filesystem::exists(raiz / "Docs" / (chave + "-nfe.xml")));
     EXPECT_EQ(ultimoNumero(), std::to_string(numero));
     EXPECT_EQ(scalar("select DESCRICAO from financeiro where ORIGEM_ID = " + std::to_string(id)),
-              "NFS-e " + std::to_string(numero));
+              "NFC-e " + std::to_string(numero));
     // Each held number logged with its key, the sale's row and the number.
     std::string log;
     for (size_t i = 0; i < chaves.size(); ++i)

@@ -274,7 +274,8 @@ TEST_F(ArquivoEventosNfceTest, AVoidingIsArchivedWithTheRangesRowsAndARefusedOne
                                      {"edtJustificativa", "Numeros pulados pelo caixa"}}});
   ui.confirms = {true};
   j.inutilizarNumeracao();
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].rfind("Numeração 166 a 170 da série 1 inutilizada, protocolo ", 0), 0u) << ui.messages()[0];
   EXPECT_EQ(coluna(1, "EMITIDA"), "I");
 
   // The range's Id: state, year, issuer, model, series and the two numbers.
@@ -306,7 +307,9 @@ TEST_F(ArquivoEventosNfceTest, AVoidingIsArchivedWithTheRangesRowsAndARefusedOne
   ui.windowResults.push_back({true, {{"edtSerie", "1"}, {"edtNumeroInicial", "171"}, {"edtNumeroFinal", "171"},
                                      {"edtJustificativa", "Numero pulado pelo caixa"}}});
   ui.confirms = {true};
-  EXPECT_THROW(k.inutilizarNumeracao(), std::exception);
+  k.inutilizarNumeracao();
+  EXPECT_EQ(ui.messages().back(),
+            "Inutilização rejeitada pela SEFAZ: 563 - Rejeicao: Ja existe pedido de inutilizacao com a mesma faixa");
   EXPECT_EQ(coluna(2, "EMITIDA"), "E");
   EXPECT_EQ(scalar("select count(*) from nfe_xml"), "1");
 }

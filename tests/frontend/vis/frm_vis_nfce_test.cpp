@@ -16,6 +16,7 @@
 #include "platform/report/pdf_pages.h"
 #include "platform/report/preview/preview_port.h"
 #include "platform/text.h"
+#include "tests/frontend/config/estacoes_sem_certificado.h"
 #include "tests/frontend/vis/vis_nfce_fixture.h"
 #include "tests/support/run_command.h"
 
@@ -150,6 +151,41 @@ TEST_F(FrmVisNfceTest, NovoAndAlterarOpenThePointOfSaleAndExcluirDeletesNothing)
   EXPECT_TRUE(ui.messages().empty());
 }
 
+TEST_F(FrmVisNfceTest, AStationThatCannotSignRefusesEverySendInWordsAndSendsNothing) {
+  const std::string chave = notaArquivada(120, true);
+  const size_t antes = sefaz.requests().size();
+  linha(1, 120, "S", chave);
+  linha(2, 121, "E", "");
+  const auto ini = componentes->arquivoIni();
+  struct Envio {
+    const char* nome;
+    int id;
+    void (FrmVisNFCe::*rodar)();
+  } envios[] = {{"Cancelar NFC-e", 1, &FrmVisNFCe::cancelarNFCe},
+                {"Inutilizar Numeração", 2, &FrmVisNFCe::inutilizarNumeracao},
+                {"Transmitir para SEFAZ", 2, &FrmVisNFCe::transmitirParaSefaz},
+                {"reenviar por xml", 2, &FrmVisNFCe::reenviarNota}};
+  for (const auto& c : estacoes::semCertificado(ini, visnfce::pki("empresa.pfx"))) {
+    SCOPED_TRACE(c.nome);
+    estacoes::preparar(ini, c);
+    for (const auto& e : envios) {
+      SCOPED_TRACE(e.nome);
+      auto& j = lista(e.id);
+      ui.shown.clear();
+      ui.windows.clear();
+      (j.*e.rodar)();
+      // Nothing asked, no dialog opened: the station's words alone.
+      EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+      EXPECT_TRUE(ui.windows.empty());
+    }
+  }
+  EXPECT_EQ(sefaz.requests().size(), antes);
+  EXPECT_EQ(coluna(1, "EMITIDA"), "S");
+  EXPECT_EQ(coluna(2, "EMITIDA"), "E");
+  EXPECT_EQ(coluna(2, "NUMERO"), "121");
+}
+
+// ---- cancellation ----
 // ---- cancellation ----
 
 TEST_F(FrmVisNfceTest, ANoteWhoseFileIsInDocsIsCancelledWithoutAskingForAFile) {
@@ -348,7 +384,8 @@ TEST_F(FrmVisNfceTest, VoidingARangeRefusesHeldNumbersAsksFirstAndMarksOnlyTheRa
     ASSERT_EQ(ui.windows.size(), 1u);
     EXPECT_EQ(ui.windows[0].window, ::janela::FrmInutilizarNFCe);
     EXPECT_EQ(ui.windows[0].args, (WindowArgs{{"edtSerie", "1"}, {"edtNumeroInicial", "160"},
-                                              {"edtNumeroFinal", "160"}, {"edtJustificativa", ""}}));
+                                              {"edtNumeroFinal", "160"}, {"edtJustificativa", ""},
+                                              {"emitente", "1"}, {"modelo", "65"}}));
     const auto v = sefaz.voidings();
     if (!c.mensagem.empty()) {
       EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
@@ -360,10 +397,17 @@ TEST_F(FrmVisNfceTest, VoidingARangeRefusesHeldNumbersAsksFirstAndMarksOnlyTheRa
       ASSERT_NE(pergunta, ui.shown.end());
       EXPECT_EQ(pergunta->text, "Inutilizar a numeração " + de + " a " + ate + " da série " + serie + "?");
       EXPECT_TRUE(pergunta->defaultNo);
-      EXPECT_EQ(ui.messages(), std::vector<std::string>{});
       if (!c.responde) {
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{});
         EXPECT_EQ(v.size(), enviados);
       } else {
+        // The result in words; the memo keeps the reply with its protocol.
+        const auto protocolo = janela->MemoDados.rfind("Protocolo: ");
+        ASSERT_NE(protocolo, std::string::npos);
+        const std::string nProt = janela->MemoDados.substr(protocolo + 11, janela->MemoDados.find('\n', protocolo) - protocolo - 11);
+        EXPECT_FALSE(nProt.empty());
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{"Numeração " + de + " a " + ate + " da série " + serie +
+                                                          " inutilizada, protocolo " + nProt + "."});
         ASSERT_EQ(v.size(), enviados + 1);
         EXPECT_EQ(v.back().cStat, "102");
         EXPECT_EQ(v.back().cnpj, "11222333000181");
@@ -391,7 +435,7 @@ TEST_F(FrmVisNfceTest, VoidingARangeRefusesHeldNumbersAsksFirstAndMarksOnlyTheRa
             std::string::npos);
 }
 
-TEST_F(FrmVisNfceTest, ARefusedVoidingLeavesTheRowAndTheLogAsTheyWere) {
+TEST_F(FrmVisNfceTest, ARefusedVoidingSaysSoInWordsAndLeavesTheRowAndTheLogAsTheyWere) {
   db->executarSql("update nfe_info set NUMERO = 170 where TIPOIMPRESSAO = 4");
   linha(1, 170, "E", "");
   auto& j = lista(1);
@@ -404,7 +448,9 @@ TEST_F(FrmVisNfceTest, ARefusedVoidingLeavesTheRowAndTheLogAsTheyWere) {
   ui.windowResults.push_back({true, {{"edtSerie", "1"}, {"edtNumeroInicial", "170"}, {"edtNumeroFinal", "170"},
                                      {"edtJustificativa", "Numero pulado pelo caixa"}}});
   ui.confirms = {true};
-  EXPECT_THROW(j.inutilizarNumeracao(), std::exception);
+  j.inutilizarNumeracao();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Inutilização rejeitada pela SEFAZ: 563 - Rejeicao: Ja existe "
+                                                    "pedido de inutilizacao com a mesma faixa"});
   EXPECT_EQ(coluna(1, "EMITIDA"), "E");
   EXPECT_EQ(scalar("select count(*) from arquivolog"), "0");
   EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "170");
@@ -496,8 +542,8 @@ TEST_F(NfceEstornoTest, ACancelledSaleGivesItsGoodsAndMoneyBackOnceAndARefusedEv
   EXPECT_EQ(linhas("select concat_ws('|', TIPO, TIPOPAG_ID, VALOR, VALORDADO, VALORTOTAL, VALORPAGO, ORIGEM, ORIGEM_ID, "
                    "DESCRICAO, DATA_LANCAMENTO, DATA_VENCIMENTO, DATA_PAGAMENTO, USUARIO_ID) x from financeiro where "
                    "ORIGEM = 'NFSE_CANC' order by FINANCEIRO_ID"),
-            "-1|1|20|20|20|20|NFSE_CANC|1|Cancelamento NFS-e 180|2026-01-12|2026-01-12|2026-01-12|3; "
-            "-1|3|7.9|7.9|7.9|7.9|NFSE_CANC|1|Cancelamento NFS-e 180|2026-01-12|2026-01-12|2026-01-12|3");
+            "-1|1|20|20|20|20|NFSE_CANC|1|Cancelamento NFC-e 180|2026-01-12|2026-01-12|2026-01-12|3; "
+            "-1|3|7.9|7.9|7.9|7.9|NFSE_CANC|1|Cancelamento NFC-e 180|2026-01-12|2026-01-12|2026-01-12|3");
   // The sale's day keeps its cash; today's cash box gives it back.
   EXPECT_EQ(caixa({2026, 1, 10}), "NFSE=20,00;");
   EXPECT_EQ(caixa({2026, 1, 12}), "NFSE_CANC=-20,00;");
@@ -536,7 +582,8 @@ TEST_F(NfceEstornoTest, AVoidedNumberGivesItsSaleBackAndARefusedVoidingNothing) 
     ui.confirms = {true};
     lista(1).inutilizarNumeracao();
   };
-  EXPECT_THROW(inutilizar(563), std::exception);
+  inutilizar(563);
+  EXPECT_EQ(ui.messages().back(), "Inutilização rejeitada pela SEFAZ: 563 - Resposta");
   EXPECT_EQ(estornos(), "0 0");
   EXPECT_EQ(estoque(), "6:3.5,7:3");
   inutilizar(102);
@@ -595,6 +642,8 @@ TEST_F(FrmVisNfceTest, TransmitirParaSefazSendsANoteTheAuthorityDoesNotKnowAndRe
   EXPECT_EQ(scalar("select ACAO from arquivolog"), "Re-Transmitir SEFAZ");
   EXPECT_EQ(scalar("select CAMPOCHAR from arquivolog"), protocolo);
   EXPECT_NE(j.MemoDados.find("Protocolo: " + protocolo), std::string::npos);
+  // The result in words, beside the raw reply the memo keeps.
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"NFC-e nº 180 autorizada, protocolo " + protocolo + "."});
 
   // Docs now holds the authorised note, its protocol inside, its signature intact.
   const std::string arquivo = (raiz / "Docs" / (chave + "-nfe.xml")).string();
@@ -637,6 +686,7 @@ TEST_F(FrmVisNfceTest, ANoteTheAuthorityAlreadyHoldsAuthorisedIsRecordedWithoutA
   EXPECT_TRUE(pedidos(kAutorizacao, antes).empty());
   EXPECT_EQ(coluna(1, "EMITIDA"), "S");
   EXPECT_EQ(coluna(1, "PROTOCOLO"), "135260000000777");
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"NFC-e nº 190 autorizada, protocolo 135260000000777."});
   EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "190");
   EXPECT_EQ(scalar("select CAMPOCHAR from arquivolog"), "135260000000777");
   const std::string salvo = testsupport::readFile(raiz / "Docs" / (chave + "-nfe.xml"));
@@ -692,7 +742,7 @@ TEST_F(FrmVisNfceTest, AResendTheAuthorityRefusesIsMarkedEWithItsReasonAndNoLog)
   sefaz.script(kAutorizacao, {visnfce::envioSincrono(778, "Rejeicao: NCM inexistente")});
   j.transmitirParaSefaz();
   ASSERT_FALSE(ui.messages().empty());
-  EXPECT_EQ(ui.messages().back(), "A SEFAZ recusou a nota 210: 778 - Rejeicao: NCM inexistente");
+  EXPECT_EQ(ui.messages().back(), "NFC-e nº 210 rejeitada pela SEFAZ: 778 - Rejeicao: NCM inexistente");
   EXPECT_EQ(coluna(1, "EMITIDA"), "E");
   EXPECT_EQ(coluna(1, "PROTOCOLO"), "");
   EXPECT_EQ(scalar("select count(*) from arquivolog"), "0");

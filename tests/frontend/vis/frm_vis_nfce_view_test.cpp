@@ -1,5 +1,6 @@
 // Offscreen checks of the NFC-e list's window: its bar and the voiding dialog.
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "frontend/vis/frm_vis_nfce_inutilizar_view.h"
 #include "frontend/vis/frm_vis_nfce_view.h"
 #include "tests/frontend/vis/vis_nfce_fixture.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -67,6 +69,74 @@ TEST_F(FrmVisNfceViewTest, TheVoidingDialogShowsTheProposalsKeepsWhatIsTypedAndS
   EXPECT_FALSE(v.isVisible());
   EXPECT_EQ(c.resultado(), (WindowArgs{{"edtSerie", "1"}, {"edtNumeroInicial", "160"}, {"edtNumeroFinal", "165"},
                                        {"edtJustificativa", "Pulados pelo caixa"}}));
+}
+
+// Every refusal of "Salvar", the boxes' own and the numbers a sale holds, keeps the dialog open
+// with everything typed, the cursor in the box to correct.
+TEST_F(FrmVisNfceViewTest, EachRefusalOfTheVoidingDialogKeepsWhatWasTypedAndFocusesTheBoxToCorrect) {
+  db->executarSql("update nfe_info set NUMERO = 170 where TIPOIMPRESSAO = 4");
+  linha(1, 160, "S", "35260111222333000181650010000001601204816320");
+  const std::string justificativa = "Numeracao pulada pelo caixa";
+  struct Caso {
+    const char* nome;
+    const char* serie;
+    const char* de;
+    const char* ate;
+    std::string just;
+    std::string mensagem;
+    const char* foco;
+  } casos[] = {
+      {"a number held by an authorised sale", "1", "158", "161", justificativa,
+       "O número 160 da série 1 pertence a uma NFC-e autorizada ou pendente e não pode ser inutilizado.",
+       "edtNumeroInicial"},
+      {"a number the tills have not reached", "1", "165", "175", justificativa,
+       "O número 171 da série 1 ainda não foi usado (a última NFC-e da série é a nº 170): só se inutiliza numeração "
+       "pulada.",
+       "edtNumeroInicial"},
+      {"the range upside down", "1", "165", "162", justificativa, frontend::kMsgFinalMenor, "edtNumeroFinal"},
+      {"a range too long", "1", "1", "10001", justificativa,
+       "Inutilize no máximo 10.000 números de cada vez (a faixa tem 10.001).", "edtNumeroFinal"},
+      {"a justification too short", "1", "165", "166", "Pulados",
+       "A justificativa deve ter de 15 a 255 caracteres (digitados: 7).", "edtJustificativa"},
+      {"a justification too long", "1", "165", "166", std::string(256, 'x'),
+       "A justificativa deve ter de 15 a 255 caracteres (digitados: 256).", "edtJustificativa"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    ui.shown.clear();
+    QtUi qt(janelas);
+    FrmInutilizarNFCe c(*ctx, ui);
+    c.FormCreate();
+    c.preencher({{"edtSerie", "1"}, {"edtNumeroInicial", "160"}, {"edtNumeroFinal", "160"}, {"edtJustificativa", ""}});
+    c.conferirFaixa = [this](const frontend::FaixaInutilizacao& f) {
+      return frontend::recusaDaFaixa(*db, *dmNFE, 1, 65, f);
+    };
+    FrmInutilizarNFCeView v(c, qt, nullptr);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v, testsupport::kWaitMs));
+    auto* de = v.findChild<QLineEdit*>("edtNumeroInicial");
+    auto* ate = v.findChild<QLineEdit*>("edtNumeroFinal");
+    auto* just = v.findChild<QPlainTextEdit*>("edtJustificativa");
+    auto* salvar = v.findChild<QPushButton*>("BtnGravar");
+    ASSERT_TRUE(de && ate && just && salvar);
+    for (auto [caixa, texto] : {std::pair{de, k.de}, std::pair{ate, k.ate}}) {
+      caixa->setFocus();
+      caixa->selectAll();
+      QTest::keyClicks(caixa, texto);
+    }
+    just->setFocus();
+    just->setPlainText(QString::fromStdString(k.just));
+    QTest::mouseClick(salvar, Qt::LeftButton);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{k.mensagem});
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_EQ(de->text().toStdString(), k.de);
+    EXPECT_EQ(ate->text().toStdString(), k.ate);
+    EXPECT_EQ(just->toPlainText().toStdString(), k.just);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), k.foco);
+    v.close();
+  }
 }
 
 }  // namespace

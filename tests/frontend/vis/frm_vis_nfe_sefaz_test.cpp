@@ -14,6 +14,7 @@
 #include "fiscal/component/notas_fiscais.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/vis/vis_notas.h"
+#include "tests/frontend/config/estacoes_sem_certificado.h"
 #include "tests/frontend/vis/vis_nfe_fixture.h"
 #include "tests/support/qt_app_environment.h"
 
@@ -38,6 +39,33 @@ class VisNfeSefazTest : public VisNfeFixture {
     return p.checks.message.find(trecho) != std::string::npos;
   }
 };
+
+TEST_F(VisNfeSefazTest, AStationThatCannotSignRefusesTheCancellationAndTheCorrectionLetterInWords) {
+  respostaEventos();
+  emDocs(b);
+  const auto ini = componentes->arquivoIni();
+  for (const auto& c : estacoes::semCertificado(ini, pki("empresa.pfx"))) {
+    SCOPED_TRACE(c.nome);
+    estacoes::preparar(ini, c);
+    for (const auto& [acao, rodar] : std::vector<std::pair<std::string, void (FrmVisNFe::*)()>>{
+             {"cancel", &FrmVisNFe::cancelarNota}, {"cce", &FrmVisNFe::enviarCartaDeCorrecao}}) {
+      SCOPED_TRACE(acao);
+      auto& j = abrir();
+      selecionar(2);
+      ui.shown.clear();
+      // Asked nothing: every answer scripted here would be left over.
+      ui.confirms = {true};
+      ui.answers = {std::string("7")};
+      (j.*rodar)();
+      EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+      EXPECT_EQ(ui.answers.size(), 1u);
+      ui.confirms.clear();
+      ui.answers.clear();
+    }
+  }
+  EXPECT_TRUE(sefaz.requests().empty());
+  EXPECT_EQ(coluna(2, "EMITIDA"), "S");
+}
 
 TEST_F(VisNfeSefazTest, CancellingUsesTheRowsOwnFileInDocsWithoutADialogAndSaysItInTheShopsWords) {
   respostaEventos();

@@ -13,6 +13,15 @@
 
 namespace {
 
+// The messages besides the result "Transmitir para SEFAZ" says in words ("NFC-e nº <n> autorizada,
+// protocolo <nProt>."), which the list's own tests check.
+inline std::vector<std::string> semResultadoEmPalavras(std::vector<std::string> m) {
+  std::erase_if(m, [](const std::string& t) {
+    return t.rfind("NFC-e nº ", 0) == 0 && t.find(" autorizada, protocolo ") != std::string::npos;
+  });
+  return m;
+}
+
 using testsupport::FakeSefaz;
 using Falta = FakeSefaz::Fault;
 using Servico = FakeSefaz::Service;
@@ -136,17 +145,17 @@ TEST_F(ReenvioNfceAutoridadeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOn
       EXPECT_EQ(scalar("select CAMPOCHAR from arquivolog order by ARQUIVOLOG_ID desc limit 1"), a[0].nProt);
       const auto arquivo = raiz / "Docs" / (chave + "-nfe.xml");
       if (c.fim == Fim::semArquivo) {
-        ASSERT_EQ(ui.messages().size(), 1u);
+        ASSERT_EQ(semResultadoEmPalavras(ui.messages()).size(), 1u);
         const std::string inicio = "Nota autorizada, protocolo " + a[0].nProt +
                                    ", mas não foi possível gravar o arquivo " + arquivo.string() + ": ";
-        EXPECT_EQ(ui.messages()[0].rfind(inicio, 0), 0u) << ui.messages()[0];
-        EXPECT_GT(ui.messages()[0].size(), inicio.size() + 1);
-        EXPECT_EQ(ui.messages()[0].back(), '.');
+        EXPECT_EQ(semResultadoEmPalavras(ui.messages())[0].rfind(inicio, 0), 0u) << semResultadoEmPalavras(ui.messages())[0];
+        EXPECT_GT(semResultadoEmPalavras(ui.messages())[0].size(), inicio.size() + 1);
+        EXPECT_EQ(semResultadoEmPalavras(ui.messages())[0].back(), '.');
         // The receipt from memory all the same.
         EXPECT_EQ(preview.shown.size(), impressos + 1);
         continue;
       }
-      EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+      EXPECT_EQ(semResultadoEmPalavras(ui.messages()), std::vector<std::string>{});
       const std::string salvo = testsupport::readFile(arquivo);
       const auto erros =
           testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");

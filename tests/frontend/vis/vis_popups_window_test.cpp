@@ -1,8 +1,10 @@
-// A right-click on a row of the NF-e and NFC-e lists, as the window system delivers it, opens the
+// Both lists show the notes under the same captions, each caption fitting its column, and the
+// query's technical columns hidden. A right-click on a row of the NF-e and NFC-e lists, as the window system delivers it, opens the
 // grid's popup with its items (the NFC-e list's resend item only on a row not authorised), and an
 // item clicked in it runs; the popup is gone once it closed, and the window closes cleanly after.
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
@@ -28,6 +30,34 @@ void mostrar(QWidget& w) {
   QApplication::setActiveWindow(&w);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w, testsupport::kWaitMs));
 }
+
+// The captions the grid shows, left to right, each with whether its column is at least as wide as
+// the caption needs (the header's own measure of its text and margins).
+struct Cabecalho {
+  QString titulo;
+  bool cabe;
+  bool operator==(const Cabecalho&) const = default;
+};
+std::vector<Cabecalho> cabecalhosVisiveis(QTableView* grade) {
+  QHeaderView* cab = grade->horizontalHeader();
+  std::vector<Cabecalho> r;
+  for (int v = 0; v < cab->count(); ++v) {
+    const int i = cab->logicalIndex(v);
+    if (cab->isSectionHidden(i)) continue;
+    r.push_back({grade->model()->headerData(i, Qt::Horizontal).toString(), cab->sectionSize(i) >= cab->sectionSizeHint(i)});
+  }
+  return r;
+}
+std::vector<Cabecalho> todosCabendo() {
+  std::vector<Cabecalho> r;
+  for (const char* t : {"Emissão", "Número", "Destinatário", "CPF/CNPJ", "Valor", "Status", "Chave de Acesso",
+                        "Natureza da Operação"})
+    r.push_back({QString::fromUtf8(t), true});
+  return r;
+}
+void PrintTo(const Cabecalho& c, std::ostream* os) { *os << c.titulo.toStdString() << (c.cabe ? "" : " (cortado)"); }
+
+const std::string kChaveLonga = "35260111222333000181650010000000101204816320";
 
 class VisNfePopupTest : public VisNfeFixture {
  protected:
@@ -55,7 +85,39 @@ TEST_F(VisNfePopupTest, ARightClickOnANoteOpensTheNfeListsPopup) {
   v.close();
 }
 
+TEST_F(VisNfePopupTest, TheNfeListShowsItsCaptionsEachFittingItsColumnInAWindowOfTheShopsScreen) {
+  linha(1, 10, "2026-01-05", "S", kChaveLonga);
+  auto& c = abrir();
+  FrmVisNFeView v(c, qtui, nullptr);
+  v.resize(1366, 700);
+  mostrar(v);
+  auto* grade = v.findChild<QTableView*>("RxDBGrid1");
+  ASSERT_NE(grade, nullptr);
+  EXPECT_EQ(cabecalhosVisiveis(grade), todosCabendo());
+  v.close();
+}
+
 class VisNfcePopupTest : public visnfce::VisNfceFixture {};
+
+TEST_F(VisNfcePopupTest, TheNfceListShowsTheNfeListsCaptionsEachFittingItsColumnAndHidesTheTechnicalOnes) {
+  linha(1, 10, "S", kChaveLonga, "2026-01-05");
+  db->executarSql("update nfe_dados set NATOP = 'VENDA DE MERCADORIA AO CONSUMIDOR FINAL' where NFE_DADOS_ID = 1");
+  auto& c = lista();
+  QtUi qt(janelas);
+  FrmVisNFCeView v(c, qt, nullptr);
+  v.resize(1366, 700);
+  mostrar(v);
+  auto* grade = v.findChild<QTableView*>("RxDBGrid1");
+  ASSERT_NE(grade, nullptr);
+  ASSERT_EQ(grade->model()->rowCount(), 1);
+  EXPECT_EQ(cabecalhosVisiveis(grade), todosCabendo());
+  // A narrow window: the columns keep their captions whole (the grid scrolls sideways instead).
+  v.resize(500, 400);
+  QApplication::processEvents();
+  c.abriqry();
+  EXPECT_EQ(cabecalhosVisiveis(grade), todosCabendo());
+  v.close();
+}
 
 TEST_F(VisNfcePopupTest, ARightClickOnANoteOpensTheNfceListsPopupForThatRow) {
   linha(1, 10, "S", "", "2026-01-05");
