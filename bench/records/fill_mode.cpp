@@ -312,7 +312,7 @@ class Fill {
       exec("insert into financeiro (NOTA_ID, CIAEMPRESA_ID, USUARIO_ID, TIPO, DESCRICAO, DE_ID, DE, ORIGEM, ORIGEM_ID, "
            "DATA_LANCAMENTO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI, DATA_PAGAMENTO, VALOR, VALORDADO, VALORTOTAL, "
            "VALORPAGO, VALORJUROS, VALORMULTA, VALORACRESCIMO, VALORDESCONTO, DETALHES, JUROS_ID, TIPOPAG_ID, "
-           "CONTA_ID) select NFE_DADOS_ID, 1, 1, 1, concat('NFS-e ', NUMERO), CADASTRO_ID, 'CADASTRO', 'NFSE', "
+           "CONTA_ID) select NFE_DADOS_ID, 1, 1, 1, concat('NFC-e ', NUMERO), CADASTRO_ID, 'CADASTRO', 'NFSE', "
            "NFE_DADOS_ID, DATA_EMI, DATA_EMI, DATA_EMI, DATA_EMI, VALOR_NF, VALOR_NF, VALOR_NF, VALOR_NF, 0, 0, 0, 0, "
            "IA_INFCPL, 1, 1, 1 from nfe_dados where NFE_DADOS_ID = " + std::to_string(id));
     }
@@ -522,7 +522,7 @@ class Fill {
     copiar("financeiro",
            {{"NOTA_ID", id},
             {"ORIGEM_ID", id},
-            {"DESCRICAO", "concat('NFS-e ', d.NUMERO)"},
+            {"DESCRICAO", "concat('NFC-e ', d.NUMERO)"},
             {"DE_ID", "d.CADASTRO_ID"},
             {"DATA_LANCAMENTO", "d.DATA_EMI"},
             {"DATA_VENCIMENTO", "d.DATA_EMI"},
