@@ -128,7 +128,7 @@ TEST_F(FrmCadNfePagamentoTest, CancelarAndTheCloseButtonAskThenRemoveEveryPaymen
     EXPECT_EQ(ui.shown[0].text, "Descartar os pagamentos lançados nesta venda?");
     EXPECT_TRUE(ui.shown[0].defaultNo);
     EXPECT_EQ(pagamentos(), antes);
-    EXPECT_EQ(split->pagamentos.size(), 3u);
+    EXPECT_EQ(split->pagamentos.size(), botao == 0 ? 3u : 2u);  // the earlier row went with the first "Sim"
     // "Sim": every payment of the sale goes.
     ui.confirms = {true};
     EXPECT_EQ(fechar(), ModalResult::Cancel);
