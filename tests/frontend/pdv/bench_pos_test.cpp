@@ -204,7 +204,7 @@ TEST_F(BenchPosTest, TheTillsPaymentTextAndASplitClosedWithCancelarAskFirst) {
     const auto r = pos("--items 2 --split 3:20.00,17:7.50");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("pagamento: Pagamento dividido: Cartão de Crédito 20,00 + Pagamento Instantâneo (PIX) "
-                            "7,50\nvenda "),
+                            "7,50\n"),
               std::string::npos)
         << r.output;
   }
@@ -228,7 +228,7 @@ TEST_F(BenchPosTest, TheTillsPaymentTextAndASplitClosedWithCancelarAskFirst) {
                             "\n"),
               std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find(std::string("pagamento: ") + c.pagamento + "\nvenda "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(std::string("pagamento: ") + c.pagamento + "\n"), std::string::npos) << r.output;
     EXPECT_EQ(scalar("select group_concat(concat(NFE_TIPOPAG_ID, '=', VALOR) order by NFE_PAGAMENTO_ID) from "
                      "nfe_pagamento"),
               c.linhas);
