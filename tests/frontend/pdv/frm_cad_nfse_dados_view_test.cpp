@@ -118,13 +118,15 @@ TEST_F(FrmCadNFSeDadosViewTest, TheReaderFlagShowsTheBarCodeBoxOrTheCodeLookup) 
     v.show();
     EXPECT_EQ(v.findChild<QLineEdit*>("edtPesEan")->isVisible(), leitor);
     EXPECT_EQ(v.findChild<QComboBox*>("edtCodigo")->isVisible(), !leitor);
-    // The new sale starts in the box the operator types into.
-    EXPECT_EQ(v.focusWidget(), leitor ? static_cast<QWidget*>(v.findChild<QLineEdit*>("edtPesEan"))
-                                      : static_cast<QWidget*>(v.findChild<QComboBox*>("edtProduto")));
+    // The new sale starts in "Código", where a scan lands: the bar-code box, or the code lookup.
+    auto* codigo = v.findChild<QComboBox*>("edtCodigo");
+    QWidget* foco = v.focusWidget();
+    if (leitor)
+      EXPECT_EQ(foco, v.findChild<QLineEdit*>("edtPesEan"));
+    else
+      EXPECT_TRUE(foco == codigo || foco == codigo->lineEdit());
     if (!leitor) {
       // The code typed finds its product; Enter adds it at its price.
-      auto* codigo = v.findChild<QComboBox*>("edtCodigo");
-      codigo->setFocus();
       QTest::keyClicks(codigo, "7891000000021");
       EXPECT_EQ(v.findChild<QLineEdit*>("edtvalorunit")->text(), "4,00");
       QTest::keyClick(codigo, Qt::Key_Return);
