@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/botao_em_foco.h"
 #include "app/escolhas_operador.h"
 #include "app/window_factory.h"
 #include "platform/db/db_session.h"
@@ -43,6 +44,7 @@ bool perguntarSimNao(QWidget* dono, const std::string& text, const std::string& 
   QPushButton* nao = box.addButton("&Não", QMessageBox::NoRole);
   box.setDefaultButton(padraoSim ? sim : nao);
   box.setEscapeButton(nao);
+  botao_em_foco::moldurarFoco(&box);
   box.exec();
   return box.clickedButton() == sim;
 }

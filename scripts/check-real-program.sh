@@ -1011,7 +1011,7 @@ else
 fi
 
 # F6: "Outras", the payment split, by keyboard. "Formas de pagamento" opens with the focus on
-# "Adiconar valores ": Enter opens "Forma de Pagamento" with the focus in "Valor" (its text
+# "Adicionar valores": Enter opens "Forma de Pagamento" with the focus in "Valor" (its text
 # selected: typing replaces it); Tab goes to the type list, where the first letters pick a type;
 # Enter is OK. Twice; then Enter on "Continuar", where the focus is once nothing remains.
 # (With no window manager the keyboard's focus does not come back to a window by itself when a

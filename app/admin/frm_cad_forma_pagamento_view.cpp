@@ -10,7 +10,7 @@
 FrmCadFormaPagamentoView::FrmCadFormaPagamentoView(FrmCadFormaPagamento& c, QtUi& ui, QWidget* dono)
     : FrmCadModView(c, ui, dono), c_(c) {
   BtnGravar->setText("OK");
-  BtnCancelar->setText("Calcel");
+  BtnCancelar->setText("Cancelar");
   auto* form = new QFormLayout(corpo);
   valor_ = admin_views::caixa(form, "edtValor", "Valor", &c.edtValor);
   tipopag_ = new QComboBox(corpo);
@@ -31,6 +31,7 @@ FrmCadFormaPagamentoView::FrmCadFormaPagamentoView(FrmCadFormaPagamento& c, QtUi
   setTabOrder(valor_, tipopag_);
   setTabOrder(tipopag_, BtnGravar);
   setTabOrder(BtnGravar, BtnCancelar);
+  botao_em_foco::moldurarFoco(this);
   resize(400, 180);
 }
 
@@ -61,7 +62,7 @@ void FrmCadFormaPagamentoView::atualizar() {
 
 bool FrmCadFormaPagamentoView::FormShortCut(QKeyEvent* e) {
   // Enter presses the dialog's default button, OK, wherever the focus is (the amount or the type
-  // list); on "Calcel" it presses that button. Space presses the focused button.
+  // list); on "Cancelar" it presses that button. Space presses the focused button.
   if (botao_em_foco::pressionar(e, focusWidget())) return true;
   if (e->key() == Qt::Key_Space) return false;
   if (botao_em_foco::ehEnter(e)) {

@@ -1,8 +1,9 @@
 #pragma once
 // The payment dialog's window: "Valor" (focused as the dialog opens, its text selected), the type
 // list ("Forma de Pagamento": the first letters of a type select it, Up/Down move), the notice of
-// the amount missing, "OK" and "Calcel" at the bottom. Enter anywhere is "OK" (on a focused
-// "Calcel" it presses that), Space presses the focused button, Escape is "Calcel".
+// the amount missing, "OK" and "Cancelar" at the bottom. Enter anywhere is "OK" (on a focused
+// "Cancelar" it presses that, the focused button framed), Space presses the focused button,
+// Escape is "Cancelar".
 
 #include <QComboBox>
 

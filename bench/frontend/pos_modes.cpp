@@ -1,9 +1,13 @@
 // pos [--sales N] ([--item PRODUTO_ID:QTD[:PRECO[:DESCONTO]]]... | --items M) [--cpf DOC | --cliente ID]
-//     [--tipopag ID] [--split TIPOPAG_ID:VALOR,...] [--no-stock] [--print-anyway yes|no] [--escpos FILE]
+//     [--tipopag ID] [--split TIPOPAG_ID:VALOR,... [--cancel-split [--resposta Sim|Não]]] [--no-stock]
+//     [--print-anyway yes|no] [--escpos FILE]
 //   The point of sale opened as the main window opens it, N sales rung up one after another as an
 //   operator does, each finished with "F9 - Concluir Venda"; after each its row and the F9 time,
 //   then the median and 95th percentile. Amounts with a decimal point; a quantity is typed with
 //   the decimals given. An item the window refuses stops the run before F9 (exit 1).
+//   --cancel-split closes the split with "Cancelar" instead of "Continuar": the question it asks
+//   is answered by --resposta ("Não", its default, when none), and a split kept goes on with
+//   "Continuar". Before each F9 the till's payment text is printed as "pagamento: TEXT".
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -133,11 +137,16 @@ int modoPos(std::vector<std::string> args) {
   std::vector<Item> itens;
   std::vector<Pagamento> split;
   bool estoque = true;
+  bool cancelarSplit = false;
   std::string mesmoAssim = "no";
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--no-stock") {
       estoque = false;
+      continue;
+    }
+    if (a == "--cancel-split") {
+      cancelarSplit = true;
       continue;
     }
     if (i + 1 >= args.size()) throw Uso("option without its value: " + a);
@@ -158,6 +167,10 @@ int modoPos(std::vector<std::string> args) {
   if (itensM && *itensM < 1) throw Uso("--items wants 1 or more");
   if (cpf && cliente) throw Uso("--cpf and --cliente exclude each other");
   if (mesmoAssim != "yes" && mesmoAssim != "no") throw Uso("--print-anyway wants yes or no");
+  if (cancelarSplit && split.empty()) throw Uso("--cancel-split wants --split");
+  // "Descartar os pagamentos lançados nesta venda?" comes before F9's questions: its answer is the
+  // first --resposta, the question's default "Não" when none was given.
+  if (cancelarSplit && comuns.respostas.empty()) comuns.respostas.push_back("Não");
   // "Deseja imprimir a nota mesmo assim?" is asked at most once: the window closes after it.
   comuns.respostas.push_back(mesmoAssim == "yes" ? "Sim" : "Não");
 
@@ -202,8 +215,15 @@ int modoPos(std::vector<std::string> args) {
       c.FormActivate();
       pagamentosPendentes = split;
       for (size_t n = 0; n < split.size(); ++n) c.adicionarPagamento();
-      c.BtnGravarClick();  // "Continuar"
-      ModalResult fim = c.fecharSePedido();
+      ModalResult fim = ModalResult::None;
+      if (cancelarSplit) {
+        c.BtnCancelarClick();  // "Cancelar": asks before the payments go
+        fim = c.fecharSePedido();
+      }
+      if (fim == ModalResult::None) {
+        c.BtnGravarClick();  // "Continuar"
+        fim = c.fecharSePedido();
+      }
       if (fim == ModalResult::None) fim = c.fechar(ModalResult::Cancel);
       return {fim == ModalResult::Ok, {}};
     }
@@ -270,6 +290,7 @@ int modoPos(std::vector<std::string> args) {
     if (tipopag) j.escolherTipoPagamento(*tipopag);
     if (!split.empty()) j.abrirFormasDePagamento();
     j.cbIncrementoEstoque = estoque;
+    imprimir("pagamento: " + linha(j.textoPagamento()));
 
     const auto inicio = std::chrono::steady_clock::now();
     bool gravou = false;

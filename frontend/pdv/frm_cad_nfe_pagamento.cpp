@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
+#include "app/escolhas_operador.h"
 #include "app/janelas.h"
 #include "app/ui.h"
 #include "frontend/dados/dm_nfe.h"
@@ -103,6 +104,11 @@ void FrmCadNfePagamento::BtnGravarClick() {
     return;
   }
   FrmCadMod::BtnGravarClick();
+}
+
+bool FrmCadNfePagamento::FormCloseQuery() {
+  if (modalResult == ModalResult::Ok || pagamentos.empty()) return true;
+  return confirmarPadraoNao(ui_, kPerguntaDescartar);
 }
 
 void FrmCadNfePagamento::FormClose(ModalResult& result) {

@@ -1,9 +1,11 @@
 #pragma once
 // The payment split of a consumer sale: the payments recorded for the sale in
-// nfe_pagamento, an "Adiconar valores " that asks the payment dialog for one
+// nfe_pagamento, an "Adicionar valores" that asks the payment dialog for one
 // more, a delete per row, and the amount of the sale still uncovered. The rows
 // are written as they are added; "Continuar" keeps them (only once they add up
-// to the sale's total), "Cancelar" and "X" remove every payment of the sale.
+// to the sale's total). "Cancelar", "X", Escape and the window system's close
+// request remove every payment of the sale, after kPerguntaDescartar when there
+// is one: a split one key away from "Continuar" is never lost unasked.
 
 #include <string>
 #include <vector>
@@ -45,15 +47,20 @@ class FrmCadNfePagamento : public FrmCadMod {
   platform::Currency somaNota() const;
   bool taZerado() const { return EdtResto <= platform::Currency(); }
 
-  // "Adiconar valores " (button btnAdicionar): asks the payment dialog for one more payment, its
+  // "Adicionar valores" (button btnAdicionar): asks the payment dialog for one more payment, its
   // list limited to the types an NFC-e carries (kTipoNfceDe..kTipoNfceAte). Then the focus is on
-  // "Adiconar valores " while something of the total remains, on "Continuar" once nothing does.
+  // "Adicionar valores" while something of the total remains, on "Continuar" once nothing does.
   void adicionarPagamento();
   // "Excluir este Pagamento" (the grid's popup, Delete in the grid) on the current row.
   void excluirPagamento();
   // "Continuar" refuses while the payments do not add up to the total.
   void BtnGravarClick() override;
+  // Any closing but "Continuar" (a handler's Cancel, or the close request, which starts from
+  // none) while the sale has payments asks kPerguntaDescartar, "Não" its default: "Não" keeps the
+  // window open as it was.
+  bool FormCloseQuery() override;
   void FormClose(ModalResult& result) override;
+  static constexpr const char* kPerguntaDescartar = "Descartar os pagamentos lançados nesta venda?";
 
   // "#,##0.00".
   static std::string formatar(platform::Currency valor);

@@ -53,7 +53,7 @@ FrmCadNfePagamentoView::FrmCadNfePagamentoView(FrmCadNfePagamento& c, QtUi& ui, 
   coluna->addWidget(grade_);
 
   auto* rodape = new QHBoxLayout();
-  adicionar_ = new QPushButton("Adiconar valores ", corpo);
+  adicionar_ = new QPushButton("Adicionar valores", corpo);
   adicionar_->setObjectName("btnAdicionar");
   adicionar_->setAutoDefault(false);
   connect(adicionar_, &QPushButton::clicked, this, [this] { rodar([this] { c_.adicionarPagamento(); }); });
@@ -63,7 +63,20 @@ FrmCadNfePagamentoView::FrmCadNfePagamentoView(FrmCadNfePagamento& c, QtUi& ui, 
   resto_ = somenteLeitura(corpo, "EdtResto");
   rodape->addWidget(resto_);
   coluna->addLayout(rodape);
+  for (QPushButton* b : {BtnCancelar, btnCloseForm})
+    connect(b, &QPushButton::clicked, this, [this] { ficarComTeclado(); });
+  botao_em_foco::moldurarFoco(this);
   resize(460, 360);
+}
+
+void FrmCadNfePagamentoView::ficarComTeclado() {
+  if (isVisible() && !isActiveWindow()) activateWindow();
+}
+
+void FrmCadNfePagamentoView::reject() {
+  // The question and the removal run here, outside any handler: no error may leave the event.
+  protegido(ui(), [this] { FrmCadModView::reject(); });
+  ficarComTeclado();
 }
 
 void FrmCadNfePagamentoView::aoMostrar() {
@@ -79,6 +92,7 @@ bool FrmCadNfePagamentoView::FormShortCut(QKeyEvent* e) {
   }
   if (e->key() == Qt::Key_Escape) {
     rodar([this] { c_.BtnCancelarClick(); });
+    ficarComTeclado();
     return true;
   }
   return FrmCadModView::FormShortCut(e);
@@ -86,7 +100,8 @@ bool FrmCadNfePagamentoView::FormShortCut(QKeyEvent* e) {
 
 void FrmCadNfePagamentoView::atualizar() {
   FrmCadModView::atualizar();
-  mostrarTexto(numNota_, c_.edtNumNota.empty() ? "0" : c_.edtNumNota);
+  // The sale takes its number only at F9: until then the box stays empty.
+  mostrarTexto(numNota_, c_.edtNumNota);
   mostrarTexto(total_, FrmCadNfePagamento::formatar(c_.EdtTotal));
   mostrarTexto(resto_, FrmCadNfePagamento::formatar(c_.EdtResto));
   const QSignalBlocker calado(grade_);

@@ -1,9 +1,9 @@
 #pragma once
 // The payment split's window: the sale's number and total, the grid of payments
 // with its popup "Excluir este Pagamento", the amount still missing beside
-// "Resto: ", "Adiconar valores ", and "Continuar" / "Cancelar" at the bottom. By keyboard: the
-// window opens on "Adiconar valores "; Enter or Space presses the focused button; Delete in the
-// grid is "Excluir este Pagamento"; Escape, like "X", is "Cancelar".
+// "Resto: ", "Adicionar valores", and "Continuar" / "Cancelar" at the bottom. By keyboard: the
+// window opens on "Adicionar valores"; Enter or Space presses the focused button, which shows a
+// focus frame; Delete in the grid is "Excluir este Pagamento"; Escape, like "X", is "Cancelar".
 
 #include <QLineEdit>
 #include <QTableWidget>
@@ -19,8 +19,13 @@ class FrmCadNfePagamentoView : public FrmCadModView {
   void atualizar() override;
   void aoMostrar() override;
   bool FormShortCut(QKeyEvent* e) override;
+  void reject() override;
 
  private:
+  // The discard question answered "Não": the window keeps the keyboard, the focus on the button
+  // it had (without a window manager nothing gives it back by itself).
+  void ficarComTeclado();
+
   FrmCadNfePagamento& c_;
   QLineEdit* numNota_;
   QLineEdit* total_;

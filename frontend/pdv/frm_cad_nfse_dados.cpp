@@ -229,7 +229,8 @@ void FrmCadNFSeDados::novaNFCe() {
   // 1. The boxes.
   edtProduto.clear();
   edtPesEan.clear();
-  foco = edtPesEanVisible ? "edtPesEan" : "edtProduto";
+  // The next customer's first scan lands in "Código", whichever box it is at this station.
+  foco = caixaCodigo();
   lblNomeCadastro.clear();
   edtCpf.clear();
   MemoResp.clear();
@@ -277,12 +278,14 @@ void FrmCadNFSeDados::novaNFCe() {
   // them; an NFC-e keeps neither, so they go with the sale and never take an id.
   frete = {{"NFE_FRETE_ID", QVariant()}, {"NFE_DADOS_ID", QVariant()}};
   fatura = {{"NFE_FATURA_ID", QVariant()}, {"NFE_DADOS_ID", QVariant()}, {"NUM_FATURA", QVariant()}};
-  // 11. The status bar; the number label keeps the last sale recorded here (a pending sale has
-  // no number yet).
+  // 11. The status bar. The sale takes its number only at F9: until then the number label is
+  // empty, never the number of the sale before.
   lblData = platform::formatDate(agora.date);
   lblAgente = fctx.app.usuario.sUserLogin;
+  lblNumNota.clear();
   edtTipoPagVisible = true;
   edtTipopag_variosVisible = false;
+  edtTipopag_varios.clear();
   vendaAberta = true;
   totalizar();
   changed();
@@ -591,6 +594,8 @@ void FrmCadNFSeDados::abrirFormasDePagamento() {
                   {"EdtTotal", edtTotal.toFixed(2, ',')},
                   {"iddanota", std::to_string(chavePagamentos)},
                   {"Lookidtipopag", std::to_string(tipoPagSelecionado())}};
+  // Whatever the split ended with, the clerk goes on in "Código" (the next scan, or F9).
+  foco = caixaCodigo();
   try {
     ui_.openWindow(janela::FrmCadNfePagamento, args);
   } catch (...) {
@@ -602,11 +607,28 @@ void FrmCadNFSeDados::abrirFormasDePagamento() {
 
 void FrmCadNFSeDados::mostrarPagamentos() {
   ListasNfe& listas = dm_.listas();
-  listas.abrir(listas.qryPesPagamento, ListasNfe::kQryPagamentosDaNota, {vendaAberta ? chavePagamentos : idnfe});
-  const bool temPagamentos = listas.qryPesPagamento.rowCount() > 0;
+  listas.abrir(listas.qryPesPagamento, std::string(ListasNfe::kQryPagamentosDaNota) + " order by pg.NFE_PAGAMENTO_ID",
+               {vendaAberta ? chavePagamentos : idnfe});
+  const QSqlQueryModel& pagamentos = listas.qryPesPagamento;
+  const bool temPagamentos = pagamentos.rowCount() > 0;
+  // Every payment of the split in the order entered, so the clerk sees at a glance that the sale
+  // is split and how.
+  edtTipopag_varios.clear();
+  for (int i = 0; i < pagamentos.rowCount(); ++i) {
+    const QSqlRecord r = pagamentos.record(i);
+    edtTipopag_varios += (i == 0 ? kPagamentoDividido : " + ") + texto(r.value("DESCRICAO")) + " " +
+                         platform::formatFloat("#,##0.00", Currency::fromDouble(r.value("VALOR").toDouble()).toDouble());
+  }
   edtTipopag_variosVisible = temPagamentos;
   edtTipoPagVisible = !temPagamentos;
   changed();
+}
+
+std::string FrmCadNFSeDados::textoPagamento() const {
+  if (edtTipopag_variosVisible) return edtTipopag_varios;
+  const auto& lista = dm_.listas().qryLookTipoPag;
+  if (tipoPagAtual < 0 || tipoPagAtual >= lista.rowCount()) return {};
+  return lista.record(tipoPagAtual).value("DESCRICAO").toString().toStdString();
 }
 
 void FrmCadNFSeDados::informarNumeroNota() {

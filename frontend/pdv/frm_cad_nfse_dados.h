@@ -88,9 +88,16 @@ class FrmCadNFSeDados : public FormController {
   std::string lblData, lblAgente, lblNumNota;
   std::string imagemProduto;     // path of the photo shown
   std::string foco;              // the box that has the focus
+  // "Código": the bar-code box at a station with a reader, else the code lookup.
+  std::string caixaCodigo() const { return edtPesEanVisible ? "edtPesEan" : "edtCodigo"; }
   bool selecionarTexto = false;  // the focused box's text is selected
   platform::Currency edtTotal;
   bool edtTipoPagVisible = true, edtTipopag_variosVisible = false;
+  // What the split's box says while the sale has payments: kPagamentoDividido, then each payment
+  // in the order entered, its type's description, a blank and its amount ("#,##0.00"), joined by
+  // " + ".
+  std::string edtTipopag_varios;
+  static constexpr const char* kPagamentoDividido = "Pagamento dividido: ";
   bool cbIncrementoEstoque = true;
   std::string MemoResp, MemoRespWS, MemoDados;
 
@@ -166,8 +173,11 @@ class FrmCadNFSeDados : public FormController {
   void escolherTipoPagamento(int tipopagId);
   int tipoPagSelecionado() const;
   void abrirFormasDePagamento();  // "Outras" (SpeedButton2): the payment split
-  // The type box, or the split's list when the sale has payments.
+  // The type box, or the split's text when the sale has payments.
   void mostrarPagamentos();
+  // What the till shows under "Tipo do Pagamento": the split's text, or the selected type's
+  // description.
+  std::string textoPagamento() const;
   void informarNumeroNota();  // a double click on the number label (lblNumNota)
   // "F9 - Concluir Venda" (RxSpeedButton2, F9): recorded, then its NFC-e sent and printed, then the
   // next sale. Returns whether the sale was recorded (a note the business rules

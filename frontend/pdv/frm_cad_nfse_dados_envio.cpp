@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/dm_db.h"
+#include "app/escolhas_operador.h"
 #include "app/ui.h"
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/mail/fyxo_mail.h"
@@ -270,7 +271,9 @@ void FrmCadNFSeDados::CriarEnviarNFCe() {
       const bool incerta = resultado.desfecho == frontend::DesfechoEnvio::Incerta;
       // A refusal or a failure closes the window with its message; an unknown outcome is told here.
       if (incerta) ui_.error(resultado.mensagem);
-      if (ui_.confirm(kPerguntaImprimir)) {
+      // The note was not authorised (or nobody knows): a receipt only when the operator says so, an
+      // Enter by habit answers "Não".
+      if (confirmarPadraoNao(ui_, kPerguntaImprimir)) {
         try {
           Cronometro c(tempos.imprimir);
           nfe->NotasFiscais().Imprimir();

@@ -1,9 +1,11 @@
 #include "frontend/pdv/frm_cad_nfse_dados_view.h"
 
 #include <QAbstractProxyModel>
+#include <QApplication>
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QCompleter>
+#include <QDialog>
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -127,6 +129,26 @@ class FrmCadNFSeDadosView::GradeVenda : public QAbstractTableModel {
   bool mudando_ = false;
 };
 
+// Watches the application's windows: one of the till's dialogs hidden gives the keyboard back to
+// the till once the event loop runs again (its handler may still be showing the next one).
+class FrmCadNFSeDadosView::Retomada : public QObject {
+ public:
+  explicit Retomada(FrmCadNFSeDadosView& v) : v_(v) { qApp->installEventFilter(this); }
+  ~Retomada() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* alvo, QEvent* e) override {
+    if (e->type() != QEvent::Hide || !alvo->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(alvo);
+    if (w == &v_ || !w->isWindow() || !qobject_cast<QDialog*>(w) || !v_.isVisible()) return false;
+    QTimer::singleShot(0, &v_, [v = &v_] { v->retomarTeclado(); });
+    return false;
+  }
+
+ private:
+  FrmCadNFSeDadosView& v_;
+};
+
 FrmCadNFSeDadosView::FrmCadNFSeDadosView(FrmCadNFSeDados& c, QtUi& ui, QWidget* dono)
     : FormView(c, ui, dono), c_(c), dm_(c.dmNFE()), form_(std::make_unique<F>()) {
   auto* tudo = new QVBoxLayout(this);
@@ -159,19 +181,24 @@ FrmCadNFSeDadosView::FrmCadNFSeDadosView(FrmCadNFSeDados& c, QtUi& ui, QWidget* 
   f.DbgVendaTemp->setTabKeyNavigation(false);
 
   f.edtTipoPag->setModel(&dm_.listas().qryLookTipoPag);
-  f.edtTipopag_varios->setModel(&dm_.listas().qryPesPagamento);
-  auto* pagamentos = new QTableView(f.edtTipopag_varios);
-  pagamentos->setSelectionBehavior(QAbstractItemView::SelectRows);
-  pagamentos->verticalHeader()->hide();
-  f.edtTipopag_varios->setView(pagamentos);
+  // A pending split is read, not chosen: its payments in one line, the box's own text.
   f.edtTipopag_varios->setVisible(false);
-  for (QComboBox* cb : {f.edtCodigo, f.edtProduto, f.edtTipoPag, f.edtTipopag_varios}) lista_abaixo::abrirAbaixo(cb);
+  for (QComboBox* cb : {f.edtCodigo, f.edtProduto, f.edtTipoPag}) lista_abaixo::abrirAbaixo(cb);
   ligarLookups();
   ligar();
+  retomada_ = std::make_unique<Retomada>(*this);
   resize(kLargura, kAltura);
 }
 
+void FrmCadNFSeDadosView::retomarTeclado() {
+  // Another dialog still over the till keeps the keyboard.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!isVisible() || (modal && modal != this)) return;
+  if (!isActiveWindow()) activateWindow();
+}
+
 FrmCadNFSeDadosView::~FrmCadNFSeDadosView() {
+  retomada_.reset();
   // The controls outlive this part of the window by a moment: nothing they still signal may reach
   // it. The grid lets go of its model, which goes first.
   for (QObject* o : findChildren<QObject*>()) o->disconnect(this);
@@ -288,6 +315,7 @@ void FrmCadNFSeDadosView::concluirVenda() {
   const bool recusado = cpfEditado_ && focusWidget() == form_->edtCpf && !sairCpf();
   if (!recusado) rodar([this] { c_.concluirVenda(); });
   concluindo_ = false;
+  retomarTeclado();
 }
 
 bool FrmCadNFSeDadosView::sairCpf() {
@@ -482,12 +510,12 @@ void FrmCadNFSeDadosView::atualizar() {
   mostrarFoto();
 
   usarColuna(f.edtTipoPag, dm_.listas().qryLookTipoPag, "DESCRICAO");
-  usarColuna(f.edtTipopag_varios, dm_.listas().qryPesPagamento, "DESCRICAO");
   if (f.edtTipoPag->currentIndex() != c_.tipoPagAtual) f.edtTipoPag->setCurrentIndex(c_.tipoPagAtual);
   f.edtTipoPag->setVisible(c_.edtTipoPagVisible);
+  mostrarTexto(f.edtTipopag_varios, c_.edtTipopag_varios);
+  f.edtTipopag_varios->setCursorPosition(0);
+  f.edtTipopag_varios->setToolTip(q(c_.edtTipopag_varios));
   f.edtTipopag_varios->setVisible(c_.edtTipopag_variosVisible);
-  if (c_.edtTipopag_variosVisible && f.edtTipopag_varios->currentIndex() < 0 && f.edtTipopag_varios->count() > 0)
-    f.edtTipopag_varios->setCurrentIndex(0);
 
   grade_->mostrarDeNovo();
   const int atual = dm_.memProdutos.atual();

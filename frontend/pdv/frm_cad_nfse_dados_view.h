@@ -9,7 +9,8 @@
 // Keys: F3 the product search, F6 "Outras" (the payment split), F9 "F9 - Concluir Venda", Delete in
 // the item grid "Excluir" (the focus back in the product box), Enter on a focused button presses
 // it; "X", Escape and the window system's close request ask before a sale with items is
-// discarded. Tab follows the screen: code, description, quantity, price, "Inserir", the grid,
+// discarded; after F9 and after any of its dialogs closed the till has the keyboard again, the
+// cursor in "Código" once a sale is done or split. Tab follows the screen: code, description, quantity, price, "Inserir", the grid,
 // "CPF/CNPJ", "...", "Tipo do Pagamento", "Outras". Every drop-down list opens under its box.
 
 #include <map>
@@ -49,6 +50,11 @@ class FrmCadNFSeDadosView : public FormView {
 
  private:
   class GradeVenda;
+  class Retomada;
+  // A dialog of the till's closed (the split, a message, a question): the till takes the keyboard
+  // back, without a window manager too, which gives the focus back to no window by itself, so the
+  // next scan lands in the box the sale goes on with without a click.
+  void retomarTeclado();
 
   void ligar();
   void ligarLookups();
@@ -67,6 +73,7 @@ class FrmCadNFSeDadosView : public FormView {
   DmNFE& dm_;
   std::unique_ptr<frontend::Ui::FrmCadNFSeDadosForm> form_;
   std::unique_ptr<GradeVenda> grade_;
+  std::unique_ptr<Retomada> retomada_;
   // The products each lookup's open list shows, by row.
   std::map<QComboBox*, std::vector<int>> idsDaLista_;
   std::string fotoMostrada_;

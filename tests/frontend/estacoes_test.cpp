@@ -161,7 +161,7 @@ TEST_F(EstacoesTest, TwoTillsWithASplitEachRecordEachSalesPaymentsUnderItsOwnRow
   EXPECT_EQ(scalar("select substr(CHAVENFE, 26, 9) from nfe_dados where NFE_DADOS_ID = " + std::to_string(idA)),
             "000000121");
   EXPECT_EQ(numeroInfo(4), "121");
-  EXPECT_EQ(pdv->lblNumNota, "121");
+  EXPECT_EQ(pdv->lblNumNota, "");
   // The next sales start with no id and a split of their own.
   EXPECT_EQ(pdv->idnfe, 0);
   EXPECT_EQ(linhas("financeiro", "ORIGEM = 'NFSE' and ORIGEM_ID in (" + std::to_string(idA) + "," +

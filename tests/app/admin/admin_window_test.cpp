@@ -139,7 +139,7 @@ TEST_F(AdminWindowTest, EnterInThePaymentDialogsAmountClosesItWithOk) {
   FrmCadFormaPagamentoView v(c, qtui, nullptr);
   mostrar(v);
   EXPECT_EQ(v.findChild<QPushButton*>("BtnGravar")->text(), "OK");
-  EXPECT_EQ(v.findChild<QPushButton*>("BtnCancelar")->text(), "Calcel");
+  EXPECT_EQ(v.findChild<QPushButton*>("BtnCancelar")->text(), "Cancelar");
   EXPECT_EQ(v.findChild<QLabel*>("lblAvisaResto")->text(), " Falta :  30,00  Para o Total");
   auto* tipo = v.findChild<QComboBox*>("edtTipopag");
   int pix = tipo->findText("Pagamento Instantâneo (PIX)");

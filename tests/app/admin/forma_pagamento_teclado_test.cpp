@@ -1,6 +1,6 @@
 // The payment dialog ("Forma de Pagamento") worked by keyboard alone, with real key events: the
 // focus in "Valor" with its text selected, Tab to the type list, the first letters of a type and
-// the arrows, Enter anywhere as "OK", Escape as "Calcel", a bad amount refused with the focus back in
+// the arrows, Enter anywhere as "OK", Escape as "Cancelar", a bad amount refused with the focus back in
 // "Valor"; and its type list dropping down under the box.
 #include <gtest/gtest.h>
 
@@ -138,13 +138,13 @@ TEST_F(FormaPagamentoTecladoTest, EscapeAndTheButtonsByKeyboardEndTheDialogAsThe
          tecla(Qt::Key_Escape);
        },
        QDialog::Rejected},
-      {"Enter on Calcel",
+      {"Enter on Cancelar",
        [](auto& t) {
          t.v->template findChild<QPushButton*>("BtnCancelar")->setFocus();
          tecla(Qt::Key_Return);
        },
        QDialog::Rejected},
-      {"Space on Calcel",
+      {"Space on Cancelar",
        [](auto& t) {
          t.v->template findChild<QPushButton*>("BtnCancelar")->setFocus();
          tecla(Qt::Key_Space);

@@ -124,7 +124,7 @@ TEST_F(FormaPagamentoTest, AnAmountThatIsNoNumberOrNoTypeKeepsTheDialogOpen) {
     EXPECT_EQ(dlg.fecharSePedido(), ModalResult::None);
     EXPECT_EQ(op.messages(), std::vector<std::string>{c.mensagem});
     EXPECT_EQ(dlg.foco, c.foco);
-    // "Calcel" still closes it.
+    // "Cancelar" still closes it.
     dlg.BtnCancelarClick();
     EXPECT_EQ(dlg.fecharSePedido(), ModalResult::Cancel);
   }

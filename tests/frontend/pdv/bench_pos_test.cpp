@@ -208,6 +208,46 @@ TEST_F(BenchPosTest, ASplitAndTheCatalogueItemsReachTheNote) {
   EXPECT_NE(sefaz.requests().back().checks.message.find("<tpIntegra>2</tpIntegra>"), std::string::npos);
 }
 
+// The till's payment text before F9, and the split closed with "Cancelar": the question printed,
+// "Não" (also the default without --resposta) keeps the split for F9, "Sim" removes it and the
+// sale goes with its single type.
+TEST_F(BenchPosTest, TheTillsPaymentTextAndASplitClosedWithCancelarAskFirst) {
+  {
+    const auto r = pos("--items 2 --split 3:20.00,17:7.50");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("pagamento: Pagamento dividido: Cartão de Crédito 20,00 + Pagamento Instantâneo (PIX) "
+                            "7,50\n"),
+              std::string::npos)
+        << r.output;
+  }
+  const struct Caso {
+    const char* opcoes;
+    const char* resposta;
+    const char* pagamento;
+    const char* linhas;
+  } casos[] = {
+      {"", "Não", "Pagamento dividido: Cartão de Crédito 20,00 + Pagamento Instantâneo (PIX) 7,50", "3=20,17=7.5"},
+      {"--resposta Não", "Não", "Pagamento dividido: Cartão de Crédito 20,00 + Pagamento Instantâneo (PIX) 7,50",
+       "3=20,17=7.5"},
+      {"--resposta Sim", "Sim", "Cartão de Débito", "4=27.5"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.opcoes);
+    testsupport::TestDatabase::truncate({"nfe_pagamento"});
+    const auto r = pos("--items 2 --tipopag 4 --split 3:20.00,17:7.50 --cancel-split " + std::string(c.opcoes));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(std::string("pergunta: Descartar os pagamentos lançados nesta venda? -> ") + c.resposta +
+                            "\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find(std::string("pagamento: ") + c.pagamento + "\n"), std::string::npos) << r.output;
+    EXPECT_EQ(scalar("select group_concat(concat(NFE_TIPOPAG_ID, '=', VALOR) order by NFE_PAGAMENTO_ID) from "
+                     "nfe_pagamento"),
+              c.linhas);
+  }
+  EXPECT_EQ(pos("--items 2 --cancel-split").status, 2);
+}
+
 // The quantity typed as given: 4 decimals kept (0,3456 × 10,00 = 3,46); a fifth refused by the
 // window, which stops the run before F9 with nothing recorded.
 TEST_F(BenchPosTest, TypesEachQuantityAsGivenAndAnItemTheWindowRefusesStopsTheRunBeforeF9) {

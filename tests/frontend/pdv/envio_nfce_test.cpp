@@ -181,7 +181,7 @@ TEST_F(EnvioNFCeTest, AnAuthorisedSaleIsRecordedFiledPrintedAndTheNextSaleStarts
   // The next sale, which takes its id and number at its own F9.
   EXPECT_EQ(pdv->idnfe, 0);
   EXPECT_EQ(pdv->num_nfe, 0);
-  EXPECT_EQ(pdv->lblNumNota, "120");
+  EXPECT_EQ(pdv->lblNumNota, "");
   EXPECT_TRUE(pdv->vendaAberta);
   EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
 }
@@ -245,6 +245,41 @@ TEST_F(EnvioNFCeTest, ASaleTheAuthorityRefusesIsMarkedEAndClosesTheWindowWithIts
   ASSERT_FALSE(ui.shown.empty());
   EXPECT_EQ(ui.shown.back().text, "Deseja imprimir a nota mesmo assim?");
   EXPECT_FALSE(pdv->vendaAberta);
+}
+
+// After a refusal and after an answer nobody received, the offer of a receipt of a document that
+// may not exist has "Não" as its default: only "Sim" prints it.
+TEST_F(EnvioNFCeTest, TheReceiptOfAnUnauthorisedNoteIsOfferedWithNaoAsTheDefaultAndOnlySimPrintsIt) {
+  const struct Caso {
+    const char* nome;
+    Reply resposta;
+  } casos[] = {
+      {"refused", processado(778, "Rejeicao: NCM inexistente")},
+      {"answer lost", Reply{500, {}, "erro"}},
+  };
+  for (const Caso& c : casos) {
+    for (const bool sim : {false, true}) {
+      SCOPED_TRACE(std::string(c.nome) + (sim ? ", Sim" : ", Não"));
+      std::filesystem::remove(recibo);
+      sefaz.script("/ws/nfce", {c.resposta});
+      configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
+      ui.shown.clear();
+      ui.confirms = {sim};
+      try {
+        venda();
+      } catch (const std::exception&) {
+      }
+      const auto pergunta = std::find_if(ui.shown.begin(), ui.shown.end(), [](const auto& m) {
+        return m.text == FrmCadNFSeDados::kPerguntaImprimir;
+      });
+      ASSERT_NE(pergunta, ui.shown.end());
+      EXPECT_EQ(pergunta->kind, "confirm");
+      EXPECT_TRUE(pergunta->defaultNo);
+      EXPECT_EQ(std::filesystem::exists(recibo), sim);
+      // The next case starts with no sale waiting for an answer.
+      db->executarSql("delete from arquivolog");
+    }
+  }
 }
 
 // F9 signs the note in the transaction that takes its number: a signature, a check or the commit
@@ -377,7 +412,7 @@ TEST_F(EnvioNFCeTest, ASaleRecordedAfterAnotherTillTookNumbersTakesTheNumberAfte
   EXPECT_EQ(coluna(id, "NUMERO"), "201");
   EXPECT_EQ(coluna(id, "CHAVENFE").substr(25, 9), "000000201");
   EXPECT_EQ(numeroDoEmissor(), "201");
-  EXPECT_EQ(pdv->lblNumNota, "201");
+  EXPECT_EQ(pdv->lblNumNota, "");
 }
 
 TEST_F(EnvioNFCeTest, ASaleWithoutRecordedRowsStopsBeforeWritingAnything) {

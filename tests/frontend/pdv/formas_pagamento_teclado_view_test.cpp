@@ -1,11 +1,13 @@
 // The payment split ("Formas de pagamento") worked by keyboard alone, with real key events and the
-// real payment dialog: it opens on "Adiconar valores ", Enter presses the focused button, the focus
-// goes back to "Adiconar valores " while something remains and to "Continuar" once nothing does,
+// real payment dialog: it opens on "Adicionar valores", Enter presses the focused button, the focus
+// goes back to "Adicionar valores" while something remains and to "Continuar" once nothing does,
 // Delete removes the selected payment, and Escape, "X" and the window system's close request do
-// what "Cancelar" does.
+// what "Cancelar" does, asking first when there are payments to lose; the focused button is framed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -70,7 +72,7 @@ TEST_F(FormasPagamentoTecladoTest, TwoPaymentsTypedThenEnterOnContinuarKeepThem)
   tecla(Qt::Key_Return);
   EXPECT_EQ(dialogo.abertas, 1);
   EXPECT_EQ(pagamentos(), "3:60");
-  // Something remains: "Adiconar valores " again, and Space presses it as Enter does.
+  // Something remains: "Adicionar valores" again, and Space presses it as Enter does.
   reativar();
   ASSERT_EQ(QApplication::focusWidget(), botao("btnAdicionar"));
   tecla(Qt::Key_Space);
@@ -103,26 +105,112 @@ TEST_F(FormasPagamentoTecladoTest, DeleteInTheGridRemovesTheSelectedPaymentAndNo
   EXPECT_TRUE(v->isVisible());
 }
 
-TEST_F(FormasPagamentoTecladoTest, EscapeXAndTheCloseRequestRemoveTheSalesPaymentsAsCancelarDoes) {
-  struct Caso {
+// Every way out but "Continuar" (Escape, Enter on "Cancelar", "X", the window system's close
+// request) on a sale with payments, whether from an earlier opening or a split just finished, asks
+// first with "Não" as its default: "Não" leaves the window as it was (rows, "Resto", the focus and
+// the keyboard), "Sim" removes every payment of the sale and closes. Without payments nothing is
+// asked. Another sale's payments are never touched.
+TEST_F(FormasPagamentoTecladoTest, EveryClosingButContinuarAsksBeforeThePaymentsGoAndNaoKeepsTheWindowAsItWas) {
+  struct Fechamento {
     const char* nome;
-    std::function<void(QWidget*)> fechar;
-  } casos[] = {
-      {"Escape", [](QWidget* w) { testsupport::pressEscape(w); }},
-      {"X", [](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>("btnCloseForm"), Qt::LeftButton); }},
-      {"close request", [](QWidget* w) { testsupport::requestClose(w); }},
-      {"Cancelar", [](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>("BtnCancelar"), Qt::LeftButton); }},
+    std::function<void()> fechar;
   };
-  for (const Caso& k : casos) {
-    SCOPED_TRACE(k.nome);
-    db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (7, 3, 60), (8, 4, 1)");
-    abrir();
-    k.fechar(v.get());
-    EXPECT_FALSE(v->isVisible());
-    EXPECT_EQ(v->result(), QDialog::Rejected);
-    EXPECT_EQ(pagamentos(), "");
-    EXPECT_EQ(scalar("select count(*) from nfe_pagamento where NFE_DADOS_ID = 8"), "1");
-    testsupport::TestDatabase::truncate({"nfe_pagamento"});
+  const Fechamento fechamentos[] = {
+      {"Escape", [this] { testsupport::pressEscape(v.get()); }},
+      {"Enter on Cancelar",
+       [this] {
+         botao("BtnCancelar")->setFocus();
+         tecla(Qt::Key_Return);
+       }},
+      {"X", [this] { QTest::mouseClick(v->findChild<QPushButton*>("btnCloseForm"), Qt::LeftButton); }},
+      {"close request", [this] { testsupport::requestClose(v.get()); }},
+  };
+  enum class Linhas { Nenhuma, UmaDeOutraAbertura, SplitCompleto };
+  const std::pair<Linhas, const char*> situacoes[] = {{Linhas::Nenhuma, "no payment"},
+                                                      {Linhas::UmaDeOutraAbertura, "a payment of an earlier opening"},
+                                                      {Linhas::SplitCompleto, "a finished split"}};
+  for (const Fechamento& f : fechamentos) {
+    for (const auto& [linhas, situacao] : situacoes) {
+      for (const bool sim : {false, true}) {
+        if (linhas == Linhas::Nenhuma && sim) continue;  // nothing is asked
+        SCOPED_TRACE(std::string(f.nome) + ", " + situacao + (sim ? ", Sim" : ", Não"));
+        testsupport::TestDatabase::truncate({"nfe_pagamento"});
+        db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (8, 4, 1)");
+        if (linhas == Linhas::UmaDeOutraAbertura)
+          db->executarSql("insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR) values (7, 3, 60)");
+        abrir();
+        if (linhas == Linhas::SplitCompleto) {
+          testsupport::TeclasNaJanela dialogo("edtValor", {"60,00\tCar\n", "40,00\tDi\n"});
+          tecla(Qt::Key_Return);
+          reativar();
+          tecla(Qt::Key_Return);
+          reativar();
+          ASSERT_EQ(dialogo.abertas, 2);
+          ASSERT_EQ(QApplication::focusWidget(), botao("BtnGravar"));
+        }
+        const std::string antes = pagamentos();
+        const QString resto = v->findChild<QLineEdit*>("EdtResto")->text();
+        QWidget* foco = std::string(f.nome) == "Enter on Cancelar" ? botao("BtnCancelar") : QApplication::focusWidget();
+
+        testsupport::CaixasDeMensagem caixas;
+        if (sim) caixas.resposta = "&Sim";
+        f.fechar();
+        EXPECT_EQ(scalar("select count(*) from nfe_pagamento where NFE_DADOS_ID = 8"), "1");
+        if (linhas == Linhas::Nenhuma) {
+          EXPECT_TRUE(caixas.textos.empty());
+          EXPECT_FALSE(v->isVisible());
+          EXPECT_EQ(v->result(), QDialog::Rejected);
+          continue;
+        }
+        EXPECT_EQ(caixas.textos, std::vector<std::string>{FrmCadNfePagamento::kPerguntaDescartar});
+        EXPECT_EQ(caixas.padroes, std::vector<std::string>{"&Não"});
+        if (sim) {
+          EXPECT_FALSE(v->isVisible());
+          EXPECT_EQ(v->result(), QDialog::Rejected);
+          EXPECT_EQ(pagamentos(), "");
+          continue;
+        }
+        // "Não": as it was, and the window has the keyboard back with the focus where it was.
+        EXPECT_TRUE(v->isVisible());
+        EXPECT_EQ(pagamentos(), antes);
+        EXPECT_EQ(v->findChild<QTableWidget*>("RxDBGrid1")->rowCount(), linhas == Linhas::SplitCompleto ? 2 : 1);
+        EXPECT_EQ(v->findChild<QLineEdit*>("EdtResto")->text(), resto);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(v.get(), testsupport::kWaitMs));
+        EXPECT_EQ(QApplication::focusWidget(), foco);
+      }
+    }
+  }
+}
+
+// The window's number box shows what the till's number label shows: nothing while the sale has
+// no number yet, never "0".
+TEST_F(FormasPagamentoTecladoTest, TheNumberBoxIsEmptyWhileTheSaleHasNoNumber) {
+  abrir();
+  EXPECT_EQ(v->findChild<QLineEdit*>("edtNumNota")->text(), "120");
+  v.reset();
+  c = std::make_unique<FrmCadNfePagamento>(*ctx, *dmNFE, qtui);
+  c->FormCreate();
+  c->iddanota = 7;
+  c->EdtTotal = platform::Currency::fromInt(100);
+  v = std::make_unique<FrmCadNfePagamentoView>(*c, qtui, nullptr);
+  v->show();
+  EXPECT_EQ(v->findChild<QLineEdit*>("edtNumNota")->text(), "");
+}
+
+// The focused button is framed whatever put the focus there (the window's own choice included):
+// its picture differs from the same button's without the focus.
+TEST_F(FormasPagamentoTecladoTest, TheFocusedButtonShowsAFocusFrame) {
+  abrir();
+  for (const char* nome : {"btnAdicionar", "BtnGravar", "BtnCancelar"}) {
+    SCOPED_TRACE(nome);
+    auto* b = static_cast<QPushButton*>(botao(nome));
+    b->setFocus();
+    ASSERT_TRUE(b->hasFocus());
+    const QImage focado = b->grab().toImage();
+    v->findChild<QTableWidget*>("RxDBGrid1")->setFocus();
+    ASSERT_FALSE(b->hasFocus());
+    const QImage solto = b->grab().toImage();
+    EXPECT_NE(focado, solto);
   }
 }
 

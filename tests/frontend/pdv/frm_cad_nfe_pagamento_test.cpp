@@ -102,7 +102,7 @@ TEST_F(FrmCadNfePagamentoTest, ContinuarIsRefusedWhileThePaymentsDoNotMatchTheTo
   EXPECT_EQ(pagamentos(), "3:30");
 }
 
-TEST_F(FrmCadNfePagamentoTest, CancelarAndTheCloseButtonRemoveEveryPaymentOfTheSale) {
+TEST_F(FrmCadNfePagamentoTest, CancelarAndTheCloseButtonAskThenRemoveEveryPaymentOfTheSale) {
   // Also the rows of an earlier opening, and never another sale's.
   db->executarSql(
       "insert into nfe_pagamento (NFE_DADOS_ID, NFE_TIPOPAG_ID, "
@@ -112,15 +112,44 @@ TEST_F(FrmCadNfePagamentoTest, CancelarAndTheCloseButtonRemoveEveryPaymentOfTheS
     split->FormActivate();
     pagar("3", "60,00");
     pagar("4", "20,00");
-    if (botao == 0)
-      split->BtnCancelarClick();
-    else
-      split->btnCloseFormClick();
-    EXPECT_EQ(split->fecharSePedido(), ModalResult::Cancel);
+    const std::string antes = pagamentos();
+    const auto fechar = [&] {
+      if (botao == 0)
+        split->BtnCancelarClick();
+      else
+        split->btnCloseFormClick();
+      return split->fecharSePedido();
+    };
+    // "Não", the question's default: the window stays with every payment.
+    ui.shown.clear();
+    ui.confirms = {false};
+    EXPECT_EQ(fechar(), ModalResult::None);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, "Descartar os pagamentos lançados nesta venda?");
+    EXPECT_TRUE(ui.shown[0].defaultNo);
+    EXPECT_EQ(pagamentos(), antes);
+    EXPECT_EQ(split->pagamentos.size(), botao == 0 ? 3u : 2u);  // the earlier row went with the first "Sim"
+    // "Sim": every payment of the sale goes.
+    ui.confirms = {true};
+    EXPECT_EQ(fechar(), ModalResult::Cancel);
     EXPECT_EQ(pagamentos(), "");
     split->modalResult = ModalResult::None;
   }
   EXPECT_EQ(scalar("select count(*) from nfe_pagamento where NFE_DADOS_ID = 8"), "1");
+}
+
+TEST_F(FrmCadNfePagamentoTest, ASaleWithoutPaymentsClosesWithoutAQuestionAndContinuarNeverAsks) {
+  split->BtnCancelarClick();
+  EXPECT_EQ(split->fecharSePedido(), ModalResult::Cancel);
+  split->modalResult = ModalResult::None;
+  EXPECT_EQ(split->fechar(ModalResult::Cancel), ModalResult::Cancel);  // the close request
+  split->modalResult = ModalResult::None;
+  split->FormActivate();
+  pagar("3", "100,00");
+  split->BtnGravarClick();
+  EXPECT_EQ(split->fecharSePedido(), ModalResult::Ok);
+  EXPECT_TRUE(ui.shown.empty() || ui.shown.back().kind != "confirm");
+  EXPECT_EQ(pagamentos(), "3:100");
 }
 
 }  // namespace

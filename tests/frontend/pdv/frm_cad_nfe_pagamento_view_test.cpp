@@ -34,7 +34,7 @@ TEST_F(SplitWindowTest, ShowsThePaymentsAndDeletesTheCurrentOneFromThePopup) {
 
   std::vector<std::string> botoes;
   for (auto* b : v.findChildren<QPushButton*>()) botoes.push_back(b->text().toStdString());
-  for (const char* b : {"Continuar", "Cancelar", "Adiconar valores "})
+  for (const char* b : {"Continuar", "Cancelar", "Adicionar valores"})
     EXPECT_NE(std::find(botoes.begin(), botoes.end(), b), botoes.end()) << b;
   auto* grade = v.findChild<QTableWidget*>("RxDBGrid1");
   ASSERT_NE(grade, nullptr);
@@ -49,7 +49,11 @@ TEST_F(SplitWindowTest, ShowsThePaymentsAndDeletesTheCurrentOneFromThePopup) {
   grade->actions()[0]->trigger();
   EXPECT_EQ(grade->rowCount(), 1);
   EXPECT_EQ(v.findChild<QLineEdit*>("EdtResto")->text().toStdString(), "940,00");
+  // Closing with a payment left asks before it goes.
+  ui.confirms = {true};
   v.close();
+  EXPECT_FALSE(v.isVisible());
+  EXPECT_EQ(ui.shown.back().text, FrmCadNfePagamento::kPerguntaDescartar);
 }
 
 }  // namespace

@@ -551,9 +551,9 @@ TEST_F(FrmCadNFSeDadosTest, RecordingWritesTheNoteItemsMovementReceivableAndDefa
             "1|30");
   EXPECT_EQ(linhas("nfe_frete"), 0);
   EXPECT_EQ(linhas("nfe_fatura"), 0);
-  // The next sale is ready; the number label shows the sale just recorded.
+  // The next sale is ready; it has no number yet, and the label shows none.
   EXPECT_EQ(pdv->idnfe, 0);
-  EXPECT_EQ(pdv->lblNumNota, "120");
+  EXPECT_EQ(pdv->lblNumNota, "");
   EXPECT_TRUE(pdv->dmNFE().memProdutos.vazio());
   EXPECT_TRUE(pdv->vendaAberta);
 }
@@ -623,6 +623,8 @@ TEST_F(FrmCadNFSeDadosTest, ASplitSaleGetsNoDefaultPaymentAndOneReceivablePerPay
   pdv->mostrarPagamentos();
   EXPECT_TRUE(pdv->edtTipopag_variosVisible);
   EXPECT_FALSE(pdv->edtTipoPagVisible);
+  EXPECT_EQ(pdv->edtTipopag_varios, "Pagamento dividido: Dinheiro (NFC-e) 82,10 + Cartão de Crédito 17,90");
+  EXPECT_EQ(pdv->textoPagamento(), pdv->edtTipopag_varios);
   ASSERT_TRUE(pdv->concluirVenda());
   EXPECT_EQ(linhas("nfe_pagamento", "NFE_DADOS_ID = 1"), 2);
   EXPECT_EQ(scalar("select group_concat(concat_ws('|', VALOR, VALORDADO, VALORTOTAL, VALORPAGO, TIPOPAG_ID, DESCRICAO, "
@@ -651,6 +653,14 @@ TEST_F(FrmCadNFSeDadosTest, OutrasOpensTheSplitWithTheSaleAndThenShowsWhichPayme
   pdv->abrirFormasDePagamento();
   EXPECT_TRUE(pdv->edtTipopag_variosVisible);
   EXPECT_FALSE(pdv->edtTipoPagVisible);
+  EXPECT_EQ(pdv->textoPagamento(), "Pagamento dividido: Cartão de Crédito 100,00");
+  // The split emptied: the single type's box again, with the type chosen before.
+  db->executarSql("delete from nfe_pagamento where NFE_DADOS_ID = ?", {pdv->chavePagamentos});
+  pdv->abrirFormasDePagamento();
+  EXPECT_TRUE(pdv->edtTipoPagVisible);
+  EXPECT_FALSE(pdv->edtTipopag_variosVisible);
+  EXPECT_EQ(pdv->edtTipopag_varios, "");
+  EXPECT_EQ(pdv->textoPagamento(), "Cartão de Débito");
 }
 
 TEST_F(FrmCadNFSeDadosTest, ASplitThatNoLongerCoversTheItemsKeepsTheSaleUnrecorded) {

@@ -118,13 +118,15 @@ TEST_F(FrmCadNFSeDadosViewTest, TheReaderFlagShowsTheBarCodeBoxOrTheCodeLookup) 
     v.show();
     EXPECT_EQ(v.findChild<QLineEdit*>("edtPesEan")->isVisible(), leitor);
     EXPECT_EQ(v.findChild<QComboBox*>("edtCodigo")->isVisible(), !leitor);
-    // The new sale starts in the box the operator types into.
-    EXPECT_EQ(v.focusWidget(), leitor ? static_cast<QWidget*>(v.findChild<QLineEdit*>("edtPesEan"))
-                                      : static_cast<QWidget*>(v.findChild<QComboBox*>("edtProduto")));
+    // The new sale starts in "Código", where a scan lands: the bar-code box, or the code lookup.
+    auto* codigo = v.findChild<QComboBox*>("edtCodigo");
+    QWidget* foco = v.focusWidget();
+    if (leitor)
+      EXPECT_EQ(foco, v.findChild<QLineEdit*>("edtPesEan"));
+    else
+      EXPECT_TRUE(foco == codigo || foco == codigo->lineEdit());
     if (!leitor) {
       // The code typed finds its product; Enter adds it at its price.
-      auto* codigo = v.findChild<QComboBox*>("edtCodigo");
-      codigo->setFocus();
       QTest::keyClicks(codigo, "7891000000021");
       EXPECT_EQ(v.findChild<QLineEdit*>("edtvalorunit")->text(), "4,00");
       QTest::keyClick(codigo, Qt::Key_Return);
@@ -304,10 +306,10 @@ TEST_F(FrmCadNFSeDadosViewTest, ThePaymentTypeChosenIsRecordedAndASplitShowsItsP
                   {pdv->chavePagamentos});
   controle<QPushButton>("SpeedButton2")->click();
   EXPECT_EQ(ui.windows.back().window, "FrmCadNfePagamento");
-  auto* varios = controle<QComboBox>("edtTipopag_varios");
+  auto* varios = controle<QLineEdit>("edtTipopag_varios");
   EXPECT_TRUE(varios->isVisible());
   EXPECT_FALSE(tipo->isVisible());
-  EXPECT_EQ(varios->currentText(), "Cartão de Crédito");
+  EXPECT_EQ(varios->text(), "Pagamento dividido: Cartão de Crédito 10,00");
 
   QTest::keyClick(controle<QLineEdit>("edtPesEan"), Qt::Key_F9);
   EXPECT_EQ(scalar("select IND_PAG from nfe_dados"), "4");
@@ -352,7 +354,8 @@ TEST_F(FrmCadNFSeDadosViewTest, F9RecordsTheSaleAndTheNextSaleIsReady) {
   EXPECT_EQ(linhas("movimento_estoque"), 0);
   EXPECT_EQ(itens(), 0);
   EXPECT_EQ(pdv->idnfe, 0);
-  EXPECT_EQ(controle<QLabel>("lblNumNota")->text(), "120");
+  // The next sale has no number yet: the label shows none, not the sale just recorded.
+  EXPECT_EQ(controle<QLabel>("lblNumNota")->text(), "");
   EXPECT_EQ(texto("edtTotal"), "0,00");
   EXPECT_EQ(view->focusWidget(), controle<QWidget>("edtPesEan"));
   EXPECT_TRUE(view->isVisible());

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <functional>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
+#include <QTableWidget>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -30,33 +33,7 @@ namespace {
 
 constexpr const char* kPergunta = "A venda em andamento será descartada. Deseja fechar mesmo assim?";
 
-// The message boxes and questions the window shows while the test drives it: each one's text is
-// recorded; a question is answered with Enter (its default button) or by clicking `resposta`.
-class Caixas {
- public:
-  Caixas() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!m || !m->isVisible()) return;
-      textos.push_back(m->text().toStdString());
-      if (m->defaultButton()) padroes.push_back(m->defaultButton()->text().toStdString());
-      QPushButton* clicar = nullptr;
-      for (QAbstractButton* b : m->buttons())
-        if (!resposta.isEmpty() && b->text() == resposta) clicar = static_cast<QPushButton*>(b);
-      if (clicar)
-        clicar->click();
-      else
-        QTest::keyClick(m, Qt::Key_Return);
-    });
-    timer_.start(10);
-  }
-  QString resposta;  // the button clicked in a question; empty: Enter
-  std::vector<std::string> textos;
-  std::vector<std::string> padroes;  // each box's default button
-
- private:
-  QTimer timer_;
-};
+using Caixas = testsupport::CaixasDeMensagem;
 
 class PdvTecladoTest : public PdvFixture {
  protected:
@@ -148,7 +125,7 @@ TEST_F(PdvTecladoTest, F6ThenTheSplitTypedRecordsTheTwoPayments) {
   Caixas caixas;
   escanearDois();
   EXPECT_EQ(controle("SpeedButton2")->toolTip(), "F6 - Outras formas de pagamento");
-  // In "Formas de pagamento": Enter on "Adiconar valores " twice, then Enter on "Continuar".
+  // In "Formas de pagamento": Enter on "Adicionar valores" twice, then Enter on "Continuar".
   testsupport::TeclasNaJanela split("btnAdicionar", {"\n\n\n"});
   testsupport::TeclasNaJanela dialogo("edtValor", {"10,00\tCar\n", "4,00\tDi\n"});
   tecla(Qt::Key_F6);
@@ -261,6 +238,178 @@ TEST_F(PdvTecladoTest, ThePaymentTypeListDropsDownOutsideItsBoxWhateverTheEntryC
         << "list " << aberta.top() << ".." << aberta.bottom() << ", box " << caixa.top() << ".." << caixa.bottom();
     tipo->hidePopup();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `fazer` once on the first modal window holding the named control, as soon as it is the one
+// the operator works in (the code about to run opens it).
+class AoAbrir {
+ public:
+  AoAbrir(QString controle, std::function<void(QWidget*)> fazer)
+      : controle_(std::move(controle)), fazer_(std::move(fazer)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w || !w->isVisible() || !w->findChild<QWidget*>(controle_)) return;
+      timer_.stop();
+      feito = true;
+      fazer_(w);
+    });
+    timer_.start(10);
+  }
+  bool feito = false;
+
+ private:
+  QString controle_;
+  std::function<void(QWidget*)> fazer_;
+  QTimer timer_;
+};
+
+constexpr const char* kDescartar = "Descartar os pagamentos lançados nesta venda?";
+
+// The sale's document as F9 built it.
+std::string documentoDoF9(FrmCadNFSeDados& j) { return j.componente().NFe().NotasFiscais().Items(0).GerarXML(); }
+
+size_t contar(const std::string& texto, const std::string& parte) {
+  size_t n = 0;
+  for (size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
+  return n;
+}
+
+// Escape on a finished split asks; Enter takes "Não", the split stays, Enter on "Continuar" keeps
+// it, and F9 declares every payment of it, not the whole total in the sale's single type.
+TEST_F(PdvTecladoTest, EscapeOnAFinishedSplitAnsweredNaoKeepsEveryPaymentForF9) {
+  std::string documento;
+  pdv->substituirEnvio = [&](FrmCadNFSeDados& j) {
+    documento = documentoDoF9(j);
+    envioAcertado(j);
+  };
+  escanearDois();
+  {
+    Caixas caixas;
+    testsupport::TeclasNaJanela split("btnAdicionar", {"\n\n\x1b\n"});
+    testsupport::TeclasNaJanela dialogo("edtValor", {"10,00\tCar\n", "4,00\tDi\n"});
+    tecla(Qt::Key_F6);
+    ASSERT_EQ(dialogo.abertas, 2);
+    EXPECT_EQ(caixas.textos, std::vector<std::string>{kDescartar});
+    EXPECT_EQ(caixas.padroes, std::vector<std::string>{"&Não"});
+  }
+  EXPECT_EQ(view->findChild<QLineEdit*>("edtTipopag_varios")->text().toStdString(),
+            "Pagamento dividido: Cartão de Crédito 10,00 + Dinheiro (NFC-e) 4,00");
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
+  Caixas mensagens;  // the connection check's warning
+  tecla(Qt::Key_F9);
+  ASSERT_FALSE(documento.empty());
+  EXPECT_EQ(contar(documento, "<detPag>"), 2u) << documento;
+  EXPECT_NE(documento.find("<tPag>03</tPag><vPag>10.00</vPag>"), std::string::npos) << documento;
+  EXPECT_NE(documento.find("<tPag>01</tPag><vPag>4.00</vPag>"), std::string::npos) << documento;
+}
+
+// The till says a split is pending, in words anyone (the accessibility interface too) reads: every
+// payment in the order entered; a payment removed and another added changes it; the split emptied
+// brings the single-type box back.
+TEST_F(PdvTecladoTest, TheTillReadsOutThePendingSplitAndShowsTheTypeBoxAgainOnceItIsEmptied) {
+  Caixas caixas;
+  escanearDois();
+  auto* varios = view->findChild<QLineEdit*>("edtTipopag_varios");
+  auto* tipo = view->findChild<QComboBox*>("edtTipoPag");
+  const auto lido = [varios] {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(varios);
+    return a ? a->text(QAccessible::Value).toStdString() : std::string();
+  };
+  // Kept with "Continuar".
+  {
+    testsupport::TeclasNaJanela split("btnAdicionar", {"\n\n\n"});
+    testsupport::TeclasNaJanela dialogo("edtValor", {"10,00\tCar\n", "4,00\tDi\n"});
+    tecla(Qt::Key_F6);
+    ASSERT_EQ(dialogo.abertas, 2);
+  }
+  const std::string dividido = "Pagamento dividido: Cartão de Crédito 10,00 + Dinheiro (NFC-e) 4,00";
+  EXPECT_TRUE(varios->isVisible());
+  EXPECT_TRUE(varios->isReadOnly());
+  EXPECT_FALSE(tipo->isVisible());
+  EXPECT_EQ(varios->text().toStdString(), dividido);
+  EXPECT_EQ(lido(), dividido);
+  // The till has the keyboard back by itself, the cursor in the bar-code box.
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
+  EXPECT_EQ(focado(), "edtPesEan");
+
+  // The cash payment removed in the grid, PIX added instead.
+  {
+    testsupport::TeclasNaJanela dialogo("edtValor", {"4,00\tPa\n"});
+    AoAbrir split("btnAdicionar", [](QWidget* w) {
+      auto* grade = w->findChild<QTableWidget*>("RxDBGrid1");
+      grade->setFocus();
+      grade->setCurrentCell(1, 0);
+      QTest::keyClick(w->focusWidget(), Qt::Key_Delete);
+      w->findChild<QPushButton*>("btnAdicionar")->setFocus();
+      QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+      QTest::keyClick(w->focusWidget(), Qt::Key_Return);  // "Continuar", where the focus went
+    });
+    tecla(Qt::Key_F6);
+    ASSERT_TRUE(split.feito);
+    ASSERT_EQ(dialogo.abertas, 1);
+  }
+  const std::string trocado = "Pagamento dividido: Cartão de Crédito 10,00 + Pagamento Instantâneo (PIX) 4,00";
+  EXPECT_EQ(varios->text().toStdString(), trocado);
+  EXPECT_EQ(lido(), trocado);
+
+  // Emptied: Escape, "Sim".
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
+  caixas.resposta = "&Sim";
+  {
+    testsupport::TeclasNaJanela split("btnAdicionar", {"\x1b"});
+    tecla(Qt::Key_F6);
+    ASSERT_EQ(split.abertas, 1);
+  }
+  EXPECT_EQ(caixas.textos, std::vector<std::string>{kDescartar});
+  EXPECT_FALSE(varios->isVisible());
+  EXPECT_TRUE(tipo->isVisible());
+  EXPECT_EQ(tipo->currentText().toStdString(), "Dinheiro (NFC-e)");
+  EXPECT_EQ(scalar("select count(*) from nfe_pagamento"), "0");
+}
+
+// Two sales by keys alone: the second starts with a scan at scanner speed right after the first's
+// F9, the third right after a split and F9, with no click to give the till its keyboard back. The
+// number label stays empty while each sale has no number.
+TEST_F(PdvTecladoTest, TheNextCustomersScanLandsRightAfterF9AndAfterASplit) {
+  Caixas caixas;
+  auto* numero = view->findChild<QLabel*>("lblNumNota");
+  EXPECT_EQ(numero->text(), "");
+  ASSERT_EQ(focado(), "edtPesEan");
+  testsupport::typeKeys("7891000000014\n");
+  ASSERT_EQ(itens(), 1);
+  tecla(Qt::Key_F9);
+  ASSERT_EQ(linhas("nfe_dados"), 1);
+  EXPECT_EQ(numero->text(), "");
+  // The second customer: a scan at once.
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
+  testsupport::typeKeys("7891000000021\n");
+  ASSERT_EQ(itens(), 1);
+  EXPECT_EQ(produto(0), "LAPIS");
+  {
+    testsupport::TeclasNaJanela split("btnAdicionar", {"\n\n"});
+    testsupport::TeclasNaJanela dialogo("edtValor", {"4,00\tCar\n"});
+    tecla(Qt::Key_F6);
+    ASSERT_EQ(dialogo.abertas, 1);
+  }
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
+  tecla(Qt::Key_F9);
+  ASSERT_EQ(linhas("nfe_dados"), 2);
+  EXPECT_EQ(scalar("select group_concat(concat(NFE_TIPOPAG_ID, ':', VALOR)) from nfe_pagamento where NFE_DADOS_ID = "
+                   "(select max(NFE_DADOS_ID) from nfe_dados)"),
+            "3:4");
+  // The third customer.
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
+  EXPECT_EQ(focado(), "edtPesEan");
+  testsupport::typeKeys("7891000000014\n");
+  ASSERT_EQ(itens(), 1);
+  EXPECT_EQ(produto(0), "CANETA");
+  EXPECT_EQ(numero->text(), "");
+  // F9's messages (the connection check's warning) closed, the till had the keyboard back each time.
+  EXPECT_EQ(std::count(caixas.textos.begin(), caixas.textos.end(), kDescartar), 0);
 }
 
 }  // namespace

@@ -5,9 +5,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <string>
+#include <vector>
 
 #include "tests/support/waits.h"
 #include "tests/support/window_harness.h"
@@ -49,5 +54,32 @@ class TeclasNaJanela {
   QPointer<QWidget> ultima_;  // the window typed into last
 };
 
+// The message boxes and questions a window shows while the test drives it: each one's text is
+// recorded; a question is answered with Enter (its default button) or by clicking `resposta`.
+class CaixasDeMensagem {
+ public:
+  CaixasDeMensagem() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!m || !m->isVisible()) return;
+      textos.push_back(m->text().toStdString());
+      if (m->defaultButton()) padroes.push_back(m->defaultButton()->text().toStdString());
+      QPushButton* clicar = nullptr;
+      for (QAbstractButton* b : m->buttons())
+        if (!resposta.isEmpty() && b->text() == resposta) clicar = static_cast<QPushButton*>(b);
+      if (clicar)
+        clicar->click();
+      else
+        QTest::keyClick(m, Qt::Key_Return);
+    });
+    timer_.start(10);
+  }
+  QString resposta;  // the button clicked in a question; empty: Enter
+  std::vector<std::string> textos;
+  std::vector<std::string> padroes;  // each box's default button
+
+ private:
+  QTimer timer_;
+};
 
 }  // namespace testsupport
