@@ -189,18 +189,18 @@ TEST_F(PlanosFixture, FailsAPageThatReadsFarMoreRowsThanItShows) {
       {"select * from nota force index (idx_nota_tipo_data_numero) where TIPONOTA = -1 order by VALOR desc limit 100",
        "table=nota type=ref key=idx_nota_tipo_data_numero"},
       // A range over a year, sorted on another column.
-      {"select NOTA_ID from nota force index (idx_nota_data) where " + ano + " order by VALOR desc limit 100",
-       "table=nota type=range key=idx_nota_data"},
+      {"select NOTA_ID from nota force index (idx_nota_data_numero) where " + ano + " order by VALOR desc limit 100",
+       "table=nota type=range key=idx_nota_data_numero"},
       // The same period read in its index's order: a page of rows.
-      {"select NOTA_ID from nota force index (idx_nota_data) where " + ano + " order by DATA desc limit 100", ""},
+      {"select NOTA_ID from nota force index (idx_nota_data_numero) where " + ano + " order by DATA desc limit 100", ""},
       // A later page may read what comes before it.
-      {"select NOTA_ID from nota force index (idx_nota_data) where " + ano + " order by DATA desc limit 3000, 100", ""},
-      {"select NOTA_ID from nota force index (idx_nota_data) where " + ano + " order by DATA desc limit 100 offset 3000",
+      {"select NOTA_ID from nota force index (idx_nota_data_numero) where " + ano + " order by DATA desc limit 3000, 100", ""},
+      {"select NOTA_ID from nota force index (idx_nota_data_numero) where " + ano + " order by DATA desc limit 100 offset 3000",
        ""},
       // The sort inside a derived table is seen through it.
-      {"select x.NOTA_ID from (select NOTA_ID, VALOR from nota force index (idx_nota_data) where " + ano +
+      {"select x.NOTA_ID from (select NOTA_ID, VALOR from nota force index (idx_nota_data_numero) where " + ano +
            " order by VALOR desc limit 100) x limit 100",
-       "table=nota type=range key=idx_nota_data"},
+       "table=nota type=range key=idx_nota_data_numero"},
       // A look-up by key.
       {"select NOME from cadastro where CADASTRO_ID = 5 limit 1", ""},
       // The newly watched tables read whole.
@@ -219,7 +219,7 @@ TEST_F(PlanosFixture, FailsAPageThatReadsFarMoreRowsThanItShows) {
   }
   EXPECT_EQ(n(*db, "select count(*) from nota where CAMPOC = 'planos'"), 0);
   // A page past its bound names the rows it read and the bound.
-  const auto linhas = planos::varreduras("select NOTA_ID from nota force index (idx_nota_data) where " + ano +
+  const auto linhas = planos::varreduras("select NOTA_ID from nota force index (idx_nota_data_numero) where " + ano +
                                          " order by VALOR desc limit 50");
   ASSERT_EQ(linhas.size(), 1u);
   EXPECT_NE(linhas[0].find(" motivo=acima_de_1500"), std::string::npos) << linhas[0];
@@ -235,8 +235,8 @@ TEST_F(PlanosFixture, AStatementTheServerCannotRunFailsWithTheServersText) {
 
 TEST_F(PlanosFixture, ThePlansBenchAppliesTheSameRulesAndTellsEachStatement) {
   const std::string ano = "DATA between curdate() - interval 365 day and curdate()";
-  const std::string bom = "select NOTA_ID from nota force index (idx_nota_data) where " + ano + " order by DATA desc limit 100";
-  const std::string ruim = "select NOTA_ID from nota force index (idx_nota_data) where " + ano + " order by VALOR limit 100";
+  const std::string bom = "select NOTA_ID from nota force index (idx_nota_data_numero) where " + ano + " order by DATA desc limit 100";
+  const std::string ruim = "select NOTA_ID from nota force index (idx_nota_data_numero) where " + ano + " order by VALOR limit 100";
   testing::internal::CaptureStdout();
   EXPECT_EQ(modoPlans({"--sql", bom}), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "plano: ok " + bom + "\nplanos: 1 comandos, 0 falhas\n");
@@ -254,7 +254,7 @@ TEST_F(PlanosFixture, ThePlansBenchAppliesTheSameRulesAndTellsEachStatement) {
   const std::string anoLido = std::to_string(n(*db, "select count(*) from nota where " + ano));
   EXPECT_EQ(saida.substr(0, saida.find("plano: falha select * from tabela")),
             "plano: ok " + bom + "\nplano: falha " + ruim +
-                "\n  leitura: table=nota type=range key=idx_nota_data lidas=" + anoLido + " motivo=acima_de_2000\n");
+                "\n  leitura: table=nota type=range key=idx_nota_data_numero lidas=" + anoLido + " motivo=acima_de_2000\n");
   EXPECT_NE(saida.find("plano: falha select * from tabela_que_nao_ha\n  erro: "), std::string::npos) << saida;
   EXPECT_NE(saida.find("tabela_que_nao_ha' doesn't exist"), std::string::npos) << saida;
   EXPECT_EQ(saida.substr(saida.rfind("planos:")), "planos: 3 comandos, 2 falhas\n");

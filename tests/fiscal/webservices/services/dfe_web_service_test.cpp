@@ -200,11 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DFeWebServiceTest, AReplyWithoutAResultElementGivesTheRawReplyAfterTheMessage) {
   resposta = "<html>500 Internal Server Error</html>";
-  EXPECT_EQ(mensagemDoErro(), "\r\nErro ao obter resposta do webservice.\r\n<html>500 Internal Server Error</html>");
-  EXPECT_EQ(log.back(), "ERRO: \r\nErro ao obter resposta do webservice.\r\n<html>500 Internal Server Error</html>");
+  EXPECT_EQ(mensagemDoErro(), "Erro ao obter resposta do webservice.\r\n<html>500 Internal Server Error</html>");
+  EXPECT_EQ(log.back(), "ERRO: Erro ao obter resposta do webservice.\r\n<html>500 Internal Server Error</html>");
   EXPECT_EQ(servico.finalizacoes, 1);
   resposta.clear();
-  EXPECT_EQ(mensagemDoErro(), "\r\nErro ao obter resposta do webservice.");
+  EXPECT_EQ(mensagemDoErro(), "Erro ao obter resposta do webservice.");
 }
 
 TEST_F(DFeWebServiceTest, AMissingAddressFailsBeforeAnythingIsSentAndNothingIsUndone) {
@@ -266,9 +266,9 @@ TEST_F(DFeWebServiceTest, ATransmitErrorTheEventHandlesIsReportedAsNoReply) {
                       int&, int& interno) { interno = 1; };
   nfe.OnTransmitError = [](int, int, const std::string&, const std::string&, const std::string&, bool&,
                            bool& tratado) { tratado = true; };
-  EXPECT_EQ(mensagemDoErro(), "\r\nErro ao obter resposta do webservice.");
+  EXPECT_EQ(mensagemDoErro(), "Erro ao obter resposta do webservice.");
   nfe.OnTransmitError = nullptr;
-  EXPECT_EQ(mensagemDoErro(), "\r\nErro ao Transmitir");
+  EXPECT_EQ(mensagemDoErro(), "Erro ao Transmitir");
 }
 
 TEST_F(DFeWebServiceTest, AFailureTheLogMarksHandledMakesExecutarReturnFalse) {

@@ -284,10 +284,12 @@ TEST_F(ComponenteContraSefaz, ACancellationFailureReportsTheReplysReasonOrElseTh
   EXPECT_EQ(mensagemDe([&] { nfe.Cancelamento("Venda desfeita a pedido do cliente"); }),
             "Rejeicao: Duplicidade de evento");
 
-  // A connection closed without an answer leaves no reply to read: the transport's own failure.
+  // A connection closed without an answer leaves no reply to read: the transport's own failure, on
+  // the message's first line.
   Responder("nfeResultMsg", "", true);
   const std::string falha = mensagemDe([&] { nfe.Cancelamento("Venda desfeita a pedido do cliente"); });
-  EXPECT_EQ(falha.rfind("\r\n", 0), 0u) << falha;
+  EXPECT_NE(falha.rfind("\r\n", 0), 0u) << falha;
+  EXPECT_FALSE(falha.empty());
   EXPECT_NE(falha.find("URL: " + sefaz.url("/ws")), std::string::npos) << falha;
 
   // A query the authority refuses stops the cancellation before any event is sent.
