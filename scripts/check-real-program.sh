@@ -1099,14 +1099,14 @@ if [[ $n == 0 ]]; then ok "after F9 the next sale is ready with an empty grid"
 else falhou "after F9 the grid shows $n lines (expected the next, empty sale)"; fi
 
 # A sale with an item, and the window's close: the question, "Não" (the default: Enter) keeps
-# the window and the sale; "Sim" ("s") closes it, recording nothing.
+# the window and the sale; "Sim" ("s") closes it, recording nothing. The next customer's scan comes
+# right after F9, without a click or a key to reach the code box: the till has put the cursor there.
 xdotool windowfocus --sync "$pdv" 2>/dev/null
-xdotool key shift+Tab
-sleep 0.3
 xdotool type --delay 0 "$EAN_B"
 xdotool key --delay 0 Return
 n=$(esperar_linhas 1)
-[[ $n == 1 ]] || falhou "the code scanned for the next sale gave $n lines (expected 1)"
+if [[ $n == 1 ]]; then ok "the code scanned right after F9 started the next sale"
+else falhou "the code scanned for the next sale gave $n lines (expected 1)"; fi
 for resposta in Não Sim; do
   antes=$(janelas | cut -f1)
   if [[ $resposta == Não ]]; then fechar_pelo_x "$pdv"; como="the X of its title panel"

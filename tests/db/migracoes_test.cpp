@@ -514,7 +514,7 @@ TEST(MigracaoIndicesMercadorias, ThePersonsKeysGainTheDateAndNumberAndEveryRowSt
             "ALTER TABLE nota DROP INDEX idx_nota_cadastro_data_numero, ADD INDEX idx_nota_cadastro (CADASTRO_ID);\n"
             "ALTER TABLE nfe_dados DROP INDEX idx_nfe_dados_cadastro_data_numero, "
             "ADD INDEX idx_nfe_dados_cadastro (CADASTRO_ID);\n"
-            "DELETE FROM schema_versao WHERE VERSAO = 13;\n"
+            "DELETE FROM schema_versao WHERE VERSAO >= 13;\n"
             "INSERT INTO nota (NOTA_ID, CADASTRO_ID, DATA, NUM_NOTA, VALOR, TIPONOTA) VALUES "
             "(1, 1, '2026-01-05', '10', 12.5, -1), (2, 1, '2026-01-05', '9', 3, -1), (3, 7, NULL, NULL, 1, 0);\n"
             "INSERT INTO nfe_dados (NFE_DADOS_ID, CADASTRO_ID, NUMERO, DATA_EMI, VALOR_NF) VALUES "

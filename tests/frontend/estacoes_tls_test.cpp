@@ -373,7 +373,11 @@ TEST_F(EstacoesTlsEnvioTest, ASendHeldWhenItsTillEndedIsSettledAtTheOtherStation
       ASSERT_GE(lista.linhaAtual, 0);
       ui.shown.clear();
       lista.transmitirParaSefaz();
-      for (const std::string& m : ui.messages()) ADD_FAILURE() << m;
+      // The outcome in words, and nothing else.
+      const auto mensagens = ui.messages();
+      ASSERT_EQ(mensagens.size(), 1u);
+      EXPECT_EQ(mensagens[0].rfind("NFC-e nº ", 0), 0u) << mensagens[0];
+      EXPECT_NE(mensagens[0].find(" autorizada, protocolo "), std::string::npos) << mensagens[0];
 
       const auto autorizadas = sefaz.authorisations();
       ASSERT_EQ(autorizadas.size(), 1u);

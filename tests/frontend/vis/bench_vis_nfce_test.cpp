@@ -102,6 +102,7 @@ TEST_F(BenchVisNfceTest, VoidsARangeThroughTheDialogsOptionsAndAsksFirst) {
       {"--id 1 void --serie 1 --de 160 --ate 161 --confirm yes" + just, 0,
        "janela: FrmInutilizarNFCe -> série 1, de 160 a 161, justificativa Numero pulado pelo caixa\n"
        "pergunta: Inutilizar a numeração 160 a 161 da série 1? -> Sim\n"
+       "mensagem: Numeração 160 a 161 da série 1 inutilizada, protocolo 350000000000001.\n"
        "linha NFE_DADOS_ID=1 EMITIDA=I CANCELADA=S CHAVENFE= PROTOCOLO=\nnfe_info NUMERO=163\n"},
   };
   for (const auto& c : casos) {
@@ -171,7 +172,7 @@ TEST_F(BenchVisNfceAutoridadeTest, AResendPrintsTheRowAsSettledAndEndsWellOnlyWh
        [this](const std::string& k) {
          sefaz.authorise(visnfce::comDigito(k.substr(0, 35) + (k[35] == '9' ? "1" : "9") + k.substr(36, 7)), "x");
        },
-       "E", "mensagem: A SEFAZ recusou a nota "},
+       "E", "mensagem: NFC-e nº "},
   };
   int numero = 400;
   for (const auto& c : casos) {
