@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -146,6 +147,9 @@ class DmNFE {
   // the note's own.
   enum class CargaNota { NaoExiste, Editavel, SomenteLeitura };
   CargaNota carregarNota(int idnfe, ConjuntosNota& c, std::vector<ItemNota>& itens);
+  // The destination state's share (ICMS, FCP) each item row of note `idnfe` declared, by row id;
+  // rows without the group are absent.
+  std::map<int, std::pair<double, double>> partilhaDeclarada(int idnfe);
   // After a save the window edits the rows it wrote.
   void reabrirNota(int idnfe, ConjuntosNota& c);
   // The items of recorded note `origem` as they were recorded (description, codes, quantity, unit

@@ -124,6 +124,16 @@ DmNFE::CargaNota DmNFE::carregarNota(int idnfe, ConjuntosNota& c, std::vector<It
   return somenteLeitura ? CargaNota::SomenteLeitura : CargaNota::Editavel;
 }
 
+std::map<int, std::pair<double, double>> DmNFE::partilhaDeclarada(int idnfe) {
+  std::map<int, std::pair<double, double>> r;
+  QSqlQuery q = dmDb_.session().execBound(
+      "select NFE_PRODUTO_NOTA_ID, UFDEST_VALOR_ICMS, UFDEST_VALOR_FCP from nfe_produto_nota "
+      "where NFE_DADOS_ID = ? and UFDEST_VALOR_ICMS is not null",
+      {idnfe});
+  while (q.next()) r[q.value(0).toInt()] = {q.value(1).toDouble(), q.value(2).toDouble()};
+  return r;
+}
+
 void DmNFE::reabrirNota(int idnfe, ConjuntosNota& c) {
   abrirLinha(c.nota, "NFE_DADOS", "NFE_DADOS_ID", idnfe);
   if (!c.nota.isEmpty()) c.nota.edit();

@@ -10,6 +10,7 @@
 #include "app/dm_db.h"
 #include "fiscal/component/rules/icms_interestadual.h"
 #include "frontend/dados/aliquota_interestadual.h"
+#include "frontend/dados/tributos_aproximados.h"
 #include "platform/text.h"
 
 namespace frontend {
@@ -183,6 +184,27 @@ PartilhaItem calcularPartilha(double valorOperacao, double aliquotaInterna, doub
   p.vICMSUFDest = emCentavos(p.vBCUFDest * std::max(aliquotaInterna - aliquotaInterestadual, 0.0) / 100);
   p.vICMSUFRemet = 0;
   return p;
+}
+
+std::vector<PartilhaItem> partilhaDaNota(const OperacaoIcms& op, const std::vector<ItemDaPartilha>& itens,
+                                         double frete, double seguro, double outro, double interna, double fcp) {
+  std::vector<PartilhaItem> partes(itens.size());
+  std::vector<platform::Currency> valores;
+  for (const ItemDaPartilha& i : itens) valores.push_back(platform::Currency::fromDouble(i.linha.vProd));
+  const auto espalhar = [&](double total) {
+    return ratearPeloValor(platform::Currency::fromDouble(centavos(total)), valores);
+  };
+  const auto fretes = espalhar(frete), seguros = espalhar(seguro), outros = espalhar(outro);
+  for (size_t k = 0; k < itens.size(); ++k) {
+    const ItemDaPartilha& i = itens[k];
+    if (!partilhaDevida(op, i.cst)) continue;
+    // The operation's value as the builder adds it up in cents (the NF-e's items carry no IPI value).
+    const platform::Currency valor = platform::Currency::fromDouble(i.linha.vProd) -
+                                     platform::Currency::fromDouble(i.linha.vDesc) + fretes[k] + seguros[k] + outros[k];
+    partes[k] = calcularPartilha(valor.toDouble(), interna, fcp,
+                                 aliquotaInterestadual(op.ufEmitente, op.ufDestinatario, i.origem));
+  }
+  return partes;
 }
 
 std::optional<int> cstContribuicao(const std::string& bruto) {

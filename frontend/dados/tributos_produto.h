@@ -20,6 +20,7 @@
 #include "fiscal/vocabulary/conversao_nfe.h"
 // The declared taxes are written back by the item rows' writer (gravarTributosDeclarados).
 #include "frontend/dados/gravacao_item.h"
+#include "frontend/dados/valor_item.h"
 
 class DmDb;
 
@@ -122,6 +123,20 @@ struct PartilhaItem {
 };
 PartilhaItem calcularPartilha(double valorOperacao, double aliquotaInterna, double aliquotaFcp,
                               double aliquotaInterestadual);
+
+// The share of every item of a note in the making, as its document will declare it: the note's
+// freight, insurance and other expenses spread over the items the way the builder spreads them
+// (ratearPeloValor over the lines' values), each item due the share (partilhaDevida) its group by
+// calcularPartilha at the destination state's rates `interna` and `fcp` and the item's interstate
+// rate; an item not due carries an empty group (every value 0). The NF-e window shows these before
+// the note is built.
+struct ItemDaPartilha {
+  ValorItem linha;
+  fiscal::TpcnCSTIcms cst = fiscal::cst00;
+  int origem = 0;
+};
+std::vector<PartilhaItem> partilhaDaNota(const OperacaoIcms& op, const std::vector<ItemDaPartilha>& itens,
+                                         double frete, double seguro, double outro, double interna, double fcp);
 
 // The PIS or COFINS of one item, by the product's own situation in both regimes: 01 taxes the
 // item's net value (vProd − vDesc) at the product's rate; 06, 08 and 09 carry no values (the

@@ -482,6 +482,17 @@ const std::string* FrmCadNfeDados::digitado(const std::string& legenda) const {
   return nullptr;
 }
 
+double FrmCadNfeDados::valorDaNota(const std::string& legenda) {
+  if (const std::string* t = digitado(legenda)) {
+    try {
+      return platform::readOptionalNumberField(legenda, *t, platform::kPositiveAmount).value_or(0);
+    } catch (const platform::FieldError&) {
+      // The save refuses the box; until then the figures stand on the stored value.
+    }
+  }
+  return nota().fieldByName(caixaDigitada(legenda)->coluna).toDouble();
+}
+
 bool FrmCadNfeDados::lerDigitados() {
   campoRecusado.clear();
   // Everything is read before anything is taken, so a refusal leaves the rows as they were.
@@ -708,6 +719,38 @@ void FrmCadNfeDados::totalizaNota() {
   ui_.setBusy(false);
 }
 
+FrmCadNfeDados::PartilhaDaNota FrmCadNfeDados::partilha() {
+  PartilhaDaNota r;
+  const std::vector<ItemNota>& itens = modelo_.itens();
+  r.itens.resize(itens.size());
+  if (somenteLeitura_) {
+    for (size_t k = 0; k < itens.size(); ++k) {
+      const auto d = partilhaDeclarada_.find(itens[k].nfe_produto_nota_id);
+      if (d == partilhaDeclarada_.end()) continue;
+      r.itens[k].vICMSUFDest = d->second.first;
+      r.itens[k].vFCPUFDest = d->second.second;
+    }
+  } else if (!itens.empty()) {
+    const frontend::OperacaoIcms op = operacao();
+    std::vector<frontend::ItemDaPartilha> linhas;
+    bool devida = false;
+    for (const ItemNota& i : itens) {
+      const auto cst = static_cast<fiscal::TpcnCSTIcms>(i.icms_cst);
+      devida = devida || frontend::partilhaDevida(op, cst);
+      linhas.push_back({frontend::valorDaLinha(i), cst, i.icms_origem});
+    }
+    const auto uf = devida ? frontend::aliquotaDaUF(dm_.dmDb(), op.ufDestinatario) : std::nullopt;
+    if (uf && uf->interna > 0)
+      r.itens = frontend::partilhaDaNota(op, linhas, valorDaNota("Valor do Frete"), valorDaNota("Seguro"),
+                                         valorDaNota("Outros"), uf->interna, uf->fcp);
+  }
+  for (const frontend::PartilhaItem& p : r.itens) {
+    r.icms = frontend::centavos(r.icms + p.vICMSUFDest);
+    r.fcp = frontend::centavos(r.fcp + p.vFCPUFDest);
+  }
+  return r;
+}
+
 platform::Date FrmCadNfeDados::data_vencimento(int i) const {
   return NotaEmEdicao::vencimento(i, EdtVencimento, edtInc, edtTempo);
 }
@@ -837,6 +880,7 @@ void FrmCadNfeDados::AlteraNfe() {
     return;
   }
   somenteLeitura_ = carga == DmNFE::CargaNota::SomenteLeitura;
+  partilhaDeclarada_ = somenteLeitura_ ? dm_.partilhaDeclarada(idnfe) : decltype(partilhaDeclarada_)();
   modelo_.carregar(std::move(lidos));
   numnfe = 0;
   // Items added to the reopened note take its CFOP, the first item's.
@@ -873,8 +917,7 @@ frontend::TributosAproximados FrmCadNfeDados::tributosAproximadosDaNota(const QS
   std::vector<frontend::ValorItem> linhas;
   for (const ItemNota& it : modelo_.itens()) linhas.push_back(frontend::valorDaLinha(it));
   return frontend::tributosAproximadosDaNota(
-      linhas, nota().fieldByName("VALOR_FRETE").toDouble(), nota().fieldByName("VALOR_SEGURO").toDouble(),
-      nota().fieldByName("VALOR_OUTRO").toDouble(),
+      linhas, valorDaNota("Valor do Frete"), valorDaNota("Seguro"), valorDaNota("Outros"),
       {emitente.value("TRIB_FED").toDouble(), emitente.value("TRIB_EST").toDouble()});
 }
 

@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -191,6 +192,15 @@ class FrmCadNfeDados : public FormController {
   bool setNfeInfo();
   void SetCFOP();
   void totalizaNota();
+  // The destination state's share of each item (in the grid's order) and its sums, as the document
+  // will declare them: "Impostos" shows the current item's, the totals the sums. 0,00 where the
+  // sale carries none, and while the destination state has no internal rate in the table (the
+  // sending then names the state). An issued note shows what it declared.
+  struct PartilhaDaNota {
+    std::vector<frontend::PartilhaItem> itens;
+    double icms = 0, fcp = 0;
+  };
+  PartilhaDaNota partilha();
   std::string GetinfoComplementar();
   // Warns when the certificate expires within the days `parametros` names.
   void checkCertificado();
@@ -231,6 +241,10 @@ class FrmCadNfeDados : public FormController {
   std::optional<QSqlRecord> emitente() const;
   // The items' approximate taxes at the issuer's rates, as the document will declare them.
   frontend::TributosAproximados tributosAproximadosDaNota(const QSqlRecord& emitente);
+  // An amount of the note's header by its box's caption: what was typed there since the last save
+  // when it reads as an amount, else the stored value (the freight, insurance and other expenses
+  // the items' figures spread before the save takes the boxes).
+  double valorDaNota(const std::string& legenda);
   std::string ufDestinatario() const;
   bool mesmoEstado() const;
   // Where the items go (regime, direction, destination, final consumer, the recipient's
@@ -301,6 +315,8 @@ class FrmCadNfeDados : public FormController {
   std::optional<DmNFE::ConjuntosNota> conjuntos_;
   bool gravada_ = false;
   bool somenteLeitura_ = false;
+  // An issued note's items' declared share (ICMS, FCP) by item row id.
+  std::map<int, std::pair<double, double>> partilhaDeclarada_;
   // True (the refusal told) when the note is only to be seen.
   bool recusarEmitida();
   std::optional<QSqlRecord> nfeInfo_;  // the issuer's NF-e defaults (NFE_INFO, kind 1)

@@ -422,14 +422,18 @@ void FrmCadNfeDadosView::ligarItem() {
       rodar([this, l, t = e->text().toStdString()] { c_.digitarAliquota(l, t); });
     });
   }
+  // The code and the origin decide whether the item owes the destination its share, and at which
+  // interstate rate.
   connect(f.edtCST, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
     if (!dm_.memProdutos.vazio()) dm_.memProdutos.corrente().icms_cst = i;
+    mostrarPartilha();
   });
   connect(f.edtCSON, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
     if (!dm_.memProdutos.vazio()) dm_.memProdutos.corrente().icms_cson = std::to_string(i);
   });
   connect(f.wwDBComboBox6, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
     if (!dm_.memProdutos.vazio()) dm_.memProdutos.corrente().icms_origem = i == 3 ? 4 : i;
+    mostrarPartilha();
   });
   connect(f.wwDBComboBox9, &QComboBox::textActivated, this,
           [this](const QString& t) { rodar([this, t] { c_.aoMudarSituacaoPis(t.toStdString()); }); });
@@ -442,6 +446,7 @@ void FrmCadNfeDadosView::atualizar() {
   F& f = *form_;
   mostrarCabecalho();
   mostrarItem();
+  mostrarPartilha();
   f.Label14->setText(q(c_.Label14));
   f.edtCliente->setVisible(c_.edtClienteVisivel);
   mostrarTexto(f.edfCfop, c_.edfCfop);
@@ -613,4 +618,23 @@ void FrmCadNfeDadosView::mostrarItem() {
   f.wwDBComboBox6->setCurrentIndex(i.icms_origem == 4 ? 3 : (i.icms_origem >= 0 && i.icms_origem <= 2 ? i.icms_origem : -1));
   f.wwDBComboBox9->setCurrentIndex(f.wwDBComboBox9->findText(q(i.pis_cst)));
   f.wwDBComboBox7->setCurrentIndex(f.wwDBComboBox7->findText(q(i.cofinsnt_cst)));
+}
+
+void FrmCadNfeDadosView::mostrarPartilha() {
+  F& f = *form_;
+  double icms = 0, fcp = 0;
+  FrmCadNfeDados::PartilhaDaNota p;
+  try {
+    p = c_.partilha();
+  } catch (const std::exception&) {
+    // The figures are only shown: a failed read leaves them at 0,00 and the sending says why.
+  }
+  const size_t atual = dm_.memProdutos.vazio() ? p.itens.size() : static_cast<size_t>(dm_.memProdutos.atual());
+  if (atual < p.itens.size()) {
+    icms = p.itens[atual].vICMSUFDest;
+    fcp = p.itens[atual].vFCPUFDest;
+  }
+  const std::pair<QLineEdit*, double> campos[] = {
+      {f.edtIcmsUfDest, icms}, {f.edtFcpUfDest, fcp}, {f.edtVALOR_ICMS_UF_DEST, p.icms}, {f.edtVALOR_FCP_UF_DEST, p.fcp}};
+  for (const auto& [edit, valor] : campos) mostrarTexto(edit, platform::formatFloat("#,##0.00", valor));
 }

@@ -43,6 +43,8 @@ class FrmCadNfeDadosView : public FormView {
   void ligarItem();
   void mostrarCabecalho();
   void mostrarItem();
+  // The destination state's share: the current item's on "Impostos", the note's in the totals.
+  void mostrarPartilha();
   // A note the authority has issued: only "Visualizar" and "&Cancelar" left.
   void mostrarSomenteLeitura();
   // Gives the focus to the box the last refusal named (its page shown).

@@ -15,10 +15,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 
 #include "frontend/config/frm_config_nfe.h"
+#include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/nfe/frm_cad_nfe_dados_view.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 #include "tests/support/waits.h"
@@ -231,6 +233,105 @@ TEST_F(FrmCadNfeDadosViewTest, AnIssuedNoteOpensWithEveryBoxAndGridDisabledLeavi
     nota.FormDestroy();
   }
   EXPECT_EQ(scalar("select concat(count(*), ' ', sum(QUANT_COM)) from nfe_produto_nota"), "1 2");
+}
+
+}  // namespace
+
+namespace {
+
+// The clerk's road through a sale to a private person in Rio from a normal-regime shop in São
+// Paulo: each product chosen by typing its name (its price goes to "Vr. Unit"), the quantity typed,
+// "Inserir" clicked, the freight typed on its page; then "Impostos" clicked.
+TEST_F(FrmCadNfeDadosViewTest, TaxesShowTheDestinationsShareOfTheItemAndTheNoteAsTypedWithPricesFromTheProducts) {
+  const auto rio = frontend::aliquotaDaUF(*db, "RJ");
+  ASSERT_TRUE(rio && rio->interna == 20 && rio->fcp == 2) << "the shipped rates of RJ";
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  const long long pessoa = testsupport::pessoaPeloEditor(
+      *ctx, ui, 0,
+      {{"NOME", "MARIA CARIOCA"}, {"CPF_CNPJ", "52998224725"}, {"CEP", "20040-020"}, {"LOGRADOURO", "RUA DO OUVIDOR"},
+       {"NUMERO", "5"}, {"BAIRRO", "CENTRO"}},
+      "3304557");
+  view.reset();
+  janela->FormDestroy();
+  janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+  view = std::make_unique<FrmCadNfeDadosView>(*janela, *dmNFE, qtui, nullptr);
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
+
+  // The recipient, with the keyboard on its list.
+  auto* cliente = controle<QComboBox>("edtCliente");
+  int linha = -1;
+  for (int i = 0; i < cliente->count() && linha < 0; ++i)
+    if (cliente->itemText(i).startsWith("MARIA CARIOCA")) linha = i;
+  ASSERT_GT(linha, 0);
+  cliente->setCurrentIndex(linha - 1);
+  cliente->setFocus();
+  QTest::keyClick(cliente, Qt::Key_Down);
+  ASSERT_EQ(janela->nota().fieldByName("CADASTRO_ID").toLongLong(), pessoa);
+
+  auto* produto = controle<QComboBox>("wwDBLookupCombo3");
+  auto* quant = controle<QLineEdit>("edtQuant");
+  auto* unit = controle<QLineEdit>("edtValorUnit");
+  struct Item {
+    const char* nome;
+    const char* quant;
+    const char* vrUnit;  // what the box shows once the product is chosen
+  };
+  for (const Item& i : {Item{"CANETA", "4", "R$ 2,500"}, Item{"CADERNO", "2", "R$ 10,000"}}) {
+    SCOPED_TRACE(i.nome);
+    // Reached with Tab (its text selected), the name typed over it and taken with Enter.
+    produto->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(produto, i.nome);
+    QTest::keyClick(produto, Qt::Key_Return);
+    ASSERT_TRUE(produto->currentText().startsWith(i.nome)) << produto->currentText().toStdString();
+    EXPECT_EQ(unit->text().toStdString(), i.vrUnit);
+    quant->setFocus();
+    quant->selectAll();
+    QTest::keyClicks(quant, i.quant);
+    QTest::mouseClick(controle<QPushButton>("Button1"), Qt::LeftButton);
+  }
+  ASSERT_EQ(janela->itens().size(), 2u) << (ui.shown.empty() ? "" : ui.shown.back().text);
+
+  auto* paginas = controle<QTabWidget>("PageControl1");
+  const auto clicarPagina = [&](int i) {
+    QTest::mouseClick(paginas->tabBar(), Qt::LeftButton, {}, paginas->tabBar()->tabRect(i).center());
+    ASSERT_EQ(paginas->currentIndex(), i);
+  };
+  clicarPagina(2);
+  auto* frete = controle<QLineEdit>("edtVALOR_FRETE");
+  frete->setFocus();
+  frete->selectAll();
+  QTest::keyClicks(frete, "3,00");
+  QTest::keyClick(frete, Qt::Key_Tab);
+
+  const auto mostrado = [&] {
+    std::vector<std::string> r;
+    for (const char* nome : {"edtIcmsUfDest", "edtFcpUfDest", "edtVALOR_ICMS_UF_DEST", "edtVALOR_FCP_UF_DEST"})
+      r.push_back(controle<QLineEdit>(nome)->text().toStdString());
+    return r;
+  };
+  // 10,00 of pens and 20,00 of notebooks carry 1,00 and 2,00 of the freight; SP to RJ is 12 %, RJ's
+  // own rate 20 % and its fund 2 %. The notebooks are the current item.
+  clicarPagina(1);
+  EXPECT_EQ(controle<QLabel>("lblMercadoria")->text(), "CADERNO");
+  EXPECT_EQ(mostrado(), (std::vector<std::string>{"1,76", "0,44", "2,64", "0,66"}));
+  EXPECT_TRUE(controle<QLineEdit>("edtIcmsUfDest")->isReadOnly());
+
+  // Imported goods cross at 4 %: the destination's part grows at once.
+  auto* origem = controle<QComboBox>("wwDBComboBox6");
+  origem->setFocus();
+  QTest::keyClick(origem, Qt::Key_Down);
+  ASSERT_EQ(origem->currentText(), "Importação Direta");
+  EXPECT_EQ(mostrado(), (std::vector<std::string>{"3,52", "0,44", "4,40", "0,66"}));
+
+  // The same goods to a buyer inside the state owe no share.
+  cliente->setFocus();
+  for (int i = 0; i < cliente->count(); ++i)
+    if (cliente->itemText(i).startsWith("CLIENTE PAULISTA")) cliente->setCurrentIndex(i - 1);
+  QTest::keyClick(cliente, Qt::Key_Down);
+  ASSERT_EQ(janela->nota().fieldByName("CADASTRO_ID").toInt(), kClienteSP);
+  EXPECT_EQ(mostrado(), (std::vector<std::string>{"0,00", "0,00", "0,00", "0,00"}));
+  db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
 }
 
 }  // namespace

@@ -282,6 +282,8 @@ TEST_F(InterestadualNfeTest, EachNoteCarriesTheLawsRatesAndTheDestinationsShareA
                                          [&](const Estado& e) { return std::string(e.uf) == c.uf; });
     db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {c.crt});
     auto& j = nota(c.contribuinte ? contribuintes[c.uf] : naoContribuintes[c.uf], c.consumidorFinal);
+    // What "Impostos" and the totals show before the note is built.
+    const FrmCadNfeDados::PartilhaDaNota mostrada = j.partilha();
     j.gravarEEnviar();
     ASSERT_TRUE(j.fechar) << (ui.shown.empty() ? "" : ui.shown.back().text);
     EXPECT_EQ(coluna("EMITIDA"), "S");
@@ -296,6 +298,22 @@ TEST_F(InterestadualNfeTest, EachNoteCarriesTheLawsRatesAndTheDestinationsShareA
     const bool partilha = c.crt == 3 && fora && !c.contribuinte && c.consumidorFinal;
 
     ASSERT_EQ(n.Det.Count(), static_cast<int>(std::size(kMercadorias)));
+    // The window showed the very share the document declares, item by item and in sum; an issued
+    // note opened again shows what it declared.
+    FrmCadNfeDados emitida(*fctx, ui);
+    emitida.novo = j.idnfe;
+    emitida.FormActivate();
+    ASSERT_TRUE(emitida.somenteLeitura());
+    for (const FrmCadNfeDados::PartilhaDaNota& p : {mostrada, emitida.partilha()}) {
+      ASSERT_EQ(p.itens.size(), static_cast<size_t>(n.Det.Count()));
+      for (int i = 0; i < n.Det.Count(); ++i) {
+        EXPECT_EQ(Currency::fromDouble(p.itens[i].vICMSUFDest), n.Det[i].Imposto.ICMSUFDest.vICMSUFDest) << i;
+        EXPECT_EQ(Currency::fromDouble(p.itens[i].vFCPUFDest), n.Det[i].Imposto.ICMSUFDest.vFCPUFDest) << i;
+      }
+      EXPECT_EQ(Currency::fromDouble(p.icms), n.Total.ICMSTot.vICMSUFDest);
+      EXPECT_EQ(Currency::fromDouble(p.fcp), n.Total.ICMSTot.vFCPUFDest);
+    }
+    emitida.FormDestroy();
     double vBC = 0, vICMS = 0, vFCP = 0, vUFDest = 0;
     QSqlQuery linhas = db->session().execBound(
         "select ICMS_ALIQUOTA, ICMS_VALOR, UFDEST_VALOR_BC, UFDEST_ALIQ_FCP, UFDEST_ALIQ_INTERNA, UFDEST_ALIQ_INTER, "

@@ -10,11 +10,13 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "frontend/pdv/frm_cad_nfse_dados_view.h"
 #include "platform/printers/printers.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
+#include "tests/frontend/pdv/teclas_no_dialogo.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/run_command.h"
@@ -43,10 +45,12 @@ class ImpressoraPadraoViewTest : public PdvFixture {
   }
 
   // The point of sale as the main window opens it: the program's own look-up of printers.
-  void abrir(const std::string& impressora) {
+  // `porta`: where the till's own messages and questions go (the recording port, or the real
+  // dialogs).
+  void abrir(const std::string& impressora, Ui* porta = nullptr) {
     view.reset();
     db->nomeimpressora = impressora;
-    pdv = std::make_unique<FrmCadNFSeDados>(*fctx, ui);
+    pdv = std::make_unique<FrmCadNFSeDados>(*fctx, porta ? *porta : static_cast<Ui&>(ui));
     pdv->modoNovo = true;
     pdv->emit_nfce_id = 1;
     pdv->FormCreate();
@@ -112,6 +116,30 @@ TEST_F(ImpressoraPadraoViewTest, APrinterThatLeadsNowhereRefusesF9WithItsMessage
     EXPECT_EQ(itens(), 1);
     EXPECT_FALSE(std::filesystem::exists(padrao));
     EXPECT_FALSE(std::filesystem::exists(caixa));
+  }
+}
+
+// A sale whose answer never came: the real question "Deseja imprimir a nota mesmo assim?" has
+// "Não" as its default button, so Enter by habit prints no receipt of a document that may not
+// exist; only "Sim" prints it.
+TEST_F(ImpressoraPadraoViewTest, EnterOnTheReceiptQuestionAfterALostAnswerPrintsNothingAndSimPrints) {
+  for (const QString& resposta : {QString(), QString("&Sim")}) {
+    SCOPED_TRACE(resposta.isEmpty() ? "Enter" : "Sim");
+    std::filesystem::remove(caixa);
+    // No sale of the case before waits for its answer.
+    db->executarSql("delete from arquivolog");
+    testsupport::FakeSefaz::Reply perdida;
+    perdida.status = 500;
+    perdida.body = "erro";
+    sefaz.script("/ws/nfce", {perdida});
+    abrir("Caixa", &qtui);
+    testsupport::CaixasDeMensagem caixas;
+    caixas.resposta = resposta;
+    venderCaneta();
+    const auto pergunta = std::find(caixas.textos.begin(), caixas.textos.end(), FrmCadNFSeDados::kPerguntaImprimir);
+    ASSERT_NE(pergunta, caixas.textos.end()) << ::testing::PrintToString(caixas.textos);
+    EXPECT_NE(std::find(caixas.padroes.begin(), caixas.padroes.end(), "&Não"), caixas.padroes.end());
+    EXPECT_EQ(std::filesystem::exists(caixa), !resposta.isEmpty());
   }
 }
 
