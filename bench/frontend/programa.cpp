@@ -20,12 +20,19 @@ void PreviewBench::preview(const platform::report::PreparedReport& report,
 
 void PreviewBench::previewPages(const platform::report::PageSource& report,
                                 const platform::report::PreviewOptions& options) {
+  paginasProntas = std::chrono::steady_clock::now();
   if (arquivo_.empty()) {
     platform::report::printPages(platform::printers::Printers::fromEnvironment(), report, fontes_, options.printJob);
     return;
   }
   platform::report::savePdf(fontes_, report, options.pdfInfo, arquivo_);
   imprimir("visualizacao: " + options.caption + " -> " + arquivo_);
+}
+
+double msAtePaginasProntas(const PreviewBench& preview, std::chrono::steady_clock::time_point inicio) {
+  const auto fim =
+      preview.paginasProntas && *preview.paginasProntas >= inicio ? *preview.paginasProntas : std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::milli>(fim - inicio).count();
 }
 
 OpcoesComuns lerOpcoesComuns(std::vector<std::string>& args) {

@@ -3,6 +3,7 @@
 // command line, and the program's start-up (database module, logged-in user, data modules in
 // their order, the fiscal context).
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -50,11 +51,17 @@ class PreviewBench final : public platform::report::PreviewPort {
   void previewPages(const platform::report::PageSource& pages,
                     const platform::report::PreviewOptions& options) override;
   platform::report::FontTable& fontes() { return fontes_; }
+  // When the last preview got its pages, all prepared (before they are written out or printed).
+  std::optional<std::chrono::steady_clock::time_point> paginasProntas;
 
  private:
   std::string arquivo_;
   platform::report::FontTable fontes_;
 };
+
+// A print's time in ms from `inicio` (the button) to its last page ready: the moment its pages
+// reached the preview, else (a print straight to a printer) now.
+double msAtePaginasProntas(const PreviewBench& preview, std::chrono::steady_clock::time_point inicio);
 
 // Takes the common options out of `args` (leaving the mode's own).
 OpcoesComuns lerOpcoesComuns(std::vector<std::string>& args);

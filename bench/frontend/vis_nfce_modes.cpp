@@ -101,8 +101,7 @@ int modoVisNfce(std::vector<std::string> args) {
       const auto t0 = std::chrono::steady_clock::now();
       j.imprimirLista();
       // Kept off the standard output, which outside checkers read line by line.
-      std::fprintf(stderr, "tempo print_ms=%.2f\n",
-                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      std::fprintf(stderr, "tempo print_ms=%.2f\n", msAtePaginasProntas(*p.preview, t0));
     } else {
       return false;
     }
