@@ -11,6 +11,7 @@
 #include "fiscal/component/rules/icms_interestadual.h"
 #include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/dados/tributos_aproximados.h"
+#include "platform/db/db_session.h"
 #include "platform/text.h"
 
 namespace frontend {
@@ -18,7 +19,7 @@ namespace frontend {
 namespace {
 
 std::string texto(const QSqlRecord& r, const char* campo) {
-  const QVariant v = r.value(campo);
+  const QVariant v = platform::db::valorDoCampo(r, campo);
   return v.isNull() ? std::string() : v.toString().toStdString();
 }
 

@@ -67,7 +67,8 @@ void lerDocumentosEmLote(DmNFE& dm, const std::vector<NotaDoLote>& notas,
                                     ") order by nfe_dados_id, NFE_FRETE_ID",
                                 fretes);
       const int id = q.record().indexOf("NFE_DADOS_ID");
-      while (q.next()) freteDe.try_emplace(q.value(id).toInt(), q.record());
+      const platform::db::LeitorDeRegistros registros(q);
+      while (q.next()) freteDe.try_emplace(q.value(id).toInt(), registros.registro(q));
     }
     std::unordered_map<int, std::vector<PagamentoNota>> pagamentosDe;
     if (!pagamentos.empty()) {
@@ -94,15 +95,14 @@ void lerDocumentosEmLote(DmNFE& dm, const std::vector<NotaDoLote>& notas,
     {
       QSqlQuery q = s.execBound(envioDoLote(todas.size()), todas);
       const int coluna = q.record().indexOf(kColunaDoLote);
+      const platform::db::LeitorDeRegistros registros(q, coluna);
       int atual = 0;
       LinhasDoDocumento linhas;
       while (q.next()) {
         const int id = q.value(coluna).toInt();
         if (id != atual && !linhas.linhas.empty()) entregar(atual, std::exchange(linhas, {}));
         atual = id;
-        QSqlRecord r = q.record();
-        r.remove(coluna);
-        linhas.linhas.push_back(std::move(r));
+        linhas.linhas.push_back(registros.registro(q));
       }
       if (!linhas.linhas.empty()) entregar(atual, std::move(linhas));
     }

@@ -21,6 +21,7 @@
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/dados/valor_item.h"
 #include "platform/currency.h"
+#include "platform/db/db_session.h"
 #include "platform/text.h"
 
 namespace frontend {
@@ -56,11 +57,11 @@ InscricaoDestinatario inscricaoDestinatario(int tipoPessoa, const std::string& i
 namespace {
 
 std::string texto(const QSqlRecord& r, const char* campo) {
-  const QVariant v = r.value(campo);
+  const QVariant v = platform::db::valorDoCampo(r, campo);
   return v.isNull() ? std::string() : v.toString().toStdString();
 }
-double numero(const QSqlRecord& r, const char* campo) { return r.value(campo).toDouble(); }
-int inteiro(const QSqlRecord& r, const char* campo) { return r.value(campo).toInt(); }
+double numero(const QSqlRecord& r, const char* campo) { return platform::db::valorDoCampo(r, campo).toDouble(); }
+int inteiro(const QSqlRecord& r, const char* campo) { return platform::db::valorDoCampo(r, campo).toInt(); }
 // A column holding digits among other characters (a CEP "01001-000", a code typed with dots).
 int32_t digitos(const QSqlRecord& r, const char* campo) {
   const std::string d = platform::onlyDigits(texto(r, campo));
@@ -135,7 +136,7 @@ void identificacao(const QSqlRecord& r, NFe& nota, const OpcoesMontagem& opcoes)
   const bool devolucao = ide.finNFe == fnDevolucao;
   // The window's "Consumidor final" (a row written before it existed reads 1); a return is no sale
   // to a final consumer.
-  const QVariant indFinal = r.value("ind_final");
+  const QVariant indFinal = platform::db::valorDoCampo(r, "ind_final");
   ide.indFinal = devolucao || (!indFinal.isNull() && indFinal.toInt() == 0) ? cfNao : cfConsumidorFinal;
   ide.indPres = devolucao ? pcNao : pcPresencial;
   ide.verProc = "1.7";
@@ -317,7 +318,7 @@ OperacaoIcms operacao(const QSqlRecord& r, const NFe& nota) {
 // internal rate cannot be declared: the note is refused before anything is sent.
 void partilha(const QSqlRecord& r, const OperacaoIcms& op, DetCollectionItem& det, const std::string& item) {
   const double interna = numero(r, "dest_aliq_interna");
-  if (r.value("dest_aliq_interna").isNull() || interna <= 0) throw std::runtime_error(msgAliquotaNaoCadastrada(op.ufDestinatario));
+  if (platform::db::valorDoCampo(r, "dest_aliq_interna").isNull() || interna <= 0) throw std::runtime_error(msgAliquotaNaoCadastrada(op.ufDestinatario));
   const Prod& p = det.Prod;
   const double operacao =
       (p.vProd - p.vDesc + p.vFrete + p.vSeg + p.vOutro + det.Imposto.IPI.vIPI).toDouble();

@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/db/connect_failure.h"
 
@@ -57,6 +59,40 @@ namespace platform::db {
 
 QString toQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string fromQ(const QString& s) { return s.toStdString(); }
+
+namespace {
+struct HashDeNome {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+}  // namespace
+
+QVariant valorDoCampo(const QSqlRecord& r, const char* nome) {
+  thread_local std::unordered_map<std::string, int, HashDeNome, std::equal_to<>> posicoes;
+  const QLatin1StringView procurado(nome);
+  auto p = posicoes.find(std::string_view(nome));
+  if (p != posicoes.end() && p->second < r.count() &&
+      r.fieldName(p->second).compare(procurado, Qt::CaseInsensitive) == 0)
+    return r.value(p->second);
+  const int i = r.indexOf(QString::fromUtf8(nome));
+  if (i < 0) return QVariant();
+  if (p == posicoes.end()) posicoes.emplace(nome, i);
+  else p->second = i;
+  return r.value(i);
+}
+
+LeitorDeRegistros::LeitorDeRegistros(const QSqlQuery& q, int sem) : modelo_(q.record()) {
+  for (int i = 0; i < modelo_.count(); ++i)
+    if (i != sem) colunas_.push_back(i);
+  if (sem >= 0 && sem < modelo_.count()) modelo_.remove(sem);
+  for (int i = 0; i < modelo_.count(); ++i) modelo_.setValue(i, QVariant());
+}
+
+QSqlRecord LeitorDeRegistros::registro(const QSqlQuery& q) const {
+  QSqlRecord r = modelo_;
+  for (int i = 0; i < static_cast<int>(colunas_.size()); ++i) r.setValue(i, q.value(colunas_[i]));
+  return r;
+}
 
 namespace {
 std::string messageOf(const QSqlError& e) {

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <map>
@@ -161,5 +162,24 @@ class Transaction {
 
 QString toQ(const std::string& s);
 std::string fromQ(const QString& s);
+
+// The value of column `nome` (any case) of `r`, as QSqlRecord::value(nome) gives it: an invalid
+// QVariant when the row has no such column. The readers that take a hundred columns of thousands of
+// rows by name (the document builder over a period's notes) would search the row's columns at every
+// read; rows of one statement share their columns, so each name's position is remembered (per
+// thread) and only checked against the row at hand.
+QVariant valorDoCampo(const QSqlRecord& r, const char* nome);
+// Rows of one statement as records: the record of the statement's columns built once, each row its
+// copy with the row's values (the driver builds the columns' description anew at every record()).
+// `sem` (a column's position, or -1) is left out of the records.
+class LeitorDeRegistros {
+ public:
+  explicit LeitorDeRegistros(const QSqlQuery& q, int sem = -1);
+  QSqlRecord registro(const QSqlQuery& q) const;
+
+ private:
+  QSqlRecord modelo_;
+  std::vector<int> colunas_;  // the statement's column of each of the record's fields
+};
 
 }  // namespace platform::db
