@@ -581,15 +581,28 @@ ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo) {
       std::unordered_map<int, size_t> posicao;
       for (size_t i = 0; i < n; ++i)
         if (pelasLinhas[i]) posicao.emplace(notas[inicio + i].id, i);
+      // The batch's rows are read on this thread; each note is then built from its own rows, which
+      // depends on no other, by the reading threads.
+      std::vector<std::pair<size_t, frontend::LinhasDoDocumento>> lidasPelasLinhas;
+      lidasPelasLinhas.reserve(semDocumento.size());
       frontend::lerDocumentosEmLote(dm, semDocumento,
                                     [&](const frontend::NotaDoLote& nota, frontend::LinhasDoDocumento&& linhas) {
-                                      const size_t i = posicao.at(nota.idnfe);
-                                      try {
-                                        montarDasLinhas(linhas, notas[inicio + i], lidas[i]);
-                                      } catch (...) {
-                                        errosDasLinhas[i] = std::current_exception();
-                                      }
+                                      lidasPelasLinhas.emplace_back(posicao.at(nota.idnfe), std::move(linhas));
                                     });
+      std::atomic<size_t> proximaMontagem{0};
+      auto montar = [&] {
+        for (size_t k; (k = proximaMontagem++) < lidasPelasLinhas.size();) {
+          const size_t i = lidasPelasLinhas[k].first;
+          try {
+            montarDasLinhas(lidasPelasLinhas[k].second, notas[inicio + i], lidas[i]);
+          } catch (...) {
+            errosDasLinhas[i] = std::current_exception();
+          }
+        }
+      };
+      std::vector<std::jthread> outros;
+      for (unsigned t = 1; t < leitores && t < lidasPelasLinhas.size(); ++t) outros.emplace_back(montar);
+      montar();
     }
     for (size_t i = 0; i < n; ++i) {
       const LinhaNota& linha = notas[inicio + i];
