@@ -16,6 +16,7 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <memory>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -513,12 +514,48 @@ ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo) {
   // A batch is what one statement reads of the archive and of each table of the rows.
   constexpr size_t kLote = frontend::kNotasPorLeitura;
   const unsigned leitores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  // A batch's notes that exist only as rows are built on the reading threads while this thread
+  // reads the next batch; a batch is added up once its notes are all read and built.
+  struct Lote {
+    size_t inicio = 0, n = 0;
+    std::vector<NFe> lidas;
+    std::vector<std::exception_ptr> erros, errosDasLinhas;
+    std::vector<std::string> corrompidas;
+    std::vector<char> pelasLinhas;
+    std::vector<std::pair<size_t, frontend::LinhasDoDocumento>> linhas;
+    std::atomic<size_t> proxima{0};
+    std::vector<std::jthread> montadores;
+  };
+  const auto somar = [&](Lote& l) {
+    l.montadores.clear();  // joins the builders
+    for (size_t i = 0; i < l.n; ++i) {
+      const LinhaNota& linha = notas[l.inicio + i];
+      if (l.erros[i]) std::rethrow_exception(l.erros[i]);
+      if (!l.corrompidas[i].empty()) acumulador.aviso(nomeDaNota(linha) + ": " + l.corrompidas[i]);
+      if (l.pelasLinhas[i]) {
+        if (l.errosDasLinhas[i]) std::rethrow_exception(l.errosDasLinhas[i]);
+        acumulador.aviso(nomeDaNota(linha) + ": " + kSemDocumento);
+      }
+      if (linha.modelo == frontend::kModeloNFe) acumulador.nfe(l.lidas[i], linha.cancelada);
+      else acumulador.nfce(l.lidas[i]);
+    }
+  };
+  std::unique_ptr<Lote> anterior;
   for (size_t inicio = 0; inicio < notas.size(); inicio += kLote) {
+    auto lote = std::make_unique<Lote>();
+    Lote& l = *lote;
     const size_t n = std::min(kLote, notas.size() - inicio);
-    std::vector<NFe> lidas(n);
+    l.inicio = inicio;
+    l.n = n;
+    l.lidas.resize(n);
+    l.erros.resize(n);
+    l.errosDasLinhas.resize(n);
+    l.corrompidas.resize(n);
+    l.pelasLinhas.assign(n, 0);
+    std::vector<NFe>& lidas = l.lidas;
+    std::vector<std::exception_ptr>& erros = l.erros;
+    std::vector<std::string>& corrompidas = l.corrompidas;
     std::vector<char> achadas(n, 0);
-    std::vector<std::exception_ptr> erros(n);
-    std::vector<std::string> corrompidas(n);
     std::vector<std::string> chaves;
     chaves.reserve(n);
     for (size_t i = 0; i < n; ++i) {
@@ -561,7 +598,6 @@ ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo) {
     }
     // The notes found nowhere, up to the first that failed (an error stops the file where a reading
     // one by one would meet it), are built from their rows, read for the whole batch at once.
-    std::vector<char> pelasLinhas(n, 0);
     std::vector<frontend::NotaDoLote> semDocumento;
     for (size_t i = 0; i < n && !erros[i]; ++i) {
       if (achadas[i]) continue;
@@ -573,49 +609,36 @@ ResumoPeriodo lerPeriodo(DmNFE& dm, const PeriodoSintegra& periodo) {
         erros[i] = std::current_exception();
         break;
       }
-      pelasLinhas[i] = 1;
+      l.pelasLinhas[i] = 1;
       semDocumento.push_back({linha.id, linha.modelo});
     }
-    std::vector<std::exception_ptr> errosDasLinhas(n);
     if (!semDocumento.empty()) {
       std::unordered_map<int, size_t> posicao;
       for (size_t i = 0; i < n; ++i)
-        if (pelasLinhas[i]) posicao.emplace(notas[inicio + i].id, i);
-      // The batch's rows are read on this thread; each note is then built from its own rows, which
-      // depends on no other, by the reading threads.
-      std::vector<std::pair<size_t, frontend::LinhasDoDocumento>> lidasPelasLinhas;
-      lidasPelasLinhas.reserve(semDocumento.size());
+        if (l.pelasLinhas[i]) posicao.emplace(notas[inicio + i].id, i);
+      // The rows are read on this thread, which owns the connection; each note is then built from
+      // its own rows, which depends on no other.
+      l.linhas.reserve(semDocumento.size());
       frontend::lerDocumentosEmLote(dm, semDocumento,
                                     [&](const frontend::NotaDoLote& nota, frontend::LinhasDoDocumento&& linhas) {
-                                      lidasPelasLinhas.emplace_back(posicao.at(nota.idnfe), std::move(linhas));
+                                      l.linhas.emplace_back(posicao.at(nota.idnfe), std::move(linhas));
                                     });
-      std::atomic<size_t> proximaMontagem{0};
-      auto montar = [&] {
-        for (size_t k; (k = proximaMontagem++) < lidasPelasLinhas.size();) {
-          const size_t i = lidasPelasLinhas[k].first;
+      auto montar = [&l, &notas] {
+        for (size_t k; (k = l.proxima++) < l.linhas.size();) {
+          const size_t i = l.linhas[k].first;
           try {
-            montarDasLinhas(lidasPelasLinhas[k].second, notas[inicio + i], lidas[i]);
+            montarDasLinhas(l.linhas[k].second, notas[l.inicio + i], l.lidas[i]);
           } catch (...) {
-            errosDasLinhas[i] = std::current_exception();
+            l.errosDasLinhas[i] = std::current_exception();
           }
         }
       };
-      std::vector<std::jthread> outros;
-      for (unsigned t = 1; t < leitores && t < lidasPelasLinhas.size(); ++t) outros.emplace_back(montar);
-      montar();
+      for (unsigned t = 0; t < leitores && t < l.linhas.size(); ++t) l.montadores.emplace_back(montar);
     }
-    for (size_t i = 0; i < n; ++i) {
-      const LinhaNota& linha = notas[inicio + i];
-      if (erros[i]) std::rethrow_exception(erros[i]);
-      if (!corrompidas[i].empty()) acumulador.aviso(nomeDaNota(linha) + ": " + corrompidas[i]);
-      if (pelasLinhas[i]) {
-        if (errosDasLinhas[i]) std::rethrow_exception(errosDasLinhas[i]);
-        acumulador.aviso(nomeDaNota(linha) + ": " + kSemDocumento);
-      }
-      if (linha.modelo == frontend::kModeloNFe) acumulador.nfe(lidas[i], linha.cancelada);
-      else acumulador.nfce(lidas[i]);
-    }
+    if (anterior) somar(*anterior);
+    anterior = std::move(lote);
   }
+  if (anterior) somar(*anterior);
 
   // The purchases taken in within the period, after the shop's own notes.
   std::string ufEmpresa, cnpjEmpresa;
