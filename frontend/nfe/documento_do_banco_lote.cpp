@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "app/dm_db.h"
 #include "frontend/dados/dm_nfe.h"
@@ -30,6 +31,12 @@ std::string marcadores(size_t n) {
   for (size_t i = 0; i < n; ++i) s += i == 0 ? "?" : ", ?";
   return s;
 }
+
+// The tables of qryNfeEnvia whose columns are the same on every item row of a note (each joined by
+// its key): the note, its issuer, its recipient, the recipient's city and its state's rates, by the
+// statement's aliases or their own names, as the driver names a column's table.
+const std::vector<std::string> kTabelasDaNota = {"nd",       "ne",       "fo",      "cc",         "au",
+                                                 "nfe_dados", "emitente", "cadastro", "cidades", "aliquota_uf"};
 
 // The note a row of the batch belongs to; taken off the row before the builder sees it.
 constexpr const char* kColunaDoLote = "lote_nfe_dados_id";
@@ -95,14 +102,18 @@ void lerDocumentosEmLote(DmNFE& dm, const std::vector<NotaDoLote>& notas,
     {
       QSqlQuery q = s.execBound(envioDoLote(todas.size()), todas);
       const int coluna = q.record().indexOf(kColunaDoLote);
-      const platform::db::LeitorDeRegistros registros(q, coluna);
+      platform::db::LeitorDeRegistros registros(q, coluna);
+      // A note's item rows repeat the note's, its issuer's and its recipient's columns: those are
+      // read from the note's first row only.
+      registros.repetirDe(kTabelasDaNota);
       int atual = 0;
       LinhasDoDocumento linhas;
       while (q.next()) {
         const int id = q.value(coluna).toInt();
         if (id != atual && !linhas.linhas.empty()) entregar(atual, std::exchange(linhas, {}));
         atual = id;
-        linhas.linhas.push_back(registros.registro(q));
+        linhas.linhas.push_back(linhas.linhas.empty() ? registros.registro(q)
+                                                      : registros.registro(q, linhas.linhas.back()));
       }
       if (!linhas.linhas.empty()) entregar(atual, std::move(linhas));
     }

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -91,6 +92,24 @@ LeitorDeRegistros::LeitorDeRegistros(const QSqlQuery& q, int sem) : modelo_(q.re
 QSqlRecord LeitorDeRegistros::registro(const QSqlQuery& q) const {
   QSqlRecord r = modelo_;
   for (int i = 0; i < static_cast<int>(colunas_.size()); ++i) r.setValue(i, q.value(colunas_[i]));
+  return r;
+}
+
+void LeitorDeRegistros::repetirDe(const std::vector<std::string>& repetidas) {
+  proprias_.clear();
+  bool nomeadas = false;
+  for (int i = 0; i < modelo_.count(); ++i) {
+    const std::string tabela = modelo_.field(i).tableName().toLower().toStdString();
+    nomeadas = nomeadas || !tabela.empty();
+    if (std::find(repetidas.begin(), repetidas.end(), tabela) == repetidas.end()) proprias_.push_back(i);
+  }
+  if (!nomeadas) proprias_.clear();
+}
+
+QSqlRecord LeitorDeRegistros::registro(const QSqlQuery& q, const QSqlRecord& anterior) const {
+  if (proprias_.empty() || anterior.count() != modelo_.count()) return registro(q);
+  QSqlRecord r = anterior;
+  for (int i : proprias_) r.setValue(i, q.value(colunas_[i]));
   return r;
 }
 

@@ -176,10 +176,17 @@ class LeitorDeRegistros {
  public:
   explicit LeitorDeRegistros(const QSqlQuery& q, int sem = -1);
   QSqlRecord registro(const QSqlQuery& q) const;
+  // The row's record when the row repeats `anterior` (the previous row's record) in every column
+  // of the tables `repetidas` (the tables' names or aliases as the statement gives them): those
+  // columns are taken from `anterior`, only the others read from the row. A driver that does not
+  // name the columns' tables reads every column.
+  void repetirDe(const std::vector<std::string>& repetidas);
+  QSqlRecord registro(const QSqlQuery& q, const QSqlRecord& anterior) const;
 
  private:
   QSqlRecord modelo_;
   std::vector<int> colunas_;  // the statement's column of each of the record's fields
+  std::vector<int> proprias_;  // the record's fields a repeated row still reads
 };
 
 }  // namespace platform::db

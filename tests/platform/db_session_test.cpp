@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlField>
+#include <QSqlRecord>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -106,3 +109,33 @@ TEST_F(TransactionTest, InnerGuardsThatCommitLandWithTheOuterOneOrNotAtAll) {
     EXPECT_EQ(linhas(), foraConfirma ? "1,2,3" : "");
   }
 }
+
+namespace {
+
+QSqlRecord registroDe(std::initializer_list<std::pair<const char*, QVariant>> campos) {
+  QSqlRecord r;
+  for (const auto& [nome, valor] : campos) {
+    QSqlField f(QString::fromUtf8(nome), valor.metaType());
+    f.setValue(valor);
+    r.append(f);
+  }
+  return r;
+}
+
+// A column read by name keeps answering by name whatever the row's layout: a remembered position is
+// only a guess checked against the row at hand.
+TEST(ValorDoCampoTest, AnswersByNameAcrossRowsOfDifferentLayoutsAndAnyCase) {
+  using platform::db::valorDoCampo;
+  const QSqlRecord um = registroDe({{"prod_cod", "A1"}, {"prod_qcom", 2.5}, {"emi_uf", "SP"}});
+  const QSqlRecord outro = registroDe({{"emi_uf", "RJ"}, {"prod_cod", "B2"}});
+  for (int vez = 0; vez < 2; ++vez) {
+    EXPECT_EQ(valorDoCampo(um, "prod_cod").toString(), "A1");
+    EXPECT_EQ(valorDoCampo(outro, "prod_cod").toString(), "B2");
+    EXPECT_EQ(valorDoCampo(um, "emi_uf").toString(), "SP");
+    EXPECT_EQ(valorDoCampo(outro, "EMI_UF").toString(), "RJ");
+    EXPECT_DOUBLE_EQ(valorDoCampo(um, "PROD_QCOM").toDouble(), 2.5);
+    EXPECT_FALSE(valorDoCampo(outro, "prod_qcom").isValid());
+  }
+}
+
+}  // namespace
