@@ -1,6 +1,7 @@
 #include "platform/db/db_session.h"
 
 #include <QSqlError>
+#include <QSqlField>
 
 #include <dlfcn.h>
 
