@@ -34,6 +34,10 @@ TEST(DbServer, ItsFolderIsPrivateToItsOwnerAndAnOlderOneIsTightenedAtStart) {
   auto env = QProcessEnvironment::systemEnvironment();
   env.remove("CORVANEX_DB_NAME");
   env.remove("CORVANEX_DB_PORT");
+  // A start gives the free query's account back exactly its reading of the program's database,
+  // revoking every other grant; on this shared server the account also reads each test program's
+  // own database, so this start makes an account of its own instead.
+  env.insert("CORVANEX_DB_QUERY_USER", "vt_consulta_db_server_test");
   start.setProcessEnvironment(env);
   start.start(VONDREL_SOURCE_ROOT "/scripts/dbserver.sh", {"start", QString::fromStdString(pasta.string())});
   ASSERT_TRUE(start.waitForFinished(-1));

@@ -295,14 +295,6 @@ TEST_F(BenchRecordsTest, TheFreeQueryAnswersTheAdministratorsSelectAndRefusesThe
                      "values (60, 'Caixa', 'caixa60', 'x', 3, 'S', 0)");
   const std::string admin = scalar("select LOGIN_USER from usuario where PERMISSAO = 1 and ATIVO = 'S' limit 1");
   ASSERT_FALSE(admin.empty());
-  // The free query's account reads this database by the grant the test database got when it was
-  // made; other test programs share the server and its accounts, so the grant is given again here.
-  {
-    const auto& conf = db->session().settings();
-    for (const char* host : {"localhost", "127.0.0.1"})
-      db->session().exec("GRANT SELECT ON `" + conf.database + "`.* TO '" + conf.queryUser + "'@'" + host +
-                         "'");
-  }
   const std::string select = " --sql 'select TIPOPAG_ID, DESCRICAO from tipopag where TIPOPAG_ID < 3 order by 1'";
   const Saida caixa = bench("query --user caixa60" + select);
   EXPECT_EQ(caixa.status, 1);
