@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::report {
@@ -46,7 +47,7 @@ class ReportPages final : public PageSource {
 };
 
 // Finished pages written to a temporary file (removed with the store); memory keeps each page's
-// place in the file and the pictures and codes the pages share. Reading a page decodes it alone and
+// place in the file and the pictures, codes and names the pages share. Reading a page decodes it alone and
 // fills its page count from the pages of its report in the store.
 class PageStore final : public PageSink, public PageSource {
  public:
@@ -73,6 +74,9 @@ class PageStore final : public PageSink, public PageSource {
   };
   int indexOf(const std::shared_ptr<const QImage>& image);
   int indexOf(const std::shared_ptr<const BarcodeModules>& modules);
+  // Band, element and font names come from the layout, a few dozen in all: each is kept once here
+  // and its number written with the items.
+  uint32_t nameOf(const std::string& name);
 
   std::string title_;
   mutable QTemporaryFile file_;
@@ -81,6 +85,11 @@ class PageStore final : public PageSink, public PageSource {
   std::vector<std::shared_ptr<const QImage>> images_;
   std::vector<std::shared_ptr<const BarcodeModules>> codes_;
   std::map<const void*, int> known_;
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, uint32_t> nameIndex_;
+  qint64 end_ = 0;
+  std::string writeBuffer_;
+  mutable std::vector<char> readBuffer_;
   mutable PreparedPage page_;
   mutable int current_ = -1;
 };

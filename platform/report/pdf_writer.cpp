@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,8 +15,11 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
+
+#include <zlib.h>
 
 namespace platform::report {
 
@@ -91,10 +95,32 @@ uint32_t tableChecksum(const QByteArray& t) {
   return sum;
 }
 
-QByteArray deflated(const QByteArray& data) {
-  // The zlib stream of qCompress follows its four bytes of length.
-  return qCompress(data, 6).mid(4);
+// A zlib stream of the bytes. A list of thousands of pages compresses thousands of contents, so
+// each thread keeps one compressor and resets it, instead of building and freeing its tables per
+// stream.
+QByteArray deflated(const char* data, qsizetype size) {
+  struct Compressor {
+    z_stream z{};
+    bool ready = false;
+    Compressor() { ready = deflateInit(&z, Z_DEFAULT_COMPRESSION) == Z_OK; }
+    ~Compressor() {
+      if (ready) deflateEnd(&z);
+    }
+  };
+  thread_local Compressor c;
+  if (!c.ready) throw std::runtime_error("zlib cannot start a compressor");
+  deflateReset(&c.z);
+  QByteArray out(static_cast<qsizetype>(deflateBound(&c.z, static_cast<uLong>(size))), Qt::Uninitialized);
+  c.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+  c.z.avail_in = static_cast<uInt>(size);
+  c.z.next_out = reinterpret_cast<Bytef*>(out.data());
+  c.z.avail_out = static_cast<uInt>(out.size());
+  if (deflate(&c.z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("zlib refused to compress a stream");
+  out.truncate(static_cast<qsizetype>(c.z.total_out));
+  return out;
 }
+
+QByteArray deflated(const QByteArray& data) { return deflated(data.constData(), data.size()); }
 
 // What one document embeds of a face: the subset program, its widths and its character map, built
 // for the glyphs the process has needed so far.
@@ -379,11 +405,29 @@ void colour(QByteArray& out, const QColor& c, const char* op) {
   out += '\n';
 }
 
+// A face as one document uses it: the glyphs its texts need (a flag per glyph number, as a page
+// of a list sets thousands of them) and the glyphs of the Latin-1 characters, looked up once.
 struct UsedFace {
+  UsedFace(TtfFace* f, std::string base, int i) : face(f), baseName(std::move(base)), index(i) {
+    latin.fill(-1);
+  }
   TtfFace* face;
   std::string baseName;
-  std::set<uint16_t> glyphs;
+  std::vector<bool> glyphs = std::vector<bool>(0x10000);
+  std::array<int32_t, 256> latin;
   int index;
+
+  uint16_t glyph(char32_t cp) {
+    if (cp >= 256) return face->glyph(cp);
+    if (latin[cp] < 0) latin[cp] = face->glyph(cp);
+    return static_cast<uint16_t>(latin[cp]);
+  }
+  std::set<uint16_t> glyphSet() const {
+    std::set<uint16_t> out;
+    for (uint32_t g = 0; g < glyphs.size(); ++g)
+      if (glyphs[g]) out.insert(out.end(), static_cast<uint16_t>(g));
+    return out;
+  }
 };
 
 struct Picture {
@@ -395,11 +439,13 @@ class Document {
  public:
   explicit Document(const FontTable& fonts) : fonts_(fonts) {}
 
-  bool pageContent(const PreparedPage& page, QByteArray& out, std::set<std::string>& facesOnPage,
+  // `facesOnPage` gets the index of each face the page uses, in the order of first use.
+  bool pageContent(const PreparedPage& page, QByteArray& out, std::vector<int>& facesOnPage,
                    std::set<QByteArray>& picturesOnPage) {
     s_ = 72.0 / page.units.perInch();
     h_ = page.height * s_;
-    out = "2 J\n";
+    out.resize(0);  // keeps its room for the next page
+    out += "2 J\n";
     for (const DrawItem& it : page.items) {
       if (it.kind == DrawItem::Kind::Band) continue;
       const bool clipped = !it.clipRect.isNull();
@@ -414,7 +460,7 @@ class Document {
     return true;
   }
 
-  std::map<std::string, UsedFace> faces;
+  std::map<std::string, UsedFace> faces;  // by file
   std::vector<std::pair<const QImage*, QByteArray>> pictures;  // image, resource name
 
  private:
@@ -440,36 +486,63 @@ class Document {
     colour(out, it.colour, "RG");
   }
 
-  bool text(QByteArray& out, const DrawItem& it, bool turned, std::set<std::string>& facesOnPage) {
-    if (it.text.empty()) return true;
-    const std::string path = fonts_.fileOf(it.font);
-    if (path.empty()) return false;
+  // The face of a style, asked of the font table once per style of the document rather than once
+  // per text; null when the table has no file for it or the file is no face.
+  UsedFace* faceFor(const FontSpec& font) {
+    for (const auto& [spec, used] : styles_)
+      if (spec.bold == font.bold && spec.italic == font.italic && spec.name == font.name) return used;
     UsedFace* used = nullptr;
-    if (auto f = faces.find(path); f != faces.end()) {
-      used = &f->second;
-    } else {
-      TtfFace* face = faceOf(path);
-      if (!face) return false;
-      std::string base = std::filesystem::path(path).stem().string();
-      used = &faces.emplace(path, UsedFace{face, base, {}, static_cast<int>(faces.size()) + 1}).first->second;
+    const std::string path = fonts_.fileOf(font);
+    if (!path.empty()) {
+      if (auto f = faces.find(path); f != faces.end()) {
+        used = &f->second;
+      } else if (TtfFace* face = faceOf(path)) {
+        std::string base = std::filesystem::path(path).stem().string();
+        used = &faces.emplace(path, UsedFace(face, base, static_cast<int>(faces.size()) + 1)).first->second;
+      }
     }
-    QByteArray hex = "<";
-    for (char32_t cp : QString::fromStdString(it.text).toUcs4()) {
-      uint16_t g = used->face->glyph(cp < 0x20 ? U' ' : cp);
+    styles_.emplace_back(font, used);
+    return used;
+  }
+
+  // The text as a hexadecimal string of glyph numbers; false when the face lacks a character.
+  static bool glyphs(QByteArray& out, UsedFace& used, const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto put = [&](char32_t cp) {
+      const uint16_t g = used.glyph(cp < 0x20 ? U' ' : cp);
       if (g == 0) return false;
-      used->glyphs.insert(g);
-      char buf[5];
-      std::snprintf(buf, sizeof buf, "%04X", g);
-      hex.append(buf, 4);
+      used.glyphs[g] = true;
+      const char h[4] = {kHex[g >> 12], kHex[(g >> 8) & 15], kHex[(g >> 4) & 15], kHex[g & 15]};
+      out.append(h, 4);
+      return true;
+    };
+    out += '<';
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+      for (char c : text)
+        if (!put(static_cast<unsigned char>(c))) return false;
+    } else {
+      for (char32_t cp : QString::fromStdString(text).toUcs4())
+        if (!put(cp)) return false;
     }
-    hex += ">";
-    facesOnPage.insert(path);
+    out += '>';
+    return true;
+  }
+
+  bool text(QByteArray& out, const DrawItem& it, bool turned, std::vector<int>& facesOnPage) {
+    if (it.text.empty()) return true;
+    UsedFace* used = faceFor(it.font);
+    if (!used) return false;
+    if (std::find(facesOnPage.begin(), facesOnPage.end(), used->index) == facesOnPage.end())
+      facesOnPage.push_back(used->index);
     if (it.clip && !turned) {
       out += "q ";
       rect(out, it.rect);
       out += "re W n\n";
     }
-    out += "BT /F" + QByteArray::number(used->index) + " ";
+    out += "BT /F";
+    out += QByteArray::number(used->index);
+    out += ' ';
     num(out, it.emSize * s_);
     out += "Tf ";
     colour(out, it.colour, "rg");
@@ -488,12 +561,14 @@ class Document {
       num(out, X(x));
       num(out, Y(it.rect.top() + it.ascent));
     }
-    out += "Tm " + hex + " Tj ET\n";
+    out += "Tm ";
+    if (!glyphs(out, *used, it.text)) return false;
+    out += " Tj ET\n";
     if (it.clip && !turned) out += "Q\n";
     return true;
   }
 
-  bool item(QByteArray& out, const DrawItem& it, std::set<std::string>& facesOnPage,
+  bool item(QByteArray& out, const DrawItem& it, std::vector<int>& facesOnPage,
             std::set<QByteArray>& picturesOnPage) {
     switch (it.kind) {
       case DrawItem::Kind::Band: return true;
@@ -579,6 +654,7 @@ class Document {
   }
 
   const FontTable& fonts_;
+  std::vector<std::pair<FontSpec, UsedFace*>> styles_;
   double s_ = 1, h_ = 0;
 };
 
@@ -658,18 +734,19 @@ std::optional<QByteArray> writePdf(const FontTable& fonts, const PageSource& sou
   Document doc(fonts);
   struct Page {
     QByteArray content;
-    std::set<std::string> faces;
+    std::vector<int> faces;
     std::set<QByteArray> pictures;
     double widthPt, heightPt;
   };
   std::vector<Page> pages;
   pages.reserve(static_cast<size_t>(source.pageCount()));
+  QByteArray content;
   for (int i = 0; i < source.pageCount(); ++i) {
     const PreparedPage& p = source.at(i);
     Page page;
-    if (!doc.pageContent(p, page.content, page.faces, page.pictures)) return std::nullopt;
+    if (!doc.pageContent(p, content, page.faces, page.pictures)) return std::nullopt;
     // Kept compressed: a list of thousands of pages holds its contents as they will be written.
-    page.content = deflated(page.content);
+    page.content = deflated(content);
     page.widthPt = p.width * 72.0 / p.units.perInch();
     page.heightPt = p.height * 72.0 / p.units.perInch();
     pages.push_back(std::move(page));
@@ -679,12 +756,12 @@ std::optional<QByteArray> writePdf(const FontTable& fonts, const PageSource& sou
   const int root = o.reserve();
   const int tree = o.reserve();
   // Faces: the process's cached subsets, one set of objects per face in this document.
-  std::map<std::string, int> fontObjects;
+  std::map<int, int> fontObjects;  // by the face's index
   for (auto& [path, used] : doc.faces) {
     std::shared_ptr<const FaceBlob> blob;
     {
       const std::lock_guard<std::mutex> lock(facesMutex);
-      blob = used.face->blob(used.glyphs, used.baseName);
+      blob = used.face->blob(used.glyphSet(), used.baseName);
     }
     const TtfFace& f = *used.face;
     const auto scaled = [&f](int v) { return QByteArray::number(std::lround(v * 1000.0 / f.upem())); };
@@ -700,7 +777,7 @@ std::optional<QByteArray> writePdf(const FontTable& fonts, const PageSource& sou
                           " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
                           QByteArray::number(descriptor) + " 0 R /CIDToGIDMap /Identity /DW 0 /W " + blob->widths + " >>");
     const int unicode = o.add(Objects::stream(" /Filter /FlateDecode", blob->toUnicode));
-    fontObjects[path] = o.add("<< /Type /Font /Subtype /Type0 /BaseFont " + name +
+    fontObjects[used.index] = o.add("<< /Type /Font /Subtype /Type0 /BaseFont " + name +
                               " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(cid) + " 0 R] /ToUnicode " +
                               QByteArray::number(unicode) + " 0 R >>");
   }
@@ -712,9 +789,8 @@ std::optional<QByteArray> writePdf(const FontTable& fonts, const PageSource& sou
   for (int copy = 0; copy < std::max(1, copies); ++copy) {
     for (const Page& p : pages) {
       QByteArray resources = "<< /Font <<";
-      for (const std::string& path : p.faces)
-        resources += " /F" + QByteArray::number(doc.faces.at(path).index) + " " +
-                     QByteArray::number(fontObjects.at(path)) + " 0 R";
+      for (int face : p.faces)
+        resources += " /F" + QByteArray::number(face) + " " + QByteArray::number(fontObjects.at(face)) + " 0 R";
       resources += " >> /XObject <<";
       for (const QByteArray& name : p.pictures) resources += " /" + name + " " + pictureObjects.at(name);
       resources += " >> >>";
