@@ -97,12 +97,13 @@ uint32_t tableChecksum(const QByteArray& t) {
 
 // A zlib stream of the bytes. A list of thousands of pages compresses thousands of contents, so
 // each thread keeps one compressor and resets it, instead of building and freeing its tables per
-// stream.
+// stream. Level 2: page contents (numbers and glyph codes) come out a fifth larger than at the
+// default level in a quarter of its time, which on a year's list is most of the writer's work.
 QByteArray deflated(const char* data, qsizetype size) {
   struct Compressor {
     z_stream z{};
     bool ready = false;
-    Compressor() { ready = deflateInit(&z, Z_DEFAULT_COMPRESSION) == Z_OK; }
+    Compressor() { ready = deflateInit(&z, 2) == Z_OK; }
     ~Compressor() {
       if (ready) deflateEnd(&z);
     }
@@ -369,9 +370,13 @@ TtfFace* faceOf(const std::string& path) {
 
 // ---- page contents ----
 
+// A page's operators as they are written: a page of a list holds thousands of short pieces, each
+// appended in place.
+using Content = std::string;
+
 // A number with at most three decimals and a blank after it; written by hand, as a page holds
 // thousands of them.
-void num(QByteArray& out, double v) {
+void num(Content& out, double v) {
   long long m = std::llround(v * 1000);
   char buf[32];
   int n = 0;
@@ -397,7 +402,7 @@ void num(QByteArray& out, double v) {
   out.append(buf, n);
 }
 
-void colour(QByteArray& out, const QColor& c, const char* op) {
+void colour(Content& out, const QColor& c, const char* op) {
   num(out, c.redF());
   num(out, c.greenF());
   num(out, c.blueF());
@@ -440,12 +445,11 @@ class Document {
   explicit Document(const FontTable& fonts) : fonts_(fonts) {}
 
   // `facesOnPage` gets the index of each face the page uses, in the order of first use.
-  bool pageContent(const PreparedPage& page, QByteArray& out, std::vector<int>& facesOnPage,
+  bool pageContent(const PreparedPage& page, Content& out, std::vector<int>& facesOnPage,
                    std::set<QByteArray>& picturesOnPage) {
     s_ = 72.0 / page.units.perInch();
     h_ = page.height * s_;
-    out.resize(0);  // keeps its room for the next page
-    out += "2 J\n";
+    out.assign("2 J\n");  // keeps its room for the next page
     for (const DrawItem& it : page.items) {
       if (it.kind == DrawItem::Kind::Band) continue;
       const bool clipped = !it.clipRect.isNull();
@@ -466,13 +470,13 @@ class Document {
  private:
   double X(double x) const { return x * s_; }
   double Y(double y) const { return h_ - y * s_; }
-  void rect(QByteArray& out, const QRectF& r) {
+  void rect(Content& out, const QRectF& r) {
     num(out, X(r.left()));
     num(out, Y(r.bottom()));
     num(out, r.width() * s_);
     num(out, r.height() * s_);
   }
-  void line(QByteArray& out, QPointF a, QPointF b) {
+  void line(Content& out, QPointF a, QPointF b) {
     num(out, X(a.x()));
     num(out, Y(a.y()));
     out += "m ";
@@ -480,7 +484,7 @@ class Document {
     num(out, Y(b.y()));
     out += "l S\n";
   }
-  void pen(QByteArray& out, const DrawItem& it) {
+  void pen(Content& out, const DrawItem& it) {
     num(out, it.penWidth * s_);
     out += "w ";
     colour(out, it.colour, "RG");
@@ -506,7 +510,7 @@ class Document {
   }
 
   // The text as a hexadecimal string of glyph numbers; false when the face lacks a character.
-  static bool glyphs(QByteArray& out, UsedFace& used, const std::string& text) {
+  static bool glyphs(Content& out, UsedFace& used, const std::string& text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const auto put = [&](char32_t cp) {
       const uint16_t g = used.glyph(cp < 0x20 ? U' ' : cp);
@@ -529,7 +533,7 @@ class Document {
     return true;
   }
 
-  bool text(QByteArray& out, const DrawItem& it, bool turned, std::vector<int>& facesOnPage) {
+  bool text(Content& out, const DrawItem& it, bool turned, std::vector<int>& facesOnPage) {
     if (it.text.empty()) return true;
     UsedFace* used = faceFor(it.font);
     if (!used) return false;
@@ -541,7 +545,7 @@ class Document {
       out += "re W n\n";
     }
     out += "BT /F";
-    out += QByteArray::number(used->index);
+    out += std::to_string(used->index);
     out += ' ';
     num(out, it.emSize * s_);
     out += "Tf ";
@@ -568,7 +572,7 @@ class Document {
     return true;
   }
 
-  bool item(QByteArray& out, const DrawItem& it, std::vector<int>& facesOnPage,
+  bool item(Content& out, const DrawItem& it, std::vector<int>& facesOnPage,
             std::set<QByteArray>& picturesOnPage) {
     switch (it.kind) {
       case DrawItem::Kind::Band: return true;
@@ -646,7 +650,9 @@ class Document {
         num(out, target.height() * s_);
         num(out, X(target.left()));
         num(out, Y(target.bottom()));
-        out += "cm /" + name + " Do Q\n";
+        out += "cm /";
+        out.append(name.constData(), static_cast<size_t>(name.size()));
+        out += " Do Q\n";
         return true;
       }
     }
@@ -740,13 +746,13 @@ std::optional<QByteArray> writePdf(const FontTable& fonts, const PageSource& sou
   };
   std::vector<Page> pages;
   pages.reserve(static_cast<size_t>(source.pageCount()));
-  QByteArray content;
+  Content content;
   for (int i = 0; i < source.pageCount(); ++i) {
     const PreparedPage& p = source.at(i);
     Page page;
     if (!doc.pageContent(p, content, page.faces, page.pictures)) return std::nullopt;
     // Kept compressed: a list of thousands of pages holds its contents as they will be written.
-    page.content = deflated(content);
+    page.content = deflated(content.data(), static_cast<qsizetype>(content.size()));
     page.widthPt = p.width * 72.0 / p.units.perInch();
     page.heightPt = p.height * 72.0 / p.units.perInch();
     pages.push_back(std::move(page));
