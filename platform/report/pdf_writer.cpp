@@ -676,14 +676,28 @@ class Objects {
     return static_cast<int>(bodies_.size());
   }
   static QByteArray stream(const QByteArray& dict, const QByteArray& data) {
-    return "<<" + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    const QByteArray head = "<<" + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n";
+    QByteArray out;
+    out.reserve(head.size() + data.size() + 10);
+    out += head;
+    out += data;
+    out += "\nendstream";
+    return out;
   }
   QByteArray file(int root, int info) const {
     QByteArray out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    // Room for the whole file up front: a list's file is megabytes, appended a body at a time.
+    qsizetype total = out.size() + 64 + 20 * static_cast<qsizetype>(bodies_.size());
+    for (const QByteArray& b : bodies_) total += b.size() + 32;
+    out.reserve(total);
     std::vector<qsizetype> at;
+    at.reserve(bodies_.size());
     for (size_t i = 0; i < bodies_.size(); ++i) {
       at.push_back(out.size());
-      out += QByteArray::number(static_cast<qulonglong>(i + 1)) + " 0 obj\n" + bodies_[i] + "\nendobj\n";
+      out += QByteArray::number(static_cast<qulonglong>(i + 1));
+      out += " 0 obj\n";
+      out += bodies_[i];
+      out += "\nendobj\n";
     }
     const qsizetype xref = out.size();
     out += "xref\n0 " + QByteArray::number(static_cast<qulonglong>(bodies_.size() + 1)) + "\n0000000000 65535 f \n";
