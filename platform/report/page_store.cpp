@@ -14,25 +14,11 @@ namespace {
 // bytes: no byte order, no versions, one copy per field.
 static_assert(std::is_trivially_copyable_v<QRectF> && std::is_trivially_copyable_v<QColor>);
 
-// What every item has.
-struct ItemHead {
-  QRectF rect;
-  uint32_t band;
-  uint32_t element;
-  uint8_t kind;
-};
+// What an item's flags byte says it carries beyond its look and text.
+enum : uint8_t { kClip = 1, kNeedsPageCount = 2, kClipRect = 4, kImage = 8, kModules = 16 };
 
-// What every item but a band has, beside its text.
-struct ItemBody {
-  QRectF clipRect;
-  QColor colour;
-  double points, height, emSize, ascent, textWidth, penWidth;
-  uint32_t font;
-  uint32_t sides;
-  uint32_t textLength;
-  int32_t image, modules;
-  uint8_t bold, italic, align, clip, needsPageCount, pictureMode;
-};
+// A band item: its rectangle, two names and its kind.
+constexpr size_t kSmallestItem = sizeof(QRectF) + 2 * sizeof(uint32_t) + 1;
 
 struct PageHead {
   int32_t report, number, units;
@@ -91,6 +77,23 @@ int PageStore::indexOf(const std::shared_ptr<const BarcodeModules>& modules) {
   return it->second;
 }
 
+size_t PageStore::LookHash::operator()(const Look& l) const {
+  size_t h = std::hash<std::string>()(l.font.name);
+  const auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  for (double d : {l.font.points, l.font.height, l.emSize, l.ascent, l.penWidth}) mix(std::hash<double>()(d));
+  mix(l.colour.rgba64());
+  mix((static_cast<size_t>(l.align) << 16) ^ (static_cast<size_t>(l.pictureMode) << 8) ^ (l.font.bold << 1) ^ l.font.italic ^
+      (static_cast<size_t>(l.sides) << 24));
+  return h;
+}
+
+uint32_t PageStore::lookOf(const DrawItem& it) {
+  Look l{it.font, it.emSize, it.ascent, it.colour, it.align, it.penWidth, it.sides, it.pictureMode};
+  auto [found, fresh] = lookIndex_.emplace(l, static_cast<uint32_t>(looks_.size()));
+  if (fresh) looks_.push_back(std::move(l));
+  return found->second;
+}
+
 uint32_t PageStore::nameOf(const std::string& name) {
   auto [it, fresh] = nameIndex_.emplace(name, static_cast<uint32_t>(names_.size()));
   if (fresh) names_.push_back(name);
@@ -103,29 +106,22 @@ void PageStore::add(PreparedPage&& page) {
   put(bytes, PageHead{page.report, page.number, static_cast<int32_t>(page.units.kind),
                       static_cast<uint32_t>(page.items.size()), page.units.dotsPerInch, page.width, page.height});
   for (const DrawItem& it : page.items) {
-    put(bytes, ItemHead{it.rect, nameOf(it.band), nameOf(it.element), static_cast<uint8_t>(it.kind)});
+    put(bytes, it.rect);
+    put(bytes, nameOf(it.band));
+    put(bytes, nameOf(it.element));
+    put(bytes, static_cast<uint8_t>(it.kind));
     if (it.kind == DrawItem::Kind::Band) continue;
-    ItemBody b{};
-    b.clipRect = it.clipRect;
-    b.colour = it.colour;
-    b.points = it.font.points;
-    b.height = it.font.height;
-    b.emSize = it.emSize;
-    b.ascent = it.ascent;
-    b.textWidth = it.textWidth;
-    b.penWidth = it.penWidth;
-    b.font = nameOf(it.font.name);
-    b.sides = it.sides;
-    b.textLength = static_cast<uint32_t>(it.text.size());
-    b.image = indexOf(it.image);
-    b.modules = indexOf(it.modules);
-    b.bold = it.font.bold;
-    b.italic = it.font.italic;
-    b.align = static_cast<uint8_t>(it.align);
-    b.clip = it.clip;
-    b.needsPageCount = it.needsPageCount;
-    b.pictureMode = static_cast<uint8_t>(it.pictureMode);
-    put(bytes, b);
+    const int image = indexOf(it.image), modules = indexOf(it.modules);
+    const uint8_t flags = (it.clip ? kClip : 0) | (it.needsPageCount ? kNeedsPageCount : 0) |
+                          (it.clipRect.isNull() ? 0 : kClipRect) | (image >= 0 ? kImage : 0) |
+                          (modules >= 0 ? kModules : 0);
+    put(bytes, lookOf(it));
+    put(bytes, flags);
+    put(bytes, it.textWidth);
+    if (flags & kClipRect) put(bytes, it.clipRect);
+    if (flags & kImage) put(bytes, static_cast<int32_t>(image));
+    if (flags & kModules) put(bytes, static_cast<int32_t>(modules));
+    put(bytes, static_cast<uint32_t>(it.text.size()));
     bytes += it.text;
   }
   const auto size = static_cast<qint64>(bytes.size());
@@ -159,7 +155,7 @@ const PreparedPage& PageStore::at(int index) const {
   p.lastNumber = pagesOfReport_.at(p.report);
   // Every item is at least its head: a count past what the bytes hold is refused before it is
   // given room.
-  if (head.count > readBuffer_.size() / sizeof(ItemHead))
+  if (head.count > readBuffer_.size() / kSmallestItem)
     throw std::runtime_error("Páginas do relatório ilegíveis no arquivo temporário");
   p.items.resize(head.count);
   const auto name = [this](uint32_t i) -> const std::string& {
@@ -167,11 +163,10 @@ const PreparedPage& PageStore::at(int index) const {
     return names_[i];
   };
   for (DrawItem& it : p.items) {
-    const auto h = r.take<ItemHead>();
-    it.kind = static_cast<DrawItem::Kind>(h.kind);
-    it.band = name(h.band);
-    it.element = name(h.element);
-    it.rect = h.rect;
+    it.rect = r.take<QRectF>();
+    it.band = name(r.take<uint32_t>());
+    it.element = name(r.take<uint32_t>());
+    it.kind = static_cast<DrawItem::Kind>(r.take<uint8_t>());
     if (it.kind == DrawItem::Kind::Band) {
       // As a band item is made: nothing but its name and place.
       it.text.clear();
@@ -188,32 +183,32 @@ const PreparedPage& PageStore::at(int index) const {
       it.modules.reset();
       continue;
     }
-    const auto b = r.take<ItemBody>();
-    it.text.assign(r.need(b.textLength), b.textLength);
-    it.font.name = name(b.font);
-    it.font.points = b.points;
-    it.font.height = b.height;
-    it.font.bold = b.bold;
-    it.font.italic = b.italic;
-    it.emSize = b.emSize;
-    it.ascent = b.ascent;
-    it.textWidth = b.textWidth;
-    it.align = static_cast<Align>(b.align);
-    it.colour = b.colour;
-    it.clip = b.clip;
-    it.needsPageCount = b.needsPageCount;
-    it.penWidth = b.penWidth;
-    it.sides = b.sides;
-    it.clipRect = b.clipRect;
-    it.pictureMode = static_cast<PictureMode>(b.pictureMode);
-    if (b.image >= 0)
-      it.image = images_.at(static_cast<size_t>(b.image));
+    const auto look = r.take<uint32_t>();
+    if (look >= looks_.size()) throw std::runtime_error("Páginas do relatório ilegíveis no arquivo temporário");
+    const Look& l = looks_[look];
+    it.font = l.font;
+    it.emSize = l.emSize;
+    it.ascent = l.ascent;
+    it.colour = l.colour;
+    it.align = l.align;
+    it.penWidth = l.penWidth;
+    it.sides = l.sides;
+    it.pictureMode = l.pictureMode;
+    const auto flags = r.take<uint8_t>();
+    it.clip = flags & kClip;
+    it.needsPageCount = flags & kNeedsPageCount;
+    it.textWidth = r.take<double>();
+    it.clipRect = (flags & kClipRect) ? r.take<QRectF>() : QRectF();
+    if (flags & kImage)
+      it.image = images_.at(static_cast<size_t>(r.take<int32_t>()));
     else
       it.image.reset();
-    if (b.modules >= 0)
-      it.modules = codes_.at(static_cast<size_t>(b.modules));
+    if (flags & kModules)
+      it.modules = codes_.at(static_cast<size_t>(r.take<int32_t>()));
     else
       it.modules.reset();
+    const auto length = r.take<uint32_t>();
+    it.text.assign(r.need(length), length);
   }
   if (!r.done()) throw std::runtime_error("Páginas do relatório ilegíveis no arquivo temporário");
   current_ = index;

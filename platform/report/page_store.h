@@ -77,6 +77,22 @@ class PageStore final : public PageSink, public PageSource {
   // Band, element and font names come from the layout, a few dozen in all: each is kept once here
   // and its number written with the items.
   uint32_t nameOf(const std::string& name);
+  // What items share by their element rather than their row: font, colour, alignment, pen. A
+  // layout has a few of them; each item carries its number.
+  struct Look {
+    FontSpec font;
+    double emSize, ascent;
+    QColor colour;
+    Align align;
+    double penWidth;
+    unsigned sides;
+    PictureMode pictureMode;
+    bool operator==(const Look&) const = default;
+  };
+  struct LookHash {
+    size_t operator()(const Look& l) const;
+  };
+  uint32_t lookOf(const DrawItem& it);
 
   std::string title_;
   mutable QTemporaryFile file_;
@@ -87,6 +103,8 @@ class PageStore final : public PageSink, public PageSource {
   std::map<const void*, int> known_;
   std::vector<std::string> names_;
   std::unordered_map<std::string, uint32_t> nameIndex_;
+  std::vector<Look> looks_;
+  std::unordered_map<Look, uint32_t, LookHash> lookIndex_;
   qint64 end_ = 0;
   std::string writeBuffer_;
   mutable std::vector<char> readBuffer_;
