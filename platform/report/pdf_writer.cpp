@@ -109,16 +109,18 @@ QByteArray deflated(const char* data, qsizetype size) {
     }
   };
   thread_local Compressor c;
+  // The stream is written into room kept for the thread and copied out at its own size: a page's
+  // contents shrink to a tenth, and each page's stream is held until the file is assembled.
+  thread_local std::vector<char> room;
   if (!c.ready) throw std::runtime_error("zlib cannot start a compressor");
   deflateReset(&c.z);
-  QByteArray out(static_cast<qsizetype>(deflateBound(&c.z, static_cast<uLong>(size))), Qt::Uninitialized);
+  room.resize(deflateBound(&c.z, static_cast<uLong>(size)));
   c.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
   c.z.avail_in = static_cast<uInt>(size);
-  c.z.next_out = reinterpret_cast<Bytef*>(out.data());
-  c.z.avail_out = static_cast<uInt>(out.size());
+  c.z.next_out = reinterpret_cast<Bytef*>(room.data());
+  c.z.avail_out = static_cast<uInt>(room.size());
   if (deflate(&c.z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("zlib refused to compress a stream");
-  out.truncate(static_cast<qsizetype>(c.z.total_out));
-  return out;
+  return QByteArray(room.data(), static_cast<qsizetype>(c.z.total_out));
 }
 
 QByteArray deflated(const QByteArray& data) { return deflated(data.constData(), data.size()); }
