@@ -99,6 +99,8 @@ uint32_t tableChecksum(const QByteArray& t) {
 // each thread keeps one compressor and resets it, instead of building and freeing its tables per
 // stream. Level 2: page contents (numbers and glyph codes) come out a fifth larger than at the
 // default level in a quarter of its time, which on a year's list is most of the writer's work.
+constexpr size_t kRoomKept = 1 << 20;
+
 QByteArray deflated(const char* data, qsizetype size) {
   struct Compressor {
     z_stream z{};
@@ -120,7 +122,10 @@ QByteArray deflated(const char* data, qsizetype size) {
   c.z.next_out = reinterpret_cast<Bytef*>(room.data());
   c.z.avail_out = static_cast<uInt>(room.size());
   if (deflate(&c.z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("zlib refused to compress a stream");
-  return QByteArray(room.data(), static_cast<qsizetype>(c.z.total_out));
+  QByteArray out(room.data(), static_cast<qsizetype>(c.z.total_out));
+  // A picture's pixels need megabytes once; the room kept is a page's.
+  if (room.capacity() > kRoomKept) std::vector<char>().swap(room);
+  return out;
 }
 
 QByteArray deflated(const QByteArray& data) { return deflated(data.constData(), data.size()); }
