@@ -20,6 +20,20 @@ constexpr size_t kBufferSize = 1 << 16;
   throw std::system_error(error, std::generic_category(), what + " \"" + path.string() + "\"");
 }
 
+void writeAll(int fd, std::string_view bytes, const std::filesystem::path& target) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, "Erro ao gravar o arquivo", target);
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, unsigned mode)
@@ -52,25 +66,14 @@ void AtomicFileWriter::write(std::string_view bytes) {
   if (fd_ < 0) fail(EBADF, "Arquivo já fechado", target_);
   if (buffer_.size() + bytes.size() > kBufferSize) flushBuffer();
   if (bytes.size() >= kBufferSize) {
-    buffer_.assign(bytes);
-    flushBuffer();
+    writeAll(fd_, bytes, target_);  // a whole report's bytes go out as they are, not through the buffer
   } else {
     buffer_.append(bytes);
   }
 }
 
 void AtomicFileWriter::flushBuffer() {
-  const char* p = buffer_.data();
-  size_t left = buffer_.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd_, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno, "Erro ao gravar o arquivo", target_);
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  writeAll(fd_, buffer_, target_);
   buffer_.clear();
 }
 

@@ -125,7 +125,10 @@ FontTable::FontTable(std::string fontFolder) : folder_(std::move(fontFolder)) {
 
 FontTable::~FontTable() = default;
 
-void FontTable::alias(std::string name, std::string family) { aliases_[upperAscii(name)] = std::move(family); }
+void FontTable::alias(std::string name, std::string family) {
+  aliases_[upperAscii(name)] = std::move(family);
+  byStyle_.clear();  // a name may now resolve to another family
+}
 
 std::string FontTable::familyOf(std::string_view name) const {
   auto it = aliases_.find(upperAscii(platform::trimmed(name)));
@@ -133,6 +136,14 @@ std::string FontTable::familyOf(std::string_view name) const {
 }
 
 FontTable::Face& FontTable::face(const FontSpec& style) const {
+  for (const auto& [spec, f] : byStyle_)
+    if (spec.bold == style.bold && spec.italic == style.italic && spec.name == style.name) return *f;
+  Face& f = faceOf(style);
+  byStyle_.emplace_back(style, &f);
+  return f;
+}
+
+FontTable::Face& FontTable::faceOf(const FontSpec& style) const {
   const std::string family = familyOf(style.name);
   const std::string key = family + (style.bold ? "|b" : "|") + (style.italic ? "i" : "");
   auto it = faces_.find(key);

@@ -61,11 +61,15 @@ class FontTable {
  private:
   struct Face;
   Face& face(const FontSpec& style) const;
+  Face& faceOf(const FontSpec& style) const;
 
   std::string folder_;
   std::map<std::string, std::string> aliases_;  // upper-case name -> family
   mutable std::map<std::string, QString> loadedFamilies_;
   mutable std::unordered_map<std::string, std::unique_ptr<Face>> faces_;
+  // The faces already asked for by style: a layout uses a handful, and each text measured asks
+  // again, so the names are compared here before any family or key is built.
+  mutable std::vector<std::pair<FontSpec, Face*>> byStyle_;
 };
 
 }  // namespace platform::report

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::report {
@@ -46,7 +47,7 @@ class ReportPages final : public PageSource {
 };
 
 // Finished pages written to a temporary file (removed with the store); memory keeps each page's
-// place in the file and the pictures and codes the pages share. Reading a page decodes it alone and
+// place in the file and the pictures, codes and names the pages share. Reading a page decodes it alone and
 // fills its page count from the pages of its report in the store.
 class PageStore final : public PageSink, public PageSource {
  public:
@@ -73,6 +74,25 @@ class PageStore final : public PageSink, public PageSource {
   };
   int indexOf(const std::shared_ptr<const QImage>& image);
   int indexOf(const std::shared_ptr<const BarcodeModules>& modules);
+  // Band, element and font names come from the layout, a few dozen in all: each is kept once here
+  // and its number written with the items.
+  uint32_t nameOf(const std::string& name);
+  // What items share by their element rather than their row: font, colour, alignment, pen. A
+  // layout has a few of them; each item carries its number.
+  struct Look {
+    FontSpec font;
+    double emSize, ascent;
+    QColor colour;
+    Align align;
+    double penWidth;
+    unsigned sides;
+    PictureMode pictureMode;
+    bool operator==(const Look&) const = default;
+  };
+  struct LookHash {
+    size_t operator()(const Look& l) const;
+  };
+  uint32_t lookOf(const DrawItem& it);
 
   std::string title_;
   mutable QTemporaryFile file_;
@@ -81,6 +101,13 @@ class PageStore final : public PageSink, public PageSource {
   std::vector<std::shared_ptr<const QImage>> images_;
   std::vector<std::shared_ptr<const BarcodeModules>> codes_;
   std::map<const void*, int> known_;
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, uint32_t> nameIndex_;
+  std::vector<Look> looks_;
+  std::unordered_map<Look, uint32_t, LookHash> lookIndex_;
+  qint64 end_ = 0;
+  std::string writeBuffer_;
+  mutable std::vector<char> readBuffer_;
   mutable PreparedPage page_;
   mutable int current_ = -1;
 };

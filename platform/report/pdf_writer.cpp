@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,8 +15,11 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
+
+#include <zlib.h>
 
 namespace platform::report {
 
@@ -91,10 +95,40 @@ uint32_t tableChecksum(const QByteArray& t) {
   return sum;
 }
 
-QByteArray deflated(const QByteArray& data) {
-  // The zlib stream of qCompress follows its four bytes of length.
-  return qCompress(data, 6).mid(4);
+// A zlib stream of the bytes. A list of thousands of pages compresses thousands of contents, so
+// each thread keeps one compressor and resets it, instead of building and freeing its tables per
+// stream. Level 2: page contents (numbers and glyph codes) come out a fifth larger than at the
+// default level in a quarter of its time, which on a year's list is most of the writer's work.
+constexpr size_t kRoomKept = 1 << 20;
+
+QByteArray deflated(const char* data, qsizetype size) {
+  struct Compressor {
+    z_stream z{};
+    bool ready = false;
+    Compressor() { ready = deflateInit(&z, 2) == Z_OK; }
+    ~Compressor() {
+      if (ready) deflateEnd(&z);
+    }
+  };
+  thread_local Compressor c;
+  // The stream is written into room kept for the thread and copied out at its own size: a page's
+  // contents shrink to a tenth, and each page's stream is held until the file is assembled.
+  thread_local std::vector<char> room;
+  if (!c.ready) throw std::runtime_error("zlib cannot start a compressor");
+  deflateReset(&c.z);
+  room.resize(deflateBound(&c.z, static_cast<uLong>(size)));
+  c.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+  c.z.avail_in = static_cast<uInt>(size);
+  c.z.next_out = reinterpret_cast<Bytef*>(room.data());
+  c.z.avail_out = static_cast<uInt>(room.size());
+  if (deflate(&c.z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("zlib refused to compress a stream");
+  QByteArray out(room.data(), static_cast<qsizetype>(c.z.total_out));
+  // A picture's pixels need megabytes once; the room kept is a page's.
+  if (room.capacity() > kRoomKept) std::vector<char>().swap(room);
+  return out;
 }
+
+QByteArray deflated(const QByteArray& data) { return deflated(data.constData(), data.size()); }
 
 // What one document embeds of a face: the subset program, its widths and its character map, built
 // for the glyphs the process has needed so far.
@@ -343,9 +377,13 @@ TtfFace* faceOf(const std::string& path) {
 
 // ---- page contents ----
 
+// A page's operators as they are written: a page of a list holds thousands of short pieces, each
+// appended in place.
+using Content = std::string;
+
 // A number with at most three decimals and a blank after it; written by hand, as a page holds
 // thousands of them.
-void num(QByteArray& out, double v) {
+void num(Content& out, double v) {
   long long m = std::llround(v * 1000);
   char buf[32];
   int n = 0;
@@ -371,7 +409,7 @@ void num(QByteArray& out, double v) {
   out.append(buf, n);
 }
 
-void colour(QByteArray& out, const QColor& c, const char* op) {
+void colour(Content& out, const QColor& c, const char* op) {
   num(out, c.redF());
   num(out, c.greenF());
   num(out, c.blueF());
@@ -379,11 +417,29 @@ void colour(QByteArray& out, const QColor& c, const char* op) {
   out += '\n';
 }
 
+// A face as one document uses it: the glyphs its texts need (a flag per glyph number, as a page
+// of a list sets thousands of them) and the glyphs of the Latin-1 characters, looked up once.
 struct UsedFace {
+  UsedFace(TtfFace* f, std::string base, int i) : face(f), baseName(std::move(base)), index(i) {
+    latin.fill(-1);
+  }
   TtfFace* face;
   std::string baseName;
-  std::set<uint16_t> glyphs;
+  std::vector<bool> glyphs = std::vector<bool>(0x10000);
+  std::array<int32_t, 256> latin;
   int index;
+
+  uint16_t glyph(char32_t cp) {
+    if (cp >= 256) return face->glyph(cp);
+    if (latin[cp] < 0) latin[cp] = face->glyph(cp);
+    return static_cast<uint16_t>(latin[cp]);
+  }
+  std::set<uint16_t> glyphSet() const {
+    std::set<uint16_t> out;
+    for (uint32_t g = 0; g < glyphs.size(); ++g)
+      if (glyphs[g]) out.insert(out.end(), static_cast<uint16_t>(g));
+    return out;
+  }
 };
 
 struct Picture {
@@ -395,11 +451,12 @@ class Document {
  public:
   explicit Document(const FontTable& fonts) : fonts_(fonts) {}
 
-  bool pageContent(const PreparedPage& page, QByteArray& out, std::set<std::string>& facesOnPage,
+  // `facesOnPage` gets the index of each face the page uses, in the order of first use.
+  bool pageContent(const PreparedPage& page, Content& out, std::vector<int>& facesOnPage,
                    std::set<QByteArray>& picturesOnPage) {
     s_ = 72.0 / page.units.perInch();
     h_ = page.height * s_;
-    out = "2 J\n";
+    out.assign("2 J\n");  // keeps its room for the next page
     for (const DrawItem& it : page.items) {
       if (it.kind == DrawItem::Kind::Band) continue;
       const bool clipped = !it.clipRect.isNull();
@@ -414,19 +471,19 @@ class Document {
     return true;
   }
 
-  std::map<std::string, UsedFace> faces;
+  std::map<std::string, UsedFace> faces;  // by file
   std::vector<std::pair<const QImage*, QByteArray>> pictures;  // image, resource name
 
  private:
   double X(double x) const { return x * s_; }
   double Y(double y) const { return h_ - y * s_; }
-  void rect(QByteArray& out, const QRectF& r) {
+  void rect(Content& out, const QRectF& r) {
     num(out, X(r.left()));
     num(out, Y(r.bottom()));
     num(out, r.width() * s_);
     num(out, r.height() * s_);
   }
-  void line(QByteArray& out, QPointF a, QPointF b) {
+  void line(Content& out, QPointF a, QPointF b) {
     num(out, X(a.x()));
     num(out, Y(a.y()));
     out += "m ";
@@ -434,42 +491,69 @@ class Document {
     num(out, Y(b.y()));
     out += "l S\n";
   }
-  void pen(QByteArray& out, const DrawItem& it) {
+  void pen(Content& out, const DrawItem& it) {
     num(out, it.penWidth * s_);
     out += "w ";
     colour(out, it.colour, "RG");
   }
 
-  bool text(QByteArray& out, const DrawItem& it, bool turned, std::set<std::string>& facesOnPage) {
-    if (it.text.empty()) return true;
-    const std::string path = fonts_.fileOf(it.font);
-    if (path.empty()) return false;
+  // The face of a style, asked of the font table once per style of the document rather than once
+  // per text; null when the table has no file for it or the file is no face.
+  UsedFace* faceFor(const FontSpec& font) {
+    for (const auto& [spec, used] : styles_)
+      if (spec.bold == font.bold && spec.italic == font.italic && spec.name == font.name) return used;
     UsedFace* used = nullptr;
-    if (auto f = faces.find(path); f != faces.end()) {
-      used = &f->second;
-    } else {
-      TtfFace* face = faceOf(path);
-      if (!face) return false;
-      std::string base = std::filesystem::path(path).stem().string();
-      used = &faces.emplace(path, UsedFace{face, base, {}, static_cast<int>(faces.size()) + 1}).first->second;
+    const std::string path = fonts_.fileOf(font);
+    if (!path.empty()) {
+      if (auto f = faces.find(path); f != faces.end()) {
+        used = &f->second;
+      } else if (TtfFace* face = faceOf(path)) {
+        std::string base = std::filesystem::path(path).stem().string();
+        used = &faces.emplace(path, UsedFace(face, base, static_cast<int>(faces.size()) + 1)).first->second;
+      }
     }
-    QByteArray hex = "<";
-    for (char32_t cp : QString::fromStdString(it.text).toUcs4()) {
-      uint16_t g = used->face->glyph(cp < 0x20 ? U' ' : cp);
+    styles_.emplace_back(font, used);
+    return used;
+  }
+
+  // The text as a hexadecimal string of glyph numbers; false when the face lacks a character.
+  static bool glyphs(Content& out, UsedFace& used, const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto put = [&](char32_t cp) {
+      const uint16_t g = used.glyph(cp < 0x20 ? U' ' : cp);
       if (g == 0) return false;
-      used->glyphs.insert(g);
-      char buf[5];
-      std::snprintf(buf, sizeof buf, "%04X", g);
-      hex.append(buf, 4);
+      used.glyphs[g] = true;
+      const char h[4] = {kHex[g >> 12], kHex[(g >> 8) & 15], kHex[(g >> 4) & 15], kHex[g & 15]};
+      out.append(h, 4);
+      return true;
+    };
+    out += '<';
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+      for (char c : text)
+        if (!put(static_cast<unsigned char>(c))) return false;
+    } else {
+      for (char32_t cp : QString::fromStdString(text).toUcs4())
+        if (!put(cp)) return false;
     }
-    hex += ">";
-    facesOnPage.insert(path);
+    out += '>';
+    return true;
+  }
+
+  bool text(Content& out, const DrawItem& it, bool turned, std::vector<int>& facesOnPage) {
+    if (it.text.empty()) return true;
+    UsedFace* used = faceFor(it.font);
+    if (!used) return false;
+    if (std::find(facesOnPage.begin(), facesOnPage.end(), used->index) == facesOnPage.end())
+      facesOnPage.push_back(used->index);
     if (it.clip && !turned) {
       out += "q ";
       rect(out, it.rect);
       out += "re W n\n";
     }
-    out += "BT /F" + QByteArray::number(used->index) + " ";
+    out += "BT /F";
+    out += std::to_string(used->index);
+    out += ' ';
     num(out, it.emSize * s_);
     out += "Tf ";
     colour(out, it.colour, "rg");
@@ -488,12 +572,14 @@ class Document {
       num(out, X(x));
       num(out, Y(it.rect.top() + it.ascent));
     }
-    out += "Tm " + hex + " Tj ET\n";
+    out += "Tm ";
+    if (!glyphs(out, *used, it.text)) return false;
+    out += " Tj ET\n";
     if (it.clip && !turned) out += "Q\n";
     return true;
   }
 
-  bool item(QByteArray& out, const DrawItem& it, std::set<std::string>& facesOnPage,
+  bool item(Content& out, const DrawItem& it, std::vector<int>& facesOnPage,
             std::set<QByteArray>& picturesOnPage) {
     switch (it.kind) {
       case DrawItem::Kind::Band: return true;
@@ -571,7 +657,9 @@ class Document {
         num(out, target.height() * s_);
         num(out, X(target.left()));
         num(out, Y(target.bottom()));
-        out += "cm /" + name + " Do Q\n";
+        out += "cm /";
+        out.append(name.constData(), static_cast<size_t>(name.size()));
+        out += " Do Q\n";
         return true;
       }
     }
@@ -579,6 +667,7 @@ class Document {
   }
 
   const FontTable& fonts_;
+  std::vector<std::pair<FontSpec, UsedFace*>> styles_;
   double s_ = 1, h_ = 0;
 };
 
@@ -594,14 +683,28 @@ class Objects {
     return static_cast<int>(bodies_.size());
   }
   static QByteArray stream(const QByteArray& dict, const QByteArray& data) {
-    return "<<" + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    const QByteArray head = "<<" + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n";
+    QByteArray out;
+    out.reserve(head.size() + data.size() + 10);
+    out += head;
+    out += data;
+    out += "\nendstream";
+    return out;
   }
   QByteArray file(int root, int info) const {
     QByteArray out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    // Room for the whole file up front: a list's file is megabytes, appended a body at a time.
+    qsizetype total = out.size() + 64 + 20 * static_cast<qsizetype>(bodies_.size());
+    for (const QByteArray& b : bodies_) total += b.size() + 32;
+    out.reserve(total);
     std::vector<qsizetype> at;
+    at.reserve(bodies_.size());
     for (size_t i = 0; i < bodies_.size(); ++i) {
       at.push_back(out.size());
-      out += QByteArray::number(static_cast<qulonglong>(i + 1)) + " 0 obj\n" + bodies_[i] + "\nendobj\n";
+      out += QByteArray::number(static_cast<qulonglong>(i + 1));
+      out += " 0 obj\n";
+      out += bodies_[i];
+      out += "\nendobj\n";
     }
     const qsizetype xref = out.size();
     out += "xref\n0 " + QByteArray::number(static_cast<qulonglong>(bodies_.size() + 1)) + "\n0000000000 65535 f \n";
@@ -658,18 +761,19 @@ std::optional<QByteArray> writePdf(const FontTable& fonts, const PageSource& sou
   Document doc(fonts);
   struct Page {
     QByteArray content;
-    std::set<std::string> faces;
+    std::vector<int> faces;
     std::set<QByteArray> pictures;
     double widthPt, heightPt;
   };
   std::vector<Page> pages;
   pages.reserve(static_cast<size_t>(source.pageCount()));
+  Content content;
   for (int i = 0; i < source.pageCount(); ++i) {
     const PreparedPage& p = source.at(i);
     Page page;
-    if (!doc.pageContent(p, page.content, page.faces, page.pictures)) return std::nullopt;
+    if (!doc.pageContent(p, content, page.faces, page.pictures)) return std::nullopt;
     // Kept compressed: a list of thousands of pages holds its contents as they will be written.
-    page.content = deflated(page.content);
+    page.content = deflated(content.data(), static_cast<qsizetype>(content.size()));
     page.widthPt = p.width * 72.0 / p.units.perInch();
     page.heightPt = p.height * 72.0 / p.units.perInch();
     pages.push_back(std::move(page));
@@ -679,12 +783,12 @@ std::optional<QByteArray> writePdf(const FontTable& fonts, const PageSource& sou
   const int root = o.reserve();
   const int tree = o.reserve();
   // Faces: the process's cached subsets, one set of objects per face in this document.
-  std::map<std::string, int> fontObjects;
+  std::map<int, int> fontObjects;  // by the face's index
   for (auto& [path, used] : doc.faces) {
     std::shared_ptr<const FaceBlob> blob;
     {
       const std::lock_guard<std::mutex> lock(facesMutex);
-      blob = used.face->blob(used.glyphs, used.baseName);
+      blob = used.face->blob(used.glyphSet(), used.baseName);
     }
     const TtfFace& f = *used.face;
     const auto scaled = [&f](int v) { return QByteArray::number(std::lround(v * 1000.0 / f.upem())); };
@@ -700,7 +804,7 @@ std::optional<QByteArray> writePdf(const FontTable& fonts, const PageSource& sou
                           " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
                           QByteArray::number(descriptor) + " 0 R /CIDToGIDMap /Identity /DW 0 /W " + blob->widths + " >>");
     const int unicode = o.add(Objects::stream(" /Filter /FlateDecode", blob->toUnicode));
-    fontObjects[path] = o.add("<< /Type /Font /Subtype /Type0 /BaseFont " + name +
+    fontObjects[used.index] = o.add("<< /Type /Font /Subtype /Type0 /BaseFont " + name +
                               " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(cid) + " 0 R] /ToUnicode " +
                               QByteArray::number(unicode) + " 0 R >>");
   }
@@ -712,9 +816,8 @@ std::optional<QByteArray> writePdf(const FontTable& fonts, const PageSource& sou
   for (int copy = 0; copy < std::max(1, copies); ++copy) {
     for (const Page& p : pages) {
       QByteArray resources = "<< /Font <<";
-      for (const std::string& path : p.faces)
-        resources += " /F" + QByteArray::number(doc.faces.at(path).index) + " " +
-                     QByteArray::number(fontObjects.at(path)) + " 0 R";
+      for (int face : p.faces)
+        resources += " /F" + QByteArray::number(face) + " " + QByteArray::number(fontObjects.at(face)) + " 0 R";
       resources += " >> /XObject <<";
       for (const QByteArray& name : p.pictures) resources += " /" + name + " " + pictureObjects.at(name);
       resources += " >> >>";
