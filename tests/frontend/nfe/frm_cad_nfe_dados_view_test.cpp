@@ -331,6 +331,21 @@ TEST_F(FrmCadNfeDadosViewTest, TaxesShowTheDestinationsShareOfTheItemAndTheNoteA
   QTest::keyClick(cliente, Qt::Key_Down);
   ASSERT_EQ(janela->nota().fieldByName("CADASTRO_ID").toInt(), kClienteSP);
   EXPECT_EQ(mostrado(), (std::vector<std::string>{"0,00", "0,00", "0,00", "0,00"}));
+
+  // A product picked from the open list also brings its price.
+  clicarPagina(0);
+  produto->showPopup();
+  auto* lista = produto->view();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(lista->window(), testsupport::kWaitMs));
+  int lapis = -1;
+  for (int i = 0; i < produto->count(); ++i)
+    if (produto->itemText(i).startsWith("LAPIS")) lapis = i;
+  ASSERT_GE(lapis, 0);
+  const QModelIndex item = lista->model()->index(lapis, produto->modelColumn());
+  lista->scrollTo(item);
+  QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(item).center());
+  ASSERT_TRUE(produto->currentText().startsWith("LAPIS")) << produto->currentText().toStdString();
+  EXPECT_EQ(unit->text().toStdString(), "R$ 1,000");
   db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
 }
 
