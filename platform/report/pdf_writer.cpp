@@ -114,14 +114,14 @@ QByteArray deflated(const char* data, qsizetype size) {
   // The stream is written into room kept for the thread and copied out at its own size: a page's
   // contents shrink to a tenth, and each page's stream is held until the file is assembled.
   thread_local std::vector<char> room;
-  if (!c.ready) throw std::runtime_error("zlib cannot start a compressor");
+  if (!c.ready) throw std::runtime_error("Não foi possível comprimir as páginas do PDF: sem memória para o compressor.");
   deflateReset(&c.z);
   room.resize(deflateBound(&c.z, static_cast<uLong>(size)));
   c.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
   c.z.avail_in = static_cast<uInt>(size);
   c.z.next_out = reinterpret_cast<Bytef*>(room.data());
   c.z.avail_out = static_cast<uInt>(room.size());
-  if (deflate(&c.z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("zlib refused to compress a stream");
+  if (deflate(&c.z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("Não foi possível comprimir uma página do PDF.");
   QByteArray out(room.data(), static_cast<qsizetype>(c.z.total_out));
   // A picture's pixels need megabytes once; the room kept is a page's.
   if (room.capacity() > kRoomKept) std::vector<char>().swap(room);
