@@ -451,6 +451,15 @@ TEST_F(FrmCadNfeDadosTest, TheSuggestedComplementaryTextKeepsItsBlanks) {
   EXPECT_EQ(janela->GetinfoComplementar(),
             "EMPRESA; CLIENTE SP\r"
             "Trib aprox: 1,00 Fed.     0,50 Est.   0,00 Mun.     Fonte: IBPT");
+  // Freight typed and not yet saved counts as the document will count it; a text that is no amount
+  // leaves the stored freight (none).
+  const std::pair<const char*, const char*> fretes[] = {{"10,00", "2,00 Fed.     1,00 Est."},
+                                                        {"dez", "1,00 Fed.     0,50 Est."}};
+  for (const auto& [frete, tributos] : fretes) {
+    janela->digitar("Valor do Frete", frete);
+    const std::string sugestao = janela->GetinfoComplementar();
+    EXPECT_NE(sugestao.find(std::string("Trib aprox: ") + tributos), std::string::npos) << frete << ": " << sugestao;
+  }
 }
 
 // The suggestion's approximate taxes are the sums of the items' federal and state parts, each item
