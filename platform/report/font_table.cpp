@@ -136,8 +136,8 @@ std::string FontTable::familyOf(std::string_view name) const {
 }
 
 FontTable::Face& FontTable::face(const FontSpec& style) const {
-  for (const auto& [spec, f] : byStyle_)
-    if (spec.bold == style.bold && spec.italic == style.italic && spec.name == style.name) return *f;
+  for (const auto& [asked, f] : byStyle_)
+    if (asked.sameFace(style)) return *f;
   Face& f = faceOf(style);
   byStyle_.emplace_back(style, &f);
   return f;

@@ -500,8 +500,8 @@ class Document {
   // The face of a style, asked of the font table once per style of the document rather than once
   // per text; null when the table has no file for it or the file is no face.
   UsedFace* faceFor(const FontSpec& font) {
-    for (const auto& [spec, used] : styles_)
-      if (spec.bold == font.bold && spec.italic == font.italic && spec.name == font.name) return used;
+    for (const auto& [asked, used] : styles_)
+      if (asked.sameFace(font)) return used;
     UsedFace* used = nullptr;
     const std::string path = fonts_.fileOf(font);
     if (!path.empty()) {

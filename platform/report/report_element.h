@@ -47,6 +47,8 @@ struct FontSpec {
 
   double sizeInUnits(const Units& u) const { return height > 0 ? height : u.fromPoints(points); }
   bool operator==(const FontSpec&) const = default;
+  // Whether `o` is drawn with the same face (a size of its own, the same file of glyphs).
+  bool sameFace(const FontSpec& o) const { return name == o.name && bold == o.bold && italic == o.italic; }
 };
 
 enum class Align { Left, Centre, Right };
