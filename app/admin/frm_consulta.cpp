@@ -15,6 +15,7 @@
 #include "app/dm_db.h"
 #include "app/ui.h"
 #include "platform/db/db_session.h"
+#include "platform/db/sql_script.h"
 #include "platform/text.h"
 
 namespace {
@@ -31,21 +32,7 @@ std::string normalizado(const std::string& t, bool& executavel, int& comandos) {
   for (size_t i = 0; i < t.size();) {
     const char c = t[i];
     if (c == '\'' || c == '"' || c == '`') {
-      size_t j = i + 1;
-      while (j < t.size()) {
-        if (t[j] == '\\' && c != '`') {
-          j += 2;
-          continue;
-        }
-        if (t[j] == c) {
-          if (j + 1 < t.size() && t[j + 1] == c) {
-            j += 2;
-            continue;
-          }
-          break;
-        }
-        ++j;
-      }
+      const size_t j = platform::db::endOfQuoted(t, i);
       out += c;
       out += c;
       i = j + 1;

@@ -15,6 +15,8 @@
 #include <regex>
 #include <set>
 
+#include "platform/db/sql_script.h"
+
 namespace planos::regras {
 
 namespace {
@@ -34,21 +36,7 @@ std::string semLiterais(const std::string& sql) {
   while (i < s.size()) {
     const char c = s[i];
     if (c == '\'' || c == '"' || c == '`') {
-      size_t j = i + 1;
-      while (j < s.size()) {
-        if (s[j] == '\\' && c != '`') {
-          j += 2;
-          continue;
-        }
-        if (s[j] == c) {
-          if (j + 1 < s.size() && s[j + 1] == c) {
-            j += 2;
-            continue;
-          }
-          break;
-        }
-        ++j;
-      }
+      const size_t j = platform::db::endOfQuoted(s, i);
       const size_t fim = std::min(j, s.size() - 1);
       for (size_t k = i + 1; k < fim; ++k) s[k] = ' ';
       i = fim + 1;

@@ -14,6 +14,26 @@ bool startsWithDelimiterCommand(std::string_view s, size_t pos) {
 }
 }  // namespace
 
+size_t endOfQuoted(std::string_view s, size_t open) {
+  const char quote = s[open];
+  size_t j = open + 1;
+  while (j < s.size()) {
+    if (s[j] == '\\' && quote != '`') {
+      j += 2;
+      continue;
+    }
+    if (s[j] == quote) {
+      if (j + 1 < s.size() && s[j + 1] == quote) {  // doubled quote
+        j += 2;
+        continue;
+      }
+      break;
+    }
+    ++j;
+  }
+  return j;
+}
+
 std::vector<std::string> splitSqlScript(std::string_view s) {
   std::vector<std::string> out;
   std::string delimiter = ";";
@@ -46,21 +66,7 @@ std::vector<std::string> splitSqlScript(std::string_view s) {
     }
     atLineStart = false;
     if (c == '\'' || c == '"' || c == '`') {
-      size_t j = i + 1;
-      while (j < s.size()) {
-        if (s[j] == '\\' && c != '`') {
-          j += 2;
-          continue;
-        }
-        if (s[j] == c) {
-          if (j + 1 < s.size() && s[j + 1] == c) {  // doubled quote
-            j += 2;
-            continue;
-          }
-          break;
-        }
-        ++j;
-      }
+      const size_t j = endOfQuoted(s, i);
       size_t end = std::min(j + 1, s.size());
       current.append(s.substr(i, end - i));
       i = end;

@@ -14,6 +14,11 @@ class DbSession;
 
 std::vector<std::string> splitSqlScript(std::string_view script);
 
+// Where the string literal or quoted name opening at `open` (a ', " or ` in `s`) ends, as the server
+// reads it: the position of its closing quote, a doubled quote and (outside backquotes) a backslash
+// each taking the next character with them; at least s.size() when it is never closed.
+size_t endOfQuoted(std::string_view s, size_t open);
+
 // Runs the statements in order; the first failing one throws DbError (earlier ones stay applied).
 // `progress`, when given, is called after each statement with (done, total).
 void runSqlScript(DbSession& session, std::string_view script,
