@@ -197,13 +197,20 @@ void FrmSintegra::mostrarAvisos() {
     for (const auto& l : resumo_->avisosEntradas) texto += "\n" + l;
     ui_.message(texto, Ui::Icon::Warning, "Aviso");
   }
-  if (resumo_->avisos.empty()) return;
-  const auto& avisos = resumo_->avisos;
-  std::string texto = "Documentos sem o XML no banco de dados nem na pasta Docs:";
-  for (size_t i = 0; i < avisos.size() && i < kMaximoAvisos; ++i) texto += "\n" + avisos[i];
-  if (avisos.size() > kMaximoAvisos)
-    texto += "\n... e mais " + std::to_string(avisos.size() - kMaximoAvisos) + " documentos sem o arquivo XML.";
-  ui_.message(texto, Ui::Icon::Warning, "Aviso");
+  if (!resumo_->avisos.empty()) {
+    const auto& avisos = resumo_->avisos;
+    std::string texto = "Documentos sem o XML no banco de dados nem na pasta Docs:";
+    for (size_t i = 0; i < avisos.size() && i < kMaximoAvisos; ++i) texto += "\n" + avisos[i];
+    if (avisos.size() > kMaximoAvisos)
+      texto += "\n... e mais " + std::to_string(avisos.size() - kMaximoAvisos) + " documentos sem o arquivo XML.";
+    ui_.message(texto, Ui::Icon::Warning, "Aviso");
+  }
+  // Every note left out is named: the accountant corrects it or declares it by hand.
+  if (!resumo_->foraDoArquivo.empty()) {
+    std::string texto = "Notas deixadas fora do arquivo:";
+    for (const auto& l : resumo_->foraDoArquivo) texto += "\n" + l;
+    ui_.message(texto, Ui::Icon::Warning, "Aviso");
+  }
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 
 #include "app/dm_db.h"
 #include "fiscal/nfe/nfe.h"
@@ -30,6 +31,7 @@
 #include "frontend/nfe/documento_do_banco.h"
 #include "frontend/nfe/documento_do_banco_lote.h"
 #include "frontend/nfe/nfe_do_banco.h"
+#include "frontend/sintegra/sintegra_layouts.h"
 #include "platform/db/db_session.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -218,7 +220,8 @@ DateTime dataDe(const NFe& nota) { return DateTime(nota.Ide.dEmi.date); }
 // register 50 each.
 class SomasPorCfop {
  public:
-  void somar(const std::string& cfop, Currency aliquota, const ValoresItem& v) {
+  // Adds the item to the group of its CFOP and rate; answers the group.
+  size_t somar(const std::string& cfop, Currency aliquota, const ValoresItem& v) {
     const std::pair<std::string, Currency> chave{cfop, aliquota};
     size_t i = 0;
     while (i < chaves_.size() && chaves_[i] != chave) ++i;
@@ -232,19 +235,22 @@ class SomasPorCfop {
     s.icms += v.icms;
     s.isentas += v.isentas;
     s.outras += v.outras;
+    return i;
+  }
+  // The register 50 of one group, on the note's own fields.
+  Registro50 registro(const Registro50& base, size_t i) const {
+    Registro50 r = base;
+    r.Cfop = chaves_[i].first;
+    r.Aliquota = chaves_[i].second.toDouble();
+    r.ValorContabil = somas_[i].valor.toDouble();
+    r.BasedeCalculo = somas_[i].base.toDouble();
+    r.Icms = somas_[i].icms.toDouble();
+    r.Isentas = somas_[i].isentas.toDouble();
+    r.Outras = somas_[i].outras.toDouble();
+    return r;
   }
   void registros(const Registro50& base, std::vector<Registro50>& saida) const {
-    for (size_t i = 0; i < chaves_.size(); ++i) {
-      Registro50 r = base;
-      r.Cfop = chaves_[i].first;
-      r.Aliquota = chaves_[i].second.toDouble();
-      r.ValorContabil = somas_[i].valor.toDouble();
-      r.BasedeCalculo = somas_[i].base.toDouble();
-      r.Icms = somas_[i].icms.toDouble();
-      r.Isentas = somas_[i].isentas.toDouble();
-      r.Outras = somas_[i].outras.toDouble();
-      saida.push_back(std::move(r));
-    }
+    for (size_t i = 0; i < chaves_.size(); ++i) saida.push_back(registro(base, i));
   }
 
  private:
@@ -252,12 +258,91 @@ class SomasPorCfop {
   std::vector<ValoresItem> somas_;
 };
 
+// The name of a field in the line that leaves a note out, by the record property it is read from.
+std::string_view nomeDoCampo(std::string_view propriedade) {
+  static constexpr std::pair<std::string_view, std::string_view> kNomes[] = {
+      {"CPFCNPJ", "CNPJ/CPF"},
+      {"Inscricao", "inscrição estadual"},
+      {"DataDocumento", "data"},
+      {"Emissao", "data"},
+      {"DataInicial", "data inicial"},
+      {"DataFinal", "data final"},
+      {"UF", "UF"},
+      {"Modelo", "modelo"},
+      {"Serie", "série"},
+      {"Numero", "número"},
+      {"Cfop", "CFOP"},
+      {"CFOP", "CFOP"},
+      {"CST", "CST"},
+      {"NumeroItem", "número do item"},
+      {"Codigo", "código do produto"},
+      {"NCM", "NCM"},
+      {"Descricao", "descrição"},
+      {"Unidade", "unidade"},
+      {"MesAno", "mês"},
+      {"Quantidade", "quantidade"},
+      {"Qtd", "quantidade"},
+      {"Valor", "valor"},
+      {"ValorContabil", "valor contábil"},
+      {"ValorDescontoDespesa", "desconto"},
+      {"BasedeCalculo", "base de cálculo do ICMS"},
+      {"BaseDeCalculo", "base de cálculo do ICMS"},
+      {"BaseST", "base de cálculo do ICMS ST"},
+      {"ValorIpi", "valor do IPI"},
+      {"Icms", "valor do ICMS"},
+      {"ValorIcms", "valor do ICMS"},
+      {"Isentas", "valor isento ou não tributado"},
+      {"Outras", "outros valores"},
+      {"Aliquota", "alíquota do ICMS"},
+      {"AliquotaICMS", "alíquota do ICMS"},
+      {"AliquotaIpi", "alíquota do IPI"},
+      {"Reducao", "redução da base de cálculo"},
+  };
+  for (const auto& [propriedade_, nome] : kNomes)
+    if (propriedade_ == propriedade) return nome;
+  return propriedade;
+}
+
+// "<field> <value> não cabe no registro <register>", the value as the operator knows it (pt-BR
+// numbers, dates as dd/mm/yyyy, texts in quotes), never the line.
+std::string naoCabe(const FalhaCampo& f) {
+  std::string valor;
+  if (!f.erro.empty()) {
+    valor = "(" + f.erro + ")";
+  } else if (const auto* d = std::get_if<double>(&f.valor)) {
+    valor = platform::formatFloat(f.formato == Fmt::Q ? ",0.000" : ",0.00", *d);
+  } else if (const auto* i = std::get_if<int64_t>(&f.valor)) {
+    valor = std::to_string(*i);
+  } else if (const auto* t = std::get_if<std::string>(&f.valor)) {
+    valor = "'" + *t + "'";
+  } else if (const auto* dt = std::get_if<platform::DateTime>(&f.valor)) {
+    valor = platform::formatDate(dt->date);
+  }
+  std::string texto(nomeDoCampo(f.campo));
+  if (!valor.empty()) texto += " " + valor;
+  return texto + " não cabe no registro " + std::string(f.registro);
+}
+
+// The fields of a register 50 that come from the items (their CFOP, rate and sums); the others are
+// the note's own.
+bool campoDosItens(const FalhaCampo& f) {
+  for (std::string_view c : {"Cfop", "Aliquota", "ValorContabil", "BasedeCalculo", "Icms", "Isentas", "Outras"})
+    if (f.campo == c) return true;
+  return false;
+}
+
+// How a note left out of the file is named: "NFC-e nº 12 série 1 de 05/01/2026".
+std::string notaFora(const NFe& nota) {
+  return std::string(nota.Ide.modelo == frontend::kModeloNFCe ? "NFC-e" : "NF-e") + " nº " +
+         std::to_string(nota.Ide.nNF) + " série " + std::to_string(nota.Ide.serie) + " de " +
+         platform::formatDate(nota.Ide.dEmi.date);
+}
+
 }  // namespace
 
-void AcumuladorPeriodo::produto(std::map<std::string, Registro75>& produtos, const std::string& codigo,
-                                const std::string& ncm, const std::string& descricao, const std::string& unidade,
-                                double aliquota) {
-  if (produtos.count(codigo)) return;
+Registro75 AcumuladorPeriodo::registro75(const std::string& codigo, const std::string& ncm,
+                                         const std::string& descricao, const std::string& unidade,
+                                         double aliquota) const {
   Registro75 r;
   r.DataInicial = DateTime(inicial_);
   r.DataFinal = DateTime(final_);
@@ -266,7 +351,27 @@ void AcumuladorPeriodo::produto(std::map<std::string, Registro75>& produtos, con
   r.Descricao = descricao;
   r.Unidade = unidade;
   r.AliquotaICMS = aliquota;
-  produtos.emplace(codigo, std::move(r));
+  return r;
+}
+
+std::optional<FalhaCampo> AcumuladorPeriodo::novoProduto(const std::map<std::string, Registro75>& produtos,
+                                                          std::vector<Registro75>& daNota, const fiscal::nfe::Prod& p,
+                                                          double aliquota) const {
+  // The first item of a code describes it: a code the table already holds, or an earlier item of
+  // the same note describes, adds no register.
+  if (produtos.count(p.cProd)) return std::nullopt;
+  for (const Registro75& r : daNota)
+    if (r.Codigo == p.cProd) return std::nullopt;
+  Registro75 r = registro75(p.cProd, p.NCM, p.xProd, p.uCom, aliquota);
+  auto falha = ConfereRegistro(r);
+  if (!falha) daNota.push_back(std::move(r));
+  return falha;
+}
+
+void AcumuladorPeriodo::deixarFora(const NFe& nota, const DetCollectionItem* item, const FalhaCampo& falha) {
+  std::string linha = notaFora(nota);
+  if (item) linha += ", item " + std::to_string(item->Prod.nItem) + " " + item->Prod.xProd;
+  resumo_.foraDoArquivo.push_back(linha + ": " + naoCabe(falha) + ".");
 }
 
 void AcumuladorPeriodo::nfe(const NFe& nota, bool cancelada) {
@@ -283,16 +388,22 @@ void AcumuladorPeriodo::nfe(const NFe& nota, bool cancelada) {
     // A cancelled document: one line, its amounts zero.
     if (nota.Det.Count() > 0) base.Cfop = nota.Det[0].Prod.CFOP;
     base.Situacao = "S";
+    if (const auto falha = ConfereRegistro(base))
+      return deixarFora(nota, campoDosItens(*falha) && nota.Det.Count() > 0 ? &nota.Det[0] : nullptr, *falha);
     resumo_.registros50.push_back(std::move(base));
     return;
   }
   base.Situacao = "N";
 
+  // Every register of the note is checked as it is built, before any is kept: a note is declared
+  // whole or named and left out, so its 50 and 54 (and register 90's counts) agree.
   SomasPorCfop somas;
+  std::vector<Registro54> registros54;
+  registros54.reserve(static_cast<size_t>(nota.Det.Count()));
+  std::vector<Registro75> produtos;  // the codes the note brings to the product table
   for (const DetCollectionItem& d : nota.Det) {
     const auto& p = d.Prod;
     const auto& icms = d.Imposto.ICMS;
-    somas.somar(p.CFOP, icms.pICMS, valoresDoItem(d));
 
     Registro54 r54;
     r54.CPFCNPJ = base.CPFCNPJ;
@@ -311,9 +422,18 @@ void AcumuladorPeriodo::nfe(const NFe& nota, bool cancelada) {
     r54.BaseST = icms.vBCST.toDouble();
     r54.ValorIpi = d.Imposto.IPI.vIPI.toDouble();
     r54.Aliquota = icms.pICMS.toDouble();
-    resumo_.registros54.push_back(std::move(r54));
-    produto(resumo_.produtos54, p.cProd, p.NCM, p.xProd, p.uCom, icms.pICMS.toDouble());
+    if (const auto falha = ConfereRegistro(r54)) return deixarFora(nota, &d, *falha);
+
+    const size_t grupo = somas.somar(p.CFOP, icms.pICMS, valoresDoItem(d));
+    if (const auto falha = ConfereRegistro(somas.registro(base, grupo)))
+      return deixarFora(nota, campoDosItens(*falha) ? &d : nullptr, *falha);
+
+    if (const auto falha = novoProduto(resumo_.produtos54, produtos, p, icms.pICMS.toDouble()))
+      return deixarFora(nota, &d, *falha);
+    registros54.push_back(std::move(r54));
   }
+  for (Registro54& r : registros54) resumo_.registros54.push_back(std::move(r));
+  for (Registro75& r : produtos) resumo_.produtos54.try_emplace(r.Codigo, std::move(r));
   somas.registros(base, resumo_.registros50);
 }
 
@@ -382,10 +502,16 @@ void AcumuladorPeriodo::entrada(const NotaEntrada& nota, const std::string& ufEm
   base.Numero = nota.numero;
   base.EmissorDocumento = "T";
   base.Situacao = "N";
+  // Each register checked as it is built; one that cannot be written leaves the purchase out.
+  const auto foraDoArquivo = [&](const ItemEntrada* i, const FalhaCampo& falha) {
+    resumo_.avisosEntradas.push_back(nome + ": " + (i ? "item " + i->nItem + " " + i->xProd + ": " : std::string()) +
+                                     naoCabe(falha) + "; não informada.");
+  };
   SomasPorCfop somas;
+  std::vector<Registro54> registros54;
+  std::vector<Registro75> produtos;
   for (const Lido& l : lidos) {
     const ItemEntrada& i = *l.item;
-    somas.somar(l.cfop, l.pICMS, l.v);
 
     Registro54 r54;
     r54.CPFCNPJ = base.CPFCNPJ;
@@ -407,68 +533,119 @@ void AcumuladorPeriodo::entrada(const NotaEntrada& nota, const std::string& ufEm
     r54.BaseST = l.vBCST.toDouble();
     r54.ValorIpi = l.vIPI.toDouble();
     r54.Aliquota = l.pICMS.toDouble();
-    resumo_.registros54.push_back(std::move(r54));
-    produto(resumo_.produtos54, i.cProd, i.NCM, i.xProd, i.uCom, l.pICMS.toDouble());
+    if (const auto falha = ConfereRegistro(r54)) return foraDoArquivo(&i, *falha);
+
+    const size_t grupo = somas.somar(l.cfop, l.pICMS, l.v);
+    if (const auto falha = ConfereRegistro(somas.registro(base, grupo)))
+      return foraDoArquivo(campoDosItens(*falha) ? &i : nullptr, *falha);
+
+    const bool conhecido = resumo_.produtos54.count(i.cProd) ||
+                           std::any_of(produtos.begin(), produtos.end(),
+                                       [&](const Registro75& r) { return r.Codigo == i.cProd; });
+    if (!conhecido) {
+      Registro75 r75 = registro75(i.cProd, i.NCM, i.xProd, i.uCom, l.pICMS.toDouble());
+      if (const auto falha = ConfereRegistro(r75)) return foraDoArquivo(&i, *falha);
+      produtos.push_back(std::move(r75));
+    }
+    registros54.push_back(std::move(r54));
   }
+  for (Registro54& r : registros54) resumo_.registros54.push_back(std::move(r));
+  for (Registro75& r : produtos) resumo_.produtos54.try_emplace(r.Codigo, std::move(r));
   somas.registros(base, resumo_.registros50);
+}
+
+Registro61 AcumuladorPeriodo::registro61(const Chave61& chave, const Totais& t, const Dia61& d) {
+  const auto& [dia, modelo, serie, aliquota] = chave;
+  Registro61 r;
+  r.Emissao = DateTime(dia);
+  r.Modelo = std::to_string(modelo);
+  r.Serie = std::to_string(serie);
+  r.NumOrdemInicial = d.minimo;
+  r.NumOrdemFinal = d.maximo;
+  r.Valor = t.valor.toDouble();
+  r.BaseDeCalculo = t.base.toDouble();
+  r.ValorIcms = t.icms.toDouble();
+  r.Isentas = t.isentas.toDouble();
+  r.Outras = t.outras.toDouble();
+  r.Aliquota = Currency::fromRaw(aliquota).toDouble();
+  return r;
+}
+
+Registro61R AcumuladorPeriodo::registro61R(const Chave61R& chave, const Produto61R& p) {
+  const auto& [ano, mes, codigo] = chave;
+  Registro61R r;
+  r.MesAno = (mes < 10 ? "0" : "") + std::to_string(mes) + std::to_string(ano);
+  r.Codigo = codigo;
+  r.Qtd = p.quantidade.toDouble();
+  r.Valor = p.valor.toDouble();
+  r.BaseDeCalculo = p.base.toDouble();
+  r.Aliquota = p.aliquota.toDouble();
+  return r;
 }
 
 void AcumuladorPeriodo::nfce(const NFe& nota) {
   const platform::Date dia = nota.Ide.dEmi.date;
   const int modelo = nota.Ide.modelo, serie = nota.Ide.serie;
-  Dia61& d61 = dias61_[{dia, modelo, serie}];
+  // The note's share is added to copies of the day's and the month's totals it touches, each
+  // register checked as the share grows item by item; the totals take it only when every register
+  // can be written. A note left out adds nothing to 61 nor to 61R, nor its numbers to the day's.
+  const std::tuple<platform::Date, int, int> chaveDia{dia, modelo, serie};
+  Dia61 d61;
+  if (const auto it = dias61_.find(chaveDia); it != dias61_.end()) d61 = it->second;
   if (d61.minimo == 0 || nota.Ide.nNF < d61.minimo) d61.minimo = nota.Ide.nNF;
   if (nota.Ide.nNF > d61.maximo) d61.maximo = nota.Ide.nNF;
+  std::vector<std::pair<Chave61, Totais>> linhas;
+  std::vector<std::pair<Chave61R, Produto61R>> produtos;
+  std::vector<Registro75> novos;
   for (const DetCollectionItem& d : nota.Det) {
     const auto& p = d.Prod;
     const auto& icms = d.Imposto.ICMS;
     const ValoresItem v = valoresDoItem(d);
-    Totais& t = linhas61_[{dia, modelo, serie, icms.pICMS.raw()}];
+
+    const Chave61 chave61{dia, modelo, serie, icms.pICMS.raw()};
+    auto l = std::find_if(linhas.begin(), linhas.end(), [&](const auto& x) { return x.first == chave61; });
+    if (l == linhas.end()) {
+      const auto it = linhas61_.find(chave61);
+      l = linhas.emplace(linhas.end(), chave61, it == linhas61_.end() ? Totais{} : it->second);
+    }
+    Totais& t = l->second;
     t.valor += v.valor;
     t.base += v.base;
     t.icms += v.icms;
     t.isentas += v.isentas;
     t.outras += v.outras;
+    if (const auto falha = ConfereRegistro(registro61(chave61, t, d61))) return deixarFora(nota, &d, *falha);
 
-    auto [it, novo] = produtos61R_.try_emplace({dia.year, dia.month, p.cProd});
-    Produto61R& r = it->second;
-    if (novo) r.aliquota = icms.pICMS;
-    r.quantidade += p.qCom;
-    r.valor += v.valor;
-    r.base += v.base;
-    produto(resumo_.produtos61R, p.cProd, p.NCM, p.xProd, p.uCom, icms.pICMS.toDouble());
+    Chave61R chave61R{dia.year, dia.month, p.cProd};
+    auto r = std::find_if(produtos.begin(), produtos.end(), [&](const auto& x) { return x.first == chave61R; });
+    if (r == produtos.end()) {
+      const auto it = produtos61R_.find(chave61R);
+      Produto61R inicial;
+      if (it != produtos61R_.end()) inicial = it->second;
+      else inicial.aliquota = icms.pICMS;  // the month's first item of the code gives its rate
+      r = produtos.emplace(produtos.end(), std::move(chave61R), inicial);
+    }
+    Produto61R& pr = r->second;
+    pr.quantidade += p.qCom;
+    pr.valor += v.valor;
+    pr.base += v.base;
+    if (const auto falha = ConfereRegistro(registro61R(r->first, pr))) return deixarFora(nota, &d, *falha);
+
+    if (const auto falha = novoProduto(resumo_.produtos61R, novos, p, icms.pICMS.toDouble()))
+      return deixarFora(nota, &d, *falha);
   }
+  dias61_[chaveDia] = d61;
+  for (auto& [chave, t] : linhas) linhas61_[chave] = t;
+  for (auto& [chave, pr] : produtos) produtos61R_[std::move(chave)] = pr;
+  for (Registro75& r : novos) resumo_.produtos61R.try_emplace(r.Codigo, std::move(r));
 }
 
 ResumoPeriodo AcumuladorPeriodo::concluir() {
   for (const auto& [chave, t] : linhas61_) {
     const auto& [dia, modelo, serie, aliquota] = chave;
-    const Dia61& d = dias61_.at({dia, modelo, serie});
-    Registro61 r;
-    r.Emissao = DateTime(dia);
-    r.Modelo = std::to_string(modelo);
-    r.Serie = std::to_string(serie);
-    r.NumOrdemInicial = d.minimo;
-    r.NumOrdemFinal = d.maximo;
-    r.Valor = t.valor.toDouble();
-    r.BaseDeCalculo = t.base.toDouble();
-    r.ValorIcms = t.icms.toDouble();
-    r.Isentas = t.isentas.toDouble();
-    r.Outras = t.outras.toDouble();
-    r.Aliquota = Currency::fromRaw(aliquota).toDouble();
-    resumo_.registros61.push_back(std::move(r));
+    resumo_.registros61.push_back(registro61(chave, t, dias61_.at({dia, modelo, serie})));
   }
-  for (const auto& [chave, p] : produtos61R_) {
-    const auto& [ano, mes, codigo] = chave;
-    Registro61R r;
-    r.MesAno = (mes < 10 ? "0" : "") + std::to_string(mes) + std::to_string(ano);
-    r.Codigo = codigo;
-    r.Qtd = p.quantidade.toDouble();
-    r.Valor = p.valor.toDouble();
-    r.BaseDeCalculo = p.base.toDouble();
-    r.Aliquota = p.aliquota.toDouble();
-    resumo_.registros61R.push_back(std::move(r));
-  }
+  for (const auto& [chave, p] : produtos61R_) resumo_.registros61R.push_back(registro61R(chave, p));
   linhas61_.clear();
   dias61_.clear();
   produtos61R_.clear();

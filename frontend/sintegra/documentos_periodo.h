@@ -34,17 +34,24 @@
 // and 54, as documents of a third party ("T") dated on their day of entry, with the supplier and
 // the shop's entry CFOP; their items' values are added up by the same rules.
 //
+// Each register is checked as it is built (every field's width and kind): a note one of whose
+// registers cannot be written is left out whole, so the registers and the totals of register 90
+// agree, and named with its item, the field and the register, for the accountant to correct or
+// declare by hand. A clipped value would put a wrong figure in the books.
+//
 // Register 75 describes each product code a 54 or 61R record names (NCM, description, unit and
 // ICMS rate of the first item of that code), valid for the period.
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "frontend/sintegra/entradas_periodo.h"
 #include "frontend/sintegra/registros_complementares.h"
+#include "frontend/sintegra/register_layout.h"
 #include "frontend/sintegra/registros_documentos.h"
 #include "platform/currency.h"
 #include "platform/datetime.h"
@@ -52,6 +59,8 @@
 class DmNFE;
 namespace fiscal::nfe {
 struct NFe;
+struct DetCollectionItem;
+struct Prod;
 }
 
 namespace sintegra {
@@ -67,8 +76,13 @@ struct ResumoPeriodo {
   // One line per note whose document is neither in the archive nor in the documents folder (or
   // whose stored document is corrupted).
   std::vector<std::string> avisos;
-  // One line per purchase left out of the file (no items, an amount that cannot be read).
+  // One line per purchase left out of the file (no items, an amount that cannot be read, a
+  // register that cannot be written).
   std::vector<std::string> avisosEntradas;
+  // One line per note of the shop left out of the file because one of its registers cannot be
+  // written (a rate or an amount wider than its field, a number that holds letters): "NFC-e nº 12
+  // série 1 de 05/01/2026, item 2 CANETA: alíquota do ICMS 1.000,00 não cabe no registro 61.".
+  std::vector<std::string> foraDoArquivo;
 };
 
 struct PeriodoSintegra {
@@ -87,10 +101,13 @@ class AcumuladorPeriodo {
  public:
   AcumuladorPeriodo(platform::Date inicial, platform::Date final) : inicial_(inicial), final_(final) {}
 
+  // Each register a note gives is checked as it is built; a note one of whose registers cannot be
+  // written is left out whole (none of its 50, 54, 61, 61R or 75) and named in foraDoArquivo.
   void nfe(const fiscal::nfe::NFe& nota, bool cancelada);
   void nfce(const fiscal::nfe::NFe& nota);
-  // A supplier's note taken in by the shop of state `ufEmpresa`; a note without items or with an
-  // amount that cannot be read adds a warning line and nothing else.
+  // A supplier's note taken in by the shop of state `ufEmpresa`; a note without items, with an
+  // amount that cannot be read or with a register that cannot be written adds a warning line and
+  // nothing else.
   void entrada(const NotaEntrada& nota, const std::string& ufEmpresa);
   void aviso(std::string linha) { resumo_.avisos.push_back(std::move(linha)); }
   // The registers 61 and 61R of what was added, in order of day, model, series and rate (61) and
@@ -108,15 +125,25 @@ class AcumuladorPeriodo {
   struct Produto61R {
     Currency quantidade, valor, base, aliquota;
   };
-  void produto(std::map<std::string, Registro75>& produtos, const std::string& codigo, const std::string& ncm,
-               const std::string& descricao, const std::string& unidade, double aliquota);
+  using Chave61 = std::tuple<platform::Date, int, int, int64_t>;
+  using Chave61R = std::tuple<int, int, std::string>;
+  static Registro61 registro61(const Chave61& chave, const Totais& t, const Dia61& d);
+  static Registro61R registro61R(const Chave61R& chave, const Produto61R& p);
+  Registro75 registro75(const std::string& codigo, const std::string& ncm, const std::string& descricao,
+                        const std::string& unidade, double aliquota) const;
+  // The register 75 of the item's code when neither the table nor an earlier item of the note
+  // describes it, checked and kept in `daNota`; the field that cannot be written, if any.
+  std::optional<FalhaCampo> novoProduto(const std::map<std::string, Registro75>& produtos,
+                                        std::vector<Registro75>& daNota, const fiscal::nfe::Prod& p,
+                                        double aliquota) const;
+  void deixarFora(const fiscal::nfe::NFe& nota, const fiscal::nfe::DetCollectionItem* item, const FalhaCampo& falha);
 
   platform::Date inicial_, final_;
   ResumoPeriodo resumo_;
   // 61: (day, model, series, rate) and (day, model, series); 61R: (year, month, code).
-  std::map<std::tuple<platform::Date, int, int, int64_t>, Totais> linhas61_;
+  std::map<Chave61, Totais> linhas61_;
   std::map<std::tuple<platform::Date, int, int>, Dia61> dias61_;
-  std::map<std::tuple<int, int, std::string>, Produto61R> produtos61R_;
+  std::map<Chave61R, Produto61R> produtos61R_;
 };
 
 }  // namespace sintegra

@@ -95,7 +95,87 @@ void appendDate(std::string& line, platform::Date d) {
   line.append(buf, static_cast<size_t>(n));
 }
 
+bool onlyDigits(std::string_view s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The digits an amount is written with (`places` implied decimals) fit in `width`.
+bool amountFits(double value, int places, int width) {
+  const double a = std::fabs(value);
+  const double limit = std::pow(10.0, width - places);
+  if (a < limit * 0.999) return true;
+  if (a >= limit) return false;
+  return impliedDecimalDigits(value, places).size() <= static_cast<size_t>(width);  // rounding decides
+}
+
+size_t digitCount(int64_t v) {
+  size_t n = 1;
+  for (; v >= 10; v /= 10) ++n;
+  return n;
+}
+
+Encaixe exactWidth(size_t size, size_t width) {
+  return size == width ? Encaixe::Cabe : size > width ? Encaixe::Excede : Encaixe::Curto;
+}
+
 }  // namespace
+
+Encaixe confereField(Fmt format, int width, const FieldValue& value) {
+  const size_t w = static_cast<size_t>(width);
+  std::string buffer;
+  switch (format) {
+    case Fmt::C:
+    case Fmt::G:
+    case Fmt::V:
+      return exactWidth(textOf(value, buffer).size(), w);
+    case Fmt::N: {
+      const std::string digits = semPontuacao(textOf(value, buffer));
+      if (!onlyDigits(digits)) return Encaixe::NaoNumerico;
+      return digits.size() <= w ? Encaixe::Cabe : Encaixe::Excede;
+    }
+    case Fmt::NCut:
+      return onlyDigits(semPontuacao(textOf(value, buffer))) ? Encaixe::Cabe : Encaixe::NaoNumerico;
+    case Fmt::Z:
+      return textOf(value, buffer).size() <= w ? Encaixe::Cabe : Encaixe::Excede;
+    case Fmt::L: {
+      const std::string_view s = textOf(value, buffer);
+      return onlyDigits(s.substr(0, std::min(s.size(), w))) ? Encaixe::Cabe : Encaixe::NaoNumerico;
+    }
+    case Fmt::R:
+    case Fmt::X:
+    case Fmt::P:
+    case Fmt::T:
+    case Fmt::S:
+    case Fmt::H:
+      return Encaixe::Cabe;
+    case Fmt::I:
+    case Fmt::K:
+      return integerOf(value) < 0 ? Encaixe::NaoNumerico : Encaixe::Cabe;
+    case Fmt::J: {
+      const int64_t v = integerOf(value);
+      if (v < 0) return Encaixe::NaoNumerico;
+      return digitCount(v) <= w ? Encaixe::Cabe : Encaixe::Excede;
+    }
+    case Fmt::A:
+      return amountFits(numberOf(value), 2, width) ? Encaixe::Cabe : Encaixe::Excede;
+    case Fmt::Q:
+      return amountFits(numberOf(value), 3, width) ? Encaixe::Cabe : Encaixe::Excede;
+    case Fmt::D:
+    case Fmt::Y: {
+      const platform::Date d = dateOf(value);
+      if (d.isNull()) return Encaixe::Cabe;
+      if (format == Fmt::Y && d.serial() <= 0) return Encaixe::Cabe;
+      return d.year < 0 ? Encaixe::NaoNumerico : d.year <= 9999 ? Encaixe::Cabe : Encaixe::Excede;
+    }
+    case Fmt::E: {
+      const int64_t v = integerOf(value) + 1;
+      return v < 0 ? Encaixe::NaoNumerico : v <= 9 ? Encaixe::Cabe : Encaixe::Excede;
+    }
+  }
+  return Encaixe::Cabe;
+}
 
 std::string semPontuacao(std::string_view text) {
   std::string out;

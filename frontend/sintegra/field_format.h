@@ -53,6 +53,14 @@ class ValorInvalido : public std::runtime_error {
 // hold (an amount could otherwise be written as zero and a date as digits of no day).
 void appendField(std::string& line, Fmt format, int width, const FieldValue& value);
 
+// Whether the value can be written in the field as its layout means it: within the field's width
+// (an amount whose digits do not fit, a text longer than a field that writes it whole) and of the
+// field's kind (digits where the field holds a number). Answered without building the line, so a
+// record can be checked as it is built; the answer agrees with what appendField writes. Raises
+// ValorInvalido as appendField does.
+enum class Encaixe { Cabe, Excede, Curto, NaoNumerico };
+Encaixe confereField(Fmt format, int width, const FieldValue& value);
+
 // The text with the characters the digits fields drop (blanks and ( ) , - . /) removed.
 std::string semPontuacao(std::string_view text);
 

@@ -13,7 +13,6 @@
 #include "frontend/sintegra/field_format.h"
 #include "frontend/sintegra/registro90.h"
 #include "frontend/sintegra/sintegra_layouts.h"
-#include "platform/codepage.h"
 #include "platform/text.h"
 
 namespace sintegra {
@@ -165,10 +164,11 @@ void FyxoSintegra::GeraArquivo() {
 }
 
 void FyxoSintegra::WriteRecord(const std::string& linha, int tamanho) {
-  // The line is in the file's code page: one byte per character.
+  // The line is in the file's code page: one byte per character. Each field was measured as the
+  // line was formatted, so this guards the layouts themselves; the message never quotes the line
+  // (it may hold a customer's data and says nothing of what to correct).
   if (linha.size() != static_cast<size_t>(tamanho))
-    throw std::runtime_error("Registro inválido!\rDeve conter " + std::to_string(tamanho) +
-                             " posições. \rRegistro: " + platform::cp1252ToUtf8(linha) + "\rpossui " +
+    throw std::runtime_error("Registro inválido!\rDeve conter " + std::to_string(tamanho) + " posições. \rpossui " +
                              std::to_string(linha.size()) + " posições.");
   arquivo_->write(linha);
   arquivo_->write("\r\n");

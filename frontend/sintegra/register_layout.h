@@ -4,6 +4,7 @@
 // fields formatted one after the other by appendField.
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "frontend/sintegra/field_format.h"
 #include "frontend/sintegra/sintegra_types.h"
+#include "platform/codepage.h"
 #include "platform/datetime.h"
 
 namespace sintegra {
@@ -78,26 +80,76 @@ struct LayoutShape {
   std::vector<FieldShape> fields;
 };
 
+// A field of a record that cannot be written: the register, the field (its record property), its
+// kind and width, the value read from the record (a copy: the record may be gone) and why.
+struct FalhaCampo {
+  using Valor = std::variant<std::monostate, std::string, double, int64_t, platform::DateTime>;
+  std::string_view registro;
+  std::string_view campo;
+  Fmt formato = Fmt::S;
+  int largura = 0;
+  Valor valor;
+  Encaixe motivo = Encaixe::Excede;
+  std::string erro;  // the value's own fault (an amount that is no number, a date of no day), if any
+};
+
 template <class R>
 struct Layout {
   std::string_view type;  // register type, as written at the start of the line
   int length;             // length of the line
   std::vector<Field<R>> fields;
 
-  // The line of the record. A value the line cannot hold raises std::runtime_error naming the
-  // register and the field.
+  // The line of the record. A value the line cannot hold, or one whose text is wider than its
+  // field, raises std::runtime_error naming the register, the field and the value (never the whole
+  // line).
   std::string format(const R& r) const {
     std::string line;
     line.reserve(static_cast<size_t>(length) + 2);
     for (const Field<R>& f : fields) {
+      const size_t inicio = line.size();
       try {
         appendField(line, f.format, f.width, f.value(r));
       } catch (const ValorInvalido& e) {
         throw std::runtime_error("Registro " + std::string(type) + " inválido!\rCampo " + std::string(f.name) + ": " +
                                  e.what() + ".");
       }
+      // A field written unfilled and uncut has the width of its value.
+      const size_t escrito = line.size() - inicio;
+      if (f.format != Fmt::H && escrito != static_cast<size_t>(f.width))
+        throw std::runtime_error("Registro " + std::string(type) + " inválido!\rCampo " + std::string(f.name) + ": '" +
+                                 platform::cp1252ToUtf8(line.substr(inicio)) + "' " +
+                                 (escrito > static_cast<size_t>(f.width) ? "não cabe em " : "não ocupa as ") +
+                                 std::to_string(f.width) + " posições do campo.");
     }
     return line;
+  }
+
+  // The first field of the record that cannot be written as the layout means it (too wide, or not
+  // of its kind), checked without building the line; nothing when the whole record can.
+  std::optional<FalhaCampo> confere(const R& r) const {
+    for (const Field<R>& f : fields) {
+      const FieldValue v = f.value(r);
+      Encaixe e = Encaixe::Excede;
+      std::string erro;
+      try {
+        e = confereField(f.format, f.width, v);
+        if (e == Encaixe::Cabe) continue;
+      } catch (const ValorInvalido& invalido) {
+        erro = invalido.what();
+      }
+      FalhaCampo falha{type, f.name, f.format, f.width, {}, e, std::move(erro)};
+      std::visit(
+          [&falha](const auto& x) {
+            using X = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<X, std::string_view>)
+              falha.valor = std::string(x);
+            else
+              falha.valor = x;
+          },
+          v);
+      return falha;
+    }
+    return std::nullopt;
   }
 
   LayoutShape shape() const {

@@ -3,6 +3,7 @@
 // (sintegra_layouts_documentos.cpp for 10 to 61R, sintegra_layouts_complementares.cpp for 70 to 88).
 // The lines are Windows-1252 bytes without the line end.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,14 @@ std::string FormatRegistro(const Registro88SP02& r);
 std::string FormatRegistro(const Registro88SP03& r);
 std::string FormatRegistro(const Registro88STES& r);
 std::string FormatRegistro(const Registro88STITNF& r);
+
+// The first field of the record that cannot be written (sintegra_layouts.h's Layout::confere), so
+// a record is checked when it is built rather than when the file is written.
+std::optional<FalhaCampo> ConfereRegistro(const Registro50& r);
+std::optional<FalhaCampo> ConfereRegistro(const Registro54& r);
+std::optional<FalhaCampo> ConfereRegistro(const Registro61& r);
+std::optional<FalhaCampo> ConfereRegistro(const Registro61R& r);
+std::optional<FalhaCampo> ConfereRegistro(const Registro75& r);
 
 // Registers without a record of their own, built from the header.
 std::string FormatRegistro88SME(const Registro10& header);

@@ -367,6 +367,7 @@ std::string FormatRegistro(const Registro70& r) { return kLayout70.format(r); }
 std::string FormatRegistro(const Registro71& r) { return kLayout71.format(r); }
 std::string FormatRegistro(const Registro74& r) { return kLayout74.format(r); }
 std::string FormatRegistro(const Registro75& r) { return kLayout75.format(r); }
+std::optional<FalhaCampo> ConfereRegistro(const Registro75& r) { return kLayout75.confere(r); }
 std::string FormatRegistro(const Registro76& r) { return kLayout76.format(r); }
 std::string FormatRegistro(const Registro77& r) { return kLayout77.format(r); }
 std::string FormatRegistro(const Registro85& r) { return kLayout85.format(r); }

@@ -266,6 +266,10 @@ std::string FormatRegistro(const Registro60I& r) { return kLayout60I.format(r); 
 std::string FormatRegistro(const Registro60R& r) { return kLayout60R.format(r); }
 std::string FormatRegistro(const Registro61& r) { return kLayout61.format(r); }
 std::string FormatRegistro(const Registro61R& r) { return kLayout61R.format(r); }
+std::optional<FalhaCampo> ConfereRegistro(const Registro50& r) { return kLayout50.confere(r); }
+std::optional<FalhaCampo> ConfereRegistro(const Registro54& r) { return kLayout54.confere(r); }
+std::optional<FalhaCampo> ConfereRegistro(const Registro61& r) { return kLayout61.confere(r); }
+std::optional<FalhaCampo> ConfereRegistro(const Registro61R& r) { return kLayout61R.confere(r); }
 std::string FormatInicioRegistro90(const Registro10& header) { return kInicio90.format(header); }
 
 std::vector<LayoutShape> LayoutShapesDocumentos() {
