@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -443,6 +444,70 @@ TEST_F(SintegraPeriodoTest, AMonthOfNFeAndNFCeGivesRegistersThatMatchTheDocument
                                        zeros(static_cast<int64_t>(r61.size() + r61r.size()), 8) + "75" +
                                        zeros(static_cast<int64_t>(r75.size()), 8));
   EXPECT_EQ(campo(r90[0], 71, 55), std::string(55, ' '));
+  EXPECT_EQ(campo(r90[1], 31, 10), "99" + zeros(static_cast<int64_t>(linhas.size()), 8));
+}
+
+// A month holding notes whose stored ICMS rate cannot fit the file's four positions (as a product
+// saved before its rate was checked gave them): each is named and left out whole, and the rest of
+// the month is written as a valid file, register 90 counting what it holds.
+TEST_F(SintegraPeriodoTest, NotesWhoseRateCannotFitAreNamedAndTheRestOfTheMonthIsWritten) {
+  const Documento nfeBoa = autorizar(nfe(5, kClienteSP, {{kCaneta, 4, 2.5, 0}}), 55);
+  const Documento nfceBoa = autorizar(nfce(5, {{kCaneta, "2"}}), 65);
+  const Documento nfceAlta = autorizar(nfce(6, {{kAgua, "1"}, {kCaderno, "1"}}), 65);
+  const Documento nfeAlta = autorizar(nfe(8, kClienteRJ, {{kCaneta, 1, 2.5, 0}, {kCaderno, 1, 10, 0}}), 55);
+  // The filed documents carry the rate of 1000 % on their first taxed item.
+  for (const Documento* d : {&nfceAlta, &nfeAlta}) {
+    const auto arquivo = raiz.path() / "Docs" / (d->chave + "-nfe.xml");
+    const std::string xml = testsupport::readFile(arquivo);
+    const std::string alterado =
+        std::regex_replace(xml, std::regex("<pICMS>[0-9.]+</pICMS>"), "<pICMS>1000.0000</pICMS>",
+                           std::regex_constants::format_first_only);
+    ASSERT_NE(alterado, xml);
+    testsupport::writeFile(arquivo, alterado);
+  }
+  clock.set(platform::DateTime(2026, 1, 31, 18, 0, 0));
+  ui.shown.clear();
+
+  FrmSintegra janela(*dmNFE, ui, clock);
+  janela.FormCreate();
+  const auto linhas = linhasDo(gerar(janela));
+  ASSERT_EQ(ui.shown.size(), 3u);  // the save dialog, the notes left out, the end
+  EXPECT_EQ(ui.shown[1].icon, Ui::Icon::Warning);
+  EXPECT_EQ(ui.shown[1].text,
+            "Notas deixadas fora do arquivo:\nNFC-e nº " + std::to_string(nfceAlta.nota.Ide.nNF) +
+                " série 1 de 06/01/2026, item 2 CADERNO: alíquota do ICMS 1.000,00 não cabe no registro 61.\nNF-e nº " +
+                std::to_string(nfeAlta.nota.Ide.nNF) +
+                " série 1 de 08/01/2026, item 1 CANETA AZUL: alíquota do ICMS 1.000,00 não cabe no registro 54.");
+  EXPECT_EQ(ui.shown[2].text, "Geração concluída");
+
+  // The good NF-e whole in 50 and 54, nothing of the other.
+  const auto r50 = doTipo(linhas, "50");
+  const auto r54 = doTipo(linhas, "54");
+  ASSERT_EQ(r50.size(), 1u);
+  EXPECT_EQ(campo(r50[0], 46, 6), zeros(nfeBoa.nota.Ide.nNF, 6));
+  EXPECT_EQ(campo(r50[0], 57, 13), zeros(centavos(nfeBoa.nota.Total.ICMSTot.vNF), 13));
+  ASSERT_EQ(r54.size(), 1u);
+  EXPECT_EQ(campo(r54[0], 22, 6), zeros(nfeBoa.nota.Ide.nNF, 6));
+  // 61 and 61R only of the good NFC-e: the 6th has no line, its products no share.
+  const auto r61 = doTipo(linhas, "61");
+  ASSERT_EQ(r61.size(), 1u);
+  EXPECT_EQ(campo(r61[0], 31, 8), "20260105");
+  EXPECT_EQ(campo(r61[0], 46, 12), zeros(nfceBoa.nota.Ide.nNF, 6) + zeros(nfceBoa.nota.Ide.nNF, 6));
+  EXPECT_EQ(campo(r61[0], 58, 13), zeros(centavos(nfceBoa.nota.Total.ICMSTot.vNF), 13));
+  const auto r61r = doTipo(linhas, "61R");
+  ASSERT_EQ(r61r.size(), 1u);
+  EXPECT_EQ(campo(r61r[0], 10, 14), direita("C10", 14));
+  EXPECT_EQ(campo(r61r[0], 37, 16), zeros(centavos(nfceBoa.nota.Total.ICMSTot.vNF), 16));
+  // 75 only of the code the file names.
+  const auto r75 = doTipo(linhas, "75");
+  ASSERT_EQ(r75.size(), 1u);
+  EXPECT_EQ(campo(r75[0], 19, 14), direita("C10", 14));
+
+  // 90 counts exactly what the file holds.
+  const auto r90 = doTipo(linhas, "90");
+  ASSERT_EQ(r90.size(), 2u);
+  EXPECT_EQ(linhas.size(), 2 + r50.size() + r54.size() + r61.size() + r61r.size() + r75.size() + 2);
+  EXPECT_EQ(campo(r90[0], 31, 40), "50" + zeros(1, 8) + "54" + zeros(1, 8) + "61" + zeros(2, 8) + "75" + zeros(1, 8));
   EXPECT_EQ(campo(r90[1], 31, 10), "99" + zeros(static_cast<int64_t>(linhas.size()), 8));
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fiscal/nfe/nfe.h"
+#include "frontend/sintegra/sintegra_layouts.h"
 
 namespace {
 
@@ -162,6 +163,106 @@ TEST(AcumuladorPeriodoTest, NFCeGoTo61ByDaySeriesAndRateWithTheDaysNumbersAndTo6
   EXPECT_EQ(s.produtos61R.at("C").DataFinal.date, platform::Date(2026, 1, 31));
 }
 
+
+// A note one of whose registers cannot be written is named and left out whole: none of its 50, 54,
+// 61 or 61R shares, its number not in the day's range, its new codes not in 75; the other notes of
+// the month are declared as if it had never been there.
+TEST(AcumuladorPeriodoTest, ANoteWhoseRegisterCannotBeWrittenIsNamedAndLeftOutWhole) {
+  using namespace fiscal;
+  const Item bom{"5102", oeNacional, cst00, csosnVazio, 10, 0, 0, 10, 18, 1.80, "A"};
+  const Item outro{"5102", oeNacional, cst00, csosnVazio, 5, 0, 0, 5, 18, 0.90, "B"};
+  auto comAliquota = [](Item i, double aliquota) {
+    i.pICMS = aliquota;
+    return i;
+  };
+  auto comValor = [](Item i, double valor) {
+    i.vProd = valor;
+    i.vBC = 0;
+    i.vICMS = 0;
+    i.pICMS = 0;
+    i.cst = cst40;
+    return i;
+  };
+  const struct {
+    const char* caso;
+    int modelo;
+    std::vector<Item> itens;  // the note of the 6th, number 12
+    const char* linha;
+  } casos[] = {
+      {"an NFC-e's ICMS rate of 1000", 65, {outro, comAliquota({"5102", oeNacional, cst00, csosnVazio, 4, 0, 0, 4, 0, 0, "N"}, 1000)},
+       "NFC-e nº 12 série 2 de 06/01/2026, item 2 PRODUTO N: alíquota do ICMS 1.000,00 não cabe no registro 61."},
+      {"an NFC-e's rate of 100, one digit wider than the field", 65, {comAliquota(bom, 100)},
+       "NFC-e nº 12 série 2 de 06/01/2026, item 1 PRODUTO A: alíquota do ICMS 100,00 não cabe no registro 61."},
+      {"an NFC-e whose item tips the day's total over its field", 65, {outro, comValor(bom, 99999999999.0)},
+       "NFC-e nº 12 série 2 de 06/01/2026, item 2 PRODUTO A: valor 100.000.000.008,00 não cabe no registro 61."},
+      {"an NF-e's ICMS rate of 1000", 55, {comAliquota(bom, 1000), outro},
+       "NF-e nº 12 série 2 de 06/01/2026, item 1 PRODUTO A: alíquota do ICMS 1.000,00 não cabe no registro 54."},
+      {"an NF-e's item value of ten billion", 55, {outro, comValor(outro, 10000000000.0)},
+       "NF-e nº 12 série 2 de 06/01/2026, item 2 PRODUTO B: valor 10.000.000.000,00 não cabe no registro 54."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    sintegra::AcumuladorPeriodo a({2026, 1, 1}, {2026, 1, 31});
+    // Around it, the good notes of the month: NFC-e 11 and 13 the same day, an NF-e the day before.
+    a.nfce(nota(65, 11, 6, {bom}));
+    a.nfe(nota(55, 10, 5, {bom}), false);
+    a.nfce(nota(65, 13, 6, {comValor(outro, 9)}));
+    if (c.modelo == 65) a.nfce(nota(65, 12, 6, c.itens));
+    else a.nfe(nota(55, 12, 6, c.itens), false);
+    const auto s = a.concluir();
+
+    EXPECT_EQ(s.foraDoArquivo, std::vector<std::string>{c.linha});
+    // Only the good NF-e in 50 and 54.
+    ASSERT_EQ(s.registros50.size(), 1u);
+    EXPECT_EQ(s.registros50[0].Numero, "10");
+    ASSERT_EQ(s.registros54.size(), 1u);
+    EXPECT_EQ(s.registros54[0].Numero, "10");
+    // The 6th as NFC-e 11 and 13 make it: 10,00 at 18 % and 9,00 exempt, numbers 11 to 13 (the
+    // good notes' range, whatever the left-out note's number).
+    ASSERT_EQ(s.registros61.size(), 2u);
+    EXPECT_DOUBLE_EQ(s.registros61[0].Aliquota, 0);
+    EXPECT_DOUBLE_EQ(s.registros61[0].Valor, 9);
+    EXPECT_DOUBLE_EQ(s.registros61[1].Aliquota, 18);
+    EXPECT_DOUBLE_EQ(s.registros61[1].Valor, 10);
+    EXPECT_DOUBLE_EQ(s.registros61[1].ValorIcms, 1.80);
+    for (const auto& l : s.registros61) EXPECT_EQ(std::to_string(l.NumOrdemInicial) + "-" + std::to_string(l.NumOrdemFinal), "11-13");
+    ASSERT_EQ(s.registros61R.size(), 2u);
+    EXPECT_EQ(s.registros61R[0].Codigo, "A");
+    EXPECT_DOUBLE_EQ(s.registros61R[0].Valor, 10);
+    EXPECT_DOUBLE_EQ(s.registros61R[0].Aliquota, 18);
+    EXPECT_EQ(s.registros61R[1].Codigo, "B");
+    EXPECT_DOUBLE_EQ(s.registros61R[1].Valor, 9);
+    EXPECT_EQ(s.produtos61R.count("N"), 0u);
+    EXPECT_EQ(s.produtos54.size(), 1u);
+    // Every register kept can be written.
+    for (const auto& r : s.registros50) EXPECT_FALSE(sintegra::ConfereRegistro(r));
+    for (const auto& r : s.registros54) EXPECT_FALSE(sintegra::ConfereRegistro(r));
+    for (const auto& r : s.registros61) EXPECT_FALSE(sintegra::ConfereRegistro(r));
+    for (const auto& r : s.registros61R) EXPECT_FALSE(sintegra::ConfereRegistro(r));
+  }
+}
+
+// One line per note, however many of its registers fail: an NF-e whose 54 and 50 both fail, an
+// NFC-e whose every item fails 61 and 61R; the note's number is taken only by notes declared.
+TEST(AcumuladorPeriodoTest, ANoteWhoseDocumentAndRowsBothFailIsNamedOnce) {
+  using namespace fiscal;
+  const Item alto{"5102", oeNacional, cst00, csosnVazio, 10, 0, 0, 10, 1000, 100, "A"};
+  sintegra::AcumuladorPeriodo a({2026, 1, 1}, {2026, 1, 31});
+  a.nfe(nota(55, 7, 5, {alto, alto}), false);
+  a.nfce(nota(65, 8, 5, {alto, alto}));
+  const auto s = a.concluir();
+  EXPECT_EQ(s.foraDoArquivo,
+            (std::vector<std::string>{
+                "NF-e nº 7 série 2 de 05/01/2026, item 1 PRODUTO A: alíquota do ICMS 1.000,00 não cabe no registro 54.",
+                "NFC-e nº 8 série 2 de 05/01/2026, item 1 PRODUTO A: alíquota do ICMS 1.000,00 não cabe no registro "
+                "61."}));
+  EXPECT_TRUE(s.registros50.empty());
+  EXPECT_TRUE(s.registros54.empty());
+  EXPECT_TRUE(s.registros61.empty());
+  EXPECT_TRUE(s.registros61R.empty());
+  EXPECT_TRUE(s.produtos54.empty());
+  EXPECT_TRUE(s.produtos61R.empty());
+}
 }  // namespace
 
 namespace {
@@ -268,8 +369,11 @@ TEST(EntradasPeriodoTest, APurchaseWithoutItemsOrWithAnAmountThatIsNoAmountIsNam
     const char* vFrete;
     bool semItens;
     const char* aviso;
+    const char* pICMS = "18";
   } casos[] = {
       {"no items", "10,00", "", true, "sem itens; não informada."},
+      {"a rate wider than its field", "10,00", "", false,
+       "item 1 ARRUELA: alíquota do ICMS 1.000,00 não cabe no registro 54; não informada.", "1000,00"},
       {"letters", "10,00", "dez", false, "valor ilegível no item 1 (vFrete 'dez'); não informada."},
       {"a point where the comma goes", "10.5", "", false, "valor ilegível no item 1 (vProd '10.5'); não informada."},
       {"far beyond any amount", "99999999999999999999", "", false,
@@ -287,8 +391,9 @@ TEST(EntradasPeriodoTest, APurchaseWithoutItemsOrWithAnAmountThatIsNoAmountIsNam
     ruim.numero = "12";
     ruim.entrada = {2026, 1, 12};
     if (!c.semItens) {
-      auto i = itemEntrada("00", c.vProd, "10,00", "18", "1,80");
+      auto i = itemEntrada("00", c.vProd, "10,00", c.pICMS, "1,80");
       i.vFrete = c.vFrete;
+      i.xProd = "ARRUELA";
       ruim.itens.push_back(i);
       ruim.itens.push_back(itemEntrada("00", "5,00", "5,00", "18", "0,90"));
     }
@@ -305,6 +410,7 @@ TEST(EntradasPeriodoTest, APurchaseWithoutItemsOrWithAnAmountThatIsNoAmountIsNam
     ASSERT_EQ(s.registros50.size(), 1u);
     EXPECT_EQ(s.registros50[0].Numero, "13");
     EXPECT_EQ(s.registros54.size(), 1u);
+    EXPECT_TRUE(s.foraDoArquivo.empty());
   }
 }
 

@@ -143,3 +143,70 @@ TEST(SintegraFieldFormat, FieldsAppendToTheLineBuiltSoFar) {
 
 }  // namespace
 }  // namespace sintegra
+
+namespace sintegra {
+namespace {
+
+// The check made as a record is built answers what the writer would write: a value is said to fit
+// exactly when its field comes out at its width (and in digits where the field holds a number),
+// at the rounding edges too.
+TEST(SintegraFieldFormat, TheCheckOfAFieldAgreesWithWhatTheFieldWrites) {
+  using SV = std::string_view;
+  using E = Encaixe;
+  const struct {
+    const char* descricao;
+    Fmt formato;
+    int largura;
+    FieldValue valor;
+    Encaixe esperado;
+  } casos[] = {
+      {"a rate of 99,99", Fmt::A, 4, 99.99, E::Cabe},
+      {"a rate that rounds down to 99,99", Fmt::A, 4, 99.994, E::Cabe},
+      {"a rate that rounds up to 100,00", Fmt::A, 4, 99.995, E::Excede},
+      {"a rate of 100", Fmt::A, 4, 100.0, E::Excede},
+      {"a rate of 1000", Fmt::A, 4, 1000.0, E::Excede},
+      {"a negative amount, written without its sign", Fmt::A, 4, -12.5, E::Cabe},
+      {"the largest amount of 13 digits", Fmt::A, 13, 99999999999.99, E::Cabe},
+      {"an amount of 14 digits", Fmt::A, 13, 100000000000.0, E::Excede},
+      {"the largest quantity of 11 digits", Fmt::Q, 11, 99999999.999, E::Cabe},
+      {"a quantity that rounds up past 11 digits", Fmt::Q, 11, 99999999.9995, E::Excede},
+      {"a punctuated CNPJ", Fmt::N, 14, SV("12.345.678/0001-90"), E::Cabe},
+      {"a CNPJ of 15 digits", Fmt::N, 14, SV("123456789012345"), E::Excede},
+      {"letters in a digits field", Fmt::N, 14, SV("ISENTO"), E::NaoNumerico},
+      {"an empty digits field", Fmt::N, 14, SV(""), E::Cabe},
+      {"a telephone cut to its field", Fmt::NCut, 10, SV("(11) 3333-44445"), E::Cabe},
+      {"a telephone with words", Fmt::NCut, 10, SV("ramal 12"), E::NaoNumerico},
+      {"a model of two characters", Fmt::Z, 2, SV("65"), E::Cabe},
+      {"a model of three", Fmt::Z, 2, SV("655"), E::Excede},
+      {"an integer of three digits", Fmt::J, 3, int64_t{999}, E::Cabe},
+      {"an integer of four", Fmt::J, 3, int64_t{1000}, E::Excede},
+      {"a negative integer", Fmt::J, 3, int64_t{-1}, E::NaoNumerico},
+      {"an item number cut to its field", Fmt::I, 3, int64_t{1000}, E::Cabe},
+      {"a negative item number", Fmt::I, 3, int64_t{-5}, E::NaoNumerico},
+      {"a number kept by its last digits", Fmt::K, 6, int64_t{1234567}, E::Cabe},
+      {"a month in digits", Fmt::L, 6, SV("012026"), E::Cabe},
+      {"a month in words", Fmt::L, 6, SV("jan/26"), E::NaoNumerico},
+      {"a code one character short", Fmt::G, 2, SV("2"), E::Curto},
+      {"a code of its width", Fmt::G, 2, SV("2D"), E::Cabe},
+      {"a code one character long", Fmt::G, 2, SV("2DX"), E::Excede},
+      {"a text cut to its field", Fmt::X, 3, SV("ABCDEF"), E::Cabe},
+      {"the last enumeration of one digit", Fmt::E, 1, int64_t{8}, E::Cabe},
+      {"an enumeration of two", Fmt::E, 1, int64_t{9}, E::Excede},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.descricao);
+    EXPECT_EQ(confereField(c.formato, c.largura, c.valor), c.esperado);
+    const std::string escrito = formata(c.formato, c.largura, c.valor);
+    const bool digitos = escrito.find_first_not_of("0123456789") == std::string::npos;
+    const size_t largura = static_cast<size_t>(c.largura);
+    switch (c.esperado) {
+      case E::Cabe: EXPECT_EQ(escrito.size(), largura) << escrito; break;
+      case E::Excede: EXPECT_GT(escrito.size(), largura) << escrito; break;
+      case E::Curto: EXPECT_LT(escrito.size(), largura) << escrito; break;
+      case E::NaoNumerico: EXPECT_FALSE(digitos) << escrito; break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sintegra

@@ -287,15 +287,13 @@ TEST_F(FyxoSintegraTest, ABlankFileNameIsRefusedBeforeAnythingIsTouched) {
   EXPECT_EQ(sintegra.Registros50.Count(), 1);
 }
 
-TEST_F(FyxoSintegraTest, ALineOfTheWrongLengthStopsGenerationWithoutLeavingAPartialFile) {
+TEST_F(FyxoSintegraTest, AFieldOfTheWrongWidthStopsGenerationWithoutLeavingAPartialFile) {
   writeFile(arquivo, "arquivo anterior");
   Registro60M modeloCurto = registro60M();
   modeloCurto.ModeloDoc = "2";
   sintegra.Registros50.Add(novo(registro50()));
   sintegra.Registros60M.Add(novo(modeloCurto));
-  const std::string linha = FormatRegistro(modeloCurto);
-  EXPECT_EQ(falha(), "Registro inválido!\rDeve conter 126 posições. \rRegistro: " + linha +
-                         "\rpossui 125 posições.");
+  EXPECT_EQ(falha(), "Registro 60M inválido!\rCampo ModeloDoc: '2' não ocupa as 2 posições do campo.");
   EXPECT_EQ(readFile(arquivo), "arquivo anterior");
   size_t arquivos = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++arquivos;
@@ -304,17 +302,13 @@ TEST_F(FyxoSintegraTest, ALineOfTheWrongLengthStopsGenerationWithoutLeavingAPart
   EXPECT_EQ(sintegra.Registros60M.Count(), 0);
 }
 
-TEST_F(FyxoSintegraTest, The88LinesOfOtherLengthsAreCheckedAgainstTheirOwnLengths) {
+TEST_F(FyxoSintegraTest, The88LinesOfOtherLengthsNameTheFieldThatDoesNotFit) {
   struct Caso {
-    std::function<std::string(FyxoSintegra&)> adiciona;  // answers the faulty line
-    int comprimento;
-    size_t possui;
+    std::function<void(FyxoSintegra&)> adiciona;
+    std::string mensagem;
   };
   auto adiciona = [](auto FyxoSintegra::*lista, auto registro) {
-    return [=](FyxoSintegra& s) {
-      (s.*lista).Add(novo(registro));
-      return FormatRegistro(registro);
-    };
+    return [=](FyxoSintegra& s) { (s.*lista).Add(novo(registro)); };
   };
   Registro88SP02 cnpjLongo = registro88SP02();
   cnpjLongo.Cnpj = "123456789012345";
@@ -326,28 +320,32 @@ TEST_F(FyxoSintegraTest, The88LinesOfOtherLengthsAreCheckedAgainstTheirOwnLength
   chaveLonga.ChaveNFE += "999999";
   Registro88STES codigoCurto = registro88STES();  // 79: shorter than the common 126 and right for its layout
   const Caso casos[] = {
-      {adiciona(&FyxoSintegra::Registros88SP02, cnpjLongo), 157, 158},
-      {adiciona(&FyxoSintegra::Registros88SP03, numeroLongo), 144, 146},
-      {adiciona(&FyxoSintegra::Registros88STES, codigoLongo), 79, 84},
-      {adiciona(&FyxoSintegra::Registros88STITNF, chaveLonga), 237, 243},
+      {adiciona(&FyxoSintegra::Registros88SP02, cnpjLongo),
+       "Registro 88SP02 inválido!\rCampo Cnpj: '123456789012345' não cabe em 14 posições do campo."},
+      {adiciona(&FyxoSintegra::Registros88SP03, numeroLongo),
+       "Registro 88SP03 inválido!\rCampo Numero: '12345678' não cabe em 6 posições do campo."},
+      {adiciona(&FyxoSintegra::Registros88STES, codigoLongo),
+       "Registro 88STES inválido!\rCampo CodigoProduto: '1234567890123456789' não cabe em 14 posições do campo."},
+      {adiciona(&FyxoSintegra::Registros88STITNF, chaveLonga),
+       "Registro 88STITNF inválido!\rCampo ChaveNFE: '" + chaveLonga.ChaveNFE +
+           "' não cabe em 44 posições do campo."},
   };
   for (const Caso& c : casos) {
     sintegra.InformaSapiMG = true;
     sintegra.Registros88STES.Add(novo(codigoCurto));
-    const std::string linha = c.adiciona(sintegra);
-    EXPECT_EQ(falha(), "Registro inválido!\rDeve conter " + std::to_string(c.comprimento) +
-                           " posições. \rRegistro: " + linha + "\rpossui " + std::to_string(c.possui) +
-                           " posições.");
+    c.adiciona(sintegra);
+    EXPECT_EQ(falha(), c.mensagem);
     EXPECT_FALSE(fs::exists(arquivo));
   }
 }
 
-TEST_F(FyxoSintegraTest, TheLengthMessageQuotesTheLineAsText) {
+// The message names the register and the field with the value that does not fit, never the line,
+// which holds data of other fields and says nothing of what to correct.
+TEST_F(FyxoSintegraTest, AFieldTooWideIsNamedWithoutQuotingTheLine) {
   sintegra.Registro10.CNPJ = "123.456.789/0001-90";
   sintegra.Registro10.RazaoSocial = "Pão";
   const std::string mensagem = falha();
-  EXPECT_NE(mensagem.find("\rRegistro: 10123456789000190ISENTO        Pão "), std::string::npos) << mensagem;
-  EXPECT_NE(mensagem.find("possui 127 posições."), std::string::npos) << mensagem;
+  EXPECT_EQ(mensagem, "Registro 10 inválido!\rCampo CNPJ: '123456789000190' não cabe em 14 posições do campo.");
   EXPECT_FALSE(fs::exists(arquivo));
 }
 
