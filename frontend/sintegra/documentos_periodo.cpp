@@ -642,8 +642,8 @@ void AcumuladorPeriodo::nfce(const NFe& nota) {
 
 ResumoPeriodo AcumuladorPeriodo::concluir() {
   for (const auto& [chave, t] : linhas61_) {
-    const auto& [dia, modelo, serie, aliquota] = chave;
-    resumo_.registros61.push_back(registro61(chave, t, dias61_.at({dia, modelo, serie})));
+    const Dia61& dia = dias61_.at({std::get<0>(chave), std::get<1>(chave), std::get<2>(chave)});
+    resumo_.registros61.push_back(registro61(chave, t, dia));
   }
   for (const auto& [chave, p] : produtos61R_) resumo_.registros61R.push_back(registro61R(chave, p));
   linhas61_.clear();

@@ -117,9 +117,9 @@ struct Layout {
       const size_t escrito = line.size() - inicio;
       if (f.format != Fmt::H && escrito != static_cast<size_t>(f.width))
         throw std::runtime_error("Registro " + std::string(type) + " inválido!\rCampo " + std::string(f.name) + ": '" +
-                                 platform::cp1252ToUtf8(line.substr(inicio)) + "' " +
-                                 (escrito > static_cast<size_t>(f.width) ? "não cabe em " : "não ocupa as ") +
-                                 std::to_string(f.width) + " posições do campo.");
+                                 platform::cp1252ToUtf8(line.substr(inicio)) + "' ocupa " + std::to_string(escrito) +
+                                 (escrito == 1 ? " posição" : " posições") + "; o campo tem " +
+                                 std::to_string(f.width) + ".");
     }
     return line;
   }

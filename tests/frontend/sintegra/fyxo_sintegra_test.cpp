@@ -293,7 +293,7 @@ TEST_F(FyxoSintegraTest, AFieldOfTheWrongWidthStopsGenerationWithoutLeavingAPart
   modeloCurto.ModeloDoc = "2";
   sintegra.Registros50.Add(novo(registro50()));
   sintegra.Registros60M.Add(novo(modeloCurto));
-  EXPECT_EQ(falha(), "Registro 60M inválido!\rCampo ModeloDoc: '2' não ocupa as 2 posições do campo.");
+  EXPECT_EQ(falha(), "Registro 60M inválido!\rCampo ModeloDoc: '2' ocupa 1 posição; o campo tem 2.");
   EXPECT_EQ(readFile(arquivo), "arquivo anterior");
   size_t arquivos = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++arquivos;
@@ -321,14 +321,14 @@ TEST_F(FyxoSintegraTest, The88LinesOfOtherLengthsNameTheFieldThatDoesNotFit) {
   Registro88STES codigoCurto = registro88STES();  // 79: shorter than the common 126 and right for its layout
   const Caso casos[] = {
       {adiciona(&FyxoSintegra::Registros88SP02, cnpjLongo),
-       "Registro 88SP02 inválido!\rCampo Cnpj: '123456789012345' não cabe em 14 posições do campo."},
+       "Registro 88SP02 inválido!\rCampo Cnpj: '123456789012345' ocupa 15 posições; o campo tem 14."},
       {adiciona(&FyxoSintegra::Registros88SP03, numeroLongo),
-       "Registro 88SP03 inválido!\rCampo Numero: '12345678' não cabe em 6 posições do campo."},
+       "Registro 88SP03 inválido!\rCampo Numero: '12345678' ocupa 8 posições; o campo tem 6."},
       {adiciona(&FyxoSintegra::Registros88STES, codigoLongo),
-       "Registro 88STES inválido!\rCampo CodigoProduto: '1234567890123456789' não cabe em 14 posições do campo."},
+       "Registro 88STES inválido!\rCampo CodigoProduto: '1234567890123456789' ocupa 19 posições; o campo tem 14."},
       {adiciona(&FyxoSintegra::Registros88STITNF, chaveLonga),
        "Registro 88STITNF inválido!\rCampo ChaveNFE: '" + chaveLonga.ChaveNFE +
-           "' não cabe em 44 posições do campo."},
+           "' ocupa 50 posições; o campo tem 44."},
   };
   for (const Caso& c : casos) {
     sintegra.InformaSapiMG = true;
@@ -345,7 +345,7 @@ TEST_F(FyxoSintegraTest, AFieldTooWideIsNamedWithoutQuotingTheLine) {
   sintegra.Registro10.CNPJ = "123.456.789/0001-90";
   sintegra.Registro10.RazaoSocial = "Pão";
   const std::string mensagem = falha();
-  EXPECT_EQ(mensagem, "Registro 10 inválido!\rCampo CNPJ: '123456789000190' não cabe em 14 posições do campo.");
+  EXPECT_EQ(mensagem, "Registro 10 inválido!\rCampo CNPJ: '123456789000190' ocupa 15 posições; o campo tem 14.");
   EXPECT_FALSE(fs::exists(arquivo));
 }
 

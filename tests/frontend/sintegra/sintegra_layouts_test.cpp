@@ -187,33 +187,87 @@ TEST(SintegraLayouts, ItemsAbove990CarryNoProductCodeAndLongItemNumbersAreCut) {
   EXPECT_EQ(linha.size(), 126u);
 }
 
-TEST(SintegraLayouts, ValuesThatDoNotFitMakeTheLineLongerOrShorterWhereTheFieldDoesNotCut) {
+// A value wider (or narrower) than a field that neither fills nor cuts it is refused when the line
+// is formatted, naming the register, the field and the value, never the line; a field written
+// unfilled and uncut is left to the line's own length check.
+TEST(SintegraLayouts, ValuesThatDoNotFitTheirFieldAreNamedInsteadOfShiftingTheLine) {
+  auto mensagem = [](const auto& r) {
+    try {
+      FormatRegistro(r);
+    } catch (const std::runtime_error& e) {
+      return std::string(e.what());
+    }
+    return std::string("nenhuma");
+  };
   Registro50 cnpjLongo = registro50();
   cnpjLongo.CPFCNPJ = "123.456.789/0001-90";  // 15 digits
-  EXPECT_EQ(FormatRegistro(cnpjLongo).size(), 127u);
-
   Registro56 numeroLongo = registro56();
   numeroLongo.Numero = "1234567";
-  EXPECT_EQ(FormatRegistro(numeroLongo).size(), 127u);
-  Registro50 numeroCortado = registro50();  // R fields keep the last six characters
-  EXPECT_EQ(FormatRegistro(numeroCortado).substr(45, 6), "234567");
-
   Registro60M modeloCurto = registro60M();
   modeloCurto.ModeloDoc = "2";
-  EXPECT_EQ(FormatRegistro(modeloCurto).size(), 125u);
-
   Registro74 semPosse = registro74();
   semPosse.CodigoPosse = "";
-  EXPECT_EQ(FormatRegistro(semPosse).size(), 125u);
+  Registro88STITNF chaveLonga = registro88STITNF();
+  chaveLonga.ChaveNFE += "9";
+  const struct {
+    std::string obtida, esperada;
+  } casos[] = {
+      {mensagem(cnpjLongo), "Registro 50 inválido!\rCampo CPFCNPJ: '123456789000190' ocupa 15 posições; o campo tem 14."},
+      {mensagem(numeroLongo), "Registro 56 inválido!\rCampo Numero: '1234567' ocupa 7 posições; o campo tem 6."},
+      {mensagem(modeloCurto), "Registro 60M inválido!\rCampo ModeloDoc: '2' ocupa 1 posição; o campo tem 2."},
+      {mensagem(semPosse), "Registro 74 inválido!\rCampo CodigoPosse: '' ocupa 0 posições; o campo tem 1."},
+      {mensagem(chaveLonga), "Registro 88STITNF inválido!\rCampo ChaveNFE: '" + chaveLonga.ChaveNFE +
+                                 "' ocupa 45 posições; o campo tem 44."},
+  };
+  for (const auto& c : casos) EXPECT_EQ(c.obtida, c.esperada);
 
+  Registro50 numeroCortado = registro50();  // R fields keep the last six characters
+  EXPECT_EQ(FormatRegistro(numeroCortado).substr(45, 6), "234567");
   Registro88EC alteraDezena = registro88EC();
   alteraDezena.AlteraContabilista = 10;
   EXPECT_EQ(FormatRegistro(alteraDezena).size(), 127u);
+}
 
-  Registro88STITNF chaveLonga = registro88STITNF();
-  chaveLonga.ChaveNFE += "9";
-  EXPECT_EQ(FormatRegistro(chaveLonga).size(), 238u);
-  EXPECT_EQ(FormatRegistro(chaveLonga).substr(193), chaveLonga.ChaveNFE);
+// The check made when a record is built names the first field that cannot be written, with its
+// value, and passes a record whose every field fits.
+TEST(SintegraLayouts, TheCheckOfARecordNamesTheFirstFieldThatCannotBeWritten) {
+  EXPECT_FALSE(ConfereRegistro(registro50()));
+  EXPECT_FALSE(ConfereRegistro(registro54()));
+  EXPECT_FALSE(ConfereRegistro(registro61()));
+  EXPECT_FALSE(ConfereRegistro(registro61R()));
+  EXPECT_FALSE(ConfereRegistro(registro75()));
+
+  Registro54 aliquota = registro54();
+  aliquota.Aliquota = 1000;
+  aliquota.Valor = 1e12;  // a later field fails too: the first is named
+  Registro50 cnpjComLetras = registro50();
+  cnpjComLetras.CPFCNPJ = "12.ABC.345/0001-90";
+  Registro61 valor = registro61();
+  valor.Valor = 100000000000.0;
+  Registro61R codigo = registro61R();
+  codigo.MesAno = "1/2024";
+  Registro75 aliquota75 = registro75();
+  aliquota75.AliquotaICMS = 100;
+  const struct {
+    std::optional<FalhaCampo> falha;
+    std::string_view registro, campo;
+    Encaixe motivo;
+  } casos[] = {
+      {ConfereRegistro(aliquota), "54", "Valor", Encaixe::Excede},
+      {ConfereRegistro(cnpjComLetras), "50", "CPFCNPJ", Encaixe::NaoNumerico},
+      {ConfereRegistro(valor), "61", "Valor", Encaixe::Excede},
+      {ConfereRegistro(codigo), "61R", "MesAno", Encaixe::NaoNumerico},
+      {ConfereRegistro(aliquota75), "75", "AliquotaICMS", Encaixe::Excede},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.registro) + " " + std::string(c.campo));
+    ASSERT_TRUE(c.falha);
+    EXPECT_EQ(c.falha->registro, c.registro);
+    EXPECT_EQ(c.falha->campo, c.campo);
+    EXPECT_EQ(c.falha->motivo, c.motivo);
+  }
+  EXPECT_EQ(std::get<double>(casos[0].falha->valor), 1e12);
+  EXPECT_EQ(std::get<std::string>(casos[1].falha->valor), "12.ABC.345/0001-90");
 }
 
 TEST(SintegraLayouts, EmptyDatesAreTheStartOfTheScaleExceptWhereTheLayoutAsksForZeros) {
