@@ -6,7 +6,8 @@
 // write it. The documents are read as documentos_periodo.h says; a note whose XML is missing from
 // the documents folder is reported from its rows and named in a warning after the file is
 // written. The purchases the import window took in within the period join 50 and 54 (and their
-// codes 75) as documents of a third party; one left out is named in a warning. The shop has no fiscal printer, so 60M, 60A and 60D are listed but cannot be ticked;
+// codes 75) as documents of a third party; one left out is named in a warning. A note one of whose
+// registers cannot be written is left out whole and named in a warning before "Geração concluída". The shop has no fiscal printer, so 60M, 60A and 60D are listed but cannot be ticked;
 // 51, 53 and 70 can be ticked and add nothing.
 
 #include <array>

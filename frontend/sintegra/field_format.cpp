@@ -103,8 +103,12 @@ bool onlyDigits(std::string_view s) {
 
 // The digits an amount is written with (`places` implied decimals) fit in `width`.
 bool amountFits(double value, int places, int width) {
+  static constexpr double kPotencias[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                          1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+  const int digits = width - places;
+  if (digits < 0) return impliedDecimalDigits(value, places).size() <= static_cast<size_t>(width);
   const double a = std::fabs(value);
-  const double limit = std::pow(10.0, width - places);
+  const double limit = digits < 19 ? kPotencias[digits] : std::pow(10.0, digits);
   if (a < limit * 0.999) return true;
   if (a >= limit) return false;
   return impliedDecimalDigits(value, places).size() <= static_cast<size_t>(width);  // rounding decides
