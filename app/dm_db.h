@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/datetime.h"
+
+class Ui;
 #include "platform/db/db_session.h"
 
 class DmDb {
@@ -85,13 +87,12 @@ class DmDb {
   int codIBGEtoIDcidade(const std::string& codibge);
   // Runs the stored routine that brings `financeiro`.VALORTOTAL up to date.
   void AtualizarValores();
-  // Reconnects, checks that the database is of the schema version the program needs, and applies a
-  // pending update script. Returns false with the connection's message (or msgServidorParado) in
-  // ErroSTR when the connection fails. The program changes no schema: only scripts/dbserver.sh
-  // applies migrations (start, install). A database of an older version gets msgVersaoAntiga, one
-  // newer than the program msgVersaoNova; either way it returns false, leaves the connection closed
-  // and runs no script, so nothing is written to it. Raises "Erro Ao Carregar script de atualização
-  // de dados." + CR LF + the cause when the script fails (the script file is then kept).
+  // Reconnects and checks that the database is of the schema version the program needs. Returns
+  // false with the connection's message (or msgServidorParado) in ErroSTR when the connection fails.
+  // The program changes no schema: only scripts/dbserver.sh applies migrations (start, install). A
+  // database of an older version gets msgVersaoAntiga, one newer than the program msgVersaoNova;
+  // either way it returns false and leaves the connection closed, so nothing is written to it. The
+  // update script waits for the login to accept its user (AtualizaBancoDados).
   bool Conectar(std::string& ErroSTR);
   // The schema version this program needs (the highest migration it was built with).
   static const int kVersaoDoEsquema;
@@ -101,9 +102,45 @@ class DmDb {
   // "O banco de dados <nome> está na versão N, mais nova que a deste programa (M). Atualize o programa."
   static std::string msgVersaoNova(const std::string& nome, int versao, int programa);
   int novoID();
-  // Applies the update script <executable>script.sql when present, deleting it only after every
-  // statement ran.
-  void AtualizaBancoDados();
+  // What became of the update script at a login.
+  enum class SituacaoScript {
+    Nenhum,      // no file beside the program
+    Adiado,      // the login may not apply it (a level other than 1 on a station's account): it waits
+    Vazio,       // nothing but blanks and comments: deleted, nothing recorded
+    Aplicado,    // run whole in one transaction with its record; deleted
+    JaAplicado,  // its content was applied before (here or at another station): deleted, nothing run
+    Recusado,    // it changes the schema, or cannot be split: nothing run, kept
+    Falhou,      // a statement failed: everything rolled back, kept
+    Ilegivel,    // the file could not be read: kept
+  };
+  struct ResultadoScript {
+    SituacaoScript situacao = SituacaoScript::Nenhum;
+    std::string mensagem;  // what the operator reads; empty when there is nothing to tell
+  };
+  // Applies the update script <executable>script.sql, for a login that has accepted `usuario`
+  // (LOGIN_USER) at level `nivel` (PERMISSAO): only at level 1, or where the program connects as the
+  // server's administrator. The statements and a row of `script_atualizacao` (the file's name, the
+  // SHA-256 of its bytes, the user, the station, the time) run in one transaction: a script lands
+  // whole or not at all, and once per database whichever station finds it. A statement the server
+  // would commit on its own (CREATE, ALTER, DROP, …) refuses the whole file before anything runs.
+  // Never throws: every failure leaves the database as it was and is told in `mensagem`.
+  ResultadoScript AtualizaBancoDados(const std::string& usuario, const std::string& nivel);
+  // Whether the session's account is the server's administrator (creates accounts).
+  bool conectadoComoAdministrador();
+  // "O script de atualização <arquivo> muda a estrutura do banco (<comando>): isso se faz no
+  // servidor, com scripts/dbserver.sh start. Nada foi aplicado."
+  static std::string msgScriptMudaEstrutura(const std::string& arquivo, const std::string& comando);
+  // "O script de atualização <arquivo> não foi aplicado: <frase>. Nada dele foi gravado; corrija o
+  // arquivo ou apague-o."
+  static std::string msgScriptNaoAplicado(const std::string& arquivo, const std::string& frase);
+  // "Não foi possível ler o script de atualização <arquivo>: <motivo>."
+  static std::string msgScriptIlegivel(const std::string& arquivo, const std::string& motivo);
+  // The command of a statement the server commits on its own ("ALTER TABLE", "DROP", "LOCK
+  // TABLES", "COMMIT", …); empty for a statement that can run inside a transaction.
+  static std::string comandoQueConfirmaSozinho(const std::string& statement);
+  // Shows kMsgReconectando in `ui`'s progress indicator while a lost connection is tried again
+  // (nullptr: nowhere).
+  void mostrarReconexaoEm(Ui* ui);
   void LoadInitFile();
   // Reads the flags from `parametros`. The parameters dialog rereads them with `doDialogo` set,
   // which gives the 80 mm receipt the width code 290 instead of 280.

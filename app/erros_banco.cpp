@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/db/connect_failure.h"
 #include "platform/db/db_session.h"
 
 namespace erros_banco {
@@ -54,8 +55,14 @@ Erro ler(const std::string& t) {
   Erro e;
   if (contem(t, "Deadlock found") || contem(t, "Lock wait timeout exceeded")) {
     e.tipo = Tipo::Trava;
-  } else if (contem(t, "Errcode: 28") || contem(t, "No space left on device") || contem(t, "Disk full") ||
-             (comeca(t, "The table '") && contem(t, "' is full")) || comeca(t, "Can't create/write to file") ||
+  } else if (contem(t, "Errcode: 28") || contem(t, "errno: 28") || contem(t, "No space left on device") ||
+             contem(t, "Disk full") || contem(t, "Disk got full")) {
+    e.tipo = Tipo::DiscoCheio;
+  } else if (comeca(t, "Too many connections") || contem(t, "Too many connections")) {
+    e.tipo = Tipo::ConexoesDemais;
+  } else if (contem(t, "Access denied for user") && contem(t, "(using password:")) {
+    e.tipo = Tipo::SenhaRecusada;
+  } else if ((comeca(t, "The table '") && contem(t, "' is full")) || comeca(t, "Can't create/write to file") ||
              comeca(t, "Error writing file") || comeca(t, "Can't read file") ||
              (comeca(t, "Incorrect key file for table") && contem(t, "#sql"))) {
     e.tipo = Tipo::ArquivoTemporario;
@@ -120,8 +127,11 @@ std::string frase(const Erro& e, const std::string& campo, long long tamanho) {
     case Tipo::EmUso:
       return "O registro não pode ser excluído nem alterado: há registros de " + e.tabela + " ligados a ele";
     case Tipo::Trava:
+    case Tipo::DiscoCheio:
     case Tipo::ArquivoTemporario:
     case Tipo::Conexao:
+    case Tipo::ConexoesDemais:
+    case Tipo::SenhaRecusada:
     case Tipo::Outro: break;
   }
   return {};
@@ -129,21 +139,40 @@ std::string frase(const Erro& e, const std::string& campo, long long tamanho) {
 
 const char* const kAberturaErroSql = "ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n";
 
+namespace {
+// A text that already carries its sentence: the server's own words come after "Detalhes:" (or the
+// older "Mensagem Original:").
+bool jaExplicado(const std::string& texto) {
+  return platform::db::ehConexaoNaoRefeita(texto) || contem(texto, "\nDetalhes: ") ||
+         contem(texto, "Mensagem Original:");
+}
+}  // namespace
+
+std::string paraOperador(const std::string& texto) {
+  if (jaExplicado(texto)) return texto;
+  const std::string frase = fraseDoServidor(texto);
+  return frase.empty() ? texto : frase;
+}
+
 std::string fraseDoServidor(const std::string& texto) {
-  // A connection the program could not make again is already told in full.
-  if (platform::db::ehConexaoNaoRefeita(texto)) return texto;
+  // A connection the program could not make again is already told in full, and so is a text that
+  // carries its sentence already.
+  if (jaExplicado(texto)) return texto;
   const char* abertura = nullptr;
   switch (ler(texto).tipo) {
     case Tipo::Trava: abertura = "Outro terminal está gravando; tente de novo."; break;
+    case Tipo::DiscoCheio: abertura = platform::db::kMsgServidorSemDisco; break;
+    case Tipo::ConexoesDemais: abertura = platform::db::kMsgConexoesDemais; break;
+    case Tipo::SenhaRecusada: abertura = platform::db::kMsgSenhaRecusada; break;
     case Tipo::ArquivoTemporario:
       abertura =
-          "O servidor do banco de dados não conseguiu gravar um arquivo temporário (disco cheio ou pasta "
-          "temporária ausente).";
+          "O servidor do banco de dados não conseguiu gravar um arquivo temporário (pasta temporária ausente ou "
+          "sem permissão).";
       break;
     case Tipo::Conexao: abertura = "A conexão com o servidor do banco de dados foi perdida."; break;
     default: return {};
   }
-  return std::string(abertura) + "\r\nMensagem do servidor: " + texto;
+  return std::string(abertura) + "\r\nDetalhes: " + texto;
 }
 
 }  // namespace erros_banco

@@ -22,8 +22,11 @@ enum class Tipo {
   SemReferencia,
   EmUso,
   Trava,              // a deadlock, or a lock wait that ran out: another station writes the same rows
-  ArquivoTemporario,  // the server could not write or find a temporary file (disk full, folder gone)
+  DiscoCheio,         // the server's disk is full
+  ArquivoTemporario,  // the server could not write or find a temporary file (folder gone, table full)
   Conexao,            // the connection to the server was lost
+  ConexoesDemais,     // the server takes no more connections
+  SenhaRecusada,      // the server refused the account's password
 };
 
 struct Erro {
@@ -42,11 +45,16 @@ Erro ler(const std::string& textoDoServidor);
 // Empty for Tipo::Outro and for the kinds that name no field (see fraseDoServidor).
 std::string frase(const Erro& erro, const std::string& campo, long long tamanho = 0);
 
-// The Portuguese sentence of the kinds that name no field (Trava, ArquivoTemporario, Conexao), then
-// on the next line "Mensagem do servidor: " and the server's text; empty for the other kinds. The
+// The Portuguese sentence of the kinds that name no field (Trava, DiscoCheio, ArquivoTemporario,
+// Conexao, ConexoesDemais, SenhaRecusada), then on the next line "Detalhes: " and the server's text;
+// empty for the other kinds. The
 // text of a connection that could not be made again (platform::db::msgConexaoNaoRefeita) comes
 // back as it is.
 std::string fraseDoServidor(const std::string& textoDoServidor);
+
+// The text an operator reads for an error's text: the sentence of fraseDoServidor when the text is
+// the server's own (or ends in it) and no sentence was put before it yet, else the text as it is.
+std::string paraOperador(const std::string& texto);
 
 // The opening of a database error no sentence names: "ERRO ao Executar Comando SQL" + CR LF +
 // "Mensagem Original:" + CR LF (the server's text follows it).

@@ -62,6 +62,10 @@ void FrmLogin::BtnEntrarClick() {
     EdtSenha.clear();
     dmDb.executarSql("UPDATE usuario SET ACESSO = ACESSO+1 WHERE USUARIO_ID = " + sID);
     loginCancelado = false;
+    // Only now, with the user known: a wrong password never runs it, and only a level that may
+    // change every row applies it. Whatever becomes of it, the login goes on.
+    const DmDb::ResultadoScript script = dmDb.AtualizaBancoDados(sLogin, sPermi);
+    if (!script.mensagem.empty()) ui.error(script.mensagem);
   } else {
     ui.error("O Login ou Senha digitados está inválido");
     selecionarSenha = true;

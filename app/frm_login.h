@@ -1,8 +1,9 @@
 #pragma once
 // The login dialog shown at the main window's first display. Each attempt reconnects the database
-// (which applies a pending update script) and then checks the login name and password against the
-// active users; a valid login leaves the user's fields (login, id, level: never the password) for
-// the main window. Closing it without a valid login ends the program.
+// and then checks the login name and password against the active users; a valid login leaves the
+// user's fields (login, id, level: never the password) for the main window and then applies a
+// pending update script (DmDb::AtualizaBancoDados: level 1, or the server's administrator), telling
+// the operator when it could not. Closing it without a valid login ends the program.
 
 #include <string>
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "app/erros_banco.h"
 #include "app/ui.h"
 
 class WindowFactory;
@@ -51,7 +52,7 @@ void protegido(Ui& ui, F&& handler) noexcept {
   try {
     handler();
   } catch (const std::exception& e) {
-    ui.error(e.what());
+    ui.error(erros_banco::paraOperador(e.what()));
   } catch (...) {
     ui.error("Erro inesperado.");
   }

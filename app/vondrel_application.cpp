@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QTranslator>
 
+#include "app/erros_banco.h"
+
 VondrelApplication::VondrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName("vondrel");
   setApplicationDisplayName("vondrel");
@@ -18,7 +20,8 @@ bool VondrelApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
-    QMessageBox::critical(activeWindow(), applicationDisplayName(), QString::fromUtf8(e.what()).replace("\r\n", "\n"));
+    QMessageBox::critical(activeWindow(), applicationDisplayName(),
+                          QString::fromStdString(erros_banco::paraOperador(e.what())).replace("\r\n", "\n"));
   } catch (...) {
     QMessageBox::critical(activeWindow(), applicationDisplayName(), "Erro inesperado.");
   }

@@ -976,6 +976,21 @@ CREATE TABLE nfe_xml (
   KEY idx_nfe_xml_chave (CHAVE, TIPO)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
+-- One row per update script (<program>script.sql beside a station's program) applied to the
+-- database, written in the transaction that ran the script's statements: the file's name, the
+-- SHA-256 of its bytes (unique: a script lands once, whichever station finds it first), who logged
+-- in, the station (platform::station::id) and when.
+CREATE TABLE script_atualizacao (
+  SCRIPT_ATUALIZACAO_ID INT NOT NULL AUTO_INCREMENT,
+  ARQUIVO VARCHAR(255) NOT NULL,
+  SHA256 CHAR(64) NOT NULL,
+  USUARIO VARCHAR(50) NOT NULL,
+  ESTACAO VARCHAR(64) NOT NULL,
+  APLICADO DATETIME NOT NULL,
+  PRIMARY KEY (SCRIPT_ATUALIZACAO_ID),
+  UNIQUE KEY uq_script_atualizacao_sha256 (SHA256)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
 -- One row per migration of db/migrations applied to the database (file name and when); the
 -- database's version is the highest VERSAO. A database made from this file holds this schema whole,
 -- so it records every migration there is: a change to the schema is a new migration file, the same
@@ -1012,7 +1027,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (11, '011_arquivo_xml.sql'),
   (12, '012_data_entrada_importacao.sql'),
   (13, '013_indices_mercadorias.sql'),
-  (14, '014_indices_periodo_vendas.sql');
+  (14, '014_indices_periodo_vendas.sql'),
+  (15, '015_script_atualizacao.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines

@@ -34,6 +34,8 @@ void conectarComoOPrograma(DmDb& db) {
 ProgramaMontado::ProgramaMontado(DmDb& db, Ui& ui, const UsuarioLogado& usuario, WindowFactory& janelas,
                                  const platform::Clock& clock, const std::function<void()>& aCadaModulo)
     : db_(db), janelas_(janelas), impressoras_(platform::printers::Printers::fromEnvironment()) {
+  // A lost connection waited out shows in the operator's progress indicator.
+  db.mostrarReconexaoEm(&ui);
   // The data modules in the program's start-up order, each a step of the splash's gauge.
   const std::function<void()> modulos[] = {
       [&] { dmUsuario_ = std::make_unique<DmUsuario>(db); },
@@ -76,6 +78,7 @@ ProgramaMontado::ProgramaMontado(DmDb& db, Ui& ui, const UsuarioLogado& usuario,
 }
 
 ProgramaMontado::~ProgramaMontado() {
+  db_.mostrarReconexaoEm(nullptr);
   fiscal_.reset();
   componentes_.reset();
   ctx_.reset();

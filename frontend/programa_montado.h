@@ -29,8 +29,8 @@ namespace frontend {
 class FabricaComponenteFiscal;
 }
 
-// Connects `db` as the login does (DmDb::Conectar: the schema's version checked, a pending update
-// script run). Throws std::runtime_error with the login's text when the database is refused (of
+// Connects `db` as the login does (DmDb::Conectar: the schema's version checked; the update script
+// waits for a login that accepts its user). Throws std::runtime_error with the login's text when the database is refused (of
 // another version, the server down): nothing is written to it.
 void conectarComoOPrograma(DmDb& db);
 

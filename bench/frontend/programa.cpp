@@ -125,6 +125,12 @@ std::optional<std::string> UiLinha::pickSaveFile(const std::string& caption, con
 }
 std::optional<std::string> UiLinha::pickFolder(const std::string& caption, const std::string&) { return arquivo(caption); }
 
+void UiLinha::progress(const std::string& text, int, int) {
+  if (text == progresso_) return;
+  progresso_ = text;
+  imprimir("progresso: " + linha(text));
+}
+
 WindowResult UiLinha::openWindow(const std::string& window, const WindowArgs& args) {
   if (janelas)
     if (const auto r = janelas->recusa(window, args)) {

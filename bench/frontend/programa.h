@@ -90,6 +90,9 @@ class UiLinha : public Ui {
                                           const std::string& fileName) override;
   std::optional<std::string> pickFolder(const std::string& caption, const std::string& folder) override;
   WindowResult openWindow(const std::string& window, const WindowArgs& args) override;
+  // The progress indicator's text, printed "progresso: TEXT" each time it changes.
+  void progress(const std::string& text, int done, int total) override;
+  void progressEnd() override { progresso_.clear(); }
 
   std::function<WindowResult(const std::string&, const WindowArgs&)> abrir;
   // The program's window factory, whose rule (the access levels of the logged-in user) refuses a
@@ -100,6 +103,7 @@ class UiLinha : public Ui {
   std::optional<std::string> proxima();
   std::optional<std::string> arquivo(const std::string& caption);
   std::deque<std::string> respostas_;
+  std::string progresso_;
 };
 
 // The program as the login window leaves it: connected as the login connects (a database of

@@ -6,6 +6,11 @@
 // login (exit 0), or "message: <texto>" with what the window showed (exit 1). The time "Entrar"
 // took (the connect, the look-up and the password's hash check) goes to the error output as
 // "entrar: <ms> ms", so an outside checker's reading of standard output stays as above.
+//
+// A valid login applies the update script beside the program (bench_recordsscript.sql beside
+// bench_records) as the program's login does (level 1, or the server's administrator): what it
+// tells (a script refused or rolled back, a file that cannot be read) is printed as "message:
+// <texto>" before the "usuario:" line. The progress indicator's text prints as "progresso: <texto>".
 
 #include <chrono>
 #include <cstdio>
@@ -54,6 +59,7 @@ int modoLogin(const std::vector<std::string>& args) {
     for (const auto& m : ui.mensagens) std::printf("message: %s\n", m.c_str());
     return 1;
   }
+  for (const auto& m : ui.mensagens) std::printf("message: %s\n", m.c_str());
   std::printf("usuario: %s %s nivel %s\n", login.sID.c_str(), login.sLogin.c_str(), login.sPermi.c_str());
   return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The modes of bench_records; each takes the arguments after its name and returns the exit code.
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,4 +54,16 @@ class UiSemOperador : public Ui {
   }
   std::optional<std::string> pickFolder(const std::string&, const std::string&) override { return {}; }
   WindowResult openWindow(const std::string&, const WindowArgs&) override { return {}; }
+  // The progress indicator's text, printed "progresso: TEXT" each time it changes (a lost
+  // connection waited out shows "Reconectando ao servidor…").
+  void progress(const std::string& text, int, int) override {
+    if (text == progresso_) return;
+    progresso_ = text;
+    std::printf("progresso: %s\n", text.c_str());
+    std::fflush(stdout);
+  }
+  void progressEnd() override { progresso_.clear(); }
+
+ private:
+  std::string progresso_;
 };

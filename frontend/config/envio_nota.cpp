@@ -418,6 +418,12 @@ ResultadoEnvio registrarAutorizada(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, co
 
 namespace {
 
+// The database's failure without a sentence that would say nothing was written.
+std::string detalhesDoBanco(const platform::db::DbError& e) {
+  if (const auto* c = dynamic_cast<const platform::db::ConexaoNaoRefeita*>(&e)) return c->detalhes();
+  return e.what();
+}
+
 // enviarEApurar for a note whose signed version the archive holds.
 ResultadoEnvio enviarGuardadaEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
                                      const OpcoesEnvio& opcoes) {
@@ -452,8 +458,13 @@ ResultadoEnvio enviarGuardadaEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, 
       r.cStat = cStat;
       r.xMotivo = xMotivo;
       r.mensagem = mensagemRecusada(numero, cStat, xMotivo);
-      db.executarSql("update nfe_dados set EMITIDA = 'E' where NFE_DADOS_ID = ? and coalesce(EMITIDA, '') <> 'S'",
-                     {QVariant(linha.id)});
+      try {
+        db.executarSql("update nfe_dados set EMITIDA = 'E' where NFE_DADOS_ID = ? and coalesce(EMITIDA, '') <> 'S'",
+                       {QVariant(linha.id)});
+      } catch (const platform::db::DbError& e) {
+        // The refusal stands; the row stays 'N' and the next query of the note settles it.
+        r.mensagem += "\r\nDetalhes: " + detalhesDoBanco(e);
+      }
       return r;
     }
     r.desfecho = DesfechoEnvio::Falha;
@@ -467,7 +478,19 @@ ResultadoEnvio enviarGuardadaEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, 
     r.mensagem = mensagemIncerta(numero, chave, "a resposta da SEFAZ não trouxe a autorização desta nota");
     return r;
   }
-  ResultadoEnvio autorizada = registrarAutorizada(db, dm, nfe, linha, opcoes);
+  ResultadoEnvio autorizada;
+  try {
+    autorizada = registrarAutorizada(db, dm, nfe, linha, opcoes);
+  } catch (const platform::db::DbError& e) {
+    // The note went out and came back authorised, but its answer could not be recorded (the
+    // database away past the reconnect's wait): never "nothing was written". The row keeps its
+    // key, so the next query of it (the next sale's settling, for an NFC-e) records the answer.
+    copiarVersaoAssinada(nf);
+    r.desfecho = DesfechoEnvio::Incerta;
+    r.mensagem = std::string(linha.tipoImpressao == 4 ? kMsgPodeTerSidoAutorizadaNFCe : kMsgPodeTerSidoAutorizadaNFe) +
+                 "\r\nDetalhes: " + detalhesDoBanco(e);
+    return r;
+  }
   // The component's own filing of the processed note (its settings' folder) failing is told too,
   // once: a copy already told missing is not told again.
   if (auto* ws = servicosDe(nfe); ws && autorizada.desfecho == DesfechoEnvio::Autorizada)

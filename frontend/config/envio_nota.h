@@ -75,6 +75,12 @@ struct OpcoesEnvio {
 
 // "A SEFAZ recusou a nota <número>: <cStat> - <xMotivo>"
 std::string mensagemRecusada(long long numero, int cStat, const std::string& xMotivo);
+// A note sent and authorised whose answer the database could not take (the connection lost past
+// the reconnect's wait): the outcome is unknown to the shop's records, never "nothing was written".
+inline constexpr const char* kMsgPodeTerSidoAutorizadaNFCe =
+    "A nota pode ter sido autorizada; ela será conferida na próxima venda.";
+inline constexpr const char* kMsgPodeTerSidoAutorizadaNFe =
+    "A nota pode ter sido autorizada; confira-a em NF-e → Consultar.";
 // "Não foi possível confirmar o envio da nota <número> (chave <chave>): <motivo>. A nota pode ter
 // sido autorizada: consulte-a antes de emitir de novo (NFC-e: "Transmitir para SEFAZ"; NF-e:
 // "&Consultar" e "&Gravar e Enviar")."

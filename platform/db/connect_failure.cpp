@@ -8,11 +8,21 @@ const char* const kMotivoOutraAutoridade = "o certificado do servidor não foi e
 const char* const kMotivoNomeNaoConfere = "o nome do servidor não confere com o certificado";
 const char* const kMotivoSemTls = "o servidor não oferece conexão segura";
 
+const char* const kMsgConexoesDemais =
+    "O servidor de banco de dados recusou a conexão: há conexões demais abertas. Feche o programa nos computadores "
+    "parados e tente de novo.";
+const char* const kMsgSenhaRecusada =
+    "O servidor de banco de dados recusou a senha desta estação: rode scripts/dbserver.sh start no servidor e copie "
+    "de novo o conexao.cnf desta estação.";
+const char* const kMsgServidorSemDisco =
+    "O servidor de banco de dados está sem espaço em disco: libere espaço no computador do servidor e tente de novo.";
+
 namespace {
 bool contem(const std::string& s, const char* p) { return s.find(p) != std::string::npos; }
 
 // The client library's error numbers (errmsg.h and the server's mysqld_error.h).
 enum : int {
+  kConexoesDemais = 1040,       // ER_CON_COUNT_ERROR
   kAcessoNegado = 1045,         // ER_ACCESS_DENIED_ERROR
   kBancoNegado = 1044,          // ER_DBACCESS_DENIED_ERROR
   kHostNaoPermitido = 1130,     // ER_HOST_NOT_PRIVILEGED
@@ -68,11 +78,16 @@ std::string connectFailureMessage(const ConnectionSettings& s, int codigo, const
     case kConexaoPerdida:
       frase = msgServidorNaoRespondeu(s.place());
       break;
+    case kConexoesDemais:
+      frase = kMsgConexoesDemais;
+      break;
     case kAcessoNegado:
+    case kSemSenha:
+      frase = kMsgSenhaRecusada;
+      break;
     case kBancoNegado:
     case kHostNaoPermitido:
     case kHostBloqueado:
-    case kSemSenha:
       frase = msgUsuarioRecusado(s.place(), s.user);
       break;
     case kErroTls:

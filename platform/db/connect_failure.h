@@ -13,6 +13,11 @@ namespace platform::db {
 // `codigo` is the client library's error number, `texto` its message.
 std::string connectFailureMessage(const ConnectionSettings& s, int codigo, const std::string& texto);
 
+// The server's refusals that any statement or connect may meet, in the operator's words.
+extern const char* const kMsgConexoesDemais;   // too many connections (1040)
+extern const char* const kMsgSenhaRecusada;    // the account's password refused (1045)
+extern const char* const kMsgServidorSemDisco;  // the server's disk is full (1021, errno 28)
+
 // The sentences, for the server at `lugar` ("host:port").
 std::string msgServidorNaoRespondeu(const std::string& lugar);
 std::string msgUsuarioRecusado(const std::string& lugar, const std::string& usuario);

@@ -6,7 +6,9 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <string_view>
 #include <unordered_map>
 
@@ -212,8 +214,10 @@ bool DbSession::open(std::string* error) {
   QSqlDatabase db = QSqlDatabase::database(name_, false);
   if (db.isOpen()) return true;
   const int ligadasAntes = verificacoesLigadas;
+  ultimoCodigo_ = 0;
   if (!db.open()) {
     const QSqlError e = db.lastError();
+    ultimoCodigo_ = e.nativeErrorCode().toInt();
     if (error) *error = connectFailureMessage(settings_, e.nativeErrorCode().toInt(), messageOf(e));
     return false;
   }
@@ -287,18 +291,65 @@ auto DbSession::withReconnect(F&& f) -> decltype(f()) {
   return f();
 }
 
+EsperaReconexao EsperaReconexao::doAmbiente() {
+  EsperaReconexao e;
+  if (const char* v = std::getenv("CORVANEX_DB_RECONNECT_SECONDS"); v && *v) {
+    char* fim = nullptr;
+    const double segundos = std::strtod(v, &fim);
+    if (fim && *fim == '\0' && segundos >= 0 && segundos <= 3600)
+      e.limite = std::chrono::milliseconds(static_cast<long long>(segundos * 1000));
+  }
+  return e;
+}
+
+namespace {
+// Refusals that waiting does not mend: the account or the database itself.
+bool recusaDefinitiva(int codigo) {
+  return codigo == 1045 || codigo == 1044 || codigo == 1698 || codigo == 1130 || codigo == 1049;
+}
+}  // namespace
+
 void DbSession::reconnect(const std::string& detalhes) {
   close();
   ultimaPerda_ = detalhes;
-  std::string erro;
-  if (!open(&erro)) {
-    std::string detalhesDaReconexao;
-    if (const size_t p = erro.find("Detalhes: "); p != std::string::npos) detalhesDaReconexao = erro.substr(p + 10);
-    throw ConexaoNaoRefeita(msgConexaoNaoRefeita(
-        comoMotivo(erro), detalhes + (detalhesDaReconexao.empty() || detalhesDaReconexao == detalhes
-                                          ? std::string()
-                                          : "; " + detalhesDaReconexao)));
+  if (reconectando_) {
+    // Reached from inside the wait (a window repainting ran a statement): the wait in progress
+    // answers for the connection; this statement fails as the lost connection it met.
+    throw DbError(detalhes);
   }
+  reconectando_ = true;
+  struct Fim {
+    DbSession& s;
+    ~Fim() {
+      s.reconectando_ = false;
+      if (s.aviso_) s.aviso_(std::string());
+    }
+  } fim{*this};
+  using Relogio = std::chrono::steady_clock;
+  const auto inicio = Relogio::now();
+  // The pauses count as asked, whatever a test's pause really took; the attempts as they took.
+  std::chrono::milliseconds pausado{0};
+  Relogio::duration emPausa{0};
+  std::string erro;
+  for (;;) {
+    if (aviso_) aviso_(kMsgReconectando);
+    erro.clear();
+    if (open(&erro)) return;
+    const auto decorrido =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - inicio - emPausa) + pausado;
+    if (recusaDefinitiva(ultimoCodigo_) || decorrido + espera_.intervalo > espera_.limite) break;
+    const auto antes = Relogio::now();
+    if (pausa_) pausa_(espera_.intervalo);
+    else std::this_thread::sleep_for(espera_.intervalo);
+    emPausa += Relogio::now() - antes;
+    pausado += espera_.intervalo;
+  }
+  std::string detalhesDaReconexao;
+  if (const size_t p = erro.find("Detalhes: "); p != std::string::npos) detalhesDaReconexao = erro.substr(p + 10);
+  const std::string todos =
+      detalhes + (detalhesDaReconexao.empty() || detalhesDaReconexao == detalhes ? std::string()
+                                                                                   : "; " + detalhesDaReconexao);
+  throw ConexaoNaoRefeita(msgConexaoNaoRefeita(comoMotivo(erro), todos), comoMotivo(erro) + "; " + todos);
 }
 
 bool DbSession::reconnectAfter(const QSqlDatabase& db, const QSqlError& erro) {

@@ -8,6 +8,8 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -24,10 +26,32 @@ class DbError : public std::runtime_error {
 };
 
 // The connection was lost and could not be made again: the clerk's whole text (msgConexaoNaoRefeita).
-// Callers that put their own sentence before a server's text let this one through as it is.
+// Callers that put their own sentence before a server's text let this one through as it is. A caller
+// whose work already reached the outside (a note sent to the authority) must not repeat that text's
+// "nothing was written": it tells its own sentence with detalhes() after it.
 class ConexaoNaoRefeita : public DbError {
  public:
   using DbError::DbError;
+  ConexaoNaoRefeita(const std::string& texto, std::string detalhes) : DbError(texto), detalhes_(std::move(detalhes)) {}
+  // Why the connection could not be made again and the driver's texts, without the sentence
+  // (the whole text when none was given).
+  std::string detalhes() const { return detalhes_.empty() ? std::string(what()) : detalhes_; }
+
+ private:
+  std::string detalhes_;
+};
+
+// What the progress indicator shows while a lost connection is being made again.
+inline constexpr const char* kMsgReconectando = "Reconectando ao servidor…";
+
+// How long a lost connection is tried again before the session gives up, and how often. The
+// environment's CORVANEX_DB_RECONNECT_SECONDS (a number of seconds, a fraction allowed, 0 for a single
+// attempt) overrides the limit, for set-ups that would rather hear at once.
+struct EsperaReconexao {
+  std::chrono::milliseconds limite{15000};
+  std::chrono::milliseconds intervalo{750};
+  // The program's wait, with the environment's override.
+  static EsperaReconexao doAmbiente();
 };
 
 // "A conexão com o banco de dados caiu e não foi possível refazê-la: <motivo>. Nada desta operação
@@ -60,6 +84,16 @@ class DbSession {
   // noticed by the statement's own failure. Off by default: a session whose statements may be
   // killed on purpose (the free query) must not run them again.
   void setReconnect(bool on) { reconnect_ = on; }
+  // How a lost connection is waited out: attempts every `intervalo` until `limite` has passed
+  // (counting the pauses as asked and the attempts as they took), then ConexaoNaoRefeita.
+  void setEsperaReconexao(EsperaReconexao espera) { espera_ = espera; }
+  const EsperaReconexao& esperaReconexao() const { return espera_; }
+  // The pause between two attempts; the default sleeps. A test gives one that returns at once
+  // (and may bring the server back), so a give-up costs no real wait.
+  void setPausa(std::function<void(std::chrono::milliseconds)> pausa) { pausa_ = std::move(pausa); }
+  // Told kMsgReconectando when the session starts trying again (and again before each attempt, so a
+  // window can repaint), and an empty text when it stops, connected or not.
+  void setAvisoReconexao(std::function<void(const std::string&)> aviso) { aviso_ = std::move(aviso); }
   // How many times a statement of this session found the connection lost; a caller compares two
   // readings to learn whether a failure in between was a lost connection, whatever text it ended in.
   int lostConnections() const { return lostConnections_; }
@@ -119,6 +153,11 @@ class DbSession {
   bool lostNow_ = false;
   int lostConnections_ = 0;
   std::string ultimaPerda_;  // the text of the loss a reconnect has not yet made good
+  int ultimoCodigo_ = 0;  // the driver's number of the last open that failed
+  bool reconectando_ = false;  // a reconnect is waiting (a window repainting meanwhile must not start another)
+  EsperaReconexao espera_ = EsperaReconexao::doAmbiente();
+  std::function<void(std::chrono::milliseconds)> pausa_;
+  std::function<void(const std::string&)> aviso_;
   std::vector<std::string> sessionStatements_;
   std::map<std::string, QSqlQuery> prepared_;
 };

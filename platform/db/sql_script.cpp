@@ -34,15 +34,31 @@ size_t endOfQuoted(std::string_view s, size_t open) {
   return j;
 }
 
-std::vector<std::string> splitSqlScript(std::string_view s) {
-  std::vector<std::string> out;
+SplitScript splitSqlScriptWithLines(std::string_view s) {
+  SplitScript out;
   std::string delimiter = ";";
   std::string current;
+  int line = 1, startLine = 0;
   bool atLineStart = true;
   auto flush = [&] {
     std::string t = trim(current);
-    if (!t.empty()) out.push_back(std::move(t));
+    if (!t.empty()) out.statements.push_back({std::move(t), startLine});
     current.clear();
+    startLine = 0;
+  };
+  auto countLines = [&](size_t from, size_t to) {
+    for (size_t k = from; k < to && k < s.size(); ++k)
+      if (s[k] == '\n') ++line;
+  };
+  auto append = [&](std::string_view part) {
+    if (startLine == 0 && part.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+      const size_t first = part.find_first_not_of(" \t\r\n");
+      int l = line;
+      for (size_t k = 0; k < first; ++k)
+        if (part[k] == '\n') ++l;
+      startLine = l;
+    }
+    current.append(part);
   };
   // Notepad starts a UTF-8 file with a byte order mark; the client skips it.
   size_t i = s.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
@@ -60,6 +76,8 @@ std::vector<std::string> splitSqlScript(std::string_view s) {
         delimiter = rest.substr(0, rest.find_first_of(" \t"));
         if (delimiter.empty()) delimiter = ";";
         current.clear();
+        startLine = 0;
+        if (eol < s.size()) ++line;
         i = eol + 1;
         continue;
       }
@@ -67,8 +85,10 @@ std::vector<std::string> splitSqlScript(std::string_view s) {
     atLineStart = false;
     if (c == '\'' || c == '"' || c == '`') {
       const size_t j = endOfQuoted(s, i);
+      if (j >= s.size() && out.unclosedQuoteLine == 0) out.unclosedQuoteLine = line;
       size_t end = std::min(j + 1, s.size());
-      current.append(s.substr(i, end - i));
+      append(s.substr(i, end - i));
+      countLines(i, end);
       i = end;
       continue;
     }
@@ -81,8 +101,10 @@ std::vector<std::string> splitSqlScript(std::string_view s) {
     }
     if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
       size_t end = s.find("*/", i + 2);
+      if (end == std::string_view::npos && out.unclosedCommentLine == 0) out.unclosedCommentLine = line;
       end = end == std::string_view::npos ? s.size() : end + 2;
-      if (i + 2 < s.size() && s[i + 2] == '!') current.append(s.substr(i, end - i));  // versioned code
+      if (i + 2 < s.size() && s[i + 2] == '!') append(s.substr(i, end - i));  // versioned code
+      countLines(i, end);
       i = end;
       continue;
     }
@@ -91,11 +113,22 @@ std::vector<std::string> splitSqlScript(std::string_view s) {
       i += delimiter.size();
       continue;
     }
-    current.push_back(c);
-    if (c == '\n') atLineStart = true;
+    if (c == '\n') {
+      ++line;
+      atLineStart = true;
+      current.push_back(c);
+    } else {
+      append(std::string_view(&s[i], 1));
+    }
     ++i;
   }
   flush();
+  return out;
+}
+
+std::vector<std::string> splitSqlScript(std::string_view s) {
+  std::vector<std::string> out;
+  for (auto& st : splitSqlScriptWithLines(s).statements) out.push_back(std::move(st.text));
   return out;
 }
 

@@ -14,6 +14,21 @@ class DbSession;
 
 std::vector<std::string> splitSqlScript(std::string_view script);
 
+// One statement of a script and the line (from 1) where it begins.
+struct ScriptStatement {
+  std::string text;
+  int line = 0;
+};
+struct SplitScript {
+  std::vector<ScriptStatement> statements;
+  // The line where a quote or a /* comment opens that the file never closes (0 when none): the
+  // statements after it cannot be told apart, and a script that holds one must not run.
+  int unclosedQuoteLine = 0;
+  int unclosedCommentLine = 0;
+};
+// The same reading as splitSqlScript, with the lines.
+SplitScript splitSqlScriptWithLines(std::string_view script);
+
 // Where the string literal or quoted name opening at `open` (a ', " or ` in `s`) ends, as the server
 // reads it: the position of its closing quote, a doubled quote and (outside backquotes) a backslash
 // each taking the next character with them; at least s.size() when it is never closed.

@@ -489,65 +489,32 @@ TEST_F(DmDbTest, ANestedSaveJoinsTheOuterTransaction) {
 
 // --- The update script --------------------------------------------------------------------------
 
-class UpdateScriptTest : public DmDbTest {
- protected:
-  void SetUp() override {
-    DmDbTest::SetUp();
-    platform::paths::setExecutablePathForTesting(dir.path() / "vondrel");
-    script = dir / "vondrelscript.sql";
-    db->executarSql("drop table if exists teste_script");
-  }
-  TempDir dir;
-  fs::path script;
-};
-
-TEST_F(UpdateScriptTest, ARunScriptIsDeleted) {
-  writeFile(script,
-            "create table teste_script (id int);\n"
-            "insert into teste_script values (1);  -- first row\n"
-            "insert into teste_script values (2);\n"
-            "DELIMITER //\n"
-            "create procedure teste_script_proc() begin select 1; end //\n"
-            "DELIMITER ;\n"
-            "drop procedure teste_script_proc;\n");
-  std::string erro;
-  EXPECT_TRUE(db->Conectar(erro));
-  EXPECT_FALSE(fs::exists(script));
-  EXPECT_EQ(scalar("select count(*) from teste_script"), "2");
-}
-
-TEST_F(UpdateScriptTest, AFailingScriptKeepsItsFileAndEarlierStatements) {
-  writeFile(script,
-            "create table teste_script (id int);\n"
-            "insert into teste_script values (1);\n"
-            "insert into tabela_inexistente values (2);\n"
-            "insert into teste_script values (3);\n");
-  std::string erro;
-  try {
-    db->Conectar(erro);
-    FAIL() << "no error";
-  } catch (const std::runtime_error& e) {
-    std::string msg = e.what();
-    EXPECT_EQ(msg.rfind("Erro Ao Carregar script de atualização de dados.\r\n", 0), 0u) << msg;
-    EXPECT_NE(msg.find("tabela_inexistente"), std::string::npos) << msg;
-  }
-  EXPECT_TRUE(fs::exists(script));
-  EXPECT_EQ(scalar("select count(*) from teste_script"), "1");
-}
-
-TEST_F(UpdateScriptTest, AScriptSavedAsWindows1252ReachesTheDatabaseAsText) {
-  writeFile(script,
-            "create table teste_script (nome varchar(20));\r\n"
-            "insert into teste_script values ('Jo\xE3o da Concei\xE7\xE3o');\r\n");
-  std::string erro;
-  EXPECT_TRUE(db->Conectar(erro));
-  EXPECT_EQ(scalar("select nome from teste_script"), "João da Conceição");
-}
-
-TEST_F(UpdateScriptTest, NoScriptMeansNothingToRun) {
-  std::string erro;
-  EXPECT_TRUE(db->Conectar(erro));
-  EXPECT_EQ(erro, "");
+// The statements the server commits on its own refuse a whole update script; the rows' own
+// statements run inside its transaction.
+TEST(UpdateScript, TellsTheStatementsTheServerCommitsOnTheirOwn) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"ALTER TABLE produto ADD x INT", "ALTER TABLE"},
+      {"  create or replace view v as select 1", "CREATE OR REPLACE"},
+      {"Create Temporary Table t (x int)", "CREATE TEMPORARY TABLE"},
+      {"DROP INDEX idx ON produto", "DROP INDEX"},
+      {"truncate table nota", "TRUNCATE TABLE"},
+      {"rename table a to b", "RENAME TABLE"},
+      {"GRANT ALL ON *.* TO x", "GRANT"},
+      {"LOCK TABLES produto WRITE", "LOCK TABLES"},
+      {"/*!40000 ALTER TABLE `produto` DISABLE KEYS */", "ALTER TABLE"},
+      {"/* comentário */ DROP TABLE x", "DROP TABLE"},
+      {"commit", "COMMIT"},
+      {"START TRANSACTION", "START TRANSACTION"},
+      {"set autocommit = 1", "SET AUTOCOMMIT"},
+      {"use outro_banco", "USE"},
+      {"update produto set PRECO = PRECO * 1.1", ""},
+      {"insert into nota (NOTA_ID) values (1)", ""},
+      {"delete from itemnota where NOTA_ID = 1", ""},
+      {"/*!40101 SET NAMES utf8 */", ""},
+      {"call ATUALIZA_VALORES()", ""},
+      {"set @x = 1", ""},
+  };
+  for (const auto& [sql, comando] : casos) EXPECT_EQ(DmDb::comandoQueConfirmaSozinho(sql), comando) << sql;
 }
 
 // --- A database that is down -------------------------------------------------------------------
@@ -656,41 +623,63 @@ TEST(ErrosBanco, ReadsTheServersWordingsOfEachRefusal) {
             "CADASTRO_ID");
 }
 
-// The server's troubles that name no field: another station's lock, a temporary file it could not
-// write (a full disk, a folder gone), a connection lost. The clerk reads a Portuguese sentence, the
-// server's own text on the next line.
-TEST(ErrosBanco, TroublesThatNameNoFieldAreToldInPortugueseWithTheServersTextAfter) {
-  const std::string trava = "Outro terminal está gravando; tente de novo.\r\nMensagem do servidor: ";
+// The server's refusals and troubles that name no field: too many connections, a full disk, a password
+// refused, another station's lock, a temporary file it could not write, a connection lost. The
+// operator reads a Portuguese sentence, then "Detalhes: " and the server's own text on the next line.
+TEST(ErrosBanco, TheServersRefusalsAreToldInTheOperatorsWordsWithTheServersTextAsDetails) {
+  const std::string trava = "Outro terminal está gravando; tente de novo.\r\nDetalhes: ";
+  const std::string conexoes =
+      "O servidor de banco de dados recusou a conexão: há conexões demais abertas. Feche o programa nos computadores "
+      "parados e tente de novo.\r\nDetalhes: ";
+  const std::string disco =
+      "O servidor de banco de dados está sem espaço em disco: libere espaço no computador do servidor e tente de "
+      "novo.\r\nDetalhes: ";
+  const std::string senha =
+      "O servidor de banco de dados recusou a senha desta estação: rode scripts/dbserver.sh start no servidor e copie "
+      "de novo o conexao.cnf desta estação.\r\nDetalhes: ";
   const std::string arquivo =
-      "O servidor do banco de dados não conseguiu gravar um arquivo temporário (disco cheio ou pasta temporária "
-      "ausente).\r\nMensagem do servidor: ";
-  const std::string conexao = "A conexão com o servidor do banco de dados foi perdida.\r\nMensagem do servidor: ";
+      "O servidor do banco de dados não conseguiu gravar um arquivo temporário (pasta temporária ausente ou sem "
+      "permissão).\r\nDetalhes: ";
+  const std::string conexao = "A conexão com o servidor do banco de dados foi perdida.\r\nDetalhes: ";
   const std::pair<std::string, std::string> casos[] = {
+      {"Too many connections", conexoes},
+      {"Disk full (/tmp/#sql_1f_0.MAI); waiting for someone to free some space... (errno: 28 \"No space left on "
+       "device\")",
+       disco},
+      {"Disk got full writing 'information_schema.(temporary)' (Errcode: 28 \"No space left on device\")", disco},
+      {"Error writing file '/tmp/MYfd=43' (Errcode: 28 \"No space left on device\")", disco},
+      {"Access denied for user 'vondrel_estacao'@'localhost' (using password: YES)", senha},
       {"Deadlock found when trying to get lock; try restarting transaction", trava},
       {"Lock wait timeout exceeded; try restarting transaction", trava},
-      {"Error writing file '/tmp/MYfd=43' (Errcode: 28 \"No space left on device\")", arquivo},
       {"Can't create/write to file '/var/lib/mysql/tmp/#sql_1f_0.MAI' (Errcode: 2 \"No such file or directory\")",
        arquivo},
       {"The table '#sql-temptable-1f-4-2' is full", arquivo},
-      {"Disk full (/tmp/#sql_1f_0.MAI); waiting for someone to free some space...", arquivo},
       {"Incorrect key file for table '/tmp/#sql_1f_0.MAI'; try to repair it", arquivo},
       {"MySQL server has gone away", conexao},
       {"Lost connection to server during query", conexao},
       {"TLS/SSL error: unexpected eof while reading", conexao},
       {"Table 'd.x' doesn't exist", ""},
+      // A grant the account lacks is no password refused.
+      {"Access denied for user 'vondrel_estacao'@'localhost' to database 'mysql'", ""},
   };
   for (const auto& [texto, abertura] : casos) {
     SCOPED_TRACE(texto);
     EXPECT_EQ(erros_banco::fraseDoServidor(texto), abertura.empty() ? "" : abertura + texto);
     EXPECT_EQ(DmDb::textoParaOperador(texto),
               abertura.empty() ? "ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n" + texto : abertura + texto);
+    // Every road that shows an error shows the sentence; a text it cannot name stays as it is.
+    EXPECT_EQ(erros_banco::paraOperador(texto), abertura.empty() ? texto : abertura + texto);
+    // Told once: a text that has its sentence is not wrapped again.
+    EXPECT_EQ(erros_banco::paraOperador(erros_banco::paraOperador(texto)), erros_banco::paraOperador(texto));
     // A lock is still told apart from the sentence, so the save retries it.
     EXPECT_EQ(DmDb::conflitoDeTrava(erros_banco::fraseDoServidor(texto)), abertura == trava);
   }
-  // A connection the program could not make again is told once, not wrapped in another sentence.
+  // A connection the program could not make again after its wait is told once, not wrapped in
+  // another sentence.
   const std::string caiu = platform::db::msgConexaoNaoRefeita("o servidor não respondeu", "MySQL server has gone away");
   EXPECT_EQ(erros_banco::fraseDoServidor(caiu), caiu);
   EXPECT_EQ(DmDb::textoParaOperador(caiu), caiu);
+  EXPECT_EQ(erros_banco::paraOperador(caiu), caiu);
 }
 
 // A save that meets another station's lock waits a few seconds, not the server's 50: every session

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
+#include <vector>
 
+#include "platform/db/db_session.h"
+#include "platform/gzip_sha.h"
 #include "platform/paths.h"
+#include "platform/station_id.h"
 #include "platform/senha_hash.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -176,32 +181,176 @@ TEST_F(FrmLoginTest, AnUnreachableDatabaseIsReportedAndTheDialogStaysOpen) {
   EXPECT_TRUE(l.LblHintVisible);
 }
 
-TEST_F(FrmLoginTest, APendingUpdateScriptRunsBeforeTheUserCheck) {
+// --- The update script beside the program ------------------------------------------------------
+
+// The login applies <program>script.sql after it has accepted the user, at level 1 (or where the
+// program connects as the server's administrator), whole or not at all, once per database. The
+// station's account here holds the station's rights only, so the level decides.
+class UpdateScriptLoginTest : public FrmLoginTest {
+ protected:
+  void SetUp() override {
+    FrmLoginTest::SetUp();
+    const std::string banco = TestDatabase::programDatabase();
+    for (const char* host : {"localhost", "%"}) {
+      db->executarSql(std::string("CREATE USER IF NOT EXISTS 'vt_script_estacao'@'") + host +
+                      "' IDENTIFIED BY 'Estacao-1'");
+      db->executarSql(std::string("GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON `") + banco +
+                      "`.* TO 'vt_script_estacao'@'" + host + "'");
+    }
+    db->executarSql("delete from script_atualizacao");
+    db->executarSql("update usuario set NOME_USER = 'Caixa' where USUARIO_ID = 2");
+    auto s = TestDatabase::settingsFor(banco);
+    s.user = "vt_script_estacao";
+    s.password = "Estacao-1";
+    estacao = std::make_unique<DmDb>(s);
+    platform::paths::setExecutablePathForTesting(dir / "vondrel");
+    script = dir / "vondrelscript.sql";
+  }
+
+  // One login at the station; what it told the operator.
+  std::vector<std::string> entrarNaEstacao(const std::string& usuario, const std::string& senha) {
+    ui.shown.clear();
+    FrmLogin l(*estacao, ui);
+    l.FormCreate();
+    l.EdtLogin = usuario;
+    l.EdtSenha = senha;
+    l.BtnEntrarClick();
+    return ui.messages();
+  }
+  std::string nomeDoCaixa() { return scalar("select NOME_USER from usuario where USUARIO_ID = 2"); }
+  std::string registros() {
+    return scalar("select concat(count(*), ':', coalesce(group_concat(concat(ARQUIVO, '/', USUARIO)), '')) "
+                  "from script_atualizacao");
+  }
+
+  std::unique_ptr<DmDb> estacao;
   testsupport::TempDir dir;
-  platform::paths::setExecutablePathForTesting(dir / "vondrel");
-  testsupport::writeFile(dir / "vondrelscript.sql",
-                         "update usuario set SENHA_USER = '" + platform::senha::gerarHash("Nova") +
-                             "' where USUARIO_ID = 2;\n");
-  entrar("caixa", "Nova");
-  EXPECT_TRUE(login->bValidLogin);
-  EXPECT_FALSE(std::filesystem::exists(dir / "vondrelscript.sql"));
+  std::filesystem::path script;
+};
+
+TEST_F(UpdateScriptLoginTest, AScriptAppliesWholeOnceAfterALevelOneLoginAndLeavesItsRecord) {
+  const std::string texto = "-- acerto dos nomes\nupdate usuario set NOME_USER = concat(NOME_USER, '+') where USUARIO_ID = 2;\n";
+  testsupport::writeFile(script, texto);
+  // Refused logins and a level-3 login apply nothing: the file waits.
+  EXPECT_EQ(entrarNaEstacao("admin", "errada"), std::vector<std::string>{kInvalido});
+  EXPECT_TRUE(entrarNaEstacao("caixa", "Segredo").empty());
+  EXPECT_EQ(nomeDoCaixa(), "Caixa");
+  EXPECT_TRUE(std::filesystem::exists(script));
+  EXPECT_EQ(registros(), "0:");
+
+  EXPECT_TRUE(entrarNaEstacao("admin", "admin").empty());
+  EXPECT_EQ(nomeDoCaixa(), "Caixa+");
+  EXPECT_FALSE(std::filesystem::exists(script));
+  EXPECT_EQ(registros(), "1:vondrelscript.sql/admin");
+  EXPECT_EQ(scalar("select concat(SHA256, ' ', ESTACAO) from script_atualizacao"),
+            platform::sha256Hex(texto) + " " + platform::station::id());
+
+  // The same content beside another station (or put back here) finds its record: nothing runs again.
+  testsupport::writeFile(script, texto);
+  EXPECT_TRUE(entrarNaEstacao("admin", "admin").empty());
+  EXPECT_EQ(nomeDoCaixa(), "Caixa+");
+  EXPECT_FALSE(std::filesystem::exists(script));
+  EXPECT_EQ(registros(), "1:vondrelscript.sql/admin");
 }
 
-TEST_F(FrmLoginTest, AFailingUpdateScriptRaisesKeepsTheScriptAndTheDialogOpen) {
-  testsupport::TempDir dir;
-  platform::paths::setExecutablePathForTesting(dir / "vondrel");
-  testsupport::writeFile(dir / "vondrelscript.sql", "update tabela_inexistente set x = 1;\n");
-  login->EdtLogin = "caixa";
-  login->EdtSenha = "Segredo";
-  try {
-    login->BtnEntrarClick();
-    FAIL() << "no error";
-  } catch (const std::exception& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Erro Ao Carregar script de atualização de dados.\r\n", 0), 0u) << e.what();
+TEST_F(UpdateScriptLoginTest, AScriptThatCannotRunWholeChangesNothingAndTheLoginGoesOn) {
+  const std::string nome = script.string();
+  struct Caso {
+    const char* nome;
+    std::string texto;
+    std::string mensagem;  // what the login tells; the file stays
+  };
+  const Caso casos[] = {
+      {"a failing second statement",
+       "update usuario set NOME_USER = concat(NOME_USER, '+') where USUARIO_ID = 2;\n\nupdate tabela_inexistente set x = 1;\n",
+       DmDb::msgScriptNaoAplicado(nome, "Table '" + TestDatabase::programDatabase() +
+                                            ".tabela_inexistente' doesn't exist (comando da linha 3)")},
+      {"a statement that changes the schema",
+       "update usuario set NOME_USER = concat(NOME_USER, '+') where USUARIO_ID = 2;\nALTER TABLE usuario ADD x INT;\n",
+       DmDb::msgScriptMudaEstrutura(nome, "ALTER TABLE")},
+      {"a commit inside", "update usuario set NOME_USER = 'X' where USUARIO_ID = 2;\ncommit;\n",
+       DmDb::msgScriptMudaEstrutura(nome, "COMMIT")},
+      {"a quote never closed",
+       "update usuario set NOME_USER = concat(NOME_USER, '+') where USUARIO_ID = 2;\nupdate usuario set NOME_USER = 'X\n"
+       "where USUARIO_ID = 2;\n",
+       DmDb::msgScriptNaoAplicado(nome, "as aspas abertas na linha 2 não se fecham")},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    testsupport::writeFile(script, c.texto);
+    // Three logins in a row: each tells the same, none applies a part.
+    for (int i = 0; i < 3; ++i) {
+      const auto mensagens = entrarNaEstacao("admin", "admin");
+      ASSERT_EQ(mensagens.size(), 1u);
+      EXPECT_EQ(mensagens[0], c.mensagem);
+    }
+    EXPECT_EQ(nomeDoCaixa(), "Caixa");
+    EXPECT_TRUE(std::filesystem::exists(script));
+    EXPECT_EQ(registros(), "0:");
   }
-  EXPECT_TRUE(std::filesystem::exists(dir / "vondrelscript.sql"));
-  EXPECT_FALSE(login->bValidLogin);
-  EXPECT_EQ(login->modalResult, ModalResult::None);
-  EXPECT_FALSE(login->LblConectandoVisible);
-  EXPECT_EQ(ui.busy, 0);
+}
+
+TEST_F(UpdateScriptLoginTest, EmptyUnreadableAndWindows1252ScriptsAreToldApart) {
+  // Only comments: deleted, nothing recorded.
+  testsupport::writeFile(script, "-- nada\n/* ainda nada */\n# fim\n");
+  EXPECT_TRUE(entrarNaEstacao("admin", "admin").empty());
+  EXPECT_FALSE(std::filesystem::exists(script));
+  EXPECT_EQ(registros(), "0:");
+
+  // A folder in the file's place, and a link to a file that is gone: named with the reason.
+  std::filesystem::create_directory(script);
+  EXPECT_EQ(entrarNaEstacao("admin", "admin"),
+            std::vector<std::string>{DmDb::msgScriptIlegivel(script.string(), "é uma pasta, não um arquivo")});
+  std::filesystem::remove(script);
+  std::filesystem::create_symlink(dir / "sumiu.sql", script);
+  EXPECT_EQ(entrarNaEstacao("admin", "admin"),
+            std::vector<std::string>{DmDb::msgScriptIlegivel(
+                script.string(), "o arquivo não existe (atalho para um arquivo que sumiu)")});
+  std::filesystem::remove(script);
+
+  // Saved by a Windows editor: read as Windows-1252.
+  testsupport::writeFile(script, "update usuario set NOME_USER = 'Jo\xE3o' where USUARIO_ID = 2;\r\n");
+  EXPECT_TRUE(entrarNaEstacao("admin", "admin").empty());
+  EXPECT_EQ(nomeDoCaixa(), "João");
+}
+
+// Two stations find the same script at once: the second one's record waits on the first's, then
+// finds it; the script lands once. The first station is held inside its transaction by a row the
+// test keeps locked, so both are surely inside at once.
+TEST_F(UpdateScriptLoginTest, TheSameScriptAtTwoStationsAtOnceLandsOnce) {
+  testsupport::writeFile(script, "update usuario set NOME_USER = concat(NOME_USER, '+') where USUARIO_ID = 2;\n");
+  platform::db::DbSession trava(TestDatabase::settingsFor(TestDatabase::programDatabase()), "vt_script_trava");
+  ASSERT_TRUE(trava.open());
+  trava.begin();
+  trava.query("select NOME_USER from usuario where USUARIO_ID = 2 for update");
+  auto esperando = [&] {
+    return trava
+        .scalar("select count(*) from information_schema.innodb_trx t join information_schema.processlist p "
+                "on p.ID = t.trx_mysql_thread_id where t.trx_state = 'LOCK WAIT' and p.DB = '" +
+                TestDatabase::programDatabase() + "'")
+        .toInt();
+  };
+  DmDb::SituacaoScript situacoes[2];
+  std::string mensagens[2];
+  auto estacaoAplica = [&](int i) {
+    return std::thread([&, i] {
+      auto s = TestDatabase::settingsFor(TestDatabase::programDatabase());
+      DmDb outra(s);
+      const DmDb::ResultadoScript r = outra.AtualizaBancoDados("admin", "1");
+      situacoes[i] = r.situacao;
+      mensagens[i] = r.mensagem;
+    });
+  };
+  std::thread primeira = estacaoAplica(0);
+  while (esperando() < 1) std::this_thread::yield();
+  std::thread segunda = estacaoAplica(1);
+  while (esperando() < 2) std::this_thread::yield();
+  trava.rollback();
+  primeira.join();
+  segunda.join();
+  EXPECT_EQ(situacoes[0], DmDb::SituacaoScript::Aplicado) << mensagens[0];
+  EXPECT_EQ(situacoes[1], DmDb::SituacaoScript::JaAplicado) << mensagens[1];
+  EXPECT_EQ(nomeDoCaixa(), "Caixa+");
+  EXPECT_EQ(registros(), "1:vondrelscript.sql/admin");
+  EXPECT_FALSE(std::filesystem::exists(script));
 }

@@ -221,9 +221,8 @@ TEST_F(EstacaoTlsTest, EachFailureReadsAsItsSentenceWithTheDriversTextAfterIt) {
   } casos[] = {
       {"closed port", trocado(cnf, porta, "port=" + std::to_string(fechada.porta())), nullptr,
        msgServidorNaoRespondeu("127.0.0.1:" + std::to_string(fechada.porta()))},
-      {"wrong password in the file", trocado(cnf, "password=", "password=x"), nullptr,
-       msgUsuarioRecusado(lugar(), "vondrel_estacao")},
-      {"wrong password in the variable over a good file", cnf, "nao-e-esta", msgUsuarioRecusado(lugar(), "vondrel_estacao")},
+      {"wrong password in the file", trocado(cnf, "password=", "password=x"), nullptr, kMsgSenhaRecusada},
+      {"wrong password in the variable over a good file", cnf, "nao-e-esta", kMsgSenhaRecusada},
       {"another CA", trocado(cnf, "ssl-ca=ca.pem", "ssl-ca=outra-ca.pem"), nullptr,
        msgTlsFalhou(lugar(), kMotivoOutraAutoridade)},
       // 127.1 reaches 127.0.0.1, but is not a name the certificate holds.
@@ -316,7 +315,7 @@ TEST_F(EstacaoTlsTest, TheLoginDialogShowsTheSentenceInsideItsMessage) {
   admin->exec("DROP USER 'w_login'@'%'");
   ASSERT_EQ(ui.messages().size(), 1u);
   const std::string cabeca = "Erro ao tentar conectar com o Banco de Dados\r\nMensagem Original:\r\n" +
-                             platform::db::msgUsuarioRecusado(lugar(), "w_login") + "\r\nDetalhes: Access denied";
+                             std::string(platform::db::kMsgSenhaRecusada) + "\r\nDetalhes: Access denied";
   EXPECT_EQ(ui.messages()[0].substr(0, cabeca.size()), cabeca) << ui.messages()[0];
   EXPECT_FALSE(login.bValidLogin);
 }

@@ -8,6 +8,8 @@
 
 #include <QSqlQueryModel>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -16,6 +18,7 @@
 #include "platform/db/db_session.h"
 #include "tests/db/servidor_em_rede.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
 using namespace dbtest;
@@ -52,6 +55,16 @@ class ReconexaoTest : public ::testing::Test {
     fs::permissions(raiz / "conexao.cnf", fs::perms::owner_read | fs::perms::owner_write);
     fs::copy_file(s().estacao() / "ca.pem", raiz / "ca.pem");
     db = std::make_unique<DmDb>();
+    // The wait between attempts returns at once (counted as waited): the server comes back when a
+    // test's pause starts it, and a give-up costs no real wait.
+    db->session().setPausa([this](std::chrono::milliseconds) {
+      ++pausas;
+      if (pausas == voltarNaPausa) {
+        const Saida r = s().start();
+        EXPECT_EQ(r.status, 0) << r.texto;
+      }
+    });
+    db->mostrarReconexaoEm(&ui);
     db->executarSql("delete from arquivolog where ACAO like 'reconexao%'");
   }
 
@@ -77,7 +90,21 @@ class ReconexaoTest : public ::testing::Test {
     EXPECT_EQ(valor(*db, "select @@session.innodb_lock_wait_timeout"), std::to_string(DmDb::kEsperaTravaSegundos));
   }
 
+  void parar() {
+    const Saida r = s().stop();
+    ASSERT_EQ(r.status, 0) << r.texto;
+  }
+  // The progress indicator showed the reconnect's text and was taken away.
+  void conferirAviso() {
+    EXPECT_NE(std::find(ui.progressTexts.begin(), ui.progressTexts.end(), "Reconectando ao servidor…"),
+              ui.progressTexts.end());
+    EXPECT_GE(ui.progressEnds, 1);
+  }
+
   static std::unique_ptr<ServidorEmRede> servidor_;
+  int pausas = 0;
+  int voltarNaPausa = 0;  // the pause at which the stopped server is started again (0: never)
+  testsupport::ScriptedUi ui;
   TempDir raiz;
   ScopedEnv root_{"CORVANEX_ROOT", raiz.path().c_str()};
   ScopedEnv socket_{"CORVANEX_DB_SOCKET", nullptr}, host_{"CORVANEX_DB_HOST", nullptr},
@@ -180,7 +207,7 @@ TEST_F(ReconexaoTest, ASaveWhoseCommitFindsTheConnectionLostIsNotRunAgain) {
     });
     FAIL() << "the commit succeeded on a killed connection";
   } catch (const std::exception& e) {
-    EXPECT_TRUE(comeca(e.what(), "A conexão com o servidor do banco de dados foi perdida.\r\nMensagem do servidor: "))
+    EXPECT_TRUE(comeca(e.what(), "A conexão com o servidor do banco de dados foi perdida.\r\nDetalhes: "))
         << e.what();
   }
   EXPECT_EQ(tentativas, 1);
@@ -212,6 +239,37 @@ TEST_F(ReconexaoTest, AStatementInsideAnOpenTransactionOrOnASessionThatDoesNotRe
   }
 }
 
+// The server stopped for a while between two statements: the next one tries again every
+// moment, showing "Reconectando ao servidor…", and runs once the server is back.
+TEST_F(ReconexaoTest, AStatementWaitsOutAServerStoppedForAWhileAndRuns) {
+  db->executarSql("insert into arquivolog (ACAO) values ('reconexao-antes')");
+  parar();
+  voltarNaPausa = 3;
+  EXPECT_NO_THROW(db->executarSql("insert into arquivolog (ACAO) values ('reconexao-depois')"));
+  EXPECT_EQ(pausas, 3);
+  EXPECT_EQ(linhas(), "reconexao-antes,reconexao-depois");
+  conferirAviso();
+  conferirSessao();
+}
+
+// The server stopped for a while inside a save, before its COMMIT: the server kept nothing of
+// the attempt, the save waits the server out and runs once more, landing once.
+TEST_F(ReconexaoTest, ASaveWhoseServerStoppedBeforeItsCommitWaitsAndRunsOnceMore) {
+  int tentativas = 0;
+  voltarNaPausa = 2;
+  db->gravarEmTransacao([&] {
+    ++tentativas;
+    db->executarSql("insert into arquivolog (ACAO) values ('reconexao-parte-1')");
+    if (tentativas == 1) parar();
+    db->executarSql("insert into arquivolog (ACAO) values ('reconexao-parte-2')");
+  });
+  EXPECT_EQ(tentativas, 2);
+  EXPECT_EQ(pausas, 2);
+  EXPECT_EQ(linhas(), "reconexao-parte-1,reconexao-parte-2");
+  conferirAviso();
+  conferirSessao();
+}
+
 // Last of the suite: it stops the server. While it is down every road says so in Portuguese and
 // writes nothing; once it is back the next statement runs.
 TEST_F(ReconexaoTest, ZAServerThatStaysDownIsToldAndNothingIsWritten) {
@@ -241,6 +299,8 @@ TEST_F(ReconexaoTest, ZAServerThatStaysDownIsToldAndNothingIsWritten) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
+    pausas = 0;
+    ui.progressTexts.clear();
     try {
       c.rodar();
       ADD_FAILURE() << "ran with the server down";
@@ -248,6 +308,10 @@ TEST_F(ReconexaoTest, ZAServerThatStaysDownIsToldAndNothingIsWritten) {
       const std::string texto = e.what();
       EXPECT_TRUE(comeca(texto, inicio)) << texto;
       EXPECT_GT(texto.size(), inicio.size()) << "no driver text after Detalhes";
+      // It tried again for the whole wait (about 15 s, at most one attempt each 0,75 s), then gave up.
+      EXPECT_GE(pausas, 15);
+      EXPECT_LE(pausas, 20);
+      conferirAviso();
     }
   }
   const Saida r = s().start();

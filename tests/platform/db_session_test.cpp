@@ -5,9 +5,11 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_database.h"
 
@@ -139,3 +141,43 @@ TEST(ValorDoCampoTest, AnswersByNameAcrossRowsOfDifferentLayoutsAndAnyCase) {
 }
 
 }  // namespace
+
+// A lost connection is tried again with the progress told; a refusal that waiting cannot mend (the
+// account's password no longer accepted) gives up at once instead of waiting the whole limit.
+TEST(ReconexaoDaSessao, TellsTheWaitAndGivesUpAtOnceOnARefusalWaitingCannotMend) {
+  const std::string banco = TestDatabase::programDatabase();
+  DbSession admin(TestDatabase::settingsFor(banco), "reconexao-admin");
+  ASSERT_TRUE(admin.open());
+  admin.exec("CREATE USER IF NOT EXISTS 'vt_reconexao'@'localhost' IDENTIFIED BY 'Primeira-1'");
+  admin.exec("GRANT SELECT ON `" + banco + "`.* TO 'vt_reconexao'@'localhost'");
+  auto s = TestDatabase::settingsFor(banco);
+  s.user = "vt_reconexao";
+  s.password = "Primeira-1";
+  DbSession sessao(s, "reconexao-sessao");
+  sessao.setReconnect(true);
+  int pausas = 0;
+  sessao.setPausa([&](std::chrono::milliseconds) { ++pausas; });
+  std::vector<std::string> avisos;
+  sessao.setAvisoReconexao([&](const std::string& t) { avisos.push_back(t); });
+  ASSERT_TRUE(sessao.open());
+
+  admin.exec("KILL " + sessao.scalar("select connection_id()").toString().toStdString());
+  EXPECT_EQ(sessao.scalar("select 7").toInt(), 7);
+  EXPECT_EQ(avisos, (std::vector<std::string>{"Reconectando ao servidor…", ""}));
+  EXPECT_EQ(pausas, 0);
+
+  avisos.clear();
+  admin.exec("ALTER USER 'vt_reconexao'@'localhost' IDENTIFIED BY 'Outra-2'");
+  admin.exec("KILL " + sessao.scalar("select connection_id()").toString().toStdString());
+  try {
+    sessao.scalar("select 7");
+    ADD_FAILURE() << "ran with the password refused";
+  } catch (const platform::db::ConexaoNaoRefeita& e) {
+    const std::string texto = e.what();
+    EXPECT_NE(texto.find("o servidor de banco de dados recusou a senha desta estação"), std::string::npos) << texto;
+    EXPECT_EQ(e.detalhes().find("Nada desta operação"), std::string::npos) << e.detalhes();
+  }
+  EXPECT_EQ(pausas, 0);
+  EXPECT_EQ(avisos, (std::vector<std::string>{"Reconectando ao servidor…", ""}));
+  admin.exec("DROP USER 'vt_reconexao'@'localhost'");
+}

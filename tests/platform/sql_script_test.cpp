@@ -42,3 +42,23 @@ TEST(SplitSqlScript, SplitsRealWorldScriptsAsTheClientDoes) {
   };
   for (const auto& c : cases) EXPECT_EQ(splitSqlScript(c.script), c.expected) << c.name;
 }
+
+// The update script names the line of the statement that failed and of a quote it never closes.
+TEST(SplitSqlScript, TellsTheLineOfEachStatementAndOfAQuoteLeftOpen) {
+  const auto partes = platform::db::splitSqlScriptWithLines(
+      "-- cabeçalho\r\n\r\nupdate t set a = 'x;\r\ny';  update t set b = 2;\r\n/* bloco\r\n */\r\n"
+      "DELIMITER //\r\ncreate procedure p() begin select 1; end //\r\nDELIMITER ;\r\nselect 9;\r\n");
+  std::vector<std::pair<std::string, int>> lidas;
+  for (const auto& st : partes.statements) lidas.emplace_back(st.text, st.line);
+  const std::vector<std::pair<std::string, int>> esperadas = {
+      {"update t set a = 'x;\r\ny'", 3},
+      {"update t set b = 2", 4},
+      {"create procedure p() begin select 1; end", 8},
+      {"select 9", 10}};
+  EXPECT_EQ(lidas, esperadas);
+  EXPECT_EQ(partes.unclosedQuoteLine, 0);
+  EXPECT_EQ(partes.unclosedCommentLine, 0);
+
+  EXPECT_EQ(platform::db::splitSqlScriptWithLines("select 1;\nupdate t set a = 'x\nwhere id = 2;\n").unclosedQuoteLine, 2);
+  EXPECT_EQ(platform::db::splitSqlScriptWithLines("select 1;\n\n/* sem fim\nselect 2;").unclosedCommentLine, 3);
+}

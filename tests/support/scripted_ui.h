@@ -41,6 +41,7 @@ class ScriptedUi : public Ui, public UiEscolhas {
   int busy = 0;           // depth of the hourglass now
   int progressCalls = 0;  // progress reports seen
   std::vector<std::string> progressTexts;  // the text of each progress report, in order
+  int progressEnds = 0;  // times the progress was taken away
 
   void message(const std::string& text, Icon icon, const std::string&) override {
     shown.push_back({"message", text, icon});
@@ -92,6 +93,7 @@ class ScriptedUi : public Ui, public UiEscolhas {
     ++progressCalls;
     progressTexts.push_back(text);
   }
+  void progressEnd() override { ++progressEnds; }
   // The operator's "Cancelar" on a progress: asked after each step of work that can stop; from the
   // `cancelAfter`-th question on (counting from 1) the answer is yes; 0: never.
   int cancelAfter = 0;

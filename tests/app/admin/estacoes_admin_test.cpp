@@ -376,8 +376,8 @@ TEST_F(EstacoesAdminTest, ADatabaseErrorInAnEditorIsToldInPortugueseAndLeavesThe
       {deadlock, 1, ""},
       {deadlock, 2, DmDb::kMsgOutroTerminal},
       {cheio, 1,
-       "O servidor do banco de dados não conseguiu gravar um arquivo temporário (disco cheio ou pasta temporária "
-       "ausente).\r\nMensagem do servidor: " +
+       "O servidor de banco de dados está sem espaço em disco: libere espaço no computador do servidor e tente de "
+       "novo.\r\nDetalhes: " +
            cheio},
       {outro, 1, "ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n" + outro},
   };
