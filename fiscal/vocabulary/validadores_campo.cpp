@@ -146,10 +146,42 @@ bool ValidarGTIN(std::string_view GTIN) { return FyxoValidador::ValidarGTIN(GTIN
 bool ValidarPrefixoGTIN(std::string_view GTIN) {
   return FyxoValidador::ValidarPrefixoGTIN(GTIN).empty();
 }
+bool GTINSoZeros(std::string_view GTIN) {
+  const std::string d = platform::onlyDigits(GTIN);
+  return !d.empty() && d.find_first_not_of('0') == std::string::npos;
+}
+
+bool GTINCirculacaoRestrita(std::string_view GTIN) {
+  if (!ValidarGTIN(GTIN) || GTINSoZeros(GTIN)) return false;
+  // Every size read as the GTIN-13 inside its 14 positions: a GTIN-12 gains a leading zero, a
+  // GTIN-8 five of them (as the prefix check reads it), a GTIN-14 loses its indicator.
+  const std::string d = platform::onlyDigits(GTIN);
+  const std::string gtin13 = texto::preencherEsquerda(d, 14).substr(1);
+  if (gtin13.compare(0, 5, "00000") == 0) {
+    const char gtin8 = gtin13[5];
+    return gtin8 == '0' || gtin8 == '2';
+  }
+  return gtin13[0] == '2' || gtin13.compare(0, 2, "02") == 0 || gtin13.compare(0, 2, "04") == 0;
+}
+
+bool GTINValidoNoDocumento(std::string_view GTIN) { return ValidarGTIN(GTIN) && !GTINSoZeros(GTIN); }
+bool PrefixoGTINValidoNoDocumento(std::string_view GTIN) {
+  return ValidarPrefixoGTIN(GTIN) && !GTINCirculacaoRestrita(GTIN);
+}
+
 std::string FalhaGTIN(std::string_view GTIN) {
-  if (GTIN.empty() || platform::onlyDigits(GTIN) != GTIN || !ValidarGTIN(GTIN)) return "dígito verificador";
-  if (!ValidarPrefixoGTIN(GTIN)) return "prefixo";
+  const bool soDigitos = !GTIN.empty() && platform::onlyDigits(GTIN) == GTIN;
+  if (soDigitos && GTINSoZeros(GTIN)) return "só zeros";
+  if (!soDigitos || !GTINValidoNoDocumento(GTIN)) return "dígito verificador";
+  if (GTINCirculacaoRestrita(GTIN)) return "prefixo de uso interno: use SEM GTIN";
+  if (!PrefixoGTINValidoNoDocumento(GTIN)) return "prefixo";
   return {};
+}
+
+bool NCMInexistente(std::string_view NCM) {
+  const int capitulo = NCM.size() == 8 ? numero(NCM.substr(0, 2)) : -1;
+  if (capitulo < 0 || !texto::somenteDigitos(NCM)) return true;
+  return capitulo < 1 || capitulo > 97 || capitulo == 77;
 }
 
 }  // namespace fiscal

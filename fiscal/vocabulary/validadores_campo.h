@@ -52,10 +52,31 @@ bool ValidarCNPJouCPF(std::string_view numero);
 bool ValidarIE(std::string_view IE, std::string_view UF);
 bool ValidarGTIN(std::string_view GTIN);
 bool ValidarPrefixoGTIN(std::string_view GTIN);
-// Which of the two a bar code fails, in the words the product editor shows: "dígito verificador"
-// (ValidarGTIN: digits, size 8, 12, 13 or 14, check digit), "prefixo" (ValidarPrefixoGTIN), or ""
-// when it passes both. A code holding anything but digits fails the first: the document carries it
-// as typed, and the schema takes digits only.
+
+// What the authority refuses beyond the document validator's two checks, read from the code's
+// digits (the separators the validator drops are dropped here too):
+// - a code of zeros only: its check digit is right, yet it names no product (the authority's
+//   611/612, as for a wrong digit);
+// - a valid code of GS1's restricted circulation, the numbers a shop or a region gives itself
+//   (the scale's labels, the shop's own codes): a GTIN-13 beginning with 2, 02 or 04, a GTIN-12
+//   beginning with 2 or 4, a GTIN-8 beginning with 0 or 2, a GTIN-14 whose GTIN-13 after the
+//   indicator does (882/884). Such a product goes as "SEM GTIN".
+bool GTINSoZeros(std::string_view GTIN);
+bool GTINCirculacaoRestrita(std::string_view GTIN);
+// The two checks as the rules read them: the code (611/612) and its prefix (882/884).
+bool GTINValidoNoDocumento(std::string_view GTIN);
+bool PrefixoGTINValidoNoDocumento(std::string_view GTIN);
+
+// The first fault of a bar code, in the words the product editor shows: "só zeros",
+// "dígito verificador" (ValidarGTIN: digits, size 8, 12, 13 or 14, check digit), "prefixo de uso
+// interno: use SEM GTIN" (restricted circulation), "prefixo" (ValidarPrefixoGTIN), or "" when the
+// rules accept it. A code holding anything but digits fails the check digit: the document carries
+// it as typed, and the schema takes digits only.
 std::string FalhaGTIN(std::string_view GTIN);
+
+// An NCM whose structure shows no goods: a text other than 8 digits, 00000000, or a chapter (its
+// first two digits) outside 01 to 97, or 77 (reserved). Only the structure is read: the program
+// keeps no table of the codes in force. The text is read as given (trim it, drop its dots first).
+bool NCMInexistente(std::string_view NCM);
 
 }  // namespace fiscal

@@ -83,9 +83,14 @@ bool exigeCEST(const Contexto& c) {
   return !(c.n.Ide.tpAmb == taProducao && c.n.Ide.dEmi.date < kInicioCEST);
 }
 
+// The goods' NCM: missing or short (777), or one whose structure shows no goods (778). A service
+// (NCM "00") has none to check.
+bool ncmCurto(const Contexto& c) { return !c.servico && platform::trimmed(prod(c).NCM).size() < 8; }
+
 constexpr Regra kItemTodos[] = {
-    {777, "777-Rejeição: Obrigatória a informação do NCM completo [nItem: ",
-     [](const Contexto& c) { return !c.servico && platform::trimmed(prod(c).NCM).size() < 8; }},
+    {777, "777-Rejeição: Obrigatória a informação do NCM completo [nItem: ", ncmCurto},
+    {778, "778-Rejeição: Informado NCM inexistente [nItem: ",
+     [](const Contexto& c) { return !c.servico && !ncmCurto(c) && NCMInexistente(platform::trimmed(prod(c).NCM)); }},
 };
 
 constexpr Regra kItemNFCe[] = {
@@ -130,6 +135,49 @@ constexpr Regra kItemNFCe[] = {
      }},
 };
 
+// The destination state's share (EC 87/2015, ICMS Agreement 236/2021): an exit to a final
+// consumer of another state who is not a contributor, by an issuer of the normal regime, owes the
+// group ICMSUFDest on every item whose CST charges own ICMS. The tree carries the group when its
+// pICMSInterPart is above 0, as the writer writes it.
+// The note's builder asks the same function, so it never leaves out a group these rules want.
+bool devePartilha(const Contexto& c) { return partilhaDevida(c.n, *c.item); }
+const ICMSUFDest& grupoPartilha(const Contexto& c) { return imp(c).ICMSUFDest; }
+bool comPartilha(const Contexto& c) { return maiorQueZero(grupoPartilha(c).pICMSInterPart); }
+double valor(Currency v) { return v.toDouble(); }
+
+// The CFOPs of goods under tax substitution (5401 to 5415 within the state, 6401 to 6415 to
+// another): an item that carries one must declare its ICMS under ST.
+bool cfopSubstituicao(const Contexto& c) {
+  const std::string d = platform::onlyDigits(prod(c).CFOP);
+  if (d.size() != 4 || (d[0] != '5' && d[0] != '6') || d[1] != '4') return false;
+  const int grupo = (d[2] - '0') * 10 + (d[3] - '0');
+  return grupo >= 1 && grupo <= 15;
+}
+std::string textoCfopSubstituicao(const Contexto& c) {
+  const ICMS& i = imp(c).ICMS;
+  const std::string codigo = porCSOSN(c) ? "CSOSN " + CSOSNIcmsToStr(i.CSOSN) : "CST " + CSTICMSToStr(i.CST);
+  return "Rejeição: CFOP " + platform::onlyDigits(prod(c).CFOP) + " de substituição tributária em item sem ICMS-ST (" +
+         codigo + ") [nItem: ";
+}
+
+// The destination's base against the item: the operation's value (the product less its discount,
+// with freight, insurance, other costs and IPI) or, where a state takes it so, the ICMS base. A
+// base that is neither would carry a share computed from a figure the item does not show.
+Currency valorOperacao(const Contexto& c) {
+  const Prod& p = prod(c);
+  Currency v = menos(p.vProd, p.vDesc);
+  for (Currency x : {p.vFrete, p.vSeg, p.vOutro, imp(c).IPI.vIPI}) somar(v, x);
+  return v;
+}
+bool baseForaDoItem(const Contexto& c, Currency base) {
+  return difereMaisQue(base, valorOperacao(c), 0.01) && difereMaisQue(base, imp(c).ICMS.vBC, 0.01);
+}
+std::string textoBaseForaDoItem(const Contexto& c, std::string_view imposto, std::string_view campo, Currency base) {
+  return "Rejeição: Base de cálculo do " + std::string(imposto) + " da UF de destino (" + std::string(campo) + " " +
+         base.toFixed(2) + ") difere do valor da operação (" + valorOperacao(c).toFixed(2) + ") e da BC do ICMS (" +
+         imp(c).ICMS.vBC.toFixed(2) + ") [nItem: ";
+}
+
 constexpr Regra kItem[] = {
     {629,
      "629-Rejeição: Valor do Produto difere do produto Valor Unitário de Comercialização e Quantidade Comercial "
@@ -162,6 +210,17 @@ constexpr Regra kItem[] = {
      [](const Contexto& c) { return imp(c).ISSQN.cMunFG > 0 && !ValidarMunicipio(imp(c).ISSQN.cMunFG); }},
     {806, "806-Rejeição: Operação com ICMS-ST sem informação do CEST [nItem: ",
      [](const Contexto& c) { return exigeCEST(c) && comSubstituicao(c) && branco(prod(c).CEST); }},
+    {0, "Rejeição: CFOP de substituição tributária em item sem ICMS-ST [nItem: ",
+     [](const Contexto& c) { return cfopSubstituicao(c) && !comSubstituicao(c); }, textoCfopSubstituicao},
+    {0, "Rejeição: Base de cálculo do ICMS da UF de destino difere do valor do item [nItem: ",
+     [](const Contexto& c) { return comPartilha(c) && baseForaDoItem(c, grupoPartilha(c).vBCUFDest); },
+     [](const Contexto& c) { return textoBaseForaDoItem(c, "ICMS", "vBCUFDest", grupoPartilha(c).vBCUFDest); }},
+    {0, "Rejeição: Base de cálculo do FCP da UF de destino difere do valor do item [nItem: ",
+     [](const Contexto& c) {
+       const Currency base = grupoPartilha(c).vBCFCPUFDest;
+       return comPartilha(c) && maiorQueZero(base) && baseForaDoItem(c, base);
+     },
+     [](const Contexto& c) { return textoBaseForaDoItem(c, "FCP", "vBCFCPUFDest", grupoPartilha(c).vBCFCPUFDest); }},
 };
 
 // The first digit of the item's CFOP ('\0' when it has none).
@@ -177,16 +236,6 @@ bool cfopComecaCom(const Contexto& c, std::string_view digitos) {
 bool ufsInformadas(const Contexto& c) { return !branco(c.n.Dest.EnderDest.UF) && !branco(c.n.Emit.EnderEmit.UF); }
 bool mesmaUF(const Contexto& c) { return ufsInformadas(c) && c.n.Dest.EnderDest.UF == c.n.Emit.EnderEmit.UF; }
 bool outraUF(const Contexto& c) { return ufsInformadas(c) && c.n.Dest.EnderDest.UF != c.n.Emit.EnderEmit.UF; }
-
-// The destination state's share (EC 87/2015, ICMS Agreement 236/2021): an exit to a final
-// consumer of another state who is not a contributor, by an issuer of the normal regime, owes the
-// group ICMSUFDest on every item whose CST charges own ICMS. The tree carries the group when its
-// pICMSInterPart is above 0, as the writer writes it.
-// The note's builder asks the same function, so it never leaves out a group these rules want.
-bool devePartilha(const Contexto& c) { return partilhaDevida(c.n, *c.item); }
-const ICMSUFDest& grupoPartilha(const Contexto& c) { return imp(c).ICMSUFDest; }
-bool comPartilha(const Contexto& c) { return maiorQueZero(grupoPartilha(c).pICMSInterPart); }
-double valor(Currency v) { return v.toDouble(); }
 
 // The interstate rate is read only from 01/07/2016 against the goods' origin (NT 2015.003 1.40).
 constexpr platform::Date kInicioOrigem(2016, 7, 1);
@@ -246,9 +295,11 @@ constexpr Regra kItemNFe[] = {
      [](const Contexto& c) { return cfopComecaCom(c, "2367") && mesmaUF(c); }},
     {694, "694-Rejeição: Não informado o grupo de ICMS para a UF de destino [nItem: ",
      [](const Contexto& c) { return devePartilha(c) && !maiorQueZero(imp(c).ICMSUFDest.pICMSInterPart); }},
-    // An own rate above the law's interstate one (7 % from the South and Southeast but ES to the
-    // other regions and ES, 12 % otherwise) on a sale to another state; goods delivered in a state
-    // other than the issuer's follow that state's rules.
+    // An own rate above the law's interstate one on a sale to another state: 4 % for goods of
+    // imported origin (1, 2, 3, 8: Senate Resolution 13/2012), otherwise 7 % from the South and
+    // Southeast but ES to the other regions and ES, 12 % for the rest (origins 6 and 7, imported
+    // goods without a national equal, keep these). Goods delivered in a state other than the
+    // issuer's follow that state's rules.
     {693, "693-Rejeição: Alíquota de ICMS superior a definida para a operação interestadual [nItem: ",
      [](const Contexto& c) {
        const NFe& n = c.n;
@@ -256,7 +307,7 @@ constexpr Regra kItemNFe[] = {
        if (n.Ide.tpNF != tnSaida || n.Ide.idDest != doInterestadual || n.Ide.finNFe != fnNormal) return false;
        if (porCSOSN(c) || !cobraIcmsProprio(i.CST) || !ufsInformadas(c)) return false;
        if (!branco(n.Entrega.UF) && n.Entrega.UF != n.Emit.EnderEmit.UF) return false;
-       const double teto = aliquotaInterestadual(n.Emit.EnderEmit.UF, n.Dest.EnderDest.UF, oeNacional);
+       const double teto = aliquotaInterestadual(n.Emit.EnderEmit.UF, n.Dest.EnderDest.UF, static_cast<int>(i.orig));
        return i.pICMS > Currency::fromDouble(teto);
      }},
     {697, "697-Rejeição: Alíquota interestadual do ICMS com origem diferente do previsto [nItem: ",
@@ -295,19 +346,18 @@ constexpr Regra kItemNFe[] = {
 // Layout 4.00 or more.
 constexpr Regra kItem400[] = {
     {611, "611-Rejeição: GTIN (cEAN) inválido [nItem: ",
-     [](const Contexto& c) { return comGTIN(prod(c).cEAN) && !ValidarGTIN(prod(c).cEAN); }},
+     [](const Contexto& c) { return comGTIN(prod(c).cEAN) && !GTINValidoNoDocumento(prod(c).cEAN); }},
     {882, "882-Rejeição: GTIN (cEAN) com prefixo inválido [nItem: ",
-     [](const Contexto& c) { return comGTIN(prod(c).cEAN) && !ValidarPrefixoGTIN(prod(c).cEAN); }},
+     [](const Contexto& c) { return comGTIN(prod(c).cEAN) && !PrefixoGTINValidoNoDocumento(prod(c).cEAN); }},
     {885, "885-Rejeição: GTIN informado, mas não informado o GTIN da unidade tributável [nItem: ",
      [](const Contexto& c) { return comGTIN(prod(c).cEAN) && semGTIN(prod(c).cEANTrib); }},
     {612, "612-Rejeição: GTIN da unidade tributável (cEANTrib) inválido [nItem: ",
-     [](const Contexto& c) { return comGTIN(prod(c).cEANTrib) && !ValidarGTIN(prod(c).cEANTrib); }},
+     [](const Contexto& c) { return comGTIN(prod(c).cEANTrib) && !GTINValidoNoDocumento(prod(c).cEANTrib); }},
     {884, "884-Rejeição: GTIN da unidade tributável (cEANTrib) com prefixo inválido [nItem: ",
-     [](const Contexto& c) { return comGTIN(prod(c).cEANTrib) && !ValidarPrefixoGTIN(prod(c).cEANTrib); }},
+     [](const Contexto& c) { return comGTIN(prod(c).cEANTrib) && !PrefixoGTINValidoNoDocumento(prod(c).cEANTrib); }},
     {886, "886-Rejeição: GTIN da unidade tributável informado, mas não informado o GTIN [nItem: ",
      [](const Contexto& c) { return comGTIN(prod(c).cEANTrib) && semGTIN(prod(c).cEAN); }},
-    {879,
-     "879-Rejeição: Informado item Produzido em Escala NÃO Relevante e não informado CNPJ do Fabricante [nItem: ",
+    {879, "879-Rejeição: Informado item Produzido em Escala NÃO Relevante e não informado CNPJ do Fabricante [nItem: ",
      [](const Contexto& c) { return prod(c).indEscala == ieNaoRelevante && prod(c).CNPJFab.empty(); }},
     {489, "489-Rejeição: CNPJFab informado inválido (DV ou zeros) [nItem: ",
      [](const Contexto& c) { return !prod(c).CNPJFab.empty() && !ValidarCNPJ(prod(c).CNPJFab); }},

@@ -163,5 +163,19 @@ TEST(ValidadoresCampo, DocumentChecksAnswerWhatTheValidatorSays) {
   EXPECT_TRUE(ValidarPrefixoGTIN("7891000315507"));
 }
 
+// The structure of an NCM: 8 digits, a chapter from 01 to 97 but the reserved 77, never all zeros.
+TEST(ValidadoresCampo, AnNcmExistsOnlyWithEightDigitsOfAnExistingChapter) {
+  const struct {
+    const char* ncm;
+    bool inexistente;
+  } casos[] = {
+      {"01012100", false}, {"22030000", false}, {"76169900", false}, {"78060000", false},
+      {"97011000", false}, {"00000000", true},  {"00123456", true},  {"77081000", true},
+      {"98010000", true},  {"99999999", true},  {"9608100", true},   {"960810000", true},
+      {"9608.100", true},  {"9608100A", true},  {" 9608100", true},  {"", true},
+  };
+  for (const auto& c : casos) EXPECT_EQ(NCMInexistente(c.ncm), c.inexistente) << c.ncm;
+}
+
 }  // namespace
 }  // namespace fiscal

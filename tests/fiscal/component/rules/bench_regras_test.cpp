@@ -1,7 +1,7 @@
 // bench_component rules driven as an outside checker drives it: a note of the rule tests filed as
 // XML, untouched and changed to break each CFOP and destination rule, each rule of the interstate
-// rate and the destination state's share, the CEST of goods under substitution and the payment
-// without a value, judged with the clock at the next day and São Paulo's production services.
+// rate and the destination state's share, the CEST of goods under substitution, the substitution
+// CFOP, the NCM and bar-code structure and the payment without a value, judged with the clock at the next day and São Paulo's production services.
 
 #include <gtest/gtest.h>
 
@@ -87,10 +87,13 @@ TEST_F(BenchRegras, ReportsEachNewRuleWithItsCodeAndTextAndTheUntouchedNotesAsOK
          n.Det[0].Imposto.ICMS.vICMS = n.Total.ICMSTot.vICMS = C(0.54);
        },
        "693-Rejeição: Alíquota de ICMS superior a definida para a operação interestadual [nItem: 1]"},
+      // The imported good at its own 4 %, its share still at 12 %.
       {"697",
        [](NFe& n) {
          n = nfeInterestadualValida();
          n.Det[0].Imposto.ICMS.orig = oeEstrangeiraImportacaoDireta;
+         n.Det[0].Imposto.ICMS.pICMS = C(4);
+         n.Det[0].Imposto.ICMS.vICMS = n.Total.ICMSTot.vICMS = C(0.12);
        },
        "697-Rejeição: Alíquota interestadual do ICMS com origem diferente do previsto [nItem: 1]"},
       {"698",
@@ -125,9 +128,36 @@ TEST_F(BenchRegras, ReportsEachNewRuleWithItsCodeAndTextAndTheUntouchedNotesAsOK
       {"cfop-iddest",
        [](NFe& n) {
          n = nfeInterestadualValida();
-         n.Det[0].Prod.CFOP = "5405";
+         n.Det[0].Prod.CFOP = "5102";
        },
-       "Rejeição: CFOP 5405 de operação interna incompatível com o destino da operação (idDest 2) [nItem: 1]"},
+       "Rejeição: CFOP 5102 de operação interna incompatível com o destino da operação (idDest 2) [nItem: 1]"},
+      // The imported good at the national 12 %, its share at its 4 %.
+      {"693-importada",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Imposto.ICMS.orig = oeEstrangeiraAdquiridaBrasil;
+         nfe::ICMSUFDest& u = n.Det[0].Imposto.ICMSUFDest;
+         u.pICMSInter = C(4);
+         u.vICMSUFDest = n.Total.ICMSTot.vICMSUFDest = C(0.48);
+       },
+       "693-Rejeição: Alíquota de ICMS superior a definida para a operação interestadual [nItem: 1]"},
+      {"cfop-st", [](NFe& n) { n.Det[0].Prod.CFOP = "5405"; },
+       "Rejeição: CFOP 5405 de substituição tributária em item sem ICMS-ST (CST 00) [nItem: 1]"},
+      {"base-uf-destino",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Imposto.ICMSUFDest.vBCUFDest = C(5);
+         n.Det[0].Imposto.ICMSUFDest.vICMSUFDest = n.Total.ICMSTot.vICMSUFDest = C(0.40);
+       },
+       "Rejeição: Base de cálculo do ICMS da UF de destino (vBCUFDest 5.00) difere do valor da operação (3.00) e da "
+       "BC do ICMS (3.00) [nItem: 1]"},
+      {"778", [](NFe& n) { n.Det[0].Prod.NCM = "77081000"; }, "778-Rejeição: Informado NCM inexistente [nItem: 1]"},
+      {"882",
+       [](NFe& n) {
+         n.Det[0].Prod.cEAN = "2000000000015";
+         n.Det[0].Prod.cEANTrib = "7891000000014";
+       },
+       "882-Rejeição: GTIN (cEAN) com prefixo inválido [nItem: 1]"},
       {"904", [](NFe& n) { n.pag[0].tPag = fpSemPagamento; },
        "904-Rejeição: Informado indevidamente campo valor de pagamento"},
   };

@@ -641,6 +641,13 @@ const std::vector<Caso>& casos() {
       {777, kNFe, [](NFe& n, ConfiguracoesNFe&) { P(n).NCM = "9608100"; },
        [](NFe& n, ConfiguracoesNFe&) { P(n).NCM = " 00 "; },
        {"777-Rejeição: Obrigatória a informação do NCM completo [nItem: 1]"}},
+      // Chapter 77 is reserved; 97 is the last.
+      {778, kNFe, [](NFe& n, ConfiguracoesNFe&) { P(n).NCM = "77081000"; },
+       [](NFe& n, ConfiguracoesNFe&) { P(n).NCM = "97011000"; },
+       {"778-Rejeição: Informado NCM inexistente [nItem: 1]"}},
+      {778, kNFCe, [](NFe& n, ConfiguracoesNFe&) { P(n).NCM = "00000000"; },
+       [](NFe& n, ConfiguracoesNFe&) { P(n).NCM = "01012100"; },
+       {"778-Rejeição: Informado NCM inexistente [nItem: 1]"}},
       {383, kNFCe,
        [](NFe& n, ConfiguracoesNFe&) {
          I(n).ICMS.CSOSN = csosn203;
@@ -846,7 +853,8 @@ const std::vector<Caso>& casos() {
          comIcmsProprio(n, 4, 0.12);
          partilha(n, 4, 0.48);
        },
-       {"697-Rejeição: Alíquota interestadual do ICMS com origem diferente do previsto [nItem: 1]"}},
+       {"693-Rejeição: Alíquota de ICMS superior a definida para a operação interestadual [nItem: 1]",
+        "697-Rejeição: Alíquota interestadual do ICMS com origem diferente do previsto [nItem: 1]"}},
       // 7 % from São Paulo to Rio, where 12 % is the law's.
       {698, kNFe,
        [](NFe& n, ConfiguracoesNFe&) {
@@ -900,10 +908,64 @@ const std::vector<Caso>& casos() {
          P(n).CFOP = "5405";
        },
        [](NFe& n, ConfiguracoesNFe&) { n = nfeInterestadualValida(); },
-       {"Rejeição: CFOP 5405 de operação interna incompatível com o destino da operação (idDest 2) [nItem: 1]"}},
+       {"Rejeição: CFOP 5405 de substituição tributária em item sem ICMS-ST (CST 00) [nItem: 1]",
+        "Rejeição: CFOP 5405 de operação interna incompatível com o destino da operação (idDest 2) [nItem: 1]"}},
       {0, kNFe, [](NFe& n, ConfiguracoesNFe&) { P(n).CFOP = "6102"; }, nada,
        {"523-Rejeição: CFOP não é de Operação Estadual e UF emitente igual a UF destinatário. [nItem: 1]",
         "Rejeição: CFOP 6102 de operação interestadual incompatível com o destino da operação (idDest 1) [nItem: 1]"}},
+      // The substitution CFOPs on an item whose ICMS is not under substitution: CST 00 sold as
+      // 5405, a CSOSN 102 as 5405, CST 90 with no ST value as 5403.
+      {0, kNFe, [](NFe& n, ConfiguracoesNFe&) { P(n).CFOP = "5405"; },
+       [](NFe& n, ConfiguracoesNFe&) {
+         P(n).CFOP = "5405";
+         comCST60(n);
+         P(n).CEST = "2803800";
+       },
+       {"Rejeição: CFOP 5405 de substituição tributária em item sem ICMS-ST (CST 00) [nItem: 1]"}},
+      {0, kNFCe, [](NFe& n, ConfiguracoesNFe&) { P(n).CFOP = "5405"; },
+       [](NFe& n, ConfiguracoesNFe&) {
+         P(n).CFOP = "5405";
+         I(n).ICMS.CSOSN = csosn500;
+         P(n).CEST = "2803800";
+       },
+       {"Rejeição: CFOP 5405 de substituição tributária em item sem ICMS-ST (CSOSN 102) [nItem: 1]"}},
+      {0, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         P(n).CFOP = "5403";
+         I(n).ICMS.CST = cst90;
+       },
+       [](NFe& n, ConfiguracoesNFe&) {
+         P(n).CFOP = "5403";
+         comCST90eST(n);
+         P(n).CEST = "2803800";
+       },
+       {"Rejeição: CFOP 5403 de substituição tributária em item sem ICMS-ST (CST 90) [nItem: 1]"}},
+      // The destination's base (its share recomputed from it) that is neither the item's 3,00 nor
+      // its ICMS base; a cent away passes.
+      {0, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         n = nfeInterestadualValida();
+         I(n).ICMSUFDest.vBCUFDest = C(5);
+         partilha(n, 12, 0.40);
+       },
+       [](NFe& n, ConfiguracoesNFe&) {
+         n = nfeInterestadualValida();
+         I(n).ICMSUFDest.vBCUFDest = C(3.01);
+       },
+       {"Rejeição: Base de cálculo do ICMS da UF de destino (vBCUFDest 5.00) difere do valor da operação (3.00) e "
+        "da BC do ICMS (3.00) [nItem: 1]"}},
+      {0, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         n = nfeInterestadualValida();
+         I(n).ICMSUFDest.vBCFCPUFDest = C(5);
+         I(n).ICMSUFDest.vFCPUFDest = T(n).vFCPUFDest = C(0.10);
+       },
+       [](NFe& n, ConfiguracoesNFe&) {
+         n = nfeInterestadualValida();
+         I(n).ICMSUFDest.vBCFCPUFDest = C(2.99);
+       },
+       {"Rejeição: Base de cálculo do FCP da UF de destino (vBCFCPUFDest 5.00) difere do valor da operação (3.00) "
+        "e da BC do ICMS (3.00) [nItem: 1]"}},
       // "Sem pagamento" with a value.
       {904, kNFe, [](NFe& n, ConfiguracoesNFe&) { n.pag[0].tPag = fpSemPagamento; },
        [](NFe& n, ConfiguracoesNFe&) {
@@ -911,6 +973,32 @@ const std::vector<Caso>& casos() {
          n.pag[0].vPag = C(0);
        },
        {"904-Rejeição: Informado indevidamente campo valor de pagamento"}},
+      // Zeros carry a right check digit, and name no product.
+      {611, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         P(n).cEAN = "0000000000000";
+         P(n).cEANTrib = "7891000000014";
+       },
+       nada, {"611-Rejeição: GTIN (cEAN) inválido [nItem: 1]"}},
+      {612, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         P(n).cEAN = "7891000000014";
+         P(n).cEANTrib = "00000000";
+       },
+       nada, {"612-Rejeição: GTIN da unidade tributável (cEANTrib) inválido [nItem: 1]"}},
+      // The shop's own codes (a scale's label beginning with 2, GS1's restricted 04).
+      {882, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         P(n).cEAN = "2000000000015";
+         P(n).cEANTrib = "7891000000014";
+       },
+       nada, {"882-Rejeição: GTIN (cEAN) com prefixo inválido [nItem: 1]"}},
+      {884, kNFe,
+       [](NFe& n, ConfiguracoesNFe&) {
+         P(n).cEAN = "7891000000014";
+         P(n).cEANTrib = "0400000000015";
+       },
+       nada, {"884-Rejeição: GTIN da unidade tributável (cEANTrib) com prefixo inválido [nItem: 1]"}},
       {611, kNFe,
        [](NFe& n, ConfiguracoesNFe&) {
          P(n).cEAN = "7891000000015";
@@ -1165,15 +1253,14 @@ TEST_F(TabelaRegras, EachRuleFailsOnItsChangedFieldWithTheExactTextAndPassesBesi
 
 TEST_F(TabelaRegras, EveryRuleOfTheValidatorHasARow) {
   const int kRegras[] = {
-      701, 502, 897, 226, 703, 228, 253, 270, 271, 570, 571, 713, 252, 370, 556, 557, 558, 569, 207, 272, 273,
-      229, 209, 208, 513, 276, 277, 515, 278, 279, 542, 543, 559, 544, 704, 705, 706, 707, 709, 782, 783, 715,
-      716, 717, 785, 708, 718, 787, 789, 729, 730, 753, 754, 786, 755, 756, 757, 758, 759, 760, 769, 762, 763,
-      504, 505, 506, 710, 711, 254, 255, 269, 678, 321, 794, 237, 721, 723, 724, 726, 509, 727, 771, 773, 790,
-      768, 864, 868, 895, 896, 857, 894, 867, 872, 325, 323, 777, 383, 766, 725, 774, 736, 737, 738, 348, 740,
-      741, 742, 743, 746, 749, 629, 630, 528, 625, 530, 287, 611, 882, 885, 612, 884, 886, 879, 489, 854,
-      877, 870, 873, 461, 855, 772, 531, 532, 795, 533, 534, 564, 535, 536, 537, 601, 538, 602, 603, 604, 608,
-      609, 861, 862, 859, 863, 610, 685, 767, 899, 865, 866, 869, 871, 518, 519, 521, 523, 694, 696,
-      806, 693, 697, 698, 699, 815, 793, 0,   904};
+      701, 502, 897, 226, 703, 228, 253, 270, 271, 570, 571, 713, 252, 370, 556, 557, 558, 569, 207, 272, 273, 229,
+      209, 208, 513, 276, 277, 515, 278, 279, 542, 543, 559, 544, 704, 705, 706, 707, 709, 782, 783, 715, 716, 717,
+      785, 708, 718, 787, 789, 729, 730, 753, 754, 786, 755, 756, 757, 758, 759, 760, 769, 762, 763, 504, 505, 506,
+      710, 711, 254, 255, 269, 678, 321, 794, 237, 721, 723, 724, 726, 509, 727, 771, 773, 790, 768, 864, 868, 895,
+      896, 857, 894, 867, 872, 325, 323, 777, 778, 383, 766, 725, 774, 736, 737, 738, 348, 740, 741, 742, 743, 746,
+      749, 629, 630, 528, 625, 530, 287, 611, 882, 885, 612, 884, 886, 879, 489, 854, 877, 870, 873, 461, 855, 772,
+      531, 532, 795, 533, 534, 564, 535, 536, 537, 601, 538, 602, 603, 604, 608, 609, 861, 862, 859, 863, 610, 685,
+      767, 899, 865, 866, 869, 871, 518, 519, 521, 523, 694, 696, 806, 693, 697, 698, 699, 815, 793, 0,   904};
   for (int r : kRegras) {
     bool achou = false;
     for (const Caso& c : casos()) achou = achou || c.codigo == r;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "fiscal/component/rules/validador_regras.h"
+#include "fiscal/vocabulary/conversao.h"
+#include "fiscal/vocabulary/validadores_campo.h"
 #include "tests/fiscal/component/rules/regras_teste.h"
 
 namespace fiscal::teste {
@@ -611,6 +613,285 @@ TEST_F(Validador, TheNewRulesJudgeTheNoteReadBackFromItsText) {
                          "693-Rejeição: Alíquota de ICMS superior a definida para a operação interestadual [nItem: 1]",
                          "Rejeição: CFOP 5102 de operação interna incompatível com o destino da operação (idDest 2) "
                          "[nItem: 1]"}));
+}
+
+// ---- bar codes and NCM by their structure ----
+
+// The product editor refuses a bar code with FalhaGTIN's words, the rules with the authority's
+// codes: the same code must draw both or neither, for the unit's code (cEANTrib) as for cEAN.
+TEST_F(Validador, TheRulesAndTheProductEditorJudgeEachBarCodeAlike) {
+  const struct {
+    const char* gtin;
+    const char* falha;  // FalhaGTIN's words
+    std::vector<int> cEAN, cEANTrib;
+  } casos[] = {
+      {"7891000315507", "", {}, {}},
+      {"96385074", "", {}, {}},        // GTIN-8
+      {"10000007", "", {}, {}},        // GTIN-8 beginning with 1
+      {"036000291452", "", {}, {}},    // GTIN-12 beginning with 0
+      {"300000000018", "", {}, {}},    // GTIN-12 beginning with 3
+      {"0300000000018", "", {}, {}},   // GTIN-13 beginning with 03
+      {"17891000315504", "", {}, {}},  // GTIN-14
+      {"0000000000000", "só zeros", {611}, {612}},
+      {"00000000", "só zeros", {611}, {612}},
+      {"00000000000000", "só zeros", {611}, {612}},
+      {"000", "só zeros", {611, 882}, {612, 884}},
+      {"7891000315508", "dígito verificador", {611, 882}, {612, 884}},
+      {"1400000000007", "prefixo", {882}, {884}},
+      {"2000000000015", "prefixo de uso interno: use SEM GTIN", {882}, {884}},   // GTIN-13: 2
+      {"0200000000011", "prefixo de uso interno: use SEM GTIN", {882}, {884}},   // 02
+      {"0400000000015", "prefixo de uso interno: use SEM GTIN", {882}, {884}},   // 04
+      {"200000000011", "prefixo de uso interno: use SEM GTIN", {882}, {884}},    // GTIN-12: 2
+      {"400000000015", "prefixo de uso interno: use SEM GTIN", {882}, {884}},    // 4
+      {"00000017", "prefixo de uso interno: use SEM GTIN", {882}, {884}},        // GTIN-8: 0
+      {"20000004", "prefixo de uso interno: use SEM GTIN", {882}, {884}},        // 2
+      {"12000000000012", "prefixo de uso interno: use SEM GTIN", {882}, {884}},  // GTIN-14: 2
+      {"10200000000018", "prefixo de uso interno: use SEM GTIN", {882}, {884}},  // 02
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.gtin);
+    EXPECT_EQ(FalhaGTIN(c.gtin), c.falha);
+    NFe n = nfeValida();
+    n.Det[0].Prod.cEAN = c.gtin;
+    n.Det[0].Prod.cEANTrib = "7891000000014";
+    EXPECT_EQ(codigos(validar(n)), c.cEAN);
+    n.Det[0].Prod.cEAN = "7891000000014";
+    n.Det[0].Prod.cEANTrib = c.gtin;
+    EXPECT_EQ(codigos(validar(n)), c.cEANTrib);
+  }
+}
+
+TEST_F(Validador, AnNcmIsCompleteAndOfAnExistingChapterOnBothModels) {
+  const struct {
+    const char* ncm;
+    std::vector<int> codigos;
+  } casos[] = {
+      {"96081000", {}},    {"  96081000 ", {}},   {"01012100", {}},     {"97011000", {}},    {"", {777}},
+      {"9608100", {777}},  {"00000000", {778}},   {"00123456", {778}},  {"77081000", {778}}, {"98010000", {778}},
+      {"99999999", {778}}, {"9608.10.00", {778}}, {"960810000", {778}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ncm);
+    for (NFe n : {nfeValida(), nfceValida()}) {
+      n.Det[0].Prod.NCM = c.ncm;
+      EXPECT_EQ(codigos(validar(n)), c.codigos);
+    }
+  }
+}
+
+// ---- the substitution CFOPs, the imported goods' rate and the destination's base ----
+
+bool temTexto(const std::string& texto, std::string_view parte) { return texto.find(parte) != std::string::npos; }
+constexpr std::string_view kCfopST = "de substituição tributária em item sem ICMS-ST";
+
+TEST_F(Validador, ASubstitutionCfopGoesOnlyOnAnItemWhoseIcmsIsUnderSubstitution) {
+  using Mudanca = void (*)(NFe&);
+  const struct {
+    const char* nome;
+    const char* cfop;
+    Mudanca mudar;
+    bool falha;
+  } casos[] = {
+      {"CST 00", "5405", [](NFe&) {}, true},
+      {"CST 00, the printed form", "5.405", [](NFe&) {}, true},
+      {"CST 00, the group's first", "5401", [](NFe&) {}, true},
+      {"CST 00, the group's last", "5415", [](NFe&) {}, true},
+      {"CST 00 before the group", "5400", [](NFe&) {}, false},
+      {"CST 00 after the group", "5416", [](NFe&) {}, false},
+      {"CST 00 on a plain sale", "5102", [](NFe&) {}, false},
+      {"CST 51", "5405", [](NFe& n) { n.Det[0].Imposto.ICMS.CST = cst51; }, true},
+      {"CST 10", "5401", [](NFe& n) { n.Det[0].Imposto.ICMS.CST = cst10; }, false},
+      {"CST 30", "5405", [](NFe& n) { n.Det[0].Imposto.ICMS.CST = cst30; }, false},
+      {"CST 60", "5405", [](NFe& n) { n.Det[0].Imposto.ICMS.CST = cst60; }, false},
+      {"CST 70", "5403", [](NFe& n) { n.Det[0].Imposto.ICMS.CST = cst70; }, false},
+      {"CST 90 without ST", "5405", [](NFe& n) { n.Det[0].Imposto.ICMS.CST = cst90; }, true},
+      {"CST 90 with an ST value", "5405",
+       [](NFe& n) {
+         n.Det[0].Imposto.ICMS.CST = cst90;
+         n.Det[0].Imposto.ICMS.vICMSST = C(0.5);
+       },
+       false},
+      {"CSOSN 102", "5405",
+       [](NFe& n) {
+         n.Emit.CRT = crtSimplesNacional;
+         n.Det[0].Imposto.ICMS.CSOSN = csosn102;
+       },
+       true},
+      {"CSOSN 500", "5405",
+       [](NFe& n) {
+         n.Emit.CRT = crtSimplesNacional;
+         n.Det[0].Imposto.ICMS.CSOSN = csosn500;
+       },
+       false},
+      {"CSOSN 201", "5401",
+       [](NFe& n) {
+         n.Emit.CRT = crtSimplesNacional;
+         n.Det[0].Imposto.ICMS.CSOSN = csosn201;
+       },
+       false},
+      {"CSOSN 900 without ST", "5405",
+       [](NFe& n) {
+         n.Emit.CRT = crtMEI;
+         n.Det[0].Imposto.ICMS.CSOSN = csosn900;
+       },
+       true},
+      {"CSOSN 900 with an ST base", "5405",
+       [](NFe& n) {
+         n.Emit.CRT = crtSimplesNacional;
+         n.Det[0].Imposto.ICMS.CSOSN = csosn900;
+         n.Det[0].Imposto.ICMS.vBCST = C(3);
+       },
+       false},
+      {"CST 00 to another state", "6404", [](NFe& n) { n = nfeInterestadualValida(); }, true},
+      {"CST 60 to another state", "6404",
+       [](NFe& n) {
+         n = nfeInterestadualValida();
+         n.Det[0].Imposto.ICMS.CST = cst60;
+       },
+       false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.nome) + " as " + c.cfop);
+    NFe n = nfeValida();
+    c.mudar(n);
+    n.Det[0].Prod.CFOP = c.cfop;
+    rechavear(n);
+    EXPECT_EQ(temTexto(validar(n), kCfopST), c.falha) << validar(n);
+  }
+}
+
+// Senate Resolution 13/2012: 4 % for goods of imported origin to another state; the national caps
+// (12 % from São Paulo to Rio, 7 % to Bahia) for the rest, origins 6 and 7 among them.
+TEST_F(Validador, ImportedGoodsGoToAnotherStateAtFourPercentAndTheRestAtTheNationalCaps) {
+  const struct {
+    TpcnOrigemMercadoria orig;
+    double pICMS;
+    bool bahia;
+    bool falha;
+  } casos[] = {
+      {oeEstrangeiraImportacaoDireta, 4, false, false},
+      {oeEstrangeiraImportacaoDireta, 4.01, false, true},
+      {oeEstrangeiraImportacaoDireta, 12, false, true},
+      {oeEstrangeiraAdquiridaBrasil, 7, true, true},
+      {oeNacionalConteudoImportacaoSuperior40, 12, false, true},
+      {oeNacionalConteudoImportacaoSuperior40, 4, false, false},
+      {oeNacionalConteudoImportacaoSuperior70, 12, false, true},
+      {oeNacionalConteudoImportacaoSuperior70, 4, true, false},
+      {oeNacional, 12, false, false},
+      {oeNacional, 12.01, false, true},
+      {oeNacionalProcessosBasicos, 12, false, false},
+      {oeNacionalConteudoImportacaoInferiorIgual40, 12, false, false},
+      {oeEstrangeiraImportacaoDiretaSemSimilar, 12, false, false},
+      {oeEstrangeiraImportacaoDiretaSemSimilar, 12, true, true},
+      {oeEstrangeiraAdquiridaBrasilSemSimilar, 7, true, false},
+      {oeEstrangeiraAdquiridaBrasilSemSimilar, 18, false, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE("origin " + OrigToStr(c.orig) + " at " + std::to_string(c.pICMS) +
+                 (c.bahia ? " to Bahia" : " to Rio"));
+    NFe n = nfeInterestadualValida();
+    if (c.bahia) {
+      n.Dest.EnderDest.UF = "BA";
+      n.Dest.EnderDest.cMun = 2927408;
+      n.Dest.EnderDest.xMun = "SALVADOR";
+      n.Dest.EnderDest.CEP = 40010000;
+    }
+    nfe::ICMS& icms = n.Det[0].Imposto.ICMS;
+    icms.orig = c.orig;
+    icms.pICMS = C(c.pICMS);
+    rechavear(n);
+    EXPECT_EQ(temLinha(validar(n), 693), c.falha) << validar(n);
+  }
+}
+
+// The destination's base is the operation's value (3,00 less 0,30 of discount, with 0,50 of
+// freight, 0,25 of insurance, 0,25 of other costs and 0,30 of IPI: 4,00) or the item's ICMS base
+// (3,00, or 2,00 reduced); anything else more than a cent away is refused, for the fund's own base
+// too when the item has one.
+TEST_F(Validador, TheDestinationsBaseIsTheOperationsValueOrTheIcmsBase) {
+  const auto comCustos = [](NFe& n) {
+    nfe::Prod& p = n.Det[0].Prod;
+    p.vDesc = C(0.3);
+    p.vFrete = C(0.5);
+    p.vSeg = C(0.25);
+    p.vOutro = C(0.25);
+    n.Det[0].Imposto.IPI.vIPI = C(0.3);
+  };
+  const struct {
+    const char* nome;
+    bool custos;
+    bool reduzida;  // CST 20, base 2,00
+    double vBCUFDest, vBCFCPUFDest;
+    bool falhaICMS, falhaFCP;
+  } casos[] = {
+      {"the item's value", false, false, 3, 3, false, false},
+      {"a cent above", false, false, 3.01, 2.99, false, false},
+      {"two cents above", false, false, 3.02, 3.02, true, true},
+      {"the fund without a base of its own", false, false, 3, 0, false, false},
+      {"the operation's value with its costs", true, false, 4, 4, false, false},
+      {"the ICMS base beside the costs", true, false, 3, 3, false, false},
+      {"the product's value alone beside the costs", true, false, 2.7, 2.7, true, true},
+      {"neither", true, false, 4.5, 4, true, false},
+      {"the reduced ICMS base", false, true, 2, 2, false, false},
+      {"the value beside a reduced base", false, true, 3, 2, false, false},
+      {"below a reduced base", false, true, 1.5, 1.5, true, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    NFe n = nfeInterestadualValida();
+    if (c.custos) comCustos(n);
+    if (c.reduzida) {
+      nfe::ICMS& icms = n.Det[0].Imposto.ICMS;
+      icms.CST = cst20;
+      icms.pRedBC = C(33.3333);
+      icms.vBC = n.Total.ICMSTot.vBC = C(2);
+      icms.vICMS = n.Total.ICMSTot.vICMS = C(0.24);
+    }
+    nfe::ICMSUFDest& u = n.Det[0].Imposto.ICMSUFDest;
+    u.vBCUFDest = C(c.vBCUFDest);
+    u.vBCFCPUFDest = C(c.vBCFCPUFDest);
+    const std::string t = validar(n);
+    EXPECT_EQ(temTexto(t, "Base de cálculo do ICMS da UF de destino"), c.falhaICMS) << t;
+    EXPECT_EQ(temTexto(t, "Base de cálculo do FCP da UF de destino"), c.falhaFCP) << t;
+  }
+  // Without the share group there is no base to compare.
+  NFe n = semPartilha();
+  n.Det[0].Imposto.ICMSUFDest.vBCUFDest = C(9);
+  EXPECT_FALSE(temTexto(validar(n), "Base de cálculo do ICMS da UF de destino"));
+}
+
+// The CFOP, base and bar-code rules read what the written text carries: the regime that decides
+// between CST and CSOSN, the fund's own base, the codes as written.
+TEST_F(Validador, TheCodeAndBaseRulesJudgeTheNoteReadBackFromItsText) {
+  const auto lida = [](NFe n) {
+    const std::string xml = nfetest::Escrever(n).xml;
+    NFe l;
+    l.SetXMLString(xml);
+    return l;
+  };
+  NFe nfce = nfceValida();
+  nfce.Det[0].Prod.CFOP = "5405";
+  EXPECT_EQ(validar(lida(nfce)),
+            texto(77, {"Rejeição: CFOP 5405 de substituição tributária em item sem ICMS-ST (CSOSN 102) [nItem: 1]"}));
+  nfce.Det[0].Imposto.ICMS.CSOSN = csosn500;
+  nfce.Det[0].Prod.CEST = "2803800";
+  EXPECT_EQ(validar(lida(nfce)), "");
+
+  NFe fcp = nfeInterestadualValida();
+  fcp.Det[0].Imposto.ICMSUFDest.vBCFCPUFDest = C(5);
+  fcp.Det[0].Imposto.ICMSUFDest.vFCPUFDest = fcp.Total.ICMSTot.vFCPUFDest = C(0.10);
+  EXPECT_EQ(validar(lida(fcp)),
+            texto(1234, {"Rejeição: Base de cálculo do FCP da UF de destino (vBCFCPUFDest 5.00) difere do valor da "
+                         "operação (3.00) e da BC do ICMS (3.00) [nItem: 1]"}));
+
+  NFe gtin = nfeValida();
+  gtin.Det[0].Prod.cEAN = "2000000000015";
+  gtin.Det[0].Prod.cEANTrib = "00000000";
+  gtin.Det[0].Prod.NCM = "98010000";
+  EXPECT_EQ(validar(lida(gtin)),
+            texto(1234, {"778-Rejeição: Informado NCM inexistente [nItem: 1]",
+                         "882-Rejeição: GTIN (cEAN) com prefixo inválido [nItem: 1]",
+                         "612-Rejeição: GTIN da unidade tributável (cEANTrib) inválido [nItem: 1]"}));
 }
 
 // An NFC-e to an unidentified consumer has no recipient's state; its own rules judge its CFOP,
