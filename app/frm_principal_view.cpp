@@ -91,7 +91,18 @@ QToolButton* FrmPrincipalView::item(QWidget* pai, const char* nome, const QStrin
 void FrmPrincipalView::entrada(QMenu& menu, const char* nome, const QString& texto) {
   QAction* a = menu.addAction(texto);
   a->setObjectName(nome);
-  connect(a, &QAction::triggered, this, [this, nome = std::string(nome)] { rodar([this, nome] { c.abrir(nome); }); });
+  depoisDoMenu(a, [this, nome = std::string(nome)] { rodar([this, nome] { c.abrir(nome); }); });
+}
+
+// The menus are deleted as they close. An entry whose work runs an event loop of its own (a modal
+// window, the folder dialog, the backup's progress) must not run inside the menu's delivery of the
+// click or key that chose it: an event loop there deletes the menu while the toolkit is still in
+// that menu's event handler, which then writes into freed memory once the work returns (the heap
+// corrupted, the program aborting at a later event). Queued, the work starts once the menu's
+// event has been handled.
+template <class F>
+void FrmPrincipalView::depoisDoMenu(QAction* entrada, F&& trabalho) {
+  connect(entrada, &QAction::triggered, this, std::forward<F>(trabalho), Qt::QueuedConnection);
 }
 
 void FrmPrincipalView::ligar(QObject* controle, const std::string& nome) {
@@ -268,7 +279,7 @@ void FrmPrincipalView::montarMenuDaFigura(QMenu& m) {
   entrada(*orcamento, "V1", "Visualizar");
   QAction* backup = m.addAction("backup");
   backup->setObjectName("b1");
-  connect(backup, &QAction::triggered, this, [this] { rodar([this] { c.fazerbackup(); }); });
+  depoisDoMenu(backup, [this] { rodar([this] { c.fazerbackup(); }); });
   entrada(m, "T2", "Tipo de Pagamento");
   entrada(m, "ComandasAbertas1", "Comandas abertas");
 }

@@ -53,6 +53,9 @@ class FrmPrincipalView : public QWidget {
   QToolButton* item(QWidget* pai, const char* nome, const QString& texto, int icone);
   // A menu entry that runs the opener of its name.
   void entrada(QMenu& menu, const char* nome, const QString& texto);
+  // Runs `trabalho` when the menu entry is chosen, once the menu's own event has been handled.
+  template <class F>
+  void depoisDoMenu(QAction* entrada, F&& trabalho);
   void ligar(QObject* controle, const std::string& nome);
 
   FrmPrincipal& c;

@@ -470,6 +470,107 @@ for y in range(a.height):
 PY
 }
 
+# The speed bar of the main window $1 (its child with the most children): the centres "x y" of its
+# buttons, left to right after the caption label, one a line.
+botoes_da_barra() {
+  xwininfo -id "$1" -tree | python3 -c '
+import re, sys
+lines = sys.stdin.read().splitlines()
+best = None
+for i, l in enumerate(lines):
+    m = re.match(r"^(\s+)(\d+) child", l)
+    if m and len(m.group(1)) == 8 and (best is None or int(m.group(2)) > best[1]):
+        best = (i, int(m.group(2)))
+kids = []
+for l in lines[best[0] + 1:best[0] + 1 + best[1]]:
+    m = re.search(r"(\d+)x(\d+)[+-]\d+[+-]\d+\s+\+(-?\d+)\+(-?\d+)", l)
+    kids.append((int(m.group(3)) + int(m.group(1)) // 2, int(m.group(4)) + int(m.group(2)) // 2))
+for x, y in sorted(kids)[1:]:
+    print(x, y)
+'
+}
+
+# Opens a window with a click at "x y" ($2) of the main window and closes it again with the window
+# system's close request; $1 names it in the report. True when it opened and closed.
+abrir_e_fechar() {
+  local nome=$1 x y antes janela
+  read -r x y <<<"$2"
+  [[ -n ${y:-} ]] || { falhou "$nome: its button was not found on the main window"; return 1; }
+  antes=$(janelas | cut -f1)
+  clicar "$x" "$y"
+  if ! janela=$(nova_janela "$antes"); then
+    falhou "$nome did not open"
+    return 1
+  fi
+  sleep 0.5
+  pedir_fechamento "$janela"
+  esperar_fechar "$janela" || { falhou "$nome did not close on the window system's close request"; return 1; }
+}
+
+# The manual backup as the operator makes it, twice, each followed by "Cadastro" (the speed bar's)
+# and "Emitir Cupom Fiscal" (the second of the main window's 260-pixel buttons), opened and closed:
+# a right-click on the main window's picture (the largest widget of its surface), "backup" in its
+# menu (the fourth entry: Down four times, Enter), a folder of its own typed into the folder
+# dialog and Enter there; each backup's file lands in that folder, and Enter answers the notice.
+# One "ok:" line when the program still runs and every window opened; $1 says where the step runs.
+backup_e_janelas() {
+  local onde=$1 pasta=$WORK/backups-$2 fx fy rodada antes menu dialogo aviso feitos abertas=0
+  mkdir -p "$pasta"
+  read -r fx fy < <(widgets "$principal" | awk '$1 == 2 { print $4 * $5, $2 + $4 / 2, $3 + $5 / 2 }' | sort -k1,1nr |
+    head -1 | awk '{ printf "%d %d\n", $2, $3 }')
+  [[ -n ${fy:-} ]] || { falhou "$onde: the main window's picture was not found"; return; }
+  for rodada in 1 2; do
+    xdotool windowfocus --sync "$principal" 2>/dev/null
+    antes=$(mapeadas)
+    clicar "$fx" "$fy" 3
+    if ! menu=$(novas_mapeadas "$antes" | head -1); then
+      falhou "$onde: a right-click on the main window's picture opened no menu (backup $rodada)"
+      return
+    fi
+    sleep 0.3
+    xdotool key Down Down Down Down Return
+    if ! dialogo=$(esperar_janela "Selecione o local para gravar o Backup"); then
+      falhou "$onde: \"backup\" in the picture's menu opened no folder dialog (backup $rodada)"
+      return
+    fi
+    sleep 1
+    xdotool windowfocus --sync "$dialogo" 2>/dev/null
+    xdotool type --delay 20 "$pasta/"
+    sleep 0.3
+    xdotool key Return
+    for _ in $(seq $((ESPERA * 10))); do
+      feitos=$(find "$pasta" -maxdepth 1 -name 'Backup*.sql' | wc -l)
+      ((feitos >= rodada)) && break
+      sleep 0.1
+    done
+    if ((feitos < rodada)); then
+      falhou "$onde: backup $rodada wrote no file into the chosen folder $pasta ($(ls -A "$pasta" | tr '\n' ' '))"
+      return
+    fi
+    # The progress window goes as the file takes its name; the notice comes after it.
+    sleep 1
+    if aviso=$(nova_janela "$so_principal" 100 50); then
+      xdotool windowfocus --sync "$aviso" 2>/dev/null
+      xdotool key Return
+      esperar_fechar "$aviso" || { falhou "$onde: Enter did not close the backup's notice"; return; }
+    else
+      falhou "$onde: no notice after backup $rodada"
+    fi
+    kill -0 "$APP" 2>/dev/null || break
+    abrir_e_fechar "Cadastro after backup $rodada ($onde)" "$(botoes_da_barra "$principal" | awk 'NR == 1')" &&
+      abertas=$((abertas + 1))
+    abrir_e_fechar "Emitir Cupom Fiscal after backup $rodada ($onde)" \
+      "$(widgets "$principal" | awk '$4 == 260' | sort -k3,3n | awk 'NR == 2 { print $2 + 130, $3 + 17 }')" &&
+      abertas=$((abertas + 1))
+  done
+  sleep 1
+  if ! kill -0 "$APP" 2>/dev/null; then
+    falhou "$onde: the program ended after a backup: $(grep -m1 -E 'ERROR|malloc|free|abort|Abort' "$LOG" 2>/dev/null)"
+  elif ((abertas == 4)); then
+    ok "$onde: two backups into the folder chosen in the dialog ($(ls "$pasta" | tr '\n' ' ')), each followed by Cadastro and Emitir Cupom Fiscal; the program lives"
+  fi
+}
+
 # ---- Under a window manager: each list opens at its place. The window manager frames the program's
 # windows and places them itself; where a list or menu opens is compared with where its box or the
 # click is, both read from the X server.
@@ -560,7 +661,8 @@ if [[ $MODO == --inside-wm ]]; then
   ultimo_pagamento=$(sql "select coalesce(max(NFE_PAGAMENTO_ID), 0) from nfe_pagamento")
   pagamentos="select coalesce(group_concat(concat(NFE_TIPOPAG_ID, '=', VALOR)), '') from nfe_pagamento
               where NFE_PAGAMENTO_ID > $ultimo_pagamento"
-  "$PROGRAM" >"$WORK/program-wm.log" 2>&1 &
+  LOG=$WORK/program-wm.log
+  "$PROGRAM" >"$LOG" 2>&1 &
   APP=$!
   encerrar() {
     kill "$APP" 2>/dev/null
@@ -585,6 +687,8 @@ if [[ $MODO == --inside-wm ]]; then
   sleep 1
   ok "logged in as admin under a window manager (openbox)"
   so_principal=$(janelas | cut -f1)
+
+  backup_e_janelas "under a window manager" wm
 
   # The NF-e list (the speed bar's seventh button): a right-click on its row opens the row menu at
   # the click.
@@ -707,7 +811,8 @@ print(x, y)
   exit
 fi
 
-"$PROGRAM" >"$WORK/program.log" 2>&1 &
+LOG=$WORK/program.log
+"$PROGRAM" >"$LOG" 2>&1 &
 APP=$!
 encerrar() {
   kill "$APP" 2>/dev/null
@@ -736,21 +841,7 @@ so_principal=$(janelas | cut -f1)
 
 # The speed bar: the main window's child with the most children near its top; its buttons left to
 # right after the caption label.
-barra=$(xwininfo -id "$principal" -tree | python3 -c '
-import re, sys
-lines = sys.stdin.read().splitlines()
-best = None
-for i, l in enumerate(lines):
-    m = re.match(r"^(\s+)(\d+) child", l)
-    if m and len(m.group(1)) == 8 and (best is None or int(m.group(2)) > best[1]):
-        best = (i, int(m.group(2)))
-kids = []
-for l in lines[best[0] + 1:best[0] + 1 + best[1]]:
-    m = re.search(r"(\d+)x(\d+)[+-]\d+[+-]\d+\s+\+(-?\d+)\+(-?\d+)", l)
-    kids.append((int(m.group(3)) + int(m.group(1)) // 2, int(m.group(4)) + int(m.group(2)) // 2))
-for x, y in sorted(kids)[1:]:
-    print(x, y)
-')
+barra=$(botoes_da_barra "$principal")
 mapfile -t BARRA <<<"$barra"
 ((${#BARRA[@]} >= 5)) || parar "the main window's speed bar was not found"
 botao() {  # Cadastro Produtos Financeiro Estoque Notas NFC-e NF-e XML-import Usuarios Sair
@@ -1135,6 +1226,9 @@ done
 vendas=$(sql "select concat_ws('|', (select count(*) from nfe_dados), (select count(*) from nfe_pagamento where NFE_DADOS_ID <> '${id:-0}'))")
 if [[ $vendas == "1|0" ]]; then ok "the discarded sale recorded nothing"
 else falhou "after the discarded sale: nfe_dados rows|other payments = $vendas (expected 1|0)"; fi
+xdotool windowfocus --sync "$principal" 2>/dev/null
+
+backup_e_janelas "without a window manager" x
 xdotool windowfocus --sync "$principal" 2>/dev/null
 
 # "Sair" (the last of the speed bar) ends the program.
