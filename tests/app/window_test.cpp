@@ -315,6 +315,8 @@ TEST_F(WindowTest, EveryButtonAndMenuEntryOfTheMainWindowOpensItsWindow) {
       EXPECT_TRUE(escolha.opened);
       EXPECT_TRUE(escolha.clicked);
       EXPECT_TRUE(escolha.menuGone);
+      // The entry's work runs once the menu has finished with the click, from the event loop.
+      QCoreApplication::processEvents();
     } else {
       auto* b = qobject_cast<QAbstractButton*>(v.controle(a.controle));
       ASSERT_NE(b, nullptr);
@@ -357,6 +359,7 @@ TEST_F(WindowTest, TheApplicationLabelsMenuOffersConsultasOnlyToTheLevelsThatMay
         testsupport::chooseInPopup([rotulo] { QTest::mouseClick(rotulo, Qt::LeftButton); }, "Consultas > _");
     EXPECT_TRUE(escolha.opened);
     EXPECT_TRUE(escolha.menuGone);
+    QCoreApplication::processEvents();
     if (std::string(nivel) == "1") {
       EXPECT_EQ(escolha.items, sempre + QStringList{"Consultas > _"});
       EXPECT_EQ(abertas, std::vector<std::string>{janela::FrmConsulta});
