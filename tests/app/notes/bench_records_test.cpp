@@ -30,6 +30,18 @@ Saida bench(const std::string& args) {
   return {r.status, r.output};
 }
 
+// What a mode printed without the progress indicator's lines ("progresso: …"), which follow the
+// work's pace rather than its result.
+std::string semProgresso(const std::string& texto) {
+  std::string r;
+  for (std::size_t i = 0; i < texto.size();) {
+    const std::size_t fim = std::min(texto.find('\n', i), texto.size() - 1) + 1;
+    if (texto.compare(i, 11, "progresso: ") != 0) r.append(texto, i, fim - i);
+    i = fim;
+  }
+  return r;
+}
+
 class BenchRecordsTest : public NotesFixture {
  protected:
   void SetUp() override {
@@ -421,9 +433,10 @@ TEST_F(BenchRecordsTest, TheBackupRunsForLevelOneOnlyAndNamesTheFileItWrote) {
   }
   const Saida feita = bench("backup --user admin --dir " + pasta.path().string());
   ASSERT_EQ(feita.status, 0) << feita.texto;
+  const std::string texto = semProgresso(feita.texto);
   const std::smatch m = [&] {
     std::smatch r;
-    std::regex_match(feita.texto, r, std::regex("message: Backup Efetuado Com Sucesso!\narquivo: (.*/Backup[0-9]{12}\\.sql)\n"));
+    std::regex_match(texto, r, std::regex("message: Backup Efetuado Com Sucesso!\narquivo: (.*/Backup[0-9]{12}\\.sql)\n"));
     return r;
   }();
   ASSERT_EQ(m.size(), 2u) << feita.texto;
@@ -532,7 +545,8 @@ TEST_F(BenchRecordsTest, TheBackupModesNameTheFileItsSizeAndTheExitBackupsPruned
   const Saida manual = bench("backup --out " + pasta.path().string());
   ASSERT_EQ(manual.status, 0) << manual.texto;
   std::smatch m;
-  ASSERT_TRUE(std::regex_match(manual.texto, m,
+  const std::string textoManual = semProgresso(manual.texto);
+  ASSERT_TRUE(std::regex_match(textoManual, m,
                                std::regex("message: Backup Efetuado Com Sucesso!\nbackup: (.*/Backup[0-9]{12}\\.sql) "
                                           "([0-9]+) bytes [0-9]+ ms\nremovidos: 0\n")))
       << manual.texto;
@@ -547,7 +561,8 @@ TEST_F(BenchRecordsTest, TheBackupModesNameTheFileItsSizeAndTheExitBackupsPruned
     testsupport::writeFile(backup / ("backup0" + std::to_string(dia) + "011990.sql" + (dia % 2 ? "" : ".gz")), "x");
   const Saida saida = bench("backup --exit");
   ASSERT_EQ(saida.status, 0) << saida.texto;
-  ASSERT_TRUE(std::regex_match(saida.texto, m, std::regex("backup: (.*/backup[0-9]{8}\\.sql\\.gz) ([0-9]+) bytes [0-9]+ ms\n"
+  const std::string textoSaida = semProgresso(saida.texto);
+  ASSERT_TRUE(std::regex_match(textoSaida, m, std::regex("backup: (.*/backup[0-9]{8}\\.sql\\.gz) ([0-9]+) bytes [0-9]+ ms\n"
                                                           "removidos: 2\n")))
       << saida.texto;
   const std::string arquivo = m[1].str();
