@@ -486,9 +486,10 @@ TEST_F(BenchRelatoriosTest, ReportNfeZipAndReportNfcePrintWhatTheyWrote) {
   EXPECT_EQ(r.texto, "pdf=" + pdf.string() + " linhas=2\n");
   EXPECT_NE(testsupport::runCommand("pdftotext '" + pdf.string() + "' -").output.find("1.244,56"), std::string::npos);
 
-  // The note without a document anywhere is named.
+  // The note without a document anywhere is named, after the progress indicator's text while the
+  // file is written.
   const Saida z = rodar(bench("zip --from 01/03/2025 --to 31/03/2025"));
-  EXPECT_EQ(z.texto, "mensagem: Notas sem o XML autorizado no banco de dados nem nesta estação, deixadas fora de "
+  EXPECT_EQ(z.texto, "progresso: Gravando NFC-e_03_2025.zip\nmensagem: Notas sem o XML autorizado no banco de dados nem nesta estação, deixadas fora de "
                      "NFC-e_03_2025.zip:\\nChave 222\nzip=" +
                          (raiz.path() / "ZIP" / "NFC-e_03_2025.zip").string() + " entradas=2\n");
 
