@@ -347,7 +347,8 @@ void DmDb::InsArquivoLog(const std::string& ACAO, const std::string& CAMPOSTRING
 int DmDb::codIBGEtoIDcidade(const std::string& codibge) {
   auto codigo = platform::parseInt(codibge);
   if (!codigo) return 0;
-  QSqlQuery q = session_->execBound("select CIDADE_ID from cidades where COD_IBGE_CIDADE = ? limit 1",
+  // The place abroad (9999999) is one row per country: its code alone names none of them.
+  QSqlQuery q = session_->execBound("select CIDADE_ID from cidades where COD_IBGE_CIDADE = ? and UF_SIGLA <> 'EX' limit 1",
                                     {QVariant(static_cast<qlonglong>(*codigo))});
   return q.next() ? q.value(0).toInt() : 0;
 }

@@ -38,7 +38,17 @@ ModalResult FormView::executar() {
 }
 
 bool FormView::focarLegenda(const std::string& caption) {
-  const QString procurada = QString::fromStdString(caption);
+  QString procurada = QString::fromStdString(caption);
+  // "Percentual (PIS)": the caption of a box on several pages, with the page in brackets.
+  QWidget* pagina = nullptr;
+  if (procurada.endsWith(')') && procurada.contains(" (")) {
+    const qsizetype abre = procurada.lastIndexOf(" (");
+    const QString titulo = procurada.mid(abre + 2, procurada.size() - abre - 3);
+    for (QTabWidget* abas : findChildren<QTabWidget*>())
+      for (int i = 0; i < abas->count(); ++i)
+        if (abas->tabText(i).remove('&') == titulo) pagina = abas->widget(i);
+    if (pagina) procurada = procurada.left(abre);
+  }
   for (QFormLayout* f : findChildren<QFormLayout*>()) {
     for (int linha = 0; linha < f->rowCount(); ++linha) {
       QLayoutItem* rotulo = f->itemAt(linha, QFormLayout::LabelRole);
@@ -48,7 +58,7 @@ bool FormView::focarLegenda(const std::string& caption) {
       if (!l || !w || !w->isEnabled()) continue;
       QString t = l->text().remove('&').trimmed();
       if (t.endsWith(':')) t.chop(1);
-      if (t != procurada) continue;
+      if (t != procurada || (pagina && !pagina->isAncestorOf(w))) continue;
       // A box on a page not shown: its page first.
       for (QTabWidget* abas : findChildren<QTabWidget*>())
         for (int i = 0; i < abas->count(); ++i)

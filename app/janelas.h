@@ -53,8 +53,10 @@ inline constexpr char FrmVisNFCe[] = "FrmVisNFCe";
 inline constexpr char FrmVisNFe[] = "FrmVisNFe";
 // The fiscal browsers' period dialog.
 inline constexpr char FrmFilNfe[] = "FrmFilNfe";
-// The NFC-e list's voiding dialog ("Inutilizar Numeração").
+// The browsers' voiding dialog ("Inutilizar Numeração").
 inline constexpr char FrmInutilizarNFCe[] = "FrmInutilizarNFCe";
+// The browsers' unused numbers ("Numeração não utilizada").
+inline constexpr char FrmNumeracaoLivre[] = "FrmNumeracaoLivre";
 inline constexpr char FrmCadImportNota[] = "FrmCadImportNota";
 inline constexpr char FrmVisNfeInfo[] = "FrmVisNfeInfo";
 inline constexpr char FrmCadNfeInfo[] = "FrmCadNfeInfo";

@@ -24,6 +24,7 @@ const std::vector<Regra>& regras() {
       {acao::CartaCorrecaoNFe, "Carta de Correção", 1},
       {acao::CancelarNFCe, "Cancelar NFC-e", 1},
       {acao::InutilizarNFCe, "Inutilizar Numeração", 1},
+      {acao::InutilizarNFe, "Inutilizar Numeração", 1},
       // The numbering and defaults of new notes, the states' rates every interstate note reads,
       // and a rescued note recorded as authorised.
       {janela::FrmVisNfeInfo, "Informações Emissor", 1},
@@ -31,6 +32,8 @@ const std::vector<Regra>& regras() {
       {janela::FrmVisAliquotaUF, "Alíquotas por UF", 1},
       {janela::FrmCadAliquotaUF, "Alíquotas por UF", 1},
       {janela::FrmCadImportXmlDB, "Resgatar xml", 1},
+      // Who corrects the shop's tax records sees which break the rule.
+      {acao::ConferirCadastrosFiscais, "Conferir cadastros fiscais", 1},
       // The users and the payment types: the full and the partial levels.
       {janela::FrmVisUsuario, "Usuários", 2},
       {janela::FrmVisTipoPag, "Tipo de Pagamento", 2},

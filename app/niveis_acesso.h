@@ -23,12 +23,15 @@ inline constexpr char Backup[] = "backup";                      // the main wind
 inline constexpr char Excluir[] = "excluir";                    // "Excluir" of every list
 inline constexpr char CancelarNFe[] = "cancelar NF-e";          // the NF-e browser's "Cancelar Nota"
 inline constexpr char CartaCorrecaoNFe[] = "carta de correção NF-e";  // its "Carta de Correção"
+inline constexpr char InutilizarNFe[] = "inutilizar NF-e";      // its "Inutilizar Numeração"
 inline constexpr char CancelarNFCe[] = "cancelar NFC-e";        // the NFC-e browser's "Cancelar NFC-e"
 inline constexpr char InutilizarNFCe[] = "inutilizar NFC-e";    // its "Inutilizar Numeração"
 inline constexpr char NovoProduto[] = "novo produto";           // the product editor on a new product
 // The product editor's price and tax boxes (see camposDePrecoETributacao): read-only above the
 // rule's level, and a save that changes one of them refused.
 inline constexpr char PrecoTributacaoProduto[] = "preço e tributação do produto";
+// The product list's "Conferir cadastros fiscais": every product's tax record read at once.
+inline constexpr char ConferirCadastrosFiscais[] = "conferir cadastros fiscais";
 }  // namespace acao
 
 struct Regra {

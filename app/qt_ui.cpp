@@ -33,7 +33,9 @@ QtUi::~QtUi() = default;
 void QtUi::message(const std::string& text, Icon icon, const std::string& caption) {
   static const QMessageBox::Icon icones[] = {QMessageBox::Information, QMessageBox::Warning,
                                              QMessageBox::Critical, QMessageBox::Question};
-  QMessageBox box(icones[static_cast<int>(icon)], titulo(caption), texto(text), QMessageBox::NoButton, dono_);
+  // A server's refusal that a road passed on as it came reaches the clerk in a sentence.
+  QMessageBox box(icones[static_cast<int>(icon)], titulo(caption), texto(erros_banco::paraOperador(text)),
+                  QMessageBox::NoButton, dono_);
   box.addButton("OK", QMessageBox::AcceptRole);
   box.exec();
 }

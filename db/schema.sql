@@ -118,7 +118,9 @@ CREATE TABLE cadastro (
   KEY idx_cadastro_nome (NOME)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
--- The municipalities (read only; CIDADE_ID in the order of the IBGE list).
+-- The municipalities (read only; CIDADE_ID in the order of the IBGE list), and the place abroad of
+-- the NF-e layout once per country (COD_IBGE_CIDADE 9999999, UF_SIGLA 'EX', the country's code of
+-- the central bank's table in COD_PAIS; seed_exterior.sql).
 CREATE TABLE cidades (
   CIDADE_ID INT NOT NULL,
   NOME_CIDADE VARCHAR(120),
@@ -126,7 +128,7 @@ CREATE TABLE cidades (
   UF_SIGLA VARCHAR(2),
   UF_IBGE INT,
   COD_PAIS INT,
-  PAIS VARCHAR(10),
+  PAIS VARCHAR(60),
   NOME_UF VARCHAR(75),
   PRIMARY KEY (CIDADE_ID),
   -- IBGE code to city id (imports, postal-code look-up)
@@ -1028,7 +1030,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (12, '012_data_entrada_importacao.sql'),
   (13, '013_indices_mercadorias.sql'),
   (14, '014_indices_periodo_vendas.sql'),
-  (15, '015_script_atualizacao.sql');
+  (15, '015_script_atualizacao.sql'),
+  (16, '016_cidades_exterior.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines

@@ -27,6 +27,7 @@
 #include "frontend/vis/frm_fil_nfe_view.h"
 #include "frontend/vis/frm_vis_nfe_view.h"
 #include "frontend/vis/frm_vis_nfce_inutilizar_view.h"
+#include "frontend/vis/frm_numeracao_livre_view.h"
 #include "frontend/vis/frm_vis_nfce_view.h"
 #include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
@@ -159,7 +160,17 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     const bool ok = v.executar() == ModalResult::Ok;
     return WindowResult{ok, ok ? c.resultado() : WindowArgs{}};
   });
-  // The NFC-e list's voiding dialog: the proposals in and, after "Salvar", the boxes out.
+  // The browsers' unused numbers: the lines in and, after "Inutilizar", the chosen range out.
+  janelas.registrar(janela::FrmNumeracaoLivre, [&fctx](QWidget* dono, const WindowArgs& args) {
+    QtUi ui(fctx.app.janelas);
+    FrmNumeracaoLivre c(fctx.app, ui);
+    c.FormCreate();
+    c.preencher(args);
+    FrmNumeracaoLivreView v(c, ui, dono);
+    const bool ok = v.executar() == ModalResult::Ok;
+    return WindowResult{ok, ok ? c.resultado() : WindowArgs{}};
+  });
+  // The browsers' voiding dialog: the proposals in and, after "Salvar", the boxes out.
   janelas.registrar(janela::FrmInutilizarNFCe, [&fctx](QWidget* dono, const WindowArgs& args) {
     QtUi ui(fctx.app.janelas);
     FrmInutilizarNFCe c(fctx.app, ui);

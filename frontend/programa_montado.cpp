@@ -73,6 +73,10 @@ ProgramaMontado::ProgramaMontado(DmDb& db, Ui& ui, const UsuarioLogado& usuario,
   ctx_->fontesRelatorio = &fontes_;
 
   componentes_ = std::make_unique<frontend::FabricaComponenteFiscal>(db);
+  // A copy of a document the station cannot write is told once through the program's Ui.
+  componentes_->setUi(&ui);
+  componentes_->avisoCopias().setUsuario(&usuario);
+  componentes_->avisoCopias().setRelogio(clock);
   fiscal_ = std::make_unique<FiscalContext>(FiscalContext{*ctx_, *dmNFE_, *componentes_});
   fiscal_->dmImportNFe = dmImportNFe_.get();
 }

@@ -4,6 +4,8 @@
 // hash (DmUsuario::senhaNova, written by the list), never as typed.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/frm_cad_mod.h"
 
@@ -33,5 +35,11 @@ class FrmCadUsuario : public FrmCadMod {
   static constexpr const char* kMsgNome = "Digite o NOME do Usuário";
   static constexpr const char* kMsgLogin = "Digite o LOGIN do Usuário";
   static constexpr const char* kRotuloNivel = "Nivel";
+  // The items of "Nivel" and the number each stores in PERMISSAO.
+  static const std::vector<std::pair<const char*, const char*>>& listaNivel() {
+    static const std::vector<std::pair<const char*, const char*>> l = {
+        {"1 - Total", "1"}, {"2 - Parcial", "2"}, {"3 - PDV", "3"}};
+    return l;
+  }
   static constexpr const char* kMsgNivel = "Nivel: escolha 1 (Total), 2 (Parcial) ou 3 (PDV)";
 };

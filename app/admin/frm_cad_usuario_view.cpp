@@ -1,6 +1,6 @@
 #include "app/admin/frm_cad_usuario_view.h"
 
-#include <QIntValidator>
+#include <QComboBox>
 
 #include "app/admin/admin_views.h"
 
@@ -10,8 +10,14 @@ FrmCadUsuarioView::FrmCadUsuarioView(FrmCadUsuario& c, QtUi& ui, QWidget* dono)
   nome_ = admin_views::caixa(form, "NOME_USER", "Nome Completo ", &c.NOME_USER);
   login_ = admin_views::caixa(form, "LOGIN_USER", "Login", &c.LOGIN_USER);
   senha_ = admin_views::caixa(form, "SENHA_USER", "Senha", &c.SENHA_USER, true);
-  nivel_ = admin_views::caixa(form, "PERMISSAO", "Nivel", &c.PERMISSAO);
-  nivel_->setValidator(new QIntValidator(nivel_));
+  // The level is chosen, never typed: each item stores its number.
+  nivel_ = new QComboBox(corpo);
+  nivel_->setObjectName("PERMISSAO");
+  for (const auto& [texto, valor] : FrmCadUsuario::listaNivel())
+    nivel_->addItem(QString::fromUtf8(texto), QString::fromUtf8(valor));
+  form->addRow(QString::fromUtf8(FrmCadUsuario::kRotuloNivel), nivel_);
+  connect(nivel_, &QComboBox::activated, this,
+          [this](int i) { c_.PERMISSAO = nivel_->itemData(i).toString().toStdString(); });
   ativo_ = new QCheckBox("Ativo", corpo);
   ativo_->setObjectName("ATIVO");
   form->addRow(QString(), ativo_);
@@ -24,7 +30,8 @@ void FrmCadUsuarioView::atualizar() {
   mostrarTexto(nome_, c_.NOME_USER);
   mostrarTexto(login_, c_.LOGIN_USER);
   mostrarTexto(senha_, c_.SENHA_USER);
-  mostrarTexto(nivel_, c_.PERMISSAO);
+  const int nivel = nivel_->findData(QString::fromStdString(c_.PERMISSAO).trimmed());
+  if (nivel_->currentIndex() != nivel) nivel_->setCurrentIndex(nivel);
   ativo_->setChecked(c_.ATIVO);
   admin_views::focar(this, c_.foco);
 }

@@ -5,6 +5,7 @@
 #include "app/frm_cad_mod_view.h"
 
 class QCheckBox;
+class QComboBox;
 
 class FrmCadUsuarioView : public FrmCadModView {
  public:
@@ -15,6 +16,7 @@ class FrmCadUsuarioView : public FrmCadModView {
 
  private:
   FrmCadUsuario& c_;
-  QLineEdit *nome_, *login_, *senha_, *nivel_;
+  QLineEdit *nome_, *login_, *senha_;
+  QComboBox* nivel_;
   QCheckBox* ativo_;
 };

@@ -38,16 +38,37 @@ void FrmConfigParametros::FormActivate() {
   if (qryConfigParams.active()) return;
   qryConfigParams.open();
   // The row must exist; a database without it gets it when the dialog closes.
-  if (qryConfigParams.isEmpty())
+  novaLinha_ = qryConfigParams.isEmpty();
+  if (novaLinha_)
     qryConfigParams.insert();
   else
     qryConfigParams.edit();
-  for (const Ligacao& l : ligacoes()) this->*l.controle = qryConfigParams.text(l.coluna);
+  lidos_.clear();
+  for (const Ligacao& l : ligacoes()) {
+    this->*l.controle = qryConfigParams.text(l.coluna);
+    lidos_.push_back(this->*l.controle);
+  }
   changed();
 }
 
+bool FrmConfigParametros::alterado() const {
+  const auto& l = ligacoes();
+  for (size_t i = 0; i < l.size() && i < lidos_.size(); ++i)
+    if (this->*l[i].controle != lidos_[i]) return true;
+  return false;
+}
+
+void FrmConfigParametros::salvar() { modalResult = ModalResult::Ok; }
+
+void FrmConfigParametros::cancelar() { modalResult = ModalResult::Cancel; }
+
 bool FrmConfigParametros::FormCloseQuery() {
-  if (edicao::inteiroOuVazio(idemitente)) return true;
+  if (!qryConfigParams.active()) return true;
+  if (modalResult == ModalResult::Ok)
+    gravar_ = true;
+  else
+    gravar_ = novaLinha_ || (alterado() && ui.confirm(kPerguntaGravar, caption));
+  if (!gravar_ || edicao::inteiroOuVazio(idemitente)) return true;
   foco = "idemitente";
   changed();
   ui.error(edicao::msgNaoInteiro("Emitente", idemitente));
@@ -67,13 +88,15 @@ void passo(Ui& ui, F&& f) {
 }  // namespace
 
 void FrmConfigParametros::FormClose(ModalResult&) {
-  // The dialog closes in any case; a row that cannot be stored is reported, not kept open.
+  // The dialog closes in any case; a row that cannot be stored is reported, not kept open. A
+  // closing that does not store leaves the row as it was.
   passo(ui, [this] {
     if (!qryConfigParams.active()) return;
     struct Fecha {
       EditDataset& q;
       ~Fecha() { q.close(); }
     } fecha{qryConfigParams};
+    if (!gravar_) return;
     for (const Ligacao& l : ligacoes()) edicao::gravarCampo(qryConfigParams, l.coluna, this->*l.controle, l.numerico);
     edicao::gravarEmTransacao(qryConfigParams);
   });

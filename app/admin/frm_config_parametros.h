@@ -1,7 +1,8 @@
 #pragma once
-// The parameters dialog: the one row of `parametros`. It has no save or cancel button: however it
-// is closed it stores the row, then the database module reads its flags again (the 80 mm receipt
-// then has the width code 290).
+// The parameters dialog: the one row of `parametros`. "Salvar" stores the row; "Cancelar", Escape
+// or the close box ask kPerguntaGravar when a control changed ("Sim", the default, stores it, as
+// closing always did) and close without a question otherwise. After any closing the database module
+// reads its flags again (the 80 mm receipt then has the width code 290).
 
 #include <memory>
 #include <string>
@@ -48,10 +49,18 @@ class FrmConfigParametros : public FormController {
 
   // Opens the row and starts editing it (the dialog's first activation).
   void FormActivate();
-  // "Emitente" must be a whole number (or empty) for the row to be stored.
+  // "Salvar" (BtnGravar) and "Cancelar" (BtnCancelar).
+  void salvar();
+  void cancelar();
+  static constexpr const char* kPerguntaGravar = "Gravar as alterações dos parâmetros?";
+  // Decides whether the closing stores the row (asking when it was not "Salvar" and a control
+  // changed); "Emitente" must then be a whole number (or empty).
   bool FormCloseQuery() override;
-  // Stores the row whatever closed the dialog, closes the query and refreshes the flags.
+  // Stores the row when the closing decided so (a row the table lacked is always created), closes
+  // the query and has the database module read the flags again.
   void FormClose(ModalResult& result) override;
+  // Whether a control holds other than what the row held when the dialog opened.
+  bool alterado() const;
   void atualizaDm();
 
  private:
@@ -61,4 +70,7 @@ class FrmConfigParametros : public FormController {
     bool numerico;
   };
   static const std::vector<Ligacao>& ligacoes();
+  std::vector<std::string> lidos_;  // the controls' texts as the row held them, in ligacoes()'s order
+  bool novaLinha_ = false;          // the table had no row: closing creates it
+  bool gravar_ = false;             // the closing stores the row
 };

@@ -1,6 +1,8 @@
 #include "app/admin/frm_config_parametros_view.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QIntValidator>
 
 #include "app/admin/admin_views.h"
@@ -37,7 +39,20 @@ FrmConfigParametrosView::FrmConfigParametrosView(FrmConfigParametros& c, QtUi& u
   caixa("confirmapagamento", "Confirma Pagamento", &c.confirmapagamento, "S", "N");
   caixa("confirmacpfnota", "Confirma CPF na Nota", &c.confirmacpfnota, "S", "N");
   lista("tipoimpressora", "Impressora", &c.tipoimpressora, FrmConfigParametros::listaTipoImpressora());
-  resize(380, 360);
+  auto* botoes = new QHBoxLayout();
+  botoes->addStretch(1);
+  auto* salvar = botao("Salvar", this);
+  salvar->setObjectName("BtnGravar");
+  auto* cancelar = botao("Cancelar", this);
+  cancelar->setObjectName("BtnCancelar");
+  botoes->addWidget(salvar);
+  botoes->addWidget(cancelar);
+  form->addRow(botoes);
+  connect(salvar, &QPushButton::clicked, this, [this] { rodar([this] { c_.salvar(); }); });
+  connect(cancelar, &QPushButton::clicked, this, [this] { rodar([this] { c_.cancelar(); }); });
+  // Escape and the close box are "Cancelar".
+  cancelarComEscapeEX();
+  resize(380, 400);
 }
 
 void FrmConfigParametrosView::atualizar() {

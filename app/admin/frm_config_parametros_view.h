@@ -1,6 +1,6 @@
 #pragma once
-// The parameters dialog's window: a plain window with a caption and no buttons; closing it
-// stores the row.
+// The parameters dialog's window: a plain window with a caption, "Salvar" and "Cancelar"; Escape
+// and the close box are "Cancelar".
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,10 @@
 #include "app/records/campos_registro.h"
 
 #include <QFormLayout>
+#include <QPalette>
+#include <QTabWidget>
+
+#include <algorithm>
 
 #include "app/form_view.h"
 
@@ -47,25 +51,52 @@ QCheckBox* CamposRegistro::flag(const std::string& coluna, const QString& titulo
   return b;
 }
 
-void CamposRegistro::somenteLeitura(const std::function<bool(const std::string&)>& coluna) {
+void CamposRegistro::somenteLeitura(const std::function<bool(const std::string&)>& coluna, const char* dica) {
   for (const auto& [widget, c] : ligados_) {
     if (!coluna(c)) continue;
-    if (auto* e = qobject_cast<QLineEdit*>(widget)) e->setReadOnly(true);
-    else widget->setEnabled(false);
+    if (auto* e = qobject_cast<QLineEdit*>(widget)) {
+      // A read-only box drawn as the style draws a disabled one's background, so it does not
+      // invite typing; its text stays readable and selectable.
+      if (!e->isReadOnly()) {
+        e->setReadOnly(true);
+        QPalette p = e->palette();
+        for (auto grupo : {QPalette::Active, QPalette::Inactive})
+          p.setColor(grupo, QPalette::Base, p.color(grupo, QPalette::Window));
+        e->setPalette(p);
+      }
+    } else {
+      widget->setEnabled(false);
+    }
+    if (dica) widget->setToolTip(QString::fromUtf8(dica));
   }
 }
 
 void CamposRegistro::lerLegendas(QWidget* raiz) {
   const auto formularios = raiz->findChildren<QFormLayout*>();
+  std::vector<std::pair<QWidget*, QString>> achadas;  // each bound widget and its label's text
   for (const auto& [widget, coluna] : ligados_) {
     for (QFormLayout* f : formularios) {
       auto* rotulo = qobject_cast<QLabel*>(f->labelForField(widget));
       if (!rotulo) continue;
       QString t = rotulo->text().remove('&').trimmed();
       if (t.endsWith(':')) t.chop(1);
-      if (!t.isEmpty()) r_.legenda(coluna, t.toStdString());
+      if (!t.isEmpty()) achadas.emplace_back(widget, t);
       break;
     }
+  }
+  // A caption on several pages ("Percentual" of PIS, COFINS and IPI) names its page in brackets,
+  // "Percentual (PIS)", as the window's messages do; the window finds the box by both.
+  const auto abas = raiz->findChildren<QTabWidget*>();
+  for (const auto& [widget, legenda] : achadas) {
+    QString t = legenda;
+    const auto repetidas =
+        std::count_if(achadas.begin(), achadas.end(), [&](const auto& a) { return a.second == legenda; });
+    if (repetidas > 1)
+      for (QTabWidget* a : abas)
+        for (int i = 0; i < a->count(); ++i)
+          if (a->widget(i)->isAncestorOf(widget)) t += " (" + a->tabText(i).remove('&') + ")";
+    for (const auto& [w, coluna] : ligados_)
+      if (w == widget) r_.legenda(coluna, t.toStdString());
   }
 }
 

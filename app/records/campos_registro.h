@@ -29,7 +29,7 @@ class CamposRegistro {
   void atualizar();
   // Makes the boxes of the columns `coluna` answers true for read-only (a list or a check box
   // disabled). Run after whatever else enables the boxes.
-  void somenteLeitura(const std::function<bool(const std::string& coluna)>& coluna);
+  void somenteLeitura(const std::function<bool(const std::string& coluna)>& coluna, const char* dica = nullptr);
   // Gives the record the caption each bound box has in the forms under `raiz` (the label of its
   // form row), so the save's messages name the box as the operator sees it.
   void lerLegendas(QWidget* raiz);

@@ -24,7 +24,10 @@ std::optional<DmCadastro::PessoaDocumento> DmCadastro::qryConsultaCPFCNPJ(const 
 std::vector<DmCadastro::Cidade> DmCadastro::qryLookCidade() {
   QSqlQuery q = dmDb.session().query(
       "select CIDADE_ID, NOME_CIDADE, COD_IBGE_CIDADE, UF_SIGLA, COD_PAIS, PAIS, "
-      "concat(NOME_CIDADE,'-',UF_SIGLA,' - ',COD_IBGE_CIDADE) DESCRICAO_MUNICIPIO from cidades order by NOME_CIDADE");
+      // The place abroad is one row per country: its description names the country.
+      "concat(NOME_CIDADE,'-',UF_SIGLA,' - ',COD_IBGE_CIDADE, "
+      "case when UF_SIGLA = 'EX' then concat(' (', PAIS, ')') else '' end) DESCRICAO_MUNICIPIO "
+      "from cidades order by NOME_CIDADE, PAIS");
   std::vector<Cidade> out;
   while (q.next())
     out.push_back({q.value(0).toLongLong(), fromQ(q.value(1).toString()), fromQ(q.value(2).toString()),

@@ -164,9 +164,19 @@ void FrmCadCadastro::conferirInscricaoEstadual() const {
   throw platform::FieldError(kLegendaIE, "Inscrição estadual inválida para " + uf + ": " + erro);
 }
 
+void FrmCadCadastro::conferirCidadeDoEstrangeiro() const {
+  const Registro& r = qryEditCadastro;
+  if (platform::parseInt(r.texto("TIPO_PESSOA")).value_or(tipoCadastro) != 2) return;
+  const auto cidade = platform::parseInt(r.texto("CIDADE_ID"));
+  for (const auto& c : qryLookCidade)
+    if (cidade && c.CIDADE_ID == *cidade && c.COD_IBGE_CIDADE == kCodigoExterior) return;
+  throw platform::FieldError(kLegendaMunicipio, kMsgEstrangeiroSemExterior);
+}
+
 void FrmCadCadastro::BtnGravarClick() {
   if (qryEditCadastro.aberto()) {
     conferirInscricaoEstadual();
+    conferirCidadeDoEstrangeiro();
     if (qryEditCadastro.vazio("CPF_CNPJ")) qryEditCadastro.set("CPF_CNPJ", "00000000000");
     // A save undone by the database (another station's lock, a refusal) leaves the editor as it
     // was, still to be written; a lock is waited for and the save tried once more.

@@ -39,6 +39,9 @@ class FrmCadCadastro : public FrmCadMod {
   static constexpr const char* kLegendaMunicipio = "Município";
   static constexpr const char* kMsgIESemMunicipio =
       "Escolha o município: a inscrição estadual é conferida para o estado dele.";
+  static constexpr const char* kMsgEstrangeiroSemExterior = "Para um estrangeiro, escolha a cidade EXTERIOR do país.";
+  // The city list's place abroad (one row per country).
+  static constexpr const char* kCodigoExterior = "9999999";
 
   bool checaDuplicado = false;  // the document box's exit runs the duplicate check (new people)
 
@@ -55,7 +58,8 @@ class FrmCadCadastro : public FrmCadMod {
   void CIDADE_IDChange(long long cidadeId);
   void escolherCidade(const DmCadastro::Cidade& cidade);
   // "Salvar": a company's "Insc. Estadual" must be valid for the state of its city (empty and
-  // "ISENTO" pass); a refusal names the box and writes nothing.
+  // "ISENTO" pass); a foreign person ("Estrangeiro") lives at the city EXTERIOR of a country, the
+  // only place an NF-e can send to abroad. A refusal names the box and writes nothing.
   void BtnGravarClick() override;
   void BtnCancelarClick() override;
   void FormClose(ModalResult& result) override;
@@ -67,5 +71,6 @@ class FrmCadCadastro : public FrmCadMod {
   DmCadastro& dm();
   void aplicarRotulos();
   void conferirInscricaoEstadual() const;
+  void conferirCidadeDoEstrangeiro() const;
   void localizarCidade();
 };

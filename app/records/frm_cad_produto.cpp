@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "app/cadastro_fiscal.h"
+#include "app/codigos_fiscais.h"
 #include "app/dm_db.h"
 #include "app/niveis_acesso.h"
 #include "app/records/dm_produto.h"
@@ -9,31 +11,31 @@
 #include "platform/text.h"
 #include "platform/typed_field.h"
 
-const FrmCadProduto::Itens FrmCadProduto::kCSOSN = {
-    {"Vazio", "0"}, {"101", "1"}, {"102", "2"}, {"103", "3"}, {"201", "4"}, {"202", "5"},
-    {"203", "6"},   {"300", "7"}, {"400", "8"}, {"500", "9"}, {"900", "10"}};
-// Each item stores its layout member's ordinal (CST 90 is the 14th member, 13): a record saved
-// before keeps its meaning. CST 45 (6) and 80 (11) are not offered: layout 4.00 has no ICMS group for
-// them (see kCSTForaDoLeiaute).
-const FrmCadProduto::Itens FrmCadProduto::kCST = {
-    {"00 - Tributada Integralmente", "0"}, {"10 - Tributada por ST", "1"}, {"20", "2"}, {"30", "3"},
-    {"40", "4"}, {"41", "5"}, {"50", "7"}, {"51 - Diferimento", "8"}, {"60", "9"},
-    {"70", "10"}, {"90", "13"}};
-const FrmCadProduto::Itens FrmCadProduto::kOrigem = {
-    {"Nacional", "0"},
-    {"Importação Direta", "1"},
-    {"Importação Adq Brasil", "2"},
-    {"Nacional importação > 40%", "3"},
-    {"Nacional processo basico", "4"},
-    {"Nacional importação <= 40%", "5"},
-    {"Importação Direta sem similar", "6"},
-    {"Importação Adq Brasil sem similar", "7"},
-    {"Nacional importação > 70%", "8"}};
-const FrmCadProduto::Itens FrmCadProduto::kCSTForaDoLeiaute = {{"45", "6"}, {"80", "11"}};
+namespace {
+// A list of the table: the offered entries, each shown by its caption and stored as its ordinal.
+template <std::size_t N>
+FrmCadProduto::Itens itensDaTabela(const std::array<codigos_fiscais::Codigo, N>& tabela) {
+  FrmCadProduto::Itens itens;
+  for (const codigos_fiscais::Codigo& c : tabela)
+    if (c.oferecido) itens.emplace_back(std::string(c.legenda), std::to_string(c.ordinal));
+  return itens;
+}
+// The PIS and COFINS lists show and store the code itself.
+std::vector<std::string> codigosDaTabela(const std::array<codigos_fiscais::Codigo, 10>& tabela) {
+  std::vector<std::string> codigos;
+  for (const codigos_fiscais::Codigo& c : tabela)
+    if (c.oferecido) codigos.emplace_back(c.codigo);
+  return codigos;
+}
+}  // namespace
+
+const FrmCadProduto::Itens FrmCadProduto::kCSOSN = itensDaTabela(codigos_fiscais::kCSOSN);
+const FrmCadProduto::Itens FrmCadProduto::kCST = itensDaTabela(codigos_fiscais::kCST);
+const FrmCadProduto::Itens FrmCadProduto::kOrigem = itensDaTabela(codigos_fiscais::kOrigem);
 const FrmCadProduto::Itens FrmCadProduto::kModBC = {
     {"Margem Valor Agregado", "0"}, {"Pauta (Valor)", "1"}, {"Preço Tabelado Max. (vr)", "2"}, {"Valor da operação", "3"}};
-const std::vector<std::string> FrmCadProduto::kPIS_CST = {"01", "06", "08", "09", "99"};
-const std::vector<std::string> FrmCadProduto::kCOFINS_CST = {"01", "06", "08", "09", "99"};
+const std::vector<std::string> FrmCadProduto::kPIS_CST = codigosDaTabela(codigos_fiscais::kContribuicao);
+const std::vector<std::string> FrmCadProduto::kCOFINS_CST = codigosDaTabela(codigos_fiscais::kContribuicao);
 const std::vector<std::string> FrmCadProduto::kIPI_CST = {"00", "01", "02", "03", "04", "05", "49",
                                                            "50", "51", "52", "53", "54", "55", "99"};
 
@@ -143,103 +145,74 @@ void FrmCadProduto::novoProduto() {
   qryEditProduto.seguirChave("xPed");
 }
 
-std::string FrmCadProduto::msgCestInvalido(const std::string& texto) {
-  return "CEST inválido: '" + texto + "' (são 7 dígitos).";
-}
+std::string FrmCadProduto::msgCestInvalido(const std::string& texto) { return cadastro_fiscal::msgCestInvalido(texto); }
 
 std::string FrmCadProduto::msgNcmInvalido(const std::string& texto) {
   return "NCM inválido: '" + texto + "' (são 8 dígitos).";
 }
 
 std::string FrmCadProduto::msgGtinInvalido(const std::string& codigo, const std::string& falha) {
-  return "Código de barras inválido: " + codigo + " (" + falha + ").";
+  return cadastro_fiscal::msgGtinInvalido(codigo, falha);
 }
 
 std::string FrmCadProduto::msgSemST(const std::string& descricao, const std::string& codigo) {
-  // The advice names the code of goods whose ST was retained before, in the list the clerk sees.
-  const bool csosn = codigo.rfind("CSOSN", 0) == 0;
-  return "O produto " + descricao + " tem " + codigo +
-         " (ICMS por substituição tributária), mas o cadastro não tem MVA nem alíquota do ICMS-ST: nenhuma venda "
-         "(NFC-e ou NF-e) aceitaria este produto. Escolha outra situação tributária (" +
-         (csosn ? "500" : "60") + " se o ICMS-ST já foi retido na compra).";
+  return cadastro_fiscal::msgSemST(descricao, codigo);
 }
 
-std::string FrmCadProduto::msgCredito(const std::string& descricao) {
-  return "O produto " + descricao +
-         " tem CSOSN 101 (permite crédito), mas o cadastro não tem a alíquota de crédito do Simples Nacional. "
-         "Use CSOSN 102.";
-}
+std::string FrmCadProduto::msgCredito(const std::string& descricao) { return cadastro_fiscal::msgCredito(descricao); }
 
 std::string FrmCadProduto::msgSemCest(const std::string& descricao, const std::string& codigo) {
-  return "O produto " + descricao + " tem " + codigo + " (substituição tributária): informe o CEST do produto.";
+  return cadastro_fiscal::msgSemCest(descricao, codigo);
 }
-
-namespace {
-// The code a list's stored ordinal stands for ("10" for CST ordinal 1, "201" for CSOSN ordinal 4);
-// empty when the list has no such item.
-std::string codigoDaLista(const FrmCadProduto::Itens& itens, const std::string& gravado) {
-  const std::string t = platform::trim(gravado);
-  for (const auto& [mostrado, ordinal] : itens)
-    if (ordinal == t) return mostrado.substr(0, mostrado.find(' '));
-  return {};
-}
-// A box's text without the dots a clerk types in the printed form ("28.038.00").
-std::string semPontos(const std::string& t) {
-  std::string r;
-  for (char c : platform::trim(t))
-    if (c != '.') r += c;
-  return r;
-}
-bool soDigitos(const std::string& t, size_t n) { return t.size() == n && platform::onlyDigits(t) == t; }
-}  // namespace
 
 void FrmCadProduto::conferirCadastroFiscal() {
   Registro& p = qryEditProduto;
-  const std::string descricao = p.vazio("DESCRICAO") ? p.texto("xProd") : p.texto("DESCRICAO");
+  cadastro_fiscal::CadastroFiscal cadastro;
+  for (const auto& [coluna, destino] :
+       std::initializer_list<std::pair<const char*, std::string cadastro_fiscal::CadastroFiscal::*>>{
+           {"DESCRICAO", &cadastro_fiscal::CadastroFiscal::DESCRICAO},
+           {"xProd", &cadastro_fiscal::CadastroFiscal::xProd},
+           {"uCom", &cadastro_fiscal::CadastroFiscal::uCom},
+           {"uTrib", &cadastro_fiscal::CadastroFiscal::uTrib},
+           {"PRECO", &cadastro_fiscal::CadastroFiscal::PRECO},
+           {"ICMS_CSON", &cadastro_fiscal::CadastroFiscal::ICMS_CSON},
+           {"ICMS_CST", &cadastro_fiscal::CadastroFiscal::ICMS_CST},
+           {"ICMS_orig", &cadastro_fiscal::CadastroFiscal::ICMS_orig},
+           {"ICMS_modBC", &cadastro_fiscal::CadastroFiscal::ICMS_modBC},
+           {"ICMS_pICMS", &cadastro_fiscal::CadastroFiscal::ICMS_pICMS},
+           {"ICMS_pRedBC", &cadastro_fiscal::CadastroFiscal::ICMS_pRedBC},
+           {"PIS_CST", &cadastro_fiscal::CadastroFiscal::PIS_CST},
+           {"PIS_pPIS", &cadastro_fiscal::CadastroFiscal::PIS_pPIS},
+           {"COFINSNT_CST", &cadastro_fiscal::CadastroFiscal::COFINSNT_CST},
+           {"COFINS_pCOFINS", &cadastro_fiscal::CadastroFiscal::COFINS_pCOFINS},
+           {"IPI_pIPI", &cadastro_fiscal::CadastroFiscal::IPI_pIPI},
+           {"NCM", &cadastro_fiscal::CadastroFiscal::NCM},
+           {"CEST", &cadastro_fiscal::CadastroFiscal::CEST},
+           {"cEAN", &cadastro_fiscal::CadastroFiscal::cEAN},
+           {"cEANTrib", &cadastro_fiscal::CadastroFiscal::cEANTrib}})
+    cadastro.*destino = p.texto(coluna);
+  // The list the window shows decides the regime's codes: a record opened without an issuer of
+  // known regime shows neither list, and the CST is asked.
+  const auto conferencia =
+      cadastro_fiscal::cadastroVendavel(cadastro, crt, cadastro_fiscal::Momento::salvar, ctx.conferirGTIN);
+  if (const auto& f = conferencia.falha) throw platform::FieldError(p.legendaDe(f->coluna), f->texto);
 
-  // The ICMS codes whose group needs data the record does not hold (MVA and ST rate, the Simples
-  // credit rate): every sale road refuses them, so the record is refused here first. Stored
-  // records keep them and are refused the same way when saved again.
-  std::string substituicao;  // the code of goods under substitution, which needs a CEST
-  if (edtCSTVisible) {
-    const std::string cst = codigoDaLista(kCST, p.texto("ICMS_CST"));
-    if (cst == "10" || cst == "30" || cst == "70")
-      throw platform::FieldError(p.legendaDe("ICMS_CST"), msgSemST(descricao, "CST " + cst));
-    if (cst == "60") substituicao = "CST 60";
-  } else if (edtCSONVisible) {
-    const std::string csosn = codigoDaLista(kCSOSN, p.texto("ICMS_CSON"));
-    if (csosn == "201" || csosn == "202" || csosn == "203")
-      throw platform::FieldError(p.legendaDe("ICMS_CSON"), msgSemST(descricao, "CSOSN " + csosn));
-    if (csosn == "101") throw platform::FieldError(p.legendaDe("ICMS_CSON"), msgCredito(descricao));
-    if (csosn == "500") substituicao = "CSOSN 500";
+  // Each code and rate as the rule read it. A box the user may not change keeps what the row holds.
+  const cadastro_fiscal::Tributos& t = conferencia.tributos;
+  std::vector<std::pair<const char*, std::string>> lidos = {
+      {"NCM", t.NCM}, {"CEST", t.CEST}, {"cEAN", t.cEAN}, {"cEANTrib", t.cEANTrib},
+      {"PIS_pPIS", t.textoPPIS}, {"COFINS_pCOFINS", t.textoPCOFINS}, {"IPI_pIPI", t.textoPIPI}};
+  if (crt != 1) {
+    lidos.emplace_back("ICMS_pICMS", t.textoPICMS);
+    lidos.emplace_back("ICMS_pRedBC", t.textoPRedBC);
   }
+  for (const auto& [coluna, texto] : lidos)
+    if (texto != p.texto(coluna) && !somenteLeitura(coluna)) p.set(coluna, texto);
+}
 
-  // CEST: 7 digits (the dots of its printed form dropped) or none; a substitution item must
-  // carry it (the authority's 806).
-  const std::string cestDigitado = platform::trim(p.texto("CEST"));
-  const std::string cest = semPontos(cestDigitado);
-  if (!cest.empty() && !soDigitos(cest, 7))
-    throw platform::FieldError(p.legendaDe("CEST"), msgCestInvalido(cestDigitado));
-  if (cest.empty() && !substituicao.empty())
-    throw platform::FieldError(p.legendaDe("CEST"), msgSemCest(descricao, substituicao));
-  if (cest != p.texto("CEST")) p.set("CEST", cest);
-
-  // NCM: the 8 digits of the classification (the dots of its printed form dropped).
-  const std::string ncmDigitado = platform::trim(p.texto("NCM"));
-  const std::string ncm = semPontos(ncmDigitado);
-  if (!ncm.empty() && !soDigitos(ncm, 8))
-    throw platform::FieldError(p.legendaDe("NCM"), msgNcmInvalido(ncmDigitado));
-  if (ncm != p.texto("NCM")) p.set("NCM", ncm);
-
-  // The bar code, checked by the authority's rules' own check (its 611/612 and 882/884), so the
-  // editor never saves one a sale would be refused for. The unit's code (cEANTrib) is the same one.
-  for (const char* coluna : {"cEAN", "cEANTrib"}) {
-    const std::string gtin = platform::trim(p.texto(coluna));
-    if (gtin.empty() || gtin == "SEM GTIN") continue;
-    if (!ctx.conferirGTIN) throw std::logic_error("Validação de código de barras não disponível.");
-    if (const std::string falha = ctx.conferirGTIN(gtin); !falha.empty())
-      throw platform::FieldError(p.legendaDe(coluna), msgGtinInvalido(gtin, falha));
-  }
+void FrmCadProduto::conferirAntesDeGravar() {
+  // A stored CST the layout has no group for (45, 80, 81) is refused by the rule with the rest.
+  conferirCadastroFiscal();
 }
 
 void FrmCadProduto::Gravar() {
@@ -253,17 +226,10 @@ void FrmCadProduto::Gravar() {
     // is not the user's change either: those columns stay as the row holds them.
     for (const auto& [c, lido] : precoTributacaoLido_) p.restaurar(c, lido);
   }
-  // A record saved when the list still offered CST 45 or 80 shows no CST chosen: the operator
-  // chooses one before anything is written.
-  if (edtCSTVisible)
-    for (const auto& [codigo, ordinal] : kCSTForaDoLeiaute)
-      if (platform::trim(p.texto("ICMS_CST")) == ordinal)
-        throw platform::FieldError(p.legendaDe("ICMS_CST"), "Escolha a situação tributária: CST " + codigo +
-                                                                " não existe no leiaute 4.00.");
   if (p.texto("cEANTrib") != p.texto("cEAN")) p.set("cEANTrib", p.texto("cEAN"));
-  conferirCadastroFiscal();
   if (p.vazio("DESCRICAO") && !p.vazio("xProd")) p.set("DESCRICAO", p.texto("xProd"));
   else if (!p.vazio("DESCRICAO") && p.vazio("xProd")) p.set("xProd", p.texto("DESCRICAO"));
+  conferirCadastroFiscal();
   if (!p.vazio("vUnCom")) p.set("vUnCom", p.texto("vProd"));
   if (!ctx.dmProduto) throw std::logic_error("dmProduto não foi criado");
   // Values that do not parse stop the save here, before anything is written.
@@ -287,9 +253,26 @@ void FrmCadProduto::Gravar() {
 }
 
 void FrmCadProduto::BtnGravarClick() {
+  if (nadaAlterado()) {
+    // A record the rules refuse is told so even when it was not changed here.
+    conferirAntesDeGravar();
+    ui.message(kMsgNadaAlterado);
+    return;
+  }
   // The save comes first: a save that fails keeps the editor open with what was typed.
   Gravar();
   FrmCadMod::BtnGravarClick();
+}
+
+bool FrmCadProduto::nadaAlterado() const {
+  if (!qryEditProduto.aberto() || qryEditProduto.inserindo()) return false;
+  for (const std::string& c : qryEditProduto.alteradas()) {
+    // What the editor itself showed differently (the ICMS rate blanked under the simple regime) is
+    // no change of the user's.
+    const auto mostrado = precoTributacaoMostrado_.find(c);
+    if (mostrado == precoTributacaoMostrado_.end() || mostrado->second != qryEditProduto.texto(c)) return false;
+  }
+  return true;
 }
 
 void FrmCadProduto::btnsaveGoClick() {

@@ -27,12 +27,12 @@ class FrmCadProduto : public FrmCadMod {
   Registro qryEditProduto;
   std::vector<std::string> qryLookGrupo;
 
-  // The lists of the tax pages: shown text and stored value.
+  // The lists of the tax pages: shown text and stored value. The ICMS, origin, PIS and COFINS
+  // lists are the offered entries of the program's one table of codes (app/codigos_fiscais.h); a
+  // record holding a code no longer offered (CST 45, 80, 81) shows its code and is refused at
+  // "Salvar".
   using Itens = std::vector<std::pair<std::string, std::string>>;
   static const Itens kCSOSN, kCST, kOrigem, kModBC;
-  // The CSTs the list no longer offers, with the ordinals older records hold: "Salvar" asks for
-  // another situation when the CST list shows one of them (as no choice).
-  static const Itens kCSTForaDoLeiaute;
   static const std::vector<std::string> kPIS_CST, kCOFINS_CST, kIPI_CST;
 
   bool edtCSONVisible = false, edtCSTVisible = false;
@@ -52,7 +52,11 @@ class FrmCadProduto : public FrmCadMod {
   void FormCreate() override;
   // Activation; a new product for a user who may not create one is refused (AcessoRecusado).
   void FormActivate();
-  void BtnGravarClick() override;  // "Salvar"
+  // "Salvar"; a product opened and left as it was says kMsgNadaAlterado and stays open.
+  void BtnGravarClick() override;
+  static constexpr const char* kMsgNadaAlterado = "Nenhuma alteração para gravar.";
+  // The tooltip of the price and tax boxes locked for the user's level.
+  static constexpr const char* kDicaPrecoTributacao = "Preço e impostos: somente nível 2 ou 1 altera.";
   void btnsaveGoClick();           // "Salvar e continuar"
   void BtnCancelarClick() override;
   // Saves the product and its movement in one transaction. For a user who may not change prices
@@ -62,7 +66,8 @@ class FrmCadProduto : public FrmCadMod {
 
   WindowArgs resultado() const { return {{"idproduto", std::to_string(idproduto)}}; }
 
-  // What "Salvar" refuses, naming the product by its DESCRICAO (the xProd typed when it is empty).
+  // Some of what "Salvar" refuses, naming the product by its DESCRICAO (the xProd typed when it is
+  // empty); the whole rule is cadastro_fiscal::cadastroVendavel's.
   static std::string msgCestInvalido(const std::string& texto);  // "CEST inválido: '<texto>' (são 7 dígitos)."
   static std::string msgNcmInvalido(const std::string& texto);   // "NCM inválido: '<texto>' (são 8 dígitos)."
   // "Código de barras inválido: <código> (dígito verificador)." or "(prefixo)".
@@ -73,11 +78,15 @@ class FrmCadProduto : public FrmCadMod {
   static std::string msgSemCest(const std::string& descricao, const std::string& codigo);
 
  private:
-  // The checks of "Salvar" before anything is written: each refusal a platform::FieldError naming
-  // the box (the view gives it the focus).
+  // The product's tax record read by the one rule before anything is written: its first fault a
+  // platform::FieldError naming the box (the view gives it the focus); a sound record gets each
+  // code and rate back as the rule read it (the NCM and CEST without dots, each rate in pt-BR form).
   void conferirCadastroFiscal();
+  // The CST chosen and conferirCadastroFiscal: what "Salvar" refuses before anything is written.
+  void conferirAntesDeGravar();
   void novoProduto();
   bool somenteLeitura(const std::string& coluna) const;
+  bool nadaAlterado() const;
   // The price and tax columns as the boxes showed them at the opening, and as the row held them.
   std::map<std::string, std::string> precoTributacaoMostrado_, precoTributacaoLido_;
 };

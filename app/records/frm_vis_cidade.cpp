@@ -15,7 +15,9 @@ void FrmVisCidade::FormCreate() {
 void FrmVisCidade::carregar() {
   comandoCampos =
       "SELECT CIDADE_ID, NOME_CIDADE, COD_IBGE_CIDADE, UF_SIGLA, UF_IBGE, COD_PAIS, PAIS, NOME_UF, "
-      "concat(NOME_CIDADE,'-',UF_SIGLA,' - ',COD_IBGE_CIDADE) DESCRICAO_MUNICIPIO FROM cidades where 0 = 0 ";
+      // The place abroad is one row per country: its description names the country.
+      "concat(NOME_CIDADE,'-',UF_SIGLA,' - ',COD_IBGE_CIDADE, "
+      "case when UF_SIGLA = 'EX' then concat(' (', PAIS, ')') else '' end) DESCRICAO_MUNICIPIO FROM cidades where 0 = 0 ";
   comandowhere.clear();
   valoresWhere.clear();
   if (!cmbUF.empty() && cmbUF != kTodas) {

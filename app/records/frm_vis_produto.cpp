@@ -2,6 +2,7 @@
 
 #include "app/dm_db.h"
 #include "app/janelas.h"
+#include "app/niveis_acesso.h"
 #include "app/records/frm_vis_cadastro.h"
 #include "app/ui.h"
 
@@ -103,4 +104,23 @@ void FrmVisProduto::AbrirEmbalagemClick() {
   if (!r.accepted) return;
   locat = r.fields.integer("idProdutoEntra");
   abrirLista();
+}
+
+std::string FrmVisProduto::textoDaConferencia(const cadastro_fiscal::ConferenciaDosCadastros& c) {
+  std::string t;
+  if (!c.aCorrigir.empty()) t = "Cadastros fiscais a corrigir:\n";
+  for (const auto& p : c.aCorrigir) t += std::to_string(p.produto_id) + " " + p.DESCRICAO + ": " + p.falha.texto + "\n";
+  if (!t.empty()) t += "\n";
+  return t + "Conferidos " + std::to_string(c.conferidos) + " produtos, " + std::to_string(c.aCorrigir.size()) +
+         " a corrigir.";
+}
+
+void FrmVisProduto::ConferirCadastrosFiscaisClick() {
+  if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::ConferirCadastrosFiscais)) return;
+  cadastro_fiscal::ConferenciaDosCadastros c;
+  {
+    BusyCursor busy(ui);
+    c = cadastro_fiscal::conferirCadastros(ctx.dmDb, ctx.conferirGTIN);
+  }
+  ui.message(textoDaConferencia(c), c.aCorrigir.empty() ? Ui::Icon::Information : Ui::Icon::Warning);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cadastro_fiscal.h"
 #include "app/frm_vis_mod.h"
 
 class FrmVisProduto : public FrmVisMod {
@@ -33,6 +34,11 @@ class FrmVisProduto : public FrmVisMod {
   void BtnPesquisarClick() override;
   // Popup "Abrir Embalagem": the split of the current product.
   void AbrirEmbalagemClick();
+  // Popup "Conferir cadastros fiscais" (level 1): the active products whose tax record the sale
+  // would refuse, each with its first fault as the product editor words it.
+  void ConferirCadastrosFiscaisClick();
+  // "<id> <DESCRICAO>: <falha>" a line each, then "Conferidos N produtos, M a corrigir."
+  static std::string textoDaConferencia(const cadastro_fiscal::ConferenciaDosCadastros& c);
   // Sets the order from "Ordenar" and reopens.
   void reabrir();
 

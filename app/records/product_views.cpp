@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include "app/codigos_fiscais.h"
 #include "app/menu_contexto.h"
 #include "app/niveis_acesso.h"
 
@@ -52,6 +53,7 @@ FrmVisProdutoView::FrmVisProdutoView(FrmVisProduto& c, QtUi& ui, QWidget* dono) 
   });
   menuDeGrade(RxDBGrid1, [this](QMenu& m) {
     m.addAction("Abrir Embalagem", [this] { rodar([this] { cc.AbrirEmbalagemClick(); }); });
+    m.addAction("Conferir cadastros fiscais", [this] { rodar([this] { cc.ConferirCadastrosFiscaisClick(); }); });
   });
 }
 
@@ -157,13 +159,19 @@ void FrmCadProdutoView::atualizar() {
     for (const auto& g : cc.qryLookGrupo) grupo->addItem(QString::fromStdString(g), QString::fromStdString(g));
   }
   campos.atualizar();
+  // A stored code the list does not offer (CST 45, 80, 81 of older records) is shown as its code,
+  // which "Salvar" then refuses.
+  const auto* cst = codigos_fiscais::porGravado(codigos_fiscais::kCST, cc.qryEditProduto.texto("ICMS_CST"));
+  edtCST->setPlaceholderText(cst && edtCST->currentIndex() < 0 ? QString::fromUtf8(cst->legenda.data(), cst->legenda.size())
+                                                               : QString());
   edtCSON->setVisible(cc.edtCSONVisible);
   edtCST->setVisible(cc.edtCSTVisible);
   edtAliquota->setEnabled(cc.edtAliquotaEnabled);
   edtModBC->setEnabled(cc.edtModBCEnabled);
   btnsaveGo->setVisible(cc.btnsaveGoVisible);
   // After the regime's rule, which enables the ICMS rate and mode.
-  if (cc.precoTributacaoSomenteLeitura) campos.somenteLeitura(niveis_acesso::campoDePrecoOuTributacao);
+  if (cc.precoTributacaoSomenteLeitura)
+    campos.somenteLeitura(niveis_acesso::campoDePrecoOuTributacao, FrmCadProduto::kDicaPrecoTributacao);
 }
 
 FrmPesProdutoView::FrmPesProdutoView(FrmPesProduto& c, QtUi& ui, QWidget* dono) : FrmPesModView(c, ui, dono), cc(c) {

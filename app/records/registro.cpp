@@ -71,6 +71,7 @@ bool Registro::abrir(long long id) {
   }
   aberto_ = true;
   id_ = id;
+  lidos_ = valores_;
   return true;
 }
 
@@ -89,6 +90,7 @@ void Registro::seguirChave(const std::string& coluna) {
 
 void Registro::descartar() {
   valores_.clear();
+  lidos_.clear();
   alterados_.clear();
   seguemChave_.clear();
   aberto_ = inserindo_ = false;
@@ -190,4 +192,16 @@ void Registro::gravar() {
     db_->atualizarRegistro(tabela_, row, chave_, QVariant(static_cast<qlonglong>(id_)));
   }
   alterados_.clear();
+  lidos_ = valores_;
+}
+
+std::vector<std::string> Registro::alteradas() const {
+  std::vector<std::string> r;
+  for (const std::string& k : alterados_) {
+    const auto lido = lidos_.find(k);
+    const auto agora = valores_.find(k);
+    const std::string antes = lido == lidos_.end() ? std::string() : lido->second;
+    if (agora == valores_.end() ? !antes.empty() : agora->second != antes) r.push_back(chaveDe(k));
+  }
+  return r;
 }

@@ -63,6 +63,9 @@ class Registro {
   // Throws with a message naming the column for a value that does not parse, a required column
   // left empty or a typed key that exists; nothing is written then.
   void gravar();
+  // The columns (in the table's spelling) whose text now differs from what the row held when it
+  // was read or last written, in the order first changed.
+  std::vector<std::string> alteradas() const;
 
  private:
   enum class Tipo { Texto, Inteiro, Decimal, Data, Binario };
@@ -75,6 +78,7 @@ class Registro {
   std::map<std::string, Tipo> tipos_;    // by lower-case name
   std::map<std::string, std::string> nomes_;  // lower-case name -> the table's spelling
   std::map<std::string, std::string> valores_;  // by lower-case name
+  std::map<std::string, std::string> lidos_;    // the row as read or last written, by lower-case name
   std::map<std::string, std::string> legendas_;  // by lower-case name
   std::vector<std::string> alterados_;    // lower-case names, in the order first changed
   std::vector<std::string> seguemChave_;  // lower-case names of the columns that show the key

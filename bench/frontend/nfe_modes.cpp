@@ -1,12 +1,16 @@
 // nfe [--open ID] [--customer ID] [--issuer ID] [--tiponf 0|1] [--finnfe 0|1|2|3] [--consumidor-final sim|nao]
 //     [--ref KEY]
 //     [--cfop CFOP] [--remove N]... [--item PRODUTO_ID:QTD[:PRECO[:DESCONTO%]]]...
-//     [--digitar-item PRODUTO_ID:QUANT[:VR_UNIT[:DESC]]]... [--digitar CAPTION=TEXT]... [--frete V]
+//     [--digitar-item PRODUTO_ID:QUANT[:VR_UNIT[:DESC]]]... [--impostos LISTA=TEXTO]...
+//     [--digitar CAPTION=TEXT]... [--frete V]
 //     [--seguro V] [--outro V] [--instalments N [--first-due dd/mm/yyyy] [--step N]
 //     [--unit Dia|Mês|Ano]] [--info TEXT] [--sugerir-info] [--action send|save|preview|none] [--view yes|no]
 //   The NF-e issuing window opened as the main window opens it (or, with --open, as the NF-e
 //   browser's "&Consultar" does), filled in the order the options are listed, its action pressed;
-//   then the note's row. Amounts with a decimal point.
+//   then the note's row. Amounts with a decimal point. After each item added, what "Impostos" shows
+//   for it: "impostos: N CST=… Origem=… PIS=… COFINS=…" (CSOSN= in place of CST= for an issuer of
+//   the Simples Nacional). --impostos chooses, on the last item added, the entry of the list LISTA
+//   (CST, CSOSN, Origem, PIS, COFINS) shown as TEXTO, or whose code is TEXTO, as a click does.
 #include <QSqlQuery>
 
 #include <chrono>
@@ -60,6 +64,27 @@ ItemPedido itemDigitado(const std::string& texto) {
   return i;
 }
 
+// --impostos LISTA=TEXTO: a list the page has and one of its entries.
+std::pair<frontend::impostos::Lista, int> escolhaImpostos(const std::string& v) {
+  const size_t igual = v.find('=');
+  if (igual == std::string::npos) throw Uso("--impostos wants LISTA=TEXTO");
+  const auto lista = frontend::impostos::porNome(v.substr(0, igual));
+  if (!lista) throw Uso("--impostos: \"Impostos\" has no list " + v.substr(0, igual) + " (CST, CSOSN, Origem, PIS, COFINS)");
+  const std::string texto = v.substr(igual + 1);
+  const int i = frontend::impostos::indice(*lista, texto);
+  if (i < 0) throw Uso("--impostos: the list " + v.substr(0, igual) + " has no item '" + texto + "'");
+  return {*lista, i};
+}
+
+// What "Impostos" shows for the current item.
+void imprimirImpostos(const FrmCadNfeDados& j, size_t n) {
+  using frontend::impostos::Lista;
+  std::string linha = "impostos: " + std::to_string(n);
+  for (Lista l : {j.porCSOSN() ? Lista::CSOSN : Lista::CST, Lista::Origem, Lista::PIS, Lista::COFINS})
+    linha += std::string(" ") + frontend::impostos::nome(l) + "=" + j.mostradoNaLista(l).texto;
+  imprimir(linha);
+}
+
 }  // namespace
 
 namespace benchfe {
@@ -93,6 +118,7 @@ PedidoNfe lerPedidoNfe(std::vector<std::string>& args, OpcoesComuns& comuns) {
       if (igual == std::string::npos || igual == 0) throw Uso("--digitar wants CAPTION=TEXT");
       p.digitar.emplace_back(v.substr(0, igual), v.substr(igual + 1));
     }
+    else if (a == "--impostos") p.impostos.push_back(escolhaImpostos(v));
     else if (a == "--frete") p.frete = valorOpcao(a, v);
     else if (a == "--seguro") p.seguro = valorOpcao(a, v);
     else if (a == "--outro") p.outro = valorOpcao(a, v);
@@ -164,12 +190,13 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
       recusado = true;
       break;
     }
+    imprimirImpostos(j, j.itens().size());
   }
   if (pedido.frete) j.setCampo(j.nota(), "VALOR_FRETE", *pedido.frete);
   if (pedido.seguro) j.setCampo(j.nota(), "VALOR_SEGURO", *pedido.seguro);
   if (pedido.outro) j.setCampo(j.nota(), "VALOR_OUTRO", *pedido.outro);
   if (pedido.parcelas) {
-    j.cbDuplicatas = true;
+    j.aoMarcarDuplicatas(true);
     j.edtParcelas = *pedido.parcelas;
     if (pedido.vencimento) j.EdtVencimento = *pedido.vencimento;
     if (pedido.passo) j.edtInc = *pedido.passo;
@@ -177,6 +204,16 @@ int completarNfe(Programa& p, FrmCadNfeDados& j, const PedidoNfe& pedido) {
   }
   if (pedido.ref) j.setCampo(j.nota(), "CH_NFE_REF", QString::fromStdString(*pedido.ref));
   if (pedido.info) j.setCampo(j.nota(), "IA_INFCPL", QString::fromStdString(*pedido.info));
+
+  // The choices on "Impostos", on the last item added, as the operator clicks them.
+  for (const auto& [lista, indice] : pedido.impostos) {
+    if (recusado) break;
+    if (j.itens().empty())
+      throw Uso(std::string("--impostos ") + frontend::impostos::nome(lista) + ": no item added");
+    p.dmNFE->memProdutos.setAtual(static_cast<int>(j.itens().size()) - 1);
+    j.aoMudarPagina(1);
+    j.escolherNaLista(lista, indice);
+  }
 
   for (const auto& [legenda, texto] : pedido.digitar) {
     // The item's rate boxes are typed on the last item added and left (their exit handler runs);

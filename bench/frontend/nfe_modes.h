@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/nfe/listas_impostos.h"
 #include "platform/datetime.h"
 #include "programa.h"
 
@@ -36,6 +37,8 @@ struct PedidoNfe {
   std::vector<int> remover;
   std::vector<ItemPedido> itens;
   std::vector<std::pair<std::string, std::string>> digitar;  // --digitar CAPTION=TEXT, in order
+  // --impostos LISTA=TEXTO, in order: the list of "Impostos" and the index of the entry chosen.
+  std::vector<std::pair<frontend::impostos::Lista, int>> impostos;
   std::string acao = "none", ver = "no";
   bool sugerirInfo = false;  // --sugerir-info: the suggested complementary text shown before the action
 };

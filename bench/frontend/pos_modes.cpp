@@ -301,6 +301,8 @@ int modoPos(std::vector<std::string> args) {
       rc = 1;
     }
     const double f9 = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+    // The till's result line, as the cashier reads it after F9.
+    if (!j.lblResultado.empty()) imprimir("resultado: " + linha(j.lblResultado));
     if (!gravou && rc == 0) {
       // The printer check or the authority's rules stopped the sale (its message printed): the
       // program closes the window, dropping it.

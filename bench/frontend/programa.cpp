@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/erros_banco.h"
 #include "app/niveis_acesso.h"
 #include "platform/report/pdf_export.h"
 #include "platform/report/pdf_pages.h"
@@ -94,7 +95,9 @@ void imprimir(const std::string& texto) {
   std::fputc('\n', stdout);
 }
 
-void UiLinha::message(const std::string& text, Icon, const std::string&) { imprimir("mensagem: " + linha(text)); }
+void UiLinha::message(const std::string& text, Icon, const std::string&) {
+  imprimir("mensagem: " + linha(erros_banco::paraOperador(text)));
+}
 
 bool UiLinha::confirm(const std::string& text, const std::string&) {
   const auto r = proxima();

@@ -4,9 +4,11 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
+#include "app/erros_banco.h"
 #include "app/frm_vis_mod.h"
 #include "app/janelas.h"
 #include "app/niveis_acesso.h"
@@ -69,7 +71,7 @@ std::optional<std::string> UiVis::opcao(const std::string& t) const {
 
 void UiVis::message(const std::string& text, Icon, const std::string&) {
   if (recusaDeAcesso(text)) acessoRecusado = true;
-  imprimir("mensagem: " + linha(text));
+  imprimir("mensagem: " + linha(erros_banco::paraOperador(text)));
 }
 
 bool UiVis::confirm(const std::string& text, const std::string&) {
@@ -168,6 +170,64 @@ void imprimirFinal(DmDb& db, std::optional<long long> id, int tipoImpressao) {
 }
 
 }  // namespace
+
+std::optional<WindowResult> dialogoInutilizacao(const OpcoesVis& o, const std::string& nome, const WindowArgs& args) {
+  if (nome != janela::FrmInutilizarNFCe) return std::nullopt;
+  static const std::pair<const char*, const char*> kCaixas[] = {
+      {"--serie", "edtSerie"}, {"--de", "edtNumeroInicial"}, {"--ate", "edtNumeroFinal"}, {"--just", "edtJustificativa"}};
+  WindowArgs campos = args;
+  for (const auto& [opcao, caixa] : kCaixas)
+    if (auto v = o.valores.find(opcao); v != o.valores.end()) campos.set(caixa, v->second);
+  imprimir("janela: " + nome + " -> série " + campos.text("edtSerie") + ", de " + campos.text("edtNumeroInicial") +
+           " a " + campos.text("edtNumeroFinal") + ", justificativa " + linha(campos.text("edtJustificativa")));
+  return WindowResult{true, campos};
+}
+
+namespace {
+
+std::optional<std::pair<long long, long long>> faixaDoVoid(const OpcoesVis& o) {
+  const auto v = o.valores.find("--void");
+  if (v == o.valores.end()) return std::nullopt;
+  const size_t traco = v->second.find('-');
+  if (traco == std::string::npos) throw Uso("--void wants DE-ATE: " + v->second);
+  const auto de = platform::parseInt(v->second.substr(0, traco));
+  const auto ate = platform::parseInt(v->second.substr(traco + 1));
+  if (!de || !ate || *de <= 0 || *ate < *de) throw Uso("--void wants DE-ATE: " + v->second);
+  return std::make_pair(*de, *ate);
+}
+
+}  // namespace
+
+void lerOpcoesHoles(OpcoesVis& o) {
+  if (o.acao != "holes") return;
+  const auto faixa = faixaDoVoid(o);
+  if (!faixa && (o.valores.count("--just") || o.valores.count("--confirm")))
+    throw Uso("--just and --confirm go with --void");
+  if (faixa && !o.valores.count("--just")) throw Uso("--void wants --just TEXT");
+  if (faixa && !o.valores.count("--confirm")) o.valores["--confirm"] = "no";
+  if (auto c = o.valores.find("--confirm"); c != o.valores.end() && c->second != "yes" && c->second != "no")
+    throw Uso("--confirm wants yes or no");
+}
+
+std::optional<WindowResult> janelaNumeracaoLivre(const OpcoesVis& o, const std::string& nome,
+                                                 const std::vector<frontend::vis::FaixaLivre>& faixas) {
+  if (nome != janela::FrmNumeracaoLivre) return std::nullopt;
+  const auto escolhida = faixaDoVoid(o);
+  std::optional<int> indice;
+  for (size_t i = 0; i < faixas.size(); ++i) {
+    const auto& f = faixas[i];
+    std::string notas;
+    for (const auto& n : f.notas) notas += (notas.empty() ? "" : ",") + std::to_string(n.id);
+    imprimir("livre SERIE=" + std::to_string(f.serie) + "\tDE=" + std::to_string(f.de) + "\tATE=" +
+             std::to_string(f.ate) + "\tNOTAS=" + notas);
+    if (escolhida && f.de == escolhida->first && f.ate == escolhida->second) indice = static_cast<int>(i);
+  }
+  if (escolhida && !indice)
+    throw std::runtime_error("a faixa " + std::to_string(escolhida->first) + "-" + std::to_string(escolhida->second) +
+                             " não está na numeração não utilizada");
+  if (!indice) return WindowResult{};
+  return WindowResult{true, {{"faixa", std::to_string(*indice)}}};
+}
 
 std::chrono::steady_clock::time_point inicioAbertura() { return std::chrono::steady_clock::now(); }
 

@@ -16,6 +16,7 @@
 
 #include "app/ui.h"
 #include "app/escolhas_operador.h"
+#include "frontend/vis/numeracao_livre.h"
 #include "platform/datetime.h"
 
 class DmDb;
@@ -77,6 +78,22 @@ class UiVis : public Ui, public UiEscolhas {
   std::deque<std::string> respostas_;
   std::set<std::string> jaPerguntados_;
 };
+
+// The voiding dialog "Inutilizar Numeração" of either browser answered from the run's options:
+// each box its option (--serie, --de, --ate, --just), else the browser's proposal, printed as
+// `janela: FrmInutilizarNFCe -> série S, de N a N, justificativa TEXT`. Any other window: nothing.
+std::optional<WindowResult> dialogoInutilizacao(const OpcoesVis& opcoes, const std::string& nome,
+                                                const WindowArgs& args);
+
+// "Numeração não utilizada" of either browser (`holes [--void DE-ATE --just TEXT [--confirm yes|no]]`):
+// when its window opens, one line per range of `faixas`, `livre SERIE=S DE=a ATE=b NOTAS=id,id…`
+// tab-separated (the ids of the range's refused or never sent rows); the window picks the range
+// --void names (ends cancelled without it; a --void that is no range of the list is an error). Any
+// other window: nothing.
+std::optional<WindowResult> janelaNumeracaoLivre(const OpcoesVis& opcoes, const std::string& nome,
+                                                 const std::vector<frontend::vis::FaixaLivre>& faixas);
+// The options of `holes`: --void DE-ATE read (a usage error otherwise); --confirm "no" when missing.
+void lerOpcoesHoles(OpcoesVis& opcoes);
 
 // The opening of a browser, timed from the opener (the window made, its settings read) to the list
 // shown: `abertura: <ms> ms, <rows> linhas` on the standard error, which outside checkers of the

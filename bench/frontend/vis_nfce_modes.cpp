@@ -4,6 +4,9 @@
 //   list, status, cancel [--confirm yes|no] [--file FILE] [--lote TEXT] --just TEXT, reprint [--file FILE],
 //   reprint-file --file FILE,
 //   void [--serie N] [--de N] [--ate N] [--just TEXT] [--confirm yes|no], resend, resend-toolbar,
+//   holes [--void DE-ATE --just TEXT [--confirm yes|no]] ("Numeração não utilizada": one `livre` line a
+//   range, then with --void that range voided as void voids it; its time as "tempo holes_ms=" on
+//   standard error),
 //   download, repair, validade, print ("Imprimir": the list report of the whole selection, its time
 //   as "tempo print_ms=" on standard error). void's dialog takes the options (a missing one keeps the dialog's
 //   proposal: the row's series and number, an empty justification) and its question --confirm
@@ -37,7 +40,7 @@ int modoVisNfce(std::vector<std::string> args) {
       {"resend", {}},
       {"resend-toolbar", {}}, {"download", {}},
       {"repair", {}},       {"validade", {}},
-      {"print", {}},
+      {"print", {}},        {"holes", {"--void", "--just", "--confirm"}},
   };
   vis::OpcoesVis o = vis::lerOpcoesVis(args, acoes);
   if (o.acao == "cancel" && !o.valores.count("--just")) throw Uso("cancel wants --just TEXT");
@@ -45,24 +48,17 @@ int modoVisNfce(std::vector<std::string> args) {
 
   // The voiding's question is answered "Não", its default button, unless --confirm says otherwise.
   if (o.acao == "void" && !o.valores.count("--confirm")) o.valores["--confirm"] = "no";
+  vis::lerOpcoesHoles(o);
   Programa p(comuns);
   vis::UiVis ui(o, {{"Identificador de controle do Lote de envio do Evento", "--lote"}, {"Justificativa", "--just"}},
                 comuns.respostas);
   // The voiding dialog: each box its option, else the list's proposal.
-  ui.abrir = [&](const std::string& nome, const WindowArgs& args) -> std::optional<WindowResult> {
-    if (nome != janela::FrmInutilizarNFCe) return std::nullopt;
-    static const std::pair<const char*, const char*> kCaixas[] = {
-        {"--serie", "edtSerie"}, {"--de", "edtNumeroInicial"}, {"--ate", "edtNumeroFinal"}, {"--just", "edtJustificativa"}};
-    WindowArgs campos = args;
-    for (const auto& [opcao, caixa] : kCaixas)
-      if (auto v = o.valores.find(opcao); v != o.valores.end()) campos.set(caixa, v->second);
-    imprimir("janela: " + nome + " -> série " + campos.text("edtSerie") + ", de " +
-             campos.text("edtNumeroInicial") + " a " + campos.text("edtNumeroFinal") + ", justificativa " +
-             linha(campos.text("edtJustificativa")));
-    return WindowResult{true, campos};
-  };
   const auto abertura = vis::inicioAbertura();
   FrmVisNFCe j(*p.fctx, ui);
+  ui.abrir = [&](const std::string& nome, const WindowArgs& args) {
+    if (auto r = vis::janelaNumeracaoLivre(o, nome, j.faixasLivres)) return r;
+    return vis::dialogoInutilizacao(o, nome, args);
+  };
   j.FormCreate();
   if (!j.erroLeitura.empty()) ui.error(j.erroLeitura);
   j.FormActivate();
@@ -81,6 +77,12 @@ int modoVisNfce(std::vector<std::string> args) {
       j.reimprimirPorXml();
     } else if (a == "void") {
       j.inutilizarNumeracao();
+    } else if (a == "holes") {
+      // Kept off the standard output, which outside checkers read line by line.
+      const auto t0 = std::chrono::steady_clock::now();
+      j.numeracaoNaoUtilizada();
+      std::fprintf(stderr, "tempo holes_ms=%.2f\n",
+                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     } else if (a == "resend") {
       // The popup offers it only on rows not yet authorised.
       j.prepararMenuDaGrade();
@@ -110,7 +112,7 @@ int modoVisNfce(std::vector<std::string> args) {
   // An act the list's own handler refused for the user's level.
   if (ui.acessoRecusado) return 1;
   // A voiding whose range or justification was refused sent nothing.
-  if (rc == 0 && o.acao == "void" && !j.recusaInutilizacao.empty()) return 1;
+  if (rc == 0 && (o.acao == "void" || o.acao == "holes") && !j.recusaInutilizacao.empty()) return 1;
   if (rc == 0 && reenviada) {
     QSqlQuery q = p.dmDb->session().execBound("select EMITIDA from nfe_dados where NFE_DADOS_ID = ?", {*reenviada});
     if (!q.next() || q.value(0).toString() != "S") return 1;

@@ -6,6 +6,11 @@
 //     makes sure the database holds N active products with stock rows (adding the missing ones in
 //     bulk), then times the product search's opening and each search ("Parecido" on "Nome
 //     Resumido") until its first page is held; the rows of each result are counted afterwards.
+//   bench_records products --conferir [--user LOGIN]
+//     the product list's "Conferir cadastros fiscais" as the user LOGIN (default admin) runs it: one
+//     line "conferir <PRODUTO_ID> <DESCRICAO>: <fault>" per active product whose tax record the
+//     editor's "Salvar" would refuse, then "conferidos <N> produtos, <M> a corrigir"; for a user
+//     of another level "message: <refusal>" with exit status 1.
 //   bench_records product-edit [--user LOGIN] [--id PRODUTO_ID] [--set COLUMN=TEXT]... [--list COLUMN=SHOWN TEXT]...
 //   bench_records person-edit [--id CADASTRO_ID] --tipo 0|1|2 [--set COLUMN=TEXT]... [--ibge CODE]
 //     save one product or person through its editor's controller, as the lists' "Novo" (or
@@ -24,10 +29,12 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app_context.h"
+#include "app/cadastro_fiscal.h"
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
 #include "app/janelas.h"
@@ -65,6 +72,7 @@ class UiSilenciosa : public UiSemOperador {
 int uso() {
   std::fprintf(stderr,
                "uso: bench_records products --count N [--search TEXT]...\n"
+               "     bench_records products --conferir [--user LOGIN]\n"
                "     bench_records people < nomes\n"
                "     bench_records product-edit [--user LOGIN] [--id PRODUTO_ID] [--set COLUNA=TEXTO]... [--list COLUNA=TEXTO]...\n"
                "     bench_records person-edit [--id CADASTRO_ID] --tipo 0|1|2 [--set COLUNA=TEXTO]... [--ibge CODIGO]\n");
@@ -355,30 +363,65 @@ int comModulos(const std::function<int(AppContext&, Ui&)>& modo) {
 
 }  // namespace
 
+namespace {
+int conferirCadastros(const std::vector<std::string>& args);
+}  // namespace
+
 int modoProducts(const std::vector<std::string>& args) {
+  if (std::find(args.begin(), args.end(), "--conferir") != args.end()) return conferirCadastros(args);
   return comModulos([&](AppContext& ctx, Ui& ui) { return produtos(ctx, ui, args); });
 }
 
-int modoProductEdit(const std::vector<std::string>& args) {
-  // The editor as the user of --user (default the administrator) opens it.
+namespace {
+
+// The session of the user --user names (default the administrator), as the login opens it; nothing
+// when there is no such active user.
+std::unique_ptr<SessaoBench> sessaoDoUsuario(const std::vector<std::string>& args) {
   std::string login = "admin";
   for (size_t i = 0; i + 1 < args.size(); ++i)
     if (args[i] == "--user") login = args[i + 1];
-  SessaoBench sessao;
-  QSqlQuery u = sessao.db.session().execBound(
+  auto sessao = std::make_unique<SessaoBench>();
+  QSqlQuery u = sessao->db.session().execBound(
       "select USUARIO_ID, PERMISSAO, LOGIN_USER from usuario where LOGIN_USER = ? and ATIVO = 'S'",
       {QString::fromStdString(login)});
   if (!u.next()) {
     std::fprintf(stderr, "bench_records: no active user %s\n", login.c_str());
-    return 1;
+    return nullptr;
   }
-  sessao.usuario = {};
-  sessao.usuario.sUserID = u.value(0).toString().toStdString();
+  sessao->usuario = {};
+  sessao->usuario.sUserID = u.value(0).toString().toStdString();
   // A level left empty (NULL) is no level at all, the most restricted.
-  sessao.usuario.sPermiID = u.value(1).isNull() ? std::string() : u.value(1).toString().toStdString();
-  sessao.usuario.sUserLogin = u.value(2).toString().toStdString();
-  sessao.janelas.definirRegra(niveis_acesso::regraDasJanelas(sessao.usuario));
-  return editarProduto(sessao.ctx, sessao.janelas, args);
+  sessao->usuario.sPermiID = u.value(1).isNull() ? std::string() : u.value(1).toString().toStdString();
+  sessao->usuario.sUserLogin = u.value(2).toString().toStdString();
+  sessao->janelas.definirRegra(niveis_acesso::regraDasJanelas(sessao->usuario));
+  return sessao;
+}
+
+// The product list's "Conferir cadastros fiscais" as the user runs it.
+int conferirCadastros(const std::vector<std::string>& args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--conferir") continue;
+    if (args[i] == "--user" && i + 1 < args.size()) ++i;
+    else return uso();
+  }
+  const auto sessao = sessaoDoUsuario(args);
+  if (!sessao) return 1;
+  if (const auto recusa =
+          niveis_acesso::recusa(niveis_acesso::acao::ConferirCadastrosFiscais, sessao->usuario.sPermiID))
+    return resposta(*recusa);
+  const auto c = cadastro_fiscal::conferirCadastros(sessao->ctx.dmDb, sessao->ctx.conferirGTIN);
+  for (const auto& p : c.aCorrigir)
+    std::printf("conferir %lld %s: %s\n", p.produto_id, p.DESCRICAO.c_str(), p.falha.texto.c_str());
+  std::printf("conferidos %lld produtos, %zu a corrigir\n", c.conferidos, c.aCorrigir.size());
+  return 0;
+}
+
+}  // namespace
+
+int modoProductEdit(const std::vector<std::string>& args) {
+  const auto sessao = sessaoDoUsuario(args);
+  if (!sessao) return 1;
+  return editarProduto(sessao->ctx, sessao->janelas, args);
 }
 
 int modoPersonEdit(const std::vector<std::string>& args) {

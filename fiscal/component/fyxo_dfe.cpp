@@ -9,7 +9,6 @@
 #include "fiscal/component/xml_utf8.h"
 #include "fiscal/vocabulary/fyxo_dfe_exception.h"
 #include "platform/atomic_file_batch.h"
-#include "platform/atomic_file_writer.h"
 #include "platform/codepage.h"
 #include "platform/text.h"
 
@@ -125,7 +124,10 @@ bool FyxoDFe::ConcluirLote(platform::AtomicFileBatch& lote) {
     lote.commit();
     return true;
   } catch (const std::exception& e) {
-    GerarException("Erro ao salvar.", &e);
+    // The batch names the file that failed in its text; the folder it went to is the save folder's.
+    fs::path arquivo = fs::path(comDelimitador(configuracoes_->Arquivos().PathSalvar())) / "lote";
+    if (const auto* f = dynamic_cast<const fs::filesystem_error*>(&e); f && !f->path1().empty()) arquivo = f->path1();
+    copiaNaoGravada(arquivo, e);
     return false;
   }
 }
@@ -134,31 +136,60 @@ bool FyxoDFe::GravarTexto(const std::string& NomeArquivo, const std::string& Byt
   return gravarBytes(NomeArquivo, aPath, [&] { return Bytes; });
 }
 
+bool FyxoDFe::GravarCopia(const fs::path& arquivo, const std::string& bytes) {
+  return gravarBytes(arquivo.string(), {}, [&] { return bytes; });
+}
+
 bool FyxoDFe::gravarBytes(const std::string& NomeArquivo, const std::string& aPath,
                           const std::function<std::string()>& bytes, platform::AtomicFileBatch* lote) {
-  try {
-    const fs::path nome(NomeArquivo);
-    const std::string arquivo = nome.filename().string();
-    if (arquivo.empty()) throw EFyxoDFeException("Nome de arquivo não informado");
-
-    std::string pasta = nome.parent_path().string();
-    if (pasta.empty()) pasta = aPath;
-    if (pasta.empty()) pasta = configuracoes_->Arquivos().PathSalvar();
-    pasta = comDelimitador(pasta);
-
-    const std::string texto = bytes();
-    fs::create_directories(pasta);
-    if (lote) {
-      lote->add(fs::path(pasta) / arquivo, texto);
-      return true;
-    }
-    platform::AtomicFileWriter out(fs::path(pasta) / arquivo);
-    out.write(texto);
-    out.commit();
-    return true;
-  } catch (const std::exception& e) {
-    GerarException("Erro ao salvar.", &e);
+  const fs::path nome(NomeArquivo);
+  const std::string arquivo = nome.filename().string();
+  if (arquivo.empty()) {
+    const EFyxoDFeException semNome("Nome de arquivo não informado");
+    GerarException("Erro ao salvar.", &semNome);
     return false;
+  }
+  std::string pasta = nome.parent_path().string();
+  if (pasta.empty()) pasta = aPath;
+  if (pasta.empty()) pasta = configuracoes_->Arquivos().PathSalvar();
+  const fs::path destino = fs::path(comDelimitador(pasta)) / arquivo;
+  try {
+    const std::string texto = bytes();
+    if (lote) {
+      fs::create_directories(destino.parent_path());
+      lote->add(destino, texto);
+    } else if (escrita_) {
+      escrita_(destino, texto);
+    } else {
+      EscreverCopia(destino, texto);
+    }
+  } catch (const std::exception& e) {
+    copiaNaoGravada(destino, e);
+    return false;
+  }
+  copiaGravada(destino);
+  return true;
+}
+
+void FyxoDFe::copiaNaoGravada(const fs::path& arquivo, const std::exception& e) {
+  // Neither the log nor the listener may turn a lost copy into a failed sale.
+  try {
+    bool tratado = false;
+    FazerLog(std::string("ERRO: Erro ao salvar.\r\n") + e.what(), tratado);
+  } catch (...) {
+  }
+  if (!aviso_) return;
+  try {
+    aviso_->CopiaNaoGravada(arquivo, ErroDaCopia(e), e.what());
+  } catch (...) {
+  }
+}
+
+void FyxoDFe::copiaGravada(const fs::path& arquivo) {
+  if (!aviso_) return;
+  try {
+    aviso_->CopiaGravada(arquivo);
+  } catch (...) {
   }
 }
 

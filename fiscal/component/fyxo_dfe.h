@@ -5,6 +5,7 @@
 // document to a file, e-mailing it, finding a schema file, looking an address up and the one
 // error path of every service.
 
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fiscal/component/copias_locais.h"
 #include "fiscal/component/fabrica_servicos_dfe.h"
 #include "fiscal/component/mail/fyxo_mail.h"
 #include "fiscal/component/settings/configuracoes.h"
@@ -89,6 +91,11 @@ class FyxoDFe : public platform::Linkable, public ConfiguracoesOwner, public Con
   const TimeZoneConf& WebServicesTimeZoneConf() const override;
   std::string WebServicesUF() const override;
 
+  // Every file below is a copy (the documents live in the shop's database): a write that fails
+  // returns false, logs "ERRO: Erro ao salvar." with its cause, tells AvisoCopias and raises
+  // nothing, so no sale, send or event stops on a full disk. Only a call without a file name
+  // (a fault of the caller, not of the disk) goes through GerarException.
+  //
   // Writes a document to a file, whole or not at all; see the source for the folder and byte rules.
   bool Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath = {},
               bool ConteudoEhUTF8 = true);
@@ -99,8 +106,17 @@ class FyxoDFe : public platform::Linkable, public ConfiguracoesOwner, public Con
   // the batch: a download of many documents pays for one sync of the disk instead of one per file.
   bool GravarNoLote(platform::AtomicFileBatch& lote, const std::string& NomeArquivo, const std::string& ConteudoXML,
                     const std::string& aPath = {}, bool ConteudoEhUTF8 = true);
-  // Files every document of `lote`, on the same error path as Gravar.
+  // Files every document of `lote`, on the same path as Gravar.
   bool ConcluirLote(platform::AtomicFileBatch& lote);
+  // A copy of `bytes` as they are at `arquivo` (a full path): for the copies the front-end writes
+  // itself, so they are told as the component's are.
+  bool GravarCopia(const std::filesystem::path& arquivo, const std::string& bytes);
+
+  // Who hears of the copies written and failed (not owned; none: nobody).
+  AvisoCopias* Aviso() const { return aviso_; }
+  void SetAviso(AvisoCopias* aviso) { aviso_ = aviso; }
+  // How a copy is written; empty: EscreverCopia. Tests put in one that fails as a full disk does.
+  void SetEscritaDeCopia(EscritaDeCopia escrita) { escrita_ = std::move(escrita); }
 
   virtual void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
                            const std::vector<std::string>* sMensagem = nullptr,
@@ -150,6 +166,9 @@ class FyxoDFe : public platform::Linkable, public ConfiguracoesOwner, public Con
   static std::unique_ptr<fiscal::Configuracoes> CreateConfiguracoes(FyxoDFe& dono);
   bool gravarBytes(const std::string& NomeArquivo, const std::string& aPath,
                    const std::function<std::string()>& bytes, platform::AtomicFileBatch* lote = nullptr);
+  // The failure of a copy: logged and told, never raised.
+  void copiaNaoGravada(const std::filesystem::path& arquivo, const std::exception& e);
+  void copiaGravada(const std::filesystem::path& arquivo);
   static std::string textoXML(const std::string& ConteudoXML, bool ConteudoEhUTF8);
   void lerDeParamsChave(const std::string& NomeSessao, const std::string& NomeServico, std::string& Valor,
                         double& Versao);
@@ -164,6 +183,8 @@ class FyxoDFe : public platform::Linkable, public ConfiguracoesOwner, public Con
   platform::IniText iniParams_;
   bool iniParamsCarregado_ = false;
   const std::string separadorVersaoSchema_ = "_v";
+  AvisoCopias* aviso_ = nullptr;
+  EscritaDeCopia escrita_;
 };
 
 }  // namespace fiscal

@@ -6,7 +6,8 @@
 #include "app/ui.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "frontend/config/pastas_fiscais.h"
-#include "platform/atomic_file_writer.h"
+#include "fiscal/component/copias_locais.h"
+#include "fiscal/component/fyxo_nfe.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -30,22 +31,29 @@ void avisarVencimentoCertificado(const std::function<platform::DateTime()>& data
 
 std::filesystem::path gravarRespostaTemp(const std::string& xml) {
   const std::filesystem::path arquivo = pastas::tempXml();
-  std::filesystem::create_directories(arquivo.parent_path());
-  platform::AtomicFileWriter w(arquivo);
-  w.write(xml);
-  w.commit();
+  if (!gravarArquivoDeTela(arquivo, xml)) {
+    // The reply shown must never be the last one's: without room for this one, none is shown.
+    std::error_code ec;
+    std::filesystem::remove(arquivo, ec);
+  }
   return arquivo;
+}
+
+bool gravarArquivoDeTela(const std::filesystem::path& arquivo, const std::string& bytes) {
+  try {
+    fiscal::EscreverCopia(arquivo, bytes);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 void arquivarProcessadaEmDocs(const fiscal::NotaFiscal& nota, CopiaEmDocs existente) {
   const std::string chave = platform::onlyDigits(nota.NFe().infNFe.ID);
-  const std::filesystem::path pasta = pastas::Docs();
-  std::filesystem::create_directories(pasta);
-  const std::filesystem::path arquivo = pastas::arquivo(pasta, chave + "-nfe.xml");
-  if (existente == CopiaEmDocs::manter && std::filesystem::exists(arquivo)) return;
-  platform::AtomicFileWriter w(arquivo);
-  w.write(nota.XMLOriginal());
-  w.commit();
+  const std::filesystem::path arquivo = pastas::arquivo(pastas::Docs(), chave + "-nfe.xml");
+  std::error_code ec;
+  if (existente == CopiaEmDocs::manter && std::filesystem::exists(arquivo, ec)) return;
+  nota.Componente().GravarCopia(arquivo, nota.XMLOriginal());
 }
 
 }  // namespace frontend

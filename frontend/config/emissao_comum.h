@@ -34,8 +34,13 @@ void avisarVencimentoCertificado(const std::function<platform::DateTime()>& venc
 bool estacaoPronta(const std::filesystem::path& arquivoIni, Ui& ui);
 
 // Writes the reply, replacing the last one, as "temp.xml" in the program's folder (whole or not
-// at all); returns the file.
+// at all); returns the file. Best effort: where it cannot be written the last one is removed
+// instead (the window then shows no reply, never an older one), and nothing is raised.
 std::filesystem::path gravarRespostaTemp(const std::string& xml);
+
+// A file a window shows (the last reply), written whole or not at all; false, raising nothing,
+// when it could not be: such a file never stops the work whose outcome it shows.
+bool gravarArquivoDeTela(const std::filesystem::path& arquivo, const std::string& bytes);
 
 // What filing does with a copy of the note already in the documents folder (found in any letter
 // case): the issuing windows keep the one the component wrote; the browsers replace it, since
@@ -45,7 +50,7 @@ enum class CopiaEmDocs { manter, substituir };
 
 // The browsers and exports read an authorised note from the fixed documents folder whatever the
 // settings' folders: the processed note is filed there as "<key>-nfe.xml" too, whole or not at
-// all.
+// all, as a copy of the component (a failure is told by it and raises nothing).
 void arquivarProcessadaEmDocs(const fiscal::NotaFiscal& nota, CopiaEmDocs existente = CopiaEmDocs::manter);
 
 }  // namespace frontend

@@ -23,7 +23,6 @@
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/dm_nfe.h"
-#include "platform/atomic_file_writer.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -75,23 +74,20 @@ std::vector<fs::path> versoesGuardadas(const std::string& chave, const std::stri
 // This station's copy of a signed version that may have reached the authority (the archive holds
 // it already): under "<key>-nfe.xml" in the documents folder when none is there, else under
 // "<key>-<n>-nfe.xml"; never over another file. A version already kept (the same text) is not
-// written twice, and a copy that cannot be written stops nothing.
+// written twice, and a copy that cannot be written stops nothing (the component tells it).
 void copiarVersaoAssinada(fiscal::NotaFiscal& nf) try {
   const std::string xml = nf.XMLAssinado();
   const std::string chave = nf.NumID();
   if (xml.empty() || chave.size() != 44) return;
   const fs::path pasta = pastas::Docs();
-  std::error_code ec;
-  fs::create_directories(pasta, ec);
   for (int n = 0; n < 1000; ++n) {
     const fs::path arquivo = pastas::arquivo(pasta, n == 0 ? chave + "-nfe.xml" : chave + "-" + std::to_string(n) + "-nfe.xml");
-    if (fs::exists(arquivo)) {
+    std::error_code ec;
+    if (fs::exists(arquivo, ec)) {
       if (lerArquivo(arquivo) == xml) return;
       continue;
     }
-    platform::AtomicFileWriter w(arquivo);
-    w.write(xml);
-    w.commit();
+    nf.Componente().GravarCopia(arquivo, xml);
     return;
   }
 } catch (const std::exception&) {
@@ -273,17 +269,14 @@ std::string arquivarAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, long long idnfe, 
   return {};
 }
 
-// This station's copy of the key's authorised document, written from the archive's bytes.
-// Returns why it could not be written (empty when it was).
-std::string copiarAutorizada(DmDb& db, const std::string& chave, fs::path& arquivo) {
-  arquivo = pastas::arquivo(pastas::Docs(), chave + "-nfe.xml");
+// This station's copy of the key's authorised document, written from the archive's bytes. Returns
+// why the archive could not give it (empty when it did): the copy itself is best effort, its
+// failure told by the component and never the outcome's.
+std::string copiarAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, const std::string& chave) {
   try {
     const std::optional<std::string> xml = arq::lerAutorizada(db, chave);
     if (!xml) return kMsgArquivoNaoConfere;
-    fs::create_directories(pastas::Docs());
-    platform::AtomicFileWriter w(arquivo);
-    w.write(*xml);
-    w.commit();
+    nfe.GravarCopia(pastas::arquivo(pastas::Docs(), chave + "-nfe.xml"), *xml);
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -306,8 +299,8 @@ ResultadoEnvio assentarAutorizada(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, con
     semDocumento = arquivarAutorizada(db, nfe, linha.id, r.chave, r.protocolo, p);
     for (const arq::Documento& e : eventos) arq::guardar(db, e);
   });
-  fs::path arquivo = pastas::arquivo(pastas::Docs(), r.chave + "-nfe.xml");
-  const std::string erro = semDocumento.empty() ? copiarAutorizada(db, r.chave, arquivo) : semDocumento;
+  const fs::path arquivo = pastas::arquivo(pastas::Docs(), r.chave + "-nfe.xml");
+  const std::string erro = semDocumento.empty() ? copiarAutorizada(db, nfe, r.chave) : semDocumento;
   if (erro.empty()) {
     r.desfecho = DesfechoEnvio::Autorizada;
   } else {
@@ -332,10 +325,36 @@ std::string mensagemRecusada(long long numero, int cStat, const std::string& xMo
   return "A SEFAZ recusou a nota " + std::to_string(numero) + ": " + std::to_string(cStat) + " - " + xMotivo;
 }
 
-std::string mensagemIncerta(long long numero, const std::string& chave, const std::string& motivo) {
-  return "Não foi possível confirmar o envio da nota " + std::to_string(numero) + " (chave " + chave + "): " + motivo +
-         ". A nota pode ter sido autorizada: consulte-a antes de emitir de novo (NFC-e: \"Transmitir para SEFAZ\"; "
-         "NF-e: \"&Consultar\" e \"&Gravar e Enviar\").";
+std::string mensagemIncerta(int tipoImpressao, long long numero, const std::string& chave,
+                            const std::string& motivo) {
+  const std::string n = std::to_string(numero);
+  // The clerk reads what happened and who settles it; the technical text follows for whoever
+  // looks into it. A caption quoted there loses its keyboard mark.
+  const std::string frase =
+      tipoImpressao == 4
+          ? "A SEFAZ não respondeu; a venda nº " + n +
+                " ficou pendente. O gerente confirma em NFC-e → Transmitir para SEFAZ."
+          : "A SEFAZ não respondeu; a NF-e nº " + n + " ficou pendente. Confirme em NF-e → Consultar.";
+  return frase + "\nDetalhes: chave " + chave + ": " + semMnemonico(motivo);
+}
+
+std::string semMnemonico(const std::string& texto) {
+  // "&&" is a literal ampersand in a caption; a single "&" only marks the next letter.
+  std::string r;
+  r.reserve(texto.size());
+  for (size_t i = 0; i < texto.size(); ++i) {
+    if (texto[i] != '&') {
+      r += texto[i];
+    } else if (i + 1 < texto.size() && texto[i + 1] == '&') {
+      r += '&';
+      ++i;
+    } else if (i + 1 < texto.size() && texto[i + 1] != ' ') {
+      continue;
+    } else {
+      r += '&';
+    }
+  }
+  return r;
 }
 
 std::string mensagemSemArquivo(const std::string& protocolo, const std::string& caminho, const std::string& motivo) {
@@ -437,7 +456,7 @@ ResultadoEnvio enviarGuardadaEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, 
   } catch (const fiscal::EFyxoNFeEnvioIncerto& e) {
     copiarVersaoAssinada(nf);
     r.desfecho = DesfechoEnvio::Incerta;
-    r.mensagem = mensagemIncerta(numero, chave, e.Motivo.empty() ? e.what() : e.Motivo);
+    r.mensagem = mensagemIncerta(linha.tipoImpressao, numero, chave, e.Motivo.empty() ? e.what() : e.Motivo);
     return r;
   } catch (const std::exception& e) {
     // Every doubtful answer was settled by the service layer or raised as unknown above: what is
@@ -475,7 +494,8 @@ ResultadoEnvio enviarGuardadaEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, 
     // Sending returned without this note's own authorisation: never recorded as a success.
     copiarVersaoAssinada(nf);
     r.desfecho = DesfechoEnvio::Incerta;
-    r.mensagem = mensagemIncerta(numero, chave, "a resposta da SEFAZ não trouxe a autorização desta nota");
+    r.mensagem =
+        mensagemIncerta(linha.tipoImpressao, numero, chave, "a resposta da SEFAZ não trouxe a autorização desta nota");
     return r;
   }
   ResultadoEnvio autorizada;
@@ -491,15 +511,6 @@ ResultadoEnvio enviarGuardadaEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, 
                  "\r\nDetalhes: " + detalhesDoBanco(e);
     return r;
   }
-  // The component's own filing of the processed note (its settings' folder) failing is told too,
-  // once: a copy already told missing is not told again.
-  if (auto* ws = servicosDe(nfe); ws && autorizada.desfecho == DesfechoEnvio::Autorizada)
-    for (const auto& f : ws->FalhasGravacao())
-      if (platform::onlyDigits(f.Chave) == chave || f.Chave.empty()) {
-        autorizada.desfecho = DesfechoEnvio::AutorizadaSemArquivo;
-        autorizada.mensagem = mensagemSemArquivo(autorizada.protocolo, f.Arquivo, f.Motivo);
-        break;
-      }
   return autorizada;
 }
 
@@ -687,7 +698,7 @@ std::optional<ResultadoEnvio> registrarConsulta(DmDb& db, DmNFE& dm, fiscal::Fyx
       return r;
     case Tipo::Incerta:
       r.desfecho = DesfechoEnvio::Incerta;
-      r.mensagem = mensagemIncerta(linha.numero, chave, s.motivo);
+      r.mensagem = mensagemIncerta(linha.tipoImpressao, linha.numero, chave, s.motivo);
       return r;
     case Tipo::Autorizada:
       break;
@@ -761,21 +772,14 @@ std::string completarArquivoAutorizada(fiscal::FyxoNFe& nfe, const std::string& 
   if (!s.motivo.empty()) return s.motivo;
   fiscal::NotaFiscal& nf = nfe.NotasFiscais().Items(0);
   if (!processada(nf.XMLOriginal())) return kMsgArquivoNaoConfere;
-  const fs::path arquivo = pastas::arquivo(pastas::Docs(), chave + "-nfe.xml");
-  try {
-    fs::create_directories(pastas::Docs());
-    platform::AtomicFileWriter w(arquivo);
-    w.write(nf.XMLOriginal());
-    w.commit();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
+  nfe.GravarCopia(pastas::arquivo(pastas::Docs(), chave + "-nfe.xml"), nf.XMLOriginal());
   return {};
 }
 
 std::string completarArquivoSeFaltar(fiscal::FyxoNFe& nfe, const std::string& chave, const std::string& pastaSalvar) {
   const fs::path arquivo = pastas::arquivo(pastas::Docs(), chave + "-nfe.xml");
-  if (fs::exists(arquivo) && processada(lerArquivo(arquivo))) return {};
+  std::error_code ec;
+  if (fs::exists(arquivo, ec) && processada(lerArquivo(arquivo))) return {};
   // Only a signed version kept here can be joined to the protocol; without one the caller asks
   // for the note's file as it always did.
   if (!fiscal::ValidarChave(chave) || versoesGuardadas(chave, pastaSalvar).empty()) return {};
@@ -786,8 +790,7 @@ std::string completarArquivoSeFaltar(fiscal::FyxoNFe& nfe, const std::string& ch
 
 std::string completarArquivoAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, long long idnfe, const std::string& chave,
                                        const std::string& pastaSalvar) {
-  fs::path arquivo;
-  if (arq::lerAutorizada(db, chave)) return copiarAutorizada(db, chave, arquivo);
+  if (arq::lerAutorizada(db, chave)) return copiarAutorizada(db, nfe, chave);
   const SituacaoAntesDoReenvio s = consultarAntesDoReenvio(db, nfe, chave, pastaSalvar);
   if (s.tipo != SituacaoAntesDoReenvio::Tipo::Autorizada) return s.motivo.empty() ? s.xMotivo : s.motivo;
   // The row is authorised already: only the archive's document (and the events the answer
@@ -801,13 +804,14 @@ std::string completarArquivoAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, long long
     for (const arq::Documento& e : eventosDaResposta(idnfe, s.eventos)) arq::guardar(db, e);
   });
   if (!semDocumento.empty()) return s.motivo.empty() ? semDocumento : s.motivo;
-  return copiarAutorizada(db, chave, arquivo);
+  return copiarAutorizada(db, nfe, chave);
 }
 
 std::string completarArquivoSeFaltar(DmDb& db, fiscal::FyxoNFe& nfe, long long idnfe, const std::string& chave,
                                      const std::string& pastaSalvar) {
   const fs::path arquivo = pastas::arquivo(pastas::Docs(), chave + "-nfe.xml");
-  if (fs::exists(arquivo) && processada(lerArquivo(arquivo))) return {};
+  std::error_code ec;
+  if (fs::exists(arquivo, ec) && processada(lerArquivo(arquivo))) return {};
   if (!fiscal::ValidarChave(chave)) return {};
   // Only a stored (or kept) signed version can be joined to the protocol; without one the caller
   // asks for the note's file as it always did.

@@ -38,8 +38,9 @@ class NFe;
 namespace frontend {
 
 enum class DesfechoEnvio {
-  Autorizada,            // recorded 'S' and filed
-  AutorizadaSemArquivo,  // recorded 'S'; the processed file could not be written
+  Autorizada,            // recorded 'S' and its authorised document in the archive (the file copies
+                         // are best effort: one that cannot be written never changes the outcome)
+  AutorizadaSemArquivo,  // recorded 'S'; no authorised document could be made from the versions kept
   Recusada,              // the authority refused it: 'E'
   Incerta,               // nobody knows: the row stays 'N' with its key
   Falha,                 // nothing reached the authority (settings, signing, no connection): row unchanged
@@ -75,16 +76,20 @@ struct OpcoesEnvio {
 
 // "A SEFAZ recusou a nota <número>: <cStat> - <xMotivo>"
 std::string mensagemRecusada(long long numero, int cStat, const std::string& xMotivo);
+// The unknown outcome of a send, in the clerk's words, then the technical text on the next line:
+// NFC-e (tipoImpressao 4): "A SEFAZ não respondeu; a venda nº <número> ficou pendente. O gerente
+// confirma em NFC-e → Transmitir para SEFAZ."; NF-e: "A SEFAZ não respondeu; a NF-e nº <número>
+// ficou pendente. Confirme em NF-e → Consultar."; then "\nDetalhes: chave <chave>: <motivo>".
+std::string mensagemIncerta(int tipoImpressao, long long numero, const std::string& chave, const std::string& motivo);
+// A text for a message: the keyboard marks of the captions it quotes taken out ("&Consultar" →
+// "Consultar", "&&" → "&").
+std::string semMnemonico(const std::string& texto);
 // A note sent and authorised whose answer the database could not take (the connection lost past
 // the reconnect's wait): the outcome is unknown to the shop's records, never "nothing was written".
 inline constexpr const char* kMsgPodeTerSidoAutorizadaNFCe =
     "A nota pode ter sido autorizada; ela será conferida na próxima venda.";
 inline constexpr const char* kMsgPodeTerSidoAutorizadaNFe =
     "A nota pode ter sido autorizada; confira-a em NF-e → Consultar.";
-// "Não foi possível confirmar o envio da nota <número> (chave <chave>): <motivo>. A nota pode ter
-// sido autorizada: consulte-a antes de emitir de novo (NFC-e: "Transmitir para SEFAZ"; NF-e:
-// "&Consultar" e "&Gravar e Enviar")."
-std::string mensagemIncerta(long long numero, const std::string& chave, const std::string& motivo);
 // "Nota autorizada, protocolo <nProt>, mas não foi possível gravar o arquivo <caminho>: <motivo>."
 std::string mensagemSemArquivo(const std::string& protocolo, const std::string& caminho, const std::string& motivo);
 // What the NF-e browser and window say of a note recorded authorised, which is neither changed nor
@@ -195,7 +200,8 @@ LinhaEnvio linhaDaNota(DmDb& db, long long id);
 
 // The processed note of an authorised row whose file is missing from the documents folder,
 // written from a fresh protocol query of `nfe`'s loaded note (the signed version found as
-// consultarAntesDoReenvio finds it). Returns an empty text or why it could not.
+// consultarAntesDoReenvio finds it). Returns an empty text or why the document could not be made;
+// the copy is best effort (a folder that refuses it is told by the component, not returned).
 std::string completarArquivoAutorizada(fiscal::FyxoNFe& nfe, const std::string& chave,
                                        const std::string& pastaSalvar = {});
 

@@ -6,9 +6,18 @@
 
 namespace frontend {
 
+FabricaComponenteFiscal::FabricaComponenteFiscal(DmDb& dmDb, std::filesystem::path arquivoIni)
+    : dmDb_(dmDb), arquivoIni_(std::move(arquivoIni)), avisoCopias_(std::make_unique<AvisoCopiasDaEstacao>(dmDb)) {}
+
+FabricaComponenteFiscal::~FabricaComponenteFiscal() = default;
+
 ComponenteDaJanela FabricaComponenteFiscal::criar(JanelaFiscal janela) const {
   ComponenteDaJanela j =
       abrirComponenteDaJanela(janela, arquivoIni_, {dmDb_.nomeimpressora, dmDb_.largbobina}, arquivoCA_);
+  if (j.componente) {
+    j.componente->NFe().SetAviso(avisoCopias_.get());
+    if (escritaDeCopia_) j.componente->NFe().SetEscritaDeCopia(escritaDeCopia_);
+  }
   if (mostrarLista_) j.componente->SSL_().SeletorCertificado = FrSelecionarCertificado::seletor(mostrarLista_);
   if (auto* servicos = dynamic_cast<fiscal::webservices::WebServices*>(j.componente->NFe().WebServices()))
     servicos->OnExibirMensagem = exibirMensagem_;

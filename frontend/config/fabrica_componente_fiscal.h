@@ -7,12 +7,17 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "fiscal/component/copias_locais.h"
+#include "frontend/config/aviso_copias.h"
 
 #include "frontend/config/fr_selecionar_certificado.h"
 #include "frontend/config/leitor_configuracao.h"
 
 class DmDb;
+class Ui;
 
 namespace platform::report {
 class PreviewPort;
@@ -22,8 +27,8 @@ namespace frontend {
 
 class FabricaComponenteFiscal {
  public:
-  explicit FabricaComponenteFiscal(DmDb& dmDb, std::filesystem::path arquivoIni = arquivoConfiguracaoFiscal())
-      : dmDb_(dmDb), arquivoIni_(std::move(arquivoIni)) {}
+  explicit FabricaComponenteFiscal(DmDb& dmDb, std::filesystem::path arquivoIni = arquivoConfiguracaoFiscal());
+  ~FabricaComponenteFiscal();
 
   const std::filesystem::path& arquivoIni() const { return arquivoIni_; }
   void setArquivoIni(std::filesystem::path arquivo) { arquivoIni_ = std::move(arquivo); }
@@ -41,6 +46,15 @@ class FabricaComponenteFiscal {
   // (MostraPreview); none: such a print fails with the printer's own message.
   void setPreview(platform::report::PreviewPort* preview) { preview_ = preview; }
 
+  // Every component made here tells its copies (and those the front-end writes through it) to
+  // this one listener: the program's first failure is shown once through `setUi`'s port and
+  // logged, whatever window met it.
+  AvisoCopiasDaEstacao& avisoCopias() { return *avisoCopias_; }
+  void setUi(::Ui* ui) { avisoCopias_->setUi(ui); }
+  // How the components write their copies; empty: the station's writer (fiscal::EscreverCopia).
+  // Tests put in one that answers as a full disk does.
+  void setEscritaDeCopia(fiscal::EscritaDeCopia escrita) { escritaDeCopia_ = std::move(escrita); }
+
   // The component of `janela`, as the window's creation makes it.
   ComponenteDaJanela criar(JanelaFiscal janela) const;
 
@@ -51,6 +65,8 @@ class FabricaComponenteFiscal {
   FrSelecionarCertificado::Mostrar mostrarLista_;
   std::function<void(const std::string&)> exibirMensagem_;
   platform::report::PreviewPort* preview_ = nullptr;
+  std::unique_ptr<AvisoCopiasDaEstacao> avisoCopias_;
+  fiscal::EscritaDeCopia escritaDeCopia_;
 };
 
 }  // namespace frontend

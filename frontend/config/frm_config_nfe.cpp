@@ -60,7 +60,8 @@ void FrmConfigNfe::gravarConfiguracoes() {
 }
 
 void FrmConfigNfe::mostrarValidadeCertificado() {
-  ui.message(platform::formatDateTime("dd/mm/yyyy", frontend::lerCertificadoConfigurado(controles).validade));
+  ui.message("Certificado válido até " +
+             platform::formatDateTime("dd/mm/yyyy", frontend::lerCertificadoConfigurado(controles).validade) + ".");
 }
 
 void FrmConfigNfe::mostrarCnpjCertificado() { ui.message(frontend::lerCertificadoConfigurado(controles).cnpj); }

@@ -1,5 +1,6 @@
 #include "frontend/config/frm_config_nfe_view.h"
 
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "frontend/config/fr_selecionar_certificado_view.h"
@@ -104,6 +105,23 @@ FrmConfigNfeView::FrmConfigNfeView(FrmConfigNfe& c, QtUi& ui, QWidget* dono)
 }
 
 FrmConfigNfeView::~FrmConfigNfeView() { c_.mostrarLista = nullptr; }
+
+void FrmConfigNfeView::aoMostrar() {
+  // Each page laid out once: the window takes the size of the largest, so that "Gravar" stays in
+  // one place whatever page is open.
+  QSize maior = size();
+  for (auto* abas : findChildren<QTabWidget*>()) {
+    const int atual = abas->currentIndex();
+    for (int i = 0; i < abas->count(); ++i) {
+      abas->setCurrentIndex(i);
+      layout()->activate();
+      maior = maior.expandedTo(minimumSizeHint()).expandedTo(size());
+    }
+    abas->setCurrentIndex(atual);
+  }
+  setMinimumSize(maior);
+  resize(maior);
+}
 
 void FrmConfigNfeView::ligar() {
   F& f = *form_;

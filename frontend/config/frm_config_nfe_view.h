@@ -22,6 +22,7 @@ class FrmConfigNfeView : public FormView {
 
  protected:
   void atualizar() override;
+  void aoMostrar() override;
 
  private:
   void ligar();

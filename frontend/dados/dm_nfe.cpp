@@ -73,8 +73,11 @@ const char* const DmNFE::kQryRegistro61R =
     "join produto np on (np.produto_id = npn.NFE_PRODUTO_ID) "
     "where nd.TIPOIMPRESSAO = 4 and nd.EMITIDA = 'S' and nd.DATA_EMI between ? and ? "
     "group by month(nd.DATA_EMI), year(nd.DATA_EMI), np.NCM order by MES, ANO, np.NCM";
+// The authorised notes of the period and those cancelled since (a note cancelled from a picked file
+// keeps its 'S' with cancelada 'S'), NF-e and NFC-e alike.
 const char* const DmNFE::kQryNfeZip =
-    "select DATA_EMI, CHAVENFE from nfe_dados where EMITIDA = 'S' and DATA_EMI between ? and ?";
+    "select DATA_EMI, CHAVENFE, EMITIDA, CANCELADA from nfe_dados where EMITIDA in ('S', 'C') and DATA_EMI between ? "
+    "and ? order by DATA_EMI, NUMERO";
 // Only the sales the authority authorised and nobody cancelled: a refused, voided, pending or
 // cancelled sale is no sale of the period (its receivables stay on record, and a cancellation's
 // reversing rows are the cash box's). A sale is counted once per payment type it was paid with.
@@ -128,6 +131,13 @@ DmNFE::LinhasDaNota DmNFE::linhasDaNota(int nfid, bool consumidor) {
   } else {
     auto fretes = linhas("select * from nfe_frete where nfe_dados_id = ?", {nfid});
     if (!fretes.empty()) l.frete = std::move(fretes.front());
+    // The note's invoice, its first row as the window edits it.
+    auto faturas = linhas("select * from nfe_fatura where nfe_dados_id = ? order by NFE_FATURA_ID limit 1", {nfid});
+    if (!faturas.empty()) {
+      l.fatura = std::move(faturas.front());
+      l.duplicatas = linhas(QString::fromLatin1(kQryDuplicatas).arg("?").toStdString(),
+                            {l.fatura->value("NFE_FATURA_ID")});
+    }
   }
   return l;
 }

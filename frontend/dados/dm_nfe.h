@@ -52,12 +52,19 @@ class DmNFE {
   // without a city gives empty city columns.
   std::vector<QSqlRecord> qryNfeEnvia(int nfid);
   // Everything a document of note `nfid` is built from, read in one place: its qryNfeEnvia rows,
-  // and its freight row (an NF-e) or its payments (a consumer note, `consumidor`).
+  // and its freight row, invoice row and the invoice's instalments in due-date order (an NF-e), or
+  // its payments (a consumer note, `consumidor`).
   struct LinhasDaNota {
     std::vector<QSqlRecord> linhas;
     std::optional<QSqlRecord> frete;
     std::vector<std::pair<int, double>> pagamentos;
+    std::optional<QSqlRecord> fatura;
+    std::vector<QSqlRecord> duplicatas;
   };
+  // The instalments of invoice `fatura`, as every document reads them: by due date, then as written.
+  static constexpr const char* kQryDuplicatas =
+      "select NUM_DUPLICATA, DATA_VENCIMENTO, VALOR_DUPLICATA, NFE_FATURA_ID from nfe_duplicata "
+      "where NFE_FATURA_ID in (%1) order by NFE_FATURA_ID, DATA_VENCIMENTO, NFE_DUPLICATA_ID";
   LinhasDaNota linhasDaNota(int nfid, bool consumidor);
 
   // --- The shared lists, under the names the windows knew them by while they move to listas() ----

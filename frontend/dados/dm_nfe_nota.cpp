@@ -210,10 +210,15 @@ std::optional<QSqlRecord> DmNFE::produtoDaNota(int produtoId) {
   return umaLinha(dmDb_.session().execBound("select * from produto where produto_id = ?", {produtoId}));
 }
 
+// Every column the tax record's rule reads: a missing one reads as empty, and "Inserir" would refuse
+// a sound record for it.
 std::optional<QSqlRecord> DmNFE::produtoAInserir(int produtoId) {
+  // Every column the product's tax record is read from (the descriptions, the CEST and the IPI
+  // rate too): a column left out would read as an empty box.
   return umaLinha(dmDb_.session().execBound(
-      "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
-      "ICMS_pICMS, ICMS_pRedBC, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST, PRECO "
+      "select produto_id, DESCRICAO, xProd, NCM, CEST, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, "
+      "ICMS_CSON, ICMS_pICMS, ICMS_pRedBC, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST, "
+      "IPI_pIPI, PRECO "
       "from produto where produto_id = ?",
       {produtoId}));
 }

@@ -25,10 +25,12 @@ QVariant q(const std::string& s) { return QString::fromStdString(s); }
 QDate qdata(const platform::Date& d) { return QDate(d.year, d.month, d.day); }
 
 // The columns of the product an item is made of: its codes, units and tax data, read when the item
-// is added.
+// is added. Every column the product's tax record is read from is here (the rule reads the
+// descriptions, the CEST and the IPI rate too): a column left out would read as an empty box.
 constexpr const char* kSqlProdutoDoItem =
-    "select produto_id, DESCRICAO, NCM, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, ICMS_CSON, "
-    "ICMS_pICMS, ICMS_pRedBC, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST, PRECO "
+    "select produto_id, DESCRICAO, xProd, NCM, CEST, uCom, uTrib, cProd, ICMS_orig, cEAN, cEANTrib, infAdProd, "
+    "ICMS_CSON, ICMS_pICMS, ICMS_pRedBC, ICMS_CST, ICMS_modBC, PIS_pPIS, PIS_CST, COFINS_pCOFINS, COFINSNT_CST, "
+    "IPI_pIPI, PRECO "
     "from produto where produto_id = ? and ativo = 'S'";
 
 // A typed text matched from its start, its own wildcards matching only themselves.

@@ -1,5 +1,12 @@
 #include "frontend/dados/regras_envio.h"
 
+#include <QSqlRecord>
+
+#include <optional>
+
+#include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/tributos_produto.h"
+
 #include <string_view>
 
 #include "fiscal/nfe/fuso_horario.h"
@@ -97,6 +104,23 @@ std::string textoDaRecusa(const fiscal::nfe::NFe& nota, const std::string& erros
 std::string recusaPelasRegras(const fiscal::nfe::NFe& nota, const fiscal::regras::ParametrosRegras& parametros) {
   const std::string erros = fiscal::regras::ValidarRegrasdeNegocios(nota, parametros);
   return erros.empty() ? std::string() : textoDaRecusa(nota, erros);
+}
+
+std::string recusaDosCadastros(DmNFE& dm, const std::vector<ItemNota>& itens, int crt) {
+  for (const ItemNota& i : itens) {
+    const std::optional<QSqlRecord> produto = dm.produtoDaNota(i.produto_id);
+    if (!produto) continue;
+    std::string descricao = platform::trim(produto->value("DESCRICAO").toString().toStdString());
+    if (descricao.empty()) descricao = platform::trim(produto->value("xProd").toString().toStdString());
+    // The reading every sale road makes of the record ("Inserir", the point of sale's item), so the
+    // refusal reads as the clerk met it there.
+    try {
+      lerTributosProduto(RegistroTributos::doProduto(*produto), descricao, declaraPorCSOSN(crt));
+    } catch (const TributoInvalido& e) {
+      return e.what();
+    }
+  }
+  return {};
 }
 
 }  // namespace frontend

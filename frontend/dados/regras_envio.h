@@ -4,10 +4,14 @@
 // lists. The refusal is told in the clerk's words, one line per fault.
 
 #include <string>
+#include <vector>
 
 #include "fiscal/component/rules/validador_regras.h"
+#include "frontend/dados/item_nota.h"
 #include "fiscal/nfe/nfe.h"
 #include "platform/datetime.h"
+
+class DmNFE;
 
 namespace frontend {
 
@@ -30,5 +34,14 @@ std::string recusaPelasRegras(const fiscal::nfe::NFe& nota, const fiscal::regras
 std::string textoDaRecusa(const fiscal::nfe::NFe& nota, const std::string& erros);
 
 extern const char* const kMsgRecusaPelasRegras;  // "A nota não pode ser enviada: a SEFAZ a recusaria."
+
+// Before a note is numbered or sent (the point of sale's F9, the NF-e window's "&Gravar e
+// Enviar"), each item's product as it is recorded now, read as every sale road reads it
+// (lerTributosProduto, the one rule of a sellable record) under the issuer's regime `crt`: empty
+// when every product can be sold as recorded (a product that no longer exists is the item's own
+// affair); otherwise the first refusal as the sale roads tell it ("O produto DESCRICAO não pode ser
+// vendido como está cadastrado: <the editor's text> Corrija o cadastro do produto."). Items saved
+// before the record went wrong, or before the rule existed, meet it here.
+std::string recusaDosCadastros(DmNFE& dm, const std::vector<ItemNota>& itens, int crt);
 
 }  // namespace frontend

@@ -7,8 +7,11 @@
 #include <cmath>
 #include <optional>
 
+#include "app/cadastro_fiscal.h"
+#include "app/codigos_fiscais.h"
 #include "app/dm_db.h"
 #include "fiscal/component/rules/icms_interestadual.h"
+#include "fiscal/vocabulary/validadores_campo.h"
 #include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/dados/tributos_aproximados.h"
 #include "platform/db/db_session.h"
@@ -23,43 +26,98 @@ std::string texto(const QSqlRecord& r, const char* campo) {
   return v.isNull() ? std::string() : v.toString().toStdString();
 }
 
-// A rate box as typed: digits with at most one decimal separator (',' or '.'); empty is 0.
-std::optional<double> taxa(const std::string& bruto) {
-  const std::string t = platform::trim(bruto);
-  if (t.empty()) return 0.0;
-  int separadores = 0, digitos = 0;
-  std::string normal;
-  for (char c : t) {
-    if (c == ',' || c == '.') {
-      ++separadores;
-      normal += '.';
-    } else if (std::isdigit(static_cast<unsigned char>(c))) {
-      ++digitos;
-      normal += c;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (separadores > 1 || digitos == 0 || digitos > 15) return std::nullopt;
-  const double v = std::stod(normal);
-  return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+// The rule's record of the product's texts.
+cadastro_fiscal::CadastroFiscal cadastroDe(const RegistroTributos& r) {
+  cadastro_fiscal::CadastroFiscal c;
+  c.DESCRICAO = r.DESCRICAO;
+  c.xProd = r.xProd;
+  c.uCom = r.uCom;
+  c.uTrib = r.uTrib;
+  c.ICMS_CSON = r.ICMS_CSON;
+  c.ICMS_CST = r.ICMS_CST;
+  c.ICMS_orig = r.ICMS_orig;
+  c.ICMS_modBC = r.ICMS_modBC;
+  c.ICMS_pICMS = r.ICMS_pICMS;
+  c.ICMS_pRedBC = r.ICMS_pRedBC;
+  c.PIS_CST = r.PIS_CST;
+  c.PIS_pPIS = r.PIS_pPIS;
+  c.COFINSNT_CST = r.COFINS_CST;
+  c.COFINS_pCOFINS = r.COFINS_pCOFINS;
+  c.IPI_pIPI = r.IPI_pIPI;
+  c.NCM = r.NCM;
+  c.CEST = r.CEST;
+  c.cEAN = r.cEAN;
+  c.cEANTrib = r.cEANTrib;
+  return c;
 }
 
-// A list's stored ordinal; empty is the list's first item.
-std::optional<int> ordinal(const std::string& bruto, int maximo) {
-  const std::string t = platform::trim(bruto);
-  if (t.empty()) return 0;
-  if (t.size() > 2 || platform::onlyDigits(t) != t) return std::nullopt;
-  const int v = std::stoi(t);
-  return v <= maximo ? std::optional<int>(v) : std::nullopt;
+// A fault of the rule as the sale roads show it: the texts they have always shown where they had
+// one, the rule's own text in the sale's words otherwise.
+std::string textoNaVenda(const cadastro_fiscal::Falha& f, const std::string& descricao) {
+  using cadastro_fiscal::Motivo;
+  const std::string& c = f.coluna;
+  const std::string produto = " do produto " + descricao;
+  const auto imposto = [&]() -> std::string {
+    if (c == "ICMS_pICMS") return "ICMS";
+    if (c == "PIS_pPIS") return "PIS";
+    if (c == "COFINS_pCOFINS") return "COFINS";
+    return {};
+  };
+  switch (f.motivo) {
+    case Motivo::taxaNaoNumero:
+      if (!imposto().empty()) return "A alíquota de " + imposto() + produto + " não é um número: '" + f.valor + "'";
+      if (c == "ICMS_pRedBC") return "A redução da base de ICMS" + produto + " não é um número: '" + f.valor + "'";
+      break;
+    case Motivo::taxaForaDoIntervalo:
+      if (c == "ICMS_pRedBC" && platform::parseFloatBr(f.valor).value_or(0) > 100)
+        return "A redução da base de ICMS" + produto + " passa de 100%: '" + f.valor + "'";
+      break;
+    case Motivo::situacaoInvalida:
+      if (c == "PIS_CST") return "A situação de PIS" + produto + " não é válida: '" + f.valor + "'";
+      if (c == "COFINSNT_CST") return "A situação de COFINS" + produto + " não é válida: '" + f.valor + "'";
+      return "A situação tributária" + produto + " não é válida: '" + f.valor + "'";
+    case Motivo::cstForaDoLeiaute: {
+      // 45 and 80 were in the editor's list, and the clerk is told the code; 81 never was.
+      const auto* cst = codigos_fiscais::porGravado(codigos_fiscais::kCST, f.valor);
+      if (cst && cst->codigo != "81")
+        return "O produto " + descricao + " tem CST " + std::string(cst->codigo) +
+               ", que não existe no leiaute 4.00: corrija o cadastro do produto.";
+      return "A situação tributária" + produto + " não é válida: '" + f.valor + "'";
+    }
+    case Motivo::semSituacao:
+      if (c == "PIS_CST" || c == "COFINSNT_CST") return msgSemSituacaoContribuicao(descricao);
+      break;
+    default:
+      break;
+  }
+  return cadastro_fiscal::msgNaVenda(descricao, f);
 }
 
 }  // namespace
 
 RegistroTributos RegistroTributos::doProduto(const QSqlRecord& p) {
-  return {texto(p, "ICMS_CSON"),  texto(p, "ICMS_CST"),    texto(p, "ICMS_orig"), texto(p, "ICMS_modBC"),
-          texto(p, "ICMS_pICMS"), texto(p, "ICMS_pRedBC"), texto(p, "PIS_pPIS"),  texto(p, "COFINS_pCOFINS"),
-          texto(p, "PIS_CST"),    texto(p, "COFINSNT_CST")};
+  const cadastro_fiscal::CadastroFiscal c = cadastro_fiscal::CadastroFiscal::doProduto(p);
+  RegistroTributos r;
+  r.ICMS_CSON = c.ICMS_CSON;
+  r.ICMS_CST = c.ICMS_CST;
+  r.ICMS_orig = c.ICMS_orig;
+  r.ICMS_modBC = c.ICMS_modBC;
+  r.ICMS_pICMS = c.ICMS_pICMS;
+  r.ICMS_pRedBC = c.ICMS_pRedBC;
+  r.PIS_pPIS = c.PIS_pPIS;
+  r.COFINS_pCOFINS = c.COFINS_pCOFINS;
+  r.PIS_CST = c.PIS_CST;
+  r.COFINS_CST = c.COFINSNT_CST;
+  r.DESCRICAO = c.DESCRICAO;
+  r.xProd = c.xProd;
+  r.uCom = c.uCom;
+  r.uTrib = c.uTrib;
+  r.IPI_pIPI = c.IPI_pIPI;
+  r.NCM = c.NCM;
+  r.CEST = c.CEST;
+  r.cEAN = c.cEAN;
+  r.cEANTrib = c.cEANTrib;
+  return r;
 }
 
 std::string msgSemSituacaoContribuicao(const std::string& descricao) {
@@ -68,72 +126,29 @@ std::string msgSemSituacaoContribuicao(const std::string& descricao) {
 }
 
 TributosProduto lerTributosProduto(const RegistroTributos& r, const std::string& descricao, bool porCSOSN) {
-  const auto situacaoInvalida = [&](const std::string& lido) {
-    return TributoInvalido("A situação tributária do produto " + descricao + " não é válida: '" + lido + "'");
-  };
-  const auto lerTaxa = [&](const std::string& lido, const std::string& imposto) {
-    const auto v = taxa(lido);
-    if (!v)
-      throw TributoInvalido("A alíquota de " + imposto + " do produto " + descricao + " não é um número: '" + lido +
-                            "'");
-    return *v;
-  };
-
+  const auto conferencia = cadastro_fiscal::cadastroVendavel(
+      cadastroDe(r), porCSOSN ? 1 : 3, cadastro_fiscal::Momento::venda,
+      [](const std::string& gtin) { return fiscal::FalhaGTIN(gtin); });
+  if (conferencia.falha) throw TributoInvalido(textoNaVenda(*conferencia.falha, descricao));
+  const cadastro_fiscal::Tributos& lido = conferencia.tributos;
   TributosProduto t;
-  const auto origem = ordinal(r.ICMS_orig, fiscal::oeNacionalConteudoImportacaoSuperior70);
-  if (!origem) throw situacaoInvalida(r.ICMS_orig);
-  t.origem = *origem;
-  t.orig = static_cast<fiscal::TpcnOrigemMercadoria>(*origem);
-  t.pPIS = lerTaxa(r.PIS_pPIS, "PIS");
-  t.pCOFINS = lerTaxa(r.COFINS_pCOFINS, "COFINS");
-  const auto lerSituacao = [&](const std::string& lido, const std::string& imposto) {
-    if (platform::trim(lido).empty()) return 1;
-    const auto c = cstContribuicao(lido);
-    if (!c)
-      throw TributoInvalido("A situação de " + imposto + " do produto " + descricao + " não é válida: '" + lido + "'");
-    return *c;
-  };
-  t.cstPIS = lerSituacao(r.PIS_CST, "PIS");
-  t.cstCOFINS = lerSituacao(r.COFINS_CST, "COFINS");
-
+  t.origem = lido.origem;
+  t.orig = static_cast<fiscal::TpcnOrigemMercadoria>(lido.origem);
+  t.pPIS = lido.pPIS;
+  t.pCOFINS = lido.pCOFINS;
+  t.cstPIS = lido.cstPIS;
+  t.cstCOFINS = lido.cstCOFINS;
   if (porCSOSN) {
-    // A Simples Nacional item declares no ICMS of its own: the rate and base mode boxes are
-    // disabled in the editor and not read.
-    const auto csosn = ordinal(r.ICMS_CSON, fiscal::csosn900);
-    if (!csosn) throw situacaoInvalida(r.ICMS_CSON);
-    t.csosn = *csosn;
-    t.CSOSN = *csosn == fiscal::csosnVazio ? fiscal::csosn103 : static_cast<fiscal::TpcnCSOSNIcms>(*csosn);
+    t.csosn = lido.csosn;
+    t.CSOSN = static_cast<fiscal::TpcnCSOSNIcms>(lido.csosn);
     return t;
   }
-
-  const auto cst = ordinal(r.ICMS_CST, fiscal::cst90);
-  // CST 45 and 80 were in the editor's list, but layout 4.00 has no ICMS group for them: the
-  // clerk is told the code, not the list's ordinal. Nor has it one for 81, never offered.
-  if (cst && (*cst == fiscal::cst45 || *cst == fiscal::cst80))
-    throw TributoInvalido("O produto " + descricao + " tem CST " +
-                          fiscal::CSTICMSToStr(static_cast<fiscal::TpcnCSTIcms>(*cst)) +
-                          ", que não existe no leiaute 4.00: corrija o cadastro do produto.");
-  if (!cst || *cst == fiscal::cst81) throw situacaoInvalida(r.ICMS_CST);
-  t.cst = *cst;
-  t.CST = static_cast<fiscal::TpcnCSTIcms>(*cst);
-  const auto modbc = ordinal(r.ICMS_modBC, fiscal::dbiValorOperacao);
-  if (!modbc) throw situacaoInvalida(r.ICMS_modBC);
-  t.modbc = *modbc;
-  t.modBC = static_cast<fiscal::TpcnDeterminacaoBaseIcms>(*modbc);
-  t.pICMS = lerTaxa(r.ICMS_pICMS, "ICMS");
-  const auto reducao = taxa(r.ICMS_pRedBC);
-  if (!reducao)
-    throw TributoInvalido("A redução da base de ICMS do produto " + descricao + " não é um número: '" +
-                          r.ICMS_pRedBC + "'");
-  if (*reducao > 100)
-    throw TributoInvalido("A redução da base de ICMS do produto " + descricao + " passa de 100%: '" +
-                          r.ICMS_pRedBC + "'");
-  t.pRedBC = *reducao;
-  // A normal-regime item declares its own PIS and COFINS: a record without a situation would go
-  // out as 01 at 0 %, a tax the shop owes declared as nothing. (Under the Simples Nacional the
-  // empty list keeps reading as its first item.)
-  if (platform::trim(r.PIS_CST).empty() || platform::trim(r.COFINS_CST).empty())
-    throw TributoInvalido(msgSemSituacaoContribuicao(descricao));
+  t.cst = lido.cst;
+  t.CST = static_cast<fiscal::TpcnCSTIcms>(lido.cst);
+  t.modbc = lido.modbc;
+  t.modBC = static_cast<fiscal::TpcnDeterminacaoBaseIcms>(lido.modbc);
+  t.pICMS = lido.pICMS;
+  t.pRedBC = lido.pRedBC;
   return t;
 }
 
@@ -159,7 +174,7 @@ double emCentavos(double v) { return platform::roundHalfAway(platform::roundHalf
 }  // namespace
 
 bool aliquotaInterestadualDevida(const OperacaoIcms& op, fiscal::TpcnCSTIcms cst) {
-  return op.crt == 3 && op.tpNF == fiscal::tnSaida && op.idDest == fiscal::doInterestadual && icmsProprio(cst);
+  return fiscal::icmsPelasRegrasNormais(fiscal::crtDoCodigo(op.crt)) && op.tpNF == fiscal::tnSaida && op.idDest == fiscal::doInterestadual && icmsProprio(cst);
 }
 
 double aliquotaIcmsDoItem(const TributosProduto& t, const OperacaoIcms& op) {
@@ -209,36 +224,74 @@ std::vector<PartilhaItem> partilhaDaNota(const OperacaoIcms& op, const std::vect
 }
 
 std::optional<int> cstContribuicao(const std::string& bruto) {
-  const std::string t = platform::trim(bruto);
-  if (t.empty() || t.size() > 2 || platform::onlyDigits(t) != t) return std::nullopt;
-  const int c = std::stoi(t);
-  if (c == 1 || c == 6 || c == 8 || c == 9 || c == 99) return c;
+  if (const auto* c = codigos_fiscais::porGravado(codigos_fiscais::kContribuicao, bruto)) return c->ordinal;
   return std::nullopt;
 }
 
 ContribuicaoItem calcularContribuicao(int cst, double aliquota, bool porCSOSN, double valorLiquido) {
   ContribuicaoItem c;
   c.cst = (cst < 10 ? "0" : "") + std::to_string(cst);
-  if (cst == 6 || cst == 8 || cst == 9) return c;
-  if (cst == 99 && porCSOSN) return c;
+  if (cst >= 4 && cst <= 9) return c;
+  if ((cst == 49 || cst == 99) && porCSOSN) return c;
   c.vBC = platform::roundHalfAway(valorLiquido, 2);
   c.aliquota = aliquota;
   c.valor = platform::roundHalfAway(platform::roundHalfAway(c.vBC * aliquota / 100, 10), 2);
   return c;
 }
 
-void icmsDoItem(const QSqlRecord& l, bool porCSOSN, const fiscal::nfe::Prod& p, fiscal::nfe::ICMS& icms) {
-  RegistroTributos registro;
-  registro.ICMS_CSON = texto(l, "icms_csosn");
-  registro.ICMS_CST = texto(l, "icms_cst");
-  registro.ICMS_orig = texto(l, "icms_origem");
-  registro.ICMS_modBC = texto(l, "icms_modbc");
-  registro.ICMS_pICMS = texto(l, "icms_aliquota");
-  registro.ICMS_pRedBC = texto(l, "icms_predbc");
-  // Only the ICMS is read here; the row's PIS and COFINS situations are read (and a missing one
-  // refused) by the builder's own reading of the row.
-  registro.PIS_CST = registro.COFINS_CST = "99";
-  const TributosProduto t = lerTributosProduto(registro, texto(l, "prod_desc"), porCSOSN);
+void icmsDoItem(const QSqlRecord& l, bool porCSOSN, bool emitida, const fiscal::nfe::Prod& p,
+                fiscal::nfe::ICMS& icms) {
+  // The row holds what the window read from the product when the item went in: the codes as the
+  // table's ordinals and the rates as numbers (no text to parse). Its codes are checked against the
+  // table as the product's were.
+  const std::string descricao = texto(l, "prod_desc");
+  const auto invalida = [&](const char* campo) {
+    return TributoInvalido("A situação tributária do produto " + descricao + " não é válida: '" + texto(l, campo) +
+                           "'");
+  };
+  // A row's code left empty is the list's first item, as rows have always been read.
+  const auto codigo = [&](const char* campo) {
+    const std::string v = platform::trim(texto(l, campo));
+    return v.empty() ? std::string("0") : v;
+  };
+  TributosProduto t;
+  const auto* origem = codigos_fiscais::porGravado(codigos_fiscais::kOrigem, codigo("icms_origem"));
+  if (!origem) throw invalida("icms_origem");
+  t.origem = origem->ordinal;
+  t.orig = static_cast<fiscal::TpcnOrigemMercadoria>(origem->ordinal);
+  if (porCSOSN) {
+    const auto* csosn = codigos_fiscais::porGravado(codigos_fiscais::kCSOSN, codigo("icms_csosn"));
+    if (!csosn) throw invalida("icms_csosn");
+    // "Vazio" declares a code nobody chose: a note not yet issued stops here; one already issued
+    // declared 103, as the versions that stored it read it.
+    if (csosn->codigo.empty() && emitida) csosn = codigos_fiscais::porCodigo(codigos_fiscais::kCSOSN, "103");
+    if (!csosn) throw invalida("icms_csosn");
+    if (csosn->codigo.empty())
+      throw TributoInvalido(cadastro_fiscal::msgNaVenda(
+          descricao, {"ICMS_CSON", "CSOSN: escolha a situação tributária do Simples Nacional (página ICMS).",
+                      cadastro_fiscal::Motivo::semSituacao, texto(l, "icms_csosn")}));
+    t.csosn = csosn->ordinal;
+    t.CSOSN = static_cast<fiscal::TpcnCSOSNIcms>(csosn->ordinal);
+  } else {
+    const auto* cst = codigos_fiscais::porGravado(codigos_fiscais::kCST, codigo("icms_cst"));
+    if (!cst || cst->codigo == "81") throw invalida("icms_cst");
+    // CST 45 and 80 were in the editor's list, but layout 4.00 has no ICMS group for them.
+    if (!cst->oferecido)
+      throw TributoInvalido("O produto " + descricao + " tem CST " + std::string(cst->codigo) +
+                            ", que não existe no leiaute 4.00: corrija o cadastro do produto.");
+    t.cst = cst->ordinal;
+    t.CST = static_cast<fiscal::TpcnCSTIcms>(cst->ordinal);
+    const std::string modbc = platform::trim(texto(l, "icms_modbc"));
+    const auto modo = modbc.empty() ? std::optional<int64_t>(0) : platform::parseInt(modbc);
+    if (!modo || *modo < 0 || *modo > fiscal::dbiValorOperacao) throw invalida("icms_modbc");
+    t.modbc = static_cast<int>(*modo);
+    t.modBC = static_cast<fiscal::TpcnDeterminacaoBaseIcms>(*modo);
+    t.pICMS = platform::db::valorDoCampo(l, "icms_aliquota").toDouble();
+    t.pRedBC = platform::db::valorDoCampo(l, "icms_predbc").toDouble();
+    if (t.pRedBC > 100)
+      throw TributoInvalido("A redução da base de ICMS do produto " + descricao + " passa de 100%: '" +
+                            texto(l, "icms_predbc") + "'");
+  }
   using fiscal::nfe::Currency;
   icms.orig = t.orig;
   if (porCSOSN) {

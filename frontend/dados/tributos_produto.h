@@ -3,10 +3,10 @@
 // product: the NF-e window's "Inserir", the point of sale's item entry and both document builders
 // (which read the same columns back from the item rows the windows stored).
 //
-// The editor stores its lists as ordinals: ICMS_CSON "Vazio" 0, "101" 1 … "900" 10; ICMS_CST "00" 0
-// … "60" 9, "70" 10, "80" 11; ICMS_modBC 0–3; ICMS_orig the origin code itself. The rate boxes hold
-// what was typed ("18", "18,00", "7,5", "7.5"); a box the editor disables for a Simples Nacional
-// issuer holds nothing, which counts as 0.
+// The product's record is read by the one rule the editor's "Salvar" uses
+// (cadastro_fiscal::cadastroVendavel, at the sale): the codes through the one table of codes
+// (app/codigos_fiscais.h), every rate a pt-BR number from 0 to 100. A box the editor disables for a
+// Simples Nacional issuer is not read.
 
 #include <QSqlRecord>
 
@@ -26,13 +26,16 @@ class DmDb;
 
 namespace frontend {
 
-// The stored texts of one tax record (a product's columns, or an item row's).
+// The stored texts of one tax record (a product's columns).
 struct RegistroTributos {
   std::string ICMS_CSON, ICMS_CST, ICMS_orig, ICMS_modBC;
   std::string ICMS_pICMS, ICMS_pRedBC, PIS_pPIS, COFINS_pCOFINS;
-  // The PIS and COFINS situations as the editor's lists store them ("01", "06", "08", "09", "99";
+  // The PIS and COFINS situations as the editor's lists store them (the code: "01", "04", "49"…;
   // the product's PIS_CST and COFINSNT_CST).
   std::string PIS_CST, COFINS_CST;
+  // The rest of what the rule reads: the descriptions and units, the IPI rate, the NCM, CEST and
+  // bar codes.
+  std::string DESCRICAO, xProd, uCom, uTrib, IPI_pIPI, NCM, CEST, cEAN, cEANTrib;
 
   // The columns of a `produto` row (names as the editor writes them; the record's look-up
   // ignores case).
@@ -53,8 +56,8 @@ struct TributosProduto {
   fiscal::TpcnOrigemMercadoria orig = fiscal::oeNacional;
   fiscal::TpcnDeterminacaoBaseIcms modBC = fiscal::dbiMargemValorAgregado;
   double pICMS = 0, pRedBC = 0, pPIS = 0, pCOFINS = 0;
-  // PIS and COFINS situations: 1, 6, 8, 9 or 99 (empty reads as 01, the list's first item, for a
-  // Simples Nacional issuer only).
+  // PIS and COFINS situations: 1, 2, 4–9, 49 or 99 (empty reads as 01, the list's first item, for
+  // a Simples Nacional issuer only).
   int cstPIS = 1, cstCOFINS = 1;
 };
 
@@ -62,15 +65,20 @@ struct TributosProduto {
 // over the revenue sub-limit) and 3 by CST, as the product editor's lists and the layout have it.
 inline bool declaraPorCSOSN(int crt) { return crt == 1; }
 
-// Reads `r` for an issuer that declares by CSOSN (`porCSOSN`) or by CST. "Vazio" takes CSOSN 103.
-// Throws TributoInvalido with "A alíquota de ICMS do produto DESCRICAO não é um número: 'TEXT'"
-// (PIS, COFINS likewise) or "A situação tributária do produto DESCRICAO não é válida: 'TEXT'" (a
-// CST or CSOSN outside the editor's list, an origin outside 0–8, a base mode outside 0–3), "O
-// produto DESCRICAO tem CST 45, que não existe no leiaute 4.00: corrija o cadastro do produto."
-// (CST 80 likewise: layout 4.00 has no group for either), "A situação de PIS do produto DESCRICAO não é
-// válida: 'TEXT'" (COFINS likewise) for a PIS or COFINS situation outside 01, 06, 08, 09, 99.
-// For an issuer that declares by CST (CRT 2 or 3), a record without a PIS or a COFINS situation
-// throws msgSemSituacaoContribuicao; under the Simples Nacional an empty one reads as 01.
+// Reads `r` for an issuer that declares by CSOSN (`porCSOSN`) or by CST, as
+// cadastro_fiscal::cadastroVendavel reads it at the sale (the product `descricao`). Its faults
+// throw TributoInvalido with the texts the sale roads have always shown where they had one: "A
+// alíquota de ICMS do produto DESCRICAO não é um número: 'TEXT'" (PIS, COFINS likewise; "A redução
+// da base de ICMS do produto DESCRICAO não é um número: 'TEXT'" or "… passa de 100%: 'TEXT'"), "A
+// situação tributária do produto DESCRICAO não é válida: 'TEXT'" (a stored CST, CSOSN, origin or
+// base mode outside the table; CST 81), "O produto DESCRICAO tem CST 45, que não existe no leiaute
+// 4.00: corrija o cadastro do produto." (80 likewise), "A situação de PIS do produto DESCRICAO não é
+// válida: 'TEXT'" (COFINS likewise), msgSemSituacaoContribuicao (CRT 2 or 3 without a PIS or COFINS
+// situation); every other fault as cadastro_fiscal::msgNaVenda words it ("O produto DESCRICAO não
+// pode ser vendido como está cadastrado: <the editor's text> Corrija o cadastro do produto."), a
+// CSOSN "Vazio", no origin, a rate missing where the code charges, an NCM, CEST or bar code the
+// authority refuses among them. The substitution and credit codes the roads refuse in their own
+// words.
 TributosProduto lerTributosProduto(const RegistroTributos& r, const std::string& descricao, bool porCSOSN);
 // "O produto DESCRICAO não tem situação tributária de PIS/COFINS: corrija o cadastro do produto
 // (páginas PIS e COFINS)."
@@ -100,8 +108,8 @@ struct OperacaoIcms {
   std::string ufEmitente, ufDestinatario;
 };
 
-// An exit to another state by a normal-regime issuer (CRT 3) charges each item of its own ICMS at
-// the interstate rate (Senate Resolutions 22/1989 and 13/2012), not at the product's internal one.
+// An exit to another state by an issuer that pays its ICMS by the normal rules (CRT 2 or 3,
+// fiscal::icmsPelasRegrasNormais) charges each item of its own ICMS at the interstate rate (Senate Resolutions 22/1989 and 13/2012), not at the product's internal one.
 bool aliquotaInterestadualDevida(const OperacaoIcms& op, fiscal::TpcnCSTIcms cst);
 // The ICMS rate an item of `t` carries on `op`: the interstate rate when it is due, else the
 // product's own. Zero for a Simples Nacional item and for the groups without the operation's ICMS.
@@ -109,7 +117,7 @@ double aliquotaIcmsDoItem(const TributosProduto& t, const OperacaoIcms& op);
 
 // The destination state's share (EC 87/2015, ICMS Agreement 236/2021, single base) is declared in
 // the item's ICMSUFDest group exactly on an exit (tpNF 1) to another state (idDest 2) for a final
-// consumer (indFinal 1) who is no ICMS taxpayer (indIEDest 9), by a normal-regime issuer (CRT 3),
+// consumer (indFinal 1) who is no ICMS taxpayer (indIEDest 9), by an issuer of CRT 2 or 3,
 // for an item whose CST charges its own ICMS (00, 10, 20, 51, 70, 90). The decision is
 // fiscal::partilhaDevida's, the one the builder and the business rules (694) both ask.
 bool partilhaDevida(const OperacaoIcms& op, fiscal::TpcnCSTIcms cst);
@@ -138,10 +146,11 @@ struct ItemDaPartilha {
 std::vector<PartilhaItem> partilhaDaNota(const OperacaoIcms& op, const std::vector<ItemDaPartilha>& itens,
                                          double frete, double seguro, double outro, double interna, double fcp);
 
-// The PIS or COFINS of one item, by the product's own situation in both regimes: 01 taxes the
-// item's net value (vProd − vDesc) at the product's rate; 06, 08 and 09 carry no values (the
-// PISNT/COFINSNT groups); 99 carries base, rate and value, all 0 for a Simples Nacional issuer's
-// item. Every amount in cents; `cst` is the two-digit code the item row and the document carry.
+// The PIS or COFINS of one item, by the product's own situation in both regimes: 01 and 02 tax
+// the item's net value (vProd − vDesc) at the product's rate; 04 to 09 carry no values (the
+// PISNT/COFINSNT groups); 49 and 99 carry base, rate and value, all 0 for a Simples Nacional
+// issuer's item. Every amount in cents; `cst` is the two-digit code the item row and the document
+// carry.
 struct ContribuicaoItem {
   std::string cst;
   double vBC = 0, aliquota = 0, valor = 0;
@@ -154,13 +163,16 @@ inline ContribuicaoItem calcularCofins(const TributosProduto& t, bool porCSOSN, 
   return calcularContribuicao(t.cstCOFINS, t.pCOFINS, porCSOSN, valorLiquido);
 }
 // A PIS or COFINS situation as the editor or an item row stores it ("01", "1", " 06"); nullopt for
-// anything but 01, 06, 08, 09 and 99.
+// anything but 01, 02, 04–09, 49 and 99.
 std::optional<int> cstContribuicao(const std::string& texto);
 
 // Fills the ICMS group of a document item from the tax record its stored row keeps (the columns of
 // the fiscal data module's qryNfeEnvia: icms_csosn, icms_cst, icms_origem, icms_modbc,
 // icms_aliquota, icms_predbc, prod_desc), over the item's value as the document carries it. Both
 // builders use it, so a note reopened or resent later reads the same way. Throws TributoInvalido.
-void icmsDoItem(const QSqlRecord& linha, bool porCSOSN, const fiscal::nfe::Prod& prod, fiscal::nfe::ICMS& icms);
+// The row of a note already issued (`emitida`) is read as it went out: a CSOSN "Vazio" is the 103
+// the older versions declared for it.
+void icmsDoItem(const QSqlRecord& linha, bool porCSOSN, bool emitida, const fiscal::nfe::Prod& prod,
+                fiscal::nfe::ICMS& icms);
 
 }  // namespace frontend

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/codigos_fiscais.h"
 #include "fiscal/nfe/nfe.h"
 #include "fiscal/vocabulary/conversao.h"
 #include "fiscal/vocabulary/conversao_nfe.h"
@@ -285,9 +286,20 @@ std::string ordinal(const std::string& codigo, E (*ler)(bool&, std::string_view)
 }
 }  // namespace
 
-std::string ordinalCST(const std::string& c) { return ordinal(c, fiscal::StrToCSTICMS); }
-std::string ordinalCSOSN(const std::string& c) { return ordinal(c, fiscal::StrToCSOSNIcms); }
-std::string ordinalOrigem(const std::string& c) { return ordinal(c, fiscal::StrToOrig); }
+namespace {
+// The stored value of a layout code by the one table of tax codes: what the product editor and the
+// sale read back as that code (a code outside the table, such as a fuel's CST 02 or 61, is none).
+template <std::size_t N>
+std::string peloCodigo(const std::array<codigos_fiscais::Codigo, N>& tabela, const std::string& codigo) {
+  if (codigo.empty()) return {};
+  const codigos_fiscais::Codigo* c = codigos_fiscais::porCodigo(tabela, codigo);
+  return c ? std::to_string(c->ordinal) : std::string();
+}
+}  // namespace
+
+std::string ordinalCST(const std::string& c) { return peloCodigo(codigos_fiscais::kCST, c); }
+std::string ordinalCSOSN(const std::string& c) { return peloCodigo(codigos_fiscais::kCSOSN, c); }
+std::string ordinalOrigem(const std::string& c) { return peloCodigo(codigos_fiscais::kOrigem, c); }
 std::string ordinalModBC(const std::string& c) { return ordinal(c, fiscal::StrTomodBC); }
 
 }  // namespace importacao

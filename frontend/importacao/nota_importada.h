@@ -46,8 +46,9 @@ std::vector<Linha> duplicatas(const std::string& chave, const fiscal::nfe::NFe& 
 // and sale price.
 std::vector<Linha> itens(const std::string& chave, const fiscal::nfe::NFe& nfe);
 
-// The ordinals the product editor and the issuing windows keep in `produto` for an item's layout
-// codes; empty for an empty or unknown code.
+// The values the product editor and the issuing windows keep in `produto` for an item's layout
+// codes, by the one table of tax codes (CST 60 is "9", CSOSN 500 "9", origin 8 "8") for the CST,
+// the CSOSN and the origin; empty for an empty code or one the table does not hold.
 std::string ordinalCST(const std::string& codigo);
 std::string ordinalCSOSN(const std::string& codigo);
 std::string ordinalOrigem(const std::string& codigo);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/codigos_fiscais.h"
 #include "app/consulta_grade.h"
 #include "app/janelas.h"
 #include "app/niveis_acesso.h"
@@ -12,9 +13,23 @@ namespace {
 
 using Opcao = FrmCadNfeInfo::Opcao;
 
+template <std::size_t N>
+std::vector<Opcao> doTabela(const std::array<codigos_fiscais::Codigo, N>& tabela) {
+  std::vector<Opcao> r;
+  for (const codigos_fiscais::Codigo& c : tabela)
+    if (c.oferecido) r.push_back({std::string(c.legenda), c.ordinal});
+  return r;
+}
+
 const std::map<std::string, std::vector<Opcao>>& listas() {
-  static const std::vector<Opcao> kCofinsPis = {{"01", 1}, {"06", 6}, {"08", 8}, {"09", 9}, {"99", 99}};
   static const std::map<std::string, std::vector<Opcao>> tabela = {
+      // The tax situations: the entries of the one table of tax codes layout 4.00 carries, each
+      // stored as the table stores it (the ordinal of the CST and CSOSN, the PIS/COFINS code's
+      // number).
+      {"INFO_ICMS_CST", doTabela(codigos_fiscais::kCST)},
+      {"INFO_ICMS_CSOSN", doTabela(codigos_fiscais::kCSOSN)},
+      {"INFO_COFINS_CST", doTabela(codigos_fiscais::kContribuicao)},
+      {"INFO_PIS_CST", doTabela(codigos_fiscais::kContribuicao)},
       {"TIPONF", {{"Entrada", 0}, {"Saida", 1}}},
       {"TIPOEMISSAO", {{"Normal", 0}, {"Contigência", 1}, {"SCAN", 2}, {"DPEC", 3}, {"FSDA", 4}}},
       {"FINNFE", {{"Normal", 0}, {"Complementar", 1}, {"Ajuste", 2}}},
@@ -40,31 +55,6 @@ const std::map<std::string, std::vector<Opcao>>& listas() {
       {"TIPOAMB", {{"Produção", 0}, {"Homologação", 1}}},
       {"TIPOIMPRESSAO",
        {{"Sem Geração", 0}, {"Retrato", 1}, {"Paisagem", 2}, {"Simplificado", 3}, {"NFC-e", 4}, {"Msg Eletrônica", 5}}},
-      {"INFO_ICMS_CST",
-       {{"00 - Tributada Integralmente", 0},
-        {"10", 1},
-        {"20", 2},
-        {"30", 3},
-        {"40", 4},
-        {"41", 5},
-        {"45", 6},
-        {"50", 7},
-        {"51", 8},
-        {"60", 9},
-        {"70", 10},
-        {"80", 11}}},
-      {"INFO_ICMS_CSOSN",
-       {{"Vazio", 0},
-        {"101", 1},
-        {"102", 2},
-        {"103", 3},
-        {"201", 4},
-        {"202", 5},
-        {"203", 6},
-        {"300", 7},
-        {"400", 8},
-        {"500", 9},
-        {"900", 10}}},
       // The situation boxes without a mapping store the chosen text in the integer column.
       {"INFO_IPI_CST",
        {{"00", 0},
@@ -81,8 +71,6 @@ const std::map<std::string, std::vector<Opcao>>& listas() {
         {"54", 54},
         {"55", 55},
         {"99", 99}}},
-      {"INFO_COFINS_CST", kCofinsPis},
-      {"INFO_PIS_CST", kCofinsPis},
   };
   return tabela;
 }
@@ -107,6 +95,18 @@ const std::vector<FrmCadNfeInfo::Opcao>& FrmCadNfeInfo::opcoes(const std::string
   static const std::vector<Opcao> kNenhuma;
   auto it = listas().find(coluna);
   return it == listas().end() ? kNenhuma : it->second;
+}
+
+std::string FrmCadNfeInfo::textoDoValor(const std::string& coluna, const std::string& valor) {
+  for (const Opcao& o : opcoes(coluna))
+    if (std::to_string(o.valor) == platform::trim(valor)) return o.texto;
+  // A code the lists no longer offer (CST 45, 80, 81) still shows as what it is.
+  const codigos_fiscais::Codigo* c = nullptr;
+  if (coluna == "INFO_ICMS_CST") c = codigos_fiscais::porGravado(codigos_fiscais::kCST, valor);
+  if (coluna == "INFO_ICMS_CSOSN") c = codigos_fiscais::porGravado(codigos_fiscais::kCSOSN, valor);
+  if (coluna == "INFO_PIS_CST" || coluna == "INFO_COFINS_CST")
+    c = codigos_fiscais::porGravado(codigos_fiscais::kContribuicao, valor);
+  return c ? std::string(c->legenda) : platform::trim(valor);
 }
 
 void FrmCadNfeInfo::FormCreate() {

@@ -23,7 +23,7 @@ class FrmCadNfeInfo : public FrmCadMod {
 
   // One item of a list box: the text shown and the value the column stores.
   struct Opcao {
-    const char* texto;
+    std::string texto;
     int valor;
   };
   // The editor's controls by the column they edit, holding the column's value as text (empty:
@@ -31,6 +31,9 @@ class FrmCadNfeInfo : public FrmCadMod {
   static const std::vector<std::string>& colunas();
   // The items of a list box column; empty for a plain edit or the issuer lookup.
   static const std::vector<Opcao>& opcoes(const std::string& coluna);
+  // The text a list box shows for the stored `valor`: its item's, or for a tax situation the lists
+  // no longer offer (CST 45, 80, 81) its code; the stored text itself when it is no code at all.
+  static std::string textoDoValor(const std::string& coluna, const std::string& valor);
   std::map<std::string, std::string> valores;
 
   // The ICMS situation boxes and their label.

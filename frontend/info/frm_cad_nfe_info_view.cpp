@@ -54,7 +54,7 @@ FrmCadNfeInfoView::FrmCadNfeInfoView(FrmCadNfeInfo& c, QtUi& ui, QWidget* dono)
     auto* cb = new QComboBox(pai);
     cb->setObjectName(nome);
     const auto& opcoes = FrmCadNfeInfo::opcoes(coluna);
-    for (const auto& o : opcoes) cb->addItem(QString::fromUtf8(o.texto));
+    for (const auto& o : opcoes) cb->addItem(QString::fromStdString(o.texto));
     connect(cb, QOverload<int>::of(&QComboBox::activated), this, [this, coluna, cb](int i) {
       const auto& ops = FrmCadNfeInfo::opcoes(coluna);
       if (i >= 0 && i < static_cast<int>(ops.size()))
@@ -113,7 +113,13 @@ void FrmCadNfeInfoView::aoMostrar() { rodar([this] { c_.FormShow(); }); }
 void FrmCadNfeInfoView::atualizar() {
   FrmCadModView::atualizar();
   for (auto& [coluna, e] : edits_) mostrarTexto(e, c_.valores[coluna]);
-  for (auto& [coluna, cb] : listas_) cb->setCurrentIndex(indiceDoValor(FrmCadNfeInfo::opcoes(coluna), c_.valores[coluna]));
+  for (auto& [coluna, cb] : listas_) {
+    const int i = indiceDoValor(FrmCadNfeInfo::opcoes(coluna), c_.valores[coluna]);
+    // A stored value the list does not offer shows as the box's text, no item chosen.
+    cb->setPlaceholderText(i < 0 ? QString::fromStdString(FrmCadNfeInfo::textoDoValor(coluna, c_.valores[coluna]))
+                                 : QString());
+    cb->setCurrentIndex(i);
+  }
   const int emitente = consulta_grade::localizar(c_.fctx.dmNFE.qryLookEmitente, "NFE_EMITENTE_ID",
                                                  QString::fromStdString(c_.valores["NFE_EMITENTE_ID"]));
   RxDBLookupCombo1->setCurrentIndex(emitente);

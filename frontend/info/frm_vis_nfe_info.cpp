@@ -1,5 +1,7 @@
 #include "frontend/info/frm_vis_nfe_info.h"
 
+#include <utility>
+
 #include "app/janelas.h"
 #include "app/niveis_acesso.h"
 #include "app/ui.h"
@@ -16,9 +18,22 @@ void FrmVisNfeInfo::FormCreate() {
   comandowhere.clear();
   comandoorder.clear();
   locate = "NFE_INFO_ID";
-  for (const char* campo : {"NUMERO", "NATOP", "MODELO", "SERIE", "TIPONF", "TIPOEMISSAO", "IND_PAG", "FINNFE",
-                            "NFE_EMITENTE_ID", "ICMS_ALIQUOTA", "IPI_ALIQUOTA", "TIPOIMPRESSAO", "TIPOAMB"})
-    colunas.push_back({campo, campo});
+  // The grid's titles in words; the columns stay the table's.
+  static const std::pair<const char*, const char*> kColunas[] = {
+      {"Número", "NUMERO"},
+      {"Natureza da Operação", "NATOP"},
+      {"Modelo", "MODELO"},
+      {"Série", "SERIE"},
+      {"Tipo da NF", "TIPONF"},
+      {"Tipo de Emissão", "TIPOEMISSAO"},
+      {"Pagamento", "IND_PAG"},
+      {"Finalidade", "FINNFE"},
+      {"Emitente", "NFE_EMITENTE_ID"},
+      {"Alíquota ICMS", "ICMS_ALIQUOTA"},
+      {"Alíquota IPI", "IPI_ALIQUOTA"},
+      {"Impressão", "TIPOIMPRESSAO"},
+      {"Ambiente", "TIPOAMB"}};
+  for (const auto& [titulo, campo] : kColunas) colunas.push_back({titulo, campo});
   abrirLista();
 }
 

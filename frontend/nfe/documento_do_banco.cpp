@@ -1,5 +1,7 @@
 #include "frontend/nfe/documento_do_banco.h"
 
+#include <QDate>
+
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
@@ -8,18 +10,35 @@
 
 namespace frontend {
 
+std::optional<FaturaNota> faturaDasLinhas(const std::optional<QSqlRecord>& fatura,
+                                          const std::vector<QSqlRecord>& duplicatas) {
+  if (!fatura) return std::nullopt;
+  FaturaNota f;
+  f.numero = fatura->value("NUM_FATURA").toString().toStdString();
+  f.valorOriginal = fatura->value("VALOR_ORIG").toDouble();
+  f.desconto = fatura->value("DESCONTO").toDouble();
+  for (const QSqlRecord& d : duplicatas) {
+    const QDate v = d.value("DATA_VENCIMENTO").toDate();
+    f.duplicatas.push_back({v.isValid() ? platform::Date(v.year(), v.month(), v.day()) : platform::Date(),
+                            d.value("VALOR_DUPLICATA").toDouble()});
+  }
+  return f;
+}
+
 LinhasDoDocumento lerLinhasDoDocumento(DmNFE& dm, int idnfe, int modelo) {
   const DmNFE::LinhasDaNota lidas = dm.linhasDaNota(idnfe, modelo == kModeloNFCe);
   LinhasDoDocumento l;
   l.linhas = lidas.linhas;
   l.frete = lidas.frete;
   for (const auto& [tipo, valor] : lidas.pagamentos) l.pagamentos.push_back({tipo, valor});
+  l.fatura = faturaDasLinhas(lidas.fatura, lidas.duplicatas);
   return l;
 }
 
 void montarDoDocumento(const LinhasDoDocumento& l, fiscal::nfe::NFe& nota, const OpcoesMontagem& opcoes) {
   OpcoesMontagem o = opcoes;
   if (o.pagamentos.empty()) o.pagamentos = l.pagamentos;
+  if (!o.fatura) o.fatura = l.fatura;
   montarNFe(l.linhas, l.frete, nota, o);
 }
 

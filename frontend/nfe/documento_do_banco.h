@@ -28,7 +28,11 @@ struct LinhasDoDocumento {
   std::vector<QSqlRecord> linhas;         // qryNfeEnvia: one per item; none for a note without items
   std::optional<QSqlRecord> frete;        // the NF-e's freight row, when it has one
   std::vector<PagamentoNota> pagamentos;  // the NFC-e's payments, in their order
+  std::optional<FaturaNota> fatura;       // the NF-e's invoice and instalments, when it has them
 };
+// The invoice row and its instalment rows as the document takes them; none without the invoice.
+std::optional<FaturaNota> faturaDasLinhas(const std::optional<QSqlRecord>& fatura,
+                                          const std::vector<QSqlRecord>& duplicatas);
 LinhasDoDocumento lerLinhasDoDocumento(DmNFE& dm, int idnfe, int modelo);
 
 // Builds `nota` (a fresh tree) from rows already read (lerLinhasDoDocumento, or the batch read of

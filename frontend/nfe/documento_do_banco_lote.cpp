@@ -77,6 +77,26 @@ void lerDocumentosEmLote(DmNFE& dm, const std::vector<NotaDoLote>& notas,
       const platform::db::LeitorDeRegistros registros(q);
       while (q.next()) freteDe.try_emplace(q.value(id).toInt(), registros.registro(q));
     }
+    // The note's first invoice row and that invoice's instalments, as the one-note read takes them.
+    std::unordered_map<int, QSqlRecord> faturaDe;
+    std::unordered_map<long long, std::vector<QSqlRecord>> duplicatasDe;
+    if (!fretes.empty()) {
+      QSqlQuery q = s.execBound("select * from nfe_fatura where nfe_dados_id in (" + marcadores(fretes.size()) +
+                                    ") order by nfe_dados_id, NFE_FATURA_ID",
+                                fretes);
+      const int id = q.record().indexOf("NFE_DADOS_ID");
+      const platform::db::LeitorDeRegistros registros(q);
+      while (q.next()) faturaDe.try_emplace(q.value(id).toInt(), registros.registro(q));
+    }
+    if (!faturaDe.empty()) {
+      std::vector<QVariant> faturas;
+      for (const auto& [nota, f] : faturaDe) faturas.push_back(f.value("NFE_FATURA_ID"));
+      QSqlQuery q = s.execBound(
+          QString::fromLatin1(DmNFE::kQryDuplicatas).arg(QString::fromStdString(marcadores(faturas.size()))).toStdString(),
+          faturas);
+      const platform::db::LeitorDeRegistros registros(q);
+      while (q.next()) duplicatasDe[q.value(3).toLongLong()].push_back(registros.registro(q));
+    }
     std::unordered_map<int, std::vector<PagamentoNota>> pagamentosDe;
     if (!pagamentos.empty()) {
       QSqlQuery q = s.execBound("select NFE_DADOS_ID, NFE_TIPOPAG_ID, VALOR from nfe_pagamento where NFE_DADOS_ID in (" +
@@ -93,8 +113,12 @@ void lerDocumentosEmLote(DmNFE& dm, const std::vector<NotaDoLote>& notas,
       if (!l.linhas.empty()) {
         if (n.modelo == kModeloNFCe) {
           if (auto p = pagamentosDe.find(idnfe); p != pagamentosDe.end()) l.pagamentos = std::move(p->second);
-        } else if (auto f = freteDe.find(idnfe); f != freteDe.end()) {
-          l.frete = std::move(f->second);
+        } else {
+          if (auto f = freteDe.find(idnfe); f != freteDe.end()) l.frete = std::move(f->second);
+          if (auto f = faturaDe.find(idnfe); f != faturaDe.end()) {
+            const auto d = duplicatasDe.find(f->second.value("NFE_FATURA_ID").toLongLong());
+            l.fatura = faturaDasLinhas(f->second, d == duplicatasDe.end() ? std::vector<QSqlRecord>() : d->second);
+          }
         }
       }
       montar(n, std::move(l));

@@ -8,6 +8,8 @@
 #include "app/janelas.h"
 #include "app/regras_item.h"
 #include "app/ui.h"
+#include "fiscal/component/rules/icms_interestadual.h"
+#include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/state_table.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "frontend/config/componente_fiscal.h"
@@ -188,8 +190,8 @@ frontend::OperacaoIcms FrmCadNfeDados::operacao() const {
     op.ufEmitente = texto(e->value("UF"));
   }
   op.tpNF = n.fieldByName("TIPONF").toInt() == 0 ? fiscal::tnEntrada : fiscal::tnSaida;
-  // As the document declares it: a return is no sale to a final consumer.
-  op.indFinal = consumidorFinal() && n.fieldByName("FINNFE").toInt() != 3 ? fiscal::cfConsumidorFinal : fiscal::cfNao;
+  // As the document declares it, a return as a sale.
+  op.indFinal = consumidorFinal() ? fiscal::cfConsumidorFinal : fiscal::cfNao;
   const auto r = dm_.destinatarioDaNota(n.fieldByName("CADASTRO_ID"));
   if (!r) return op;
   const int tipo = r->value("TIPO_PESSOA").toInt();
@@ -217,11 +219,12 @@ std::string FrmCadNfeDados::chaveAliquotas() const {
 
 namespace {
 
-// An entry note of a normal-regime issuer whose recipient is in another state: the goods come
-// across the border, and their own ICMS is charged at the interstate rate of that direction.
+// An entry note of an issuer of the normal ICMS rules (CRT 2 or 3) whose recipient is in another
+// state: the goods come across the border, and their own ICMS is charged at the interstate rate of
+// that direction.
 bool entradaInterestadual(const frontend::OperacaoIcms& op, fiscal::TpcnCSTIcms cst) {
-  return op.crt == 3 && op.tpNF == fiscal::tnEntrada && op.idDest == fiscal::doInterestadual &&
-         frontend::icmsProprio(cst);
+  return fiscal::icmsPelasRegrasNormais(fiscal::crtDoCodigo(op.crt)) && op.tpNF == fiscal::tnEntrada &&
+         op.idDest == fiscal::doInterestadual && frontend::icmsProprio(cst);
 }
 
 }  // namespace
@@ -328,6 +331,8 @@ void FrmCadNfeDados::aoSairFinalidade() {
     return;
   }
   setCampo(nota(), "NATOP", q("DEVOLUCAO DE MERCADORIA"));
+  // Goods going back are paid by nothing: the authority wants "Sem Pagamento" on a return (871).
+  setCampo(nota(), "IND_PAG", kIndPagSemPagamento);
   SetCFOP();
   recalcularAliquotas();
 }
@@ -452,7 +457,8 @@ const CaixaDigitada kCaixas[] = {
     {"Quantidade", "QTD_VOL", Leitura::Inteiro, true},
     {"Peso Líquido", "PESOL", Leitura::Numero, true},
     {"Peso Bruto", "PESOB", Leitura::Numero, true},
-    {"Parcelas", nullptr, Leitura::Inteiro},
+    // A note is sold in 1 to 120 instalments (the layout's limit).
+    {"Parcelas", nullptr, Leitura::Inteiro, false, 1, 120},
     {"1º Vencimento", nullptr, Leitura::Data},
     {"Incremento a cada", nullptr, Leitura::Inteiro},
 };
@@ -637,11 +643,16 @@ double FrmCadNfeDados::taxaDoProduto(const ItemNota& i, bool pis) {
   return pis ? t.pPIS : t.pCOFINS;
 }
 
+namespace {
+// The situations that charge the contribution at a rate (PISAliq/COFINSAliq).
+bool cobraPorAliquota(const std::string& situacao) { return situacao == "01" || situacao == "02"; }
+}  // namespace
+
 void FrmCadNfeDados::aoMudarSituacaoPis(const std::string& situacao) {
   if (recusarEmitida()) return;
   if (modelo_.vazia()) return;
   ItemNota& i = modelo_.corrente();
-  if (situacao == "01") {
+  if (cobraPorAliquota(situacao)) {
     try {
       i.pis_ppis = taxaDoProduto(i, true);
     } catch (const frontend::TributoInvalido& erro) {
@@ -659,7 +670,7 @@ void FrmCadNfeDados::aoMudarSituacaoCofins(const std::string& situacao) {
   if (recusarEmitida()) return;
   if (modelo_.vazia()) return;
   ItemNota& i = modelo_.corrente();
-  if (situacao == "01") {
+  if (cobraPorAliquota(situacao)) {
     try {
       i.cofins_pcofins = taxaDoProduto(i, false);
     } catch (const frontend::TributoInvalido& erro) {
@@ -670,6 +681,54 @@ void FrmCadNfeDados::aoMudarSituacaoCofins(const std::string& situacao) {
   i.cofinsnt_cst = situacao;
   NotaEmEdicao::recalcularContribuicoes(i, porCSOSN());
   totalizaNota();
+}
+
+frontend::impostos::Mostrado FrmCadNfeDados::mostradoNaLista(frontend::impostos::Lista l) const {
+  using frontend::impostos::Lista;
+  const int atual = dm_.memProdutos.atual();
+  const std::vector<ItemNota>& itens = modelo_.itens();
+  if (atual < 0 || atual >= static_cast<int>(itens.size())) return {};
+  const ItemNota& i = itens[static_cast<size_t>(atual)];
+  switch (l) {
+    case Lista::CST: return frontend::impostos::mostrar(l, std::to_string(i.icms_cst));
+    case Lista::CSOSN: return frontend::impostos::mostrar(l, i.icms_cson);
+    case Lista::Origem: return frontend::impostos::mostrar(l, std::to_string(i.icms_origem));
+    case Lista::PIS: return frontend::impostos::mostrar(l, i.pis_cst);
+    case Lista::COFINS: return frontend::impostos::mostrar(l, i.cofinsnt_cst);
+  }
+  return {};
+}
+
+void FrmCadNfeDados::escolherNaLista(frontend::impostos::Lista l, int indice) {
+  using frontend::impostos::Lista;
+  if (recusarEmitida()) return;
+  if (modelo_.vazia()) return;
+  const auto& entradas = frontend::impostos::entradas(l);
+  if (indice < 0 || indice >= static_cast<int>(entradas.size())) return;
+  const codigos_fiscais::Codigo& c = *entradas[static_cast<size_t>(indice)];
+  ItemNota& i = modelo_.corrente();
+  switch (l) {
+    case Lista::CST:
+    case Lista::CSOSN:
+      if (l == Lista::CST)
+        i.icms_cst = c.ordinal;
+      else
+        i.icms_cson = std::to_string(c.ordinal);
+      // The CFOP follows the code as it does at "Inserir", unless the operator typed one.
+      if (!cfopDigitado()) i.cfop = NotaEmEdicao::cfopDoItem(destinoCfop(), substituicao(i));
+      NotaEmEdicao::recalcularItem(i, porCSOSN());
+      totalizaNota();
+      return;
+    case Lista::Origem:
+      i.icms_origem = c.ordinal;
+      return;
+    case Lista::PIS:
+      aoMudarSituacaoPis(std::string(c.codigo));
+      return;
+    case Lista::COFINS:
+      aoMudarSituacaoCofins(std::string(c.codigo));
+      return;
+  }
 }
 
 void FrmCadNfeDados::aoMudarTransportadora() {
@@ -779,6 +838,57 @@ bool FrmCadNfeDados::conferirInscricaoDestinatario() {
   return true;
 }
 
+bool FrmCadNfeDados::conferirDuplicatas() {
+  // Only a save that writes the instalments: a note saved before keeps the ones it has.
+  if (!cbDuplicatas || gravada_ || novo > 0) return true;
+  try {
+    platform::readIntegerField(kLegendaParcelas, std::to_string(edtParcelas), 1, 120);
+  } catch (const platform::FieldError& e) {
+    campoRecusado = e.caption();
+    ui_.error(e.what());
+    return false;
+  }
+  const platform::Date emissao = fctx_.app.clock.today();
+  const std::vector<NotaEmEdicao::Parcela> parcelas =
+      NotaEmEdicao::duplicatas(edtParcelas, 1, EdtVencimento, edtInc, edtTempo);
+  for (size_t k = 0; k < parcelas.size(); ++k) {
+    const platform::Date& v = parcelas[k].vencimento;
+    if (!v.isNull() && !(v < emissao)) continue;
+    campoRecusado = kLegendaVencimento;
+    ui_.error(msgVencimentoAnterior(static_cast<int>(k) + 1, v, emissao));
+    return false;
+  }
+  return true;
+}
+
+std::string FrmCadNfeDados::msgVencimentoAnterior(int parcela, const platform::Date& vencimento,
+                                                  const platform::Date& emissao) {
+  const std::string quando = vencimento.isNull() ? std::string("sem data") : "em " + platform::formatDate(vencimento);
+  return std::string(kLegendaVencimento) + ": a parcela " + std::to_string(parcela) + " vence " + quando +
+         ", antes da emissão da nota (" + platform::formatDate(emissao) + "). A nota não foi gravada.";
+}
+
+void FrmCadNfeDados::aoMarcarDuplicatas(bool marcado) {
+  if (recusarEmitida()) return;
+  cbDuplicatas = marcado;
+  // Instalments are a sale on credit: a note still paid "Dinheiro" proposes "Duplicata Mercantil".
+  if (marcado && nota().fieldByName("IND_PAG").toInt() == kIndPagDinheiro)
+    setCampo(nota(), "IND_PAG", kIndPagDuplicataMercantil);
+}
+
+bool FrmCadNfeDados::conferirChaveReferenciada() {
+  if (nota().fieldByName("FINNFE").toInt() != 3) return true;
+  // The key as typed, with or without the spaces of its printed form.
+  const std::string chave = platform::onlyDigits(texto(nota().fieldByName("CH_NFE_REF")));
+  const std::string modelo = chave.size() == 44 ? fiscal::ExtrairModeloChaveAcesso(chave) : std::string();
+  if (chave.size() != 44 || !fiscal::ValidarChave(chave) || (modelo != "55" && modelo != "65")) {
+    ui_.error(kMsgChaveDevolvida);
+    return false;
+  }
+  if (texto(nota().fieldByName("CH_NFE_REF")) != chave) setCampo(nota(), "CH_NFE_REF", q(chave));
+  return true;
+}
+
 bool FrmCadNfeDados::Gravar() {
   gravou = false;
   if (recusarEmitida()) return false;
@@ -792,6 +902,8 @@ bool FrmCadNfeDados::Gravar() {
     ui_.error(*erro);
     return false;
   }
+  if (!conferirChaveReferenciada()) return false;
+  if (!conferirDuplicatas()) return false;
   if (!conferirInscricaoDestinatario()) return false;
   // What the window holds stays pending until the whole note is written, so a save that fails
   // can be repeated as it was.

@@ -25,6 +25,7 @@
 #include "frontend/config/leitor_configuracao.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
+#include "frontend/nfe/listas_impostos.h"
 #include "frontend/nfe/nota_em_edicao.h"
 #include "platform/datetime.h"
 
@@ -47,6 +48,14 @@ class FrmCadNfeDados : public FormController {
   static constexpr const char* kMsgCertificadoVence = "O Certificado digital vence em: ";
   static constexpr const char* kMsgSemItens =
       "A NF-e não tem itens: inclua ao menos um produto antes de gravar.";
+  static constexpr const char* kMsgChaveDevolvida = "Informe a chave de acesso da nota devolvida (44 dígitos).";
+  // The means of payment (IND_PAG): "Dinheiro", "Duplicata Mercantil", "Sem Pagamento" (a return's).
+  static constexpr int kIndPagDinheiro = 0, kIndPagDuplicataMercantil = 9, kIndPagSemPagamento = 11;
+  // The invoice page's boxes, as refusals name them.
+  static constexpr const char* kLegendaParcelas = "Parcelas";
+  static constexpr const char* kLegendaVencimento = "1º Vencimento";
+  // An instalment due before the note's emission (the authority refuses it, 894).
+  static std::string msgVencimentoAnterior(int parcela, const platform::Date& vencimento, const platform::Date& emissao);
   static constexpr const char* kMsgConsumidorFinal =
       "Consumidor final: um destinatário não contribuinte (sem inscrição estadual) é sempre consumidor final.";
 
@@ -84,6 +93,11 @@ class FrmCadNfeDados : public FormController {
   int edtInc = 1;
   std::string edtTempo = "Mês";         // "Dia", "Mês" or "Ano"
   bool cbDuplicatas = false;
+  // "Gerar Duplicatas" (cbDuplicatas) ticked or cleared. Ticked while the means of payment is still
+  // "Dinheiro", it proposes "Duplicata Mercantil"; a means the operator chose stays. A new note saved
+  // with it writes the invoice and its 1 to 120 instalments ("Parcelas"), none due before the day of
+  // emission ("1º Vencimento"): otherwise the save is refused naming the box, nothing written.
+  void aoMarcarDuplicatas(bool marcado);
   // The freight page's retention group (not stored, as the window keeps it).
   double edtBaseFrete = 0, edtAliquotafrete = 0;
   std::optional<int> transportadoraSelecionada;
@@ -108,7 +122,8 @@ class FrmCadNfeDados : public FormController {
   void aoMudarDestinatario();
   // Leaving "Tipo", the direction (wwDBComboBox2).
   void aoSairDirecao();
-  // Leaving "Finalidade" (wwDBComboBox5).
+  // Leaving "Finalidade" (wwDBComboBox5). "Devolução" makes the note a return: its nature, the
+  // means of payment "Sem Pagamento" and the return CFOPs (NotaEmEdicao::cfopDoItem).
   void aoSairFinalidade();
   // "Consumidor final" (cbConsumidorFinal, "Sim"/"Não"): the note's IND_FINAL (1 or 0), which the
   // document's indFinal and the destination state's share follow; the CFOP proposed stays 5102 or
@@ -166,9 +181,20 @@ class FrmCadNfeDados : public FormController {
   // Both, as the operator types into the box and leaves it: a refused text is told (its caption in
   // campoRecusado) and false returned.
   bool digitarAliquota(const std::string& legenda, const std::string& texto);
-  // "CST PIS" (wwDBComboBox9) and "CST COFINS" (wwDBComboBox7) of the current item.
+  // "CST PIS" (wwDBComboBox9) and "CST COFINS" (wwDBComboBox7) of the current item, by code ("01");
+  // 01 and 02 take the rate they charge (taxaDoProduto).
   void aoMudarSituacaoPis(const std::string& situacao);
   void aoMudarSituacaoCofins(const std::string& situacao);
+  // "Impostos": what each code list shows for the current item (nothing without items).
+  frontend::impostos::Mostrado mostradoNaLista(frontend::impostos::Lista l) const;
+  // The entry at `indice` of a list (frontend::impostos::entradas) chosen for the current item: a
+  // CST or CSOSN stores its ordinal (the item's values follow its group) and, when the operator
+  // typed no CFOP, gives the item the CFOP "Inserir" gives its code (5405/6404 under substitution,
+  // CST 60 or CSOSN 500); an origin stores its code; a PIS or COFINS situation is
+  // aoMudarSituacaoPis/aoMudarSituacaoCofins.
+  void escolherNaLista(frontend::impostos::Lista l, int indice);
+  // The issuer declares its items by CSOSN (CRT 1): the page's CSOSN is the one declared.
+  bool porCSOSN() const;
   // "Transportadora" chosen (wwDBLookupCombo1).
   void aoMudarTransportadora();
   // Leaving the freight page's "Alíquota" (edtAliquotafrete).
@@ -281,9 +307,15 @@ class FrmCadNfeDados : public FormController {
   // The recipient's state registration is valid for its state (or none, or "ISENTO"): the note is
   // not saved otherwise, with the validator's message naming the person.
   bool conferirInscricaoDestinatario();
+  // A return names the note it returns by its access key (CH_NFE_REF, "Contingência"): 44 digits
+  // with their check digit, of an NF-e or an NFC-e. Otherwise kMsgChaveDevolvida is told and the
+  // note is not saved (nothing numbered); the key is kept as its digits.
+  bool conferirChaveReferenciada();
+  bool conferirDuplicatas();
   bool destinatarioInformado();
-  // The recipient's street, number, district and city, as the document would carry them: false
-  // (the missing ones told) when any is empty. The sending checks it first.
+  // The recipient's street, number, district and city, as the document would carry them (a foreign
+  // recipient's street, number and the city EXTERIOR of its country): false (the missing ones told)
+  // when any is missing. The sending checks it first.
   bool enderecoDoDestinatarioCompleto();
   // Builds the note in the component.
   bool gerar();
@@ -291,7 +323,6 @@ class FrmCadNfeDados : public FormController {
   // component's note dropped) when it would be refused.
   bool conferirRegras();
   platform::DateTime montagem_;  // the time of the last build
-  bool porCSOSN() const;
   std::optional<frontend::ComponenteDaJanela> componente_;
   // The key stored on the saved row while it is not authorised (it may have reached the
   // authority); empty when there is none.

@@ -72,9 +72,18 @@ bool FrmCadNfeDados::enderecoDoDestinatarioCompleto() {
   std::string falta;
   const std::pair<const char*, const char*> partes[] = {
       {"dest_lograd", "logradouro"}, {"dest_num", "número"}, {"dest_bairro", "bairro"}, {"dest_cidade", "cidade"}};
-  for (const auto& [coluna, nome] : partes)
-    if (vazio(coluna) || (std::string(coluna) == "dest_cidade" && vazio("dest_codcidade")))
+  // A foreign recipient's address: street, number and the city EXTERIOR of its country.
+  const bool estrangeiro = r.value("dest_tipopessoa").toInt() == 2;
+  for (const auto& [coluna, nome] : partes) {
+    const std::string c = coluna;
+    if (estrangeiro && c == "dest_bairro") continue;
+    if (estrangeiro && c == "dest_cidade") {
+      if (r.value("dest_codcidade").toString() != "9999999") falta += (falta.empty() ? "" : ", ") + std::string("cidade EXTERIOR");
+      continue;
+    }
+    if (vazio(coluna) || (c == "dest_cidade" && vazio("dest_codcidade")))
       falta += (falta.empty() ? "" : ", ") + std::string(nome);
+  }
   if (falta.empty()) return true;
   ui_.message("O cadastro de " + r.value("dest_razao").toString().toStdString() +
                   " não tem endereço completo (falta: " + falta + "). Complete o cadastro antes de emitir a NF-e.",
@@ -121,6 +130,17 @@ void FrmCadNfeDados::gravarEEnviar() {
   if (const std::string problema = frontend::problemaDaEstacao(fctx_.componentes.arquivoIni()); !problema.empty()) {
     ui_.error(problema);
     return;
+  }
+  // Each item's product as it is recorded now: one whose record cannot be sold stops the sending
+  // before anything is saved, numbered or sent.
+  {
+    const auto e = emitente();
+    const std::string recusa = frontend::recusaDosCadastros(dm_, modelo_.itens(), e ? e->value("CRT").toInt() : 1);
+    if (!recusa.empty()) {
+      ui_.error(recusa);
+      envioFalhou = true;
+      return;
+    }
   }
   if (!cronometrar(msGravar, [&] { return Gravar(); })) return;
   envioFalhou = !cronometrar(msEnviar, [&] { return CriarEnviarNFe(); });

@@ -13,12 +13,17 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
+#include <QLayout>
+#include <QGuiApplication>
 #include <QTabWidget>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <tuple>
@@ -32,6 +37,12 @@
 #include "ui_frm_cad_nfe_dados.h"
 
 namespace {
+
+// The work area of the screen `w` is on (the primary screen's before it shows).
+QRect areaDaTela(const QWidget* w) {
+  const QScreen* tela = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  return tela ? tela->availableGeometry() : QRect(0, 0, 1366, 768);
+}
 
 using F = frontend::Ui::FrmCadNfeDadosForm;
 
@@ -111,6 +122,12 @@ const std::pair<QLineEdit* F::*, const char*> kAliquotas[] = {
     {&F::DBEdit36, FrmCadNfeDados::kLegendaAliquotaPis},
     {&F::DBEdit39, FrmCadNfeDados::kLegendaAliquotaCofins},
 };
+// The "Impostos" page's code lists, filled from the one table of tax codes.
+const std::pair<QComboBox* F::*, frontend::impostos::Lista> kListasImpostos[] = {
+    {&F::edtCST, frontend::impostos::Lista::CST},       {&F::edtCSON, frontend::impostos::Lista::CSOSN},
+    {&F::wwDBComboBox6, frontend::impostos::Lista::Origem}, {&F::wwDBComboBox9, frontend::impostos::Lista::PIS},
+    {&F::wwDBComboBox7, frontend::impostos::Lista::COFINS},
+};
 // The freight modes' codes, in the order of their box.
 const int kModFrete[] = {0, 1, 2, 9};
 
@@ -170,7 +187,7 @@ FrmCadNfeDadosView::FrmCadNfeDadosView(FrmCadNfeDados& c, DmNFE& dm, QtUi& ui, Q
   menuCancelar = menu->addAction(QStringLiteral("&Cancelar"));
   menuCancelar->setShortcut(Qt::Key_F3);
   tudo->addWidget(menu);
-  // The window keeps its fixed height; on a smaller screen its controls scroll.
+  // The window opens sized to its controls; on a smaller screen they scroll.
   auto* rolagem = new QScrollArea(this);
   rolagem->setWidgetResizable(true);
   rolagem->setFrameShape(QFrame::NoFrame);
@@ -201,7 +218,39 @@ FrmCadNfeDadosView::FrmCadNfeDadosView(FrmCadNfeDados& c, DmNFE& dm, QtUi& ui, Q
   lookup(form_->wwDBLookupCombo1, dm_.qryPesTransportadora, "NOME");
   ligar();
   connect(btnCloseForm, &QPushButton::clicked, this, [this] { rodar([this] { c_.modalResult = ModalResult::Cancel; }); });
-  resize(900, 596);
+  // The authority's answer boxes scroll: on a short screen they give their height to the pages.
+  for (QWidget* resposta : {static_cast<QWidget*>(form_->memoresp), static_cast<QWidget*>(form_->WBResposta)})
+    resposta->setMinimumHeight(40);
+  encaixarNaTela(areaDaTela(this));
+}
+
+void FrmCadNfeDadosView::encaixarNaTela(const QRect& area) {
+  // The controls' own size, with the title panel and the menu above them and room for a scroll
+  // bar; never smaller than the window always opened.
+  const QSize controles = pagina_->sizeHint();
+  const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  int acima = 0;
+  const int espaco = std::max(0, layout()->spacing());
+  for (int i = 0; i < layout()->count(); ++i) {
+    QLayoutItem* item = layout()->itemAt(i);
+    if (!qobject_cast<QScrollArea*>(item->widget())) acima += item->sizeHint().height() + espaco;
+  }
+  QSize desejado(controles.width() + barra + 4, controles.height() + acima + 4);
+  desejado = desejado.expandedTo(QSize(900, 596));
+  // The text boxes and the pages give up height down to their minimum: a screen that holds the
+  // controls at that size opens them whole, without a scroll.
+  const QSize minimos = pagina_->minimumSizeHint();
+  const QSize menor(minimos.width() + barra + 4, minimos.height() + acima + 4);
+  const bool cabe = menor.width() <= area.width() && menor.height() <= area.height();
+  if (!cabe) {
+    setWindowState(windowState() | Qt::WindowMaximized);
+    setGeometry(area);
+    return;
+  }
+  desejado = desejado.boundedTo(area.size());
+  setWindowState(windowState() & ~Qt::WindowMaximized);
+  resize(desejado);
+  move(area.topLeft() + QPoint((area.width() - desejado.width()) / 2, (area.height() - desejado.height()) / 2));
 }
 
 FrmCadNfeDadosView::~FrmCadNfeDadosView() {
@@ -212,8 +261,8 @@ FrmCadNfeDadosView::~FrmCadNfeDadosView() {
 
 void FrmCadNfeDadosView::aoMostrar() {
   c_.FormActivate();
-  // The window's height after its activation.
-  resize(width(), 596);
+  // The activation fills the controls: the window fits them again.
+  encaixarNaTela(areaDaTela(this));
   mostrada_ = true;
 }
 
@@ -230,7 +279,7 @@ void FrmCadNfeDadosView::changeEvent(QEvent* e) {
   } else if (saiu_) {
     saiu_ = false;
     rodar([this] { c_.FormActivate(); });
-    resize(width(), 596);
+    encaixarNaTela(areaDaTela(this));
   }
 }
 
@@ -303,7 +352,7 @@ void FrmCadNfeDadosView::ligar() {
   connect(f.edtTempo, QOverload<int>::of(&QComboBox::activated), this,
           [this](int i) { c_.edtTempo = form_->edtTempo->itemText(i).toStdString(); });
   connect(f.cbDuplicatas, &QCheckBox::toggled, this, [this](bool v) {
-    if (!mostrando_) c_.cbDuplicatas = v;
+    if (!mostrando_) rodar([this, v] { c_.aoMarcarDuplicatas(v); });
   });
   connect(f.EdtVencimento, &QDateEdit::dateChanged, this, [this](const QDate& d) {
     if (!mostrando_) c_.EdtVencimento = platform::Date(d.year(), d.month(), d.day());
@@ -422,23 +471,20 @@ void FrmCadNfeDadosView::ligarItem() {
       rodar([this, l, t = e->text().toStdString()] { c_.digitarAliquota(l, t); });
     });
   }
-  // The code and the origin decide whether the item owes the destination its share, and at which
-  // interstate rate.
-  connect(f.edtCST, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
-    if (!dm_.memProdutos.vazio()) dm_.memProdutos.corrente().icms_cst = i;
-    mostrarPartilha();
-  });
-  connect(f.edtCSON, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
-    if (!dm_.memProdutos.vazio()) dm_.memProdutos.corrente().icms_cson = std::to_string(i);
-  });
-  connect(f.wwDBComboBox6, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
-    if (!dm_.memProdutos.vazio()) dm_.memProdutos.corrente().icms_origem = i == 3 ? 4 : i;
-    mostrarPartilha();
-  });
-  connect(f.wwDBComboBox9, &QComboBox::textActivated, this,
-          [this](const QString& t) { rodar([this, t] { c_.aoMudarSituacaoPis(t.toStdString()); }); });
-  connect(f.wwDBComboBox7, &QComboBox::textActivated, this,
-          [this](const QString& t) { rodar([this, t] { c_.aoMudarSituacaoCofins(t.toStdString()); }); });
+  // The code lists offer the table's entries; a choice stores the entry's value through the
+  // controller (the code and the origin also decide the destination's share, shown at once).
+  for (const auto& [controle, lista] : kListasImpostos) {
+    QComboBox* cb = f.*controle;
+    for (const codigos_fiscais::Codigo* c : frontend::impostos::entradas(lista))
+      cb->addItem(QString::fromUtf8(c->legenda.data(), static_cast<qsizetype>(c->legenda.size())));
+    // The long captions open in the list; the box keeps the page's width.
+    cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cb->setMinimumContentsLength(14);
+    cb->view()->setMinimumWidth(cb->view()->sizeHintForColumn(0) + 24);
+    connect(cb, QOverload<int>::of(&QComboBox::activated), this, [this, l = lista](int i) {
+      rodar([this, l, i] { c_.escolherNaLista(l, i); });
+    });
+  }
 }
 
 void FrmCadNfeDadosView::atualizar() {
@@ -595,6 +641,14 @@ void FrmCadNfeDadosView::mostrarCabecalho() {
 void FrmCadNfeDadosView::mostrarItem() {
   F& f = *form_;
   f.lblMercadoria->setText(q(c_.lblMercadoria));
+  // A stored code the list does not offer (CST 45, 80, 81, a value of no code) is shown as the box's
+  // text without an entry chosen; without items the lists show nothing.
+  for (const auto& [controle, lista] : kListasImpostos) {
+    const frontend::impostos::Mostrado m = c_.mostradoNaLista(lista);
+    QComboBox* cb = f.*controle;
+    cb->setPlaceholderText(m.indice < 0 ? q(m.texto) : QString());
+    cb->setCurrentIndex(m.indice);
+  }
   if (dm_.memProdutos.vazio()) return;
   const ItemNota& i = dm_.memProdutos.corrente();
   const std::pair<QLineEdit*, std::string> campos[] = {
@@ -611,13 +665,6 @@ void FrmCadNfeDadosView::mostrarItem() {
   // A box being typed in keeps its text; one the focus only rests on shows the item's value.
   for (const auto& [edit, texto] : campos)
     if (!edit->hasFocus() || !edit->isModified()) mostrarTexto(edit, texto);
-  f.edtCST->setCurrentIndex(i.icms_cst >= 0 && i.icms_cst < f.edtCST->count() ? i.icms_cst : -1);
-  bool ok = false;
-  const int cson = QString::fromStdString(i.icms_cson).toInt(&ok);
-  f.edtCSON->setCurrentIndex(ok && cson >= 0 && cson < f.edtCSON->count() ? cson : 0);
-  f.wwDBComboBox6->setCurrentIndex(i.icms_origem == 4 ? 3 : (i.icms_origem >= 0 && i.icms_origem <= 2 ? i.icms_origem : -1));
-  f.wwDBComboBox9->setCurrentIndex(f.wwDBComboBox9->findText(q(i.pis_cst)));
-  f.wwDBComboBox7->setCurrentIndex(f.wwDBComboBox7->findText(q(i.cofinsnt_cst)));
 }
 
 void FrmCadNfeDadosView::mostrarPartilha() {

@@ -28,6 +28,9 @@ class FrmCadNfeDadosView : public FormView {
   // The menu's "&Gravar" (F2) and "&Cancelar" (F3): present, with no action.
   QAction* menuGravar = nullptr;
   QAction* menuCancelar = nullptr;
+  // Sized to its controls within `area` (a screen's work area) and placed inside it; controls that
+  // need more than the area fill it, maximised, and scroll.
+  void encaixarNaTela(const QRect& area);
 
  protected:
   void atualizar() override;

@@ -134,10 +134,10 @@ void identificacao(const QSqlRecord& r, NFe& nota, const OpcoesMontagem& opcoes)
     return;
   }
   const bool devolucao = ide.finNFe == fnDevolucao;
-  // The window's "Consumidor final" (a row written before it existed reads 1); a return is no sale
-  // to a final consumer.
+  // The window's "Consumidor final" (a row written before it existed reads 1), for a return as for
+  // a sale; a recipient without state registration makes it 1 (montarNFe).
   const QVariant indFinal = platform::db::valorDoCampo(r, "ind_final");
-  ide.indFinal = devolucao || (!indFinal.isNull() && indFinal.toInt() == 0) ? cfNao : cfConsumidorFinal;
+  ide.indFinal = !indFinal.isNull() && indFinal.toInt() == 0 ? cfNao : cfConsumidorFinal;
   ide.indPres = devolucao ? pcNao : pcPresencial;
   ide.verProc = "1.7";
   if (devolucao) ide.NFref.New().refNFe = texto(r, "ch_nfe_ref");
@@ -204,6 +204,15 @@ void destinatario(const QSqlRecord& r, NFe& nota, bool nfce) {
   end.UF = texto(r, "dest_uf");
   end.cPais = digitos(r, "dest_codpais");
   end.xPais = texto(r, "dest_pais");
+  if (nfce || inteiro(r, "dest_tipopessoa") != 2) return;
+  // A foreign recipient is named by the document it was registered with, as typed (none when the
+  // editor stored only zeros for an empty box), never as a CPF or CNPJ; it lives at the city list's
+  // place abroad of its country (cMun 9999999, EXTERIOR, EX, the country's code and name). A
+  // district is not asked of an address abroad: the layout wants one, so the place stands in.
+  const std::string documento = platform::trim(texto(r, "dest_cnpj"));
+  d.idEstrangeiro = documento.find_first_not_of('0') == std::string::npos ? std::string() : documento;
+  d.CNPJCPF.clear();
+  if (platform::trim(end.xBairro).empty()) end.xBairro = end.xMun;
 }
 
 // The PIS or COFINS situation an item row keeps. Empty reads as 01, as the product editor's list
@@ -223,13 +232,25 @@ int situacaoDaLinha(const QSqlRecord& r, const char* campo, const std::string& i
                         "'");
 }
 
-// The item's PIS and COFINS: the row's situation and rate over the item's net value.
+// Situation 02 charges the contribution at a rate of its own (PISAliq/COFINSAliq): a row without one
+// would declare the contribution charged at nothing. Rows of a note already issued are read as
+// they went out.
+void conferirAliquota(const QSqlRecord& r, const ContribuicaoItem& c, const std::string& imposto, bool emitida) {
+  if (emitida || c.cst != "02" || c.aliquota > 0) return;
+  throw TributoInvalido("O produto " + texto(r, "prod_desc") + " tem " + imposto + " 02, que cobra " + imposto +
+                        ": informe a alíquota.");
+}
+
+// The item's PIS and COFINS: the row's situation and rate over the item's net value. The layout's
+// group follows the situation: 01 and 02 by rate (PISAliq), 04 to 09 without values (PISNT), 49 and
+// 99 the other operations (PISOutr).
 void contribuicoes(const QSqlRecord& r, bool porCSOSN, bool emitida, const Prod& p, Imposto& imp,
                    const std::string& item) {
   const double liquido = (p.vProd - p.vDesc).toDouble();
   bool ok = false;
   const ContribuicaoItem pis =
       calcularContribuicao(situacaoDaLinha(r, "pis_cst", "PIS", porCSOSN, emitida), numero(r, "pis_aliquota"), porCSOSN, liquido);
+  conferirAliquota(r, pis, "PIS", emitida);
   imp.PIS.CST = StrToCSTPIS(ok, pis.cst);
   imp.PIS.vBC = emCentavos(pis.vBC, item + "Base do PIS");
   imp.PIS.pPIS = dinheiro(pis.aliquota, item + "Alíquota do PIS");
@@ -237,6 +258,7 @@ void contribuicoes(const QSqlRecord& r, bool porCSOSN, bool emitida, const Prod&
   imp.PIS.qBCProd = imp.PIS.vAliqProd = Currency();
   const ContribuicaoItem cofins =
       calcularContribuicao(situacaoDaLinha(r, "cofins_cst", "COFINS", porCSOSN, emitida), numero(r, "cofins_aliquota"), porCSOSN, liquido);
+  conferirAliquota(r, cofins, "COFINS", emitida);
   imp.COFINS.CST = StrToCSTCOFINS(ok, cofins.cst);
   imp.COFINS.vBC = emCentavos(cofins.vBC, item + "Base do COFINS");
   imp.COFINS.pCOFINS = dinheiro(cofins.aliquota, item + "Alíquota do COFINS");
@@ -246,7 +268,7 @@ void contribuicoes(const QSqlRecord& r, bool porCSOSN, bool emitida, const Prod&
 
 void impostos(const QSqlRecord& r, bool porCSOSN, bool nfce, bool emitida, const Prod& p, Imposto& imp,
               const std::string& item) {
-  icmsDoItem(r, porCSOSN, p, imp.ICMS);
+  icmsDoItem(r, porCSOSN, emitida, p, imp.ICMS);
   // The consumer note carries no IPI group (the authority refuses one on it).
   if (!nfce) {
     imp.IPI.CST = ipi53;
@@ -468,9 +490,31 @@ bool naoIntegrado(int tipo) {
   }
 }
 
+// The invoice and its instalments (cobr), numbered 001, 002, … as layout 4.00 numbers them. An
+// invoice without instalments (a note saved again with "Gerar Duplicatas" ticked only then) bills
+// nothing: no cobr.
+void cobranca(const std::optional<FaturaNota>& fatura, NFe& nota) {
+  if (!fatura || fatura->duplicatas.empty()) return;
+  Fat& f = nota.Cobr.Fat;
+  f.nFat = fatura->numero;
+  f.vOrig = emCentavos(fatura->valorOriginal, "Valor da fatura");
+  f.vDesc = emCentavos(fatura->desconto, "Desconto da fatura");
+  f.vLiq = f.vOrig - f.vDesc;
+  int n = 0;
+  for (const DuplicataNota& d : fatura->duplicatas) {
+    DupCollectionItem& dup = nota.Cobr.Dup.New();
+    std::string numero = std::to_string(++n);
+    dup.nDup = std::string(numero.size() < 3 ? 3 - numero.size() : 0, '0') + numero;
+    dup.dVenc = platform::DateTime(d.vencimento, {});
+    dup.vDup = emCentavos(d.valor, "Duplicata " + dup.nDup);
+  }
+}
+
 void pagamento(const QSqlRecord& r, NFe& nota, const OpcoesMontagem& opcoes) {
   if (!consumidor(opcoes)) {
     pagCollectionItem& pag = nota.pag.New();
+    // A sale in instalments is a sale on credit.
+    if (nota.Cobr.Dup.Count() > 0) pag.indPag = ipPrazo;
     pag.tPag = formaPagamento(inteiro(r, "ind_pag"));
     pag.vPag = pag.tPag == fpSemPagamento ? Currency() : nota.Total.ICMSTot.vNF;
     return;
@@ -534,12 +578,17 @@ void montarNFe(const std::vector<QSqlRecord>& linhas, const std::optional<QSqlRe
   // A note built again keeps the key stored on its row while the key's parts stay.
   manterCodigoDaChave(nota, texto(r, "chavenfe"));
   destinatario(r, nota, nfce);
+  // Whoever has no state registration buys, or brings goods back, as a final consumer (696); a
+  // recipient abroad is outside that rule and keeps the window's choice.
+  if (!nfce && nota.Dest.indIEDest == inNaoContribuinte && nota.Ide.idDest != doExterior)
+    nota.Ide.indFinal = cfConsumidorFinal;
   itens(linhas, nota, nfce, opcoes.notaEmitida);
   totais(nota);
   transporte(r, frete, nota, nfce);
   // Only the issuer's accountant reads the notes besides the parties; nobody else is named.
   const std::string contador = platform::onlyDigits(texto(r, "contador_cpfcnpj"));
   if (!nfce && !contador.empty()) nota.autXML.New().CNPJCPF = contador;
+  if (!nfce) cobranca(opcoes.fatura, nota);
   pagamento(r, nota, opcoes);
   nota.InfAdic.infCpl = nfce ? std::string() : texto(r, "ia_infcpl");
   if (!nfce && inteiro(r, "emi_crt") == 1) nota.InfAdic.infCpl = comDeclaracoesDoSimples(nota.InfAdic.infCpl);

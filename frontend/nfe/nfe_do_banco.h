@@ -39,6 +39,18 @@ struct PagamentoNota {
   double VALOR = 0;
 };
 
+// An NF-e's invoice (its nfe_fatura row) and the invoice's instalments (its nfe_duplicata rows),
+// in due-date order.
+struct DuplicataNota {
+  platform::Date vencimento;
+  double valor = 0;
+};
+struct FaturaNota {
+  std::string numero;  // NUM_FATURA
+  double valorOriginal = 0, desconto = 0;
+  std::vector<DuplicataNota> duplicatas;
+};
+
 constexpr int kModeloNFe = 55, kModeloNFCe = 65;
 
 struct OpcoesMontagem {
@@ -52,6 +64,12 @@ struct OpcoesMontagem {
   // The NFC-e's payments, one entry each, in their order (the build from the database reads the
   // note's own when empty).
   std::vector<PagamentoNota> pagamentos{};
+  // The NF-e's invoice with its instalments (the build from the database reads the note's own). A
+  // note sold in instalments carries them in cobr (fat: nFat, vOrig, vDesc, vLiq = vOrig − vDesc;
+  // one dup per instalment numbered 001, 002, … with its due date and value in cents), and its
+  // payment is a sale on credit (detPag/indPag 1) of the note's whole value. Without instalments
+  // there is no cobr.
+  std::optional<FaturaNota> fatura{};
   // `agora` already is the issuer's wall-clock time (a stored emission date read back), so it is
   // only given the state's offset, not moved.
   bool agoraNaZonaDoEmitente = false;
@@ -66,10 +84,10 @@ struct OpcoesMontagem {
 fiscal::DataHoraFuso momentoDoEmitente(const platform::DateTime& agora, const std::string& uf);
 
 // Fills `nota` (a fresh tree) from the rows of one note; `frete` is the note's freight row when
-// it has one (an NFC-e carries none). The NF-e's indFinal is the row's ind_final (a return note:
-// no final consumer); an item due the destination state's share (partilhaDevida) carries its
-// ICMSUFDest group at the rates the rows join from aliquota_uf (dest_aliq_interna,
-// dest_aliq_fcp), and the totals its sums. Throws EdicaoNaoIniciada when `linhas` is empty, and
+// it has one (an NFC-e carries none). The NF-e's indFinal is the row's ind_final, a return's as a
+// sale's, and 1 for a recipient without state registration within the country; an item due the
+// destination state's share (partilhaDevida) carries its ICMSUFDest group at the rates the rows
+// join from aliquota_uf (dest_aliq_interna, dest_aliq_fcp), and the totals its sums. Throws EdicaoNaoIniciada when `linhas` is empty, and
 // std::runtime_error with a clear text for an issuer postal code without its 8 digits, for a
 // stored amount past the money range (naming its field), for a tax record that cannot be read
 // (TributoInvalido, naming the product and the code) and with msgAliquotaNaoCadastrada when a share is

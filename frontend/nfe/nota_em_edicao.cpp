@@ -188,16 +188,25 @@ NotaEmEdicao::Totais NotaEmEdicao::totais() const {
 
 std::string NotaEmEdicao::especie() const { return itens_.vazio() ? std::string() : itens_.linhas().back().ucom; }
 
-std::string NotaEmEdicao::cfopProposto(int finalidade, int direcao, bool mesmoEstado) {
-  if (finalidade == 3) return mesmoEstado ? "5202" : "6202";
-  if (direcao == 0) return mesmoEstado ? "1102" : "2102";
-  return mesmoEstado ? "5102" : "6102";
+std::string NotaEmEdicao::cfopProposto(int finalidade, int direcao, bool mesmoEstado,
+                                       fiscal::TpcnDestinoOperacao idDest) {
+  // The first digit says where the goods come from or go to: 1, 2, 3 in, 5, 6, 7 out.
+  const char destino = idDest == fiscal::doExterior ? 2 : (mesmoEstado ? 0 : 1);
+  const char primeiro = static_cast<char>((direcao == 0 ? '1' : '5') + destino);
+  return std::string(1, primeiro) + (finalidade == 3 ? "202" : "102");
 }
 
 std::string NotaEmEdicao::cfopDoItem(const DestinoCfop& d, bool substituicao) {
-  if (d.finalidade == 3 || d.direcao == 0) return cfopProposto(d.finalidade, d.direcao, d.mesmoEstado);
+  const std::string proposto = cfopProposto(d.finalidade, d.direcao, d.mesmoEstado, d.idDest);
+  if (d.idDest == fiscal::doExterior) return proposto;
+  if (d.finalidade == 3) {
+    if (!substituicao) return proposto;
+    // The goods the shop sold under 5405/6404 come and go back as substituted goods.
+    if (d.direcao == 0) return d.mesmoEstado ? "1411" : "2411";
+    return d.mesmoEstado ? "5411" : "6411";
+  }
+  if (d.direcao == 0) return proposto;
   if (d.mesmoEstado) return substituicao ? "5405" : "5102";
-  if (d.idDest != fiscal::doInterestadual) return cfopProposto(d.finalidade, d.direcao, d.mesmoEstado);
   if (d.naoContribuinte) return "6108";
   return substituicao ? "6404" : "6102";
 }

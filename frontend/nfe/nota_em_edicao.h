@@ -79,9 +79,13 @@ class NotaEmEdicao {
   std::string especie() const;
 
   // --- CFOP -----------------------------------------------------------------------------------
-  // The CFOP proposed for the items added next: a return (purpose 3) 5202/6202; otherwise an entry
-  // note (direction 0) 1102/2102 and an exit 5102/6102; the first of each pair within the state.
-  static std::string cfopProposto(int finalidade, int direcao, bool mesmoEstado);
+  // The CFOP proposed for the items added next, by purpose, direction and destination (within the
+  // state, another state, abroad):
+  // - a return (purpose 3) of goods a customer brings back (an entry): 1202, 2202, 3202; of goods
+  //   the shop sends back to its supplier (an exit): 5202, 6202, 7202;
+  // - any other entry note 1102, 2102, 3102; any other exit 5102, 6102, 7102.
+  static std::string cfopProposto(int finalidade, int direcao, bool mesmoEstado,
+                                  fiscal::TpcnDestinoOperacao idDest = fiscal::doInterna);
   // Where a note's items go, as the CFOP of each depends on it.
   struct DestinoCfop {
     int finalidade = 0, direcao = 1;
@@ -95,7 +99,9 @@ class NotaEmEdicao {
   // taxpayer. To another state: 6102 to a contributor or an exempt recipient, 6404 for such a good;
   // to a recipient without state registration 6108 (goods bought from others sold to a
   // non-contributor) for every item: an accountant who wants 6404 for the substituted ones has it
-  // typed into the box. Entries, returns and sales abroad take cfopProposto.
+  // typed into the box. Abroad 7102. A return of such a good goes back under the substituted
+  // goods' codes, 1411/2411 in, 5411/6411 out (abroad 3202/7202 for every good); the other entries
+  // and returns take cfopProposto.
   static std::string cfopDoItem(const DestinoCfop& d, bool substituicao);
   // The first item whose CFOP is no number (position from 1, the message the save shows); none
   // when every item has one.

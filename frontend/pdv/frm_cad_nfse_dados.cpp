@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <chrono>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "fiscal/vocabulary/state_table.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
+#include "frontend/config/envio_nota.h"
 #include "frontend/config/estacao_fiscal.h"
 #include "frontend/config/fabrica_componente_fiscal.h"
 #include "fiscal/component/fyxo_nfe.h"
@@ -381,6 +383,8 @@ FrmCadNFSeDados::Recusa FrmCadNFSeDados::incluirItem() {
   // none ("Vazio") when the issuer declares by CST.
   it.icms_cson = simples ? std::to_string(t.csosn) : "0";
   venda_.adicionar(std::move(it), t, simples);
+  // The last sale's outcome stays on the screen until the next sale begins.
+  lblResultado.clear();
   totalizar();
   edtProduto.clear();
   edtCodigo.clear();
@@ -667,18 +671,23 @@ bool FrmCadNFSeDados::concluirVenda() {
   // The last sale's note may be authorised although nothing said so: ringing the goods again
   // as a new sale would issue a second note for them.
   {
-    const std::vector<long long> incertas = vendasIncertas();
-    const bool nova = std::any_of(incertas.begin(), incertas.end(), [&](long long id) {
-      return std::find(incertasConfirmadas_.begin(), incertasConfirmadas_.end(), id) == incertasConfirmadas_.end();
-    });
-    if (nova) {
+    const std::vector<long long> novas = conferirVendasIncertas();
+    if (!novas.empty()) {
       if (!confirmarPadraoNao(ui_, kPerguntaVendaIncerta)) return false;
-      incertasConfirmadas_ = incertas;
+      incertasConfirmadas_.insert(incertasConfirmadas_.end(), novas.begin(), novas.end());
     }
+  }
+  // Each item's product as it is recorded now (another station may have changed it since it was
+  // rung up): one that cannot be sold stops F9 before the sale is recorded or numbered.
+  if (const std::string recusa = frontend::recusaDosCadastros(dm_, dm_.memProdutos.linhas(), dm_.crtDoEmitente(emit_nfce_id));
+      !recusa.empty()) {
+    ui_.error(recusa);
+    return false;
   }
   BusyCursor ampulheta(ui_);
   tempos = {};
   idGravado = 0;
+  lblResultado.clear();
   {
     const auto inicio = std::chrono::steady_clock::now();
     try {
@@ -704,6 +713,41 @@ bool FrmCadNFSeDados::concluirVenda() {
 std::vector<long long> FrmCadNFSeDados::vendasIncertas() {
   return dm_.vendasIncertas().vendasIncertas(QString::fromStdString(fctx.app.usuario.sUserID).toInt(), estacao,
                                              emit_nfce_id, campoNota("SERIE").toInt());
+}
+
+std::vector<long long> FrmCadNFSeDados::conferirVendasIncertas() {
+  std::vector<long long> desconhecidas;
+  DmDb& db = fctx.app.dmDb;
+  for (const long long id : vendasIncertas()) {
+    if (std::find(incertasConfirmadas_.begin(), incertasConfirmadas_.end(), id) != incertasConfirmadas_.end()) continue;
+    std::optional<frontend::ResultadoEnvio> r;
+    try {
+      QSqlQuery q = db.session().execBound(
+          "select CHAVENFE from nfe_dados where NFE_DADOS_ID = ? and EMITIDA = 'N'", {QVariant(id)});
+      const std::string chave = q.next() ? platform::onlyDigits(q.value(0).toString().toStdString()) : std::string();
+      if (chave.size() == 44) {
+        fiscal::FyxoNFe& nfe = componente().NFe();
+        nfe.NotasFiscais().Clear();
+        frontend::OpcoesEnvio opcoes;
+        opcoes.sincrono = true;
+        r = frontend::apurarAntesDoReenvio(db, dm_, nfe, frontend::linhaDaNota(db, id), chave, opcoes);
+        nfe.NotasFiscais().Clear();
+      }
+    } catch (const std::exception&) {
+      // The authority or the database away: the operator is asked, as before.
+      r.reset();
+    }
+    if (r && (r->autorizada() || r->desfecho == frontend::DesfechoEnvio::Recusada)) {
+      try {
+        dm_.vendasIncertas().desmarcarVendaIncerta(id);
+      } catch (const std::exception&) {
+        // A mark of a settled sale: vendasIncertas() reads only the sales still 'N'.
+      }
+      continue;
+    }
+    desconhecidas.push_back(id);
+  }
+  return desconhecidas;
 }
 
 void FrmCadNFSeDados::desmarcarVendaIncerta() {

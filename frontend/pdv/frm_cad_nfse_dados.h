@@ -86,6 +86,13 @@ class FrmCadNFSeDados : public FormController {
   std::string edtCpf, lblNomeCadastro;
   std::string edtcfop;
   std::string lblData, lblAgente, lblNumNota;
+  // The last F9's outcome, shown until the next item goes in: "NFC-e nº <n> autorizada." with
+  // " Troco R$ <valor>" when the note gives change back, or the first line of the message that
+  // told a refusal, a failure or an unknown outcome.
+  std::string lblResultado;
+  // "NFC-e nº <numero> autorizada.", then " Troco R$ <troco>" ("#,##0.00") when the note gives
+  // change back.
+  static std::string linhaAutorizada(long long numero, platform::Currency troco);
   std::string imagemProduto;     // path of the photo shown
   std::string foco;              // the box that has the focus
   // "Código": the bar-code box at a station with a reader, else the code lookup.
@@ -341,6 +348,10 @@ class FrmCadNFSeDados : public FormController {
   // F9 reads holds only the few left unsettled. The sales asked about and answered Yes in this window are
   // not asked about again.
   std::vector<long long> vendasIncertas();
+  // The sales of vendasIncertas() not yet answered in this window, each first asked about at the
+  // authority by its key as the list's resend asks: one it holds authorised (or refused) is
+  // recorded so and loses its mark. Returns those still unknown.
+  std::vector<long long> conferirVendasIncertas();
   void marcarVendaIncerta(const std::string& chave);
   void avisarVendasIncertas();
   void desmarcarVendaIncerta();

@@ -69,6 +69,12 @@ void adicionarLinha(std::string& memo, const std::string& linha) {
   memo += linha + "\n";
 }
 
+// The first line of a message: the clerk's sentence, without the details that follow it.
+std::string primeiraLinha(const std::string& mensagem) {
+  const size_t fim = mensagem.find_first_of("\r\n");
+  return fim == std::string::npos ? mensagem : mensagem.substr(0, fim);
+}
+
 }  // namespace
 
 frontend::ComponenteFiscal& FrmCadNFSeDados::componente() {
@@ -210,6 +216,12 @@ void FrmCadNFSeDados::tomarProximoNumero(const std::string& chaveOcupada) {
   lblNumNota = std::to_string(num_nfe);
 }
 
+std::string FrmCadNFSeDados::linhaAutorizada(long long numero, platform::Currency troco) {
+  std::string linha = "NFC-e nº " + std::to_string(numero) + " autorizada.";
+  if (troco > platform::Currency()) linha += " Troco R$ " + platform::formatFloat("#,##0.00", troco.toDouble());
+  return linha;
+}
+
 void FrmCadNFSeDados::LoadXML(const std::string& resposta) {
   arquivoResposta = frontend::gravarRespostaTemp(resposta).string();
   const fiscal::NotasFiscais& notas = componente().NFe().NotasFiscais();
@@ -269,6 +281,7 @@ void FrmCadNFSeDados::CriarEnviarNFCe() {
     if (resultado.autorizada() || resultado.desfecho == frontend::DesfechoEnvio::Recusada) desmarcarVendaIncerta();
     if (!resultado.autorizada()) {
       const bool incerta = resultado.desfecho == frontend::DesfechoEnvio::Incerta;
+      lblResultado = primeiraLinha(resultado.mensagem);
       // A refusal or a failure closes the window with its message; an unknown outcome is told here.
       if (incerta) ui_.error(resultado.mensagem);
       // The note was not authorised (or nobody knows): a receipt only when the operator says so, an
@@ -296,11 +309,14 @@ void FrmCadNFSeDados::CriarEnviarNFCe() {
     if (modalResult == ModalResult::Cancel) throw;
     if (nfe) nfe->NotasFiscais().Clear();
     modalResult = ModalResult::Cancel;
+    lblResultado = primeiraLinha(kMsgErroComunicacao + std::string(e.what()));
     throw std::runtime_error(kMsgErroComunicacao + std::string(e.what()));
   }
 
   // Authorised and recorded: what is left only informs the operator or files copies, and none of
   // it may undo the sale.
+  lblResultado = linhaAutorizada(
+      num_nfe, nfe->NotasFiscais().Count() > 0 ? nfe->NotasFiscais().Items(0).NFe().pag.vTroco : platform::Currency());
   const auto mostrarErro = [&](const auto& passo) {
     try {
       passo();

@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -39,6 +40,36 @@ std::string formatado(const char* formato, const std::string& texto) {
 
 void mostrarEdicao(QComboBox* cb, const std::string& texto) {
   if (cb->lineEdit() && cb->lineEdit()->text() != q(texto)) cb->lineEdit()->setText(q(texto));
+}
+
+// `texto` as it fits in two lines of `largura` pixels, broken between words; past the second line
+// it ends with "…".
+QString emDuasLinhas(const QFont& fonte, int largura, const QString& texto) {
+  if (largura <= 0) return texto;
+  QTextLayout layout(texto, fonte);
+  QTextOption opcao;
+  opcao.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(opcao);
+  layout.beginLayout();
+  QTextLine primeira = layout.createLine();
+  if (!primeira.isValid()) {
+    layout.endLayout();
+    return texto;
+  }
+  primeira.setLineWidth(largura);
+  QTextLine segunda = layout.createLine();
+  bool cabe = !segunda.isValid();
+  if (!cabe) {
+    segunda.setLineWidth(largura);
+    cabe = !layout.createLine().isValid();
+  }
+  layout.endLayout();
+  if (!segunda.isValid()) return texto;
+  // The lines as laid out here, so the box shows exactly these two.
+  const QString inicio = texto.left(primeira.textStart() + primeira.textLength()).trimmed();
+  const QString resto = texto.mid(segunda.textStart());
+  return inicio + QLatin1Char('\n') +
+         (cabe ? resto.trimmed() : QFontMetrics(fonte).elidedText(resto.trimmed(), Qt::ElideRight, largura));
 }
 
 void usarColuna(QComboBox* cb, const QSqlQueryModel& modelo, const char* coluna) {
@@ -183,6 +214,11 @@ FrmCadNFSeDadosView::FrmCadNFSeDadosView(FrmCadNFSeDados& c, QtUi& ui, QWidget* 
   f.edtTipoPag->setModel(&dm_.listas().qryLookTipoPag);
   // A pending split is read, not chosen: its payments in one line, the box's own text.
   f.edtTipopag_varios->setVisible(false);
+  // Two lines of the text, never cut inside the box: the whole text in its tooltip and read out by
+  // its accessible name.
+  f.edtTipopag_varios->setFixedHeight(2 * f.edtTipopag_varios->fontMetrics().lineSpacing() +
+                                      2 * f.edtTipopag_varios->frameWidth() + 4);
+  f.edtTipopag_varios->installEventFilter(this);
   for (QComboBox* cb : {f.edtCodigo, f.edtProduto, f.edtTipoPag}) lista_abaixo::abrirAbaixo(cb);
   ligarLookups();
   ligar();
@@ -402,9 +438,18 @@ void FrmCadNFSeDadosView::reject() {
   if (pode) FormView::reject();
 }
 
+void FrmCadNFSeDadosView::mostrarDividido() {
+  QLabel* l = form_->edtTipopag_varios;
+  const QString texto = emDuasLinhas(l->font(), l->contentsRect().width() - 2 * l->margin(), q(c_.edtTipopag_varios));
+  if (l->text() != texto) l->setText(texto);
+}
+
 bool FrmCadNFSeDadosView::eventFilter(QObject* alvo, QEvent* e) {
   F& f = *form_;
   switch (e->type()) {
+    case QEvent::Resize:
+      if (alvo == f.edtTipopag_varios) mostrarDividido();
+      break;
     case QEvent::MouseButtonDblClick:
       if (alvo == f.lblNumNota) {
         rodar([this] { c_.informarNumeroNota(); });
@@ -512,10 +557,12 @@ void FrmCadNFSeDadosView::atualizar() {
   usarColuna(f.edtTipoPag, dm_.listas().qryLookTipoPag, "DESCRICAO");
   if (f.edtTipoPag->currentIndex() != c_.tipoPagAtual) f.edtTipoPag->setCurrentIndex(c_.tipoPagAtual);
   f.edtTipoPag->setVisible(c_.edtTipoPagVisible);
-  mostrarTexto(f.edtTipopag_varios, c_.edtTipopag_varios);
-  f.edtTipopag_varios->setCursorPosition(0);
+  mostrarDividido();
   f.edtTipopag_varios->setToolTip(q(c_.edtTipopag_varios));
+  f.edtTipopag_varios->setAccessibleName(c_.edtTipopag_varios.empty() ? f.lblTipoPag->text()
+                                                                      : q(c_.edtTipopag_varios));
   f.edtTipopag_varios->setVisible(c_.edtTipopag_variosVisible);
+  f.lblResultado->setText(q(c_.lblResultado));
 
   grade_->mostrarDeNovo();
   const int atual = dm_.memProdutos.atual();

@@ -68,6 +68,8 @@ class FrmCadNFSeDadosView : public FormView {
   void escolherProduto(QComboBox* lookup, int linha);
   void mostrarFoto();
   void mostrarFoco();
+  // The split's text in its box, in two lines at most (the box's width as it is now).
+  void mostrarDividido();
 
   FrmCadNFSeDados& c_;
   DmNFE& dm_;

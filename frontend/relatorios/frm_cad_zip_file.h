@@ -1,8 +1,10 @@
 #pragma once
-// The ZIP window: collects the XML files of the authorised notes (NF-e and NFC-e) of a period into
+// The ZIP window: collects the XML files of the authorised and cancelled notes (NF-e and NFC-e) of a
+// period, the cancellations' events and the period's voidings into
 // "NFC-e_" + the start date's "mm_yyyy" + ".zip" in the root folder's "ZIP". The archive is named
 // after the start date's month even when the period spans several months. The documents come from
-// the shop's archive in the database, else this station's copies, each entry "<key>-nfe.xml".
+// the shop's archive in the database, else this station's copies (see arquivos_xml.h); at the end
+// the window says where it wrote the file and what it holds.
 
 #include <filesystem>
 #include <string>
@@ -28,6 +30,8 @@ class FrmCadZipFile : public FrmCadMod {
   // The notes of the period whose document is neither in the archive nor here, one line each (the
   // operator is told of them).
   std::vector<std::string> deFora;
+  // What the last "Salvar" said at its end ("Arquivo gravado: …").
+  std::string mensagem;
 
   void FormCreate() override;
   void BtnGravarClick() override;

@@ -1,6 +1,7 @@
 #include "frontend/relatorios/processo_contabil.h"
 
 #include <QDate>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <stdexcept>
@@ -52,17 +53,25 @@ ResultadoContabil processoContabil(const ContextoContabil& c) {
     rel.exportarPdf(r.pdf, c.fontes, c.clock);
   }
 
-  // The month's documents from the shop's archive (any station's sales), else this station's copy.
+  // The month's documents from the shop's archive (any station's sales), else this station's copy:
+  // the authorised sales and those cancelled since with their events, and the month's voidings.
   std::vector<arquivos_xml::NotaDoPeriodo> notas;
-  for (int i = 0; i < dm.qryPesNfe.rowCount(); ++i) {
-    const QSqlRecord linha = dm.qryPesNfe.record(i);
-    const std::string serie = linha.value("SERIE").toString().toStdString();
-    notas.push_back({linha.value("CHAVENFE").toString().toStdString(),
-                     "NFC-e nº " + linha.value("NUMERO").toString().toStdString() +
-                         (serie.empty() ? std::string() : ", série " + serie)});
+  {
+    QSqlQuery q = dm.dmDb().session().execBound(
+        "select CHAVENFE, NUMERO, SERIE, EMITIDA, CANCELADA from nfe_dados nd where nd.TIPOIMPRESSAO = 4 and "
+        "nd.EMITIDA in ('S', 'C') and nd.DATA_EMI between ? and ? order by nd.DATA_EMI, nd.NUMERO",
+        dm.qryPesNfeParametros);
+    while (q.next()) {
+      const std::string serie = q.value(2).toString().toStdString();
+      notas.push_back({q.value(0).toString().toStdString(),
+                       "NFC-e nº " + q.value(1).toString().toStdString() +
+                           (serie.empty() ? std::string() : ", série " + serie),
+                       q.value(3).toString() == "C" || q.value(4).toString() == "S"});
+    }
   }
   r.zip = arquivos_xml::nomeZipContabil(inicio);
-  const arquivos_xml::ResultadoArquivo arquivo = arquivos_xml::arquivarXml(dm.dmDb(), r.zip, notas, c.ui);
+  const arquivos_xml::ResultadoArquivo arquivo =
+      arquivos_xml::arquivarXml(dm.dmDb(), r.zip, notas, c.ui, arquivos_xml::Periodo{inicio, fim});
   r.entradasZip = arquivo.entradas;
   r.deFora = arquivo.deFora;
   // A month without any XML file leaves no archive to attach: say so plainly instead of letting
@@ -72,8 +81,9 @@ ResultadoContabil processoContabil(const ContextoContabil& c) {
                              " foi encontrado; o e-mail não foi enviado. O relatório foi gravado em " +
                              r.pdf.string() + "." +
                              (arquivo.deFora.empty() ? std::string() : "\n" + arquivos_xml::mensagemDeFora(r.zip, arquivo.deFora)));
-  // The accountant gets what there is; the operator learns which notes the archive lacks.
-  if (!arquivo.deFora.empty()) c.ui.message(arquivos_xml::mensagemDeFora(r.zip, arquivo.deFora), Ui::Icon::Warning);
+  // Where the archive went and what it holds; the operator learns which notes the archive lacks.
+  r.mensagem = arquivos_xml::mensagemGravado(r.zip, arquivo);
+  c.ui.message(r.mensagem, arquivo.deFora.empty() ? Ui::Icon::Information : Ui::Icon::Warning);
 
   r.email = GetEmail(dm);
   fiscal::mail::FyxoMail mail(c.clock);

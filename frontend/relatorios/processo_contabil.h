@@ -41,6 +41,8 @@ struct ResultadoContabil {
   std::string email;
   // The notes left out of the archive, one line each (see arquivos_xml::ResultadoArquivo).
   std::vector<std::string> deFora;
+  // What the export said of the archive ("Arquivo gravado: …").
+  std::string mensagem;
 };
 
 struct ContextoContabil {

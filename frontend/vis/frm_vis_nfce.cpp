@@ -127,5 +127,6 @@ void FrmVisNFCe::adicionarLinha(const std::string& linha) {
 }
 
 void FrmVisNFCe::mostrarValidadeCertificado() {
-  ui.message(platform::formatDateTime("dd/mm/yyyy", componente().SSL_().CertDataVenc()));
+  ui.message("Certificado válido até " + platform::formatDateTime("dd/mm/yyyy", componente().SSL_().CertDataVenc()) +
+             ".");
 }

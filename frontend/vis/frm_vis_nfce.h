@@ -19,10 +19,14 @@
 #include "frontend/config/envio_nota.h"
 #include "frontend/config/leitor_configuracao.h"
 #include "frontend/fiscal_context.h"
+#include "frontend/vis/numeracao_livre.h"
 #include "platform/datetime.h"
 
 namespace frontend {
 struct FaixaInutilizacao;
+namespace vis {
+struct PedidoInutilizacao;
+}
 }
 
 namespace fiscal {
@@ -104,6 +108,12 @@ class FrmVisNFCe : public FrmVisMod {
   // (default "Não"), the voiding sent; after the authority's 102 the range's refused or unsent rows
   // turn 'I' and are reversed.
   void inutilizarNumeracao();
+  // "Numeração não utilizada" (N2): the unused numbers of the period searched (this month at
+  // creation), one range a line; a level-1 user voids the range picked there through "Inutilizar
+  // Numeração", the range proposed.
+  void numeracaoNaoUtilizada();
+  // The ranges the last "Numeração não utilizada" listed.
+  std::vector<frontend::vis::FaixaLivre> faixasLivres;
   void mostrarValidadeCertificado();  // "Data de Validade" of the settings' certificate
 
   // Reloads the list with the hourglass on, the grid staying on its row.
@@ -121,10 +131,8 @@ class FrmVisNFCe : public FrmVisMod {
  private:
   void enviarDepoisPorXML();
   void DownloadDfe();
-  // Why the range may not be voided (frontend::recusaDaFaixa).
-  std::string recusaDaFaixa(int emitente, int modelo, const frontend::FaixaInutilizacao& faixa);
-  // The rows of [de, ate] a voiding turns 'I': refused ('E') or never sent ('G').
-  std::vector<long long> linhasInutilizaveis(int emitente, int modelo, int serie, long long de, long long ate);
+  // The voiding of a range, the dialog opened on the request's proposal.
+  void inutilizar(const frontend::vis::PedidoInutilizacao& pedido);
   // Loads one note file into the component, its notes cleared first.
   void carregar(const std::string& arquivo);
   // The resend of both buttons: the authority asked about the key first; the note sent (when it

@@ -34,6 +34,7 @@
 #include "frontend/vis/frm_vis_nfce.h"
 #include "frontend/vis/documento_guardado.h"
 #include "frontend/vis/frm_vis_nfce_inutilizar.h"
+#include "frontend/vis/inutilizacao.h"
 #include "frontend/vis/arquivo_eventos.h"
 #include "frontend/vis/estorno_nota.h"
 #include "frontend/vis/vis_notas.h"
@@ -56,12 +57,6 @@ std::string primeirosCaracteres(const std::string& texto, size_t maximo) {
   return texto;
 }
 constexpr size_t kColunaLog = 900;
-
-std::string msgInutilizacaoRejeitada(int cStat, const std::string& xMotivo) {
-  return "Inutilização rejeitada pela SEFAZ: " + std::to_string(cStat) + " - " + xMotivo;
-}
-
-std::string dataHora(const platform::DateTime& d) { return platform::formatDateTime("dd/mm/yyyy hh:nn:ss", d); }
 
 using frontend::vis::eventoRegistrado;
 using frontend::vis::servicos;
@@ -127,9 +122,8 @@ void FrmVisNFCe::cancelarNFCe() {
                            frontend::vis::valorReais(linha.value(3).toDouble()) +
                            "? O cancelamento não pode ser desfeito."))
     return;
-  const auto lote =
-      frontend::vis::pedirNumero(ui, kCaptionCancelamento, "Identificador de controle do Lote de envio do Evento", "1");
-  if (!lote) return;
+  // The batch of one event carries the default identifier: the clerk has nothing to choose there.
+  const int64_t lote = frontend::vis::kLoteEvento;
   const auto justificativa =
       frontend::vis::pedirTexto(ui, kCaptionCancelamento, "Justificativa", "", 15, 255, "A justificativa", false);
   if (!justificativa) return;
@@ -143,7 +137,7 @@ void FrmVisNFCe::cancelarNFCe() {
   e.tpEvento = fiscal::teCancelamento;
   e.xJust = *justificativa;
   eventos->Adicionar(e);
-  const frontend::vis::ResultadoEvento resultado = frontend::vis::enviarEventos(nfe, *lote);
+  const frontend::vis::ResultadoEvento resultado = frontend::vis::enviarEventos(nfe, lote);
 
   auto& ws = servicos(nfe);
   MemoDados = ws.EnvEvento().RetornoWS;
@@ -178,191 +172,37 @@ void FrmVisNFCe::inutilizarNumeracao() {
   if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::InutilizarNFCe)) return;
   if (!frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
   const long long id = idSelecionado("Não foi encontrado nenhum registro para ser alterado");
-  const std::string cnpj = campo("CPF_CNPJ_1").toString().toStdString();
-  const QDate emissao = campo("DATA_EMI").toDate();
-  const int modelo = campo("MODELO").toInt() > 0 ? campo("MODELO").toInt() : 65;
-  int emitente = 1;
+  frontend::vis::PedidoInutilizacao pedido;
+  pedido.modelo = campo("MODELO").toInt() > 0 ? campo("MODELO").toInt() : frontend::vis::kModeloNFCe;
+  pedido.cnpj = campo("CPF_CNPJ_1").toString().toStdString();
+  pedido.ano = campo("DATA_EMI").toDate().year();
   {
     QSqlQuery e = ctx.dmDb.session().execBound(
         "select coalesce(NFE_EMITENTE_ID, 1) from nfe_dados where NFE_DADOS_ID = ?", {QVariant(id)});
-    if (e.next()) emitente = e.value(0).toInt();
+    if (e.next()) pedido.emitente = e.value(0).toInt();
   }
-
-  // The range and the justification: the selected row's series and number proposed.
-  const WindowResult dialogo =
-      ui.openWindow(janela::FrmInutilizarNFCe, {{"edtSerie", std::to_string(NumeracaoNfe::serieDaNota(campo("SERIE").toInt()))},
-                                                {"edtNumeroInicial", campo("NUMERO").toString().toStdString()},
-                                                {"edtNumeroFinal", campo("NUMERO").toString().toStdString()},
-                                                {"edtJustificativa", ""},
-                                                {"emitente", std::to_string(emitente)},
-                                                {"modelo", std::to_string(modelo)}});
-  if (!dialogo.accepted) return;
-  std::string recusa;
-  const auto faixa = frontend::lerFaixaInutilizacao(dialogo.fields, recusa);
-  if (!faixa) {
-    recusaInutilizacao = recusa;
-    ui.message(recusa, Ui::Icon::Warning);
-    return;
-  }
-  // A number an authorised or pending sale holds is never voided: only numbers no note went out
-  // with, or whose note the authority refused. In the sales' own series only numbers the tills
-  // already passed: one above the issuer's last is the next sale's, and a till would meet it voided.
-  // Both are read under the numbering row's lock, so no till takes a number between the check and
-  // the reading; the lock is let go before the authority is asked, so the tills sell meanwhile.
-  if (std::string recusaFaixa = recusaDaFaixa(emitente, modelo, *faixa); !recusaFaixa.empty()) {
-    recusaInutilizacao = std::move(recusaFaixa);
-    ui.message(recusaInutilizacao, Ui::Icon::Warning);
-    return;
-  }
-  if (!confirmarPadraoNao(ui, "Inutilizar a numeração " + std::to_string(faixa->de) + " a " +
-                                  std::to_string(faixa->ate) + " da série " + std::to_string(faixa->serie) + "?"))
-    return;
-
-  auto& ws = servicos(componente().NFe());
-  auto& inut = ws.Inutilizacao();
-  try {
-    ws.Inutiliza(cnpj, faixa->justificativa, emissao.year(), modelo, faixa->serie, static_cast<int>(faixa->de),
-                 static_cast<int>(faixa->ate));
-  } catch (const std::exception&) {
-    // The authority answered and refused: its status and reason, in words. Anything else (no
-    // answer, a reply that cannot be read) keeps the service's own message.
-    if (inut.cStat() == 0 || inut.cStat() == 102) throw;
-    ui.error(msgInutilizacaoRejeitada(inut.cStat(), inut.xMotivo()));
-    return;
-  }
-
-  MemoDados.clear();
-  adicionarLinha(inut.RetWS);
-  adicionarLinha(inut.RetornoWS);
-  LoadXML(inut.RetornoWS);
-  const std::string linhas[] = {
-      "",
-      "*******************************************",
-      "",
-      "Inutilização",
-      "tpAmb: " + fiscal::TpAmbToStr(inut.TpAmb()),
-      "verAplic: " + inut.verAplic(),
-      "cStat: " + std::to_string(inut.cStat()),
-      "xMotivo: " + inut.xMotivo(),
-      "cUF: " + std::to_string(inut.cUF()),
-      "Ano: " + std::to_string(inut.Ano),
-      "CNPJ: " + inut.CNPJ,
-      "Modelo: " + std::to_string(inut.Modelo),
-      "Serie: " + std::to_string(inut.Serie),
-      "NumeroInicial: " + std::to_string(inut.NumeroInicial),
-      "NumeroFinal: " + std::to_string(inut.NumeroFinal),
-      "dhRecbto: " + dataHora(inut.dhRecbto()),
-      "Protocolo: " + inut.Protocolo,
-  };
-  for (const std::string& l : linhas) adicionarLinha(l);
-
-  // Only numbers the authority voided change rows: those of the range that have one (refused or
-  // never sent) turn 'I' and give back their goods and money; numbers without a row need none.
-  const bool inutilizada = inut.cStat() == 102;
-  const std::vector<long long> ids = inutilizada ? linhasInutilizaveis(emitente, modelo, faixa->serie, faixa->de,
-                                                                      faixa->ate)
-                                                 : std::vector<long long>{};
-  const platform::DateTime agora = ctx.clock.now();
-  const int usuarioId = static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0));
-  // The processed voiding is the shop's record of the range: archived with the rows' 'I'.
-  const auto processada = inutilizada ? frontend::vis::inutilizacaoProcessada(inut) : std::nullopt;
-  frontend::vis::marcarEEstornar(ctx.dmDb, ids, [&] {
-    if (processada) frontend::arquivo::guardar(ctx.dmDb, *processada);
-    ctx.dmDb.InsArquivoLog("Inutilizar numeracao", primeirosCaracteres(MemoDados, kColunaLog),
-                           std::to_string(faixa->de) + " - " + std::to_string(faixa->ate), usuarioId, 0, 0, 0, agora,
-                           agora);
-    for (const long long l : ids)
-      ctx.dmDb.executarSql("update nfe_dados set EMITIDA = 'I', cancelada = 'S' where NFE_DADOS_ID = ?", {QVariant(l)});
-    // A voided number is never taken by a sale: the issuer's last number passes the range when it
-    // is the sales' own series.
-    if (inutilizada && faixa->serie == frontend::serieDasVendas(ctx.dmDb, emitente)) fctx.dmNFE.numeracao().elevarNumero(emitente, 4, faixa->ate);
-  }, ctx.clock.today(), usuarioId);
-  abriqry();
-  if (inutilizada)
-    ui.message("Numeração " + std::to_string(faixa->de) + " a " + std::to_string(faixa->ate) + " da série " +
-               std::to_string(faixa->serie) + " inutilizada, protocolo " + inut.Protocolo + ".");
-  else
-    ui.error(msgInutilizacaoRejeitada(inut.cStat(), inut.xMotivo()));
+  // The selected row's series and number proposed.
+  pedido.serie = NumeracaoNfe::serieDaNota(campo("SERIE").toInt());
+  pedido.de = pedido.ate = campo("NUMERO").toLongLong();
+  inutilizar(pedido);
 }
 
-namespace {
-
-// The series condition of a number's rows: a row without a series goes out as series 1.
-std::string condicaoSerie(int serie, std::vector<QVariant>& valores) {
-  if (serie == 1) return "(SERIE = 1 or SERIE = 0 or SERIE is null)";
-  valores.push_back(serie);
-  return "SERIE = ?";
+void FrmVisNFCe::numeracaoNaoUtilizada() {
+  const auto pedido = frontend::vis::escolherFaixaLivre(ctx, ui, frontend::vis::kModeloNFCe, dataini, datafim,
+                                                        faixasLivres, niveis_acesso::acao::InutilizarNFCe);
+  if (!pedido || !frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
+  recusaInutilizacao.clear();
+  inutilizar(*pedido);
 }
 
-}  // namespace
-
-namespace frontend {
-
-namespace {
-
-std::optional<long long> numeroOcupado(DmDb& db, int emitente, int modelo, int serie, long long de, long long ate) {
-  std::vector<QVariant> valores{emitente, modelo};
-  const std::string series = condicaoSerie(serie, valores);
-  valores.insert(valores.end(), {de, ate});
-  QSqlQuery q = db.session().execBound(
-      "select min(NUMERO) from nfe_dados where NFE_EMITENTE_ID = ? and MODELO = ? and " + series +
-          " and NUMERO between ? and ? and (coalesce(EMITIDA, '') in ('S', 'C', '') or (EMITIDA = 'N' and "
-          "coalesce(CHAVENFE, '') <> ''))",
-      valores);
-  if (!q.next() || q.value(0).isNull()) return std::nullopt;
-  return q.value(0).toLongLong();
+void FrmVisNFCe::inutilizar(const frontend::vis::PedidoInutilizacao& pedido) {
+  const frontend::vis::MemoDaJanela memo{[this] { MemoDados.clear(); },
+                                         [this](const std::string& l) { adicionarLinha(l); },
+                                         [this](const std::string& r) { LoadXML(r); }, [this] { return MemoDados; }};
+  const auto r = frontend::vis::inutilizarNumeracao(ctx, fctx.dmNFE, ui, componente().NFe(), pedido, memo);
+  recusaInutilizacao = r.recusa;
+  if (r.enviada) abriqry();
 }
-
-}  // namespace
-
-int serieDasVendas(DmDb& db, int emitente) {
-  QSqlQuery q = db.session().execBound(
-      "select coalesce(SERIE, 1) from NFE_INFO where NFE_EMITENTE_ID = ? and TIPOIMPRESSAO = 4 order by NFE_INFO_ID "
-      "limit 1",
-      {emitente});
-  return NumeracaoNfe::serieDaNota(q.next() ? q.value(0).toInt() : 1);
-}
-
-std::string recusaDaFaixa(DmDb& db, DmNFE& dm, int emitente, int modelo, const FaixaInutilizacao& faixa) {
-  std::string recusa;
-  db.gravarEmTransacao([&] {
-    recusa.clear();
-    if (modelo == 65 && faixa.serie == serieDasVendas(db, emitente)) {
-      const long long ultimo = dm.numeracao().travarNumeracao(emitente, 4).numero;
-      if (faixa.ate > ultimo) {
-        recusa = "O número " + std::to_string(std::max(faixa.de, ultimo + 1)) + " da série " +
-                 std::to_string(faixa.serie) + " ainda não foi usado (a última NFC-e da série é a nº " +
-                 std::to_string(ultimo) + "): só se inutiliza numeração pulada.";
-        return;
-      }
-    }
-    if (const auto n = numeroOcupado(db, emitente, modelo, faixa.serie, faixa.de, faixa.ate))
-      recusa = "O número " + std::to_string(*n) + " da série " + std::to_string(faixa.serie) +
-               " pertence a uma NFC-e autorizada ou pendente e não pode ser inutilizado.";
-  });
-  return recusa;
-}
-
-}  // namespace frontend
-
-std::string FrmVisNFCe::recusaDaFaixa(int emitente, int modelo, const frontend::FaixaInutilizacao& faixa) {
-  return frontend::recusaDaFaixa(ctx.dmDb, fctx.dmNFE, emitente, modelo, faixa);
-}
-
-std::vector<long long> FrmVisNFCe::linhasInutilizaveis(int emitente, int modelo, int serie, long long de,
-                                                       long long ate) {
-  std::vector<QVariant> valores{emitente, modelo};
-  const std::string series = condicaoSerie(serie, valores);
-  valores.insert(valores.end(), {de, ate});
-  QSqlQuery q = ctx.dmDb.session().execBound(
-      "select NFE_DADOS_ID from nfe_dados where NFE_EMITENTE_ID = ? and MODELO = ? and " + series +
-          " and NUMERO between ? and ? and EMITIDA in ('E', 'G') order by NUMERO, NFE_DADOS_ID",
-      valores);
-  std::vector<long long> ids;
-  while (q.next()) ids.push_back(q.value(0).toLongLong());
-  return ids;
-}
-
 
 void FrmVisNFCe::transmitirParaSefaz() {
   prepararMenuDaGrade();

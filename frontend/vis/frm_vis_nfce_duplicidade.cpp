@@ -183,7 +183,7 @@ void FrmVisNFCe::repararDuplicidade() {
     }
     if (s.tipo == Tipo::Incerta) {
       // Nothing was sent and nothing is known: the file stays for a later repair.
-      ui.error(frontend::mensagemIncerta(numeroNota, chavenfe, s.motivo));
+      ui.error(frontend::mensagemIncerta(4, numeroNota, chavenfe, s.motivo));
       return;
     }
     // The version the authority's protocol names (the query just matched its digest), joined to it,

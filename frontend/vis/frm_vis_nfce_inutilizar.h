@@ -1,8 +1,9 @@
 #pragma once
-// The dialog of the NFC-e list's "Inutilizar Numeração": the series and the first and last number of
-// the range to void, and the justification the authority keeps with it. The list proposes the
-// selected row's series and number; "Salvar" refuses a range or justification the authority would
-// refuse (the window stays open), "Cancelar" and "X" void nothing.
+// The dialog of the browsers' "Inutilizar Numeração" (NF-e and NFC-e alike): the series and the
+// first and last number of the range to void, and the justification the authority keeps with it.
+// The browser proposes the selected row's series and number, or a range of unused numbers;
+// "Salvar" refuses a range or justification the authority would refuse (the window stays open),
+// "Cancelar" and "X" void nothing.
 
 #include <functional>
 #include <optional>
@@ -39,12 +40,15 @@ inline constexpr const char* kMsgFinalMenor = "O número final não pode ser men
 std::optional<FaixaInutilizacao> lerFaixaInutilizacao(const WindowArgs& campos, std::string& recusa,
                                                       std::string* campo = nullptr);
 
-// The series the issuer's sales take their numbers in.
+// The series the issuer's numbering row of a kind (TIPOIMPRESSAO 1 NF-e, 4 NFC-e) hands out.
+int serieDaNumeracao(DmDb& db, int emitente, int tipoImpressao);
+// The series the issuer's sales (NFC-e) take their numbers in.
 int serieDasVendas(DmDb& db, int emitente);
-// Why the range may not be voided by the issuer in the model (empty: it may): a number of it that a
-// row holds as authorised ('S'), cancelled ('C'), pending ('N' with a key) or being recorded (no
-// letter), or, in the sales' own series, a number above the issuer's last NFC-e number (the next
-// sales'). Both read in one transaction under the numbering row's lock, committed at once.
+// Why the range may not be voided by the issuer in the model (55 NF-e, 65 NFC-e; empty: it may): a
+// number of it that a row holds as authorised ('S'), cancelled ('C'), pending ('N' with a key) or
+// being recorded (no letter), or, in the numbering's own series, a number above the issuer's last
+// number of the model (the next notes'). Both read in one transaction under the numbering row's
+// lock, committed at once.
 std::string recusaDaFaixa(DmDb& db, DmNFE& dm, int emitente, int modelo, const FaixaInutilizacao& faixa);
 
 }  // namespace frontend

@@ -75,6 +75,7 @@ void FrmVisNFCeView::montarMenu(QMenu& m) {
       {"TrSefaz", "Transmitir para SEFAZ", &FrmVisNFCe::transmitirParaSefaz},
       {"d2", "download XML", &FrmVisNFCe::baixarXml},
       {"I2", "Inutilizar Numeração", &FrmVisNFCe::inutilizarNumeracao},
+      {"N2", "Numeração não utilizada", &FrmVisNFCe::numeracaoNaoUtilizada},
   };
   for (const auto& i : itens) {
     if (i.handler == &FrmVisNFCe::transmitirParaSefaz && !c_.TrSefazVisible) continue;

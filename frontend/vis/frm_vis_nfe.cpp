@@ -4,6 +4,7 @@
 
 #include "frontend/dados/dm_nfe.h"
 
+#include <QDate>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "frontend/nfe/nfe_autorizada.h"
 #include "frontend/vis/documento_guardado.h"
 #include "frontend/vis/frm_fil_nfe.h"
+#include "frontend/vis/inutilizacao.h"
 #include "frontend/vis/vis_notas.h"
 #include "frontend/vis/arquivo_eventos.h"
 #include "platform/text.h"
@@ -215,7 +217,7 @@ void FrmVisNFe::BtnExcluirClick() {
   abriqry();
   if (numero > 0 && !devolvido)
     ui.message("A nota foi excluída. O número " + std::to_string(numero) + " da série " + serie +
-               " não volta para a numeração: inutilize-o na SEFAZ.");
+               " não volta para a numeração: inutilize-o em Inutilizar Numeração.");
 }
 
 void FrmVisNFe::imprimirLista() { vis::imprimirLista(*this); }
@@ -259,8 +261,8 @@ void FrmVisNFe::cancelarNota() {
                            vis::valorReais(linha.valor) + "? O cancelamento não pode ser desfeito."))
     return;
 
-  const auto lote = vis::pedirNumero(ui, kCaptionCancelamento, kPromptLote, "1");
-  if (!lote) return;
+  // The batch of one event carries the default identifier: the clerk has nothing to choose there.
+  const int64_t lote = vis::kLoteEvento;
   const auto justificativa =
       vis::pedirTexto(ui, kCaptionCancelamento, kPromptJustificativa, "", 15, 255, "A justificativa", false);
   if (!justificativa) return;
@@ -278,7 +280,7 @@ void FrmVisNFe::cancelarNota() {
   evento.tpEvento = fiscal::teCancelamento;
   evento.xJust = *justificativa;
   eventos.Adicionar(evento);
-  const vis::ResultadoEvento resultado = vis::enviarEventos(nfe, *lote);
+  const vis::ResultadoEvento resultado = vis::enviarEventos(nfe, lote);
 
   // Only a registered cancellation marks a row, the row of the note that was cancelled; the goods
   // of a cancelled note come back to stock with its status, and the processed event goes to the
@@ -433,6 +435,48 @@ void FrmVisNFe::imprimirEvento() {
     throw std::runtime_error("Não foi possível ler o evento: " + *arquivo);
   }
   nfe.ImprimirEvento();
+}
+
+void FrmVisNFe::inutilizarNumeracao() {
+  recusaInutilizacao.clear();
+  if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::InutilizarNFe)) return;
+  if (!frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
+  FrmVisMod::BtnAlterarClick();  // the base check: "Não foi encontrado nenhum registro ..."
+  const long long id = campo("NFE_DADOS_ID").toLongLong();
+  vis::PedidoInutilizacao pedido;
+  pedido.modelo = vis::kModeloNFe;
+  pedido.cnpj = campo("CPF_CNPJ_1").toString().toStdString();
+  const QDate emissao = campo("DATA_EMI").toDate();
+  pedido.ano = emissao.isValid() ? emissao.year() : ctx.clock.today().year;
+  {
+    QSqlQuery e = ctx.dmDb.session().execBound(
+        "select coalesce(NFE_EMITENTE_ID, 1), SERIE, NUMERO from nfe_dados where NFE_DADOS_ID = ?", {QVariant(id)});
+    if (e.next()) {
+      pedido.emitente = e.value(0).toInt();
+      pedido.serie = NumeracaoNfe::serieDaNota(e.value(1).toInt());
+      pedido.de = pedido.ate = e.value(2).toLongLong();
+    }
+  }
+  inutilizar(pedido);
+}
+
+void FrmVisNFe::numeracaoNaoUtilizada() {
+  const auto pedido = vis::escolherFaixaLivre(ctx, ui, vis::kModeloNFe, dataini, datafim, faixasLivres,
+                                              niveis_acesso::acao::InutilizarNFe);
+  if (!pedido || !frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
+  recusaInutilizacao.clear();
+  inutilizar(*pedido);
+}
+
+void FrmVisNFe::inutilizar(const frontend::vis::PedidoInutilizacao& pedido) {
+  const vis::MemoDaJanela memo{[this] { Memo1.clear(); }, [this](const std::string& l) { Memo1.push_back(l); },
+                               [this](const std::string& r) { LoadXML(r); }, [this] { return vis::textoMemo(Memo1); }};
+  // The NF-e's numbers go to the NF-e services whatever model the settings file names.
+  fiscal::FyxoNFe& nfe = componente().NFe();
+  nfe.NotasFiscais().Clear();
+  const auto r = vis::inutilizarNumeracao(ctx, fctx.dmNFE, ui, nfe, pedido, memo);
+  recusaInutilizacao = r.recusa;
+  if (r.enviada) abriqry();
 }
 
 void FrmVisNFe::reimprimirDanfe() {

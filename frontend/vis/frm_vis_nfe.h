@@ -18,7 +18,12 @@
 #include "frontend/config/envio_nota.h"
 #include "frontend/config/leitor_configuracao.h"
 #include "frontend/fiscal_context.h"
+#include "frontend/vis/numeracao_livre.h"
 #include "platform/datetime.h"
+
+namespace frontend::vis {
+struct PedidoInutilizacao;
+}
 
 class FrmVisNFe : public FrmVisMod {
  public:
@@ -29,6 +34,7 @@ class FrmVisNFe : public FrmVisMod {
   static constexpr const char* kJaEmitida = frontend::kMsgNFeJaEmitida;
   static constexpr const char* kJaAutorizada = frontend::kMsgNFeJaAutorizada;
   static constexpr const char* kConfirmaExclusao = "Deseja realmente excluir a nota selecionada ?";
+  static constexpr const char* kNaoEncontrado = "Não foi encontrado nenhum registro para ser alterado";
   static constexpr const char* kCaptionCancelamento = "WebServices Eventos: Cancelamento";
   static constexpr const char* kCaptionCCe = "WebServices Eventos: Carta de Correção";
   static constexpr const char* kPromptLote = "Identificador de controle do Lote de envio do Evento";
@@ -88,12 +94,27 @@ class FrmVisNFe : public FrmVisMod {
   // "Imprimir Evento" (ImprimirEvento1): the selected note's events as the archive keeps them; the
   // file dialog when it holds none.
   void imprimirEvento();
+  // "Inutilizar Numeração" (I2): the NFC-e list's dialog and rules on the NF-e's numbers (model
+  // 55, the issuer's NF-e numbering), the selected row's series and number proposed; after the
+  // authority's 102 the range's refused or never sent rows turn 'I' and are reversed.
+  void inutilizarNumeracao();
+  // "Numeração não utilizada" (N2): the unused numbers of the period searched (this month at
+  // creation), one range a line; a level-1 user voids the range picked there through "Inutilizar
+  // Numeração", the range proposed.
+  void numeracaoNaoUtilizada();
+  // The ranges the last "Numeração não utilizada" listed.
+  std::vector<frontend::vis::FaixaLivre> faixasLivres;
+  // Why the last "Inutilizar Numeração" refused the dialog's range or justification (nothing
+  // sent); empty when it did not.
+  std::string recusaInutilizacao;
 
   // Writes the reply to "temp.xml" and shows it; with a note loaded, its protocol's key is added
   // to the memo.
   void LoadXML(const std::string& resposta);
 
  private:
+  // The voiding of a range, the dialog opened on the request's proposal.
+  void inutilizar(const frontend::vis::PedidoInutilizacao& pedido);
   // Opens the issuing window and reloads the list once it closes (the browser is active again).
   void abrirJanela(const char* nome, const WindowArgs& args = {});
   // The selected row as the table holds it now (the base check raises on an empty list).

@@ -30,6 +30,8 @@ FrmVisNFeView::FrmVisNFeView(FrmVisNFe& controller, QtUi& ui, QWidget* dono)
         {"s1", "Status do Serviço", &FrmVisNFe::consultarStatusServico},
         {"CartadeCorreo1", "Carta de Correção", &FrmVisNFe::enviarCartaDeCorrecao},
         {"ImprimirEvento1", "Imprimir Evento", &FrmVisNFe::imprimirEvento},
+        {"I2", "Inutilizar Numeração", &FrmVisNFe::inutilizarNumeracao},
+        {"N2", "Numeração não utilizada", &FrmVisNFe::numeracaoNaoUtilizada},
     };
     for (const auto& i : itens) {
       QAction* a = m.addAction(QString::fromUtf8(i.texto));

@@ -23,9 +23,9 @@
 #include "fiscal/webservices/events/ret_evento_nfe.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/importacao/registro_nota_emitida.h"
+#include "frontend/config/emissao_comum.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/relatorios/frm_rel_nfe.h"
-#include "platform/atomic_file_writer.h"
 #include "platform/clock.h"
 #include "platform/conversion_error.h"
 #include "platform/report/font_table.h"
@@ -37,7 +37,11 @@ namespace frontend::vis {
 const char* const kComandoCampos =
     "select nfe.DATA_EMI, nfe.NATOP, nfe.CHAVENFE, nfe.EMITIDA, nfe.IND_PAG, nfe.NUMERO, nfe.TIPOIMPRESSAO, "
     "nfe.VALOR_NF, nfe.VALOR_PRODUTOS, cad.NOME as nomecadastro, cad.CPF_CNPJ, nfe.NFE_DADOS_ID, nfe.MODELO, "
-    "nfe.SERIE, emi.CPF_CNPJ as CPF_CNPJ_1 "
+    "nfe.SERIE, emi.CPF_CNPJ as CPF_CNPJ_1, "
+    // The status in words for the grid; EMITIDA keeps the stored code the actions and filters use.
+    "case nfe.EMITIDA when 'S' then 'Autorizada' when 'C' then 'Cancelada' when 'N' then 'Pendente' "
+    "when 'I' then 'Inutilizada' when 'E' then 'Rejeitada' when 'G' then 'Gravada' else nfe.EMITIDA end "
+    "as SITUACAO "
     "from nfe_dados nfe "
     "left join cadastro cad on (cad.CADASTRO_ID = nfe.CADASTRO_ID) "
     "left join emitente emi on (emi.NFE_EMITENTE_ID = nfe.NFE_EMITENTE_ID) "
@@ -54,11 +58,12 @@ std::string gravarResposta(const std::string& resposta) {
   std::string texto = resposta;
   size_t inicio = texto.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   if (texto.compare(inicio, 5, "<?xml") != 0) texto = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + texto;
+  // The window shows the text returned; the file is best effort and never an older reply.
   const std::filesystem::path arquivo = pastas::tempXml();
-  std::filesystem::create_directories(arquivo.parent_path());
-  platform::AtomicFileWriter w(arquivo);
-  w.write(texto);
-  w.commit();
+  if (!gravarArquivoDeTela(arquivo, texto)) {
+    std::error_code ec;
+    std::filesystem::remove(arquivo, ec);
+  }
   return texto;
 }
 
@@ -108,7 +113,7 @@ std::vector<ColunaGrade> colunasDaLista() {
           {"Destinatário", "nomecadastro"},
           {"CPF/CNPJ", "CPF_CNPJ"},
           {"Valor", "VALOR_NF", false, "#,##0.00"},
-          {"Status", "EMITIDA"},
+          {"Status", "SITUACAO"},
           {"Chave de Acesso", "CHAVENFE"},
           {"Natureza da Operação", "NATOP"}};
 }

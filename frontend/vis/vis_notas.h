@@ -75,7 +75,9 @@ std::string textoMemo(const std::vector<std::string>& linhas);
 void prepararLista(FrmVisMod& lista, int tipoImpressao, platform::Date& dataini, platform::Date& datafim);
 
 // The grid's columns of both browsers, by caption, in order: the note's emission date, number,
-// recipient, its CPF/CNPJ, value, status letter, access key and nature. The query's other columns
+// recipient, its CPF/CNPJ, value, status in words (SITUACAO: 'S' Autorizada, 'C' Cancelada, 'N'
+// Pendente, 'I' Inutilizada, 'E' Rejeitada, 'G' Gravada; EMITIDA keeps the stored code), access key and
+// nature. The query's other columns
 // (ids, codes, the issuer's CPF/CNPJ) serve the actions and stay hidden.
 std::vector<ColunaGrade> colunasDaLista();
 
@@ -146,6 +148,8 @@ struct ResultadoEvento {
 // cannot be read are results here, not errors (the raw reply is in the event service's
 // RetornoWS); an error before any reply (no connection, the certificate) is raised.
 ResultadoEvento enviarEventos(fiscal::FyxoNFe& nfe, int64_t idLote);
+// The identifier of a batch of events sent without asking (the cancellation).
+inline constexpr int64_t kLoteEvento = 1;
 
 // "Cancelamento homologado, protocolo <nProt>" (135), "Cancelamento homologado fora de prazo,
 // protocolo <nProt>" (155), "Cancelamento não homologado: <cStat> - <xMotivo>", "Lote de evento não

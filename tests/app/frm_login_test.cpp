@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -334,23 +335,34 @@ TEST_F(UpdateScriptLoginTest, TheSameScriptAtTwoStationsAtOnceLandsOnce) {
   };
   DmDb::SituacaoScript situacoes[2];
   std::string mensagens[2];
+  std::atomic<int> terminadas{0};
   auto estacaoAplica = [&](int i) {
     return std::thread([&, i] {
-      auto s = TestDatabase::settingsFor(TestDatabase::programDatabase());
-      DmDb outra(s);
-      const DmDb::ResultadoScript r = outra.AtualizaBancoDados("admin", "1");
-      situacoes[i] = r.situacao;
-      mensagens[i] = r.mensagem;
+      try {
+        auto s = TestDatabase::settingsFor(TestDatabase::programDatabase());
+        DmDb outra(s);
+        const DmDb::ResultadoScript r = outra.AtualizaBancoDados("admin", "1");
+        situacoes[i] = r.situacao;
+        mensagens[i] = r.mensagem;
+      } catch (const std::exception& e) {
+        situacoes[i] = DmDb::SituacaoScript::Falhou;
+        mensagens[i] = e.what();
+      }
+      ++terminadas;
     });
   };
+  // Waits until `n` stations wait on a lock, a station has ended, or a loaded machine took too
+  // long to bring them there; the stations are let go in any case, well before their own lock
+  // wait runs out, so the test never hangs.
+  auto aguardarEspera = [&](int n) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (esperando() < n && terminadas == 0 && std::chrono::steady_clock::now() < limite)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
   std::thread primeira = estacaoAplica(0);
-  while (esperando() < 1) std::this_thread::yield();
+  aguardarEspera(1);
   std::thread segunda = estacaoAplica(1);
-  // The second station waits on the first one's record; a loaded machine may bring it there late,
-  // so the first is let go after a while in any case (well before its own lock wait runs out).
-  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (esperando() < 2 && std::chrono::steady_clock::now() < limite)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  aguardarEspera(2);
   trava.rollback();
   primeira.join();
   segunda.join();

@@ -123,8 +123,8 @@ TEST_F(GridPopupsWindowTest, ARightClickOnARowOpensEveryListsPopupWithItsItems) 
          FrmVisProduto c(*ctx, qtui);
          return clicarNaLinha<FrmVisProduto, FrmVisProdutoView>(c, qtui, "RxDBGrid1");
        },
-       {"Abrir Embalagem"},
-       {"Abrir Embalagem"}},
+       {"Abrir Embalagem", "Conferir cadastros fiscais"},
+       {"Abrir Embalagem", "Conferir cadastros fiscais"}},
       {"stock",
        [&] {
          FrmVisEstoque c(*ctx, qtui);

@@ -312,11 +312,12 @@ TEST_F(WindowTest, EveryButtonAndMenuEntryOfTheMainWindowOpensItsWindow) {
         EXPECT_TRUE(caminho.endsWith(QString::fromUtf8(a.legenda)));
       }
       const auto escolha = testsupport::chooseInPopup(abrir, caminho);
+      // The entry's work is queued until the menu has handled the click: the event loop runs it next,
+      // as it does on screen.
+      QCoreApplication::processEvents();
       EXPECT_TRUE(escolha.opened);
       EXPECT_TRUE(escolha.clicked);
       EXPECT_TRUE(escolha.menuGone);
-      // The entry's work runs once the menu has finished with the click, from the event loop.
-      QCoreApplication::processEvents();
     } else {
       auto* b = qobject_cast<QAbstractButton*>(v.controle(a.controle));
       ASSERT_NE(b, nullptr);
@@ -357,9 +358,9 @@ TEST_F(WindowTest, TheApplicationLabelsMenuOffersConsultasOnlyToTheLevelsThatMay
     abertas.clear();
     const auto escolha =
         testsupport::chooseInPopup([rotulo] { QTest::mouseClick(rotulo, Qt::LeftButton); }, "Consultas > _");
+    QCoreApplication::processEvents();  // the entry's queued work, as the event loop runs it next
     EXPECT_TRUE(escolha.opened);
     EXPECT_TRUE(escolha.menuGone);
-    QCoreApplication::processEvents();
     if (std::string(nivel) == "1") {
       EXPECT_EQ(escolha.items, sempre + QStringList{"Consultas > _"});
       EXPECT_EQ(abertas, std::vector<std::string>{janela::FrmConsulta});

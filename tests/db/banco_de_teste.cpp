@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <sstream>
 #include <atomic>
 #include <cstdlib>
 #include <stdexcept>
@@ -23,7 +24,7 @@ fs::path fonte(const std::string& relativo) { return fs::path(VONDREL_SOURCE_ROO
 fs::path migracoes() { return fonte("db/migrations"); }
 
 std::vector<fs::path> esquemaDeHoje() {
-  return {fonte("db/schema.sql"), fonte("db/seed_cidades.sql"), fonte("db/seed_base.sql")};
+  return {fonte("db/schema.sql"), fonte("db/seed_cidades.sql"), fonte("db/seed_base.sql"), fonte("db/seed_exterior.sql")};
 }
 
 namespace {
@@ -197,8 +198,40 @@ std::map<std::string, std::vector<std::string>> senhasConferidas(std::map<std::s
   return depois;
 }
 
+namespace {
+// The rows of db/seed_exterior.sql as the tables read them ("9999001 | EXTERIOR | 9999999 | …" for
+// cidades, "9999001 | EXTERIOR" for cidade), which migration 016 adds to an older database.
+std::map<std::string, std::vector<std::string>> linhasDoExterior() {
+  std::map<std::string, std::vector<std::string>> r;
+  std::istringstream in(testsupport::readFile(fonte("db/seed_exterior.sql")));
+  std::string linha, tabela;
+  while (std::getline(in, linha)) {
+    if (linha.rfind("INSERT INTO ", 0) == 0) tabela = linha.substr(12, linha.find(' ', 12) - 12);
+    const size_t a = linha.find('('), f = linha.rfind(')');
+    if (linha.rfind("  (", 0) != 0 || f == std::string::npos) continue;
+    std::string valores, campo;
+    std::istringstream campos(linha.substr(a + 1, f - a - 1));
+    while (std::getline(campos, campo, ',')) {
+      campo.erase(0, campo.find_first_not_of(' '));
+      if (campo.size() >= 2 && campo.front() == '\'' && campo.back() == '\'') campo = campo.substr(1, campo.size() - 2);
+      valores += (valores.empty() ? "" : " | ") + campo;
+    }
+    r[tabela].push_back(valores);
+  }
+  return r;
+}
+}  // namespace
+
 std::map<std::string, std::vector<std::string>> comoAsMigracoesDeixam(
     std::map<std::string, std::vector<std::string>> antes, const Colunas& colunas) {
+  // The place abroad of each country (016), in a database that did not have it.
+  for (const auto& [tabela, novas] : linhasDoExterior()) {
+    auto t = antes.find(tabela);
+    if (t == antes.end() || novas.empty() || std::find(t->second.begin(), t->second.end(), novas.front()) != t->second.end())
+      continue;
+    t->second.insert(t->second.end(), novas.begin(), novas.end());
+    std::sort(t->second.begin(), t->second.end());
+  }
   const auto cols = colunas.find("nfe_produto_nota");
   const auto itens = antes.find("nfe_produto_nota");
   if (cols == colunas.end() || itens == antes.end()) return antes;

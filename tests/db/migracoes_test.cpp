@@ -562,3 +562,57 @@ TEST(MigracaoIndicesMercadorias, ThePersonsKeysGainTheDateAndNumberAndEveryRowSt
   s.reset();
   apagar(servidor.banco(""), "mercadorias");
 }
+
+// A database one version behind has no place abroad in its city list (and a country column too
+// short for a country's name): the server script's start adds the EXTERIOR row of each country, the
+// people's cities untouched, and leaves the shape a new database has, with the same rows.
+TEST(MigracaoCidadesExterior, TheCityListGainsThePlaceAbroadOfEachCountry) {
+  TempDir pasta;
+  const fs::path versao15 = pasta / "versao15.sql";
+  writeFile(versao15,
+            "DELETE FROM cidade WHERE CT_ID IN (SELECT CIDADE_ID FROM cidades WHERE COD_IBGE_CIDADE = 9999999);\n"
+            "DELETE FROM cidades WHERE COD_IBGE_CIDADE = 9999999;\n"
+            "ALTER TABLE cidades MODIFY PAIS VARCHAR(10);\n"
+            "DELETE FROM schema_versao WHERE VERSAO >= 16;\n");
+  const char* const kExterior =
+      "SELECT CIDADE_ID, NOME_CIDADE, UF_SIGLA, COD_PAIS, PAIS, (SELECT CT_NOME FROM cidade WHERE CT_ID = CIDADE_ID) "
+      "FROM cidades WHERE COD_IBGE_CIDADE = 9999999 ORDER BY CIDADE_ID";
+  auto texto = [](DbSession& s, const char* sql) {
+    QSqlQuery q = s.query(sql);
+    std::string out;
+    while (q.next()) {
+      for (int i = 0; i < q.record().count(); ++i) out += (i ? " " : "") + q.value(i).toString().toStdString();
+      out += "\n";
+    }
+    return out;
+  };
+  std::string deHoje;
+  {
+    criar(servidorDeTeste(), "vt_mig_exterior_hoje", esquemaDeHoje());
+    auto s = abrir(servidorDeTeste("vt_mig_exterior_hoje"));
+    deHoje = texto(*s, kExterior);
+  }
+  apagar(servidorDeTeste(), "vt_mig_exterior_hoje");
+  EXPECT_NE(deHoje.find("9999001 EXTERIOR EX 639 ARGENTINA EXTERIOR\n"), std::string::npos) << deHoje;
+  EXPECT_NE(deHoje.find("ESTADOS UNIDOS"), std::string::npos);
+  EXPECT_EQ(deHoje.find(" 1058 "), std::string::npos);
+
+  const ServidorProprio& servidor = ServidorProprio::instancia();
+  auto arquivos = esquemaDeHoje();
+  arquivos.push_back(versao15);
+  servidor.criarComoDoScript("exterior", arquivos);
+  {
+    auto s = abrir(servidor.banco("exterior"));
+    EXPECT_EQ(platform::db::schemaVersion(*s), 15);
+    EXPECT_EQ(texto(*s, kExterior), "");
+  }
+  const Saida script = servidor.start("exterior");
+  ASSERT_EQ(script.status, 0) << script.texto;
+  EXPECT_NE(script.texto.find("migração 016_cidades_exterior.sql aplicada"), std::string::npos) << script.texto;
+  auto s = abrir(servidor.banco("exterior"));
+  EXPECT_EQ(platform::db::schemaVersion(*s), DmDb::kVersaoDoEsquema);
+  EXPECT_EQ(texto(*s, kExterior), deHoje);
+  EXPECT_TRUE(forma(*s) == formaDeHoje()) << diferenca(forma(*s), formaDeHoje());
+  s.reset();
+  apagar(servidor.banco(""), "exterior");
+}

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "app/dm_db.h"
+#include "fiscal/vocabulary/chave_acesso.h"
 #include "tests/frontend/cadastro_pelo_editor.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/info/aliquotas_guardadas.h"
@@ -304,7 +305,7 @@ class BenchNfeTest : public BenchFrontendTest {
 };
 
 TEST_F(BenchNfeTest, NfeEntersAndSavesANoteAndPrintsItsRow) {
-  const Saida s = rodar(bench("nfe --customer 1 --item 10:3::10 --cfop 5102 --instalments 3 --first-due 10/01/2026 "
+  const Saida s = rodar(bench("nfe --customer 1 --item 10:3::10 --cfop 5102 --instalments 3 --first-due 10/01/2099 "
                               "--action save --view no"));
   EXPECT_EQ(s.status, 0) << s.texto;
   // "Vr. Unit" as the product is chosen: its price, before anything is typed.
@@ -359,6 +360,63 @@ TEST_F(BenchNfeTest, NfeTypesIntoTheWindowsBoxesAndARefusedSaveExitsOneWritingNo
   EXPECT_EQ(s.status, 0) << s.texto;
   EXPECT_EQ(scalar("select concat(QUANT_COM, ' ', VALOR_UNIT_COM) from nfe_produto_nota"), "1.5 1234.5");
   EXPECT_EQ(scalar("select concat(DATA_ENT, ' ', VALOR_FRETE) from nfe_dados"), "2026-12-15 1234.5");
+}
+
+// A customer bringing goods back, entered through the mode as an outside checker does: "Devolução"
+// with the key of the sale returned gives the return's CFOP, no payment and the goods back in stock;
+// without a key of 44 digits, or with instalments outside 1 to 120, nothing is written (exit 1).
+TEST_F(BenchNfeTest, NfeEntersACustomersReturnWithItsKeyAndRefusesOneWithoutIt) {
+  const std::string loja = scalar("select CPF_CNPJ from emitente where NFE_EMITENTE_ID = 1");
+  const std::string chave = fiscal::GerarChaveAcesso(35, platform::DateTime(2026, 1, 5), loja, 1, 7, 1, 1234, 65);
+  const struct {
+    std::string args;
+    std::string linha;
+  } recusas[] = {
+      {"--tiponf 0 --finnfe 3 --item 10:2", "mensagem: Informe a chave de acesso da nota devolvida (44 dígitos)."},
+      {"--tiponf 0 --finnfe 3 --ref " + chave.substr(0, 43) + " --item 10:2",
+       "mensagem: Informe a chave de acesso da nota devolvida (44 dígitos)."},
+      {"--item 10:2 --instalments 0", "mensagem: Parcelas: valor inválido: '0'"},
+      {"--item 10:2 --instalments 121", "mensagem: Parcelas: valor inválido: '121'"},
+  };
+  for (const auto& r : recusas) {
+    SCOPED_TRACE(r.args);
+    const Saida s = rodar(bench("nfe --customer 1 " + r.args + " --action save"));
+    EXPECT_EQ(s.status, 1);
+    EXPECT_NE(s.texto.find("\n" + r.linha + "\n"), std::string::npos) << s.texto;
+    EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+    EXPECT_EQ(scalar("select count(*) from movimento_estoque where QUANTIDADE <> 0"), "0");
+  }
+  const Saida s = rodar(bench("nfe --customer 1 --tiponf 0 --finnfe 3 --ref " + chave + " --item 10:2 --action save"));
+  EXPECT_EQ(s.status, 0) << s.texto;
+  EXPECT_EQ(scalar("select concat_ws(' ', TIPONF, FINNFE, IND_PAG, CH_NFE_REF) from nfe_dados"), "0 3 11 " + chave);
+  EXPECT_EQ(scalar("select PROD_CFOP from nfe_produto_nota"), "1202");
+  EXPECT_EQ(scalar("select sum(QUANTIDADE) from movimento_estoque"), "2");
+}
+
+// "Impostos" as the mode shows it after each item, and the choices made there as a click makes them:
+// the item row stores the entry's value, the CFOP follows the code when none was typed.
+TEST_F(BenchNfeTest, NfePrintsWhatImpostosShowsForEachItemAndChoosesThereAsAClickDoes) {
+  const Saida s = rodar(bench("nfe --customer 1 --item 10:1 --item 10:2 --impostos CSOSN=500 "
+                              "--impostos 'Origem=Nacional importação > 70%' --impostos PIS=04 --impostos COFINS=04 "
+                              "--action save"));
+  EXPECT_EQ(s.status, 0) << s.texto;
+  EXPECT_NE(s.texto.find("\nimpostos: 1 CSOSN=102 Origem=Nacional PIS=01 COFINS=01\n"
+                         "vr-unit: R$ 2,500\nimpostos: 2 CSOSN=102 Origem=Nacional PIS=01 COFINS=01\n"),
+            std::string::npos)
+      << s.texto;
+  // The first item as "Inserir" made it; the last as chosen, its CFOP the substitution's.
+  EXPECT_EQ(scalar("select group_concat(concat_ws(' ', ICMS_CSOSN, ICMS_ORIGEM, PIS_CST, COFINS_CST, PROD_CFOP) "
+                   "order by NFE_PRODUTO_NOTA_ID separator '|') from nfe_produto_nota"),
+            "2 0 01 01 5102|9 8 04 04 5405");
+
+  // A list or an entry the page does not have, or no item to choose on, is a wrong command line.
+  for (const char* errado : {"--item 10:1 --impostos IPI=00", "--item 10:1 --impostos CST=45",
+                             "--item 10:1 --impostos CST=99", "--item 10:1 --impostos Origem=9",
+                             "--item 10:1 --impostos PIS=50", "--item 10:1 --impostos CSOSN", "--impostos CST=00"}) {
+    SCOPED_TRACE(errado);
+    EXPECT_EQ(rodar(bench(std::string("nfe --customer 1 ") + errado + " --action save")).status, 2);
+  }
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "1");
 }
 
 TEST_F(BenchNfeTest, ConsumidorFinalChoosesTheWindowsControlAndAPersonWithoutRegistrationIsAlwaysAFinalConsumer) {
@@ -486,12 +544,15 @@ TEST_F(BenchRelatoriosTest, ReportNfeZipAndReportNfcePrintWhatTheyWrote) {
   EXPECT_EQ(r.texto, "pdf=" + pdf.string() + " linhas=2\n");
   EXPECT_NE(testsupport::runCommand("pdftotext '" + pdf.string() + "' -").output.find("1.244,56"), std::string::npos);
 
-  // The note without a document anywhere is named, after the progress indicator's text while the
-  // file is written.
+  // Where the file went and what it holds, the note without a document anywhere named after it,
+  // after the progress indicator's text while the file is written.
   const Saida z = rodar(bench("zip --from 01/03/2025 --to 31/03/2025"));
-  EXPECT_EQ(z.texto, "progresso: Gravando NFC-e_03_2025.zip\nmensagem: Notas sem o XML autorizado no banco de dados nem nesta estação, deixadas fora de "
-                     "NFC-e_03_2025.zip:\\nChave 222\nzip=" +
-                         (raiz.path() / "ZIP" / "NFC-e_03_2025.zip").string() + " entradas=2\n");
+  const std::string zip = (raiz.path() / "ZIP" / "NFC-e_03_2025.zip").string();
+  EXPECT_EQ(z.texto, "progresso: Gravando NFC-e_03_2025.zip\nmensagem: Arquivo gravado: " + zip +
+                         " (2 notas autorizadas, 0 canceladas com o evento, 0 inutilizações).\\nNotas sem o XML "
+                         "autorizado no banco de dados nem nesta estação, deixadas fora de NFC-e_03_2025.zip:\\nChave "
+                         "222\nzip=" +
+                         zip + " entradas=2\n");
 
   db->nomeimpressora = "";
   const auto caixa = raiz.path() / "caixa.pdf";

@@ -72,13 +72,18 @@ inline constexpr const char* kCestDeTeste = "2803800";
 // shown text ("ICMS_CST" → "60", "ICMS_CSON" → "500", "ICMS_orig" → "Importação Direta"). Returns
 // its id.
 //
-// A new product whose test names no PIS or COFINS situation gets 01 on that page, as the shop's
-// clerk fills it (a normal-regime sale refuses a product without one); an empty shown text
-// (`{"PIS_CST", ""}`) leaves the list as the editor opens it, empty.
+// A new product whose test names no PIS or COFINS situation gets 01 on that page at the usual rate
+// (1,65 and 7,6, unless the test types one), as the shop's clerk fills it (a normal-regime sale
+// refuses a product without one); an empty shown text (`{"PIS_CST", ""}`) leaves the list as the
+// editor opens it, empty. Likewise a new product whose test names none gets the NCM 9608.10.00, the
+// origin "Nacional", CSOSN 103 under CRT 1 and CST 00 under CRT 2 and 3, and the ICMS rate the CST
+// asks (18 % where it charges, 0 for 51 and 90) unless the test types one, and a sale price of
+// 10,00 unless the test types one: what the editor asks of every record.
 //
 // The editor refuses CST 10, 30, 70 and CSOSN 101, 201–203 (the record holds no MVA, ST or credit
 // rate); the shop's older records hold them. Such a code is stored as an older version of the
-// editor stored it: the product saved without it, then its list's ordinal written to the row.
+// editor stored it: the product saved under CST 00 (CSOSN 102), then its list's ordinal written to
+// the row.
 inline long long produtoPeloEditor(AppContext& ctx, Ui& ui, const Caixas& caixas, const Caixas& listas = {},
                                    long long id = 0) {
   ModulosCadastro modulos(ctx);
@@ -88,6 +93,42 @@ inline long long produtoPeloEditor(AppContext& ctx, Ui& ui, const Caixas& caixas
   e.FormActivate();
   bool cest = false, substituicao = false;
   std::vector<std::pair<std::string, std::string>> antigos;  // column, stored ordinal
+  const auto tem = [](const Caixas& c, const char* coluna) {
+    for (const auto& [k, v] : c)
+      if (k == coluna) return true;
+    return false;
+  };
+  if (id <= 0) {
+    if (!tem(caixas, "PRECO")) {
+      EXPECT_TRUE(e.digitar("PRECO", "10,00"));
+    }
+    if (!tem(caixas, "NCM")) {
+      EXPECT_TRUE(e.digitar("NCM", "96081000"));
+    }
+    if (!tem(listas, "ICMS_orig")) {
+      EXPECT_TRUE(e.escolher("ICMS_orig", "Nacional"));
+    }
+    if (e.edtCSONVisible && !tem(listas, "ICMS_CSON")) {
+      EXPECT_TRUE(e.escolher("ICMS_CSON", "103"));
+    }
+    if (e.edtCSTVisible && !tem(listas, "ICMS_CST")) {
+      EXPECT_TRUE(e.escolher("ICMS_CST", "00 - Tributada Integralmente"));
+    }
+    // The rate the CST asks: 18 % where it charges, 0 typed where it declares the rate typed.
+    std::string cst = "00";
+    for (const auto& [k, v] : listas)
+      if (k == "ICMS_CST") cst = v.substr(0, 2);
+    const bool cobra = cst == "00" || cst == "10" || cst == "20" || cst == "70";
+    if (e.edtCSTVisible && !tem(caixas, "ICMS_pICMS") && (cobra || cst == "51" || cst == "90")) {
+      EXPECT_TRUE(e.digitar("ICMS_pICMS", cobra ? "18" : "0"));
+    }
+    if (!tem(listas, "PIS_CST") && !tem(caixas, "PIS_pPIS")) {
+      EXPECT_TRUE(e.digitar("PIS_pPIS", "1,65"));
+    }
+    if (!tem(listas, "COFINSNT_CST") && !tem(caixas, "COFINS_pCOFINS")) {
+      EXPECT_TRUE(e.digitar("COFINS_pCOFINS", "7,6"));
+    }
+  }
   for (const auto& [coluna, texto] : caixas) {
     EXPECT_TRUE(e.digitar(coluna, texto)) << coluna << " = " << texto;
     cest = cest || coluna == "CEST";
@@ -104,6 +145,11 @@ inline long long produtoPeloEditor(AppContext& ctx, Ui& ui, const Caixas& caixas
       for (const auto& [mostrado, ordinal] : cst ? FrmCadProduto::kCST : FrmCadProduto::kCSOSN)
         if (mostrado == texto) antigos.emplace_back(coluna, ordinal);
       EXPECT_FALSE(antigos.empty()) << coluna << " = " << texto;
+      // Saved first under a code the editor takes, then given the old one.
+      EXPECT_TRUE(e.escolher(coluna, cst ? "00 - Tributada Integralmente" : "102"));
+      if (cst && !tem(caixas, "ICMS_pICMS")) {
+        EXPECT_TRUE(e.digitar("ICMS_pICMS", "18"));
+      }
       continue;
     }
     substituicao = substituicao || (cst && codigo == "60") || (csosn && codigo == "500");

@@ -243,7 +243,7 @@ TEST_F(EstacoesArquivoTlsTest, NotesIssuedAtOneStationAreCorrectedAndCancelledAt
 
   ui.shown.clear();
   ui.confirms = {true};
-  ui.answers = {std::string("1"), std::string("Venda desfeita a pedido do cliente")};
+  ui.answers = {std::string("Venda desfeita a pedido do cliente")};
   nfes.cancelarNota();
   semDialogo(ui);
   ASSERT_EQ(ui.messages().size(), 1u);
@@ -262,7 +262,7 @@ TEST_F(EstacoesArquivoTlsTest, NotesIssuedAtOneStationAreCorrectedAndCancelledAt
   }
   ASSERT_EQ(nfces.campo("NFE_DADOS_ID").toLongLong(), idNFCe);
   ui.confirms = {true};
-  ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
+  ui.answers = {std::string("Venda cancelada a pedido do cliente")};
   nfces.cancelarNFCe();
   semDialogo(ui);
   ASSERT_EQ(ui.messages().size(), 1u);

@@ -199,7 +199,12 @@ TEST_F(EstacoesLeituraTlsTest, ASecondStationWithAnEmptyDocsReadsEveryDocumentOf
   EXPECT_EQ(zip.status, 0) << zip.output << dois->erros();
   ASSERT_TRUE(std::regex_search(zip.output, m, std::regex("zip=(\\S+) entradas=2\n"))) << zip.output;
   EXPECT_EQ(entradasDo(m[1].str()), (std::set<std::string>{chaveVenda + "-nfe.xml", chaveNfe + "-nfe.xml"}));
-  EXPECT_EQ(zip.output.find("mensagem:"), std::string::npos) << zip.output;
+  // One message: the file written, with what it holds.
+  EXPECT_NE(zip.output.find("mensagem: Arquivo gravado: " + m[1].str() +
+                            " (2 notas autorizadas, 0 canceladas com o evento, 0 inutilizações).\n"),
+            std::string::npos)
+      << zip.output;
+  EXPECT_EQ(zip.output.find("mensagem:"), zip.output.rfind("mensagem:")) << zip.output;
 
   // Sintegra reads both notes and warns of none.
   const auto sintegra = dois->bench("sintegra", "nfe.ini",

@@ -196,20 +196,20 @@ TEST_F(EstacoesTest, ABuildErrorAtF9RecordsNothingUsesNoNumberAndKeepsTheSale) {
   EXPECT_EQ(pagamentosDa(ultimaVenda()), "1:10");
 }
 
-// A note the authority's business rules refuse (a product whose NCM has two digits): F9 says why
-// and records nothing; the number it would have taken stays free, so the other till's next sale
-// takes it, and the corrected sale the one after.
+// A note no sale may send (a product whose NCM another station cut to two digits after the item was
+// rung up): F9 says why and records nothing; the number it would have taken stays free, so the
+// other till's next sale takes it, and the corrected sale the one after.
 TEST_F(EstacoesTest, ANoteTheRulesRefuseAtF9LeavesNoRowAndTheOtherTillsNumberUnchanged) {
-  db->executarSql("update produto set NCM = '96' where PRODUTO_ID = 8");
   vender(*pdv, 6, "1");
   vender(*pdv, 8, "2");
+  outra->db->executarSql("update produto set NCM = '96' where PRODUTO_ID = 8");
   dividir(*pdv, *fctx, {{"1", "18,00"}});
   ui.shown.clear();
   EXPECT_FALSE(pdv->concluirVenda());
   ASSERT_FALSE(ui.messages().empty());
   EXPECT_EQ(ui.messages().back(),
-            "A nota não pode ser enviada: a SEFAZ a recusaria.\nItem 2 (LAPIS): 777 - Obrigatória a informação do "
-            "NCM completo");
+            "O produto LAPIS não pode ser vendido como está cadastrado: NCM inválido: '96' (são 8 dígitos). Corrija "
+            "o cadastro do produto.");
   for (const char* t : {"nfe_dados", "nfe_produto_nota", "financeiro"}) EXPECT_EQ(linhas(t), 0) << t;
   EXPECT_EQ(linhas("movimento_estoque", "ORIGEM = 'NFE_PRODUT'"), 0);
   EXPECT_EQ(numeroInfo(4), "119");

@@ -17,6 +17,8 @@ class FiscalFixture : public AppFixture {
     AppFixture::SetUp();
     dmNFE = std::make_unique<DmNFE>(*db);
     componentes = std::make_unique<frontend::FabricaComponenteFiscal>(*db, raiz / "vondrel.ini");
+    // As the program wires it: a copy the station cannot write is told through the program's Ui.
+    componentes->setUi(&ui);
     fctx = std::make_unique<FiscalContext>(FiscalContext{*ctx, *dmNFE, *componentes});
     usuario.sPermiID = "1";
   }

@@ -2,10 +2,14 @@
 // boxes as the windows fill them, and the wiring of the boxes that drive the controllers.
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <set>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/consulta_grade.h"
@@ -61,6 +65,36 @@ TEST_F(FiscalWindowsTest, TheSettingsWindowHasItsPagesAndFillsItsBoxesInOrdinalO
   EXPECT_EQ(v.findChild<QComboBox*>("cbHttpLib")->currentText(), "httpWinHttp");
   EXPECT_EQ(v.findChild<QComboBox*>("cbXmlSignLib")->currentText(), "xsLibXml2");
   EXPECT_TRUE(v.findChild<QComboBox*>("cbSSLType")->isEnabled());
+}
+
+// "Gravar" stays where it is whichever page is shown: never inside one page, never moving.
+TEST_F(FiscalWindowsTest, GravarIsInTheSamePlaceOnEveryPage) {
+  FrmConfigNfe c(*fctx, ui);
+  c.FormCreate();
+  FrmConfigNfeView v(c, qtui, nullptr);
+  v.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kWaitMs));
+  auto* gravar = v.findChild<QPushButton*>("btnGravar");
+  ASSERT_NE(gravar, nullptr);
+  std::vector<std::string> ondeFalta;
+  std::set<std::pair<int, int>> lugares;
+  for (auto* abas : v.findChildren<QTabWidget*>()) {
+    for (int i = 0; i < abas->count(); ++i) {
+      abas->setCurrentIndex(i);
+      // The page shown within its own parent pages.
+      for (QWidget* p = abas->parentWidget(); p; p = p->parentWidget())
+        if (auto* de = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
+          de->setCurrentWidget(p);
+      QApplication::processEvents();
+      if (!gravar->isVisible()) ondeFalta.push_back(abas->tabText(i).toStdString());
+      const QPoint lugar = gravar->mapTo(&v, QPoint(0, 0));
+      if (lugares.insert({lugar.x(), lugar.y()}).second)
+        std::cout << abas->tabText(i).toStdString() << ": " << lugar.x() << "," << lugar.y() << " window "
+                  << v.width() << "x" << v.height() << "\n";
+    }
+  }
+  EXPECT_EQ(ondeFalta, std::vector<std::string>{});
+  EXPECT_EQ(lugares.size(), 1u);
 }
 
 TEST_F(FiscalWindowsTest, TheCertificadoPageHoldsTheServerCAFileBoxAndGravarWritesWhatIsTyped) {

@@ -105,6 +105,8 @@ const std::vector<Caso>& casos() {
       {"NF-e list: Cancelar Nota", "Cancelar Nota", 1, nullptr, [](Estacao& e) { e.nfe.cancelarNota(); }},
       {"NF-e list: Carta de Correção", "Carta de Correção", 1, nullptr,
        [](Estacao& e) { e.nfe.enviarCartaDeCorrecao(); }},
+      {"NF-e list: Inutilizar Numeração", "Inutilizar Numeração", 1, nullptr,
+       [](Estacao& e) { e.nfe.inutilizarNumeracao(); }},
       {"people list: Informações Emissor", "Informações Emissor", 1, janela::FrmVisNfeInfo,
        [](Estacao& e) { e.pessoas.InformacoesEmissorClick(); }},
       {"NFC-e list: Resgatar xml", "Resgatar xml", 1, janela::FrmCadImportXmlDB,

@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -32,6 +35,7 @@
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
+#include "tests/support/popup_item.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/run_command.h"
 #include "tests/support/sefaz_checks.h"
@@ -324,6 +328,91 @@ TEST_F(ProgramaVondrelTest, AdminMakesAProductSellsItByScanningAndTheNFCeIsAutho
   const auto erros =
       testsupport::validateAgainst(xml, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
   EXPECT_TRUE(erros.empty()) << erros.front();
+}
+
+
+// A manual backup from the picture's menu, the folder typed into the folder dialog, twice; after each
+// the operator opens "Cadastro" and the till. The menu that chose "backup" is gone by the time the
+// dump ends: the program lives on, under the sanitizers, and each backup is a whole file.
+TEST_F(ProgramaVondrelTest, TwoManualBackupsLeaveTheProgramWholeAndItsWindowsOpen) {
+  const std::filesystem::path pasta = saida.path() / "backups";
+  std::filesystem::create_directories(pasta);
+  auto backups = [pasta] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(pasta))
+      if (e.path().filename().string().rfind("Backup", 0) == 0) ++n;
+    return n;
+  };
+  Operador op;
+  int cadastros = 0, caixas = 0;
+  bool menuAbriu[2] = {false, false};
+  op.passos = {{"login", [] { return janelaCom("EdtLogin"); },
+                [](QWidget* j) {
+                  digitar(em<QLineEdit>(j, "EdtLogin"), "admin");
+                  digitar(em<QLineEdit>(j, "EdtSenha"), "admin");
+                  clicarDepois(em<QPushButton>(j, "BtnEntrar"));
+                }}};
+  for (int rodada = 1; rodada <= 2; ++rodada) {
+    const std::string n = " " + std::to_string(rodada);
+    op.passos.push_back({"picture's menu, backup" + n,
+                         [=] { return backups() == rodada - 1 ? principalCom("btnCadastro") : nullptr; },
+                         [&menuAbriu, rodada](QWidget* j) {
+                           auto* figura = j->findChild<QLabel*>("Image1");
+                           if (!figura) return ADD_FAILURE() << "no picture";
+                           menuAbriu[rodada - 1] =
+                               testsupport::chooseInPopup(testsupport::rightClickOn(figura), "backup").clicked;
+                         }});
+    op.passos.push_back({"folder dialog" + n,
+                         [] {
+                           auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                           return d && d->isVisible() ? d : nullptr;
+                         },
+                         [pasta](QWidget* j) {
+                           auto* nome = j->findChild<QLineEdit*>("fileNameEdit");
+                           if (!nome) return ADD_FAILURE() << "no name box in the folder dialog";
+                           digitar(nome, QString::fromStdString(pasta.string()));
+                           QPointer<QWidget> d = j;
+                           QTimer::singleShot(0, [d] {
+                             if (d) QTest::keyClick(d->focusWidget() ? d->focusWidget() : d.data(), Qt::Key_Return);
+                           });
+                         }});
+    op.passos.push_back({"main window, Cadastro after backup" + n,
+                         [=] { return backups() == rodada ? principalCom("btnCadastro") : nullptr; },
+                         [](QWidget* j) { clicarDepois(em<QToolButton>(j, "btnCadastro")); }});
+    op.passos.push_back({"people list after backup" + n, [] { return janelaCom("RxDBGrid1"); },
+                         [&cadastros](QWidget* j) {
+                           ++cadastros;
+                           testsupport::requestClose(j);
+                         }});
+    op.passos.push_back({"main window, Emitir Cupom Fiscal after backup" + n,
+                         [] { return principalCom("btnCadNfce"); },
+                         [](QWidget* j) { clicarDepois(em<QToolButton>(j, "btnCadNfce")); }});
+    op.passos.push_back({"till after backup" + n, [] { return janelaCom("RxSpeedButton2"); },
+                         [&caixas](QWidget* j) {
+                           ++caixas;
+                           testsupport::requestClose(j);
+                         }});
+  }
+  op.passos.push_back({"main window, Sair", [] { return principalCom("btnSair"); },
+                       [](QWidget* j) { clicarDepois(em<QToolButton>(j, "btnSair")); }});
+  op.comecar();
+  const int rc = executarVondrel(*qApp);
+  op.parar();
+  std::string vistas;
+  for (const auto& m : op.mensagens) vistas += "\n  " + m;
+  ASSERT_EQ(op.parouEm, "") << "messages seen:" << vistas;
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(menuAbriu[0] && menuAbriu[1]);
+  EXPECT_EQ(std::count(op.mensagens.begin(), op.mensagens.end(), "Backup Efetuado Com Sucesso!"), 2) << vistas;
+  EXPECT_EQ(cadastros, 2);
+  EXPECT_EQ(caixas, 2);
+  // Each file is a whole dump of the shop's database.
+  ASSERT_EQ(backups(), 2);
+  for (const auto& e : std::filesystem::directory_iterator(pasta)) {
+    const std::string dump = testsupport::readFile(e.path().string());
+    EXPECT_NE(dump.find("CREATE TABLE `produto`"), std::string::npos) << e.path();
+    EXPECT_NE(dump.find("-- Dump completed"), std::string::npos) << e.path();
+  }
 }
 
 }  // namespace

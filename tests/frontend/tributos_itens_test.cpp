@@ -30,7 +30,7 @@ namespace {
 
 using platform::Currency;
 
-// The fixture's eraser: CSOSN "Vazio" (103) / CST 00 at 18 %, 2.50, without a GTIN (the fixture's
+// The fixture's eraser: CSOSN 103 / CST 00 at 18 %, 2.50, without a GTIN (the fixture's
 // pen carries a GTIN whose check digit the authority refuses).
 constexpr int kBorracha = 7;
 
@@ -56,8 +56,7 @@ const Caso kCasos[] = {
     {3, "41", "Importação Adq Brasil", "18", "", "ICMS40", "41", 0, 0, 0, 0},
     {3, "51 - Diferimento", "Nacional", "7,5", "", "ICMS51", "51", 37.05, 0, 7.5, 2.78},
     {3, "60", "Nacional processo basico", "18", "", "ICMS60", "60", 0, 0, 0, 0},
-    {3, "70", "Nacional", "7.5", "20", "ICMS70", "70", 29.64, 20, 7.5, 2.22},
-    {1, "Vazio", "Nacional", "", "", "ICMSSN102", "103", 0, 0, 0, 0},
+    {3, "70", "Nacional", "7,5", "20", "ICMS70", "70", 29.64, 20, 7.5, 2.22},
     {1, "101", "Importação Direta", "", "", "ICMSSN101", "101", 0, 0, 0, 0},
     {1, "102", "Nacional", "", "", "ICMSSN102", "102", 0, 0, 0, 0},
     {1, "103", "Nacional", "", "", "ICMSSN102", "103", 0, 0, 0, 0},
@@ -193,7 +192,7 @@ class TributosItensTest : public PdvFixture {
       if (i == 0) {
         if (c.crt == 1)
           EXPECT_EQ(itens.value(4).toString().toStdString(),
-                    c.situacao == std::string("Vazio") ? "0" : std::to_string(d.CSOSN));
+                    std::to_string(d.CSOSN));
         else
           EXPECT_EQ(itens.value(3).toInt(), static_cast<int>(d.CST));
         EXPECT_EQ(itens.value(5).toInt(), std::stoi(origens.at(c.origem)));
@@ -212,7 +211,9 @@ class TributosItensTest : public PdvFixture {
   void cestETributosAproximados(const Caso& c, const fiscal::nfe::NFe& nfe, const std::string& xml, int idnfe) {
     EXPECT_EQ(nfe.Det[0].Prod.CEST, substituicao(c) ? kCest : "");
     EXPECT_EQ(xml.find("<CEST>") != std::string::npos, substituicao(c));
-    if (substituicao(c)) EXPECT_NE(xml.find(std::string("<CEST>") + kCest + "</CEST>"), std::string::npos);
+    if (substituicao(c)) {
+      EXPECT_NE(xml.find(std::string("<CEST>") + kCest + "</CEST>"), std::string::npos);
+    }
     EXPECT_EQ(nfe.Det[1].Prod.CEST, "");
     QSqlQuery linhas = db->session().execBound(
         "select TOT_TRIB from nfe_produto_nota where NFE_DADOS_ID = ? order by NFE_PRODUTO_NOTA_ID", {idnfe});
@@ -390,16 +391,19 @@ TEST_F(TributosItensTest, TheNfeBaseTakesTheFreightSpreadOverTheItemsAndTheTotal
 
 TEST_F(TributosItensTest, AProductWhoseRecordCannotBeReadIsRefusedAtBothEntriesNamingIt) {
   db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  // Rates typed before the editor read them as numbers: rows an older database still holds.
   const long long letras = testsupport::produtoPeloEditor(
-      *ctx, ui, {{"DESCRICAO", "PARAFUSO"}, {"PRECO", "1"}, {"ICMS_pICMS", "dezoito"}},
+      *ctx, ui, {{"DESCRICAO", "PARAFUSO"}, {"PRECO", "1"}, {"ICMS_pICMS", "18"}},
       {{"ICMS_CST", "00 - Tributada Integralmente"}});
+  db->executarSql("update produto set ICMS_pICMS = 'dezoito' where produto_id = ?", {letras});
   // A record saved when the editor's list still offered CST 45.
   const long long cst45 =
       testsupport::produtoPeloEditor(*ctx, ui, {{"DESCRICAO", "PORCA"}, {"PRECO", "1"}, {"ICMS_pICMS", "18"}},
                                      {{"ICMS_CST", "00 - Tributada Integralmente"}});
   db->executarSql("update produto set ICMS_CST = '6' where produto_id = " + std::to_string(cst45));
   const long long cofins = testsupport::produtoPeloEditor(
-      *ctx, ui, {{"DESCRICAO", "ARRUELA"}, {"PRECO", "1"}, {"COFINS_pCOFINS", "7,6,0"}});
+      *ctx, ui, {{"DESCRICAO", "ARRUELA"}, {"PRECO", "1"}, {"COFINS_pCOFINS", "7,6"}});
+  db->executarSql("update produto set COFINS_pCOFINS = '7,6,0' where produto_id = ?", {cofins});
   const std::pair<long long, std::string> casos[] = {
       {letras, "A alíquota de ICMS do produto PARAFUSO não é um número: 'dezoito'"},
       {cst45, "O produto PORCA tem CST 45, que não existe no leiaute 4.00: corrija o cadastro do produto."},
@@ -451,8 +455,21 @@ TEST_F(TributosItensTest, AProductWithoutPisOrCofinsSituationIsRefusedAtTheTillA
       listas.push_back({"ICMS_CST", "00 - Tributada Integralmente"});
       listas.push_back({"ICMS_modBC", "Valor da operação"});
     }
-    for (const auto& l : situacoes) listas.push_back(l);
-    return testsupport::produtoPeloEditor(*ctx, ui, caixas, listas);
+    // The editor refuses a normal-regime record without a situation: such a record was saved before
+    // it did, and stands here as the row an older database holds.
+    std::vector<std::string> vazias;
+    for (const auto& l : situacoes) {
+      if (crt != 1 && l.second.empty()) {
+        vazias.push_back(l.first);
+        listas.push_back({l.first, "01"});
+      } else {
+        listas.push_back(l);
+      }
+    }
+    const long long id = testsupport::produtoPeloEditor(*ctx, ui, caixas, listas);
+    for (const std::string& coluna : vazias)
+      db->executarSql("update produto set " + coluna + " = '' where produto_id = ?", {id});
+    return id;
   };
   const auto recusa = [](const std::string& d) {
     return "O produto " + d +

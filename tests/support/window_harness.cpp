@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -28,6 +31,28 @@ QStringList menuItems(const QMenu& menu, bool enabledOnly) {
     }
   }
   return out;
+}
+
+QStringList buttonsCutWhenFocused(QWidget* window) {
+  QStringList cut;
+  for (QPushButton* b : window->findChildren<QPushButton*>()) {
+    if (!b->isVisible() || b->focusPolicy() == Qt::NoFocus) continue;
+    b->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.state |= QStyle::State_HasFocus;
+    opt.text = b->text();
+    opt.icon = b->icon();
+    opt.iconSize = b->iconSize();
+    const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+    QString caption = b->text();
+    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+    if (b->fontMetrics().horizontalAdvance(caption) > room.width() ||
+        b->fontMetrics().height() > b->height())
+      cut << b->text();
+  }
+  return cut;
 }
 
 PopupSeen rightClickRow(QAbstractItemView* grid, int row, int column) {

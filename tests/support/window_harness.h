@@ -49,6 +49,11 @@ struct DialogEnd {
   int result = -1;  // QDialog::result(); -1 when the window is no dialog
 };
 
+// The captions of the buttons of `window` that the window would draw cut: each button that takes
+// the focus is given it (its focus frame drawn as the operator sees it) and its caption, without
+// its keyboard mark, measured in its font against the room the style leaves for it.
+QStringList buttonsCutWhenFocused(QWidget* window);
+
 // Escape pressed in the dialog's focused control (the dialog itself when nothing has focus).
 DialogEnd pressEscape(QWidget* dialog);
 // The window system's close request (the frame's X, Alt+F4) delivered to the dialog's window.

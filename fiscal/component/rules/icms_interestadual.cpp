@@ -52,9 +52,11 @@ bool cobraIcmsProprio(TpcnCSTIcms cst) {
   }
 }
 
+bool icmsPelasRegrasNormais(TpcnCRT crt) { return crt == crtRegimeNormal || crt == crtSimplesExcessoReceita; }
+
 bool partilhaDevida(TpcnCRT crt, TpcnTipoNFe tpNF, TpcnDestinoOperacao idDest, TpcnConsumidorFinal indFinal,
                     TpcnindIEDest indIEDest, TpcnCSTIcms cst) {
-  return crt == crtRegimeNormal && tpNF == tnSaida && idDest == doInterestadual && indFinal == cfConsumidorFinal &&
+  return icmsPelasRegrasNormais(crt) && tpNF == tnSaida && idDest == doInterestadual && indFinal == cfConsumidorFinal &&
          indIEDest == inNaoContribuinte && cobraIcmsProprio(cst);
 }
 

@@ -27,10 +27,16 @@ double aliquotaInterestadual(std::string_view ufOrigem, std::string_view ufDesti
 // The groups that carry the operation's own ICMS (base, rate, value): CST 00, 10, 20, 51, 70, 90.
 bool cobraIcmsProprio(TpcnCSTIcms cst);
 
+// The issuer pays its ICMS by the normal rules: the normal regime (CRT 3) and the Simples Nacional
+// over the revenue sub-limit (CRT 2), whose ICMS leaves the Simples. Such an issuer charges the
+// interstate rate on an exit to another state and owes the destination state's share; an issuer of
+// the Simples Nacional (CRT 1) or MEI pays its ICMS inside the Simples and does neither.
+bool icmsPelasRegrasNormais(TpcnCRT crt);
+
 // The destination state's share (EC 87/2015, ICMS Agreement 236/2021) is due, in the item's
 // ICMSUFDest group, exactly on an exit (tpNF 1) to another state (idDest 2) for a final consumer
-// (indFinal 1) who is no ICMS taxpayer (indIEDest 9), by a normal-regime issuer (CRT 3), for an
-// item whose CST charges its own ICMS.
+// (indFinal 1) who is no ICMS taxpayer (indIEDest 9), by an issuer that pays its ICMS by the normal
+// rules (CRT 2 or 3), for an item whose CST charges its own ICMS.
 bool partilhaDevida(TpcnCRT crt, TpcnTipoNFe tpNF, TpcnDestinoOperacao idDest, TpcnConsumidorFinal indFinal,
                     TpcnindIEDest indIEDest, TpcnCSTIcms cst);
 // The same, read from the note's header, issuer and recipient and the item's CST: the builder asks

@@ -136,9 +136,9 @@ constexpr Regra kItemNFCe[] = {
 };
 
 // The destination state's share (EC 87/2015, ICMS Agreement 236/2021): an exit to a final
-// consumer of another state who is not a contributor, by an issuer of the normal regime, owes the
-// group ICMSUFDest on every item whose CST charges own ICMS. The tree carries the group when its
-// pICMSInterPart is above 0, as the writer writes it.
+// consumer of another state who is not a contributor, by an issuer of the normal ICMS rules (CRT 2
+// or 3), owes the group ICMSUFDest on every item whose CST charges own ICMS. The tree carries the
+// group when its pICMSInterPart is above 0, as the writer writes it.
 // The note's builder asks the same function, so it never leaves out a group these rules want.
 bool devePartilha(const Contexto& c) { return partilhaDevida(c.n, *c.item); }
 const ICMSUFDest& grupoPartilha(const Contexto& c) { return imp(c).ICMSUFDest; }

@@ -313,24 +313,18 @@ void NFeConsulta::atualizarNota(NotaFiscal &nota, const RetConsSitNFe &ret) {
       conf.Arquivos().EmissaoPathNFe() ? platform::DateTime(arvore.Ide.dEmi) : Relogio().now();
   const std::string pasta = comDelimitador(conf.Arquivos().GetPathNFe(
       data, arvore.Emit.CNPJCPF, arvore.Emit.IE, arvore.Ide.modelo));
-  auto *falhas = ColetorFalhasGravacao;
   if (!FRetNFeDFe.empty())
-    protocolo::Gravando(nota, falhas, pasta + FNFeChave + "-NFeDFe.xml", [&] {
-      return c.Gravar(FNFeChave + "-NFeDFe.xml", FRetNFeDFe, pasta, true);
-    });
+    c.Gravar(FNFeChave + "-NFeDFe.xml", FRetNFeDFe, pasta, true);
   std::string gravado;
   std::error_code ec;
   if (!nota.NomeArq().empty() &&
       std::filesystem::is_regular_file(nota.NomeArq(), ec)) {
-    if (!protocolo::Gravando(nota, falhas, nota.NomeArq(), [&] {
-          return c.Gravar(nota.NomeArq(), nota.XMLOriginal(), {}, true);
-        }))
+    if (!c.Gravar(nota.NomeArq(), nota.XMLOriginal(), {}, true))
       return;
     gravado = nota.NomeArq();
   }
   if (gravado != nota.CalcularNomeArquivoCompleto())
-    protocolo::Gravando(nota, falhas, nota.CalcularNomeArquivoCompleto(),
-                        [&] { return nota.GravarXML(); });
+    nota.GravarXML();
   if (ExtrairEventos)
     SalvarEventos(eventos);
 }

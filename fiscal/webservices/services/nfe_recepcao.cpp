@@ -285,7 +285,7 @@ bool NFeRecepcao::aplicarProtocolo(const std::string &ChaveNFe) {
 
   protocolo::MontarNFeProc(c, *nota, nota->XMLAssinado(), ret.XMLprotNFe,
                            VersaoServico);
-  protocolo::SalvarNotaProcessada(c, *nota, ColetorFalhasGravacao);
+  protocolo::SalvarNotaProcessada(c, *nota);
   return true;
 }
 

@@ -222,7 +222,7 @@ bool NFeRetRecepcao::TratarRespostaFinal() {
     if (c.CstatProcessado(prot.cStat)) {
       protocolo::MontarNFeProc(c, *nota, nota->XMLAssinado(), prot.XMLprotDFe,
                                VersaoServico);
-      protocolo::SalvarNotaProcessada(c, *nota, ColetorFalhasGravacao);
+      protocolo::SalvarNotaProcessada(c, *nota);
     }
   }
 

@@ -35,10 +35,6 @@ class NFeWebService : public DFeWebService {
   // digits.
   TpcnModeloDF ModeloDFe(const std::string& Chave);
 
-  // When set, a processed note this service cannot write is listed here instead of raised (the
-  // batch sending sets it: an authorisation is never lost to a disk that refuses its copy).
-  std::vector<protocolo::FalhaGravacao>* ColetorFalhasGravacao = nullptr;
-
  protected:
   FyxoNFe& NFeOwner() { return FPNFeOwner; }
   ConfiguracoesNFe& FPConfiguracoesNFe();

@@ -58,28 +58,7 @@ void MontarNFeProc(FyxoNFe &componente, NotaFiscal &nota,
                       tratado);
 }
 
-bool Gravando(NotaFiscal &nota, std::vector<FalhaGravacao> *falhas,
-              const std::string &arquivo, const std::function<bool()> &gravar) {
-  if (!falhas)
-    return gravar();
-  std::string motivo = "Erro ao salvar.";
-  try {
-    if (gravar())
-      return true;
-  } catch (const std::exception &e) {
-    // The component's text is "Erro ao salvar." and, on the next line, the
-    // cause: the cause says more to the operator.
-    motivo = e.what();
-    const size_t quebra = motivo.find("\r\n");
-    if (quebra != std::string::npos && quebra + 2 < motivo.size())
-      motivo = motivo.substr(quebra + 2);
-  }
-  falhas->push_back({nota.NumID(), arquivo, std::string(platform::trimmed(motivo))});
-  return false;
-}
-
-void SalvarNotaProcessada(FyxoNFe &componente, NotaFiscal &nota,
-                          std::vector<FalhaGravacao> *falhas) {
+void SalvarNotaProcessada(FyxoNFe &componente, NotaFiscal &nota) {
   const auto &arquivos = componente.Configuracoes().Arquivos();
   if (!arquivos.Salvar())
     return;
@@ -89,13 +68,10 @@ void SalvarNotaProcessada(FyxoNFe &componente, NotaFiscal &nota,
   const bool doArquivo = !nota.NomeArq().empty() &&
                          std::filesystem::is_regular_file(nota.NomeArq(), ec);
   if (doArquivo &&
-      !Gravando(nota, falhas, nota.NomeArq(), [&] {
-        return componente.Gravar(nota.NomeArq(), nota.XMLOriginal(), {}, true);
-      }))
+      !componente.Gravar(nota.NomeArq(), nota.XMLOriginal(), {}, true))
     return;
   if (!doArquivo || nota.NomeArq() != nota.CalcularNomeArquivoCompleto())
-    Gravando(nota, falhas, nota.CalcularNomeArquivoCompleto(),
-             [&] { return nota.GravarXML(); });
+    nota.GravarXML();
 }
 
 NotaFiscal *NotaDaChave(NotasFiscais &notas, const std::string &chave) {

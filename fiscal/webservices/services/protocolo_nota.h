@@ -37,24 +37,11 @@ void MontarNFeProc(FyxoNFe &componente, NotaFiscal &nota,
                    const std::string &xmlNota, const std::string &xmlProtocolo,
                    const std::string &versao);
 
-// A processed note whose authorisation is known but whose file could not be
-// written: its key, the file and the reason.
-struct FalhaGravacao {
-  std::string Chave, Arquivo, Motivo;
-};
-
 // Saving the processed note as the file settings ask: over the file it was
 // loaded from, when that still exists, and under its standard name and folder.
-// With `falhas`, a file that cannot be written is listed there instead of
-// raised: the authorisation stands whether or not its copy on disk does.
-void SalvarNotaProcessada(FyxoNFe &componente, NotaFiscal &nota,
-                          std::vector<FalhaGravacao> *falhas = nullptr);
-
-// Runs `gravar` (a write of the component, false when it failed and the log
-// marked the error handled); with `falhas`, a failure is listed there under
-// the note's key and `arquivo` instead of raised.
-bool Gravando(NotaFiscal &nota, std::vector<FalhaGravacao> *falhas,
-              const std::string &arquivo, const std::function<bool()> &gravar);
+// These are copies: one that cannot be written is told by the component and
+// the authorisation stands whether or not its copy on disk does.
+void SalvarNotaProcessada(FyxoNFe &componente, NotaFiscal &nota);
 
 // The first note whose key is the digits of `chave`; null when none.
 NotaFiscal *NotaDaChave(NotasFiscais &notas, const std::string &chave);

@@ -215,21 +215,12 @@ WebServices::RespostaConsulta WebServices::consultar(NotaFiscal& nota, std::stri
 }
 
 bool WebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado) {
-  FFalhasGravacao.clear();
-  // While the batch is settled, a file that cannot be written never undoes an authorisation, and
-  // a query never files a processed note made of another version of the key.
+  // While the batch is settled, a query never files a processed note made of another version of
+  // the key.
   struct Ajustes {
     WebServices& ws;
-    explicit Ajustes(WebServices& w) : ws(w) {
-      ws.FEnviar->ColetorFalhasGravacao = ws.FRetorno->ColetorFalhasGravacao =
-          ws.FConsulta->ColetorFalhasGravacao = &ws.FFalhasGravacao;
-      ws.FConsulta->ConferirDigest = true;
-    }
-    ~Ajustes() {
-      ws.FEnviar->ColetorFalhasGravacao = ws.FRetorno->ColetorFalhasGravacao =
-          ws.FConsulta->ColetorFalhasGravacao = nullptr;
-      ws.FConsulta->ConferirDigest = false;
-    }
+    explicit Ajustes(WebServices& w) : ws(w) { ws.FConsulta->ConferirDigest = true; }
+    ~Ajustes() { ws.FConsulta->ConferirDigest = false; }
   } ajustes(*this);
 
   NotasFiscais& colecao = FFyxoNFe.NotasFiscais();

@@ -54,10 +54,6 @@ class WebServices : public ::fiscal::WebServicesNFe {
   // outcome still unknown raises EFyxoNFeEnvioIncerto with the keys, whatever the log says.
   // A failure before anything reached the authority raises as before.
   bool Envia(const std::string& ALote, bool ASincrono, bool AZipado) override;
-  // The processed notes of the last Envia that were authorised but whose files could not be
-  // written (Envia still returns true for them).
-  using FalhaGravacao = protocolo::FalhaGravacao;
-  const std::vector<FalhaGravacao>& FalhasGravacao() const { return FFalhasGravacao; }
   bool Envia(int64_t ALote, bool ASincrono, bool AZipado);
   void EnviarClear() override { FEnviar->Clear(); }
   void RetornoClear() override { FRetorno->Clear(); }
@@ -124,7 +120,6 @@ class WebServices : public ::fiscal::WebServicesNFe {
   // The event service sends the component's event batch; a component without one gets one here.
   std::unique_ptr<EventoNFe> FEventoProprio;
   std::unique_ptr<NFeEnvEvento> FEnvEvento;
-  std::vector<FalhaGravacao> FFalhasGravacao;
   bool FPollou = false;  // the last batch sent was polled by its receipt
 };
 

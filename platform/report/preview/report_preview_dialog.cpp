@@ -3,7 +3,10 @@
 #include "platform/report/pdf_pages.h"
 #include "platform/report/report_painter.h"
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QRect>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +14,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -34,10 +38,19 @@ ReportPreviewDialog::ReportPreviewDialog(const PageSource& pages, const FontTabl
   build();
 }
 
+QSize ReportPreviewDialog::initialSize(const QRect& available) {
+  // A title bar and borders the window manager adds around the dialog, which the work area must
+  // hold as well.
+  constexpr int kFrameWidth = 16, kFrameHeight = 48;
+  const QSize room(std::max(320, available.width() - kFrameWidth), std::max(240, available.height() - kFrameHeight));
+  return QSize(900, 1000).boundedTo(room);
+}
+
 void ReportPreviewDialog::build() {
   setWindowTitle(QString::fromStdString(options_.caption));
   setModal(true);
-  resize(900, 1000);
+  const QScreen* tela = screen();
+  resize(initialSize(tela ? tela->availableGeometry() : QRect(0, 0, 900, 1000)));
   if (options_.maximised) setWindowState(windowState() | Qt::WindowMaximized);
 
   auto* bar = new QHBoxLayout;

@@ -34,6 +34,10 @@ class ReportPreviewDialog : public QDialog {
   const QImage& pageImage() const { return image_; }
 
   void showPage(int index);
+  // The size the dialog opens with inside `available` (a screen's work area): a page's worth
+  // (900 × 1000) when there is room, else the room there is, leaving space for the window
+  // manager's frame; the page scrolls inside.
+  static QSize initialSize(const QRect& available);
   void setZoom(double zoom);
   // Where "Salvar PDF" writes; returns empty when the operator gives up. Defaults to a file dialog.
   void setPdfPathChooser(std::function<std::string()> chooser) { choosePdfPath_ = std::move(chooser); }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QContextMenuEvent>
 #include <QFormLayout>
 #include <QLabel>
@@ -21,6 +22,8 @@
 
 #include "app/admin/frm_cad_emitente_view.h"
 #include "app/admin/frm_cad_forma_pagamento_view.h"
+#include "app/admin/frm_cad_usuario_view.h"
+#include "app/admin/frm_config_parametros_view.h"
 #include "app/admin/frm_consulta_view.h"
 #include "app/admin/frm_vis_comanda_view.h"
 #include "app/admin/frm_vis_usuario_view.h"
@@ -33,6 +36,7 @@
 #include "tests/support/popup_item.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/waits.h"
+#include "tests/support/window_harness.h"
 
 namespace {
 
@@ -52,6 +56,58 @@ class AdminWindowTest : public AdminFixture {
 // A right-click on a user's row, as the window system delivers it: a level 1 user gets the popup
 // "Permissão" with its three items, and the item clicked sets the level of the row right-clicked;
 // the popup is gone once it closed. A level 2 user gets no popup, and nothing changes.
+// "Nivel" is chosen from its list, each item storing its number; the number stored shows its item.
+TEST_F(AdminWindowTest, TheNewUsersNivelIsAListStoringTheNumber) {
+  FrmCadUsuario c(*ctx, qtui);
+  c.FormCreate();
+  FrmCadUsuarioView v(c, qtui, nullptr);
+  mostrar(v);
+  auto* nivel = v.findChild<QComboBox*>("PERMISSAO");
+  ASSERT_NE(nivel, nullptr);
+  QStringList itens;
+  for (int i = 0; i < nivel->count(); ++i) itens << nivel->itemText(i);
+  EXPECT_EQ(itens, (QStringList{"1 - Total", "2 - Parcial", "3 - PDV"}));
+  EXPECT_FALSE(nivel->isEditable());
+  const std::pair<int, const char*> escolhas[] = {{2, "3"}, {0, "1"}, {1, "2"}};
+  for (const auto& [linha, numero] : escolhas) {
+    nivel->setCurrentIndex(linha);
+    emit nivel->activated(linha);
+    EXPECT_EQ(c.PERMISSAO, numero);
+  }
+  c.PERMISSAO = "3";
+  c.changed();
+  EXPECT_EQ(nivel->currentText(), "3 - PDV");
+  v.close();
+}
+
+// The parameters dialog has "Salvar" and "Cancelar"; Escape with nothing changed closes it without
+// a question, and "Salvar" stores what was typed.
+TEST_F(AdminWindowTest, TheParametersDialogHasSalvarAndCancelarAndEscapeClosesIt) {
+  {
+    FrmConfigParametros c(*ctx, qtui);
+    FrmConfigParametrosView v(c, qtui, nullptr);
+    mostrar(v);
+    QStringList botoes;
+    for (auto* b : v.findChildren<QPushButton*>()) botoes << b->text();
+    EXPECT_EQ(botoes, (QStringList{"Salvar", "Cancelar"}));
+    const auto fim = testsupport::pressEscape(&v);
+    EXPECT_TRUE(fim.hidden);
+    EXPECT_EQ(fim.result, QDialog::Rejected);
+  }
+  FrmConfigParametros c(*ctx, qtui);
+  FrmConfigParametrosView v(c, qtui, nullptr);
+  mostrar(v);
+  auto* impressora = v.findChild<QLineEdit*>("impressora");
+  ASSERT_NE(impressora, nullptr);
+  impressora->setFocus();
+  impressora->selectAll();
+  QTest::keyClicks(impressora, "Balcao");
+  QTest::mouseClick(v.findChild<QPushButton*>("BtnGravar"), Qt::LeftButton);
+  EXPECT_FALSE(v.isVisible());
+  EXPECT_EQ(scalar("select impressora from parametros"), "Balcao");
+  db->executarSql("update parametros set impressora = ''");
+}
+
 TEST_F(AdminWindowTest, ARightClickOnAUserOpensThePermissionPopupForLevelOneOnly) {
   db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO) "
                   "values (7, 'Caixa', 'caixa', 'c', 1, 'S')");

@@ -2,6 +2,8 @@
 // the flags read again with the 290 rule).
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "app/admin/frm_cad_emitente.h"
 #include "app/admin/frm_config_parametros.h"
 #include "tests/app/admin/admin_fixture.h"
@@ -147,12 +149,15 @@ class ParametrosTest : public AdminFixture {
                     "umnota = 0, idemitente = 1");
     AdminFixture::TearDown();
   }
-  // Opens the dialog, lets `mexer` change its controls and closes it with the window's "X".
+  // Opens the dialog, lets `mexer` change its controls and closes it with the window's "X", the
+  // question about the changes (when they were any) answered with its default, "Sim".
   void abrirEFechar(const std::function<void(FrmConfigParametros&)>& mexer) {
     FrmConfigParametros p(*ctx, op);
     p.FormActivate();
     mexer(p);
+    op.confirms = {true};
     EXPECT_EQ(p.fechar(), ModalResult::Cancel);
+    op.confirms.clear();
   }
 };
 
@@ -194,10 +199,54 @@ TEST_F(ParametrosTest, AnIssuerThatIsNoNumberKeepsTheDialogOpen) {
   p.FormActivate();
   p.idemitente = "um";
   p.impressora = "X";
+  op.confirms = {true};
   EXPECT_EQ(p.fechar(), ModalResult::None);
   EXPECT_EQ(op.messages(), std::vector<std::string>{"O campo \"Emitente\" deve ser um número inteiro: um"});
   EXPECT_EQ(scalar("select impressora from parametros"), "");
   p.idemitente = "1";
+  op.confirms = {true};
   EXPECT_EQ(p.fechar(), ModalResult::Cancel);
   EXPECT_EQ(scalar("select impressora from parametros"), "X");
+}
+
+// "Salvar" stores without a question; "Cancelar", Escape or the "X" ask only when a control changed,
+// "Sim" storing and "Não" leaving the row as it was.
+TEST_F(ParametrosTest, SalvarStoresAndAnyOtherClosingAsksOnlyAboutChanges) {
+  enum class Como { Salvar, Cancelar, Fechar };
+  const struct {
+    const char* nome;
+    Como como;
+    bool muda;
+    std::deque<bool> respostas;
+    bool pergunta;
+    const char* impressora;  // stored after the closing
+  } casos[] = {
+      {"Salvar with a change", Como::Salvar, true, {}, false, "Caixa 2"},
+      {"Cancelar with a change answered Sim", Como::Cancelar, true, {true}, true, "Caixa 2"},
+      {"Cancelar with a change answered Nao", Como::Cancelar, true, {false}, true, ""},
+      {"the X with a change answered Nao", Como::Fechar, true, {false}, true, ""},
+      {"Cancelar with nothing changed", Como::Cancelar, false, {}, false, ""},
+      {"a change typed back to what it was", Como::Fechar, false, {}, false, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    db->executarSql("update parametros set impressora = ''");
+    op.shown.clear();
+    FrmConfigParametros p(*ctx, op);
+    p.FormActivate();
+    p.impressora = "Caixa 2";
+    if (!c.muda) p.impressora = "";
+    op.confirms = c.respostas;
+    if (c.como == Como::Salvar) p.salvar();
+    if (c.como == Como::Cancelar) p.cancelar();
+    const ModalResult r = c.como == Como::Fechar ? p.fechar() : p.fecharSePedido();
+    EXPECT_EQ(r, c.como == Como::Salvar ? ModalResult::Ok : ModalResult::Cancel);
+    EXPECT_TRUE(op.confirms.empty());
+    std::vector<std::string> perguntas;
+    for (const auto& s : op.shown)
+      if (s.kind == "confirm") perguntas.push_back(s.text);
+    EXPECT_EQ(perguntas, c.pergunta ? std::vector<std::string>{FrmConfigParametros::kPerguntaGravar}
+                                    : std::vector<std::string>{});
+    EXPECT_EQ(scalar("select impressora from parametros"), c.impressora);
+  }
 }

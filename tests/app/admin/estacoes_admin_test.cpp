@@ -472,7 +472,8 @@ TEST_F(EstacoesAdminTest, ADatabaseErrorInAnEditorIsToldInPortugueseAndLeavesThe
          FrmConfigParametros p(*ctx, op);
          p.FormActivate();
          p.impressora = "Balcão";
-         p.fechar();
+         p.salvar();
+         p.fecharSePedido();
        }},
   };
   auto reporLinhas = [this] {

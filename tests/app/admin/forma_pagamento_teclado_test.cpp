@@ -169,6 +169,15 @@ TEST_F(FormaPagamentoTecladoTest, EscapeAndTheButtonsByKeyboardEndTheDialogAsThe
   }
 }
 
+// "OK" and "Cancelar" show whole, also inside the focus frame the dialog draws.
+TEST_F(FormaPagamentoTecladoTest, EveryButtonCaptionFitsItsButtonWhenFocused) {
+  abrir(kDoPdv);
+  EXPECT_EQ(testsupport::buttonsCutWhenFocused(v.get()), QStringList{});
+  v->resize(v->minimumSizeHint());
+  QApplication::processEvents();
+  EXPECT_EQ(testsupport::buttonsCutWhenFocused(v.get()), QStringList{});
+}
+
 TEST_F(FormaPagamentoTecladoTest, TheTypeListDropsDownUnderItsBoxOrOverItWithNoRoomBelow) {
   abrir(kDoPdv);
   const QRect tela = v->screen()->availableGeometry();

@@ -73,9 +73,19 @@ TEST_F(BenchRecordsTest, TypedItemsAreSavedInWholeCentsAndTheReopenedNoteShowsTh
 // The edit modes save through the editors' own checks: a product of an older CST 45 is refused
 // until another situation is chosen, the new origins are stored as their codes, and a company's
 // registration not valid for its city's state is refused; nothing is written on a refusal.
+// A new product's boxes as a clerk fills them, under the normal regime and under the Simples Nacional:
+// each case below adds or overrides the box it is about.
+const std::string kNovoProduto =
+    "--set xProd=GRAXA --set DESCRICAO=GRAXA --set PRECO=13 --set uCom=UN --set uTrib=UN --set NCM=27101932 "
+    "--list ICMS_orig=Nacional ";
+const std::string kNovoProdutoNormal =
+    kNovoProduto + "--list 'ICMS_CST=00 - Tributada Integralmente' --set ICMS_pICMS=18 --list PIS_CST=01 --set PIS_pPIS=1,65 --list COFINSNT_CST=01 "
+                   "--set COFINS_pCOFINS=7,6 ";
+
 TEST_F(BenchRecordsTest, TheEditModesKeepTheEditorsListsAndChecks) {
   db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
-  const Saida novo = bench("product-edit --set xProd=GRAXA --list 'ICMS_orig=Nacional importação > 70%' --list ICMS_CST=90");
+  const Saida novo = bench("product-edit " + kNovoProdutoNormal +
+                           "--list 'ICMS_orig=Nacional importação > 70%' --list ICMS_CST=90");
   ASSERT_EQ(novo.status, 0) << novo.texto;
   const std::string id = novo.texto.substr(std::string("produto ").size(), novo.texto.size() - 9);
   EXPECT_EQ(scalar("select concat(ICMS_orig, ' ', ICMS_CST) from produto where produto_id = " + id), "8 13");
@@ -84,7 +94,7 @@ TEST_F(BenchRecordsTest, TheEditModesKeepTheEditorsListsAndChecks) {
   EXPECT_EQ(antigo.status, 1);
   EXPECT_EQ(antigo.texto, "message: Escolha a situação tributária: CST 45 não existe no leiaute 4.00.\n");
   EXPECT_EQ(bench("product-edit --id " + id + " --list ICMS_CST=45").texto, "message: A lista ICMS_CST não tem o item '45'\n");
-  EXPECT_EQ(scalar("select concat(ICMS_CST, ' ', ifnull(PRECO, '')) from produto where produto_id = " + id), "6 ");
+  EXPECT_EQ(scalar("select concat(ICMS_CST, ' ', ifnull(PRECO, '')) from produto where produto_id = " + id), "6 13");
   EXPECT_EQ(bench("product-edit --id " + id + " --set PRECO=12,50 --list 'ICMS_CST=00 - Tributada Integralmente'").status, 0);
   EXPECT_EQ(scalar("select concat(ICMS_CST, ' ', PRECO) from produto where produto_id = " + id), "0 12.5");
 
@@ -112,19 +122,19 @@ TEST_F(BenchRecordsTest, TheEditModesKeepTheEditorsListsAndChecks) {
     EXPECT_EQ(s.status, 1);
     EXPECT_EQ(s.texto, "message: " + f.mensagem + "\n");
     EXPECT_EQ(scalar(gravado), antes);
-    const Saida n = bench("product-edit --set DESCRICAO=GRAXA " + f.args);
+    const Saida n = bench("product-edit " + kNovoProdutoNormal + f.args);
     EXPECT_EQ(n.status, 1);
     EXPECT_EQ(n.texto, "message: " + f.mensagem + "\n");
     EXPECT_EQ(scalar("select count(*) from produto"), produtos);
   }
   // Under the Simples Nacional, CSOSN 101 and the substitution codes without their figures.
   db->session().exec("update emitente set CRT = 1 where nfe_emitente_id = 1");
-  EXPECT_EQ(bench("product-edit --set DESCRICAO=GRAXA --list ICMS_CSON=101").texto,
+  EXPECT_EQ(bench("product-edit " + kNovoProduto + "--list ICMS_CSON=101").texto,
             "message: O produto GRAXA tem CSOSN 101 (permite crédito), mas o cadastro não tem a alíquota de crédito "
             "do Simples Nacional. Use CSOSN 102.\n");
-  EXPECT_EQ(bench("product-edit --set DESCRICAO=GRAXA --list ICMS_CSON=500").texto,
+  EXPECT_EQ(bench("product-edit " + kNovoProduto + "--list ICMS_CSON=500").texto,
             "message: O produto GRAXA tem CSOSN 500 (substituição tributária): informe o CEST do produto.\n");
-  EXPECT_EQ(bench("product-edit --set DESCRICAO=GRAXA --set CEST=28.038.00 --list ICMS_CSON=500").status, 0);
+  EXPECT_EQ(bench("product-edit " + kNovoProduto + "--set CEST=28.038.00 --list ICMS_CSON=500").status, 0);
   EXPECT_EQ(scalar("select count(*) from produto where CEST = '2803800'"), "1");
   EXPECT_EQ(scalar("select count(*) from produto"), std::to_string(std::stoll(produtos) + 1));
   db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
@@ -188,10 +198,15 @@ TEST_F(BenchRecordsTest, TheProductEditorTakesTheUsersLevelForNewProductsPricesA
   const std::string id = std::to_string(sabao);
   // The fixture's bar code with the check digit the rules (and so the editor) take.
   db->session().exec("update produto set cEAN = '7890000000048', cEANTrib = '7890000000048' where produto_id = " + id);
+  // A sound tax record, as a level-2 user left it (CST 00 is ordinal 0): the cashier's save goes
+  // through the editor's checks like anyone's.
+  db->session().exec("update produto set xProd = 'SABAO', uCom = 'UN', uTrib = 'UN', NCM = '34011190', ICMS_orig = 0, "
+                     "ICMS_CST = 0, ICMS_pICMS = '18', PIS_CST = '01', PIS_pPIS = '1,65', COFINSNT_CST = '01', "
+                     "COFINS_pCOFINS = '7,6' where produto_id = " + id);
   const std::string linha = "select concat_ws('|', DESCRICAO, PRECO, ifnull(NCM, ''), ifnull(ICMS_CST, ''), "
                             "ifnull(ICMS_orig, ''), ifnull(PIS_CST, '')) from produto where produto_id = " + id;
   const std::string antes = scalar(linha);
-  ASSERT_EQ(antes, "SABAO|4.59||||");
+  ASSERT_EQ(antes, "SABAO|4.59|34011190|0|0|01");
   const std::string produtos = "select count(*) from produto";
   const std::string quantos = scalar(produtos);
   const std::string preco = "message: Preço e tributação do produto: acesso permitido somente ao nível 2.\n";
@@ -201,7 +216,7 @@ TEST_F(BenchRecordsTest, TheProductEditorTakesTheUsersLevelForNewProductsPricesA
   } recusas[] = {
       {"product-edit --user caixa82 --set xProd=GRAXA", "message: Novo produto: acesso permitido somente ao nível 2.\n"},
       {"product-edit --user caixa82 --id " + id + " --set PRECO=1,00", preco},
-      {"product-edit --user caixa82 --id " + id + " --set DESCRICAO=SABAO2 --set NCM=34011190", preco},
+      {"product-edit --user caixa82 --id " + id + " --set DESCRICAO=SABAO2 --set NCM=34011900", preco},
       {"product-edit --user caixa82 --id " + id + " --list ICMS_CST=60", preco},
       {"product-edit --user caixa82 --id " + id + " --list 'ICMS_orig=Importação Direta'", preco},
       {"product-edit --user caixa82 --id " + id + " --list PIS_CST=06", preco},
@@ -218,14 +233,14 @@ TEST_F(BenchRecordsTest, TheProductEditorTakesTheUsersLevelForNewProductsPricesA
   const Saida caixa = bench("product-edit --user caixa82 --id " + id + " --set 'DESCRICAO=SABAO EM PO'");
   ASSERT_EQ(caixa.status, 0) << caixa.texto;
   EXPECT_EQ(caixa.texto, "produto " + id + "\n");
-  EXPECT_EQ(scalar(linha), "SABAO EM PO|4.59||||");
+  EXPECT_EQ(scalar(linha), "SABAO EM PO|4.59|34011190|0|0|01");
   // The partial level changes them, and makes a new product.
   const Saida gerente =
       bench("product-edit --user gerente81 --id " + id + " --set PRECO=5,00 --set NCM=34011190 --set CEST=28.038.00 "
             "--list ICMS_CST=60");
   ASSERT_EQ(gerente.status, 0) << gerente.texto;
-  EXPECT_EQ(scalar(linha), "SABAO EM PO|5|34011190|9||");
-  EXPECT_EQ(bench("product-edit --user gerente81 --set xProd=GRAXA").status, 0);
+  EXPECT_EQ(scalar(linha), "SABAO EM PO|5|34011190|9|0|01");
+  EXPECT_EQ(bench("product-edit --user gerente81 " + kNovoProdutoNormal).status, 0);
   EXPECT_EQ(scalar(produtos), std::to_string(std::stoll(quantos) + 1));
   db->session().exec("delete from usuario where LOGIN_USER in ('gerente81', 'caixa82')");
 }

@@ -112,6 +112,10 @@ TEST_F(EditoresFalhasTest, ARefusedSaveIsToldInPortugueseLeavesTheRowsAsTheyWere
            e->FormActivate();
            e->qryEditProduto.set("xProd", "Parafuso");
            e->qryEditProduto.set("PRECO", "2,5");
+           // A record the rule takes under the issuer's simple regime.
+           e->qryEditProduto.set("NCM", "73181500");
+           e->qryEditProduto.set("ICMS_orig", "0");
+           e->qryEditProduto.set("ICMS_CSON", "2");
            return e;
          });
        }},
@@ -125,6 +129,10 @@ TEST_F(EditoresFalhasTest, ARefusedSaveIsToldInPortugueseLeavesTheRowsAsTheyWere
            e->FormActivate();
            e->qryEditProduto.set("xProd", "Parafuso");
            e->qryEditProduto.set("PRECO", "2,5");
+           // A record the rule takes under the issuer's simple regime.
+           e->qryEditProduto.set("NCM", "73181500");
+           e->qryEditProduto.set("ICMS_orig", "0");
+           e->qryEditProduto.set("ICMS_CSON", "2");
            return e;
          });
        }},

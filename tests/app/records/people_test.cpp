@@ -2,6 +2,8 @@
 // operator against the test database.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QDate>
 
 #include <algorithm>
@@ -380,7 +382,8 @@ TEST_F(PeopleTest, TheCityPickerFiltersByStateAndName) {
   FrmVisCidade c(*ctx, ui);
   c.FormCreate();
   EXPECT_EQ(c.lblCaptionForm, "Cidades do Brasil");
-  EXPECT_EQ(c.DtsModelo.rowCount(), 5570);
+  // The 5570 municipalities and the place abroad of each of 23 countries.
+  EXPECT_EQ(c.DtsModelo.rowCount(), 5570 + 23);
   c.edtCidade = "campinas";
   c.cmbUFChange("SP");
   std::vector<std::string> cidades;
@@ -638,7 +641,7 @@ TEST_F(PeopleTest, AStateRegistrationIsCheckedForTheCitysStateAtSalvar) {
       {1, "", "", nullptr},
       // A natural person's and a foreigner's box holds no registration the NF-e reads.
       {0, "12345678", "3304557", nullptr},
-      {2, "12345678", "3304557", nullptr},
+      {2, "12345678", "9999999", nullptr},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::to_string(c.tipo) + " " + c.ie + " " + c.ibge);
@@ -718,6 +721,61 @@ TEST_F(PeopleTest, AStateRegistrationIsCheckedForTheCitysStateAtSalvar) {
   EXPECT_EQ(scalar("select c.UF_SIGLA from cadastro p join cidades c on c.CIDADE_ID = p.CIDADE_ID where p.NOME = "
                    "'SEM CIDADE LTDA'"),
             "RJ");
+}
+
+TEST_F(PeopleTest, AForeignPersonIsSavedOnlyAtTheCityAbroadOfACountry) {
+  // The city list holds the place abroad once per country, named by its country.
+  FrmCadCadastro e(*ctx, ui);
+  e.tipoCadastro = 2;
+  e.FormCreate();
+  e.FormActivate();
+  std::map<std::string, std::string> paises;  // COD_PAIS → the list's description
+  for (const auto& c : e.qryLookCidade)
+    if (c.COD_IBGE_CIDADE == "9999999") {
+      EXPECT_EQ(c.NOME_CIDADE, "EXTERIOR");
+      EXPECT_EQ(c.UF_SIGLA, "EX");
+      EXPECT_NE(c.COD_PAIS, "1058");
+      EXPECT_EQ(c.DESCRICAO_MUNICIPIO, "EXTERIOR-EX - 9999999 (" + c.PAIS + ")");
+      paises[c.COD_PAIS] = c.DESCRICAO_MUNICIPIO;
+    }
+  EXPECT_EQ(paises["639"], "EXTERIOR-EX - 9999999 (ARGENTINA)");
+  EXPECT_EQ(paises["2496"], "EXTERIOR-EX - 9999999 (ESTADOS UNIDOS)");
+  EXPECT_EQ(paises.count("1058"), 0u);
+
+  struct Caso {
+    const char* nome;
+    const char* ibge;  // "": no city chosen
+    bool salvo;
+  } casos[] = {{"SEM CIDADE", "", false}, {"EM SAO PAULO", "3550308", false}, {"NO EXTERIOR", "9999999", true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::string nome = std::string("ESTRANGEIRO ") + c.nome;
+    FrmCadCadastro ed(*ctx, ui);
+    ed.tipoCadastro = 2;
+    ed.FormCreate();
+    ed.FormActivate();
+    ed.qryEditCadastro.set("NOME", nome);
+    for (const auto& cidade : ed.qryLookCidade)
+      if (cidade.COD_IBGE_CIDADE == c.ibge && (cidade.COD_PAIS == "639" || cidade.COD_PAIS == "1058"))
+        ed.CIDADE_IDChange(cidade.CIDADE_ID);
+    std::string legenda, mensagem;
+    try {
+      ed.BtnGravarClick();
+    } catch (const platform::FieldError& erro) {
+      legenda = erro.caption();
+      mensagem = erro.what();
+    }
+    if (c.salvo) {
+      EXPECT_EQ(mensagem, "");
+      EXPECT_EQ(scalar("select ci.PAIS from cadastro c join cidades ci using (CIDADE_ID) where c.NOME = '" + nome + "'"),
+                "ARGENTINA");
+      continue;
+    }
+    EXPECT_EQ(legenda, FrmCadCadastro::kLegendaMunicipio);
+    EXPECT_EQ(mensagem, "Para um estrangeiro, escolha a cidade EXTERIOR do país.");
+    EXPECT_EQ(ed.modalResult, ModalResult::None);
+    EXPECT_EQ(scalar("select count(*) from cadastro where NOME = '" + nome + "'"), "0");
+  }
 }
 
 TEST_F(PeopleTest, HostileTextsAreStoredAndFoundAsTyped) {

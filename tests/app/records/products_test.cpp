@@ -32,6 +32,7 @@ class ProductsTest : public RecordsFixture {
     e.qryEditProduto.set("xProd", descricao);
     e.qryEditProduto.set("PRECO", preco);
     e.qryEditProduto.set("VALORCUSTO", custo);
+    preencherFiscal(e);
     e.BtnGravarClick();
     EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
     return e.idproduto;
@@ -61,6 +62,7 @@ TEST_F(ProductsTest, ANewProductGetsItsDefaultsAndTwoSavesTwoZeroMovements) {
   e.qryEditProduto.set("xProd", "Caixa de parafusos");
   e.qryEditProduto.set("PRECO", "1.234,5");
   e.qryEditProduto.set("VALORCUSTO", "800");
+  preencherFiscal(e);
   e.BtnGravarClick();
   EXPECT_EQ(scalar("select concat(cProd, '|', xPed, '|', ativo, '|', DESCRICAO, '|', PRECO) from produto where "
                    "produto_id = " + sid),
@@ -71,7 +73,15 @@ TEST_F(ProductsTest, ANewProductGetsItsDefaultsAndTwoSavesTwoZeroMovements) {
   a.FormCreate();
   a.FormActivate();
   EXPECT_FALSE(a.btnsaveGoVisible);
+  // Opened and left as it was, the product is not written again: no movement, the editor stays open.
   a.BtnGravarClick();
+  EXPECT_EQ(ui.messages().back(), FrmCadProduto::kMsgNadaAlterado);
+  EXPECT_EQ(a.fecharSePedido(), ModalResult::None);
+  EXPECT_EQ(scalar("select count(*) from movimento_estoque where PRODUTO_ID = " + sid), "1");
+  // A save that changed the record writes the second zero movement, of no note.
+  ASSERT_TRUE(a.digitar("infAdProd", "caixa com 100"));
+  a.BtnGravarClick();
+  EXPECT_EQ(a.fecharSePedido(), ModalResult::Ok);
   EXPECT_EQ(scalar("select group_concat(concat(ORIGEM, ' ', ORIGEM_ID, ' ', QUANTIDADE, ' ', VALORCUSTO, ' ', "
                    "VALORVENDA, ' ', DATA) order by MOVIMENTO_ESTOQUE_ID separator '; ') from movimento_estoque "
                    "where PRODUTO_ID = " + sid),
@@ -85,12 +95,16 @@ TEST_F(ProductsTest, SalvarEContinuarSavesAndStartsTheNextProduct) {
   e.FormActivate();
   const long long primeiro = e.idproduto;
   e.qryEditProduto.set("xProd", "Primeiro");
+  e.qryEditProduto.set("PRECO", "1");
+  preencherFiscal(e);
   e.btnsaveGoClick();
   EXPECT_EQ(e.modalResult, ModalResult::None);
   EXPECT_EQ(e.idproduto, primeiro + 1);
   EXPECT_EQ(e.qryEditProduto.texto("cProd"), std::to_string(primeiro + 1));
   EXPECT_EQ(e.qryEditProduto.texto("xProd"), "");
   e.qryEditProduto.set("xProd", "Segundo");
+  e.qryEditProduto.set("PRECO", "2");
+  preencherFiscal(e);
   e.BtnGravarClick();
   EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
   EXPECT_EQ(scalar("select group_concat(xProd order by produto_id) from produto where produto_id > 5"),
@@ -147,7 +161,9 @@ TEST_F(ProductsTest, ListsAreChosenByTheirShownTextAndStoredAsTheirOrdinalsUnder
                                          {3, "ICMS_CSON", "500", false, ""},
                                          {3, "ICMS_modBC", "Valor da operação", true, "3"},
                                          {3, "PIS_CST", "06", true, "06"},
-                                         {3, "PIS_CST", "07", false, ""}}) {
+                                         {1, "PIS_CST", "04", true, "04"},
+                                         {3, "COFINSNT_CST", "49", true, "49"},
+                                         {3, "PIS_CST", "03", false, ""}}) {
     SCOPED_TRACE(std::to_string(c.crt) + " " + c.coluna + "=" + c.mostrado);
     db->session().exec("update emitente set CRT = " + std::to_string(c.crt) + " where nfe_emitente_id = 1");
     FrmCadProduto e(*ctx, ui);
@@ -191,7 +207,8 @@ TEST_F(ProductsTest, APriceOrTaxBoxIsReadOnlyForLevelThreeAndASaveThatChangedOne
                             "ICMS_modBC, PIS_CST, COFINS_pCOFINS, IPI_pIPI) from produto where produto_id = " + sid;
   const std::string movimentos = "select count(*) from movimento_estoque where PRODUTO_ID = " + sid;
   const std::string antes = scalar(linha);
-  ASSERT_EQ(antes, "Parafuso|Parafuso|10.5|73181500|0|18|01|7,6");
+  ASSERT_EQ(antes, "Parafuso|Parafuso|10.5|73181500|0|0|18|01|7,6");
+  const std::string movimentosAntes = scalar(movimentos);
 
   const struct {
     const char* coluna;
@@ -225,7 +242,7 @@ TEST_F(ProductsTest, APriceOrTaxBoxIsReadOnlyForLevelThreeAndASaveThatChangedOne
     EXPECT_EQ(erroDe([&] { e.BtnGravarClick(); }), recusa);
     EXPECT_EQ(e.fecharSePedido(), ModalResult::None);
     EXPECT_EQ(scalar(linha), antes);
-    EXPECT_EQ(scalar(movimentos), "2");
+    EXPECT_EQ(scalar(movimentos), movimentosAntes);
 
     // The partial level saves the same change.
     usuario.sPermiID = "2";
@@ -239,7 +256,7 @@ TEST_F(ProductsTest, APriceOrTaxBoxIsReadOnlyForLevelThreeAndASaveThatChangedOne
     EXPECT_EQ(p.fecharSePedido(), ModalResult::Ok);
     EXPECT_NE(scalar(linha), antes);
     // Back as it was, for the next box.
-    db->session().exec("update produto set PRECO = 10.5, NCM = '73181500', ICMS_CST = '0', ICMS_orig = NULL, "
+    db->session().exec("update produto set PRECO = 10.5, NCM = '73181500', ICMS_CST = '0', ICMS_orig = '0', "
                        "ICMS_pICMS = '18', ICMS_modBC = NULL, PIS_CST = '01', COFINS_pCOFINS = '7,6', "
                        "IPI_pIPI = NULL, DESCRICAO = 'Parafuso' where produto_id = " + sid);
     db->session().exec("delete from movimento_estoque where PRODUTO_ID = " + sid +
@@ -258,7 +275,7 @@ TEST_F(ProductsTest, APriceOrTaxBoxIsReadOnlyForLevelThreeAndASaveThatChangedOne
   EXPECT_TRUE(e.digitar("infAdProd", "caixa com 100"));
   e.BtnGravarClick();
   EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
-  EXPECT_EQ(scalar(linha), "Parafuso|Parafuso inox|7891234567895|10.5|73181500|0|18|01|7,6");
+  EXPECT_EQ(scalar(linha), "Parafuso|Parafuso inox|7891234567895|10.5|73181500|0|0|18|01|7,6");
   EXPECT_EQ(scalar("select infAdProd from produto where produto_id = " + sid), "caixa com 100");
 }
 
@@ -269,7 +286,7 @@ TEST_F(ProductsTest, ACashiersSaveUnderTheSimpleRegimeKeepsTheStoredIcmsRate) {
   db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
   const long long id = novoProduto("Arruela", "2");
   const std::string sid = std::to_string(id);
-  db->session().exec("update produto set ICMS_pICMS = '18', ICMS_modBC = '3' where produto_id = " + sid);
+  db->session().exec("update produto set ICMS_pICMS = '18', ICMS_modBC = '3', ICMS_CSON = '2' where produto_id = " + sid);
   db->session().exec("update emitente set CRT = 1 where nfe_emitente_id = 1");
   const std::string icms = "select concat_ws('|', ICMS_pICMS, ICMS_modBC, DESCRICAO) from produto where produto_id = " + sid;
   for (const char* nivel : {"3", "2"}) {
@@ -307,6 +324,8 @@ TEST_F(ProductsTest, ANewProductIsRefusedToLevelThreeAndAllowedToLevelTwo) {
   e.FormCreate();
   e.FormActivate();
   e.qryEditProduto.set("xProd", "Prego");
+  e.qryEditProduto.set("PRECO", "0,1");
+  preencherFiscal(e);
   usuario.sPermiID = "3";
   EXPECT_EQ(erroDe([&] { e.btnsaveGoClick(); }), "Novo produto: acesso permitido somente ao nível 2.");
   EXPECT_EQ(erroDe([&] { e.BtnGravarClick(); }), "Novo produto: acesso permitido somente ao nível 2.");
@@ -349,7 +368,10 @@ TEST_F(ProductsTest, EveryIcmsListItemStoresItsLayoutMembersOrdinal) {
     e.FormCreate();
     e.FormActivate();
     e.qryEditProduto.set("xProd", coluna + " " + mostrado);
+    e.qryEditProduto.set("PRECO", "1");
+    preencherFiscal(e);
     e.qryEditProduto.set("CEST", "2803800");
+    e.qryEditProduto.set("ICMS_pRedBC", "10");  // CST 20 reduces the base
     EXPECT_TRUE(e.escolher(coluna, mostrado));
     // The substitution codes without their data are stored by older records only: "Salvar"
     // refuses them, so their ordinal is read from the editor's record.
@@ -424,12 +446,13 @@ TEST_F(ProductsTest, AnOlderProductOfCst45Or80AsksForAnotherSituationAtSalvar) {
     EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
     EXPECT_EQ(scalar("select concat(ICMS_CST, ' ', PRECO) from produto where produto_id = " + sid), "13 99");
 
-    db->session().exec(std::string("update produto set ICMS_CST = '") + c.gravado + "' where produto_id = " + sid);
+    db->session().exec(std::string("update produto set ICMS_CST = '") + c.gravado + "', ICMS_CSON = '2' where produto_id = " + sid);
     db->session().exec("update emitente set CRT = 1 where nfe_emitente_id = 1");
     FrmCadProduto s(*ctx, ui);
     s.idproduto = id;
     s.FormCreate();
     s.FormActivate();
+    ASSERT_TRUE(s.digitar("infAdProd", "cadastro antigo"));
     s.BtnGravarClick();
     EXPECT_EQ(s.fecharSePedido(), ModalResult::Ok);
   }
@@ -451,7 +474,40 @@ TEST_F(ProductsTest, SalvarRefusesWhatNoSaleAcceptsNamingTheBoxAndWritingNothing
     int crt;
     Caixas caixas, listas;
     std::string mensagem, caixa;
+    bool preencher = true;  // the tax boxes of a sound record filled first
   } casos[] = {
+      {3, {{"DESCRICAO", ""}}, {}, "Descrição do Produto: informe a descrição.", "xProd"},
+      {1, {{"uCom", ""}}, {}, "Und Com: informe a unidade comercial.", "uCom"},
+      {2, {{"uTrib", " "}}, {}, "Und. Trib: informe a unidade tributável.", "uTrib"},
+      {3, {{"PRECO", "0"}}, {}, "Preço de Venda: o preço deve ser maior que zero.", "PRECO"},
+      {1, {{"PRECO", "-2,5"}}, {}, "Preço de Venda: o preço deve ser maior que zero.", "PRECO"},
+      {3, {{"NCM", "73181500"}, {"ICMS_pICMS", "18"}}, {{"ICMS_orig", "Nacional"}},
+       "CST: escolha a situação tributária do ICMS (página ICMS).", "ICMS_CST", false},
+      {1, {{"NCM", "73181500"}}, {{"ICMS_orig", "Nacional"}},
+       "CSOSN: escolha a situação tributária do Simples Nacional (página ICMS).", "ICMS_CSON", false},
+      {1, {}, {{"ICMS_CSON", "Vazio"}}, "CSOSN: escolha a situação tributária do Simples Nacional (página ICMS).",
+       "ICMS_CSON"},
+      {1, {{"NCM", "73181500"}}, {{"ICMS_CSON", "102"}}, "Origem: escolha a origem da mercadoria (página ICMS).",
+       "ICMS_orig", false},
+      {3, {{"ICMS_pICMS", "1.65"}}, {}, "Aliquota (ICMS): valor inválido: '1.65'.", "ICMS_pICMS"},
+      {2, {{"ICMS_pICMS", "-1"}}, {}, "Aliquota (ICMS): a alíquota vai de 0 a 100: '-1'.", "ICMS_pICMS"},
+      {3, {{"ICMS_pICMS", "100,01"}}, {}, "Aliquota (ICMS): a alíquota vai de 0 a 100: '100,01'.", "ICMS_pICMS"},
+      {3, {{"ICMS_pICMS", ""}}, {}, "Aliquota (ICMS): o CST 00 cobra ICMS: informe a alíquota.", "ICMS_pICMS"},
+      {3, {}, {{"ICMS_CST", "20"}},
+       "ICMS perc BC: o CST 20 reduz a base: informe um percentual maior que 0 e menor que 100.", "ICMS_pRedBC"},
+      {3, {{"ICMS_pRedBC", "100"}}, {{"ICMS_CST", "20"}},
+       "ICMS perc BC: o CST 20 reduz a base: informe um percentual maior que 0 e menor que 100.", "ICMS_pRedBC"},
+      {3, {{"ICMS_pRedBC", "abc"}}, {}, "ICMS perc BC: valor inválido: 'abc'.", "ICMS_pRedBC"},
+      {3, {{"NCM", "73181500"}, {"ICMS_pICMS", "18"}},
+       {{"ICMS_CST", "00 - Tributada Integralmente"}, {"ICMS_orig", "Nacional"}},
+       "CST PIS: escolha a situação tributária do PIS (página PIS).", "PIS_CST", false},
+      {3, {{"PIS_pPIS", ""}}, {}, "Percentual (PIS): a situação 01 cobra PIS: informe a alíquota.", "PIS_pPIS"},
+      {1, {{"COFINS_pCOFINS", "1e1"}}, {}, "Percentual (COFINS): valor inválido: '1e1'.", "COFINS_pCOFINS"},
+      {3, {{"IPI_pIPI", "0x10"}}, {}, "Percentual (IPI): valor inválido: '0x10'.", "IPI_pIPI"},
+      {3, {{"NCM", ""}}, {}, "NCM: informe o NCM da mercadoria (8 dígitos).", "NCM"},
+      {1, {{"NCM", "0000.00.00"}}, {}, "NCM inválido: '0000.00.00' (não é NCM de mercadoria).", "NCM"},
+      {3, {{"NCM", "77011000"}}, {}, "NCM inválido: '77011000' (capítulo 77 não existe).", "NCM"},
+      {1, {{"NCM", "9901.10.00"}}, {}, "NCM inválido: '9901.10.00' (capítulo 99 não existe).", "NCM"},
       {3, {{"CEST", "28"}}, {}, "CEST inválido: '28' (são 7 dígitos).", "CEST"},
       {3, {{"CEST", "28038001"}}, {}, "CEST inválido: '28038001' (são 7 dígitos).", "CEST"},
       {3, {{"CEST", "28.038.0A"}}, {}, "CEST inválido: '28.038.0A' (são 7 dígitos).", "CEST"},
@@ -491,6 +547,8 @@ TEST_F(ProductsTest, SalvarRefusesWhatNoSaleAcceptsNamingTheBoxAndWritingNothing
     e.FormCreate();
     e.FormActivate();
     ASSERT_TRUE(e.digitar("DESCRICAO", "GRAXA"));
+    ASSERT_TRUE(e.digitar("PRECO", "9,9"));
+    if (c.preencher) preencherFiscal(e);
     for (const auto& [coluna, texto] : c.caixas) ASSERT_TRUE(e.digitar(coluna, texto)) << coluna;
     for (const auto& [coluna, texto] : c.listas) ASSERT_TRUE(e.escolher(coluna, texto)) << coluna;
     for (const auto salvar : {&FrmCadProduto::BtnGravarClick, &FrmCadProduto::btnsaveGoClick}) {
@@ -523,11 +581,12 @@ TEST_F(ProductsTest, SalvarKeepsTheCodesTheRulesAcceptDroppingTheDotsOfCestAndNc
       {3, {{"CEST", "28.038.00"}, {"NCM", "3403.19.00"}}, {{"ICMS_CST", "60"}}, "2803800|34031900|||9|"},
       {1, {{"CEST", " 2803800 "}, {"NCM", "34031900"}}, {{"ICMS_CSON", "500"}}, "2803800|34031900||||9"},
       {3, {{"cEAN", "7891000315507"}}, {{"ICMS_CST", "00 - Tributada Integralmente"}},
-       "||7891000315507|7891000315507|0|"},
-      {1, {{"cEAN", "SEM GTIN"}}, {{"ICMS_CSON", "102"}}, "||SEM GTIN|SEM GTIN||2"},
-      {1, {{"cEAN", "96385074"}}, {}, "||96385074|96385074||"},
-      {1, {{"cEAN", "036000291452"}}, {}, "||036000291452|036000291452||"},
-      {1, {{"cEAN", "17891000315504"}, {"CEST", ""}}, {}, "||17891000315504|17891000315504||"},
+       "|73181500|7891000315507|7891000315507|0|"},
+      {1, {{"cEAN", "SEM GTIN"}}, {{"ICMS_CSON", "102"}}, "|73181500|SEM GTIN|SEM GTIN||2"},
+      {2, {{"cEAN", " sem gtin"}}, {}, "|73181500|SEM GTIN|SEM GTIN|0|"},
+      {1, {{"cEAN", "96385074"}}, {}, "|73181500|96385074|96385074||2"},
+      {1, {{"cEAN", "036000291452"}}, {}, "|73181500|036000291452|036000291452||2"},
+      {1, {{"cEAN", "17891000315504"}, {"CEST", ""}}, {}, "|73181500|17891000315504|17891000315504||2"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.gravado);
@@ -536,6 +595,8 @@ TEST_F(ProductsTest, SalvarKeepsTheCodesTheRulesAcceptDroppingTheDotsOfCestAndNc
     e.FormCreate();
     e.FormActivate();
     ASSERT_TRUE(e.digitar("DESCRICAO", "GRAXA"));
+    ASSERT_TRUE(e.digitar("PRECO", "9,9"));
+    preencherFiscal(e);
     for (const auto& [coluna, texto] : c.caixas) ASSERT_TRUE(e.digitar(coluna, texto)) << coluna;
     for (const auto& [coluna, texto] : c.listas) ASSERT_TRUE(e.escolher(coluna, texto)) << coluna;
     e.BtnGravarClick();
@@ -580,6 +641,7 @@ TEST_F(ProductsTest, AStoredProductOfARefusedCodeIsRefusedWhenSavedAgain) {
   n.idproduto = id;
   n.FormCreate();
   n.FormActivate();
+  ASSERT_TRUE(n.digitar("infAdProd", "cadastro antigo"));
   n.BtnGravarClick();
   EXPECT_EQ(n.fecharSePedido(), ModalResult::Ok);
 }
@@ -598,6 +660,8 @@ TEST_F(ProductsTest, SavingNormalisesTheDescriptionsPricesAndBarCodes) {
     FrmCadProduto e(*ctx, ui);
     e.FormCreate();
     e.FormActivate();
+    e.qryEditProduto.set("PRECO", "1");
+    preencherFiscal(e);
     for (const auto& [k, v] : {std::pair{"DESCRICAO", c.DESCRICAO}, {"xProd", c.xProd}, {"vUnCom", c.vUnCom},
                                {"vProd", c.vProd}, {"cEAN", c.cEAN}, {"cEANTrib", c.cEANTrib}})
       e.qryEditProduto.set(k, v);
@@ -615,8 +679,9 @@ TEST_F(ProductsTest, ANumberThatDoesNotParseStopsTheSaveAndWritesNothing) {
     e.FormCreate();
     e.FormActivate();
     e.qryEditProduto.set("xProd", "Preço ruim");
+    preencherFiscal(e);
     e.qryEditProduto.set("PRECO", preco);
-    EXPECT_EQ(erroDe([&] { e.BtnGravarClick(); }), std::string("PRECO: valor inválido: '") + preco + "'");
+    EXPECT_EQ(erroDe([&] { e.BtnGravarClick(); }), std::string("Preço de Venda: valor inválido: '") + preco + "'.");
     EXPECT_EQ(e.modalResult, ModalResult::None);
   }
   EXPECT_EQ(scalar("select count(*) from produto where produto_id > 5"), "0");
@@ -885,6 +950,82 @@ TEST_F(ProductsTest, TheStockListOpensAProductsHistory) {
   h.FormShow();
   EXPECT_EQ(h.lblCaptionForm, "Cola");
   EXPECT_EQ(h.DtsModelo.rowCount(), 2);
+}
+
+// A sound record of each regime is saved, each rate stored as the rule reads it (its value in
+// pt-BR form), so every reader after finds the number the clerk meant.
+TEST_F(ProductsTest, SoundRecordsOfEachRegimeAreSavedWithEachRateAsTheRuleReadsIt) {
+  for (int crt : {1, 2, 3}) {
+    SCOPED_TRACE(crt);
+    db->session().exec("update emitente set CRT = " + std::to_string(crt) + " where nfe_emitente_id = 1");
+    FrmCadProduto e(*ctx, ui);
+    e.FormCreate();
+    e.FormActivate();
+    ASSERT_TRUE(e.digitar("xProd", "Cerveja lata 350 ml"));
+    ASSERT_TRUE(e.digitar("PRECO", "4,5"));
+    preencherFiscal(e);
+    ASSERT_TRUE(e.digitar("NCM", "2203.00.00"));
+    ASSERT_TRUE(e.escolher("PIS_CST", "04"));
+    ASSERT_TRUE(e.digitar("PIS_pPIS", " 1,650 "));
+    ASSERT_TRUE(e.escolher("COFINSNT_CST", "02"));
+    ASSERT_TRUE(e.digitar("COFINS_pCOFINS", "10,80"));
+    ASSERT_TRUE(e.digitar("IPI_pIPI", "0,0"));
+    if (crt != 1) {
+      ASSERT_TRUE(e.escolher("ICMS_CST", "20"));
+      ASSERT_TRUE(e.digitar("ICMS_pICMS", "18,00"));
+      ASSERT_TRUE(e.digitar("ICMS_pRedBC", "33,330"));
+    }
+    e.BtnGravarClick();
+    EXPECT_EQ(e.fecharSePedido(), ModalResult::Ok);
+    EXPECT_EQ(scalar("select concat_ws('|', NCM, ifnull(ICMS_CST, ''), ifnull(ICMS_CSON, ''), ICMS_orig, "
+                     "ifnull(ICMS_pICMS, ''), ifnull(ICMS_pRedBC, ''), PIS_CST, PIS_pPIS, COFINSNT_CST, "
+                     "COFINS_pCOFINS, IPI_pIPI) from produto where produto_id = " + std::to_string(e.idproduto)),
+              crt == 1 ? "22030000||2|0|||04|1,65|02|10,8|0" : "22030000|2||0|18|33,33|04|1,65|02|10,8|0");
+  }
+}
+
+// "Conferir cadastros fiscais" of the product list: the level 1 sees the active products whose
+// record the editor would refuse, each with its first fault; a sound record, an inactive one and
+// the reserved ones are not listed; another level is refused.
+TEST_F(ProductsTest, ConferirCadastrosFiscaisListsTheActiveRecordsTheRuleRefuses) {
+  const long long bom = novoProduto("Bom");
+  const long long semNcm = novoProduto("Sem NCM");
+  const long long semPreco = novoProduto("Sem preço");
+  const long long vazio = novoProduto("Vazio");
+  const long long inativo = novoProduto("Inativo");
+  const long long taxa = novoProduto("Taxa com ponto");
+  const auto sql = [&](const std::string& s, long long id) {
+    db->session().exec("update produto set " + s + " where produto_id = " + std::to_string(id));
+  };
+  sql("NCM = ''", semNcm);
+  sql("PRECO = 0", semPreco);
+  sql("ICMS_CSON = '0'", vazio);
+  sql("NCM = '', ativo = 'N'", inativo);
+  sql("PIS_pPIS = '1.65'", taxa);
+  db->session().exec("update produto set ativo = 'S' where produto_id <= 5");
+  FrmVisProduto l(*ctx, ui);
+  l.FormCreate();
+  l.FormActivate();
+  l.ConferirCadastrosFiscaisClick();
+  const std::string id = std::to_string(bom);
+  EXPECT_EQ(ui.messages().back(),
+            "Cadastros fiscais a corrigir:\n" + std::to_string(semNcm) +
+                " Sem NCM: NCM: informe o NCM da mercadoria (8 dígitos).\n" + std::to_string(semPreco) +
+                " Sem preço: Preço de Venda: o preço deve ser maior que zero.\n" + std::to_string(vazio) +
+                " Vazio: CSOSN: escolha a situação tributária do Simples Nacional (página ICMS).\n" +
+                std::to_string(taxa) + " Taxa com ponto: Percentual (PIS): valor inválido: '1.65'.\n\n" +
+                "Conferidos 5 produtos, 4 a corrigir.");
+
+  usuario.sPermiID = "2";
+  marcarTrace();
+  l.ConferirCadastrosFiscaisClick();
+  EXPECT_EQ(ui.messages().back(), "Conferir cadastros fiscais: acesso permitido somente ao nível 1.");
+  EXPECT_EQ(trace(), "do 0");
+
+  usuario.sPermiID = "1";
+  for (long long i : {semNcm, semPreco, vazio, taxa}) db->session().exec("delete from produto where produto_id = " + std::to_string(i));
+  l.ConferirCadastrosFiscaisClick();
+  EXPECT_EQ(ui.messages().back(), "Conferidos 1 produtos, 0 a corrigir.");
 }
 
 }  // namespace

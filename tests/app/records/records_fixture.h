@@ -2,6 +2,8 @@
 // The people and products windows' controllers on the test database: the data modules in the
 // window context, the records of earlier tests cleared, and the SQL trace and messages at hand.
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -9,6 +11,7 @@
 
 #include "app/records/dm_cadastro.h"
 #include "app/records/dm_produto.h"
+#include "app/records/frm_cad_produto.h"
 #include "platform/paths.h"
 #include "tests/app/app_fixture.h"
 
@@ -27,6 +30,22 @@ class RecordsFixture : public AppFixture {
                             "drop trigger if exists falha_saida"})
       db->session().exec(sql);
     usuario.sPermiID = "1";
+  }
+
+  // The tax boxes of a sound record under the issuer's regime, as a clerk fills them: the NCM, the
+  // origin, CSOSN 102 (CRT 1) or CST 00 at 18 % (CRT 2, 3), PIS and COFINS 01 at their usual rates.
+  static void preencherFiscal(FrmCadProduto& e) {
+    ASSERT_TRUE(e.digitar("NCM", "73181500"));
+    ASSERT_TRUE(e.escolher("ICMS_orig", "Nacional"));
+    if (e.edtCSONVisible) ASSERT_TRUE(e.escolher("ICMS_CSON", "102"));
+    if (e.edtCSTVisible) {
+      ASSERT_TRUE(e.escolher("ICMS_CST", "00 - Tributada Integralmente"));
+      ASSERT_TRUE(e.digitar("ICMS_pICMS", "18"));
+    }
+    ASSERT_TRUE(e.escolher("PIS_CST", "01"));
+    ASSERT_TRUE(e.digitar("PIS_pPIS", "1,65"));
+    ASSERT_TRUE(e.escolher("COFINSNT_CST", "01"));
+    ASSERT_TRUE(e.digitar("COFINS_pCOFINS", "7,6"));
   }
 
   static std::string trace() {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTabWidget>
@@ -24,6 +25,7 @@
 #include "fiscal/vocabulary/fyxo_validador.h"
 #include "fiscal/vocabulary/validadores_campo.h"
 #include "tests/app/records/records_fixture.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/window_harness.h"
 #include "tests/support/waits.h"
 
@@ -138,6 +140,10 @@ TEST_F(RecordsWindowTest, TwoStationsSavingANewProductAtOnceBothStoreItAndItsCod
   FrmCadProdutoView v1(primeira, qtui, nullptr), v2(segunda, qtui, nullptr);
   mostrar(v1);
   mostrar(v2);
+  for (FrmCadProduto* e : {&primeira, &segunda}) {
+    preencherFiscal(*e);
+    ASSERT_TRUE(e->digitar("PRECO", "9,9"));
+  }
   ASSERT_EQ(primeira.idproduto, segunda.idproduto);
   EXPECT_EQ(v2.findChild<QLineEdit*>("cProd")->text().toLongLong(), segunda.idproduto);
 
@@ -286,6 +292,8 @@ TEST_F(RecordsWindowTest, TheEditorsBoxesStopAtTheColumnsLengthAndRefusalsNameTh
   c.FormCreate();
   FrmCadProdutoView v(c, qtui, nullptr);
   mostrar(v);
+  preencherFiscal(c);
+  ASSERT_TRUE(c.digitar("PRECO", "9,9"));
   digitar(v, "xProd", "Produto de teste");
   digitar(v, "vOutro", "abc");
   v.findChild<QLineEdit*>("xProd")->setFocus();
@@ -295,8 +303,8 @@ TEST_F(RecordsWindowTest, TheEditorsBoxesStopAtTheColumnsLengthAndRefusalsNameTh
   EXPECT_EQ(scalar("select count(*) from produto where produto_id > 5"), "0");
 }
 
-// The product editor's refusals of a CEST, a bar code and an NCM typed into the window give the
-// focus back to the box typed into, on its page; nothing is written until the box is corrected.
+// The product editor's refusals of a CEST, a bar code, an NCM and a rate typed into the window give
+// the focus back to the box typed into, on its page; nothing is written until the box is corrected.
 TEST_F(RecordsWindowTest, SalvarRefusesACestABarCodeAndAnNcmFocusingTheBoxTypedInto) {
   db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
   const struct {
@@ -308,6 +316,10 @@ TEST_F(RecordsWindowTest, SalvarRefusesACestABarCodeAndAnNcmFocusingTheBoxTypedI
       {"CEST", "2803", "CEST inválido: '2803' (são 7 dígitos).", "28.038.00"},
       {"cEAN", "7891000315508", "Código de barras inválido: 7891000315508 (dígito verificador).", "7891000315507"},
       {"NCM", "3403", "NCM inválido: '3403' (são 8 dígitos).", "3403.19.00"},
+      // "Percentual" is a caption of the PIS, COFINS and IPI pages: the page names the box.
+      {"PIS_pPIS", "1.65", "Percentual (PIS): valor inválido: '1.65'.", "1,65"},
+      {"COFINS_pCOFINS", "-3", "Percentual (COFINS): a alíquota vai de 0 a 100: '-3'.", "3"},
+      {"ICMS_pRedBC", "x", "ICMS perc BC: valor inválido: 'x'.", "0"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caixa);
@@ -315,10 +327,14 @@ TEST_F(RecordsWindowTest, SalvarRefusesACestABarCodeAndAnNcmFocusingTheBoxTypedI
     e.FormCreate();
     FrmCadProdutoView v(e, qtui, nullptr);
     mostrar(v);
+    preencherFiscal(e);
+    ASSERT_TRUE(e.digitar("PRECO", "9,9"));
     digitar(v, "xProd", "Graxa");
-    digitar(v, c.caixa, c.errado);
     auto* caixa = v.findChild<QLineEdit*>(c.caixa);
     ASSERT_NE(caixa, nullptr);
+    caixa->setFocus();
+    caixa->selectAll();  // over what the box shows
+    QTest::keyClicks(caixa, c.errado);
     v.findChild<QLineEdit*>("xProd")->setFocus();
     EXPECT_EQ(mensagensDe([&] { clicar(v, "BtnGravar"); }), std::vector<std::string>{c.mensagem});
     EXPECT_EQ(v.focusWidget(), caixa) << (v.focusWidget() ? v.focusWidget()->objectName().toStdString() : "none");
@@ -328,9 +344,10 @@ TEST_F(RecordsWindowTest, SalvarRefusesACestABarCodeAndAnNcmFocusingTheBoxTypedI
     EXPECT_TRUE(mensagensDe([&] { clicar(v, "BtnGravar"); }).empty());
     EXPECT_EQ(scalar("select concat_ws('|', ifnull(CEST, ''), ifnull(cEAN, ''), ifnull(NCM, '')) from produto "
                      "where produto_id > 5"),
-              std::string(c.caixa) == "CEST"   ? "2803800||"
-              : std::string(c.caixa) == "cEAN" ? "|7891000315507|"
-                                               : "||34031900");
+              std::string(c.caixa) == "CEST"   ? "2803800||73181500"
+              : std::string(c.caixa) == "cEAN" ? "|7891000315507|73181500"
+              : std::string(c.caixa) == "NCM"  ? "||34031900"
+                                               : "||73181500");
     db->session().exec("delete from produto where produto_id > 5");
   }
 }
@@ -345,6 +362,8 @@ TEST_F(RecordsWindowTest, SalvarAsksForACstAndRefusesARegistrationFocusingTheirB
     e.FormCreate();
     e.FormActivate();
     e.qryEditProduto.set("xProd", "Graxa antiga");
+    e.qryEditProduto.set("PRECO", "9,9");
+    preencherFiscal(e);
     e.BtnGravarClick();
     db->session().exec("update produto set ICMS_CST = '6' where produto_id = " + std::to_string(e.idproduto));
     FrmCadProduto c(*ctx, qtui);
@@ -358,6 +377,8 @@ TEST_F(RecordsWindowTest, SalvarAsksForACstAndRefusesARegistrationFocusingTheirB
     EXPECT_EQ(cst->currentIndex(), -1);
     EXPECT_EQ(cst->findText("45"), -1);
     EXPECT_EQ(cst->findText("80"), -1);
+    // The list offers no 45, but shows the code the record holds.
+    EXPECT_EQ(cst->placeholderText(), "45");
     const std::string movimentos = scalar("select count(*) from movimento_estoque");
     v.findChild<QLineEdit*>("xProd")->setFocus();
     EXPECT_EQ(mensagensDe([&] { clicar(v, "BtnGravar"); }),
@@ -450,6 +471,7 @@ TEST_F(RecordsWindowTest, TheSplitsQuantityBoxesTakePtBrNumbersAndRefuseTheRestN
   e.qryEditProduto.set("xProd", "Caixa 12 latas");
   e.qryEditProduto.set("PRECO", "60");
   e.qryEditProduto.set("VALORCUSTO", "36");
+  preencherFiscal(e);
   e.BtnGravarClick();
   const long long caixa = e.idproduto;
   db->session().exec("delete from movimento_estoque");
@@ -659,8 +681,11 @@ TEST_F(RecordsWindowTest, TheIssuersCrtShowsTheCsosnOrTheCstList) {
 // into them change nothing, the other boxes open; the partial level's editor has them all open.
 TEST_F(RecordsWindowTest, ThePriceAndTaxBoxesAreReadOnlyForTheCashierAndOpenForLevelTwo) {
   db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
-  db->session().exec("insert into produto (produto_id, cProd, xProd, DESCRICAO, PRECO, ativo) "
-                     "values (9, '9', 'Prego', 'Prego', 3, 'S')");
+  // A sound record under the normal regime, as the editor stores it (CST 00 is ordinal 0).
+  db->session().exec(
+      "insert into produto (produto_id, cProd, xProd, DESCRICAO, PRECO, ativo, cEAN, cEANTrib, NCM, uCom, uTrib, "
+      "ICMS_orig, ICMS_CST, ICMS_pICMS, PIS_CST, PIS_pPIS, COFINSNT_CST, COFINS_pCOFINS) values (9, '9', 'Prego', "
+      "'Prego', 3, 'S', 'SEM GTIN', 'SEM GTIN', '73170020', 'UN', 'UN', 0, 0, '18', '01', '1,65', '01', '7,6')");
   for (const std::string nivel : {"3", "2"}) {
     SCOPED_TRACE(nivel);
     usuario.sPermiID = nivel;
@@ -691,6 +716,54 @@ TEST_F(RecordsWindowTest, ThePriceAndTaxBoxesAreReadOnlyForTheCashierAndOpenForL
     resumido->end(false);
     QTest::keyClicks(resumido, " 17x27");
     EXPECT_EQ(c.qryEditProduto.texto("DESCRICAO"), "Prego 17x27");
+    v.close();
+  }
+}
+
+// The cashier's locked boxes look locked (not the background of a box that takes typing) and say
+// why; "Salvar" with nothing changed says so and writes nothing, while a change still saves.
+TEST_F(RecordsWindowTest, TheCashiersLockedBoxesLookLockedAndSalvarWithNothingChangedSaysSo) {
+  db->session().exec("update emitente set CRT = 3 where nfe_emitente_id = 1");
+  // A sound record under the normal regime, as the editor stores it (CST 00 is ordinal 0).
+  db->session().exec(
+      "insert into produto (produto_id, cProd, xProd, DESCRICAO, PRECO, ativo, cEAN, cEANTrib, NCM, uCom, uTrib, "
+      "ICMS_orig, ICMS_CST, ICMS_pICMS, PIS_CST, PIS_pPIS, COFINSNT_CST, COFINS_pCOFINS) values (9, '9', 'Prego', "
+      "'Prego', 3, 'S', 'SEM GTIN', 'SEM GTIN', '73170020', 'UN', 'UN', 0, 0, '18', '01', '1,65', '01', '7,6')");
+  for (const std::string nivel : {"3", "2"}) {
+    SCOPED_TRACE(nivel);
+    usuario.sPermiID = nivel;
+    const bool caixa = nivel == "3";
+    FrmCadProduto c(*ctx, qtui);
+    c.idproduto = 9;
+    c.FormCreate();
+    FrmCadProdutoView v(c, qtui, nullptr);
+    mostrar(v);
+    const QColor aberta = v.findChild<QLineEdit*>("DESCRICAO")->palette().color(QPalette::Base);
+    for (const char* nome : {"PRECO", "NCM", "edtAliquota", "ICMS_pRedBC", "PIS_pPIS", "COFINS_pCOFINS", "IPI_pIPI",
+                             "edtCST", "ICMS_orig", "PIS_CST"}) {
+      SCOPED_TRACE(nome);
+      QWidget* w = v.findChild<QWidget*>(nome);
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(w->toolTip().toStdString(), caixa ? FrmCadProduto::kDicaPrecoTributacao : "");
+      if (auto* e = qobject_cast<QLineEdit*>(w)) EXPECT_EQ(e->palette().color(QPalette::Base) != aberta, caixa);
+    }
+    {
+      testsupport::MessageBoxes caixas;
+      QTest::mouseClick(v.findChild<QPushButton*>("BtnGravar"), Qt::LeftButton);
+      EXPECT_EQ(caixas.texts, std::vector<std::string>{FrmCadProduto::kMsgNadaAlterado});
+    }
+    EXPECT_TRUE(v.isVisible());
+    QLineEdit* resumido = v.findChild<QLineEdit*>("DESCRICAO");
+    resumido->setFocus();
+    resumido->end(false);
+    QTest::keyClicks(resumido, " 18x27");
+    {
+      testsupport::MessageBoxes caixas;
+      QTest::mouseClick(v.findChild<QPushButton*>("BtnGravar"), Qt::LeftButton);
+      EXPECT_EQ(caixas.texts, std::vector<std::string>{});
+    }
+    EXPECT_EQ(scalar("select DESCRICAO from produto where produto_id = 9"),
+              std::string("Prego 18x27") + (caixa ? "" : " 18x27"));
     v.close();
   }
 }
@@ -731,6 +804,8 @@ TEST_F(RecordsWindowTest, EveryWindowOpensThroughTheFactoryWithoutAnError) {
     e.FormCreate();
     e.FormActivate();
     e.qryEditProduto.set("xProd", "Produto da janela");
+    e.qryEditProduto.set("PRECO", "1");
+    preencherFiscal(e);
     e.BtnGravarClick();
     produto = e.idproduto;
   }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <system_error>
 #include <memory>
 #include <sstream>
 
@@ -109,13 +112,112 @@ TEST_F(FyxoDFeTest, GravarWithoutANameRaisesTheSaveMessage) {
   }
 }
 
-TEST_F(FyxoDFeTest, GravarIntoAFolderThatCannotBeMadeLogsAndReturnsFalseWhenHandled) {
-  tratarLog();
-  writeFile(raiz / "arquivo", "x");  // a file where the folder should be
-  EXPECT_FALSE(nfe.Gravar((raiz / "arquivo" / "sub" / "a.xml").string(), "<a/>"));
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].rfind("ERRO: Erro ao salvar.\r\n", 0), 0u) << log[0];
-  EXPECT_GT(log[0].size(), std::string("ERRO: Erro ao salvar.\r\n").size());
+// What the component tells of its copies.
+struct AvisoGravado : AvisoCopias {
+  std::vector<fs::path> gravadas;
+  struct Falha {
+    fs::path arquivo;
+    std::error_code erro;
+    std::string motivo;
+  };
+  std::vector<Falha> falhas;
+  void CopiaGravada(const fs::path& arquivo) override { gravadas.push_back(arquivo); }
+  void CopiaNaoGravada(const fs::path& arquivo, const std::error_code& erro, const std::string& motivo) override {
+    falhas.push_back({arquivo, erro, motivo});
+  }
+};
+
+// Every entry under `pasta`, recursively: no temporary file may be left behind.
+std::vector<std::string> entradas(const fs::path& pasta) {
+  std::vector<std::string> r;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec))
+    r.push_back(fs::relative(it->path(), pasta).string());
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+struct CasoCopia {
+  const char* nome;
+  // Breaks the save folder `pasta` (under the test's root) or the writer of the component.
+  std::function<void(const fs::path& pasta, FyxoNFe& nfe)> estragar;
+  int erro;  // the system's error told
+};
+
+class CopiaQueFalha : public FyxoDFeTest, public testing::WithParamInterface<CasoCopia> {};
+
+TEST_P(CopiaQueFalha, ReturnsFalseLogsAndTellsTheListenerWithoutRaisingOrLeavingAPart) {
+  const auto& c = GetParam();
+  std::vector<std::string> linhas;
+  // A log handler that leaves the line unhandled: before, that raised "Erro ao salvar.".
+  nfe.OnGerarLog = [&](const std::string& l, bool&) { linhas.push_back(l); };
+  AvisoGravado aviso;
+  nfe.SetAviso(&aviso);
+  const fs::path pasta = raiz / "Docs";
+  nfe.Configuracoes().Arquivos().setPathSalvar(pasta.string());
+  c.estragar(pasta, nfe);
+  const auto antes = entradas(raiz.path());
+
+  bool gravou = true;
+  EXPECT_NO_THROW(gravou = nfe.Gravar("a-nfe.xml", "<a/>"));
+  EXPECT_FALSE(gravou);
+  ASSERT_EQ(aviso.falhas.size(), 1u);
+  EXPECT_EQ(aviso.falhas[0].arquivo, pasta / "a-nfe.xml");
+  EXPECT_EQ(aviso.falhas[0].erro.value(), c.erro) << aviso.falhas[0].erro.message();
+  // The failure's own text names where it failed: the file, or the folder that could not be made.
+  EXPECT_NE(aviso.falhas[0].motivo.find(pasta.string()), std::string::npos) << aviso.falhas[0].motivo;
+  EXPECT_TRUE(aviso.gravadas.empty());
+  ASSERT_EQ(linhas.size(), 1u);
+  EXPECT_EQ(linhas[0], "ERRO: Erro ao salvar.\r\n" + aviso.falhas[0].motivo);
+  EXPECT_EQ(entradas(raiz.path()), antes);
+
+  // The other savers of the component take the same road: nothing raised, each told.
+  EXPECT_NO_THROW(EXPECT_FALSE(nfe.GravarTexto("a.txt", "x")));
+  EXPECT_NO_THROW(EXPECT_FALSE(nfe.GravarCopia(pasta / "b-nfe.xml", "<b/>")));
+  EXPECT_EQ(aviso.falhas.size(), 3u);
+  EXPECT_EQ(entradas(raiz.path()), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CopiaQueFalha,
+    testing::Values(
+        CasoCopia{"a full disk",
+                  [](const fs::path&, FyxoNFe& nfe) {
+                    // A writer that answers as a full disk does.
+                    nfe.SetEscritaDeCopia([](const fs::path& arquivo, const std::string&) {
+                      throw std::system_error(ENOSPC, std::generic_category(),
+                                              "Erro ao gravar o arquivo \"" + arquivo.string() + "\"");
+                    });
+                  },
+                  ENOSPC},
+        CasoCopia{"a file where the folder should be", [](const fs::path& p, FyxoNFe&) { writeFile(p, "x"); },
+                  ENOTDIR},
+        CasoCopia{"a dangling link where the folder should be",
+                  [](const fs::path& p, FyxoNFe&) { fs::create_symlink(p.parent_path() / "sumiu", p); }, EEXIST},
+        CasoCopia{"a folder with the file's name",
+                  [](const fs::path& p, FyxoNFe&) {
+                    fs::create_directories(p / "a-nfe.xml");
+                    fs::create_directories(p / "b-nfe.xml");
+                    fs::create_directories(p / "a.txt");
+                  },
+                  EISDIR}),
+    testsupport::nomeDoCaso<CasoCopia>);
+
+TEST_F(FyxoDFeTest, AListenerThatRaisesNeitherStopsTheCopyNorTheCaller) {
+  struct Ruidoso : AvisoCopias {
+    void CopiaGravada(const fs::path&) override { throw std::runtime_error("ouvinte"); }
+    void CopiaNaoGravada(const fs::path&, const std::error_code&, const std::string&) override {
+      throw std::runtime_error("ouvinte");
+    }
+  } aviso;
+  nfe.SetAviso(&aviso);
+  nfe.OnGerarLog = [](const std::string&, bool&) { throw std::runtime_error("log"); };
+  EXPECT_TRUE(nfe.Gravar((raiz / "ok.xml").string(), "<a/>"));
+  EXPECT_EQ(readFile(raiz / "ok.xml"), Decl + "<a/>");
+  writeFile(raiz / "bloqueio", "x");
+  bool gravou = true;
+  EXPECT_NO_THROW(gravou = nfe.Gravar((raiz / "bloqueio" / "a.xml").string(), "<a/>"));
+  EXPECT_FALSE(gravou);
 }
 
 // ---- error path ----

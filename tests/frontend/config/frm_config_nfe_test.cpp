@@ -127,7 +127,7 @@ TEST_F(FrmConfigNfeTest, TheCertificateButtonsShowItsExpiryDateAndCNPJ) {
                       pki("empresa.pfx").string() + "\nSenha=senha123\n");
   janela->mostrarValidadeCertificado();
   janela->mostrarCnpjCertificado();
-  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"31/12/2034", "11222333000181"}));
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Certificado válido até 31/12/2034.", "11222333000181"}));
 }
 
 // A fresh installation: the file names no certificate when the window opens. The certificate
@@ -146,12 +146,12 @@ TEST_F(FrmConfigNfeTest, TheCertificateButtonsReadTheCertificateTheBoxesNameBefo
   EXPECT_EQ(resposta(*janela, ui, cnpj), "erro: Senha do certificado incorreta");
   janela->controles.Senha = "senha123";
   EXPECT_EQ(resposta(*janela, ui, cnpj), "11222333000181");
-  EXPECT_EQ(resposta(*janela, ui, validade), "31/12/2034");
+  EXPECT_EQ(resposta(*janela, ui, validade), "Certificado válido até 31/12/2034.");
 
   janela->gravarConfiguracoes();
   EXPECT_EQ(ui.messages().back(), "Configurações gravadas");
   EXPECT_EQ(resposta(*janela, ui, cnpj), "11222333000181");
-  EXPECT_EQ(resposta(*janela, ui, validade), "31/12/2034");
+  EXPECT_EQ(resposta(*janela, ui, validade), "Certificado válido até 31/12/2034.");
   EXPECT_EQ(janela->modalResult, ModalResult::None);
 }
 

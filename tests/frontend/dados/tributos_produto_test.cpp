@@ -1,6 +1,7 @@
-// The product's tax record read as the product editor writes it: every item of the editor's own lists
-// becomes the layout's member it shows, the rate boxes as typed, and what cannot be read refused with
-// the product's name.
+// The product's tax record read as the product editor writes it, by the rule its "Salvar" uses:
+// every code of the table becomes the layout's member it stands for, the rate boxes as pt-BR
+// numbers, and what cannot be sold refused with the product's name, in the texts the sale roads
+// have always shown where they had one.
 
 #include "frontend/dados/tributos_produto.h"
 
@@ -9,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "app/codigos_fiscais.h"
 #include "app/records/frm_cad_produto.h"
 #include "frontend/dados/valor_item.h"
 
@@ -18,44 +20,67 @@ using frontend::RegistroTributos;
 using frontend::TributoInvalido;
 using frontend::lerTributosProduto;
 
-// A record whose lists were left as the editor opens them, save the PIS and COFINS situations a
-// normal-regime product must name.
+// A record the sale takes under either regime: CSOSN 102, CST 00 at 18 % (a reduction and a CEST
+// typed, for the codes that ask them), national goods, PIS and COFINS 01 at their usual rates.
 RegistroTributos registro() {
   RegistroTributos r;
+  r.DESCRICAO = "GRAXA";
+  r.xProd = "Graxa de lítio";
+  r.uCom = r.uTrib = "UN";
+  r.ICMS_CSON = "2";
+  r.ICMS_CST = "0";
+  r.ICMS_orig = "0";
+  r.ICMS_pICMS = "18";
+  r.ICMS_pRedBC = "10";
   r.PIS_CST = r.COFINS_CST = "01";
+  r.PIS_pPIS = "1,65";
+  r.COFINS_pCOFINS = "7,6";
+  r.NCM = "34031900";
+  r.CEST = "2803800";
   return r;
 }
 
-// The code a list item shows: its first characters up to a space ("00 - Tributada Integralmente").
-std::string codigoMostrado(const std::string& mostrado) { return mostrado.substr(0, mostrado.find(' ')); }
+std::string erro(const RegistroTributos& r, bool porCSOSN) {
+  try {
+    lerTributosProduto(r, "GRAXA", porCSOSN);
+  } catch (const TributoInvalido& e) {
+    return e.what();
+  }
+  return "(lido)";
+}
 
-TEST(TributosProdutoTest, EveryCstOfTheEditorsListReadsAsTheCodeItShowsSave45And80) {
-  for (const auto& [mostrado, gravado] : FrmCadProduto::kCST) {
+TEST(TributosProdutoTest, EveryCstOfTheTableReadsAsItsCodeSave45And80And81) {
+  for (const codigos_fiscais::Codigo& c : codigos_fiscais::kCST) {
+    SCOPED_TRACE(std::string(c.codigo));
     RegistroTributos r = registro();
-    r.ICMS_CST = gravado;
-    const std::string codigo = codigoMostrado(mostrado);
-    if (codigo == "45" || codigo == "80") {
-      try {
-        lerTributosProduto(r, "GRAXA", false);
-        ADD_FAILURE() << mostrado;
-      } catch (const TributoInvalido& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "O produto GRAXA tem CST " + codigo + ", que não existe no leiaute 4.00: corrija o cadastro do produto.");
-      }
+    r.ICMS_CST = std::to_string(c.ordinal);
+    if (!c.oferecido) {
+      EXPECT_EQ(erro(r, false),
+                c.codigo == "81" ? "A situação tributária do produto GRAXA não é válida: '12'"
+                                 : "O produto GRAXA tem CST " + std::string(c.codigo) +
+                                       ", que não existe no leiaute 4.00: corrija o cadastro do produto.");
       continue;
     }
     const auto t = lerTributosProduto(r, "GRAXA", false);
-    EXPECT_EQ(fiscal::CSTICMSToStr(t.CST), codigo) << mostrado;
-    EXPECT_EQ(std::to_string(t.cst), gravado);
+    EXPECT_EQ(fiscal::CSTICMSToStr(t.CST), c.codigo);
+    EXPECT_EQ(t.cst, c.ordinal);
   }
 }
 
-TEST(TributosProdutoTest, EveryCsosnOfTheEditorsListReadsAsTheCodeItShowsAndVazioAs103) {
+// "Vazio" no longer reads as 103: it declared a code nobody chose.
+TEST(TributosProdutoTest, EveryCsosnOfTheTableReadsAsItsCodeAndVazioIsRefused) {
   for (const auto& [mostrado, gravado] : FrmCadProduto::kCSOSN) {
+    SCOPED_TRACE(mostrado);
     RegistroTributos r = registro();
     r.ICMS_CSON = gravado;
+    if (mostrado == "Vazio") {
+      EXPECT_EQ(erro(r, true),
+                "O produto GRAXA não pode ser vendido como está cadastrado: CSOSN: escolha a situação tributária do "
+                "Simples Nacional (página ICMS). Corrija o cadastro do produto.");
+      continue;
+    }
     const auto t = lerTributosProduto(r, "GRAXA", true);
-    EXPECT_EQ(fiscal::CSOSNIcmsToStr(t.CSOSN), mostrado == "Vazio" ? "103" : mostrado) << mostrado;
+    EXPECT_EQ(fiscal::CSOSNIcmsToStr(t.CSOSN), mostrado);
     // The item row keeps the ordinal the editor wrote.
     EXPECT_EQ(std::to_string(t.csosn), gravado);
   }
@@ -86,48 +111,49 @@ TEST(TributosProdutoTest, EveryOriginAndBaseModeOfTheEditorsListsReadsAsItsLayou
     r.ICMS_modBC = gravado;
     EXPECT_EQ(fiscal::modBCToStr(lerTributosProduto(r, "GRAXA", false).modBC), modos.at(mostrado)) << mostrado;
   }
-  // The layout's last origin.
+  // No origin is no longer read as "Nacional".
   RegistroTributos r = registro();
-  r.ICMS_orig = "8";
-  EXPECT_EQ(lerTributosProduto(r, "GRAXA", true).orig, fiscal::oeNacionalConteudoImportacaoSuperior70);
+  r.ICMS_orig = "";
+  EXPECT_EQ(erro(r, true),
+            "O produto GRAXA não pode ser vendido como está cadastrado: Origem: escolha a origem da mercadoria "
+            "(página ICMS). Corrija o cadastro do produto.");
 }
 
-TEST(TributosProdutoTest, RateBoxesReadAsTypedEmptyAsZeroAndAnythingElseRefusesNamingTheTax) {
-  struct Caso {
-    std::string texto;
-    double valor;  // < 0: refused
-  };
-  for (const Caso& c : std::vector<Caso>{{"", 0},
-                                         {"  ", 0},
-                                         {"18", 18},
-                                         {"18,00", 18},
-                                         {"7,5", 7.5},
-                                         {"7.5", 7.5},
-                                         {"0", 0},
-                                         {"x", -1},
-                                         {"1.234,5", -1},
-                                         {"7,5,0", -1},
-                                         {"-3", -1},
-                                         {"18%", -1},
-                                         {",", -1}}) {
-    for (const char* imposto : {"ICMS", "PIS", "COFINS"}) {
+// Each rate box is a pt-BR number from 0 to 100; the sale keeps its text for one that is no
+// number, and words the rule's other refusals in its own frame.
+TEST(TributosProdutoTest, RateBoxesReadAsPtBrNumbersAndAnythingElseRefusesNamingTheTax) {
+  for (const char* imposto : {"ICMS", "PIS", "COFINS"}) {
+    const auto caixa = [&](RegistroTributos& r) -> std::string& {
+      return std::string(imposto) == "ICMS" ? r.ICMS_pICMS : std::string(imposto) == "PIS" ? r.PIS_pPIS
+                                                                                          : r.COFINS_pCOFINS;
+    };
+    for (const auto& [texto, valor] : std::vector<std::pair<std::string, double>>{
+             {"18", 18}, {"18,00", 18}, {" 7,5 ", 7.5}, {"100", 100}, {"0,01", 0.01}}) {
       RegistroTributos r = registro();
-      (std::string(imposto) == "ICMS" ? r.ICMS_pICMS : std::string(imposto) == "PIS" ? r.PIS_pPIS : r.COFINS_pCOFINS) =
-          c.texto;
-      if (c.valor < 0) {
-        try {
-          lerTributosProduto(r, "CANETA AZUL", false);
-          ADD_FAILURE() << imposto << " '" << c.texto << "'";
-        } catch (const TributoInvalido& e) {
-          EXPECT_EQ(std::string(e.what()), std::string("A alíquota de ") + imposto +
-                                               " do produto CANETA AZUL não é um número: '" + c.texto + "'");
-        }
-        continue;
-      }
+      caixa(r) = texto;
       const auto t = lerTributosProduto(r, "CANETA AZUL", false);
       const double lido = std::string(imposto) == "ICMS" ? t.pICMS : std::string(imposto) == "PIS" ? t.pPIS : t.pCOFINS;
-      EXPECT_DOUBLE_EQ(lido, c.valor) << imposto << " '" << c.texto << "'";
+      EXPECT_DOUBLE_EQ(lido, valor) << imposto << " '" << texto << "'";
     }
+    for (const char* texto : {"x", "7.5", "1.65", "1e1", "0x10", "7,5,0", "18%", ","}) {
+      RegistroTributos r = registro();
+      caixa(r) = texto;
+      EXPECT_EQ(erro(r, false), std::string("A alíquota de ") + imposto + " do produto GRAXA não é um número: '" +
+                                    texto + "'");
+    }
+    const std::string legenda = std::string(imposto) == "ICMS" ? "Aliquota (ICMS)" : "Percentual (" + std::string(imposto) + ")";
+    for (const char* texto : {"-1", "100,01", "1.650"}) {
+      RegistroTributos r = registro();
+      caixa(r) = texto;
+      EXPECT_EQ(erro(r, false), "O produto GRAXA não pode ser vendido como está cadastrado: " + legenda +
+                                    ": a alíquota vai de 0 a 100: '" + texto + "'. Corrija o cadastro do produto.");
+    }
+    RegistroTributos r = registro();
+    caixa(r) = "";
+    EXPECT_EQ(erro(r, false), "O produto GRAXA não pode ser vendido como está cadastrado: " + legenda +
+                                  (std::string(imposto) == "ICMS" ? ": o CST 00 cobra ICMS"
+                                                                  : ": a situação 01 cobra " + std::string(imposto)) +
+                                  ": informe a alíquota. Corrija o cadastro do produto.");
   }
 }
 
@@ -319,7 +345,9 @@ TEST(TributosProdutoTest, TheInterstateRateAndTheDestinationsShareApplyExactlyWh
   const Caso casos[] = {
       {"all conditions", [](OperacaoIcms&) {}, true, true},
       {"Simples Nacional", [](OperacaoIcms& o) { o.crt = 1; }, false, false},
-      {"Simples over the sub-limit", [](OperacaoIcms& o) { o.crt = 2; }, false, false},
+      // Over the sub-limit the Simples pays its ICMS by the normal rules.
+      {"Simples over the sub-limit", [](OperacaoIcms& o) { o.crt = 2; }, true, true},
+      {"MEI", [](OperacaoIcms& o) { o.crt = 4; }, false, false},
       {"entry note", [](OperacaoIcms& o) { o.tpNF = fiscal::tnEntrada; }, false, false},
       {"within the state", [](OperacaoIcms& o) { o.idDest = fiscal::doInterna; }, false, false},
       {"abroad", [](OperacaoIcms& o) { o.idDest = fiscal::doExterior; }, false, false},

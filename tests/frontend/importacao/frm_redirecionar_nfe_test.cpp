@@ -7,6 +7,7 @@
 #include "app/janelas.h"
 #include "frontend/importacao/frm_redirecionar_nfe.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "frontend/nfe/listas_impostos.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "tests/frontend/importacao/nota_xml.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
@@ -283,6 +284,14 @@ TEST_F(FrmRedirecionarNfeTest, TheRedirectedNoteKeepsWholeCentsAndDeclaresItsSto
   ASSERT_EQ(j.itens().size(), 2u);
   EXPECT_DOUBLE_EQ(j.itens()[0].valor_total_com, 190.61);
   EXPECT_DOUBLE_EQ(j.itens()[1].valor_total_com, 28.24);
+  // The supplier's CST 60 says nothing of the shop's own situation: the clerk chooses the CSOSN of
+  // each item on "Impostos" before the note can go out.
+  for (int k = 0; k < 2; ++k) {
+    dmNFE->memProdutos.setAtual(k);
+    const int i = frontend::impostos::indice(frontend::impostos::Lista::CSOSN, "102");
+    ASSERT_GE(i, 0);
+    j.escolherNaLista(frontend::impostos::Lista::CSOSN, i);
+  }
   j.setCampo(j.nota(), "CADASTRO_ID", kClienteSP);
   ASSERT_TRUE(j.Gravar());
   const std::string id = std::to_string(j.idnfe);

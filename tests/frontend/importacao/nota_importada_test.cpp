@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/codigos_fiscais.h"
+
 #include "fiscal/nfe/nfe.h"
 
 namespace {
@@ -51,21 +53,37 @@ TEST(NotaImportadaTest, TheSalePriceIsReadBackInTheFormItIsWritten) {
   EXPECT_EQ(importacao::valorVenda("1" + std::string(400, '0')), std::nullopt);
 }
 
-TEST(NotaImportadaTest, LayoutCodesBecomeTheOrdinalsOfTheProductsLists) {
+TEST(NotaImportadaTest, LayoutCodesBecomeTheValuesTheTableOfTaxCodesStores) {
   const struct {
     std::string (*converter)(const std::string&);
     const char* codigo;
-    const char* ordinal;
+    const char* gravado;
   } casos[] = {
-      {importacao::ordinalCST, "00", "0"},   {importacao::ordinalCST, "10", "1"},
-      {importacao::ordinalCST, "41", "5"},   {importacao::ordinalCST, "60", "9"},
-      {importacao::ordinalCST, "90", "13"},  {importacao::ordinalCST, "", ""},
-      {importacao::ordinalCST, "7", ""},     {importacao::ordinalCSOSN, "101", "1"},
-      {importacao::ordinalCSOSN, "500", "9"}, {importacao::ordinalCSOSN, "900", "10"},
-      {importacao::ordinalOrigem, "4", "4"}, {importacao::ordinalOrigem, "8", "8"},
-      {importacao::ordinalModBC, "3", "3"},  {importacao::ordinalModBC, "0", "0"},
+      {importacao::ordinalCST, "00", "0"},    {importacao::ordinalCST, "10", "1"},
+      {importacao::ordinalCST, "41", "5"},    {importacao::ordinalCST, "45", "6"},
+      {importacao::ordinalCST, "50", "7"},    {importacao::ordinalCST, "60", "9"},
+      {importacao::ordinalCST, "81", "12"},   {importacao::ordinalCST, "90", "13"},
+      {importacao::ordinalCST, "", ""},       {importacao::ordinalCST, "7", ""},
+      // The fuels' single-phase codes are no ICMS situation of a product's record: nothing is
+      // stored rather than a number the lists would read as another code.
+      {importacao::ordinalCST, "02", ""},     {importacao::ordinalCST, "61", ""},
+      {importacao::ordinalCSOSN, "101", "1"}, {importacao::ordinalCSOSN, "500", "9"},
+      {importacao::ordinalCSOSN, "900", "10"}, {importacao::ordinalCSOSN, "", ""},
+      {importacao::ordinalOrigem, "0", "0"},  {importacao::ordinalOrigem, "3", "3"},
+      {importacao::ordinalOrigem, "8", "8"},  {importacao::ordinalOrigem, "9", ""},
+      {importacao::ordinalModBC, "3", "3"},   {importacao::ordinalModBC, "0", "0"},
   };
-  for (const auto& c : casos) EXPECT_EQ(c.converter(c.codigo), c.ordinal) << c.codigo;
+  for (const auto& c : casos) EXPECT_EQ(c.converter(c.codigo), c.gravado) << c.codigo;
+  // Every code of the table is stored as the table stores it, and read back as that code.
+  for (const auto& c : codigos_fiscais::kCST) {
+    EXPECT_EQ(importacao::ordinalCST(std::string(c.codigo)), std::to_string(c.ordinal)) << c.codigo;
+    EXPECT_EQ(codigos_fiscais::porGravado(codigos_fiscais::kCST, importacao::ordinalCST(std::string(c.codigo))), &c);
+  }
+  for (const auto& c : codigos_fiscais::kCSOSN)
+    if (!c.codigo.empty())
+      EXPECT_EQ(codigos_fiscais::porGravado(codigos_fiscais::kCSOSN, importacao::ordinalCSOSN(std::string(c.codigo))), &c);
+  for (const auto& c : codigos_fiscais::kOrigem)
+    EXPECT_EQ(codigos_fiscais::porGravado(codigos_fiscais::kOrigem, importacao::ordinalOrigem(std::string(c.codigo))), &c);
 }
 
 TEST(NotaImportadaTest, TheKeyIsTheProtocolsOrElseTheDigitsOfTheId) {

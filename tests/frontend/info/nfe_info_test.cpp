@@ -65,9 +65,23 @@ TEST_F(NfeInfoTest, TheListShowsEveryRowEvenAfterAnIssuingWindowNarrowedTheShare
   lista.FormCreate();
   EXPECT_EQ(lista.lblCaptionForm, "Informações da NF-e");
   EXPECT_EQ(lista.DtsModelo.rowCount(), 2);
-  ASSERT_EQ(lista.colunas.size(), 13u);
-  EXPECT_EQ(lista.colunas.front().campo, "NUMERO");
-  EXPECT_EQ(lista.colunas.back().campo, "TIPOAMB");
+  // The grid's titles in words over the table's columns.
+  std::vector<std::pair<std::string, std::string>> colunas;
+  for (const auto& c : lista.colunas) colunas.emplace_back(c.titulo, c.campo);
+  EXPECT_EQ(colunas, (std::vector<std::pair<std::string, std::string>>{
+                         {"Número", "NUMERO"},
+                         {"Natureza da Operação", "NATOP"},
+                         {"Modelo", "MODELO"},
+                         {"Série", "SERIE"},
+                         {"Tipo da NF", "TIPONF"},
+                         {"Tipo de Emissão", "TIPOEMISSAO"},
+                         {"Pagamento", "IND_PAG"},
+                         {"Finalidade", "FINNFE"},
+                         {"Emitente", "NFE_EMITENTE_ID"},
+                         {"Alíquota ICMS", "ICMS_ALIQUOTA"},
+                         {"Alíquota IPI", "IPI_ALIQUOTA"},
+                         {"Impressão", "TIPOIMPRESSAO"},
+                         {"Ambiente", "TIPOAMB"}}));
   EXPECT_EQ(dmNFE->qryPesNfeInfoSql, DmNFE::kQryPesNfeInfo);
 }
 

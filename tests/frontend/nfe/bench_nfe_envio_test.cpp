@@ -64,10 +64,6 @@ class BenchNfeEnvioTest : public NfeFixture {
   std::string numero(const std::string& id) { return scalar("select NUMERO from nfe_dados where NFE_DADOS_ID = " + id); }
 };
 
-const std::string kFimIncerta =
-    ". A nota pode ter sido autorizada: consulte-a antes de emitir de novo (NFC-e: \"Transmitir para SEFAZ\"; NF-e: "
-    "\"&Consultar\" e \"&Gravar e Enviar\").";
-
 TEST_F(BenchNfeEnvioTest, OpenSendAsksTheStoredKeyFirstAndPrintsTheSettledRowAndOutcome) {
   enum class Preparo { nada, arquivoBloqueado, numeroDeOutraChave, consultaForaAposEnvio };
   const struct Caso {
@@ -81,9 +77,11 @@ TEST_F(BenchNfeEnvioTest, OpenSendAsksTheStoredKeyFirstAndPrintsTheSettledRowAnd
       {"unknown to the authority: sent with the same key", Preparo::nada, {}, 0, "S", ""},
       {"answer lost, the query settles it", Preparo::nada, {{Falta::dropReply, Servico::batch}}, 0, "S", ""},
       {"answer lost and the query down", Preparo::consultaForaAposEnvio, {{Falta::http500, Servico::batch}}, 1, "N",
-       "mensagem: Não foi possível confirmar o envio da nota {numero} (chave {chave}): "},
+       "mensagem: A SEFAZ não respondeu; a NF-e nº {numero} ficou pendente. Confirme em NF-e → Consultar.\\nDetalhes: "
+       "chave {chave}: "},
       {"authorised, the processed file cannot be written", Preparo::arquivoBloqueado, {}, 0, "S",
-       "mensagem: Nota autorizada, protocolo {nProt}, mas não foi possível gravar o arquivo "},
+       "mensagem: Não foi possível gravar em {docs} (há uma pasta com o nome do arquivo): as cópias locais dos XML "
+       "não estão sendo gravadas; as notas continuam guardadas no banco."},
       {"its number authorised under another key", Preparo::numeroDeOutraChave, {}, 1, "E",
        "mensagem: A SEFAZ recusou a nota {numero}: 539 - "},
   };
@@ -126,7 +124,8 @@ TEST_F(BenchNfeEnvioTest, OpenSendAsksTheStoredKeyFirstAndPrintsTheSettledRowAnd
     std::string esperada = c.mensagem;
     for (const auto& [marca, valor] : {std::pair<std::string, std::string>{"{numero}", numero(id)},
                                        {"{chave}", chave},
-                                       {"{nProt}", nProt}})
+                                       {"{nProt}", nProt},
+                                       {"{docs}", (raiz / "Docs").string()}})
       if (const auto p = esperada.find(marca); p != std::string::npos) esperada.replace(p, marca.size(), valor);
     const auto linhaMensagem = r.output.find("mensagem: ");
     if (esperada.empty()) {
@@ -135,7 +134,8 @@ TEST_F(BenchNfeEnvioTest, OpenSendAsksTheStoredKeyFirstAndPrintsTheSettledRowAnd
       ASSERT_NE(linhaMensagem, std::string::npos) << r.output;
       const std::string m = r.output.substr(linhaMensagem, r.output.find('\n', linhaMensagem) - linhaMensagem);
       EXPECT_EQ(m.rfind(esperada, 0), 0u) << m;
-      if (c.status == 1 && c.emitida == std::string("N")) EXPECT_EQ(m.substr(m.size() - kFimIncerta.size()), kFimIncerta);
+      // The operator's words only: no accelerator marks of the buttons named.
+      EXPECT_EQ(m.find('&'), std::string::npos) << m;
     }
     // Sent once more: exit `status` with `mensagem`, the row as it then stands, 'S', and no batch
     // beyond `envios` carried the key.
@@ -192,19 +192,20 @@ TEST_F(BenchNfeEnvioTest, TheItemsRateBoxesAndTheRulesStopTheRunBeforeAnythingIs
   // Without an item the box is a wrong command line.
   EXPECT_EQ(nfe(cliente + " --digitar 'Alíquota PIS=1,65'").status, 2);
 
-  // A 2-digit NCM (an older record: the editor no longer saves one): the rules refuse the built
-  // note, nothing reaches the authority, the row stays 'G'.
+  // A 2-digit NCM (an older record: the editor no longer saves one): the product's rule refuses the
+  // item, nothing is written and nothing reaches the authority.
   testsupport::produtoPeloEditor(*ctx, ui, {{"DESCRICAO", "CANETA CURTA"}, {"NCM", "96081000"}, {"PRECO", "10"}},
                                  {{"ICMS_CSON", "102"}, {"ICMS_orig", "Nacional"}});
   const std::string curta = scalar("select PRODUTO_ID from produto where DESCRICAO = 'CANETA CURTA'");
   db->executarSql("update produto set NCM = '96' where DESCRICAO = 'CANETA CURTA'");
+  const std::string notas = scalar("select count(*) from nfe_dados");
   r = nfe(cliente + " --item " + curta + ":1:10 --cfop 5102 --action send");
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("mensagem: A nota não pode ser enviada: a SEFAZ a recusaria.\\nItem 1 (CANETA CURTA): 777 - "
-                          "Obrigatória a informação do NCM completo\n"),
+  EXPECT_NE(r.output.find("mensagem: O produto CANETA CURTA não pode ser vendido como está cadastrado: NCM inválido: "
+                          "'96' (são 8 dígitos). Corrija o cadastro do produto.\n"),
             std::string::npos)
       << r.output;
-  EXPECT_NE(r.output.find(" EMITIDA=G CHAVENFE= PROTOCOLO= VALOR_NF=10.00"), std::string::npos) << r.output;
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), notas);
   EXPECT_TRUE(sefaz.requests().empty());
 
   // A code the NF-e cannot carry stops the run at "Inserir".

@@ -77,6 +77,12 @@ const Reply kEmProcessamento = resposta(retConsReci(105, "Lote em processamento"
 
 class EnvioNfeTest : public NfeFixture {
  protected:
+  // What the station is told when its Docs folder holds a folder in the place of a note's file.
+  std::string avisoDaPastaOcupada() const {
+    return "Não foi possível gravar em " + (raiz / "Docs").string() +
+           " (há uma pasta com o nome do arquivo): as cópias locais dos XML não estão sendo gravadas; as notas "
+           "continuam guardadas no banco.";
+  }
   FakeSefaz sefaz{sefazteste::configuracao()};
   testsupport::RecordingPreview preview;
   std::unique_ptr<FrmCadNfeDados> janela;
@@ -259,11 +265,15 @@ Reply consultaProtocolo(int cStat, const std::string& nProt = {}, const std::str
 }
 
 std::string inicioIncerta(const std::string& numero, const std::string& chave) {
-  return "Não foi possível confirmar o envio da nota " + numero + " (chave " + chave + "): ";
+  return "A SEFAZ não respondeu; a NF-e nº " + numero + " ficou pendente. Confirme em NF-e → Consultar.\nDetalhes: chave " +
+         chave + ": ";
 }
-const std::string kFimIncerta =
-    ". A nota pode ter sido autorizada: consulte-a antes de emitir de novo (NFC-e: \"Transmitir para SEFAZ\"; NF-e: "
-    "\"&Consultar\" e \"&Gravar e Enviar\").";
+// The clerk's sentence carries no number of an error and no caption's keyboard mark.
+void fraseDoBalconista(const std::string& msg) {
+  const std::string frase = msg.substr(0, msg.find('\n'));
+  EXPECT_EQ(frase.find("erro"), std::string::npos) << msg;
+  EXPECT_EQ(msg.find('&'), std::string::npos) << msg;
+}
 
 size_t envios(const FakeSefaz& sefaz) {
   size_t n = 0;
@@ -290,8 +300,7 @@ TEST_F(EnvioNfeTest, ANoteWhoseAnswerIsLostKeepsItsKeyAndIsSettledByTheQueryBefo
     ASSERT_FALSE(ui.messages().empty());
     const std::string msg = ui.messages().back();
     EXPECT_EQ(msg.rfind(inicioIncerta(coluna("NUMERO"), chave), 0), 0u) << msg;
-    ASSERT_GT(msg.size(), kFimIncerta.size());
-    EXPECT_EQ(msg.substr(msg.size() - kFimIncerta.size()), kFimIncerta);
+    fraseDoBalconista(msg);
     ASSERT_EQ(envios(sefaz) - antes, 1u);
     std::string digest;
     for (const auto& p : sefaz.requests())
@@ -312,12 +321,16 @@ TEST_F(EnvioNfeTest, ANoteWhoseAnswerIsLostKeepsItsKeyAndIsSettledByTheQueryBefo
     // Never another key for the same note.
     EXPECT_EQ(coluna("CHAVENFE"), chave);
     EXPECT_EQ(envios(sefaz) - antes, c.autorizadaAntes ? 1u : 2u);
-    if (c.autorizadaAntes) EXPECT_EQ(coluna("PROTOCOLO"), "135260000000777");
+    if (c.autorizadaAntes) {
+      EXPECT_EQ(coluna("PROTOCOLO"), "135260000000777");
+    }
     const std::string salvo = testsupport::readFile((raiz / "Docs" / (chave + "-nfe.xml")).string());
     const auto erros =
         testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
     EXPECT_TRUE(erros.empty()) << erros.front();
-    if (c.autorizadaAntes) EXPECT_NE(salvo.find("<digVal>" + digest + "</digVal>"), std::string::npos);
+    if (c.autorizadaAntes) {
+      EXPECT_NE(salvo.find("<digVal>" + digest + "</digVal>"), std::string::npos);
+    }
     // Each send, the first and the one after the query, went as a version stored before it left.
     arquivoconferido::conferirEnviadas(*db, sefaz, chave);
     const auto autorizadas = frontend::arquivo::registros(*db, chave, frontend::arquivo::Tipo::Autorizada);
@@ -489,7 +502,7 @@ TEST_F(EnvioNfeTest, TheNoteAndItsDanfeCarryTheShopsTimesWhateverZoneTheMachineK
   // The DANFE the window printed: exit time and protocol on the shop's clock.
   ASSERT_EQ(preview.texts.size(), 1u);
   const std::string& danfe = preview.texts[0];
-  for (const std::string parte : {std::string("\n12/01/2026\n"), std::string("\n03:30:45\n"),
+  for (const std::string& parte : {std::string("\n12/01/2026\n"), std::string("\n03:30:45\n"),
                                   coluna("PROTOCOLO") + " 12/01/2026 03:30:47\n"})
     EXPECT_NE(danfe.find(parte), std::string::npos) << parte << "\n" << danfe;
 
@@ -555,15 +568,13 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteWhoseFileCannotBeWrittenIsRecordedAuthorise
   EXPECT_EQ(coluna("CHAVENFE"), chave);
   const std::string protocoloGravado = coluna("PROTOCOLO");
   ASSERT_EQ(protocoloGravado.size(), 15u);
-  const std::string inicio = "Nota autorizada, protocolo " + protocoloGravado + ", mas não foi possível gravar o arquivo " +
-                             arquivo.string() + ": ";
-  ASSERT_FALSE(ui.messages().empty());
-  EXPECT_EQ(ui.messages()[0].rfind(inicio, 0), 0u) << ui.messages()[0];
-  EXPECT_EQ(ui.messages()[0].back(), '.');
-  // Told once; the note is archived all the same, and its DANFE printed from memory.
+  // The file is a copy: the station is told once that its copies are not being written, and the
+  // note is archived all the same, its DANFE printed from memory.
   const std::vector<std::string> mensagens = ui.messages();
+  ASSERT_FALSE(mensagens.empty());
+  EXPECT_EQ(mensagens[0], avisoDaPastaOcupada());
   EXPECT_EQ(std::count_if(mensagens.begin(), mensagens.end(),
-                          [](const std::string& m) { return m.find("não foi possível gravar") != std::string::npos; }),
+                          [](const std::string& m) { return m.find("gravar") != std::string::npos; }),
             1);
   const auto autorizadas = frontend::arquivo::registros(*db, chave, frontend::arquivo::Tipo::Autorizada);
   ASSERT_EQ(autorizadas.size(), 1u);
@@ -642,7 +653,7 @@ TEST_F(EnvioNfeTest, AnOutcomeNobodyKnowsStaysNAndTheNextSendRecordsWhatTheAutho
   ASSERT_FALSE(ui.messages().empty());
   const std::string msg = ui.messages().back();
   EXPECT_EQ(msg.rfind(inicioIncerta(coluna("NUMERO"), chave), 0), 0u) << msg;
-  EXPECT_EQ(msg.substr(msg.size() - kFimIncerta.size()), kFimIncerta);
+  fraseDoBalconista(msg);
   // The authority did authorise it: the next "&Gravar e Enviar" asks first and records that.
   j.gravarEEnviar();
   ASSERT_TRUE(j.fechar) << testing::PrintToString(ui.messages());
@@ -724,7 +735,7 @@ TEST_F(EnvioNfeTest, PollingThatGivesUpLeavesTheNoteNAndNamesTheReceipt) {
   const std::string msg = ui.messages().back();
   EXPECT_EQ(msg.rfind(inicioIncerta(coluna("NUMERO"), chave) + "Lote ", 0), 0u) << msg;
   EXPECT_NE(msg.find(" ainda em processamento após 6 consultas"), std::string::npos) << msg;
-  EXPECT_EQ(msg.substr(msg.size() - kFimIncerta.size()), kFimIncerta);
+  fraseDoBalconista(msg);
 }
 
 }  // namespace
@@ -839,7 +850,7 @@ TEST_F(EnvioNfeTest, ASaveThatWouldChangeTheStoredKeyAsksTheAuthorityAboutItFirs
         ASSERT_EQ(ui.messages().size(), 1u);
         const std::string msg = ui.messages()[0];
         EXPECT_EQ(msg.rfind(inicioIncerta(numero, chave), 0), 0u) << msg;
-        EXPECT_EQ(msg.substr(msg.size() - kFimIncerta.size()), kFimIncerta);
+        fraseDoBalconista(msg);
         EXPECT_FALSE(janela->fechar);
         break;
       }
@@ -936,7 +947,7 @@ TEST_F(EnvioNfeTest, EveryFaultOnTheBrowsersResendEndsInOneAuthorisationRecorded
       EXPECT_EQ(coluna("EMITIDA"), "N");
       ASSERT_EQ(mensagens.size(), 1u);
       EXPECT_EQ(mensagens[0].rfind(inicioIncerta(coluna("NUMERO"), chave), 0), 0u) << mensagens[0];
-      EXPECT_EQ(mensagens[0].substr(mensagens[0].size() - kFimIncerta.size()), kFimIncerta);
+      fraseDoBalconista(mensagens[0]);
       if (c.fim == Fim::desistencia) {
         EXPECT_NE(mensagens[0].find(" ainda em processamento após 6 consultas"), std::string::npos) << mensagens[0];
       }
@@ -953,14 +964,11 @@ TEST_F(EnvioNfeTest, EveryFaultOnTheBrowsersResendEndsInOneAuthorisationRecorded
     EXPECT_EQ(coluna("EMITIDA"), "S");
     EXPECT_EQ(coluna("PROTOCOLO"), a[0].nProt);
     if (c.fim == Fim::semArquivo) {
-      ASSERT_EQ(mensagens.size(), 1u);
-      EXPECT_EQ(mensagens[0].rfind("Nota autorizada, protocolo " + a[0].nProt +
-                                       ", mas não foi possível gravar o arquivo " + arquivo.string() + ": ",
-                                   0),
-                0u)
-          << mensagens[0];
+      EXPECT_EQ(mensagens, std::vector<std::string>{avisoDaPastaOcupada()});
     } else {
-      if (c.fim == Fim::autorizada) EXPECT_EQ(mensagens, std::vector<std::string>{});
+      if (c.fim == Fim::autorizada) {
+        EXPECT_EQ(mensagens, std::vector<std::string>{});
+      }
       const std::string salvo = testsupport::readFile(arquivo.string());
       const auto erros =
           testsupport::validateAgainst(salvo, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");

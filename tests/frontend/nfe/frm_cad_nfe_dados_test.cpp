@@ -83,7 +83,7 @@ TEST_F(FrmCadNfeDadosTest, TheCfopProposedFollowsDirectionPurposeAndTheRecipient
   } casos[] = {
       {kClienteSP, 1, 0, "5102", "VENDA DE MERCADORIA"},   {kClienteRJ, 1, 0, "6102", "VENDA DE MERCADORIA"},
       {kClienteSP, 0, 0, "1102", "COMPRA DE MERCADORIA"},  {kClienteRJ, 0, 0, "2102", "COMPRA DE MERCADORIA"},
-      {kClienteSP, 1, 3, "5202", "DEVOLUCAO DE MERCADORIA"}, {kClienteRJ, 0, 3, "6202", "DEVOLUCAO DE MERCADORIA"},
+      {kClienteSP, 1, 3, "5202", "DEVOLUCAO DE MERCADORIA"}, {kClienteRJ, 0, 3, "2202", "DEVOLUCAO DE MERCADORIA"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.cfop);
@@ -265,7 +265,7 @@ TEST_F(FrmCadNfeDadosTest, SavingWritesTheNoteItsItemsFreightAndInstalmentsWhenA
   inserir(kCaneta, 40, 2.5);  // 100.00
   janela->cbDuplicatas = true;
   janela->edtParcelas = 3;
-  janela->EdtVencimento = {2026, 1, 10};
+  janela->EdtVencimento = {2026, 1, 20};
   ASSERT_TRUE(janela->Gravar());
   const std::string id = std::to_string(janela->idnfe);
   EXPECT_EQ(scalar("select concat(NUMERO, ' ', EMITIDA, ' ', VALOR_NF) from nfe_dados where NFE_DADOS_ID = " + id),
@@ -278,7 +278,7 @@ TEST_F(FrmCadNfeDadosTest, SavingWritesTheNoteItsItemsFreightAndInstalmentsWhenA
   EXPECT_EQ(scalar("select group_concat(concat(NUM_DUPLICATA = concat(NFE_DUPLICATA_ID, '_', "
                    "substring_index(NUM_DUPLICATA, '_', -1)), ' ', substring_index(NUM_DUPLICATA, '_', -1), ' ', "
                    "DATA_VENCIMENTO, ' ', VALOR_DUPLICATA) order by NFE_DUPLICATA_ID separator '; ') from nfe_duplicata"),
-            "1 1 2026-01-10 33.34; 1 2 2026-02-10 33.33; 1 3 2026-03-10 33.33");
+            "1 1 2026-01-20 33.34; 1 2 2026-02-20 33.33; 1 3 2026-03-20 33.33");
 
   // Without "Gerar Duplicatas" the note has no invoice.
   testsupport::TestDatabase::truncate({"nfe_dados", "nfe_fatura", "nfe_duplicata"});
@@ -446,7 +446,8 @@ TEST_F(FrmCadNfeDadosTest, TheSuggestedComplementaryTextKeepsItsBlanks) {
                   "where NFE_EMITENTE_ID = 1");
   abrir();
   cliente(kClienteSP);
-  db->executarSql("update produto set ICMS_pICMS = '0' where produto_id = ?", {kCaneta});
+  // The pen exempt (CST 40): no ICMS of its own on the note.
+  testsupport::produtoPeloEditor(*ctx, ui, {}, {{"ICMS_CST", "40"}}, kCaneta);
   inserir(kCaneta, 4, 2.5);  // VALOR_NF 10.00
   EXPECT_EQ(janela->GetinfoComplementar(),
             "EMPRESA; CLIENTE SP\r"
@@ -471,7 +472,8 @@ TEST_F(FrmCadNfeDadosTest, TheSuggestedApproximateTaxesAreTheSumsOfTheItemsParts
   testsupport::emitentePeloEditor(*ctx, ui, {{"TRIB_FED", "13"}, {"TRIB_EST", "7"}});
   abrir();
   cliente(kClienteSP);
-  db->executarSql("update produto set ICMS_pICMS = '0' where produto_id = ?", {kCaneta});
+  // The pen exempt (CST 40): no ICMS of its own on the note.
+  testsupport::produtoPeloEditor(*ctx, ui, {}, {{"ICMS_CST", "40"}}, kCaneta);
   inserir(kCaneta, 1, 0.05);
   inserir(kCaneta, 1, 0.05);
   janela->setCampo(janela->nota(), "VALOR_FRETE", 0.10);
@@ -545,6 +547,76 @@ TEST_F(FrmCadNfeDadosCertificadoTest, AWarningPeriodThatIsNoNumberIsReportedAndT
   EXPECT_EQ(ui.shown[0].icon, Ui::Icon::Error);
   EXPECT_EQ(ui.shown[0].text, "'' não é um valor inteiro válido");
   EXPECT_EQ(j.nota().text("EMITIDA"), "G");
+}
+
+}  // namespace
+
+namespace {
+
+// A code chosen on "Impostos" gives the item the CFOP "Inserir" gives that code, inside the state
+// and across it, unless the operator typed one; the Simples Nacional issuer's CSOSN 500 is its
+// substitution.
+TEST_F(FrmCadNfeDadosTest, ACodeChosenOnImpostosProposesTheItemsCfopAgainUnlessOneWasTyped) {
+  using frontend::impostos::Lista;
+  const auto escolher = [&](Lista l, const char* texto) {
+    const int i = frontend::impostos::indice(l, texto);
+    ASSERT_GE(i, 0) << texto;
+    janela->escolherNaLista(l, i);
+  };
+  const struct {
+    int crt, cliente;
+    Lista lista;
+    const char *codigo, *substituicao, *outro;  // the CFOP of the substitution's code and of another
+  } casos[] = {
+      {3, kClienteSP, Lista::CST, "60", "5405", "5102"},
+      {3, kClienteRJ, Lista::CST, "60", "6404", "6102"},
+      {1, kClienteSP, Lista::CSOSN, "500", "5405", "5102"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.codigo) + " to " + std::to_string(c.cliente));
+    db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {c.crt});
+    abrir();
+    cliente(c.cliente);
+    inserir(kCaneta, 1, 10);
+    ASSERT_EQ(janela->itens().size(), 1u) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    ItemNota& i = janela->itens()[0];
+    EXPECT_EQ(i.cfop, c.outro);
+    escolher(c.lista, c.codigo);
+    EXPECT_EQ(janela->mostradoNaLista(c.lista).texto, c.codigo);
+    EXPECT_EQ(i.cfop, c.substituicao);
+    escolher(c.lista, c.lista == Lista::CST ? "00" : "102");
+    EXPECT_EQ(i.cfop, c.outro);
+    // A CFOP the operator typed stays whatever code is chosen.
+    janela->digitarCfop("5949");
+    i.cfop = "5949";
+    escolher(c.lista, c.codigo);
+    EXPECT_EQ(i.cfop, "5949");
+  }
+  db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+}
+
+}  // namespace
+
+namespace {
+
+// A note saved before its product's record went wrong: "&Gravar e Enviar" tells the product as
+// "Inserir" would, and nothing more is saved, numbered or sent.
+TEST_F(FrmCadNfeDadosTest, GravarEEnviarRefusesAnItemSavedBeforeWhoseProductCanNoLongerBeSold) {
+  abrir();
+  cliente(kClienteSP);
+  inserir(kCaneta, 2, 2.5);
+  ASSERT_TRUE(janela->Gravar());
+  const int id = janela->idnfe;
+  const std::string numero = scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1");
+  db->executarSql("update produto set PIS_pPIS = 'abc' where produto_id = ?", {kCaneta});
+  abrir(id);
+  ui.shown.clear();
+  janela->gravarEEnviar();
+  EXPECT_TRUE(janela->envioFalhou);
+  EXPECT_EQ(ui.messages(),
+            std::vector<std::string>{"A alíquota de PIS do produto CANETA AZUL não é um número: 'abc'"});
+  EXPECT_EQ(scalar("select concat(coalesce(EMITIDA, ''), '|', coalesce(CHAVENFE, '')) from nfe_dados"), "G|");
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where NFE_INFO_ID = 1"), numero);
 }
 
 }  // namespace

@@ -14,12 +14,19 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QSqlQuery>
 
+#include "app/codigos_fiscais.h"
+#include "fiscal/component/nota_fiscal.h"
+#include "fiscal/component/notas_fiscais.h"
+#include "frontend/config/componente_fiscal.h"
 #include "frontend/config/frm_config_nfe.h"
+#include "frontend/nfe/documento_do_banco.h"
 #include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/nfe/frm_cad_nfe_dados_view.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
@@ -63,7 +70,6 @@ class FrmCadNfeDadosViewTest : public NfeFixture {
 
 TEST_F(FrmCadNfeDadosViewTest, OpensANewNoteWithItsCaptionPagesAndTheSettingsBoxesFilled) {
   EXPECT_EQ(view->windowTitle().toStdString(), FrmCadNfeDados::kCaption);
-  EXPECT_EQ(view->height(), 596);
   EXPECT_EQ(janela->idnfe, 0);  // the database gives it when the note is saved
   auto* paginas = controle<QTabWidget>("PageControl1");
   std::vector<std::string> titulos;
@@ -86,6 +92,56 @@ TEST_F(FrmCadNfeDadosViewTest, OpensANewNoteWithItsCaptionPagesAndTheSettingsBox
   EXPECT_EQ(controle<QComboBox>("wwDBComboBox10")->itemText(12), "Outros");
   EXPECT_EQ(controle<QComboBox>("wwDBComboBox5")->itemText(3), "Devolução");
   EXPECT_FALSE(controle<QWidget>("btnVisualizarpreimpresssao")->isVisibleTo(view.get()));
+}
+
+// Whether `w` is shown whole inside the window's visible area (the scroll area's viewport
+// included), its text not cut by its own width.
+bool inteiroNaJanela(QWidget* janela, QWidget* w) {
+  if (!w->isVisibleTo(janela)) return false;
+  QRect r(w->mapTo(janela, QPoint(0, 0)), w->size());
+  for (QWidget* p = w->parentWidget(); p && p != janela; p = p->parentWidget()) {
+    const QRect visivel(p->mapTo(janela, QPoint(0, 0)), p->size());
+    if (!visivel.contains(r)) return false;
+  }
+  return janela->rect().contains(r);
+}
+
+// The window opens within the shop's 1366 × 768 screen (and a smaller one) sized to its controls,
+// "Cliente", "Inserir" and "Gravar e Enviar" in sight without resizing or scrolling; on a screen too
+// small for the controls it fills the work area, maximised.
+TEST_F(FrmCadNfeDadosViewTest, OpensWithinTheScreenSizedToItsControlsWithTheMainOnesInSight) {
+  const struct {
+    const char* nome;
+    QRect area;
+    bool tudoVisivel;
+  } casos[] = {
+      {"1366 x 768 with a panel", QRect(0, 0, 1366, 738), true},
+      {"1366 x 768", QRect(0, 0, 1366, 768), true},
+      {"1920 x 1080", QRect(0, 0, 1920, 1050), true},
+      {"800 x 600", QRect(0, 0, 800, 600), false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    view->encaixarNaTela(c.area);
+    QApplication::processEvents();
+    const QSize conteudo = view->findChild<QScrollArea*>()->widget()->sizeHint();
+    if (!c.tudoVisivel) {
+      // The window system gives a maximised window the work area.
+      EXPECT_TRUE(view->windowState() & Qt::WindowMaximized);
+      continue;
+    }
+    EXPECT_FALSE(view->windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(c.area.contains(view->geometry())) << view->geometry().x() << "," << view->geometry().y() << " "
+                                                   << view->width() << "x" << view->height() << ", controls "
+                                                   << conteudo.width() << "x" << conteudo.height();
+    for (const char* nome : {"Label14", "edtCliente", "Button1", "BtnGravarEnviar"})
+      EXPECT_TRUE(inteiroNaJanela(view.get(), controle<QWidget>(nome))) << nome;
+    // The buttons' captions are not cut by their own widths.
+    for (const char* nome : {"Button1", "BtnGravarEnviar"}) {
+      auto* b = controle<QPushButton>(nome);
+      EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text().remove(QLatin1Char('&'))), b->width()) << nome;
+    }
+  }
 }
 
 TEST_F(FrmCadNfeDadosViewTest, EnterInTheGridRecomputesTheCurrentLineAndTheTotals) {
@@ -347,6 +403,157 @@ TEST_F(FrmCadNfeDadosViewTest, TaxesShowTheDestinationsShareOfTheItemAndTheNoteA
   ASSERT_TRUE(produto->currentText().startsWith("LAPIS")) << produto->currentText().toStdString();
   EXPECT_EQ(unit->text().toStdString(), "R$ 1,000");
   db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+}
+
+}  // namespace
+
+namespace {
+
+// What a code list of "Impostos" shows: its chosen entry, or the stored code it no longer offers.
+std::string mostrado(QComboBox* cb) {
+  return (cb->currentIndex() >= 0 ? cb->currentText() : cb->placeholderText()).toStdString();
+}
+
+// A click on entry `linha` of a list, as the clerk picks it from the open list.
+void clicarNaLista(QComboBox* cb, int linha) {
+  cb->showPopup();
+  QAbstractItemView* lista = cb->view();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(lista->window(), testsupport::kWaitMs));
+  const QModelIndex item = lista->model()->index(linha, cb->modelColumn());
+  lista->scrollTo(item);
+  QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(item).center());
+}
+
+// The clerk of a normal-regime shop selling to a company in Rio: one pen per ICMS code the CST list
+// offers, each item selected in the grid, "Impostos" clicked, its code and an origin clicked there.
+// Each choice is what the item row stores and what the built document carries; read back, each
+// stored code shows as itself, the ones layout 4.00 no longer has included.
+TEST_F(FrmCadNfeDadosViewTest, EveryCodeClickedOnImpostosIsTheOneStoredAndTheOneTheDocumentCarries) {
+  namespace cf = codigos_fiscais;
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
+  view.reset();
+  janela->FormDestroy();
+  janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+  view = std::make_unique<FrmCadNfeDadosView>(*janela, *dmNFE, qtui, nullptr);
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
+
+  std::vector<const cf::Codigo*> csts, origens;
+  for (const cf::Codigo& c : cf::kCST)
+    if (c.oferecido) csts.push_back(&c);
+  for (const cf::Codigo& c : cf::kOrigem) origens.push_back(&c);
+  ASSERT_EQ(csts.size(), 11u);
+  // As many items as stored CST codes, so that each can be shown read back.
+  for (size_t k = 0; k < cf::kCST.size(); ++k) inserir(kCaneta, 1, 10);
+  ASSERT_EQ(janela->itens().size(), cf::kCST.size());
+
+  auto* grade = controle<QTableView>("RxDBGrid1");
+  auto* paginas = controle<QTabWidget>("PageControl1");
+  auto* cst = controle<QComboBox>("edtCST");
+  auto* origem = controle<QComboBox>("wwDBComboBox6");
+  std::vector<std::string> oferecidos;
+  for (int i = 0; i < cst->count(); ++i) oferecidos.push_back(cst->itemText(i).toStdString());
+  EXPECT_EQ(oferecidos, (std::vector<std::string>{"00 - Tributada Integralmente", "10 - Tributada por ST", "20", "30",
+                                                  "40", "41", "50", "51 - Diferimento", "60", "70", "90"}));
+  ASSERT_EQ(origem->count(), 9);
+  const auto selecionar = [&](size_t k) {
+    paginas->setCurrentIndex(0);
+    const QModelIndex linha = grade->model()->index(static_cast<int>(k), 0);
+    grade->scrollTo(linha);
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(linha).center());
+    QTest::mouseClick(paginas->tabBar(), Qt::LeftButton, {}, paginas->tabBar()->tabRect(1).center());
+    ASSERT_EQ(paginas->currentIndex(), 1);
+  };
+  for (size_t k = 0; k < csts.size(); ++k) {
+    SCOPED_TRACE(std::string(csts[k]->codigo));
+    selecionar(k);
+    clicarNaLista(cst, static_cast<int>(k));
+    clicarNaLista(origem, static_cast<int>(k % origens.size()));
+    const ItemNota& item = janela->itens()[k];
+    EXPECT_EQ(item.icms_cst, csts[k]->ordinal);
+    EXPECT_EQ(item.icms_origem, origens[k % origens.size()]->ordinal);
+    EXPECT_EQ(mostrado(cst), csts[k]->legenda);
+    EXPECT_EQ(mostrado(origem), origens[k % origens.size()]->legenda);
+    // No CFOP typed: the code's own, to a company in another state.
+    EXPECT_EQ(item.cfop, csts[k]->codigo == "60" ? "6404" : "6102");
+  }
+  ASSERT_TRUE(janela->Gravar());
+  const int id = janela->idnfe;
+
+  // The rows, in the items' order, and the document built from them.
+  QSqlQuery r = db->session().execBound(
+      "select ICMS_CST, ICMS_ORIGEM, NFE_PRODUTO_NOTA_ID from nfe_produto_nota where NFE_DADOS_ID = ? "
+      "order by NFE_PRODUTO_NOTA_ID",
+      {id});
+  std::vector<int> linhas;
+  auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
+  fiscal::NotaFiscal& nf = frontend::gerarDocumento(*dmNFE, componente->NFe(), id, {clock.now(), {}});
+  const std::string xml = nf.GerarXML();
+  for (size_t k = 0; k < csts.size(); ++k) {
+    SCOPED_TRACE(std::string(csts[k]->codigo));
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.value(0).toInt(), csts[k]->ordinal);
+    EXPECT_EQ(r.value(1).toInt(), origens[k % origens.size()]->ordinal);
+    linhas.push_back(r.value(2).toInt());
+    const std::string det = "<det nItem=\"" + std::to_string(k + 1) + "\">";
+    const size_t inicio = xml.find(det);
+    ASSERT_NE(inicio, std::string::npos) << xml;
+    const std::string item = xml.substr(inicio, xml.find("</det>", inicio) - inicio);
+    const std::string icms = "<orig>" + std::string(origens[k % origens.size()]->codigo) + "</orig><CST>" +
+                             std::string(csts[k]->codigo) + "</CST>";
+    EXPECT_NE(item.find(icms), std::string::npos) << icms << "\n" << item;
+  }
+
+  // Every stored code, offered or not, read back into the window: each item shows its own.
+  while (r.next()) linhas.push_back(r.value(2).toInt());
+  ASSERT_EQ(linhas.size(), cf::kCST.size());
+  for (size_t k = 0; k < cf::kCST.size(); ++k)
+    db->executarSql("update nfe_produto_nota set ICMS_CST = ? where NFE_PRODUTO_NOTA_ID = ?",
+                    {cf::kCST[k].ordinal, linhas[k]});
+  view.reset();
+  janela->FormDestroy();
+  janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+  janela->novo = id;
+  view = std::make_unique<FrmCadNfeDadosView>(*janela, *dmNFE, qtui, nullptr);
+  view->show();
+  ASSERT_EQ(janela->itens().size(), cf::kCST.size());
+  grade = controle<QTableView>("RxDBGrid1");
+  paginas = controle<QTabWidget>("PageControl1");
+  cst = controle<QComboBox>("edtCST");
+  for (size_t k = 0; k < cf::kCST.size(); ++k) {
+    SCOPED_TRACE(std::string(cf::kCST[k].codigo));
+    selecionar(k);
+    EXPECT_EQ(mostrado(cst), cf::kCST[k].legenda);
+    EXPECT_EQ(cst->currentIndex() >= 0, cf::kCST[k].oferecido);
+  }
+  db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrmCadNfeDadosViewTest, GerarDuplicatasAndDevolucaoProposeTheirMeansOfPaymentInTheBox) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
+  auto* pagamento = controle<QComboBox>("wwDBComboBox10");
+  EXPECT_EQ(pagamento->currentText(), "Dinheiro");
+  auto* paginas = controle<QTabWidget>("PageControl1");
+  QTest::mouseClick(paginas->tabBar(), Qt::LeftButton, {}, paginas->tabBar()->tabRect(3).center());
+  ASSERT_EQ(paginas->currentIndex(), 3);
+  auto* duplicatas = controle<QCheckBox>("cbDuplicatas");
+  QTest::mouseClick(duplicatas, Qt::LeftButton, {}, QPoint(5, duplicatas->height() / 2));
+  EXPECT_TRUE(janela->cbDuplicatas);
+  EXPECT_EQ(pagamento->currentText(), "Duplicata Mercantil");
+  // "Devolução" chosen with the keyboard in "Finalidade" and left: nothing is paid.
+  auto* finalidade = controle<QComboBox>("wwDBComboBox5");
+  finalidade->setFocus();
+  while (finalidade->currentText() != "Devolução" && finalidade->currentIndex() < finalidade->count() - 1)
+    QTest::keyClick(finalidade, Qt::Key_Down);
+  ASSERT_EQ(finalidade->currentText(), "Devolução");
+  QTest::keyClick(finalidade, Qt::Key_Tab);
+  EXPECT_EQ(janela->nota().fieldByName("FINNFE").toInt(), 3);
+  EXPECT_EQ(pagamento->currentText(), "Sem Pagamento");
+  EXPECT_EQ(janela->nota().text("NATOP"), "DEVOLUCAO DE MERCADORIA");
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ class InterestadualNfeTest : public NfeFixture {
     db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
     const long long id = testsupport::produtoPeloEditor(
         *ctx, ui,
-        {{"DESCRICAO", m.descricao}, {"NCM", "73181500"}, {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}},
+        {{"DESCRICAO", m.descricao}, {"NCM", "73181500"}, {"PRECO", "10"}, {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}},
         {{"ICMS_orig", m.origem}, {"ICMS_CSON", "102"}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}});
     db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
     testsupport::produtoPeloEditor(*ctx, ui, {{"ICMS_pICMS", m.aliquota}, {"ICMS_pRedBC", m.reducao}},
@@ -268,8 +268,11 @@ struct Caso {
 
 TEST_F(InterestadualNfeTest, EachNoteCarriesTheLawsRatesAndTheDestinationsShareAsTheTestComputesThem) {
   std::vector<Caso> casos;
-  for (int crt : {3, 1})
+  // CRT 2 (the Simples over its sub-limit) pays its ICMS as CRT 3 does: to a contributor in MG and to
+  // private persons in RJ and MG.
+  for (int crt : {3, 2, 1})
     for (const Estado& e : kEstados) {
+      if (crt == 2 && std::string(e.uf) != "MG" && std::string(e.uf) != "RJ") continue;
       // A company buying for resale in MG and BA; for its own use elsewhere.
       const bool revenda = std::string(e.uf) == "MG" || std::string(e.uf) == "BA";
       casos.push_back({crt, e.uf, true, !revenda});
@@ -295,7 +298,8 @@ TEST_F(InterestadualNfeTest, EachNoteCarriesTheLawsRatesAndTheDestinationsShareA
     EXPECT_EQ(n.Ide.idDest, fora ? fiscal::doInterestadual : fiscal::doInterna);
     EXPECT_EQ(n.Ide.indFinal, c.consumidorFinal ? fiscal::cfConsumidorFinal : fiscal::cfNao);
     EXPECT_EQ(n.Dest.indIEDest, c.contribuinte ? fiscal::inContribuinte : fiscal::inNaoContribuinte);
-    const bool partilha = c.crt == 3 && fora && !c.contribuinte && c.consumidorFinal;
+    const bool regrasNormais = c.crt != 1;
+    const bool partilha = regrasNormais && fora && !c.contribuinte && c.consumidorFinal;
 
     ASSERT_EQ(n.Det.Count(), static_cast<int>(std::size(kMercadorias)));
     // The window showed the very share the document declares, item by item and in sum; an issued
@@ -329,8 +333,8 @@ TEST_F(InterestadualNfeTest, EachNoteCarriesTheLawsRatesAndTheDestinationsShareA
       const double valor = (p.vProd - p.vDesc + p.vFrete + p.vSeg + p.vOutro + n.Det[i].Imposto.IPI.vIPI).toDouble();
       const double r = interestadual("SP", c.uf, m.codigoOrigem);
       double pICMS = 0;
-      if (c.crt == 3 && m.icmsProprio) pICMS = fora ? r : m.pICMS;
-      const double bc = c.crt == 3 && m.icmsProprio ? centavos(valor * (100 - m.pRedBC) / 100) : 0;
+      if (regrasNormais && m.icmsProprio) pICMS = fora ? r : m.pICMS;
+      const double bc = regrasNormais && m.icmsProprio ? centavos(valor * (100 - m.pRedBC) / 100) : 0;
       EXPECT_EQ(icms.pICMS, Currency::fromDouble(pICMS));
       EXPECT_EQ(icms.vBC, Currency::fromDouble(bc));
       EXPECT_EQ(icms.vICMS, Currency::fromDouble(centavos(bc * pICMS / 100)));
@@ -587,7 +591,7 @@ class TabelaDocumentosTest : public InterestadualNfeTest {
   long long bem(const Codigo& c) {
     db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
     testsupport::Caixas caixas = {
-        {"DESCRICAO", c.descricao}, {"NCM", "22021000"}, {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}};
+        {"DESCRICAO", c.descricao}, {"NCM", "22021000"}, {"PRECO", "10"}, {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}};
     if (*c.cest) caixas.push_back({"CEST", c.cest});
     const long long id = testsupport::produtoPeloEditor(
         *ctx, ui, caixas, {{"ICMS_orig", c.origem}, {"ICMS_CSON", c.csosn}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}});

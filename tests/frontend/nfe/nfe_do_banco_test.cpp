@@ -120,8 +120,8 @@ class NfeDoBancoTest : public NfeFixture {
 
 TEST_F(NfeDoBancoTest, ASimplesNacionalNoteSendsSemGtinCsosnAndTheIssuersCepDigits) {
   db->executarSql("update emitente set CEP = '01001-000' where NFE_EMITENTE_ID = 1");
-  // The pen has CSOSN 102 ("2"), the notebook none.
-  nota(1, kClienteSP, {{kCaneta, 3, 2.5, 0.75}, {kCaderno, 1, 10, 0, 0, ""}});
+  // The pen has CSOSN 102 ("2"), the notebook 103 ("3").
+  nota(1, kClienteSP, {{kCaneta, 3, 2.5, 0.75}, {kCaderno, 1, 10, 0, 0, "3"}});
   const NFe n = montar(1);
   ASSERT_EQ(n.Det.Count(), 2);
   EXPECT_EQ(n.Emit.CRT, crtSimplesNacional);
@@ -236,22 +236,36 @@ TEST_F(NfeDoBancoTest, FreightIsSpreadOverTheItemsAndTheTotalsAreWhatTheItemsCar
   }
 }
 
-TEST_F(NfeDoBancoTest, AReturnNoteReferencesItsKeyAndIsNeitherForAFinalConsumerNorInPerson) {
+TEST_F(NfeDoBancoTest, AReturnNoteReferencesItsKeyIsNotInPersonAndTakesIndFinalFromItsRecipientAsASale) {
   const std::string chave = "35260111222333000181550010000000011000000015";
   nota(3, kClienteRJ, {{kCaneta, 1, 10, 0}}, 0, 3, chave);
-  const NFe n = montar(3);
+  NFe n = montar(3);
   EXPECT_EQ(n.Ide.finNFe, fnDevolucao);
   ASSERT_EQ(n.Ide.NFref.Count(), 1);
   EXPECT_EQ(n.Ide.NFref[0].refNFe, chave);
-  EXPECT_EQ(n.Ide.indFinal, cfNao);
   EXPECT_EQ(n.Ide.indPres, pcNao);
   EXPECT_EQ(n.Ide.idDest, doInterestadual);
-  // Its RG (what the person editor calls the company's "Insc. Municipal") is no registration of RJ.
+  // Its RG (what the person editor calls the company's "Insc. Municipal") is no registration of RJ:
+  // an exempt company, whose return follows the window's "Consumidor final" as its sale did.
   EXPECT_EQ(n.Dest.indIEDest, inIsento);
+  EXPECT_EQ(n.Ide.indFinal, cfConsumidorFinal);
+  db->executarSql("update nfe_dados set IND_FINAL = 0 where NFE_DADOS_ID = 3");
+  EXPECT_EQ(montar(3).Ide.indFinal, cfNao);
   EXPECT_EQ(n.Dest.EnderDest.CEP, 20040020);
   EXPECT_EQ(n.Dest.EnderDest.cMun, 3304557);
   auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
   documentoValido(3, componente->NFe());
+
+  // A private person bringing goods back is a final consumer whatever the row says (696).
+  const long long pessoa = testsupport::pessoaPeloEditor(
+      *ctx, ui, 0,
+      {{"NOME", "CONSUMIDORA"}, {"CPF_CNPJ", "52998224725"}, {"LOGRADOURO", "RUA A"}, {"NUMERO", "2"}, {"BAIRRO", "B"}},
+      "3304557");
+  nota(6, static_cast<int>(pessoa), {{kCaneta, 1, 10, 0}}, 0, 3, chave);
+  db->executarSql("update nfe_dados set IND_FINAL = 0 where NFE_DADOS_ID = 6");
+  n = montar(6);
+  EXPECT_EQ(n.Dest.indIEDest, inNaoContribuinte);
+  EXPECT_EQ(n.Ide.indFinal, cfConsumidorFinal);
 }
 
 TEST_F(NfeDoBancoTest, TheNotesIndFinalIsTheWindowsConsumidorFinalAndAConsumerNoteAlwaysAFinalConsumers) {
@@ -262,12 +276,34 @@ TEST_F(NfeDoBancoTest, TheNotesIndFinalIsTheWindowsConsumidorFinalAndAConsumerNo
   EXPECT_EQ(montar(5, frontend::kModeloNFCe).Ide.indFinal, cfConsumidorFinal);
 }
 
-TEST_F(NfeDoBancoTest, AForeignRecipientIsAnOperationAbroadWithoutStateRegistration) {
+TEST_F(NfeDoBancoTest, AForeignRecipientIsAnOperationAbroadWithoutStateRegistrationNamedByItsOwnDocument) {
   nota(4, kEstrangeiro, {{kCaneta, 1, 10, 0}});
-  const NFe n = montar(4);
+  const std::string pais = scalar("select ci.COD_PAIS from cadastro c join cidades ci using (CIDADE_ID) "
+                                  "where c.CADASTRO_ID = " + std::to_string(kEstrangeiro));
+  const std::string nomePais = scalar("select ci.PAIS from cadastro c join cidades ci using (CIDADE_ID) "
+                                      "where c.CADASTRO_ID = " + std::to_string(kEstrangeiro));
+  NFe n = montar(4);
   EXPECT_EQ(n.Ide.idDest, doExterior);
   EXPECT_EQ(n.Dest.indIEDest, inNaoContribuinte);
   EXPECT_EQ(n.Dest.EnderDest.CEP, 0);
+  // Registered without a document (the editor stored zeros): none, and never as a CPF.
+  EXPECT_EQ(n.Dest.idEstrangeiro, "");
+  EXPECT_EQ(n.Dest.CNPJCPF, "");
+  EXPECT_EQ(n.Dest.EnderDest.cMun, 9999999);
+  EXPECT_EQ(n.Dest.EnderDest.xMun, "EXTERIOR");
+  EXPECT_EQ(n.Dest.EnderDest.UF, "EX");
+  EXPECT_EQ(std::to_string(n.Dest.EnderDest.cPais), pais);
+  EXPECT_NE(n.Dest.EnderDest.cPais, 1058);
+  EXPECT_EQ(n.Dest.EnderDest.xPais, nomePais);
+  // A passport number as typed.
+  db->executarSql("update cadastro set CPF_CNPJ = 'AB1234567' where CADASTRO_ID = ?", {kEstrangeiro});
+  n = montar(4);
+  EXPECT_EQ(n.Dest.idEstrangeiro, "AB1234567");
+  EXPECT_EQ(n.Dest.CNPJCPF, "");
+  auto componente = frontend::criarComponenteFiscal(frontend::JanelaFiscal::CadNfe);
+  const std::string xml = documentoValido(4, componente->NFe());
+  EXPECT_NE(xml.find("<idEstrangeiro>AB1234567</idEstrangeiro>"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<CPF>"), std::string::npos);
 }
 
 TEST_F(NfeDoBancoTest, TheAccountantIsTheOnlyAuthorisedReaderAndEveryBuildDrawsANewKey) {
@@ -302,7 +338,7 @@ TEST_F(NfeDoBancoTest, TheRecipientsStateRegistrationIsTheInscEstTheEditorWrites
       {"RG MINEIRO LTDA", 1, {{"RG", "0623079040081"}}, "3106200", inContribuinte, "0623079040081"},
       {"RG MUNICIPAL LTDA", 1, {{"RG", "12345"}}, "3106200", inIsento, ""},
       {"JOSE DA SILVA", 0, {{"INSCEST", "062.307.904.0081"}}, "3106200", inNaoContribuinte, ""},
-      {"FOREIGN BUYER LLC", 2, {{"INSCEST", "ISENTO"}}, "3106200", inNaoContribuinte, ""},
+      {"FOREIGN BUYER LLC", 2, {{"INSCEST", "ISENTO"}}, "9999999", inNaoContribuinte, ""},
   };
   int id = 20;
   for (const Caso& c : casos) {
@@ -602,7 +638,7 @@ TEST_F(NfeDoBancoTest, AnItemRowsContributionSituationOutsideTheListOrMissingSto
     int crt;
     const char *pis, *cofins, *mensagem;
   } casos[] = {
-      {1, "01", "07", "A situação de COFINS do produto CANETA AZUL não é válida: '07'"},
+      {1, "01", "10", "A situação de COFINS do produto CANETA AZUL não é válida: '10'"},
       {3, "", "01",
        "O produto CANETA AZUL não tem situação tributária de PIS/COFINS: corrija o cadastro do produto (páginas PIS "
        "e COFINS)."},

@@ -1,7 +1,7 @@
 #pragma once
 // Products, people and notes of the NF-e window's tests on the test database: issuer 1 (Simples
 // Nacional, São Paulo) of the seed data, recipients inside and outside its state and abroad, and
-// products with and without GTIN, CSOSN and rates.
+// products with and without GTIN, one of them holding a rate an older database kept unreadable.
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,10 +52,12 @@ class NfeFixture : public FiscalFixture {
                                 {"BAIRRO", "CENTRO"}},
                                "3304557"),
               kClienteRJ);
+    // Abroad: the city list's place abroad of a country (EXTERIOR), the only city the editor takes
+    // for a foreign person.
     EXPECT_EQ(pessoaPeloEditor(*ctx, ui, 2,
                                {{"NOME", "FOREIGN BUYER INC"}, {"LOGRADOURO", "MAIN STREET"}, {"NUMERO", "1"},
                                 {"BAIRRO", "DOWNTOWN"}},
-                               "3550308"),
+                               "9999999"),
               kEstrangeiro);
     // Each product saved first under the fixture's Simples Nacional issuer (its CSOSN), then
     // completed under the normal regime (CST, base mode, rate), as a shop that changed regime has it.
@@ -64,10 +66,13 @@ class NfeFixture : public FiscalFixture {
             "102", "18");
     produto(kCaderno, {{"cProd", "C11"}, {"DESCRICAO", "CADERNO"}, {"NCM", "48202000"}, {"uCom", "PC"}, {"uTrib", "PC"},
                        {"cEAN", "7891000053508"}, {"PIS_pPIS", "0,65"}, {"COFINS_pCOFINS", "3"}, {"PRECO", "10"}},
-            "", "12");
+            "103", "12");
     produto(kLapis, {{"cProd", "C12"}, {"DESCRICAO", "LAPIS"}, {"NCM", "96091000"}, {"uCom", "CX"}, {"uTrib", "CX"},
                      {"PIS_pPIS", "1,65"}, {"COFINS_pCOFINS", "7,6"}, {"PRECO", "1"}},
-            "102", "x");
+            "102", "18");
+    // The pencil's ICMS rate was typed before the editor read it as a number: a row an older
+    // database still holds, which every sale must refuse rather than declare.
+    db->executarSql("update produto set ICMS_pICMS = 'x' where produto_id = ?", {kLapis});
     db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
     // The editor's zero-quantity save movements are not the notes' concern.
     testsupport::TestDatabase::truncate({"movimento_estoque"});

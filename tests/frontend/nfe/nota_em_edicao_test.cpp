@@ -105,29 +105,36 @@ TEST(NotaEmEdicao, ARateTypedIntoTheItemGivesItsValuesAgain) {
   EXPECT_DOUBLE_EQ(i.pis_valor_bc, 0);
 }
 
-TEST(NotaEmEdicao, TheCfopProposedFollowsPurposeDirectionAndState) {
+TEST(NotaEmEdicao, TheCfopProposedFollowsPurposeDirectionAndDestination) {
+  const auto dentro = fiscal::doInterna, fora = fiscal::doInterestadual, exterior = fiscal::doExterior;
   struct Caso {
     int finalidade, direcao;
     bool mesmoEstado;
+    fiscal::TpcnDestinoOperacao idDest;
     const char* cfop;
   } casos[] = {
-      {1, 1, true, "5102"},  {1, 1, false, "6102"},  // a sale
-      {1, 0, true, "1102"},  {1, 0, false, "2102"},  // a purchase
-      {3, 1, true, "5202"},  {3, 0, false, "6202"},  // a return, whatever the direction
-      {2, 1, true, "5102"},  {4, 0, true, "1102"},   // complementary and adjusting notes as a sale or purchase
+      {1, 1, true, dentro, "5102"}, {1, 1, false, fora, "6102"}, {0, 1, false, exterior, "7102"},  // a sale
+      {1, 0, true, dentro, "1102"}, {1, 0, false, fora, "2102"}, {0, 0, false, exterior, "3102"},  // a purchase
+      // Goods a customer brings back come in; goods sent back to the supplier go out.
+      {3, 0, true, dentro, "1202"}, {3, 0, false, fora, "2202"}, {3, 0, false, exterior, "3202"},
+      {3, 1, true, dentro, "5202"}, {3, 1, false, fora, "6202"}, {3, 1, false, exterior, "7202"},
+      {2, 1, true, dentro, "5102"}, {2, 0, true, dentro, "1102"},  // complementary and adjusting notes
   };
   for (const auto& c : casos) {
-    SCOPED_TRACE(std::to_string(c.finalidade) + "/" + std::to_string(c.direcao) + "/" + std::to_string(c.mesmoEstado));
-    EXPECT_EQ(NotaEmEdicao::cfopProposto(c.finalidade, c.direcao, c.mesmoEstado), c.cfop);
+    SCOPED_TRACE(c.cfop);
+    EXPECT_EQ(NotaEmEdicao::cfopProposto(c.finalidade, c.direcao, c.mesmoEstado, c.idDest), c.cfop);
   }
 }
 
-TEST(NotaEmEdicao, EachItemsCfopFollowsItsGoodAndTheRecipientOnASaleAndTheNotesProposalOtherwise) {
+TEST(NotaEmEdicao, EachItemsCfopFollowsItsGoodAndTheRecipientOnASaleOrAReturn) {
   using D = NotaEmEdicao::DestinoCfop;
   const D dentro{0, 1, true, fiscal::doInterna, false}, dentroSemIE{0, 1, true, fiscal::doInterna, true},
       contribuinte{0, 1, false, fiscal::doInterestadual, false}, semIE{0, 1, false, fiscal::doInterestadual, true},
       exterior{0, 1, false, fiscal::doExterior, true}, compra{0, 0, false, fiscal::doInterestadual, true},
-      devolucao{3, 0, false, fiscal::doInterestadual, true}, devolucaoDentro{3, 1, true, fiscal::doInterna, false};
+      devolucaoDeFora{3, 0, false, fiscal::doInterestadual, true}, devolucaoDentro{3, 0, true, fiscal::doInterna, true},
+      devolucaoDoExterior{3, 0, false, fiscal::doExterior, true},
+      aoFornecedor{3, 1, false, fiscal::doInterestadual, false}, aoFornecedorDentro{3, 1, true, fiscal::doInterna, false},
+      aoFornecedorNoExterior{3, 1, false, fiscal::doExterior, true};
   struct Caso {
     const char* nome;
     D destino;
@@ -138,10 +145,14 @@ TEST(NotaEmEdicao, EachItemsCfopFollowsItsGoodAndTheRecipientOnASaleAndTheNotesP
       {"a private person within the state", dentroSemIE, "5102", "5405"},
       {"a contributor in another state", contribuinte, "6102", "6404"},
       {"no state registration in another state", semIE, "6108", "6108"},
-      {"abroad", exterior, "6102", "6102"},
+      {"abroad", exterior, "7102", "7102"},
       {"a purchase from another state", compra, "2102", "2102"},
-      {"a return from another state", devolucao, "6202", "6202"},
-      {"a return within the state", devolucaoDentro, "5202", "5202"},
+      {"a customer's return from another state", devolucaoDeFora, "2202", "2411"},
+      {"a customer's return within the state", devolucaoDentro, "1202", "1411"},
+      {"a customer's return from abroad", devolucaoDoExterior, "3202", "3202"},
+      {"a return to a supplier in another state", aoFornecedor, "6202", "6411"},
+      {"a return to a supplier within the state", aoFornecedorDentro, "5202", "5411"},
+      {"a return to a supplier abroad", aoFornecedorNoExterior, "7202", "7202"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);

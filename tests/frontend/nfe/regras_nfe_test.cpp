@@ -116,6 +116,7 @@ TEST_F(RegrasNfeTest, EachCodeTheNFeCarriesIsAuthorisedAndEachItCannotIsRefusedA
     const char* codigo;  // its shown text
     std::string recusa;  // empty: the NF-e carries it
     const char* gravado = nullptr;  // an older record's stored ordinal, written over the editor's
+    const char* nome = nullptr;     // the product's name, when not its code's
   };
   const auto semST = [](const std::string& d, const std::string& c) {
     return "O produto " + d + " tem " + c +
@@ -144,7 +145,11 @@ TEST_F(RegrasNfeTest, EachCodeTheNFeCarriesIsAuthorisedAndEachItCannotIsRefusedA
       {1, "ICMS_CSON", "400", ""},
       {1, "ICMS_CSON", "500", ""},
       {1, "ICMS_CSON", "900", ""},
-      {1, "ICMS_CSON", "Vazio", ""},
+      // An older record left "Vazio": no code was chosen, so none is declared for it.
+      {1, "ICMS_CSON", "102",
+       "O produto CSOSN Vazio não pode ser vendido como está cadastrado: CSOSN: escolha a situação tributária do "
+       "Simples Nacional (página ICMS). Corrija o cadastro do produto.",
+       "0", "CSOSN Vazio"},
       {1, "ICMS_CSON", "101", "O produto CSOSN 101 tem CSOSN 101 (permite crédito), mas o cadastro não tem a alíquota "
                               "de crédito do Simples Nacional. Use CSOSN 102."},
       {1, "ICMS_CSON", "201", semST("CSOSN 201", "CSOSN 201")},
@@ -160,11 +165,15 @@ TEST_F(RegrasNfeTest, EachCodeTheNFeCarriesIsAuthorisedAndEachItCannotIsRefusedA
       const std::string codigo = std::string(c.lista) == "ICMS_CST" ? "CST " : "CSOSN ";
       std::string nome = codigo + std::string(c.codigo).substr(0, std::string(c.codigo).find(' '));
       if (c.gravado) nome = std::string("CST ") + (std::string(c.gravado) == "6" ? "45" : "80");
-      // Goods under tax substitution carry their CEST (806).
+      if (c.nome) nome = c.nome;
+      // Goods under tax substitution carry their CEST (806); CST 20 its reduction of the base.
       const bool st = std::string(c.codigo) == "60" || std::string(c.codigo) == "500";
-      const long long id =
-          produto(crt, nome, {{c.lista, c.codigo}}, "96081000", st ? testsupport::Caixas{{"CEST", "1902000"}} : testsupport::Caixas{});
-      if (c.gravado) db->executarSql("update produto set ICMS_CST = ? where produto_id = ?", {c.gravado, id});
+      testsupport::Caixas caixas;
+      if (st) caixas.push_back({"CEST", "1902000"});
+      if (std::string(c.codigo) == "20" || std::string(c.codigo) == "70") caixas.push_back({"ICMS_pRedBC", "33,33"});
+      const long long id = produto(crt, nome, {{c.lista, c.codigo}}, "96081000", caixas);
+      if (c.gravado)
+        db->executarSql("update produto set " + std::string(c.lista) + " = ? where produto_id = ?", {c.gravado, id});
       produtos.emplace_back(&c, id);
     }
     db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {crt});
@@ -196,9 +205,7 @@ TEST_F(RegrasNfeTest, EachCodeTheNFeCarriesIsAuthorisedAndEachItCannotIsRefusedA
       const fiscal::nfe::ICMS& icms = nota.Det[k].Imposto.ICMS;
       const std::string declarado =
           crt == 1 ? fiscal::CSOSNIcmsToStr(icms.CSOSN) : fiscal::CSTICMSToStr(icms.CST);
-      const std::string esperado = std::string(carregados[static_cast<size_t>(k)]) == "Vazio"
-                                       ? std::string("103")
-                                       : std::string(carregados[static_cast<size_t>(k)]).substr(0, crt == 1 ? 3 : 2);
+      const std::string esperado = std::string(carregados[static_cast<size_t>(k)]).substr(0, crt == 1 ? 3 : 2);
       EXPECT_EQ(declarado, esperado) << k;
     }
     // And the rules have nothing to say of the note as it was authorised.
@@ -282,23 +289,23 @@ TEST_F(RegrasNfeTest, PisAndCofinsOfInserirAreTheBuiltDocumentsAndTheRowsInCents
 }
 
 TEST_F(RegrasNfeTest, ANoteTheRulesRefuseIsNotSentKeepsItsRowsAndGoesOnceCorrected) {
-  // An older record: the editor no longer saves an NCM of two digits.
   const long long id = produto(1, "CANETA CURTA", {{"ICMS_CSON", "102"}});
-  db->executarSql("update produto set NCM = '96' where produto_id = ?", {id});
   abrir();
   inserir(id, 2, 10);
   ASSERT_EQ(janela->itens().size(), 1u);
+  // The record changed after the item went in (the editor no longer saves an NCM of two digits).
+  db->executarSql("update produto set NCM = '96' where produto_id = ?", {id});
   ui.shown.clear();
   janela->gravarEEnviar();
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{"A nota não pode ser enviada: a SEFAZ a recusaria.\nItem 1 "
-                                                    "(CANETA CURTA): 777 - Obrigatória a informação do NCM completo"});
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"O produto CANETA CURTA não pode ser vendido como está cadastrado: "
+                                                    "NCM inválido: '96' (são 8 dígitos). Corrija o cadastro do "
+                                                    "produto."});
   EXPECT_FALSE(janela->fechar);
   EXPECT_TRUE(janela->envioFalhou);
-  // Nothing reached the authority; the note stays saved as it was, with its item.
+  // Nothing reached the authority and nothing was numbered; the window keeps the note with its item.
   EXPECT_TRUE(sefaz.requests().empty());
   EXPECT_TRUE(sefaz.authorisations().empty());
-  EXPECT_EQ(coluna("concat(EMITIDA, ' [', coalesce(CHAVENFE, ''), ']')"), "G []");
-  EXPECT_EQ(scalar("select count(*) from nfe_produto_nota where NFE_DADOS_ID = " + std::to_string(janela->idnfe)), "1");
+  EXPECT_EQ(scalar("select count(*) from nfe_dados where NUMERO is not null or CHAVENFE is not null"), "0");
   EXPECT_EQ(janela->itens().size(), 1u);
 
   // The product corrected in its editor, the item taken again: the note goes.
@@ -324,11 +331,23 @@ TEST_F(RegrasNfeTest, AProductWithoutPisOrCofinsSituationIsRefusedAtInserirAndAS
       listas.push_back({"ICMS_CST", "00 - Tributada Integralmente"});
       listas.push_back({"ICMS_modBC", "Valor da operação"});
     }
-    for (const auto& l : situacoes) listas.push_back(l);
+    // The editor no longer saves a normal-regime record without them: an older one is saved
+    // whole, then loses the situations it lacks.
+    std::vector<std::string> semColuna;
+    for (const auto& l : situacoes) {
+      if (l.second.empty() && crt != 1) {
+        semColuna.push_back(l.first);
+        listas.push_back({l.first, "01"});
+      } else {
+        listas.push_back(l);
+      }
+    }
     testsupport::Caixas caixas = {{"DESCRICAO", descricao}, {"NCM", "96081000"}, {"PRECO", "10"},
                                   {"PIS_pPIS", "1,65"},      {"COFINS_pCOFINS", "7,6"}};
     if (crt != 1) caixas.push_back({"ICMS_pICMS", "18"});
-    return testsupport::produtoPeloEditor(*ctx, ui, caixas, listas);
+    const long long id = testsupport::produtoPeloEditor(*ctx, ui, caixas, listas);
+    for (const auto& c : semColuna) db->executarSql("update produto set " + c + " = NULL where produto_id = ?", {id});
+    return id;
   };
   const auto recusa = [](const std::string& d) {
     return "O produto " + d +
@@ -403,6 +422,49 @@ TEST_F(RegrasNfeTest, ARecipientWithoutAnAddressIsToldBeforeAnythingIsBuiltOrSen
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"O cadastro de CONSUMIDOR SEM ENDERECO não tem endereço completo "
                                                     "(falta: bairro). Complete o cadastro antes de emitir a NF-e."});
   EXPECT_TRUE(sefaz.requests().empty());
+}
+
+TEST_F(RegrasNfeTest, AForeignBuyerIsInvoicedAbroadWith7102ItsOwnDocumentAndTheAddressAbroad) {
+  // The buyer abroad, registered with a passport and without a district, at its country's EXTERIOR.
+  db->executarSql("update cadastro set CPF_CNPJ = 'X9876543', BAIRRO = '' where CADASTRO_ID = ?", {kEstrangeiro});
+  const std::string pais = scalar("select ci.COD_PAIS from cadastro c join cidades ci using (CIDADE_ID) "
+                                  "where c.CADASTRO_ID = " + std::to_string(kEstrangeiro));
+  for (int crt : {1, 3}) {
+    SCOPED_TRACE(crt);
+    db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {crt});
+    abrir(kEstrangeiro);
+    EXPECT_EQ(janela->edfCfop, "7102");
+    inserir(kCaderno, 2, 10);
+    ASSERT_EQ(janela->itens().size(), 1u) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    EXPECT_EQ(janela->itens()[0].cfop, "7102");
+    janela->gravarEEnviar();
+    ASSERT_TRUE(janela->fechar) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    auto c = componentes->criar(frontend::JanelaFiscal::CadNfe);
+    const fiscal::nfe::NFe& n = arquivada(c);
+    EXPECT_EQ(frontend::recusaPelasRegras(n, frontend::parametrosDasRegras(n, n.Ide.dEmi)), "");
+    EXPECT_EQ(n.Ide.idDest, fiscal::doExterior);
+    EXPECT_EQ(n.Det[0].Prod.CFOP, "7102");
+    EXPECT_EQ(n.Dest.idEstrangeiro, "X9876543");
+    EXPECT_EQ(n.Dest.CNPJCPF, "");
+    EXPECT_EQ(n.Dest.indIEDest, fiscal::inNaoContribuinte);
+    EXPECT_EQ(n.Dest.EnderDest.cMun, 9999999);
+    EXPECT_EQ(n.Dest.EnderDest.xMun, "EXTERIOR");
+    EXPECT_EQ(n.Dest.EnderDest.UF, "EX");
+    EXPECT_EQ(std::to_string(n.Dest.EnderDest.cPais), pais);
+  }
+  // An older record of a foreign person living at a city of Brazil: told before anything is built.
+  db->executarSql("update cadastro set CIDADE_ID = (select CIDADE_ID from cidades where COD_IBGE_CIDADE = 3550308) "
+                  "where CADASTRO_ID = ?",
+                  {kEstrangeiro});
+  const size_t enviadas = sefaz.requests().size();
+  abrir(kEstrangeiro);
+  inserir(kCaderno, 1, 10);
+  ui.shown.clear();
+  janela->gravarEEnviar();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"O cadastro de FOREIGN BUYER INC não tem endereço completo "
+                                                    "(falta: cidade EXTERIOR). Complete o cadastro antes de "
+                                                    "emitir a NF-e."});
+  EXPECT_EQ(sefaz.requests().size(), enviadas);
 }
 
 }  // namespace

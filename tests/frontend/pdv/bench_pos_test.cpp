@@ -97,8 +97,10 @@ TEST_F(BenchPosTest, RingsUpSalesOneAfterAnotherAndPrintsEachRowAndTheTimes) {
                      escpos.string());
   ASSERT_EQ(r.status, 0) << r.output;
   // 3 × 10.00 + 2 × (3.00 − 0.50).
+  // Each sale's row after the till's result line.
   const std::regex venda(
-      "venda NFE_DADOS_ID=(\\d+) NUMERO=(12[01]) EMITIDA=S CHAVENFE=(\\d{44}) PROTOCOLO=(\\d{15}) VALOR_NF=35.00 "
+      "resultado: NFC-e nº (12[01]) autorizada\\.\n"
+      "venda NFE_DADOS_ID=(\\d+) NUMERO=\\1 EMITIDA=S CHAVENFE=(\\d{44}) PROTOCOLO=(\\d{15}) VALOR_NF=35.00 "
       "f9=\\d+\\.\\d\n");
   const auto linhas = std::distance(std::sregex_iterator(r.output.begin(), r.output.end(), venda), {});
   EXPECT_EQ(linhas, 2) << r.output;
@@ -267,7 +269,7 @@ TEST_F(BenchPosTest, TypesEachQuantityAsGivenAndAnItemTheWindowRefusesStopsTheRu
     std::string itens, linha;
   } casos[] = {
       {"--item 6:0.34567", "mensagem: Quantidade: valor inválido: '0,34567'\n"},
-      {"--item 6:1 --item " + std::to_string(cst10) + ":1",
+      {"--item " + std::to_string(cst10) + ":1",
        "mensagem: CST 10 não é permitido na NFC-e (produto ITEM ST). Venda-o por NF-e ou corrija o cadastro do "
        "produto.\n"},
   };
@@ -284,13 +286,14 @@ TEST_F(BenchPosTest, TypesEachQuantityAsGivenAndAnItemTheWindowRefusesStopsTheRu
   EXPECT_EQ(sefaz.requests().size(), pedidos);
 }
 
-// A note the business rules refuse (an NCM of two digits): its text printed, nothing recorded, exit 1.
-TEST_F(BenchPosTest, ARefusalOfTheBusinessRulesAtF9PrintsItsTextAndExits1WithNothingRecorded) {
+// A product whose record no note could carry (an NCM of two digits, stored by an older version):
+// its text printed, nothing recorded, exit 1.
+TEST_F(BenchPosTest, ARefusedProductPrintsItsTextAndExits1WithNothingRecorded) {
   db->executarSql("update produto set NCM = '96' where PRODUTO_ID = 7");
   const auto r = pos("--item 6:1 --item 7:2");
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("mensagem: A nota não pode ser enviada: a SEFAZ a recusaria.\\nItem 2 (BORRACHA): 777 - "
-                          "Obrigatória a informação do NCM completo\n"),
+  EXPECT_NE(r.output.find("mensagem: O produto BORRACHA não pode ser vendido como está cadastrado: NCM inválido: '96' "
+                          "(são 8 dígitos). Corrija o cadastro do produto.\n"),
             std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("vendas: 0,"), std::string::npos) << r.output;

@@ -150,8 +150,9 @@ TEST_F(CodigosNFCeViewTest, EveryCodeTheEditorOffersIsRefusedAtTheScanOrAuthoris
     std::vector<Produto> permitidos, recusados;
     for (const auto& [mostrado, gravado] : *r.lista) {
       const std::string codigo = codigoMostrado(mostrado);
-      // Records older versions kept with CST 45 or 80 are told apart below.
-      if (codigo == "45" || codigo == "80") continue;
+      // Records older versions kept with CST 45 or 80 are told apart below; "Vazio" is no code,
+      // and the editor's "Salvar" refuses it.
+      if (codigo == "45" || codigo == "80" || std::string(mostrado) == "Vazio") continue;
       const Produto p{codigo, "ITEM " + std::string(r.prefixo) + " " + codigo, gtin(++numero)};
       produto(r.crt, mostrado, p.descricao, p.ean);
       bool ok = false;
@@ -233,25 +234,25 @@ TEST_F(CodigosNFCeViewTest, EveryCodeTheEditorOffersIsRefusedAtTheScanOrAuthoris
   }
 }
 
-// A note the business rules refuse (a product whose NCM has two digits, which the schema takes):
+// A note no sale may send (a product whose NCM was cut to two digits after its item was rung up):
 // F9 shows the refusal in the clerk's words and records nothing, no number either; the sale stays
 // on the screen, and once corrected it is recorded under the number the refused one did not take.
 TEST_F(CodigosNFCeViewTest, ANoteTheRulesRefuseAtF9LeavesNoRowNoNumberAndTheSaleOpen) {
   const std::string curto = gtin(900), bom = gtin(901);
-  // An older record: the editor no longer saves an NCM of two digits.
   const long long x = produto(1, "102", "PRODUTO X", curto);
-  db->executarSql("update produto set NCM = '96' where produto_id = ?", {x});
   produto(1, "102", "PRODUTO BOM", bom);
   abrir();
   escanear(bom);
   escanear(curto);
   ASSERT_EQ(itens(), 2);
+  // The record changed after the item was rung up (the editor no longer saves an NCM of two digits).
+  db->executarSql("update produto set NCM = '96' where produto_id = ?", {x});
   ui.shown.clear();
   f9();
   EXPECT_EQ(ui.messages(),
             (std::vector<std::string>{"Falha de conexao com a sefaz",
-                                      "A nota não pode ser enviada: a SEFAZ a recusaria.\nItem 2 (PRODUTO X): 777 - "
-                                      "Obrigatória a informação do NCM completo"}));
+                                      "O produto PRODUTO X não pode ser vendido como está cadastrado: NCM inválido: "
+                                      "'96' (são 8 dígitos). Corrija o cadastro do produto."}));
   for (const char* t : {"nfe_dados", "nfe_produto_nota", "financeiro", "nfe_pagamento"}) EXPECT_EQ(linhas(t), 0) << t;
   EXPECT_EQ(linhas("movimento_estoque", "ORIGEM = 'NFE_PRODUT'"), 0);
   EXPECT_EQ(numeroDoEmissor(), "119");

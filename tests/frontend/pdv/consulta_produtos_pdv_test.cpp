@@ -26,11 +26,11 @@ class ConsultaProdutosPdvTest : public PdvFixture {
   static void produtoComoACaneta(DmDb& d, const QString& descricao, const QString& cean, double preco,
                                  const char* ativo = "S") {
     d.executarSql(
-        "insert into produto (DESCRICAO, cEAN, cEANTrib, PRECO, ativo, cProd, NCM, uCom, uTrib, ICMS_orig, ICMS_CSON, "
-        "ICMS_CST, ICMS_modBC, ICMS_pICMS, ICMS_pRedBC, PIS_CST, PIS_pPIS, COFINSNT_CST, COFINS_pCOFINS) "
-        "select ?, ?, ?, ?, ?, cProd, NCM, uCom, uTrib, ICMS_orig, ICMS_CSON, ICMS_CST, ICMS_modBC, ICMS_pICMS, "
+        "insert into produto (DESCRICAO, xProd, cEAN, cEANTrib, PRECO, ativo, cProd, NCM, uCom, uTrib, ICMS_orig, "
+        "ICMS_CSON, ICMS_CST, ICMS_modBC, ICMS_pICMS, ICMS_pRedBC, PIS_CST, PIS_pPIS, COFINSNT_CST, COFINS_pCOFINS) "
+        "select ?, ?, ?, ?, ?, ?, cProd, NCM, uCom, uTrib, ICMS_orig, ICMS_CSON, ICMS_CST, ICMS_modBC, ICMS_pICMS, "
         "ICMS_pRedBC, PIS_CST, PIS_pPIS, COFINSNT_CST, COFINS_pCOFINS from produto where produto_id = 6",
-        {descricao, cean, cean, preco, QString(ativo)});
+        {descricao, descricao, cean, cean, preco, QString(ativo)});
   }
   std::string descricoes() {
     std::string r;
@@ -145,14 +145,23 @@ TEST_F(ConsultaProdutosPdvTest, TheListsHoldTheActiveMatchesInTheirOrderAtMostFi
               c.codigo ? pdv->achados.front().DESCRICAO : pdv->achados.front().cEAN);
   }
 
-  // A scanned code is exact, letter case included; of equal codes the first by description.
+  // A scanned code is exact, letter case included; of equal codes the first by description. A code
+  // of letters is no bar code a note may carry: the product found is named in the refusal.
   for (const auto& [codigo, descricao] : std::vector<std::pair<std::string, std::string>>{
            {"7891000000014", "CANETA"}, {"abc", "ITEM_%"}, {"ABC", "ITEMX"}}) {
     SCOPED_TRACE(codigo);
     pdv->dmNFE().memProdutos.Clear();
+    ui.shown.clear();
     escanear(codigo);
-    ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
-    EXPECT_EQ(pdv->dmNFE().memProdutos.linhas()[0].descricao, descricao);
+    if (codigo == "7891000000014") {
+      ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 1u);
+      EXPECT_EQ(pdv->dmNFE().memProdutos.linhas()[0].descricao, descricao);
+    } else {
+      EXPECT_TRUE(pdv->dmNFE().memProdutos.linhas().empty());
+      ASSERT_EQ(ui.messages().size(), 1u);
+      EXPECT_EQ(ui.messages()[0].rfind("O produto " + descricao + " não pode ser vendido como está cadastrado: ", 0), 0u)
+          << ui.messages()[0];
+    }
   }
   ui.shown.clear();
   escanear("Abc");

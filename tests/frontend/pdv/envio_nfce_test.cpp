@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 
 #include "frontend/config/configuracao_fiscal.h"
@@ -25,7 +28,9 @@
 #include "tests/support/sefaz_checks.h"
 #include "tests/support/smtp_sink.h"
 #include "tests/support/zona_da_maquina.h"
+#include "platform/db/db_session.h"
 #include "platform/text.h"
+#include "tests/support/test_database.h"
 
 namespace {
 
@@ -115,6 +120,20 @@ class EnvioNFCeTest : public PdvFixture {
   std::string numeroDoEmissor() { return scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"); }
 };
 
+TEST(LinhaDoResultado, NamesTheNoteAndTheChangeOnlyWhenThereIsChange) {
+  const struct {
+    long long numero;
+    int64_t trocoBruto;  // ten-thousandths
+    const char* linha;
+  } casos[] = {
+      {120, 0, "NFC-e nº 120 autorizada."},
+      {121, 42000, "NFC-e nº 121 autorizada. Troco R$ 4,20"},
+      {7, 12345000, "NFC-e nº 7 autorizada. Troco R$ 1.234,50"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(FrmCadNFSeDados::linhaAutorizada(c.numero, platform::Currency::fromRaw(c.trocoBruto)), c.linha);
+}
+
 TEST_F(EnvioNFCeTest, AnAuthorisedSaleIsRecordedFiledPrintedAndTheNextSaleStarts) {
   // The memos as the send leaves them, before the next sale clears them.
   std::string memoResp, memoDados;
@@ -178,6 +197,9 @@ TEST_F(EnvioNFCeTest, AnAuthorisedSaleIsRecordedFiledPrintedAndTheNextSaleStarts
   for (size_t i = 0; i < 44; i += 4) grupos += (i ? " " : "") + chave.substr(i, 4);
   EXPECT_NE(texto.output.find(grupos), std::string::npos) << texto.output;
 
+  // The till's result line: the note's number, no change when the payment was the total.
+  EXPECT_EQ(pdv->lblResultado, "NFC-e nº 120 autorizada.");
+
   // The next sale, which takes its id and number at its own F9.
   EXPECT_EQ(pdv->idnfe, 0);
   EXPECT_EQ(pdv->num_nfe, 0);
@@ -236,6 +258,7 @@ TEST_F(EnvioNFCeTest, ASaleTheAuthorityRefusesIsMarkedEAndClosesTheWindowWithIts
   const int id = pdv->idnfe;
   EXPECT_EQ(id, ultimaVenda());
   EXPECT_EQ(erro, "A SEFAZ recusou a nota " + std::to_string(antes + 1) + ": 778 - Rejeicao: NCM inexistente");
+  EXPECT_EQ(pdv->lblResultado, erro);
   EXPECT_EQ(pdv->modalResult, ModalResult::Cancel);
   EXPECT_EQ(coluna(id, "EMITIDA"), "E");
   EXPECT_EQ(coluna(id, "CHAVENFE").size(), 44u);
@@ -361,13 +384,14 @@ TEST_F(EnvioNFCeTest, ASaleWhoseAnswerIsLostStaysNWithItsKeyAndTheNextSaleAsksBe
   EXPECT_EQ(coluna(id, "PROTOCOLO"), "");
   const auto mensagens = ui.messages();
   ASSERT_FALSE(mensagens.empty());
-  const std::string inicio = "Não foi possível confirmar o envio da nota " + coluna(id, "NUMERO") + " (chave " + chave + "): ";
-  const std::string fim =
-      ". A nota pode ter sido autorizada: consulte-a antes de emitir de novo (NFC-e: \"Transmitir para SEFAZ\"; NF-e: "
-      "\"&Consultar\" e \"&Gravar e Enviar\").";
-  EXPECT_EQ(mensagens.back().rfind(inicio, 0), 0u) << mensagens.back();
-  ASSERT_GT(mensagens.back().size(), inicio.size() + fim.size());
-  EXPECT_EQ(mensagens.back().substr(mensagens.back().size() - fim.size()), fim);
+  // The clerk's sentence, then the details on the next line; no error number before them, no
+  // caption's keyboard mark anywhere.
+  const std::string frase = "A SEFAZ não respondeu; a venda nº " + coluna(id, "NUMERO") +
+                            " ficou pendente. O gerente confirma em NFC-e → Transmitir para SEFAZ.";
+  EXPECT_EQ(mensagens.back().rfind(frase + "\nDetalhes: chave " + chave + ": ", 0), 0u) << mensagens.back();
+  EXPECT_EQ(mensagens.back().find('&'), std::string::npos) << mensagens.back();
+  // The till's result line says so in the same words.
+  EXPECT_EQ(pdv->lblResultado, frase);
   // The signed note that may be the authorised one is kept under its key.
   EXPECT_TRUE(std::filesystem::exists(raiz / "Docs" / (chave + "-nfe.xml")));
   EXPECT_TRUE(pdv->vendaAberta);
@@ -595,8 +619,10 @@ TEST_F(EnvioNFCeAutoridadeTest, ASaleNobodyKnowsAboutIsSettledByTheBrowsersResen
   const std::string chave = coluna(id, "CHAVENFE");
   EXPECT_EQ(coluna(id, "EMITIDA"), "N");
   ASSERT_FALSE(ui.messages().empty());
-  EXPECT_EQ(ui.messages().back().rfind("Não foi possível confirmar o envio da nota " + coluna(id, "NUMERO") +
-                                           " (chave " + chave + "): ",
+  EXPECT_EQ(ui.messages().back().rfind("A SEFAZ não respondeu; a venda nº " + coluna(id, "NUMERO") +
+                                           " ficou pendente. O gerente confirma em NFC-e → Transmitir para SEFAZ."
+                                           "\nDetalhes: chave " +
+                                           chave + ": ",
                                        0),
             0u)
       << ui.messages().back();
@@ -621,6 +647,64 @@ TEST_F(EnvioNFCeAutoridadeTest, ASaleNobodyKnowsAboutIsSettledByTheBrowsersResen
 }  // namespace
 
 namespace {
+
+// The authority authorises the sale, but its answer cannot be recorded: another connection holds
+// the sale's row past the till's lock wait and its one repeat. The till never says nothing was
+// written: the sale may be authorised and the next sale settles it, with no second authorisation.
+TEST_F(EnvioNFCeAutoridadeTest, AnAuthorisedAnswerTheDatabaseCannotTakeIsToldAsMaybeAuthorisedAndSettledNext) {
+  Reply pronta;
+  pronta.authority = true;
+  sefaz.script("/ws/nfce", {pronta, pronta});
+  // The authority authorises the note; its answer comes back only once the row is held.
+  sefaz.hold("/ws/nfce");
+  std::atomic<bool> segurando{false};
+  std::thread trava([&] {
+    platform::db::DbSession outra(testsupport::TestDatabase::settingsFor(testsupport::TestDatabase::programDatabase()),
+                                  "vt_envio_trava");
+    const bool aberta = outra.open();
+    for (int i = 0; i < 6000 && sefaz.held("/ws/nfce") == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (aberta) {
+      outra.begin();
+      outra.query("select EMITIDA from nfe_dados order by NFE_DADOS_ID desc limit 1 for update");
+      segurando = true;
+    }
+    sefaz.release("/ws/nfce");
+    if (!aberta) return;
+    // Past the till's wait for the row (4 s) and its one repeat.
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    outra.rollback();
+  });
+  ui.shown.clear();
+  ui.confirms = {false};  // no receipt of a note nobody knows to be authorised
+  int id = 0;
+  try {
+    id = venda();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "F9 let out: " << e.what();
+  }
+  trava.join();
+  ASSERT_TRUE(segurando.load());
+  ASSERT_GT(id, 0);
+  const std::string chave = coluna(id, "CHAVENFE");
+  ASSERT_EQ(autorizacoes(chave).size(), 1u);
+  EXPECT_EQ(coluna(id, "EMITIDA"), "N");
+  const auto mensagens = ui.messages();
+  ASSERT_FALSE(mensagens.empty());
+  EXPECT_EQ(mensagens.back().rfind(std::string(frontend::kMsgPodeTerSidoAutorizadaNFCe) + "\r\nDetalhes: ", 0), 0u)
+      << mensagens.back();
+  for (const auto& m : mensagens) EXPECT_EQ(m.find("Nada desta operação foi gravado"), std::string::npos) << m;
+
+  // The next sale: the earlier one is settled from the authority's record, then the new one goes.
+  ui.shown.clear();
+  adicionar(6, "3");
+  EXPECT_TRUE(pdv->concluirVenda());
+  EXPECT_EQ(coluna(id, "EMITIDA"), "S");
+  EXPECT_EQ(coluna(id, "PROTOCOLO"), autorizacoes(chave)[0].nProt);
+  EXPECT_EQ(sefaz.sends(chave), 1);
+  EXPECT_NE(ultimaVenda(), id);
+  EXPECT_EQ(coluna(ultimaVenda(), "EMITIDA"), "S");
+}
 
 TEST_F(EnvioNFCeAutoridadeTest, AnUnknownSaleIsAskedAboutByAPointOfSaleOpenedLaterUntilTheListSettlesIt) {
   // The batch's answer lost and the protocol query down too: nobody knows.
@@ -654,7 +738,10 @@ TEST_F(EnvioNFCeAutoridadeTest, AnUnknownSaleIsAskedAboutByAPointOfSaleOpenedLat
     configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
     ui.shown.clear();
     ui.confirms = {false};
+    // F9 asks the authority about the operator's uncertain sale first; it is still unreachable.
+    if (c.pergunta) sefaz.inject(Falta::http500, Servico::query);
     const size_t pedidos = sefaz.requests().size();
+    const int envios = sefaz.sends(chave);
     adicionar(6, "3");
     if (!c.pergunta) {
       EXPECT_TRUE(pdv->concluirVenda());
@@ -667,7 +754,10 @@ TEST_F(EnvioNFCeAutoridadeTest, AnUnknownSaleIsAskedAboutByAPointOfSaleOpenedLat
     EXPECT_EQ(ui.shown.back().text, FrmCadNFSeDados::kPerguntaVendaIncerta);
     EXPECT_TRUE(ui.shown.back().defaultNo);
     EXPECT_EQ(ultimaVenda(), id);
-    EXPECT_EQ(sefaz.requests().size(), pedidos);
+    // Only the query went out; nothing was sent.
+    EXPECT_EQ(sefaz.requests().size(), pedidos + 1);
+    EXPECT_EQ(sefaz.pendingFaults(), 0u);
+    EXPECT_EQ(sefaz.sends(chave), envios);
   }
 
   // "Transmitir para SEFAZ" settles the old sale: the operator's next sale goes without the question.
@@ -722,7 +812,12 @@ TEST_F(EnvioNFCeAutoridadeTest, ATillKilledAfterF9sCommitLeavesASaleTheNextPoint
     EXPECT_EQ(marcas(mortas.back()), "1");
     ui.confirms = {true};  // the second sale's F9 asked about the first
   }
-  EXPECT_TRUE(sefaz.requests().empty());
+  // The second F9 asked the authority about the first sale's key (unknown to it) and sent nothing.
+  const auto nadaEnviado = [&] {
+    for (const int id : mortas) EXPECT_EQ(sefaz.sends(coluna(id, "CHAVENFE")), 0);
+    EXPECT_TRUE(sefaz.authorisations().empty());
+  };
+  nadaEnviado();
   const std::string aviso = "NFC-e sem confirmação da SEFAZ: nº " + coluna(mortas[0], "NUMERO") + ", " +
                             coluna(mortas[1], "NUMERO") + ". Use \"Transmitir para SEFAZ\" na lista de NFC-e.";
 
@@ -744,7 +839,7 @@ TEST_F(EnvioNFCeAutoridadeTest, ATillKilledAfterF9sCommitLeavesASaleTheNextPoint
   EXPECT_EQ(ui.shown.back().text, FrmCadNFSeDados::kPerguntaVendaIncerta);
   EXPECT_TRUE(ui.shown.back().defaultNo);
   EXPECT_EQ(ultimaVenda(), mortas[1]);
-  EXPECT_TRUE(sefaz.requests().empty());
+  nadaEnviado();
   // Another operator's till neither names them nor asks.
   abrir("4");
   EXPECT_EQ(ui.messages(), std::vector<std::string>{});

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/support/qt_app_environment.h"
+#include "tests/support/waits.h"
+#include "tests/support/window_harness.h"
 
 namespace {
 
@@ -54,6 +58,23 @@ TEST_F(SplitWindowTest, ShowsThePaymentsAndDeletesTheCurrentOneFromThePopup) {
   v.close();
   EXPECT_FALSE(v.isVisible());
   EXPECT_EQ(ui.shown.back().text, FrmCadNfePagamento::kPerguntaDescartar);
+}
+
+// "Adicionar valores", "Continuar" and "Cancelar" show whole, also with the focus frame the window
+// draws around the focused one, in the window's default size and in the narrowest it allows.
+TEST_F(SplitWindowTest, EveryButtonCaptionFitsItsButtonWhenFocused) {
+  FrmCadNfePagamento c(*ctx, *dmNFE, ui);
+  c.FormCreate();
+  c.iddanota = 7;
+  c.EdtTotal = platform::Currency::fromInt(75);
+  FrmCadNfePagamentoView v(c, qtui, nullptr);
+  v.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&v, testsupport::kWaitMs));
+  EXPECT_EQ(testsupport::buttonsCutWhenFocused(&v), QStringList{});
+  v.resize(v.minimumSizeHint());
+  QApplication::processEvents();
+  EXPECT_EQ(testsupport::buttonsCutWhenFocused(&v), QStringList{});
+  v.hide();
 }
 
 }  // namespace

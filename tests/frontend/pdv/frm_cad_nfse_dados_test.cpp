@@ -55,7 +55,9 @@ TEST_F(FrmCadNFSeDadosTest, ANewSaleTakesTheIssuersDefaultsButNoIdOrNumberBefore
 TEST_F(FrmCadNFSeDadosTest, TheIssuersKindOfNoteAndGoodsAlreadyUnderSubstitutionGiveTheItemsTheirCfop) {
   // The ink: CSOSN 500 under the Simples Nacional, CST 60 under the normal regime.
   const long long tinta = testsupport::produtoPeloEditor(
-      *ctx, ui, {{"DESCRICAO", "TINTA"}, {"NCM", "32151900"}, {"PRECO", "5"}, {"CEST", "2400100"}},
+      *ctx, ui,
+      {{"DESCRICAO", "TINTA"}, {"NCM", "32151900"}, {"PRECO", "5"}, {"CEST", "2400100"}, {"PIS_pPIS", "1,65"},
+       {"COFINS_pCOFINS", "7,6"}},
       {{"ICMS_CSON", "500"}, {"PIS_CST", "01"}, {"COFINSNT_CST", "01"}});
   db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
   testsupport::produtoPeloEditor(*ctx, ui, {{"ICMS_pICMS", "18"}},
@@ -720,6 +722,30 @@ TEST_F(FrmCadNFSeDadosTest, AReopenedSaleShowsTheRecordedItemsReadOnly) {
   EXPECT_FALSE(janela.concluirVenda());
   janela.excluirItem();
   EXPECT_EQ(janela.dmNFE().memProdutos.linhas().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A product whose record went wrong after it was rung up (another station's editor, a hand-edited
+// row): F9 tells it as "Inserir" would, and nothing is recorded or numbered.
+TEST_F(FrmCadNFSeDadosTest, F9RefusesAnItemWhoseProductCanNoLongerBeSoldAndRecordsNothing) {
+  adicionar(6, "3");
+  adicionar(7, "1");
+  ASSERT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 2u);
+  const std::string descricao = scalar("select DESCRICAO from produto where produto_id = 7");
+  db->executarSql("update produto set ICMS_CSON = '99', ICMS_CST = '99' where produto_id = 7");
+  ui.shown.clear();
+  EXPECT_FALSE(pdv->concluirVenda());
+  // The till is offline here, and F9 warns of it first, as on every sale.
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{FrmCadNFSeDados::kMsgFalhaConexao,
+                                                     "A situação tributária do produto " + descricao +
+                                                         " não é válida: '99'"}));
+  for (const char* t : {"nfe_dados", "nfe_produto_nota", "financeiro", "movimento_estoque"}) EXPECT_EQ(linhas(t), 0) << t;
+  EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "119");
+  EXPECT_TRUE(pdv->vendaAberta);
+  EXPECT_EQ(pdv->dmNFE().memProdutos.linhas().size(), 2u);
 }
 
 }  // namespace

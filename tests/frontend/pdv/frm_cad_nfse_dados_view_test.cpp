@@ -306,10 +306,11 @@ TEST_F(FrmCadNFSeDadosViewTest, ThePaymentTypeChosenIsRecordedAndASplitShowsItsP
                   {pdv->chavePagamentos});
   controle<QPushButton>("SpeedButton2")->click();
   EXPECT_EQ(ui.windows.back().window, "FrmCadNfePagamento");
-  auto* varios = controle<QLineEdit>("edtTipopag_varios");
+  auto* varios = controle<QLabel>("edtTipopag_varios");
   EXPECT_TRUE(varios->isVisible());
   EXPECT_FALSE(tipo->isVisible());
-  EXPECT_EQ(varios->text(), "Pagamento dividido: Cartão de Crédito 10,00");
+  EXPECT_EQ(varios->text().replace(QLatin1Char('\n'), QLatin1Char(' ')), "Pagamento dividido: Cartão de Crédito 10,00");
+  EXPECT_EQ(varios->accessibleName(), "Pagamento dividido: Cartão de Crédito 10,00");
 
   QTest::keyClick(controle<QLineEdit>("edtPesEan"), Qt::Key_F9);
   EXPECT_EQ(scalar("select IND_PAG from nfe_dados"), "4");
@@ -317,6 +318,80 @@ TEST_F(FrmCadNFSeDadosViewTest, ThePaymentTypeChosenIsRecordedAndASplitShowsItsP
   // The next sale starts with the single type's box.
   EXPECT_TRUE(tipo->isVisible());
   EXPECT_FALSE(varios->isVisible());
+}
+
+// Whether every line of a label's text fits the label's width, in the label's font.
+bool linhasCabem(const QLabel* l) {
+  const QFontMetrics fm(l->font());
+  for (const QString& linha : l->text().split(QLatin1Char('\n')))
+    if (fm.horizontalAdvance(linha) > l->contentsRect().width()) return false;
+  return true;
+}
+
+// The split's box shows the whole text, in two lines where one is too short; a text past two lines
+// ends with "…" in the box, and its tooltip and accessible name keep every word.
+TEST_F(FrmCadNFSeDadosViewTest, TheSplitsTextShowsWholeInTwoLinesAndALongerOneEndsWithAnEllipsis) {
+  view->resize(1366, 700);
+  QApplication::processEvents();
+  auto* varios = controle<QLabel>("edtTipopag_varios");
+  const QFontMetrics fm(varios->font());
+  const struct {
+    const char* nome;
+    std::string texto;
+    bool cortado;
+  } casos[] = {
+      {"two payments", "Pagamento dividido: Dinheiro 20,00 + Cartão 55,80", false},
+      {"many payments",
+       "Pagamento dividido: Dinheiro 1,00 + Cartão de Crédito 2,00 + Cartão de Débito 3,00 + PIX 4,00 + "
+       "Vale Alimentação 5,00 + Vale Refeição 6,00 + Crédito Loja 7,00 + Boleto Bancário 8,00",
+       true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    pdv->edtTipopag_varios = c.texto;
+    pdv->edtTipopag_variosVisible = true;
+    pdv->edtTipoPagVisible = false;
+    pdv->changed();
+    QApplication::processEvents();
+    ASSERT_TRUE(varios->isVisible());
+    const QString mostrado = varios->text();
+    const QStringList linhas = mostrado.split(QLatin1Char('\n'));
+    EXPECT_LE(linhas.size(), 2) << mostrado.toStdString();
+    EXPECT_TRUE(linhasCabem(varios)) << mostrado.toStdString() << " in " << varios->contentsRect().width();
+    // Two lines fit inside the box's height.
+    EXPECT_LE(2 * fm.lineSpacing(), varios->contentsRect().height());
+    if (c.cortado) {
+      EXPECT_TRUE(mostrado.endsWith(QChar(0x2026))) << mostrado.toStdString();
+    } else {
+      // Broken between words, nothing left out.
+      EXPECT_EQ(QString(mostrado).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified().toStdString(), c.texto);
+    }
+    EXPECT_EQ(varios->toolTip().toStdString(), c.texto);
+    EXPECT_EQ(varios->accessibleName().toStdString(), c.texto);
+  }
+  // A narrower window breaks the text again to the box's new width.
+  view->resize(958, 680);
+  QApplication::processEvents();
+  EXPECT_TRUE(linhasCabem(varios)) << varios->text().toStdString();
+}
+
+// After F9 the till says how the sale ended until the next item is scanned.
+TEST_F(FrmCadNFSeDadosViewTest, TheResultLineShowsAfterF9UntilTheNextItemIsScanned) {
+  pdv->substituirEnvio = [](FrmCadNFSeDados& j) {
+    envioAcertado(j);
+    j.lblResultado = FrmCadNFSeDados::linhaAutorizada(j.num_nfe, platform::Currency::fromRaw(42000));
+  };
+  bipar("7891000000014");
+  auto* resultado = controle<QLabel>("lblResultado");
+  EXPECT_EQ(resultado->text(), "");
+  QTest::keyClick(controle<QLineEdit>("edtPesEan"), Qt::Key_F9);
+  ASSERT_EQ(linhas("nfe_dados"), 1);
+  const std::string numero = scalar("select NUMERO from nfe_dados");
+  EXPECT_EQ(resultado->text().toStdString(), "NFC-e nº " + numero + " autorizada. Troco R$ 4,20");
+  EXPECT_TRUE(resultado->isVisible());
+  EXPECT_LE(QFontMetrics(resultado->font()).horizontalAdvance(resultado->text()), resultado->contentsRect().width());
+  bipar("7891000000014");
+  EXPECT_EQ(resultado->text(), "");
 }
 
 TEST_F(FrmCadNFSeDadosViewTest, AReopenedSaleIsShownWithItsEntryAndF9Disabled) {

@@ -33,6 +33,9 @@ namespace {
 
 constexpr const char* kPergunta = "A venda em andamento será descartada. Deseja fechar mesmo assim?";
 
+// A box's text as read on the screen: its two lines joined again.
+std::string mostrado(const QLabel* l) { return l->text().replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString(); }
+
 using Caixas = testsupport::CaixasDeMensagem;
 
 class PdvTecladoTest : public PdvFixture {
@@ -296,7 +299,7 @@ TEST_F(PdvTecladoTest, EscapeOnAFinishedSplitAnsweredNaoKeepsEveryPaymentForF9) 
     EXPECT_EQ(caixas.textos, std::vector<std::string>{kDescartar});
     EXPECT_EQ(caixas.padroes, std::vector<std::string>{"&Não"});
   }
-  EXPECT_EQ(view->findChild<QLineEdit*>("edtTipopag_varios")->text().toStdString(),
+  EXPECT_EQ(mostrado(view->findChild<QLabel*>("edtTipopag_varios")),
             "Pagamento dividido: Cartão de Crédito 10,00 + Dinheiro (NFC-e) 4,00");
   ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
   Caixas mensagens;  // the connection check's warning
@@ -313,11 +316,11 @@ TEST_F(PdvTecladoTest, EscapeOnAFinishedSplitAnsweredNaoKeepsEveryPaymentForF9) 
 TEST_F(PdvTecladoTest, TheTillReadsOutThePendingSplitAndShowsTheTypeBoxAgainOnceItIsEmptied) {
   Caixas caixas;
   escanearDois();
-  auto* varios = view->findChild<QLineEdit*>("edtTipopag_varios");
+  auto* varios = view->findChild<QLabel*>("edtTipopag_varios");
   auto* tipo = view->findChild<QComboBox*>("edtTipoPag");
   const auto lido = [varios] {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(varios);
-    return a ? a->text(QAccessible::Value).toStdString() : std::string();
+    return a ? a->text(QAccessible::Name).toStdString() : std::string();
   };
   // Kept with "Continuar".
   {
@@ -328,9 +331,10 @@ TEST_F(PdvTecladoTest, TheTillReadsOutThePendingSplitAndShowsTheTypeBoxAgainOnce
   }
   const std::string dividido = "Pagamento dividido: Cartão de Crédito 10,00 + Dinheiro (NFC-e) 4,00";
   EXPECT_TRUE(varios->isVisible());
-  EXPECT_TRUE(varios->isReadOnly());
+  // Read, never typed into: the keyboard stays with the till.
+  EXPECT_EQ(varios->focusPolicy(), Qt::NoFocus);
   EXPECT_FALSE(tipo->isVisible());
-  EXPECT_EQ(varios->text().toStdString(), dividido);
+  EXPECT_EQ(mostrado(varios), dividido);
   EXPECT_EQ(lido(), dividido);
   // The till has the keyboard back by itself, the cursor in the bar-code box.
   ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::kWaitMs));
@@ -353,7 +357,7 @@ TEST_F(PdvTecladoTest, TheTillReadsOutThePendingSplitAndShowsTheTypeBoxAgainOnce
     ASSERT_EQ(dialogo.abertas, 1);
   }
   const std::string trocado = "Pagamento dividido: Cartão de Crédito 10,00 + Pagamento Instantâneo (PIX) 4,00";
-  EXPECT_EQ(varios->text().toStdString(), trocado);
+  EXPECT_EQ(mostrado(varios), trocado);
   EXPECT_EQ(lido(), trocado);
 
   // Emptied: Escape, "Sim".

@@ -143,7 +143,7 @@ TEST_F(RelNfceSituacoesTest, OnlyTheAuthorisedUncancelledSalesAreCountedAndTheir
   // The second sale cancelled at the authority through the list.
   sefaz.script("/ws/evento", {vissefaz::eventos()});
   ui.confirms = {true};
-  ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
+  ui.answers = {std::string("Venda cancelada a pedido do cliente")};
   listaEm(cancelada).cancelarNFCe();
   ASSERT_EQ(coluna(cancelada, "EMITIDA"), "C");
   // The refused sale's number voided.

@@ -373,8 +373,11 @@ TEST_F(RelatoriosTest, TheZipWindowArchivesTheAuthorisedNotesOfTheStartMonth) {
   EXPECT_EQ(nomes, (std::map<std::string, int>{
                        {chave(1) + "-nfe.xml", 1}, {chave(2) + "-nfe.xml", 1}, {chave(6) + "-nfe.xml", 1}}));
   // The note without a document anywhere is named, not left out in silence.
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Notas sem o XML autorizado no banco de dados nem nesta estação, "
-                                                    "deixadas fora de NFC-e_05_2026.zip:\nChave " +
+  // Where the file went and what it holds, then the note without a document anywhere.
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Arquivo gravado: " + janela.arquivoZip.string() +
+                                                    " (3 notas autorizadas, 0 canceladas com o evento, 0 "
+                                                    "inutilizações).\nNotas sem o XML autorizado no banco de dados "
+                                                    "nem nesta estação, deixadas fora de NFC-e_05_2026.zip:\nChave " +
                                                     chave(4)});
 }
 
@@ -459,8 +462,11 @@ TEST_F(ContabilTest, ThePreviousMonthsAuthorisedNFCeGoAsPdfAndZipToTheIssuersAdd
   EXPECT_EQ(r.zip, raiz.path() / "ZIP" / "NFC-e_052026.zip");
   // The note whose document is nowhere is named before the e-mail goes without it.
   EXPECT_EQ(r.deFora, std::vector<std::string>{"NFC-e nº 14, série 0, chave " + chave(6)});
-  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Notas sem o XML autorizado no banco de dados nem nesta estação, "
-                                                     "deixadas fora de NFC-e_052026.zip:\nNFC-e nº 14, série 0, chave " +
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Arquivo gravado: " + r.zip.string() +
+                                                         " (2 notas autorizadas, 0 canceladas com o evento, 0 "
+                                                         "inutilizações).\nNotas sem o XML autorizado no banco de "
+                                                         "dados nem nesta estação, deixadas fora de NFC-e_052026.zip:"
+                                                         "\nNFC-e nº 14, série 0, chave " +
                                                          chave(6),
                                                      "e-mail enviado com sucesso para : loja@example.com"}));
   EXPECT_EQ(ui.busy, 0);
@@ -525,13 +531,78 @@ TEST_F(ContabilTest, AStationWithoutTheFilesExportsTheArchivesDocuments) {
   EXPECT_EQ(conteudo, (std::map<std::string, std::string>{{chave(1) + "-nfe.xml", documento(1)},
                                                           {chave(2) + "-nfe.xml", documento(2)},
                                                           {chave(6) + "-nfe.xml", documento(6)}}));
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{"e-mail enviado com sucesso para : loja@example.com"});
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Arquivo gravado: " + r.zip.string() +
+                                                         " (3 notas autorizadas, 0 canceladas com o evento, 0 "
+                                                         "inutilizações).",
+                                                     "e-mail enviado com sucesso para : loja@example.com"}));
+}
+
+// The month's cancelled sale goes to the accountant with its cancellation, and the month's voidings
+// of both models with them; a voiding of another month, a cancelled sale whose event the archive
+// lacks and an event it holds damaged are named, the rest written.
+TEST_F(ContabilTest, TheArchiveTakesTheMonthsCancelledSalesWithTheirEventsAndTheMonthsVoidings) {
+  inserirNotas({{7, 15, "2026-05-12", 8, "C"}, {8, 16, "2026-05-13", 9, "C"}, {9, 17, "2026-05-14", 9, "C"}});
+  for (int id : {7, 8, 9}) escreverXml(id);
+  const auto guardar = [&](frontend::arquivo::Documento d) {
+    EXPECT_EQ(frontend::arquivo::guardar(*db, d).guarda, frontend::arquivo::Guarda::Nova);
+  };
+  for (int id : {7, 9}) {
+    frontend::arquivo::Documento e;
+    e.nfeDadosId = id;
+    e.chave = chave(id);
+    e.tipo = frontend::arquivo::Tipo::Evento;
+    e.tpEvento = 110111;
+    e.nSeqEvento = 1;
+    e.xml = "<procEventoNFe>cancelamento " + std::to_string(id) + "</procEventoNFe>";
+    guardar(e);
+  }
+  db->executarSql("update nfe_xml set SHA256 = repeat('0', 64) where CHAVE = ?", {QString::fromStdString(chave(9))});
+  const auto inutilizacao = [&](const std::string& id, const std::string& dia) {
+    frontend::arquivo::Documento d;
+    d.chave = id;
+    d.tipo = frontend::arquivo::Tipo::Inutilizacao;
+    d.xml = "<procInutNFe><retInutNFe><infInut><dhRecbto>" + dia + "T10:00:00-03:00</dhRecbto></infInut></retInutNFe>"
+            "</procInutNFe>";
+    guardar(d);
+    return d.xml;
+  };
+  const std::string nfce = "35261122233300018165001000000020000000021";
+  const std::string nfe = "35261122233300018155001000000030000000030";
+  const std::string xmlNfce = inutilizacao(nfce, "2026-05-03"), xmlNfe = inutilizacao(nfe, "2026-05-31");
+  inutilizacao("35261122233300018165001000000040000000040", "2026-06-01");
+
+  const auto r = exportar();
+  std::map<std::string, std::string> conteudo;
+  for (const auto& e : entradasDo(r.zip)) conteudo[e.nome] = e.conteudo;
+  EXPECT_EQ(conteudo.count(chave(7) + "-nfe.xml"), 1u);
+  EXPECT_EQ(conteudo.count(chave(8) + "-nfe.xml"), 1u);
+  EXPECT_EQ(conteudo[chave(7) + "-110111-1-procEventoNFe.xml"], "<procEventoNFe>cancelamento 7</procEventoNFe>");
+  EXPECT_EQ(conteudo.count(chave(9) + "-110111-1-procEventoNFe.xml"), 0u);
+  EXPECT_EQ(conteudo[nfce + "-procInutNFe.xml"], xmlNfce);
+  EXPECT_EQ(conteudo[nfe + "-procInutNFe.xml"], xmlNfe);
+  EXPECT_EQ(conteudo.size(), 2u + 3u + 1u + 2u);  // 1, 2; 7, 8, 9; 7's event; the two voidings
+  ASSERT_EQ(r.deFora.size(), 3u);
+  EXPECT_EQ(r.deFora[0], "NFC-e nº 16, série 0, chave " + chave(8) +
+                             ": cancelada, sem o evento de cancelamento no banco de dados");
+  EXPECT_EQ(r.deFora[1].rfind("NFC-e nº 17, série 0, chave " + chave(9) + ", evento 110111: O XML guardado da nota " +
+                                  chave(9) + " está corrompido (",
+                              0),
+            0u)
+      << r.deFora[1];
+  EXPECT_EQ(r.deFora[2], "NFC-e nº 14, série 0, chave " + chave(6));
+  std::string deFora;
+  for (const auto& l : r.deFora) deFora += "\n" + l;
+  EXPECT_EQ(r.mensagem, "Arquivo gravado: " + r.zip.string() +
+                            " (2 notas autorizadas, 1 canceladas com o evento, 2 inutilizações).\nNotas sem o XML "
+                            "autorizado no banco de dados nem nesta estação, deixadas fora de NFC-e_052026.zip:" +
+                            deFora);
+  EXPECT_EQ(ui.messages().front(), r.mensagem);
 }
 
 TEST_F(ContabilTest, ARefusingServerGivesItsMessageAndLeavesThePdfAndZipWritten) {
   cfg.SmtpPass = "errada";
   EXPECT_ANY_THROW(exportar());
-  // Only the note left out of the archive was told; no success.
+  // Only the archive written (and the note left out of it) was told; no success.
   EXPECT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.busy, 0);
   EXPECT_TRUE(std::filesystem::exists(raiz.path() / "PDF" / "Rel_NFC-e_052026.pdf"));

@@ -705,8 +705,9 @@ TEST_F(SintegraPeriodoTest, AnErrorWhileReadingStopsTheFileAndKeepsNoFileUnderTh
     // The next "Gerar" starts from empty lists.
     EXPECT_EQ(janela.FyxoSintegra.Registros61.Count(), 0);
     // Reading the period writes nothing, not even onto the row it could not read.
-    if (c.linhas == Linhas::CodigoSemLista)
+    if (c.linhas == Linhas::CodigoSemLista) {
       EXPECT_EQ(scalar("select ICMS_CST from nfe_produto_nota where NFE_DADOS_ID = " + std::to_string(d.id)), "99");
+    }
   }
 }
 

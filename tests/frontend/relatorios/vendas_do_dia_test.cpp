@@ -133,7 +133,7 @@ class VendasDoDiaTest : public PdvFixture {
     }
     ASSERT_EQ(lista.campo("NFE_DADOS_ID").toInt(), id);
     ui.confirms = {true};
-    ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
+    ui.answers = {std::string("Venda cancelada a pedido do cliente")};
     lista.cancelarNFCe();
   }
   // A commercial note of the note window's kind (-1 sale, 1 purchase, 0 quote), paid in cash.

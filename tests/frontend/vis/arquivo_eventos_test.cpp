@@ -6,12 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDate>
+
+#include <zip.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "frontend/dados/arquivo_xml.h"
+#include "frontend/relatorios/frm_cad_zip_file.h"
 #include "frontend/vis/arquivo_eventos.h"
+#include "frontend/vis/inutilizacao.h"
 #include "tests/frontend/vis/vis_nfce_fixture.h"
 #include "tests/frontend/vis/vis_nfe_fixture.h"
 #include "tests/support/sefaz_checks.h"
@@ -106,7 +113,7 @@ TEST_F(ArquivoEventosNfeTest, ANoteOnlyTheArchiveHoldsIsCancelledWithoutADialogA
   auto& j = abrir();
   selecionar(2);
   ui.confirms = {true};
-  ui.answers = {std::string("1"), std::string("Venda desfeita a pedido do cliente")};
+  ui.answers = {std::string("Venda desfeita a pedido do cliente")};
   j.cancelarNota();
 
   for (const auto& s : ui.shown) EXPECT_NE(s.kind, "open") << s.text;
@@ -132,6 +139,110 @@ TEST_F(ArquivoEventosNfeTest, ANoteOnlyTheArchiveHoldsIsCancelledWithoutADialogA
   EXPECT_TRUE(arquivosDeEvento(raiz.path()).empty());
 }
 
+// The entries of a ZIP archive: name → bytes.
+std::map<std::string, std::string> entradasDoZip(const std::filesystem::path& arquivo) {
+  int erro = 0;
+  zip_t* za = zip_open(arquivo.c_str(), ZIP_RDONLY, &erro);
+  if (!za) throw std::runtime_error("not a ZIP: " + arquivo.string());
+  std::map<std::string, std::string> r;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+    std::string dados(st.size, '\0');
+    zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+    zip_fread(f, dados.data(), st.size);
+    zip_fclose(f);
+    r[st.name] += dados;
+  }
+  zip_close(za);
+  return r;
+}
+
+// The period's ZIP as the accountant files it: the authorised note, the cancelled one with its
+// cancellation event, and the voidings of both models the authority received in the period, each
+// as the authority processed it; run twice, nothing is stored twice; the window says where it
+// wrote the file and what it holds.
+TEST_F(ArquivoEventosNfeTest, TheZipHoldsTheCancelledNoteWithItsEventAndThePeriodsVoidingsOfBothModels) {
+  db->executarSql("update emitente set CPF_CNPJ = '11222333000181', UF = 'SP' where NFE_EMITENTE_ID = 1");
+  arquivarAutorizada(*db, 1, a.chave, testsupport::readFile(a.caminho));
+  arquivarAutorizada(*db, 2, b.chave, testsupport::readFile(b.caminho));
+  respostaEventos();
+  testsupport::FakeSefaz::Reply autoridade;
+  autoridade.authority = true;
+  sefaz.script("/ws/inutilizacao", {autoridade});
+  // Note 2 cancelled through the browser.
+  auto& j = abrir();
+  selecionar(2);
+  ui.confirms = {true};
+  ui.answers = {std::string("Venda desfeita a pedido do cliente")};
+  j.cancelarNota();
+  ASSERT_EQ(coluna(2, "EMITIDA"), "C");
+  // The NF-e numbers 103 and 104, never sent, voided from the browser.
+  db->executarSql("update nfe_info set NUMERO = 110 where TIPOIMPRESSAO = 1 and NFE_EMITENTE_ID = 1");
+  linha(3, 103, "2026-01-07", "G");
+  auto& k = abrir();
+  selecionar(3);
+  ui.windowResults.push_back({true, {{"edtSerie", "1"}, {"edtNumeroInicial", "103"}, {"edtNumeroFinal", "104"},
+                                     {"edtJustificativa", "Notas recusadas antes do envio"}}});
+  ui.confirms = {true};
+  k.inutilizarNumeracao();
+  ASSERT_EQ(coluna(3, "EMITIDA"), "I");
+  // The tills' NFC-e numbers 50 to 52 voided on the same road.
+  db->executarSql("update nfe_info set NUMERO = 60 where TIPOIMPRESSAO = 4 and NFE_EMITENTE_ID = 1");
+  frontend::vis::PedidoInutilizacao nfce;
+  nfce.modelo = 65;
+  nfce.cnpj = "11222333000181";
+  nfce.ano = 2026;
+  nfce.de = 50;
+  nfce.ate = 52;
+  ui.windowResults.push_back({true, {{"edtSerie", "1"}, {"edtNumeroInicial", "50"}, {"edtNumeroFinal", "52"},
+                                     {"edtJustificativa", "Numeros pulados pelo caixa"}}});
+  ui.confirms = {true};
+  const frontend::vis::MemoDaJanela memo{[] {}, [](const std::string&) {}, [](const std::string&) {},
+                                         [] { return std::string(); }};
+  ASSERT_TRUE(frontend::vis::inutilizarNumeracao(*ctx, *dmNFE, ui, k.componente().NFe(), nfce, memo).inutilizada);
+  // A voiding received in another year stays out of this period's archive.
+  arquivo::Documento antiga;
+  antiga.chave = "35251122233300018155001000000090000000091";
+  antiga.tipo = arquivo::Tipo::Inutilizacao;
+  antiga.xml = "<procInutNFe xmlns=\"" + vissefaz::kNs +
+               "\" versao=\"4.00\"><retInutNFe versao=\"4.00\"><infInut><dhRecbto>2025-06-01T10:00:00-03:00"
+               "</dhRecbto></infInut></retInutNFe></procInutNFe>";
+  arquivo::guardar(*db, antiga);
+
+  const QDate hoje = QDate::currentDate();
+  for (int vez = 1; vez <= 2; ++vez) {
+    SCOPED_TRACE(vez);
+    ui.shown.clear();
+    FrmCadZipFile janela(*ctx, *dmNFE, ui);
+    janela.FormCreate();
+    janela.DateEdit1 = platform::Date(2026, 1, 1);
+    janela.DateEdit2 = platform::Date(hoje.year(), hoje.month(), hoje.day());
+    janela.BtnGravarClick();
+    const auto entradas = entradasDoZip(janela.arquivoZip);
+    const std::string idNFe = "35" "26" "11222333000181" "55" "001" "000000103" "000000104";
+    const std::string idNFCe = "35" "26" "11222333000181" "65" "001" "000000050" "000000052";
+    std::set<std::string> nomes;
+    for (const auto& [nome, _] : entradas) nomes.insert(nome);
+    EXPECT_EQ(nomes, (std::set<std::string>{idNFe + "-procInutNFe.xml", idNFCe + "-procInutNFe.xml",
+                                            a.chave + "-nfe.xml", b.chave + "-110111-1-procEventoNFe.xml",
+                                            b.chave + "-nfe.xml"}));
+    EXPECT_EQ(entradas.at(a.chave + "-nfe.xml"), testsupport::readFile(a.caminho));
+    EXPECT_EQ(entradas.at(b.chave + "-nfe.xml"), testsupport::readFile(b.caminho));
+    EXPECT_EQ(errosDoEsquema(entradas.at(b.chave + "-110111-1-procEventoNFe.xml"), "procEventoNFe_v1.00.xsd"),
+              std::vector<std::string>{});
+    EXPECT_NE(entradas.at(idNFe + "-procInutNFe.xml").find("<mod>55</mod>"), std::string::npos);
+    EXPECT_NE(entradas.at(idNFCe + "-procInutNFe.xml").find("<mod>65</mod>"), std::string::npos);
+    for (const std::string& id : {idNFe, idNFCe})
+      EXPECT_EQ(errosDoEsquema(entradas.at(id + "-procInutNFe.xml"), "procInutNFe_v4.00.xsd"),
+                std::vector<std::string>{});
+    EXPECT_EQ(janela.entradas, 5);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Arquivo gravado: " + janela.arquivoZip.string() +
+                                                      " (1 notas autorizadas, 1 canceladas com o evento, 2 "
+                                                      "inutilizações)."});
+  }
+}
+
 TEST_F(ArquivoEventosNfeTest, AStoredNoteThatCannotBeTrustedIsNeverLoadedAndThisStationsFileServesInstead) {
   arquivarAutorizada(*db, 2, b.chave, testsupport::readFile(b.caminho));
   // The stored bytes changed behind the program's back.
@@ -154,7 +265,7 @@ TEST_F(ArquivoEventosNfeTest, AStoredNoteThatCannotBeTrustedIsNeverLoadedAndThis
   emDocs(b);
   ui.shown.clear();
   ui.confirms = {true};
-  ui.answers = {std::string("1"), std::string("Venda desfeita a pedido do cliente")};
+  ui.answers = {std::string("Venda desfeita a pedido do cliente")};
   j.cancelarNota();
   for (const auto& s : ui.shown) EXPECT_NE(s.kind, "open") << s.text;
   EXPECT_EQ(coluna(2, "EMITIDA"), "C");
@@ -167,7 +278,7 @@ TEST_F(ArquivoEventosNfeTest, ACancellationTheAuthorityRefusesArchivesNothing) {
   auto& j = abrir();
   selecionar(2);
   ui.confirms = {true};
-  ui.answers = {std::string("1"), std::string("Venda desfeita a pedido do cliente")};
+  ui.answers = {std::string("Venda desfeita a pedido do cliente")};
   j.cancelarNota();
   EXPECT_EQ(coluna(2, "EMITIDA"), "S");
   EXPECT_EQ(scalar("select count(*) from nfe_xml"), "0");
@@ -237,7 +348,7 @@ TEST_F(ArquivoEventosNfceTest, ASaleOnlyTheArchiveHoldsIsCancelledToCAndItsEvent
   const size_t antes = sefaz.requests().size();
   sefaz.script(kEvento, {visnfce::eventos()});
   ui.confirms = {true};
-  ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
+  ui.answers = {std::string("Venda cancelada a pedido do cliente")};
   j.cancelarNFCe();
 
   for (const auto& s : ui.shown) EXPECT_NE(s.kind, "open") << s.text;

@@ -122,6 +122,33 @@ TEST_F(BenchVisNfceTest, VoidsARangeThroughTheDialogsOptionsAndAsksFirst) {
   EXPECT_EQ(rodar("--id 1 void --lote 1").status, 2);
 }
 
+// "Numeração não utilizada" of this month's NFC-e: one line a range, then a range voided from it.
+TEST_F(BenchVisNfceTest, HolesListsTheMonthsSkippedNumbersAndVoidsARangeFromTheList) {
+  testsupport::FakeSefaz::Reply autoridade;
+  autoridade.authority = true;
+  sefaz.script(kInutilizacao, {autoridade});
+  db->executarSql("update nfe_info set NUMERO = 165 where TIPOIMPRESSAO = 4");
+  // The program runs on the system's clock: the list opens on this month.
+  const std::string hoje = QDate::currentDate().toString("yyyy-MM-dd").toStdString();
+  linha(1, 160, "S", "K160", hoje);
+  linha(2, 162, "E", "", hoje);
+  linha(3, 165, "S", "K165", hoje);
+  const Saida lista = rodar("holes");
+  EXPECT_EQ(lista.status, 0) << lista.texto;
+  EXPECT_EQ(lista.texto.substr(0, lista.texto.find("linha ")),
+            "livre SERIE=1\tDE=161\tATE=164\tNOTAS=2\n");
+  const Saida v = rodar("holes --void 161-164 --confirm yes --just 'Numeros pulados pelo caixa'");
+  EXPECT_EQ(v.status, 0) << v.texto;
+  EXPECT_NE(v.texto.find("janela: FrmInutilizarNFCe -> série 1, de 161 a 164, justificativa Numeros pulados pelo caixa\n"
+                         "pergunta: Inutilizar a numeração 161 a 164 da série 1? -> Sim\n"),
+            std::string::npos)
+      << v.texto;
+  EXPECT_EQ(coluna(2, "EMITIDA"), "I");
+  ASSERT_EQ(sefaz.voidings().size(), 1u);
+  EXPECT_EQ(sefaz.voidings()[0].mod, "65");
+  EXPECT_EQ(rodar("holes").texto.find("livre "), std::string::npos);
+}
+
 }  // namespace
 
 namespace {
@@ -166,7 +193,7 @@ TEST_F(BenchVisNfceAutoridadeTest, AResendPrintsTheRowAsSettledAndEndsWellOnlyWh
          sefaz.inject(Falta::http500, Servico::queryOfAuthorised);
          sefaz.inject(Falta::http500, Servico::queryOfAuthorised);
        },
-       "N", "mensagem: Não foi possível confirmar o envio da nota "},
+       "N", "mensagem: A SEFAZ não respondeu; a venda nº "},
       {"its number held by another key",
        "resend",
        [this](const std::string& k) {
@@ -189,22 +216,23 @@ TEST_F(BenchVisNfceAutoridadeTest, AResendPrintsTheRowAsSettledAndEndsWellOnlyWh
     EXPECT_EQ(coluna(numero, "EMITIDA"), c.emitida);
     const std::string protocolo = coluna(numero, "coalesce(PROTOCOLO, '')");
     if (std::string(c.nome).find("not written") != std::string::npos) {
-      EXPECT_NE(s.texto.find("mensagem: Nota autorizada, protocolo " + protocolo +
-                             ", mas não foi possível gravar o arquivo " +
-                             (raiz / "Docs" / (chave + "-nfe.xml")).string() + ": "),
+      // The sale is authorised and recorded; the folder refusing the station's copy is told.
+      EXPECT_NE(s.texto.find("mensagem: Não foi possível gravar em " + (raiz / "Docs").string() +
+                             " (há uma pasta com o nome do arquivo): as cópias locais dos XML não estão sendo "
+                             "gravadas; as notas continuam guardadas no banco.\n"),
                 std::string::npos)
           << s.texto;
     }
     if (c.erro.empty()) {
       EXPECT_EQ(s.texto.find("erro:"), std::string::npos) << s.texto;
-      EXPECT_EQ(s.texto.find("Não foi possível confirmar"), std::string::npos) << s.texto;
+      EXPECT_EQ(s.texto.find("A SEFAZ não respondeu"), std::string::npos) << s.texto;
       EXPECT_EQ(protocolo.size(), 15u);
     } else {
       const std::string esperado = c.erro + std::to_string(numero);
       EXPECT_NE(s.texto.find(esperado), std::string::npos) << s.texto;
     }
     if (std::string(c.emitida) == "N") {
-      EXPECT_NE(s.texto.find("(chave " + chave + "): "), std::string::npos) << s.texto;
+      EXPECT_NE(s.texto.find("Detalhes: chave " + chave + ": "), std::string::npos) << s.texto;
     }
     // The last lines: the row as the outcome left it.
     const std::string fim = "linha NFE_DADOS_ID=" + std::to_string(numero) + " EMITIDA=" + c.emitida +

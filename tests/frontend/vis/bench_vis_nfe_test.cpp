@@ -95,7 +95,8 @@ TEST_F(BenchVisNfeTest, CancelConfirmsSendsTheRowsNoteAndPrintsTheResultInTheSho
       << s.output;
   const auto eventos = pedidos("/ws/evento");
   ASSERT_EQ(eventos.size(), 1u);
-  EXPECT_NE(eventos[0].checks.message.find("<idLote>12</idLote>"), std::string::npos);
+  // The batch number is the program's own: the operator is not asked for one.
+  EXPECT_NE(eventos[0].checks.message.find("<idLote>1</idLote>"), std::string::npos);
 }
 
 TEST_F(BenchVisNfeTest, ReprintTakesTheRowsOwnFileAndACorrectionWithoutTextSendsNothing) {
@@ -113,6 +114,64 @@ TEST_F(BenchVisNfeTest, ReprintTakesTheRowsOwnFileAndACorrectionWithoutTextSends
             std::string::npos)
       << c.output;
   EXPECT_TRUE(pedidos("/ws/evento").empty());
+}
+
+// The NF-e numbers never sent voided from the browser as vis-nfce voids the NFC-e's, and the
+// month's unused numbers listed and voided from the list, the fake authority seeing model 55.
+TEST_F(BenchVisNfeTest, VoidAndHolesVoidTheNFeNumbersNeverSentWithModel55) {
+  db->executarSql("update emitente set CPF_CNPJ = '11222333000181', UF = 'SP' where NFE_EMITENTE_ID = 1");
+  db->executarSql("update nfe_info set NUMERO = 30, SERIE = 1 where TIPOIMPRESSAO = 1 and NFE_EMITENTE_ID = 1");
+  Reply autoridade;
+  autoridade.authority = true;
+  sefaz.script("/ws/inutilizacao", {autoridade});
+  linha(1, 24, "2026-01-05", "G");
+  linha(2, 25, "2026-01-06", "S", "35260111222333000181550010000000251000000251");
+  linha(3, 27, "2026-01-07", "E");
+  const std::string just = " --just 'Notas recusadas antes do envio'";
+
+  const auto acima = rodar("--id 1 void --ate 31 --confirm yes" + just);
+  EXPECT_EQ(acima.status, 1) << acima.output;
+  EXPECT_NE(acima.output.find("janela: FrmInutilizarNFCe -> série 1, de 24 a 31, justificativa Notas recusadas antes "
+                              "do envio\nmensagem: O número 31 da série 1 ainda não foi usado (a última NF-e da série é "
+                              "a nº 30): só se inutiliza numeração pulada.\n"),
+            std::string::npos)
+      << acima.output;
+  const auto nao = rodar("--id 1 void" + just);
+  EXPECT_EQ(nao.status, 0) << nao.output;
+  EXPECT_NE(nao.output.find("pergunta: Inutilizar a numeração 24 a 24 da série 1? -> Não\n"), std::string::npos)
+      << nao.output;
+  EXPECT_TRUE(sefaz.voidings().empty());
+
+  const std::string mes = "--from 01/01/2026 --to 31/01/2026 ";
+  const auto lista = rodar(mes + "holes");
+  EXPECT_EQ(lista.status, 0) << lista.output;
+  EXPECT_NE(lista.output.find("livre SERIE=1\tDE=24\tATE=24\tNOTAS=1\nlivre SERIE=1\tDE=26\tATE=27\tNOTAS=3\n"),
+            std::string::npos)
+      << lista.output;
+
+  const auto fora = rodar(mes + "holes --void 28-29" + just);
+  EXPECT_EQ(fora.status, 1) << fora.output;
+  EXPECT_NE(fora.output.find("erro: a faixa 28-29 não está na numeração não utilizada\n"), std::string::npos)
+      << fora.output;
+
+  const auto v = rodar(mes + "holes --void 26-27 --confirm yes" + just);
+  EXPECT_EQ(v.status, 0) << v.output;
+  EXPECT_NE(v.output.find("janela: FrmInutilizarNFCe -> série 1, de 26 a 27, justificativa Notas recusadas antes do "
+                          "envio\npergunta: Inutilizar a numeração 26 a 27 da série 1? -> Sim\nmensagem: Numeração 26 a "
+                          "27 da série 1 inutilizada, protocolo "),
+            std::string::npos)
+      << v.output;
+  EXPECT_EQ(coluna(3, "EMITIDA"), "I");
+  const auto voidings = sefaz.voidings();
+  ASSERT_EQ(voidings.size(), 1u);
+  EXPECT_EQ(voidings[0].mod, "55");
+  EXPECT_EQ(voidings[0].first, 26);
+  EXPECT_EQ(voidings[0].last, 27);
+  EXPECT_EQ(voidings[0].cStat, "102");
+  EXPECT_EQ(desde(rodar(mes + "holes").output, "livre "), "livre SERIE=1\tDE=24\tATE=24\tNOTAS=1\n"
+            "linha NFE_DADOS_ID=2 EMITIDA=S CANCELADA=N CHAVENFE=35260111222333000181550010000000251000000251 "
+            "PROTOCOLO=\nnfe_info NUMERO=30\n");
+  EXPECT_EQ(rodar("holes --just 'Notas recusadas antes do envio'").status, 2);
 }
 
 }  // namespace

@@ -180,9 +180,13 @@ TEST_F(DuplicidadeJanelaTest, TheSignedNoteAfterTheLastNumberIsSettledOnceWhatev
     EXPECT_EQ(sefaz.pendingFaults(), 0u);
     if (c.fim == Fim::incerta || c.fim == Fim::enviadaIncerta) {
       ASSERT_EQ(mensagens.size(), 1u);
-      EXPECT_EQ(mensagens[0].rfind("Não foi possível confirmar o envio da nota " + n + " (chave " + k + "): ", 0), 0u)
+      EXPECT_EQ(mensagens[0].rfind("A SEFAZ não respondeu; a venda nº " + n +
+                                       " ficou pendente. O gerente confirma em NFC-e → Transmitir para SEFAZ.\nDetalhes: "
+                                       "chave " +
+                                       k + ": ",
+                                   0),
+                0u)
           << mensagens[0];
-      EXPECT_NE(mensagens[0].find("consulte-a antes de emitir de novo"), std::string::npos);
       const bool enviada = c.fim == Fim::enviadaIncerta;
       EXPECT_EQ(scalar("select count(*) from nfe_dados where CHAVENFE = '" + k + "'"), enviada ? "1" : "0");
       if (enviada) {

@@ -195,7 +195,7 @@ TEST_F(FrmVisNfceTest, ANoteWhoseFileIsInDocsIsCancelledWithoutAskingForAFile) {
   const size_t antes = sefaz.requests().size();
   sefaz.script(kEvento, {visnfce::eventos()});
   ui.confirms = {true};
-  ui.answers = {std::string("7"), std::string("Venda cancelada a pedido do cliente")};
+  ui.answers = {std::string("Venda cancelada a pedido do cliente")};
   j.cancelarNFCe();
 
   EXPECT_EQ(coluna(1, "EMITIDA"), "C");
@@ -216,7 +216,9 @@ TEST_F(FrmVisNfceTest, ANoteWhoseFileIsInDocsIsCancelledWithoutAskingForAFile) {
   EXPECT_EQ(p[0].checks.root, "envEvento");
   valido(p[0]);
   ASSERT_EQ(p[0].checks.signatures.size(), 1u);
-  EXPECT_NE(p[0].checks.message.find("<idLote>7</idLote>"), std::string::npos);
+  // The batch of the one event carries the default identifier: no question about it.
+  EXPECT_NE(p[0].checks.message.find("<idLote>1</idLote>"), std::string::npos);
+  for (const auto& s : ui.shown) EXPECT_EQ(s.text.find("Lote"), std::string::npos) << s.text;
   EXPECT_NE(p[0].checks.message.find("<chNFe>" + chave + "</chNFe>"), std::string::npos);
   EXPECT_NE(p[0].checks.message.find("<xJust>Venda cancelada a pedido do cliente</xJust>"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(raiz / "temp.xml"));
@@ -245,7 +247,7 @@ TEST_F(FrmVisNfceTest, AChosenFileOfAnotherNoteIsRefusedWithNothingSentAndTheRow
   // A's own file picked: A cancelled, its letter kept as the dialog path keeps it.
   ui.shown.clear();
   ui.confirms = {true};
-  ui.answers = {(raiz / "outra" / (chaveA + "-nfe.xml")).string(), std::string("1"),
+  ui.answers = {(raiz / "outra" / (chaveA + "-nfe.xml")).string(),
                 std::string("Venda cancelada a pedido do cliente")};
   j.cancelarNFCe();
   EXPECT_EQ(coluna(1, "CANCELADA"), "S");
@@ -274,7 +276,7 @@ TEST_F(FrmVisNfceTest, ACancellationTheAuthorityDoesNotRegisterChangesNoRow) {
     ui.shown.clear();
     sefaz.script(kEvento, {c.resposta});
     ui.confirms = {true};
-    ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
+    ui.answers = {std::string("Venda cancelada a pedido do cliente")};
     j.cancelarNFCe();
     EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
     EXPECT_EQ(coluna(1, "EMITIDA"), "S");
@@ -298,9 +300,7 @@ TEST_F(FrmVisNfceTest, NothingIsSentWithoutConfirmationAValidBatchAndJustificati
       {3, {}, {}, {"Só uma NF-e autorizada pode ser cancelada."}},
       {1, {false}, {}, {}},
       {1, {true}, {std::nullopt}, {}},
-      {1, {true}, {std::string("1"), std::nullopt}, {}},
-      {1, {true}, {std::string("1a"), std::nullopt}, {"Informe um número."}},
-      {1, {true}, {std::string("1"), std::string("curta"), std::nullopt},
+      {1, {true}, {std::string("curta"), std::nullopt},
        {"A justificativa deve ter de 15 a 255 caracteres (digitados: 5)."}},
   };
   for (const auto& c : casos) {
@@ -456,6 +456,44 @@ TEST_F(FrmVisNfceTest, ARefusedVoidingSaysSoInWordsAndLeavesTheRowAndTheLogAsThe
   EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 4"), "170");
 }
 
+// "Numeração não utilizada" of the NFC-e list: the month's skipped numbers of model 65 (an NF-e
+// of the same number is another model's), a range voided from the list through the NFC-e dialog,
+// and the list after it.
+TEST_F(FrmVisNfceTest, TheMonthsSkippedNfceNumbersAreListedAndVoidedFromTheList) {
+  testsupport::FakeSefaz::Reply autoridade;
+  autoridade.authority = true;
+  sefaz.script(kInutilizacao, {autoridade});
+  db->executarSql("update nfe_info set NUMERO = 164 where TIPOIMPRESSAO = 4");
+  linha(1, 160, "S", "K160");
+  linha(2, 161, "E", "");
+  linha(3, 164, "S", "K164");
+  db->executarSql("insert into nfe_dados (NFE_DADOS_ID, NUMERO, MODELO, SERIE, DATA_EMI, EMITIDA, TIPOIMPRESSAO, "
+                  "NFE_EMITENTE_ID) values (4, 162, 55, 1, '2026-01-10', 'S', 1, 1)");
+  auto& j = lista(1);
+  ui.windowResults.push_back({true, {{"faixa", "0"}}});
+  ui.windowResults.push_back({true, {{"edtSerie", "1"}, {"edtNumeroInicial", "161"}, {"edtNumeroFinal", "163"},
+                                     {"edtJustificativa", "Numeros pulados pelo caixa"}}});
+  ui.confirms = {true};
+  j.numeracaoNaoUtilizada();
+  ASSERT_EQ(ui.windows.size(), 2u);
+  EXPECT_EQ(ui.windows[0].args.text("linhas"), "Série 1: 161 a 163 (nota recusada nº 161)");
+  EXPECT_EQ(ui.windows[1].args, (WindowArgs{{"edtSerie", "1"}, {"edtNumeroInicial", "161"}, {"edtNumeroFinal", "163"},
+                                            {"edtJustificativa", ""}, {"emitente", "1"}, {"modelo", "65"}}));
+  const auto v = sefaz.voidings();
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0].mod, "65");
+  EXPECT_EQ(v[0].first, 161);
+  EXPECT_EQ(v[0].last, 163);
+  valido(pedidos(kInutilizacao).back());
+  EXPECT_EQ(coluna(2, "EMITIDA"), "I");
+  EXPECT_EQ(coluna(4, "EMITIDA"), "S");
+  ui.shown.clear();
+  ui.windows.clear();
+  j.numeracaoNaoUtilizada();
+  EXPECT_TRUE(ui.windows.empty());
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Não há numeração não utilizada de 01/01/2026 a 31/01/2026."});
+}
+
 // ---- what a cancellation or a voiding gives back ----
 
 // A sale as the point of sale records it: two items with their stock movements and a receivable
@@ -520,7 +558,7 @@ TEST_F(NfceEstornoTest, ACancelledSaleGivesItsGoodsAndMoneyBackOnceAndARefusedEv
   const auto cancelar = [&](testsupport::FakeSefaz::Reply r) {
     sefaz.script(kEvento, {r});
     ui.confirms = {true};
-    ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
+    ui.answers = {std::string("Venda cancelada a pedido do cliente")};
     ui.shown.clear();
     lista(1).cancelarNFCe();
   };
@@ -601,7 +639,7 @@ TEST_F(NfceEstornoTest, ADatabaseErrorWhileReversingLeavesStatusStockAndFinanceA
                   "'NFSE_CANC' then signal sqlstate '45000' set message_text = 'estorno recusado'; end if; end");
   sefaz.script(kEvento, {visnfce::eventos()});
   ui.confirms = {true};
-  ui.answers = {std::string("1"), std::string("Venda cancelada a pedido do cliente")};
+  ui.answers = {std::string("Venda cancelada a pedido do cliente")};
   try {
     lista(1).cancelarNFCe();
     ADD_FAILURE() << "no error";
@@ -772,9 +810,13 @@ TEST_F(FrmVisNfceTest, AResendWhoseAnswerIsLostKeepsTheFirstSignedFileAndALaterQ
   j.transmitirParaSefaz();
   ASSERT_FALSE(ui.messages().empty());
   const std::string msg = ui.messages().back();
-  EXPECT_EQ(msg.rfind("Não foi possível confirmar o envio da nota 230 (chave " + chave + "): ", 0), 0u) << msg;
-  EXPECT_NE(msg.find("(NFC-e: \"Transmitir para SEFAZ\"; NF-e: \"&Consultar\" e \"&Gravar e Enviar\")."),
-            std::string::npos);
+  EXPECT_EQ(msg.rfind("A SEFAZ não respondeu; a venda nº 230 ficou pendente. O gerente confirma em NFC-e → Transmitir "
+                      "para SEFAZ.\nDetalhes: chave " +
+                          chave + ": ",
+                      0),
+            0u)
+      << msg;
+  EXPECT_EQ(msg.find('&'), std::string::npos) << msg;
   EXPECT_EQ(coluna(1, "EMITIDA"), "N");
   EXPECT_EQ(coluna(1, "CHAVENFE"), chave);
   // The version first signed is still where it was; the re-dated one went under a name of its own.
@@ -966,7 +1008,7 @@ namespace {
 TEST_F(FrmVisNfceTest, DataDeValidadeShowsTheCertificatesExpiry) {
   lista().mostrarValidadeCertificado();
   ASSERT_EQ(ui.messages().size(), 1u);
-  EXPECT_EQ(ui.messages()[0], "31/12/2034");
+  EXPECT_EQ(ui.messages()[0], "Certificado válido até 31/12/2034.");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/qt_ui.h"
+#include "frontend/vis/frm_numeracao_livre_view.h"
 #include "frontend/vis/frm_vis_nfce_inutilizar_view.h"
 #include "frontend/vis/frm_vis_nfce_view.h"
 #include "tests/frontend/vis/vis_nfce_fixture.h"
@@ -135,6 +137,38 @@ TEST_F(FrmVisNfceViewTest, EachRefusalOfTheVoidingDialogKeepsWhatWasTypedAndFocu
     EXPECT_EQ(just->toPlainText().toStdString(), k.just);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), k.foco);
+    v.close();
+  }
+}
+
+// "Numeração não utilizada": the ranges one a line, the first chosen; a click on another line and
+// "Inutilizar" hand that line back; "Fechar" hands nothing.
+TEST_F(FrmVisNfceViewTest, TheUnusedNumbersWindowHandsBackTheRangeClicked) {
+  for (const bool inutilizar : {true, false}) {
+    SCOPED_TRACE(inutilizar);
+    QtUi qt(janelas);
+    FrmNumeracaoLivre c(*ctx, ui);
+    c.FormCreate();
+    c.preencher({{"linhas", "Série 1: 161 a 163 (nota recusada nº 161)\nSérie 1: 170"},
+                 {"titulo", "Numeração não utilizada de 01/01/2026 a 31/01/2026"}});
+    FrmNumeracaoLivreView v(c, qt, nullptr);
+    v.show();
+    auto* lista = v.findChild<QListWidget*>("lstFaixas");
+    auto* gravar = v.findChild<QPushButton*>("BtnGravar");
+    auto* cancelar = v.findChild<QPushButton*>("BtnCancelar");
+    ASSERT_TRUE(lista && gravar && cancelar);
+    ASSERT_EQ(lista->count(), 2);
+    EXPECT_EQ(lista->item(0)->text().toStdString(), "Série 1: 161 a 163 (nota recusada nº 161)");
+    EXPECT_EQ(lista->currentRow(), 0);
+    EXPECT_EQ(gravar->text(), "Inutilizar");
+    EXPECT_EQ(cancelar->text(), "Fechar");
+    EXPECT_EQ(c.lblCaptionForm, "Numeração não utilizada de 01/01/2026 a 31/01/2026");
+    const QRect linha = lista->visualItemRect(lista->item(1));
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, linha.center());
+    QTest::mouseClick(inutilizar ? gravar : cancelar, Qt::LeftButton);
+    EXPECT_EQ(c.modalResult, inutilizar ? ModalResult::Ok : ModalResult::Cancel);
+    if (inutilizar) EXPECT_EQ(c.resultado(), (WindowArgs{{"faixa", "1"}}));
+    EXPECT_TRUE(ui.messages().empty());
     v.close();
   }
 }

@@ -158,7 +158,6 @@ TEST_F(VisNfeEventosJanelaTest, ARightClickCancelsTheRowsOwnNoteAfterTheConfirma
       pergunta("Cancelar na SEFAZ a NF-e nº 101 de " + std::string(kNomeHomologacao) + ", valor R$ 250,00? O cancelamento não pode ser "
                "desfeito.",
                true),
-      caixa("Identificador de controle do Lote de envio do Evento", "1", "4"),
       caixa("Justificativa", "", "curta"),
       caixa("Justificativa", "curta", "Venda desfeita a pedido do cliente"),
       sair(),
@@ -170,6 +169,7 @@ TEST_F(VisNfeEventosJanelaTest, ARightClickCancelsTheRowsOwnNoteAfterTheConfirma
   const auto eventos = pedidos("/ws/evento");
   ASSERT_EQ(eventos.size(), 1u);
   EXPECT_NE(eventos[0].checks.message.find("<xJust>Venda desfeita a pedido do cliente</xJust>"), std::string::npos);
+  EXPECT_NE(eventos[0].checks.message.find("<idLote>1</idLote>"), std::string::npos);
 }
 
 TEST_F(VisNfeEventosJanelaTest, ARightClickSendsACorrectionLetterTypedIntoTheBoxOfSeveralLines) {

@@ -73,7 +73,7 @@ TEST_F(VisNfeSefazTest, CancellingUsesTheRowsOwnFileInDocsWithoutADialogAndSaysI
   auto& j = abrir();
   selecionar(2);
   ui.confirms = {true};
-  ui.answers = {std::string("7"), std::string("  Venda desfeita a pedido do cliente  ")};
+  ui.answers = {std::string("  Venda desfeita a pedido do cliente  ")};
   j.cancelarNota();
 
   EXPECT_EQ(coluna(2, "EMITIDA"), "C");
@@ -84,21 +84,21 @@ TEST_F(VisNfeSefazTest, CancellingUsesTheRowsOwnFileInDocsWithoutADialogAndSaysI
   ASSERT_EQ(eventos.size(), 1u);
   ASSERT_EQ(eventos[0].checks.signatures.size(), 1u);
   EXPECT_EQ(eventos[0].checks.signatures[0].id, "ID110111" + b.chave + "01");
-  EXPECT_TRUE(contem(eventos[0], "<idLote>7</idLote>"));
+  // The batch of the one event carries the default identifier: no question about it.
+  EXPECT_TRUE(contem(eventos[0], "<idLote>1</idLote>"));
   EXPECT_TRUE(contem(eventos[0], "<CNPJ>11222333000181</CNPJ><chNFe>" + b.chave + "</chNFe>"));
   EXPECT_TRUE(contem(eventos[0], "<nProt>135260000000777</nProt>"));
   // The justification as typed, the blanks around it gone.
   EXPECT_TRUE(contem(eventos[0], "<xJust>Venda desfeita a pedido do cliente</xJust>"));
 
   // No file dialog: the confirmation (default "Não") names the number, the customer and the value.
-  ASSERT_GE(ui.shown.size(), 4u);
+  ASSERT_GE(ui.shown.size(), 3u);
   EXPECT_EQ(ui.shown[0].kind, "confirm");
   EXPECT_TRUE(ui.shown[0].defaultNo);
   EXPECT_EQ(ui.shown[0].text,
             "Cancelar na SEFAZ a NF-e nº 102 de " + std::string(kNomeHomologacao) + ", valor R$ 1.234,50? O cancelamento não pode ser "
             "desfeito.");
-  EXPECT_EQ(ui.shown[1].text, "WebServices Eventos: Cancelamento: Identificador de controle do Lote de envio do Evento");
-  EXPECT_EQ(ui.shown[2].text, "WebServices Eventos: Cancelamento: Justificativa");
+  EXPECT_EQ(ui.shown[1].text, "WebServices Eventos: Cancelamento: Justificativa");
   const auto mensagens = ui.messages();
   ASSERT_EQ(mensagens.size(), 1u);
   EXPECT_EQ(mensagens[0].rfind("Cancelamento homologado, protocolo ", 0), 0u) << mensagens[0];
@@ -123,7 +123,7 @@ TEST_F(VisNfeSefazTest, AMissingRowFileOpensTheDialogAndAFileOfAnotherNoteIsRefu
   // The row's own note picked in the dialog is cancelled; the dialog opened in the save folder.
   ui.shown.clear();
   ui.confirms = {true};
-  ui.answers = {a.caminho, std::string("1"), std::string("Venda desfeita a pedido do cliente")};
+  ui.answers = {a.caminho, std::string("Venda desfeita a pedido do cliente")};
   j.cancelarNota();
   EXPECT_EQ(ui.shown[0].text, "Selecione a NFE");
   EXPECT_EQ(coluna(1, "EMITIDA"), "C");
@@ -167,7 +167,7 @@ TEST_F(VisNfeSefazTest, EachEndOfACancellationIsOneMessageInTheShopsWords) {
     selecionar(100 + numero);
     ui.shown.clear();
     ui.confirms = {true};
-    ui.answers = {std::string("1"), std::string("Venda desfeita a pedido do cliente")};
+    ui.answers = {std::string("Venda desfeita a pedido do cliente")};
     j.cancelarNota();
     const auto m = ui.messages();
     ASSERT_EQ(m.size(), 1u);
@@ -196,21 +196,19 @@ TEST_F(VisNfeSefazTest, NothingIsSentWithoutConfirmationAValidJustificationOrARo
       {"a row not authorised", "N", {}, {}, {"Só uma NF-e autorizada pode ser cancelada."}},
       {"a cancelled row", "C", {}, {}, {"Só uma NF-e autorizada pode ser cancelada."}},
       {"the confirmation answered Não", "S", {false}, {}, {}},
-      {"the batch question cancelled", "S", {true}, {std::nullopt}, {}},
-      {"a batch that is no number, then cancelled", "S", {true}, {std::string("1a"), std::nullopt},
-       {"Informe um número."}},
-      {"a justification of 5 characters", "S", {true}, {std::string("1"), curta, std::nullopt},
+      {"the justification cancelled", "S", {true}, {std::nullopt}, {}},
+      {"a justification of 5 characters", "S", {true}, {curta, std::nullopt},
        {"A justificativa deve ter de 15 a 255 caracteres (digitados: 5)."}},
-      {"a justification of 256 characters", "S", {true}, {std::string("1"), longa, std::nullopt},
+      {"a justification of 256 characters", "S", {true}, {longa, std::nullopt},
        {"A justificativa deve ter de 15 a 255 caracteres (digitados: 256)."}},
-      {"a justification of blanks", "S", {true}, {std::string("1"), std::string("      "), std::nullopt},
+      {"a justification of blanks", "S", {true}, {std::string("      "), std::nullopt},
        {"A justificativa deve ter de 15 a 255 caracteres (digitados: 0)."}},
       // The schema's characters only: never its validator's English text.
       {"a justification with a dash the schema refuses", "S", {true},
-       {std::string("1"), std::string("Cliente desistiu — da compra"), std::nullopt},
+       {std::string("Cliente desistiu — da compra"), std::nullopt},
        {"A justificativa tem um caractere que a SEFAZ não aceita: '—'."}},
       {"a justification with a sign outside the schema's range", "S", {true},
-       {std::string("1"), std::string("Cliente desistiu da compra €"), std::nullopt},
+       {std::string("Cliente desistiu da compra €"), std::nullopt},
        {"A justificativa tem um caractere que a SEFAZ não aceita: '€'."}},
   };
   for (const Caso& c : casos) {
@@ -235,12 +233,12 @@ TEST_F(VisNfeSefazTest, NothingIsSentWithoutConfirmationAValidJustificationOrARo
   selecionar(2);
   ui.shown.clear();
   ui.confirms = {true};
-  ui.answers = {std::string("x"), std::string("2"), curta, std::string("Quinze letras!!")};
+  ui.answers = {curta, std::string("Quinze letras!!")};
   j.cancelarNota();
   EXPECT_EQ(coluna(2, "EMITIDA"), "C");
   const auto eventos = pedidos("/ws/evento");
   ASSERT_EQ(eventos.size(), 1u);
-  EXPECT_TRUE(contem(eventos[0], "<idLote>2</idLote>"));
+  EXPECT_TRUE(contem(eventos[0], "<idLote>1</idLote>"));
   EXPECT_TRUE(contem(eventos[0], "<xJust>Quinze letras!!</xJust>"));
 }
 
@@ -271,7 +269,7 @@ TEST_F(VisNfeSefazTest, AReprintAndTheEventPrintReadTheArchiveAtAStationWithoutT
   auto& j = abrir();
   selecionar(1);
   ui.confirms = {true};
-  ui.answers = {std::string("1"), std::string("Venda desfeita a pedido do cliente")};
+  ui.answers = {std::string("Venda desfeita a pedido do cliente")};
   j.cancelarNota();
   ASSERT_EQ(coluna(1, "EMITIDA"), "C");
   std::string evento;
@@ -481,7 +479,7 @@ TEST_F(VisNfeSefazTest, APrintedEventIsReadFromItsFileAndAFileThatIsNoEventIsRep
   auto& j = abrir();
   selecionar(1);
   ui.confirms = {true};
-  ui.answers = {std::string("1"), std::string("Venda desfeita a pedido do cliente")};
+  ui.answers = {std::string("Venda desfeita a pedido do cliente")};
   j.cancelarNota();
   // The processed event the service filed.
   std::string evento;

@@ -256,7 +256,7 @@ TEST_F(VisNfeExclusaoTest, ANoteWithAKeyIsAskedAboutFirstAndOnlyAKeyTheAuthority
       {"authorised row", "S", "", {}, "S", nullptr},
       {"authorised by the authority", "N", kChave, {vissefaz::consulta("135260000000777")}, "S",
        "Esta NF-e já foi autorizada pela Sefaz; o registro foi atualizado."},
-      {"query down", "E", kChave, {Reply{500, {}, "erro"}}, "E", "Não foi possível confirmar o envio da nota 10"},
+      {"query down", "E", kChave, {Reply{500, {}, "erro"}}, "E", "A SEFAZ não respondeu; a NF-e nº 10 ficou pendente."},
       {"unknown key", "N", kChave, {vissefaz::consulta("")}, "", ""},
   };
   for (const Caso& c : casos) {
@@ -326,7 +326,8 @@ TEST_F(VisNfeExclusaoTest, OnlyTheIssuersLastNumberGoesBackAndAnOlderOneIsNamedF
   ui.confirms = {true};
   j.BtnExcluirClick();
   EXPECT_EQ(ui.shown.back().text,
-            "A nota foi excluída. O número 10 da série 1 não volta para a numeração: inutilize-o na SEFAZ.");
+            "A nota foi excluída. O número 10 da série 1 não volta para a numeração: inutilize-o em Inutilizar "
+            "Numeração.");
   EXPECT_EQ(scalar("select NUMERO from nfe_info where TIPOIMPRESSAO = 1 and NFE_EMITENTE_ID = 1"), "11");
   selecionar(2);
   ui.confirms = {true};

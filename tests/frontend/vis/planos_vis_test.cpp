@@ -12,6 +12,7 @@
 #include "frontend/fiscal_context.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "frontend/vis/frm_vis_nfe.h"
+#include "frontend/vis/numeracao_livre.h"
 #include "frontend/vis/vis_notas.h"
 #include "platform/text.h"
 #include "tests/support/planos.h"
@@ -77,6 +78,19 @@ TEST_F(PlanosDosNavegadores, TheNfeBrowserOpensAndSearchesAPeriodByItsKey) {
   const auto pesquisa = capturar([&] { j.BtnPesquisarClick(); });
   EXPECT_TRUE(planos::semVarredura(pesquisa));
   EXPECT_GT(j.DtsModelo.rowCount(), 0);
+}
+
+// "Numeração não utilizada" of both models over the fill's current month: the period's span per
+// series through the key of kind and date, the span's numbers through the numbering key, the
+// archived voidings through the archive's key by their Ids' prefix; nothing read whole.
+TEST_F(PlanosDosNavegadores, TheUnusedNumbersOfTheMonthAreReadByTheKeys) {
+  const platform::Date hoje = ctx->clock.today();
+  const platform::Date inicio(hoje.year, hoje.month, 1);
+  for (const int modelo : {55, 65}) {
+    SCOPED_TRACE(modelo);
+    const auto plano = capturar([&] { frontend::vis::numeracaoNaoUtilizada(*db, modelo, inicio, hoje, hoje); });
+    EXPECT_TRUE(planos::semVarredura(plano));
+  }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
+#include "frontend/config/aviso_copias.h"
 #include "tests/frontend/vis/vis_nfce_fixture.h"
 #include "tests/support/sefaz_checks.h"
 
@@ -32,7 +34,7 @@ TEST_F(ReenvioNfceAutoridadeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOn
   enum Botao { transmitir = 1, barra = 2, ambos = 3 };
   enum class Fim {
     autorizada,            // 'S', the processed note filed
-    semArquivo,            // 'S', the processed note could not be written
+    semArquivo,            // 'S', the processed note's copy could not be written
     incerta,               // 'N' with its key and the advice
     incertaDepoisResolve,  // as incerta, and the next resend records the authorisation without sending
   };
@@ -122,14 +124,12 @@ TEST_F(ReenvioNfceAutoridadeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOn
         EXPECT_EQ(coluna(numero, "EMITIDA"), "N");
         EXPECT_EQ(coluna(numero, "PROTOCOLO"), "");
         ASSERT_EQ(mensagens.size(), 1u);
-        const std::string inicio = "Não foi possível confirmar o envio da nota " + std::to_string(numero) + " (chave " +
-                                   chave + "): ";
-        const std::string fim =
-            ". A nota pode ter sido autorizada: consulte-a antes de emitir de novo (NFC-e: \"Transmitir para SEFAZ\"; "
-            "NF-e: \"&Consultar\" e \"&Gravar e Enviar\").";
+        const std::string inicio = "A SEFAZ não respondeu; a venda nº " + std::to_string(numero) +
+                                   " ficou pendente. O gerente confirma em NFC-e → Transmitir para SEFAZ.\nDetalhes: "
+                                   "chave " +
+                                   chave + ": ";
         EXPECT_EQ(mensagens[0].rfind(inicio, 0), 0u) << mensagens[0];
-        ASSERT_GT(mensagens[0].size(), inicio.size() + fim.size());
-        EXPECT_EQ(mensagens[0].substr(mensagens[0].size() - fim.size()), fim);
+        EXPECT_EQ(mensagens[0].find('&'), std::string::npos) << mensagens[0];
         EXPECT_NE(mensagens[0].find(c.motivo), std::string::npos) << mensagens[0];
         EXPECT_EQ(preview.shown.size(), impressos);
         if (c.fim == Fim::incerta) continue;
@@ -142,15 +142,20 @@ TEST_F(ReenvioNfceAutoridadeTest, EveryAnswerSpoiltAfterTheAuthorisationEndsInOn
       }
       EXPECT_EQ(coluna(numero, "EMITIDA"), "S");
       EXPECT_EQ(coluna(numero, "PROTOCOLO"), a[0].nProt);
-      EXPECT_EQ(scalar("select CAMPOCHAR from arquivolog order by ARQUIVOLOG_ID desc limit 1"), a[0].nProt);
+      // The sale's own log row (a folder refusing the copy adds its own row after it).
+      EXPECT_EQ(scalar(std::string("select CAMPOCHAR from arquivolog where ACAO <> '") +
+                       frontend::kAcaoCopiasNaoGravadas + "' order by ARQUIVOLOG_ID desc limit 1"),
+                a[0].nProt);
       const auto arquivo = raiz / "Docs" / (chave + "-nfe.xml");
       if (c.fim == Fim::semArquivo) {
-        ASSERT_EQ(semResultadoEmPalavras(ui.messages()).size(), 1u);
-        const std::string inicio = "Nota autorizada, protocolo " + a[0].nProt +
-                                   ", mas não foi possível gravar o arquivo " + arquivo.string() + ": ";
-        EXPECT_EQ(semResultadoEmPalavras(ui.messages())[0].rfind(inicio, 0), 0u) << semResultadoEmPalavras(ui.messages())[0];
-        EXPECT_GT(semResultadoEmPalavras(ui.messages())[0].size(), inicio.size() + 1);
-        EXPECT_EQ(semResultadoEmPalavras(ui.messages())[0].back(), '.');
+        // The copy is the station's only: the sale is authorised as any other, and the folder
+        // refusing it is told once in the run (the second button's sale finds it told already).
+        const auto copias = semResultadoEmPalavras(ui.messages());
+        if (b == transmitir)
+          EXPECT_EQ(copias, std::vector<std::string>{frontend::mensagemCopiasNaoGravadas(
+                                (raiz / "Docs").string(), std::error_code(EISDIR, std::generic_category()))});
+        else
+          EXPECT_EQ(copias, std::vector<std::string>{});
         // The receipt from memory all the same.
         EXPECT_EQ(preview.shown.size(), impressos + 1);
         continue;

@@ -35,7 +35,11 @@ class VisNfeFixture : public FiscalFixture {
                            vissefaz::tabelaDeEnderecos({{"NFe_SP_H",
                                                          {{"RecepcaoEvento_1.00", sefaz.url("/ws/evento")},
                                                           {"NfeConsultaProtocolo_4.00", sefaz.url("/ws/consulta")},
-                                                          {"NfeStatusServico_4.00", sefaz.url("/ws/status")}}}}));
+                                                          {"NfeInutilizacao_4.00", sefaz.url("/ws/inutilizacao")},
+                                                          {"NfeStatusServico_4.00", sefaz.url("/ws/status")}}},
+                                                        // The NFC-e's voidings, which the archive's tests make too.
+                                                        {"NFCe_SP_H",
+                                                         {{"NfeInutilizacao_4.00", sefaz.url("/ws/inutilizacao")}}}}));
     // An NFC-e model in the file: the browser's status asks the NF-e service all the same.
     testsupport::writeFile(componentes->arquivoIni(),
                            "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" + pki("empresa.pfx") +

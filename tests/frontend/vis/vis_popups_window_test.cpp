@@ -75,7 +75,7 @@ TEST_F(VisNfePopupTest, ARightClickOnANoteOpensTheNfeListsPopup) {
   const auto visto = testsupport::rightClickRow(grade, 0, 1);
   EXPECT_TRUE(visto.opened);
   EXPECT_EQ(visto.items, (QStringList{"Cancelar Nota ", "Re-Imprimir", "Status do Serviço", "Carta de Correção",
-                                      "Imprimir Evento"}));
+                                      "Imprimir Evento", "Inutilizar Numeração", "Numeração não utilizada"}));
 
   // "Re-Imprimir" of a row without a key says so.
   const auto escolha = testsupport::chooseInPopup(testsupport::rightClickOn(grade, 0, 1), "Re-Imprimir");
@@ -119,6 +119,53 @@ TEST_F(VisNfcePopupTest, TheNfceListShowsTheNfeListsCaptionsEachFittingItsColumn
   v.close();
 }
 
+// The grid's text in the column titled `titulo` of every row, top to bottom.
+QStringList colunaVisivel(QTableView* grade, const QString& titulo) {
+  QStringList r;
+  const QAbstractItemModel* m = grade->model();
+  for (int i = 0; i < m->columnCount(); ++i) {
+    if (grade->isColumnHidden(i) || m->headerData(i, Qt::Horizontal).toString() != titulo) continue;
+    for (int l = 0; l < m->rowCount(); ++l) r << m->index(l, i).data().toString();
+  }
+  return r;
+}
+
+// The clerk reads the status in words; the row keeps its stored code, which the popup's choices
+// (the resend offered only on a row not authorised) still follow.
+TEST_F(VisNfcePopupTest, TheNfceListShowsEachStatusInWordsWhileTheRowsKeepTheirCodes) {
+  const std::pair<const char*, const char*> casos[] = {{"S", "Autorizada"},  {"C", "Cancelada"}, {"N", "Pendente"},
+                                                       {"I", "Inutilizada"}, {"E", "Rejeitada"}, {"G", "Gravada"}};
+  int id = 0;
+  for (const auto& [codigo, palavra] : casos) {
+    ++id;
+    linha(id, 10 + id, codigo, "", "2026-01-" + std::string(id < 10 ? "0" : "") + std::to_string(20 - id));
+  }
+  auto& c = lista();
+  QtUi qt(janelas);
+  FrmVisNFCeView v(c, qt, nullptr);
+  mostrar(v);
+  auto* grade = v.findChild<QTableView*>("RxDBGrid1");
+  ASSERT_NE(grade, nullptr);
+  ASSERT_EQ(grade->model()->rowCount(), static_cast<int>(std::size(casos)));
+  QStringList esperadas, codigos;
+  for (const auto& [codigo, palavra] : casos) {
+    esperadas << QString::fromUtf8(palavra);
+    codigos << QString::fromUtf8(codigo);
+  }
+  EXPECT_EQ(colunaVisivel(grade, "Status"), esperadas);
+  QStringList guardados;
+  for (int l = 0; l < grade->model()->rowCount(); ++l) {
+    c.linhaAtual = l;
+    guardados << c.campo("EMITIDA").toString();
+  }
+  // The rows were read behind the grid's back: the list is on the grid's row again.
+  c.linhaAtual = grade->currentIndex().row();
+  EXPECT_EQ(guardados, codigos);
+  EXPECT_FALSE(testsupport::rightClickRow(grade, 0, 1).items.contains("Transmitir para SEFAZ"));
+  EXPECT_TRUE(testsupport::rightClickRow(grade, 2, 1).items.contains("Transmitir para SEFAZ"));
+  v.close();
+}
+
 TEST_F(VisNfcePopupTest, ARightClickOnANoteOpensTheNfceListsPopupForThatRow) {
   linha(1, 10, "S", "", "2026-01-05");
   linha(2, 11, "E", "", "2026-01-04");
@@ -131,7 +178,7 @@ TEST_F(VisNfcePopupTest, ARightClickOnANoteOpensTheNfceListsPopupForThatRow) {
   ASSERT_EQ(grade->model()->rowCount(), 2);
   const QStringList comuns{"Re-Imprimir Cupon", "Cancelar NFC-e",       "Resgatar xml", "Status do Serviço",
                            "Re-impressao por xml", "Duplicidade"};
-  const QStringList fim{"download XML", "Inutilizar Numeração"};
+  const QStringList fim{"download XML", "Inutilizar Numeração", "Numeração não utilizada"};
   const auto autorizada = testsupport::rightClickRow(grade, 0, 1);
   EXPECT_TRUE(autorizada.opened);
   EXPECT_EQ(autorizada.items, comuns + fim);

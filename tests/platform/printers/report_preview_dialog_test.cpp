@@ -15,6 +15,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -105,6 +108,49 @@ TEST(ReportPreviewDialog, SalvarPdfWritesTheSamePages) {
   std::filesystem::remove(file);
   QTest::mouseClick(child<QPushButton>(dialog, "btnSalvarPdf"), Qt::LeftButton);
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A page's worth where the screen has room; on the shop's 1366 × 768 (its panel taking a strip) and
+// on smaller screens the dialog stays inside the work area, the window manager's frame included,
+// and the page scrolls inside.
+TEST(ReportPreviewDialog, OpensWithinTheScreensWorkAreaAndScrollsThePageInside) {
+  const struct {
+    const char* name;
+    QRect area;
+    QSize expected;
+  } cases[] = {
+      {"a tall screen", QRect(0, 0, 1920, 1200), QSize(900, 1000)},
+      {"1366 x 768 with a panel", QRect(0, 0, 1366, 738), QSize(900, 690)},
+      {"1024 x 600", QRect(0, 24, 1024, 576), QSize(900, 528)},
+      {"a narrow screen", QRect(0, 0, 800, 600), QSize(784, 552)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QSize s = ReportPreviewDialog::initialSize(c.area);
+    EXPECT_EQ(s, c.expected);
+    EXPECT_LE(s.width() + 16, c.area.width());
+    EXPECT_LE(s.height() + 48, c.area.height());
+  }
+  // The dialog itself on this screen, its page larger than the window: scroll bars, not a larger window.
+  FontTable fonts;
+  const printers::Printers printers("");
+  BandReport r = testing::plainReport(210, 297);
+  testing::Counter rows{1};
+  r.nextRecord = rows.source();
+  r.addBand(BandKind::Detail, "D", 40).add(Element::label("l", 0, 0, 90, 10, "Cupom", {"Arial", 14}));
+  const PreparedReport report = ReportPreparer(fonts, kClock).prepare(r);
+  ReportPreviewDialog dialog(report, fonts, printers, {"NFC-e", {}, {}});
+  const QRect area = dialog.screen()->availableGeometry();
+  EXPECT_LE(dialog.width(), area.width());
+  EXPECT_LE(dialog.height(), area.height());
+  dialog.setZoom(2.0);
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_LE(dialog.height(), area.height());
+  auto* scroll = dialog.findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+  dialog.hide();
 }
 
 TEST(ReportPreviewDialog, ImprimirPrintsOnThePrinterOfTheJob) {

@@ -431,7 +431,14 @@ TEST_F(Validador, TheDestinationShareIsOwedExactlyWhenEveryConditionHolds) {
          n.Det[0].Imposto.ICMS.CSOSN = csosn102;
        },
        false},
-      {"the Simples over its limit", [](NFe& n) { n.Emit.CRT = crtSimplesExcessoReceita; }, false},
+      // Over its sub-limit the Simples pays its ICMS by the normal rules, share included.
+      {"the Simples over its limit", [](NFe& n) { n.Emit.CRT = crtSimplesExcessoReceita; }, true},
+      {"the MEI",
+       [](NFe& n) {
+         n.Emit.CRT = crtMEI;
+         n.Det[0].Imposto.ICMS.CSOSN = csosn102;
+       },
+       false},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);

@@ -256,10 +256,10 @@ TEST_F(DistribuicaoContraSefaz, ADocumentThatCannotBeFiledLeavesTheOthersWholeAn
     bool tratado;
     std::vector<bool> salvos;  // of esperados(), in order
   } casos[] = {
-      // A handled error skips the document and the run goes on to file the rest.
+      // A copy that cannot be written is skipped and the run goes on to file the rest, whether a
+      // log handler marks its line handled or there is none: the files are copies.
       {"handled", true, {true, false, true, false}},
-      // An unhandled one ends the run; the documents read before it are still filed.
-      {"raised", false, {true, false, false, false}},
+      {"not handled", false, {true, false, true, false}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -270,18 +270,16 @@ TEST_F(DistribuicaoContraSefaz, ADocumentThatCannotBeFiledLeavesTheOthersWholeAn
     if (c.tratado) TratarErros();
     else nfe.OnGerarLog = nullptr;
     Responder("nfeResultMsg", retDist("138", "Documento localizado", quatroDocumentos()));
-    if (c.tratado) EXPECT_TRUE(servico().Executar());
-    else EXPECT_THROW(servico().Executar(), std::exception);
+    if (!c.tratado) nfe.OnGerarLog = [&](const std::string& l, bool&) { logs.push_back(l); };
+    EXPECT_TRUE(servico().Executar());
 
     for (size_t i = 0; i < esperados().size(); ++i) EXPECT_EQ(fs::exists(esperados()[i]), c.salvos[i]) << esperados()[i];
     EXPECT_EQ(testsupport::readFile(esperados()[0]), R"(<?xml version="1.0" encoding="UTF-8"?>)" + resNFe(chave()));
     for (const auto& e : fs::recursive_directory_iterator(down()))
       EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
-    if (c.tratado) {
-      bool registrado = false;
-      for (const auto& l : logs) registrado |= l.rfind("ERRO: Erro ao salvar.", 0) == 0;
-      EXPECT_TRUE(registrado);
-    }
+    bool registrado = false;
+    for (const auto& l : logs) registrado |= l.rfind("ERRO: Erro ao salvar.", 0) == 0;
+    EXPECT_TRUE(registrado);
   }
 }
 

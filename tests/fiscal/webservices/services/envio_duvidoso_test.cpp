@@ -139,7 +139,6 @@ TEST_F(EnvioDuvidoso,
     EXPECT_EQ(n.NFe().procNFe.chNFe, chave);
     EXPECT_EQ(n.NFe().procNFe.nProt, autorizacoes.back().nProt);
     EXPECT_EQ(n.NFe().procNFe.digVal, digest);
-    EXPECT_TRUE(ws().FalhasGravacao().empty());
     const std::string arquivo = n.CalcularNomeArquivoCompleto();
     ASSERT_TRUE(fs::exists(arquivo));
     const std::string salvo = testsupport::readFile(arquivo);
@@ -280,6 +279,14 @@ TEST_F(EnvioDuvidoso, AnUnreadableAnswerIsToldByItsFirst300Characters) {
 
 TEST_F(EnvioDuvidoso, AnAuthorisedNoteWhoseFileCannotBeWrittenIsStillAuthorised) {
   testsupport::writeFile(raiz / "bloqueio", "x");
+  struct Aviso : AvisoCopias {
+    std::vector<std::filesystem::path> falhas;
+    void CopiaGravada(const std::filesystem::path &) override {}
+    void CopiaNaoGravada(const std::filesystem::path &a, const std::error_code &, const std::string &) override {
+      falhas.push_back(a);
+    }
+  } aviso;
+  nfe.SetAviso(&aviso);
   for (const bool sincrono : {true, false}) {
     SCOPED_TRACE(sincrono ? "synchronous" : "asynchronous");
     nfe.Configuracoes().Arquivos().setPathNFe((raiz / "notas").string());
@@ -292,12 +299,11 @@ TEST_F(EnvioDuvidoso, AnAuthorisedNoteWhoseFileCannotBeWrittenIsStillAuthorised)
     EXPECT_TRUE(n.Confirmada());
     EXPECT_EQ(n.NFe().procNFe.nProt, sefaz.authorisations().back().nProt);
     EXPECT_NE(n.XMLOriginal().find("<nfeProc"), std::string::npos);
-    ASSERT_EQ(ws().FalhasGravacao().size(), 1u);
-    const auto &falha = ws().FalhasGravacao()[0];
-    EXPECT_EQ(falha.Chave, n.NumID());
-    EXPECT_EQ(falha.Arquivo, n.CalcularNomeArquivoCompleto());
-    EXPECT_FALSE(falha.Motivo.empty());
-    EXPECT_EQ(falha.Motivo.find("Erro ao salvar"), std::string::npos) << falha.Motivo;
+    // Told, not raised: the processed note's copy in the blocked folder (by the send and, where
+    // the reply was lost, by the query that found the authorisation).
+    ASSERT_FALSE(aviso.falhas.empty());
+    for (const auto &f : aviso.falhas) EXPECT_EQ(f, n.CalcularNomeArquivoCompleto());
+    aviso.falhas.clear();
   }
 }
 

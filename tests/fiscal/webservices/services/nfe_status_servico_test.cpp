@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -175,40 +177,43 @@ TEST_F(NFeStatusServicoTest, TheLogLineFollowsTheTemplateWithItsBlanks) {
 struct CasoSalvar {
   const char* nome;
   const char* bloqueado;  // the saved file that cannot be written
-  bool enviado;
-  std::string inicio;     // how the message the caller gets begins
 };
 class FalhaAoSalvar : public NFeStatusServicoTest, public testing::WithParamInterface<CasoSalvar> {};
-TEST_P(FalhaAoSalvar, ReachesTheCallerAsErroAoSalvarAndTheStatusGoesBackToIdle) {
+TEST_P(FalhaAoSalvar, NeitherStopsTheCallNorChangesItsResultAndIsToldToTheListener) {
   const auto& c = GetParam();
   nfe.Configuracoes().Geral().setSalvar(true);
   nfe.Configuracoes().Arquivos().setPathSalvar((raiz / "salvar").string());
   // A folder where the file should go: the write cannot replace it, whoever runs the test.
-  std::filesystem::create_directories(raiz / "salvar" / (std::string("20260102030405-") + c.bloqueado));
+  const auto bloqueado = raiz / "salvar" / (std::string("20260102030405-") + c.bloqueado);
+  std::filesystem::create_directories(bloqueado);
+  struct Aviso : AvisoCopias {
+    std::vector<std::filesystem::path> falhas;
+    int gravadas = 0;
+    void CopiaGravada(const std::filesystem::path&) override { ++gravadas; }
+    void CopiaNaoGravada(const std::filesystem::path& a, const std::error_code&, const std::string&) override {
+      falhas.push_back(a);
+    }
+  } aviso;
+  nfe.SetAviso(&aviso);
   std::vector<std::string> log;
   nfe.OnGerarLog = [&](const std::string& linha, bool&) { log.push_back(linha); };
   platform::FixedClock relogio({2026, 1, 2, 3, 4, 5});
   NFeStatusServico servico(nfe);
   servico.SetRelogio(relogio);
-  std::string mensagem = "(nothing raised)";
-  try {
-    servico.Executar();
-  } catch (const EFyxoDFeException& e) {
-    mensagem = e.what();
-  }
-  EXPECT_EQ(mensagem.rfind(c.inicio, 0), 0u) << mensagem;
-  EXPECT_GT(mensagem.size(), c.inicio.size()) << "the write's own reason follows";
-  EXPECT_EQ(log.back(), "ERRO: " + mensagem);
-  EXPECT_EQ(enviados.size(), c.enviado ? 1u : 0u);
+  bool resultado = false;
+  EXPECT_NO_THROW(resultado = servico.Executar());
+  EXPECT_TRUE(resultado);
+  EXPECT_EQ(enviados.size(), 1u);
+  EXPECT_EQ(aviso.falhas, std::vector<std::filesystem::path>{bloqueado});
+  // The request's and the reply's files: the other one is written.
+  EXPECT_EQ(aviso.gravadas, 1);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("ERRO: Erro ao salvar.\r\n", 0) == 0; }), 1);
   EXPECT_EQ(nfe.Status(), stIdle);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Casos, FalhaAoSalvar,
-    testing::Values(CasoSalvar{"the request, before anything is sent", "ped-sta.xml", false, "Erro ao salvar.\r\n"},
-                    CasoSalvar{"the reply, after the status error text", "sta.xml", true,
-                               "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.\r\n"
-                               "Erro ao salvar.\r\n"}),
-    testsupport::nomeDoCaso<CasoSalvar>);
+INSTANTIATE_TEST_SUITE_P(Casos, FalhaAoSalvar,
+                         testing::Values(CasoSalvar{"the request, before anything is sent", "ped-sta.xml"},
+                                         CasoSalvar{"the reply", "sta.xml"}),
+                         testsupport::nomeDoCaso<CasoSalvar>);
 
 struct CasoIntegrador {
   const char* nome;

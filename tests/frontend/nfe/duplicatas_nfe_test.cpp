@@ -1,0 +1,237 @@
+// A sale in instalments on the shop's road: the NF-e window's "Faturamento" page ("Gerar
+// Duplicatas", "Parcelas", "1º Vencimento") worked through its controller, the note sent to the
+// stateful fake authority, its document and its DANFE read back. The document says what the shop
+// sold: the invoice and each instalment in cobr, a payment on credit; the DANFE prints them.
+
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fiscal/nfe/nfe_r.h"
+#include "fiscal/printing/danfe/fyxo_dfe_danfe_report.h"
+#include "frontend/config/componente_fiscal.h"
+#include "frontend/dados/regras_envio.h"
+#include "frontend/nfe/documento_do_banco.h"
+#include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "tests/frontend/nfe/nfe_fixture.h"
+#include "tests/frontend/sefaz_teste.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/recording_preview.h"
+#include "tests/support/run_command.h"
+#include "tests/support/sefaz_checks.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using platform::Currency;
+using testsupport::FakeSefaz;
+
+class DuplicatasNfeTest : public NfeFixture {
+ protected:
+  FakeSefaz sefaz{sefazteste::configuracao()};
+  testsupport::RecordingPreview preview;
+  std::unique_ptr<FrmCadNfeDados> janela;
+
+  void SetUp() override {
+    NfeFixture::SetUp();
+    testsupport::writeFile(raiz / "FyxoNFeServicos.ini", sefazteste::servicosNFe(sefaz));
+    testsupport::writeFile(componentes->arquivoIni(),
+                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
+                               sefazteste::pki("empresa.pfx") +
+                               "\nSenha=senha123\n[Geral]\nModeloDF=0\nVersaoDF=3\nPathSchemas=\n"
+                               "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\n"
+                               "TimeOut=120000\n");
+    componentes->setArquivoCA(sefazteste::pki("ca-rfb.pem"));
+    componentes->setPreview(&preview);
+    FakeSefaz::Reply a;
+    a.authority = true;
+    sefaz.script("/ws/nfe", {a});
+    sefaz.script("/ws/consulta", {a});
+  }
+  void TearDown() override {
+    if (janela) janela->FormDestroy();
+    janela.reset();
+    NfeFixture::TearDown();
+  }
+
+  // A new note of 40 pens at 2,50 (100,00) to the customer in SP.
+  FrmCadNfeDados& nota(int novo = 0) {
+    if (janela) janela->FormDestroy();
+    janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+    janela->novo = novo;
+    janela->FormActivate();
+    if (novo > 0) return *janela;
+    janela->setCampo(janela->nota(), "CADASTRO_ID", kClienteSP);
+    janela->aoMudarDestinatario();
+    janela->produtoSelecionado = kCaneta;
+    janela->inserirDigitado("40", "2,50", "");
+    EXPECT_EQ(janela->itens().size(), 1u) << (ui.shown.empty() ? "" : ui.shown.back().text);
+    return *janela;
+  }
+  std::string coluna(const std::string& c) {
+    return scalar("select " + c + " from nfe_dados where NFE_DADOS_ID = " + std::to_string(janela->idnfe));
+  }
+  std::string duplicatas() {
+    return scalar(
+        "select group_concat(concat(d.NFE_DUPLICATA_ID, '=', d.DATA_VENCIMENTO, ':', d.VALOR_DUPLICATA) "
+        "order by d.NFE_DUPLICATA_ID separator ' ') from nfe_duplicata d join nfe_fatura f using (NFE_FATURA_ID) "
+        "where f.NFE_DADOS_ID = " + std::to_string(janela->idnfe));
+  }
+  std::string arquivo() { return testsupport::readFile(raiz / "Docs" / (coluna("CHAVENFE") + "-nfe.xml")); }
+  fiscal::nfe::NFe lida(const std::string& xml) {
+    const auto erros =
+        testsupport::validateAgainst(xml, std::string(VONDREL_SOURCE_ROOT) + "/schemas/nfe/procNFe_v4.00.xsd");
+    EXPECT_TRUE(erros.empty()) << erros.front();
+    fiscal::nfe::NFe n;
+    fiscal::nfe::NFeR r(n);
+    r.Leitor.setArquivo(xml);
+    EXPECT_TRUE(r.LerXml());
+    return n;
+  }
+  // The DANFE of `n` in `tipo`, as text.
+  std::string danfe(fiscal::nfe::NFe& n, fiscal::TpcnTipoImpressao tipo) {
+    auto& impressora = janela->componente().impressoraDaJanela();
+    impressora.SetTipoDANFE(tipo);
+    testsupport::TempDir pasta;
+    impressora.setPathPDF(pasta.path().string() + "/");
+    impressora.ImprimirDANFEPDF(&n);
+    const auto texto = testsupport::runCommand("pdftotext -layout '" + impressora.ArquivoPDF() + "' - 2>&1");
+    EXPECT_EQ(texto.status, 0) << texto.output;
+    return texto.output;
+  }
+};
+
+TEST_F(DuplicatasNfeTest, ASaleInInstalmentsCarriesItsInvoiceAndInstalmentsOnCreditAndTheDanfePrintsThem) {
+  auto& j = nota();
+  EXPECT_EQ(j.nota().text("IND_PAG"), "0");  // "Dinheiro"
+  j.aoMarcarDuplicatas(true);
+  EXPECT_EQ(j.nota().text("IND_PAG"), "9");  // "Duplicata Mercantil" proposed
+  j.digitar("Parcelas", "3");
+  j.digitar("1º Vencimento", "20/01/2026");
+  j.gravarEEnviar();
+  ASSERT_TRUE(j.fechar) << (ui.shown.empty() ? "" : ui.shown.back().text);
+  const std::string numeroFatura =
+      scalar("select NUM_FATURA from nfe_fatura where NFE_DADOS_ID = " + std::to_string(j.idnfe));
+
+  const std::string xml = arquivo();
+  fiscal::nfe::NFe n = lida(xml);
+  EXPECT_EQ(frontend::recusaPelasRegras(n, frontend::parametrosDasRegras(n, n.Ide.dEmi)), "");
+  EXPECT_EQ(n.Cobr.Fat.nFat, numeroFatura);
+  EXPECT_EQ(n.Cobr.Fat.vOrig, Currency::fromInt(100));
+  EXPECT_EQ(n.Cobr.Fat.vDesc, Currency());
+  EXPECT_EQ(n.Cobr.Fat.vLiq, Currency::fromInt(100));
+  ASSERT_EQ(n.Cobr.Dup.Count(), 3);
+  const struct {
+    const char* nDup;
+    platform::Date venc;
+    double valor;
+  } esperadas[] = {{"001", {2026, 1, 20}, 33.34}, {"002", {2026, 2, 20}, 33.33}, {"003", {2026, 3, 20}, 33.33}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(n.Cobr.Dup[i].nDup, esperadas[i].nDup);
+    EXPECT_EQ(n.Cobr.Dup[i].dVenc.date, esperadas[i].venc) << i;
+    EXPECT_EQ(n.Cobr.Dup[i].vDup, Currency::fromDouble(esperadas[i].valor)) << i;
+  }
+  ASSERT_EQ(n.pag.Count(), 1);
+  EXPECT_EQ(n.pag[0].indPag, fiscal::ipPrazo);
+  EXPECT_EQ(n.pag[0].tPag, fiscal::fpDuplicataMercantil);
+  EXPECT_EQ(n.pag[0].vPag, n.Total.ICMSTot.vNF);
+  EXPECT_NE(xml.find("<detPag><indPag>1</indPag><tPag>14</tPag>"), std::string::npos) << xml;
+
+  // Each A4 layout prints each instalment (number, due date, value) and the invoice; the simplified
+  // one its instalments.
+  for (const auto tipo : {fiscal::tiRetrato, fiscal::tiPaisagem, fiscal::tiSimplificado}) {
+    SCOPED_TRACE(static_cast<int>(tipo));
+    const std::string texto = danfe(n, tipo);
+    for (const auto& d : {"001", "20/01/2026", "33,34", "002", "20/02/2026", "003", "20/03/2026", "33,33"})
+      EXPECT_NE(texto.find(d), std::string::npos) << d << "\n" << texto;
+    if (tipo == fiscal::tiRetrato) {
+      EXPECT_NE(texto.find("DUPLICATAS"), std::string::npos) << texto;
+      EXPECT_NE(texto.find(numeroFatura), std::string::npos) << texto;
+    }
+  }
+}
+
+TEST_F(DuplicatasNfeTest, AMeansTheOperatorChoseStaysAndANoteWithoutInstalmentsKeepsTodaysPayment) {
+  auto& j = nota();
+  j.setCampo(j.nota(), "IND_PAG", 10);  // "Boleto Bancário"
+  j.aoMarcarDuplicatas(true);
+  EXPECT_EQ(j.nota().text("IND_PAG"), "10");
+  j.aoMarcarDuplicatas(false);
+  j.setCampo(j.nota(), "IND_PAG", 0);
+  j.gravarEEnviar();
+  ASSERT_TRUE(j.fechar) << (ui.shown.empty() ? "" : ui.shown.back().text);
+  EXPECT_EQ(scalar("select count(*) from nfe_fatura"), "0");
+  const std::string xml = arquivo();
+  const fiscal::nfe::NFe n = lida(xml);
+  EXPECT_EQ(n.Cobr.Dup.Count(), 0);
+  EXPECT_EQ(xml.find("<cobr>"), std::string::npos);
+  ASSERT_EQ(n.pag.Count(), 1);
+  EXPECT_EQ(n.pag[0].tPag, fiscal::fpDinheiro);
+  EXPECT_EQ(n.pag[0].vPag, Currency::fromInt(100));
+  EXPECT_EQ(xml.find("<indPag>"), std::string::npos);
+}
+
+TEST_F(DuplicatasNfeTest, ABadNumberOfInstalmentsOrOneDueBeforeTheEmissionIsRefusedNamingTheBox) {
+  struct Caso {
+    const char* parcelas;
+    const char* vencimento;
+    const char* caixa;
+  } casos[] = {{"0", "20/01/2026", "Parcelas"},
+               {"121", "20/01/2026", "Parcelas"},
+               {"2,5", "20/01/2026", "Parcelas"},
+               {"2", "11/01/2026", "1º Vencimento"}};
+  const std::string hoje = platform::formatDate(clock.today());
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.parcelas) + " " + c.vencimento);
+    auto& j = nota();
+    j.aoMarcarDuplicatas(true);
+    j.digitar("Parcelas", c.parcelas);
+    j.digitar("1º Vencimento", c.vencimento);
+    ui.shown.clear();
+    EXPECT_FALSE(j.Gravar());
+    EXPECT_EQ(j.campoRecusado, c.caixa);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.shown.back().text.rfind(c.caixa, 0), 0u) << ui.shown.back().text;
+    EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+    EXPECT_EQ(scalar("select count(*) from nfe_duplicata"), "0");
+  }
+  // The first due date before today, as the message says it.
+  auto& j = nota();
+  j.aoMarcarDuplicatas(true);
+  j.EdtVencimento = clock.today().addDays(-1);
+  ui.shown.clear();
+  EXPECT_FALSE(j.Gravar());
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_EQ(ui.shown.back().text,
+            FrmCadNfeDados::msgVencimentoAnterior(1, clock.today().addDays(-1), clock.today()));
+  EXPECT_NE(ui.shown.back().text.find(hoje), std::string::npos);
+}
+
+TEST_F(DuplicatasNfeTest, ANoteChangedAndSavedAgainKeepsItsInstalmentsAndSendsThem) {
+  auto& j = nota();
+  j.aoMarcarDuplicatas(true);
+  j.digitar("Parcelas", "2");
+  ASSERT_TRUE(j.Gravar());
+  const int id = j.idnfe;
+  const std::string antes = duplicatas();
+  EXPECT_NE(antes, "");
+  // Saved again in the same window, then opened again and saved.
+  ASSERT_TRUE(j.Gravar());
+  EXPECT_EQ(duplicatas(), antes);
+  auto& reaberta = nota(id);
+  reaberta.digitar("Valor do Frete", "0");
+  ASSERT_TRUE(reaberta.Gravar());
+  EXPECT_EQ(duplicatas(), antes);
+  reaberta.gravarEEnviar();
+  ASSERT_TRUE(reaberta.fechar) << (ui.shown.empty() ? "" : ui.shown.back().text);
+  const fiscal::nfe::NFe n = lida(arquivo());
+  ASSERT_EQ(n.Cobr.Dup.Count(), 2);
+  EXPECT_EQ(n.Cobr.Dup[0].vDup + n.Cobr.Dup[1].vDup, Currency::fromInt(100));
+  EXPECT_EQ(n.pag[0].indPag, fiscal::ipPrazo);
+}
+
+}  // namespace
