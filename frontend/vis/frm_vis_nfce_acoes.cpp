@@ -47,15 +47,6 @@ namespace {
 QVariant q(const std::string& s) { return QString::fromStdString(s); }
 
 // The log's text column holds 900 characters: the memo's first 900 (never a character cut in two).
-std::string primeirosCaracteres(const std::string& texto, size_t maximo) {
-  size_t caracteres = 0;
-  for (size_t i = 0; i < texto.size(); ++i) {
-    if ((static_cast<unsigned char>(texto[i]) & 0xC0) == 0x80) continue;
-    if (caracteres == maximo) return texto.substr(0, i);
-    ++caracteres;
-  }
-  return texto;
-}
 constexpr size_t kColunaLog = 900;
 
 using frontend::vis::eventoRegistrado;
@@ -403,7 +394,7 @@ void FrmVisNFCe::reenviar(bool sincrono, long long id, const std::string& chave,
       MemoDados = ws.Consulta().RetWS;
       adicionarLinha(ws.Consulta().RetornoWS);
     }
-    ctx.dmDb.InsArquivoLog("Re-Transmitir SEFAZ", primeirosCaracteres(MemoDados, kColunaLog), n.NFe().procNFe.nProt,
+    ctx.dmDb.InsArquivoLog("Re-Transmitir SEFAZ", platform::utf8Left(MemoDados, kColunaLog), n.NFe().procNFe.nProt,
                            static_cast<int>(platform::parseInt(ctx.usuario.sUserID).value_or(0)), 0, 0, 0, agora,
                            agora);
   };

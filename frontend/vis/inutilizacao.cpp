@@ -88,15 +88,6 @@ namespace frontend::vis {
 namespace {
 
 // The log's text column holds 900 characters: the memo's first 900 (never a character cut in two).
-std::string primeirosCaracteres(const std::string& texto, size_t maximo) {
-  size_t caracteres = 0;
-  for (size_t i = 0; i < texto.size(); ++i) {
-    if ((static_cast<unsigned char>(texto[i]) & 0xC0) == 0x80) continue;
-    if (caracteres == maximo) return texto.substr(0, i);
-    ++caracteres;
-  }
-  return texto;
-}
 constexpr size_t kColunaLog = 900;
 
 std::string msgInutilizacaoRejeitada(int cStat, const std::string& xMotivo) {
@@ -207,7 +198,7 @@ ResultadoInutilizacao inutilizarNumeracao(AppContext& ctx, DmNFE& dm, Ui& ui, fi
       ctx.dmDb, ids,
       [&] {
         if (processada) arquivo::guardar(ctx.dmDb, *processada);
-        ctx.dmDb.InsArquivoLog("Inutilizar numeracao", primeirosCaracteres(memo.texto(), kColunaLog),
+        ctx.dmDb.InsArquivoLog("Inutilizar numeracao", platform::utf8Left(memo.texto(), kColunaLog),
                                std::to_string(faixa->de) + " - " + std::to_string(faixa->ate), usuarioId, 0, 0, 0,
                                agora, agora);
         for (const long long l : ids)

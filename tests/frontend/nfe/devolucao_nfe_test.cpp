@@ -31,29 +31,13 @@ namespace {
 using platform::Currency;
 using testsupport::FakeSefaz;
 
-class DevolucaoNfeTest : public NfeFixture {
+class DevolucaoNfeTest : public NfeNaAutoridadeFixture {
  protected:
-  FakeSefaz sefaz{sefazteste::configuracao()};
-  testsupport::RecordingPreview preview;
-  std::unique_ptr<FrmCadNfeDados> janela;
   long long normal = 0, substituida = 0;
   long long consumidorSP = 0, consumidorRJ = 0, fornecedorMG = 0;
 
   void SetUp() override {
-    NfeFixture::SetUp();
-    testsupport::writeFile(raiz / "FyxoNFeServicos.ini", sefazteste::servicosNFe(sefaz));
-    testsupport::writeFile(componentes->arquivoIni(),
-                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
-                               sefazteste::pki("empresa.pfx") +
-                               "\nSenha=senha123\n[Geral]\nModeloDF=0\nVersaoDF=3\nPathSchemas=\n"
-                               "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\n"
-                               "TimeOut=120000\n");
-    componentes->setArquivoCA(sefazteste::pki("ca-rfb.pem"));
-    componentes->setPreview(&preview);
-    FakeSefaz::Reply a;
-    a.authority = true;
-    sefaz.script("/ws/nfe", {a});
-    sefaz.script("/ws/consulta", {a});
+    NfeNaAutoridadeFixture::SetUp();
 
     // Each good saved under the Simples Nacional (CSOSN) and completed under the normal regime
     // (CST), so either regime sells it: a good of own ICMS, and one received with its ICMS retained.
@@ -77,10 +61,8 @@ class DevolucaoNfeTest : public NfeFixture {
     ui.shown.clear();
   }
   void TearDown() override {
-    if (janela) janela->FormDestroy();
-    janela.reset();
     db->executarSql("update emitente set CRT = 1 where NFE_EMITENTE_ID = 1");
-    NfeFixture::TearDown();
+    NfeNaAutoridadeFixture::TearDown();
   }
 
   long long produto(const std::string& descricao, const std::string& csosn, const std::string& cst,

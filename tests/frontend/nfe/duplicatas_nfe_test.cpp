@@ -30,34 +30,8 @@ namespace {
 using platform::Currency;
 using testsupport::FakeSefaz;
 
-class DuplicatasNfeTest : public NfeFixture {
+class DuplicatasNfeTest : public NfeNaAutoridadeFixture {
  protected:
-  FakeSefaz sefaz{sefazteste::configuracao()};
-  testsupport::RecordingPreview preview;
-  std::unique_ptr<FrmCadNfeDados> janela;
-
-  void SetUp() override {
-    NfeFixture::SetUp();
-    testsupport::writeFile(raiz / "FyxoNFeServicos.ini", sefazteste::servicosNFe(sefaz));
-    testsupport::writeFile(componentes->arquivoIni(),
-                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
-                               sefazteste::pki("empresa.pfx") +
-                               "\nSenha=senha123\n[Geral]\nModeloDF=0\nVersaoDF=3\nPathSchemas=\n"
-                               "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\n"
-                               "TimeOut=120000\n");
-    componentes->setArquivoCA(sefazteste::pki("ca-rfb.pem"));
-    componentes->setPreview(&preview);
-    FakeSefaz::Reply a;
-    a.authority = true;
-    sefaz.script("/ws/nfe", {a});
-    sefaz.script("/ws/consulta", {a});
-  }
-  void TearDown() override {
-    if (janela) janela->FormDestroy();
-    janela.reset();
-    NfeFixture::TearDown();
-  }
-
   // A new note of 40 pens at 2,50 (100,00) to the customer in SP.
   FrmCadNfeDados& nota(int novo = 0) {
     if (janela) janela->FormDestroy();

@@ -5,10 +5,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "tests/frontend/cadastro_pelo_editor.h"
 #include "tests/frontend/fiscal_fixture.h"
+#include "tests/frontend/sefaz_teste.h"
+#include "tests/support/fake_sefaz.h"
+#include "tests/support/recording_preview.h"
 
 class NfeFixture : public FiscalFixture {
  protected:
@@ -94,5 +99,37 @@ class NfeFixture : public FiscalFixture {
     testsupport::produtoPeloEditor(*ctx, ui, {{"ICMS_pICMS", aliquota}},
                                    {{"ICMS_CST", "00 - Tributada Integralmente"}, {"ICMS_modBC", "Valor da operação"}},
                                    novo);
+  }
+};
+
+// The NF-e window against the stateful fake authority: the services table and the fiscal settings
+// of São Paulo's homologation, the test PKI, the DANFE shown in a recording preview; every note
+// sent is authorised and every query answered as the authority keeps its notes.
+class NfeNaAutoridadeFixture : public NfeFixture {
+ protected:
+  testsupport::FakeSefaz sefaz{sefazteste::configuracao()};
+  testsupport::RecordingPreview preview;
+  std::unique_ptr<FrmCadNfeDados> janela;
+
+  void SetUp() override {
+    NfeFixture::SetUp();
+    testsupport::writeFile(raiz / "FyxoNFeServicos.ini", sefazteste::servicosNFe(sefaz));
+    testsupport::writeFile(componentes->arquivoIni(),
+                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
+                               sefazteste::pki("empresa.pfx") +
+                               "\nSenha=senha123\n[Geral]\nModeloDF=0\nVersaoDF=3\nPathSchemas=\n"
+                               "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\n"
+                               "TimeOut=120000\n");
+    componentes->setArquivoCA(sefazteste::pki("ca-rfb.pem"));
+    componentes->setPreview(&preview);
+    testsupport::FakeSefaz::Reply a;
+    a.authority = true;
+    sefaz.script("/ws/nfe", {a});
+    sefaz.script("/ws/consulta", {a});
+  }
+  void TearDown() override {
+    if (janela) janela->FormDestroy();
+    janela.reset();
+    NfeFixture::TearDown();
   }
 };

@@ -26,34 +26,8 @@ namespace {
 
 using testsupport::FakeSefaz;
 
-class RegrasNfeTest : public NfeFixture {
+class RegrasNfeTest : public NfeNaAutoridadeFixture {
  protected:
-  FakeSefaz sefaz{sefazteste::configuracao()};
-  testsupport::RecordingPreview preview;
-  std::unique_ptr<FrmCadNfeDados> janela;
-
-  void SetUp() override {
-    NfeFixture::SetUp();
-    testsupport::writeFile(raiz / "FyxoNFeServicos.ini", sefazteste::servicosNFe(sefaz));
-    testsupport::writeFile(componentes->arquivoIni(),
-                           "[Certificado]\nSSLLib=1\nCryptLib=1\nHttpLib=3\nXmlSignLib=4\nCaminho=" +
-                               sefazteste::pki("empresa.pfx") +
-                               "\nSenha=senha123\n[Geral]\nModeloDF=0\nVersaoDF=3\nPathSchemas=\n"
-                               "[WebService]\nUF=SP\nAmbiente=1\nAguardar=0\nIntervalo=0\nTentativas=5\n"
-                               "TimeOut=120000\n");
-    componentes->setArquivoCA(sefazteste::pki("ca-rfb.pem"));
-    componentes->setPreview(&preview);
-    FakeSefaz::Reply a;
-    a.authority = true;
-    sefaz.script("/ws/nfe", {a});
-    sefaz.script("/ws/consulta", {a});
-  }
-  void TearDown() override {
-    if (janela) janela->FormDestroy();
-    janela.reset();
-    NfeFixture::TearDown();
-  }
-
   // A product saved through its editor while the issuer's regime is `crt` (which decides the
   // editor's lists): rates of ICMS 18 % (normal regime), PIS 1,65 % and COFINS 7,6 % unless given.
   long long produto(int crt, const std::string& descricao, const testsupport::Caixas& listas,
