@@ -173,11 +173,15 @@ class DmNFE {
   // its id, an existing one keeps its number unless another row holds it. The items are written
   // (their ids set in `itens`), the stock moved by what changed since the last save (a removed
   // item gives its goods back), the freight row written, and the invoice with its instalments
-  // when `comDuplicatas` (an invoice the note already had is kept up to date).
+  // when `comDuplicatas` (an invoice the note already had is kept up to date). A saved note keeps
+  // its instalments unless `comDuplicatas` asks for others (another count, due date or value, as
+  // after a change of the note's value): then they are written again.
   struct Duplicata {
     platform::Date vencimento;
     double valor = 0;
   };
+  // The instalments stored for invoice `fatura`, in the order they were written.
+  std::vector<Duplicata> duplicatasGuardadas(long long fatura);
   struct GravacaoNota {
     bool nova = true;              // the note has no row yet
     int idnfe = 0;                 // set by the save of a new note

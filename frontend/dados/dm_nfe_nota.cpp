@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "app/dm_db.h"
@@ -249,6 +251,18 @@ void DmNFE::movimentarEstoque(int produto, double quantidade, long long itemId, 
                                               {"VALORVENDA", valor}});
 }
 
+std::vector<DmNFE::Duplicata> DmNFE::duplicatasGuardadas(long long fatura) {
+  std::vector<Duplicata> r;
+  QSqlQuery q = dmDb_.session().execBound(
+      "select DATA_VENCIMENTO, VALOR_DUPLICATA from nfe_duplicata where NFE_FATURA_ID = ? order by NFE_DUPLICATA_ID",
+      {fatura});
+  while (q.next()) {
+    const QDate d = q.value(0).toDate();
+    r.push_back({d.isValid() ? platform::Date(d.year(), d.month(), d.day()) : platform::Date(), q.value(1).toDouble()});
+  }
+  return r;
+}
+
 void DmNFE::gravarNota(GravacaoNota& g, ConjuntosNota& c, std::vector<ItemNota>& itens) {
   EditDataset& nota = c.nota;
   const int emitente = nota.fieldByName("NFE_EMITENTE_ID").toInt();
@@ -364,10 +378,24 @@ void DmNFE::gravarNota(GravacaoNota& g, ConjuntosNota& c, std::vector<ItemNota>&
     if (c.frete.state() == EditDataset::Estado::Inserindo) c.frete.setField("NFE_DADOS_ID", g.idnfe);
     ApplyUpdates(c.frete);
     // An invoice the note never had is written only when instalments are asked for.
-    if (c.fatura.state() == EditDataset::Estado::Inserindo && !g.comDuplicatas)
+    if (c.fatura.state() == EditDataset::Estado::Inserindo && !g.comDuplicatas) {
       CancelUpdates(c.fatura);
-    else
+    } else {
       gravarFatura();
+      if (g.comDuplicatas) {
+        // The instalments asked for replace the stored ones only when they differ from them.
+        const long long idFatura = c.fatura.fieldByName("NFE_FATURA_ID").toLongLong();
+        const std::vector<Duplicata> guardadas = duplicatasGuardadas(idFatura);
+        const std::vector<Duplicata> pedidas = g.duplicatas(c.fatura.fieldByName("VALOR_LIQ").toDouble());
+        const auto iguais = [](const Duplicata& a, const Duplicata& b) {
+          return a.vencimento == b.vencimento && std::llround(a.valor * 100) == std::llround(b.valor * 100);
+        };
+        if (!std::equal(guardadas.begin(), guardadas.end(), pedidas.begin(), pedidas.end(), iguais)) {
+          dmDb_.executarSql("delete from nfe_duplicata where NFE_FATURA_ID = ?", {idFatura});
+          gravarDuplicatas(idFatura);
+        }
+      }
+    }
   }
   // The items now have their rows: a later save keeps them.
   for (size_t k = 0; k < ids.size() && k < itens.size(); ++k) itens[k].nfe_produto_nota_id = static_cast<int>(ids[k]);

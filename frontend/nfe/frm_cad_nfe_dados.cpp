@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "app/dm_db.h"
@@ -830,8 +831,9 @@ bool FrmCadNfeDados::conferirInscricaoDestinatario() {
     ui_.error(e.what());
     return false;
   }
-  // Whoever has no state registration buys as a final consumer (the authority refuses otherwise, 696).
-  if (inscricao.indIEDest == fiscal::inNaoContribuinte && !consumidorFinal()) {
+  // Whoever has no state registration buys as a final consumer (the authority refuses otherwise, 696);
+  // a buyer abroad is outside that rule and keeps the operator's choice.
+  if (inscricao.indIEDest == fiscal::inNaoContribuinte && texto(r->value("UF_SIGLA")) != "EX" && !consumidorFinal()) {
     ui_.error(kMsgConsumidorFinal);
     return false;
   }
@@ -839,8 +841,9 @@ bool FrmCadNfeDados::conferirInscricaoDestinatario() {
 }
 
 bool FrmCadNfeDados::conferirDuplicatas() {
-  // Only a save that writes the instalments: a note saved before keeps the ones it has.
-  if (!cbDuplicatas || gravada_ || novo > 0) return true;
+  // A saved note keeps the instalments it has while they still add up to the invoice's net value;
+  // once its value changed, they are made again by ticking the box.
+  if (!cbDuplicatas) return !(gravada_ || novo > 0) || conferirDuplicatasGuardadas();
   try {
     platform::readIntegerField(kLegendaParcelas, std::to_string(edtParcelas), 1, 120);
   } catch (const platform::FieldError& e) {
@@ -859,6 +862,25 @@ bool FrmCadNfeDados::conferirDuplicatas() {
     return false;
   }
   return true;
+}
+
+bool FrmCadNfeDados::conferirDuplicatasGuardadas() {
+  if (!fatura().active() || fatura().isEmpty() || fatura().state() == EditDataset::Estado::Inserindo) return true;
+  const auto guardadas = dm_.duplicatasGuardadas(fatura().fieldByName("NFE_FATURA_ID").toLongLong());
+  if (guardadas.empty()) return true;
+  long long soma = 0;
+  for (const auto& d : guardadas) soma += std::llround(d.valor * 100);
+  const long long liquido = std::llround(fatura().fieldByName("VALOR_LIQ").toDouble() * 100);
+  if (soma == liquido) return true;
+  campoRecusado = kLegendaGerarDuplicatas;
+  ui_.error(msgDuplicatasNaoSomam(soma / 100.0, liquido / 100.0));
+  return false;
+}
+
+std::string FrmCadNfeDados::msgDuplicatasNaoSomam(double soma, double liquido) {
+  return std::string(kLegendaGerarDuplicatas) + ": as parcelas gravadas somam R$ " + platform::formatFloat("#,##0.00", soma) +
+         " e o valor líquido da fatura é R$ " + platform::formatFloat("#,##0.00", liquido) + ". Marque \"" +
+         kLegendaGerarDuplicatas + "\" para refazê-las. A nota não foi gravada.";
 }
 
 std::string FrmCadNfeDados::msgVencimentoAnterior(int parcela, const platform::Date& vencimento,
@@ -995,6 +1017,14 @@ void FrmCadNfeDados::AlteraNfe() {
   partilhaDeclarada_ = somenteLeitura_ ? dm_.partilhaDeclarada(idnfe) : decltype(partilhaDeclarada_)();
   modelo_.carregar(std::move(lidos));
   numnfe = 0;
+  // The invoice page shows the stored instalments' schedule: ticking "Gerar Duplicatas" spreads the
+  // note's value over it again.
+  const auto guardadas = fatura().active() && !fatura().isEmpty()
+                             ? dm_.duplicatasGuardadas(fatura().fieldByName("NFE_FATURA_ID").toLongLong())
+                             : std::vector<DmNFE::Duplicata>{};
+  edtParcelas = guardadas.empty() ? 1 : static_cast<int>(guardadas.size());
+  EdtVencimento = guardadas.empty() || guardadas.front().vencimento.isNull() ? fctx_.app.clock.today().addDays(5)
+                                                                             : guardadas.front().vencimento;
   // Items added to the reopened note take its CFOP, the first item's.
   edfCfop = modelo_.vazia() ? std::string() : platform::trim(modelo_.itens().front().cfop);
   // The saved items keep the rates they were saved with until the note's destination changes.

@@ -54,6 +54,9 @@ class FrmCadNfeDados : public FormController {
   // The invoice page's boxes, as refusals name them.
   static constexpr const char* kLegendaParcelas = "Parcelas";
   static constexpr const char* kLegendaVencimento = "1º Vencimento";
+  static constexpr const char* kLegendaGerarDuplicatas = "Gerar Duplicatas";
+  // A changed note whose stored instalments no longer add up to the invoice's net value.
+  static std::string msgDuplicatasNaoSomam(double soma, double liquido);
   // An instalment due before the note's emission (the authority refuses it, 894).
   static std::string msgVencimentoAnterior(int parcela, const platform::Date& vencimento, const platform::Date& emissao);
   static constexpr const char* kMsgConsumidorFinal =
@@ -311,7 +314,10 @@ class FrmCadNfeDados : public FormController {
   // with their check digit, of an NF-e or an NFC-e. Otherwise kMsgChaveDevolvida is told and the
   // note is not saved (nothing numbered); the key is kept as its digits.
   bool conferirChaveReferenciada();
+  // The instalments a save would write are valid (count 1-120, none due before today); a saved note
+  // saved without the box keeps its stored ones only while they add up to the invoice's net value.
   bool conferirDuplicatas();
+  bool conferirDuplicatasGuardadas();
   bool destinatarioInformado();
   // The recipient's street, number, district and city, as the document would carry them (a foreign
   // recipient's street, number and the city EXTERIOR of its country): false (the missing ones told)

@@ -208,4 +208,38 @@ TEST_F(DuplicatasNfeTest, ANoteChangedAndSavedAgainKeepsItsInstalmentsAndSendsTh
   EXPECT_EQ(n.pag[0].indPag, fiscal::ipPrazo);
 }
 
+TEST_F(DuplicatasNfeTest, ANoteWhoseValueChangedIsRefusedUntilItsInstalmentsAreMadeAgain) {
+  auto& j = nota();
+  j.aoMarcarDuplicatas(true);
+  j.digitar("Parcelas", "2");
+  ASSERT_TRUE(j.Gravar());
+  const int id = j.idnfe;
+  const std::string antes = duplicatas();
+
+  // Opened again and 10 more pens added: 125,00, while the stored instalments add up to 100,00.
+  auto& reaberta = nota(id);
+  reaberta.produtoSelecionado = kCaneta;
+  reaberta.inserirDigitado("10", "2,50", "");
+  ui.shown.clear();
+  EXPECT_FALSE(reaberta.Gravar());
+  EXPECT_EQ(reaberta.campoRecusado, "Gerar Duplicatas");
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmCadNfeDados::msgDuplicatasNaoSomam(100, 125)});
+  EXPECT_EQ(coluna("VALOR_NF"), "100");
+  EXPECT_EQ(duplicatas(), antes);
+
+  // Ticking the box makes them again from the new value, and the note goes out with them.
+  reaberta.aoMarcarDuplicatas(true);
+  reaberta.digitar("Parcelas", "3");
+  ASSERT_TRUE(reaberta.Gravar()) << (ui.shown.empty() ? "" : ui.shown.back().text);
+  EXPECT_EQ(coluna("VALOR_NF"), "125");
+  EXPECT_EQ(scalar("select count(*) from nfe_duplicata"), "3");
+  reaberta.gravarEEnviar();
+  ASSERT_TRUE(reaberta.fechar) << (ui.shown.empty() ? "" : ui.shown.back().text);
+  const fiscal::nfe::NFe n = lida(arquivo());
+  EXPECT_EQ(frontend::recusaPelasRegras(n, frontend::parametrosDasRegras(n, n.Ide.dEmi)), "");
+  EXPECT_EQ(n.Cobr.Fat.vLiq, Currency::fromInt(125));
+  ASSERT_EQ(n.Cobr.Dup.Count(), 3);
+  EXPECT_EQ(n.Cobr.Dup[0].vDup + n.Cobr.Dup[1].vDup + n.Cobr.Dup[2].vDup, Currency::fromInt(125));
+}
+
 }  // namespace

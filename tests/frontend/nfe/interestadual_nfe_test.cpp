@@ -427,7 +427,7 @@ TEST_F(InterestadualNfeTest, ANewNoteIsForAFinalConsumerAndNoneWithoutStateRegis
   EXPECT_TRUE(janela->consumidorFinal());
   EXPECT_EQ(janela->nota().fieldByName("IND_FINAL").toInt(), 1);
 
-  for (const long long pessoa : {naoContribuintes["SP"], naoContribuintes["RJ"], kEstrangeiro * 1LL}) {
+  for (const long long pessoa : {naoContribuintes["SP"], naoContribuintes["RJ"]}) {
     auto& j = nota(pessoa, false);
     ui.shown.clear();
     EXPECT_FALSE(j.Gravar());

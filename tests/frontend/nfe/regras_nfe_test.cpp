@@ -403,11 +403,17 @@ TEST_F(RegrasNfeTest, AForeignBuyerIsInvoicedAbroadWith7102ItsOwnDocumentAndTheA
   db->executarSql("update cadastro set CPF_CNPJ = 'X9876543', BAIRRO = '' where CADASTRO_ID = ?", {kEstrangeiro});
   const std::string pais = scalar("select ci.COD_PAIS from cadastro c join cidades ci using (CIDADE_ID) "
                                   "where c.CADASTRO_ID = " + std::to_string(kEstrangeiro));
-  for (int crt : {1, 3}) {
-    SCOPED_TRACE(crt);
-    db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {crt});
+  // A buyer abroad is outside the final-consumer rule: one buying for resale ("Não") is invoiced so.
+  const struct {
+    int crt;
+    bool consumidorFinal;
+  } casos[] = {{1, true}, {3, false}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.crt);
+    db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {caso.crt});
     abrir(kEstrangeiro);
     EXPECT_EQ(janela->edfCfop, "7102");
+    janela->aoMudarConsumidorFinal(caso.consumidorFinal);
     inserir(kCaderno, 2, 10);
     ASSERT_EQ(janela->itens().size(), 1u) << (ui.shown.empty() ? "" : ui.shown.back().text);
     EXPECT_EQ(janela->itens()[0].cfop, "7102");
@@ -417,6 +423,7 @@ TEST_F(RegrasNfeTest, AForeignBuyerIsInvoicedAbroadWith7102ItsOwnDocumentAndTheA
     const fiscal::nfe::NFe& n = arquivada(c);
     EXPECT_EQ(frontend::recusaPelasRegras(n, frontend::parametrosDasRegras(n, n.Ide.dEmi)), "");
     EXPECT_EQ(n.Ide.idDest, fiscal::doExterior);
+    EXPECT_EQ(n.Ide.indFinal, caso.consumidorFinal ? fiscal::cfConsumidorFinal : fiscal::cfNao);
     EXPECT_EQ(n.Det[0].Prod.CFOP, "7102");
     EXPECT_EQ(n.Dest.idEstrangeiro, "X9876543");
     EXPECT_EQ(n.Dest.CNPJCPF, "");
