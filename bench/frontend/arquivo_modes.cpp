@@ -34,6 +34,7 @@ std::string nomeDesfecho(ae::Desfecho d) {
     case ae::Desfecho::Existente: return "existente";
     case ae::Desfecho::SemRegistro: return "sem-registro";
     case ae::Desfecho::Recusado: return "recusado";
+    case ae::Desfecho::AConferir: return "a-conferir";
   }
   return "?";
 }
@@ -57,6 +58,9 @@ int importar(const OpcoesComuns& comuns, const std::vector<std::string>& args) {
       case ae::Desfecho::Existente:
       case ae::Desfecho::SemRegistro: imprimir(nomeDesfecho(r.desfecho) + arquivo + " CHAVE=" + r.chave); break;
       case ae::Desfecho::Recusado: imprimir("recusado" + arquivo + " MOTIVO=" + linha(r.motivo)); break;
+      case ae::Desfecho::AConferir:
+        imprimir("a-conferir" + arquivo + " CHAVE=" + r.chave + " MOTIVO=" + linha(r.motivo));
+        break;
     }
   };
   const auto inicio = Relogio::now();
@@ -64,8 +68,8 @@ int importar(const OpcoesComuns& comuns, const std::vector<std::string>& args) {
   const double ms = std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count();
   imprimir("importacao: " + std::to_string(n.importados) + " importados, " + std::to_string(n.existentes) +
            " existentes, " + std::to_string(n.semRegistro) + " sem registro, " + std::to_string(n.recusados) +
-           " recusados");
-  const int arquivos = n.importados + n.existentes + n.semRegistro + n.recusados;
+           " recusados" + (n.aConferir ? ", " + std::to_string(n.aConferir) + " a conferir" : std::string()));
+  const int arquivos = n.importados + n.existentes + n.semRegistro + n.recusados + n.aConferir;
   std::fprintf(stderr, "importacao %.1f ms, %d arquivos, %.1f arquivos/s\n", ms, arquivos,
                ms > 0 ? arquivos * 1000.0 / ms : 0.0);
   return 0;

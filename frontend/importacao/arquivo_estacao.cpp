@@ -45,66 +45,15 @@ bool terminaCom(const std::string& nome, const std::string& sufixo) {
                                                 std::tolower(static_cast<unsigned char>(b)); });
 }
 
-std::string atributo(fiscal::LeitorXml::No no, const char* nome) {
-  if (!no) return {};
-  xmlChar* t = xmlGetProp(no, reinterpret_cast<const xmlChar*>(nome));
-  std::string r = t ? reinterpret_cast<const char*>(t) : "";
-  xmlFree(t);
-  return r;
-}
-
-std::string nomeLocal(fiscal::LeitorXml::No no) {
-  return no && no->name ? reinterpret_cast<const char*>(no->name) : "";
-}
-
 bool soDigitos(const std::string& s, size_t tamanho) {
   return s.size() == tamanho && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int inteiro(const std::string& s) {
-  const std::string t = platform::trim(s);
-  if (t.empty() || t.size() > 9 || !soDigitos(t, t.size())) return -1;
-  return std::stoi(t);
-}
-
-// The signature of the element named `inf` (infEvento, infInut) with the certificate it carries:
-// empty when it verifies, else why not.
-std::string motivoAssinatura(const std::string& xml, const char* inf) {
-  try {
-    ws::DFeSSL ssl;
-    ssl.SetSSLCryptLib(fiscal::cryOpenSSL);
-    ssl.SetSSLXmlSignLib(fiscal::xsLibXml2);
-    std::string erro;
-    if (ssl.VerificarAssinatura(xml, erro, inf)) return {};
-    return erro.empty() ? "SignatureValue não confere com o certificado" : erro;
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-}
-
-// The CNPJ of the certificate the signature inside `pai` carries (the signer's, the first one).
-std::string cnpjDoAssinante(const fiscal::LeitorXml& l, fiscal::LeitorXml::No pai) {
-  const auto der = fiscal::DecodeBase64(platform::trim(l.texto("X509Certificate", pai)));
-  return der ? ws::CNPJDoCertificado(*der) : std::string();
-}
-
-std::string semPontoFinal(std::string s) {
-  while (!s.empty() && (s.back() == '.' || s.back() == ' ')) s.pop_back();
-  return s;
 }
 
 }  // namespace
 
 Conferencia conferenciaDoBanco(DmDb& db, const std::string& arquivoCA) {
   Conferencia c;
-  c.arquivoCA = arquivoCA;
-  QSqlQuery q = db.session().query("select NFE_EMITENTE_ID, CPF_CNPJ from emitente order by NFE_EMITENTE_ID");
-  while (q.next()) {
-    const std::string cnpj = platform::onlyDigits(q.value(1).toString().toStdString());
-    if (cnpj.empty()) continue;
-    if (q.value(0).toInt() == 1 || c.cnpjPrincipal.empty()) c.cnpjPrincipal = cnpj;
-    c.cnpjs.push_back(cnpj);
-  }
+  static_cast<documento_autorizado::Emitentes&>(c) = documento_autorizado::emitentesDoBanco(db, arquivoCA);
   return c;
 }
 
@@ -137,109 +86,29 @@ ResultadoArquivo importarArquivo(DmDb& db, const Conferencia& c, const fs::path&
       return recusar("não foi possível ler o arquivo");
   }
 
-  // No document of the authority declares a DTD; one that does is hostile (entities) and refused
-  // before any parsing.
-  if (xml.find("<!DOCTYPE") != std::string::npos || xml.find("<!ENTITY") != std::string::npos)
-    return recusar("o arquivo declara um DTD ou entidades");
-  const fiscal::LeitorXml l(xml);
-  if (!l.ok()) return recusar("não é um XML bem formado (ilegível ou incompleto)");
-  const std::string raiz = nomeLocal(l.raiz());
-
-  arquivo::Documento d;
-  d.xml = xml;
-  const auto deOutroEmitente = [&c](const std::string& cnpj) {
-    return std::find(c.cnpjs.begin(), c.cnpjs.end(), cnpj) == c.cnpjs.end();
-  };
-
-  if (raiz == "nfeProc" || raiz == "NFe") {
-    const bool autorizada = raiz == "nfeProc";
-    r.tipo = d.tipo = autorizada ? Tipo::Autorizada : Tipo::Assinada;
-    const std::string id = atributo(l.primeiro("infNFe"), "Id");
-    if (id.size() != 47 || id.compare(0, 3, "NFe") != 0 || !soDigitos(id.substr(3), 44))
-      return recusar("NF-e sem chave de acesso válida");
-    r.chave = d.chave = id.substr(3);
-    const std::string cnpjChave = r.chave.substr(6, 14);
-    if (deOutroEmitente(cnpjChave)) return recusar("documento de outro emitente (CNPJ " + cnpjChave + ")");
-    d.digestValue = platform::trim(l.texto("DigestValue"));
-    if (autorizada) {
-      const auto prot = l.primeiro("infProt");
-      if (!prot) return recusar("nfeProc sem protocolo de autorização");
-      if (platform::onlyDigits(l.texto("chNFe", prot)) != r.chave) return recusar("o protocolo é de outra chave");
-      const int cStat = inteiro(l.texto("cStat", prot));
-      if (cStat != 100 && cStat != 150) return recusar("o protocolo não autoriza a nota (cStat " + l.texto("cStat", prot) + ")");
-      d.protocolo = platform::trim(l.texto("nProt", prot));
-    }
-    // As "Resgatar xml" checks a file: the digest and signature (an nfeProc's digVal among them),
-    // then the certificate: the issuer's own, from an authority the program trusts.
-    const ws::VerificacaoNota v =
-        autorizada ? ws::VerificarNotaAutorizada(xml) : ws::VerificarNotaAutorizada(xml, d.digestValue);
-    if (!v.confere) return recusar(semPontoFinal(ws::kMsgAssinaturaNaoConfere) + " (" + v.motivo + ")");
-    const ws::VerificacaoCertificado cert = ws::VerificarCertificadoDaNota(xml, cnpjChave, {c.arquivoCA, true});
-    if (!cert.confere()) return recusar(semPontoFinal(cert.mensagem));
-  } else if (raiz == "procEventoNFe") {
-    r.tipo = d.tipo = Tipo::Evento;
-    const auto evento = l.primeiro("evento");
-    const auto inf = evento ? l.primeiro("infEvento", evento) : nullptr;
-    const auto ret = l.primeiro("retEvento");
-    const auto infRet = ret ? l.primeiro("infEvento", ret) : nullptr;
-    if (!inf || !infRet) return recusar("procEventoNFe sem o evento ou sem o retorno da SEFAZ");
-    r.chave = d.chave = platform::trim(l.texto("chNFe", inf));
-    if (!soDigitos(r.chave, 44)) return recusar("evento sem chave de acesso válida");
-    d.tpEvento = inteiro(l.texto("tpEvento", inf));
-    d.nSeqEvento = inteiro(l.texto("nSeqEvento", inf));
-    if (d.tpEvento <= 0 || d.nSeqEvento <= 0) return recusar("evento sem tipo ou sequência");
-    const std::string cnpj = platform::onlyDigits(l.texto("CNPJ", inf));
-    if (deOutroEmitente(cnpj) || r.chave.substr(6, 14) != cnpj)
-      return recusar("documento de outro emitente (CNPJ " + cnpj + ")");
-    const int cStat = inteiro(l.texto("cStat", infRet));
-    if (cStat != 135 && cStat != 136 && cStat != 155)
-      return recusar("o retorno da SEFAZ não registra o evento (cStat " + l.texto("cStat", infRet) + ")");
-    if (platform::onlyDigits(l.texto("chNFe", infRet)) != r.chave) return recusar("o retorno é de outra chave");
-    d.protocolo = platform::trim(l.texto("nProt", infRet));
-    if (const std::string m = motivoAssinatura(xml, "infEvento"); !m.empty())
-      return recusar(semPontoFinal(ws::kMsgAssinaturaNaoConfere) + " (" + m + ")");
-    if (cnpjDoAssinante(l, evento) != cnpj) return recusar(ws::MensagemCertificadoDeOutroEmitente(cnpj));
-    d.digestValue = platform::trim(l.texto("DigestValue"));
-  } else if (raiz == "procInutNFe") {
-    r.tipo = d.tipo = Tipo::Inutilizacao;
-    const auto inut = l.primeiro("inutNFe");
-    const auto inf = inut ? l.primeiro("infInut", inut) : nullptr;
-    const auto ret = l.primeiro("retInutNFe");
-    const auto infRet = ret ? l.primeiro("infInut", ret) : nullptr;
-    if (!inf || !infRet) return recusar("procInutNFe sem o pedido ou sem o retorno da SEFAZ");
-    const std::string id = atributo(inf, "Id");
-    if (id.size() != 43 || id.compare(0, 2, "ID") != 0 || !soDigitos(id.substr(2), 41))
-      return recusar("inutilização sem Id válido");
-    r.chave = d.chave = id.substr(2);
-    const std::string cnpj = platform::onlyDigits(l.texto("CNPJ", inf));
-    if (deOutroEmitente(cnpj) || r.chave.substr(4, 14) != cnpj)
-      return recusar("documento de outro emitente (CNPJ " + cnpj + ")");
-    const int cStat = inteiro(l.texto("cStat", infRet));
-    if (cStat != 102) return recusar("o retorno da SEFAZ não homologa a inutilização (cStat " + l.texto("cStat", infRet) + ")");
-    d.protocolo = platform::trim(l.texto("nProt", infRet));
-    if (const std::string m = motivoAssinatura(xml, "infInut"); !m.empty())
-      return recusar(semPontoFinal(ws::kMsgAssinaturaNaoConfere) + " (" + m + ")");
-    if (cnpjDoAssinante(l, inut) != cnpj) return recusar(ws::MensagemCertificadoDeOutroEmitente(cnpj));
-    d.digestValue = platform::trim(l.texto("DigestValue"));
-
+  const documento_autorizado::Resultado v = documento_autorizado::conferir(db, c, xml, c.autoridade.get());
+  const arquivo::Documento& conferido = v.documento;
+  r.chave = conferido.chave;
+  r.tipo = conferido.tipo;
+  if (v.veredito == documento_autorizado::Veredito::Recusado) return recusar(v.motivo);
+  if (v.veredito == documento_autorizado::Veredito::AConferir) {
+    r.desfecho = Desfecho::AConferir;
+    r.motivo = v.motivo;
+    return r;
+  }
+  arquivo::Documento d = conferido;
+  if (d.tipo == Tipo::Inutilizacao) {
     // Matched by issuer, model, series and range: a row of the range holds the voiding.
-    const int modelo = inteiro(l.texto("mod", inf));
-    const int serie = inteiro(l.texto("serie", inf));
-    const int ini = inteiro(l.texto("nNFIni", inf));
-    const int fim = inteiro(l.texto("nNFFin", inf));
-    if (modelo < 0 || serie < 0 || ini <= 0 || fim < ini) return recusar("inutilização sem modelo, série ou faixa válidos");
     QSqlQuery q = db.session().execBound(
         "select count(*) from nfe_dados d join emitente e on e.NFE_EMITENTE_ID = d.NFE_EMITENTE_ID "
         "where replace(replace(replace(e.CPF_CNPJ, '.', ''), '/', ''), '-', '') = ? and d.MODELO = ? and "
         "d.SERIE = ? and d.NUMERO between ? and ?",
-        {QString::fromStdString(cnpj), modelo, serie, ini, fim});
+        {QString::fromStdString(d.chave.substr(4, 14)), v.modelo, v.serie, v.nNFIni, v.nNFFin});
     if (!q.next() || q.value(0).toLongLong() == 0) {
       r.desfecho = Desfecho::SemRegistro;
       r.motivo = "nenhuma nota do banco na faixa inutilizada";
       return r;
     }
-  } else {
-    return recusar("não é uma NF-e, um evento nem uma inutilização (" + (raiz.empty() ? "?" : raiz) + ")");
   }
 
   if (d.tipo != Tipo::Inutilizacao) {
@@ -249,6 +118,12 @@ ResultadoArquivo importarArquivo(DmDb& db, const Conferencia& c, const fs::path&
     if (!q.next()) {
       r.desfecho = Desfecho::SemRegistro;
       r.motivo = "nenhuma nota do banco tem esta chave";
+      // A note the authority itself confirmed is the shop's though the books lack it: its document
+      // is kept, without a row, for the note to be recovered.
+      if (d.tipo == Tipo::Autorizada && v.consultada) {
+        db.gravarEmTransacao([&] { arquivo::guardar(db, d); });
+        r.motivo += "; a SEFAZ confirma a nota: o XML fica guardado para recuperá-la";
+      }
       return r;
     }
     d.nfeDadosId = q.value(0).toLongLong();
@@ -294,6 +169,13 @@ Contagem importarPastas(DmDb& db, const Conferencia& c, const std::vector<fs::pa
       if (vistos.insert(canonico).second) arquivos.push_back(it->path());
     }
   }
+  for (const fs::path& a : opcoes.tambem) {
+    std::error_code e2;
+    if (!fs::is_regular_file(a, e2) || !arquivoImportavel(a)) continue;
+    fs::path canonico = fs::weakly_canonical(a, e2);
+    if (e2) canonico = a;
+    if (vistos.insert(canonico).second) arquivos.push_back(a);
+  }
   std::sort(arquivos.begin(), arquivos.end());
 
   Contagem n;
@@ -305,6 +187,7 @@ Contagem importarPastas(DmDb& db, const Conferencia& c, const std::vector<fs::pa
       case Desfecho::Existente: ++n.existentes; break;
       case Desfecho::SemRegistro: ++n.semRegistro; break;
       case Desfecho::Recusado: ++n.recusados; break;
+      case Desfecho::AConferir: ++n.aConferir; break;
     }
     if (opcoes.aCada) opcoes.aCada(r);
     if (opcoes.continuar && !opcoes.continuar(i + 1, total) && i + 1 < total) {
@@ -335,10 +218,15 @@ std::vector<fs::path> pastasDaEstacao(const fs::path& ini) {
 
 fs::path marcador() { return platform::paths::root() / "arquivo-xml.marca"; }
 
+fs::path pendentes() { return platform::paths::root() / "arquivo-xml.conferir"; }
+
 std::string mensagemResultado(const Contagem& c, const std::string& lista) {
-  return "Documentos fiscais desta estação guardados no banco: " + std::to_string(c.importados) + " novos, " +
-         std::to_string(c.existentes) + " já guardados. " + std::to_string(c.semRegistro) +
-         " arquivos sem nota no banco e " + std::to_string(c.recusados) + " recusados: veja " + lista + ".";
+  const std::string inicio = "Documentos fiscais desta estação guardados no banco: " + std::to_string(c.importados) +
+                             " novos, " + std::to_string(c.existentes) + " já guardados. " +
+                             std::to_string(c.semRegistro) + " arquivos sem nota no banco";
+  if (c.aConferir == 0) return inicio + " e " + std::to_string(c.recusados) + " recusados: veja " + lista + ".";
+  return inicio + ", " + std::to_string(c.recusados) + " recusados e " + std::to_string(c.aConferir) +
+         " a conferir com a SEFAZ no próximo acesso: veja " + lista + ".";
 }
 
 namespace {
@@ -362,7 +250,9 @@ std::string carimbo() {
 }  // namespace
 
 Conferencia conferenciaDaEstacao(FiscalContext& fctx) {
-  return conferenciaDoBanco(fctx.app.dmDb, arquivoCADaEstacao(fctx));
+  Conferencia c = conferenciaDoBanco(fctx.app.dmDb, arquivoCADaEstacao(fctx));
+  c.autoridade = std::make_shared<documento_autorizado::AutoridadeDaEstacao>(fctx.componentes);
+  return c;
 }
 
 Contagem guardarDocumentosDaEstacao(FiscalContext& fctx, Ui& ui) {
@@ -375,12 +265,21 @@ Contagem guardarDocumentosDaEstacao(FiscalContext& fctx, Ui& ui) {
   if (fs::exists(marcador(), ec)) opcoes.desde = fs::last_write_time(marcador(), ec);
   if (ec) opcoes.desde.reset();
 
+  {
+    std::ifstream in(pendentes());
+    for (std::string p; std::getline(in, p);)
+      if (!p.empty()) opcoes.tambem.emplace_back(p);
+  }
   std::vector<std::string> linhas;
-  opcoes.aCada = [&linhas](const ResultadoArquivo& r) {
+  std::vector<fs::path> aConferir;
+  opcoes.aCada = [&linhas, &aConferir](const ResultadoArquivo& r) {
+    if (r.desfecho == Desfecho::AConferir) aConferir.push_back(r.arquivo);
     if (r.desfecho == Desfecho::SemRegistro)
       linhas.push_back(r.arquivo.string() + ": sem nota no banco" + (r.chave.empty() ? "" : " (chave " + r.chave + ")"));
     else if (r.desfecho == Desfecho::Recusado)
       linhas.push_back(r.arquivo.string() + ": recusado: " + r.motivo);
+    else if (r.desfecho == Desfecho::AConferir)
+      linhas.push_back(r.arquivo.string() + ": a conferir: " + r.motivo);
   };
   opcoes.continuar = [&](int feitos, int total) {
     ui.progress(kMsgGuardando, feitos, total);
@@ -399,12 +298,18 @@ Contagem guardarDocumentosDaEstacao(FiscalContext& fctx, Ui& ui) {
   // Cancelled: the marker stays as it was, so the next login goes on with the same files (those
   // stored now are then counted as stored).
   if (n.cancelada) return n;
-
   {
     std::ofstream(marcador(), std::ios::binary | std::ios::trunc) << "Documentos fiscais desta estação guardados no banco.\n";
     fs::last_write_time(marcador(), inicio, ec);
   }
-  if (n.semRegistro + n.recusados > 0) {
+  // What the authority could not be asked about is taken again at the next login.
+  if (aConferir.empty()) {
+    fs::remove(pendentes(), ec);
+  } else {
+    std::ofstream out(pendentes(), std::ios::binary | std::ios::trunc);
+    for (const fs::path& a : aConferir) out << a.string() << "\n";
+  }
+  if (n.semRegistro + n.recusados + n.aConferir > 0) {
     const fs::path logs = platform::paths::installSubfolder("Logs");
     fs::create_directories(logs, ec);
     const fs::path lista = logs / ("arquivo-xml-" + carimbo() + ".txt");

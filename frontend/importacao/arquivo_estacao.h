@@ -5,27 +5,24 @@
 //
 // The import takes the "*-nfe.xml", "*-procEventoNFe.xml" and "*-procInutNFe.xml" files of the
 // station's documents folder and of the folders its fiscal settings name (sub-folders included).
-// A file is stored, byte for byte, only when it proves what it says:
-//   - it is a well-formed document the hardened reader accepts (no DTD, no entity, within the
-//     archive's size cap);
-//   - a note (signed NFe, or nfeProc) is signed as "Resgatar xml" checks it: digest and signature,
-//     a certificate of the shop's issuer from an authority the program trusts; an nfeProc's
-//     protNFe names its key, its digVal is the note's digest and its cStat is 100 or 150;
-//   - an event or a voiding carries its issuer's valid signature and the authority's outcome
-//     (135, 136 or 155; 102);
-//   - a row of nfe_dados holds it: the note's key, or for a voiding the issuer, model, series and
-//     a number of its range.
+// A file is stored only when the shop's one rule for documents accepts it
+// (frontend/importacao/documento_autorizado.h: an authorised note vouched for by the shop's own
+// records or confirmed by the authority, stored with the authority's protocol) and a row of
+// nfe_dados holds it: the note's key, or for a voiding the issuer, model, series and a number of
+// its range. A file the authority could not be asked about stays "a conferir", out of the archive.
 // Nothing is ever replaced: a file whose slot holds other bytes (a second authorised document for a
 // key) is refused. Files are read one at a time, so memory stays bounded whatever their number.
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "frontend/dados/arquivo_xml.h"
+#include "frontend/importacao/documento_autorizado.h"
 
 class DmDb;
 class Ui;
@@ -33,7 +30,7 @@ struct FiscalContext;
 
 namespace frontend::arquivo_estacao {
 
-enum class Desfecho { Importado, Existente, SemRegistro, Recusado };
+enum class Desfecho { Importado, Existente, SemRegistro, Recusado, AConferir };
 
 struct ResultadoArquivo {
   std::filesystem::path arquivo;
@@ -44,19 +41,18 @@ struct ResultadoArquivo {
 };
 
 struct Contagem {
-  int importados = 0, existentes = 0, semRegistro = 0, recusados = 0;
+  int importados = 0, existentes = 0, semRegistro = 0, recusados = 0, aConferir = 0;
   bool cancelada = false;
 };
 
-// What the checks of a run need once, not per file.
-struct Conferencia {
-  std::vector<std::string> cnpjs;  // the shop's issuers (CPF_CNPJ of emitente), digits only
-  std::string cnpjPrincipal;       // the issuer whose certificate signs the notes
-  std::string arquivoCA;           // CA file trusted besides the system's store
+// What the checks of a run need once, not per file: the issuers and trust, and the authority to
+// ask about a note the shop's records do not vouch for (none: such a note stays "a conferir").
+struct Conferencia : documento_autorizado::Emitentes {
+  std::shared_ptr<documento_autorizado::Autoridade> autoridade;
 };
 Conferencia conferenciaDoBanco(DmDb& db, const std::string& arquivoCA);
 // The same with the CA file the station's fiscal components trust (the factory's, else the
-// settings file's ArquivoCAServidor).
+// settings file's ArquivoCAServidor), and the authority of the station's fiscal settings.
 Conferencia conferenciaDaEstacao(FiscalContext& fctx);
 
 // Whether the file name is one the import takes (letter case aside, as on Windows).
@@ -70,6 +66,8 @@ ResultadoArquivo importarArquivo(DmDb& db, const Conferencia& c, const std::file
 struct OpcoesImportacao {
   // Only files written at or after this time (the last run's start); none: every file.
   std::optional<std::filesystem::file_time_type> desde;
+  // Files taken whatever their time (those left "a conferir" by the last run), when they still exist.
+  std::vector<std::filesystem::path> tambem;
   // Each file's result, as it is known.
   std::function<void(const ResultadoArquivo&)> aCada;
   // Progress after each file (done, total); returning false stops the run there.
@@ -87,6 +85,9 @@ std::vector<std::filesystem::path> pastasDaEstacao(const std::filesystem::path& 
 
 // The marker of the last complete run, in the root folder: its time is when that run started.
 std::filesystem::path marcador();
+// The files the last run left "a conferir" (the authority could not be asked), one path a line,
+// beside the marker: the next run takes them again.
+std::filesystem::path pendentes();
 
 inline constexpr const char* kMsgGuardando = "Guardando no banco de dados os documentos fiscais desta estação…";
 // "Documentos fiscais desta estação guardados no banco: I novos, E já guardados. S arquivos sem nota
@@ -94,8 +95,8 @@ inline constexpr const char* kMsgGuardando = "Guardando no banco de dados os doc
 std::string mensagemResultado(const Contagem& c, const std::string& lista);
 
 // The run at a login: the station's folders, every file at the first login after the update, then
-// the files newer than the marker; progress, cancellable (the marker stays, so the next login goes
-// on). When something was refused or matched no row, the list goes to
+// the files newer than the marker and those left "a conferir"; progress, cancellable (the marker
+// stays, so the next login goes on). When something was refused or matched no row, the list goes to
 // <root>/Logs/arquivo-xml-<aaaammdd-hhmmss>.txt and the one message names it. Returns the counts.
 Contagem guardarDocumentosDaEstacao(FiscalContext& fctx, Ui& ui);
 

@@ -6,7 +6,8 @@
 #include "app/janelas.h"
 #include "app/niveis_acesso.h"
 #include "app/ui.h"
-#include "frontend/importacao/confirmacao_resgate.h"
+#include "frontend/importacao/arquivo_estacao.h"
+#include "frontend/importacao/documento_autorizado.h"
 #include "frontend/importacao/registro_nota_emitida.h"
 
 namespace {
@@ -27,32 +28,42 @@ void FrmCadImportXmlDB::FormCreate() {
 void FrmCadImportXmlDB::butnAbrirXMLClick() { carregarXML(); }
 
 void FrmCadImportXmlDB::carregarXML() {
+  namespace da = frontend::documento_autorizado;
   // A note recorded as authorised is the shop's books: refused before the file is even asked for.
   if (!niveis_acesso::permitir(ui_, ctx.usuario, janela::FrmCadImportXmlDB)) return;
   const auto arquivo = ui_.pickOpenFile(kTituloDialogo, kFiltro);
   if (!arquivo) return;
   BusyCursor ampulheta(ui_);
-  const fiscal::nfe::NFe& nota = frontend::carregarNota(FyxoNFe1, *arquivo);
-  // Only what the authority authorised is recorded as authorised; nothing is written otherwise.
-  if (const std::string motivo = frontend::motivoParaNaoRegistrarNFCe(nota); !motivo.empty()) {
-    ui_.message(motivo, Ui::Icon::Warning);
-    return;
-  }
-  // Only the note as the shop's issuer signed it and the authority authorised it: a file changed
-  // after signing, or signed again by anyone, would record values the authority never saw.
-  const std::string chave = frontend::RegistroNotaEmitida::chaveDaNota(nota);
   const std::string bytes = lerBytes(*arquivo);
-  if (const std::string motivo = frontend::motivoParaNaoResgatar(ctx.dmDb, fctx_.componentes, bytes, chave);
-      !motivo.empty()) {
+  // A file declaring a DTD is never parsed.
+  if (da::declaraDtd(bytes)) {
+    ui_.message(std::string(da::kMsgResgateDtd), Ui::Icon::Warning);
+    return;
+  }
+  const fiscal::nfe::NFe& lida = frontend::carregarNota(FyxoNFe1, *arquivo);
+  // Only what the authority authorised is recorded as authorised; nothing is written otherwise.
+  if (const std::string motivo = frontend::motivoParaNaoRegistrarNFCe(lida); !motivo.empty()) {
     ui_.message(motivo, Ui::Icon::Warning);
     return;
   }
-  chavenfe = chave;
-  // A row of any status holds the key: the note is there already, sent or not. The file's bytes,
-  // as checked, are the note's authorised document in the shop's archive, stored with its rows.
+  // The shop's one rule for documents: the note as the shop's issuer signed it, vouched for by the
+  // shop's own records or confirmed by the authority, whose protocol is the one recorded.
+  const auto conferencia = frontend::arquivo_estacao::conferenciaDaEstacao(fctx_);
+  const da::Resultado v = da::conferir(ctx.dmDb, conferencia, bytes, conferencia.autoridade.get());
+  if (v.veredito != da::Veredito::Aceito || v.documento.tipo != frontend::arquivo::Tipo::Autorizada) {
+    ui_.message(v.veredito == da::Veredito::AConferir ? da::mensagemSefazInacessivel(v.motivoConsulta) : v.motivo,
+                Ui::Icon::Warning);
+    return;
+  }
+  FyxoNFe1.NotasFiscais().Clear();
+  FyxoNFe1.NotasFiscais().LoadFromString(v.documento.xml);
+  const fiscal::nfe::NFe& nota = FyxoNFe1.NotasFiscais().Items(0).NFe();
+  chavenfe = frontend::RegistroNotaEmitida::chaveDaNota(nota);
+  // A row of any status holds the key: the note is there already, sent or not. The document as
+  // accepted is the note's authorised document in the shop's archive, stored with its rows.
   std::optional<int> id;
   try {
-    id = frontend::registrarNFCeAutorizada(ctx.dmDb, nota, bytes);
+    id = frontend::registrarNFCeAutorizada(ctx.dmDb, nota, v.documento.xml);
   } catch (const frontend::DocumentoAutorizadoDiferente& e) {
     ui_.message(e.what(), Ui::Icon::Warning);
     return;

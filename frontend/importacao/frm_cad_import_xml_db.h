@@ -2,8 +2,9 @@
 // The import of an issued NFC-e's XML file ("Resgatar xml" of the NFC-e browser): records in the
 // database an NFC-e that was issued and authorised but is missing from `nfe_dados`. The window's
 // own component only reads the file; nothing is signed, sent or printed. Before anything is
-// recorded the file must prove the note the shop's (frontend/importacao/confirmacao_resgate.h):
-// the tax authority is asked about its key with the NFC-e list's fiscal settings.
+// recorded the file must pass the shop's one rule for documents
+// (frontend/importacao/documento_autorizado.h): the tax authority is asked about its key with the
+// station's fiscal settings, unless the shop's own records vouch for it.
 
 #include <string>
 

@@ -28,7 +28,8 @@
 #include "frontend/config/envio_nota.h"
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/arquivo_xml.h"
-#include "frontend/importacao/confirmacao_resgate.h"
+#include "frontend/importacao/arquivo_estacao.h"
+#include "frontend/importacao/documento_autorizado.h"
 #include "frontend/importacao/registro_nota_emitida.h"
 #include "frontend/nfe/nfe_do_banco.h"
 #include "frontend/vis/frm_vis_nfce.h"
@@ -121,6 +122,12 @@ void FrmVisNFCe::repararDuplicidade() {
   }
 
   BusyCursor ampulheta(ui);
+  // A file declaring a DTD is never parsed.
+  const std::string bytes = frontend::lerTexto(*arquivo);
+  if (frontend::documento_autorizado::declaraDtd(bytes)) {
+    ui.message(frontend::documento_autorizado::kMsgResgateDtd, Ui::Icon::Warning);
+    return;
+  }
   fiscal::FyxoNFe& nfe = componente().NFe();
   const fiscal::nfe::NFe& nota = frontend::carregarNota(nfe, arquivo->string());
   chavenfe = frontend::RegistroNotaEmitida::chaveDaNota(nota);
@@ -152,19 +159,25 @@ void FrmVisNFCe::repararDuplicidade() {
       ui.message(motivo, Ui::Icon::Warning);
       return;
     }
-    // Only the note the shop's issuer signed and the authority confirms authorised is recorded: one
-    // changed after signing, or signed again by anyone, is not; its own protocol proves nothing.
-    if (const std::string motivo =
-            frontend::motivoParaNaoResgatar(ctx.dmDb, fctx.componentes, frontend::lerTexto(*arquivo), chavenfe);
-        !motivo.empty()) {
-      ui.message(motivo, Ui::Icon::Warning);
+    // The shop's one rule for documents: only the note the shop's issuer signed and the authority
+    // confirms authorised is recorded, with the authority's protocol; its own protocol proves nothing.
+    namespace da = frontend::documento_autorizado;
+    const auto conferencia = frontend::arquivo_estacao::conferenciaDaEstacao(fctx);
+    const da::Resultado v = da::conferir(ctx.dmDb, conferencia, bytes, conferencia.autoridade.get());
+    if (v.veredito != da::Veredito::Aceito) {
+      ui.message(v.veredito == da::Veredito::AConferir ? da::mensagemSefazInacessivel(v.motivoConsulta) : v.motivo,
+                 Ui::Icon::Warning);
       return;
     }
+    // The note as accepted (the authority's protocol in it) is the one recorded and printed.
+    nfe.NotasFiscais().Clear();
+    nfe.NotasFiscais().LoadFromString(v.documento.xml);
     if (idLinha) {
       resultado = frontend::registrarAutorizada(ctx.dmDb, fctx.dmNFE, nfe, frontend::linhaDaNota(ctx.dmDb, idLinha));
     } else {
       // Any row of the key counts: two stations repairing at once record the note once.
-      const auto id = frontend::registrarNFCeAutorizada(ctx.dmDb, nota);
+      const auto id =
+          frontend::registrarNFCeAutorizada(ctx.dmDb, nfe.NotasFiscais().Items(0).NFe(), v.documento.xml);
       if (!id) {
         ui.message(frontend::RegistroNotaEmitida::kMsgJaExiste);
         return;
@@ -191,10 +204,10 @@ void FrmVisNFCe::repararDuplicidade() {
     // When it is the file found, its bytes are the note's signed version, archived with the row.
     std::optional<std::string> versaoAutorizada;
     if (s.tipo == Tipo::Autorizada && nfe.NotasFiscais().Count() == 1) {
-      const frontend::ConferenciaArquivo c = frontend::conferirArquivoResgatado(
-          ctx.dmDb, componente().arquivoCAServidor(), nfe.NotasFiscais().Items(0).XMLOriginal());
-      if (!c.motivo.empty()) {
-        ui.message(c.motivo, Ui::Icon::Warning);
+      const std::string motivo = frontend::documento_autorizado::assinaturaDaNota(
+          frontend::arquivo_estacao::conferenciaDaEstacao(fctx), nfe.NotasFiscais().Items(0).XMLOriginal());
+      if (!motivo.empty()) {
+        ui.message(motivo, Ui::Icon::Warning);
         return;
       }
       const std::string doArquivo = frontend::lerTexto(*arquivo);

@@ -357,6 +357,53 @@ std::string CNPJDoCertificado(std::string_view der) {
   return c ? cnpjDoCertificado(c.get()) : std::string();
 }
 
+namespace {
+
+// The certificates of the first signature among `pai`'s children, the signer's first; empty when it
+// has none or the signer's cannot be read.
+std::vector<X509Ptr> cadeiaDaAssinatura(xmlNode* pai) {
+  std::vector<X509Ptr> cadeia;
+  for (xmlNode* c = pai->children; c; c = c->next) {
+    if (!deAssinatura(c, "Signature")) continue;
+    for (xmlNode* x : todos(c, "X509Certificate")) {
+      const auto der = DecodeBase64(platform::trim(texto(x)));
+      X509Ptr cert = der ? lerDer(*der) : X509Ptr();
+      if (!cert) {
+        if (cadeia.empty()) return {};
+        continue;
+      }
+      cadeia.push_back(std::move(cert));
+    }
+    break;
+  }
+  return cadeia;
+}
+
+}  // namespace
+
+VerificacaoCertificado VerificarCertificadoDoDocumento(std::string_view xml, const char* assinado,
+                                                       std::string_view cnpjEmitente, std::string_view quando,
+                                                       const ConfiancaCertificado& confianca) {
+  using Falha = VerificacaoCertificado::Falha;
+  const std::string cnpjLoja = platform::onlyDigits(cnpjEmitente);
+  const auto deOutro = [&] { return falha(Falha::Emitente, MensagemCertificadoDeOutroEmitente(cnpjLoja)); };
+  if (xml.empty() || xml.size() > static_cast<size_t>(INT_MAX)) return deOutro();
+  std::unique_ptr<xmlDoc, LiberaDoc> doc(
+      xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA));
+  xmlNode* raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+  const auto elementos = raiz ? todos(raiz, assinado) : std::vector<xmlNode*>{};
+  if (elementos.size() != 1) return deOutro();
+  const std::vector<X509Ptr> cadeia = cadeiaDaAssinatura(elementos.front());
+  if (cadeia.empty() || cnpjDoCertificado(cadeia.front().get()) != cnpjLoja) return deOutro();
+  const auto momentoDoDocumento = momento(platform::trim(quando));
+  if (!momentoDoDocumento)
+    return falha(Falha::Autoridade, MensagemAutoridadeNaoConfiavel("a data do documento é ilegível"));
+  if (const std::string motivo = motivoSemConfianca(cadeia, *momentoDoDocumento, confianca); !motivo.empty())
+    return falha(Falha::Autoridade, MensagemAutoridadeNaoConfiavel(motivo));
+  return {};
+}
+
 VerificacaoCertificado VerificarCertificadoDaNota(std::string_view xml, std::string_view cnpjEmitente,
                                                   const ConfiancaCertificado& confianca) {
   using Falha = VerificacaoCertificado::Falha;
@@ -377,20 +424,7 @@ VerificacaoCertificado VerificarCertificadoDaNota(std::string_view xml, std::str
 
   // The signer's certificate is the first the signature carries, as the signature's check takes it;
   // any others may complete the chain.
-  std::vector<X509Ptr> cadeia;
-  for (xmlNode* c = notas.front()->children; c; c = c->next) {
-    if (!deAssinatura(c, "Signature")) continue;
-    for (xmlNode* x : todos(c, "X509Certificate")) {
-      const auto der = DecodeBase64(platform::trim(texto(x)));
-      X509Ptr cert = der ? lerDer(*der) : X509Ptr();
-      if (!cert) {
-        if (cadeia.empty()) return deOutro(cnpjNota);
-        continue;
-      }
-      cadeia.push_back(std::move(cert));
-    }
-    break;
-  }
+  const std::vector<X509Ptr> cadeia = cadeiaDaAssinatura(notas.front());
   if (cadeia.empty()) return deOutro(cnpjNota);
 
   const std::string cnpjCertificado = cnpjDoCertificado(cadeia.front().get());

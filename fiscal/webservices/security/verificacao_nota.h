@@ -80,4 +80,12 @@ std::string CNPJDoCertificado(std::string_view der);
 VerificacaoCertificado VerificarCertificadoDaNota(std::string_view xml, std::string_view cnpjEmitente,
                                                   const ConfiancaCertificado& confianca);
 
+// The same for an event or a voiding: the certificate of the signature of the one element named
+// `assinado` in `xml` ("evento", "inutNFe") must be `cnpjEmitente`'s and chain to `confianca`'s
+// store at `quando` (a date-time of the document: the event's dhEvento, the voiding's dhRecbto).
+// Never throws.
+VerificacaoCertificado VerificarCertificadoDoDocumento(std::string_view xml, const char* assinado,
+                                                       std::string_view cnpjEmitente, std::string_view quando,
+                                                       const ConfiancaCertificado& confianca);
+
 }  // namespace fiscal::webservices

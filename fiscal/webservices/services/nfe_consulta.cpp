@@ -67,6 +67,7 @@ void NFeConsulta::Clear() {
   FTpAmb = FPConfiguracoesNFe().WebServices().Ambiente();
   FcUF = FPConfiguracoesNFe().WebServices().UFCodigo();
   FprotNFe = nfe::ProcNFe();
+  FXMLprotNFe.clear();
   FretCancNFe = webservices::RetCancNFe();
   FprocEventoNFe.Clear();
 }
@@ -194,6 +195,7 @@ bool NFeConsulta::TratarResposta() {
   FprotNFe.Versao = ret.versao;
   FprotNFe.cMsg = p.cMsg;
   FprotNFe.xMsg = p.xMsg;
+  FXMLprotNFe = ret.XMLprotNFe;
 
   if (ret.procEventoNFe && ret.procEventoNFe->Count() > 0) {
     FprocEventoNFe = *ret.procEventoNFe;

@@ -48,6 +48,8 @@ public:
   int32_t cUF() const { return FcUF; }
   const std::string &RetNFeDFe() const { return FRetNFeDFe; }
   const nfe::ProcNFe &protNFe() const { return FprotNFe; }
+  // The reply's protNFe element as the authority wrote it; empty when it held none.
+  const std::string &XMLprotNFe() const { return FXMLprotNFe; }
   const webservices::RetCancNFe &retCancNFe() const { return FretCancNFe; }
   const RetEventoNFeCollection &procEventoNFe() const { return FprocEventoNFe; }
 
@@ -78,6 +80,7 @@ private:
   TpcnTipoAmbiente FTpAmb = taProducao;
   std::string FverAplic;
   int32_t FcStat = 0;
+  std::string FXMLprotNFe;
   int32_t FcUF = 0;
   std::string FRetNFeDFe;
   nfe::ProcNFe FprotNFe;

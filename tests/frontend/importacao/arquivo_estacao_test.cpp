@@ -53,14 +53,21 @@ class ArquivoEstacaoTest : public FiscalFixture {
     fs::create_directories(docs);
   }
 
-  // A row of nfe_dados for note `n` (NFC-e, series 1, issuer 1) with status `emitida`.
-  long long linha(const NotaXml& n, const std::string& emitida = "S") {
+  // A row of nfe_dados for note `n` (NFC-e, series 1, issuer 1) with status `emitida`. `comoEnviada`:
+  // as the till leaves a note it sent, its authorisation's protocol on the row and the signed
+  // version it sent in the archive, so the shop's records vouch for its authorised file (no
+  // authority is reachable from these tests).
+  long long linha(const NotaXml& n, const std::string& emitida = "S", bool comoEnviada = false) {
     db->executarSql(
-        "insert into nfe_dados (NFE_EMITENTE_ID, NUMERO, MODELO, SERIE, TIPOIMPRESSAO, DATA_EMI, CHAVENFE, EMITIDA) "
-        "values (1, ?, 65, 1, 4, '2024-05-10', ?, ?)",
-        {n.nNF, QString::fromStdString(n.chave()), QString::fromStdString(emitida)});
-    return std::stoll(scalar("select max(NFE_DADOS_ID) from nfe_dados"));
+        "insert into nfe_dados (NFE_EMITENTE_ID, NUMERO, MODELO, SERIE, TIPOIMPRESSAO, DATA_EMI, CHAVENFE, EMITIDA, "
+        "PROTOCOLO) values (1, ?, 65, 1, 4, '2024-05-10', ?, ?, ?)",
+        {n.nNF, QString::fromStdString(n.chave()), QString::fromStdString(emitida),
+         comoEnviada ? QVariant(QString::fromStdString(testnota::nProtDe(testnota::xmlAutorizado(n)))) : QVariant()});
+    const long long id = std::stoll(scalar("select max(NFE_DADOS_ID) from nfe_dados"));
+    if (comoEnviada) arq::guardar(*db, arq::documentoAssinado(id, testnota::notaAssinada(n)));
+    return id;
   }
+  std::string autorizados() { return scalar("select count(*) from nfe_xml where TIPO <> 'assinada'"); }
 
   ae::Conferencia conferencia() { return ae::conferenciaDaEstacao(*fctx); }
   std::string gravar(const fs::path& pasta, const std::string& nome, const std::string& conteudo) {
@@ -76,7 +83,8 @@ TEST_F(ArquivoEstacaoTest, EachKindOfFileIsStoredByteForByteOrRefusedWithItsReas
                 alterada = nota(81), duasVezes = nota(82);
   NotaXml outroEmitente = nota(83);
   outroEmitente.CNPJ = "11444777000161";
-  for (const NotaXml* n : std::initializer_list<const NotaXml*>{&autorizada, &assinada, &cancelada, &alterada, &duasVezes, &outroEmitente})
+  linha(autorizada, "S", true);
+  for (const NotaXml* n : std::initializer_list<const NotaXml*>{&assinada, &cancelada, &alterada, &duasVezes, &outroEmitente})
     linha(*n);
   linha(nota(80), "I");  // a row of the voided range
 
@@ -103,8 +111,9 @@ TEST_F(ArquivoEstacaoTest, EachKindOfFileIsStoredByteForByteOrRefusedWithItsReas
       {"tampered", docs, alterada.chave() + "-nfe.xml",
        platform::replaceAll(testnota::xmlAutorizado(alterada), "<qCom>2.0000</qCom>", "<qCom>0.2000</qCom>"),
        ae::Desfecho::Recusado, "A assinatura do XML não confere"},
-      {"no row", docs, semLinha.chave() + "-nfe.xml", testnota::xmlAutorizado(semLinha), ae::Desfecho::SemRegistro,
-       "nenhuma nota do banco"},
+      // Neither a row nor the authority (out of reach) vouches for it: left to check.
+      {"no row", docs, semLinha.chave() + "-nfe.xml", testnota::xmlAutorizado(semLinha), ae::Desfecho::AConferir,
+       "Não foi possível consultar a SEFAZ: "},
       {"another issuer", docs, outroEmitente.chave() + "-nfe.xml",
        testnota::autorizar(outroEmitente.xml(), "outro_emitente.pfx"), ae::Desfecho::Recusado,
        "outro emitente (CNPJ 11444777000161)"},
@@ -117,12 +126,16 @@ TEST_F(ArquivoEstacaoTest, EachKindOfFileIsStoredByteForByteOrRefusedWithItsReas
       {"an external entity", docs, "entidade-nfe.xml",
        "<?xml version=\"1.0\"?><!DOCTYPE nfeProc [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><nfeProc>&x;</nfeProc>",
        ae::Desfecho::Recusado, "DTD ou entidades"},
-      {"a second authorised document for a key", docs / "Copia", autorizada.chave() + "-nfe.xml",
+      // Another protocol number than the row's: only the authority could say which is its own.
+      {"the authorised note under another protocol number", docs / "Copia", autorizada.chave() + "-nfe.xml",
        platform::replaceAll(xmlAutorizada, "<nProt>135240000012345</nProt>", "<nProt>135240000054321</nProt>"),
-       ae::Desfecho::Recusado, "outro XML autorizado já está guardado para esta chave"},
+       ae::Desfecho::AConferir, "o arquivo fica a conferir"},
       {"the authorised note in other bytes, same signature and protocol", docs / "Mesma",
        autorizada.chave() + "-nfe.xml", xmlAutorizada.substr(xmlAutorizada.find("<nfeProc")),
        ae::Desfecho::Existente, {}},
+      // The voiding as the program writes it: the schema's root name, ProcInutNFe.
+      {"the voiding with its schema's root name", docs / "Programa", testnota::chaveInutilizacao(80, 80) + "-procInutNFe.xml",
+       platform::replaceAll(xmlInut, "procInutNFe", "ProcInutNFe"), ae::Desfecho::Existente, {}},
       {"an authorised note whose protocol refuses it", docs, duasVezes.chave() + "-nfe.xml",
        platform::replaceAll(xmlDuas, "<cStat>100</cStat>", "<cStat>110</cStat>"), ae::Desfecho::Recusado,
        "cStat 110"},
@@ -150,9 +163,10 @@ TEST_F(ArquivoEstacaoTest, EachKindOfFileIsStoredByteForByteOrRefusedWithItsReas
   ASSERT_EQ(resultados.count(enorme), 1u);
   EXPECT_EQ(resultados[enorme].motivo, "arquivo maior que o limite de 16 MB");
   EXPECT_EQ(n.importados, 4);
-  EXPECT_EQ(n.existentes, 1);
-  EXPECT_EQ(n.semRegistro, 1);
-  EXPECT_EQ(n.recusados, static_cast<int>(casos.size()) - 6 + 1);
+  EXPECT_EQ(n.existentes, 2);
+  EXPECT_EQ(n.semRegistro, 0);
+  EXPECT_EQ(n.aConferir, 2);
+  EXPECT_EQ(n.recusados, static_cast<int>(casos.size()) - 8 + 1);
 
   // Stored byte for byte, each in its slot, and nothing of the refused files.
   EXPECT_EQ(arq::lerAutorizada(*db, autorizada.chave()), xmlAutorizada);
@@ -163,7 +177,8 @@ TEST_F(ArquivoEstacaoTest, EachKindOfFileIsStoredByteForByteOrRefusedWithItsReas
   EXPECT_EQ(inut.front().nfeDadosId, 0);
   EXPECT_EQ(inut.front().protocolo, "135240000077777");
   EXPECT_EQ(arq::ler(*db, inut.front().id), xmlInut);
-  EXPECT_EQ(scalar("select count(*) from nfe_xml"), "4");
+  EXPECT_EQ(autorizados(), "3");
+  EXPECT_EQ(scalar("select count(*) from nfe_xml where TIPO = 'assinada'"), "2");
   const auto reg = arq::registros(*db, autorizada.chave(), arq::Tipo::Autorizada);
   ASSERT_EQ(reg.size(), 1u);
   EXPECT_EQ(reg.front().protocolo, "135240000012345");
@@ -172,18 +187,23 @@ TEST_F(ArquivoEstacaoTest, EachKindOfFileIsStoredByteForByteOrRefusedWithItsReas
   // A second run stores nothing new: what is there is counted, the refused stay refused.
   const ae::Contagem outra = ae::importarPastas(*db, conferencia(), {docs});
   EXPECT_EQ(outra.importados, 0);
-  EXPECT_EQ(outra.existentes, 5);
+  EXPECT_EQ(outra.existentes, 6);
   EXPECT_EQ(outra.recusados, n.recusados);
-  EXPECT_EQ(scalar("select count(*) from nfe_xml"), "4");
+  EXPECT_EQ(outra.aConferir, n.aConferir);
+  EXPECT_EQ(scalar("select count(*) from nfe_xml"), "5");
 }
 
 TEST_F(ArquivoEstacaoTest, TheFirstLoginStoresEveryFileAndLaterLoginsOnlyTheNewerOnes) {
-  const NotaXml a = nota(77), b = nota(78), semLinha = nota(90);
-  linha(a);
-  linha(b);
+  const NotaXml a = nota(77), b = nota(78), semLinha = nota(90), outraEstacao = nota(91);
+  linha(a, "S", true);
+  linha(b, "S", true);
+  linha(outraEstacao, "S");
   gravar(docs / "2024", a.chave() + "-nfe.xml", testnota::xmlAutorizado(a));
   gravar(docs, semLinha.chave() + "-nfe.xml", testnota::xmlAutorizado(semLinha));
   gravar(docs, "ruim-procEventoNFe.xml", "<procEventoNFe>");
+  // A note another till sent, whose signed version this database lacks: the authority must vouch
+  // for it, and is out of reach.
+  const fs::path aConferir = gravar(docs, outraEstacao.chave() + "-nfe.xml", testnota::xmlAutorizado(outraEstacao));
 
   ae::Contagem n = ae::guardarDocumentosDaEstacao(*fctx, ui);
   EXPECT_EQ(n.importados, 1);
@@ -195,21 +215,44 @@ TEST_F(ArquivoEstacaoTest, TheFirstLoginStoresEveryFileAndLaterLoginsOnlyTheNewe
   const auto mensagens = ui.messages();
   ASSERT_EQ(mensagens.size(), 1u);
   const std::string prefixo =
-      "Documentos fiscais desta estação guardados no banco: 1 novos, 0 já guardados. 1 arquivos sem nota no banco e "
-      "1 recusados: veja ";
+      "Documentos fiscais desta estação guardados no banco: 1 novos, 0 já guardados. 0 arquivos sem nota no banco, "
+      "1 recusados e 2 a conferir com a SEFAZ no próximo acesso: veja ";
   ASSERT_EQ(mensagens.front().rfind(prefixo, 0), 0u) << mensagens.front();
   const fs::path lista = mensagens.front().substr(prefixo.size(), mensagens.front().size() - prefixo.size() - 1);
   EXPECT_EQ(lista.parent_path(), raiz.path() / "Logs");
   EXPECT_TRUE(std::regex_match(lista.filename().string(), std::regex(R"(arquivo-xml-\d{8}-\d{6}\.txt)")));
-  EXPECT_EQ(lerArquivo(lista), (docs / (semLinha.chave() + "-nfe.xml")).string() + ": sem nota no banco (chave " +
-                                   semLinha.chave() + ")\n" + (docs / "ruim-procEventoNFe.xml").string() +
-                                   ": recusado: não é um XML bem formado (ilegível ou incompleto)\n");
+  const std::string listada = lerArquivo(lista);
+  for (const std::string& linha :
+       {(docs / (semLinha.chave() + "-nfe.xml")).string() + ": a conferir: Não foi possível consultar a SEFAZ: ",
+        aConferir.string() + ": a conferir: Não foi possível consultar a SEFAZ: ",
+        (docs / "ruim-procEventoNFe.xml").string() +
+            ": recusado: não é um XML bem formado (ilegível ou incompleto)\n"})
+    EXPECT_NE(listada.find(linha), std::string::npos) << linha << "\n" << listada;
 
-  // The next login reads none of the files already seen: nothing to tell.
+  // The next login reads none of the files already seen but those left to check: they are taken
+  // again, and again left to check while the authority stays out of reach.
   ui.shown.clear();
   n = ae::guardarDocumentosDaEstacao(*fctx, ui);
   EXPECT_EQ(n.importados + n.existentes + n.semRegistro + n.recusados, 0);
+  EXPECT_EQ(n.aConferir, 2);
+  // Once the shop's records vouch for the note (its signed version filed), it is stored and no
+  // longer taken again.
+  ui.shown.clear();
+  db->executarSql("update nfe_dados set PROTOCOLO = ? where CHAVENFE = ?",
+                  {QString::fromStdString(testnota::nProtDe(testnota::xmlAutorizado(outraEstacao))),
+                   QString::fromStdString(outraEstacao.chave())});
+  arq::guardar(*db, arq::documentoAssinado(std::stoll(scalar("select NFE_DADOS_ID from nfe_dados where NUMERO = 91")),
+                                           testnota::notaAssinada(outraEstacao)));
+  n = ae::guardarDocumentosDaEstacao(*fctx, ui);
+  EXPECT_EQ(n.importados, 1);
+  EXPECT_EQ(n.aConferir, 1);
+  EXPECT_TRUE(arq::lerAutorizada(*db, outraEstacao.chave()).has_value());
+  fs::remove(docs / (semLinha.chave() + "-nfe.xml"));
+  ui.shown.clear();
+  n = ae::guardarDocumentosDaEstacao(*fctx, ui);
+  EXPECT_EQ(n.importados + n.existentes + n.semRegistro + n.recusados + n.aConferir, 0);
   EXPECT_TRUE(ui.messages().empty());
+  EXPECT_FALSE(fs::exists(ae::pendentes()));
 
   // A file written after the last run is taken at the next login, silently when it is stored.
   const std::string novo = gravar(docs, b.chave() + "-nfe.xml", testnota::xmlAutorizado(b));
@@ -223,8 +266,8 @@ TEST_F(ArquivoEstacaoTest, TheFirstLoginStoresEveryFileAndLaterLoginsOnlyTheNewe
 
 TEST_F(ArquivoEstacaoTest, ARunCancelledAtLoginGoesOnAtTheNextLogin) {
   const NotaXml a = nota(77), b = nota(78);
-  linha(a);
-  linha(b);
+  linha(a, "S", true);
+  linha(b, "S", true);
   gravar(docs, a.chave() + "-nfe.xml", testnota::xmlAutorizado(a));
   gravar(docs, b.chave() + "-nfe.xml", testnota::xmlAutorizado(b));
 
@@ -246,7 +289,8 @@ TEST_F(ArquivoEstacaoTest, ARunCancelledAtLoginGoesOnAtTheNextLogin) {
 
 TEST_F(ArquivoEstacaoTest, AnAuthorisedRowWithoutItsDocumentIsRepairedFromAFileOfThisStation) {
   const NotaXml comArquivo = nota(77), semNada = nota(78), recusada = nota(79);
-  linha(comArquivo);
+  linha(comArquivo, "S", true);
+  // Vouched for only by its row: the archive has no signed version of it.
   linha(semNada, "C");
   linha(recusada);
   linha(nota(80), "E");  // refused by the authority: never listed
@@ -276,13 +320,13 @@ TEST_F(ArquivoEstacaoTest, AnAuthorisedRowWithoutItsDocumentIsRepairedFromAFileO
   const ae::Reparo r3 = ae::repararNota(*fctx, c, indice, faltam[2]);
   EXPECT_FALSE(r3.reparado);
   EXPECT_NE(r3.motivo.find("recusado: A assinatura do XML não confere"), std::string::npos) << r3.motivo;
-  EXPECT_EQ(scalar("select count(*) from nfe_xml"), "1");
+  EXPECT_EQ(autorizados(), "1");
   EXPECT_EQ(ae::notasSemXmlAutorizado(*db).size(), 2u);
 }
 
 TEST_F(ArquivoEstacaoTest, ALevelOneLoginIsAskedOnceAndToldTheCountsOtherLevelsAreNotAsked) {
   const NotaXml comArquivo = nota(77), semNada = nota(78);
-  linha(comArquivo);
+  linha(comArquivo, "S", true);
   linha(semNada);
   // The file lies outside the station's folders until the question: the login's import leaves the
   // row without its document.

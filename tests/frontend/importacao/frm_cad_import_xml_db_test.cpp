@@ -187,10 +187,11 @@ TEST_F(FrmCadImportXmlDBTest, OnlyAnAuthorisedNfceIsRecordedAndItKeepsItsProtoco
     EXPECT_EQ(numero(), "70");
   }
   ui.shown.clear();
-  auto j = abrir(autorizada(nfce));
+  const std::string arquivo = autorizada(nfce);
+  auto j = abrir(arquivo);
   EXPECT_TRUE(ui.messages().empty());
   EXPECT_EQ(scalar("select concat(EMITIDA, ' ', PROTOCOLO) from nfe_dados where CHAVENFE = '" + nfce.chave() + "'"),
-            "S 135240000012345");
+            "S " + testnota::nProtDe(testsupport::readFile(arquivo)));
 }
 
 TEST_F(FrmCadImportXmlDBTest, ANoteWhoseElementsCarryAPrefixIsRecordedAsAnyOther) {
@@ -199,8 +200,9 @@ TEST_F(FrmCadImportXmlDBTest, ANoteWhoseElementsCarryAPrefixIsRecordedAsAnyOther
       std::regex_replace(std::regex_replace(n.xml(), std::regex("<(/?)([A-Za-z])"), "<$1nfe:$2"),
                          std::regex("xmlns="), "xmlns:nfe=");
   const auto arquivo = pasta.path() / "prefixada.xml";
-  const std::string xml = testnota::autorizar(prefixada);
-  sefaz.authorise(n.chave(), testnota::digestDe(xml));
+  const std::string assinada = testnota::autorizar(prefixada);
+  const std::string nProt = sefaz.authorise(n.chave(), testnota::digestDe(assinada));
+  const std::string xml = std::regex_replace(assinada, std::regex("<nfe:nProt>[0-9]*<"), "<nfe:nProt>" + nProt + "<");
   std::ofstream(arquivo, std::ios::binary) << xml;
   abrir(arquivo.string());
   EXPECT_EQ(scalar("select concat(CHAVENFE, ' ', NUMERO) from nfe_dados"), n.chave() + " 77");
@@ -244,8 +246,7 @@ TEST_F(FrmCadImportXmlDBTest, ANoteChangedAfterSigningOrSignedAgainIsRefusedAndN
     EXPECT_EQ(numero(), "70");
   }
   ui.shown.clear();
-  sefaz.authorise(n.chave(), testnota::digestDe(autorizada));
-  abrir(testnota::gravarArquivo(pasta.path(), "intacta.xml", autorizada));
+  abrir(testnota::gravarArquivo(pasta.path(), "intacta.xml", testnota::autorizadaPor(sefaz, n)));
   EXPECT_TRUE(ui.messages().empty());
   EXPECT_EQ(scalar("select concat(EMITIDA, ' ', round(VALOR_NF, 2)) from nfe_dados"), "S 20.00");
 }
@@ -276,13 +277,14 @@ TEST_F(FrmCadImportXmlDBTest, OnlyTheIssuersNoteThatTheAuthorityConfirmsIsRecord
        Autoridade::Confirma, naoConfiavel + "a autoridade que o emitiu não está entre as confiáveis."},
       {"signed with a person's certificate", "pessoa.pfx", "11222333000181", Autoridade::Confirma, deOutro},
       {"another issuer's note signed by that issuer", "outro_emitente.pfx", "11444777000161", Autoridade::Confirma,
-       deOutro},
+       "documento de outro emitente (CNPJ 11444777000161)"},
       {"signed with a certificate expired before the note", "vencido.pfx", "11222333000181", Autoridade::Confirma,
        naoConfiavel + "o certificado estava vencido na data de emissão da nota."},
       {"a key the authority never authorised", "empresa.pfx", "11222333000181", Autoridade::NaoConhece,
        "A SEFAZ não confirma esta nota: 217 - Rejeicao: NF-e nao consta na base de dados da SEFAZ."},
       {"another version of the key authorised", "empresa.pfx", "11222333000181", Autoridade::OutraVersao,
-       "A SEFAZ não confirma esta nota: 100 - Autorizado o uso da NF-e."},
+       "A SEFAZ guarda outro conteúdo para a chave 35240511222333000181650010000000861123456782: este arquivo foi "
+       "alterado ou assinado de novo; nada foi registrado."},
       {"the authority out of reach", "empresa.pfx", "11222333000181", Autoridade::SemResposta, "",
        "Não foi possível consultar a SEFAZ: ", ". A nota não foi resgatada."},
   };
@@ -353,11 +355,21 @@ TEST_F(FrmCadImportXmlDBTest, TheRescuedFileIsArchivedByteForByteWithTheRowItRec
   auto j = abrir(arquivo);
   ASSERT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
   ASSERT_GT(j->idnfe, 0);
+  // The file's note byte for byte, with the protocol as the authority's query wrote it.
+  const auto guardada = frontend::arquivo::lerAutorizada(*db, n.chave());
+  ASSERT_TRUE(guardada);
+  const auto nfe = [](const std::string& xml) {
+    const size_t de = xml.find("<NFe "), ate = xml.find("</NFe>");
+    return de == std::string::npos || ate == std::string::npos ? std::string() : xml.substr(de, ate + 6 - de);
+  };
+  EXPECT_NE(nfe(bytes), "");
+  EXPECT_EQ(nfe(*guardada), nfe(bytes));
+  EXPECT_EQ(testnota::nProtDe(*guardada), testnota::nProtDe(bytes));
+  EXPECT_NE(guardada->find("<verAplic>SP_NFE_PL009_V4</verAplic>"), std::string::npos) << *guardada;
   EXPECT_EQ(scalar("select concat(NFE_DADOS_ID, ' ', CHAVE, ' ', TIPO, ' ', PROTOCOLO, ' ', SHA256, ' ', TAMANHO) "
                    "from nfe_xml"),
-            std::to_string(j->idnfe) + " " + n.chave() + " autorizada 135240000012345 " + sha256(bytes) + " " +
-                std::to_string(bytes.size()));
-  EXPECT_EQ(frontend::arquivo::lerAutorizada(*db, n.chave()), bytes);
+            std::to_string(j->idnfe) + " " + n.chave() + " autorizada " + testnota::nProtDe(bytes) + " " +
+                sha256(*guardada) + " " + std::to_string(guardada->size()));
   EXPECT_EQ(scalar("select DIGEST_VALUE from nfe_xml"), testnota::digestDe(bytes));
 
   // Rescued again: the row is there, nothing more is stored.

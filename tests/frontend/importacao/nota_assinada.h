@@ -70,13 +70,25 @@ inline std::string digestDe(const std::string& xml) {
   return d[2].str();
 }
 
-// The same, and the stateful authority of `sefaz` made to know the note as the one it authorised
-// under its key (as when the shop's till sent it).
+// The protocol number a processed note's text carries.
+inline std::string nProtDe(const std::string& xml) {
+  std::smatch m;
+  if (!std::regex_search(xml, m, std::regex("<(\\w+:)?nProt>([^<]*)</"))) throw std::runtime_error("no nProt");
+  return m[2].str();
+}
+
+// The note authorised by the stateful authority of `sefaz` (as when the shop's till sent it): its
+// protocol carries the number the authority gave.
+inline std::string autorizadaPor(testsupport::FakeSefaz& sefaz, const NotaXml& n) {
+  const std::string xml = xmlAutorizado(n);
+  const std::string nProt = sefaz.authorise(n.chave(), digestDe(xml));
+  return std::regex_replace(xml, std::regex("<(\\w+:)?nProt>[0-9]*</"), "<$1nProt>" + nProt + "</");
+}
+
+// The same, written as `pasta`/<key>-nfe.xml; the file's path.
 inline std::string gravarAutorizada(const NotaXml& n, const std::filesystem::path& pasta,
                                     testsupport::FakeSefaz& sefaz) {
-  const std::string xml = xmlAutorizado(n);
-  sefaz.authorise(n.chave(), digestDe(xml));
-  return gravarArquivo(pasta, n.chave() + "-nfe.xml", xml);
+  return gravarArquivo(pasta, n.chave() + "-nfe.xml", autorizadaPor(sefaz, n));
 }
 
 // The fiscal settings of a shop in homologation in São Paulo (`ini`, the services table in the

@@ -87,8 +87,9 @@ TEST_F(DuplicidadeTest, TheNoteAfterTheLastNumberIsRecordedPrintedAndTheNumberAd
     const size_t impressos = preview.shown.size();
     const size_t pedidosAntes = sefaz.requests().size();
     // The authority holds the note authorised as filed.
-    sefaz.script(kConsulta, {visnfce::consultaComDigest(
-                                "135260000000999", visnfce::digest(testsupport::readFile(raiz / "Docs" / (k + "-nfe.xml"))))});
+    // The authority holds the note authorised as filed, under the protocol the file carries.
+    const std::string filed = testsupport::readFile(raiz / "Docs" / (k + "-nfe.xml"));
+    sefaz.script(kConsulta, {visnfce::consultaComDigest(testnota::nProtDe(filed), visnfce::digest(filed))});
     j.repararDuplicidade();
     // The file holds the authority's protocol, which proves nothing by itself: the authority is
     // asked about the key, nothing sent.
@@ -256,7 +257,12 @@ TEST_F(DuplicidadeTest, AProcessedFileIsRecordedOnlyWhenTheIssuerSignedItAndTheA
        "A SEFAZ não confirma esta nota: 217 - Rejeicao: NF-e nao consta na base de dados da SEFAZ."},
       {"another version authorised", nullptr,
        [](const std::string&) { return visnfce::consultaComDigest("135260000000913", "c3VhIG5vdGEgbmFvIGUgZXN0YT0="); },
-       "A SEFAZ não confirma esta nota: 100 - Autorizado o uso da NF-e."},
+       "A SEFAZ guarda outro conteúdo para a chave {chave}: este arquivo foi alterado ou assinado de novo; nada foi "
+       "registrado."},
+      {"the authority's protocol number differs from the file's", nullptr,
+       [](const std::string& d) { return visnfce::consultaComDigest("135260000000914", d); },
+       "A SEFAZ autorizou a chave {chave} com o protocolo 135260000000914, e o arquivo traz o protocolo {nProt}: nada "
+       "foi registrado."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
@@ -278,7 +284,9 @@ TEST_F(DuplicidadeTest, AProcessedFileIsRecordedOnlyWhenTheIssuerSignedItAndTheA
     const size_t impressos = preview.shown.size();
     auto& j = lista();
     j.repararDuplicidade();
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+    const std::string mensagem = platform::replaceAll(
+        platform::replaceAll(c.mensagem, "{chave}", k), "{nProt}", testnota::nProtDe(xml));
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{mensagem});
     EXPECT_EQ(j.idRecuperado, 0);
     EXPECT_EQ(j.modalResult, ModalResult::None);
     EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");

@@ -17,6 +17,7 @@
 #include "platform/report/preview/preview_port.h"
 #include "platform/text.h"
 #include "tests/frontend/config/estacoes_sem_certificado.h"
+#include "tests/frontend/importacao/nota_assinada.h"
 #include "tests/frontend/vis/vis_nfce_fixture.h"
 #include "tests/support/run_command.h"
 
@@ -929,18 +930,28 @@ TEST_F(FrmVisNfceTest, AReprintPrintsTheReceiptOfTheRowsFileAndAMissingFileAsksF
   lista(1).reimprimirCupom();
   EXPECT_EQ(preview.shown.size(), antes + 1);
   EXPECT_TRUE(ui.shown.empty());
-  // The archive lacked the note: this station's copy, passing the import's checks, is stored for
-  // every station.
+  // The archive lacked the note: this station's copy serves the reprint, but a reprint asks the
+  // authority nothing, so the copy enters the archive only once the shop's records vouch for it
+  // (the row's protocol and the signed version the till sent).
+  EXPECT_TRUE(frontend::arquivo::registros(*db, chave, frontend::arquivo::Tipo::Autorizada).empty());
+  const std::string copia = testsupport::readFile(raiz / "Docs" / (chave + "-nfe.xml"));
+  db->executarSql("update nfe_dados set PROTOCOLO = ? where NFE_DADOS_ID = 1",
+                  {QString::fromStdString(testnota::nProtDe(copia))});
+  const size_t de = copia.find("<NFe "), ate = copia.find("</NFe>");
+  ASSERT_NE(ate, std::string::npos);
+  frontend::arquivo::guardar(*db, frontend::arquivo::documentoAssinado(1, copia.substr(de, ate + 6 - de)));
+  lista(1).reimprimirCupom();
+  EXPECT_EQ(preview.shown.size(), antes + 2);
   EXPECT_EQ(frontend::arquivo::registros(*db, chave, frontend::arquivo::Tipo::Autorizada).size(), 1u);
   // Row 2's file is missing: the dialog, and note 240's file is not row 2's note.
   ui.answers = {(raiz / "Docs" / (chave + "-nfe.xml")).string()};
   lista(2).reimprimirCupom();
-  EXPECT_EQ(preview.shown.size(), antes + 1);
+  EXPECT_EQ(preview.shown.size(), antes + 2);
   EXPECT_EQ(ui.messages(), (std::vector<std::string>{"O arquivo escolhido é da NF-e " + chave +
                                                      ", não da nota selecionada (35260111222333000181650010000002411000002411). Nada foi enviado."}));
   ui.answers = {std::nullopt};
   lista(2).reimprimirCupom();
-  EXPECT_EQ(preview.shown.size(), antes + 1);
+  EXPECT_EQ(preview.shown.size(), antes + 2);
 }
 
 // The shop's archive in the database before this station's files: a station whose documents
