@@ -1,6 +1,6 @@
 // resgatar FILE [--user LOGIN]
 //   The NFC-e browser's "Resgatar xml" window with FILE chosen in its dialog: the row recorded,
-//   `resgate NFE_DADOS_ID=… CHAVENFE=… NUMERO=…` (nothing when no row was recorded), then the
+//   `resgate NFE_DADOS_ID=… CHAVENFE=… NUMERO=… PROTOCOLO=…` (nothing when no row was recorded), then the
 //   issuer's last NFC-e number, `nfe_info NUMERO=…`. Exit status 0 only when the note stands
 //   authorised in the database (recorded now or before), 1 otherwise. The window asks the
 //   authority of the settings (--ini, --ca) about the note's key before recording it.
@@ -66,10 +66,10 @@ int modoResgatar(std::vector<std::string> args) {
   p.ui.openWindow(janela::FrmCadImportXmlDB, {});
   if (idnfe > 0) {
     QSqlQuery r = p.dmDb->session().execBound(
-        "select NFE_DADOS_ID, CHAVENFE, NUMERO from nfe_dados where NFE_DADOS_ID = ?", {idnfe});
+        "select NFE_DADOS_ID, CHAVENFE, NUMERO, PROTOCOLO from nfe_dados where NFE_DADOS_ID = ?", {idnfe});
     if (r.next())
       imprimir("resgate NFE_DADOS_ID=" + texto(r.value(0)) + " CHAVENFE=" + texto(r.value(1)) +
-               " NUMERO=" + texto(r.value(2)));
+               " NUMERO=" + texto(r.value(2)) + " PROTOCOLO=" + texto(r.value(3)));
   }
   QSqlQuery n = p.dmDb->session().query("select NUMERO from nfe_info where NFE_EMITENTE_ID = 1 and MODELO = 65");
   imprimir("nfe_info NUMERO=" + (n.next() ? texto(n.value(0)) : std::string()));

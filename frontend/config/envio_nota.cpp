@@ -338,6 +338,16 @@ std::string mensagemIncerta(int tipoImpressao, long long numero, const std::stri
   return frase + "\nDetalhes: chave " + chave + ": " + semMnemonico(motivo);
 }
 
+std::string mensagemQuedaDepoisDoEnvio(int tipoImpressao, long long numero, bool conexaoCaiu) {
+  const std::string n = std::to_string(numero);
+  const std::string abertura = conexaoCaiu ? "A conexão com o banco de dados caiu depois do envio: "
+                                           : "Não foi possível gravar a resposta da SEFAZ: ";
+  return tipoImpressao == 4 ? abertura + "a NFC-e nº " + n +
+                                  " pode ter sido autorizada e será conferida na próxima venda (ou em NFC-e → "
+                                  "Transmitir para SEFAZ)."
+                            : abertura + "a NF-e nº " + n + " pode ter sido autorizada; confira-a em NF-e → Consultar.";
+}
+
 std::string semMnemonico(const std::string& texto) {
   // "&&" is a literal ampersand in a caption; a single "&" only marks the next letter.
   std::string r;
@@ -507,8 +517,8 @@ ResultadoEnvio enviarGuardadaEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, 
     // key, so the next query of it (the next sale's settling, for an NFC-e) records the answer.
     copiarVersaoAssinada(nf);
     r.desfecho = DesfechoEnvio::Incerta;
-    r.mensagem = std::string(linha.tipoImpressao == 4 ? kMsgPodeTerSidoAutorizadaNFCe : kMsgPodeTerSidoAutorizadaNFe) +
-                 "\r\nDetalhes: " + detalhesDoBanco(e);
+    const bool caiu = dynamic_cast<const platform::db::ConexaoNaoRefeita*>(&e) != nullptr;
+    r.mensagem = mensagemQuedaDepoisDoEnvio(linha.tipoImpressao, numero, caiu) + "\r\nDetalhes: " + detalhesDoBanco(e);
     return r;
   }
   return autorizada;

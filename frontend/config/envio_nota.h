@@ -86,10 +86,13 @@ std::string mensagemIncerta(int tipoImpressao, long long numero, const std::stri
 std::string semMnemonico(const std::string& texto);
 // A note sent and authorised whose answer the database could not take (the connection lost past
 // the reconnect's wait): the outcome is unknown to the shop's records, never "nothing was written".
-inline constexpr const char* kMsgPodeTerSidoAutorizadaNFCe =
-    "A nota pode ter sido autorizada; ela será conferida na próxima venda.";
-inline constexpr const char* kMsgPodeTerSidoAutorizadaNFe =
-    "A nota pode ter sido autorizada; confira-a em NF-e → Consultar.";
+// The database dropped after the note left for the authority, while its answer was being recorded:
+// "A conexão com o banco de dados caiu depois do envio: a NFC-e nº <n> pode ter sido autorizada e
+// será conferida na próxima venda (ou em NFC-e → Transmitir para SEFAZ)." (an NF-e: "…a NF-e nº <n>
+// pode ter sido autorizada; confira-a em NF-e → Consultar.") Never "nothing was written". When the
+// connection stood but the write failed (`conexaoCaiu` false) the sentence opens "Não foi possível
+// gravar a resposta da SEFAZ: …".
+std::string mensagemQuedaDepoisDoEnvio(int tipoImpressao, long long numero, bool conexaoCaiu = true);
 // "Nota autorizada, protocolo <nProt>, mas não foi possível gravar o arquivo <caminho>: <motivo>."
 std::string mensagemSemArquivo(const std::string& protocolo, const std::string& caminho, const std::string& motivo);
 // What the NF-e browser and window say of a note recorded authorised, which is neither changed nor

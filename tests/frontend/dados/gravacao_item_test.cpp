@@ -299,11 +299,14 @@ TEST_F(GravacaoItemTest, EveryRoadRecordsTheSameItemRowsAndNoteTotals) {
     // "Resgatar xml" of the NFC-e's authorised file into a second shop, which has none of its
     // products: product 0, the rest of each row whole.
     const std::string chave = scalar("select CHAVENFE from nfe_dados where NFE_DADOS_ID = " + std::to_string(venda));
-    const std::string arquivo = testnota::gravarArquivo(pasta.path(), chave + "-nfe.xml", processada(assinada, chave));
-    // The rescue asks the authority, which authorised the sale as F9 signed it.
+    // The rescue asks the authority, which authorised the sale as F9 signed it, under the protocol
+    // the file carries.
     testsupport::FakeSefaz sefaz{sefazteste::configuracao()};
     testnota::consultarNaAutoridade(*componentes, raiz.path(), sefaz);
-    sefaz.authorise(chave, testnota::digestDe(assinada));
+    const std::string nProt = sefaz.authorise(chave, testnota::digestDe(assinada));
+    const std::string arquivo = testnota::gravarArquivo(
+        pasta.path(), chave + "-nfe.xml",
+        std::regex_replace(processada(assinada, chave), std::regex("<nProt>[0-9]*</nProt>"), "<nProt>" + nProt + "</nProt>"));
     const std::vector<std::pair<std::string, std::function<long long()>>> resgates = {
         {"Resgatar xml",
          [&] {

@@ -47,7 +47,8 @@ TEST_F(BenchResgateTest, ResgatarPrintsTheRecordedRowOnceAndTheLastNumber) {
   EXPECT_EQ(status, 0);
   const std::string id = scalar("select NFE_DADOS_ID from nfe_dados");
   EXPECT_EQ(primeira, "arquivo: Abrir XML -> " + arquivo + "\nresgate NFE_DADOS_ID=" + id + " CHAVENFE=" + n.chave() +
-                          " NUMERO=77\nnfe_info NUMERO=77\n");
+                          " NUMERO=77 PROTOCOLO=" + testnota::nProtDe(testsupport::readFile(arquivo)) +
+                          "\nnfe_info NUMERO=77\n");
   // Recorded already, authorised: nothing written and the run ends well.
   EXPECT_EQ(resgatar(arquivo, &status),
             "arquivo: Abrir XML -> " + arquivo + "\nmensagem: essa NFC-e já existe no sistema\nnfe_info NUMERO=77\n");

@@ -691,7 +691,10 @@ TEST_F(EnvioNFCeAutoridadeTest, AnAuthorisedAnswerTheDatabaseCannotTakeIsToldAsM
   EXPECT_EQ(coluna(id, "EMITIDA"), "N");
   const auto mensagens = ui.messages();
   ASSERT_FALSE(mensagens.empty());
-  EXPECT_EQ(mensagens.back().rfind(std::string(frontend::kMsgPodeTerSidoAutorizadaNFCe) + "\r\nDetalhes: ", 0), 0u)
+  EXPECT_EQ(mensagens.back().rfind(frontend::mensagemQuedaDepoisDoEnvio(4, std::stoll(coluna(id, "NUMERO")), false) +
+                                       "\r\nDetalhes: ",
+                                   0),
+            0u)
       << mensagens.back();
   for (const auto& m : mensagens) EXPECT_EQ(m.find("Nada desta operação foi gravado"), std::string::npos) << m;
 
