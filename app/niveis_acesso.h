@@ -26,6 +26,7 @@ inline constexpr char CartaCorrecaoNFe[] = "carta de correção NF-e";  // its "
 inline constexpr char InutilizarNFe[] = "inutilizar NF-e";      // its "Inutilizar Numeração"
 inline constexpr char CancelarNFCe[] = "cancelar NFC-e";        // the NFC-e browser's "Cancelar NFC-e"
 inline constexpr char InutilizarNFCe[] = "inutilizar NFC-e";    // its "Inutilizar Numeração"
+inline constexpr char NotasARecuperar[] = "notas a recuperar";  // its "Notas a recuperar"
 inline constexpr char NovoProduto[] = "novo produto";           // the product editor on a new product
 // The product editor's price and tax boxes (see camposDePrecoETributacao): read-only above the
 // rule's level, and a save that changes one of them refused.

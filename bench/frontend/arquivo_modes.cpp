@@ -12,13 +12,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
 #include "app/dm_db.h"
 #include "frontend/dados/arquivo_xml.h"
+#include "app/niveis_acesso.h"
 #include "frontend/importacao/arquivo_estacao.h"
+#include "frontend/importacao/notas_a_recuperar.h"
 #include "programa.h"
 
 using namespace benchfe;
@@ -179,4 +182,40 @@ int modoArquivo(std::vector<std::string> args) {
   if (acao == "reparar") return reparar(comuns, args);
   if (acao == "ler") return ler(comuns, args);
   throw Uso("unknown action: " + acao + " (importar, faltando, reparar, ler)");
+}
+
+int modoNotasARecuperar(std::vector<std::string> args) {
+  namespace nr = frontend::notas_a_recuperar;
+  OpcoesComuns comuns = lerOpcoesComuns(args);
+  // Each --recuperar KEY, with the operator's file when --arquivo follows it.
+  std::vector<std::pair<std::string, std::optional<std::filesystem::path>>> pedidas;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--recuperar" && i + 1 < args.size()) {
+      pedidas.emplace_back(args[++i], std::nullopt);
+    } else if (args[i] == "--arquivo" && i + 1 < args.size() && !pedidas.empty() && !pedidas.back().second) {
+      pedidas.back().second = std::filesystem::path(args[++i]);
+    } else {
+      throw Uso("unknown option: " + args[i] + " (--recuperar KEY [--arquivo FILE])");
+    }
+  }
+  Programa p(comuns);
+  if (recusado(p, niveis_acesso::acao::NotasARecuperar)) return 1;
+  const std::vector<nr::NotaARecuperar> notas = nr::listar(*p.dmDb);
+  for (const nr::NotaARecuperar& n : notas)
+    imprimir("a-recuperar MODELO=" + std::to_string(n.modelo) + " SERIE=" + std::to_string(n.serie) +
+             " NUMERO=" + std::to_string(n.numero) + " CHAVE=" + n.chave + " ORIGEM=" + n.origem +
+             " DOCUMENTO=" + (n.documento ? "arquivo" : "nenhum"));
+  imprimir("notas-a-recuperar: " + std::to_string(notas.size()));
+  int rc = 0;
+  for (const auto& [chave, arquivo] : pedidas) {
+    const nr::Recuperacao r = nr::recuperar(*p.fctx, chave, arquivo);
+    if (r.recuperada) {
+      imprimir("recuperada CHAVE=" + chave + " NFE_DADOS_ID=" + std::to_string(r.nfeDadosId) +
+               " NUMERO=" + std::to_string(r.numero));
+    } else {
+      imprimir("nao-recuperada CHAVE=" + chave + " MOTIVO=" + linha(r.motivo));
+      rc = 1;
+    }
+  }
+  return rc;
 }

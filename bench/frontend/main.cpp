@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
       {"import-bench", &modoImportBench},
       {"vis-nfce", &modoVisNfce},
       {"arquivo", &modoArquivo},
+      {"notas-a-recuperar", &modoNotasARecuperar},
   };
   auto modo = argc > 1 ? modos.find(argv[1]) : modos.end();
   if (modo == modos.end()) {

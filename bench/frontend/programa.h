@@ -158,3 +158,4 @@ int modoImport(std::vector<std::string> args);
 int modoImportBench(std::vector<std::string> args);
 int modoVisNfce(std::vector<std::string> args);
 int modoArquivo(std::vector<std::string> args);
+int modoNotasARecuperar(std::vector<std::string> args);

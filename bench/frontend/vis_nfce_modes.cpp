@@ -62,6 +62,8 @@ int modoVisNfce(std::vector<std::string> args) {
   j.FormCreate();
   if (!j.erroLeitura.empty()) ui.error(j.erroLeitura);
   j.FormActivate();
+  // As the list's window tells a level-1 user at its opening.
+  j.avisarNotasARecuperar();
   vis::imprimirAbertura(abertura, j);
   // A resend ends well only with the note authorised (also when its file could not be written).
   std::optional<long long> reenviada;

@@ -1,4 +1,5 @@
 #include "frontend/importacao/arquivo_estacao.h"
+#include "frontend/importacao/notas_a_recuperar.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -441,6 +442,10 @@ void aoEntrar(FiscalContext& fctx, Ui& ui, const std::string& permissao) {
   try {
     guardarDocumentosDaEstacao(fctx, ui);
     completarNotasSemXml(fctx, ui, permissao);
+    // The notes the authority holds that the books lack, told to who may recover them.
+    if (niveis_acesso::nivel(permissao) == 1)
+      if (const std::string aviso = notas_a_recuperar::aviso(notas_a_recuperar::listar(fctx.app.dmDb)); !aviso.empty())
+        ui.message(aviso, Ui::Icon::Warning);
   } catch (const std::exception& e) {
     ui.error(e.what());
   }

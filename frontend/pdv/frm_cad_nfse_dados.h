@@ -37,6 +37,7 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/dados/valor_item.h"
+#include "frontend/importacao/notas_a_recuperar.h"
 #include "frontend/pdv/venda_pdv.h"
 #include "platform/currency.h"
 #include "platform/datetime.h"
@@ -280,7 +281,7 @@ class FrmCadNFSeDados : public FormController {
   // na SEFAZ; tentando o próximo…") as it goes, each number logged (kAcaoNumeroOcupado); past that,
   // kMsgNumeracaoAtrasada.
   static constexpr int kMaxNumerosOcupados = 20;
-  static constexpr const char* kAcaoNumeroOcupado = "NFC-e número ocupado na SEFAZ";
+  static constexpr const char* kAcaoNumeroOcupado = frontend::notas_a_recuperar::kAcaoNumeroOcupado;
   static std::string mensagemNumeroOcupado(long long numero);
   // "A numeração da série <s> está atrás da SEFAZ (a nota nº <n> já foi autorizada com a chave
   // <chave>). Recupere as notas emitidas depois do último backup com "Resgatar xml" e tente de novo."

@@ -1,5 +1,7 @@
 #include "frontend/vis/frm_vis_nfce.h"
 
+#include <cstdio>
+
 #include <filesystem>
 #include <stdexcept>
 
@@ -13,6 +15,8 @@
 #include "frontend/relatorios/processo_contabil.h"
 #include "frontend/vis/frm_fil_nfe.h"
 #include "frontend/vis/vis_notas.h"
+#include "frontend/importacao/notas_a_recuperar.h"
+#include "app/niveis_acesso.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -44,6 +48,18 @@ void FrmVisNFCe::abriqry() {
 void FrmVisNFCe::FormActivate() {
   if (listaDesatualizada_) abriqry();
   prepararMenuDaGrade();
+}
+
+void FrmVisNFCe::avisarNotasARecuperar() {
+  // Only who may recover them is told; the list's opening is not held up by a failure here.
+  if (niveis_acesso::nivel(ctx.usuario.sPermiID) != 1) return;
+  std::string aviso;
+  try {
+    aviso = frontend::notas_a_recuperar::aviso(frontend::notas_a_recuperar::listar(ctx.dmDb));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "notas a recuperar: %s\n", e.what());
+  }
+  if (!aviso.empty()) ui.message(aviso, Ui::Icon::Warning);
 }
 
 void FrmVisNFCe::BtnNovoClick() {

@@ -77,6 +77,9 @@ class FrmVisNFCe : public FrmVisMod {
   // issued, sent or changed since it was last read (a window that records notes was opened from
   // here); the actions that change a row read it again themselves.
   void FormActivate();
+  // At the list's opening, a level-1 user is told of the notes the authority holds that the books
+  // lack ("A SEFAZ tem 1 nota que não está no banco de dados (…). Abra NFC-e → Notas a recuperar.").
+  void avisarNotasARecuperar();
   void BtnNovoClick() override;
   void BtnAlterarClick() override;
   void BtnExcluirClick() override;  // the base check only: this window deletes nothing

@@ -105,4 +105,5 @@ void FrmVisNFCeView::aoMostrar() {
     }
   });
   rodar([this] { c_.FormActivate(); });
+  rodar([this] { c_.avisarNotasARecuperar(); });
 }

@@ -1,0 +1,53 @@
+#pragma once
+// "Notas a recuperar": the NFC-e the authority holds authorised that the shop's books lack. The
+// database forgot them (a restore of an older backup, a till whose recording never finished), and
+// the authority refuses their numbers again, so each must be recorded before the books add up:
+//   - keys F9 met as the holder of a number it tried ("número ocupado", 539), confirmed by the
+//     authority and logged, when no row holds them;
+//   - authorised documents the login's import took into the archive, the authority confirming them,
+//     for a key no row holds.
+// Each is recovered from the archive's document, or from a file the operator picks that carries its
+// key; either way through the shop's one rule for documents (documento_autorizado.h), then recorded
+// as "Resgatar xml" records a note.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+class DmDb;
+struct FiscalContext;
+
+namespace frontend::notas_a_recuperar {
+
+struct NotaARecuperar {
+  int modelo = 65, serie = 0;
+  long long numero = 0;
+  std::string chave;
+  std::string origem;      // "sefaz" (F9 met its number) or "arquivo" (a station's file, confirmed)
+  bool documento = false;  // the archive holds its authorised document
+};
+
+// Oldest number first.
+std::vector<NotaARecuperar> listar(DmDb& db);
+
+// "A SEFAZ tem 1 nota que não está no banco de dados (NFC-e nº 7, série 1). Abra NFC-e → Notas a
+// recuperar." ("… tem N notas … (a primeira: NFC-e nº 7, série 1) …"); empty when there are none.
+std::string aviso(const std::vector<NotaARecuperar>& notas);
+
+struct Recuperacao {
+  bool recuperada = false;
+  long long nfeDadosId = 0, numero = 0;
+  std::string motivo;  // the operator's text when not recovered
+};
+
+// Recovers the note of `chave`: from `arquivo` when given (it must carry that key), else from the
+// archive's document.
+Recuperacao recuperar(FiscalContext& fctx, const std::string& chave,
+                      const std::optional<std::filesystem::path>& arquivo = std::nullopt);
+
+inline constexpr const char* kTitulo = "Notas a recuperar";
+// The log's action of a number F9 found held at the authority by another key (its CAMPOCHAR).
+inline constexpr const char* kAcaoNumeroOcupado = "NFC-e número ocupado na SEFAZ";
+
+}  // namespace frontend::notas_a_recuperar
