@@ -1657,10 +1657,19 @@ load_backup() {
     rm -f -- "$errors"
     die "a restauração de $file falhou; $nothing"
   fi
+  # A whole dump of some other database is no backup of the shop's: it is refused before the
+  # migrations would try to reshape it.
+  DBNAME=$db
+  local facts tables versioned others core
+  facts=$(database_facts) || die "não foi possível ler as tabelas carregadas de $file; $nothing"
+  read -r tables versioned others core <<<"$facts"
+  if [[ $(database_verdict "$tables" "$versioned" "$others" "$core") != adotar ]]; then
+    rm -f -- "$errors"
+    die "O arquivo $file não é um backup do banco deste programa; $nothing"
+  fi
   # The program's backups hold the tables alone (a station may not read the routines' bodies nor
   # the triggers): the routines and triggers come from db/, at the version of these scripts, so a
   # backup of an older version is brought up to it first, as a start would.
-  DBNAME=$db
   DB_VERSION=""
   migrate
   load_schema_routines "$db" 2>"$errors" || {
