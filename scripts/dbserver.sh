@@ -1012,9 +1012,14 @@ load_passwords() {
 # change rows, never drop or reshape the database, and only this script migrates. Without TRIGGER
 # and SELECT on mysql.proc this server version shows the dump no trigger and no routine's body, so
 # the program's backups hold the tables alone and restore loads the routines and triggers from db/.
-readonly STATION_PRIVILEGES="SELECT, INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES, LOCK TABLES, SHOW VIEW"
+# The rows' changes (STATION_TABLE_PRIVILEGES) are given table by table, so the tables only this
+# script writes (STATION_READ_ONLY_TABLES: the database's identity and the record of its restores)
+# are read and never written at a station; a table a migration adds gets them at the next start.
+readonly STATION_PRIVILEGES="SELECT, EXECUTE, CREATE TEMPORARY TABLES, LOCK TABLES, SHOW VIEW"
+readonly STATION_TABLE_PRIVILEGES="INSERT, UPDATE, DELETE"
+readonly STATION_READ_ONLY_TABLES="'identidade_banco', 'restauracao_registro'"
 # Every other privilege a database can carry: what earlier versions gave the stations, and more.
-readonly STATION_NOT_PRIVILEGES="CREATE, DROP, REFERENCES, INDEX, ALTER, CREATE VIEW, CREATE ROUTINE, ALTER ROUTINE, EVENT, TRIGGER, DELETE HISTORY, GRANT OPTION"
+readonly STATION_NOT_PRIVILEGES="INSERT, UPDATE, DELETE, CREATE, DROP, REFERENCES, INDEX, ALTER, CREATE VIEW, CREATE ROUTINE, ALTER ROUTINE, EVENT, TRIGGER, DELETE HISTORY, GRANT OPTION"
 
 # The statements that give account $1 the station's privileges on database $2 and nothing else.
 # With a third argument "add" (install on a shop's server, where the same account may already hold
@@ -1041,6 +1046,15 @@ station_grants() {
     printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %s;\n" "$account"
   fi
   printf "GRANT %s ON \`%s\`.* TO %s;\n" "$STATION_PRIVILEGES" "$db" "$account"
+  local tables table
+  tables=$(client -N -B -e "SELECT table_name FROM information_schema.tables
+      WHERE table_schema = '$db' AND table_type IN ('BASE TABLE', 'SEQUENCE')
+        AND table_name NOT IN ($STATION_READ_ONLY_TABLES) ORDER BY table_name") ||
+    die "não foi possível ler as tabelas do banco $db"
+  while IFS= read -r table; do
+    [[ -n $table ]] || continue
+    printf "GRANT %s ON \`%s\`.\`%s\` TO %s;\n" "$STATION_TABLE_PRIVILEGES" "$db" "$table" "$account"
+  done <<<"$tables"
   [[ $mode != add ]] || printf "REVOKE %s ON \`%s\`.* FROM %s;\n" "$STATION_NOT_PRIVILEGES" "$db" "$account"
 }
 
