@@ -1784,6 +1784,9 @@ drop_triggers() {
       FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '$1'"
 }
 
+# How long the swap waits for a table another connection holds.
+readonly SWAP_LOCK_SECONDS=20
+
 # Puts the tables of database $2 (loaded and whole) in the place of those of database $1, moving
 # these to the empty database $3, in one RENAME TABLE: the server makes all of it or none. A table
 # with triggers cannot change database, so the triggers of both go first; then $1 gets the
@@ -1804,13 +1807,17 @@ swap_tables() {
     die "não foi possível ler as tabelas dos bancos $live e $scratch; nada foi alterado."
   [[ -n $rename_in ]] || die "o backup não trouxe tabelas; nada foi alterado."
   local rename="RENAME TABLE ${rename_out:+$rename_out, }$rename_in;"
-  if ! printf '%s\n%s\n%s\n' "$drops_scratch" "$drops_live" "$rename" | client 2>"$errors"; then
+  # A station still in a transaction on a table holds it: rather than wait for it, the swap fails
+  # and changes nothing.
+  if ! printf 'SET SESSION lock_wait_timeout = %d;\n%s\n%s\n%s\n' "$SWAP_LOCK_SECONDS" "$drops_scratch" \
+    "$drops_live" "$rename" | client 2>"$errors"; then
     cut -c 1-500 "$errors" >&2
-    # The rename made nothing: the live triggers dropped are made again.
+    # The rename made nothing: the live triggers dropped are made again (waiting for the tables
+    # as long as it takes).
     drops_live=$(drop_triggers "$live") || true
     printf '%s\n' "$drops_live" "$triggers" | client --database="$live" 2>>"$errors" ||
-      die "a troca das tabelas falhou e os gatilhos do banco $live não puderam ser refeitos (rode dbserver.sh start); os dados não foram alterados."
-    die "a troca das tabelas falhou; nada foi alterado no banco $live."
+      die "a troca das tabelas falhou e os gatilhos do banco $live não puderam ser refeitos; os dados não foram alterados. Rode a restauração de novo com o programa fechado em todas as estações."
+    die "a troca das tabelas falhou (o programa está aberto em alguma estação?); nada foi alterado no banco $live."
   fi
   if ! load_schema_routines "$live" 2>"$errors"; then
     cut -c 1-500 "$errors" >&2
