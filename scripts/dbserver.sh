@@ -1633,7 +1633,7 @@ database_exists() {
 # after which notes may be missing. One transaction.
 record_restore() {
   local file=$1 db=$2 name
-  name=$(realpath -- "$file")
+  name=$(realpath -s -- "$file")
   client --database="$db" <<SQL
 START TRANSACTION;
 INSERT INTO identidade_banco (ID, IDENTIDADE, CRIADO_EM, ORIGEM) VALUES (1, UUID(), NOW(), 'restaurado')

@@ -289,8 +289,21 @@ TEST_F(DbserverRede, AStationsBackupRestoresWithTheSameTablesRoutineBodiesAndTri
   EXPECT_TRUE(contem(comoRoot(s(), "SELECT GROUP_CONCAT(TRIGGER_NAME ORDER BY 1) FROM information_schema.TRIGGERS "
                                    "WHERE TRIGGER_SCHEMA = 'copia_estacao'"),
                      "financeiro_bi"));
+  // The same rows, but for the restore's own: the copy's identity and its record of the backup's
+  // last authorised numbers.
   const auto colunas = colunasDe(*vivo);
-  EXPECT_TRUE(linhas(*copia, colunas) == linhas(*vivo, colunas));
+  auto linhasDaCopia = linhas(*copia, colunas);
+  auto linhasVivas = linhas(*vivo, colunas);
+  for (const char* t : {"identidade_banco", "restauracao_registro"}) {
+    EXPECT_NE(linhasDaCopia.at(t), linhasVivas.at(t)) << t;
+    linhasDaCopia.erase(t);
+    linhasVivas.erase(t);
+  }
+  EXPECT_TRUE(linhasDaCopia == linhasVivas);
+  EXPECT_EQ(comoRoot(s(), "SELECT CONCAT(MODELO, '/', SERIE, ' ', ULTIMO_NUMERO, ' ', ARQUIVO = '" + arquivo.string() +
+                              "') FROM copia_estacao.restauracao_registro ORDER BY RESTAURACAO_ID"),
+            "55/1 7 1\n55/4 3 1\n65/1 142 1\n65/2 143 1\n");
+  EXPECT_EQ(comoRoot(s(), "SELECT ORIGEM FROM copia_estacao.identidade_banco"), "restaurado\n");
   // The copy's triggers run: a new finance row gets its total.
   comoRoot(s(), "INSERT INTO copia_estacao.financeiro (DE_ID, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI, VALOR, VALORMULTA) "
                 "VALUES (1, '2026-12-11', '2026-12-11', 4, 1)");
