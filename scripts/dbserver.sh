@@ -75,13 +75,19 @@
 # restore reads a manual backup (which carries CREATE DATABASE and USE of the database it came
 # from) or an exit backup (the tables only; compressed, *.gz, read through gzip, or the plain file
 # of earlier versions) and loads it into DATABASE, which must not exist yet:
-# the live database is never written. A file that is not a whole dump of the program's tool is
-# refused before anything is written, and a load that fails drops the half-loaded database. The
+# the live database is never written. A file that is not a whole dump of the program's tool, or a
+# dump of a database that is not the program's, is refused before anything is written, and a load
+# that fails drops the half-loaded database. The
 # program's backups hold the tables alone (a station may not read the routines' bodies nor the
 # triggers): after the rows, a backup of an older version is brought up by the migrations and the
-# routines and triggers of db/schema.sql are created. It ends by printing the row counts of the
+# routines and triggers of db/schema.sql are created. The restored database gets an identity of
+# its own (identidade_banco) and a record of the backup's last authorised numbers
+# (restauracao_registro). It ends by printing the row counts of the
 # main tables and the last authorised NFC-e and NF-e the backup holds, since notes authorised
 # after it must be rescued before the tills take their numbers again.
+# With --replace, DATABASE must exist (the live one, say) and is replaced, after the operator typed
+# its name and a safety dump of it was written to DIR: the backup is loaded as above into a
+# scratch database, and only then are the tables swapped in one RENAME TABLE (replace_database).
 set -euo pipefail
 
 readonly ROOT_PASSWORD=302219

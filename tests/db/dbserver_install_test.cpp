@@ -177,14 +177,16 @@ TEST_F(DbserverInstall, CreatesADatabaseShapedAsAFreshPrivateOneAndAStationFolde
   // The rows' changes, table by table: every table but the two only the server script writes.
   const std::string porTabela = loja().sql(
       "SELECT CONCAT(TABLE_SCHEMA, ' ', COUNT(*) * 3) FROM information_schema.TABLES WHERE TABLE_SCHEMA IN ('nova', "
-      "'segunda') AND TABLE_NAME NOT IN ('identidade_banco', 'restauracao_registro') GROUP BY 1 ORDER BY 1");
-  const std::string estacao = "GRANTEE = '''vondrel_estacao''@''%'''";
+      "'segunda') AND TABLE_NAME NOT IN ('identidade_banco', 'restauracao_registro') "
+      "GROUP BY TABLE_SCHEMA ORDER BY TABLE_SCHEMA");
+  const std::string daConta = "GRANTEE = '''vondrel_estacao''@''%'''";
   EXPECT_EQ(loja().sql("SELECT CONCAT(TABLE_SCHEMA, ' ', GROUP_CONCAT(PRIVILEGE_TYPE ORDER BY PRIVILEGE_TYPE)) "
-                       "FROM information_schema.SCHEMA_PRIVILEGES WHERE " + estacao +
+                       "FROM information_schema.SCHEMA_PRIVILEGES WHERE " + daConta +
                        " GROUP BY TABLE_SCHEMA ORDER BY 1; SELECT CONCAT(TABLE_SCHEMA, ' ', COUNT(*)) FROM "
-                       "information_schema.TABLE_PRIVILEGES WHERE " + estacao +
-                       " AND PRIVILEGE_TYPE IN ('INSERT', 'UPDATE', 'DELETE') GROUP BY 1 ORDER BY 1; SELECT COUNT(*) "
-                       "FROM information_schema.TABLE_PRIVILEGES WHERE " + estacao +
+                       "information_schema.TABLE_PRIVILEGES WHERE " + daConta +
+                       " AND PRIVILEGE_TYPE IN ('INSERT', 'UPDATE', 'DELETE') GROUP BY TABLE_SCHEMA "
+                       "ORDER BY TABLE_SCHEMA; SELECT COUNT(*) "
+                       "FROM information_schema.TABLE_PRIVILEGES WHERE " + daConta +
                        " AND (TABLE_SCHEMA = 'mysql' OR TABLE_NAME IN ('identidade_banco', 'restauracao_registro') "
                        "OR PRIVILEGE_TYPE NOT IN ('INSERT', 'UPDATE', 'DELETE'))"),
             "nova " + daEstacao + "\nsegunda " + daEstacao + "\n" + porTabela + "0\n");

@@ -66,9 +66,11 @@ std::string identidade(DmDb& db) {
 std::string rotinas(DmDb& db, const std::string& banco) {
   return db.getCampoTabela(
       "select group_concat(n order by n separator '|') from (select concat(ROUTINE_NAME, ' ', ROUTINE_TYPE) n "
-      "from information_schema.ROUTINES where ROUTINE_SCHEMA = '" + banco +
+      "from information_schema.ROUTINES where ROUTINE_SCHEMA = '" +
+      banco +
       "' union all select concat(TRIGGER_NAME, ' TRIGGER') from information_schema.TRIGGERS "
-      "where TRIGGER_SCHEMA = '" + banco + "') x");
+      "where TRIGGER_SCHEMA = '" +
+      banco + "') x");
 }
 
 fs::path pastaDoServidor() {
@@ -177,20 +179,22 @@ class RestauracaoSubstituindo : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(RestauracaoSubstituindo, TheConfirmedReplaceHoldsTheBackupWithANewIdentityAndKeepsTheOldDatabaseInItsSafetyCopy) {
+TEST_F(RestauracaoSubstituindo,
+       TheConfirmedReplaceHoldsTheBackupWithANewIdentityAndKeepsTheOldDatabaseInItsSafetyCopy) {
   const auto r = restaurar(backup, vivo, "--replace", pasta / "sim");
   ASSERT_EQ(r.status, 0) << r.output;
 
   // The database as it stood, the question, the safety copy, the backup's counts and last notes.
-  const std::string antes =
-      "O banco " + vivo + " tem hoje:\ncadastro: " + "(?:\\d+)\nproduto: \\d+\nnota: 2\nmovimento: 0\n"
-      "movimento_estoque: 2\nfinanceiro: 1\nnfe_dados: 7\nusuario: \\d+\nnfe_xml: 0\n"
-      "Última NFC-e autorizada: nº 6, série 1; última NF-e autorizada: nº 9, série 1.\n"
-      "Substituir o banco " + vivo + " pelo backup " + backup.string() +
-      "\\? Digite o nome do banco para confirmar: \n";
+  const std::string antes = "O banco " + vivo + " tem hoje:\ncadastro: " +
+                            "(?:\\d+)\nproduto: \\d+\nnota: 2\nmovimento: 0\n"
+                            "movimento_estoque: 2\nfinanceiro: 1\nnfe_dados: 7\nusuario: \\d+\nnfe_xml: 0\n"
+                            "Última NFC-e autorizada: nº 6, série 1; última NF-e autorizada: nº 9, série 1.\n"
+                            "Substituir o banco " +
+                            vivo + " pelo backup " + backup.string() + "\\? Digite o nome do banco para confirmar: \n";
   const std::string depois =
       "Banco " + vivo + " substituído pelo backup " + backup.string() + ".\nCópia de segurança do banco anterior: (" +
-      pastaDoServidor().string() + "/antes-da-restauracao-" + vivo + "-\\d{8}-\\d{6}\\.sql\\.gz)\\.\n"
+      pastaDoServidor().string() + "/antes-da-restauracao-" + vivo +
+      "-\\d{8}-\\d{6}\\.sql\\.gz)\\.\n"
       "cadastro: \\d+\nproduto: \\d+\nnota: 1\nmovimento: 0\nmovimento_estoque: 1\nfinanceiro: 1\nnfe_dados: 6\n"
       "usuario: \\d+\nnfe_xml: 0\n"
       "Atenção: notas autorizadas depois deste backup não estão no banco restaurado \\(última NFC-e do backup: nº 5, "
@@ -250,8 +254,8 @@ TEST_F(RestauracaoSubstituindo, TheConfirmedReplaceHoldsTheBackupWithANewIdentit
   EXPECT_EQ(db->getCampoTabela("select VALORTOTAL from financeiro order by FINANCEIRO_ID desc limit 1"), "5");
   const std::string estoque = "select qtd_estoque from estoque where PRODUTO_ID = " + produto;
   EXPECT_EQ(db->getCampoTabela(estoque), "4");
-  db->executarSql("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) values (" +
-                  produto + ", '2026-01-13', -1.5, 'NOTA_SAIDA', '3')");
+  db->executarSql("insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID) values (" + produto +
+                  ", '2026-01-13', -1.5, 'NOTA_SAIDA', '3')");
   EXPECT_EQ(db->getCampoTabela(estoque), "2.5");
   EXPECT_NE(db->getCampoTabela("select NOVACHAVE()"), "");
 
@@ -269,9 +273,10 @@ TEST_F(RestauracaoSubstituindo, EveryRefusalAndEveryFailureBeforeTheSwapLeavesTh
   const std::string sql = readFile(backup);
   writeFile(pasta / "cortado.sql", sql.substr(0, sql.size() / 2));
   // A whole dump of the program's tool, of a database that is not the shop's.
-  writeFile(pasta / "outro.sql",
-            "-- MariaDB dump 10.19  Distrib 10.11.0-MariaDB\n--\n-- Host: localhost    Database: outro\n"
-            "CREATE TABLE `nota` (`X` varchar(3));\nINSERT INTO `nota` VALUES ('a');\n-- Dump completed on 2026-01-12\n");
+  writeFile(
+      pasta / "outro.sql",
+      "-- MariaDB dump 10.19  Distrib 10.11.0-MariaDB\n--\n-- Host: localhost    Database: outro\n"
+      "CREATE TABLE `nota` (`X` varchar(3));\nINSERT INTO `nota` VALUES ('a');\n-- Dump completed on 2026-01-12\n");
   // A backup whose load fails half-way: a statement the server refuses among the rows.
   const size_t meio = sql.find("\nINSERT INTO `nota`");
   ASSERT_NE(meio, std::string::npos);
@@ -288,11 +293,11 @@ TEST_F(RestauracaoSubstituindo, EveryRefusalAndEveryFailureBeforeTheSwapLeavesTh
   struct Caso {
     const char* nome;
     fs::path arquivo;
-    std::string entrada;    // file of standard input
-    std::string antes;      // shell text before the script
-    std::string texto;      // in the output
-    bool perguntou;         // the question was asked
-    bool copia;             // a safety copy stays (written before the failure)
+    std::string entrada;  // file of standard input
+    std::string antes;    // shell text before the script
+    std::string texto;    // in the output
+    bool perguntou;       // the question was asked
+    bool copia;           // a safety copy stays (written before the failure)
   } casos[] = {
       {"another name typed", backup, "errado", "", "Nada foi alterado.", true, false},
       {"the name in other letters", backup, "maiusculas", "", "Nada foi alterado.", true, false},
@@ -301,8 +306,8 @@ TEST_F(RestauracaoSubstituindo, EveryRefusalAndEveryFailureBeforeTheSwapLeavesTh
       {"the dump tool failing", backup, "sim", "PATH='" + (pasta / "bin").string() + "':$PATH; ", semCopia, true,
        false},
       {"a cut backup", pasta / "cortado.sql", "sim", "",
-       "dbserver.sh: O arquivo " + (pasta / "cortado.sql").string() + " está incompleto: o backup não terminou.",
-       false, false},
+       "dbserver.sh: O arquivo " + (pasta / "cortado.sql").string() + " está incompleto: o backup não terminou.", false,
+       false},
       {"another database's dump", pasta / "outro.sql", "sim", "",
        "dbserver.sh: O arquivo " + (pasta / "outro.sql").string() +
            " não é um backup do banco deste programa; nada foi alterado no banco " + vivo + ".",
