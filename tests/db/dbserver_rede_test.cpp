@@ -180,10 +180,10 @@ TEST_F(DbserverRede, TheStationAccountsHoldTheProgramsPrivilegesOnItsDatabaseAnd
   r = naEstacao(s().estacao(), "INSERT INTO corvanexdb.arquivolog (ACAO) VALUES ('estacao'); "
                                "UPDATE corvanexdb.arquivolog SET CAMPOSTRING = 'x' WHERE ACAO = 'estacao'; "
                                "DELETE FROM corvanexdb.arquivolog WHERE ACAO = 'estacao'; "
-                               "SELECT corvanexdb.NOVACHAVE() > 0, NEXTVAL(corvanexdb.novachave_seq) > 0; "
+                               "SELECT corvanexdb.NOVACHAVE() > 0; SELECT NEXTVAL(corvanexdb.novachave_seq) > 0; "
                                "SELECT COUNT(*), LENGTH(MAX(IDENTIDADE)) FROM corvanexdb.identidade_banco; "
                                "SELECT COUNT(*) >= 0 FROM corvanexdb.restauracao_registro");
-  EXPECT_EQ(r.texto, "1\t1\n1\t36\n1\n");
+  EXPECT_EQ(r.texto, "1\n1\n1\t36\n1\n");
   r = naEstacao(s().estacao(), "SELECT COUNT(*) FROM mysql.user");
   EXPECT_TRUE(contem(r.texto, "command denied")) << r.texto;
 }
