@@ -337,6 +337,40 @@ TEST_F(DbserverRede, ABackupOfAnOlderVersionRestoresAtTodaysShapeWithItsRoutines
   comoRoot(s(), "DROP DATABASE antiga_copia");
 }
 
+// restore --replace of the live database while the network is served: the database keeps its name,
+// so the stations' files and their grants, table by table, go on working after the swap; what they
+// read is the backup's, under a new identity they may read and not change.
+TEST_F(DbserverRede, ReplacingTheLiveDatabaseKeepsTheStationsFilesAndGrants) {
+  TempDir pasta;
+  const fs::path arquivo = pasta / "vivo.sql";
+  const auto d = runCommand("cd '" + s().pasta().string() +
+                            "' && mariadb-dump --defaults-file=client.cnf --single-transaction --hex-blob -c -e "
+                            "--skip-routines --skip-triggers --databases corvanexdb > '" + arquivo.string() + "' 2>&1");
+  ASSERT_EQ(d.status, 0) << d.output;
+  const std::string identidade = "SELECT CONCAT(IDENTIDADE, ' ', ORIGEM) FROM corvanexdb.identidade_banco";
+  const std::string antes = naEstacao(s().estacao(), identidade).texto;
+  comoRoot(s(), "INSERT INTO corvanexdb.nota (VALOR) VALUES (77)");
+  writeFile(pasta / "sim", "corvanexdb\n");
+  const auto r = runCommand("'" + fonte("scripts/dbserver.sh").string() + "' restore '" + s().pasta().string() +
+                            "' '" + arquivo.string() + "' corvanexdb --replace < '" + (pasta / "sim").string() +
+                            "' 2>&1");
+  ASSERT_EQ(r.status, 0) << r.output;
+  for (const auto& e : fs::directory_iterator(s().pasta()))
+    if (e.path().filename().string().rfind("antes-da-restauracao-corvanexdb-", 0) == 0) fs::remove(e.path());
+
+  const Saida depois = naEstacao(s().estacao(), "SELECT COUNT(*) FROM corvanexdb.nota WHERE VALOR = 77; "
+                                                "INSERT INTO corvanexdb.nota (VALOR) VALUES (78); "
+                                                "SELECT COUNT(*) FROM corvanexdb.nota WHERE VALOR = 78; " +
+                                                    identidade);
+  ASSERT_EQ(depois.status, 0) << depois.texto;
+  EXPECT_TRUE(contem(depois.texto, "0\n1\n")) << depois.texto;
+  EXPECT_TRUE(contem(depois.texto, " restaurado\n")) << depois.texto;
+  EXPECT_NE(depois.texto.substr(4, 36), antes.substr(0, 36));
+  const Saida recusa = naEstacao(s().estacao(), "UPDATE corvanexdb.identidade_banco SET ORIGEM = 'criado'");
+  EXPECT_TRUE(contem(recusa.texto, "UPDATE command denied")) << recusa.texto;
+  EXPECT_EQ(privilegios(s(), "'vondrel_estacao'@'%'"), privilegiosDaEstacao(s()));
+}
+
 TEST_F(DbserverRede, ALaterStartWithoutOptionsServesTheSameWayAndKeepsTheStationFiles) {
   const std::string cnf = readFile(s().estacao() / "conexao.cnf");
   const std::string ca = readFile(s().estacao() / "ca.pem");
