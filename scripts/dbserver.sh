@@ -1790,22 +1790,24 @@ drop_triggers() {
       FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '$1'"
 }
 
-# How long the swap waits for a table another connection holds.
-readonly SWAP_LOCK_SECONDS=20
+# How long the swap waits for a table another connection holds (CORVANEX_RESTORE_LOCK_SECONDS, for
+# the tests).
+readonly SWAP_LOCK_SECONDS=${CORVANEX_RESTORE_LOCK_SECONDS:-20}
 
 # Puts the tables of database $2 (loaded and whole) in the place of those of database $1, moving
 # these to the empty database $3, in one RENAME TABLE: the server makes all of it or none. A table
 # with triggers cannot change database, so the triggers of both go first; then $1 gets the
 # routines and triggers of db/schema.sql. A failure before or at the rename puts $1's own triggers
-# back; one after it moves the tables back. Either way $1 is left as it was and this stops.
+# back; one after it moves the tables back and puts $1's own routines and triggers back. Either way
+# $1 is left as it was and this stops. $4 is the file for the server's errors, $5 the safety copy.
 swap_tables() {
-  local live=$1 scratch=$2 hold=$3 errors=$4
-  local triggers rename_out rename_in
-  # The live triggers as they are, to put back if the swap fails.
-  triggers=$(mariadb-dump --defaults-file="$CLIENTCNF" --no-data --no-create-info --skip-routines --triggers \
+  local live=$1 scratch=$2 hold=$3 errors=$4 safety=$5
+  local own rename_out rename_in
+  # The live routines and triggers as they are, to put back if the swap fails.
+  own=$(mariadb-dump --defaults-file="$CLIENTCNF" --no-data --no-create-info --routines --triggers \
     --skip-comments -- "$live" 2>"$errors") || {
     cut -c 1-500 "$errors" >&2
-    die "não foi possível ler os gatilhos do banco $live; nada foi alterado."
+    die "não foi possível ler as rotinas e os gatilhos do banco $live; nada foi alterado."
   }
   local drops_scratch drops_live
   drops_scratch=$(drop_triggers "$scratch") && drops_live=$(drop_triggers "$live") &&
@@ -1820,8 +1822,7 @@ swap_tables() {
     cut -c 1-500 "$errors" >&2
     # The rename made nothing: the live triggers dropped are made again (waiting for the tables
     # as long as it takes).
-    drops_live=$(drop_triggers "$live") || true
-    printf '%s\n' "$drops_live" "$triggers" | client --database="$live" 2>>"$errors" ||
+    put_back_routines "$live" "$own" "$errors" ||
       die "a troca das tabelas falhou e os gatilhos do banco $live não puderam ser refeitos; os dados não foram alterados. Rode a restauração de novo com o programa fechado em todas as estações."
     die "a troca das tabelas falhou (o programa está aberto em alguma estação?); nada foi alterado no banco $live."
   fi
@@ -1830,13 +1831,22 @@ swap_tables() {
     local back_out back_in
     if back_out=$(move_tables "$live" "$scratch") && back_in=$(move_tables "$hold" "$live") &&
       drops_live=$(drop_triggers "$live") &&
-      printf '%s\nRENAME TABLE %s%s;\n' "$drops_live" "${back_out:+$back_out, }" "$back_in" | client 2>>"$errors" &&
-      printf '%s\n' "$triggers" | client --database="$live" 2>>"$errors"; then
+      printf '%s\nRENAME TABLE %s%s;\n' "$drops_live" "${back_out:+$back_out, }" "$back_in" | client 2>>"$errors"; then
+      put_back_routines "$live" "$own" "$errors" ||
+        die "não foi possível criar as rotinas e os gatilhos de $SCHEMA_DIR/schema.sql no banco $live; as tabelas voltaram, mas as rotinas e os gatilhos anteriores não puderam ser refeitos. Rode a restauração de novo com o programa fechado em todas as estações."
       die "não foi possível criar as rotinas e os gatilhos de $SCHEMA_DIR/schema.sql no banco $live; as tabelas voltaram, nada foi alterado."
     fi
     RESTORE_KEEP_HOLD=1
-    die "não foi possível criar as rotinas e os gatilhos no banco $live nem devolver as tabelas: as tabelas anteriores estão no banco $hold, e a cópia de segurança guarda o banco anterior."
+    die "não foi possível criar as rotinas e os gatilhos no banco $live nem devolver as tabelas: as tabelas anteriores estão no banco $hold, e a cópia de segurança $safety guarda o banco anterior."
   fi
+}
+
+# Makes the routines and triggers of database $1 those of $2 (the dump tool's text of them) again,
+# its triggers dropped first; the server's errors are added to file $3.
+put_back_routines() {
+  local db=$1 own=$2 errors=$3 drops
+  drops=$(drop_triggers "$db") || return 1
+  printf '%s\n%s\n' "$drops" "$own" | client --database="$db" 2>>"$errors"
 }
 
 # Drops, on the way out of a restore, the databases it made that are still there (RESTORE_DROP) and
@@ -1891,6 +1901,7 @@ restore() {
 # a failure leaves the database untouched; the swap itself leaves it as it was when it fails.
 replace_database() {
   local file=$1 target=$2
+  [[ $SWAP_LOCK_SECONDS =~ ^[1-9][0-9]{0,5}$ ]] || die "CORVANEX_RESTORE_LOCK_SECONDS não é um número de segundos: $SWAP_LOCK_SECONDS"
   [[ $SYSTEM_DATABASES != *" $target "* ]] || die "O banco $target é do próprio servidor e não é substituído."
   database_exists "$target" ||
     die "O banco $target não existe; para restaurar o backup num banco novo, rode sem --replace."
@@ -1926,7 +1937,7 @@ replace_database() {
   RESTORE_ERRORS=$(mktemp)
   # The swap is not interrupted halfway by a key or a closed terminal.
   trap '' INT TERM HUP
-  swap_tables "$target" "$scratch" "$hold" "$RESTORE_ERRORS"
+  swap_tables "$target" "$scratch" "$hold" "$RESTORE_ERRORS" "$safety"
   trap - INT TERM HUP
   client -e "DROP DATABASE \`$hold\`; DROP DATABASE \`$scratch\`" >/dev/null 2>&1 ||
     echo "dbserver.sh: os bancos de trabalho $hold e $scratch não foram apagados; apague-os à mão." >&2

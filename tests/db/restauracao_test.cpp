@@ -9,11 +9,13 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/dm_db.h"
@@ -347,4 +349,34 @@ TEST_F(RestauracaoSubstituindo, EveryRefusalAndEveryFailureBeforeTheSwapLeavesTh
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, "dbserver.sh: O banco mysql é do próprio servidor e não é substituído.\n");
   intacto();
+}
+
+// A station left open inside a transaction holds a table: the swap gives up after its wait instead
+// of hanging, puts the live database's triggers back once the station lets go, and changes nothing.
+TEST_F(RestauracaoSubstituindo, AStationHoldingATableMakesTheSwapGiveUpWithNothingChanged) {
+  DmDb estacao(TestDatabase::settingsFor(vivo));
+  estacao.session().begin();
+  ASSERT_EQ(estacao.getCampoTabela("select count(*) from financeiro"), "1");
+  testsupport::CommandResult r;
+  std::thread script([&] {
+    r = restaurar(backup, vivo, "--replace", pasta / "sim", "CORVANEX_RESTORE_LOCK_SECONDS=1 ");
+  });
+  // The swap's own wait ends after a second; a statement on the triggers waiting longer is the
+  // putting back, which waits for the station.
+  DmDb olhar(TestDatabase::settingsFor(vivo));
+  const std::string esperando =
+      "select count(*) from information_schema.processlist where STATE = 'Waiting for table metadata lock' and "
+      "TIME >= 2 and INFO like '%TRIGGER%'";
+  for (int i = 0; i < 900 && olhar.getCampoTabela(esperando) == "0"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(olhar.getCampoTabela(esperando), "1");
+  estacao.session().commit();
+  script.join();
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("dbserver.sh: a troca das tabelas falhou (o programa está aberto em alguma estação?); nada "
+                          "foi alterado no banco " + vivo + ".\n"),
+            std::string::npos)
+      << r.output;
+  intacto();
+  EXPECT_EQ(copiasDeSeguranca(vivo).size(), 1u);
 }
