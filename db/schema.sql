@@ -993,6 +993,32 @@ CREATE TABLE script_atualizacao (
   UNIQUE KEY uq_script_atualizacao_sha256 (SHA256)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
+-- The database's identity: one row (ID 1), made with the database; every restore of a backup
+-- (scripts/dbserver.sh restore) makes it anew with ORIGEM 'restaurado', so a station that remembers
+-- the identity it last ran against tells a restored database from the one it knew.
+CREATE TABLE identidade_banco (
+  ID INT NOT NULL,
+  IDENTIDADE VARCHAR(36) NOT NULL,
+  CRIADO_EM DATETIME NOT NULL,
+  ORIGEM VARCHAR(20) NOT NULL,
+  PRIMARY KEY (ID),
+  CONSTRAINT ck_identidade_banco_uma_linha CHECK (ID = 1)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+INSERT INTO identidade_banco (ID, IDENTIDADE, CRIADO_EM, ORIGEM) VALUES (1, UUID(), NOW(), 'criado');
+
+-- What each restore found in its backup: the last authorised number per model and series (the
+-- notes above them were authorised after the backup and are missing from the books).
+CREATE TABLE restauracao_registro (
+  RESTAURACAO_ID INT NOT NULL AUTO_INCREMENT,
+  DATA DATETIME NOT NULL,
+  ARQUIVO VARCHAR(255) NOT NULL,
+  MODELO INT NOT NULL,
+  SERIE INT NOT NULL,
+  ULTIMO_NUMERO INT NOT NULL,
+  PRIMARY KEY (RESTAURACAO_ID)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
 -- One row per migration of db/migrations applied to the database (file name and when); the
 -- database's version is the highest VERSAO. A database made from this file holds this schema whole,
 -- so it records every migration there is: a change to the schema is a new migration file, the same
@@ -1031,7 +1057,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (13, '013_indices_mercadorias.sql'),
   (14, '014_indices_periodo_vendas.sql'),
   (15, '015_script_atualizacao.sql'),
-  (16, '016_cidades_exterior.sql');
+  (16, '016_cidades_exterior.sql'),
+  (17, '017_identidade_banco.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines

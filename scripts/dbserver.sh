@@ -15,6 +15,9 @@
 #                                         load a backup file (a dump, or a dump through gzip:
 #                                         *.gz) into a new database of the running server
 #                                         (default corvanexdb_restaurado)
+#   dbserver.sh restore DIR FILE DATABASE --replace
+#                                         replace database DATABASE, the live one included, by
+#                                         the backup, after a confirmation and a safety dump
 #
 # DIR defaults to $CORVANEX_ROOT/mysql (~/Corvanex/mysql). It holds the data folder DIR/data, the
 # Unix socket DIR/mysql.sock, the pid file, the error log and the client option file client.cnf
@@ -72,13 +75,19 @@
 # restore reads a manual backup (which carries CREATE DATABASE and USE of the database it came
 # from) or an exit backup (the tables only; compressed, *.gz, read through gzip, or the plain file
 # of earlier versions) and loads it into DATABASE, which must not exist yet:
-# the live database is never written. A file that is not a whole dump of the program's tool is
-# refused before anything is written, and a load that fails drops the half-loaded database. The
+# the live database is never written. A file that is not a whole dump of the program's tool, or a
+# dump of a database that is not the program's, is refused before anything is written, and a load
+# that fails drops the half-loaded database. The
 # program's backups hold the tables alone (a station may not read the routines' bodies nor the
 # triggers): after the rows, a backup of an older version is brought up by the migrations and the
-# routines and triggers of db/schema.sql are created. It ends by printing the row counts of the
+# routines and triggers of db/schema.sql are created. The restored database gets an identity of
+# its own (identidade_banco) and a record of the backup's last authorised numbers
+# (restauracao_registro). It ends by printing the row counts of the
 # main tables and the last authorised NFC-e and NF-e the backup holds, since notes authorised
 # after it must be rescued before the tills take their numbers again.
+# With --replace, DATABASE must exist (the live one, say) and is replaced, after the operator typed
+# its name and a safety dump of it was written to DIR: the backup is loaded as above into a
+# scratch database, and only then are the tables swapped in one RENAME TABLE (replace_database).
 set -euo pipefail
 
 readonly ROOT_PASSWORD=302219
@@ -101,6 +110,7 @@ usage: dbserver.sh start [DIR] [--fresh] [--listen ADDR [--port P] [--name NAME]
        dbserver.sh stop [DIR] [--remove]
        dbserver.sh status [DIR]
        dbserver.sh restore DIR FILE [DATABASE]
+       dbserver.sh restore DIR FILE DATABASE --replace
        dbserver.sh install --host H [--port P] --admin USER [--admin-password-file FILE] [--ca FILE]
                            [--database NAME] [--clients PATTERN] [--out FOLDER] [--new-password]
 EOF
@@ -119,11 +129,22 @@ command=${1:-}
 shift
 restore_file=""
 restore_db=""
+restore_replace=0
 if [[ $command == restore ]]; then
-  (($# == 2 || $# == 3)) || usage
-  restore_file=$2
-  restore_db=${3:-corvanexdb_restaurado}
-  set -- "$1"
+  restore_args=()
+  for arg in "$@"; do
+    case $arg in
+      --replace) restore_replace=1 ;;
+      -*) usage ;;
+      *) restore_args+=("$arg") ;;
+    esac
+  done
+  ((${#restore_args[@]} == 2 || ${#restore_args[@]} == 3)) || usage
+  # The live database is replaced only when it is named.
+  ((!restore_replace || ${#restore_args[@]} == 3)) || usage
+  restore_file=${restore_args[1]}
+  restore_db=${restore_args[2]:-corvanexdb_restaurado}
+  set -- "${restore_args[0]}"
 fi
 dir=""
 fresh=0
@@ -997,9 +1018,14 @@ load_passwords() {
 # change rows, never drop or reshape the database, and only this script migrates. Without TRIGGER
 # and SELECT on mysql.proc this server version shows the dump no trigger and no routine's body, so
 # the program's backups hold the tables alone and restore loads the routines and triggers from db/.
-readonly STATION_PRIVILEGES="SELECT, INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES, LOCK TABLES, SHOW VIEW"
+# The rows' changes (STATION_TABLE_PRIVILEGES) are given table by table, so the tables only this
+# script writes (STATION_READ_ONLY_TABLES: the database's identity and the record of its restores)
+# are read and never written at a station; a table a migration adds gets them at the next start.
+readonly STATION_PRIVILEGES="SELECT, EXECUTE, CREATE TEMPORARY TABLES, LOCK TABLES, SHOW VIEW"
+readonly STATION_TABLE_PRIVILEGES="INSERT, UPDATE, DELETE"
+readonly STATION_READ_ONLY_TABLES="'identidade_banco', 'restauracao_registro'"
 # Every other privilege a database can carry: what earlier versions gave the stations, and more.
-readonly STATION_NOT_PRIVILEGES="CREATE, DROP, REFERENCES, INDEX, ALTER, CREATE VIEW, CREATE ROUTINE, ALTER ROUTINE, EVENT, TRIGGER, DELETE HISTORY, GRANT OPTION"
+readonly STATION_NOT_PRIVILEGES="INSERT, UPDATE, DELETE, CREATE, DROP, REFERENCES, INDEX, ALTER, CREATE VIEW, CREATE ROUTINE, ALTER ROUTINE, EVENT, TRIGGER, DELETE HISTORY, GRANT OPTION"
 
 # The statements that give account $1 the station's privileges on database $2 and nothing else.
 # With a third argument "add" (install on a shop's server, where the same account may already hold
@@ -1026,6 +1052,15 @@ station_grants() {
     printf "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %s;\n" "$account"
   fi
   printf "GRANT %s ON \`%s\`.* TO %s;\n" "$STATION_PRIVILEGES" "$db" "$account"
+  local tables table
+  tables=$(client -N -B -e "SELECT table_name FROM information_schema.tables
+      WHERE table_schema = '$db' AND table_type IN ('BASE TABLE', 'SEQUENCE')
+        AND table_name NOT IN ($STATION_READ_ONLY_TABLES) ORDER BY table_name") ||
+    die "não foi possível ler as tabelas do banco $db"
+  while IFS= read -r table; do
+    [[ -n $table ]] || continue
+    printf "GRANT %s ON \`%s\`.\`%s\` TO %s;\n" "$STATION_TABLE_PRIVILEGES" "$db" "$table" "$account"
+  done <<<"$tables"
   [[ $mode != add ]] || printf "REVOKE %s ON \`%s\`.* FROM %s;\n" "$STATION_NOT_PRIVILEGES" "$db" "$account"
 }
 
@@ -1540,6 +1575,18 @@ last_authorised() {
 # The main tables whose row counts a restore prints; nfe_xml is the archive of fiscal documents.
 readonly RESTORE_COUNTED_TABLES=(cadastro produto nota movimento movimento_estoque financeiro nfe_dados usuario nfe_xml)
 
+# Prints "<table>: <rows>" for each of RESTORE_COUNTED_TABLES in database $1.
+print_counts() {
+  local db=$1 table rows
+  for table in "${RESTORE_COUNTED_TABLES[@]}"; do
+    if rows=$(client -N -B -e "SELECT COUNT(*) FROM \`$db\`.\`$table\`" 2>/dev/null); then
+      echo "$table: $rows"
+    else
+      echo "$table: (sem a tabela)"
+    fi
+  done
+}
+
 # The dump's text of backup file $1: inflated when the restore found it compressed.
 dump_text() {
   if ((RESTORE_COMPRESSED)); then
@@ -1549,14 +1596,11 @@ dump_text() {
   fi
 }
 
-restore() {
-  local file=$restore_file target=$restore_db
-  [[ $target =~ ^[A-Za-z0-9_]{1,64}$ ]] || die "nome de banco inválido: $target"
-  # The server stores names in lower case (lower_case_table_names=1).
-  target=${target,,}
-  list_migrations
+# Refuses backup file $1 before anything is written unless it is a whole dump of the program's
+# tool of at most one database. Sets RESTORE_COMPRESSED.
+check_backup_file() {
+  local file=$1
   [[ -f $file && -r $file ]] || die "não foi possível ler o arquivo $file"
-  server_pid >/dev/null || die "o servidor de $dir não está rodando; inicie-o com: dbserver.sh start $given_dir"
   # The exit backup is the dump through gzip (backupDDMMYYYY.sql.gz): read through gzip, it is
   # checked and loaded as a plain dump is.
   RESTORE_COMPRESSED=0
@@ -1579,63 +1623,331 @@ restore() {
   local databases
   databases=$(dump_text "$file" | grep -c '^CREATE DATABASE ' || true)
   ((databases <= 1)) || die "O arquivo $file traz mais de um banco; restaure-o à mão."
-  # Names are stored in lower case (lower_case_table_names=1).
+}
+
+# True when database $1 exists (names are stored in lower case: lower_case_table_names=1).
+database_exists() {
   local exists
-  exists=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = LOWER('$target')") ||
+  exists=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = LOWER('$1')") ||
     die "não foi possível consultar o servidor"
-  [[ $exists == 0 ]] || die "O banco $target já existe; escolha outro nome."
-  client -e "CREATE DATABASE \`$target\` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci" 2>/dev/null ||
-    die "O banco $target já existe; escolha outro nome."
-  # From here on, an interrupted or failed load leaves no half-restored database behind.
-  local errors
+  [[ $exists != 0 ]]
+}
+
+# Gives database $2, just loaded from backup file $1 and brought to the schema's version, an
+# identity of its own (a restored copy is not the database the stations knew, although it holds its
+# rows) and records the backup's last authorised number of each model and series, the numbers
+# after which notes may be missing. One transaction.
+record_restore() {
+  local file=$1 db=$2 name
+  name=$(realpath -s -- "$file")
+  client --database="$db" <<SQL
+START TRANSACTION;
+INSERT INTO identidade_banco (ID, IDENTIDADE, CRIADO_EM, ORIGEM) VALUES (1, UUID(), NOW(), 'restaurado')
+  ON DUPLICATE KEY UPDATE IDENTIDADE = VALUES(IDENTIDADE), CRIADO_EM = VALUES(CRIADO_EM), ORIGEM = VALUES(ORIGEM);
+INSERT INTO restauracao_registro (DATA, ARQUIVO, MODELO, SERIE, ULTIMO_NUMERO)
+  SELECT NOW(), LEFT($(sql_string "$name"), 255), MODELO, COALESCE(SERIE, 0), MAX(NUMERO)
+    FROM nfe_dados WHERE MODELO IN (55, 65) AND EMITIDA IN ('S', 'C')
+   GROUP BY MODELO, COALESCE(SERIE, 0) ORDER BY MODELO, COALESCE(SERIE, 0);
+COMMIT;
+SQL
+}
+
+# Loads backup file $1 (checked by check_backup_file) into database $2, made empty a moment ago,
+# and makes it whole: the migrations up to the schema's version, the routines and triggers of
+# db/schema.sql, a new identity and the record of the restore. A failure stops with the server's
+# text and "<file> ... falhou; $3": the caller's trap drops the half-loaded database.
+load_backup() {
+  local file=$1 db=$2 nothing=$3 errors
   errors=$(mktemp)
-  # The trap's text names variables, read when it runs: the values are never quoted into it.
-  RESTORE_TARGET=$target
-  RESTORE_ERRORS=$errors
-  trap 'client -e "DROP DATABASE IF EXISTS \`$RESTORE_TARGET\`" >/dev/null 2>&1 || true; rm -f -- "$RESTORE_ERRORS"' EXIT
+  RESTORE_LOAD_ERRORS=$errors
   # The manual backup's CREATE DATABASE and USE of its own database come before its first table;
   # they are dropped, so everything lands in the new database. A collation switch the tool writes
   # around routines names the original database: it is pointed at the new one.
   # The file is read through a pipe, so a gzip that fails midway fails the load (pipefail).
-  if ! dump_text "$file" | awk -v target="$target" '
+  if ! dump_text "$file" | awk -v target="$db" '
       /^ALTER DATABASE `[^`]*` / { sub(/^ALTER DATABASE `[^`]*`/, "ALTER DATABASE `" target "`") }
       body { print; next }
       /^CREATE DATABASE / { next }
       /^USE `[^`]*`;$/ { body = 1; next }
       /^(DROP TABLE|CREATE TABLE|LOCK TABLES|INSERT INTO) / { body = 1 }
       { print }' |
-    client --database="$target" 2>"$errors"; then
+    client --database="$db" 2>"$errors"; then
     # The client repeats the failing statement, which may be a megabyte of rows: its error only.
     grep -E '^ERROR ' "$errors" | cut -c 1-500 >&2 || true
-    die "a restauração de $file em $target falhou; nada foi gravado"
+    rm -f -- "$errors"
+    die "a restauração de $file falhou; $nothing"
+  fi
+  # A whole dump of some other database is no backup of the shop's: it is refused before the
+  # migrations would try to reshape it.
+  DBNAME=$db
+  local facts tables versioned others core
+  facts=$(database_facts) || die "não foi possível ler as tabelas carregadas de $file; $nothing"
+  read -r tables versioned others core <<<"$facts"
+  if [[ $(database_verdict "$tables" "$versioned" "$others" "$core") != adotar ]]; then
+    rm -f -- "$errors"
+    die "O arquivo $file não é um backup do banco deste programa; $nothing"
   fi
   # The program's backups hold the tables alone (a station may not read the routines' bodies nor
   # the triggers): the routines and triggers come from db/, at the version of these scripts, so a
   # backup of an older version is brought up to it first, as a start would.
-  DBNAME=$target
   DB_VERSION=""
   migrate
-  load_schema_routines "$target" 2>"$errors" || {
+  load_schema_routines "$db" 2>"$errors" || {
     cut -c 1-500 "$errors" >&2
-    die "não foi possível criar as rotinas e os gatilhos de $SCHEMA_DIR/schema.sql em $target; nada foi gravado"
+    rm -f -- "$errors"
+    die "não foi possível criar as rotinas e os gatilhos de $SCHEMA_DIR/schema.sql; $nothing"
   }
-  trap - EXIT
+  record_restore "$file" "$db" 2>"$errors" || {
+    cut -c 1-500 "$errors" >&2
+    rm -f -- "$errors"
+    die "não foi possível registrar a restauração de $file; $nothing"
+  }
   rm -f -- "$errors"
+}
+
+# What a restore prints at its end about database $1: its row counts, and the last authorised notes
+# it holds, since notes the authority accepted after the backup was made are not in it: their
+# numbers would be taken again, and the authority refuses them as duplicates.
+restore_report() {
+  local db=$1
+  print_counts "$db"
+  echo "Atenção: notas autorizadas depois deste backup não estão no banco restaurado (última NFC-e do backup: $(last_authorised "$db" 65); última NF-e: $(last_authorised "$db" 55)). Antes de emitir, recupere-as com \"Resgatar xml\" a partir da pasta Docs de cada estação."
+}
+
+# The server's own databases, never replaced.
+readonly SYSTEM_DATABASES=" mysql information_schema performance_schema sys "
+
+# Shows database $1 as it stands and asks the operator to type its name to replace it by backup
+# file $2; anything else, or the end of the input, ends the restore with nothing changed.
+confirm_replace() {
+  local target=$1 file=$2 answer=""
+  echo "O banco $target tem hoje:"
+  print_counts "$target"
+  echo "Última NFC-e autorizada: $(last_authorised "$target" 65); última NF-e autorizada: $(last_authorised "$target" 55)."
+  printf 'Substituir o banco %s pelo backup %s? Digite o nome do banco para confirmar: ' "$target" "$file"
+  local status=0
+  IFS= read -r answer || status=$?
+  # Typed on a terminal, the answer ended the line; read from a file or a pipe, it did not.
+  [[ -t 0 ]] || echo
+  # A last line without its line break (status 1) still counts; a line break typed on Windows does not.
+  answer=${answer%$'\r'}
+  if [[ $answer != "$target" ]]; then
+    echo "Nada foi alterado." >&2
+    exit 1
+  fi
+}
+
+# Writes the safety copy of database $1 before it is replaced,
+# DIR/antes-da-restauracao-<name>-<yyyymmdd-hhmmss>.sql.gz, dumped as the program's exit backup
+# dumps (one consistent read inside a transaction, so nothing is locked; blobs in hexadecimal, so
+# the archive's bytes come back whole; the tables alone, since a restore makes the routines and
+# triggers from db/), its owner's alone from the first byte, and prints its path. The dump goes to a
+# partial file renamed only when the dump and the compression ended well and the dump says it
+# completed: a failure (the dump tool, a full disk) removes it and stops with nothing changed.
+safety_dump() {
+  local db=$1 file partial errors status=0
+  file=$dir/antes-da-restauracao-$db-$(date +%Y%m%d-%H%M%S).sql.gz
+  partial=$dir/.${file##*/}.parcial
+  [[ ! -e $file ]] || die "a cópia de segurança $file já existe; nada foi alterado"
+  errors=$(mktemp)
+  (
+    umask 077
+    mariadb-dump --defaults-file="$CLIENTCNF" --single-transaction --hex-blob -c -e --skip-routines --skip-triggers \
+      -- "$db" | gzip -1 -c >"$partial"
+  ) 2>"$errors" || status=$?
+  if ((status == 0)) && ! gzip -dc -- "$partial" 2>/dev/null | tail -n 1 | grep -q '^-- Dump completed'; then
+    status=1
+  fi
+  if ((status == 0)) && ! mv -n -- "$partial" "$file"; then
+    status=1
+  fi
+  if ((status != 0)) || [[ ! -e $file ]]; then
+    rm -f -- "$partial"
+    cut -c 1-500 "$errors" >&2
+    rm -f -- "$errors"
+    die "não foi possível gravar a cópia de segurança do banco $db em $file; nada foi alterado."
+  fi
+  rm -f -- "$errors"
+  echo "$file"
+}
+
+# The statements that move every table (and sequence) of database $1 into database $2.
+move_tables() {
+  local from=$1 to=$2 tables
+  tables=$(client -N -B -e "SELECT table_name FROM information_schema.tables WHERE table_schema = '$from'
+      ORDER BY table_name") || return 1
+  [[ -n $tables ]] || return 0
+  local table sep=""
+  while IFS= read -r table; do
+    printf '%s`%s`.`%s` TO `%s`.`%s`' "$sep" "$from" "$table" "$to" "$table"
+    sep=", "
+  done <<<"$tables"
+}
+
+# The statements that drop every trigger of database $1.
+drop_triggers() {
+  client -N -B -e "SELECT CONCAT('DROP TRIGGER IF EXISTS \`$1\`.\`', TRIGGER_NAME, '\`;')
+      FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '$1'"
+}
+
+# How long the swap waits for a table another connection holds (CORVANEX_RESTORE_LOCK_SECONDS, for
+# the tests).
+readonly SWAP_LOCK_SECONDS=${CORVANEX_RESTORE_LOCK_SECONDS:-20}
+
+# Puts the tables of database $2 (loaded and whole) in the place of those of database $1, moving
+# these to the empty database $3, in one RENAME TABLE: the server makes all of it or none. A table
+# with triggers cannot change database, so the triggers of both go first; then $1 gets the
+# routines and triggers of db/schema.sql. A failure before or at the rename puts $1's own triggers
+# back; one after it moves the tables back and puts $1's own routines and triggers back. Either way
+# $1 is left as it was and this stops. $4 is the file for the server's errors, $5 the safety copy.
+swap_tables() {
+  local live=$1 scratch=$2 hold=$3 errors=$4 safety=$5
+  local own rename_out rename_in
+  # The live routines and triggers as they are, to put back if the swap fails.
+  own=$(mariadb-dump --defaults-file="$CLIENTCNF" --no-data --no-create-info --routines --triggers \
+    --skip-comments -- "$live" 2>"$errors") || {
+    cut -c 1-500 "$errors" >&2
+    die "não foi possível ler as rotinas e os gatilhos do banco $live; nada foi alterado."
+  }
+  local drops_scratch drops_live
+  drops_scratch=$(drop_triggers "$scratch") && drops_live=$(drop_triggers "$live") &&
+    rename_out=$(move_tables "$live" "$hold") && rename_in=$(move_tables "$scratch" "$live") ||
+    die "não foi possível ler as tabelas dos bancos $live e $scratch; nada foi alterado."
+  [[ -n $rename_in ]] || die "o backup não trouxe tabelas; nada foi alterado."
+  local rename="RENAME TABLE ${rename_out:+$rename_out, }$rename_in;"
+  # A station still in a transaction on a table holds it: rather than wait for it, the swap fails
+  # and changes nothing.
+  if ! printf 'SET SESSION lock_wait_timeout = %d;\n%s\n%s\n%s\n' "$SWAP_LOCK_SECONDS" "$drops_scratch" \
+    "$drops_live" "$rename" | client 2>"$errors"; then
+    cut -c 1-500 "$errors" >&2
+    # The rename made nothing: the live triggers dropped are made again (waiting for the tables
+    # as long as it takes).
+    put_back_routines "$live" "$own" "$errors" ||
+      die "a troca das tabelas falhou e os gatilhos do banco $live não puderam ser refeitos; os dados não foram alterados. Rode a restauração de novo com o programa fechado em todas as estações."
+    die "a troca das tabelas falhou (o programa está aberto em alguma estação?); nada foi alterado no banco $live."
+  fi
+  if ! load_schema_routines "$live" 2>"$errors"; then
+    cut -c 1-500 "$errors" >&2
+    local back_out back_in
+    if back_out=$(move_tables "$live" "$scratch") && back_in=$(move_tables "$hold" "$live") &&
+      drops_live=$(drop_triggers "$live") &&
+      printf '%s\nRENAME TABLE %s%s;\n' "$drops_live" "${back_out:+$back_out, }" "$back_in" | client 2>>"$errors"; then
+      put_back_routines "$live" "$own" "$errors" ||
+        die "não foi possível criar as rotinas e os gatilhos de $SCHEMA_DIR/schema.sql no banco $live; as tabelas voltaram, mas as rotinas e os gatilhos anteriores não puderam ser refeitos. Rode a restauração de novo com o programa fechado em todas as estações."
+      die "não foi possível criar as rotinas e os gatilhos de $SCHEMA_DIR/schema.sql no banco $live; as tabelas voltaram, nada foi alterado."
+    fi
+    RESTORE_KEEP_HOLD=1
+    die "não foi possível criar as rotinas e os gatilhos no banco $live nem devolver as tabelas: as tabelas anteriores estão no banco $hold, e a cópia de segurança $safety guarda o banco anterior."
+  fi
+}
+
+# Makes the routines and triggers of database $1 those of $2 (the dump tool's text of them) again,
+# its triggers dropped first; the server's errors are added to file $3.
+put_back_routines() {
+  local db=$1 own=$2 errors=$3 drops
+  drops=$(drop_triggers "$db") || return 1
+  printf '%s\n%s\n' "$drops" "$own" | client --database="$db" 2>>"$errors"
+}
+
+# Drops, on the way out of a restore, the databases it made that are still there (RESTORE_DROP) and
+# its temporary files; the holding database of a replace is kept when it holds the only copy of
+# the tables it took (RESTORE_KEEP_HOLD).
+restore_cleanup() {
+  local db
+  for db in "${RESTORE_DROP[@]}"; do
+    [[ -n $db ]] || continue
+    [[ $db == "${RESTORE_HOLD:-}" ]] && ((RESTORE_KEEP_HOLD)) && continue
+    client -e "DROP DATABASE IF EXISTS \`$db\`" >/dev/null 2>&1 || true
+  done
+  [[ -z ${RESTORE_LOAD_ERRORS:-} ]] || rm -f -- "$RESTORE_LOAD_ERRORS"
+  [[ -z ${RESTORE_ERRORS:-} ]] || rm -f -- "$RESTORE_ERRORS"
+}
+RESTORE_DROP=()
+RESTORE_KEEP_HOLD=0
+
+restore() {
+  local file=$restore_file target=$restore_db
+  [[ $target =~ ^[A-Za-z0-9_]{1,64}$ ]] || die "nome de banco inválido: $target"
+  # The server stores names in lower case (lower_case_table_names=1).
+  target=${target,,}
+  list_migrations
+  [[ -f $file && -r $file ]] || die "não foi possível ler o arquivo $file"
+  server_pid >/dev/null || die "o servidor de $dir não está rodando; inicie-o com: dbserver.sh start $given_dir"
+  check_backup_file "$file"
+  if ((restore_replace)); then
+    replace_database "$file" "$target"
+    return
+  fi
+  ! database_exists "$target" || die "O banco $target já existe; escolha outro nome."
+  client -e "CREATE DATABASE \`$target\` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci" 2>/dev/null ||
+    die "O banco $target já existe; escolha outro nome."
+  # From here on, an interrupted or failed load leaves no half-restored database behind.
+  RESTORE_DROP=("$target")
+  trap restore_cleanup EXIT
+  load_backup "$file" "$target" "nada foi gravado"
+  trap - EXIT
+  RESTORE_DROP=()
   # The database counts as loaded for this folder: a start under its name (CORVANEX_DB_NAME)
   # brings it up to date instead of making it anew from the schema.
-  touch -- "$dir/.loaded-${target,,}"
+  touch -- "$dir/.loaded-$target"
   echo "Banco $target restaurado de $file."
-  local table rows
-  for table in "${RESTORE_COUNTED_TABLES[@]}"; do
-    if rows=$(client -N -B -e "SELECT COUNT(*) FROM \`$target\`.\`$table\`" 2>/dev/null); then
-      echo "$table: $rows"
-    else
-      echo "$table: (sem a tabela)"
-    fi
-  done
-  # Notes the authority accepted after the backup was made are not in it: their numbers would be
-  # taken again, and the authority refuses them as duplicates.
-  echo "Atenção: notas autorizadas depois deste backup não estão no banco restaurado (última NFC-e do backup: $(last_authorised "$target" 65); última NF-e: $(last_authorised "$target" 55)). Antes de emitir, recupere-as com \"Resgatar xml\" a partir da pasta Docs de cada estação."
+  restore_report "$target"
+}
+
+# restore --replace: database $2, which exists (the live one, say), replaced by backup file $1.
+# In this order: the database as it stands and the operator's confirmation; the safety copy of it;
+# the backup loaded and made whole in a scratch database; then the tables swapped in one rename,
+# the routines and triggers made, the old tables and the scratch database dropped. Until the swap,
+# a failure leaves the database untouched; the swap itself leaves it as it was when it fails.
+replace_database() {
+  local file=$1 target=$2
+  [[ $SWAP_LOCK_SECONDS =~ ^[1-9][0-9]{0,5}$ ]] || die "CORVANEX_RESTORE_LOCK_SECONDS não é um número de segundos: $SWAP_LOCK_SECONDS"
+  [[ $SYSTEM_DATABASES != *" $target "* ]] || die "O banco $target é do próprio servidor e não é substituído."
+  database_exists "$target" ||
+    die "O banco $target não existe; para restaurar o backup num banco novo, rode sem --replace."
+  local facts tables versioned others core
+  DBNAME=$target
+  facts=$(database_facts) || die "não foi possível ler as tabelas do banco $target"
+  read -r tables versioned others core <<<"$facts"
+  [[ $(database_verdict "$tables" "$versioned" "$others" "$core") != recusar ]] ||
+    die "O banco $target não é um banco deste programa ($tables tabelas); nada foi alterado."
+  local views
+  views=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.tables
+      WHERE table_schema = '$target' AND table_type NOT IN ('BASE TABLE', 'SEQUENCE')") ||
+    die "não foi possível ler as tabelas do banco $target"
+  ((views == 0)) || die "O banco $target tem visões, que este programa não faz e a substituição não leva; nada foi alterado."
+
+  confirm_replace "$target" "$file"
+  local safety
+  safety=$(safety_dump "$target") || exit 1
+
+  # The scratch database and the one that takes the old tables: names of this run, free now.
+  local scratch=vondrel_restauracao_$$ hold=vondrel_substituido_$$
+  RESTORE_HOLD=$hold
+  RESTORE_DROP=("$scratch" "$hold")
+  trap restore_cleanup EXIT
+  client -e "CREATE DATABASE \`$scratch\` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;
+             CREATE DATABASE \`$hold\` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;" ||
+    die "não foi possível criar os bancos de trabalho $scratch e $hold; nada foi alterado."
+  load_backup "$file" "$scratch" "nada foi alterado no banco $target."
+  views=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.tables
+      WHERE table_schema = '$scratch' AND table_type NOT IN ('BASE TABLE', 'SEQUENCE')") || views=1
+  ((views == 0)) || die "o backup $file traz visões, que este programa não faz; nada foi alterado no banco $target."
+
+  RESTORE_ERRORS=$(mktemp)
+  # The swap is not interrupted halfway by a key or a closed terminal.
+  trap '' INT TERM HUP
+  swap_tables "$target" "$scratch" "$hold" "$RESTORE_ERRORS" "$safety"
+  trap - INT TERM HUP
+  client -e "DROP DATABASE \`$hold\`; DROP DATABASE \`$scratch\`" >/dev/null 2>&1 ||
+    echo "dbserver.sh: os bancos de trabalho $hold e $scratch não foram apagados; apague-os à mão." >&2
+  trap - EXIT
+  RESTORE_DROP=()
+  rm -f -- "$RESTORE_ERRORS"
+  touch -- "$dir/.loaded-$target"
+  echo "Banco $target substituído pelo backup $file."
+  echo "Cópia de segurança do banco anterior: $safety."
+  restore_report "$target"
 }
 
 case $command in

@@ -748,7 +748,16 @@ TEST_F(BackupTest, TheServerScriptRestoresBothBackupsIntoANewDatabaseAndRefusesA
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "Banco " + c.banco + " restaurado de " + c.arquivo.string() + ".\n" + contagens + kSemNotas);
     DmDb restaurado(TestDatabase::settingsFor(c.banco));
-    EXPECT_EQ(checksums(restaurado), antes);
+    // Every row, but the copy is another database: an identity of its own.
+    auto semIdentidade = [](std::map<std::string, std::string> m) {
+      EXPECT_EQ(m.erase("identidade_banco"), 1u);
+      return m;
+    };
+    EXPECT_EQ(semIdentidade(checksums(restaurado)), semIdentidade(antes));
+    const std::string identidade = "select concat(IDENTIDADE, ' ', ORIGEM) from identidade_banco";
+    EXPECT_EQ(origem.getCampoTabela(identidade).substr(36), " criado");
+    EXPECT_EQ(restaurado.getCampoTabela(identidade).substr(36), " restaurado");
+    EXPECT_NE(restaurado.getCampoTabela(identidade).substr(0, 36), origem.getCampoTabela(identidade).substr(0, 36));
     EXPECT_EQ(restaurado.getCampoTabela("select count(*) from information_schema.routines where routine_schema = '" +
                                         c.banco + "' and routine_name = 'ATUALIZA_VALORES'"),
               "1");

@@ -167,16 +167,33 @@ TEST_F(DbserverInstall, CreatesADatabaseShapedAsAFreshPrivateOneAndAStationFolde
 
   // An account of an earlier version, holding the schema rights and the dump's SELECT on
   // mysql.proc: the next install takes them away and leaves the other database's privileges.
-  loja().sql("GRANT DROP, ALTER, CREATE, INDEX, REFERENCES, TRIGGER, CREATE ROUTINE, ALTER ROUTINE ON nova.* TO "
-             "'vondrel_estacao'@'%'; GRANT SELECT ON mysql.proc TO 'vondrel_estacao'@'%'");
+  // Earlier versions also gave the rows' changes on the whole database (the database's identity
+  // and the record of restores included).
+  loja().sql("GRANT DROP, ALTER, CREATE, INDEX, REFERENCES, TRIGGER, CREATE ROUTINE, ALTER ROUTINE, INSERT, UPDATE, "
+             "DELETE ON nova.* TO 'vondrel_estacao'@'%'; GRANT SELECT ON mysql.proc TO 'vondrel_estacao'@'%'");
   r = loja().install(loja().ca() + " --database nova --out '" + (out / "terceira").string() + "'");
   ASSERT_EQ(r.status, 0) << r.texto;
-  const std::string daEstacao = "CREATE TEMPORARY TABLES,DELETE,EXECUTE,INSERT,LOCK TABLES,SELECT,SHOW VIEW,UPDATE";
+  const std::string daEstacao = "CREATE TEMPORARY TABLES,EXECUTE,LOCK TABLES,SELECT,SHOW VIEW";
+  // The rows' changes, table by table: every table but the two only the server script writes.
+  const std::string porTabela = loja().sql(
+      "SELECT CONCAT(TABLE_SCHEMA, ' ', COUNT(*) * 3) FROM information_schema.TABLES WHERE TABLE_SCHEMA IN ('nova', "
+      "'segunda') AND TABLE_NAME NOT IN ('identidade_banco', 'restauracao_registro') "
+      "GROUP BY TABLE_SCHEMA ORDER BY TABLE_SCHEMA");
+  const std::string daConta = "GRANTEE = '''vondrel_estacao''@''%'''";
   EXPECT_EQ(loja().sql("SELECT CONCAT(TABLE_SCHEMA, ' ', GROUP_CONCAT(PRIVILEGE_TYPE ORDER BY PRIVILEGE_TYPE)) "
-                       "FROM information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = '''vondrel_estacao''@''%''' "
-                       "GROUP BY TABLE_SCHEMA ORDER BY 1; SELECT COUNT(*) FROM information_schema.TABLE_PRIVILEGES "
-                       "WHERE GRANTEE = '''vondrel_estacao''@''%'''"),
-            "nova " + daEstacao + "\nsegunda " + daEstacao + "\n0\n");
+                       "FROM information_schema.SCHEMA_PRIVILEGES WHERE " + daConta +
+                       " GROUP BY TABLE_SCHEMA ORDER BY 1; SELECT CONCAT(TABLE_SCHEMA, ' ', COUNT(*)) FROM "
+                       "information_schema.TABLE_PRIVILEGES WHERE " + daConta +
+                       " AND PRIVILEGE_TYPE IN ('INSERT', 'UPDATE', 'DELETE') GROUP BY TABLE_SCHEMA "
+                       "ORDER BY TABLE_SCHEMA; SELECT COUNT(*) "
+                       "FROM information_schema.TABLE_PRIVILEGES WHERE " + daConta +
+                       " AND (TABLE_SCHEMA = 'mysql' OR TABLE_NAME IN ('identidade_banco', 'restauracao_registro') "
+                       "OR PRIVILEGE_TYPE NOT IN ('INSERT', 'UPDATE', 'DELETE'))"),
+            "nova " + daEstacao + "\nsegunda " + daEstacao + "\n" + porTabela + "0\n");
+  r = naEstacao(nova.path(), "UPDATE nova.identidade_banco SET ORIGEM = 'estacao'");
+  EXPECT_TRUE(contem(r.texto, "UPDATE command denied")) << r.texto;
+  r = naEstacao(nova.path(), "SELECT COUNT(*) FROM nova.identidade_banco WHERE ORIGEM = 'criado'");
+  EXPECT_EQ(r.texto, "1\n");
 }
 
 TEST_F(DbserverInstall, BringsADatabaseOfTheFirstLandedSchemaUpKeepingItsRows) {

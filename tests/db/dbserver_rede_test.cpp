@@ -83,12 +83,22 @@ std::string privilegios(const ServidorEmRede& s, const std::string& conta) {
                          onde + " ORDER BY 1, 2, 3");
 }
 
-// What the station account holds: on the program's database the rows' work and the tables' dump.
-std::string privilegiosDaEstacao() {
+// What the station account holds: on the program's database the reading, the routines and the
+// tables' dump, and on each table the rows' changes, but for the two tables only the server
+// script writes (the database's identity and the record of its restores).
+std::string privilegiosDaEstacao(const ServidorEmRede& s) {
   std::string esperado = "USAGE\tNO\n";
-  for (const char* p : {"CREATE TEMPORARY TABLES", "DELETE", "EXECUTE", "INSERT", "LOCK TABLES", "SELECT", "SHOW VIEW",
-                        "UPDATE"})
+  for (const char* p : {"CREATE TEMPORARY TABLES", "EXECUTE", "LOCK TABLES", "SELECT", "SHOW VIEW"})
     esperado += std::string("corvanexdb\t") + p + "\tNO\n";
+  const std::string tabelas = comoRoot(s, "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                          "'corvanexdb' ORDER BY 1");
+  EXPECT_TRUE(contem(tabelas, "\nidentidade_banco\n")) << tabelas;
+  std::istringstream in(tabelas);
+  std::string tabela;
+  while (std::getline(in, tabela)) {
+    if (tabela == "identidade_banco" || tabela == "restauracao_registro") continue;
+    for (const char* p : {"DELETE", "INSERT", "UPDATE"}) esperado += "corvanexdb\t" + tabela + "\t" + p + "\tNO\n";
+  }
   return esperado;
 }
 
@@ -155,7 +165,7 @@ TEST_F(DbserverRede, TheStationFileConnectsOverVerifiedTlsAndNothingGetsInWithou
 }
 
 TEST_F(DbserverRede, TheStationAccountsHoldTheProgramsPrivilegesOnItsDatabaseAndNothingElse) {
-  EXPECT_EQ(privilegios(s(), "'vondrel_estacao'@'%'"), privilegiosDaEstacao());
+  EXPECT_EQ(privilegios(s(), "'vondrel_estacao'@'%'"), privilegiosDaEstacao(s()));
   EXPECT_EQ(privilegios(s(), "'corvanex_consulta'@'%'"), "USAGE\tNO\ncorvanexdb\tSELECT\tNO\n");
   EXPECT_EQ(comoRoot(s(), "SELECT CONCAT(user, '@', host, ' ', ssl_type) FROM mysql.user WHERE user IN "
                           "('vondrel_estacao', 'corvanex_consulta', 'root', '') ORDER BY 1"),
@@ -165,6 +175,15 @@ TEST_F(DbserverRede, TheStationAccountsHoldTheProgramsPrivilegesOnItsDatabaseAnd
   Saida r = naEstacao(s().estacao(), "CREATE TEMPORARY TABLE corvanexdb.t (a INT); INSERT INTO corvanexdb.t VALUES (1); "
                                      "SELECT COUNT(*) FROM corvanexdb.schema_versao WHERE VERSAO > 0");
   EXPECT_EQ(r.status, 0) << r.texto;
+  // The rows' changes reach every table of the program's, the sequence of NOVACHAVE included; the
+  // database's identity is read.
+  r = naEstacao(s().estacao(), "INSERT INTO corvanexdb.arquivolog (ACAO) VALUES ('estacao'); "
+                               "UPDATE corvanexdb.arquivolog SET CAMPOSTRING = 'x' WHERE ACAO = 'estacao'; "
+                               "DELETE FROM corvanexdb.arquivolog WHERE ACAO = 'estacao'; "
+                               "SELECT corvanexdb.NOVACHAVE() > 0; SELECT NEXTVAL(corvanexdb.novachave_seq) > 0; "
+                               "SELECT COUNT(*), LENGTH(MAX(IDENTIDADE)) FROM corvanexdb.identidade_banco; "
+                               "SELECT COUNT(*) >= 0 FROM corvanexdb.restauracao_registro");
+  EXPECT_EQ(r.texto, "1\n1\n1\t36\n1\n");
   r = naEstacao(s().estacao(), "SELECT COUNT(*) FROM mysql.user");
   EXPECT_TRUE(contem(r.texto, "command denied")) << r.texto;
 }
@@ -176,10 +195,10 @@ TEST_F(DbserverRede, AStationCanNeitherDropNorReshapeTheDatabaseNorReadTheServer
   comoRoot(s(), "GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES, LOCK TABLES, SHOW VIEW, "
                 "TRIGGER, CREATE, ALTER, DROP, INDEX, REFERENCES, CREATE ROUTINE, ALTER ROUTINE ON corvanexdb.* TO "
                 "'vondrel_estacao'@'%'; GRANT SELECT ON mysql.proc TO 'vondrel_estacao'@'%'");
-  ASSERT_NE(privilegios(s(), "'vondrel_estacao'@'%'"), privilegiosDaEstacao());
+  ASSERT_NE(privilegios(s(), "'vondrel_estacao'@'%'"), privilegiosDaEstacao(s()));
   const Saida inicio = s().start();
   ASSERT_EQ(inicio.status, 0) << inicio.texto;
-  EXPECT_EQ(privilegios(s(), "'vondrel_estacao'@'%'"), privilegiosDaEstacao());
+  EXPECT_EQ(privilegios(s(), "'vondrel_estacao'@'%'"), privilegiosDaEstacao(s()));
 
   auto root = abrir(noServidor(s().socket(), "corvanexdb"));
   const auto formaAntes = forma(*root);
@@ -199,6 +218,12 @@ TEST_F(DbserverRede, AStationCanNeitherDropNorReshapeTheDatabaseNorReadTheServer
       "DROP PROCEDURE corvanexdb.ATUALIZA_VALORES",
       "SELECT COUNT(*) FROM mysql.proc",
       "SELECT COUNT(*) FROM mysql.user",
+      // The database's identity and the record of its restores: the server script's alone.
+      "UPDATE corvanexdb.identidade_banco SET IDENTIDADE = UUID()",
+      "DELETE FROM corvanexdb.identidade_banco",
+      "INSERT INTO corvanexdb.restauracao_registro (DATA, ARQUIVO, MODELO, SERIE, ULTIMO_NUMERO) "
+      "VALUES (NOW(), 'x', 65, 1, 999)",
+      "DELETE FROM corvanexdb.restauracao_registro",
   };
   for (const char* sql : recusados) {
     SCOPED_TRACE(sql);
@@ -264,8 +289,21 @@ TEST_F(DbserverRede, AStationsBackupRestoresWithTheSameTablesRoutineBodiesAndTri
   EXPECT_TRUE(contem(comoRoot(s(), "SELECT GROUP_CONCAT(TRIGGER_NAME ORDER BY 1) FROM information_schema.TRIGGERS "
                                    "WHERE TRIGGER_SCHEMA = 'copia_estacao'"),
                      "financeiro_bi"));
+  // The same rows, but for the restore's own: the copy's identity and its record of the backup's
+  // last authorised numbers.
   const auto colunas = colunasDe(*vivo);
-  EXPECT_TRUE(linhas(*copia, colunas) == linhas(*vivo, colunas));
+  auto linhasDaCopia = linhas(*copia, colunas);
+  auto linhasVivas = linhas(*vivo, colunas);
+  for (const char* t : {"identidade_banco", "restauracao_registro"}) {
+    EXPECT_NE(linhasDaCopia.at(t), linhasVivas.at(t)) << t;
+    linhasDaCopia.erase(t);
+    linhasVivas.erase(t);
+  }
+  EXPECT_TRUE(linhasDaCopia == linhasVivas);
+  EXPECT_EQ(comoRoot(s(), "SELECT CONCAT(MODELO, '/', SERIE, ' ', ULTIMO_NUMERO, ' ', ARQUIVO = '" + arquivo.string() +
+                              "') FROM copia_estacao.restauracao_registro ORDER BY RESTAURACAO_ID"),
+            "55/1 7 1\n55/4 3 1\n65/1 142 1\n65/2 143 1\n");
+  EXPECT_EQ(comoRoot(s(), "SELECT ORIGEM FROM copia_estacao.identidade_banco"), "restaurado\n");
   // The copy's triggers run: a new finance row gets its total.
   comoRoot(s(), "INSERT INTO copia_estacao.financeiro (DE_ID, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI, VALOR, VALORMULTA) "
                 "VALUES (1, '2026-12-11', '2026-12-11', 4, 1)");
@@ -297,6 +335,40 @@ TEST_F(DbserverRede, ABackupOfAnOlderVersionRestoresAtTodaysShapeWithItsRoutines
   const auto formaDaCopia = forma(*copia);
   EXPECT_TRUE(formaDaCopia == formaDeHoje) << diferenca(formaDeHoje, formaDaCopia);
   comoRoot(s(), "DROP DATABASE antiga_copia");
+}
+
+// restore --replace of the live database while the network is served: the database keeps its name,
+// so the stations' files and their grants, table by table, go on working after the swap; what they
+// read is the backup's, under a new identity they may read and not change.
+TEST_F(DbserverRede, ReplacingTheLiveDatabaseKeepsTheStationsFilesAndGrants) {
+  TempDir pasta;
+  const fs::path arquivo = pasta / "vivo.sql";
+  const auto d = runCommand("cd '" + s().pasta().string() +
+                            "' && mariadb-dump --defaults-file=client.cnf --single-transaction --hex-blob -c -e "
+                            "--skip-routines --skip-triggers --databases corvanexdb > '" + arquivo.string() + "' 2>&1");
+  ASSERT_EQ(d.status, 0) << d.output;
+  const std::string identidade = "SELECT CONCAT(IDENTIDADE, ' ', ORIGEM) FROM corvanexdb.identidade_banco";
+  const std::string antes = naEstacao(s().estacao(), identidade).texto;
+  comoRoot(s(), "INSERT INTO corvanexdb.nota (VALOR) VALUES (77)");
+  writeFile(pasta / "sim", "corvanexdb\n");
+  const auto r = runCommand("'" + fonte("scripts/dbserver.sh").string() + "' restore '" + s().pasta().string() +
+                            "' '" + arquivo.string() + "' corvanexdb --replace < '" + (pasta / "sim").string() +
+                            "' 2>&1");
+  ASSERT_EQ(r.status, 0) << r.output;
+  for (const auto& e : fs::directory_iterator(s().pasta()))
+    if (e.path().filename().string().rfind("antes-da-restauracao-corvanexdb-", 0) == 0) fs::remove(e.path());
+
+  const Saida depois = naEstacao(s().estacao(), "SELECT COUNT(*) FROM corvanexdb.nota WHERE VALOR = 77; "
+                                                "INSERT INTO corvanexdb.nota (VALOR) VALUES (78); "
+                                                "SELECT COUNT(*) FROM corvanexdb.nota WHERE VALOR = 78; " +
+                                                    identidade);
+  ASSERT_EQ(depois.status, 0) << depois.texto;
+  EXPECT_TRUE(contem(depois.texto, "0\n1\n")) << depois.texto;
+  EXPECT_TRUE(contem(depois.texto, " restaurado\n")) << depois.texto;
+  EXPECT_NE(depois.texto.substr(4, 36), antes.substr(0, 36));
+  const Saida recusa = naEstacao(s().estacao(), "UPDATE corvanexdb.identidade_banco SET ORIGEM = 'criado'");
+  EXPECT_TRUE(contem(recusa.texto, "UPDATE command denied")) << recusa.texto;
+  EXPECT_EQ(privilegios(s(), "'vondrel_estacao'@'%'"), privilegiosDaEstacao(s()));
 }
 
 TEST_F(DbserverRede, ALaterStartWithoutOptionsServesTheSameWayAndKeepsTheStationFiles) {
@@ -399,10 +471,10 @@ TEST_F(DbserverRede, ZLocalGoesBackToTheSocketAlone) {
   // (at the host the clients pattern test left)
   comoRoot(s(), "GRANT DROP, ALTER ON corvanexdb.* TO 'vondrel_estacao'@'127.0.0.%'; GRANT SELECT ON mysql.proc "
                 "TO 'vondrel_estacao'@'127.0.0.%'");
-  ASSERT_NE(privilegios(s(), "'vondrel_estacao'@'127.0.0.%'"), privilegiosDaEstacao());
+  ASSERT_NE(privilegios(s(), "'vondrel_estacao'@'127.0.0.%'"), privilegiosDaEstacao(s()));
   const Saida outra = s().start();
   ASSERT_EQ(outra.status, 0) << outra.texto;
-  EXPECT_EQ(privilegios(s(), "'vondrel_estacao'@'127.0.0.%'"), privilegiosDaEstacao());
+  EXPECT_EQ(privilegios(s(), "'vondrel_estacao'@'127.0.0.%'"), privilegiosDaEstacao(s()));
 }
 
 TEST(DbserverRedeRecusa, BadNetworkOptionsStopTheStartBeforeAnythingIsMadeOrStarted) {

@@ -3,6 +3,7 @@
 // refuses a database of another version, saying what to do, and writes nothing to it.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSqlRecord>
 
 #include <latch>
@@ -57,6 +58,19 @@ const std::vector<std::string>& aliquotasDeHoje() {
   return a;
 }
 
+// The database's identity rows, "IDENTIDADE ORIGEM" each, after checking the identity's form.
+std::vector<std::string> identidadesDe(DbSession& s) {
+  QSqlQuery q = s.query("SELECT IDENTIDADE, ORIGEM, CRIADO_EM IS NOT NULL FROM identidade_banco ORDER BY ID");
+  std::vector<std::string> out;
+  const QRegularExpression uuid("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$");
+  while (q.next()) {
+    EXPECT_TRUE(uuid.match(q.value(0).toString()).hasMatch()) << q.value(0).toString().toStdString();
+    EXPECT_EQ(q.value(2).toInt(), 1);
+    out.push_back(q.value(0).toString().toStdString() + " " + q.value(1).toString().toStdString());
+  }
+  return out;
+}
+
 int versaoDe(const platform::db::ConnectionSettings& s) {
   auto sessao = abrir(s);
   return platform::db::schemaVersion(*sessao);
@@ -93,6 +107,14 @@ TEST(Esquema, SchemaSqlAndTheMigrationsOverEveryKeptSchemaGiveOneShape) {
   EXPECT_EQ(versoes(servidorDeTeste("vt_mig_hoje")), esperado);
   ASSERT_EQ(aliquotasDeHoje().size(), 27u);
   EXPECT_EQ(aliquotasDeHoje().front(), "AC | 19 | 0");
+  // A new database has an identity of its own, and no restore recorded.
+  {
+    auto hoje = abrir(servidorDeTeste("vt_mig_hoje"));
+    const auto ids = identidadesDe(*hoje);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(ids[0].substr(36), " criado");
+    EXPECT_EQ(hoje->scalar("SELECT COUNT(*) FROM restauracao_registro").toInt(), 0);
+  }
 
   const ServidorProprio& servidor = ServidorProprio::instancia();
   for (const std::string commit : {"423037d", "760c495"}) {
@@ -105,6 +127,10 @@ TEST(Esquema, SchemaSqlAndTheMigrationsOverEveryKeptSchemaGiveOneShape) {
     auto s = abrir(servidor.banco(banco));
     EXPECT_EQ(platform::db::schemaVersion(*s), DmDb::kVersaoDoEsquema);
     EXPECT_TRUE(forma(*s) == formaDeHoje()) << diferenca(forma(*s), formaDeHoje());
+    // The database brought up gets one identity, kept when the migrations run again below.
+    const auto identidade = identidadesDe(*s);
+    ASSERT_EQ(identidade.size(), 1u);
+    EXPECT_EQ(identidade[0].substr(36), " criado");
     // The states' rates arrive whole, as a new database has them.
     EXPECT_EQ(linhasDe(*s, "aliquota_uf"), aliquotasDeHoje());
     // Each migration runs again over a database it has already changed, as after a run that
@@ -115,6 +141,7 @@ TEST(Esquema, SchemaSqlAndTheMigrationsOverEveryKeptSchemaGiveOneShape) {
       EXPECT_EQ(de_novo.status, 0) << m.file << ": " << de_novo.texto;
     }
     EXPECT_TRUE(forma(*s) == formaDeHoje()) << diferenca(forma(*s), formaDeHoje());
+    EXPECT_EQ(identidadesDe(*s), identidade);
     auto corrigidas = aliquotasDeHoje();
     for (auto& l : corrigidas)
       if (l.rfind("MG", 0) == 0) l = "MG | 21.25 | 1.5";
@@ -195,6 +222,11 @@ TEST(ConexaoDoPrograma, RefusesAnOlderDatabaseAndGoesOnOnceTheServerScriptHasBro
     for (const auto& [tabela, rows] : comoAsMigracoesDeixam(antes, colunas))
       if (tabela != "schema_versao") EXPECT_EQ(depois.at(tabela), rows) << tabela;
     EXPECT_EQ(antes.at("nfe_produto_nota").size(), 1u);
+    // The older database got its identity on the way up, and has no restore recorded.
+    const auto ids = identidadesDe(*sessao);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(ids[0].substr(36), " criado");
+    EXPECT_EQ(sessao->scalar("SELECT COUNT(*) FROM restauracao_registro").toInt(), 0);
 
     // The program's own roads over the upgraded rows: an item keeps its base reduction, and a stock
     // movement goes on from the balance the old triggers kept.
