@@ -1711,7 +1711,7 @@ load_backup() {
 restore_report() {
   local db=$1
   print_counts "$db"
-  echo "Atenção: notas autorizadas depois deste backup não estão no banco restaurado (última NFC-e do backup: $(last_authorised "$db" 65); última NF-e: $(last_authorised "$db" 55)). Antes de emitir, recupere-as com \"Resgatar xml\" a partir da pasta Docs de cada estação."
+  echo "Atenção: notas autorizadas depois deste backup não estão no banco restaurado (última NFC-e do backup: $(last_authorised "$db" 65); última NF-e: $(last_authorised "$db" 55)). Antes de emitir, recupere-as em NFC-e → Notas a recuperar: o login de cada estação guarda no banco os arquivos dela."
 }
 
 # The server's own databases, never replaced.

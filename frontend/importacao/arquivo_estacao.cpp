@@ -256,6 +256,11 @@ Conferencia conferenciaDaEstacao(FiscalContext& fctx) {
   return c;
 }
 
+std::string identidadeDoBanco(DmDb& db) {
+  QSqlQuery q = db.session().query("select IDENTIDADE from identidade_banco where ID = 1");
+  return q.next() ? q.value(0).toString().toStdString() : std::string();
+}
+
 Contagem guardarDocumentosDaEstacao(FiscalContext& fctx, Ui& ui) {
   DmDb& db = fctx.app.dmDb;
   const auto inicio = fs::file_time_type::clock::now();
@@ -265,6 +270,16 @@ Contagem guardarDocumentosDaEstacao(FiscalContext& fctx, Ui& ui) {
   // last run began (a file written during a run is taken again: it is then counted as stored).
   if (fs::exists(marcador(), ec)) opcoes.desde = fs::last_write_time(marcador(), ec);
   if (ec) opcoes.desde.reset();
+  // A marker of another database (a restore gives the database a new identity) counts for nothing:
+  // the files newer than the backup are taken into the restored database.
+  const std::string identidade = identidadeDoBanco(db);
+  {
+    std::ifstream in(marcador());
+    std::string linha, doMarcador;
+    while (std::getline(in, linha))
+      if (linha.rfind("banco=", 0) == 0) doMarcador = linha.substr(6);
+    if (doMarcador != identidade) opcoes.desde.reset();
+  }
 
   {
     std::ifstream in(pendentes());
@@ -300,7 +315,8 @@ Contagem guardarDocumentosDaEstacao(FiscalContext& fctx, Ui& ui) {
   // stored now are then counted as stored).
   if (n.cancelada) return n;
   {
-    std::ofstream(marcador(), std::ios::binary | std::ios::trunc) << "Documentos fiscais desta estação guardados no banco.\n";
+    std::ofstream(marcador(), std::ios::binary | std::ios::trunc)
+        << "Documentos fiscais desta estação guardados no banco.\nbanco=" << identidade << "\n";
     fs::last_write_time(marcador(), inicio, ec);
   }
   // What the authority could not be asked about is taken again at the next login.

@@ -83,8 +83,12 @@ Contagem importarPastas(DmDb& db, const Conferencia& c, const std::vector<std::f
 // (PathSalvar, PathNFe, PathCan, PathInu, PathCCe, PathEvento), those that exist.
 std::vector<std::filesystem::path> pastasDaEstacao(const std::filesystem::path& ini);
 
-// The marker of the last complete run, in the root folder: its time is when that run started.
+// The marker of the last complete run, in the root folder: its time is when that run started, and
+// it names the identity of the database it ran against (a restore draws a new one: the next run
+// then takes every file again).
 std::filesystem::path marcador();
+// The database's identity (identidade_banco).
+std::string identidadeDoBanco(DmDb& db);
 // The files the last run left "a conferir" (the authority could not be asked), one path a line,
 // beside the marker: the next run takes them again.
 std::filesystem::path pendentes();

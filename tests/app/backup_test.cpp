@@ -712,8 +712,8 @@ TEST_F(BackupTest, TheServerScriptRestoresBothBackupsIntoANewDatabaseAndRefusesA
   // The copy holds no authorised note.
   const std::string kSemNotas =
       "Atenção: notas autorizadas depois deste backup não estão no banco restaurado (última NFC-e do backup: "
-      "nenhuma; última NF-e: nenhuma). Antes de emitir, recupere-as com \"Resgatar xml\" a partir da pasta Docs "
-      "de cada estação.\n";
+      "nenhuma; última NF-e: nenhuma). Antes de emitir, recupere-as em NFC-e → Notas a recuperar: o login de "
+      "cada estação guarda no banco os arquivos dela.\n";
   const char* tabelas[] = {"cadastro", "produto", "nota", "movimento", "movimento_estoque", "financeiro", "nfe_dados",
                            "usuario", "nfe_xml"};
   std::string contagens;

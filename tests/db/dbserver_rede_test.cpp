@@ -277,8 +277,8 @@ TEST_F(DbserverRede, AStationsBackupRestoresWithTheSameTablesRoutineBodiesAndTri
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(contem(r.output,
                      "\nAtenção: notas autorizadas depois deste backup não estão no banco restaurado (última NFC-e do "
-                     "backup: nº 143, série 2; última NF-e: nº 7, série 1). Antes de emitir, recupere-as com "
-                     "\"Resgatar xml\" a partir da pasta Docs de cada estação.\n"))
+                     "backup: nº 143, série 2; última NF-e: nº 7, série 1). Antes de emitir, recupere-as em NFC-e → "
+                     "Notas a recuperar: o login de cada estação guarda no banco os arquivos dela.\n"))
       << r.output;
 
   auto vivo = abrir(noServidor(s().socket(), "corvanexdb"));

@@ -262,6 +262,13 @@ TEST_F(ArquivoEstacaoTest, TheFirstLoginStoresEveryFileAndLaterLoginsOnlyTheNewe
   EXPECT_EQ(n.importados + n.existentes + n.semRegistro + n.recusados, 1);
   EXPECT_TRUE(ui.messages().empty());
   EXPECT_TRUE(arq::lerAutorizada(*db, b.chave()).has_value());
+
+  // A restore draws a new identity for the database: the next login takes every file again.
+  db->executarSql("update identidade_banco set IDENTIDADE = uuid() where ID = 1");
+  ui.shown.clear();
+  n = ae::guardarDocumentosDaEstacao(*fctx, ui);
+  EXPECT_EQ(n.existentes, 3);
+  EXPECT_EQ(n.recusados, 1);
 }
 
 TEST_F(ArquivoEstacaoTest, ARunCancelledAtLoginGoesOnAtTheNextLogin) {
