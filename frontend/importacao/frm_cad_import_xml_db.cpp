@@ -1,5 +1,7 @@
 #include "frontend/importacao/frm_cad_import_xml_db.h"
 
+#include <QString>
+
 #include <fstream>
 #include <iterator>
 
@@ -49,10 +51,11 @@ void FrmCadImportXmlDB::carregarXML() {
   }
   chavenfe = chave;
   // A row of any status holds the key: the note is there already, sent or not. The file's bytes,
-  // as checked, are the note's authorised document in the shop's archive, stored with its rows.
+  // as checked, are the note's authorised document in the shop's archive, stored with its rows;
+  // the sale is recorded whole, its payments, receivables and stock as the till writes them.
   std::optional<int> id;
   try {
-    id = frontend::registrarNFCeAutorizada(ctx.dmDb, nota, bytes);
+    id = frontend::registrarNFCeAutorizada(ctx.dmDb, nota, QString::fromStdString(ctx.usuario.sUserID).toInt(), bytes);
   } catch (const frontend::DocumentoAutorizadoDiferente& e) {
     ui_.message(e.what(), Ui::Icon::Warning);
     return;

@@ -164,7 +164,8 @@ void FrmVisNFCe::repararDuplicidade() {
       resultado = frontend::registrarAutorizada(ctx.dmDb, fctx.dmNFE, nfe, frontend::linhaDaNota(ctx.dmDb, idLinha));
     } else {
       // Any row of the key counts: two stations repairing at once record the note once.
-      const auto id = frontend::registrarNFCeAutorizada(ctx.dmDb, nota);
+      const auto id =
+          frontend::registrarNFCeAutorizada(ctx.dmDb, nota, QString::fromStdString(ctx.usuario.sUserID).toInt());
       if (!id) {
         ui.message(frontend::RegistroNotaEmitida::kMsgJaExiste);
         return;
@@ -219,6 +220,9 @@ void FrmVisNFCe::repararDuplicidade() {
       opcoes.presenca = frontend::PresencaNota::QualquerStatus;
       opcoes.avancarNumeroNFCe = true;
       opcoes.emitida = "N";
+      // The sale whole, as F9 records it before its send: payments, receivables and stock.
+      opcoes.lancarVenda = true;
+      opcoes.usuarioId = QString::fromStdString(ctx.usuario.sUserID).toInt();
       // The row, its key and the version the authority authorised land together.
       std::optional<int> id;
       ctx.dmDb.gravarEmTransacao([&] {
