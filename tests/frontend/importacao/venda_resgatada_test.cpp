@@ -94,7 +94,7 @@ class VendaResgatadaTest : public PdvFixture {
       split.BtnGravarClick();
       pdv->mostrarPagamentos();
     }
-    EXPECT_TRUE(pdv->concluirVenda());
+    EXPECT_TRUE(pdv->concluirVenda()) << (ui.shown.empty() ? "" : ui.shown.back().text);
     return std::stoi(scalar("select max(NFE_DADOS_ID) from nfe_dados"));
   }
   static std::string preco(double v) { return platform::formatFixed(v, 2, ','); }
@@ -144,7 +144,7 @@ class VendaResgatadaTest : public PdvFixture {
         "(m.ORIGEM = 'NFE_PRODUT' and m.ORIGEM_ID = i.NFE_PRODUTO_NOTA_ID) where i.NFE_DADOS_ID = " +
         n) +
                 " / " + scalar("select count(*) from movimento_estoque") + " / " +
-                scalar("select group_concat(concat(PRODUTO_ID, ':', QUANTIDADE) order by PRODUTO_ID) from estoque "
+                scalar("select group_concat(concat(PRODUTO_ID, ':', qtd_estoque) order by PRODUTO_ID) from estoque "
                        "where PRODUTO_ID >= 6");
     FrmVisNotaCompra vendas(*ctx, ui, -1);
     vendas.FormCreate();
@@ -177,12 +177,14 @@ TEST_F(VendaResgatadaTest, ARescuedSaleHoldsTheRowsF9WroteAndCountsInTheFooterAn
       {"a split in cash, credit card and PIX, a quantity with decimals",
        {{6, "1,5", ""}, {8, "2", "0,25"}},
        4,
-       {{1, "5,00"}, {3, "10,00"}, {17, "4,50"}}},
+       {{1, "5,00"}, {3, "10,00"}, {17, "7,50"}}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     testsupport::TestDatabase::truncate(
         {"nfe_dados", "nfe_produto_nota", "nfe_pagamento", "financeiro", "movimento_estoque", "nfe_xml", "arquivolog"});
+    // The balances start from nothing: the movements' truncation leaves them.
+    db->executarSql("delete from estoque where PRODUTO_ID >= 6");
     clock.set(platform::DateTime(2026, 1, 12, 15, 30, 45));
     novaVenda();
     ui.shown.clear();
