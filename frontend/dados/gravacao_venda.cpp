@@ -56,7 +56,8 @@ void gravarItensEMovimentos(DmDb& db, const LancamentosVenda& v) {
   for (size_t inicio = 0; inicio < comProduto.size(); inicio += kMovimentosPorComando) {
     const size_t n = std::min(kMovimentosPorComando, comProduto.size() - inicio);
     std::string sql =
-        "insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, VALORVENDA) values ";
+        "insert into movimento_estoque (PRODUTO_ID, DATA, QUANTIDADE, ORIGEM, ORIGEM_ID, VALORCUSTO, VALORVENDA) "
+        "values ";
     std::vector<QVariant> valores;
     valores.reserve(n * 7);
     for (size_t k = 0; k < n; ++k) {

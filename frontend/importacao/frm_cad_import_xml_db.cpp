@@ -55,7 +55,8 @@ void FrmCadImportXmlDB::carregarXML() {
   // the sale is recorded whole, its payments, receivables and stock as the till writes them.
   std::optional<int> id;
   try {
-    id = frontend::registrarNFCeAutorizada(ctx.dmDb, nota, QString::fromStdString(ctx.usuario.sUserID).toInt(), bytes);
+    id = frontend::registrarNFCeAutorizada(ctx.dmDb, nota, QString::fromStdString(ctx.usuario.sUserID).toInt(),
+                                           bytes);
   } catch (const frontend::DocumentoAutorizadoDiferente& e) {
     ui_.message(e.what(), Ui::Icon::Warning);
     return;

@@ -93,7 +93,8 @@ struct NotaXml {
          "</vIPI><vIPIDevol>0.00</vIPIDevol><vPIS>" + vPIS + "</vPIS><vCOFINS>" + vCOFINS + "</vCOFINS><vOutro>" +
          vOutro + "</vOutro><vNF>" + vNF + "</vNF></ICMSTot></total><transp><modFrete>" +
          std::to_string(modFrete) + "</modFrete></transp><pag>" +
-         (detPag.empty() ? "<detPag><tPag>01</tPag><vPag>" + vNF + "</vPag></detPag>" : detPag) + "</pag>" + (infCpl.empty() ? "" : "<infAdic><infCpl>" + infCpl + "</infCpl></infAdic>") +
+         (detPag.empty() ? "<detPag><tPag>01</tPag><vPag>" + vNF + "</vPag></detPag>" : detPag) + "</pag>" +
+         (infCpl.empty() ? "" : "<infAdic><infCpl>" + infCpl + "</infCpl></infAdic>") +
          "</infNFe></NFe>";
     if (!protocolo) return s;
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
