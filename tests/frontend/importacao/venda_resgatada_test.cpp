@@ -156,6 +156,14 @@ class VendaResgatadaTest : public PdvFixture {
     return l;
   }
 
+  // Movements that do not say what their item row says: its product, its quantity out, its price.
+  std::string movimentosDesencontrados() {
+    return scalar(
+        "select count(*) from movimento_estoque m left join nfe_produto_nota i on (m.ORIGEM_ID = "
+        "i.NFE_PRODUTO_NOTA_ID) where i.NFE_PRODUTO_NOTA_ID is null or m.PRODUTO_ID <> i.NFE_PRODUTO_ID or "
+        "m.QUANTIDADE <> -i.QUANT_COM or m.VALORCUSTO <> i.VALOR_UNIT_COM");
+  }
+
   // Every row of the sale gone, its archive rows too: the books as a backup from before it left them.
   void perder(int id, const std::string& chave) {
     const std::string n = std::to_string(id);
@@ -198,6 +206,7 @@ TEST_F(VendaResgatadaTest, ARescuedSaleHoldsTheRowsF9WroteAndCountsInTheFooterAn
     EXPECT_EQ(std::count(doPdv.recebiveis.begin(), doPdv.recebiveis.end(), ';'),
               std::count(doPdv.pagamentos.begin(), doPdv.pagamentos.end(), ','));
     EXPECT_EQ(scalar("select count(*) from movimento_estoque"), std::to_string(c.itens.size()));
+    EXPECT_EQ(movimentosDesencontrados(), "0");
     EXPECT_NE(doPdv.rodape, "");
     EXPECT_NE(doPdv.relatorio, "");
 
@@ -215,6 +224,7 @@ TEST_F(VendaResgatadaTest, ARescuedSaleHoldsTheRowsF9WroteAndCountsInTheFooterAn
     EXPECT_EQ(resgatados.recebiveis, doPdv.recebiveis);
     EXPECT_EQ(resgatados.itens, doPdv.itens);
     EXPECT_EQ(resgatados.estoque, doPdv.estoque);
+    EXPECT_EQ(movimentosDesencontrados(), "0");
     EXPECT_EQ(resgatados.rodape, doPdv.rodape);
     EXPECT_EQ(resgatados.relatorio, doPdv.relatorio);
   }
