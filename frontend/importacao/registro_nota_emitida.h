@@ -3,8 +3,9 @@
 // `nfe_produto_nota` row per item, in document order; for an NFC-e of the shop's till, the sale's
 // payments, receivables and stock movements too, as F9 writes them (Opcoes::lancarVenda). The
 // import of issued NFC-e files, the NFC-e browser's duplicity repair and the NF-e redirect all
-// record through here; what differs between them travels in Opcoes. Each recording is one transaction (the duplicate check, the rows and the
-// issuer's last number together), so a failure leaves nothing of the note behind.
+// record through here; what differs between them travels in Opcoes. Each recording is one
+// transaction (the duplicate check, the rows and the issuer's last number together), so a failure
+// leaves nothing of the note behind.
 //
 // The item rows are written by the item rows' one writer (frontend/dados/gravacao_item.h), whole:
 // discount, taxes and codes as the issuing windows keep them (CST 20 as 2, CSOSN 102 as "2"); the

@@ -133,9 +133,9 @@ class VendaResgatadaTest : public PdvFixture {
         n);
     l.itens = scalar(
         "select group_concat(concat_ws('|', NFE_PRODUTO_ID, QUANT_COM, VALOR_UNIT_COM, VALOR_TOTAL_COM, "
-        "VALOR_DESCONTO, QUANT_TRIBUT, VALOR_UND_TRIBUT, PROD_CFOP, ICMS_CST, ICMS_CSOSN, ICMS_ORIGEM, ICMS_VALOR_BC, ICMS_ALIQUOTA, "
-        "ICMS_VALOR, PIS_CST, PIS_VALOR, COFINS_CST, COFINS_VALOR, TOT_TRIB) order by NFE_PRODUTO_NOTA_ID separator "
-        "'; ') from nfe_produto_nota where NFE_DADOS_ID = " +
+        "VALOR_DESCONTO, QUANT_TRIBUT, VALOR_UND_TRIBUT, PROD_CFOP, ICMS_CST, ICMS_CSOSN, ICMS_ORIGEM, "
+        "ICMS_VALOR_BC, ICMS_ALIQUOTA, ICMS_VALOR, PIS_CST, PIS_VALOR, COFINS_CST, COFINS_VALOR, TOT_TRIB) order "
+        "by NFE_PRODUTO_NOTA_ID separator '; ') from nfe_produto_nota where NFE_DADOS_ID = " +
         n);
     // Each item's movement, through the item row it names; and no movement of the sale beside them.
     l.estoque = scalar(
