@@ -270,6 +270,7 @@ class DmNFE {
   // F9's rows, written inside the caller's transaction (refused outside one), which the caller
   // goes on with: the number first, under the issuer's lock held to the commit; then the note row
   // (`nota` holds the pending row's columns; NUMERO and IND_PAG are set here; its id the database's),
+  // then the sale's other rows through the one writer of a sale's rows (frontend/dados/gravacao_venda.h):
   // `itens` (each carrying the taxes its row keeps) and, when `movimentarEstoque`, their stock
   // movements; the split kept under `chavePagamentos` moved to the sale's id, or one
   // payment of `tipoPagamento` for the whole total when there is none; one receivable per payment.
@@ -298,6 +299,5 @@ class DmNFE {
   void renumerarVenda(long long idnfe, long long numero);
 
  private:
-  void gravarItensDaVenda(long long idnfe, const GravacaoVenda& venda);
   std::vector<QSqlRecord> linhas(const std::string& sql, const std::vector<QVariant>& valores);
 };

@@ -10,9 +10,8 @@
 
 #include "app/consulta_grade.h"
 #include "app/dm_db.h"
-#include "app/regras_item.h"
 #include "frontend/dados/dm_nfe.h"
-#include "frontend/dados/gravacao_item.h"
+#include "frontend/dados/gravacao_venda.h"
 #include "frontend/dados/item_nota.h"
 #include "platform/text.h"
 
@@ -231,70 +230,24 @@ DmNFE::ResultadoVenda DmNFE::gravarVenda(const GravacaoVenda& v) {
   const QVariant cliente = valorDe("CADASTRO_ID");
   const QVariant informacoes = valorDe("IA_INFCPL");
   r.idnfe = db.inserirRetornandoId("nfe_dados", nota);
-  const long long idnfe = r.idnfe;
-  // 3. Items and, when asked, their stock movements.
-  gravarItensDaVenda(idnfe, v);
-  // 4. The split held under the window's key goes to the sale's real id; the default payment
-  // when there was none. Rows an older version left under an id not yet taken (its split
-  // written ahead of its sale) are no payment of this new sale.
-  db.executarSql("delete from nfe_pagamento where NFE_DADOS_ID = ?", {idnfe});
-  QSqlQuery pg = db.session().execBound("update nfe_pagamento set NFE_DADOS_ID = ? where NFE_DADOS_ID = ?",
-                                        {idnfe, v.chavePagamentos});
-  if (pg.numRowsAffected() <= 0)
-    db.inserirRegistro("nfe_pagamento",
-                       {{"NFE_DADOS_ID", idnfe}, {"NFE_TIPOPAG_ID", v.tipoPagamento}, {"VALOR", v.total.toDouble()}},
-                       "NFE_PAGAMENTO_ID");
-  // 5. One receivable per payment, each under its own type, received in full on the sale's
-  // date: the cash box counts the cash part and never the card's. The parts add up to the
-  // sale's total to the cent.
-  const QDate dataVenda = qdata(v.dataVenda);
-  for (const auto& [tipo, valor] : frontend::partesDoTotal(pagamentosDaNota(idnfe), v.total))
-    db.inserirRegistro("financeiro",
-                       {{"NOTA_ID", idnfe},
-                        {"CIAEMPRESA_ID", 1},
-                        {"USUARIO_ID", v.usuarioId},
-                        {"TIPO", 1},
-                        {"DESCRICAO", q("NFC-e " + std::to_string(r.numero))},
-                        {"DE_ID", cliente},
-                        {"DE", QString("CADASTRO")},
-                        {"ORIGEM", QString("NFSE")},
-                        {"ORIGEM_ID", idnfe},
-                        {"DATA_LANCAMENTO", dataVenda},
-                        {"DATA_VENCIMENTO", dataVenda},
-                        {"DATA_VENCIMENTO_ORI", dataVenda},
-                        {"DATA_PAGAMENTO", dataVenda},
-                        {"VALOR", valor.toDouble()},
-                        {"VALORDADO", valor.toDouble()},
-                        {"VALORTOTAL", valor.toDouble()},
-                        {"VALORPAGO", valor.toDouble()},
-                        {"VALORJUROS", 0},
-                        {"VALORMULTA", 0},
-                        {"VALORACRESCIMO", 0},
-                        {"VALORDESCONTO", 0},
-                        {"DETALHES", informacoes},
-                        {"JUROS_ID", 1},
-                        {"TIPOPAG_ID", tipo},
-                        {"CONTA_ID", 1}},
-                       "FINANCEIRO_ID");
+  // 3 to 5. Items and, when asked, their stock movements; the split held under the window's key
+  // moved to the sale's real id, or the default payment when there was none; one receivable per
+  // payment. The same writer records a sale from its authorised document.
+  frontend::LancamentosVenda l;
+  l.idnfe = r.idnfe;
+  l.numero = r.numero;
+  l.cliente = cliente;
+  l.informacoes = informacoes;
+  l.usuarioId = v.usuarioId;
+  l.total = v.total;
+  l.dataVenda = v.dataVenda;
+  l.dataEstoque = v.hoje;
+  l.itens = v.itens;
+  l.movimentarEstoque = v.movimentarEstoque;
+  l.chavePagamentos = v.chavePagamentos;
+  l.pagamentos = {{v.tipoPagamento, v.total.toDouble()}};
+  frontend::gravarLancamentosDaVenda(db, l);
   return r;
-}
-
-// F9's item rows through the one item writer. Each row keeps the line's discount beside its gross
-// total and the taxes the document carries, in cents.
-void DmNFE::gravarItensDaVenda(long long idnfe, const GravacaoVenda& v) {
-  DmDb& db = dmDb_;
-  const QDate hoje = qdata(v.hoje);
-  for (const ItemNota& it : *v.itens) {
-    const long long idItem = frontend::gravarItem(db, idnfe, it);
-    if (v.movimentarEstoque)
-      db.inserirRegistro("movimento_estoque", {{"PRODUTO_ID", it.produto_id},
-                                               {"DATA", hoje},
-                                               {"QUANTIDADE", it.quant_com * -1},
-                                               {"ORIGEM", QString(regras_item::kOrigemEstoqueItemNota)},
-                                               {"ORIGEM_ID", QString::number(idItem)},
-                                               {"VALORCUSTO", it.valor_unit_com},
-                                               {"VALORVENDA", it.valor_unit_com}});
-  }
 }
 
 // --- The sale's key

@@ -1,5 +1,7 @@
 #include "frontend/importacao/frm_cad_import_xml_db.h"
 
+#include <QString>
+
 #include <fstream>
 #include <iterator>
 
@@ -60,10 +62,12 @@ void FrmCadImportXmlDB::carregarXML() {
   const fiscal::nfe::NFe& nota = FyxoNFe1.NotasFiscais().Items(0).NFe();
   chavenfe = frontend::RegistroNotaEmitida::chaveDaNota(nota);
   // A row of any status holds the key: the note is there already, sent or not. The document as
-  // accepted is the note's authorised document in the shop's archive, stored with its rows.
+  // accepted is the note's authorised document in the shop's archive, stored with its rows; the
+  // sale is recorded whole, its payments, receivables and stock as the till writes them.
   std::optional<int> id;
   try {
-    id = frontend::registrarNFCeAutorizada(ctx.dmDb, nota, v.documento.xml);
+    id = frontend::registrarNFCeAutorizada(ctx.dmDb, nota, QString::fromStdString(ctx.usuario.sUserID).toInt(),
+                                           v.documento.xml);
   } catch (const frontend::DocumentoAutorizadoDiferente& e) {
     ui_.message(e.what(), Ui::Icon::Warning);
     return;

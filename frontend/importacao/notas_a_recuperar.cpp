@@ -131,7 +131,8 @@ Recuperacao recuperar(FiscalContext& fctx, const std::string& chave, const std::
   }
   std::optional<int> id;
   try {
-    id = registrarNFCeAutorizada(db, nota, v.documento.xml);
+    id = registrarNFCeAutorizada(db, nota, QString::fromStdString(fctx.app.usuario.sUserID).toInt(),
+                                 v.documento.xml);
   } catch (const DocumentoAutorizadoDiferente& e) {
     r.motivo = e.what();
     return r;

@@ -9,6 +9,7 @@
 #include "app/dm_db.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/gravacao_item.h"
+#include "frontend/dados/gravacao_venda.h"
 #include "frontend/dados/valor_item.h"
 #include "frontend/importacao/leitura_nfe.h"
 #include "fiscal/vocabulary/conversao.h"
@@ -122,14 +123,38 @@ std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, con
         "update nfe_info set NUMERO = greatest(NUMERO, ?) where NFE_EMITENTE_ID = ? and MODELO = 65",
         {nota.Ide.nNF, opcoes.emitenteId});
   if (notaImportada(chave, opcoes.presenca)) return std::nullopt;
-  const int id = gravarCabecalho(nota, chave, opcoes);
+  const bool venda = opcoes.lancarVenda && nota.Ide.modelo == 65;
+  std::vector<std::pair<int, double>> pagamentos;
+  if (venda) {
+    if (nota.Ide.dEmi.date.isNull())
+      throw std::runtime_error("A NFC-e de chave " + chave + " não tem data de emissão (dhEmi).");
+    for (const auto& p : nota.pag) pagamentos.emplace_back(tipoPagamentoDaForma(p.tPag), p.vPag.toDouble());
+  }
+  const int id = gravarCabecalho(nota, chave, opcoes, pagamentos);
   // The items go in a few statements of many rows each: a note of hundreds of items is recorded
   // in a few round trips.
   const std::map<std::string, int> produtos = produtosDosItens(nota);
   std::vector<ItemNota> itens;
   itens.reserve(static_cast<size_t>(nota.Det.Count()));
   for (const auto& det : nota.Det) itens.push_back(itemDaNota(det, produtos.at(det.Prod.cProd), opcoes));
-  gravarItens(db_, id, itens);
+  if (venda) {
+    // The sale as the till would have written it, on the day the note was issued.
+    LancamentosVenda l;
+    l.idnfe = id;
+    l.numero = nota.Ide.nNF;
+    l.cliente = opcoes.cadastroId;
+    l.informacoes = texto(nota.InfAdic.infCpl);
+    l.usuarioId = opcoes.usuarioId;
+    l.total = nota.Total.ICMSTot.vNF;
+    l.dataVenda = nota.Ide.dEmi.date;
+    l.dataEstoque = nota.Ide.dEmi.date;
+    l.itens = &itens;
+    l.movimentarEstoque = true;
+    l.pagamentos = std::move(pagamentos);
+    gravarLancamentosDaVenda(db_, l);
+  } else {
+    gravarItens(db_, id, itens);
+  }
   if (!opcoes.documentoAutorizado.empty()) {
     arquivo::Documento d;
     d.nfeDadosId = id;
@@ -147,7 +172,7 @@ std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, con
 }
 
 int RegistroNotaEmitida::gravarCabecalho(const fiscal::nfe::NFe& nota, const std::string& chave,
-                                         const Opcoes& opcoes) {
+                                         const Opcoes& opcoes, const std::vector<std::pair<int, double>>& pagamentos) {
   const auto& ide = nota.Ide;
   const auto& tot = nota.Total.ICMSTot;
   DmDb::Row row = {
@@ -189,6 +214,8 @@ int RegistroNotaEmitida::gravarCabecalho(const fiscal::nfe::NFe& nota, const std
   };
   if (opcoes.nfeDadosId > 0) row.emplace_back("NFE_DADOS_ID", opcoes.nfeDadosId);
   if (!opcoes.protocolo.empty()) row.emplace_back("PROTOCOLO", texto(opcoes.protocolo));
+  // A sale's payment type, as F9 keeps the one chosen on the till.
+  if (!pagamentos.empty()) row.emplace_back("IND_PAG", pagamentos.front().first);
   return static_cast<int>(db_.inserirRegistro("nfe_dados", std::move(row), "NFE_DADOS_ID"));
 }
 
@@ -215,11 +242,14 @@ ItemNota RegistroNotaEmitida::itemDaNota(const fiscal::nfe::DetCollectionItem& d
   return item;
 }
 
-std::optional<int> registrarNFCeAutorizada(DmDb& db, const fiscal::nfe::NFe& nota, const std::string& documento) {
+std::optional<int> registrarNFCeAutorizada(DmDb& db, const fiscal::nfe::NFe& nota, int usuarioId,
+                                           const std::string& documento) {
   RegistroNotaEmitida registro(db);
   RegistroNotaEmitida::Opcoes opcoes;
   opcoes.presenca = PresencaNota::QualquerStatus;
   opcoes.avancarNumeroNFCe = true;
+  opcoes.lancarVenda = true;
+  opcoes.usuarioId = usuarioId;
   opcoes.protocolo = nota.procNFe.nProt;
   opcoes.documentoAutorizado = documento;
   return registro.gravar(nota, opcoes);

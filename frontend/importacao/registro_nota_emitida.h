@@ -1,9 +1,11 @@
 #pragma once
 // The recording of an issued note from its XML: one `nfe_dados` row with status 'S' and one
-// `nfe_produto_nota` row per item, in document order. The import of issued NFC-e files, the NFC-e
-// browser's duplicity repair and the NF-e redirect all record through here; what differs between
-// them travels in Opcoes. Each recording is one transaction (the duplicate check, the rows and the
-// issuer's last number together), so a failure leaves nothing of the note behind.
+// `nfe_produto_nota` row per item, in document order; for an NFC-e of the shop's till, the sale's
+// payments, receivables and stock movements too, as F9 writes them (Opcoes::lancarVenda). The
+// import of issued NFC-e files, the NFC-e browser's duplicity repair and the NF-e redirect all
+// record through here; what differs between them travels in Opcoes. Each recording is one
+// transaction (the duplicate check, the rows and the issuer's last number together), so a failure
+// leaves nothing of the note behind.
 //
 // The item rows are written by the item rows' one writer (frontend/dados/gravacao_item.h), whole:
 // discount, taxes and codes as the issuing windows keep them (CST 20 as 2, CSOSN 102 as "2"); the
@@ -75,6 +77,15 @@ class RegistroNotaEmitida {
     // the shop's archive with the rows, in the same transaction; none when empty. A key whose
     // archive already holds another authorised document records nothing (DocumentoAutorizadoDiferente).
     std::string documentoAutorizado;
+    // The sale's other rows as F9 writes them (frontend/dados/gravacao_venda.h), in the same
+    // transaction: one `nfe_pagamento` per detPag (its tPag as the payment type, vPag as the
+    // value), one receivable per payment ("NFC-e <nNF>", received in full on the day of dhEmi)
+    // and each item's stock movement as the till's "Incrementa o Estoque" writes it, on that day;
+    // the header's IND_PAG the first payment's type. Only an NFC-e (model 65) is a sale of the
+    // till: a note of another model gets its rows and nothing else (an NF-e's receivables come
+    // from its invoice, in the NF-e window).
+    bool lancarVenda = false;
+    int usuarioId = 0;  // the receivables' USUARIO_ID: the user recording the note
     // Called for each item, in document order, before its row is written, with the row as the
     // note gives it (the product found by its code); may write rows of its own and change the
     // row's values.
@@ -97,7 +108,8 @@ class RegistroNotaEmitida {
   bool notaImportada(const std::string& chavenfe, PresencaNota presenca);
 
  private:
-  int gravarCabecalho(const fiscal::nfe::NFe& nota, const std::string& chave, const Opcoes& opcoes);
+  int gravarCabecalho(const fiscal::nfe::NFe& nota, const std::string& chave, const Opcoes& opcoes,
+                      const std::vector<std::pair<int, double>>& pagamentos);
   // The product of each item's code, as getProduto finds it, in a few queries.
   std::map<std::string, int> produtosDosItens(const fiscal::nfe::NFe& nota);
   // The item as its row keeps it, with its product, the caller's changes made.
@@ -114,11 +126,13 @@ class RegistroNotaEmitida {
 std::string motivoParaNaoRegistrarNFCe(const fiscal::nfe::NFe& nota);
 
 // Records a processed NFC-e read from its file (one `motivoParaNaoRegistrarNFCe` allows) as
-// authorised: its rows with the protocol and the issuer's last NFC-e number raised to its number,
-// and the file's bytes (`documento`, when given) as the note's authorised document in the archive,
-// in one transaction. Nothing, and nothing written, when a row of any status holds its key already:
-// the note is there, sent or not, and two stations recording it at once record it once.
-std::optional<int> registrarNFCeAutorizada(DmDb& db, const fiscal::nfe::NFe& nota, const std::string& documento = {});
+// authorised and whole: its rows with the protocol, the sale's payments, receivables (the user
+// `usuarioId`'s) and stock movements, the issuer's last NFC-e number raised to its number, and the
+// file's bytes (`documento`, when given) as the note's authorised document in the archive, in one
+// transaction. Nothing, and nothing written, when a row of any status holds its key already: the
+// note is there, sent or not, and two stations recording it at once record it once.
+std::optional<int> registrarNFCeAutorizada(DmDb& db, const fiscal::nfe::NFe& nota, int usuarioId,
+                                           const std::string& documento = {});
 
 // Clears the component's notes and reads the XML file (a bare note, one with its protocol, or one
 // whose elements carry a prefix) into it; the first note. Throws the reader's message for a file

@@ -17,6 +17,7 @@
 #include "frontend/config/envio_nota.h"
 #include "frontend/dados/aliquota_interestadual.h"
 #include "frontend/dados/dm_nfe.h"
+#include "frontend/dados/gravacao_venda.h"
 #include "frontend/dados/tributos_aproximados.h"
 #include "frontend/dados/tributos_produto.h"
 #include "frontend/dados/valor_item.h"
@@ -523,10 +524,7 @@ void pagamento(const QSqlRecord& r, NFe& nota, const OpcoesMontagem& opcoes) {
   for (const PagamentoNota& pg : opcoes.pagamentos) {
     pagCollectionItem& d = nota.pag.New();
     d.indPag = ipVista;
-    std::string codigo = std::to_string(pg.NFE_TIPOPAG_ID);
-    if (codigo.size() < 2) codigo = "0" + codigo;
-    bool ok = false;
-    d.tPag = StrToFormaPagamento(ok, codigo);
+    d.tPag = frontend::formaDoTipoPagamento(pg.NFE_TIPOPAG_ID);
     if (pg.NFE_TIPOPAG_ID == 99) d.xPag = "Pagamento outra forma";
     d.vPag = emCentavos(pg.VALOR, "Valor do pagamento");
     if (naoIntegrado(pg.NFE_TIPOPAG_ID)) d.tpIntegra = tiPagNaoIntegrado;

@@ -177,7 +177,8 @@ void FrmVisNFCe::repararDuplicidade() {
     } else {
       // Any row of the key counts: two stations repairing at once record the note once.
       const auto id =
-          frontend::registrarNFCeAutorizada(ctx.dmDb, nfe.NotasFiscais().Items(0).NFe(), v.documento.xml);
+          frontend::registrarNFCeAutorizada(ctx.dmDb, nfe.NotasFiscais().Items(0).NFe(),
+                                            QString::fromStdString(ctx.usuario.sUserID).toInt(), v.documento.xml);
       if (!id) {
         ui.message(frontend::RegistroNotaEmitida::kMsgJaExiste);
         return;
@@ -232,6 +233,9 @@ void FrmVisNFCe::repararDuplicidade() {
       opcoes.presenca = frontend::PresencaNota::QualquerStatus;
       opcoes.avancarNumeroNFCe = true;
       opcoes.emitida = "N";
+      // The sale whole, as F9 records it before its send: payments, receivables and stock.
+      opcoes.lancarVenda = true;
+      opcoes.usuarioId = QString::fromStdString(ctx.usuario.sUserID).toInt();
       // The row, its key and the version the authority authorised land together.
       std::optional<int> id;
       ctx.dmDb.gravarEmTransacao([&] {

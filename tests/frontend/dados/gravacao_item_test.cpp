@@ -322,7 +322,7 @@ TEST_F(GravacaoItemTest, EveryRoadRecordsTheSameItemRowsAndNoteTotals) {
          [&] {
            fiscal::FyxoNFe& componente = pdv->componente().NFe();
            return static_cast<long long>(
-               frontend::registrarNFCeAutorizada(*segundo, frontend::carregarNota(componente, arquivo)).value_or(0));
+               frontend::registrarNFCeAutorizada(*segundo, frontend::carregarNota(componente, arquivo), 3).value_or(0));
          }},
     };
     for (const auto& [caminho, resgatar] : resgates) {

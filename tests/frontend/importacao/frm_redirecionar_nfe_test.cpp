@@ -99,7 +99,8 @@ TEST_F(FrmRedirecionarNfeTest, RecordsTheOriginAtTheFactorOfTheTypedValue) {
   } casos[] = {{34, 1}, {68, 2}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.valor);
-    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "movimento_estoque"});
+    testsupport::TestDatabase::truncate(
+        {"nfe_dados", "nfe_produto_nota", "movimento_estoque", "nfe_pagamento", "financeiro"});
     db->executarSql("delete from produto where produto_id >= 13");
     const NotaXml n = origem();
     auto r = redirecionar(c.valor, n.gravar(pasta.path()));
@@ -131,6 +132,9 @@ TEST_F(FrmRedirecionarNfeTest, RecordsTheOriginAtTheFactorOfTheTypedValue) {
                     "ifnull(ICMS_CSOSN, '')) x from nfe_produto_nota where NFE_DADOS_ID = " + id),
               "1;3;3;" + v(9) + ";" + v(9) + ";" + v(27) + ";9;0 | 1;0.5;0.5;" + v(8) + ";" + v(8) + ";" + v(4) +
                   ";0;2");
+    // The origin is an entry, no sale: no payment and no receivable.
+    EXPECT_EQ(scalar("select concat((select count(*) from nfe_pagamento), ' ', (select count(*) from financeiro))"),
+              "0 0");
   }
 }
 

@@ -48,6 +48,8 @@ struct NotaXml {
               vSeg = "0.00", vDesc = "0.00", vIPI = "0.00", vPIS = "0.00", vCOFINS = "0.00",
               vOutro = "0.00", vNF = "3.00";
   std::string infCpl;
+  // The payments' detPag groups, whole; empty: one in cash for the whole value.
+  std::string detPag;
   bool protocolo = true;  // wrapped with its authorisation
 
   std::string chave() const {
@@ -90,8 +92,9 @@ struct NotaXml {
          "</vFrete><vSeg>" + vSeg + "</vSeg><vDesc>" + vDesc + "</vDesc><vII>0.00</vII><vIPI>" + vIPI +
          "</vIPI><vIPIDevol>0.00</vIPIDevol><vPIS>" + vPIS + "</vPIS><vCOFINS>" + vCOFINS + "</vCOFINS><vOutro>" +
          vOutro + "</vOutro><vNF>" + vNF + "</vNF></ICMSTot></total><transp><modFrete>" +
-         std::to_string(modFrete) + "</modFrete></transp><pag><detPag><tPag>01</tPag><vPag>" + vNF +
-         "</vPag></detPag></pag>" + (infCpl.empty() ? "" : "<infAdic><infCpl>" + infCpl + "</infCpl></infAdic>") +
+         std::to_string(modFrete) + "</modFrete></transp><pag>" +
+         (detPag.empty() ? "<detPag><tPag>01</tPag><vPag>" + vNF + "</vPag></detPag>" : detPag) + "</pag>" +
+         (infCpl.empty() ? "" : "<infAdic><infCpl>" + infCpl + "</infCpl></infAdic>") +
          "</infNFe></NFe>";
     if (!protocolo) return s;
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "

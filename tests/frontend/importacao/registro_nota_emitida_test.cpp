@@ -20,7 +20,8 @@ class RegistroNotaEmitidaTest : public FiscalFixture {
  protected:
   void SetUp() override {
     FiscalFixture::SetUp();
-    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota"});
+    testsupport::TestDatabase::truncate(
+        {"nfe_dados", "nfe_produto_nota", "nfe_pagamento", "financeiro", "movimento_estoque"});
     db->executarSql("delete from produto where produto_id >= 6");
     db->executarSql("insert into produto (produto_id, cProd, DESCRICAO, ativo) values (6, '0001', 'CANETA', 'S')");
     db->executarSql("update nfe_info set NUMERO = 50 where MODELO = 65");
@@ -333,5 +334,61 @@ TEST_F(RegistroNotaEmitidaTest, EveryStoredValueOfTheSampleNotesEqualsTheNotesOw
     }
     EXPECT_FALSE(i.next());
     EXPECT_GT(n, 0);
+  }
+}
+
+// A sale recorded whole takes each payment's type from its tPag and its value from vPag, a receivable
+// per payment on the day of dhEmi, and a movement per item of a product of the shop; a note of
+// another model, or a recording that asks for no sale (the redirect's), gets its rows alone.
+TEST_F(RegistroNotaEmitidaTest, ASaleRecordedWholeTakesEachPaymentAndMovesTheStockOfTheShopsProductsOnly) {
+  struct Caso {
+    const char* nome;
+    int modelo;
+    bool lancarVenda;
+    std::string pagamentos, recebiveis, estoque, indPag;
+  } casos[] = {
+      {"an NFC-e sold on the till", 65, true, "3:3, 17:2",
+       "3|3|NFC-e 77|2024-05-10|2024-05-10|5; 17|2|NFC-e 77|2024-05-10|2024-05-10|5", "6|2024-05-10|-2|NFE_PRODUT|1.5",
+       "3"},
+      {"an NF-e of model 55", 55, true, "", "", "", "NULL"},
+      {"an NFC-e recorded without its sale", 65, false, "", "", "", "NULL"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    testsupport::TestDatabase::truncate(
+        {"nfe_dados", "nfe_produto_nota", "nfe_pagamento", "financeiro", "movimento_estoque"});
+    NotaXml n;
+    n.modelo = c.modelo;
+    n.tpImp = c.modelo == 65 ? 4 : 1;
+    ItemXml semProduto;
+    semProduto.cProd = "9999";
+    semProduto.qCom = "1.0000";
+    semProduto.vUnCom = "2.0000000000";
+    semProduto.vProd = "2.00";
+    n.itens.push_back(semProduto);
+    n.vProd = n.vNF = "5.00";
+    n.detPag = "<detPag><tPag>03</tPag><vPag>3.00</vPag></detPag>"
+               "<detPag><tPag>17</tPag><vPag>2.00</vPag></detPag>";
+    RegistroNotaEmitida::Opcoes o;
+    o.lancarVenda = c.lancarVenda;
+    o.usuarioId = 5;
+    const auto id = gravar(n, o);
+    ASSERT_TRUE(id);
+    const std::string nid = std::to_string(*id);
+    EXPECT_EQ(scalar("select count(*) from nfe_produto_nota where NFE_DADOS_ID = " + nid), "2");
+    EXPECT_EQ(scalar("select coalesce(IND_PAG, 'NULL') from nfe_dados where NFE_DADOS_ID = " + nid), c.indPag);
+    EXPECT_EQ(scalar("select group_concat(concat(NFE_TIPOPAG_ID, ':', VALOR) order by NFE_PAGAMENTO_ID separator "
+                     "', ') from nfe_pagamento where NFE_DADOS_ID = " + nid),
+              c.pagamentos);
+    EXPECT_EQ(scalar("select group_concat(concat_ws('|', TIPOPAG_ID, VALOR, DESCRICAO, DATA_LANCAMENTO, "
+                     "DATA_PAGAMENTO, USUARIO_ID) order by FINANCEIRO_ID separator '; ') from financeiro where ORIGEM "
+                     "= 'NFSE' and ORIGEM_ID = " + nid),
+              c.recebiveis);
+    // The item of a code no product holds moves nothing.
+    EXPECT_EQ(scalar("select group_concat(concat_ws('|', m.PRODUTO_ID, m.DATA, m.QUANTIDADE, m.ORIGEM, m.VALORVENDA)) "
+                     "from movimento_estoque m join nfe_produto_nota i on (m.ORIGEM_ID = i.NFE_PRODUTO_NOTA_ID) "
+                     "where i.NFE_DADOS_ID = " + nid),
+              c.estoque);
+    EXPECT_EQ(scalar("select count(*) from movimento_estoque"), c.estoque.empty() ? "0" : "1");
   }
 }
