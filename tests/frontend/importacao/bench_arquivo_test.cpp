@@ -41,12 +41,18 @@ class BenchArquivoTest : public FiscalFixture {
     docs = raiz.path() / "Docs";
     fs::create_directories(docs);
   }
-  std::string id(const NotaXml& n) {
+  // A row of note `n`; `comoEnviada`: as the till leaves a note it sent (its protocol on the row, its
+  // signed version in the archive), so the shop's records vouch for its authorised file.
+  std::string id(const NotaXml& n, bool comoEnviada = false) {
     db->executarSql(
-        "insert into nfe_dados (NFE_EMITENTE_ID, NUMERO, MODELO, SERIE, TIPOIMPRESSAO, DATA_EMI, CHAVENFE, EMITIDA) "
-        "values (1, ?, 65, 1, 4, '2024-05-10', ?, 'S')",
-        {n.nNF, QString::fromStdString(n.chave())});
-    return scalar("select max(NFE_DADOS_ID) from nfe_dados");
+        "insert into nfe_dados (NFE_EMITENTE_ID, NUMERO, MODELO, SERIE, TIPOIMPRESSAO, DATA_EMI, CHAVENFE, EMITIDA, "
+        "PROTOCOLO) values (1, ?, 65, 1, 4, '2024-05-10', ?, 'S', ?)",
+        {n.nNF, QString::fromStdString(n.chave()),
+         comoEnviada ? QVariant(QString::fromStdString(testnota::nProtDe(testnota::xmlAutorizado(n)))) : QVariant()});
+    const std::string id = scalar("select max(NFE_DADOS_ID) from nfe_dados");
+    if (comoEnviada)
+      frontend::arquivo::guardar(*db, frontend::arquivo::documentoAssinado(std::stoll(id), testnota::notaAssinada(n)));
+    return id;
   }
   std::string arquivo(const std::string& args, int* status) {
     return rodar("arquivo --ca " + sefazteste::pki("ca-rfb.pem") + " " + args, status);
@@ -57,7 +63,7 @@ class BenchArquivoTest : public FiscalFixture {
 
 TEST_F(BenchArquivoTest, ImportarPrintsOneLineForEachFileThenTheCounts) {
   const NotaXml a = nota(77), b = nota(78), semLinha = nota(90);
-  id(a);
+  id(a, true);
   id(b);
   const std::string fa = testnota::gravarArquivo(pasta.path(), a.chave() + "-nfe.xml", testnota::xmlAutorizado(a));
   const std::string fb = testnota::gravarArquivo(pasta.path(), "b-nfe.xml", testnota::notaAssinada(b));
@@ -65,12 +71,18 @@ TEST_F(BenchArquivoTest, ImportarPrintsOneLineForEachFileThenTheCounts) {
                                                   testnota::xmlAutorizado(semLinha));
   const std::string fr = testnota::gravarArquivo(pasta.path(), "ruim-procInutNFe.xml", "nada");
   int status = -1;
-  EXPECT_EQ(arquivo("importar " + pasta.path().string(), &status),
+  // The note no row holds: nobody vouches for it and no authority is set up, so it waits.
+  const std::string saida = arquivo("importar " + pasta.path().string(), &status);
+  const std::string aConferir = "a-conferir ARQUIVO=" + fs_ + " CHAVE=" + semLinha.chave() +
+                                " MOTIVO=Não foi possível consultar a SEFAZ: ";
+  const size_t inicio = saida.find(aConferir);
+  ASSERT_NE(inicio, std::string::npos) << saida;
+  const size_t fim = saida.find('\n', inicio);
+  EXPECT_EQ(saida.substr(0, inicio) + saida.substr(fim + 1),
             "importado ARQUIVO=" + fa + " CHAVE=" + a.chave() + " TIPO=autorizada\n" +
-            "sem-registro ARQUIVO=" + fs_ + " CHAVE=" + semLinha.chave() + "\n" +
             "importado ARQUIVO=" + fb + " CHAVE=" + b.chave() + " TIPO=assinada\n" +
             "recusado ARQUIVO=" + fr + " MOTIVO=não é um XML bem formado (ilegível ou incompleto)\n" +
-            "importacao: 2 importados, 0 existentes, 1 sem registro, 1 recusados\n");
+            "importacao: 2 importados, 0 existentes, 0 sem registro, 1 recusados, 1 a conferir\n");
   EXPECT_EQ(status, 0);
   // Without a folder: the station's own, where nothing lies yet.
   EXPECT_EQ(arquivo("importar", &status), "importacao: 0 importados, 0 existentes, 0 sem registro, 0 recusados\n");
@@ -79,7 +91,7 @@ TEST_F(BenchArquivoTest, ImportarPrintsOneLineForEachFileThenTheCounts) {
 
 TEST_F(BenchArquivoTest, FaltandoAndRepararListAndRepairTheRowsWithoutTheirAuthorisedDocument) {
   const NotaXml comArquivo = nota(77), semNada = nota(78);
-  const std::string idA = id(comArquivo), idB = id(semNada);
+  const std::string idA = id(comArquivo, true), idB = id(semNada);
   testnota::gravarArquivo(docs, comArquivo.chave() + "-nfe.xml", testnota::xmlAutorizado(comArquivo));
   int status = -1;
   EXPECT_EQ(arquivo("faltando", &status),
@@ -100,12 +112,17 @@ TEST_F(BenchArquivoTest, FaltandoAndRepararListAndRepairTheRowsWithoutTheirAutho
 
 TEST_F(BenchArquivoTest, LerReadsTheStoredBytesAndFailsForAKeyTheArchiveLacks) {
   const NotaXml n = nota(77);
-  id(n);
   const std::string xml = testnota::xmlAutorizado(n);
-  testnota::gravarArquivo(docs, n.chave() + "-nfe.xml", xml);
+  // The authorised document alone in the archive, as a sale sent before the signed versions were kept.
+  frontend::arquivo::Documento d;
+  d.nfeDadosId = std::stoll(id(n));
+  d.chave = n.chave();
+  d.tipo = frontend::arquivo::Tipo::Autorizada;
+  d.protocolo = testnota::nProtDe(xml);
+  d.digestValue = testnota::digestDe(xml);
+  d.xml = xml;
+  frontend::arquivo::guardar(*db, d);
   int status = -1;
-  arquivo("importar", &status);
-  ASSERT_EQ(status, 0);
   const fs::path saida = pasta.path() / "lida.xml";
   const std::string linha = arquivo("ler --chave " + n.chave() + " --vezes 5 --out " + saida.string(), &status);
   EXPECT_EQ(status, 0);
