@@ -1,10 +1,8 @@
 #include "frontend/importacao/arquivo_estacao.h"
-#include "frontend/importacao/notas_a_recuperar.h"
 
 #include <QDate>
 #include <QSqlQuery>
 #include <QVariant>
-#include <libxml/tree.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,10 +15,6 @@
 #include "app/dm_db.h"
 #include "app/niveis_acesso.h"
 #include "app/ui.h"
-#include "fiscal/vocabulary/base64_dfe.h"
-#include "fiscal/vocabulary/leitor_xml.h"
-#include "fiscal/webservices/security/dfe_ssl.h"
-#include "fiscal/webservices/security/verificacao_nota.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/configuracao_fiscal.h"
 #include "frontend/config/envio_nota.h"
@@ -28,13 +22,13 @@
 #include "frontend/config/pastas_fiscais.h"
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
+#include "frontend/importacao/notas_a_recuperar.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
 namespace frontend::arquivo_estacao {
 
 namespace fs = std::filesystem;
-namespace ws = fiscal::webservices;
 using arquivo::Tipo;
 
 namespace {
