@@ -68,6 +68,7 @@ inline constexpr char FrmSintegra[] = "FrmSintegra";
 inline constexpr char FrmRelNfce[] = "FrmRelNfce";
 inline constexpr char FrmCadZipFile[] = "FrmCadZipFile";
 inline constexpr char FrmCadImportXmlDB[] = "FrmCadImportXmlDB";
+inline constexpr char FrmNotasARecuperar[] = "FrmNotasARecuperar";
 inline constexpr char FrmRedirecionarNfe[] = "FrmRedirecionarNfe";
 
 }  // namespace janela

@@ -32,6 +32,7 @@ const std::vector<Regra>& regras() {
       {janela::FrmVisAliquotaUF, "Alíquotas por UF", 1},
       {janela::FrmCadAliquotaUF, "Alíquotas por UF", 1},
       {janela::FrmCadImportXmlDB, "Resgatar xml", 1},
+      {janela::FrmNotasARecuperar, "Notas a recuperar", 1},
       {acao::NotasARecuperar, "Notas a recuperar", 1},
       // Who corrects the shop's tax records sees which break the rule.
       {acao::ConferirCadastrosFiscais, "Conferir cadastros fiscais", 1},

@@ -10,6 +10,7 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/fiscal_context.h"
 #include "frontend/importacao/frm_cad_import_xml_db_view.h"
+#include "frontend/importacao/frm_notas_a_recuperar_view.h"
 #include "frontend/importacao/frm_redirecionar_nfe_view.h"
 #include "frontend/importacao/dm_import_nfe.h"
 #include "frontend/importacao/frm_cad_import_nota_view.h"
@@ -211,6 +212,15 @@ void registrarJanelasFiscais(WindowFactory& janelas, FiscalContext& fctx) {
     FrmCadImportXmlDBView v(c, ui, dono);
     const bool ok = v.executar() == ModalResult::Ok;
     return WindowResult{ok, {{"NFE_DADOS_ID", std::to_string(c.idnfe)}}};
+  });
+  // The NFC-e list's "Notas a recuperar": OK when a note was recovered (the list reads its rows again).
+  janelas.registrar(janela::FrmNotasARecuperar, [&fctx](QWidget* dono, const WindowArgs&) {
+    QtUi ui(fctx.app.janelas);
+    FrmNotasARecuperar c(fctx, ui);
+    c.FormCreate();
+    FrmNotasARecuperarView v(c, ui, dono);
+    v.executar();
+    return WindowResult{c.recuperadas > 0, {{"recuperadas", std::to_string(c.recuperadas)}}};
   });
   // The NF-e window's redirect: the origin note recorded; its id goes back as idnfeimport.
   janelas.registrar(janela::FrmRedirecionarNfe, [&fctx](QWidget* dono, const WindowArgs&) {

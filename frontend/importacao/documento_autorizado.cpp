@@ -179,7 +179,10 @@ RespostaSefaz AutoridadeDaEstacao::consultarNaSefaz(const std::string& chave) {
     componente = std::make_unique<ComponenteDaJanela>(
         fabrica_.criar(modelo == 55 ? JanelaFiscal::VisNFe : JanelaFiscal::VisNFCe));
   if (!componente->componente) throw std::runtime_error(componente->erro);
-  fiscal::FyxoNFe& nfe = componente->componente->NFe();
+  return consultarPelaChave(componente->componente->NFe(), chave);
+}
+
+RespostaSefaz consultarPelaChave(fiscal::FyxoNFe& nfe, const std::string& chave) {
   auto* servicos = dynamic_cast<ws::WebServices*>(nfe.WebServices());
   if (!servicos) throw std::runtime_error("serviços da SEFAZ não associados");
   // Asked by the key alone, nothing of the file sent: the answer is the authority's own word.

@@ -31,6 +31,9 @@
 #include "frontend/dados/arquivo_xml.h"
 
 class DmDb;
+namespace fiscal {
+class FyxoNFe;
+}
 
 namespace frontend {
 
@@ -55,6 +58,11 @@ struct RespostaSefaz {
   std::string chNFe, nProt, digVal;  // digVal as the authority wrote it (Base64)
   std::string xmlProtNFe;            // the protNFe element as the authority wrote it
 };
+
+// The protocol query of `chave` through a fiscal component's services, by the key alone: the
+// component's notes are cleared first, so nothing of a file is joined to the answer. Throws
+// std::exception when the authority cannot be reached or its answer cannot be read.
+RespostaSefaz consultarPelaChave(fiscal::FyxoNFe& nfe, const std::string& chave);
 
 // The protocol query. `consultar` throws std::exception when the authority cannot be reached or its
 // answer cannot be read.

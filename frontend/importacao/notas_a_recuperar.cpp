@@ -4,11 +4,14 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 
 #include "app/dm_db.h"
+#include "app/niveis_acesso.h"
+#include "app/ui.h"
 #include "fiscal/component/fyxo_nfe.h"
 #include "fiscal/component/nota_fiscal.h"
 #include "fiscal/component/notas_fiscais.h"
@@ -58,6 +61,24 @@ std::vector<NotaARecuperar> listar(DmDb& db) {
     if (!n.documento) n.documento = !arquivo::registros(db, chave, arquivo::Tipo::Autorizada).empty();
     r.push_back(n);
   }
+  // The last restore of each series, while no authorised note of that series has gone past the
+  // backup's last number: the notes after it, if any, are known only to the authority. The entry
+  // starts after the notes already known of that series.
+  QSqlQuery rest = db.session().query(
+      "select r.SERIE, r.ULTIMO_NUMERO from restauracao_registro r where r.MODELO = 65 and r.RESTAURACAO_ID = "
+      "(select max(u.RESTAURACAO_ID) from restauracao_registro u where u.MODELO = 65 and u.SERIE = r.SERIE) "
+      "and not exists (select 1 from nfe_dados d where d.MODELO = 65 and coalesce(d.SERIE, 0) = r.SERIE "
+      "and d.NUMERO > r.ULTIMO_NUMERO and d.EMITIDA in ('S', 'C'))");
+  while (rest.next()) {
+    NotaARecuperar n;
+    n.serie = rest.value(0).toInt();
+    n.numero = rest.value(1).toLongLong() + 1;
+    for (const NotaARecuperar& conhecida : r)
+      if (!conhecida.chave.empty() && conhecida.serie == n.serie && conhecida.numero >= n.numero)
+        n.numero = conhecida.numero + 1;
+    n.origem = "restauracao";
+    r.push_back(n);
+  }
   std::sort(r.begin(), r.end(), [](const NotaARecuperar& a, const NotaARecuperar& b) {
     return std::tie(a.serie, a.numero) < std::tie(b.serie, b.numero);
   });
@@ -65,18 +86,50 @@ std::vector<NotaARecuperar> listar(DmDb& db) {
 }
 
 std::string aviso(const std::vector<NotaARecuperar>& notas) {
-  if (notas.empty()) return {};
-  const NotaARecuperar& a = notas.front();
+  std::vector<const NotaARecuperar*> conhecidas, restauracoes;
+  for (const NotaARecuperar& n : notas) (n.chave.empty() ? restauracoes : conhecidas).push_back(&n);
+  if (conhecidas.empty()) {
+    if (restauracoes.empty()) return {};
+    const NotaARecuperar& a = *restauracoes.front();
+    return "Depois da restauração do backup, a SEFAZ pode ter NFC-e a partir do nº " + std::to_string(a.numero) +
+           ", série " + std::to_string(a.serie) + ", que não estão no banco de dados. Abra NFC-e → Notas a recuperar.";
+  }
+  const NotaARecuperar& a = *conhecidas.front();
   const std::string qual = "NFC-e nº " + std::to_string(a.numero) + ", série " + std::to_string(a.serie);
-  const std::string quantas = notas.size() == 1 ? "1 nota que não está no banco de dados (" + qual + ")"
-                                                : std::to_string(notas.size()) +
-                                                      " notas que não estão no banco de dados (a primeira: " + qual +
-                                                      ")";
+  const std::string quantas = conhecidas.size() == 1 ? "1 nota que não está no banco de dados (" + qual + ")"
+                                                     : std::to_string(conhecidas.size()) +
+                                                           " notas que não estão no banco de dados (a primeira: " +
+                                                           qual + ")";
   return "A SEFAZ tem " + quantas + ". Abra NFC-e → Notas a recuperar.";
 }
 
+void avisar(DmDb& db, ::Ui& ui, const std::string& permissao) {
+  if (niveis_acesso::nivel(permissao) != 1) return;
+  std::string texto;
+  try {
+    texto = aviso(listar(db));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "notas a recuperar: %s\n", e.what());
+  }
+  if (!texto.empty()) ui.message(texto, ::Ui::Icon::Warning);
+}
+
+std::string textoOrigem(const std::string& origem) {
+  if (origem == "sefaz") return "SEFAZ (número ocupado)";
+  if (origem == "arquivo") return "arquivo de uma estação";
+  if (origem == "restauracao") return "restauração do backup";
+  return origem;
+}
+
 Recuperacao recuperar(FiscalContext& fctx, const std::string& chave, const std::optional<fs::path>& arquivo) {
+  NotaARecuperar nota;
+  nota.chave = chave;
+  return recuperar(fctx, nota, arquivo);
+}
+
+Recuperacao recuperar(FiscalContext& fctx, const NotaARecuperar& entrada, const std::optional<fs::path>& arquivo) {
   DmDb& db = fctx.app.dmDb;
+  const std::string& chave = entrada.chave;
   Recuperacao r;
   std::string xml;
   if (arquivo) {
@@ -86,6 +139,10 @@ Recuperacao recuperar(FiscalContext& fctx, const std::string& chave, const std::
       return r;
     }
     xml.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } else if (chave.empty()) {
+    r.motivo = "O banco de dados não sabe quais NFC-e a SEFAZ autorizou depois do backup restaurado: escolha o "
+               "arquivo da nota.";
+    return r;
   } else {
     std::optional<std::string> guardado;
     try {
@@ -107,9 +164,18 @@ Recuperacao recuperar(FiscalContext& fctx, const std::string& chave, const std::
     r.motivo = v.motivo;
     return r;
   }
-  if (v.documento.tipo != arquivo::Tipo::Autorizada || v.documento.chave != chave) {
-    r.motivo = "O arquivo escolhido é da nota " + (v.documento.chave.empty() ? std::string("?") : v.documento.chave) +
-               ", não da nota " + chave + ". Nada foi registrado.";
+  const std::string& lida = v.documento.chave;
+  const std::string daLida = lida.empty() ? std::string("?") : lida;
+  if (v.documento.tipo != arquivo::Tipo::Autorizada || (!chave.empty() && lida != chave)) {
+    r.motivo = "O arquivo escolhido é da nota " + daLida + ", não da nota " + chave + ". Nada foi registrado.";
+    return r;
+  }
+  // A restore's entry takes a note of its series from its number on.
+  if (chave.empty() && (lida.size() != 44 || lida.substr(20, 2) != "65" || std::stoi(lida.substr(22, 3)) != entrada.serie ||
+                        std::stoll(lida.substr(25, 9)) < entrada.numero)) {
+    r.motivo = "O arquivo escolhido é da nota " + daLida + ", que não é uma NFC-e da série " +
+               std::to_string(entrada.serie) + " a partir do nº " + std::to_string(entrada.numero) +
+               ". Nada foi registrado.";
     return r;
   }
   ComponenteDaJanela janela = fctx.componentes.criar(JanelaFiscal::VisNFCe);

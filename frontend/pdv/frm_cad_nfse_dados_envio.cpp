@@ -13,7 +13,6 @@
 #include "fiscal/component/notas_fiscais.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/webservices/services/nfe_recepcao.h"
-#include "fiscal/webservices/services/nfe_consulta.h"
 #include "fiscal/webservices/services/web_services.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/emissao_comum.h"
@@ -23,6 +22,7 @@
 #include "frontend/dados/numeracao_nfe.h"
 #include "frontend/fiscal_context.h"
 #include "frontend/pdv/frm_cad_nfse_dados.h"
+#include "frontend/importacao/documento_autorizado.h"
 #include "frontend/nfe/documento_do_banco.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -147,25 +147,20 @@ std::optional<std::string> FrmCadNFSeDados::chaveQueOcupaONumero(const frontend:
   // Only the same issuer, model, series and number: anything else is no lag of this till's numbers.
   if (resultado.chave.size() != 44 || chave.compare(6, 28, resultado.chave, 6, 28) != 0) return std::nullopt;
   fiscal::FyxoNFe& nfe = componente().NFe();
-  auto* ws = dynamic_cast<fiscal::webservices::WebServices*>(nfe.WebServices());
-  if (!ws) return std::nullopt;
   // The query by the key alone, the refused note put aside meanwhile: the component would join the
   // answer to a note it holds.
   fiscal::NotasFiscais& notas = nfe.NotasFiscais();
   std::vector<std::string> guardadas;
   for (int i = 0; i < notas.Count(); ++i) guardadas.push_back(notas.Items(i).XMLOriginal());
-  notas.Clear();
   bool autorizada = false;
   try {
-    ws->SetConsultaNFeChave(chave);
-    ws->SetConsultaExtrairEventos(false);
-    ws->ConsultaExecutar();
-    const int cStat = ws->Consulta().cStat();
-    autorizada = (cStat == 100 || cStat == 150) && platform::onlyDigits(ws->Consulta().protNFe().chNFe) == chave;
+    const auto r = frontend::documento_autorizado::consultarPelaChave(nfe, chave);
+    autorizada = (r.cStat == 100 || r.cStat == 150) && r.chNFe == chave;
   } catch (const std::exception&) {
     autorizada = false;
   }
   if (autorizada) return chave;
+  notas.Clear();
   for (const std::string& x : guardadas) notas.LoadFromString(x);
   return std::nullopt;
 }

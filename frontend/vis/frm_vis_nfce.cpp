@@ -52,14 +52,14 @@ void FrmVisNFCe::FormActivate() {
 
 void FrmVisNFCe::avisarNotasARecuperar() {
   // Only who may recover them is told; the list's opening is not held up by a failure here.
-  if (niveis_acesso::nivel(ctx.usuario.sPermiID) != 1) return;
-  std::string aviso;
-  try {
-    aviso = frontend::notas_a_recuperar::aviso(frontend::notas_a_recuperar::listar(ctx.dmDb));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "notas a recuperar: %s\n", e.what());
-  }
-  if (!aviso.empty()) ui.message(aviso, Ui::Icon::Warning);
+  frontend::notas_a_recuperar::avisar(ctx.dmDb, ui, ctx.usuario.sPermiID);
+}
+
+void FrmVisNFCe::notasARecuperar() {
+  // A recovery records notes: the list is read again when the window closes.
+  listaDesatualizada_ = true;
+  ui.openWindow(janela::FrmNotasARecuperar);
+  FormActivate();
 }
 
 void FrmVisNFCe::BtnNovoClick() {

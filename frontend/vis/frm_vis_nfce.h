@@ -80,6 +80,8 @@ class FrmVisNFCe : public FrmVisMod {
   // At the list's opening, a level-1 user is told of the notes the authority holds that the books
   // lack ("A SEFAZ tem 1 nota que não está no banco de dados (…). Abra NFC-e → Notas a recuperar.").
   void avisarNotasARecuperar();
+  // "Notas a recuperar" (level 1, checked as the window opens).
+  void notasARecuperar();
   void BtnNovoClick() override;
   void BtnAlterarClick() override;
   void BtnExcluirClick() override;  // the base check only: this window deletes nothing

@@ -71,6 +71,7 @@ void FrmVisNFCeView::montarMenu(QMenu& m) {
       {"S1", "Status do Serviço", &FrmVisNFCe::consultarStatusServico},
       {"C3", "Re-impressao por xml", &FrmVisNFCe::reimprimirPorXml},
       {"D1", "Duplicidade", &FrmVisNFCe::repararDuplicidade},
+      {"R2", "Notas a recuperar", &FrmVisNFCe::notasARecuperar},
       {"N1", "-", nullptr},
       {"TrSefaz", "Transmitir para SEFAZ", &FrmVisNFCe::transmitirParaSefaz},
       {"d2", "download XML", &FrmVisNFCe::baixarXml},

@@ -35,7 +35,7 @@ class UiDaFabrica : public testsupport::ScriptedUi {
     for (const char* j : {janela::FrmConfigNfe, janela::FrmConfigParametros, janela::FrmCadEmitente,
                           janela::FrmVisUsuario, janela::FrmVisTipoPag, janela::FrmConsulta, janela::FrmVisNfeInfo,
                           janela::FrmCadNfeInfo, janela::FrmVisAliquotaUF, janela::FrmCadAliquotaUF,
-                          janela::FrmCadImportXmlDB, janela::FrmCadProduto})
+                          janela::FrmCadImportXmlDB, janela::FrmNotasARecuperar, janela::FrmCadProduto})
       janelas.registrar(j, [this, j](QWidget*, const WindowArgs&) {
         abertas.push_back(j);
         return WindowResult{};
@@ -111,6 +111,8 @@ const std::vector<Caso>& casos() {
        [](Estacao& e) { e.pessoas.InformacoesEmissorClick(); }},
       {"NFC-e list: Resgatar xml", "Resgatar xml", 1, janela::FrmCadImportXmlDB,
        [](Estacao& e) { e.nfce.resgatarXml(); }},
+      {"NFC-e list: Notas a recuperar", "Notas a recuperar", 1, janela::FrmNotasARecuperar,
+       [](Estacao& e) { e.nfce.notasARecuperar(); }},
       {"product list: Novo", "Novo produto", 2, janela::FrmCadProduto, [](Estacao& e) { e.produtos.BtnNovoClick(); }},
       {"main window: Cadastro de Produtos (window surface)", "Novo produto", 2, janela::FrmCadProduto,
        [](Estacao& e) { e.principal.abrir("btnCadProduto"); }},

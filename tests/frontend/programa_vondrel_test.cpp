@@ -13,12 +13,15 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -32,7 +35,10 @@
 #include <vector>
 
 #include "app/programa_vondrel.h"
+#include "frontend/importacao/notas_a_recuperar.h"
 #include "tests/frontend/fiscal_fixture.h"
+#include "tests/frontend/importacao/nota_assinada.h"
+#include "tests/frontend/importacao/nota_xml.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/popup_item.h"
@@ -413,6 +419,173 @@ TEST_F(ProgramaVondrelTest, TwoManualBackupsLeaveTheProgramWholeAndItsWindowsOpe
     EXPECT_NE(dump.find("CREATE TABLE `produto`"), std::string::npos) << e.path();
     EXPECT_NE(dump.find("-- Dump completed"), std::string::npos) << e.path();
   }
+}
+
+// The notes the authority holds that the books lack, as admin meets them in the real program: the
+// login tells of them, the NFC-e list tells again, and its popup's "Notas a recuperar" lists them.
+// Number 120 is known from F9's "número ocupado" and has no document: "Recuperar" asks for the
+// file, a file of another note is refused naming both keys, its own file recovers it. Number 121 is
+// a station's file the login's import confirmed with the authority: "Recuperar" takes it from the
+// archive. Both end recorded whole, and the list is empty.
+TEST_F(ProgramaVondrelTest, AdminIsToldOfTheNotesTheAuthorityHoldsAndRecoversThemFromTheNfceListsPopup) {
+  testsupport::TestDatabase::truncate({"nfe_xml", "arquivolog"});
+  db->executarSql("update emitente set CPF_CNPJ = '11222333000181' where NFE_EMITENTE_ID = 1");
+  testsupport::writeFile(raiz / "FyxoNFeServicos.ini", sefazteste::servicosNFCe(sefaz));
+  FakeSefaz::Reply estado;
+  estado.authority = true;
+  sefaz.script("/ws/nfce", {estado});
+  testnota::NotaXml ocupada, daEstacao;
+  ocupada.nNF = 120;
+  daEstacao.nNF = 121;
+  const std::string arquivoOcupada =
+      testnota::gravarArquivo(saida.path(), "nota-120.xml", testnota::autorizadaPor(sefaz, ocupada));
+  // F9 met number 120 held at the authority and logged its key; 121 waits in the station's folder.
+  db->InsArquivoLog(frontend::notas_a_recuperar::kAcaoNumeroOcupado,
+                    "Número 120 da série 1 autorizado na SEFAZ com a chave " + ocupada.chave(), ocupada.chave(), 1, 0,
+                    120, 0, clock.now(), clock.now());
+  std::filesystem::create_directories(raiz / "Docs");
+  const std::string arquivoEstacao = testnota::gravarAutorizada(daEstacao, raiz / "Docs", sefaz);
+
+  Operador op;
+  int linhasAntes = -1, linhasDepois = -1;
+  QStringList itens;
+  auto clicarEm = [](QWidget* j, int linha) {
+    auto* grade = em<QTableWidget>(j, "grdNotas");
+    if (!grade || linha >= grade->rowCount()) return ADD_FAILURE() << "no line " << linha;
+    const QRect r = grade->visualItemRect(grade->item(linha, 0));
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, r.center());
+  };
+  auto dialogo = [] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    return d && d->isVisible() ? static_cast<QWidget*>(d) : nullptr;
+  };
+  auto escolherArquivo = [](const std::string& arquivo) {
+    return [arquivo](QWidget* d) {
+      digitar(em<QLineEdit>(d, "fileNameEdit"), QString::fromStdString(arquivo));
+      QPointer<QWidget> dd = d;
+      QTimer::singleShot(0, [dd] {
+        if (dd) QTest::keyClick(dd->focusWidget() ? dd->focusWidget() : dd.data(), Qt::Key_Return);
+      });
+    };
+  };
+  // The window with `n` lines, once the program has said `depois` (nothing: at once). A recovery may
+  // run the event loop while it asks the authority: a step waits for the outcome it follows.
+  const std::string semDocumento =
+      "O banco de dados não guarda o XML da nota " + ocupada.chave() + ": escolha o arquivo da nota.";
+  const std::string outraNota = "O arquivo escolhido é da nota " + daEstacao.chave() + ", não da nota " +
+                                ocupada.chave() + ". Nada foi registrado.";
+  const std::string recuperada120 = "NFC-e nº 120, série 1 recuperada.";
+  const std::string recuperada121 = "NFC-e nº 121, série 1 recuperada.";
+  auto notas = [&op](int n, std::string depois = {}) {
+    return [&op, n, depois] () -> QWidget* {
+      if (!depois.empty() && std::find(op.mensagens.begin(), op.mensagens.end(), depois) == op.mensagens.end())
+        return nullptr;
+      QWidget* j = janelaCom("grdNotas");
+      auto* g = j ? j->findChild<QTableWidget*>("grdNotas") : nullptr;
+      return g && g->rowCount() == n ? j : nullptr;
+    };
+  };
+  op.passos = {
+      {"login", [] { return janelaCom("EdtLogin"); },
+       [](QWidget* j) {
+         digitar(em<QLineEdit>(j, "EdtLogin"), "admin");
+         digitar(em<QLineEdit>(j, "EdtSenha"), "admin");
+         clicarDepois(em<QPushButton>(j, "BtnEntrar"));
+       }},
+      {"main window, NFC-e", [] { return principalCom("btnNfce"); },
+       [](QWidget* j) { clicarDepois(em<QToolButton>(j, "btnNfce")); }},
+      {"NFC-e list, its popup", [] { return janelaCom("RxDBGrid1"); },
+       [&itens](QWidget* j) {
+         auto* grade = em<QAbstractItemView>(j, "RxDBGrid1");
+         if (!grade) return;
+         const QPoint vazio = grade->viewport()->rect().center();
+         QTest::mousePress(grade->viewport(), Qt::RightButton, {}, vazio);
+         QTest::mouseRelease(grade->viewport(), Qt::RightButton, {}, vazio);
+         QContextMenuEvent e(QContextMenuEvent::Mouse, vazio, grade->viewport()->mapToGlobal(vazio));
+         QApplication::sendEvent(grade->viewport(), &e);
+         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+         if (!popup) return ADD_FAILURE() << "no popup";
+         itens = testsupport::menuItems(*popup);
+         QAction* item = nullptr;
+         for (QAction* a : popup->actions())
+           if (a->text() == "Notas a recuperar") item = a;
+         if (!item) {
+           popup->close();
+           return ADD_FAILURE() << "no item Notas a recuperar";
+         }
+         QTimer::singleShot(0, popup, [popup, item] {
+           const QPoint centro = popup->actionGeometry(item).center();
+           QTest::mouseMove(popup, centro);
+           QTest::mouseClick(popup, Qt::LeftButton, {}, centro);
+         });
+       }},
+      {"Notas a recuperar, 120 without its document: Recuperar", notas(2),
+       [&](QWidget* j) {
+         linhasAntes = em<QTableWidget>(j, "grdNotas")->rowCount();
+         clicarEm(j, 0);
+         clicarDepois(em<QPushButton>(j, "BtnGravar"));
+       }},
+      {"Notas a recuperar, Abrir arquivo", notas(2, semDocumento),
+       [&](QWidget* j) { clicarDepois(em<QPushButton>(j, "butnAbrirXML")); }},
+      {"file dialog, another note's file", dialogo, escolherArquivo(arquivoEstacao)},
+      {"Notas a recuperar, Abrir arquivo again", notas(2, outraNota),
+       [&](QWidget* j) { clicarDepois(em<QPushButton>(j, "butnAbrirXML")); }},
+      {"file dialog, its own file", dialogo, escolherArquivo(arquivoOcupada)},
+      {"Notas a recuperar, 121 from the archive", notas(1, recuperada120),
+       [&](QWidget* j) {
+         clicarEm(j, 0);
+         clicarDepois(em<QPushButton>(j, "BtnGravar"));
+       }},
+      {"Notas a recuperar, empty: Fechar", notas(0, recuperada121),
+       [&](QWidget* j) {
+         linhasDepois = 0;
+         clicarDepois(em<QPushButton>(j, "BtnCancelar"));
+       }},
+      {"NFC-e list, closed",
+       [] {
+         QWidget* j = janelaCom("RxDBGrid1");
+         return j && !janelaCom("grdNotas") ? j : nullptr;
+       },
+       [](QWidget* j) { testsupport::requestClose(j); }},
+      {"main window, Sair", [] { return principalCom("btnSair"); },
+       [](QWidget* j) { clicarDepois(em<QToolButton>(j, "btnSair")); }},
+  };
+  op.comecar();
+  const int rc = executarVondrel(*qApp);
+  op.parar();
+  std::string vistas;
+  for (const auto& m : op.mensagens) vistas += "\n  " + m;
+  ASSERT_EQ(op.parouEm, "") << "messages seen:" << vistas;
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(itens.contains("Notas a recuperar"));
+  EXPECT_EQ(linhasAntes, 2);
+  EXPECT_EQ(linhasDepois, 0);
+
+  const std::string aviso =
+      "A SEFAZ tem 2 notas que não estão no banco de dados (a primeira: NFC-e nº 120, série 1). Abra NFC-e → Notas "
+      "a recuperar.";
+  const std::vector<std::string> esperadas = {
+      aviso,  // at the login
+      aviso,  // at the NFC-e list's opening
+      semDocumento, outraNota, recuperada120, recuperada121,
+  };
+  std::vector<std::string> semOutras;
+  for (const std::string& m : op.mensagens)
+    if (std::find(esperadas.begin(), esperadas.end(), m) != esperadas.end()) semOutras.push_back(m);
+  EXPECT_EQ(semOutras, esperadas) << "messages seen:" << vistas;
+
+  // Both recorded as authorised, whole: the payment, the receivable, the item and its stock.
+  for (const auto* n : {&ocupada, &daEstacao}) {
+    const std::string id = coluna("select NFE_DADOS_ID from nfe_dados where CHAVENFE = '" + n->chave() + "'");
+    ASSERT_NE(id, "") << n->nNF;
+    EXPECT_EQ(coluna("select concat(EMITIDA, ' ', NUMERO) from nfe_dados where NFE_DADOS_ID = " + id),
+              "S " + std::to_string(n->nNF));
+    EXPECT_EQ(coluna("select count(*) from nfe_pagamento where NFE_DADOS_ID = " + id), "1");
+    EXPECT_EQ(coluna("select count(*) from nfe_produto_nota where NFE_DADOS_ID = " + id), "1");
+    EXPECT_EQ(coluna("select count(*) from financeiro where DESCRICAO = 'NFC-e " + std::to_string(n->nNF) + "'"), "1");
+  }
+  EXPECT_TRUE(frontend::notas_a_recuperar::listar(*db).empty());
+  testsupport::TestDatabase::truncate({"nfe_xml", "arquivolog"});
 }
 
 }  // namespace

@@ -23,14 +23,15 @@ class NotasARecuperarTest : public FiscalFixture {
  protected:
   void SetUp() override {
     FiscalFixture::SetUp();
-    testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota", "nfe_xml", "arquivolog"});
+    testsupport::TestDatabase::truncate(
+        {"nfe_dados", "nfe_produto_nota", "nfe_xml", "arquivolog", "restauracao_registro"});
     db->executarSql("update emitente set CPF_CNPJ = '11222333000181' where NFE_EMITENTE_ID = 1");
     db->executarSql("update nfe_info set NUMERO = 70 where MODELO = 65");
     testnota::consultarNaAutoridade(*componentes, raiz.path(), sefaz);
   }
   void TearDown() override {
     FiscalFixture::TearDown();
-    testsupport::TestDatabase::truncate({"nfe_xml", "arquivolog"});
+    testsupport::TestDatabase::truncate({"nfe_xml", "arquivolog", "restauracao_registro"});
   }
   testsupport::FakeSefaz sefaz{sefazteste::configuracao()};
   testsupport::TempDir pasta;
@@ -98,6 +99,69 @@ TEST_F(NotasARecuperarTest, TheNotesTheAuthorityHoldsAreListedToldAndRecoveredFr
   EXPECT_TRUE(nr::listar(*db).empty());
   EXPECT_EQ(nr::aviso(nr::listar(*db)), "");
   EXPECT_EQ(scalar("select NUMERO from nfe_info where MODELO = 65"), "72");
+}
+
+// After a restore, the server script's record of the backup's last number (70) stands for the notes
+// the authority may hold after it, which nobody has met yet: listed from 71, then from after the
+// notes already known, recovered only by a file of that series from that number on, and gone once
+// an authorised note of the series is past it.
+TEST_F(NotasARecuperarTest, ARestoresLastNumberStandsForTheNotesAfterItUntilASaleGoesPastIt) {
+  // As the server script records a restore (the station account only reads this table).
+  db->executarSql("insert into restauracao_registro (DATA, ARQUIVO, MODELO, SERIE, ULTIMO_NUMERO) values "
+                  "(now(), '/backups/backup12012026.sql.gz', 65, 1, 70), "
+                  "(now(), '/backups/backup12012026.sql.gz', 55, 1, 300)");
+  auto notas = nr::listar(*db);
+  ASSERT_EQ(notas.size(), 1u);
+  EXPECT_EQ(notas[0].origem, "restauracao");
+  EXPECT_EQ(notas[0].chave, "");
+  EXPECT_EQ(notas[0].numero, 71);
+  EXPECT_EQ(nr::aviso(notas), "Depois da restauração do backup, a SEFAZ pode ter NFC-e a partir do nº 71, série 1, "
+                              "que não estão no banco de dados. Abra NFC-e → Notas a recuperar.");
+
+  // Number 71 met by F9: the entry moves after it, and the notice counts the note it knows.
+  NotaXml ocupada;
+  ocupada.nNF = 71;
+  testnota::autorizadaPor(sefaz, ocupada);
+  db->InsArquivoLog(nr::kAcaoNumeroOcupado, "Número 71 da série 1 autorizado na SEFAZ com a chave " + ocupada.chave(),
+                    ocupada.chave(), 1, 0, 71, 0, clock.now(), clock.now());
+  notas = nr::listar(*db);
+  ASSERT_EQ(notas.size(), 2u);
+  EXPECT_EQ(notas[0].chave, ocupada.chave());
+  EXPECT_EQ(notas[1].origem, "restauracao");
+  EXPECT_EQ(notas[1].numero, 72);
+  EXPECT_EQ(nr::aviso(notas),
+            "A SEFAZ tem 1 nota que não está no banco de dados (NFC-e nº 71, série 1). Abra NFC-e → Notas a recuperar.");
+
+  // The restore's entry: no archive to take from; a file before its number or of another series is
+  // refused; a file of the series from its number on is recorded.
+  const nr::NotaARecuperar entrada = notas[1];
+  nr::Recuperacao r = nr::recuperar(*fctx, entrada);
+  EXPECT_FALSE(r.recuperada);
+  EXPECT_EQ(r.motivo, "O banco de dados não sabe quais NFC-e a SEFAZ autorizou depois do backup restaurado: escolha o "
+                      "arquivo da nota.");
+  struct Caso {
+    int serie, numero;
+    bool aceita;
+  } casos[] = {{1, 70, false}, {2, 73, false}, {1, 73, true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.serie) + "/" + std::to_string(c.numero));
+    NotaXml n;
+    n.serie = c.serie;
+    n.nNF = c.numero;
+    const std::string arquivo =
+        testnota::gravarArquivo(pasta.path(), n.chave() + "-nfe.xml", testnota::autorizadaPor(sefaz, n));
+    r = nr::recuperar(*fctx, entrada, std::filesystem::path(arquivo));
+    EXPECT_EQ(r.recuperada, c.aceita) << r.motivo;
+    if (!c.aceita)
+      EXPECT_EQ(r.motivo, "O arquivo escolhido é da nota " + n.chave() +
+                              ", que não é uma NFC-e da série 1 a partir do nº 72. Nada foi registrado.");
+  }
+  EXPECT_EQ(scalar("select group_concat(NUMERO) from nfe_dados"), "73");
+  // An authorised note past the backup's last number: the authority's other notes of the series
+  // are met by F9 (and logged) from now on, so the restore's entry is gone.
+  notas = nr::listar(*db);
+  ASSERT_EQ(notas.size(), 1u);
+  EXPECT_EQ(notas[0].chave, ocupada.chave());
 }
 
 }  // namespace

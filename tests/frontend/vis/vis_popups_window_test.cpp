@@ -176,8 +176,8 @@ TEST_F(VisNfcePopupTest, ARightClickOnANoteOpensTheNfceListsPopupForThatRow) {
   auto* grade = v.findChild<QTableView*>("RxDBGrid1");
   ASSERT_NE(grade, nullptr);
   ASSERT_EQ(grade->model()->rowCount(), 2);
-  const QStringList comuns{"Re-Imprimir Cupon", "Cancelar NFC-e",       "Resgatar xml", "Status do Serviço",
-                           "Re-impressao por xml", "Duplicidade"};
+  const QStringList comuns{"Re-Imprimir Cupon",    "Cancelar NFC-e", "Resgatar xml",      "Status do Serviço",
+                           "Re-impressao por xml", "Duplicidade",    "Notas a recuperar"};
   const QStringList fim{"download XML", "Inutilizar Numeração", "Numeração não utilizada"};
   const auto autorizada = testsupport::rightClickRow(grade, 0, 1);
   EXPECT_TRUE(autorizada.opened);
