@@ -32,10 +32,13 @@ class BenchResgateTest : public FiscalFixture {
   }
   void TearDown() override {
     db->executarSql("update nfe_info set NUMERO = 0 where NFE_INFO_ID in (1, 2)");
+    if (!crtAnterior.empty())
+      db->executarSql("update emitente set CRT = ? where NFE_EMITENTE_ID = 1", {QString::fromStdString(crtAnterior)});
     FiscalFixture::TearDown();
   }
   testsupport::FakeSefaz sefaz{sefazteste::configuracao()};
   testsupport::TempDir pasta;
+  std::string crtAnterior;  // the shop's regime before a test set its own
 };
 
 TEST_F(BenchResgateTest, ResgatarPrintsTheRecordedRowOnceAndTheLastNumber) {
@@ -90,6 +93,11 @@ TEST_F(BenchResgateTest, ResgatarPrintsTheRecordedRowOnceAndTheLastNumber) {
 }
 
 TEST_F(BenchResgateTest, RedirectRecordsTheOriginAndCompletesTheNewNoteAsTheNfeModeDoes) {
+  // A shop of the normal regime: the redirected goods keep the supplier's CST, and the note is
+  // completed without a clerk's CSOSN (the run would otherwise depend on the regime an earlier test
+  // left).
+  crtAnterior = scalar("select CRT from emitente where NFE_EMITENTE_ID = 1");
+  db->executarSql("update emitente set CRT = 3 where NFE_EMITENTE_ID = 1");
   testnota::NotaXml n;
   n.modelo = 55;
   n.tpImp = 1;
