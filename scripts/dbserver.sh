@@ -1636,7 +1636,9 @@ database_exists() {
 # Gives database $2, just loaded from backup file $1 and brought to the schema's version, an
 # identity of its own (a restored copy is not the database the stations knew, although it holds its
 # rows) and records the backup's last authorised number of each model and series, the numbers
-# after which notes may be missing. One transaction.
+# after which notes may be missing: each series the shop numbers is recorded, 0 when the backup
+# holds no authorised note of it (every note of that series may be missing). A note without series,
+# or of series 0, is of series 1, as the numbering counts it. One transaction.
 record_restore() {
   local file=$1 db=$2 name
   name=$(realpath -s -- "$file")
@@ -1645,9 +1647,12 @@ START TRANSACTION;
 INSERT INTO identidade_banco (ID, IDENTIDADE, CRIADO_EM, ORIGEM) VALUES (1, UUID(), NOW(), 'restaurado')
   ON DUPLICATE KEY UPDATE IDENTIDADE = VALUES(IDENTIDADE), CRIADO_EM = VALUES(CRIADO_EM), ORIGEM = VALUES(ORIGEM);
 INSERT INTO restauracao_registro (DATA, ARQUIVO, MODELO, SERIE, ULTIMO_NUMERO)
-  SELECT NOW(), LEFT($(sql_string "$name"), 255), MODELO, COALESCE(SERIE, 0), MAX(NUMERO)
-    FROM nfe_dados WHERE MODELO IN (55, 65) AND EMITIDA IN ('S', 'C')
-   GROUP BY MODELO, COALESCE(SERIE, 0) ORDER BY MODELO, COALESCE(SERIE, 0);
+  SELECT NOW(), LEFT($(sql_string "$name"), 255), MODELO, SERIE, MAX(NUMERO)
+    FROM (SELECT MODELO, IF(COALESCE(SERIE, 0) = 0, 1, SERIE) AS SERIE, NUMERO FROM nfe_dados
+           WHERE MODELO IN (55, 65) AND EMITIDA IN ('S', 'C')
+          UNION ALL
+          SELECT MODELO, IF(COALESCE(SERIE, 0) = 0, 1, SERIE), 0 FROM nfe_info WHERE MODELO IN (55, 65)) n
+   GROUP BY MODELO, SERIE ORDER BY MODELO, SERIE;
 COMMIT;
 SQL
 }

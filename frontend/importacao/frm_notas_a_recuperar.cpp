@@ -2,6 +2,7 @@
 
 #include "app/janelas.h"
 #include "app/niveis_acesso.h"
+#include "frontend/config/pastas_fiscais.h"
 #include "app/ui.h"
 
 namespace nr = frontend::notas_a_recuperar;
@@ -45,7 +46,8 @@ void FrmNotasARecuperar::recuperar(bool doArquivo) {
   const nr::NotaARecuperar escolhida = notas[static_cast<size_t>(itemIndex)];
   std::optional<std::filesystem::path> arquivo;
   if (doArquivo) {
-    const auto escolhido = ui_.pickOpenFile(kTituloDialogo, kFiltro);
+    // The dialog opens on the station's documents folder, where its notes are filed.
+    const auto escolhido = ui_.pickOpenFile(kTituloDialogo, kFiltro, frontend::pastas::Docs().string());
     if (!escolhido) return;
     arquivo = *escolhido;
   }

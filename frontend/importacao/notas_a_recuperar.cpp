@@ -64,11 +64,14 @@ std::vector<NotaARecuperar> listar(DmDb& db) {
   // The last restore of each series, while no authorised note of that series has gone past the
   // backup's last number: the notes after it, if any, are known only to the authority. The entry
   // starts after the notes already known of that series.
-  QSqlQuery rest = db.session().query(
+  QSqlQuery rest = db.session().execBound(
       "select r.SERIE, r.ULTIMO_NUMERO from restauracao_registro r where r.MODELO = 65 and r.RESTAURACAO_ID = "
       "(select max(u.RESTAURACAO_ID) from restauracao_registro u where u.MODELO = 65 and u.SERIE = r.SERIE) "
-      "and not exists (select 1 from nfe_dados d where d.MODELO = 65 and coalesce(d.SERIE, 0) = r.SERIE "
-      "and d.NUMERO > r.ULTIMO_NUMERO and d.EMITIDA in ('S', 'C'))");
+      "and not exists (select 1 from nfe_dados d where d.MODELO = 65 and "
+      "if(coalesce(d.SERIE, 0) = 0, 1, d.SERIE) = r.SERIE and d.NUMERO > r.ULTIMO_NUMERO and "
+      "d.EMITIDA in ('S', 'C') and not exists (select 1 from arquivolog l where l.CAMPOCHAR = d.CHAVENFE and "
+      "l.ACAO in (?, ?)))",
+      {QString::fromUtf8(kAcaoNumeroOcupado), QString::fromUtf8(kAcaoRecuperada)});
   while (rest.next()) {
     NotaARecuperar n;
     n.serie = rest.value(0).toInt();
@@ -210,6 +213,18 @@ Recuperacao recuperar(FiscalContext& fctx, const NotaARecuperar& entrada, const 
   r.recuperada = true;
   r.nfeDadosId = *id;
   r.numero = nota.Ide.nNF;
+  // The recovery in the log: who recovered which note, and what tells it from a sale of this
+  // database. The note stands recorded whatever happens here.
+  try {
+    const platform::DateTime agora = fctx.app.clock.now();
+    db.InsArquivoLog(kAcaoRecuperada,
+                     "NFC-e nº " + std::to_string(r.numero) + ", série " + std::to_string(nota.Ide.serie) +
+                         " recuperada " + (arquivo ? "do arquivo " + arquivo->filename().string() : std::string("do banco")),
+                     v.documento.chave, QString::fromStdString(fctx.app.usuario.sUserID).toInt(), *id,
+                     static_cast<double>(r.numero), 0, agora, agora);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "notas a recuperar: %s\n", e.what());
+  }
   return r;
 }
 

@@ -8,7 +8,8 @@
 //     for a key no row holds;
 //   - after a restore, the numbers after the backup's last one (the server script's record of the
 //     restore), until a sale of that series goes past them: F9 then meets each held number and
-//     logs its key, so the entry gives way to the notes themselves.
+//     logs its key, so the entry gives way to the notes themselves. A note recovered here is no
+//     such sale.
 // Each is recovered from the archive's document, or from a file the operator picks that carries its
 // key; either way through the shop's one rule for documents (documento_autorizado.h), then recorded
 // as "Resgatar xml" records a note.
@@ -67,5 +68,8 @@ std::string textoOrigem(const std::string& origem);
 inline constexpr const char* kTitulo = "Notas a recuperar";
 // The log's action of a number F9 found held at the authority by another key (its CAMPOCHAR).
 inline constexpr const char* kAcaoNumeroOcupado = "NFC-e número ocupado na SEFAZ";
+// The log's action of a note recovered here (its key in CAMPOCHAR): a recovered note past a
+// restore's last number is no sale of this database, so the restore's entry stays.
+inline constexpr const char* kAcaoRecuperada = "NFC-e recuperada";
 
 }  // namespace frontend::notas_a_recuperar

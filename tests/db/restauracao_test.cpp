@@ -380,3 +380,23 @@ TEST_F(RestauracaoSubstituindo, AStationHoldingATableMakesTheSwapGiveUpWithNothi
   intacto();
   EXPECT_EQ(copiasDeSeguranca(vivo).size(), 1u);
 }
+
+// A backup holding no authorised note still records each series the shop numbers, from 0: every
+// note the authority holds of it may be missing, and "Notas a recuperar" needs to know so.
+TEST_F(RestauracaoSubstituindo, ABackupWithoutAnAuthorisedNoteRecordsEachNumberedSeriesFromZero) {
+  db->executarSql("delete from nfe_dados");
+  db->executarSql("update nfe_info set SERIE = null where MODELO = 55");
+  platform::FixedClock clock{platform::DateTime(2026, 1, 13, 9, 0, 0)};
+  testsupport::ScriptedUi ui;
+  FrmPrincipal principal(*db, ui, clock);
+  principal.sPermiID = "1";
+  ui.answers.push_back(pasta.path().string());
+  principal.fazerbackup();
+  ASSERT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+  const auto r = restaurar(pasta / "Backup130120260900.sql", vivo + "_novo", "", pasta / "nada");
+  ASSERT_EQ(r.status, 0) << r.output;
+  DmDb novo(TestDatabase::settingsFor(vivo + "_novo"));
+  EXPECT_EQ(novo.getCampoTabela("select group_concat(concat(MODELO, '/', SERIE, ' ', ULTIMO_NUMERO) order by "
+                                "RESTAURACAO_ID separator '|') from restauracao_registro"),
+            "55/1 0|65/1 0");
+}

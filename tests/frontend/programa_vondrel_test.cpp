@@ -190,6 +190,17 @@ class Operador {
   bool desmontando_ = false;
 };
 
+// The program run from its login with `op` at its windows; its exit status in `rc`, and the messages
+// the operator saw, one a line, for a failure's text.
+std::string executarCom(Operador& op, int& rc) {
+  op.comecar();
+  rc = executarVondrel(*qApp);
+  op.parar();
+  std::string vistas;
+  for (const auto& m : op.mensagens) vistas += "\n  " + m;
+  return vistas;
+}
+
 class ProgramaVondrelTest : public FiscalFixture {
  protected:
   FakeSefaz sefaz{sefazteste::configuracao()};
@@ -290,11 +301,8 @@ TEST_F(ProgramaVondrelTest, AdminMakesAProductSellsItByScanningAndTheNFCeIsAutho
       {"main window, Sair", [] { return principalCom("btnSair"); },
        [](QWidget* j) { clicarDepois(em<QToolButton>(j, "btnSair")); }},
   };
-  op.comecar();
-  const int rc = executarVondrel(*qApp);
-  op.parar();
-  std::string vistas;
-  for (const auto& m : op.mensagens) vistas += "\n  " + m;
+  int rc = -1;
+  const std::string vistas = executarCom(op, rc);
   ASSERT_EQ(op.parouEm, "") << "messages seen:" << vistas;
   EXPECT_EQ(rc, 0);
 
@@ -401,11 +409,8 @@ TEST_F(ProgramaVondrelTest, TwoManualBackupsLeaveTheProgramWholeAndItsWindowsOpe
   }
   op.passos.push_back({"main window, Sair", [] { return principalCom("btnSair"); },
                        [](QWidget* j) { clicarDepois(em<QToolButton>(j, "btnSair")); }});
-  op.comecar();
-  const int rc = executarVondrel(*qApp);
-  op.parar();
-  std::string vistas;
-  for (const auto& m : op.mensagens) vistas += "\n  " + m;
+  int rc = -1;
+  const std::string vistas = executarCom(op, rc);
   ASSERT_EQ(op.parouEm, "") << "messages seen:" << vistas;
   EXPECT_EQ(rc, 0);
   EXPECT_TRUE(menuAbriu[0] && menuAbriu[1]);
@@ -550,11 +555,8 @@ TEST_F(ProgramaVondrelTest, AdminIsToldOfTheNotesTheAuthorityHoldsAndRecoversThe
       {"main window, Sair", [] { return principalCom("btnSair"); },
        [](QWidget* j) { clicarDepois(em<QToolButton>(j, "btnSair")); }},
   };
-  op.comecar();
-  const int rc = executarVondrel(*qApp);
-  op.parar();
-  std::string vistas;
-  for (const auto& m : op.mensagens) vistas += "\n  " + m;
+  int rc = -1;
+  const std::string vistas = executarCom(op, rc);
   ASSERT_EQ(op.parouEm, "") << "messages seen:" << vistas;
   EXPECT_EQ(rc, 0);
   EXPECT_TRUE(itens.contains("Notas a recuperar"));

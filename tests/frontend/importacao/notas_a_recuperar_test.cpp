@@ -6,6 +6,7 @@
 #include "app/dm_db.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/importacao/arquivo_estacao.h"
+#include "frontend/importacao/frm_cad_import_xml_db.h"
 #include "frontend/importacao/notas_a_recuperar.h"
 #include "platform/text.h"
 #include "tests/frontend/fiscal_fixture.h"
@@ -143,11 +144,13 @@ TEST_F(NotasARecuperarTest, ARestoresLastNumberStandsForTheNotesAfterItUntilASal
     int serie, numero;
     bool aceita;
   } casos[] = {{1, 70, false}, {2, 73, false}, {1, 73, true}};
+  std::string n73;
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::to_string(c.serie) + "/" + std::to_string(c.numero));
     NotaXml n;
     n.serie = c.serie;
     n.nNF = c.numero;
+    if (c.aceita) n73 = n.chave();
     const std::string arquivo =
         testnota::gravarArquivo(pasta.path(), n.chave() + "-nfe.xml", testnota::autorizadaPor(sefaz, n));
     r = nr::recuperar(*fctx, entrada, std::filesystem::path(arquivo));
@@ -157,11 +160,31 @@ TEST_F(NotasARecuperarTest, ARestoresLastNumberStandsForTheNotesAfterItUntilASal
                               ", que não é uma NFC-e da série 1 a partir do nº 72. Nada foi registrado.");
   }
   EXPECT_EQ(scalar("select group_concat(NUMERO) from nfe_dados"), "73");
-  // An authorised note past the backup's last number: the authority's other notes of the series
-  // are met by F9 (and logged) from now on, so the restore's entry is gone.
+  // A note recovered here is no sale of this database: the numbers after the known ones (72 among
+  // them) are still unknown.
+  notas = nr::listar(*db);
+  ASSERT_EQ(notas.size(), 2u);
+  EXPECT_EQ(notas[0].chave, ocupada.chave());
+  EXPECT_EQ(notas[1].origem, "restauracao");
+  EXPECT_EQ(notas[1].numero, 72);
+  // A note recorded past the backup's last number by another road ("Resgatar xml" of a sale made
+  // here after the restore): the authority's other notes of the series are met by F9 (and logged)
+  // from then on, so the restore's entry is gone.
+  NotaXml depois;
+  depois.nNF = 75;
+  const std::string arquivoDepois =
+      testnota::gravarArquivo(pasta.path(), depois.chave() + "-nfe.xml", testnota::autorizadaPor(sefaz, depois));
+  FrmCadImportXmlDB resgate(*fctx, ui);
+  resgate.FormCreate();
+  ui.answers.push_back(arquivoDepois);
+  resgate.butnAbrirXMLClick();
+  ASSERT_NE(resgate.idnfe, 0) << (ui.messages().empty() ? "" : ui.messages().back());
   notas = nr::listar(*db);
   ASSERT_EQ(notas.size(), 1u);
   EXPECT_EQ(notas[0].chave, ocupada.chave());
+  // The log says who recovered which note, and from where.
+  EXPECT_EQ(scalar("select group_concat(CAMPOSTRING) from arquivolog where ACAO = 'NFC-e recuperada'"),
+            "NFC-e nº 73, série 1 recuperada do arquivo " + n73 + "-nfe.xml");
 }
 
 }  // namespace
