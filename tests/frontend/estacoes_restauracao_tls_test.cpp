@@ -13,6 +13,7 @@
 
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -531,13 +532,19 @@ TEST_F(EstacoesRestauracaoTest, TheServerRestartedWhileTheAuthorityHoldsItsAnswe
       EXPECT_EQ(a->valor("select concat(EMITIDA, ' ', PROTOCOLO) from nfe_dados where NFE_DADOS_ID = " + id),
                 "S " + autorizada.nProt);
     } else {
-      const auto mensagens = ui.messages();
-      ASSERT_FALSE(mensagens.empty());
+      EXPECT_TRUE(concluiu) << mostrado();
       const std::string texto = "A conexão com o banco de dados caiu depois do envio: a NFC-e nº " + numero +
                                 " pode ter sido autorizada e será conferida na próxima venda (ou em NFC-e → "
                                 "Transmitir para SEFAZ).";
       EXPECT_EQ(texto, frontend::mensagemQuedaDepoisDoEnvio(4, std::stoll(numero)));
-      EXPECT_EQ(mensagens.back().rfind(texto, 0), 0u) << mostrado();
+      const auto mensagens = ui.messages();
+      EXPECT_EQ(std::count_if(mensagens.begin(), mensagens.end(),
+                              [&](const std::string& m) { return m.rfind(texto + "\r\nDetalhes: ", 0) == 0; }),
+                1)
+          << mostrado();
+      // The next sale cannot be opened while the server is away: the till closes, saying so.
+      EXPECT_EQ(p->modalResult, ModalResult::Cancel);
+      EXPECT_EQ(mensagens.back().rfind(FrmCadNFSeDados::kMsgProximaVendaSemBanco, 0), 0u) << mostrado();
       EXPECT_EQ(a->valor("select EMITIDA from nfe_dados where NFE_DADOS_ID = " + id), "N");
     }
     p.reset();
