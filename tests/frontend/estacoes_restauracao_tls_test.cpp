@@ -332,6 +332,11 @@ TEST_P(EstradaDaRestauracaoTest, ANoteTheRestoreLeftOutIsToldRecoveredWholeAndCo
   }
   EXPECT_EQ(b->valor("select concat(EMITIDA, ' ', NUMERO) from nfe_dados where NFE_DADOS_ID = " + std::to_string(id2)),
             "S 121");
+  EXPECT_NE(std::find(ui.progressTexts.begin(), ui.progressTexts.end(), FrmCadNFSeDados::mensagemNumeroOcupado(120)),
+            ui.progressTexts.end());
+  EXPECT_EQ(b->valor("select count(*) from arquivolog where ACAO = '" + std::string(nr::kAcaoNumeroOcupado) +
+                     "' and CAMPOCHAR = '" + chave + "'"),
+            "1");
   ASSERT_EQ(sefaz.authorisations().size(), 2u);
   EXPECT_EQ(sefaz.authorisations()[0].key, chave);
 
@@ -367,6 +372,19 @@ TEST_P(EstradaDaRestauracaoTest, ANoteTheRestoreLeftOutIsToldRecoveredWholeAndCo
     auto r = naRaiz(*a);
     ui.shown.clear();
     ae::aoEntrar(*a->fctx, ui, "1");
+    // The login tells it, and its list names the file as one without a note in the database.
+    std::string lista;
+    for (const auto& m : ui.messages()) {
+      std::smatch v;
+      if (std::regex_match(m, v,
+                           std::regex("Documentos fiscais desta estação guardados no banco: 0 novos, 0 já guardados\\. "
+                                      "1 arquivos sem nota no banco e 0 recusados: veja (.*)\\.")))
+        lista = v[1].str();
+    }
+    ASSERT_NE(lista, "") << mostrado();
+    EXPECT_NE(testsupport::readFile(lista).find(arquivoDaEstacao1.string() + ": sem nota no banco (chave " + chave + ")"),
+              std::string::npos)
+        << testsupport::readFile(lista);
     const auto registros = frontend::arquivo::registros(*a->db, chave, frontend::arquivo::Tipo::Autorizada);
     ASSERT_EQ(registros.size(), 1u) << mostrado();
     EXPECT_EQ(registros[0].nfeDadosId, 0);
