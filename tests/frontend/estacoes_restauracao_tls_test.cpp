@@ -30,6 +30,7 @@
 #include "frontend/config/envio_nota.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/importacao/arquivo_estacao.h"
+#include "frontend/importacao/frm_notas_a_recuperar.h"
 #include "frontend/importacao/notas_a_recuperar.h"
 #include "frontend/pdv/frm_cad_nfse_dados.h"
 #include "frontend/relatorios/frm_rel_nfce.h"
@@ -395,24 +396,33 @@ TEST_P(EstradaDaRestauracaoTest, ANoteTheRestoreLeftOutIsToldRecoveredWholeAndCo
     EXPECT_TRUE(notas[0].documento);
   }
 
-  // Recovered at station 2.
-  nr::Recuperacao rec;
+  // Recovered at station 2 through "Notas a recuperar": "Recuperar" takes the archive's document;
+  // without one, "Abrir arquivo" takes station 1's copy.
+  long long idRecuperada = 0;
   {
     auto r = naRaiz(*b);
-    if (pelaEstacao1) {
-      rec = nr::recuperar(*b->fctx, chave);
-    } else {
-      // Nothing in the archive: the operator's file, station 1's copy.
-      rec = nr::recuperar(*b->fctx, chave);
-      EXPECT_FALSE(rec.recuperada);
-      EXPECT_EQ(rec.motivo, "O banco de dados não guarda o XML da nota " + chave + ": escolha o arquivo da nota.");
-      rec = nr::recuperar(*b->fctx, chave, arquivoDaEstacao1);
+    FrmNotasARecuperar janela(*b->fctx, ui);
+    janela.FormCreate();
+    ASSERT_EQ(janela.notas.size(), 1u);
+    EXPECT_EQ(janela.linha(0), (std::vector<std::string>{"120", "1", "65", chave, nr::textoOrigem("sefaz"),
+                                                          pelaEstacao1 ? "Sim" : "Não"}));
+    ui.shown.clear();
+    janela.BtnGravarClick();
+    if (!pelaEstacao1) {
+      EXPECT_EQ(ui.messages(), std::vector<std::string>{"O banco de dados não guarda o XML da nota " + chave +
+                                                        ": escolha o arquivo da nota."});
+      ui.shown.clear();
+      ui.answers.push_back(arquivoDaEstacao1.string());
+      janela.abrirArquivoClick();
     }
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"NFC-e nº 120, série 1 recuperada."});
+    EXPECT_EQ(janela.recuperadas, 1);
+    EXPECT_TRUE(janela.notas.empty());
+    idRecuperada = std::stoll("0" + b->valor("select NFE_DADOS_ID from nfe_dados where CHAVENFE = '" + chave + "'"));
   }
-  ASSERT_TRUE(rec.recuperada) << rec.motivo;
-  EXPECT_EQ(rec.numero, 120);
+  ASSERT_GT(idRecuperada, 0);
   // Whole, as F9 wrote it at station 1: payments, receivables, item rows and stock movements.
-  const Livros recuperados = livros(*b, rec.nfeDadosId);
+  const Livros recuperados = livros(*b, idRecuperada);
   EXPECT_EQ(recuperados.nota, doPdv.nota);
   EXPECT_EQ(recuperados.pagamentos, doPdv.pagamentos);
   EXPECT_EQ(recuperados.recebiveis, doPdv.recebiveis);
