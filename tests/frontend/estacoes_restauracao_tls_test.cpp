@@ -11,8 +11,6 @@
 //     recorded, and the next F9 settles the sale as the authority says, without a question.
 #include <gtest/gtest.h>
 
-#include <QSqlRecord>
-
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
