@@ -706,7 +706,17 @@ bool FrmCadNFSeDados::concluirVenda() {
     substituirEnvio(*this);
   else
     CriarEnviarNFCe();
-  if (modalResult == ModalResult::None) novaNFCe();
+  if (modalResult == ModalResult::None) {
+    try {
+      novaNFCe();
+    } catch (const platform::db::DbError& e) {
+      // The sale is recorded and its outcome told; only the next one could not be opened. Opened
+      // again, the window starts a new sale, whose F9 settles one left uncertain.
+      modalResult = ModalResult::Cancel;
+      const auto* c = dynamic_cast<const platform::db::ConexaoNaoRefeita*>(&e);
+      ui_.error(kMsgProximaVendaSemBanco + (c ? c->detalhes() : std::string(e.what())));
+    }
+  }
   return true;
 }
 

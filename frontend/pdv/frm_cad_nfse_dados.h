@@ -286,6 +286,10 @@ class FrmCadNFSeDados : public FormController {
   // "A numeração da série <s> está atrás da SEFAZ (a nota nº <n> já foi autorizada com a chave
   // <chave>). Recupere as notas emitidas depois do último backup com "Resgatar xml" e tente de novo."
   static std::string mensagemNumeracaoAtrasada(int serie, long long numero, const std::string& chave);
+  // After a sale went out and its outcome was told, the next sale could not be opened (the
+  // database away past the reconnect's wait): the window closes with this text and the database's
+  // details, never saying that nothing was recorded.
+  static constexpr const char* kMsgProximaVendaSemBanco = "Não foi possível abrir a próxima venda: ";
   static constexpr const char* kMsgErroComunicacao =
       "Ocorreu um erro na comunicação com a sefaz,\r\nVerifique o ordem das notas e tente outra "
       "emissão.\r\n";
