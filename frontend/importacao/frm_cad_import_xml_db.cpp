@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <fstream>
 
 #include "app/janelas.h"
@@ -17,10 +18,12 @@ namespace {
 // The file's bytes as they are, read once: the note, the signature check and the document stored
 // all come from these bytes.
 std::string lerBytes(const std::string& arquivo) {
-  std::ifstream in(arquivo, std::ios::binary | std::ios::ate);
-  if (!in) throw fiscal::EFyxoNFeException("Não foi possível ler o arquivo: " + arquivo);
-  std::string bytes(static_cast<size_t>(in.tellg()), '\0');
-  in.seekg(0);
+  std::error_code ec;
+  const bool regular = std::filesystem::is_regular_file(arquivo, ec);
+  const auto tamanho = regular ? std::filesystem::file_size(arquivo, ec) : 0;
+  std::ifstream in(arquivo, std::ios::binary);
+  if (!regular || ec || !in) throw fiscal::EFyxoNFeException("Não foi possível ler o arquivo: " + arquivo);
+  std::string bytes(static_cast<size_t>(tamanho), '\0');
   if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
     throw fiscal::EFyxoNFeException("Não foi possível ler o arquivo: " + arquivo);
   return bytes;
