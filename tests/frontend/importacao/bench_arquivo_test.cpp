@@ -144,7 +144,8 @@ TEST_F(BenchArquivoTest, ImportarLoginTakesOnlyWhatIsNewUntilTheDatabaseIsAnothe
                                      "\nexistente ARQUIVO=" + fb + " CHAVE=" + b.chave() +
                                      "\nimportacao: 0 importados, 2 existentes, 0 sem registro, 0 recusados, "
                                      "1 a conferir\n");
-  EXPECT_EQ(scalar("select count(*) from nfe_xml"), "2");
+  // a's signed version (the till's), its authorised file and b's signed file: nothing stored twice.
+  EXPECT_EQ(scalar("select count(*) from nfe_xml"), "3");
 }
 
 TEST_F(BenchArquivoTest, FaltandoAndRepararListAndRepairTheRowsWithoutTheirAuthorisedDocument) {
