@@ -1,6 +1,8 @@
-// arquivo importar [PASTA]...
-//   The station's document files into the archive in the database, as the login's run does (no
-//   folder: the station's own folders, every file); one line per file, then the counts.
+// arquivo importar [PASTA]... | --login
+//   The station's document files into the archive in the database, through the login's checks (no
+//   folder: the station's own folders, every file); one line per file, then the counts. --login:
+//   the login's run itself (the station's folders, the files newer than the marker unless the
+//   database's identity changed, the marker updated).
 // arquivo faltando
 //   The authorised rows whose authorised document the archive lacks.
 // arquivo reparar
@@ -44,30 +46,46 @@ std::string nomeDesfecho(ae::Desfecho d) {
 
 int importar(const OpcoesComuns& comuns, const std::vector<std::string>& args) {
   std::vector<std::filesystem::path> pastas;
+  bool login = false;
   for (const std::string& a : args) {
+    if (a == "--login") {
+      login = true;
+      continue;
+    }
     if (a.rfind("--", 0) == 0) throw Uso("unknown option: " + a);
     pastas.emplace_back(a);
   }
+  if (login && !pastas.empty()) throw Uso("--login takes the station's own folders, not " + pastas.front().string());
   Programa p(comuns);
-  if (pastas.empty()) pastas = ae::pastasDaEstacao(p.componentes->arquivoIni());
-  const ae::Conferencia c = ae::conferenciaDaEstacao(*p.fctx);
-  ae::OpcoesImportacao opcoes;
-  opcoes.aCada = [](const ae::ResultadoArquivo& r) {
+  const auto aCada = [](const ae::ResultadoArquivo& r) {
     const std::string arquivo = " ARQUIVO=" + linha(r.arquivo.string());
     switch (r.desfecho) {
       case ae::Desfecho::Importado:
         imprimir("importado" + arquivo + " CHAVE=" + r.chave + " TIPO=" + frontend::arquivo::nomeDoTipo(r.tipo));
         break;
       case ae::Desfecho::Existente:
-      case ae::Desfecho::SemRegistro: imprimir(nomeDesfecho(r.desfecho) + arquivo + " CHAVE=" + r.chave); break;
-      case ae::Desfecho::Recusado: imprimir("recusado" + arquivo + " MOTIVO=" + linha(r.motivo)); break;
+      case ae::Desfecho::SemRegistro:
+        imprimir(nomeDesfecho(r.desfecho) + arquivo + " CHAVE=" + r.chave);
+        break;
+      case ae::Desfecho::Recusado:
+        imprimir("recusado" + arquivo + " MOTIVO=" + linha(r.motivo));
+        break;
       case ae::Desfecho::AConferir:
         imprimir("a-conferir" + arquivo + " CHAVE=" + r.chave + " MOTIVO=" + linha(r.motivo));
         break;
     }
   };
   const auto inicio = Relogio::now();
-  const ae::Contagem n = ae::importarPastas(*p.dmDb, c, pastas, opcoes);
+  ae::Contagem n;
+  if (login) {
+    // The login's own run, with its progress, its marker and its closing message.
+    n = ae::guardarDocumentosDaEstacao(*p.fctx, p.ui, aCada);
+  } else {
+    if (pastas.empty()) pastas = ae::pastasDaEstacao(p.componentes->arquivoIni());
+    ae::OpcoesImportacao opcoes;
+    opcoes.aCada = aCada;
+    n = ae::importarPastas(*p.dmDb, ae::conferenciaDaEstacao(*p.fctx), pastas, opcoes);
+  }
   const double ms = std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count();
   imprimir("importacao: " + std::to_string(n.importados) + " importados, " + std::to_string(n.existentes) +
            " existentes, " + std::to_string(n.semRegistro) + " sem registro, " + std::to_string(n.recusados) +

@@ -15,6 +15,7 @@
 #include "app/dm_db.h"
 #include "app/niveis_acesso.h"
 #include "app/ui.h"
+#include "fiscal/vocabulary/texto_documento.h"
 #include "frontend/config/componente_fiscal.h"
 #include "frontend/config/configuracao_fiscal.h"
 #include "frontend/config/envio_nota.h"
@@ -38,10 +39,6 @@ bool terminaCom(const std::string& nome, const std::string& sufixo) {
   return std::equal(sufixo.rbegin(), sufixo.rend(), nome.rbegin(),
                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
                                                 std::tolower(static_cast<unsigned char>(b)); });
-}
-
-bool soDigitos(const std::string& s, size_t tamanho) {
-  return s.size() == tamanho && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -255,7 +252,8 @@ std::string identidadeDoBanco(DmDb& db) {
   return q.next() ? q.value(0).toString().toStdString() : std::string();
 }
 
-Contagem guardarDocumentosDaEstacao(FiscalContext& fctx, Ui& ui) {
+Contagem guardarDocumentosDaEstacao(FiscalContext& fctx, Ui& ui,
+                                    const std::function<void(const ResultadoArquivo&)>& aCada) {
   DmDb& db = fctx.app.dmDb;
   const auto inicio = fs::file_time_type::clock::now();
   std::error_code ec;
@@ -282,7 +280,8 @@ Contagem guardarDocumentosDaEstacao(FiscalContext& fctx, Ui& ui) {
   }
   std::vector<std::string> linhas;
   std::vector<fs::path> aConferir;
-  opcoes.aCada = [&linhas, &aConferir](const ResultadoArquivo& r) {
+  opcoes.aCada = [&linhas, &aConferir, &aCada](const ResultadoArquivo& r) {
+    if (aCada) aCada(r);
     if (r.desfecho == Desfecho::AConferir) aConferir.push_back(r.arquivo);
     if (r.desfecho == Desfecho::SemRegistro)
       linhas.push_back(r.arquivo.string() + ": sem nota no banco" + (r.chave.empty() ? "" : " (chave " + r.chave + ")"));
@@ -365,7 +364,8 @@ IndiceArquivos indiceDeNotas(const std::vector<fs::path>& pastas) {
     fs::recursive_directory_iterator it(pasta, fs::directory_options::skip_permission_denied, ec), fim;
     for (; !ec && it != fim; it.increment(ec)) {
       const std::string nome = it->path().filename().string();
-      if (nome.size() != 52 || !terminaCom(nome, "-nfe.xml") || !soDigitos(nome.substr(0, 44), 44)) continue;
+      if (nome.size() != 52 || !terminaCom(nome, "-nfe.xml") || !fiscal::texto::somenteDigitos(nome.substr(0, 44)))
+        continue;
       std::error_code e2;
       fs::path canonico = fs::weakly_canonical(it->path(), e2);
       if (e2) canonico = it->path();

@@ -101,8 +101,10 @@ std::string mensagemResultado(const Contagem& c, const std::string& lista);
 // The run at a login: the station's folders, every file at the first login after the update, then
 // the files newer than the marker and those left "a conferir"; progress, cancellable (the marker
 // stays, so the next login goes on). When something was refused or matched no row, the list goes to
-// <root>/Logs/arquivo-xml-<aaaammdd-hhmmss>.txt and the one message names it. Returns the counts.
-Contagem guardarDocumentosDaEstacao(FiscalContext& fctx, Ui& ui);
+// <root>/Logs/arquivo-xml-<aaaammdd-hhmmss>.txt and the one message names it. `aCada`, when given,
+// hears each file's result as it is known. Returns the counts.
+Contagem guardarDocumentosDaEstacao(FiscalContext& fctx, Ui& ui,
+                                    const std::function<void(const ResultadoArquivo&)>& aCada = {});
 
 // Authorised rows ('S' or 'C' with a key) whose authorised document the archive lacks, oldest first.
 struct NotaSemXml {

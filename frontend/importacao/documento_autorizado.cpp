@@ -15,6 +15,7 @@
 #include "fiscal/vocabulary/base64_dfe.h"
 #include "fiscal/vocabulary/chave_acesso.h"
 #include "fiscal/vocabulary/leitor_xml.h"
+#include "fiscal/vocabulary/texto_documento.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
 #include "fiscal/webservices/security/verificacao_nota.h"
 #include "fiscal/webservices/services/web_services.h"
@@ -39,13 +40,9 @@ std::string atributo(fiscal::LeitorXml::No no, const char* nome) {
 
 std::string nomeLocal(fiscal::LeitorXml::No no) { return no && no->name ? reinterpret_cast<const char*>(no->name) : ""; }
 
-bool soDigitos(const std::string& s, size_t tamanho) {
-  return s.size() == tamanho && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 int inteiro(const std::string& s) {
   const std::string t = platform::trim(s);
-  if (t.empty() || t.size() > 9 || !soDigitos(t, t.size())) return -1;
+  if (t.size() > 9 || !fiscal::texto::somenteDigitos(t)) return -1;
   return std::stoi(t);
 }
 
@@ -72,6 +69,23 @@ std::string motivoAssinatura(const std::string& xml, const char* inf) {
 
 std::string assinaturaNaoConfere(const std::string& motivo) {
   return semPontoFinal(ws::kMsgAssinaturaNaoConfere) + " (" + motivo + ")";
+}
+
+// Whether the text is read in UTF-8 as it declares (no declaration, or one without another
+// encoding): the hardened reader reads every text as UTF-8, so only then is its tree the one the
+// signature check would read.
+bool lidoComoDeclara(const std::string& xml) {
+  const size_t inicio = xml.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  if (xml.compare(inicio, 5, "<?xml") != 0) return true;
+  const size_t fim = xml.find("?>", inicio);
+  if (fim == std::string::npos) return false;
+  const std::string declaracao = platform::lower(xml.substr(inicio, fim - inicio));
+  const size_t enc = declaracao.find("encoding");
+  if (enc == std::string::npos) return true;
+  const size_t aspa = declaracao.find_first_of("\"'", enc);
+  if (aspa == std::string::npos) return false;
+  return declaracao.compare(aspa + 1, 6, "utf-8") == 0 && aspa + 7 < declaracao.size() &&
+         declaracao[aspa + 7] == declaracao[aspa];
 }
 
 // The shop's own records vouch for an authorised note: a row of the key authorised or cancelled
@@ -229,7 +243,7 @@ Resultado conferir(DmDb& db, const Emitentes& e, const std::string& xml, Autorid
     const bool autorizada = raiz == "nfeProc";
     d.tipo = autorizada ? Tipo::Autorizada : Tipo::Assinada;
     const std::string id = atributo(l.primeiro("infNFe"), "Id");
-    if (id.size() != 47 || id.compare(0, 3, "NFe") != 0 || !soDigitos(id.substr(3), 44))
+    if (id.size() != 47 || id.compare(0, 3, "NFe") != 0 || !fiscal::texto::somenteDigitos(id.substr(3)))
       return recusar("NF-e sem chave de acesso válida");
     d.chave = id.substr(3);
     if (!fiscal::ValidarChave(d.chave)) return recusar("chave de acesso com dígito verificador inválido");
@@ -245,8 +259,11 @@ Resultado conferir(DmDb& db, const Emitentes& e, const std::string& xml, Autorid
         return recusar("o protocolo não autoriza a nota (cStat " + l.texto("cStat", prot) + ")");
       d.protocolo = platform::trim(l.texto("nProt", prot));
     }
-    const ws::VerificacaoNota v =
-        autorizada ? ws::VerificarNotaAutorizada(xml) : ws::VerificarNotaAutorizada(xml, d.digestValue);
+    // The signature is checked on the tree read above when it is the same one, so a note of
+    // hundreds of items is parsed once.
+    const std::string_view digValNota = autorizada ? std::string_view() : std::string_view(d.digestValue);
+    const ws::VerificacaoNota v = lidoComoDeclara(xml) ? ws::VerificarNotaAutorizada(l.raiz()->doc, digValNota)
+                                                       : ws::VerificarNotaAutorizada(xml, digValNota);
     if (!v.confere) return recusar(ws::kMsgAssinaturaNaoConfere);
     if (const std::string m = motivoCertificado(xml, cnpjChave, confianca); !m.empty()) return recusar(m);
     if (!autorizada || avalizadaPeloBanco(db, d)) {
@@ -289,7 +306,8 @@ Resultado conferir(DmDb& db, const Emitentes& e, const std::string& xml, Autorid
     const auto infRet = ret ? l.primeiro("infEvento", ret) : nullptr;
     if (!inf || !infRet) return recusar("procEventoNFe sem o evento ou sem o retorno da SEFAZ");
     d.chave = platform::trim(l.texto("chNFe", inf));
-    if (!soDigitos(d.chave, 44)) return recusar("evento sem chave de acesso válida");
+    if (d.chave.size() != 44 || !fiscal::texto::somenteDigitos(d.chave))
+      return recusar("evento sem chave de acesso válida");
     d.tpEvento = inteiro(l.texto("tpEvento", inf));
     d.nSeqEvento = inteiro(l.texto("nSeqEvento", inf));
     if (d.tpEvento <= 0 || d.nSeqEvento <= 0) return recusar("evento sem tipo ou sequência");
@@ -319,7 +337,7 @@ Resultado conferir(DmDb& db, const Emitentes& e, const std::string& xml, Autorid
     const auto infRet = ret ? l.primeiro("infInut", ret) : nullptr;
     if (!inf || !infRet) return recusar("procInutNFe sem o pedido ou sem o retorno da SEFAZ");
     const std::string id = atributo(inf, "Id");
-    if (id.size() != 43 || id.compare(0, 2, "ID") != 0 || !soDigitos(id.substr(2), 41))
+    if (id.size() != 43 || id.compare(0, 2, "ID") != 0 || !fiscal::texto::somenteDigitos(id.substr(2)))
       return recusar("inutilização sem Id válido");
     d.chave = id.substr(2);
     const std::string cnpj = platform::onlyDigits(l.texto("CNPJ", inf));

@@ -2,22 +2,31 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "app/janelas.h"
 #include "app/niveis_acesso.h"
 #include "app/ui.h"
 #include "frontend/importacao/arquivo_estacao.h"
 #include "frontend/importacao/documento_autorizado.h"
+#include "frontend/importacao/leitura_nfe.h"
 #include "frontend/importacao/registro_nota_emitida.h"
 
 namespace {
 
-// The file's bytes as they are, for the signature check (the reader has read it whole already).
+// The file's bytes as they are, read once: the note, the signature check and the document stored
+// all come from these bytes.
 std::string lerBytes(const std::string& arquivo) {
+  std::error_code ec;
+  const bool regular = std::filesystem::is_regular_file(arquivo, ec);
+  const auto tamanho = regular ? std::filesystem::file_size(arquivo, ec) : 0;
   std::ifstream in(arquivo, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!regular || ec || !in) throw fiscal::EFyxoNFeException("Não foi possível ler o arquivo: " + arquivo);
+  std::string bytes(static_cast<size_t>(tamanho), '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+    throw fiscal::EFyxoNFeException("Não foi possível ler o arquivo: " + arquivo);
+  return bytes;
 }
 
 }  // namespace
@@ -42,9 +51,9 @@ void FrmCadImportXmlDB::carregarXML() {
     ui_.message(std::string(da::kMsgResgateDtd), Ui::Icon::Warning);
     return;
   }
-  const fiscal::nfe::NFe& lida = frontend::carregarNota(FyxoNFe1, *arquivo);
+  const fiscal::nfe::NFe& nota = importacao::carregarTextoNFe(FyxoNFe1, bytes, *arquivo);
   // Only what the authority authorised is recorded as authorised; nothing is written otherwise.
-  if (const std::string motivo = frontend::motivoParaNaoRegistrarNFCe(lida); !motivo.empty()) {
+  if (const std::string motivo = frontend::motivoParaNaoRegistrarNFCe(nota); !motivo.empty()) {
     ui_.message(motivo, Ui::Icon::Warning);
     return;
   }
@@ -57,9 +66,8 @@ void FrmCadImportXmlDB::carregarXML() {
                 Ui::Icon::Warning);
     return;
   }
-  FyxoNFe1.NotasFiscais().Clear();
-  FyxoNFe1.NotasFiscais().LoadFromString(v.documento.xml);
-  const fiscal::nfe::NFe& nota = FyxoNFe1.NotasFiscais().Items(0).NFe();
+  // The accepted document is the file's NFe element byte for byte (with the authority's protocol):
+  // the note read from the file is the one recorded, under the protocol number the rule kept.
   chavenfe = frontend::RegistroNotaEmitida::chaveDaNota(nota);
   // A row of any status holds the key: the note is there already, sent or not. The document as
   // accepted is the note's authorised document in the shop's archive, stored with its rows; the
@@ -67,7 +75,7 @@ void FrmCadImportXmlDB::carregarXML() {
   std::optional<int> id;
   try {
     id = frontend::registrarNFCeAutorizada(ctx.dmDb, nota, QString::fromStdString(ctx.usuario.sUserID).toInt(),
-                                           v.documento.xml);
+                                           v.documento.xml, v.documento.protocolo);
   } catch (const frontend::DocumentoAutorizadoDiferente& e) {
     ui_.message(e.what(), Ui::Icon::Warning);
     return;

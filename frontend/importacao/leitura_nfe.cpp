@@ -79,6 +79,40 @@ void verificarLeiaute(const fiscal::nfe::NFe& nfe, const std::string& nome) {
   for (int i = 0; i < nfe.Cobr.Dup.Count(); ++i) verificar({{"nDup", 60, &nfe.Cobr.Dup[i].nDup}}, "");
 }
 
+namespace {
+
+// A text in which the reader found no note: one it cannot take as a note is no NF-e; one without
+// any note at all is told so.
+[[noreturn]] void semNota(fiscal::NotasFiscais& notas, const std::string& texto, const std::string& arquivo) {
+  if (texto.find_first_not_of(" \t\r\n") != std::string::npos) {
+    try {
+      notas.Add().LerXML(texto);
+    } catch (const std::exception&) {
+      notas.Clear();
+      throw fiscal::EFyxoNFeException(std::string(kNaoENFe) + std::filesystem::path(arquivo).filename().string());
+    }
+    notas.Clear();
+  }
+  throw fiscal::EFyxoNFeException("Nenhuma NF-e encontrada no arquivo: " + arquivo);
+}
+
+}  // namespace
+
+const fiscal::nfe::NFe& carregarTextoNFe(fiscal::FyxoNFe& componente, const std::string& texto,
+                                         const std::string& arquivo) {
+  auto& notas = componente.NotasFiscais();
+  notas.Clear();
+  if (texto.size() > fiscal::nfe::NFeR::kTamanhoMaximo)
+    throw ArquivoRecusado(mensagemGrandeDemais(std::filesystem::path(arquivo).filename().string(), texto.size()));
+  try {
+    if (notas.LoadFromString(texto)) return notas.Items(0).NFe();
+  } catch (const std::exception&) {
+    notas.Clear();
+    throw fiscal::EFyxoNFeException(std::string(kNaoENFe) + std::filesystem::path(arquivo).filename().string());
+  }
+  semNota(notas, texto, arquivo);
+}
+
 const fiscal::nfe::NFe& carregarArquivoNFe(fiscal::FyxoNFe& componente, const std::string& arquivo) {
   auto& notas = componente.NotasFiscais();
   notas.Clear();
@@ -110,15 +144,7 @@ const fiscal::nfe::NFe& carregarArquivoNFe(fiscal::FyxoNFe& componente, const st
   in.seekg(0, std::ios::beg);
   std::string texto(static_cast<size_t>(tamanho), '\0');
   in.read(texto.data(), tamanho);
-  if (texto.find_first_not_of(" \t\r\n") != std::string::npos) {
-    try {
-      notas.Add().LerXML(texto);
-    } catch (const std::exception&) {
-      throw naoENFe();
-    }
-    notas.Clear();
-  }
-  throw fiscal::EFyxoNFeException("Nenhuma NF-e encontrada no arquivo: " + arquivo);
+  semNota(notas, texto, arquivo);
 }
 
 }  // namespace importacao

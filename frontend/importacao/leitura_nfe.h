@@ -26,6 +26,10 @@ class ArquivoRecusado : public fiscal::EFyxoNFeException {
 // mensagemGrandeDemais, before anything of it is read; one the reader cannot read as a note with
 // kNaoENFe and the file's name.
 const fiscal::nfe::NFe& carregarArquivoNFe(fiscal::FyxoNFe& componente, const std::string& arquivo);
+// The same for the bytes `texto` already read from the file `arquivo` (named in the messages), so
+// what is read is exactly what the caller checked.
+const fiscal::nfe::NFe& carregarTextoNFe(fiscal::FyxoNFe& componente, const std::string& texto,
+                                         const std::string& arquivo);
 inline constexpr const char* kNaoENFe = "O arquivo não é uma NF-e: ";
 // "O arquivo <nome> é grande demais para uma NF-e (<tamanho> MB; o limite é de <limite> MB)."
 std::string mensagemGrandeDemais(const std::string& nome, unsigned long long tamanho);

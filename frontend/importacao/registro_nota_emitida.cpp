@@ -243,14 +243,14 @@ ItemNota RegistroNotaEmitida::itemDaNota(const fiscal::nfe::DetCollectionItem& d
 }
 
 std::optional<int> registrarNFCeAutorizada(DmDb& db, const fiscal::nfe::NFe& nota, int usuarioId,
-                                           const std::string& documento) {
+                                           const std::string& documento, const std::string& protocolo) {
   RegistroNotaEmitida registro(db);
   RegistroNotaEmitida::Opcoes opcoes;
   opcoes.presenca = PresencaNota::QualquerStatus;
   opcoes.avancarNumeroNFCe = true;
   opcoes.lancarVenda = true;
   opcoes.usuarioId = usuarioId;
-  opcoes.protocolo = nota.procNFe.nProt;
+  opcoes.protocolo = protocolo.empty() ? nota.procNFe.nProt : protocolo;
   opcoes.documentoAutorizado = documento;
   return registro.gravar(nota, opcoes);
 }

@@ -130,9 +130,10 @@ std::string motivoParaNaoRegistrarNFCe(const fiscal::nfe::NFe& nota);
 // `usuarioId`'s) and stock movements, the issuer's last NFC-e number raised to its number, and the
 // file's bytes (`documento`, when given) as the note's authorised document in the archive, in one
 // transaction. Nothing, and nothing written, when a row of any status holds its key already: the
-// note is there, sent or not, and two stations recording it at once record it once.
+// note is there, sent or not, and two stations recording it at once record it once. `protocolo`:
+// the authorisation's number as the authority gave it; empty: the note's own.
 std::optional<int> registrarNFCeAutorizada(DmDb& db, const fiscal::nfe::NFe& nota, int usuarioId,
-                                           const std::string& documento = {});
+                                           const std::string& documento = {}, const std::string& protocolo = {});
 
 // Clears the component's notes and reads the XML file (a bare note, one with its protocol, or one
 // whose elements carry a prefix) into it; the first note. Throws the reader's message for a file

@@ -418,22 +418,28 @@ bool DFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, s
                                                const std::string& infElement, const std::string&,
                                                const std::string&, const std::string&, const std::string&) {
   MsgErro.clear();
+  Documento doc = lerDocumento(ConteudoXML);
+  if (!doc) {
+    MsgErro = TentaPegarMensagemErroDetalhada(kFalhaParse);
+    return false;
+  }
+  return VerificarAssinaturaDoDocumento(doc.get(), MsgErro, infElement);
+}
+
+bool DFeSSLXmlSignLibXml2::VerificarAssinaturaDoDocumento(xmlDoc* doc, std::string& MsgErro,
+                                                          const std::string& infElement) {
+  MsgErro.clear();
   // The check loads the signer's public certificate in place of the company's.
   struct Descarregar {
     DFeSSL& ssl;
     ~Descarregar() { ssl.DescarregarCertificado(); }
   } descarregar{FpDFeSSL};
 
-  Documento doc = lerDocumento(ConteudoXML);
-  if (!doc) {
-    MsgErro = TentaPegarMensagemErroDetalhada(kFalhaParse);
-    return false;
-  }
-  if (!xmlDocGetRootElement(doc.get())) {
+  if (!xmlDocGetRootElement(doc)) {
     MsgErro = "Erro: Falha ao localizar o nó Raiz";
     return false;
   }
-  xmlNode* assinatura = acharAssinatura(doc.get(), infElement);
+  xmlNode* assinatura = acharAssinatura(doc, infElement);
   if (!assinatura) {
     MsgErro = "Erro: Falha ao localizar o nó de Assinatura";
     return false;
@@ -442,7 +448,7 @@ bool DFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, s
   std::string textoAssinatura;
   {
     xmlBuffer* buf = xmlBufferCreate();
-    xmlNodeDump(buf, doc.get(), assinatura, 0, 0);
+    xmlNodeDump(buf, doc, assinatura, 0, 0);
     textoAssinatura.assign(reinterpret_cast<const char*>(xmlBufferContent(buf)),
                            static_cast<size_t>(xmlBufferLength(buf)));
     xmlBufferFree(buf);
@@ -460,17 +466,17 @@ bool DFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, s
     MsgErro = "Node SignedInfo não encontrado";
     return false;
   }
-  const std::string canonicoSignedInfo = canonico(doc.get(), signedInfo);
+  const std::string canonicoSignedInfo = canonico(doc, signedInfo);
   const auto valor = DecodeBase64(conteudo(procurar(assinatura, "SignatureValue", kXmlDSig)));
   const std::string certificado = conteudo(procurar(assinatura, "X509Certificate", kXmlDSig));
 
   std::string entrada;
   if (!URI.empty()) {
-    entrada = canonicoPorNome(doc.get(), infElement);
+    entrada = canonicoPorNome(doc, infElement);
   } else {
     xmlUnlinkNode(assinatura);
     xmlFreeNode(assinatura);
-    entrada = canonico(doc.get(), nullptr);
+    entrada = canonico(doc, nullptr);
   }
   // The digest must equal the one written, not merely occur inside it.
   if (!digest || FpDFeSSL.CalcHash(entrada, algoritmo, outBinary, false) != *digest) {

@@ -33,6 +33,11 @@ class DFeSSLXmlSignLibXml2 : public DFeSSLXmlSignClass {
                            const std::string& SignatureNode, const std::string& SelectionNamespaces,
                            const std::string& IdSignature, const std::string& IdAttr) override;
 
+  // The same check on a document the caller parsed already (without entity expansion, DTD loading
+  // or network access), so a large note is not parsed twice. A signature without a reference is
+  // taken out of `doc` to check it.
+  bool VerificarAssinaturaDoDocumento(_xmlDoc* doc, std::string& MsgErro, const std::string& infElement);
+
   std::string NomeClasse() const override { return "TDFeSSLXmlSignLibXml2"; }
 
  private:

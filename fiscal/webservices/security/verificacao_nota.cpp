@@ -22,6 +22,7 @@
 #include "fiscal/vocabulary/base64_dfe.h"
 #include "fiscal/vocabulary/validadores_campo.h"
 #include "fiscal/webservices/security/dfe_ssl.h"
+#include "fiscal/webservices/security/dfe_ssl_xml_sign_lib_xml2.h"
 #include "platform/text.h"
 
 namespace fiscal::webservices {
@@ -97,7 +98,11 @@ VerificacaoNota VerificarNotaAutorizada(std::string_view xml, std::string_view d
   std::unique_ptr<xmlDoc, LiberaDoc> doc(
       xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA));
-  xmlNode* raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+  return VerificarNotaAutorizada(doc.get(), digValProtocolo);
+}
+
+VerificacaoNota VerificarNotaAutorizada(xmlDoc* lido, std::string_view digValProtocolo) {
+  xmlNode* raiz = lido ? xmlDocGetRootElement(lido) : nullptr;
   if (!raiz) return recusa("XML ilegível");
 
   const auto notas = todos(raiz, "NFe");
@@ -143,7 +148,9 @@ VerificacaoNota VerificarNotaAutorizada(std::string_view xml, std::string_view d
     ssl.SetSSLCryptLib(cryOpenSSL);
     ssl.SetSSLXmlSignLib(xsLibXml2);
     std::string erro;
-    if (!ssl.VerificarAssinatura(std::string(xml), erro, "infNFe"))
+    // On the tree already read: a note of hundreds of items is parsed once.
+    auto* libXml2 = dynamic_cast<DFeSSLXmlSignLibXml2*>(&ssl.SSLXmlSignClass());
+    if (!libXml2 || !libXml2->VerificarAssinaturaDoDocumento(lido, erro, "infNFe"))
       return recusa(erro.empty() ? "SignatureValue não confere com o certificado" : erro);
   } catch (const std::exception& e) {
     return recusa(e.what());

@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+struct _xmlDoc;
+
 namespace fiscal::webservices {
 
 // The operator's text for a note that fails the check.
@@ -41,6 +43,10 @@ struct VerificacaoNota {
 // `protNFe/infProt/digVal` is used, and a file without one does not verify. When both exist, both
 // must equal the note's DigestValue. Never throws.
 VerificacaoNota VerificarNotaAutorizada(std::string_view xml, std::string_view digValProtocolo = {});
+// The same on the tree the caller read the note's text into already (without entity expansion, DTD
+// loading or network access, in the encoding the text declares), so a note of hundreds of items is
+// parsed once; the tree is only read.
+VerificacaoNota VerificarNotaAutorizada(_xmlDoc* lido, std::string_view digValProtocolo = {});
 
 // A signature that verifies proves only that the note is as the holder of the certificate in the
 // file signed it; anyone can make a certificate. Before a filed note is recorded as the shop's own,

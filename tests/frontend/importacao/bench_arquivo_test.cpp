@@ -89,6 +89,65 @@ TEST_F(BenchArquivoTest, ImportarPrintsOneLineForEachFileThenTheCounts) {
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(BenchArquivoTest, ImportarLoginTakesOnlyWhatIsNewUntilTheDatabaseIsAnotherOne) {
+  const NotaXml a = nota(77), b = nota(78), semLinha = nota(90);
+  id(a, true);
+  id(b);
+  const std::string fa = testnota::gravarArquivo(docs, a.chave() + "-nfe.xml", testnota::xmlAutorizado(a));
+  const std::string fs_ =
+      testnota::gravarArquivo(docs, semLinha.chave() + "-nfe.xml", testnota::xmlAutorizado(semLinha));
+  const std::string fb = testnota::gravarArquivo(docs, "b-nfe.xml", testnota::notaAssinada(b));
+  // A folder the station's settings do not name is not the login's.
+  testnota::gravarArquivo(pasta.path(), nota(91).chave() + "-nfe.xml", testnota::xmlAutorizado(nota(91)));
+  const std::string progresso = "progresso: Guardando no banco de dados os documentos fiscais desta estação…\n";
+  const std::string aConferir =
+      "a-conferir ARQUIVO=" + fs_ + " CHAVE=" + semLinha.chave() + " MOTIVO=Não foi possível consultar a SEFAZ: ";
+  // The file nobody vouches for waits for the authority, and the login's message names the list.
+  const std::string mensagem =
+      "mensagem: Documentos fiscais desta estação guardados no banco: 2 novos, 0 já guardados. 0 arquivos sem "
+      "nota no banco, 0 recusados e 1 a conferir com a SEFAZ no próximo acesso: veja " +
+      (raiz.path() / "Logs" / "arquivo-xml-").string();
+  // Each run's output without its a-conferir line and the login's message, both checked apart.
+  const auto semAConferir = [&](std::string saida) {
+    for (const std::string& inicio : {aConferir, mensagem.substr(0, mensagem.find(": 2 novos"))}) {
+      const size_t p = saida.find(inicio);
+      EXPECT_NE(p, std::string::npos) << inicio << "\n" << saida;
+      if (p != std::string::npos) saida.erase(p, saida.find('\n', p) + 1 - p);
+    }
+    return saida;
+  };
+  int status = -1;
+  std::string saida = arquivo("importar --login", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(saida.find(mensagem), std::string::npos) << saida;
+  EXPECT_EQ(semAConferir(saida), progresso + "importado ARQUIVO=" + fa + " CHAVE=" + a.chave() +
+                                     " TIPO=autorizada\nimportado ARQUIVO=" + fb + " CHAVE=" + b.chave() +
+                                     " TIPO=assinada\nimportacao: 2 importados, 0 existentes, 0 sem registro, "
+                                     "0 recusados, 1 a conferir\n");
+  EXPECT_EQ(testsupport::readFile((raiz.path() / "arquivo-xml.conferir").string()), fs_ + "\n");
+
+  // The next login takes nothing it took already: only the file left to check, again.
+  saida = arquivo("importar --login", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(semAConferir(saida),
+            progresso + "importacao: 0 importados, 0 existentes, 0 sem registro, 0 recusados, 1 a conferir\n");
+  // The plain import leaves the login's marker alone: the login after it still takes nothing new.
+  EXPECT_NE(arquivo("importar", &status).find("importacao: 0 importados, 2 existentes"), std::string::npos);
+  EXPECT_EQ(semAConferir(arquivo("importar --login", &status)),
+            progresso + "importacao: 0 importados, 0 existentes, 0 sem registro, 0 recusados, 1 a conferir\n");
+
+  // Another database under the same name (a restore draws a new identity): every file again.
+  db->executarSql("update identidade_banco set IDENTIDADE = uuid() where ID = 1");
+  saida = arquivo("importar --login", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(semAConferir(saida), progresso + "existente ARQUIVO=" + fa + " CHAVE=" + a.chave() +
+                                     "\nexistente ARQUIVO=" + fb + " CHAVE=" + b.chave() +
+                                     "\nimportacao: 0 importados, 2 existentes, 0 sem registro, 0 recusados, "
+                                     "1 a conferir\n");
+  // a's signed version (the till's), its authorised file and b's signed file: nothing stored twice.
+  EXPECT_EQ(scalar("select count(*) from nfe_xml"), "3");
+}
+
 TEST_F(BenchArquivoTest, FaltandoAndRepararListAndRepairTheRowsWithoutTheirAuthorisedDocument) {
   const NotaXml comArquivo = nota(77), semNada = nota(78);
   const std::string idA = id(comArquivo, true), idB = id(semNada);
@@ -141,8 +200,8 @@ TEST_F(BenchArquivoTest, LerReadsTheStoredBytesAndFailsForAKeyTheArchiveLacks) {
   EXPECT_EQ(arquivo("ler --chave " + outra, &status), "erro: nenhum documento guardado para a chave " + outra + "\n");
   EXPECT_EQ(status, 1);
 
-  for (const char* errado : {"ler", "ler --chave", "ler --chave 1 --tipo evento", "ler --chave 1 --vezes 0",
-                             "apagar", "faltando demais", "importar --pasta x", ""}) {
+  for (const char* errado : {"ler", "ler --chave", "ler --chave 1 --tipo evento", "ler --chave 1 --vezes 0", "apagar",
+                             "faltando demais", "importar --pasta x", "importar --login x", ""}) {
     SCOPED_TRACE(errado);
     EXPECT_EQ(arquivo(errado, &status), "");
     EXPECT_EQ(status, 2);
