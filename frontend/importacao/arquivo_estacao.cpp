@@ -453,9 +453,7 @@ void aoEntrar(FiscalContext& fctx, Ui& ui, const std::string& permissao) {
     guardarDocumentosDaEstacao(fctx, ui);
     completarNotasSemXml(fctx, ui, permissao);
     // The notes the authority holds that the books lack, told to who may recover them.
-    if (niveis_acesso::nivel(permissao) == 1)
-      if (const std::string aviso = notas_a_recuperar::aviso(notas_a_recuperar::listar(fctx.app.dmDb)); !aviso.empty())
-        ui.message(aviso, Ui::Icon::Warning);
+    notas_a_recuperar::avisar(fctx.app.dmDb, ui, permissao);
   } catch (const std::exception& e) {
     ui.error(e.what());
   }
