@@ -65,13 +65,19 @@ std::string DmDb::msgServidorParado(const std::string& socket) {
 
 DmDb::DmDb() : DmDb(platform::db::ConnectionSettings::fromEnvironment()) {}
 
+std::string DmDb::ajusteDeEspera() {
+  const std::string s = std::to_string(kEsperaTravaSegundos);
+  return "set session lock_wait_timeout = " + s + ", innodb_lock_wait_timeout = " + s;
+}
+
 DmDb::DmDb(platform::db::ConnectionSettings settings)
     : session_(std::make_unique<platform::db::DbSession>(std::move(settings), nextConnectionName())) {
   // A save that meets another station's lock gives up after this wait and is retried once
   // (gravarEmTransacao), so the clerk hears "Outro terminal está gravando" within seconds, not
-  // after the server's default of 50 s twice. The session applies it to every connection it
+  // after the server's default of 50 s twice; a table held whole (LOCK TABLES, a long ALTER) is
+  // waited for as long, not the server's day. The session applies both to every connection it
   // opens, a reconnect's included.
-  session_->setSessionStatements({"set session innodb_lock_wait_timeout = " + std::to_string(kEsperaTravaSegundos)});
+  session_->setSessionStatements({ajusteDeEspera()});
   // A till that waited for the authority while the server restarted records the answer on a new
   // connection instead of failing every action until the program is restarted.
   session_->setReconnect(true);

@@ -210,8 +210,11 @@ class DmDb {
   static std::string textoParaOperador(const std::string& textoDoServidor);
   // Whether a server message is a deadlock or a lock wait time-out.
   static bool conflitoDeTrava(const std::string& mensagem);
-  // How long a statement of the program's sessions waits for a row another station has locked.
+  // How long a statement of the program's sessions waits for a row another station has locked, or a
+  // table another connection holds (innodb_lock_wait_timeout and lock_wait_timeout).
   static constexpr int kEsperaTravaSegundos = 4;
+  // The statement that sets both waits on a connection; every connection of the program runs it.
+  static std::string ajusteDeEspera();
   static const char* const kMsgOutroTerminal;  // "Outro terminal está gravando; tente de novo."
 
   // A key for a window's working rows (items being typed, a split being made) that no other

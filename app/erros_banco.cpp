@@ -43,6 +43,16 @@ std::string colunaApos(const std::string& s, const std::string& marca) {
 
 bool contem(const std::string& s, const char* p) { return s.find(p) != std::string::npos; }
 
+// "UPDATE command denied to user ..." (a table, 1142; a column, 1143; a routine, 1370): the server's
+// words begin with the command's name.
+bool comandoNegado(const std::string& t) {
+  const size_t p = t.find(" command denied to user '");
+  if (p == std::string::npos || p == 0) return false;
+  for (size_t i = 0; i < p; ++i)
+    if (!((t[i] >= 'A' && t[i] <= 'Z') || (t[i] >= 'a' && t[i] <= 'z') || t[i] == ' ' || t[i] == ',')) return false;
+  return true;
+}
+
 bool numeroInteiro(const std::string& v) {
   if (v.empty()) return false;
   for (size_t i = v[0] == '-' ? 1 : 0; i < v.size(); ++i)
@@ -60,8 +70,14 @@ Erro ler(const std::string& t) {
     e.tipo = Tipo::DiscoCheio;
   } else if (comeca(t, "Too many connections") || contem(t, "Too many connections")) {
     e.tipo = Tipo::ConexoesDemais;
+  } else if ((comeca(t, "User '") && contem(t, "' has exceeded the 'max_user_connections' resource")) ||
+             (comeca(t, "User ") && contem(t, " already has more than 'max_user_connections' active connections"))) {
+    e.tipo = Tipo::LimiteDaConta;
   } else if (contem(t, "Access denied for user") && contem(t, "(using password:")) {
     e.tipo = Tipo::SenhaRecusada;
+  } else if (comandoNegado(t) || comeca(t, "Access denied; you need") ||
+             (comeca(t, "Access denied for user '") && contem(t, "' to database '"))) {
+    e.tipo = Tipo::SemPermissao;
   } else if ((comeca(t, "The table '") && contem(t, "' is full")) || comeca(t, "Can't create/write to file") ||
              comeca(t, "Error writing file") || comeca(t, "Can't read file") ||
              (comeca(t, "Incorrect key file for table") && contem(t, "#sql"))) {
@@ -131,13 +147,21 @@ std::string frase(const Erro& e, const std::string& campo, long long tamanho) {
     case Tipo::ArquivoTemporario:
     case Tipo::Conexao:
     case Tipo::ConexoesDemais:
+    case Tipo::LimiteDaConta:
     case Tipo::SenhaRecusada:
+    case Tipo::SemPermissao:
     case Tipo::Outro: break;
   }
   return {};
 }
 
 const char* const kAberturaErroSql = "ERRO ao Executar Comando SQL\r\nMensagem Original:\r\n";
+
+const char* const kMsgAcessoRecusado =
+    "O servidor de banco de dados recusou o acesso deste usuário: o usuário foi desativado ou a senha foi trocada. "
+    "Entre de novo no programa com o seu login e a sua senha atual.";
+const char* const kMsgSemPermissao =
+    "O nível de acesso deste usuário não permite esta operação: peça a um usuário com permissão que a faça.";
 
 namespace {
 // A text that already carries its sentence: the server's own words come after "Detalhes:" (or the
@@ -163,7 +187,9 @@ std::string fraseDoServidor(const std::string& texto) {
     case Tipo::Trava: abertura = "Outro terminal está gravando; tente de novo."; break;
     case Tipo::DiscoCheio: abertura = platform::db::kMsgServidorSemDisco; break;
     case Tipo::ConexoesDemais: abertura = platform::db::kMsgConexoesDemais; break;
-    case Tipo::SenhaRecusada: abertura = platform::db::kMsgSenhaRecusada; break;
+    case Tipo::LimiteDaConta: abertura = platform::db::kMsgLimiteDaConta; break;
+    case Tipo::SenhaRecusada: abertura = kMsgAcessoRecusado; break;
+    case Tipo::SemPermissao: abertura = kMsgSemPermissao; break;
     case Tipo::ArquivoTemporario:
       abertura =
           "O servidor do banco de dados não conseguiu gravar um arquivo temporário (pasta temporária ausente ou "

@@ -26,7 +26,9 @@ enum class Tipo {
   ArquivoTemporario,  // the server could not write or find a temporary file (folder gone, table full)
   Conexao,            // the connection to the server was lost
   ConexoesDemais,     // the server takes no more connections
-  SenhaRecusada,      // the server refused the account's password
+  LimiteDaConta,      // the account's own connection limit: the login is open at too many computers
+  SenhaRecusada,      // the server refused the account's password after the login
+  SemPermissao,       // a command, a column or a routine the account's rights do not allow
 };
 
 struct Erro {
@@ -46,7 +48,8 @@ Erro ler(const std::string& textoDoServidor);
 std::string frase(const Erro& erro, const std::string& campo, long long tamanho = 0);
 
 // The Portuguese sentence of the kinds that name no field (Trava, DiscoCheio, ArquivoTemporario,
-// Conexao, ConexoesDemais, SenhaRecusada), then on the next line "Detalhes: " and the server's text;
+// Conexao, ConexoesDemais, LimiteDaConta, SenhaRecusada, SemPermissao), saying what to do, then on
+// the next line "Detalhes: " and the server's text;
 // empty for the other kinds. The
 // text of a connection that could not be made again (platform::db::msgConexaoNaoRefeita) comes
 // back as it is.
@@ -55,6 +58,10 @@ std::string fraseDoServidor(const std::string& textoDoServidor);
 // The text an operator reads for an error's text: the sentence of fraseDoServidor when the text is
 // the server's own (or ends in it) and no sentence was put before it yet, else the text as it is.
 std::string paraOperador(const std::string& texto);
+
+// The sentences of the refusals that follow the login.
+extern const char* const kMsgAcessoRecusado;  // 1045: the user deactivated or the password changed
+extern const char* const kMsgSemPermissao;    // 1142, 1143 (and 1370, 1227, 1044): the level does not allow it
 
 // The opening of a database error no sentence names: "ERRO ao Executar Comando SQL" + CR LF +
 // "Mensagem Original:" + CR LF (the server's text follows it).

@@ -1,5 +1,7 @@
 #include "platform/station_id.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,12 +26,73 @@ bool valido(const std::string& s) {
   return true;
 }
 
-std::string lido(const fs::path& arquivo) {
+std::string semFimDeLinha(std::string linha) {
+  while (!linha.empty() && (linha.back() == '\r' || linha.back() == ' ' || linha.back() == '\n')) linha.pop_back();
+  return linha;
+}
+
+std::string primeiraLinha(const fs::path& arquivo) {
   std::ifstream f(arquivo);
   std::string linha;
   if (!f || !std::getline(f, linha)) return {};
-  while (!linha.empty() && (linha.back() == '\r' || linha.back() == ' ')) linha.pop_back();
-  return valido(linha) ? linha : std::string();
+  return semFimDeLinha(linha);
+}
+
+// The folder as one line of the file: a backslash and line breaks escaped.
+std::string escapado(const std::string& s) {
+  std::string r;
+  for (const char c : s) {
+    if (c == '\\') r += "\\\\";
+    else if (c == '\n') r += "\\n";
+    else if (c == '\r') r += "\\r";
+    else r += c;
+  }
+  return r;
+}
+
+std::string pastaAbsoluta(const fs::path& root) {
+  std::error_code ec;
+  fs::path p = fs::absolute(root, ec);
+  if (ec) p = root;
+  const fs::path canonico = fs::weakly_canonical(p, ec);
+  return escapado((ec ? p.lexically_normal() : canonico).string());
+}
+
+// The machine and the folder a station's identifier was drawn for.
+struct Dono {
+  std::string maquina, pasta;  // the folder escaped as in the file
+};
+
+struct Registro {
+  std::string id;  // empty when the file holds no identifier
+  bool temMaquina = false, temPasta = false;
+  Dono dono;
+  bool antigo() const { return !id.empty() && !temMaquina && !temPasta; }
+  bool deste(const Dono& aqui) const {
+    return !id.empty() && temMaquina && temPasta && dono.maquina == aqui.maquina && dono.pasta == aqui.pasta;
+  }
+};
+
+Registro lido(const fs::path& arquivo) {
+  Registro r;
+  std::ifstream f(arquivo);
+  std::string linha;
+  if (!f || !std::getline(f, linha)) return r;
+  linha = semFimDeLinha(linha);
+  if (!valido(linha)) return r;
+  r.id = linha;
+  while (std::getline(f, linha)) {
+    // A folder's name may end in blanks: only a line break's own character is dropped.
+    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+    if (linha.rfind("maquina=", 0) == 0) {
+      r.temMaquina = true;
+      r.dono.maquina = linha.substr(8);
+    } else if (linha.rfind("pasta=", 0) == 0) {
+      r.temPasta = true;
+      r.dono.pasta = linha.substr(6);
+    }
+  }
+  return r;
 }
 
 std::string hex(const unsigned char* bytes, size_t n) {
@@ -50,6 +113,27 @@ std::string sorteado() {
     for (size_t k = 0; k < 4; ++k) b[i + k] = static_cast<unsigned char>(v >> (8 * k));
   }
   return hex(b, sizeof b);
+}
+
+// Writes the station's file whole under a name of its own, then puts it in place: a reader finds
+// the old file or the new one, never a part. False when the folder cannot keep it.
+bool gravado(const fs::path& root, const std::string& id, const Dono& dono) {
+  const fs::path arquivo = root / kArquivo;
+  const fs::path temporario = root / (std::string(".") + kArquivo + "." + std::to_string(getpid()) + "." + sorteado());
+  bool ok = false;
+  {
+    std::ofstream f(temporario, std::ios::trunc);
+    f << id << "\nmaquina=" << dono.maquina << "\npasta=" << dono.pasta << "\n";
+    f.flush();
+    ok = static_cast<bool>(f);
+  }
+  std::error_code ec;
+  if (ok) fs::rename(temporario, arquivo, ec);
+  if (!ok || ec) {
+    fs::remove(temporario, ec);
+    return false;
+  }
+  return true;
 }
 
 // FNV-1a over the machine's name and the folder's path, twice with different bases: the same text
@@ -74,43 +158,37 @@ std::string derivado(const fs::path& root) {
 
 }  // namespace
 
-std::string id(const fs::path& root) {
+std::string id(const fs::path& root, const fs::path& idDaMaquina) {
   const fs::path arquivo = root / kArquivo;
-  if (std::string s = lido(arquivo); !s.empty()) return s;
-  // Written whole under a name of its own, then linked to the final name, which fails when another
-  // program got there first: that one's identifier is the station's.
+  const Dono aqui{primeiraLinha(idDaMaquina), pastaAbsoluta(root)};
+  // The common case, without a lock: the file is only ever replaced whole.
+  if (const Registro r = lido(arquivo); r.deste(aqui)) return r.id;
+
+  // Deciding and writing happen under a lock on the folder, so programs starting at once on it
+  // end with the identifier the first one wrote.
+  const int pasta = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (pasta < 0) return derivado(root);
+  struct Fecha {
+    int fd;
+    ~Fecha() { ::close(fd); }
+  } fecha{pasta};
+  while (::flock(pasta, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  const Registro r = lido(arquivo);
+  if (r.deste(aqui)) return r.id;
+  // A file of an older version holds the identifier alone: it was drawn here, so it stays, and the
+  // marks the till left under it are still asked about.
+  if (r.antigo()) {
+    gravado(root, r.id, aqui);
+    return r.id;
+  }
+  // No file, one that holds no identifier, or one drawn for another folder or machine (a copied
+  // root): this station's own identifier.
   const std::string novo = sorteado();
-  const fs::path temporario = root / (std::string(".") + kArquivo + "." + std::to_string(getpid()) + "." + novo);
-  {
-    std::ofstream f(temporario, std::ios::trunc);
-    f << novo << "\n";
-    f.flush();
-    if (!f) {
-      std::error_code ec;
-      fs::remove(temporario, ec);
-      return derivado(root);
-    }
-  }
-  std::string resultado = novo;
-  if (::link(temporario.c_str(), arquivo.c_str()) != 0) {
-    if (errno == EEXIST) {
-      resultado = lido(arquivo);
-      // A file there that holds no identifier (cut short, edited) is replaced by this one.
-      if (resultado.empty()) {
-        std::error_code ec;
-        fs::rename(temporario, arquivo, ec);
-        resultado = ec ? derivado(root) : lido(arquivo);
-        if (resultado.empty()) resultado = derivado(root);
-      }
-    } else {
-      resultado = derivado(root);
-    }
-  }
-  std::error_code ec;
-  fs::remove(temporario, ec);
-  return resultado;
+  if (!gravado(root, novo, aqui)) return derivado(root);
+  return novo;
 }
 
-std::string id() { return id(paths::root()); }
+std::string id() { return id(paths::root(), kIdDaMaquina); }
 
 }  // namespace platform::station

@@ -438,39 +438,65 @@ db_state() {
 
 # What is made of a database that exists where no marker says this script loaded it (a folder
 # copied without its markers, a name typed in another case by an older version, a database put
-# there by hand), from its base tables: how many (TABLES), whether schema_versao is one of them
-# (VERSIONED), how many are not tables of db/schema.sql (OTHERS) and how many of the program's
-# core tables nota, produto and cadastro it holds (CORE). Prints
-#   carregar  no table: made anew and loaded from the schema
-#   adotar    the program's (a version recorded, or nothing but the schema's tables, the core
-#             among them): kept as it is and brought up by the migrations
-#   recusar   anybody else's: left alone
+# there by hand), from what it holds: how many base tables (TABLES, for the messages), how many
+# objects of any kind (OBJECTS: tables, views, sequences, routines, events and triggers), whether
+# schema_versao is one of its tables (VERSIONED) and whether it holds every table of the first
+# schema (FULL: the tables of db/schema.sql that no migration creates, so a database made before
+# versions were recorded holds them all). Prints
+#   carregar  no object at all: made anew and loaded from the schema
+#   adotar    the program's (a version recorded, or every table of the schema): kept as it is and
+#             brought up by the migrations
+#   recusar   anybody else's (a view, a routine, an event, tables that happen to share a name with
+#             some of the program's): left alone
 database_verdict() {
-  local tables=$1 versioned=$2 others=$3 core=$4
-  if ((tables == 0)); then
+  local tables=$1 objects=$2 versioned=$3 full=$4
+  if ((objects == 0)); then
     echo carregar
-  elif ((versioned)) || ((others == 0 && core == 3)); then
+  elif ((versioned || full)); then
     echo adotar
   else
     echo recusar
   fi
 }
 
-# The facts database_verdict reads, of database $DBNAME, in one query: "TABLES VERSIONED OTHERS CORE".
+# The facts database_verdict reads, of database $DBNAME, in one query:
+# "TABLES OBJECTS VERSIONED FULL".
 database_facts() {
-  local names
-  local create_table='s/^CREATE TABLE (IF NOT EXISTS )?[^A-Za-z0-9_]?([A-Za-z0-9_]+).*/\2/Ip'
-  names=$(sed -nE "$create_table" "$SCHEMA_DIR/schema.sql" |
-    tr '[:upper:]' '[:lower:]' | sed "s/.*/'&'/" | paste -sd, -)
+  local names created base count
+  local create_table='s/^[[:space:]]*CREATE TABLE (IF NOT EXISTS )?[^A-Za-z0-9_]?([A-Za-z0-9_]+).*/\2/Ip'
+  names=$(sed -nE "$create_table" "$SCHEMA_DIR/schema.sql" | tr '[:upper:]' '[:lower:]' | sort -u)
   [[ -n $names ]] || die "não há tabelas em $SCHEMA_DIR/schema.sql"
-  client -N -B -e "SELECT COUNT(*), COALESCE(SUM(table_name = 'schema_versao'), 0),
-      COALESCE(SUM(table_name NOT IN ($names)), 0),
-      COALESCE(SUM(table_name IN ('nota', 'produto', 'cadastro')), 0)
-    FROM information_schema.tables WHERE table_schema = '$DBNAME' AND table_type = 'BASE TABLE'" | tr '\t' ' '
+  created=$(cat -- "$SCHEMA_DIR"/migrations/*.sql 2>/dev/null | sed -nE "$create_table" |
+    tr '[:upper:]' '[:lower:]' | sort -u)
+  base=$(comm -23 <(printf '%s\n' "$names") <(printf '%s\n' "$created"))
+  [[ -n $base ]] || die "todas as tabelas de $SCHEMA_DIR/schema.sql vêm de migrações"
+  count=$(wc -l <<<"$base")
+  base=$(sed "s/.*/'&'/" <<<"$base" | paste -sd, -)
+  client -N -B -e "SELECT
+      (SELECT COUNT(*) FROM information_schema.tables
+        WHERE table_schema = '$DBNAME' AND table_type = 'BASE TABLE'),
+      (SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '$DBNAME')
+        + (SELECT COUNT(*) FROM information_schema.routines WHERE routine_schema = '$DBNAME')
+        + (SELECT COUNT(*) FROM information_schema.events WHERE event_schema = '$DBNAME')
+        + (SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema = '$DBNAME'),
+      (SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '$DBNAME'
+          AND table_type = 'BASE TABLE' AND table_name = 'schema_versao'),
+      (SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '$DBNAME'
+          AND table_type = 'BASE TABLE' AND table_name IN ($base)) = $count" | tr '\t' ' '
+}
+
+# How much a database holds, for a refusal: "N tabelas", and the other objects when it has any.
+database_contents() {
+  local tables=$1 objects=$2
+  if ((objects > tables)); then
+    echo "$tables tabelas e mais $((objects - tables)) objetos (visões, rotinas, eventos ou gatilhos)"
+  else
+    echo "$tables tabelas"
+  fi
 }
 
 # Creates the database and loads the schema and the installation data, once per database name;
-# never drops a database that holds tables (database_verdict). The marker file is written last, so
+# never drops a database that holds any object (database_verdict). The marker file is written last, so
 # an interrupted load starts over at the next start. The version of a database that was there is
 # left in DB_VERSION (so an up-to-date start costs no round trip more than before versions), and
 # the number of tables of one adopted in ADOPTED_TABLES.
@@ -485,10 +511,10 @@ create_database() {
       DB_VERSION=$state
       return 0
     fi
-    local facts tables versioned others core
+    local facts tables objects versioned full
     facts=$(database_facts) || die "não foi possível ler as tabelas do banco $DBNAME"
-    read -r tables versioned others core <<<"$facts"
-    case $(database_verdict "$tables" "$versioned" "$others" "$core") in
+    read -r tables objects versioned full <<<"$facts"
+    case $(database_verdict "$tables" "$objects" "$versioned" "$full") in
       adotar)
         DB_VERSION=$state
         ADOPTED_TABLES=$tables
@@ -496,7 +522,7 @@ create_database() {
         return 0
         ;;
       recusar)
-        die "o banco $DBNAME já existe em $dir com $tables tabelas e não é um banco deste programa; nada foi apagado."
+        die "o banco $DBNAME já existe em $dir com $(database_contents "$tables" "$objects") e não é um banco deste programa; nada foi apagado."
         ;;
     esac
   fi
@@ -1352,7 +1378,7 @@ install() {
     die "o administrador $opt_admin em $hp não tem o direito ${missing[*]}, necessário para criar as contas das estações; nada foi criado."
 
   # The database: created and loaded as a fresh private one, or brought up to date; a database of
-  # that name holding anybody else's tables is left alone (database_verdict).
+  # that name holding anybody else's tables or other objects is left alone (database_verdict).
   local state
   state=$(db_state 2>&1) || die "não foi possível ler os bancos do servidor em $hp: $state"
   local created=0 load=0
@@ -1362,10 +1388,10 @@ install() {
     created=1
     load=1
   else
-    local facts tables versioned others core
+    local facts tables objects versioned full
     facts=$(database_facts) || die "não foi possível ler $DBNAME"
-    read -r tables versioned others core <<<"$facts"
-    case $(database_verdict "$tables" "$versioned" "$others" "$core") in
+    read -r tables objects versioned full <<<"$facts"
+    case $(database_verdict "$tables" "$objects" "$versioned" "$full") in
       carregar) load=1 ;;
       recusar) die "o banco $DBNAME em $hp tem tabelas e não é do programa; nada foi alterado. Dê outro nome em --database." ;;
     esac
@@ -1685,10 +1711,10 @@ load_backup() {
   # A whole dump of some other database is no backup of the shop's: it is refused before the
   # migrations would try to reshape it.
   DBNAME=$db
-  local facts tables versioned others core
+  local facts tables objects versioned full
   facts=$(database_facts) || die "não foi possível ler as tabelas carregadas de $file; $nothing"
-  read -r tables versioned others core <<<"$facts"
-  if [[ $(database_verdict "$tables" "$versioned" "$others" "$core") != adotar ]]; then
+  read -r tables objects versioned full <<<"$facts"
+  if [[ $(database_verdict "$tables" "$objects" "$versioned" "$full") != adotar ]]; then
     rm -f -- "$errors"
     die "O arquivo $file não é um backup do banco deste programa; $nothing"
   fi
@@ -1910,11 +1936,11 @@ replace_database() {
   [[ $SYSTEM_DATABASES != *" $target "* ]] || die "O banco $target é do próprio servidor e não é substituído."
   database_exists "$target" ||
     die "O banco $target não existe; para restaurar o backup num banco novo, rode sem --replace."
-  local facts tables versioned others core
+  local facts tables objects versioned full
   DBNAME=$target
   facts=$(database_facts) || die "não foi possível ler as tabelas do banco $target"
-  read -r tables versioned others core <<<"$facts"
-  [[ $(database_verdict "$tables" "$versioned" "$others" "$core") != recusar ]] ||
+  read -r tables objects versioned full <<<"$facts"
+  [[ $(database_verdict "$tables" "$objects" "$versioned" "$full") != recusar ]] ||
     die "O banco $target não é um banco deste programa ($tables tabelas); nada foi alterado."
   local views
   views=$(client -N -B -e "SELECT COUNT(*) FROM information_schema.tables

@@ -140,6 +140,8 @@ struct FrmConsulta::Execucao {
 
   void rodar(const std::string& nomeConexao) {
     platform::db::DbSession sessao(conf, nomeConexao);
+    // A table another connection holds stops the query for seconds, as it does the program's writes.
+    sessao.setSessionStatements({DmDb::ajusteDeEspera()});
     if (!sessao.open(&erroAbertura)) {
       if (erroAbertura.empty()) erroAbertura = "não foi possível conectar";
       return;

@@ -14,6 +14,9 @@ const char* const kMsgConexoesDemais =
 const char* const kMsgSenhaRecusada =
     "O servidor de banco de dados recusou a senha desta estação: rode scripts/dbserver.sh start no servidor e copie "
     "de novo o conexao.cnf desta estação.";
+const char* const kMsgLimiteDaConta =
+    "O servidor de banco de dados recusou a conexão: este login já está aberto em computadores demais. Feche o "
+    "programa em um dos outros computadores onde ele está aberto e tente de novo.";
 const char* const kMsgServidorSemDisco =
     "O servidor de banco de dados está sem espaço em disco: libere espaço no computador do servidor e tente de novo.";
 
@@ -23,6 +26,8 @@ bool contem(const std::string& s, const char* p) { return s.find(p) != std::stri
 // The client library's error numbers (errmsg.h and the server's mysqld_error.h).
 enum : int {
   kConexoesDemais = 1040,       // ER_CON_COUNT_ERROR
+  kLimiteDaConta = 1226,        // ER_USER_LIMIT_REACHED: the account's MAX_USER_CONNECTIONS
+  kLimiteDoUsuario = 1203,      // ER_TOO_MANY_USER_CONNECTIONS: the server's max_user_connections
   kAcessoNegado = 1045,         // ER_ACCESS_DENIED_ERROR
   kBancoNegado = 1044,          // ER_DBACCESS_DENIED_ERROR
   kHostNaoPermitido = 1130,     // ER_HOST_NOT_PRIVILEGED
@@ -80,6 +85,10 @@ std::string connectFailureMessage(const ConnectionSettings& s, int codigo, const
       break;
     case kConexoesDemais:
       frase = kMsgConexoesDemais;
+      break;
+    case kLimiteDaConta:
+    case kLimiteDoUsuario:
+      frase = kMsgLimiteDaConta;
       break;
     case kAcessoNegado:
     case kSemSenha:

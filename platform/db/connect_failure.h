@@ -16,6 +16,7 @@ std::string connectFailureMessage(const ConnectionSettings& s, int codigo, const
 // The server's refusals that any statement or connect may meet, in the operator's words.
 extern const char* const kMsgConexoesDemais;   // too many connections (1040)
 extern const char* const kMsgSenhaRecusada;    // the account's password refused (1045)
+extern const char* const kMsgLimiteDaConta;    // the account's own connection limit reached (1226, 1203)
 extern const char* const kMsgServidorSemDisco;  // the server's disk is full (1021, errno 28)
 
 // The sentences, for the server at `lugar` ("host:port").

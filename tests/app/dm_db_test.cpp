@@ -12,11 +12,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <condition_variable>
 #include <functional>
+#include <future>
 #include <iostream>
+#include <mutex>
+#include <thread>
 
 #include "app/erros_banco.h"
 #include "app/functions_u.h"
+#include "platform/db/connect_failure.h"
 #include "platform/paths.h"
 #include "tests/support/pasta_montada.h"
 #include "tests/support/scoped_env.h"
@@ -634,9 +639,17 @@ TEST(ErrosBanco, TheServersRefusalsAreToldInTheOperatorsWordsWithTheServersTextA
   const std::string disco =
       "O servidor de banco de dados está sem espaço em disco: libere espaço no computador do servidor e tente de "
       "novo.\r\nDetalhes: ";
+  // Refused after the login: the user's account, not the station's file (the station's own refusal at
+  // the connect is told by the connect, see estacao_tls_test).
   const std::string senha =
-      "O servidor de banco de dados recusou a senha desta estação: rode scripts/dbserver.sh start no servidor e copie "
-      "de novo o conexao.cnf desta estação.\r\nDetalhes: ";
+      "O servidor de banco de dados recusou o acesso deste usuário: o usuário foi desativado ou a senha foi trocada. "
+      "Entre de novo no programa com o seu login e a sua senha atual.\r\nDetalhes: ";
+  const std::string limite =
+      "O servidor de banco de dados recusou a conexão: este login já está aberto em computadores demais. Feche o "
+      "programa em um dos outros computadores onde ele está aberto e tente de novo.\r\nDetalhes: ";
+  const std::string nivel =
+      "O nível de acesso deste usuário não permite esta operação: peça a um usuário com permissão que a faça."
+      "\r\nDetalhes: ";
   const std::string arquivo =
       "O servidor do banco de dados não conseguiu gravar um arquivo temporário (pasta temporária ausente ou sem "
       "permissão).\r\nDetalhes: ";
@@ -658,9 +671,18 @@ TEST(ErrosBanco, TheServersRefusalsAreToldInTheOperatorsWordsWithTheServersTextA
       {"MySQL server has gone away", conexao},
       {"Lost connection to server during query", conexao},
       {"TLS/SSL error: unexpected eof while reading", conexao},
+      {"User 'caixa' has exceeded the 'max_user_connections' resource (current value: 4)", limite},
+      {"User caixa already has more than 'max_user_connections' active connections", limite},
+      {"UPDATE command denied to user 'caixa'@'localhost' for table `corvanexdb`.`usuario`", nivel},
+      {"UPDATE command denied to user 'caixa'@'192.168.0.7' for column 'PRECO' in table 'produto'", nivel},
+      {"INSERT, UPDATE command denied to user 'caixa'@'localhost' for table `corvanexdb`.`emitente`", nivel},
+      {"execute command denied to user 'caixa'@'localhost' for routine 'corvanexdb.avancar'", nivel},
+      {"Access denied; you need (at least one of) the SUPER privilege(s) for this operation", nivel},
+      // LOCK TABLES without its grant, and a database the account may not reach.
+      {"Access denied for user 'vondrel_estacao'@'localhost' to database 'mysql'", nivel},
       {"Table 'd.x' doesn't exist", ""},
-      // A grant the account lacks is no password refused.
-      {"Access denied for user 'vondrel_estacao'@'localhost' to database 'mysql'", ""},
+      // A value that only quotes the server's words is no refusal of the server.
+      {"Duplicate entry 'x UPDATE command denied to user 'y'' for key 'PRIMARY'", ""},
   };
   for (const auto& [texto, abertura] : casos) {
     SCOPED_TRACE(texto);
@@ -684,10 +706,152 @@ TEST(ErrosBanco, TheServersRefusalsAreToldInTheOperatorsWordsWithTheServersTextA
 
 // A save that meets another station's lock waits a few seconds, not the server's 50: every session
 // the module opens (and opens again at the login) sets it.
-TEST_F(DmDbTest, TheProgramsSessionsWaitFourSecondsForARowAnotherStationLocked) {
+TEST_F(DmDbTest, TheProgramsSessionsWaitFourSecondsForARowOrATableAnotherConnectionHolds) {
   DmDb db;
-  EXPECT_EQ(db.getCampoTabela("select @@session.innodb_lock_wait_timeout"), "4");
+  const std::string ambas = "select concat(@@session.lock_wait_timeout, ' ', @@session.innodb_lock_wait_timeout)";
+  EXPECT_EQ(db.getCampoTabela(ambas), "4 4");
   std::string erro;
   ASSERT_TRUE(db.Conectar(erro)) << erro;
-  EXPECT_EQ(db.getCampoTabela("select @@session.innodb_lock_wait_timeout"), "4");
+  EXPECT_EQ(db.getCampoTabela(ambas), "4 4");
+}
+
+namespace {
+// Another connection holding a table whole (LOCK TABLES ... WRITE, as the server's administrator
+// may) on a thread of its own, until the test lets it go or a minute has passed.
+class TabelaPresa {
+ public:
+  TabelaPresa(platform::db::ConnectionSettings s, const std::string& tabela) {
+    std::promise<std::string> pronta;
+    auto presa = pronta.get_future();
+    t_ = std::thread([this, s, tabela, &pronta] {
+      std::string erro;
+      {
+        platform::db::DbSession dono(s, "tabela-presa");
+        try {
+          if (!dono.open(&erro)) throw platform::db::DbError(erro);
+          dono.exec("LOCK TABLES " + tabela + " WRITE");
+          pronta.set_value({});
+        } catch (const std::exception& e) {
+          pronta.set_value(e.what());
+          return;
+        }
+        std::unique_lock<std::mutex> l(m_);
+        cv_.wait_for(l, std::chrono::seconds(60), [this] { return solta_; });
+        dono.exec("UNLOCK TABLES");
+      }
+    });
+    erro_ = presa.get();
+  }
+  ~TabelaPresa() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      solta_ = true;
+    }
+    cv_.notify_all();
+    t_.join();
+  }
+  const std::string& erro() const { return erro_; }
+
+ private:
+  std::thread t_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool solta_ = false;
+  std::string erro_;
+};
+
+std::string falhaDe(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "<gravou>";
+}
+}  // namespace
+
+// A table held whole by another connection stops the program's write for its few seconds of wait
+// (once more on the retry), not the server's day: the clerk reads the Portuguese sentence and
+// nothing is written.
+TEST_F(DmDbTest, ATableHeldByAnotherConnectionStopsAWriteWithinItsWaitAndNothingIsWritten) {
+  const std::string numeros = "select coalesce(group_concat(concat(NFE_INFO_ID, ':', coalesce(NUMERO, '')) "
+                              "order by NFE_INFO_ID), '') from nfe_info";
+  const std::string antes = scalar(numeros);
+  std::string falha;
+  {
+    TabelaPresa presa(TestDatabase::settingsFor(TestDatabase::programDatabase()), "nfe_info");
+    ASSERT_EQ(presa.erro(), "");
+    falha = falhaDe([&] { db->gravarEmTransacao([&] { db->executarSql("update nfe_info set NUMERO = NUMERO + 1"); }); });
+  }
+  EXPECT_EQ(falha, DmDb::kMsgOutroTerminal);
+  // A single statement outside a save is told with the server's text after the sentence.
+  {
+    TabelaPresa presa(TestDatabase::settingsFor(TestDatabase::programDatabase()), "nfe_info");
+    ASSERT_EQ(presa.erro(), "");
+    falha = falhaDe([&] { db->executarSql("update nfe_info set NUMERO = NUMERO + 1"); });
+  }
+  EXPECT_EQ(falha, "Outro terminal está gravando; tente de novo.\r\nDetalhes: Lock wait timeout exceeded; try "
+                   "restarting transaction");
+  EXPECT_EQ(scalar(numeros), antes);
+}
+
+// An account whose rights stop short of a statement, and one whose own connection limit is reached:
+// the server refuses, the clerk reads what to do in Portuguese before the server's text, and the
+// target is unchanged.
+TEST_F(DmDbTest, TheServersRefusalsOfAnAccountsRightsAndLimitAreToldInPortugueseAndChangeNothing) {
+  const std::string banco = TestDatabase::programDatabase();
+  const std::string nivel =
+      "O nível de acesso deste usuário não permite esta operação: peça a um usuário com permissão que a faça."
+      "\r\nDetalhes: ";
+  for (const char* host : {"localhost", "%"}) {
+    const std::string conta = std::string("'vt_nivel_restrito'@'") + host + "'";
+    db->executarSql("DROP USER IF EXISTS " + conta);
+    db->executarSql("CREATE USER " + conta + " IDENTIFIED BY 'Restrito-1' WITH MAX_USER_CONNECTIONS 1");
+    db->executarSql("GRANT SELECT ON `" + banco + "`.* TO " + conta);
+    db->executarSql("GRANT UPDATE (xProd) ON `" + banco + "`.produto TO " + conta);
+  }
+  struct Desfaz {
+    DmDb& db;
+    ~Desfaz() {
+      for (const char* host : {"localhost", "%"})
+        db.executarSql(std::string("DROP USER IF EXISTS 'vt_nivel_restrito'@'") + host + "'");
+    }
+  } desfaz{*db};
+  db->executarSql("delete from produto where produto_id = 901");
+  db->executarSql("insert into produto (produto_id, xProd, NCM) values (901, 'Cafe', '09012100')");
+  auto s = TestDatabase::settingsFor(banco);
+  s.user = "vt_nivel_restrito";
+  s.password = "Restrito-1";
+  auto restrito = std::make_unique<DmDb>(s);
+  const std::string usuarios = "select group_concat(concat(USUARIO_ID, NOME_USER) order by USUARIO_ID) from usuario";
+  const std::string produto = "select concat(xProd, ' ', NCM) from produto where produto_id = 901";
+  const std::string antesUsuarios = scalar(usuarios);
+  struct Caso {
+    const char* sql;
+    const char* doServidor;
+  } casos[] = {
+      {"update usuario set NOME_USER = 'Outro' where USUARIO_ID = 2", "UPDATE command denied to user 'vt_nivel_restrito'@"},
+      {"update produto set NCM = '22030000' where produto_id = 901",
+       "UPDATE command denied to user 'vt_nivel_restrito'@"},
+      {"LOCK TABLES nfe_info WRITE", "Access denied for user 'vt_nivel_restrito'@"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.sql);
+    const std::string falha = falhaDe([&] { restrito->executarSql(c.sql); });
+    EXPECT_EQ(falha.substr(0, nivel.size()), nivel) << falha;
+    EXPECT_NE(falha.find(c.doServidor), std::string::npos) << falha;
+  }
+  EXPECT_EQ(scalar(usuarios), antesUsuarios);
+  EXPECT_EQ(scalar(produto), "Cafe 09012100");
+  // What the grant allows still goes through.
+  restrito->executarSql("update produto set xProd = 'Cafe moido' where produto_id = 901");
+  EXPECT_EQ(scalar(produto), "Cafe moido 09012100");
+
+  // The account's own limit of one connection: a second computer under the same login is refused.
+  const std::string falha = falhaDe([&] { DmDb outra(s); });
+  EXPECT_EQ(falha, std::string(platform::db::kMsgLimiteDaConta) +
+                       "\r\nDetalhes: User 'vt_nivel_restrito' has exceeded the 'max_user_connections' resource "
+                       "(current value: 1)");
+  EXPECT_EQ(erros_banco::paraOperador(falha), falha);
+  db->executarSql("delete from produto where produto_id = 901");
 }

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -479,5 +480,74 @@ TEST(DbserverStart, AdoptsTheProgramsDatabaseWithoutAMarkerRefusesAnyOtherAndLoa
     }
     apagar(servidor.banco(""), c.guardado);
     fs::remove(servidor.pasta() / (".loaded-" + c.guardado));
+  }
+}
+
+// A start never drops nor adopts a database that holds objects of anybody else's, whatever their
+// kind: views and routines, an event alone, tables that only share their names with the program's
+// core tables. It refuses before any change, and every object and row is still there.
+TEST(DbserverStart, RefusesADatabaseHoldingAnyObjectOfAnotherProgramAndKeepsEveryObject) {
+  const ServidorProprio& servidor = ServidorProprio::instancia();
+  const std::string pasta = servidor.pasta().string();
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> comandos;
+    std::string conteudo;  // what the refusal says the database holds
+  };
+  const Caso casos[] = {
+      {"views and routines",
+       {"CREATE VIEW vendas_do_dia AS SELECT 1 AS um", "CREATE PROCEDURE fechar_caixa() SELECT 1",
+        "CREATE FUNCTION dobro(x INT) RETURNS INT DETERMINISTIC RETURN x * 2"},
+       "0 tabelas e mais 3 objetos (visões, rotinas, eventos ou gatilhos)"},
+      {"an event alone", {"CREATE EVENT limpeza ON SCHEDULE EVERY 1 DAY DISABLE DO SET @x = 1"},
+       "0 tabelas e mais 1 objetos (visões, rotinas, eventos ou gatilhos)"},
+      {"three foreign tables named like the program's",
+       {"CREATE TABLE nota (id INT PRIMARY KEY, total DECIMAL(10,2))", "INSERT INTO nota VALUES (1, 9.90)",
+        "CREATE TABLE produto (id INT PRIMARY KEY, nome VARCHAR(20))", "INSERT INTO produto VALUES (5, 'do dono')",
+        "CREATE TABLE cadastro (id INT PRIMARY KEY)", "INSERT INTO cadastro VALUES (7)"},
+       "3 tabelas"},
+      {"a foreign table with a trigger",
+       {"CREATE TABLE produto (id INT PRIMARY KEY, nome VARCHAR(20))", "INSERT INTO produto VALUES (5, 'do dono')",
+        "CREATE TRIGGER produto_nome BEFORE INSERT ON produto FOR EACH ROW SET NEW.nome = UPPER(NEW.nome)"},
+       "1 tabelas e mais 1 objetos (visões, rotinas, eventos ou gatilhos)"},
+  };
+  // Every object of the database by kind and name, and the rows of its tables.
+  auto objetos = [&](const std::string& banco) {
+    auto s = abrir(servidor.banco(""));
+    std::vector<std::string> r;
+    const std::string b = "'" + banco + "'";
+    for (const std::string& sql :
+         {"SELECT CONCAT(table_type, ' ', table_name) FROM information_schema.tables WHERE table_schema = " + b,
+          "SELECT CONCAT(routine_type, ' ', routine_name) FROM information_schema.routines WHERE routine_schema = " + b,
+          "SELECT CONCAT('EVENT ', event_name) FROM information_schema.events WHERE event_schema = " + b,
+          "SELECT CONCAT('TRIGGER ', trigger_name) FROM information_schema.triggers WHERE trigger_schema = " + b}) {
+      QSqlQuery q = s->query(sql + " ORDER BY 1");
+      while (q.next()) r.push_back(q.value(0).toString().toStdString());
+    }
+    for (const std::string tabela : {"nota", "produto", "cadastro"}) {
+      if (std::find(r.begin(), r.end(), "BASE TABLE " + tabela) != r.end())
+        r.push_back(tabela + ": " + valor(servidor.banco(banco), "SELECT GROUP_CONCAT(id ORDER BY id) FROM " + tabela));
+    }
+    return r;
+  };
+  int n = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::string banco = "outra_loja" + std::to_string(++n);
+    criar(servidor.banco(""), banco, {});
+    {
+      auto s = abrir(servidor.banco(banco));
+      for (const auto& comando : c.comandos) s->exec(comando);
+    }
+    const auto antes = objetos(banco);
+    ASSERT_FALSE(antes.empty());
+    fs::remove(servidor.pasta() / (".loaded-" + banco));
+    const Saida r = servidor.start(banco);
+    EXPECT_EQ(r.status, 1) << r.texto;
+    EXPECT_EQ(r.texto, "dbserver.sh: o banco " + banco + " já existe em " + pasta + " com " + c.conteudo +
+                           " e não é um banco deste programa; nada foi apagado.\n");
+    EXPECT_EQ(objetos(banco), antes);
+    EXPECT_FALSE(fs::exists(servidor.pasta() / (".loaded-" + banco)));
+    apagar(servidor.banco(""), banco);
   }
 }

@@ -101,6 +101,18 @@ TEST_F(ConsultaTest, ASelectFillsTheGrid) {
   EXPECT_EQ(c.minhaqry.rowCount(), 0);
 }
 
+// The free query's own connection waits for a held row or table as briefly as the program's others.
+TEST_F(ConsultaTest, ItsConnectionWaitsForAHeldRowOrTableAsBrieflyAsTheProgramsOthers) {
+  FrmConsulta c(*ctx, op);
+  c.Memo1 = "select @@session.lock_wait_timeout, @@session.innodb_lock_wait_timeout";
+  c.Memo1Enter();
+  EXPECT_TRUE(op.messages().empty());
+  ASSERT_EQ(c.minhaqry.rowCount(), 1);
+  for (int coluna : {0, 1})
+    EXPECT_EQ(c.minhaqry.data(c.minhaqry.index(0, coluna)).toString().toStdString(),
+              std::to_string(DmDb::kEsperaTravaSegundos));
+}
+
 TEST_F(ConsultaTest, ADatabaseErrorShowsTheServersTextInPortugueseAndLeavesTheGridEmpty) {
   struct Caso {
     const char* texto;
