@@ -748,11 +748,16 @@ TEST_F(BackupTest, TheServerScriptRestoresBothBackupsIntoANewDatabaseAndRefusesA
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "Banco " + c.banco + " restaurado de " + c.arquivo.string() + ".\n" + contagens + kSemNotas);
     DmDb restaurado(TestDatabase::settingsFor(c.banco));
-    // Every row, but the copy is another database: an identity of its own.
+    // Every row, but the copy is another database: an identity of its own, and the record of its
+    // restore (each series the shop numbers, from 0: the backup holds no authorised note).
     auto semIdentidade = [](std::map<std::string, std::string> m) {
       EXPECT_EQ(m.erase("identidade_banco"), 1u);
+      EXPECT_EQ(m.erase("restauracao_registro"), 1u);
       return m;
     };
+    EXPECT_EQ(restaurado.getCampoTabela("select group_concat(concat(MODELO, '/', SERIE, ' ', ULTIMO_NUMERO) order by "
+                                        "RESTAURACAO_ID separator '|') from restauracao_registro"),
+              "55/1 0|65/1 0");
     EXPECT_EQ(semIdentidade(checksums(restaurado)), semIdentidade(antes));
     const std::string identidade = "select concat(IDENTIDADE, ' ', ORIGEM) from identidade_banco";
     EXPECT_EQ(origem.getCampoTabela(identidade).substr(36), " criado");
