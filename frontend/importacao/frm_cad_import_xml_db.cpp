@@ -1,6 +1,7 @@
 #include "frontend/importacao/frm_cad_import_xml_db.h"
 
 #include <QString>
+#include <libxml/parser.h>
 
 #include <exception>
 #include <stdexcept>
@@ -84,6 +85,8 @@ void FrmCadImportXmlDB::carregarXML() {
   // The rule checks the signer's chain against the trust store, and the system's store takes a
   // while to read: it is read on another thread while the file is read into the note and its tree.
   // Leaving this function waits for it, whatever the verdict.
+  // The XML reader's process-wide set-up is done here, on this thread, before two threads read.
+  xmlInitParser();
   const auto confianca = std::async(std::launch::async, [ca = conferencia.arquivoCA] {
     fiscal::webservices::PrepararConfianca({ca, true});
   });
