@@ -324,6 +324,19 @@ LojaPtr lojaDeConfianca(const ConfiancaCertificado& c, std::string& erro) {
   return minha;
 }
 
+}  // namespace
+
+void PrepararConfianca(const ConfiancaCertificado& confianca) noexcept {
+  try {
+    std::string erro;
+    lojaDeConfianca(confianca, erro);
+  } catch (...) {
+    // The check that needs the store loads it again and tells what went wrong.
+  }
+}
+
+namespace {
+
 // Why `cadeia` (the signer's first) does not chain to the store at `quando`; empty when it does.
 std::string motivoSemConfianca(const std::vector<X509Ptr>& cadeia, time_t quando, const ConfiancaCertificado& c) {
   std::string semLoja;

@@ -63,6 +63,12 @@ struct ConfiancaCertificado {
   bool lojaDoSistema = true;
 };
 
+// Loads `confianca`'s store into the process's cache, as the first certificate check would: a
+// caller that will check a certificate soon may do it on another thread meanwhile (reading the
+// system's store takes a while). Safe from any thread; a store that cannot be read is left for
+// the check itself to report. Never throws.
+void PrepararConfianca(const ConfiancaCertificado& confianca) noexcept;
+
 struct VerificacaoCertificado {
   enum class Falha { Nenhuma, Emitente, Autoridade } falha = Falha::Nenhuma;
   // The operator's text (one of the two above); empty when the certificate is trusted.

@@ -1,6 +1,13 @@
 // bench_frontend's resgatar and redirect modes as an outside checker drives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <regex>
+
 #include "platform/text.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/importacao/nota_assinada.h"
@@ -126,6 +133,58 @@ TEST_F(BenchResgateTest, RedirectRecordsTheOriginAndCompletesTheNewNoteAsTheNfeM
   EXPECT_NE(rodar("redirect '' --total 1").find("origem NFE_DADOS_ID=0\n"), std::string::npos);
   EXPECT_EQ(rodar("redirect " + arquivo, &status), "");
   EXPECT_EQ(status, 2);
+}
+
+// Not a test: the figures of the README's 990-item rescue, run by hand (--gtest_also_run_disabled_tests
+// with --gtest_filter='*Resgata990*'). Each round restores the books as they were and rescues the
+// same authorised 990-item note (each item of a product, paid in two types) with this build's
+// bench_frontend and, when $BENCH_FRONTEND_ANTES names another build, with that one, alternating;
+// it prints each run's "resgatar MS" and the medians. $RODADAS rounds (default 7).
+TEST_F(BenchResgateTest, DISABLED_Resgata990ItensParaOREADME) {
+  db->executarSql("delete from produto where cProd like 'P1___'");
+  testnota::NotaXml n;
+  n.nNF = 990;
+  n.itens.clear();
+  std::string valores;
+  for (int i = 1; i <= 990; ++i) {
+    testnota::ItemXml it;
+    it.cProd = "P" + std::to_string(1000 + i);
+    it.xProd = "PRODUTO " + std::to_string(i);
+    it.qCom = "1.0000";
+    it.vUnCom = "1.0000000000";
+    it.vProd = "1.00";
+    n.itens.push_back(it);
+    valores += std::string(valores.empty() ? "" : ", ") + "('" + it.cProd + "', '" + it.xProd + "', 'UN', 1)";
+  }
+  db->executarSql("insert into produto (cProd, xProd, uCom, vUnCom) values " + valores);
+  n.vProd = n.vNF = "990.00";
+  n.detPag = "<detPag><tPag>01</tPag><vPag>500.00</vPag></detPag><detPag><tPag>03</tPag><vPag>490.00</vPag></detPag>";
+  const std::string arquivo = testnota::gravarAutorizada(n, pasta.path(), sefaz);
+  const char* antes = std::getenv("BENCH_FRONTEND_ANTES");
+  const int rodadas = std::getenv("RODADAS") ? std::atoi(std::getenv("RODADAS")) : 7;
+  std::vector<std::pair<std::string, std::string>> programas{{"novo", BENCH_FRONTEND}};
+  if (antes && *antes) programas.emplace_back("antes", antes);
+  std::map<std::string, std::vector<double>> tempos;
+  for (int r = 0; r < rodadas; ++r) {
+    for (size_t k = 0; k < programas.size(); ++k) {
+      const auto& [nome, programa] = programas[(k + r) % programas.size()];
+      testsupport::TestDatabase::truncate(
+          {"nfe_dados", "nfe_produto_nota", "movimento_estoque", "estoque", "nfe_pagamento", "financeiro", "nfe_xml"});
+      db->executarSql("update nfe_info set NUMERO = 70 where MODELO = 65");
+      const testsupport::CommandResult c = testsupport::runCommand(
+          programa + " resgatar --ca " + sefazteste::pki("ca-rfb.pem") + " " + arquivo + " 2>&1 >/dev/null");
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(c.output, m, std::regex("resgatar ([0-9.]+) ms"))) << c.output;
+      ASSERT_EQ(scalar("select count(*) from movimento_estoque"), "990") << nome;
+      tempos[nome].push_back(std::stod(m[1].str()));
+      std::cout << nome << " " << m[1].str() << " ms\n";
+    }
+  }
+  db->executarSql("delete from produto where cProd like 'P1___'");
+  for (auto& [nome, t] : tempos) {
+    std::sort(t.begin(), t.end());
+    std::cout << nome << ": " << t.front() << "-" << t.back() << " ms, mediana " << t[t.size() / 2] << " ms\n";
+  }
 }
 
 }  // namespace

@@ -194,6 +194,32 @@ TEST_F(FrmCadImportXmlDBTest, OnlyAnAuthorisedNfceIsRecordedAndItKeepsItsProtoco
             "S " + testnota::nProtDe(testsupport::readFile(arquivo)));
 }
 
+// The window's component reads the note while the rule checks the file: a note the component
+// refuses is refused with the component's text, and the authority never hears of it, although the
+// rule alone would have asked (an authentic note whose protocol lost its number).
+TEST_F(FrmCadImportXmlDBTest, ANoteTheComponentRefusesIsNeverAskedAboutAtTheAuthority) {
+  NotaXml n;
+  n.nNF = 81;
+  const std::string autorizadaPelaSefaz = testnota::autorizadaPor(sefaz, n);
+  const auto arquivo = pasta.path() / "sem-numero.xml";
+  std::ofstream(arquivo, std::ios::binary)
+      << std::regex_replace(autorizadaPelaSefaz, std::regex("<nProt>[0-9]*</nProt>"), "<nProt></nProt>");
+  const size_t antes = sefaz.requests().size();
+  auto j = abrir(arquivo.string());
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{
+                               "Esta NFC-e não tem protocolo de autorização: não pode ser registrada como autorizada."});
+  EXPECT_EQ(sefaz.requests().size(), antes);
+  EXPECT_EQ(j->idnfe, 0);
+  EXPECT_EQ(scalar("select count(*) from nfe_dados"), "0");
+  EXPECT_EQ(scalar("select count(*) from nfe_xml"), "0");
+  // The same note as the authority keeps it is recorded afterwards, after one query.
+  ui.shown.clear();
+  auto boa = abrir(testnota::gravarArquivo(pasta.path(), "boa.xml", autorizadaPelaSefaz));
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_EQ(sefaz.requests().size(), antes + 1);
+  EXPECT_GT(boa->idnfe, 0);
+}
+
 TEST_F(FrmCadImportXmlDBTest, ANoteWhoseElementsCarryAPrefixIsRecordedAsAnyOther) {
   NotaXml n;
   const std::string prefixada =
