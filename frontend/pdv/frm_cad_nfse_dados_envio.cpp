@@ -133,7 +133,7 @@ std::string FrmCadNFSeDados::mensagemNumeroOcupado(long long numero) {
 std::string FrmCadNFSeDados::mensagemNumeracaoAtrasada(int serie, long long numero, const std::string& chave) {
   return "A numeração da série " + std::to_string(serie) + " está atrás da SEFAZ (a nota nº " + std::to_string(numero) +
          " já foi autorizada com a chave " + chave +
-         "). Recupere as notas emitidas depois do último backup com \"Resgatar xml\" e tente de novo.";
+         "). Recupere as notas emitidas depois do último backup em NFC-e → Notas a recuperar e tente de novo.";
 }
 
 std::optional<std::string> FrmCadNFSeDados::chaveQueOcupaONumero(const frontend::ResultadoEnvio& resultado) {

@@ -283,7 +283,7 @@ TEST_F(NumeracaoSefazTest, F9StopsWhenTheAuthorityHoldsMoreThanTwentyNumbersInAR
   }
   EXPECT_EQ(erro, "A numeração da série 1 está atrás da SEFAZ (a nota nº 140 já foi autorizada com a chave " +
                       chaves.back() +
-                      "). Recupere as notas emitidas depois do último backup com \"Resgatar xml\" e tente de novo.");
+                      "). Recupere as notas emitidas depois do último backup em NFC-e → Notas a recuperar e tente de novo.");
   EXPECT_EQ(pdv->modalResult, ModalResult::Cancel);
   const int id = ultimaVenda();
   EXPECT_EQ(coluna(id, "NUMERO"), "140");
