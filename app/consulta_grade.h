@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/indices_sql.h"  // the indexes a list's or a look-up's statement may name
 #include "app/window_args.h"
 
 // One grid column: its title and the query field it shows. `checkBox` draws a flag column

@@ -21,11 +21,12 @@ class DmFinanceiro {
   // The finance list (`qryPesFinanceiro`): every finance row with its payment type and person.
   // The notes' and NFC-e sales' joins find nothing the list shows; the server drops them. The list
   // reads a page at a time in due-date order: walking that index finds a page in a millisecond,
-  // where the server, left to itself, would sort the whole table for every page.
+  // where a sort of the whole table would come for every page. The bound below leaves the server
+  // that walk (the plans tests hold it to it).
   static constexpr const char* kComandoCamposFinanceiro =
       "select f.DATA_VENCIMENTO, f.DATA_PAGAMENTO, f.DESCRICAO, f.FINANCEIRO_ID, case when f.TIPO>0 then 'Entrada' "
       "else 'Saida' end tipo, f.VALOR, f.VALORTOTAL, T.DESCRICAO TIPOPAGAMENTO,C.NOME CADASTRONOTA  from financeiro f "
-      "force index for order by (idx_financeiro_vencimento) left join tipopag t on (f.TIPOPAG_ID = t.TIPOPAG_ID) left join cadastro c on (f.CADASTRO_ID = c.CADASTRO_ID) "
+      "left join tipopag t on (f.TIPOPAG_ID = t.TIPOPAG_ID) left join cadastro c on (f.CADASTRO_ID = c.CADASTRO_ID) "
       "left join nota n on (f.ORIGEM_ID = n.NOTA_ID AND f.ORIGEM = 'NOTA_SAIDA' ) left join nfe_dados ne on "
       "(f.ORIGEM_ID = ne.NFE_DADOS_ID and f.ORIGEM = 'NFSE' )";
   static constexpr const char* kComandoOrderFinanceiro = "order by f.DATA_VENCIMENTO DESC, f.FINANCEIRO_ID DESC";

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/dm_db.h"
+#include "app/indices_sql.h"
 #include "app/ui.h"
 #include "platform/db/db_session.h"
 #include "platform/text.h"
@@ -39,12 +40,12 @@ std::optional<platform::Date> dataDigitada(const char* legenda, const std::strin
 // over a period, which lacks the payment type and value, and reads each note's row, or that kind
 // whole, as sales are most of the table.
 const std::string kRelDiario =
-    "select  n.`DATA`,COUNT(n.nota_id) qtdnota, sum(n.`VALOR`) total, T.`DESCRICAO` TIPOPAG from nota n force index "
-    "(idx_nota_data_numero) join `tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) where " +
+    "select  n.`DATA`,COUNT(n.nota_id) qtdnota, sum(n.`VALOR`) total, T.`DESCRICAO` TIPOPAG from nota n " +
+    indices_sql::forcar(indices_sql::kNotaDataNumero) + " join `tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) where " +
     std::string(kSemNotaReservada);
 const std::string kRelMensal =
     "select  month(n.`DATA`)mes , year(n.`DATA`)ano ,COUNT(n.nota_id) qtdnota, sum(n.`VALOR`) total, T.`DESCRICAO` "
-    "TIPOPAG from nota n force index (idx_nota_data_numero) join `tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) "
+    "TIPOPAG from nota n " + indices_sql::forcar(indices_sql::kNotaDataNumero) + " join `tipopag` t on (n.`TIPOPAG_ID` = t.`TIPOPAG_ID`) "
     "where " + std::string(kSemNotaReservada);
 
 // The shop's fiscal sales counted beside the notes: the authorised NFC-e (TIPOIMPRESSAO 4, as the
@@ -60,7 +61,7 @@ const std::string kNfeSaidaAutorizada =
 // The documents of a period by issue date, read from the index that carries every column these reads
 // test and sum. Left to itself the server may take the index of one kind (NFC-e or NF-e) over a
 // period, which lacks those columns, or read that kind whole, as the kind is most of the table.
-const std::string kIndiceDoPeriodo = "force index (idx_nfe_dados_data_situacao)";
+const std::string kIndiceDoPeriodo = indices_sql::forcar(indices_sql::kNfeDadosDataSituacao);
 
 // The sales and every kind of note count the fiscal sales too; purchases and quotes do not.
 bool contaVendasFiscais(const FiltroNotas& f) { return f.tipoNota == "Saida" || f.tipoNota == "Todas"; }

@@ -42,7 +42,8 @@ std::vector<DmCadastro::Cidade> DmCadastro::qryLookCidade() {
 // the key's order (then the row's id, which the key holds), so it stops at the page without a sort.
 // Written as an equality on the person, the server may take the person's whole history by that
 // part alone and walk it from the oldest row, testing each date: bounds of one value leave it no
-// read but the range, and the key named keeps it from the date key and a sort of the period.
+// read but the range, which the server takes over the date key and a sort of the period (the plans
+// tests hold it to that).
 // The notes' number is text and the documents' a number, so each is sorted as its own kind
 // (ORDEM_DOC, NUMERO_NF) and a page cut from each read holds every line the union's page takes
 // from it.
@@ -50,7 +51,7 @@ std::string DmCadastro::mercadoriasDoPeriodo(const std::string& corte) {
   return "(select n.CADASTRO_ID, n.DATA, n.NUM_NOTA NUMERO, 'NOTA SAIDA' TIPO, n.VALOR, p.DESCRICAO, "
          "me.QUANTIDADE * -1 QTD, me.VALORVENDA, 0 ORDEM_DOC, 0 NUMERO_NF, n.NOTA_ID DOC_ID, "
          "me.MOVIMENTO_ESTOQUE_ID LINHA_ID "
-         "from nota n force index (idx_nota_cadastro_data_numero) "
+         "from nota n "
          "join movimento_estoque me on (me.ORIGEM = 'NOTA_SAIDA' and me.ORIGEM_ID = cast(n.NOTA_ID as char)) "
          "join produto p on (p.produto_id = me.PRODUTO_ID) "
          "where n.CADASTRO_ID >= ? and n.CADASTRO_ID <= ? and n.DATA between ? and ? "
@@ -59,7 +60,7 @@ std::string DmCadastro::mercadoriasDoPeriodo(const std::string& corte) {
          ") union all "
          "(select d.CADASTRO_ID, d.DATA_EMI, d.NUMERO, 'NOTA FISCAL', d.VALOR_NF, p.DESCRICAO, "
          "me.QUANTIDADE * -1, me.VALORVENDA, 1, d.NUMERO, d.NFE_DADOS_ID, me.MOVIMENTO_ESTOQUE_ID "
-         "from nfe_dados d force index (idx_nfe_dados_cadastro_data_numero) "
+         "from nfe_dados d "
          "join nfe_produto_nota i on (i.NFE_DADOS_ID = d.NFE_DADOS_ID) "
          "join movimento_estoque me on (me.ORIGEM = '" +
          std::string(regras_item::kOrigemEstoqueItemNota) +

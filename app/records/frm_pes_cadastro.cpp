@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/dm_db.h"
+#include "app/indices_sql.h"
 
 namespace {
 // The columns the grid shows, ATIVO for "Ativar", and no more: a person's row also holds the
@@ -13,13 +14,12 @@ const std::string kColunas =
 // The list without a search: the name index read in its order, each page left where it ends.
 // Left to itself the server reads every person and sorts them all for the first page.
 const std::string kBase =
-    kColunas + "from cadastro c force index (idx_cadastro_nome) join cidade cd on (c.`CIDADE_ID` = cd.`CT_ID`) ";
+    kColunas + "from cadastro c " + indices_sql::forcar(indices_sql::kCadastroNome) + " join cidade cd on (c.`CIDADE_ID` = cd.`CT_ID`) ";
 // A search compares an upper-cased column, which no index serves: the people are read once, the
-// matches sorted by name. Walking the name index instead (which the server may choose as the
-// people grow, to spare the sort) reads a person's row per entry until a page of matches is found:
-// every person, for a text few of them hold.
+// matches sorted by name. The server chooses that by itself on a busy shop's people, where walking
+// the name index would read a person's row per entry until a page of matches is found.
 const std::string kBasePesquisa =
-    kColunas + "from cadastro c ignore index (idx_cadastro_nome) join cidade cd on (c.`CIDADE_ID` = cd.`CT_ID`) ";
+    kColunas + "from cadastro c join cidade cd on (c.`CIDADE_ID` = cd.`CT_ID`) ";
 // Name order; people of the same name in the order they were entered, so that each page read
 // continues the one before.
 const char* const kOrdem = " order by NOME, c.`CADASTRO_ID`";

@@ -72,7 +72,7 @@ std::vector<DmNFE::ProdutoPdv> DmNFE::produtosPorDescricao(const std::string& in
   // before it. Bounds of one value match what the equality matches (the column's collation), leave
   // the server no read but the range, and the order by the whole key needs no sort.
   return lerProdutos(dmDb_,
-                     "select produto_id, DESCRICAO, cEAN, PRECO from produto force index (idx_produto_ativo_descricao) "
+                     "select produto_id, DESCRICAO, cEAN, PRECO from produto "
                      "where ativo >= 'S' and ativo <= 'S' and DESCRICAO like ? order by ativo, DESCRICAO, produto_id "
                      "limit " +
                          std::to_string(limite),
@@ -84,7 +84,7 @@ std::vector<DmNFE::ProdutoPdv> DmNFE::produtosPorCodigo(const std::string& inici
   // shop's codes share their first digits (789...), so the server, left to itself, reads the whole
   // table and sorts it for a short text.
   return lerProdutos(dmDb_,
-                     "select produto_id, DESCRICAO, cEAN, PRECO from produto force index (idx_produto_cean) "
+                     "select produto_id, DESCRICAO, cEAN, PRECO from produto " + indices_sql::forcar(indices_sql::kProdutoCean) + " "
                      "where ativo = 'S' and cEAN like ? order by cEAN, produto_id limit " +
                          std::to_string(limite),
                      {comecaCom(inicio)});

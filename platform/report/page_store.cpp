@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
@@ -125,7 +126,8 @@ void PageStore::add(PreparedPage&& page) {
     bytes += it.text;
   }
   const auto size = static_cast<qint64>(bytes.size());
-  if (file_.write(bytes.data(), size) != size || !file_.flush())
+  // A page read back or a writer's spool may have moved the file's position.
+  if ((file_.pos() != end_ && !file_.seek(end_)) || file_.write(bytes.data(), size) != size || !file_.flush())
     throw std::runtime_error("Não foi possível gravar as páginas do relatório em " + file_.fileName().toStdString() +
                              ": " + file_.errorString().toStdString());
   places_.push_back({end_, size, page.report});
@@ -213,6 +215,44 @@ const PreparedPage& PageStore::at(int index) const {
   if (!r.done()) throw std::runtime_error("Páginas do relatório ilegíveis no arquivo temporário");
   current_ = index;
   return page_;
+}
+
+// The spool's bytes follow the pages in the file; once read back (or given up) their room is the
+// next pages' or the next writer's.
+void PageStore::FileSpool::append(const char* data, size_t size) {
+  if (size == 0) return;
+  if (size_ == 0) start_ = store_.end_;
+  if (store_.end_ != start_ + size_) throw std::logic_error("pages added to a store while a writer spools");
+  const auto n = static_cast<qint64>(size);
+  QTemporaryFile& file = store_.file_;
+  if (!file.seek(start_ + size_) || file.write(data, n) != n)
+    throw std::runtime_error("Não foi possível gravar o PDF em " + file.fileName().toStdString() + ": " +
+                             file.errorString().toStdString());
+  size_ += n;
+  store_.end_ = start_ + size_;
+}
+
+void PageStore::FileSpool::drain(const std::function<void(const char*, size_t)>& take) {
+  QTemporaryFile& file = store_.file_;
+  if (size_ > 0 && !file.flush())
+    throw std::runtime_error("Não foi possível gravar o PDF em " + file.fileName().toStdString() + ": " +
+                             file.errorString().toStdString());
+  std::vector<char> piece(static_cast<size_t>(std::min<qint64>(size_, 64 * 1024)));
+  for (qint64 done = 0; done < size_;) {
+    const qint64 n = std::min<qint64>(size_ - done, static_cast<qint64>(piece.size()));
+    if (!file.seek(start_ + done) || file.read(piece.data(), n) != n)
+      throw std::runtime_error("Não foi possível ler o PDF de " + file.fileName().toStdString() + ": " +
+                               file.errorString().toStdString());
+    take(piece.data(), static_cast<size_t>(n));
+    done += n;
+  }
+  clear();
+}
+
+void PageStore::FileSpool::clear() {
+  if (size_ > 0 && store_.end_ == start_ + size_) store_.end_ = start_;
+  start_ = store_.end_;
+  size_ = 0;
 }
 
 }  // namespace platform::report

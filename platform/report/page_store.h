@@ -9,6 +9,7 @@
 
 #include <QTemporaryFile>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,19 @@ class PageSink {
   virtual void add(PreparedPage&& page) = 0;
 };
 
+// Bytes a writer sets aside while it reads the pages and reads back once, in order, at its end
+// (the PDF writer's index of the pages' objects).
+class ByteSpool {
+ public:
+  virtual ~ByteSpool() = default;
+  // Throws std::runtime_error, saying why, when the bytes cannot be kept.
+  virtual void append(const char* data, size_t size) = 0;
+  // Hands what was appended since the last clear() to `take`, in pieces of at most a few dozen
+  // kilobytes, and empties the spool.
+  virtual void drain(const std::function<void(const char*, size_t)>& take) = 0;
+  virtual void clear() = 0;
+};
+
 // Prepared pages read by their index, from 0. The page returned stays valid until the next call.
 class PageSource {
  public:
@@ -32,6 +46,9 @@ class PageSource {
   virtual std::string title() const = 0;
   virtual int pageCount() const = 0;
   virtual const PreparedPage& at(int index) const = 0;
+  // Where a writer of these pages sets aside what grows with their number; none when the pages are
+  // held in memory anyway (the writer then keeps it itself).
+  virtual ByteSpool* spool() const { return nullptr; }
 };
 
 // A report held whole, read as a source.
@@ -63,10 +80,25 @@ class PageStore final : public PageSink, public PageSource {
   // Throws std::runtime_error when the page cannot be read back.
   const PreparedPage& at(int index) const override;
 
+  // The store's temporary file, after the pages.
+  ByteSpool* spool() const override { return &spool_; }
+
   // The most pages decoded in memory at once (the one last read): what a reader costs.
   int pagesHeld() const { return current_ < 0 ? 0 : 1; }
 
  private:
+  class FileSpool final : public ByteSpool {
+   public:
+    explicit FileSpool(PageStore& store) : store_(store) {}
+    void append(const char* data, size_t size) override;
+    void drain(const std::function<void(const char*, size_t)>& take) override;
+    void clear() override;
+
+   private:
+    PageStore& store_;
+    qint64 start_ = 0, size_ = 0;
+  };
+
   struct Place {
     qint64 offset;
     qint64 size;
@@ -110,6 +142,7 @@ class PageStore final : public PageSink, public PageSource {
   mutable std::vector<char> readBuffer_;
   mutable PreparedPage page_;
   mutable int current_ = -1;
+  mutable FileSpool spool_{*this};
 };
 
 }  // namespace platform::report

@@ -20,6 +20,18 @@ namespace {
 
 constexpr int kResolution = 1200;
 
+class FileSink final : public PdfSink {
+ public:
+  explicit FileSink(platform::AtomicFileWriter& out) : out_(out) {}
+  void write(const char* data, size_t size) override { out_.write(std::string_view(data, size)); }
+
+ private:
+  platform::AtomicFileWriter& out_;
+};
+
+// Qt's PDF writer, for a report with a text the report's own writer cannot write.
+QByteArray paintedPdf(const FontTable& fonts, const PageSource& report, const PdfInfo& info, int copies);
+
 }  // namespace
 
 QByteArray addDocumentInfo(const QByteArray& pdf, const PdfInfo& info) {
@@ -77,6 +89,12 @@ QByteArray renderPdf(const FontTable& fonts, const PageSource& report, const Pdf
   // write (a face without its file, a character the face lacks) goes through the painter, whose
   // font fallback finds the character elsewhere.
   if (auto bytes = writePdf(fonts, report, info, copies)) return *bytes;
+  return paintedPdf(fonts, report, info, copies);
+}
+
+namespace {
+
+QByteArray paintedPdf(const FontTable& fonts, const PageSource& report, const PdfInfo& info, int copies) {
   QByteArray bytes;
   {
     QBuffer buffer(&bytes);
@@ -116,6 +134,8 @@ QByteArray renderPdf(const FontTable& fonts, const PageSource& report, const Pdf
   return addDocumentInfo(bytes, info);
 }
 
+}  // namespace
+
 void PdfExport::write(const PreparedReport& report, const PdfInfo& info, QIODevice& out) const {
   const QByteArray bytes = render(report, info);
   if (out.write(bytes) != bytes.size()) throw std::runtime_error("PDF stream refused the bytes");
@@ -128,7 +148,18 @@ void PdfExport::save(const PreparedReport& report, const PdfInfo& info, const st
 
 void savePdf(const FontTable& fonts, const PageSource& report, const PdfInfo& info, const std::filesystem::path& file,
              int copies) {
-  const QByteArray bytes = renderPdf(fonts, report, info, copies);
+  if (report.pageCount() == 0) throw std::invalid_argument("a report without pages has no PDF");
+  // Straight into the file, a page at a time; a text the report's own writer cannot write drops
+  // what it wrote (the temporary file goes with its writer) and the painter writes the file anew.
+  {
+    platform::AtomicFileWriter out(file);
+    FileSink sink(out);
+    if (writePdf(fonts, report, info, sink, copies)) {
+      out.commit();
+      return;
+    }
+  }
+  const QByteArray bytes = paintedPdf(fonts, report, info, copies);
   platform::AtomicFileWriter out(file);
   out.write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
   out.commit();

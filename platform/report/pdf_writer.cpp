@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -101,7 +102,8 @@ uint32_t tableChecksum(const QByteArray& t) {
 // default level in a quarter of its time, which on a year's list is most of the writer's work.
 constexpr size_t kRoomKept = 1 << 20;
 
-QByteArray deflated(const char* data, qsizetype size) {
+// Compresses into `room` (grown as needed) and gives the stream's length there.
+size_t deflateInto(std::vector<char>& room, const char* data, size_t size) {
   struct Compressor {
     z_stream z{};
     bool ready = false;
@@ -111,18 +113,23 @@ QByteArray deflated(const char* data, qsizetype size) {
     }
   };
   thread_local Compressor c;
-  // The stream is written into room kept for the thread and copied out at its own size: a page's
-  // contents shrink to a tenth, and each page's stream is held until the file is assembled.
-  thread_local std::vector<char> room;
   if (!c.ready) throw std::runtime_error("Não foi possível comprimir as páginas do PDF: sem memória para o compressor.");
   deflateReset(&c.z);
-  room.resize(deflateBound(&c.z, static_cast<uLong>(size)));
+  const size_t bound = deflateBound(&c.z, static_cast<uLong>(size));
+  if (room.size() < bound) room.resize(bound);
   c.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
   c.z.avail_in = static_cast<uInt>(size);
   c.z.next_out = reinterpret_cast<Bytef*>(room.data());
   c.z.avail_out = static_cast<uInt>(room.size());
   if (deflate(&c.z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("Não foi possível comprimir uma página do PDF.");
-  QByteArray out(room.data(), static_cast<qsizetype>(c.z.total_out));
+  return static_cast<size_t>(c.z.total_out);
+}
+
+QByteArray deflated(const char* data, qsizetype size) {
+  // The stream is written into room kept for the thread and copied out at its own size.
+  thread_local std::vector<char> room;
+  const size_t n = deflateInto(room, data, static_cast<size_t>(size));
+  QByteArray out(room.data(), static_cast<qsizetype>(n));
   // A picture's pixels need megabytes once; the room kept is a page's.
   if (room.capacity() > kRoomKept) std::vector<char>().swap(room);
   return out;
@@ -442,11 +449,6 @@ struct UsedFace {
   }
 };
 
-struct Picture {
-  QByteArray name;
-  int object = 0;
-};
-
 class Document {
  public:
   explicit Document(const FontTable& fonts) : fonts_(fonts) {}
@@ -473,6 +475,12 @@ class Document {
 
   std::map<std::string, UsedFace> faces;  // by file
   std::vector<std::pair<const QImage*, QByteArray>> pictures;  // image, resource name
+
+  size_t heldBytes() const {
+    size_t n = styles_.capacity() * sizeof(styles_[0]) + pictures.capacity() * sizeof(pictures[0]);
+    for (const auto& [path, used] : faces) n += sizeof(used) + path.capacity() + used.glyphs.size() / 8;
+    return n;
+  }
 
  private:
   double X(double x) const { return x * s_; }
@@ -671,59 +679,140 @@ class Document {
   double s_ = 1, h_ = 0;
 };
 
-class Objects {
+// The places of a document's objects, written as they come: a page's two objects as soon as it is
+// drawn, under numbers fixed by its rank (the catalog 1, the pages tree 2, then each page's contents
+// and page, copies included), so the lines of the index for them follow each other and can be set
+// aside as they are made; every other object (faces, pictures, information) takes the next number
+// after the pages' and has its place kept here, a few dozen at most.
+class ObjectStream {
  public:
-  int reserve() {
-    bodies_.emplace_back();
-    return static_cast<int>(bodies_.size());
+  ObjectStream(PdfSink& out, int pages, ByteSpool& spool) : out_(out), pages_(pages), next_(3 + 2 * pages), spool_(spool) {
+    spool_.clear();
+    lines_.reserve(kLinesKept);
+    write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
   }
-  void set(int n, QByteArray body) { bodies_[n - 1] = std::move(body); }
-  int add(QByteArray body) {
-    bodies_.push_back(std::move(body));
-    return static_cast<int>(bodies_.size());
-  }
-  static QByteArray stream(const QByteArray& dict, const QByteArray& data) {
-    const QByteArray head = "<<" + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n";
-    QByteArray out;
-    out.reserve(head.size() + data.size() + 10);
-    out += head;
-    out += data;
-    out += "\nendstream";
-    return out;
-  }
-  QByteArray file(int root, int info) const {
-    QByteArray out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    // Room for the whole file up front: a list's file is megabytes, appended a body at a time.
-    qsizetype total = out.size() + 64 + 20 * static_cast<qsizetype>(bodies_.size());
-    for (const QByteArray& b : bodies_) total += b.size() + 32;
-    out.reserve(total);
-    std::vector<qsizetype> at;
-    at.reserve(bodies_.size());
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-      at.push_back(out.size());
-      out += QByteArray::number(static_cast<qulonglong>(i + 1));
-      out += " 0 obj\n";
-      out += bodies_[i];
-      out += "\nendobj\n";
-    }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(static_cast<qulonglong>(bodies_.size() + 1)) + "\n0000000000 65535 f \n";
-    for (qsizetype a : at) {
+
+  int contentsOf(int rank) const { return 3 + 2 * rank; }
+  int pageOf(int rank) const { return 4 + 2 * rank; }
+  // A number for an object written later (a face referred to before its subset is known).
+  int reserve() { return next_++; }
+
+  void begin(int number) {
+    if (number >= 3 && number < 3 + 2 * pages_) {
+      if (number != 3 + pageObjects_) throw std::logic_error("PDF page objects out of order");
       char e[24];
-      std::snprintf(e, sizeof e, "%010lld 00000 n \n", static_cast<long long>(a));
-      out += e;
+      std::snprintf(e, sizeof e, "%010lld 00000 n \n", static_cast<long long>(at_));
+      lines_.append(e, 20);
+      if (lines_.size() >= kLinesKept) {
+        spool_.append(lines_.data(), lines_.size());
+        lines_.clear();
+      }
+      ++pageObjects_;
+    } else {
+      placed_[number] = at_;
     }
-    out += "trailer\n<< /Size " + QByteArray::number(static_cast<qulonglong>(bodies_.size() + 1)) + " /Root " +
-           QByteArray::number(root) + " 0 R /Info " + QByteArray::number(info) + " 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    write(std::to_string(number));
+    write(" 0 obj\n");
   }
+  void end() { write("\nendobj\n"); }
+
+  void object(int number, const QByteArray& body) {
+    begin(number);
+    writeBytes(body);
+    end();
+  }
+  int object(const QByteArray& body) {
+    const int n = reserve();
+    object(n, body);
+    return n;
+  }
+  void stream(int number, const QByteArray& dict, const char* data, size_t size) {
+    begin(number);
+    write("<<");
+    writeBytes(dict);
+    write(" /Length ");
+    write(std::to_string(size));
+    write(" >>\nstream\n");
+    write(data, size);
+    write("\nendstream");
+    end();
+  }
+  int stream(const QByteArray& dict, const QByteArray& data) {
+    const int n = reserve();
+    stream(n, dict, data.constData(), static_cast<size_t>(data.size()));
+    return n;
+  }
+
+  void write(const char* data, size_t size) {
+    out_.write(data, size);
+    at_ += static_cast<qint64>(size);
+  }
+  void write(std::string_view s) { write(s.data(), s.size()); }
+  void writeBytes(const QByteArray& b) { write(b.constData(), static_cast<size_t>(b.size())); }
+
+  // The index and the trailer; every number handed out must have been written.
+  void finish(int root, int info) {
+    if (pageObjects_ != 2 * pages_) throw std::logic_error("PDF ended before its pages");
+    const qint64 xref = at_;
+    write("xref\n0 " + std::to_string(next_) + "\n0000000000 65535 f \n");
+    const auto line = [this](int number) {
+      const auto it = placed_.find(number);
+      if (it == placed_.end()) throw std::logic_error("PDF object " + std::to_string(number) + " never written");
+      char e[24];
+      std::snprintf(e, sizeof e, "%010lld 00000 n \n", static_cast<long long>(it->second));
+      write(e, 20);
+    };
+    line(1);
+    line(2);
+    if (!lines_.empty()) spool_.append(lines_.data(), lines_.size());
+    lines_.clear();
+    spool_.drain([this](const char* data, size_t size) { write(data, size); });
+    for (int n = 3 + 2 * pages_; n < next_; ++n) line(n);
+    write("trailer\n<< /Size " + std::to_string(next_) + " /Root " + std::to_string(root) + " 0 R /Info " +
+          std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
+  }
+
+  size_t heldBytes() const { return lines_.capacity() + placed_.size() * 48; }
 
  private:
-  std::vector<QByteArray> bodies_;
+  static constexpr size_t kLinesKept = 20 * 1024;  // the index's lines of a thousand objects
+
+  PdfSink& out_;
+  const int pages_;
+  int next_;
+  int pageObjects_ = 0;
+  qint64 at_ = 0;
+  ByteSpool& spool_;
+  std::string lines_;
+  std::map<int, qint64> placed_;
 };
 
-QByteArray imageObjects(Objects& o, const QImage& source) {
+// The index's lines kept in memory, for pages that are in memory themselves.
+class MemorySpool final : public ByteSpool {
+ public:
+  void append(const char* data, size_t size) override { bytes_.append(data, size); }
+  void drain(const std::function<void(const char*, size_t)>& take) override {
+    if (!bytes_.empty()) take(bytes_.data(), bytes_.size());
+    clear();
+  }
+  void clear() override { std::string().swap(bytes_); }
+  size_t size() const { return bytes_.capacity(); }
+
+ private:
+  std::string bytes_;
+};
+
+class ByteArraySink final : public PdfSink {
+ public:
+  explicit ByteArraySink(QByteArray& out) : out_(out) {}
+  void write(const char* data, size_t size) override { out_.append(data, static_cast<qsizetype>(size)); }
+
+ private:
+  QByteArray& out_;
+};
+
+// A picture's objects (its pixels, and its transparency as a mask); the reference to them.
+QByteArray imageObjects(ObjectStream& o, const QImage& source) {
   const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
   QByteArray pixels;
   pixels.reserve(rgb.width() * rgb.height() * 3);
@@ -738,53 +827,105 @@ QByteArray imageObjects(Objects& o, const QImage& source) {
       const auto* line = reinterpret_cast<const QRgb*>(a.constScanLine(y));
       for (int x = 0; x < a.width(); ++x) alpha += static_cast<char>(qAlpha(line[x]));
     }
-    const int m = o.add(Objects::stream(" /Type /XObject /Subtype /Image /Width " + QByteArray::number(a.width()) +
-                                            " /Height " + QByteArray::number(a.height()) +
-                                            " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
-                                        deflated(alpha)));
+    const int m = o.stream(" /Type /XObject /Subtype /Image /Width " + QByteArray::number(a.width()) + " /Height " +
+                               QByteArray::number(a.height()) +
+                               " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
+                           deflated(alpha));
     mask = " /SMask " + QByteArray::number(m) + " 0 R";
   }
-  const int n = o.add(Objects::stream(" /Type /XObject /Subtype /Image /Width " + QByteArray::number(rgb.width()) +
-                                          " /Height " + QByteArray::number(rgb.height()) +
-                                          " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode" + mask,
-                                      deflated(pixels)));
+  const int n = o.stream(" /Type /XObject /Subtype /Image /Width " + QByteArray::number(rgb.width()) + " /Height " +
+                             QByteArray::number(rgb.height()) +
+                             " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode" + mask,
+                         deflated(pixels));
   return QByteArray::number(n) + " 0 R";
 }
 
 }  // namespace
 
-std::optional<QByteArray> PdfWriter::write(const PreparedReport& report, const PdfInfo& info, int copies) const {
-  return writePdf(fonts_, ReportPages(report), info, copies);
+struct PdfPageWriter::State {
+  State(const FontTable& fonts, PdfSink& out, int pages, ByteSpool* spool)
+      : doc(fonts), objects(out, pages, spool ? *spool : memory), pages(pages) {}
+
+  Document doc;
+  MemorySpool memory;  // before `objects`, which clears the spool it is given
+  ObjectStream objects;
+  const int pages;
+  int added = 0;
+  bool failed = false;
+  // The page being written: its operators, their compressed stream, the faces and pictures it uses.
+  Content content;
+  std::vector<char> compressed;
+  std::vector<int> facesOnPage;
+  std::set<QByteArray> picturesOnPage;
+  std::string pageObject;
+  std::map<int, int> fontObjects;                 // the Type0 font's number, by the face's index
+  std::map<QByteArray, QByteArray> pictureObjects;  // the reference, by the picture's name
+};
+
+PdfPageWriter::PdfPageWriter(const FontTable& fonts, PdfSink& out, int pages, ByteSpool* spool)
+    : s_(std::make_unique<State>(fonts, out, pages, spool)) {}
+
+PdfPageWriter::~PdfPageWriter() = default;
+
+bool PdfPageWriter::add(const PreparedPage& p) {
+  State& s = *s_;
+  if (s.failed) return false;
+  if (s.added >= s.pages) throw std::logic_error("more PDF pages than announced");
+  s.facesOnPage.clear();
+  s.picturesOnPage.clear();
+  if (!s.doc.pageContent(p, s.content, s.facesOnPage, s.picturesOnPage)) {
+    s.failed = true;
+    return false;
+  }
+  ObjectStream& o = s.objects;
+  // The pictures this page shows first, each written once for the document.
+  for (const QByteArray& name : s.picturesOnPage) {
+    if (s.pictureObjects.count(name)) continue;
+    for (const auto& [img, n] : s.doc.pictures)
+      if (n == name) s.pictureObjects[name] = imageObjects(o, *img);
+  }
+  const int rank = s.added++;
+  // Shrinks back when a picture's page needed far more room than a list's page.
+  if (s.compressed.capacity() > kRoomKept) std::vector<char>().swap(s.compressed);
+  const size_t length = deflateInto(s.compressed, s.content.data(), s.content.size());
+  o.stream(o.contentsOf(rank), " /Filter /FlateDecode", s.compressed.data(), length);
+
+  std::string& page = s.pageObject;
+  page.assign("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ");
+  // Whole points, as paper sizes are known by (A4 is 595 x 842).
+  page += std::to_string(std::lround(p.width * 72.0 / p.units.perInch()));
+  page += ' ';
+  page += std::to_string(std::lround(p.height * 72.0 / p.units.perInch()));
+  page += "] /Resources << /Font <<";
+  for (int face : s.facesOnPage) {
+    auto [it, fresh] = s.fontObjects.emplace(face, 0);
+    if (fresh) it->second = o.reserve();
+    page += " /F" + std::to_string(face) + " " + std::to_string(it->second) + " 0 R";
+  }
+  page += " >> /XObject <<";
+  for (const QByteArray& name : s.picturesOnPage) {
+    page += " /";
+    page.append(name.constData(), static_cast<size_t>(name.size()));
+    page += ' ';
+    const QByteArray& ref = s.pictureObjects.at(name);
+    page.append(ref.constData(), static_cast<size_t>(ref.size()));
+  }
+  page += " >> >> /Contents " + std::to_string(o.contentsOf(rank)) + " 0 R >>";
+  o.begin(o.pageOf(rank));
+  o.write(page);
+  o.end();
+  return true;
 }
 
-std::optional<QByteArray> writePdf(const FontTable& fonts, const PageSource& source, const PdfInfo& info, int copies) {
-  Document doc(fonts);
-  struct Page {
-    QByteArray content;
-    std::vector<int> faces;
-    std::set<QByteArray> pictures;
-    double widthPt, heightPt;
-  };
-  std::vector<Page> pages;
-  pages.reserve(static_cast<size_t>(source.pageCount()));
-  Content content;
-  for (int i = 0; i < source.pageCount(); ++i) {
-    const PreparedPage& p = source.at(i);
-    Page page;
-    if (!doc.pageContent(p, content, page.faces, page.pictures)) return std::nullopt;
-    // Kept compressed: a list of thousands of pages holds its contents as they will be written.
-    page.content = deflated(content.data(), static_cast<qsizetype>(content.size()));
-    page.widthPt = p.width * 72.0 / p.units.perInch();
-    page.heightPt = p.height * 72.0 / p.units.perInch();
-    pages.push_back(std::move(page));
-  }
-
-  Objects o;
-  const int root = o.reserve();
-  const int tree = o.reserve();
+void PdfPageWriter::finish(const PdfInfo& info) {
+  State& s = *s_;
+  if (s.failed) throw std::logic_error("a PDF whose page could not be written has no end");
+  if (s.added != s.pages) throw std::logic_error("PDF ended before its pages");
+  ObjectStream& o = s.objects;
   // Faces: the process's cached subsets, one set of objects per face in this document.
-  std::map<int, int> fontObjects;  // by the face's index
-  for (auto& [path, used] : doc.faces) {
+  for (auto& [path, used] : s.doc.faces) {
+    const auto number = s.fontObjects.find(used.index);
+    if (number == s.fontObjects.end()) continue;  // looked up for a text that was never written
     std::shared_ptr<const FaceBlob> blob;
     {
       const std::lock_guard<std::mutex> lock(facesMutex);
@@ -792,54 +933,74 @@ std::optional<QByteArray> writePdf(const FontTable& fonts, const PageSource& sou
     }
     const TtfFace& f = *used.face;
     const auto scaled = [&f](int v) { return QByteArray::number(std::lround(v * 1000.0 / f.upem())); };
-    const int program =
-        o.add(Objects::stream(" /Filter /FlateDecode /Length1 " + QByteArray::number(blob->programLength), blob->program));
+    const int program = o.stream(" /Filter /FlateDecode /Length1 " + QByteArray::number(blob->programLength), blob->program);
     const QByteArray name = "/" + QByteArray::fromStdString(blob->tag);
     const int descriptor =
-        o.add("<< /Type /FontDescriptor /FontName " + name + " /Flags 32 /FontBBox [" + scaled(f.bbox()[0]) + " " +
-              scaled(f.bbox()[1]) + " " + scaled(f.bbox()[2]) + " " + scaled(f.bbox()[3]) + "] /ItalicAngle 0 /Ascent " +
-              scaled(f.ascent()) + " /Descent " + scaled(f.descent()) + " /CapHeight " + scaled(f.ascent()) +
-              " /StemV 80 /FontFile2 " + QByteArray::number(program) + " 0 R >>");
-    const int cid = o.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name +
-                          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-                          QByteArray::number(descriptor) + " 0 R /CIDToGIDMap /Identity /DW 0 /W " + blob->widths + " >>");
-    const int unicode = o.add(Objects::stream(" /Filter /FlateDecode", blob->toUnicode));
-    fontObjects[used.index] = o.add("<< /Type /Font /Subtype /Type0 /BaseFont " + name +
-                              " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(cid) + " 0 R] /ToUnicode " +
-                              QByteArray::number(unicode) + " 0 R >>");
+        o.object("<< /Type /FontDescriptor /FontName " + name + " /Flags 32 /FontBBox [" + scaled(f.bbox()[0]) + " " +
+                 scaled(f.bbox()[1]) + " " + scaled(f.bbox()[2]) + " " + scaled(f.bbox()[3]) + "] /ItalicAngle 0 /Ascent " +
+                 scaled(f.ascent()) + " /Descent " + scaled(f.descent()) + " /CapHeight " + scaled(f.ascent()) +
+                 " /StemV 80 /FontFile2 " + QByteArray::number(program) + " 0 R >>");
+    const int cid = o.object("<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name +
+                             " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+                             QByteArray::number(descriptor) + " 0 R /CIDToGIDMap /Identity /DW 0 /W " + blob->widths + " >>");
+    const int unicode = o.stream(" /Filter /FlateDecode", blob->toUnicode);
+    o.object(number->second, "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
+                                 " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(cid) +
+                                 " 0 R] /ToUnicode " + QByteArray::number(unicode) + " 0 R >>");
   }
-  std::map<QByteArray, QByteArray> pictureObjects;
-  for (const auto& [img, name] : doc.pictures) pictureObjects[name] = imageObjects(o, *img);
-
-  QByteArray kids;
-  int count = 0;
-  for (int copy = 0; copy < std::max(1, copies); ++copy) {
-    for (const Page& p : pages) {
-      QByteArray resources = "<< /Font <<";
-      for (int face : p.faces)
-        resources += " /F" + QByteArray::number(face) + " " + QByteArray::number(fontObjects.at(face)) + " 0 R";
-      resources += " >> /XObject <<";
-      for (const QByteArray& name : p.pictures) resources += " /" + name + " " + pictureObjects.at(name);
-      resources += " >> >>";
-      const int content = o.add(Objects::stream(" /Filter /FlateDecode", p.content));
-      // Whole points, as paper sizes are known by (A4 is 595 x 842).
-      const int page = o.add("<< /Type /Page /Parent " + QByteArray::number(tree) + " 0 R /MediaBox [0 0 " +
-                             QByteArray::number(std::lround(p.widthPt)) + " " + QByteArray::number(std::lround(p.heightPt)) +
-                             "] /Resources " + resources + " /Contents " + QByteArray::number(content) + " 0 R >>");
-      kids += QByteArray::number(page) + " 0 R ";
-      ++count;
+  // The pages tree names every page, written a few at a time.
+  o.begin(2);
+  o.write("<< /Type /Pages /Kids [");
+  std::string kids;
+  for (int rank = 0; rank < s.pages; ++rank) {
+    kids += std::to_string(o.pageOf(rank));
+    kids += " 0 R ";
+    if (kids.size() > 4096 || rank + 1 == s.pages) {
+      o.write(kids);
+      kids.clear();
     }
   }
-  o.set(tree, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(count) + " >>");
-  const int metadata = o.add(Objects::stream(" /Type /Metadata /Subtype /XML", xmpPacket(info)));
-  o.set(root, "<< /Type /Catalog /Pages " + QByteArray::number(tree) + " 0 R /Metadata " + QByteArray::number(metadata) +
-                  " 0 R >>");
+  o.write("] /Count " + std::to_string(s.pages) + " >>");
+  o.end();
+  const int metadata = o.stream(" /Type /Metadata /Subtype /XML", xmpPacket(info));
+  o.object(1, "<< /Type /Catalog /Pages 2 0 R /Metadata " + QByteArray::number(metadata) + " 0 R >>");
   const QByteArray created = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
   const int infoObject =
-      o.add("<< /Title " + pdfTextString(info.title) + " /Author " + pdfTextString(info.author) + " /Keywords " +
-            pdfTextString(info.keywords) + " /Creator " + pdfTextString(info.creator) + " /Producer " +
-            pdfTextString(info.creator) + " /CreationDate (D:" + created + "Z) >>");
-  return o.file(root, infoObject);
+      o.object("<< /Title " + pdfTextString(info.title) + " /Author " + pdfTextString(info.author) + " /Keywords " +
+               pdfTextString(info.keywords) + " /Creator " + pdfTextString(info.creator) + " /Producer " +
+               pdfTextString(info.creator) + " /CreationDate (D:" + created + "Z) >>");
+  o.finish(1, infoObject);
+}
+
+size_t PdfPageWriter::heldBytes() const {
+  const State& s = *s_;
+  size_t n = s.content.capacity() + s.compressed.capacity() + s.pageObject.capacity() +
+             s.facesOnPage.capacity() * sizeof(int) + s.picturesOnPage.size() * 64 + s.fontObjects.size() * 48 +
+             s.pictureObjects.size() * 96 + s.objects.heldBytes() + s.memory.size();
+  n += s.doc.heldBytes();
+  return n;
+}
+
+std::optional<QByteArray> PdfWriter::write(const PreparedReport& report, const PdfInfo& info, int copies) const {
+  return writePdf(fonts_, ReportPages(report), info, copies);
+}
+
+bool writePdf(const FontTable& fonts, const PageSource& source, const PdfInfo& info, PdfSink& out, int copies) {
+  copies = std::max(1, copies);
+  const int count = source.pageCount();
+  PdfPageWriter writer(fonts, out, count * copies, source.spool());
+  for (int copy = 0; copy < copies; ++copy)
+    for (int i = 0; i < count; ++i)
+      if (!writer.add(source.at(i))) return false;
+  writer.finish(info);
+  return true;
+}
+
+std::optional<QByteArray> writePdf(const FontTable& fonts, const PageSource& source, const PdfInfo& info, int copies) {
+  QByteArray bytes;
+  ByteArraySink sink(bytes);
+  if (!writePdf(fonts, source, info, sink, copies)) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace platform::report

@@ -75,7 +75,7 @@ TEST_F(PlanosPdvTest, TheLookUpsReadProductsThroughTheirIndexesAndNeverAsAList) 
   const std::regex comChave(
       "where ativo = 'S' and (cEAN = .* and binary cEAN = binary .*limit 1|DESCRICAO like .* limit 50|cEAN like .* "
       "limit 50|produto_id = .* limit 1)$|where produto_id = .* and ativo = 'S'$|"
-      "force index \\(idx_produto_ativo_descricao\\) where ativo >= 'S' and ativo <= 'S' and DESCRICAO like .* limit 50$");
+      "from produto where ativo >= 'S' and ativo <= 'S' and DESCRICAO like .* limit 50$");
   int consultas = 0;
   for (const std::string& sql : enviados) {
     if (!std::regex_search(sql, deProduto)) continue;

@@ -1,7 +1,9 @@
 // PDF output of prepared reports, read back with the poppler tools and a bar-code reader.
 
 #include "platform/report/pdf_export.h"
+#include "platform/report/pdf_pages.h"
 
+#include "platform/report/page_store.h"
 #include "platform/report/report_preparer.h"
 #include "tests/platform/report/report_test_support.h"
 #include "tests/support/qt_app_environment.h"
@@ -18,6 +20,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace platform::report {
 namespace {
@@ -179,6 +182,104 @@ TEST(PdfExport, TextsKeepTheirCharactersAndWidthsWhateverTheUnitAndTheFace) {
     const double esperado = (r.bandLeft() + c.largura) * escala;
     EXPECT_NEAR(direita, esperado, 2.5) << c.nome;
   }
+}
+
+// A list of hundreds of pages written from its page store, a page at a time. Every page is of one
+// makeup (a logo, fifty rows of one width), so whatever the writer keeps per page would show as
+// bytes held after the last page beyond those held after the tenth.
+class ListToFile final : public PdfSink {
+ public:
+  explicit ListToFile(const std::filesystem::path& file) : out_(file, std::ios::binary) {}
+  void write(const char* data, size_t size) override { out_.write(data, static_cast<std::streamsize>(size)); }
+  void close() { out_.close(); }
+
+ private:
+  std::ofstream out_;
+};
+
+BandReport longList(testing::Counter& rows, std::shared_ptr<const QImage> logo) {
+  BandReport r;
+  r.title = "Lista longa";
+  r.nextRecord = rows.source();
+  Band& cabecalho = r.addBand(BandKind::PageHeader, "cabecalho", 40);
+  cabecalho.add(Element::picture("logo", 0, 0, 60, 30, std::move(logo)));
+  cabecalho.add(Element::label("t", 80, 0, 400, 20, "Lista longa", {"Arial", 14, 0, true}));
+  Band& linha = r.addBand(BandKind::Detail, "linha", 20);
+  linha.add(Element::label("l", 0, 0, 300, 16, "", {"Arial", 9}));
+  linha.add(Element::frame("f", 0, 0, 700, 20, static_cast<unsigned>(Side::Bottom), 0.5));
+  linha.beforePrint = [&rows](BandEvent& e) {
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "Linha %06d", rows.current);
+    e.band.element("l").text = texto;
+  };
+  return r;
+}
+
+TEST(PdfPageWriter, HoldsNoMoreBytesAfterItsLastPageThanAfterItsTenthAndTheFileReadsBackWhole) {
+  testsupport::TempDir dir;
+  FontTable fonts;
+  auto logo = std::make_shared<QImage>(24, 12, QImage::Format_ARGB32);
+  logo->fill(QColor(200, 30, 30, 180));
+  testing::Counter rows{12000};
+  BandReport r = longList(rows, logo);
+  PageStore store("Lista longa");
+  ReportPreparer(fonts, kClock).prepare(r, store);
+  ASSERT_GT(store.pageCount(), 200);
+
+  const auto file = dir / "lista.pdf";
+  ListToFile out(file);
+  PdfPageWriter writer(fonts, out, store.pageCount(), store.spool());
+  size_t afterTenth = 0, most = 0;
+  int grewAt = -1;
+  for (int i = 0; i < store.pageCount(); ++i) {
+    ASSERT_TRUE(writer.add(store.at(i))) << "page " << i + 1;
+    if (i == 9) afterTenth = writer.heldBytes();
+    if (i > 9 && writer.heldBytes() > afterTenth && grewAt < 0) grewAt = i + 1;
+    most = std::max(most, writer.heldBytes());
+  }
+  writer.finish(kInfo);
+  out.close();
+  EXPECT_EQ(grewAt, -1) << "held " << afterTenth << " bytes after page 10, " << most << " at most";
+  EXPECT_GT(afterTenth, 0u);
+
+  const std::string info = run("pdfinfo '" + file.string() + "' 2>&1");
+  EXPECT_NE(info.find("Pages:           " + std::to_string(store.pageCount()) + "\n"), std::string::npos) << info;
+  EXPECT_EQ(info.find("Syntax Error"), std::string::npos) << info;
+  EXPECT_EQ(info.find("Syntax Warning"), std::string::npos) << info;
+  const std::string last = std::to_string(store.pageCount());
+  const std::string text = run("pdftotext -layout -f " + last + " -l " + last + " '" + file.string() + "' - 2>&1");
+  EXPECT_NE(text.find("Linha 012000"), std::string::npos) << text;
+  EXPECT_NE(text.find("Lista longa"), std::string::npos) << text;
+  // One picture for the document, however many pages show it.
+  const std::string images = run("pdfimages -list '" + file.string() + "' 2>&1");
+  EXPECT_NE(images.find(" image "), std::string::npos) << images;
+  EXPECT_NE(images.find(" smask "), std::string::npos) << images;
+}
+
+// The same store saved twice and with copies: each file is whole, the index set aside for one
+// file never read into the next.
+TEST(PdfPageWriter, AStoreSavedAgainAndWithCopiesGivesWholeFiles) {
+  testsupport::TempDir dir;
+  FontTable fonts;
+  testing::Counter rows{600};
+  BandReport r = longList(rows, std::make_shared<QImage>(8, 8, QImage::Format_RGB32));
+  PageStore store("Lista longa");
+  ReportPreparer(fonts, kClock).prepare(r, store);
+  const struct { const char* nome; int copias; } casos[] = {{"primeira", 1}, {"segunda", 1}, {"duas_vias", 2}};
+  for (const auto& c : casos) {
+    const auto file = dir / (std::string(c.nome) + ".pdf");
+    savePdf(fonts, store, kInfo, file, c.copias);
+    const std::string info = run("pdfinfo '" + file.string() + "' 2>&1");
+    EXPECT_NE(info.find("Pages:           " + std::to_string(c.copias * store.pageCount()) + "\n"), std::string::npos)
+        << c.nome << info;
+    EXPECT_EQ(info.find("Syntax"), std::string::npos) << c.nome << info;
+    const std::string last = std::to_string(c.copias * store.pageCount());
+    const std::string text = run("pdftotext -f " + last + " -l " + last + " '" + file.string() + "' - 2>&1");
+    EXPECT_NE(text.find("Linha 000600"), std::string::npos) << c.nome << text;
+  }
+  // A page read back between the saves and after them is the page the preparation made.
+  EXPECT_NE(testing::pageTexts(store.at(0)).find("Linha 000001"), std::string::npos);
+  EXPECT_NE(testing::pageTexts(store.at(store.pageCount() - 1)).find("Linha 000600"), std::string::npos);
 }
 
 }  // namespace
