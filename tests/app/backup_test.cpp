@@ -15,9 +15,11 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
+#include "app/backup_saida.h"
 #include "app/database_dump.h"
 #include "app/frm_principal.h"
 #include "platform/db/client_option_file.h"
@@ -245,7 +247,10 @@ TEST_F(BackupTest, BackupsAreReadableByTheirOwnerOnlyFromTheirFirstByte) {
     fs::remove(ferramenta / "modo-parcial.txt");
     c.executar();
     EXPECT_EQ(readFile(ferramenta / "modo-parcial.txt"), "600\n");
-    EXPECT_EQ(c.comprimido ? inflado(c.arquivo) : readFile(c.arquivo), "-- senhas dos usuarios\n-- Dump completed\n");
+    // The exit backup's daily file opens with its header (no archive rows: none to name).
+    EXPECT_EQ(c.comprimido ? inflado(c.arquivo) : readFile(c.arquivo),
+              (c.comprimido ? backup_saida::cabecalho(0, {}) : std::string()) +
+                  "-- senhas dos usuarios\n-- Dump completed\n");
     EXPECT_EQ(modo(c.arquivo), 0600u);
   }
 }
@@ -577,7 +582,9 @@ TEST_F(BackupTest, BothBackupsDumpInsideOneTransactionInsteadOfLockingTheTables)
             std::string::npos)
       << args;
   // The exit backup's dump goes to its output, into gzip.
-  const std::string saida = "\n--single-transaction\n--hex-blob\n" + db + "\n-v\n--skip-routines\n--skip-triggers\n";
+  const std::string saida = "\n--single-transaction\n--hex-blob\n--ignore-table-data=" + db +
+                            ".nfe_xml\n--ignore-table-data=" + db + ".backup_saida\n" + db +
+                            "\n-v\n--skip-routines\n--skip-triggers\n";
   EXPECT_NE(args.find(saida), std::string::npos) << args;
   EXPECT_EQ(args.find("--result-file=", args.find(saida)), std::string::npos) << args;
 }
@@ -620,9 +627,10 @@ TEST_F(BackupTest, TheExitBackupShowsItsProgressAndKeepsTheExitBackupsOfTheSeven
       "backup31132019.sql",      // not a date
       "backup31132019.sql.gz",
       "notas.sql",
-      ".backup01012020.sql.parcial",
-      ".backup01012020.sql.gz.parcial",
   };
+  // What a dump that never ended left: removed by the next exit.
+  const std::vector<std::string> parciais = {".backup01012020.sql.parcial", ".backup01012020.sql.gz.parcial",
+                                             ".arquivo-xml-01012020-1-5.sql.gz.parcial"};
   struct Caso {
     const char* nome;
     fs::path ferramenta;
@@ -665,6 +673,7 @@ TEST_F(BackupTest, TheExitBackupShowsItsProgressAndKeepsTheExitBackupsOfTheSeven
     pastaDeSaidaVazia();
     fs::create_directories(backup / "backup01012019.sql.gz");  // a folder of an exit backup's name stays
     for (const auto& n : outros) writeFile(backup / n, "outro");
+    for (const auto& n : parciais) writeFile(backup / n, "parcial");
     for (const auto& n : c.backups) writeFile(backup / n, "antigo " + n);
     uiSaida.textosProgresso.clear();
     p.programaDump = c.ferramenta.string();
@@ -674,7 +683,9 @@ TEST_F(BackupTest, TheExitBackupShowsItsProgressAndKeepsTheExitBackupsOfTheSeven
 
     EXPECT_EQ(motivo.empty(), !c.falha) << motivo;
     EXPECT_EQ(p.backupsSaidaRemovidos, c.removidos);
-    EXPECT_EQ(uiSaida.textosProgresso, std::set<std::string>{"Aguarde, efetuando o Backup..."});
+    ASSERT_FALSE(uiSaida.textosProgresso.empty());
+    for (const auto& t : uiSaida.textosProgresso)
+      EXPECT_TRUE(std::regex_match(t, std::regex("Aguarde, efetuando o Backup… [0-9]+ MB de cerca de [0-9]+ MB"))) << t;
     EXPECT_FALSE(uiSaida.progressoAberto);
     EXPECT_TRUE(uiSaida.messages().empty());  // the exit backup reports nothing else
     std::vector<std::string> esperado = c.restam;
@@ -690,7 +701,9 @@ TEST_F(BackupTest, TheExitBackupShowsItsProgressAndKeepsTheExitBackupsOfTheSeven
     for (const auto& n : c.restam) {
       if (n != "backup12012026.sql.gz") EXPECT_EQ(readFile(backup / n), "antigo " + n);
     }
-    if (!c.falha) EXPECT_EQ(inflado(backup / "backup12012026.sql.gz"), "-- senhas dos usuarios\n-- Dump completed\n");
+    if (!c.falha)
+      EXPECT_EQ(inflado(backup / "backup12012026.sql.gz"),
+                backup_saida::cabecalho(0, {}) + "-- senhas dos usuarios\n-- Dump completed\n");
   }
 }
 
@@ -708,6 +721,8 @@ TEST_F(BackupTest, TheServerScriptRestoresBothBackupsIntoANewDatabaseAndRefusesA
   origem.executarSql(
       "insert into financeiro (DE_ID, VALOR, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI) values (1, 3.5, '2026-02-10', "
       "'2026-02-10')");
+  // The station that makes the exit backups, named before: the exit backup names the first one.
+  backup_saida::nomearEstacao(origem, {"estacao-teste", "TESTE"});
   const auto antes = checksums(origem);
   // The copy holds no authorised note.
   const std::string kSemNotas =
@@ -722,6 +737,7 @@ TEST_F(BackupTest, TheServerScriptRestoresBothBackupsIntoANewDatabaseAndRefusesA
 
   FrmPrincipal p(origem, ui, clock);
   p.sPermiID = "1";
+  p.estacaoId = "estacao-teste";
   ui.answers.push_back(pasta.path().string());
   p.fazerbackup();
   ASSERT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
