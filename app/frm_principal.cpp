@@ -190,6 +190,19 @@ void FrmPrincipal::fazerbackup() {
   fs::path arquivo;
   try {
     BusyCursor busy(ui);
+    // The whole database is written: a disk without room for it is told before anything is.
+    QSqlQuery tamanho = dmDb.session().execBound(
+        "select coalesce(sum(data_length + index_length), 0) from information_schema.tables where table_schema = ?",
+        {QVariant(QString::fromStdString(dmDb.databaseName()))});
+    const std::uintmax_t banco = tamanho.next() ? tamanho.value(0).toULongLong() : 0;
+    std::error_code ec;
+    if (fs::is_directory(fs::path(*pasta), ec)) {
+      const std::uintmax_t livre = espacoLivre ? espacoLivre(*pasta) : backup_saida::espacoLivre(*pasta);
+      if (livre < banco)
+        throw std::runtime_error("Espaço livre insuficiente em " + *pasta + ": " +
+                                 std::to_string(backup_saida::megabytes(livre)) + " MB livres, o banco ocupa " +
+                                 std::to_string(backup_saida::megabytes(banco)) + " MB.");
+    }
     DatabaseDump dump(dmDb.session().settings(), programaDump);
     arquivo = arquivoBackupManual(fs::path(*pasta));
     dump.start({kDumpConsistente, kDumpBinarioEmHexa, "-c", "-e", "--databases", dmDb.databaseName()},
@@ -201,9 +214,11 @@ void FrmPrincipal::fazerbackup() {
   }
   ui.progressEnd();
   if (motivo.empty()) arquivoBackup = arquivo.string();
-  if (motivo.empty())
-    ui.message(kMsgBackupOk);
-  else
+  if (motivo.empty()) {
+    std::error_code ec;
+    const double mb = static_cast<double>(fs::file_size(arquivo, ec)) / (1 << 20);
+    ui.message(std::string(kMsgBackupOk) + "\n" + arquivo.string() + " (" + platform::formatFloat("0.0", mb) + " MB)");
+  } else
     ui.error(std::string(kMsgBackupFalhou) + "\r\n" + motivo);
 }
 

@@ -40,6 +40,13 @@ using testsupport::writeFile;
 
 namespace {
 
+// The manual backup's success text without the file and size it names.
+inline std::vector<std::string> semArquivo(std::vector<std::string> m) {
+  for (auto& t : m)
+    if (t.rfind("Backup Efetuado Com Sucesso!\n", 0) == 0) t.resize(t.find('\n'));
+  return m;
+}
+
 // Files in a folder, by name.
 std::vector<std::string> arquivos(const fs::path& pasta) {
   std::vector<std::string> out;
@@ -202,7 +209,7 @@ TEST_F(BackupTest, AManualBackupWritesTheDumpUnderItsNameInTheChosenFolder) {
 
   EXPECT_EQ(ui.shown[0].kind, "folder");
   EXPECT_EQ(ui.shown[0].text, "Selecione o local para gravar o Backup");
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+  EXPECT_EQ(semArquivo(ui.messages()), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
   EXPECT_EQ(arquivos(pasta.path()), std::vector<std::string>{"Backup120120261530.sql"});
   std::string sql = readFile(pasta / "Backup120120261530.sql");
   EXPECT_EQ(modo(pasta / "Backup120120261530.sql"), 0600u);
@@ -213,6 +220,33 @@ TEST_F(BackupTest, AManualBackupWritesTheDumpUnderItsNameInTheChosenFolder) {
   EXPECT_EQ(sql.find("TRIGGER `financeiro_bi`"), std::string::npos);
   EXPECT_NE(sql.find("-- Dump completed"), std::string::npos);
   EXPECT_EQ(ui.busy, 0);
+}
+
+// The manual backup's success names the file it wrote and its size; a folder without room for the
+// database is told before anything is written.
+TEST_F(BackupTest, AManualBackupSaysItsFileAndSizeAndRefusesAFolderWithoutRoom) {
+  ui.answers.push_back(pasta.path().string());
+  principal->fazerbackup();
+  const fs::path arquivo = pasta / "Backup120120261530.sql";
+  ASSERT_TRUE(fs::exists(arquivo));
+  char tamanho[32];
+  std::snprintf(tamanho, sizeof tamanho, "%.1f", static_cast<double>(fs::file_size(arquivo)) / (1 << 20));
+  std::string mb = tamanho;
+  mb[mb.find('.')] = ',';
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!\n" + arquivo.string() + " (" + mb + " MB)"});
+
+  ui.shown.clear();
+  fs::remove(arquivo);
+  const long long banco = std::stoll(db->getCampoTabela(
+      "select round(sum(data_length + index_length) / 1048576) from information_schema.tables where table_schema = '" +
+      db->databaseName() + "'"));
+  principal->espacoLivre = [](const fs::path&) { return std::uintmax_t(0); };
+  ui.answers.push_back(pasta.path().string());
+  principal->fazerbackup();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"O Backup não foi Concluido corretamente!\r\nEspaço livre insuficiente em " +
+                                                    pasta.path().string() + ": 0 MB livres, o banco ocupa " +
+                                                    std::to_string(banco) + " MB."});
+  EXPECT_TRUE(arquivos(pasta.path()).empty());
 }
 
 TEST_F(BackupTest, BackupsAreReadableByTheirOwnerOnlyFromTheirFirstByte) {
@@ -231,7 +265,7 @@ TEST_F(BackupTest, BackupsAreReadableByTheirOwnerOnlyFromTheirFirstByte) {
        [&] {
          ui.answers.push_back(pasta.path().string());
          principal->fazerbackup();
-         EXPECT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+         EXPECT_EQ(semArquivo(ui.messages()), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
        },
        pasta / "Backup120120261530.sql", false},
       {"exit backup",
@@ -301,7 +335,7 @@ TEST_F(BackupTest, BackupsInTheSameMinuteTakeTheNextFreeSuffixAndRestore) {
     ui.answers.push_back(pasta.path().string());
     principal->fazerbackup();
   }
-  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Backup Efetuado Com Sucesso!", "Backup Efetuado Com Sucesso!"}));
+  EXPECT_EQ(semArquivo(ui.messages()), (std::vector<std::string>{"Backup Efetuado Com Sucesso!", "Backup Efetuado Com Sucesso!"}));
   EXPECT_EQ(readFile(pasta / "Backup120120261530.sql"), "primeiro");
   EXPECT_EQ(arquivos(pasta.path()), (std::vector<std::string>{"Backup120120261530-2.sql", "Backup120120261530-3.sql",
                                                               "Backup120120261530.sql"}));
@@ -333,6 +367,9 @@ TEST_F(BackupTest, BackupsInTheSameMinuteTakeTheNextFreeSuffixAndRestore) {
 // nothing partial stays there and the earlier backup is left whole.
 TEST_F(BackupTest, ABackupIntoAFullMissingOrReadOnlyFolderSaysWhichAndLeavesNoPartialFile) {
   const std::string falhou = "O Backup não foi Concluido corretamente!\r\n";
+  // The disk said to have room: the dump itself meets the full disk (a short one is refused
+  // before, see AManualBackupSaysItsFileAndSizeAndRefusesAFolderWithoutRoom).
+  principal->espacoLivre = [](const fs::path&) { return std::uintmax_t(1) << 40; };
   struct Caso {
     const char* nome;
     fs::path pasta;
@@ -546,7 +583,7 @@ TEST_F(BackupTest, RestoringAManualBackupGivesBackTheSameDatabase) {
     p.sPermiID = "1";
     ui.answers.push_back(pasta.path().string());
     p.fazerbackup();
-    ASSERT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+    ASSERT_EQ(semArquivo(ui.messages()), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
   }
   TestDatabase::drop(nome);
 
@@ -740,7 +777,7 @@ TEST_F(BackupTest, TheServerScriptRestoresBothBackupsIntoANewDatabaseAndRefusesA
   p.estacaoId = "estacao-teste";
   ui.answers.push_back(pasta.path().string());
   p.fazerbackup();
-  ASSERT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+  ASSERT_EQ(semArquivo(ui.messages()), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
   pastaDeSaidaVazia();
   p.backupAutomatico();
   ASSERT_EQ(p.aguardarBackupAutomatico(), "");

@@ -451,7 +451,8 @@ TEST_F(BenchRecordsTest, TheBackupRunsForLevelOneOnlyAndNamesTheFileItWrote) {
   const std::string texto = semProgresso(feita.texto);
   const std::smatch m = [&] {
     std::smatch r;
-    std::regex_match(texto, r, std::regex("message: Backup Efetuado Com Sucesso!\narquivo: (.*/Backup[0-9]{12}\\.sql)\n"));
+    std::regex_match(texto, r, std::regex("message: Backup Efetuado Com Sucesso!\\\\n.*/Backup[0-9]{12}\\.sql \\([0-9]+,[0-9] MB\\)\n"
+                                              "arquivo: (.*/Backup[0-9]{12}\\.sql)\n"));
     return r;
   }();
   ASSERT_EQ(m.size(), 2u) << feita.texto;
@@ -562,7 +563,8 @@ TEST_F(BenchRecordsTest, TheBackupModesNameTheFileItsSizeAndTheExitBackupsPruned
   std::smatch m;
   const std::string textoManual = semProgresso(manual.texto);
   ASSERT_TRUE(std::regex_match(textoManual, m,
-                               std::regex("message: Backup Efetuado Com Sucesso!\nbackup: (.*/Backup[0-9]{12}\\.sql) "
+                               std::regex("message: Backup Efetuado Com Sucesso!\\\\n.*/Backup[0-9]{12}\\.sql \\([0-9]+,[0-9] MB\\)\n"
+                                          "backup: (.*/Backup[0-9]{12}\\.sql) "
                                           "([0-9]+) bytes [0-9]+ ms\nremovidos: 0\n")))
       << manual.texto;
   EXPECT_EQ(std::filesystem::path(m[1].str()).parent_path(), pasta.path());
@@ -578,7 +580,8 @@ TEST_F(BenchRecordsTest, TheBackupModesNameTheFileItsSizeAndTheExitBackupsPruned
   ASSERT_EQ(saida.status, 0) << saida.texto;
   const std::string textoSaida = semProgresso(saida.texto);
   ASSERT_TRUE(std::regex_match(textoSaida, m, std::regex("backup: (.*/backup[0-9]{8}\\.sql\\.gz) ([0-9]+) bytes [0-9]+ ms\n"
-                                                          "removidos: 2\n")))
+                                                          "(arquivo-xml: .*/arquivo-xml-[0-9-]+\\.sql\\.gz [0-9]+ bytes "
+                                                          "[0-9]+ documentos\n)?removidos: 2\n")))
       << saida.texto;
   const std::string arquivo = m[1].str();
   EXPECT_EQ(std::filesystem::path(arquivo).parent_path(), backup);
