@@ -315,9 +315,15 @@ void FrmPrincipal::backupAutomatico() {
     {
       std::error_code ecPasta;
       fs::create_directories(pasta, ecPasta);
-      if (ecPasta || !fs::is_directory(pasta, ec))
-        throw std::runtime_error("A pasta " + pasta.string() + " não pôde ser criada: " +
-                                 (ecPasta ? ecPasta.message() : std::string("já existe um arquivo com esse nome")) + ".");
+      if (!fs::is_directory(pasta, ec)) {
+        std::error_code ecTipo;
+        const bool arquivo = fs::exists(fs::symlink_status(pasta, ecTipo));
+        const std::string frase = ecPasta ? DatabaseDump::fraseDaPasta(pasta, ecPasta.value()) : std::string();
+        throw std::runtime_error(
+            arquivo ? "A pasta " + pasta.string() + " não pôde ser criada: já existe um arquivo com esse nome."
+            : !frase.empty() ? frase
+                             : "A pasta " + pasta.string() + " não pôde ser criada: " + ecPasta.message() + ".");
+      }
     }
     // M first: every archive row up to it has its note in the daily file dumped afterwards.
     xmlAte_ = dmDb.session().scalar("select coalesce(max(NFE_XML_ID), 0) from nfe_xml").toLongLong();

@@ -1709,6 +1709,19 @@ load_archive_files() {
   client --database="$db" -e "DELETE FROM nfe_xml WHERE NFE_XML_ID > $RESTORE_XML_UNTIL" 2>"$errors"
 }
 
+# A document near the archive's 16 MB cap makes an INSERT longer than itself (escaped, or twice
+# itself in hexadecimal): while a backup loads, the server takes statements up to its own maximum,
+# and its earlier limit is put back afterwards (restore_cleanup too, on a failure).
+raise_packet_limit() {
+  RESTORE_PACKET=$(client -N -B -e "SELECT @@GLOBAL.max_allowed_packet") || die "não foi possível consultar o servidor"
+  client -e "SET GLOBAL max_allowed_packet = 1073741824" || die "não foi possível consultar o servidor"
+}
+put_back_packet_limit() {
+  [[ -n ${RESTORE_PACKET:-} ]] || return 0
+  client -e "SET GLOBAL max_allowed_packet = $RESTORE_PACKET" >/dev/null 2>&1 || true
+  RESTORE_PACKET=""
+}
+
 # True when database $1 exists (names are stored in lower case: lower_case_table_names=1).
 database_exists() {
   local exists
@@ -1749,6 +1762,7 @@ load_backup() {
   local file=$1 db=$2 nothing=$3 errors
   errors=$(mktemp)
   RESTORE_LOAD_ERRORS=$errors
+  raise_packet_limit
   # The manual backup's CREATE DATABASE and USE of its own database come before its first table;
   # they are dropped, so everything lands in the new database. A collation switch the tool writes
   # around routines names the original database: it is pointed at the new one.
@@ -1760,7 +1774,7 @@ load_backup() {
       /^USE `[^`]*`;$/ { body = 1; next }
       /^(DROP TABLE|CREATE TABLE|LOCK TABLES|INSERT INTO) / { body = 1 }
       { print }' |
-    client --database="$db" 2>"$errors"; then
+    client --database="$db" --max-allowed-packet=1G 2>"$errors"; then
     # The client repeats the failing statement, which may be a megabyte of rows: its error only.
     grep -E '^ERROR ' "$errors" | cut -c 1-500 >&2 || true
     rm -f -- "$errors"
@@ -1771,6 +1785,7 @@ load_backup() {
     rm -f -- "$errors"
     die "a restauração dos arquivos de documentos de $file falhou; $nothing"
   fi
+  put_back_packet_limit
   # A whole dump of some other database is no backup of the shop's: it is refused before the
   # migrations would try to reshape it.
   DBNAME=$db
@@ -1947,6 +1962,7 @@ put_back_routines() {
 # its temporary files; the holding database of a replace is kept when it holds the only copy of
 # the tables it took (RESTORE_KEEP_HOLD).
 restore_cleanup() {
+  put_back_packet_limit
   local db
   for db in "${RESTORE_DROP[@]}"; do
     [[ -n $db ]] || continue

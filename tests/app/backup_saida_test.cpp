@@ -228,7 +228,8 @@ TEST_F(BackupSaidaTest, ATableOfExitsKeepsTheArchiveOnceAndTellsEveryFailureAtTh
     fs::create_directories(outraRaiz / "Aplicativo");
     writeFile(outraRaiz / "Aplicativo" / "Backup", "um arquivo");
     const std::string m = sair(d15);
-    EXPECT_FALSE(m.empty());
+    EXPECT_EQ(m, "A pasta " + (outraRaiz / "Aplicativo" / "Backup").string() +
+                     " não pôde ser criada: já existe um arquivo com esse nome.");
     EXPECT_EQ(linha("2026-01-15").rfind("falhou|", 0), 0u);
     EXPECT_EQ(aoEntrar(d16), std::vector<std::string>{"O backup de saída de 15/01 não foi gravado: " + m});
     EXPECT_EQ(readFile(outraRaiz / "Aplicativo" / "Backup"), "um arquivo");
@@ -297,10 +298,10 @@ TEST_F(BackupSaidaTest, TwoStationsExitingTogetherMakeOneDump) {
 // dbserver.sh restore of a daily file reads the archive files its header names from its folder:
 // every row and every blob back, byte for byte; a missing or changed archive file is refused with
 // its name before anything is written; a daily file of the earlier form (the archive inside)
-// still restores.
+// still restores. A document near the archive's 16 MB cap is dumped and restored whole.
 TEST_F(BackupSaidaTest, TheServerScriptRestoresTheDailyFileAndItsArchiveFilesByteForByte) {
   documentos(30);
-  documentos(1, 2 * 1024 * 1024);  // a large document
+  documentos(1, (16u << 20) - (600u << 10));  // a document near the archive's 16 MB cap
   ASSERT_EQ(sair(platform::Date(2026, 1, 12)), "");
   documentos(5);
   ASSERT_EQ(sair(platform::Date(2026, 1, 13)), "");
