@@ -127,6 +127,24 @@ Cadeia lerCadeia(const fs::path& pasta) {
   return cadeia;
 }
 
+std::string identidadeDaCadeia(const fs::path& pasta) {
+  std::ifstream in(pasta / "arquivo-xml.banco");
+  std::string linha;
+  std::getline(in, linha);
+  return linha;
+}
+
+void gravarIdentidadeDaCadeia(const fs::path& pasta, const std::string& identidade) {
+  const fs::path arquivo = pasta / "arquivo-xml.banco";
+  const fs::path temporario = pasta / ".arquivo-xml.banco.parcial";
+  {
+    std::ofstream out(temporario, std::ios::trunc);
+    out << identidade << "\n";
+    if (!out.flush()) throw std::runtime_error("Não foi possível gravar " + arquivo.string());
+  }
+  fs::rename(temporario, arquivo);
+}
+
 void acrescentarAoManifesto(const fs::path& pasta, const ArquivoXml& arquivo) {
   const fs::path manifesto = pasta / kManifesto;
   const std::string linha = arquivo.sha256 + "  " + arquivo.nome + "\n";

@@ -53,6 +53,10 @@ struct Cadeia {
   std::string porque;
 };
 Cadeia lerCadeia(const std::filesystem::path& pasta);
+// The identity of the database (identidade_banco) whose rows the folder's newest chain holds, kept
+// in arquivo-xml.banco beside the manifest; empty when there is none. Written when a new chain begins.
+std::string identidadeDaCadeia(const std::filesystem::path& pasta);
+void gravarIdentidadeDaCadeia(const std::filesystem::path& pasta, const std::string& identidade);
 // Appends the file's line to the folder's manifest and flushes it to the disk.
 void acrescentarAoManifesto(const std::filesystem::path& pasta, const ArquivoXml& arquivo);
 

@@ -328,6 +328,15 @@ void FrmPrincipal::backupAutomatico() {
     // M first: every archive row up to it has its note in the daily file dumped afterwards.
     xmlAte_ = dmDb.session().scalar("select coalesce(max(NFE_XML_ID), 0) from nfe_xml").toLongLong();
     backup_saida::Cadeia cadeia = backup_saida::lerCadeia(pasta);
+    // The files must be of this database: one restored from an older backup (a new identity)
+    // gives its new documents ids the files already hold for others.
+    const std::string identidade = dmDb.getCampoTabela("select IDENTIDADE from identidade_banco where ID = 1");
+    if (cadeia.valida && !cadeia.arquivos.empty() &&
+        (cadeia.ate > xmlAte_ || backup_saida::identidadeDaCadeia(pasta) != identidade)) {
+      cadeia = backup_saida::Cadeia();
+      cadeia.valida = false;
+      cadeia.porque = "os arquivos de documentos da pasta são de outro banco";
+    }
     if (!cadeia.valida) std::cerr << "vondrel: backup de saída: nova base dos documentos: " << cadeia.porque << "\n";
     cadeiaSaida_ = cadeia.arquivos;
     long long documentos = 0;
@@ -356,6 +365,7 @@ void FrmPrincipal::backupAutomatico() {
       const std::string semSufixo = novo.nome.substr(0, novo.nome.size() - 7);  // without ".sql.gz"
       for (int n = 2; fs::exists(fs::symlink_status(pasta / novo.nome, ec)); ++n)
         novo.nome = semSufixo + "-" + std::to_string(n) + ".sql.gz";
+      identidadeSaida_ = identidade;
       cadeiaSaida_.push_back(novo);
       arquivosXmlSaida.push_back({pasta / novo.nome, documentos});
       backupSaida_ = std::make_unique<DatabaseDump>(dmDb.session().settings(), programaDump);
@@ -436,6 +446,8 @@ std::string FrmPrincipal::aguardarBackupAutomatico() {
       backup_saida::ArquivoXml& novo = cadeiaSaida_.back();
       novo.sha256 = platform::sha256HexDoArquivo(arquivoXml.string());
       backup_saida::acrescentarAoManifesto(arquivoXml.parent_path(), novo);
+      // A new base, whole, begins a chain of this database.
+      if (novo.primeiro == 1) backup_saida::gravarIdentidadeDaCadeia(arquivoXml.parent_path(), identidadeSaida_);
       std::error_code ec;
       bytesAnteriores_ = fs::file_size(arquivoXml, ec);
       iniciarDiario();

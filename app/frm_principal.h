@@ -146,4 +146,5 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   std::vector<backup_saida::ArquivoXml> cadeiaSaida_;  // the archive files the daily file needs
   std::uintmax_t estimativaSaida_ = 0;  // bytes the backup is expected to write
   std::uintmax_t bytesAnteriores_ = 0;  // bytes of the files already written by this backup
+  std::string identidadeSaida_;  // the database's identity (identidade_banco), for a new base
 };

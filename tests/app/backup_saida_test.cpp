@@ -162,7 +162,10 @@ TEST_F(BackupSaidaTest, ATableOfExitsKeepsTheArchiveOnceAndTellsEveryFailureAtTh
   ASSERT_EQ(sair(d12), "");
   EXPECT_FALSE(principal->backupSaidaDispensado);
   const std::string base = "arquivo-xml-12012026-1-" + std::to_string(m12) + ".sql.gz";
-  EXPECT_EQ(arquivos(pasta), (std::vector<std::string>{base, "arquivo-xml.sha256", "backup12012026.sql.gz"}));
+  EXPECT_EQ(arquivos(pasta), (std::vector<std::string>{base, "arquivo-xml.banco", "arquivo-xml.sha256",
+                                                       "backup12012026.sql.gz"}));
+  EXPECT_EQ(readFile(pasta / "arquivo-xml.banco"),
+            db->getCampoTabela("select IDENTIDADE from identidade_banco") + "\n");
   ASSERT_EQ(principal->arquivosXmlSaida.size(), 1u);
   EXPECT_EQ(principal->arquivosXmlSaida[0].documentos, 20);
   const std::string shaBase = platform::sha256HexDoArquivo((pasta / base).string());
@@ -256,7 +259,7 @@ TEST_F(BackupSaidaTest, ATableOfExitsKeepsTheArchiveOnceAndTellsEveryFailureAtTh
   const long long m16 = maiorId();
   ASSERT_EQ(sair(d16), "");
   const std::string base16 = "arquivo-xml-16012026-1-" + std::to_string(m16) + ".sql.gz";
-  EXPECT_EQ(arquivos(pasta), (std::vector<std::string>{base, dia13, base16, "arquivo-xml.sha256",
+  EXPECT_EQ(arquivos(pasta), (std::vector<std::string>{base, dia13, base16, "arquivo-xml.banco", "arquivo-xml.sha256",
                                                        "backup12012026.sql.gz", "backup13012026.sql.gz",
                                                        "backup16012026.sql.gz"}));
   EXPECT_EQ(principal->arquivosXmlSaida.at(0).documentos, m16);
@@ -274,6 +277,14 @@ TEST_F(BackupSaidaTest, ATableOfExitsKeepsTheArchiveOnceAndTellsEveryFailureAtTh
   EXPECT_EQ(linha("2026-01-18"), "ok||" + std::to_string(maiorId()) + "|CAIXA-1");
   EXPECT_TRUE(fs::exists(pasta / ("arquivo-xml-18012026-" + std::to_string(m16 + 1) + "-" +
                                   std::to_string(maiorId()) + ".sql.gz")));
+
+  // The database restored from an older backup (a new identity), its new documents taking ids the
+  // folder's files hold for others: a new base.
+  db->executarSql("update identidade_banco set IDENTIDADE = uuid(), ORIGEM = 'restaurado'");
+  documentos(1);
+  ASSERT_EQ(sair(platform::Date(2026, 1, 19)), "");
+  ASSERT_EQ(principal->arquivosXmlSaida.size(), 1u);
+  EXPECT_EQ(principal->arquivosXmlSaida[0].arquivo.filename(), "arquivo-xml-19012026-1-" + std::to_string(maiorId()) + ".sql.gz");
 }
 
 // Two stations exiting at once with none named yet: one names itself and dumps, the other does not.
@@ -292,7 +303,7 @@ TEST_F(BackupSaidaTest, TwoStationsExitingTogetherMakeOneDump) {
   EXPECT_EQ(b.aguardarBackupAutomatico(), "");
   EXPECT_NE(a.backupSaidaDispensado, b.backupSaidaDispensado);
   EXPECT_EQ(db->getCampoTabela("select count(*) from backup_saida"), "1");
-  EXPECT_EQ(arquivos(pasta).size(), 3u);  // one archive file, the manifest, one daily file
+  EXPECT_EQ(arquivos(pasta).size(), 4u);  // one archive file, the manifest and its database, one daily file
 }
 
 // dbserver.sh restore of a daily file reads the archive files its header names from its folder:
