@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/db/db_session.h"
+#include "platform/gzip_sha.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +101,21 @@ void DatabaseDump::start(const std::vector<std::string>& argumentos, const fs::p
     throw;
   }
 
+  if (!compressor.empty() && !cabecalho_.empty()) {
+    const std::string membro = platform::gzipComprimir(cabecalho_, 1);
+    const int fd = ::open(temporario_.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    const bool gravou = fd >= 0 && ::write(fd, membro.data(), membro.size()) == static_cast<ssize_t>(membro.size());
+    const int erro = errno;
+    if (fd >= 0) ::close(fd);
+    if (!gravou) {
+      const std::string frase = fraseDaPasta(destino.parent_path(), erro);
+      limpar();
+      throw std::runtime_error(frase.empty() ? "Não foi possível gravar " + temporario_.string() + ": " +
+                                                   std::strerror(erro)
+                                             : frase);
+    }
+  }
+
   QStringList args;
   args << toQ(opcoes_->argument());  // must come first
   for (const auto& a : argumentos) args << toQ(a);
@@ -119,7 +135,7 @@ void DatabaseDump::start(const std::vector<std::string>& argumentos, const fs::p
     compressor_ = std::make_unique<QProcess>();
     compressor_->setProgram(toQ(compressor));
     compressor_->setArguments({"-1", "-c"});
-    compressor_->setStandardOutputFile(toQ(temporario_.string()), QIODevice::Truncate);
+    compressor_->setStandardOutputFile(toQ(temporario_.string()), QIODevice::Append);
     compressor_->setChildProcessModifier([] { ::umask(077); });
     processo_->setStandardOutputProcess(compressor_.get());
     compressor_->start();
@@ -144,6 +160,12 @@ void DatabaseDump::start(const std::vector<std::string>& argumentos, const fs::p
     limpar();
     throw std::runtime_error(motivo);
   }
+}
+
+std::uintmax_t DatabaseDump::bytesGravados() const {
+  std::error_code ec;
+  const auto n = temporario_.empty() ? 0 : fs::file_size(temporario_, ec);
+  return ec ? 0 : n;
 }
 
 bool DatabaseDump::running() const { return processo_ && processo_->state() != QProcess::NotRunning; }

@@ -12,6 +12,7 @@
 
 #include <QProcess>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -39,6 +40,11 @@ class DatabaseDump {
   void start(const std::vector<std::string>& argumentos, const std::filesystem::path& destino,
              bool substituir, const std::string& compressor = {});
   bool running() const;
+  // Comment lines the compressed file opens with, before the dump (start() writes them as a gzip
+  // member of their own: the file still inflates as one text). Set before start().
+  void cabecalho(std::string linhas) { cabecalho_ = std::move(linhas); }
+  // The bytes written so far to the file being made (0 before it exists).
+  std::uintmax_t bytesGravados() const;
   // Waits for the tools to end, calling `aguardando` about every 100 ms meanwhile, and judges the
   // run by their exit statuses: on success the file takes its final name and the result is
   // empty; otherwise the temporary file is removed and the result says why (a full disk first in
@@ -65,5 +71,6 @@ class DatabaseDump {
   std::unique_ptr<QProcess> compressor_;  // gzip, when the dump is compressed
   std::string programaCompressor_;
   std::filesystem::path destino_, temporario_;
+  std::string cabecalho_;
   bool substituir_ = false;
 };

@@ -2,8 +2,12 @@
 
 #include <QSqlQuery>
 
+#include <iostream>
+
+#include "app/backup_saida.h"
 #include "app/dm_db.h"
 #include "app/ui.h"
+#include "platform/clock.h"
 #include "platform/db/db_session.h"
 #include "platform/senha_hash.h"
 
@@ -66,6 +70,14 @@ void FrmLogin::BtnEntrarClick() {
     // change every row applies it. Whatever becomes of it, the login goes on.
     const DmDb::ResultadoScript script = dmDb.AtualizaBancoDados(sLogin, sPermi);
     if (!script.mensagem.empty()) ui.error(script.mensagem);
+    // Told here, once the user is in, at any station: the station that backs the shop up is
+    // maybe never looked at.
+    try {
+      const platform::Clock& hoje = clock ? *clock : platform::SystemClock::instance();
+      if (auto aviso = backup_saida::aviso(dmDb, hoje.today())) ui.message(*aviso, Ui::Icon::Warning);
+    } catch (const std::exception& e) {
+      std::cerr << "vondrel: o resultado do último backup de saída não foi lido: " << e.what() << "\n";
+    }
   } else {
     ui.error("O Login ou Senha digitados está inválido");
     selecionarSenha = true;

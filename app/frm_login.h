@@ -3,7 +3,9 @@
 // and then checks the login name and password against the active users; a valid login leaves the
 // user's fields (login, id, level: never the password) for the main window and then applies a
 // pending update script (DmDb::AtualizaBancoDados: level 1, or the server's administrator), telling
-// the operator when it could not. Closing it without a valid login ends the program.
+// the operator when it could not. A valid login then warns when the shop's last exit backup was not
+// written (app/backup_saida.h), at every login until one is. Closing it without a valid login ends
+// the program.
 
 #include <string>
 
@@ -12,6 +14,9 @@
 
 class DmDb;
 class Ui;
+namespace platform {
+class Clock;
+}
 
 class FrmLogin : public FormController {
  public:
@@ -33,6 +38,8 @@ class FrmLogin : public FormController {
   std::string LblHint;
   bool selecionarSenha = false;  // the view focuses the password box and selects its text
   bool terminarAplicacao = false;  // closed without a valid login: the program ends
+  // Today, for the exit backup's notice; the system's clock when not set.
+  const platform::Clock* clock = nullptr;
 
   static constexpr const char* kTitulo = "Acesso ao Sistema";
   static constexpr const char* kConectando = "Aguarde, Conectando com o Banco de Dados...";

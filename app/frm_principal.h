@@ -2,6 +2,7 @@
 // The main window: the logged-in user's fields, the buttons and menus that open every working
 // window, the backups (manual on request, automatic at exit) and the internet connection check.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "app/app_context.h"
+#include "app/backup_saida.h"
 #include "app/form_controller.h"
 #include "app/window_args.h"
+#include "platform/datetime.h"
 
 class DatabaseDump;
 class DmDb;
@@ -82,25 +85,40 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   // Where the folder choice starts: the program's folder "Aplicativo", made when missing, or the
   // nearest folder above it that exists when it cannot be made.
   static std::filesystem::path pastaInicialBackup();
-  // The exit backup, once a date: started as the window goes, not waited for by the window. The
-  // dump goes through gzip into nomeBackupAutomatico. When the folder already holds that date's
-  // exit backup (compressed, or the plain one of an earlier version) nothing is dumped: the
-  // exit ends at once (backupSaidaDispensado, arquivoBackupSaida naming that file).
+  // The exit backup, once a date and once per shop: made only at the station the parameters name
+  // (the first station making one names itself), and only when the folder holds no exit backup of
+  // the date and no station is making it (the date's backup_saida row). It writes, into the exit
+  // backups' folder, first the archive rows added since the folder's archive files (a new base of
+  // every row when they are missing or fail their SHA-256), then the daily file
+  // nomeBackupAutomatico without them (app/backup_saida.h). Started as the window goes; the
+  // window does not wait for it. When nothing is dumped the exit ends at once
+  // (backupSaidaDispensado: arquivoBackupSaida naming the date's file, or backupSaidaEstacao the
+  // station that makes the backups).
   void backupAutomatico();
-  // Waits for the exit backup to settle (main() calls it last), showing the manual backup's
-  // progress text until it ends. After a successful dump the folder keeps the exit backups of the
-  // newest dates only (podarBackupsSaida). A failure is only logged, and returned (empty on
-  // success or when no exit backup was started).
+  // Waits for the exit backup to settle (main() calls it last), showing the bytes written against
+  // the last backup's size. After a successful dump the folder keeps the daily files of the newest
+  // dates only (podarBackupsSaida; archive files are never removed). The outcome goes to the date's
+  // backup_saida row, which the next login tells when it failed, and a failure to standard error;
+  // returns the reason (empty on success or when nothing was dumped).
   std::string aguardarBackupAutomatico();
-  // The file the exit backup writes (or the day's file that made it unnecessary), and how many
-  // older exit backups its pruning deleted.
+  // The file the exit backup writes (or the day's file that made it unnecessary), the archive
+  // files it added, and how many older exit backups its pruning deleted.
   std::filesystem::path arquivoBackupSaida;
+  struct ArquivoXmlGravado {
+    std::filesystem::path arquivo;
+    long long documentos = 0;
+  };
+  std::vector<ArquivoXmlGravado> arquivosXmlSaida;
   bool backupSaidaDispensado = false;
+  std::string backupSaidaEstacao;  // when dispensed because another station makes the backups: its name
   int backupsSaidaRemovidos = 0;
-  // Deletes the exit backups of `pasta` (files named "backup" + ddmmyyyy + ".sql.gz", or ".sql" as
-  // earlier versions wrote them; nothing else) whose dates are older than the `manter` newest
-  // dates there; `recente`, the file just written, is always kept. Returns how many it deleted; a
-  // file that cannot be deleted is left, and logged.
+  // This station as the exit backup names it (platform/station_id.h and the computer's name);
+  // tests set another.
+  std::string estacaoId, estacaoNome;
+  // The free bytes of a folder; tests put a short disk here.
+  std::function<std::uintmax_t(const std::filesystem::path&)> espacoLivre;
+  // The exit backup's progress text: "Aguarde, efetuando o Backup… <n> MB de cerca de <m> MB".
+  static std::string textoProgressoSaida(long long mb, long long deCerca);
   static int podarBackupsSaida(const std::filesystem::path& pasta, int manter, const std::filesystem::path& recente);
   static constexpr int kDatasBackupSaida = 7;
 
@@ -115,6 +133,18 @@ class FrmPrincipal : public FormController, public UsuarioLogado {
   static const char* const kMsgAguardeBackup;  // the progress text while a dump runs
 
  private:
+  // Starts the daily file's dump, its header naming the archive files.
+  void iniciarDiario();
+  void registrarSaida(const std::string& motivo);
+
   std::unique_ptr<DatabaseDump> backupSaida_;
+  bool dumpArquivoXml_ = false;  // backupSaida_ writes an archive file, the daily file comes next
   std::string motivoBackupSaida_;  // why the exit backup could not start
+  bool dataReservada_ = false;     // this exit holds the date's backup_saida row
+  platform::Date dataSaida_;
+  long long xmlAte_ = 0;           // M: the highest archive id when the backup began
+  std::vector<backup_saida::ArquivoXml> cadeiaSaida_;  // the archive files the daily file needs
+  std::uintmax_t estimativaSaida_ = 0;  // bytes the backup is expected to write
+  std::uintmax_t bytesAnteriores_ = 0;  // bytes of the files already written by this backup
+  std::string identidadeSaida_;  // the database's identity (identidade_banco), for a new base
 };

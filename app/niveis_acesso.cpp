@@ -19,6 +19,7 @@ const std::vector<Regra>& regras() {
       {janela::FrmCadEmitente, "Emitente", 1},
       {janela::FrmConsulta, "Consulta ao banco de dados", 1},
       {acao::Backup, "Backup", 1},
+      {acao::EstacaoBackupSaida, "Backup de saída", 1},
       {acao::Excluir, "Excluir", 1},
       {acao::CancelarNFe, "Cancelar Nota", 1},
       {acao::CartaCorrecaoNFe, "Carta de Correção", 1},

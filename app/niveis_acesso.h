@@ -20,6 +20,8 @@ namespace niveis_acesso {
 // The acts that are not windows. Windows are named as the factory knows them (app/janelas.h).
 namespace acao {
 inline constexpr char Backup[] = "backup";                      // the main window's manual backup
+// The parameters window's "esta estação": the station that makes the shop's exit backup.
+inline constexpr char EstacaoBackupSaida[] = "estação do backup de saída";
 inline constexpr char Excluir[] = "excluir";                    // "Excluir" of every list
 inline constexpr char CancelarNFe[] = "cancelar NF-e";          // the NF-e browser's "Cancelar Nota"
 inline constexpr char CartaCorrecaoNFe[] = "carta de correção NF-e";  // its "Carta de Correção"

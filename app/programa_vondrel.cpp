@@ -83,7 +83,9 @@ int executarVondrel(QApplication& app) {
   frmPrincipal.backupAutomatico();
   principal.reset();
   // The window is gone; the program's process stays until the exit backup has settled, so the
-  // day's file is whole, and closes the database module last.
+  // day's files are whole, and closes the database module last. Its outcome, a failure's reason
+  // included, is kept in the date's backup_saida row, which the next login at any station tells,
+  // and a failure goes to standard error too.
   frmPrincipal.aguardarBackupAutomatico();
   programa.reset();
   dmDb.reset();

@@ -36,7 +36,10 @@ CREATE TABLE parametros (
   confirmapagamento VARCHAR(1),
   confirmacpfnota VARCHAR(1),
   impressora VARCHAR(30),
-  certificadodia INT
+  certificadodia INT,
+  -- the station that makes the exit backup: its identifier (estacao.id) and the computer's name
+  BACKUP_ESTACAO VARCHAR(64) NULL,
+  BACKUP_ESTACAO_NOME VARCHAR(100) NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- ACESSO counts logins with "ACESSO = ACESSO + 1"; the user editor inserts new users without it,
@@ -1019,6 +1022,23 @@ CREATE TABLE restauracao_registro (
   PRIMARY KEY (RESTAURACAO_ID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
+-- The exit backup's outcome, one row per date (app/backup_saida.h): the station, the files written,
+-- their bytes, the highest archive id held, 'iniciado', 'ok' or 'falhou' and why. The key is the
+-- date: two stations exiting at once never both dump.
+CREATE TABLE backup_saida (
+  DATA DATE NOT NULL,
+  ESTACAO VARCHAR(64) NOT NULL,
+  ESTACAO_NOME VARCHAR(100) NOT NULL DEFAULT '',
+  RESULTADO VARCHAR(10) NOT NULL,
+  MOTIVO VARCHAR(1000) NOT NULL DEFAULT '',
+  ARQUIVOS VARCHAR(2000) NOT NULL DEFAULT '',
+  BYTES BIGINT NOT NULL DEFAULT 0,
+  ARQUIVO_XML_ATE BIGINT NOT NULL DEFAULT 0,
+  INICIO DATETIME NOT NULL,
+  FIM DATETIME NULL,
+  PRIMARY KEY (DATA)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
 -- One row per migration of db/migrations applied to the database (file name and when); the
 -- database's version is the highest VERSAO. A database made from this file holds this schema whole,
 -- so it records every migration there is: a change to the schema is a new migration file, the same
@@ -1058,7 +1078,9 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (14, '014_indices_periodo_vendas.sql'),
   (15, '015_script_atualizacao.sql'),
   (16, '016_cidades_exterior.sql'),
-  (17, '017_identidade_banco.sql');
+  (17, '017_identidade_banco.sql'),
+  (18, '018_reservada.sql'),
+  (19, '019_backup_saida.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace platform {
@@ -64,11 +65,9 @@ std::string gzipDescomprimir(std::string_view gzip, size_t limite) {
   return saida;
 }
 
-std::string sha256Hex(std::string_view dados) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  if (EVP_Digest(dados.data(), dados.size(), md, &n, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("não foi possível calcular o SHA-256");
+namespace {
+
+std::string hex(const unsigned char* md, unsigned int n) {
   static const char* const kHex = "0123456789abcdef";
   std::string s;
   s.reserve(2 * n);
@@ -77,6 +76,34 @@ std::string sha256Hex(std::string_view dados) {
     s += kHex[md[i] & 0xf];
   }
   return s;
+}
+
+}  // namespace
+
+std::string sha256Hex(std::string_view dados) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  if (EVP_Digest(dados.data(), dados.size(), md, &n, EVP_sha256(), nullptr) != 1)
+    throw std::runtime_error("não foi possível calcular o SHA-256");
+  return hex(md, n);
+}
+
+std::string sha256HexDoArquivo(const std::string& caminho) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(caminho.c_str(), "rb"), &std::fclose);
+  if (!f) throw std::runtime_error("não foi possível ler " + caminho);
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+    throw std::runtime_error("não foi possível calcular o SHA-256");
+  std::string bloco(1 << 20, '\0');
+  size_t lidos;
+  while ((lidos = std::fread(bloco.data(), 1, bloco.size(), f.get())) > 0) {
+    if (EVP_DigestUpdate(ctx.get(), bloco.data(), lidos) != 1) throw std::runtime_error("não foi possível calcular o SHA-256");
+  }
+  if (std::ferror(f.get())) throw std::runtime_error("não foi possível ler " + caminho);
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  if (EVP_DigestFinal_ex(ctx.get(), md, &n) != 1) throw std::runtime_error("não foi possível calcular o SHA-256");
+  return hex(md, n);
 }
 
 }  // namespace platform

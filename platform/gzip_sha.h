@@ -25,5 +25,7 @@ std::string gzipDescomprimir(std::string_view gzip, size_t limite);
 
 // The SHA-256 of `dados`, 64 lowercase hex digits.
 std::string sha256Hex(std::string_view dados);
+// The SHA-256 of the file at `caminho`, read in blocks; throws std::runtime_error when it cannot be read.
+std::string sha256HexDoArquivo(const std::string& caminho);
 
 }  // namespace platform

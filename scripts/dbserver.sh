@@ -1639,9 +1639,9 @@ check_backup_file() {
     # not end, whatever its first lines say.
     last=$(gzip -dc -- "$file" 2>/dev/null | tail -n 3) || die "O arquivo $file está incompleto: o backup não terminou."
     # head stops reading early: the pipe's status says nothing here.
-    first=$(gzip -dc -- "$file" 2>/dev/null | head -n 5 || true)
+    first=$(gzip -dc -- "$file" 2>/dev/null | head -n 300 | grep -v -E "$ARCHIVE_HEADER_LINES" 2>/dev/null | head -n 5 || true)
   else
-    first=$(head -n 5 -- "$file")
+    first=$(head -n 300 -- "$file" | grep -v -E "$ARCHIVE_HEADER_LINES" 2>/dev/null | head -n 5 || true)
     last=$(tail -n 3 -- "$file")
   fi
   grep -qE '^-- (MariaDB|MySQL) dump ' <<<"$first" || die "O arquivo $file não é um backup do banco."
@@ -1649,6 +1649,77 @@ check_backup_file() {
   local databases
   databases=$(dump_text "$file" | grep -c '^CREATE DATABASE ' || true)
   ((databases <= 1)) || die "O arquivo $file traz mais de um banco; restaure-o à mão."
+  check_archive_files "$file"
+}
+
+# The exit backup's daily file opens with comment lines naming the archive files that hold the
+# documents' archive (nfe_xml) up to its highest id M, with their SHA-256 (app/backup_saida.h):
+#   -- arquivo-xml-ate: M
+#   -- arquivo-xml: <sha256>  arquivo-xml-DDMMYYYY-<first>-<last>.sql.gz
+# Other lines of that header start with "-- Backup de saída:".
+readonly ARCHIVE_HEADER_LINES='^-- (Backup de saída:|arquivo-xml)'
+readonly ARCHIVE_NAME='^arquivo-xml-[0-9]{8}-[0-9]{1,18}-[0-9]{1,18}(-[0-9]+)?\.sql\.gz$'
+
+# Reads the header of daily file $1 into RESTORE_XML_UNTIL (empty for a backup that carries the
+# archive's rows itself: a manual backup, an exit backup of an earlier version) and the archive
+# files' names and SHA-256 (RESTORE_XML_FILES, RESTORE_XML_SHAS), and checks each of them in the
+# file's folder before anything is written: a missing one, or one whose SHA-256 differs, is refused
+# with its name.
+check_archive_files() {
+  local file=$1 header line folder
+  RESTORE_XML_UNTIL=""
+  RESTORE_XML_FILES=()
+  RESTORE_XML_SHAS=()
+  header=$(dump_text "$file" 2>/dev/null | head -n 300 | grep -E "$ARCHIVE_HEADER_LINES" || true)
+  while IFS= read -r line; do
+    if [[ $line =~ ^--\ arquivo-xml-ate:\ ([0-9]{1,18})$ ]]; then
+      RESTORE_XML_UNTIL=${BASH_REMATCH[1]}
+    elif [[ $line =~ ^--\ arquivo-xml:\ ([0-9a-f]{64})\ \ (.+)$ ]]; then
+      local sha=${BASH_REMATCH[1]} name=${BASH_REMATCH[2]}
+      [[ $name =~ $ARCHIVE_NAME ]] || die "O arquivo $file nomeia um arquivo de documentos inválido: $name; nada foi restaurado."
+      RESTORE_XML_SHAS+=("$sha")
+      RESTORE_XML_FILES+=("$name")
+    fi
+  done <<<"$header"
+  [[ -n $RESTORE_XML_UNTIL ]] || return 0
+  folder=$(dirname -- "$(realpath -- "$file")")
+  local i name sum
+  for i in "${!RESTORE_XML_FILES[@]}"; do
+    name=${RESTORE_XML_FILES[$i]}
+    [[ -f $folder/$name && -r $folder/$name ]] ||
+      die "O arquivo de documentos $name que este backup usa não está em $folder; nada foi restaurado."
+    sum=$(sha256sum -- "$folder/$name" | cut -d ' ' -f 1) || die "não foi possível ler o arquivo $folder/$name"
+    [[ $sum == "${RESTORE_XML_SHAS[$i]}" ]] ||
+      die "O arquivo de documentos $name foi alterado depois do backup (SHA-256 diferente); nada foi restaurado."
+    RESTORE_XML_FILES[$i]=$folder/$name
+  done
+}
+
+# Loads the archive files check_archive_files found into database $1, in id order, as the bytes
+# they hold: the client reads and writes them in the binary character set, as the dump wrote
+# them. Rows above the daily file's M (none, as the program writes them) are not kept. $2 is the
+# file for the client's errors.
+load_archive_files() {
+  local db=$1 errors=$2 name
+  [[ -n $RESTORE_XML_UNTIL ]] || return 0
+  for name in "${RESTORE_XML_FILES[@]}"; do
+    gzip -dc -- "$name" | client --database="$db" --default-character-set=binary --max-allowed-packet=1G 2>"$errors" ||
+      return 1
+  done
+  client --database="$db" -e "DELETE FROM nfe_xml WHERE NFE_XML_ID > $RESTORE_XML_UNTIL" 2>"$errors"
+}
+
+# A document near the archive's 16 MB cap makes an INSERT longer than itself (escaped, or twice
+# itself in hexadecimal): while a backup loads, the server takes statements up to its own maximum,
+# and its earlier limit is put back afterwards (restore_cleanup too, on a failure).
+raise_packet_limit() {
+  RESTORE_PACKET=$(client -N -B -e "SELECT @@GLOBAL.max_allowed_packet") || die "não foi possível consultar o servidor"
+  client -e "SET GLOBAL max_allowed_packet = 1073741824" || die "não foi possível consultar o servidor"
+}
+put_back_packet_limit() {
+  [[ -n ${RESTORE_PACKET:-} ]] || return 0
+  client -e "SET GLOBAL max_allowed_packet = $RESTORE_PACKET" >/dev/null 2>&1 || true
+  RESTORE_PACKET=""
 }
 
 # True when database $1 exists (names are stored in lower case: lower_case_table_names=1).
@@ -1691,6 +1762,7 @@ load_backup() {
   local file=$1 db=$2 nothing=$3 errors
   errors=$(mktemp)
   RESTORE_LOAD_ERRORS=$errors
+  raise_packet_limit
   # The manual backup's CREATE DATABASE and USE of its own database come before its first table;
   # they are dropped, so everything lands in the new database. A collation switch the tool writes
   # around routines names the original database: it is pointed at the new one.
@@ -1702,12 +1774,18 @@ load_backup() {
       /^USE `[^`]*`;$/ { body = 1; next }
       /^(DROP TABLE|CREATE TABLE|LOCK TABLES|INSERT INTO) / { body = 1 }
       { print }' |
-    client --database="$db" 2>"$errors"; then
+    client --database="$db" --max-allowed-packet=1G 2>"$errors"; then
     # The client repeats the failing statement, which may be a megabyte of rows: its error only.
     grep -E '^ERROR ' "$errors" | cut -c 1-500 >&2 || true
     rm -f -- "$errors"
     die "a restauração de $file falhou; $nothing"
   fi
+  if ! load_archive_files "$db" "$errors"; then
+    grep -E '^ERROR ' "$errors" | cut -c 1-500 >&2 || true
+    rm -f -- "$errors"
+    die "a restauração dos arquivos de documentos de $file falhou; $nothing"
+  fi
+  put_back_packet_limit
   # A whole dump of some other database is no backup of the shop's: it is refused before the
   # migrations would try to reshape it.
   DBNAME=$db
@@ -1884,6 +1962,7 @@ put_back_routines() {
 # its temporary files; the holding database of a replace is kept when it holds the only copy of
 # the tables it took (RESTORE_KEEP_HOLD).
 restore_cleanup() {
+  put_back_packet_limit
   local db
   for db in "${RESTORE_DROP[@]}"; do
     [[ -n $db ]] || continue

@@ -1,8 +1,20 @@
 #include "app/admin/frm_config_parametros.h"
 
 #include "app/admin/edicao.h"
+#include "app/backup_saida.h"
 #include "app/dm_db.h"
+#include "app/niveis_acesso.h"
 #include "app/ui.h"
+#include "platform/station_id.h"
+
+namespace {
+
+std::string textoEstacao(DmDb& db) {
+  const backup_saida::Estacao e = backup_saida::estacaoDoBackup(db);
+  return "Backup de saída: estação " + (e.id.empty() ? std::string("(nenhuma: a primeira que sair)") : e.nome);
+}
+
+}  // namespace
 
 FrmConfigParametros::FrmConfigParametros(AppContext& ctx, Ui& ui)
     : ctx(ctx), ui(ui), qryConfigParams(ctx.dmDb, "parametros", "", "select * from parametros") {}
@@ -48,6 +60,18 @@ void FrmConfigParametros::FormActivate() {
     this->*l.controle = qryConfigParams.text(l.coluna);
     lidos_.push_back(this->*l.controle);
   }
+  lblBackupSaida = textoEstacao(ctx.dmDb);
+  btnBackupSaidaEnabled = !niveis_acesso::recusa(niveis_acesso::acao::EstacaoBackupSaida, ctx.usuario.sPermiID);
+  changed();
+}
+
+void FrmConfigParametros::backupSaidaNestaEstacao() {
+  if (!niveis_acesso::permitir(ui, ctx.usuario, niveis_acesso::acao::EstacaoBackupSaida)) return;
+  backup_saida::nomearEstacao(ctx.dmDb,
+                              {estacaoId.empty() ? platform::station::id() : estacaoId,
+                               estacaoNome.empty() ? backup_saida::nomeDoComputador() : estacaoNome},
+                              true);
+  lblBackupSaida = textoEstacao(ctx.dmDb);
   changed();
 }
 

@@ -38,6 +38,13 @@ class FrmConfigParametros : public FormController {
   std::string confirmacpfnota;      // "Confirma CPF na Nota"
   std::string tipoimpressora;       // "Texto 80mm" 0, "Texto 58mm" 1
   std::string foco;
+  // "Backup de saída: estação <nome>": the station that makes the shop's exit backup
+  // (app/backup_saida.h), and the button "esta estação" that names this one (level 1 only).
+  std::string lblBackupSaida;
+  bool btnBackupSaidaEnabled = false;
+  void backupSaidaNestaEstacao();
+  // This station as the exit backup names it; tests set another.
+  std::string estacaoId, estacaoNome;
 
   // A list control: its items' texts and stored values.
   struct Item {

@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QIntValidator>
 
@@ -39,6 +40,18 @@ FrmConfigParametrosView::FrmConfigParametrosView(FrmConfigParametros& c, QtUi& u
   caixa("confirmapagamento", "Confirma Pagamento", &c.confirmapagamento, "S", "N");
   caixa("confirmacpfnota", "Confirma CPF na Nota", &c.confirmacpfnota, "S", "N");
   lista("tipoimpressora", "Impressora", &c.tipoimpressora, FrmConfigParametros::listaTipoImpressora());
+  {
+    auto* linha = new QHBoxLayout();
+    backupSaida_ = new QLabel(this);
+    backupSaida_->setObjectName("lblBackupSaida");
+    auto* nesta = botao("esta estação", this);
+    nesta->setObjectName("btnBackupSaida");
+    btnBackupSaida_ = nesta;
+    linha->addWidget(backupSaida_, 1);
+    linha->addWidget(nesta);
+    form->addRow(linha);
+    connect(nesta, &QPushButton::clicked, this, [this] { rodar([this] { c_.backupSaidaNestaEstacao(); }); });
+  }
   auto* botoes = new QHBoxLayout();
   botoes->addStretch(1);
   auto* salvar = botao("Salvar", this);
@@ -60,5 +73,7 @@ void FrmConfigParametrosView::atualizar() {
   mostrarTexto(emitente_, c_.idemitente);
   for (const Caixa& b : caixas_) b.caixa->setChecked(*b.campo == b.marcado);
   for (const Lista& l : listas_) l.lista->setCurrentIndex(l.lista->findData(QString::fromStdString(*l.campo)));
+  backupSaida_->setText(QString::fromStdString(c_.lblBackupSaida));
+  btnBackupSaida_->setEnabled(c_.btnBackupSaidaEnabled);
   admin_views::focar(this, c_.foco);
 }

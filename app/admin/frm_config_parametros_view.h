@@ -1,4 +1,6 @@
 #pragma once
+
+#include <QLabel>
 // The parameters dialog's window: a plain window with a caption, "Salvar" and "Cancelar"; Escape
 // and the close box are "Cancelar".
 
@@ -30,6 +32,8 @@ class FrmConfigParametrosView : public FormView {
   };
   FrmConfigParametros& c_;
   QLineEdit *impressora_, *emitente_;
+  QLabel* backupSaida_ = nullptr;
+  QWidget* btnBackupSaida_ = nullptr;
   std::vector<Caixa> caixas_;
   std::vector<Lista> listas_;
 };

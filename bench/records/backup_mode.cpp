@@ -6,19 +6,26 @@
 // refused or failed.
 //
 //   bench_records backup --out DIR
-//   bench_records backup --exit
+//   bench_records backup --exit [--data dd/mm/aaaa]
 // The manual backup into DIR (run at level 1, the folder question answered DIR), or the exit
-// backup into <root>/Aplicativo/Backup (backupDDMMYYYY.sql.gz) waited for as the program waits for
-// it at its end, with the pruning of older exit backups. Prints the texts shown as above, then
-// "backup: <file> <bytes> bytes <ms> ms" and "removidos: <n>"; exits 1 when the backup failed. An
-// exit whose folder already holds the day's exit backup dumps nothing: "backup: dispensado, já
-// existe <file>" and "removidos: 0", exit 0.
+// backup into <root>/Aplicativo/Backup as the program makes it at its end, as if today were the
+// date given (the daily file backupDDMMYYYY.sql.gz and the archive files it adds, waited for as the
+// program waits for it, with the pruning of older daily files). Prints the texts shown as above
+// (the manual backup's success names its file and size), then "backup: <file> <bytes> bytes <ms>
+// ms", for each archive file written "arquivo-xml: <file> <bytes> bytes <rows> documentos", and
+// "removidos: <n>"; the exit backup's progress goes to the error output as "progresso: <n> MB".
+// An exit that dumps nothing: "backup: dispensado, já existe <file>" and "removidos: 0" when the
+// folder holds the date's daily file, "backup: dispensado, feito pela estação <nome>" at a station
+// other than the one that makes the shop's exit backups; exit 0. A failed exit backup prints
+// "backup: falhou: <the reason the program keeps for the next login>", exit 1. A date that is not
+// one is a wrong command line, exit 2.
 #include <QSqlQuery>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +34,7 @@
 #include "bench/records/modes.h"
 #include "frontend/programa_montado.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -44,6 +52,10 @@ class UiBackup : public UiSemOperador {
     std::printf("message: %s\n", uma.c_str());
   }
   std::optional<std::string> pickFolder(const std::string&, const std::string&) override { return pasta_; }
+  // The exit backup's progress: the megabytes written so far.
+  void progress(const std::string& text, int done, int) override {
+    if (text.rfind("Aguarde, efetuando o Backup… ", 0) == 0) std::fprintf(stderr, "progresso: %d MB\n", done);
+  }
 
  private:
   std::string pasta_;
@@ -53,12 +65,15 @@ class UiBackup : public UiSemOperador {
 
 namespace {
 
-// The manual backup into `pasta` or the exit backup, timed from the start to the file in place.
-int backupMedido(const std::string* pasta) {
+// The manual backup into `pasta` or the exit backup (as if today were `data`), timed from the start
+// to the files in place.
+int backupMedido(const std::string* pasta, const std::optional<platform::Date>& data) {
   DmDb db;
   conectarComoOPrograma(db);
   UiBackup ui(pasta ? *pasta : std::string());
-  FrmPrincipal principal(db, ui, platform::SystemClock::instance());
+  const platform::Clock& sistema = platform::SystemClock::instance();
+  platform::FixedClock naData{data ? platform::DateTime(*data, sistema.now().time) : sistema.now()};
+  FrmPrincipal principal(db, ui, data ? static_cast<const platform::Clock&>(naData) : sistema);
   principal.sPermiID = "1";  // the backup is for level 1
   const auto inicio = std::chrono::steady_clock::now();
   std::filesystem::path arquivo;
@@ -68,22 +83,38 @@ int backupMedido(const std::string* pasta) {
   } else {
     principal.backupAutomatico();
     const std::string motivo = principal.aguardarBackupAutomatico();
+    if (principal.backupSaidaDispensado && !principal.backupSaidaEstacao.empty()) {
+      std::printf("backup: dispensado, feito pela estação %s\n", principal.backupSaidaEstacao.c_str());
+      return 0;
+    }
     if (principal.backupSaidaDispensado) {
       std::printf("backup: dispensado, já existe %s\n", principal.arquivoBackupSaida.c_str());
       std::printf("removidos: 0\n");
       return 0;
     }
-    if (motivo.empty()) {
-      arquivo = principal.arquivoBackupSaida;
-    } else {
-      ui.message(std::string(FrmPrincipal::kMsgBackupFalhou) + "\r\n" + motivo, Ui::Icon::Error, "");
+    if (!motivo.empty()) {
+      // What the program keeps for the next login, not a text of the bench's own.
+      std::string guardado;
+      try {
+        guardado = db.getCampoTabela("select MOTIVO from backup_saida where RESULTADO = 'falhou' and DATA = '" +
+                                     platform::formatDateTime("yyyy-mm-dd", principal.clock.now()) + "'");
+      } catch (const std::exception&) {
+      }
+      std::printf("backup: falhou: %s\n", (guardado.empty() ? motivo : guardado).c_str());
+      return 1;
     }
+    arquivo = principal.arquivoBackupSaida;
   }
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
   if (arquivo.empty()) return 1;
   std::printf("backup: %s %llu bytes %lld ms\n", arquivo.c_str(),
               static_cast<unsigned long long>(std::filesystem::file_size(arquivo)), static_cast<long long>(ms));
+  for (const auto& x : principal.arquivosXmlSaida) {
+    std::error_code ec;
+    std::printf("arquivo-xml: %s %llu bytes %lld documentos\n", x.arquivo.c_str(),
+                static_cast<unsigned long long>(std::filesystem::file_size(x.arquivo, ec)), x.documentos);
+  }
   std::printf("removidos: %d\n", principal.backupsSaidaRemovidos);
   return 0;
 }
@@ -91,8 +122,16 @@ int backupMedido(const std::string* pasta) {
 }  // namespace
 
 int modoBackup(const std::vector<std::string>& args) {
-  if (args.size() == 2 && args[0] == "--out") return backupMedido(&args[1]);
-  if (args.size() == 1 && args[0] == "--exit") return backupMedido(nullptr);
+  if (args.size() == 2 && args[0] == "--out") return backupMedido(&args[1], std::nullopt);
+  if (args.size() == 1 && args[0] == "--exit") return backupMedido(nullptr, std::nullopt);
+  if (args.size() == 3 && args[0] == "--exit" && args[1] == "--data") {
+    const auto data = platform::parseDateBr(args[2]);
+    if (!data || !data->isValid() || args[2].size() != 10) {
+      std::fprintf(stderr, "bench_records: --data %s não é uma data (dd/mm/aaaa)\n", args[2].c_str());
+      return 2;
+    }
+    return backupMedido(nullptr, data);
+  }
   std::string login, pasta;
   for (size_t i = 0; i + 1 < args.size(); i += 2) {
     if (args[i] == "--user") login = args[i + 1];
@@ -100,7 +139,7 @@ int modoBackup(const std::vector<std::string>& args) {
     else login.clear(), i = args.size();
   }
   if (login.empty() || pasta.empty() || args.size() != 4) {
-    std::fprintf(stderr, "uso: bench_records backup --user LOGIN --dir DIR | --out DIR | --exit\n");
+    std::fprintf(stderr, "uso: bench_records backup --user LOGIN --dir DIR | --out DIR | --exit [--data dd/mm/aaaa]\n");
     return 2;
   }
   DmDb db;

@@ -15,9 +15,11 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
+#include "app/backup_saida.h"
 #include "app/database_dump.h"
 #include "app/frm_principal.h"
 #include "platform/db/client_option_file.h"
@@ -37,6 +39,13 @@ using testsupport::TestDatabase;
 using testsupport::writeFile;
 
 namespace {
+
+// The manual backup's success text without the file and size it names.
+inline std::vector<std::string> semArquivo(std::vector<std::string> m) {
+  for (auto& t : m)
+    if (t.rfind("Backup Efetuado Com Sucesso!\n", 0) == 0) t.resize(t.find('\n'));
+  return m;
+}
 
 // Files in a folder, by name.
 std::vector<std::string> arquivos(const fs::path& pasta) {
@@ -200,7 +209,7 @@ TEST_F(BackupTest, AManualBackupWritesTheDumpUnderItsNameInTheChosenFolder) {
 
   EXPECT_EQ(ui.shown[0].kind, "folder");
   EXPECT_EQ(ui.shown[0].text, "Selecione o local para gravar o Backup");
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+  EXPECT_EQ(semArquivo(ui.messages()), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
   EXPECT_EQ(arquivos(pasta.path()), std::vector<std::string>{"Backup120120261530.sql"});
   std::string sql = readFile(pasta / "Backup120120261530.sql");
   EXPECT_EQ(modo(pasta / "Backup120120261530.sql"), 0600u);
@@ -211,6 +220,33 @@ TEST_F(BackupTest, AManualBackupWritesTheDumpUnderItsNameInTheChosenFolder) {
   EXPECT_EQ(sql.find("TRIGGER `financeiro_bi`"), std::string::npos);
   EXPECT_NE(sql.find("-- Dump completed"), std::string::npos);
   EXPECT_EQ(ui.busy, 0);
+}
+
+// The manual backup's success names the file it wrote and its size; a folder without room for the
+// database is told before anything is written.
+TEST_F(BackupTest, AManualBackupSaysItsFileAndSizeAndRefusesAFolderWithoutRoom) {
+  ui.answers.push_back(pasta.path().string());
+  principal->fazerbackup();
+  const fs::path arquivo = pasta / "Backup120120261530.sql";
+  ASSERT_TRUE(fs::exists(arquivo));
+  char tamanho[32];
+  std::snprintf(tamanho, sizeof tamanho, "%.1f", static_cast<double>(fs::file_size(arquivo)) / (1 << 20));
+  std::string mb = tamanho;
+  mb[mb.find('.')] = ',';
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!\n" + arquivo.string() + " (" + mb + " MB)"});
+
+  ui.shown.clear();
+  fs::remove(arquivo);
+  const long long banco = std::stoll(db->getCampoTabela(
+      "select round(sum(data_length + index_length) / 1048576) from information_schema.tables where table_schema = '" +
+      db->databaseName() + "'"));
+  principal->espacoLivre = [](const fs::path&) { return std::uintmax_t(0); };
+  ui.answers.push_back(pasta.path().string());
+  principal->fazerbackup();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"O Backup não foi Concluido corretamente!\r\nEspaço livre insuficiente em " +
+                                                    pasta.path().string() + ": 0 MB livres, o banco ocupa " +
+                                                    std::to_string(banco) + " MB."});
+  EXPECT_TRUE(arquivos(pasta.path()).empty());
 }
 
 TEST_F(BackupTest, BackupsAreReadableByTheirOwnerOnlyFromTheirFirstByte) {
@@ -229,7 +265,7 @@ TEST_F(BackupTest, BackupsAreReadableByTheirOwnerOnlyFromTheirFirstByte) {
        [&] {
          ui.answers.push_back(pasta.path().string());
          principal->fazerbackup();
-         EXPECT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+         EXPECT_EQ(semArquivo(ui.messages()), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
        },
        pasta / "Backup120120261530.sql", false},
       {"exit backup",
@@ -245,7 +281,10 @@ TEST_F(BackupTest, BackupsAreReadableByTheirOwnerOnlyFromTheirFirstByte) {
     fs::remove(ferramenta / "modo-parcial.txt");
     c.executar();
     EXPECT_EQ(readFile(ferramenta / "modo-parcial.txt"), "600\n");
-    EXPECT_EQ(c.comprimido ? inflado(c.arquivo) : readFile(c.arquivo), "-- senhas dos usuarios\n-- Dump completed\n");
+    // The exit backup's daily file opens with its header (no archive rows: none to name).
+    EXPECT_EQ(c.comprimido ? inflado(c.arquivo) : readFile(c.arquivo),
+              (c.comprimido ? backup_saida::cabecalho(0, {}) : std::string()) +
+                  "-- senhas dos usuarios\n-- Dump completed\n");
     EXPECT_EQ(modo(c.arquivo), 0600u);
   }
 }
@@ -296,7 +335,7 @@ TEST_F(BackupTest, BackupsInTheSameMinuteTakeTheNextFreeSuffixAndRestore) {
     ui.answers.push_back(pasta.path().string());
     principal->fazerbackup();
   }
-  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Backup Efetuado Com Sucesso!", "Backup Efetuado Com Sucesso!"}));
+  EXPECT_EQ(semArquivo(ui.messages()), (std::vector<std::string>{"Backup Efetuado Com Sucesso!", "Backup Efetuado Com Sucesso!"}));
   EXPECT_EQ(readFile(pasta / "Backup120120261530.sql"), "primeiro");
   EXPECT_EQ(arquivos(pasta.path()), (std::vector<std::string>{"Backup120120261530-2.sql", "Backup120120261530-3.sql",
                                                               "Backup120120261530.sql"}));
@@ -328,6 +367,9 @@ TEST_F(BackupTest, BackupsInTheSameMinuteTakeTheNextFreeSuffixAndRestore) {
 // nothing partial stays there and the earlier backup is left whole.
 TEST_F(BackupTest, ABackupIntoAFullMissingOrReadOnlyFolderSaysWhichAndLeavesNoPartialFile) {
   const std::string falhou = "O Backup não foi Concluido corretamente!\r\n";
+  // The disk said to have room: the dump itself meets the full disk (a short one is refused
+  // before, see AManualBackupSaysItsFileAndSizeAndRefusesAFolderWithoutRoom).
+  principal->espacoLivre = [](const fs::path&) { return std::uintmax_t(1) << 40; };
   struct Caso {
     const char* nome;
     fs::path pasta;
@@ -541,7 +583,7 @@ TEST_F(BackupTest, RestoringAManualBackupGivesBackTheSameDatabase) {
     p.sPermiID = "1";
     ui.answers.push_back(pasta.path().string());
     p.fazerbackup();
-    ASSERT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+    ASSERT_EQ(semArquivo(ui.messages()), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
   }
   TestDatabase::drop(nome);
 
@@ -577,7 +619,9 @@ TEST_F(BackupTest, BothBackupsDumpInsideOneTransactionInsteadOfLockingTheTables)
             std::string::npos)
       << args;
   // The exit backup's dump goes to its output, into gzip.
-  const std::string saida = "\n--single-transaction\n--hex-blob\n" + db + "\n-v\n--skip-routines\n--skip-triggers\n";
+  const std::string saida = "\n--single-transaction\n--hex-blob\n--ignore-table-data=" + db +
+                            ".nfe_xml\n--ignore-table-data=" + db + ".backup_saida\n" + db +
+                            "\n-v\n--skip-routines\n--skip-triggers\n";
   EXPECT_NE(args.find(saida), std::string::npos) << args;
   EXPECT_EQ(args.find("--result-file=", args.find(saida)), std::string::npos) << args;
 }
@@ -620,9 +664,10 @@ TEST_F(BackupTest, TheExitBackupShowsItsProgressAndKeepsTheExitBackupsOfTheSeven
       "backup31132019.sql",      // not a date
       "backup31132019.sql.gz",
       "notas.sql",
-      ".backup01012020.sql.parcial",
-      ".backup01012020.sql.gz.parcial",
   };
+  // What a dump that never ended left: removed by the next exit.
+  const std::vector<std::string> parciais = {".backup01012020.sql.parcial", ".backup01012020.sql.gz.parcial",
+                                             ".arquivo-xml-01012020-1-5.sql.gz.parcial"};
   struct Caso {
     const char* nome;
     fs::path ferramenta;
@@ -665,6 +710,7 @@ TEST_F(BackupTest, TheExitBackupShowsItsProgressAndKeepsTheExitBackupsOfTheSeven
     pastaDeSaidaVazia();
     fs::create_directories(backup / "backup01012019.sql.gz");  // a folder of an exit backup's name stays
     for (const auto& n : outros) writeFile(backup / n, "outro");
+    for (const auto& n : parciais) writeFile(backup / n, "parcial");
     for (const auto& n : c.backups) writeFile(backup / n, "antigo " + n);
     uiSaida.textosProgresso.clear();
     p.programaDump = c.ferramenta.string();
@@ -674,7 +720,9 @@ TEST_F(BackupTest, TheExitBackupShowsItsProgressAndKeepsTheExitBackupsOfTheSeven
 
     EXPECT_EQ(motivo.empty(), !c.falha) << motivo;
     EXPECT_EQ(p.backupsSaidaRemovidos, c.removidos);
-    EXPECT_EQ(uiSaida.textosProgresso, std::set<std::string>{"Aguarde, efetuando o Backup..."});
+    ASSERT_FALSE(uiSaida.textosProgresso.empty());
+    for (const auto& t : uiSaida.textosProgresso)
+      EXPECT_TRUE(std::regex_match(t, std::regex("Aguarde, efetuando o Backup… [0-9]+ MB de cerca de [0-9]+ MB"))) << t;
     EXPECT_FALSE(uiSaida.progressoAberto);
     EXPECT_TRUE(uiSaida.messages().empty());  // the exit backup reports nothing else
     std::vector<std::string> esperado = c.restam;
@@ -690,7 +738,9 @@ TEST_F(BackupTest, TheExitBackupShowsItsProgressAndKeepsTheExitBackupsOfTheSeven
     for (const auto& n : c.restam) {
       if (n != "backup12012026.sql.gz") EXPECT_EQ(readFile(backup / n), "antigo " + n);
     }
-    if (!c.falha) EXPECT_EQ(inflado(backup / "backup12012026.sql.gz"), "-- senhas dos usuarios\n-- Dump completed\n");
+    if (!c.falha)
+      EXPECT_EQ(inflado(backup / "backup12012026.sql.gz"),
+                backup_saida::cabecalho(0, {}) + "-- senhas dos usuarios\n-- Dump completed\n");
   }
 }
 
@@ -708,6 +758,8 @@ TEST_F(BackupTest, TheServerScriptRestoresBothBackupsIntoANewDatabaseAndRefusesA
   origem.executarSql(
       "insert into financeiro (DE_ID, VALOR, DATA_VENCIMENTO, DATA_VENCIMENTO_ORI) values (1, 3.5, '2026-02-10', "
       "'2026-02-10')");
+  // The station that makes the exit backups, named before: the exit backup names the first one.
+  backup_saida::nomearEstacao(origem, {"estacao-teste", "TESTE"});
   const auto antes = checksums(origem);
   // The copy holds no authorised note.
   const std::string kSemNotas =
@@ -722,9 +774,10 @@ TEST_F(BackupTest, TheServerScriptRestoresBothBackupsIntoANewDatabaseAndRefusesA
 
   FrmPrincipal p(origem, ui, clock);
   p.sPermiID = "1";
+  p.estacaoId = "estacao-teste";
   ui.answers.push_back(pasta.path().string());
   p.fazerbackup();
-  ASSERT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+  ASSERT_EQ(semArquivo(ui.messages()), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
   pastaDeSaidaVazia();
   p.backupAutomatico();
   ASSERT_EQ(p.aguardarBackupAutomatico(), "");

@@ -26,6 +26,13 @@
 
 namespace {
 
+// The manual backup's success text without the file and size it names.
+inline std::vector<std::string> semArquivo(std::vector<std::string> m) {
+  for (auto& t : m)
+    if (t.rfind("Backup Efetuado Com Sucesso!\n", 0) == 0) t.resize(t.find('\n'));
+  return m;
+}
+
 namespace fs = std::filesystem;
 namespace arquivo = frontend::arquivo;
 using testsupport::TestDatabase;
@@ -108,7 +115,7 @@ TEST(BackupDoArquivo, BothBackupsRestoreEveryStoredDocumentByteForByte) {
   testsupport::TempDir pasta;
   ui.answers.push_back(pasta.path().string());
   principal.fazerbackup();
-  ASSERT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+  ASSERT_EQ(semArquivo(ui.messages()), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
   std::error_code ec;
   fs::remove_all(platform::paths::root() / "Aplicativo" / "Backup", ec);
   principal.backupAutomatico();

@@ -29,6 +29,13 @@
 
 namespace {
 
+// The manual backup's success text without the file and size it names.
+inline std::vector<std::string> semArquivo(std::vector<std::string> m) {
+  for (auto& t : m)
+    if (t.rfind("Backup Efetuado Com Sucesso!\n", 0) == 0) t.resize(t.find('\n'));
+  return m;
+}
+
 namespace fs = std::filesystem;
 using testsupport::readFile;
 using testsupport::runCommand;
@@ -139,7 +146,7 @@ class RestauracaoSubstituindo : public ::testing::Test {
     principal.sPermiID = "1";
     ui.answers.push_back(pasta.path().string());
     principal.fazerbackup();
-    ASSERT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+    ASSERT_EQ(semArquivo(ui.messages()), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
     backup = pasta / "Backup120120261530.sql";
     db->executarSql("insert into nota (VALOR, DATA) values (99, '2026-01-12')");
     db->executarSql("insert into nfe_dados (NUMERO, MODELO, SERIE, EMITIDA) values (6, 65, 1, 'S')");
@@ -392,7 +399,7 @@ TEST_F(RestauracaoSubstituindo, ABackupWithoutAnAuthorisedNoteRecordsEachNumbere
   principal.sPermiID = "1";
   ui.answers.push_back(pasta.path().string());
   principal.fazerbackup();
-  ASSERT_EQ(ui.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+  ASSERT_EQ(semArquivo(ui.messages()), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
   const auto r = restaurar(pasta / "Backup130120260900.sql", vivo + "_novo", "", pasta / "nada");
   ASSERT_EQ(r.status, 0) << r.output;
   DmDb novo(TestDatabase::settingsFor(vivo + "_novo"));

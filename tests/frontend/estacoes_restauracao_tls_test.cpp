@@ -272,7 +272,7 @@ TEST_P(EstradaDaRestauracaoTest, ANoteTheRestoreLeftOutIsToldRecoveredWholeAndCo
     ui.answers.push_back(pasta.path().string());
     principal.fazerbackup();
     ASSERT_FALSE(ui.messages().empty());
-    ASSERT_EQ(ui.messages().back(), "Backup Efetuado Com Sucesso!") << mostrado();
+    ASSERT_EQ(ui.messages().back().rfind("Backup Efetuado Com Sucesso!\n", 0), 0u) << mostrado();
     backup = principal.arquivoBackup;
   }
   ASSERT_TRUE(fs::exists(backup));

@@ -414,7 +414,10 @@ TEST_F(ProgramaVondrelTest, TwoManualBackupsLeaveTheProgramWholeAndItsWindowsOpe
   ASSERT_EQ(op.parouEm, "") << "messages seen:" << vistas;
   EXPECT_EQ(rc, 0);
   EXPECT_TRUE(menuAbriu[0] && menuAbriu[1]);
-  EXPECT_EQ(std::count(op.mensagens.begin(), op.mensagens.end(), "Backup Efetuado Com Sucesso!"), 2) << vistas;
+  EXPECT_EQ(std::count_if(op.mensagens.begin(), op.mensagens.end(),
+                          [](const std::string& m) { return m.rfind("Backup Efetuado Com Sucesso!\n", 0) == 0; }),
+            2)
+      << vistas;
   EXPECT_EQ(cadastros, 2);
   EXPECT_EQ(caixas, 2);
   // Each file is a whole dump of the shop's database.

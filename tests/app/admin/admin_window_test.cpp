@@ -89,7 +89,11 @@ TEST_F(AdminWindowTest, TheParametersDialogHasSalvarAndCancelarAndEscapeClosesIt
     mostrar(v);
     QStringList botoes;
     for (auto* b : v.findChildren<QPushButton*>()) botoes << b->text();
-    EXPECT_EQ(botoes, (QStringList{"Salvar", "Cancelar"}));
+    // "esta estação" beside "Backup de saída: estação <nome>" names this station for the exit backup.
+    EXPECT_EQ(botoes, (QStringList{"esta estação", "Salvar", "Cancelar"}));
+    auto* rotulo = v.findChild<QLabel*>("lblBackupSaida");
+    ASSERT_NE(rotulo, nullptr);
+    EXPECT_TRUE(rotulo->text().startsWith(QString::fromUtf8("Backup de saída: estação ")));
     const auto fim = testsupport::pressEscape(&v);
     EXPECT_TRUE(fim.hidden);
     EXPECT_EQ(fim.result, QDialog::Rejected);

@@ -175,6 +175,39 @@ TEST_F(ParametrosTest, ThePaperWidthCodeIs280AtStart290AfterTheDialogWith80mmAnd
   EXPECT_EQ(outro.largbobina, 280);
 }
 
+// The parameters window tells which station makes the exit backup; a level-1 user names this one
+// with "esta estação", and a save of the other parameters afterwards keeps it.
+TEST_F(ParametrosTest, TheWindowShowsTheExitBackupStationAndLevelOneNamesThisOne) {
+  db->executarSql("update parametros set BACKUP_ESTACAO = 'estacao-caixa', BACKUP_ESTACAO_NOME = 'CAIXA-1'");
+  struct Caso {
+    const char* nivel;
+    bool permitido;
+  } casos[] = {{"1", true}, {"2", false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nivel);
+    usuario.sPermiID = c.nivel;
+    op.shown.clear();
+    FrmConfigParametros p(*ctx, op);
+    p.estacaoId = "estacao-escritorio";
+    p.estacaoNome = "ESCRITORIO";
+    p.FormActivate();
+    EXPECT_EQ(p.lblBackupSaida, "Backup de saída: estação CAIXA-1");
+    EXPECT_EQ(p.btnBackupSaidaEnabled, c.permitido);
+    p.backupSaidaNestaEstacao();
+    EXPECT_EQ(p.lblBackupSaida, c.permitido ? "Backup de saída: estação ESCRITORIO" : "Backup de saída: estação CAIXA-1");
+    EXPECT_EQ(op.messages(), c.permitido ? std::vector<std::string>{}
+                                         : std::vector<std::string>{"Backup de saída: acesso permitido somente ao nível 1."});
+    p.tipoimpressora = "1";
+    p.salvar();
+    EXPECT_EQ(p.fecharSePedido(), ModalResult::Ok);
+    EXPECT_EQ(scalar("select concat(BACKUP_ESTACAO, '|', BACKUP_ESTACAO_NOME) from parametros"),
+              c.permitido ? "estacao-escritorio|ESCRITORIO" : "estacao-caixa|CAIXA-1");
+    db->executarSql("update parametros set BACKUP_ESTACAO = 'estacao-caixa', BACKUP_ESTACAO_NOME = 'CAIXA-1'");
+  }
+  db->executarSql("update parametros set BACKUP_ESTACAO = null, BACKUP_ESTACAO_NOME = null");
+  usuario.sPermiID = "1";
+}
+
 TEST_F(ParametrosTest, ClosingStoresTheRowAndRefreshesTheFlags) {
   abrirEFechar([](FrmConfigParametros& p) {
     EXPECT_EQ(p.caption, "Parametros");

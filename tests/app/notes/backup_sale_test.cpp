@@ -22,6 +22,13 @@ using testsupport::writeFile;
 
 namespace {
 
+// The manual backup's success text without the file and size it names.
+inline std::vector<std::string> semArquivo(std::vector<std::string> m) {
+  for (auto& t : m)
+    if (t.rfind("Backup Efetuado Com Sucesso!\n", 0) == 0) t.resize(t.find('\n'));
+  return m;
+}
+
 // Runs mariadb-dump with the arguments it is given, its output going to the result file (or to
 // the stand-in's own output, the exit backup's pipe into gzip) through a reader that takes the
 // first 64 KB (past the tool's start of the dump: header and transaction or table locks), says so
@@ -94,7 +101,7 @@ TEST_F(BackupSaleTest, ASaleIsRecordedWhileEitherBackupIsDumpingTheDatabase) {
       uiBackup.answers.push_back(pasta.path().string());
       principal.fazerbackup();
       EXPECT_EQ(principal.arquivoBackup, (pasta / "Backup120120261530.sql").string());
-      EXPECT_EQ(uiBackup.messages(), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
+      EXPECT_EQ(semArquivo(uiBackup.messages()), std::vector<std::string>{"Backup Efetuado Com Sucesso!"});
     } else {
       std::error_code ec;
       fs::remove_all(platform::paths::root() / "Aplicativo" / "Backup", ec);  // the day's exit backup is still to make

@@ -451,7 +451,8 @@ TEST_F(BenchRecordsTest, TheBackupRunsForLevelOneOnlyAndNamesTheFileItWrote) {
   const std::string texto = semProgresso(feita.texto);
   const std::smatch m = [&] {
     std::smatch r;
-    std::regex_match(texto, r, std::regex("message: Backup Efetuado Com Sucesso!\narquivo: (.*/Backup[0-9]{12}\\.sql)\n"));
+    std::regex_match(texto, r, std::regex("message: Backup Efetuado Com Sucesso!\\\\n.*/Backup[0-9]{12}\\.sql \\([0-9]+,[0-9] MB\\)\n"
+                                              "arquivo: (.*/Backup[0-9]{12}\\.sql)\n"));
     return r;
   }();
   ASSERT_EQ(m.size(), 2u) << feita.texto;
@@ -562,7 +563,8 @@ TEST_F(BenchRecordsTest, TheBackupModesNameTheFileItsSizeAndTheExitBackupsPruned
   std::smatch m;
   const std::string textoManual = semProgresso(manual.texto);
   ASSERT_TRUE(std::regex_match(textoManual, m,
-                               std::regex("message: Backup Efetuado Com Sucesso!\nbackup: (.*/Backup[0-9]{12}\\.sql) "
+                               std::regex("message: Backup Efetuado Com Sucesso!\\\\n.*/Backup[0-9]{12}\\.sql \\([0-9]+,[0-9] MB\\)\n"
+                                          "backup: (.*/Backup[0-9]{12}\\.sql) "
                                           "([0-9]+) bytes [0-9]+ ms\nremovidos: 0\n")))
       << manual.texto;
   EXPECT_EQ(std::filesystem::path(m[1].str()).parent_path(), pasta.path());
@@ -578,7 +580,8 @@ TEST_F(BenchRecordsTest, TheBackupModesNameTheFileItsSizeAndTheExitBackupsPruned
   ASSERT_EQ(saida.status, 0) << saida.texto;
   const std::string textoSaida = semProgresso(saida.texto);
   ASSERT_TRUE(std::regex_match(textoSaida, m, std::regex("backup: (.*/backup[0-9]{8}\\.sql\\.gz) ([0-9]+) bytes [0-9]+ ms\n"
-                                                          "removidos: 2\n")))
+                                                          "(arquivo-xml: .*/arquivo-xml-[0-9-]+\\.sql\\.gz [0-9]+ bytes "
+                                                          "[0-9]+ documentos\n)?removidos: 2\n")))
       << saida.texto;
   const std::string arquivo = m[1].str();
   EXPECT_EQ(std::filesystem::path(arquivo).parent_path(), backup);
@@ -594,6 +597,27 @@ TEST_F(BenchRecordsTest, TheBackupModesNameTheFileItsSizeAndTheExitBackupsPruned
   EXPECT_EQ(outra.status, 0) << outra.texto;
   EXPECT_EQ(outra.texto, "backup: dispensado, já existe " + arquivo + "\nremovidos: 0\n");
   EXPECT_EQ(testsupport::readFile(arquivo), antes);
+
+  // Another date: at a station the parameters do not name, nothing; at the named one whose folder
+  // cannot be made, the reason the program keeps for the next login; a date that is not one.
+  const std::string estacao = db->getCampoTabela("select BACKUP_ESTACAO from parametros");
+  db->session().exec("update parametros set BACKUP_ESTACAO = 'outra-estacao', BACKUP_ESTACAO_NOME = 'OUTRA'");
+  const Saida dispensada = bench("backup --exit --data 02/03/2027");
+  EXPECT_EQ(dispensada.status, 0) << dispensada.texto;
+  EXPECT_EQ(dispensada.texto, "backup: dispensado, feito pela estação OUTRA\n");
+  db->session().execBound("update parametros set BACKUP_ESTACAO = ?", {QVariant(QString::fromStdString(estacao))});
+  std::filesystem::remove_all(backup);
+  testsupport::writeFile(backup, "um arquivo");
+  const Saida falhou = bench("backup --exit --data 02/03/2027");
+  EXPECT_EQ(falhou.status, 1) << falhou.texto;
+  const std::string guardado =
+      db->getCampoTabela("select MOTIVO from backup_saida where DATA = '2027-03-02' and RESULTADO = 'falhou'");
+  EXPECT_FALSE(guardado.empty());
+  EXPECT_EQ(semProgresso(falhou.texto), "backup: falhou: " + guardado + "\n");
+  for (const char* data : {"31/02/2027", "amanhã", "2/3/2027"}) {
+    SCOPED_TRACE(data);
+    EXPECT_EQ(bench(std::string("backup --exit --data '") + data + "'").status, 2);
+  }
   std::filesystem::remove_all(backup);
 }
 
