@@ -1079,8 +1079,7 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (15, '015_script_atualizacao.sql'),
   (16, '016_cidades_exterior.sql'),
   (17, '017_identidade_banco.sql'),
-  (18, '018_reservada.sql'),
-  (19, '019_backup_saida.sql');
+  (18, '018_backup_saida.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines

@@ -1,4 +1,4 @@
--- Brings a database of version 18 to version 19: the exit backup is made by one station of the
+-- Brings a database of version 17 to version 18: the exit backup is made by one station of the
 -- shop, and each exit backup's outcome is kept where every station reads it.
 --
 -- parametros names the station that makes the exit backup: its identifier (the one of its root

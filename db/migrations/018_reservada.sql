@@ -1,1 +1,0 @@
--- Version 18 is another change's: this file only keeps the numbers without a gap until it lands.
