@@ -1297,3 +1297,34 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFromItsDocumentBeforeItTurnsSAndN
   EXPECT_EQ(daNota("concat(EMITIDA, ' ', CANCELADA)"), "C S");
   EXPECT_EQ(sefaz.sends(chave), 1);
 }
+
+// An authorised or cancelled note an older version recorded without its key: "Visualizar" of the
+// note opened through "&Consultar" builds its DANFE from the rows and writes nothing back over them
+// (the totals it declared when it was issued stay, whatever its rows would declare now).
+TEST_F(EnvioNfeTest, VisualizarOfAnIssuedNoteWithoutItsKeyBuildsItsDanfeAndWritesNothing) {
+  autoridade();
+  auto& enviada = notaPronta();
+  enviada.gravarEEnviar();
+  ASSERT_EQ(coluna("EMITIDA"), "S");
+  const int id = enviada.idnfe;
+  janela->FormDestroy();
+  janela.reset();
+  for (const char* emitida : {"S", "C"}) {
+    SCOPED_TRACE(emitida);
+    db->executarSql("update nfe_dados set EMITIDA = ?, CHAVENFE = null, VALOR_PIS = 9.99, VALOR_ICMS = 9.99 where "
+                    "NFE_DADOS_ID = ?",
+                    {QString(emitida), id});
+    const std::string antes = fotografia(*db, id);
+    janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+    janela->novo = id;
+    janela->FormActivate();
+    ASSERT_TRUE(janela->somenteLeitura());
+    const size_t vistas = preview.shown.size();
+    ui.shown.clear();
+    janela->visualizarNota();
+    EXPECT_EQ(preview.shown.size(), vistas + 1) << testing::PrintToString(ui.messages());
+    EXPECT_EQ(fotografia(*db, id), antes);
+    janela->FormDestroy();
+    janela.reset();
+  }
+}
