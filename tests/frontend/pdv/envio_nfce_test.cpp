@@ -1085,6 +1085,8 @@ TEST_F(EnvioNFCeAutoridadeTest, AnAuthorisedOrCancelledSaleIsNeitherNumberedNorB
   ASSERT_EQ(autorizacoes(chave).size(), 1u);
   const std::string autorizada = fotografia(*db, id);
 
+  // The stale list's resend next month (a key built now would be another).
+  clock.set(platform::DateTime(2026, 2, 3, 9, 0, 0));
   ui.shown.clear();
   atrasada->transmitirParaSefaz();
   EXPECT_EQ(sefaz.sends(chave), 1);
@@ -1093,7 +1095,8 @@ TEST_F(EnvioNFCeAutoridadeTest, AnAuthorisedOrCancelledSaleIsNeitherNumberedNorB
   EXPECT_EQ(ui.messages().front(), "NFC-e nº " + coluna(id, "NUMERO") + " autorizada, protocolo " +
                                        autorizacoes(chave)[0].nProt + ".");
 
-  // Cancelled at the authority from the list.
+  // Cancelled at the authority from the list, the same day.
+  clock.set(platform::DateTime(2026, 1, 12, 16, 0, 0));
   outra->linhaAtual = consulta_grade::localizar(outra->DtsModelo, "NFE_DADOS_ID", QVariant(id));
   ASSERT_GE(outra->linhaAtual, 0);
   ui.shown.clear();
