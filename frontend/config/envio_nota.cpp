@@ -283,9 +283,11 @@ std::string copiarAutorizada(DmDb& db, fiscal::FyxoNFe& nfe, const std::string& 
   return {};
 }
 
-// The settling transaction of an authorised key: the row 'S' with the protocol and key, the
-// issuer's last number, the caller's writes, the authorised document and the answer's events;
-// then the documents folder's copy from the archive.
+// The settling transaction of an authorised key: the issuer's last number, the caller's writes,
+// the row 'S' with the protocol and key, the authorised document and the answer's events; then the
+// documents folder's copy from the archive. The caller's writes come before the row turns 'S': an
+// authorised note's rows are not rewritten after it. A row already authorised or cancelled keeps
+// its state, protocol and key (a query of such a note, or a later send's, changes none of them).
 ResultadoEnvio assentarAutorizada(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, const LinhaEnvio& linha,
                                   ResultadoEnvio r, long long numero, const ProtocoloRecebido& p,
                                   const std::function<void()>& comAutorizacao,
@@ -293,9 +295,11 @@ ResultadoEnvio assentarAutorizada(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, con
   std::string semDocumento;
   db.gravarEmTransacao([&] {
     dm.numeracao().elevarNumero(linha.emitente, linha.tipoImpressao, numero);
-    db.executarSql("update nfe_dados set EMITIDA = 'S', PROTOCOLO = ?, CHAVENFE = ? where NFE_DADOS_ID = ?",
-                   {q(r.protocolo), q(r.chave), QVariant(linha.id)});
     if (comAutorizacao) comAutorizacao();
+    db.executarSql(
+        "update nfe_dados set EMITIDA = 'S', PROTOCOLO = ?, CHAVENFE = ? where NFE_DADOS_ID = ? and "
+        "coalesce(EMITIDA, '') not in ('S', 'C')",
+        {q(r.protocolo), q(r.chave), QVariant(linha.id)});
     semDocumento = arquivarAutorizada(db, nfe, linha.id, r.chave, r.protocolo, p);
     for (const arq::Documento& e : eventos) arq::guardar(db, e);
   });
@@ -393,7 +397,8 @@ void gravarChaveAntesDoEnvio(DmDb& db, fiscal::NotaFiscal& nf, long long id) {
   db.gravarEmTransacao([&] {
     guardarVersaoAssinada(db, nf, id);
     db.executarSql(
-        "update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ? and coalesce(EMITIDA, '') <> 'S'",
+        "update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ? and coalesce(EMITIDA, '') not in "
+        "('S', 'C')",
         {q(nf.NumID()), QVariant(id)});
   });
 }
@@ -488,8 +493,9 @@ ResultadoEnvio enviarGuardadaEApurar(DmDb& db, DmNFE& dm, fiscal::FyxoNFe& nfe, 
       r.xMotivo = xMotivo;
       r.mensagem = mensagemRecusada(numero, cStat, xMotivo);
       try {
-        db.executarSql("update nfe_dados set EMITIDA = 'E' where NFE_DADOS_ID = ? and coalesce(EMITIDA, '') <> 'S'",
-                       {QVariant(linha.id)});
+        db.executarSql(
+            "update nfe_dados set EMITIDA = 'E' where NFE_DADOS_ID = ? and coalesce(EMITIDA, '') not in ('S', 'C')",
+            {QVariant(linha.id)});
       } catch (const platform::db::DbError& e) {
         // The refusal stands; the row stays 'N' and the next query of the note settles it.
         r.mensagem += "\r\nDetalhes: " + detalhesDoBanco(e);

@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <limits>
+
 #include "app/dm_db.h"
 #include "fiscal/vocabulary/leitor_xml.h"
 #include "platform/db/db_session.h"
@@ -150,15 +152,19 @@ ResultadoGuarda guardar(DmDb& db, const Documento& d) {
     throw std::invalid_argument("resumo ou protocolo longo demais no documento da chave " + d.chave);
   if (d.tipo == Tipo::Assinada && d.digestValue.empty())
     throw std::invalid_argument("versão assinada sem DigestValue para a chave " + d.chave);
+  if (d.nfeDadosId > std::numeric_limits<int>::max())
+    throw std::invalid_argument("nota inválida para o documento da chave " + d.chave);
 
   const std::string unica = chaveUnica(d);
   const std::string sha = platform::sha256Hex(d.xml);
   const std::string gz = platform::gzipComprimir(d.xml);
   const bool evento = d.tipo == Tipo::Evento;
+  // Insert only: a slot already taken is left as it is (the one row the insert skips is the
+  // duplicate's; every value was checked above, so nothing else is let through), and storing needs
+  // no right to change a stored row.
   QSqlQuery ins = db.session().execBound(
-      "insert into nfe_xml (NFE_DADOS_ID, CHAVE, TIPO, TP_EVENTO, N_SEQ_EVENTO, PROTOCOLO, DIGEST_VALUE, SHA256, "
-      "TAMANHO, XML, DATA_HORA, CHAVE_UNICA) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, now(), ?) "
-      "on duplicate key update NFE_XML_ID = NFE_XML_ID",
+      "insert ignore into nfe_xml (NFE_DADOS_ID, CHAVE, TIPO, TP_EVENTO, N_SEQ_EVENTO, PROTOCOLO, DIGEST_VALUE, "
+      "SHA256, TAMANHO, XML, DATA_HORA, CHAVE_UNICA) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, now(), ?)",
       {d.nfeDadosId > 0 ? QVariant(d.nfeDadosId) : QVariant(QMetaType(QMetaType::Int)), q(d.chave),
        q(nomeDoTipo(d.tipo)), evento ? QVariant(d.tpEvento) : QVariant(QMetaType(QMetaType::Int)),
        evento ? QVariant(d.nSeqEvento) : QVariant(QMetaType(QMetaType::Int)),

@@ -72,8 +72,9 @@ struct ResultadoGuarda {
 
 // Stores `d` (gzip, SHA-256, count), within the caller's transaction when one is open. Never
 // replaces a row: a slot already taken answers Existente or Diferente. The bytes are bound, never
-// written to the statement trace. Throws std::invalid_argument for a document past kTamanhoMaximo,
-// without a key, or of an unknown kind; DbError as any write.
+// written to the statement trace. Storing only inserts: it needs no right to change a stored row.
+// Throws std::invalid_argument for a document past kTamanhoMaximo, without a key, of an unknown
+// kind or naming a note row number no row can hold; DbError as any write.
 ResultadoGuarda guardar(DmDb& db, const Documento& d);
 
 // A stored row whose bytes cannot be trusted: "O XML guardado da nota <chave> está corrompido

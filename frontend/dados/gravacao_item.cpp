@@ -1,5 +1,6 @@
 #include "frontend/dados/gravacao_item.h"
 
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -102,6 +103,17 @@ void gravarTributosDeclarados(DmDb& db, int idnfe, const std::vector<QSqlRecord>
                               const fiscal::nfe::NFe& nota) {
   const auto d = [](const fiscal::nfe::Currency& c) { return c.toDouble(); };
   auto t = db.transacao();
+  // The note row first, locked: an authorised or cancelled note keeps what it declared when it was
+  // issued, whatever a document built again from its rows would say now.
+  QSqlQuery situacao = db.session().execBound(
+      "select coalesce(EMITIDA, '') from nfe_dados where NFE_DADOS_ID = ? for update", {QVariant(idnfe)});
+  if (situacao.next()) {
+    const QString emitida = situacao.value(0).toString();
+    if (emitida == "S" || emitida == "C") {
+      t.commit();
+      return;
+    }
+  }
   for (size_t i = 0; i < linhas.size() && static_cast<int>(i) < nota.Det.Count(); ++i) {
     const fiscal::nfe::DetCollectionItem& det = nota.Det[static_cast<int>(i)];
     const fiscal::nfe::ICMS& icms = det.Imposto.ICMS;

@@ -32,7 +32,8 @@ void gravarItens(DmDb& db, long long idnfe, const std::vector<ItemNota>& itens);
 // ICMSUFDest group (NULL for an item without one) and its approximate taxes (TOT_TRIB); the note's
 // ICMS base and value, its PIS and COFINS totals and the totals of the destination state's share. So the Sintegra file, the reports
 // and a note reopened later agree with the document, on both models. `linhas` are the rows `nota`
-// was built from (qryNfeEnvia), in its item order.
+// was built from (qryNfeEnvia), in its item order. An authorised or cancelled note ('S', 'C') is
+// not written: its rows keep what it declared when it was issued.
 void gravarTributosDeclarados(DmDb& db, int idnfe, const std::vector<QSqlRecord>& linhas,
                               const fiscal::nfe::NFe& nota);
 

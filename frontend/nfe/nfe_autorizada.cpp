@@ -121,6 +121,14 @@ void gravarItens(DmDb& db, long long idNota, const fiscal::nfe::NFe& doc, const 
 }  // namespace
 
 void gravarNFeDoAutorizado(DmDb& db, long long id, const fiscal::nfe::NFe& doc, const platform::Date& hoje) {
+  // The row as it stands, locked: one already authorised or cancelled was recorded from its
+  // document when it turned so, and an authorised note's rows are never written again.
+  QSqlQuery situacao = db.session().execBound(
+      "select coalesce(EMITIDA, '') from nfe_dados where NFE_DADOS_ID = ? for update", {QVariant(id)});
+  if (situacao.next()) {
+    const QString emitida = situacao.value(0).toString();
+    if (emitida == "S" || emitida == "C") return;
+  }
   const fiscal::nfe::ICMSTot& t = doc.Total.ICMSTot;
   const platform::Date emissao = doc.Ide.dEmi.date;
   db.executarSql(

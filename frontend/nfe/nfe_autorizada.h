@@ -21,7 +21,7 @@ namespace frontend {
 // when the items differ from the document's (product, quantity, unit value, discount, CFOP), the
 // item rows and their stock movements made again from the document (dated `hoje`), so the stock
 // holds what the authorised note moved. Items whose product code names no product keep the product
-// of the row at their position.
+// of the row at their position. A row already authorised or cancelled ('S', 'C') is left as it is.
 void gravarNFeDoAutorizado(DmDb& db, long long id, const fiscal::nfe::NFe& doc, const platform::Date& hoje);
 
 // The sending options of note `id` whose authorisation records the note from its document, as

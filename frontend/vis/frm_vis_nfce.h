@@ -170,8 +170,10 @@ class FrmVisNFCe : public FrmVisMod {
   // A sale an older version recorded without number or key: its number (under the issuer's lock,
   // unless it holds one no other row holds), the note built and its key and 'N' written in one
   // transaction; the note is left in the component. Returns the key; nothing (the faults told,
-  // nothing numbered) when the authority's business rules refuse the note.
-  std::optional<std::string> numerarEGerar(long long id);
+  // nothing numbered) when the authority's business rules refuse the note. A row that holds a key
+  // by now (another station numbered and sent it since the list was read) is not written: its key
+  // is returned, `gerada` false and the component left without a note.
+  std::optional<std::string> numerarEGerar(long long id, bool& gerada);
   // The authority's business rules on `nota`, built (or re-dated) at `montagem`: false, the
   // faults told one a line, when it would be refused.
   bool conferirRegras(const fiscal::nfe::NFe& nota, const platform::DateTime& montagem);

@@ -201,16 +201,16 @@ void FrmVisNFCe::transmitirParaSefaz() {
   if (!frontend::estacaoPronta(fctx.componentes.arquivoIni(), ui)) return;
   const long long id = campo("NFE_DADOS_ID").toLongLong();
   std::string chave = platform::trim(campo("CHAVENFE").toString().toStdString());
-  const bool semChave = chave.empty();
   // A sale an older version left without number or key takes them now, before it is sent. An
   // error reaches the operator in its own words.
-  if (semChave) {
-    const auto gerada = numerarEGerar(id);
-    if (!gerada) return;
-    chave = *gerada;
+  bool gerada = false;
+  if (chave.empty()) {
+    const auto daVenda = numerarEGerar(id, gerada);
+    if (!daVenda) return;
+    chave = *daVenda;
     abriqry();
   }
-  reenviar(true, id, chave, semChave, true);
+  reenviar(true, id, chave, gerada, true);
 }
 
 bool FrmVisNFCe::carregarVersaoDaChave(const std::string& chave) {
@@ -322,7 +322,7 @@ bool FrmVisNFCe::conferirRegras(const fiscal::nfe::NFe& nota, const platform::Da
   return false;
 }
 
-std::optional<std::string> FrmVisNFCe::numerarEGerar(long long id) {
+std::optional<std::string> FrmVisNFCe::numerarEGerar(long long id, bool& gerada) {
   DmDb& db = ctx.dmDb;
   DmNFE& dm = fctx.dmNFE;
   QSqlQuery r = db.session().execBound(
@@ -339,11 +339,26 @@ std::optional<std::string> FrmVisNFCe::numerarEGerar(long long id) {
   try {
     db.gravarEmTransacao(
         [&] {
+          gerada = false;
           // The issuer's numbering row first, then the sale's own row, as at F9.
           dm.numeracao().travarNumeracao(emitente, 4);
-          QSqlQuery n =
-              db.session().execBound("select coalesce(NUMERO, 0) from nfe_dados where NFE_DADOS_ID = ?", {id});
-          long long numero = n.next() ? n.value(0).toLongLong() : 0;
+          // The row as it stands now, locked: another station may have numbered and sent it since
+          // the list was read. Its key is then the one asked about, and nothing here is written.
+          QSqlQuery n = db.session().execBound(
+              "select coalesce(NUMERO, 0), coalesce(EMITIDA, ''), coalesce(CHAVENFE, '') from nfe_dados where "
+              "NFE_DADOS_ID = ? for update",
+              {id});
+          if (!n.next()) throw std::runtime_error("A NFC-e " + std::to_string(id) + " não existe mais.");
+          long long numero = n.value(0).toLongLong();
+          const std::string emitida = n.value(1).toString().toStdString();
+          const std::string guardada = platform::trim(n.value(2).toString().toStdString());
+          if (!guardada.empty()) {
+            nfe.NotasFiscais().Clear();
+            chave = guardada;
+            return;
+          }
+          if (emitida == "S" || emitida == "C")
+            throw std::runtime_error("A NFC-e nº " + std::to_string(numero) + " já foi emitida pela SEFAZ.");
           if (numero > 0 && !dm.numeracao().numeroEmUso(emitente, modelo, serie, numero, id)) dm.numeracao().elevarNumero(emitente, 4, numero);
           else numero = dm.numeracao().tomarNumero(emitente, 4, modelo, serie, id);
           db.executarSql("update nfe_dados set NUMERO = ? where NFE_DADOS_ID = ?", {numero, QVariant(id)});
@@ -354,6 +369,7 @@ std::optional<std::string> FrmVisNFCe::numerarEGerar(long long id) {
           chave = platform::onlyDigits(nota.NFe().infNFe.ID);
           db.executarSql("update nfe_dados set EMITIDA = 'N', CHAVENFE = ? where NFE_DADOS_ID = ?",
                          {q(chave), QVariant(id)});
+          gerada = true;
         },
         [&] { nfe.NotasFiscais().Clear(); });
   } catch (const Recusada&) {

@@ -158,9 +158,9 @@ void FrmVisNFe::BtnExcluirClick() {
   if (!linha.next()) return;
   const std::string chave = platform::trim(linha.value(0).toString().toStdString());
   const std::string emitida = linha.value(1).toString().toStdString();
-  // An authorised note stays on record. A note with a key may be known to the authority: it is
-  // asked first, and only a key it does not know lets the note go.
-  if (emitida == "S") return;
+  // An authorised or cancelled note stays on record. A note with a key may be known to the
+  // authority: it is asked first, and only a key it does not know lets the note go.
+  if (emitida == "S" || emitida == "C") return;
   if (!chave.empty()) {
     if (const auto r = consultarChave(id, chave)) {
       if (r->autorizada())

@@ -172,6 +172,59 @@ TEST_F(ArquivoXmlTest, TwoStationsStoringOneSlotAtOnceLeaveOneRowAndNeitherFails
   EXPECT_EQ(scalar("select count(*) from nfe_xml where CHAVE = '" + kChave + "' and TIPO = 'autorizada'"), "1");
 }
 
+// The archive only adds rows: an account that may read the database and add archive rows, and
+// change none, stores each kind and hears of a slot already taken (the same bytes or others) as
+// any other, inside a transaction too; what it may not do, change a stored row, it cannot.
+TEST_F(ArquivoXmlTest, AnAccountThatMayOnlyAddArchiveRowsStoresAndFindsTakenSlotsAsAnyOther) {
+  const std::string banco = testsupport::TestDatabase::programDatabase();
+  for (const char* host : {"localhost", "%"}) {
+    const std::string conta = std::string("'vt_arquivo_insere'@'") + host + "'";
+    db->executarSql("DROP USER IF EXISTS " + conta);
+    db->executarSql("CREATE USER " + conta + " IDENTIFIED BY 'Insere-1'");
+    db->executarSql("GRANT SELECT ON `" + banco + "`.* TO " + conta);
+    db->executarSql("GRANT INSERT ON `" + banco + "`.nfe_xml TO " + conta);
+  }
+  struct Desfaz {
+    DmDb& db;
+    ~Desfaz() {
+      for (const char* host : {"localhost", "%"})
+        db.executarSql(std::string("DROP USER IF EXISTS 'vt_arquivo_insere'@'") + host + "'");
+    }
+  } desfaz{*db};
+  auto s = testsupport::TestDatabase::settingsFor(banco);
+  s.user = "vt_arquivo_insere";
+  s.password = "Insere-1";
+  DmDb so(s);
+
+  const Documento d = documentoAssinado(7, notaAssinada("abcDEF+/0123456789abcdefghij="));
+  const ResultadoGuarda primeira = guardar(so, d);
+  EXPECT_EQ(primeira.guarda, Guarda::Nova);
+  EXPECT_EQ(guardar(so, d).guarda, Guarda::Existente);
+  Documento adulterada = d;
+  adulterada.xml = notaAssinada("abcDEF+/0123456789abcdefghij=", "<obs>x</obs>");
+  const ResultadoGuarda dif = guardar(so, adulterada);
+  EXPECT_EQ(dif.guarda, Guarda::Diferente);
+  EXPECT_EQ(dif.registro.id, primeira.registro.id);
+  // As the settling of a note stores them: in its transaction, beside the row it records.
+  const Documento autorizada{7, kChave, Tipo::Autorizada, 0, 0, "135260000000042", "", "<nfeProc><NFe/></nfeProc>"};
+  so.gravarEmTransacao([&] {
+    EXPECT_EQ(guardar(so, d).guarda, Guarda::Existente);
+    EXPECT_EQ(guardar(so, autorizada).guarda, Guarda::Nova);
+    EXPECT_EQ(guardar(so, autorizada).guarda, Guarda::Existente);
+  });
+  EXPECT_EQ(lerAssinada(*db, kChave, "abcDEF+/0123456789abcdefghij="), d.xml);
+  EXPECT_EQ(lerAutorizada(*db, kChave), autorizada.xml);
+  EXPECT_EQ(scalar("select count(*) from nfe_xml"), "2");
+  EXPECT_ANY_THROW(so.executarSql("update nfe_xml set PROTOCOLO = '1'"));
+  EXPECT_EQ(scalar("select count(*) from nfe_xml where PROTOCOLO = '1'"), "0");
+}
+
+TEST_F(ArquivoXmlTest, ANoteRowNumberNoRowCanHoldIsRefusedBeforeAnythingIsStored) {
+  const Documento d{1LL << 31, kChave, Tipo::Autorizada, 0, 0, "1", "", "<nfeProc/>"};
+  EXPECT_THROW(guardar(*db, d), std::invalid_argument);
+  EXPECT_EQ(scalar("select count(*) from nfe_xml"), "0");
+}
+
 TEST(GzipDoArquivo, ASmallStreamThatWouldGrowWithoutEndCostsNoMoreThanItsLimit) {
   const std::string grande(50u << 20, 'a');
   const std::string gz = platform::gzipComprimir(grande, 1);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include <algorithm>
@@ -30,6 +32,7 @@
 #include "tests/frontend/arquivo_conferido.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
+#include "tests/frontend/vis/vis_sefaz.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/recording_preview.h"
@@ -37,6 +40,7 @@
 #include "tests/support/sefaz_checks.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zona_da_maquina.h"
+#include "platform/db/db_session.h"
 #include "platform/text.h"
 
 namespace {
@@ -1131,4 +1135,196 @@ TEST_F(EnvioNfeTest, AKeyedNoteTheAuthorityHoldsIsRecordedAtConsultarAsItsAuthor
   janela->novo = id;
   janela->FormActivate();
   EXPECT_TRUE(janela->somenteLeitura());
+}
+
+namespace {
+
+// Every column of note `id`'s row and of its items, and every stock movement, as text.
+std::string fotografia(DmDb& base, int id) {
+  std::string out;
+  const auto linhas = [&](const std::string& sql, const std::vector<QVariant>& valores) {
+    QSqlQuery r = base.session().execBound(sql, valores);
+    while (r.next()) {
+      const QSqlRecord c = r.record();
+      for (int i = 0; i < c.count(); ++i)
+        out += c.fieldName(i).toStdString() + "=" + r.value(i).toString().toStdString() + " ";
+      out += "\n";
+    }
+  };
+  linhas("select * from nfe_dados where NFE_DADOS_ID = ?", {QVariant(id)});
+  linhas("select * from nfe_produto_nota where NFE_DADOS_ID = ? order by NFE_PRODUTO_NOTA_ID", {QVariant(id)});
+  linhas("select * from movimento_estoque where MOVIMENTO_ESTOQUE_ID > ? order by MOVIMENTO_ESTOQUE_ID", {QVariant(0)});
+  return out;
+}
+
+// For the length of a test, the database refuses what the shop's server refuses on an authorised
+// or cancelled note: its items inserted, changed or deleted, its values, recipient, key or protocol
+// changed, and any change of its state but the cancellation's.
+class AutorizadaCongelada {
+ public:
+  explicit AutorizadaCongelada(DmDb& base) : base_(base) {
+    desfazer();
+    const std::string recusa = " then signal sqlstate '45000' set message_text = 'nota autorizada'; end if";
+    const std::string daNota = "(select EMITIDA from nfe_dados where NFE_DADOS_ID = ";
+    base_.executarSql("create trigger vt_congelada_itens_bi before insert on nfe_produto_nota for each row if " +
+                      daNota + "NEW.NFE_DADOS_ID) in ('S', 'C')" + recusa);
+    base_.executarSql("create trigger vt_congelada_itens_bu before update on nfe_produto_nota for each row if " +
+                      daNota + "OLD.NFE_DADOS_ID) in ('S', 'C')" + recusa);
+    base_.executarSql("create trigger vt_congelada_itens_bd before delete on nfe_produto_nota for each row if " +
+                      daNota + "OLD.NFE_DADOS_ID) in ('S', 'C')" + recusa);
+    base_.executarSql(
+        "create trigger vt_congelada_nota_bu before update on nfe_dados for each row if OLD.EMITIDA in ('S', 'C') "
+        "and not (NEW.VALOR_NF <=> OLD.VALOR_NF and NEW.VALOR_PRODUTOS <=> OLD.VALOR_PRODUTOS and NEW.VALOR_FRETE "
+        "<=> OLD.VALOR_FRETE and NEW.CADASTRO_ID <=> OLD.CADASTRO_ID and NEW.CHAVENFE <=> OLD.CHAVENFE and "
+        "NEW.PROTOCOLO <=> OLD.PROTOCOLO and NEW.NUMERO <=> OLD.NUMERO and (NEW.EMITIDA <=> OLD.EMITIDA or "
+        "(OLD.EMITIDA = 'S' and NEW.EMITIDA = 'C')))" +
+        recusa);
+  }
+  ~AutorizadaCongelada() { desfazer(); }
+  AutorizadaCongelada(const AutorizadaCongelada&) = delete;
+  AutorizadaCongelada& operator=(const AutorizadaCongelada&) = delete;
+
+ private:
+  void desfazer() {
+    for (const char* t : {"vt_congelada_itens_bi", "vt_congelada_itens_bu", "vt_congelada_itens_bd",
+                          "vt_congelada_nota_bu"})
+      base_.executarSql(std::string("drop trigger if exists ") + t);
+  }
+  DmDb& base_;
+};
+
+size_t consultas(const FakeSefaz& sefaz) {
+  size_t n = 0;
+  for (const auto& p : sefaz.requests()) n += p.path == "/ws/consulta";
+  return n;
+}
+
+}  // namespace
+
+// A note sent, its answer lost, then changed and saved with the same key: the protocol query
+// records the authorised document over the rows before the row turns 'S' (a server that freezes an
+// authorised note's rows accepts it). A browser still showing the note as it was before asks again
+// later: nothing of the authorised note is written. Cancelled, the note stays cancelled whatever a
+// later query, resend or "Excluir" meets.
+TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFromItsDocumentBeforeItTurnsSAndNothingLaterRewritesItOrItsCancellation) {
+  autoridade();
+  testsupport::writeFile(raiz / "FyxoNFeServicos.ini",
+                         sefazteste::servicosNFe(sefaz) + "RecepcaoEvento_1.00=" + sefaz.url("/ws/evento") + "\n");
+  sefaz.script("/ws/evento", {vissefaz::eventos()});
+  usuario.sUserID = "7";
+  // The answer lost and the query down: the row 'N' with its key (a pen, 3 × 2,50, to São Paulo).
+  auto& j = notaIncerta();
+  ASSERT_EQ(coluna("EMITIDA"), "N");
+  const int id = j.idnfe;
+  const std::string chave = coluna("CHAVENFE");
+  // Changed and saved: the key stays.
+  j.setCampo(j.nota(), "CADASTRO_ID", kClienteRJ);
+  j.aoMudarDestinatario();
+  j.produtoSelecionado = kCaderno;
+  j.edtQuant = 2;
+  j.edtValorUnit = 5;
+  j.inserirItem();
+  j.setCampo(j.nota(), "VALOR_FRETE", 10.0);
+  ASSERT_TRUE(j.Gravar());
+  ASSERT_EQ(coluna("CHAVENFE"), chave);
+  j.FormDestroy();
+  janela.reset();
+  const auto daNota = [&](const std::string& c) {
+    return scalar("select " + c + " from nfe_dados where NFE_DADOS_ID = " + std::to_string(id));
+  };
+
+  // Three browsers read the note while it is 'N'.
+  const auto aberta = [&] {
+    auto l = std::make_unique<FrmVisNFe>(*fctx, ui);
+    l->FormCreate();
+    l->FormActivate();
+    l->linhaAtual = consulta_grade::localizar(l->DtsModelo, "NFE_DADOS_ID", QVariant(id));
+    return l;
+  };
+  auto lista = aberta(), atrasada = aberta(), outra = aberta();
+  ASSERT_GE(lista->linhaAtual, 0);
+  ASSERT_GE(atrasada->linhaAtual, 0);
+  ASSERT_GE(outra->linhaAtual, 0);
+  {
+    const AutorizadaCongelada congelada(*db);
+    ui.shown.clear();
+    lista->BtnAlterarClick();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmVisNFe::kJaAutorizada});
+  }
+  const auto a = autorizacoes(chave);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(registroDaNota(*db, id), "S " + chave + " " + a[0].nProt + " 10 7.5 7.5 0 1 | 10 3 2.5 7.5 5102 | 10 -3");
+
+  // What an older version left: the authorised note's rows unlike its document (a discount on its
+  // item). The browser that still shows it 'N' asks about the key the next day.
+  db->executarSql("update nfe_produto_nota set VALOR_DESCONTO = 0.5 where NFE_DADOS_ID = ?", {id});
+  clock.set(platform::DateTime(2026, 1, 13, 9, 0, 0));
+  const std::string autorizada = fotografia(*db, id);
+  const size_t perguntas = consultas(sefaz);
+  ui.shown.clear();
+  atrasada->BtnAlterarClick();
+  EXPECT_GT(consultas(sefaz), perguntas);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmVisNFe::kJaAutorizada});
+  EXPECT_EQ(fotografia(*db, id), autorizada);
+
+  // Cancelled at the authority: the row 'C', the goods back.
+  lista->linhaAtual = consulta_grade::localizar(lista->DtsModelo, "NFE_DADOS_ID", QVariant(id));
+  ASSERT_GE(lista->linhaAtual, 0);
+  ui.shown.clear();
+  ui.confirms = {true};
+  ui.answers = {std::string("Venda desfeita a pedido do cliente")};
+  lista->cancelarNota();
+  ASSERT_EQ(daNota("EMITIDA"), "C") << testing::PrintToString(ui.messages());
+  const std::string cancelada = fotografia(*db, id);
+  const size_t pedidos = sefaz.requests().size();
+  const size_t perguntasAntes = consultas(sefaz);
+
+  // "Excluir" leaves a cancelled note on record without asking anything.
+  lista->linhaAtual = consulta_grade::localizar(lista->DtsModelo, "NFE_DADOS_ID", QVariant(id));
+  ASSERT_GE(lista->linhaAtual, 0);
+  ui.shown.clear();
+  lista->BtnExcluirClick();
+  EXPECT_TRUE(ui.shown.empty()) << ui.shown.front().text;
+  EXPECT_EQ(sefaz.requests().size(), pedidos);
+  EXPECT_EQ(fotografia(*db, id), cancelada);
+
+  // A browser still showing it 'N' asks about the key: the authority answers with its
+  // authorisation, and the note stays cancelled.
+  ui.shown.clear();
+  outra->BtnAlterarClick();
+  EXPECT_GT(consultas(sefaz), perguntasAntes);
+  EXPECT_EQ(fotografia(*db, id), cancelada);
+  EXPECT_EQ(daNota("concat(EMITIDA, ' ', CANCELADA)"), "C S");
+  EXPECT_EQ(sefaz.sends(chave), 1);
+}
+
+// An authorised or cancelled note an older version recorded without its key: "Visualizar" of the
+// note opened through "&Consultar" builds its DANFE from the rows and writes nothing back over them
+// (the totals it declared when it was issued stay, whatever its rows would declare now).
+TEST_F(EnvioNfeTest, VisualizarOfAnIssuedNoteWithoutItsKeyBuildsItsDanfeAndWritesNothing) {
+  autoridade();
+  auto& enviada = notaPronta();
+  enviada.gravarEEnviar();
+  ASSERT_EQ(coluna("EMITIDA"), "S");
+  const int id = enviada.idnfe;
+  janela->FormDestroy();
+  janela.reset();
+  for (const char* emitida : {"S", "C"}) {
+    SCOPED_TRACE(emitida);
+    db->executarSql("update nfe_dados set EMITIDA = ?, CHAVENFE = null, VALOR_PIS = 9.99, VALOR_ICMS = 9.99 where "
+                    "NFE_DADOS_ID = ?",
+                    {QString(emitida), id});
+    const std::string antes = fotografia(*db, id);
+    janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
+    janela->novo = id;
+    janela->FormActivate();
+    ASSERT_TRUE(janela->somenteLeitura());
+    const size_t vistas = preview.shown.size();
+    ui.shown.clear();
+    janela->visualizarNota();
+    EXPECT_EQ(preview.shown.size(), vistas + 1) << testing::PrintToString(ui.messages());
+    EXPECT_EQ(fotografia(*db, id), antes);
+    janela->FormDestroy();
+    janela.reset();
+  }
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,6 +25,7 @@
 #include "app/consulta_grade.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
+#include "tests/frontend/vis/vis_sefaz.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/run_command.h"
@@ -1017,3 +1021,101 @@ TEST_F(EnvioNFCeAutoridadeTest, F9AndTheListsRebuildMakeTheSameDocumentFromTheSa
 }
 
 }  // namespace
+
+namespace {
+
+// Every column of sale `id`'s row and of its items, the stock movements and the issuer's NFC-e
+// number, as text.
+std::string fotografia(DmDb& base, int id) {
+  std::string out;
+  const auto linhas = [&](const std::string& sql, const std::vector<QVariant>& valores) {
+    QSqlQuery r = base.session().execBound(sql, valores);
+    while (r.next()) {
+      const QSqlRecord c = r.record();
+      for (int i = 0; i < c.count(); ++i)
+        out += c.fieldName(i).toStdString() + "=" + r.value(i).toString().toStdString() + " ";
+      out += "\n";
+    }
+  };
+  linhas("select * from nfe_dados where NFE_DADOS_ID = ?", {QVariant(id)});
+  linhas("select * from nfe_produto_nota where NFE_DADOS_ID = ? order by NFE_PRODUTO_NOTA_ID", {QVariant(id)});
+  linhas("select * from movimento_estoque where MOVIMENTO_ESTOQUE_ID > ? order by MOVIMENTO_ESTOQUE_ID", {QVariant(0)});
+  linhas("select NUMERO from nfe_info where TIPOIMPRESSAO = ?", {QVariant(4)});
+  return out;
+}
+
+}  // namespace
+
+// A sale an older version left without number or key, on two stations' lists. One numbers,
+// builds and sends it; the other, still showing it without a key, asks the authority about the key
+// the row holds now and writes nothing of the authorised sale (no number taken, no note built, no
+// state or key written). Cancelled, the sale stays cancelled whatever a later "Transmitir para
+// SEFAZ" hears from the authority.
+TEST_F(EnvioNFCeAutoridadeTest, AnAuthorisedOrCancelledSaleIsNeitherNumberedNorBuiltNorRecordedAgainByALaterResend) {
+  testsupport::writeFile(raiz / "FyxoNFeServicos.ini",
+                         sefazteste::servicosNFCe(sefaz) + "RecepcaoEvento_1.00=" + sefaz.url("/ws/evento") + "\n");
+  sefaz.script("/ws/evento", {vissefaz::eventos()});
+  configurar("IdToken=1\nToken=123456789012345678901234567890123456\n");
+  // The sale F9 recorded, its till killed before the send; what an older version left of it: no
+  // number, no key, no stored version.
+  pdv->substituirEnvio = [](FrmCadNFSeDados&) {};
+  adicionar(6, "3");
+  adicionar(7, "2");
+  ASSERT_TRUE(pdv->concluirVenda());
+  const int id = ultimaVenda();
+  db->executarSql("delete from nfe_xml where CHAVE = ?", {QString::fromStdString(coluna(id, "CHAVENFE"))});
+  db->executarSql("update nfe_dados set NUMERO = 0, CHAVENFE = null, EMITIDA = 'E' where NFE_DADOS_ID = ?", {id});
+
+  const auto aberta = [&] {
+    auto l = std::make_unique<FrmVisNFCe>(*fctx, ui);
+    l->FormCreate();
+    l->FormActivate();
+    l->linhaAtual = consulta_grade::localizar(l->DtsModelo, "NFE_DADOS_ID", QVariant(id));
+    return l;
+  };
+  auto atrasada = aberta(), esquecida = aberta(), outra = aberta();
+  ASSERT_GE(atrasada->linhaAtual, 0);
+  ASSERT_GE(esquecida->linhaAtual, 0);
+  ASSERT_GE(outra->linhaAtual, 0);
+  ui.shown.clear();
+  outra->transmitirParaSefaz();
+  const std::string chave = coluna(id, "CHAVENFE");
+  ASSERT_EQ(chave.size(), 44u);
+  ASSERT_EQ(coluna(id, "EMITIDA"), "S") << testing::PrintToString(ui.messages());
+  ASSERT_EQ(autorizacoes(chave).size(), 1u);
+  const std::string autorizada = fotografia(*db, id);
+
+  // The stale list's resend next month (a key built now would be another).
+  clock.set(platform::DateTime(2026, 2, 3, 9, 0, 0));
+  ui.shown.clear();
+  atrasada->transmitirParaSefaz();
+  EXPECT_EQ(sefaz.sends(chave), 1);
+  EXPECT_EQ(autorizacoes(chave).size(), 1u);
+  EXPECT_EQ(fotografia(*db, id), autorizada);
+  EXPECT_EQ(ui.messages().front(), "NFC-e nº " + coluna(id, "NUMERO") + " autorizada, protocolo " +
+                                       autorizacoes(chave)[0].nProt + ".");
+
+  // Cancelled at the authority from the list, the same day.
+  clock.set(platform::DateTime(2026, 1, 12, 16, 0, 0));
+  outra->linhaAtual = consulta_grade::localizar(outra->DtsModelo, "NFE_DADOS_ID", QVariant(id));
+  ASSERT_GE(outra->linhaAtual, 0);
+  ui.shown.clear();
+  ui.confirms = {true};
+  ui.answers = {std::string("Venda desfeita a pedido do cliente")};
+  outra->cancelarNFCe();
+  ASSERT_EQ(coluna(id, "EMITIDA"), "C") << testing::PrintToString(ui.messages());
+  const std::string cancelada = fotografia(*db, id);
+
+  // The list opened now offers "Transmitir para SEFAZ" on it (only an authorised row is left out);
+  // the authority answers the key's query with its authorisation, and the sale stays cancelled. A
+  // list that still shows it without a key does the same.
+  auto depois = aberta();
+  ASSERT_GE(depois->linhaAtual, 0);
+  for (FrmVisNFCe* l : {depois.get(), esquecida.get()}) {
+    ui.shown.clear();
+    l->transmitirParaSefaz();
+    EXPECT_EQ(fotografia(*db, id), cancelada);
+    EXPECT_EQ(coluna(id, "concat(EMITIDA, ' ', CANCELADA)"), "C S");
+  }
+  EXPECT_EQ(sefaz.sends(chave), 1);
+}
