@@ -1148,6 +1148,14 @@ root_accounts() {
 # accounts through the database's routines; this script makes the roles and the accounts of the
 # users there are (a database brought up from an earlier version, a fresh one's administrator).
 readonly ACCOUNT_CONNECTIONS=15
+# The migration that brings the accounts' column, tables and routines: the roles and accounts are
+# made only by a script whose migrations reach it.
+readonly ACCOUNTS_VERSION=18
+
+# True when the migrations here bring the users' accounts.
+accounts_migrated() {
+  ((${#MIGRATION_FILES[@]} >= ACCOUNTS_VERSION))
+}
 
 # The roles of the levels in DBNAME, made anew: db/papeis.sql with the database's name.
 program_roles() {
@@ -1615,12 +1623,6 @@ install() {
     DB_VERSION=$state
   fi
   migrate
-  program_roles
-  # The administrator passes the routines' level checks, as root does on the private server.
-  out=$(admin_sql --database="$DBNAME" -e "INSERT IGNORE INTO vondrel_administradores (CONTA) VALUES ($(sql_string "$opt_admin"))" 2>&1) ||
-    die "não foi possível registrar o administrador $opt_admin em $DBNAME: $out"
-  NETWORK_ACCOUNTS=1
-  user_accounts "$net_clients"
 
   # The accounts, for this database.
   load_install_passwords
@@ -1678,6 +1680,15 @@ install() {
     echo "dbserver.sh: copie $out_dir/conexao.cnf${opt_ca:+ e $out_dir/ca.pem} para a pasta raiz de cada estação."
   else
     echo "dbserver.sh: as contas $STATION_USER e $QUERY_USER já existiam em $hp e receberam os direitos em $DBNAME; os arquivos conexao.cnf das estações continuam valendo (--new-password faz senhas novas)."
+  fi
+  # The levels' roles and the users' accounts, at the stations' pattern.
+  if accounts_migrated; then
+    program_roles
+    # The administrator passes the routines' level checks, as root does on the private server.
+    out=$(admin_sql --database="$DBNAME" -e "INSERT IGNORE INTO vondrel_administradores (CONTA) VALUES ($(sql_string "$opt_admin"))" 2>&1) ||
+      die "não foi possível registrar o administrador $opt_admin em $DBNAME: $out"
+    NETWORK_ACCOUNTS=1
+    user_accounts "$net_clients"
   fi
 }
 
@@ -1740,12 +1751,14 @@ start() {
   root_accounts
   create_database
   migrate
-  program_roles
-  local account_host_list=()
-  mapfile -t account_host_list < <(account_hosts)
-  PROVISIONAL_FILE=$dir/senhas-provisorias-$DBNAME.txt
-  [[ -z $net_listen ]] || NETWORK_ACCOUNTS=1
-  user_accounts "${account_host_list[@]}"
+  if accounts_migrated; then
+    program_roles
+    local account_host_list=()
+    mapfile -t account_host_list < <(account_hosts)
+    PROVISIONAL_FILE=$dir/senhas-provisorias-$DBNAME.txt
+    [[ -z $net_listen ]] || NETWORK_ACCOUNTS=1
+    user_accounts "${account_host_list[@]}"
+  fi
   query_account
   if [[ -n $net_listen ]]; then
     station_accounts

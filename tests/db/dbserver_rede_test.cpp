@@ -544,7 +544,7 @@ TEST(DbserverRedeRecusa, BadNetworkOptionsStopTheStartBeforeAnythingIsMadeOrStar
 // pattern, a fresh database's administrator bound to change "admin" at the first login over TLS
 // too; the server's own client changes it, the routine gives every host entry the new password;
 // another pattern moves the accounts, --local keeps them at localhost alone.
-TEST(DbserverRede, TheUsersAccountsLiveAtEachServedHostAndTheFirstLoginsChangeReachesThemAll) {
+TEST(ContasEmRede, TheUsersAccountsLiveAtEachServedHostAndTheFirstLoginsChangeReachesThemAll) {
   const ServidorEmRede s;
   EXPECT_EQ(comoRoot(s, "SELECT GROUP_CONCAT(HOST ORDER BY HOST) FROM corvanexdb.vondrel_hosts"), "%,localhost\n");
   const auto entradas = [&] {
