@@ -227,8 +227,18 @@ bool DbSession::open(std::string* error) {
       motivo = "o programa não conseguiu ativar a conferência do nome do servidor";
     } else {
       QSqlQuery c(db);
-      if (!c.exec("SHOW SESSION STATUS LIKE 'Ssl_cipher'") || !c.next() || c.value(1).toString().isEmpty())
+      if (!c.exec("SHOW SESSION STATUS LIKE 'Ssl_cipher'")) {
+        ultimoCodigo_ = c.lastError().nativeErrorCode().toInt();
+        // A statement the server refuses (a password that must be changed) is its refusal, not TLS's.
+        if (ultimoCodigo_ != 0) {
+          if (error) *error = messageOf(c.lastError());
+          db.close();
+          return false;
+        }
         motivo = kMotivoSemTls;
+      } else if (!c.next() || c.value(1).toString().isEmpty()) {
+        motivo = kMotivoSemTls;
+      }
     }
     if (!motivo.empty()) {
       db.close();
@@ -239,12 +249,14 @@ bool DbSession::open(std::string* error) {
   // Text goes both ways as UTF-8; dates as the server's plain forms.
   QSqlQuery q(db);
   if (!q.exec("SET NAMES utf8mb4 COLLATE utf8mb4_general_ci")) {
+    ultimoCodigo_ = q.lastError().nativeErrorCode().toInt();
     if (error) *error = messageOf(q.lastError());
     db.close();
     return false;
   }
   for (const std::string& ajuste : sessionStatements_) {
     if (!q.exec(toQ(ajuste))) {
+      ultimoCodigo_ = q.lastError().nativeErrorCode().toInt();
       if (error) *error = messageOf(q.lastError());
       db.close();
       return false;

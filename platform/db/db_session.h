@@ -72,6 +72,11 @@ class DbSession {
   // Opens the connection; false with the driver's message in `error` when it fails. The session's
   // own settings (setSessionStatements) run right after the character set, on every open.
   bool open(std::string* error = nullptr);
+  // The server's (or the client library's) error number of the last open that failed, 0 when it
+  // did not fail or failed on the program's own check (TLS): an account whose password must be
+  // changed is refused at connect (1862), or, on a server that lets it in, at its first statement
+  // (1820).
+  int openErrorCode() const { return ultimoCodigo_; }
   // Statements that set up each new connection of this session (e.g. how long to wait for a
   // locked row). They run again after a reconnect, so the session never loses them.
   void setSessionStatements(std::vector<std::string> statements) { sessionStatements_ = std::move(statements); }

@@ -11,7 +11,9 @@
 #include <sstream>
 
 #include "app/database_dump.h"
+#include "platform/db/client_option_file.h"
 #include "platform/db/connection_settings.h"
+#include "platform/db/db_session.h"
 #include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_em_rede.h"
 #include "tests/support/run_command.h"
@@ -536,4 +538,64 @@ TEST(DbserverRedeRecusa, BadNetworkOptionsStopTheStartBeforeAnythingIsMadeOrStar
     EXPECT_TRUE(contem(r.texto, c.texto)) << c.opcoes << ": " << r.texto;
     EXPECT_FALSE(fs::exists(pasta)) << c.opcoes << ": something was made";
   }
+}
+
+// The users' accounts of a server that serves the network: at localhost and at the stations'
+// pattern, a fresh database's administrator bound to change "admin" at the first login over TLS
+// too; the server's own client changes it, the routine gives every host entry the new password;
+// another pattern moves the accounts, --local keeps them at localhost alone.
+TEST(ContasEmRede, TheUsersAccountsLiveAtEachServedHostAndTheFirstLoginsChangeReachesThemAll) {
+  const ServidorEmRede s;
+  EXPECT_EQ(comoRoot(s, "SELECT GROUP_CONCAT(HOST ORDER BY HOST) FROM corvanexdb.vondrel_hosts"), "%,localhost\n");
+  const auto entradas = [&] {
+    return comoRoot(s, "SELECT GROUP_CONCAT(Host, ':', JSON_VALUE(Priv, '$.password_last_changed') = 0 ORDER BY Host) "
+                       "FROM mysql.global_priv WHERE User = 'corvanexdb.admin'");
+  };
+  EXPECT_EQ(entradas(), "%:1,localhost:1\n");
+  platform::db::ConnectionSettings tls;
+  tls.host = "127.0.0.1";
+  tls.port = s.porta();
+  tls.tls = true;
+  tls.sslCa = (s.estacao() / "ca.pem").string();
+  tls.user = "corvanexdb.admin";
+  tls.password = "admin";
+  {
+    platform::db::DbSession sessao(tls, "rede-expirada");
+    std::string erro;
+    EXPECT_FALSE(sessao.open(&erro));
+    EXPECT_EQ(sessao.openErrorCode(), 1862) << erro;
+  }
+  {
+    platform::db::ClientOptionFile opcoes(tls);
+    const auto troca = runCommand("printf '%s\\n' \"SET PASSWORD = PASSWORD('Senha-da-loja1');\" | mariadb " +
+                                  opcoes.argument() + " --connect-expired-password 2>&1");
+    ASSERT_EQ(troca.status, 0) << troca.output;
+  }
+  tls.password = "Senha-da-loja1";
+  {
+    platform::db::DbSession sessao(tls, "rede-trocada");
+    std::string erro;
+    ASSERT_TRUE(sessao.open(&erro)) << erro;
+    EXPECT_EQ(sessao.scalar("SELECT CONCAT(USER(), ' ', CURRENT_ROLE())").toString().toStdString(),
+              "corvanexdb.admin@127.0.0.1 corvanexdb#nivel1");
+    EXPECT_EQ(entradas(), "%:0,localhost:1\n") << "the change reached the entry the login matched alone";
+    sessao.exec("CALL corvanexdb.vondrel_igualar_senha()");
+  }
+  EXPECT_EQ(entradas(), "%:0,localhost:0\n");
+  auto socket = noServidor(s.socket(), "corvanexdb");
+  socket.user = "corvanexdb.admin";
+  socket.password = "Senha-da-loja1";
+  EXPECT_NO_THROW(abrir(socket));
+
+  // Another pattern: the accounts move to it (the password kept); no temporary password is made.
+  Saida r = s.start("--clients 127.0.0.%");
+  ASSERT_EQ(r.status, 0) << r.texto;
+  EXPECT_FALSE(contem(r.texto, "senhas provisórias")) << r.texto;
+  EXPECT_EQ(entradas(), "127.0.0.%:0,localhost:0\n");
+  EXPECT_NO_THROW(abrir(socket));
+  r = s.start("--local");
+  ASSERT_EQ(r.status, 0) << r.texto;
+  EXPECT_EQ(entradas(), "localhost:0\n");
+  EXPECT_EQ(comoRoot(s, "SELECT GROUP_CONCAT(HOST ORDER BY HOST) FROM corvanexdb.vondrel_hosts"), "localhost\n");
+  EXPECT_FALSE(fs::exists(s.pasta() / "senhas-provisorias-corvanexdb.txt"));
 }

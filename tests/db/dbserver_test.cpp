@@ -10,13 +10,16 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 
 #include "app/dm_db.h"
+#include "platform/db/client_option_file.h"
 #include "platform/db/schema_migrations.h"
 #include "platform/db/sql_script.h"
 #include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_proprio.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 using namespace dbtest;
@@ -550,4 +553,118 @@ TEST(DbserverStart, RefusesADatabaseHoldingAnyObjectOfAnotherProgramAndKeepsEver
     EXPECT_FALSE(fs::exists(servidor.pasta() / (".loaded-" + banco)));
     apagar(servidor.banco(""), banco);
   }
+}
+
+namespace {
+// Drops the server accounts of database `banco` left by an earlier start under its name.
+void apagarContas(const ServidorProprio& servidor, const std::string& banco) {
+  auto root = abrir(servidor.banco(""));
+  QSqlQuery q = root->query("SELECT User, Host FROM mysql.global_priv WHERE LEFT(User, " +
+                            std::to_string(banco.size() + 1) + ") = '" + banco + ".'");
+  std::vector<std::string> drops;
+  while (q.next())
+    drops.push_back("DROP USER '" + q.value(0).toString().toStdString() + "'@'" + q.value(1).toString().toStdString() + "'");
+  for (const auto& d : drops) root->exec(d);
+}
+
+// A session as `conta`, or the number of the server's refusal.
+int entrarComo(const ServidorProprio& servidor, const std::string& banco, const std::string& conta,
+               const std::string& senha, std::string* papel = nullptr) {
+  auto s = servidor.banco(banco);
+  s.user = conta;
+  s.password = senha;
+  platform::db::DbSession sessao(s, "conta-dbserver");
+  if (!sessao.open()) return sessao.openErrorCode();
+  if (papel) *papel = sessao.scalar("SELECT CURRENT_ROLE()").toString().toStdString();
+  return 0;
+}
+}  // namespace
+
+// The upgrade: every user of a database of an earlier version gets an account of its own with a
+// temporary password (written, one "LOGIN<TAB>SENHA" line each, to a file of the server's folder
+// only its owner reads) that must be changed at the first login; an inactive user's account is
+// made locked; nothing of SENHA_USER becomes a password. A later start makes nothing and writes
+// nothing. A new database's administrator keeps "admin" on a server that serves its socket alone.
+TEST(DbserverStart, GivesEachUserOfAnOlderDatabaseAnAccountWithATemporaryPasswordOnce) {
+  const ServidorProprio& servidor = ServidorProprio::instancia();
+  const std::string banco = "contas_antigas";
+  servidor.criarComoDoScript(banco, esquemaAntigo("760c495"));
+  apagarContas(servidor, banco);
+  {
+    auto s = abrir(servidor.banco(banco));
+    s->exec("INSERT INTO usuario (NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO) VALUES "
+            "('Caixa', 'Caixa 1', 'caixa1', 3, 'S'), ('Gerente', 'gerente', 'ger', 2, 'S'), "
+            "('Antigo', 'antigo', 'velha', 1, 'N'), ('Fraco', 'fraco', 'fraca', 1, 'S')");
+  }
+  const fs::path arquivo = servidor.pasta() / ("senhas-provisorias-" + banco + ".txt");
+  fs::remove(arquivo);
+  const Saida r = servidor.start(banco);
+  ASSERT_EQ(r.status, 0) << r.texto;
+  EXPECT_NE(r.texto.find("dbserver.sh: senhas provisórias em " + arquivo.string() +
+                         ": entregue a cada usuário a sua; o primeiro login pede uma senha nova."),
+            std::string::npos)
+      << r.texto;
+  EXPECT_EQ(modo(arquivo), 0600u);
+  const std::string texto = readFile(arquivo);
+  std::map<std::string, std::string> senhas;
+  const std::regex linha("([^\t\n]+)\t([A-Za-z0-9]{16})\n");
+  for (std::sregex_iterator i(texto.begin(), texto.end(), linha), fim; i != fim; ++i) senhas[(*i)[1]] = (*i)[2];
+  EXPECT_EQ(senhas.size(), 4u) << texto;
+  const std::map<std::string, std::pair<std::string, int>> contas = {
+      {"admin", {banco + ".admin", 1}}, {"Caixa 1", {banco + ".caixa~201", 3}},
+      {"gerente", {banco + ".gerente", 2}}, {"fraco", {banco + ".fraco", 1}}};
+  for (const auto& [login, conta] : contas) {
+    SCOPED_TRACE(login);
+    ASSERT_EQ(senhas.count(login), 1u) << texto;
+    EXPECT_EQ(entrarComo(servidor, banco, conta.first, senhas[login]), 1862) << "must be changed first";
+  }
+  // What SENHA_USER held opens nothing.
+  EXPECT_EQ(entrarComo(servidor, banco, banco + ".caixa~201", "caixa1"), 1045);
+  EXPECT_EQ(entrarComo(servidor, banco, banco + ".fraco", "fraca"), 1045);
+  EXPECT_EQ(valor(servidor.banco(""), "SELECT JSON_VALUE(Priv, '$.account_locked') FROM mysql.global_priv WHERE User = '" +
+                                          banco + ".antigo'"),
+            "1");
+  EXPECT_EQ(valor(servidor.banco(banco), "SELECT GROUP_CONCAT(CONTA ORDER BY USUARIO_ID SEPARATOR ' ') FROM usuario"),
+            banco + ".admin " + banco + ".caixa~201 " + banco + ".gerente " + banco + ".antigo " + banco + ".fraco");
+
+  // The first login's road: the server's own client changes the temporary password; the account
+  // then logs in with its level's role.
+  {
+    auto s = servidor.banco("");
+    s.user = banco + ".caixa~201";
+    s.password = senhas["Caixa 1"];
+    platform::db::ClientOptionFile opcoes(s);
+    const auto troca = testsupport::runCommand(
+        "printf '%s\\n' \"SET PASSWORD = PASSWORD('Minha-senha1');\" | mariadb " + opcoes.argument() +
+        " --connect-expired-password 2>&1");
+    EXPECT_EQ(troca.status, 0) << troca.output;
+    std::string papel;
+    EXPECT_EQ(entrarComo(servidor, banco, s.user, "Minha-senha1", &papel), 0);
+    EXPECT_EQ(papel, banco + "#nivel3");
+  }
+
+  // Again: nothing made, nothing written.
+  const std::string contasAntes =
+      valor(servidor.banco(""), "SELECT GROUP_CONCAT(User, Host, Priv ORDER BY User, Host) FROM mysql.global_priv "
+                                "WHERE User LIKE '" + banco + "%'");
+  const Saida outra = servidor.start(banco);
+  EXPECT_EQ(outra.status, 0) << outra.texto;
+  EXPECT_EQ(outra.texto, "");
+  EXPECT_EQ(readFile(arquivo), texto);
+  EXPECT_EQ(valor(servidor.banco(""), "SELECT GROUP_CONCAT(User, Host, Priv ORDER BY User, Host) FROM mysql.global_priv "
+                                      "WHERE User LIKE '" + banco + "%'"),
+            contasAntes);
+  apagar(servidor.banco(""), banco);
+  apagarContas(servidor, banco);
+
+  // A new database on the socket-only server: admin/admin, level 1, no file.
+  apagarContas(servidor, "contas_novas");
+  const Saida nova = servidor.start("contas_novas");
+  ASSERT_EQ(nova.status, 0) << nova.texto;
+  std::string papel;
+  EXPECT_EQ(entrarComo(servidor, "contas_novas", "contas_novas.admin", "admin", &papel), 0);
+  EXPECT_EQ(papel, "contas_novas#nivel1");
+  EXPECT_FALSE(fs::exists(servidor.pasta() / "senhas-provisorias-contas_novas.txt"));
+  apagar(servidor.banco(""), "contas_novas");
+  apagarContas(servidor, "contas_novas");
 }

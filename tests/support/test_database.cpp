@@ -1,10 +1,12 @@
 #include "tests/support/test_database.h"
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/db/conta_usuario.h"
 #include "platform/db/db_session.h"
 #include "platform/db/sql_script.h"
 #include "platform/paths.h"
@@ -26,7 +28,29 @@ platform::db::ConnectionSettings serverSettings() {
   s.database.clear();
   return s;
 }
+
+// The server accounts and roles of database `name` (its users' accounts "<name>.<login>", the
+// roles "<name>#nivel1"...), dropped so a database made again under the name starts without them.
+void dropAccounts(platform::db::DbSession& server, const std::string& name) {
+  const std::string len = std::to_string(name.size() + 1);
+  QSqlQuery q = server.query("SELECT User, Host, COALESCE(JSON_VALUE(Priv, '$.is_role'), 'false') IN ('true', '1') "
+                             "FROM mysql.global_priv WHERE LEFT(User, " + len + ") IN ('" + name + ".', '" + name + "#')");
+  std::vector<std::string> drops;
+  while (q.next()) {
+    const std::string user = q.value(0).toString().toStdString(), host = q.value(1).toString().toStdString();
+    drops.push_back(q.value(2).toBool() ? "DROP ROLE IF EXISTS '" + user + "'"
+                                         : "DROP USER IF EXISTS '" + user + "'@'" + host + "'");
+  }
+  for (const auto& d : drops) server.exec(d);
+}
 }  // namespace
+
+std::string TestDatabase::rolesScript(const std::string& name) {
+  std::string script = readAll(std::string(VONDREL_SOURCE_ROOT) + "/db/papeis.sql");
+  for (size_t at = script.find("@BANCO@"); at != std::string::npos; at = script.find("@BANCO@", at + name.size()))
+    script.replace(at, 7, name);
+  return script;
+}
 
 std::vector<std::string> TestDatabase::loadFiles() {
   std::string dir = std::string(VONDREL_SOURCE_ROOT) + "/db/";
@@ -52,6 +76,7 @@ void TestDatabase::create(const std::string& name) {
     std::string err;
     if (!server.open(&err)) throw std::runtime_error("test database server: " + err);
     server.exec("DROP DATABASE IF EXISTS `" + name + "`");
+    dropAccounts(server, name);
     server.exec("CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci");
     // As scripts/dbserver.sh does for the program's database: the free query's account (which it
     // made on the test server) may read this one.
@@ -63,6 +88,22 @@ void TestDatabase::create(const std::string& name) {
   std::string err;
   if (!db.open(&err)) throw std::runtime_error("test database: " + err);
   for (const auto& file : loadFiles()) platform::db::runSqlScript(db, readAll(file));
+  // As scripts/dbserver.sh makes them on the server's socket: the levels' roles, and an account
+  // for each user of the seed at localhost whose password is its login (the administrator's
+  // "admin", as the seed keeps it).
+  platform::db::runSqlScript(db, rolesScript(name));
+  db.exec("INSERT INTO vondrel_hosts (HOST) VALUES ('localhost')");
+  db.exec("UPDATE usuario SET CONTA = vondrel_conta(LOGIN_USER)");
+  QSqlQuery users = db.query("SELECT CONTA, LOGIN_USER, COALESCE(PERMISSAO, 3) FROM usuario WHERE CONTA IS NOT NULL");
+  std::vector<std::array<std::string, 3>> rows;
+  while (users.next())
+    rows.push_back({users.value(0).toString().toStdString(), users.value(1).toString().toStdString(),
+                    users.value(2).toString().toStdString()});
+  for (const auto& [conta, login, nivel] : rows) {
+    db.exec("CREATE USER '" + conta + "'@'localhost' IDENTIFIED BY PASSWORD '" + platform::db::hashNativo(login) +
+            "' WITH MAX_USER_CONNECTIONS 15");
+    db.exec("CALL vondrel_acertar_papeis('" + conta + "', " + nivel + ")");
+  }
 }
 
 void TestDatabase::drop(const std::string& name) {
@@ -70,6 +111,7 @@ void TestDatabase::drop(const std::string& name) {
   std::string err;
   if (!server.open(&err)) throw std::runtime_error("test database server: " + err);
   server.exec("DROP DATABASE IF EXISTS `" + name + "`");
+  dropAccounts(server, name);
 }
 
 const std::string& TestDatabase::programDatabase() {

@@ -14,7 +14,9 @@ namespace testsupport {
 class TestDatabase {
  public:
   // Drops and recreates `name`, loading the schema and seeds; the free query's account may read it,
-  // as scripts/dbserver.sh lets it read the program's database. Throws on failure.
+  // as scripts/dbserver.sh lets it read the program's database; the levels' roles (db/papeis.sql)
+  // are made, and each seed user gets its server account at localhost, its login as its password
+  // (the administrator: admin/admin). `drop` drops the accounts and roles too. Throws on failure.
   static void create(const std::string& name);
   static void drop(const std::string& name);
   // The database every test of this program uses: "vt_" + the program's name. Created on first use.
@@ -25,6 +27,8 @@ class TestDatabase {
   static void truncate(const std::vector<std::string>& tables);
 
   static platform::db::ConnectionSettings settingsFor(const std::string& name);
+  // db/papeis.sql for database `name` (its placeholder replaced), as scripts/dbserver.sh runs it.
+  static std::string rolesScript(const std::string& name);
   // Files of db/ in load order, with full paths.
   static std::vector<std::string> loadFiles();
 };
