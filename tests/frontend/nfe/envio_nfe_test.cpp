@@ -30,6 +30,7 @@
 #include "frontend/dados/arquivo_xml.h"
 #include "tests/frontend/config/estacoes_sem_certificado.h"
 #include "tests/frontend/arquivo_conferido.h"
+#include "tests/frontend/fotografia_nota.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/frontend/vis/vis_sefaz.h"
@@ -1139,24 +1140,6 @@ TEST_F(EnvioNfeTest, AKeyedNoteTheAuthorityHoldsIsRecordedAtConsultarAsItsAuthor
 
 namespace {
 
-// Every column of note `id`'s row and of its items, and every stock movement, as text.
-std::string fotografia(DmDb& base, int id) {
-  std::string out;
-  const auto linhas = [&](const std::string& sql, const std::vector<QVariant>& valores) {
-    QSqlQuery r = base.session().execBound(sql, valores);
-    while (r.next()) {
-      const QSqlRecord c = r.record();
-      for (int i = 0; i < c.count(); ++i)
-        out += c.fieldName(i).toStdString() + "=" + r.value(i).toString().toStdString() + " ";
-      out += "\n";
-    }
-  };
-  linhas("select * from nfe_dados where NFE_DADOS_ID = ?", {QVariant(id)});
-  linhas("select * from nfe_produto_nota where NFE_DADOS_ID = ? order by NFE_PRODUTO_NOTA_ID", {QVariant(id)});
-  linhas("select * from movimento_estoque where MOVIMENTO_ESTOQUE_ID > ? order by MOVIMENTO_ESTOQUE_ID", {QVariant(0)});
-  return out;
-}
-
 // For the length of a test, the database refuses what the shop's server refuses on an authorised
 // or cancelled note: its items inserted, changed or deleted, its values, recipient, key or protocol
 // changed, and any change of its state but the cancellation's.
@@ -1259,13 +1242,13 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFromItsDocumentBeforeItTurnsSAndN
   // item). The browser that still shows it 'N' asks about the key the next day.
   db->executarSql("update nfe_produto_nota set VALOR_DESCONTO = 0.5 where NFE_DADOS_ID = ?", {id});
   clock.set(platform::DateTime(2026, 1, 13, 9, 0, 0));
-  const std::string autorizada = fotografia(*db, id);
+  const std::string autorizada = testsupport::fotografiaDaNota(*db, id);
   const size_t perguntas = consultas(sefaz);
   ui.shown.clear();
   atrasada->BtnAlterarClick();
   EXPECT_GT(consultas(sefaz), perguntas);
   EXPECT_EQ(ui.messages(), std::vector<std::string>{FrmVisNFe::kJaAutorizada});
-  EXPECT_EQ(fotografia(*db, id), autorizada);
+  EXPECT_EQ(testsupport::fotografiaDaNota(*db, id), autorizada);
 
   // Cancelled at the authority: the row 'C', the goods back.
   lista->linhaAtual = consulta_grade::localizar(lista->DtsModelo, "NFE_DADOS_ID", QVariant(id));
@@ -1275,7 +1258,7 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFromItsDocumentBeforeItTurnsSAndN
   ui.answers = {std::string("Venda desfeita a pedido do cliente")};
   lista->cancelarNota();
   ASSERT_EQ(daNota("EMITIDA"), "C") << testing::PrintToString(ui.messages());
-  const std::string cancelada = fotografia(*db, id);
+  const std::string cancelada = testsupport::fotografiaDaNota(*db, id);
   const size_t pedidos = sefaz.requests().size();
   const size_t perguntasAntes = consultas(sefaz);
 
@@ -1286,14 +1269,14 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFromItsDocumentBeforeItTurnsSAndN
   lista->BtnExcluirClick();
   EXPECT_TRUE(ui.shown.empty()) << ui.shown.front().text;
   EXPECT_EQ(sefaz.requests().size(), pedidos);
-  EXPECT_EQ(fotografia(*db, id), cancelada);
+  EXPECT_EQ(testsupport::fotografiaDaNota(*db, id), cancelada);
 
   // A browser still showing it 'N' asks about the key: the authority answers with its
   // authorisation, and the note stays cancelled.
   ui.shown.clear();
   outra->BtnAlterarClick();
   EXPECT_GT(consultas(sefaz), perguntasAntes);
-  EXPECT_EQ(fotografia(*db, id), cancelada);
+  EXPECT_EQ(testsupport::fotografiaDaNota(*db, id), cancelada);
   EXPECT_EQ(daNota("concat(EMITIDA, ' ', CANCELADA)"), "C S");
   EXPECT_EQ(sefaz.sends(chave), 1);
 }
@@ -1314,7 +1297,7 @@ TEST_F(EnvioNfeTest, VisualizarOfAnIssuedNoteWithoutItsKeyBuildsItsDanfeAndWrite
     db->executarSql("update nfe_dados set EMITIDA = ?, CHAVENFE = null, VALOR_PIS = 9.99, VALOR_ICMS = 9.99 where "
                     "NFE_DADOS_ID = ?",
                     {QString(emitida), id});
-    const std::string antes = fotografia(*db, id);
+    const std::string antes = testsupport::fotografiaDaNota(*db, id);
     janela = std::make_unique<FrmCadNfeDados>(*fctx, ui);
     janela->novo = id;
     janela->FormActivate();
@@ -1323,7 +1306,7 @@ TEST_F(EnvioNfeTest, VisualizarOfAnIssuedNoteWithoutItsKeyBuildsItsDanfeAndWrite
     ui.shown.clear();
     janela->visualizarNota();
     EXPECT_EQ(preview.shown.size(), vistas + 1) << testing::PrintToString(ui.messages());
-    EXPECT_EQ(fotografia(*db, id), antes);
+    EXPECT_EQ(testsupport::fotografiaDaNota(*db, id), antes);
     janela->FormDestroy();
     janela.reset();
   }

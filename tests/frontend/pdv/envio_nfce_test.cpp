@@ -23,6 +23,7 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "app/consulta_grade.h"
+#include "tests/frontend/fotografia_nota.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/frontend/vis/vis_sefaz.h"
@@ -1022,30 +1023,6 @@ TEST_F(EnvioNFCeAutoridadeTest, F9AndTheListsRebuildMakeTheSameDocumentFromTheSa
 
 }  // namespace
 
-namespace {
-
-// Every column of sale `id`'s row and of its items, the stock movements and the issuer's NFC-e
-// number, as text.
-std::string fotografia(DmDb& base, int id) {
-  std::string out;
-  const auto linhas = [&](const std::string& sql, const std::vector<QVariant>& valores) {
-    QSqlQuery r = base.session().execBound(sql, valores);
-    while (r.next()) {
-      const QSqlRecord c = r.record();
-      for (int i = 0; i < c.count(); ++i)
-        out += c.fieldName(i).toStdString() + "=" + r.value(i).toString().toStdString() + " ";
-      out += "\n";
-    }
-  };
-  linhas("select * from nfe_dados where NFE_DADOS_ID = ?", {QVariant(id)});
-  linhas("select * from nfe_produto_nota where NFE_DADOS_ID = ? order by NFE_PRODUTO_NOTA_ID", {QVariant(id)});
-  linhas("select * from movimento_estoque where MOVIMENTO_ESTOQUE_ID > ? order by MOVIMENTO_ESTOQUE_ID", {QVariant(0)});
-  linhas("select NUMERO from nfe_info where TIPOIMPRESSAO = ?", {QVariant(4)});
-  return out;
-}
-
-}  // namespace
-
 // A sale an older version left without number or key, on two stations' lists. One numbers,
 // builds and sends it; the other, still showing it without a key, asks the authority about the key
 // the row holds now and writes nothing of the authorised sale (no number taken, no note built, no
@@ -1083,7 +1060,7 @@ TEST_F(EnvioNFCeAutoridadeTest, AnAuthorisedOrCancelledSaleIsNeitherNumberedNorB
   ASSERT_EQ(chave.size(), 44u);
   ASSERT_EQ(coluna(id, "EMITIDA"), "S") << testing::PrintToString(ui.messages());
   ASSERT_EQ(autorizacoes(chave).size(), 1u);
-  const std::string autorizada = fotografia(*db, id);
+  const std::string autorizada = testsupport::fotografiaDaNota(*db, id, true);
 
   // The stale list's resend next month (a key built now would be another).
   clock.set(platform::DateTime(2026, 2, 3, 9, 0, 0));
@@ -1091,7 +1068,7 @@ TEST_F(EnvioNFCeAutoridadeTest, AnAuthorisedOrCancelledSaleIsNeitherNumberedNorB
   atrasada->transmitirParaSefaz();
   EXPECT_EQ(sefaz.sends(chave), 1);
   EXPECT_EQ(autorizacoes(chave).size(), 1u);
-  EXPECT_EQ(fotografia(*db, id), autorizada);
+  EXPECT_EQ(testsupport::fotografiaDaNota(*db, id, true), autorizada);
   EXPECT_EQ(ui.messages().front(), "NFC-e nº " + coluna(id, "NUMERO") + " autorizada, protocolo " +
                                        autorizacoes(chave)[0].nProt + ".");
 
@@ -1104,7 +1081,7 @@ TEST_F(EnvioNFCeAutoridadeTest, AnAuthorisedOrCancelledSaleIsNeitherNumberedNorB
   ui.answers = {std::string("Venda desfeita a pedido do cliente")};
   outra->cancelarNFCe();
   ASSERT_EQ(coluna(id, "EMITIDA"), "C") << testing::PrintToString(ui.messages());
-  const std::string cancelada = fotografia(*db, id);
+  const std::string cancelada = testsupport::fotografiaDaNota(*db, id, true);
 
   // The list opened now offers "Transmitir para SEFAZ" on it (only an authorised row is left out);
   // the authority answers the key's query with its authorisation, and the sale stays cancelled. A
@@ -1114,7 +1091,7 @@ TEST_F(EnvioNFCeAutoridadeTest, AnAuthorisedOrCancelledSaleIsNeitherNumberedNorB
   for (FrmVisNFCe* l : {depois.get(), esquecida.get()}) {
     ui.shown.clear();
     l->transmitirParaSefaz();
-    EXPECT_EQ(fotografia(*db, id), cancelada);
+    EXPECT_EQ(testsupport::fotografiaDaNota(*db, id, true), cancelada);
     EXPECT_EQ(coluna(id, "concat(EMITIDA, ' ', CANCELADA)"), "C S");
   }
   EXPECT_EQ(sefaz.sends(chave), 1);
