@@ -34,18 +34,20 @@
 
 namespace frontend::vis {
 
-const char* const kComandoCampos =
+const std::string kOrigemLista =
+    "from nfe_dados nfe "
+    "left join cadastro cad on (cad.CADASTRO_ID = nfe.CADASTRO_ID) "
+    "left join emitente emi on (emi.NFE_EMITENTE_ID = nfe.NFE_EMITENTE_ID) "
+    "left join tipopag tp on (nfe.IND_PAG = tp.TIPOPAG_ID)";
+const std::string kComandoCampos =
     "select nfe.DATA_EMI, nfe.NATOP, nfe.CHAVENFE, nfe.EMITIDA, nfe.IND_PAG, nfe.NUMERO, nfe.TIPOIMPRESSAO, "
     "nfe.VALOR_NF, nfe.VALOR_PRODUTOS, cad.NOME as nomecadastro, cad.CPF_CNPJ, nfe.NFE_DADOS_ID, nfe.MODELO, "
     "nfe.SERIE, emi.CPF_CNPJ as CPF_CNPJ_1, "
     // The status in words for the grid; EMITIDA keeps the stored code the actions and filters use.
     "case nfe.EMITIDA when 'S' then 'Autorizada' when 'C' then 'Cancelada' when 'N' then 'Pendente' "
     "when 'I' then 'Inutilizada' when 'E' then 'Rejeitada' when 'G' then 'Gravada' else nfe.EMITIDA end "
-    "as SITUACAO "
-    "from nfe_dados nfe "
-    "left join cadastro cad on (cad.CADASTRO_ID = nfe.CADASTRO_ID) "
-    "left join emitente emi on (emi.NFE_EMITENTE_ID = nfe.NFE_EMITENTE_ID) "
-    "left join tipopag tp on (nfe.IND_PAG = tp.TIPOPAG_ID)";
+    "as SITUACAO " +
+    kOrigemLista;
 const char* const kComandoOrder = "order by nfe.DATA_EMI desc, nfe.NUMERO desc";
 
 std::string condicaoTipo(int tipoImpressao) { return "where nfe.TIPOIMPRESSAO = " + std::to_string(tipoImpressao); }
@@ -396,9 +398,12 @@ void imprimirLista(FrmVisMod& lista) {
   std::unique_ptr<platform::report::FontTable> propria;
   if (!ctx.fontesRelatorio) propria = std::make_unique<platform::report::FontTable>();
   // The browser's whole selection in its order, read by a statement of its own: the grid holds a
-  // page of it, which must neither stand for the list nor move.
+  // page of it, which must neither stand for the list nor move. Only the report's five columns are
+  // read: the database client holds a statement's whole result, and a year's list in the grid's
+  // sixteen columns would hold twice the memory for columns nobody prints.
   FrmRelNfe rel(FrmRelNfe::consulta(ctx.dmDb.session(),
-                                    lista.comandoCampos + " " + lista.comandowhere + " " + lista.comandoorder,
+                                    "select nfe.DATA_EMI, nfe.NUMERO, nfe.CHAVENFE, nfe.VALOR_NF, nfe.NATOP " +
+                                        kOrigemLista + " " + lista.comandowhere + " " + lista.comandoorder,
                                     lista.valoresWhere));
   rel.lbltextRelatorio = "Relatório de NF-e";
   rel.lblPeriodo.clear();

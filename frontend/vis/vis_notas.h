@@ -31,7 +31,9 @@ namespace frontend::vis {
 
 // The list's columns (the note, its recipient's NOME as nomecadastro and CPF_CNPJ, its issuer's
 // CPF_CNPJ as CPF_CNPJ_1) and its order (newest issue date first, then the highest number).
-extern const char* const kComandoCampos;
+// kOrigemLista is the list's from clause, which its conditions may name (nfe, cad, emi, tp).
+extern const std::string kOrigemLista;
+extern const std::string kComandoCampos;
 extern const char* const kComandoOrder;
 // "where nfe.TIPOIMPRESSAO = <tipo>": every row of that kind, whatever its status.
 std::string condicaoTipo(int tipoImpressao);
