@@ -1,7 +1,7 @@
 // Fills a new database with a busy shop's two years, for measuring the windows on a full database.
 //
 //   bench_records fill --scale F
-//     F from 0.001 to 1; at 1: 20,000 products, 5,000 people, 300,000 sale notes of 1 to 10 items
+//     F from 0.001 to 3; at 1: 20,000 products, 5,000 people, 300,000 sale notes of 1 to 10 items
 //     with their stock movements and instalments, 10,000 purchase notes of one item with three
 //     payable instalments each (30,000 payables), 2,000 NF-e and 200,000 NFC-e of 1 to 10 items
 //     with their stock movements (the NFC-e also with their payment and receivable), dated over
@@ -17,7 +17,7 @@
 //
 // Prints "fill: <table> <rows>" for each table filled and "fill: <s> s". A database that already
 // holds business rows is refused ("fill: o banco já tem movimento; use um banco novo.", exit 1)
-// with nothing written; a scale outside 0.001-1 is a usage error (exit 2).
+// with nothing written; a scale outside 0.001-3 is a usage error (exit 2).
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -54,7 +54,7 @@ using platform::db::fromQ;
 constexpr const char* kMsgTemMovimento = "fill: o banco já tem movimento; use um banco novo.";
 
 int uso() {
-  std::fprintf(stderr, "uso: bench_records fill --scale F   (F de 0.001 a 1)\n");
+  std::fprintf(stderr, "uso: bench_records fill --scale F   (F de 0.001 a 3)\n");
   return 2;
 }
 
@@ -550,7 +550,7 @@ int modoFill(const std::vector<std::string>& args) {
   if (args.size() != 2 || args[0] != "--scale") return uso();
   char* fim = nullptr;
   const double escala = std::strtod(args[1].c_str(), &fim);
-  if (args[1].empty() || *fim != '\0' || !std::isfinite(escala) || escala < 0.001 - 1e-12 || escala > 1 + 1e-12)
+  if (args[1].empty() || *fim != '\0' || !std::isfinite(escala) || escala < 0.001 - 1e-12 || escala > 3 + 1e-12)
     return uso();
   const auto inicio = std::chrono::steady_clock::now();
 

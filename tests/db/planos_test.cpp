@@ -119,7 +119,7 @@ TEST_F(FillDoBanco, RefusesADatabaseWithBusinessRowsAndAScaleOutOfRange) {
             0);
 
   const std::vector<std::vector<std::string>> errados = {
-      {},       {"--scale"},         {"--scale", "0"},   {"--scale", "0.0009"}, {"--scale", "1.01"},
+      {},       {"--scale"},         {"--scale", "0"},   {"--scale", "0.0009"}, {"--scale", "3.01"},
       {"--scale", "abc"}, {"--scale", "0.5x"}, {"--scale", ""}, {"--scale", "nan"},  {"--count", "1"},
       {"--scale", "0.1", "--scale", "0.2"}};
   for (const auto& args : errados) {
