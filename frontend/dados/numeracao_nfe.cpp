@@ -2,7 +2,6 @@
 
 #include <QSqlQuery>
 
-#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -26,14 +25,11 @@ NumeracaoNfe::Numeracao NumeracaoNfe::travarNumeracao(int emitente, int tipoImpr
     return Numeracao{q.value(0).toLongLong(), q.value(1).toLongLong()};
   };
   if (auto n = travar()) return *n;
-  // No row of the kind: the issuer's own row is locked first, so two stations never both create
-  // one; the second finds the first one's row once it gets the lock.
-  sessao.execBound("select NFE_EMITENTE_ID from emitente where NFE_EMITENTE_ID = ? for update", {emitente});
+  // No row of the kind: the database makes it (NUMERO 0) under the issuer's row lock, so two
+  // stations never both create one; the second finds the first one's row once it gets the lock.
+  sessao.exec("CALL vondrel_criar_numeracao(" + std::to_string(emitente) + ", " + std::to_string(tipoImpressao) + ")");
   if (auto n = travar()) return *n;
-  const long long id = dmDb_.inserirRetornandoId(
-      "nfe_info", {{"NFE_EMITENTE_ID", emitente}, {"TIPOIMPRESSAO", tipoImpressao}, {"NUMERO", 0}});
-  if (auto n = travar()) return *n;
-  return {id, 0};
+  throw std::runtime_error("A numeração do emitente " + std::to_string(emitente) + " não pôde ser criada.");
 }
 
 bool NumeracaoNfe::numeroEmUso(int emitente, int modelo, int serie, long long numero, long long idNota) {
@@ -50,19 +46,21 @@ bool NumeracaoNfe::numeroEmUso(int emitente, int modelo, int serie, long long nu
 }
 
 long long NumeracaoNfe::tomarNumero(int emitente, int tipoImpressao, int modelo, int serie, long long idNota) {
-  const Numeracao n = travarNumeracao(emitente, tipoImpressao);
-  long long numero = std::max<long long>(n.numero, 0) + 1;
-  // Rows written by older versions may already hold the numbers after the last one recorded.
-  while (numero <= kNumeroMaximo && numeroEmUso(emitente, modelo, serie, numero, idNota)) ++numero;
-  if (numero > kNumeroMaximo) throw std::runtime_error(kMsgNumeracaoEsgotada + std::to_string(serieDaNota(serie)));
-  dmDb_.session().execBound("update NFE_INFO set NUMERO = ? where NFE_INFO_ID = ?", {numero, n.infoId});
-  return numero;
+  // One statement: the database locks the kind's row (making it when missing), skips the numbers
+  // other rows already hold (rows written by older versions may hold those after the last one
+  // recorded), writes the number and gives it back; past 999999999 it refuses with
+  // kMsgNumeracaoEsgotada and the series. The lock is held to the caller's commit.
+  const QVariant numero = dmDb_.session().scalar(
+      "CALL vondrel_tomar_numero(" + std::to_string(emitente) + ", " + std::to_string(tipoImpressao) + ", " +
+      std::to_string(modelo) + ", " + std::to_string(serie) + ", " + std::to_string(idNota) + ", @vondrel_numero)");
+  if (!numero.isValid() || numero.isNull()) throw std::runtime_error("A numeração não devolveu o número tomado.");
+  return numero.toLongLong();
 }
 
 void NumeracaoNfe::elevarNumero(int emitente, int tipoImpressao, long long numero) {
-  const Numeracao n = travarNumeracao(emitente, tipoImpressao);
-  if (numero > n.numero)
-    dmDb_.session().execBound("update NFE_INFO set NUMERO = ? where NFE_INFO_ID = ?", {numero, n.infoId});
+  // Below level 1 the database raises only to a number a note of the issuer and kind holds.
+  dmDb_.session().exec("CALL vondrel_elevar_numero(" + std::to_string(emitente) + ", " +
+                       std::to_string(tipoImpressao) + ", " + std::to_string(numero) + ")");
 }
 
 int NumeracaoNfe::GetNumNota(int emitente) { return proximoNumero(kQryGetNumNota, emitente); }

@@ -21,7 +21,7 @@ class NumeracaoNfe {
   // What the numbers above only show, these take. They run inside the caller's transaction and,
   // as every transaction that takes a number or an id does, first: the issuer's NFE_INFO row of
   // the kind (1 NF-e, 4 NFC-e) is locked (`select ... for update`; created with NUMERO 0 under
-  // the issuer's lock when missing) and held to the commit, so two stations never take one
+  // the issuer's lock by the database's routine when missing) and held to the commit, so two stations never take one
   // number, and the rows the transaction reads next are read after the other station's commit.
   struct Numeracao {
     long long infoId = 0;
@@ -32,9 +32,12 @@ class NumeracaoNfe {
   // is read as the document carries it (serieDaNota): series 1 covers the rows that hold none.
   bool numeroEmUso(int emitente, int modelo, int serie, long long numero, long long idNota);
   // The next number of the issuer's kind (skipping numbers other rows already hold), written
-  // back into NFE_INFO; throws kMsgNumeracaoEsgotada + the series past 999999999.
+  // back into NFE_INFO; throws kMsgNumeracaoEsgotada + the series past 999999999. One statement:
+  // the database's routine takes it (any level may; it only advances).
   long long tomarNumero(int emitente, int tipoImpressao, int modelo, int serie, long long idNota = 0);
-  // Raises the issuer's last number to `numero` (never lowers it), under the lock.
+  // Raises the issuer's last number to `numero` (never lowers it), under the lock, through the
+  // database's routine: below level 1 only to a number a note of the issuer and kind already holds
+  // (so a note's row goes in before its number is raised); level 1 to any number (the voiding).
   void elevarNumero(int emitente, int tipoImpressao, long long numero);
   // The series a note's document carries: its row's SERIE (copied from the issuer's numbering row
   // when the note was opened), 1 when the row holds none (NULL or 0).

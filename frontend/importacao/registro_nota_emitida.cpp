@@ -10,6 +10,7 @@
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/dados/gravacao_item.h"
 #include "frontend/dados/gravacao_venda.h"
+#include "frontend/dados/numeracao_nfe.h"
 #include "frontend/dados/valor_item.h"
 #include "frontend/importacao/leitura_nfe.h"
 #include "fiscal/vocabulary/conversao.h"
@@ -116,12 +117,10 @@ bool RegistroNotaEmitida::notaImportada(const std::string& chavenfe, PresencaNot
 std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, const Opcoes& opcoes) {
   const std::string chave = chaveDaNota(nota);
   auto transacao = db_.transacao();
-  // The issuer's NFC-e numbering row first, as every transaction that takes or moves a number
-  // locks it, so the note's number counts as used the moment its rows land, never lowered.
-  if (opcoes.avancarNumeroNFCe)
-    db_.executarSql(
-        "update nfe_info set NUMERO = greatest(NUMERO, ?) where NFE_EMITENTE_ID = ? and MODELO = 65",
-        {nota.Ide.nNF, opcoes.emitenteId});
+  // The issuer's NFC-e numbering row is locked first, as every transaction that takes or moves a
+  // number locks it; once the note's row is in, the number is raised to the note's (never
+  // lowered), so it counts as used the moment the rows land.
+  if (opcoes.avancarNumeroNFCe) NumeracaoNfe(db_).travarNumeracao(opcoes.emitenteId, 4);
   if (notaImportada(chave, opcoes.presenca)) return std::nullopt;
   const bool venda = opcoes.lancarVenda && nota.Ide.modelo == 65;
   std::vector<std::pair<int, double>> pagamentos;
@@ -131,6 +130,7 @@ std::optional<int> RegistroNotaEmitida::gravar(const fiscal::nfe::NFe& nota, con
     for (const auto& p : nota.pag) pagamentos.emplace_back(tipoPagamentoDaForma(p.tPag), p.vPag.toDouble());
   }
   const int id = gravarCabecalho(nota, chave, opcoes, pagamentos);
+  if (opcoes.avancarNumeroNFCe) NumeracaoNfe(db_).elevarNumero(opcoes.emitenteId, 4, nota.Ide.nNF);
   // The items go in a few statements of many rows each: a note of hundreds of items is recorded
   // in a few round trips.
   const std::map<std::string, int> produtos = produtosDosItens(nota);

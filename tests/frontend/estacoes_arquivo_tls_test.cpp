@@ -26,6 +26,7 @@
 #include "platform/text.h"
 #include "tests/db/servidor_em_rede.h"
 #include "tests/fiscal/nfe/nfe_factory.h"
+#include "tests/frontend/nivel_no_banco.h"
 #include "tests/frontend/vis/vis_sefaz.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/qt_app_environment.h"
@@ -57,6 +58,9 @@ struct Estacao {
     usuario.sUserLogin = "gerente";
     usuario.sUserID = "3";
     usuario.sPermiID = "1";
+    // The station's shared account is nobody's in the database, whose guards let only a level-1
+    // user cancel an authorised note: it counts as the level-1 user these stations work as.
+    testsupport::contaComoNivel(*db, 1);
     ctx = std::make_unique<AppContext>(AppContext{*db, usuario, clock, janelas});
     dmNFE = std::make_unique<DmNFE>(*db);
     std::ofstream(raiz / "FyxoNFeServicos.ini") << enderecos;

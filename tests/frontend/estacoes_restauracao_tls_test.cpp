@@ -38,6 +38,7 @@
 #include "platform/printers/printers.h"
 #include "platform/report/font_table.h"
 #include "platform/text.h"
+#include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_em_rede.h"
 #include "tests/frontend/cadastro_pelo_editor.h"
 #include "tests/frontend/estacao_tls.h"
@@ -97,9 +98,12 @@ class EstacoesRestauracaoTest : public ::testing::Test {
   void SetUp() override {
     a = std::make_unique<Estacao>(servidor->estacao(), clock);
     b = std::make_unique<Estacao>(servidor->estacao(), clock);
+    // The rows of earlier tests go as the server's administrator takes them away: the database
+    // lets no station delete an authorised note's rows or the archive.
+    auto administrador = dbtest::abrir(dbtest::noServidor(servidor->socket(), a->db->databaseName()));
     for (const char* t : {"nfe_pagamento", "financeiro", "movimento_estoque", "nfe_frete", "nfe_fatura",
                           "nfe_produto_nota", "nfe_dados", "venda_temp", "arquivolog", "nfe_xml"})
-      a->db->executarSql(std::string("delete from ") + t);
+      administrador->exec(std::string("delete from ") + t);
     a->db->executarSql("update nfe_info set NUMERO = 119, MODELO = 65 where TIPOIMPRESSAO = 4");
     a->db->executarSql("update nfe_info set NUMERO = 0 where TIPOIMPRESSAO = 1");
     a->db->executarSql("update nfe_info set TIPONF = 1, TIPOPAG = 1");

@@ -17,6 +17,7 @@
 #include "frontend/config/leitor_configuracao.h"
 #include "frontend/dados/arquivo_xml.h"
 #include "frontend/nfe/frm_cad_nfe_dados.h"
+#include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_em_rede.h"
 #include "tests/frontend/arquivo_conferido.h"
 #include "tests/frontend/cadastro_pelo_editor.h"
@@ -55,9 +56,12 @@ class EstacoesTlsNFeTest : public ::testing::Test {
     // The DANFE the window prints after the authorisation goes to a preview that keeps it.
     a->componentes->setPreview(&preview);
     b->componentes->setPreview(&preview);
+    // The rows of earlier tests go as the server's administrator takes them away: the database
+    // lets no station delete an authorised note's rows or the archive.
+    auto administrador = dbtest::abrir(dbtest::noServidor(servidor->socket(), a->db->databaseName()));
     for (const char* t : {"nfe_pagamento", "financeiro", "movimento_estoque", "nfe_frete", "nfe_fatura",
                           "nfe_produto_nota", "nfe_dados", "arquivolog"})
-      a->db->executarSql(std::string("delete from ") + t);
+      administrador->exec(std::string("delete from ") + t);
     a->db->executarSql("update nfe_info set NUMERO = 0 where TIPOIMPRESSAO = 1");
     a->db->executarSql("update nfe_info set TIPONF = 1, TIPOPAG = 1, FINNFE = 0");
     a->db->executarSql("update emitente set CRT = 1, CEP = '01001000', UF = 'SP' where NFE_EMITENTE_ID = 1");

@@ -19,6 +19,7 @@
 #include "frontend/nfe/frm_cad_nfe_dados.h"
 #include "frontend/pdv/frm_cad_nfse_dados.h"
 #include "platform/clock.h"
+#include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_em_rede.h"
 #include "tests/frontend/cadastro_pelo_editor.h"
 #include "tests/frontend/estacao_tls.h"
@@ -62,9 +63,12 @@ class EstacoesTlsTest : public ::testing::Test {
     for (Estacao* e : {a.get(), b.get()})
       std::ofstream(e->raiz / "vondrel.ini", std::ios::app) << "[Geral]\nIdToken=1\nToken=123456789012345678901234567890123456\n";
     // Each test starts from the seed's issuer with no sale or draft, as the point of sale's tests do.
+    // The rows of earlier tests go as the server's administrator takes them away: the database
+    // lets no station delete an authorised note's rows or the archive.
+    auto administrador = dbtest::abrir(dbtest::noServidor(servidor->socket(), a->db->databaseName()));
     for (const char* t : {"nfe_pagamento", "financeiro", "movimento_estoque", "nfe_frete", "nfe_fatura",
                           "nfe_produto_nota", "nfe_dados", "venda_temp", "arquivolog", "nfe_xml"})
-      a->db->executarSql(std::string("delete from ") + t);
+      administrador->exec(std::string("delete from ") + t);
     a->db->executarSql("update nfe_info set NUMERO = 119, MODELO = 65 where TIPOIMPRESSAO = 4");
     a->db->executarSql("update nfe_info set NUMERO = 0 where TIPOIMPRESSAO = 1");
     a->db->executarSql("update nfe_info set TIPONF = 1, TIPOPAG = 1");

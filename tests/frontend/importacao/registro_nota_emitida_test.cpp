@@ -5,11 +5,13 @@
 #include <QSqlQuery>
 
 #include <fstream>
+#include <optional>
 
 #include "fiscal/component/fyxo_nfe.h"
 #include "frontend/importacao/registro_nota_emitida.h"
 #include "tests/frontend/fiscal_fixture.h"
 #include "tests/frontend/importacao/nota_xml.h"
+#include "tests/frontend/nivel_no_banco.h"
 
 using frontend::PresencaNota;
 using frontend::RegistroNotaEmitida;
@@ -194,12 +196,17 @@ TEST_F(RegistroNotaEmitidaTest, ANoteAlreadyThereIsFoundByTheStatusesTheCallerCo
   }
 }
 
+// As the shop's administrator and as a cashier, whom the database lets raise the numbering only to
+// a number a note holds: the note's row goes in before the number is raised, in one transaction.
 TEST_F(RegistroNotaEmitidaTest, RaisesTheIssuersLastNfceNumberToTheNotesNumberAndNeverLowersIt) {
   struct Caso {
-    int antes, nota, depois;
-  } casos[] = {{50, 77, 77}, {76, 77, 77}, {100, 77, 100}, {77, 77, 77}};
+    int nivel, antes, nota, depois;
+  } casos[] = {{0, 50, 77, 77}, {0, 76, 77, 77}, {0, 100, 77, 100}, {0, 77, 77, 77},
+               {3, 50, 77, 77}, {3, 100, 77, 100}, {3, 77, 77, 77}};
   for (const Caso& c : casos) {
-    SCOPED_TRACE(c.antes);
+    SCOPED_TRACE(std::to_string(c.nivel) + ": " + std::to_string(c.antes));
+    std::optional<testsupport::NivelNoBanco> nivel;
+    if (c.nivel) nivel.emplace(*db, c.nivel);
     testsupport::TestDatabase::truncate({"nfe_dados", "nfe_produto_nota"});
     db->executarSql("update nfe_info set NUMERO = ? where MODELO = 65", {c.antes});
     NotaXml n;

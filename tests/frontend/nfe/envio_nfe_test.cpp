@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -31,6 +33,7 @@
 #include "tests/frontend/config/estacoes_sem_certificado.h"
 #include "tests/frontend/arquivo_conferido.h"
 #include "tests/frontend/fotografia_nota.h"
+#include "tests/frontend/nivel_no_banco.h"
 #include "tests/frontend/nfe/nfe_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
 #include "tests/frontend/vis/vis_sefaz.h"
@@ -1195,6 +1198,11 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFromItsDocumentBeforeItTurnsSAndN
                          sefazteste::servicosNFe(sefaz) + "RecepcaoEvento_1.00=" + sefaz.url("/ws/evento") + "\n");
   sefaz.script("/ws/evento", {vissefaz::eventos()});
   usuario.sUserID = "7";
+  // The program works as a level-1 user, whom the shop's server lets cancel an authorised note
+  // and nothing else of it.
+  std::optional<testsupport::NivelNoBanco> nivel;
+  nivel.emplace(*db, 1);
+  ASSERT_EQ(nivel->nivel(), 1);
   // The answer lost and the query down: the row 'N' with its key (a pen, 3 × 2,50, to São Paulo).
   auto& j = notaIncerta();
   ASSERT_EQ(coluna("EMITIDA"), "N");
@@ -1240,7 +1248,9 @@ TEST_F(EnvioNfeTest, AnAuthorisedNoteIsRecordedFromItsDocumentBeforeItTurnsSAndN
 
   // What an older version left: the authorised note's rows unlike its document (a discount on its
   // item). The browser that still shows it 'N' asks about the key the next day.
+  nivel.reset();
   db->executarSql("update nfe_produto_nota set VALOR_DESCONTO = 0.5 where NFE_DADOS_ID = ?", {id});
+  nivel.emplace(*db, 1);
   clock.set(platform::DateTime(2026, 1, 13, 9, 0, 0));
   const std::string autorizada = testsupport::fotografiaDaNota(*db, id);
   const size_t perguntas = consultas(sefaz);

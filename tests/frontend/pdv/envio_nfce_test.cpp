@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -23,6 +25,7 @@
 #include "frontend/dados/dm_nfe.h"
 #include "frontend/vis/frm_vis_nfce.h"
 #include "app/consulta_grade.h"
+#include "tests/frontend/nivel_no_banco.h"
 #include "tests/frontend/fotografia_nota.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 #include "tests/frontend/sefaz_teste.h"
@@ -80,8 +83,13 @@ class EnvioNFCeTest : public PdvFixture {
   std::filesystem::path recibo = saida.path() / "caixa.pdf";
   testsupport::ScopedEnv impressoras{"CORVANEX_PRINTERS", ("Caixa=" + recibo.string()).c_str()};
 
+  // The till works as a cashier (level 3), whom the shop's server lets take and raise numbers only
+  // through its routines and never rewrite an authorised sale.
+  std::optional<testsupport::NivelNoBanco> nivel;
+
   void SetUp() override {
     PdvFixture::SetUp();
+    nivel.emplace(*db, 3);
     testsupport::writeFile(raiz / "FyxoNFeServicos.ini",
                            "[NFCe_SP_H]\nNfeAutorizacao_4.00=" + sefaz.url("/ws/nfce") +
                                "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"
@@ -108,6 +116,11 @@ class EnvioNFCeTest : public PdvFixture {
     pdv->modoNovo = true;
     pdv->FormCreate();
     pdv->FormActivate();
+  }
+
+  void TearDown() override {
+    nivel.reset();
+    PdvFixture::TearDown();
   }
 
   // Rings up 3 pens at 10.00 and 2 erasers at 2.50 and presses F9; returns the sale's id (the id
@@ -906,7 +919,12 @@ TEST_F(EnvioNFCeAutoridadeTest, AKeyedSaleIsSentFromItsStoredVersionAndAnAuthori
     const std::vector<std::string> daF9 = frontend::arquivo::lerAssinadas(*db, chave);
     ASSERT_EQ(daF9.size(), 1u);
     const std::string digestDaF9 = frontend::arquivo::digestDoDocumento(daF9[0]);
-    if (c.semVersaoGuardada) db->executarSql("delete from nfe_xml where CHAVE = ?", {QString::fromStdString(chave)});
+    if (c.semVersaoGuardada) {
+      // What an older version left: a repair only the server's administrator may make.
+      nivel.reset();
+      db->executarSql("delete from nfe_xml where CHAVE = ?", {QString::fromStdString(chave)});
+      nivel.emplace(*db, 3);
+    }
     if (c.versaoMaisNova) {
       // The same note dated a minute later and signed again, stored as the key's newest version.
       fiscal::NotaFiscal& nf = pdv->componente().NFe().NotasFiscais().Items(0);
@@ -1040,8 +1058,10 @@ TEST_F(EnvioNFCeAutoridadeTest, AnAuthorisedOrCancelledSaleIsNeitherNumberedNorB
   adicionar(7, "2");
   ASSERT_TRUE(pdv->concluirVenda());
   const int id = ultimaVenda();
+  nivel.reset();
   db->executarSql("delete from nfe_xml where CHAVE = ?", {QString::fromStdString(coluna(id, "CHAVENFE"))});
   db->executarSql("update nfe_dados set NUMERO = 0, CHAVENFE = null, EMITIDA = 'E' where NFE_DADOS_ID = ?", {id});
+  nivel.emplace(*db, 3);
 
   const auto aberta = [&] {
     auto l = std::make_unique<FrmVisNFCe>(*fctx, ui);
@@ -1072,7 +1092,8 @@ TEST_F(EnvioNFCeAutoridadeTest, AnAuthorisedOrCancelledSaleIsNeitherNumberedNorB
   EXPECT_EQ(ui.messages().front(), "NFC-e nº " + coluna(id, "NUMERO") + " autorizada, protocolo " +
                                        autorizacoes(chave)[0].nProt + ".");
 
-  // Cancelled at the authority from the list, the same day.
+  // Cancelled at the authority from the list, the same day, by a level-1 user.
+  nivel.emplace(*db, 1);
   clock.set(platform::DateTime(2026, 1, 12, 16, 0, 0));
   outra->linhaAtual = consulta_grade::localizar(outra->DtsModelo, "NFE_DADOS_ID", QVariant(id));
   ASSERT_GE(outra->linhaAtual, 0);

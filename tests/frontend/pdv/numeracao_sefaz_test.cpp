@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "app/janelas.h"
@@ -15,6 +16,7 @@
 #include "frontend/vis/frm_vis_nfce.h"
 #include "platform/station_id.h"
 #include "platform/text.h"
+#include "tests/frontend/nivel_no_banco.h"
 #include "tests/frontend/pdv/pdv_fixture.h"
 #include "tests/support/fake_sefaz.h"
 #include "tests/support/qt_app_environment.h"
@@ -67,7 +69,15 @@ class NumeracaoSefazTest : public PdvFixture {
     a.authority = true;
     sefaz.script(kInutilizacao, {a});
     pdv = caixa(*fctx, ui);
+    // The tills sell as cashiers (level 3), whom the shop's server lets raise the numbering only to
+    // a number a sale holds; the voidings are a level-1 user's.
+    nivel.emplace(*db, 3);
   }
+  void TearDown() override {
+    nivel.reset();
+    PdvFixture::TearDown();
+  }
+  std::optional<testsupport::NivelNoBanco> nivel;
 
   static std::unique_ptr<FrmCadNFSeDados> caixa(FiscalContext& f, Ui& u) {
     auto p = std::make_unique<FrmCadNFSeDados>(f, u);
@@ -147,6 +157,7 @@ TEST_F(NumeracaoSefazTest, AVoidingOfTheSalesSeriesPassesOnlyNumbersTheTillsAlre
        "O número 117 da série 1 pertence a uma NFC-e autorizada ou pendente e não pode ser inutilizado."},
       {"another series, which no till numbers", 2, 500, 501, ""},
   };
+  nivel.emplace(*db, 1);
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     ui.shown.clear();
@@ -173,6 +184,7 @@ TEST_F(NumeracaoSefazTest, AVoidingOfTheSalesSeriesPassesOnlyNumbersTheTillsAlre
   EXPECT_EQ(coluna(902, "EMITIDA"), "S");
   EXPECT_EQ(ultimoNumero(), "119");
   // The till's next sale takes the number after the last, which no voiding reached.
+  nivel.emplace(*db, 3);
   ASSERT_TRUE(vender(*pdv));
   EXPECT_EQ(coluna(ultimaVenda(), "NUMERO"), "120");
   EXPECT_EQ(coluna(ultimaVenda(), "EMITIDA"), "S");
@@ -181,6 +193,8 @@ TEST_F(NumeracaoSefazTest, AVoidingOfTheSalesSeriesPassesOnlyNumbersTheTillsAlre
 // The voiding waits for its answer while another station's till sells: the till neither waits for
 // the numbering lock nor takes a number the voiding covers.
 TEST_F(NumeracaoSefazTest, ATillSellsWhileAVoidingWaitsForItsAnswer) {
+  // Both stations work under one level-1 login here.
+  nivel.emplace(*db, 1);
   linha(901, 118, "E");
   sefaz.hold(kInutilizacao);
   std::string vendas;

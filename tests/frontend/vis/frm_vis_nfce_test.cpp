@@ -17,7 +17,9 @@
 #include "platform/report/preview/preview_port.h"
 #include "platform/text.h"
 #include "tests/frontend/config/estacoes_sem_certificado.h"
+#include "tests/frontend/fotografia_nota.h"
 #include "tests/frontend/importacao/nota_assinada.h"
+#include "tests/frontend/nivel_no_banco.h"
 #include "tests/frontend/vis/vis_nfce_fixture.h"
 #include "tests/support/run_command.h"
 
@@ -555,6 +557,8 @@ TEST_F(NfceEstornoTest, ACancelledSaleGivesItsGoodsAndMoneyBackOnceAndARefusedEv
   const std::string chave = notaArquivada(180, true);
   linha(1, 180, "S", chave);
   venda(1);
+  // A level-1 user, whom the shop's server lets turn an authorised sale cancelled and nothing else.
+  const testsupport::NivelNoBanco total(*db, 1);
   EXPECT_EQ(estoque(), "6:3.5,7:3");
   const auto cancelar = [&](testsupport::FakeSefaz::Reply r) {
     sefaz.script(kEvento, {r});
@@ -952,6 +956,39 @@ TEST_F(FrmVisNfceTest, AReprintPrintsTheReceiptOfTheRowsFileAndAMissingFileAsksF
   ui.answers = {std::nullopt};
   lista(2).reimprimirCupom();
   EXPECT_EQ(preview.shown.size(), antes + 2);
+}
+
+// A cashier's reprint of an authorised sale, with the shop's server guarding its past: from the
+// archive or from this station's copy, the receipt prints and nothing of the sale, its items, the
+// stock, the numbering or the archive is written.
+TEST_F(FrmVisNfceTest, AReprintAtTheTillWritesNothingOfTheAuthorisedSale) {
+  const std::string chave = notaArquivada(240, true);
+  linha(1, 240, "S", chave);
+  const std::string copia = testsupport::readFile(raiz / "Docs" / (chave + "-nfe.xml"));
+  const auto arquivo = [&] { return scalar("select count(*) from nfe_xml where CHAVE = '" + chave + "'"); };
+  for (const bool noArquivo : {false, true}) {
+    SCOPED_TRACE(noArquivo ? "from the archive" : "from this station's copy");
+    if (noArquivo) {
+      frontend::arquivo::Documento d;
+      d.nfeDadosId = 1;
+      d.chave = chave;
+      d.tipo = frontend::arquivo::Tipo::Autorizada;
+      d.protocolo = testnota::nProtDe(copia);
+      d.digestValue = frontend::arquivo::digestDoDocumento(copia);
+      d.xml = copia;
+      ASSERT_EQ(frontend::arquivo::guardar(*db, d).guarda, frontend::arquivo::Guarda::Nova);
+    }
+    const std::string antes = testsupport::fotografiaDaNota(*db, 1, true);
+    const std::string guardados = arquivo();
+    const testsupport::NivelNoBanco caixa(*db, 3);
+    const size_t impressos = preview.shown.size();
+    ui.shown.clear();
+    lista(1).reimprimirCupom();
+    EXPECT_EQ(preview.shown.size(), impressos + 1);
+    EXPECT_TRUE(ui.shown.empty()) << ui.shown.front().text;
+    EXPECT_EQ(testsupport::fotografiaDaNota(*db, 1, true), antes);
+    EXPECT_EQ(arquivo(), guardados);
+  }
 }
 
 // The shop's archive in the database before this station's files: a station whose documents

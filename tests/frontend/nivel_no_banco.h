@@ -1,0 +1,44 @@
+#pragma once
+// For the length of a test, the program's session (root on the test server's socket, which the
+// database's triggers and routines spare as the server's administrator) counts in the database as
+// an active user of a level: the guards of the shop's server bite the program's own writes, as
+// they do at a station logged in as that user.
+
+#include <string>
+
+#include "app/dm_db.h"
+
+namespace testsupport {
+
+class NivelNoBanco {
+ public:
+  NivelNoBanco(DmDb& db, int nivel) : db_(db) {
+    desfazer();
+    db_.executarSql(
+        "insert into usuario (NOME_USER, LOGIN_USER, PERMISSAO, ATIVO, CONTA) values ('Sessão de teste', "
+        "'vt-sessao-de-teste', ?, 'S', substring_index(user(), '@', 1))",
+        {nivel});
+  }
+  ~NivelNoBanco() { desfazer(); }
+  NivelNoBanco(const NivelNoBanco&) = delete;
+  NivelNoBanco& operator=(const NivelNoBanco&) = delete;
+
+  // Whether the database takes the session for that level now.
+  int nivel() { return db_.session().scalar("select vondrel_nivel_chamador()").toInt(); }
+
+ private:
+  void desfazer() { db_.executarSql("delete from usuario where LOGIN_USER = 'vt-sessao-de-teste'"); }
+  DmDb& db_;
+};
+
+// The account `db` is connected as (a station's shared account, which the database takes for
+// nobody) counts from now on as an active user of `nivel`, as the station's login claims.
+inline void contaComoNivel(DmDb& db, int nivel) {
+  db.executarSql(
+      "insert into usuario (NOME_USER, LOGIN_USER, PERMISSAO, ATIVO, CONTA) values ('Estação de teste', "
+      "concat('vt-', substring_index(user(), '@', 1)), ?, 'S', substring_index(user(), '@', 1)) "
+      "on duplicate key update PERMISSAO = values(PERMISSAO), ATIVO = 'S'",
+      {nivel});
+}
+
+}  // namespace testsupport
