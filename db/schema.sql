@@ -1101,7 +1101,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (16, '016_cidades_exterior.sql'),
   (17, '017_identidade_banco.sql'),
   (18, '018_backup_saida.sql'),
-  (19, '019_contas_usuarios.sql');
+  (19, '019_contas_usuarios.sql'),
+  (20, '020_senhas_no_servidor.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines
