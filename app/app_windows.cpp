@@ -8,6 +8,8 @@
 #include "app/form_view.h"
 #include "app/frm_login.h"
 #include "app/frm_login_view.h"
+#include "app/frm_nova_senha.h"
+#include "app/frm_nova_senha_view.h"
 #include "app/janelas.h"
 #include "app/window_factory.h"
 
@@ -54,6 +56,14 @@ void registrarJanelasApp(WindowFactory& janelas, AppContext& ctx) {
     FrmLogin c(ctx.dmDb, ui);
     c.FormCreate();
     FrmLoginView v(c, ui, dono);
+    v.executar();
+    return c.resultado();
+  });
+  janelas.registrar(janela::FrmNovaSenha, [&ctx](QWidget* dono, const WindowArgs& args) {
+    QtUi ui(ctx.janelas);
+    FrmNovaSenha c(ctx.dmDb, ui);
+    c.FormCreate(args);
+    FrmNovaSenhaView v(c, ui, dono);
     v.executar();
     return c.resultado();
   });

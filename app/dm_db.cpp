@@ -1,6 +1,7 @@
 #include "app/dm_db.h"
 
 #include <QDateTime>
+#include <QProcess>
 #include <QSqlRecord>
 
 #include <sys/socket.h>
@@ -22,6 +23,8 @@
 #include "app/erros_banco.h"
 #include "app/functions_u.h"
 #include "app/versao_esquema.h"
+#include "platform/db/client_option_file.h"
+#include "platform/db/conta_usuario.h"
 #include "platform/codepage.h"
 #include "app/ui.h"
 #include "platform/db/schema_migrations.h"
@@ -81,9 +84,11 @@ DmDb::DmDb(platform::db::ConnectionSettings settings)
   // A till that waited for the authority while the server restarted records the answer on a new
   // connection instead of failing every action until the program is restarted.
   session_->setReconnect(true);
-  std::string erro;
-  if (!abrir(erro)) throw DbError(erro);
-  LerParametros();
+  if (!session_->settings().precisaLogin()) {
+    std::string erro;
+    if (!abrir(erro)) throw DbError(erro);
+    LerParametros();
+  }
   LoadInitFile();
 }
 
@@ -409,6 +414,138 @@ bool DmDb::Conectar(std::string& ErroSTR) {
     return false;
   }
   return ok;
+}
+
+const char* const DmDb::kMsgLoginInvalido = "O Login ou Senha digitados está inválido";
+
+namespace {
+using Entrada = DmDb::Entrada;
+
+// The server's answer to an account's connect (or to its first statement) as a login's outcome.
+DmDb::ResultadoEntrada recusaDoServidor(int codigo, const std::string& erro) {
+  switch (codigo) {
+    case 1045:  // no such account, or a wrong password
+    case 4151:  // the account is locked (a user no longer active)
+    case 1044:  // the account may not use the database
+    case 1698:  // an account without a password
+      return {Entrada::Recusado, DmDb::kMsgLoginInvalido, {}, {}, {}};
+    case 1862:  // the password must be changed: refused at connect
+    case 1820:  // the same, on a server that lets the account in to change it
+      return {Entrada::SenhaProvisoria, {}, {}, {}, {}};
+    default:
+      return {Entrada::Falhou, erro, {}, {}, {}};
+  }
+}
+
+// The level of the role the account connected with ("<banco>#nivelN"); empty for any other.
+std::string nivelDoPapel(const std::string& banco, const std::string& papel) {
+  for (int n = 1; n <= 3; ++n)
+    if (papel == platform::db::papelDoNivel(banco, n)) return std::to_string(n);
+  return {};
+}
+
+// On the account's own connection `db`: its level, its row's id and login, and the access counted.
+// Outcome Aceito with the fields, or the refusal the connection met (a temporary password meets
+// it at the first statement when the server lets such an account in).
+// `conferir` (the schema's version, where the account's connection is the session) runs once the
+// server has let the account run a statement, before anything is read: false with its text ends
+// the login as VersaoErrada.
+DmDb::ResultadoEntrada lerUsuarioDaConta(QSqlDatabase db, const std::string& banco, const std::string& conta,
+                                         const std::function<bool(std::string&)>& conferir) {
+  QSqlQuery q(db);
+  if (!q.exec("SELECT CURRENT_ROLE()"))
+    return recusaDoServidor(q.lastError().nativeErrorCode().toInt(), platform::db::fromQ(q.lastError().text()));
+  const std::string nivel = q.next() && !q.value(0).isNull() ? nivelDoPapel(banco, fromQ(q.value(0).toString())) : "";
+  // An account without its level's role (a leftover, another database's) is nobody here.
+  if (nivel.empty()) return {Entrada::Recusado, DmDb::kMsgLoginInvalido, {}, {}, {}};
+  if (std::string erro; conferir && !conferir(erro)) return {Entrada::VersaoErrada, erro, {}, {}, {}};
+  q.prepare("SELECT USUARIO_ID, LOGIN_USER FROM usuario WHERE CONTA = ? AND ATIVO = 'S'");
+  q.addBindValue(toQ(conta));
+  if (!q.exec()) return {Entrada::Falhou, fromQ(q.lastError().text()), {}, {}, {}};
+  if (!q.next()) return {Entrada::Recusado, DmDb::kMsgLoginInvalido, {}, {}, {}};
+  DmDb::ResultadoEntrada r{Entrada::Aceito, {}, fromQ(q.value(1).toString()), fromQ(q.value(0).toString()), nivel};
+  QSqlQuery acesso(db);
+  acesso.prepare("CALL vondrel_registrar_acesso(?)");
+  acesso.addBindValue(q.value(0));
+  if (!acesso.exec()) return {Entrada::Falhou, DmDb::textoParaOperador(fromQ(acesso.lastError().text())), {}, {}, {}};
+  return r;
+}
+}  // namespace
+
+DmDb::ResultadoEntrada DmDb::entrar(const std::string& login, const std::string& senha) {
+  const std::string banco = databaseName();
+  const platform::db::ContaDoLogin conta = platform::db::contaDoLogin(banco, login);
+  if (session_->settings().precisaLogin()) {
+    // The session is the person's: a refused attempt leaves it closed, with no password.
+    session_->close();
+    auto recusar = [this](ResultadoEntrada r) {
+      session_->close();
+      session_->setCredentials({}, {});
+      return r;
+    };
+    if (!conta.aceita()) return recusar({Entrada::Recusado, kMsgLoginInvalido, {}, {}, {}});
+    session_->setCredentials(conta.conta, senha);
+    std::string erro;
+    if (!abrir(erro)) return recusar(recusaDoServidor(session_->openErrorCode(), erro));
+    ResultadoEntrada r = lerUsuarioDaConta(session_->database(), banco, conta.conta,
+                                           [this](std::string& e) { return conferirEsquema(e); });
+    if (r.situacao != Entrada::Aceito) return recusar(r);
+    LerParametros();
+    return r;
+  }
+  // The program's own server: the session (the server's administrator) reconnects and checks the
+  // schema as it always did; the account itself answers for the password.
+  std::string erro;
+  session_->close();
+  if (!abrir(erro)) return {Entrada::Falhou, erro, {}, {}, {}};
+  if (!conferirEsquema(erro)) {
+    session_->close();
+    return {Entrada::VersaoErrada, erro, {}, {}, {}};
+  }
+  if (!conta.aceita()) return {Entrada::Recusado, kMsgLoginInvalido, {}, {}, {}};
+  platform::db::ConnectionSettings daConta = session_->settings();
+  daConta.user = conta.conta;
+  daConta.password = senha;
+  platform::db::DbSession verificacao(std::move(daConta), nextConnectionName());
+  verificacao.setSessionStatements({ajusteDeEspera()});
+  if (!verificacao.open(&erro)) return recusaDoServidor(verificacao.openErrorCode(), erro);
+  return lerUsuarioDaConta(verificacao.database(), banco, conta.conta, {});
+}
+
+std::string DmDb::trocarSenhaProvisoria(const std::string& login, const std::string& provisoria,
+                                       const std::string& nova) {
+  if (nova.empty()) return "Digite a nova senha.";
+  const platform::db::ContaDoLogin conta = platform::db::contaDoLogin(databaseName(), login);
+  if (!conta.aceita()) return kMsgLoginInvalido;
+  platform::db::ConnectionSettings daConta = session_->settings();
+  daConta.user = conta.conta;
+  daConta.password = provisoria;
+  std::unique_ptr<platform::db::ClientOptionFile> opcoes;
+  try {
+    opcoes = std::make_unique<platform::db::ClientOptionFile>(daConta);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  // The new password travels on the tool's standard input, never on a command line. Once it is
+  // set the server lets the session do the rest: every host entry of the account takes it.
+  const std::string comandos = "SET PASSWORD = PASSWORD(" + FunctionsU::Aspas(nova) + ");\nCALL `" + databaseName() +
+                               "`.vondrel_igualar_senha();\n";
+  QProcess cliente;
+  cliente.setProgram("mariadb");
+  cliente.setArguments({toQ(opcoes->argument()), "--connect-expired-password", "--batch", "--silent"});
+  cliente.start();
+  if (!cliente.waitForStarted(30000))
+    return "Não foi possível executar mariadb: " + fromQ(cliente.errorString());
+  cliente.write(comandos.data(), static_cast<qint64>(comandos.size()));
+  cliente.closeWriteChannel();
+  if (!cliente.waitForFinished(60000)) {
+    cliente.kill();
+    cliente.waitForFinished(5000);
+    return "O servidor não respondeu à troca de senha.";
+  }
+  if (cliente.exitStatus() == QProcess::NormalExit && cliente.exitCode() == 0) return {};
+  const std::string mensagem = platform::trim(fromQ(QString::fromUtf8(cliente.readAllStandardError())));
+  return "A senha não foi trocada: " + (mensagem.empty() ? "o cliente do servidor falhou." : mensagem);
 }
 
 void DmDb::mostrarReconexaoEm(Ui* ui) {

@@ -31,7 +31,9 @@ class DmDb {
   // Creates the module and opens the connection with the program's fixed settings (overridable by
   // the environment), then reads the parameter flags and the settings file. Throws DbError with the
   // server's message when the database cannot be reached, or with msgServidorParado when the
-  // program's own server was chosen and does not run.
+  // program's own server was chosen and does not run. At a station whose session is the person's
+  // own account (ConnectionSettings::precisaLogin) nothing opens and nothing of the database is
+  // read before the login: the connection and the flags come with `entrar`.
   DmDb();
   explicit DmDb(platform::db::ConnectionSettings settings);
   ~DmDb();
@@ -94,6 +96,37 @@ class DmDb {
   // either way it returns false and leaves the connection closed, so nothing is written to it. The
   // update script waits for the login to accept its user (AtualizaBancoDados).
   bool Conectar(std::string& ErroSTR);
+  // --- The login -------------------------------------------------------------------------------
+  // What a login came to.
+  enum class Entrada {
+    Aceito,           // the server took the account and its password; the user's fields are set
+    Recusado,         // no such account, a wrong password, the account locked: kMsgLoginInvalido
+    SenhaProvisoria,  // the right password, but one that must be changed before anything else
+    Falhou,           // the server could not be reached (or refused otherwise): `texto` tells why
+    VersaoErrada,     // the database is of another schema version: `texto` (msgVersaoAntiga/Nova)
+  };
+  struct ResultadoEntrada {
+    Entrada situacao = Entrada::Falhou;
+    std::string texto;             // what the operator reads; empty when accepted
+    std::string login, id, nivel;  // accepted: LOGIN_USER, USUARIO_ID, the level of the account's role
+  };
+  // "O Login ou Senha digitados está inválido"
+  static const char* const kMsgLoginInvalido;
+  // Logs `login` in with `senha`: the server checks the password of the login's account
+  // (platform/db/conta_usuario.h); the level is the account's role, the id and login those of the
+  // `usuario` row that holds the account; the access is counted on the account's own connection
+  // (vondrel_registrar_acesso). At a station (ConnectionSettings::precisaLogin) the module's
+  // session itself becomes that account, and the parameters are read once it is in; the password
+  // stays only in the session's settings, for its reconnects, and nothing of a refused attempt
+  // stays. On the program's own server the session goes on as the server's administrator, as it
+  // connected, and a short connection as the account's local entry checks the password.
+  ResultadoEntrada entrar(const std::string& login, const std::string& senha);
+  // Changes a temporary password (Entrada::SenhaProvisoria) through the server's own client, the
+  // only one that may speak to an account whose password must be changed, then makes every host
+  // entry of the account take the new one. Returns empty when it changed, else the operator's text
+  // (nothing changed). `nova` must not be empty.
+  std::string trocarSenhaProvisoria(const std::string& login, const std::string& provisoria, const std::string& nova);
+
   // The schema version this program needs (the highest migration it was built with).
   static const int kVersaoDoEsquema;
   // "O banco de dados <nome> está na versão N e este programa precisa da versão M. Rode

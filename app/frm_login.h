@@ -1,11 +1,14 @@
 #pragma once
-// The login dialog shown at the main window's first display. Each attempt reconnects the database
-// and then checks the login name and password against the active users; a valid login leaves the
-// user's fields (login, id, level: never the password) for the main window and then applies a
-// pending update script (DmDb::AtualizaBancoDados: level 1, or the server's administrator), telling
-// the operator when it could not. A valid login then warns when the shop's last exit backup was not
-// written (app/backup_saida.h), at every login until one is. Closing it without a valid login ends
-// the program.
+// The login dialog shown at the main window's first display. Each attempt logs in through the
+// database module (DmDb::entrar): the server checks the login's account and password, and the
+// user's level is the account's role; nothing stored in a table opens anything. A valid login
+// leaves the user's fields (login, id, level: never the password) for the main window and then
+// applies a pending update script (DmDb::AtualizaBancoDados: level 1, or the server's
+// administrator), telling the operator when it could not. A temporary password opens the new
+// password's window (FrmNovaSenha), which changes it and logs in with the new one; cancelling that
+// comes back here. A valid login then warns when the shop's last exit backup was not written
+// (app/backup_saida.h), at every login until one is. Closing it without a valid login ends the
+// program.
 
 #include <string>
 
@@ -45,9 +48,6 @@ class FrmLogin : public FormController {
   static constexpr const char* kConectando = "Aguarde, Conectando com o Banco de Dados...";
 
   void FormCreate();
-  // True when an active user has this login and exactly this password (letter case and blanks
-  // count), checked against the hash the database keeps (platform/senha_hash.h).
-  bool Do_Login(const std::string& VLogin, const std::string& VSenha);
   // "Login", and Enter in the password box.
   void BtnEntrarClick();
   // "Cancelar", and Escape.
@@ -58,7 +58,6 @@ class FrmLogin : public FormController {
   WindowResult resultado() const;
 
  private:
-  struct Usuario {
-    std::string login, id, permissao;
-  } encontrado_;
+  // The user is in: the fields, the update script, the exit backup's notice.
+  void aceitar(const std::string& login, const std::string& id, const std::string& nivel);
 };

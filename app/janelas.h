@@ -7,6 +7,8 @@ namespace janela {
 
 // Application shell.
 inline constexpr char FrmLogin[] = "FrmLogin";
+// The login's new password, when the typed one is temporary.
+inline constexpr char FrmNovaSenha[] = "FrmNovaSenha";
 
 // Records, notes, finance and the other business windows.
 inline constexpr char FrmVisUsuario[] = "FrmVisUsuario";

@@ -1102,7 +1102,8 @@ INSERT INTO schema_versao (VERSAO, ARQUIVO) VALUES
   (17, '017_identidade_banco.sql'),
   (18, '018_backup_saida.sql'),
   (19, '019_contas_usuarios.sql'),
-  (20, '020_passado_imutavel.sql');
+  (20, '020_passado_imutavel.sql'),
+  (21, '021_senhas_no_servidor.sql');
 
 -- ---------------------------------------------------------------------------------------------
 -- Stored routines

@@ -60,14 +60,16 @@ ConnectionSettings ConnectionSettings::fromEnvironment() {
     s.stationFile = f.path.string();
     s.host = hostDoArquivo = f.host;
     if (f.port) s.port = *f.port;
+    // A file without an account leaves the user to the login.
     s.user = f.user;
-    s.password = f.password.value_or("");
+    s.password = f.user.empty() ? std::string() : f.password.value_or("");
     if (f.database) s.database = *f.database;
     if (f.queryUser) s.queryUser = *f.queryUser;
     if (f.queryPassword) s.queryPassword = *f.queryPassword;
     caDoArquivo = f.sslCaPath().string();
   }
-  if (auto v = env("CORVANEX_DB_USER")) s.user = v;
+  const char* usuario = env("CORVANEX_DB_USER");
+  if (usuario) s.user = usuario;
   if (auto v = env("CORVANEX_DB_PASSWORD")) s.password = v;
   if (auto v = env("CORVANEX_DB_NAME")) s.database = v;
   if (auto v = env("CORVANEX_DB_QUERY_USER")) s.queryUser = v;
@@ -85,11 +87,14 @@ ConnectionSettings ConnectionSettings::fromEnvironment() {
     s.socket = socket;
   } else if (host) {
     s.host = host;
+    s.loginDaPessoa = !usuario;
   } else if (port) {
     // The client library reads "localhost" as its default socket, whatever the port says.
     s.host = "127.0.0.1";
+    s.loginDaPessoa = !usuario;
   } else if (!s.stationFile.empty()) {
     // The station file's server, as read above.
+    s.loginDaPessoa = !usuario && s.user.empty();
   } else if (std::filesystem::is_directory(privateServerFolder(), ec)) {
     s.socket = privateServerSocket().string();
     s.privateServer = true;

@@ -51,6 +51,13 @@ struct ConnectionSettings {
   std::string sslCa;
   // The station file the server came from; empty when none.
   std::string stationFile;
+  // The server is another computer's (or this one's over TCP) and no account was given: the
+  // session is the person's own server account, opened by the login with the typed password
+  // (DmDb::entrar). Set for the CORVANEX_DB_HOST/PORT variables without CORVANEX_DB_USER, and for
+  // a station file that names no account of its own; a file that still names one (written before
+  // the accounts were per person) keeps its account until it is written again.
+  bool loginDaPessoa = false;
+  bool precisaLogin() const { return loginDaPessoa; }
 
   // How long a connect to a TCP server waits for the server's answer, so a server that is off or
   // unplugged does not freeze the login.

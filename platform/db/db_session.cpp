@@ -210,6 +210,14 @@ DbSession::~DbSession() {
   QSqlDatabase::removeDatabase(name_);
 }
 
+void DbSession::setCredentials(const std::string& user, const std::string& password) {
+  settings_.user = user;
+  settings_.password = password;
+  QSqlDatabase db = QSqlDatabase::database(name_, false);
+  db.setUserName(toQ(user));
+  db.setPassword(toQ(password));
+}
+
 bool DbSession::open(std::string* error) {
   QSqlDatabase db = QSqlDatabase::database(name_, false);
   if (db.isOpen()) return true;
@@ -315,9 +323,11 @@ EsperaReconexao EsperaReconexao::doAmbiente() {
 }
 
 namespace {
-// Refusals that waiting does not mend: the account or the database itself.
+// Refusals that waiting does not mend: the account (its password changed, the account locked or
+// its password due for a change since the login) or the database itself.
 bool recusaDefinitiva(int codigo) {
-  return codigo == 1045 || codigo == 1044 || codigo == 1698 || codigo == 1130 || codigo == 1049;
+  return codigo == 1045 || codigo == 1044 || codigo == 1698 || codigo == 1130 || codigo == 1049 || codigo == 4151 ||
+         codigo == 1862 || codigo == 1820;
 }
 }  // namespace
 

@@ -69,6 +69,9 @@ class DbSession {
   DbSession& operator=(const DbSession&) = delete;
 
   const ConnectionSettings& settings() const { return settings_; }
+  // The account the next open logs in as (the login's: the person's own account and password).
+  // The session keeps the password only here, for its reconnects.
+  void setCredentials(const std::string& user, const std::string& password);
   // Opens the connection; false with the driver's message in `error` when it fails. The session's
   // own settings (setSessionStatements) run right after the character set, on every open.
   bool open(std::string* error = nullptr);

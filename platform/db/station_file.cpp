@@ -222,8 +222,6 @@ StationFile StationFile::read(const fs::path& path) {
   }
   if (f.host.empty())
     throw StationFileError("O arquivo " + path.string() + " não indica o servidor (host no grupo [client]).");
-  if (f.user.empty())
-    throw StationFileError("O arquivo " + path.string() + " não indica o usuário (user no grupo [client]).");
   // The client library takes "localhost" for its Unix socket: no TLS and no certificate, and the
   // socket may be another server's.
   if (platform::lower(f.host) == "localhost") throw StationFileError(msgHostLocal(path));

@@ -13,7 +13,8 @@
 //
 // '#' and ';' start a comment line, '#' outside quotes ends a line, '_' and '-' are the same in
 // a key, a value may be quoted ("..." or '...') and takes the client's backslash escapes.
-// Other groups are skipped. The file holds the account's password: one that other users of the
+// Other groups are skipped. A file without `user` names the server only: each person then logs in
+// with their own account (ConnectionSettings::precisaLogin). The file may hold an account's password: one that other users of the
 // machine can read or change is refused. So is host=localhost, which the client library takes for
 // its Unix socket, without TLS.
 
@@ -41,7 +42,7 @@ struct StationFile {
   std::optional<std::string> queryUser, queryPassword;
 
   // Throws StationFileError when the file is readable or writable by others, cannot be read, or
-  // a line cannot be parsed, or the file names no host or no user, or names localhost.
+  // a line cannot be parsed, or the file names no host, or names localhost.
   static StationFile read(const std::filesystem::path& path);
 
   // ssl-ca as a path: a relative name from the file's folder; empty when the file names none.

@@ -21,7 +21,7 @@
 #include "platform/db/db_session.h"
 #include "platform/gzip_sha.h"
 #include "platform/paths.h"
-#include "platform/senha_hash.h"
+#include "tests/support/contas_de_teste.h"
 #include "tests/support/pasta_montada.h"
 #include "tests/support/run_command.h"
 #include "tests/support/scripted_ui.h"
@@ -80,8 +80,7 @@ class BackupSaidaTest : public ::testing::Test {
     TestDatabase::drop(nome);
     TestDatabase::create(nome);
     db = std::make_unique<DmDb>(TestDatabase::settingsFor(nome));
-    db->executarSql("insert into usuario (NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO) values "
-                    "('Caixa', 'caixa2', '" + platform::senha::gerarHash("Segredo") + "', 3, 'S', 0)");
+    testsupport::recriarUsuario(db->session(), "Caixa", "caixa2", "Segredo", 3);
     raizNormal = platform::paths::root();
     ::setenv("CORVANEX_ROOT", raiz.path().c_str(), 1);
     pasta = raiz / "Aplicativo" / "Backup";

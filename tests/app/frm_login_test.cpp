@@ -14,7 +14,10 @@
 #include "platform/paths.h"
 #include "platform/station_id.h"
 #include "platform/senha_hash.h"
+#include "app/frm_nova_senha.h"
+#include "app/janelas.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/contas_de_teste.h"
 #include "tests/support/temp_dir.h"
 
 using testsupport::TestDatabase;
@@ -28,12 +31,13 @@ class FrmLoginTest : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     db->executarSql("delete from usuario where USUARIO_ID > 1");
-    // User 4 holds its password in clear, as an older version kept it: never accepted.
-    db->executarSql(
-        "insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO) values "
-        "(2, 'Caixa', 'caixa', '" + platform::senha::gerarHash("Segredo") + "', 3, 'S', 7), "
-        "(3, 'Antigo', 'antigo', '" + platform::senha::gerarHash("velho") + "', 2, 'N', 0), "
-        "(4, 'Claro', 'claro', 'claro', 2, 'S', 0), (5, 'Vazio', 'vazio', NULL, 2, 'S', 0)");
+    caixa = testsupport::recriarUsuario(db->session(), "Caixa", "caixa", "Segredo", 3);
+    antigo = testsupport::recriarUsuario(db->session(), "Antigo", "antigo", "velho", 2, false);
+    // The rows keep the ids the update scripts below name.
+    db->executarSql("update usuario set USUARIO_ID = 2 where USUARIO_ID = " + std::to_string(caixa));
+    db->executarSql("update usuario set USUARIO_ID = 3 where USUARIO_ID = " + std::to_string(antigo));
+    caixa = 2;
+    antigo = 3;
     login = std::make_unique<FrmLogin>(*db, ui);
     login->FormCreate();
   }
@@ -47,6 +51,7 @@ class FrmLoginTest : public AppFixture {
   int acessos(int id) { return std::stoi(scalar("select ACESSO from usuario where USUARIO_ID = " + std::to_string(id))); }
 
   std::unique_ptr<FrmLogin> login;
+  int caixa = 0, antigo = 0;
 };
 
 TEST_F(FrmLoginTest, AValidLoginLeavesTheUsersFieldsAndCountsTheAccess) {
@@ -60,10 +65,10 @@ TEST_F(FrmLoginTest, AValidLoginLeavesTheUsersFieldsAndCountsTheAccess) {
   EXPECT_TRUE(login->bValidLogin);
   EXPECT_EQ(login->modalResult, ModalResult::Ok);
   EXPECT_EQ(login->sLogin, "caixa");
-  EXPECT_EQ(login->sID, "2");
+  EXPECT_EQ(login->sID, std::to_string(caixa));
   EXPECT_EQ(login->sPermi, "3");
   EXPECT_TRUE(login->EdtSenha.empty());  // the typed password goes with the dialog
-  EXPECT_EQ(acessos(2), 8);
+  EXPECT_EQ(acessos(caixa), 1);
   EXPECT_FALSE(login->LblConectandoVisible);
   EXPECT_EQ(ui.busy, 0);
 
@@ -77,11 +82,23 @@ TEST_F(FrmLoginTest, AValidLoginLeavesTheUsersFieldsAndCountsTheAccess) {
   for (const auto& [campo, valor] : r.fields.values()) {
     EXPECT_EQ(campo.find("enha"), std::string::npos) << campo;
     EXPECT_EQ(valor.find("Segredo"), std::string::npos) << campo;
-    EXPECT_EQ(valor.find(platform::senha::kPrefixo), std::string::npos) << campo;
   }
 }
 
+// The level is the account's role, whatever the row says: a row raised by hand opens nothing more.
+TEST_F(FrmLoginTest, TheLevelIsTheAccountsRoleNotTheRowsColumn) {
+  db->executarSql("update usuario set PERMISSAO = 1 where USUARIO_ID = " + std::to_string(caixa));
+  entrar("Caixa", "Segredo");  // letter case of the login does not count
+  ASSERT_TRUE(login->bValidLogin) << testing::PrintToString(ui.messages());
+  EXPECT_EQ(login->sPermi, "3");
+  EXPECT_EQ(login->sLogin, "caixa");
+}
+
 TEST_F(FrmLoginTest, AWrongLoginShowsTheMessageAndLetsTheOperatorTryAgain) {
+  // A hash of one round in the administrator's row, as a till could have written before the
+  // server checked the logins: it opens nothing.
+  db->executarSql("update usuario set SENHA_USER = '" + platform::senha::gerarHash("fraca", 1) +
+                  "' where USUARIO_ID = 1");
   struct Caso {
     const char* login;
     const char* senha;
@@ -92,9 +109,9 @@ TEST_F(FrmLoginTest, AWrongLoginShowsTheMessageAndLetsTheOperatorTryAgain) {
       {"caixa", "Segred"},
       {"caixa", ""},
       {"ninguem", "Segredo"},
-      {"antigo", "velho"},  // inactive user, right password
-      {"claro", "claro"},   // a password kept in clear is no hash to check against
-      {"vazio", ""},        // nor is an empty column
+      {"antigo", "velho"},  // inactive user (its account locked), right password
+      {"admin", "fraca"},   // the row's hash is no password
+      {"caixa\x01", "Segredo"},  // a login no account can have
       {"", ""},
   };
   for (const auto& c : casos) {
@@ -107,18 +124,18 @@ TEST_F(FrmLoginTest, AWrongLoginShowsTheMessageAndLetsTheOperatorTryAgain) {
     EXPECT_TRUE(login->selecionarSenha);
     login->selecionarSenha = false;
   }
-  EXPECT_EQ(acessos(2), 7);
-  EXPECT_EQ(acessos(3), 0);
+  EXPECT_EQ(acessos(caixa), 0);
+  EXPECT_EQ(acessos(antigo), 0);
+  EXPECT_EQ(acessos(1), 0);
 
   ui.shown.clear();
   entrar("caixa", "Segredo");
   EXPECT_TRUE(ui.messages().empty());
   EXPECT_TRUE(login->bValidLogin);
-  EXPECT_EQ(acessos(2), 8);
+  EXPECT_EQ(acessos(caixa), 1);
 }
 
 TEST_F(FrmLoginTest, EachSuccessfulLoginAddsExactlyOneAccess) {
-  const int antes = acessos(2);
   for (int i = 1; i <= 3; ++i) {
     FrmLogin l(*db, ui);
     l.FormCreate();
@@ -126,19 +143,14 @@ TEST_F(FrmLoginTest, EachSuccessfulLoginAddsExactlyOneAccess) {
     l.EdtSenha = "Segredo";
     l.BtnEntrarClick();
     ASSERT_TRUE(l.bValidLogin);
-    EXPECT_EQ(l.sID, "2");
+    EXPECT_EQ(l.sID, std::to_string(caixa));
     EXPECT_EQ(l.sPermi, "3");
-    EXPECT_EQ(acessos(2), antes + i);
+    EXPECT_EQ(acessos(caixa), i);
   }
 }
 
-// The installation's administrator, as the README tells a new shop to log in the first time; its
-// stored password is the program's full-strength hash.
-TEST_F(FrmLoginTest, TheSeededAdministratorLogsInWithTheDocumentedPasswordAndNoOtherCase) {
-  const std::string guardada = scalar("select SENHA_USER from usuario where USUARIO_ID = 1");
-  EXPECT_EQ(guardada.rfind(std::string(platform::senha::kPrefixo) + std::to_string(platform::senha::kRodadas) + "$", 0),
-            0u)
-      << guardada;
+// The seeded administrator logs in with its account's password.
+TEST_F(FrmLoginTest, TheSeededAdministratorLogsInWithItsAccountsPasswordAndNoOtherCase) {
   entrar("admin", "Admin");
   EXPECT_FALSE(login->bValidLogin);
   ui.shown.clear();
@@ -146,6 +158,160 @@ TEST_F(FrmLoginTest, TheSeededAdministratorLogsInWithTheDocumentedPasswordAndNoO
   EXPECT_TRUE(login->bValidLogin);
   EXPECT_EQ(login->sID, "1");
   EXPECT_EQ(login->sPermi, "1");
+}
+
+// A temporary password (the server script's, at an upgrade) is right but must be changed: the
+// login opens the new password's window with the login and the typed password, and logs in with
+// what that window gives back; cancelled, the dialog stays with nothing written.
+TEST_F(FrmLoginTest, ATemporaryPasswordOpensTheNewPasswordWindowAndItsLoginComesBack) {
+  testsupport::tornarProvisoria(db->session(), "caixa", "Provisoria-1");
+  ui.windowResults.push_back({false, {}});
+  entrar("caixa", "Provisoria-1");
+  ASSERT_EQ(ui.windows.size(), 1u);
+  EXPECT_EQ(ui.windows[0].window, janela::FrmNovaSenha);
+  EXPECT_EQ(ui.windows[0].args.text("login"), "caixa");
+  EXPECT_EQ(ui.windows[0].args.text("senha"), "Provisoria-1");
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_FALSE(login->bValidLogin);
+  EXPECT_EQ(login->modalResult, ModalResult::None);
+  EXPECT_TRUE(login->EdtSenha.empty());
+  EXPECT_EQ(acessos(caixa), 0);
+
+  ui.windowResults.push_back({true, {{"sLogin", "caixa"}, {"sID", std::to_string(caixa)}, {"sPermi", "3"}}});
+  entrar("caixa", "Provisoria-1");
+  EXPECT_TRUE(login->bValidLogin);
+  EXPECT_EQ(login->sID, std::to_string(caixa));
+  EXPECT_EQ(login->sPermi, "3");
+}
+
+// --- The new password of a temporary one ----------------------------------------------------
+
+// The window changes the account's password by the server's own road and logs in with the new one,
+// whether the server refuses such an account at connect or lets it in to change its password.
+TEST_F(FrmLoginTest, TheNewPasswordWindowChangesTheAccountsPasswordAndLogsIn) {
+  struct Caso {
+    const char* nome;
+    bool desconectar;  // the server's disconnect_on_expired_password
+  } casos[] = {{"refused at connect", true}, {"let in to change it", false}};
+  const bool antes = db->session().scalar("select @@global.disconnect_on_expired_password").toInt() != 0;
+  struct Restaura {
+    DmDb& db;
+    bool valor;
+    ~Restaura() { db.session().exec(std::string("set global disconnect_on_expired_password = ") + (valor ? "ON" : "OFF")); }
+  } restaura{*db, antes};
+  const std::string conta = TestDatabase::programDatabase() + ".caixa";
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    db->session().exec(std::string("set global disconnect_on_expired_password = ") + (c.desconectar ? "ON" : "OFF"));
+    // A second host entry, as a server that serves the network keeps for each account.
+    db->session().exec("create user if not exists '" + conta + "'@'127.0.0.1' identified by password '" +
+                       platform::db::hashNativo("outra") + "'");
+    testsupport::tornarProvisoria(db->session(), "caixa", "Provisoria-1");
+    EXPECT_EQ(db->entrar("caixa", "Provisoria-1").situacao, DmDb::Entrada::SenhaProvisoria);
+    EXPECT_EQ(db->entrar("caixa", "errada").situacao, DmDb::Entrada::Recusado);
+
+    ui.shown.clear();
+    FrmNovaSenha n(*db, ui);
+    n.FormCreate({{"login", "caixa"}, {"senha", "Provisoria-1"}});
+    n.EdtSenha = "Nova-senhá 2";
+    n.EdtCSenha = "Nova-senhá 2";
+    n.BtnOkClick();
+    EXPECT_TRUE(ui.messages().empty()) << testing::PrintToString(ui.messages());
+    EXPECT_EQ(n.modalResult, ModalResult::Ok);
+    const WindowResult r = n.resultado();
+    EXPECT_TRUE(r.accepted);
+    EXPECT_EQ(r.fields.text("sLogin"), "caixa");
+    EXPECT_EQ(r.fields.text("sID"), std::to_string(caixa));
+    EXPECT_EQ(r.fields.text("sPermi"), "3");
+    EXPECT_TRUE(n.EdtSenha.empty());
+    // Every host entry of the account took the new password, and none must change it again.
+    EXPECT_EQ(scalar("select concat(count(*), ' ', count(distinct json_value(Priv, '$.authentication_string')), ' ', "
+                     "sum(json_value(Priv, '$.password_last_changed') = 0)) from mysql.global_priv where User = '" +
+                     conta + "'"),
+              "2 1 0");
+    EXPECT_EQ(db->entrar("caixa", "Provisoria-1").situacao, DmDb::Entrada::Recusado);
+    EXPECT_EQ(db->entrar("caixa", "Nova-senhá 2").situacao, DmDb::Entrada::Aceito);
+  }
+}
+
+TEST_F(FrmLoginTest, TheNewPasswordWindowRefusesEmptyDifferentOrTheSamePasswordAndCancelChangesNothing) {
+  testsupport::tornarProvisoria(db->session(), "caixa", "Provisoria-1");
+  struct Caso {
+    const char* senha;
+    const char* confirma;
+    const char* mensagem;
+  } casos[] = {
+      {"", "", FrmNovaSenha::kMsgSenhaVazia},
+      {"", "x", FrmNovaSenha::kMsgSenhaVazia},
+      {"Nova1", "nova1", FrmNovaSenha::kMsgSenhasDiferentes},  // letter case counts, as at the login
+      {"Nova1", "Nova1 ", FrmNovaSenha::kMsgSenhasDiferentes},
+      {"Nova1", "", FrmNovaSenha::kMsgSenhasDiferentes},
+      {"Provisoria-1", "Provisoria-1", FrmNovaSenha::kMsgMesmaSenha},
+  };
+  FrmNovaSenha n(*db, ui);
+  n.FormCreate({{"login", "caixa"}, {"senha", "Provisoria-1"}});
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.senha) + "/" + c.confirma);
+    ui.shown.clear();
+    n.EdtSenha = c.senha;
+    n.EdtCSenha = c.confirma;
+    n.BtnOkClick();
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{c.mensagem});
+    EXPECT_EQ(n.modalResult, ModalResult::None);
+    EXPECT_TRUE(n.focarSenha);
+    n.focarSenha = false;
+  }
+  n.EdtSenha = n.EdtCSenha = "Nova1";
+  n.BtnCancelarClick();
+  EXPECT_EQ(n.modalResult, ModalResult::Cancel);
+  EXPECT_FALSE(n.resultado().accepted);
+  // Nothing reached the server: the temporary password is still the one to change.
+  EXPECT_EQ(db->entrar("caixa", "Provisoria-1").situacao, DmDb::Entrada::SenhaProvisoria);
+  EXPECT_EQ(db->entrar("caixa", "Nova1").situacao, DmDb::Entrada::Recusado);
+  EXPECT_EQ(acessos(caixa), 0);
+}
+
+// A temporary password that is no longer right (changed meanwhile at another station): the server
+// refuses the change and the window says so, staying open.
+TEST_F(FrmLoginTest, TheNewPasswordWindowTellsTheServersRefusalAndStaysOpen) {
+  testsupport::tornarProvisoria(db->session(), "caixa", "Provisoria-1");
+  FrmNovaSenha n(*db, ui);
+  n.FormCreate({{"login", "caixa"}, {"senha", "outra"}});
+  n.EdtSenha = n.EdtCSenha = "Nova1";
+  n.BtnOkClick();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].rfind("A senha não foi trocada: ", 0), 0u) << ui.messages()[0];
+  EXPECT_EQ(n.modalResult, ModalResult::None);
+  EXPECT_EQ(db->entrar("caixa", "Provisoria-1").situacao, DmDb::Entrada::SenhaProvisoria);
+}
+
+// A session of a person's account whose connection drops after the account was locked (the user
+// deactivated) or its password changed does not wait out the reconnect: the server's refusal is
+// final, and the clerk reads it at once.
+TEST_F(FrmLoginTest, AReconnectRefusedForALockedOrChangedAccountGivesUpAtOnce) {
+  const std::string conta = TestDatabase::programDatabase() + ".caixa";
+  struct Caso {
+    const char* nome;
+    std::string mudanca;
+  } casos[] = {
+      {"locked", "alter user '" + conta + "'@'localhost' account lock"},
+      {"password changed", "alter user '" + conta + "'@'localhost' identified by 'outra'"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    testsupport::recriarUsuario(db->session(), "Caixa", "caixa", "Segredo", 3);
+    auto s = TestDatabase::settingsFor(TestDatabase::programDatabase());
+    s.user = conta;
+    s.password = "Segredo";
+    DmDb pessoa(s);
+    int pausas = 0;
+    pessoa.session().setPausa([&](std::chrono::milliseconds) { ++pausas; });
+    const std::string id = pessoa.getCampoTabela("select connection_id()");
+    db->executarSql(c.mudanca);
+    db->executarSql("kill " + id);
+    EXPECT_THROW(pessoa.getCampoTabela("select 1"), platform::db::ConexaoNaoRefeita);
+    EXPECT_EQ(pausas, 0);
+  }
 }
 
 TEST_F(FrmLoginTest, CancellingEndsTheProgram) {

@@ -8,7 +8,7 @@
 
 #include "app/frm_login.h"
 #include "app/janelas.h"
-#include "platform/senha_hash.h"
+#include "tests/support/contas_de_teste.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/main_window_openers.h"
 #include "tests/support/fake_http_server.h"
@@ -71,8 +71,7 @@ TEST_F(FrmPrincipalTest, UsuariosIsForLevelsOneAndTwoAndConsultasForLevelOneOrBe
 
 TEST_F(FrmPrincipalTest, ALevelThreeLoginLosesUsuarios) {
   db->executarSql("delete from usuario where USUARIO_ID > 1");
-  db->executarSql("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO) "
-                  "values (2, 'Caixa', 'caixa', '" + platform::senha::gerarHash("pdv") + "', 3, 'S', 0)");
+  const int id = testsupport::recriarUsuario(db->session(), "Caixa", "caixa", "pdv", 3);
   FrmLogin login(*db, ui);
   login.FormCreate();
   login.EdtLogin = "caixa";
@@ -83,7 +82,7 @@ TEST_F(FrmPrincipalTest, ALevelThreeLoginLosesUsuarios) {
 
   principal->FormShow();
   EXPECT_EQ(principal->sPermiID, "3");
-  EXPECT_EQ(principal->sUserID, "2");
+  EXPECT_EQ(principal->sUserID, std::to_string(id));
   EXPECT_FALSE(principal->btnUserEnabled);
 }
 

@@ -20,13 +20,17 @@
 #include "app/frm_cad_mod_view.h"
 #include "app/frm_login.h"
 #include "app/frm_login_view.h"
+#include "app/app_windows.h"
+#include "app/frm_nova_senha_view.h"
 #include "app/frm_pes_mod_view.h"
 #include "app/frm_principal_view.h"
 #include "app/frm_vis_mod_view.h"
 #include "app/janelas.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/main_window_openers.h"
+#include "tests/support/contas_de_teste.h"
 #include "tests/support/popup_item.h"
+#include "tests/support/window_harness.h"
 #include "tests/support/qt_app_environment.h"
 #include "tests/support/waits.h"
 
@@ -233,6 +237,74 @@ TEST_F(WindowTest, EnterInTheLoginBoxMovesOnAndInThePasswordBoxLogsIn) {
   EXPECT_FALSE(v.isVisible());
   EXPECT_EQ(v.result(), QDialog::Accepted);
   EXPECT_FALSE(c.terminarAplicacao);
+}
+
+// The operator's road with a temporary password: the login opens the new password's window, whose
+// keys work as the login's (Enter moves on, Enter in the confirmation is OK, Escape goes back to the
+// login with nothing changed); a confirmation that differs is refused; the new password then logs in.
+TEST_F(WindowTest, ATemporaryPasswordIsChangedInTheNewPasswordWindowAndTheLoginGoesOn) {
+  const int id = testsupport::recriarUsuario(db->session(), "Caixa", "caixa", "Segredo", 3);
+  testsupport::tornarProvisoria(db->session(), "caixa", "Prov-1");
+  registrarJanelasApp(janelas, *ctx);
+  FechaMensagens mensagens;
+  // Runs `acao` on the new password's window once it is the active modal window.
+  std::vector<std::function<void(QWidget&)>> acoes;
+  std::vector<std::string> vistas;
+  QTimer vigia;
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* w = dynamic_cast<FrmNovaSenhaView*>(QApplication::activeModalWidget());
+    if (!w || acoes.empty() || !w->isVisible()) return;
+    vigia.stop();
+    auto acao = acoes.front();
+    acoes.erase(acoes.begin());
+    vistas.push_back(w->windowTitle().toStdString());
+    acao(*w);
+    vigia.start(10);
+  });
+  vigia.start(10);
+
+  FrmLogin c(*db, qtui);
+  c.FormCreate();
+  FrmLoginView v(c, qtui, nullptr);
+  mostrar(v);
+  v.findChild<QLineEdit*>("EdtLogin")->setFocus();
+  // First time: a confirmation that differs, then Escape.
+  acoes.push_back([&](QWidget& w) {
+    testsupport::typeKeys("Nova-1\nNova-2\n");
+    EXPECT_EQ(mensagens.textos, std::vector<std::string>{"As Senhas digitadas estão diferentes"});
+    // The refusal's box gave the window back with "Nova Senha" to type again.
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, testsupport::kWaitMs));
+    EXPECT_EQ(w.focusWidget(), w.findChild<QLineEdit*>("EdtSenha"));
+    QTest::keyClick(w.focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+  });
+  testsupport::typeKeys("caixa\nProv-1\n");
+  EXPECT_TRUE(acoes.empty());
+  EXPECT_TRUE(v.isVisible());
+  EXPECT_FALSE(c.bValidLogin);
+  EXPECT_EQ(db->entrar("caixa", "Prov-1").situacao, DmDb::Entrada::SenhaProvisoria);
+
+  // Again: the password box was emptied and has the focus; this time the new password twice.
+  mensagens.textos.clear();
+  acoes.push_back([&](QWidget& w) {
+    testsupport::typeKeys("Nova-1\nNova-1\n");
+    EXPECT_FALSE(w.isVisible());
+  });
+  QApplication::setActiveWindow(&v);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&v, testsupport::kWaitMs));
+  EXPECT_EQ(QApplication::focusWidget(), v.findChild<QLineEdit*>("EdtSenha"));
+  EXPECT_TRUE(v.findChild<QLineEdit*>("EdtSenha")->text().isEmpty());
+  testsupport::typeKeys("Prov-1\n");
+  EXPECT_TRUE(acoes.empty());
+  EXPECT_EQ(vistas, (std::vector<std::string>{"Nova Senha", "Nova Senha"}));
+  EXPECT_TRUE(mensagens.textos.empty()) << testing::PrintToString(mensagens.textos);
+  EXPECT_TRUE(c.bValidLogin);
+  EXPECT_EQ(c.sID, std::to_string(id));
+  EXPECT_EQ(c.sPermi, "3");
+  EXPECT_FALSE(v.isVisible());
+  EXPECT_EQ(db->entrar("caixa", "Prov-1").situacao, DmDb::Entrada::Recusado);
+  EXPECT_EQ(db->entrar("caixa", "Nova-1").situacao, DmDb::Entrada::Aceito);
 }
 
 TEST_F(WindowTest, EscapeCancelsTheLogin) {

@@ -232,6 +232,19 @@ std::map<std::string, std::vector<std::string>> comoAsMigracoesDeixam(
     t->second.insert(t->second.end(), novas.begin(), novas.end());
     std::sort(t->second.begin(), t->second.end());
   }
+  // The users' passwords are the server's accounts' (021): the rows keep none.
+  const auto u = colunas.find("usuario");
+  if (const auto linhas = antes.find("usuario"); u != colunas.end() && linhas != antes.end()) {
+    const size_t senha = static_cast<size_t>(std::find(u->second.begin(), u->second.end(), "SENHA_USER") - u->second.begin());
+    for (std::string& linha : linhas->second) {
+      std::vector<std::string> valores = valoresDe(linha);
+      if (senha >= valores.size() || valores.size() != u->second.size()) continue;
+      valores[senha] = "<null>";
+      linha.clear();
+      for (size_t i = 0; i < valores.size(); ++i) linha += (i ? " | " : "") + valores[i];
+    }
+    std::sort(linhas->second.begin(), linhas->second.end());
+  }
   const auto cols = colunas.find("nfe_produto_nota");
   const auto itens = antes.find("nfe_produto_nota");
   if (cols == colunas.end() || itens == antes.end()) return antes;

@@ -49,7 +49,7 @@ std::map<std::string, std::vector<std::string>> linhas(platform::db::DbSession& 
 // The rows of linhasAntigas() (read with `colunas` before any migration) as the migrations leave
 // them: their one item row kept its CST 20 as the layout's code, without ICMS_SN or PIS_CST, as a
 // note recorded from its XML did, and now holds its list's ordinal, 2, with the origin's text in
-// ICMS_SN (none: empty). Every other value stays.
+// ICMS_SN (none: empty). The users' rows keep no password (021). Every other value stays.
 // The rows read after the migrations (`depois`) with each user's stored hash written back as the
 // clear password the row held in `antes`, where the hash is of exactly that password (migration 010
 // hashes every password in place); a hash of anything else stays, and the comparison shows it.

@@ -621,6 +621,8 @@ TEST(DbserverStart, GivesEachUserOfAnOlderDatabaseAnAccountWithATemporaryPasswor
   // What SENHA_USER held opens nothing.
   EXPECT_EQ(entrarComo(servidor, banco, banco + ".caixa~201", "caixa1"), 1045);
   EXPECT_EQ(entrarComo(servidor, banco, banco + ".fraco", "fraca"), 1045);
+  // Nor does it stay: the upgrade empties it.
+  EXPECT_EQ(valor(servidor.banco(banco), "SELECT COUNT(*) FROM usuario WHERE SENHA_USER IS NOT NULL"), "0");
   EXPECT_EQ(valor(servidor.banco(""), "SELECT JSON_VALUE(Priv, '$.account_locked') FROM mysql.global_priv WHERE User = '" +
                                           banco + ".antigo'"),
             "1");

@@ -21,12 +21,15 @@
 #include "app/database_dump.h"
 #include "app/dm_db.h"
 #include "app/frm_login.h"
+#include "app/frm_nova_senha.h"
+#include "app/janelas.h"
 #include "platform/db/client_option_file.h"
 #include "platform/db/connect_failure.h"
 #include "platform/db/connection_settings.h"
 #include "platform/db/db_session.h"
 #include "tests/db/banco_de_teste.h"
 #include "tests/db/servidor_proprio.h"
+#include "tests/support/contas_de_teste.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/run_command.h"
 #include "tests/support/scoped_env.h"
@@ -184,21 +187,108 @@ TEST_F(EstacaoTlsTest, TheCopiedFilesAloneConnectTheProgramAndTheFreeQueryOverCh
   EXPECT_EQ(valor(db.session(), "select current_user()").rfind("vondrel_estacao@", 0), 0u);
   EXPECT_EQ(valor(db.session(), "select count(*) from usuario where LOGIN_USER = 'admin'"), "1");
 
-  // The login's reconnection takes the same road, and the seeded administrator logs in.
+  // The login's reconnection takes the same road. The seeded administrator of a server that serves
+  // the network has a temporary password: the login asks for a new one, changed over the same
+  // checked TLS, and logs in with it.
   testsupport::ScriptedUi ui;
   FrmLogin login(db, ui);
   login.FormCreate();
   login.EdtLogin = "admin";
   login.EdtSenha = "admin";
   login.BtnEntrarClick();
-  EXPECT_TRUE(login.bValidLogin);
+  EXPECT_FALSE(login.bValidLogin);
   EXPECT_TRUE(ui.messages().empty()) << ui.messages()[0];
+  ASSERT_EQ(ui.windows.size(), 1u);
+  ASSERT_EQ(ui.windows[0].window, janela::FrmNovaSenha);
+  FrmNovaSenha nova(db, ui);
+  nova.FormCreate(ui.windows[0].args);
+  nova.EdtSenha = nova.EdtCSenha = "Admin-TLS 1";
+  nova.BtnOkClick();
+  EXPECT_TRUE(ui.messages().empty()) << ui.messages()[0];
+  ASSERT_TRUE(nova.resultado().accepted);
+  EXPECT_EQ(nova.resultado().fields.text("sPermi"), "1");
+  EXPECT_EQ(db.entrar("admin", "admin").situacao, DmDb::Entrada::Recusado);
+  EXPECT_EQ(db.entrar("admin", "Admin-TLS 1").situacao, DmDb::Entrada::Aceito);
 
   DbSession consulta(db.session().settings().forQueries(), "estacao-consulta");
   std::string erro;
   ASSERT_TRUE(consulta.open(&erro)) << erro;
   EXPECT_EQ(valor(consulta, "select current_user()").rfind("corvanex_consulta@", 0), 0u);
   EXPECT_NE(valor(consulta, "show session status like 'Ssl_cipher'"), "");
+}
+
+// A station file that names no account: nothing opens before the login, and the session is then
+// the person's own account over the checked TLS, the level its role's; the server's refusals are
+// the login's one sentence, a temporary password the new password's road.
+TEST_F(EstacaoTlsTest, AStationFileWithoutAnAccountOpensOnlyWithThePersonsOwnLogin) {
+  std::string semConta;
+  {
+    std::istringstream linhas(cnf);
+    for (std::string l; std::getline(linhas, l);)
+      if (l.rfind("user", 0) != 0 && l.rfind("password", 0) != 0) semConta += l + "\n";
+  }
+  gravar(raiz / "conexao.cnf", semConta);
+  ASSERT_TRUE(settings().precisaLogin());
+  auto root = abrir(servidor->root());
+  const int caixa = testsupport::recriarUsuario(*root, "Caixa TLS", "caixa tls", "Caixa-1", 3);
+  testsupport::recriarUsuario(*root, "Parado TLS", "parado tls", "Parado-1", 2, false);
+  testsupport::recriarUsuario(*root, "Novo TLS", "novo tls", "x", 2);
+  testsupport::tornarProvisoria(*root, "novo tls", "Prov-TLS");
+  root->exec("update parametros set impressora = 'Balcao TLS'");
+
+  DmDb db;  // opens nothing: no account to open it with
+  EXPECT_FALSE(db.session().isOpen());
+  EXPECT_EQ(db.nomeimpressora, "");
+  struct Caso {
+    const char* login;
+    const char* senha;
+    DmDb::Entrada situacao;
+  } casos[] = {
+      {"caixa tls", "caixa-1", DmDb::Entrada::Recusado},
+      {"ninguem", "Caixa-1", DmDb::Entrada::Recusado},
+      {"parado tls", "Parado-1", DmDb::Entrada::Recusado},
+      {"novo tls", "Prov-TLS", DmDb::Entrada::SenhaProvisoria},
+      {"Caixa TLS", "Caixa-1", DmDb::Entrada::Aceito},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.login) + "/" + c.senha);
+    const DmDb::ResultadoEntrada r = db.entrar(c.login, c.senha);
+    EXPECT_EQ(r.situacao, c.situacao) << r.texto;
+    if (c.situacao == DmDb::Entrada::Recusado) EXPECT_EQ(r.texto, DmDb::kMsgLoginInvalido);
+    // A refused attempt leaves nothing open and no password kept.
+    if (c.situacao != DmDb::Entrada::Aceito) {
+      EXPECT_FALSE(db.session().isOpen());
+      EXPECT_EQ(db.session().settings().password, "");
+    } else {
+      EXPECT_EQ(r.id, std::to_string(caixa));
+      EXPECT_EQ(r.login, "caixa tls");
+      EXPECT_EQ(r.nivel, "3");
+    }
+  }
+  EXPECT_EQ(valor(db.session(), "select substring_index(user(), '@', 1)"), "corvanexdb.caixa~20tls");
+  EXPECT_NE(valor(db.session(), "show session status like 'Ssl_cipher'"), "");
+  // Read once the person is in.
+  EXPECT_EQ(valor(*root, "select count(*) from parametros where impressora = 'Balcao TLS'"), "1");
+  EXPECT_EQ(db.nomeimpressora, "Balcao TLS");
+  EXPECT_EQ(valor(*root, "select ACESSO from usuario where USUARIO_ID = " + std::to_string(caixa)), "1");
+
+  // The temporary password changed over TLS by the server's own client; then the login goes on.
+  testsupport::ScriptedUi ui;
+  FrmNovaSenha nova(db, ui);
+  nova.FormCreate({{"login", "novo tls"}, {"senha", "Prov-TLS"}});
+  nova.EdtSenha = nova.EdtCSenha = "Novo-TLS 2";
+  nova.BtnOkClick();
+  EXPECT_TRUE(ui.messages().empty()) << ui.messages()[0];
+  EXPECT_TRUE(nova.resultado().accepted);
+  EXPECT_EQ(nova.resultado().fields.text("sPermi"), "2");
+  EXPECT_EQ(valor(db.session(), "select substring_index(user(), '@', 1)"), "corvanexdb.novo~20tls");
+  EXPECT_EQ(db.entrar("novo tls", "Prov-TLS").situacao, DmDb::Entrada::Recusado);
+  // Every host entry took the new password: at the server's own socket too.
+  platform::db::ConnectionSettings local = servidor->root();
+  local.user = "corvanexdb.novo~20tls";
+  local.password = "Novo-TLS 2";
+  EXPECT_NO_THROW(abrir(local));
+  root->exec("delete from usuario where LOGIN_USER in ('caixa tls', 'parado tls', 'novo tls')");
 }
 
 TEST_F(EstacaoTlsTest, EachFailureReadsAsItsSentenceWithTheDriversTextAfterIt) {

@@ -7,6 +7,8 @@
 #include <QSqlRecord>
 
 #include <latch>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "app/database_dump.h"
@@ -407,11 +409,11 @@ TEST(MigracaoDeLogins, RepeatedLoginsKeepTheFirstUserAndRenameTheOthersWithALogL
 }
 
 // A shop's database of the first landed schema, its passwords in clear as that version kept them:
-// the server script's start stores each as its salted hash (empty and NULL ones included), every
-// user still logs in with the same password and with no other case of it, and neither a backup nor
-// a second start shows or changes anything more. A start that cannot find the hashing program
-// applies nothing and says what to do.
-TEST(MigracaoDeSenhas, ClearPasswordsAreHashedInPlaceAndEachUserStillLogsInExactly) {
+// the server script's start brings it through the hashing of every password to the server's
+// accounts, after which the rows keep none: no password the rows held opens anything, each user
+// has a temporary password to change, and neither a backup nor a second start shows any. A start
+// that cannot find the hashing program applies nothing and says what to do.
+TEST(MigracaoDeSenhas, ClearPasswordsPassThroughTheHashingAndNoneStaysOrOpensAnything) {
   struct Usuario {
     int id;
     const char* login;
@@ -444,6 +446,8 @@ TEST(MigracaoDeSenhas, ClearPasswordsAreHashedInPlaceAndEachUserStillLogsInExact
   auto arquivos = esquemaAntigo("423037d");
   arquivos.push_back(pasta / "senhas.sql");
   servidor.criarComoDoScript("senhas", arquivos);
+  // The accounts of the database the fixture's first start made go with it: the upgrade makes them.
+  abrir(servidor.banco(""))->exec("DROP USER IF EXISTS 'senhas.admin'@'localhost'");
   auto guardadas = [&] {
     auto s = abrir(servidor.banco("senhas"));
     QSqlQuery q = s->query("SELECT IFNULL(SENHA_USER, '(nulo)') FROM usuario ORDER BY USUARIO_ID");
@@ -462,17 +466,15 @@ TEST(MigracaoDeSenhas, ClearPasswordsAreHashedInPlaceAndEachUserStillLogsInExact
   EXPECT_EQ(versaoDe(servidor.banco("senhas")), 9);
   EXPECT_EQ(guardadas(), antes);
 
+  const fs::path provisorias = servidor.pasta() / "senhas-provisorias-senhas.txt";
+  fs::remove(provisorias);
   const Saida r = servidor.start("senhas");
   ASSERT_EQ(r.status, 0) << r.texto;
   EXPECT_NE(r.texto.find("migração 010_senhas_hash.sql aplicada"), std::string::npos) << r.texto;
   EXPECT_EQ(versaoDe(servidor.banco("senhas")), DmDb::kVersaoDoEsquema);
+  // The passwords are the server's now: nothing of them stays in the rows, hashed or not.
   const auto depois = guardadas();
-  ASSERT_EQ(depois.size(), std::size(usuarios));
-  for (size_t i = 0; i < depois.size(); ++i) {
-    SCOPED_TRACE(usuarios[i].login);
-    EXPECT_EQ(depois[i].rfind("$pbkdf2-sha256$600000$", 0), 0u) << depois[i];
-    EXPECT_TRUE(platform::senha::confere(usuarios[i].senha ? usuarios[i].senha : "", depois[i]));
-  }
+  EXPECT_EQ(depois, std::vector<std::string>(std::size(usuarios), "(nulo)"));
   // Nothing of the passwords reached the script's output.
   for (const Usuario& u : usuarios) {
     if (u.senha && std::string(u.senha).size() > 5) {
@@ -480,44 +482,36 @@ TEST(MigracaoDeSenhas, ClearPasswordsAreHashedInPlaceAndEachUserStillLogsInExact
     }
   }
 
-  // The program's login over the migrated database.
+  // The program's login over the migrated database: a password the rows held opens nothing; each
+  // user's temporary password is right and must be changed first.
   {
+    std::map<std::string, std::string> temporarias;
+    std::istringstream linhas(readFile(provisorias));
+    for (std::string l; std::getline(linhas, l);)
+      if (const size_t tab = l.find('\t'); tab != std::string::npos) temporarias[l.substr(0, tab)] = l.substr(tab + 1);
     DmDb db(servidor.banco("senhas"));
-    const struct {
-      const char* login;
-      std::string senha;
-      bool entra;
-    } casos[] = {
-        {"caixa", "caixa123", true},     {"caixa", "CAIXA123", false},         {"maiuscula", "Segredo-XYZ", true},
-        {"maiuscula", "segredo-xyz", false}, {"aspas", "O'Brien \"\\ ç", true}, {"vazia", "", true},
-        {"nula", "", true},              {"admin", "admin", true},             {"admin", "Admin", false},
-    };
-    for (const auto& c : casos) {
-      SCOPED_TRACE(std::string(c.login) + "/" + c.senha);
-      testsupport::ScriptedUi ui;
-      FrmLogin l(db, ui);
-      l.FormCreate();
-      l.EdtLogin = c.login;
-      l.EdtSenha = c.senha;
-      l.BtnEntrarClick();
-      EXPECT_EQ(l.bValidLogin, c.entra) << (ui.messages().empty() ? "" : ui.messages()[0]);
+    for (const Usuario& u : usuarios) {
+      SCOPED_TRACE(u.login);
+      EXPECT_EQ(db.entrar(u.login, u.senha ? u.senha : "").situacao, DmDb::Entrada::Recusado);
+      ASSERT_EQ(temporarias.count(u.login), 1u);
+      EXPECT_EQ(db.entrar(u.login, temporarias[u.login]).situacao, DmDb::Entrada::SenhaProvisoria);
     }
   }
 
-  // A backup of the migrated database holds no password.
+  // A backup of the migrated database holds no password, nor any hash of one.
   {
     DatabaseDump dump(servidor.banco("senhas"));
     dump.start({"--single-transaction", "senhas"}, pasta / "backup.sql", false);
     ASSERT_EQ(dump.finish(), "");
     const std::string texto = readFile(pasta / "backup.sql");
-    EXPECT_NE(texto.find("$pbkdf2-sha256$"), std::string::npos);
+    EXPECT_EQ(texto.find("$pbkdf2-sha256$"), std::string::npos);
     for (const char* senha : {"caixa123", "O''Brien", "O\\'Brien", "0123456789012345678901234567890123456789abcde",
                               "Segredo-XYZ"})
       EXPECT_EQ(texto.find(senha), std::string::npos) << senha;
   }
 
-  // Again over itself, as after a start that stopped part-way: the hashed rows are left as they
-  // are, and only a password still in clear is hashed.
+  // Again over itself, as after a start that stopped part-way: a password written meanwhile is
+  // hashed on the way and emptied at the end like the others.
   {
     auto s = abrir(servidor.banco("senhas"));
     s->exec("DELETE FROM schema_versao WHERE VERSAO >= 10");
@@ -525,14 +519,8 @@ TEST(MigracaoDeSenhas, ClearPasswordsAreHashedInPlaceAndEachUserStillLogsInExact
   }
   const Saida de_novo = servidor.start("senhas");
   ASSERT_EQ(de_novo.status, 0) << de_novo.texto;
-  const auto outra = guardadas();
-  for (size_t i = 0; i < outra.size(); ++i) {
-    SCOPED_TRACE(usuarios[i].login);
-    if (usuarios[i].id == 2)
-      EXPECT_TRUE(platform::senha::confere("voltou", outra[i])) << outra[i];
-    else
-      EXPECT_EQ(outra[i], depois[i]);
-  }
+  EXPECT_EQ(guardadas(), std::vector<std::string>(std::size(usuarios), "(nulo)"));
+  fs::remove(provisorias);
   apagar(servidor.banco(""), "senhas");
 }
 

@@ -144,6 +144,54 @@ TEST(StationFile, TheVariablesThenTheFileThenThePrivateServerThenTheFixedSetting
   }
 }
 
+// Who opens the session: the person's own login wherever the server is reached over TCP and no
+// account was given; the server's administrator on the program's own socket; a station file that
+// still names its account keeps it.
+TEST(StationFile, TheSessionWaitsForThePersonsLoginWhereverNoAccountIsGiven) {
+  Limpo limpo;
+  const std::string semConta = "[client]\nhost=caixa1.loja\nport=3307\nssl-ca=ca.pem\n[vondrel]\ndatabase=lojadb\n";
+  struct Caso {
+    const char* nome;
+    std::string arquivo;  // empty: no station file
+    const char* socket;
+    const char* host;
+    const char* port;
+    const char* user;
+    bool privado;  // the root folder holds the program's own server
+    bool precisa;
+    const char* usuario;
+    const char* senha;
+  } casos[] = {
+      {"a file without an account", semConta, nullptr, nullptr, nullptr, nullptr, false, true, "", ""},
+      {"a file without an account, beside a private server", semConta, nullptr, nullptr, nullptr, nullptr, true, true,
+       "", ""},
+      {"a file of an earlier version", kArquivoDaEstacao, nullptr, nullptr, nullptr, nullptr, false, false,
+       "vondrel_estacao", "s3nh@#com;aspas\""},
+      {"the host variable", "", nullptr, "10.0.0.5", nullptr, nullptr, false, true, "root", "302219"},
+      {"the port variable", "", nullptr, nullptr, "3310", nullptr, false, true, "root", "302219"},
+      {"the host variable with an account", "", nullptr, "10.0.0.5", nullptr, "gerente", false, false, "gerente",
+       "302219"},
+      {"a file without an account and the account's variable", semConta, nullptr, nullptr, nullptr, "gerente", false,
+       false, "gerente", ""},
+      {"the socket variable", "", "/tmp/x.sock", nullptr, nullptr, nullptr, false, false, "root", "302219"},
+      {"the private server", "", nullptr, nullptr, nullptr, nullptr, true, false, "root", "302219"},
+      {"the fixed settings", "", nullptr, nullptr, nullptr, nullptr, false, false, "root", "302219"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fs::remove(ConnectionSettings::stationFilePath());
+    fs::remove_all(ConnectionSettings::privateServerFolder());
+    if (!c.arquivo.empty()) escrever(ConnectionSettings::stationFilePath(), c.arquivo);
+    if (c.privado) fs::create_directories(ConnectionSettings::privateServerFolder());
+    ScopedEnv socket("CORVANEX_DB_SOCKET", c.socket), host("CORVANEX_DB_HOST", c.host),
+        port("CORVANEX_DB_PORT", c.port), user("CORVANEX_DB_USER", c.user);
+    const ConnectionSettings s = ConnectionSettings::fromEnvironment();
+    EXPECT_EQ(s.precisaLogin(), c.precisa);
+    EXPECT_EQ(s.user, c.usuario);
+    EXPECT_EQ(s.password, c.senha);
+  }
+}
+
 TEST(StationFile, TheSettingsFilesServerKeysNeverRedirectTheConnection) {
   Limpo limpo;
   testsupport::writeFile(platform::paths::windowsFolder() / "corvanex.ini",
@@ -263,7 +311,6 @@ TEST(StationFile, AFileThatCannotBeReadOrParsedNamesTheFileAndTheLine) {
       {std::string("[client]\nuser=a\0b\n", 18), linha(2, "caractere nulo")},
       {"[client]\nuser=u\n", "O arquivo " + nome + " não indica o servidor (host no grupo [client])."},
       {"[mysql]\nhost=a\nuser=u\n", "O arquivo " + nome + " não indica o servidor (host no grupo [client])."},
-      {"[client]\nhost=a\n", "O arquivo " + nome + " não indica o usuário (user no grupo [client])."},
       {std::string(70 * 1024, '#'), "O arquivo " + nome + " é grande demais para um arquivo de conexão."},
   };
   for (const auto& c : casos) {

@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/senha_hash.h"
 #include "tests/app/notes/notes_fixture.h"
+#include "tests/support/contas_de_teste.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/run_command.h"
 
@@ -395,31 +396,44 @@ TEST_F(BenchRecordsTest, UsersAndPaymentTypesEnteredFromTwoProcessesAtOnceAreAll
   db->session().exec("delete from tipopag where TIPOPAG_ID >= 100");
 }
 
-// The login as an outside checker runs it: the password from standard input, checked exactly
-// against the stored hash; the seeded administrator with the README's password.
+// The login as an outside checker runs it: the password from standard input, checked exactly by
+// the server against the login's account; the seeded administrator with its account's password. A
+// temporary password takes the new one from the next two lines.
 TEST_F(BenchRecordsTest, TheLoginModeAnswersTheUserForTheExactPasswordAndTheWindowsMessageOtherwise) {
-  db->session().exec("delete from usuario where USUARIO_ID = 64");
-  db->session().exec("insert into usuario (USUARIO_ID, NOME_USER, LOGIN_USER, SENHA_USER, PERMISSAO, ATIVO, ACESSO) "
-                     "values (64, 'Caixa', 'caixa64', '" + platform::senha::gerarHash("Caixa 64") + "', 3, 'S', 0)");
+  const std::string id = std::to_string(testsupport::recriarUsuario(db->session(), "Caixa", "caixa64", "Caixa 64", 3));
+  const std::string provisorio =
+      std::to_string(testsupport::recriarUsuario(db->session(), "Novato", "novato64", "x", 2));
+  // A hash of one round in the row opens nothing.
+  db->session().exec("update usuario set SENHA_USER = '" + platform::senha::gerarHash("fraca", 1) +
+                     "' where LOGIN_USER = 'caixa64'");
   testsupport::TempDir pasta;
+  const std::string invalido = "message: O Login ou Senha digitados está inválido\n";
   const struct {
     const char* usuario;
     const char* entrada;
     int status;
-    const char* texto;
+    std::string texto;
+    bool provisoria = false;  // the account's password made temporary ("Prov-64") first
   } casos[] = {
-      {"caixa64", "Caixa 64\n", 0, "usuario: 64 caixa64 nivel 3\n"},
-      {"caixa64", "Caixa 64\r\nsegunda linha\n", 0, "usuario: 64 caixa64 nivel 3\n"},
-      {"caixa64", "Caixa 64", 0, "usuario: 64 caixa64 nivel 3\n"},
-      {"caixa64", "caixa 64\n", 1, "message: O Login ou Senha digitados está inválido\n"},
-      {"caixa64", "Caixa 64 \n", 1, "message: O Login ou Senha digitados está inválido\n"},
-      {"caixa64", "", 1, "message: O Login ou Senha digitados está inválido\n"},
-      {"ninguem", "Caixa 64\n", 1, "message: O Login ou Senha digitados está inválido\n"},
+      {"caixa64", "Caixa 64\n", 0, "usuario: " + id + " caixa64 nivel 3\n"},
+      {"caixa64", "Caixa 64\r\nsegunda linha\n", 0, "usuario: " + id + " caixa64 nivel 3\n"},
+      {"caixa64", "Caixa 64", 0, "usuario: " + id + " caixa64 nivel 3\n"},
+      {"caixa64", "caixa 64\n", 1, invalido},
+      {"caixa64", "Caixa 64 \n", 1, invalido},
+      {"caixa64", "fraca\n", 1, invalido},
+      {"caixa64", "", 1, invalido},
+      {"ninguem", "Caixa 64\n", 1, invalido},
       {"admin", "admin\n", 0, "usuario: 1 admin nivel 1\n"},
-      {"admin", "ADMIN\n", 1, "message: O Login ou Senha digitados está inválido\n"},
+      {"admin", "ADMIN\n", 1, invalido},
+      {"novato64", "Prov-64\nNova 64\nNova 64\n", 0, "senha: trocada\nusuario: " + provisorio + " novato64 nivel 2\n",
+       true},
+      {"novato64", "Nova 64\n", 0, "usuario: " + provisorio + " novato64 nivel 2\n"},
+      {"novato64", "Prov-64\nNova 64\nnova 64\n", 1, "message: As Senhas digitadas estão diferentes\n", true},
+      {"novato64", "Prov-64\n", 1, "message: Digite a Nova Senha\n", true},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.usuario) + " " + c.entrada);
+    if (c.provisoria) testsupport::tornarProvisoria(db->session(), c.usuario, "Prov-64");
     {
       std::ofstream f(pasta / "senha", std::ios::binary | std::ios::trunc);
       f << c.entrada;
@@ -429,7 +443,7 @@ TEST_F(BenchRecordsTest, TheLoginModeAnswersTheUserForTheExactPasswordAndTheWind
     EXPECT_EQ(s.texto, c.texto);
   }
   EXPECT_EQ(bench("login < /dev/null").status, 2);
-  db->session().exec("delete from usuario where USUARIO_ID = 64");
+  db->session().exec("delete from usuario where LOGIN_USER in ('caixa64', 'novato64')");
 }
 
 // The dump holds every password of the shop: the backup is for level 1 only.
